@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the plain build, then the unit tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a short time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/vt2020-ccache}
+
+bash scripts/setup.sh
+
+echo "== plain build"
+bash scripts/build.sh build
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 300)
+
+echo "== sanitizer build"
+bash scripts/build.sh build-asan -DVT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+   ctest --output-on-failure -j "$jobs" --timeout 600)
+
+if command -v clang++ >/dev/null && [ -d tests/fuzz ] && [ -f tests/fuzz/CMakeLists.txt ]; then
+  echo "== fuzz targets"
+  bash scripts/build.sh build-fuzz -DVT_FUZZ=ON -DVT_TESTS=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
+  for f in build-fuzz/tests/fuzz/fuzz_*; do
+    [ -x "$f" ] || continue
+    corpus=$(mktemp -d)
+    echo "-- $(basename "$f")"
+    "$f" -max_total_time="${VT_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -timeout=10 "$corpus" 2>&1 | tail -n 3
+    rm -rf "$corpus"
+  done
+fi
