@@ -1,11 +1,277 @@
-#include <cstdio>
+// The program: one command line, one conversion, one exit status.
+//
+// Exit statuses (as the shell sees them, the low 8 bits in brackets):
+//     0        a conversion ran and succeeded, or help was printed
+//     1        no arguments; also a crash (segmentation fault)
+//     2        the input could not be read or converted
+//     3        the parameters could not be read (JSON parameter document)
+//  -666 (102)  the input file does not exist
+//  -667 (101)  the folder part of the output path is not a folder
+//  -668 (100)  the output file exists and cannot be rewritten
+//  -669  (99)  the output file does not exist and its folder cannot be written
+
+#include "CommonRoutines.h"
+#include "DrawingConverter.h"
+#include "ParameterHandOver.h"
+#include "ParseCommandLine.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <execinfo.h>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum ExitStatus
+{
+  kExitConverted = 0,
+  kExitUsage = 1,
+  kExitNotConverted = 2,
+  kExitBadParameters = 3,
+  kExitInputMissing = -666,
+  kExitOutputFolderMissing = -667,
+  kExitOutputNotWritable = -668,
+  kExitOutputFolderNotWritable = -669,
+};
+
+const char* const kUsage = "usage: vt2020 <input file> <output file> <format> <parameters>\n";
+
+// Only async-signal-safe calls: the process state is unknown after a fault.
+void onSegmentationFault(int signalNumber)
+{
+  void* frames[10];
+  const int count = backtrace(frames, 10);
+  char text[32] = "Error: signal ";
+  size_t length = 14;
+  char digits[12];
+  int n = 0;
+  unsigned value = static_cast<unsigned>(signalNumber);
+  do {
+    digits[n++] = char('0' + value % 10);
+    value /= 10;
+  } while (value != 0 && n < 11);
+  while (n > 0)
+    text[length++] = digits[--n];
+  text[length++] = ':';
+  text[length++] = '\n';
+  ssize_t ignored = ::write(STDERR_FILENO, text, length);
+  (void)ignored;
+  backtrace_symbols_fd(frames, count, STDERR_FILENO);
+  _exit(1);
+}
+
+void installCrashHandler()
+{
+  // backtrace loads its unwinder on first use, which is not safe inside a
+  // signal handler; one call here does it in advance.
+  void* frames[1];
+  backtrace(frames, 1);
+  struct sigaction action = {};
+  action.sa_handler = onSegmentationFault;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  sigaction(SIGSEGV, &action, nullptr);
+}
+
+void seedRandomGenerator()
+{
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+  std::srand(static_cast<unsigned>(ms % 32000));
+}
+
+// Quotes around a path are dropped and doubled separators made single.
+OdString cleanPath(const OdString& path)
+{
+  std::wstring text = path.toStdWString();
+  while (!text.empty() && text.front() == L'"')
+    text.erase(0, 1);
+  while (!text.empty() && text.back() == L'"')
+    text.pop_back();
+  replaceAll(text, L"//", L"/");
+  return OdString(text);
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+  if (a == b)
+    return true;
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The log goes beside the output (or the input) with the extension ".log".
+// The log file is truncated when opened, so it must never be the input, the
+// output or any other existing file that is not a log: such a name gets
+// ".log" appended.
+std::string logFileName(const CParseCommandLine& params)
+{
+  const std::string input = odStringToUtf8(params.InputFile);
+  const std::string output = odStringToUtf8(params.OutputFile);
+  std::string name = odStringToUtf8(params.LogFile);
+  if (name.empty()) {
+    name = output.empty() ? input : output;
+    std::string folder, base, extension;
+    if (splitPath(name, folder, base, extension))
+      name = folder + base + ".log";
+    else
+      name += ".log";
+  } else {
+    const std::string extension = getLowerExtension(name);
+    if (fileExists(name, false) && extension != ".log" && extension != ".txt")
+      name += ".log";
+  }
+  while ((!input.empty() && sameFile(name, input)) || (!output.empty() && sameFile(name, output)))
+    name += ".log";
+  return name;
+}
+
+void printBanner()
+{
+  std::cout << "                 Quillmark 2022 " << versionText << "\n"
+            << "Command-line converter for CAD drawings\n"
+            << "Converts DWG, DXF, DWF, PDF and DGN drawings to SVG, PDF and raster images\n"
+            << "\n"
+            << "Run with ? for the list of parameters\n"
+            << std::string(75, '=') << std::endl;
+}
+
+// The writability checks of the output path; 0 when it may be written.
+int checkOutputPath(const std::string& output)
+{
+  int error = 0;
+  if (fileExistsWithError(output, error)) {
+    if (::access(output.c_str(), W_OK) != 0) {
+      logMessageString("Can not rewrite output file. Check if file is in use or directory permissions don't allow write", output);
+      logMessageString("File Permissions", permissionText(output.c_str()));
+      logMessageString("Current User", currentUserName());
+      return kExitOutputNotWritable;
+    }
+    return 0;
+  }
+  std::string folder, name, extension;
+  splitPath(output, folder, name, extension);
+  while (!folder.empty() && folder.front() == '"')
+    folder.erase(0, 1);
+  while (!folder.empty() && (folder.back() == '"' || folder.back() == '/' || folder.back() == '\\'))
+    folder.pop_back();
+  if (folder.empty())
+    folder = ".";
+  if (::access(folder.c_str(), W_OK) != 0) {
+    logMessageString("Can not write to output directory. Check directory permissions", folder);
+    logMessageString("File Permissions", permissionText(folder.c_str()));
+    logMessageString("Current User", currentUserName());
+    return kExitOutputFolderNotWritable;
+  }
+  return 0;
+}
+
+int run(int argc, char** argv, std::clock_t startClock)
+{
+  if (argc <= 1) {
+    logMessage(kUsage);
+    return kExitUsage;
+  }
+
+  programFolder = argv[0] ? argv[0] : "";
+  const int separator = lastSeparatorPosition(programFolder);
+  programFolder = separator > 0 ? leftPart(programFolder, size_t(separator) + 1) : std::string();
+
+  CDrawingConverter converter;
+  CParseCommandLine params;
+  params.SetDefaults();
+  const int parsed = params.ParseArguments(argc, argv);
+  if (parsed != kParseOk || params.HasJSONError()) {
+    logMessage("Parameters could not be read, stopping conversion");
+    return kExitBadParameters;
+  }
+
+  params.InputFile = cleanPath(params.InputFile);
+  params.OutputFile = cleanPath(params.OutputFile);
+  const std::string output = odStringToUtf8(params.OutputFile);
+
+  // A help request without a drawing to convert ends here, successfully.
+  if (params.HelpRequested() && !fileExists(params.InputFile))
+    return kExitConverted;
+
+  if (const int refused = checkOutputPath(output))
+    return refused;
+
+  setLogFolder(params.OutputFile);
+
+  if (isDebugMode()) {
+    fileExists(output, true);
+    logMessageString("File Permissions", permissionText(output.c_str()));
+    logMessageString("Current User", currentUserName());
+  }
+
+  bool inputMissing = false;
+  if (!fileExists(params.InputFile)) {
+    if (logCriticalError("Input File Does Not Exist", params.InputFile) == 1) {
+      // The critical-error file could not take the line: say it here.
+      printMessageString("Input File Does Not Exist", odStringToUtf8(params.InputFile));
+      traceOdString("ERROR: Input File Does Not Exist, stopping conversion", params.InputFile);
+      traceString("File Permissions", permissionText(odStringToUtf8(params.InputFile).c_str()));
+      logMessageString("Current User", currentUserName());
+    }
+    inputMissing = true;
+  }
+
+  if (params.Log) {
+    converter.OpenLogFile(utf8ToOdString(logFileName(params)));
+    if (inputMissing)
+      traceOdString("ERROR: Input File Does Not Exist, stopping conversion", params.InputFile);
+  }
+
+  if (inputMissing)
+    return kExitInputMissing;
+
+  if (params.Quiet == 0)
+    printBanner();
+
+  for (int i = 1; i < argc; ++i)
+    traceString(("Parameter #" + intToString(i)).c_str(), maskSecretArgument(argv[i] ? argv[i] : ""));
+
+  OdString folder, name, extension;
+  splitPath(params.OutputFile, folder, name, extension);
+  if (!folder.isEmpty() && !isDirectory(wideToNarrow(folder.c_str()))) {
+    logMessageOdString("Output Directory Does Not Exist", folder);
+    return kExitOutputFolderMissing;
+  }
+
+  params.ReadWorkspaceFile();
+
+  if (params.HasPdfProtectionRequest())
+    logMessage(CParseCommandLine::GetPdfProtectionWarning());
+
+  handOverParameters(params, converter);
+
+  int status = kExitNotConverted;
+  converter.readyToConvert = true;
+  if (converter.ReadInputFile(params.InputFile) == 0) {
+    if (converter.StartConversion() == 0)
+      status = kExitConverted;
+    converter.ReleaseDatabase();
+  }
+
+  const double seconds = double(std::clock() - startClock) / CLOCKS_PER_SEC;
+  std::cout << "\nElapsed Time: " << seconds << " seconds" << std::endl;
+  traceMessage("\nDone.\n");
+  closeCriticalErrorsLog();
+  return status;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-  (void)argv;
-  if (argc < 2) {
-    std::printf("Usage: vt2020 <input file> <output file> <format> <parameters>\n");
-    return 1;
-  }
-  return 0;
+  installCrashHandler();
+  const std::clock_t startClock = std::clock();
+  seedRandomGenerator();
+  return run(argc, argv, startClock);
 }

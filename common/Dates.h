@@ -1,0 +1,14 @@
+#pragma once
+// Date stamps, hexadecimal and padded numbers, random texts (rand(), seeded by
+// the entry point).
+
+#include <string>
+
+std::string currentDateTimeText();          // "%Y-%m-%d-%H%M%S", local time
+std::string toHexText(const std::string& text);
+std::string formatHex4(int value);
+std::string formatPadded(int value, int width, char fill);
+char randomLetter();
+char randomLetterOrDigit();
+char randomCharacter();                     // same as randomLetterOrDigit
+std::string randomText(int length, bool anyCharacter);

@@ -1,0 +1,168 @@
+// The JSON parameter document: where its text comes from, how it is parsed,
+// and how its sections are found. The section readers are in
+// ParseJsonGeneral.cpp and ParseJsonSections.cpp.
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include "FileServices.h"
+#include "JsonRoutines.h"
+#include "MessageLog.h"
+#include "ParseCommandLine.h"
+#include "TextConversion.h"
+
+namespace {
+
+// A parameter document is a few kilobytes; anything near this size is not one,
+// and reading it whole would only exhaust memory.
+const int64_t kMaxJsonFileSize = 16 * 1024 * 1024;
+
+const char* const kSectionNames[] = {"General", "Blocks", "Layers", "Variables"};
+
+std::string memberName(const rapidjson::Value& name)
+{
+  return std::string(name.GetString(), name.GetStringLength());
+}
+
+// Line and column (both from 1) of a byte offset, for messages a user can act on.
+void lineAndColumn(const std::string& text, std::size_t offset, std::size_t& line, std::size_t& column)
+{
+  line = 1;
+  column = 1;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+}
+
+} // namespace
+
+bool CParseCommandLine::GetJSONMember(const rapidjson::Value& object, std::string key,
+                                      const rapidjson::Value*& found)
+{
+  found = nullptr;
+  if (!object.IsObject())
+    return false;
+  auto lookFor = [&](const std::string& name) {
+    for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
+      if (memberName(member->name) == name) {
+        found = &member->value;
+        return true;
+      }
+    }
+    return false;
+  };
+  if (lookFor(key))
+    return true;
+  toLowerCase(key);
+  if (lookFor(key))
+    return true;
+  toUpperCase(key);
+  return lookFor(key);
+}
+
+bool CParseCommandLine::ReadJSON()
+{
+  if (JSON.empty())
+    return true;
+  const std::size_t start = JSON.find_first_not_of(" \t\r\n");
+  if (start != std::string::npos && (JSON[start] == '{' || JSON[start] == '['))
+    return ReadJSONDocument(JSON, "inline JSON text");
+
+  const int64_t size = getFileSize(JSON);
+  if (size < 0) {
+    logMessageString("Error Opening JSON File", JSON);
+    m_jsonError = true;
+    return false;
+  }
+  if (size > kMaxJsonFileSize) {
+    logMessageString("JSON File Too Large", JSON);
+    m_jsonError = true;
+    return false;
+  }
+  std::string text;
+  if (size > 0 && readFileToString(JSON, text) <= 0) {
+    logMessageString("Error Opening JSON File", JSON);
+    m_jsonError = true;
+    return false;
+  }
+  // The file reader closes the text with a NUL of its own.
+  while (!text.empty() && text.back() == '\0')
+    text.pop_back();
+  std::string nonEmpty;
+  if (!getNonEmptyJson(text, nonEmpty)) {
+    logMessageString("JSON File Is Empty", JSON);
+    m_jsonError = true;
+    return false;
+  }
+  // Editors on some systems start UTF-8 files with a byte order mark.
+  if (nonEmpty.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    nonEmpty.erase(0, 3);
+  return ReadJSONDocument(nonEmpty, JSON);
+}
+
+bool CParseCommandLine::ReadJSONDocument(const std::string& text, const std::string& source)
+{
+  rapidjson::Document document;
+  document.Parse(text.data(), text.size());
+  if (document.HasParseError()) {
+    std::size_t line = 0;
+    std::size_t column = 0;
+    const std::size_t offset = document.GetErrorOffset();
+    lineAndColumn(text, offset, line, column);
+    logMessageString("Error in JSON Parameters",
+                     source + ": offset " + std::to_string(offset) + " (line " + std::to_string(line) +
+                       ", column " + std::to_string(column) + "): " +
+                       rapidjson::GetParseError_En(document.GetParseError()));
+    m_jsonError = true;
+    return false;
+  }
+
+  auto readSection = [this](std::size_t index, const rapidjson::Value& section) {
+    switch (index) {
+    case 0: ReadGeneral(section); break;
+    case 1: ReadBlocks(section); break;
+    case 2: ReadLayers(section); break;
+    default: ReadVariables(section); break;
+    }
+  };
+
+  if (document.IsArray()) {
+    for (const rapidjson::Value& element : document.GetArray()) {
+      if (!element.IsObject())
+        continue;
+      for (auto member = element.MemberBegin(); member != element.MemberEnd(); ++member) {
+        const std::string name = memberName(member->name);
+        bool known = false;
+        for (std::size_t i = 0; i < 4 && !known; ++i) {
+          if (equalsIgnoreCase(name, kSectionNames[i])) {
+            readSection(i, member->value);
+            known = true;
+          }
+        }
+        if (!known)
+          std::cout << "** Unexpected data type ** " << name << std::endl;
+      }
+    }
+    return true;
+  }
+  if (document.IsObject()) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      const rapidjson::Value* section = nullptr;
+      if (GetJSONMember(document, kSectionNames[i], section))
+        readSection(i, *section);
+    }
+    return true;
+  }
+  logMessageString("Error in JSON Parameters", source + ": the document is neither an object nor an array");
+  m_jsonError = true;
+  return false;
+}

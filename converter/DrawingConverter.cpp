@@ -1,0 +1,190 @@
+#include "DrawingConverter.h"
+
+#include "CommonRoutines.h"
+
+#include <FreeImage.h>
+
+#include <iostream>
+
+bool allLayersOn = false;
+bool networkMode = false;
+
+CDrawingConverter::CDrawingConverter()
+{
+  SetDefaultFont(OdString("ARIAL"));
+  SetDefaultItalicFont(OdString("ARIALI"));
+  SetBackground(255);
+  FreeImage_Initialise(FALSE);
+}
+
+CDrawingConverter::~CDrawingConverter()
+{
+  // The streams' buffers die with this object; the standard streams must not
+  // keep pointing at them.
+  restoreStandardOutput();
+  FreeImage_DeInitialise();
+}
+
+void CDrawingConverter::restoreStandardOutput()
+{
+  if (m_savedNarrowBuffer) {
+    std::cout.flush();
+    std::cout.rdbuf(m_savedNarrowBuffer);
+    m_savedNarrowBuffer = nullptr;
+  }
+  if (m_savedWideBuffer) {
+    std::wcout.flush();
+    std::wcout.rdbuf(m_savedWideBuffer);
+    m_savedWideBuffer = nullptr;
+  }
+}
+
+int CDrawingConverter::OpenLogFile(const OdString& path)
+{
+  m_logFile = path;
+  const std::string name = OdAnsiString(path).str();
+  if (!m_narrowLog) {
+    // The narrow stream starts the file; the wide one appends, so lines of
+    // both arrive in the order they are flushed.
+    auto narrow = std::make_unique<std::ofstream>(name, std::ios::out | std::ios::trunc);
+    if (!narrow->is_open()) {
+      logMessageString("Unable to open log file", name);
+      return -1;
+    }
+    m_narrowLog = std::move(narrow);
+    m_wideLog = std::make_unique<std::wofstream>(name, std::ios::out | std::ios::app);
+  }
+  if (!m_savedNarrowBuffer) {
+    std::cout.flush();
+    m_savedNarrowBuffer = std::cout.rdbuf(m_narrowLog->rdbuf());
+  }
+  if (!m_savedWideBuffer && m_wideLog && m_wideLog->is_open()) {
+    std::wcout.flush();
+    m_savedWideBuffer = std::wcout.rdbuf(m_wideLog->rdbuf());
+  }
+  return 0;
+}
+
+int CDrawingConverter::ReadInputFile(const OdString& path)
+{
+  m_inputFile = path;
+  traceOdString("Input File Name", path);
+  const std::string name = odStringToUtf8(path);
+  if (!isRegularFile(name)) {
+    logMessageString("Input File is not a readable file", name);
+    return kUnsupportedInputType;
+  }
+  // Drawings are read by the drawing database, which this build does not have.
+  std::string extension = getLowerExtension(name);
+  logMessageString("Input file type cannot be converted by this build", extension.empty() ? name : extension);
+  return kUnsupportedInputType;
+}
+
+int CDrawingConverter::StartConversion()
+{
+  if (!readyToConvert)
+    return kNotReady;
+  // No input reader fills a drawing database in this build.
+  logMessage("No drawing database to convert");
+  return kNoDatabase;
+}
+
+int CDrawingConverter::ReleaseDatabase()
+{
+  restoreStandardOutput();
+  return 0;
+}
+
+int CDrawingConverter::SetOutputFile(const OdString& name)
+{
+  traceOdString("Output Name", name);
+  m_outputFile = name;
+  return 0;
+}
+
+int CDrawingConverter::SetCTBFileName(const OdString& name)
+{
+  traceOdString("CTB File Name", name);
+  m_ctbFileName = name;
+  return 0;
+}
+
+int CDrawingConverter::SetCSVFileName(const OdString& name)
+{
+  traceOdString("CSV File Name", name);
+  m_csvFileName = name;
+  return 0;
+}
+
+int CDrawingConverter::SetXrefPath(const OdString& path)
+{
+  if (path.isEmpty())
+    return -1;
+  m_xrefPath = path;
+  return 0;
+}
+
+int CDrawingConverter::SetFontPath(const OdString& path)
+{
+  if (path.isEmpty())
+    return -1;
+  m_fontPath = path;
+  return 0;
+}
+
+int CDrawingConverter::SetDpi(int n)
+{
+  logMessageInt("DPI", n);
+  m_dpi = n;
+  return 0;
+}
+
+int CDrawingConverter::SetInputUnits(int code)
+{
+  // Drawing units per inch for the unit codes of the units option (7
+  // decimetres, 8 metres); other codes keep the previous factor.
+  static const double kFactors[] = {1.0, 1.0, 1.0 / 12.0, 1.0 / 36.0, 1.0, 25.4, 2.54, 0.254, 0.0254};
+  m_inputUnits = code;
+  if (code >= 0 && code < int(sizeof kFactors / sizeof kFactors[0]))
+    m_inputUnitsFactor = kFactors[code];
+  return 0;
+}
+
+int CDrawingConverter::SetAllLayers()
+{
+  allLayersOn = true;
+  return 0;
+}
+
+int CDrawingConverter::SetNetwork()
+{
+  networkMode = true;
+  return 0;
+}
+
+void CDrawingConverter::appendToList(OdString& joined, const OdString& text)
+{
+  if (!joined.isEmpty())
+    joined += L";";
+  joined += text;
+}
+
+int CDrawingConverter::addToLayerList(OdString& joined, std::vector<std::string>& list, const OdString& text)
+{
+  appendToList(joined, text);
+  // The list is the joined text's pieces; later steps only ask whether a name is in it.
+  list.clear();
+  split(list, odStringToUtf8(joined), ";");
+  return 0;
+}
+
+int CDrawingConverter::AddSolidHatch(const OdString& text)
+{
+  appendToList(m_solidHatchText, text);
+  std::vector<std::string> pieces;
+  split(pieces, odStringToUtf8(m_solidHatchText), ";");
+  m_solidHatchNames.clear();
+  for (const std::string& p : pieces)
+    m_solidHatchNames.push_back(utf8ToOdString(p));
+  return 0;
+}

@@ -1,0 +1,153 @@
+#include "DrawRecords.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DriverState.h"
+
+void DrawBox::SetCorners(double x1, double y1, double x2, double y2)
+{
+  minX = std::min(x1, x2);
+  minY = std::min(y1, y2);
+  maxX = std::max(x1, x2);
+  maxY = std::max(y1, y2);
+  count = 2;
+}
+
+DrawViewport::DrawViewport(int viewportNumber, double viewportScale, double x1, double y1, double x2, double y2)
+  : min(std::min(x1, x2), std::min(y1, y2)),
+    max(std::max(x1, x2), std::max(y1, y2)),
+    number(viewportNumber),
+    scale(viewportScale)
+{
+}
+
+void DrawShape::SetLineType(const OdString& name, bool isContinuous, double scale)
+{
+  lineType = name;
+  continuous = isContinuous;
+  lineTypeScale = scale;
+}
+
+void DrawShape::SetWeight(bool isWeighted, int viewportNumber, double weight)
+{
+  lineweight = weight;
+  weighted = isWeighted;
+  RegisterLineClass(isWeighted, viewportNumber, weight);
+}
+
+DrawPolyShape::DrawPolyShape(const DrawPolyShape& other)
+  : DrawShape(other)
+{
+  *this = other;
+}
+
+DrawPolyShape& DrawPolyShape::operator=(const DrawPolyShape& other)
+{
+  if (this == &other)
+    return *this;
+  static_cast<DrawShape&>(*this) = other;
+  const size_t n = std::min(other.points.size(), static_cast<size_t>(std::max(other.count, 0)));
+  points.assign(other.points.begin(), other.points.begin() + static_cast<std::ptrdiff_t>(n));
+  count = static_cast<int>(n);
+  box = other.box;
+  label = other.label;
+  room = other.room;
+  closed = other.closed;
+  centreValid = other.centreValid;
+  hatchLoop = other.hatchLoop;
+  area = other.area;
+  centre = other.centre;
+  UpdateBox();
+  return *this;
+}
+
+void DrawPolyShape::AddPoint(const DrawPoint& p)
+{
+  points.push_back(p);
+  count = static_cast<int>(points.size());
+}
+
+bool DrawPolyShape::ComputeBox(DrawBox& extents)
+{
+  if (points.size() < 2)
+    return false;
+  extents.SetCorners(points[0].x, points[0].y, points[1].x, points[1].y);
+  for (size_t i = 2; i < points.size(); ++i) {
+    extents.minX = std::min(extents.minX, points[i].x);
+    extents.minY = std::min(extents.minY, points[i].y);
+    extents.maxX = std::max(extents.maxX, points[i].x);
+    extents.maxY = std::max(extents.maxY, points[i].y);
+  }
+  box.SetCorners(extents.minX, extents.minY, extents.maxX, extents.maxY);
+  return true;
+}
+
+bool DrawPolyShape::UpdateBox()
+{
+  if (points.size() < 2)
+    return false;
+  DrawBox extents;
+  ComputeBox(extents);
+  centre = DrawPoint((extents.minX + extents.maxX) / 2.0, (extents.minY + extents.maxY) / 2.0);
+  centreValid = true;
+  return true;
+}
+
+double DrawPolyShape::DistanceToCentre(double x, double y)
+{
+  if (!centreValid)
+    UpdateBox();
+  return std::hypot(x - centre.x, y - centre.y);
+}
+
+void DrawImage::SetFile(const std::string& name, std::uint64_t widthPx, std::uint64_t heightPx, double rotationRad)
+{
+  corner1 = DrawPoint();
+  corner2 = DrawPoint();
+  scale = 1.0;
+  clip.clear();
+  file = name;
+  width = widthPx;
+  height = heightPx;
+  rotation = rotationRad;
+}
+
+bool DrawImage::GetClipPoint(int i, DrawPoint& p) const
+{
+  if (i < 1 || i > ClipCount())
+    return false;
+  p = clip[static_cast<size_t>(i - 1)];
+  return true;
+}
+
+bool DrawImage::SetClipPoint(int i, const DrawPoint& p)
+{
+  if (i < 1 || i > ClipCount())
+    return false;
+  clip[static_cast<size_t>(i - 1)] = p;
+  return true;
+}
+
+void DrawImage::SetClip(const std::vector<DrawPoint>& points)
+{
+  clip = points;
+}
+
+void DrawPath::Clear()
+{
+  polylines.clear();
+  lines.clear();
+  arcs.clear();
+  points.clear();
+  fills.clear();
+  ellipses.clear();
+  fonts.clear();
+  images.clear();
+}
+
+bool DrawPath::IsEmpty() const
+{
+  return polylines.empty() && lines.empty() && arcs.empty() && points.empty() && fills.empty() &&
+         ellipses.empty() && fonts.empty() && images.empty();
+}

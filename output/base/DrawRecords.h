@@ -1,0 +1,286 @@
+#pragma once
+// The drawing records: while a view is vectorized the device base collects every
+// primitive into these plain records, grouped view -> layer -> colour (DrawPath);
+// the device's output hook writes them once the view is complete and fitted.
+// Coordinates are output units (drawing units times the device's coordinate
+// factor until FitAndOutputDrawing, canvas units after it); angles are degrees.
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "OdString.h"
+
+struct DrawPoint
+{
+  double x = 0.0;
+  double y = 0.0;
+  DrawPoint() = default;
+  DrawPoint(double px, double py) : x(px), y(py) {}
+  DrawPoint(double px, double py, double factor) : x(px * factor), y(py * factor) {}
+};
+
+// An axis-aligned box; count 0 marks it empty (the numbers are then 0 and
+// carry no meaning).
+struct DrawBox
+{
+  double minX = 0.0;
+  double minY = 0.0;
+  double maxX = 0.0;
+  double maxY = 0.0;
+  int count = 0;
+
+  void SetCorners(double x1, double y1, double x2, double y2);
+  bool IsEmpty() const { return count == 0; }
+  double Width() const { return maxX - minX; }
+  double Height() const { return maxY - minY; }
+};
+
+// One paper-space viewport rectangle of the current layout.
+struct DrawViewport
+{
+  DrawPoint min;
+  DrawPoint max;
+  int number = 0;
+  double scale = 1.0;
+  DrawViewport() = default;
+  DrawViewport(int number, double scale, double x1, double y1, double x2, double y2);
+};
+
+struct DrawColor
+{
+  std::int16_t red = 0;
+  std::int16_t green = 0;
+  std::int16_t blue = 0;
+  DrawColor() = default;
+  DrawColor(int r, int g, int b)
+    : red(static_cast<std::int16_t>(r)), green(static_cast<std::int16_t>(g)), blue(static_cast<std::int16_t>(b)) {}
+  bool Equals(int r, int g, int b) const { return red == r && green == g && blue == b; }
+};
+
+// One distinct (lineweight, viewport, weighted) triple met in the current view.
+struct DrawLineClass
+{
+  double lineweight = 0.0;
+  int viewport = 0;
+  bool weighted = false;
+};
+
+enum DrawShapeKind
+{
+  kShapeArc = 1,
+  kShapePolyline = 2,
+  kShapeLine = 3,
+  kShapeCircle = 4,
+  kShapeEllipse = 5
+};
+
+// The head shared by the five geometric shape records.
+struct DrawShape
+{
+  int kind = 0;
+  bool continuous = false;
+  bool strokeText = false;
+  OdString lineType;
+  double lineTypeScale = 1.0;
+  double lineweight = 0.0;
+  bool weighted = false;
+  bool written = false;
+  int viewport = 0;
+  std::string handle;
+  std::string blockHandle;
+  std::string className;
+  std::string hyperlink;
+
+  explicit DrawShape(int shapeKind = 0) : kind(shapeKind) {}
+  void SetLineType(const OdString& name, bool isContinuous, double scale);
+  // Stores the weight and registers the triple in lineClasses.
+  void SetWeight(bool isWeighted, int viewportNumber, double weight);
+};
+
+struct DrawLineShape : DrawShape
+{
+  DrawPoint start;
+  DrawPoint end;
+  DrawLineShape() : DrawShape(kShapeLine) {}
+  DrawLineShape(const DrawPoint& s, const DrawPoint& e) : DrawShape(kShapeLine), start(s), end(e) {}
+};
+
+struct DrawArcShape : DrawShape
+{
+  DrawPoint centre;
+  double radius = 0.0;
+  double startAngle = 0.0;
+  double endAngle = 0.0;
+  DrawArcShape() : DrawShape(kShapeArc) {}
+};
+
+// Kind 4 (circle: centre and majorRadius only) or kind 5 (ellipse).
+struct DrawEllipseShape : DrawShape
+{
+  DrawPoint centre;
+  double majorRadius = 0.0;
+  double minorRadius = 0.0;
+  double rotation = 0.0;
+  bool filled = false;
+  explicit DrawEllipseShape(int shapeKind = kShapeCircle) : DrawShape(shapeKind) {}
+};
+
+struct DrawPolyShape : DrawShape
+{
+  int count = 0;
+  std::vector<DrawPoint> points;
+  DrawBox box;
+  std::string label;
+  bool room = false;
+  bool closed = false;
+  bool centreValid = false;
+  int hatchLoop = 0; // 0 no hatch, 1 outer loop of a hatch, 2 any other loop
+  double area = 0.0;
+  DrawPoint centre;
+
+  DrawPolyShape() : DrawShape(kShapePolyline) {}
+  // A copy carries the first count points and has its box and centre computed.
+  DrawPolyShape(const DrawPolyShape& other);
+  DrawPolyShape& operator=(const DrawPolyShape& other);
+  DrawPolyShape(DrawPolyShape&&) = default;
+  DrawPolyShape& operator=(DrawPolyShape&&) = default;
+
+  void AddPoint(const DrawPoint& p);
+  // Fills box from the points; false (nothing changed) below two points.
+  bool ComputeBox(DrawBox& extents);
+  // Box and centre; false below two points.
+  bool UpdateBox();
+  double DistanceToCentre(double x, double y);
+};
+
+struct DrawText
+{
+  DrawPoint position;
+  OdString text;
+  OdString tag;
+  bool hidden = false;
+  double rotation = 0.0;
+  double widthFactor = 1.0;
+  bool bold = false;
+  bool italic = false;
+  int decoration = 0; // 0 none, 1 underline, 2 line-through, 3 overline
+  std::string handle;
+  std::string blockHandle;
+  std::string className;
+  bool marker = false;
+};
+
+struct DrawFont
+{
+  std::string name;
+  std::string style;
+  double size = 0.0;
+  bool written = false;
+  std::vector<DrawText> texts;
+};
+
+struct DrawImage
+{
+  DrawPoint corner1;
+  DrawPoint corner2;
+  double scale = 1.0;
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+  std::vector<DrawPoint> clip;
+  bool flag = false;
+  std::string file;
+  double rotation = 0.0; // radians
+
+  void SetFile(const std::string& name, std::uint64_t widthPx, std::uint64_t heightPx, double rotationRad);
+  int ClipCount() const { return static_cast<int>(clip.size()); }
+  // Clip points are numbered from 1; out-of-range numbers are refused.
+  bool GetClipPoint(int i, DrawPoint& p) const;
+  bool SetClipPoint(int i, const DrawPoint& p);
+  void SetClip(const std::vector<DrawPoint>& points);
+};
+
+// All shapes of one layer in one colour, in order of arrival.
+struct DrawPath
+{
+  OdString layer;
+  int color = 0;
+  std::vector<DrawPolyShape> polylines;
+  std::vector<DrawLineShape> lines;
+  std::vector<DrawArcShape> arcs;
+  std::vector<DrawPoint> points;
+  std::vector<DrawPolyShape> fills;
+  std::vector<DrawEllipseShape> ellipses;
+  std::list<DrawFont> fonts; // a list: the device keeps a pointer to the current font
+  std::vector<DrawImage> images;
+
+  void Clear();
+  bool IsEmpty() const;
+};
+
+struct DrawLayer
+{
+  OdString name;
+  OdString displayName;
+  std::string nameText;
+  std::list<DrawPath> paths;
+  std::string handleText;
+  std::uint8_t flags = 0;
+};
+
+// One block reference drawn as a group.
+struct DrawGroup
+{
+  OdString name;
+  std::string handle;
+  std::list<DrawLayer> layers;
+};
+
+// One layout or view. kind: 0 last saved view, 1 model space, 2 paper space,
+// 3 layout, 4 named view.
+struct DrawView
+{
+  OdString name;
+  int kind = 0;
+  std::list<DrawLayer> layers;
+  std::list<DrawGroup> groups;
+  DrawBox extents; // all geometry of the view
+  DrawBox viewBox; // the counted geometry; the canvas box after fitting
+  DrawBox frame;   // the window the driver gave
+  std::uint8_t frameSet = 0;
+  bool fitted = false; // the records are already in canvas units
+};
+
+// The description of one text that the vectorization bridge hands to AddText.
+struct TextDescription
+{
+  DrawPoint position;
+  DrawPoint secondPoint;
+  OdString text;
+  double rotation = 0.0;
+  double widthFactor = 1.0;
+  double heightFactor = 1.0;
+  std::string fontName;
+  std::string fontStyle;
+  double height = 0.0;
+  bool bold = false;
+  bool italic = false;
+  std::uint8_t decoration = 0;
+  bool marker = false;
+};
+
+// One text of a room-label block.
+struct DrawRoomLabel
+{
+  OdString text;
+  DrawPoint point;       // canvas position of the view last fitted
+  DrawPoint secondPoint;
+  DrawPoint origin;      // the position in output units as handed over; every fit starts from it
+};
+
+// A node layer (a layer whose name begins with "NODE_").
+struct DrawNode
+{
+  OdString name;
+};

@@ -1,0 +1,39 @@
+#include "DriverState.h"
+
+#include "TRANS_BASE2.h"
+
+TRANS_BASE2* currentOutputDevice = nullptr;
+std::shared_ptr<DeviceDatabase> drawingDatabase;
+std::vector<double> layoutScales;
+std::vector<LineTypePattern> lineTypePatterns;
+std::vector<std::string> dotLineTypes;
+std::vector<std::string> complexLineTypes;
+bool modelSpaceActive = false;
+bool pdfInputDrawing = false;
+bool strokeTextActive = false;
+bool forceContrastColor = false;
+std::vector<std::vector<DrawPoint>> viewportClipOutlines;
+std::vector<DrawLineClass> lineClasses;
+std::list<DrawRoomLabel> roomLabels;
+
+void RegisterLineClass(bool weighted, int viewport, double lineweight)
+{
+  for (const DrawLineClass& entry : lineClasses) {
+    if (entry.lineweight == lineweight && entry.viewport == viewport && entry.weighted == weighted)
+      return;
+  }
+  DrawLineClass entry;
+  entry.lineweight = lineweight;
+  entry.viewport = viewport;
+  entry.weighted = weighted;
+  lineClasses.push_back(entry);
+}
+
+const LineTypePattern* FindLineTypePattern(const std::string& name)
+{
+  for (const LineTypePattern& pattern : lineTypePatterns) {
+    if (pattern.name == name)
+      return &pattern;
+  }
+  return nullptr;
+}

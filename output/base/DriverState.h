@@ -1,0 +1,69 @@
+#pragma once
+// Process-wide values shared by the conversion driver, the vectorization bridge
+// and the output devices. The driver and the bridge fill them; the devices read
+// them while a view is drawn and written. One conversion thread, no locking.
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DeviceDatabase.h"
+#include "DrawRecords.h"
+
+class TRANS_BASE2;
+
+// The one output device of the run; the driver creates it, stores it here and
+// deletes it through this pointer.
+extern TRANS_BASE2* currentOutputDevice;
+
+// These are the driver's process-wide tables as the devices read them; the
+// driver fills these very objects (it defines none of its own):
+//   drawingDatabase   - an adapter over the drawing database; empty means "no
+//                       database" (the driver keeps the SDK pointer itself
+//                       under another name)
+//   layoutScales      - the driver's viewportScales
+//   lineTypePatterns  - the driver's linetypeDashTable
+//   dotLineTypes      - the driver's dashlessLinetypeNames
+//   complexLineTypes  - the driver's complexLinetypeNames
+//   pdfInputDrawing   - the driver's inputIsPdf
+extern std::shared_ptr<DeviceDatabase> drawingDatabase;
+
+// One entry per paper-space viewport of the current layout.
+extern std::vector<double> layoutScales;
+
+// A line type of the drawing whose pattern holds no shape and no text: the
+// upper-cased name and its dash lengths in drawing units (positive a dash,
+// negative a gap, 0 a dot).
+struct LineTypePattern
+{
+  std::string name;
+  std::vector<double> dashes;
+};
+extern std::vector<LineTypePattern> lineTypePatterns;
+// Upper-cased names of the line types without a dash of positive length.
+extern std::vector<std::string> dotLineTypes;
+// Upper-cased names of the line types whose pattern holds a shape or a text.
+extern std::vector<std::string> complexLineTypes;
+
+// True while the driver converts the model space.
+extern bool modelSpaceActive;
+// The drawing was imported from a PDF file.
+extern bool pdfInputDrawing;
+
+// Set by the bridge while it draws the geometry of a text as strokes.
+extern bool strokeTextActive;
+// Set by the bridge while it draws a wipeout; SetColor reads and clears it.
+extern bool forceContrastColor;
+// Clip outlines of the paper-space viewports drawn so far.
+extern std::vector<std::vector<DrawPoint>> viewportClipOutlines;
+
+// Distinct line classes of the current view, in order of first appearance.
+extern std::vector<DrawLineClass> lineClasses;
+void RegisterLineClass(bool weighted, int viewport, double lineweight);
+
+// Room labels handed over by the bridge for the whole run.
+extern std::list<DrawRoomLabel> roomLabels;
+
+// Looks a line type pattern up by name (exact comparison); null when absent.
+const LineTypePattern* FindLineTypePattern(const std::string& name);

@@ -1,0 +1,65 @@
+#include "SFILE.h"
+
+SFILE::SFILE() = default;
+
+SFILE::~SFILE()
+{
+  Close();
+}
+
+int SFILE::Open(const char* name, int write)
+{
+  if (stream.is_open())
+    Close();
+  stream.clear();
+  open = false;
+  if (name == nullptr || *name == '\0')
+    return 1;
+  if (write != 0)
+    stream.open(name, std::ios::out | std::ios::trunc);
+  else
+    stream.open(name, std::ios::in);
+  open = stream.is_open();
+  if (!open)
+    stream.clear(); // a failed open leaves the object ready for another Open
+  return open ? 0 : 1;
+}
+
+int SFILE::ReadLine(char* buffer, int max)
+{
+  if (buffer == nullptr)
+    return 0;
+  buffer[0] = '\0';
+  if (!open || max <= 0 || !stream.good())
+    return 0;
+
+  // Blank lines and the line end left behind by the previous call are skipped,
+  // so a CR LF pair never yields an empty line.
+  int c = stream.get();
+  while (c == '\r' || c == '\n')
+    c = stream.get();
+  if (c == std::char_traits<char>::eof())
+    return 0;
+
+  int length = 0;
+  for (;;) {
+    if (c == '\r' || c == '\n' || c == std::char_traits<char>::eof())
+      break;
+    buffer[length++] = static_cast<char>(c);
+    if (length >= max)
+      break; // the rest of the line comes with the next call
+    c = stream.get();
+  }
+  buffer[length] = '\0';
+  return length;
+}
+
+void SFILE::Close()
+{
+  if (!open)
+    return;
+  stream.flush();
+  stream.clear();
+  stream.close();
+  open = false;
+}

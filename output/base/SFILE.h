@@ -1,0 +1,37 @@
+#pragma once
+// SFILE: the one file object through which the devices write their documents
+// and read their plain-text side files (the unmapped-font list). A device owns
+// one as the first base of TRANS_BASE2.
+
+#include <fstream>
+
+class SFILE
+{
+public:
+  SFILE();
+  ~SFILE();
+  SFILE(const SFILE&) = delete;
+  SFILE& operator=(const SFILE&) = delete;
+
+  // 0 on success, 1 on failure (never negative). write != 0 opens for output,
+  // creating or truncating; 0 opens an existing file for input. An open file
+  // is closed first. Nothing is logged.
+  int Open(const char* name, int write);
+
+  // Reads the next line into buffer (which must hold max + 1 bytes) without its
+  // line end; blank lines are skipped. A line longer than max characters comes
+  // in pieces. Returns the number of characters stored; 0 when no line is left.
+  int ReadLine(char* buffer, int max);
+
+  // The stream the devices write through; writes on a closed file are dropped.
+  std::fstream* GetStream() { return &stream; }
+
+  // Flushes and closes; does nothing when the file is not open.
+  void Close();
+
+  bool IsOpen() const { return open; }
+
+protected:
+  std::fstream stream;
+  bool open = false;
+};

@@ -1,0 +1,492 @@
+#pragma once
+// TRANS_BASE2: the base of every output device (DRAWSVG, DRAWSIMPLESVG, DRAWPDF,
+// DRAWEXTENTS). The vectorization bridge calls its primitives; the base sorts
+// them into drawing records per view, layer and colour, fits the finished view
+// into the canvas and hands it to the device's OutputDrawing hook. The devices
+// only turn records into their format.
+//
+// Topics: construction, hooks, per-view state and queries (TransBaseState.cpp),
+// settings and palettes (TransBaseSettings.cpp), colours and layer buckets
+// (TransBaseColors.cpp), geometry (TransBaseGeometry.cpp), text and images
+// (TransBaseText.cpp), pages (TransBasePages.cpp), views, fitting and coordinate
+// text (TransBaseViews.cpp), file names and compression (TransBaseFiles.cpp),
+// rooms (TransBaseRooms.cpp), the per-entity CSV (TransBaseCsv.cpp) and the
+// font map (FontMap.cpp).
+
+#include <cstdint>
+#include <fstream>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DrawRecords.h"
+#include "DriverState.h"
+#include "OdAnsiString.h"
+#include "OdString.h"
+#include "SFILE.h"
+
+// One font substitution of the font map.
+struct FontMapEntry
+{
+  OdString target;
+  double widthFactor = 1.0;
+  double heightFactor = 1.0;
+};
+
+// One entry of the page list.
+struct PageEntry
+{
+  OdString name;
+  OdString file;
+};
+
+// Geographic placement of the view being converted.
+struct GeoLocation
+{
+  double north = 0.0, east = 0.0, south = 0.0, west = 0.0;
+  double longitudeScale = 0.0, latitudeScale = 0.0;
+  double minX = 0.0, minY = 0.0, minZ = 0.0;
+  double maxX = 0.0, maxY = 0.0, maxZ = 0.0;
+};
+
+class TRANS_BASE2 : public SFILE
+{
+public:
+  TRANS_BASE2();
+  virtual ~TRANS_BASE2();
+  TRANS_BASE2(const TRANS_BASE2&) = delete;
+  TRANS_BASE2& operator=(const TRANS_BASE2&) = delete;
+
+  // ---- Hooks, in slot order ----------------------------------------------
+  // Once before the first view; non-zero stops the conversion (-670).
+  virtual int BeginOutput();
+  // Once after the last view; the base returns 1.
+  virtual int EndOutput();
+  // Writes the fitted view; 0 on success. The base returns 1.
+  virtual int OutputDrawing(bool firstConversion);
+  // False: DrawEllipse turns ellipses into polylines.
+  virtual bool SupportsEllipses() const;
+  // Turns the output name into the device's file name; the base leaves it.
+  virtual int GetDefaultExtension(OdString& name);
+  // After the last view of a unified drawing.
+  virtual void FinishHeader();
+  virtual int SetHyperlink(const OdString& url, const OdString& name, int kind);
+  virtual int ClearHyperlink();
+  virtual double LineWidthFromLineweight(int viewport, bool weighted, double lineweight);
+  // True lets SelectRGBColor append colours to the table.
+  virtual bool MayAddColors() const;
+  // 1007 PDF, 1016 SVG, 1018 simplified SVG, 1019 extents; 0 for the base.
+  virtual int GetFormatCode() const;
+
+  // ---- Per-view state (TransBaseState.cpp) --------------------------------
+  void ResetViewState();
+  int SetOutputBaseName(OdString& name);
+  // Position of the dot that starts the extension of the file name, or -1.
+  static int ExtensionDot(const OdString& name);
+
+  void SetEntityHandle(const std::string& handle);
+  void SetEntityHandle(std::uint64_t handle);
+  void SetBlockHandle(const std::string& handle);
+  void SetEntityClass(const std::string& className);
+  std::string GetEntityHandle() const { return entityHandle; }
+  std::string GetBlockHandle() const { return blockHandle; }
+  std::string GetEntityClass() const { return entityClass; }
+  void SetAttributeTag(const OdString& tag, bool hidden);
+  void ClearAttributeTag();
+  OdString GetAttributeTag() const { return attributeTag; }
+  bool GetTagHidden() const { return tagHidden; }
+  void SetLayerName(const OdString& name);
+  OdString GetLayerName() const { return layerName; }
+  void SetLayerHandle(std::uint64_t handle);
+  void RaiseSkippedHatches();
+  void LowerSkippedHatches();
+  std::int16_t GetSavedColor() const { return savedColor; }
+
+  int AddViewport(int number, double scale, double x1, double y1, double x2, double y2);
+  int GetViewport(int number, double& scale, DrawPoint& minimum, DrawPoint& maximum) const;
+  int SelectViewport(int number);
+  int GetCurrentViewport() const { return currentViewport; }
+
+  void UpdateExtents(bool counted, double x, double y);
+  void SetExtentsFromView(const DrawView& view);
+  void GetViewExtents(double& minX, double& minY, double& maxX, double& maxY) const;
+  double ViewExtentsWidth() const;
+  double ViewExtentsHeight() const;
+  bool IsViewEmpty(const DrawView& view) const;
+  void SetOutputSize(double width, double height);
+  bool GetOutputSize(std::int64_t& width, std::int64_t& height) const;
+
+  bool IsLayerVisible(const OdString& name);
+  bool IsLayerPlottable() const { return lastLayerPlottable; }
+  bool IsTextLayer(const OdString& name) const;
+  void SetHandleLayers(const OdString& listText);
+  void SetAllHandleLayers() { allHandleLayers = true; }
+  bool HasAllHandleLayers() const { return allHandleLayers; }
+  bool IsHandleLayer(const OdString& name) const;
+  bool IsDotLineType(const OdString& name) const;
+  bool FindFontMapping(const OdString& name, OdString& target, double& first, double& second) const;
+  void SetHatchArea(const std::string& handle, double area);
+  bool GetHatchArea(const std::string& handle, double& area) const;
+
+  // Files the run created and may delete (see the destructor): the device or the
+  // bridge marks what it wrote; a writer asks for deletion of a file it used.
+  void MarkCreatedFile(const std::string& path);
+  void AddTemporaryFile(const std::string& path);
+
+  // ---- Settings, unit names and palettes (TransBaseSettings.cpp) ----------
+  void SetUnifiedOutput(bool on) { unifiedOutput = on; }
+  bool IsUnifiedOutput() const { return unifiedOutput; }
+  void SetMeasurement(int value) { measurement = value; }
+  std::string MeasurementName() const;
+  void SetUnitFormat(int value) { unitFormat = value; }
+  std::string UnitFormatName() const;
+  void SetUnitPrecision(int value) { unitPrecision = value; }
+  int GetUnitPrecision() const { return unitPrecision; }
+  void SetInsertionUnits(int value) { insertionUnits = value; }
+  std::string InsertionUnitsName() const;
+  // widths: the 16-position width table of the selected pen table.
+  void LoadPenWidths(const double widths[16]);
+  void SetPenTable(int number) { penTable = number; }
+  int GetPenTable() const { return penTable; }
+  void SetFontFolder(const OdString& folder) { fontFolder = folder; }
+  bool GetFontFolder(OdString& folder) const;
+  void SetDefaultFont(const OdAnsiString& name) { defaultFont = name; }
+  OdAnsiString GetDefaultFont() const { return defaultFont; }
+  void SetItalicFont(const OdAnsiString& name) { defaultItalicFont = name; }
+  OdAnsiString GetItalicFont() const { return defaultItalicFont; }
+  void SetMargin(int value) { margin = value; }
+  void SetDoTooltips();
+  bool GetDoTooltips() const { return tooltips; }
+  void SetPointOutput(int mode) { writePoints = mode; }
+  int GetPointOutput() const { return writePoints; }
+  void SetLayerFiles(bool on) { layerFiles = on; }
+  void SetConvertImages() { convertImages = true; }
+  bool GetConvertImages() const { return convertImages; }
+  void SetUniqueIds() { uniqueIds = true; }
+  bool GetUniqueIds() const { return uniqueIds; }
+  void SetDetectRooms(bool on) { detectRooms = on; }
+  bool GetDetectRooms() const { return detectRooms; }
+  void SetExportAreas(bool on) { exportAreas = on; }
+  bool GetExportAreas() const { return exportAreas; }
+  void SetMinTextHeight(double height) { minTextHeight = height; }
+  double GetMinTextHeight() const { return minTextHeight; }
+  void SetBackgroundColor(int color) { backgroundColor = color; }
+  int GetBackgroundColor() const { return backgroundColor; }
+  void SetPaletteMode(int mode);
+  // Each entry holds red, green, blue.
+  void LoadPalette(const int (*rgb)[3], int count);
+  // Red in the lowest byte, green in the next, blue in the third.
+  void LoadPackedPalette(const std::vector<std::uint32_t>& packed);
+  void SetDarkBackground(bool dark);
+  bool IsDarkBackground() const { return darkBackground; }
+  void AddOffLayer(const std::string& name);
+  void AddFrozenLayer(const std::string& name);
+  void SetUnitsText(const std::string& text) { unitsText = text; }
+
+  // ---- Colours and layer buckets (TransBaseColors.cpp) --------------------
+  int SetColorTableEntry(int index, int red, int green, int blue);
+  int SetColor(int color);
+  int SetRGBColor(int red, int green, int blue);
+  int SelectRGBColor(std::int16_t red, std::int16_t green, std::int16_t blue);
+  int SyncColor();
+  std::string ColorName(int index, bool namedGreys) const;
+  std::string ColorHex(int index) const;
+  void SetColorMode(int mode);
+  bool IsMonochrome() const { return monochrome; }
+  bool IsGrayscale() const { return grayscale; }
+  static double Luminance(double red, double green, double blue);
+  int SetAttributes();
+  int SetAttributes(int, int) { return SetAttributes(); }
+  int LineWidthIndex(double width) const;
+  void SetMinLineWidth(double width) { minLineWidth = width; }
+  double GetMinLineWidth() const { return minLineWidth; }
+  void SetLineWidthScale(double scale);
+  double GetLineWidthScale() const { return lineWidthScale; }
+
+  // ---- Geometry primitives (TransBaseGeometry.cpp) ------------------------
+  bool IsDifferent(double a, double b) const;
+  bool IsSignificant(double x) const;
+  int SetPathAttributes(bool filled);
+  int DrawLine(const DrawPoint& start, const DrawPoint& end, const OdString& lineType, double lineTypeScale,
+               bool continuous, int weighted, double lineweight);
+  int DrawArc(const DrawPoint& centre, double radius, double startAngle, double endAngle, const OdString& lineType,
+              double lineTypeScale, bool continuous, int weighted, double lineweight);
+  int DrawCircle(bool filled, const OdString& lineType, bool continuous, int weighted, const DrawPoint& centre,
+                 double radius, double lineTypeScale, double lineweight);
+  int DrawEllipse(const OdString& lineType, bool continuous, int weighted, const DrawPoint& centre,
+                  double majorRadius, double minorRadius, double startParameter, double endParameter,
+                  double rotation, double lineTypeScale, double lineweight);
+  int DrawPolyline(const std::vector<DrawPoint>& points, bool filled, int hatchLoop, const OdString& lineType,
+                   bool continuous, double lineTypeScale, double lineweight, int weighted);
+  int AddPoint(double x, double y);
+  int BeginGroup(const OdString& blockName);
+  int EndGroup(const OdString& blockName);
+
+  // ---- Text and images (TransBaseText.cpp) --------------------------------
+  DrawFont* SetFont(std::string& name, const std::string& style, double size);
+  int AddText(const TextDescription& text);
+  int AddRoomLabel(const DrawRoomLabel& label);
+  void LoadTextStyles(const DeviceDatabase& database);
+  bool LookupTextStyleFont(const OdString& styleName, OdString& fontFile) const;
+  int AddImage(const std::string& file, std::uint64_t widthPx, std::uint64_t heightPx,
+               const std::vector<DrawPoint>& clip, std::uint8_t flag, double x1, double y1, double x2, double y2,
+               double rotation);
+
+  // ---- Pages and page settings (TransBasePages.cpp) -----------------------
+  int AddPage(const OdString& name, const OdString& path);
+  int PageCount() const { return static_cast<int>(pages.size()); }
+  OdString GetPageName(int index) const;
+  OdString GetPageFile(int index) const;
+  int FindPageByName(const OdString& name) const;
+  int FindPageByFile(OdString& path) const;
+  void SetCurrentPage(int page) { currentPage = page; }
+  void SetGeoLocation(double north, double east, double south, double west, double longitudeScale,
+                      double latitudeScale, double minX, double minY, double minZ, double maxX, double maxY,
+                      double maxZ);
+  bool HasGeoLocation() const { return geoLocationSet; }
+  void WritePageSize(double a, double b, double scale, double minX, double minY, double maxX, double maxY);
+  void SetOutputWidth(std::int64_t width);
+  void SetOutputHeight(std::int64_t height);
+  std::int64_t GetOutputWidth() const { return outputWidth; }
+  std::int64_t GetOutputHeight() const { return outputHeight; }
+  void SetPaperOrientation(int orientation) { paperOrientation = orientation; }
+  int GetPaperOrientation() const { return paperOrientation; }
+  void SetPaperSizeCode(int code) { paperSizeCode = code; }
+  void SetHiddenText(const OdString& text);
+  std::string GetHiddenText() const { return hiddenText; }
+  bool HasHiddenText() const { return !hiddenText.empty(); }
+  void SetExportBlockAttributes(bool on) { exportBlockAttributes = on; }
+  bool GetExportBlockAttributes() const { return exportBlockAttributes; }
+
+  // ---- Views, fitting and coordinate text (TransBaseViews.cpp) ------------
+  int DefineView(const OdString& name, int kind);
+  void SetViewFrame(double minX, double minY, double maxX, double maxY);
+  void ClearViewFrame() { frameSet = false; }
+  int SaveViewSettings(const OdString& name);
+  bool GetCurrentViewFrame(double& minX, double& minY, double& maxX, double& maxY) const;
+  int ClearDrawing();
+  int FitAndOutputDrawing(bool firstConversion);
+  void ScaleLayers(std::list<DrawLayer>& layers, double s, double ox, double oy);
+  bool ScalePolylines(std::vector<DrawPolyShape>& list, double s, double ox, double oy);
+  bool ScaleLines(std::vector<DrawLineShape>& list, double s, double ox, double oy);
+  bool ScaleImages(std::vector<DrawImage>& list, double s, double ox, double oy);
+  bool ScaleTexts(std::list<DrawFont>& list, double s, double ox, double oy);
+  bool ScalePoints(std::vector<DrawPoint>& list, double s, double ox, double oy);
+  bool ScaleArcs(std::vector<DrawArcShape>& list, double s, double ox, double oy);
+  bool ScaleEllipses(std::vector<DrawEllipseShape>& list, double s, double ox, double oy);
+  const std::string& p2x(double v);
+  const std::string& p2y(double v);
+
+  // ---- File names, compression and switches (TransBaseFiles.cpp) ----------
+  // Compresses source into target (gzip). True only when the whole source was
+  // written and the target closed cleanly; the target is replaced only then,
+  // so the caller keeps the source on false.
+  bool gzipFile(const OdString& source, const OdString& target);
+  static long FileSize(const std::string& name);
+  void SetInputFileName(const OdString& name);
+  OdString GetInputFileName() const { return inputFileName; }
+  void SetOutputFileName(const OdString& name);
+  OdString GetOutputFileName() const { return outputFileName; }
+  void SetRoomLayers(const OdString& list);
+  void SetTextLayers(const OdString& list);
+  void SetLayersOnList(const OdString& list);
+  void SetLayersOffList(const OdString& list);
+  void SetPartialOnList(const OdString& list);
+  void SetPartialOffList(const OdString& list);
+  void SetSpecialBlockName(const OdString& name) { specialBlockName = name; }
+  OdString GetSpecialBlockName() const { return specialBlockName; }
+  void SetLabelTag(const OdString& tag) { labelTag = tag; }
+  OdString GetLabelTag() const { return labelTag; }
+  static bool PaperSizeFromCode(int code, int formatCode, int orientation, double& width, double& height);
+  bool GetPaperSize(double& width, double& height) const;
+  bool IsStrokeFont(const OdString& fontFile) const;
+  void SetThumbnailFraction(double fraction) { thumbnailFraction = fraction; }
+  void SetDashScale(double scale) { dashScale = scale; }
+  double GetDashScale() const { return dashScale; }
+  void SetGroupBlocks(bool on) { groupBlocks = on; }
+  bool GetGroupBlocks() const { return groupBlocks; }
+  // The folder of the output file (with its closing separator, or empty).
+  std::string OutputFolder() const;
+
+  // ---- Rooms and labels (TransBaseRooms.cpp) ------------------------------
+  void WriteRoomLinks();
+  bool FindRoomText(const DrawPolyShape& outline, const std::string& textLayer, std::string& roomText);
+  int CollectMarkedTexts(std::vector<std::string>& unlinked);
+  int MarkRooms();
+  static void RoomIdAndName(const std::string& text, std::string& id, std::string& name);
+  std::string RoomLinkFileName() const;
+
+  // ---- Per-entity CSV (TransBaseCsv.cpp) ----------------------------------
+  void WriteCsvRow(std::int64_t element, const std::string& handle, const std::string& blockHandle,
+                   const std::string& className);
+  void CloseCsv();
+  std::string CsvFileName() const;
+  // Block group most recently begun by the SVG writer (name and running number).
+  void SetBlockGroup(const OdString& name, int number);
+
+  // ---- Font map (FontMap.cpp) ---------------------------------------------
+  void ReadFontMap();
+  void ReadUnmappedFonts();
+  void WriteUnmappedFonts();
+  // A font met without a mapping; true when it was not yet in the list.
+  bool AddUnmappedFont(const OdString& name);
+
+  // ======================================================================
+  // State. The devices' writers read it directly.
+  bool unifiedOutput = false;
+  OdString attributeTag;
+  int measurement = 0;
+  int unitFormat = 0;
+  int unitPrecision = 0;
+  int insertionUnits = 0;
+  int penTable = 0;
+  std::string entityHandle;
+  std::string blockHandle;
+  std::string entityClass;
+  std::vector<OdString> handleLayers;
+  bool allHandleLayers = false;
+  bool lastLayerPlottable = false;
+  std::map<OdString, FontMapEntry> fontMap;
+  std::vector<OdString> unmappedFonts;
+  std::map<int, double> penWidths;
+  std::vector<OdString> sourceLayerNames;
+  bool frameSet = false;
+  int margin = 0;
+  int writePoints = 0;
+  bool inGroup = false;
+  std::list<DrawView> views;
+  DrawView* currentView = nullptr;
+  DrawLayer* currentLayer = nullptr;
+  DrawLayer* savedLayer = nullptr;
+  DrawGroup* currentGroup = nullptr;
+  std::vector<DrawPolyShape>* currentPolylines = nullptr;
+  std::vector<DrawLineShape>* currentLines = nullptr;
+  std::vector<DrawArcShape>* currentArcs = nullptr;
+  std::vector<DrawPoint>* currentPoints = nullptr;
+  std::vector<DrawPolyShape>* currentFills = nullptr;
+  std::vector<DrawEllipseShape>* currentEllipses = nullptr;
+  std::list<DrawFont>* currentFonts = nullptr;
+  std::vector<DrawImage>* currentImages = nullptr;
+  std::list<DrawNode> nodes;
+  std::vector<std::string> temporaryFiles;
+  std::vector<std::string> roomLayers;
+  std::vector<std::string> textLayers;
+  std::vector<std::string> skipLayers;
+  std::vector<std::string> onlyLayers;
+  std::vector<std::string> hiddenLayers;
+  std::vector<std::string> visibleLayers;
+  std::vector<std::string> offLayers;
+  std::vector<std::string> frozenLayers;
+  DrawNode* currentNode = nullptr;
+  DrawPath* currentPath = nullptr;
+  DrawPath* savedPath = nullptr;
+  DrawFont* currentFont = nullptr;
+  std::vector<double> standardWidths;
+  DrawLineShape recentLines[5];
+  int recentLineCount = 0;
+  bool outputSizeSet = false;
+  int currentViewport = 0;
+  OdString inputFileName;
+  OdString outputFileName;
+  OdString outputBaseName;
+  double minSegment = 15.1;
+  double thumbnailFraction = 0.02;
+  OdString fontFolder;
+  int paletteMode = 0;
+  double lineWidthScale = 1.0;
+  double dashScale = 1.0;
+  OdAnsiString defaultFont;
+  OdAnsiString defaultItalicFont;
+  bool darkBackground = false;
+  bool allExtentsRestart = true;
+  bool viewExtentsRestart = true;
+  DrawBox viewExtents;
+  DrawBox allExtents;
+  double frameMinX = 0.0, frameMinY = 0.0, frameMaxX = 0.0, frameMaxY = 0.0;
+  std::vector<DrawColor> colorTable;
+  int colorCount = 16;
+  int backgroundColor = 255;
+  std::int64_t outputHeight = 0;
+  std::int64_t outputWidth = 0;
+  double coordinateFactor = 1.0;
+  bool monochrome = false;
+  bool grayscale = false;
+  bool sdkView = false;
+  OdString hyperlinkUrl;
+  OdString hyperlinkName;
+  OdString defaultLineType;
+  OdString currentLineType;
+  bool inNode = false;
+  double minLineWidth = 0.01;
+  int selectedColor = 7;
+  int currentColor = 7;
+  int precision = 2;
+  int skippedHatches = 0;
+  bool tagHidden = false;
+  bool layerFiles = false;
+  bool convertImages = false;
+  bool detectRooms = false;
+  bool exportAreas = false;
+  double minTextHeight = 0.0;
+  std::string areaHandle;
+  double areaValue = 0.0;
+  std::ofstream csvStream;
+  bool csvFailed = false;
+  OdString layerName;
+  std::uint64_t layerHandle = 0;
+  std::int16_t savedColor = 0;
+  OdString lastLayerName;
+  OdString nodeName;
+  int pathColor = -1;
+  std::vector<OdString> strokeFonts;
+  bool widthFactorMode = true;
+  bool uniqueIds = false;
+  bool tooltips = false;
+  bool paletteSubstitution = false;
+  int substitutedColor = -1;
+  int substituteColor = -1;
+  std::vector<DrawViewport> viewports;
+  struct ViewportBox { double minX, minY, maxX, maxY; };
+  std::vector<ViewportBox> viewportBoxes;
+
+  // Page settings.
+  std::vector<PageEntry> pages;
+  int currentPage = 0;
+  bool geoOriginSet = false;
+  double geoOriginX = 0.0, geoOriginY = 0.0;
+  GeoLocation geoLocation;
+  bool geoLocationSet = false;
+  int paperOrientation = -1;
+  int paperSizeCode = 0;
+  std::string hiddenText;
+  bool exportBlockAttributes = false;
+
+  // Text styles: lower-case style name -> font file.
+  std::map<OdString, OdString> textStyleFonts;
+  // The SVG devices' width classes: stroke width -> class name.
+  std::map<double, std::string> widthClasses;
+  std::string unitsText;
+  OdString specialBlockName;
+  OdString labelTag;
+  bool groupBlocks = false;
+  // Block group most recently begun (per-entity CSV and SVG block writer).
+  OdString blockGroupName;
+  int blockGroupNumber = 0;
+
+protected:
+  void UseColorIndex(int color);
+  // File name (no folder) for a flipped copy of an image of the drawing.
+  std::string SafeFileNameForImage(const std::string& base, const std::string& extension);
+  std::string p2xText;
+  std::string p2yText;
+  // Files this run wrote; only these are ever deleted.
+  std::set<std::string> createdFiles;
+  // Room-link bookkeeping of the current link file.
+  std::vector<std::string> usedRoomTexts;
+  int duplicateCount = 0;
+  // The unmapped-font list as read from its file (to rewrite it only on change).
+  std::vector<OdString> unmappedFontsRead;
+  int flippedImageCount = 0;
+};

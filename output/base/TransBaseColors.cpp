@@ -1,0 +1,312 @@
+// The colour table, colour selection and naming, and the layer-and-colour
+// buckets (DrawPath) that every primitive is sorted into.
+#include <algorithm>
+#include <cstdio>
+
+#include "CommonRoutines.h"
+#include "TRANS_BASE2.h"
+
+namespace {
+
+// Grey levels for colour indexes 250 to 255. The light-background row ends in
+// 179, not 229: that is the level the viewer's files have always carried.
+const int kGreysDark[6] = {51, 91, 132, 173, 214, 255};
+const int kGreysLight[6] = {0, 45, 91, 137, 183, 179};
+
+} // namespace
+
+int TRANS_BASE2::SetColorTableEntry(int index, int red, int green, int blue)
+{
+  const int size = static_cast<int>(colorTable.size());
+  if (index >= 0 && index < size) {
+    colorTable[static_cast<size_t>(index)] = DrawColor(red, green, blue);
+    if (index >= colorCount)
+      colorCount = index + 1;
+    return 0;
+  }
+  if (index >= 0) {
+    colorTable.emplace_back(red, green, blue);
+    colorCount = static_cast<int>(colorTable.size());
+  }
+  return 1;
+}
+
+int TRANS_BASE2::SetColor(int color)
+{
+  try {
+    int c = color;
+    if (paletteSubstitution) {
+      if (c == substitutedColor)
+        c = substituteColor;
+      selectedColor = c;
+      currentColor = c;
+      return 0;
+    }
+    if (c == 7 && forceContrastColor) {
+      // A wipeout must contrast with the colour 7 of the table.
+      forceContrastColor = false;
+      if (colorTable.size() > 7 && colorTable[7].Equals(0, 0, 0))
+        c = SelectRGBColor(255, 255, 255);
+      else if (colorTable.size() > 7 && colorTable[7].Equals(255, 255, 255))
+        c = SelectRGBColor(0, 0, 0);
+    } else if (c >= 250 && c <= 255 && !forceContrastColor) {
+      const int g = darkBackground ? kGreysDark[c - 250] : kGreysLight[c - 250];
+      return SetRGBColor(g, g, g);
+    }
+    selectedColor = c;
+    currentColor = c;
+    return 0;
+  } catch (...) {
+    logMessage("Error in SetColor");
+    return 0;
+  }
+}
+
+int TRANS_BASE2::SetRGBColor(int red, int green, int blue)
+{
+  return SelectRGBColor(static_cast<std::int16_t>(red), static_cast<std::int16_t>(green),
+                        static_cast<std::int16_t>(blue));
+}
+
+int TRANS_BASE2::SelectRGBColor(std::int16_t red, std::int16_t green, std::int16_t blue)
+{
+  // Index 0 is never matched: it stands for "by background" in the tables the
+  // bridge loads.
+  for (size_t i = 1; i < colorTable.size(); ++i) {
+    if (colorTable[i].Equals(red, green, blue)) {
+      selectedColor = static_cast<int>(i);
+      currentColor = static_cast<int>(i);
+      return static_cast<int>(i);
+    }
+  }
+  if (MayAddColors()) {
+    colorTable.emplace_back(red, green, blue);
+    colorCount = static_cast<int>(colorTable.size());
+    UseColorIndex(colorCount - 1);
+    return colorCount - 1;
+  }
+  auto distance = [&](size_t i) {
+    const long dr = colorTable[i].red - red;
+    const long dg = colorTable[i].green - green;
+    const long db = colorTable[i].blue - blue;
+    return dr * dr + dg * dg + db * db;
+  };
+  if (colorTable.empty())
+    return 0;
+  size_t best = 0;
+  long bestDistance = distance(0);
+  const size_t limit = std::min(colorTable.size(), static_cast<size_t>(colorCount > 0 ? colorCount : 0));
+  for (size_t i = 1; i < limit; ++i) {
+    const long d = distance(i);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  UseColorIndex(static_cast<int>(best));
+  return static_cast<int>(best);
+}
+
+// Makes an index found by SelectRGBColor current, with the palette
+// substitution of SetColor but without its grey ramp: a ramp index found as the
+// nearest colour would otherwise send SetColor back here without end.
+void TRANS_BASE2::UseColorIndex(int color)
+{
+  if (paletteSubstitution && color == substitutedColor)
+    color = substituteColor;
+  selectedColor = color;
+  currentColor = color;
+}
+
+int TRANS_BASE2::SyncColor()
+{
+  currentColor = selectedColor;
+  return currentColor;
+}
+
+std::string TRANS_BASE2::ColorName(int index, bool namedGreys) const
+{
+  if (namedGreys) {
+    if (index == 255)
+      return "white";
+    if (index == 254)
+      return "grey";
+    if (index == 0)
+      return "black";
+  }
+  const int size = static_cast<int>(colorTable.size());
+  if (index >= size && index == 255)
+    return "white";
+  if (monochrome || index < 0 || index >= size)
+    return "black";
+  const DrawColor& c = colorTable[static_cast<size_t>(index)];
+  if (c.Equals(0, 0, 0)) return "black";
+  if (c.Equals(255, 255, 255)) return "white";
+  if (c.Equals(255, 0, 0)) return "red";
+  if (c.Equals(255, 255, 0)) return "yellow";
+  if (c.Equals(0, 255, 0)) return "green";
+  if (c.Equals(0, 255, 255)) return "cyan";
+  if (c.Equals(0, 0, 255)) return "blue";
+  if (c.Equals(255, 0, 255)) return "magenta";
+  char text[48];
+  std::snprintf(text, sizeof text, "rgb(%d,%d,%d)", c.red, c.green, c.blue);
+  return text;
+}
+
+std::string TRANS_BASE2::ColorHex(int index) const
+{
+  const bool blackBackground = backgroundColor == 0;
+  if (monochrome) {
+    if (index == 0)
+      return blackBackground ? "#000" : "#FFF";
+    return blackBackground ? "#FFF" : "#000";
+  }
+  const int size = static_cast<int>(colorTable.size());
+  if (index >= size && index == 255)
+    return blackBackground ? "#FFF" : "#000";
+  if (index < 0 || index >= size)
+    return blackBackground ? "#000" : "#FFF";
+  const DrawColor& c = colorTable[static_cast<size_t>(index)];
+  if (c.Equals(0, 0, 0)) return "#000";
+  if (c.Equals(255, 255, 255)) return "#FFF";
+  if (c.Equals(255, 0, 0)) return "#F00";
+  if (c.Equals(255, 255, 0)) return "#FF0";
+  if (c.Equals(0, 255, 0)) return "#0F0";
+  if (c.Equals(0, 255, 255)) return "#0FF";
+  if (c.Equals(0, 0, 255)) return "#00F";
+  if (c.Equals(255, 0, 255)) return "#F0F";
+  char text[16];
+  const long value = static_cast<long>(c.red & 0xFF) * 65536 + static_cast<long>(c.green & 0xFF) * 256 +
+                     static_cast<long>(c.blue & 0xFF);
+  std::snprintf(text, sizeof text, "#%06lX", value);
+  return text;
+}
+
+void TRANS_BASE2::SetColorMode(int mode)
+{
+  monochrome = mode == 1;
+  grayscale = mode == 2;
+}
+
+double TRANS_BASE2::Luminance(double red, double green, double blue)
+{
+  return 0.3 * red + 0.59 * green + 0.11 * blue;
+}
+
+int TRANS_BASE2::SetAttributes()
+{
+  try {
+    if (layerName.isEmpty())
+      layerName = OdString(L"0");
+    if (layerName == lastLayerName && pathColor == currentColor && (currentPath != nullptr || inNode))
+      return 0;
+    if (currentColor == -1)
+      currentColor = 7;
+
+    static const OdString kNodePrefix(L"NODE_");
+    if (layerName.left(5) == kNodePrefix) {
+      nodeName = layerName.getLength() > 6 ? layerName.mid(5) : layerName;
+      lastLayerName = layerName;
+      inNode = true;
+      currentNode = nullptr;
+      for (DrawNode& node : nodes) {
+        if (node.name == nodeName) {
+          currentNode = &node;
+          break;
+        }
+      }
+      if (currentNode == nullptr) {
+        nodes.push_back(DrawNode{nodeName});
+        currentNode = &nodes.back();
+      }
+      return 0;
+    }
+
+    inNode = false;
+    if (currentView == nullptr) {
+      // No view defined: nothing can be collected.
+      currentLayer = nullptr;
+      currentPath = nullptr;
+      currentPolylines = nullptr;
+      currentLines = nullptr;
+      currentArcs = nullptr;
+      currentPoints = nullptr;
+      currentFills = nullptr;
+      currentEllipses = nullptr;
+      currentFonts = nullptr;
+      currentImages = nullptr;
+      currentFont = nullptr;
+      return 0;
+    }
+    std::list<DrawLayer>& layers = (inGroup && currentGroup != nullptr) ? currentGroup->layers : currentView->layers;
+    DrawLayer* layer = nullptr;
+    DrawPath* path = nullptr;
+    for (DrawLayer& candidate : layers) {
+      if (candidate.name == layerName) {
+        layer = &candidate;
+        break;
+      }
+    }
+    if (layer != nullptr) {
+      for (DrawPath& candidate : layer->paths) {
+        if (candidate.color == currentColor) {
+          path = &candidate;
+          break;
+        }
+      }
+    } else {
+      DrawLayer created;
+      created.name = layerName;
+      char handle[24];
+      std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(layerHandle));
+      created.handleText = handle;
+      created.flags = 0;
+      layers.push_back(std::move(created));
+      layer = &layers.back();
+    }
+    if (path == nullptr) {
+      DrawPath created;
+      created.layer = layerName;
+      created.color = currentColor;
+      layer->paths.push_back(std::move(created));
+      path = &layer->paths.back();
+    }
+    currentLayer = layer;
+    currentPath = path;
+    pathColor = currentColor;
+    currentPolylines = &path->polylines;
+    currentLines = &path->lines;
+    currentArcs = &path->arcs;
+    currentPoints = &path->points;
+    currentFills = &path->fills;
+    currentEllipses = &path->ellipses;
+    currentFonts = &path->fonts;
+    currentImages = &path->images;
+    currentFont = nullptr;
+    lastLayerName = layerName;
+    return 0;
+  } catch (...) {
+    logMessage("Error in SetAttributes");
+    return 0;
+  }
+}
+
+int TRANS_BASE2::LineWidthIndex(double width) const
+{
+  for (size_t i = 0; i < standardWidths.size(); ++i) {
+    const double d = standardWidths[i] - width;
+    if (d < 0.01 && d > -0.01)
+      return static_cast<int>(i);
+  }
+  return 0;
+}
+
+void TRANS_BASE2::SetLineWidthScale(double scale)
+{
+  if (scale < 0.01) {
+    lineWidthScale = 0.01;
+    logMessageDouble("LineWidthScale out of bounds. Limitted to 0.01. Was", scale);
+  } else {
+    lineWidthScale = scale;
+  }
+}

@@ -1,0 +1,349 @@
+// The geometry primitives: filtered by the device's tolerance, turned into
+// records of the current layer-and-colour bucket, with their points added to
+// the extents. Nothing is written here; no failure reaches the bridge.
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "CommonRoutines.h"
+#include "TRANS_BASE2.h"
+
+namespace {
+
+// The degree factors as the viewer's files have always been computed (not pi/180
+// to full precision), so coordinates stay identical to earlier conversions.
+const double kDegreesToRadians = 0.017453;
+const double kRadiansToDegrees = 57.29578;
+// 64 steps over the full turn for an ellipse drawn as a polyline.
+const double kEllipseStep = 0.098174765625;
+const double kFullTurn = 6.283185;
+const double kQuarterTurn = 1.570796;
+// Successive polyline points closer than this are merged (drawing units).
+const double kPolylinePointTolerance = 0.0001;
+
+} // namespace
+
+bool TRANS_BASE2::IsDifferent(double a, double b) const
+{
+  return std::fabs(a - b) >= minSegment;
+}
+
+bool TRANS_BASE2::IsSignificant(double x) const
+{
+  return x >= minSegment;
+}
+
+int TRANS_BASE2::SetPathAttributes(bool)
+{
+  try {
+    SyncColor();
+    SetAttributes();
+  } catch (...) {
+    logMessage("Error in SetPathAttributes");
+  }
+  return 0;
+}
+
+namespace {
+
+void FillHead(DrawShape& shape, const TRANS_BASE2& device, const OdString& lineType, double lineTypeScale,
+              bool continuous, bool weighted, double lineweight)
+{
+  shape.SetLineType(lineType, continuous, lineTypeScale);
+  shape.SetWeight(weighted, device.currentViewport, lineweight);
+  shape.viewport = device.currentViewport;
+  shape.strokeText = strokeTextActive;
+  shape.handle = device.entityHandle;
+  shape.blockHandle = device.blockHandle;
+  shape.className = device.entityClass;
+  shape.written = false;
+}
+
+} // namespace
+
+int TRANS_BASE2::DrawLine(const DrawPoint& start, const DrawPoint& end, const OdString& lineType,
+                          double lineTypeScale, bool continuous, int weighted, double lineweight)
+{
+  if (!IsDifferent(start.x, end.x) && !IsDifferent(start.y, end.y))
+    return 0;
+  const double dx = (end.x - start.x) * coordinateFactor;
+  const double dy = (end.y - start.y) * coordinateFactor;
+  if (!IsSignificant(std::fabs(dx)) && !IsSignificant(std::fabs(dy)))
+    return 0;
+
+  // A line drawn again in the same direction within the last five is a repeat
+  // (overlapping entities, hatch borders drawn twice).
+  for (int i = 0; i < recentLineCount; ++i) {
+    const DrawLineShape& r = recentLines[i];
+    if (std::fabs(start.x - r.start.x) < minSegment && std::fabs(start.y - r.start.y) < minSegment &&
+        std::fabs(end.x - r.end.x) < minSegment && std::fabs(end.y - r.end.y) < minSegment)
+      return 0;
+  }
+  if (recentLineCount < 5) {
+    ++recentLineCount;
+  } else {
+    for (int i = 0; i < 4; ++i)
+      recentLines[i] = recentLines[i + 1];
+  }
+  recentLines[recentLineCount - 1].start = start;
+  recentLines[recentLineCount - 1].end = end;
+
+  UpdateExtents(true, start.x, start.y);
+  UpdateExtents(true, end.x, end.y);
+
+  try {
+    DrawLineShape line(start, end);
+    SetPathAttributes(false);
+    if (currentLines == nullptr)
+      return 0;
+    FillHead(line, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
+    currentLines->push_back(std::move(line));
+  } catch (...) {
+    std::cout << "Problem in DrawLine" << std::endl;
+  }
+  return 0;
+}
+
+int TRANS_BASE2::DrawArc(const DrawPoint& centre, double radius, double startAngle, double endAngle,
+                         const OdString& lineType, double lineTypeScale, bool continuous, int weighted,
+                         double lineweight)
+{
+  if (!IsSignificant(radius))
+    return 0;
+  try {
+    SetPathAttributes(false);
+    double s = startAngle;
+    double e = endAngle;
+    if (s < 0.0)
+      s += 360.0;
+    if (e < 0.0)
+      e += 360.0;
+    if (s > e)
+      s -= 360.0;
+    const DrawPoint c(centre.x * coordinateFactor, centre.y * coordinateFactor);
+    const double r = radius * coordinateFactor;
+    const double sr = s * kDegreesToRadians;
+    const double er = e * kDegreesToRadians;
+    UpdateExtents(true, c.x + r * std::cos(sr), c.y + r * std::sin(sr));
+    UpdateExtents(true, c.x + r * std::cos(er), c.y + r * std::sin(er));
+    if (currentArcs == nullptr)
+      return 0;
+    DrawArcShape arc;
+    arc.centre = c;
+    arc.radius = r;
+    arc.startAngle = s;
+    arc.endAngle = e;
+    FillHead(arc, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
+    currentArcs->push_back(std::move(arc));
+  } catch (...) {
+    std::cout << "Problem in DrawArc" << std::endl;
+  }
+  return 0;
+}
+
+int TRANS_BASE2::DrawCircle(bool filled, const OdString& lineType, bool continuous, int weighted,
+                            const DrawPoint& centre, double radius, double lineTypeScale, double lineweight)
+{
+  try {
+    if (!IsSignificant(radius))
+      return 0;
+    SetPathAttributes(false);
+    const double r = radius * coordinateFactor;
+    const DrawPoint c(centre.x * coordinateFactor, centre.y * coordinateFactor);
+    UpdateExtents(true, c.x + r, c.y + r);
+    UpdateExtents(true, c.x - r, c.y - r);
+    if (r > minSegment && currentEllipses != nullptr) {
+      DrawEllipseShape circle(kShapeCircle);
+      circle.centre = c;
+      circle.majorRadius = r;
+      circle.filled = filled;
+      FillHead(circle, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
+      currentEllipses->push_back(std::move(circle));
+    }
+  } catch (...) {
+    std::cout << "Problem in DrawCircle" << std::endl;
+  }
+  return 0;
+}
+
+int TRANS_BASE2::DrawEllipse(const OdString& lineType, bool continuous, int weighted, const DrawPoint& centre,
+                             double majorRadius, double minorRadius, double, double, double rotation,
+                             double lineTypeScale, double lineweight)
+{
+  if (!IsSignificant(majorRadius) || !IsSignificant(minorRadius))
+    return 0;
+  try {
+    SetPathAttributes(false);
+    const double a = majorRadius * coordinateFactor;
+    const double b = minorRadius * coordinateFactor;
+    const DrawPoint c(centre.x * coordinateFactor, centre.y * coordinateFactor);
+    // The box of the unrotated ellipse, whatever the rotation.
+    UpdateExtents(true, c.x + a, c.y + b);
+    UpdateExtents(true, c.x - a, c.y - b);
+    if (SupportsEllipses()) {
+      if (a > minSegment && b > minSegment && currentEllipses != nullptr) {
+        DrawEllipseShape ellipse(kShapeEllipse);
+        ellipse.centre = c;
+        ellipse.majorRadius = a;
+        ellipse.minorRadius = b;
+        ellipse.rotation = rotation * kRadiansToDegrees;
+        ellipse.filled = false;
+        FillHead(ellipse, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
+        currentEllipses->push_back(std::move(ellipse));
+      }
+      return 0;
+    }
+    if (currentPolylines == nullptr)
+      return 0;
+    DrawPolyShape poly;
+    const double r = rotation;
+    // Radii and centre both in output units, like every other record.
+    for (int i = 0; i < 64; ++i) {
+      const double t = i * kEllipseStep;
+      if (t > kFullTurn)
+        break;
+      const double x = std::cos(t) * (a * std::cos(r)) + std::sin(t) * (b * std::cos(r - kQuarterTurn)) + c.x;
+      const double y = std::cos(t) * (a * std::sin(r)) + std::sin(t) * (b * std::sin(r - kQuarterTurn)) + c.y;
+      poly.AddPoint(DrawPoint(x, y));
+    }
+    poly.closed = true;
+    poly.hatchLoop = 0;
+    FillHead(poly, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
+    if (!hyperlinkUrl.isEmpty())
+      poly.hyperlink = odStringToUtf8(hyperlinkUrl);
+    currentPolylines->push_back(std::move(poly));
+  } catch (...) {
+    std::cout << "Problem in DrawEllipse" << std::endl;
+  }
+  return 0;
+}
+
+int TRANS_BASE2::DrawPolyline(const std::vector<DrawPoint>& points, bool filled, int hatchLoop,
+                              const OdString& lineType, bool continuous, double lineTypeScale, double lineweight,
+                              int weighted)
+{
+  try {
+    DrawPolyShape poly;
+    poly.strokeText = strokeTextActive;
+    SetPathAttributes(filled);
+    if (points.size() < 2)
+      return 0;
+    poly.closed = points.size() >= 4 && points.front().x == points.back().x && points.front().y == points.back().y;
+
+    const DrawPoint& first = points.front();
+    UpdateExtents(true, first.x, first.y);
+    poly.AddPoint(DrawPoint(first.x, first.y, coordinateFactor));
+    DrawPoint kept = first;
+    bool pending = false;
+    DrawPoint pendingPoint;
+    for (size_t i = 1; i < points.size(); ++i) {
+      const DrawPoint& p = points[i];
+      UpdateExtents(true, p.x, p.y);
+      if (std::fabs(p.x - kept.x) >= kPolylinePointTolerance || std::fabs(p.y - kept.y) >= kPolylinePointTolerance) {
+        poly.AddPoint(DrawPoint(p.x, p.y, coordinateFactor));
+        kept = p;
+        pending = false;
+      } else {
+        pendingPoint = p;
+        pending = true;
+      }
+    }
+    // The last input point is never lost.
+    if (pending)
+      poly.AddPoint(DrawPoint(pendingPoint.x, pendingPoint.y, coordinateFactor));
+
+    FillHead(poly, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
+    poly.hatchLoop = hatchLoop;
+    if (!hyperlinkUrl.isEmpty())
+      poly.hyperlink = odStringToUtf8(hyperlinkUrl);
+    double area = 0.0;
+    if (GetHatchArea(poly.handle, area))
+      poly.area = area;
+
+    if (equalsIgnoreCase(poly.className, "AcDbViewport")) {
+      ViewportBox box{poly.points[0].x, poly.points[0].y, poly.points[0].x, poly.points[0].y};
+      for (const DrawPoint& p : poly.points) {
+        box.minX = std::min(box.minX, p.x);
+        box.minY = std::min(box.minY, p.y);
+        box.maxX = std::max(box.maxX, p.x);
+        box.maxY = std::max(box.maxY, p.y);
+      }
+      viewportBoxes.push_back(box);
+    }
+    std::vector<DrawPolyShape>* target = filled ? currentFills : currentPolylines;
+    if (target != nullptr)
+      target->push_back(std::move(poly));
+  } catch (...) {
+    logMessage("Problem in DrawPolyline");
+  }
+  return 0;
+}
+
+int TRANS_BASE2::AddPoint(double x, double y)
+{
+  const DrawPoint p(x * coordinateFactor, y * coordinateFactor);
+  SetPathAttributes(false);
+  if (currentPoints != nullptr)
+    currentPoints->push_back(p);
+  return 1;
+}
+
+int TRANS_BASE2::BeginGroup(const OdString& blockName)
+{
+  inGroup = true;
+  try {
+    if (currentView == nullptr)
+      return 0;
+    DrawGroup group;
+    group.name = blockName;
+    group.handle = entityHandle;
+    currentView->groups.push_back(std::move(group));
+    currentGroup = &currentView->groups.back();
+    savedLayer = currentLayer;
+    savedPath = currentPath;
+    currentLayer = nullptr;
+    currentPath = nullptr;
+    lastLayerName.empty();
+    pathColor = -1;
+  } catch (...) {
+    logMessageOdString("Error in BeginGroup", blockName);
+  }
+  return 0;
+}
+
+int TRANS_BASE2::EndGroup(const OdString& blockName)
+{
+  currentLayer = savedLayer;
+  currentPath = savedPath;
+  savedLayer = nullptr;
+  savedPath = nullptr;
+  inGroup = false;
+  try {
+    lastLayerName.empty();
+    pathColor = -1;
+    currentGroup = nullptr;
+    // The list pointers follow the path that is current again.
+    currentPolylines = currentPath ? &currentPath->polylines : nullptr;
+    currentLines = currentPath ? &currentPath->lines : nullptr;
+    currentArcs = currentPath ? &currentPath->arcs : nullptr;
+    currentPoints = currentPath ? &currentPath->points : nullptr;
+    currentFills = currentPath ? &currentPath->fills : nullptr;
+    currentEllipses = currentPath ? &currentPath->ellipses : nullptr;
+    currentFonts = currentPath ? &currentPath->fonts : nullptr;
+    currentImages = currentPath ? &currentPath->images : nullptr;
+    currentFont = nullptr;
+    if (currentLayer == nullptr)
+      return 0;
+    if (!currentLayer->name.isEmpty()) {
+      SetLayerName(currentLayer->name);
+      lastLayerName = currentLayer->name;
+      if (currentPath != nullptr) {
+        currentColor = currentPath->color;
+        pathColor = currentPath->color;
+      }
+    }
+  } catch (...) {
+    logMessageOdString("Error in EndGroup", blockName);
+  }
+  return 0;
+}

@@ -1,0 +1,250 @@
+// Texts sorted into font records, room labels, the text-style font table and
+// raster images.
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+#include <iostream>
+
+#include "CommonRoutines.h"
+#include "OutputText.h"
+#include "TRANS_BASE2.h"
+
+namespace {
+
+const double kDegreesToRadians = 0.017453;
+
+void ReplaceEvery(std::wstring& text, const std::wstring& from, const std::wstring& to)
+{
+  replaceAll(text, from, to);
+}
+
+// The drawing's text codes as the writers expect them: the drawing's own
+// Unicode escapes stay "\u" codes, every other backslash is doubled.
+std::wstring RewriteText(const std::wstring& source)
+{
+  std::wstring t = source;
+  ReplaceEvery(t, L"%2Edwg", L".dwg");
+  ReplaceEvery(t, L"%2Edxf", L".dxf");
+  ReplaceEvery(t, L"%2Edgn", L".dgn");
+  ReplaceEvery(t, L"\\'", L"'");
+  ReplaceEvery(t, L"\\\"", L"\"");
+  ReplaceEvery(t, L"''", L"\"");
+  ReplaceEvery(t, L"\\(", L"(");
+  ReplaceEvery(t, L"\\)", L")");
+  ReplaceEvery(t, L"\\U+", L"**u");
+  ReplaceEvery(t, L"\\", L"\\\\");
+  ReplaceEvery(t, L"**u", L"\\u");
+  ReplaceEvery(t, L"**'", L"\\'");
+  ReplaceEvery(t, L"**\"", L"\\\"");
+  ReplaceEvery(t, L"\\\\M+19900", L"\\u2122");
+  return t;
+}
+
+std::string AsciiLower(std::string text)
+{
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+OdString LowerCopy(const OdString& text)
+{
+  OdString lower = text;
+  lower.makeLower();
+  return lower;
+}
+
+} // namespace
+
+DrawFont* TRANS_BASE2::SetFont(std::string& name, const std::string& style, double size)
+{
+  try {
+    if (LowerCopy(utf8ToOdString(name)) == OdString(L"txt"))
+      name = std::string(defaultFont.c_str());
+    if (currentFont != nullptr && currentFont->name == name && currentFont->size == size)
+      return currentFont;
+    if (currentFonts == nullptr)
+      return nullptr;
+    for (DrawFont& font : *currentFonts) {
+      if (font.name == name && font.size == size)
+        return &font;
+    }
+    DrawFont font;
+    font.name = name;
+    font.style = style;
+    font.size = size;
+    currentFonts->push_back(std::move(font));
+    return &currentFonts->back();
+  } catch (...) {
+    logMessage("Error in SetFont");
+    return nullptr;
+  }
+}
+
+int TRANS_BASE2::AddText(const TextDescription& d)
+{
+  try {
+    if (inNode)
+      return 0;
+    const double h = d.height * coordinateFactor;
+    if (minTextHeight > h)
+      return 0;
+    // Links to referenced drawings are not text.
+    const std::string lower = AsciiLower(odStringToUtf8(d.text));
+    if (lower.rfind("xref", 0) == 0 && lower.find(".dwg", 4) != std::string::npos)
+      return 0;
+    if (d.text.isEmpty())
+      return 0;
+
+    SyncColor();
+    SetAttributes();
+
+    std::string fontName;
+    if (d.fontName.empty()) {
+      fontName = std::string(defaultFont.c_str());
+    } else {
+      const OdString key = LowerCopy(utf8ToOdString(d.fontName));
+      const auto found = fontMap.find(key);
+      fontName = found != fontMap.end() ? odStringToUtf8(found->second.target) : d.fontName;
+    }
+    trimWhitespace(fontName);
+    if (isDebugMode())
+      std::cout << "     Using Font Name: " << fontName << std::endl;
+
+    const std::wstring rewritten = RewriteText(d.text.toStdWString());
+    const double x0 = d.position.x * coordinateFactor;
+    const double y0 = d.position.y * coordinateFactor;
+    UpdateExtents(true, x0, y0);
+
+    currentFont = SetFont(fontName, d.fontStyle, h);
+    if (currentFont == nullptr)
+      return 0;
+    DrawText text;
+    text.position = DrawPoint(x0, y0);
+    text.text = OdString(rewritten);
+    text.tag = attributeTag;
+    text.hidden = tagHidden;
+    text.rotation = d.rotation;
+    text.widthFactor = d.widthFactor;
+    text.handle = entityHandle;
+    text.blockHandle = blockHandle;
+    text.className = entityClass;
+    text.bold = d.bold;
+    text.italic = d.italic;
+    text.decoration = d.decoration;
+    text.marker = d.marker;
+    currentFont->texts.push_back(std::move(text));
+
+    // The far corner of the text, estimated: a dot counts half a character and
+    // only the first paragraph counts for the width.
+    const std::string utf8 = utf32ToUtf8(rewritten);
+    long dots = static_cast<long>(std::count(utf8.begin(), utf8.end(), '.'));
+    const size_t paragraph = rewritten.find(L"\\P");
+    long length;
+    if (paragraph == std::wstring::npos) {
+      length = static_cast<long>(rewritten.size());
+      dots = std::min(dots, length);
+    } else {
+      length = static_cast<long>(paragraph);
+    }
+    const long k = static_cast<long>(length - dots / 2.0);
+    const double a = d.rotation * kDegreesToRadians;
+    const double f = d.heightFactor != 0.0 ? d.widthFactor / d.heightFactor : d.widthFactor;
+    const double X = x0 + 0.6 * coordinateFactor * (0.8 * h * f * std::sin(a) + 0.67 * h * f * k * std::cos(a));
+    const double Y = y0 + 0.6 * coordinateFactor * (0.8 * h * f * std::cos(a) + 0.67 * h * f * k * std::sin(a));
+    UpdateExtents(true, X, Y);
+  } catch (...) {
+    // A text that cannot be recorded is dropped without a message.
+  }
+  return 0;
+}
+
+int TRANS_BASE2::AddRoomLabel(const DrawRoomLabel& label)
+{
+  DrawRoomLabel copy = label;
+  copy.point = DrawPoint(label.point.x * coordinateFactor, label.point.y * coordinateFactor);
+  copy.secondPoint = DrawPoint(label.secondPoint.x * coordinateFactor, label.secondPoint.y * coordinateFactor);
+  copy.origin = copy.point;
+  roomLabels.push_back(copy);
+  return 0;
+}
+
+void TRANS_BASE2::LoadTextStyles(const DeviceDatabase& database)
+{
+  textStyleFonts.clear();
+  for (const DeviceTextStyle& style : database.TextStyles()) {
+    if (style.erased)
+      continue;
+    textStyleFonts.emplace(LowerCopy(style.name), style.fontFile); // the first entry of a name stays
+  }
+}
+
+bool TRANS_BASE2::LookupTextStyleFont(const OdString& styleName, OdString& fontFile) const
+{
+  const auto found = textStyleFonts.find(LowerCopy(styleName));
+  if (found == textStyleFonts.end())
+    return false;
+  fontFile = found->second;
+  return true;
+}
+
+int TRANS_BASE2::AddImage(const std::string& file, std::uint64_t widthPx, std::uint64_t heightPx,
+                          const std::vector<DrawPoint>& clip, std::uint8_t flag, double x1, double y1, double x2,
+                          double y2, double rotation)
+{
+  std::string imageFile = file;
+  bool temporary = flag != 0;
+  if (temporary)
+    MarkCreatedFile(file); // the bridge wrote this file for the run
+  if (y1 > y2) {
+    // An image placed upside down is stored flipped. The flip goes into a new
+    // file of the output folder: the drawing's own image is never rewritten.
+    std::string folder, base, extension;
+    splitPath(file, folder, base, extension);
+    const std::string copy = OutputFolder() + SafeFileNameForImage(base, extension);
+    std::string target = copy;
+    convertRasterFile(file, target);
+    if (fileExists(copy, false)) {
+      MarkCreatedFile(copy);
+      AddTemporaryFile(copy);
+      imageFile = copy;
+      temporary = true;
+    }
+    std::swap(y1, y2);
+  }
+  SetPathAttributes(false);
+  DrawImage image;
+  image.SetFile(imageFile, widthPx, heightPx, rotation);
+  image.corner1 = DrawPoint(x1, y1);
+  image.corner2 = DrawPoint(x2, y2);
+  image.flag = temporary;
+  if (!clip.empty()) {
+    for (const DrawPoint& p : clip)
+      UpdateExtents(true, p.x, p.y);
+  } else {
+    UpdateExtents(false, image.corner1.x, image.corner1.y);
+    UpdateExtents(false, image.corner2.x, image.corner2.y);
+  }
+  if (widthPx > 0 && heightPx > 0) {
+    const double sx = (x2 - x1) / static_cast<double>(widthPx);
+    const double sy = (y2 - y1) / static_cast<double>(heightPx);
+    image.scale = sx < sy ? sx : sy;
+  }
+  image.SetClip(clip);
+  SetPathAttributes(false);
+  if (currentImages != nullptr)
+    currentImages->push_back(std::move(image));
+  return 0;
+}
+
+std::string TRANS_BASE2::SafeFileNameForImage(const std::string& base, const std::string& extension)
+{
+  ++flippedImageCount;
+  std::string folder, name, ext;
+  splitPath(odStringToUtf8(outputFileName), folder, name, ext);
+  const std::string stem = (name.empty() ? std::string("image") : name) + "_" + base + "_flipped" +
+                           std::to_string(flippedImageCount);
+  return SafeFileName(stem + (extension.empty() ? std::string(".png") : "." + extension));
+}

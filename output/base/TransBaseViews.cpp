@@ -1,0 +1,381 @@
+// Views: definition, frame, saving the extents, the drawing reset, fitting the
+// collected records into the canvas, and the coordinate text of the writers.
+#include <cmath>
+#include <iostream>
+
+#include "CommonRoutines.h"
+#include "OutputText.h"
+#include "TRANS_BASE2.h"
+
+namespace {
+
+void ClearPathPointers(TRANS_BASE2& d)
+{
+  d.currentPolylines = nullptr;
+  d.currentLines = nullptr;
+  d.currentArcs = nullptr;
+  d.currentPoints = nullptr;
+  d.currentFills = nullptr;
+  d.currentEllipses = nullptr;
+  d.currentFonts = nullptr;
+  d.currentImages = nullptr;
+  d.currentFont = nullptr;
+}
+
+void ClearLayers(std::list<DrawLayer>& layers)
+{
+  for (DrawLayer& layer : layers) {
+    for (DrawPath& path : layer.paths)
+      path.Clear();
+  }
+  layers.clear();
+}
+
+std::ostream& PrintBox(std::ostream& out, const DrawBox& box)
+{
+  return out << box.minX << "/" << box.minY << "  " << box.maxX << "/" << box.maxY;
+}
+
+DrawPoint Transform(const DrawPoint& p, double s, double ox, double oy)
+{
+  return DrawPoint(p.x * s + ox, p.y * s + oy);
+}
+
+} // namespace
+
+int TRANS_BASE2::DefineView(const OdString& name, int kind)
+{
+  traceOdString("DefineView", name);
+  if (currentView != nullptr && currentView->name.iCompare(name) == 0)
+    return 0;
+  bool matched = false;
+  for (DrawView& view : views) {
+    if (view.name == name) {
+      currentView = &view;
+      currentPath = nullptr;
+      matched = true;
+    }
+  }
+  if (!matched) {
+    DrawView view;
+    view.name = name;
+    view.kind = kind;
+    views.push_back(std::move(view));
+    currentView = &views.back();
+    currentLayer = nullptr;
+    currentPath = nullptr;
+    ClearPathPointers(*this);
+    pathColor = -1;
+    savedLayer = nullptr;
+    savedPath = nullptr;
+    allExtentsRestart = true;
+    viewExtentsRestart = true;
+    lastLayerName.empty();
+  }
+  return 1;
+}
+
+void TRANS_BASE2::SetViewFrame(double minX, double minY, double maxX, double maxY)
+{
+  frameMinX = minX;
+  frameMinY = minY;
+  frameMaxX = maxX;
+  frameMaxY = maxY;
+  frameSet = true;
+}
+
+int TRANS_BASE2::SaveViewSettings(const OdString&)
+{
+  if (currentView != nullptr) {
+    if (frameSet)
+      currentView->frame.SetCorners(frameMinX, frameMinY, frameMaxX, frameMaxY);
+    currentView->frameSet = frameSet ? 1 : 0;
+    currentView->extents = allExtents;
+    currentView->viewBox = viewExtents;
+    allExtentsRestart = true;
+    viewExtentsRestart = true;
+  }
+  frameSet = false;
+  return 1;
+}
+
+bool TRANS_BASE2::GetCurrentViewFrame(double& minX, double& minY, double& maxX, double& maxY) const
+{
+  if (currentView == nullptr || currentView->frameSet == 0)
+    return false;
+  minX = currentView->frame.minX;
+  minY = currentView->frame.minY;
+  maxX = currentView->frame.maxX;
+  maxY = currentView->frame.maxY;
+  return true;
+}
+
+int TRANS_BASE2::ClearDrawing()
+{
+  for (DrawView& view : views) {
+    ClearLayers(view.layers);
+    for (DrawGroup& group : view.groups)
+      ClearLayers(group.layers);
+    view.groups.clear();
+  }
+  views.clear();
+  currentView = nullptr;
+  try {
+    lastLayerName.empty();
+    ClearPathPointers(*this);
+    currentColor = -1;
+    inGroup = false;
+    currentLayer = nullptr;
+    currentPath = nullptr;
+    currentGroup = nullptr;
+    savedLayer = nullptr;
+    savedPath = nullptr;
+    SetColor(7);
+    layerName.empty();
+    allExtentsRestart = true;
+    viewExtentsRestart = true;
+    recentLineCount = 0;
+    pathColor = -1;
+    inNode = false;
+    frameSet = false;
+    currentLineType = OdString(L"CONTINUOUS");
+  } catch (...) {
+  }
+  return 0;
+}
+
+int TRANS_BASE2::FitAndOutputDrawing(bool firstConversion)
+{
+  const double W = static_cast<double>(outputWidth);
+  const double H = static_cast<double>(outputHeight);
+  const bool debug = isDebugMode();
+  for (DrawView& view : views) {
+    traceAnsiString("View", OdAnsiString(view.name));
+    // A view is fitted once: fitting it again would apply the scale twice.
+    if (view.fitted)
+      continue;
+    if (debug) {
+      std::cout << "       Extents: ";
+      PrintBox(std::cout, view.extents) << std::endl;
+    }
+    if (view.extents.IsEmpty()) {
+      // Nothing was drawn: there is nothing to place on the canvas.
+      view.fitted = true;
+      continue;
+    }
+    const double DX = view.extents.maxX - view.extents.minX;
+    const double DY = view.extents.maxY - view.extents.minY;
+    // An axis without extent sets no limit; a view without any extent (one
+    // point) keeps its size and is only centred.
+    double S;
+    const double SX = DX > 0.0 ? W / DX : 0.0;
+    const double SY = DY > 0.0 ? H / DY : 0.0;
+    if (DX > 0.0 && DY > 0.0)
+      S = SY > SX ? SX : SY;
+    else if (DX > 0.0)
+      S = SX;
+    else if (DY > 0.0)
+      S = SY;
+    else
+      S = 1.0;
+    if (!std::isfinite(S) || S <= 0.0)
+      S = 1.0;
+    if (debug)
+      std::cout << "Scale: " << S << std::endl;
+
+    const double CX = (view.extents.minX + view.extents.maxX) / 2.0;
+    const double CY = (view.extents.minY + view.extents.maxY) / 2.0;
+    const double LLX = CX - DX * S / 2.0;
+    const double LLY = CY - DY * S / 2.0;
+    const double LLX2 = W / 2.0 - DX * S / 2.0;
+    const double LLY2 = H / 2.0 - DY * S / 2.0;
+    if (debug) {
+      std::cout << "DX: " << DX << "    DY: " << DY << std::endl;
+      std::cout << "SX: " << SX << "    SY: " << SY << std::endl;
+      std::cout << std::endl << "Existing Frame" << std::endl;
+      std::cout << "CX: " << CX << "    CY: " << CY << std::endl;
+      std::cout << "LLX: " << LLX << "    LLY: " << LLY << std::endl;
+      std::cout << std::endl << "Recentered Frame" << std::endl;
+      std::cout << "CX: " << W / 2.0 << "    CY: " << H / 2.0 << std::endl;
+      std::cout << "LLX: " << LLX2 << "    LLY: " << LLY2 << std::endl;
+    }
+    const double OX = LLX2 - view.extents.minX * S;
+    const double OY = LLY2 - view.extents.minY * S;
+
+    ScaleLayers(view.layers, S, OX, OY);
+    for (DrawGroup& group : view.groups)
+      ScaleLayers(group.layers, S, OX, OY);
+    if (&view == currentView || currentView == nullptr) {
+      for (ViewportBox& box : viewportBoxes) {
+        const DrawPoint a = Transform(DrawPoint(box.minX, box.minY), S, OX, OY);
+        const DrawPoint b = Transform(DrawPoint(box.maxX, box.maxY), S, OX, OY);
+        box = ViewportBox{a.x, a.y, b.x, b.y};
+      }
+    }
+    // Room labels live for the whole run; each fit places them from their
+    // original position, so the scale of an earlier view is never applied again.
+    for (DrawRoomLabel& label : roomLabels)
+      label.point = Transform(label.origin, S, OX, OY);
+
+    const DrawBox before = view.viewBox;
+    view.extents.SetCorners(LLX2, LLY2, LLX2 + DX * S, LLY2 + DY * S);
+    if (debug) {
+      std::cout << "       Extents: ";
+      PrintBox(std::cout, view.extents) << std::endl;
+      std::cout << "       ViewBox: ";
+      PrintBox(std::cout, before) << std::endl;
+    }
+    view.viewBox = view.extents;
+    if (debug) {
+      std::cout << "       ViewBox: ";
+      PrintBox(std::cout, view.viewBox) << std::endl;
+    }
+    viewExtents = view.viewBox;
+    view.fitted = true;
+  }
+  return OutputDrawing(firstConversion);
+}
+
+void TRANS_BASE2::ScaleLayers(std::list<DrawLayer>& layers, double s, double ox, double oy)
+{
+  for (DrawLayer& layer : layers) {
+    for (DrawPath& path : layer.paths) {
+      if (!path.polylines.empty()) {
+        try { ScalePolylines(path.polylines, s, ox, oy); } catch (...) { logMessage("Error Scaling Polylines"); }
+      }
+      if (!path.lines.empty()) {
+        try { ScaleLines(path.lines, s, ox, oy); } catch (...) { logMessage("Error Scaling Lines"); }
+      }
+      if (!path.images.empty()) {
+        try { ScaleImages(path.images, s, ox, oy); } catch (...) { logMessage("Error Scaling Images"); }
+      }
+      if (!path.fills.empty()) {
+        try { ScalePolylines(path.fills, s, ox, oy); } catch (...) { logMessage("Error Scaling Fills"); }
+      }
+      if (!path.fonts.empty()) {
+        try { ScaleTexts(path.fonts, s, ox, oy); } catch (...) { logMessage("Error Scaling Fonts/Text"); }
+      }
+      if (!path.points.empty()) {
+        try { ScalePoints(path.points, s, ox, oy); } catch (...) { logMessage("Error Scaling Points"); }
+      }
+      if (!path.arcs.empty()) {
+        try { ScaleArcs(path.arcs, s, ox, oy); } catch (...) { logMessage("Error Scaling Arcs"); }
+      }
+      if (!path.ellipses.empty()) {
+        try { ScaleEllipses(path.ellipses, s, ox, oy); } catch (...) { logMessage("Error Scaling Ellipses"); }
+      }
+    }
+  }
+}
+
+bool TRANS_BASE2::ScalePolylines(std::vector<DrawPolyShape>& list, double s, double ox, double oy)
+{
+  bool changed = false;
+  for (DrawPolyShape& poly : list) {
+    for (DrawPoint& p : poly.points) {
+      p = Transform(p, s, ox, oy);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+bool TRANS_BASE2::ScaleLines(std::vector<DrawLineShape>& list, double s, double ox, double oy)
+{
+  for (DrawLineShape& line : list) {
+    line.start = Transform(line.start, s, ox, oy);
+    line.end = Transform(line.end, s, ox, oy);
+  }
+  return !list.empty();
+}
+
+bool TRANS_BASE2::ScaleImages(std::vector<DrawImage>& list, double s, double ox, double oy)
+{
+  for (DrawImage& image : list) {
+    image.corner1 = Transform(image.corner1, s, ox, oy);
+    image.corner2 = Transform(image.corner2, s, ox, oy);
+    image.scale *= s;
+    if (image.clip.size() >= 2) {
+      for (DrawPoint& p : image.clip)
+        p = Transform(p, s, ox, oy);
+    }
+  }
+  return !list.empty();
+}
+
+bool TRANS_BASE2::ScaleTexts(std::list<DrawFont>& list, double s, double ox, double oy)
+{
+  bool changed = false;
+  for (DrawFont& font : list) {
+    if (font.texts.empty())
+      continue;
+    font.size *= s;
+    for (DrawText& text : font.texts)
+      text.position = Transform(text.position, s, ox, oy);
+    changed = true;
+  }
+  return changed;
+}
+
+bool TRANS_BASE2::ScalePoints(std::vector<DrawPoint>& list, double s, double ox, double oy)
+{
+  for (DrawPoint& p : list)
+    p = Transform(p, s, ox, oy);
+  return !list.empty();
+}
+
+bool TRANS_BASE2::ScaleArcs(std::vector<DrawArcShape>& list, double s, double ox, double oy)
+{
+  for (DrawArcShape& arc : list) {
+    arc.centre = Transform(arc.centre, s, ox, oy);
+    arc.radius *= s;
+  }
+  return !list.empty();
+}
+
+bool TRANS_BASE2::ScaleEllipses(std::vector<DrawEllipseShape>& list, double s, double ox, double oy)
+{
+  for (DrawEllipseShape& e : list) {
+    e.centre = Transform(e.centre, s, ox, oy);
+    e.majorRadius *= s;
+    if (e.kind == kShapeEllipse)
+      e.minorRadius *= s;
+  }
+  return !list.empty();
+}
+
+namespace {
+
+std::string CoordinateText(double v, int decimals)
+{
+  std::string text = FormatFixed(v, decimals);
+  if (text.find(".00") != std::string::npos)
+    text.resize(text.size() - 3);
+  else if (!text.empty() && text.back() == '0')
+    text.pop_back();
+  if (!text.empty() && text.back() == '.')
+    text.pop_back();
+  return text;
+}
+
+} // namespace
+
+const std::string& TRANS_BASE2::p2x(double v)
+{
+  try {
+    p2xText = CoordinateText(v, precision);
+  } catch (...) {
+    logMessage("Error in p2x");
+  }
+  return p2xText;
+}
+
+const std::string& TRANS_BASE2::p2y(double v)
+{
+  try {
+    p2yText = CoordinateText(v, precision);
+  } catch (...) {
+    logMessage("Error in p2y");
+  }
+  return p2yText;
+}

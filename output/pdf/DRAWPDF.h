@@ -1,0 +1,99 @@
+#pragma once
+// DRAWPDF: the output device of format 1007. One PDF document per run, one
+// page per converted layout or view; the PDF writing kit writes the file,
+// compresses the content and embeds the TrueType fonts the text uses.
+//
+// Topics: document, pages and layers (PdfDocumentOutput.cpp); colours, widths,
+// dash patterns and the path writers (PdfPathOutput.cpp); text, fonts and
+// images (PdfTextOutput.cpp).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OdString.h"
+#include "PDFWriter.h"
+#include "TRANS_BASE2.h"
+
+// Name of the drawing's continuous line type; lines of this type are drawn
+// solid. "CONTINUOUS" until BeginOutput reads the drawing's own record.
+extern OdString continuousLineType;
+
+// The largest page side a PDF reader has to accept (ISO 32000-1, Annex C).
+const double kPdfMaximumPageSide = 14400.0;
+
+class DRAWPDF : public TRANS_BASE2
+{
+public:
+  DRAWPDF();
+  ~DRAWPDF() override;
+
+  // ---- Hooks ---------------------------------------------------------------
+  int BeginOutput() override;
+  int EndOutput() override;
+  int OutputDrawing(bool firstConversion) override;
+  bool SupportsEllipses() const override { return false; }
+  int GetDefaultExtension(OdString& name) override;
+  void FinishHeader() override {}
+  int ClearHyperlink() override { return 0; }
+  double LineWidthFromLineweight(int viewport, bool weighted, double lineweight) override;
+  bool MayAddColors() const override { return true; }
+  int GetFormatCode() const override { return 1007; }
+
+  // ---- Document, pages and layers -----------------------------------------
+  int ResetFile();
+  int WriteTrailer();
+  int LabelLayers();
+  int OutputPages();
+  int OutputLayers(std::list<DrawLayer>& layers, bool background);
+
+  // ---- Colours, widths and dash patterns ----------------------------------
+  void SelectPathColor(int color);
+  int SetGraphicOptions(unsigned red, unsigned green, unsigned blue, double strokeWidth);
+  void SetStrokeWidth(double width);
+  bool GrayLevel(unsigned red, unsigned green, unsigned blue, unsigned& gray) const;
+  void SetDash(const OdString& lineType, double lineTypeScale);
+  bool DashPattern(const OdString& lineType, std::vector<double>& dashes, double halfScale);
+
+  // ---- Path writers (each returns whether it drew something) --------------
+  bool OutputFills(std::vector<DrawPolyShape>& fills);
+  bool OutputPath(std::vector<DrawPolyShape>& polylines);
+  bool OutputLines(std::vector<DrawLineShape>& lines);
+  bool OutputArcs(std::vector<DrawArcShape>& arcs);
+  bool OutputCircles(std::vector<DrawEllipseShape>& ellipses);
+
+  // ---- Text, fonts and images ----------------------------------------------
+  bool OutputFonts(std::list<DrawFont>& fonts);
+  bool OutputText(std::vector<DrawText>& texts, const std::string& fontName, double size);
+  bool SetPdfFont(OdString& name, bool bold, bool italic);
+  void ReportMissingFont(const OdString& fontFile);
+  int OutputImages(std::vector<DrawImage>& images);
+
+  // ---- State -----------------------------------------------------------------
+  struct FontCacheEntry
+  {
+    OdString name;
+    PDFUsedFont* font = nullptr;
+  };
+
+  std::unique_ptr<PDFWriter> pdfWriter;
+  std::unique_ptr<PDFPage> pdfPage;
+  PDFUsedFont* pdfFont = nullptr;
+  PageContentContext* pageContext = nullptr;
+  std::vector<std::string> imageFilesToDelete;
+  std::vector<FontCacheEntry> fontCache;
+  PageContentContext::GraphicOptions fillOptions{PageContentContext::eFill, PageContentContext::eRGB, 0, 1.0, false};
+  PageContentContext::GraphicOptions strokeOptions{PageContentContext::eStroke, PageContentContext::eRGB, 0, 1.0,
+                                                   false};
+  unsigned pathRed = 0;
+  unsigned pathGreen = 0;
+  unsigned pathBlue = 0;
+  OdString dashLineType;
+  double worldScale = 1.0;
+  std::vector<OdString> missingFonts;
+
+private:
+  // The kit's font for a file, cached under the lookup name.
+  bool UseFontFile(const OdString& lookupName, const std::string& path);
+  void SetFillAndStrokeColor();
+};

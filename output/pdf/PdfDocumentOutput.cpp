@@ -1,0 +1,398 @@
+// DRAWPDF: construction, hooks, the document and its pages and layers.
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+
+#include "CommonRoutines.h"
+#include "DRAWPDF.h"
+#include "OutputText.h"
+
+OdString continuousLineType("CONTINUOUS");
+
+namespace
+{
+const char* const kStrokeFontNames[] = {"SIVAN", "SIVAN_M", "HEBREW", "HEBTXT", "HEBTXTN", "MIRYM",
+                                        "MIRY",  "MICHAL_M", "MICHAL", "HTXT",   "SP90",    "RM90"};
+
+// Letters of the Latin-1 range reduced to plain ASCII for layer names in
+// trace lines; 0 means the character stays.
+char plainLetter(OdChar c)
+{
+  if (c >= 192 && c <= 197) return 'A';
+  if (c == 199) return 'C';
+  if (c >= 200 && c <= 203) return 'E';
+  if (c >= 204 && c <= 207) return 'I';
+  if (c == 208) return 'D';
+  if (c == 209) return 'N';
+  if (c >= 210 && c <= 214) return 'O';
+  if (c == 215) return 'x';
+  if (c >= 217 && c <= 220) return 'U';
+  if (c == 221) return 'Y';
+  if (c == 222) return 'P';
+  if (c >= 224 && c <= 229) return 'a';
+  if (c == 231) return 'c';
+  if (c >= 232 && c <= 235) return 'e';
+  if (c >= 236 && c <= 239) return 'i';
+  if (c == 240) return 'o';
+  if (c == 241) return 'n';
+  if (c >= 242 && c <= 246) return 'o';
+  if (c == 247) return '_';
+  if (c >= 249 && c <= 252) return 'u';
+  if (c == 253 || c == 255) return 'y';
+  if (c == 254) return 'p';
+  return 0;
+}
+
+std::wstring displayLayerName(std::wstring text)
+{
+  replaceAll(text, L"\\U+", L"\\u");
+  const std::wstring blanks = L" #&()-.$[]|?@!%^*{}";
+  std::wstring out;
+  for (wchar_t c : text)
+  {
+    if (blanks.find(c) != std::wstring::npos)
+      out += L'_';
+    else if (c == 198)
+      out += L"AE";
+    else if (c == 223)
+      out += L"SS";
+    else if (c == 230)
+      out += L"ae";
+    else if (c == 216)
+      out += L"OE";
+    else if (c == 248)
+      out += L"oe";
+    else if (c >= 160 && c <= 191)
+      out += L'_';
+    else if (c >= 192 && c <= 255 && plainLetter(c))
+      out += static_cast<wchar_t>(plainLetter(c));
+    else
+      out += c;
+  }
+  replaceAll(out, L"__", L"_");
+  return out;
+}
+} // namespace
+
+DRAWPDF::DRAWPDF()
+{
+  SetGroupBlocks(false);
+  outputBaseName.empty();
+  outputWidth = 2500;
+  outputHeight = 2500;
+  outputSizeSet = true;
+  coordinateFactor = 1.0;
+  minLineWidth = 0.0;
+  ResetFile();
+  for (const char* name : kStrokeFontNames)
+    strokeFonts.push_back(OdString(name));
+}
+
+DRAWPDF::~DRAWPDF()
+{
+  // The page and its content belong to the writer's document; both go first.
+  pageContext = nullptr;
+  pdfPage.reset();
+  pdfWriter.reset();
+}
+
+int DRAWPDF::ResetFile()
+{
+  try
+  {
+    traceMessage("In ResetFile PDF");
+    minSegment = 1.0 / std::pow(10.0, precision);
+    SetLayerName(OdString("0"));
+    SetColor(7);
+    SetBackgroundColor(255);
+    selectedColor = -1;
+    currentColor = -1;
+    currentFont = nullptr;
+    currentPolylines = nullptr;
+    currentArcs = nullptr;
+    currentLines = nullptr;
+    currentFills = nullptr;
+    currentEllipses = nullptr;
+    currentFonts = nullptr;
+    allExtentsRestart = true;
+    dashLineType.empty();
+    pathRed = pathGreen = pathBlue = 0;
+    traceMessage("Exit ResetFile PDF");
+  }
+  catch (...)
+  {
+    logMessage("Error in PDF ResetFile");
+  }
+  return 0;
+}
+
+int DRAWPDF::GetDefaultExtension(OdString& name)
+{
+  SetOutputBaseName(name);
+  name += ".pdf";
+  return 0;
+}
+
+int DRAWPDF::BeginOutput()
+{
+  OdString continuousName;
+  if (drawingDatabase && drawingDatabase->ContinuousLineTypeName(continuousName) && !continuousName.isEmpty())
+    continuousLineType = continuousName;
+  traceOdString("Create PDF File", outputFileName);
+  // The name goes to the file system as the UTF-8 the user gave: a single-byte
+  // form would write a name other than the one asked for.
+  const std::string path = odStringToUtf8(outputFileName);
+  traceString("Creeate new PDF Drawing", path);
+  pdfWriter.reset(new PDFWriter);
+  // The kit's own log is a diagnostic: written beside the PDF only while the
+  // debug switch is on, never on an unattended run.
+  LogConfiguration log(isDebugMode(), true, path + ".log");
+  if (pdfWriter->StartPDF(path, ePDFVersion13, log, PDFCreationSettings(true, true)) != eSuccess)
+  {
+    logMessageString("Error Starting PDF File", path);
+    pdfWriter.reset();
+    return 1;
+  }
+  return 0;
+}
+
+int DRAWPDF::EndOutput()
+{
+  traceMessage("Save PDF File");
+  if (!pdfWriter || pdfWriter->EndPDF() != eSuccess)
+    logMessage("Error Ending PDF File");
+  traceMessage("Cleanup PDF File");
+  pageContext = nullptr;
+  pdfPage.reset();
+  pdfWriter.reset();
+  fontCache.clear();
+  pdfFont = nullptr;
+  while (!imageFilesToDelete.empty())
+  {
+    const std::string file = imageFilesToDelete.back();
+    imageFilesToDelete.pop_back();
+    // Only images this run wrote itself; a drawing's own image stays.
+    if (createdFiles.count(file) == 0)
+      continue;
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+  }
+  return 0;
+}
+
+int DRAWPDF::OutputDrawing(bool)
+{
+  return WriteTrailer();
+}
+
+int DRAWPDF::WriteTrailer()
+{
+  traceMessage("Calculate Model to World Transform");
+  double pdftoworld = 1.0;
+  double fminX, fminY, fmaxX, fmaxY;
+  if (GetCurrentViewFrame(fminX, fminY, fmaxX, fmaxY))
+  {
+    const double frameWidth = std::fabs(fmaxX - fminX), frameHeight = std::fabs(fmaxY - fminY);
+    const double viewWidth = std::fabs(viewExtents.maxX - viewExtents.minX);
+    const double viewHeight = std::fabs(viewExtents.maxY - viewExtents.minY);
+    const double ratioX = viewWidth / frameWidth, ratioY = viewHeight / frameHeight;
+    pdftoworld = (ratioY > ratioX) ? ratioX : ratioY;
+    // A frame or drawing without width or height gives no scale; widths and
+    // dashes then keep the unscaled value instead of dividing by zero.
+    if (!std::isfinite(pdftoworld) || pdftoworld <= 0.0)
+      pdftoworld = 1.0;
+  }
+  traceDouble("pdftoworld", pdftoworld);
+  printMessageString("*** Trailer - pdftoworld", FormatNumber(pdftoworld));
+  worldScale = pdftoworld / 288.0;
+
+  traceMessage("Create PDF File Trailer");
+  LabelLayers();
+  traceMessage("  Output Entities");
+  OutputPages();
+  traceMessage("  Close File");
+  Close();
+  traceMessage("  Garbage Collection");
+  ClearDrawing();
+  return 0;
+}
+
+int DRAWPDF::LabelLayers()
+{
+  if (!currentView)
+    return 0;
+  // The layers of block groups are labelled too: the selection lists are
+  // matched against these texts, and an unlabelled layer would never be drawn.
+  std::vector<std::list<DrawLayer>*> lists{&currentView->layers};
+  for (DrawGroup& group : currentView->groups)
+    lists.push_back(&group.layers);
+  for (std::list<DrawLayer>* layers : lists)
+    for (DrawLayer& layer : *layers)
+    {
+      std::string trimmed = odStringToUtf8(layer.name);
+      trimWhitespace(trimmed);
+      layer.nameText = trimmed;
+      layer.displayName = OdString(displayLayerName(OdString(trimmed).toStdWString()));
+    }
+  return 0;
+}
+
+int DRAWPDF::OutputPages()
+{
+  if (!pdfWriter)
+  {
+    logMessage("No PDF Document, View Ignored");
+    return 0;
+  }
+  for (DrawView& view : views)
+  {
+    SetExtentsFromView(view);
+    if (IsViewEmpty(view))
+    {
+      logMessageOdString("Empty View, Ignored", view.name);
+      continue;
+    }
+    std::int64_t outW = 0, outH = 0;
+    double width, height;
+    if (GetOutputSize(outW, outH))
+    {
+      width = static_cast<double>(outW);
+      height = static_cast<double>(outH);
+    }
+    else
+    {
+      width = ViewExtentsWidth();
+      height = ViewExtentsHeight();
+    }
+    if (!std::isfinite(width) || !std::isfinite(height) || height <= 3 || width <= 3)
+    {
+      logMessageOdString("Empty View, Ignored", view.name);
+      continue;
+    }
+    // Small pages get finer dashes and widths. The reduction belongs to this
+    // page alone: the configured dash scale is restored after it, so a later
+    // page is not reduced again on top of this one.
+    const double configuredDashScale = dashScale;
+    if (std::min(width, height) < 2500.0)
+      dashScale = configuredDashScale * std::min(width, height) / 2500.0;
+
+    // A page side above the PDF limit is not cut: the whole page, margin
+    // included, is scaled down to fit, so nothing of the drawing is lost.
+    double m = margin > 0 ? margin : 0;
+    if (2 * m >= kPdfMaximumPageSide / 2)
+      m = 0;
+    const double room = kPdfMaximumPageSide - 2 * m;
+    double fit = 1.0;
+    if (width > room || height > room)
+    {
+      if (width > kPdfMaximumPageSide)
+        logMessageULong("PDF Page Width greater than 14400, set to 14400", static_cast<unsigned long>(width));
+      if (height > kPdfMaximumPageSide)
+        logMessageULong("PDF Page Height greater than 14400, set to 14400", static_cast<unsigned long>(height));
+      fit = std::min(room / width, room / height);
+    }
+    const double pageWidth = width * fit, pageHeight = height * fit;
+
+    traceOdString("View Name", view.name);
+    traceMessage("Add new page");
+    pdfPage.reset(new PDFPage);
+    pageContext = pdfWriter->StartPageContentContext(pdfPage.get());
+    if (!pageContext)
+    {
+      logMessage("Error Adding PDF Page");
+      pdfPage.reset();
+      dashScale = configuredDashScale;
+      continue;
+    }
+    pdfPage->SetMediaBox(PDFRectangle(-m, -m, pageWidth + m, pageHeight + m));
+    dashLineType.empty();
+    pageContext->J(0);
+    pageContext->j(2);
+    if (fit < 1.0)
+    {
+      pageContext->q();
+      pageContext->cm(fit, 0, 0, fit, 0, 0);
+    }
+
+    int background = backgroundColor;
+    if (background < 0 || background >= static_cast<int>(colorTable.size()))
+      background = 7;
+    const DrawColor& bg = colorTable[background];
+    if (!bg.Equals(255, 255, 255))
+      pageContext->DrawRectangle(0, 0, width, height,
+                                 PageContentContext::GraphicOptions(
+                                   PageContentContext::eFill, PageContentContext::eRGB,
+                                   (static_cast<unsigned long>(bg.red & 0xFF) << 16) | ((bg.green & 0xFF) << 8) |
+                                     (bg.blue & 0xFF)));
+
+    // Everything of the background pass (images, fills) lies under the
+    // foreground pass (text, lines, arcs, circles).
+    for (bool backgroundPass : {true, false})
+    {
+      OutputLayers(view.layers, backgroundPass);
+      for (DrawGroup& group : view.groups)
+        OutputLayers(group.layers, backgroundPass);
+    }
+
+    if (fit < 1.0)
+      pageContext->Q();
+    pdfWriter->EndPageContentContext(pageContext);
+    if (pdfWriter->WritePage(pdfPage.get()) != eSuccess)
+      logMessage("Error Writing PDF Page");
+    pageContext = nullptr;
+    pdfPage.reset();
+    dashScale = configuredDashScale;
+  }
+  return 0;
+}
+
+int DRAWPDF::OutputLayers(std::list<DrawLayer>& layers, bool background)
+{
+  for (DrawLayer& layer : layers)
+  {
+    const std::string& name = layer.nameText;
+    bool written;
+    if (equalsIgnoreCase(name, "brwExtraLayerDoNotConvert"))
+      written = false;
+    else if (!onlyLayers.empty())
+      written = containsIgnoreCase(onlyLayers, name);
+    else if (!skipLayers.empty())
+      written = !containsIgnoreCase(skipLayers, name);
+    else
+    {
+      written = IsLayerVisible(OdString(name));
+      if (containsIgnoreCase(visibleLayers, name))
+        written = true;
+      if (containsIgnoreCase(hiddenLayers, name))
+        written = false;
+    }
+    if (!written)
+      continue;
+    traceString("Output Layer", odStringToUtf8(layer.displayName));
+    for (DrawPath& path : layer.paths)
+    {
+      SelectPathColor(path.color);
+      if (background)
+      {
+        if (!path.images.empty())
+          OutputImages(path.images);
+        if (!path.fills.empty())
+          OutputFills(path.fills);
+      }
+      else
+      {
+        if (!path.fonts.empty())
+          OutputFonts(path.fonts);
+        if (!path.polylines.empty())
+          OutputPath(path.polylines);
+        if (!path.lines.empty())
+          OutputLines(path.lines);
+        if (!path.arcs.empty())
+          OutputArcs(path.arcs);
+        if (!path.ellipses.empty())
+          OutputCircles(path.ellipses);
+      }
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// DRAWSIMPLESVG: the simplified SVG device (format 1018). For every non-empty
+// view it writes one stand-alone SVG file with the viewer SVG's frame and
+// coordinate system but only geometry, colour and text: no layer groups, no
+// handles, hyperlinks, rooms or per-entity rows, a short header and a flat body
+// of colour groups (images first, then per layer its fills, strokes and texts).
+//
+// Topics: device, hooks and file naming (SimpleSvgDevice.cpp); head, style
+// block, metadata, width classes and dash arrays (SimpleSvgDocument.cpp); body
+// and shape writers (SimpleSvgShapes.cpp); text and image writers
+// (SimpleSvgText.cpp).
+
+#include <cstdint>
+#include <list>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "TRANS_BASE2.h"
+
+class DRAWSIMPLESVG : public TRANS_BASE2
+{
+public:
+  DRAWSIMPLESVG();
+  ~DRAWSIMPLESVG() override = default;
+
+  // ---- Hooks ---------------------------------------------------------------
+  int OutputDrawing(bool firstConversion) override;
+  bool SupportsEllipses() const override { return true; }
+  int GetDefaultExtension(OdString& name) override;
+  void FinishHeader() override {}
+  // The simplified output carries no hyperlinks.
+  int SetHyperlink(const OdString& url, const OdString& name, int kind) override;
+  int ClearHyperlink() override;
+  double LineWidthFromLineweight(int viewport, bool weighted, double lineweight) override;
+  bool MayAddColors() const override { return true; }
+  int GetFormatCode() const override { return 1018; }
+
+  // ---- Device and files (SimpleSvgDevice.cpp) --------------------------------
+  int ResetFile();
+  int StandardizeLayerNames();
+  int BeginDocument();
+
+  // ---- Document (SimpleSvgDocument.cpp) -------------------------------------
+  void WriteHeader(const DrawView& view);
+  int WriteTrailer();
+  void BuildLineWidthClasses();
+  std::string LineWidthClassName(double width);
+  // Dash text of a line type at scale s ("%f" lengths); false without a
+  // database or a pattern of that name (ignoring case).
+  bool DashArray(const OdString& lineType, std::string& text, double scale);
+  // "sLW_" and the width as "%f" without trailing zeros, "." as "_".
+  static std::string WidthClassName(double width);
+
+  // ---- Body and shapes (SimpleSvgShapes.cpp) --------------------------------
+  int WriteDrawing(const DrawView& view, const OdString& fileName);
+  int OutputFill(std::vector<DrawPolyShape>& fills, double unused = 0.7);
+  int OutputPath(std::vector<DrawPolyShape>& polylines, int unused = 0);
+  int OutputLines(std::vector<DrawLineShape>& lines);
+  int OutputPoints(std::vector<DrawPoint>& points);
+  int OutputArcs(std::vector<DrawArcShape>& arcs);
+  bool OutputCircles(std::vector<DrawEllipseShape>& shapes);
+  bool OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double lineweight);
+
+  // ---- Texts and images (SimpleSvgText.cpp) ---------------------------------
+  int OutputFontGroups(std::list<DrawFont>& fonts, const std::string& blockHandle);
+  bool OutputTexts(std::vector<DrawText>& texts, const std::string& blockHandle, bool smallFont);
+  int OutputEmbeddedImages(std::vector<DrawImage>& images);
+  // The CSS font-family list of a font record (font name, requested name).
+  std::string FontFamilyList(const std::string& fontName, const std::string& requestedName) const;
+
+  // ======================================================================
+  std::ostream* outputStream = nullptr;
+  // Three random characters and, after the style block, "_" (uniqueIds only).
+  std::string idPrefix;
+  // Colour of the bucket being written.
+  std::string fillColor;
+  // Last number used by "lm_" and "lmclr_" ids; counts over the whole run.
+  std::int64_t elementCounter = 0;
+  // Output name without extension, fixed by the first output call.
+  OdString baseName;
+  int layoutCounter = 0;
+  int viewCounter = 0;
+  std::vector<OdString> layerNameList;
+  // The root always declares version 1.1; kept for the settings copy.
+  int svgVersion = 2;
+
+protected:
+  std::string ElementId();
+  // The integer part of an angle; 0 for a value no integer can hold.
+  static long long IntegerPart(double value);
+  void Newline();
+  // Canvas coordinates relative to the drawing origin (min x, max y).
+  double OriginX() const { return allExtents.minX; }
+  double OriginY() const { return allExtents.maxY; }
+  void WriteMove(const DrawPoint& p);
+  // Writes the segment q -> p unless both displacements are within the path
+  // tolerance; inclusive makes a displacement equal to it count as within
+  // when the axis-parallel forms are chosen. True when something was written.
+  bool WriteSegment(const DrawPoint& q, const DrawPoint& p, bool inclusive);
+  double StrokeWidth(const DrawShape& shape);
+  // The line-type class when the shape shows its pattern through a class.
+  std::string ShapeLineTypeClass(const DrawShape& shape) const;
+  // ` stroke-dasharray="…" ` when the shape's pattern is drawn at a scale.
+  std::string DashAttribute(const DrawShape& shape);
+  bool LayerIsWritten(const DrawLayer& layer);
+
+  // The dash scale the driver set, before this device's per-file reduction;
+  // the reduction is applied to it anew for every file, never on top of the
+  // previous file's.
+  double dashScaleSetting = 1.0;
+  double dashScaleApplied = 1.0;
+  bool dashScaleKnown = false;
+  bool layerFilesNoted = false;
+};

@@ -1,0 +1,155 @@
+#pragma once
+// DRAWSVG: the output device of the viewer SVG formats (1016, and 1017 which
+// the driver compresses). The device base collects and fits a view; DRAWSVG
+// writes it, one file per layout or view (or one file per layer), or every
+// view as a hidden page of one unified file.
+//
+// Topics: the device, its files and line widths (SvgDevice.cpp); document head,
+// style block, metadata and trailer (SvgDocument.cpp); layer groups
+// (SvgLayers.cpp); block groups, attributes, nodes and hyperlinks
+// (SvgBlocks.cpp); fills, lines and arcs (SvgPaths.cpp); circles, ellipses and
+// points (SvgCircles.cpp); text (SvgText.cpp); polylines, rooms and links
+// (SvgPolylines.cpp); images and clip paths (SvgImages.cpp).
+
+#include <cstdint>
+#include <list>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "BlockAttributeList.h"
+#include "SvgClassNames.h"
+#include "SvgUnitState.h"
+#include "TRANS_BASE2.h"
+
+class DRAWSVG : public TRANS_BASE2
+{
+public:
+  DRAWSVG();
+  ~DRAWSVG() override;
+
+  // ---- Hooks ---------------------------------------------------------------
+  int OutputDrawing(bool firstConversion) override;
+  bool SupportsEllipses() const override { return true; }
+  int GetDefaultExtension(OdString& name) override;
+  void FinishHeader() override;
+  int SetHyperlink(const OdString& url, const OdString& name, int kind) override;
+  int ClearHyperlink() override;
+  double LineWidthFromLineweight(int viewport, bool weighted, double lineweight) override;
+  bool MayAddColors() const override { return true; }
+  int GetFormatCode() const override { return 1016; }
+
+  // ---- Device and files (SvgDevice.cpp) -------------------------------------
+  int ResetFile();
+  int BeginDocument();
+  int OutputUnifiedDrawing();
+  int StandardizeLayerNames();
+  static void StandardizeLayerName(OdString& name, bool keepBlanks);
+  // Opens name (UTF-8, ".svg" already appended) for writing and records it;
+  // false after printing the two open-error lines.
+  bool OpenSvgFile(const std::string& fileName);
+  // Files the device has finished since the last call of TakeFinishedFiles.
+  std::vector<std::string> TakeFinishedFiles();
+  // Compresses every finished file to its name with "z" appended and removes
+  // the SVG only when its compressed copy is complete; a file that cannot be
+  // compressed stays as SVG. Returns the number of failures.
+  int CompressFinishedFiles();
+
+  // ---- Line widths -----------------------------------------------------------
+  void BuildLineWidthClasses();
+  std::string LineWidthClassName(double width);
+  bool DashArray(const OdString& lineType, std::string& text, double scale);
+
+  // ---- Document (SvgDocument.cpp) ---------------------------------------------
+  void WriteHeader(const DrawView& view);
+  void ComputeFrameRatio(double& viewWidth, double& viewHeight, double& drawingWidth, double& drawingHeight,
+                         double& frameMinX, double& frameMinY, double& frameMaxX, double& frameMaxY, bool& frame);
+  void WriteStyles(bool commentSafe);
+  static std::string CommentSafe(const std::string& css, bool commentSafe);
+  void WriteWorldUnits(double x1, double y1, double x2, double y2, const std::string& suffix, int page);
+  void WriteUnifiedPages(bool firstCall);
+  int WriteTrailer();
+
+  // ---- Layers (SvgLayers.cpp) --------------------------------------------------
+  int OutputLayers(DrawView& view, const OdString& baseName, bool unified);
+  bool HasVisibleGeometry(const std::list<DrawPath>& paths, double factor) const;
+  // nameText for the selection lists, drawingName for the drawing's layer table.
+  bool IsSvgLayerVisible(const std::string& nameText, const OdString& layerNameInDrawing);
+
+  // ---- Blocks (SvgBlocks.cpp) ----------------------------------------------------
+  int BeginBlockGroup(const OdString& name, const OdString& link, const OdString& layer, const std::string& handle);
+  void OutputNodePath(const std::string& nodeName, const DrawBox& box);
+  int EndBlockGroup(const OdString& name, bool link);
+
+  // ---- Element writers ------------------------------------------------------------
+  int OutputFill(std::vector<DrawPolyShape>& fills);
+  int OutputLines(std::vector<DrawLineShape>& lines);
+  int OutputArcs(std::vector<DrawArcShape>& arcs);
+  bool OutputCircles(std::vector<DrawEllipseShape>& shapes);
+  bool OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double lineweight);
+  int OutputPoints(const std::vector<DrawPoint>& points);
+  int OutputFontGroups(std::list<DrawFont>& fonts, const std::string& blockHandleText, bool hyphens);
+  bool OutputTexts(const std::vector<DrawText>& texts, const std::string& blockHandleText, bool smallFont,
+                   bool hyphens);
+  std::string FontFamilyList(const DrawFont& font) const;
+  int OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode);
+  int OutputImages(std::vector<DrawImage>& images);
+
+  // ---- State -------------------------------------------------------------------------
+  std::ostream* outputStream = nullptr;
+  // Three random characters (and "_" once the style block is written); used
+  // only with uniqueIds.
+  std::string idPrefix;
+  OdString basePath;
+  OdString originalBasePath;
+  OdString drawingName;
+  bool unifiedOpen = false;
+  std::vector<OdString> svgLayerNames;
+  std::string colorText;
+  std::int64_t elementCounter = 0;
+  bool blockBoxOn = false;
+  DrawBox blockBox;
+  bool handlesOn = false;
+  bool hyperlinkOff = false;
+  bool inBlock = false;
+  bool blockNameStored = false;
+  std::string specialHandle;
+  std::string roomName;
+  // Every shape is drawn solid (the view is too small for dash patterns).
+  bool continuousLines = false;
+  int blockCounter = 0;
+  int attributeCounter = 0;
+  int unifiedPageCounter = 0;
+
+protected:
+  // "lm_" [prefix] and the next element number.
+  std::string NextElementId();
+  std::string IdPrefixText() const { return uniqueIds ? idPrefix : std::string(); }
+  // "_" and the prefix without its last character, with uniqueIds; else empty.
+  std::string IdSuffix() const;
+  // Writes the path segment from q to p (output units) when it is long enough.
+  void WriteSegment(double qx, double qy, double px, double py);
+  void WriteMove(double x, double y);
+  // Class part, handle attributes and dash array of a stroked path element.
+  void WriteStrokeHead(DrawShape& shape, bool lineRecord, double strokeWidth);
+  double StrokeWidthFor(const DrawShape& shape, bool weighted);
+  void ApplyContinuousSwitch(DrawShape& shape) const;
+  // Runs writer with the output redirected, then writes what it wrote as the
+  // body of a comment (hyphens made comment-safe).
+  template <typename Writer> void WriteCommentBody(Writer writer);
+  // The file name for a view: unique in the run, folder kept, the part taken
+  // from the drawing passed through the safe file-name rule.
+  OdString ViewFileName(const OdString& base, const DrawView& view, bool suffixed);
+  std::string LayerFileName(const OdString& base, const std::string& layerText);
+  double OriginX() const { return allExtents.minX; }
+  double OriginY() const { return allExtents.maxY; }
+  void WritePagesText(int currentPageNumber, const std::string& suffix);
+
+  // Dash scale as the driver set it; each file applies its small-drawing
+  // reduction to this value, never to a value already reduced.
+  double baseDashScale = 1.0;
+  double appliedDashScale = -1.0;
+  std::vector<std::string> usedFileNames;
+  std::vector<std::string> finishedFiles;
+  std::string openFileName;
+};

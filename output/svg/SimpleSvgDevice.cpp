@@ -1,0 +1,225 @@
+// The simplified SVG device: construction, hooks, the per-file reset, layer
+// names and the output hook that names, opens and writes one file per view.
+#include <cstdio>
+#include <iostream>
+
+#include "CommonRoutines.h"
+#include "DRAWSIMPLESVG.h"
+#include "SvgClassNames.h"
+
+DRAWSIMPLESVG::DRAWSIMPLESVG()
+{
+  outputBaseName.empty();
+  SetOutputHeight(2500);
+  SetOutputWidth(2500);
+  coordinateFactor = 1.0;
+  SetMinLineWidth(0.3);
+  ResetFile();
+  geoOriginSet = false;
+  currentGroup = nullptr;
+  svgVersion = 2;
+  // The bridge opens no group per block reference: every shape lands in the
+  // view's own layers, which is all this device writes.
+  SetGroupBlocks(false);
+}
+
+int DRAWSIMPLESVG::GetDefaultExtension(OdString& name)
+{
+  SetOutputBaseName(name);
+  name += ".svg";
+  return 0;
+}
+
+int DRAWSIMPLESVG::SetHyperlink(const OdString&, const OdString&, int)
+{
+  return 0;
+}
+
+int DRAWSIMPLESVG::ClearHyperlink()
+{
+  hyperlinkUrl.empty();
+  hyperlinkName.empty();
+  return 0;
+}
+
+double DRAWSIMPLESVG::LineWidthFromLineweight(int viewport, bool weighted, double lineweight)
+{
+  const double g = lineScaleFactor;
+  if (weighted && g > 1.0) {
+    const double t = lineWidthScale * lineweight / (4.0 * g);
+    return minLineWidth > t ? minLineWidth : t;
+  }
+  // The scale of the viewport the shape was drawn in, capped at 0.1; a layout
+  // without viewport scales (model space) takes the cap.
+  double f = 0.1;
+  if (!layoutScales.empty()) {
+    const size_t i = (viewport >= 0 && static_cast<size_t>(viewport) < layoutScales.size())
+                         ? static_cast<size_t>(viewport)
+                         : 0;
+    f = layoutScales[i] < 0.1 ? layoutScales[i] : 0.1;
+  }
+  double width = f * lineweight;
+  const auto pen = penWidths.find(static_cast<int>(lineweight));
+  if (pen != penWidths.end())
+    width = f * pen->second;
+  return lineWidthScale * (minLineWidth > width ? minLineWidth : width);
+}
+
+int DRAWSIMPLESVG::ResetFile()
+{
+  try {
+    traceMessage("In ResetFile Simple SVG");
+    minSegment = 0.001;
+    SetColor(7);
+    backgroundColor = 255;
+    selectedColor = -1;
+    currentColor = -1;
+    currentFont = nullptr;
+    allExtentsRestart = true;
+    currentPolylines = nullptr;
+    currentLines = nullptr;
+    currentArcs = nullptr;
+    currentFills = nullptr;
+    currentEllipses = nullptr;
+    currentFonts = nullptr;
+  } catch (...) {
+    logMessage("Error in SVG ResetFile");
+  }
+  return 0;
+}
+
+int DRAWSIMPLESVG::StandardizeLayerNames()
+{
+  auto standardize = [this](DrawLayer& layer) {
+    // The visibility lists of the driver are UTF-8; the layer's text form
+    // must be too, or a non-ASCII layer name could never match them.
+    layer.nameText = odStringToUtf8(layer.name);
+    OdString svgName = layer.name;
+    StandardizeSvgName(svgName, false);
+    layer.displayName = svgName;
+    for (const OdString& known : layerNameList) {
+      if (known == svgName)
+        return;
+    }
+    layerNameList.push_back(svgName);
+    sourceLayerNames.push_back(layer.name);
+  };
+  for (DrawView& view : views) {
+    for (DrawLayer& layer : view.layers)
+      standardize(layer);
+    for (DrawGroup& group : view.groups) {
+      group.name.replace(L"&", L"and");
+      StandardizeSvgName(group.name, false);
+      for (DrawLayer& layer : group.layers)
+        standardize(layer);
+    }
+  }
+  return 0;
+}
+
+int DRAWSIMPLESVG::BeginDocument()
+{
+  outputStream = GetStream();
+  standardWidths.clear();
+  standardWidths.push_back(minLineWidth);
+  standardWidths.push_back(minLineWidth / 10.0);
+  OdString name = outputFileName;
+  const int separator = lastSeparatorPosition(name);
+  if (separator >= 0 && separator < name.getLength() - 1)
+    name = name.mid(separator + 1);
+  const int dot = name.reverseFind(L'.');
+  if (dot >= 0)
+    name = name.left(dot);
+  outputBaseName = name;
+  if (paletteSubstitution) {
+    selectedColor = 7;
+    currentColor = 7;
+  } else {
+    selectedColor = substituteColor;
+    currentColor = substituteColor;
+  }
+  return 0;
+}
+
+namespace {
+
+OdString ViewLabel(const DrawView& view)
+{
+  switch (view.kind) {
+    case 0: return OdString(L"LastSavedView.");
+    case 1: return OdString(L"ModelSpace");
+    case 2: return OdString(L"PaperSpace");
+    default: return view.name;
+  }
+}
+
+OdString NumberedSuffix(const wchar_t* stem, int number)
+{
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%02d", number);
+  return OdString(stem) + OdString(digits);
+}
+
+} // namespace
+
+int DRAWSIMPLESVG::OutputDrawing(bool firstConversion)
+{
+  traceMessage("OutputDrawing");
+  traceMessage("Standardize Layer Names");
+  StandardizeLayerNames();
+  traceMessage("Set Base Drawing Name");
+  if (baseName.isEmpty()) {
+    // Only a dot of the file name itself starts the extension.
+    const int dot = ExtensionDot(outputFileName);
+    baseName = dot > 0 ? outputFileName.left(dot) : outputFileName;
+  }
+  if (layerFiles && !layerFilesNoted) {
+    // This device has no per-layer writer: it writes the whole view into one
+    // file rather than into a stream that was never opened.
+    logMessage("Layer files are not available for simplified SVG; one file per view is written");
+    layerFilesNoted = true;
+  }
+
+  bool first = firstConversion;
+  bool firstWritten = true;
+  for (DrawView& view : views) {
+    SetExtentsFromView(view);
+    if (IsViewEmpty(view)) {
+      logMessageOdString("Empty View", ViewLabel(view));
+      continue;
+    }
+    OdString fileName = baseName;
+    if (!first && !(firstWritten && view.kind >= 0 && view.kind <= 2)) {
+      switch (view.kind) {
+        case 0: fileName += OdString(L"__LastSavedView"); break;
+        case 1: fileName += OdString(L"__ModelSpace"); break;
+        case 2: fileName += OdString(L"__PaperSpace"); break;
+        case 3: fileName += NumberedSuffix(L"__Layout", ++layoutCounter); break;
+        case 4: fileName += NumberedSuffix(L"__View", ++viewCounter); break;
+        default: break;
+      }
+    }
+
+    traceOdString("Open Output File", fileName);
+    outputFileName = fileName;
+    const std::string path = odStringToUtf8(fileName) + ".svg";
+    if (Open(path.c_str(), 1) != 0) {
+      std::cout << "Output File Open Error" << std::endl;
+      std::cout << "File May Be In Use By Another Program" << std::endl;
+      return 1;
+    }
+    BeginDocument();
+    WriteHeader(view);
+
+    logMessageOdString("Drawing Name", fileName);
+    WriteDrawing(view, fileName);
+    WriteTrailer();
+    Close();
+
+    ResetFile();
+    firstWritten = false;
+    first = false;
+  }
+  ClearDrawing();
+  return 0;
+}

@@ -1,0 +1,479 @@
+// The body of a simplified SVG file: visible layers as flat colour groups, and
+// the writers of fills, polylines, lines, points, arcs, circles and ellipses.
+#include <cmath>
+#include <iostream>
+#include <set>
+
+#include "CommonRoutines.h"
+#include "DRAWSIMPLESVG.h"
+#include "OutputText.h"
+#include "SvgClassNames.h"
+
+std::string DRAWSIMPLESVG::ElementId()
+{
+  std::string id = "lm_";
+  if (uniqueIds)
+    id += idPrefix;
+  id += std::to_string(++elementCounter);
+  return id;
+}
+
+void DRAWSIMPLESVG::Newline()
+{
+  *outputStream << '\n';
+}
+
+void DRAWSIMPLESVG::WriteMove(const DrawPoint& p)
+{
+  std::ostream& out = *outputStream;
+  out << "M" << p2x(p.x - OriginX()) << "," << p2y(OriginY() - p.y);
+}
+
+bool DRAWSIMPLESVG::WriteSegment(const DrawPoint& q, const DrawPoint& p, bool inclusive)
+{
+  const double tol = minSegment;
+  const double dx = p.x - q.x;
+  const double dy = p.y - q.y;
+  if (!(std::fabs(dx) > tol || std::fabs(dy) > tol))
+    return false;
+  auto within = [&](double d) { return inclusive ? std::fabs(d) <= tol : std::fabs(d) < tol; };
+  std::ostream& out = *outputStream;
+  // Short steps are written relative to keep the file small; long ones
+  // absolute, so rounding of relative steps cannot pile up over a long way.
+  if (within(dy) && std::fabs(dx) < 100)
+    out << "h" << p2x(dx);
+  else if (within(dy))
+    out << "H" << p2x(p.x - OriginX());
+  else if (within(dx) && std::fabs(dy) < 100)
+    out << "v" << p2y(-dy);
+  else if (within(dx))
+    out << "V" << p2y(OriginY() - p.y);
+  else if (std::fabs(dx) < 100 && std::fabs(dy) < 100)
+    out << "l" << p2x(dx) << "," << p2y(-dy);
+  else
+    out << "L" << p2x(p.x - OriginX()) << "," << p2y(OriginY() - p.y);
+  return true;
+}
+
+double DRAWSIMPLESVG::StrokeWidth(const DrawShape& shape)
+{
+  if (!shape.continuous && IsDotLineType(shape.lineType))
+    return 0.2;
+  return LineWidthFromLineweight(shape.viewport, shape.weighted, shape.lineweight);
+}
+
+std::string DRAWSIMPLESVG::ShapeLineTypeClass(const DrawShape& shape) const
+{
+  if (shape.continuous || shape.lineTypeScale != 1.0)
+    return std::string();
+  return LineTypeClassName(shape.lineType);
+}
+
+std::string DRAWSIMPLESVG::DashAttribute(const DrawShape& shape)
+{
+  if (shape.continuous || shape.lineTypeScale == 1.0)
+    return std::string();
+  std::string dashes;
+  if (!DashArray(shape.lineType, dashes, shape.lineTypeScale * dashScale * lineScaleFactor) || dashes.empty())
+    return std::string();
+  return "stroke-dasharray=\"" + dashes + "\" ";
+}
+
+bool DRAWSIMPLESVG::LayerIsWritten(const DrawLayer& layer)
+{
+  const std::string& name = layer.nameText;
+  if (!onlyLayers.empty())
+    return containsIgnoreCase(onlyLayers, name);
+  if (!skipLayers.empty())
+    return !containsIgnoreCase(skipLayers, name);
+  bool visible = IsLayerVisible(layer.name);
+  if (!visibleLayers.empty() && containsIgnoreCase(visibleLayers, name))
+    visible = true;
+  if (!hiddenLayers.empty() && containsIgnoreCase(hiddenLayers, name))
+    visible = false;
+  return visible;
+}
+
+int DRAWSIMPLESVG::WriteDrawing(const DrawView& view, const OdString&)
+{
+  std::ostream& out = *outputStream;
+  // The writers mark records as written while they go; the view record is the
+  // device's own, so they work on it in place.
+  DrawView& records = const_cast<DrawView&>(view);
+  std::vector<DrawLayer*> visible;
+  for (DrawLayer& layer : records.layers) {
+    if (LayerIsWritten(layer))
+      visible.push_back(&layer);
+  }
+
+  // Images lie under everything else of the view.
+  for (DrawLayer* layer : visible) {
+    for (DrawPath& path : layer->paths) {
+      if (path.images.empty())
+        continue;
+      fillColor = ColorHex(path.color);
+      OutputEmbeddedImages(path.images);
+    }
+  }
+
+  const std::string prefix = uniqueIds ? idPrefix : std::string();
+  for (DrawLayer* layer : visible) {
+    if (layer->paths.empty())
+      continue;
+    std::cout << layer->nameText << std::endl;
+    for (DrawPath& path : layer->paths) {
+      if (path.fills.empty())
+        continue;
+      fillColor = ColorHex(path.color);
+      out << "<g id=\"lmclr_" << prefix << ++elementCounter << "\" stroke=\"none\" fill=\"" << fillColor
+          << "\" opacity=\"1.\">";
+      Newline();
+      OutputFill(path.fills, 0.7);
+      out << "</g>";
+      Newline();
+    }
+    for (DrawPath& path : layer->paths) {
+      fillColor = ColorHex(path.color);
+      if (path.polylines.empty() && path.lines.empty() && path.points.empty() && path.arcs.empty() &&
+          path.ellipses.empty())
+        continue;
+      out << "<g id=\"lmclr_" << prefix << ++elementCounter << "\" stroke=\"" << fillColor << "\" fill=\"none\">";
+      Newline();
+      if (!path.polylines.empty())
+        OutputPath(path.polylines, 0);
+      if (!path.lines.empty())
+        OutputLines(path.lines);
+      if (!path.points.empty())
+        OutputPoints(path.points);
+      if (!path.arcs.empty())
+        OutputArcs(path.arcs);
+      if (!path.ellipses.empty())
+        OutputCircles(path.ellipses);
+      out << "</g>";
+      Newline();
+    }
+    for (DrawPath& path : layer->paths) {
+      fillColor = ColorHex(path.color);
+      if (!path.fonts.empty())
+        OutputFontGroups(path.fonts, std::string());
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+bool IsDegenerateFill(const DrawPolyShape& fill)
+{
+  const std::vector<DrawPoint>& p = fill.points;
+  if (p.size() == 3)
+    return TriangleArea(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y) < 0.01;
+  if (p.size() == 4)
+    return TriangleArea(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y) < 0.01 &&
+           TriangleArea(p[0].x, p[0].y, p[2].x, p[2].y, p[3].x, p[3].y) < 0.01;
+  return false;
+}
+
+} // namespace
+
+int DRAWSIMPLESVG::OutputFill(std::vector<DrawPolyShape>& fills, double)
+{
+  std::ostream& out = *outputStream;
+  minSegment = 0.0;
+  int wrote = 0;
+  bool open = false;
+  try {
+    for (const DrawPolyShape& fill : fills) {
+      if (fill.points.size() < 2)
+        continue;
+      if (IsDegenerateFill(fill)) {
+        // Holes that follow a dropped outer loop must not be joined to the
+        // outline of an earlier hatch.
+        if (open && fill.hatchLoop != 2) {
+          out << " Z \"/>";
+          Newline();
+          open = false;
+        }
+        wrote = 0;
+        continue;
+      }
+      // The further loops of a hatch (islands) are subpaths of the element of
+      // its outer loop, so that the even-odd rule of the root cuts them out
+      // instead of painting them over.
+      if (open && fill.hatchLoop == 2) {
+        out << " Z ";
+      } else {
+        if (open) {
+          out << " Z \"/>";
+          Newline();
+        }
+        out << "<path id=\"" << ElementId() << "\" d=\"";
+        open = true;
+      }
+      WriteMove(fill.points[0]);
+      for (size_t i = 1; i < fill.points.size(); ++i)
+        WriteSegment(fill.points[i - 1], fill.points[i], false);
+      wrote = 1;
+    }
+    if (open) {
+      out << " Z \"/>";
+      Newline();
+    }
+  } catch (...) {
+    logMessage("Error in OutputFill");
+    return wrote;
+  }
+  minSegment = 0.001;
+  return wrote;
+}
+
+int DRAWSIMPLESVG::OutputPath(std::vector<DrawPolyShape>& polylines, int)
+{
+  std::ostream& out = *outputStream;
+  bool open = false;
+  double lastLineweight = -1.0;
+  int lastViewport = -1;
+  OdString lastLineType;
+  int previousLoop = 0;
+  int wrote = 0;
+  try {
+    for (size_t index = 0; index < polylines.size(); ++index) {
+      const DrawPolyShape& poly = polylines[index];
+      const bool takesPart = poly.points.size() > 1 && poly.lineweight >= 0.0;
+      if (takesPart) {
+        const bool begin = poly.lineweight != lastLineweight || poly.viewport != lastViewport ||
+                           poly.lineType != lastLineType || index == 0 || !poly.label.empty() ||
+                           poly.area > 0.0 || poly.hatchLoop == 1 ||
+                           (poly.hatchLoop == 0 && previousLoop != 0) || poly.points.size() > 999 || !open;
+        if (begin) {
+          lastViewport = poly.viewport;
+          if (open) {
+            out << "\" />";
+            Newline();
+          }
+          out << "<path id=\"" << ElementId() << "\" class=\"";
+          if (poly.lineweight != 0.0)
+            out << "nZW " << LineWidthClassName(StrokeWidth(poly));
+          else
+            out << "ZW";
+          const std::string lineTypeClass = ShapeLineTypeClass(poly);
+          if (!lineTypeClass.empty())
+            out << " " << lineTypeClass;
+          out << "\" " << DashAttribute(poly);
+          lastLineType = poly.lineType;
+          out << "d=\"";
+          open = true;
+        }
+        previousLoop = poly.hatchLoop;
+        WriteMove(poly.points[0]);
+        wrote = 0;
+        // Steps within the tolerance add up until together they exceed it.
+        DrawPoint reference = poly.points[0];
+        for (size_t i = 1; i < poly.points.size(); ++i) {
+          if (WriteSegment(reference, poly.points[i], true)) {
+            reference = poly.points[i];
+            wrote = 1;
+          }
+        }
+      }
+      lastLineweight = poly.lineweight;
+    }
+    if (open) {
+      out << "\" />";
+      Newline();
+    }
+  } catch (...) {
+    logMessage("Error in OutputPath");
+  }
+  return wrote;
+}
+
+int DRAWSIMPLESVG::OutputLines(std::vector<DrawLineShape>& lines)
+{
+  std::ostream& out = *outputStream;
+  const double tol = minSegment;
+  bool open = false;
+  int openViewport = 0;
+  OdString openLineType;
+  double previousLineweight = -1.0;
+  DrawPoint lastEnd(0.0, 0.0);
+  for (size_t index = 0; index < lines.size(); ++index) {
+    const DrawLineShape& line = lines[index];
+    // Canvas coordinates are final: the coordinate factor was applied when
+    // the line was collected and is not applied a second time here.
+    const DrawPoint a = line.start;
+    const DrawPoint b = line.end;
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    if (std::fabs(dx) > tol || std::fabs(dy) > tol) {
+      const bool begin = !open || index == 0 || line.lineweight != previousLineweight ||
+                         line.lineType != openLineType || line.viewport != openViewport;
+      if (begin) {
+        if (open) {
+          out << "\" />";
+          Newline();
+        }
+        out << "<path id=\"" << ElementId() << "\" class=\"";
+        const std::string lineTypeClass = ShapeLineTypeClass(line);
+        if (!lineTypeClass.empty())
+          out << lineTypeClass << " ";
+        if (line.strokeText)
+          out << " STxt ";
+        if (line.lineweight == 0.0)
+          out << "ZW\" ";
+        else
+          out << "nZW " << LineWidthClassName(StrokeWidth(line)) << "\" ";
+        out << DashAttribute(line) << "d=\"";
+        open = true;
+        openViewport = line.viewport;
+        openLineType = line.lineType;
+      }
+      if (begin || std::fabs(a.x - lastEnd.x) > tol || std::fabs(a.y - lastEnd.y) > tol)
+        WriteMove(a);
+      lastEnd = b;
+      WriteSegment(a, b, false);
+    }
+    previousLineweight = line.lineweight;
+  }
+  if (open) {
+    out << "\" />";
+    Newline();
+  }
+  return 0;
+}
+
+int DRAWSIMPLESVG::OutputPoints(std::vector<DrawPoint>& points)
+{
+  std::ostream& out = *outputStream;
+  const double w = minLineWidth;
+  if (points.empty())
+    return 0;
+  if (writePoints != 0) {
+    for (const DrawPoint& p : points) {
+      out << "<circle id=\"" << ElementId() << "\" class=\"brwPoints\" cx=\"" << p2x(p.x - OriginX())
+          << "\" cy=\"" << p2y(OriginY() - p.y) << "\" />";
+      Newline();
+    }
+    return 0;
+  }
+  out << "<path id=\"" << ElementId() << "\" class=\"brwPoints\" d=\"";
+  for (const DrawPoint& p : points)
+    out << "M" << p2x(p.x - w / 2.0 - OriginX()) << "," << p2y(OriginY() - p.y) << "h" << FormatNumber(w);
+  out << "\" />";
+  Newline();
+  return 0;
+}
+
+int DRAWSIMPLESVG::OutputArcs(std::vector<DrawArcShape>& arcs)
+{
+  std::ostream& out = *outputStream;
+  if (arcs.empty())
+    return 0;
+  double previousLineweight = -1.0;
+  int openViewport = 0;
+  OdString openLineType;
+  for (size_t index = 0; index < arcs.size(); ++index) {
+    const DrawArcShape& arc = arcs[index];
+    if (index == 0 || arc.lineweight != previousLineweight || arc.viewport != openViewport ||
+        arc.lineType != openLineType) {
+      if (index > 0)
+        out << "\" />";
+      out << "<path id=\"" << ElementId() << "\" class=\"";
+      if (!arc.continuous && arc.lineTypeScale == 1.0)
+        out << " " << LineTypeClassName(arc.lineType);
+      if (arc.lineweight == 0.0)
+        out << " ZW\" ";
+      else
+        out << " nZW " << LineWidthClassName(StrokeWidth(arc)) << "\" ";
+      out << DashAttribute(arc) << "d=\"";
+      openViewport = arc.viewport;
+      openLineType = arc.lineType;
+    }
+    previousLineweight = arc.lineweight;
+    double sx = 0.0, sy = 0.0, ex = 0.0, ey = 0.0;
+    pointOnCircle(arc.centre.x, arc.centre.y, arc.radius, arc.startAngle, sx, sy);
+    pointOnCircle(arc.centre.x, arc.centre.y, arc.radius, arc.endAngle, ex, ey);
+    const int large = arc.endAngle - arc.startAngle > 180.0 ? 1 : 0;
+    out << "M" << p2x(sx - OriginX()) << "," << p2y(OriginY() - sy) << "A " << FormatNumber(arc.radius) << " "
+        << FormatNumber(arc.radius) << " 0 " << large << " 0 " << p2x(ex - OriginX()) << " "
+        << p2y(OriginY() - ey);
+  }
+  out << "\" />";
+  Newline();
+  return 0;
+}
+
+bool DRAWSIMPLESVG::OutputCircles(std::vector<DrawEllipseShape>& shapes)
+{
+  if (shapes.empty())
+    return false;
+  bool wrote = false;
+  std::set<double> handled;
+  for (const DrawEllipseShape& shape : shapes) {
+    if (shape.written || !handled.insert(shape.lineweight).second)
+      continue;
+    if (OutputCirclesOfWidth(shapes, shape.lineweight))
+      wrote = true;
+  }
+  return wrote;
+}
+
+bool DRAWSIMPLESVG::OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double lineweight)
+{
+  std::ostream& out = *outputStream;
+  bool wrote = false;
+  for (DrawEllipseShape& shape : shapes) {
+    if (shape.lineweight != lineweight || shape.written)
+      continue;
+    shape.written = true;
+    if (shape.kind == kShapeEllipse && shape.minorRadius == shape.majorRadius)
+      shape.kind = kShapeCircle;
+    const std::string widthClass = shape.lineweight != 0.0 ? LineWidthClassName(StrokeWidth(shape)) : std::string();
+    const std::string fill = shape.filled ? "fill=\"" + fillColor + "\" " : std::string();
+
+    if (shape.kind == kShapeCircle) {
+      if (shape.majorRadius <= 0.25)
+        continue;
+      out << "<circle id=\"" << ElementId() << "\" ";
+      const std::string lineTypeClass = ShapeLineTypeClass(shape);
+      if (!lineTypeClass.empty()) {
+        out << "class=\"" << lineTypeClass << " ";
+        if (shape.strokeText)
+          out << " STxt";
+        out << (shape.lineweight != 0.0 ? " nZW" : "ZW");
+      } else {
+        out << (shape.lineweight != 0.0 ? "class=\"nZW" : "class=\"ZW");
+      }
+      if (shape.lineweight != 0.0)
+        out << " " << widthClass;
+      out << "\" " << DashAttribute(shape) << fill;
+      out << "cx=\"" << p2x(shape.centre.x - OriginX()) << "\" cy=\"" << p2y(OriginY() - shape.centre.y)
+          << "\" r=\"" << FormatNumber(shape.majorRadius) << "\" />";
+      Newline();
+      wrote = true;
+    } else {
+      if (shape.majorRadius <= 0.25)
+        continue;
+      out << "<ellipse id=\"" << ElementId() << "\" class=\"";
+      if (!shape.continuous)
+        out << LineTypeClassName(shape.lineType) << " ";
+      if (shape.lineweight != 0.0)
+        out << "nZW " << widthClass;
+      else
+        out << "ZW";
+      if (shape.strokeText)
+        out << " STxt";
+      out << "\" " << DashAttribute(shape) << fill;
+      const std::string cx = p2x(shape.centre.x - OriginX());
+      const std::string cy = p2y(OriginY() - shape.centre.y);
+      out << "cx=\"" << cx << "\" cy=\"" << cy << "\" rx=\"" << FormatNumber(shape.majorRadius) << "\" ry=\""
+          << FormatNumber(shape.minorRadius) << "\" ";
+      if (shape.rotation != 0.0)
+        out << "transform=\"rotate(" << IntegerPart(360.0 - shape.rotation) << " " << cx << " " << cy << ")\"";
+      out << " />";
+      Newline();
+      wrote = true;
+    }
+  }
+  return wrote;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Names, constants and process-wide values shared by both SVG devices (the
+// viewer SVG device and the simplified SVG device). The style block writes one
+// rule per line type and the element writers put the same class on every shape
+// of that line type; both go through these services so the rule and the class
+// agree. Everything that must be identical in the two devices' files lives here
+// once.
+
+#include <string>
+
+#include "OdString.h"
+
+// ---- Class names -----------------------------------------------------------
+
+// Class text of a name: CSS-hostile characters (blank ( ) - . $ [ ] | ? @ ! % ^
+// * { } ' ") become "_", the rest is UTF-8 upper-cased byte by byte, and every
+// "&" is written as a single "&amp;" (an "&amp;" already there stays single).
+std::string CssClassText(const OdString& name);
+// The same for a name already held as UTF-8 (the driver's line type lists).
+std::string CssClassText(const std::string& utf8Name);
+
+// "sLt_" and the class text of a line type name; empty for the complex line
+// types of the conversion driver (complexLineTypes, exact comparison), which
+// get neither a rule nor a class.
+std::string LineTypeClassName(const OdString& lineTypeName);
+std::string LineTypeClassName(const std::string& utf8LineTypeName);
+
+// The SVG form of a layer or block name, as both devices standardise it before
+// writing a view: "\U+" -> "\u"; "&" -> "&amp;" (kept single); "#" -> "_"; the
+// characters ( ) - . $ [ ] | ? @ ! % ^ * { } ' " (and the blank unless
+// keepBlanks) -> "_XX_" with their hexadecimal code; the Latin-1 ligature
+// letters spelled out; "\uXXXX" -> "_uXXXX"; other Latin-1 letters folded to
+// ASCII and Latin-1 signs (160-191, 247) -> "_".
+void StandardizeSvgName(OdString& name, bool keepBlanks);
+
+// ---- Geometry --------------------------------------------------------------
+
+// Absolute area of the triangle (x1, y1), (x2, y2), (x3, y3); the fill writers
+// drop hatch slivers below 0.01 with it.
+double TriangleArea(double x1, double y1, double x2, double y2, double x3, double y3);
+
+// ---- Document constants ----------------------------------------------------
+
+// Third line of every SVG head: a comment with the maker's web address.
+extern const char* const kSvgMakerComment;
+// System identifier of the SVG 1.0 document type definition.
+extern const char* const kSvgDtdSystemId;
+extern const char* const kSvgNamespace;
+extern const char* const kXlinkNamespace;
+// Namespace of the viewer's own attributes (prefix lmjs).
+extern const char* const kViewerNamespace;
+
+// ---- Process-wide values ---------------------------------------------------
+
+// Factor for weighted line widths, written by each SVG header and read by the
+// line-width hooks and the dash arrays; 1.0 before the first header.
+extern double lineScaleFactor;
+// Ratio of the canvas box to the view frame, written by the viewer SVG header;
+// 1.0 when the view has no frame.
+extern double frameRatio;
+// Number of the last clip path written by either device's image writer; never
+// reset, so clip path ids stay unique over every file of a run.
+extern int svgClipPathCounter;

@@ -1,0 +1,68 @@
+#include "SvgSafeText.h"
+
+#include <cctype>
+
+#include "CommonRoutines.h"
+#include "OutputText.h"
+
+std::string SvgXmlText(const std::string& utf8)
+{
+  std::string text = utf8;
+  replaceAll(text, "&amp;", "&");
+  return EscapeXml(text);
+}
+
+bool IsScriptLink(const std::string& utf8Link)
+{
+  std::string scheme;
+  for (char ch : utf8Link)
+  {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c <= 0x20)
+      continue; // browsers skip blanks and controls inside the scheme
+    if (ch == ':')
+    {
+      scheme += ch;
+      break;
+    }
+    scheme += static_cast<char>(std::tolower(c));
+    if (scheme.size() > 16)
+      break;
+  }
+  return scheme == "javascript:" || scheme == "vbscript:" || scheme == "data:";
+}
+
+std::string CssFamilyName(const std::string& utf8Name)
+{
+  std::string out;
+  out.reserve(utf8Name.size());
+  for (char ch : utf8Name)
+  {
+    switch (ch)
+    {
+      case ';': case '{': case '}': case '"': case '\'': case '<': case '>': case '&': case '\\': case ':':
+        break;
+      default:
+        if (static_cast<unsigned char>(ch) >= 0x20)
+          out += ch;
+    }
+  }
+  return out;
+}
+
+std::string CommentBodyText(const std::string& text)
+{
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+  {
+    const bool hyphen = text[i] == '-';
+    const bool doubled = hyphen && !out.empty() && out.back() == '-';
+    const bool last = hyphen && i + 1 == text.size();
+    if (doubled || last)
+      out += "&#x002D;";
+    else
+      out += text[i];
+  }
+  return out;
+}

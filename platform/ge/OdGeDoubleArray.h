@@ -1,0 +1,7 @@
+// OdGeDoubleArray: the shared, copy-on-write array of doubles (parameters,
+// weights, knots).
+#pragma once
+
+#include "OdArray.h"
+
+typedef OdArray<double, OdMemoryAllocator<double>> OdGeDoubleArray;

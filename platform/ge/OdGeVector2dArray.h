@@ -1,0 +1,7 @@
+// OdGeVector2dArray: the shared, copy-on-write array of OdGeVector2d values.
+#pragma once
+
+#include "OdArray.h"
+#include "OdGeVector2d.h"
+
+typedef OdArray<OdGeVector2d, OdMemoryAllocator<OdGeVector2d>> OdGeVector2dArray;

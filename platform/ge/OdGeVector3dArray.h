@@ -1,0 +1,7 @@
+// OdGeVector3dArray: the shared, copy-on-write array of OdGeVector3d values.
+#pragma once
+
+#include "OdArray.h"
+#include "OdGeVector3d.h"
+
+typedef OdArray<OdGeVector3d, OdMemoryAllocator<OdGeVector3d>> OdGeVector3dArray;

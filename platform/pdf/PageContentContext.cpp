@@ -1,0 +1,279 @@
+#include "PageContentContext.h"
+
+#include <cmath>
+
+#include "PDFUsedFont.h"
+#include "PdfDocument.h"
+#include "PdfFont.h"
+#include "PdfSyntax.h"
+
+using pdfsyntax::number;
+
+namespace
+{
+double component(unsigned long value, int shift)
+{
+  return ((value >> shift) & 0xFF) / 255.0;
+}
+
+// Control-point distance of a quarter circle drawn as one cubic Bezier curve.
+const double kappa = 0.5522847498307936;
+} // namespace
+
+PageContentContext::PageContentContext(PdfDocument& doc, std::shared_ptr<PdfPageState> pageState)
+  : document(doc), page(std::move(pageState))
+{
+}
+
+PageContentContext::~PageContentContext() = default;
+
+void PageContentContext::op(const std::string& operands, const char* name)
+{
+  if (!operands.empty())
+  {
+    content += operands;
+    content += ' ';
+  }
+  content += name;
+  content += '\n';
+}
+
+void PageContentContext::q() { op("", "q"); }
+void PageContentContext::Q() { op("", "Q"); }
+
+void PageContentContext::cm(double a, double b, double c, double d, double e, double f)
+{
+  op(number(a) + " " + number(b) + " " + number(c) + " " + number(d) + " " + number(e) + " " + number(f), "cm");
+}
+
+void PageContentContext::w(double width) { op(number(width < 0 ? 0 : width), "w"); }
+void PageContentContext::J(int lineCap) { op(std::to_string(lineCap < 0 || lineCap > 2 ? 0 : lineCap), "J"); }
+void PageContentContext::j(int lineJoin) { op(std::to_string(lineJoin < 0 || lineJoin > 2 ? 0 : lineJoin), "j"); }
+
+void PageContentContext::d(const std::vector<double>& dashArray, double phase)
+{
+  // A dash array of zeros only is invalid (ISO 32000 8.4.3.6); it and any
+  // negative length are written as a solid line instead.
+  bool valid = false;
+  for (double v : dashArray)
+  {
+    if (!(v >= 0) || !std::isfinite(v))
+    {
+      valid = false;
+      break;
+    }
+    valid = valid || v > 0;
+  }
+  std::string text = "[";
+  if (valid)
+    for (size_t i = 0; i < dashArray.size(); ++i)
+      text += (i ? " " : "") + number(dashArray[i]);
+  text += "] " + number(valid ? phase : 0);
+  op(text, "d");
+}
+
+void PageContentContext::RG(double r, double g, double b) { op(number(r) + " " + number(g) + " " + number(b), "RG"); }
+void PageContentContext::rg(double r, double g, double b) { op(number(r) + " " + number(g) + " " + number(b), "rg"); }
+void PageContentContext::G(double gray) { op(number(gray), "G"); }
+void PageContentContext::g(double gray) { op(number(gray), "g"); }
+
+void PageContentContext::K(double c, double m, double y, double k)
+{
+  op(number(c) + " " + number(m) + " " + number(y) + " " + number(k), "K");
+}
+
+void PageContentContext::k(double c, double m, double y, double k)
+{
+  op(number(c) + " " + number(m) + " " + number(y) + " " + number(k), "k");
+}
+
+void PageContentContext::m(double x, double y) { op(number(x) + " " + number(y), "m"); }
+void PageContentContext::l(double x, double y) { op(number(x) + " " + number(y), "l"); }
+
+void PageContentContext::c(double x1, double y1, double x2, double y2, double x3, double y3)
+{
+  op(number(x1) + " " + number(y1) + " " + number(x2) + " " + number(y2) + " " + number(x3) + " " + number(y3), "c");
+}
+
+void PageContentContext::h() { op("", "h"); }
+
+void PageContentContext::re(double left, double bottom, double width, double height)
+{
+  op(number(left) + " " + number(bottom) + " " + number(width) + " " + number(height), "re");
+}
+
+void PageContentContext::S() { op("", "S"); }
+void PageContentContext::s() { op("", "s"); }
+void PageContentContext::f() { op("", "f"); }
+void PageContentContext::fStar() { op("", "f*"); }
+void PageContentContext::B() { op("", "B"); }
+void PageContentContext::n() { op("", "n"); }
+void PageContentContext::W() { op("", "W"); }
+void PageContentContext::WStar() { op("", "W*"); }
+void PageContentContext::BT() { op("", "BT"); }
+void PageContentContext::ET() { op("", "ET"); }
+void PageContentContext::Tz(int horizontalScaling) { op(std::to_string(horizontalScaling), "Tz"); }
+
+void PageContentContext::Tm(double a, double b, double c, double d, double e, double f)
+{
+  op(number(a) + " " + number(b) + " " + number(c) + " " + number(d) + " " + number(e) + " " + number(f), "Tm");
+}
+
+bool PageContentContext::Tf(PDFUsedFont* font, double fontSize)
+{
+  if (!font)
+    return false;
+  std::string resourceName;
+  int id = document.fontObject(font, resourceName);
+  page->fontResources[resourceName] = id;
+  currentFont = font;
+  op(pdfsyntax::name(resourceName) + " " + number(fontSize), "Tf");
+  return true;
+}
+
+bool PageContentContext::Tj(const std::string& utf8Text)
+{
+  if (!currentFont)
+    return false;
+  // Glyph numbers in a hex string: no byte of the text can reach the
+  // content stream's syntax.
+  op(pdfsyntax::hexString(currentFont->GetState().encode(utf8Text)), "Tj");
+  return true;
+}
+
+void PageContentContext::setColor(const GraphicOptions& options)
+{
+  bool stroke = options.drawingType == eStroke;
+  unsigned long v = options.colorValue;
+  switch (options.colorSpace)
+  {
+  case eRGB:
+    if (stroke)
+      RG(component(v, 16), component(v, 8), component(v, 0));
+    else
+      rg(component(v, 16), component(v, 8), component(v, 0));
+    break;
+  case eCMYK:
+    if (stroke)
+      K(component(v, 24), component(v, 16), component(v, 8), component(v, 0));
+    else
+      k(component(v, 24), component(v, 16), component(v, 8), component(v, 0));
+    break;
+  case eGray:
+    if (stroke)
+      G(component(v, 0));
+    else
+      g(component(v, 0));
+    break;
+  }
+}
+
+void PageContentContext::setFillColor(EColorSpace space, unsigned long value)
+{
+  setColor(GraphicOptions(eFill, space, value));
+}
+
+void PageContentContext::DrawPath(const DoubleAndDoublePairList& points, const GraphicOptions& options)
+{
+  if (points.empty())
+    return;
+  if (options.drawingType != eClip)
+    setColor(options);
+  if (options.drawingType == eStroke)
+    w(options.strokeWidth);
+  m(points[0].first, points[0].second);
+  for (size_t i = 1; i < points.size(); ++i)
+    l(points[i].first, points[i].second);
+  switch (options.drawingType)
+  {
+  case eStroke:
+    if (options.close)
+      s();
+    else
+      S();
+    break;
+  case eFill:
+    f();
+    break;
+  case eClip:
+    W();
+    n();
+    break;
+  }
+}
+
+void PageContentContext::DrawRectangle(double left, double bottom, double width, double height,
+                                       const GraphicOptions& options)
+{
+  if (options.drawingType != eClip)
+    setColor(options);
+  if (options.drawingType == eStroke)
+    w(options.strokeWidth);
+  re(left, bottom, width, height);
+  if (options.drawingType == eStroke)
+    S();
+  else if (options.drawingType == eFill)
+    f();
+  else
+  {
+    W();
+    n();
+  }
+}
+
+void PageContentContext::DrawCircle(double x, double y, double r, const GraphicOptions& options)
+{
+  if (options.drawingType != eClip)
+    setColor(options);
+  if (options.drawingType == eStroke)
+    w(options.strokeWidth);
+  double k = kappa * r;
+  m(x + r, y);
+  c(x + r, y + k, x + k, y + r, x, y + r);
+  c(x - k, y + r, x - r, y + k, x - r, y);
+  c(x - r, y - k, x - k, y - r, x, y - r);
+  c(x + k, y - r, x + r, y - k, x + r, y);
+  if (options.drawingType == eStroke)
+    s();
+  else if (options.drawingType == eFill)
+    f();
+  else
+  {
+    W();
+    n();
+  }
+}
+
+bool PageContentContext::WriteText(double x, double y, const std::string& utf8Text, const TextOptions& options)
+{
+  if (!options.font)
+    return false;
+  BT();
+  setFillColor(options.colorSpace, options.colorValue);
+  Tf(options.font, options.fontSize);
+  Tm(1, 0, 0, 1, x, y);
+  Tj(utf8Text);
+  ET();
+  return true;
+}
+
+EStatusCode PageContentContext::DrawImage(double x, double y, const std::string& imagePath, const ImageOptions& options)
+{
+  std::string resourceName;
+  int id = document.imageObject(imagePath, resourceName);
+  if (id < 0)
+    return eFailure;
+  page->imageResources[resourceName] = id;
+  // Image space is the unit square; the image's pixel size turns it back
+  // into one unit per pixel before the caller's matrix applies.
+  unsigned width = 0, height = 0;
+  document.imageSize(imagePath, width, height);
+  q();
+  cm(1, 0, 0, 1, x, y);
+  if (options.transformationMethod == eImageTransformationMatrix)
+    cm(options.matrix[0], options.matrix[1], options.matrix[2], options.matrix[3], options.matrix[4], options.matrix[5]);
+  cm(width, 0, 0, height, 0, 0);
+  op(pdfsyntax::name(resourceName), "Do");
+  Q();
+  return eSuccess;
+}

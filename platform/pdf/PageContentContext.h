@@ -1,0 +1,150 @@
+// The content stream of a page: the operators of ISO 32000 as calls, and the
+// drawing shortcuts (paths, rectangles, circles, text, images) that write a
+// whole figure with its colour and width. Obtained from
+// PDFWriter::StartPageContentContext and owned by the writer.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PdfTypes.h"
+
+class PdfDocument;
+class PDFUsedFont;
+struct PdfPageState;
+
+// The option records of the drawing shortcuts, apart so that they are
+// complete types where PageContentContext uses them as default arguments.
+class ContentOptions
+{
+public:
+  enum EDrawingType
+  {
+    eStroke = 0,
+    eFill = 1,
+    eClip = 2
+  };
+  enum EColorSpace
+  {
+    eRGB = 0,
+    eCMYK = 1,
+    eGray = 2
+  };
+
+  // Colour value: red * 65536 + green * 256 + blue for RGB, the level 0..255
+  // for gray, cyan << 24 | magenta << 16 | yellow << 8 | black for CMYK.
+  struct GraphicOptions
+  {
+    EDrawingType drawingType = eStroke;
+    EColorSpace colorSpace = eRGB;
+    unsigned long colorValue = 0;
+    double strokeWidth = 1.0;
+    bool close = false;
+
+    GraphicOptions() = default;
+    GraphicOptions(EDrawingType type, EColorSpace space, unsigned long value, double width = 1.0, bool closePath = false)
+      : drawingType(type), colorSpace(space), colorValue(value), strokeWidth(width), close(closePath) {}
+  };
+
+  struct TextOptions
+  {
+    PDFUsedFont* font = nullptr;
+    double fontSize = 1.0;
+    EColorSpace colorSpace = eRGB;
+    unsigned long colorValue = 0;
+
+    TextOptions() = default;
+    TextOptions(PDFUsedFont* textFont, double size, EColorSpace space, unsigned long value)
+      : font(textFont), fontSize(size), colorSpace(space), colorValue(value) {}
+  };
+
+  enum EImageTransformation
+  {
+    eImageTransformationDefault = 0, // one unit per pixel
+    eImageTransformationMatrix = 1   // then the matrix below
+  };
+
+  struct ImageOptions
+  {
+    EImageTransformation transformationMethod = eImageTransformationDefault;
+    double matrix[6] = {1, 0, 0, 1, 0, 0};
+  };
+};
+
+class PageContentContext : public ContentOptions
+{
+public:
+  ~PageContentContext();
+  PageContentContext(const PageContentContext&) = delete;
+  PageContentContext& operator=(const PageContentContext&) = delete;
+
+  // Graphics state.
+  void q();
+  void Q();
+  void cm(double a, double b, double c, double d, double e, double f);
+  void w(double width);
+  void J(int lineCap);
+  void j(int lineJoin);
+  void d(const std::vector<double>& dashArray, double phase);
+
+  // Colour.
+  void RG(double red, double green, double blue);
+  void rg(double red, double green, double blue);
+  void G(double gray);
+  void g(double gray);
+  void K(double c, double m, double y, double k);
+  void k(double c, double m, double y, double k);
+
+  // Path construction and painting.
+  void m(double x, double y);
+  void l(double x, double y);
+  void c(double x1, double y1, double x2, double y2, double x3, double y3);
+  void h();
+  void re(double left, double bottom, double width, double height);
+  void S();
+  void s();
+  void f();
+  void fStar();
+  void B();
+  void n();
+  void W();
+  void WStar();
+
+  // Text.
+  void BT();
+  void ET();
+  void Tz(int horizontalScaling);
+  void Tm(double a, double b, double c, double d, double e, double f);
+  // Selects the font for the following Tj; false when the font is null.
+  bool Tf(PDFUsedFont* font, double fontSize);
+  // Shows UTF-8 text in the selected font: each character by its glyph, the
+  // missing glyph where the font has none. false when no font is selected.
+  bool Tj(const std::string& utf8Text);
+
+  // Figures.
+  void DrawPath(const DoubleAndDoublePairList& points, const GraphicOptions& options = GraphicOptions());
+  void DrawRectangle(double left, double bottom, double width, double height,
+                     const GraphicOptions& options = GraphicOptions());
+  void DrawCircle(double x, double y, double radius, const GraphicOptions& options = GraphicOptions());
+  bool WriteText(double x, double y, const std::string& utf8Text, const TextOptions& options);
+  // Places a PNG file with its lower-left corner at (x, y); eFailure, and
+  // nothing in the content, when the file is not a readable PNG image.
+  EStatusCode DrawImage(double x, double y, const std::string& imagePath,
+                        const ImageOptions& options = ImageOptions());
+
+  // The content written so far, before compression.
+  const std::string& GetContent() const { return content; }
+
+private:
+  friend class PDFWriter;
+  PageContentContext(PdfDocument& document, std::shared_ptr<PdfPageState> page);
+  void op(const std::string& operands, const char* name);
+  void setColor(const GraphicOptions& options);
+  void setFillColor(EColorSpace space, unsigned long value);
+
+  PdfDocument& document;
+  std::shared_ptr<PdfPageState> page;
+  std::string content;
+  PDFUsedFont* currentFont = nullptr;
+};

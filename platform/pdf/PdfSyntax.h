@@ -1,0 +1,31 @@
+// Tokens of the PDF file syntax: numbers, strings and names as the kit writes
+// them, and the UTF-8 conversions the text operations share.
+#pragma once
+
+#include <string>
+
+namespace pdfsyntax
+{
+// A real number without exponent and with at most four decimals, in the C
+// locale whatever the process locale is; NaN and infinities become 0 so a
+// bad coordinate can never make the file unreadable.
+std::string number(double value);
+
+// "(...)" with "(", ")" and "\" escaped and bytes below 32 or of 127 and more
+// written as octal escapes.
+std::string literalString(const std::string& bytes);
+
+// "<...>" with two upper-case hexadecimal digits per byte.
+std::string hexString(const std::string& bytes);
+
+// "/Name" with every byte outside the regular printable characters written as
+// "#xx", as ISO 32000 7.3.5 asks for delimiters, blanks and "#".
+std::string name(const std::string& text);
+
+// Text for the document information dictionary: a literal string when it is
+// printable ASCII, otherwise UTF-16BE with a byte-order mark.
+std::string infoString(const std::string& utf8);
+
+std::u32string decodeUtf8(const std::string& utf8);
+void appendUtf8(std::string& out, unsigned long code);
+} // namespace pdfsyntax

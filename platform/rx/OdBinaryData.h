@@ -1,0 +1,7 @@
+// Raw bytes, shared copy-on-write like every OdArray.
+#pragma once
+
+#include "OdArray.h"
+#include "OdPlatformTypes.h"
+
+typedef OdArray<OdUInt8, OdMemoryAllocator<OdUInt8>> OdBinaryData;

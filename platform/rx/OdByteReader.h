@@ -1,0 +1,87 @@
+// OdByteReader: the bounds-checked cursor every file reader uses over bytes
+// it does not trust (SHX fonts, plot style tables, compound files, DGN V7 and
+// V8 records).
+//
+// Reads are little-endian unless the name says otherwise. A read that needs
+// more bytes than remain throws OdError(eEndOfFile) and leaves the position
+// where it was, so a caller can report the offset of the bad record. Counts
+// read from a file are checked against what remains (requireCount) before
+// anything is allocated for them.
+//
+// The reader does not own the bytes: they must outlive it and stay unchanged.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "OdBinaryData.h"
+#include "OdPlatformTypes.h"
+
+class OdByteReader
+{
+public:
+  OdByteReader() = default;                        // an empty span
+  OdByteReader(const void* data, std::size_t size);
+  explicit OdByteReader(const OdBinaryData& bytes);
+
+  // The span and the cursor.
+  std::size_t size() const { return m_size; }
+  std::size_t position() const { return m_pos; }
+  std::size_t tell() const { return m_pos; }
+  std::size_t remaining() const { return m_size - m_pos; }
+  bool atEnd() const { return m_pos == m_size; }
+  bool canRead(std::size_t n) const { return n <= remaining(); }
+  const OdUInt8* data() const { return m_data; }
+  const OdUInt8* current() const { return m_data + m_pos; }
+
+  // Moves to an absolute position; the end of the span is a valid position.
+  void seek(std::size_t position);
+  void skip(std::size_t n);
+  void rewind() { m_pos = 0; }
+
+  // Throws eEndOfFile unless `count` items of `elementSize` bytes each fit in
+  // what remains; the product is computed without overflow.
+  void requireCount(OdUInt64 count, std::size_t elementSize) const;
+
+  // Typed little-endian reads.
+  OdUInt8 readU8();
+  OdInt8 readI8();
+  OdUInt16 readU16();
+  OdInt16 readI16();
+  OdUInt32 readU32();
+  OdInt32 readI32();
+  OdUInt64 readU64();
+  OdInt64 readI64();
+  float readFloat();                               // IEEE 754 single
+  double readDouble();                             // IEEE 754 double
+
+  // DGN V7 ("middle-endian") 32-bit values: two 16-bit words, the more
+  // significant word first, each word least significant byte first.
+  OdUInt32 readU32WordSwapped();
+  OdInt32 readI32WordSwapped();
+
+  // Peeks do not move the cursor.
+  OdUInt8 peekU8() const;
+  OdUInt16 peekU16() const;
+  OdUInt32 peekU32() const;
+
+  // Byte blocks.
+  void readBytes(void* destination, std::size_t n);
+  OdBinaryData readBinary(std::size_t n);          // checked before allocating
+  // A reader over the next n bytes; this reader moves past them.
+  OdByteReader subReader(std::size_t n);
+
+  // A zero-terminated string; the terminator must lie inside the span and
+  // is consumed. The bytes are returned as they are (no code page applied).
+  std::string readCString();
+  // A fixed field of n bytes holding a text followed by zero bytes: the text
+  // is everything before the first zero; all n bytes are consumed.
+  std::string readFixedString(std::size_t n);
+
+private:
+  void need(std::size_t n) const;                  // throws eEndOfFile when n > remaining
+
+  const OdUInt8* m_data = nullptr;
+  std::size_t m_size = 0;
+  std::size_t m_pos = 0;
+};

@@ -1,0 +1,98 @@
+// Default system services over POSIX.
+
+#include "OdRxSystemServices.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "OdError.h"
+#include "OdRxClass.h"
+#include "OdRxObjectImpl.h"
+
+RX_DEFINE_BUILTIN_MEMBERS(OdRxSystemServices, OdRxObject, nullptr)
+
+OdStreamBufPtr OdRxSystemServices::createFile(const OdString& fileName, OdUInt32 accessMode, OdUInt32 shareMode,
+                                              OdUInt32 creationDisposition)
+{
+  return OdStreamBufPtr(OdFileStream::createNew(fileName, accessMode, shareMode, creationDisposition));
+}
+
+bool OdRxSystemServices::accessFile(const OdString& fileName, OdUInt32 accessMode)
+{
+  if (fileName.isEmpty())
+    return false;
+  const std::string path = fileName.toUtf8();
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    return false;
+  int mode = 0;
+  if (accessMode & Oda::kFileRead)
+    mode |= R_OK;
+  if (accessMode & Oda::kFileWrite)
+    mode |= W_OK;
+  return ::access(path.c_str(), mode ? mode : F_OK) == 0;
+}
+
+OdResult OdRxSystemServices::getEnvVar(const OdString& varName, OdString& value)
+{
+  if (varName.isEmpty())
+    return eKeyNotFound;
+  const char* pValue = std::getenv(varName.toUtf8().c_str());
+  if (!pValue)
+    return eKeyNotFound;
+  value = OdString(std::string(pValue), CP_UTF_8);
+  return eOk;
+}
+
+OdResult OdRxSystemServices::setEnvVar(const OdString& varName, const OdString& value)
+{
+  if (varName.isEmpty() || varName.find(L'=') >= 0)
+    return eInvalidInput;
+  const std::string name = varName.toUtf8();
+  const int rc = value.isEmpty() ? ::unsetenv(name.c_str()) : ::setenv(name.c_str(), value.toUtf8().c_str(), 1);
+  return rc == 0 ? eOk : eInvalidInput;
+}
+
+OdString OdRxSystemServices::formatMessage(unsigned int code)
+{
+  return OdString(odResultDescription(static_cast<OdResult>(code)));
+}
+
+OdInt64 OdRxSystemServices::currentTimeSeconds()
+{
+  return static_cast<OdInt64>(std::time(nullptr));
+}
+
+namespace
+{
+class DefaultSystemServices : public OdRxSystemServices
+{
+};
+
+std::atomic<OdRxSystemServices*> g_pInstalled{nullptr};
+
+OdRxSystemServices* defaultServices()
+{
+  static OdStaticRxObject<DefaultSystemServices> s_services;
+  return &s_services;
+}
+} // namespace
+
+void odrxInitialize(OdRxSystemServices* pSystemServices)
+{
+  g_pInstalled.store(pSystemServices);
+}
+
+void odrxUninitialize()
+{
+  g_pInstalled.store(nullptr);
+}
+
+OdRxSystemServices* odrxSystemServices()
+{
+  OdRxSystemServices* p = g_pInstalled.load();
+  return p ? p : defaultServices();
+}

@@ -1,0 +1,68 @@
+// The thread pool service: the module "ThreadPool", which the dynamic linker
+// knows without a static table entry and which, while loaded, is also in the
+// system registry under "ThreadPool".
+//
+// Work is an OdApcAtom; a queue runs the atoms added to it on up to its
+// number of threads at once, and wait() returns when all of them have run.
+// An exception thrown by an atom is caught on the worker and thrown again by
+// wait() on the waiting thread (the first one, when several fail); the other
+// atoms still run. The creator of a queue keeps its reference until the
+// queue's work is done; an atom must not hold the last one.
+#ifndef OD_RX_THREAD_POOL_SERVICE_H
+#define OD_RX_THREAD_POOL_SERVICE_H
+
+#include "OdPlatformTypes.h"
+#include "OdRxModule.h"
+#include "OdRxObject.h"
+#include "OdSmartPtr.h"
+
+typedef OdIntPtr OdApcParamType;
+
+// One piece of work. The queue holds a reference while the atom waits and
+// runs; the same atom may be added several times and then runs as often,
+// possibly at once on several threads.
+class OdApcAtom : public OdRxObject
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdApcAtom)
+
+public:
+  virtual void apcEntryPoint(OdApcParamType parameter) = 0;
+};
+typedef OdSmartPtr<OdApcAtom> OdApcAtomPtr;
+
+class OdApcQueue : public OdRxObject
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdApcQueue)
+
+public:
+  // Schedules one call of pAtom->apcEntryPoint(parameter).
+  // OdError(eInvalidInput) for a null atom.
+  virtual void addEntryPoint(OdApcAtom* pAtom, OdApcParamType parameter = 1) = 0;
+  // Returns when every atom added so far has run; throws again the first
+  // exception an atom threw since the last wait.
+  virtual void wait() = 0;
+  virtual OdUInt32 numThreads() const = 0;
+};
+typedef OdSmartPtr<OdApcQueue> OdApcQueuePtr;
+
+class OdRxThreadPoolService : public OdRxModule
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdRxThreadPoolService)
+
+public:
+  // Processors of the machine (at least 1).
+  virtual int numCPUs() const = 0;
+  // A queue whose atoms run on up to numThreads threads at once (0: one per
+  // processor). Its threads end when the queue is released. flags and
+  // queueFlags are accepted for callers that pass them and change nothing.
+  virtual OdApcQueuePtr newMTQueue(OdUInt32 flags = 0, int numThreads = 0, OdUInt32 queueFlags = 0) = 0;
+};
+typedef OdSmartPtr<OdRxThreadPoolService> OdRxThreadPoolServicePtr;
+
+// The module name of the service.
+#define OD_THREAD_POOL_SERVICE_NAME L"ThreadPool"
+
+// Creator of the service module (the dynamic linker's built-in entry).
+OdRxModule* odrxCreateThreadPoolModule(const OdString& moduleName);
+
+#endif // OD_RX_THREAD_POOL_SERVICE_H

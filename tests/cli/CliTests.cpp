@@ -1,0 +1,272 @@
+// Black-box runs of the vt2020 program: exit statuses as a parent process
+// sees them, what it prints, and the files it leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kProgram = VT_BINARY_DIR "/vt2020";
+const char* const kSetpriv = "/usr/bin/setpriv";
+
+struct RunResult
+{
+  int status = -1;     // exit status (low 8 bits), -1 when it did not exit
+  std::string output;  // standard output and standard error together
+};
+
+// Runs the program (optionally as the unprivileged user) in a working folder.
+RunResult runVt(const std::vector<std::string>& args, const std::string& cwd, bool unprivileged = false)
+{
+  std::vector<std::string> argv;
+  if (unprivileged)
+    argv = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+  argv.push_back(kProgram);
+  argv.insert(argv.end(), args.begin(), args.end());
+
+  RunResult result;
+  int fds[2];
+  if (::pipe(fds) != 0)
+    return result;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    ::dup2(fds[1], 2);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    if (::chdir(cwd.c_str()) != 0)
+      ::_exit(120);
+    std::vector<char*> raw;
+    for (std::string& a : argv)
+      raw.push_back(&a[0]);
+    raw.push_back(nullptr);
+    ::execv(raw[0], raw.data());
+    ::_exit(121);
+  }
+  ::close(fds[1]);
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0)
+      result.output.append(buffer, size_t(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status))
+    result.status = WEXITSTATUS(status);
+  return result;
+}
+
+std::string readFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Cli : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/vt_cli_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir = pattern;
+    ::chmod(dir.c_str(), 0777);
+    std::ofstream(dir + "/plan.dwg", std::ios::binary) << "AC1015 not really a drawing";
+  }
+  void TearDown() override
+  {
+    std::error_code ignored;
+    fs::permissions(dir, fs::perms::all, ignored);
+    fs::remove_all(dir, ignored);
+  }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  bool canDropPrivileges() const
+  {
+    return ::geteuid() == 0 && ::access(kSetpriv, X_OK) == 0 &&
+           runVt({}, dir, true).status == 1;
+  }
+
+  std::string dir;
+};
+
+TEST_F(Cli, RefusalsHaveTheirStatuses)
+{
+  ::mkdir(path("out").c_str(), 0755);
+  std::ofstream(path("afile")) << "x";
+  struct Case
+  {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+    {{}, 1, "usage: vt2020 <input file> <output file> <format> <parameters>\n"},
+    {{path("missing.dwg"), path("out/plan.svg")}, 102, "Input File Does Not Exist: " + path("missing.dwg")},
+    {{path("plan.dwg"), path("nofolder/plan.svg")}, 99, "Can not write to output directory. Check directory permissions: " + path("nofolder")},
+    {{path("plan.dwg"), path("afile/plan.svg")}, 101, "Output Directory Does Not Exist: " + path("afile/")},
+    {{"\"" + path("missing.dwg") + "\"", "\"" + path("out") + "//plan.svg\""}, 102, "Input File Does Not Exist: " + path("missing.dwg")},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = runVt(c.args, dir);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Elapsed Time"), std::string::npos) << r.output;
+  }
+  // No arguments: nothing but the usage line.
+  EXPECT_EQ(runVt({}, dir).output, "usage: vt2020 <input file> <output file> <format> <parameters>\n\n");
+}
+
+TEST_F(Cli, MissingInputIsACriticalError)
+{
+  ::mkdir(path("out").c_str(), 0755);
+  const RunResult r = runVt({path("missing.dwg"), path("out/plan.svg")}, dir);
+  EXPECT_EQ(r.status, 102);
+  EXPECT_EQ(r.output.find("====="), std::string::npos) << "no banner before the input check";
+  const std::string log = readFile(path("out/critical_errors.log"));
+  EXPECT_NE(log.find("  Input File Does Not Exist - " + path("missing.dwg") + "\n"), std::string::npos) << log;
+  // A second run appends.
+  runVt({path("missing.dwg"), path("out/plan.svg")}, dir);
+  const std::string twice = readFile(path("out/critical_errors.log"));
+  EXPECT_EQ(std::count(twice.begin(), twice.end(), '\n'), 2);
+}
+
+TEST_F(Cli, UnsupportedConversionEndsNonZero)
+{
+  ::mkdir(path("out").c_str(), 0755);
+  const RunResult r = runVt({path("plan.dwg"), path("out/plan.svg")}, dir);
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("Input file type cannot be converted by this build: .dwg"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Quillmark 2022 V22.12.70"), std::string::npos);
+  EXPECT_NE(r.output.find("Elapsed Time: "), std::string::npos);
+  EXPECT_FALSE(fs::exists(path("out/plan.svg")));
+  EXPECT_FALSE(fs::exists(path("out/critical_errors.log")));
+  // Quiet: no banner.
+  const RunResult quiet = runVt({path("plan.dwg"), path("out/plan.svg"), "-QUIET"}, dir);
+  EXPECT_EQ(quiet.output.find("Quillmark 2022"), std::string::npos) << quiet.output;
+}
+
+TEST_F(Cli, HelpEndsSuccessfully)
+{
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"?"}, {"-?"}, {"-HELP"}}) {
+    const RunResult r = runVt(args, dir);
+    EXPECT_EQ(r.status, 0) << args[0] << "\n" << r.output;
+    EXPECT_EQ(r.output.find("Input File Does Not Exist"), std::string::npos) << args[0];
+    EXPECT_GT(r.output.size(), 200u) << args[0];
+    EXPECT_FALSE(fs::exists(path("critical_errors.log"))) << args[0];
+  }
+}
+
+TEST_F(Cli, LogRedirection)
+{
+  ::mkdir(path("out").c_str(), 0755);
+  const RunResult r = runVt({path("plan.dwg"), path("out/plan.svg"), "-LOG"}, dir);
+  EXPECT_EQ(r.status, 2);
+  const std::string log = readFile(path("out/plan.log"));
+  EXPECT_NE(log.find("Quillmark 2022"), std::string::npos) << log;
+  EXPECT_NE(log.find("Elapsed Time"), std::string::npos) << log;
+  EXPECT_EQ(r.output.find("Quillmark 2022"), std::string::npos) << r.output;
+
+  // A log named like the input or the output never replaces it.
+  const std::string before = readFile(path("plan.dwg"));
+  const RunResult same = runVt({path("plan.dwg"), path("out/plan.svg"), "-LOG=" + path("plan.dwg")}, dir);
+  EXPECT_EQ(readFile(path("plan.dwg")), before);
+  EXPECT_NE(readFile(path("plan.dwg.log")).find("Quillmark 2022"), std::string::npos);
+
+  // Nor any other existing file that is not a log; an existing log is reused.
+  std::ofstream(path("other.dxf")) << "0\nEOF\n";
+  std::ofstream(path("old.log")) << "previous run\n";
+  runVt({path("plan.dwg"), path("out/plan.svg"), "-LOG=" + path("other.dxf")}, dir);
+  EXPECT_EQ(readFile(path("other.dxf")), "0\nEOF\n");
+  EXPECT_TRUE(fs::exists(path("other.dxf.log")));
+  runVt({path("plan.dwg"), path("out/plan.svg"), "-LOG=" + path("old.log")}, dir);
+  EXPECT_NE(readFile(path("old.log")).find("Quillmark 2022"), std::string::npos);
+
+  // Derived names replace the last extension only; a name without one gets ".log".
+  ::mkdir(path("out.svg").c_str(), 0755);
+  runVt({path("plan.dwg"), path("out.svg/plan.svg.svg"), "-LOG"}, dir);
+  EXPECT_TRUE(fs::exists(path("out.svg/plan.svg.log")));
+  runVt({path("plan.dwg"), path("out/noext"), "-LOG"}, dir);
+  EXPECT_TRUE(fs::exists(path("out/noext.log")));
+
+  // A missing input with a log: the refusal is in the log too.
+  const RunResult missing = runVt({path("none.dwg"), path("out/none.svg"), "-LOG", "-TRACE"}, dir);
+  EXPECT_EQ(missing.status, 102);
+  EXPECT_NE(readFile(path("out/none.log")).find("ERROR: Input File Does Not Exist, stopping conversion: " + path("none.dwg")),
+            std::string::npos);
+}
+
+TEST_F(Cli, TraceMasksPasswords)
+{
+  ::mkdir(path("out").c_str(), 0755);
+  const RunResult r = runVt({path("plan.dwg"), path("out/plan.pdf"), "-TRACE", "-UP=topsecret", "-MP=alsosecret"}, dir);
+  EXPECT_NE(r.output.find("Parameter #1: " + path("plan.dwg")), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("topsecret"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("alsosecret"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("not protected"), std::string::npos) << r.output;
+}
+
+TEST_F(Cli, JsonParameterErrors)
+{
+  ::mkdir(path("out").c_str(), 0755);
+  std::ofstream(path("bad.json")) << "{\"General\": {\"Layout\": }";
+  std::ofstream(path("empty.json")) << "";
+  struct Case { std::string option; std::string message; };
+  const Case cases[] = {
+    {"-JSON=" + path("bad.json"), "bad.json"},
+    {"-JSON=" + path("empty.json"), "JSON"},
+    {"-JSON=" + path("missing.json"), "missing.json"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = runVt({path("plan.dwg"), path("out/plan.svg"), c.option}, dir);
+    EXPECT_EQ(r.status, 3) << c.option << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(path("out/plan.svg")));
+  }
+}
+
+TEST_F(Cli, UnwritableOutputs)
+{
+  if (!canDropPrivileges())
+    GTEST_SKIP() << "needs root and setpriv to run as an unprivileged user";
+  ::mkdir(path("locked").c_str(), 0555);
+  ::mkdir(path("open").c_str(), 0777);
+  std::ofstream(path("open/readonly.svg")) << "old";
+  ::chmod(path("open/readonly.svg").c_str(), 0444);
+  ::chmod(path("plan.dwg").c_str(), 0644);
+
+  const RunResult file = runVt({path("plan.dwg"), path("open/readonly.svg")}, dir, true);
+  EXPECT_EQ(file.status, 100) << file.output;
+  EXPECT_NE(file.output.find("Can not rewrite output file. Check if file is in use or directory permissions don't allow write: " +
+                             path("open/readonly.svg")),
+            std::string::npos);
+  EXPECT_NE(file.output.find("File Permissions: r--r--r--"), std::string::npos) << file.output;
+  EXPECT_NE(file.output.find("Current User: nobody"), std::string::npos) << file.output;
+  EXPECT_EQ(readFile(path("open/readonly.svg")), "old");
+
+  const RunResult folder = runVt({path("plan.dwg"), path("locked/plan.svg")}, dir, true);
+  EXPECT_EQ(folder.status, 99) << folder.output;
+  EXPECT_NE(folder.output.find("Can not write to output directory. Check directory permissions: " + path("locked")),
+            std::string::npos);
+  EXPECT_NE(folder.output.find("File Permissions: r-xr-xr-x"), std::string::npos) << folder.output;
+
+  // The output check comes before the input check.
+  const RunResult both = runVt({path("missing.dwg"), path("open/readonly.svg")}, dir, true);
+  EXPECT_EQ(both.status, 100);
+}
+
+} // namespace

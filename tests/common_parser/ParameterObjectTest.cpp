@@ -1,0 +1,157 @@
+#include <clocale>
+
+#include "ParserTestSupport.h"
+
+TEST_F(CommonParserTest, FreshObjectHasItsDefaults)
+{
+  CParseCommandLine p;
+  EXPECT_EQ(p.OutputFormat, 1016);
+  EXPECT_EQ(p.Width, 2500);
+  EXPECT_EQ(p.Height, 2500);
+  EXPECT_EQ(p.Background, 255);
+  EXPECT_EQ(p.Orientation, -1);
+  EXPECT_EQ(p.PageNumber, -1);
+  EXPECT_EQ(p.ColorQuantize, 3);
+  EXPECT_EQ(p.WMColor, 7);
+  EXPECT_EQ(p.MaxDashSize, -1.0);
+  EXPECT_EQ(p.MaxGapSize, -1.0);
+  EXPECT_DOUBLE_EQ(p.LineTypeDivisor, 0.125);
+  EXPECT_DOUBLE_EQ(p.MinLineWidth, 0.5);
+  EXPECT_DOUBLE_EQ(p.ThumbnailThreshold, 0.02);
+  EXPECT_TRUE(p.Blocks);
+  EXPECT_TRUE(p.DefaultSize);
+  EXPECT_TRUE(p.NUI);
+  EXPECT_TRUE(p.Strict);
+  EXPECT_EQ(utf8(p.DefaultFont), "ARIAL");
+  EXPECT_EQ(utf8(p.DefaultItalicFont), "ARIALI");
+  EXPECT_EQ(textLayerPostfix, "_Dupe_%DCNT");
+  EXPECT_TRUE(p.GetTextScale());
+  EXPECT_FALSE(p.HasBlockReplacements());
+}
+
+TEST_F(CommonParserTest, SetDefaultsResetsAllButTheKeptMembersAndProcessState)
+{
+  CParseCommandLine p;
+  p.OutputFormat = 2001;
+  p.Width = 7;
+  p.LayersOff = "Walls";
+  p.UserPassword = "secret";
+  p.Language = 3;
+  p.ImageType = 2000;
+  p.BlockReplacements.AddAttribute("DOOR", "", "W", "1");
+  debugMode = cleanMode = efrMode = unicodeFileNames = true;
+  textLayerTag = "tag";
+  textLayerPostfix = "x";
+  p.SetDefaults();
+  EXPECT_EQ(p.OutputFormat, 1016);
+  EXPECT_EQ(p.Width, 2500);
+  // Kept on purpose: the second reset in ParseArguments owns these.
+  EXPECT_EQ(utf8(p.LayersOff), "Walls");
+  EXPECT_EQ(p.UserPassword.str(), "secret");
+  EXPECT_EQ(p.Language, 3);
+  EXPECT_EQ(p.ImageType, 2000);
+  EXPECT_TRUE(p.HasBlockReplacements());
+  EXPECT_FALSE(debugMode || cleanMode || efrMode || unicodeFileNames);
+  EXPECT_EQ(textLayerTag, "");
+  EXPECT_EQ(textLayerPostfix, "_Dupe_%DCNT");
+}
+
+TEST_F(CommonParserTest, SecondSetDefaultsChangesNothing)
+{
+  CParseCommandLine a;
+  CParseCommandLine b;
+  b.SetDefaults();
+  EXPECT_EQ(a.OutputFormat, b.OutputFormat);
+  EXPECT_EQ(utf8(a.DefaultFont), utf8(b.DefaultFont));
+  EXPECT_EQ(a.DecimalComma, b.DecimalComma);
+  EXPECT_EQ(a.StampX, b.StampX);
+}
+
+TEST_F(CommonParserTest, TextScaleGetterIsTheNegation)
+{
+  CParseCommandLine p;
+  parseArgs(p, {"-NOTS"});
+  EXPECT_FALSE(p.GetTextScale());
+}
+
+TEST_F(CommonParserTest, TracedGetterPrintsOnlyWhenTracing)
+{
+  CParseCommandLine p;
+  p.CSVFileName = "list.csv";
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(utf8(p.GetCSVFileName()), "list.csv");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  traceMode = true;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(utf8(p.GetCSVFileName()), "list.csv");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "GetCSVFileName: list.csv\n");
+}
+
+TEST_F(CommonParserTest, PasswordsAreNeverTraced)
+{
+  CParseCommandLine p;
+  traceMode = true;
+  ::testing::internal::CaptureStdout();
+  parseArgs(p, {"plan.dwg", "-UP=userSecret", "-MP=ownerSecret"});
+  EXPECT_EQ(p.GetUserPassword().str(), "userSecret");
+  EXPECT_EQ(p.GetMasterPassword().str(), "ownerSecret");
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("Secret"), std::string::npos) << out;
+  EXPECT_NE(out.find("GetUserPassword: ***"), std::string::npos) << out;
+  EXPECT_TRUE(p.HasPdfProtectionRequest());
+}
+
+TEST_F(CommonParserTest, MaskSecretArgumentHidesPasswordValuesOnly)
+{
+  struct Case { const char* argument; const char* shown; };
+  const Case cases[] = {
+    {"-UP=abc", "-UP=***"},      {"/mp=abc", "/mp=***"},   {"\\Up=x=y", "\\Up=***"},
+    {"\xE2\x80\x93up=abc", "\xE2\x80\x93up=***"},          {"-UPX=abc", "-UPX=abc"},
+    {"-f=svg", "-f=svg"},        {"plan.dwg", "plan.dwg"}, {"-UP", "-UP"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(maskSecretArgument(c.argument), c.shown) << c.argument;
+}
+
+TEST_F(CommonParserTest, NumbersDoNotDependOnTheCLocaleAndKeepTheText)
+{
+  CParseCommandLine p;
+  struct Case { const char* text; double value; };
+  const Case cases[] = {{"2.5", 2.5},   {"2,5", 2.5},     {"  -0.25mm", -0.25}, {"abc", 0.0},
+                        {"", 0.0},      {"1e3", 1000.0},  {".5", 0.5},          {"+7", 7.0},
+                        {"1,5.3", 1.5}, {"5.", 5.0}};
+  auto check = [&](const char* label) {
+    for (const Case& c : cases) {
+      OdAnsiString narrow(c.text);
+      EXPECT_DOUBLE_EQ(p.AnsiTextToDouble(narrow), c.value) << label << " " << c.text;
+      EXPECT_EQ(narrow.str(), c.text) << "the caller's text must stay as it was";
+      EXPECT_DOUBLE_EQ(p.TextToDouble(OdString(c.text)), c.value) << label << " " << c.text;
+    }
+  };
+  check("C locale");
+  // Under a decimal-comma locale the results must be the same.
+  const char* const commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"};
+  for (const char* name : commaLocales) {
+    if (std::setlocale(LC_NUMERIC, name)) {
+      check(name);
+      CParseCommandLine q;
+      EXPECT_TRUE(q.DecimalComma);
+      std::setlocale(LC_NUMERIC, "C");
+      return;
+    }
+  }
+  // No such locale on this machine: the flag alone must not change anything.
+  p.DecimalComma = true;
+  check("DecimalComma flag");
+}
+
+TEST_F(CommonParserTest, MaskSecretArgumentsHidesSplitPasswords)
+{
+  const char* argv[] = {"vt2020", "plan.dwg", "-UP", "hunter2", "two", "-f=svg", "/mp", "x", "-MP=y", "-LOFF", "A"};
+  const std::vector<std::string> shown = maskSecretArguments(11, argv);
+  const std::vector<std::string> expected = {"plan.dwg", "-UP", "***", "***", "-f=svg", "/mp", "***", "-MP=***", "-LOFF", "A"};
+  EXPECT_EQ(shown, expected);
+  // And the parser itself still receives the password.
+  CParseCommandLine p;
+  parseArgs(p, {"plan.dwg", "-UP", "hunter2"});
+  EXPECT_EQ(p.UserPassword.str(), "hunter2");
+}

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "TestDevice.h"
+
+namespace {
+
+const DrawPath& FirstPath(const TestDevice& d)
+{
+  return d.views.front().layers.front().paths.front();
+}
+
+} // namespace
+
+TEST(OutputGeometry, LinesBelowToleranceAndRepeatsAreDropped)
+{
+  auto d = MakeDevice(0.001);
+  const OdString& lt = Continuous();
+  d->DrawLine(DrawPoint(0, 0), DrawPoint(0.0005, 0.0009), lt, 1, true, 0, 0);
+  EXPECT_TRUE(d->views.front().layers.empty());
+  d->DrawLine(DrawPoint(0, 0), DrawPoint(10, 0), lt, 1, true, 0, 0);
+  d->DrawLine(DrawPoint(0, 0), DrawPoint(10, 0), lt, 1, true, 0, 0); // repeat
+  d->DrawLine(DrawPoint(10, 0), DrawPoint(0, 0), lt, 1, true, 0, 0); // other direction
+  EXPECT_EQ(2u, FirstPath(*d).lines.size());
+
+  // Six different lines push the first one out of the ring of five.
+  auto ring = MakeDevice(0.001);
+  for (int i = 0; i < 6; ++i)
+    ring->DrawLine(DrawPoint(0, i), DrawPoint(10, i), lt, 1, true, 0, 0);
+  ring->DrawLine(DrawPoint(0, 0), DrawPoint(10, 0), lt, 1, true, 0, 0);
+  EXPECT_EQ(7u, FirstPath(*ring).lines.size());
+  ring->DrawLine(DrawPoint(0, 5), DrawPoint(10, 5), lt, 1, true, 0, 0);
+  EXPECT_EQ(7u, FirstPath(*ring).lines.size());
+}
+
+TEST(OutputGeometry, ShapeHeadCarriesDrawableAndLineAttributes)
+{
+  auto d = MakeDevice();
+  d->SetEntityHandle(std::string("2F"));
+  d->SetBlockHandle("1A");
+  d->SetEntityClass("AcDbLine");
+  d->AddViewport(1, 1.0, 0, 0, 1, 1);
+  d->SelectViewport(1);
+  strokeTextActive = true;
+  d->DrawLine(DrawPoint(0, 0), DrawPoint(10, 0), OdString(L"DASHED"), 2.0, false, 1, 0.35);
+  strokeTextActive = false;
+  const DrawLineShape& line = FirstPath(*d).lines.front();
+  EXPECT_EQ(kShapeLine, line.kind);
+  EXPECT_TRUE(line.lineType == OdString(L"DASHED"));
+  EXPECT_DOUBLE_EQ(2.0, line.lineTypeScale);
+  EXPECT_FALSE(line.continuous);
+  EXPECT_TRUE(line.weighted);
+  EXPECT_DOUBLE_EQ(0.35, line.lineweight);
+  EXPECT_EQ(1, line.viewport);
+  EXPECT_TRUE(line.strokeText);
+  EXPECT_EQ("2F", line.handle);
+  EXPECT_EQ("1A", line.blockHandle);
+  EXPECT_EQ("AcDbLine", line.className);
+  ASSERT_EQ(1u, lineClasses.size());
+  EXPECT_EQ(1, lineClasses[0].viewport);
+}
+
+TEST(OutputGeometry, ArcAnglesAreNormalisedAndOnlyEndPointsCount)
+{
+  struct Case
+  {
+    double start, end, wantStart, wantEnd;
+  };
+  const std::vector<Case> cases = {
+    {350, 10, -10, 10}, {-90, 90, -90, 90}, {90, -90, 90, 270}, {0, 90, 0, 90}};
+  for (const Case& c : cases) {
+    auto d = MakeDevice();
+    d->DrawArc(DrawPoint(0, 0), 5, c.start, c.end, Continuous(), 1, true, 0, 0);
+    const DrawArcShape& arc = FirstPath(*d).arcs.front();
+    EXPECT_DOUBLE_EQ(c.wantStart, arc.startAngle) << c.start;
+    EXPECT_DOUBLE_EQ(c.wantEnd, arc.endAngle) << c.start;
+  }
+  auto d = MakeDevice();
+  d->DrawArc(DrawPoint(0, 0), 10, 0, 90, Continuous(), 1, true, 0, 0);
+  EXPECT_NEAR(0.0, d->viewExtents.minX, 1e-3);
+  EXPECT_NEAR(10.0, d->viewExtents.maxX, 1e-3);
+  EXPECT_NEAR(10.0, d->viewExtents.maxY, 1e-3);
+  EXPECT_NEAR(0.0, d->viewExtents.minY, 1e-3);
+}
+
+TEST(OutputGeometry, CirclesAndEllipses)
+{
+  auto d = MakeDevice(0.5);
+  d->DrawCircle(false, Continuous(), true, 0, DrawPoint(10, 10), 0.5, 1, 0); // radius == minSegment
+  EXPECT_TRUE(FirstPath(*d).ellipses.empty());
+  EXPECT_DOUBLE_EQ(9.5, d->allExtents.minX);
+  EXPECT_DOUBLE_EQ(10.5, d->allExtents.maxY);
+  d->DrawCircle(true, Continuous(), true, 0, DrawPoint(10, 10), 2, 1, 0);
+  ASSERT_EQ(1u, FirstPath(*d).ellipses.size());
+  EXPECT_EQ(kShapeCircle, FirstPath(*d).ellipses[0].kind);
+  EXPECT_TRUE(FirstPath(*d).ellipses[0].filled);
+
+  // A device without native ellipses gets a closed 64-point polyline.
+  auto pdfLike = MakeDevice(0.01);
+  pdfLike->DrawEllipse(Continuous(), true, 0, DrawPoint(0, 0), 4, 2, 0, 6.283185, 0.5, 1, 0);
+  ASSERT_EQ(1u, FirstPath(*pdfLike).polylines.size());
+  const DrawPolyShape& poly = FirstPath(*pdfLike).polylines[0];
+  EXPECT_EQ(64, poly.count);
+  EXPECT_TRUE(poly.closed);
+  EXPECT_NEAR(4 * std::cos(0.5), poly.points[0].x, 1e-9);
+  EXPECT_TRUE(FirstPath(*pdfLike).ellipses.empty());
+
+  // With a coordinate factor the polyline's centre is scaled like its radii.
+  auto scaled = MakeDevice(0.01);
+  scaled->coordinateFactor = 2.0;
+  scaled->DrawEllipse(Continuous(), true, 0, DrawPoint(5, 0), 4, 2, 0, 6.283185, 0.0, 1, 0);
+  EXPECT_NEAR(18.0, FirstPath(*scaled).polylines[0].points[0].x, 1e-9);
+
+  auto svgLike = MakeDevice(0.01);
+  svgLike->ellipses = true;
+  svgLike->DrawEllipse(Continuous(), true, 0, DrawPoint(0, 0), 4, 2, 0, 6.283185, 0.5, 1, 0);
+  ASSERT_EQ(1u, FirstPath(*svgLike).ellipses.size());
+  const DrawEllipseShape& e = FirstPath(*svgLike).ellipses[0];
+  EXPECT_EQ(kShapeEllipse, e.kind);
+  EXPECT_NEAR(0.5 * 57.29578, e.rotation, 1e-9);
+  EXPECT_DOUBLE_EQ(2, e.minorRadius);
+  EXPECT_DOUBLE_EQ(-4, svgLike->allExtents.minX);
+  EXPECT_DOUBLE_EQ(2, svgLike->allExtents.maxY);
+}
+
+TEST(OutputGeometry, PolylinePointsClosingFillsAndViewportOutlines)
+{
+  auto d = MakeDevice();
+  d->DrawPolyline({DrawPoint(0, 0), DrawPoint(0.00005, 0), DrawPoint(10, 0)}, false, 0, Continuous(), true, 1, 0, 0);
+  d->DrawPolyline({DrawPoint(0, 0), DrawPoint(10, 0), DrawPoint(10, 0.00005)}, false, 0, Continuous(), true, 1, 0, 0);
+  const auto& lines = FirstPath(*d).polylines;
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ(2, lines[0].count);
+  EXPECT_DOUBLE_EQ(10, lines[0].points[1].x);
+  EXPECT_EQ(3, lines[1].count); // the last point is never lost
+
+  const std::vector<DrawPoint> square = {DrawPoint(0, 0), DrawPoint(10, 0), DrawPoint(10, 10), DrawPoint(0, 10),
+                                         DrawPoint(0, 0)};
+  d->DrawPolyline(square, false, 0, Continuous(), true, 1, 0, 0);
+  EXPECT_TRUE(FirstPath(*d).polylines.back().closed);
+  d->DrawPolyline({square.begin(), square.end() - 1}, false, 0, Continuous(), true, 1, 0, 0);
+  EXPECT_FALSE(FirstPath(*d).polylines.back().closed);
+
+  // A hatch with a hole: two loops in the fills list, outer first, hole kept.
+  const std::vector<DrawPoint> hole = {DrawPoint(4, 4), DrawPoint(6, 4), DrawPoint(6, 6), DrawPoint(4, 6),
+                                       DrawPoint(4, 4)};
+  d->DrawPolyline(square, true, 1, Continuous(), true, 1, 0, 0);
+  d->DrawPolyline(hole, true, 2, Continuous(), true, 1, 0, 0);
+  ASSERT_EQ(2u, FirstPath(*d).fills.size());
+  EXPECT_EQ(1, FirstPath(*d).fills[0].hatchLoop);
+  EXPECT_EQ(2, FirstPath(*d).fills[1].hatchLoop);
+
+  d->SetEntityClass("AcDbViewport");
+  d->DrawPolyline(square, false, 0, Continuous(), true, 1, 0, 0);
+  ASSERT_EQ(1u, d->viewportBoxes.size());
+  EXPECT_DOUBLE_EQ(10, d->viewportBoxes[0].maxX);
+
+  d->SetExportAreas(true);
+  d->SetHatchArea("ab", 42.0);
+  d->SetEntityHandle(std::string("AB"));
+  d->SetEntityClass("AcDbHatch");
+  d->SetHyperlink(OdString(L"https://example.org/a"), OdString(L"A"), 1);
+  d->DrawPolyline(square, false, 0, Continuous(), true, 1, 0, 0);
+  EXPECT_DOUBLE_EQ(42.0, FirstPath(*d).polylines.back().area);
+  EXPECT_EQ("https://example.org/a", FirstPath(*d).polylines.back().hyperlink);
+
+  d->DrawPolyline({DrawPoint(1, 1)}, false, 0, Continuous(), true, 1, 0, 0);
+  EXPECT_EQ(6u, FirstPath(*d).polylines.size());
+}
+
+TEST(OutputGeometry, PointsAndNoViewDropRecordsQuietly)
+{
+  auto d = MakeDevice();
+  EXPECT_EQ(1, d->AddPoint(3, 4));
+  EXPECT_EQ(1u, FirstPath(*d).points.size());
+  EXPECT_TRUE(d->viewExtents.IsEmpty()); // points do not widen the extents
+
+  ResetDriverState();
+  TestDevice noView;
+  noView.minSegment = 0.001;
+  noView.DrawLine(DrawPoint(0, 0), DrawPoint(1, 1), Continuous(), 1, true, 0, 0);
+  noView.DrawPolyline({DrawPoint(0, 0), DrawPoint(1, 1)}, false, 0, Continuous(), true, 1, 0, 0);
+  noView.AddPoint(1, 1);
+  noView.BeginGroup(OdString(L"B"));
+  noView.EndGroup(OdString(L"B"));
+  EXPECT_TRUE(noView.views.empty());
+}

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "DrawRecords.h"
+#include "TestDevice.h"
+
+TEST(OutputDrawRecords, BoxCornersAndPolylineBoxCentre)
+{
+  DrawBox box;
+  EXPECT_TRUE(box.IsEmpty());
+  box.SetCorners(5, 1, 2, 7);
+  EXPECT_EQ(2, box.count);
+  EXPECT_DOUBLE_EQ(2, box.minX);
+  EXPECT_DOUBLE_EQ(1, box.minY);
+  EXPECT_DOUBLE_EQ(5, box.maxX);
+  EXPECT_DOUBLE_EQ(7, box.maxY);
+
+  DrawPolyShape square;
+  for (auto p : {DrawPoint(0, 0), DrawPoint(10, 0), DrawPoint(10, 10), DrawPoint(0, 10), DrawPoint(0, 0)})
+    square.AddPoint(p);
+  ASSERT_TRUE(square.UpdateBox());
+  EXPECT_TRUE(square.centreValid);
+  EXPECT_DOUBLE_EQ(5, square.centre.x);
+  EXPECT_DOUBLE_EQ(5, square.centre.y);
+  EXPECT_DOUBLE_EQ(10, square.box.maxX);
+  EXPECT_DOUBLE_EQ(5.0, square.DistanceToCentre(5, 10));
+
+  DrawPolyShape single;
+  single.AddPoint(DrawPoint(3, 4));
+  EXPECT_FALSE(single.UpdateBox());
+  EXPECT_FALSE(single.centreValid);
+  EXPECT_DOUBLE_EQ(5.0, single.DistanceToCentre(3, 4)); // measured from (0, 0)
+}
+
+TEST(OutputDrawRecords, CopyOfPolylineKeepsPointsAndComputesBox)
+{
+  DrawPolyShape a;
+  a.AddPoint(DrawPoint(0, 0));
+  a.AddPoint(DrawPoint(4, 2));
+  a.label = "Room";
+  a.hatchLoop = 2;
+  DrawPolyShape b(a);
+  EXPECT_EQ(2, b.count);
+  EXPECT_EQ("Room", b.label);
+  EXPECT_EQ(2, b.hatchLoop);
+  EXPECT_TRUE(b.centreValid);
+  EXPECT_DOUBLE_EQ(2, b.centre.x);
+  EXPECT_DOUBLE_EQ(1, b.centre.y);
+}
+
+TEST(OutputDrawRecords, LineClassesHoldEachTripleOnce)
+{
+  ResetDriverState();
+  DrawLineShape a, b, c;
+  a.SetWeight(true, 0, 30);
+  b.SetWeight(true, 1, 30);
+  c.SetWeight(true, 0, 30);
+  ASSERT_EQ(2u, lineClasses.size());
+  EXPECT_EQ(0, lineClasses[0].viewport);
+  EXPECT_EQ(1, lineClasses[1].viewport);
+  EXPECT_DOUBLE_EQ(30, a.lineweight);
+  EXPECT_TRUE(a.weighted);
+}
+
+TEST(OutputDrawRecords, ImageClipPointsAreNumberedFromOne)
+{
+  DrawImage image;
+  image.SetFile("a.png", 100, 50, 0.5);
+  image.SetClip({DrawPoint(1, 1), DrawPoint(2, 2)});
+  DrawPoint p;
+  EXPECT_FALSE(image.GetClipPoint(0, p));
+  EXPECT_FALSE(image.GetClipPoint(3, p));
+  EXPECT_FALSE(image.SetClipPoint(3, p));
+  ASSERT_TRUE(image.GetClipPoint(2, p));
+  EXPECT_DOUBLE_EQ(2, p.x);
+  EXPECT_TRUE(image.SetClipPoint(1, DrawPoint(9, 9)));
+  EXPECT_DOUBLE_EQ(9, image.clip[0].x);
+  image.SetFile("b.png", 1, 1, 0);
+  EXPECT_EQ(0, image.ClipCount());
+  EXPECT_DOUBLE_EQ(1.0, image.scale);
+}

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+
+#include "TestDevice.h"
+#include "TestFolder.h"
+
+namespace {
+
+TextDescription Text(const wchar_t* text, double height = 2.0)
+{
+  TextDescription d;
+  d.text = OdString(text);
+  d.height = height;
+  d.fontName = "Arial";
+  d.fontStyle = "Arial";
+  return d;
+}
+
+const DrawPath& FirstPath(const TestDevice& d)
+{
+  return d.views.front().layers.front().paths.front();
+}
+
+size_t TextCount(const TestDevice& d)
+{
+  size_t n = 0;
+  if (d.views.front().layers.empty())
+    return 0;
+  for (const DrawFont& f : FirstPath(d).fonts)
+    n += f.texts.size();
+  return n;
+}
+
+} // namespace
+
+TEST(OutputText, ReferenceLinksEmptyTextsAndLowTextsAreDropped)
+{
+  auto d = MakeDevice();
+  d->AddText(Text(L"XREF C:\\plans\\a.dwg"));
+  d->AddText(Text(L""));
+  EXPECT_EQ(0u, TextCount(*d));
+  d->AddText(Text(L"see a.dwg"));
+  d->AddText(Text(L"xref"));
+  EXPECT_EQ(2u, TextCount(*d));
+  d->SetMinTextHeight(1.5);
+  d->AddText(Text(L"low", 1.0));
+  d->AddText(Text(L"exact", 1.5));
+  EXPECT_EQ(3u, TextCount(*d));
+}
+
+TEST(OutputText, FontsAreSharedBySizeAndTxtUsesTheDefault)
+{
+  auto d = MakeDevice();
+  d->SetDefaultFont(OdAnsiString("Liberation Sans"));
+  d->AddText(Text(L"one"));
+  d->AddText(Text(L"two"));
+  TextDescription bigger = Text(L"three", 3.0);
+  d->AddText(bigger);
+  TextDescription txt = Text(L"four");
+  txt.fontName = "TXT";
+  d->AddText(txt);
+  TextDescription none = Text(L"five");
+  none.fontName.clear();
+  d->AddText(none);
+  const auto& fonts = FirstPath(*d).fonts;
+  ASSERT_EQ(3u, fonts.size());
+  auto f = fonts.begin();
+  EXPECT_EQ("Arial", f->name);
+  EXPECT_EQ(2u, f->texts.size());
+  ++f;
+  EXPECT_DOUBLE_EQ(3.0, f->size);
+  ++f;
+  EXPECT_EQ("Liberation Sans", f->name);
+  EXPECT_EQ(2u, f->texts.size());
+
+  // The font map is looked up with the lower-cased name.
+  d->fontMap[OdString(L"romans")] = FontMapEntry{OdString(L"  DejaVu Sans "), 1, 1};
+  TextDescription mapped = Text(L"six");
+  mapped.fontName = "ROMANS";
+  d->AddText(mapped);
+  EXPECT_EQ("DejaVu Sans", FirstPath(*d).fonts.back().name);
+}
+
+TEST(OutputText, CodesOfTheDrawingAreRewritten)
+{
+  struct Case
+  {
+    const wchar_t* in;
+    const wchar_t* out;
+  };
+  const std::vector<Case> cases = {
+    {L"A\\U+00E9B", L"A\\u00E9B"},     {L"C:\\temp", L"C:\\\\temp"},   {L"\\'quoted\\'", L"'quoted'"},
+    {L"plan%2Edwg", L"plan.dwg"},       {L"Brand\\M+19900", L"Brand\\u2122"}, {L"it''s", L"it\"s"},
+    {L"\\(x\\)", L"(x)"},
+  };
+  for (const Case& c : cases) {
+    auto d = MakeDevice();
+    d->AddText(Text(c.in));
+    ASSERT_EQ(1u, TextCount(*d));
+    EXPECT_TRUE(FirstPath(*d).fonts.front().texts.front().text == OdString(c.out))
+      << FirstPath(*d).fonts.front().texts.front().text.toUtf8();
+  }
+}
+
+TEST(OutputText, RecordCarriesDescriptionAndExtentsEstimate)
+{
+  auto d = MakeDevice();
+  d->SetAttributeTag(OdString(L"ROOM"), true);
+  d->SetEntityHandle(std::string("3C"));
+  TextDescription t = Text(L"0123456789", 2.0);
+  t.marker = true;
+  t.decoration = 1;
+  d->AddText(t);
+  const DrawText& rec = FirstPath(*d).fonts.front().texts.front();
+  EXPECT_TRUE(rec.tag == OdString(L"ROOM"));
+  EXPECT_TRUE(rec.hidden);
+  EXPECT_TRUE(rec.marker);
+  EXPECT_EQ(1, rec.decoration);
+  EXPECT_EQ("3C", rec.handle);
+  EXPECT_NEAR(8.04, d->viewExtents.maxX, 1e-9);
+  EXPECT_NEAR(0.96, d->viewExtents.maxY, 1e-9);
+
+  auto dots = MakeDevice();
+  dots->AddText(Text(L"01234567..", 2.0));
+  EXPECT_NEAR(0.6 * 0.67 * 2 * 9, dots->viewExtents.maxX, 1e-9);
+
+  auto node = MakeDevice();
+  node->SetLayerName(OdString(L"NODE_X1"));
+  node->SetAttributes();
+  node->AddText(Text(L"ignored"));
+  EXPECT_TRUE(node->views.front().layers.empty());
+}
+
+TEST(OutputText, RoomLabelsAreScaledAndKept)
+{
+  auto d = MakeDevice();
+  d->coordinateFactor = 2.0;
+  DrawRoomLabel label;
+  label.text = OdString(L"101");
+  label.point = DrawPoint(1, 2);
+  label.secondPoint = DrawPoint(1, 2);
+  d->AddRoomLabel(label);
+  ASSERT_EQ(1u, roomLabels.size());
+  EXPECT_DOUBLE_EQ(4, roomLabels.front().point.y);
+  EXPECT_DOUBLE_EQ(2, roomLabels.front().secondPoint.x);
+}
+
+namespace {
+
+std::string WritePng(const TestFolder& folder, const std::string& name, int w, int h)
+{
+  FreeImage_Initialise(FALSE);
+  FIBITMAP* bmp = FreeImage_Allocate(w, h, 24);
+  RGBQUAD red{0, 0, 255, 0};
+  FreeImage_SetPixelColor(bmp, 0, 0, &red); // bottom row of the stored image
+  const std::string path = folder.Path(name);
+  FreeImage_Save(FIF_PNG, bmp, path.c_str(), 0);
+  FreeImage_Unload(bmp);
+  FreeImage_DeInitialise();
+  return path;
+}
+
+} // namespace
+
+TEST(OutputImages, UpsideDownImageIsFlippedIntoANewFileOnly)
+{
+  TestFolder folder("images");
+  const std::string source = WritePng(folder, "drawing_logo.png", 4, 2);
+  const std::string before = folder.Read("drawing_logo.png");
+  std::string flipped;
+  {
+    auto d = MakeDevice();
+    d->SetOutputFileName(OdString(folder.Path("plan.svg").c_str()));
+    d->AddImage(source, 100, 50, {}, 0, 0, 10, 10, 0, 0.0);
+    const DrawImage& image = FirstPath(*d).images.front();
+    EXPECT_DOUBLE_EQ(0, image.corner1.y);
+    EXPECT_DOUBLE_EQ(10, image.corner2.y);
+    EXPECT_DOUBLE_EQ(0.1, image.scale);
+    EXPECT_NE(source, image.file);
+    EXPECT_TRUE(image.flag);
+    flipped = image.file;
+    EXPECT_EQ(0u, flipped.find(folder.Folder())); // inside the output folder
+    EXPECT_TRUE(folder.Exists(flipped.substr(folder.Folder().size())));
+    // An unclipped image widens only the extents of everything.
+    EXPECT_TRUE(d->viewExtents.IsEmpty());
+    EXPECT_DOUBLE_EQ(10, d->allExtents.maxY);
+    d->AddImage(source, 100, 50, {DrawPoint(1, 1), DrawPoint(2, 2)}, 0, 0, 0, 10, 10, 0.0);
+    EXPECT_DOUBLE_EQ(2, d->viewExtents.maxX);
+    EXPECT_EQ(2, FirstPath(*d).images.back().ClipCount());
+    EXPECT_EQ(source, FirstPath(*d).images.back().file);
+  }
+  EXPECT_EQ(before, folder.Read("drawing_logo.png")); // the drawing's image untouched
+  EXPECT_TRUE(folder.Exists("drawing_logo.png"));
+  EXPECT_FALSE(std::filesystem::exists(flipped)); // the run's copy is removed
+}

@@ -1,0 +1,292 @@
+// The PDF device driven through the device base like the conversion driver
+// does: a small scene of two views becomes a two-page document that the PDF
+// tools accept.
+#include "PdfDeviceFixture.h"
+
+#include <fstream>
+
+namespace
+{
+const OdString kContinuous("CONTINUOUS");
+
+void Square(DRAWPDF& d, double x0, double y0, double x1, double y1, bool filled, int hatchLoop)
+{
+  d.DrawPolyline({DrawPoint(x0, y0), DrawPoint(x1, y0), DrawPoint(x1, y1), DrawPoint(x0, y1), DrawPoint(x0, y0)},
+                 filled, hatchLoop, kContinuous, true, 1, 0, 0);
+}
+
+// One view as the driver converts it: reset, define, size, draw, save, fit.
+template <class Draw> void ConvertView(DRAWPDF& d, const char* name, double width, double height, Draw draw)
+{
+  d.ResetViewState();
+  d.DefineView(OdString(name), 3);
+  d.SetOutputSize(width, height);
+  draw();
+  d.SaveViewSettings(OdString());
+  EXPECT_EQ(d.FitAndOutputDrawing(true), 0);
+}
+} // namespace
+
+TEST_F(PdfDeviceTest, TwoViewsBecomeTwoCheckedPages)
+{
+  device->hiddenLayers.push_back("hidden");
+  // Lines wide enough to be seen at 72 dpi: 7.2 x 0.5 x 200 x (8 / 288) = 20
+  // points, times 0.24 for a page of 600 points (less than 2500).
+  layoutScales = {1.0};
+  device->SetLineWidthScale(200);
+  OdString name(folder + "/plan.dwg");
+  EXPECT_EQ(device->GetDefaultExtension(name), 0);
+  EXPECT_EQ(name, OdString(folder + "/plan.pdf"));
+  device->SetOutputFileName(name);
+  ASSERT_EQ(device->BeginOutput(), 0);
+
+  ConvertView(*device, "Model", 800, 600, [&] {
+    device->SetViewFrame(0, 0, 100, 75);
+    // Drawing of 100 x 75 units on a canvas of 800 x 600 points: 8 points a unit.
+    device->SetLayerName(OdString("Walls"));
+    device->SetColor(1);
+    device->DrawLine(DrawPoint(0, 0), DrawPoint(100, 0), kContinuous, 1, true, 0, 50);
+    device->DrawLine(DrawPoint(100, 75), DrawPoint(0, 75), kContinuous, 1, true, 0, 50);
+    device->DrawLine(DrawPoint(5, 60), DrawPoint(45, 60), kContinuous, 1, true, 0, 50);
+    device->DrawArc(DrawPoint(70, 60), 8, 0, 180, kContinuous, 1, true, 0, 50);
+    device->SetLayerName(OdString("Hatch"));
+    device->SetColor(4);
+    Square(*device, 10, 10, 40, 40, true, 1);
+    Square(*device, 20, 20, 30, 30, true, 2); // same direction as the outer loop
+    device->SetLayerName(OdString("Hidden"));
+    device->SetColor(3);
+    Square(*device, 60, 10, 90, 40, true, 0);
+    device->SetLayerName(OdString("Text"));
+    device->SetColor(0);
+    TextDescription text;
+    text.text = OdString(L"B\u00fcro \u03a9");
+    text.position = DrawPoint(5, 48);
+    text.height = 6;
+    text.fontName = "DejaVu Sans";
+    device->AddText(text);
+  });
+  ConvertView(*device, "Layout1", 400, 300, [&] {
+    device->SetViewFrame(0, 0, 40, 30);
+    device->SetLayerName(OdString("Walls"));
+    device->SetColor(1);
+    device->DrawLine(DrawPoint(0, 0), DrawPoint(40, 30), kContinuous, 1, true, 0, 50);
+    device->DrawCircle(false, kContinuous, true, 0, DrawPoint(20, 15), 5, 1, 0);
+  });
+  EXPECT_EQ(device->EndOutput(), 0);
+
+  const std::string pdf = folder + "/plan.pdf";
+  ASSERT_TRUE(pdfcheck::fileExists(pdf));
+  EXPECT_FALSE(pdfcheck::fileExists(pdf + ".log")) << "no kit log beside the PDF unless debugging";
+  std::string output;
+  if (pdfcheck::toolExists("qpdf"))
+  {
+    EXPECT_EQ(pdfcheck::run("/usr/bin/qpdf --check " + pdfcheck::shellQuote(pdf), output), 0) << output;
+  }
+  if (pdfcheck::toolExists("pdfinfo"))
+  {
+    pdfcheck::run("/usr/bin/pdfinfo -f 1 -l 2 " + pdfcheck::shellQuote(pdf) + " | tr -s ' '", output);
+    EXPECT_NE(output.find("Pages: 2"), std::string::npos) << output;
+    EXPECT_NE(output.find("Page 1 size: 800 x 600 pts"), std::string::npos) << output;
+    EXPECT_NE(output.find("Page 2 size: 400 x 300 pts"), std::string::npos) << output;
+  }
+  if (pdfcheck::toolExists("pdffonts"))
+  {
+    std::vector<pdfcheck::FontLine> fonts = pdfcheck::fonts(pdf);
+    ASSERT_EQ(fonts.size(), 1u);
+    EXPECT_TRUE(fonts[0].embedded);
+  }
+  if (pdfcheck::toolExists("pdftotext"))
+  {
+    pdfcheck::run("/usr/bin/pdftotext -f 1 -l 1 " + pdfcheck::shellQuote(pdf) + " -", output);
+    EXPECT_NE(output.find("B\xC3\xBCro \xCE\xA9"), std::string::npos) << output;
+  }
+  if (!pdfcheck::toolExists("pdftoppm"))
+    GTEST_SKIP() << "pdftoppm missing";
+  pdfcheck::Raster page1;
+  ASSERT_TRUE(pdfcheck::render(pdf, 1, page1, 72));
+  const struct
+  {
+    double x, y;
+    unsigned long colour;
+    const char* what;
+  } probes[] = {
+    {120, 200, 0x0000FF, "hatch ring"},     {200, 200, 0xFFFFFF, "hatch hole"},
+    {600, 200, 0xFFFFFF, "hidden layer"},   {200, 480, 0xFF0000, "inner wall"},
+    {560, 544, 0xFF0000, "top of the arc"}, {560, 500, 0xFFFFFF, "inside the arc"},
+  };
+  for (const auto& p : probes)
+    EXPECT_TRUE(pdfcheck::near(page1.at(p.x, p.y), p.colour)) << p.what << ": " << std::hex << page1.at(p.x, p.y);
+  pdfcheck::Raster page2;
+  ASSERT_TRUE(pdfcheck::render(pdf, 2, page2, 72));
+  EXPECT_TRUE(pdfcheck::near(page2.at(200, 150), 0xFF0000)) << std::hex << page2.at(200, 150);
+}
+
+TEST_F(PdfDeviceTest, OversizedPageIsScaledToFitNotCut)
+{
+  device->SetOutputFileName(OdString(folder + "/wide.pdf"));
+  ASSERT_EQ(device->BeginOutput(), 0);
+  device->SetDashScale(1.0);
+  ConvertView(*device, "Wide", 20000, 500, [&] {
+    device->SetColor(1);
+    device->DrawLine(DrawPoint(0, 0), DrawPoint(400, 10), kContinuous, 1, true, 0, 50);
+  });
+  EXPECT_DOUBLE_EQ(device->GetDashScale(), 1.0) << "the page's dash reduction is not kept for later pages";
+  device->EndOutput();
+  std::string output;
+  ASSERT_EQ(pdfcheck::run("/usr/bin/qpdf --qdf --object-streams=disable " +
+                            pdfcheck::shellQuote(folder + "/wide.pdf") + " " + pdfcheck::shellQuote(folder + "/q.pdf"),
+                          output),
+            0)
+    << output;
+  const std::string plain = pdfcheck::readFile(folder + "/q.pdf");
+  EXPECT_NE(plain.find("/MediaBox [\n    0\n    0\n    14400\n    360\n  ]"), std::string::npos) << plain;
+  // The whole canvas, up to its far corner, is drawn under the fitting scale.
+  EXPECT_NE(plain.find("q\n0.72 0 0 0.72 0 0 cm\n"), std::string::npos);
+  EXPECT_NE(plain.find("0 0 m\n20000 500 l\nS\n"), std::string::npos);
+}
+
+TEST_F(PdfDeviceTest, PageLevelCases)
+{
+  device->SetOutputFileName(OdString(folder + "/pages.pdf"));
+  ASSERT_EQ(device->BeginOutput(), 0);
+  lineTypePatterns.push_back(LineTypePattern{"DASHED", {0.5, -0.25}});
+  device->SetMargin(10);
+  device->SetBackgroundColor(0); // black
+  auto dashedView = [&] {
+    device->SetColor(1);
+    device->DrawLine(DrawPoint(0, 0), DrawPoint(100, 40), OdString("DASHED"), 1, false, 0, 0);
+  };
+  // Two views of 2500 x 1000: each page gets the same reduction (0.4).
+  ConvertView(*device, "One", 2500, 1000, dashedView);
+  ConvertView(*device, "Two", 2500, 1000, dashedView);
+  // Too small for a page.
+  ConvertView(*device, "Thin", 3, 1000, dashedView);
+  device->EndOutput();
+  std::string output;
+  ASSERT_EQ(pdfcheck::run("/usr/bin/qpdf --qdf --object-streams=disable " +
+                            pdfcheck::shellQuote(folder + "/pages.pdf") + " " + pdfcheck::shellQuote(folder + "/q.pdf"),
+                          output),
+            0)
+    << output;
+  const std::string plain = pdfcheck::readFile(folder + "/q.pdf");
+  EXPECT_EQ(Count(plain, "/Type /Page\n"), 2u) << "the thin view leaves no page";
+  EXPECT_EQ(Count(plain, "/MediaBox [\n    -10\n    -10\n    2510\n    1010\n  ]"), 2u);
+  // 0.5 / 0.625 x 0.4 x 0.5 / (1 / 288)
+  EXPECT_EQ(Count(plain, "[46.08 23.04] 0 d"), 2u) << "both pages have the same dash scale";
+  EXPECT_EQ(Count(plain, "0 0 0 rg\n0 0 2500 1000 re\nf\n"), 2u) << "black background first";
+}
+
+TEST_F(PdfDeviceTest, LayerSelection)
+{
+  const struct
+  {
+    const char* layer;
+    std::vector<std::string> only, skip, hidden, visible;
+    bool written;
+  } cases[] = {
+    {"Walls", {}, {}, {}, {}, true},
+    {"brwExtraLayerDoNotCONVERT", {"brwextralayerdonotconvert"}, {}, {}, {}, false},
+    {"Walls", {"walls"}, {"WALLS"}, {}, {}, true},
+    {"Hatch", {"walls"}, {}, {}, {}, false},
+    {"Walls", {}, {"walls"}, {}, {}, false},
+    {"Walls", {}, {}, {"WALLS"}, {"walls"}, false},
+    {"Off", {}, {}, {}, {}, false},
+    {"Off", {}, {}, {}, {"off"}, true},
+    {"Unknown", {}, {}, {}, {}, false},
+    {"  Walls  ", {}, {}, {}, {}, true},
+  };
+  OpenPage();
+  for (const auto& c : cases)
+  {
+    device->onlyLayers = c.only;
+    device->skipLayers = c.skip;
+    device->hiddenLayers = c.hidden;
+    device->visibleLayers = c.visible;
+    device->DefineView(OdString("Selection"), 1);
+    std::list<DrawLayer>& layers = device->currentView->layers;
+    layers.assign(1, DrawLayer());
+    layers.front().name = OdString(c.layer);
+    layers.front().paths.emplace_back();
+    layers.front().paths.back().color = 1;
+    layers.front().paths.back().lines.push_back(DrawLineShape(DrawPoint(0, 0), DrawPoint(10, 10)));
+    device->LabelLayers();
+    const size_t before = Content().size();
+    device->OutputLayers(layers, false);
+    EXPECT_EQ(Content().size() > before, c.written) << c.layer;
+  }
+}
+
+TEST_F(PdfDeviceTest, StartFailureAndDebugLog)
+{
+  device->SetOutputFileName(OdString(folder + "/no/such/folder/x.pdf"));
+  EXPECT_EQ(device->BeginOutput(), 1);
+  EXPECT_EQ(device->pdfWriter, nullptr);
+  EXPECT_EQ(device->OutputPages(), 0) << "no document: nothing to write, no crash";
+
+  debugMode = true;
+  DRAWPDF debugging;
+  debugging.SetOutputFileName(OdString(folder + "/debug.pdf"));
+  EXPECT_EQ(debugging.BeginOutput(), 0);
+  EXPECT_EQ(debugging.EndOutput(), 0);
+  debugMode = false;
+  EXPECT_TRUE(pdfcheck::fileExists(folder + "/debug.pdf"));
+  EXPECT_TRUE(pdfcheck::fileExists(folder + "/debug.pdf.log")) << "the kit's log is a debugging aid";
+}
+
+TEST_F(PdfDeviceTest, OnlyImagesTheRunCreatedAreDeleted)
+{
+  OpenPage();
+  const std::string own = folder + "/own.png", drawing = folder + "/drawing.PNG";
+  for (const std::string& path : {own, drawing})
+  {
+    FIBITMAP* bitmap = FreeImage_Allocate(2, 2, 24);
+    FreeImage_Save(FIF_PNG, bitmap, path.c_str(), PNG_DEFAULT);
+    FreeImage_Unload(bitmap);
+  }
+  device->MarkCreatedFile(own);
+  std::vector<DrawImage> images(3);
+  for (DrawImage& image : images)
+  {
+    image.corner1 = DrawPoint(0, 0);
+    image.corner2 = DrawPoint(100, 100);
+    image.width = image.height = 2;
+    image.flag = true;
+  }
+  images[0].file = own;
+  images[1].file = drawing;
+  images[2].file = folder + "/photo.jpg";
+  images[1].clip = {DrawPoint(10, 10), DrawPoint(50, 60)};
+  device->OutputImages(images);
+  const std::string c = Content();
+  EXPECT_EQ(Count(c, " Do\n"), 2u) << "PNG in any letter case; no JPEG";
+  EXPECT_NE(c.find("q\n10 10 40 50 re\nW\nn\nq\n50 0 0 50 0 0 cm\n"), std::string::npos) << c;
+  device->pdfWriter->EndPageContentContext(device->pageContext);
+  device->pdfWriter->WritePage(device->pdfPage.get());
+  device->EndOutput();
+  EXPECT_FALSE(pdfcheck::fileExists(own));
+  EXPECT_TRUE(pdfcheck::fileExists(drawing)) << "an image of the drawing is never deleted";
+}
+
+TEST_F(PdfDeviceTest, LayerLabels)
+{
+  device->DefineView(OdString("Labels"), 1);
+  const struct
+  {
+    const wchar_t* name;
+    const char* nameText;
+    const wchar_t* displayName;
+  } cases[] = {
+    {L"  Walls  ", "Walls", L"Walls"},
+    {L"Fa\u00e7ade #1", "Fa\xC3\xA7" "ade #1", L"Facade_1"},
+    {L"Stra\u00dfe (\u00c6)", "Stra\xC3\x9F" "e (\xC3\x86)", L"StraSSe_AE_"},
+    {L"\u00bdA\\U+00e9", "\xC2\xBD" "A\\U+00e9", L"_A\\u00e9"},
+  };
+  for (const auto& c : cases)
+  {
+    device->currentView->layers.assign(1, DrawLayer());
+    device->currentView->layers.front().name = OdString(c.name);
+    device->LabelLayers();
+    EXPECT_EQ(device->currentView->layers.front().nameText, c.nameText);
+    EXPECT_EQ(device->currentView->layers.front().displayName, OdString(c.displayName));
+  }
+}

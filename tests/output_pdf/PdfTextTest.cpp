@@ -1,0 +1,152 @@
+// Texts, the choice of their fonts, and images, on the content stream.
+#include "PdfDeviceFixture.h"
+
+#include <filesystem>
+
+namespace
+{
+DrawText Text(const wchar_t* text, double x = 10, double y = 20)
+{
+  DrawText t;
+  t.text = OdString(text);
+  t.position = DrawPoint(x, y);
+  return t;
+}
+
+// The file of the font a content stream's last Tf selects is not visible in
+// the content; the resource name is, and each font file gets its own.
+std::vector<std::string> FontResources(const std::string& content)
+{
+  std::vector<std::string> names;
+  for (size_t at = content.find(" Tf\n"); at != std::string::npos; at = content.find(" Tf\n", at + 1))
+  {
+    size_t line = content.rfind('\n', at);
+    line = line == std::string::npos ? 0 : line + 1;
+    names.push_back(content.substr(line, content.find(' ', line) - line));
+  }
+  return names;
+}
+} // namespace
+
+TEST_F(PdfDeviceTest, TextRotationWidthAndSkippedTexts)
+{
+  OpenPage();
+  device->SelectPathColor(1);
+  std::list<DrawFont> fonts(1);
+  fonts.front().name = "DejaVu Sans";
+  fonts.front().size = 10;
+  DrawText rotated = Text(L"R", 100, 200);
+  rotated.rotation = 90;
+  rotated.widthFactor = 0.8;
+  fonts.front().texts = {rotated, Text(L"**EMPTY**"), Text(L"plain \\U+2205", 5, 6)};
+  EXPECT_TRUE(device->OutputFonts(fonts));
+  const std::string c = Content();
+  EXPECT_NE(c.find("1 0 0 rg\n1 0 0 RG\nBT\n80 Tz\n"), std::string::npos) << c;
+  EXPECT_NE(c.find(" 8 Tf\n0 1 -1 0 100 200 Tm\n<"), std::string::npos) << "size x 0.8, rotated by 90 degrees";
+  EXPECT_NE(c.find("> Tj\n100 Tz\nET\n"), std::string::npos);
+  EXPECT_EQ(Count(c, "Tj\n"), 2u) << "**EMPTY** is not written";
+  EXPECT_NE(c.find("BT\n1 0 0 rg\n"), std::string::npos) << "the unrotated text at 100 %, in the path colour";
+  EXPECT_NE(c.find("1 0 0 1 5 6 Tm\n"), std::string::npos);
+  device->pdfWriter->EndPageContentContext(device->pageContext);
+  device->pdfWriter->WritePage(device->pdfPage.get());
+  device->EndOutput();
+  std::string output;
+  if (pdfcheck::toolExists("pdftotext"))
+  {
+    pdfcheck::run("/usr/bin/pdftotext " + pdfcheck::shellQuote(folder + "/writers.pdf") + " -", output);
+    EXPECT_NE(output.find("plain \xC3\x98"), std::string::npos) << "the diameter code becomes its letter: " << output;
+  }
+}
+
+TEST_F(PdfDeviceTest, BoldTextUsesTheBoldFaceAndRegularTextTheRecordsFont)
+{
+  OpenPage();
+  std::list<DrawFont> fonts(1);
+  fonts.front().name = "DejaVu Sans";
+  fonts.front().size = 10;
+  DrawText bold = Text(L"bold");
+  bold.bold = true;
+  fonts.front().texts = {bold, Text(L"regular")};
+  device->OutputFonts(fonts);
+  const std::vector<std::string> used = FontResources(Content());
+  ASSERT_EQ(used.size(), 2u);
+  EXPECT_NE(used[0], used[1]);
+  ASSERT_EQ(device->fontCache.size(), 2u);
+  EXPECT_EQ(device->fontCache[1].name, OdString("dejavu sans Bold"));
+  EXPECT_NE(device->fontCache[1].font->GetFontFilePath().find("Bold"), std::string::npos);
+}
+
+TEST_F(PdfDeviceTest, FontNamesAreNormalisedAndLookedUpOnce)
+{
+  OpenPage();
+  const char* spellings[] = {"DejaVu Sans.TTF", "dejavu sans__", "DEJAVU SANS", "SansSerif", "fonts/../DejaVu Sans"};
+  for (const char* spelling : spellings)
+  {
+    OdString name(spelling);
+    EXPECT_TRUE(device->SetPdfFont(name, false, false)) << spelling;
+    EXPECT_EQ(name, OdString("dejavu sans")) << spelling;
+  }
+  EXPECT_EQ(device->fontCache.size(), 1u) << "one lookup for every spelling of the name";
+  EXPECT_TRUE(device->missingFonts.empty());
+  OdString empty;
+  EXPECT_FALSE(device->SetPdfFont(empty, false, false));
+
+  // An unknown font takes the default font and is reported once.
+  for (int i = 0; i < 2; ++i)
+  {
+    OdString missing("No Such Font 12345");
+    EXPECT_TRUE(device->SetPdfFont(missing, false, false));
+  }
+  ASSERT_EQ(device->missingFonts.size(), 1u);
+  EXPECT_EQ(device->missingFonts[0], OdString("no such font 12345.ttf"));
+  EXPECT_EQ(device->fontCache.back().font, device->fontCache.front().font);
+  // An unknown bold face: the caller keeps the regular face.
+  OdString boldMissing("No Such Font 12345");
+  EXPECT_FALSE(device->SetPdfFont(boldMissing, true, false));
+}
+
+TEST_F(PdfDeviceTest, FontFolderIsSearchedForTheRequestedFont)
+{
+  OpenPage();
+  OdString probe("DejaVu Sans");
+  ASSERT_TRUE(device->SetPdfFont(probe, false, false));
+  const std::string source = device->fontCache[0].font->GetFontFilePath();
+  std::filesystem::create_directories(folder + "/Fonts");
+  std::filesystem::copy_file(source, folder + "/Fonts/myplanfont.ttf");
+  device->SetFontFolder(OdString(folder + "/Fonts"));
+  OdString name("MyPlanFont");
+  ASSERT_TRUE(device->SetPdfFont(name, false, false));
+  EXPECT_EQ(device->fontCache.back().font->GetFontFilePath(), folder + "/Fonts/myplanfont.ttf");
+  EXPECT_TRUE(device->missingFonts.empty()) << "found under its own name: not a substitution";
+}
+
+TEST_F(PdfDeviceTest, ImageRotationAndClipping)
+{
+  OpenPage();
+  const std::string png = folder + "/r.png";
+  FIBITMAP* bitmap = FreeImage_Allocate(4, 4, 24);
+  FreeImage_Save(FIF_PNG, bitmap, png.c_str(), PNG_DEFAULT);
+  FreeImage_Unload(bitmap);
+  std::vector<DrawImage> images(3);
+  for (DrawImage& image : images)
+  {
+    image.file = png;
+    image.corner1 = DrawPoint(40, 80);
+    image.corner2 = DrawPoint(80, 120);
+    image.width = image.height = 4;
+    image.clip = {DrawPoint(0, 0), DrawPoint(50, 0), DrawPoint(50, 50)};
+  }
+  images[0].rotation = 0.5; // rotated: no clip
+  images[1].rotation = -0.5;
+  images[2].width = 0; // no pixels: not written
+  device->OutputImages(images);
+  const std::string c = Content();
+  EXPECT_EQ(c.find(" W\n"), std::string::npos) << "rotated images are not clipped";
+  EXPECT_EQ(Count(c, " Do\n"), 2u);
+  // Ten points per pixel, image placed at corner1 / 10, turned by 0.5 and by
+  // 2 pi - 0.5 radians about its lower-left corner.
+  EXPECT_NE(c.find("q\n10 0 0 10 0 0 cm\nq\n1 0 0 1 4 8 cm\n0.8776 0.4794 -0.4794 0.8776 0 0 cm\n4 0 0 4 0 0 cm\n"),
+            std::string::npos)
+    << c;
+  EXPECT_NE(c.find("0.8776 -0.4794 0.4794 0.8776 0 0 cm\n"), std::string::npos);
+}
