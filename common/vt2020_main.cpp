@@ -234,8 +234,11 @@ int run(int argc, char** argv, std::clock_t startClock)
   if (params.Quiet == 0)
     printBanner();
 
-  for (int i = 1; i < argc; ++i)
-    traceString(("Parameter #" + intToString(i)).c_str(), maskSecretArgument(argv[i] ? argv[i] : ""));
+  // A password may also come as a separate argument after its option, so the whole
+  // list is masked at once.
+  const std::vector<std::string> shownArguments = maskSecretArguments(argc, argv);
+  for (size_t i = 0; i < shownArguments.size(); ++i)
+    traceString(("Parameter #" + intToString(int(i) + 1)).c_str(), shownArguments[i]);
 
   OdString folder, name, extension;
   splitPath(params.OutputFile, folder, name, extension);

@@ -292,8 +292,11 @@ int TRANS_BASE2::BeginGroup(const OdString& blockName)
 {
   inGroup = true;
   try {
-    if (currentView == nullptr)
+    // Without a view there is no group list to open the group in.
+    if (currentView == nullptr) {
+      logMessageOdString("Error in BeginGroup", blockName);
       return 0;
+    }
     DrawGroup group;
     group.name = blockName;
     group.handle = entityHandle;

@@ -390,6 +390,12 @@ void DRAWEXTENTS::ProcessPolyline(std::ostream& out, const DeviceEntity& entity,
 {
   if (isDebugMode())
     std::cout << "ProcessPolyline" << std::endl;
+  // The walk over the model space names the kind before the entry; the
+  // reader of the vertices names the kind it reads as well.
+  std::cout << (entity.kind == DeviceEntityKind::Polyline     ? "Polyline"
+                : entity.kind == DeviceEntityKind::Polyline2d ? "2d Polyline"
+                                                              : "3d Polyline")
+            << std::endl;
   std::vector<DevicePoint3> points;
   if (entity.kind != DeviceEntityKind::Polyline3d) {
     points = entity.vertices;

@@ -91,9 +91,13 @@ public:
   OdString dashLineType;
   double worldScale = 1.0;
   std::vector<OdString> missingFonts;
+  // Lookup names no font was found for: asked once per run, like the found ones.
+  std::vector<OdString> unavailableFonts;
 
 private:
   // The kit's font for a file, cached under the lookup name.
   bool UseFontFile(const OdString& lookupName, const std::string& path);
+  // The search of SetPdfFont for a name not met before.
+  bool FindPdfFont(const std::string& family, bool bold, bool italic);
   void SetFillAndStrokeColor();
 };

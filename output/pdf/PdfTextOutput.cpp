@@ -107,18 +107,28 @@ bool DRAWPDF::SetPdfFont(OdString& name, bool bold, bool italic)
   if (family.empty())
     return false;
 
-  std::string lookup = family;
-  if (bold)
-    lookup += " Bold";
-  if (italic)
-    lookup += " Italic";
-  name = OdString(lookup);
+  name = OdString(family + (bold ? " Bold" : "") + (italic ? " Italic" : ""));
   for (const FontCacheEntry& entry : fontCache)
     if (entry.name.iCompare(name) == 0)
     {
       pdfFont = entry.font;
       return true;
     }
+  for (const OdString& unavailable : unavailableFonts)
+    if (unavailable.iCompare(name) == 0)
+      return false;
+  if (!FindPdfFont(family, bold, italic))
+  {
+    unavailableFonts.push_back(name);
+    return false;
+  }
+  return true;
+}
+
+bool DRAWPDF::FindPdfFont(const std::string& family, bool bold, bool italic)
+{
+  const OdString name(family + (bold ? " Bold" : "") + (italic ? " Italic" : ""));
+  std::string lookup = odStringToUtf8(name);
 
   std::string folder = odStringToUtf8(fontFolder);
   if (!folder.empty() && folder.back() != '/')

@@ -128,7 +128,8 @@ protected:
   // "_" and the prefix without its last character, with uniqueIds; else empty.
   std::string IdSuffix() const;
   // Writes the path segment from q to p (output units) when it is long enough.
-  void WriteSegment(double qx, double qy, double px, double py);
+  // inclusive: a displacement equal to the tolerance counts as none.
+  void WriteSegment(double qx, double qy, double px, double py, bool inclusive = false);
   void WriteMove(double x, double y);
   // Class part, handle attributes and dash array of a stroked path element.
   void WriteStrokeHead(DrawShape& shape, bool lineRecord, double strokeWidth);
@@ -144,10 +145,17 @@ protected:
   double OriginX() const { return allExtents.minX; }
   double OriginY() const { return allExtents.maxY; }
   void WritePagesText(int currentPageNumber, const std::string& suffix);
+  void OpenColorGroup(bool fill);
+  // The group name is the special block's (its "_2D_" spelled back as "-").
+  bool IsSpecialBlock(const OdString& groupName) const;
+  // A block group of the layer writer: group, its colour groups and node path.
+  void WriteBlockContent(DrawGroup& group, DrawLayer& layer, bool special, bool unified, bool alwaysHandle);
 
   // Dash scale as the driver set it; each file applies its small-drawing
   // reduction to this value, never to a value already reduced.
   double baseDashScale = 1.0;
+  // The view whose file or page is being written (its frame is read).
+  const DrawView* writingView = nullptr;
   double appliedDashScale = -1.0;
   std::vector<std::string> usedFileNames;
   std::vector<std::string> finishedFiles;

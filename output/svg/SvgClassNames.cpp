@@ -83,12 +83,20 @@ std::string CssClassText(const OdString& name)
   OdString cleaned(name);
   for (int i = 0; i < cleaned.getLength(); ++i)
   {
-    if (isClassBreaker(cleaned.getAt(i)))
+    // Control characters cannot appear in XML at all.
+    const OdChar c = cleaned.getAt(i);
+    if (isClassBreaker(c) || c < 32)
       cleaned.setAt(i, '_');
   }
   std::string text = odStringToUtf8(cleaned);
   toUpperCase(text);
+  // An ampersand the name already carried escaped was upper-cased with it.
+  replaceAll(text, "&AMP;", "&");
   escapeAmpersandsOnce(text);
+  // The class lands in attributes as well as in the style block: markup
+  // characters of a name must not end the attribute or open an element.
+  replaceAll(text, "<", "&lt;");
+  replaceAll(text, ">", "&gt;");
   return text;
 }
 

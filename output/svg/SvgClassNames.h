@@ -13,8 +13,9 @@
 // ---- Class names -----------------------------------------------------------
 
 // Class text of a name: CSS-hostile characters (blank ( ) - . $ [ ] | ? @ ! % ^
-// * { } ' ") become "_", the rest is UTF-8 upper-cased byte by byte, and every
-// "&" is written as a single "&amp;" (an "&amp;" already there stays single).
+// * { } ' " and control characters) become "_", the rest is UTF-8 upper-cased
+// byte by byte, every "&" is written as a single "&amp;" (an "&amp;" already
+// there stays single) and "<", ">" as "&lt;", "&gt;".
 std::string CssClassText(const OdString& name);
 // The same for a name already held as UTF-8 (the driver's line type lists).
 std::string CssClassText(const std::string& utf8Name);

@@ -78,6 +78,7 @@ DRAWSVG::DRAWSVG()
   coordinateFactor = 1.0;
   minLineWidth = 0.3;
   backgroundColor = 255;
+  outputStream = GetStream();
   ResetFile();
   currentGroup = nullptr;
   svgOpenGroupNames.clear();
@@ -139,6 +140,10 @@ int DRAWSVG::ResetFile()
 int DRAWSVG::BeginDocument()
 {
   outputStream = GetStream();
+  // Every file starts with the stream's default number format; the header
+  // switches it to fixed notation for the drawing.
+  outputStream->unsetf(std::ios_base::floatfield);
+  outputStream->precision(6);
   standardWidths.clear();
   standardWidths.push_back(minLineWidth);
   standardWidths.push_back(minLineWidth / 10.0);

@@ -8,26 +8,10 @@
 #include "OdGeMatrix2d.h"
 #include "OdGeMatrix3d.h"
 
-namespace
-{
-  constexpr double kEmptyMin = 1.e20;
-  constexpr double kEmptyMax = -1.e20;
-}
-
 const OdGeExtents3d OdGeExtents3d::kInvalid;
 const OdGeExtents2d OdGeExtents2d::kInvalid;
 
 // ---- OdGeExtents3d -------------------------------------------------------
-
-OdGeExtents3d::OdGeExtents3d()
-  : m_min(kEmptyMin, kEmptyMin, kEmptyMin), m_max(kEmptyMax, kEmptyMax, kEmptyMax)
-{
-}
-
-OdGeExtents3d::OdGeExtents3d(const OdGePoint3d& minPoint, const OdGePoint3d& maxPoint)
-  : m_min(minPoint), m_max(maxPoint)
-{
-}
 
 OdGePoint3d OdGeExtents3d::center() const { return m_min + (m_max - m_min) * 0.5; }
 
@@ -133,13 +117,6 @@ bool OdGeExtents3d::isEqualTo(const OdGeExtents3d& e, const OdGeTol& tol) const
 }
 
 // ---- OdGeExtents2d -------------------------------------------------------
-
-OdGeExtents2d::OdGeExtents2d() : m_min(kEmptyMin, kEmptyMin), m_max(kEmptyMax, kEmptyMax) {}
-
-OdGeExtents2d::OdGeExtents2d(const OdGePoint2d& minPoint, const OdGePoint2d& maxPoint)
-  : m_min(minPoint), m_max(maxPoint)
-{
-}
 
 OdGePoint2d OdGeExtents2d::center() const { return m_min + (m_max - m_min) * 0.5; }
 

@@ -241,20 +241,21 @@ void GeNurbsCore::insertKnot(double u, int times)
   const double* U = knots.getPtr();
   if (u < U[p] || u > U[np + 1])
     invalid(L"knot outside the parameter domain");
-  int k = findSpan(u);
-  // findSpan gives the span that starts at or before u; for u at the end of
-  // the domain its last knot run is the one to count.
-  int s = 0;
+  // The span holding u; at the end of the domain the last span, which u
+  // closes. s counts the copies of u up to that span (the ones the
+  // insertion formulas see); the multiplicity cap counts all of them.
+  const int k = u == U[np + 1] ? np : findSpan(u);
+  int s = 0, total = 0;
   for (int i = 0; i <= mp; ++i)
     if (U[i] == u)
-      ++s;
-  if (u == U[np + 1])
-    k = np;
-  int r = std::min(times, p - s);
+    {
+      ++total;
+      if (i <= k)
+        ++s;
+    }
+  const int r = std::min(times, p - total);
   if (r <= 0)
     return;
-  if (u == U[np + 1])
-    invalid(L"cannot raise the multiplicity of an end knot");
 
   std::vector<HPoint> Pw(np + 1);
   for (int i = 0; i <= np; ++i)

@@ -1,5 +1,20 @@
 // OdGe: the constants, kinds and global tolerance of the geometry library.
 // Every geometry header includes this one.
+//
+// What the folder offers:
+//   values      OdGePoint2d/3d, OdGeVector2d/3d, OdGeScale3d, OdGeQuaternion,
+//               OdGeTol (OdGeContext::gTol), OdGeInterval, OdGeKnotVector
+//   transforms  OdGeMatrix2d (3 x 3), OdGeMatrix3d (4 x 4)
+//   boxes       OdGeExtents2d/3d (empty until a point is added)
+//   arrays      OdGePoint2d/3dArray, OdGeVector2d/3dArray, OdGeDoubleArray
+//   entities    OdGeEntity2d/3d -> OdGeCurve2d/3d (evaluation, sampling to a
+//               deviation, length, closest point, extents, planarity)
+//   curves      OdGeLine2d/3d, OdGeLineSeg2d/3d, OdGeCircArc2d/3d,
+//               OdGeEllipArc2d/3d, OdGeNurbCurve2d/3d, OdGePolyline2d/3d,
+//               OdGeCompositeCurve3d
+//   surfaces    OdGePlane
+// Definitions that make no geometric sense throw OdError(eInvalidInput) and
+// leave the object as it was; checked indexes throw OdError_InvalidIndex.
 #pragma once
 
 #include "OdGeTol.h"
@@ -46,7 +61,8 @@ namespace OdGe
     kPolyline3d,
     kSurface,
     kPointEnt2d,
-    kPointEnt3d
+    kPointEnt3d,
+    kCompositeCrv3d
   };
 
   // How fit points are given parameters when a curve is interpolated.

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "OdGeDoubleArray.h"
-#include "OdGeEntity3d.h"
+#include "OdGeEntity2d.h"
 #include "OdGeExtents2d.h"
 #include "OdGeInterval.h"
 #include "OdGePoint2dArray.h"

@@ -1,11 +1,10 @@
-// OdGeEntity3d and OdGeEntity2d: the roots of the geometry entity classes.
-// An entity knows its kind, copies itself and moves with a matrix.
+// OdGeEntity3d: the root of the spatial geometry entity classes. An entity
+// knows its kind, copies itself and moves with a matrix.
 #pragma once
 
 #include "OdGe.h"
 
 class OdGeMatrix3d;
-class OdGeMatrix2d;
 
 class OdGeEntity3d
 {
@@ -22,19 +21,4 @@ protected:
   OdGeEntity3d() = default;
   OdGeEntity3d(const OdGeEntity3d&) = default;
   OdGeEntity3d& operator=(const OdGeEntity3d&) = default;
-};
-
-class OdGeEntity2d
-{
-public:
-  virtual ~OdGeEntity2d() = default;
-  virtual OdGe::EntityId type() const = 0;
-  virtual bool isKindOf(OdGe::EntityId kind) const { return kind == OdGe::kEntity2d || kind == type(); }
-  virtual OdGeEntity2d* copy() const = 0;
-  virtual OdGeEntity2d& transformBy(const OdGeMatrix2d& m) = 0;
-
-protected:
-  OdGeEntity2d() = default;
-  OdGeEntity2d(const OdGeEntity2d&) = default;
-  OdGeEntity2d& operator=(const OdGeEntity2d&) = default;
 };

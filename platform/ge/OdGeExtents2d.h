@@ -9,8 +9,9 @@ class OdGeMatrix2d;
 class OdGeExtents2d
 {
 public:
-  OdGeExtents2d();
-  OdGeExtents2d(const OdGePoint2d& minPoint, const OdGePoint2d& maxPoint);
+  constexpr OdGeExtents2d() : m_min(1.e20, 1.e20), m_max(-1.e20, -1.e20) {}
+  constexpr OdGeExtents2d(const OdGePoint2d& minPoint, const OdGePoint2d& maxPoint)
+    : m_min(minPoint), m_max(maxPoint) {}
 
   static const OdGeExtents2d kInvalid;
 

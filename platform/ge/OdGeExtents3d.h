@@ -10,8 +10,9 @@ class OdGeMatrix3d;
 class OdGeExtents3d
 {
 public:
-  OdGeExtents3d();
-  OdGeExtents3d(const OdGePoint3d& minPoint, const OdGePoint3d& maxPoint);
+  constexpr OdGeExtents3d() : m_min(1.e20, 1.e20, 1.e20), m_max(-1.e20, -1.e20, -1.e20) {}
+  constexpr OdGeExtents3d(const OdGePoint3d& minPoint, const OdGePoint3d& maxPoint)
+    : m_min(minPoint), m_max(maxPoint) {}
 
   static const OdGeExtents3d kInvalid;
 

@@ -8,7 +8,8 @@
 // empty arrays never allocates; that buffer is never freed.
 //
 // Growth: when a block must grow, a positive grow step rounds the new
-// physical length up to a multiple of the step; a negative step grows by that
+// physical length up to a multiple of the step, and to at least one and a half
+// times the current length so that appending stays linear; a negative step grows by that
 // percentage of the current length (-100 doubles). Sizes that overflow, and
 // allocations that fail, throw OdError(eOutOfMemory) and leave the array as
 // it was. Index errors throw OdError_InvalidIndex.
@@ -468,8 +469,11 @@ private:
     std::size_t target;
     if (b->m_nGrowBy > 0)
     {
+      // A fixed step alone would make a long run of appends quadratic (big drawings
+      // append millions of points), so past one step the block also grows by half.
       std::size_t step = std::size_t(b->m_nGrowBy);
-      target = (std::size_t(needed) + step - 1) / step * step;
+      std::size_t wanted = std::max<std::size_t>(needed, len + len / 2);
+      target = (wanted + step - 1) / step * step;
     }
     else
     {

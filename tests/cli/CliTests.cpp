@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -218,6 +219,10 @@ TEST_F(Cli, TraceMasksPasswords)
   EXPECT_EQ(r.output.find("topsecret"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("alsosecret"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("not protected"), std::string::npos) << r.output;
+
+  // The value may also follow its option as a separate argument.
+  const RunResult separate = runVt({path("plan.dwg"), path("out/plan.pdf"), "-TRACE", "-UP", "splitsecret"}, dir);
+  EXPECT_EQ(separate.output.find("splitsecret"), std::string::npos) << separate.output;
 }
 
 TEST_F(Cli, JsonParameterErrors)
@@ -237,6 +242,42 @@ TEST_F(Cli, JsonParameterErrors)
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(path("out/plan.svg")));
   }
+}
+
+TEST_F(Cli, CrashHandlerReportsTheSignal)
+{
+  // The log file is a FIFO without a reader, so the run waits in its open;
+  // a segmentation fault signal sent then goes through the crash handler.
+  ::mkdir(path("out").c_str(), 0755);
+  ASSERT_EQ(::mkfifo(path("wait.log").c_str(), 0666), 0);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    ::dup2(fds[1], 2);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    const std::string log = "-LOG=" + path("wait.log");
+    const std::string input = path("plan.dwg");
+    const std::string output = path("out/plan.svg");
+    ::execl(kProgram.c_str(), kProgram.c_str(), input.c_str(), output.c_str(), log.c_str(), "-QUIET", (char*)nullptr);
+    ::_exit(121);
+  }
+  ::close(fds[1]);
+  ::usleep(300000);
+  ::kill(pid, SIGSEGV);
+  std::string output;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+    output.append(buffer, size_t(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(output.rfind("Error: signal 11:\n", 0), 0u) << output;
 }
 
 TEST_F(Cli, UnwritableOutputs)

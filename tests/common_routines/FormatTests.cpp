@@ -245,3 +245,33 @@ TEST(Base64, TargetFromAnOutputFileObject)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VersionDetection, RealDrawings)
+{
+  struct Case { const char* file; int release; const char* version; };
+  const Case cases[] = {
+    {"dwg/libredwg/r14/v.dwg", 14, "AC1014"},
+    {"dwg/libredwg/example_2000.dwg", 2000, "AC1015"},
+    {"dxf/libredwg/example_r12.dxf", 11, "AC1009"},
+    {"dxf/libredwg/r10/entities.dxf", 10, "AC1006"},
+    {"dxf/libredwg/r2.6/dim.dxf", 8, "AC1003"},
+    {"dxf/libredwg/example_2000.dxf", 2000, "AC1015"},
+  };
+  int tested = 0;
+  for (const Case& c : cases) {
+    const std::string path = std::string(VT_TESTDATA) + "/" + c.file;
+    if (!isRegularFile(path))
+      continue;
+    std::string version;
+    CoutCapture out;
+    EXPECT_EQ(getDwgVersion(path, version), c.release) << c.file;
+    EXPECT_NE(version.find(c.version), std::string::npos) << c.file;
+    ++tested;
+  }
+  if (tested == 0)
+    GTEST_SKIP() << "no real drawings in " VT_TESTDATA;
+}
+
+} // namespace

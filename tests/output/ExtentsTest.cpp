@@ -246,8 +246,18 @@ TEST(OutputExtents, UcsOffsetPolylinesTextsAndPaperViews)
   // Vertices round with 0.49, box edges with 0.99.
   EXPECT_STREQ("10", polylines[3]["Raster_Vertices"][1]["x"].GetString());
   EXPECT_STREQ("11", polylines[3]["Entity_Extents"]["Max_Raster_X"].GetString());
-  EXPECT_NE(std::string::npos, console.find("2d Polyline"));
-  EXPECT_NE(std::string::npos, console.find("3d Polyline"));
+  // Each polyline's kind is named twice: by the walk before the entry and by
+  // the reader of its vertices.
+  auto countLines = [&](const std::string& line) {
+    size_t n = 0;
+    for (size_t at = console.find("\n" + line + "\n"); at != std::string::npos;
+         at = console.find("\n" + line + "\n", at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(4u, countLines("Polyline")) << console;
+  EXPECT_EQ(2u, countLines("2d Polyline")) << console;
+  EXPECT_EQ(2u, countLines("3d Polyline")) << console;
 
   const auto& paper = views[1];
   EXPECT_STREQ("Layout \"A\"", paper["View_Name"].GetString());

@@ -182,7 +182,14 @@ TEST(OutputGeometry, PointsAndNoViewDropRecordsQuietly)
   noView.DrawLine(DrawPoint(0, 0), DrawPoint(1, 1), Continuous(), 1, true, 0, 0);
   noView.DrawPolyline({DrawPoint(0, 0), DrawPoint(1, 1)}, false, 0, Continuous(), true, 1, 0, 0);
   noView.AddPoint(1, 1);
-  noView.BeginGroup(OdString(L"B"));
-  noView.EndGroup(OdString(L"B"));
+  // A group cannot be opened without a view: that failure is logged by name.
+  testing::internal::CaptureStdout();
+  noView.BeginGroup(OdString(L"GroupWithoutView"));
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_NE(std::string::npos, log.find("Error in BeginGroup: GroupWithoutView")) << log;
+  EXPECT_TRUE(noView.inGroup);
+  EXPECT_EQ(nullptr, noView.currentGroup);
+  noView.EndGroup(OdString(L"GroupWithoutView"));
+  EXPECT_FALSE(noView.inGroup);
   EXPECT_TRUE(noView.views.empty());
 }

@@ -101,8 +101,12 @@ TEST_F(PdfDeviceTest, FontNamesAreNormalisedAndLookedUpOnce)
   EXPECT_EQ(device->missingFonts[0], OdString("no such font 12345.ttf"));
   EXPECT_EQ(device->fontCache.back().font, device->fontCache.front().font);
   // An unknown bold face: the caller keeps the regular face.
-  OdString boldMissing("No Such Font 12345");
-  EXPECT_FALSE(device->SetPdfFont(boldMissing, true, false));
+  for (int i = 0; i < 2; ++i)
+  {
+    OdString boldMissing("No Such Font 12345");
+    EXPECT_FALSE(device->SetPdfFont(boldMissing, true, false));
+  }
+  EXPECT_EQ(device->unavailableFonts.size(), 1u) << "a failed search is not repeated";
 }
 
 TEST_F(PdfDeviceTest, FontFolderIsSearchedForTheRequestedFont)

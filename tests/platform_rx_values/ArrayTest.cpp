@@ -305,3 +305,24 @@ TEST(OdBinaryData, IsAByteArray)
   copy[1] = 0;
   EXPECT_EQ(0xAB, static_cast<const OdBinaryData&>(bytes)[1]);
 }
+
+// Appending one element at a time must not copy the block on every step: a long
+// run of appends reallocates only a logarithmic number of times.
+TEST(OdArrayGrowth, AppendingManyElementsReallocatesRarely)
+{
+  OdArray<int> a;
+  unsigned reallocations = 0;
+  unsigned physical = a.physicalLength();
+  for (int i = 0; i < 1000000; ++i)
+  {
+    a.append(i);
+    if (a.physicalLength() != physical)
+    {
+      ++reallocations;
+      physical = a.physicalLength();
+    }
+  }
+  EXPECT_EQ(1000000u, a.length());
+  EXPECT_EQ(999999, a[999999]);
+  EXPECT_LT(reallocations, 60u);
+}

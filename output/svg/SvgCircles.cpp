@@ -1,0 +1,159 @@
+// Circles, ellipses and points: circle and ellipse elements grouped by
+// lineweight, and points as short strokes (or as circles of the point class).
+#include <algorithm>
+#include <iostream>
+
+#include "CommonRoutines.h"
+#include "DRAWSVG.h"
+#include "SvgSafeText.h"
+
+namespace
+{
+// Circles this small vanish at the viewer's zoom levels.
+const double kSmallestRadius = 0.25;
+// Strokes per path element of points.
+const int kPointsPerPath = 250;
+} // namespace
+
+bool DRAWSVG::OutputCircles(std::vector<DrawEllipseShape>& shapes)
+{
+  if (shapes.empty())
+    return false;
+  std::vector<double> handled;
+  bool any = false;
+  for (const DrawEllipseShape& shape : shapes)
+  {
+    if (shape.written)
+      continue;
+    if (std::find(handled.begin(), handled.end(), shape.lineweight) != handled.end())
+      continue;
+    handled.push_back(shape.lineweight);
+    if (OutputCirclesOfWidth(shapes, shape.lineweight))
+      any = true;
+  }
+  return any;
+}
+
+bool DRAWSVG::OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double lineweight)
+{
+  if (outputStream == nullptr)
+    return false;
+  std::ostream& out = *outputStream;
+  bool any = false;
+  for (DrawEllipseShape& shape : shapes)
+  {
+    ApplyContinuousSwitch(shape);
+    if (shape.lineweight != lineweight || shape.written)
+      continue;
+    shape.written = true;
+    if (shape.kind == kShapeEllipse && shape.minorRadius == shape.majorRadius)
+      shape.kind = kShapeCircle;
+    if (shape.majorRadius <= kSmallestRadius)
+      continue;
+    const bool circle = shape.kind != kShapeEllipse;
+
+    out << (circle ? "<circle id=\"" : "<ellipse id=\"") << NextElementId() << "\" ";
+    if (handlesOn)
+      out << "class=\"lmjs_handles " << SvgXmlText(shape.className) << " ";
+    else
+      out << "class=\"";
+    if (!modelSpaceActive)
+      out << "sLO_" << shape.viewport << " ";
+    if (!shape.continuous && shape.lineTypeScale == 1.0)
+    {
+      const std::string lineTypeClass = LineTypeClassName(shape.lineType);
+      if (!lineTypeClass.empty())
+        out << lineTypeClass << " ";
+    }
+    if (shape.lineweight != 0.0)
+      out << "nZW " << LineWidthClassName(StrokeWidthFor(shape, shape.weighted));
+    else
+      out << "ZW";
+    out << "\" ";
+    if (handlesOn)
+    {
+      out << "lmjs:handle='" << SvgXmlText(shape.handle) << "' ";
+      if (!shape.blockHandle.empty())
+        out << "lmjs:bhandle='" << SvgXmlText(shape.blockHandle) << "' ";
+      WriteCsvRow(elementCounter, shape.handle, shape.blockHandle, shape.className);
+    }
+    std::string dashes;
+    if (!shape.continuous && shape.lineTypeScale != 1.0 && DashArray(shape.lineType, dashes, shape.lineTypeScale))
+      out << "stroke-dasharray=\"" << dashes << "\" ";
+    if (shape.filled)
+      out << "fill=\"" << colorText << "\" ";
+    const std::string cx = p2x(shape.centre.x - OriginX());
+    const std::string cy = p2y(OriginY() - shape.centre.y);
+    if (circle)
+    {
+      out << "cx=\"" << cx << "\" cy=\"" << cy << "\" r=\"" << shape.majorRadius << "\" />" << std::endl;
+    }
+    else
+    {
+      out << "cx=\"" << cx << "\" cy=\"" << cy << "\" rx=\"" << shape.majorRadius << "\" ry=\"" << shape.minorRadius
+          << "\" ";
+      if (shape.rotation != 0.0)
+        out << "transform=\"rotate(" << static_cast<int>(360.0 - shape.rotation) << " " << cx << " " << cy << ")\"";
+      out << " />" << std::endl;
+    }
+    any = true;
+  }
+  return any;
+}
+
+int DRAWSVG::OutputPoints(const std::vector<DrawPoint>& points)
+{
+  if (points.empty() || outputStream == nullptr)
+    return 0;
+  std::ostream& out = *outputStream;
+  const double w = minLineWidth;
+  if (writePoints != 0)
+  {
+    for (const DrawPoint& p : points)
+    {
+      out << "<circle id=\"" << NextElementId() << "\" class=\"brwPoints\" cx=\"" << p2x(p.x - OriginX());
+      out << "\" cy=\"" << p2y(OriginY() - p.y) << "\" />" << std::endl;
+    }
+    return 0;
+  }
+  out << "<path id=\"" << NextElementId() << "\" class=\"brwPoints\" d=\"";
+  int n = 0;
+  DrawPoint previous;
+  for (const DrawPoint& p : points)
+  {
+    if (n >= kPointsPerPath)
+    {
+      out << "\" />" << std::endl;
+      out << "<path id=\"" << NextElementId() << "\" class=\"brwPoints\"  d=\"";
+      n = 0;
+    }
+    else
+    {
+      ++n;
+    }
+    bool absolute = true;
+    if (n > 1)
+    {
+      // The pen stands at the end of the previous stroke.
+      if (p.x == previous.x + w / 2.0 && p.y == previous.y)
+        continue;
+      const double dx = p.x - (previous.x + w / 2.0);
+      const double dy = previous.y - p.y;
+      if (dx < 100.0 && dy < 100.0)
+      {
+        out << "m" << p2x(dx - w / 2.0);
+        out << "," << p2y(dy);
+        absolute = false;
+      }
+    }
+    if (absolute)
+    {
+      out << "M" << p2x(p.x - w / 2.0 - OriginX());
+      out << "," << p2y(OriginY() - p.y);
+    }
+    out << "h" << w;
+    previous = p;
+  }
+  out << "\" />" << std::endl;
+  return 0;
+}

@@ -1,0 +1,379 @@
+// The drawing of one view as layer groups: the viewer switches layers through
+// these groups (id and class "layer_" and the layer's SVG name, its name,
+// plot flag and state as lmjs attributes). Images first, then the fills of an
+// imported PDF, then one group per visible layer with its colour groups and
+// blocks, last one "_block" group per layer that only blocks use.
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "CommonRoutines.h"
+#include "DRAWSVG.h"
+#include "OutputText.h"
+#include "SvgSafeText.h"
+
+namespace
+{
+const char* const kPdfFillsLayer = "PDF_Solid Fills";
+
+// The handled form of a layer's SVG name: ids take no "\u" and no ampersand.
+std::string HandledName(const OdString& svgName)
+{
+  std::string text = odStringToUtf8(svgName);
+  replaceAll(text, "\\U+", "_u");
+  replaceAll(text, "\\u", "_u");
+  replaceAll(text, "&amp;", "_");
+  replaceAll(text, "&", "_");
+  return text;
+}
+
+// Id text of a layer group from its handled name.
+std::string LayerIdText(const std::string& handled)
+{
+  std::string text = escapeNonAscii(utf8ToOdString(handled), OdString("\\u"), OdString(), false);
+  replaceAll(text, "\\U+", "_u");
+  replaceAll(text, "\\u", "_u");
+  return SvgXmlText(text);
+}
+
+// Display text of a layer group from the layer's name in the drawing.
+std::string LayerDisplayText(const OdString& name)
+{
+  std::string text = escapeNonAscii(name, OdString("\\u"), OdString(), false);
+  replaceAll(text, "\\U+", "\\u");
+  replaceAll(text, "$$", "|");
+  return SvgXmlText(text);
+}
+
+bool HasStrokes(const DrawPath& path)
+{
+  return !path.polylines.empty() || !path.lines.empty() || !path.points.empty() || !path.arcs.empty() ||
+         !path.ellipses.empty();
+}
+
+bool PolyIsVisible(const DrawPolyShape& poly, double factor, double minSegment)
+{
+  if (poly.points.size() < 2)
+    return false;
+  double minX = poly.points[0].x, maxX = minX, minY = poly.points[0].y, maxY = minY;
+  for (const DrawPoint& p : poly.points)
+  {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  return (maxX - minX) * factor > minSegment || (maxY - minY) * factor > minSegment;
+}
+} // namespace
+
+bool DRAWSVG::IsSvgLayerVisible(const std::string& nameText, const OdString& layerNameInDrawing)
+{
+  if (equalsIgnoreCase(nameText, "brwExtraLayerDoNotConvert"))
+    return false;
+  if (!onlyLayers.empty())
+    return containsIgnoreCase(onlyLayers, nameText);
+  if (!skipLayers.empty())
+    return !containsIgnoreCase(skipLayers, nameText);
+  bool visible = IsLayerVisible(layerNameInDrawing);
+  if (containsIgnoreCase(visibleLayers, nameText))
+    visible = true;
+  if (containsIgnoreCase(hiddenLayers, nameText))
+    visible = false;
+  return visible;
+}
+
+bool DRAWSVG::HasVisibleGeometry(const std::list<DrawPath>& paths, double factor) const
+{
+  for (const DrawPath& path : paths)
+  {
+    if (!path.fonts.empty() || !path.images.empty() || !path.points.empty())
+      return true;
+    for (const DrawPolyShape& fill : path.fills)
+      if (PolyIsVisible(fill, factor, minSegment))
+        return true;
+    for (const DrawPolyShape& poly : path.polylines)
+      if (PolyIsVisible(poly, factor, minSegment))
+        return true;
+    for (const DrawLineShape& line : path.lines)
+      if (std::fabs(line.end.x - line.start.x) * factor > minSegment ||
+          std::fabs(line.end.y - line.start.y) * factor > minSegment)
+        return true;
+    for (const DrawArcShape& arc : path.arcs)
+      if (arc.radius > minSegment)
+        return true;
+    for (const DrawEllipseShape& shape : path.ellipses)
+      if (shape.majorRadius > minSegment)
+        return true;
+  }
+  return false;
+}
+
+void DRAWSVG::OpenColorGroup(bool fill)
+{
+  std::ostream& out = *outputStream;
+  ++elementCounter;
+  out << "<g id=\"lmclr_" << IdPrefixText() << elementCounter;
+  if (fill)
+    out << "\" stroke=\"none\" fill=\"" << colorText << "\" opacity=\"1.\">" << std::endl;
+  else
+    out << "\" stroke=\"" << colorText << "\" fill=\"none\">" << std::endl;
+}
+
+void DRAWSVG::WriteBlockContent(DrawGroup& group, DrawLayer& layer, bool special, bool unified, bool alwaysHandle)
+{
+  if (layer.paths.empty())
+    return;
+  std::ostream& out = *outputStream;
+  const std::string handle = GroupHandle(group);
+  BeginBlockGroup(group.name, OdString(), OdString(), (special || alwaysHandle) ? handle : std::string());
+  for (DrawPath& path : layer.paths)
+  {
+    if (path.fills.empty())
+      continue;
+    colorText = ColorHex(path.color);
+    OpenColorGroup(true);
+    OutputFill(path.fills);
+    out << "</g>" << std::endl;
+  }
+  for (DrawPath& path : layer.paths)
+  {
+    if (path.polylines.empty() && path.lines.empty() && path.arcs.empty() && path.ellipses.empty() &&
+        path.fonts.empty())
+      continue;
+    colorText = ColorHex(path.color);
+    OpenColorGroup(false);
+    if (!path.polylines.empty())
+      OutputPath(path.polylines, special ? 1 : 0);
+    if (!path.lines.empty())
+      OutputLines(path.lines);
+    if (!path.arcs.empty())
+      OutputArcs(path.arcs);
+    if (!path.ellipses.empty())
+      OutputCircles(path.ellipses);
+    if (!path.fonts.empty())
+      OutputFontGroups(path.fonts, special ? handle : std::string(), unified);
+    if (handlesOn && IsBoxValid(blockBox))
+    {
+      OutputNodePath(roomName.empty() ? handle : roomName, blockBox);
+      handlesOn = false;
+      blockBoxOn = false;
+      ClearBox(blockBox);
+    }
+    out << "</g>" << std::endl;
+  }
+  EndBlockGroup(group.name, false);
+}
+
+int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified)
+{
+  if (outputStream == nullptr)
+    return 0;
+  // A unified file holds every layer in its pages; per-layer files apply to
+  // the per-view output only.
+  const bool perLayerFiles = layerFiles && !unified;
+  const double factor = coordinateFactor;
+
+  for (const OdString& name : handleLayers)
+    traceOdString("Handle Layer", name);
+
+  // Images of all visible layers, then those of the blocks, in one group.
+  bool imageGroupOpen = false;
+  bool anyLayerVisible = false;
+  auto openImageGroup = [&]() {
+    if (imageGroupOpen)
+      return;
+    const std::string prefix = IdPrefixText();
+    *outputStream << "<g id=\"layer_" << prefix << "Image_Layer\" class=\"layer_" << prefix
+                  << "Image_Layer\" lmjs:layerName = \"Image Layer\" lmjs:status=\"ON\" visibility=\"visible\">"
+                  << std::endl;
+    imageGroupOpen = true;
+  };
+  for (DrawLayer& layer : view.layers)
+  {
+    if (!IsSvgLayerVisible(layer.nameText, layer.name))
+      continue;
+    anyLayerVisible = true;
+    for (DrawPath& path : layer.paths)
+    {
+      if (path.images.empty())
+        continue;
+      openImageGroup();
+      colorText = ColorHex(path.color);
+      OutputImages(path.images);
+    }
+  }
+  // Block images belong to no visible layer of the view; they are written
+  // once, not once for every visible layer.
+  if (anyLayerVisible)
+  {
+    for (DrawGroup& group : view.groups)
+      for (DrawLayer& layer : group.layers)
+        for (DrawPath& path : layer.paths)
+        {
+          if (path.images.empty())
+            continue;
+          openImageGroup();
+          colorText = ColorHex(path.color);
+          OutputImages(path.images);
+        }
+  }
+  if (imageGroupOpen)
+    *outputStream << "</g>" << std::endl;
+
+  if (pdfInputDrawing)
+  {
+    for (DrawLayer& layer : view.layers)
+    {
+      if (!equalsIgnoreCase(layer.nameText, kPdfFillsLayer))
+        continue;
+      for (DrawPath& path : layer.paths)
+      {
+        if (path.fills.empty())
+          continue;
+        colorText = ColorHex(path.color);
+        OpenColorGroup(true);
+        OutputFill(path.fills);
+        *outputStream << "</g>" << std::endl;
+      }
+    }
+  }
+
+  auto writeHead = [&](const std::string& id, const std::string& display, const char* suffix,
+                       const OdString& nameInDrawing) {
+    std::ostream& out = *outputStream;
+    const std::string prefix = IdPrefixText();
+    out << "<g id=\"layer_" << prefix << id << suffix << "\" class=\"layer_" << prefix << id << suffix
+        << "\"  lmjs:layerName=\"" << display << "\"" << " lmjs:plottable=\"" << (IsLayerPlottable() ? "YES" : "NO")
+        << "\"" << std::endl;
+    const std::string escaped = escapeNonAscii(nameInDrawing, OdString("\\u"), OdString(), false);
+    if (std::find(offLayers.begin(), offLayers.end(), escaped) != offLayers.end())
+      out << " lmjs:status=\"OFF\" visibility=\"hidden\">" << std::endl;
+    else if (std::find(frozenLayers.begin(), frozenLayers.end(), escaped) != frozenLayers.end())
+      out << " lmjs:status=\"FROZEN\" visibility=\"hidden\">" << std::endl;
+    else
+      out << " lmjs:status=\"ON\" visibility=\"visible\">" << std::endl;
+  };
+  auto openLayerFile = [&](const std::string& layerText) -> bool {
+    const std::string fileName = LayerFileName(baseName, layerText);
+    traceString("Open Output File", fileName);
+    std::cout << "OpenFile: " << fileName << std::endl;
+    if (!OpenSvgFile(fileName))
+      return false;
+    BeginDocument();
+    WriteHeader(view);
+    return true;
+  };
+
+  std::vector<std::string> writtenLayers;
+  for (DrawLayer& layer : view.layers)
+  {
+    if (!IsSvgLayerVisible(layer.nameText, layer.name))
+      continue;
+    if (pdfInputDrawing && equalsIgnoreCase(layer.nameText, kPdfFillsLayer))
+      continue;
+    if (layer.paths.empty())
+      continue;
+    handlesOn = IsHandleLayer(layer.name) || IsHandleLayer(layer.displayName);
+    if (handlesOn)
+      traceOdString("Handle Layer", layer.name);
+    if (perLayerFiles && !openLayerFile(layer.nameText))
+      return 1;
+    std::ostream& out = *outputStream;
+
+    const std::string handled = HandledName(layer.displayName);
+    writtenLayers.push_back(handled);
+    const bool roomFlag = !roomLayers.empty() && containsIgnoreCase(roomLayers, layer.nameText) && textLayers.empty();
+    writeHead(LayerIdText(handled), LayerDisplayText(layer.name), "", layer.name);
+
+    for (DrawPath& path : layer.paths)
+    {
+      if (path.fills.empty())
+        continue;
+      colorText = ColorHex(path.color);
+      OpenColorGroup(true);
+      OutputFill(path.fills);
+      out << "</g>" << std::endl;
+    }
+    for (DrawPath& path : layer.paths)
+    {
+      if (!HasStrokes(path))
+        continue;
+      colorText = ColorHex(path.color);
+      OpenColorGroup(false);
+      if (!path.polylines.empty())
+        OutputPath(path.polylines, roomFlag ? 1 : 0);
+      if (!path.lines.empty())
+        OutputLines(path.lines);
+      if (!path.points.empty())
+        OutputPoints(path.points);
+      if (!path.arcs.empty())
+        OutputArcs(path.arcs);
+      if (!path.ellipses.empty())
+        OutputCircles(path.ellipses);
+      out << "</g>" << std::endl;
+    }
+    for (DrawPath& path : layer.paths)
+    {
+      if (path.fonts.empty())
+        continue;
+      colorText = ColorHex(path.color);
+      OutputFontGroups(path.fonts, std::string(), unified);
+    }
+    for (DrawGroup& group : view.groups)
+    {
+      for (DrawLayer& groupLayer : group.layers)
+      {
+        if (HandledName(groupLayer.displayName) != handled || !HasVisibleGeometry(groupLayer.paths, factor))
+          continue;
+        WriteBlockContent(group, groupLayer, IsSpecialBlock(group.name), unified, false);
+      }
+    }
+    out << "</g>" << std::endl;
+    if (perLayerFiles)
+      WriteTrailer();
+  }
+
+  // Layers that only blocks use get a group of their own.
+  for (size_t i = 0; i < svgLayerNames.size(); ++i)
+  {
+    const OdString& svgName = svgLayerNames[i];
+    const std::string handled = HandledName(svgName);
+    const bool written = std::any_of(writtenLayers.begin(), writtenLayers.end(),
+                                     [&](const std::string& w) { return equalsIgnoreCase(w, handled); });
+    if (written)
+      continue;
+    const OdString source = i < sourceLayerNames.size() ? sourceLayerNames[i] : svgName;
+    if (!IsSvgLayerVisible(odStringToUtf8(source), source))
+      continue;
+    const std::string svgText = odStringToUtf8(svgName);
+    bool opened = false;
+    for (DrawGroup& group : view.groups)
+    {
+      for (DrawLayer& groupLayer : group.layers)
+      {
+        handlesOn = IsHandleLayer(groupLayer.name) || IsHandleLayer(groupLayer.displayName);
+        const std::string groupLayerText = odStringToUtf8(groupLayer.displayName);
+        if (groupLayerText.compare(0, svgText.size(), svgText) != 0 || !HasVisibleGeometry(groupLayer.paths, factor))
+          continue;
+        if (groupLayer.paths.empty())
+          continue;
+        if (!opened)
+        {
+          if (perLayerFiles && !openLayerFile(odStringToUtf8(source)))
+            return 1;
+          writeHead(LayerIdText(handled), LayerDisplayText(source), "_block", source);
+          opened = true;
+        }
+        WriteBlockContent(group, groupLayer, IsSpecialBlock(group.name), unified, true);
+      }
+    }
+    if (opened)
+    {
+      *outputStream << "</g>" << std::endl;
+      if (perLayerFiles)
+        WriteTrailer();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,259 @@
+// Fills, lines and arcs as SVG path elements, and the rules every stroked
+// element shares: id, class list, handle attributes, dash array and the path
+// data with relative commands for short displacements.
+#include <cmath>
+#include <iostream>
+
+#include "CommonRoutines.h"
+#include "DRAWSVG.h"
+#include "SvgSafeText.h"
+
+void DRAWSVG::ApplyContinuousSwitch(DrawShape& shape) const
+{
+  if (!continuousLines)
+    return;
+  shape.lineType = OdString(L"CONTINUOUS");
+  shape.continuous = true;
+}
+
+double DRAWSVG::StrokeWidthFor(const DrawShape& shape, bool weighted)
+{
+  if (!shape.continuous && IsDotLineType(shape.lineType))
+    return 0.2;
+  return LineWidthFromLineweight(shape.viewport, weighted, shape.lineweight);
+}
+
+void DRAWSVG::WriteMove(double x, double y)
+{
+  std::ostream& out = *outputStream;
+  out << "M" << p2x(x - OriginX());
+  out << "," << p2y(OriginY() - y);
+}
+
+void DRAWSVG::WriteSegment(double qx, double qy, double px, double py, bool inclusive)
+{
+  const double tol = minSegment;
+  const double dx = px - qx;
+  const double dy = py - qy;
+  const double adx = std::fabs(dx);
+  const double ady = std::fabs(dy);
+  if (!(adx > tol || ady > tol))
+    return;
+  const bool noDy = inclusive ? ady <= tol : ady < tol;
+  const bool noDx = inclusive ? adx <= tol : adx < tol;
+  std::ostream& out = *outputStream;
+  if (noDy && adx < 100.0)
+    out << "h" << p2x(dx);
+  else if (noDy)
+    out << "H" << p2x(px - OriginX());
+  else if (noDx && ady < 100.0)
+    out << "v" << p2y(-dy);
+  else if (noDx)
+    out << "V" << p2y(OriginY() - py);
+  else if (adx < 100.0 && ady < 100.0)
+  {
+    out << "l" << p2x(dx);
+    out << "," << p2y(-dy);
+  }
+  else
+  {
+    out << "L" << p2x(px - OriginX());
+    out << "," << p2y(OriginY() - py);
+  }
+}
+
+void DRAWSVG::WriteStrokeHead(DrawShape& shape, bool lineRecord, double strokeWidth)
+{
+  std::ostream& out = *outputStream;
+  out << "<path id=\"" << NextElementId() << "\" ";
+  out << "class=\"";
+  if (!modelSpaceActive)
+    out << "sLO_" << shape.viewport << " ";
+  if (!shape.continuous && shape.lineTypeScale == 1.0)
+  {
+    const std::string lineTypeClass = LineTypeClassName(shape.lineType);
+    if (!lineTypeClass.empty())
+      out << lineTypeClass << " ";
+  }
+  if (lineRecord && shape.strokeText)
+    out << "STxt ";
+  if (shape.lineweight != 0.0)
+    out << "nZW " << LineWidthClassName(strokeWidth);
+  else
+    out << "ZW";
+  if (handlesOn)
+  {
+    out << " lmjs_handles " << SvgXmlText(shape.className) << "\" lmjs:handle='" << SvgXmlText(shape.handle) << "' ";
+    if (!shape.blockHandle.empty())
+      out << "lmjs:bhandle='" << SvgXmlText(shape.blockHandle) << "' ";
+    WriteCsvRow(elementCounter, shape.handle, shape.blockHandle, shape.className);
+  }
+  else
+  {
+    out << "\" ";
+  }
+  std::string dashes;
+  if (!shape.continuous && shape.lineTypeScale != 1.0 && DashArray(shape.lineType, dashes, shape.lineTypeScale))
+    out << "stroke-dasharray=\"" << dashes << "\" ";
+  out << "d=\"";
+}
+
+int DRAWSVG::OutputFill(std::vector<DrawPolyShape>& fills)
+{
+  if (fills.empty() || outputStream == nullptr)
+    return 0;
+  std::ostream& out = *outputStream;
+  int result = 0;
+  bool open = false;
+  bool linkOpen = false;
+  auto closeElement = [&]() {
+    if (open)
+      out << " Z \"/>" << std::endl;
+    if (linkOpen)
+      out << "</a>" << std::endl;
+    open = false;
+    linkOpen = false;
+  };
+  try
+  {
+    for (DrawPolyShape& fill : fills)
+    {
+      const std::vector<DrawPoint>& p = fill.points;
+      if (p.size() < 2)
+        continue;
+      // Slivers left over from hatch boundaries are not worth an element.
+      if (p.size() == 3 && TriangleArea(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y) < 0.01)
+        continue;
+      if (p.size() == 4 && TriangleArea(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y) < 0.01 &&
+          TriangleArea(p[0].x, p[0].y, p[2].x, p[2].y, p[3].x, p[3].y) < 0.01)
+        continue;
+
+      // A further loop of a hatch joins the element of its outer loop, so that
+      // the even-odd rule leaves it open as a hole (also inside a link).
+      if (!open || fill.hatchLoop != 2)
+      {
+        closeElement();
+        if (!fill.hyperlink.empty() && !IsScriptLink(fill.hyperlink))
+        {
+          out << "<a href = \"" << SvgXmlText(fill.hyperlink) << "\" stroke=\"none\" fill=\"" << colorText << "\" >"
+              << std::endl;
+          linkOpen = true;
+        }
+        out << "<path id=\"" << NextElementId() << "\" ";
+        if (handlesOn)
+        {
+          if (modelSpaceActive)
+            out << "class=\"lmjs_handles ";
+          else
+            out << "class=\"sLO_" << fill.viewport << " lmjs_handles ";
+          out << SvgXmlText(fill.className) << "\" lmjs:handle='" << SvgXmlText(fill.handle) << "' ";
+          if (!fill.blockHandle.empty())
+            out << "lmjs:bhandle='" << SvgXmlText(fill.blockHandle) << "' ";
+          WriteCsvRow(elementCounter, fill.handle, fill.blockHandle, fill.className);
+        }
+        else if (!modelSpaceActive)
+        {
+          out << "class=\"sLO_" << fill.viewport << "\" ";
+        }
+        out << "d=\"";
+        open = true;
+      }
+      WriteMove(p[0].x, p[0].y);
+      minSegment = 0.01;
+      for (size_t i = 1; i < p.size(); ++i)
+        WriteSegment(p[i - 1].x, p[i - 1].y, p[i].x, p[i].y);
+      result = 1;
+    }
+    closeElement();
+  }
+  catch (...)
+  {
+    logMessage("Error in OutputFill");
+  }
+  return result;
+}
+
+int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
+{
+  if (lines.empty() || outputStream == nullptr)
+    return 0;
+  std::ostream& out = *outputStream;
+  bool open = false;
+  double previousLineweight = -1.0;
+  int openViewport = 0;
+  OdString openLineType;
+  DrawPoint lastEnd(0.0, 0.0);
+  for (size_t i = 0; i < lines.size(); ++i)
+  {
+    DrawLineShape& line = lines[i];
+    ApplyContinuousSwitch(line);
+    // The records are in canvas units after fitting; the coordinate factor was
+    // applied when they were collected and is not applied a second time.
+    const double x1 = line.start.x, y1 = line.start.y;
+    const double x2 = line.end.x, y2 = line.end.y;
+    const double tol = minSegment;
+    if (blockBoxOn)
+    {
+      AddBoxPoint(blockBox, x1, y1);
+      AddBoxPoint(blockBox, x2, y2);
+    }
+    if (std::fabs(x2 - x1) > tol || std::fabs(y2 - y1) > tol)
+    {
+      bool begun = false;
+      if (!open || i == 0 || line.lineweight != previousLineweight || line.lineType.compare(openLineType) != 0 ||
+          line.viewport != openViewport || handlesOn)
+      {
+        if (open)
+          out << "\" />" << std::endl;
+        WriteStrokeHead(line, true, StrokeWidthFor(line, false));
+        open = true;
+        begun = true;
+        openViewport = line.viewport;
+        openLineType = line.lineType;
+      }
+      if (begun || std::fabs(x1 - lastEnd.x) > tol || std::fabs(y1 - lastEnd.y) > tol)
+        WriteMove(x1, y1);
+      lastEnd = DrawPoint(x2, y2);
+      WriteSegment(x1, y1, x2, y2);
+    }
+    previousLineweight = line.lineweight;
+  }
+  if (open)
+    out << "\" />" << std::endl;
+  return 0;
+}
+
+int DRAWSVG::OutputArcs(std::vector<DrawArcShape>& arcs)
+{
+  if (arcs.empty() || outputStream == nullptr)
+    return 0;
+  std::ostream& out = *outputStream;
+  double previousLineweight = -1.0;
+  int openViewport = 0;
+  OdString openLineType;
+  for (size_t i = 0; i < arcs.size(); ++i)
+  {
+    DrawArcShape& arc = arcs[i];
+    ApplyContinuousSwitch(arc);
+    if (i == 0 || arc.lineweight != previousLineweight || arc.viewport != openViewport ||
+        arc.lineType.compare(openLineType) != 0 || handlesOn)
+    {
+      if (i > 0)
+        out << "\" />";
+      WriteStrokeHead(arc, false, StrokeWidthFor(arc, arc.weighted));
+      openViewport = arc.viewport;
+      openLineType = arc.lineType;
+    }
+    double sx, sy, ex, ey;
+    pointOnCircle(arc.centre.x, arc.centre.y, arc.radius, arc.startAngle, sx, sy);
+    pointOnCircle(arc.centre.x, arc.centre.y, arc.radius, arc.endAngle, ex, ey);
+    const int largeArc = arc.endAngle - arc.startAngle > 180.0 ? 1 : 0;
+    out << "M" << p2x(sx - OriginX());
+    out << "," << p2y(OriginY() - sy);
+    out << "A " << arc.radius << " " << arc.radius << " 0 " << largeArc << " 0 " << p2x(ex - OriginX());
+    out << " " << p2y(OriginY() - ey);
+    previousLineweight = arc.lineweight;
+  }
+  out << "\" />" << std::endl;
+  return 0;
+}

@@ -1,0 +1,632 @@
+#include "OdShxShapeReader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "OdError.h"
+#include "OdShxFont.h"
+
+namespace
+{
+const double kTol = 1e-10;
+
+// Direction factors of a vector byte's low nibble: the 16 directions of the
+// SHX compass, 22.5 degrees apart but stretched to the unit square.
+const double kDirX[16] = {1, 1, 1, 0.5, 0, -0.5, -1, -1, -1, -1, -1, -0.5, 0, 0.5, 1, 1};
+const double kDirY[16] = {0, 0.5, 1, 1, 1, 1, 1, 0.5, 0, -0.5, -1, -1, -1, -1, -1, -0.5};
+
+// The box of a counter-clockwise circular arc: its ends and the quadrant
+// points it passes.
+void arcBox(const OdGePoint2d& c, double r, double a, double b, OdGePoint2d& lo, OdGePoint2d& hi)
+{
+  auto add = [&](double t) {
+    const double x = c.x + r * std::cos(t), y = c.y + r * std::sin(t);
+    lo.x = std::min(lo.x, x); lo.y = std::min(lo.y, y);
+    hi.x = std::max(hi.x, x); hi.y = std::max(hi.y, y);
+  };
+  lo.set(1e300, 1e300);
+  hi.set(-1e300, -1e300);
+  add(a);
+  add(b);
+  if (!(b - a < 4.0 * OdaPI))
+    b = a + 2.0 * OdaPI;       // a sweep beyond a full turn covers every quadrant
+  for (double q = std::ceil(a / OdaPI2) * OdaPI2; q < b; q += OdaPI2)
+    add(q);
+}
+} // namespace
+
+OdShxShapeReader::OdShxShapeReader(const OdUInt8* data, std::size_t size, bool boxIncludesPenUp_)
+  : boxIncludesPenUp(boxIncludesPenUp_), m_in(data, size)
+{
+  params.trackingFactor = 0.0;
+  params.flags = 0;
+  params.quality = 50;
+  params.reserved = 0;
+  positionStack = &m_ownStack;
+  m_run.reserve(10);
+}
+
+void OdShxShapeReader::setBoxEmpty()
+{
+  boxMin.set(1e50, 1e50);
+  boxMax.set(-1e50, -1e50);
+}
+
+OdUInt8 OdShxShapeReader::readByte()
+{
+  // Shape data ends where a definition must not: reading on is a damaged
+  // font, reported as an index error like any other bad offset.
+  if (m_in.atEnd())
+    throw OdError_InvalidIndex();
+  return m_in.readU8();
+}
+
+void OdShxShapeReader::addToBox(const OdGePoint2d& p)
+{
+  if (p.x < boxMin.x) boxMin.x = p.x;
+  if (p.y < boxMin.y) boxMin.y = p.y;
+  if (p.x > boxMax.x) boxMax.x = p.x;
+  if (p.y > boxMax.y) boxMax.y = p.y;
+}
+
+void OdShxShapeReader::moveTo(const OdGePoint2d& p)
+{
+  if (boxOn && penCounts())
+    addToBox(p);
+  if (collect)
+  {
+    flush();
+    m_run.push_back(OdGePoint3d(p.x, p.y, 0.0));
+  }
+  current = p;
+}
+
+void OdShxShapeReader::lineTo(const OdGePoint2d& p)
+{
+  if (boxOn && penCounts())
+    addToBox(p);
+  if (collect && penCounts())
+    m_run.push_back(OdGePoint3d(p.x, p.y, 0.0));
+}
+
+void OdShxShapeReader::flush()
+{
+  if (m_run.size() >= 2)
+  {
+    drawn = true;
+    if (outputOn && output)
+    {
+      OdPolyPolygon3d& o = output->outline;
+      // A run that starts where the last contour ended continues it: strokes
+      // drawn one vector at a time become one polyline.
+      if (!o.vertices.empty() && !o.counts.empty() && o.vertices.back().isEqualTo(m_run.front()))
+      {
+        o.vertices.insert(o.vertices.end(), m_run.begin() + 1, m_run.end());
+        o.counts.back() += OdInt32(m_run.size() - 1);
+      }
+      else
+      {
+        o.vertices.insert(o.vertices.end(), m_run.begin(), m_run.end());
+        o.counts.push_back(OdInt32(m_run.size()));
+      }
+    }
+  }
+  m_run.clear();
+}
+
+void OdShxShapeReader::arc(const OdGePoint2d& center, double a, double b, double radius)
+{
+  if (boxOn)
+  {
+    if (!penCounts())
+      return;
+    OdGePoint2d lo, hi;
+    arcBox(center, std::fabs(radius), a, b, lo, hi);
+    addToBox(lo);
+    addToBox(hi);
+    drawn = true;
+  }
+  if (collect && penCounts())
+  {
+    flush();
+    if (outputOn && output)
+    {
+      if (std::fabs(b - a - 2.0 * OdaPI) <= kTol)
+      {
+        OdShxCircle c;
+        c.center = center;
+        c.radius = radius;
+        output->circles.push_back(c);
+      }
+      else
+      {
+        OdShxArc s;
+        s.start.set(center.x + radius * std::cos(a), center.y + radius * std::sin(a));
+        s.end.set(center.x + radius * std::cos(b), center.y + radius * std::sin(b));
+        s.middle = s.start;
+        s.middle.rotateBy((b - a) / 2.0, center);
+        output->arcs.push_back(s);
+      }
+    }
+    drawn = true;
+  }
+}
+
+void OdShxShapeReader::octantArc(int s0, int e0, int radius, OdInt8 octant)
+{
+  const OdUInt8 c = OdUInt8(octant);
+  const bool ccw = (c & 0x80) == 0;
+  const int o = (c >> 4) & 7;
+  int n = c & 15;
+  if (n == 0)
+    n = 8;
+  if (e0 != 0)
+    n -= 1;
+  double a, b;
+  if (ccw)
+  {
+    a = (o + s0 / 256.0) * OdaPI4;
+    int k = o + n;
+    if (k > 7)
+      k -= 8;
+    b = (k + e0 / 256.0) * OdaPI4;
+  }
+  else
+  {
+    a = (o - s0 / 256.0) * OdaPI4;
+    int k = o - n;
+    if (k < 0)
+      k += 8;
+    b = (k - e0 / 256.0) * OdaPI4;
+  }
+  const double rx = radius * xScale, ry = radius * yScale;
+  const OdGePoint2d center(current.x - rx * std::cos(a), current.y - ry * std::sin(a));
+  const bool pen = penDown;
+  penDown = true;
+  if (ccw)
+  {
+    if (b <= a)
+      b += 2.0 * OdaPI;
+    arc(center, a, b, rx);
+  }
+  else
+  {
+    if (b >= a)
+      a += 2.0 * OdaPI;
+    arc(center, b, a, rx);
+  }
+  penDown = pen;
+  moveTo(OdGePoint2d(center.x + rx * std::cos(b), center.y + ry * std::sin(b)));
+}
+
+namespace
+{
+// Angle of p about c in the range the bulge rule compares: right of the
+// centre (pi/2, 5pi/2) shifted by 2pi, left of it by pi, straight above or
+// below fixed at 5pi/2 and 3pi/2.
+double bulgeAngle(const OdGePoint2d& p, const OdGePoint2d& c)
+{
+  const double dx = p.x - c.x, dy = p.y - c.y;
+  if (std::fabs(dx) > kTol)
+    return std::atan(dy / dx) + (dx > 0 ? 2.0 * OdaPI : OdaPI);
+  return c.y > p.y ? 1.5 * OdaPI : 2.5 * OdaPI;
+}
+
+// The perpendicular bisector of ab as a point and a slope, or vertical.
+struct Bisector
+{
+  bool vertical;
+  double x0, y0, slope;
+};
+
+Bisector bisectorOf(const OdGePoint2d& a, const OdGePoint2d& b)
+{
+  Bisector r;
+  r.x0 = (a.x + b.x) / 2.0;
+  r.y0 = (a.y + b.y) / 2.0;
+  const double dy = b.y - a.y;
+  r.vertical = std::fabs(dy) < 1e-13;
+  r.slope = r.vertical ? 0.0 : -(b.x - a.x) / dy;
+  return r;
+}
+
+bool intersect(const Bisector& p, const Bisector& q, OdGePoint2d& out)
+{
+  if (p.vertical && q.vertical)
+    return false;
+  if (p.vertical)
+  {
+    out.set(p.x0, q.y0 + q.slope * (p.x0 - q.x0));
+    return true;
+  }
+  if (q.vertical)
+  {
+    out.set(q.x0, p.y0 + p.slope * (q.x0 - p.x0));
+    return true;
+  }
+  const double ds = p.slope - q.slope;
+  if (std::fabs(ds) < 1e-300)
+    return false;
+  const double x = (q.y0 - p.y0 + p.slope * p.x0 - q.slope * q.x0) / ds;
+  out.set(x, p.y0 + p.slope * (x - p.x0));
+  return true;
+}
+} // namespace
+
+void OdShxShapeReader::bulgeArc(double dx, double dy, OdInt8 bulge)
+{
+  if (bulge == 0)
+  {
+    moveTo(current);
+    current += OdGeVector2d(dx, dy);
+    lineTo(current);
+    return;
+  }
+  const OdGePoint2d p0 = current;
+  const OdGePoint2d p1(p0.x + dx, p0.y + dy);
+  const double chord = std::sqrt(dx * dx + dy * dy);
+  const double h = bulge / 254.0 * chord;
+  double r;
+  if (p0.x == p1.x)
+    r = p1.y > p0.y ? OdaPI2 : -OdaPI2;
+  else
+    r = std::atan(dy / dx) + (p0.x > p1.x ? OdaPI : 0.0);
+  const OdGePoint2d m((p0.x + p1.x) / 2.0 + h * std::cos(r - OdaPI2), (p0.y + p1.y) / 2.0 + h * std::sin(r - OdaPI2));
+  OdGePoint2d c;
+  if (intersect(bisectorOf(p0, p1), bisectorOf(p1, m), c))
+  {
+    double a = bulgeAngle(p0, c), b = bulgeAngle(p1, c);
+    if (bulge < 0)
+      std::swap(a, b);
+    if (a > b)
+      b += 2.0 * OdaPI;
+    const bool pen = penDown;
+    penDown = true;
+    arc(c, a, b, p0.distanceTo(c));
+    penDown = pen;
+  }
+  moveTo(p1);
+}
+
+void OdShxShapeReader::pop(std::size_t lastStackSize)
+{
+  std::vector<OdGePoint2d>& stack = *positionStack;
+  if (stack.empty())
+    return;
+  const OdGePoint2d top = stack.back();
+  if (stack.size() == lastStackSize)
+    current = top;
+  else
+    // An entry from an earlier character holds the way back to where that
+    // character pushed it, seen from the start of this one.
+    current = current.isEqualTo(OdGePoint2d::kOrigin) ? OdGePoint2d(-top.x, -top.y) : top;
+  stack.pop_back();
+}
+
+int OdShxShapeReader::drawShape(const OdShxFont& font, OdUInt16 code, OdGePoint2d& endPoint, bool skipVertical)
+{
+  const OdShxIndexEntry* entry = font.findEntry(code);
+  if (!entry)
+    return kShxShapeFailed;
+  if (depth > kMaxDepth)
+    return kShxShapeFailed;
+  ++depth;
+  penDown = true;
+  if (entry->offset > m_in.size())
+    throw OdError_InvalidIndex();
+  m_in.seek(entry->offset);
+  while (readByte() != 0)
+  {
+  }
+
+  std::size_t lastStackSize = 0;
+  int penDownAge = 0;
+  int result = 0;
+  for (;;)
+  {
+    const OdUInt8 cmd = readByte();
+    if (cmd == 0)
+      break;
+    if (--*m_budget < 0)
+    {
+      result = kShxShapeFailed;
+      break;
+    }
+    switch (cmd)
+    {
+    case 1:
+      penDown = true;
+      penDownAge = 2;
+      break;
+    case 2:
+      penDown = false;
+      if (penDownAge == 1 && boxOn)
+      {
+        addToBox(current);
+        drawn = true;
+      }
+      break;
+    case 3:
+    {
+      const OdUInt8 n = readByte();
+      // A divisor of 0 would turn every later coordinate into infinity.
+      if (n != 0)
+      {
+        xScale /= n;
+        yScale /= n;
+      }
+      break;
+    }
+    case 4:
+    {
+      const OdUInt8 n = readByte();
+      if (std::fabs(xScale) * n < 1e9 && std::fabs(yScale) * n < 1e9)
+      {
+        xScale *= n;
+        yScale *= n;
+      }
+      break;
+    }
+    case 5:
+      usedStack = true;
+      if (positionStack->size() < kMaxStack)
+      {
+        positionStack->push_back(current);
+        lastStackSize = positionStack->size();
+      }
+      break;
+    case 6:
+      usedStack = true;
+      if (!positionStack->empty())
+      {
+        pop(lastStackSize);
+        lastStackSize = positionStack->size();
+      }
+      break;
+    case 7:
+      result = subshape(font);
+      break;
+    case 8:
+    {
+      const double dx = readSigned(), dy = readSigned();
+      moveTo(current);
+      current += OdGeVector2d(dx * xScale, dy * yScale);
+      lineTo(current);
+      break;
+    }
+    case 9:
+    {
+      moveTo(current);
+      for (;;)
+      {
+        const OdInt8 dx = readSigned(), dy = readSigned();
+        if (dx == 0 && dy == 0)
+          break;
+        current += OdGeVector2d(dx * xScale, dy * yScale);
+        lineTo(current);
+      }
+      break;
+    }
+    case 10:
+    {
+      const int radius = readByte();
+      const OdInt8 octant = readSigned();
+      octantArc(0, 0, radius, octant);
+      break;
+    }
+    case 11:
+    {
+      const int s0 = readByte(), e0 = readByte();
+      const int hi = readByte(), lo = readByte();
+      const OdInt8 octant = readSigned();
+      octantArc(s0, e0, hi * 256 + lo, octant);
+      break;
+    }
+    case 12:
+    {
+      const OdInt8 dx = readSigned(), dy = readSigned();
+      const OdInt8 bulge = readSigned();
+      if (dx != 0 || dy != 0)
+        bulgeArc(dx * xScale, dy * yScale, bulge);
+      break;
+    }
+    case 13:
+      // The list ends at a zero pair of bytes; testing the scaled values
+      // instead would end it early under a zero scale and read the rest of
+      // the list as commands.
+      for (;;)
+      {
+        const OdInt8 dx = readSigned(), dy = readSigned();
+        if (dx == 0 && dy == 0)
+          break;
+        bulgeArc(dx * xScale, dy * yScale, readSigned());
+      }
+      break;
+    case 14:
+      if (!(params.flags & OdShxTextParams::kVertical) || skipVertical)
+        skipCommand();
+      break;
+    default:
+    {
+      const int len = cmd >> 4, dir = cmd & 15;
+      moveTo(current);
+      current += OdGeVector2d(len * xScale * kDirX[dir], len * yScale * kDirY[dir]);
+      lineTo(current);
+      break;
+    }
+    }
+    --penDownAge;
+    if (result != 0)
+      break;
+  }
+
+  endPoint = current;
+  flush();
+  --depth;
+  return result;
+}
+
+int OdShxShapeReader::subshape(const OdShxFont& font)
+{
+  OdUInt16 number;
+  bool skipVertical = true;
+  bool restore = false;
+  double savedX = 0, savedY = 0;
+  OdGePoint2d savedPoint;
+  if (fontKind & kShxBigFont)
+  {
+    const OdUInt8 b = readByte();
+    if (b != 0)
+    {
+      number = b;
+      skipVertical = false;
+    }
+    else
+    {
+      // Extended form: a two-byte code placed at an origin offset and scaled
+      // to a width and height in units of the font's own character cell.
+      number = OdUInt16(readByte() << 8);
+      number = OdUInt16(number | readByte());
+      savedX = xScale;
+      savedY = yScale;
+      savedPoint = current;
+      restore = true;
+      current.x += readSigned();
+      current.y += readSigned();
+      const OdInt8 w = readSigned(), h = readSigned();
+      if (font.widthByte() != 0)
+        xScale = double(w) / font.widthByte();
+      if (font.heightByte() != 0)
+        yScale = double(h) / font.heightByte();
+    }
+  }
+  else if (fontKind & kShxUnifont)
+  {
+    number = OdUInt16(readByte() << 8);
+    number = OdUInt16(number | readByte());
+  }
+  else
+    number = readByte();
+
+  const std::size_t returnPosition = m_in.position();
+  OdGePoint2d end;
+  int result = drawShape(font, number, end, skipVertical);
+  if (result != 0 && (fontKind & kShxBigFont) && font.companionFont() && *m_budget >= 0)
+    result = companionSubshape(font, number);
+  m_in.seek(returnPosition);
+  if (restore)
+  {
+    xScale = savedX;
+    yScale = savedY;
+    current = savedPoint;
+  }
+  return result;
+}
+
+int OdShxShapeReader::companionSubshape(const OdShxFont& font, OdUInt16 number)
+{
+  const OdShxFont& companion = *font.companionFont();
+  const OdBinaryData& data = companion.shapeData();
+  OdShxShapeReader other(data.isEmpty() ? nullptr : data.getPtr(), data.size(), boxIncludesPenUp);
+  other.positionStack = positionStack;
+  other.output = output;
+  other.collect = collect;
+  other.outputOn = outputOn;
+  other.params = params;
+  other.fontKind = companion.getFlags();
+  other.current = current;
+  double above = font.getAbove(), otherAbove = companion.getAbove();
+  if (std::fabs(above) <= kTol)
+    above = 1.0;
+  if (std::fabs(otherAbove) <= kTol)
+    otherAbove = 1.0;
+  const double ratio = above / otherAbove;
+  other.xScale = xScale * ratio;
+  other.yScale = yScale * ratio;
+  // The companion continues this character: same nesting depth and the same
+  // command budget, so that two fonts naming each other cannot loop.
+  other.depth = depth;
+  other.m_budget = m_budget;
+  other.setBoxEmpty();
+  flush();
+  OdGePoint2d end;
+  const int result = other.drawShape(companion, number, end, false);
+  if (other.boxMin.x <= other.boxMax.x)
+  {
+    addToBox(other.boxMin);
+    addToBox(other.boxMax);
+  }
+  drawn = other.drawn;
+  usedStack = usedStack || other.usedStack;
+  current = end;
+  return result;
+}
+
+void OdShxShapeReader::skipCommand()
+{
+  // Iterative: a run of code 14 bytes skips the commands after it, however
+  // long the run is.
+  int pending = 1;
+  while (pending-- > 0)
+  {
+    const OdUInt8 cmd = readByte();
+    switch (cmd)
+    {
+    case 3:
+    case 4:
+      readByte();
+      break;
+    case 7:
+      if (fontKind & kShxUnifont)
+      {
+        readByte();
+        readByte();
+      }
+      else if ((fontKind & kShxBigFont) && readByte() == 0)
+      {
+        // The extended form: code (2), origin (2), width and height (2).
+        for (int i = 0; i < 6; ++i)
+          readByte();
+      }
+      else if (!(fontKind & kShxBigFont))
+        readByte();
+      break;
+    case 8:
+    case 10:
+      readByte();
+      readByte();
+      break;
+    case 9:
+      for (;;)
+      {
+        const OdUInt8 dx = readByte(), dy = readByte();
+        if (dx == 0 && dy == 0)
+          break;
+      }
+      break;
+    case 11:
+      for (int i = 0; i < 5; ++i)
+        readByte();
+      break;
+    case 12:
+      readByte();
+      readByte();
+      readByte();
+      break;
+    case 13:
+      for (;;)
+      {
+        const OdUInt8 dx = readByte(), dy = readByte();
+        if (dx == 0 && dy == 0)
+          break;
+        readByte();
+      }
+      break;
+    case 14:
+      ++pending;
+      break;
+    default:
+      break;
+    }
+  }
+}

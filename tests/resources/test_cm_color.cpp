@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "OdCmEntityColor.h"
+#include "OdError.h"
+
+namespace
+{
+OdUInt32 rgb(int r, int g, int b)
+{
+  return (OdUInt32(r) << 16) | (OdUInt32(g) << 8) | OdUInt32(b);
+}
+} // namespace
+
+TEST(CmEntityColor, PaletteHoldsThePublishedEntries)
+{
+  const struct
+  {
+    int index;
+    OdUInt32 value;
+  } cases[] = {{0, rgb(0, 0, 0)},       {1, rgb(255, 0, 0)},     {2, rgb(255, 255, 0)},   {3, rgb(0, 255, 0)},
+               {5, rgb(0, 0, 255)},     {7, rgb(255, 255, 255)}, {8, rgb(128, 128, 128)}, {9, rgb(192, 192, 192)},
+               {10, rgb(255, 0, 0)},    {11, rgb(255, 127, 127)}, {12, rgb(204, 0, 0)},   {13, rgb(204, 102, 102)},
+               {19, rgb(76, 38, 38)},   {21, rgb(255, 159, 127)}, {30, rgb(255, 127, 0)}, {41, rgb(255, 223, 127)},
+               {50, rgb(255, 255, 0)},  {90, rgb(0, 255, 0)},    {130, rgb(0, 255, 255)}, {170, rgb(0, 0, 255)},
+               {210, rgb(255, 0, 255)}, {250, rgb(51, 51, 51)},  {251, rgb(91, 91, 91)},  {252, rgb(132, 132, 132)},
+               {253, rgb(173, 173, 173)}, {254, rgb(214, 214, 214)}, {255, rgb(255, 255, 255)}};
+  for (const auto& c : cases)
+    EXPECT_EQ(OdCmEntityColor::lookUpRGB(OdUInt8(c.index)), c.value) << "colour number " << c.index;
+}
+
+TEST(CmEntityColor, NearestColourNumberPrefersExactThenLowest)
+{
+  EXPECT_EQ(OdCmEntityColor::lookUpACI(255, 0, 0), 1);       // 1 and 10 are both red: the lower wins
+  EXPECT_EQ(OdCmEntityColor::lookUpACI(255, 255, 255), 7);
+  EXPECT_EQ(OdCmEntityColor::lookUpACI(204, 0, 0), 12);
+  EXPECT_EQ(OdCmEntityColor::lookUpACI(250, 2, 3), 1);       // nearest, not exact
+  EXPECT_EQ(OdCmEntityColor::lookUpACI(52, 50, 51), 250);
+}
+
+TEST(CmEntityColor, MethodsAndIndexes)
+{
+  OdCmEntityColor c;
+  EXPECT_TRUE(c.isByColor());
+  c.setRGB(1, 2, 3);
+  EXPECT_EQ(c.color(), 0xC2010203u);
+  EXPECT_EQ(c.red(), 1);
+  EXPECT_EQ(c.blue(), 3);
+
+  c.setColorIndex(1);
+  EXPECT_EQ(c.color(), 0xC3000001u);
+  EXPECT_TRUE(c.isByACI());
+  EXPECT_EQ(c.red(), 255);
+  EXPECT_EQ(c.colorIndex(), 1);
+  EXPECT_THROW(c.setRed(3), OdError);   // components belong to by-colour colours only
+
+  c.setColorIndex(0);
+  EXPECT_TRUE(c.isByBlock());
+  c.setColorIndex(256);
+  EXPECT_TRUE(c.isByLayer());
+  EXPECT_EQ(c.colorIndex(), 256);
+  c.setColorIndex(257);
+  EXPECT_TRUE(c.isNone());
+  EXPECT_THROW(c.setColorIndex(300), OdError);
+  EXPECT_TRUE(c.isNone()) << "a refused index leaves the colour alone";
+
+  c.setColorMethod(OdCmEntityColor::kForeground);
+  EXPECT_EQ(c.color(), 0xC3000007u);
+  EXPECT_TRUE(c.isForeground());
+
+  c.setColor(0xC2102030u);
+  EXPECT_EQ(c.colorIndex(), OdCmEntityColor::lookUpACI(0x10, 0x20, 0x30));
+  EXPECT_THROW(c.setColor(0xC6000000u), OdError);
+  EXPECT_EQ(c.color(), 0xC2102030u);
+  EXPECT_THROW(c.setColor(0x12000000u), OdError);
+  c.setColor(0xC7000105u);
+  EXPECT_TRUE(c.isByDgnIndex());
+  EXPECT_EQ(c.colorIndex(), 0x105);
+}
