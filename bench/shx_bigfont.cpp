@@ -46,7 +46,7 @@ Bytes makeBigFont(std::vector<unsigned>& codes)
     shapes.push_back({codes[i], p});
   }
   Bytes b;
-  const char head[] = "AutoCAD-86 bigfont 1.0\r\n\x1a";
+  const char head[] = "StrokeFont bigfont 1.0\r\n\x1a";
   b.insert(b.end(), head, head + sizeof head - 1);
   u16(b, 0);
   u16(b, unsigned(shapes.size()));

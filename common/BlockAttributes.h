@@ -5,8 +5,10 @@
 // optionally, one reference handle; a record without a handle serves every
 // reference of its block.
 
+#include <cstddef>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct CBlockAttributeRecord
@@ -22,6 +24,10 @@ struct CBlockAttributeRecord
                     const std::string& tag, const std::string& value);
 };
 
+// Filled only through AddAttribute (the lists below are public for reading):
+// an index by block name and handle keeps every operation independent of the
+// number of records, so a parameter file with many thousands of blocks is
+// read in linear time.
 class CBlockAttributes
 {
 public:
@@ -34,4 +40,17 @@ public:
 
   std::vector<std::string> blockNames;            // each name once, in order of first record
   std::vector<CBlockAttributeRecord> records;     // in creation order
+
+private:
+  // Positions in `records` of one block name's records, in creation order:
+  // those without a handle, and those with one by the handle in lower case.
+  struct NameIndex
+  {
+    std::vector<std::size_t> anyHandle;
+    std::unordered_map<std::string, std::vector<std::size_t>> byHandle;
+  };
+  // The positions of the records that Matches holds for, in creation order.
+  std::vector<std::size_t> MatchingRecords(const NameIndex& index, const std::string& handle) const;
+
+  std::unordered_map<std::string, NameIndex> m_index;  // by trimmed, lower-case name
 };

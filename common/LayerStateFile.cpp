@@ -60,9 +60,6 @@ int readLayerStateFile(const std::string& fileName, const std::vector<std::strin
   std::ifstream in(fileName);
   if (!in.is_open())
     return 0;
-  // A flag list shorter than the names gets flags for the missing names (off).
-  if (layerOn.size() < layerNames.size())
-    layerOn.resize(layerNames.size(), false);
 
   std::string line;
   LayerStateMode mode = LayerStateMode::None;
@@ -71,12 +68,15 @@ int readLayerStateFile(const std::string& fileName, const std::vector<std::strin
     trim(line);
     mode = markerMode(line);
   }
+  // A file without a marker line changes nothing, not even the list's length.
   if (mode == LayerStateMode::None)
     return 0;
 
+  // A flag list shorter than the names gets flags for the missing names (off).
+  if (layerOn.size() < layerNames.size())
+    layerOn.resize(layerNames.size(), false);
   if (mode == LayerStateMode::On || mode == LayerStateMode::Off)
-    for (size_t i = 0; i < layerNames.size(); ++i)
-      layerOn[i] = mode == LayerStateMode::Off;
+    layerOn.assign(layerOn.size(), mode == LayerStateMode::Off);
   const bool on = mode == LayerStateMode::On || mode == LayerStateMode::PartOn;
 
   while (std::getline(in, line)) {

@@ -67,8 +67,12 @@ void CParseCommandLine::BuildOutputName(int formatCode, const OdString& inputNam
   } else {
     outputName = inputName;
   }
+  // Only a "." inside the file part starts an extension: one in a folder name
+  // (/data.old/plan) would otherwise cut the folder away and put the output
+  // in the parent folder, and a leading "." (.hidden) names a file.
+  const int fileStart = lastSeparatorPosition(outputName) + 1;
   const int dot = outputName.reverseFind(L'.');
-  if (dot > 0)
+  if (dot > fileStart)
     outputName = outputName.left(dot);
   outputName += extensionOfFormat(formatCode);
 }

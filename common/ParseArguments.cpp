@@ -44,10 +44,11 @@ std::string repairArgument(std::string text)
 }
 
 // An inline JSON document keeps its backslashes: they are JSON escapes there,
-// and turning them into slashes would corrupt valid text.
+// and turning them into slashes would corrupt valid text. The option itself
+// may be led by "-", "/" or "\".
 bool isInlineJsonOption(const std::string& entry)
 {
-  if (entry.size() < 2 || (entry[0] != '-' && entry[0] != '/'))
+  if (entry.size() < 2 || (entry[0] != '-' && entry[0] != '/' && entry[0] != '\\'))
     return false;
   const std::size_t equals = entry.find('=');
   if (equals == std::string::npos || !equalsIgnoreCase(entry.substr(1, equals - 1), "JSON"))
@@ -230,18 +231,26 @@ int CParseCommandLine::ParseArguments(int count, const char* const* arguments)
     std::vector<std::string> joined;
     joined.reserve(entries.size());
     for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
-      if (!joined.empty() && entries[i] != " " && !isOptionEntry(entries[i]))
-        joined.back() += "=" + entries[i];
-      else
+      if (!joined.empty() && entries[i] != " " && !isOptionEntry(entries[i])) {
+        // "-o= plan.svg" was split after its own "=": it needs no second one.
+        std::string& option = joined.back();
+        if (option.empty() || option.back() != '=')
+          option += '=';
+        option += entries[i];
+      } else {
         joined.push_back(std::move(entries[i]));
+      }
     }
     joined.push_back(kEndMarker);
     entries.swap(joined);
   }
 
   for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
-    if (isInlineJsonOption(entries[i]))
+    if (isInlineJsonOption(entries[i])) {
+      if (entries[i][0] == '\\')
+        entries[i][0] = '/';
       continue;
+    }
     replaceAll(entries[i], "\\", "/");
     replaceAll(entries[i], "%20", " ");
   }
@@ -342,7 +351,9 @@ int CParseCommandLine::ParseArguments(int count, const char* const* arguments)
     }
   }
 
-  if (inputGiven && !outputGiven)
+  // An output name that a JSON parameter document gave ("OutputFile") is a
+  // given name too: deriving one would silently overwrite it.
+  if (inputGiven && !outputGiven && OutputFile.isEmpty())
     BuildOutputName(OutputFormat, InputFile, OutputDirectory, OutputFile);
 
   if (SubDirectories) {

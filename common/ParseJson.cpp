@@ -112,7 +112,9 @@ bool CParseCommandLine::ReadJSON()
 bool CParseCommandLine::ReadJSONDocument(const std::string& text, const std::string& source)
 {
   rapidjson::Document document;
-  document.Parse(text.data(), text.size());
+  // The iterative parser keeps its nesting on the heap: a document of a few
+  // megabytes of "[" must end in a parse error, not in a stack overflow.
+  document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
   if (document.HasParseError()) {
     std::size_t line = 0;
     std::size_t column = 0;

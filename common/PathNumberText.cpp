@@ -105,12 +105,14 @@ std::wstring replaceAll(std::wstring& text, const std::wstring& from, const std:
 
 namespace {
 
-// A value is outside [lo, hi] of the segment ends, with the same strictness
-// for either orientation of the second segment.
-bool outsideRange(double u, double a1, double v, double b3, double b4)
+// The first segment's range [lo, hi] (from its end values a1 and a2, not
+// a1 + (a2 - a1), which can round past an end and reject a touching segment)
+// lies apart from the second's, with the same strictness for either
+// orientation of the second segment.
+bool outsideRange(double a1, double a2, double v, double b3, double b4)
 {
-  const double lo = u < 0 ? a1 + u : a1;
-  const double hi = u < 0 ? a1 : a1 + u;
+  const double lo = a1 < a2 ? a1 : a2;
+  const double hi = a1 < a2 ? a2 : a1;
   if (v > 0)
     return hi < b4 || b3 < lo;
   return hi < b3 || b4 < lo;
@@ -130,10 +132,10 @@ int segmentsIntersect(double x1, double y1, double x2, double y2,
                       double& x, double& y)
 {
   const double ux = x2 - x1, vx = x3 - x4;
-  if (outsideRange(ux, x1, vx, x3, x4))
+  if (outsideRange(x1, x2, vx, x3, x4))
     return 0;
   const double uy = y2 - y1, vy = y3 - y4;
-  if (outsideRange(uy, y1, vy, y3, y4))
+  if (outsideRange(y1, y2, vy, y3, y4))
     return 0;
   const double wx = x1 - x3, wy = y1 - y3;
   const double d = vy * wx - vx * wy;

@@ -65,8 +65,9 @@ void saveOrLog(FIBITMAP* bitmap, const std::string& target, const std::string& l
     logMessageString("Error loading or converter raster file", located);
 }
 
-// A relative name that starts with "-" would be read as an option by the
-// external program; "./" in front makes it a plain file name.
+// The external program reads a leading "-" as an option and a leading
+// "word:" as a coder name (some coders run scripts or read other files);
+// "./" in front of every relative name makes it a plain file name.
 std::string programFileArgument(const std::string& name)
 {
   if (!name.empty() && name[0] != '/')

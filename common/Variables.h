@@ -20,6 +20,7 @@ struct CVariable
   bool AddVariable() const;
 };
 
+// Filled through AddVariable only (it keeps a lookup index in step with it).
 extern std::vector<CVariable> variableList;
 
 // Copies the variable named `key` (ignoring case) into `variable`, with the

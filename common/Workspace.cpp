@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "FileServices.h"
 #include "MessageLog.h"
 #include "ParseCommandLine.h"
 #include "TextConversion.h"
@@ -14,6 +15,10 @@ namespace {
 // The long marker ends in one backslash, exactly as the workspace files write it.
 const std::string kServerMarker = "MS_RFDIR > (your server path)\\";
 const std::string kFolderMarker = "MS_RFDIR > ";
+
+// A workspace file lists a handful of folders. A device or pipe named in its
+// place (/dev/zero) would be read forever, and a huge file only to fill memory.
+const int64_t kMaxWorkspaceFileSize = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -29,7 +34,9 @@ int CParseCommandLine::ReadWorkspaceFile()
 
   const std::string path = odStringToUtf8(fileName);
   try {
-    std::ifstream file(path, std::ios::in | std::ios::binary);
+    std::ifstream file;
+    if (isRegularFile(path) && getFileSize(path) <= kMaxWorkspaceFileSize)
+      file.open(path, std::ios::in | std::ios::binary);
     if (!file.is_open()) {
       logMessageString("Error Opening Workspace File", path);
       return 0;

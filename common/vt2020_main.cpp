@@ -105,10 +105,14 @@ bool sameFile(const std::string& a, const std::string& b)
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// The log goes beside the output (or the input) with the extension ".log".
+// The log goes beside the output (or the input): every "." + extension of its
+// file name becomes ".log" (plan.svg.svg gives plan.log.log), and without an
+// extension of at most four characters every "." becomes ".log". Only the
+// file name is rewritten: a folder such as out.svg/ must stay the folder the
+// log is written into.
 // The log file is truncated when opened, so it must never be the input, the
 // output or any other existing file that is not a log: such a name gets
-// ".log" appended.
+// ".log" appended (so does a derived name without any ".").
 std::string logFileName(const CParseCommandLine& params)
 {
   const std::string input = odStringToUtf8(params.InputFile);
@@ -116,16 +120,16 @@ std::string logFileName(const CParseCommandLine& params)
   std::string name = odStringToUtf8(params.LogFile);
   if (name.empty()) {
     name = output.empty() ? input : output;
-    std::string folder, base, extension;
-    if (splitPath(name, folder, base, extension))
-      name = folder + base + ".log";
-    else
-      name += ".log";
-  } else {
-    const std::string extension = getLowerExtension(name);
-    if (fileExists(name, false) && extension != ".log" && extension != ".txt")
-      name += ".log";
+    const int separator = lastSeparatorPosition(name);
+    const std::string folder = separator >= 0 ? leftPart(name, size_t(separator) + 1) : std::string();
+    std::string file = name.substr(folder.size());
+    const std::string extension = odStringToUtf8(getExtension(utf8ToOdString(file)));
+    replaceAll(file, "." + extension, ".log");
+    name = folder + file;
   }
+  const std::string extension = getLowerExtension(name);
+  if (fileExists(name, false) && extension != ".log" && extension != ".txt")
+    name += ".log";
   while ((!input.empty() && sameFile(name, input)) || (!output.empty() && sameFile(name, output)))
     name += ".log";
   return name;

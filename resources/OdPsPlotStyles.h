@@ -105,6 +105,7 @@ public:
   virtual void setNameIndex(const OdPsPlotStyleNameIndex& index) = 0;
   // Indexes the style under its localized name unless that name is taken,
   // and appends it to the presented list and the addition order.
+  // OdError(eInvalidInput) for a null style.
   virtual void addPlotStyle(OdPsPlotStyle* pStyle) = 0;
   // Presents the styles in the order of `names`; when a name has no style
   // (or the list is empty) the order of addition is presented instead.

@@ -93,7 +93,8 @@ public:
   void reset();
 };
 
-// A new state, or none when the font does not need one (noState false).
+// A new state for one text, or none when `needed` is false (fonts whose kind
+// flags carry none of the bits 0x1DF need none).
 std::unique_ptr<OdShxTextState> odShxCreateTextState(bool needed);
 
 // One character of the index: where its definition starts in the shape data
@@ -171,6 +172,8 @@ public:
 protected:
   // Bytes of a definition must lie in the data; checked by the loaders.
   bool insertEntry(OdUInt16 code, OdUInt32 offset);
+  // Back to the empty font a load starts from (the companion stays).
+  void resetContents();
   bool parseIndex(std::size_t indexStart);
   int loadBytes(OdBinaryData&& bytes);
 

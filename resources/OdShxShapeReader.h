@@ -21,10 +21,10 @@ class OdShxShapeReader
 public:
   // Subshapes may nest this deep below the character itself.
   static const int kMaxDepth = 3;
-  // Commands one character may run, subshapes included. Subshape calls
-  // multiply: without a budget a small hostile font could demand billions of
-  // commands (and as many vertices) for one character.
-  static const long kCommandBudget = 1L << 20;
+  // Bytes one character may read, subshapes and skipped names included.
+  // Subshape calls multiply: without a budget a small hostile font could
+  // demand billions of commands (and as many vertices) for one character.
+  static const long kByteBudget = 1L << 20;
   // Pushed pen positions kept at most; pushes beyond it are ignored.
   static const std::size_t kMaxStack = 1024;
 
@@ -32,7 +32,7 @@ public:
 
   // Runs the shape of `code` of `font` from the current state. 0, or
   // kShxShapeFailed when the shape (or a subshape) is missing, nests too deep
-  // or runs out of its command budget. A definition that runs off the end of
+  // or runs out of its byte budget. A definition that runs off the end of
   // the data throws OdError_InvalidIndex. endPoint receives the pen position.
   int drawShape(const OdShxFont& font, OdUInt16 code, OdGePoint2d& endPoint, bool skipVertical);
 
@@ -75,12 +75,13 @@ private:
   void octantArc(int startOffset, int endOffset, int radius, OdInt8 octant);
   void bulgeArc(double dx, double dy, OdInt8 bulge);
   void pop(std::size_t lastStackSize);
+  int runShape(const OdShxFont& font, OdUInt16 code, OdGePoint2d& endPoint, bool skipVertical);
   int subshape(const OdShxFont& font);
   int companionSubshape(const OdShxFont& font, OdUInt16 number);
 
   OdByteReader m_in;
   std::vector<OdGePoint3d> m_run;
   std::vector<OdGePoint2d> m_ownStack;
-  long m_budgetStore = kCommandBudget;
+  long m_budgetStore = kByteBudget;
   long* m_budget = &m_budgetStore;   // shared with a companion reader
 };

@@ -78,9 +78,11 @@ OdPsPlotStylePtr OdPsPlotStyleTableImpl::plotStyle(unsigned int position) const
 
 void OdPsPlotStyleTableImpl::addPlotStyle(OdPsPlotStyle* pStyle)
 {
+  if (!pStyle)
+    throw OdError(eInvalidInput);
   OdPsPlotStylePtr style(pStyle);
-  const OdString key = pStyle ? pStyle->localizedName() : OdString();
-  if (pStyle && !m_nameIndex.count(key))
+  const OdString key = pStyle->localizedName();
+  if (!m_nameIndex.count(key))
     m_nameIndex[key] = style;
   m_added.push_back(style);
   m_presented.push_back(style);

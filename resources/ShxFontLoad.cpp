@@ -103,16 +103,28 @@ int OdShxFont::load(OdStreamBuf* pStream)
   OdBinaryData bytes;
   if (!odResReadAll(pStream, bytes, kMaxFontFileSize))
   {
+    resetContents();
     m_loadError = reasonText("the font file cannot be read or is too large");
     return kLoadFailed;
   }
   return loadBytes(std::move(bytes));
 }
 
+void OdShxFont::resetContents()
+{
+  m_index.clear();
+  m_data = OdBinaryData();
+  m_firstCode = m_lastCode = 0;
+  m_above = m_below = 0.0;
+  m_modes = m_heightByte = m_widthByte = 0;
+  m_loadError = OdString();
+  setFlags(0);
+}
+
 int OdShxFont::loadBytes(OdBinaryData&& bytes)
 {
+  resetContents();
   m_data = std::move(bytes);
-  m_index.clear();
   OdByteReader in(m_data);
   std::size_t indexStart = 0;
   OdUInt32 kind = 0;
@@ -261,7 +273,7 @@ bool OdShxFont::parseIndex(std::size_t indexStart)
 int OdShxFont::loadPrepared(OdStreamBuf* pStream, OdUInt32 count, OdUInt32 dataSize, int above, int below,
                             int modes, OdUInt32 kindFlags)
 {
-  m_index.clear();
+  resetContents();
   OdBinaryData head, data;
   const OdUInt64 headSize = OdUInt64(count) * 6u;
   if (headSize > kMaxFontFileSize || !odResReadExact(pStream, head, std::size_t(headSize))
@@ -293,14 +305,14 @@ int OdShxFont::loadPrepared(OdStreamBuf* pStream, OdUInt32 count, OdUInt32 dataS
 
 int OdShxBigFont::load(OdStreamBuf* pStream)
 {
+  resetContents();
+  m_ranges.clear();
   OdBinaryData bytes;
   if (!odResReadAll(pStream, bytes, kMaxFontFileSize))
   {
     m_loadError = reasonText("the font file cannot be read or is too large");
     return kLoadFailed;
   }
-  m_index.clear();
-  m_ranges.clear();
   OdByteReader in(bytes);
   std::size_t indexStart = 0;
   OdUInt32 kind = 0;

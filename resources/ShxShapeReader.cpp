@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "OdError.h"
+#include "OdGeCircArc2d.h"
+#include "OdGeExtents2d.h"
 #include "OdShxFont.h"
 
 namespace
@@ -15,24 +17,11 @@ const double kTol = 1e-10;
 const double kDirX[16] = {1, 1, 1, 0.5, 0, -0.5, -1, -1, -1, -1, -1, -0.5, 0, 0.5, 1, 1};
 const double kDirY[16] = {0, 0.5, 1, 1, 1, 1, 1, 0.5, 0, -0.5, -1, -1, -1, -1, -1, -0.5};
 
-// The box of a counter-clockwise circular arc: its ends and the quadrant
-// points it passes.
-void arcBox(const OdGePoint2d& c, double r, double a, double b, OdGePoint2d& lo, OdGePoint2d& hi)
+// Thrown when a character has read its whole byte budget; the outermost
+// shape turns it into a failed character.
+struct BudgetExhausted
 {
-  auto add = [&](double t) {
-    const double x = c.x + r * std::cos(t), y = c.y + r * std::sin(t);
-    lo.x = std::min(lo.x, x); lo.y = std::min(lo.y, y);
-    hi.x = std::max(hi.x, x); hi.y = std::max(hi.y, y);
-  };
-  lo.set(1e300, 1e300);
-  hi.set(-1e300, -1e300);
-  add(a);
-  add(b);
-  if (!(b - a < 4.0 * OdaPI))
-    b = a + 2.0 * OdaPI;       // a sweep beyond a full turn covers every quadrant
-  for (double q = std::ceil(a / OdaPI2) * OdaPI2; q < b; q += OdaPI2)
-    add(q);
-}
+};
 } // namespace
 
 OdShxShapeReader::OdShxShapeReader(const OdUInt8* data, std::size_t size, bool boxIncludesPenUp_)
@@ -58,6 +47,8 @@ OdUInt8 OdShxShapeReader::readByte()
   // font, reported as an index error like any other bad offset.
   if (m_in.atEnd())
     throw OdError_InvalidIndex();
+  if (--*m_budget < 0)
+    throw BudgetExhausted();
   return m_in.readU8();
 }
 
@@ -120,10 +111,16 @@ void OdShxShapeReader::arc(const OdGePoint2d& center, double a, double b, double
   {
     if (!penCounts())
       return;
-    OdGePoint2d lo, hi;
-    arcBox(center, std::fabs(radius), a, b, lo, hi);
-    addToBox(lo);
-    addToBox(hi);
+    try
+    {
+      const OdGeExtents2d box = OdGeCircArc2d(center, std::fabs(radius), a, b).getGeomExtents();
+      addToBox(box.minPoint());
+      addToBox(box.maxPoint());
+    }
+    catch (const OdError&)
+    {
+      addToBox(center);   // an arc the geometry library refuses has no extent to speak of
+    }
     drawn = true;
   }
   if (collect && penCounts())
@@ -135,7 +132,7 @@ void OdShxShapeReader::arc(const OdGePoint2d& center, double a, double b, double
       {
         OdShxCircle c;
         c.center = center;
-        c.radius = radius;
+        c.radius = std::fabs(radius);   // a mirrored (negative) scale still draws a circle
         output->circles.push_back(c);
       }
       else
@@ -305,6 +302,23 @@ void OdShxShapeReader::pop(std::size_t lastStackSize)
 
 int OdShxShapeReader::drawShape(const OdShxFont& font, OdUInt16 code, OdGePoint2d& endPoint, bool skipVertical)
 {
+  if (depth != 0)
+    return runShape(font, code, endPoint, skipVertical);
+  try
+  {
+    return runShape(font, code, endPoint, skipVertical);
+  }
+  catch (const BudgetExhausted&)
+  {
+    m_run.clear();
+    depth = 0;
+    endPoint = current;
+    return kShxShapeFailed;
+  }
+}
+
+int OdShxShapeReader::runShape(const OdShxFont& font, OdUInt16 code, OdGePoint2d& endPoint, bool skipVertical)
+{
   const OdShxIndexEntry* entry = font.findEntry(code);
   if (!entry)
     return kShxShapeFailed;
@@ -327,11 +341,6 @@ int OdShxShapeReader::drawShape(const OdShxFont& font, OdUInt16 code, OdGePoint2
     const OdUInt8 cmd = readByte();
     if (cmd == 0)
       break;
-    if (--*m_budget < 0)
-    {
-      result = kShxShapeFailed;
-      break;
-    }
     switch (cmd)
     {
     case 1:
@@ -511,7 +520,7 @@ int OdShxShapeReader::subshape(const OdShxFont& font)
   const std::size_t returnPosition = m_in.position();
   OdGePoint2d end;
   int result = drawShape(font, number, end, skipVertical);
-  if (result != 0 && (fontKind & kShxBigFont) && font.companionFont() && *m_budget >= 0)
+  if (result != 0 && (fontKind & kShxBigFont) && font.companionFont())
     result = companionSubshape(font, number);
   m_in.seek(returnPosition);
   if (restore)

@@ -90,8 +90,13 @@ int TRANS_BASE2::SaveViewSettings(const OdString&)
     if (frameSet)
       currentView->frame.SetCorners(frameMinX, frameMinY, frameMaxX, frameMaxY);
     currentView->frameSet = frameSet ? 1 : 0;
-    currentView->extents = allExtents;
-    currentView->viewBox = viewExtents;
+    // A box still waiting to start again holds geometry that was already saved, maybe
+    // the previous view's: a view that drew nothing keeps its own box (empty for a new
+    // view), or an empty layout would be written with another view's extents.
+    if (!allExtentsRestart)
+      currentView->extents = allExtents;
+    if (!viewExtentsRestart)
+      currentView->viewBox = viewExtents;
     allExtentsRestart = true;
     viewExtentsRestart = true;
   }
@@ -348,13 +353,17 @@ namespace {
 
 std::string CoordinateText(double v, int decimals)
 {
+  // Trailing zeros of the fraction go, then a bare point. With two decimals this is
+  // the historical ".00"/last-"0" rule; unlike that rule it stays right at other
+  // precisions (0.0012 with four decimals stays 0.0012, not "0.0").
   std::string text = FormatFixed(v, decimals);
-  if (text.find(".00") != std::string::npos)
-    text.resize(text.size() - 3);
-  else if (!text.empty() && text.back() == '0')
-    text.pop_back();
-  if (!text.empty() && text.back() == '.')
-    text.pop_back();
+  if (text.find('.') != std::string::npos)
+  {
+    while (!text.empty() && text.back() == '0')
+      text.pop_back();
+    if (!text.empty() && text.back() == '.')
+      text.pop_back();
+  }
   return text;
 }
 

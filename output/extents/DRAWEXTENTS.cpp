@@ -132,6 +132,7 @@ int DRAWEXTENTS::CreateFileHeader()
   *output << "{" << "\n";
   output->flush();
   trailerPosition = output->tellp();
+  viewsOpened = false;
   viewsWritten = 0;
   return 0;
 }
@@ -153,11 +154,15 @@ int DRAWEXTENTS::OutputDrawing(bool)
   FIBITMAP* image = nullptr;
   std::string imageFile;
   std::ostringstream block;
+  // The "Views" array is opened by the first call, also when it brings no
+  // view; later calls add their views to it.
+  if (!viewsOpened) {
+    block << "\"Views\":" << "\n" << "  [ " << "\n";
+    viewsOpened = true;
+  }
   for (const DrawView& view : views) {
     std::cout << "Set View" << std::endl;
-    if (viewsWritten == 0)
-      block << "\"Views\":" << "\n" << "  [ " << "\n";
-    else
+    if (viewsWritten > 0)
       block << "," << "\n";
     block << "    { " << "\n";
     std::cout << "Output View" << std::endl;
@@ -165,16 +170,14 @@ int DRAWEXTENTS::OutputDrawing(bool)
     block << "    } ";
     ++viewsWritten;
   }
-  if (viewsWritten > 0) {
-    // The file ends with the views written so far and their closing text, so
-    // that it is one valid JSON document after every view.
-    output->seekp(trailerPosition);
-    *output << block.str();
-    output->flush();
-    trailerPosition = output->tellp();
-    *output << "\n" << "  ] " << "\n" << "} " << "\n";
-    output->flush();
-  }
+  // The file ends with the views written so far and their closing text, so
+  // that it is one valid JSON document after every call.
+  output->seekp(trailerPosition);
+  *output << block.str();
+  output->flush();
+  trailerPosition = output->tellp();
+  *output << "\n" << "  ] " << "\n" << "} " << "\n";
+  output->flush();
   if (image != nullptr) {
     const std::string marked = ReplaceSuffix(imageFile, ".png", "_new.png");
     if (!marked.empty() && FreeImage_Save(FIF_PNG, image, marked.c_str(), 0))

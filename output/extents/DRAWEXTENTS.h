@@ -73,5 +73,6 @@ private:
   // Position of the closing text of the document; the next view is written
   // from there and the closing text again after it.
   std::streampos trailerPosition = -1;
+  bool viewsOpened = false;
   int viewsWritten = 0;
 };

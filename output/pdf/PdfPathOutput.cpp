@@ -115,8 +115,11 @@ double DRAWPDF::LineWidthFromLineweight(int viewport, bool weighted, double line
     const size_t i = (viewport >= 0 && static_cast<size_t>(viewport) < layoutScales.size()) ? viewport : 0;
     s = std::min(layoutScales[i], 0.01);
   }
-  const auto pen = penWidths.find(static_cast<int>(lineweight));
-  if (!penWidths.empty() && pen != penWidths.end())
+  // The pen table is keyed by whole lineweight codes; a lineweight outside
+  // the int range (or not a number) has no entry and must not be converted.
+  const bool penCode = !penWidths.empty() && lineweight > -2147483648.0 && lineweight < 2147483648.0;
+  const auto pen = penCode ? penWidths.find(static_cast<int>(lineweight)) : penWidths.end();
+  if (pen != penWidths.end())
   {
     double w = s * pen->second;
     if (minLineWidth > w)

@@ -1,4 +1,5 @@
 // DRAWPDF: texts, the choice of their TrueType fonts, and raster images.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -11,6 +12,17 @@
 namespace
 {
 const double kDegree = 0.017453;
+
+// Tz takes a whole percentage. A width factor of the drawing that is not a
+// number leaves the text unscaled; one beyond any sensible size is bounded
+// before it is turned into an int.
+bool textScaling(double widthFactor, int& percent)
+{
+  if (!std::isfinite(widthFactor) || widthFactor == 1)
+    return false;
+  percent = static_cast<int>(std::max(-1e6, std::min(1e6, 100 * widthFactor)));
+  return true;
+}
 
 bool endsWithIgnoreCase(const std::string& text, const std::string& tail)
 {
@@ -227,14 +239,17 @@ bool DRAWPDF::OutputText(std::vector<DrawText>& texts, const std::string& fontNa
       continue;
     unsigned gray = 0;
     const bool useGray = GrayLevel(pathRed, pathGreen, pathBlue, gray);
-    if (text.rotation != 0 || text.widthFactor != 1)
+    // A rotation that is not a number would give a matrix that hides the text.
+    const double rotation = std::isfinite(text.rotation) ? text.rotation : 0.0;
+    int percent = 100;
+    const bool scaled = textScaling(text.widthFactor, percent);
+    if (rotation != 0 || scaled)
     {
-      const double a = text.rotation * kDegree;
+      const double a = rotation * kDegree;
       SetFillAndStrokeColor();
       pageContext->BT();
-      const bool scaled = text.widthFactor != 1;
       if (scaled)
-        pageContext->Tz(static_cast<int>(100 * text.widthFactor));
+        pageContext->Tz(percent);
       pageContext->Tf(pdfFont, size);
       pageContext->Tm(std::cos(a), std::sin(a), -std::sin(a), std::cos(a), text.position.x, text.position.y);
       pageContext->Tj(utf8);

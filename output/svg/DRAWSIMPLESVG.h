@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <list>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ public:
   static std::string WidthClassName(double width);
 
   // ---- Body and shapes (SimpleSvgShapes.cpp) --------------------------------
-  int WriteDrawing(const DrawView& view, const OdString& fileName);
+  // The writers mark records as written while they go.
+  int WriteDrawing(DrawView& view, const OdString& fileName);
   int OutputFill(std::vector<DrawPolyShape>& fills, double unused = 0.7);
   int OutputPath(std::vector<DrawPolyShape>& polylines, int unused = 0);
   int OutputLines(std::vector<DrawLineShape>& lines);
@@ -112,4 +114,8 @@ protected:
   double dashScaleApplied = 1.0;
   bool dashScaleKnown = false;
   bool layerFilesNoted = false;
+  // Suffix of a view kind; layouts and named views take the next number.
+  OdString KindSuffix(int kind);
+  // Files written in this run (UTF-8 names without extension).
+  std::set<std::string> writtenFiles;
 };

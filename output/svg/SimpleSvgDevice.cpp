@@ -162,6 +162,18 @@ OdString NumberedSuffix(const wchar_t* stem, int number)
 
 } // namespace
 
+OdString DRAWSIMPLESVG::KindSuffix(int kind)
+{
+  switch (kind) {
+    case 0: return OdString(L"__LastSavedView");
+    case 1: return OdString(L"__ModelSpace");
+    case 2: return OdString(L"__PaperSpace");
+    case 3: return NumberedSuffix(L"__Layout", ++layoutCounter);
+    case 4: return NumberedSuffix(L"__View", ++viewCounter);
+    default: return OdString();
+  }
+}
+
 int DRAWSIMPLESVG::OutputDrawing(bool firstConversion)
 {
   traceMessage("OutputDrawing");
@@ -172,6 +184,11 @@ int DRAWSIMPLESVG::OutputDrawing(bool firstConversion)
     // Only a dot of the file name itself starts the extension.
     const int dot = ExtensionDot(outputFileName);
     baseName = dot > 0 ? outputFileName.left(dot) : outputFileName;
+  }
+  if (baseName.isEmpty()) {
+    // Without a name the file would become a hidden ".svg" in the working folder.
+    logMessage("No output file name for simplified SVG");
+    return 1;
   }
   if (layerFiles && !layerFilesNoted) {
     // This device has no per-layer writer: it writes the whole view into one
@@ -188,17 +205,17 @@ int DRAWSIMPLESVG::OutputDrawing(bool firstConversion)
       logMessageOdString("Empty View", ViewLabel(view));
       continue;
     }
+    const bool bareName = first || (firstWritten && view.kind >= 0 && view.kind <= 2);
     OdString fileName = baseName;
-    if (!first && !(firstWritten && view.kind >= 0 && view.kind <= 2)) {
-      switch (view.kind) {
-        case 0: fileName += OdString(L"__LastSavedView"); break;
-        case 1: fileName += OdString(L"__ModelSpace"); break;
-        case 2: fileName += OdString(L"__PaperSpace"); break;
-        case 3: fileName += NumberedSuffix(L"__Layout", ++layoutCounter); break;
-        case 4: fileName += NumberedSuffix(L"__View", ++viewCounter); break;
-        default: break;
-      }
+    if (!bareName || writtenFiles.count(odStringToUtf8(fileName)) != 0) {
+      const OdString suffix = KindSuffix(view.kind);
+      fileName = baseName + suffix;
+      // A file of this run is never written over by a later view of the
+      // same kind: such a view gets a number of its own.
+      for (int copy = 2; writtenFiles.count(odStringToUtf8(fileName)) != 0; ++copy)
+        fileName = baseName + suffix + NumberedSuffix(L"_", copy);
     }
+    writtenFiles.insert(odStringToUtf8(fileName));
 
     traceOdString("Open Output File", fileName);
     outputFileName = fileName;

@@ -45,11 +45,11 @@ bool DRAWSIMPLESVG::WriteSegment(const DrawPoint& q, const DrawPoint& p, bool in
   else if (within(dy))
     out << "H" << p2x(p.x - OriginX());
   else if (within(dx) && std::fabs(dy) < 100)
-    out << "v" << p2y(-dy);
+    out << "v" << p2y(0.0 - dy);
   else if (within(dx))
     out << "V" << p2y(OriginY() - p.y);
   else if (std::fabs(dx) < 100 && std::fabs(dy) < 100)
-    out << "l" << p2x(dx) << "," << p2y(-dy);
+    out << "l" << p2x(dx) << "," << p2y(0.0 - dy);
   else
     out << "L" << p2x(p.x - OriginX()) << "," << p2y(OriginY() - p.y);
   return true;
@@ -94,14 +94,11 @@ bool DRAWSIMPLESVG::LayerIsWritten(const DrawLayer& layer)
   return visible;
 }
 
-int DRAWSIMPLESVG::WriteDrawing(const DrawView& view, const OdString&)
+int DRAWSIMPLESVG::WriteDrawing(DrawView& view, const OdString&)
 {
   std::ostream& out = *outputStream;
-  // The writers mark records as written while they go; the view record is the
-  // device's own, so they work on it in place.
-  DrawView& records = const_cast<DrawView&>(view);
   std::vector<DrawLayer*> visible;
-  for (DrawLayer& layer : records.layers) {
+  for (DrawLayer& layer : view.layers) {
     if (LayerIsWritten(layer))
       visible.push_back(&layer);
   }

@@ -194,9 +194,9 @@ bool DRAWSIMPLESVG::OutputTexts(std::vector<DrawText>& texts, const std::string&
       if (std::fabs(text.widthFactor - 0.9) > 0.01) {
         if (!transform)
           out << "transform=\"";
-        out << "translate(" << xText << " " << p2y(-Y) << ") ";
+        out << "translate(" << xText << " " << p2y(0.0 - Y) << ") ";
         out << "scale(" << FormatNumber(W / 0.9) << " 1) ";
-        out << "translate(" << p2x(-X) << " " << yText << ") ";
+        out << "translate(" << p2x(0.0 - X) << " " << yText << ") ";
         transform = true;
       }
       if (transform)

@@ -11,7 +11,8 @@
 //   writer.EndPDF();
 //
 // The file appears under its name only when EndPDF succeeds; fonts are
-// embedded then with the glyphs the pages show. Content streams, fonts and
+// embedded then with the glyphs the pages show. A document given no page gets
+// one blank A4 page, since readers refuse a document without pages. Content streams, fonts and
 // images are deflated when the creation settings say so (the default).
 #pragma once
 

@@ -341,6 +341,15 @@ EStatusCode PdfDocument::end(const DocumentInformation& info)
 {
   if (!file)
     return eFailure;
+  // Readers refuse a document without pages (a page tree of count 0 is
+  // reported as broken), so a document that got none still opens: it holds
+  // one blank A4 page.
+  if (pageIds.empty())
+  {
+    PdfPageState blank;
+    blank.mediaBox = PDFRectangle(0, 0, 595, 842);
+    writePage(blank);
+  }
   writeFonts();
 
   beginObject(pagesId);

@@ -197,12 +197,26 @@ TEST_F(Cli, LogRedirection)
   runVt({path("plan.dwg"), path("out/plan.svg"), "-LOG=" + path("old.log")}, dir);
   EXPECT_NE(readFile(path("old.log")).find("Quillmark 2022"), std::string::npos);
 
-  // Derived names replace the last extension only; a name without one gets ".log".
+  // Derived names: every "." + extension of the file name becomes ".log", the
+  // folder stays as it is; a name without "." (which would be the output
+  // itself) gets ".log"; without an output the input gives the name.
   ::mkdir(path("out.svg").c_str(), 0755);
-  runVt({path("plan.dwg"), path("out.svg/plan.svg.svg"), "-LOG"}, dir);
-  EXPECT_TRUE(fs::exists(path("out.svg/plan.svg.log")));
-  runVt({path("plan.dwg"), path("out/noext"), "-LOG"}, dir);
-  EXPECT_TRUE(fs::exists(path("out/noext.log")));
+  struct Derived { std::vector<std::string> args; std::string log; };
+  const Derived derived[] = {
+    {{path("plan.dwg"), path("out.svg/plan.svg.svg")}, "out.svg/plan.log.log"},
+    {{path("plan.dwg"), path("out.svg/plan.SVG")}, "out.svg/plan.log"},
+    {{path("plan.dwg"), path("out/noext")}, "out/noext.log"},
+    {{path("plan.dwg"), path("out/plan.jpeg2000")}, "out/plan.logjpeg2000"},
+    {{"plan.dwg"}, "plan.log"},
+  };
+  for (const Derived& d : derived) {
+    std::vector<std::string> args = d.args;
+    args.push_back("-LOG");
+    const RunResult run = runVt(args, dir);
+    EXPECT_EQ(run.status, 2) << d.log << "\n" << run.output;
+    EXPECT_NE(readFile(path(d.log)).find("Elapsed Time"), std::string::npos) << d.log;
+  }
+  EXPECT_FALSE(fs::exists(path("out.log")));
 
   // A missing input with a log: the refusal is in the log too.
   const RunResult missing = runVt({path("none.dwg"), path("out/none.svg"), "-LOG", "-TRACE"}, dir);

@@ -52,6 +52,32 @@ TEST_F(CommonParserTest, InlineJsonKeepsEscapesAndWhitespace)
   EXPECT_EQ(parseArgs(p, {"plan.dwg", "-JSON=" + json}), kParseOk);
   EXPECT_EQ(s(p.XrefPath), "C:\\x\\y");
   EXPECT_EQ(s(p.LayoutName), "A\tB C");
+  // Every leader of the option keeps the document as written.
+  for (const char* leader : {"-", "/", "\\"}) {
+    CParseCommandLine q;
+    EXPECT_EQ(parseArgs(q, {"plan.dwg", std::string(leader) + "JSON=" + json}), kParseOk) << leader;
+    EXPECT_EQ(s(q.XrefPath), "C:\\x\\y") << leader;
+    EXPECT_EQ(s(q.LayoutName), "A\tB C") << leader;
+  }
+}
+
+TEST_F(CommonParserTest, JsonOutputFileIsNotReplacedByADerivedName)
+{
+  TempFile named("named.json", "{\"General\": {\"OutputFile\": \"/out/x.pdf\"}}");
+  TempFile format("format.json", "{\"General\": {\"Format\": \"pdf\"}}");
+  struct Case { std::vector<std::string> args; const char* output; };
+  const Case cases[] = {
+    {{"plan.dwg", "-json=" + named.path()}, "/out/x.pdf"},
+    {{"plan.dwg", "plan.svg", "-json=" + named.path()}, "/out/x.pdf"},
+    {{"plan.dwg", "-json=" + named.path(), "-o=y.svg"}, "y.svg"},
+    {{"plan.dwg", "-json=" + format.path()}, "plan.pdf"},
+  };
+  for (const Case& c : cases) {
+    CParseCommandLine p;
+    EXPECT_EQ(parseArgs(p, c.args), kParseOk);
+    EXPECT_EQ(s(p.OutputFile), c.output) << c.args.back();
+    EXPECT_EQ(s(p.InputFile), "plan.dwg");
+  }
 }
 
 TEST_F(CommonParserTest, JsonErrorsAreReportedWithTheirPositionAndFailTheRun)
@@ -280,4 +306,24 @@ TEST_F(CommonParserTest, OversizedJsonFileIsRefusedWithoutReadingIt)
   const std::string out = parseCaptured(p, {"plan.dwg", "-json=" + file.path()}, &result);
   EXPECT_EQ(result, kParseJsonError);
   EXPECT_NE(out.find("JSON File Too Large"), std::string::npos) << out;
+}
+
+TEST_F(CommonParserTest, DeeplyNestedJsonIsAParseErrorOrIgnoredNeverACrash)
+{
+  const std::size_t depth = 500000;
+  TempFile open("deep_open.json", std::string(depth, '['));
+  TempFile closed("deep_closed.json",
+                  "[{\"General\": {\"Format\": \"gif\"}}, " + std::string(depth, '[') + std::string(depth, ']') + "]");
+  CParseCommandLine p;
+  int result = 0;
+  const std::string out = parseCaptured(p, {"plan.dwg", "-json=" + open.path()}, &result);
+  EXPECT_EQ(result, kParseJsonError);
+  EXPECT_NE(out.find("offset " + std::to_string(depth)), std::string::npos) << out.substr(0, 200);
+  // Valid but deep: the sections beside it are read, the nesting is skipped.
+  CParseCommandLine q;
+  EXPECT_EQ(parseArgs(q, {"plan.dwg", "-json=" + closed.path()}), kParseOk);
+  EXPECT_EQ(q.OutputFormat, 2002);
+  // Inline text too (one argument can hold about 128 KB).
+  CParseCommandLine r;
+  EXPECT_EQ(parseArgs(r, {"plan.dwg", "-json=" + std::string(100000, '[')}), kParseJsonError);
 }

@@ -31,6 +31,22 @@ TEST_F(CommonParserTest, SplitValuesAreJoinedToTheirOption)
   parseArgs(p, {"plan.dwg", "-layers_off", "A", "B", "-f", "png"});
   EXPECT_EQ(utf8(p.LayersOff), "A=B");
   EXPECT_EQ(p.OutputFormat, 2001);
+  // A value split off after its option's own "=" gets no second one.
+  struct Case { std::vector<std::string> args; const char* input; const char* output; const char* layers; };
+  const Case cases[] = {
+    {{"-i=", "a.dwg", "-o=", "b.pdf"}, "a.dwg", "b.pdf", ""},
+    {{"plan.dwg", "-loff=", "A", "B"}, "plan.dwg", "plan.svg", "A=B"},
+    {{"plan.dwg", "-loff=A=", "B"}, "plan.dwg", "plan.svg", "A=B"},
+    {{"plan.dwg", "-loff=", "-f=png"}, "plan.dwg", "plan.png", ""},
+  };
+  for (const Case& c : cases) {
+    CParseCommandLine q;
+    parseArgs(q, c.args);
+    SCOPED_TRACE(c.args[1]);
+    EXPECT_EQ(utf8(q.InputFile), c.input);
+    EXPECT_EQ(utf8(q.OutputFile), c.output);
+    EXPECT_EQ(utf8(q.LayersOff), c.layers);
+  }
 }
 
 TEST_F(CommonParserTest, ArgumentRepairs)

@@ -60,3 +60,19 @@ TEST_F(CommonParserTest, WorkspaceFileMissingOrNotNamed)
   EXPECT_NE(out.find("Error Opening Workspace File: /no/such/workspace.txt"), std::string::npos) << out;
   EXPECT_TRUE(p.XrefPath.isEmpty());
 }
+
+TEST_F(CommonParserTest, WorkspaceFileThatIsNoRegularFileIsRefused)
+{
+  // A device would be read forever, a folder gives no lines: both are refused at once.
+  for (const char* name : {"/dev/zero", "/tmp"}) {
+    CParseCommandLine p;
+    p.WorkspaceFile = name;
+    p.ServerPath = "/srv";
+    debugMode = true;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(p.ReadWorkspaceFile(), 0) << name;
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(std::string("Error Opening Workspace File: ") + name), std::string::npos) << out;
+    EXPECT_TRUE(p.XrefPath.isEmpty()) << name;
+  }
+}

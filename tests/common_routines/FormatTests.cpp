@@ -122,6 +122,18 @@ TEST(LayerStateFile, ModesAndPatterns)
   std::vector<bool> flags{1, 0, 1, 0, 1, 0};
   EXPECT_EQ(readLayerStateFile(dir.file("missing"), names, flags), 0);
   EXPECT_EQ(flags, (std::vector<bool>{1, 0, 1, 0, 1, 0}));
+
+  // Flag lists of another length than the names: a file without a marker
+  // leaves a short list as it was; a marker sets every flag, also those
+  // beyond the names, and a short list gets flags for the missing names.
+  std::vector<bool> shortList{1, 1};
+  EXPECT_EQ(readLayerStateFile(dir.write("nomarker", "walls\n"), names, shortList), 0);
+  EXPECT_EQ(shortList, (std::vector<bool>{1, 1}));
+  EXPECT_EQ(readLayerStateFile(dir.write("on", "[on]\nhall\n"), names, shortList), 0);
+  EXPECT_EQ(shortList, (std::vector<bool>{0, 0, 0, 0, 1, 0}));
+  std::vector<bool> longList{0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(readLayerStateFile(dir.write("off", "[off]\nwalls\n"), names, longList), 0);
+  EXPECT_EQ(longList, (std::vector<bool>{0, 1, 1, 1, 1, 1, 1, 1}));
 }
 
 TEST(VersionDetection, HeadersWrittenByTheTest)

@@ -223,6 +223,11 @@ TEST(PathNumberText, SegmentIntersection)
     {{0, 0, 10, 0, 5, 0, 5, 5}, 1, 5, 0},
     {{0, 0, 10, 0, 2, 0, 8, 0}, 0, 0, 0},   // collinear overlap
     {{0, 0, 1, 1, 5, 5, 6, 7}, 0, 0, 0},
+    // Touching at an end whose coordinate 0.2 + (0.9 - 0.2) would round below 0.9
+    // (and 0.8 + (0.3 - 0.8) above 0.3): the end value itself bounds the range.
+    {{0.2, 0, 0.9, 0, 0.9, -1, 0.9, 1}, 1, 0.9, 0},
+    {{0.8, 0, 0.3, 0, 0.3, 1, 0.3, -1}, 1, 0.3, 0},
+    {{0, 0.2, 0, 0.9, -1, 0.9, 1, 0.9}, 1, 0, 0.9},
   };
   for (const Case& c : cases) {
     double x = -1, y = -1;

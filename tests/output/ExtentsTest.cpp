@@ -354,3 +354,28 @@ TEST(OutputExtents, CheckImageIsMarkedIntoACopy)
   FreeImage_Unload(marked);
   FreeImage_DeInitialise();
 }
+
+TEST(OutputExtents, CallWithoutViewsWritesAnEmptyViewsArray)
+{
+  TestFolder folder("extents_no_views");
+  auto d = OpenDevice(folder);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(0, d->OutputDrawing(true));
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::string::npos, console.find("Set View"));
+  d->GetStream()->flush();
+  EXPECT_EQ("{\n\"Views\":\n  [ \n\n  ] \n} \n", folder.Read("plan.extents"));
+
+  // A view converted afterwards joins the same array.
+  drawingDatabase = std::make_shared<FakeModel>();
+  testing::internal::CaptureStdout();
+  ConvertView(*d, L"Layout1", 0, 0, 100, 50, false);
+  testing::internal::GetCapturedStdout();
+  d.reset();
+  const std::string json = folder.Read("plan.extents");
+  ASSERT_TRUE(ValidJson(json)) << json;
+  rapidjson::Document doc;
+  doc.Parse(json.c_str());
+  ASSERT_EQ(1u, doc["Views"].Size());
+  EXPECT_STREQ("Layout1", doc["Views"][0]["View_Name"].GetString());
+}

@@ -37,6 +37,20 @@ TEST(OutputViews, DefineSaveAndClear)
   EXPECT_EQ(1u, d->views.front().layers.size()); // a new bucket after the reset
 }
 
+TEST(OutputViews, ViewThatDrewNothingStaysEmpty)
+{
+  auto d = MakeDevice();
+  d->DrawLine(DrawPoint(0, 0), DrawPoint(10, 5), Continuous(), 1, true, 0, 0);
+  d->SaveViewSettings(OdString());
+  ASSERT_FALSE(d->IsViewEmpty(d->views.front()));
+
+  ASSERT_EQ(1, d->DefineView(OdString(L"Layout1"), 3));
+  d->SaveViewSettings(OdString());
+  ASSERT_EQ(2u, d->views.size());
+  EXPECT_TRUE(d->IsViewEmpty(d->views.back()));
+  EXPECT_FALSE(d->IsViewEmpty(d->views.front()));
+}
+
 TEST(OutputViews, CoordinateTextTable)
 {
   auto d = MakeDevice();
@@ -54,6 +68,12 @@ TEST(OutputViews, CoordinateTextTable)
   }
   EXPECT_FALSE(d->p2x(1e300).empty());
   EXPECT_EQ("0", d->p2x(std::nan("")));
+
+  // Other precisions keep every significant decimal.
+  d->precision = 4;
+  const std::vector<Case> fine = {{0.0012, "0.0012"}, {12.5, "12.5"}, {3.1004, "3.1004"}, {7.0, "7"}, {100.0, "100"}};
+  for (const Case& c : fine)
+    EXPECT_EQ(c.text, d->p2x(c.v)) << c.v;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Texts, the choice of their fonts, and images, on the content stream.
 #include "PdfDeviceFixture.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace
@@ -153,4 +154,38 @@ TEST_F(PdfDeviceTest, ImageRotationAndClipping)
             std::string::npos)
     << c;
   EXPECT_NE(c.find("0.8776 -0.4794 0.4794 0.8776 0 0 cm\n"), std::string::npos);
+}
+
+TEST_F(PdfDeviceTest, OddWidthFactorsAndRotationsStayWellFormed)
+{
+  OpenPage();
+  device->SelectPathColor(1);
+  const double nan = std::nan("");
+  const struct
+  {
+    double rotation, widthFactor;
+    const char* expected; // what the text's content must hold
+  } cases[] = {
+    {0, nan, "BT\n1 0 0 rg\n"},               // not a number: unscaled, unrotated
+    {nan, 1, "BT\n1 0 0 rg\n"},               // a rotation that is not a number: unrotated
+    {0, 1e300, "BT\n1000000 Tz\n"},           // bounded before it becomes an int
+    {0, -1e300, "BT\n-1000000 Tz\n"},
+    {0, 0.5, "BT\n50 Tz\n"},
+  };
+  for (const auto& c : cases)
+  {
+    std::list<DrawFont> fonts(1);
+    fonts.front().name = "DejaVu Sans";
+    fonts.front().size = 10;
+    DrawText t = Text(L"x");
+    t.rotation = c.rotation;
+    t.widthFactor = c.widthFactor;
+    fonts.front().texts = {t};
+    const size_t before = Content().size();
+    EXPECT_TRUE(device->OutputFonts(fonts));
+    const std::string written = Content().substr(before);
+    EXPECT_NE(written.find(c.expected), std::string::npos) << c.rotation << " " << c.widthFactor << "\n" << written;
+    EXPECT_EQ(written.find("nan"), std::string::npos);
+    EXPECT_EQ(Count(written, "Tj\n"), 1u);
+  }
 }

@@ -1,6 +1,8 @@
 // The writers of one DrawPath, checked on the content stream they produce.
 #include "PdfDeviceFixture.h"
 
+#include <cmath>
+
 TEST_F(PdfDeviceTest, HatchLoopsFormOneEvenOddGroupPerHatch)
 {
   OpenPage();
@@ -146,6 +148,11 @@ TEST_F(PdfDeviceTest, StrokeWidthsFromLineweights)
   EXPECT_NEAR(device->LineWidthFromLineweight(9, false, 30), 7.2 * 0.01 * 30 * 2, 1e-9) << "unknown viewport: entry 0";
   device->penWidths[30] = 4;
   EXPECT_NEAR(device->LineWidthFromLineweight(1, false, 30.7), 7.2 * 0.001 * 4, 1e-9);
+  // Lineweights no pen code can hold take the plain formula, not a pen entry.
+  device->penWidths[-2147483647 - 1] = 9;
+  EXPECT_NEAR(device->LineWidthFromLineweight(1, false, 1e12), 7.2 * 0.001 * 1e12 * 2, 1e3);
+  EXPECT_EQ(device->LineWidthFromLineweight(1, false, -1e12), 0.0) << "minLineWidth 0 is the greater";
+  EXPECT_TRUE(std::isnan(device->LineWidthFromLineweight(1, false, std::nan(""))));
   device->minLineWidth = 1;
   EXPECT_NEAR(device->LineWidthFromLineweight(1, false, 30), 7.2, 1e-9);
   device->dashScale = 0.5;

@@ -97,7 +97,8 @@ TEST_F(SimpleSvgTest, FileNamesFollowTheOrderOfWriting)
   EXPECT_EQ(0, device->FitAndOutputDrawing(false));
   OneLineView(*this, *device, L"North", 4);
   EXPECT_EQ(0, device->FitAndOutputDrawing(false));
-  OneLineView(*this, *device, L"Paper", 2); // the first written of its call: bare name again
+  // The first written of its call would keep the bare name; that file exists.
+  OneLineView(*this, *device, L"Paper", 2);
   EXPECT_EQ(0, device->FitAndOutputDrawing(false));
 
   std::vector<std::string> files;
@@ -105,12 +106,26 @@ TEST_F(SimpleSvgTest, FileNamesFollowTheOrderOfWriting)
     files.push_back(entry.path().filename().string());
   std::sort(files.begin(), files.end());
   const std::vector<std::string> expected = {"plan.svg", "plan__Layout01.svg", "plan__Layout02.svg",
-                                             "plan__View01.svg"};
+                                             "plan__PaperSpace.svg", "plan__View01.svg"};
   EXPECT_EQ(expected, files);
   for (const std::string& file : files)
     EXPECT_EQ("", XmlErrors(Path(file))) << file;
   // The records are cleared after every call.
   EXPECT_TRUE(device->views.empty());
+}
+
+TEST_F(SimpleSvgTest, LaterViewsNeverOverwriteAnEarlierFile)
+{
+  SetOutput("keep.dwg");
+  OneLineView(*this, *device, L"Model", 1);
+  EXPECT_EQ(0, device->FitAndOutputDrawing(true));
+  OneLineView(*this, *device, L"Paper", 2); // would take the bare name again
+  EXPECT_EQ(0, device->FitAndOutputDrawing(false));
+  OneLineView(*this, *device, L"Paper", 2);
+  EXPECT_EQ(0, device->FitAndOutputDrawing(false));
+  EXPECT_TRUE(std::filesystem::exists(Path("keep.svg")));
+  EXPECT_TRUE(std::filesystem::exists(Path("keep__PaperSpace.svg")));
+  EXPECT_TRUE(std::filesystem::exists(Path("keep__PaperSpace_02.svg")));
 }
 
 TEST_F(SimpleSvgTest, CounterKeepsTwoDigitsAtLeast)
@@ -160,6 +175,13 @@ TEST_F(SimpleSvgTest, FileThatCannotBeOpenedStopsTheCall)
   EXPECT_NE(std::string::npos, printed.find("Output File Open Error\nFile May Be In Use By Another Program\n"));
   // The drawing is left for the driver to clear.
   EXPECT_EQ(1u, device->views.size());
+}
+
+TEST_F(SimpleSvgTest, NoOutputNameWritesNothing)
+{
+  OneLineView(*this, *device, L"Model", 1);
+  EXPECT_EQ(1, device->FitAndOutputDrawing(true));
+  EXPECT_FALSE(std::filesystem::exists(".svg"));
 }
 
 TEST_F(SimpleSvgTest, LayerFilesSwitchStillWritesOneFile)

@@ -237,6 +237,7 @@ TEST_F(SimpleSvgTest, SmallDrawingDashReductionIsNotCompounded)
   }
   // A new setting of the driver is taken as the new base.
   device->SetDashScale(4.0);
+  device->outputStream = &written;
   device->WriteHeader(view);
   EXPECT_DOUBLE_EQ(2.0, device->GetDashScale());
 }

@@ -274,7 +274,19 @@ TEST_F(PdfDocumentTest, DocumentWithoutPagesStillEnds)
   writer.StartPageContentContext(&page)->q();
   ASSERT_EQ(writer.EndPDF(), eSuccess) << "content of a page never written is dropped";
   EXPECT_EQ(writer.EndPDF(), eFailure);
-  EXPECT_NE(pdfcheck::readFile(pdf).find("/Count 0"), std::string::npos);
+  EXPECT_NE(pdfcheck::readFile(pdf).find("/Count 1"), std::string::npos) << "one blank page, so readers open it";
+  std::string output;
+  if (pdfcheck::toolExists("pdfinfo"))
+  {
+    EXPECT_EQ(pdfcheck::run("/usr/bin/pdfinfo " + pdfcheck::shellQuote(pdf), output), 0) << output;
+    EXPECT_EQ(output.find("Error"), std::string::npos) << output;
+  }
+  pdfcheck::Raster raster;
+  if (pdfcheck::toolExists("pdftoppm"))
+  {
+    ASSERT_TRUE(pdfcheck::render(pdf, 1, raster, 10));
+    EXPECT_TRUE(pdfcheck::near(raster.at(300, 400), 0xFFFFFF));
+  }
 }
 
 TEST_F(PdfDocumentTest, SecondDocumentOfOneWriterIsComplete)

@@ -62,7 +62,7 @@ inline Bytes header(const std::string& words)
   return b;
 }
 
-inline Bytes shapeFont(const std::vector<Shape>& shapes, const std::string& head = "AutoCAD-86 shapes 1.0\r\n")
+inline Bytes shapeFont(const std::vector<Shape>& shapes, const std::string& head = "StrokeFont shapes 1.0\r\n")
 {
   Bytes b = header(head);
   u16(b, shapes.empty() ? 0 : shapes.front().code);
@@ -82,7 +82,7 @@ inline Bytes shapeFont(const std::vector<Shape>& shapes, const std::string& head
 
 inline Bytes unifont(const std::vector<Shape>& shapes)
 {
-  Bytes b = header("AutoCAD-86 unifont 1.0\r\n");
+  Bytes b = header("StrokeFont unifont 1.0\r\n");
   u16(b, unsigned(shapes.size()));
   for (const Shape& s : shapes)
   {
@@ -103,7 +103,7 @@ struct Range
 // data area opening with the information record (name and five bytes).
 inline Bytes bigFont(const std::vector<Shape>& shapes, const std::vector<Range>& ranges, const Bytes& infoBytes)
 {
-  Bytes b = header("AutoCAD-86 bigfont 1.0\r\n");
+  Bytes b = header("StrokeFont bigfont 1.0\r\n");
   u16(b, 0);
   u16(b, unsigned(shapes.size()));
   u16(b, unsigned(ranges.size()));

@@ -97,7 +97,9 @@ TEST(PlotStyleFile, ColourTableRoundTrip)
     const OdUInt32 rgb = (OdUInt32(s.color.red()) << 16) | (OdUInt32(s.color.green()) << 8) | s.color.blue();
     EXPECT_EQ(rgb, OdCmEntityColor::lookUpRGB(OdUInt8(i + 1))) << i;
     if (rgb != 0xFFFFFF)
+    {
       EXPECT_EQ(s.color.colorIndex(), OdCmEntityColor::lookUpACI(s.color.red(), s.color.green(), s.color.blue()));
+    }
   }
   EXPECT_EQ(settingsOf(r->plotStyle(0)).color.color(), 0xC3000001u);
   const OdPsPlotStyleSettings back = settingsOf(r->plotStyle(6));
@@ -310,9 +312,13 @@ TEST(PlotStyleFile, RealTables)
     ASSERT_FALSE(t.isNull()) << c.file;
     EXPECT_EQ(t->aciTableAvailable(), c.colourDependent) << c.file;
     if (c.colourDependent)
+    {
       EXPECT_EQ(t->plotStyleCount(), 255u) << c.file;
+    }
     else
+    {
       EXPECT_FALSE(t->lookupPlotStyle(OdString(L"Normal")).isNull()) << c.file;
+    }
     EXPECT_EQ(t->customLineweightCount(), 27u);
     // What we write reads back to the same table.
     OdPsPlotStyleTablePtr again = read(write(t.get()));

@@ -172,4 +172,6 @@ TEST(PlotStyles, ServicesModule)
   EXPECT_EQ(t->lookupPlotStyle(OdString(L"old")).get(), st.get());
   EXPECT_TRUE(t->lookupPlotStyle(OdString(L"new")).isNull());
   EXPECT_THROW(s->writePlotStyleTable(nullptr, t.get()), OdError);
+  EXPECT_THROW(t->addPlotStyle(nullptr), OdError);
+  EXPECT_EQ(t->plotStyleCount(), 1u);
 }

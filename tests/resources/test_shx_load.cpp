@@ -8,6 +8,7 @@
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdFileStream.h"
+#include "OdRxClass.h"
 #include "ShxFixtures.h"
 
 using namespace shx;
@@ -27,7 +28,7 @@ OdUInt32 kindOf(const Bytes& b)
 Bytes withRawHeader(const std::string& head)
 {
   Bytes font = shapeFont({kA});
-  const std::size_t oldHeader = std::string("AutoCAD-86 shapes 1.0\r\n").size() + 1;
+  const std::size_t oldHeader = std::string("StrokeFont shapes 1.0\r\n").size() + 1;
   Bytes b(head.begin(), head.end());
   b.insert(b.end(), font.begin() + oldHeader, font.end());
   return b;
@@ -46,13 +47,13 @@ TEST(ShxLoad, HeaderTextDecidesTheKind)
   {
     const char* head;
     OdUInt32 kind;
-  } cases[] = {{"AutoCAD-86 shapes 1.0\r\n", kShxShapes10},
-               {"AutoCAD-86 shapes 1.1\r\n", kShxShapes11 | kShxShapesWord},
-               {"AutoCAD-86 1.1\r\n", kShxShapes11},
-               {"AutoCAD-86 unifont 1.0\r\n", kShxUnifont},
-               {"AutoCAD-86 bigfont 1.0\r\n", kShxBigFont},
+  } cases[] = {{"StrokeFont shapes 1.0\r\n", kShxShapes10},
+               {"StrokeFont shapes 1.1\r\n", kShxShapes11 | kShxShapesWord},
+               {"StrokeFont 1.1\r\n", kShxShapes11},
+               {"StrokeFont unifont 1.0\r\n", kShxUnifont},
+               {"StrokeFont bigfont 1.0\r\n", kShxBigFont},
                {"bigfont unifont 1.0 shapes 1.1", kShxBigFont},
-               {"AutoCAD-86 drawing 2.0\r\n", 0}};
+               {"StrokeFont drawing 2.0\r\n", 0}};
   for (const auto& c : cases)
   {
     Bytes b = header(c.head);
@@ -60,7 +61,7 @@ TEST(ShxLoad, HeaderTextDecidesTheKind)
     EXPECT_EQ(kindOf(b), c.kind) << c.head;
   }
   // Only the text before a zero byte counts.
-  Bytes zero = header(std::string("AutoCAD\0shapes 1.0", 18));
+  Bytes zero = header(std::string("Stroke\0shapes 1.0", 17));
   zero.resize(64, 0);
   EXPECT_EQ(kindOf(zero), 0u);
   // Too short for a header at all.
@@ -73,10 +74,10 @@ TEST(ShxLoad, IndexStartsRightAfterTheHeader)
   const std::string head22 = std::string("ABCDEFGHIJKLMNOPQR 1.0") + '\x1a';
   ASSERT_EQ(head22.size(), 23u);
   // A longer text read up to its end byte.
-  const std::string head30 = std::string("AutoCAD-86 shapes 1.0 longer\r\n") + '\x1a';
+  const std::string head30 = std::string("StrokeFont shapes 1.0 longer\r\n") + '\x1a';
   // No end byte within 41 bytes: the kind comes from the first 40, the index
   // follows the 41st.
-  std::string head41 = "AutoCAD-86 shapes 1.0";
+  std::string head41 = "StrokeFont shapes 1.0";
   head41.resize(40, ' ');
   head41 += 'X';
   for (const std::string& head : {head22, head30, head41})
@@ -95,7 +96,7 @@ TEST(ShxLoad, SymbolPairFlagOnlyForVersion10Fonts)
 {
   const std::vector<Shape> shapes = {kA, Shape{127, "DEG", Bytes{0x10, 0}}, Shape{248, "DIA", Bytes{0x10, 0}}};
   EXPECT_EQ(load(shapeFont(shapes))->getFlags(), OdUInt32(kShxShapes10 | kShxSymbolPair));
-  EXPECT_EQ(load(shapeFont(shapes, "AutoCAD-86 shapes 1.1\r\n"))->getFlags(), OdUInt32(kShxShapes11 | kShxShapesWord));
+  EXPECT_EQ(load(shapeFont(shapes, "StrokeFont shapes 1.1\r\n"))->getFlags(), OdUInt32(kShxShapes11 | kShxShapesWord));
   EXPECT_EQ(load(shapeFont({kA, shapes[1]}))->getFlags(), OdUInt32(kShxShapes10));
 }
 
@@ -232,7 +233,7 @@ TEST(ShxLoad, DamagedBigFontsAreRefused)
 {
   const Shape k{0x8140, "K", Bytes{0x10, 0}};
   const Bytes good = bigFont({k}, {{0x81, 0x9F}}, Bytes{8, 0, 0, 8, 0});
-  const std::size_t counts = 25;   // after "AutoCAD-86 bigfont 1.0\r\n" and 0x1A
+  const std::size_t counts = 25;   // after "StrokeFont bigfont 1.0\r\n" and 0x1A
   const std::size_t entry = counts + 6 + 4;
   std::vector<std::pair<const char*, Bytes>> cases;
   Bytes b = good;
@@ -340,7 +341,9 @@ TEST(ShxLoad, RealFonts)
     EXPECT_EQ(f->getFlags(), c.kind) << c.file;
     OdShxFont* shx = static_cast<OdShxFont*>(f.get());
     if (c.shapeName)
+    {
       EXPECT_NE(shx->findShapeByName(OdString(c.shapeName)), 0) << c.file;
+    }
     if (c.kind == kShxUnifont)
     {
       shx::Recorder r;
@@ -361,4 +364,41 @@ TEST(ShxLoad, RealFonts)
   }
   if (!found)
     GTEST_SKIP() << "no SHX test files under " << dir;
+}
+
+TEST(ShxLoad, RunTimeClasses)
+{
+  odShxInitFontClasses();
+  odShxInitFontClasses();   // counted: a second start registers nothing twice
+  ASSERT_NE(OdShxFont::desc(), nullptr);
+  ASSERT_NE(OdShxBigFont::desc(), nullptr);
+  EXPECT_EQ(OdShxFont::desc()->name(), OdString(L"OdShxFont"));
+  EXPECT_EQ(OdShxFont::desc()->myParent(), OdFont::desc());
+  EXPECT_EQ(OdShxBigFont::desc()->myParent(), OdShxFont::desc());
+  OdFontPtr big = load(bigFont({}, {}, Bytes{8, 0, 0, 8, 0}));
+  ASSERT_FALSE(big.isNull());
+  EXPECT_TRUE(big->isKindOf(OdShxFont::desc()));
+  EXPECT_FALSE(OdShxBigFont::cast(big.get()).isNull());
+  EXPECT_TRUE(OdShxBigFont::cast(load(shapeFont({kA})).get()).isNull());
+  odShxUninitFontClasses();
+  EXPECT_NE(OdShxFont::desc(), nullptr);
+  odShxUninitFontClasses();
+  EXPECT_EQ(OdShxFont::desc(), nullptr);
+}
+
+TEST(ShxLoad, ReloadingStartsFromAnEmptyFont)
+{
+  OdShxFontPtr f = OdShxFont::createObject();
+  OdStreamBufPtr s = stream(shapeFont({info("first", 9, 3, 2), kA}));
+  ASSERT_EQ(f->load(s.get()), 0);
+  EXPECT_DOUBLE_EQ(f->getAbove(), 9);
+  s = stream(shapeFont({Shape{66, "B", {0x10, 0}}}));
+  ASSERT_EQ(f->load(s.get()), 0);
+  EXPECT_DOUBLE_EQ(f->getAbove(), 1);
+  EXPECT_FALSE(f->supportsVertical());
+  EXPECT_FALSE(f->hasCharacter(65));
+  s = stream(Bytes{1, 2, 3});
+  EXPECT_EQ(f->load(s.get()), OdFont::kLoadFailed);
+  EXPECT_EQ(f->entryCount(), 0u);
+  EXPECT_FALSE(f->loadError().isEmpty());
 }

@@ -352,7 +352,7 @@ TEST(ShxShapes, BigFontFallsBackToItsCompanion)
   second->setCompanionFont(nullptr);
 }
 
-TEST(ShxShapes, CommandBudgetStopsHostileFanOut)
+TEST(ShxShapes, ByteBudgetStopsHostileFanOut)
 {
   // Four levels of 200 calls each would be 1.6e9 commands for one character.
   auto fan = [](OdUInt8 target) {
@@ -371,8 +371,31 @@ TEST(ShxShapes, CommandBudgetStopsHostileFanOut)
                          Shape{68, "D", leaf}});
   const auto start = std::chrono::steady_clock::now();
   Drawn d = draw(*f, 'A');
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(d.result, OdFont::kNoGlyph);
+
+  // Names count too: 40,000 calls of a shape with a 30,000-byte name.
+  const Shape longName{67, std::string(30000, 'N'), {0x10, 0}};
+  Bytes wide;
+  for (int i = 0; i < 200; ++i)
+  {
+    wide.push_back(7);
+    wide.push_back(0);
+    wide.push_back(66);
+  }
+  wide.push_back(0);
+  Bytes wider;
+  for (int i = 0; i < 200; ++i)
+  {
+    wider.push_back(7);
+    wider.push_back(0);
+    wider.push_back(67);
+  }
+  wider.push_back(0);
+  f = load(unifont({info("u", 10, 2, 0), Shape{65, "A", wide}, Shape{66, "B", wider}, longName}));
+  ASSERT_FALSE(f.isNull());
+  EXPECT_EQ(draw(*f, 'C').result, 0);
+  EXPECT_EQ(draw(*f, 'A').result, OdFont::kNoGlyph);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(seconds, 10.0);
 }
 

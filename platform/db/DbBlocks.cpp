@@ -1,0 +1,217 @@
+// Block definitions: their entities, the references that place them, and
+// external reference state.
+
+#include "OdDbBlockTableRecord.h"
+
+#include <set>
+
+#include "OdDbDatabase.h"
+#include "OdDbStub.h"
+#include "OdError.h"
+#include "OdRxClass.h"
+
+RX_DEFINE_BUILTIN_MEMBERS(OdDbObjectIterator, OdRxObject, nullptr)
+ODDB_DEFINE_MEMBERS(OdDbBlockTableRecord, OdDbSymbolTableRecord)
+
+namespace
+{
+OdDbObject* objectOf(const OdDbObjectId& id)
+{
+  return id.stub() ? id.stub()->object : nullptr;
+}
+
+bool beginsWith(const OdString& text, const wchar_t* prefix)
+{
+  const OdString head(prefix);
+  return text.left(head.getLength()).iCompare(head) == 0;
+}
+} // namespace
+
+// Walks the definition's live list by position, like the table iterator.
+class BlockEntityIterator : public OdDbObjectIterator
+{
+public:
+  explicit BlockEntityIterator(const OdDbBlockTableRecord* pBlock) : m_pBlock(pBlock) {}
+
+  void start(bool atBeginning, bool skipErased) override
+  {
+    const std::size_t count = entities().size();
+    m_pos = count == 0 ? kDone : (atBeginning ? 0 : count - 1);
+    skip(!atBeginning, skipErased);
+  }
+
+  bool done() const override { return m_pos >= entities().size(); }
+
+  void step(bool backwards, bool skipErased) override
+  {
+    if (done())
+      return;
+    m_pos = backwards ? (m_pos == 0 ? kDone : m_pos - 1) : m_pos + 1;
+    skip(backwards, skipErased);
+  }
+
+  OdDbObjectId objectId() const override { return done() ? OdDbObjectId() : entities()[m_pos]; }
+
+  OdDbEntityPtr entity(OdDb::OpenMode openMode, bool openErasedEntity) override
+  {
+    return OdDbEntity::cast(objectId().openObject(openMode, openErasedEntity));
+  }
+
+  bool seek(const OdDbObjectId& id) override
+  {
+    const std::vector<OdDbObjectId>& ids = entities();
+    for (std::size_t i = 0; i < ids.size(); ++i)
+      if (ids[i] == id)
+      {
+        m_pos = i;
+        return true;
+      }
+    m_pos = kDone;
+    return false;
+  }
+
+private:
+  static constexpr std::size_t kDone = static_cast<std::size_t>(-1);
+
+  const std::vector<OdDbObjectId>& entities() const { return m_pBlock->m_entities; }
+
+  void skip(bool backwards, bool skipErased)
+  {
+    if (!skipErased)
+      return;
+    while (!done() && entities()[m_pos].isErased())
+      m_pos = backwards ? (m_pos == 0 ? kDone : m_pos - 1) : m_pos + 1;
+  }
+
+  OdDbBlockTableRecordPtr m_pBlock;
+  std::size_t m_pos = kDone;
+};
+
+OdDbBlockTableRecord::OdDbBlockTableRecord() = default;
+
+OdDbObjectId OdDbBlockTableRecord::appendOdDbEntity(OdDbEntity* pEntity)
+{
+  assertWriteEnabled();
+  if (!pEntity)
+    throw OdError(eNullObjectPointer);
+  OdDbDatabase* pDb = database();
+  if (!pDb)
+    throw OdError(eNoDatabase);
+  if (pEntity->database())
+    throw OdError(eAlreadyInDb);
+  const OdDbObjectId id = pDb->addOdDbObject(pEntity, objectId());
+  m_entities.push_back(id);
+  return id;
+}
+
+OdDbObjectIteratorPtr OdDbBlockTableRecord::newIterator(bool atBeginning, bool skipErased) const
+{
+  assertReadEnabled();
+  OdDbObjectIteratorPtr pIter(new OdRxObjectImpl<BlockEntityIterator>(this), kOdRxObjAttach);
+  pIter->start(atBeginning, skipErased);
+  return pIter;
+}
+
+void OdDbBlockTableRecord::getBlockReferenceIds(OdDbObjectIdArray& ids, bool bDirectOnly, bool) const
+{
+  assertReadEnabled();
+  ids.clear();
+  // Breadth first over the definitions that hold references; the visited
+  // set stops definitions that place each other from looping.
+  std::set<const OdDbBlockTableRecord*> visited{this};
+  std::vector<const OdDbBlockTableRecord*> pending{this};
+  for (std::size_t next = 0; next < pending.size(); ++next)
+  {
+    for (const OdDbObjectId& refId : pending[next]->m_references)
+    {
+      if (refId.isErased() || !objectOf(refId))
+        continue;
+      ids.push_back(refId);
+      if (bDirectOnly)
+        continue;
+      const OdDbObject* pOwner = objectOf(objectOf(refId)->ownerId());
+      if (!pOwner || pOwner->isErased() || !pOwner->isKindOf(OdDbBlockTableRecord::desc()))
+        continue;
+      const OdDbBlockTableRecord* pHolder = static_cast<const OdDbBlockTableRecord*>(pOwner);
+      if (!pHolder->isLayout() && visited.insert(pHolder).second)
+        pending.push_back(pHolder);
+    }
+  }
+}
+
+bool OdDbBlockTableRecord::isLayout() const
+{
+  const OdString name = getName();
+  return beginsWith(name, L"*Model_Space") || beginsWith(name, L"*Paper_Space");
+}
+
+bool OdDbBlockTableRecord::isAnonymous() const
+{
+  return getName().left(1) == OdString(L"*") && !isLayout();
+}
+
+OdString OdDbBlockTableRecord::pathName() const
+{
+  assertReadEnabled();
+  return m_pathName;
+}
+
+void OdDbBlockTableRecord::setPathName(const OdString& pathName)
+{
+  assertWriteEnabled();
+  m_pathName = pathName;
+}
+
+bool OdDbBlockTableRecord::isFromExternalReference() const
+{
+  assertReadEnabled();
+  return !m_pathName.isEmpty();
+}
+
+OdDb::XrefStatus OdDbBlockTableRecord::xrefStatus() const
+{
+  return isFromExternalReference() ? m_xrefStatus : OdDb::kXrfNotAnXref;
+}
+
+void OdDbBlockTableRecord::setXrefStatus(OdDb::XrefStatus status)
+{
+  assertWriteEnabled();
+  m_xrefStatus = status;
+}
+
+void OdDbBlockTableRecord::subErase(bool erasing)
+{
+  OdDbSymbolTableRecord::subErase(erasing);
+  if (erasing)
+  {
+    m_erasedWithBlock.clear();
+    for (const OdDbObjectId& id : m_entities)
+      if (id.stub() && !id.stub()->erased)
+      {
+        id.stub()->erased = true;
+        m_erasedWithBlock.push_back(id);
+      }
+    return;
+  }
+  for (const OdDbObjectId& id : m_erasedWithBlock)
+    if (id.stub())
+      id.stub()->erased = false;
+  m_erasedWithBlock.clear();
+}
+
+void OdDbBlockTableRecord::addReferenceId(const OdDbObjectId& id)
+{
+  // A reference registers once, when it joins the database or changes its
+  // definition, so no search for a copy is needed.
+  m_references.push_back(id);
+}
+
+void OdDbBlockTableRecord::removeReferenceId(const OdDbObjectId& id)
+{
+  for (auto it = m_references.begin(); it != m_references.end(); ++it)
+    if (*it == id)
+    {
+      m_references.erase(it);
+      return;
+    }
+}

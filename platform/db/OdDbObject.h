@@ -1,0 +1,102 @@
+// OdDbObject: the root of everything a drawing database holds. An object
+// belongs to at most one database (through its stub), has an owner id and
+// an open mode, and can be erased and unerased; it stays in the database
+// when erased, so that ids and handles keep their meaning.
+//
+// Objects are reference-counted here, not through OdRxObjectImpl: the
+// database holds one reference on every object it contains, and when every
+// other reference is given up the object is closed (its open mode returns to
+// kNotOpen). An object that is in no database is always open for write.
+#pragma once
+
+#include <atomic>
+
+#include "OdDbObjectId.h"
+#include "OdRxObject.h"
+#include "OdSmartPtr.h"
+
+class OdDbDatabase;
+
+// Run-time class members of a creatable database class: the built-in class
+// members (the descriptor exists from first use, so no module has to
+// register it) and createObject, which makes a new object holding one
+// reference. Define them with ODDB_DEFINE_MEMBERS in one .cpp file; abstract
+// classes use RX_DECLARE_BUILTIN_MEMBERS / RX_DEFINE_BUILTIN_MEMBERS alone.
+#define ODDB_DECLARE_MEMBERS(ClassName)                                                                \
+  RX_DECLARE_BUILTIN_MEMBERS(ClassName)                                                                \
+  static OdSmartPtr<ClassName> createObject();
+
+#define ODDB_DEFINE_MEMBERS(ClassName, ParentName)                                                     \
+  static OdRxObjectPtr odDbPseudoConstructor##ClassName()                                              \
+  {                                                                                                    \
+    return OdRxObjectPtr(ClassName::createObject());                                                   \
+  }                                                                                                    \
+  RX_DEFINE_BUILTIN_MEMBERS(ClassName, ParentName, &odDbPseudoConstructor##ClassName)                  \
+  OdSmartPtr<ClassName> ClassName::createObject()                                                      \
+  {                                                                                                    \
+    return OdSmartPtr<ClassName>(new ClassName, kOdRxObjAttach);                                       \
+  }
+
+class OdDbObject : public OdRxObject
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdDbObject)
+
+public:
+  ~OdDbObject() override;
+
+  void addRef() override;
+  void release() override;
+  long numRefs() const override;
+
+  // Null ids and a null database while the object is in no database.
+  OdDbObjectId objectId() const;
+  OdDbDatabase* database() const;
+  OdDbObjectId ownerId() const;
+  // Needs write access.
+  void setOwnerId(const OdDbObjectId& ownerId);
+  OdDbHandle getDbHandle() const { return objectId().handle(); }
+
+  bool isErased() const;
+  // Erases (or with false unerases) the object. Needs write access; throws
+  // OdError(eNotInDatabase) for an object in no database, and what the class
+  // raises when it refuses (eCannotBeErasedByCaller for the records and
+  // tables the database itself relies on). Erasing an erased object, or
+  // unerasing one that is not erased, changes nothing.
+  void erase(bool eraseIt = true);
+
+  // Open state.
+  OdDb::OpenMode openMode() const;
+  bool isReadEnabled() const;
+  bool isWriteEnabled() const;
+  bool isNotifyEnabled() const;
+  // Throw OdError(eNotOpenForRead) / OdError(eNotOpenForWrite).
+  void assertReadEnabled() const;
+  void assertWriteEnabled() const;
+  // From read (or notify) to write, and back to read. Closed objects throw
+  // OdError(eNotOpenForRead).
+  void upgradeOpen();
+  void downgradeOpen();
+
+protected:
+  OdDbObject();
+
+  // Called by the database before the object joins it; may throw to refuse
+  // (the object is then left out). pDb is the database it is about to join.
+  virtual void subAddToDatabase(OdDbDatabase* pDb);
+  // Called once the object has its id and owner in the database.
+  virtual void addedToDatabase();
+  // Called before the erased flag changes; throws to refuse.
+  virtual void subErase(bool erasing);
+
+private:
+  friend class OdDbDatabase;
+  friend class OdDbObjectId;
+  // Sets the open mode for an open through an id; an object that is open
+  // already keeps the stronger of the two modes.
+  void openedAs(OdDb::OpenMode mode);
+
+  std::atomic<long> m_nRefs{1};
+  OdDbStub* m_pStub = nullptr;
+  OdDbObjectId m_ownerId;
+  OdDb::OpenMode m_openMode = OdDb::kForWrite;
+};

@@ -1,0 +1,126 @@
+// Symbol tables: the database's ordered, named collections of records
+// (block definitions, layers, text styles, line types), and the iterator
+// over them. Records stay in their table when erased; lookups by name and
+// iterators pass erased records over unless asked not to.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "OdDbBlockTableRecord.h"
+#include "OdDbSymbolTableRecord.h"
+
+class OdDbSymbolTableIterator : public OdRxObject
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdDbSymbolTableIterator)
+
+public:
+  virtual void start(bool atBeginning = true, bool skipDeleted = true) = 0;
+  virtual bool done() const = 0;
+  virtual void step(bool forward = true, bool skipDeleted = true) = 0;
+  // Null when done.
+  virtual OdDbObjectId getRecordId() const = 0;
+  // The current record opened in the mode; null when done or not openable.
+  virtual OdDbSymbolTableRecordPtr getRecord(OdDb::OpenMode openMode = OdDb::kForRead,
+                                             bool openErasedRecord = false) const = 0;
+  // Positions at the record; false (and done) when the table does not hold it.
+  virtual bool seek(const OdDbObjectId& recordId) = 0;
+};
+
+typedef OdSmartPtr<OdDbSymbolTableIterator> OdDbSymbolTableIteratorPtr;
+
+class OdDbSymbolTable : public OdDbObject
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdDbSymbolTable)
+
+public:
+  // The record of that name (ignoring case), not erased; null when there is
+  // none. With getErasedRecord an erased record of that name is answered
+  // when no other one has it.
+  OdDbObjectId getAt(const OdString& recordName, bool getErasedRecord = false) const;
+  // The same record opened in the mode; null when there is none.
+  OdDbSymbolTableRecordPtr getAt(const OdString& recordName, OdDb::OpenMode openMode,
+                                 bool getErasedRecord = false) const;
+  bool has(const OdString& recordName) const;
+  bool has(const OdDbObjectId& recordId) const;
+
+  // Adds a record at the end of the table and answers its id. Needs write
+  // access and a table in a database. Throws OdError(eWrongObjectType) for a
+  // record of another kind, OdError(eEmptyRecordName),
+  // OdError(eDuplicateRecordName) when a record (not erased) has the name,
+  // OdError(eAlreadyInDb) for a record in a table already and
+  // OdError(eWrongDatabase) for a record of another database.
+  OdDbObjectId add(OdDbSymbolTableRecord* pRecord);
+
+  OdDbSymbolTableIteratorPtr newIterator(bool atBeginning = true, bool skipDeleted = true) const;
+
+protected:
+  OdDbSymbolTable();
+  // The class of the records this table takes.
+  virtual OdRxClass* recordClass() const = 0;
+  // Tables belong to the database and are never erased.
+  void subErase(bool erasing) override;
+
+private:
+  friend class OdDbSymbolTableRecord;
+  friend class TableRecordIterator;
+  // A record of the table changes its name (or is about to be unerased with
+  // it): refuses a name another record (not erased) holds, and keeps the
+  // name index up to date.
+  void checkName(const OdString& name, const OdDbObjectId& recordId) const;
+  void recordRenamed(const OdDbObjectId& recordId, const OdString& oldName, const OdString& newName);
+  OdDbObjectId findByName(const OdString& name, bool getErasedRecord) const;
+
+  std::vector<OdDbObjectId> m_records;
+  // Name folded to lower case -> the records that have carried it.
+  std::map<std::wstring, std::vector<OdDbObjectId>> m_index;
+};
+
+typedef OdSmartPtr<OdDbSymbolTable> OdDbSymbolTablePtr;
+
+class OdDbBlockTable : public OdDbSymbolTable
+{
+  ODDB_DECLARE_MEMBERS(OdDbBlockTable)
+
+protected:
+  OdDbBlockTable();
+  OdRxClass* recordClass() const override;
+};
+typedef OdSmartPtr<OdDbBlockTable> OdDbBlockTablePtr;
+
+class OdDbLayerTable : public OdDbSymbolTable
+{
+  ODDB_DECLARE_MEMBERS(OdDbLayerTable)
+
+public:
+  // Works out which layers are in use (OdDbLayerTableRecord::isInUse):
+  // layer "0", the current layer, and every layer on which an
+  // entity (not erased) of a block definition (not erased) lies.
+  void generateUsageData();
+
+protected:
+  OdDbLayerTable();
+  OdRxClass* recordClass() const override;
+};
+typedef OdSmartPtr<OdDbLayerTable> OdDbLayerTablePtr;
+
+class OdDbTextStyleTable : public OdDbSymbolTable
+{
+  ODDB_DECLARE_MEMBERS(OdDbTextStyleTable)
+
+protected:
+  OdDbTextStyleTable();
+  OdRxClass* recordClass() const override;
+};
+typedef OdSmartPtr<OdDbTextStyleTable> OdDbTextStyleTablePtr;
+
+class OdDbLinetypeTable : public OdDbSymbolTable
+{
+  ODDB_DECLARE_MEMBERS(OdDbLinetypeTable)
+
+protected:
+  OdDbLinetypeTable();
+  OdRxClass* recordClass() const override;
+};
+typedef OdSmartPtr<OdDbLinetypeTable> OdDbLinetypeTablePtr;

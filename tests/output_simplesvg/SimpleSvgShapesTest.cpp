@@ -1,0 +1,316 @@
+// The body writers of the simplified SVG, each fed records directly, with the
+// drawing origin at (0, 100): output x is x, output y is 100 - y.
+#include "SimpleSvgFixture.h"
+
+namespace {
+
+DrawPolyShape Poly(std::vector<DrawPoint> points, int hatchLoop = 0, double lineweight = 0.0)
+{
+  DrawPolyShape p;
+  for (const DrawPoint& q : points)
+    p.AddPoint(q);
+  p.hatchLoop = hatchLoop;
+  p.lineweight = lineweight;
+  p.continuous = true;
+  p.lineType = OdString(L"CONTINUOUS");
+  return p;
+}
+
+DrawLineShape Line(double x1, double y1, double x2, double y2, double lineweight = 0.0)
+{
+  DrawLineShape l(DrawPoint(x1, y1), DrawPoint(x2, y2));
+  l.continuous = true;
+  l.lineType = OdString(L"CONTINUOUS");
+  l.lineweight = lineweight;
+  return l;
+}
+
+void Dashed(DrawShape& shape, double scale)
+{
+  shape.continuous = false;
+  shape.lineType = OdString(L"DASHED");
+  shape.lineTypeScale = scale;
+}
+
+TEST_F(SimpleSvgTest, FillsKeepHatchHolesAsSubpaths)
+{
+  WriteToString();
+  std::vector<DrawPolyShape> fills = {
+      Poly(Square(10, 10, 50, 50), 1),
+      Poly(Square(20, 20, 30, 30), 2),                                   // island of the same hatch
+      Poly({DrawPoint(0, 0), DrawPoint(1, 0), DrawPoint(0, 0.01)}, 1),   // sliver: dropped
+      Poly({DrawPoint(60, 60), DrawPoint(70, 60), DrawPoint(60, 70)}, 0)};
+  EXPECT_EQ(1, device->OutputFill(fills));
+  EXPECT_EQ("<path id=\"lm_1\" d=\"M10,90l40,0l0,-40l-40,0 Z M20,80l10,0l0,-10l-10,0 Z \"/>\n"
+            "<path id=\"lm_2\" d=\"M60,40l10,0l-10,-10 Z \"/>\n",
+            written.str());
+  EXPECT_DOUBLE_EQ(0.001, device->minSegment);
+}
+
+TEST_F(SimpleSvgTest, FillDegenerateQuadrilateralsAndHolesOfDroppedOutlines)
+{
+  WriteToString();
+  std::vector<DrawPolyShape> fills = {
+      Poly(Square(10, 10, 20, 20), 1),
+      Poly({DrawPoint(0, 0), DrawPoint(1, 0), DrawPoint(1, 0.01), DrawPoint(0, 0.01)}, 1), // both halves 0.005
+      Poly(Square(30, 30, 40, 40), 2)}; // belongs to the dropped outline, not to the first hatch
+  device->OutputFill(fills);
+  EXPECT_EQ(2u, CountOf(written.str(), "<path "));
+  EXPECT_EQ(1u, CountOf(written.str(), "M10,90"));
+  EXPECT_EQ(std::string::npos, written.str().find("M10,90l10,0l0,-10l-10,0 Z M30"));
+}
+
+TEST_F(SimpleSvgTest, PolylinesShareElementsUnlessSomethingChanges)
+{
+  WriteToString();
+  std::vector<DrawPolyShape> polys = {Poly({DrawPoint(0, 0), DrawPoint(5, 0)}),
+                                      Poly({DrawPoint(0, 10), DrawPoint(0, 20)}),
+                                      Poly({DrawPoint(1, 1)}),                          // one point: no part
+                                      Poly({DrawPoint(0, 50), DrawPoint(300, 50)}, 0, 0.0)};
+  polys[3].label = "Room 1"; // a label begins an element of its own
+  EXPECT_EQ(1, device->OutputPath(polys, 0));
+  EXPECT_EQ("<path id=\"lm_1\" class=\"ZW\" d=\"M0,100h5M0,90v-10\" />\n"
+            "<path id=\"lm_2\" class=\"ZW\" d=\"M0,50H300\" />\n",
+            written.str());
+}
+
+TEST_F(SimpleSvgTest, PolylineOfThousandPointsBeginsItsOwnElement)
+{
+  for (size_t count : {999u, 1000u}) {
+    written.str("");
+    WriteToString();
+    std::vector<DrawPoint> many;
+    for (size_t i = 0; i < count; ++i)
+      many.emplace_back(static_cast<double>(i % 50), static_cast<double>(i / 50));
+    std::vector<DrawPolyShape> polys = {Poly({DrawPoint(0, 0), DrawPoint(1, 0)}), Poly(many)};
+    device->OutputPath(polys, 0);
+    EXPECT_EQ(count == 1000u ? 2u : 1u, CountOf(written.str(), "<path ")) << count;
+  }
+}
+
+TEST_F(SimpleSvgTest, PolylineShortStepsAddUpBeyondTheTolerance)
+{
+  WriteToString();
+  std::vector<DrawPoint> steps;
+  for (int i = 0; i <= 5; ++i)
+    steps.emplace_back(0.004 * i, 0.0);
+  std::vector<DrawPolyShape> polys = {Poly(steps)};
+  device->minSegment = 0.01;
+  device->OutputPath(polys, 0);
+  // 0.004 and 0.008 stay within 0.01; 0.012 is written (two decimals), then
+  // the rest (0.008) is not.
+  EXPECT_EQ("<path id=\"lm_1\" class=\"ZW\" d=\"M0,100h0.01\" />\n", written.str());
+}
+
+TEST_F(SimpleSvgTest, PolylineClassesWidthsAndDashes)
+{
+  lineTypePatterns = {{"DASHED", {0.5, -0.25}}};
+  lineScaleFactor = 4.5;
+  WriteToString();
+  DrawPolyShape a = Poly({DrawPoint(0, 0), DrawPoint(5, 0)}, 0, 50.0);
+  Dashed(a, 1.0);
+  DrawPolyShape b = Poly({DrawPoint(0, 0), DrawPoint(5, 0)}, 0, 60.0);
+  Dashed(b, 2.0);
+  std::vector<DrawPolyShape> polys = {a, b};
+  device->OutputPath(polys, 0);
+  // 0.1 * 50 = 5 without a layout scale list.
+  EXPECT_EQ("<path id=\"lm_1\" class=\"nZW sLW_5_0 sLt_DASHED\" d=\"M0,100h5\" />\n"
+            "<path id=\"lm_2\" class=\"nZW sLW_6_0\" stroke-dasharray=\"7.200000 3.600000\" d=\"M0,100h5\" />\n",
+            written.str());
+}
+
+TEST_F(SimpleSvgTest, LineSegmentsAndHeads)
+{
+  WriteToString();
+  std::vector<DrawLineShape> lines = {Line(3, 1, 3, 4), Line(3, 4, 5, 4), Line(10, 5, 12, 5),
+                                      Line(0, 0, 5, 5), Line(10, 5, 210, 5), Line(1, 1, 1.0005, 1)};
+  device->OutputLines(lines);
+  EXPECT_EQ("<path id=\"lm_1\" class=\"ZW\" d=\"M3,99v-3h2M10,95h2M0,100l5,-5M10,95H210\" />\n", written.str());
+
+  written.str("");
+  lineTypePatterns = {{"DASHED", {0.5, -0.25}}};
+  DrawLineShape dashed = Line(0, 0, 5, 0, 0.3);
+  Dashed(dashed, 1.0);
+  dashed.strokeText = true;
+  DrawLineShape wide = Line(0, 10, 5, 10, 50.0);
+  std::vector<DrawLineShape> heads = {dashed, wide};
+  device->OutputLines(heads);
+  EXPECT_EQ("<path id=\"lm_2\" class=\"sLt_DASHED  STxt nZW sLW_0_3\" d=\"M0,100h5\" />\n"
+            "<path id=\"lm_3\" class=\"nZW sLW_5_0\" d=\"M0,90h5\" />\n",
+            written.str());
+}
+
+TEST_F(SimpleSvgTest, LineAfterASkippedFirstLineStillGetsItsHead)
+{
+  WriteToString();
+  complexLineTypes = {"FENCE"};
+  DrawLineShape fence = Line(0, 20, 10, 20);
+  fence.continuous = false;
+  fence.lineType = OdString(L"FENCE");
+  std::vector<DrawLineShape> lines = {Line(1, 1, 1.0005, 1), Line(0, 10, 10, 10), fence};
+  device->OutputLines(lines);
+  // A complex line type gets no class; its change of line type begins a new element.
+  EXPECT_EQ("<path id=\"lm_1\" class=\"ZW\" d=\"M0,90h10\" />\n"
+            "<path id=\"lm_2\" class=\"ZW\" d=\"M0,80h10\" />\n",
+            written.str());
+  complexLineTypes.clear();
+}
+
+TEST_F(SimpleSvgTest, ArcsShareElementsByWeightTypeAndViewport)
+{
+  lineTypePatterns = {{"DASHED", {0.5, -0.25}}};
+  WriteToString();
+  DrawArcShape a;
+  a.continuous = true;
+  a.lineType = OdString(L"CONTINUOUS");
+  a.centre = DrawPoint(50, 50);
+  a.radius = 10;
+  a.startAngle = 0;
+  a.endAngle = 90;
+  DrawArcShape b = a;
+  b.startAngle = 10;
+  b.endAngle = 200;
+  DrawArcShape c = a;
+  Dashed(c, 2.0);
+  std::vector<DrawArcShape> arcs = {a, b, c};
+  device->OutputArcs(arcs);
+  const std::string text = written.str();
+  EXPECT_EQ(0u, text.find("<path id=\"lm_1\" class=\" ZW\" d=\"M60,50A 10 10 0 0 0 50 40")) << text;
+  EXPECT_NE(std::string::npos, text.find("A 10 10 0 1 0 ")); // 190 degrees: the large arc
+  EXPECT_NE(std::string::npos, text.find("\" /><path id=\"lm_2\" class=\" ZW\" stroke-dasharray=\""));
+  EXPECT_EQ(text.size() - 5, text.rfind("\" />\n"));
+}
+
+TEST_F(SimpleSvgTest, CirclesByLineweightAndEllipses)
+{
+  lineTypePatterns = {{"DASHED", {0.5, -0.25}}};
+  WriteToString();
+  device->fillColor = "#F00";
+  auto circle = [](double x, double r, double lw) {
+    DrawEllipseShape c(kShapeCircle);
+    c.continuous = true;
+    c.lineType = OdString(L"CONTINUOUS");
+    c.centre = DrawPoint(x, 50);
+    c.majorRadius = r;
+    c.lineweight = lw;
+    return c;
+  };
+  std::vector<DrawEllipseShape> shapes = {circle(10, 2, 0.0), circle(20, 3, 50.0), circle(30, 0.25, 0.0),
+                                          circle(40, 4, 0.0)};
+  Dashed(shapes[1], 1.0);
+  shapes[1].strokeText = true;
+  shapes[3].filled = true;
+  DrawEllipseShape round(kShapeEllipse);
+  round.continuous = true;
+  round.centre = DrawPoint(60, 50);
+  round.majorRadius = 3;
+  round.minorRadius = 3;
+  DrawEllipseShape tilted = round;
+  tilted.minorRadius = 1.5;
+  tilted.rotation = 30.7;
+  shapes.push_back(round);
+  shapes.push_back(tilted);
+  EXPECT_TRUE(device->OutputCircles(shapes));
+  EXPECT_EQ("<circle id=\"lm_1\" class=\"ZW\" cx=\"10\" cy=\"50\" r=\"2\" />\n"
+            "<circle id=\"lm_2\" class=\"ZW\" fill=\"#F00\" cx=\"40\" cy=\"50\" r=\"4\" />\n"
+            "<circle id=\"lm_3\" class=\"ZW\" cx=\"60\" cy=\"50\" r=\"3\" />\n"
+            "<ellipse id=\"lm_4\" class=\"ZW\" cx=\"60\" cy=\"50\" rx=\"3\" ry=\"1.5\" "
+            "transform=\"rotate(329 60 50)\" />\n"
+            "<circle id=\"lm_5\" class=\"sLt_DASHED  STxt nZW sLW_5_0\" cx=\"20\" cy=\"50\" r=\"3\" />\n",
+            written.str());
+  for (const DrawEllipseShape& s : shapes)
+    EXPECT_TRUE(s.written);
+  // Everything is written once: a second call writes nothing.
+  EXPECT_FALSE(device->OutputCircles(shapes));
+}
+
+TEST_F(SimpleSvgTest, PointsAsStrokesOrCircles)
+{
+  WriteToString();
+  device->SetMinLineWidth(0.5);
+  std::vector<DrawPoint> points = {DrawPoint(10, 10), DrawPoint(20, 10), DrawPoint(30, 10)};
+  device->OutputPoints(points);
+  EXPECT_EQ("<path id=\"lm_1\" class=\"brwPoints\" d=\"M9.75,90h0.5M19.75,90h0.5M29.75,90h0.5\" />\n",
+            written.str());
+  written.str("");
+  device->SetPointOutput(1);
+  device->OutputPoints(points);
+  EXPECT_EQ(3u, CountOf(written.str(), "class=\"brwPoints\" cx="));
+  EXPECT_EQ(std::string::npos, written.str().find(" r="));
+
+  written.str("");
+  device->SetPointOutput(0);
+  std::vector<DrawPoint> many(300, DrawPoint(1, 1));
+  device->OutputPoints(many);
+  EXPECT_EQ(1u, CountOf(written.str(), "<path "));
+  EXPECT_EQ(300u, CountOf(written.str(), "M0.75,99h0.5"));
+}
+
+struct VisibilityCase
+{
+  std::vector<std::string> only, skip, visible, hidden;
+  std::vector<std::string> expected;
+};
+
+TEST_F(SimpleSvgTest, LayerVisibilityTable)
+{
+  const VisibilityCase cases[] = {
+      {{}, {}, {}, {}, {"Walls", "Text"}},                      // database: Off and Frozen hidden
+      {{"walls"}, {"Walls"}, {}, {}, {"Walls"}},                // only wins over skip, any case
+      {{}, {"TEXT"}, {}, {}, {"Walls", "Off", "Frozen"}},       // skip replaces the database
+      {{}, {}, {"off"}, {"Walls"}, {"Text", "Off"}},            // forced on and forced off
+      {{}, {}, {}, {}, {"Walls", "Text"}},
+  };
+  for (const VisibilityCase& c : cases) {
+    device->onlyLayers = c.only;
+    device->skipLayers = c.skip;
+    device->visibleLayers = c.visible;
+    device->hiddenLayers = c.hidden;
+    std::ostringstream out;
+    device->outputStream = &out;
+    device->allExtents.SetCorners(0, 0, 100, 100);
+    DrawView view;
+    for (const char* name : {"Walls", "Text", "Off", "Frozen"}) {
+      DrawLayer layer;
+      layer.name = OdString(name);
+      layer.nameText = name;
+      DrawPath path;
+      path.lines.push_back(Line(0, 0, 10, 0));
+      layer.paths.push_back(path);
+      view.layers.push_back(layer);
+    }
+    testing::internal::CaptureStdout();
+    device->WriteDrawing(view, OdString());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    std::string expected;
+    for (const std::string& name : c.expected)
+      expected += name + "\n";
+    EXPECT_EQ(expected, printed);
+    EXPECT_EQ(c.expected.size(), CountOf(out.str(), "<g id=\"lmclr_"));
+  }
+}
+
+TEST_F(SimpleSvgTest, BucketGroupsCountWithTheElements)
+{
+  WriteToString();
+  DrawView view;
+  DrawLayer layer;
+  layer.name = OdString("Walls");
+  layer.nameText = "Walls";
+  DrawPath path;
+  path.color = 1;
+  path.fills.push_back(Poly(Square(10, 10, 20, 20), 1));
+  path.fills.push_back(Poly(Square(30, 30, 40, 40), 1));
+  path.lines.push_back(Line(0, 0, 10, 0));
+  layer.paths.push_back(path);
+  view.layers.push_back(layer);
+  testing::internal::CaptureStdout();
+  device->WriteDrawing(view, OdString());
+  testing::internal::GetCapturedStdout();
+  const std::string text = written.str();
+  EXPECT_EQ(0u, text.find("<g id=\"lmclr_1\" stroke=\"none\" fill=\"#F00\" opacity=\"1.\">\n<path id=\"lm_2\""));
+  EXPECT_NE(std::string::npos, text.find("<path id=\"lm_3\""));
+  EXPECT_NE(std::string::npos, text.find("</g>\n<g id=\"lmclr_4\" stroke=\"#F00\" fill=\"none\">\n<path id=\"lm_5\""));
+}
+
+} // namespace

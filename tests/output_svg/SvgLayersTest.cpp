@@ -1,0 +1,191 @@
+// Layer selection, block groups and the per-file ids.
+#include "SvgTestSupport.h"
+
+using namespace svgtest;
+
+TEST_F(SvgDeviceTest, LayerSelectionListsDecideWhatIsWritten)
+{
+  database->layers["brwExtraLayerDoNotConvert"] = DeviceLayerState();
+  database->layers["Off"].off = true;
+  const struct
+  {
+    const char* only;
+    const char* skip;
+    const char* on;
+    const char* off;
+    std::vector<std::string> written;
+  } cases[] = {
+    {"", "", "", "", {"Walls", "Text"}},
+    {"Text;brwEXTRAlayerDoNotConvert", "", "", "", {"Text"}},
+    {"", "walls", "", "", {"Text"}},
+    {"", "", "Off", "", {"Walls", "Text", "Off"}},
+    {"", "", "Text", "text", {"Walls"}},
+  };
+  int run = 0;
+  for (const auto& c : cases)
+  {
+    const std::string name = "sel" + std::to_string(run++) + ".svg";
+    NewRun(name);
+    // The driver hands over only the lists that were given.
+    if (*c.only)
+      device->SetLayersOnList(OdString(c.only));
+    if (*c.skip)
+      device->SetLayersOffList(OdString(c.skip));
+    if (*c.on)
+      device->SetPartialOnList(OdString(c.on));
+    if (*c.off)
+      device->SetPartialOffList(OdString(c.off));
+    BeginView("ModelSpace", 1);
+    Frame();
+    for (const char* layer : {"Text", "Off", "brwExtraLayerDoNotConvert"})
+    {
+      Layer(layer, 1);
+      Line(10, 10, 20, 20);
+    }
+    ASSERT_EQ(0, EndView("ModelSpace", true));
+    const std::string file = Path(name);
+    ASSERT_TRUE(WellFormed(file));
+    EXPECT_EQ(std::to_string(c.written.size()), XPath(file, "count(//*[starts-with(@id,'layer_')])")) << name;
+    for (const std::string& layer : c.written)
+      EXPECT_EQ("1", XPath(file, "count(//*[@id='layer_" + layer + "'])")) << name << " " << layer;
+  }
+}
+
+TEST_F(SvgDeviceTest, OffAndFrozenLayersAreWrittenHidden)
+{
+  device->AddOffLayer("Walls");
+  device->AddFrozenLayer("Text");
+  BeginView("ModelSpace", 1);
+  Frame();
+  Layer("Text", 1);
+  Line(10, 10, 20, 20);
+  ASSERT_EQ(0, EndView("ModelSpace", true));
+  const std::string file = Path("plan.svg");
+  EXPECT_EQ("OFF hidden", XPath(file, "concat(//*[@id='layer_Walls']/@*[local-name()='status'],' ',"
+                                      "//*[@id='layer_Walls']/@visibility)"));
+  EXPECT_EQ("FROZEN hidden", XPath(file, "concat(//*[@id='layer_Text']/@*[local-name()='status'],' ',"
+                                         "//*[@id='layer_Text']/@visibility)"));
+}
+
+TEST_F(SvgDeviceTest, TinyBlocksAreLeftOut)
+{
+  BeginView("ModelSpace", 1);
+  Frame();
+  device->SetEntityHandle(std::string("40"));
+  device->BeginGroup(OdString("Speck"));
+  Layer("Walls", 1);
+  Line(50, 50, 50.0005, 50.0005);
+  device->EndGroup(OdString("Speck"));
+  device->BeginGroup(OdString("Mark"));
+  Layer("Walls", 1);
+  Line(50, 50, 55, 55);
+  device->EndGroup(OdString("Mark"));
+  ASSERT_EQ(0, EndView("ModelSpace", true));
+  const std::string svg = ReadText(Path("plan.svg"));
+  EXPECT_EQ(std::string::npos, svg.find("Speck"));
+  EXPECT_NE(std::string::npos, svg.find("<g class=\"Mark\" id=\"lm_Block_Mark_1\">"));
+}
+
+TEST_F(SvgDeviceTest, UniqueIdsCarryTheRandomPrefix)
+{
+  device->SetUniqueIds();
+  BeginView("ModelSpace", 1);
+  Frame();
+  ASSERT_EQ(0, EndView("ModelSpace", true));
+  const std::string svg = ReadText(Path("plan.svg"));
+  const std::string marker = "--brwPostFix: \"";
+  const size_t at = svg.find(marker);
+  ASSERT_NE(std::string::npos, at);
+  const std::string prefix = svg.substr(at + marker.size(), 3);
+  EXPECT_EQ("\";", svg.substr(at + marker.size() + 3, 2));
+  EXPECT_NE(std::string::npos, svg.find("<text id=\"lumvero_multiPages_" + prefix + "\">"));
+  EXPECT_NE(std::string::npos, svg.find("<g id=\"layer_" + prefix + "_Walls\" class=\"layer_" + prefix + "_Walls\""));
+  EXPECT_NE(std::string::npos, svg.find("<path id=\"lm_" + prefix + "_2\""));
+  EXPECT_NE(std::string::npos, svg.find("--brwbPostFix: 1;"));
+}
+
+TEST_F(SvgDeviceTest, EscapedFileNamesSpellTheirCodes)
+{
+  unicodeFileNames = true;
+  NewRun("caf\xC3\xA9.svg");
+  BeginView("ModelSpace", 1);
+  Frame();
+  ASSERT_EQ(0, EndView("ModelSpace", true));
+  EXPECT_TRUE(Exists(Path("caf_u00E9.svg")));
+  unicodeFileNames = false;
+}
+
+TEST_F(SvgDeviceTest, StyleBlockScalesWidthClassesFromTheSmallest)
+{
+  std::ostringstream out;
+  device->outputStream = &out;
+  device->minLineWidth = 0.3;
+  lineScaleFactor = 1.0;
+  frameRatio = 1.0;
+  // 0.6 as a weighted width needs lineweight 0.6 * 2 / (frameRatio / 40).
+  lineClasses = {{48.0, 0, true}, {0.0, 0, true}};
+  device->WriteStyles(false);
+  const std::string css = out.str();
+  EXPECT_NE(std::string::npos, css.find(".sLW_0_3{\n\t\t    stroke-width: var(--brwMinFixedLineWidth);")) << css;
+  EXPECT_NE(std::string::npos, css.find(".sLW_0_6{\n\t\t    stroke-width: calc(var(--brwMinFixedLineWidth)*2);"))
+    << css;
+}
+
+class SvgBlockTest : public SvgDeviceTest
+{
+protected:
+  void SetUp() override
+  {
+    SvgDeviceTest::SetUp();
+    device->outputStream = &out;
+    device->allExtents.SetCorners(0, 0, 100, 100);
+  }
+  std::ostringstream out;
+};
+
+TEST_F(SvgBlockTest, TextNodesOpenNoGroupAndNodeGroupsMuteLinks)
+{
+  device->BeginBlockGroup(OdString("TEXTNODE1"), OdString(), OdString(), std::string());
+  device->EndBlockGroup(OdString("TEXTNODE1"), false);
+  EXPECT_EQ("", out.str());
+
+  device->BeginBlockGroup(OdString("NODE_7"), OdString(), OdString(), std::string());
+  device->SetHyperlink(OdString("http://x"), OdString(), 0);
+  EXPECT_TRUE(device->hyperlinkUrl.isEmpty());
+  device->EndBlockGroup(OdString("NODE_7"), false);
+  device->SetHyperlink(OdString("http://x"), OdString(), 0);
+  EXPECT_EQ("http://x", odStringToUtf8(device->hyperlinkUrl));
+  EXPECT_EQ(1u, CountOf(out.str(), "</g>"));
+}
+
+TEST_F(SvgBlockTest, SpecialBlockNameMatchesItsStandardForm)
+{
+  device->SetSpecialBlockName(OdString("ROOM-A"));
+  for (const char* name : {"ROOM_2D_A", "room_2d_a"})
+  {
+    out.str(std::string());
+    device->BeginBlockGroup(OdString(name), OdString(), OdString(), "11");
+    EXPECT_TRUE(device->handlesOn) << name;
+    EXPECT_NE(std::string::npos, out.str().find("lmjs_block AcDbBlockReference\" lmjs:handle='11'")) << out.str();
+    device->EndBlockGroup(OdString(name), false);
+  }
+  device->BeginBlockGroup(OdString("ROOM_B"), OdString(), OdString(), "12");
+  EXPECT_FALSE(device->handlesOn);
+  device->EndBlockGroup(OdString("ROOM_B"), false);
+}
+
+TEST_F(SvgBlockTest, AnInnerGroupTakesTheOuterEntryOffTheStack)
+{
+  device->SetExportBlockAttributes(true);
+  blockAttributeList.Add("2F", OdString("A"), OdString("1"));
+  device->BeginBlockGroup(OdString("Outer"), OdString(), OdString(), "2F");
+  device->BeginBlockGroup(OdString("Inner"), OdString(), OdString(), std::string());
+  device->EndBlockGroup(OdString("Inner"), false);
+  const std::string text = out.str();
+  const size_t attributes = text.find("<lmjs:attributes  id=\"lm_Attrib_1\" >");
+  ASSERT_NE(std::string::npos, attributes) << text;
+  EXPECT_LT(text.find("id=\"lm_Block_Inner_2\""), attributes);
+  EXPECT_TRUE(svgOpenGroupNames.empty());
+  device->EndBlockGroup(OdString("Outer"), false);
+  EXPECT_EQ(1u, CountOf(out.str(), "<lmjs:attributes"));
+}

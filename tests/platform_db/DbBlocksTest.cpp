@@ -1,0 +1,188 @@
+// Block definitions, entities and the references that place blocks.
+
+#include <gtest/gtest.h>
+
+#include "DbFixtures.h"
+
+using namespace dbfixtures;
+
+TEST(DbBlockTableRecord, ReferencesAreDirectAndLiveByDefault)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  const OdDbObjectId door = addBlock(pDb, L"DOOR");
+  const OdDbObjectId wall = addBlock(pDb, L"WALL");
+  const OdDbObjectId inModel = insert(pDb->getModelSpaceId(), door);
+  const OdDbObjectId inWall = insert(wall, door);
+  const OdDbObjectId wallInPaper = insert(pDb->getPaperSpaceId(), wall);
+  const OdDbObjectId erased = insert(pDb->getModelSpaceId(), door);
+  erased.safeOpenObject(OdDb::kForWrite)->erase();
+
+  EXPECT_EQ(referencesOf(door), (OdDbObjectIdArray{inModel, inWall}));
+  EXPECT_EQ(referencesOf(wall), (OdDbObjectIdArray{wallInPaper}));
+  // Through the wall placed in paper space as well.
+  EXPECT_EQ(referencesOf(door, false), (OdDbObjectIdArray{inModel, inWall, wallInPaper}));
+  EXPECT_TRUE(referencesOf(pDb->getModelSpaceId()).isEmpty());
+
+  OdDbBlockReferencePtr pRef = inModel.safeOpenObject();
+  EXPECT_EQ(pRef->blockTableRecord(), door);
+  EXPECT_EQ(pRef->ownerId(), pDb->getModelSpaceId());
+}
+
+TEST(DbBlockTableRecord, IndirectReferencesEndOnBlocksThatPlaceEachOther)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  const OdDbObjectId a = addBlock(pDb, L"A");
+  const OdDbObjectId b = addBlock(pDb, L"B");
+  const OdDbObjectId aInB = insert(b, a);
+  const OdDbObjectId bInA = insert(a, b);
+  EXPECT_EQ(referencesOf(a, false), (OdDbObjectIdArray{aInB, bInA}));
+}
+
+TEST(DbBlockReference, ChangingTheBlockMovesTheReference)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  const OdDbObjectId first = addBlock(pDb, L"FIRST");
+  const OdDbObjectId second = addBlock(pDb, L"SECOND");
+  const OdDbObjectId ref = insert(pDb->getModelSpaceId(), first);
+  {
+    OdDbBlockReferencePtr pRef = ref.safeOpenObject(OdDb::kForWrite);
+    pRef->setBlockTableRecord(second);
+  }
+  EXPECT_TRUE(referencesOf(first).isEmpty());
+  EXPECT_EQ(referencesOf(second), (OdDbObjectIdArray{ref}));
+
+  OdDbDatabasePtr pOther = OdDbDatabase::createObject();
+  const OdDbObjectId foreign = addBlock(pOther, L"FOREIGN");
+  OdDbBlockReferencePtr pRef = ref.safeOpenObject(OdDb::kForWrite);
+  EXPECT_EQ(errorOf([&] { pRef->setBlockTableRecord(foreign); }), eWrongDatabase);
+  EXPECT_EQ(errorOf([&] { pRef->setBlockTableRecord(pDb->getLayerZeroId()); }), eWrongObjectType);
+  EXPECT_EQ(pRef->blockTableRecord(), second);
+
+  // A reference to a block of another database is refused when appended.
+  OdDbBlockTableRecordPtr pModel = pDb->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+  OdDbBlockReferencePtr pStray = OdDbBlockReference::createObject();
+  pStray->setBlockTableRecord(foreign);
+  EXPECT_EQ(errorOf([&] { pModel->appendOdDbEntity(pStray); }), eWrongDatabase);
+  EXPECT_EQ(pStray->database(), nullptr);
+  EXPECT_TRUE(referencesOf(foreign).isEmpty());
+}
+
+TEST(DbBlockTableRecord, EntitiesGetDefaultsAndKeepTheirOrder)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  const OdDbObjectId block = addBlock(pDb, L"B");
+  addLayer(pDb, L"Walls");
+  const OdDbObjectId first = insert(pDb->getModelSpaceId(), block);
+  const OdDbObjectId second = insert(pDb->getModelSpaceId(), block, L"walls");
+  const OdDbObjectId third = insert(pDb->getModelSpaceId(), block);
+  third.safeOpenObject(OdDb::kForWrite)->erase();
+
+  OdDbBlockTableRecordPtr pModel = pDb->getModelSpaceId().safeOpenObject();
+  std::vector<OdDbObjectId> seen;
+  for (OdDbObjectIteratorPtr pIter = pModel->newIterator(); !pIter->done(); pIter->step())
+    seen.push_back(pIter->objectId());
+  EXPECT_EQ(seen, (std::vector<OdDbObjectId>{first, second}));
+  seen.clear();
+  for (OdDbObjectIteratorPtr pIter = pModel->newIterator(false, false); !pIter->done(); pIter->step(true, false))
+    seen.push_back(pIter->objectId());
+  EXPECT_EQ(seen, (std::vector<OdDbObjectId>{third, second, first}));
+
+  OdDbEntityPtr pFirst = first.safeOpenObject();
+  EXPECT_EQ(pFirst->layerId(), pDb->getLayerZeroId());
+  EXPECT_EQ(pFirst->linetypeId(), pDb->getLinetypeByLayerId());
+  EXPECT_EQ(pFirst->linetype(), OdString(L"ByLayer"));
+  OdDbEntityPtr pSecond = second.safeOpenObject();
+  EXPECT_EQ(pSecond->layer(), OdString(L"Walls"));
+}
+
+TEST(DbEntity, LayerAndLinetypeErrors)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  OdDbDatabasePtr pOther = OdDbDatabase::createObject();
+  OdDbBlockReferencePtr pLoose = OdDbBlockReference::createObject();
+  EXPECT_EQ(errorOf([&] { pLoose->setLayer(OdString(L"0")); }), eNoDatabase);
+  EXPECT_EQ(errorOf([&] { pLoose->setLayer(OdDbObjectId()); }), eNullObjectId);
+  EXPECT_TRUE(pLoose->layer().isEmpty());
+
+  const OdDbObjectId id = insert(pDb->getModelSpaceId(), addBlock(pDb, L"B"));
+  OdDbEntityPtr pEntity = id.safeOpenObject(OdDb::kForWrite);
+  struct Case
+  {
+    const char* what;
+    std::function<void()> action;
+    OdResult error;
+  } cases[] = {
+    {"unknown layer", [&] { pEntity->setLayer(OdString(L"Nope")); }, eKeyNotFound},
+    {"layer of another database", [&] { pEntity->setLayer(pOther->getLayerZeroId()); }, eWrongDatabase},
+    {"no layer", [&] { pEntity->setLayer(pDb->getTextStyleStandardId()); }, eWrongObjectType},
+    {"unknown line type", [&] { pEntity->setLinetype(OdString(L"Dashed")); }, eKeyNotFound},
+    {"no line type", [&] { pEntity->setLinetype(pDb->getLayerZeroId()); }, eWrongObjectType},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(errorOf(c.action), c.error) << c.what;
+  EXPECT_EQ(pEntity->layerId(), pDb->getLayerZeroId());
+  pEntity->setLinetype(OdString(L"continuous"));
+  EXPECT_EQ(pEntity->linetypeId(), pDb->getLinetypeContinuousId());
+
+  // Appending needs a block in a database, open for write, and a new entity.
+  OdDbBlockTableRecordPtr pLooseBlock = OdDbBlockTableRecord::createObject();
+  OdDbBlockReferencePtr pNew = OdDbBlockReference::createObject();
+  EXPECT_EQ(errorOf([&] { pLooseBlock->appendOdDbEntity(pNew); }), eNoDatabase);
+  OdDbBlockTableRecordPtr pModel = pDb->getModelSpaceId().safeOpenObject(OdDb::kForRead);
+  EXPECT_EQ(errorOf([&] { pModel->appendOdDbEntity(pNew); }), eNotOpenForWrite);
+  pModel->upgradeOpen();
+  EXPECT_EQ(errorOf([&] { pModel->appendOdDbEntity(pEntity); }), eAlreadyInDb);
+  EXPECT_EQ(errorOf([&] { pModel->appendOdDbEntity(nullptr); }), eNullObjectPointer);
+}
+
+TEST(DbBlockTableRecord, ErasingABlockErasesItsEntitiesAndUnerasingBringsThemBack)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  const OdDbObjectId inner = addBlock(pDb, L"INNER");
+  const OdDbObjectId outer = addBlock(pDb, L"OUTER");
+  const OdDbObjectId kept = insert(outer, inner);
+  const OdDbObjectId erasedBefore = insert(outer, inner);
+  erasedBefore.safeOpenObject(OdDb::kForWrite)->erase();
+
+  OdDbObjectPtr pOuter = outer.safeOpenObject(OdDb::kForWrite);
+  pOuter->erase();
+  EXPECT_TRUE(kept.isErased());
+  EXPECT_TRUE(referencesOf(inner).isEmpty());
+  pOuter->erase(false);
+  EXPECT_FALSE(kept.isErased());
+  EXPECT_TRUE(erasedBefore.isErased());
+  EXPECT_EQ(referencesOf(inner), (OdDbObjectIdArray{kept}));
+}
+
+TEST(DbBlockTableRecord, LayoutsAnonymousBlocksAndExternalReferences)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  const OdDbObjectId xref = addBlock(pDb, L"SITE");
+  const OdDbObjectId anonymous = addBlock(pDb, L"*U1");
+  const OdDbObjectId layout = addBlock(pDb, L"*Paper_Space0");
+  struct Case
+  {
+    OdDbObjectId id;
+    bool layout;
+    bool anonymous;
+  } cases[] = {{pDb->getModelSpaceId(), true, false},
+               {pDb->getPaperSpaceId(), true, false},
+               {layout, true, false},
+               {anonymous, false, true},
+               {xref, false, false}};
+  for (const Case& c : cases)
+  {
+    OdDbBlockTableRecordPtr pBlock = c.id.safeOpenObject();
+    EXPECT_EQ(pBlock->isLayout(), c.layout) << pBlock->getName().toUtf8();
+    EXPECT_EQ(pBlock->isAnonymous(), c.anonymous) << pBlock->getName().toUtf8();
+  }
+
+  OdDbBlockTableRecordPtr pXref = xref.safeOpenObject(OdDb::kForWrite);
+  EXPECT_FALSE(pXref->isFromExternalReference());
+  EXPECT_EQ(pXref->xrefStatus(), OdDb::kXrfNotAnXref);
+  pXref->setPathName(L"site.dwg");
+  EXPECT_TRUE(pXref->isFromExternalReference());
+  EXPECT_EQ(pXref->xrefStatus(), OdDb::kXrfUnresolved);
+  pXref->setXrefStatus(OdDb::kXrfFileNotFound);
+  EXPECT_EQ(pXref->xrefStatus(), OdDb::kXrfFileNotFound);
+}

@@ -1,0 +1,233 @@
+// Symbol tables, their records and iterators.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "DbFixtures.h"
+
+using namespace dbfixtures;
+
+namespace
+{
+std::vector<std::string> namesOf(const OdDbObjectId& tableId, bool atBeginning, bool skipDeleted)
+{
+  OdDbSymbolTablePtr pTable = tableId.safeOpenObject();
+  std::vector<std::string> names;
+  for (OdDbSymbolTableIteratorPtr pIter = pTable->newIterator(atBeginning, skipDeleted); !pIter->done();
+       pIter->step(atBeginning, skipDeleted))
+    names.push_back(pIter->getRecord(OdDb::kForRead, true)->getName().toUtf8());
+  return names;
+}
+
+void eraseId(const OdDbObjectId& id, bool eraseIt = true)
+{
+  id.safeOpenObject(OdDb::kForWrite, true)->erase(eraseIt);
+}
+} // namespace
+
+TEST(DbSymbolTable, AddRefusesBadRecords)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  OdDbDatabasePtr pOther = OdDbDatabase::createObject();
+  addLayer(pDb, L"Walls");
+  const OdDbObjectId erasedOne = addLayer(pDb, L"Erased");
+  eraseId(erasedOne);
+  OdDbLayerTablePtr pLayers = pDb->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+
+  OdDbLayerTableRecordPtr pSameName = OdDbLayerTableRecord::createObject();
+  pSameName->setName(L"WALLS");
+  OdDbLayerTableRecordPtr pUnnamed = OdDbLayerTableRecord::createObject();
+  OdDbTextStyleTableRecordPtr pStyle = OdDbTextStyleTableRecord::createObject();
+  pStyle->setName(L"Style");
+  OdDbLayerTableRecordPtr pForeign = pOther->getLayerZeroId().safeOpenObject(OdDb::kForWrite);
+  OdDbLayerTableRecordPtr pInTable = erasedOne.safeOpenObject(OdDb::kForWrite, true);
+
+  struct Case
+  {
+    const char* what;
+    OdDbSymbolTableRecord* pRecord;
+    OdResult error;
+  } cases[] = {
+    {"duplicate name ignoring case", pSameName, eDuplicateRecordName},
+    {"empty name", pUnnamed, eEmptyRecordName},
+    {"record of another kind", pStyle, eWrongObjectType},
+    {"record of another database", pForeign, eWrongDatabase},
+    {"record in a table already", pInTable, eAlreadyInDb},
+    {"null record", nullptr, eNullObjectPointer},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(errorOf([&] { pLayers->add(c.pRecord); }), c.error);
+  }
+  EXPECT_EQ(pSameName->database(), nullptr);
+  EXPECT_EQ(pStyle->database(), nullptr);
+  EXPECT_EQ(errorOf([&] { pUnnamed->setName(L""); }), eEmptyRecordName);
+
+  // A table that is only open for read takes nothing.
+  pLayers.release();
+  OdDbLayerTablePtr pReadOnly = pDb->getLayerTableId().safeOpenObject(OdDb::kForRead);
+  OdDbLayerTableRecordPtr pNew = OdDbLayerTableRecord::createObject();
+  pNew->setName(L"New");
+  EXPECT_EQ(errorOf([&] { pReadOnly->add(pNew); }), eNotOpenForWrite);
+}
+
+TEST(DbSymbolTable, NamesOfErasedRecordsCanBeTakenAgain)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  const OdDbObjectId first = addLayer(pDb, L"Doors");
+  eraseId(first);
+  OdDbLayerTablePtr pLayers = pDb->getLayerTableId().safeOpenObject();
+  EXPECT_TRUE(pLayers->getAt(L"Doors").isNull());
+  EXPECT_FALSE(pLayers->has(L"doors"));
+  EXPECT_EQ(pLayers->getAt(L"Doors", true), first);
+  EXPECT_TRUE(pLayers->getAt(L"Doors", OdDb::kForRead).isNull());
+  EXPECT_FALSE(pLayers->getAt(L"Doors", OdDb::kForRead, true).isNull());
+
+  const OdDbObjectId second = addLayer(pDb, L"DOORS");
+  EXPECT_EQ(pLayers->getAt(L"doors"), second);
+  // Bringing the first back would give the table two records of one name.
+  EXPECT_EQ(errorOf([&] { eraseId(first, false); }), eDuplicateRecordName);
+  EXPECT_TRUE(first.isErased());
+}
+
+TEST(DbSymbolTable, RenamingMovesTheRecordInTheLookup)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  const OdDbObjectId id = addLayer(pDb, L"Old");
+  addLayer(pDb, L"Taken");
+  OdDbLayerTableRecordPtr pLayer = id.safeOpenObject(OdDb::kForWrite);
+  EXPECT_EQ(errorOf([&] { pLayer->setName(L"taken"); }), eDuplicateRecordName);
+  EXPECT_EQ(pLayer->getName(), OdString(L"Old"));
+  pLayer->setName(L"Renamed");
+  pLayer->setName(L"RENAMED"); // its own name in other letters is no clash
+  OdDbLayerTablePtr pLayers = pDb->getLayerTableId().safeOpenObject();
+  EXPECT_TRUE(pLayers->getAt(L"Old").isNull());
+  EXPECT_EQ(pLayers->getAt(L"renamed"), id);
+  // The old name is free again.
+  EXPECT_FALSE(addLayer(pDb, L"Old").isNull());
+}
+
+TEST(DbSymbolTableIterator, WalksInOrderAndSkipsErasedWhenAsked)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  addLayer(pDb, L"A");
+  const OdDbObjectId b = addLayer(pDb, L"B");
+  addLayer(pDb, L"C");
+  eraseId(b);
+  const OdDbObjectId layers = pDb->getLayerTableId();
+  EXPECT_EQ(namesOf(layers, true, true), (std::vector<std::string>{"0", "A", "C"}));
+  EXPECT_EQ(namesOf(layers, true, false), (std::vector<std::string>{"0", "A", "B", "C"}));
+  EXPECT_EQ(namesOf(layers, false, true), (std::vector<std::string>{"C", "A", "0"}));
+
+  OdDbSymbolTablePtr pTable = layers.safeOpenObject();
+  OdDbSymbolTableIteratorPtr pIter = pTable->newIterator();
+  EXPECT_TRUE(pIter->seek(b));
+  EXPECT_EQ(pIter->getRecordId(), b);
+  EXPECT_TRUE(pIter->getRecord().isNull()); // erased: not opened unless asked
+  EXPECT_FALSE(pIter->seek(pDb->getModelSpaceId()));
+  EXPECT_TRUE(pIter->done());
+  EXPECT_TRUE(pIter->getRecordId().isNull());
+  pIter->step(); // stepping when done stays done
+  EXPECT_TRUE(pIter->done());
+
+  // A table of one record: one step ends the walk.
+  OdDbSymbolTablePtr pStyles = pDb->getTextStyleTableId().safeOpenObject();
+  OdDbSymbolTableIteratorPtr pStyleIter = pStyles->newIterator();
+  ASSERT_FALSE(pStyleIter->done());
+  pStyleIter->step();
+  EXPECT_TRUE(pStyleIter->done());
+}
+
+TEST(DbSymbolTableIterator, MeetsRecordsAddedWhileItWalks)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  OdDbSymbolTablePtr pTable = pDb->getLayerTableId().safeOpenObject();
+  OdDbSymbolTableIteratorPtr pIter = pTable->newIterator();
+  int seen = 0;
+  for (; !pIter->done(); pIter->step())
+    if (++seen < 40)
+      addLayer(pDb, OdString(std::to_string(seen), CP_UTF_8));
+  EXPECT_EQ(seen, 40);
+}
+
+TEST(DbLayerTableRecord, FlagsAndColourDefaults)
+{
+  OdDbLayerTableRecordPtr pLayer = OdDbLayerTableRecord::createObject();
+  EXPECT_FALSE(pLayer->isOff());
+  EXPECT_FALSE(pLayer->isFrozen());
+  EXPECT_TRUE(pLayer->isPlottable());
+  EXPECT_EQ(pLayer->color().colorIndex(), 7);
+  pLayer->setIsOff(true);
+  pLayer->setIsFrozen(true);
+  pLayer->setIsPlottable(false);
+  pLayer->setColor(OdCmEntityColor(10, 20, 30));
+  EXPECT_TRUE(pLayer->isOff());
+  EXPECT_TRUE(pLayer->isFrozen());
+  EXPECT_FALSE(pLayer->isPlottable());
+  EXPECT_EQ(pLayer->color().green(), 20);
+}
+
+TEST(DbLayerTable, UsageCountsEntitiesOfLiveBlocksAndTheStandardLayers)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  const OdDbObjectId onModel = addLayer(pDb, L"OnModel");
+  const OdDbObjectId inBlock = addLayer(pDb, L"InBlock");
+  const OdDbObjectId inErasedBlock = addLayer(pDb, L"InErasedBlock");
+  const OdDbObjectId unused = addLayer(pDb, L"Unused");
+  const OdDbObjectId current = addLayer(pDb, L"Current");
+  pDb->setCLAYER(current);
+  const OdDbObjectId block = addBlock(pDb, L"B");
+  const OdDbObjectId gone = addBlock(pDb, L"Gone");
+  insert(pDb->getModelSpaceId(), block, L"OnModel");
+  insert(block, gone, L"InBlock");
+  insert(gone, block, L"InErasedBlock");
+  eraseId(gone);
+
+  OdDbLayerTablePtr pLayers = pDb->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+  pLayers->generateUsageData();
+  struct Case
+  {
+    OdDbObjectId id;
+    bool inUse;
+  } cases[] = {{pDb->getLayerZeroId(), true}, {onModel, true},  {inBlock, true},
+               {inErasedBlock, false},         {unused, false}, {current, true}};
+  for (const Case& c : cases)
+  {
+    OdDbLayerTableRecordPtr pLayer = c.id.safeOpenObject();
+    EXPECT_EQ(pLayer->isInUse(), c.inUse) << pLayer->getName().toUtf8();
+  }
+}
+
+TEST(DbLinetypeTableRecord, DashesWithShapesAndTexts)
+{
+  OdDbLinetypeTableRecordPtr pLinetype = OdDbLinetypeTableRecord::createObject();
+  EXPECT_EQ(pLinetype->numDashes(), 0);
+  pLinetype->setNumDashes(3);
+  pLinetype->setDashLengthAt(0, 0.5);
+  pLinetype->setDashLengthAt(1, -0.25);
+  pLinetype->setTextAt(2, L"GAS");
+  pLinetype->setPatternLength(0.75);
+  EXPECT_EQ(pLinetype->dashLengthAt(0), 0.5);
+  EXPECT_EQ(pLinetype->dashLengthAt(1), -0.25);
+  EXPECT_EQ(pLinetype->dashLengthAt(2), 0.0);
+  EXPECT_FALSE(pLinetype->hasShapeOrTextAt(0));
+  EXPECT_TRUE(pLinetype->hasShapeOrTextAt(2));
+  pLinetype->setShapeNumberAt(1, 131);
+  EXPECT_EQ(pLinetype->shapeNumberAt(1), 131);
+  EXPECT_TRUE(pLinetype->hasShapeOrTextAt(1));
+  EXPECT_EQ(pLinetype->patternLength(), 0.75);
+
+  // Shrinking keeps the first dashes.
+  pLinetype->setNumDashes(1);
+  EXPECT_EQ(pLinetype->numDashes(), 1);
+  EXPECT_EQ(pLinetype->dashLengthAt(0), 0.5);
+
+  for (int bad : {-1, 1, 100})
+    EXPECT_EQ(errorOf([&] { pLinetype->dashLengthAt(bad); }), eInvalidIndex) << bad;
+  EXPECT_EQ(errorOf([&] { pLinetype->setTextAt(5, L"X"); }), eInvalidIndex);
+  EXPECT_EQ(errorOf([&] { pLinetype->setNumDashes(-1); }), eInvalidInput);
+  EXPECT_EQ(errorOf([&] { pLinetype->setNumDashes(OdDbLinetypeTableRecord::kMaxDashes + 1); }), eInvalidInput);
+  EXPECT_EQ(pLinetype->numDashes(), 1);
+}
