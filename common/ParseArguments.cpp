@@ -193,7 +193,9 @@ std::vector<std::string> maskSecretArguments(int count, const char* const* argum
     const std::string repaired = repairArgument(argument);
     if (isOptionEntry(repaired)) {
       const std::string masked = maskSecretArgument(argument);
-      std::string name = repaired.substr(1);
+      // "-UP", "-UP=" and "-UP=abc" alike take the plain arguments after them
+      // into their value.
+      std::string name = repaired.substr(1, repaired.find('=') - 1);
       toUpperCase(name);
       hidingValues = name == "UP" || name == "MP";
       shown.push_back(masked);
@@ -231,6 +233,10 @@ int CParseCommandLine::ParseArguments(int count, const char* const* arguments)
     std::vector<std::string> joined;
     joined.reserve(entries.size());
     for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
+      // An empty argument (an unset parameter of a calling script) carries no
+      // value; joined, it would turn f=svg into f=svg= and spoil the option.
+      if (!joined.empty() && entries[i].empty())
+        continue;
       if (!joined.empty() && entries[i] != " " && !isOptionEntry(entries[i])) {
         // "-o= plan.svg" was split after its own "=": it needs no second one.
         std::string& option = joined.back();

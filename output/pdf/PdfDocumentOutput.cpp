@@ -317,7 +317,9 @@ int DRAWPDF::OutputPages()
     int background = backgroundColor;
     if (background < 0 || background >= static_cast<int>(colorTable.size()))
       background = 7;
-    const DrawColor& bg = colorTable[background];
+    // A palette shorter than eight entries has no colour 7: white, no rectangle.
+    const DrawColor bg =
+      background < static_cast<int>(colorTable.size()) ? colorTable[background] : DrawColor(255, 255, 255);
     if (!bg.Equals(255, 255, 255))
       pageContext->DrawRectangle(0, 0, width, height,
                                  PageContentContext::GraphicOptions(

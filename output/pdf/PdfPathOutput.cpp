@@ -22,7 +22,9 @@ void DRAWPDF::SelectPathColor(int color)
 {
   if (color < 0 || color >= static_cast<int>(colorTable.size()))
     color = 7;
-  const DrawColor& c = colorTable[color];
+  // A loaded palette may be shorter than eight entries; its missing colour 7
+  // draws black.
+  const DrawColor c = color < static_cast<int>(colorTable.size()) ? colorTable[color] : DrawColor(0, 0, 0);
   pathRed = static_cast<unsigned>(c.red) & 0xFF;
   pathGreen = static_cast<unsigned>(c.green) & 0xFF;
   pathBlue = static_cast<unsigned>(c.blue) & 0xFF;

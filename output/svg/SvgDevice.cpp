@@ -88,7 +88,13 @@ DRAWSVG::DRAWSVG()
   svgRootElementId = "brwSVG" + std::to_string(std::rand() % 100 + 1);
 }
 
-DRAWSVG::~DRAWSVG() = default;
+DRAWSVG::~DRAWSVG()
+{
+  // A unified file left open (the run ended before its last view) is closed
+  // as a complete document rather than left cut off.
+  if (unifiedOpen)
+    FinishHeader();
+}
 
 int DRAWSVG::GetDefaultExtension(OdString& name)
 {
@@ -294,6 +300,7 @@ int DRAWSVG::OutputDrawing(bool firstConversion)
     if (layersResult != 0)
       return layersResult;
   }
+  writingView = nullptr;
   ClearDrawing();
   return 0;
 }

@@ -243,9 +243,14 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
                        const OdString& nameInDrawing) {
     std::ostream& out = *outputStream;
     const std::string prefix = IdPrefixText();
+    // The plot flag of this layer, not of the layer the selection rules
+    // happened to look up last.
+    DeviceLayerState state;
+    const bool plottable =
+      !drawingDatabase || !drawingDatabase->FindLayer(nameInDrawing, state) ? true : state.plottable;
     out << "<g id=\"layer_" << prefix << id << suffix << "\" class=\"layer_" << prefix << id << suffix
-        << "\"  lmjs:layerName=\"" << display << "\"" << " lmjs:plottable=\"" << (IsLayerPlottable() ? "YES" : "NO")
-        << "\"" << std::endl;
+        << "\"  lmjs:layerName=\"" << display << "\"" << " lmjs:plottable=\"" << (plottable ? "YES" : "NO") << "\""
+        << std::endl;
     const std::string escaped = escapeNonAscii(nameInDrawing, OdString("\\u"), OdString(), false);
     if (std::find(offLayers.begin(), offLayers.end(), escaped) != offLayers.end())
       out << " lmjs:status=\"OFF\" visibility=\"hidden\">" << std::endl;

@@ -182,6 +182,7 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
   double previousLineweight = -1.0;
   int openViewport = 0;
   OdString openLineType;
+  double openScale = 1.0;
   DrawPoint lastEnd(0.0, 0.0);
   for (size_t i = 0; i < lines.size(); ++i)
   {
@@ -200,8 +201,10 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
     if (std::fabs(x2 - x1) > tol || std::fabs(y2 - y1) > tol)
     {
       bool begun = false;
+      // A different line-type scale changes the dash array, which belongs to
+      // the element: such a line starts an element of its own.
       if (!open || i == 0 || line.lineweight != previousLineweight || line.lineType.compare(openLineType) != 0 ||
-          line.viewport != openViewport || handlesOn)
+          line.viewport != openViewport || line.lineTypeScale != openScale || handlesOn)
       {
         if (open)
           out << "\" />" << std::endl;
@@ -210,6 +213,7 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
         begun = true;
         openViewport = line.viewport;
         openLineType = line.lineType;
+        openScale = line.lineTypeScale;
       }
       if (begun || std::fabs(x1 - lastEnd.x) > tol || std::fabs(y1 - lastEnd.y) > tol)
         WriteMove(x1, y1);
@@ -231,18 +235,20 @@ int DRAWSVG::OutputArcs(std::vector<DrawArcShape>& arcs)
   double previousLineweight = -1.0;
   int openViewport = 0;
   OdString openLineType;
+  double openScale = 1.0;
   for (size_t i = 0; i < arcs.size(); ++i)
   {
     DrawArcShape& arc = arcs[i];
     ApplyContinuousSwitch(arc);
     if (i == 0 || arc.lineweight != previousLineweight || arc.viewport != openViewport ||
-        arc.lineType.compare(openLineType) != 0 || handlesOn)
+        arc.lineType.compare(openLineType) != 0 || arc.lineTypeScale != openScale || handlesOn)
     {
       if (i > 0)
         out << "\" />";
       WriteStrokeHead(arc, false, StrokeWidthFor(arc, arc.weighted));
       openViewport = arc.viewport;
       openLineType = arc.lineType;
+      openScale = arc.lineTypeScale;
     }
     double sx, sy, ex, ey;
     pointOnCircle(arc.centre.x, arc.centre.y, arc.radius, arc.startAngle, sx, sy);

@@ -31,9 +31,11 @@ int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
   double lastLineweight = -1.0;
   int lastViewport = -1;
   OdString lastLineType;
+  double lastScale = 1.0;
   std::string lastHandle;
   int lastHatchLoop = 0;
   bool lastWasNode = false;
+  bool lastContinuous = false;
   bool hyperimage = false;
   int result = 0;
   if (handlesOn)
@@ -91,7 +93,8 @@ int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
       {
         const bool begin = (nodeMode != 0 && !equalsIgnoreCase(poly.handle, lastHandle)) || poly.room ||
                            poly.lineweight != lastLineweight || poly.viewport != lastViewport ||
-                           poly.lineType.compare(lastLineType) != 0 || index == 0 || !poly.label.empty() ||
+                           poly.lineType.compare(lastLineType) != 0 || poly.lineTypeScale != lastScale ||
+                           poly.continuous != lastContinuous || index == 0 || !poly.label.empty() ||
                            lastWasNode || poly.area > 0.0 || poly.hatchLoop == 1 ||
                            (poly.hatchLoop == 0 && lastHatchLoop != 0) || points.size() > kMaxPointsPerElement ||
                            !link.empty() || !open;
@@ -176,6 +179,8 @@ int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
           if (exportAreas && (!poly.label.empty() || (nodeMode != 0 && poly.area > 0.0)))
             out << "lmjs:area=\"" << std::setprecision(10) << (std::isfinite(poly.area) ? poly.area : 0.0) << "\" ";
           lastLineType = poly.lineType;
+          lastScale = poly.lineTypeScale;
+          lastContinuous = poly.continuous;
           lastLineweight = poly.lineweight;
           out << "d=\"";
         }

@@ -45,8 +45,11 @@ OdDbStub* OdDbDatabase::stubFor(const OdDbHandle& handle, bool create)
     return nullptr;
   OdDbStub* pStub = new OdDbStub(this, handle);
   m_stubs.emplace(OdUInt64(handle), std::unique_ptr<OdDbStub>(pStub));
+  // Handles come from files and may be anything. At the very top the seed
+  // stays on the taken handle, so that a further new object is refused as a
+  // duplicate instead of wrapping round to the null handle.
   if (OdUInt64(handle) >= m_handseed)
-    m_handseed = OdUInt64(handle) + 1;
+    m_handseed = OdUInt64(handle) == ~OdUInt64(0) ? OdUInt64(handle) : OdUInt64(handle) + 1;
   return pStub;
 }
 

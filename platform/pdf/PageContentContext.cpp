@@ -43,7 +43,11 @@ void PageContentContext::Q() { op("", "Q"); }
 
 void PageContentContext::cm(double a, double b, double c, double d, double e, double f)
 {
-  op(number(a) + " " + number(b) + " " + number(c) + " " + number(d) + " " + number(e) + " " + number(f), "cm");
+  // Everything drawn afterwards is multiplied by these factors: a factor of
+  // 0.0123457 cut to 0.0123 would move a point at 5000 units by 18 of them.
+  const int k = 8;
+  op(number(a, k) + " " + number(b, k) + " " + number(c, k) + " " + number(d, k) + " " + number(e) + " " + number(f),
+     "cm");
 }
 
 void PageContentContext::w(double width) { op(number(width < 0 ? 0 : width), "w"); }

@@ -9,6 +9,15 @@ namespace pdfsyntax
 {
 std::string number(double value)
 {
+  return number(value, 4);
+}
+
+std::string number(double value, int decimals)
+{
+  if (decimals < 0)
+    decimals = 0;
+  if (decimals > 10)
+    decimals = 10;
   if (!std::isfinite(value))
     return "0";
   // Readers handle reals well beyond any page size; larger values are
@@ -18,7 +27,7 @@ std::string number(double value)
   if (value < -1e12)
     value = -1e12;
   char buffer[64];
-  std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+  std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   std::string text(buffer, r.ptr);
   size_t dot = text.find('.');
   if (dot != std::string::npos)

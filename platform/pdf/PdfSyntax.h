@@ -10,6 +10,10 @@ namespace pdfsyntax
 // locale whatever the process locale is; NaN and infinities become 0 so a
 // bad coordinate can never make the file unreadable.
 std::string number(double value);
+// The same with up to `decimals` decimals (0 to 10): for the factors of a
+// transformation matrix, whose rounding error grows with every coordinate
+// drawn under it.
+std::string number(double value, int decimals);
 
 // "(...)" with "(", ")" and "\" escaped and bytes below 32 or of 127 and more
 // written as octal escapes.

@@ -150,8 +150,20 @@ TEST_F(CommonParserTest, MaskSecretArgumentsHidesSplitPasswords)
   const std::vector<std::string> shown = maskSecretArguments(11, argv);
   const std::vector<std::string> expected = {"plan.dwg", "-UP", "***", "***", "-f=svg", "/mp", "***", "-MP=***", "-LOFF", "A"};
   EXPECT_EQ(shown, expected);
+  // A value split off after the "=" or inside the password is hidden too.
+  const char* argv2[] = {"vt2020", "plan.dwg", "-UP=", "hunter2", "-MP=two", "words", "-LOFF=", "A"};
+  const std::vector<std::string> expected2 = {"plan.dwg", "-UP=***", "***", "-MP=***", "***", "-LOFF=", "A"};
+  EXPECT_EQ(maskSecretArguments(8, argv2), expected2);
   // And the parser itself still receives the password.
-  CParseCommandLine p;
-  parseArgs(p, {"plan.dwg", "-UP", "hunter2"});
-  EXPECT_EQ(p.UserPassword.str(), "hunter2");
+  struct Case { std::vector<std::string> args; const char* user; const char* master; };
+  const Case cases[] = {
+    {{"plan.dwg", "-UP", "hunter2"}, "hunter2", ""},
+    {{"plan.dwg", "-UP=", "hunter2", "-MP=two", "words"}, "hunter2", "two=words"},
+  };
+  for (const Case& c : cases) {
+    CParseCommandLine p;
+    parseArgs(p, c.args);
+    EXPECT_EQ(p.UserPassword.str(), c.user);
+    EXPECT_EQ(p.MasterPassword.str(), c.master);
+  }
 }

@@ -38,6 +38,9 @@ TEST_F(CommonParserTest, SplitValuesAreJoinedToTheirOption)
     {{"plan.dwg", "-loff=", "A", "B"}, "plan.dwg", "plan.svg", "A=B"},
     {{"plan.dwg", "-loff=A=", "B"}, "plan.dwg", "plan.svg", "A=B"},
     {{"plan.dwg", "-loff=", "-f=png"}, "plan.dwg", "plan.png", ""},
+    // Empty arguments after the names are no values.
+    {{"plan.dwg", "out.pdf", "-f=pdf", "", "-loff=A", ""}, "plan.dwg", "out.pdf", "A"},
+    {{"plan.dwg", "-loff", "", "A"}, "plan.dwg", "plan.svg", "A"},
   };
   for (const Case& c : cases) {
     CParseCommandLine q;
@@ -47,6 +50,10 @@ TEST_F(CommonParserTest, SplitValuesAreJoinedToTheirOption)
     EXPECT_EQ(utf8(q.OutputFile), c.output);
     EXPECT_EQ(utf8(q.LayersOff), c.layers);
   }
+  CParseCommandLine e;
+  parseArgs(e, {"plan.dwg", "out.pdf", "-f=pdf", ""});
+  EXPECT_EQ(e.OutputFormat, 1007);
+  EXPECT_EQ(utf8(e.FormatExt), "pdf");
 }
 
 TEST_F(CommonParserTest, ArgumentRepairs)

@@ -290,3 +290,31 @@ TEST_F(PdfDeviceTest, LayerLabels)
     EXPECT_EQ(device->currentView->layers.front().displayName, OdString(c.displayName));
   }
 }
+
+TEST_F(PdfDeviceTest, PaletteShorterThanEightEntries)
+{
+  // A palette without colour 7: the fallback colour of paths and of the
+  // background must not be read from beyond the table.
+  device->SetOutputFileName(OdString(folder + "/short.pdf"));
+  ASSERT_EQ(device->BeginOutput(), 0);
+  const int rgb[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  device->LoadPalette(rgb, 3);
+  device->SetBackgroundColor(300);
+  ConvertView(*device, "Short", 500, 400, [&] {
+    device->SetColor(1);
+    device->DrawLine(DrawPoint(0, 0), DrawPoint(100, 40), kContinuous, 1, true, 0, 0);
+  });
+  device->SelectPathColor(5);
+  EXPECT_EQ(device->pathRed + device->pathGreen + device->pathBlue, 0u) << "black in place of the missing colour 7";
+  device->EndOutput();
+  std::string output;
+  ASSERT_EQ(pdfcheck::run("/usr/bin/qpdf --qdf --object-streams=disable " +
+                            pdfcheck::shellQuote(folder + "/short.pdf") + " " + pdfcheck::shellQuote(folder + "/q.pdf"),
+                          output),
+            0)
+    << output;
+  const std::string plain = pdfcheck::readFile(folder + "/q.pdf");
+  EXPECT_EQ(Count(plain, "/Type /Page\n"), 1u);
+  EXPECT_EQ(plain.find(" re\n"), std::string::npos) << "no background rectangle from outside the table";
+  EXPECT_NE(plain.find("0 1 0 RG\n"), std::string::npos) << "the line in its own colour: " << plain;
+}

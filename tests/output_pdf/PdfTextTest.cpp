@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 
 namespace
 {
@@ -150,10 +151,46 @@ TEST_F(PdfDeviceTest, ImageRotationAndClipping)
   EXPECT_EQ(Count(c, " Do\n"), 2u);
   // Ten points per pixel, image placed at corner1 / 10, turned by 0.5 and by
   // 2 pi - 0.5 radians about its lower-left corner.
-  EXPECT_NE(c.find("q\n10 0 0 10 0 0 cm\nq\n1 0 0 1 4 8 cm\n0.8776 0.4794 -0.4794 0.8776 0 0 cm\n4 0 0 4 0 0 cm\n"),
+  EXPECT_NE(c.find("q\n10 0 0 10 0 0 cm\nq\n1 0 0 1 4 8 cm\n0.87758256 0.47942554 -0.47942554 0.87758256 0 0 cm\n"
+                   "4 0 0 4 0 0 cm\n"),
             std::string::npos)
     << c;
-  EXPECT_NE(c.find("0.8776 -0.4794 0.4794 0.8776 0 0 cm\n"), std::string::npos);
+  EXPECT_NE(c.find("0.87758241 -0.47942581 0.47942581 0.87758241 0 0 cm\n"), std::string::npos) << c;
+}
+
+TEST_F(PdfDeviceTest, ImagesLandWhereTheirCornersSay)
+{
+  // The image is placed at corner1 / s under a scale of s points per pixel:
+  // the product must give corner1 back even for an s with many decimals.
+  OpenPage();
+  const std::string png = folder + "/p.png";
+  FIBITMAP* bitmap = FreeImage_Allocate(4, 4, 24);
+  FreeImage_Save(FIF_PNG, bitmap, png.c_str(), PNG_DEFAULT);
+  FreeImage_Unload(bitmap);
+  const struct
+  {
+    double x, width;
+    int pixels;
+  } cases[] = {{5000, 37, 3000}, {12000, 1, 7}, {300, 250, 4}};
+  for (const auto& k : cases)
+  {
+    std::vector<DrawImage> images(1);
+    images[0].file = png;
+    images[0].corner1 = DrawPoint(k.x, 10);
+    images[0].corner2 = DrawPoint(k.x + k.width, 20);
+    images[0].width = k.pixels;
+    images[0].height = 4;
+    const size_t before = Content().size();
+    device->OutputImages(images);
+    std::istringstream ops(Content().substr(before));
+    std::string q1, q2;
+    double s, b, c, d, e, f, one, zero1, zero2, one2, tx, ty;
+    std::string cm1, cm2;
+    ops >> q1 >> s >> b >> c >> d >> e >> f >> cm1 >> q2 >> one >> zero1 >> zero2 >> one2 >> tx >> ty >> cm2;
+    ASSERT_EQ(q1 + cm1 + q2 + cm2, "qcmqcm") << Content().substr(before);
+    EXPECT_NEAR(s * tx, k.x, 0.01) << k.x;
+    EXPECT_NEAR(s * k.pixels, k.width, 0.001) << k.x;
+  }
 }
 
 TEST_F(PdfDeviceTest, OddWidthFactorsAndRotationsStayWellFormed)

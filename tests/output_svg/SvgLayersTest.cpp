@@ -17,7 +17,7 @@ TEST_F(SvgDeviceTest, LayerSelectionListsDecideWhatIsWritten)
   } cases[] = {
     {"", "", "", "", {"Walls", "Text"}},
     {"Text;brwEXTRAlayerDoNotConvert", "", "", "", {"Text"}},
-    {"", "walls", "", "", {"Text"}},
+    {"", "walls", "", "", {"Text", "Off"}}, // a skip list overrides the drawing's own state
     {"", "", "Off", "", {"Walls", "Text", "Off"}},
     {"", "", "Text", "text", {"Walls"}},
   };
@@ -37,17 +37,23 @@ TEST_F(SvgDeviceTest, LayerSelectionListsDecideWhatIsWritten)
       device->SetPartialOffList(OdString(c.off));
     BeginView("ModelSpace", 1);
     Frame();
+    double y = 10;
     for (const char* layer : {"Text", "Off", "brwExtraLayerDoNotConvert"})
     {
       Layer(layer, 1);
-      Line(10, 10, 20, 20);
+      Line(10, y, 20, y + 10); // distinct lines: the base drops repeats
+      y += 20;
     }
     ASSERT_EQ(0, EndView("ModelSpace", true));
     const std::string file = Path(name);
     ASSERT_TRUE(WellFormed(file));
     EXPECT_EQ(std::to_string(c.written.size()), XPath(file, "count(//*[starts-with(@id,'layer_')])")) << name;
     for (const std::string& layer : c.written)
+    {
       EXPECT_EQ("1", XPath(file, "count(//*[@id='layer_" + layer + "'])")) << name << " " << layer;
+      // The plot flag is the layer's own, whichever layer was looked up last.
+      EXPECT_EQ("YES", XPath(file, "string(//*[@id='layer_" + layer + "']/@*[local-name()='plottable'])"));
+    }
   }
 }
 
@@ -55,6 +61,7 @@ TEST_F(SvgDeviceTest, OffAndFrozenLayersAreWrittenHidden)
 {
   device->AddOffLayer("Walls");
   device->AddFrozenLayer("Text");
+  database->layers["Text"].plottable = false;
   BeginView("ModelSpace", 1);
   Frame();
   Layer("Text", 1);
@@ -65,6 +72,8 @@ TEST_F(SvgDeviceTest, OffAndFrozenLayersAreWrittenHidden)
                                       "//*[@id='layer_Walls']/@visibility)"));
   EXPECT_EQ("FROZEN hidden", XPath(file, "concat(//*[@id='layer_Text']/@*[local-name()='status'],' ',"
                                          "//*[@id='layer_Text']/@visibility)"));
+  EXPECT_EQ("NO", XPath(file, "string(//*[@id='layer_Text']/@*[local-name()='plottable'])"));
+  EXPECT_EQ("YES", XPath(file, "string(//*[@id='layer_Walls']/@*[local-name()='plottable'])"));
 }
 
 TEST_F(SvgDeviceTest, TinyBlocksAreLeftOut)

@@ -367,3 +367,69 @@ TEST_F(SvgDeviceTest, CompressedOutputIsGzipAndAFailedCompressionKeepsTheSvg)
   EXPECT_TRUE(Exists(Path("second.svg")));
   EXPECT_TRUE(WellFormed(Path("second.svg")));
 }
+
+TEST_F(SvgDeviceTest, LineTypesGetClassesRulesAndDashArrays)
+{
+  for (const bool zoomedOut : {false, true})
+  {
+    SCOPED_TRACE(zoomedOut ? "zoomed out" : "normal");
+    const std::string name = zoomedOut ? "far.svg" : "near.svg";
+    NewRun(name);
+    lineTypePatterns = {{"DASHED", {0.5, -0.25}}, {"A<B", {1.0, -1.0}}};
+    BeginView("ModelSpace", 1);
+    Frame();
+    Layer("Walls", 1);
+    device->DrawLine(DrawPoint(10, 10), DrawPoint(20, 10), OdString("DASHED"), 1.0, false, 0, 0.0);
+    device->DrawLine(DrawPoint(10, 30), DrawPoint(20, 30), OdString("DASHED"), 2.0, false, 0, 0.0);
+    device->DrawLine(DrawPoint(10, 50), DrawPoint(20, 50), OdString("A<B"), 1.0, false, 0, 0.0);
+    if (zoomedOut)
+      device->SetViewFrame(0, 0, 20000, 20000);
+    ASSERT_EQ(0, EndView("ModelSpace", true));
+    const std::string file = Path(name);
+    ASSERT_TRUE(WellFormed(file));
+    const std::string svg = ReadText(file);
+    if (!zoomedOut)
+    {
+      // A drawing of 100 units shortens the dashes to 100/2500.
+      EXPECT_NE(std::string::npos, svg.find("\t\t.sLt_DASHED {\n\t\t    stroke-dasharray: "
+                                            "calc(var(--brwMinDashLength)*0.041667) "
+                                            "calc(var(--brwMinDashLength)*0.020833);"))
+        << svg;
+      EXPECT_NE(std::string::npos, svg.find("class=\"sLt_DASHED ZW\" d=\"M10,90h10\"")) << svg;
+      EXPECT_NE(std::string::npos, svg.find("class=\"ZW\" stroke-dasharray=\"0.025000 0.012500\" d=\"M10,70h10\""))
+        << svg;
+      EXPECT_EQ("1", XPath(file, "count(//*[@class='sLt_A<B ZW'])"));
+    }
+    else
+    {
+      EXPECT_EQ(std::string::npos, svg.find("sLt_")) << svg;
+      EXPECT_EQ(std::string::npos, svg.find("stroke-dasharray=")) << svg;
+    }
+  }
+}
+
+TEST_F(SvgDeviceTest, MetadataCarriesClippingAndGeolocation)
+{
+  viewportClipOutlines = {{DrawPoint(0, 0), DrawPoint(1.5, 2)}, {DrawPoint(3, 4), DrawPoint(5, 6), DrawPoint(7, 8)}};
+  device->SetGeoLocation(52.5, 13.4, 52.4, 13.3, 0.25, 0.125, 1, 2, 0, 3, 4, 0);
+  device->SetUnitsText("Meters");
+  BeginView("ModelSpace", 1);
+  Frame();
+  device->SetGeoLocation(52.5, 13.4, 52.4, 13.3, 0.25, 0.125, 1, 2, 0, 3, 4, 0);
+  device->SetViewFrame(0, 0, 100, 100);
+  ASSERT_EQ(0, EndView("ModelSpace", true));
+  const std::string file = Path("plan.svg");
+  ASSERT_TRUE(WellFormed(file));
+  const std::string svg = ReadText(file);
+  // The geolocation text before it left the stream at 19 fixed decimals.
+  const std::string z = "0000000000000000000";
+  EXPECT_NE(std::string::npos, svg.find("<text id=\"lumvero_ViewportClipping\">\n{ \"paths\":\n   {\n      [[0." + z +
+                                        ",0." + z + "] , [1.5" + z.substr(1) + ",2." + z + "] ],\n      [[3." + z))
+    << svg;
+  EXPECT_NE(std::string::npos, svg.find("8." + z + "] ]\n   }\n}\n</text>")) << svg;
+  EXPECT_NE(std::string::npos, svg.find("\t\t\t\t\t\t\"units\": \"Meters\",")) << svg;
+  EXPECT_NE(std::string::npos, svg.find(" \"North\": 52.500000,")) << svg;
+  EXPECT_NE(std::string::npos, svg.find(" \"Latitude Scale\": 0.1250000000000000000\n}\n</text>")) << svg;
+  const std::string geo = XPath(file, "string(//*[@id='lumvero_geoLocation'])");
+  EXPECT_NE(std::string::npos, geo.find("\"GeoBoundingBox\"")) << geo;
+}

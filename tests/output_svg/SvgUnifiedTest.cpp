@@ -78,3 +78,14 @@ TEST_F(SvgDeviceTest, UnifiedFileHoldsEveryViewAsAHiddenPage)
     EXPECT_EQ("x--y", XPath(extracted, "string(//*[contains(@id,'_x_2D_')]/@*[local-name()='layerName'])"));
   }
 }
+
+TEST_F(SvgDeviceTest, AnUnfinishedUnifiedFileIsClosedCompletely)
+{
+  device->SetUnifiedOutput(true);
+  BeginView("ModelSpace", 1);
+  Frame();
+  ASSERT_EQ(0, EndView("ModelSpace", true));
+  device.reset(); // the run ends without the driver's FinishHeader
+  currentOutputDevice = nullptr;
+  EXPECT_TRUE(WellFormed(Path("plan.svg")));
+}

@@ -76,6 +76,11 @@ TEST(DbDatabase, HandlesAreUniqueAndFindTheirObjects)
   EXPECT_FALSE(reserved.isValid());
   EXPECT_EQ(pDb->addOdDbObject(pSecond, OdDbObjectId::kNull, OdDbHandle(0x2000)), reserved);
   EXPECT_TRUE(reserved.isValid());
+
+  // The highest handle leaves no room for a seed: new objects are refused
+  // rather than given the null handle.
+  pDb->addOdDbObject(TestObject::create(), OdDbObjectId::kNull, OdDbHandle(~OdUInt64(0)));
+  EXPECT_EQ(errorOf([&] { pDb->addOdDbObject(TestObject::create()); }), eDuplicateHandle);
 }
 
 TEST(DbHandle, AsciiIsUpperCaseHexWithoutLeadingZeros)

@@ -16,6 +16,16 @@ TEST(PdfSyntax, NumbersAreFixedShortAndFinite)
                {1e20, "1000000000000"}, {1.0 / 3, "0.3333"}, {14400, "14400"}};
   for (const auto& c : cases)
     EXPECT_EQ(pdfsyntax::number(c.value), c.text) << c.value;
+  // Matrix factors keep more decimals; the count is bounded.
+  const struct
+  {
+    double value;
+    int decimals;
+    const char* text;
+  } precise[] = {{0.0123456789, 8, "0.01234568"}, {1.0 / 3, 0, "0"}, {2.0 / 3, 20, "0.6666666667"},
+                 {0.75, -3, "1"},               {-1e-9, 8, "0"},    {1e20, 10, "1000000000000"}};
+  for (const auto& c : precise)
+    EXPECT_EQ(pdfsyntax::number(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
   EXPECT_EQ(pdfsyntax::number(std::numeric_limits<double>::quiet_NaN()), "0");
   EXPECT_EQ(pdfsyntax::number(-std::numeric_limits<double>::infinity()), "0");
 }

@@ -1,0 +1,329 @@
+// Drives the output devices through the device base as the conversion driver
+// does (begin, one view, primitives, save, fit and write, clear, end) with N
+// line segments and N/10 texts, and prints for each device the time taken,
+// the bytes written, the write rate and the peak resident memory.
+//
+//   bench_output_devices [N=1000000] [device...]     devices: svg pdf simplesvg
+//
+// Each device runs in a child process of its own, so the peak memory printed
+// is that device's alone and not the largest of the devices run before it.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DRAWPDF.h"
+#include "DRAWSIMPLESVG.h"
+#include "DRAWSVG.h"
+#include "DriverState.h"
+#include "ProcessState.h"
+
+namespace
+{
+
+// Every layer of the scene exists, is on and plots.
+class BenchDatabase : public DeviceDatabase
+{
+public:
+  bool FindLayer(const OdString&, DeviceLayerState& state) const override
+  {
+    state = DeviceLayerState();
+    return true;
+  }
+  bool ContinuousLineTypeName(OdString& name) const override
+  {
+    name = OdString("Continuous");
+    return true;
+  }
+  DevicePoint3 UcsOrigin() const override { return DevicePoint3(); }
+  std::vector<DeviceTextStyle> TextStyles() const override { return {}; }
+  std::vector<DeviceEntity> ModelSpaceEntities() const override { return {}; }
+};
+
+// A small fixed-seed generator, so every device and every run sees the same scene.
+class Scene
+{
+public:
+  double Uniform(double low, double high)
+  {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return low + (high - low) * double(state >> 11) / double(1ULL << 53);
+  }
+
+private:
+  std::uint64_t state = 0x2545F4914F6CDD1DULL;
+};
+
+struct DeviceKind
+{
+  const char* name;
+  TRANS_BASE2* (*create)();
+};
+
+const DeviceKind kDevices[] = {
+  {"svg", [] { return static_cast<TRANS_BASE2*>(new DRAWSVG); }},
+  {"pdf", [] { return static_cast<TRANS_BASE2*>(new DRAWPDF); }},
+  {"simplesvg", [] { return static_cast<TRANS_BASE2*>(new DRAWSIMPLESVG); }},
+};
+
+const DeviceKind* FindDevice(const std::string& name)
+{
+  std::string lower;
+  for (char c : name)
+    lower += char(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.compare(0, 4, "draw") == 0)
+    lower.erase(0, 4);
+  for (const DeviceKind& kind : kDevices)
+    if (lower == kind.name)
+      return &kind;
+  return nullptr;
+}
+
+double PeakMegabytes()
+{
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+std::uint64_t BytesIn(const std::string& folder, int& files)
+{
+  std::uint64_t bytes = 0;
+  files = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
+  {
+    if (entry.is_regular_file(ec))
+    {
+      bytes += entry.file_size(ec);
+      ++files;
+    }
+  }
+  return bytes;
+}
+
+// The scene: lines of 50 to 500 units in every direction over a square whose
+// side grows with the square root of N (constant density), on 16 layers of
+// four colours and four lineweights each, switched every 100 entities as a
+// drawing's entity order does; texts in a handful of heights, some rotated.
+void DrawScene(TRANS_BASE2& device, long n)
+{
+  static const OdString kContinuous("CONTINUOUS");
+  static const double kLineweights[] = {0.0, 25.0, 50.0, 100.0};
+  static const double kTextHeights[] = {2.5, 3.5, 5.0, 7.0, 10.0, 14.0, 20.0};
+  Scene random;
+  const double side = 100.0 * std::sqrt(double(n) + 1.0);
+  const long texts = n / 10;
+  std::uint64_t handle = 0x100;
+  char text[32];
+  for (long i = 0, t = 0; i < n; ++i)
+  {
+    if (i % 100 == 0)
+    {
+      const long block = i / 100;
+      std::snprintf(text, sizeof text, "LAYER_%02ld", block % 16);
+      device.SetLayerName(OdString(text));
+      device.SetLayerHandle(0x10 + std::uint64_t(block % 16));
+      device.SetColor(int(1 + (block % 16) * 3 + (block / 16) % 4));
+    }
+    device.SetEntityHandle(handle++);
+    const double x = random.Uniform(0.0, side);
+    const double y = random.Uniform(0.0, side);
+    const double length = random.Uniform(50.0, 500.0);
+    const double angle = random.Uniform(0.0, 6.283185307179586);
+    device.DrawLine(DrawPoint(x, y), DrawPoint(x + length * std::cos(angle), y + length * std::sin(angle)),
+                    kContinuous, 1.0, true, 0, kLineweights[i % 4]);
+    if (i % 10 == 9 && t < texts)
+    {
+      device.SetEntityHandle(handle++);
+      TextDescription d;
+      d.position = DrawPoint(random.Uniform(0.0, side), random.Uniform(0.0, side));
+      std::snprintf(text, sizeof text, "Room %ld", t);
+      d.text = OdString(text);
+      d.height = kTextHeights[t % 7];
+      d.rotation = t % 5 == 0 ? 90.0 : 0.0;
+      d.widthFactor = 1.0;
+      d.fontName = "DejaVu Sans";
+      device.AddText(d);
+      ++t;
+    }
+  }
+}
+
+struct Timings
+{
+  double collect = 0.0; // primitives into records
+  double write = 0.0;   // save, fit, write and clear the view
+  double finish = 0.0;  // end of output (document trailer, compression)
+};
+
+double Since(std::chrono::steady_clock::time_point& mark)
+{
+  const auto now = std::chrono::steady_clock::now();
+  const double seconds = std::chrono::duration<double>(now - mark).count();
+  mark = now;
+  return seconds;
+}
+
+// One device, one run, in this process. Returns the process exit status.
+int RunDevice(const DeviceKind& kind, long n)
+{
+  char pattern[] = "/tmp/vt_bench_XXXXXX";
+  const char* made = mkdtemp(pattern);
+  if (made == nullptr)
+  {
+    std::perror("mkdtemp");
+    return 2;
+  }
+  const std::string folder = made;
+  const double baseline = PeakMegabytes();
+  // The devices log to standard output; the table goes to the saved stream.
+  std::fflush(stdout);
+  std::FILE* table = fdopen(dup(STDOUT_FILENO), "w");
+  if (table == nullptr)
+    return 2;
+  if (std::getenv("VT_BENCH_VERBOSE") == nullptr)
+  {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0)
+    {
+      dup2(null, STDOUT_FILENO);
+      close(null);
+    }
+  }
+
+  drawingDatabase = std::make_shared<BenchDatabase>();
+  programFolder = folder + "/";
+  cleanMode = true;
+  std::unique_ptr<TRANS_BASE2> device(kind.create());
+  currentOutputDevice = device.get();
+  device->SetDefaultFont(OdAnsiString("DejaVu Sans"));
+  OdString name((folder + "/bench.dwg").c_str());
+  device->GetDefaultExtension(name);
+  device->SetOutputFileName(name);
+
+  Timings timings;
+  auto mark = std::chrono::steady_clock::now();
+  int status = 0;
+  if (device->BeginOutput() != 0)
+  {
+    std::fprintf(stderr, "%s: BeginOutput failed\n", kind.name);
+    status = 1;
+  }
+  else
+  {
+    device->ResetViewState();
+    device->DefineView(OdString("Model"), 1);
+    device->SetOutputSize(2000.0, 1500.0);
+    DrawScene(*device, n);
+    timings.collect = Since(mark);
+    device->SaveViewSettings(OdString());
+    if (device->FitAndOutputDrawing(true) != 0)
+    {
+      std::fprintf(stderr, "%s: FitAndOutputDrawing failed\n", kind.name);
+      status = 1;
+    }
+    device->ClearDrawing();
+    timings.write = Since(mark);
+    device->EndOutput(); // the base and the SVG devices return 1 here: not a failure
+    timings.finish = Since(mark);
+  }
+  device.reset();
+  currentOutputDevice = nullptr;
+  drawingDatabase.reset();
+
+  int files = 0;
+  const std::uint64_t bytes = BytesIn(folder, files);
+  const double seconds = timings.collect + timings.write + timings.finish;
+  const double peak = PeakMegabytes();
+  std::fprintf(table, "%-10s %9ld %8.3f %8.3f %8.3f %8.3f %12llu %5d %8.1f %9.1f %9.1f\n", kind.name, n, timings.collect,
+              timings.write, timings.finish, seconds, static_cast<unsigned long long>(bytes), files,
+              seconds > 0.0 ? double(bytes) / 1e6 / seconds : 0.0, peak, baseline);
+  std::fclose(table);
+  if (std::getenv("VT_BENCH_KEEP") != nullptr)
+    std::fprintf(stderr, "kept %s\n", folder.c_str());
+  else
+  {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  if (bytes == 0 && status == 0)
+  {
+    std::fprintf(stderr, "%s: nothing was written\n", kind.name);
+    status = 1;
+  }
+  return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  long n = 1000000;
+  std::vector<const DeviceKind*> devices;
+  for (int i = 1; i < argc; ++i)
+  {
+    char* end = nullptr;
+    const long value = std::strtol(argv[i], &end, 10);
+    if (i == 1 && end != argv[i] && *end == '\0')
+    {
+      if (value < 1 || value > 100000000)
+      {
+        std::fprintf(stderr, "N must lie between 1 and 100000000\n");
+        return 2;
+      }
+      n = value;
+    }
+    else if (const DeviceKind* kind = FindDevice(argv[i]))
+      devices.push_back(kind);
+    else
+    {
+      std::fprintf(stderr, "usage: %s [N=1000000] [svg|pdf|simplesvg ...]\n", argv[0]);
+      return 2;
+    }
+  }
+  if (devices.empty())
+    for (const DeviceKind& kind : kDevices)
+      devices.push_back(&kind);
+
+  std::printf("%ld line segments and %ld texts per device; times in seconds, memory in MB\n", n, n / 10);
+  std::printf("%-10s %9s %8s %8s %8s %8s %12s %5s %8s %9s %9s\n", "device", "N", "collect", "write", "end",
+              "seconds", "bytes", "files", "MB/s", "peak_rss", "start_rss");
+  std::fflush(stdout);
+  int failures = 0;
+  for (const DeviceKind* kind : devices)
+  {
+    const pid_t child = fork();
+    if (child < 0)
+    {
+      std::perror("fork");
+      return 2;
+    }
+    if (child == 0)
+    {
+      const int status = RunDevice(*kind, n);
+      std::fflush(nullptr);
+      _exit(status);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    {
+      std::fprintf(stderr, "%s: failed (status %d)\n", kind->name, status);
+      ++failures;
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}
