@@ -92,6 +92,16 @@ const DeviceKind* FindDevice(const std::string& name)
   return nullptr;
 }
 
+// User and system processor time of this process so far; on a loaded machine
+// it tracks the work done better than the wall clock does.
+double CpuSeconds()
+{
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double PeakMegabytes()
 {
   rusage usage{};
@@ -216,6 +226,7 @@ int RunDevice(const DeviceKind& kind, long n)
   device->SetOutputFileName(name);
 
   Timings timings;
+  const double cpuStart = CpuSeconds();
   auto mark = std::chrono::steady_clock::now();
   int status = 0;
   if (device->BeginOutput() != 0)
@@ -249,8 +260,9 @@ int RunDevice(const DeviceKind& kind, long n)
   const std::uint64_t bytes = BytesIn(folder, files);
   const double seconds = timings.collect + timings.write + timings.finish;
   const double peak = PeakMegabytes();
-  std::fprintf(table, "%-10s %9ld %8.3f %8.3f %8.3f %8.3f %12llu %5d %8.1f %9.1f %9.1f\n", kind.name, n, timings.collect,
-              timings.write, timings.finish, seconds, static_cast<unsigned long long>(bytes), files,
+  const double cpu = CpuSeconds() - cpuStart;
+  std::fprintf(table, "%-10s %9ld %8.3f %8.3f %8.3f %8.3f %8.3f %12llu %5d %8.1f %9.1f %9.1f\n", kind.name, n, timings.collect,
+              timings.write, timings.finish, seconds, cpu, static_cast<unsigned long long>(bytes), files,
               seconds > 0.0 ? double(bytes) / 1e6 / seconds : 0.0, peak, baseline);
   std::fclose(table);
   if (std::getenv("VT_BENCH_KEEP") != nullptr)
@@ -300,8 +312,8 @@ int main(int argc, char** argv)
       devices.push_back(&kind);
 
   std::printf("%ld line segments and %ld texts per device; times in seconds, memory in MB\n", n, n / 10);
-  std::printf("%-10s %9s %8s %8s %8s %8s %12s %5s %8s %9s %9s\n", "device", "N", "collect", "write", "end",
-              "seconds", "bytes", "files", "MB/s", "peak_rss", "start_rss");
+  std::printf("%-10s %9s %8s %8s %8s %8s %8s %12s %5s %8s %9s %9s\n", "device", "N", "collect", "write", "end",
+              "seconds", "cpu", "bytes", "files", "MB/s", "peak_rss", "start_rss");
   std::fflush(stdout);
   int failures = 0;
   for (const DeviceKind* kind : devices)

@@ -102,6 +102,17 @@ void AppendPieces(std::vector<std::string>& list, const OdString& text)
   splitToList(list, odStringToUtf8(text), ";");
 }
 
+// The visibility lists decide what is hidden: an empty piece (from an empty list or a
+// stray ";") would make an "only these" list non-empty and hide every layer.
+void AppendLayerNames(std::vector<std::string>& list, const OdString& text)
+{
+  std::vector<std::string> pieces;
+  AppendPieces(pieces, text);
+  for (std::string& piece : pieces)
+    if (!piece.empty())
+      list.push_back(std::move(piece));
+}
+
 } // namespace
 
 void TRANS_BASE2::SetRoomLayers(const OdString& list)
@@ -119,22 +130,22 @@ void TRANS_BASE2::SetTextLayers(const OdString& list)
 // drawing has them.
 void TRANS_BASE2::SetLayersOnList(const OdString& list)
 {
-  AppendPieces(onlyLayers, list);
+  AppendLayerNames(onlyLayers, list);
 }
 
 void TRANS_BASE2::SetLayersOffList(const OdString& list)
 {
-  AppendPieces(skipLayers, list);
+  AppendLayerNames(skipLayers, list);
 }
 
 void TRANS_BASE2::SetPartialOnList(const OdString& list)
 {
-  AppendPieces(visibleLayers, list);
+  AppendLayerNames(visibleLayers, list);
 }
 
 void TRANS_BASE2::SetPartialOffList(const OdString& list)
 {
-  AppendPieces(hiddenLayers, list);
+  AppendLayerNames(hiddenLayers, list);
 }
 
 bool TRANS_BASE2::PaperSizeFromCode(int code, int formatCode, int orientation, double& width, double& height)

@@ -425,12 +425,14 @@ bool DRAWSIMPLESVG::OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, 
     shape.written = true;
     if (shape.kind == kShapeEllipse && shape.minorRadius == shape.majorRadius)
       shape.kind = kShapeCircle;
+    // Circles and ellipses too small to see stay marked as written but add
+    // nothing, not even a width class to the map.
+    if (shape.majorRadius <= 0.25)
+      continue;
     const std::string widthClass = shape.lineweight != 0.0 ? LineWidthClassName(StrokeWidth(shape)) : std::string();
     const std::string fill = shape.filled ? "fill=\"" + fillColor + "\" " : std::string();
 
     if (shape.kind == kShapeCircle) {
-      if (shape.majorRadius <= 0.25)
-        continue;
       out << "<circle id=\"" << ElementId() << "\" ";
       const std::string lineTypeClass = ShapeLineTypeClass(shape);
       if (!lineTypeClass.empty()) {
@@ -449,8 +451,6 @@ bool DRAWSIMPLESVG::OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, 
       Newline();
       wrote = true;
     } else {
-      if (shape.majorRadius <= 0.25)
-        continue;
       out << "<ellipse id=\"" << ElementId() << "\" class=\"";
       if (!shape.continuous)
         out << LineTypeClassName(shape.lineType) << " ";

@@ -117,6 +117,11 @@ int DRAWSVG::OutputImages(std::vector<DrawImage>& images)
     out << "data:image/png;base64,";
     traceString("base64_encode", image.file);
     base64EncodeFile(image.file.c_str());
+    // The encoder keeps its target; the page buffer of a unified file does not
+    // outlive this call, so the encoder is left pointing at a stream that
+    // discards everything.
+    static std::ostream discard(nullptr);
+    setBase64Output(discard);
     out << "\" " << std::endl;
     if (image.flag)
       AddTemporaryFile(image.file);

@@ -4,6 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "OdRxClass.h"
+
 OdErrorContext::~OdErrorContext() = default;
 
 namespace
@@ -34,10 +36,25 @@ OdString className(const OdRxClass* cls)
   return resolve(cls);
 }
 
+// Holds a reference on both descriptors: an error is often described after
+// the stack that threw it has unwound, and by then a module stop may have
+// deleted the classes; the error must not read a freed descriptor.
 class NotThatKindOfClassContext : public OdErrorContext
 {
 public:
-  NotThatKindOfClassContext(const OdRxClass* from, const OdRxClass* to) : m_from(from), m_to(to) {}
+  NotThatKindOfClassContext(const OdRxClass* from, const OdRxClass* to) : m_from(from), m_to(to)
+  {
+    hold(m_from);
+    hold(m_to);
+  }
+  ~NotThatKindOfClassContext() override
+  {
+    drop(m_from);
+    drop(m_to);
+  }
+  NotThatKindOfClassContext(const NotThatKindOfClassContext&) = delete;
+  NotThatKindOfClassContext& operator=(const NotThatKindOfClassContext&) = delete;
+
   OdResult code() const override { return eNotThatKindOfClass; }
   OdString description() const override
   {
@@ -45,6 +62,18 @@ public:
   }
   const OdRxClass* m_from;
   const OdRxClass* m_to;
+
+private:
+  static void hold(const OdRxClass* cls)
+  {
+    if (cls)
+      const_cast<OdRxClass*>(cls)->addRef();
+  }
+  static void drop(const OdRxClass* cls)
+  {
+    if (cls)
+      const_cast<OdRxClass*>(cls)->release();
+  }
 };
 
 class FileContext : public OdErrorContext

@@ -48,7 +48,9 @@ protected:
   std::shared_ptr<const OdError> m_previous;
 };
 
-// A cast of an object to a class it does not belong to.
+// A cast of an object to a class it does not belong to. The error (and
+// every copy of it) keeps both descriptors alive, so they can be read and
+// named after the classes were unregistered.
 class OdError_NotThatKindOfClass : public OdError
 {
 public:

@@ -52,7 +52,7 @@ public:
   OdRxObject& operator=(const OdRxObject&) = delete;
 
   // Virtual slots, in this order: destructor, queryX, x, isA, addRef,
-  // release, numRefs, copyFrom, isEqualTo, comparedTo.
+  // release, numRefs, copyFrom, comparedTo, isEqualTo.
   virtual ~OdRxObject();
 
   // The object itself (one reference added) for its own class or any class
@@ -78,10 +78,10 @@ public:
   // state to copy: an object of another class throws
   // OdError_NotThatKindOfClass, anything else does nothing.
   virtual void copyFrom(const OdRxObject* pSource);
-  // Identity by default.
-  virtual bool isEqualTo(const OdRxObject* pOther) const;
   // kEqual for the same object, kNotOrderable otherwise.
   virtual OdRx::Ordering comparedTo(const OdRxObject* pOther) const;
+  // Identity by default.
+  virtual bool isEqualTo(const OdRxObject* pOther) const;
 
   // The root class descriptor "OdRxObject"; always exists.
   static OdRxClass* desc();

@@ -115,7 +115,11 @@ public:
     std::unique_lock<std::mutex> lock(m_mutex);
     m_tasks.push_back(Task{OdApcAtomPtr(pAtom), parameter});
     ++m_pending;
-    if (m_idle == 0 && m_threads.size() < m_maxThreads)
+    // An idle thread that was woken for an earlier task still counts as idle
+    // until it runs; only queued tasks beyond the idle threads need a new
+    // one. Atoms posted in a burst (one per worker, each looping over shared
+    // work) must run side by side, not one after the other.
+    if (m_tasks.size() > m_idle && m_threads.size() < m_maxThreads)
     {
       try
       {

@@ -92,6 +92,13 @@ TEST(OutputFiles, NamesAndLayerLists)
   EXPECT_EQ(std::vector<std::string>{"Skip"}, d.skipLayers);
   EXPECT_EQ(std::vector<std::string>{"Shown"}, d.visibleLayers);
   EXPECT_EQ(std::vector<std::string>{"Hidden"}, d.hiddenLayers);
+  // Empty lists and stray separators add no empty layer name: an "only" list holding
+  // "" would hide every layer of the drawing.
+  d.SetLayersOnList(OdString(L""));
+  d.SetLayersOnList(OdString(L";Second;"));
+  d.SetLayersOffList(OdString(L""));
+  EXPECT_EQ((std::vector<std::string>{"Only", "Second"}), d.onlyLayers);
+  EXPECT_EQ(std::vector<std::string>{"Skip"}, d.skipLayers);
   d.SetTextLayers(OdString(L"RoomText"));
   EXPECT_TRUE(d.IsTextLayer(OdString(L"ROOMTEXT")));
   EXPECT_FALSE(d.IsTextLayer(OdString(L"Rooms")));

@@ -231,6 +231,13 @@ TEST_F(PdfDeviceTest, StartFailureAndDebugLog)
   debugMode = false;
   EXPECT_TRUE(pdfcheck::fileExists(folder + "/debug.pdf"));
   EXPECT_TRUE(pdfcheck::fileExists(folder + "/debug.pdf.log")) << "the kit's log is a debugging aid";
+  // A run that wrote no page still leaves a file readers open.
+  std::string output;
+  if (pdfcheck::toolExists("pdfinfo"))
+  {
+    EXPECT_EQ(pdfcheck::run("/usr/bin/pdfinfo " + pdfcheck::shellQuote(folder + "/debug.pdf"), output), 0) << output;
+    EXPECT_NE(output.find("Pages:           1\n"), std::string::npos) << output;
+  }
 }
 
 TEST_F(PdfDeviceTest, OnlyImagesTheRunCreatedAreDeleted)

@@ -314,3 +314,68 @@ TEST_F(SimpleSvgTest, BucketGroupsCountWithTheElements)
 }
 
 } // namespace
+
+namespace {
+
+struct ArcHeadCase
+{
+  bool continuous;
+  double scale;
+  double lineweight;
+  const char* expectedHead;
+};
+
+TEST_F(SimpleSvgTest, ArcHeadsByLineTypeScaleAndWeight)
+{
+  lineTypePatterns = {{"DASHED", {0.5, -0.25}}};
+  lineScaleFactor = 4.5;
+  const ArcHeadCase cases[] = {
+      {true, 1.0, 0.0, "class=\" ZW\" d=\"M"},
+      {true, 1.0, 0.3, "class=\" nZW sLW_0_3\" d=\"M"}, // 0.1 * 0.3 is below the minimum 0.3
+      {false, 1.0, 0.0, "class=\" sLt_DASHED ZW\" d=\"M"},
+      {false, 2.0, 0.0, "class=\" ZW\" stroke-dasharray=\"7.200000 3.600000\" d=\"M"},
+  };
+  for (const ArcHeadCase& c : cases) {
+    written.str("");
+    WriteToString();
+    DrawArcShape arc;
+    arc.continuous = c.continuous;
+    arc.lineType = OdString(c.continuous ? L"CONTINUOUS" : L"DASHED");
+    arc.lineTypeScale = c.scale;
+    arc.lineweight = c.lineweight;
+    arc.centre = DrawPoint(50, 50);
+    arc.radius = 10;
+    arc.endAngle = 90;
+    std::vector<DrawArcShape> arcs = {arc};
+    device->OutputArcs(arcs);
+    const std::string text = written.str();
+    EXPECT_EQ(0u, text.find("<path id=\"lm_")) << text;
+    EXPECT_NE(std::string::npos, text.find(std::string("\" ") + c.expectedHead)) << text;
+    EXPECT_EQ(text.size() - 5, text.rfind("\" />\n")) << text;
+  }
+}
+
+TEST_F(SimpleSvgTest, TinyCirclesLeaveNoWidthClassBehind)
+{
+  WriteToString();
+  std::vector<DrawEllipseShape> shapes(2);
+  shapes[1].kind = kShapeEllipse;
+  for (DrawEllipseShape& s : shapes) {
+    s.continuous = true;
+    s.centre = DrawPoint(10, 10);
+    s.majorRadius = 0.25;
+    s.minorRadius = 0.1;
+    s.lineweight = 70.0; // a width (7) no other shape has
+  }
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(device->OutputCircles(shapes));
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ("", written.str());
+  EXPECT_EQ(0u, device->widthClasses.count(7.0));
+  EXPECT_EQ(std::string::npos, printed.find("**LineType"));
+  for (const DrawEllipseShape& s : shapes)
+    EXPECT_TRUE(s.written);
+  EXPECT_EQ(0, device->elementCounter);
+}
+
+} // namespace

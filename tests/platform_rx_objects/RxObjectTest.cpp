@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "OdError.h"
+#include "OdRxDictionary.h"
 #include "OdRxObjectImpl.h"
 #include "RxTestClasses.h"
 
@@ -237,4 +238,59 @@ TEST_F(RxObjects, NotThatKindOfClassNamesTheClasses)
   const OdString text = e.description();
   EXPECT_GE(text.find(L"RxTestCircle"), 0) << text.toUtf8();
   EXPECT_GE(text.find(L"RxTestOther"), 0) << text.toUtf8();
+}
+
+namespace
+{
+// A first base that does not lead to OdRxObject, as the implementation bases
+// of two-base objects.
+struct RxTestPlainBase
+{
+  static int s_destroyed;
+  virtual ~RxTestPlainBase() { ++s_destroyed; }
+  virtual int plainValue() const { return 7; }
+};
+int RxTestPlainBase::s_destroyed = 0;
+
+// Derives from the counting wrapper of its interface (second base) and is
+// itself created inside a counting wrapper of its own: one live count.
+class RxTestTwoBaseImpl : public RxTestPlainBase, public OdRxObjectImpl<RxTestCircle, RxTestCircle>
+{
+};
+} // namespace
+
+TEST_F(RxObjects, NestedWrapperThroughItsSecondBaseCountsOnceAndDiesWhole)
+{
+  RxTestPlainBase::s_destroyed = 0;
+  RxTestCirclePtr pIface = OdRxObjectImpl<RxTestTwoBaseImpl, RxTestCircle>::createObject();
+  auto* pImpl = static_cast<RxTestTwoBaseImpl*>(pIface.get());
+  ASSERT_NE(static_cast<const void*>(pIface.get()), static_cast<const void*>(pImpl))
+    << "the interface is not the start of the object";
+  EXPECT_EQ(pIface->numRefs(), 1);
+  EXPECT_EQ(pImpl->plainValue(), 7);
+
+  // Counting through the interface and through the complete object act on
+  // the same counter.
+  pImpl->addRef();
+  EXPECT_EQ(pIface->numRefs(), 2);
+  EXPECT_EQ(pImpl->numRefs(), 2);
+  pIface->release();
+  EXPECT_EQ(pImpl->numRefs(), 1);
+  EXPECT_EQ(pIface->isA(), RxTestCircle::desc());
+
+  pIface.release();
+  EXPECT_EQ(RxTestPlainBase::s_destroyed, 1) << "the last release destroys the whole object once";
+}
+
+TEST_F(RxObjects, FailedConversionErrorOutlivesTheClasses)
+{
+  RxTestCirclePtr p = RxTestCircle::createObject();
+  OdError e = catchOdError([&] { RxTestOtherPtr pOther(static_cast<OdRxObject*>(p.get())); });
+  ASSERT_EQ(e.code(), eNotThatKindOfClass);
+  // A module stop removes the class while the error is still held.
+  RxTestOther::rxUninit();
+  EXPECT_FALSE(odrxClassDictionary()->has(OdString(L"RxTestOther")));
+  const OdString text = e.description();
+  EXPECT_GE(text.find(L"RxTestOther"), 0) << text.toUtf8();
+  EXPECT_EQ(static_cast<const OdError_NotThatKindOfClass&>(e).toClass()->name(), OdString(L"RxTestOther"));
 }

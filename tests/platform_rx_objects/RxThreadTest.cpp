@@ -181,3 +181,46 @@ TEST(RxThreadPool, WorkerErrorIsThrownAgainByWait)
   pQueue->addEntryPoint(pAtom, 0);
   EXPECT_NO_THROW(pQueue->wait()) << "an error is reported once";
 }
+
+namespace
+{
+// Waits (up to a bound) until `expected` atoms are inside apcEntryPoint at
+// the same time; counts the calls that saw them all.
+class MeetingAtom : public OdApcAtom
+{
+public:
+  std::atomic<int> arrived{0};
+  std::atomic<int> met{0};
+  int expected = 0;
+
+  void apcEntryPoint(OdApcParamType) override
+  {
+    ++arrived;
+    for (int i = 0; i < 2000 && arrived.load() < expected; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (arrived.load() >= expected)
+      ++met;
+  }
+};
+} // namespace
+
+TEST(RxThreadPool, AtomsPostedTogetherRunSideBySideOnAnIdleQueue)
+{
+  OdRxThreadPoolServicePtr pPool = threadPool();
+  ASSERT_FALSE(pPool.isNull());
+  OdApcQueuePtr pQueue = pPool->newMTQueue(0, 3, 0);
+  // One thread exists and has gone idle.
+  OdSmartPtr<CountingAtom> pWarmUp(new OdRxObjectImpl<CountingAtom>, kOdRxObjAttach);
+  pQueue->addEntryPoint(pWarmUp);
+  pQueue->wait();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+  // Workers that each loop over shared work are posted in a burst; the
+  // queue must give each its own thread up to its thread count.
+  OdSmartPtr<MeetingAtom> pAtom(new OdRxObjectImpl<MeetingAtom>, kOdRxObjAttach);
+  pAtom->expected = 3;
+  for (int i = 0; i < 3; ++i)
+    pQueue->addEntryPoint(pAtom);
+  pQueue->wait();
+  EXPECT_EQ(pAtom->met.load(), 3) << "the atoms ran one after the other";
+}

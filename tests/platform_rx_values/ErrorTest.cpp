@@ -5,6 +5,8 @@
 
 #include "OdError.h"
 #include "OdResult.h"
+#include "OdRxClass.h"
+#include "OdRxDictionary.h"
 
 TEST(OdResult, CodesKeepTheirNumbers)
 {
@@ -110,27 +112,32 @@ TEST(OdError, SubclassesCarryTheirData)
   EXPECT_EQ(eInvalidInput, OdError_InvalidVariantType().code());
 }
 
-TEST(OdError, NotThatKindOfClassNamesClassesThroughTheResolver)
+TEST(OdError, NotThatKindOfClassKeepsAndNamesItsClasses)
 {
-  // The class layer is not needed here: any two distinct addresses stand in
-  // for class descriptors.
-  static const int fromTag = 0, toTag = 0;
-  const OdRxClass* from = reinterpret_cast<const OdRxClass*>(&fromTag);
-  const OdRxClass* to = reinterpret_cast<const OdRxClass*>(&toTag);
-  OdError_NotThatKindOfClass e(from, to);
-  EXPECT_EQ(eNotThatKindOfClass, e.code());
-  EXPECT_EQ(from, e.fromClass());
-  EXPECT_EQ(to, e.toClass());
-  OdError sliced = e;                            // the classes survive slicing
+  OdRxClass* from = odrxCreateClass(OdString(L"ErrorTestFrom"), OdRxObject::desc(), nullptr, 0, 0, 0, OdString(),
+                                    OdString(), nullptr, 0, nullptr, nullptr);
+  OdRxClass* to = odrxCreateClass(OdString(L"ErrorTestTo"), OdRxObject::desc(), nullptr, 0, 0, 0, OdString(),
+                                  OdString(), nullptr, 0, nullptr, nullptr);
+  OdError sliced(eOk);
+  {
+    OdError_NotThatKindOfClass e(from, to);
+    EXPECT_EQ(eNotThatKindOfClass, e.code());
+    EXPECT_EQ(from, e.fromClass());
+    EXPECT_EQ(to, e.toClass());
+    sliced = e; // the classes survive slicing
+  }
   EXPECT_EQ(eNotThatKindOfClass, sliced.code());
-  EXPECT_EQ(from, static_cast<const OdError_NotThatKindOfClass&>(e).fromClass());
+  EXPECT_EQ(to, static_cast<const OdError_NotThatKindOfClass&>(sliced).toClass());
 
-  odrxSetClassNameResolver([](const OdRxClass* cls) {
-    return OdString(reinterpret_cast<const int*>(cls) == &fromTag ? L"OdDgElement" : L"OdDgEditorImpl");
-  });
-  EXPECT_EQ(OdString(L"Object of class OdDgElement can't be cast to OdDgEditorImpl."), sliced.description());
-  odrxSetClassNameResolver(nullptr);
-  EXPECT_NE(-1, OdError_NotThatKindOfClass(nullptr, to).description().find(L"(null)"));
+  // The classes go away (as at a module stop) while the error is still held:
+  // it keeps its descriptors and still names them.
+  odrxDeleteClass(from);
+  odrxDeleteClass(to);
+  EXPECT_FALSE(odrxClassDictionary()->has(OdString(L"ErrorTestFrom")));
+  EXPECT_EQ(OdString(L"Object of class ErrorTestFrom can't be cast to ErrorTestTo."), sliced.description());
+  EXPECT_EQ(OdString(L"ErrorTestTo"), static_cast<const OdError_NotThatKindOfClass&>(sliced).toClass()->name());
+
+  EXPECT_NE(-1, OdError_NotThatKindOfClass(nullptr, OdRxObject::desc()).description().find(L"(null)"));
 }
 
 TEST(OdError, ThrowIfFailed)
