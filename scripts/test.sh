@@ -18,8 +18,13 @@ bash scripts/build.sh build-asan -DVT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 
 if command -v clang++ >/dev/null && [ -d tests/fuzz ] && [ -f tests/fuzz/CMakeLists.txt ]; then
   echo "== fuzz targets"
-  bash scripts/build.sh build-fuzz -DVT_FUZZ=ON -DVT_TESTS=OFF \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
+  # Only the fuzz programs: the libraries under test are instrumented for the fuzzer,
+  # which other programs are not linked for.
+  targets=()
+  for src in tests/fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
+  cmake -S . -B build-fuzz -G Ninja -DVT_FUZZ=ON -DVT_TESTS=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build build-fuzz --parallel "$jobs" --target "${targets[@]}"
   for f in build-fuzz/tests/fuzz/fuzz_*; do
     [ -x "$f" ] || continue
     corpus=$(mktemp -d)
