@@ -7,6 +7,12 @@
 //
 // Each device runs in a child process of its own, so the peak memory printed
 // is that device's alone and not the largest of the devices run before it.
+// Columns: collect (primitives into the base's records), write (save, fit and
+// write the view), end (end of output), seconds (their sum), cpu (processor
+// time of the same span), bytes and files written, MB/s written, peak_rss
+// (ru_maxrss) and start_rss (the same before the run). The files go to a
+// scratch folder that is removed afterwards (kept with VT_BENCH_KEEP set);
+// the devices' log lines are dropped unless VT_BENCH_VERBOSE is set.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,9 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,20 +195,23 @@ double Since(std::chrono::steady_clock::time_point& mark)
 // One device, one run, in this process. Returns the process exit status.
 int RunDevice(const DeviceKind& kind, long n)
 {
-  char pattern[] = "/tmp/vt_bench_XXXXXX";
-  const char* made = mkdtemp(pattern);
-  if (made == nullptr)
+  std::error_code ec;
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / "vt_bench_XXXXXX").string();
+  if (ec || mkdtemp(&pattern[0]) == nullptr)
   {
     std::perror("mkdtemp");
     return 2;
   }
-  const std::string folder = made;
+  const std::string folder = pattern;
   const double baseline = PeakMegabytes();
-  // The devices log to standard output; the table goes to the saved stream.
+  // The devices log to standard output; the table goes to a copy of it.
   std::fflush(stdout);
   std::FILE* table = fdopen(dup(STDOUT_FILENO), "w");
   if (table == nullptr)
+  {
+    std::filesystem::remove_all(folder, ec);
     return 2;
+  }
   if (std::getenv("VT_BENCH_VERBOSE") == nullptr)
   {
     const int null = open("/dev/null", O_WRONLY);
@@ -261,17 +268,14 @@ int RunDevice(const DeviceKind& kind, long n)
   const double seconds = timings.collect + timings.write + timings.finish;
   const double peak = PeakMegabytes();
   const double cpu = CpuSeconds() - cpuStart;
-  std::fprintf(table, "%-10s %9ld %8.3f %8.3f %8.3f %8.3f %8.3f %12llu %5d %8.1f %9.1f %9.1f\n", kind.name, n, timings.collect,
-              timings.write, timings.finish, seconds, cpu, static_cast<unsigned long long>(bytes), files,
-              seconds > 0.0 ? double(bytes) / 1e6 / seconds : 0.0, peak, baseline);
+  std::fprintf(table, "%-10s %9ld %8.3f %8.3f %8.3f %8.3f %8.3f %12llu %5d %8.1f %9.1f %9.1f\n", kind.name, n,
+               timings.collect, timings.write, timings.finish, seconds, cpu, static_cast<unsigned long long>(bytes),
+               files, seconds > 0.0 ? double(bytes) / 1e6 / seconds : 0.0, peak, baseline);
   std::fclose(table);
   if (std::getenv("VT_BENCH_KEEP") != nullptr)
     std::fprintf(stderr, "kept %s\n", folder.c_str());
   else
-  {
-    std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-  }
   if (bytes == 0 && status == 0)
   {
     std::fprintf(stderr, "%s: nothing was written\n", kind.name);

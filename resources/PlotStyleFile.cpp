@@ -111,10 +111,13 @@ bool parseInt(const std::string& s, OdInt32& out)
   return true;
 }
 
-// A position: non-negative and small, or kNoPosition.
+// A position: an integer like any other, but only a non-negative and small
+// one names a place; anything else is kNoPosition.
 unsigned int parsePosition(const std::string& s)
 {
   std::size_t at = skipBlanks(s);
+  if (at < s.size() && s[at] == '+')
+    ++at;
   unsigned long v = 0;
   bool any = false;
   while (at < s.size() && s[at] >= '0' && s[at] <= '9')
@@ -276,6 +279,11 @@ bool inflateText(const OdBinaryData& compressed, std::size_t textSize, std::stri
     if (rc != Z_OK && rc != Z_STREAM_END)
       ok = false;
   }
+  // The text ends at its stated length: what follows it in the stream (the
+  // zlib trailer with its checksum among it) is not read, so damage there
+  // does not count, as the header checksum does not.
+  if (z.total_out >= textSize)
+    ok = true;
   text.resize(z.total_out);
   if (inflateEnd(&z) != Z_OK)
     ok = false;
@@ -433,7 +441,12 @@ void parseText(const std::string& text, OdPsPlotStyleTable& table)
 
   if (at < n && beginsWith(lines[at], "plot_style{"))
   {
+    // The section's text starts 12 characters on, or 13 when the 13th is a
+    // line feed: an empty line right after "plot_style{" is passed over.
+    const bool bare = lines[at].size() == 11;
     ++at;
+    if (bare && at < n && lines[at].empty())
+      ++at;
     while (at < n)
     {
       if (beginsWith(lines[at], "}"))

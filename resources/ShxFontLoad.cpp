@@ -258,13 +258,15 @@ bool OdShxFont::parseIndex(std::size_t indexStart)
       reader.fontKind = getFlags();
       reader.boxMin.set(0, 0);
       reader.boxMax.set(0, 0);
+      // The box counts whatever "A" drew, also when one of its subshapes
+      // is missing. A capital that reaches no higher than the baseline
+      // gives no height: the font keeps 1, as a height of 0 would scale
+      // its text to nothing (or by a division by zero).
       OdGePoint2d end;
-      if (reader.drawShape(*this, 65, end, false) == 0)
-      {
-        const double top = std::ceil(reader.boxMax.y);
-        if (top > 0.0)
-          m_above = top;
-      }
+      reader.drawShape(*this, 65, end, false);
+      const double top = std::ceil(reader.boxMax.y);
+      if (top > 0.0)
+        m_above = top;
     }
   }
   return true;

@@ -113,7 +113,10 @@ void OdShxShapeReader::arc(const OdGePoint2d& center, double a, double b, double
       return;
     try
     {
-      const OdGeExtents2d box = OdGeCircArc2d(center, std::fabs(radius), a, b).getGeomExtents();
+      // A negative radius (a mirrored scale) draws the points opposite the
+      // angles: the same arc turned half a circle about its centre.
+      const double turn = radius < 0.0 ? OdaPI : 0.0;
+      const OdGeExtents2d box = OdGeCircArc2d(center, std::fabs(radius), a + turn, b + turn).getGeomExtents();
       addToBox(box.minPoint());
       addToBox(box.maxPoint());
     }
@@ -435,20 +438,24 @@ int OdShxShapeReader::runShape(const OdShxFont& font, OdUInt16 code, OdGePoint2d
     {
       const OdInt8 dx = readSigned(), dy = readSigned();
       const OdInt8 bulge = readSigned();
-      if (dx != 0 || dy != 0)
+      // A displacement that scales to nothing draws nothing.
+      if (dx * xScale != 0.0 || dy * yScale != 0.0)
         bulgeArc(dx * xScale, dy * yScale, bulge);
       break;
     }
     case 13:
       // The list ends at a zero pair of bytes; testing the scaled values
       // instead would end it early under a zero scale and read the rest of
-      // the list as commands.
+      // the list as commands. A pair that only scales to zero keeps its
+      // bulge byte and, as in code 12, draws nothing.
       for (;;)
       {
         const OdInt8 dx = readSigned(), dy = readSigned();
         if (dx == 0 && dy == 0)
           break;
-        bulgeArc(dx * xScale, dy * yScale, readSigned());
+        const OdInt8 bulge = readSigned();
+        if (dx * xScale != 0.0 || dy * yScale != 0.0)
+          bulgeArc(dx * xScale, dy * yScale, bulge);
       }
       break;
     case 14:

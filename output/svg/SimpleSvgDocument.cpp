@@ -21,7 +21,20 @@ namespace {
 std::string MetadataText(const OdString& text)
 {
   const std::string json = EscapeJson(odStringToUtf8(text));
-  std::string escaped = escapeNonAscii(utf8ToOdString(json), OdString(L"\\u"), OdString(), false);
+  // A JSON "\u" escape holds four digits: a character beyond them is written
+  // as its UTF-16 surrogate pair, or the viewer would read another character
+  // followed by a stray digit.
+  std::wstring units;
+  for (wchar_t c : utf8ToOdString(json).toStdWString()) {
+    const unsigned long code = static_cast<unsigned long>(c);
+    if (code > 0xFFFF && code <= 0x10FFFF) {
+      units.push_back(static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10)));
+      units.push_back(static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+    } else {
+      units.push_back(c);
+    }
+  }
+  std::string escaped = escapeNonAscii(OdString(units), OdString(L"\\u"), OdString(), false);
   replaceAll(escaped, "&", "&amp;");
   replaceAll(escaped, "&amp;amp;", "&amp;");
   replaceAll(escaped, "<", "&lt;");
@@ -213,7 +226,9 @@ void DRAWSIMPLESVG::WriteHeader(const DrawView& view)
     // empty declaration.
     if (!DashArray(utf8ToOdString(pattern.name), dashes, dashScale * lineScaleFactor) || dashes.empty())
       continue;
-    out << "\t\t.sLt_" << CssClassText(pattern.name) << " {\n";
+    // The selector is CSS-escaped so that it matches the class attribute of
+    // a name with "&" or another character that is no part of an identifier.
+    out << "\t\t." << CssSelectorText("sLt_" + CssClassText(pattern.name)) << " {\n";
     out << "\t\t    stroke-dasharray: " << dashes << ";\n";
     out << "\t\t}\n";
   }

@@ -105,6 +105,26 @@ std::string CssClassText(const std::string& utf8Name)
   return CssClassText(utf8ToOdString(utf8Name));
 }
 
+std::string CssSelectorText(const std::string& classText)
+{
+  std::string plain = classText;
+  replaceAll(plain, "&lt;", "<");
+  replaceAll(plain, "&gt;", ">");
+  replaceAll(plain, "&amp;", "&");
+  std::string selector;
+  selector.reserve(plain.size() + 8);
+  for (char ch : plain)
+  {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    const bool plainCharacter = c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!plainCharacter)
+      selector += '\\';
+    selector += ch;
+  }
+  return selector;
+}
+
 std::string LineTypeClassName(const OdString& lineTypeName)
 {
   return LineTypeClassName(odStringToUtf8(lineTypeName));

@@ -20,6 +20,14 @@ std::string CssClassText(const OdString& name);
 // The same for a name already held as UTF-8 (the driver's line type lists).
 std::string CssClassText(const std::string& utf8Name);
 
+// A class text (as CssClassText gives it) written as the class selector of a
+// rule in the style block: the style block is CDATA, where no entity is read,
+// so "&amp;", "&lt;" and "&gt;" are turned back into their characters, and
+// every ASCII character that cannot stand in a CSS identifier as it is (all
+// but letters, digits, "_" and "-") is escaped with a backslash. The selector
+// then matches the class attribute, which XML reads with its entities.
+std::string CssSelectorText(const std::string& classText);
+
 // "sLt_" and the class text of a line type name; empty for the complex line
 // types of the conversion driver (complexLineTypes, exact comparison), which
 // get neither a rule nor a class.

@@ -387,7 +387,9 @@ void DRAWSVG::WriteStyles(bool commentSafe)
           list += ' ';
         list += CommentSafe(V == "1" ? "var(--brwMinDashLength)" : "calc(var(--brwMinDashLength)*" + V + ")", C);
       }
-      out << "\t\t.sLt_" << CssClassText(pattern.name) << " {" << std::endl;
+      // The style block is CDATA: the selector needs the class as the XML parser
+      // reads it (entities resolved), escaped for CSS.
+      out << "\t\t." << CssSelectorText("sLt_" + CssClassText(pattern.name)) << " {" << std::endl;
       out << "\t\t    stroke-dasharray: " << list << ";" << std::endl;
       out << "\t\t}" << std::endl;
     }

@@ -46,13 +46,31 @@ struct OdArrayBuffer
 
 // Element policies. OdObjectsAllocator runs constructors and destructors;
 // OdMemoryAllocator moves bytes and is meant for trivially copyable types.
+// A constructor that throws part way through a run leaves nothing behind:
+// the elements already made are destroyed before the exception passes on.
 template <class T> struct OdObjectsAllocator
 {
-  static void defaultConstruct(T* p, unsigned int n) { for (unsigned int i = 0; i < n; ++i) ::new (static_cast<void*>(p + i)) T(); }
-  static void constructn(T* p, unsigned int n, const T& v) { for (unsigned int i = 0; i < n; ++i) ::new (static_cast<void*>(p + i)) T(v); }
-  static void copyConstruct(T* dst, const T* src, unsigned int n) { for (unsigned int i = 0; i < n; ++i) ::new (static_cast<void*>(dst + i)) T(src[i]); }
-  static void moveConstruct(T* dst, T* src, unsigned int n) { for (unsigned int i = 0; i < n; ++i) ::new (static_cast<void*>(dst + i)) T(std::move(src[i])); }
+  static void defaultConstruct(T* p, unsigned int n) { constructRun(p, n, [](T* q, unsigned int) { ::new (static_cast<void*>(q)) T(); }); }
+  static void constructn(T* p, unsigned int n, const T& v) { constructRun(p, n, [&v](T* q, unsigned int) { ::new (static_cast<void*>(q)) T(v); }); }
+  static void copyConstruct(T* dst, const T* src, unsigned int n) { constructRun(dst, n, [src](T* q, unsigned int i) { ::new (static_cast<void*>(q)) T(src[i]); }); }
+  static void moveConstruct(T* dst, T* src, unsigned int n) { constructRun(dst, n, [src](T* q, unsigned int i) { ::new (static_cast<void*>(q)) T(std::move(src[i])); }); }
   static void destroy(T* p, unsigned int n) { while (n) p[--n].~T(); }
+
+private:
+  template <class F> static void constructRun(T* p, unsigned int n, F make)
+  {
+    unsigned int i = 0;
+    try
+    {
+      for (; i < n; ++i)
+        make(p + i, i);
+    }
+    catch (...)
+    {
+      destroy(p, i);
+      throw;
+    }
+  }
 };
 
 template <class T> struct OdMemoryAllocator

@@ -88,7 +88,10 @@ public:
       throw OdError(eInvalidInput);
 
     const std::string path = fileName.toUtf8();
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    // Opened without blocking: a named pipe given as a drawing would
+    // otherwise hold the open until some other process writes to it, and an
+    // unattended converter must not wait forever on its input.
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0)
     {
       if (errno == ENOENT)
@@ -96,7 +99,9 @@ public:
       throw OdError_FileException(eFileAccessErr, fileName);
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    const int fdFlags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || fdFlags < 0 ||
+        ::fcntl(fd, F_SETFL, fdFlags & ~O_NONBLOCK) != 0)
     {
       ::close(fd);
       throw OdError_FileException(eFileAccessErr, fileName);
@@ -139,9 +144,13 @@ public:
       return;
     if (!(m_access & Oda::kFileRead))
       throw OdError(eNotApplicable);
+    file(); // a closed stream refuses before anything else
     if (numBytes > m_length - m_pos)
     {
-      seek(0, OdDb::kSeekFromEnd);
+      // Already at the end (always so for a pipe, which cannot seek):
+      // nothing to move.
+      if (m_pos != m_length)
+        seek(0, OdDb::kSeekFromEnd);
       throw OdError(eEndOfFile);
     }
     if (!buffer)

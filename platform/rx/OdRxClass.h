@@ -202,13 +202,18 @@ OdRxClass* odrxBuiltinClass(const char* name, OdRxClass* pParent, OdPseudoConstr
   RX_DEFINE_USER_CREATE_OBJECT(ClassName)
 
 // Members declared by RX_DECLARE_BUILTIN_MEMBERS. PseudoConstr is a creation
-// function or nullptr.
-#define RX_DEFINE_BUILTIN_MEMBERS(ClassName, ParentName, PseudoConstr)                                   \
+// function or nullptr. The registered name is the class identifier; a
+// platform class known in the class dictionary under another name (the
+// drawable base is "AcGiDrawable") uses RX_DEFINE_NAMED_BUILTIN_MEMBERS.
+#define RX_DEFINE_NAMED_BUILTIN_MEMBERS(ClassName, ParentName, NameText, PseudoConstr)                   \
   OdRxClass* ClassName::desc()                                                                         \
   {                                                                                                    \
-    static OdRxClass* const s_pDesc = ::odrxBuiltinClass(#ClassName, ParentName::desc(), PseudoConstr); \
+    static OdRxClass* const s_pDesc = ::odrxBuiltinClass(NameText, ParentName::desc(), PseudoConstr);  \
     return s_pDesc;                                                                                    \
   }                                                                                                    \
   RX_DEFINE_RTTI_MEMBERS(ClassName, ParentName)
+
+#define RX_DEFINE_BUILTIN_MEMBERS(ClassName, ParentName, PseudoConstr)                                   \
+  RX_DEFINE_NAMED_BUILTIN_MEMBERS(ClassName, ParentName, #ClassName, PseudoConstr)
 
 #endif // OD_RX_CLASS_H

@@ -244,7 +244,8 @@ TEST_F(SimpleSvgTest, SmallDrawingDashReductionIsNotCompounded)
 
 TEST_F(SimpleSvgTest, PagesMetadataIsValidJsonInValidXml)
 {
-  device->AddPage(OdString(L"First \"A\" & <B>"), OdString(L"caf\u00e9 \"1\".dwg"));
+  // A character beyond four hexadecimal digits goes as a surrogate pair.
+  device->AddPage(OdString(L"First \"A\" & <B> \U0001F600"), OdString(L"caf\u00e9 \"1\".dwg"));
   device->AddPage(OdString(L"Second"), OdString(L"second.dwg"));
   SetOutput("pages.dwg");
   BeginView(L"Second", 3);
@@ -263,7 +264,8 @@ TEST_F(SimpleSvgTest, PagesMetadataIsValidJsonInValidXml)
           Quote(jsonFile),
       out);
   ASSERT_EQ(0, status) << json;
-  EXPECT_EQ("2 2 First \"A\" & <B> caf\xc3\xa9 \"1\".dwg\n", out);
+  EXPECT_EQ("2 2 First \"A\" & <B> \xf0\x9f\x98\x80 caf\xc3\xa9 \"1\".dwg\n", out);
+  EXPECT_NE(std::string::npos, json.find("\\uD83D\\uDE00")) << json;
 }
 
 TEST_F(SimpleSvgTest, TrailerClosesTheFile)

@@ -98,4 +98,33 @@ TEST_F(SimpleSvgRenderTest, RendersFillsHolesAndLines)
   ExpectPixel(png, 30, 180, 255, 255, 255); // the hidden layer's diagonal at (15, 10)
 }
 
+// A line type whose name holds "&": the class attribute reads sLt_R&D once
+// XML has read its entity, and the rule of the style block (CDATA, where no
+// entity is read) must select exactly that class, or the line is drawn solid.
+TEST_F(SimpleSvgRenderTest, DashRuleMatchesAClassWithAnAmpersand)
+{
+  lineTypePatterns = {{"R&D", {50.0, -50.0}}};
+  SetOutput("dashes.dwg");
+  device->SetOutputWidth(200);
+  device->SetOutputHeight(200);
+  BeginView(L"Model", 1);
+  Layer("0", 0);
+  device->DrawPolyline({DrawPoint(0, 0), DrawPoint(100, 0), DrawPoint(100, 100), DrawPoint(0, 100), DrawPoint(0, 0)},
+                       false, 0, OdString("CONTINUOUS"), true, 1.0, 0.0, 0);
+  Layer("Walls", 5);
+  device->DrawLine(DrawPoint(0, 50.25), DrawPoint(100, 50.25), OdString("R&D"), 1.0, false, 0, 30.0);
+  ASSERT_EQ(0, EndView(true));
+  const std::string svg = Path("dashes.svg");
+  ASSERT_EQ("", XmlErrors(svg));
+  EXPECT_NE(std::string::npos, ReadFile(svg).find("\t\t.sLt_R\\&D {\n"));
+  EXPECT_EQ("sLt_R&D nZW sLW_3_0",
+            XPath(svg, "string(//*[local-name()='g'][@stroke='#F0F']/*[local-name()='path']/@class)"));
+  const std::string png = Path("dashes.png");
+  ASSERT_TRUE(Render(svg, png));
+  // Dashes and gaps of 50 x 0.08 (small drawing) x 4.5 / 0.625 = 28.8 pixels.
+  ExpectPixel(png, 14, 99, 255, 0, 255);    // first dash
+  ExpectPixel(png, 43, 99, 255, 255, 255);  // first gap
+  ExpectPixel(png, 72, 99, 255, 0, 255);    // second dash
+}
+
 } // namespace

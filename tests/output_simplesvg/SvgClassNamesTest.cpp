@@ -1,6 +1,8 @@
 // The class-name services both SVG devices share.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "DriverState.h"
 #include "SvgClassNames.h"
 
@@ -43,6 +45,20 @@ TEST(SvgClassNames, LineTypeClassNameSkipsComplexLineTypes)
   EXPECT_EQ("sLt_DASHED", LineTypeClassName(OdString(L"dashed")));
   EXPECT_EQ("sLt_DASH_DOT__2X_", LineTypeClassName(std::string("Dash dot (2x)")));
   complexLineTypes.clear();
+}
+
+TEST(SvgClassNames, CssSelectorTextTable)
+{
+  const std::pair<std::string, const char*> cases[] = {
+      {"sLt_DASHED", "sLt_DASHED"},
+      {"sLt_" + CssClassText(OdString(L"R&D")), "sLt_R\\&D"},
+      {"sLt_" + CssClassText(OdString(L"a<b>")), "sLt_A\\<B\\>"},
+      {"sLt_" + CssClassText(OdString(L"ISO#2 +~")), "sLt_ISO\\#2_\\+\\~"},
+      {"sLt_" + CssClassText(OdString(L"caf\u00e9")), "sLt_CAF\xc3\xa9"},
+      {"sLW_0_35", "sLW_0_35"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.second, CssSelectorText(c.first)) << c.first;
 }
 
 TEST(SvgClassNames, StandardizedNamesTable)

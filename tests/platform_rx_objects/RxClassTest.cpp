@@ -46,6 +46,40 @@ TEST(RxClassesBuiltin, PlatformClassesAlwaysExist)
   EXPECT_EQ(OdRxObject::desc()->isA(), OdRxClass::desc());
 }
 
+// A platform class whose registered name differs from its identifier, as the
+// drawable base that element classes name as their parent.
+class RxTestNamedBase : public OdRxObject
+{
+  RX_DECLARE_BUILTIN_MEMBERS(RxTestNamedBase)
+};
+class RxTestNamedChild : public RxTestNamedBase
+{
+  RX_DECLARE_MEMBERS(RxTestNamedChild)
+};
+
+RX_DEFINE_NAMED_BUILTIN_MEMBERS(RxTestNamedBase, OdRxObject, "AcRxTestNamedBase", nullptr)
+RX_CONS_DEFINE_MEMBERS(RxTestNamedChild, RxTestNamedBase, RxTestNamedChild)
+
+TEST(RxClassesBuiltin, NamedPlatformClassIsKnownByItsRegisteredName)
+{
+  OdRxClass* pBase = RxTestNamedBase::desc();
+  ASSERT_NE(pBase, nullptr);
+  EXPECT_EQ(pBase->name(), OdString(L"AcRxTestNamedBase"));
+  EXPECT_EQ(lookUp("AcRxTestNamedBase"), pBase);
+  EXPECT_EQ(lookUp("RxTestNamedBase"), nullptr);
+
+  RxTestNamedChild::rxInit();
+  {
+    OdRxObjectPtr pObj = RxTestNamedChild::desc()->create();
+    EXPECT_EQ(RxTestNamedChild::desc()->myParent(), pBase);
+    OdRxObject* pAsBase = pObj->queryX(pBase);
+    EXPECT_EQ(pAsBase, pObj.get()) << "the parent found by its descriptor, not its name";
+    pAsBase->release();
+    EXPECT_TRUE(pObj->isKindOf(pBase));
+  }
+  RxTestNamedChild::rxUninit();
+}
+
 TEST(RxClassesBuiltin, UnregisteredClassHasNoDescriptor)
 {
   EXPECT_EQ(RxTestShape::desc(), nullptr);

@@ -285,12 +285,22 @@ TEST_F(RxObjects, NestedWrapperThroughItsSecondBaseCountsOnceAndDiesWhole)
 TEST_F(RxObjects, FailedConversionErrorOutlivesTheClasses)
 {
   RxTestCirclePtr p = RxTestCircle::createObject();
-  OdError e = catchOdError([&] { RxTestOtherPtr pOther(static_cast<OdRxObject*>(p.get())); });
-  ASSERT_EQ(e.code(), eNotThatKindOfClass);
+  OdError_NotThatKindOfClass e(nullptr, nullptr);
+  try
+  {
+    RxTestOtherPtr pOther(static_cast<OdRxObject*>(p.get()));
+    ADD_FAILURE() << "no error";
+  }
+  catch (const OdError_NotThatKindOfClass& caught)
+  {
+    e = caught;
+  }
+  const OdError sliced = e;
   // A module stop removes the class while the error is still held.
   RxTestOther::rxUninit();
   EXPECT_FALSE(odrxClassDictionary()->has(OdString(L"RxTestOther")));
-  const OdString text = e.description();
+  const OdString text = sliced.description();
   EXPECT_GE(text.find(L"RxTestOther"), 0) << text.toUtf8();
-  EXPECT_EQ(static_cast<const OdError_NotThatKindOfClass&>(e).toClass()->name(), OdString(L"RxTestOther"));
+  ASSERT_NE(e.toClass(), nullptr);
+  EXPECT_EQ(e.toClass()->name(), OdString(L"RxTestOther"));
 }

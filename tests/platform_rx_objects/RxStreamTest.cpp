@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -298,6 +299,23 @@ TEST(RxFileStreams, OpenFailures)
   EXPECT_FALSE(odrxSystemServices()->accessFile(OdString(folder.path.c_str()), Oda::kFileRead))
     << "a folder is not a readable file";
   EXPECT_FALSE(odrxSystemServices()->accessFile(OdString(), Oda::kFileRead));
+}
+
+TEST(RxFileStreams, NamedPipeNeverBlocksTheOpen)
+{
+  // Nobody writes to or reads from the pipe: a blocking open would wait
+  // forever. Reading finds no bytes; writing finds no reader.
+  TempFolder folder;
+  const OdString pipeName = folder.file("pipe");
+  ASSERT_EQ(::mkfifo(pipeName.toUtf8().c_str(), 0600), 0);
+  OdStreamBufPtr pIn = odrxSystemServices()->createFile(pipeName, Oda::kFileRead);
+  EXPECT_EQ(pIn->length(), 0u);
+  EXPECT_EQ(codeOf([&] { pIn->getByte(); }), eEndOfFile);
+  EXPECT_EQ(codeOf([&] { odrxSystemServices()->createFile(OdString(L"/nonexistent-dir/x"), Oda::kFileWrite,
+                                                           Oda::kShareDenyNo, Oda::kCreateAlways); }),
+            eFileNotFound);
+  pIn.release();
+  EXPECT_EQ(codeOf([&] { odrxSystemServices()->createFile(pipeName, Oda::kFileWrite); }), eFileAccessErr);
 }
 
 TEST(RxSystemServices, EnvironmentAndMessages)

@@ -145,6 +145,58 @@ TEST(OdArray, LastHolderDestroysElementsOnce)
   EXPECT_EQ(0, Tracked::live);
 }
 
+namespace
+{
+// Copies fail once a budget of copies is spent, as a copy that runs out of
+// memory would.
+struct FailingCopy
+{
+  static int live;
+  static int copiesLeft;
+  int value;
+  FailingCopy(int v = 0) : value(v) { ++live; }
+  FailingCopy(const FailingCopy& o) : value(o.value)
+  {
+    if (copiesLeft-- <= 0)
+      throw OdError(eOutOfMemory);
+    ++live;
+  }
+  FailingCopy& operator=(const FailingCopy&) = default;
+  ~FailingCopy() { --live; }
+};
+int FailingCopy::live = 0;
+int FailingCopy::copiesLeft = 0;
+} // namespace
+
+TEST(OdArray, FailedCopyOfASharedBlockLeavesNothingBehind)
+{
+  FailingCopy::live = 0;
+  {
+    OdArray<FailingCopy> a;
+    a.resize(6);
+    OdArray<FailingCopy> b(a);
+    ASSERT_EQ(6, FailingCopy::live);
+    struct Case
+    {
+      const char* name;
+      std::function<void()> change;
+    } cases[] = {
+      {"element access", [&] { b[0].value = 1; }},
+      {"append", [&] { b.push_back(FailingCopy(9)); }},
+      {"resize", [&] { b.resize(3); }},
+    };
+    for (const Case& c : cases)
+    {
+      FailingCopy::copiesLeft = 3; // the fourth copy of the detaching block fails
+      EXPECT_EQ(codeOf(c.change), eOutOfMemory) << c.name;
+      EXPECT_EQ(FailingCopy::live, 6) << c.name << ": copies leaked";
+      EXPECT_TRUE(b.isShared()) << c.name << ": the array still shares the block it had";
+      EXPECT_EQ(b.size(), 6u) << c.name;
+    }
+  }
+  EXPECT_EQ(0, FailingCopy::live);
+}
+
 TEST(OdArray, GrowRules)
 {
   struct Case

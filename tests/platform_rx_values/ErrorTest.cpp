@@ -119,15 +119,17 @@ TEST(OdError, NotThatKindOfClassKeepsAndNamesItsClasses)
   OdRxClass* to = odrxCreateClass(OdString(L"ErrorTestTo"), OdRxObject::desc(), nullptr, 0, 0, 0, OdString(),
                                   OdString(), nullptr, 0, nullptr, nullptr);
   OdError sliced(eOk);
+  OdError_NotThatKindOfClass kept(nullptr, nullptr);
   {
     OdError_NotThatKindOfClass e(from, to);
     EXPECT_EQ(eNotThatKindOfClass, e.code());
     EXPECT_EQ(from, e.fromClass());
     EXPECT_EQ(to, e.toClass());
     sliced = e; // the classes survive slicing
+    kept = e;
   }
   EXPECT_EQ(eNotThatKindOfClass, sliced.code());
-  EXPECT_EQ(to, static_cast<const OdError_NotThatKindOfClass&>(sliced).toClass());
+  EXPECT_EQ(to, kept.toClass());
 
   // The classes go away (as at a module stop) while the error is still held:
   // it keeps its descriptors and still names them.
@@ -135,7 +137,7 @@ TEST(OdError, NotThatKindOfClassKeepsAndNamesItsClasses)
   odrxDeleteClass(to);
   EXPECT_FALSE(odrxClassDictionary()->has(OdString(L"ErrorTestFrom")));
   EXPECT_EQ(OdString(L"Object of class ErrorTestFrom can't be cast to ErrorTestTo."), sliced.description());
-  EXPECT_EQ(OdString(L"ErrorTestTo"), static_cast<const OdError_NotThatKindOfClass&>(sliced).toClass()->name());
+  EXPECT_EQ(OdString(L"ErrorTestTo"), kept.toClass()->name());
 
   EXPECT_NE(-1, OdError_NotThatKindOfClass(nullptr, OdRxObject::desc()).description().find(L"(null)"));
 }

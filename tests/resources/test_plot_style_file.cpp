@@ -210,6 +210,13 @@ TEST(PlotStyleFile, TextRules)
   EXPECT_EQ(s.linetype, 31);
   EXPECT_DOUBLE_EQ(s.linePatternSize, 0.0);
 
+  // An empty line right after "plot_style{" is passed over, not read as
+  // the opening line of a style.
+  t = readText("plot_style{\n\n" + styleText("a") + styleText("b") + "}\n");
+  ASSERT_EQ(t->plotStyleCount(), 2u);
+  EXPECT_EQ(t->plotStyle(0)->name(), OdString(L"a"));
+  EXPECT_EQ(t->plotStyle(1)->localizedName(), OdString(L"b"));
+
   // A carriage return stays part of the line.
   t = readText("aci_table_available=TRUE\r\nplot_style{\n}\n");
   EXPECT_FALSE(t->aciTableAvailable());
@@ -249,11 +256,14 @@ TEST(PlotStyleFile, TheKindComesFromTheStyles)
 
 TEST(PlotStyleFile, CustomLineweightSection)
 {
-  OdPsPlotStyleTablePtr t = readText("plot_style{\n}\ncustom_lineweight_table{\n  0= 0.7\n  27=9.0\n  2=0.5\n\n  3=4.0\n}\n");
+  OdPsPlotStyleTablePtr t = readText("plot_style{\n}\ncustom_lineweight_table{\n  0= 0.7\n  27=9.0\n  +2=0.5\n  -1=3.0\n\n  3=4.0\n}\n");
   ASSERT_FALSE(t.isNull());
   EXPECT_EQ(t->customLineweightCount(), 27u);
   EXPECT_DOUBLE_EQ(t->customLineweight(0), 0.7);
-  EXPECT_DOUBLE_EQ(t->customLineweight(2), 0.5);
+  EXPECT_DOUBLE_EQ(t->customLineweight(2), 0.5) << "a signed position";
+  // Positions 27 and -1 name no entry: every other value stays.
+  EXPECT_DOUBLE_EQ(t->customLineweight(1), 0.05);
+  EXPECT_DOUBLE_EQ(t->customLineweight(26), 2.11);
   EXPECT_DOUBLE_EQ(t->customLineweight(3), 0.10) << "an empty line ends the section";
 }
 
@@ -282,6 +292,22 @@ TEST(PlotStyleFile, DamagedFilesAreRefused)
     EXPECT_NO_THROW(t = read(c.second)) << c.first;
     EXPECT_TRUE(t.isNull()) << c.first;
   }
+
+  // The text ends at its stated length: damage after it (here in the zlib
+  // trailer's checksum) is never read, like the header's checksum.
+  bad = good;
+  bad.back() ^= 0xFF;
+  bad[48] ^= 0xFF;
+  OdPsPlotStyleTablePtr trailer = read(bad);
+  ASSERT_FALSE(trailer.isNull());
+  ASSERT_EQ(trailer->plotStyleCount(), 1u);
+  EXPECT_EQ(trailer->plotStyle(0)->name(), OdString(L"a"));
+  // A stated length past the real text still finds the damage.
+  EXPECT_TRUE(read([&] {
+                Bytes longer = file(text, true, long(text.size()) + 5);
+                longer.back() ^= 0xFF;
+                return longer;
+              }()).isNull());
 
   // Every truncation reads cleanly or not at all.
   for (std::size_t n = 0; n < good.size(); ++n)

@@ -115,7 +115,13 @@ TEST(ShxLoad, InformationRecordAndCapitalHeight)
   EXPECT_DOUBLE_EQ(f->getBelow(), 0);
   EXPECT_FALSE(f->supportsVertical());
 
-  // No record at all, or no "A" to measure: above 1.
+  // An "A" whose subshape is missing still measures what it drew (4 up).
+  f = load(shapeFont({info("test", 0, 3, 0), Shape{65, "A", Bytes{0x44, 7, 90, 0}}}));
+  EXPECT_DOUBLE_EQ(f->getAbove(), 4);
+
+  // No record at all, no "A" to measure, or an "A" that stays on the
+  // baseline: above 1.
+  EXPECT_DOUBLE_EQ(load(shapeFont({info("x", 0, 3, 0), Shape{65, "A", Bytes{0x30, 0}}}))->getAbove(), 1);
   EXPECT_DOUBLE_EQ(load(shapeFont({tallA}))->getAbove(), 1);
   EXPECT_DOUBLE_EQ(load(shapeFont({info("x", 0, 3, 0), Shape{66, "B", Bytes{0x10, 0}}}))->getAbove(), 1);
 }

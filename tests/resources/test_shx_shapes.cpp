@@ -193,6 +193,50 @@ TEST(ShxShapes, BulgeArcs)
   EXPECT_TRUE(near(d.advance, 3, 4));
 }
 
+TEST(ShxShapes, BulgesThatScaleToNothingDrawNothing)
+{
+  // Code 4 with 0 leaves a zero scale: code 12 and the pairs of a code 13
+  // list then move nowhere and draw nothing, bulge 0 or not; the list still
+  // ends at its zero pair and the shape at its end byte.
+  const struct
+  {
+    const char* what;
+    Bytes program;
+  } cases[] = {{"code 12, straight", {4, 0, 12, 5, 5, 0, 0}},
+               {"code 12, arc", {4, 0, 12, 5, 5, 127, 0}},
+               {"code 13", {4, 0, 13, 3, 3, 0, 2, 0, 60, 0, 0, 0}}};
+  for (const auto& c : cases)
+  {
+    Drawn d = draw(*one(c.program), 'A');
+    EXPECT_EQ(d.result, 0) << c.what;
+    EXPECT_TRUE(d.geometry.polylines.empty()) << c.what;
+    EXPECT_TRUE(d.geometry.arcs.empty()) << c.what;
+    EXPECT_TRUE(near(d.advance, 0, 0)) << c.what;
+  }
+}
+
+TEST(ShxShapes, MirroredArcBoxCoversTheDrawnArc)
+{
+  // A big-font subshape 10 wide in reverse (x scale -1) draws one octant of
+  // radius 1 from the origin: the centre lies at (1, 0) and the arc runs
+  // from (0, 0) down to (1 - cos(pi/4), -sin(pi/4)), opposite its angles.
+  const Bytes k = {7, 0, 0x00, 0x41, 0, 0, OdUInt8(-10), 10, 0};
+  OdShxFontPtr f = load(bigFont({Shape{0x8140, "K", k}, Shape{0x41, "A", {10, 1, 0x01, 0}}}, {{0x81, 0x9F}},
+                                Bytes{10, 0, 0, 10, 0}));
+  ASSERT_FALSE(f.isNull());
+  Drawn d = draw(*f, 0x8140);
+  ASSERT_EQ(d.result, 0);
+  ASSERT_EQ(d.geometry.arcs.size(), 1u);
+  const double c = std::cos(kPi / 4);
+  EXPECT_TRUE(near(d.geometry.arcs[0][0], 0, 0));
+  EXPECT_TRUE(near(d.geometry.arcs[0][2], 1 - c, -c));
+  OdShxGlyphPtr g = f->getGlyph(0x8140, OdShxTextParams(), false, nullptr);
+  ASSERT_TRUE(g);
+  EXPECT_NEAR(g->boxMin.x, 0, 1e-9);
+  EXPECT_NEAR(g->boxMin.y, -c, 1e-9);
+  EXPECT_NEAR(g->boxMax.x, 1 - c, 1e-9);
+}
+
 TEST(ShxShapes, VerticalOnlyCommands)
 {
   // Code 14 before a code 9 list: horizontal text skips the whole list.
