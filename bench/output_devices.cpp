@@ -3,7 +3,12 @@
 // line segments and N/10 texts, and prints for each device the time taken,
 // the bytes written, the write rate and the peak resident memory.
 //
-//   bench_output_devices [N=1000000] [device...]     devices: svg pdf simplesvg
+//   bench_output_devices [N=1000000] [--true-colors] [device...]
+//                                                    devices: svg pdf simplesvg
+//
+// --true-colors gives every entity (line and text) an RGB colour of its own, as
+// a drawing full of true colours does: the colour table then grows by one entry
+// per entity and every layer holds one colour bucket per entity on it.
 //
 // Each device runs in a child process of its own, so the peak memory printed
 // is that device's alone and not the largest of the devices run before it.
@@ -133,7 +138,8 @@ std::uint64_t BytesIn(const std::string& folder, int& files)
 // side grows with the square root of N (constant density), on 16 layers of
 // four colours and four lineweights each, switched every 100 entities as a
 // drawing's entity order does; texts in a handful of heights, some rotated.
-void DrawScene(TRANS_BASE2& device, long n)
+// With trueColors every entity gets an RGB colour of its own instead.
+void DrawScene(TRANS_BASE2& device, long n, bool trueColors)
 {
   static const OdString kContinuous("CONTINUOUS");
   static const double kLineweights[] = {0.0, 25.0, 50.0, 100.0};
@@ -142,6 +148,13 @@ void DrawScene(TRANS_BASE2& device, long n)
   const double side = 100.0 * std::sqrt(double(n) + 1.0);
   const long texts = n / 10;
   std::uint64_t handle = 0x100;
+  std::uint32_t colorNumber = 0;
+  // Entity k gets colour (k + 1) * 0x9E3779 modulo 2^24: odd, so a bijection of
+  // the 24-bit colours, and the colours met do not follow the table order.
+  auto nextTrueColor = [&] {
+    const std::uint32_t rgb = (++colorNumber * 0x9E3779u) & 0xFFFFFFu;
+    device.SetRGBColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int(rgb >> 16));
+  };
   char text[32];
   for (long i = 0, t = 0; i < n; ++i)
   {
@@ -154,6 +167,8 @@ void DrawScene(TRANS_BASE2& device, long n)
       device.SetColor(int(1 + (block % 16) * 3 + (block / 16) % 4));
     }
     device.SetEntityHandle(handle++);
+    if (trueColors)
+      nextTrueColor();
     const double x = random.Uniform(0.0, side);
     const double y = random.Uniform(0.0, side);
     const double length = random.Uniform(50.0, 500.0);
@@ -163,6 +178,8 @@ void DrawScene(TRANS_BASE2& device, long n)
     if (i % 10 == 9 && t < texts)
     {
       device.SetEntityHandle(handle++);
+      if (trueColors)
+        nextTrueColor();
       TextDescription d;
       d.position = DrawPoint(random.Uniform(0.0, side), random.Uniform(0.0, side));
       std::snprintf(text, sizeof text, "Room %ld", t);
@@ -193,7 +210,7 @@ double Since(std::chrono::steady_clock::time_point& mark)
 }
 
 // One device, one run, in this process. Returns the process exit status.
-int RunDevice(const DeviceKind& kind, long n)
+int RunDevice(const DeviceKind& kind, long n, bool trueColors)
 {
   std::error_code ec;
   std::string pattern = (std::filesystem::temp_directory_path(ec) / "vt_bench_XXXXXX").string();
@@ -246,7 +263,7 @@ int RunDevice(const DeviceKind& kind, long n)
     device->ResetViewState();
     device->DefineView(OdString("Model"), 1);
     device->SetOutputSize(2000.0, 1500.0);
-    DrawScene(*device, n);
+    DrawScene(*device, n, trueColors);
     timings.collect = Since(mark);
     device->SaveViewSettings(OdString());
     if (device->FitAndOutputDrawing(true) != 0)
@@ -289,12 +306,13 @@ int RunDevice(const DeviceKind& kind, long n)
 int main(int argc, char** argv)
 {
   long n = 1000000;
+  bool trueColors = false;
   std::vector<const DeviceKind*> devices;
   for (int i = 1; i < argc; ++i)
   {
     char* end = nullptr;
     const long value = std::strtol(argv[i], &end, 10);
-    if (i == 1 && end != argv[i] && *end == '\0')
+    if (end != argv[i] && *end == '\0')
     {
       if (value < 1 || value > 100000000)
       {
@@ -303,11 +321,13 @@ int main(int argc, char** argv)
       }
       n = value;
     }
+    else if (std::string(argv[i]) == "--true-colors")
+      trueColors = true;
     else if (const DeviceKind* kind = FindDevice(argv[i]))
       devices.push_back(kind);
     else
     {
-      std::fprintf(stderr, "usage: %s [N=1000000] [svg|pdf|simplesvg ...]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [N=1000000] [--true-colors] [svg|pdf|simplesvg ...]\n", argv[0]);
       return 2;
     }
   }
@@ -315,7 +335,8 @@ int main(int argc, char** argv)
     for (const DeviceKind& kind : kDevices)
       devices.push_back(&kind);
 
-  std::printf("%ld line segments and %ld texts per device; times in seconds, memory in MB\n", n, n / 10);
+  std::printf("%ld line segments and %ld texts per device%s; times in seconds, memory in MB\n", n, n / 10,
+              trueColors ? ", each entity in a colour of its own" : "");
   std::printf("%-10s %9s %8s %8s %8s %8s %8s %12s %5s %8s %9s %9s\n", "device", "N", "collect", "write", "end",
               "seconds", "cpu", "bytes", "files", "MB/s", "peak_rss", "start_rss");
   std::fflush(stdout);
@@ -330,7 +351,7 @@ int main(int argc, char** argv)
     }
     if (child == 0)
     {
-      const int status = RunDevice(*kind, n);
+      const int status = RunDevice(*kind, n, trueColors);
       std::fflush(nullptr);
       _exit(status);
     }

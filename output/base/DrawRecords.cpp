@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "DriverState.h"
 
@@ -150,4 +151,41 @@ bool DrawPath::IsEmpty() const
 {
   return polylines.empty() && lines.empty() && arcs.empty() && points.empty() && fills.empty() &&
          ellipses.empty() && fonts.empty() && images.empty();
+}
+
+DrawPath* DrawPathIndex::Find(std::list<DrawPath>& paths, int color)
+{
+  // A list shorter than what was indexed lost paths: the pointers may dangle.
+  if (indexed > paths.size())
+    Reset();
+  IndexNewPaths(paths);
+  const auto found = firstPath.find(color);
+  if (found == firstPath.end())
+    return nullptr;
+  if (found->second->color == color)
+    return found->second;
+  // A path changed colour behind the index: index the list afresh.
+  Reset();
+  IndexNewPaths(paths);
+  const auto again = firstPath.find(color);
+  return again == firstPath.end() ? nullptr : again->second;
+}
+
+void DrawPathIndex::Reset() noexcept
+{
+  firstPath.clear();
+  indexed = 0;
+}
+
+void DrawPathIndex::IndexNewPaths(std::list<DrawPath>& paths)
+{
+  if (indexed == paths.size())
+    return;
+  // Paths are only ever appended, so the new ones are the last ones; emplace
+  // keeps an earlier path of the same colour, which is the one that counts.
+  auto it = paths.end();
+  std::advance(it, -static_cast<std::ptrdiff_t>(paths.size() - indexed));
+  for (; it != paths.end(); ++it)
+    firstPath.emplace(it->color, &*it);
+  indexed = paths.size();
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "OdString.h"
@@ -219,6 +220,41 @@ struct DrawPath
   bool IsEmpty() const;
 };
 
+// Colour -> first DrawPath of that colour in one layer's path list, so that
+// sorting a primitive into its bucket does not walk every colour of a layer
+// (a drawing of true colours has one bucket per entity). It points into the
+// path list of the layer that holds it: a copied or moved layer starts with an
+// empty index, and paths appended to the list are indexed on the next Find.
+// Code that erases paths or changes a path's colour must call Reset.
+class DrawPathIndex
+{
+public:
+  DrawPathIndex() = default;
+  DrawPathIndex(const DrawPathIndex&) {}
+  DrawPathIndex(DrawPathIndex&& other) noexcept { other.Reset(); }
+  DrawPathIndex& operator=(const DrawPathIndex&)
+  {
+    Reset();
+    return *this;
+  }
+  DrawPathIndex& operator=(DrawPathIndex&& other) noexcept
+  {
+    Reset();
+    other.Reset();
+    return *this;
+  }
+
+  // The first path of paths whose colour is color, or nullptr.
+  DrawPath* Find(std::list<DrawPath>& paths, int color);
+  void Reset() noexcept;
+
+private:
+  void IndexNewPaths(std::list<DrawPath>& paths);
+
+  std::unordered_map<int, DrawPath*> firstPath;
+  size_t indexed = 0; // paths at the front of the list already in firstPath
+};
+
 struct DrawLayer
 {
   OdString name;
@@ -227,6 +263,7 @@ struct DrawLayer
   std::list<DrawPath> paths;
   std::string handleText;
   std::uint8_t flags = 0;
+  DrawPathIndex pathIndex; // over paths; see DrawPathIndex
 };
 
 // One block reference drawn as a group.

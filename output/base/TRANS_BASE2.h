@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "DrawRecords.h"
@@ -190,6 +191,11 @@ public:
   int SetColor(int color);
   int SetRGBColor(int red, int green, int blue);
   int SelectRGBColor(std::int16_t red, std::int16_t green, std::int16_t blue);
+  // SelectRGBColor finds exact colours through an index kept beside
+  // colorTable. Appending to colorTable needs nothing more; code that
+  // overwrites, swaps, removes or clears entries other than through
+  // SetColorTableEntry must call this afterwards.
+  void InvalidateColorIndex();
   int SyncColor();
   std::string ColorName(int index, bool namedGreys) const;
   std::string ColorHex(int index) const;
@@ -477,6 +483,12 @@ public:
 
 protected:
   void UseColorIndex(int color);
+  // The lowest index from 1 up whose entry is (red, green, blue), or -1.
+  int FindColorEntry(std::int16_t red, std::int16_t green, std::int16_t blue);
+  // Packed (red, green, blue) -> lowest index from 1 up with that entry, over
+  // the first colorIndexSize entries of colorTable.
+  std::unordered_map<std::uint64_t, int> colorIndex;
+  size_t colorIndexSize = 0;
   // File name (no folder) for a flipped copy of an image of the drawing.
   std::string SafeFileNameForImage(const std::string& base, const std::string& extension);
   std::string p2xText;

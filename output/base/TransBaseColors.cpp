@@ -13,13 +13,33 @@ namespace {
 const int kGreysDark[6] = {51, 91, 132, 173, 214, 255};
 const int kGreysLight[6] = {0, 45, 91, 137, 183, 179};
 
+std::uint64_t ColorKey(std::int16_t red, std::int16_t green, std::int16_t blue)
+{
+  return (static_cast<std::uint64_t>(static_cast<std::uint16_t>(red)) << 32) |
+         (static_cast<std::uint64_t>(static_cast<std::uint16_t>(green)) << 16) |
+         static_cast<std::uint64_t>(static_cast<std::uint16_t>(blue));
+}
+
 } // namespace
 
 int TRANS_BASE2::SetColorTableEntry(int index, int red, int green, int blue)
 {
   const int size = static_cast<int>(colorTable.size());
   if (index >= 0 && index < size) {
-    colorTable[static_cast<size_t>(index)] = DrawColor(red, green, blue);
+    DrawColor& entry = colorTable[static_cast<size_t>(index)];
+    const DrawColor replaced = entry;
+    entry = DrawColor(red, green, blue);
+    if (index >= 1 && static_cast<size_t>(index) < colorIndexSize) {
+      const auto old = colorIndex.find(ColorKey(replaced.red, replaced.green, replaced.blue));
+      if (old != colorIndex.end() && old->second == index) {
+        // A later entry may hold the old colour too: only a fresh scan knows.
+        InvalidateColorIndex();
+      } else {
+        auto result = colorIndex.emplace(ColorKey(entry.red, entry.green, entry.blue), index);
+        if (result.first->second > index)
+          result.first->second = index;
+      }
+    }
     if (index >= colorCount)
       colorCount = index + 1;
     return 0;
@@ -70,14 +90,11 @@ int TRANS_BASE2::SetRGBColor(int red, int green, int blue)
 
 int TRANS_BASE2::SelectRGBColor(std::int16_t red, std::int16_t green, std::int16_t blue)
 {
-  // Index 0 is never matched: it stands for "by background" in the tables the
-  // bridge loads.
-  for (size_t i = 1; i < colorTable.size(); ++i) {
-    if (colorTable[i].Equals(red, green, blue)) {
-      selectedColor = static_cast<int>(i);
-      currentColor = static_cast<int>(i);
-      return static_cast<int>(i);
-    }
+  const int found = FindColorEntry(red, green, blue);
+  if (found >= 1) {
+    selectedColor = found;
+    currentColor = found;
+    return found;
   }
   if (MayAddColors()) {
     colorTable.emplace_back(red, green, blue);
@@ -105,6 +122,35 @@ int TRANS_BASE2::SelectRGBColor(std::int16_t red, std::int16_t green, std::int16
   }
   UseColorIndex(static_cast<int>(best));
   return static_cast<int>(best);
+}
+
+void TRANS_BASE2::InvalidateColorIndex()
+{
+  colorIndex.clear();
+  colorIndexSize = 0;
+}
+
+// A drawing of true colours asks for as many colours as it has entities, so the
+// exact match is looked up in colorIndex rather than searched for. Index 0 is
+// never matched: it stands for "by background" in the tables the bridge loads.
+int TRANS_BASE2::FindColorEntry(std::int16_t red, std::int16_t green, std::int16_t blue)
+{
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (colorIndexSize > colorTable.size())
+      InvalidateColorIndex();
+    // Entries appended since the last look; emplace keeps a lower index.
+    for (size_t i = std::max<size_t>(colorIndexSize, 1); i < colorTable.size(); ++i)
+      colorIndex.emplace(ColorKey(colorTable[i].red, colorTable[i].green, colorTable[i].blue), static_cast<int>(i));
+    colorIndexSize = colorTable.size();
+    const auto found = colorIndex.find(ColorKey(red, green, blue));
+    if (found == colorIndex.end())
+      return -1;
+    if (colorTable[static_cast<size_t>(found->second)].Equals(red, green, blue))
+      return found->second;
+    // The table was changed behind the index: index it afresh.
+    InvalidateColorIndex();
+  }
+  return -1;
 }
 
 // Makes an index found by SelectRGBColor current, with the palette
@@ -248,12 +294,7 @@ int TRANS_BASE2::SetAttributes()
       }
     }
     if (layer != nullptr) {
-      for (DrawPath& candidate : layer->paths) {
-        if (candidate.color == currentColor) {
-          path = &candidate;
-          break;
-        }
-      }
+      path = layer->pathIndex.Find(layer->paths, currentColor);
     } else {
       DrawLayer created;
       created.name = layerName;

@@ -119,6 +119,7 @@ void TRANS_BASE2::LoadPalette(const int (*rgb)[3], int count)
         substituteColor = i;
     }
   }
+  InvalidateColorIndex();
   colorCount = static_cast<int>(colorTable.size());
   selectedColor = substituteColor;
   currentColor = substituteColor;
@@ -149,6 +150,7 @@ void TRANS_BASE2::LoadPackedPalette(const std::vector<std::uint32_t>& packed)
     if (substitutedColor == -1 && (whiteBackground ? white : (backgroundColor == 0 && black)))
       substitutedColor = index;
   }
+  InvalidateColorIndex();
   colorCount = static_cast<int>(colorTable.size());
   selectedColor = substituteColor;
   currentColor = substituteColor;
@@ -160,6 +162,7 @@ void TRANS_BASE2::SetDarkBackground(bool dark)
   darkBackground = dark;
   if (!dark && colorTable.size() >= 9 && !lightBackgroundSwapDone) {
     std::swap(colorTable[0], colorTable[7]);
+    InvalidateColorIndex();
     lightBackgroundSwapDone = true;
   }
 }

@@ -46,6 +46,7 @@ TRANS_BASE2::TRANS_BASE2()
   colorTable.clear();
   for (const auto& rgb : kInitialColors)
     colorTable.emplace_back(rgb[0], rgb[1], rgb[2]);
+  InvalidateColorIndex();
   colorCount = 16;
   darkBackground = false;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CommonRoutines.h"
+#include "DeviceShared.h"
 #include "OutputText.h"
 
 namespace {
@@ -68,13 +69,7 @@ void SetPixel(FIBITMAP* image, int x, int y, int red, int green, int blue)
 
 DRAWEXTENTS::DRAWEXTENTS()
 {
-  SetGroupBlocks(false);
-  outputBaseName.empty();
-  outputWidth = 2500;
-  outputHeight = 2500;
-  outputSizeSet = true;
-  coordinateFactor = 1.0;
-  minLineWidth = 0.0;
+  UseFixedCanvas(*this);
   ResetFile();
 }
 

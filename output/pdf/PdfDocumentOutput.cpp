@@ -5,44 +5,13 @@
 
 #include "CommonRoutines.h"
 #include "DRAWPDF.h"
+#include "DeviceShared.h"
 #include "OutputText.h"
 
 OdString continuousLineType("CONTINUOUS");
 
 namespace
 {
-const char* const kStrokeFontNames[] = {"SIVAN", "SIVAN_M", "HEBREW", "HEBTXT", "HEBTXTN", "MIRYM",
-                                        "MIRY",  "MICHAL_M", "MICHAL", "HTXT",   "SP90",    "RM90"};
-
-// Letters of the Latin-1 range reduced to plain ASCII for layer names in
-// trace lines; 0 means the character stays.
-char plainLetter(OdChar c)
-{
-  if (c >= 192 && c <= 197) return 'A';
-  if (c == 199) return 'C';
-  if (c >= 200 && c <= 203) return 'E';
-  if (c >= 204 && c <= 207) return 'I';
-  if (c == 208) return 'D';
-  if (c == 209) return 'N';
-  if (c >= 210 && c <= 214) return 'O';
-  if (c == 215) return 'x';
-  if (c >= 217 && c <= 220) return 'U';
-  if (c == 221) return 'Y';
-  if (c == 222) return 'P';
-  if (c >= 224 && c <= 229) return 'a';
-  if (c == 231) return 'c';
-  if (c >= 232 && c <= 235) return 'e';
-  if (c >= 236 && c <= 239) return 'i';
-  if (c == 240) return 'o';
-  if (c == 241) return 'n';
-  if (c >= 242 && c <= 246) return 'o';
-  if (c == 247) return '_';
-  if (c >= 249 && c <= 252) return 'u';
-  if (c == 253 || c == 255) return 'y';
-  if (c == 254) return 'p';
-  return 0;
-}
-
 std::wstring displayLayerName(std::wstring text)
 {
   replaceAll(text, L"\\U+", L"\\u");
@@ -52,20 +21,12 @@ std::wstring displayLayerName(std::wstring text)
   {
     if (blanks.find(c) != std::wstring::npos)
       out += L'_';
-    else if (c == 198)
-      out += L"AE";
-    else if (c == 223)
-      out += L"SS";
-    else if (c == 230)
-      out += L"ae";
-    else if (c == 216)
-      out += L"OE";
-    else if (c == 248)
-      out += L"oe";
+    else if (const wchar_t* spelled = Latin1SpelledLetter(c))
+      out += spelled;
     else if (c >= 160 && c <= 191)
       out += L'_';
-    else if (c >= 192 && c <= 255 && plainLetter(c))
-      out += static_cast<wchar_t>(plainLetter(c));
+    else if (const OdChar folded = FoldLatin1Letter(c))
+      out += static_cast<wchar_t>(folded);
     else
       out += c;
   }
@@ -76,16 +37,9 @@ std::wstring displayLayerName(std::wstring text)
 
 DRAWPDF::DRAWPDF()
 {
-  SetGroupBlocks(false);
-  outputBaseName.empty();
-  outputWidth = 2500;
-  outputHeight = 2500;
-  outputSizeSet = true;
-  coordinateFactor = 1.0;
-  minLineWidth = 0.0;
+  UseFixedCanvas(*this);
   ResetFile();
-  for (const char* name : kStrokeFontNames)
-    strokeFonts.push_back(OdString(name));
+  AddStrokeFontNames(*this);
 }
 
 DRAWPDF::~DRAWPDF()
@@ -353,22 +307,7 @@ int DRAWPDF::OutputLayers(std::list<DrawLayer>& layers, bool background)
   for (DrawLayer& layer : layers)
   {
     const std::string& name = layer.nameText;
-    bool written;
-    if (equalsIgnoreCase(name, "brwExtraLayerDoNotConvert"))
-      written = false;
-    else if (!onlyLayers.empty())
-      written = containsIgnoreCase(onlyLayers, name);
-    else if (!skipLayers.empty())
-      written = !containsIgnoreCase(skipLayers, name);
-    else
-    {
-      written = IsLayerVisible(OdString(name));
-      if (containsIgnoreCase(visibleLayers, name))
-        written = true;
-      if (containsIgnoreCase(hiddenLayers, name))
-        written = false;
-    }
-    if (!written)
+    if (!IsLayerSelected(*this, name, OdString(name)))
       continue;
     traceString("Output Layer", odStringToUtf8(layer.displayName));
     for (DrawPath& path : layer.paths)

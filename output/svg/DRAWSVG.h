@@ -133,6 +133,10 @@ protected:
   void WriteMove(double x, double y);
   // Class part, handle attributes and dash array of a stroked path element.
   void WriteStrokeHead(DrawShape& shape, bool lineRecord, double strokeWidth);
+  // The leading classes of a stroked shape, each followed by a blank: its
+  // viewport class outside model space, then its line-type class when the
+  // pattern is drawn at scale 1 through the style block.
+  std::string ViewportAndLineTypeClasses(const DrawShape& shape) const;
   double StrokeWidthFor(const DrawShape& shape, bool weighted);
   void ApplyContinuousSwitch(DrawShape& shape) const;
   // Runs writer with the output redirected, then writes what it wrote as the

@@ -90,30 +90,7 @@ int DRAWSIMPLESVG::ResetFile()
 
 int DRAWSIMPLESVG::StandardizeLayerNames()
 {
-  auto standardize = [this](DrawLayer& layer) {
-    // The visibility lists of the driver are UTF-8; the layer's text form
-    // must be too, or a non-ASCII layer name could never match them.
-    layer.nameText = odStringToUtf8(layer.name);
-    OdString svgName = layer.name;
-    StandardizeSvgName(svgName, false);
-    layer.displayName = svgName;
-    for (const OdString& known : layerNameList) {
-      if (known == svgName)
-        return;
-    }
-    layerNameList.push_back(svgName);
-    sourceLayerNames.push_back(layer.name);
-  };
-  for (DrawView& view : views) {
-    for (DrawLayer& layer : view.layers)
-      standardize(layer);
-    for (DrawGroup& group : view.groups) {
-      group.name.replace(L"&", L"and");
-      StandardizeSvgName(group.name, false);
-      for (DrawLayer& layer : group.layers)
-        standardize(layer);
-    }
-  }
+  StandardizeViewLayerNames(views, layerNameList, sourceLayerNames);
   return 0;
 }
 

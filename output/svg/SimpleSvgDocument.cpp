@@ -127,24 +127,11 @@ void DRAWSIMPLESVG::WriteHeader(const DrawView& view)
   const double W = std::fabs(allExtents.maxX - allExtents.minX);
   const double H = std::fabs(allExtents.maxY - allExtents.minY);
 
-  // R: SVG units per drawing unit of the view's frame. An axis of the frame
-  // without extent gives no ratio; a frame without any keeps R at 1, so that a
-  // one-point window never writes an infinite or undefined scale.
-  double R = 1.0;
+  // R: SVG units per drawing unit of the view's frame.
+  const double R = ViewFrameRatio(view, VW, VH);
   const bool hasFrame = view.frameSet != 0;
   const double fx0 = view.frame.minX, fy0 = view.frame.minY;
   const double fx1 = view.frame.maxX, fy1 = view.frame.maxY;
-  if (hasFrame) {
-    const double fw = std::fabs(fx1 - fx0);
-    const double fh = std::fabs(fy1 - fy0);
-    double ratio = 0.0;
-    if (fw > 0.0)
-      ratio = VW / fw;
-    if (fh > 0.0)
-      ratio = std::max(ratio, VH / fh);
-    if (std::isfinite(ratio) && ratio > 0.0)
-      R = ratio;
-  }
 
   // Small drawings get shorter dashes. The reduction starts from the dash
   // scale the driver set every time, so a run of several views never applies

@@ -202,16 +202,7 @@ bool DRAWSIMPLESVG::OutputTexts(std::vector<DrawText>& texts, const std::string&
       if (transform)
         out << "\" ";
     }
-    switch (text.decoration) {
-      case 1: out << "text-decoration=\"underline\" "; break;
-      case 2: out << "text-decoration=\"line-through\" "; break;
-      case 3: out << "text-decoration=\"overline\" "; break;
-      default: break;
-    }
-    if (text.italic)
-      out << "font-style=\"italic\" ";
-    if (text.bold)
-      out << "font-weight=\"bold\" ";
+    out << TextStyleAttributes(text);
     if (!text.tag.isEmpty()) {
       out << " class=\"lmjs_attribute\" lmjs:tag='" << TagText(text.tag) << "' ";
       if (!blockHandle.empty())

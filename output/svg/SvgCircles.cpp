@@ -57,14 +57,7 @@ bool DRAWSVG::OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double
       out << "class=\"lmjs_handles " << SvgXmlText(shape.className) << " ";
     else
       out << "class=\"";
-    if (!modelSpaceActive)
-      out << "sLO_" << shape.viewport << " ";
-    if (!shape.continuous && shape.lineTypeScale == 1.0)
-    {
-      const std::string lineTypeClass = LineTypeClassName(shape.lineType);
-      if (!lineTypeClass.empty())
-        out << lineTypeClass << " ";
-    }
+    out << ViewportAndLineTypeClasses(shape);
     if (shape.lineweight != 0.0)
       out << "nZW " << LineWidthClassName(StrokeWidthFor(shape, shape.weighted));
     else

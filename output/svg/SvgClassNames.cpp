@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "DeviceShared.h"
 #include "DriverState.h"
 #include "PathNumberText.h"
 #include "TextConversion.h"
@@ -46,35 +47,6 @@ void replaceAllWide(OdString& text, const char* from, const char* to)
   std::wstring w = text.toStdWString();
   replaceAll(w, OdString(from).toStdWString(), OdString(to).toStdWString());
   text = OdString(w);
-}
-
-// Latin-1 letters 192-255 folded to one ASCII letter; 0 leaves the character.
-OdChar foldLatin1Letter(OdChar c)
-{
-  if (c >= 192 && c <= 197) return 'A';
-  if (c == 199) return 'C';
-  if (c >= 200 && c <= 203) return 'E';
-  if (c >= 204 && c <= 207) return 'I';
-  if (c == 208) return 'D';
-  if (c == 209) return 'N';
-  if (c >= 210 && c <= 214) return 'O';
-  if (c == 215) return 'x';
-  if (c >= 217 && c <= 220) return 'U';
-  if (c == 221) return 'Y';
-  if (c == 222) return 'P';
-  if (c >= 224 && c <= 229) return 'a';
-  if (c == 231) return 'c';
-  if (c >= 232 && c <= 235) return 'e';
-  if (c >= 236 && c <= 239) return 'i';
-  if (c == 240) return 'o';
-  if (c == 241) return 'n';
-  if (c >= 242 && c <= 246) return 'o';
-  if (c == 247) return '_';
-  if (c >= 249 && c <= 252) return 'u';
-  if (c == 253) return 'y';
-  if (c == 254) return 'p';
-  if (c == 255) return 'y';
-  return 0;
 }
 } // namespace
 
@@ -161,16 +133,8 @@ void StandardizeSvgName(OdString& name, bool keepBlanks)
       for (const char* p = code; *p; ++p)
         out.push_back(static_cast<wchar_t>(*p));
     }
-    else if (c == 198)
-      out += L"AE";
-    else if (c == 223)
-      out += L"SS";
-    else if (c == 230)
-      out += L"ae";
-    else if (c == 216)
-      out += L"OE";
-    else if (c == 248)
-      out += L"oe";
+    else if (const wchar_t* spelled = Latin1SpelledLetter(static_cast<OdChar>(c)))
+      out += spelled;
     else
       out.push_back(c);
   }
@@ -188,7 +152,7 @@ void StandardizeSvgName(OdString& name, bool keepBlanks)
       out[i] = L'_';
     else if (c >= 192 && c <= 255)
     {
-      const OdChar folded = foldLatin1Letter(static_cast<OdChar>(c));
+      const OdChar folded = FoldLatin1Letter(static_cast<OdChar>(c));
       if (folded != 0)
         out[i] = static_cast<wchar_t>(folded);
     }
@@ -196,7 +160,68 @@ void StandardizeSvgName(OdString& name, bool keepBlanks)
   name = OdString(out);
 }
 
+void StandardizeViewLayerNames(std::list<DrawView>& views, std::vector<OdString>& svgNames,
+                               std::vector<OdString>& sourceNames)
+{
+  auto standardizeLayer = [&](DrawLayer& layer) {
+    // The visibility lists of the driver are UTF-8; the layer's text form
+    // must be too, or a non-ASCII layer name could never match them.
+    layer.nameText = odStringToUtf8(layer.name);
+    OdString svgName = layer.name;
+    StandardizeSvgName(svgName, false);
+    layer.displayName = svgName;
+    if (std::find(svgNames.begin(), svgNames.end(), svgName) == svgNames.end())
+    {
+      svgNames.push_back(svgName);
+      sourceNames.push_back(layer.name);
+    }
+  };
+  for (DrawView& view : views)
+  {
+    for (DrawLayer& layer : view.layers)
+      standardizeLayer(layer);
+    for (DrawGroup& group : view.groups)
+    {
+      group.name.replace(L"&", L"and");
+      StandardizeSvgName(group.name, false);
+      for (DrawLayer& layer : group.layers)
+        standardizeLayer(layer);
+    }
+  }
+}
+
+std::string TextStyleAttributes(const DrawText& text)
+{
+  std::string attributes;
+  switch (text.decoration)
+  {
+    case 1: attributes += "text-decoration=\"underline\" "; break;
+    case 2: attributes += "text-decoration=\"line-through\" "; break;
+    case 3: attributes += "text-decoration=\"overline\" "; break;
+    default: break;
+  }
+  if (text.italic)
+    attributes += "font-style=\"italic\" ";
+  if (text.bold)
+    attributes += "font-weight=\"bold\" ";
+  return attributes;
+}
+
 double TriangleArea(double x1, double y1, double x2, double y2, double x3, double y3)
 {
   return std::fabs((y3 - y1) * (x2 - x1) - (y2 - y1) * (x3 - x1)) / 2.0;
+}
+
+double ViewFrameRatio(const DrawView& view, double viewWidth, double viewHeight)
+{
+  if (view.frameSet == 0)
+    return 1.0;
+  const double fw = std::fabs(view.frame.maxX - view.frame.minX);
+  const double fh = std::fabs(view.frame.maxY - view.frame.minY);
+  double ratio = 0.0;
+  if (fw > 0.0)
+    ratio = viewWidth / fw;
+  if (fh > 0.0)
+    ratio = std::max(ratio, viewHeight / fh);
+  return std::isfinite(ratio) && ratio > 0.0 ? ratio : 1.0;
 }

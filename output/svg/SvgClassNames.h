@@ -6,8 +6,11 @@
 // agree. Everything that must be identical in the two devices' files lives here
 // once.
 
+#include <list>
 #include <string>
+#include <vector>
 
+#include "DrawRecords.h"
 #include "OdString.h"
 
 // ---- Class names -----------------------------------------------------------
@@ -42,11 +45,35 @@ std::string LineTypeClassName(const std::string& utf8LineTypeName);
 // ASCII and Latin-1 signs (160-191, 247) -> "_".
 void StandardizeSvgName(OdString& name, bool keepBlanks);
 
+// Gives every layer of the views (their own layers, then those of each block
+// group) its SVG name: nameText := the name in UTF-8, displayName := the
+// StandardizeSvgName form (blanks replaced). A name not yet in svgNames is
+// appended to it and the layer's drawing name to sourceNames, so the two lists
+// stay parallel. Group names are standardised as well, "&" first becoming
+// "and".
+void StandardizeViewLayerNames(std::list<DrawView>& views, std::vector<OdString>& svgNames,
+                               std::vector<OdString>& sourceNames);
+
+// ---- Text attributes -------------------------------------------------------
+
+// The decoration, italic and bold attributes of a text element, each followed
+// by a blank: text-decoration for decoration 1 (underline), 2 (line-through)
+// and 3 (overline), then font-style="italic" and font-weight="bold". Empty for
+// a plain text.
+std::string TextStyleAttributes(const DrawText& text);
+
 // ---- Geometry --------------------------------------------------------------
 
 // Absolute area of the triangle (x1, y1), (x2, y2), (x3, y3); the fill writers
 // drop hatch slivers below 0.01 with it.
 double TriangleArea(double x1, double y1, double x2, double y2, double x3, double y3);
+
+// SVG units per drawing unit of a view's frame: the larger of viewWidth over
+// the frame's width and viewHeight over its height. An axis of the frame
+// without extent gives no ratio; 1 when the view has no frame or no finite,
+// positive ratio comes out, so a one-point window never yields an infinite or
+// undefined scale.
+double ViewFrameRatio(const DrawView& view, double viewWidth, double viewHeight);
 
 // ---- Document constants ----------------------------------------------------
 

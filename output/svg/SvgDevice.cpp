@@ -11,14 +11,11 @@
 
 #include "CommonRoutines.h"
 #include "DRAWSVG.h"
+#include "DeviceShared.h"
 #include "OutputText.h"
 
 namespace
 {
-// Fonts drawn as strokes by the bridge (right-to-left SHX fonts).
-const char* const kStrokeFonts[] = {"SIVAN", "SIVAN_M", "HEBREW", "HEBTXT", "HEBTXTN", "MIRYM",
-                                    "MIRY",  "MICHAL_M", "MICHAL", "HTXT",  "SP90",    "RM90"};
-
 std::string ViewLabel(const DrawView& view)
 {
   switch (view.kind)
@@ -82,8 +79,7 @@ DRAWSVG::DRAWSVG()
   ResetFile();
   currentGroup = nullptr;
   svgOpenGroupNames.clear();
-  for (const char* font : kStrokeFonts)
-    strokeFonts.push_back(OdString(font));
+  AddStrokeFontNames(*this);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   svgRootElementId = "brwSVG" + std::to_string(std::rand() % 100 + 1);
 }
@@ -353,31 +349,7 @@ int DRAWSVG::OutputUnifiedDrawing()
 
 int DRAWSVG::StandardizeLayerNames()
 {
-  auto standardizeLayer = [this](DrawLayer& layer) {
-    layer.nameText = odStringToUtf8(layer.name);
-    OdString svgName = layer.name;
-    StandardizeLayerName(svgName, false);
-    layer.displayName = svgName;
-    const bool known = std::any_of(svgLayerNames.begin(), svgLayerNames.end(),
-                                   [&](const OdString& n) { return n.compare(svgName) == 0; });
-    if (!known)
-    {
-      svgLayerNames.push_back(svgName);
-      sourceLayerNames.push_back(layer.name);
-    }
-  };
-  for (DrawView& view : views)
-  {
-    for (DrawLayer& layer : view.layers)
-      standardizeLayer(layer);
-    for (DrawGroup& group : view.groups)
-    {
-      group.name.replace(L"&", L"and");
-      StandardizeLayerName(group.name, false);
-      for (DrawLayer& layer : group.layers)
-        standardizeLayer(layer);
-    }
-  }
+  StandardizeViewLayerNames(views, svgLayerNames, sourceLayerNames);
   return 0;
 }
 

@@ -108,16 +108,7 @@ void DRAWSVG::ComputeFrameRatio(double& viewWidth, double& viewHeight, double& d
     frameMaxX = view->frame.maxX;
     frameMaxY = view->frame.maxY;
     frame = true;
-    const double fw = std::fabs(frameMaxX - frameMinX);
-    const double fh = std::fabs(frameMaxY - frameMinY);
-    // A frame without width or height gives no ratio; the view keeps 1.
-    double ratio = 0.0;
-    if (fw > 0.0)
-      ratio = viewWidth / fw;
-    if (fh > 0.0)
-      ratio = std::max(ratio, viewHeight / fh);
-    if (std::isfinite(ratio) && ratio > 0.0)
-      frameRatio = ratio;
+    frameRatio = ViewFrameRatio(*view, viewWidth, viewHeight);
   }
   // Small drawings get shorter dashes. The reduction starts from the dash scale
   // the run was given each time, so it is never applied on top of itself.

@@ -9,6 +9,7 @@
 
 #include "CommonRoutines.h"
 #include "DRAWSVG.h"
+#include "DeviceShared.h"
 #include "OutputText.h"
 #include "SvgSafeText.h"
 
@@ -69,18 +70,7 @@ bool PolyIsVisible(const DrawPolyShape& poly, double factor, double minSegment)
 
 bool DRAWSVG::IsSvgLayerVisible(const std::string& nameText, const OdString& layerNameInDrawing)
 {
-  if (equalsIgnoreCase(nameText, "brwExtraLayerDoNotConvert"))
-    return false;
-  if (!onlyLayers.empty())
-    return containsIgnoreCase(onlyLayers, nameText);
-  if (!skipLayers.empty())
-    return !containsIgnoreCase(skipLayers, nameText);
-  bool visible = IsLayerVisible(layerNameInDrawing);
-  if (containsIgnoreCase(visibleLayers, nameText))
-    visible = true;
-  if (containsIgnoreCase(hiddenLayers, nameText))
-    visible = false;
-  return visible;
+  return IsLayerSelected(*this, nameText, layerNameInDrawing);
 }
 
 bool DRAWSVG::HasVisibleGeometry(const std::list<DrawPath>& paths, double factor) const

@@ -62,19 +62,25 @@ void DRAWSVG::WriteSegment(double qx, double qy, double px, double py, bool incl
   }
 }
 
-void DRAWSVG::WriteStrokeHead(DrawShape& shape, bool lineRecord, double strokeWidth)
+std::string DRAWSVG::ViewportAndLineTypeClasses(const DrawShape& shape) const
 {
-  std::ostream& out = *outputStream;
-  out << "<path id=\"" << NextElementId() << "\" ";
-  out << "class=\"";
+  std::string classes;
   if (!modelSpaceActive)
-    out << "sLO_" << shape.viewport << " ";
+    classes += "sLO_" + std::to_string(shape.viewport) + " ";
   if (!shape.continuous && shape.lineTypeScale == 1.0)
   {
     const std::string lineTypeClass = LineTypeClassName(shape.lineType);
     if (!lineTypeClass.empty())
-      out << lineTypeClass << " ";
+      classes += lineTypeClass + " ";
   }
+  return classes;
+}
+
+void DRAWSVG::WriteStrokeHead(DrawShape& shape, bool lineRecord, double strokeWidth)
+{
+  std::ostream& out = *outputStream;
+  out << "<path id=\"" << NextElementId() << "\" ";
+  out << "class=\"" << ViewportAndLineTypeClasses(shape);
   if (lineRecord && shape.strokeText)
     out << "STxt ";
   if (shape.lineweight != 0.0)

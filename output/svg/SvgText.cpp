@@ -175,17 +175,7 @@ bool DRAWSVG::OutputTexts(const std::vector<DrawText>& texts, const std::string&
       out << "x=\"" << p2x(X);
       out << "\" y=\"" << p2y(Y) << "\" ";
     }
-    switch (text.decoration)
-    {
-      case 1: out << "text-decoration=\"underline\" "; break;
-      case 2: out << "text-decoration=\"line-through\" "; break;
-      case 3: out << "text-decoration=\"overline\" "; break;
-      default: break;
-    }
-    if (text.italic)
-      out << "font-style=\"italic\" ";
-    if (text.bold)
-      out << "font-weight=\"bold\" ";
+    out << TextStyleAttributes(text);
     if (!text.tag.isEmpty())
     {
       out << " lmjs:tag='" << TagText(text.tag) << "' ";
