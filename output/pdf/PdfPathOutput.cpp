@@ -136,7 +136,9 @@ double DRAWPDF::LineWidthFromLineweight(int viewport, bool weighted, double line
 
 void DRAWPDF::SetDash(const OdString& lineType, double lineTypeScale)
 {
-  if (lineType.iCompare(dashLineType) == 0)
+  // Consecutive shapes nearly always repeat the line type exactly: that is
+  // settled by a plain comparison before the case-folding one.
+  if (lineType == dashLineType || lineType.iCompare(dashLineType) == 0)
     return;
   std::vector<double> dashes;
   DashPattern(lineType, dashes, lineTypeScale / 2);

@@ -68,7 +68,12 @@ public:
   static std::string CommentSafe(const std::string& css, bool commentSafe);
   void WriteWorldUnits(double x1, double y1, double x2, double y2, const std::string& suffix, int page);
   void WriteUnifiedPages(bool firstCall);
+  // Writes the closing tags and closes the file; 1 when the file could not be
+  // written completely (it is then removed).
   int WriteTrailer();
+  // Flushes and closes the open file and records it as finished; false (after
+  // logging and removing the file) when a write to it failed.
+  bool CloseSvgFile();
 
   // ---- Layers (SvgLayers.cpp) --------------------------------------------------
   int OutputLayers(DrawView& view, const OdString& baseName, bool unified);

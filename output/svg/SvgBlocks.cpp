@@ -108,7 +108,7 @@ int DRAWSVG::BeginBlockGroup(const OdString& name, const OdString&, const OdStri
       if (WritesBlockAttributes())
         out << " lmjs:block='" << svgCurrentBlockName << "' lmjs:attribId='" << svgCurrentAttributeId
             << "' lmjs:attribCount=\"" << svgAttributeCount << "\" ";
-      out << ">" << std::endl;
+      out << ">" << '\n';
 
       // Hyperlinks of the entities inside a node group belong to the node.
       if (BeginsWith(name, "NODE_"))
@@ -135,7 +135,7 @@ void DRAWSVG::OutputNodePath(const std::string& nodeName, const DrawBox& box)
   const std::string x = p2x(box.minX - OriginX());
   const std::string y = p2y(OriginY() - box.maxY);
   out << "fill=\"transparent\" d=\"M" << x << "," << y << "h" << box.Width() << "v" << box.Height() << "h"
-      << -box.Width() << "v" << -box.Height() << "\" />" << std::endl;
+      << -box.Width() << "v" << -box.Height() << "\" />" << '\n';
 }
 
 int DRAWSVG::EndBlockGroup(const OdString& name, bool)
@@ -154,12 +154,12 @@ int DRAWSVG::EndBlockGroup(const OdString& name, bool)
       if (!entryName.empty() && exportBlockAttributes && blockAttributeList.FindEntry(entryName, entry))
       {
         const std::string id = "lm_Attrib_" + IdPrefixText() + std::to_string(attributeCounter);
-        out << "<lmjs:attributes " << " id=\"" << id << "\" >" << std::endl;
+        out << "<lmjs:attributes " << " id=\"" << id << "\" >" << '\n';
         int k = 0;
         for (const auto& pair : entry.pairs)
           out << "<lmjs:attribute " << " id=\"" << id << "_" << ++k << "\" lmjs:tag=\"" << AttributeText(pair.first)
-              << "\" lmjs:value=\"" << AttributeText(pair.second) << "\" />" << std::endl;
-        out << "</lmjs:attributes>" << std::endl;
+              << "\" lmjs:value=\"" << AttributeText(pair.second) << "\" />" << '\n';
+        out << "</lmjs:attributes>" << '\n';
       }
     }
     if (blockNameStored)
@@ -168,7 +168,7 @@ int DRAWSVG::EndBlockGroup(const OdString& name, bool)
       blockNameStored = false;
     }
     if (!HasTextNode(name))
-      out << "</g>" << std::endl;
+      out << "</g>" << '\n';
   }
   catch (...)
   {

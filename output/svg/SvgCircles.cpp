@@ -79,7 +79,7 @@ bool DRAWSVG::OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double
     const std::string cy = p2y(OriginY() - shape.centre.y);
     if (circle)
     {
-      out << "cx=\"" << cx << "\" cy=\"" << cy << "\" r=\"" << shape.majorRadius << "\" />" << std::endl;
+      out << "cx=\"" << cx << "\" cy=\"" << cy << "\" r=\"" << shape.majorRadius << "\" />" << '\n';
     }
     else
     {
@@ -87,7 +87,7 @@ bool DRAWSVG::OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double
           << "\" ";
       if (shape.rotation != 0.0)
         out << "transform=\"rotate(" << static_cast<int>(360.0 - shape.rotation) << " " << cx << " " << cy << ")\"";
-      out << " />" << std::endl;
+      out << " />" << '\n';
     }
     any = true;
   }
@@ -105,7 +105,7 @@ int DRAWSVG::OutputPoints(const std::vector<DrawPoint>& points)
     for (const DrawPoint& p : points)
     {
       out << "<circle id=\"" << NextElementId() << "\" class=\"brwPoints\" cx=\"" << p2x(p.x - OriginX());
-      out << "\" cy=\"" << p2y(OriginY() - p.y) << "\" />" << std::endl;
+      out << "\" cy=\"" << p2y(OriginY() - p.y) << "\" />" << '\n';
     }
     return 0;
   }
@@ -116,7 +116,7 @@ int DRAWSVG::OutputPoints(const std::vector<DrawPoint>& points)
   {
     if (n >= kPointsPerPath)
     {
-      out << "\" />" << std::endl;
+      out << "\" />" << '\n';
       out << "<path id=\"" << NextElementId() << "\" class=\"brwPoints\"  d=\"";
       n = 0;
     }
@@ -147,6 +147,6 @@ int DRAWSVG::OutputPoints(const std::vector<DrawPoint>& points)
     out << "h" << w;
     previous = p;
   }
-  out << "\" />" << std::endl;
+  out << "\" />" << '\n';
   return 0;
 }

@@ -75,7 +75,7 @@ int DRAWSVG::OutputImages(std::vector<DrawImage>& images)
     {
       ++svgClipPathCounter;
       const DrawPoint& c1 = image.clip[0];
-      out << "<clipPath id=\"Clip_" << svgClipPathCounter << "\">" << std::endl;
+      out << "<clipPath id=\"Clip_" << svgClipPathCounter << "\">" << '\n';
       out << "   <path d=\"M" << p2x(c1.x - x0);
       out << "," << p2y(y0 - c1.y);
       if (image.clip.size() == 2)
@@ -94,8 +94,8 @@ int DRAWSVG::OutputImages(std::vector<DrawImage>& images)
         out << "L" << p2x(c1.x - x0);
         out << "," << p2y(y0 - c1.y);
       }
-      out << "\" />" << std::endl;
-      out << "</clipPath>" << std::endl;
+      out << "\" />" << '\n';
+      out << "</clipPath>" << '\n';
     }
 
     traceMessage("Get Image Dimensions");
@@ -122,11 +122,11 @@ int DRAWSVG::OutputImages(std::vector<DrawImage>& images)
     // discards everything.
     static std::ostream discard(nullptr);
     setBase64Output(discard);
-    out << "\" " << std::endl;
+    out << "\" " << '\n';
     if (image.flag)
       AddTemporaryFile(image.file);
     if (!clipped)
-      out << "/>" << std::endl;
+      out << "/>" << '\n';
     else
       out << "clip-path=\"url(#Clip_" << svgClipPathCounter << ")\" />";
   }

@@ -105,9 +105,9 @@ void DRAWSVG::OpenColorGroup(bool fill)
   ++elementCounter;
   out << "<g id=\"lmclr_" << IdPrefixText() << elementCounter;
   if (fill)
-    out << "\" stroke=\"none\" fill=\"" << colorText << "\" opacity=\"1.\">" << std::endl;
+    out << "\" stroke=\"none\" fill=\"" << colorText << "\" opacity=\"1.\">" << '\n';
   else
-    out << "\" stroke=\"" << colorText << "\" fill=\"none\">" << std::endl;
+    out << "\" stroke=\"" << colorText << "\" fill=\"none\">" << '\n';
 }
 
 void DRAWSVG::WriteBlockContent(DrawGroup& group, DrawLayer& layer, bool special, bool unified, bool alwaysHandle)
@@ -124,7 +124,7 @@ void DRAWSVG::WriteBlockContent(DrawGroup& group, DrawLayer& layer, bool special
     colorText = ColorHex(path.color);
     OpenColorGroup(true);
     OutputFill(path.fills);
-    out << "</g>" << std::endl;
+    out << "</g>" << '\n';
   }
   for (DrawPath& path : layer.paths)
   {
@@ -150,7 +150,7 @@ void DRAWSVG::WriteBlockContent(DrawGroup& group, DrawLayer& layer, bool special
       blockBoxOn = false;
       ClearBox(blockBox);
     }
-    out << "</g>" << std::endl;
+    out << "</g>" << '\n';
   }
   EndBlockGroup(group.name, false);
 }
@@ -176,7 +176,7 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
     const std::string prefix = IdPrefixText();
     *outputStream << "<g id=\"layer_" << prefix << "Image_Layer\" class=\"layer_" << prefix
                   << "Image_Layer\" lmjs:layerName = \"Image Layer\" lmjs:status=\"ON\" visibility=\"visible\">"
-                  << std::endl;
+                  << '\n';
     imageGroupOpen = true;
   };
   for (DrawLayer& layer : view.layers)
@@ -209,7 +209,7 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
         }
   }
   if (imageGroupOpen)
-    *outputStream << "</g>" << std::endl;
+    *outputStream << "</g>" << '\n';
 
   if (pdfInputDrawing)
   {
@@ -224,7 +224,7 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
         colorText = ColorHex(path.color);
         OpenColorGroup(true);
         OutputFill(path.fills);
-        *outputStream << "</g>" << std::endl;
+        *outputStream << "</g>" << '\n';
       }
     }
   }
@@ -240,14 +240,14 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
       !drawingDatabase || !drawingDatabase->FindLayer(nameInDrawing, state) ? true : state.plottable;
     out << "<g id=\"layer_" << prefix << id << suffix << "\" class=\"layer_" << prefix << id << suffix
         << "\"  lmjs:layerName=\"" << display << "\"" << " lmjs:plottable=\"" << (plottable ? "YES" : "NO") << "\""
-        << std::endl;
+        << '\n';
     const std::string escaped = escapeNonAscii(nameInDrawing, OdString("\\u"), OdString(), false);
     if (std::find(offLayers.begin(), offLayers.end(), escaped) != offLayers.end())
-      out << " lmjs:status=\"OFF\" visibility=\"hidden\">" << std::endl;
+      out << " lmjs:status=\"OFF\" visibility=\"hidden\">" << '\n';
     else if (std::find(frozenLayers.begin(), frozenLayers.end(), escaped) != frozenLayers.end())
-      out << " lmjs:status=\"FROZEN\" visibility=\"hidden\">" << std::endl;
+      out << " lmjs:status=\"FROZEN\" visibility=\"hidden\">" << '\n';
     else
-      out << " lmjs:status=\"ON\" visibility=\"visible\">" << std::endl;
+      out << " lmjs:status=\"ON\" visibility=\"visible\">" << '\n';
   };
   auto openLayerFile = [&](const std::string& layerText) -> bool {
     const std::string fileName = LayerFileName(baseName, layerText);
@@ -288,7 +288,7 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
       colorText = ColorHex(path.color);
       OpenColorGroup(true);
       OutputFill(path.fills);
-      out << "</g>" << std::endl;
+      out << "</g>" << '\n';
     }
     for (DrawPath& path : layer.paths)
     {
@@ -306,7 +306,7 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
         OutputArcs(path.arcs);
       if (!path.ellipses.empty())
         OutputCircles(path.ellipses);
-      out << "</g>" << std::endl;
+      out << "</g>" << '\n';
     }
     for (DrawPath& path : layer.paths)
     {
@@ -324,9 +324,9 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
         WriteBlockContent(group, groupLayer, IsSpecialBlock(group.name), unified, false);
       }
     }
-    out << "</g>" << std::endl;
-    if (perLayerFiles)
-      WriteTrailer();
+    out << "</g>" << '\n';
+    if (perLayerFiles && WriteTrailer() != 0)
+      return 1;
   }
 
   // Layers that only blocks use get a group of their own.
@@ -365,9 +365,9 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
     }
     if (opened)
     {
-      *outputStream << "</g>" << std::endl;
-      if (perLayerFiles)
-        WriteTrailer();
+      *outputStream << "</g>" << '\n';
+      if (perLayerFiles && WriteTrailer() != 0)
+        return 1;
     }
   }
   return 0;

@@ -114,9 +114,9 @@ int DRAWSVG::OutputFill(std::vector<DrawPolyShape>& fills)
   bool linkOpen = false;
   auto closeElement = [&]() {
     if (open)
-      out << " Z \"/>" << std::endl;
+      out << " Z \"/>" << '\n';
     if (linkOpen)
-      out << "</a>" << std::endl;
+      out << "</a>" << '\n';
     open = false;
     linkOpen = false;
   };
@@ -142,7 +142,7 @@ int DRAWSVG::OutputFill(std::vector<DrawPolyShape>& fills)
         if (!fill.hyperlink.empty() && !IsScriptLink(fill.hyperlink))
         {
           out << "<a href = \"" << SvgXmlText(fill.hyperlink) << "\" stroke=\"none\" fill=\"" << colorText << "\" >"
-              << std::endl;
+              << '\n';
           linkOpen = true;
         }
         out << "<path id=\"" << NextElementId() << "\" ";
@@ -213,7 +213,7 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
           line.viewport != openViewport || line.lineTypeScale != openScale || handlesOn)
       {
         if (open)
-          out << "\" />" << std::endl;
+          out << "\" />" << '\n';
         WriteStrokeHead(line, true, StrokeWidthFor(line, false));
         open = true;
         begun = true;
@@ -229,7 +229,7 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
     previousLineweight = line.lineweight;
   }
   if (open)
-    out << "\" />" << std::endl;
+    out << "\" />" << '\n';
   return 0;
 }
 
@@ -266,6 +266,6 @@ int DRAWSVG::OutputArcs(std::vector<DrawArcShape>& arcs)
     out << " " << p2y(OriginY() - ey);
     previousLineweight = arc.lineweight;
   }
-  out << "\" />" << std::endl;
+  out << "\" />" << '\n';
   return 0;
 }

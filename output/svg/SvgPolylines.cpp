@@ -44,7 +44,7 @@ int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
   const double y0 = OriginY();
   auto closeElement = [&]() {
     if (open)
-      out << "\" />" << std::endl;
+      out << "\" />" << '\n';
     open = false;
   };
 
@@ -65,17 +65,17 @@ int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
         if (IsPictureLink(link))
         {
           hyperimage = true;
-          out << "<a href=\"" << href << "\" target=\"_self\" class=\"hyperimage\">" << std::endl;
+          out << "<a href=\"" << href << "\" target=\"_self\" class=\"hyperimage\">" << '\n';
           DrawBox box;
           poly.ComputeBox(box);
           const double y = box.minY < 200.0 ? y0 - box.maxY - 200.0 : y0 - box.minY;
           out << "<image xlink:href=\"" << href << "\" width=\"200\" height=\"200\" x=\"" << box.maxX - x0
-              << "\" y=\"" << y << "\" />" << std::endl;
+              << "\" y=\"" << y << "\" />" << '\n';
         }
         else
         {
           hyperimage = false;
-          out << "<a href=\"" << href << "\" target=\"_blank\">" << std::endl;
+          out << "<a href=\"" << href << "\" target=\"_blank\">" << '\n';
         }
       }
       if (poly.room)
@@ -219,12 +219,12 @@ int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
       {
         closeElement();
         if (!link.empty())
-          out << "</a>" << std::endl;
+          out << "</a>" << '\n';
       }
       else if (!link.empty())
       {
         closeElement();
-        out << "</a>" << std::endl;
+        out << "</a>" << '\n';
       }
     }
     closeElement();

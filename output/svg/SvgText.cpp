@@ -110,20 +110,20 @@ int DRAWSVG::OutputFontGroups(std::list<DrawFont>& fonts, const std::string& blo
       if (!familyOpen || newFamily)
       {
         if (familyOpen)
-          out << "</g>" << std::endl;
+          out << "</g>" << '\n';
         out << "<g style=\"font-family: " << FontFamilyList(font) << "\" stroke=\"none\" fill=\"" << colorText << "\">"
-            << std::endl;
+            << '\n';
         familyOpen = true;
       }
       out << "<g font-size=\"" << kPlainWidthFactor * font.size << "\" stroke=\"none\" fill=\"" << colorText << "\">"
-          << std::endl;
+          << '\n';
       OutputTexts(font.texts, blockHandleText, font.size < kSmallFontSize, hyphens);
-      out << "</g>" << std::endl;
+      out << "</g>" << '\n';
     }
     font.written = true;
   }
   if (familyOpen)
-    out << "</g>" << std::endl;
+    out << "</g>" << '\n';
   return result;
 }
 
@@ -195,7 +195,7 @@ bool DRAWSVG::OutputTexts(const std::vector<DrawText>& texts, const std::string&
       out << content << "<title>" << content << "</title></text>";
     else
       out << content << "</text>";
-    out << std::endl;
+    out << '\n';
     any = true;
   }
   return any;

@@ -1,6 +1,7 @@
 #include "PageContentContext.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "PDFUsedFont.h"
 #include "PdfDocument.h"
@@ -38,8 +39,37 @@ void PageContentContext::op(const std::string& operands, const char* name)
   content += '\n';
 }
 
-void PageContentContext::q() { op("", "q"); }
-void PageContentContext::Q() { op("", "Q"); }
+bool PageContentContext::colorInForce(ColorState& state, const char* name, double a, double b, double c, double d)
+{
+  if (state.name != nullptr && std::strcmp(state.name, name) == 0 && state.values[0] == a && state.values[1] == b &&
+      state.values[2] == c && state.values[3] == d)
+    return true;
+  state.name = name;
+  state.values[0] = a;
+  state.values[1] = b;
+  state.values[2] = c;
+  state.values[3] = d;
+  return false;
+}
+
+void PageContentContext::forgetState()
+{
+  strokeColor = ColorState();
+  fillColor = ColorState();
+  widthKnown = false;
+}
+
+void PageContentContext::q()
+{
+  forgetState();
+  op("", "q");
+}
+
+void PageContentContext::Q()
+{
+  forgetState();
+  op("", "Q");
+}
 
 void PageContentContext::cm(double a, double b, double c, double d, double e, double f)
 {
@@ -50,7 +80,16 @@ void PageContentContext::cm(double a, double b, double c, double d, double e, do
      "cm");
 }
 
-void PageContentContext::w(double width) { op(number(width < 0 ? 0 : width), "w"); }
+void PageContentContext::w(double width)
+{
+  if (width < 0)
+    width = 0;
+  if (widthKnown && width == lineWidth)
+    return;
+  widthKnown = true;
+  lineWidth = width;
+  op(number(width), "w");
+}
 void PageContentContext::J(int lineCap) { op(std::to_string(lineCap < 0 || lineCap > 2 ? 0 : lineCap), "J"); }
 void PageContentContext::j(int lineJoin) { op(std::to_string(lineJoin < 0 || lineJoin > 2 ? 0 : lineJoin), "j"); }
 
@@ -76,19 +115,40 @@ void PageContentContext::d(const std::vector<double>& dashArray, double phase)
   op(text, "d");
 }
 
-void PageContentContext::RG(double r, double g, double b) { op(number(r) + " " + number(g) + " " + number(b), "RG"); }
-void PageContentContext::rg(double r, double g, double b) { op(number(r) + " " + number(g) + " " + number(b), "rg"); }
-void PageContentContext::G(double gray) { op(number(gray), "G"); }
-void PageContentContext::g(double gray) { op(number(gray), "g"); }
+void PageContentContext::RG(double r, double g, double b)
+{
+  if (!colorInForce(strokeColor, "RG", r, g, b))
+    op(number(r) + " " + number(g) + " " + number(b), "RG");
+}
+
+void PageContentContext::rg(double r, double g, double b)
+{
+  if (!colorInForce(fillColor, "rg", r, g, b))
+    op(number(r) + " " + number(g) + " " + number(b), "rg");
+}
+
+void PageContentContext::G(double gray)
+{
+  if (!colorInForce(strokeColor, "G", gray))
+    op(number(gray), "G");
+}
+
+void PageContentContext::g(double gray)
+{
+  if (!colorInForce(fillColor, "g", gray))
+    op(number(gray), "g");
+}
 
 void PageContentContext::K(double c, double m, double y, double k)
 {
-  op(number(c) + " " + number(m) + " " + number(y) + " " + number(k), "K");
+  if (!colorInForce(strokeColor, "K", c, m, y, k))
+    op(number(c) + " " + number(m) + " " + number(y) + " " + number(k), "K");
 }
 
 void PageContentContext::k(double c, double m, double y, double k)
 {
-  op(number(c) + " " + number(m) + " " + number(y) + " " + number(k), "k");
+  if (!colorInForce(fillColor, "k", c, m, y, k))
+    op(number(c) + " " + number(m) + " " + number(y) + " " + number(k), "k");
 }
 
 void PageContentContext::m(double x, double y) { op(number(x) + " " + number(y), "m"); }
@@ -114,8 +174,17 @@ void PageContentContext::B() { op("", "B"); }
 void PageContentContext::n() { op("", "n"); }
 void PageContentContext::W() { op("", "W"); }
 void PageContentContext::WStar() { op("", "W*"); }
-void PageContentContext::BT() { op("", "BT"); }
-void PageContentContext::ET() { op("", "ET"); }
+void PageContentContext::BT()
+{
+  forgetState();
+  op("", "BT");
+}
+
+void PageContentContext::ET()
+{
+  forgetState();
+  op("", "ET");
+}
 void PageContentContext::Tz(int horizontalScaling) { op(std::to_string(horizontalScaling), "Tz"); }
 
 void PageContentContext::Tm(double a, double b, double c, double d, double e, double f)

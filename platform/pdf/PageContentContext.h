@@ -79,7 +79,9 @@ public:
   PageContentContext(const PageContentContext&) = delete;
   PageContentContext& operator=(const PageContentContext&) = delete;
 
-  // Graphics state.
+  // Graphics state. The colour operators and w write nothing when they set
+  // the value in force already (set before in this stream, not since
+  // forgotten at q, Q, BT or ET).
   void q();
   void Q();
   void cm(double a, double b, double c, double d, double e, double f);
@@ -139,12 +141,34 @@ public:
 private:
   friend class PDFWriter;
   PageContentContext(PdfDocument& document, std::shared_ptr<PdfPageState> page);
+  // A colour operator with its operands, as last written for stroking or for
+  // filling; name null when not known.
+  struct ColorState
+  {
+    const char* name = nullptr;
+    double values[4] = {0, 0, 0, 0};
+  };
+
   void op(const std::string& operands, const char* name);
   void setColor(const GraphicOptions& options);
   void setFillColor(EColorSpace space, unsigned long value);
+  // True when the colour operator is the one in force already; remembers it
+  // otherwise.
+  static bool colorInForce(ColorState& state, const char* name, double a, double b = 0, double c = 0, double d = 0);
+  // Forgets the remembered colours and width: after Q they are the restored
+  // state's, which this stream does not track.
+  void forgetState();
 
   PdfDocument& document;
   std::shared_ptr<PdfPageState> page;
   std::string content;
   PDFUsedFont* currentFont = nullptr;
+  // Colours and line width set in this stream, so that figures repeating them
+  // (a thousand lines of one layer) do not write them again. Forgotten at
+  // q and Q and at the start and end of a text object, so every figure still
+  // paints with exactly the state it asked for.
+  ColorState strokeColor;
+  ColorState fillColor;
+  bool widthKnown = false;
+  double lineWidth = 0;
 };

@@ -1,5 +1,6 @@
 #include "PdfDocument.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -163,27 +164,95 @@ void PdfDocument::endObject()
   write("\nendobj\n");
 }
 
+namespace
+{
+// Level 3 of zlib: drawing content (numbers and operators) deflates to within
+// a few percent of the default level's size in half its time, and deflating
+// is most of the time spent on a large page.
+const int kStreamCompressionLevel = 3;
+
+// Deflated output is gathered up to this size before anything is written: a
+// stream that ends within it gets its /Length in its dictionary; a longer one
+// goes to the file piece by piece.
+const size_t kDeflateBufferSize = 256 * 1024;
+} // namespace
+
 void PdfDocument::writeStreamObject(int id, const std::string& entries, const std::string& data)
 {
-  std::string body = data;
-  std::string filter;
-  if (creationSettings.CompressStreams && !data.empty())
-  {
-    uLongf size = compressBound(data.size());
-    std::string packed(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(&packed[0]), &size, reinterpret_cast<const Bytef*>(data.data()),
-                  data.size(), Z_DEFAULT_COMPRESSION) == Z_OK)
-    {
-      packed.resize(size);
-      body.swap(packed);
-      filter = " /Filter /FlateDecode";
-    }
-  }
+  const std::string extra = entries.empty() ? std::string() : " " + entries;
+  z_stream zs{};
+  const bool deflating =
+    creationSettings.CompressStreams && !data.empty() && deflateInit(&zs, kStreamCompressionLevel) == Z_OK;
   beginObject(id);
-  write("<< /Length " + std::to_string(body.size()) + filter + (entries.empty() ? "" : " " + entries) + " >>\nstream\n");
-  write(body);
+  if (!deflating)
+  {
+    write("<< /Length " + std::to_string(data.size()) + extra + " >>\nstream\n");
+    write(data);
+    write("\nendstream");
+    endObject();
+    return;
+  }
+
+  // The input is the caller's data itself (a page's content can be tens of
+  // megabytes): no copy of it and no output buffer of its size.
+  std::vector<unsigned char> buffer(kDeflateBufferSize);
+  const unsigned char* input = reinterpret_cast<const unsigned char*>(data.data());
+  size_t inputLeft = data.size();
+  int lengthId = -1;          // the indirect /Length object once the stream outgrows the buffer
+  std::uint64_t streamLength = 0;
+  int status = Z_OK;
+  for (;;)
+  {
+    if (zs.avail_in == 0 && inputLeft > 0)
+    {
+      // avail_in is 32 bits wide; larger data goes in by pieces.
+      const size_t piece = std::min<size_t>(inputLeft, 1u << 30);
+      zs.next_in = const_cast<unsigned char*>(input);
+      zs.avail_in = static_cast<uInt>(piece);
+      input += piece;
+      inputLeft -= piece;
+    }
+    zs.next_out = buffer.data();
+    zs.avail_out = static_cast<uInt>(buffer.size());
+    status = deflate(&zs, inputLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+      break;
+    const size_t produced = buffer.size() - zs.avail_out;
+    if (status == Z_STREAM_END && lengthId < 0)
+    {
+      // All of it fitted: the usual small stream, its length given directly.
+      write("<< /Length " + std::to_string(produced) + " /Filter /FlateDecode" + extra + " >>\nstream\n");
+      writeBytes(reinterpret_cast<const char*>(buffer.data()), produced);
+      break;
+    }
+    if (lengthId < 0)
+    {
+      // The length is known only at the end, so it is an object of its own
+      // written after the stream (an indirect /Length).
+      lengthId = allocateObject();
+      write("<< /Length " + std::to_string(lengthId) + " 0 R /Filter /FlateDecode" + extra + " >>\nstream\n");
+    }
+    writeBytes(reinterpret_cast<const char*>(buffer.data()), produced);
+    streamLength += produced;
+    if (status == Z_STREAM_END)
+      break;
+  }
+  deflateEnd(&zs);
+  if (status != Z_STREAM_END)
+  {
+    // Only a fault of the deflate state itself gets here; the document is
+    // not completed.
+    ioFailed = true;
+    pdfLog.line("Stream " + std::to_string(id) + " could not be compressed");
+  }
   write("\nendstream");
   endObject();
+  if (lengthId >= 0)
+  {
+    beginObject(lengthId);
+    write(std::to_string(streamLength));
+    endObject();
+  }
 }
 
 void PdfDocument::requireVersion(int version)

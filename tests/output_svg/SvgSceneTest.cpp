@@ -1,6 +1,10 @@
 // Whole files: scenes driven through the device base as the driver does, the
 // written SVG checked for well-formedness, the viewer's ids and attributes,
 // and rendered pixels.
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "SvgTestSupport.h"
 
 using namespace svgtest;
@@ -432,4 +436,41 @@ TEST_F(SvgDeviceTest, MetadataCarriesClippingAndGeolocation)
   EXPECT_NE(std::string::npos, svg.find(" \"Latitude Scale\": 0.1250000000000000000\n}\n</text>")) << svg;
   const std::string geo = XPath(file, "string(//*[@id='lumvero_geoLocation'])");
   EXPECT_NE(std::string::npos, geo.find("\"GeoBoundingBox\"")) << geo;
+}
+
+// The elements go out through the stream's buffer, so a write that fails
+// (here: the process file-size limit) shows when the file is closed; the
+// view is then reported as failed and the cut-off file does not stay behind.
+TEST_F(SvgDeviceTest, AFailedWriteFailsTheViewAndLeavesNoCutOffFile)
+{
+  BeginView("ModelSpace", 1);
+  Frame();
+  Layer("Walls", 1);
+  for (int i = 0; i < 2000; ++i)
+    Line(1 + i % 90, 1 + (i / 90) % 90, 5 + i % 90, 9 + (i / 90) % 90);
+
+  rlimit saved{};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+  void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 16384;
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  testing::internal::CaptureStdout();
+  const int result = EndView("ModelSpace", true);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, savedSignal);
+
+  EXPECT_EQ(1, result);
+  EXPECT_NE(std::string::npos, printed.find("Output File Write Error")) << printed;
+  EXPECT_FALSE(Exists(Path("plan.svg")));
+  EXPECT_TRUE(device->TakeFinishedFiles().empty());
+
+  // The next view of the run is written whole again (under the name of a
+  // second model space view).
+  BeginView("ModelSpace", 1);
+  Frame();
+  ASSERT_EQ(0, EndView("ModelSpace", false));
+  EXPECT_TRUE(WellFormed(Path("plan__ModelSpace.svg")));
+  EXPECT_EQ(1u, device->TakeFinishedFiles().size());
 }
