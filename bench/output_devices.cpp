@@ -3,12 +3,16 @@
 // line segments and N/10 texts, and prints for each device the time taken,
 // the bytes written, the write rate and the peak resident memory.
 //
-//   bench_output_devices [N=1000000] [--true-colors] [device...]
+//   bench_output_devices [N=1000000] [--true-colors] [--layers=K] [device...]
 //                                                    devices: svg pdf simplesvg
 //
 // --true-colors gives every entity (line and text) an RGB colour of its own, as
 // a drawing full of true colours does: the colour table then grows by one entry
 // per entity and every layer holds one colour bucket per entity on it.
+//
+// --layers=K puts every entity on one of K layers picked at random, so the
+// layer changes at almost every entity as in a drawing whose entities were
+// never sorted by layer; the layer list of the view then holds K layers.
 //
 // Each device runs in a child process of its own, so the peak memory printed
 // is that device's alone and not the largest of the devices run before it.
@@ -23,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -66,6 +71,7 @@ public:
 class Scene
 {
 public:
+  explicit Scene(std::uint64_t seed = 0x2545F4914F6CDD1DULL) : state(seed) {}
   double Uniform(double low, double high)
   {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -73,7 +79,7 @@ public:
   }
 
 private:
-  std::uint64_t state = 0x2545F4914F6CDD1DULL;
+  std::uint64_t state;
 };
 
 struct DeviceKind
@@ -138,8 +144,10 @@ std::uint64_t BytesIn(const std::string& folder, int& files)
 // side grows with the square root of N (constant density), on 16 layers of
 // four colours and four lineweights each, switched every 100 entities as a
 // drawing's entity order does; texts in a handful of heights, some rotated.
-// With trueColors every entity gets an RGB colour of its own instead.
-void DrawScene(TRANS_BASE2& device, long n, bool trueColors)
+// With trueColors every entity gets an RGB colour of its own instead. With
+// layers > 0 every entity goes to one of that many layers, picked at random
+// (by a generator of its own, so the geometry stays that of the other runs).
+void DrawScene(TRANS_BASE2& device, long n, bool trueColors, long layers)
 {
   static const OdString kContinuous("CONTINUOUS");
   static const double kLineweights[] = {0.0, 25.0, 50.0, 100.0};
@@ -156,14 +164,24 @@ void DrawScene(TRANS_BASE2& device, long n, bool trueColors)
     device.SetRGBColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int(rgb >> 16));
   };
   char text[32];
+  Scene layerChoice(0x9E3779B97F4A7C15ULL);
+  auto selectLayer = [&](long layer) {
+    std::snprintf(text, sizeof text, "LAYER_%02ld", layer);
+    device.SetLayerName(OdString(text));
+    device.SetLayerHandle(0x10 + std::uint64_t(layer));
+  };
   for (long i = 0, t = 0; i < n; ++i)
   {
-    if (i % 100 == 0)
+    if (layers > 0)
+    {
+      const long layer = std::min(layers - 1, long(layerChoice.Uniform(0.0, double(layers))));
+      selectLayer(layer);
+      device.SetColor(int(1 + (layer % 16) * 3 + (layer / 16) % 4));
+    }
+    else if (i % 100 == 0)
     {
       const long block = i / 100;
-      std::snprintf(text, sizeof text, "LAYER_%02ld", block % 16);
-      device.SetLayerName(OdString(text));
-      device.SetLayerHandle(0x10 + std::uint64_t(block % 16));
+      selectLayer(block % 16);
       device.SetColor(int(1 + (block % 16) * 3 + (block / 16) % 4));
     }
     device.SetEntityHandle(handle++);
@@ -210,7 +228,7 @@ double Since(std::chrono::steady_clock::time_point& mark)
 }
 
 // One device, one run, in this process. Returns the process exit status.
-int RunDevice(const DeviceKind& kind, long n, bool trueColors)
+int RunDevice(const DeviceKind& kind, long n, bool trueColors, long layers)
 {
   std::error_code ec;
   std::string pattern = (std::filesystem::temp_directory_path(ec) / "vt_bench_XXXXXX").string();
@@ -263,7 +281,7 @@ int RunDevice(const DeviceKind& kind, long n, bool trueColors)
     device->ResetViewState();
     device->DefineView(OdString("Model"), 1);
     device->SetOutputSize(2000.0, 1500.0);
-    DrawScene(*device, n, trueColors);
+    DrawScene(*device, n, trueColors, layers);
     timings.collect = Since(mark);
     device->SaveViewSettings(OdString());
     if (device->FitAndOutputDrawing(true) != 0)
@@ -307,6 +325,7 @@ int main(int argc, char** argv)
 {
   long n = 1000000;
   bool trueColors = false;
+  long layers = 0;
   std::vector<const DeviceKind*> devices;
   for (int i = 1; i < argc; ++i)
   {
@@ -323,11 +342,21 @@ int main(int argc, char** argv)
     }
     else if (std::string(argv[i]) == "--true-colors")
       trueColors = true;
+    else if (std::string(argv[i]).compare(0, 9, "--layers=") == 0)
+    {
+      char* layersEnd = nullptr;
+      layers = std::strtol(argv[i] + 9, &layersEnd, 10);
+      if (layersEnd == argv[i] + 9 || *layersEnd != '\0' || layers < 1 || layers > 1000000)
+      {
+        std::fprintf(stderr, "--layers=K: K must lie between 1 and 1000000\n");
+        return 2;
+      }
+    }
     else if (const DeviceKind* kind = FindDevice(argv[i]))
       devices.push_back(kind);
     else
     {
-      std::fprintf(stderr, "usage: %s [N=1000000] [--true-colors] [svg|pdf|simplesvg ...]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [N=1000000] [--true-colors] [--layers=K] [svg|pdf|simplesvg ...]\n", argv[0]);
       return 2;
     }
   }
@@ -335,8 +364,11 @@ int main(int argc, char** argv)
     for (const DeviceKind& kind : kDevices)
       devices.push_back(&kind);
 
-  std::printf("%ld line segments and %ld texts per device%s; times in seconds, memory in MB\n", n, n / 10,
+  std::printf("%ld line segments and %ld texts per device%s", n, n / 10,
               trueColors ? ", each entity in a colour of its own" : "");
+  if (layers > 0)
+    std::printf(", on %ld layers in random order", layers);
+  std::printf("; times in seconds, memory in MB\n");
   std::printf("%-10s %9s %8s %8s %8s %8s %8s %12s %5s %8s %9s %9s\n", "device", "N", "collect", "write", "end",
               "seconds", "cpu", "bytes", "files", "MB/s", "peak_rss", "start_rss");
   std::fflush(stdout);
@@ -351,7 +383,7 @@ int main(int argc, char** argv)
     }
     if (child == 0)
     {
-      const int status = RunDevice(*kind, n, trueColors);
+      const int status = RunDevice(*kind, n, trueColors, layers);
       std::fflush(nullptr);
       _exit(status);
     }

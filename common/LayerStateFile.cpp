@@ -1,5 +1,6 @@
 #include "LayerStateFile.h"
 
+#include "FileServices.h"
 #include "TextConversion.h"
 #include "TextLists.h"
 
@@ -8,6 +9,12 @@
 namespace {
 
 enum class LayerStateMode { None, On, Off, PartOn, PartOff };
+
+// A layer state file lists a few hundred names at most. A device or pipe
+// named in its place (/dev/zero, a FIFO) would be read forever or block, and
+// a huge line-less file would be held whole in one line: such files count as
+// files that cannot be opened.
+const int64_t kMaxLayerStateFileSize = 16 * 1024 * 1024;
 
 LayerStateMode markerMode(const std::string& line)
 {
@@ -57,6 +64,8 @@ int wildcardMatch(const char* pattern, const char* text)
 int readLayerStateFile(const std::string& fileName, const std::vector<std::string>& layerNames,
                        std::vector<bool>& layerOn)
 {
+  if (!isRegularFile(fileName) || getFileSize(fileName) > kMaxLayerStateFileSize)
+    return 0;
   std::ifstream in(fileName);
   if (!in.is_open())
     return 0;

@@ -1,5 +1,6 @@
 #include "VersionDetection.h"
 
+#include "FileServices.h"
 #include "MessageLog.h"
 #include "PathNames.h"
 #include "TextConversion.h"
@@ -63,6 +64,12 @@ int getDwgVersion(const std::string& path, std::string& version)
   if (kind != "dwg" && kind != "dxf")
     return -2;
 
+  // A folder, device or pipe under a drawing's name is no drawing; opening a
+  // pipe would block until a writer comes, so such a name cannot be opened.
+  if (fileExists(path, false) && !isRegularFile(path)) {
+    traceMessage("Unable to open file");
+    return -10;
+  }
   std::ifstream in(path, std::ios::binary);
   if (in.fail())
     traceText("Error: ", std::strerror(errno));

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
+#include <string_view>
 
 #include "DriverState.h"
 
@@ -188,4 +190,72 @@ void DrawPathIndex::IndexNewPaths(std::list<DrawPath>& paths)
   for (; it != paths.end(); ++it)
     firstPath.emplace(it->color, &*it);
   indexed = paths.size();
+}
+
+size_t DrawLayerIndex::NameHash::operator()(const OdString& name) const noexcept
+{
+  // operator== compares the lengths and then the characters up to the first
+  // null, so equal names may differ after a null: only that part is hashed.
+  const OdChar* text = name.c_str();
+  const std::wstring_view shown(text, std::char_traits<OdChar>::length(text));
+  return std::hash<std::wstring_view>()(shown) ^ static_cast<size_t>(name.getLength());
+}
+
+DrawLayer* DrawLayerIndex::Find(std::list<DrawLayer>& layers, const OdString& name)
+{
+  if (layers.size() <= kLinearLimit) {
+    if (indexed != 0 || state)
+      Reset();
+    for (DrawLayer& layer : layers) {
+      if (layer.name == name)
+        return &layer;
+    }
+    return nullptr;
+  }
+  IndexNewLayers(layers);
+  const auto found = firstLayer.find(name);
+  if (found == firstLayer.end())
+    return nullptr;
+  if (found->second->name == name)
+    return found->second;
+  // A layer was renamed behind the index: index the list afresh.
+  Reset();
+  IndexNewLayers(layers);
+  const auto again = firstLayer.find(name);
+  return again == firstLayer.end() ? nullptr : again->second;
+}
+
+void DrawLayerIndex::Reset() noexcept
+{
+  firstLayer.clear();
+  state.reset();
+  indexed = 0;
+  last = nullptr;
+}
+
+void DrawLayerIndex::IndexNewLayers(std::list<DrawLayer>& layers)
+{
+  // An indexed layer destroyed or overwritten, or fewer layers than were
+  // indexed: the pointers may dangle.
+  if ((state && state->stale) || indexed > layers.size())
+    Reset();
+  auto next = layers.end();
+  std::advance(next, -static_cast<std::ptrdiff_t>(layers.size() - indexed));
+  // Layers are only ever appended, so the last indexed one must stand just
+  // before the new ones; anything else is a list changed in the middle.
+  if (indexed != 0 && &*std::prev(next) != last) {
+    Reset();
+    next = layers.begin();
+  }
+  if (next == layers.end())
+    return;
+  if (!state)
+    state = std::make_shared<DrawLayerIndexState>();
+  // emplace keeps an earlier layer of the same name, which is the one that counts.
+  for (; next != layers.end(); ++next) {
+    firstLayer.emplace(next->name, &*next);
+    next->indexLink.state = state;
+  }
+  indexed = layers.size();
+  last = &layers.back();
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -255,6 +256,49 @@ private:
   size_t indexed = 0; // paths at the front of the list already in firstPath
 };
 
+// What a layer index shares with the layers it indexed: a layer that is
+// destroyed or overwritten marks it, so that the index never follows a pointer
+// to a layer that is gone, however the list lost it.
+struct DrawLayerIndexState
+{
+  bool stale = false;
+};
+
+// The tie of one layer to the index of the list that holds it. A copy of a
+// layer is a new layer no index knows of; overwriting a layer or moving its
+// contents out changes what the index saw, so both mark the index stale.
+class DrawLayerIndexLink
+{
+public:
+  DrawLayerIndexLink() = default;
+  DrawLayerIndexLink(const DrawLayerIndexLink&) noexcept {}
+  DrawLayerIndexLink(DrawLayerIndexLink&& other) noexcept { other.Unlink(); }
+  DrawLayerIndexLink& operator=(const DrawLayerIndexLink&) noexcept
+  {
+    Unlink();
+    return *this;
+  }
+  DrawLayerIndexLink& operator=(DrawLayerIndexLink&& other) noexcept
+  {
+    Unlink();
+    other.Unlink();
+    return *this;
+  }
+  ~DrawLayerIndexLink() { Unlink(); }
+
+private:
+  friend class DrawLayerIndex;
+  void Unlink() noexcept
+  {
+    if (state) {
+      state->stale = true;
+      state.reset();
+    }
+  }
+
+  std::shared_ptr<DrawLayerIndexState> state;
+};
+
 struct DrawLayer
 {
   OdString name;
@@ -263,7 +307,60 @@ struct DrawLayer
   std::list<DrawPath> paths;
   std::string handleText;
   std::uint8_t flags = 0;
-  DrawPathIndex pathIndex; // over paths; see DrawPathIndex
+  DrawPathIndex pathIndex;       // over paths; see DrawPathIndex
+  DrawLayerIndexLink indexLink;  // see DrawLayerIndex
+};
+
+// Name -> first DrawLayer of that name in one layer list (of a view or of a
+// group), so that a change of layer does not walk every layer of the view: a
+// drawing whose entities are not sorted by layer changes layer at almost every
+// entity. It gives exactly the layer a walk from the front would give, with
+// the names compared as operator== compares them. The index points into the
+// list beside it: a copied or moved view or group starts with an empty index.
+// Layers appended to the list are indexed on the next Find; a layer destroyed
+// or overwritten, a list that shrank or whose last indexed layer is no longer
+// where it was, and a found layer whose name changed make the index start
+// afresh. Code that renames a layer other than the last one or reorders the
+// list (sort, splice, insert before the end) must call Reset. Short lists are
+// searched from the front without an index: most groups hold a layer or two,
+// and an index of its own for every block reference would cost more than it
+// saves.
+class DrawLayerIndex
+{
+public:
+  DrawLayerIndex() = default;
+  DrawLayerIndex(const DrawLayerIndex&) {}
+  DrawLayerIndex(DrawLayerIndex&& other) noexcept { other.Reset(); }
+  DrawLayerIndex& operator=(const DrawLayerIndex&)
+  {
+    Reset();
+    return *this;
+  }
+  DrawLayerIndex& operator=(DrawLayerIndex&& other) noexcept
+  {
+    Reset();
+    other.Reset();
+    return *this;
+  }
+
+  // The first layer of layers whose name is name, or nullptr.
+  DrawLayer* Find(std::list<DrawLayer>& layers, const OdString& name);
+  void Reset() noexcept;
+
+  // Lists up to this long are searched from the front.
+  static constexpr size_t kLinearLimit = 8;
+
+private:
+  struct NameHash
+  {
+    size_t operator()(const OdString& name) const noexcept;
+  };
+  void IndexNewLayers(std::list<DrawLayer>& layers);
+
+  std::unordered_map<OdString, DrawLayer*, NameHash> firstLayer;
+  std::shared_ptr<DrawLayerIndexState> state; // shared with the indexed layers
+  size_t indexed = 0;                // layers at the front of the list already in firstLayer
+  const DrawLayer* last = nullptr;   // the last of them, to notice a list changed in the middle
 };
 
 // One block reference drawn as a group.
@@ -272,6 +369,7 @@ struct DrawGroup
   OdString name;
   std::string handle;
   std::list<DrawLayer> layers;
+  DrawLayerIndex layerIndex; // over layers; see DrawLayerIndex
 };
 
 // One layout or view. kind: 0 last saved view, 1 model space, 2 paper space,
@@ -281,6 +379,7 @@ struct DrawView
   OdString name;
   int kind = 0;
   std::list<DrawLayer> layers;
+  DrawLayerIndex layerIndex; // over layers; see DrawLayerIndex
   std::list<DrawGroup> groups;
   DrawBox extents; // all geometry of the view
   DrawBox viewBox; // the counted geometry; the canvas box after fitting

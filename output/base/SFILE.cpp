@@ -54,12 +54,16 @@ int SFILE::ReadLine(char* buffer, int max)
   return length;
 }
 
-void SFILE::Close()
+bool SFILE::Close()
 {
   if (!open)
-    return;
+    return true;
   stream.flush();
+  bool written = !stream.fail();
   stream.clear();
   stream.close();
+  written = written && !stream.fail();
+  stream.clear();
   open = false;
+  return written;
 }

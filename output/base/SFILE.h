@@ -26,8 +26,10 @@ public:
   // The stream the devices write through; writes on a closed file are dropped.
   std::fstream* GetStream() { return &stream; }
 
-  // Flushes and closes; does nothing when the file is not open.
-  void Close();
+  // Flushes and closes; does nothing when the file is not open. False when a
+  // write since Open failed or the rest of the buffer could not go out (a full
+  // disk shows only here): the file on disk is then incomplete.
+  bool Close();
 
   bool IsOpen() const { return open; }
 

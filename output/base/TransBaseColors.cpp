@@ -284,15 +284,13 @@ int TRANS_BASE2::SetAttributes()
       currentFont = nullptr;
       return 0;
     }
-    std::list<DrawLayer>& layers = (inGroup && currentGroup != nullptr) ? currentGroup->layers : currentView->layers;
-    DrawLayer* layer = nullptr;
+    const bool grouped = inGroup && currentGroup != nullptr;
+    std::list<DrawLayer>& layers = grouped ? currentGroup->layers : currentView->layers;
+    DrawLayerIndex& layerIndex = grouped ? currentGroup->layerIndex : currentView->layerIndex;
+    // A drawing whose entities are not sorted by layer changes layer at almost
+    // every entity: the first layer of the name is looked up, not searched for.
+    DrawLayer* layer = layerIndex.Find(layers, layerName);
     DrawPath* path = nullptr;
-    for (DrawLayer& candidate : layers) {
-      if (candidate.name == layerName) {
-        layer = &candidate;
-        break;
-      }
-    }
     if (layer != nullptr) {
       path = layer->pathIndex.Find(layer->paths, currentColor);
     } else {

@@ -44,6 +44,7 @@ public:
 
   // ---- Document (SimpleSvgDocument.cpp) -------------------------------------
   void WriteHeader(const DrawView& view);
+  // 0, or 1 when the file could not be written whole.
   int WriteTrailer();
   void BuildLineWidthClasses();
   std::string LineWidthClassName(double width);

@@ -1,6 +1,7 @@
 // The simplified SVG device: construction, hooks, the per-file reset, layer
 // names and the output hook that names, opens and writes one file per view.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "CommonRoutines.h"
@@ -207,8 +208,15 @@ int DRAWSIMPLESVG::OutputDrawing(bool firstConversion)
 
     logMessageOdString("Drawing Name", fileName);
     WriteDrawing(view, fileName);
-    WriteTrailer();
-    Close();
+    if (WriteTrailer() != 0) {
+      // A cut-off document is not left behind for the viewer to choke on.
+      logMessageString("Output File Write Error", path);
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+      ResetFile();
+      ClearDrawing();
+      return 1;
+    }
 
     ResetFile();
     firstWritten = false;

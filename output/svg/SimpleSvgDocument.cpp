@@ -292,7 +292,7 @@ int DRAWSIMPLESVG::WriteTrailer()
   if (outputStream != nullptr)
     *outputStream << "</g></svg>";
   traceMessage("  Close File");
-  Close();
+  const bool written = Close();
   traceMessage("Done With SVG Trailer");
-  return 0;
+  return written ? 0 : 1;
 }

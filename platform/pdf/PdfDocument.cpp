@@ -166,10 +166,11 @@ void PdfDocument::endObject()
 
 namespace
 {
-// Level 3 of zlib: drawing content (numbers and operators) deflates to within
-// a few percent of the default level's size in half its time, and deflating
-// is most of the time spent on a large page.
-const int kStreamCompressionLevel = 3;
+// Level 4 of zlib: page content (numbers and operators) deflates to within
+// about 5% of the default level's size in a third of its time, and deflating
+// is most of the time spent on a large page. (Levels 1 to 3 skip the lazy
+// match search and lose more size: level 3 is both larger and slower here.)
+const int kStreamCompressionLevel = 4;
 
 // Deflated output is gathered up to this size before anything is written: a
 // stream that ends within it gets its /Length in its dictionary; a longer one
@@ -198,7 +199,7 @@ void PdfDocument::writeStreamObject(int id, const std::string& entries, const st
   std::vector<unsigned char> buffer(kDeflateBufferSize);
   const unsigned char* input = reinterpret_cast<const unsigned char*>(data.data());
   size_t inputLeft = data.size();
-  int lengthId = -1;          // the indirect /Length object once the stream outgrows the buffer
+  int lengthId = -1; // the indirect /Length object, once the stream outgrows the buffer
   std::uint64_t streamLength = 0;
   int status = Z_OK;
   for (;;)

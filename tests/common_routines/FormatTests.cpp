@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 namespace {
@@ -134,6 +136,33 @@ TEST(LayerStateFile, ModesAndPatterns)
   std::vector<bool> longList{0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(readLayerStateFile(dir.write("off", "[off]\nwalls\n"), names, longList), 0);
   EXPECT_EQ(longList, (std::vector<bool>{0, 1, 1, 1, 1, 1, 1, 1}));
+}
+
+// Names that are no regular file count as files that cannot be opened: a
+// device would be read forever, a pipe without a writer would block the open.
+TEST(LayerStateFile, NonRegularFilesChangeNothing)
+{
+  TempDir dir;
+  const std::string pipe = dir.file("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::vector<std::string> names{"walls", "hall"};
+  for (const std::string& path : {std::string("/dev/zero"), pipe, dir.mkdir("folder")}) {
+    std::vector<bool> flags{true, false};
+    EXPECT_EQ(readLayerStateFile(path, names, flags), 0) << path;
+    EXPECT_EQ(flags, (std::vector<bool>{true, false})) << path;
+  }
+}
+
+TEST(VersionDetection, NonRegularFilesCannotBeOpened)
+{
+  TempDir dir;
+  const std::string pipe = dir.file("pipe.dxf");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path : {pipe, dir.mkdir("folder.dwg")}) {
+    std::string version;
+    EXPECT_EQ(getDwgVersion(path, version), -10) << path;
+    EXPECT_EQ(version, "") << path;
+  }
 }
 
 TEST(VersionDetection, HeadersWrittenByTheTest)

@@ -4,7 +4,6 @@
 // files (layer state file with its wildcards, workspace file, the release
 // test of a drawing header). Besides crashes and hangs, the routines' own
 // promises are checked: a broken promise aborts with a message.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "CommonRoutines.h"
+#include "FuzzSupport.h"
 #include "ParseCommandLine.h"
 
 namespace {
@@ -156,6 +156,7 @@ void checkWorkspace(const std::string& text)
   if (!writeFile(path, text))
     return;
   CParseCommandLine parameters;
+  resetParameters(parameters);
   parameters.WorkspaceFile = OdString(path, CP_UTF_8);
   parameters.ReadWorkspaceFile();
   parameters.ServerPath = OdString(L"/srv/drawings");
@@ -177,11 +178,7 @@ void checkVersion(const std::string& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-  const int null = ::open("/dev/null", O_WRONLY);
-  if (null >= 0) {
-    ::dup2(null, STDOUT_FILENO);
-    ::close(null);
-  }
+  silenceStandardOutput();
   char folder[] = "/tmp/fuzz_common_text_XXXXXX";
   if (::mkdtemp(folder)) {
     tempFolder() = folder;
@@ -192,8 +189,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  // Repeated lines are printed, not remembered, so a long run keeps its memory flat.
-  debugMode = true;
+  resetProcessState();
   const std::string text(reinterpret_cast<const char*>(data), size);
   checkEscapes(text);
   checkLatin1(text);

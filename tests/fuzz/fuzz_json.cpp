@@ -1,7 +1,6 @@
 // Any bytes as a JSON parameter document, given inline (the JSON option's
 // value) and as a parameter file. Parse errors, wrong value kinds, odd
 // nesting and huge numbers must end in a message, never a crash or hang.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "ParseCommandLine.h"
-#include "ProcessState.h"
 
 namespace {
 
@@ -27,24 +26,11 @@ void removeParameterFile()
     ::unlink(parameterFile().c_str());
 }
 
-void resetProcessState()
-{
-  debugMode = true;
-  traceMode = false;
-  cleanMode = t2mMode = efrMode = lwTextMode = unicodeFileNames = false;
-  textLayerTag.clear();
-  textLayerPostfix = kDefaultTextLayerPostfix;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-  const int null = ::open("/dev/null", O_WRONLY);
-  if (null >= 0) {
-    ::dup2(null, STDOUT_FILENO);
-    ::close(null);
-  }
+  silenceStandardOutput();
   char name[] = "/tmp/fuzz_json_XXXXXX";
   const int fd = ::mkstemp(name);
   if (fd >= 0) {
@@ -61,20 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Inline: the document is the option's value itself.
   {
-    resetProcessState();
     CParseCommandLine parameters;
-    parameters.SetDefaults();
+    resetParameters(parameters);
     parameters.JSON = "{" + text;
     parameters.ReadJSON();
-    parameters.SetDefaults();
+    resetParameters(parameters);
     parameters.JSON = "[" + text;
     parameters.ReadJSON();
     // Through the command line too, as "-json={...}" (a text that does not
     // open a document would name a file, which is the second half's job).
     const std::size_t start = text.find_first_not_of(" \t\r\n");
     if (start != std::string::npos && (text[start] == '{' || text[start] == '[')) {
-      resetProcessState();
-      parameters.SetDefaults();
+      resetParameters(parameters);
       const std::string option = "-json=" + text;
       const char* arguments[] = {"vt2020", "plan.dwg", option.c_str(), nullptr};
       parameters.ParseArguments(3, arguments);
@@ -90,9 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool written = std::fwrite(data, 1, size, file) == size;
     if (std::fclose(file) != 0 || !written)
       return 0;
-    resetProcessState();
     CParseCommandLine parameters;
-    parameters.SetDefaults();
+    resetParameters(parameters);
     const std::string option = "-json=" + parameterFile();
     const char* arguments[] = {"vt2020", "plan.dwg", option.c_str(), nullptr};
     parameters.ParseArguments(3, arguments);

@@ -174,3 +174,27 @@ TEST_F(PdfDeviceTest, PolylinesKeepSignificantPointsAndClose)
   EXPECT_NE(c.find("0 0 m\n50 0 l\n50 50 l\n0 0 l\ns\n"), std::string::npos) << c;
   EXPECT_NE(c.find("7 7 m\nS\n"), std::string::npos) << "a polyline of one kept point stays a point";
 }
+
+// The lines of one colour and width set them once; a hatch (drawn inside q and
+// Q) between two runs of lines makes the next run set them again.
+TEST_F(PdfDeviceTest, LinesOfOneColourAndWidthSetThemOnce)
+{
+  OpenPage();
+  device->SelectPathColor(1);
+  std::vector<DrawLineShape> lines;
+  for (int i = 0; i < 1000; ++i)
+    lines.push_back(DrawLineShape(DrawPoint(i % 100, i / 100), DrawPoint(i % 100 + 5, i / 100 + 5)));
+  device->OutputLines(lines);
+  std::string c = Content();
+  EXPECT_EQ(Count(c, "\nS\n"), 1000u);
+  EXPECT_EQ(Count(c, " RG\n"), 1u) << c.substr(0, 200);
+  EXPECT_EQ(Count(c, " w\n"), 1u);
+
+  std::vector<DrawPolyShape> fills = {Poly({{0, 0}, {100, 0}, {100, 100}, {0, 0}}, 1)};
+  device->OutputFills(fills);
+  const size_t before = Content().size();
+  device->OutputLines(lines);
+  c = Content().substr(before);
+  EXPECT_EQ(c.compare(0, 18, "1 0 0 RG\n0.1 w\n0 0"), 0) << c.substr(0, 40);
+  EXPECT_EQ(Count(c, " RG\n"), 1u);
+}

@@ -2,6 +2,9 @@
 // names per view, empty views, open failures and the run-wide element ids.
 #include "SimpleSvgFixture.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 TEST_F(SimpleSvgTest, HooksAndDefaults)
@@ -222,3 +225,38 @@ TEST_F(SimpleSvgTest, LayerNamesAreStandardisedOnce)
 }
 
 } // namespace
+
+// A write that fails (here: a file-size limit, as a full disk would) fails the
+// view and leaves no cut-off document; the next view is written whole.
+TEST_F(SimpleSvgTest, FailedWriteLeavesNoPartialFile)
+{
+  SetOutput("full.dwg");
+  device->ResetViewState();
+  device->DefineView(OdString(L"Model"), 1);
+  device->SetLayerName(OdString("Walls"));
+  device->SetColor(1);
+  for (int i = 0; i < 4000; ++i)
+    device->DrawLine(DrawPoint(i % 90, i / 90), DrawPoint(5 + i % 90, 9 + i / 90), OdString("CONTINUOUS"), 1.0,
+                     true, 0, 0.0);
+  device->SaveViewSettings(OdString());
+
+  rlimit saved{};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+  void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 16384;
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  testing::internal::CaptureStdout();
+  const int result = device->FitAndOutputDrawing(true);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, savedSignal);
+
+  EXPECT_EQ(1, result);
+  EXPECT_NE(std::string::npos, printed.find("Output File Write Error")) << printed;
+  EXPECT_FALSE(std::filesystem::exists(Path("full.svg")));
+
+  OneLineView(*this, *device, L"Paper", 2);
+  EXPECT_EQ(0, device->FitAndOutputDrawing(false));
+  EXPECT_EQ("", XmlErrors(Path("full__PaperSpace.svg")));
+}

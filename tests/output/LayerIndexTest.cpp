@@ -1,0 +1,337 @@
+// Layers are found by name through an index kept beside each layer list (of a
+// view and of every group). It must give exactly the layer a walk of the list
+// from the front gives (the first of that name), leave the order of the layers
+// as they arrived, follow changes made to the list from outside and never
+// follow a pointer into a list it does not belong to.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TestDevice.h"
+
+namespace {
+
+// The expected records, kept as a plain search from the front would keep them.
+struct ModelPath
+{
+  int color;
+  std::vector<double> xs;
+};
+
+struct ModelLayer
+{
+  OdString name;
+  std::vector<ModelPath> paths;
+};
+
+using ModelList = std::vector<ModelLayer>;
+
+void ModelDraw(ModelList& list, const OdString& name, int color, double x)
+{
+  const OdString effective = name.isEmpty() ? OdString(L"0") : name; // the device's default layer
+  auto layer = std::find_if(list.begin(), list.end(), [&](const ModelLayer& l) { return l.name == effective; });
+  if (layer == list.end()) {
+    list.push_back(ModelLayer{effective, {}});
+    layer = std::prev(list.end());
+  }
+  auto path = std::find_if(layer->paths.begin(), layer->paths.end(),
+                           [&](const ModelPath& p) { return p.color == color; });
+  if (path == layer->paths.end()) {
+    layer->paths.push_back(ModelPath{color, {}});
+    path = std::prev(layer->paths.end());
+  }
+  path->xs.push_back(x);
+}
+
+void ExpectSameRecords(const ModelList& want, const std::list<DrawLayer>& got, const std::string& where)
+{
+  ASSERT_EQ(want.size(), got.size()) << where;
+  auto layer = got.begin();
+  for (size_t i = 0; i < want.size(); ++i, ++layer) {
+    ASSERT_EQ(want[i].name.toStdWString(), layer->name.toStdWString()) << where << " layer " << i;
+    ASSERT_EQ(want[i].paths.size(), layer->paths.size()) << where << " layer " << i;
+    auto path = layer->paths.begin();
+    for (size_t k = 0; k < want[i].paths.size(); ++k, ++path) {
+      ASSERT_EQ(want[i].paths[k].color, path->color) << where << " layer " << i << " path " << k;
+      ASSERT_EQ(want[i].paths[k].xs.size(), path->lines.size()) << where << " layer " << i << " path " << k;
+      for (size_t j = 0; j < path->lines.size(); ++j)
+        ASSERT_EQ(want[i].paths[k].xs[j], path->lines[j].start.x) << where << " layer " << i << " path " << k;
+    }
+  }
+}
+
+// Layer names with the traps of a name index: case differences (distinct
+// layers), a name that differs from another only after a null character
+// (equal as OdString compares them, so one layer), the empty name (drawn on
+// layer "0", which is also met by name) and long names sharing a prefix.
+std::vector<OdString> LayerNames(int count)
+{
+  std::vector<OdString> names = {OdString(L"Walls"),
+                                 OdString(L"WALLS"),
+                                 OdString(std::wstring(L"Hidden\0a", 8)),
+                                 OdString(std::wstring(L"Hidden\0b", 8)),
+                                 OdString(L""),
+                                 OdString(L"0"),
+                                 OdString(std::wstring(300, L'x') + L"1"),
+                                 OdString(std::wstring(300, L'x') + L"2")};
+  for (int k = 0; static_cast<int>(names.size()) < count; ++k)
+    names.push_back(OdString(("L" + std::to_string(k * 7919 % 100003)).c_str()));
+  return names;
+}
+
+class Random
+{
+public:
+  explicit Random(std::uint64_t seed) : state(seed) {}
+  int Below(int n)
+  {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<int>((state >> 33) % static_cast<std::uint64_t>(n));
+  }
+
+private:
+  std::uint64_t state;
+};
+
+DrawLayer* LinearFind(std::list<DrawLayer>& layers, const OdString& name)
+{
+  for (DrawLayer& layer : layers)
+    if (layer.name == name)
+      return &layer;
+  return nullptr;
+}
+
+void ExpectAgrees(DrawLayerIndex& index, std::list<DrawLayer>& layers, const std::vector<OdString>& probes,
+                  const std::string& step)
+{
+  for (const OdString& name : probes)
+    ASSERT_EQ(LinearFind(layers, name), index.Find(layers, name)) << step << " " << name.toUtf8();
+}
+
+std::list<DrawLayer> NamedLayers(const std::vector<std::string>& names)
+{
+  std::list<DrawLayer> layers;
+  for (const std::string& name : names)
+    layers.emplace_back().name = OdString(name.c_str());
+  return layers;
+}
+
+} // namespace
+
+TEST(OutputLayerIndex, ManyLayersInMixedOrderMatchASearchFromTheFront)
+{
+  auto d = MakeDevice();
+  const std::vector<OdString> names = LayerNames(300);
+  Random random(12345);
+  ModelList view;
+  std::vector<ModelList> groups;
+  double x = 0.0;
+  auto draw = [&](ModelList& model, int nameCount) {
+    const OdString& name = names[static_cast<size_t>(random.Below(nameCount))];
+    const int color = 1 + random.Below(4);
+    d->SetLayerName(name);
+    d->SetColor(color);
+    x += 1.0;
+    d->DrawLine(DrawPoint(x, 0), DrawPoint(x, 5), Continuous(), 1, true, 0, 0);
+    ModelDraw(model, name, color, x);
+  };
+
+  for (int round = 0; round < 12; ++round) {
+    for (int i = 0; i < 600; ++i)
+      draw(view, static_cast<int>(names.size()));
+    // A block of many layers and one of few (searched without an index), each
+    // in a group of its own; the view's layers go on afterwards where they were.
+    groups.emplace_back();
+    d->BeginGroup(OdString(("Block" + std::to_string(round)).c_str()));
+    for (int i = 0; i < 150; ++i)
+      draw(groups.back(), 40);
+    d->EndGroup(OdString());
+    groups.emplace_back();
+    d->BeginGroup(OdString(L"Small"));
+    for (int i = 0; i < 20; ++i)
+      draw(groups.back(), 3);
+    d->EndGroup(OdString());
+  }
+
+  const DrawView& got = d->views.front();
+  ExpectSameRecords(view, got.layers, "view");
+  ASSERT_EQ(groups.size(), got.groups.size());
+  size_t g = 0;
+  for (const DrawGroup& group : got.groups) {
+    ExpectSameRecords(groups[g], group.layers, "group " + std::to_string(g));
+    ++g;
+  }
+  // The empty name was drawn on "0", and the name differing after a null went
+  // to the layer of the first.
+  EXPECT_EQ(names.size() - 2, got.layers.size());
+}
+
+TEST(OutputLayerIndex, FollowsLayersAddedAndRemovedOutsideTheDevice)
+{
+  auto d = MakeDevice();
+  ModelList model;
+  auto draw = [&](const std::string& name, double x) {
+    d->SetLayerName(OdString(name.c_str()));
+    d->SetColor(3);
+    d->DrawLine(DrawPoint(x, 0), DrawPoint(x, 5), Continuous(), 1, true, 0, 0);
+    ModelDraw(model, OdString(name.c_str()), 3, x);
+  };
+  for (int i = 0; i < 40; ++i)
+    draw("M" + std::to_string(i % 20), i);
+  std::list<DrawLayer>& layers = d->currentView->layers;
+  ASSERT_EQ(20u, layers.size());
+
+  // A layer appended by someone else is drawn into, not doubled.
+  layers.emplace_back().name = OdString(L"Outside");
+  model.push_back(ModelLayer{OdString(L"Outside"), {}});
+  draw("Outside", 100);
+  draw("M4", 101);
+  ExpectSameRecords(model, layers, "appended");
+
+  // A layer removed by someone else (not the current one) is made anew at the end.
+  layers.erase(std::next(layers.begin(), 5));
+  model.erase(model.begin() + 5);
+  draw("M5", 102);
+  draw("M6", 103);
+  draw("M5", 104);
+  ExpectSameRecords(model, layers, "removed");
+  EXPECT_EQ(OdString(L"M5"), layers.back().name);
+
+  // Removed and another appended in its place, the list as long as before.
+  layers.erase(std::next(layers.begin(), 2));
+  model.erase(model.begin() + 2);
+  layers.emplace_back().name = OdString(L"M2");
+  model.push_back(ModelLayer{OdString(L"M2"), {}});
+  draw("M2", 105);
+  draw("M9", 106);
+  ExpectSameRecords(model, layers, "replaced");
+}
+
+TEST(OutputLayerIndex, IndexAgreesWithASearchAfterEveryChangeOfTheList)
+{
+  std::vector<std::string> initial;
+  for (int i = 0; i < 20; ++i)
+    initial.push_back("L" + std::to_string(i));
+  for (int i = 5; i < 15; ++i)
+    initial.push_back("L" + std::to_string(i)); // later layers of the same names
+  std::list<DrawLayer> layers = NamedLayers(initial);
+  std::vector<OdString> probes;
+  for (int i = 0; i < 24; ++i)
+    probes.push_back(OdString(("L" + std::to_string(i)).c_str()));
+  for (const char* name : {"Outside", "New", "Over", "Inserted", "Fresh", "Missing"})
+    probes.push_back(OdString(name));
+
+  DrawLayerIndex index;
+  ExpectAgrees(index, layers, probes, "initial");
+  EXPECT_EQ(&*std::next(layers.begin(), 7), index.Find(layers, OdString(L"L7"))); // the first of two
+
+  layers.emplace_back().name = OdString(L"Outside");
+  layers.emplace_back().name = OdString(L"L3");
+  ExpectAgrees(index, layers, probes, "appended");
+
+  layers.erase(std::next(layers.begin(), 8)); // the first "L8": the later one counts now
+  ExpectAgrees(index, layers, probes, "erased");
+
+  layers.erase(std::next(layers.begin(), 8)); // the first "L9", and one appended: same length
+  layers.emplace_back().name = OdString(L"New");
+  ExpectAgrees(index, layers, probes, "erased and appended");
+
+  layers.pop_back(); // the last one replaced, likely at the same address
+  layers.emplace_back().name = OdString(L"L20");
+  ExpectAgrees(index, layers, probes, "last replaced");
+
+  layers.insert(std::next(layers.begin(), 2), DrawLayer())->name = OdString(L"L12");
+  layers.insert(std::next(layers.begin(), 3), DrawLayer())->name = OdString(L"Inserted");
+  ExpectAgrees(index, layers, probes, "inserted in the middle");
+
+  *std::next(layers.begin(), 4) = DrawLayer(); // overwritten in place
+  std::next(layers.begin(), 4)->name = OdString(L"Over");
+  ExpectAgrees(index, layers, probes, "overwritten");
+
+  // A renamed layer is never returned under its old name; a caller that renames
+  // and says so gets the new name found too.
+  DrawLayer* renamed = index.Find(layers, OdString(L"L6"));
+  ASSERT_NE(nullptr, renamed);
+  renamed->name = OdString(L"Fresh");
+  EXPECT_EQ(LinearFind(layers, OdString(L"L6")), index.Find(layers, OdString(L"L6")));
+  EXPECT_NE(renamed, index.Find(layers, OdString(L"L6")));
+  index.Reset();
+  ExpectAgrees(index, layers, probes, "renamed");
+
+  const size_t length = layers.size();
+  layers.assign(length, DrawLayer()); // every layer replaced, the length kept
+  int k = 0;
+  for (DrawLayer& layer : layers)
+    layer.name = OdString(("L" + std::to_string(23 - k++ % 24)).c_str());
+  ExpectAgrees(index, layers, probes, "assigned");
+
+  std::list<DrawLayer> other = NamedLayers(std::vector<std::string>(length, "Outside"));
+  std::swap(layers, other); // the nodes of another list, the length kept
+  ExpectAgrees(index, layers, probes, "swapped");
+  std::swap(layers, other);
+
+  while (layers.size() > 3)
+    layers.pop_front();
+  ExpectAgrees(index, layers, probes, "short");
+  for (int i = 0; i < 30; ++i)
+    layers.emplace_back().name = OdString(("L" + std::to_string(i % 12)).c_str());
+  ExpectAgrees(index, layers, probes, "long again");
+  layers.clear();
+  ExpectAgrees(index, layers, probes, "cleared");
+  EXPECT_EQ(nullptr, index.Find(layers, OdString(L"L1")));
+}
+
+TEST(OutputLayerIndex, CopiesOfViewsAndGroupsFindTheirOwnLayers)
+{
+  std::vector<OdString> probes;
+  std::vector<std::string> names;
+  for (int i = 0; i < 60; ++i) {
+    names.push_back("C" + std::to_string(i * 13 % 37)); // repeats: the first of each counts
+    probes.push_back(OdString(("C" + std::to_string(i)).c_str()));
+  }
+  auto view = std::make_unique<DrawView>();
+  view->layers = NamedLayers(names);
+  view->groups.emplace_back();
+  view->groups.back().layers = NamedLayers(names);
+  ExpectAgrees(view->layerIndex, view->layers, probes, "original view");
+  ExpectAgrees(view->groups.back().layerIndex, view->groups.back().layers, probes, "original group");
+
+  // A copy (as an output hook takes) answers from its own list, and still does
+  // once the original and its layers are gone.
+  DrawView copy = *view;
+  DrawGroup groupCopy = view->groups.back();
+  view.reset();
+  ExpectAgrees(copy.layerIndex, copy.layers, probes, "copied view");
+  ExpectAgrees(groupCopy.layerIndex, groupCopy.layers, probes, "copied group");
+  ExpectAgrees(copy.groups.back().layerIndex, copy.groups.back().layers, probes, "group of copied view");
+
+  // Assigned over a view whose index was in use; moved views keep their layers.
+  DrawView target;
+  target.layers = NamedLayers({"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "C10"});
+  ExpectAgrees(target.layerIndex, target.layers, probes, "target");
+  target = copy;
+  ExpectAgrees(target.layerIndex, target.layers, probes, "assigned view");
+  EXPECT_NE(copy.layerIndex.Find(copy.layers, probes[1]), target.layerIndex.Find(target.layers, probes[1]));
+  DrawLayer* before = copy.layerIndex.Find(copy.layers, probes[2]);
+  DrawView moved = std::move(copy);
+  EXPECT_EQ(before, moved.layerIndex.Find(moved.layers, probes[2]));
+  ExpectAgrees(moved.layerIndex, moved.layers, probes, "moved view");
+  std::list<DrawGroup> groups;
+  groups.push_back(std::move(groupCopy));
+  ExpectAgrees(groups.back().layerIndex, groups.back().layers, probes, "moved group");
+
+  // A copied layer is a layer of its own: destroying the copy leaves the
+  // original's index answering right.
+  {
+    std::list<DrawLayer> layerCopies = moved.layers;
+    ExpectAgrees(moved.layerIndex, moved.layers, probes, "layers copied");
+  }
+  ExpectAgrees(moved.layerIndex, moved.layers, probes, "layer copies gone");
+}

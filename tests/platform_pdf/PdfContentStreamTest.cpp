@@ -1,0 +1,171 @@
+// Content streams: colours and widths written only when they change, and a
+// page too large for one deflate buffer written piece by piece with its length
+// as an object of its own.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "PDFWriter.h"
+#include "PdfChecks.h"
+
+namespace
+{
+typedef PageContentContext::GraphicOptions Options;
+
+class PdfContentStreamTest : public ::testing::Test
+{
+protected:
+  void SetUp() override { folder = pdfcheck::makeTempFolder("pdfcontent"); }
+  void TearDown() override
+  {
+    if (std::getenv("VT_KEEP_TEST_FILES"))
+      return;
+    std::string out;
+    pdfcheck::run("rm -rf " + pdfcheck::shellQuote(folder), out);
+  }
+  std::string folder;
+};
+
+size_t countOf(const std::string& text, const std::string& part)
+{
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    ++count;
+  return count;
+}
+
+// The data of the one stream whose dictionary starts with `dictionary`,
+// inflated; empty when it is not there or does not inflate.
+std::string inflatedStream(const std::string& pdf, const std::string& dictionary)
+{
+  const size_t at = pdf.find(dictionary);
+  if (at == std::string::npos)
+    return std::string();
+  const size_t begin = pdf.find(">>\nstream\n", at);
+  const size_t end = pdf.find("\nendstream", begin);
+  if (begin == std::string::npos || end == std::string::npos)
+    return std::string();
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK)
+    return std::string();
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(pdf.data() + begin + 10));
+  zs.avail_in = static_cast<uInt>(end - begin - 10);
+  std::string out;
+  char buffer[65536];
+  int status = Z_OK;
+  while (status == Z_OK)
+  {
+    zs.next_out = reinterpret_cast<Bytef*>(buffer);
+    zs.avail_out = sizeof buffer;
+    status = inflate(&zs, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - zs.avail_out);
+  }
+  inflateEnd(&zs);
+  return status == Z_STREAM_END ? out : std::string();
+}
+} // namespace
+
+TEST_F(PdfContentStreamTest, ColourAndWidthAreWrittenOnlyWhenTheyChange)
+{
+  const std::string pdf = folder + "/state.pdf";
+  PDFWriter writer;
+  ASSERT_EQ(writer.StartPDF(pdf, ePDFVersion13), eSuccess);
+  PDFPage page;
+  page.SetMediaBox(PDFRectangle(0, 0, 100, 100));
+  PageContentContext* content = writer.StartPageContentContext(&page);
+  ASSERT_NE(content, nullptr);
+  const Options red(PageContentContext::eStroke, PageContentContext::eRGB, 0xFF0000, 4);
+  const Options blue(PageContentContext::eStroke, PageContentContext::eRGB, 0x0000FF, 4);
+  // Three red lines of one width: colour and width once.
+  for (double y : {10.0, 20.0, 30.0})
+    content->DrawPath({{10, y}, {90, y}}, red);
+  // A blue line inside q ... Q; after Q the state is the one saved at q, so
+  // red and its width are written again for the next red line.
+  content->q();
+  content->DrawPath({{10, 50}, {90, 50}}, blue);
+  content->Q();
+  content->DrawPath({{10, 70}, {90, 70}}, red);
+  // Same numbers in another colour space, a changed width, a text object.
+  content->G(0);
+  content->RG(0, 0, 0);
+  content->RG(0, 0, 0);
+  content->w(4);
+  content->w(1);
+  content->BT();
+  content->ET();
+  content->RG(0, 0, 0);
+  // Fill colours are apart from stroke colours.
+  content->rg(0, 0, 0);
+  content->DrawRectangle(0, 80, 5, 5, Options(PageContentContext::eFill, PageContentContext::eRGB, 0));
+  EXPECT_EQ(content->GetContent(), "1 0 0 RG\n4 w\n10 10 m\n90 10 l\nS\n"
+                                   "10 20 m\n90 20 l\nS\n"
+                                   "10 30 m\n90 30 l\nS\n"
+                                   "q\n0 0 1 RG\n4 w\n10 50 m\n90 50 l\nS\nQ\n"
+                                   "1 0 0 RG\n4 w\n10 70 m\n90 70 l\nS\n"
+                                   "0 G\n0 0 0 RG\n1 w\nBT\nET\n0 0 0 RG\n"
+                                   "0 0 0 rg\n0 80 5 5 re\nf\n");
+  ASSERT_EQ(writer.WritePage(&page), eSuccess);
+
+  // A new page starts from nothing remembered.
+  PDFPage second;
+  second.SetMediaBox(PDFRectangle(0, 0, 100, 100));
+  content = writer.StartPageContentContext(&second);
+  content->DrawPath({{10, 10}, {90, 10}}, red);
+  EXPECT_EQ(content->GetContent(), "1 0 0 RG\n4 w\n10 10 m\n90 10 l\nS\n");
+  ASSERT_EQ(writer.WritePage(&second), eSuccess);
+  ASSERT_EQ(writer.EndPDF(), eSuccess);
+
+  if (!pdfcheck::toolExists("pdftoppm"))
+    GTEST_SKIP() << "pdftoppm missing";
+  pdfcheck::Raster raster;
+  ASSERT_TRUE(pdfcheck::render(pdf, 1, raster, 72));
+  EXPECT_TRUE(pdfcheck::near(raster.at(50, 30), 0xFF0000)) << std::hex << raster.at(50, 30);
+  EXPECT_TRUE(pdfcheck::near(raster.at(50, 50), 0x0000FF)) << std::hex << raster.at(50, 50);
+  EXPECT_TRUE(pdfcheck::near(raster.at(50, 70), 0xFF0000)) << "red again after Q: " << std::hex << raster.at(50, 70);
+}
+
+// 200,000 lines: the content deflates to far more than one buffer, so the
+// stream goes to the file in pieces and its /Length is an indirect object.
+TEST_F(PdfContentStreamTest, LargePageIsStreamedAndPassesTheChecks)
+{
+  const std::string pdf = folder + "/large.pdf";
+  PDFWriter writer;
+  ASSERT_EQ(writer.StartPDF(pdf, ePDFVersion13), eSuccess);
+  PDFPage page;
+  page.SetMediaBox(PDFRectangle(0, 0, 2000, 2000));
+  PageContentContext* content = writer.StartPageContentContext(&page);
+  std::uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return double(state >> 40) / double(1ULL << 24) * 2000.0;
+  };
+  for (int i = 0; i < 200000; ++i)
+  {
+    const unsigned long colour = (static_cast<unsigned long>(i / 1000) * 0x9E3779u) & 0xFFFFFFu;
+    content->DrawPath({{next(), next()}, {next(), next()}},
+                      Options(PageContentContext::eStroke, PageContentContext::eRGB, colour, 0.5 + (i / 5000)));
+  }
+  const std::string written = content->GetContent();
+  EXPECT_EQ(countOf(written, " RG\n"), 200u);
+  EXPECT_EQ(countOf(written, " w\n"), 40u);
+  ASSERT_EQ(writer.EndPageContentContext(content), eSuccess);
+  ASSERT_EQ(writer.WritePage(&page), eSuccess);
+  ASSERT_EQ(writer.EndPDF(), eSuccess);
+
+  const std::string bytes = pdfcheck::readFile(pdf);
+  const size_t length = bytes.find("<< /Length 3 0 R /Filter /FlateDecode >>");
+  ASSERT_NE(length, std::string::npos) << bytes.substr(0, 200);
+  EXPECT_EQ(inflatedStream(bytes, "<< /Length 3 0 R /Filter /FlateDecode >>"), written);
+  // The length object follows the stream and holds the stream's byte count.
+  const size_t begin = bytes.find("stream\n", length) + 7;
+  const size_t end = bytes.find("\nendstream", begin);
+  EXPECT_NE(bytes.find("endobj\n3 0 obj\n" + std::to_string(end - begin) + "\nendobj\n", end), std::string::npos);
+  if (!pdfcheck::toolExists("qpdf"))
+    GTEST_SKIP() << "qpdf missing";
+  std::string output;
+  EXPECT_EQ(pdfcheck::run("/usr/bin/qpdf --check " + pdfcheck::shellQuote(pdf), output), 0) << output;
+}
