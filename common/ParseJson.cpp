@@ -78,7 +78,9 @@ bool CParseCommandLine::ReadJSON()
     return ReadJSONDocument(JSON, "inline JSON text");
 
   const int64_t size = getFileSize(JSON);
-  if (size < 0) {
+  // A folder, device or pipe has no size of its own to go by (/dev/zero and a
+  // pipe show 0, a folder its block size): none is a parameter file.
+  if (size < 0 || !isRegularFile(JSON)) {
     logMessageString("Error Opening JSON File", JSON);
     m_jsonError = true;
     return false;

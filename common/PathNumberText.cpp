@@ -79,27 +79,44 @@ int digitsToInt(const std::string& text)
   return value > INT_MAX ? INT_MAX : int(value);
 }
 
-std::string& replaceAll(std::string& text, const std::string& from, const std::string& to)
+namespace {
+
+// Builds the result in a second text: replacing in place moves the whole tail
+// for every occurrence, which makes a long text full of escapes (a command
+// line argument of "%20"s) quadratic. What follows an inserted text is
+// searched from the original, so inserted text is never searched again.
+template <typename Text>
+void replaceEvery(Text& text, const Text& from, const Text& to)
 {
   if (from.empty())
-    return text;
-  size_t pos = 0;
-  while ((pos = text.find(from, pos)) != std::string::npos) {
-    text.replace(pos, from.size(), to);
-    pos += to.size();
+    return;
+  std::size_t position = text.find(from);
+  if (position == Text::npos)
+    return;
+  Text result;
+  result.reserve(text.size());
+  std::size_t start = 0;
+  while (position != Text::npos) {
+    result.append(text, start, position - start);
+    result += to;
+    start = position + from.size();
+    position = text.find(from, start);
   }
+  result.append(text, start, Text::npos);
+  text.swap(result);
+}
+
+} // namespace
+
+std::string& replaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+  replaceEvery(text, from, to);
   return text;
 }
 
 std::wstring replaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to)
 {
-  if (from.empty())
-    return text;
-  size_t pos = 0;
-  while ((pos = text.find(from, pos)) != std::wstring::npos) {
-    text.replace(pos, from.size(), to);
-    pos += to.size();
-  }
+  replaceEvery(text, from, to);
   return text;
 }
 

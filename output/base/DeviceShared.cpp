@@ -1,5 +1,7 @@
 #include "DeviceShared.h"
 
+#include <cmath>
+
 #include "TRANS_BASE2.h"
 #include "TextConversion.h"
 #include "TextLists.h"
@@ -80,4 +82,14 @@ void AddStrokeFontNames(TRANS_BASE2& device)
                                                  "MIRY",  "MICHAL_M", "MICHAL", "HTXT",   "SP90",    "RM90"};
   for (const char* name : kStrokeFontNames)
     device.strokeFonts.push_back(OdString(name));
+}
+
+bool IsUsableNumber(double v)
+{
+  return std::isfinite(v) && std::fabs(v) <= 1e100;
+}
+
+bool IsUsablePoint(double x, double y)
+{
+  return IsUsableNumber(x) && IsUsableNumber(y);
 }

@@ -39,3 +39,12 @@ void UseFixedCanvas(TRANS_BASE2& device);
 // strokes, to the device's strokeFonts: texts in them reach the device as geometry
 // (TRANS_BASE2::IsStrokeFont), not as text records.
 void AddStrokeFontNames(TRANS_BASE2& device);
+
+// Whether the device base takes a coordinate, radius, angle or size from the
+// drawing: it must be finite and at most 1e100 in magnitude. A drawing may hold
+// NaN, infinite or absurd numbers (damaged entities, failed conversions); one
+// of them in the extents would turn the scale of the whole view into NaN, and
+// within this bound sums, differences and products of two values stay finite
+// through the fit. A primitive with any number outside it is dropped.
+bool IsUsableNumber(double v);
+bool IsUsablePoint(double x, double y);

@@ -194,11 +194,9 @@ void DrawPathIndex::IndexNewPaths(std::list<DrawPath>& paths)
 
 size_t DrawLayerIndex::NameHash::operator()(const OdString& name) const noexcept
 {
-  // operator== compares the lengths and then the characters up to the first
-  // null, so equal names may differ after a null: only that part is hashed.
-  const OdChar* text = name.c_str();
-  const std::wstring_view shown(text, std::char_traits<OdChar>::length(text));
-  return std::hash<std::wstring_view>()(shown) ^ static_cast<size_t>(name.getLength());
+  // An OdString never holds a null character (its text ends at the first
+  // one), so operator== compares exactly these characters.
+  return std::hash<std::wstring_view>()(std::wstring_view(name.c_str(), static_cast<size_t>(name.getLength())));
 }
 
 DrawLayer* DrawLayerIndex::Find(std::list<DrawLayer>& layers, const OdString& name)

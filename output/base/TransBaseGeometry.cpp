@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "CommonRoutines.h"
+#include "DeviceShared.h"
 #include "TRANS_BASE2.h"
 
 namespace {
@@ -46,9 +47,18 @@ int TRANS_BASE2::SetPathAttributes(bool)
 
 namespace {
 
+// Pen widths are looked up by the weight as a whole number; a weight beyond a
+// million has no meaning and would not convert.
+const double kLargestLineweight = 1e6;
+
 void FillHead(DrawShape& shape, const TRANS_BASE2& device, const OdString& lineType, double lineTypeScale,
               bool continuous, bool weighted, double lineweight)
 {
+  if (!std::isfinite(lineweight))
+    lineweight = 0.0;
+  lineweight = std::max(-kLargestLineweight, std::min(kLargestLineweight, lineweight));
+  if (!IsUsableNumber(lineTypeScale))
+    lineTypeScale = 1.0;
   shape.SetLineType(lineType, continuous, lineTypeScale);
   shape.SetWeight(weighted, device.currentViewport, lineweight);
   shape.viewport = device.currentViewport;
@@ -64,6 +74,8 @@ void FillHead(DrawShape& shape, const TRANS_BASE2& device, const OdString& lineT
 int TRANS_BASE2::DrawLine(const DrawPoint& start, const DrawPoint& end, const OdString& lineType,
                           double lineTypeScale, bool continuous, int weighted, double lineweight)
 {
+  if (!IsUsablePoint(start.x, start.y) || !IsUsablePoint(end.x, end.y))
+    return 0;
   if (!IsDifferent(start.x, end.x) && !IsDifferent(start.y, end.y))
     return 0;
   const double dx = (end.x - start.x) * coordinateFactor;
@@ -108,7 +120,8 @@ int TRANS_BASE2::DrawArc(const DrawPoint& centre, double radius, double startAng
                          const OdString& lineType, double lineTypeScale, bool continuous, int weighted,
                          double lineweight)
 {
-  if (!IsSignificant(radius))
+  if (!IsSignificant(radius) || !IsUsableNumber(radius) || !IsUsablePoint(centre.x, centre.y) ||
+      !IsUsablePoint(startAngle, endAngle))
     return 0;
   try {
     SetPathAttributes(false);
@@ -145,7 +158,7 @@ int TRANS_BASE2::DrawCircle(bool filled, const OdString& lineType, bool continuo
                             const DrawPoint& centre, double radius, double lineTypeScale, double lineweight)
 {
   try {
-    if (!IsSignificant(radius))
+    if (!IsSignificant(radius) || !IsUsableNumber(radius) || !IsUsablePoint(centre.x, centre.y))
       return 0;
     SetPathAttributes(false);
     const double r = radius * coordinateFactor;
@@ -171,6 +184,8 @@ int TRANS_BASE2::DrawEllipse(const OdString& lineType, bool continuous, int weig
                              double lineTypeScale, double lineweight)
 {
   if (!IsSignificant(majorRadius) || !IsSignificant(minorRadius))
+    return 0;
+  if (!IsUsablePoint(majorRadius, minorRadius) || !IsUsablePoint(centre.x, centre.y) || !IsUsableNumber(rotation))
     return 0;
   try {
     SetPathAttributes(false);
@@ -228,6 +243,11 @@ int TRANS_BASE2::DrawPolyline(const std::vector<DrawPoint>& points, bool filled,
     SetPathAttributes(filled);
     if (points.size() < 2)
       return 0;
+    // One unusable vertex spoils the whole outline (and a hatch loop with it).
+    for (const DrawPoint& p : points) {
+      if (!IsUsablePoint(p.x, p.y))
+        return 0;
+    }
     poly.closed = points.size() >= 4 && points.front().x == points.back().x && points.front().y == points.back().y;
 
     const DrawPoint& first = points.front();
@@ -281,6 +301,8 @@ int TRANS_BASE2::DrawPolyline(const std::vector<DrawPoint>& points, bool filled,
 
 int TRANS_BASE2::AddPoint(double x, double y)
 {
+  if (!IsUsablePoint(x, y))
+    return 0;
   const DrawPoint p(x * coordinateFactor, y * coordinateFactor);
   SetPathAttributes(false);
   if (currentPoints != nullptr)

@@ -1,5 +1,7 @@
 // Construction, destruction, the hooks' defaults and the small per-view state
 // operations of the device base.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -346,10 +348,23 @@ bool TRANS_BASE2::IsViewEmpty(const DrawView& view) const
   return view.extents.IsEmpty() || view.extents.Height() <= 0.0 || view.extents.Width() <= 0.0;
 }
 
+namespace {
+
+// A canvas side as a whole number: NaN gives 0, and the side is held within
+// 1e15 either way, where every whole number is exact and the conversion defined.
+std::int64_t CanvasSide(double side)
+{
+  if (std::isnan(side))
+    return 0;
+  return static_cast<std::int64_t>(std::max(-1e15, std::min(1e15, side + 0.99)));
+}
+
+} // namespace
+
 void TRANS_BASE2::SetOutputSize(double width, double height)
 {
-  outputWidth = static_cast<std::int64_t>(width + 0.99);
-  outputHeight = static_cast<std::int64_t>(height + 0.99);
+  outputWidth = CanvasSide(width);
+  outputHeight = CanvasSide(height);
   outputSizeSet = true;
 }
 

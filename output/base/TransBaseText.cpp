@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "CommonRoutines.h"
+#include "DeviceShared.h"
 #include "OutputText.h"
 #include "TRANS_BASE2.h"
 
@@ -88,6 +89,9 @@ int TRANS_BASE2::AddText(const TextDescription& d)
   try {
     if (inNode)
       return 0;
+    if (!IsUsablePoint(d.position.x, d.position.y) || !IsUsableNumber(d.height) || !IsUsableNumber(d.rotation) ||
+        !IsUsablePoint(d.widthFactor, d.heightFactor))
+      return 0;
     const double h = d.height * coordinateFactor;
     if (minTextHeight > h)
       return 0;
@@ -154,7 +158,9 @@ int TRANS_BASE2::AddText(const TextDescription& d)
     const double f = d.heightFactor != 0.0 ? d.widthFactor / d.heightFactor : d.widthFactor;
     const double X = x0 + 0.6 * coordinateFactor * (0.8 * h * f * std::sin(a) + 0.67 * h * f * k * std::cos(a));
     const double Y = y0 + 0.6 * coordinateFactor * (0.8 * h * f * std::cos(a) + 0.67 * h * f * k * std::sin(a));
-    UpdateExtents(true, X, Y);
+    // A width factor far beyond its height factor gives no usable corner.
+    if (IsUsablePoint(X, Y))
+      UpdateExtents(true, X, Y);
   } catch (...) {
     // A text that cannot be recorded is dropped without a message.
   }
@@ -163,6 +169,8 @@ int TRANS_BASE2::AddText(const TextDescription& d)
 
 int TRANS_BASE2::AddRoomLabel(const DrawRoomLabel& label)
 {
+  if (!IsUsablePoint(label.point.x, label.point.y) || !IsUsablePoint(label.secondPoint.x, label.secondPoint.y))
+    return 0;
   DrawRoomLabel copy = label;
   copy.point = DrawPoint(label.point.x * coordinateFactor, label.point.y * coordinateFactor);
   copy.secondPoint = DrawPoint(label.secondPoint.x * coordinateFactor, label.secondPoint.y * coordinateFactor);
@@ -198,6 +206,12 @@ int TRANS_BASE2::AddImage(const std::string& file, std::uint64_t widthPx, std::u
   bool temporary = flag != 0;
   if (temporary)
     MarkCreatedFile(file); // the bridge wrote this file for the run
+  if (!IsUsablePoint(x1, y1) || !IsUsablePoint(x2, y2) || !IsUsableNumber(rotation))
+    return 0;
+  for (const DrawPoint& p : clip) {
+    if (!IsUsablePoint(p.x, p.y))
+      return 0;
+  }
   if (y1 > y2) {
     // An image placed upside down is stored flipped. The flip goes into a new
     // file of the output folder: the drawing's own image is never rewritten.

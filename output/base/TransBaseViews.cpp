@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "CommonRoutines.h"
+#include "DeviceShared.h"
 #include "OutputText.h"
 #include "TRANS_BASE2.h"
 
@@ -77,6 +78,10 @@ int TRANS_BASE2::DefineView(const OdString& name, int kind)
 
 void TRANS_BASE2::SetViewFrame(double minX, double minY, double maxX, double maxY)
 {
+  // A frame with an unusable corner would spoil the fit of the whole view; the
+  // view keeps the frame it had (or its drawn extents).
+  if (!IsUsablePoint(minX, minY) || !IsUsablePoint(maxX, maxY))
+    return;
   frameMinX = minX;
   frameMinY = minY;
   frameMaxX = maxX;

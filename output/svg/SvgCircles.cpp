@@ -1,6 +1,7 @@
 // Circles, ellipses and points: circle and ellipse elements grouped by
 // lineweight, and points as short strokes (or as circles of the point class).
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "CommonRoutines.h"
@@ -86,7 +87,7 @@ bool DRAWSVG::OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double
       out << "cx=\"" << cx << "\" cy=\"" << cy << "\" rx=\"" << shape.majorRadius << "\" ry=\"" << shape.minorRadius
           << "\" ";
       if (shape.rotation != 0.0)
-        out << "transform=\"rotate(" << static_cast<int>(360.0 - shape.rotation) << " " << cx << " " << cy << ")\"";
+        out << "transform=\"rotate(" << static_cast<int>(360.0 - std::fmod(shape.rotation, 360.0)) << " " << cx << " " << cy << ")\"";
       out << " />" << '\n';
     }
     any = true;

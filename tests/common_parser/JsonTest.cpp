@@ -85,11 +85,13 @@ TEST_F(CommonParserTest, JsonErrorsAreReportedWithTheirPositionAndFailTheRun)
   TempFile broken("broken.json", "{\n  \"General\": {\"Format\": \"pdf\",}\n}");
   TempFile empty("empty.json", "");
   TempFile scalar("scalar.json", "42");
-  struct Case { std::string argument; const char* expected; };
+  struct Case { std::string argument; std::string expected; };
   const Case cases[] = {
     {"-json=" + broken.path(), "offset 32 (line 2, column 31): Missing a name for object member."},
     {"-json={\"General\": [1,}", "inline JSON text: offset 15 (line 1, column 16): Invalid value."},
     {"-json=/no/such/file.json", "Error Opening JSON File: /no/such/file.json"},
+    {"-json=/dev/zero", "Error Opening JSON File: /dev/zero"},
+    {"-json=" + std::string(VT_BINARY_DIR), "Error Opening JSON File: " + std::string(VT_BINARY_DIR)},
     {"-json=" + empty.path(), "JSON File Is Empty"},
     {"-json=" + scalar.path(), "neither an object nor an array"},
   };

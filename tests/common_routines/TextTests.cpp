@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 std::string bytes(std::initializer_list<int> values)
@@ -207,11 +209,32 @@ TEST(PathNumberText, ReplaceAllNeverRescansInsertedText)
     {"abab", "ab", "b", "bb"},
     {"abc", "", "x", "abc"},
     {"///", "//", "/", "//"},
+    {"", "a", "b", ""},
+    {"%20a%20%2", "%20", " ", " a %2"},
+    {"xx", "xx", "", ""},
   };
   for (Case c : cases)
     EXPECT_EQ(replaceAll(c.text, c.from, c.to), c.result);
   std::wstring w = L"a.b.c";
   EXPECT_EQ(replaceAll(w, L".", L".."), L"a..b..c");
+  std::wstring u = L"\\U+00E9\\U+";
+  EXPECT_EQ(replaceAll(u, L"\\U+", L"UUU"), L"UUU00E9UUU");
+  EXPECT_EQ(u, L"UUU00E9UUU");
+}
+
+// A command line may hold a few megabytes of percent escapes; replacing them
+// must take time in proportion to the text, not to its square (which took
+// minutes for the longest command line a system allows).
+TEST(PathNumberText, ReplaceAllIsLinearOnLongTexts)
+{
+  std::string text;
+  for (int i = 0; i < 1 << 20; ++i)
+    text += "%20";
+  const auto start = std::chrono::steady_clock::now();
+  replaceAll(text, "%20", " ");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(text, std::string(1 << 20, ' '));
+  EXPECT_LT(seconds, 5.0);
 }
 
 TEST(PathNumberText, SegmentIntersection)

@@ -129,6 +129,25 @@ void checkPaths(const std::string& bytes)
   detectPathSeparator(wide, separator);
 }
 
+// Whole-text wildcard match by dynamic programming: slow, plainly right.
+bool referenceMatch(const std::string& pattern, const std::string& text)
+{
+  // matches[j]: the pattern so far covers the first j characters of the text.
+  std::vector<bool> matches(text.size() + 1, false);
+  matches[0] = true;
+  for (char p : pattern) {
+    std::vector<bool> next(text.size() + 1, false);
+    for (std::size_t j = 0; j <= text.size(); ++j) {
+      if (p == '*')
+        next[j] = matches[j] || (j > 0 && next[j - 1]);
+      else if (j > 0)
+        next[j] = matches[j - 1] && (p == '?' || p == text[j - 1]);
+    }
+    matches.swap(next);
+  }
+  return matches[text.size()];
+}
+
 void checkLayerState(const std::string& text)
 {
   // Names from the last line ("|"-separated), and a few fixed ones.
@@ -145,9 +164,16 @@ void checkLayerState(const std::string& text)
   readLayerStateFile(path, names, on);
   require(on.size() == names.size() / 2 || on.size() == names.size(), "layer flags fit the names");
 
+  // Pattern and text as C strings: before the first NUL and after it.
   const std::size_t cut = text.find('\0');
-  if (cut != std::string::npos)
-    wildcardMatch(text.c_str(), text.c_str() + cut + 1);
+  if (cut != std::string::npos) {
+    const std::string pattern = text.substr(0, cut);
+    const std::string rest = text.substr(cut + 1);
+    const std::string subject = rest.substr(0, rest.find('\0'));
+    const bool match = wildcardMatch(pattern.c_str(), subject.c_str()) != 0;
+    if (pattern.size() <= 64 && subject.size() <= 64)
+      require(match == referenceMatch(pattern, subject), "wildcardMatch agrees with the reference");
+  }
 }
 
 void checkWorkspace(const std::string& text)

@@ -67,16 +67,15 @@ void ExpectSameRecords(const ModelList& want, const std::list<DrawLayer>& got, c
   }
 }
 
-// Layer names with the traps of a name index: case differences (distinct
-// layers), a name that differs from another only after a null character
-// (equal as OdString compares them, so one layer), the empty name (drawn on
-// layer "0", which is also met by name) and long names sharing a prefix.
+// Layer names with the traps of a name index: differences of case or of a
+// trailing space (distinct layers), the empty name (drawn on layer "0", which
+// is also met by name) and long names sharing a prefix.
 std::vector<OdString> LayerNames(int count)
 {
   std::vector<OdString> names = {OdString(L"Walls"),
                                  OdString(L"WALLS"),
-                                 OdString(std::wstring(L"Hidden\0a", 8)),
-                                 OdString(std::wstring(L"Hidden\0b", 8)),
+                                 OdString(L"Walls "),
+                                 OdString(L"Hidden"),
                                  OdString(L""),
                                  OdString(L"0"),
                                  OdString(std::wstring(300, L'x') + L"1"),
@@ -168,9 +167,8 @@ TEST(OutputLayerIndex, ManyLayersInMixedOrderMatchASearchFromTheFront)
     ExpectSameRecords(groups[g], group.layers, "group " + std::to_string(g));
     ++g;
   }
-  // The empty name was drawn on "0", and the name differing after a null went
-  // to the layer of the first.
-  EXPECT_EQ(names.size() - 2, got.layers.size());
+  // The empty name was drawn on "0".
+  EXPECT_EQ(names.size() - 1, got.layers.size());
 }
 
 TEST(OutputLayerIndex, FollowsLayersAddedAndRemovedOutsideTheDevice)
@@ -276,6 +274,10 @@ TEST(OutputLayerIndex, IndexAgreesWithASearchAfterEveryChangeOfTheList)
   std::swap(layers, other); // the nodes of another list, the length kept
   ExpectAgrees(index, layers, probes, "swapped");
   std::swap(layers, other);
+  std::list<DrawLayer> shorter = NamedLayers({"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9", "L10"});
+  ExpectAgrees(index, other, probes, "other list");
+  std::swap(other, shorter); // a shorter list, no indexed layer destroyed
+  ExpectAgrees(index, other, probes, "swapped for a shorter list");
 
   while (layers.size() > 3)
     layers.pop_front();
