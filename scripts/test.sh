@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the plain build, then the unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a short time.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a short time (fixed seed, so a run repeats).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -29,7 +29,7 @@ if command -v clang++ >/dev/null && [ -d tests/fuzz ] && [ -f tests/fuzz/CMakeLi
     [ -x "$f" ] || continue
     corpus=$(mktemp -d)
     echo "-- $(basename "$f")"
-    "$f" -max_total_time="${VT_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -timeout=10 "$corpus" 2>&1 | tail -n 3
+    "$f" -seed=1 -max_total_time="${VT_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -timeout=10 "$corpus" 2>&1 | tail -n 3
     rm -rf "$corpus"
   done
 fi
