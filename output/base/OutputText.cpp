@@ -67,8 +67,16 @@ std::string EscapeXml(const std::string& utf8)
   const std::string text = ValidUtf8(utf8);
   std::string out;
   out.reserve(text.size() + 8);
-  for (char ch : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
     const unsigned char c = static_cast<unsigned char>(ch);
+    // U+FFFE and U+FFFF (EF BF BE, EF BF BF) are no XML characters either;
+    // after ValidUtf8 an EF always starts a whole three-byte sequence.
+    if (c == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+        (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
+      i += 2;
+      continue;
+    }
     switch (ch) {
     case '&': out += "&amp;"; break;
     case '<': out += "&lt;"; break;

@@ -11,8 +11,8 @@
 std::string ValidUtf8(const std::string& text);
 
 // XML character data and attribute values: & < > " ' become entities; control
-// characters other than tab, line feed and carriage return (not allowed in XML
-// 1.0) are dropped.
+// characters other than tab, line feed and carriage return, and U+FFFE and
+// U+FFFF (not allowed in XML 1.0) are dropped.
 std::string EscapeXml(const std::string& utf8);
 
 // The inside of a JSON string (without the surrounding quotes): " \ and every

@@ -58,6 +58,9 @@ public:
   // ---- Line widths -----------------------------------------------------------
   void BuildLineWidthClasses();
   std::string LineWidthClassName(double width);
+  // The whole degrees of "rotate(...)" for a drawing angle: 360 - rotation cut
+  // to an integer; an angle beyond the range of one is first reduced to a turn.
+  static int RotateDegrees(double rotation);
   bool DashArray(const OdString& lineType, std::string& text, double scale);
 
   // ---- Document (SvgDocument.cpp) ---------------------------------------------

@@ -1,7 +1,6 @@
 // Circles, ellipses and points: circle and ellipse elements grouped by
 // lineweight, and points as short strokes (or as circles of the point class).
 #include <algorithm>
-#include <cmath>
 #include <iostream>
 
 #include "CommonRoutines.h"
@@ -87,7 +86,7 @@ bool DRAWSVG::OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double
       out << "cx=\"" << cx << "\" cy=\"" << cy << "\" rx=\"" << shape.majorRadius << "\" ry=\"" << shape.minorRadius
           << "\" ";
       if (shape.rotation != 0.0)
-        out << "transform=\"rotate(" << static_cast<int>(360.0 - std::fmod(shape.rotation, 360.0)) << " " << cx << " " << cy << ")\"";
+        out << "transform=\"rotate(" << RotateDegrees(shape.rotation) << " " << cx << " " << cy << ")\"";
       out << " />" << '\n';
     }
     any = true;

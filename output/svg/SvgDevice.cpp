@@ -391,6 +391,14 @@ double DRAWSVG::LineWidthFromLineweight(int viewport, bool weighted, double line
   return width;
 }
 
+int DRAWSVG::RotateDegrees(double rotation)
+{
+  double degrees = 360.0 - rotation;
+  if (!(std::fabs(degrees) < 2147483647.0))
+    degrees = 360.0 - std::fmod(rotation, 360.0); // NaN stays NaN
+  return std::isfinite(degrees) ? static_cast<int>(degrees) : 0;
+}
+
 void DRAWSVG::BuildLineWidthClasses()
 {
   std::set<double> widths{0.2};

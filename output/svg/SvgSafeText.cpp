@@ -47,7 +47,10 @@ std::string CssFamilyName(const std::string& utf8Name)
           out += ch;
     }
   }
-  return out;
+  // Whatever is left must still be XML: invalid UTF-8 and the characters XML
+  // cannot carry go the way they go in every other attribute value (no markup
+  // character is left for the escaper to change).
+  return EscapeXml(out);
 }
 
 std::string CommentBodyText(const std::string& text)

@@ -17,7 +17,8 @@ std::string SvgXmlText(const std::string& utf8);
 bool IsScriptLink(const std::string& utf8Link);
 
 // A font family name made harmless inside a style attribute: characters that
-// would end the declaration, the attribute or the rule are removed.
+// would end the declaration, the attribute or the rule are removed, and the
+// rest is valid UTF-8 without characters XML cannot carry.
 std::string CssFamilyName(const std::string& utf8Name);
 
 // The text of an XML comment body: "--" may not appear inside a comment and a

@@ -167,7 +167,7 @@ bool DRAWSVG::OutputTexts(const std::vector<DrawText>& texts, const std::string&
       out << "translate(" << p2x(X / S);
       out << " " << p2y(Y) << ") ";
       if (std::fabs(text.rotation) > 0.01)
-        out << "rotate(" << static_cast<int>(360.0 - text.rotation) << ") ";
+        out << "rotate(" << RotateDegrees(text.rotation) << ") ";
       out << "\" ";
     }
     else

@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the fuzz targets of the parameter side (they link vt_common).
+// Shared by the fuzz targets that link vt_common (directly or through vt_output).
 
 // The message log writes to standard output; libFuzzer reports on standard
 // error, which stays.

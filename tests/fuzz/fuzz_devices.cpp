@@ -256,8 +256,8 @@ void CheckSvg(const std::filesystem::path& path)
   if (doc == nullptr)
   {
     const xmlError* error = xmlGetLastError();
-    std::fprintf(stderr, "%s is not well-formed XML: %s\n%s\n", path.c_str(), error ? error->message : "?",
-                 content.substr(0, 4000).c_str());
+    std::fprintf(stderr, "%s is not well-formed XML: line %d: %s\n%s\n", path.c_str(), error ? error->line : 0,
+                 error ? error->message : "?", content.substr(0, 20000).c_str());
     std::abort();
   }
   CheckNode(xmlDocGetRootElement(doc), path.string());

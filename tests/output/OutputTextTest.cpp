@@ -22,6 +22,9 @@ TEST(OutputEscaping, EscapingTable)
     {" padded ", " padded ", " padded ", "\" padded \""},
     {"B\xC3\xBCro", "B\xC3\xBCro", "B\xC3\xBCro", "B\xC3\xBCro"},
     {"bad\xFF", "bad\xEF\xBF\xBD", "bad\xEF\xBF\xBD", "bad\xEF\xBF\xBD"},
+    // U+FFFF and U+FFFE are valid UTF-8 but no XML characters; U+FFFD stays.
+    {"a\xEF\xBF\xBF" "b\xEF\xBF\xBE" "c\xEF\xBF\xBD", "abc\xEF\xBF\xBD", "a\xEF\xBF\xBF" "b\xEF\xBF\xBE" "c\xEF\xBF\xBD",
+     "a\xEF\xBF\xBF" "b\xEF\xBF\xBE" "c\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.xml, EscapeXml(c.in)) << c.in;

@@ -135,6 +135,9 @@ TEST(SvgSafeTextTest, EscapesAndCommentBodies)
   EXPECT_EQ("&lt;x y=&quot;1&quot; &apos;z&apos;&gt;", SvgXmlText("<x y=\"1\" 'z'>"));
   EXPECT_EQ("ab", SvgXmlText(std::string("a\x01" "b")));
   EXPECT_EQ("Arial Black, sans", CssFamilyName("Arial Black;}\"<>, sans"));
+  // A family name from a drawing may hold any bytes: what reaches the style
+  // attribute is valid UTF-8 without characters XML cannot carry.
+  EXPECT_EQ("Arial\xEF\xBF\xBD, sans", CssFamilyName("Arial\xFF\xEF\xBF\xBF, sans"));
   const struct
   {
     const char* in;
