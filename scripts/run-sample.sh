@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh build
 mkdir -p out
-./build/vt2020 examples/sample.dxf out/sample.svg 1016 || status=$?
+./build/vt2020 examples/sample.dxf out/sample.svg -F=SVG || status=$?
 echo "vt2020 exit status: ${status:-0}"
