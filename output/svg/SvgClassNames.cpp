@@ -55,9 +55,10 @@ std::string CssClassText(const OdString& name)
   OdString cleaned(name);
   for (int i = 0; i < cleaned.getLength(); ++i)
   {
-    // Control characters cannot appear in XML at all.
+    // Control characters, U+FFFE, U+FFFF and what is no Unicode scalar value
+    // (lone surrogates, codes beyond U+10FFFF) cannot appear in XML at all.
     const OdChar c = cleaned.getAt(i);
-    if (isClassBreaker(c) || c < 32)
+    if (isClassBreaker(c) || c < 32 || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF)
       cleaned.setAt(i, '_');
   }
   std::string text = odStringToUtf8(cleaned);

@@ -4,7 +4,8 @@
 // byte picks the device, the second the run's switches; every following byte
 // starts one call whose arguments come from the bytes after it. The run must
 // end cleanly, and what it wrote must be readable: the SVG files well-formed
-// XML without "nan" or "inf" in a coordinate, the extents file valid JSON.
+// XML without "nan" or "inf" in a coordinate, a PDF file complete, the extents
+// file valid JSON.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -279,6 +280,22 @@ void CheckJson(const std::filesystem::path& path)
   }
 }
 
+// A PDF file that was written at all is whole: the header in front and the
+// end-of-file marker after the cross-reference table.
+void CheckPdf(const std::filesystem::path& path)
+{
+  const std::string content = ReadAll(path);
+  if (content.empty())
+    return;
+  const size_t end = content.rfind("%%EOF");
+  if (content.compare(0, 5, "%PDF-") != 0 || end == std::string::npos || content.size() - end > 8 ||
+      content.find("startxref") == std::string::npos)
+  {
+    std::fprintf(stderr, "%s is not a complete PDF file (%zu bytes)\n", path.c_str(), content.size());
+    std::abort();
+  }
+}
+
 void CheckOutput(int device)
 {
   std::error_code ec;
@@ -289,6 +306,8 @@ void CheckOutput(int device)
     const std::string ext = entry.path().extension().string();
     if ((device == 0 || device == 1) && ext == ".svg")
       CheckSvg(entry.path());
+    else if (device == 2 && ext == ".pdf")
+      CheckPdf(entry.path());
     else if (device == 3 && ext == ".extents")
       CheckJson(entry.path());
   }
@@ -318,7 +337,7 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
   while (!in.Empty() && ++steps < 400)
   {
     const std::uint8_t op = in.Byte();
-    switch (op % 32)
+    switch (op % 33)
     {
     case 0:
       d.ResetViewState();
@@ -362,7 +381,7 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
         p = in.Point();
       if (in.Bool() && !points.empty())
         points.push_back(points.front());
-      const bool filled = op % 32 == 8 || in.Bool();
+      const bool filled = op % 33 == 8 || in.Bool();
       const int hatchLoop = in.Int(0, 3);
       const OdString lt = in.Name(kLineTypes, 4);
       const bool cont = in.Bool();
@@ -497,9 +516,8 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
       DrawRoomLabel label;
       label.text = in.Text();
       label.point = in.Point();
-      label.origin = label.point;
       label.secondPoint = in.Point();
-      roomLabels.push_back(label);
+      d.AddRoomLabel(label);
       break;
     }
     case 30:
@@ -522,6 +540,17 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
         database.entities.push_back(e);
       break;
     }
+    case 32:
+    {
+      // A raster the drawing names but the disk does not hold.
+      std::vector<DrawPoint> clip(std::size_t(in.Int(0, 5)));
+      for (DrawPoint& p : clip)
+        p = in.Point();
+      const std::uint64_t w = in.Byte(), h = in.Byte();
+      const double x0 = in.Double(), y0 = in.Double(), x1 = in.Double(), y1 = in.Double();
+      d.AddImage(scratch + "/missing.png", w, h, clip, 0, x0, y0, x1, y1, in.Double());
+      break;
+    }
     default:
       if (in.Bool())
         d.RaiseSkippedHatches();
@@ -534,6 +563,15 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
 
 } // namespace
 
+// Fontconfig 2.14 loses a few hundred bytes while it parses its configuration
+// on first use, inside the library and once per process (the font lookup of
+// the device base releases what it asks for and calls FcFini at exit). Only
+// that library is ignored by the leak checker.
+extern "C" const char* __lsan_default_suppressions()
+{
+  return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
   silenceStandardOutput();
@@ -545,6 +583,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::abort();
   }
   scratch = pattern;
+  // Every fuzzing process (and every job of -fork) has a folder of its own;
+  // it goes when the process ends normally.
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+  });
   xmlInitParser();
   return 0;
 }

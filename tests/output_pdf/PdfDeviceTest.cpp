@@ -4,6 +4,7 @@
 #include "PdfDeviceFixture.h"
 
 #include <fstream>
+#include <limits>
 
 namespace
 {
@@ -324,4 +325,54 @@ TEST_F(PdfDeviceTest, PaletteShorterThanEightEntries)
   EXPECT_EQ(Count(plain, "/Type /Page\n"), 1u);
   EXPECT_EQ(plain.find(" re\n"), std::string::npos) << "no background rectangle from outside the table";
   EXPECT_NE(plain.find("0 1 0 RG\n"), std::string::npos) << "the line in its own colour: " << plain;
+}
+
+// NaN, infinite and absurd numbers from a damaged drawing drop their primitive
+// in the device base: the page keeps the size the good geometry gives and no
+// number of the content is "nan" or "inf".
+TEST_F(PdfDeviceTest, UnusableNumbersLeaveAValidPage)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  device->SetOutputFileName(OdString(folder + "/bad.pdf"));
+  ASSERT_EQ(device->BeginOutput(), 0);
+  ConvertView(*device, "Model", 800, 600, [&] {
+    device->SetLayerName(OdString("Walls"));
+    device->SetColor(1);
+    Square(*device, 0, 0, 100, 75, false, 0);
+    device->DrawLine(DrawPoint(0, 0), DrawPoint(nan, 10), kContinuous, 1, true, 0, 50);
+    device->DrawArc(DrawPoint(1e308, 0), inf, 0, 90, kContinuous, 1, true, 0, 50);
+    device->DrawCircle(true, kContinuous, true, 0, DrawPoint(50, 40), inf, 1, 0);
+    device->DrawEllipse(kContinuous, true, 0, DrawPoint(50, 40), 10, 5, 0, 6.28, nan, 1, 0);
+    device->DrawPolyline({DrawPoint(10, 10), DrawPoint(-inf, 10), DrawPoint(20, 20), DrawPoint(10, 10)}, true, 1,
+                         kContinuous, true, 1, inf, 1);
+    device->DrawLine(DrawPoint(10, 70), DrawPoint(90, 70), kContinuous, nan, true, 1, 1e300);
+    TextDescription text;
+    text.text = OdString(L"Room");
+    text.position = DrawPoint(5, 48);
+    text.height = inf;
+    text.fontName = "DejaVu Sans";
+    device->AddText(text);
+  });
+  EXPECT_EQ(device->EndOutput(), 0);
+  const std::string pdf = folder + "/bad.pdf";
+  ASSERT_TRUE(pdfcheck::fileExists(pdf));
+  if (!pdfcheck::toolExists("qpdf"))
+    GTEST_SKIP() << "qpdf missing";
+  std::string output;
+  EXPECT_EQ(pdfcheck::run("/usr/bin/qpdf --check " + pdfcheck::shellQuote(pdf), output), 0) << output;
+  const std::string plain = folder + "/plain.pdf";
+  ASSERT_EQ(pdfcheck::run("/usr/bin/qpdf --qdf --object-streams=disable " + pdfcheck::shellQuote(pdf) + " " +
+                            pdfcheck::shellQuote(plain),
+                          output),
+            0)
+    << output;
+  const std::string content = pdfcheck::readFile(plain);
+  for (const char* word : {" nan", "-nan", " inf", "-inf"})
+    EXPECT_EQ(content.find(word), std::string::npos) << word;
+  if (pdfcheck::toolExists("pdfinfo"))
+  {
+    pdfcheck::run("/usr/bin/pdfinfo " + pdfcheck::shellQuote(pdf) + " | tr -s ' '", output);
+    EXPECT_NE(output.find("Page size: 800 x 600 pts"), std::string::npos) << output;
+  }
 }

@@ -53,16 +53,23 @@ TEST_F(SimpleSvgTest, FontGroupsByFamilyAndSize)
   (++it)->name = "simplex\"; fill:red";
   it->size = 1;
   it->texts.push_back(Text(L"c"));
+  // A family from a drawing with a stray byte and U+FFFF (no XML character).
+  fonts.emplace_back();
+  fonts.back().name = "Ari\xFF" "al\xEF\xBF\xBF";
+  fonts.back().size = 1;
+  fonts.back().texts.push_back(Text(L"d"));
   EXPECT_EQ(1, device->OutputFontGroups(fonts, std::string()));
   const std::string text = written.str();
-  EXPECT_EQ(2u, CountOf(text, "<g style=\"font-family: "));
-  EXPECT_EQ(3u, CountOf(text, "<g font-size=\""));
+  EXPECT_EQ(3u, CountOf(text, "<g style=\"font-family: "));
+  EXPECT_EQ(4u, CountOf(text, "<g font-size=\""));
+  EXPECT_NE(std::string::npos, text.find(",ari\xEF\xBF\xBD" "al, helvetica"));
+  EXPECT_EQ(std::string::npos, text.find("\xEF\xBF\xBF"));
   EXPECT_NE(std::string::npos, text.find("<g font-size=\"9\" stroke=\"none\" fill=\"#FFF\">\n<text id=\"lm_1\""));
   EXPECT_NE(std::string::npos, text.find("<g font-size=\"18\" "));
   // A font name cannot end the style attribute or add a declaration.
   EXPECT_EQ(std::string::npos, text.find("fill:red\""));
   EXPECT_EQ(std::string::npos, text.find("; fill"));
-  EXPECT_EQ(5u + 3u, CountOf(text, "</g>") + CountOf(text, "</text>"));
+  EXPECT_EQ(7u + 4u, CountOf(text, "</g>") + CountOf(text, "</text>"));
   for (const DrawFont& f : fonts)
     EXPECT_TRUE(f.written);
 }

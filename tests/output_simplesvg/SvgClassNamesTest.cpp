@@ -27,6 +27,10 @@ TEST(SvgClassNames, CssClassTextTable)
       {L"caf\u00e9", "CAF\xc3\xa9"}, // non-ASCII bytes are left as UTF-8
       {L"a<b>c", "A&lt;B&gt;C"},   // markup can never reach a class attribute raw
       {L"tab\there", "TAB_HERE"},
+      // Codes XML cannot carry (drawing names may hold anything); U+1F600 stays.
+      {L"a\uFFFFb\uFFFE", "A_B_"},
+      {L"s\xD800" L"x\x110000", "S_X_"},
+      {L"\U0001F600", "\xF0\x9F\x98\x80"},
       {L"", ""},
   };
   for (const ClassCase& c : cases)
