@@ -17,6 +17,28 @@ void DrawBox::SetCorners(double x1, double y1, double x2, double y2)
   count = 2;
 }
 
+void DrawBox::AddPoint(double x, double y)
+{
+  if (count <= 0) {
+    SetCorners(x, y, x, y);
+    return;
+  }
+  minX = std::min(minX, x);
+  minY = std::min(minY, y);
+  maxX = std::max(maxX, x);
+  maxY = std::max(maxY, y);
+  ++count;
+}
+
+bool DrawBox::GetCorners(DrawPoint& minimum, DrawPoint& maximum) const
+{
+  if (count < 1)
+    return false;
+  minimum = DrawPoint(minX, minY);
+  maximum = DrawPoint(maxX, maxY);
+  return true;
+}
+
 DrawViewport::DrawViewport(int viewportNumber, double viewportScale, double x1, double y1, double x2, double y2)
   : min(std::min(x1, x2), std::min(y1, y2)),
     max(std::max(x1, x2), std::max(y1, y2)),

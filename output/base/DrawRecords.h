@@ -35,6 +35,15 @@ struct DrawBox
 
   void SetCorners(double x1, double y1, double x2, double y2);
   bool IsEmpty() const { return count == 0; }
+  // The SVG block writers collect a block's extents point by point; a count of
+  // 0 or less is an empty box.
+  void Clear() { count = 0; }
+  bool IsValid() const { return count > 0; }
+  // The first point makes the box that point (count 2); later points widen it
+  // and raise the count by one.
+  void AddPoint(double x, double y);
+  // False (and the points unchanged) for an empty box.
+  bool GetCorners(DrawPoint& minimum, DrawPoint& maximum) const;
   double Width() const { return maxX - minX; }
   double Height() const { return maxY - minY; }
 };
@@ -370,6 +379,8 @@ struct DrawGroup
   std::string handle;
   std::list<DrawLayer> layers;
   DrawLayerIndex layerIndex; // over layers; see DrawLayerIndex
+
+  std::string GetHandle() const { return handle; }
 };
 
 // One layout or view. kind: 0 last saved view, 1 model space, 2 paper space,

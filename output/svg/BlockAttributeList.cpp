@@ -100,35 +100,3 @@ bool BlockAttributeList::FindEntry(const std::string& name, BlockAttributeEntry&
   return false;
 }
 
-void ClearBox(DrawBox& box)
-{
-  box.count = 0;
-}
-
-bool IsBoxValid(const DrawBox& box)
-{
-  return box.count > 0;
-}
-
-void AddBoxPoint(DrawBox& box, double x, double y)
-{
-  if (box.count <= 0)
-  {
-    box.SetCorners(x, y, x, y);
-    return;
-  }
-  box.minX = std::min(box.minX, x);
-  box.minY = std::min(box.minY, y);
-  box.maxX = std::max(box.maxX, x);
-  box.maxY = std::max(box.maxY, y);
-  ++box.count;
-}
-
-bool GetBoxCorners(const DrawBox& box, DrawPoint& minimum, DrawPoint& maximum)
-{
-  if (box.count < 1)
-    return false;
-  minimum = DrawPoint(box.minX, box.minY);
-  maximum = DrawPoint(box.maxX, box.maxY);
-  return true;
-}

@@ -58,15 +58,3 @@ private:
 // The one list of the run, filled by the bridge, read by the SVG block writer.
 extern BlockAttributeList blockAttributeList;
 
-// ---- Box operations (a box with a point count of 0 or less is empty) -------
-
-void ClearBox(DrawBox& box);
-bool IsBoxValid(const DrawBox& box);
-// The first point makes the box that point (count 2); later points widen it
-// and raise the count by one.
-void AddBoxPoint(DrawBox& box, double x, double y);
-// False (and the points unchanged) for an empty box.
-bool GetBoxCorners(const DrawBox& box, DrawPoint& minimum, DrawPoint& maximum);
-
-// The handle of a block group (a copy).
-inline std::string GroupHandle(const DrawGroup& group) { return group.handle; }

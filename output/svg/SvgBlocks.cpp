@@ -83,12 +83,13 @@ int DRAWSVG::BeginBlockGroup(const OdString& name, const OdString&, const OdStri
       {
         handlesOn = true;
         blockBoxOn = true;
-        ClearBox(blockBox);
+        blockBox.Clear();
         specialHandle = handle;
         roomName.clear();
-        const std::string tag = !labelTag.isEmpty() ? odStringToUtf8(labelTag) : textLayerTag;
+        // The room of the special block is named by the node label tag of the
+        // run, not by the device's label tag of the room-label linking.
         std::string value;
-        if (!tag.empty() && blockAttributeList.FindValue(handle, utf8ToOdString(tag), value))
+        if (!textLayerTag.empty() && blockAttributeList.FindValue(handle, utf8ToOdString(textLayerTag), value))
           roomName = value;
       }
       else

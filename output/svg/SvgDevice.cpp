@@ -130,7 +130,7 @@ int DRAWSVG::ResetFile()
     roomName.clear();
     handlesOn = false;
     blockBoxOn = false;
-    ClearBox(blockBox);
+    blockBox.Clear();
   }
   catch (...)
   {

@@ -61,6 +61,9 @@ int DRAWSVG::OutputImages(std::vector<DrawImage>& images)
     if (!IsPngFile(image.file))
     {
       logMessageString("Image is not a PNG file, not embedded", image.file);
+      // A file written for this run is still removed at its end.
+      if (image.flag)
+        AddTemporaryFile(image.file);
       continue;
     }
 

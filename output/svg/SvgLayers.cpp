@@ -115,7 +115,7 @@ void DRAWSVG::WriteBlockContent(DrawGroup& group, DrawLayer& layer, bool special
   if (layer.paths.empty())
     return;
   std::ostream& out = *outputStream;
-  const std::string handle = GroupHandle(group);
+  const std::string handle = group.GetHandle();
   BeginBlockGroup(group.name, OdString(), OdString(), (special || alwaysHandle) ? handle : std::string());
   for (DrawPath& path : layer.paths)
   {
@@ -143,12 +143,12 @@ void DRAWSVG::WriteBlockContent(DrawGroup& group, DrawLayer& layer, bool special
       OutputCircles(path.ellipses);
     if (!path.fonts.empty())
       OutputFontGroups(path.fonts, special ? handle : std::string(), unified);
-    if (handlesOn && IsBoxValid(blockBox))
+    if (handlesOn && blockBox.IsValid())
     {
       OutputNodePath(roomName.empty() ? handle : roomName, blockBox);
       handlesOn = false;
       blockBoxOn = false;
-      ClearBox(blockBox);
+      blockBox.Clear();
     }
     out << "</g>" << '\n';
   }

@@ -201,8 +201,8 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
     const double tol = minSegment;
     if (blockBoxOn)
     {
-      AddBoxPoint(blockBox, x1, y1);
-      AddBoxPoint(blockBox, x2, y2);
+      blockBox.AddPoint(x1, y1);
+      blockBox.AddPoint(x2, y2);
     }
     if (std::fabs(x2 - x1) > tol || std::fabs(y2 - y1) > tol)
     {

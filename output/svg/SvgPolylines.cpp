@@ -190,7 +190,7 @@ int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
       lastHatchLoop = poly.hatchLoop;
       WriteMove(points[0].x, points[0].y);
       if (blockBoxOn)
-        AddBoxPoint(blockBox, points[0].x, points[0].y);
+        blockBox.AddPoint(points[0].x, points[0].y);
       DrawPoint last = points[0];
       const size_t n = points.size();
       size_t j = 1;
@@ -198,7 +198,7 @@ int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
       {
         size_t g = j;
         if (blockBoxOn)
-          AddBoxPoint(blockBox, points[g].x, points[g].y);
+          blockBox.AddPoint(points[g].x, points[g].y);
         const double stepX = points[g].x - last.x;
         const double stepY = points[g].y - last.y;
         while (g + 1 < n - 1 && std::fabs(points[g + 1].x - points[g].x - stepX) <= 0.01 &&

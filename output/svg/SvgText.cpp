@@ -156,7 +156,9 @@ bool DRAWSVG::OutputTexts(const std::vector<DrawText>& texts, const std::string&
     {
       out << "transform=\"";
       double S = 1.0;
-      if (std::fabs(W - kPlainWidthFactor) > 0.01)
+      // The scale is decided by the record's own width factor; without the
+      // width-factor mode W is 0.9 and the scale written is 1.
+      if (std::fabs(text.widthFactor - kPlainWidthFactor) > 0.01)
       {
         S = W / kPlainWidthFactor;
         if (!std::isfinite(S) || S <= 0.0)

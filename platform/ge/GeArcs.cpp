@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "GeCurveAlgorithms.h"
 #include "OdError.h"
@@ -46,9 +47,22 @@ namespace
     end = e - shift;
   }
 
-  template <class P, class V, class Array>
-  P conicEval(const P& c, const V& a, const V& b, double t, int numDeriv, Array& derivs)
+  // Every arc as its conic piece C + A cos t + B sin t, with the largest
+  // radius (for the sampling step) and the number of coordinates.
+  template <class P, class V>
+  struct Conic
   {
+    P c;
+    V a, b;
+    double maxR;
+    unsigned dims;
+  };
+
+  template <class P, class V, class Array>
+  P conicEval(const Conic<P, V>& q, double t, int numDeriv, Array& derivs)
+  {
+    const V& a = q.a;
+    const V& b = q.b;
     derivs.clear();
     const double ct = std::cos(t), st = std::sin(t);
     // Derivatives cycle with period four: -A sin + B cos, -A cos - B sin, ...
@@ -62,22 +76,25 @@ namespace
       default: derivs.append(a * ct + b * st); break;
       }
     }
-    return c + a * ct + b * st;
+    return q.c + a * ct + b * st;
   }
 
   // Box of the conic piece over [from, to]: its two ends and, per axis, the
   // parameters where that coordinate turns (atan2(B_i, A_i) and that plus pi)
   // when they fall inside the range.
   template <class Ext, class P, class V>
-  Ext conicExtents(const P& c, const V& a, const V& b, double from, double to, unsigned dims)
+  Ext conicExtents(const Conic<P, V>& q, double from, double to)
   {
+    const P& c = q.c;
+    const V& a = q.a;
+    const V& b = q.b;
     if (from > to)
       std::swap(from, to);
     Ext e;
     auto add = [&](double t) { e.addPoint(c + a * std::cos(t) + b * std::sin(t)); };
     add(from);
     add(to);
-    for (unsigned i = 0; i < dims; ++i)
+    for (unsigned i = 0; i < q.dims; ++i)
     {
       if (a[i] == 0.0 && b[i] == 0.0)
         continue;
@@ -97,9 +114,9 @@ namespace
   // eps of the arc: for an affine image of a circle the deviation is at most
   // maxR * (1 - cos(step / 2)).
   template <class P, class V, class Array>
-  void conicSample(const P& c, const V& a, const V& b, double from, double to, double eps, double maxR,
-                   Array& points, OdGeDoubleArray& params)
+  void conicSample(const Conic<P, V>& q, double from, double to, double eps, Array& points, OdGeDoubleArray& params)
   {
+    const double maxR = q.maxR;
     points.clear();
     params.clear();
     if (!std::isfinite(from) || !std::isfinite(to))
@@ -120,7 +137,7 @@ namespace
     for (unsigned k = 0; k <= count; ++k)
     {
       const double t = k == count ? to : from + (to - from) * k / count;
-      points.append(c + a * std::cos(t) + b * std::sin(t));
+      points.append(q.c + q.a * std::cos(t) + q.b * std::sin(t));
       params.append(t);
     }
   }
@@ -154,6 +171,69 @@ namespace
       t0 += OdaPI2;
     }
     return t0;
+  }
+
+  // Second axis of a planar circle: a quarter turn left of the reference
+  // vector, or right for a clockwise one.
+  OdGeVector2d circlePerp(const OdGeVector2d& ref, bool clockWise)
+  {
+    return clockWise ? OdGeVector2d(ref.y, -ref.x) : ref.perpVector();
+  }
+
+  Conic<OdGePoint3d, OdGeVector3d> conicOf(const OdGeCircArc3d& arc)
+  {
+    return { arc.center(), arc.refVec() * arc.radius(), arc.normal().crossProduct(arc.refVec()) * arc.radius(),
+             arc.radius(), 3 };
+  }
+
+  Conic<OdGePoint2d, OdGeVector2d> conicOf(const OdGeCircArc2d& arc)
+  {
+    return { arc.center(), arc.refVec() * arc.radius(), circlePerp(arc.refVec(), arc.isClockWise()) * arc.radius(),
+             arc.radius(), 2 };
+  }
+
+  template <class Ellipse>
+  auto conicOf(const Ellipse& arc)
+  {
+    using P = std::decay_t<decltype(arc.center())>;
+    using V = std::decay_t<decltype(arc.majorAxis())>;
+    return Conic<P, V>{ arc.center(), arc.majorAxis() * arc.majorRadius(), arc.minorAxis() * arc.minorRadius(),
+                        std::max(arc.majorRadius(), arc.minorRadius()), std::is_same<P, OdGePoint3d>::value ? 3u : 2u };
+  }
+
+  // A sweep of a whole turn is closed whatever its end points.
+  bool fullTurn(double start, double end, const OdGeTol& tol) { return end - start >= Oda2PI - tol.equalVector(); }
+
+  bool turnPeriod(double& period)
+  {
+    period = Oda2PI;
+    return true;
+  }
+
+  void setSweep(double& start, double& end, double newStart, double newEnd)
+  {
+    normalizeAngles(newStart, newEnd);
+    start = newStart;
+    end = newEnd;
+  }
+
+  template <class Arc, class VectorArray>
+  auto arcTangent(const Arc& arc, double param)
+  {
+    VectorArray d;
+    arc.evalPoint(param, 1, d);
+    return d.first();
+  }
+
+  // A zero minor radius leaves a segment traced back and forth; both zero, a point.
+  bool ellipseDegenerate(double majorRadius, double minorRadius, const OdGeTol& tol, OdGe::EntityId pointId,
+                         OdGe::EntityId segmentId, OdGe::EntityId& degenerateType)
+  {
+    const bool noMajor = majorRadius <= tol.equalPoint(), noMinor = minorRadius <= tol.equalPoint();
+    if (!noMajor && !noMinor)
+      return false;
+    degenerateType = noMajor && noMinor ? pointId : segmentId;
+    return true;
   }
 }
 
@@ -230,9 +310,7 @@ OdGeCircArc3d& OdGeCircArc3d::setRadius(double radius)
 
 OdGeCircArc3d& OdGeCircArc3d::setAngles(double startAng, double endAng)
 {
-  normalizeAngles(startAng, endAng);
-  m_startAng = startAng;
-  m_endAng = endAng;
+  setSweep(m_startAng, m_endAng, startAng, endAng);
   return *this;
 }
 
@@ -269,12 +347,7 @@ OdGeCircArc3d& OdGeCircArc3d::reverseParam()
   return *this;
 }
 
-OdGeVector3d OdGeCircArc3d::tangent(double param) const
-{
-  OdGeVector3dArray d;
-  evalPoint(param, 1, d);
-  return d.first();
-}
+OdGeVector3d OdGeCircArc3d::tangent(double param) const { return arcTangent<OdGeCircArc3d, OdGeVector3dArray>(*this, param); }
 
 bool OdGeCircArc3d::isDegenerate(OdGe::EntityId& degenerateType, const OdGeTol& tol) const
 {
@@ -288,19 +361,15 @@ OdGePlane OdGeCircArc3d::getPlane() const { return OdGePlane(m_center, m_normal)
 
 OdGePoint3d OdGeCircArc3d::evalPoint(double param, int numDeriv, OdGeVector3dArray& derivs) const
 {
-  return conicEval(m_center, m_refVec * m_radius, m_normal.crossProduct(m_refVec) * m_radius, param, numDeriv, derivs);
+  return conicEval(conicOf(*this), param, numDeriv, derivs);
 }
 
 bool OdGeCircArc3d::isClosed(const OdGeTol& tol) const
 {
-  return m_endAng - m_startAng >= Oda2PI - tol.equalVector() || OdGeCurve3d::isClosed(tol);
+  return fullTurn(m_startAng, m_endAng, tol) || OdGeCurve3d::isClosed(tol);
 }
 
-bool OdGeCircArc3d::isPeriodic(double& period) const
-{
-  period = Oda2PI;
-  return true;
-}
+bool OdGeCircArc3d::isPeriodic(double& period) const { return turnPeriod(period); }
 
 double OdGeCircArc3d::paramOf(const OdGePoint3d& p, const OdGeTol&) const
 {
@@ -317,16 +386,14 @@ double OdGeCircArc3d::length(double fromParam, double toParam, double) const
 void OdGeCircArc3d::getSamplePoints(double fromParam, double toParam, double approxEps,
                                     OdGePoint3dArray& points, OdGeDoubleArray& params) const
 {
-  conicSample(m_center, m_refVec * m_radius, m_normal.crossProduct(m_refVec) * m_radius, fromParam, toParam,
-              approxEps, m_radius, points, params);
+  conicSample(conicOf(*this), fromParam, toParam, approxEps, points, params);
 }
 
 OdGeExtents3d OdGeCircArc3d::getGeomExtents() const { return getGeomExtents(m_startAng, m_endAng); }
 
 OdGeExtents3d OdGeCircArc3d::getGeomExtents(double fromParam, double toParam) const
 {
-  return conicExtents<OdGeExtents3d>(m_center, m_refVec * m_radius, m_normal.crossProduct(m_refVec) * m_radius,
-                                     fromParam, toParam, 3);
+  return conicExtents<OdGeExtents3d>(conicOf(*this), fromParam, toParam);
 }
 
 bool OdGeCircArc3d::isPlanar(OdGePlane& plane, const OdGeTol&) const
@@ -396,16 +463,11 @@ OdGeCircArc2d& OdGeCircArc2d::setRadius(double radius)
 
 OdGeCircArc2d& OdGeCircArc2d::setAngles(double startAng, double endAng)
 {
-  normalizeAngles(startAng, endAng);
-  m_startAng = startAng;
-  m_endAng = endAng;
+  setSweep(m_startAng, m_endAng, startAng, endAng);
   return *this;
 }
 
-OdGeVector2d OdGeCircArc2d::perpVec() const
-{
-  return m_clockWise ? OdGeVector2d(m_refVec.y, -m_refVec.x) : m_refVec.perpVector();
-}
+OdGeVector2d OdGeCircArc2d::perpVec() const { return circlePerp(m_refVec, m_clockWise); }
 
 OdGeCircArc2d& OdGeCircArc2d::transformBy(const OdGeMatrix2d& m)
 {
@@ -432,28 +494,19 @@ OdGeCircArc2d& OdGeCircArc2d::reverseParam()
   return *this;
 }
 
-OdGeVector2d OdGeCircArc2d::tangent(double param) const
-{
-  OdGeVector2dArray d;
-  evalPoint(param, 1, d);
-  return d.first();
-}
+OdGeVector2d OdGeCircArc2d::tangent(double param) const { return arcTangent<OdGeCircArc2d, OdGeVector2dArray>(*this, param); }
 
 OdGePoint2d OdGeCircArc2d::evalPoint(double param, int numDeriv, OdGeVector2dArray& derivs) const
 {
-  return conicEval(m_center, m_refVec * m_radius, perpVec() * m_radius, param, numDeriv, derivs);
+  return conicEval(conicOf(*this), param, numDeriv, derivs);
 }
 
 bool OdGeCircArc2d::isClosed(const OdGeTol& tol) const
 {
-  return m_endAng - m_startAng >= Oda2PI - tol.equalVector() || OdGeCurve2d::isClosed(tol);
+  return fullTurn(m_startAng, m_endAng, tol) || OdGeCurve2d::isClosed(tol);
 }
 
-bool OdGeCircArc2d::isPeriodic(double& period) const
-{
-  period = Oda2PI;
-  return true;
-}
+bool OdGeCircArc2d::isPeriodic(double& period) const { return turnPeriod(period); }
 
 double OdGeCircArc2d::paramOf(const OdGePoint2d& p, const OdGeTol&) const
 {
@@ -470,15 +523,14 @@ double OdGeCircArc2d::length(double fromParam, double toParam, double) const
 void OdGeCircArc2d::getSamplePoints(double fromParam, double toParam, double approxEps,
                                     OdGePoint2dArray& points, OdGeDoubleArray& params) const
 {
-  conicSample(m_center, m_refVec * m_radius, perpVec() * m_radius, fromParam, toParam, approxEps, m_radius,
-              points, params);
+  conicSample(conicOf(*this), fromParam, toParam, approxEps, points, params);
 }
 
 OdGeExtents2d OdGeCircArc2d::getGeomExtents() const { return getGeomExtents(m_startAng, m_endAng); }
 
 OdGeExtents2d OdGeCircArc2d::getGeomExtents(double fromParam, double toParam) const
 {
-  return conicExtents<OdGeExtents2d>(m_center, m_refVec * m_radius, perpVec() * m_radius, fromParam, toParam, 2);
+  return conicExtents<OdGeExtents2d>(conicOf(*this), fromParam, toParam);
 }
 
 // ---- OdGeEllipArc3d ------------------------------------------------------
@@ -540,9 +592,7 @@ OdGeEllipArc3d& OdGeEllipArc3d::setMinorRadius(double r)
 
 OdGeEllipArc3d& OdGeEllipArc3d::setAngles(double startAng, double endAng)
 {
-  normalizeAngles(startAng, endAng);
-  m_startAng = startAng;
-  m_endAng = endAng;
+  setSweep(m_startAng, m_endAng, startAng, endAng);
   return *this;
 }
 
@@ -578,11 +628,7 @@ OdGeEllipArc3d& OdGeEllipArc3d::reverseParam()
 
 bool OdGeEllipArc3d::isDegenerate(OdGe::EntityId& degenerateType, const OdGeTol& tol) const
 {
-  const bool noMajor = m_majorRadius <= tol.equalPoint(), noMinor = m_minorRadius <= tol.equalPoint();
-  if (!noMajor && !noMinor)
-    return false;
-  degenerateType = noMajor && noMinor ? OdGe::kPointEnt3d : OdGe::kLineSeg3d;
-  return true;
+  return ellipseDegenerate(m_majorRadius, m_minorRadius, tol, OdGe::kPointEnt3d, OdGe::kLineSeg3d, degenerateType);
 }
 
 bool OdGeEllipArc3d::isCircular(const OdGeTol& tol) const
@@ -592,32 +638,27 @@ bool OdGeEllipArc3d::isCircular(const OdGeTol& tol) const
 
 OdGePoint3d OdGeEllipArc3d::evalPoint(double param, int numDeriv, OdGeVector3dArray& derivs) const
 {
-  return conicEval(m_center, m_major * m_majorRadius, m_minor * m_minorRadius, param, numDeriv, derivs);
+  return conicEval(conicOf(*this), param, numDeriv, derivs);
 }
 
 bool OdGeEllipArc3d::isClosed(const OdGeTol& tol) const
 {
-  return m_endAng - m_startAng >= Oda2PI - tol.equalVector() || OdGeCurve3d::isClosed(tol);
+  return fullTurn(m_startAng, m_endAng, tol) || OdGeCurve3d::isClosed(tol);
 }
 
-bool OdGeEllipArc3d::isPeriodic(double& period) const
-{
-  period = Oda2PI;
-  return true;
-}
+bool OdGeEllipArc3d::isPeriodic(double& period) const { return turnPeriod(period); }
 
 void OdGeEllipArc3d::getSamplePoints(double fromParam, double toParam, double approxEps,
-                                     OdGePoint3dArray& points, OdGeDoubleArray& params) const
+                                    OdGePoint3dArray& points, OdGeDoubleArray& params) const
 {
-  conicSample(m_center, m_major * m_majorRadius, m_minor * m_minorRadius, fromParam, toParam, approxEps,
-              std::max(m_majorRadius, m_minorRadius), points, params);
+  conicSample(conicOf(*this), fromParam, toParam, approxEps, points, params);
 }
 
 OdGeExtents3d OdGeEllipArc3d::getGeomExtents() const { return getGeomExtents(m_startAng, m_endAng); }
 
 OdGeExtents3d OdGeEllipArc3d::getGeomExtents(double fromParam, double toParam) const
 {
-  return conicExtents<OdGeExtents3d>(m_center, m_major * m_majorRadius, m_minor * m_minorRadius, fromParam, toParam, 3);
+  return conicExtents<OdGeExtents3d>(conicOf(*this), fromParam, toParam);
 }
 
 bool OdGeEllipArc3d::isPlanar(OdGePlane& plane, const OdGeTol&) const
@@ -632,9 +673,8 @@ OdGeEllipArc2d::OdGeEllipArc2d() = default;
 
 OdGeEllipArc2d::OdGeEllipArc2d(const OdGeCircArc2d& arc)
 {
-  const OdGeVector2d ref = arc.refVec();
-  const OdGeVector2d perp = arc.isClockWise() ? OdGeVector2d(ref.y, -ref.x) : ref.perpVector();
-  set(arc.center(), ref, perp, arc.radius(), arc.radius(), arc.startAng(), arc.endAng());
+  set(arc.center(), arc.refVec(), circlePerp(arc.refVec(), arc.isClockWise()), arc.radius(), arc.radius(),
+      arc.startAng(), arc.endAng());
 }
 
 OdGeEllipArc2d::OdGeEllipArc2d(const OdGePoint2d& center, const OdGeVector2d& majorAxis, const OdGeVector2d& minorAxis,
@@ -670,18 +710,12 @@ OdGeEllipArc2d& OdGeEllipArc2d::set(const OdGePoint2d& center, const OdGeVector2
 
 bool OdGeEllipArc2d::isDegenerate(OdGe::EntityId& degenerateType, const OdGeTol& tol) const
 {
-  const bool noMajor = m_majorRadius <= tol.equalPoint(), noMinor = m_minorRadius <= tol.equalPoint();
-  if (!noMajor && !noMinor)
-    return false;
-  degenerateType = noMajor && noMinor ? OdGe::kPointEnt2d : OdGe::kLineSeg2d;
-  return true;
+  return ellipseDegenerate(m_majorRadius, m_minorRadius, tol, OdGe::kPointEnt2d, OdGe::kLineSeg2d, degenerateType);
 }
 
 OdGeEllipArc2d& OdGeEllipArc2d::setAngles(double startAng, double endAng)
 {
-  normalizeAngles(startAng, endAng);
-  m_startAng = startAng;
-  m_endAng = endAng;
+  setSweep(m_startAng, m_endAng, startAng, endAng);
   return *this;
 }
 
@@ -714,30 +748,25 @@ OdGeEllipArc2d& OdGeEllipArc2d::reverseParam()
 
 OdGePoint2d OdGeEllipArc2d::evalPoint(double param, int numDeriv, OdGeVector2dArray& derivs) const
 {
-  return conicEval(m_center, m_major * m_majorRadius, m_minor * m_minorRadius, param, numDeriv, derivs);
+  return conicEval(conicOf(*this), param, numDeriv, derivs);
 }
 
 bool OdGeEllipArc2d::isClosed(const OdGeTol& tol) const
 {
-  return m_endAng - m_startAng >= Oda2PI - tol.equalVector() || OdGeCurve2d::isClosed(tol);
+  return fullTurn(m_startAng, m_endAng, tol) || OdGeCurve2d::isClosed(tol);
 }
 
-bool OdGeEllipArc2d::isPeriodic(double& period) const
-{
-  period = Oda2PI;
-  return true;
-}
+bool OdGeEllipArc2d::isPeriodic(double& period) const { return turnPeriod(period); }
 
 void OdGeEllipArc2d::getSamplePoints(double fromParam, double toParam, double approxEps,
-                                     OdGePoint2dArray& points, OdGeDoubleArray& params) const
+                                    OdGePoint2dArray& points, OdGeDoubleArray& params) const
 {
-  conicSample(m_center, m_major * m_majorRadius, m_minor * m_minorRadius, fromParam, toParam, approxEps,
-              std::max(m_majorRadius, m_minorRadius), points, params);
+  conicSample(conicOf(*this), fromParam, toParam, approxEps, points, params);
 }
 
 OdGeExtents2d OdGeEllipArc2d::getGeomExtents() const { return getGeomExtents(m_startAng, m_endAng); }
 
 OdGeExtents2d OdGeEllipArc2d::getGeomExtents(double fromParam, double toParam) const
 {
-  return conicExtents<OdGeExtents2d>(m_center, m_major * m_majorRadius, m_minor * m_minorRadius, fromParam, toParam, 2);
+  return conicExtents<OdGeExtents2d>(conicOf(*this), fromParam, toParam);
 }

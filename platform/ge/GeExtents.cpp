@@ -1,4 +1,5 @@
-// Axis-aligned boxes in the plane and in space.
+// Axis-aligned boxes in the plane and in space. Both keep the same rules
+// coordinate by coordinate, so the work is written once over the corners.
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,92 @@
 const OdGeExtents3d OdGeExtents3d::kInvalid;
 const OdGeExtents2d OdGeExtents2d::kInvalid;
 
+namespace
+{
+  constexpr unsigned dimsOf(const OdGePoint2d&) { return 2; }
+  constexpr unsigned dimsOf(const OdGePoint3d&) { return 3; }
+
+  template <class P>
+  void sortedCorners(const P& p1, const P& p2, P& lo, P& hi)
+  {
+    for (unsigned i = 0; i < dimsOf(lo); ++i)
+    {
+      lo[i] = std::min(p1[i], p2[i]);
+      hi[i] = std::max(p1[i], p2[i]);
+    }
+  }
+
+  template <class P>
+  bool ordered(const P& lo, const P& hi)
+  {
+    for (unsigned i = 0; i < dimsOf(lo); ++i)
+      if (!(lo[i] <= hi[i]))
+        return false;
+    return true;
+  }
+
+  // A point with a non-finite coordinate is left out: it would make the box
+  // useless for everything drawn after it.
+  template <class P>
+  void include(const P& p, P& lo, P& hi)
+  {
+    for (unsigned i = 0; i < dimsOf(p); ++i)
+      if (!std::isfinite(p[i]))
+        return;
+    for (unsigned i = 0; i < dimsOf(p); ++i)
+    {
+      lo[i] = std::min(lo[i], p[i]);
+      hi[i] = std::max(hi[i], p[i]);
+    }
+  }
+
+  template <class P>
+  bool inside(const P& p, const P& lo, const P& hi, double t)
+  {
+    for (unsigned i = 0; i < dimsOf(p); ++i)
+      if (!(p[i] >= lo[i] - t && p[i] <= hi[i] + t))
+        return false;
+    return true;
+  }
+
+  template <class P>
+  bool apart(const P& lo1, const P& hi1, const P& lo2, const P& hi2, double t)
+  {
+    for (unsigned i = 0; i < dimsOf(lo1); ++i)
+      if (lo2[i] > hi1[i] + t || hi2[i] < lo1[i] - t)
+        return true;
+    return false;
+  }
+
+  template <class Ext, class P>
+  Ext overlap(const P& lo1, const P& hi1, const P& lo2, const P& hi2)
+  {
+    P lo, hi;
+    for (unsigned i = 0; i < dimsOf(lo); ++i)
+    {
+      lo[i] = std::max(lo1[i], lo2[i]);
+      hi[i] = std::min(hi1[i], hi2[i]);
+    }
+    const Ext r(lo, hi);
+    return r.isValidExtents() ? r : Ext();
+  }
+
+  // The box of the transformed corners: exact for any affine map.
+  template <class Ext, class P, class M>
+  Ext transformedBox(const P& lo, const P& hi, const M& m)
+  {
+    Ext e;
+    for (unsigned k = 0; k < (1u << dimsOf(lo)); ++k)
+    {
+      P c;
+      for (unsigned i = 0; i < dimsOf(lo); ++i)
+        c[i] = (k >> i) & 1 ? hi[i] : lo[i];
+      e.addPoint(c.transformBy(m));
+    }
+    return e;
+  }
+}
+
 // ---- OdGeExtents3d -------------------------------------------------------
 
 OdGePoint3d OdGeExtents3d::center() const { return m_min + (m_max - m_min) * 0.5; }
@@ -21,23 +108,13 @@ void OdGeExtents3d::set(const OdGePoint3d& minPoint, const OdGePoint3d& maxPoint
   m_max = maxPoint;
 }
 
-void OdGeExtents3d::comparingSet(const OdGePoint3d& p1, const OdGePoint3d& p2)
-{
-  m_min.set(std::min(p1.x, p2.x), std::min(p1.y, p2.y), std::min(p1.z, p2.z));
-  m_max.set(std::max(p1.x, p2.x), std::max(p1.y, p2.y), std::max(p1.z, p2.z));
-}
+void OdGeExtents3d::comparingSet(const OdGePoint3d& p1, const OdGePoint3d& p2) { sortedCorners(p1, p2, m_min, m_max); }
 
-bool OdGeExtents3d::isValidExtents() const
-{
-  return m_min.x <= m_max.x && m_min.y <= m_max.y && m_min.z <= m_max.z;
-}
+bool OdGeExtents3d::isValidExtents() const { return ordered(m_min, m_max); }
 
 OdGeExtents3d& OdGeExtents3d::addPoint(const OdGePoint3d& p)
 {
-  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-    return *this;
-  m_min.set(std::min(m_min.x, p.x), std::min(m_min.y, p.y), std::min(m_min.z, p.z));
-  m_max.set(std::max(m_max.x, p.x), std::max(m_max.y, p.y), std::max(m_max.z, p.z));
+  include(p, m_min, m_max);
   return *this;
 }
 
@@ -69,9 +146,7 @@ OdGeExtents3d& OdGeExtents3d::expandBy(const OdGeVector3d& v)
 
 bool OdGeExtents3d::contains(const OdGePoint3d& p, const OdGeTol& tol) const
 {
-  const double t = tol.equalPoint();
-  return isValidExtents() && p.x >= m_min.x - t && p.x <= m_max.x + t && p.y >= m_min.y - t &&
-         p.y <= m_max.y + t && p.z >= m_min.z - t && p.z <= m_max.z + t;
+  return isValidExtents() && inside(p, m_min, m_max, tol.equalPoint());
 }
 
 bool OdGeExtents3d::contains(const OdGeExtents3d& e, const OdGeTol& tol) const
@@ -81,33 +156,20 @@ bool OdGeExtents3d::contains(const OdGeExtents3d& e, const OdGeTol& tol) const
 
 bool OdGeExtents3d::isDisjoint(const OdGeExtents3d& e, const OdGeTol& tol) const
 {
-  if (!isValidExtents() || !e.isValidExtents())
-    return true;
-  const double t = tol.equalPoint();
-  return e.m_min.x > m_max.x + t || e.m_max.x < m_min.x - t || e.m_min.y > m_max.y + t ||
-         e.m_max.y < m_min.y - t || e.m_min.z > m_max.z + t || e.m_max.z < m_min.z - t;
+  return !isValidExtents() || !e.isValidExtents() || apart(m_min, m_max, e.m_min, e.m_max, tol.equalPoint());
 }
 
 OdGeExtents3d OdGeExtents3d::intersectWith(const OdGeExtents3d& e) const
 {
   if (!isValidExtents() || !e.isValidExtents())
     return OdGeExtents3d();
-  OdGeExtents3d r(OdGePoint3d(std::max(m_min.x, e.m_min.x), std::max(m_min.y, e.m_min.y), std::max(m_min.z, e.m_min.z)),
-                  OdGePoint3d(std::min(m_max.x, e.m_max.x), std::min(m_max.y, e.m_max.y), std::min(m_max.z, e.m_max.z)));
-  return r.isValidExtents() ? r : OdGeExtents3d();
+  return overlap<OdGeExtents3d>(m_min, m_max, e.m_min, e.m_max);
 }
 
 OdGeExtents3d& OdGeExtents3d::transformBy(const OdGeMatrix3d& m)
 {
-  if (!isValidExtents())
-    return *this;
-  const OdGePoint3d lo = m_min, hi = m_max;
-  *this = OdGeExtents3d();
-  for (int i = 0; i < 8; ++i)
-  {
-    OdGePoint3d c((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-    addPoint(c.transformBy(m));
-  }
+  if (isValidExtents())
+    *this = transformedBox<OdGeExtents3d>(m_min, m_max, m);
   return *this;
 }
 
@@ -126,20 +188,13 @@ void OdGeExtents2d::set(const OdGePoint2d& minPoint, const OdGePoint2d& maxPoint
   m_max = maxPoint;
 }
 
-void OdGeExtents2d::comparingSet(const OdGePoint2d& p1, const OdGePoint2d& p2)
-{
-  m_min.set(std::min(p1.x, p2.x), std::min(p1.y, p2.y));
-  m_max.set(std::max(p1.x, p2.x), std::max(p1.y, p2.y));
-}
+void OdGeExtents2d::comparingSet(const OdGePoint2d& p1, const OdGePoint2d& p2) { sortedCorners(p1, p2, m_min, m_max); }
 
-bool OdGeExtents2d::isValidExtents() const { return m_min.x <= m_max.x && m_min.y <= m_max.y; }
+bool OdGeExtents2d::isValidExtents() const { return ordered(m_min, m_max); }
 
 OdGeExtents2d& OdGeExtents2d::addPoint(const OdGePoint2d& p)
 {
-  if (!std::isfinite(p.x) || !std::isfinite(p.y))
-    return *this;
-  m_min.set(std::min(m_min.x, p.x), std::min(m_min.y, p.y));
-  m_max.set(std::max(m_max.x, p.x), std::max(m_max.y, p.y));
+  include(p, m_min, m_max);
   return *this;
 }
 
@@ -171,8 +226,7 @@ OdGeExtents2d& OdGeExtents2d::expandBy(const OdGeVector2d& v)
 
 bool OdGeExtents2d::contains(const OdGePoint2d& p, const OdGeTol& tol) const
 {
-  const double t = tol.equalPoint();
-  return isValidExtents() && p.x >= m_min.x - t && p.x <= m_max.x + t && p.y >= m_min.y - t && p.y <= m_max.y + t;
+  return isValidExtents() && inside(p, m_min, m_max, tol.equalPoint());
 }
 
 bool OdGeExtents2d::contains(const OdGeExtents2d& e, const OdGeTol& tol) const
@@ -182,32 +236,20 @@ bool OdGeExtents2d::contains(const OdGeExtents2d& e, const OdGeTol& tol) const
 
 bool OdGeExtents2d::isDisjoint(const OdGeExtents2d& e, const OdGeTol& tol) const
 {
-  if (!isValidExtents() || !e.isValidExtents())
-    return true;
-  const double t = tol.equalPoint();
-  return e.m_min.x > m_max.x + t || e.m_max.x < m_min.x - t || e.m_min.y > m_max.y + t || e.m_max.y < m_min.y - t;
+  return !isValidExtents() || !e.isValidExtents() || apart(m_min, m_max, e.m_min, e.m_max, tol.equalPoint());
 }
 
 OdGeExtents2d OdGeExtents2d::intersectWith(const OdGeExtents2d& e) const
 {
   if (!isValidExtents() || !e.isValidExtents())
     return OdGeExtents2d();
-  OdGeExtents2d r(OdGePoint2d(std::max(m_min.x, e.m_min.x), std::max(m_min.y, e.m_min.y)),
-                  OdGePoint2d(std::min(m_max.x, e.m_max.x), std::min(m_max.y, e.m_max.y)));
-  return r.isValidExtents() ? r : OdGeExtents2d();
+  return overlap<OdGeExtents2d>(m_min, m_max, e.m_min, e.m_max);
 }
 
 OdGeExtents2d& OdGeExtents2d::transformBy(const OdGeMatrix2d& m)
 {
-  if (!isValidExtents())
-    return *this;
-  const OdGePoint2d lo = m_min, hi = m_max;
-  *this = OdGeExtents2d();
-  for (int i = 0; i < 4; ++i)
-  {
-    OdGePoint2d c((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y);
-    addPoint(c.transformBy(m));
-  }
+  if (isValidExtents())
+    *this = transformedBox<OdGeExtents2d>(m_min, m_max, m);
   return *this;
 }
 

@@ -30,6 +30,34 @@ namespace
       derivs.append(i == 1 ? dir : V());
     return origin + dir * t;
   }
+
+  // Segments run from start (parameter 0) to end (parameter 1).
+  template <class P>
+  double segmentParam(const P& p, const P& start, const P& end)
+  {
+    return std::max(0.0, std::min(1.0, footParam(p, start, end - start)));
+  }
+
+  // A straight piece needs no more than its two ends at any deviation.
+  template <class Curve, class PointArray>
+  void sampleEnds(const Curve& c, double fromParam, double toParam, PointArray& points, OdGeDoubleArray& params)
+  {
+    points.clear();
+    params.clear();
+    points.append(c.evalPoint(fromParam));
+    params.append(fromParam);
+    points.append(c.evalPoint(toParam));
+    params.append(toParam);
+  }
+
+  template <class Extents, class P>
+  Extents boxOf(const P& a, const P& b)
+  {
+    Extents e;
+    e.addPoint(a);
+    e.addPoint(b);
+    return e;
+  }
 }
 
 const OdGeLine3d OdGeLine3d::kXAxis(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis);
@@ -120,7 +148,7 @@ OdGePoint3d OdGeLineSeg3d::evalPoint(double param, int numDeriv, OdGeVector3dArr
 
 double OdGeLineSeg3d::paramOf(const OdGePoint3d& p, const OdGeTol&) const
 {
-  return std::max(0.0, std::min(1.0, footParam(p, m_start, m_end - m_start)));
+  return segmentParam(p, m_start, m_end);
 }
 
 bool OdGeLineSeg3d::isOn(const OdGePoint3d& p, const OdGeTol& tol) const
@@ -136,21 +164,10 @@ double OdGeLineSeg3d::length(double fromParam, double toParam, double) const
 void OdGeLineSeg3d::getSamplePoints(double fromParam, double toParam, double, OdGePoint3dArray& points,
                                     OdGeDoubleArray& params) const
 {
-  points.clear();
-  params.clear();
-  points.append(evalPoint(fromParam));
-  params.append(fromParam);
-  points.append(evalPoint(toParam));
-  params.append(toParam);
+  sampleEnds(*this, fromParam, toParam, points, params);
 }
 
-OdGeExtents3d OdGeLineSeg3d::getGeomExtents() const
-{
-  OdGeExtents3d e;
-  e.addPoint(m_start);
-  e.addPoint(m_end);
-  return e;
-}
+OdGeExtents3d OdGeLineSeg3d::getGeomExtents() const { return boxOf<OdGeExtents3d>(m_start, m_end); }
 
 // ---- OdGeLine2d ----------------------------------------------------------
 
@@ -218,7 +235,7 @@ OdGePoint2d OdGeLineSeg2d::evalPoint(double param, int numDeriv, OdGeVector2dArr
 
 double OdGeLineSeg2d::paramOf(const OdGePoint2d& p, const OdGeTol&) const
 {
-  return std::max(0.0, std::min(1.0, footParam(p, m_start, m_end - m_start)));
+  return segmentParam(p, m_start, m_end);
 }
 
 bool OdGeLineSeg2d::isOn(const OdGePoint2d& p, const OdGeTol& tol) const
@@ -234,18 +251,7 @@ double OdGeLineSeg2d::length(double fromParam, double toParam, double) const
 void OdGeLineSeg2d::getSamplePoints(double fromParam, double toParam, double, OdGePoint2dArray& points,
                                     OdGeDoubleArray& params) const
 {
-  points.clear();
-  params.clear();
-  points.append(evalPoint(fromParam));
-  params.append(fromParam);
-  points.append(evalPoint(toParam));
-  params.append(toParam);
+  sampleEnds(*this, fromParam, toParam, points, params);
 }
 
-OdGeExtents2d OdGeLineSeg2d::getGeomExtents() const
-{
-  OdGeExtents2d e;
-  e.addPoint(m_start);
-  e.addPoint(m_end);
-  return e;
-}
+OdGeExtents2d OdGeLineSeg2d::getGeomExtents() const { return boxOf<OdGeExtents2d>(m_start, m_end); }

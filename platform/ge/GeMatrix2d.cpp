@@ -12,9 +12,7 @@ const OdGeMatrix2d OdGeMatrix2d::kIdentity;
 
 OdGeMatrix2d& OdGeMatrix2d::setToIdentity()
 {
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c)
-      entry[r][c] = r == c ? 1.0 : 0.0;
+  GeMatrixInvert::setIdentity(entry);
   return *this;
 }
 
@@ -39,11 +37,7 @@ OdGeMatrix2d& OdGeMatrix2d::postMultBy(const OdGeMatrix2d& right) { return setTo
 
 bool OdGeMatrix2d::isEqualTo(const OdGeMatrix2d& m, const OdGeTol& tol) const
 {
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c)
-      if (!(std::fabs(entry[r][c] - m.entry[r][c]) <= tol.equalVector()))
-        return false;
-  return true;
+  return GeMatrixInvert::entriesEqual(entry, m.entry, tol.equalVector());
 }
 
 double OdGeMatrix2d::det() const
@@ -55,9 +49,7 @@ double OdGeMatrix2d::det() const
 
 OdGeMatrix2d& OdGeMatrix2d::transposeIt()
 {
-  for (int r = 0; r < 3; ++r)
-    for (int c = r + 1; c < 3; ++c)
-      std::swap(entry[r][c], entry[c][r]);
+  GeMatrixInvert::transposeInPlace(entry);
   return *this;
 }
 
@@ -69,28 +61,14 @@ OdGeMatrix2d OdGeMatrix2d::transpose() const
 
 bool OdGeMatrix2d::inverse(OdGeMatrix2d& result, double tol) const
 {
-  double inv[3][3];
-  if (!GeMatrixInvert::invert<3>(entry, inv, tol))
-    return false;
-  std::copy(&inv[0][0], &inv[0][0] + 9, &result.entry[0][0]);
-  return true;
+  return GeMatrixInvert::invertInto(entry, result.entry, tol);
 }
 
-OdGeMatrix2d OdGeMatrix2d::inverse(const OdGeTol& tol) const
-{
-  OdGeMatrix2d r;
-  if (!inverse(r, tol.equalPoint()))
-    throw OdError(eInvalidInput, OdString(L"singular matrix cannot be inverted"));
-  return r;
-}
+OdGeMatrix2d OdGeMatrix2d::inverse(const OdGeTol& tol) const { return GeMatrixInvert::inverseOrThrow(*this, tol); }
 
 OdGeMatrix2d& OdGeMatrix2d::invert() { return *this = inverse(); }
 
-bool OdGeMatrix2d::isSingular(const OdGeTol& tol) const
-{
-  OdGeMatrix2d r;
-  return !inverse(r, tol.equalPoint());
-}
+bool OdGeMatrix2d::isSingular(const OdGeTol& tol) const { return GeMatrixInvert::singular(*this, tol); }
 
 bool OdGeMatrix2d::isScaledOrtho(const OdGeTol& tol) const
 {

@@ -15,9 +15,7 @@ const OdGeScale3d OdGeScale3d::kIdentity(1.0, 1.0, 1.0);
 
 OdGeMatrix3d& OdGeMatrix3d::setToIdentity()
 {
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      entry[r][c] = r == c ? 1.0 : 0.0;
+  GeMatrixInvert::setIdentity(entry);
   return *this;
 }
 
@@ -48,11 +46,7 @@ OdGeMatrix3d& OdGeMatrix3d::postMultBy(const OdGeMatrix3d& right) { return setTo
 
 bool OdGeMatrix3d::isEqualTo(const OdGeMatrix3d& m, const OdGeTol& tol) const
 {
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      if (!(std::fabs(entry[r][c] - m.entry[r][c]) <= tol.equalVector()))
-        return false;
-  return true;
+  return GeMatrixInvert::entriesEqual(entry, m.entry, tol.equalVector());
 }
 
 namespace
@@ -83,9 +77,7 @@ double OdGeMatrix3d::det() const
 
 OdGeMatrix3d& OdGeMatrix3d::transposeIt()
 {
-  for (int r = 0; r < 4; ++r)
-    for (int c = r + 1; c < 4; ++c)
-      std::swap(entry[r][c], entry[c][r]);
+  GeMatrixInvert::transposeInPlace(entry);
   return *this;
 }
 
@@ -97,28 +89,14 @@ OdGeMatrix3d OdGeMatrix3d::transpose() const
 
 bool OdGeMatrix3d::inverse(OdGeMatrix3d& result, double tol) const
 {
-  double inv[4][4];
-  if (!GeMatrixInvert::invert<4>(entry, inv, tol))
-    return false;
-  std::copy(&inv[0][0], &inv[0][0] + 16, &result.entry[0][0]);
-  return true;
+  return GeMatrixInvert::invertInto(entry, result.entry, tol);
 }
 
-OdGeMatrix3d OdGeMatrix3d::inverse(const OdGeTol& tol) const
-{
-  OdGeMatrix3d r;
-  if (!inverse(r, tol.equalPoint()))
-    throw OdError(eInvalidInput, OdString(L"singular matrix cannot be inverted"));
-  return r;
-}
+OdGeMatrix3d OdGeMatrix3d::inverse(const OdGeTol& tol) const { return GeMatrixInvert::inverseOrThrow(*this, tol); }
 
 OdGeMatrix3d& OdGeMatrix3d::invert() { return *this = inverse(); }
 
-bool OdGeMatrix3d::isSingular(const OdGeTol& tol) const
-{
-  OdGeMatrix3d r;
-  return !inverse(r, tol.equalPoint());
-}
+bool OdGeMatrix3d::isSingular(const OdGeTol& tol) const { return GeMatrixInvert::singular(*this, tol); }
 
 bool OdGeMatrix3d::isScaledOrtho(const OdGeTol& tol) const
 {

@@ -1,9 +1,14 @@
 // Gauss-Jordan inversion with partial pivoting for the square matrices of
-// the library. Internal to the geometry library.
+// the library, and the other entry-wise work the planar (3 x 3) and spatial
+// (4 x 4) matrices share. Internal to the geometry library.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+
+#include "OdError.h"
+#include "OdGeTol.h"
 
 namespace GeMatrixInvert
 {
@@ -54,5 +59,58 @@ namespace GeMatrixInvert
       }
     }
     return true;
+  }
+
+  template <int N>
+  void setIdentity(double (&e)[N][N])
+  {
+    for (int r = 0; r < N; ++r)
+      for (int c = 0; c < N; ++c)
+        e[r][c] = r == c ? 1.0 : 0.0;
+  }
+
+  template <int N>
+  bool entriesEqual(const double (&a)[N][N], const double (&b)[N][N], double tol)
+  {
+    for (int r = 0; r < N; ++r)
+      for (int c = 0; c < N; ++c)
+        if (!(std::fabs(a[r][c] - b[r][c]) <= tol))
+          return false;
+    return true;
+  }
+
+  template <int N>
+  void transposeInPlace(double (&e)[N][N])
+  {
+    for (int r = 0; r < N; ++r)
+      for (int c = r + 1; c < N; ++c)
+        std::swap(e[r][c], e[c][r]);
+  }
+
+  // Through a temporary, so that out may be a; out is untouched on failure.
+  template <int N>
+  bool invertInto(const double (&a)[N][N], double (&out)[N][N], double tol)
+  {
+    double inv[N][N];
+    if (!invert<N>(a, inv, tol))
+      return false;
+    std::copy(&inv[0][0], &inv[0][0] + N * N, &out[0][0]);
+    return true;
+  }
+
+  template <class Matrix>
+  Matrix inverseOrThrow(const Matrix& m, const OdGeTol& tol)
+  {
+    Matrix r;
+    if (!m.inverse(r, tol.equalPoint()))
+      throw OdError(eInvalidInput, OdString(L"singular matrix cannot be inverted"));
+    return r;
+  }
+
+  template <class Matrix>
+  bool singular(const Matrix& m, const OdGeTol& tol)
+  {
+    Matrix r;
+    return !m.inverse(r, tol.equalPoint());
   }
 }

@@ -29,22 +29,35 @@ namespace
       throw OdError(eInvalidInput, OdString(L"B-spline weights must be finite and positive"));
   }
 
-  OdGePoint3dArray to3d(const OdGePoint2dArray& pts)
+  // The engine works in space; planar curves keep z = 0. These lift planar
+  // data into it and drop it back, and pass spatial data through, so that
+  // the one body below serves both curves.
+  OdGePoint3d lift(const OdGePoint2d& p) { return OdGePoint3d(p.x, p.y, 0.0); }
+  OdGeVector3d lift(const OdGeVector2d& v) { return OdGeVector3d(v.x, v.y, 0.0); }
+  const OdGePoint3d& lift(const OdGePoint3d& p) { return p; }
+  const OdGeVector3d& lift(const OdGeVector3d& v) { return v; }
+  const OdGePoint3dArray& lift(const OdGePoint3dArray& pts) { return pts; }
+  OdGePoint3dArray lift(const OdGePoint2dArray& pts)
   {
     OdGePoint3dArray r;
     r.reserve(pts.size());
     for (const OdGePoint2d& p : pts)
-      r.append(OdGePoint3d(p.x, p.y, 0.0));
+      r.append(lift(p));
     return r;
   }
 
-  OdGePoint2dArray to2d(const OdGePoint3dArray& pts)
+  void drop(const OdGePoint3d& p, OdGePoint3d& out) { out = p; }
+  void drop(const OdGeVector3d& v, OdGeVector3d& out) { out = v; }
+  void drop(const OdGePoint3dArray& pts, OdGePoint3dArray& out) { out = pts; }
+  void drop(const OdGePoint3d& p, OdGePoint2d& out) { out.set(p.x, p.y); }
+  void drop(const OdGeVector3d& v, OdGeVector2d& out) { out.set(v.x, v.y); }
+  void drop(const OdGePoint3dArray& pts, OdGePoint2dArray& out)
   {
     OdGePoint2dArray r;
     r.reserve(pts.size());
     for (const OdGePoint3d& p : pts)
       r.append(OdGePoint2d(p.x, p.y));
-    return r;
+    out = r;
   }
 
   // The plane's matrix as a space matrix acting on z = 0.
@@ -111,6 +124,130 @@ namespace
     period = core.endParam() - core.startParam();
     return true;
   }
+
+  void lineToNurbs(GeNurbsCore& core, const OdGePoint3d& start, const OdGePoint3d& end)
+  {
+    const double k[4] = { 0.0, 0.0, 1.0, 1.0 };
+    OdGePoint3dArray pts;
+    pts.append(start);
+    pts.append(end);
+    core.set(1, OdGeKnotVector(4, k), pts, OdGeDoubleArray(), false);
+  }
+
+  // Knot insertion, trimming and elevation work on a copy, so that a failure
+  // leaves the curve as it was.
+  template <class Op>
+  void modifyCopy(GeNurbsCore& core, const Op& op)
+  {
+    GeNurbsCore c(core);
+    op(c);
+    core = c;
+  }
+
+  template <class P>
+  P controlPoint(const GeNurbsCore& core, int i)
+  {
+    checkIndex(i, int(core.ctrl.size()));
+    P p;
+    drop(core.ctrl.getPtr()[i], p);
+    return p;
+  }
+
+  void setControlPoint(GeNurbsCore& core, int i, const OdGePoint3d& p)
+  {
+    checkIndex(i, int(core.ctrl.size()));
+    core.ctrl[unsigned(i)] = p;
+    core.fitPoints.clear();
+  }
+
+  double weightOf(const GeNurbsCore& core, int i)
+  {
+    checkIndex(i, int(core.ctrl.size()));
+    return core.isRational() ? core.weights.getPtr()[i] : 1.0;
+  }
+
+  void setWeight(GeNurbsCore& core, int i, double w)
+  {
+    checkIndex(i, int(core.ctrl.size()));
+    checkWeight(w);
+    if (!core.isRational())
+      core.weights.resize(core.ctrl.size(), 1.0);
+    core.weights[unsigned(i)] = w;
+    core.fitPoints.clear();
+  }
+
+  template <class PointArray>
+  void definitionOf(const GeNurbsCore& core, int& degree, bool& rational, bool& periodic, OdGeKnotVector& knots,
+                    PointArray& controlPoints, OdGeDoubleArray& weights)
+  {
+    degree = core.degree;
+    rational = core.isRational();
+    periodic = core.periodic;
+    knots = core.knots;
+    drop(core.ctrl, controlPoints);
+    weights = core.weights;
+  }
+
+  template <class PointArray, class V>
+  void interpolateInto(GeNurbsCore& core, const PointArray& fitPoints, const V& startTangent, const V& endTangent,
+                       OdGe::OdGeKnotParameterization knotParam, const OdGeTol& fitTol)
+  {
+    GeNurbsCore c;
+    c.interpolate(lift(fitPoints), lift(startTangent), lift(endTangent), knotParam, fitTol.equalPoint());
+    core = c;
+  }
+
+  template <class P>
+  bool fitPointOf(const GeNurbsCore& core, int i, P& point)
+  {
+    if (i < 0 || i >= int(core.fitPoints.size()))
+      return false;
+    drop(core.fitPoints.getPtr()[i], point);
+    return true;
+  }
+
+  template <class PointArray, class V>
+  bool fitDataOf(const GeNurbsCore& core, PointArray& fitPoints, OdGeTol& fitTol, bool& tangentsExist,
+                 V& startTangent, V& endTangent, OdGe::OdGeKnotParameterization& knotParam)
+  {
+    if (core.fitPoints.isEmpty())
+      return false;
+    drop(core.fitPoints, fitPoints);
+    fitTol = OdGeTol(core.fitTolerance);
+    tangentsExist = core.tangentsExist;
+    drop(core.startTangent, startTangent);
+    drop(core.endTangent, endTangent);
+    knotParam = core.knotParam;
+    return true;
+  }
+
+  bool purgeFit(GeNurbsCore& core)
+  {
+    const bool had = !core.fitPoints.isEmpty();
+    core.fitPoints.clear();
+    core.tangentsExist = false;
+    return had;
+  }
+
+  void intervalOf(const GeNurbsCore& core, OdGeInterval& interval)
+  {
+    if (core.isEmpty())
+      interval.set(0.0, 0.0);
+    else
+      interval.set(core.startParam(), core.endParam());
+  }
+
+  // An empty curve has nothing to sample; true when the arrays were just
+  // cleared for that reason.
+  template <class PointArray>
+  bool emptySampling(const GeNurbsCore& core, PointArray& points, OdGeDoubleArray& params)
+  {
+    if (!core.isEmpty())
+      return false;
+    points.clear();
+    params.clear();
+    return true;
+  }
 }
 
 // ---- OdGeNurbCurve3d -----------------------------------------------------
@@ -120,13 +257,13 @@ OdGeNurbCurve3d::OdGeNurbCurve3d() = default;
 OdGeNurbCurve3d::OdGeNurbCurve3d(int degree, const OdGeKnotVector& knots, const OdGePoint3dArray& controlPoints,
                                  bool isPeriodic)
 {
-  m_core.set(degree, knots, controlPoints, OdGeDoubleArray(), isPeriodic);
+  m_core.set(degree, knots, lift(controlPoints), OdGeDoubleArray(), isPeriodic);
 }
 
 OdGeNurbCurve3d::OdGeNurbCurve3d(int degree, const OdGeKnotVector& knots, const OdGePoint3dArray& controlPoints,
                                  const OdGeDoubleArray& weights, bool isPeriodic)
 {
-  m_core.set(degree, knots, controlPoints, weights, isPeriodic);
+  m_core.set(degree, knots, lift(controlPoints), weights, isPeriodic);
 }
 
 OdGeNurbCurve3d::OdGeNurbCurve3d(const OdGePoint3dArray& fitPoints, const OdGeVector3d& startTangent,
@@ -136,25 +273,18 @@ OdGeNurbCurve3d::OdGeNurbCurve3d(const OdGePoint3dArray& fitPoints, const OdGeVe
   setFitData(fitPoints, startTangent, endTangent, knotParam, fitTol);
 }
 
-OdGeNurbCurve3d::OdGeNurbCurve3d(const OdGeLineSeg3d& line)
-{
-  const double k[4] = { 0.0, 0.0, 1.0, 1.0 };
-  OdGePoint3dArray pts;
-  pts.append(line.startPoint());
-  pts.append(line.endPoint());
-  m_core.set(1, OdGeKnotVector(4, k), pts, OdGeDoubleArray(), false);
-}
+OdGeNurbCurve3d::OdGeNurbCurve3d(const OdGeLineSeg3d& line) { lineToNurbs(m_core, lift(line.startPoint()), lift(line.endPoint())); }
 
 OdGeNurbCurve3d::OdGeNurbCurve3d(const OdGeEllipArc3d& arc)
 {
-  conicToNurbs(m_core, arc.center(), arc.majorAxis() * arc.majorRadius(), arc.minorAxis() * arc.minorRadius(),
-               arc.startAng(), arc.endAng());
+  conicToNurbs(m_core, lift(arc.center()), lift(arc.majorAxis() * arc.majorRadius()),
+               lift(arc.minorAxis() * arc.minorRadius()), arc.startAng(), arc.endAng());
 }
 
 OdGeNurbCurve3d& OdGeNurbCurve3d::set(int degree, const OdGeKnotVector& knots, const OdGePoint3dArray& controlPoints,
                                       const OdGeDoubleArray& weights, bool isPeriodic)
 {
-  m_core.set(degree, knots, controlPoints, weights, isPeriodic);
+  m_core.set(degree, knots, lift(controlPoints), weights, isPeriodic);
   return *this;
 }
 
@@ -170,46 +300,26 @@ OdGeNurbCurve3d& OdGeNurbCurve3d::reverseParam()
   return *this;
 }
 
-OdGePoint3d OdGeNurbCurve3d::controlPointAt(int i) const
-{
-  checkIndex(i, numControlPoints());
-  return m_core.ctrl.getPtr()[i];
-}
+OdGePoint3d OdGeNurbCurve3d::controlPointAt(int i) const { return controlPoint<OdGePoint3d>(m_core, i); }
 
 OdGeNurbCurve3d& OdGeNurbCurve3d::setControlPointAt(int i, const OdGePoint3d& p)
 {
-  checkIndex(i, numControlPoints());
-  m_core.ctrl[unsigned(i)] = p;
-  m_core.fitPoints.clear();
+  setControlPoint(m_core, i, lift(p));
   return *this;
 }
 
-double OdGeNurbCurve3d::weightAt(int i) const
-{
-  checkIndex(i, numControlPoints());
-  return isRational() ? m_core.weights.getPtr()[i] : 1.0;
-}
+double OdGeNurbCurve3d::weightAt(int i) const { return weightOf(m_core, i); }
 
 OdGeNurbCurve3d& OdGeNurbCurve3d::setWeightAt(int i, double w)
 {
-  checkIndex(i, numControlPoints());
-  checkWeight(w);
-  if (!isRational())
-    m_core.weights.resize(m_core.ctrl.size(), 1.0);
-  m_core.weights[unsigned(i)] = w;
-  m_core.fitPoints.clear();
+  setWeight(m_core, i, w);
   return *this;
 }
 
 void OdGeNurbCurve3d::getDefinitionData(int& degree, bool& rational, bool& periodic, OdGeKnotVector& knots,
                                         OdGePoint3dArray& controlPoints, OdGeDoubleArray& weights) const
 {
-  degree = m_core.degree;
-  rational = m_core.isRational();
-  periodic = m_core.periodic;
-  knots = m_core.knots;
-  controlPoints = m_core.ctrl;
-  weights = m_core.weights;
+  definitionOf(m_core, degree, rational, periodic, knots, controlPoints, weights);
 }
 
 OdGeNurbCurve3d& OdGeNurbCurve3d::setFitData(const OdGePoint3dArray& fitPoints, const OdGeVector3d& startTangent,
@@ -222,19 +332,11 @@ OdGeNurbCurve3d& OdGeNurbCurve3d::setFitData(const OdGePoint3dArray& fitPoints, 
                                              const OdGeVector3d& endTangent, OdGe::OdGeKnotParameterization knotParam,
                                              const OdGeTol& fitTol)
 {
-  GeNurbsCore c;
-  c.interpolate(fitPoints, startTangent, endTangent, knotParam, fitTol.equalPoint());
-  m_core = c;
+  interpolateInto(m_core, fitPoints, startTangent, endTangent, knotParam, fitTol);
   return *this;
 }
 
-bool OdGeNurbCurve3d::getFitPointAt(int i, OdGePoint3d& point) const
-{
-  if (i < 0 || i >= numFitPoints())
-    return false;
-  point = m_core.fitPoints.getPtr()[i];
-  return true;
-}
+bool OdGeNurbCurve3d::getFitPointAt(int i, OdGePoint3d& point) const { return fitPointOf(m_core, i, point); }
 
 bool OdGeNurbCurve3d::getFitData(OdGePoint3dArray& fitPoints, OdGeTol& fitTol, bool& tangentsExist,
                                  OdGeVector3d& startTangent, OdGeVector3d& endTangent) const
@@ -247,15 +349,7 @@ bool OdGeNurbCurve3d::getFitData(OdGePoint3dArray& fitPoints, OdGeTol& fitTol, b
                                  OdGeVector3d& startTangent, OdGeVector3d& endTangent,
                                  OdGe::OdGeKnotParameterization& knotParam) const
 {
-  if (!hasFitData())
-    return false;
-  fitPoints = m_core.fitPoints;
-  fitTol = OdGeTol(m_core.fitTolerance);
-  tangentsExist = m_core.tangentsExist;
-  startTangent = m_core.startTangent;
-  endTangent = m_core.endTangent;
-  knotParam = m_core.knotParam;
-  return true;
+  return fitDataOf(m_core, fitPoints, fitTol, tangentsExist, startTangent, endTangent, knotParam);
 }
 
 bool OdGeNurbCurve3d::getFitTangents(OdGeVector3d& startTangent, OdGeVector3d& endTangent) const
@@ -267,45 +361,27 @@ bool OdGeNurbCurve3d::getFitTangents(OdGeVector3d& startTangent, OdGeVector3d& e
   return true;
 }
 
-bool OdGeNurbCurve3d::purgeFitData()
-{
-  const bool had = hasFitData();
-  m_core.fitPoints.clear();
-  m_core.tangentsExist = false;
-  return had;
-}
+bool OdGeNurbCurve3d::purgeFitData() { return purgeFit(m_core); }
 
 OdGeNurbCurve3d& OdGeNurbCurve3d::insertKnot(double param)
 {
-  GeNurbsCore c(m_core);
-  c.insertKnot(param, 1);
-  m_core = c;
+  modifyCopy(m_core, [&](GeNurbsCore& c) { c.insertKnot(param, 1); });
   return *this;
 }
 
 OdGeNurbCurve3d& OdGeNurbCurve3d::elevateDegree(int plusDegree)
 {
-  GeNurbsCore c(m_core);
-  c.elevateDegree(plusDegree);
-  m_core = c;
+  modifyCopy(m_core, [&](GeNurbsCore& c) { c.elevateDegree(plusDegree); });
   return *this;
 }
 
 OdGeNurbCurve3d& OdGeNurbCurve3d::hardTrimByParams(double newStartParam, double newEndParam)
 {
-  GeNurbsCore c(m_core);
-  c.hardTrim(newStartParam, newEndParam);
-  m_core = c;
+  modifyCopy(m_core, [&](GeNurbsCore& c) { c.hardTrim(newStartParam, newEndParam); });
   return *this;
 }
 
-void OdGeNurbCurve3d::getInterval(OdGeInterval& interval) const
-{
-  if (m_core.isEmpty())
-    interval.set(0.0, 0.0);
-  else
-    interval.set(m_core.startParam(), m_core.endParam());
-}
+void OdGeNurbCurve3d::getInterval(OdGeInterval& interval) const { intervalOf(m_core, interval); }
 
 OdGePoint3d OdGeNurbCurve3d::evalPoint(double param, int numDeriv, OdGeVector3dArray& derivs) const
 {
@@ -317,13 +393,8 @@ bool OdGeNurbCurve3d::isPeriodic(double& period) const { return periodOf(m_core,
 void OdGeNurbCurve3d::getSamplePoints(double fromParam, double toParam, double approxEps, OdGePoint3dArray& points,
                                      OdGeDoubleArray& params) const
 {
-  if (m_core.isEmpty())
-  {
-    points.clear();
-    params.clear();
-    return;
-  }
-  OdGeCurve3d::getSamplePoints(fromParam, toParam, approxEps, points, params);
+  if (!emptySampling(m_core, points, params))
+    OdGeCurve3d::getSamplePoints(fromParam, toParam, approxEps, points, params);
 }
 
 bool OdGeNurbCurve3d::isPlanar(OdGePlane& plane, const OdGeTol& tol) const
@@ -346,13 +417,13 @@ OdGeNurbCurve2d::OdGeNurbCurve2d() = default;
 OdGeNurbCurve2d::OdGeNurbCurve2d(int degree, const OdGeKnotVector& knots, const OdGePoint2dArray& controlPoints,
                                  bool isPeriodic)
 {
-  m_core.set(degree, knots, to3d(controlPoints), OdGeDoubleArray(), isPeriodic);
+  m_core.set(degree, knots, lift(controlPoints), OdGeDoubleArray(), isPeriodic);
 }
 
 OdGeNurbCurve2d::OdGeNurbCurve2d(int degree, const OdGeKnotVector& knots, const OdGePoint2dArray& controlPoints,
                                  const OdGeDoubleArray& weights, bool isPeriodic)
 {
-  m_core.set(degree, knots, to3d(controlPoints), weights, isPeriodic);
+  m_core.set(degree, knots, lift(controlPoints), weights, isPeriodic);
 }
 
 OdGeNurbCurve2d::OdGeNurbCurve2d(const OdGePoint2dArray& fitPoints, const OdGeVector2d& startTangent,
@@ -362,26 +433,18 @@ OdGeNurbCurve2d::OdGeNurbCurve2d(const OdGePoint2dArray& fitPoints, const OdGeVe
   setFitData(fitPoints, startTangent, endTangent, knotParam, fitTol);
 }
 
-OdGeNurbCurve2d::OdGeNurbCurve2d(const OdGeLineSeg2d& line)
-{
-  const double k[4] = { 0.0, 0.0, 1.0, 1.0 };
-  OdGePoint3dArray pts;
-  pts.append(OdGePoint3d(line.startPoint().x, line.startPoint().y, 0.0));
-  pts.append(OdGePoint3d(line.endPoint().x, line.endPoint().y, 0.0));
-  m_core.set(1, OdGeKnotVector(4, k), pts, OdGeDoubleArray(), false);
-}
+OdGeNurbCurve2d::OdGeNurbCurve2d(const OdGeLineSeg2d& line) { lineToNurbs(m_core, lift(line.startPoint()), lift(line.endPoint())); }
 
 OdGeNurbCurve2d::OdGeNurbCurve2d(const OdGeEllipArc2d& arc)
 {
-  const OdGeVector2d a = arc.majorAxis() * arc.majorRadius(), b = arc.minorAxis() * arc.minorRadius();
-  conicToNurbs(m_core, OdGePoint3d(arc.center().x, arc.center().y, 0.0), OdGeVector3d(a.x, a.y, 0.0),
-               OdGeVector3d(b.x, b.y, 0.0), arc.startAng(), arc.endAng());
+  conicToNurbs(m_core, lift(arc.center()), lift(arc.majorAxis() * arc.majorRadius()),
+               lift(arc.minorAxis() * arc.minorRadius()), arc.startAng(), arc.endAng());
 }
 
 OdGeNurbCurve2d& OdGeNurbCurve2d::set(int degree, const OdGeKnotVector& knots, const OdGePoint2dArray& controlPoints,
                                       const OdGeDoubleArray& weights, bool isPeriodic)
 {
-  m_core.set(degree, knots, to3d(controlPoints), weights, isPeriodic);
+  m_core.set(degree, knots, lift(controlPoints), weights, isPeriodic);
   return *this;
 }
 
@@ -397,49 +460,28 @@ OdGeNurbCurve2d& OdGeNurbCurve2d::reverseParam()
   return *this;
 }
 
-OdGePoint2d OdGeNurbCurve2d::controlPointAt(int i) const
-{
-  checkIndex(i, numControlPoints());
-  const OdGePoint3d& p = m_core.ctrl.getPtr()[i];
-  return OdGePoint2d(p.x, p.y);
-}
+OdGePoint2d OdGeNurbCurve2d::controlPointAt(int i) const { return controlPoint<OdGePoint2d>(m_core, i); }
 
 OdGeNurbCurve2d& OdGeNurbCurve2d::setControlPointAt(int i, const OdGePoint2d& p)
 {
-  checkIndex(i, numControlPoints());
-  m_core.ctrl[unsigned(i)] = OdGePoint3d(p.x, p.y, 0.0);
-  m_core.fitPoints.clear();
+  setControlPoint(m_core, i, lift(p));
   return *this;
 }
 
-void OdGeNurbCurve2d::getControlPoints(OdGePoint2dArray& points) const { points = to2d(m_core.ctrl); }
+void OdGeNurbCurve2d::getControlPoints(OdGePoint2dArray& points) const { drop(m_core.ctrl, points); }
 
-double OdGeNurbCurve2d::weightAt(int i) const
-{
-  checkIndex(i, numControlPoints());
-  return isRational() ? m_core.weights.getPtr()[i] : 1.0;
-}
+double OdGeNurbCurve2d::weightAt(int i) const { return weightOf(m_core, i); }
 
 OdGeNurbCurve2d& OdGeNurbCurve2d::setWeightAt(int i, double w)
 {
-  checkIndex(i, numControlPoints());
-  checkWeight(w);
-  if (!isRational())
-    m_core.weights.resize(m_core.ctrl.size(), 1.0);
-  m_core.weights[unsigned(i)] = w;
-  m_core.fitPoints.clear();
+  setWeight(m_core, i, w);
   return *this;
 }
 
 void OdGeNurbCurve2d::getDefinitionData(int& degree, bool& rational, bool& periodic, OdGeKnotVector& knots,
                                         OdGePoint2dArray& controlPoints, OdGeDoubleArray& weights) const
 {
-  degree = m_core.degree;
-  rational = m_core.isRational();
-  periodic = m_core.periodic;
-  knots = m_core.knots;
-  controlPoints = to2d(m_core.ctrl);
-  weights = m_core.weights;
+  definitionOf(m_core, degree, rational, periodic, knots, controlPoints, weights);
 }
 
 OdGeNurbCurve2d& OdGeNurbCurve2d::setFitData(const OdGePoint2dArray& fitPoints, const OdGeVector2d& startTangent,
@@ -452,74 +494,40 @@ OdGeNurbCurve2d& OdGeNurbCurve2d::setFitData(const OdGePoint2dArray& fitPoints, 
                                              const OdGeVector2d& endTangent, OdGe::OdGeKnotParameterization knotParam,
                                              const OdGeTol& fitTol)
 {
-  GeNurbsCore c;
-  c.interpolate(to3d(fitPoints), OdGeVector3d(startTangent.x, startTangent.y, 0.0),
-                OdGeVector3d(endTangent.x, endTangent.y, 0.0), knotParam, fitTol.equalPoint());
-  m_core = c;
+  interpolateInto(m_core, fitPoints, startTangent, endTangent, knotParam, fitTol);
   return *this;
 }
 
-bool OdGeNurbCurve2d::getFitPointAt(int i, OdGePoint2d& point) const
-{
-  if (i < 0 || i >= numFitPoints())
-    return false;
-  const OdGePoint3d& p = m_core.fitPoints.getPtr()[i];
-  point.set(p.x, p.y);
-  return true;
-}
+bool OdGeNurbCurve2d::getFitPointAt(int i, OdGePoint2d& point) const { return fitPointOf(m_core, i, point); }
 
 bool OdGeNurbCurve2d::getFitData(OdGePoint2dArray& fitPoints, OdGeTol& fitTol, bool& tangentsExist,
                                  OdGeVector2d& startTangent, OdGeVector2d& endTangent) const
 {
-  if (!hasFitData())
-    return false;
-  fitPoints = to2d(m_core.fitPoints);
-  fitTol = OdGeTol(m_core.fitTolerance);
-  tangentsExist = m_core.tangentsExist;
-  startTangent.set(m_core.startTangent.x, m_core.startTangent.y);
-  endTangent.set(m_core.endTangent.x, m_core.endTangent.y);
-  return true;
+  OdGe::OdGeKnotParameterization param;
+  return fitDataOf(m_core, fitPoints, fitTol, tangentsExist, startTangent, endTangent, param);
 }
 
-bool OdGeNurbCurve2d::purgeFitData()
-{
-  const bool had = hasFitData();
-  m_core.fitPoints.clear();
-  m_core.tangentsExist = false;
-  return had;
-}
+bool OdGeNurbCurve2d::purgeFitData() { return purgeFit(m_core); }
 
 OdGeNurbCurve2d& OdGeNurbCurve2d::insertKnot(double param)
 {
-  GeNurbsCore c(m_core);
-  c.insertKnot(param, 1);
-  m_core = c;
+  modifyCopy(m_core, [&](GeNurbsCore& c) { c.insertKnot(param, 1); });
   return *this;
 }
 
 OdGeNurbCurve2d& OdGeNurbCurve2d::elevateDegree(int plusDegree)
 {
-  GeNurbsCore c(m_core);
-  c.elevateDegree(plusDegree);
-  m_core = c;
+  modifyCopy(m_core, [&](GeNurbsCore& c) { c.elevateDegree(plusDegree); });
   return *this;
 }
 
 OdGeNurbCurve2d& OdGeNurbCurve2d::hardTrimByParams(double newStartParam, double newEndParam)
 {
-  GeNurbsCore c(m_core);
-  c.hardTrim(newStartParam, newEndParam);
-  m_core = c;
+  modifyCopy(m_core, [&](GeNurbsCore& c) { c.hardTrim(newStartParam, newEndParam); });
   return *this;
 }
 
-void OdGeNurbCurve2d::getInterval(OdGeInterval& interval) const
-{
-  if (m_core.isEmpty())
-    interval.set(0.0, 0.0);
-  else
-    interval.set(m_core.startParam(), m_core.endParam());
-}
+void OdGeNurbCurve2d::getInterval(OdGeInterval& interval) const { intervalOf(m_core, interval); }
 
 OdGePoint2d OdGeNurbCurve2d::evalPoint(double param, int numDeriv, OdGeVector2dArray& derivs) const
 {
@@ -536,13 +544,8 @@ bool OdGeNurbCurve2d::isPeriodic(double& period) const { return periodOf(m_core,
 void OdGeNurbCurve2d::getSamplePoints(double fromParam, double toParam, double approxEps, OdGePoint2dArray& points,
                                      OdGeDoubleArray& params) const
 {
-  if (m_core.isEmpty())
-  {
-    points.clear();
-    params.clear();
-    return;
-  }
-  OdGeCurve2d::getSamplePoints(fromParam, toParam, approxEps, points, params);
+  if (!emptySampling(m_core, points, params))
+    OdGeCurve2d::getSamplePoints(fromParam, toParam, approxEps, points, params);
 }
 
 void OdGeNurbCurve2d::getBreakParams(double fromParam, double toParam, OdGeDoubleArray& params) const

@@ -101,6 +101,24 @@ namespace
       if (double(i) > from && double(i) < to)
         params.append(double(i));
   }
+
+  void checkVertex(int i, unsigned n)
+  {
+    if (i < 0 || unsigned(i) >= n)
+      throw OdError_InvalidIndex();
+  }
+
+  // The parameter runs over the vertex indices; fewer than two vertices
+  // have no extent.
+  void vertexInterval(unsigned n, OdGeInterval& interval) { interval.set(0.0, n < 2 ? 0.0 : double(n - 1)); }
+
+  template <class Ext, class Array>
+  Ext boxOf(const Array& pts)
+  {
+    Ext e;
+    e.addPoints(pts.getPtr(), pts.size());
+    return e;
+  }
 }
 
 // ---- OdGePolyline3d ------------------------------------------------------
@@ -114,23 +132,18 @@ OdGePolyline3d& OdGePolyline3d::transformBy(const OdGeMatrix3d& m)
 
 OdGePoint3d OdGePolyline3d::fitPointAt(int i) const
 {
-  if (i < 0 || i >= numFitPoints())
-    throw OdError_InvalidIndex();
+  checkVertex(i, m_points.size());
   return m_points.getPtr()[i];
 }
 
 OdGePolyline3d& OdGePolyline3d::setFitPointAt(int i, const OdGePoint3d& p)
 {
-  if (i < 0 || i >= numFitPoints())
-    throw OdError_InvalidIndex();
+  checkVertex(i, m_points.size());
   m_points[unsigned(i)] = p;
   return *this;
 }
 
-void OdGePolyline3d::getInterval(OdGeInterval& interval) const
-{
-  interval.set(0.0, m_points.size() < 2 ? 0.0 : double(m_points.size() - 1));
-}
+void OdGePolyline3d::getInterval(OdGeInterval& interval) const { vertexInterval(m_points.size(), interval); }
 
 OdGePoint3d OdGePolyline3d::evalPoint(double param, int numDeriv, OdGeVector3dArray& derivs) const
 {
@@ -148,12 +161,7 @@ void OdGePolyline3d::getSamplePoints(double fromParam, double toParam, double, O
   polylineSamples(*this, m_points.size(), fromParam, toParam, points, params);
 }
 
-OdGeExtents3d OdGePolyline3d::getGeomExtents() const
-{
-  OdGeExtents3d e;
-  e.addPoints(m_points.getPtr(), m_points.size());
-  return e;
-}
+OdGeExtents3d OdGePolyline3d::getGeomExtents() const { return boxOf<OdGeExtents3d>(m_points); }
 
 bool OdGePolyline3d::isPlanar(OdGePlane& plane, const OdGeTol& tol) const
 {
@@ -176,23 +184,18 @@ OdGePolyline2d& OdGePolyline2d::transformBy(const OdGeMatrix2d& m)
 
 OdGePoint2d OdGePolyline2d::fitPointAt(int i) const
 {
-  if (i < 0 || i >= numFitPoints())
-    throw OdError_InvalidIndex();
+  checkVertex(i, m_points.size());
   return m_points.getPtr()[i];
 }
 
 OdGePolyline2d& OdGePolyline2d::setFitPointAt(int i, const OdGePoint2d& p)
 {
-  if (i < 0 || i >= numFitPoints())
-    throw OdError_InvalidIndex();
+  checkVertex(i, m_points.size());
   m_points[unsigned(i)] = p;
   return *this;
 }
 
-void OdGePolyline2d::getInterval(OdGeInterval& interval) const
-{
-  interval.set(0.0, m_points.size() < 2 ? 0.0 : double(m_points.size() - 1));
-}
+void OdGePolyline2d::getInterval(OdGeInterval& interval) const { vertexInterval(m_points.size(), interval); }
 
 OdGePoint2d OdGePolyline2d::evalPoint(double param, int numDeriv, OdGeVector2dArray& derivs) const
 {
@@ -210,12 +213,7 @@ void OdGePolyline2d::getSamplePoints(double fromParam, double toParam, double, O
   polylineSamples(*this, m_points.size(), fromParam, toParam, points, params);
 }
 
-OdGeExtents2d OdGePolyline2d::getGeomExtents() const
-{
-  OdGeExtents2d e;
-  e.addPoints(m_points.getPtr(), m_points.size());
-  return e;
-}
+OdGeExtents2d OdGePolyline2d::getGeomExtents() const { return boxOf<OdGeExtents2d>(m_points); }
 
 void OdGePolyline2d::getBreakParams(double fromParam, double toParam, OdGeDoubleArray& params) const
 {

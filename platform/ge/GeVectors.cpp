@@ -31,6 +31,47 @@ namespace
       a += Oda2PI;
     return a >= Oda2PI ? 0.0 : a;
   }
+
+  // Tests shared by planar and spatial vectors; each type keeps its own
+  // length and products.
+  double crossLength(const OdGeVector2d& a, const OdGeVector2d& b) { return std::fabs(a.crossProduct(b)); }
+  double crossLength(const OdGeVector3d& a, const OdGeVector3d& b) { return a.crossProduct(b).length(); }
+
+  template <class V>
+  V& normalizeVector(V& v, const OdGeTol& tol, OdGe::ErrorCondition& flag)
+  {
+    const double len = v.length();
+    if (!(len > tol.equalVector()))
+    {
+      flag = OdGe::k0This;
+      return v;
+    }
+    flag = OdGe::kOk;
+    return v /= len;
+  }
+
+  // Sine (parallel) or cosine (perpendicular) of the angle within tol; a
+  // zero vector is neither.
+  template <class V>
+  bool angleTestWithin(const V& a, const V& b, double product, const OdGeTol& tol)
+  {
+    const double l1 = a.length(), l2 = b.length();
+    if (l1 <= tol.equalVector() || l2 <= tol.equalVector())
+      return false;
+    return product / (l1 * l2) <= tol.equalVector();
+  }
+
+  template <class V>
+  bool parallel(const V& a, const V& b, const OdGeTol& tol)
+  {
+    return angleTestWithin(a, b, crossLength(a, b), tol);
+  }
+
+  template <class V>
+  bool perpendicular(const V& a, const V& b, const OdGeTol& tol)
+  {
+    return angleTestWithin(a, b, std::fabs(a.dotProduct(b)), tol);
+  }
 }
 
 // ---- OdGeVector2d --------------------------------------------------------
@@ -50,16 +91,7 @@ OdGeVector2d& OdGeVector2d::normalize(const OdGeTol& tol)
 
 OdGeVector2d& OdGeVector2d::normalize(const OdGeTol& tol, OdGe::ErrorCondition& flag)
 {
-  const double len = length();
-  if (!(len > tol.equalVector()))
-  {
-    flag = OdGe::k0This;
-    return *this;
-  }
-  flag = OdGe::kOk;
-  x /= len;
-  y /= len;
-  return *this;
+  return normalizeVector(*this, tol, flag);
 }
 
 OdGeVector2d OdGeVector2d::normal(const OdGeTol& tol) const
@@ -75,13 +107,7 @@ bool OdGeVector2d::isUnitLength(const OdGeTol& tol) const
   return std::fabs(length() - 1.0) <= tol.equalVector();
 }
 
-bool OdGeVector2d::isParallelTo(const OdGeVector2d& v, const OdGeTol& tol) const
-{
-  const double l1 = length(), l2 = v.length();
-  if (l1 <= tol.equalVector() || l2 <= tol.equalVector())
-    return false;
-  return std::fabs(crossProduct(v)) / (l1 * l2) <= tol.equalVector();
-}
+bool OdGeVector2d::isParallelTo(const OdGeVector2d& v, const OdGeTol& tol) const { return parallel(*this, v, tol); }
 
 bool OdGeVector2d::isCodirectionalTo(const OdGeVector2d& v, const OdGeTol& tol) const
 {
@@ -90,10 +116,7 @@ bool OdGeVector2d::isCodirectionalTo(const OdGeVector2d& v, const OdGeTol& tol) 
 
 bool OdGeVector2d::isPerpendicularTo(const OdGeVector2d& v, const OdGeTol& tol) const
 {
-  const double l1 = length(), l2 = v.length();
-  if (l1 <= tol.equalVector() || l2 <= tol.equalVector())
-    return false;
-  return std::fabs(dotProduct(v)) / (l1 * l2) <= tol.equalVector();
+  return perpendicular(*this, v, tol);
 }
 
 double OdGeVector2d::angle() const { return positiveAngle(std::atan2(y, x)); }
@@ -180,17 +203,7 @@ OdGeVector3d& OdGeVector3d::normalize(const OdGeTol& tol)
 
 OdGeVector3d& OdGeVector3d::normalize(const OdGeTol& tol, OdGe::ErrorCondition& flag)
 {
-  const double len = length();
-  if (!(len > tol.equalVector()))
-  {
-    flag = OdGe::k0This;
-    return *this;
-  }
-  flag = OdGe::kOk;
-  x /= len;
-  y /= len;
-  z /= len;
-  return *this;
+  return normalizeVector(*this, tol, flag);
 }
 
 OdGeVector3d OdGeVector3d::normal(const OdGeTol& tol) const
@@ -214,13 +227,7 @@ bool OdGeVector3d::isUnitLength(const OdGeTol& tol) const
   return std::fabs(length() - 1.0) <= tol.equalVector();
 }
 
-bool OdGeVector3d::isParallelTo(const OdGeVector3d& v, const OdGeTol& tol) const
-{
-  const double l1 = length(), l2 = v.length();
-  if (l1 <= tol.equalVector() || l2 <= tol.equalVector())
-    return false;
-  return crossProduct(v).length() / (l1 * l2) <= tol.equalVector();
-}
+bool OdGeVector3d::isParallelTo(const OdGeVector3d& v, const OdGeTol& tol) const { return parallel(*this, v, tol); }
 
 bool OdGeVector3d::isCodirectionalTo(const OdGeVector3d& v, const OdGeTol& tol) const
 {
@@ -229,10 +236,7 @@ bool OdGeVector3d::isCodirectionalTo(const OdGeVector3d& v, const OdGeTol& tol) 
 
 bool OdGeVector3d::isPerpendicularTo(const OdGeVector3d& v, const OdGeTol& tol) const
 {
-  const double l1 = length(), l2 = v.length();
-  if (l1 <= tol.equalVector() || l2 <= tol.equalVector())
-    return false;
-  return std::fabs(dotProduct(v)) / (l1 * l2) <= tol.equalVector();
+  return perpendicular(*this, v, tol);
 }
 
 double OdGeVector3d::angleTo(const OdGeVector3d& v) const

@@ -136,7 +136,9 @@ TEST_F(SvgDeviceTest, SpecialBlockCarriesHandleAttributesAndNode)
 {
   device->SetSpecialBlockName(OdString("Door"));
   device->SetExportBlockAttributes(true);
-  device->SetLabelTag(OdString("ROOM"));
+  textLayerTag = "ROOM";
+  // The device's label tag belongs to the room-label linking; it does not name the room.
+  device->SetLabelTag(OdString("WIDTH"));
   blockAttributeList.Add("2F", OdString("WIDTH"), OdString("900"));
   blockAttributeList.Add("2F", OdString("NOTE"), OdString("a<b & \"c\" +1"));
   blockAttributeList.Add("2F", OdString("ROOM"), OdString("R101"));

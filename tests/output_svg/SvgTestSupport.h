@@ -9,6 +9,7 @@
 #include <FreeImage.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +220,7 @@ inline void ResetProcessState()
   frameRatio = 1.0;
   unicodeFileNames = false;
   cleanMode = true;
+  textLayerTag.clear();
 }
 
 class SvgDeviceTest : public ::testing::Test

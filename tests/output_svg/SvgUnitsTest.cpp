@@ -49,17 +49,17 @@ TEST(BlockAttributeListTest, BoxGrowsFromItsFirstPoint)
 {
   DrawBox box;
   box.SetCorners(-5, -5, 50, 50);
-  ClearBox(box);
-  EXPECT_FALSE(IsBoxValid(box));
+  box.Clear();
+  EXPECT_FALSE(box.IsValid());
   DrawPoint minimum(42, 42), maximum(43, 43);
-  EXPECT_FALSE(GetBoxCorners(box, minimum, maximum));
+  EXPECT_FALSE(box.GetCorners(minimum, maximum));
   EXPECT_EQ(42, minimum.x);
-  AddBoxPoint(box, 5, 7);
+  box.AddPoint(5, 7);
   EXPECT_EQ(2, box.count);
-  EXPECT_TRUE(GetBoxCorners(box, minimum, maximum));
+  EXPECT_TRUE(box.GetCorners(minimum, maximum));
   EXPECT_EQ(5, minimum.x);
   EXPECT_EQ(7, maximum.y);
-  AddBoxPoint(box, 1, 9);
+  box.AddPoint(1, 9);
   EXPECT_EQ(3, box.count);
   EXPECT_EQ(1, box.minX);
   EXPECT_EQ(7, box.minY);

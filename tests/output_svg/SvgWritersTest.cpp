@@ -257,6 +257,9 @@ TEST_F(SvgWriterTest, TextPositionsTransformsAndContent)
     {MakeText("r", 10, 40, 45.0, 1.0), true,
      "<text id=\"lm_1\" transform=\"scale(1.111111 1) translate(9 60) rotate(315) \" >r</text>\n"},
     {MakeText("s", 10, 40, 30.0, 0.9), true, "<text id=\"lm_1\" transform=\"translate(10 60) rotate(330) \" >s</text>\n"},
+    {MakeText("u", 10, 40, 30.0, 1.0), false,
+     "<text id=\"lm_1\" transform=\"scale(1.000000 1) translate(10 60) rotate(330) \" >u</text>\n"},
+    {MakeText("v", 10, 40, 0.0, 0.905), true, "<text id=\"lm_1\" transform=\"translate(10 60) \" >v</text>\n"},
     {MakeText("x<1 \\(a\\\\b)", 0, 0), true, "<text id=\"lm_1\" x=\"0\" y=\"100\" >x&lt;1 (a\\b)</text>\n"},
     {MakeText("a\tb", 0, 0), true, "<text id=\"lm_1\" x=\"0\" y=\"100\" >a_b</text>\n"},
   };
@@ -398,6 +401,7 @@ TEST_F(SvgWriterTest, ImagesAreEmbeddedOnceWithTheirClipPaths)
   twin.file = upper;
   DrawImage notPng = image;
   notPng.file = fake;
+  notPng.flag = true;
   DrawImage missing = image;
   missing.file = Path("missing.png");
   std::vector<DrawImage> images{image, twin, notPng, missing};
@@ -406,6 +410,8 @@ TEST_F(SvgWriterTest, ImagesAreEmbeddedOnceWithTheirClipPaths)
   testing::internal::GetCapturedStdout();
   std::string text = Text();
   EXPECT_EQ(1u, CountOf(text, "<image"));
+  // The file exported for this run is deleted at its end even though it was not embedded.
+  EXPECT_EQ(1, std::count(device->temporaryFiles.begin(), device->temporaryFiles.end(), fake));
   EXPECT_NE(std::string::npos, text.find("<clipPath id=\"Clip_1\">\n   <path d=\"M10,60h50.000000v30.000000h-50.000000"
                                          "v-30.000000\" />\n</clipPath>\n<image x=\"10\" y=\"60\" width=\"50\" "
                                          "height=\"30\" xlink:href=\"data:image/png;base64,iVBORw0KGgo"))

@@ -97,3 +97,43 @@ TEST(GeExtents2d, SameRulesInThePlane)
   empty.transformBy(OdGeMatrix2d::scaling(2.0));
   EXPECT_FALSE(empty.isValidExtents());
 }
+
+TEST(GeExtents, EachAxisSeparatesAndBoundsWithinTolerance)
+{
+  // A gap along any one axis alone makes the boxes disjoint; a gap below the
+  // tolerance does not.
+  const OdGeExtents3d unit(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 1));
+  const OdGeTol tol(1e-3);
+  for (unsigned axis = 0; axis < 3; ++axis)
+  {
+    OdGePoint3d lo(0, 0, 0), hi(1, 1, 1);
+    lo[axis] = 1.01;
+    hi[axis] = 2.0;
+    EXPECT_TRUE(unit.isDisjoint(OdGeExtents3d(lo, hi), tol)) << axis;
+    lo[axis] = 1.0005;
+    EXPECT_FALSE(unit.isDisjoint(OdGeExtents3d(lo, hi), tol)) << axis;
+    OdGePoint3d p(0.5, 0.5, 0.5);
+    p[axis] = -0.0005;
+    EXPECT_TRUE(unit.contains(p, tol)) << axis;
+    p[axis] = -0.01;
+    EXPECT_FALSE(unit.contains(p, tol)) << axis;
+  }
+  const OdGeExtents2d square(OdGePoint2d(0, 0), OdGePoint2d(1, 1));
+  EXPECT_TRUE(square.isDisjoint(OdGeExtents2d(OdGePoint2d(0, 1.5), OdGePoint2d(1, 2))));
+  EXPECT_FALSE(square.contains(OdGePoint2d(0.5, 1.5)));
+  EXPECT_TRUE(square.intersectWith(OdGeExtents2d(OdGePoint2d(0.5, -1), OdGePoint2d(2, 0.5)))
+                  .isEqualTo(OdGeExtents2d(OdGePoint2d(0.5, 0), OdGePoint2d(1, 0.5))));
+}
+
+TEST(GeExtents, ComparingSetSortsEachCoordinate)
+{
+  OdGeExtents3d e;
+  e.comparingSet(OdGePoint3d(4, 1, 6), OdGePoint3d(2, 5, 3));
+  EXPECT_TRUE(e.isEqualTo(OdGeExtents3d(OdGePoint3d(2, 1, 3), OdGePoint3d(4, 5, 6))));
+  OdGeExtents2d f;
+  f.comparingSet(OdGePoint2d(4, 1), OdGePoint2d(2, 5));
+  EXPECT_TRUE(f.isEqualTo(OdGeExtents2d(OdGePoint2d(2, 1), OdGePoint2d(4, 5))));
+  // A non-finite point never enters a box.
+  f.addPoint(OdGePoint2d(NAN, 100));
+  EXPECT_EQ(f.maxPoint().y, 5);
+}
