@@ -225,7 +225,7 @@ namespace
     return d.first();
   }
 
-  // A zero minor radius leaves a segment traced back and forth; both zero, a point.
+  // One zero radius leaves a segment traced back and forth; both zero, a point.
   bool ellipseDegenerate(double majorRadius, double minorRadius, const OdGeTol& tol, OdGe::EntityId pointId,
                          OdGe::EntityId segmentId, OdGe::EntityId& degenerateType)
   {

@@ -20,10 +20,14 @@ namespace
   template <class P>
   void sortedCorners(const P& p1, const P& p2, P& lo, P& hi)
   {
+    // The corners may be the box's own (ext.comparingSet(ext.maxPoint(), p)):
+    // read both before writing either.
     for (unsigned i = 0; i < dimsOf(lo); ++i)
     {
-      lo[i] = std::min(p1[i], p2[i]);
-      hi[i] = std::max(p1[i], p2[i]);
+      const double a = p1[i];
+      const double b = p2[i];
+      lo[i] = std::min(a, b);
+      hi[i] = std::max(a, b);
     }
   }
 

@@ -136,4 +136,12 @@ TEST(GeExtents, ComparingSetSortsEachCoordinate)
   // A non-finite point never enters a box.
   f.addPoint(OdGePoint2d(NAN, 100));
   EXPECT_EQ(f.maxPoint().y, 5);
+
+  // The box's own corners may be passed in.
+  OdGeExtents3d g(OdGePoint3d(1, 2, 3), OdGePoint3d(7, 8, 9));
+  g.comparingSet(g.minPoint(), OdGePoint3d(0, 5, 10));
+  EXPECT_TRUE(g.isEqualTo(OdGeExtents3d(OdGePoint3d(0, 2, 3), OdGePoint3d(1, 5, 10))));
+  OdGeExtents2d h(OdGePoint2d(1, 2), OdGePoint2d(7, 8));
+  h.comparingSet(h.maxPoint(), OdGePoint2d(9, 0));
+  EXPECT_TRUE(h.isEqualTo(OdGeExtents2d(OdGePoint2d(7, 0), OdGePoint2d(9, 8))));
 }
