@@ -19,7 +19,7 @@ const int kMaxFieldWidth = 65536;
 
 enum class Length { None, hh, h, l, ll, j, z, t, L };
 
-struct Spec
+struct Directive
 {
   std::string flags;
   int width = -1;        // -1: none
@@ -44,15 +44,15 @@ int readNumber(const OdChar*& p)
   return clampField(v);
 }
 
-void pad(std::wstring& out, const std::wstring& body, const Spec& spec)
+void pad(std::wstring& out, const std::wstring& body, const Directive& directive)
 {
-  std::size_t w = spec.width > 0 ? std::size_t(spec.width) : 0;
+  std::size_t w = directive.width > 0 ? std::size_t(directive.width) : 0;
   if (body.size() >= w)
   {
     out += body;
     return;
   }
-  if (spec.leftAlign())
+  if (directive.leftAlign())
   {
     out += body;
     out.append(w - body.size(), L' ');
@@ -64,13 +64,13 @@ void pad(std::wstring& out, const std::wstring& body, const Spec& spec)
   }
 }
 
-std::string narrowSpec(const Spec& spec, const char* lengthText, char conv)
+std::string narrowDirective(const Directive& directive, const char* lengthText, char conv)
 {
-  std::string s = "%" + spec.flags;
-  if (spec.width >= 0)
-    s += std::to_string(spec.width);
-  if (spec.precision >= 0)
-    s += "." + std::to_string(spec.precision);
+  std::string s = "%" + directive.flags;
+  if (directive.width >= 0)
+    s += std::to_string(directive.width);
+  if (directive.precision >= 0)
+    s += "." + std::to_string(directive.precision);
   s += lengthText;
   s += conv;
   return s;
@@ -94,48 +94,48 @@ template <class T> void appendNumber(std::wstring& out, const std::string& fmt, 
     out += OdChar((unsigned char)big[std::size_t(i)]);
 }
 
-void formatSigned(std::wstring& out, const Spec& spec, va_list& ap)
+void formatSigned(std::wstring& out, const Directive& directive, va_list& ap)
 {
-  char c = char(spec.conv);
-  switch (spec.length)
+  char c = char(directive.conv);
+  switch (directive.length)
   {
-    case Length::hh: appendNumber(out, narrowSpec(spec, "hh", c), (signed char)va_arg(ap, int)); break;
-    case Length::h: appendNumber(out, narrowSpec(spec, "h", c), (short)va_arg(ap, int)); break;
-    case Length::l: appendNumber(out, narrowSpec(spec, "l", c), va_arg(ap, long)); break;
-    case Length::ll: appendNumber(out, narrowSpec(spec, "ll", c), va_arg(ap, long long)); break;
-    case Length::j: appendNumber(out, narrowSpec(spec, "j", c), va_arg(ap, intmax_t)); break;
-    case Length::z: appendNumber(out, narrowSpec(spec, "z", c), va_arg(ap, std::ptrdiff_t)); break;
-    case Length::t: appendNumber(out, narrowSpec(spec, "t", c), va_arg(ap, std::ptrdiff_t)); break;
-    default: appendNumber(out, narrowSpec(spec, "", c), va_arg(ap, int)); break;
+    case Length::hh: appendNumber(out, narrowDirective(directive, "hh", c), (signed char)va_arg(ap, int)); break;
+    case Length::h: appendNumber(out, narrowDirective(directive, "h", c), (short)va_arg(ap, int)); break;
+    case Length::l: appendNumber(out, narrowDirective(directive, "l", c), va_arg(ap, long)); break;
+    case Length::ll: appendNumber(out, narrowDirective(directive, "ll", c), va_arg(ap, long long)); break;
+    case Length::j: appendNumber(out, narrowDirective(directive, "j", c), va_arg(ap, intmax_t)); break;
+    case Length::z: appendNumber(out, narrowDirective(directive, "z", c), va_arg(ap, std::ptrdiff_t)); break;
+    case Length::t: appendNumber(out, narrowDirective(directive, "t", c), va_arg(ap, std::ptrdiff_t)); break;
+    default: appendNumber(out, narrowDirective(directive, "", c), va_arg(ap, int)); break;
   }
 }
 
-void formatUnsigned(std::wstring& out, const Spec& spec, va_list& ap)
+void formatUnsigned(std::wstring& out, const Directive& directive, va_list& ap)
 {
-  char c = char(spec.conv);
-  switch (spec.length)
+  char c = char(directive.conv);
+  switch (directive.length)
   {
-    case Length::hh: appendNumber(out, narrowSpec(spec, "hh", c), (unsigned char)va_arg(ap, unsigned)); break;
-    case Length::h: appendNumber(out, narrowSpec(spec, "h", c), (unsigned short)va_arg(ap, unsigned)); break;
-    case Length::l: appendNumber(out, narrowSpec(spec, "l", c), va_arg(ap, unsigned long)); break;
-    case Length::ll: appendNumber(out, narrowSpec(spec, "ll", c), va_arg(ap, unsigned long long)); break;
-    case Length::j: appendNumber(out, narrowSpec(spec, "j", c), va_arg(ap, uintmax_t)); break;
-    case Length::z: appendNumber(out, narrowSpec(spec, "z", c), va_arg(ap, std::size_t)); break;
-    case Length::t: appendNumber(out, narrowSpec(spec, "t", c), (std::size_t)va_arg(ap, std::ptrdiff_t)); break;
-    default: appendNumber(out, narrowSpec(spec, "", c), va_arg(ap, unsigned)); break;
+    case Length::hh: appendNumber(out, narrowDirective(directive, "hh", c), (unsigned char)va_arg(ap, unsigned)); break;
+    case Length::h: appendNumber(out, narrowDirective(directive, "h", c), (unsigned short)va_arg(ap, unsigned)); break;
+    case Length::l: appendNumber(out, narrowDirective(directive, "l", c), va_arg(ap, unsigned long)); break;
+    case Length::ll: appendNumber(out, narrowDirective(directive, "ll", c), va_arg(ap, unsigned long long)); break;
+    case Length::j: appendNumber(out, narrowDirective(directive, "j", c), va_arg(ap, uintmax_t)); break;
+    case Length::z: appendNumber(out, narrowDirective(directive, "z", c), va_arg(ap, std::size_t)); break;
+    case Length::t: appendNumber(out, narrowDirective(directive, "t", c), (std::size_t)va_arg(ap, std::ptrdiff_t)); break;
+    default: appendNumber(out, narrowDirective(directive, "", c), va_arg(ap, unsigned)); break;
   }
 }
 
-void formatFloat(std::wstring& out, const Spec& spec, va_list& ap)
+void formatFloat(std::wstring& out, const Directive& directive, va_list& ap)
 {
-  char c = char(spec.conv);
-  if (spec.length == Length::L)
-    appendNumber(out, narrowSpec(spec, "L", c), va_arg(ap, long double));
+  char c = char(directive.conv);
+  if (directive.length == Length::L)
+    appendNumber(out, narrowDirective(directive, "L", c), va_arg(ap, long double));
   else
-    appendNumber(out, narrowSpec(spec, "", c), va_arg(ap, double));
+    appendNumber(out, narrowDirective(directive, "", c), va_arg(ap, double));
 }
 
-void formatString(std::wstring& out, const Spec& spec, bool narrow, va_list& ap)
+void formatString(std::wstring& out, const Directive& directive, bool narrow, va_list& ap)
 {
   std::wstring body;
   if (narrow)
@@ -151,12 +151,12 @@ void formatString(std::wstring& out, const Spec& spec, bool narrow, va_list& ap)
     const OdChar* s = va_arg(ap, const OdChar*);
     body = s ? s : L"(null)";
   }
-  if (spec.precision >= 0 && body.size() > std::size_t(spec.precision))
-    body.resize(std::size_t(spec.precision));
-  pad(out, body, spec);
+  if (directive.precision >= 0 && body.size() > std::size_t(directive.precision))
+    body.resize(std::size_t(directive.precision));
+  pad(out, body, directive);
 }
 
-void formatChar(std::wstring& out, const Spec& spec, bool narrow, va_list& ap)
+void formatChar(std::wstring& out, const Directive& directive, bool narrow, va_list& ap)
 {
   std::wstring body;
   if (narrow)
@@ -168,7 +168,7 @@ void formatChar(std::wstring& out, const Spec& spec, bool narrow, va_list& ap)
   {
     body.assign(1, OdChar(va_arg(ap, wint_t)));
   }
-  pad(out, body, spec);
+  pad(out, body, directive);
 }
 } // namespace
 
@@ -201,22 +201,22 @@ OdString& OdString::formatV(const OdChar* fmt, va_list args)
       ++p;
       continue;
     }
-    Spec spec;
+    Directive directive;
     while (*p && std::wcschr(L"-+ #0", *p))
-      spec.flags += char(*p++);
+      directive.flags += char(*p++);
     if (*p == L'*')
     {
       ++p;
       int w = va_arg(ap, int);
       if (w < 0)
       {
-        spec.flags += '-';
+        directive.flags += '-';
         w = w == INT32_MIN ? kMaxFieldWidth : -w;
       }
-      spec.width = clampField(w);
+      directive.width = clampField(w);
     }
     else if (*p >= L'0' && *p <= L'9')
-      spec.width = readNumber(p);
+      directive.width = readNumber(p);
     if (*p == L'.')
     {
       ++p;
@@ -224,50 +224,50 @@ OdString& OdString::formatV(const OdChar* fmt, va_list args)
       {
         ++p;
         int pr = va_arg(ap, int);
-        spec.precision = pr < 0 ? -1 : clampField(pr);
+        directive.precision = pr < 0 ? -1 : clampField(pr);
       }
       else
-        spec.precision = readNumber(p);
+        directive.precision = readNumber(p);
     }
     switch (*p)
     {
-      case L'h': ++p; spec.length = Length::h; if (*p == L'h') { ++p; spec.length = Length::hh; } break;
-      case L'l': ++p; spec.length = Length::l; if (*p == L'l') { ++p; spec.length = Length::ll; } break;
-      case L'j': ++p; spec.length = Length::j; break;
-      case L'z': ++p; spec.length = Length::z; break;
-      case L't': ++p; spec.length = Length::t; break;
-      case L'L': ++p; spec.length = Length::L; break;
-      case L'q': ++p; spec.length = Length::ll; break;
+      case L'h': ++p; directive.length = Length::h; if (*p == L'h') { ++p; directive.length = Length::hh; } break;
+      case L'l': ++p; directive.length = Length::l; if (*p == L'l') { ++p; directive.length = Length::ll; } break;
+      case L'j': ++p; directive.length = Length::j; break;
+      case L'z': ++p; directive.length = Length::z; break;
+      case L't': ++p; directive.length = Length::t; break;
+      case L'L': ++p; directive.length = Length::L; break;
+      case L'q': ++p; directive.length = Length::ll; break;
       case L'I':
-        if (p[1] == L'6' && p[2] == L'4') { p += 3; spec.length = Length::ll; }
-        else if (p[1] == L'3' && p[2] == L'2') { p += 3; spec.length = Length::None; }
-        else { ++p; spec.length = Length::z; }
+        if (p[1] == L'6' && p[2] == L'4') { p += 3; directive.length = Length::ll; }
+        else if (p[1] == L'3' && p[2] == L'2') { p += 3; directive.length = Length::None; }
+        else { ++p; directive.length = Length::z; }
         break;
       default: break;
     }
-    spec.conv = *p;
-    if (!spec.conv)
+    directive.conv = *p;
+    if (!directive.conv)
     {
       out.append(start);                   // a dangling '%...' at the end
       break;
     }
     ++p;
-    switch (spec.conv)
+    switch (directive.conv)
     {
-      case L'd': case L'i': formatSigned(out, spec, ap); break;
-      case L'u': case L'o': case L'x': case L'X': formatUnsigned(out, spec, ap); break;
+      case L'd': case L'i': formatSigned(out, directive, ap); break;
+      case L'u': case L'o': case L'x': case L'X': formatUnsigned(out, directive, ap); break;
       case L'e': case L'E': case L'f': case L'F': case L'g': case L'G': case L'a': case L'A':
-        formatFloat(out, spec, ap);
+        formatFloat(out, directive, ap);
         break;
-      case L's': formatString(out, spec, spec.length == Length::h, ap); break;
-      case L'S': formatString(out, spec, spec.length != Length::l, ap); break;
-      case L'c': formatChar(out, spec, spec.length == Length::h, ap); break;
-      case L'C': formatChar(out, spec, spec.length != Length::l, ap); break;
+      case L's': formatString(out, directive, directive.length == Length::h, ap); break;
+      case L'S': formatString(out, directive, directive.length != Length::l, ap); break;
+      case L'c': formatChar(out, directive, directive.length == Length::h, ap); break;
+      case L'C': formatChar(out, directive, directive.length != Length::l, ap); break;
       case L'p':
       {
-        Spec ps = spec;
+        Directive ps = directive;
         ps.precision = -1;
-        appendNumber(out, narrowSpec(ps, "", 'p'), va_arg(ap, void*));
+        appendNumber(out, narrowDirective(ps, "", 'p'), va_arg(ap, void*));
         break;
       }
       case L'n':
