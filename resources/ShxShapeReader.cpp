@@ -115,7 +115,7 @@ void OdShxShapeReader::arc(const OdGePoint2d& center, double a, double b, double
     {
       // A negative radius (a mirrored scale) draws the points opposite the
       // angles: the same arc turned half a circle about its centre.
-      const double turn = radius < 0.0 ? OdaPI : 0.0;
+      const double turn = radius < 0.0 ? OdPI : 0.0;
       const OdGeExtents2d box = OdGeCircArc2d(center, std::fabs(radius), a + turn, b + turn).getGeomExtents();
       addToBox(box.minPoint());
       addToBox(box.maxPoint());
@@ -131,7 +131,7 @@ void OdShxShapeReader::arc(const OdGePoint2d& center, double a, double b, double
     flush();
     if (outputOn && output)
     {
-      if (std::fabs(b - a - 2.0 * OdaPI) <= kTol)
+      if (std::fabs(b - a - 2.0 * OdPI) <= kTol)
       {
         OdShxCircle c;
         c.center = center;
@@ -165,19 +165,19 @@ void OdShxShapeReader::octantArc(int s0, int e0, int radius, OdInt8 octant)
   double a, b;
   if (ccw)
   {
-    a = (o + s0 / 256.0) * OdaPI4;
+    a = (o + s0 / 256.0) * OdQuarterPI;
     int k = o + n;
     if (k > 7)
       k -= 8;
-    b = (k + e0 / 256.0) * OdaPI4;
+    b = (k + e0 / 256.0) * OdQuarterPI;
   }
   else
   {
-    a = (o - s0 / 256.0) * OdaPI4;
+    a = (o - s0 / 256.0) * OdQuarterPI;
     int k = o - n;
     if (k < 0)
       k += 8;
-    b = (k - e0 / 256.0) * OdaPI4;
+    b = (k - e0 / 256.0) * OdQuarterPI;
   }
   const double rx = radius * xScale, ry = radius * yScale;
   const OdGePoint2d center(current.x - rx * std::cos(a), current.y - ry * std::sin(a));
@@ -186,13 +186,13 @@ void OdShxShapeReader::octantArc(int s0, int e0, int radius, OdInt8 octant)
   if (ccw)
   {
     if (b <= a)
-      b += 2.0 * OdaPI;
+      b += 2.0 * OdPI;
     arc(center, a, b, rx);
   }
   else
   {
     if (b >= a)
-      a += 2.0 * OdaPI;
+      a += 2.0 * OdPI;
     arc(center, b, a, rx);
   }
   penDown = pen;
@@ -208,8 +208,8 @@ double bulgeAngle(const OdGePoint2d& p, const OdGePoint2d& c)
 {
   const double dx = p.x - c.x, dy = p.y - c.y;
   if (std::fabs(dx) > kTol)
-    return std::atan(dy / dx) + (dx > 0 ? 2.0 * OdaPI : OdaPI);
-  return c.y > p.y ? 1.5 * OdaPI : 2.5 * OdaPI;
+    return std::atan(dy / dx) + (dx > 0 ? 2.0 * OdPI : OdPI);
+  return c.y > p.y ? 1.5 * OdPI : 2.5 * OdPI;
 }
 
 // The perpendicular bisector of ab as a point and a slope, or vertical.
@@ -268,10 +268,10 @@ void OdShxShapeReader::bulgeArc(double dx, double dy, OdInt8 bulge)
   const double h = bulge / 254.0 * chord;
   double r;
   if (p0.x == p1.x)
-    r = p1.y > p0.y ? OdaPI2 : -OdaPI2;
+    r = p1.y > p0.y ? OdHalfPI : -OdHalfPI;
   else
-    r = std::atan(dy / dx) + (p0.x > p1.x ? OdaPI : 0.0);
-  const OdGePoint2d m((p0.x + p1.x) / 2.0 + h * std::cos(r - OdaPI2), (p0.y + p1.y) / 2.0 + h * std::sin(r - OdaPI2));
+    r = std::atan(dy / dx) + (p0.x > p1.x ? OdPI : 0.0);
+  const OdGePoint2d m((p0.x + p1.x) / 2.0 + h * std::cos(r - OdHalfPI), (p0.y + p1.y) / 2.0 + h * std::sin(r - OdHalfPI));
   OdGePoint2d c;
   if (intersect(bisectorOf(p0, p1), bisectorOf(p1, m), c))
   {
@@ -279,7 +279,7 @@ void OdShxShapeReader::bulgeArc(double dx, double dy, OdInt8 bulge)
     if (bulge < 0)
       std::swap(a, b);
     if (a > b)
-      b += 2.0 * OdaPI;
+      b += 2.0 * OdPI;
     const bool pen = penDown;
     penDown = true;
     arc(c, a, b, p0.distanceTo(c));

@@ -11,7 +11,7 @@
 #include "OdRxClass.h"
 
 RX_DEFINE_BUILTIN_MEMBERS(OdDbObjectIterator, OdRxObject, nullptr)
-ODDB_DEFINE_MEMBERS(OdDbBlockTableRecord, OdDbSymbolTableRecord)
+DB_DEFINE_MEMBERS(OdDbBlockTableRecord, OdDbSymbolTableRecord)
 
 namespace
 {
@@ -107,7 +107,7 @@ OdDbObjectId OdDbBlockTableRecord::appendOdDbEntity(OdDbEntity* pEntity)
 OdDbObjectIteratorPtr OdDbBlockTableRecord::newIterator(bool atBeginning, bool skipErased) const
 {
   assertReadEnabled();
-  OdDbObjectIteratorPtr pIter(new OdRxObjectImpl<BlockEntityIterator>(this), kOdRxObjAttach);
+  OdDbObjectIteratorPtr pIter(new OdRxObjectImpl<BlockEntityIterator>(this), kOdRxAttach);
   pIter->start(atBeginning, skipErased);
   return pIter;
 }

@@ -11,7 +11,7 @@
 #include "OdRxClass.h"
 
 RX_DEFINE_BUILTIN_MEMBERS(OdDbEntity, OdDbObject, nullptr)
-ODDB_DEFINE_MEMBERS(OdDbBlockReference, OdDbEntity)
+DB_DEFINE_MEMBERS(OdDbBlockReference, OdDbEntity)
 
 namespace
 {

@@ -10,14 +10,14 @@
 
 RX_DEFINE_BUILTIN_MEMBERS(OdDbSymbolTableIterator, OdRxObject, nullptr)
 RX_DEFINE_BUILTIN_MEMBERS(OdDbSymbolTable, OdDbObject, nullptr)
-ODDB_DEFINE_MEMBERS(OdDbBlockTable, OdDbSymbolTable)
-ODDB_DEFINE_MEMBERS(OdDbLayerTable, OdDbSymbolTable)
-ODDB_DEFINE_MEMBERS(OdDbTextStyleTable, OdDbSymbolTable)
-ODDB_DEFINE_MEMBERS(OdDbLinetypeTable, OdDbSymbolTable)
+DB_DEFINE_MEMBERS(OdDbBlockTable, OdDbSymbolTable)
+DB_DEFINE_MEMBERS(OdDbLayerTable, OdDbSymbolTable)
+DB_DEFINE_MEMBERS(OdDbTextStyleTable, OdDbSymbolTable)
+DB_DEFINE_MEMBERS(OdDbLinetypeTable, OdDbSymbolTable)
 RX_DEFINE_BUILTIN_MEMBERS(OdDbSymbolTableRecord, OdDbObject, nullptr)
-ODDB_DEFINE_MEMBERS(OdDbLayerTableRecord, OdDbSymbolTableRecord)
-ODDB_DEFINE_MEMBERS(OdDbTextStyleTableRecord, OdDbSymbolTableRecord)
-ODDB_DEFINE_MEMBERS(OdDbLinetypeTableRecord, OdDbSymbolTableRecord)
+DB_DEFINE_MEMBERS(OdDbLayerTableRecord, OdDbSymbolTableRecord)
+DB_DEFINE_MEMBERS(OdDbTextStyleTableRecord, OdDbSymbolTableRecord)
+DB_DEFINE_MEMBERS(OdDbLinetypeTableRecord, OdDbSymbolTableRecord)
 
 namespace
 {
@@ -207,7 +207,7 @@ OdDbObjectId OdDbSymbolTable::add(OdDbSymbolTableRecord* pRecord)
 OdDbSymbolTableIteratorPtr OdDbSymbolTable::newIterator(bool atBeginning, bool skipDeleted) const
 {
   assertReadEnabled();
-  OdDbSymbolTableIteratorPtr pIter(new OdRxObjectImpl<TableRecordIterator>(this), kOdRxObjAttach);
+  OdDbSymbolTableIteratorPtr pIter(new OdRxObjectImpl<TableRecordIterator>(this), kOdRxAttach);
   pIter->start(atBeginning, skipDeleted);
   return pIter;
 }

@@ -45,7 +45,7 @@ typedef OdSmartPtr<OdDbObjectIterator> OdDbObjectIteratorPtr;
 
 class OdDbBlockTableRecord : public OdDbSymbolTableRecord
 {
-  ODDB_DECLARE_MEMBERS(OdDbBlockTableRecord)
+  DB_DECLARE_MEMBERS(OdDbBlockTableRecord)
 
 public:
   // Adds a new entity at the end of the definition and answers its id. Needs

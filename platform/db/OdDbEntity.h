@@ -42,7 +42,7 @@ typedef OdSmartPtr<OdDbEntity> OdDbEntityPtr;
 
 class OdDbBlockReference : public OdDbEntity
 {
-  ODDB_DECLARE_MEMBERS(OdDbBlockReference)
+  DB_DECLARE_MEMBERS(OdDbBlockReference)
 
 public:
   // The block definition placed.

@@ -20,13 +20,13 @@ class OdDbDatabase;
 // Run-time class members of a creatable database class: the built-in class
 // members (the descriptor exists from first use, so no module has to
 // register it) and createObject, which makes a new object holding one
-// reference. Define them with ODDB_DEFINE_MEMBERS in one .cpp file; abstract
+// reference. Define them with DB_DEFINE_MEMBERS in one .cpp file; abstract
 // classes use RX_DECLARE_BUILTIN_MEMBERS / RX_DEFINE_BUILTIN_MEMBERS alone.
-#define ODDB_DECLARE_MEMBERS(ClassName)                                                                \
+#define DB_DECLARE_MEMBERS(ClassName)                                                                \
   RX_DECLARE_BUILTIN_MEMBERS(ClassName)                                                                \
   static OdSmartPtr<ClassName> createObject();
 
-#define ODDB_DEFINE_MEMBERS(ClassName, ParentName)                                                     \
+#define DB_DEFINE_MEMBERS(ClassName, ParentName)                                                     \
   static OdRxObjectPtr odDbPseudoConstructor##ClassName()                                              \
   {                                                                                                    \
     return OdRxObjectPtr(ClassName::createObject());                                                   \
@@ -34,7 +34,7 @@ class OdDbDatabase;
   RX_DEFINE_BUILTIN_MEMBERS(ClassName, ParentName, &odDbPseudoConstructor##ClassName)                  \
   OdSmartPtr<ClassName> ClassName::createObject()                                                      \
   {                                                                                                    \
-    return OdSmartPtr<ClassName>(new ClassName, kOdRxObjAttach);                                       \
+    return OdSmartPtr<ClassName>(new ClassName, kOdRxAttach);                                       \
   }
 
 class OdDbObject : public OdRxObject

@@ -81,7 +81,7 @@ typedef OdSmartPtr<OdDbSymbolTable> OdDbSymbolTablePtr;
 
 class OdDbBlockTable : public OdDbSymbolTable
 {
-  ODDB_DECLARE_MEMBERS(OdDbBlockTable)
+  DB_DECLARE_MEMBERS(OdDbBlockTable)
 
 protected:
   OdDbBlockTable();
@@ -91,7 +91,7 @@ typedef OdSmartPtr<OdDbBlockTable> OdDbBlockTablePtr;
 
 class OdDbLayerTable : public OdDbSymbolTable
 {
-  ODDB_DECLARE_MEMBERS(OdDbLayerTable)
+  DB_DECLARE_MEMBERS(OdDbLayerTable)
 
 public:
   // Works out which layers are in use (OdDbLayerTableRecord::isInUse):
@@ -107,7 +107,7 @@ typedef OdSmartPtr<OdDbLayerTable> OdDbLayerTablePtr;
 
 class OdDbTextStyleTable : public OdDbSymbolTable
 {
-  ODDB_DECLARE_MEMBERS(OdDbTextStyleTable)
+  DB_DECLARE_MEMBERS(OdDbTextStyleTable)
 
 protected:
   OdDbTextStyleTable();
@@ -117,7 +117,7 @@ typedef OdSmartPtr<OdDbTextStyleTable> OdDbTextStyleTablePtr;
 
 class OdDbLinetypeTable : public OdDbSymbolTable
 {
-  ODDB_DECLARE_MEMBERS(OdDbLinetypeTable)
+  DB_DECLARE_MEMBERS(OdDbLinetypeTable)
 
 protected:
   OdDbLinetypeTable();

@@ -34,7 +34,7 @@ typedef OdSmartPtr<OdDbSymbolTableRecord> OdDbSymbolTableRecordPtr;
 
 class OdDbLayerTableRecord : public OdDbSymbolTableRecord
 {
-  ODDB_DECLARE_MEMBERS(OdDbLayerTableRecord)
+  DB_DECLARE_MEMBERS(OdDbLayerTableRecord)
 
 public:
   bool isOff() const;
@@ -67,7 +67,7 @@ typedef OdSmartPtr<OdDbLayerTableRecord> OdDbLayerTableRecordPtr;
 
 class OdDbTextStyleTableRecord : public OdDbSymbolTableRecord
 {
-  ODDB_DECLARE_MEMBERS(OdDbTextStyleTableRecord)
+  DB_DECLARE_MEMBERS(OdDbTextStyleTableRecord)
 
 public:
   // The font file (an SHX name or a TrueType file name).
@@ -88,7 +88,7 @@ typedef OdSmartPtr<OdDbTextStyleTableRecord> OdDbTextStyleTableRecordPtr;
 // number from the shape file of a text style) or a text.
 class OdDbLinetypeTableRecord : public OdDbSymbolTableRecord
 {
-  ODDB_DECLARE_MEMBERS(OdDbLinetypeTableRecord)
+  DB_DECLARE_MEMBERS(OdDbLinetypeTableRecord)
 
 public:
   // The most dashes a pattern can hold (the count is a 16-bit field in

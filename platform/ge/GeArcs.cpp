@@ -27,9 +27,9 @@ namespace
     if (!std::isfinite(start) || !std::isfinite(end))
       invalid(L"arc angles must be finite");
     if (end < start)
-      end += Oda2PI * std::ceil((start - end) / Oda2PI);
-    if (end - start > Oda2PI)
-      end = start + Oda2PI;
+      end += Od2PI * std::ceil((start - end) / Od2PI);
+    if (end - start > Od2PI)
+      end = start + Od2PI;
   }
 
   void checkRadius(double r)
@@ -42,7 +42,7 @@ namespace
   void reverseAngles(double& start, double& end)
   {
     double s = -end, e = -start;
-    const double shift = Oda2PI * std::floor(s / Oda2PI);
+    const double shift = Od2PI * std::floor(s / Od2PI);
     start = s - shift;
     end = e - shift;
   }
@@ -101,9 +101,9 @@ namespace
       const double t0 = std::atan2(b[i], a[i]);
       for (int half = 0; half < 2; ++half)
       {
-        const double base = t0 + half * OdaPI;
-        double t = base + Oda2PI * std::ceil((from - base) / Oda2PI);
-        for (; t <= to; t += Oda2PI)
+        const double base = t0 + half * OdPI;
+        double t = base + Od2PI * std::ceil((from - base) / Od2PI);
+        for (; t <= to; t += Od2PI)
           add(t);
       }
     }
@@ -129,7 +129,7 @@ namespace
       n = std::ceil(sweep / (2.0 * std::acos(1.0 - eps / maxR)));
     // At least a point per quarter turn, so that a coarse deviation still
     // keeps the shape of a full circle.
-    n = std::max(n, std::ceil(sweep / OdaPI2));
+    n = std::max(n, std::ceil(sweep / OdHalfPI));
     n = std::max(1.0, std::min(n, double(GeCurveAlgorithms::kMaxSamples - 1)));
     const unsigned count = unsigned(n);
     points.reserve(count + 1);
@@ -148,7 +148,7 @@ namespace
   double clampAngle(const Curve& arc, double ang, const P& p)
   {
     const double s = arc.startAng(), e = arc.endAng();
-    double t = ang + Oda2PI * std::ceil((s - ang) / Oda2PI);
+    double t = ang + Od2PI * std::ceil((s - ang) / Od2PI);
     if (t <= e)
       return t;
     return arc.evalPoint(s).distanceTo(p) <= arc.evalPoint(e).distanceTo(p) ? s : e;
@@ -168,7 +168,7 @@ namespace
       const V m = major;
       major = minor;
       minor = -m;
-      t0 += OdaPI2;
+      t0 += OdHalfPI;
     }
     return t0;
   }
@@ -202,11 +202,11 @@ namespace
   }
 
   // A sweep of a whole turn is closed whatever its end points.
-  bool fullTurn(double start, double end, const OdGeTol& tol) { return end - start >= Oda2PI - tol.equalVector(); }
+  bool fullTurn(double start, double end, const OdGeTol& tol) { return end - start >= Od2PI - tol.equalVector(); }
 
   bool turnPeriod(double& period)
   {
-    period = Oda2PI;
+    period = Od2PI;
     return true;
   }
 
@@ -261,7 +261,7 @@ OdGeCircArc3d& OdGeCircArc3d::set(const OdGePoint3d& center, const OdGeVector3d&
 {
   if (normal.isZeroLength())
     invalid(L"arc normal has zero length");
-  return set(center, normal, normal.perpVector(), radius, 0.0, Oda2PI);
+  return set(center, normal, normal.perpVector(), radius, 0.0, Od2PI);
 }
 
 OdGeCircArc3d& OdGeCircArc3d::set(const OdGePoint3d& center, const OdGeVector3d& normal, const OdGeVector3d& refVec,
@@ -298,7 +298,7 @@ OdGeCircArc3d& OdGeCircArc3d::set(const OdGePoint3d& p1, const OdGePoint3d& p2, 
   const OdGeVector3d nn = n.normal();
   const OdGeVector3d ref = (p1 - c).normal();
   const double end = ref.angleTo(p3 - c, nn);
-  return set(c, nn, ref, r, 0.0, end > 0.0 ? end : Oda2PI);
+  return set(c, nn, ref, r, 0.0, end > 0.0 ? end : Od2PI);
 }
 
 OdGeCircArc3d& OdGeCircArc3d::setRadius(double radius)
@@ -418,7 +418,7 @@ OdGeCircArc2d::OdGeCircArc2d(const OdGePoint2d& p1, const OdGePoint2d& p2, const
 
 OdGeCircArc2d& OdGeCircArc2d::set(const OdGePoint2d& center, double radius)
 {
-  return set(center, radius, 0.0, Oda2PI);
+  return set(center, radius, 0.0, Od2PI);
 }
 
 OdGeCircArc2d& OdGeCircArc2d::set(const OdGePoint2d& center, double radius, double startAng, double endAng,
@@ -451,7 +451,7 @@ OdGeCircArc2d& OdGeCircArc2d::set(const OdGePoint2d& p1, const OdGePoint2d& p2, 
   const bool cw = cross < 0.0;
   const OdGeVector2d ref = (p1 - c).normal();
   double end = cw ? (p3 - c).angleTo(ref) : ref.angleTo(p3 - c);
-  return set(c, toCenter.length(), 0.0, end > 0.0 ? end : Oda2PI, ref, cw);
+  return set(c, toCenter.length(), 0.0, end > 0.0 ? end : Od2PI, ref, cw);
 }
 
 OdGeCircArc2d& OdGeCircArc2d::setRadius(double radius)

@@ -77,7 +77,7 @@ namespace
                     double from, double to)
   {
     const double sweep = to - from;
-    const int n = std::max(1, int(std::ceil(sweep / OdaPI2 - 1e-12)));
+    const int n = std::max(1, int(std::ceil(sweep / OdHalfPI - 1e-12)));
     const double d = sweep / n;
     const double w = std::cos(d / 2.0);
     auto at = [&](double t) { return c + a * std::cos(t) + b * std::sin(t); };

@@ -28,8 +28,8 @@ namespace
   double positiveAngle(double a)
   {
     if (a < 0.0)
-      a += Oda2PI;
-    return a >= Oda2PI ? 0.0 : a;
+      a += Od2PI;
+    return a >= Od2PI ? 0.0 : a;
   }
 
   // Tests shared by planar and spatial vectors; each type keeps its own
@@ -250,7 +250,7 @@ double OdGeVector3d::angleTo(const OdGeVector3d& v, const OdGeVector3d& refVecto
 {
   const double a = angleTo(v);
   if (crossProduct(v).dotProduct(refVector) < -1.e-10)
-    return Oda2PI - a;
+    return Od2PI - a;
   return a;
 }
 

@@ -21,10 +21,10 @@
 
 // Angles in radians. Long literals so that 2*pi and pi/2 round the same way
 // everywhere they are compared.
-constexpr double OdaPI = 3.14159265358979323846;
-constexpr double Oda2PI = 6.28318530717958647692;
-constexpr double OdaPI2 = 1.57079632679489661923;
-constexpr double OdaPI4 = 0.78539816339744830962;
+constexpr double OdPI = 3.14159265358979323846;
+constexpr double Od2PI = 6.28318530717958647692;
+constexpr double OdHalfPI = 1.57079632679489661923;
+constexpr double OdQuarterPI = 0.78539816339744830962;
 
 namespace OdGe
 {

@@ -59,7 +59,7 @@ private:
   OdGePoint2d m_center;
   double m_radius = 1.0;
   double m_startAng = 0.0;
-  double m_endAng = Oda2PI;
+  double m_endAng = Od2PI;
   OdGeVector2d m_refVec = OdGeVector2d::kXAxis;
   bool m_clockWise = false;
 };

@@ -13,7 +13,7 @@ public:
   // Full circle; the reference vector is the normal's arbitrary-axis perpendicular.
   OdGeCircArc3d(const OdGePoint3d& center, const OdGeVector3d& normal, double radius);
   OdGeCircArc3d(const OdGePoint3d& center, const OdGeVector3d& normal, const OdGeVector3d& refVec,
-                double radius, double startAng = 0.0, double endAng = Oda2PI);
+                double radius, double startAng = 0.0, double endAng = Od2PI);
   // The arc from startPoint through secondPoint to endPoint.
   OdGeCircArc3d(const OdGePoint3d& startPoint, const OdGePoint3d& secondPoint, const OdGePoint3d& endPoint);
 
@@ -73,5 +73,5 @@ private:
   OdGeVector3d m_refVec = OdGeVector3d::kXAxis;
   double m_radius = 1.0;
   double m_startAng = 0.0;
-  double m_endAng = Oda2PI;
+  double m_endAng = Od2PI;
 };

@@ -12,11 +12,11 @@ public:
   OdGeEllipArc2d();   // unit circle
   OdGeEllipArc2d(const OdGeCircArc2d& arc);
   OdGeEllipArc2d(const OdGePoint2d& center, const OdGeVector2d& majorAxis, const OdGeVector2d& minorAxis,
-                 double majorRadius, double minorRadius, double startAng = 0.0, double endAng = Oda2PI);
+                 double majorRadius, double minorRadius, double startAng = 0.0, double endAng = Od2PI);
 
   // As OdGeEllipArc3d::set: conjugate axes become principal axes.
   OdGeEllipArc2d& set(const OdGePoint2d& center, const OdGeVector2d& majorAxis, const OdGeVector2d& minorAxis,
-                      double majorRadius, double minorRadius, double startAng = 0.0, double endAng = Oda2PI);
+                      double majorRadius, double minorRadius, double startAng = 0.0, double endAng = Od2PI);
   OdGeEllipArc2d& setAngles(double startAng, double endAng);
 
   OdGe::EntityId type() const override { return OdGe::kEllipArc2d; }
@@ -52,5 +52,5 @@ private:
   double m_majorRadius = 1.0;
   double m_minorRadius = 1.0;
   double m_startAng = 0.0;
-  double m_endAng = Oda2PI;
+  double m_endAng = Od2PI;
 };

@@ -14,14 +14,14 @@ public:
   OdGeEllipArc3d();   // unit circle in the XY plane
   OdGeEllipArc3d(const OdGeCircArc3d& arc);
   OdGeEllipArc3d(const OdGePoint3d& center, const OdGeVector3d& majorAxis, const OdGeVector3d& minorAxis,
-                 double majorRadius, double minorRadius, double startAng = 0.0, double endAng = Oda2PI);
+                 double majorRadius, double minorRadius, double startAng = 0.0, double endAng = Od2PI);
 
   // Validates first; OdError(eInvalidInput) changes nothing: zero or
   // parallel axes, negative or non-finite radii or angles. Axes that are
   // not perpendicular are taken as conjugate semi-diameters and replaced by
   // the principal axes, the angles shifted so that the points stay the same.
   OdGeEllipArc3d& set(const OdGePoint3d& center, const OdGeVector3d& majorAxis, const OdGeVector3d& minorAxis,
-                      double majorRadius, double minorRadius, double startAng = 0.0, double endAng = Oda2PI);
+                      double majorRadius, double minorRadius, double startAng = 0.0, double endAng = Od2PI);
   OdGeEllipArc3d& set(const OdGeCircArc3d& arc);
   OdGeEllipArc3d& setCenter(const OdGePoint3d& center) { m_center = center; return *this; }
   OdGeEllipArc3d& setMajorRadius(double r);
@@ -68,5 +68,5 @@ private:
   double m_majorRadius = 1.0;
   double m_minorRadius = 1.0;
   double m_startAng = 0.0;
-  double m_endAng = Oda2PI;
+  double m_endAng = Od2PI;
 };

@@ -56,8 +56,8 @@ public:
 
   void open(const OdString& fileName, OdUInt32 accessMode, OdUInt32 creation)
   {
-    const bool bRead = (accessMode & Oda::kFileRead) != 0;
-    const bool bWrite = (accessMode & Oda::kFileWrite) != 0;
+    const bool bRead = (accessMode & OdFileMode::kFileRead) != 0;
+    const bool bWrite = (accessMode & OdFileMode::kFileWrite) != 0;
     if (fileName.isEmpty() || (!bRead && !bWrite))
       throw OdError(eInvalidInput);
     m_name = fileName;
@@ -66,18 +66,18 @@ public:
     int flags = bRead && bWrite ? O_RDWR : (bWrite ? O_WRONLY : O_RDONLY);
     switch (creation)
     {
-    case Oda::kCreateNew:
+    case OdFileMode::kCreateNew:
       flags |= O_CREAT | O_EXCL;
       break;
-    case Oda::kCreateAlways:
+    case OdFileMode::kCreateAlways:
       flags |= O_CREAT | O_TRUNC;
       break;
-    case Oda::kOpenExisting:
+    case OdFileMode::kOpenExisting:
       break;
-    case Oda::kOpenAlways:
+    case OdFileMode::kOpenAlways:
       flags |= O_CREAT;
       break;
-    case Oda::kTruncateExisting:
+    case OdFileMode::kTruncateExisting:
       flags |= O_TRUNC;
       break;
     default:
@@ -142,7 +142,7 @@ public:
   {
     if (!numBytes)
       return;
-    if (!(m_access & Oda::kFileRead))
+    if (!(m_access & OdFileMode::kFileRead))
       throw OdError(eNotApplicable);
     file(); // a closed stream refuses before anything else
     if (numBytes > m_length - m_pos)
@@ -176,7 +176,7 @@ public:
   {
     if (!numBytes)
       return;
-    if (!(m_access & Oda::kFileWrite))
+    if (!(m_access & OdFileMode::kFileWrite))
       throw OdError(eNotApplicable);
     if (!buffer)
       throw OdError(eInvalidInput);
@@ -191,7 +191,7 @@ public:
 
   void truncate() override
   {
-    if (!(m_access & Oda::kFileWrite))
+    if (!(m_access & OdFileMode::kFileWrite))
       throw OdError(eNotApplicable);
     if (std::fflush(file()) != 0 || ::ftruncate(::fileno(m_pFile), static_cast<off_t>(m_pos)) != 0)
       fail();

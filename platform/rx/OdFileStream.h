@@ -12,7 +12,7 @@
 #include "OdStreamBuf.h"
 #include "OdString.h"
 
-namespace Oda
+namespace OdFileMode
 {
 enum FileAccessMode : OdUInt32
 {
@@ -34,7 +34,7 @@ enum FileCreationDisposition : OdUInt32
   kOpenAlways = 4,       // opens or creates
   kTruncateExisting = 5  // empties an existing file; fails when there is none
 };
-} // namespace Oda
+} // namespace OdFileMode
 
 class OdFileStream : public OdStreamBuf
 {
@@ -45,8 +45,8 @@ public:
   // opened so (permissions, a folder, kCreateNew over an existing file);
   // OdError(eInvalidInput) for an empty name or no access.
   static OdSmartPtr<OdFileStream> createNew(const OdString& fileName, OdUInt32 accessMode,
-                                            OdUInt32 shareMode = Oda::kShareDenyNo,
-                                            OdUInt32 creationDisposition = Oda::kOpenExisting);
+                                            OdUInt32 shareMode = OdFileMode::kShareDenyNo,
+                                            OdUInt32 creationDisposition = OdFileMode::kOpenExisting);
 
   // Writes buffered bytes to the file. Errors of the file system throw
   // OdError_FileException(eFileAccessErr).

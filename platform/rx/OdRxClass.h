@@ -150,7 +150,7 @@ OdRxClass* odrxBuiltinClass(const char* name, OdRxClass* pParent, OdPseudoConstr
   {                                                                                                    \
     if (!pObj)                                                                                         \
       return OdSmartPtr<ClassName>();                                                                  \
-    return OdSmartPtr<ClassName>(static_cast<ClassName*>(pObj->queryX(ClassName::desc())), kOdRxObjAttach); \
+    return OdSmartPtr<ClassName>(static_cast<ClassName*>(pObj->queryX(ClassName::desc())), kOdRxAttach); \
   }
 
 // The slot, desc and the registration pair. Registration checks the slot

@@ -209,7 +209,7 @@ private:
   {
     Entry& entry = m_entries[id];
     m_index.erase(indexKey(entry.key));
-    OdRxObjectPtr pOld(entry.object.detach(), kOdRxObjAttach);
+    OdRxObjectPtr pOld(entry.object.detach(), kOdRxAttach);
     entry.key = OdString();
     entry.used = false;
     --m_count;

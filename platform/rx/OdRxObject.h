@@ -18,9 +18,9 @@ typedef OdSmartPtr<OdRxObject> OdRxObjectPtr;
 
 // Passed to a smart pointer to take over a reference the caller already holds
 // instead of adding one.
-enum OdRxObjMod
+enum OdRxAttachMode
 {
-  kOdRxObjAttach
+  kOdRxAttach
 };
 
 namespace OdRx

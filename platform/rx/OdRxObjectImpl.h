@@ -54,7 +54,7 @@ public:
   // A new object as a pointer to its interface, holding the only reference.
   static OdSmartPtr<TInterface> createObject()
   {
-    return OdSmartPtr<TInterface>(static_cast<TInterface*>(new OdRxObjectImpl<T, TInterface>), kOdRxObjAttach);
+    return OdSmartPtr<TInterface>(static_cast<TInterface*>(new OdRxObjectImpl<T, TInterface>), kOdRxAttach);
   }
 };
 

@@ -29,9 +29,9 @@ bool OdRxSystemServices::accessFile(const OdString& fileName, OdUInt32 accessMod
   if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
     return false;
   int mode = 0;
-  if (accessMode & Oda::kFileRead)
+  if (accessMode & OdFileMode::kFileRead)
     mode |= R_OK;
-  if (accessMode & Oda::kFileWrite)
+  if (accessMode & OdFileMode::kFileWrite)
     mode |= W_OK;
   return ::access(path.c_str(), mode ? mode : F_OK) == 0;
 }

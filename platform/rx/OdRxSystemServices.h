@@ -20,12 +20,12 @@ class OdRxSystemServices : public OdRxObject
 public:
   // Opens or creates a file as a stream (see OdFileStream::createNew for the
   // modes and the errors).
-  virtual OdStreamBufPtr createFile(const OdString& fileName, OdUInt32 accessMode = Oda::kFileRead,
-                                    OdUInt32 shareMode = Oda::kShareDenyNo,
-                                    OdUInt32 creationDisposition = Oda::kOpenExisting);
+  virtual OdStreamBufPtr createFile(const OdString& fileName, OdUInt32 accessMode = OdFileMode::kFileRead,
+                                    OdUInt32 shareMode = OdFileMode::kShareDenyNo,
+                                    OdUInt32 creationDisposition = OdFileMode::kOpenExisting);
 
-  // Whether the file can be opened with accessMode (Oda::kFileRead and/or
-  // Oda::kFileWrite): it exists, is not a folder, and the file system grants
+  // Whether the file can be opened with accessMode (OdFileMode::kFileRead and/or
+  // OdFileMode::kFileWrite): it exists, is not a folder, and the file system grants
   // that access. An empty name gives false.
   virtual bool accessFile(const OdString& fileName, OdUInt32 accessMode);
 

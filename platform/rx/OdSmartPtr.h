@@ -1,7 +1,7 @@
 // OdSmartPtr<T>: a counted reference to an OdRxObject.
 //
 // Construction from a pointer of the same class (or a derived one) adds a
-// reference; the attach form (kOdRxObjAttach) takes over one the caller
+// reference; the attach form (kOdRxAttach) takes over one the caller
 // holds. Construction from a pointer of any other class is a class-testing
 // conversion: null stays null, otherwise the object is asked queryX(T::desc())
 // and OdError_NotThatKindOfClass is thrown when it is not of the class. For a
@@ -58,7 +58,7 @@ public:
   {
     internalAddRef();
   }
-  OdSmartPtr(const T* pObject, OdRxObjMod)
+  OdSmartPtr(const T* pObject, OdRxAttachMode)
     : m_pObject(const_cast<T*>(pObject))
   {
   }
@@ -72,7 +72,7 @@ public:
   // Attach form of the conversion: the caller's reference on pObject is given
   // up whatever the outcome (also when the conversion throws).
   template <class U, IfNotConvertible<U> = 0>
-  OdSmartPtr(const U* pObject, OdRxObjMod)
+  OdSmartPtr(const U* pObject, OdRxAttachMode)
   {
     struct Releaser
     {

@@ -36,7 +36,7 @@ class UnreadableOwner : public OdDbObject
 public:
   static OdSmartPtr<UnreadableOwner> create()
   {
-    return OdSmartPtr<UnreadableOwner>(new UnreadableOwner, kOdRxObjAttach);
+    return OdSmartPtr<UnreadableOwner>(new UnreadableOwner, kOdRxAttach);
   }
   OdRxObject* queryX(const OdRxClass*) const override { throw std::runtime_error("unreadable"); }
 };

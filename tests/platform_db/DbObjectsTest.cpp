@@ -13,7 +13,7 @@ namespace
 class TestObject : public OdDbObject
 {
 public:
-  static OdSmartPtr<TestObject> create() { return OdSmartPtr<TestObject>(new TestObject, kOdRxObjAttach); }
+  static OdSmartPtr<TestObject> create() { return OdSmartPtr<TestObject>(new TestObject, kOdRxAttach); }
 };
 } // namespace
 

@@ -35,15 +35,15 @@ namespace
 TEST(GeCircArc2d, ExtentsAreTightAcrossQuadrants)
 {
   struct Case { double start, end; double minX, minY, maxX, maxY; };
-  const double c = std::cos(OdaPI4);
+  const double c = std::cos(OdQuarterPI);
   const Case cases[] = {
-    { 0.0, OdaPI2, 0, 0, 1, 1 },                 // first quadrant only
-    { OdaPI4, 3 * OdaPI4, -c, c, c, 1 },          // passes the top point
-    { 3 * OdaPI4, 5 * OdaPI4, -1, -c, -c, c },    // passes the left point
-    { -OdaPI4, OdaPI4, c, -c, 1, c },             // crosses angle 0 (end > start)
-    { 7 * OdaPI4, OdaPI4 + Oda2PI, c, -c, 1, c }, // the same arc, angles above 2pi
+    { 0.0, OdHalfPI, 0, 0, 1, 1 },                 // first quadrant only
+    { OdQuarterPI, 3 * OdQuarterPI, -c, c, c, 1 },          // passes the top point
+    { 3 * OdQuarterPI, 5 * OdQuarterPI, -1, -c, -c, c },    // passes the left point
+    { -OdQuarterPI, OdQuarterPI, c, -c, 1, c },             // crosses angle 0 (end > start)
+    { 7 * OdQuarterPI, OdQuarterPI + Od2PI, c, -c, 1, c }, // the same arc, angles above 2pi
     { 0.1, 0.2, std::cos(0.2), std::sin(0.1), std::cos(0.1), std::sin(0.2) },
-    { 0.0, Oda2PI, -1, -1, 1, 1 },
+    { 0.0, Od2PI, -1, -1, 1, 1 },
   };
   for (const Case& k : cases)
   {
@@ -59,8 +59,8 @@ TEST(GeCircArc2d, ExtentsAreTightAcrossQuadrants)
 
 TEST(GeCircArc2d, ClockwiseArcAndThreePoints)
 {
-  const OdGeCircArc2d cw(OdGePoint2d(0, 0), 2.0, 0.0, OdaPI2, OdGeVector2d::kXAxis, true);
-  EXPECT_TRUE(cw.evalPoint(OdaPI2).isEqualTo(OdGePoint2d(0, -2)));
+  const OdGeCircArc2d cw(OdGePoint2d(0, 0), 2.0, 0.0, OdHalfPI, OdGeVector2d::kXAxis, true);
+  EXPECT_TRUE(cw.evalPoint(OdHalfPI).isEqualTo(OdGePoint2d(0, -2)));
   const OdGeExtents2d e = cw.getGeomExtents();
   EXPECT_NEAR(e.minPoint().y, -2.0, 1e-12);
   EXPECT_NEAR(e.maxPoint().y, 0.0, 1e-12);
@@ -68,7 +68,7 @@ TEST(GeCircArc2d, ClockwiseArcAndThreePoints)
   const OdGeCircArc2d three(OdGePoint2d(1, 0), OdGePoint2d(0, 1), OdGePoint2d(-1, 0));
   EXPECT_TRUE(three.center().isEqualTo(OdGePoint2d(0, 0)));
   EXPECT_NEAR(three.radius(), 1.0, 1e-12);
-  EXPECT_NEAR(three.endAng() - three.startAng(), OdaPI, 1e-12);
+  EXPECT_NEAR(three.endAng() - three.startAng(), OdPI, 1e-12);
   EXPECT_TRUE(three.endPoint().isEqualTo(OdGePoint2d(-1, 0)));
   const OdGeCircArc2d back(OdGePoint2d(-1, 0), OdGePoint2d(0, 1), OdGePoint2d(1, 0));
   EXPECT_TRUE(back.isClockWise());
@@ -86,11 +86,11 @@ TEST(GeCircArc3d, TiltedArcExtentsAndEvaluation)
   EXPECT_NEAR(e.minPoint().y, -2.0, 1e-12);
   EXPECT_NEAR(e.maxPoint().z, 2.0, 1e-12);
 
-  const OdGeCircArc3d arc(OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 3.0, 0.0, OdaPI2);
-  EXPECT_TRUE(arc.evalPoint(OdaPI2).isEqualTo(OdGePoint3d(0, 3, 0)));
+  const OdGeCircArc3d arc(OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 3.0, 0.0, OdHalfPI);
+  EXPECT_TRUE(arc.evalPoint(OdHalfPI).isEqualTo(OdGePoint3d(0, 3, 0)));
   EXPECT_TRUE(arc.tangent(0.0).isCodirectionalTo(OdGeVector3d::kYAxis));
-  EXPECT_NEAR(arc.length(), 3.0 * OdaPI2, 1e-12);
-  EXPECT_NEAR(arc.paramOf(OdGePoint3d(3, 3, 7)), OdaPI4, 1e-12);
+  EXPECT_NEAR(arc.length(), 3.0 * OdHalfPI, 1e-12);
+  EXPECT_NEAR(arc.paramOf(OdGePoint3d(3, 3, 7)), OdQuarterPI, 1e-12);
   EXPECT_DOUBLE_EQ(arc.paramOf(OdGePoint3d(3, -0.1, 0)), 0.0);   // outside: nearest end
 }
 
@@ -136,16 +136,16 @@ TEST(GeCircArc3d, RejectsBadDefinitionsWithoutChangingTheArc)
   EXPECT_THROW(arc.set(OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, -1.0, 0, 1), OdError);
   EXPECT_THROW(arc.setAngles(0.0, std::nan("")), OdError);
   EXPECT_DOUBLE_EQ(arc.radius(), 1.0);
-  EXPECT_NEAR(arc.endAng() - arc.startAng(), Oda2PI, 1e-15);
+  EXPECT_NEAR(arc.endAng() - arc.startAng(), Od2PI, 1e-15);
   // An end angle below the start moves up by a turn.
   arc.setAngles(1.0, 0.5);
-  EXPECT_NEAR(arc.endAng(), 0.5 + Oda2PI, 1e-12);
+  EXPECT_NEAR(arc.endAng(), 0.5 + Od2PI, 1e-12);
 }
 
 TEST(GeEllipArc3d, EvaluationExtentsAndAffineTransform)
 {
-  const OdGeEllipArc3d e(OdGePoint3d(0, 0, 0), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, 4.0, 1.0, 0.0, OdaPI);
-  EXPECT_TRUE(e.evalPoint(OdaPI2).isEqualTo(OdGePoint3d(0, 1, 0)));
+  const OdGeEllipArc3d e(OdGePoint3d(0, 0, 0), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, 4.0, 1.0, 0.0, OdPI);
+  EXPECT_TRUE(e.evalPoint(OdHalfPI).isEqualTo(OdGePoint3d(0, 1, 0)));
   const OdGeExtents3d x = e.getGeomExtents();
   EXPECT_NEAR(x.minPoint().x, -4, 1e-12);
   EXPECT_NEAR(x.maxPoint().x, 4, 1e-12);
@@ -165,7 +165,7 @@ TEST(GeEllipArc3d, EvaluationExtentsAndAffineTransform)
   EXPECT_TRUE(t.majorAxis().isPerpendicularTo(t.minorAxis(), OdGeTol(1e-9)));
   for (int i = 0; i <= 8; ++i)
   {
-    const double a = OdaPI * i / 8;
+    const double a = OdPI * i / 8;
     const double ta = t.startAng() + (t.endAng() - t.startAng()) * i / 8;
     EXPECT_TRUE(t.evalPoint(ta).isEqualTo(shear * e.evalPoint(a), OdGeTol(1e-9)));
   }

@@ -21,7 +21,7 @@ namespace
     OdGeCurve3dPtrArray pieces;
     pieces.append(std::make_shared<OdGeLineSeg3d>(OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0)));
     pieces.append(std::make_shared<OdGeCircArc3d>(OdGePoint3d(4, 1, 0), OdGeVector3d::kZAxis,
-                                                  OdGeVector3d(0, -1, 0), 1.0, 0.0, OdaPI));
+                                                  OdGeVector3d(0, -1, 0), 1.0, 0.0, OdPI));
     pieces.append(std::make_shared<OdGeLineSeg3d>(OdGePoint3d(4, 2, 0), OdGePoint3d(0, 2, 0)));
     return OdGeCompositeCurve3d(pieces);
   }
@@ -31,16 +31,16 @@ TEST(GeCompositeCurve3d, ParametersRunThroughThePiecesInOrder)
 {
   const OdGeCompositeCurve3d c = slot();
   EXPECT_EQ(c.numCurves(), 3);
-  EXPECT_DOUBLE_EQ(c.interval().upperBound(), 2.0 + OdaPI);
+  EXPECT_DOUBLE_EQ(c.interval().upperBound(), 2.0 + OdPI);
   EXPECT_TRUE(c.evalPoint(0.5).isEqualTo(OdGePoint3d(2, 0, 0)));
-  EXPECT_TRUE(c.evalPoint(1.0 + OdaPI2).isEqualTo(OdGePoint3d(5, 1, 0)));
-  EXPECT_TRUE(c.evalPoint(1.5 + OdaPI).isEqualTo(OdGePoint3d(2, 2, 0)));
+  EXPECT_TRUE(c.evalPoint(1.0 + OdHalfPI).isEqualTo(OdGePoint3d(5, 1, 0)));
+  EXPECT_TRUE(c.evalPoint(1.5 + OdPI).isEqualTo(OdGePoint3d(2, 2, 0)));
   double local = 0.0;
-  EXPECT_EQ(c.globalToLocalParam(1.0 + OdaPI2, local), 1);
-  EXPECT_NEAR(local, OdaPI2, 1e-15);
-  EXPECT_DOUBLE_EQ(c.localToGlobalParam(0.5, 2), 1.5 + OdaPI);
+  EXPECT_EQ(c.globalToLocalParam(1.0 + OdHalfPI, local), 1);
+  EXPECT_NEAR(local, OdHalfPI, 1e-15);
+  EXPECT_DOUBLE_EQ(c.localToGlobalParam(0.5, 2), 1.5 + OdPI);
   EXPECT_THROW(c.localToGlobalParam(0.0, 3), OdError);
-  EXPECT_NEAR(c.length(), 8.0 + OdaPI, 1e-9);
+  EXPECT_NEAR(c.length(), 8.0 + OdPI, 1e-9);
   EXPECT_FALSE(c.isClosed());
 }
 

@@ -68,7 +68,7 @@ TEST(GeExtents3d, TransformUsesAllEightCorners)
 {
   // A unit cube turned 45 degrees about Z: the box widens to the diagonal.
   OdGeExtents3d e(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 1));
-  e.transformBy(OdGeMatrix3d::rotation(OdaPI4, OdGeVector3d::kZAxis));
+  e.transformBy(OdGeMatrix3d::rotation(OdQuarterPI, OdGeVector3d::kZAxis));
   const double h = std::sqrt(2.0) / 2.0;
   EXPECT_NEAR(e.minPoint().x, -h, 1e-12);
   EXPECT_NEAR(e.maxPoint().x, h, 1e-12);
@@ -88,7 +88,7 @@ TEST(GeExtents2d, SameRulesInThePlane)
   EXPECT_FALSE(e.isValidExtents());
   e.addPoint(OdGePoint2d(1, 1));
   e.addPoint(OdGePoint2d(3, 2));
-  e.transformBy(OdGeMatrix2d::rotation(OdaPI2));
+  e.transformBy(OdGeMatrix2d::rotation(OdHalfPI));
   EXPECT_NEAR(e.minPoint().x, -2, 1e-12);
   EXPECT_NEAR(e.maxPoint().x, -1, 1e-12);
   EXPECT_NEAR(e.minPoint().y, 1, 1e-12);

@@ -48,7 +48,7 @@ TEST(GePlane, ConstructionDistanceProjectionAndIntersection)
   EXPECT_THROW(OdGePlane(0, 0, 0, 1), OdError);
 
   OdGePlane moved(p);
-  moved.transformBy(OdGeMatrix3d::rotation(OdaPI2, OdGeVector3d::kXAxis));
+  moved.transformBy(OdGeMatrix3d::rotation(OdHalfPI, OdGeVector3d::kXAxis));
   EXPECT_TRUE(moved.normal().isEqualTo(OdGeVector3d(0, -1, 0)));
   EXPECT_TRUE(moved.isOn(OdGePoint3d(7, -2, 3)));
 }
@@ -112,10 +112,10 @@ TEST(GeCurve3d, GenericServicesOnACurveWithoutClosedForms)
   OdGePoint3dArray pts(0);
   pts.append(OdGePoint3d(-1, -1, -1));
   OdGeDoubleArray params;
-  e.appendSamplePoints(0.0, OdaPI, 0.01, pts, &params);
+  e.appendSamplePoints(0.0, OdPI, 0.01, pts, &params);
   EXPECT_TRUE(pts.first().isEqualTo(OdGePoint3d(-1, -1, -1)));
   EXPECT_EQ(pts.size(), params.size() + 1);
-  EXPECT_TRUE(pts.last().isEqualTo(e.evalPoint(OdaPI)));
+  EXPECT_TRUE(pts.last().isEqualTo(e.evalPoint(OdPI)));
 }
 
 TEST(GeEllipArc3d, ConjugateAxesBecomePrincipalWithTheSamePoints)
@@ -151,7 +151,7 @@ TEST(GeEllipArc3d, DegeneracyKinds)
 TEST(GeNurbCurve3d, ExactConversionOfEllipticalArcs)
 {
   struct Case { double start, end; int pieces; };
-  const Case cases[] = { { 0.0, Oda2PI, 4 }, { 0.2, 1.0, 1 }, { -1.0, 2.0, 2 }, { 0.0, OdaPI2, 1 } };
+  const Case cases[] = { { 0.0, Od2PI, 4 }, { 0.2, 1.0, 1 }, { -1.0, 2.0, 2 }, { 0.0, OdHalfPI, 1 } };
   const OdGeEllipArc3d base(OdGePoint3d(1, -1, 2), OdGeVector3d(1, 1, 0), OdGeVector3d(-1, 1, 1), 5.0, 2.0);
   for (const Case& c : cases)
   {
@@ -177,8 +177,8 @@ TEST(GeNurbCurve3d, ExactConversionOfEllipticalArcs)
     }
   }
   const OdGeNurbCurve2d n2(OdGeEllipArc2d(OdGePoint2d(0, 0), OdGeVector2d::kXAxis, OdGeVector2d::kYAxis, 1.0, 1.0,
-                                          0.0, OdaPI));
-  EXPECT_TRUE(n2.evalPoint(OdaPI).isEqualTo(OdGePoint2d(-1, 0), OdGeTol(1e-12)));
+                                          0.0, OdPI));
+  EXPECT_TRUE(n2.evalPoint(OdPI).isEqualTo(OdGePoint2d(-1, 0), OdGeTol(1e-12)));
   OdGeEllipArc3d none(base);
   none.setAngles(1.0, 1.0);
   EXPECT_THROW(OdGeNurbCurve3d{ none }, OdError);

@@ -107,7 +107,7 @@ TEST(GeMatrix3d, SingularMatrixFailsCleanlyAndLeavesOperandsAlone)
 TEST(GeMatrix3d, ProductOrderMatchesPostAndPreMultiplication)
 {
   const OdGeMatrix3d t = OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0));
-  const OdGeMatrix3d r = OdGeMatrix3d::rotation(OdaPI2, OdGeVector3d::kZAxis);
+  const OdGeMatrix3d r = OdGeMatrix3d::rotation(OdHalfPI, OdGeVector3d::kZAxis);
   OdGeMatrix3d post = t;
   post.postMultBy(r);   // rotate first, then translate
   OdGeMatrix3d pre = t;
@@ -207,16 +207,16 @@ TEST(GeMatrix2d, InverseRotationScalingAndSingular)
   EXPECT_THROW(flat.inverse(), OdError);
 
   OdGePoint2d r(1, 0);
-  r.transformBy(OdGeMatrix2d::rotation(OdaPI2, OdGePoint2d(1, 1)));
+  r.transformBy(OdGeMatrix2d::rotation(OdHalfPI, OdGePoint2d(1, 1)));
   EXPECT_NEAR(r.x, 2.0, 1e-12);
   EXPECT_NEAR(r.y, 1.0, 1e-12);
 }
 
 TEST(GeVector3d, AnglesPerpendicularsAndNormalisation)
 {
-  EXPECT_NEAR(OdGeVector3d::kXAxis.angleTo(OdGeVector3d::kYAxis, OdGeVector3d::kZAxis), OdaPI2, 1e-12);
-  EXPECT_NEAR(OdGeVector3d::kXAxis.angleTo(OdGeVector3d(0, -1, 0), OdGeVector3d::kZAxis), 3 * OdaPI2, 1e-12);
-  EXPECT_NEAR(OdGeVector3d::kXAxis.angleTo(OdGeVector3d(-1, 1e-9, 0)), OdaPI, 1e-8);
+  EXPECT_NEAR(OdGeVector3d::kXAxis.angleTo(OdGeVector3d::kYAxis, OdGeVector3d::kZAxis), OdHalfPI, 1e-12);
+  EXPECT_NEAR(OdGeVector3d::kXAxis.angleTo(OdGeVector3d(0, -1, 0), OdGeVector3d::kZAxis), 3 * OdHalfPI, 1e-12);
+  EXPECT_NEAR(OdGeVector3d::kXAxis.angleTo(OdGeVector3d(-1, 1e-9, 0)), OdPI, 1e-8);
 
   const OdGeVector3d n(0.01, 0.005, 1);   // both x and y below 1/64
   const OdGeVector3d u = n.normal();
@@ -231,7 +231,7 @@ TEST(GeVector3d, AnglesPerpendicularsAndNormalisation)
   EXPECT_FALSE(OdGeVector3d(-2, 0, 0).isCodirectionalTo(OdGeVector3d::kXAxis));
 
   OdGeVector3d r(1, 0, 0);
-  r.rotateBy(OdaPI2, OdGeVector3d(0, 0, 5));
+  r.rotateBy(OdHalfPI, OdGeVector3d(0, 0, 5));
   expectNear(r, OdGeVector3d(0, 1, 0));
   EXPECT_THROW(r.rotateBy(1.0, OdGeVector3d()), OdError);
 }
@@ -247,7 +247,7 @@ TEST(GeQuaternion, MatrixRoundTripsForRotationsOnEveryBranch)
     { 3.0, OdGeVector3d::kXAxis },
     { 3.0, OdGeVector3d::kYAxis },
     { 3.0, OdGeVector3d::kZAxis },
-    { OdaPI, OdGeVector3d(1, 1, 0) },
+    { OdPI, OdGeVector3d(1, 1, 0) },
     { -2.5, OdGeVector3d(-1, 0.2, 0.4) },
   };
   for (const Case& c : cases)
@@ -262,7 +262,7 @@ TEST(GeQuaternion, MatrixRoundTripsForRotationsOnEveryBranch)
 TEST(GeQuaternion, PlanarRotationMatchesTheStoredConvention)
 {
   // A rotation by -t about Z gives (cos t/2, 0, 0, -sin t/2).
-  const double t = OdaPI2;
+  const double t = OdHalfPI;
   const OdGeQuaternion q(OdGeMatrix3d::rotation(-t, OdGeVector3d::kZAxis));
   EXPECT_TRUE(q.isEqualTo(OdGeQuaternion(std::cos(t / 2), 0, 0, -std::sin(t / 2)), OdGeTol(1e-12)));
   // The transpose of R(q) turns the X axis onto (cos t, sin t, 0).

@@ -59,7 +59,7 @@ TEST(GeNurbCurve3d, RationalQuarterCircleLiesOnTheCircle)
   q.evalPoint(0.0, 1, d);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_TRUE(d[0].isCodirectionalTo(OdGeVector3d::kYAxis));
-  EXPECT_NEAR(q.length(), OdaPI2 * r, 1e-8);
+  EXPECT_NEAR(q.length(), OdHalfPI * r, 1e-8);
   EXPECT_NEAR(q.evalPoint(q.paramOf(c + OdGeVector3d(10, 10, 0))).distanceTo(c + OdGeVector3d(r * kS, r * kS, 0)),
               0.0, 1e-8);
 }

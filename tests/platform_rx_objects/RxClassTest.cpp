@@ -204,7 +204,7 @@ namespace
 {
 RxTestPEPtr newPE(int tag)
 {
-  return RxTestPEPtr(new OdRxObjectImpl<RxTestPE>(tag), kOdRxObjAttach);
+  return RxTestPEPtr(new OdRxObjectImpl<RxTestPE>(tag), kOdRxAttach);
 }
 
 int tagFromQuery(const OdRxObject* pObj)
@@ -212,7 +212,7 @@ int tagFromQuery(const OdRxObject* pObj)
   OdRxObject* pX = pObj->queryX(RxTestPE::desc());
   if (!pX)
     return -1;
-  RxTestPEPtr pPE(static_cast<RxTestPE*>(pX), kOdRxObjAttach);
+  RxTestPEPtr pPE(static_cast<RxTestPE*>(pX), kOdRxAttach);
   return pPE->tag();
 }
 } // namespace

@@ -105,7 +105,7 @@ TEST_F(RxObjects, AttachTakesOverTheCallersReference)
   RxTestCircle* pRaw = RxTestCircle::createObject().detach();
   EXPECT_EQ(pRaw->numRefs(), 1);
   {
-    RxTestCirclePtr p(pRaw, kOdRxObjAttach);
+    RxTestCirclePtr p(pRaw, kOdRxAttach);
     EXPECT_EQ(pRaw->numRefs(), 1);
   }
   EXPECT_EQ(RxTestCircle::s_alive.load(), 0);
@@ -155,11 +155,11 @@ TEST_F(RxObjects, AttachingConversionReleasesEvenWhenItFails)
 {
   RxTestCirclePtr pCircle = RxTestCircle::createObject();
   pCircle->addRef(); // the reference the conversion is handed
-  EXPECT_THROW(RxTestOtherPtr(static_cast<OdRxObject*>(pCircle.get()), kOdRxObjAttach), OdError_NotThatKindOfClass);
+  EXPECT_THROW(RxTestOtherPtr(static_cast<OdRxObject*>(pCircle.get()), kOdRxAttach), OdError_NotThatKindOfClass);
   EXPECT_EQ(pCircle->numRefs(), 1);
   pCircle->addRef();
   {
-    RxTestShapePtr pShape(static_cast<OdRxObject*>(pCircle.get()), kOdRxObjAttach);
+    RxTestShapePtr pShape(static_cast<OdRxObject*>(pCircle.get()), kOdRxAttach);
     EXPECT_EQ(pCircle->numRefs(), 2);
   }
   EXPECT_EQ(pCircle->numRefs(), 1);

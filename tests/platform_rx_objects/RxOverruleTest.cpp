@@ -183,7 +183,7 @@ TEST_F(RxOverrules, RegistrationErrors)
   EXPECT_EQ(codeOf([&] { OdRxOverrule::addOverrule(RxTestShape::desc(), &m_add1); }), eDuplicateKey);
   EXPECT_EQ(codeOf([&] { OdRxOverrule::removeOverrule(RxTestShape::desc(), &m_add10); }), eKeyNotFound);
   // The list keeps a reference on a counted overrule until it is removed.
-  OdSmartPtr<RxTestAdder> pCounted(new OdRxObjectImpl<RxTestAdder>, kOdRxObjAttach);
+  OdSmartPtr<RxTestAdder> pCounted(new OdRxObjectImpl<RxTestAdder>, kOdRxAttach);
   OdRxOverrule::addOverrule(RxTestOther::desc(), pCounted);
   EXPECT_EQ(pCounted->numRefs(), 2);
   OdRxOverrule::removeOverrule(RxTestOther::desc(), pCounted);

@@ -217,12 +217,12 @@ TEST(RxFileStreams, WriteThenReadBack)
   const std::vector<OdUInt8> bytes = pattern(70000);
   {
     OdStreamBufPtr pOut =
-      odrxSystemServices()->createFile(name, Oda::kFileWrite, Oda::kShareDenyNo, Oda::kCreateAlways);
+      odrxSystemServices()->createFile(name, OdFileMode::kFileWrite, OdFileMode::kShareDenyNo, OdFileMode::kCreateAlways);
     pOut->putBytes(bytes.data(), bytes.size());
     EXPECT_EQ(pOut->length(), bytes.size());
     EXPECT_EQ(pOut->fileName(), name);
   }
-  EXPECT_TRUE(odrxSystemServices()->accessFile(name, Oda::kFileRead));
+  EXPECT_TRUE(odrxSystemServices()->accessFile(name, OdFileMode::kFileRead));
 
   OdStreamBufPtr pIn = odrxSystemServices()->createFile(name);
   EXPECT_EQ(pIn->length(), bytes.size());
@@ -240,8 +240,8 @@ TEST(RxFileStreams, ReadWriteMixAndTruncate)
 {
   TempFolder folder;
   const OdString name = folder.file("rw.bin");
-  OdFileStreamPtr pFile = OdFileStream::createNew(name, Oda::kFileRead | Oda::kFileWrite, Oda::kShareDenyNo,
-                                                   Oda::kOpenAlways);
+  OdFileStreamPtr pFile = OdFileStream::createNew(name, OdFileMode::kFileRead | OdFileMode::kFileWrite, OdFileMode::kShareDenyNo,
+                                                   OdFileMode::kOpenAlways);
   const std::vector<OdUInt8> bytes = pattern(100);
   pFile->putBytes(bytes.data(), 100);
   pFile->seek(10, OdDb::kSeekFromStart);
@@ -263,7 +263,7 @@ TEST(RxFileStreams, OpenFailures)
 {
   TempFolder folder;
   const OdString existing = folder.file("there.bin");
-  odrxSystemServices()->createFile(existing, Oda::kFileWrite, Oda::kShareDenyNo, Oda::kCreateNew);
+  odrxSystemServices()->createFile(existing, OdFileMode::kFileWrite, OdFileMode::kShareDenyNo, OdFileMode::kCreateNew);
   struct Case
   {
     OdString name;
@@ -271,18 +271,18 @@ TEST(RxFileStreams, OpenFailures)
     OdUInt32 creation;
     OdResult code;
   } cases[] = {
-    {folder.file("missing.bin"), Oda::kFileRead, Oda::kOpenExisting, eFileNotFound},
-    {folder.file("missing.bin"), Oda::kFileWrite, Oda::kTruncateExisting, eFileNotFound},
-    {existing, Oda::kFileWrite, Oda::kCreateNew, eFileAccessErr},
-    {OdString(folder.path.c_str()), Oda::kFileRead, Oda::kOpenExisting, eFileAccessErr},
-    {OdString(), Oda::kFileRead, Oda::kOpenExisting, eInvalidInput},
-    {existing, 0, Oda::kOpenExisting, eInvalidInput},
-    {existing, Oda::kFileRead, Oda::kCreateAlways, eInvalidInput},
-    {existing, Oda::kFileRead, 99, eInvalidInput},
+    {folder.file("missing.bin"), OdFileMode::kFileRead, OdFileMode::kOpenExisting, eFileNotFound},
+    {folder.file("missing.bin"), OdFileMode::kFileWrite, OdFileMode::kTruncateExisting, eFileNotFound},
+    {existing, OdFileMode::kFileWrite, OdFileMode::kCreateNew, eFileAccessErr},
+    {OdString(folder.path.c_str()), OdFileMode::kFileRead, OdFileMode::kOpenExisting, eFileAccessErr},
+    {OdString(), OdFileMode::kFileRead, OdFileMode::kOpenExisting, eInvalidInput},
+    {existing, 0, OdFileMode::kOpenExisting, eInvalidInput},
+    {existing, OdFileMode::kFileRead, OdFileMode::kCreateAlways, eInvalidInput},
+    {existing, OdFileMode::kFileRead, 99, eInvalidInput},
   };
   for (const Case& c : cases)
   {
-    EXPECT_EQ(codeOf([&] { odrxSystemServices()->createFile(c.name, c.access, Oda::kShareDenyNo, c.creation); }),
+    EXPECT_EQ(codeOf([&] { odrxSystemServices()->createFile(c.name, c.access, OdFileMode::kShareDenyNo, c.creation); }),
               c.code)
       << c.name.toUtf8();
   }
@@ -295,10 +295,10 @@ TEST(RxFileStreams, OpenFailures)
   {
     EXPECT_EQ(e.fileName(), folder.file("missing.bin"));
   }
-  EXPECT_FALSE(odrxSystemServices()->accessFile(folder.file("missing.bin"), Oda::kFileRead));
-  EXPECT_FALSE(odrxSystemServices()->accessFile(OdString(folder.path.c_str()), Oda::kFileRead))
+  EXPECT_FALSE(odrxSystemServices()->accessFile(folder.file("missing.bin"), OdFileMode::kFileRead));
+  EXPECT_FALSE(odrxSystemServices()->accessFile(OdString(folder.path.c_str()), OdFileMode::kFileRead))
     << "a folder is not a readable file";
-  EXPECT_FALSE(odrxSystemServices()->accessFile(OdString(), Oda::kFileRead));
+  EXPECT_FALSE(odrxSystemServices()->accessFile(OdString(), OdFileMode::kFileRead));
 }
 
 TEST(RxFileStreams, NamedPipeNeverBlocksTheOpen)
@@ -308,14 +308,14 @@ TEST(RxFileStreams, NamedPipeNeverBlocksTheOpen)
   TempFolder folder;
   const OdString pipeName = folder.file("pipe");
   ASSERT_EQ(::mkfifo(pipeName.toUtf8().c_str(), 0600), 0);
-  OdStreamBufPtr pIn = odrxSystemServices()->createFile(pipeName, Oda::kFileRead);
+  OdStreamBufPtr pIn = odrxSystemServices()->createFile(pipeName, OdFileMode::kFileRead);
   EXPECT_EQ(pIn->length(), 0u);
   EXPECT_EQ(codeOf([&] { pIn->getByte(); }), eEndOfFile);
-  EXPECT_EQ(codeOf([&] { odrxSystemServices()->createFile(OdString(L"/nonexistent-dir/x"), Oda::kFileWrite,
-                                                           Oda::kShareDenyNo, Oda::kCreateAlways); }),
+  EXPECT_EQ(codeOf([&] { odrxSystemServices()->createFile(OdString(L"/nonexistent-dir/x"), OdFileMode::kFileWrite,
+                                                           OdFileMode::kShareDenyNo, OdFileMode::kCreateAlways); }),
             eFileNotFound);
   pIn.release();
-  EXPECT_EQ(codeOf([&] { odrxSystemServices()->createFile(pipeName, Oda::kFileWrite); }), eFileAccessErr);
+  EXPECT_EQ(codeOf([&] { odrxSystemServices()->createFile(pipeName, OdFileMode::kFileWrite); }), eFileAccessErr);
 }
 
 TEST(RxSystemServices, EnvironmentAndMessages)
@@ -349,7 +349,7 @@ TEST(RxSystemServices, InstalledServicesReplaceTheDefault)
   OdRxSystemServices* pDefault = odrxSystemServices();
   odrxInitialize(&mine);
   EXPECT_EQ(odrxSystemServices(), &mine);
-  EXPECT_TRUE(odrxSystemServices()->accessFile(OdString("/no/such/file"), Oda::kFileRead));
+  EXPECT_TRUE(odrxSystemServices()->accessFile(OdString("/no/such/file"), OdFileMode::kFileRead));
   EXPECT_EQ(mine.calls, 1);
   odrxUninitialize();
   EXPECT_EQ(odrxSystemServices(), pDefault);

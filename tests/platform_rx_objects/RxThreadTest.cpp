@@ -140,7 +140,7 @@ TEST(RxThreadPool, QueueRunsEveryEntryOnWorkers)
 {
   OdRxThreadPoolServicePtr pPool = threadPool();
   ASSERT_FALSE(pPool.isNull());
-  OdSmartPtr<CountingAtom> pAtom(new OdRxObjectImpl<CountingAtom>, kOdRxObjAttach);
+  OdSmartPtr<CountingAtom> pAtom(new OdRxObjectImpl<CountingAtom>, kOdRxAttach);
   OdApcQueuePtr pQueue = pPool->newMTQueue(1, 4, 1);
   EXPECT_EQ(pQueue->numThreads(), 4u);
   for (int i = 1; i <= 50; ++i)
@@ -164,7 +164,7 @@ TEST(RxThreadPool, WorkerErrorIsThrownAgainByWait)
 {
   OdRxThreadPoolServicePtr pPool = threadPool();
   ASSERT_FALSE(pPool.isNull());
-  OdSmartPtr<FailingAtom> pAtom(new OdRxObjectImpl<FailingAtom>, kOdRxObjAttach);
+  OdSmartPtr<FailingAtom> pAtom(new OdRxObjectImpl<FailingAtom>, kOdRxAttach);
   OdApcQueuePtr pQueue = pPool->newMTQueue(1, 3, 1);
   for (int i = 0; i < 8; ++i)
     pQueue->addEntryPoint(pAtom, i);
@@ -210,14 +210,14 @@ TEST(RxThreadPool, AtomsPostedTogetherRunSideBySideOnAnIdleQueue)
   ASSERT_FALSE(pPool.isNull());
   OdApcQueuePtr pQueue = pPool->newMTQueue(0, 3, 0);
   // One thread exists and has gone idle.
-  OdSmartPtr<CountingAtom> pWarmUp(new OdRxObjectImpl<CountingAtom>, kOdRxObjAttach);
+  OdSmartPtr<CountingAtom> pWarmUp(new OdRxObjectImpl<CountingAtom>, kOdRxAttach);
   pQueue->addEntryPoint(pWarmUp);
   pQueue->wait();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
   // Workers that each loop over shared work are posted in a burst; the
   // queue must give each its own thread up to its thread count.
-  OdSmartPtr<MeetingAtom> pAtom(new OdRxObjectImpl<MeetingAtom>, kOdRxObjAttach);
+  OdSmartPtr<MeetingAtom> pAtom(new OdRxObjectImpl<MeetingAtom>, kOdRxAttach);
   pAtom->expected = 3;
   for (int i = 0; i < 3; ++i)
     pQueue->addEntryPoint(pAtom);
