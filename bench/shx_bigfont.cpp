@@ -69,7 +69,7 @@ Bytes makeBigFont(std::vector<unsigned>& codes)
 class CountingSink : public OdGiGeometry
 {
 public:
-  void polyline(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*, const OdGeVector3d*, OdGsMarker) override
+  void polyline(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*, const OdGeVector3d*, OdGiSelectionMarker) override
   {
     vertices += std::uint64_t(n);
     last = pts[n - 1].x;
@@ -89,7 +89,7 @@ int main()
 {
   std::vector<unsigned> codes;
   const Bytes bytes = makeBigFont(codes);
-  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::createNew();
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
   stream->putBytes(bytes.data(), bytes.size());
   OdString reason;
   OdFontPtr font = odShxLoadFont(stream.get(), &reason);

@@ -57,7 +57,7 @@ public:
 };
 typedef OdSmartPtr<OdPsPlotStyle> OdPsPlotStylePtr;
 typedef OdArray<OdPsPlotStylePtr> OdPsPlotStyleArray;
-typedef OdArray<double, OdMemoryAllocator<double>> OdPsLineweightArray;
+typedef OdArray<double, OdArrayBytewiseAllocator<double>> OdPsLineweightArray;
 typedef OdArray<OdString> OdPsNameArray;
 
 // Style names compare without regard to case: "Normal" and "NORMAL" are one.

@@ -295,7 +295,7 @@ void GrowBox(DrawBox& box, double x, double y, double tolerance)
 
 void TRANS_BASE2::UpdateExtents(bool counted, double x, double y)
 {
-  const double tolerance = OdGeContext::gTol.equalPoint();
+  const double tolerance = OdGeGlobals::tolerance.equalPoint();
   if (viewExtentsRestart && counted) {
     viewExtents.SetCorners(x, y, x, y);
     viewExtentsRestart = false;

@@ -290,7 +290,7 @@ OdGeCircArc3d& OdGeCircArc3d::set(const OdGePoint3d& p1, const OdGePoint3d& p2, 
   const OdGeVector3d u = p2 - p1, v = p3 - p1;
   const OdGeVector3d n = u.crossProduct(v);
   const double n2 = n.lengthSqrd();
-  if (!(n.length() > OdGeContext::gTol.equalVector() * u.length() * v.length()) || !(n2 > 0.0))
+  if (!(n.length() > OdGeGlobals::tolerance.equalVector() * u.length() * v.length()) || !(n2 > 0.0))
     invalid(L"arc points are collinear");
   const OdGeVector3d toCenter = (v.crossProduct(n) * u.lengthSqrd() + n.crossProduct(u) * v.lengthSqrd()) / (2.0 * n2);
   const OdGePoint3d c = p1 + toCenter;
@@ -329,11 +329,11 @@ OdGeCircArc3d& OdGeCircArc3d::transformBy(const OdGeMatrix3d& m)
   // arc keeps its points and its direction of travel.
   const OdGeVector3d n = ref.crossProduct(perp);
   const double scale = ref.length();
-  if (scale > 0.0 && !n.isZeroLength(OdGeContext::gZeroTol))
+  if (scale > 0.0 && !n.isZeroLength(OdGeGlobals::zeroTolerance))
   {
     m_radius *= scale;
     m_refVec = ref / scale;
-    m_normal = n.normal(OdGeContext::gZeroTol);
+    m_normal = n.normal(OdGeGlobals::zeroTolerance);
   }
   else
     m_radius = 0.0;
@@ -442,7 +442,7 @@ OdGeCircArc2d& OdGeCircArc2d::set(const OdGePoint2d& p1, const OdGePoint2d& p2, 
 {
   const OdGeVector2d u = p2 - p1, v = p3 - p1;
   const double cross = u.crossProduct(v);
-  if (!(std::fabs(cross) > OdGeContext::gTol.equalVector() * u.length() * v.length()) || cross == 0.0)
+  if (!(std::fabs(cross) > OdGeGlobals::tolerance.equalVector() * u.length() * v.length()) || cross == 0.0)
     invalid(L"arc points are collinear");
   const double d = 2.0 * cross;
   const OdGeVector2d toCenter((v.y * u.lengthSqrd() - u.y * v.lengthSqrd()) / d,
@@ -612,8 +612,8 @@ OdGeEllipArc3d& OdGeEllipArc3d::transformBy(const OdGeMatrix3d& m)
     m_major = major / m_majorRadius;
   if (m_minorRadius > 0.0)
     m_minor = minor / m_minorRadius;
-  else if (!n.isZeroLength(OdGeContext::gZeroTol))
-    m_minor = n.normal(OdGeContext::gZeroTol).crossProduct(m_major).normal(OdGeContext::gZeroTol);
+  else if (!n.isZeroLength(OdGeGlobals::zeroTolerance))
+    m_minor = n.normal(OdGeGlobals::zeroTolerance).crossProduct(m_major).normal(OdGeGlobals::zeroTolerance);
   m_startAng -= t0;
   m_endAng -= t0;
   return *this;

@@ -9,8 +9,8 @@
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 
-OdGeTol OdGeContext::gTol(1.e-10);
-OdGeTol OdGeContext::gZeroTol(1.e-300);
+OdGeTol OdGeGlobals::tolerance(1.e-10);
+OdGeTol OdGeGlobals::zeroTolerance(1.e-300);
 
 const OdGeVector2d OdGeVector2d::kIdentity(0.0, 0.0);
 const OdGeVector2d OdGeVector2d::kXAxis(1.0, 0.0);

@@ -3,7 +3,7 @@
 //
 // What the folder offers:
 //   values      OdGePoint2d/3d, OdGeVector2d/3d, OdGeScale3d, OdGeQuaternion,
-//               OdGeTol (OdGeContext::gTol), OdGeInterval, OdGeKnotVector
+//               OdGeTol (OdGeGlobals::tolerance), OdGeInterval, OdGeKnotVector
 //   transforms  OdGeMatrix2d (3 x 3), OdGeMatrix3d (4 x 4)
 //   boxes       OdGeExtents2d/3d (empty until a point is added)
 //   arrays      OdGePoint2d/3dArray, OdGeVector2d/3dArray, OdGeDoubleArray

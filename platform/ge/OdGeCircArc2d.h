@@ -42,9 +42,9 @@ public:
   void getInterval(OdGeInterval& interval) const override { interval.set(m_startAng, m_endAng); }
   using OdGeCurve2d::evalPoint;
   OdGePoint2d evalPoint(double param, int numDeriv, OdGeVector2dArray& derivs) const override;
-  bool isClosed(const OdGeTol& tol = OdGeContext::gTol) const override;
+  bool isClosed(const OdGeTol& tol = OdGeGlobals::tolerance) const override;
   bool isPeriodic(double& period) const override;
-  double paramOf(const OdGePoint2d& p, const OdGeTol& tol = OdGeContext::gTol) const override;
+  double paramOf(const OdGePoint2d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
   using OdGeCurve2d::length;
   double length(double fromParam, double toParam, double tol = 1.e-9) const override;
   void getSamplePoints(double fromParam, double toParam, double approxEps,

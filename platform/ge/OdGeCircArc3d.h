@@ -49,15 +49,15 @@ public:
   OdGeVector3d tangent(double param) const;
   // A radius within tol.equalPoint() of zero makes the arc a point
   // (degenerateType kPointEnt3d); otherwise false.
-  bool isDegenerate(OdGe::EntityId& degenerateType, const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isDegenerate(OdGe::EntityId& degenerateType, const OdGeTol& tol = OdGeGlobals::tolerance) const;
   OdGePlane getPlane() const;
 
   void getInterval(OdGeInterval& interval) const override { interval.set(m_startAng, m_endAng); }
   using OdGeCurve3d::evalPoint;
   OdGePoint3d evalPoint(double param, int numDeriv, OdGeVector3dArray& derivs) const override;
-  bool isClosed(const OdGeTol& tol = OdGeContext::gTol) const override;
+  bool isClosed(const OdGeTol& tol = OdGeGlobals::tolerance) const override;
   bool isPeriodic(double& period) const override;
-  double paramOf(const OdGePoint3d& p, const OdGeTol& tol = OdGeContext::gTol) const override;
+  double paramOf(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
   using OdGeCurve3d::length;
   double length(double fromParam, double toParam, double tol = 1.e-9) const override;
   void getSamplePoints(double fromParam, double toParam, double approxEps,
@@ -65,7 +65,7 @@ public:
   // Tight: the end points and the points where the arc turns on an axis.
   OdGeExtents3d getGeomExtents() const override;
   OdGeExtents3d getGeomExtents(double fromParam, double toParam) const override;
-  bool isPlanar(OdGePlane& plane, const OdGeTol& tol = OdGeContext::gTol) const override;
+  bool isPlanar(OdGePlane& plane, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
 
 private:
   OdGePoint3d m_center;

@@ -30,12 +30,12 @@ public:
 
   bool hasStartPoint(OdGePoint2d& p) const;
   bool hasEndPoint(OdGePoint2d& p) const;
-  virtual bool isClosed(const OdGeTol& tol = OdGeContext::gTol) const;
+  virtual bool isClosed(const OdGeTol& tol = OdGeGlobals::tolerance) const;
   virtual bool isPeriodic(double& period) const;
 
-  virtual double paramOf(const OdGePoint2d& p, const OdGeTol& tol = OdGeContext::gTol) const;
-  virtual OdGePoint2d closestPointTo(const OdGePoint2d& p, const OdGeTol& tol = OdGeContext::gTol) const;
-  virtual bool isOn(const OdGePoint2d& p, const OdGeTol& tol = OdGeContext::gTol) const;
+  virtual double paramOf(const OdGePoint2d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  virtual OdGePoint2d closestPointTo(const OdGePoint2d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  virtual bool isOn(const OdGePoint2d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
   virtual double length(double fromParam, double toParam, double tol = 1.e-9) const;
   double length() const;

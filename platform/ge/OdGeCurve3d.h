@@ -38,14 +38,14 @@ public:
   bool hasStartPoint(OdGePoint3d& p) const;
   bool hasEndPoint(OdGePoint3d& p) const;
   // Bounded, with start and end points equal within tol.
-  virtual bool isClosed(const OdGeTol& tol = OdGeContext::gTol) const;
+  virtual bool isClosed(const OdGeTol& tol = OdGeGlobals::tolerance) const;
   virtual bool isPeriodic(double& period) const;
 
   // The parameter of the curve point closest to p (p need not be on it).
-  virtual double paramOf(const OdGePoint3d& p, const OdGeTol& tol = OdGeContext::gTol) const;
-  virtual OdGePoint3d closestPointTo(const OdGePoint3d& p, const OdGeTol& tol = OdGeContext::gTol) const;
-  virtual bool isOn(const OdGePoint3d& p, const OdGeTol& tol = OdGeContext::gTol) const;
-  double distanceTo(const OdGePoint3d& p, const OdGeTol& tol = OdGeContext::gTol) const;
+  virtual double paramOf(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  virtual OdGePoint3d closestPointTo(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  virtual bool isOn(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  double distanceTo(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
   // Arc length between two parameters (of a bounded piece).
   virtual double length(double fromParam, double toParam, double tol = 1.e-9) const;
@@ -69,7 +69,7 @@ public:
 
   // True when the curve lies in one plane within tol; the plane is set then.
   // A straight curve lies in many planes: the plane returned contains it.
-  virtual bool isPlanar(OdGePlane& plane, const OdGeTol& tol = OdGeContext::gTol) const;
+  virtual bool isPlanar(OdGePlane& plane, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
   OdGeCurve3d& transformBy(const OdGeMatrix3d& m) override = 0;
   virtual OdGeCurve3d& reverseParam() = 0;

@@ -4,4 +4,4 @@
 
 #include "OdArray.h"
 
-typedef OdArray<double, OdMemoryAllocator<double>> OdGeDoubleArray;
+typedef OdArray<double, OdArrayBytewiseAllocator<double>> OdGeDoubleArray;

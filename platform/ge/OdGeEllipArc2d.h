@@ -33,12 +33,12 @@ public:
   double endAng() const { return m_endAng; }
   // Counter-clockwise when the minor axis lies a quarter turn left of the major.
   bool isClockWise() const { return m_major.crossProduct(m_minor) < 0.0; }
-  bool isDegenerate(OdGe::EntityId& degenerateType, const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isDegenerate(OdGe::EntityId& degenerateType, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
   void getInterval(OdGeInterval& interval) const override { interval.set(m_startAng, m_endAng); }
   using OdGeCurve2d::evalPoint;
   OdGePoint2d evalPoint(double param, int numDeriv, OdGeVector2dArray& derivs) const override;
-  bool isClosed(const OdGeTol& tol = OdGeContext::gTol) const override;
+  bool isClosed(const OdGeTol& tol = OdGeGlobals::tolerance) const override;
   bool isPeriodic(double& period) const override;
   void getSamplePoints(double fromParam, double toParam, double approxEps,
                        OdGePoint2dArray& points, OdGeDoubleArray& params) const override;

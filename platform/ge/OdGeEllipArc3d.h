@@ -45,21 +45,21 @@ public:
   double endAng() const { return m_endAng; }
   OdGePoint3d startPoint() const { return evalPoint(m_startAng); }
   OdGePoint3d endPoint() const { return evalPoint(m_endAng); }
-  bool isCircular(const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isCircular(const OdGeTol& tol = OdGeGlobals::tolerance) const;
   // Both radii within tol.equalPoint() of zero: a point (kPointEnt3d); one
   // of them: a line segment (kLineSeg3d); otherwise false.
-  bool isDegenerate(OdGe::EntityId& degenerateType, const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isDegenerate(OdGe::EntityId& degenerateType, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
   void getInterval(OdGeInterval& interval) const override { interval.set(m_startAng, m_endAng); }
   using OdGeCurve3d::evalPoint;
   OdGePoint3d evalPoint(double param, int numDeriv, OdGeVector3dArray& derivs) const override;
-  bool isClosed(const OdGeTol& tol = OdGeContext::gTol) const override;
+  bool isClosed(const OdGeTol& tol = OdGeGlobals::tolerance) const override;
   bool isPeriodic(double& period) const override;
   void getSamplePoints(double fromParam, double toParam, double approxEps,
                        OdGePoint3dArray& points, OdGeDoubleArray& params) const override;
   OdGeExtents3d getGeomExtents() const override;
   OdGeExtents3d getGeomExtents(double fromParam, double toParam) const override;
-  bool isPlanar(OdGePlane& plane, const OdGeTol& tol = OdGeContext::gTol) const override;
+  bool isPlanar(OdGePlane& plane, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
 
 private:
   OdGePoint3d m_center;

@@ -29,10 +29,10 @@ public:
   OdGeExtents2d& addExt(const OdGeExtents2d& e);
   OdGeExtents2d& expandBy(const OdGeVector2d& v);
 
-  bool contains(const OdGePoint2d& p, const OdGeTol& tol = OdGeContext::gTol) const;
-  bool contains(const OdGeExtents2d& e, const OdGeTol& tol = OdGeContext::gTol) const;
-  bool isDisjoint(const OdGeExtents2d& e, const OdGeTol& tol = OdGeContext::gTol) const;
-  bool intersects(const OdGeExtents2d& e, const OdGeTol& tol = OdGeContext::gTol) const { return !isDisjoint(e, tol); }
+  bool contains(const OdGePoint2d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool contains(const OdGeExtents2d& e, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool isDisjoint(const OdGeExtents2d& e, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool intersects(const OdGeExtents2d& e, const OdGeTol& tol = OdGeGlobals::tolerance) const { return !isDisjoint(e, tol); }
   OdGeExtents2d intersectWith(const OdGeExtents2d& e) const;
 
   // The box of the 4 transformed corners; an invalid box stays invalid.
@@ -40,7 +40,7 @@ public:
 
   bool operator==(const OdGeExtents2d& e) const { return isEqualTo(e); }
   bool operator!=(const OdGeExtents2d& e) const { return !isEqualTo(e); }
-  bool isEqualTo(const OdGeExtents2d& e, const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isEqualTo(const OdGeExtents2d& e, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
 private:
   OdGePoint2d m_min;

@@ -39,12 +39,12 @@ public:
   // turns inside out becomes invalid.
   OdGeExtents3d& expandBy(const OdGeVector3d& v);
 
-  bool contains(const OdGePoint3d& p, const OdGeTol& tol = OdGeContext::gTol) const;
-  bool contains(const OdGeExtents3d& e, const OdGeTol& tol = OdGeContext::gTol) const;
+  bool contains(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool contains(const OdGeExtents3d& e, const OdGeTol& tol = OdGeGlobals::tolerance) const;
   // Disjoint when separated by more than tol on some axis; invalid boxes are
   // disjoint from everything.
-  bool isDisjoint(const OdGeExtents3d& e, const OdGeTol& tol = OdGeContext::gTol) const;
-  bool intersects(const OdGeExtents3d& e, const OdGeTol& tol = OdGeContext::gTol) const { return !isDisjoint(e, tol); }
+  bool isDisjoint(const OdGeExtents3d& e, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool intersects(const OdGeExtents3d& e, const OdGeTol& tol = OdGeGlobals::tolerance) const { return !isDisjoint(e, tol); }
   // The common box; invalid when there is none.
   OdGeExtents3d intersectWith(const OdGeExtents3d& e) const;
 
@@ -54,7 +54,7 @@ public:
 
   bool operator==(const OdGeExtents3d& e) const { return isEqualTo(e); }
   bool operator!=(const OdGeExtents3d& e) const { return !isEqualTo(e); }
-  bool isEqualTo(const OdGeExtents3d& e, const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isEqualTo(const OdGeExtents3d& e, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
 private:
   OdGePoint3d m_min;

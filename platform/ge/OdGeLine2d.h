@@ -29,8 +29,8 @@ public:
   void getInterval(OdGeInterval& interval) const override { interval.set(); }
   using OdGeCurve2d::evalPoint;
   OdGePoint2d evalPoint(double param, int numDeriv, OdGeVector2dArray& derivs) const override;
-  double paramOf(const OdGePoint2d& p, const OdGeTol& tol = OdGeContext::gTol) const override;
-  bool isOn(const OdGePoint2d& p, const OdGeTol& tol = OdGeContext::gTol) const override;
+  double paramOf(const OdGePoint2d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  bool isOn(const OdGePoint2d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
 
 private:
   OdGePoint2d m_point;

@@ -33,11 +33,11 @@ public:
   void getInterval(OdGeInterval& interval) const override { interval.set(); }
   using OdGeCurve3d::evalPoint;
   OdGePoint3d evalPoint(double param, int numDeriv, OdGeVector3dArray& derivs) const override;
-  double paramOf(const OdGePoint3d& p, const OdGeTol& tol = OdGeContext::gTol) const override;
-  OdGePoint3d closestPointTo(const OdGePoint3d& p, const OdGeTol& tol = OdGeContext::gTol) const override;
-  bool isOn(const OdGePoint3d& p, const OdGeTol& tol = OdGeContext::gTol) const override;
-  bool isParallelTo(const OdGeLine3d& line, const OdGeTol& tol = OdGeContext::gTol) const;
-  bool isPlanar(OdGePlane& plane, const OdGeTol& tol = OdGeContext::gTol) const override;
+  double paramOf(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  OdGePoint3d closestPointTo(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  bool isOn(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  bool isParallelTo(const OdGeLine3d& line, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool isPlanar(OdGePlane& plane, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
 
 private:
   OdGePoint3d m_point;

@@ -31,8 +31,8 @@ public:
   void getInterval(OdGeInterval& interval) const override { interval.set(0.0, 1.0); }
   using OdGeCurve2d::evalPoint;
   OdGePoint2d evalPoint(double param, int numDeriv, OdGeVector2dArray& derivs) const override;
-  double paramOf(const OdGePoint2d& p, const OdGeTol& tol = OdGeContext::gTol) const override;
-  bool isOn(const OdGePoint2d& p, const OdGeTol& tol = OdGeContext::gTol) const override;
+  double paramOf(const OdGePoint2d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  bool isOn(const OdGePoint2d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
   double length(double fromParam, double toParam, double tol = 1.e-9) const override;
   void getSamplePoints(double fromParam, double toParam, double approxEps,
                        OdGePoint2dArray& points, OdGeDoubleArray& params) const override;

@@ -31,7 +31,7 @@ public:
 
   bool operator==(const OdGeMatrix2d& m) const { return isEqualTo(m); }
   bool operator!=(const OdGeMatrix2d& m) const { return !isEqualTo(m); }
-  bool isEqualTo(const OdGeMatrix2d& m, const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isEqualTo(const OdGeMatrix2d& m, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
   double det() const;
   OdGeMatrix2d& transposeIt();
@@ -39,11 +39,11 @@ public:
   // As OdGeMatrix3d: the flag form answers false on a pivot no larger than
   // tol; the others throw OdError(eInvalidInput) and change nothing.
   bool inverse(OdGeMatrix2d& result, double tol) const;
-  OdGeMatrix2d inverse(const OdGeTol& tol = OdGeContext::gTol) const;
+  OdGeMatrix2d inverse(const OdGeTol& tol = OdGeGlobals::tolerance) const;
   OdGeMatrix2d& invert();
-  bool isSingular(const OdGeTol& tol = OdGeContext::gTol) const;
-  bool isUniScaledOrtho(const OdGeTol& tol = OdGeContext::gTol) const;
-  bool isScaledOrtho(const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isSingular(const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool isUniScaledOrtho(const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool isScaledOrtho(const OdGeTol& tol = OdGeGlobals::tolerance) const;
   double scale() const;
 
   OdGeMatrix2d& setCoordSystem(const OdGePoint2d& origin, const OdGeVector2d& xAxis,

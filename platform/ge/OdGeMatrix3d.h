@@ -39,7 +39,7 @@ public:
   bool operator==(const OdGeMatrix3d& m) const { return isEqualTo(m); }
   bool operator!=(const OdGeMatrix3d& m) const { return !isEqualTo(m); }
   // Every entry within tol.equalVector().
-  bool isEqualTo(const OdGeMatrix3d& m, const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isEqualTo(const OdGeMatrix3d& m, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
   double det() const;
   OdGeMatrix3d& transposeIt();
@@ -50,16 +50,16 @@ public:
   // forms throw OdError(eInvalidInput) on a singular matrix and leave the
   // matrix as it was.
   bool inverse(OdGeMatrix3d& result, double tol) const;
-  OdGeMatrix3d inverse(const OdGeTol& tol = OdGeContext::gTol) const;
+  OdGeMatrix3d inverse(const OdGeTol& tol = OdGeGlobals::tolerance) const;
   OdGeMatrix3d& invert();
-  bool isSingular(const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isSingular(const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
   // The 3 x 3 part maps the axes to perpendicular vectors of one length
   // (rotation, uniform scale, mirroring, and translation beside).
-  bool isUniScaledOrtho(const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isUniScaledOrtho(const OdGeTol& tol = OdGeGlobals::tolerance) const;
   // Perpendicular images of the axes, lengths free but not zero.
-  bool isScaledOrtho(const OdGeTol& tol = OdGeContext::gTol) const;
-  bool isPerspective(const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isScaledOrtho(const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool isPerspective(const OdGeTol& tol = OdGeGlobals::tolerance) const;
   // The largest factor by which the matrix stretches a coordinate axis.
   double scale() const;
   // Largest absolute row sum of the 3 x 3 part.

@@ -18,7 +18,7 @@ public:
                   const OdGeDoubleArray& weights, bool isPeriodic = false);
   OdGeNurbCurve2d(const OdGePoint2dArray& fitPoints, const OdGeVector2d& startTangent,
                   const OdGeVector2d& endTangent, OdGe::OdGeKnotParameterization knotParam = OdGe::kChord,
-                  const OdGeTol& fitTol = OdGeContext::gTol);
+                  const OdGeTol& fitTol = OdGeGlobals::tolerance);
   explicit OdGeNurbCurve2d(const OdGeLineSeg2d& line);
   explicit OdGeNurbCurve2d(const OdGeEllipArc2d& arc);
 
@@ -53,10 +53,10 @@ public:
                          OdGePoint2dArray& controlPoints, OdGeDoubleArray& weights) const;
 
   OdGeNurbCurve2d& setFitData(const OdGePoint2dArray& fitPoints, const OdGeVector2d& startTangent,
-                              const OdGeVector2d& endTangent, const OdGeTol& fitTol = OdGeContext::gTol);
+                              const OdGeVector2d& endTangent, const OdGeTol& fitTol = OdGeGlobals::tolerance);
   OdGeNurbCurve2d& setFitData(const OdGePoint2dArray& fitPoints, const OdGeVector2d& startTangent,
                               const OdGeVector2d& endTangent, OdGe::OdGeKnotParameterization knotParam,
-                              const OdGeTol& fitTol = OdGeContext::gTol);
+                              const OdGeTol& fitTol = OdGeGlobals::tolerance);
   bool hasFitData() const { return !m_core.fitPoints.isEmpty(); }
   int numFitPoints() const { return int(m_core.fitPoints.size()); }
   bool getFitPointAt(int i, OdGePoint2d& point) const;

@@ -27,7 +27,7 @@ public:
   // neighbouring points.
   OdGeNurbCurve3d(const OdGePoint3dArray& fitPoints, const OdGeVector3d& startTangent,
                   const OdGeVector3d& endTangent, OdGe::OdGeKnotParameterization knotParam = OdGe::kChord,
-                  const OdGeTol& fitTol = OdGeContext::gTol);
+                  const OdGeTol& fitTol = OdGeGlobals::tolerance);
   explicit OdGeNurbCurve3d(const OdGeLineSeg3d& line);
   // The exact rational quadratic of the arc, one piece per quarter turn at
   // most; the domain is the arc's angle range. A circular arc converts
@@ -72,10 +72,10 @@ public:
 
   // Fit data.
   OdGeNurbCurve3d& setFitData(const OdGePoint3dArray& fitPoints, const OdGeVector3d& startTangent,
-                              const OdGeVector3d& endTangent, const OdGeTol& fitTol = OdGeContext::gTol);
+                              const OdGeVector3d& endTangent, const OdGeTol& fitTol = OdGeGlobals::tolerance);
   OdGeNurbCurve3d& setFitData(const OdGePoint3dArray& fitPoints, const OdGeVector3d& startTangent,
                               const OdGeVector3d& endTangent, OdGe::OdGeKnotParameterization knotParam,
-                              const OdGeTol& fitTol = OdGeContext::gTol);
+                              const OdGeTol& fitTol = OdGeGlobals::tolerance);
   bool hasFitData() const { return !m_core.fitPoints.isEmpty(); }
   int numFitPoints() const { return int(m_core.fitPoints.size()); }
   bool getFitPointAt(int i, OdGePoint3d& point) const;
@@ -105,7 +105,7 @@ public:
   void getSamplePoints(double fromParam, double toParam, double approxEps,
                        OdGePoint3dArray& points, OdGeDoubleArray& params) const override;
   using OdGeCurve3d::getSamplePoints;
-  bool isPlanar(OdGePlane& plane, const OdGeTol& tol = OdGeContext::gTol) const override;
+  bool isPlanar(OdGePlane& plane, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
 
 protected:
   void getBreakParams(double fromParam, double toParam, OdGeDoubleArray& params) const override;

@@ -53,13 +53,13 @@ public:
   double signedDistanceTo(const OdGePoint3d& p) const;
   double distanceTo(const OdGePoint3d& p) const;
   OdGePoint3d closestPointTo(const OdGePoint3d& p) const;
-  bool isOn(const OdGePoint3d& p, const OdGeTol& tol = OdGeContext::gTol) const;
-  bool isParallelTo(const OdGePlane& plane, const OdGeTol& tol = OdGeContext::gTol) const;
-  bool isCoplanarTo(const OdGePlane& plane, const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isOn(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool isParallelTo(const OdGePlane& plane, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool isCoplanarTo(const OdGePlane& plane, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
   // The point where the line meets the plane; false when they are parallel.
-  bool intersectWith(const OdGeLine3d& line, OdGePoint3d& point, const OdGeTol& tol = OdGeContext::gTol) const;
-  bool intersectWith(const OdGeLineSeg3d& seg, OdGePoint3d& point, const OdGeTol& tol = OdGeContext::gTol) const;
+  bool intersectWith(const OdGeLine3d& line, OdGePoint3d& point, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool intersectWith(const OdGeLineSeg3d& seg, OdGePoint3d& point, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
 private:
   OdGePoint3d m_origin;

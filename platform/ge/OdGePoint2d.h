@@ -30,7 +30,7 @@ public:
 
   bool operator==(const OdGePoint2d& p) const { return isEqualTo(p); }
   bool operator!=(const OdGePoint2d& p) const { return !isEqualTo(p); }
-  bool isEqualTo(const OdGePoint2d& p, const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isEqualTo(const OdGePoint2d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
   double distanceTo(const OdGePoint2d& p) const;
   OdGeVector2d asVector() const { return OdGeVector2d(x, y); }

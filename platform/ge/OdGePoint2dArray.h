@@ -4,4 +4,4 @@
 #include "OdArray.h"
 #include "OdGePoint2d.h"
 
-typedef OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>> OdGePoint2dArray;
+typedef OdArray<OdGePoint2d, OdArrayBytewiseAllocator<OdGePoint2d>> OdGePoint2dArray;

@@ -33,7 +33,7 @@ public:
 
   bool operator==(const OdGePoint3d& p) const { return isEqualTo(p); }
   bool operator!=(const OdGePoint3d& p) const { return !isEqualTo(p); }
-  bool isEqualTo(const OdGePoint3d& p, const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isEqualTo(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
   double distanceTo(const OdGePoint3d& p) const;
   OdGeVector3d asVector() const { return OdGeVector3d(x, y, z); }

@@ -4,4 +4,4 @@
 #include "OdArray.h"
 #include "OdGePoint3d.h"
 
-typedef OdArray<OdGePoint3d, OdMemoryAllocator<OdGePoint3d>> OdGePoint3dArray;
+typedef OdArray<OdGePoint3d, OdArrayBytewiseAllocator<OdGePoint3d>> OdGePoint3dArray;

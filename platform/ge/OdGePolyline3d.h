@@ -36,7 +36,7 @@ public:
   void getSamplePoints(double fromParam, double toParam, double approxEps,
                        OdGePoint3dArray& points, OdGeDoubleArray& params) const override;
   OdGeExtents3d getGeomExtents() const override;
-  bool isPlanar(OdGePlane& plane, const OdGeTol& tol = OdGeContext::gTol) const override;
+  bool isPlanar(OdGePlane& plane, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
 
 protected:
   void getBreakParams(double fromParam, double toParam, OdGeDoubleArray& params) const override;

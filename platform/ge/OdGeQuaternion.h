@@ -51,5 +51,5 @@ public:
   bool operator==(const OdGeQuaternion& q) const { return isEqualTo(q); }
   bool operator!=(const OdGeQuaternion& q) const { return !isEqualTo(q); }
   // Component-wise within tol.equalVector(); q and -q are different values.
-  bool isEqualTo(const OdGeQuaternion& q, const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isEqualTo(const OdGeQuaternion& q, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 };

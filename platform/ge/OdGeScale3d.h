@@ -27,9 +27,9 @@ public:
 
   bool operator==(const OdGeScale3d& s) const { return isEqualTo(s); }
   bool operator!=(const OdGeScale3d& s) const { return !isEqualTo(s); }
-  bool isEqualTo(const OdGeScale3d& s, const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isEqualTo(const OdGeScale3d& s, const OdGeTol& tol = OdGeGlobals::tolerance) const;
   // All three factors equal within tol.
-  bool isProportional(const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isProportional(const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
   // The scaling matrix about the origin.
   void getMatrix(OdGeMatrix3d& m) const;

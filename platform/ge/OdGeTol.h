@@ -1,5 +1,5 @@
 // OdGeTol: the two tolerances every geometric comparison uses, and the global
-// default tolerance (OdGeContext::gTol).
+// default tolerance (OdGeGlobals::tolerance).
 #pragma once
 
 class OdGeTol
@@ -26,8 +26,8 @@ private:
 // The library's global state: the default tolerance used wherever a caller
 // names none. It is a plain global, set once at start-up if at all, and
 // constant-initialised, so static objects of other files may use it.
-struct OdGeContext
+struct OdGeGlobals
 {
-  static OdGeTol gTol;
-  static OdGeTol gZeroTol;   // exact comparisons (1e-300)
+  static OdGeTol tolerance;
+  static OdGeTol zeroTolerance;   // exact comparisons (1e-300)
 };

@@ -35,7 +35,7 @@ public:
   // Equality within the global tolerance, as every comparison of the library.
   bool operator==(const OdGeVector2d& v) const { return isEqualTo(v); }
   bool operator!=(const OdGeVector2d& v) const { return !isEqualTo(v); }
-  bool isEqualTo(const OdGeVector2d& v, const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isEqualTo(const OdGeVector2d& v, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
   double length() const;
   double lengthSqrd() const { return x * x + y * y; }
@@ -44,14 +44,14 @@ public:
   double crossProduct(const OdGeVector2d& v) const { return x * v.y - y * v.x; }
 
   // A vector no longer than tol.equalVector() is left unchanged.
-  OdGeVector2d& normalize(const OdGeTol& tol = OdGeContext::gTol);
+  OdGeVector2d& normalize(const OdGeTol& tol = OdGeGlobals::tolerance);
   OdGeVector2d& normalize(const OdGeTol& tol, OdGe::ErrorCondition& flag);
-  OdGeVector2d normal(const OdGeTol& tol = OdGeContext::gTol) const;
-  bool isZeroLength(const OdGeTol& tol = OdGeContext::gTol) const;
-  bool isUnitLength(const OdGeTol& tol = OdGeContext::gTol) const;
-  bool isParallelTo(const OdGeVector2d& v, const OdGeTol& tol = OdGeContext::gTol) const;
-  bool isCodirectionalTo(const OdGeVector2d& v, const OdGeTol& tol = OdGeContext::gTol) const;
-  bool isPerpendicularTo(const OdGeVector2d& v, const OdGeTol& tol = OdGeContext::gTol) const;
+  OdGeVector2d normal(const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool isZeroLength(const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool isUnitLength(const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool isParallelTo(const OdGeVector2d& v, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool isCodirectionalTo(const OdGeVector2d& v, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool isPerpendicularTo(const OdGeVector2d& v, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
   // Counter-clockwise angle of the vector from the x axis, in [0, 2pi).
   double angle() const;

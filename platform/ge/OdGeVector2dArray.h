@@ -4,4 +4,4 @@
 #include "OdArray.h"
 #include "OdGeVector2d.h"
 
-typedef OdArray<OdGeVector2d, OdMemoryAllocator<OdGeVector2d>> OdGeVector2dArray;
+typedef OdArray<OdGeVector2d, OdArrayBytewiseAllocator<OdGeVector2d>> OdGeVector2dArray;

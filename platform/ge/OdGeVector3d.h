@@ -37,7 +37,7 @@ public:
 
   bool operator==(const OdGeVector3d& v) const { return isEqualTo(v); }
   bool operator!=(const OdGeVector3d& v) const { return !isEqualTo(v); }
-  bool isEqualTo(const OdGeVector3d& v, const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isEqualTo(const OdGeVector3d& v, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
   double length() const;
   double lengthSqrd() const { return x * x + y * y + z * z; }
@@ -48,15 +48,15 @@ public:
   }
 
   // A vector no longer than tol.equalVector() is left unchanged (flag k0This).
-  OdGeVector3d& normalize(const OdGeTol& tol = OdGeContext::gTol);
+  OdGeVector3d& normalize(const OdGeTol& tol = OdGeGlobals::tolerance);
   OdGeVector3d& normalize(const OdGeTol& tol, OdGe::ErrorCondition& flag);
-  OdGeVector3d normal(const OdGeTol& tol = OdGeContext::gTol) const;
+  OdGeVector3d normal(const OdGeTol& tol = OdGeGlobals::tolerance) const;
   OdGeVector3d& setLength(double len);
-  bool isZeroLength(const OdGeTol& tol = OdGeContext::gTol) const;
-  bool isUnitLength(const OdGeTol& tol = OdGeContext::gTol) const;
-  bool isParallelTo(const OdGeVector3d& v, const OdGeTol& tol = OdGeContext::gTol) const;
-  bool isCodirectionalTo(const OdGeVector3d& v, const OdGeTol& tol = OdGeContext::gTol) const;
-  bool isPerpendicularTo(const OdGeVector3d& v, const OdGeTol& tol = OdGeContext::gTol) const;
+  bool isZeroLength(const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool isUnitLength(const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool isParallelTo(const OdGeVector3d& v, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool isCodirectionalTo(const OdGeVector3d& v, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  bool isPerpendicularTo(const OdGeVector3d& v, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
   // Unsigned angle between the two vectors, in [0, pi].
   double angleTo(const OdGeVector3d& v) const;

@@ -4,4 +4,4 @@
 #include "OdArray.h"
 #include "OdGeVector3d.h"
 
-typedef OdArray<OdGeVector3d, OdMemoryAllocator<OdGeVector3d>> OdGeVector3dArray;
+typedef OdArray<OdGeVector3d, OdArrayBytewiseAllocator<OdGeVector3d>> OdGeVector3dArray;

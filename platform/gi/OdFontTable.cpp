@@ -26,7 +26,7 @@ OdFontPtr OdFontTable::getFont(const OdString& filePath, OdString* pReason)
   OdFontPtr font;
   try
   {
-    OdStreamBufPtr stream = OdFileStream::createNew(filePath, OdFileMode::kFileRead);
+    OdStreamBufPtr stream = OdFileStream::create(filePath, OdFileMode::kFileRead);
     for (Loader loader : loaders)
     {
       OdString why;

@@ -8,7 +8,7 @@
 #include "OdPlatformTypes.h"
 
 // Marker of a sub-entity; -1 marks none.
-typedef OdIntPtr OdGsMarker;
+typedef OdIntPtr OdGiSelectionMarker;
 
 // Why a drawable is being drawn. Only extents collection changes what a
 // glyph produces: then a box stands in for the outline.
@@ -35,7 +35,7 @@ public:
   virtual void polyline(OdInt32 numVertices, const OdGePoint3d* vertexList,
                         const OdGeVector3d* pNormal = nullptr,
                         const OdGeVector3d* pExtrusion = nullptr,
-                        OdGsMarker baseSubEntMarker = -1) = 0;
+                        OdGiSelectionMarker baseSubEntMarker = -1) = 0;
   // The circular arc that starts at firstPoint, passes secondPoint and ends
   // at thirdPoint.
   virtual void circularArc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint,

@@ -45,7 +45,7 @@ struct OdArrayBuffer
 };
 
 // Element policies. OdObjectsAllocator runs constructors and destructors;
-// OdMemoryAllocator moves bytes and is meant for trivially copyable types.
+// OdArrayBytewiseAllocator moves bytes and is meant for trivially copyable types.
 // A constructor that throws part way through a run leaves nothing behind:
 // the elements already made are destroyed before the exception passes on.
 template <class T> struct OdObjectsAllocator
@@ -73,9 +73,9 @@ private:
   }
 };
 
-template <class T> struct OdMemoryAllocator
+template <class T> struct OdArrayBytewiseAllocator
 {
-  static_assert(std::is_trivially_copyable<T>::value, "OdMemoryAllocator needs a trivially copyable type");
+  static_assert(std::is_trivially_copyable<T>::value, "OdArrayBytewiseAllocator needs a trivially copyable type");
   static void defaultConstruct(T* p, unsigned int n) { if (n) std::memset(static_cast<void*>(p), 0, sizeof(T) * n); }
   static void constructn(T* p, unsigned int n, const T& v) { for (unsigned int i = 0; i < n; ++i) p[i] = v; }
   static void copyConstruct(T* dst, const T* src, unsigned int n) { if (n) std::memcpy(static_cast<void*>(dst), src, sizeof(T) * n); }
@@ -84,7 +84,7 @@ template <class T> struct OdMemoryAllocator
 };
 
 // The plain allocator is the objects allocator: it is always correct.
-template <class T> using OdPlainObjectsAllocator = OdObjectsAllocator<T>;
+template <class T> using OdArrayPlainAllocator = OdObjectsAllocator<T>;
 
 template <class T, class A = OdObjectsAllocator<T>>
 class OdArray
@@ -554,4 +554,4 @@ private:
 };
 
 template <class T>
-using OdMemoryArray = OdArray<T, OdMemoryAllocator<T>>;
+using OdBytewiseArray = OdArray<T, OdArrayBytewiseAllocator<T>>;

@@ -4,4 +4,4 @@
 #include "OdArray.h"
 #include "OdPlatformTypes.h"
 
-typedef OdArray<OdUInt8, OdMemoryAllocator<OdUInt8>> OdBinaryData;
+typedef OdArray<OdUInt8, OdArrayBytewiseAllocator<OdUInt8>> OdBinaryData;

@@ -6,12 +6,12 @@
 
 #include "OdRxClass.h"
 
-OdErrorContext::~OdErrorContext() = default;
+OdErrorRecord::~OdErrorRecord() = default;
 
 namespace
 {
 // A code with the table's description, or with a text of its own.
-class CodeContext : public OdErrorContext
+class CodeContext : public OdErrorRecord
 {
 public:
   CodeContext(OdResult code, const OdString& text, bool hasText) : m_code(code), m_text(text), m_hasText(hasText) {}
@@ -39,7 +39,7 @@ OdString className(const OdRxClass* cls)
 // Holds a reference on both descriptors: an error is often described after
 // the stack that threw it has unwound, and by then a module stop may have
 // deleted the classes; the error must not read a freed descriptor.
-class NotThatKindOfClassContext : public OdErrorContext
+class NotThatKindOfClassContext : public OdErrorRecord
 {
 public:
   NotThatKindOfClassContext(const OdRxClass* from, const OdRxClass* to) : m_from(from), m_to(to)
@@ -76,7 +76,7 @@ private:
   }
 };
 
-class FileContext : public OdErrorContext
+class FileContext : public OdErrorRecord
 {
 public:
   FileContext(OdResult code, const OdString& fileName) : m_code(code), m_fileName(fileName) {}
@@ -89,7 +89,7 @@ public:
   OdString m_fileName;
 };
 
-class WithIdContext : public OdErrorContext
+class WithIdContext : public OdErrorRecord
 {
 public:
   WithIdContext(OdResult code, OdUInt64 id, const OdString& cls) : m_code(code), m_id(id), m_className(cls) {}
@@ -110,7 +110,7 @@ public:
   OdString m_className;
 };
 
-std::shared_ptr<const OdErrorContext> codeContext(OdResult code)
+std::shared_ptr<const OdErrorRecord> codeContext(OdResult code)
 {
   return std::make_shared<CodeContext>(code, OdString(), false);
 }
@@ -150,7 +150,7 @@ OdError::OdError(OdResult code, const OdError& previous)
 {
 }
 
-OdError::OdError(std::shared_ptr<const OdErrorContext> context, std::shared_ptr<const OdError> previous)
+OdError::OdError(std::shared_ptr<const OdErrorRecord> context, std::shared_ptr<const OdError> previous)
   : m_context(context ? std::move(context) : codeContext(eExtendedError)), m_previous(std::move(previous))
 {
 }

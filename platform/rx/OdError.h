@@ -14,10 +14,10 @@ class OdRxClass;
 
 // What an error knows. Subclasses of OdError add contexts of their own; the
 // description is computed when asked for.
-class OdErrorContext
+class OdErrorRecord
 {
 public:
-  virtual ~OdErrorContext();
+  virtual ~OdErrorRecord();
   virtual OdResult code() const = 0;
   virtual OdString description() const = 0;
 };
@@ -31,7 +31,7 @@ public:
   explicit OdError(const char* description);                // eExtendedError (UTF-8 text)
   OdError(const OdString& description, const OdError& previous); // eExtendedError caused by `previous`
   OdError(OdResult code, const OdError& previous);
-  explicit OdError(std::shared_ptr<const OdErrorContext> context,
+  explicit OdError(std::shared_ptr<const OdErrorRecord> context,
                    std::shared_ptr<const OdError> previous = nullptr);
   OdError(const OdError&) = default;
   OdError& operator=(const OdError&) = default;
@@ -41,10 +41,10 @@ public:
   OdString description() const;
   // The error that caused this one, or null; the chain ends in null.
   const OdError* previousError() const { return m_previous.get(); }
-  const OdErrorContext* context() const { return m_context.get(); }
+  const OdErrorRecord* context() const { return m_context.get(); }
 
 protected:
-  std::shared_ptr<const OdErrorContext> m_context;
+  std::shared_ptr<const OdErrorRecord> m_context;
   std::shared_ptr<const OdError> m_previous;
 };
 

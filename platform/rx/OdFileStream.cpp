@@ -216,7 +216,7 @@ public:
 };
 } // namespace
 
-OdSmartPtr<OdFileStream> OdFileStream::createNew(const OdString& fileName, OdUInt32 accessMode, OdUInt32,
+OdSmartPtr<OdFileStream> OdFileStream::create(const OdString& fileName, OdUInt32 accessMode, OdUInt32,
                                                  OdUInt32 creationDisposition)
 {
   OdSmartPtr<OdFileStream> pStream = OdRxObjectImpl<PosixFileStream, OdFileStream>::createObject();

@@ -44,7 +44,7 @@ public:
   // OdError_FileException(eFileAccessErr) when it exists but cannot be
   // opened so (permissions, a folder, kCreateNew over an existing file);
   // OdError(eInvalidInput) for an empty name or no access.
-  static OdSmartPtr<OdFileStream> createNew(const OdString& fileName, OdUInt32 accessMode,
+  static OdSmartPtr<OdFileStream> create(const OdString& fileName, OdUInt32 accessMode,
                                             OdUInt32 shareMode = OdFileMode::kShareDenyNo,
                                             OdUInt32 creationDisposition = OdFileMode::kOpenExisting);
 

@@ -15,8 +15,8 @@ class OdFlatMemStream : public OdStreamBuf
 public:
   // A stream over size bytes at pMemory, positioned at curPos (at most size;
   // OdError(eInvalidInput) otherwise, and for null memory with a size).
-  static OdSmartPtr<OdFlatMemStream> createNew(void* pMemory, OdUInt64 size, OdUInt64 curPos = 0);
-  static OdSmartPtr<OdFlatMemStream> createNew(const void* pMemory, OdUInt64 size, OdUInt64 curPos = 0);
+  static OdSmartPtr<OdFlatMemStream> create(void* pMemory, OdUInt64 size, OdUInt64 curPos = 0);
+  static OdSmartPtr<OdFlatMemStream> create(const void* pMemory, OdUInt64 size, OdUInt64 curPos = 0);
 
   // Lays the stream over other bytes.
   void init(void* pMemory, OdUInt64 size, OdUInt64 curPos = 0);

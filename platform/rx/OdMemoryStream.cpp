@@ -16,14 +16,14 @@
 // ---------------------------------------------------------------------------
 // OdFlatMemStream
 
-OdSmartPtr<OdFlatMemStream> OdFlatMemStream::createNew(void* pMemory, OdUInt64 size, OdUInt64 curPos)
+OdSmartPtr<OdFlatMemStream> OdFlatMemStream::create(void* pMemory, OdUInt64 size, OdUInt64 curPos)
 {
   OdSmartPtr<OdFlatMemStream> pStream = OdRxObjectImpl<OdFlatMemStream>::createObject();
   pStream->init(pMemory, size, curPos);
   return pStream;
 }
 
-OdSmartPtr<OdFlatMemStream> OdFlatMemStream::createNew(const void* pMemory, OdUInt64 size, OdUInt64 curPos)
+OdSmartPtr<OdFlatMemStream> OdFlatMemStream::create(const void* pMemory, OdUInt64 size, OdUInt64 curPos)
 {
   OdSmartPtr<OdFlatMemStream> pStream = OdRxObjectImpl<OdFlatMemStream>::createObject();
   pStream->init(pMemory, size, curPos);
@@ -229,7 +229,7 @@ public:
 };
 } // namespace
 
-OdSmartPtr<OdMemoryStream> OdMemoryStream::createNew(OdUInt32 pageDataSize)
+OdSmartPtr<OdMemoryStream> OdMemoryStream::create(OdUInt32 pageDataSize)
 {
   if (!pageDataSize)
     throw OdError(eInvalidInput);

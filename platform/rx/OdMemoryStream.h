@@ -14,7 +14,7 @@ public:
   static constexpr OdUInt32 kDefaultPageSize = 8192;
 
   // An empty stream. OdError(eInvalidInput) for a page size of 0.
-  static OdSmartPtr<OdMemoryStream> createNew(OdUInt32 pageDataSize = kDefaultPageSize);
+  static OdSmartPtr<OdMemoryStream> create(OdUInt32 pageDataSize = kDefaultPageSize);
 
   virtual OdUInt32 pageDataSize() const = 0;
   // Changes the page size of an empty stream; OdError(eNotApplicable) once it

@@ -135,7 +135,7 @@ namespace
 std::atomic<OdUInt32> g_threadsCounter{1};
 } // namespace
 
-OdUInt32 odThreadsCounter()
+OdUInt32 odRunningThreadCount()
 {
   return g_threadsCounter.load();
 }

@@ -107,7 +107,7 @@ private:
 // plus the workers of the thread pool while they run (and any thread that
 // registers itself with the two calls below). Locks that only matter when
 // threads share objects are skipped while it is 1.
-OdUInt32 odThreadsCounter();
+OdUInt32 odRunningThreadCount();
 void odThreadsCounterIncrease();
 void odThreadsCounterDecrease();
 

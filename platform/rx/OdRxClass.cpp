@@ -54,7 +54,7 @@ struct OdRxClass::Impl
 {
   OdString name;
   OdRxClass* parent = nullptr; // counted until the class is deleted
-  OdPseudoConstructorType constructor = nullptr;
+  OdRxPseudoConstructorFn constructor = nullptr;
   OdRxModule* module = nullptr; // counted until the class is deleted
   OdString dxfName;
   OdString appName;
@@ -63,7 +63,7 @@ struct OdRxClass::Impl
   OdUInt32 proxyFlags = 0;
   OdUInt32 customFlags = 0;
   AppNameChangeFuncPtr appNameCallback = nullptr;
-  OdRxMemberCollectionConstructorPtr memberConstructor = nullptr;
+  OdRxMembersConstructorFn memberConstructor = nullptr;
   void* memberUserData = nullptr;
   ExtensionNode* extensions = nullptr;
   // Family class -> head of that family's list.
@@ -208,7 +208,7 @@ OdRxClass::~OdRxClass()
 
 OdString OdRxClass::name() const { return m_pImpl->name; }
 OdRxClass* OdRxClass::myParent() const { return m_pImpl->parent; }
-OdPseudoConstructorType OdRxClass::constructor() const { return m_pImpl->constructor; }
+OdRxPseudoConstructorFn OdRxClass::constructor() const { return m_pImpl->constructor; }
 OdRxModule* OdRxClass::module() const { return m_pImpl->module; }
 OdString OdRxClass::dxfName() const { return m_pImpl->dxfName; }
 OdString OdRxClass::appName() const { return m_pImpl->appName; }
@@ -217,7 +217,7 @@ int OdRxClass::maintenanceVersion() const { return m_pImpl->maintenanceVersion; 
 OdUInt32 OdRxClass::proxyFlags() const { return m_pImpl->proxyFlags; }
 OdUInt32 OdRxClass::customFlags() const { return m_pImpl->customFlags; }
 AppNameChangeFuncPtr OdRxClass::appNameCallbackPtr() const { return m_pImpl->appNameCallback; }
-OdRxMemberCollectionConstructorPtr OdRxClass::memberConstructor() const { return m_pImpl->memberConstructor; }
+OdRxMembersConstructorFn OdRxClass::memberConstructor() const { return m_pImpl->memberConstructor; }
 void* OdRxClass::memberConstructorUserData() const { return m_pImpl->memberUserData; }
 
 bool OdRxClass::isDerivedFrom(const OdRxClass* pClass) const
@@ -319,10 +319,10 @@ public:
 };
 } // namespace
 
-OdRxClass* OdRxClass::make(const OdString& name, OdRxClass* pParent, OdPseudoConstructorType pConstructor,
+OdRxClass* OdRxClass::make(const OdString& name, OdRxClass* pParent, OdRxPseudoConstructorFn pConstructor,
                            int dwgVersion, int maintenanceVersion, int proxyFlags, const OdString& dxfName,
                            const OdString& appName, AppNameChangeFuncPtr pCallback, int customFlags,
-                           OdRxMemberCollectionConstructorPtr pMemberConstructor, void* pUserData,
+                           OdRxMembersConstructorFn pMemberConstructor, void* pUserData,
                            bool bPlatformClass)
 {
   OdRxDictionaryPtr pDict = odrxClassDictionaryForFactory();
@@ -376,10 +376,10 @@ OdRxClass* OdRxClass::make(const OdString& name, OdRxClass* pParent, OdPseudoCon
   return pClass.detach();
 }
 
-OdRxClass* odrxCreateClass(const OdString& name, OdRxClass* pParent, OdPseudoConstructorType pConstructor,
+OdRxClass* odrxCreateClass(const OdString& name, OdRxClass* pParent, OdRxPseudoConstructorFn pConstructor,
                            int dwgVersion, int maintenanceVersion, int proxyFlags, const OdString& dxfName,
                            const OdString& appName, AppNameChangeFuncPtr pCallback, int customFlags,
-                           OdRxMemberCollectionConstructorPtr pMemberConstructor, void* pUserData)
+                           OdRxMembersConstructorFn pMemberConstructor, void* pUserData)
 {
   if (name.isEmpty() || !pParent)
     throw OdError(eInvalidInput);
@@ -387,7 +387,7 @@ OdRxClass* odrxCreateClass(const OdString& name, OdRxClass* pParent, OdPseudoCon
                          appName, pCallback, customFlags, pMemberConstructor, pUserData, false);
 }
 
-OdRxClass* odrxBuiltinClass(const char* name, OdRxClass* pParent, OdPseudoConstructorType pConstructor)
+OdRxClass* odrxBuiltinClass(const char* name, OdRxClass* pParent, OdRxPseudoConstructorFn pConstructor)
 {
   return OdRxClass::make(OdString(name), pParent, pConstructor, 0, 0, 0, OdString(), OdString(), nullptr, 0,
                          nullptr, nullptr, true);

@@ -21,12 +21,12 @@
 class OdRxModule;
 class OdRxOverrule;
 class OdRxOverruleNode;
-class OdRxMemberCollectionBuilder;
+class OdRxMembersBuilder;
 
 // Builder of a class's member collection, handed to the class factory. The
 // descriptor keeps it and its user data for whoever builds member
 // collections; this layer calls neither.
-typedef void (*OdRxMemberCollectionConstructorPtr)(OdRxMemberCollectionBuilder& builder, void* pUserData);
+typedef void (*OdRxMembersConstructorFn)(OdRxMembersBuilder& builder, void* pUserData);
 
 class OdRxClass : public OdRxObject
 {
@@ -45,7 +45,7 @@ public:
   // A new object through the creation function. Throws OdError(eNotApplicable)
   // for a class registered without one.
   OdRxObjectPtr create() const;
-  OdPseudoConstructorType constructor() const;
+  OdRxPseudoConstructorFn constructor() const;
 
   // The module that was being loaded when the class was created, or null.
   OdRxModule* module() const;
@@ -57,7 +57,7 @@ public:
   OdUInt32 proxyFlags() const;
   OdUInt32 customFlags() const;
   AppNameChangeFuncPtr appNameCallbackPtr() const;
-  OdRxMemberCollectionConstructorPtr memberConstructor() const;
+  OdRxMembersConstructorFn memberConstructor() const;
   void* memberConstructorUserData() const;
 
   // Protocol extensions: at most one object per extension class.
@@ -87,17 +87,17 @@ private:
 
   friend class OdRxOverrule;
   friend OdRxObject* odrxQueryXOwn(const OdRxObject*, const OdRxClass*, const OdRxClass*);
-  friend OdRxClass* odrxCreateClass(const OdString&, OdRxClass*, OdPseudoConstructorType, int, int, int,
+  friend OdRxClass* odrxCreateClass(const OdString&, OdRxClass*, OdRxPseudoConstructorFn, int, int, int,
                                     const OdString&, const OdString&, AppNameChangeFuncPtr, int,
-                                    OdRxMemberCollectionConstructorPtr, void*);
+                                    OdRxMembersConstructorFn, void*);
   friend void odrxDeleteClass(OdRxClass*);
-  friend OdRxClass* odrxBuiltinClass(const char*, OdRxClass*, OdPseudoConstructorType);
+  friend OdRxClass* odrxBuiltinClass(const char*, OdRxClass*, OdRxPseudoConstructorFn);
   friend void odrxForgetModuleInClasses(OdRxModule*);
 
-  static OdRxClass* make(const OdString& name, OdRxClass* pParent, OdPseudoConstructorType pConstructor,
+  static OdRxClass* make(const OdString& name, OdRxClass* pParent, OdRxPseudoConstructorFn pConstructor,
                          int dwgVersion, int maintenanceVersion, int proxyFlags, const OdString& dxfName,
                          const OdString& appName, AppNameChangeFuncPtr pCallback, int customFlags,
-                         OdRxMemberCollectionConstructorPtr pMemberConstructor, void* pUserData,
+                         OdRxMembersConstructorFn pMemberConstructor, void* pUserData,
                          bool bPlatformClass);
 };
 
@@ -109,10 +109,10 @@ typedef OdSmartPtr<OdRxClass> OdRxClassPtr;
 // to the caller. Throws OdError(eInvalidInput) for an empty name or a null
 // parent, and OdError(eExtendedError) when a class of that name exists
 // already (the existing one stays).
-OdRxClass* odrxCreateClass(const OdString& name, OdRxClass* pParent, OdPseudoConstructorType pConstructor,
+OdRxClass* odrxCreateClass(const OdString& name, OdRxClass* pParent, OdRxPseudoConstructorFn pConstructor,
                            int dwgVersion, int maintenanceVersion, int proxyFlags, const OdString& dxfName,
                            const OdString& appName, AppNameChangeFuncPtr pAppNameChangeCallback, int customFlags,
-                           OdRxMemberCollectionConstructorPtr pMemberConstructor, void* pUserData);
+                           OdRxMembersConstructorFn pMemberConstructor, void* pUserData);
 
 // Class deletion: removes the class from the class dictionary, gives back the
 // references on its parent and module and the caller's reference. The
@@ -121,7 +121,7 @@ OdRxClass* odrxCreateClass(const OdString& name, OdRxClass* pParent, OdPseudoCon
 void odrxDeleteClass(OdRxClass* pClass);
 
 // Descriptor of a platform class that always exists; made on first use.
-OdRxClass* odrxBuiltinClass(const char* name, OdRxClass* pParent, OdPseudoConstructorType pConstructor);
+OdRxClass* odrxBuiltinClass(const char* name, OdRxClass* pParent, OdRxPseudoConstructorFn pConstructor);
 
 // ---------------------------------------------------------------------------
 // Definitions of the members declared by RX_DECLARE_MEMBERS. Pick one per

@@ -313,19 +313,19 @@ OdRxPropDescPtr descriptorAt(const OdRxDictionaryPtr& pMap, OdUInt32 id)
 }
 } // namespace
 
-OdRxObjectPtr OdRxDispatchDictionary::getAt(const OdString& key) const
+OdRxObjectPtr OdRxNamedValueDictionary::getAt(const OdString& key) const
 {
   OdRxPropDescPtr pDesc = descriptorAt(propertyMap(), key);
   return pDesc.isNull() ? OdRxObjectPtr() : pDesc->get(this);
 }
 
-OdRxObjectPtr OdRxDispatchDictionary::getAt(OdUInt32 id) const
+OdRxObjectPtr OdRxNamedValueDictionary::getAt(OdUInt32 id) const
 {
   OdRxPropDescPtr pDesc = descriptorAt(propertyMap(), id);
   return pDesc.isNull() ? OdRxObjectPtr() : pDesc->get(this);
 }
 
-OdRxObjectPtr OdRxDispatchDictionary::putAt(const OdString& key, OdRxObject* pObject, OdUInt32* pRetId)
+OdRxObjectPtr OdRxNamedValueDictionary::putAt(const OdString& key, OdRxObject* pObject, OdUInt32* pRetId)
 {
   OdRxDictionaryPtr pMap = propertyMap();
   OdRxPropDescPtr pDesc = descriptorAt(pMap, key);
@@ -338,7 +338,7 @@ OdRxObjectPtr OdRxDispatchDictionary::putAt(const OdString& key, OdRxObject* pOb
   return pOld;
 }
 
-OdRxObjectPtr OdRxDispatchDictionary::putAt(OdUInt32 id, OdRxObject* pObject)
+OdRxObjectPtr OdRxNamedValueDictionary::putAt(OdUInt32 id, OdRxObject* pObject)
 {
   OdRxPropDescPtr pDesc = descriptorAt(propertyMap(), id);
   if (pDesc.isNull())
@@ -348,47 +348,47 @@ OdRxObjectPtr OdRxDispatchDictionary::putAt(OdUInt32 id, OdRxObject* pObject)
   return pOld;
 }
 
-OdRxObjectPtr OdRxDispatchDictionary::remove(const OdString&)
+OdRxObjectPtr OdRxNamedValueDictionary::remove(const OdString&)
 {
   throw OdError(eNotApplicable);
 }
 
-OdRxObjectPtr OdRxDispatchDictionary::remove(OdUInt32)
+OdRxObjectPtr OdRxNamedValueDictionary::remove(OdUInt32)
 {
   throw OdError(eNotApplicable);
 }
 
-bool OdRxDispatchDictionary::has(const OdString& key) const
+bool OdRxNamedValueDictionary::has(const OdString& key) const
 {
   OdRxDictionaryPtr pMap = propertyMap();
   return !pMap.isNull() && pMap->has(key);
 }
 
-bool OdRxDispatchDictionary::has(OdUInt32 id) const
+bool OdRxNamedValueDictionary::has(OdUInt32 id) const
 {
   OdRxDictionaryPtr pMap = propertyMap();
   return !pMap.isNull() && pMap->has(id);
 }
 
-OdUInt32 OdRxDispatchDictionary::idAt(const OdString& key) const
+OdUInt32 OdRxNamedValueDictionary::idAt(const OdString& key) const
 {
   OdRxDictionaryPtr pMap = propertyMap();
   return pMap.isNull() ? kNoId : pMap->idAt(key);
 }
 
-OdString OdRxDispatchDictionary::keyAt(OdUInt32 id) const
+OdString OdRxNamedValueDictionary::keyAt(OdUInt32 id) const
 {
   OdRxDictionaryPtr pMap = propertyMap();
   return pMap.isNull() ? OdString() : pMap->keyAt(id);
 }
 
-OdUInt32 OdRxDispatchDictionary::numEntries() const
+OdUInt32 OdRxNamedValueDictionary::numEntries() const
 {
   OdRxDictionaryPtr pMap = propertyMap();
   return pMap.isNull() ? 0 : pMap->numEntries();
 }
 
-OdRxDictionaryIteratorPtr OdRxDispatchDictionary::newIterator() const
+OdRxDictionaryIteratorPtr OdRxNamedValueDictionary::newIterator() const
 {
   std::vector<Snapshot> entries;
   OdRxDictionaryPtr pMap = propertyMap();
@@ -404,7 +404,7 @@ OdRxDictionaryIteratorPtr OdRxDispatchDictionary::newIterator() const
   return makeIterator(std::move(entries));
 }
 
-bool OdRxDispatchDictionary::isCaseSensitive() const
+bool OdRxNamedValueDictionary::isCaseSensitive() const
 {
   OdRxDictionaryPtr pMap = propertyMap();
   return pMap.isNull() || pMap->isCaseSensitive();

@@ -5,7 +5,7 @@
 //
 // Every entry has an id: its position in the order of insertion, kept while
 // the entry lives (ids of removed entries are not given out again).
-// Property dictionaries (OdRxDispatchDictionary) read and write the fields of
+// Property dictionaries (OdRxNamedValueDictionary) read and write the fields of
 // an object through a shared map from property name to OdRxPropDesc.
 #ifndef OD_RX_DICTIONARY_H
 #define OD_RX_DICTIONARY_H
@@ -99,7 +99,7 @@ typedef OdSmartPtr<OdRxPropDesc> OdRxPropDescPtr;
 // supplies; getAt and putAt go through the descriptors with this object as
 // the subject. Its entries are the properties: they cannot be removed or
 // added, and a name outside the map is not a property.
-class OdRxDispatchDictionary : public OdRxDictionary
+class OdRxNamedValueDictionary : public OdRxDictionary
 {
 public:
   virtual OdRxDictionaryPtr propertyMap() const = 0;

@@ -36,7 +36,7 @@ enum Ordering
 } // namespace OdRx
 
 // Creation function of a class descriptor: a new object with one reference.
-typedef OdRxObjectPtr (*OdPseudoConstructorType)();
+typedef OdRxObjectPtr (*OdRxPseudoConstructorFn)();
 // Told when a class's application name changes on save (the second
 // registration form hands one to the class factory).
 typedef void (*AppNameChangeFuncPtr)(const OdRxClass* classObj, OdString& newAppName, int saveVer);

@@ -17,7 +17,7 @@ RX_DEFINE_BUILTIN_MEMBERS(OdRxSystemServices, OdRxObject, nullptr)
 OdStreamBufPtr OdRxSystemServices::createFile(const OdString& fileName, OdUInt32 accessMode, OdUInt32 shareMode,
                                               OdUInt32 creationDisposition)
 {
-  return OdStreamBufPtr(OdFileStream::createNew(fileName, accessMode, shareMode, creationDisposition));
+  return OdStreamBufPtr(OdFileStream::create(fileName, accessMode, shareMode, creationDisposition));
 }
 
 bool OdRxSystemServices::accessFile(const OdString& fileName, OdUInt32 accessMode)

@@ -18,7 +18,7 @@ class OdRxSystemServices : public OdRxObject
   RX_DECLARE_BUILTIN_MEMBERS(OdRxSystemServices)
 
 public:
-  // Opens or creates a file as a stream (see OdFileStream::createNew for the
+  // Opens or creates a file as a stream (see OdFileStream::create for the
   // modes and the errors).
   virtual OdStreamBufPtr createFile(const OdString& fileName, OdUInt32 accessMode = OdFileMode::kFileRead,
                                     OdUInt32 shareMode = OdFileMode::kShareDenyNo,

@@ -28,7 +28,7 @@ class MTQueue : public OdApcQueue
   struct Task
   {
     OdApcAtomPtr atom;
-    OdApcParamType parameter;
+    OdApcParameter parameter;
   };
 
   mutable std::mutex m_mutex;
@@ -47,7 +47,7 @@ class MTQueue : public OdApcQueue
   {
     try
     {
-      task.atom->apcEntryPoint(task.parameter);
+      task.atom->execute(task.parameter);
     }
     catch (...)
     {
@@ -108,7 +108,7 @@ public:
     }
   }
 
-  void addEntryPoint(OdApcAtom* pAtom, OdApcParamType parameter) override
+  void post(OdApcAtom* pAtom, OdApcParameter parameter) override
   {
     if (!pAtom)
       throw OdError(eInvalidInput);
@@ -167,7 +167,7 @@ public:
     return n ? static_cast<int>(n) : 1;
   }
 
-  OdApcQueuePtr newMTQueue(OdUInt32, int numThreads, OdUInt32) override
+  OdApcQueuePtr newQueue(OdUInt32, int numThreads, OdUInt32) override
   {
     OdSmartPtr<OdApcQueue> pQueue = OdRxObjectImpl<MTQueue, OdApcQueue>::createObject();
     static_cast<MTQueue*>(pQueue.get())

@@ -16,7 +16,7 @@
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 
-typedef OdIntPtr OdApcParamType;
+typedef OdIntPtr OdApcParameter;
 
 // One piece of work. The queue holds a reference while the atom waits and
 // runs; the same atom may be added several times and then runs as often,
@@ -26,7 +26,7 @@ class OdApcAtom : public OdRxObject
   RX_DECLARE_BUILTIN_MEMBERS(OdApcAtom)
 
 public:
-  virtual void apcEntryPoint(OdApcParamType parameter) = 0;
+  virtual void execute(OdApcParameter parameter) = 0;
 };
 typedef OdSmartPtr<OdApcAtom> OdApcAtomPtr;
 
@@ -35,9 +35,9 @@ class OdApcQueue : public OdRxObject
   RX_DECLARE_BUILTIN_MEMBERS(OdApcQueue)
 
 public:
-  // Schedules one call of pAtom->apcEntryPoint(parameter).
+  // Schedules one call of pAtom->execute(parameter).
   // OdError(eInvalidInput) for a null atom.
-  virtual void addEntryPoint(OdApcAtom* pAtom, OdApcParamType parameter = 1) = 0;
+  virtual void post(OdApcAtom* pAtom, OdApcParameter parameter = 1) = 0;
   // Returns when every atom added so far has run; throws again the first
   // exception an atom threw since the last wait.
   virtual void wait() = 0;
@@ -55,7 +55,7 @@ public:
   // A queue whose atoms run on up to numThreads threads at once (0: one per
   // processor). Its threads end when the queue is released. flags and
   // queueFlags are accepted for callers that pass them and change nothing.
-  virtual OdApcQueuePtr newMTQueue(OdUInt32 flags = 0, int numThreads = 0, OdUInt32 queueFlags = 0) = 0;
+  virtual OdApcQueuePtr newQueue(OdUInt32 flags = 0, int numThreads = 0, OdUInt32 queueFlags = 0) = 0;
 };
 typedef OdSmartPtr<OdRxThreadPoolService> OdRxThreadPoolServicePtr;
 

@@ -52,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   else
     file.assign(data, data + size);
 
-  OdStreamBufPtr in = OdFlatMemStream::createNew(static_cast<const void*>(file.data()), file.size());
+  OdStreamBufPtr in = OdFlatMemStream::create(static_cast<const void*>(file.data()), file.size());
   OdPsPlotStyleTablePtr table = services()->readPlotStyleTable(in.get());
   if (table.isNull())
     return 0;
-  OdSmartPtr<OdMemoryStream> out = OdMemoryStream::createNew();
+  OdSmartPtr<OdMemoryStream> out = OdMemoryStream::create();
   services()->writePlotStyleTable(out.get(), table.get());
   out->rewind();
   OdPsPlotStyleTablePtr again = services()->readPlotStyleTable(out.get());

@@ -13,7 +13,7 @@ namespace
 class Sink : public OdGiGeometry
 {
 public:
-  void polyline(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*, const OdGeVector3d*, OdGsMarker) override
+  void polyline(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*, const OdGeVector3d*, OdGiSelectionMarker) override
   {
     for (OdInt32 i = 0; i < n; ++i)
       sum += pts[i].x + pts[i].y;
@@ -40,7 +40,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  OdStreamBufPtr stream = OdFlatMemStream::createNew(static_cast<const void*>(data), size);
+  OdStreamBufPtr stream = OdFlatMemStream::create(static_cast<const void*>(data), size);
   OdFontPtr font = odShxLoadFont(stream.get());
   if (font.isNull())
     return 0;

@@ -181,7 +181,7 @@ namespace
 {
 // A small record with two properties: a name (string variant) and a level
 // (8-bit variant; a bool variant is taken as 0 or 1), plus a read-only one.
-struct RxTestRecord : public OdRxDispatchDictionary
+struct RxTestRecord : public OdRxNamedValueDictionary
 {
   OdString name;
   OdUInt8 level = 2;

@@ -57,10 +57,10 @@ struct TempFolder
 
 TEST(RxMemoryStreams, PagesAreAllocatedAsBytesArrive)
 {
-  OdMemoryStreamPtr pDefault = OdMemoryStream::createNew();
+  OdMemoryStreamPtr pDefault = OdMemoryStream::create();
   EXPECT_EQ(pDefault->pageDataSize(), 8192u);
 
-  OdMemoryStreamPtr pStream = OdMemoryStream::createNew(256);
+  OdMemoryStreamPtr pStream = OdMemoryStream::create(256);
   EXPECT_EQ(pStream->numPages(), 0u);
   const std::vector<OdUInt8> bytes = pattern(1000);
   pStream->putBytes(bytes.data(), 256);
@@ -92,7 +92,7 @@ TEST(RxMemoryStreams, PagesAreAllocatedAsBytesArrive)
 
 TEST(RxMemoryStreams, ReadingPastTheEndFailsCleanly)
 {
-  OdMemoryStreamPtr pStream = OdMemoryStream::createNew(16);
+  OdMemoryStreamPtr pStream = OdMemoryStream::create(16);
   const std::vector<OdUInt8> bytes = pattern(40);
   pStream->putBytes(bytes.data(), bytes.size());
   pStream->seek(30, OdDb::kSeekFromStart);
@@ -104,13 +104,13 @@ TEST(RxMemoryStreams, ReadingPastTheEndFailsCleanly)
   // A huge request is refused before anything is touched.
   pStream->rewind();
   EXPECT_EQ(codeOf([&] { pStream->getBytes(buffer.data(), ~0ull); }), eEndOfFile);
-  OdMemoryStreamPtr pEmpty = OdMemoryStream::createNew();
+  OdMemoryStreamPtr pEmpty = OdMemoryStream::create();
   EXPECT_EQ(codeOf([&] { pEmpty->getByte(); }), eEndOfFile);
 }
 
 TEST(RxMemoryStreams, SeekLimits)
 {
-  OdMemoryStreamPtr pStream = OdMemoryStream::createNew(8);
+  OdMemoryStreamPtr pStream = OdMemoryStream::create(8);
   const std::vector<OdUInt8> bytes = pattern(20);
   pStream->putBytes(bytes.data(), bytes.size());
   struct Case
@@ -145,7 +145,7 @@ TEST(RxMemoryStreams, SeekLimits)
 
 TEST(RxMemoryStreams, TruncateAndCopy)
 {
-  OdMemoryStreamPtr pStream = OdMemoryStream::createNew(10);
+  OdMemoryStreamPtr pStream = OdMemoryStream::create(10);
   const std::vector<OdUInt8> bytes = pattern(35);
   pStream->putBytes(bytes.data(), bytes.size());
   EXPECT_EQ(pStream->numPages(), 4u);
@@ -154,7 +154,7 @@ TEST(RxMemoryStreams, TruncateAndCopy)
   EXPECT_EQ(pStream->length(), 12u);
   EXPECT_EQ(pStream->numPages(), 2u);
 
-  OdMemoryStreamPtr pCopy = OdMemoryStream::createNew();
+  OdMemoryStreamPtr pCopy = OdMemoryStream::create();
   pStream->copyDataTo(pCopy, 2, 7);
   EXPECT_EQ(pStream->tell(), 12u) << "the ranged copy restores the position";
   ASSERT_EQ(pCopy->length(), 5u);
@@ -172,8 +172,8 @@ TEST(RxMemoryStreams, TruncateAndCopy)
 
 TEST(RxMemoryStreams, PageSizeRules)
 {
-  EXPECT_EQ(codeOf([] { OdMemoryStream::createNew(0); }), eInvalidInput);
-  OdMemoryStreamPtr pStream = OdMemoryStream::createNew();
+  EXPECT_EQ(codeOf([] { OdMemoryStream::create(0); }), eInvalidInput);
+  OdMemoryStreamPtr pStream = OdMemoryStream::create();
   pStream->setPageDataSize(1024);
   EXPECT_EQ(pStream->pageDataSize(), 1024u);
   pStream->putByte(1);
@@ -186,7 +186,7 @@ TEST(RxMemoryStreams, PageSizeRules)
 TEST(RxFlatMemStreams, ReadsAndWritesInPlaceWithinTheBytes)
 {
   std::vector<OdUInt8> bytes = pattern(10);
-  OdFlatMemStreamPtr pStream = OdFlatMemStream::createNew(static_cast<void*>(bytes.data()), bytes.size());
+  OdFlatMemStreamPtr pStream = OdFlatMemStream::create(static_cast<void*>(bytes.data()), bytes.size());
   EXPECT_EQ(pStream->length(), 10u);
   EXPECT_EQ(pStream->getByte(), bytes[0]);
   pStream->seek(8, OdDb::kSeekFromStart);
@@ -200,13 +200,13 @@ TEST(RxFlatMemStreams, ReadsAndWritesInPlaceWithinTheBytes)
   EXPECT_TRUE(pStream->isEof());
 
   const std::vector<OdUInt8> constant = pattern(4);
-  OdFlatMemStreamPtr pReadOnly = OdFlatMemStream::createNew(static_cast<const void*>(constant.data()), 4, 1);
+  OdFlatMemStreamPtr pReadOnly = OdFlatMemStream::create(static_cast<const void*>(constant.data()), 4, 1);
   EXPECT_EQ(pReadOnly->tell(), 1u);
   EXPECT_EQ(codeOf([&] { pReadOnly->putByte(0); }), eNotApplicable);
-  EXPECT_EQ(codeOf([&] { OdFlatMemStream::createNew(static_cast<const void*>(constant.data()), 4, 5); }),
+  EXPECT_EQ(codeOf([&] { OdFlatMemStream::create(static_cast<const void*>(constant.data()), 4, 5); }),
             eInvalidInput);
-  EXPECT_EQ(codeOf([] { OdFlatMemStream::createNew(static_cast<const void*>(nullptr), 4); }), eInvalidInput);
-  OdFlatMemStreamPtr pEmpty = OdFlatMemStream::createNew(static_cast<const void*>(nullptr), 0);
+  EXPECT_EQ(codeOf([] { OdFlatMemStream::create(static_cast<const void*>(nullptr), 4); }), eInvalidInput);
+  OdFlatMemStreamPtr pEmpty = OdFlatMemStream::create(static_cast<const void*>(nullptr), 0);
   EXPECT_TRUE(pEmpty->isEof());
 }
 
@@ -240,7 +240,7 @@ TEST(RxFileStreams, ReadWriteMixAndTruncate)
 {
   TempFolder folder;
   const OdString name = folder.file("rw.bin");
-  OdFileStreamPtr pFile = OdFileStream::createNew(name, OdFileMode::kFileRead | OdFileMode::kFileWrite, OdFileMode::kShareDenyNo,
+  OdFileStreamPtr pFile = OdFileStream::create(name, OdFileMode::kFileRead | OdFileMode::kFileWrite, OdFileMode::kShareDenyNo,
                                                    OdFileMode::kOpenAlways);
   const std::vector<OdUInt8> bytes = pattern(100);
   pFile->putBytes(bytes.data(), 100);

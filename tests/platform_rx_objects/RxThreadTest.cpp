@@ -100,9 +100,9 @@ public:
   std::atomic<int> runs{0};
   std::atomic<long> parameterSum{0};
   std::atomic<unsigned> maxThreadsSeen{0};
-  void apcEntryPoint(OdApcParamType parameter) override
+  void execute(OdApcParameter parameter) override
   {
-    unsigned now = odThreadsCounter();
+    unsigned now = odRunningThreadCount();
     unsigned seen = maxThreadsSeen.load();
     while (now > seen && !maxThreadsSeen.compare_exchange_weak(seen, now))
     {
@@ -117,7 +117,7 @@ class FailingAtom : public OdApcAtom
 {
 public:
   std::atomic<int> runs{0};
-  void apcEntryPoint(OdApcParamType parameter) override
+  void execute(OdApcParameter parameter) override
   {
     ++runs;
     if (parameter == 3)
@@ -141,10 +141,10 @@ TEST(RxThreadPool, QueueRunsEveryEntryOnWorkers)
   OdRxThreadPoolServicePtr pPool = threadPool();
   ASSERT_FALSE(pPool.isNull());
   OdSmartPtr<CountingAtom> pAtom(new OdRxObjectImpl<CountingAtom>, kOdRxAttach);
-  OdApcQueuePtr pQueue = pPool->newMTQueue(1, 4, 1);
+  OdApcQueuePtr pQueue = pPool->newQueue(1, 4, 1);
   EXPECT_EQ(pQueue->numThreads(), 4u);
   for (int i = 1; i <= 50; ++i)
-    pQueue->addEntryPoint(pAtom, i);
+    pQueue->post(pAtom, i);
   pQueue->wait();
   EXPECT_EQ(pAtom->runs.load(), 50);
   EXPECT_EQ(pAtom->parameterSum.load(), 50 * 51 / 2);
@@ -152,12 +152,12 @@ TEST(RxThreadPool, QueueRunsEveryEntryOnWorkers)
   EXPECT_EQ(pAtom->numRefs(), 1) << "the queue gives its references back";
 
   // The queue can be used again after a wait.
-  pQueue->addEntryPoint(pAtom);
+  pQueue->post(pAtom);
   pQueue->wait();
   EXPECT_EQ(pAtom->runs.load(), 51);
   pQueue.release();
-  EXPECT_EQ(odThreadsCounter(), 1u) << "the workers end with their queue";
-  EXPECT_THROW(pPool->newMTQueue()->addEntryPoint(nullptr), OdError);
+  EXPECT_EQ(odRunningThreadCount(), 1u) << "the workers end with their queue";
+  EXPECT_THROW(pPool->newQueue()->post(nullptr), OdError);
 }
 
 TEST(RxThreadPool, WorkerErrorIsThrownAgainByWait)
@@ -165,9 +165,9 @@ TEST(RxThreadPool, WorkerErrorIsThrownAgainByWait)
   OdRxThreadPoolServicePtr pPool = threadPool();
   ASSERT_FALSE(pPool.isNull());
   OdSmartPtr<FailingAtom> pAtom(new OdRxObjectImpl<FailingAtom>, kOdRxAttach);
-  OdApcQueuePtr pQueue = pPool->newMTQueue(1, 3, 1);
+  OdApcQueuePtr pQueue = pPool->newQueue(1, 3, 1);
   for (int i = 0; i < 8; ++i)
-    pQueue->addEntryPoint(pAtom, i);
+    pQueue->post(pAtom, i);
   try
   {
     pQueue->wait();
@@ -178,13 +178,13 @@ TEST(RxThreadPool, WorkerErrorIsThrownAgainByWait)
     EXPECT_EQ(e.code(), eInvalidIndex);
   }
   EXPECT_EQ(pAtom->runs.load(), 8) << "the other entries still ran";
-  pQueue->addEntryPoint(pAtom, 0);
+  pQueue->post(pAtom, 0);
   EXPECT_NO_THROW(pQueue->wait()) << "an error is reported once";
 }
 
 namespace
 {
-// Waits (up to a bound) until `expected` atoms are inside apcEntryPoint at
+// Waits (up to a bound) until `expected` atoms are inside execute at
 // the same time; counts the calls that saw them all.
 class MeetingAtom : public OdApcAtom
 {
@@ -193,7 +193,7 @@ public:
   std::atomic<int> met{0};
   int expected = 0;
 
-  void apcEntryPoint(OdApcParamType) override
+  void execute(OdApcParameter) override
   {
     ++arrived;
     for (int i = 0; i < 2000 && arrived.load() < expected; ++i)
@@ -208,10 +208,10 @@ TEST(RxThreadPool, AtomsPostedTogetherRunSideBySideOnAnIdleQueue)
 {
   OdRxThreadPoolServicePtr pPool = threadPool();
   ASSERT_FALSE(pPool.isNull());
-  OdApcQueuePtr pQueue = pPool->newMTQueue(0, 3, 0);
+  OdApcQueuePtr pQueue = pPool->newQueue(0, 3, 0);
   // One thread exists and has gone idle.
   OdSmartPtr<CountingAtom> pWarmUp(new OdRxObjectImpl<CountingAtom>, kOdRxAttach);
-  pQueue->addEntryPoint(pWarmUp);
+  pQueue->post(pWarmUp);
   pQueue->wait();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
@@ -220,7 +220,7 @@ TEST(RxThreadPool, AtomsPostedTogetherRunSideBySideOnAnIdleQueue)
   OdSmartPtr<MeetingAtom> pAtom(new OdRxObjectImpl<MeetingAtom>, kOdRxAttach);
   pAtom->expected = 3;
   for (int i = 0; i < 3; ++i)
-    pQueue->addEntryPoint(pAtom);
+    pQueue->post(pAtom);
   pQueue->wait();
   EXPECT_EQ(pAtom->met.load(), 3) << "the atoms ran one after the other";
 }

@@ -242,7 +242,7 @@ TEST(OdArray, AbsurdSizesThrowOutOfMemoryAndLeaveTheArrayAlone)
   EXPECT_EQ(eOutOfMemory, codeOf([&] { a.reserve(0x80000000u); }));
   EXPECT_EQ(2u, a.size());
   EXPECT_EQ(2, a[1]);
-  OdMemoryArray<Big> big;
+  OdBytewiseArray<Big> big;
   EXPECT_EQ(eOutOfMemory, codeOf([&] { big.resize(1u << 21); }));    // 2 TiB
   EXPECT_TRUE(big.isEmpty());
 }

@@ -53,7 +53,7 @@ inline Bytes file(const std::string& text, bool ctb = true, long textLength = -1
 
 inline OdStreamBufPtr stream(const Bytes& b)
 {
-  OdSmartPtr<OdMemoryStream> s = OdMemoryStream::createNew();
+  OdSmartPtr<OdMemoryStream> s = OdMemoryStream::create();
   if (!b.empty())
     s->putBytes(b.data(), b.size());
   s->rewind();
@@ -88,7 +88,7 @@ inline std::string textOf(const Bytes& b)
 
 inline Bytes write(const OdPsPlotStyleTable* table)
 {
-  OdSmartPtr<OdMemoryStream> s = OdMemoryStream::createNew();
+  OdSmartPtr<OdMemoryStream> s = OdMemoryStream::create();
   services()->writePlotStyleTable(s.get(), table);
   return bytesOf(s.get());
 }

@@ -131,7 +131,7 @@ inline Bytes bigFont(const std::vector<Shape>& shapes, const std::vector<Range>&
 
 inline OdStreamBufPtr stream(const Bytes& b)
 {
-  OdSmartPtr<OdMemoryStream> s = OdMemoryStream::createNew();
+  OdSmartPtr<OdMemoryStream> s = OdMemoryStream::create();
   if (!b.empty())
     s->putBytes(b.data(), b.size());
   s->rewind();
@@ -155,7 +155,7 @@ public:
   bool normalsAreZ = true;
 
   void polyline(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* pNormal, const OdGeVector3d*,
-                OdGsMarker marker) override
+                OdGiSelectionMarker marker) override
   {
     polylines.emplace_back(pts, pts + n);
     if (!pNormal || *pNormal != OdGeVector3d::kZAxis || marker != -1)

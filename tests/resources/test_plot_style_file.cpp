@@ -68,7 +68,7 @@ TEST(PlotStyleFile, ColourTableRoundTrip)
   seven->setSettings(st);
   seven->setDescription(OdString(L"white pen"));
 
-  OdSmartPtr<OdMemoryStream> out = OdMemoryStream::createNew();
+  OdSmartPtr<OdMemoryStream> out = OdMemoryStream::create();
   services()->writePlotStyleTable(out.get(), t.get());
   EXPECT_EQ(out->tell(), 60u) << "the stream is left after the header numbers";
   const Bytes bytes = bytesOf(out.get());

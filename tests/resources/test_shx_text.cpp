@@ -219,7 +219,7 @@ TEST(ShxText, FontTableLoadsOnceAndReportsMissingFonts)
   const std::string path = std::string(VT_BINARY_DIR) + "/test_resources_table.shx";
   const Bytes bytes = shapeFont({info("t", 6, 2, 0), Shape{65, "A", {0x10, 0}}});
   {
-    OdFileStreamPtr out = OdFileStream::createNew(OdString(path.c_str()), OdFileMode::kFileWrite, OdFileMode::kShareDenyNo,
+    OdFileStreamPtr out = OdFileStream::create(OdString(path.c_str()), OdFileMode::kFileWrite, OdFileMode::kShareDenyNo,
                                                   OdFileMode::kCreateAlways);
     out->putBytes(bytes.data(), bytes.size());
     out->close();
