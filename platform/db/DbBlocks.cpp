@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "DbIdCursor.h"
 #include "OdDbDatabase.h"
 #include "OdDbStub.h"
 #include "OdError.h"
@@ -33,58 +34,23 @@ class BlockEntityIterator : public OdDbObjectIterator
 public:
   explicit BlockEntityIterator(const OdDbBlockTableRecord* pBlock) : m_pBlock(pBlock) {}
 
-  void start(bool atBeginning, bool skipErased) override
-  {
-    const std::size_t count = entities().size();
-    m_pos = count == 0 ? kDone : (atBeginning ? 0 : count - 1);
-    skip(!atBeginning, skipErased);
-  }
-
-  bool done() const override { return m_pos >= entities().size(); }
-
-  void step(bool backwards, bool skipErased) override
-  {
-    if (done())
-      return;
-    m_pos = backwards ? (m_pos == 0 ? kDone : m_pos - 1) : m_pos + 1;
-    skip(backwards, skipErased);
-  }
-
-  OdDbObjectId objectId() const override { return done() ? OdDbObjectId() : entities()[m_pos]; }
+  void start(bool atBeginning, bool skipErased) override { m_cursor.start(entities(), atBeginning, skipErased); }
+  bool done() const override { return m_cursor.done(entities()); }
+  void step(bool backwards, bool skipErased) override { m_cursor.step(entities(), !backwards, skipErased); }
+  OdDbObjectId objectId() const override { return m_cursor.current(entities()); }
 
   OdDbEntityPtr entity(OdDb::OpenMode openMode, bool openErasedEntity) override
   {
     return OdDbEntity::cast(objectId().openObject(openMode, openErasedEntity));
   }
 
-  bool seek(const OdDbObjectId& id) override
-  {
-    const std::vector<OdDbObjectId>& ids = entities();
-    for (std::size_t i = 0; i < ids.size(); ++i)
-      if (ids[i] == id)
-      {
-        m_pos = i;
-        return true;
-      }
-    m_pos = kDone;
-    return false;
-  }
+  bool seek(const OdDbObjectId& id) override { return m_cursor.seek(entities(), id); }
 
 private:
-  static constexpr std::size_t kDone = static_cast<std::size_t>(-1);
-
   const std::vector<OdDbObjectId>& entities() const { return m_pBlock->m_entities; }
 
-  void skip(bool backwards, bool skipErased)
-  {
-    if (!skipErased)
-      return;
-    while (!done() && entities()[m_pos].isErased())
-      m_pos = backwards ? (m_pos == 0 ? kDone : m_pos - 1) : m_pos + 1;
-  }
-
   OdDbBlockTableRecordPtr m_pBlock;
-  std::size_t m_pos = kDone;
+  DbIdCursor m_cursor;
 };
 
 OdDbBlockTableRecord::OdDbBlockTableRecord() = default;

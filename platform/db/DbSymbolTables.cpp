@@ -3,6 +3,7 @@
 
 #include "OdDbSymbolTable.h"
 
+#include "DbIdCursor.h"
 #include "OdDbDatabase.h"
 #include "OdDbStub.h"
 #include "OdError.h"
@@ -59,60 +60,23 @@ class TableRecordIterator : public OdDbSymbolTableIterator
 public:
   explicit TableRecordIterator(const OdDbSymbolTable* pTable) : m_pTable(pTable) {}
 
-  void start(bool atBeginning, bool skipDeleted) override
-  {
-    const std::size_t count = records().size();
-    m_pos = atBeginning ? 0 : (count ? count - 1 : kDone);
-    if (count == 0)
-      m_pos = kDone;
-    skip(atBeginning, skipDeleted);
-  }
-
-  bool done() const override { return m_pos >= records().size(); }
-
-  void step(bool forward, bool skipDeleted) override
-  {
-    if (done())
-      return;
-    m_pos = forward ? m_pos + 1 : (m_pos == 0 ? kDone : m_pos - 1);
-    skip(forward, skipDeleted);
-  }
-
-  OdDbObjectId getRecordId() const override { return done() ? OdDbObjectId() : records()[m_pos]; }
+  void start(bool atBeginning, bool skipDeleted) override { m_cursor.start(records(), atBeginning, skipDeleted); }
+  bool done() const override { return m_cursor.done(records()); }
+  void step(bool forward, bool skipDeleted) override { m_cursor.step(records(), forward, skipDeleted); }
+  OdDbObjectId getRecordId() const override { return m_cursor.current(records()); }
 
   OdDbSymbolTableRecordPtr getRecord(OdDb::OpenMode openMode, bool openErasedRecord) const override
   {
     return OdDbSymbolTableRecord::cast(getRecordId().openObject(openMode, openErasedRecord));
   }
 
-  bool seek(const OdDbObjectId& recordId) override
-  {
-    const std::vector<OdDbObjectId>& ids = records();
-    for (std::size_t i = 0; i < ids.size(); ++i)
-      if (ids[i] == recordId)
-      {
-        m_pos = i;
-        return true;
-      }
-    m_pos = kDone;
-    return false;
-  }
+  bool seek(const OdDbObjectId& recordId) override { return m_cursor.seek(records(), recordId); }
 
 private:
-  static constexpr std::size_t kDone = static_cast<std::size_t>(-1);
-
   const std::vector<OdDbObjectId>& records() const { return m_pTable->m_records; }
 
-  void skip(bool forward, bool skipDeleted)
-  {
-    if (!skipDeleted)
-      return;
-    while (!done() && records()[m_pos].isErased())
-      m_pos = forward ? m_pos + 1 : (m_pos == 0 ? kDone : m_pos - 1);
-  }
-
   OdSmartPtr<OdDbSymbolTable> m_pTable;
-  std::size_t m_pos = kDone;
+  DbIdCursor m_cursor;
 };
 
 // ---------------------------------------------------------------------------
