@@ -1,6 +1,7 @@
 // The "General" section of the JSON parameter document: one member per
 // parameter, told apart by key and by the kind of its value.
 
+#include "DegreeFactor.h"
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
@@ -18,7 +19,6 @@
 
 namespace {
 
-const double kDegreesToRadians = 0.017453;
 
 bool is(const std::string& key, std::initializer_list<const char*> names)
 {
@@ -371,7 +371,7 @@ void CParseCommandLine::ApplyGeneralText(const std::string& key, const std::stri
   else if (is(key, {"WM_Angle"})) {
     double angle = 0.0;
     if (decimalText(key, text, angle))
-      WMAngle = text.find('d') != std::string::npos ? angle * kDegreesToRadians : angle;
+      WMAngle = text.find('d') != std::string::npos ? angle * kDegreeFactor : angle;
   } else if (is(key, {"WM_Anchor"})) WMAnchor = text;
   else if (is(key, {"WM_Layout"})) WMLayout = text;
   // "WM _Font" (with a blank) is how older parameter files spell it.

@@ -1,5 +1,6 @@
 // Options for the watermark and for the web viewer's output features.
 
+#include "DegreeFactor.h"
 #include "MessageLog.h"
 #include "OptionTable.h"
 #include "ParseCommandLine.h"
@@ -11,7 +12,6 @@ namespace {
 
 // Degrees become radians with this factor, a rounded pi/180 that stored
 // watermark angles were computed with.
-const double kDegreesToRadians = 0.017453;
 
 const char* const kColorOrRgb = "wm_color and wm_rgb are mutually exclusive, wm_color is used";
 const char* const kUnknownPendrake = "Unrecognized Pendrake Parameter, using \"None\"";
@@ -26,7 +26,7 @@ void watermarkAngle(OptionContext& c)
   if (!c.readDecimal(c.value, angle))
     return;
   if (c.value.find_first_of("dD", 1) != std::string::npos)
-    angle *= kDegreesToRadians;
+    angle *= kDegreeFactor;
   c.p.WMAngle = angle;
 }
 

@@ -1,3 +1,4 @@
+#include "DegreeFactor.h"
 #include "PointPolygon.h"
 
 #include <cmath>
@@ -5,7 +6,6 @@
 namespace {
 
 // The degree factor the existing output was computed with (not pi/180 in full).
-const double kDegreeFactor = 0.017453;
 
 } // namespace
 

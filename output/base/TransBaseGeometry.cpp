@@ -1,6 +1,7 @@
 // The geometry primitives: filtered by the device's tolerance, turned into
 // records of the current layer-and-colour bucket, with their points added to
 // the extents. Nothing is written here; no failure reaches the bridge.
+#include "DegreeFactor.h"
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -13,7 +14,6 @@ namespace {
 
 // The degree factors as the viewer's files have always been computed (not pi/180
 // to full precision), so coordinates stay identical to earlier conversions.
-const double kDegreesToRadians = 0.017453;
 const double kRadiansToDegrees = 57.29578;
 // 64 steps over the full turn for an ellipse drawn as a polyline.
 const double kEllipseStep = 0.098174765625;
@@ -135,8 +135,8 @@ int TRANS_BASE2::DrawArc(const DrawPoint& centre, double radius, double startAng
       s -= 360.0;
     const DrawPoint c(centre.x * coordinateFactor, centre.y * coordinateFactor);
     const double r = radius * coordinateFactor;
-    const double sr = s * kDegreesToRadians;
-    const double er = e * kDegreesToRadians;
+    const double sr = s * kDegreeFactor;
+    const double er = e * kDegreeFactor;
     UpdateExtents(true, c.x + r * std::cos(sr), c.y + r * std::sin(sr));
     UpdateExtents(true, c.x + r * std::cos(er), c.y + r * std::sin(er));
     if (currentArcs == nullptr)

@@ -1,5 +1,6 @@
 // Texts sorted into font records, room labels, the text-style font table and
 // raster images.
+#include "DegreeFactor.h"
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
@@ -12,7 +13,6 @@
 
 namespace {
 
-const double kDegreesToRadians = 0.017453;
 
 void ReplaceEvery(std::wstring& text, const std::wstring& from, const std::wstring& to)
 {
@@ -154,7 +154,7 @@ int TRANS_BASE2::AddText(const TextDescription& d)
       length = static_cast<long>(paragraph);
     }
     const long k = static_cast<long>(length - dots / 2.0);
-    const double a = d.rotation * kDegreesToRadians;
+    const double a = d.rotation * kDegreeFactor;
     const double f = d.heightFactor != 0.0 ? d.widthFactor / d.heightFactor : d.widthFactor;
     const double X = x0 + 0.6 * coordinateFactor * (0.8 * h * f * std::sin(a) + 0.67 * h * f * k * std::cos(a));
     const double Y = y0 + 0.6 * coordinateFactor * (0.8 * h * f * std::cos(a) + 0.67 * h * f * k * std::sin(a));

@@ -1,5 +1,6 @@
 // DRAWPDF: colour, stroke width and dash state, and the writers of fills,
 // polylines, lines, arcs and circles.
+#include "DegreeFactor.h"
 #include <cmath>
 
 #include "CommonRoutines.h"
@@ -9,7 +10,6 @@ namespace
 {
 // Radians per degree as the device has always used it; arcs and text
 // rotations share it.
-const double kDegree = 0.017453;
 
 // A point counts when it moved by at least the minimum segment along x or y.
 bool Significant(const DrawPoint& p, const DrawPoint& reference, double minSegment)
@@ -345,17 +345,17 @@ bool DRAWPDF::OutputArcs(std::vector<DrawArcShape>& arcs)
     const double r = arc.radius;
     double s = arc.startAngle, e = arc.endAngle;
     DoubleAndDoublePairList points;
-    points.push_back(DoubleAndDoublePair(c.x + r * std::cos(s * kDegree), c.y + r * std::sin(s * kDegree)));
-    const DoubleAndDoublePair end(c.x + r * std::cos(e * kDegree), c.y + r * std::sin(e * kDegree));
+    points.push_back(DoubleAndDoublePair(c.x + r * std::cos(s * kDegreeFactor), c.y + r * std::sin(s * kDegreeFactor)));
+    const DoubleAndDoublePair end(c.x + r * std::cos(e * kDegreeFactor), c.y + r * std::sin(e * kDegreeFactor));
     if (s < 0)
     {
       s += 360;
       e += 360;
     }
-    const double step = (e * kDegree - s * kDegree) / 36;
+    const double step = (e * kDegreeFactor - s * kDegreeFactor) / 36;
     for (int i = 1; i <= 35; ++i)
-      points.push_back(DoubleAndDoublePair(c.x + r * std::cos(s * kDegree + i * step),
-                                           c.y + r * std::sin(s * kDegree + i * step)));
+      points.push_back(DoubleAndDoublePair(c.x + r * std::cos(s * kDegreeFactor + i * step),
+                                           c.y + r * std::sin(s * kDegreeFactor + i * step)));
     points.push_back(end);
     pageContext->DrawPath(points, strokeOptions);
     drawn = true;

@@ -1,4 +1,5 @@
 // DRAWPDF: texts, the choice of their TrueType fonts, and raster images.
+#include "DegreeFactor.h"
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -11,7 +12,6 @@
 
 namespace
 {
-const double kDegree = 0.017453;
 
 // Tz takes a whole percentage. A width factor of the drawing that is not a
 // number leaves the text unscaled; one beyond any sensible size is bounded
@@ -245,7 +245,7 @@ bool DRAWPDF::OutputText(std::vector<DrawText>& texts, const std::string& fontNa
     const bool scaled = textScaling(text.widthFactor, percent);
     if (rotation != 0 || scaled)
     {
-      const double a = rotation * kDegree;
+      const double a = rotation * kDegreeFactor;
       SetFillAndStrokeColor();
       pageContext->BT();
       if (scaled)
