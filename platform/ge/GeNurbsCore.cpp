@@ -349,12 +349,22 @@ void GeNurbsCore::elevateDegree(int plus)
   const int p = degree;
   // Clamp both ends to the domain, then give every interior knot
   // multiplicity p: the control polygon is then a chain of Bezier pieces.
+  // Knots count as distinct here only when they differ at all: knot
+  // insertion and the piece count below must agree on what one knot is, and
+  // insertion works on exact values. Merging knots within the knot vector's
+  // tolerance would leave pieces the control polygon does not have.
   GeNurbsCore c(*this);
   c.hardTrim(startParam(), endParam());
-  OdGeDoubleArray distinct;
-  c.knots.getDistinctKnots(distinct);
-  for (unsigned i = 1; i + 1 < distinct.size(); ++i)
-    c.insertKnot(distinct[i], p);
+  std::vector<double> interior;
+  {
+    const double* U = c.knots.getPtr();
+    const int m = c.knots.length();
+    for (int i = p + 1; i < m - p - 1; ++i)
+      if (U[i] != U[i - 1])
+        interior.push_back(U[i]);
+  }
+  for (double u : interior)
+    c.insertKnot(u, p);
   const double* U = c.knots.getPtr();
   std::vector<double> breaks;   // piece ends, domain start first
   breaks.push_back(U[0]);
