@@ -15,7 +15,6 @@
 #include "ParameterHandOver.h"
 #include "ParseCommandLine.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -75,13 +74,6 @@ void installCrashHandler()
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESETHAND;
   sigaction(SIGSEGV, &action, nullptr);
-}
-
-void seedRandomGenerator()
-{
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-  std::srand(static_cast<unsigned>(ms % 32000));
 }
 
 // Quotes around a path are dropped and doubled separators made single.
@@ -279,6 +271,5 @@ int main(int argc, char** argv)
 {
   installCrashHandler();
   const std::clock_t startClock = std::clock();
-  seedRandomGenerator();
   return run(argc, argv, startClock);
 }
