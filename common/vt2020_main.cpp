@@ -115,7 +115,7 @@ std::string logFileName(const CParseCommandLine& params)
     const int separator = lastSeparatorPosition(name);
     const std::string folder = separator >= 0 ? leftPart(name, size_t(separator) + 1) : std::string();
     std::string file = name.substr(folder.size());
-    const std::string extension = odStringToUtf8(getExtension(utf8ToOdString(file)));
+    const std::string extension = odStringToUtf8(getExtension(odFileNameToString(file)));
     replaceAll(file, "." + extension, ".log");
     name = folder + file;
   }
@@ -219,7 +219,7 @@ int run(int argc, char** argv, std::clock_t startClock)
   }
 
   if (params.Log) {
-    converter.OpenLogFile(utf8ToOdString(logFileName(params)));
+    converter.OpenLogFile(odFileNameToString(logFileName(params)));
     if (inputMissing)
       traceOdString("ERROR: Input File Does Not Exist, stopping conversion", params.InputFile);
   }
@@ -238,7 +238,7 @@ int run(int argc, char** argv, std::clock_t startClock)
 
   OdString folder, name, extension;
   splitPath(params.OutputFile, folder, name, extension);
-  if (!folder.isEmpty() && !isDirectory(wideToNarrow(folder.c_str()))) {
+  if (!folder.isEmpty() && !isDirectory(odStringToUtf8(folder))) {
     logMessageOdString("Output Directory Does Not Exist", folder);
     return kExitOutputFolderMissing;
   }

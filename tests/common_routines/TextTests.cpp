@@ -74,6 +74,16 @@ TEST(TextConversion, Utf8ToOdStringSurvivesInvalidInput)
   EXPECT_EQ(utf8ToOdString(bytes({'x', 0, 'y'})).getLength(), 1);
 }
 
+TEST(TextConversion, FileNameBytesComeBackUnchanged)
+{
+  // A name taken in as bytes comes back as those bytes, well-formed or not;
+  // well-formed text converts as before.
+  for (const std::string& name : {bytes({'p', 0xFF, 'n'}), bytes({'c', 0xE9}), bytes({0xC3, 0xA9, 0xE2, 0x82}),
+                                  std::string("plain/name.dwg")})
+    EXPECT_EQ(odStringToUtf8(odFileNameToString(name)), name);
+  EXPECT_EQ(odStringToUtf8(OdString(L"caf\u00e9")), bytes({'c', 'a', 'f', 0xC3, 0xA9}));
+}
+
 TEST(TextConversion, CaseRoutinesTouchAsciiOnly)
 {
   EXPECT_TRUE(equalsIgnoreCase("Layer", "LAYER"));
