@@ -6,40 +6,16 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
-#include <new>
 #include <thread>
 
+#include "AllocationFailure.h"
 #include "OdMutex.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxObjectImpl.h"
 #include "OdRxThreadPoolService.h"
-
-// Allocation failure on demand, for this thread only: -1 never fails, n >= 0
-// lets n more allocations through and fails the one after them.
-namespace
-{
-thread_local int t_allocationsBeforeFailure = -1;
-}
-
-void* operator new(std::size_t size)
-{
-  if (t_allocationsBeforeFailure == 0)
-  {
-    t_allocationsBeforeFailure = -1;
-    throw std::bad_alloc();
-  }
-  if (t_allocationsBeforeFailure > 0)
-    --t_allocationsBeforeFailure;
-  if (void* p = std::malloc(size ? size : 1))
-    return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace
 {
@@ -187,9 +163,9 @@ TEST(RxThreadPoolFaults, AWorkerThatCannotStartLosesNoTask)
     SCOPED_TRACE(testing::Message() << allowed << " allocations succeed");
     OdApcQueuePtr pQueue = pPool->newQueue(0, 2, 0);
     OdSmartPtr<Counter> pAtom(new OdRxObjectImpl<Counter>, kOdRxAttach);
-    t_allocationsBeforeFailure = allowed;
+    failAllocationAfter(allowed);
     EXPECT_NO_THROW(pQueue->post(pAtom));
-    t_allocationsBeforeFailure = -1;
+    failAllocationAfter(-1);
     EXPECT_EQ(pAtom->runs.load(), 1) << "with no worker the caller runs the atom";
     EXPECT_TRUE(finishesWithin([pQueue] { pQueue->wait(); })) << "wait() hangs on a task nobody runs";
     // Later work starts a worker as usual.
