@@ -483,3 +483,40 @@ TEST(GeNurbCurve3d, DegreeElevationAcceptsKnotsCloserThanTheKnotTolerance)
   for (int i = 0; i <= 20; ++i)
     EXPECT_TRUE(e2.evalPoint(i / 20.0).isEqualTo(u2.evalPoint(i / 20.0), OdGeTol(1e-9))) << i;
 }
+
+TEST(GeNurbCurve3d, DegreeElevationKeepsABreakWhereAKnotIsFull)
+{
+  // An interior knot of multiplicity degree + 1 ends one piece and starts
+  // the next at a control point of its own: the curve may jump there.
+  // Elevation must keep both pieces and the jump.
+  const struct
+  {
+    const char* what;
+    int degree;
+    std::initializer_list<double> knots;
+    int points;
+  } cases[] = {
+    { "lines that jump", 1, { 0, 0, 0.4, 0.4, 1, 1 }, 4 },
+    { "quadratics that jump", 2, { 0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1 }, 6 },
+    { "cubic with a full knot and a plain one", 3, { 0, 0, 0, 0, 0.3, 0.3, 0.3, 0.3, 0.7, 1, 1, 1, 1 }, 9 },
+  };
+  for (const auto& c : cases)
+  {
+    OdGePoint3dArray p;
+    for (int i = 0; i < c.points; ++i)
+      p.append(OdGePoint3d(i, (i * 7) % 5, (i * 3) % 4));
+    const OdGeNurbCurve3d u(c.degree, kv(c.knots), p);
+    for (int plus : { 1, 2 })
+    {
+      OdGeNurbCurve3d e(u);
+      ASSERT_NO_THROW(e.elevateDegree(plus)) << c.what;
+      EXPECT_EQ(e.degree(), c.degree + plus) << c.what;
+      EXPECT_EQ(e.numKnots(), e.numControlPoints() + e.degree() + 1) << c.what;
+      for (int i = 0; i <= 40; ++i)
+      {
+        const double t = (i + 0.25) / 41.0; // never on a knot
+        EXPECT_TRUE(e.evalPoint(t).isEqualTo(u.evalPoint(t), OdGeTol(1e-9))) << c.what << " at " << t;
+      }
+    }
+  }
+}
