@@ -9,6 +9,7 @@
 #include "CommonRoutines.h"
 #include "DRAWSIMPLESVG.h"
 #include "OutputText.h"
+#include "RandomIds.h"
 #include "SvgClassNames.h"
 
 namespace {
@@ -119,7 +120,7 @@ void DRAWSIMPLESVG::WriteHeader(const DrawView& view)
   idPrefix.clear();
   if (uniqueIds) {
     for (int i = 0; i < 3; ++i)
-      idPrefix += randomCharacter();
+      idPrefix += RandomIdCharacter();
   }
 
   const double VW = std::fabs(viewExtents.maxX - viewExtents.minX);

@@ -13,6 +13,7 @@
 #include "DRAWSVG.h"
 #include "DeviceShared.h"
 #include "OutputText.h"
+#include "RandomIds.h"
 
 namespace
 {
@@ -80,8 +81,7 @@ DRAWSVG::DRAWSVG()
   currentGroup = nullptr;
   svgOpenGroupNames.clear();
   AddStrokeFontNames(*this);
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
-  svgRootElementId = "brwSVG" + std::to_string(std::rand() % 100 + 1);
+  svgRootElementId = "brwSVG" + std::to_string(RandomIdNumber(1, 100));
 }
 
 DRAWSVG::~DRAWSVG()
@@ -318,7 +318,7 @@ int DRAWSVG::OutputUnifiedDrawing()
     if (uniqueIds)
     {
       for (int i = 0; i < 3; ++i)
-        idPrefix += randomCharacter();
+        idPrefix += RandomIdCharacter();
     }
     BeginDocument();
     std::ostream& out = *outputStream;

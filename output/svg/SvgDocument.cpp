@@ -12,6 +12,7 @@
 #include "CommonRoutines.h"
 #include "DRAWSVG.h"
 #include "OutputText.h"
+#include "RandomIds.h"
 #include "SvgSafeText.h"
 
 namespace
@@ -131,7 +132,7 @@ void DRAWSVG::WriteHeader(const DrawView& view)
   if (uniqueIds)
   {
     for (int i = 0; i < 3; ++i)
-      idPrefix += randomCharacter();
+      idPrefix += RandomIdCharacter();
   }
   double viewWidth, viewHeight, drawingWidth, drawingHeight;
   double fx1 = 0.0, fy1 = 0.0, fx2 = 0.0, fy2 = 0.0;
@@ -463,9 +464,14 @@ void DRAWSVG::WriteWorldUnits(double x1, double y1, double x2, double y2, const 
       out << " \"East\": " << Finite(geoLocation.east) << "," << '\n';
       out << " \"South\": " << Finite(geoLocation.south) << "," << '\n';
       out << " \"West\": " << Finite(geoLocation.west) << "," << '\n';
+      // The scales need every digit; the numbers after them keep the stream's format.
+      const std::ios_base::fmtflags flags = out.flags();
+      const std::streamsize digits = out.precision();
       out << std::fixed << std::setprecision(19);
       out << " \"Longitude Scale\": " << Finite(geoLocation.longitudeScale) << "," << '\n';
       out << " \"Latitude Scale\": " << Finite(geoLocation.latitudeScale) << '\n';
+      out.flags(flags);
+      out.precision(digits);
       out << "}" << '\n';
     });
     close();

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "CommonRoutines.h"
 #include "DRAWSVG.h"
@@ -25,6 +28,15 @@ std::string HandledName(const OdString& svgName)
   replaceAll(text, "\\u", "_u");
   replaceAll(text, "&amp;", "_");
   replaceAll(text, "&", "_");
+  return text;
+}
+
+// The key under which equalsIgnoreCase finds a name: ASCII letters folded.
+std::string FoldedName(std::string text)
+{
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
   return text;
 }
 
@@ -260,7 +272,25 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
     return true;
   };
 
-  std::vector<std::string> writtenLayers;
+  // Block layers by the name forms the two steps below match them on, in the
+  // order of the groups: one pass here instead of a walk over every block
+  // layer for every layer of the view.
+  using BlockLayers = std::vector<std::pair<DrawGroup*, DrawLayer*>>;
+  std::unordered_map<std::string, BlockLayers> blockLayersByHandled;
+  std::unordered_map<std::string, BlockLayers> blockLayersBySvgName;
+  DrawLayer* lastBlockLayer = nullptr;
+  for (DrawGroup& group : view.groups)
+  {
+    for (DrawLayer& groupLayer : group.layers)
+    {
+      blockLayersByHandled[HandledName(groupLayer.displayName)].emplace_back(&group, &groupLayer);
+      blockLayersBySvgName[odStringToUtf8(groupLayer.displayName)].emplace_back(&group, &groupLayer);
+      lastBlockLayer = &groupLayer;
+    }
+  }
+
+  // Handled names written by the layer step, folded as equalsIgnoreCase folds.
+  std::unordered_set<std::string> writtenLayers;
   for (DrawLayer& layer : view.layers)
   {
     if (!IsSvgLayerVisible(layer.nameText, layer.name))
@@ -277,7 +307,7 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
     std::ostream& out = *outputStream;
 
     const std::string handled = HandledName(layer.displayName);
-    writtenLayers.push_back(handled);
+    writtenLayers.insert(FoldedName(handled));
     const bool roomFlag = !roomLayers.empty() && containsIgnoreCase(roomLayers, layer.nameText) && textLayers.empty();
     writeHead(LayerIdText(handled), LayerDisplayText(layer.name), "", layer.name);
 
@@ -315,13 +345,14 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
       colorText = ColorHex(path.color);
       OutputFontGroups(path.fonts, std::string(), unified);
     }
-    for (DrawGroup& group : view.groups)
+    const auto blockLayers = blockLayersByHandled.find(handled);
+    if (blockLayers != blockLayersByHandled.end())
     {
-      for (DrawLayer& groupLayer : group.layers)
+      for (const auto& [group, groupLayer] : blockLayers->second)
       {
-        if (HandledName(groupLayer.displayName) != handled || !HasVisibleGeometry(groupLayer.paths, factor))
+        if (!HasVisibleGeometry(groupLayer->paths, factor))
           continue;
-        WriteBlockContent(group, groupLayer, IsSpecialBlock(group.name), unified, false);
+        WriteBlockContent(*group, *groupLayer, IsSpecialBlock(group->name), unified, false);
       }
     }
     out << "</g>" << '\n';
@@ -334,25 +365,23 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
   {
     const OdString& svgName = svgLayerNames[i];
     const std::string handled = HandledName(svgName);
-    const bool written = std::any_of(writtenLayers.begin(), writtenLayers.end(),
-                                     [&](const std::string& w) { return equalsIgnoreCase(w, handled); });
-    if (written)
+    if (writtenLayers.count(FoldedName(handled)) != 0)
       continue;
     const OdString source = i < sourceLayerNames.size() ? sourceLayerNames[i] : svgName;
     if (!IsSvgLayerVisible(odStringToUtf8(source), source))
       continue;
-    const std::string svgText = odStringToUtf8(svgName);
+    // The whole name: a block layer "AB" belongs to "AB" alone, not also to "A".
+    const auto blockLayers = blockLayersBySvgName.find(odStringToUtf8(svgName));
     bool opened = false;
-    for (DrawGroup& group : view.groups)
+    bool lastWritten = false;
+    if (blockLayers != blockLayersBySvgName.end())
     {
-      for (DrawLayer& groupLayer : group.layers)
+      for (const auto& [group, groupLayer] : blockLayers->second)
       {
-        handlesOn = IsHandleLayer(groupLayer.name) || IsHandleLayer(groupLayer.displayName);
-        const std::string groupLayerText = odStringToUtf8(groupLayer.displayName);
-        if (groupLayerText.compare(0, svgText.size(), svgText) != 0 || !HasVisibleGeometry(groupLayer.paths, factor))
+        lastWritten = false;
+        if (!HasVisibleGeometry(groupLayer->paths, factor) || groupLayer->paths.empty())
           continue;
-        if (groupLayer.paths.empty())
-          continue;
+        handlesOn = IsHandleLayer(groupLayer->name) || IsHandleLayer(groupLayer->displayName);
         if (!opened)
         {
           if (perLayerFiles && !openLayerFile(odStringToUtf8(source)))
@@ -360,9 +389,14 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
           writeHead(LayerIdText(handled), LayerDisplayText(source), "_block", source);
           opened = true;
         }
-        WriteBlockContent(group, groupLayer, IsSpecialBlock(group.name), unified, true);
+        WriteBlockContent(*group, *groupLayer, IsSpecialBlock(group->name), unified, true);
+        lastWritten = groupLayer == lastBlockLayer;
       }
     }
+    // The handle switch is left as the last block layer of the view set it,
+    // whether or not that layer was written here.
+    if (lastBlockLayer != nullptr && !lastWritten)
+      handlesOn = IsHandleLayer(lastBlockLayer->name) || IsHandleLayer(lastBlockLayer->displayName);
     if (opened)
     {
       *outputStream << "</g>" << '\n';

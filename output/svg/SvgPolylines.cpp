@@ -177,7 +177,11 @@ int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
             lastWasNode = true;
           }
           if (exportAreas && (!poly.label.empty() || (nodeMode != 0 && poly.area > 0.0)))
+          {
+            const std::streamsize digits = out.precision();
             out << "lmjs:area=\"" << std::setprecision(10) << (std::isfinite(poly.area) ? poly.area : 0.0) << "\" ";
+            out.precision(digits);
+          }
           lastLineType = poly.lineType;
           lastScale = poly.lineTypeScale;
           lastContinuous = poly.continuous;
