@@ -1,5 +1,7 @@
 #include "OutputText.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -147,26 +149,47 @@ std::string EscapeCsvField(const std::string& utf8)
   return needsQuotes ? QuoteCsvField(text) : text;
 }
 
+char* WriteGeneralNumber(char* out, double value, int precision)
+{
+  precision = std::clamp(precision, 1, kMaxNumberDecimals);
+  return std::to_chars(out, out + kNumberTextCapacity, value, std::chars_format::general, precision).ptr;
+}
+
+char* WriteFixedNumber(char* out, double value, int decimals)
+{
+  decimals = std::clamp(decimals, 0, kMaxNumberDecimals);
+  return std::to_chars(out, out + kNumberTextCapacity, value, std::chars_format::fixed, decimals).ptr;
+}
+
+char* WriteTrimmedFixed(char* out, double value, int decimals)
+{
+  if (!std::isfinite(value))
+    value = 0.0;
+  char* end = WriteFixedNumber(out, value, std::min(decimals, 17));
+  if (std::find(out, end, '.') != end)
+  {
+    while (end != out && end[-1] == '0')
+      --end;
+    if (end != out && end[-1] == '.')
+      --end;
+  }
+  return end;
+}
+
 std::string FormatNumber(double value)
 {
   if (!std::isfinite(value))
     return "0";
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
+  char text[kNumberTextCapacity];
+  return std::string(text, WriteGeneralNumber(text, value, 6));
 }
 
 std::string FormatFixed(double value, int decimals)
 {
   if (!std::isfinite(value))
     value = 0.0;
-  if (decimals < 0)
-    decimals = 0;
-  if (decimals > 17)
-    decimals = 17;
-  char text[400]; // %f of the largest double needs 309 digits before the point
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
+  char text[kNumberTextCapacity];
+  return std::string(text, WriteFixedNumber(text, value, std::min(decimals, 17)));
 }
 
 std::string SafeFileName(const std::string& utf8Name)

@@ -4,6 +4,7 @@
 // device writes drawing texts (layer names, room labels, hyperlinks, font lists,
 // page names) only through these.
 
+#include <cstddef>
 #include <string>
 
 // Invalid UTF-8 sequences are replaced by U+FFFD in every escaper, so that the
@@ -26,6 +27,22 @@ std::string JsonString(const std::string& utf8);
 std::string EscapeCsvField(const std::string& utf8);
 // The same field, always quoted.
 std::string QuoteCsvField(const std::string& utf8);
+
+// The one number formatter of the devices: the digits printf gives for "%.*g"
+// and "%.*f", without a locale and without stream state, so that no setting
+// left behind by one writer can change the numbers of the next. They write
+// into out (at least kNumberTextCapacity bytes) and return the end of the
+// text. Infinite and NaN values are spelled as printf spells them ("inf",
+// "-nan"); precision is cut to 1..kMaxNumberDecimals, decimals to
+// 0..kMaxNumberDecimals.
+constexpr int kMaxNumberDecimals = 19;
+// Fixed notation of the largest double with the most decimals, and a sign.
+constexpr std::size_t kNumberTextCapacity = 336;
+char* WriteGeneralNumber(char* out, double value, int precision);
+char* WriteFixedNumber(char* out, double value, int decimals);
+// Fixed notation with at most decimals (up to 17) decimals, trailing zeros of
+// the fraction and then a bare point dropped; non-finite values as 0.
+char* WriteTrimmedFixed(char* out, double value, int decimals);
 
 // A number as the output streams write it by default ("%g", six significant
 // digits: 2500, 0.125, 1.23457e+06). Infinite and NaN values, which no output

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BlockAttributeList.h"
+#include "OutputWriter.h"
 #include "SvgClassNames.h"
 #include "SvgUnitState.h"
 #include "TRANS_BASE2.h"
@@ -105,6 +106,8 @@ public:
 
   // ---- State -------------------------------------------------------------------------
   std::ostream* outputStream = nullptr;
+  // Everything the device writes goes through it, to outputStream.
+  OutputWriter writer{outputStream};
   // Three random characters (and "_" once the style block is written); used
   // only with uniqueIds.
   std::string idPrefix;
@@ -149,7 +152,7 @@ protected:
   void ApplyContinuousSwitch(DrawShape& shape) const;
   // Runs writer with the output redirected, then writes what it wrote as the
   // body of a comment (hyphens made comment-safe).
-  template <typename Writer> void WriteCommentBody(Writer writer);
+  template <typename Body> void WriteCommentBody(Body body);
   // The file name for a view: unique in the run, folder kept, the part taken
   // from the drawing passed through the safe file-name rule.
   OdString ViewFileName(const OdString& base, const DrawView& view, bool suffixed);

@@ -113,7 +113,7 @@ bool DRAWSVG::HasVisibleGeometry(const std::list<DrawPath>& paths, double factor
 
 void DRAWSVG::OpenColorGroup(bool fill)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   ++elementCounter;
   out << "<g id=\"lmclr_" << IdPrefixText() << elementCounter;
   if (fill)
@@ -126,7 +126,7 @@ void DRAWSVG::WriteBlockContent(DrawGroup& group, DrawLayer& layer, bool special
 {
   if (layer.paths.empty())
     return;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   const std::string handle = group.GetHandle();
   BeginBlockGroup(group.name, OdString(), OdString(), (special || alwaysHandle) ? handle : std::string());
   for (DrawPath& path : layer.paths)
@@ -186,7 +186,7 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
     if (imageGroupOpen)
       return;
     const std::string prefix = IdPrefixText();
-    *outputStream << "<g id=\"layer_" << prefix << "Image_Layer\" class=\"layer_" << prefix
+    WriterScope(writer) << "<g id=\"layer_" << prefix << "Image_Layer\" class=\"layer_" << prefix
                   << "Image_Layer\" lmjs:layerName = \"Image Layer\" lmjs:status=\"ON\" visibility=\"visible\">"
                   << '\n';
     imageGroupOpen = true;
@@ -221,7 +221,7 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
         }
   }
   if (imageGroupOpen)
-    *outputStream << "</g>" << '\n';
+    WriterScope(writer) << "</g>" << '\n';
 
   if (pdfInputDrawing)
   {
@@ -236,14 +236,14 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
         colorText = ColorHex(path.color);
         OpenColorGroup(true);
         OutputFill(path.fills);
-        *outputStream << "</g>" << '\n';
+        WriterScope(writer) << "</g>" << '\n';
       }
     }
   }
 
   auto writeHead = [&](const std::string& id, const std::string& display, const char* suffix,
                        const OdString& nameInDrawing) {
-    std::ostream& out = *outputStream;
+    WriterScope out(writer);
     const std::string prefix = IdPrefixText();
     // The plot flag of this layer, not of the layer the selection rules
     // happened to look up last.
@@ -304,7 +304,7 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
       traceOdString("Handle Layer", layer.name);
     if (perLayerFiles && !openLayerFile(layer.nameText))
       return 1;
-    std::ostream& out = *outputStream;
+    WriterScope out(writer);
 
     const std::string handled = HandledName(layer.displayName);
     writtenLayers.insert(FoldedName(handled));
@@ -399,7 +399,7 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
       handlesOn = IsHandleLayer(lastBlockLayer->name) || IsHandleLayer(lastBlockLayer->displayName);
     if (opened)
     {
-      *outputStream << "</g>" << '\n';
+      WriterScope(writer) << "</g>" << '\n';
       if (perLayerFiles && WriteTrailer() != 0)
         return 1;
     }

@@ -25,7 +25,7 @@ double DRAWSVG::StrokeWidthFor(const DrawShape& shape, bool weighted)
 
 void DRAWSVG::WriteMove(double x, double y)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   out << "M" << p2x(x - OriginX());
   out << "," << p2y(OriginY() - y);
 }
@@ -41,7 +41,7 @@ void DRAWSVG::WriteSegment(double qx, double qy, double px, double py, bool incl
     return;
   const bool noDy = inclusive ? ady <= tol : ady < tol;
   const bool noDx = inclusive ? adx <= tol : adx < tol;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   if (noDy && adx < 100.0)
     out << "h" << p2x(dx);
   else if (noDy)
@@ -78,7 +78,7 @@ std::string DRAWSVG::ViewportAndLineTypeClasses(const DrawShape& shape) const
 
 void DRAWSVG::WriteStrokeHead(DrawShape& shape, bool lineRecord, double strokeWidth)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   out << "<path id=\"" << NextElementId() << "\" ";
   out << "class=\"" << ViewportAndLineTypeClasses(shape);
   if (lineRecord && shape.strokeText)
@@ -108,7 +108,7 @@ int DRAWSVG::OutputFill(std::vector<DrawPolyShape>& fills)
 {
   if (fills.empty() || outputStream == nullptr)
     return 0;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   int result = 0;
   bool open = false;
   bool linkOpen = false;
@@ -183,7 +183,7 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
 {
   if (lines.empty() || outputStream == nullptr)
     return 0;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   bool open = false;
   double previousLineweight = -1.0;
   int openViewport = 0;
@@ -237,7 +237,7 @@ int DRAWSVG::OutputArcs(std::vector<DrawArcShape>& arcs)
 {
   if (arcs.empty() || outputStream == nullptr)
     return 0;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   double previousLineweight = -1.0;
   int openViewport = 0;
   OdString openLineType;

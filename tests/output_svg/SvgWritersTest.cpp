@@ -80,7 +80,9 @@ protected:
   {
     out.str(std::string());
     out.clear();
-    out << std::fixed;
+    // Element writers run after the header, which switches the document's
+    // numbers to fixed notation.
+    device->writer.numbersFixed = true;
     device->outputStream = &out;
     device->allExtents.SetCorners(minX, minY, maxX, maxY);
   }
