@@ -41,7 +41,9 @@ constexpr std::size_t kNumberTextCapacity = 336;
 char* WriteGeneralNumber(char* out, double value, int precision);
 char* WriteFixedNumber(char* out, double value, int decimals);
 // Fixed notation with at most decimals (up to 17) decimals, trailing zeros of
-// the fraction and then a bare point dropped; non-finite values as 0.
+// the fraction and then a bare point dropped; non-finite values as 0. With two
+// decimals this is the historical ".00"/last-"0" rule of the coordinates; it
+// also stays right at other precisions (0.0012 with four decimals stays 0.0012).
 char* WriteTrimmedFixed(char* out, double value, int decimals);
 
 // A number as the output streams write it by default ("%g", six significant

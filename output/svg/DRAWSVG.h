@@ -58,7 +58,7 @@ public:
 
   // ---- Line widths -----------------------------------------------------------
   void BuildLineWidthClasses();
-  std::string LineWidthClassName(double width);
+  const std::string& LineWidthClassName(double width);
   // The whole degrees of "rotate(...)" for a drawing angle: 360 - rotation cut
   // to an integer; an angle beyond the range of one is first reduced to a turn.
   static int RotateDegrees(double rotation);
@@ -135,7 +135,13 @@ public:
 protected:
   // "lm_" [prefix] and the next element number.
   std::string NextElementId();
-  std::string IdPrefixText() const { return uniqueIds ? idPrefix : std::string(); }
+  const std::string& IdPrefixText() const
+  {
+    static const std::string none;
+    return uniqueIds ? idPrefix : none;
+  }
+  // A canvas coordinate as p2x and p2y write it, straight into the writer.
+  TrimmedNumber Coordinate(double v) const { return TrimmedNumber{v, precision}; }
   // "_" and the prefix without its last character, with uniqueIds; else empty.
   std::string IdSuffix() const;
   // Writes the path segment from q to p (output units) when it is long enough.

@@ -115,7 +115,7 @@ bool DRAWSIMPLESVG::DashArray(const OdString& lineType, std::string& text, doubl
 
 void DRAWSIMPLESVG::WriteHeader(const DrawView& view)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   traceDouble("Line Width Scale", lineWidthScale);
   idPrefix.clear();
   if (uniqueIds) {
@@ -285,14 +285,15 @@ void DRAWSIMPLESVG::WriteHeader(const DrawView& view)
   out << "}\n";
   out << "</text>\n";
   out << "</metadata>\n";
-  out << "<g id=\"lm_main_drawing\">" << std::endl;
+  out << "<g id=\"lm_main_drawing\">" << '\n';
 }
 
 int DRAWSIMPLESVG::WriteTrailer()
 {
   if (outputStream != nullptr)
-    *outputStream << "</g></svg>";
+    WriterScope(writer) << "</g></svg>";
   traceMessage("  Close File");
+  writer.Flush();
   const bool written = Close();
   traceMessage("Done With SVG Trailer");
   return written ? 0 : 1;

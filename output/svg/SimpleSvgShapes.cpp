@@ -20,12 +20,12 @@ std::string DRAWSIMPLESVG::ElementId()
 
 void DRAWSIMPLESVG::Newline()
 {
-  *outputStream << '\n';
+  WriterScope(writer) << '\n';
 }
 
 void DRAWSIMPLESVG::WriteMove(const DrawPoint& p)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   out << "M" << p2x(p.x - OriginX()) << "," << p2y(OriginY() - p.y);
 }
 
@@ -37,7 +37,7 @@ bool DRAWSIMPLESVG::WriteSegment(const DrawPoint& q, const DrawPoint& p, bool in
   if (!(std::fabs(dx) > tol || std::fabs(dy) > tol))
     return false;
   auto within = [&](double d) { return inclusive ? std::fabs(d) <= tol : std::fabs(d) < tol; };
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   // Short steps are written relative to keep the file small; long ones
   // absolute, so rounding of relative steps cannot pile up over a long way.
   if (within(dy) && std::fabs(dx) < 100)
@@ -96,7 +96,7 @@ bool DRAWSIMPLESVG::LayerIsWritten(const DrawLayer& layer)
 
 int DRAWSIMPLESVG::WriteDrawing(DrawView& view, const OdString&)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   std::vector<DrawLayer*> visible;
   for (DrawLayer& layer : view.layers) {
     if (LayerIsWritten(layer))
@@ -175,7 +175,7 @@ bool IsDegenerateFill(const DrawPolyShape& fill)
 
 int DRAWSIMPLESVG::OutputFill(std::vector<DrawPolyShape>& fills, double)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   minSegment = 0.0;
   int wrote = 0;
   bool open = false;
@@ -226,7 +226,7 @@ int DRAWSIMPLESVG::OutputFill(std::vector<DrawPolyShape>& fills, double)
 
 int DRAWSIMPLESVG::OutputPath(std::vector<DrawPolyShape>& polylines, int)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   bool open = false;
   double lastLineweight = -1.0;
   int lastViewport = -1;
@@ -287,7 +287,7 @@ int DRAWSIMPLESVG::OutputPath(std::vector<DrawPolyShape>& polylines, int)
 
 int DRAWSIMPLESVG::OutputLines(std::vector<DrawLineShape>& lines)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   const double tol = minSegment;
   bool open = false;
   int openViewport = 0;
@@ -341,7 +341,7 @@ int DRAWSIMPLESVG::OutputLines(std::vector<DrawLineShape>& lines)
 
 int DRAWSIMPLESVG::OutputPoints(std::vector<DrawPoint>& points)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   const double w = minLineWidth;
   if (points.empty())
     return 0;
@@ -363,7 +363,7 @@ int DRAWSIMPLESVG::OutputPoints(std::vector<DrawPoint>& points)
 
 int DRAWSIMPLESVG::OutputArcs(std::vector<DrawArcShape>& arcs)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   if (arcs.empty())
     return 0;
   double previousLineweight = -1.0;
@@ -417,7 +417,7 @@ bool DRAWSIMPLESVG::OutputCircles(std::vector<DrawEllipseShape>& shapes)
 
 bool DRAWSIMPLESVG::OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double lineweight)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   bool wrote = false;
   for (DrawEllipseShape& shape : shapes) {
     if (shape.lineweight != lineweight || shape.written)

@@ -407,14 +407,12 @@ void DRAWSVG::BuildLineWidthClasses()
     widthClasses.emplace(width, WidthClassText(width));
 }
 
-std::string DRAWSVG::LineWidthClassName(double width)
+const std::string& DRAWSVG::LineWidthClassName(double width)
 {
-  const auto found = widthClasses.find(width);
-  if (found != widthClasses.end())
-    return found->second;
-  const std::string name = WidthClassText(width);
-  widthClasses.emplace(width, name);
-  return name;
+  auto found = widthClasses.find(width);
+  if (found == widthClasses.end())
+    found = widthClasses.emplace(width, WidthClassText(width)).first;
+  return found->second;
 }
 
 bool DRAWSVG::DashArray(const OdString& lineType, std::string& text, double scale)

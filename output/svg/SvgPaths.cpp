@@ -26,8 +26,7 @@ double DRAWSVG::StrokeWidthFor(const DrawShape& shape, bool weighted)
 void DRAWSVG::WriteMove(double x, double y)
 {
   WriterScope out(writer);
-  out << "M" << p2x(x - OriginX());
-  out << "," << p2y(OriginY() - y);
+  out << 'M' << Coordinate(x - OriginX()) << ',' << Coordinate(OriginY() - y);
 }
 
 void DRAWSVG::WriteSegment(double qx, double qy, double px, double py, bool inclusive)
@@ -43,23 +42,17 @@ void DRAWSVG::WriteSegment(double qx, double qy, double px, double py, bool incl
   const bool noDx = inclusive ? adx <= tol : adx < tol;
   WriterScope out(writer);
   if (noDy && adx < 100.0)
-    out << "h" << p2x(dx);
+    out << 'h' << Coordinate(dx);
   else if (noDy)
-    out << "H" << p2x(px - OriginX());
+    out << 'H' << Coordinate(px - OriginX());
   else if (noDx && ady < 100.0)
-    out << "v" << p2y(-dy);
+    out << 'v' << Coordinate(-dy);
   else if (noDx)
-    out << "V" << p2y(OriginY() - py);
+    out << 'V' << Coordinate(OriginY() - py);
   else if (adx < 100.0 && ady < 100.0)
-  {
-    out << "l" << p2x(dx);
-    out << "," << p2y(-dy);
-  }
+    out << 'l' << Coordinate(dx) << ',' << Coordinate(-dy);
   else
-  {
-    out << "L" << p2x(px - OriginX());
-    out << "," << p2y(OriginY() - py);
-  }
+    out << 'L' << Coordinate(px - OriginX()) << ',' << Coordinate(OriginY() - py);
 }
 
 std::string DRAWSVG::ViewportAndLineTypeClasses(const DrawShape& shape) const
@@ -79,8 +72,15 @@ std::string DRAWSVG::ViewportAndLineTypeClasses(const DrawShape& shape) const
 void DRAWSVG::WriteStrokeHead(DrawShape& shape, bool lineRecord, double strokeWidth)
 {
   WriterScope out(writer);
-  out << "<path id=\"" << NextElementId() << "\" ";
-  out << "class=\"" << ViewportAndLineTypeClasses(shape);
+  out << "<path id=\"lm_" << IdPrefixText() << ++elementCounter << "\" class=\"";
+  if (!modelSpaceActive)
+    out << "sLO_" << shape.viewport << ' ';
+  if (!shape.continuous && shape.lineTypeScale == 1.0)
+  {
+    const std::string lineTypeClass = LineTypeClassName(shape.lineType);
+    if (!lineTypeClass.empty())
+      out << lineTypeClass << ' ';
+  }
   if (lineRecord && shape.strokeText)
     out << "STxt ";
   if (shape.lineweight != 0.0)
