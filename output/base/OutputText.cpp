@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -157,86 +158,76 @@ char* WriteGeneralNumber(char* out, double value, int precision)
 
 namespace
 {
-// Below this magnitude (times 10^decimals) the shortest digits of a double
-// decide its rounding to the given decimals: a rounding boundary lies at least
-// half a unit of the last decimal away from those digits, far beyond the half
-// unit in the last place by which they may differ from the exact value.
-constexpr double kShortestDigitsLimit = 1e15;
-
 const double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
                                1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+const std::uint64_t kIntegerPowersOfTen[] = {1ULL,
+                                            10ULL,
+                                            100ULL,
+                                            1000ULL,
+                                            10000ULL,
+                                            100000ULL,
+                                            1000000ULL,
+                                            10000000ULL,
+                                            100000000ULL,
+                                            1000000000ULL,
+                                            10000000000ULL,
+                                            100000000000ULL,
+                                            1000000000000ULL,
+                                            10000000000000ULL,
+                                            100000000000000ULL,
+                                            1000000000000000ULL,
+                                            10000000000000000ULL,
+                                            100000000000000000ULL,
+                                            1000000000000000000ULL,
+                                            10000000000000000000ULL};
 
-// The exact rounding of the shortest digits, or null when they end on a tie
-// ("5" right after the last kept decimal) whose side only the exact value
-// knows.
-char* RoundShortestDigits(char* out, double value, int decimals)
+// value times 10^decimals, exactly rounded to a whole number (ties to even,
+// as printf rounds), when it stays below 2^52; false otherwise. The product
+// is p + e exactly (fma gives the part the multiplication rounded away), so
+// the rounding of p is corrected where that part decides it.
+bool ScaledUnits(double value, int decimals, std::uint64_t& units)
 {
-  char digits[64];
-  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
-  if (written.ec != std::errc())
-    return nullptr; // a tiny value spelled out in full: left to the exact path
-  char* const end = written.ptr;
-  const char* p = digits;
-  char* o = out;
-  if (*p == '-')
-    *o++ = *p++;
-  const char* const dot = std::find(p, static_cast<const char*>(end), '.');
-  const char* const fraction = dot == end ? end : dot + 1;
-  const int fractionLength = static_cast<int>(end - fraction);
-  bool roundUp = false;
-  if (fractionLength > decimals)
-  {
-    const char next = fraction[decimals];
-    // The shortest digits never end in 0: anything after the "5" is more.
-    if (next == '5' && fractionLength == decimals + 1)
-      return nullptr;
-    roundUp = next >= '5';
-  }
-  char* const first = o;
-  o = std::copy(p, dot, o);
-  char* const point = o;
-  if (decimals > 0)
-  {
-    *o++ = '.';
-    const int kept = std::min(fractionLength, decimals);
-    o = std::copy(fraction, fraction + kept, o);
-    o = std::fill_n(o, decimals - kept, '0');
-  }
-  if (roundUp)
-  {
-    char* q = o;
-    while (q != first)
-    {
-      --q;
-      if (q == point)
-        continue;
-      if (*q != '9')
-      {
-        ++*q;
-        return o;
-      }
-      *q = '0';
-    }
-    // Every digit carried: one more in front.
-    std::copy_backward(first, o, o + 1);
-    *first = '1';
-    ++o;
-  }
-  return o;
+  const double scale = kPowersOfTen[decimals];
+  const double p = std::fabs(value) * scale;
+  if (!(p < 4503599627370496.0)) // 2^52, and false for NaN
+    return false;
+  const double e = std::fma(std::fabs(value), scale, -p);
+  double r = std::nearbyint(p);
+  const double rest = p - r; // exact: r is the whole number nearest p
+  if (rest == 0.5 && e != 0.0)
+    r += e > 0.0 ? 1.0 : 0.0;
+  else if (rest == -0.5 && e != 0.0)
+    r -= e < 0.0 ? 1.0 : 0.0;
+  units = static_cast<std::uint64_t>(r);
+  return true;
 }
 } // namespace
 
 char* WriteFixedNumber(char* out, double value, int decimals)
 {
   decimals = std::clamp(decimals, 0, kMaxNumberDecimals);
-  // The exact digits are costly to compute; the shortest ones, which are not,
-  // give the same text wherever they decide the rounding.
-  if (std::fabs(value) * kPowersOfTen[decimals] < kShortestDigitsLimit)
+  // The exact digits of any double are costly to compute; a value of a few
+  // significant digits, as every coordinate is, is rounded in whole numbers.
+  std::uint64_t units = 0;
+  if (!ScaledUnits(value, decimals, units))
+    return std::to_chars(out, out + kNumberTextCapacity, value, std::chars_format::fixed, decimals).ptr;
+  char* o = out;
+  if (std::signbit(value))
+    *o++ = '-'; // printf keeps the sign of a negative value that rounds to zero
+  const std::uint64_t unit = kIntegerPowersOfTen[decimals];
+  o = std::to_chars(o, out + kNumberTextCapacity, units / unit).ptr;
+  if (decimals > 0)
   {
-    if (char* end = RoundShortestDigits(out, value, decimals))
-      return end;
+    *o++ = '.';
+    std::uint64_t fraction = units % unit;
+    for (int i = decimals - 1; i >= 0; --i)
+    {
+      o[i] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    o += decimals;
   }
-  return std::to_chars(out, out + kNumberTextCapacity, value, std::chars_format::fixed, decimals).ptr;
+  return o;
 }
 
 char* WriteTrimmedFixed(char* out, double value, int decimals)
