@@ -191,13 +191,17 @@ bool ScaledUnits(double value, int decimals, std::uint64_t& units)
   const double p = std::fabs(value) * scale;
   if (!(p < 4503599627370496.0)) // 2^52, and false for NaN
     return false;
-  const double e = std::fma(std::fabs(value), scale, -p);
-  double r = std::nearbyint(p);
+  // Adding and taking away 2^52 rounds p to a whole number, ties to even.
+  double r = (p + 4503599627370496.0) - 4503599627370496.0;
   const double rest = p - r; // exact: r is the whole number nearest p
-  if (rest == 0.5 && e != 0.0)
-    r += e > 0.0 ? 1.0 : 0.0;
-  else if (rest == -0.5 && e != 0.0)
-    r -= e < 0.0 ? 1.0 : 0.0;
+  if (rest == 0.5 || rest == -0.5)
+  {
+    const double e = std::fma(std::fabs(value), scale, -p);
+    if (rest == 0.5 && e > 0.0)
+      r += 1.0;
+    else if (rest == -0.5 && e < 0.0)
+      r -= 1.0;
+  }
   units = static_cast<std::uint64_t>(r);
   return true;
 }
@@ -215,16 +219,35 @@ char* WriteFixedNumber(char* out, double value, int decimals)
   if (std::signbit(value))
     *o++ = '-'; // printf keeps the sign of a negative value that rounds to zero
   const std::uint64_t unit = kIntegerPowersOfTen[decimals];
-  o = std::to_chars(o, out + kNumberTextCapacity, units / unit).ptr;
+  std::uint64_t whole;
+  // Division by a constant is a multiplication; the usual decimals get one.
+  switch (decimals)
+  {
+    case 0: whole = units; break;
+    case 1: whole = units / 10; break;
+    case 2: whole = units / 100; break;
+    case 3: whole = units / 1000; break;
+    case 4: whole = units / 10000; break;
+    case 6: whole = units / 1000000; break;
+    default: whole = units / unit; break;
+  }
+  o = std::to_chars(o, out + kNumberTextCapacity, whole).ptr;
   if (decimals > 0)
   {
     *o++ = '.';
-    std::uint64_t fraction = units % unit;
-    for (int i = decimals - 1; i >= 0; --i)
+    // The decimals from the last, two at a time.
+    std::uint64_t fraction = units - whole * unit;
+    char* q = o + decimals;
+    while (q - o >= 2)
     {
-      o[i] = static_cast<char>('0' + fraction % 10);
-      fraction /= 10;
+      const unsigned pair = static_cast<unsigned>(fraction % 100);
+      fraction /= 100;
+      q -= 2;
+      q[0] = static_cast<char>('0' + pair / 10);
+      q[1] = static_cast<char>('0' + pair % 10);
     }
+    if (q != o)
+      *o = static_cast<char>('0' + fraction % 10);
     o += decimals;
   }
   return o;
