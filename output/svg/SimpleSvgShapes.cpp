@@ -3,9 +3,11 @@
 #include <cmath>
 #include <iostream>
 #include <set>
+#include <unordered_set>
 
 #include "CommonRoutines.h"
 #include "DRAWSIMPLESVG.h"
+#include "DrawRecordWalk.h"
 #include "OutputText.h"
 #include "SvgClassNames.h"
 
@@ -97,43 +99,45 @@ bool DRAWSIMPLESVG::LayerIsWritten(const DrawLayer& layer)
 int DRAWSIMPLESVG::WriteDrawing(DrawView& view, const OdString&)
 {
   WriterScope out(writer);
-  std::vector<DrawLayer*> visible;
-  for (DrawLayer& layer : view.layers) {
-    if (LayerIsWritten(layer))
-      visible.push_back(&layer);
-  }
-
   // Images lie under everything else of the view.
-  for (DrawLayer* layer : visible) {
-    for (DrawPath& path : layer->paths) {
-      if (path.images.empty())
-        continue;
-      fillColor = ColorHex(path.color);
-      OutputEmbeddedImages(path.images);
-    }
-  }
+  // Each layer's selection is decided once (it asks the drawing's layer table).
+  std::unordered_set<const DrawLayer*> written;
+  DrawRecordFunctions images;
+  images.takes = [&](DrawLayer& layer) {
+    if (!LayerIsWritten(layer))
+      return false;
+    written.insert(&layer);
+    return true;
+  };
+  images.bucket = [this](DrawPath& path, unsigned) {
+    fillColor = ColorHex(path.color);
+    OutputEmbeddedImages(path.images);
+  };
+  WalkLayers(view.layers, images, {kPartImages});
 
   const std::string prefix = uniqueIds ? idPrefix : std::string();
-  for (DrawLayer* layer : visible) {
-    if (layer->paths.empty())
-      continue;
-    std::cout << layer->nameText << std::endl;
-    for (DrawPath& path : layer->paths) {
-      if (path.fills.empty())
-        continue;
-      fillColor = ColorHex(path.color);
+  DrawRecordFunctions layers;
+  layers.takes = [&](DrawLayer& layer) { return written.count(&layer) != 0 && !layer.paths.empty(); };
+  layers.begin = [](DrawLayer& layer) {
+    std::cout << layer.nameText << std::endl;
+    return true;
+  };
+  layers.bucket = [&](DrawPath& path, unsigned parts) {
+    fillColor = ColorHex(path.color);
+    if (parts == kPartTexts)
+    {
+      OutputFontGroups(path.fonts, std::string());
+      return;
+    }
+    if (parts == kPartFills)
+    {
       out << "<g id=\"lmclr_" << prefix << ++elementCounter << "\" stroke=\"none\" fill=\"" << fillColor
           << "\" opacity=\"1.\">";
       Newline();
       OutputFill(path.fills, 0.7);
-      out << "</g>";
-      Newline();
     }
-    for (DrawPath& path : layer->paths) {
-      fillColor = ColorHex(path.color);
-      if (path.polylines.empty() && path.lines.empty() && path.points.empty() && path.arcs.empty() &&
-          path.ellipses.empty())
-        continue;
+    else
+    {
       out << "<g id=\"lmclr_" << prefix << ++elementCounter << "\" stroke=\"" << fillColor << "\" fill=\"none\">";
       Newline();
       if (!path.polylines.empty())
@@ -146,15 +150,11 @@ int DRAWSIMPLESVG::WriteDrawing(DrawView& view, const OdString&)
         OutputArcs(path.arcs);
       if (!path.ellipses.empty())
         OutputCircles(path.ellipses);
-      out << "</g>";
-      Newline();
     }
-    for (DrawPath& path : layer->paths) {
-      fillColor = ColorHex(path.color);
-      if (!path.fonts.empty())
-        OutputFontGroups(path.fonts, std::string());
-    }
-  }
+    out << "</g>";
+    Newline();
+  };
+  WalkLayers(view.layers, layers, {kPartFills, kPartStrokes | kPartPoints, kPartTexts});
   return 0;
 }
 

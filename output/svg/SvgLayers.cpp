@@ -13,6 +13,7 @@
 #include "CommonRoutines.h"
 #include "DRAWSVG.h"
 #include "DeviceShared.h"
+#include "DrawRecordWalk.h"
 #include "OutputText.h"
 #include "SvgSafeText.h"
 
@@ -56,12 +57,6 @@ std::string LayerDisplayText(const OdString& name)
   replaceAll(text, "\\U+", "\\u");
   replaceAll(text, "$$", "|");
   return SvgXmlText(text);
-}
-
-bool HasStrokes(const DrawPath& path)
-{
-  return !path.polylines.empty() || !path.lines.empty() || !path.points.empty() || !path.arcs.empty() ||
-         !path.ellipses.empty();
 }
 
 bool PolyIsVisible(const DrawPolyShape& poly, double factor, double minSegment)
@@ -126,24 +121,23 @@ void DRAWSVG::WriteBlockContent(DrawGroup& group, DrawLayer& layer, bool special
 {
   if (layer.paths.empty())
     return;
-  WriterScope out(writer);
   const std::string handle = group.GetHandle();
-  BeginBlockGroup(group.name, OdString(), OdString(), (special || alwaysHandle) ? handle : std::string());
-  for (DrawPath& path : layer.paths)
-  {
-    if (path.fills.empty())
-      continue;
+  DrawRecordFunctions block;
+  block.begin = [&](DrawLayer&) {
+    BeginBlockGroup(group.name, OdString(), OdString(), (special || alwaysHandle) ? handle : std::string());
+    return true;
+  };
+  // A block's strokes and texts of one colour share a colour group.
+  block.bucket = [&](DrawPath& path, unsigned parts) {
+    WriterScope out(writer);
     colorText = ColorHex(path.color);
-    OpenColorGroup(true);
-    OutputFill(path.fills);
-    out << "</g>" << '\n';
-  }
-  for (DrawPath& path : layer.paths)
-  {
-    if (path.polylines.empty() && path.lines.empty() && path.arcs.empty() && path.ellipses.empty() &&
-        path.fonts.empty())
-      continue;
-    colorText = ColorHex(path.color);
+    if (parts == kPartFills)
+    {
+      OpenColorGroup(true);
+      OutputFill(path.fills);
+      out << "</g>" << '\n';
+      return;
+    }
     OpenColorGroup(false);
     if (!path.polylines.empty())
       OutputPath(path.polylines, special ? 1 : 0);
@@ -163,8 +157,12 @@ void DRAWSVG::WriteBlockContent(DrawGroup& group, DrawLayer& layer, bool special
       blockBox.Clear();
     }
     out << "</g>" << '\n';
-  }
-  EndBlockGroup(group.name, false);
+  };
+  block.end = [&](DrawLayer&) {
+    EndBlockGroup(group.name, false);
+    return true;
+  };
+  WalkLayer(layer, block, {kPartFills, kPartStrokes | kPartTexts});
 }
 
 int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified)
@@ -191,56 +189,45 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
                   << '\n';
     imageGroupOpen = true;
   };
-  for (DrawLayer& layer : view.layers)
-  {
-    if (!IsSvgLayerVisible(layer.nameText, layer.name))
-      continue;
+  DrawRecordFunctions images;
+  images.takes = [&](DrawLayer& layer) { return IsSvgLayerVisible(layer.nameText, layer.name); };
+  images.begin = [&](DrawLayer&) {
     anyLayerVisible = true;
-    for (DrawPath& path : layer.paths)
-    {
-      if (path.images.empty())
-        continue;
-      openImageGroup();
-      colorText = ColorHex(path.color);
-      OutputImages(path.images);
-    }
-  }
+    return true;
+  };
+  images.bucket = [&](DrawPath& path, unsigned) {
+    openImageGroup();
+    colorText = ColorHex(path.color);
+    OutputImages(path.images);
+  };
+  WalkLayers(view.layers, images, {kPartImages});
   // Block images belong to no visible layer of the view; they are written
   // once, not once for every visible layer.
   if (anyLayerVisible)
   {
+    images.takes = nullptr;
     for (DrawGroup& group : view.groups)
-      for (DrawLayer& layer : group.layers)
-        for (DrawPath& path : layer.paths)
-        {
-          if (path.images.empty())
-            continue;
-          openImageGroup();
-          colorText = ColorHex(path.color);
-          OutputImages(path.images);
-        }
+      WalkLayers(group.layers, images, {kPartImages});
   }
   if (imageGroupOpen)
     WriterScope(writer) << "</g>" << '\n';
 
   if (pdfInputDrawing)
   {
-    for (DrawLayer& layer : view.layers)
-    {
-      if (!equalsIgnoreCase(layer.nameText, kPdfFillsLayer))
-        continue;
-      for (DrawPath& path : layer.paths)
-      {
-        if (path.fills.empty())
-          continue;
-        colorText = ColorHex(path.color);
-        OpenColorGroup(true);
-        OutputFill(path.fills);
-        WriterScope(writer) << "</g>" << '\n';
-      }
-    }
+    DrawRecordFunctions fills;
+    fills.takes = [](DrawLayer& layer) { return equalsIgnoreCase(layer.nameText, kPdfFillsLayer); };
+    fills.bucket = [&](DrawPath& path, unsigned) {
+      colorText = ColorHex(path.color);
+      OpenColorGroup(true);
+      OutputFill(path.fills);
+      WriterScope(writer) << "</g>" << '\n';
+    };
+    WalkLayers(view.layers, fills, {kPartFills});
   }
 
+  // The drawing's own off and frozen layers, looked up once per layer.
+  const std::unordered_set<std::string> offNames(offLayers.begin(), offLayers.end());
+  const std::unordered_set<std::string> frozenNames(frozenLayers.begin(), frozenLayers.end());
   auto writeHead = [&](const std::string& id, const std::string& display, const char* suffix,
                        const OdString& nameInDrawing) {
     WriterScope out(writer);
@@ -254,9 +241,9 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
         << "\"  lmjs:layerName=\"" << display << "\"" << " lmjs:plottable=\"" << (plottable ? "YES" : "NO") << "\""
         << '\n';
     const std::string escaped = escapeNonAscii(nameInDrawing, OdString("\\u"), OdString(), false);
-    if (std::find(offLayers.begin(), offLayers.end(), escaped) != offLayers.end())
+    if (offNames.count(escaped) != 0)
       out << " lmjs:status=\"OFF\" visibility=\"hidden\">" << '\n';
-    else if (std::find(frozenLayers.begin(), frozenLayers.end(), escaped) != frozenLayers.end())
+    else if (frozenNames.count(escaped) != 0)
       out << " lmjs:status=\"FROZEN\" visibility=\"hidden\">" << '\n';
     else
       out << " lmjs:status=\"ON\" visibility=\"visible\">" << '\n';
@@ -291,41 +278,42 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
 
   // Handled names written by the layer step, folded as equalsIgnoreCase folds.
   std::unordered_set<std::string> writtenLayers;
-  for (DrawLayer& layer : view.layers)
-  {
-    if (!IsSvgLayerVisible(layer.nameText, layer.name))
-      continue;
-    if (pdfInputDrawing && equalsIgnoreCase(layer.nameText, kPdfFillsLayer))
-      continue;
-    if (layer.paths.empty())
-      continue;
+  int result = 0;
+  std::string handled;
+  bool roomFlag = false;
+  DrawRecordFunctions layers;
+  layers.takes = [&](DrawLayer& layer) {
+    return IsSvgLayerVisible(layer.nameText, layer.name) &&
+           !(pdfInputDrawing && equalsIgnoreCase(layer.nameText, kPdfFillsLayer)) && !layer.paths.empty();
+  };
+  layers.begin = [&](DrawLayer& layer) {
     handlesOn = IsHandleLayer(layer.name) || IsHandleLayer(layer.displayName);
     if (handlesOn)
       traceOdString("Handle Layer", layer.name);
     if (perLayerFiles && !openLayerFile(layer.nameText))
-      return 1;
-    WriterScope out(writer);
-
-    const std::string handled = HandledName(layer.displayName);
-    writtenLayers.insert(FoldedName(handled));
-    const bool roomFlag = !roomLayers.empty() && containsIgnoreCase(roomLayers, layer.nameText) && textLayers.empty();
-    writeHead(LayerIdText(handled), LayerDisplayText(layer.name), "", layer.name);
-
-    for (DrawPath& path : layer.paths)
     {
-      if (path.fills.empty())
-        continue;
-      colorText = ColorHex(path.color);
-      OpenColorGroup(true);
-      OutputFill(path.fills);
-      out << "</g>" << '\n';
+      result = 1;
+      return false;
     }
-    for (DrawPath& path : layer.paths)
+    handled = HandledName(layer.displayName);
+    writtenLayers.insert(FoldedName(handled));
+    roomFlag = !roomLayers.empty() && containsIgnoreCase(roomLayers, layer.nameText) && textLayers.empty();
+    writeHead(LayerIdText(handled), LayerDisplayText(layer.name), "", layer.name);
+    return true;
+  };
+  layers.bucket = [&](DrawPath& path, unsigned parts) {
+    WriterScope out(writer);
+    colorText = ColorHex(path.color);
+    if (parts == kPartTexts)
     {
-      if (!HasStrokes(path))
-        continue;
-      colorText = ColorHex(path.color);
-      OpenColorGroup(false);
+      OutputFontGroups(path.fonts, std::string(), unified);
+      return;
+    }
+    OpenColorGroup(parts == kPartFills);
+    if (parts == kPartFills)
+      OutputFill(path.fills);
+    if (parts != kPartFills)
+    {
       if (!path.polylines.empty())
         OutputPath(path.polylines, roomFlag ? 1 : 0);
       if (!path.lines.empty())
@@ -336,15 +324,10 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
         OutputArcs(path.arcs);
       if (!path.ellipses.empty())
         OutputCircles(path.ellipses);
-      out << "</g>" << '\n';
     }
-    for (DrawPath& path : layer.paths)
-    {
-      if (path.fonts.empty())
-        continue;
-      colorText = ColorHex(path.color);
-      OutputFontGroups(path.fonts, std::string(), unified);
-    }
+    out << "</g>" << '\n';
+  };
+  layers.end = [&](DrawLayer&) {
     const auto blockLayers = blockLayersByHandled.find(handled);
     if (blockLayers != blockLayersByHandled.end())
     {
@@ -355,10 +338,16 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
         WriteBlockContent(*group, *groupLayer, IsSpecialBlock(group->name), unified, false);
       }
     }
-    out << "</g>" << '\n';
+    WriterScope(writer) << "</g>" << '\n';
     if (perLayerFiles && WriteTrailer() != 0)
-      return 1;
-  }
+    {
+      result = 1;
+      return false;
+    }
+    return true;
+  };
+  if (!WalkLayers(view.layers, layers, {kPartFills, kPartStrokes | kPartPoints, kPartTexts}))
+    return result;
 
   // Layers that only blocks use get a group of their own.
   for (size_t i = 0; i < svgLayerNames.size(); ++i)
