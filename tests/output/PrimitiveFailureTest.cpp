@@ -15,6 +15,8 @@ thread_local long allocationsBeforeFailure = -1;
 
 } // namespace
 
+// Every plain form is replaced, so that each allocation and its release meet
+// in malloc and free (the sanitizers check that they match).
 void* operator new(std::size_t size)
 {
   if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0)
@@ -24,12 +26,51 @@ void* operator new(std::size_t size)
   throw std::bad_alloc();
 }
 
+void* operator new[](std::size_t size)
+{
+  return operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+  try {
+    return operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+  return operator new(size, std::nothrow);
+}
+
 void operator delete(void* p) noexcept
 {
   std::free(p);
 }
 
+void operator delete[](void* p) noexcept
+{
+  std::free(p);
+}
+
 void operator delete(void* p, std::size_t) noexcept
+{
+  std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+  std::free(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+  std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
   std::free(p);
 }
