@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "NumberText.h"
+
 // Invalid UTF-8 sequences are replaced by U+FFFD in every escaper, so that the
 // written file is valid UTF-8 whatever the drawing held.
 std::string ValidUtf8(const std::string& text);
@@ -28,23 +30,7 @@ std::string EscapeCsvField(const std::string& utf8);
 // The same field, always quoted.
 std::string QuoteCsvField(const std::string& utf8);
 
-// The one number formatter of the devices: the digits printf gives for "%.*g"
-// and "%.*f", without a locale and without stream state, so that no setting
-// left behind by one writer can change the numbers of the next. They write
-// into out (at least kNumberTextCapacity bytes) and return the end of the
-// text. Infinite and NaN values are spelled as printf spells them ("inf",
-// "-nan"); precision is cut to 1..kMaxNumberDecimals, decimals to
-// 0..kMaxNumberDecimals.
-constexpr int kMaxNumberDecimals = 19;
-// Fixed notation of the largest double with the most decimals, and a sign.
-constexpr std::size_t kNumberTextCapacity = 336;
-char* WriteGeneralNumber(char* out, double value, int precision);
-char* WriteFixedNumber(char* out, double value, int decimals);
-// Fixed notation with at most decimals (up to 17) decimals, trailing zeros of
-// the fraction and then a bare point dropped; non-finite values as 0. With two
-// decimals this is the historical ".00"/last-"0" rule of the coordinates; it
-// also stays right at other precisions (0.0012 with four decimals stays 0.0012).
-char* WriteTrimmedFixed(char* out, double value, int decimals);
+// The number writers (WriteFixedNumber and the rest) are in NumberText.h.
 
 // A number as the output streams write it by default ("%g", six significant
 // digits: 2500, 0.125, 1.23457e+06). Infinite and NaN values, which no output

@@ -1,5 +1,7 @@
 #include "PdfSyntax.h"
 
+#include "NumberText.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -26,20 +28,12 @@ std::string number(double value, int decimals)
     value = 1e12;
   if (value < -1e12)
     value = -1e12;
-  char buffer[64];
-  std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  std::string text(buffer, r.ptr);
-  size_t dot = text.find('.');
-  if (dot != std::string::npos)
-  {
-    size_t end = text.find_last_not_of('0');
-    if (end == dot)
-      end = dot - 1;
-    text.erase(end + 1);
-  }
-  if (text == "-0")
-    text = "0";
-  return text;
+  char buffer[kNumberTextCapacity];
+  char* end = WriteTrimmedFixed(buffer, value, decimals);
+  // A negative value that rounds to zero is plain 0 in a content stream.
+  if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0')
+    return "0";
+  return std::string(static_cast<const char*>(buffer), static_cast<const char*>(end));
 }
 
 std::string literalString(const std::string& bytes)
