@@ -14,14 +14,17 @@ std::string number(double value)
   return number(value, 4);
 }
 
-std::string number(double value, int decimals)
+void appendNumber(std::string& out, double value, int decimals)
 {
   if (decimals < 0)
     decimals = 0;
   if (decimals > 10)
     decimals = 10;
   if (!std::isfinite(value))
-    return "0";
+  {
+    out += '0';
+    return;
+  }
   // Readers handle reals well beyond any page size; larger values are
   // certainly broken input, kept finite so the number stays a number.
   if (value > 1e12)
@@ -32,8 +35,18 @@ std::string number(double value, int decimals)
   char* end = WriteTrimmedFixed(buffer, value, decimals);
   // A negative value that rounds to zero is plain 0 in a content stream.
   if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0')
-    return "0";
-  return std::string(static_cast<const char*>(buffer), static_cast<const char*>(end));
+  {
+    out += '0';
+    return;
+  }
+  out.append(buffer, static_cast<size_t>(end - buffer));
+}
+
+std::string number(double value, int decimals)
+{
+  std::string text;
+  appendNumber(text, value, decimals);
+  return text;
 }
 
 std::string literalString(const std::string& bytes)
