@@ -114,48 +114,10 @@ public:
   WriterScope(const WriterScope&) = delete;
   WriterScope& operator=(const WriterScope&) = delete;
 
-  WriterScope& operator<<(const char* text)
-  {
-    writer.Write(std::string_view(text));
-    return *this;
-  }
-  WriterScope& operator<<(const std::string& text)
-  {
-    writer.Write(std::string_view(text));
-    return *this;
-  }
-  WriterScope& operator<<(std::string_view text)
-  {
-    writer.Write(text);
-    return *this;
-  }
-  WriterScope& operator<<(char c)
-  {
-    writer.Write(c);
-    return *this;
-  }
-  WriterScope& operator<<(double value)
-  {
-    writer.Write(value);
-    return *this;
-  }
-  WriterScope& operator<<(FixedNumber n)
-  {
-    writer.Write(n);
-    return *this;
-  }
-  WriterScope& operator<<(GeneralNumber n)
-  {
-    writer.Write(n);
-    return *this;
-  }
-  WriterScope& operator<<(TrimmedNumber n)
-  {
-    writer.Write(n);
-    return *this;
-  }
-  template <typename Integer, std::enable_if_t<std::is_integral_v<Integer>, int> = 0>
-  WriterScope& operator<<(Integer value)
+  // Text (string, literal, view), a character, a number (integer, double in
+  // the document's style, FixedNumber, GeneralNumber, TrimmedNumber).
+  template <typename Value>
+  WriterScope& operator<<(const Value& value)
   {
     writer.Write(value);
     return *this;
