@@ -128,3 +128,18 @@ public:
 private:
   OutputWriter& writer;
 };
+
+// An element whose start tag was just written: its end tag follows when the
+// scope closes, on every way out of the code that fills the element.
+class ElementScope
+{
+public:
+  ElementScope(OutputWriter& writer, const char* endTag) : writer(writer), endTag(endTag) {}
+  ~ElementScope() { WriterScope(writer) << endTag; }
+  ElementScope(const ElementScope&) = delete;
+  ElementScope& operator=(const ElementScope&) = delete;
+
+private:
+  OutputWriter& writer;
+  const char* endTag;
+};

@@ -166,7 +166,8 @@ protected:
   double OriginX() const { return allExtents.minX; }
   double OriginY() const { return allExtents.maxY; }
   void WritePagesText(int currentPageNumber, const std::string& suffix);
-  void OpenColorGroup(bool fill);
+  // The colour group of colorText, stroked or filled, closed with the scope.
+  ElementScope OpenColorGroup(bool fill);
   // The group name is the special block's (its "_2D_" spelled back as "-").
   bool IsSpecialBlock(const OdString& groupName) const;
   // A block group of the layer writer: group, its colour groups and node path.

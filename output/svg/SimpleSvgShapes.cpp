@@ -134,25 +134,23 @@ int DRAWSIMPLESVG::WriteDrawing(DrawView& view, const OdString&)
       out << "<g id=\"lmclr_" << prefix << ++elementCounter << "\" stroke=\"none\" fill=\"" << fillColor
           << "\" opacity=\"1.\">";
       Newline();
+      const ElementScope group(writer, "</g>\n");
       OutputFill(path.fills, 0.7);
+      return;
     }
-    else
-    {
-      out << "<g id=\"lmclr_" << prefix << ++elementCounter << "\" stroke=\"" << fillColor << "\" fill=\"none\">";
-      Newline();
-      if (!path.polylines.empty())
-        OutputPath(path.polylines, 0);
-      if (!path.lines.empty())
-        OutputLines(path.lines);
-      if (!path.points.empty())
-        OutputPoints(path.points);
-      if (!path.arcs.empty())
-        OutputArcs(path.arcs);
-      if (!path.ellipses.empty())
-        OutputCircles(path.ellipses);
-    }
-    out << "</g>";
+    out << "<g id=\"lmclr_" << prefix << ++elementCounter << "\" stroke=\"" << fillColor << "\" fill=\"none\">";
     Newline();
+    const ElementScope group(writer, "</g>\n");
+    if (!path.polylines.empty())
+      OutputPath(path.polylines, 0);
+    if (!path.lines.empty())
+      OutputLines(path.lines);
+    if (!path.points.empty())
+      OutputPoints(path.points);
+    if (!path.arcs.empty())
+      OutputArcs(path.arcs);
+    if (!path.ellipses.empty())
+      OutputCircles(path.ellipses);
   };
   WalkLayers(view.layers, layers, {kPartFills, kPartStrokes | kPartPoints, kPartTexts});
   return 0;

@@ -106,7 +106,7 @@ bool DRAWSVG::HasVisibleGeometry(const std::list<DrawPath>& paths, double factor
   return false;
 }
 
-void DRAWSVG::OpenColorGroup(bool fill)
+ElementScope DRAWSVG::OpenColorGroup(bool fill)
 {
   WriterScope out(writer);
   ++elementCounter;
@@ -115,6 +115,7 @@ void DRAWSVG::OpenColorGroup(bool fill)
     out << "\" stroke=\"none\" fill=\"" << colorText << "\" opacity=\"1.\">" << '\n';
   else
     out << "\" stroke=\"" << colorText << "\" fill=\"none\">" << '\n';
+  return ElementScope(writer, "</g>\n");
 }
 
 void DRAWSVG::WriteBlockContent(DrawGroup& group, DrawLayer& layer, bool special, bool unified, bool alwaysHandle)
@@ -133,12 +134,11 @@ void DRAWSVG::WriteBlockContent(DrawGroup& group, DrawLayer& layer, bool special
     colorText = ColorHex(path.color);
     if (parts == kPartFills)
     {
-      OpenColorGroup(true);
+      const ElementScope group = OpenColorGroup(true);
       OutputFill(path.fills);
-      out << "</g>" << '\n';
       return;
     }
-    OpenColorGroup(false);
+    const ElementScope group = OpenColorGroup(false);
     if (!path.polylines.empty())
       OutputPath(path.polylines, special ? 1 : 0);
     if (!path.lines.empty())
@@ -156,7 +156,6 @@ void DRAWSVG::WriteBlockContent(DrawGroup& group, DrawLayer& layer, bool special
       blockBoxOn = false;
       blockBox.Clear();
     }
-    out << "</g>" << '\n';
   };
   block.end = [&](DrawLayer&) {
     EndBlockGroup(group.name, false);
@@ -218,9 +217,8 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
     fills.takes = [](DrawLayer& layer) { return equalsIgnoreCase(layer.nameText, kPdfFillsLayer); };
     fills.bucket = [&](DrawPath& path, unsigned) {
       colorText = ColorHex(path.color);
-      OpenColorGroup(true);
+      const ElementScope group = OpenColorGroup(true);
       OutputFill(path.fills);
-      WriterScope(writer) << "</g>" << '\n';
     };
     WalkLayers(view.layers, fills, {kPartFills});
   }
@@ -309,7 +307,7 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
       OutputFontGroups(path.fonts, std::string(), unified);
       return;
     }
-    OpenColorGroup(parts == kPartFills);
+    const ElementScope group = OpenColorGroup(parts == kPartFills);
     if (parts == kPartFills)
       OutputFill(path.fills);
     if (parts != kPartFills)
@@ -325,7 +323,6 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
       if (!path.ellipses.empty())
         OutputCircles(path.ellipses);
     }
-    out << "</g>" << '\n';
   };
   layers.end = [&](DrawLayer&) {
     const auto blockLayers = blockLayersByHandled.find(handled);
