@@ -63,6 +63,50 @@ bool ScaledUnits(double value, int decimals, std::uint64_t& units)
 }
 } // namespace
 
+namespace
+{
+// units / 10^decimals; division by a constant is a multiplication, and the
+// usual decimals get one.
+std::uint64_t WholeUnits(std::uint64_t units, int decimals)
+{
+  switch (decimals)
+  {
+    case 0: return units;
+    case 1: return units / 10;
+    case 2: return units / 100;
+    case 3: return units / 1000;
+    case 4: return units / 10000;
+    case 6: return units / 1000000;
+    default: return units / kIntegerPowersOfTen[decimals];
+  }
+}
+
+// The sign, the whole part and, after a point, count decimals of fraction
+// (count > 0).
+char* WriteUnits(char* o, bool negative, std::uint64_t whole, std::uint64_t fraction, int count)
+{
+  if (negative)
+    *o++ = '-'; // printf keeps the sign of a negative value that rounds to zero
+  o = std::to_chars(o, o + 24, whole).ptr;
+  if (count == 0)
+    return o;
+  *o++ = '.';
+  // The decimals from the last, two at a time.
+  char* q = o + count;
+  while (q - o >= 2)
+  {
+    const unsigned pair = static_cast<unsigned>(fraction % 100);
+    fraction /= 100;
+    q -= 2;
+    q[0] = static_cast<char>('0' + pair / 10);
+    q[1] = static_cast<char>('0' + pair % 10);
+  }
+  if (q != o)
+    *o = static_cast<char>('0' + fraction % 10);
+  return o + count;
+}
+} // namespace
+
 char* WriteFixedNumber(char* out, double value, int decimals)
 {
   decimals = std::clamp(decimals, 0, kMaxNumberDecimals);
@@ -71,49 +115,30 @@ char* WriteFixedNumber(char* out, double value, int decimals)
   std::uint64_t units = 0;
   if (!ScaledUnits(value, decimals, units))
     return std::to_chars(out, out + kNumberTextCapacity, value, std::chars_format::fixed, decimals).ptr;
-  char* o = out;
-  if (std::signbit(value))
-    *o++ = '-'; // printf keeps the sign of a negative value that rounds to zero
-  const std::uint64_t unit = kIntegerPowersOfTen[decimals];
-  std::uint64_t whole;
-  // Division by a constant is a multiplication; the usual decimals get one.
-  switch (decimals)
-  {
-    case 0: whole = units; break;
-    case 1: whole = units / 10; break;
-    case 2: whole = units / 100; break;
-    case 3: whole = units / 1000; break;
-    case 4: whole = units / 10000; break;
-    case 6: whole = units / 1000000; break;
-    default: whole = units / unit; break;
-  }
-  o = std::to_chars(o, out + kNumberTextCapacity, whole).ptr;
-  if (decimals > 0)
-  {
-    *o++ = '.';
-    // The decimals from the last, two at a time.
-    std::uint64_t fraction = units - whole * unit;
-    char* q = o + decimals;
-    while (q - o >= 2)
-    {
-      const unsigned pair = static_cast<unsigned>(fraction % 100);
-      fraction /= 100;
-      q -= 2;
-      q[0] = static_cast<char>('0' + pair / 10);
-      q[1] = static_cast<char>('0' + pair % 10);
-    }
-    if (q != o)
-      *o = static_cast<char>('0' + fraction % 10);
-    o += decimals;
-  }
-  return o;
+  const std::uint64_t whole = WholeUnits(units, decimals);
+  return WriteUnits(out, std::signbit(value), whole, units - whole * kIntegerPowersOfTen[decimals], decimals);
 }
 
 char* WriteTrimmedFixed(char* out, double value, int decimals)
 {
   if (!std::isfinite(value))
     value = 0.0;
-  char* end = WriteFixedNumber(out, value, std::min(decimals, 17));
+  decimals = std::clamp(decimals, 0, 17);
+  std::uint64_t units = 0;
+  if (ScaledUnits(value, decimals, units))
+  {
+    // The trailing zeros of the fraction are never written.
+    const std::uint64_t whole = WholeUnits(units, decimals);
+    std::uint64_t fraction = units - whole * kIntegerPowersOfTen[decimals];
+    int count = fraction == 0 ? 0 : decimals;
+    while (count > 0 && fraction % 10 == 0)
+    {
+      fraction /= 10;
+      --count;
+    }
+    return WriteUnits(out, std::signbit(value), whole, fraction, count);
+  }
+  char* end = WriteFixedNumber(out, value, decimals);
   if (std::find(out, end, '.') != end)
   {
     while (end != out && end[-1] == '0')
@@ -123,4 +148,3 @@ char* WriteTrimmedFixed(char* out, double value, int decimals)
   }
   return end;
 }
-

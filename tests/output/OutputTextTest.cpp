@@ -106,6 +106,26 @@ std::string Fixed(double value, int decimals)
   return std::string(text, WriteFixedNumber(text, value, decimals));
 }
 
+// printf's fixed digits without the trailing zeros of the fraction and then a
+// bare point: the coordinates of the SVG files and the PDF numbers.
+std::string PrintfTrimmed(double value, int decimals)
+{
+  std::string text = Printf("%.*f", decimals, std::isfinite(value) ? value : 0.0);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0')
+      text.pop_back();
+    if (text.back() == '.')
+      text.pop_back();
+  }
+  return text;
+}
+
+std::string Trimmed(double value, int decimals)
+{
+  char text[kNumberTextCapacity];
+  return std::string(text, WriteTrimmedFixed(text, value, decimals));
+}
+
 std::string General(double value, int precision)
 {
   char text[kNumberTextCapacity];
@@ -125,6 +145,8 @@ TEST(OutputNumbers, FixedAndGeneralDigitsAreThoseOfPrintf)
   for (double v : edges) {
     for (int d = 0; d <= 19; ++d)
       EXPECT_EQ(Printf("%.*f", d, v), Fixed(v, d)) << v << " " << d;
+    for (int d = 0; d <= 17; ++d)
+      EXPECT_EQ(PrintfTrimmed(v, d), Trimmed(v, d)) << v << " " << d;
     for (int p = 1; p <= 17; ++p)
       EXPECT_EQ(Printf("%.*g", p, v), General(v, p)) << v << " " << p;
   }
@@ -139,6 +161,10 @@ TEST(OutputNumbers, FixedAndGeneralDigitsAreThoseOfPrintf)
     const int d = decimals(random);
     if (i % 3 == 0)
       v = std::round(v * std::pow(10.0, d + 1)) / std::pow(10.0, d + 1);
+    if (PrintfTrimmed(v, d) != Trimmed(v, d)) {
+      ADD_FAILURE() << Printf("%.17g", 0, v) << " trimmed with " << d << ": " << Trimmed(v, d);
+      ++mismatches;
+    }
     if (Printf("%.*f", d, v) != Fixed(v, d)) {
       ADD_FAILURE() << Printf("%.17g", 0, v) << " with " << d << ": " << Printf("%.*f", d, v) << " vs " << Fixed(v, d);
       ++mismatches;
@@ -148,4 +174,6 @@ TEST(OutputNumbers, FixedAndGeneralDigitsAreThoseOfPrintf)
   EXPECT_EQ("inf", Fixed(HUGE_VAL, 2));
   EXPECT_EQ("-inf", General(-HUGE_VAL, 6));
   EXPECT_EQ("nan", Fixed(std::nan(""), 2));
+  EXPECT_EQ("0", Trimmed(std::nan(""), 2));
+  EXPECT_EQ("0", Trimmed(-HUGE_VAL, 2));
 }
