@@ -130,7 +130,7 @@ char* WriteTrimmedFixed(char* out, double value, int decimals)
     // The trailing zeros of the fraction are never written.
     const std::uint64_t whole = WholeUnits(units, decimals);
     std::uint64_t fraction = units - whole * kIntegerPowersOfTen[decimals];
-    int count = fraction == 0 ? 0 : decimals;
+    int count = decimals;
     while (count > 0 && fraction % 10 == 0)
     {
       fraction /= 10;
