@@ -96,8 +96,11 @@ int TRANS_BASE2::DrawLine(const DrawPoint& start, const DrawPoint& end, const Od
   if (recentLineCount < 5) {
     ++recentLineCount;
   } else {
-    for (int i = 0; i < 4; ++i)
-      recentLines[i] = recentLines[i + 1];
+    // Only the end points of the ring are ever compared.
+    for (int i = 0; i < 4; ++i) {
+      recentLines[i].start = recentLines[i + 1].start;
+      recentLines[i].end = recentLines[i + 1].end;
+    }
   }
   recentLines[recentLineCount - 1].start = start;
   recentLines[recentLineCount - 1].end = end;
