@@ -268,9 +268,12 @@ TEST(RxThreadPoolFaults, MixedWorkRunsEveryAtomOnce)
       for (auto& t : posters)
         t.join();
       if (round % 3 == 0)
+      {
+        // The nodes drop the last references when their chains end.
         pQueue.release();
-      else
-        pQueue->wait();
+        continue;
+      }
+      pQueue->wait();
       // Let go outside the node's lock: the last reference ends the queue,
       // which waits for its workers, and they may need that lock.
       for (auto& pNode : nodes)
