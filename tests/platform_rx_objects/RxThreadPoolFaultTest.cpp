@@ -9,7 +9,9 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "AllocationFailure.h"
 #include "OdMutex.h"
@@ -174,4 +176,118 @@ TEST(RxThreadPoolFaults, AWorkerThatCannotStartLosesNoTask)
     EXPECT_EQ(pAtom->runs.load(), 2);
   }
   EXPECT_TRUE(workersEnd());
+}
+
+namespace
+{
+std::atomic<long> g_mixedRuns{0};
+
+class MixedLeaf : public OdApcAtom
+{
+public:
+  void execute(OdApcParameter) override { ++g_mixedRuns; }
+};
+
+// Posts `fan` leaves and itself again with one less depth; waits inside on
+// even depths; at depth 0 may drop its reference to the queue, possibly the
+// last one.
+class MixedNode : public OdApcAtom
+{
+public:
+  std::mutex mutex;
+  OdApcQueuePtr queue;
+  OdSmartPtr<MixedLeaf> leaf;
+  int fan = 0;
+  bool dropQueue = false;
+
+  void execute(OdApcParameter depth) override
+  {
+    ++g_mixedRuns;
+    OdApcQueuePtr q;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      q = queue;
+    }
+    if (!q.isNull())
+    {
+      for (int i = 0; i < fan; ++i)
+        q->post(leaf);
+      if (depth > 0)
+        q->post(this, depth - 1);
+      if (depth % 2 == 0)
+        q->wait();
+    }
+    if (dropQueue && depth == 0)
+    {
+      OdApcQueuePtr mine;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        mine = queue;
+        queue.release();
+      }
+      q.release();
+      mine.release(); // may end the queue here, on its own worker
+    }
+  }
+};
+} // namespace
+
+TEST(RxThreadPoolFaults, MixedWorkRunsEveryAtomOnce)
+{
+  // Several posting threads, atoms posting atoms, waits inside atoms and
+  // queues whose last reference goes with an atom, all at once: every atom
+  // runs exactly once per post and every worker ends.
+  OdRxThreadPoolServicePtr pPool = threadPool();
+  ASSERT_FALSE(pPool.isNull());
+  g_mixedRuns = 0;
+  long expected = 0;
+  const bool finished = finishesWithin([&pPool, &expected] {
+    for (int round = 0; round < 60; ++round)
+    {
+      OdApcQueuePtr pQueue = pPool->newQueue(0, 1 + round % 5, 0);
+      OdSmartPtr<MixedLeaf> pLeaf(new OdRxObjectImpl<MixedLeaf>, kOdRxAttach);
+      std::vector<OdSmartPtr<MixedNode>> nodes;
+      std::vector<int> depths;
+      for (int i = 0; i < 1 + round % 4; ++i)
+      {
+        OdSmartPtr<MixedNode> pNode(new OdRxObjectImpl<MixedNode>, kOdRxAttach);
+        pNode->queue = pQueue;
+        pNode->leaf = pLeaf;
+        pNode->fan = (round + i) % 4;
+        pNode->dropQueue = round % 3 == 0;
+        nodes.push_back(pNode);
+        depths.push_back((round * 7 + i) % 4);
+        expected += long(depths.back() + 1) * (1 + pNode->fan);
+      }
+      std::vector<std::thread> posters;
+      for (size_t t = 0; t < 3; ++t)
+        posters.emplace_back([&, t] {
+          for (size_t i = t; i < nodes.size(); i += 3)
+            pQueue->post(nodes[i], depths[i]);
+        });
+      for (auto& t : posters)
+        t.join();
+      if (round % 3 == 0)
+      {
+        // The nodes drop the last references when their chains end.
+        pQueue.release();
+        continue;
+      }
+      pQueue->wait();
+      // Let go outside the node's lock: the last reference ends the queue,
+      // which waits for its workers, and they may need that lock.
+      for (auto& pNode : nodes)
+      {
+        OdApcQueuePtr last;
+        {
+          std::lock_guard<std::mutex> lock(pNode->mutex);
+          last = pNode->queue;
+          pNode->queue.release();
+        }
+      }
+    }
+  }, std::chrono::seconds(60));
+  ASSERT_TRUE(finished) << "the work never finished";
+  EXPECT_TRUE(workersEnd());
+  EXPECT_EQ(g_mixedRuns.load(), expected);
 }
