@@ -558,15 +558,29 @@ void OdGiGeometrySimplifier::shellProc(OdInt32 nv, const OdGePoint3d* pts, OdInt
   flush();
 }
 
-void OdGiGeometrySimplifier::arcOut(const OdGeEllipArc3d& arc, OdGiArcType arcType, OdGiDeviationType devType)
+void OdGiGeometrySimplifier::arcOut(const OdGePoint3d& center, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis,
+                                    double majorRadius, double minorRadius, double startAngle, double sweep,
+                                    OdGiArcType arcType, OdGiDeviationType devType)
 {
-  std::vector<OdGePoint3d> pts;
-  tessellateEllipArc(arc, deviation(devType, arc.center()), pts);
-  if (pts.size() < 2)
+  // Axes are unit vectors here; the radii stay separate so that no product
+  // of two large numbers can overflow.
+  if (!isFin(center) || !isFin(majorRadius) || !isFin(minorRadius) || !isFin(startAngle) || !isFin(sweep))
     return;
-  const bool whole = std::fabs(arc.endAng() - arc.startAng()) >= 2 * kPi - 1e-9;
-  if (arcType == kOdGiArcSector && !whole)
-    pts.push_back(arc.center());
+  sweep = std::max(-2 * kPi, std::min(2 * kPi, sweep));
+  const OdUInt32 n = arcPointCount(std::max(std::fabs(majorRadius), std::fabs(minorRadius)), sweep,
+                                   deviation(devType, center));
+  if (n < 2)
+    return;
+  std::vector<OdGePoint3d> pts(n);
+  for (OdUInt32 i = 0; i < n; ++i)
+  {
+    const double t = startAngle + sweep * i / (n - 1);
+    pts[i] = center + xAxis * (majorRadius * std::cos(t)) + yAxis * (minorRadius * std::sin(t));
+  }
+  if (!odgiAllFinite(pts.data(), OdInt32(n)))
+    return;
+  if (arcType == kOdGiArcSector && std::fabs(sweep) < 2 * kPi - 1e-12)
+    pts.push_back(center);
   if (arcType != kOdGiArcSimple)
     polygonOut(OdInt32(pts.size()), pts.data());
   else
@@ -581,8 +595,7 @@ void OdGiGeometrySimplifier::circleProc(const OdGePoint3d& center, double radius
   const OdGeVector3d x = perpendicularIn(normal);
   OdGeVector3d n = normal;
   n.normalize(OdGeTol(1e-300));
-  const OdGeVector3d y = n.crossProduct(x);
-  arcOut(OdGeEllipArc3d(center, x, y, std::fabs(radius), std::fabs(radius), 0.0, 2 * kPi), kOdGiArcSimple,
+  arcOut(center, x, n.crossProduct(x), std::fabs(radius), std::fabs(radius), 0.0, 2 * kPi, kOdGiArcSimple,
          kOdGiMaxDevForCircle);
 }
 
@@ -615,29 +628,9 @@ void OdGiGeometrySimplifier::circularArcProc(const OdGePoint3d& center, double r
   if (x.isZeroLength(OdGeTol(1e-300)))
     return;
   x.normalize(OdGeTol(1e-300));
-  const OdGeVector3d y = n.crossProduct(x);
-  const double sweep = std::max(-2 * kPi, std::min(2 * kPi, sweepAngle));
-  OdGeEllipArc3d arc(center, x, y, std::fabs(radius), std::fabs(radius), 0.0, 1.0);
-  // Angles set directly: a negative sweep runs clockwise from the start.
-  std::vector<OdGePoint3d> pts;
-  const OdUInt32 count = arcPointCount(radius, sweep, deviation(kOdGiMaxDevForCurve, center));
-  if (count < 2)
-    return;
-  pts.resize(count);
-  for (OdUInt32 i = 0; i < count; ++i)
-  {
-    const double t = sweep * i / (count - 1);
-    pts[i] = center + x * (std::fabs(radius) * std::cos(t)) + y * (std::fabs(radius) * std::sin(t));
-  }
-  if (!odgiAllFinite(pts.data(), OdInt32(count)))
-    return;
-  (void)arc;
-  if (arcType == kOdGiArcSector && std::fabs(sweep) < 2 * kPi)
-    pts.push_back(center);
-  if (arcType != kOdGiArcSimple)
-    polygonOut(OdInt32(pts.size()), pts.data());
-  else
-    polylineOut(OdInt32(pts.size()), pts.data());
+  // A negative sweep runs clockwise from the start.
+  arcOut(center, x, n.crossProduct(x), std::fabs(radius), std::fabs(radius), 0.0, sweepAngle, arcType,
+         kOdGiMaxDevForCurve);
 }
 
 void OdGiGeometrySimplifier::circularArcProc(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c,

@@ -170,7 +170,8 @@ public:
 
 private:
   void outPoints(const std::vector<OdGePoint3d>& points, bool closed);
-  void arcOut(const OdGeEllipArc3d& arc, OdGiArcType arcType, OdGiDeviationType devType);
+  void arcOut(const OdGePoint3d& center, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis, double majorRadius,
+              double minorRadius, double startAngle, double sweep, OdGiArcType arcType, OdGiDeviationType devType);
 
   double m_deviation = 0.5;
   const OdGiDeviation* m_pDeviation = nullptr;
