@@ -1,0 +1,351 @@
+// The graphics system: devices, views, the layout helper, the abstract
+// view interface and the bitmap device, whose renders are compared with
+// rsvg-convert renders of the same scene written as SVG.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "../platform_gi/GiTestKit.h"
+#include "OdGsBitmapDevice.h"
+#include "OdGsLayoutHelper.h"
+#include "OdError.h"
+#include "OdRxDynamicLinker.h"
+#include "OdVariant.h"
+
+using namespace gitest;
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+std::string tempPath(const std::string& name)
+{
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir ? dir : "/tmp") + "/vt_gs_" + std::to_string(getpid()) + "_" + name;
+}
+
+// Runs rsvg-convert without a shell; false when it is missing or fails.
+bool rsvgConvert(const std::string& svg, const std::string& png)
+{
+  const pid_t pid = fork();
+  if (pid < 0)
+    return false;
+  if (pid == 0)
+  {
+    execlp("rsvg-convert", "rsvg-convert", "-o", png.c_str(), svg.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Diff
+{
+  double meanAbs = 0;
+  double badFraction = 0;  // pixels with a channel off by more than 64
+};
+
+// Compares the device image with a PNG (composited over white).
+Diff compare(const OdGsRasterImage& image, const std::string& png)
+{
+  Diff d;
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  EXPECT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(OdUInt32(cairo_image_surface_get_width(s)), image.pixelWidth());
+  EXPECT_EQ(OdUInt32(cairo_image_surface_get_height(s)), image.pixelHeight());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || OdUInt32(cairo_image_surface_get_width(s)) != image.pixelWidth())
+  {
+    cairo_surface_destroy(s);
+    d.badFraction = 1;
+    return d;
+  }
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  double sum = 0;
+  size_t bad = 0;
+  for (OdUInt32 y = 0; y < image.pixelHeight(); ++y)
+    for (OdUInt32 x = 0; x < image.pixelWidth(); ++x)
+    {
+      const OdUInt32 p = reinterpret_cast<const OdUInt32*>(data + size_t(y) * size_t(stride))[x];
+      const double a = (p >> 24) / 255.0;
+      // Premultiplied over white.
+      const int ref[3] = {int((p >> 16 & 0xFF) + 255 * (1 - a) + 0.5), int((p >> 8 & 0xFF) + 255 * (1 - a) + 0.5),
+                          int((p & 0xFF) + 255 * (1 - a) + 0.5)};
+      const OdUInt32 q = image.pixelAt(x, y);
+      const int got[3] = {int(q >> 16 & 0xFF), int(q >> 8 & 0xFF), int(q & 0xFF)};
+      int worst = 0;
+      for (int c = 0; c < 3; ++c)
+      {
+        sum += std::abs(ref[c] - got[c]);
+        worst = std::max(worst, std::abs(ref[c] - got[c]));
+      }
+      bad += worst > 64 ? 1 : 0;
+    }
+  cairo_surface_destroy(s);
+  const double n = double(image.pixelWidth()) * image.pixelHeight();
+  d.meanAbs = sum / (3 * n);
+  d.badFraction = bad / n;
+  return d;
+}
+
+OdGsDevicePtr bitmapDeviceFromModule()
+{
+  odgsRegisterBitmapModule();
+  OdRxModulePtr module = odrxDynamicLinker()->loadModule(OdString("WinBitmap.txv"));
+  auto* gsModule = dynamic_cast<OdGsBaseModule*>(module.get());
+  return gsModule ? gsModule->createDevice() : OdGsDevicePtr();
+}
+
+// Device pixel x of a device coordinate, in the SVG's pixel space.
+std::string px(double v)
+{
+  std::ostringstream s;
+  s.precision(10);
+  s << v + 0.5;
+  return s.str();
+}
+
+class Scene : public OdGiContext
+{
+public:
+  OdGiLayerTraits layerTraits(OdDbStub*) const override
+  {
+    OdGiLayerTraits t;
+    t.color.setColorIndex(7);
+    return t;
+  }
+  int defaultLineWeight() const override { return 0; }
+};
+} // namespace
+
+TEST(GsBitmapDevice, ModuleDeviceRendersTheSceneLikeAnSvgRenderer)
+{
+  OdGsDevicePtr device = bitmapDeviceFromModule();
+  ASSERT_FALSE(device.isNull());
+  Scene ctx;
+  device->setUserGiContext(&ctx);
+  device->setLogicalPalette(odcmAcadLightPalette(), 256);
+  device->setBackgroundColor(ODRGB(255, 255, 255));
+  const long W = 240, H = 160;
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, H - 1), OdGsDCPoint(W - 1, 0)));
+  OdGsViewPtr view = device->createView();
+  view->setView(OdGePoint3d(120, 80, 1), OdGePoint3d(120, 80, 0), OdGeVector3d::kYAxis, 240, 160);
+
+  // A red triangle, a thick blue line, a green circle, a filled square
+  // with a hole, and a dashed-free ellipse.
+  auto scene = makeDrawable([](OdGiWorldDraw* wd) {
+    OdGiSubEntityTraits& t = wd->subEntityTraits();
+    t.setColor(1);
+    t.setFillType(kOdGiFillAlways);
+    const OdGePoint3d tri[3] = {OdGePoint3d(20, 20, 0), OdGePoint3d(100, 20, 0), OdGePoint3d(60, 90, 0)};
+    wd->geometry().polygon(3, tri);
+    t.setFillType(kOdGiFillNever);
+    t.setColor(5);
+    t.setLineWeight(100);
+    const OdGePoint3d line[2] = {OdGePoint3d(10, 140, 0), OdGePoint3d(230, 110, 0)};
+    wd->geometry().polyline(2, line);
+    t.setColor(3);
+    t.setLineWeight(0);
+    wd->geometry().circle(OdGePoint3d(170, 60, 0), 40, OdGeVector3d::kZAxis);
+    t.setTrueColor(OdCmEntityColor(OdUInt8(0x80), OdUInt8(0x40), OdUInt8(0x00)));
+    t.setFillType(kOdGiFillAlways);
+    const OdGePoint3d v[8] = {OdGePoint3d(140, 30, 0), OdGePoint3d(200, 30, 0), OdGePoint3d(200, 90, 0),
+                              OdGePoint3d(140, 90, 0), OdGePoint3d(160, 50, 0), OdGePoint3d(180, 50, 0),
+                              OdGePoint3d(180, 70, 0), OdGePoint3d(160, 70, 0)};
+    const OdInt32 faces[] = {4, 0, 1, 2, 3, -4, 4, 5, 6, 7};
+    wd->geometry().shell(8, v, 10, faces);
+  });
+  view->add(scene.get(), nullptr);
+  device->addView(view.get());
+  device->properties()->putAt(OdString("BitPerPixel"), OdRxVariant::createObject(OdVariant(OdInt32(24))).get());
+  device->update();
+  OdGsRasterImagePtr image = OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+  ASSERT_FALSE(image.isNull());
+  ASSERT_EQ(image->pixelWidth(), OdUInt32(W));
+  ASSERT_EQ(image->pixelHeight(), OdUInt32(H));
+  EXPECT_EQ(image->colorDepth(), 24u);
+
+  // The same scene as SVG, in the device's own pixel coordinates.
+  const OdGeMatrix3d m = view->worldToDeviceMatrix();
+  auto P = [&](double x, double y) {
+    const OdGePoint3d d = m * OdGePoint3d(x, y, 0);
+    return px(d.x) + "," + px(d.y);
+  };
+  const double s = m.scale();
+  std::ostringstream svg;
+  svg << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H << "'>"
+      << "<rect width='100%' height='100%' fill='#ffffff'/>"
+      << "<polygon points='" << P(20, 20) << " " << P(100, 20) << " " << P(60, 90) << "' fill='#ff0000'/>"
+      << "<polyline points='" << P(10, 140) << " " << P(230, 110)
+      << "' fill='none' stroke='#0000ff' stroke-linecap='round' stroke-width='" << 100 / 2540.0 * 96 << "'/>";
+  const OdGePoint3d c = m * OdGePoint3d(170, 60, 0);
+  svg << "<circle cx='" << px(c.x) << "' cy='" << px(c.y) << "' r='" << 40 * s
+      << "' fill='none' stroke='#00ff00' stroke-width='1'/>"
+      << "<path fill-rule='evenodd' fill='#804000' d='M" << P(140, 30) << " L" << P(200, 30) << " L" << P(200, 90)
+      << " L" << P(140, 90) << " Z M" << P(160, 50) << " L" << P(180, 50) << " L" << P(180, 70) << " L" << P(160, 70)
+      << " Z'/></svg>";
+  const std::string svgPath = tempPath("scene.svg"), pngPath = tempPath("scene.png");
+  std::ofstream(svgPath) << svg.str();
+  if (!rsvgConvert(svgPath, pngPath))
+  {
+    std::remove(svgPath.c_str());
+    GTEST_SKIP() << "rsvg-convert (librsvg2-bin) not available";
+  }
+  const Diff d = compare(*image, pngPath);
+  std::remove(svgPath.c_str());
+  std::remove(pngPath.c_str());
+  EXPECT_LT(d.meanAbs, 2.0);
+  EXPECT_LT(d.badFraction, 0.005);
+  // And the scene is really there: the hole shows the background, the
+  // triangle is red, the square brown.
+  const OdGePoint3d hole = m * OdGePoint3d(170, 60, 0), tri = m * OdGePoint3d(60, 40, 0),
+                    sq = m * OdGePoint3d(145, 35, 0);
+  EXPECT_EQ(image->pixelAt(OdUInt32(hole.x + 0.5), OdUInt32(hole.y + 0.5)), 0xFFFFFFu);
+  EXPECT_EQ(image->pixelAt(OdUInt32(tri.x + 0.5), OdUInt32(tri.y + 0.5)), 0xFF0000u);
+  EXPECT_EQ(image->pixelAt(OdUInt32(sq.x + 0.5), OdUInt32(sq.y + 0.5)), 0x804000u);
+}
+
+TEST(GsBitmapDevice, DepthBackgroundAndSizeLimits)
+{
+  OdGsDevicePtr device = bitmapDeviceFromModule();
+  ASSERT_FALSE(device.isNull());
+  device->setBackgroundColor(ODRGB(0x11, 0x22, 0x33));
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 9), OdGsDCPoint(19, 0)));
+  device->properties()->putAt(OdString("BitPerPixel"), OdRxVariant::createObject(OdVariant(OdInt32(32))).get());
+  device->update();
+  OdGsRasterImagePtr image = OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image->colorDepth(), 32u);
+  EXPECT_EQ(image->pixelAt(5, 5), 0x112233u);
+  EXPECT_EQ(image->scanLine(0)[3], 0xFF);
+
+  // A size no memory holds gives no image, not an allocation failure.
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 2000000), OdGsDCPoint(2000000, 0)));
+  device->update();
+  EXPECT_TRUE(device->properties()->getAt(OdString("RasterImage")).isNull());
+}
+
+namespace
+{
+// A paper layout: the paper view shows a frame; one model viewport shows a
+// circle larger than itself.
+class PaperLayout : public Scene, public OdGsLayoutSource
+{
+public:
+  DrawablePtr frame, model;
+  PaperLayout()
+  {
+    frame = makeDrawable([](OdGiWorldDraw* wd) {
+      const OdGePoint3d f[5] = {OdGePoint3d(1, 1, 0), OdGePoint3d(99, 1, 0), OdGePoint3d(99, 69, 0),
+                                OdGePoint3d(1, 69, 0), OdGePoint3d(1, 1, 0)};
+      wd->geometry().polyline(5, f);
+    });
+    model = makeDrawable([](OdGiWorldDraw* wd) {
+      wd->subEntityTraits().setColor(1);
+      wd->subEntityTraits().setFillType(kOdGiFillAlways);
+      wd->geometry().circle(OdGePoint3d(0, 0, 0), 1000, OdGeVector3d::kZAxis);
+      const OdGePoint3d sq[4] = {OdGePoint3d(-5000, -5000, 0), OdGePoint3d(5000, -5000, 0),
+                                 OdGePoint3d(5000, 5000, 0), OdGePoint3d(-5000, 5000, 0)};
+      wd->geometry().polygon(4, sq);
+    });
+  }
+  bool isModelLayout() const override { return false; }
+  OdUInt32 numViewports() const override { return 2; }
+  OdGsViewportInfo viewportAt(OdUInt32 i) const override
+  {
+    OdGsViewportInfo vp;
+    if (i == 0)
+    {
+      vp.target = OdGePoint3d(50, 35, 0);
+      vp.fieldWidth = 100;
+      vp.fieldHeight = 70;
+      vp.drawables.push_back(OdGiDrawablePtr(frame.get()));
+    }
+    else
+    {
+      vp.viewportId = 2;
+      vp.target = OdGePoint3d(0, 0, 0);
+      vp.fieldWidth = 400;
+      vp.fieldHeight = 400;
+      vp.paperCenter = OdGePoint2d(30, 35);
+      vp.paperWidth = 20;
+      vp.paperHeight = 20;
+      vp.drawables.push_back(OdGiDrawablePtr(model.get()));
+    }
+    return vp;
+  }
+};
+} // namespace
+
+TEST(GsLayoutHelper, ModelViewportsAreClippedToTheirPlaceOnPaper)
+{
+  PaperLayout layout;
+  OdGsDevicePtr device = bitmapDeviceFromModule();
+  device->setBackgroundColor(ODRGB(255, 255, 255));
+  device->setLogicalPalette(odcmAcadLightPalette(), 256);
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 69), OdGsDCPoint(99, 0)));
+  OdGsLayoutHelperPtr helper = OdGsLayoutHelper::setupActiveLayoutViews(device.get(), &layout);
+  ASSERT_EQ(helper->numViews(), 2);
+  helper->update();
+  OdGsRasterImagePtr image = OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+  ASSERT_FALSE(image.isNull());
+  // Paper (30, 35) is the viewport's centre: red. Just outside the
+  // viewport (paper x 45), the background again.
+  const OdGeMatrix3d paper = helper->viewAt(0)->worldToDeviceMatrix();
+  const OdGePoint3d inside = paper * OdGePoint3d(30, 35, 0), outside = paper * OdGePoint3d(45, 35, 0),
+                    edge = paper * OdGePoint3d(39, 44, 0);
+  EXPECT_EQ(image->pixelAt(OdUInt32(inside.x + 0.5), OdUInt32(inside.y + 0.5)), 0xFF0000u);
+  EXPECT_EQ(image->pixelAt(OdUInt32(outside.x + 0.5), OdUInt32(outside.y + 0.5)), 0xFFFFFFu);
+  EXPECT_EQ(image->pixelAt(OdUInt32(edge.x + 0.5), OdUInt32(edge.y + 0.5)), 0xFF0000u);
+
+  // A context that describes no layout cannot set up views.
+  Scene plain;
+  EXPECT_THROW(OdGsLayoutHelper::setupActiveLayoutViews(device.get(), &plain), OdError);
+}
+
+TEST(GsAbstractView, ZoomExtentsFitsWhatTheViewShows)
+{
+  OdSmartPtr<OdGsBaseVectorizeDevice> device(new OdRxObjectImpl<OdGsBaseVectorizeDevice>(), kOdRxAttach);
+  Recorder rec;
+  device->setDestGeometry(&rec);
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 100), OdGsDCPoint(200, 0)));
+  OdGsViewPtr view = device->createView();
+  auto d = makeDrawable([](OdGiWorldDraw* wd) { wd->geometry().circle(OdGePoint3d(50, 20, 0), 10, OdGeVector3d::kZAxis); });
+  view->add(d.get(), nullptr);
+  OdAbstractViewPE* pe = odgsViewAbstractViewPE(view.get());
+  ASSERT_NE(pe, nullptr);
+  EXPECT_EQ(odgsViewAbstractViewPE(d.get()), nullptr);
+  OdGeExtents3d eye;
+  ASSERT_TRUE(pe->viewExtents(view.get(), eye));
+  EXPECT_TRUE(eye.minPoint().isEqualTo(OdGePoint3d(40, 10, 0), OdGeTol(1e-6)));
+  ASSERT_TRUE(pe->zoomExtents(view.get(), 1.0));
+  EXPECT_TRUE(view->target().isEqualTo(OdGePoint3d(50, 20, 0), OdGeTol(1e-6)));
+  EXPECT_NEAR(view->fieldWidth(), 20, 1e-6);
+  // The circle now fills the device's height (100 pixels for 20 units).
+  device->addView(view.get());
+  rec.ctx = nullptr;
+  device->update();
+  ASSERT_EQ(rec.of("circle").size(), 1u);
+  EXPECT_NEAR(rec.of("circle")[0].radius, 50.0, 1e-6);
+  EXPECT_TRUE(rec.of("circle")[0].points[0].isEqualTo(OdGePoint3d(100, 50, 0), OdGeTol(1e-6)));
+}
+
+TEST(GsPalettes, DarkAndLightDifferInForegroundAndBackground)
+{
+  EXPECT_EQ(odcmAcadDarkPalette()[0], ODRGB(0, 0, 0));
+  EXPECT_EQ(odcmAcadDarkPalette()[7], ODRGB(255, 255, 255));
+  EXPECT_EQ(odcmAcadLightPalette()[0], ODRGB(255, 255, 255));
+  EXPECT_EQ(odcmAcadLightPalette()[7], ODRGB(0, 0, 0));
+  EXPECT_EQ(odcmAcadLightPalette()[1], ODRGB(255, 0, 0));
+  EXPECT_EQ(odcmAcadDarkPalette()[5], ODRGB(0, 0, 255));
+}
