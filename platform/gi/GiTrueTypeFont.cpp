@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -323,7 +324,15 @@ OdString odgiFindSystemFont(const OdString& name, bool bold, bool italic)
     return OdString();
   static std::mutex mutex;
   std::lock_guard<std::mutex> lock(mutex);
-  if (!FcInit())
+  // fontconfig keeps its configuration for the process; it is given back
+  // at exit so that leak checkers see a clean end.
+  static const bool initialised = [] {
+    if (!FcInit())
+      return false;
+    std::atexit([] { FcFini(); });
+    return true;
+  }();
+  if (!initialised)
     return OdString();
   const OdString lower = OdString(name).makeLower();
   const bool isFile = lower.find(L".ttf") > 0 || lower.find(L".ttc") > 0 || lower.find(L".otf") > 0;
