@@ -19,7 +19,8 @@ class OdGiBaseVectorizer : public OdGiViewportGeometry,
                            public OdGiViewportDraw,
                            public OdGiViewport,
                            public OdGiDrawableTraits,
-                           public OdGiConveyorContext
+                           public OdGiConveyorContext,
+                           public OdGiDeviation
 {
 public:
   // Nesting deeper than this is taken for a reference cycle the identity
@@ -57,6 +58,9 @@ public:
   // Receives every warning (also passed to the drawing context).
   virtual void onWarning(const OdString& message);
   const std::vector<OdString>& warnings() const { return m_warnings; }
+  // Switches of the current drawing pass that a view may set and clear
+  // (their meaning belongs to the view).
+  OdUInt32& drawContextFlags() { return m_drawContextFlags; }
 
   // OdGiCommonDraw, OdGiWorldDraw, OdGiViewportDraw
   OdGiGeometry& rawGeometry() const override;
@@ -208,6 +212,7 @@ private:
   OdGePoint3d m_cameraTarget;
   OdGeVector3d m_cameraUp = OdGeVector3d::kYAxis;
   std::vector<OdString> m_warnings;
+  OdUInt32 m_drawContextFlags = 0;
 };
 
 // Extents of drawables: a vectorizer whose output only grows a box.

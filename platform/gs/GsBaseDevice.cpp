@@ -52,6 +52,10 @@ const ODCOLORREF* odcmAcadLightPalette()
 void OdGsBaseVectorizer::beginViewVectorization() {}
 void OdGsBaseVectorizer::endViewVectorization() {}
 void OdGsBaseVectorizer::loadViewport() {}
+void OdGsBaseVectorizer::ownerDrawDc(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&, const OdGiDrawable*,
+                                     bool, bool)
+{
+}
 
 // View.
 OdGsBaseVectorizeView::OdGsBaseVectorizeView() = default;
@@ -175,6 +179,11 @@ OdGeMatrix3d OdGsBaseVectorizeView::worldToDeviceMatrix() const
   screen[0][3] = (ll.x + ur.x) / 2.0;
   screen[1][3] = (ll.y + ur.y) / 2.0;
   return screen * viewingMatrix();
+}
+
+OdGeMatrix3d OdGsBaseVectorizeView::screenMatrix() const
+{
+  return worldToDeviceMatrix() * viewingMatrix().inverse();
 }
 
 void OdGsBaseVectorizeView::zoomExtents(const OdGePoint3d& minPt, const OdGePoint3d& maxPt)

@@ -101,6 +101,8 @@ public:
   virtual OdGeMatrix3d viewingMatrix() const = 0;
   // World to device pixels.
   virtual OdGeMatrix3d worldToDeviceMatrix() const = 0;
+  // Eye to device pixels.
+  virtual OdGeMatrix3d screenMatrix() const = 0;
 
   virtual bool add(OdGiDrawable* pSceneGraph, OdGsModel* pModel) = 0;
   virtual bool erase(OdGiDrawable* pSceneGraph) = 0;
@@ -160,6 +162,10 @@ public:
   // two above, before the first drawable.
   virtual void loadViewport();
   virtual bool regenAbort() const { return false; }
+  // Drawables that paint themselves on the device (none here): the
+  // rectangle given by origin, u and v is theirs.
+  virtual void ownerDrawDc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                           const OdGiDrawable* pDrawable, bool dcAligned, bool allowClipping);
 };
 
 class OdGsBaseVectorizeDevice;
@@ -193,6 +199,12 @@ public:
   void zoom(double zoomFactor) override;
   OdGeMatrix3d viewingMatrix() const override;
   OdGeMatrix3d worldToDeviceMatrix() const override;
+  OdGeMatrix3d screenMatrix() const override;
+  // The eye is the view's camera (not the device), for drawables that ask.
+  OdGeMatrix3d getWorldToEyeTransform() const override { return viewingMatrix(); }
+  OdGeMatrix3d getEyeToWorldTransform() const override { return viewingMatrix().inverse(); }
+  OdGeMatrix3d getModelToEyeTransform() const override { return viewingMatrix() * getModelToWorldTransform(); }
+  OdGeMatrix3d getEyeToModelTransform() const override { return getModelToEyeTransform().inverse(); }
   bool add(OdGiDrawable* pSceneGraph, OdGsModel* pModel) override;
   bool erase(OdGiDrawable* pSceneGraph) override;
   void eraseAll() override;

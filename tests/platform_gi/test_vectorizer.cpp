@@ -6,6 +6,10 @@
 
 #include "GiTestKit.h"
 #include "OdGeScale3d.h"
+#include "OdFontTable.h"
+#include "OdShxFont.h"
+
+#include <fstream>
 
 using namespace gitest;
 
@@ -364,4 +368,44 @@ TEST(GiVectorizer, LightweightPolylinesKeepTheirBulges)
     minY = std::min(minY, p.y);
   }
   EXPECT_NEAR(minY, -1.0, 0.01) << "a positive bulge turns counter-clockwise: below the chord";
+}
+
+TEST(GiVectorizer, ComplexLinetypesPlaceTheirShapesAlongTheLine)
+{
+  const std::string path = testdata("shx/ezdxf/ltypeshp.shx");
+  if (!std::ifstream(path).good())
+    GTEST_SKIP() << "test data not present";
+  odgiFontTable().addLoader(odShxFontLoader);
+  OdGiLinetype lt = dashed({0.5, -0.5});
+  lt.dashes[1].kind = OdGiLinetypeDash::kShape;
+  lt.dashes[1].style.setFileName(OdString(path.c_str()));
+  lt.dashes[1].style.setShapeFile(true);
+  lt.dashes[1].style.loadStyleRec();
+  ASSERT_FALSE(lt.dashes[1].style.isFontSubstituted()) << lt.dashes[1].style.substitutionReason().c_str();
+  OdCharArray shapes;
+  lt.dashes[1].style.getFont()->getAvailableCharacters(shapes);
+  ASSERT_FALSE(shapes.isEmpty());
+  lt.dashes[1].shapeNumber = OdUInt16(shapes[0]);
+  lt.dashes[1].shapeScale = 0.1;
+  Rig rig;
+  rig.ctx.linetypes[stub(9)] = lt;
+  auto d = makeDrawable([](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setLineType(stub(9));
+    const OdGePoint3d line[2] = {OdGePoint3d(0, 10, 0), OdGePoint3d(0, 13, 0)};
+    wd->geometry().polyline(2, line);  // straight up: shapes turn with it
+  });
+  rig.vect.draw(d.get());
+  // Three dashes plus the shapes' strokes; every stroke stays near the line.
+  const auto lines = rig.rec.of("polyline");
+  ASSERT_GT(lines.size(), 3u);
+  size_t shapeStrokes = 0;
+  for (const auto& l : lines)
+    for (const auto& p : l.points)
+    {
+      EXPECT_NEAR(p.x, 0.0, 0.5);
+      EXPECT_GE(p.y, 10 - 0.5);
+      EXPECT_LE(p.y, 13 + 0.5);
+      shapeStrokes += std::fabs(p.x) > 1e-9 ? 1 : 0;
+    }
+  EXPECT_GT(shapeStrokes, 0u) << "shapes leave the line";
 }

@@ -18,6 +18,8 @@
 #include "OdGsBitmapDevice.h"
 #include "OdGsLayoutHelper.h"
 #include "OdError.h"
+#include "OdFontTable.h"
+#include "OdShxFont.h"
 #include "OdRxDynamicLinker.h"
 #include "OdVariant.h"
 
@@ -348,4 +350,94 @@ TEST(GsPalettes, DarkAndLightDifferInForegroundAndBackground)
   EXPECT_EQ(odcmAcadLightPalette()[7], ODRGB(0, 0, 0));
   EXPECT_EQ(odcmAcadLightPalette()[1], ODRGB(255, 0, 0));
   EXPECT_EQ(odcmAcadDarkPalette()[5], ODRGB(0, 0, 255));
+}
+
+TEST(GsBitmapDevice, TextRendersLikeItsOutlinesInAnSvgRenderer)
+{
+  const std::string shx = testdata("shx/ezdxf/iso3098.shx");
+  const bool haveShx = std::ifstream(shx).good();
+  if (haveShx)
+    odgiFontTable().addLoader(odShxFontLoader);
+  OdGiTextStyle ttf, stroke;
+  ttf.setFont(OdString("DejaVu Sans"), false, false);
+  ttf.setTextSize(24);
+  stroke.setFileName(OdString(shx.c_str()));
+  stroke.setTextSize(16);
+  auto text = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setColor(5);
+    wd->subEntityTraits().setLineWeight(0);
+    wd->geometry().text(OdGePoint3d(10, 45, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, L"\u00C5g\u00E9%%d", -1,
+                        false, &ttf);
+    if (haveShx)
+      wd->geometry().text(OdGePoint3d(10, 10, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, L"HAZ", -1, false,
+                          &stroke);
+  });
+  Scene ctx;
+  OdGsDevicePtr device = bitmapDeviceFromModule();
+  device->setUserGiContext(&ctx);
+  device->setLogicalPalette(odcmAcadLightPalette(), 256);
+  device->setBackgroundColor(ODRGB(255, 255, 255));
+  const long W = 200, H = 80;
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, H - 1), OdGsDCPoint(W - 1, 0)));
+  OdGsViewPtr view = device->createView();
+  view->setView(OdGePoint3d(100, 40, 1), OdGePoint3d(100, 40, 0), OdGeVector3d::kYAxis, 200, 80);
+  view->add(text.get(), nullptr);
+  device->addView(view.get());
+  device->update();
+  OdGsRasterImagePtr image = OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+  ASSERT_FALSE(image.isNull());
+
+  // The same outlines, taken from the simplifier in device coordinates.
+  OdGiBaseVectorizer v;
+  LineRecorder outlines;
+  outlines.setDeviation(0.25);
+  v.setDrawContext(&ctx);
+  v.setDestGeometry(&outlines);
+  outlines.setDrawContext(&v);
+  v.setWorldToDeviceTransform(view->worldToDeviceMatrix());
+  // Through a clip region as wide as the image: text is stroked on the way.
+  v.setViewClipRegion(OdGiClipRegion::rectangle(OdGePoint2d(-1e4, -1e4), OdGePoint2d(1e4, 1e4)));
+  v.draw(text.get());
+  ASSERT_FALSE(outlines.areasWithHoles.empty() && outlines.areas.empty());
+  std::ostringstream svg;
+  svg << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H << "'>"
+      << "<rect width='100%' height='100%' fill='#ffffff'/><path fill='#0000ff' fill-rule='evenodd' d='";
+  auto contour = [&](const std::vector<OdGePoint3d>& c) {
+    for (size_t i = 0; i < c.size(); ++i)
+      svg << (i ? " L" : " M") << px(c[i].x) << "," << px(c[i].y);
+    svg << " Z";
+  };
+  for (const auto& set : outlines.areasWithHoles)
+    for (const auto& c : set)
+      contour(c);
+  for (const auto& c : outlines.areas)
+    contour(c);
+  svg << "'/>";
+  for (const auto& l : outlines.lines)
+  {
+    svg << "<polyline fill='none' stroke='#0000ff' stroke-width='1' stroke-linecap='round' stroke-linejoin='round' "
+           "points='";
+    for (const auto& p : l)
+      svg << px(p.x) << "," << px(p.y) << " ";
+    svg << "'/>";
+  }
+  svg << "</svg>";
+  const std::string svgPath = tempPath("text.svg"), pngPath = tempPath("text.png");
+  std::ofstream(svgPath) << svg.str();
+  if (!rsvgConvert(svgPath, pngPath))
+  {
+    std::remove(svgPath.c_str());
+    GTEST_SKIP() << "rsvg-convert (librsvg2-bin) not available";
+  }
+  const Diff d = compare(*image, pngPath);
+  std::remove(svgPath.c_str());
+  std::remove(pngPath.c_str());
+  EXPECT_LT(d.meanAbs, 2.0);
+  EXPECT_LT(d.badFraction, 0.01);
+  // Ink where the text is: some pixels in its box are blue.
+  size_t blue = 0;
+  for (OdUInt32 y = 0; y < image->pixelHeight(); ++y)
+    for (OdUInt32 x = 0; x < image->pixelWidth(); ++x)
+      blue += image->pixelAt(x, y) == 0x0000FFu ? 1 : 0;
+  EXPECT_GT(blue, 100u);
 }
