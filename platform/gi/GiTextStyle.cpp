@@ -156,6 +156,27 @@ void OdGiTextStyle::loadStyleRec(const OdGiContext* pContext) const
     m_font = openFont(m_typeface, m_bold, m_italic, pContext, path, reason);
   if (!m_font && !m_fileName.isEmpty())
     m_font = openFont(m_fileName, m_bold, m_italic, pContext, path, reason);
+  if (!m_font && !m_typeface.isEmpty())
+  {
+    // A typeface that is not installed: fontconfig's closest match keeps
+    // the look nearest to the drawing's (a metric-compatible family where
+    // one exists).
+    OdString closestFile, closestFamily;
+    odgiEnsureTrueTypeLoader();
+    odgiFindSystemFont(m_typeface, m_bold, m_italic, &closestFile, &closestFamily);
+    OdString why;
+    if (!closestFile.isEmpty())
+      m_font = odgiFontTable().getFont(closestFile, &why);
+    if (m_font)
+    {
+      path = closestFile;
+      m_substituted = true;
+      m_reason = OdString("font \"") + wanted + OdString("\" not found; drawn with \"") + closestFamily +
+                 OdString("\"");
+      if (pContext)
+        pContext->reportWarning(m_reason);
+    }
+  }
   if (!m_font)
   {
     const OdString fallback = odgiFallbackFont();

@@ -318,7 +318,8 @@ OdFontPtr odgiLoadTrueTypeFont(const OdString& filePath, OdString* pReason)
   return odgiFontTable().getFont(filePath, pReason);
 }
 
-OdString odgiFindSystemFont(const OdString& name, bool bold, bool italic)
+OdString odgiFindSystemFont(const OdString& name, bool bold, bool italic, OdString* pClosestFile,
+                            OdString* pClosestFamily)
 {
   if (name.isEmpty())
     return OdString();
@@ -382,9 +383,16 @@ OdString odgiFindSystemFont(const OdString& name, bool bold, bool italic)
     FcChar8* fam = nullptr;
     FcChar8* file = nullptr;
     if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch &&
-        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-        OdString(reinterpret_cast<const char*>(fam)).iCompare(name) == 0)
-      result = OdString(reinterpret_cast<const char*>(file));
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+    {
+      const OdString family(reinterpret_cast<const char*>(fam)), path(reinterpret_cast<const char*>(file));
+      if (family.iCompare(name) == 0)
+        result = path;
+      if (pClosestFile)
+        *pClosestFile = path;
+      if (pClosestFamily)
+        *pClosestFamily = family;
+    }
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pat);

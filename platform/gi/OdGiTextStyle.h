@@ -112,12 +112,17 @@ private:
 
 // The font every missing font falls back to: an SHX file path, a TrueType
 // file path or a typeface. Default "DejaVu Sans" (a typeface Debian ships).
+// A missing typeface takes fontconfig's closest match first (reported as a
+// substitution as well); SHX and other files take this font.
 void odgiSetFallbackFont(const OdString& fontNameOrPath);
 OdString odgiFallbackFont();
 
 // The file of an installed font through fontconfig: by typeface (with bold
-// and italic) or by file name. Empty when fontconfig has no exact match.
-OdString odgiFindSystemFont(const OdString& typefaceOrFileName, bool bold = false, bool italic = false);
+// and italic) or by file name. Empty when fontconfig has no exact match;
+// for a typeface, the closest installed font (fontconfig's substitute, such
+// as a metric-compatible family) is then given through the two pointers.
+OdString odgiFindSystemFont(const OdString& typefaceOrFileName, bool bold = false, bool italic = false,
+                            OdString* pClosestFile = nullptr, OdString* pClosestFamily = nullptr);
 
 // The font table loader for TrueType and OpenType files (FreeType).
 OdFontPtr odgiTrueTypeFontLoader(OdStreamBuf* pStream, const OdString& fileName, OdString* pReason);

@@ -11,6 +11,9 @@
 #include "OdGiHatchPattern.h"
 #include "OdGiMText.h"
 #include "OdShxFont.h"
+#include "../resources/ShxFixtures.h"
+
+#include <unistd.h>
 
 using namespace gitest;
 
@@ -119,6 +122,19 @@ TEST(GiText, MissingFontsFallBackAndAreReported)
   face.loadStyleRec(&ctx);
   EXPECT_TRUE(face.isFontSubstituted());
   EXPECT_EQ(ctx.warnings.size(), 2u);
+  EXPECT_FALSE(face.getFont().isNull());
+  // A typeface with an installed metric-compatible family is drawn with it,
+  // and the substitution is still reported.
+  if (!odgiFindSystemFont(OdString("Liberation Sans")).isEmpty() && odgiFindSystemFont(OdString("Arial")).isEmpty())
+  {
+    OdGiTextStyle arial;
+    arial.setFont(OdString("Arial"), false, false);
+    arial.loadStyleRec(&ctx);
+    EXPECT_TRUE(arial.isFontSubstituted());
+    EXPECT_GE(arial.substitutionReason().find(OdString("Liberation Sans").c_str()), 0)
+      << arial.substitutionReason().c_str();
+    EXPECT_EQ(ctx.warnings.size(), 3u);
+  }
 }
 
 TEST(GiText, VectorizerPassesTextOrStrokesItWhenClipped)
@@ -277,4 +293,70 @@ TEST(GiHatch, SolidHatchWithAHoleReachesTheDeviceAsOneArea)
   EXPECT_EQ(holes, 1);
   for (const auto& p : shells[0].points)
     EXPECT_GE(p.x, 5 - 1e-6);
+}
+
+TEST(GiText, BigFontsDrawDoubleByteCharactersOfTheStylesCodePage)
+{
+  using namespace shx;
+  odgiFontTable().addLoader(odShxFontLoader);
+  // Main font: "A" is one stroke right; big font: GBK 0xD6D0 (U+4E2D) one
+  // stroke up. Both eight units high.
+  const Bytes mainFont = shapeFont({info("main", 8, 2, 0), Shape{65, "A", Bytes{0x80, 0}}});
+  const Bytes big = bigFont({Shape{0xD6D0, "ZHONG", Bytes{0x84, 0}}}, {{0x81, 0xFE}}, Bytes{8, 0, 0, 8, 0});
+  const std::string dir = std::string(VT_BINARY_DIR) + "/gi_bigfont_" + std::to_string(::getpid());
+  const std::string mainPath = dir + "_main.shx", bigPath = dir + "_big.shx";
+  std::ofstream(mainPath, std::ios::binary).write(reinterpret_cast<const char*>(mainFont.data()), long(mainFont.size()));
+  std::ofstream(bigPath, std::ios::binary).write(reinterpret_cast<const char*>(big.data()), long(big.size()));
+  OdGiTextStyle style;
+  style.setFileName(OdString(mainPath.c_str()));
+  style.setBigFontFileName(OdString(bigPath.c_str()));
+  style.setCodePage(CP_ANSI_936);
+  style.loadStyleRec();
+  std::remove(mainPath.c_str());
+  std::remove(bigPath.c_str());
+  ASSERT_FALSE(style.isFontSubstituted()) << style.substitutionReason().c_str();
+  ASSERT_FALSE(style.getBigFont().isNull());
+  const LineRecorder rec = stroke(OdString(L"A\u4E2D"), style, 2.0);
+  ASSERT_EQ(rec.lines.size(), 2u);
+  // "A": (0,0) to (2,0); the big font's stroke starts where "A" ends.
+  EXPECT_TRUE(rec.lines[0].front().isEqualTo(OdGePoint3d(0, 0, 0)));
+  EXPECT_TRUE(rec.lines[0].back().isEqualTo(OdGePoint3d(2, 0, 0)));
+  EXPECT_TRUE(rec.lines[1].front().isEqualTo(OdGePoint3d(2, 0, 0)));
+  EXPECT_TRUE(rec.lines[1].back().isEqualTo(OdGePoint3d(2, 2, 0)));
+}
+
+TEST(GiText, BackwardUpsideDownAndObliqueTextMirrorAndSlant)
+{
+  OdGiTextStyle style;
+  style.setFont(OdString("DejaVu Sans"), false, false);
+  const OdGeExtents3d plain = stroke(OdString("E"), style, 10).extents();
+  style.setBackward(true);
+  const OdGeExtents3d back = stroke(OdString("E"), style, 10).extents();
+  EXPECT_NEAR(back.maxPoint().x, -plain.minPoint().x, 1e-9);
+  EXPECT_NEAR(back.minPoint().x, -plain.maxPoint().x, 1e-9);
+  style.setBackward(false);
+  style.setUpsideDown(true);
+  const OdGeExtents3d down = stroke(OdString("E"), style, 10).extents();
+  EXPECT_NEAR(down.minPoint().y, -10.0, 0.05);
+  // Oblique text through the vectorizer: the top of the letter leans right.
+  Rig rig;
+  rig.vect.setViewClipRegion(OdGiClipRegion::rectangle(OdGePoint2d(-100, -100), OdGePoint2d(100, 100)));
+  OdGiTextStyle slanted;
+  slanted.setFont(OdString("DejaVu Sans"), false, false);
+  slanted.setTextSize(10);
+  slanted.setObliquingAngle(0.5);
+  auto d = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->geometry().text(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, L"l", -1, false, &slanted);
+  });
+  rig.vect.draw(d.get());
+  double topX = -1e9, bottomX = 1e9;
+  for (const auto& p : rig.rec.prims)
+    for (const auto& q : p.points)
+    {
+      if (q.y > 9)
+        topX = std::max(topX, q.x);
+      if (q.y < 1)
+        bottomX = std::min(bottomX, q.x);
+    }
+  EXPECT_GT(topX - bottomX, 10 * std::tan(0.5) * 0.8);
 }
