@@ -144,8 +144,23 @@ TEST(GsBitmapDevice, ModuleDeviceRendersTheSceneLikeAnSvgRenderer)
   view->setView(OdGePoint3d(120, 80, 1), OdGePoint3d(120, 80, 0), OdGeVector3d::kYAxis, 240, 160);
 
   // A red triangle, a thick blue line, a green circle, a filled square
-  // with a hole, and a dashed-free ellipse.
-  auto scene = makeDrawable([](OdGiWorldDraw* wd) {
+  // with a hole, and a block: a magenta square turned 45 degrees inside a
+  // translated reference.
+  auto square = makeDrawable([](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setColor(6);
+    wd->subEntityTraits().setFillType(kOdGiFillAlways);
+    const OdGePoint3d sq[4] = {OdGePoint3d(-8, -8, 0), OdGePoint3d(8, -8, 0), OdGePoint3d(8, 8, 0),
+                               OdGePoint3d(-8, 8, 0)};
+    wd->geometry().polygon(4, sq);
+  });
+  const OdGeMatrix3d blockXform =
+    OdGeMatrix3d::translation(OdGeVector3d(40, 135, 0)) * OdGeMatrix3d::rotation(kPi / 4, OdGeVector3d::kZAxis);
+  auto reference = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->geometry().pushModelTransform(blockXform);
+    wd->geometry().draw(square.get());
+    wd->geometry().popModelTransform();
+  });
+  auto scene = makeDrawable([&](OdGiWorldDraw* wd) {
     OdGiSubEntityTraits& t = wd->subEntityTraits();
     t.setColor(1);
     t.setFillType(kOdGiFillAlways);
@@ -166,6 +181,7 @@ TEST(GsBitmapDevice, ModuleDeviceRendersTheSceneLikeAnSvgRenderer)
                               OdGePoint3d(180, 70, 0), OdGePoint3d(160, 70, 0)};
     const OdInt32 faces[] = {4, 0, 1, 2, 3, -4, 4, 5, 6, 7};
     wd->geometry().shell(8, v, 10, faces);
+    wd->geometry().draw(reference.get());
   });
   view->add(scene.get(), nullptr);
   device->addView(view.get());
@@ -195,7 +211,13 @@ TEST(GsBitmapDevice, ModuleDeviceRendersTheSceneLikeAnSvgRenderer)
       << "' fill='none' stroke='#00ff00' stroke-width='1'/>"
       << "<path fill-rule='evenodd' fill='#804000' d='M" << P(140, 30) << " L" << P(200, 30) << " L" << P(200, 90)
       << " L" << P(140, 90) << " Z M" << P(160, 50) << " L" << P(180, 50) << " L" << P(180, 70) << " L" << P(160, 70)
-      << " Z'/></svg>";
+      << " Z'/>";
+  auto B = [&](double x, double y) {
+    const OdGePoint3d w = blockXform * OdGePoint3d(x, y, 0);
+    return P(w.x, w.y);
+  };
+  svg << "<polygon fill='#ff00ff' points='" << B(-8, -8) << " " << B(8, -8) << " " << B(8, 8) << " " << B(-8, 8)
+      << "'/></svg>";
   const std::string svgPath = tempPath("scene.svg"), pngPath = tempPath("scene.png");
   std::ofstream(svgPath) << svg.str();
   if (!rsvgConvert(svgPath, pngPath))
@@ -215,6 +237,8 @@ TEST(GsBitmapDevice, ModuleDeviceRendersTheSceneLikeAnSvgRenderer)
   EXPECT_EQ(image->pixelAt(OdUInt32(hole.x + 0.5), OdUInt32(hole.y + 0.5)), 0xFFFFFFu);
   EXPECT_EQ(image->pixelAt(OdUInt32(tri.x + 0.5), OdUInt32(tri.y + 0.5)), 0xFF0000u);
   EXPECT_EQ(image->pixelAt(OdUInt32(sq.x + 0.5), OdUInt32(sq.y + 0.5)), 0x804000u);
+  const OdGePoint3d corner = m * (blockXform * OdGePoint3d(6, 6, 0));  // a corner, turned to point upwards
+  EXPECT_EQ(image->pixelAt(OdUInt32(corner.x + 0.5), OdUInt32(corner.y + 0.5)), 0xFF00FFu);
 }
 
 TEST(GsBitmapDevice, DepthBackgroundAndSizeLimits)
