@@ -400,8 +400,16 @@ void OdGiBaseVectorizer::pushClipBoundary(OdGiClipBoundary* pBoundary)
   OdGiClipRegion region;
   if (pBoundary && pBoundary->m_Points.size() >= 2)
   {
-    // Clip space to output: the boundary's points lie in the clip plane.
-    const OdGeMatrix3d toDevice = m_modelToDevice * pBoundary->m_xToClipSpace.inverse();
+    // Clip space to output: the boundary's points lie in the clip plane. A
+    // clip space that cannot be inverted leaves nothing visible.
+    OdGeMatrix3d fromClip;
+    if (!pBoundary->m_xToClipSpace.inverse(fromClip, 1e-12))
+    {
+      m_clipStack.push_back(OdGiClipRegion::polygons({}));
+      m_clip = m_clip.intersectWith(m_clipStack.back());
+      return;
+    }
+    const OdGeMatrix3d toDevice = m_modelToDevice * fromClip;
     std::vector<OdGePoint2d> contour;
     const auto& pts = pBoundary->m_Points;
     std::vector<OdGePoint2d> src;

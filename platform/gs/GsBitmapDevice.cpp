@@ -168,7 +168,11 @@ private:
     if (!m_device.m_lineWeights || !drawContext())
       return 1.0;
     const int lw = drawContext()->effectiveTraits().lineWeight;
-    const double px = lw / 2540.0 * m_device.m_dpi;
+    // A view may set its own scale from line weights to pixels.
+    const auto* view = dynamic_cast<const OdGsBaseVectorizeView*>(drawContext());
+    const double perUnit = view && view->lineweightToDcScale() > 0 ? view->lineweightToDcScale()
+                                                                    : m_device.m_dpi / 2540.0;
+    const double px = lw * perUnit;
     return std::max(1.0, std::isfinite(px) ? std::min(px, 1000.0) : 1.0);
   }
 

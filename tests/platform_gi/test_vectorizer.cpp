@@ -409,3 +409,21 @@ TEST(GiVectorizer, ComplexLinetypesPlaceTheirShapesAlongTheLine)
     }
   EXPECT_GT(shapeStrokes, 0u) << "shapes leave the line";
 }
+
+TEST(GiVectorizer, ClipBoundaryWithASingularClipSpaceHidesItsContents)
+{
+  Rig rig;
+  auto d = makeDrawable([](OdGiWorldDraw* wd) {
+    OdGiClipBoundary b;
+    b.m_Points.push_back(OdGePoint2d(0, 0));
+    b.m_Points.push_back(OdGePoint2d(1, 1));
+    b.m_xToClipSpace = OdGeMatrix3d::scaling(0.0);
+    wd->geometry().pushClipBoundary(&b);
+    const OdGePoint3d line[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)};
+    wd->geometry().polyline(2, line);
+    wd->geometry().popClipBoundary();
+    wd->geometry().polyline(2, line);
+  });
+  rig.vect.draw(d.get());
+  EXPECT_EQ(rig.rec.prims.size(), 1u) << "only the line after the pop";
+}
