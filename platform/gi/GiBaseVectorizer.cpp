@@ -784,6 +784,17 @@ void OdGiBaseVectorizer::shell(OdInt32 nv, const OdGePoint3d* pts, OdInt32 fls, 
     m_pStage->shellProc(nv, out.data(), fls, faces, pEdgeData, pFaceData, pVertexData);
 }
 
+void OdGiBaseVectorizer::edge(const OdGiEdge2dArray& edges)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (edges.isEmpty())
+    return;
+  if (m_clip.isUnbounded() && !activeLinetype())
+    m_pDest->edgeProc(edges, &m_modelToDevice);
+  else
+    m_pStage->edgeProc(edges, &m_modelToDevice);
+}
+
 void OdGiBaseVectorizer::image(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
                                const OdGiRasterImage* pImage, const OdGePoint2d* uvBoundary, OdUInt32 numBoundPts)
 {

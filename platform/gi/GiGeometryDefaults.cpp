@@ -174,6 +174,18 @@ void OdGiGeometry::worldLine(const OdGePoint3d points[2])
   polyline(2, points);
 }
 
+void OdGiGeometry::edge(const OdGiEdge2dArray& edges)
+{
+  std::vector<OdGePoint2d> pts2;
+  if (!OdGiGeometrySimplifier::tessellateEdges(edges, 1e-6, pts2))
+    return;
+  std::vector<OdGePoint3d> pts;
+  for (const auto& p : pts2)
+    pts.emplace_back(p.x, p.y, 0.0);
+  pts.push_back(pts.front());
+  polyline(OdInt32(pts.size()), pts.data());
+}
+
 void OdGiGeometry::image(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&, const OdGiRasterImage*,
                          const OdGePoint2d*, OdUInt32)
 {

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "OdAnsiString.h"
+#include "OdError.h"
+#include "OdGeCurve2d.h"
+#include "OdGeInterval.h"
 #include "OdGiConveyorGeometry.h"
 #include "OdGiTextStyle.h"
 
@@ -791,5 +794,78 @@ void OdGiGeometrySimplifier::rowOfDotsProc(OdInt32 n, const OdGePoint3d& start, 
     const OdGePoint3d p = start + step * double(i);
     const OdGePoint3d dot[2] = {p, p};
     polylineOut(2, dot);
+  }
+}
+
+bool OdGiGeometrySimplifier::tessellateEdges(const OdGiEdge2dArray& edges, double deviation,
+                                             std::vector<OdGePoint2d>& points)
+{
+  points.clear();
+  if (!(deviation > 0) || !isFin(deviation))
+    deviation = 1e-6;
+  for (unsigned e = 0; e < edges.size(); ++e)
+  {
+    const OdGeCurve2d* curve = edges[e];
+    if (!curve)
+      continue;
+    try
+    {
+      OdGeInterval range;
+      curve->getInterval(range);
+      const double t0 = range.lowerBound(), t1 = range.upperBound();
+      if (!isFin(t0) || !isFin(t1) || t1 < t0)
+        continue;
+      // Sample uniformly, doubling the count until the middle of every
+      // chord lies within the deviation of the curve, or the cap is hit.
+      std::vector<OdGePoint2d> pts;
+      for (OdUInt32 n = 4;; n *= 2)
+      {
+        pts.resize(n + 1);
+        for (OdUInt32 i = 0; i <= n; ++i)
+          pts[i] = curve->evalPoint(t0 + (t1 - t0) * i / n);
+        if (2 * n + 1 > kMaxCurvePoints)
+          break;
+        bool fine = true;
+        for (OdUInt32 i = 0; i < n && fine; ++i)
+        {
+          const OdGePoint2d mid = curve->evalPoint(t0 + (t1 - t0) * (i + 0.5) / n);
+          const OdGePoint2d chordMid((pts[i].x + pts[i + 1].x) / 2, (pts[i].y + pts[i + 1].y) / 2);
+          fine = mid.distanceTo(chordMid) <= deviation;
+        }
+        if (fine)
+          break;
+      }
+      for (const auto& p : pts)
+        if (isFin(p.x) && isFin(p.y) && (points.empty() || !(points.back() == p)))
+          points.push_back(p);
+    }
+    catch (const OdError&)
+    {
+      // An edge the geometry library refuses to evaluate is left out.
+    }
+  }
+  return !points.empty();
+}
+
+void OdGiGeometrySimplifier::edgeProc(const OdGiEdge2dArray& edges, const OdGeMatrix3d* pXform)
+{
+  const double scale = pXform ? pXform->scale() : 1.0;
+  std::vector<OdGePoint2d> pts2;
+  if (!tessellateEdges(edges, scale > 0 && isFin(scale) ? deviation(kOdGiMaxDevForBoundary, OdGePoint3d()) / scale
+                                                        : deviation(kOdGiMaxDevForBoundary, OdGePoint3d()),
+                       pts2))
+    return;
+  std::vector<OdGePoint3d> pts;
+  pts.reserve(pts2.size() + 1);
+  for (const auto& p : pts2)
+    pts.push_back(pXform ? *pXform * OdGePoint3d(p.x, p.y, 0) : OdGePoint3d(p.x, p.y, 0));
+  if (!odgiAllFinite(pts.data(), OdInt32(pts.size())))
+    return;
+  if (m_pDrawCtx && m_pDrawCtx->effectiveTraits().fillType == kOdGiFillAlways)
+    polygonOut(OdInt32(pts.size()), pts.data());
+  else
+  {
+    pts.push_back(pts.front());
+    polylineOut(OdInt32(pts.size()), pts.data());
   }
 }

@@ -153,6 +153,7 @@ public:
   void shell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize, const OdInt32* faceList,
              const OdGiEdgeData* pEdgeData = nullptr, const OdGiFaceData* pFaceData = nullptr,
              const OdGiVertexData* pVertexData = nullptr) override;
+  void edge(const OdGiEdge2dArray& edges) override;
   void image(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* pImage,
              const OdGePoint2d* uvBoundary = nullptr, OdUInt32 numBoundPts = 0) override;
   void pushClipBoundary(OdGiClipBoundary* pBoundary) override;

@@ -82,6 +82,8 @@ public:
                              const OdGeVector3d* pExtrusions, const OdGiSelectionMarker* pSubEntMarkers,
                              OdInt32 pointSize) = 0;
   virtual void rowOfDotsProc(OdInt32 numPoints, const OdGePoint3d& startPoint, const OdGeVector3d& dirToNextPoint) = 0;
+  // A closed loop of 2D edges, placed by the transform (null: as they are).
+  virtual void edgeProc(const OdGiEdge2dArray& edges, const OdGeMatrix3d* pXform = nullptr) = 0;
 };
 
 // Reduces every primitive to polylines and polygons. Curves are cut into
@@ -157,6 +159,13 @@ public:
                      const OdGeVector3d* pExtrusions, const OdGiSelectionMarker* pSubEntMarkers,
                      OdInt32 pointSize) override;
   void rowOfDotsProc(OdInt32 numPoints, const OdGePoint3d& startPoint, const OdGeVector3d& dirToNextPoint) override;
+  // The loop's points as one area when fill is on, else a closed polyline.
+  void edgeProc(const OdGiEdge2dArray& edges, const OdGeMatrix3d* pXform = nullptr) override;
+
+  // Points of a closed loop of 2D edges, each edge sampled until its chords
+  // keep to the deviation (at most kMaxCurvePoints points an edge); edges
+  // that cannot be evaluated are skipped. False when no point was made.
+  static bool tessellateEdges(const OdGiEdge2dArray& edges, double deviation, std::vector<OdGePoint2d>& points);
 
   // The chord points of an arc of radius r sweeping `sweep` radians for a
   // deviation: at least 2, at most kMaxCurvePoints; 0 for non-finite input.

@@ -19,6 +19,7 @@
 #include "OdString.h"
 
 class OdCmEntityColor;
+class OdGeCurve2d;
 class OdGiDrawable;
 class OdGiTextStyle;
 class OdGiSubEntityTraits;
@@ -141,6 +142,9 @@ public:
   virtual bool hasWidth() const { return false; }
 };
 
+// The edges of one closed loop in the XY plane (hatch boundaries), in order.
+typedef OdArray<OdGeCurve2d*> OdGiEdge2dArray;
+
 // A raster image as the drawing interface passes it: pixels as 0xRRGGBB
 // colours, rows from the top.
 class OdGiRasterImage
@@ -225,6 +229,8 @@ public:
                      const OdInt32* faceList, const OdGiEdgeData* pEdgeData = nullptr,
                      const OdGiFaceData* pFaceData = nullptr, const OdGiVertexData* pVertexData = nullptr);
   virtual void worldLine(const OdGePoint3d points[2]);
+  // A closed loop of 2D edges; the default draws it as a closed polyline.
+  virtual void edge(const OdGiEdge2dArray& edges);
   // A raster image placed by its origin and the vectors of one pixel along
   // its columns (u) and rows (v); the optional boundary is in pixels.
   virtual void image(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,

@@ -147,6 +147,7 @@ public:
     add("points", n, pts);
   }
   void rowOfDotsProc(OdInt32, const OdGePoint3d& s, const OdGeVector3d&) override { add("dots", 1, &s); }
+  void edgeProc(const OdGiEdge2dArray& edges, const OdGeMatrix3d*) override { add("edges").radius = edges.size(); }
 };
 
 // A simplifier that records the polylines and polygons it ends in.

@@ -7,6 +7,8 @@
 
 #include "GiTestKit.h"
 #include "OdError.h"
+#include "OdGeCircArc2d.h"
+#include "OdGeLineSeg2d.h"
 
 using namespace gitest;
 
@@ -225,4 +227,43 @@ TEST(GiTessellation, MeshesGiveGridLinesOrFilledQuads)
   rig.vect.draw(d.get());
   // Passed through whole; the recorder simplifies it with the fill on.
   EXPECT_EQ(filled.areas.size(), 2u);
+}
+
+TEST(GiTessellation, EdgeLoopsBecomeOneClosedOutline)
+{
+  // A half-disc: a line along the diameter and the arc back.
+  OdGeLineSeg2d diameter(OdGePoint2d(-1, 0), OdGePoint2d(1, 0));
+  OdGeCircArc2d arc(OdGePoint2d(0, 0), 1.0, 0.0, kPi);
+  OdGiEdge2dArray edges;
+  edges.append(&diameter);
+  edges.append(&arc);
+  edges.append(nullptr);  // ignored
+  LineRecorder rec;
+  rec.setDeviation(1e-3);
+  rec.edgeProc(edges);
+  ASSERT_EQ(rec.lines.size(), 1u);
+  const auto& pts = rec.lines[0];
+  EXPECT_TRUE(pts.front().isEqualTo(pts.back())) << "closed";
+  double maxY = 0;
+  for (const auto& p : pts)
+  {
+    EXPECT_GE(p.y, -1e-12);
+    EXPECT_LE(p.distanceTo(OdGePoint3d()), 1.0 + 1e-9);
+    maxY = std::max(maxY, p.y);
+  }
+  EXPECT_NEAR(maxY, 1.0, 1e-3);
+  // Filled: one area, through the vectorizer with a transform.
+  Rig rig;
+  LineRecorder filled;
+  filled.setDeviation(1e-3);
+  rig.vect.setDestGeometry(&filled);
+  filled.setDrawContext(&rig.vect);
+  rig.vect.setWorldToDeviceTransform(OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0)));
+  auto d = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setFillType(kOdGiFillAlways);
+    wd->geometry().edge(edges);
+  });
+  rig.vect.draw(d.get());
+  ASSERT_EQ(filled.areas.size(), 1u);
+  EXPECT_NEAR(filled.extents().minPoint().x, 9.0, 1e-9);
 }
