@@ -39,14 +39,18 @@ struct IntFrame
   }
 };
 
-// Liang-Barsky: the part of a segment inside a box; false when none.
+// Liang-Barsky: the part of a segment inside a box; false when none. The
+// cut coordinate is set to the box edge itself and the others follow from
+// the slope: a + t (b - a) would lose the edge entirely for segments whose
+// ends lie far outside (1e30 away from a box a few pixels wide).
 bool clipSegment(const OdGeExtents2d& box, OdGePoint3d& a, OdGePoint3d& b)
 {
   double t0 = 0.0, t1 = 1.0;
+  int i0 = -1, i1 = -1;
   const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
   const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x - box.minPoint().x, box.maxPoint().x - a.x, a.y - box.minPoint().y,
-                       box.maxPoint().y - a.y};
+  const double edge[4] = {box.minPoint().x, box.maxPoint().x, box.minPoint().y, box.maxPoint().y};
+  const double q[4] = {a.x - edge[0], edge[1] - a.x, a.y - edge[2], edge[3] - a.y};
   for (int i = 0; i < 4; ++i)
   {
     if (p[i] == 0.0)
@@ -57,15 +61,30 @@ bool clipSegment(const OdGeExtents2d& box, OdGePoint3d& a, OdGePoint3d& b)
     }
     const double t = q[i] / p[i];
     if (p[i] < 0.0)
-      t0 = std::max(t0, t);
-    else
-      t1 = std::min(t1, t);
+    {
+      if (t > t0)
+        t0 = t, i0 = i;
+    }
+    else if (t < t1)
+      t1 = t, i1 = i;
     if (t0 > t1)
       return false;
   }
   const OdGePoint3d a0 = a;
-  a = OdGePoint3d(a0.x + t0 * dx, a0.y + t0 * dy, a0.z + t0 * dz);
-  b = OdGePoint3d(a0.x + t1 * dx, a0.y + t1 * dy, a0.z + t1 * dz);
+  auto at = [&](int i, const OdGePoint3d& keep) {
+    if (i < 0)
+      return keep;
+    if (i < 2)
+    {
+      const double r = (edge[i] - a0.x) / dx;
+      return OdGePoint3d(edge[i], a0.y + r * dy, a0.z + r * dz);
+    }
+    const double r = (edge[i] - a0.y) / dy;
+    return OdGePoint3d(a0.x + r * dx, edge[i], a0.z + r * dz);
+  };
+  const OdGePoint3d b0 = b;
+  a = at(i0, a0);
+  b = at(i1, b0);
   return true;
 }
 
@@ -122,16 +141,17 @@ OdGiClipRegion::Piece clipAreaToBox(const OdGeExtents2d& box, const OdGiClipRegi
       default: return p.y <= box.maxPoint().y;
       }
     };
+    // The crossing lies on the edge exactly (see clipSegment).
     auto cross = [&](const OdGePoint3d& a, const OdGePoint3d& b) {
-      double t;
-      switch (edge)
+      const double e = edge == 0 ? box.minPoint().x : edge == 1 ? box.maxPoint().x : edge == 2 ? box.minPoint().y
+                                                                                                : box.maxPoint().y;
+      if (edge < 2)
       {
-      case 0: t = (box.minPoint().x - a.x) / (b.x - a.x); break;
-      case 1: t = (box.maxPoint().x - a.x) / (b.x - a.x); break;
-      case 2: t = (box.minPoint().y - a.y) / (b.y - a.y); break;
-      default: t = (box.maxPoint().y - a.y) / (b.y - a.y); break;
+        const double t = (e - a.x) / (b.x - a.x);
+        return OdGePoint3d(e, a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
       }
-      return OdGePoint3d(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
+      const double t = (e - a.y) / (b.y - a.y);
+      return OdGePoint3d(a.x + t * (b.x - a.x), e, a.z + t * (b.z - a.z));
     };
     OdGiClipRegion::Piece next;
     for (size_t i = 0; i < cur.size(); ++i)
@@ -202,8 +222,26 @@ OdGiClipRegion OdGiClipRegion::polygons(const std::vector<Contour>& contours)
     r.m_contours.push_back(c);
     r.m_bounds.addPoints(c.data(), unsigned(c.size()));
   }
-  if (!r.m_contours.empty())
+  // A region without area, or too large to scale to integers, shows
+  // nothing.
+  const OdGeVector2d d = r.m_bounds.diagonal();
+  double area = 0;
+  for (const auto& c : r.m_contours)
+  {
+    double twice = 0;
+    for (size_t i = 0; i < c.size(); ++i)
+    {
+      const OdGePoint2d& p = c[i];
+      const OdGePoint2d& q = c[(i + 1) % c.size()];
+      twice += (p.x - r.m_bounds.minPoint().x) * (q.y - r.m_bounds.minPoint().y) -
+               (q.x - r.m_bounds.minPoint().x) * (p.y - r.m_bounds.minPoint().y);
+    }
+    area += std::fabs(twice);
+  }
+  if (!r.m_contours.empty() && d.x > 0 && d.y > 0 && std::isfinite(d.x) && std::isfinite(d.y) && area > 0)
     r.m_kind = kPolygons;
+  else
+    r.m_contours.clear();
   return r;
 }
 
@@ -296,13 +334,48 @@ void OdGiClipRegion::clipPolyline(const OdGePoint3d* pts, int n, std::vector<Pie
   Paths open;
   ClipperLib::OpenPathsFromPolyTree(tree, open);
   const double z = pts[0].z;
+  // Clipper may hand open paths back reversed; pieces keep the direction
+  // of the polyline (line types and arrows depend on it). Each piece's ends
+  // are placed on the polyline, as cut to the region's box (small numbers,
+  // so the placement is exact enough), by their nearest segment, within a
+  // budget.
+  std::vector<std::pair<OdGePoint3d, OdGePoint3d>> segs;
+  std::vector<double> along;
+  double run = 0;
+  for (const auto& b : boxed)
+    for (size_t i = 1; i < b.size(); ++i)
+    {
+      segs.emplace_back(b[i - 1], b[i]);
+      along.push_back(run);
+      run += b[i].distanceTo(b[i - 1]);
+    }
+  auto paramOf = [&](const OdGePoint3d& q) {
+    double best = 1e300, param = 0;
+    for (size_t i = 0; i < segs.size(); ++i)
+    {
+      const OdGePoint3d& a = segs[i].first;
+      const OdGeVector3d seg = segs[i].second - a;
+      const double len2 = seg.x * seg.x + seg.y * seg.y;
+      double t = len2 > 0 ? ((q.x - a.x) * seg.x + (q.y - a.y) * seg.y) / len2 : 0;
+      t = std::max(0.0, std::min(1.0, t));
+      const double dx = a.x + t * seg.x - q.x, dy = a.y + t * seg.y - q.y;
+      const double dist = dx * dx + dy * dy;
+      if (dist < best)
+        best = dist, param = along[i] + t * std::sqrt(len2);
+    }
+    return param;
+  };
+  const bool orient = double(segs.size()) * double(open.size()) <= 1e6;
   for (const auto& p : open)
   {
     Piece piece;
     for (const auto& ip : p)
       piece.push_back(f.from(ip, z));
-    if (piece.size() >= 2)
-      pieces.push_back(piece);
+    if (piece.size() < 2)
+      continue;
+    if (orient && paramOf(piece.front()) > paramOf(piece.back()))
+      std::reverse(piece.begin(), piece.end());
+    pieces.push_back(piece);
   }
 }
 

@@ -42,6 +42,21 @@ public:
   {
     if (!cr || n <= 0)
       return;
+    // Cairo keeps coordinates in fixed point: far-away points are cut to a
+    // margin around the image first, so that they cannot spoil the context.
+    if (!m_bounds.containsBox(boxOf(pts, n)))
+    {
+      std::vector<OdGiClipRegion::Piece> pieces;
+      m_bounds.clipPolyline(pts, n, pieces);
+      for (const auto& piece : pieces)
+        strokeRun(OdInt32(piece.size()), piece.data());
+      return;
+    }
+    strokeRun(n, pts);
+  }
+
+  void strokeRun(OdInt32 n, const OdGePoint3d* pts)
+  {
     applyColor();
     cairo_set_line_width(cr, lineWidth());
     cairo_new_path(cr);
@@ -62,6 +77,39 @@ public:
   {
     if (!cr || numContours <= 0)
       return;
+    OdGeExtents2d box;
+    const OdGePoint3d* q = pts;
+    for (OdInt32 c = 0; c < numContours; ++c)
+    {
+      box.addExt(boxOf(q, counts[c]));
+      q += counts[c];
+    }
+    if (!m_bounds.containsBox(box))
+    {
+      std::vector<OdGiClipRegion::Piece> contours, clipped;
+      q = pts;
+      for (OdInt32 c = 0; c < numContours; ++c)
+      {
+        contours.emplace_back(q, q + counts[c]);
+        q += counts[c];
+      }
+      m_bounds.clipArea(contours, clipped);
+      std::vector<OdInt32> newCounts;
+      std::vector<OdGePoint3d> flat;
+      for (const auto& c : clipped)
+      {
+        newCounts.push_back(OdInt32(c.size()));
+        flat.insert(flat.end(), c.begin(), c.end());
+      }
+      if (!newCounts.empty())
+        fillContours(OdInt32(newCounts.size()), newCounts.data(), flat.data());
+      return;
+    }
+    fillContours(numContours, counts, pts);
+  }
+
+  void fillContours(OdInt32 numContours, const OdInt32* counts, const OdGePoint3d* pts)
+  {
     applyColor();
     cairo_new_path(cr);
     const OdGePoint3d* p = pts;
@@ -125,6 +173,18 @@ public:
     // Image row 0 is the top: pixel (i, j) lies at origin + u i + v (h - j).
     cairo_matrix_t m;
     cairo_matrix_init(&m, u.x, u.y, -v.x, -v.y, origin.x + v.x * h, origin.y + v.y * h);
+    // A singular or far-off placement would put the whole context into an
+    // error state; such an image is left out instead.
+    cairo_matrix_t check = m;
+    const double entries[6] = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+    bool sane = cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS;
+    for (double e : entries)
+      sane = sane && std::isfinite(e) && std::fabs(e) < 1e7;
+    if (!sane)
+    {
+      cairo_surface_destroy(s);
+      return;
+    }
     cairo_save(cr);
     cairo_transform(cr, &m);
     if (cairo_status(cr) == CAIRO_STATUS_SUCCESS)
@@ -176,8 +236,17 @@ private:
     return std::max(1.0, std::isfinite(px) ? std::min(px, 1000.0) : 1.0);
   }
 
+  static OdGeExtents2d boxOf(const OdGePoint3d* pts, OdInt32 n)
+  {
+    OdGeExtents2d b;
+    for (OdInt32 i = 0; i < n; ++i)
+      b.addPoint(OdGePoint2d(pts[i].x, pts[i].y));
+    return b;
+  }
+
 public:
   double m_width = 0, m_height = 0;
+  OdGiClipRegion m_bounds;
 
 private:
   OdGsBitmapDevice& m_device;
@@ -267,6 +336,9 @@ void OdGsBitmapDevice::update(OdGsDCRect*)
   m_pRenderer->cr = cr;
   m_pRenderer->m_width = double(w);
   m_pRenderer->m_height = double(h);
+  const double margin = 64.0 + 2.0 * std::max(w, h);
+  m_pRenderer->m_bounds = OdGiClipRegion::rectangle(OdGePoint2d(left - margin, top - margin),
+                                                    OdGePoint2d(right + margin, bottom + margin));
   for (int i = 0; i < numViews(); ++i)
   {
     auto* view = dynamic_cast<OdGsBaseVectorizeView*>(viewAt(i));

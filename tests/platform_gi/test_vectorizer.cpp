@@ -427,3 +427,37 @@ TEST(GiVectorizer, ClipBoundaryWithASingularClipSpaceHidesItsContents)
   rig.vect.draw(d.get());
   EXPECT_EQ(rig.rec.prims.size(), 1u) << "only the line after the pop";
 }
+
+TEST(GiClipRegion, FarAwayEndsKeepTheirCrossingsExact)
+{
+  struct Case
+  {
+    OdGiClipRegion region;
+    const char* name;
+  } cases[] = {{OdGiClipRegion::rectangle(OdGePoint2d(0, 0), OdGePoint2d(10, 10)), "rectangle"},
+               {OdGiClipRegion::polygons({{OdGePoint2d(0, 0), OdGePoint2d(10, 0), OdGePoint2d(10, 10),
+                                           OdGePoint2d(0, 10)}}),
+                "polygon"}};
+  for (const auto& c : cases)
+  {
+    const OdGePoint3d line[2] = {OdGePoint3d(-1e30, 5, 0), OdGePoint3d(1e30, 5, 0)};
+    std::vector<OdGiClipRegion::Piece> pieces;
+    c.region.clipPolyline(line, 2, pieces);
+    ASSERT_EQ(pieces.size(), 1u) << c.name;
+    EXPECT_TRUE(pieces[0].front().isEqualTo(OdGePoint3d(0, 5, 0), OdGeTol(1e-6))) << c.name;
+    EXPECT_TRUE(pieces[0].back().isEqualTo(OdGePoint3d(10, 5, 0), OdGeTol(1e-6))) << c.name;
+    std::vector<OdGiClipRegion::Piece> area;
+    c.region.clipArea({{OdGePoint3d(-1e30, -1e30, 0), OdGePoint3d(1e30, -1e30, 0), OdGePoint3d(1e30, 1e30, 0),
+                        OdGePoint3d(-1e30, 1e30, 0)}},
+                      area);
+    ASSERT_EQ(area.size(), 1u) << c.name;
+    OdGeExtents3d box;
+    box.addPoints(area[0].data(), unsigned(area[0].size()));
+    EXPECT_TRUE(box.minPoint().isEqualTo(OdGePoint3d(0, 0, 0), OdGeTol(1e-6))) << c.name;
+    EXPECT_TRUE(box.maxPoint().isEqualTo(OdGePoint3d(10, 10, 0), OdGeTol(1e-6))) << c.name;
+  }
+  // Regions without area show nothing.
+  const OdGiClipRegion flat =
+    OdGiClipRegion::polygons({{OdGePoint2d(0, 0), OdGePoint2d(5, 5), OdGePoint2d(10, 10)}});
+  EXPECT_TRUE(flat.isEmpty());
+}

@@ -465,3 +465,45 @@ TEST(GsBitmapDevice, TextRendersLikeItsOutlinesInAnSvgRenderer)
       blue += image->pixelAt(x, y) == 0x0000FFu ? 1 : 0;
   EXPECT_GT(blue, 100u);
 }
+
+TEST(GsBitmapDevice, FarAwayGeometryDoesNotSpoilTheRender)
+{
+  struct Image : OdGiRasterImage
+  {
+    OdUInt32 pixelWidth() const override { return 2; }
+    OdUInt32 pixelHeight() const override { return 2; }
+    OdUInt32 colorDepth() const override { return 24; }
+    OdUInt32 pixelAt(OdUInt32, OdUInt32) const override { return 0xFF0000; }
+  } image;
+  Scene ctx;
+  OdGsDevicePtr device = bitmapDeviceFromModule();
+  device->setUserGiContext(&ctx);
+  device->setLogicalPalette(odcmAcadLightPalette(), 256);
+  device->setBackgroundColor(ODRGB(255, 255, 255));
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 49), OdGsDCPoint(49, 0)));
+  OdGsViewPtr view = device->createView();
+  view->setView(OdGePoint3d(25, 25, 1), OdGePoint3d(25, 25, 0), OdGeVector3d::kYAxis, 50, 50);
+  auto d = makeDrawable([&](OdGiWorldDraw* wd) {
+    const OdGePoint3d far[2] = {OdGePoint3d(-1e30, 10, 0), OdGePoint3d(1e30, 10, 0)};
+    wd->geometry().polyline(2, far);  // crosses the image at y = 10
+    const OdGePoint3d hugeArea[3] = {OdGePoint3d(-1e300, -1e300, 0), OdGePoint3d(1e300, -1e300, 0),
+                                     OdGePoint3d(0, -1e299, 0)};
+    wd->geometry().polygon(3, hugeArea);
+    wd->geometry().image(OdGePoint3d(), OdGeVector3d(1e200, 0, 0), OdGeVector3d(0, 0, 0), &image);
+    wd->subEntityTraits().setColor(5);
+    wd->subEntityTraits().setFillType(kOdGiFillAlways);
+    const OdGePoint3d sq[4] = {OdGePoint3d(30, 30, 0), OdGePoint3d(40, 30, 0), OdGePoint3d(40, 40, 0),
+                               OdGePoint3d(30, 40, 0)};
+    wd->geometry().polygon(4, sq);
+  });
+  view->add(d.get(), nullptr);
+  device->addView(view.get());
+  device->update();
+  OdGsRasterImagePtr out = OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+  ASSERT_FALSE(out.isNull());
+  const OdGeMatrix3d m = view->worldToDeviceMatrix();
+  const OdGePoint3d inSquare = m * OdGePoint3d(35, 35, 0), onLine = m * OdGePoint3d(25, 10, 0);
+  EXPECT_EQ(out->pixelAt(OdUInt32(inSquare.x + 0.5), OdUInt32(inSquare.y + 0.5)), 0x0000FFu)
+    << "drawing goes on after the far-away primitives";
+  EXPECT_NE(out->pixelAt(OdUInt32(onLine.x + 0.5), OdUInt32(onLine.y + 0.5)), 0xFFFFFFu) << "the long line shows";
+}
