@@ -686,7 +686,10 @@ void OdGiBaseVectorizer::text(const OdGePoint3d& position, const OdGeVector3d& n
   dir = unitOr(dir - n * dir.dotProduct(n), n.perpVector());
   const OdGeVector3d up = n.crossProduct(dir);
   const OdGeVector3d u = dir * (h * pStyle->xScale());
-  const OdGeVector3d v = up * h + dir * (h * std::tan(pStyle->obliquingAngle()));
+  // The up vector keeps the text size as its length and leans by the
+  // obliquing angle; the simplifier shears glyphs to that lean.
+  const double ob = pStyle->obliquingAngle();
+  const OdGeVector3d v = up * (h * std::cos(ob)) + dir * (h * std::sin(ob));
   const OdGePoint3d p = m_modelToDevice * position;
   const OdGeVector3d du = m_modelToDevice * u, dv = m_modelToDevice * v;
   if (!simplifying())

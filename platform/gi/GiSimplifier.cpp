@@ -699,8 +699,22 @@ void OdGiGeometrySimplifier::textProc(const OdGePoint3d& position, const OdGeVec
   const std::vector<TextChar> chars = decodeText(msg, length, raw, baseFlags);
 
   GlyphSink sink(*this, deviation(kOdGiMaxDevForCurve, position));
+  // v's length is the text height; when it leans against the normal of u
+  // the glyphs are sheared by that lean, keeping their height.
+  OdGeVector3d vv = v;
+  if (!u.isZeroLength(OdGeTol(1e-300)))
+  {
+    const OdGeVector3d uUnit = u / u.length();
+    const OdGeVector3d across = v - uUnit * v.dotProduct(uUnit);
+    const double h = v.length();
+    if (across.length() > 1e-12 * h)
+    {
+      const OdGeVector3d n = across / across.length();
+      vv = n * h + uUnit * (h * v.dotProduct(uUnit) / v.dotProduct(n));
+    }
+  }
   OdGeVector3d du = pStyle->isBackward() ? -u : u;
-  OdGeVector3d dv = pStyle->isUpsideDown() ? -v : v;
+  OdGeVector3d dv = pStyle->isUpsideDown() ? -vv : vv;
   const bool unicodeFont = (font->getFlags() & (kOdGiFontTrueType | 0x002)) != 0;
   const OdCodePageId page = pStyle->getCodePage();
   OdGePoint2d pen(0, 0);  // in text heights

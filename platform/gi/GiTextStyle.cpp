@@ -150,6 +150,7 @@ void OdGiTextStyle::loadStyleRec(const OdGiContext* pContext) const
   m_reason.empty();
   m_font = OdFontPtr();
   m_bigFont = OdFontPtr();
+  m_resolvedBigPath.empty();
   OdString path, reason;
   const OdString wanted = !m_typeface.isEmpty() ? m_typeface : m_fileName;
   if (!m_typeface.isEmpty())
@@ -196,6 +197,7 @@ void OdGiTextStyle::loadStyleRec(const OdGiContext* pContext) const
   {
     OdString bigPath, bigReason;
     m_bigFont = openFont(m_bigFontFileName, false, false, pContext, bigPath, bigReason);
+    m_resolvedBigPath = m_bigFont ? bigPath : OdString();
     if (!m_bigFont && pContext)
       pContext->reportWarning(OdString("big font \"") + m_bigFontFileName + OdString("\" not found; ") +
                               OdString("characters it holds are drawn with the main font"));

@@ -155,6 +155,7 @@ public:
     }
     m_above = cap > 0.0 ? cap : 0.7;
     m_below = std::fabs(double(m_face->descender)) * m_scale;
+    m_leading = std::max(0.0, (double(m_face->ascender) - double(m_face->descender)) * m_scale - 1.0);
     setFlags(kOdGiFontTrueType);
     return kOk;
   }
@@ -211,6 +212,7 @@ public:
   }
 
   double getAbove() const override { return m_above; }
+  double getInternalLeading() const override { return m_leading; }
   double getBelow() const override { return m_below; }
 
   OdUInt32 getAvailableCharacters(OdCharArray& characters) const override
@@ -278,6 +280,7 @@ private:
   double m_scale = 1.0;
   double m_above = 0.7;
   double m_below = 0.2;
+  double m_leading = 0.0;
   OdString m_fileName;
 };
 

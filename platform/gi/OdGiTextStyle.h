@@ -37,6 +37,18 @@ public:
   bool isBold() const { return m_bold; }
   bool isItalic() const { return m_italic; }
 
+  // The name of the drawing's style this one comes from (may be empty).
+  void setStyleName(const OdString& name) { m_styleName = name; }
+  const OdString& styleName() const { return m_styleName; }
+  // File name and typeface as the drawing gives them.
+  OdFontDescriptor ttfdecriptor() const
+  {
+    OdFontDescriptor d;
+    d.fileName = m_fileName;
+    d.typeface = m_typeface;
+    return d;
+  }
+
   void setFileName(const OdString& fontFileName);
   void setBigFontFileName(const OdString& bigFontFileName);
   const OdString& fileName() const { return m_fileName; }
@@ -77,13 +89,18 @@ public:
   OdFontPtr getFont() const;
   OdFontPtr getBigFont() const;
   bool isTtfFont() const;
+  bool isShxFont() const { return !isTtfFont() && !getFont().isNull(); }
+  // Whether the style names a shape file and that file is loaded.
+  bool isShapeLoaded() const { return m_isShape && !getFont().isNull() && !m_substituted; }
   // Whether the fall-back font stands in for the named one, and why.
   bool isFontSubstituted() const { return m_substituted; }
   const OdString& substitutionReason() const { return m_reason; }
-  // The file the font was loaded from.
+  // The files the fonts were loaded from (empty when not loaded).
   const OdString& resolvedFontPath() const { return m_resolvedPath; }
+  const OdString& resolvedBigFontPath() const { return m_resolvedBigPath; }
 
 private:
+  OdString m_styleName;
   OdString m_typeface;
   OdString m_fileName;
   OdString m_bigFontFileName;
@@ -106,6 +123,7 @@ private:
   mutable bool m_substituted = false;
   mutable OdString m_reason;
   mutable OdString m_resolvedPath;
+  mutable OdString m_resolvedBigPath;
   mutable OdFontPtr m_font;
   mutable OdFontPtr m_bigFont;
 };

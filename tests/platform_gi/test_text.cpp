@@ -359,4 +359,16 @@ TEST(GiText, BackwardUpsideDownAndObliqueTextMirrorAndSlant)
         bottomX = std::min(bottomX, q.x);
     }
   EXPECT_GT(topX - bottomX, 10 * std::tan(0.5) * 0.8);
+  // The lean keeps the text height: a capital still reaches 10.
+  Rig capital;
+  capital.vect.setViewClipRegion(OdGiClipRegion::rectangle(OdGePoint2d(-100, -100), OdGePoint2d(100, 100)));
+  auto e = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->geometry().text(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, L"E", -1, false, &slanted);
+  });
+  capital.vect.draw(e.get());
+  double maxY = -1e9;
+  for (const auto& p : capital.rec.prims)
+    for (const auto& q : p.points)
+      maxY = std::max(maxY, q.y);
+  EXPECT_NEAR(maxY, 10.0, 0.05);
 }
