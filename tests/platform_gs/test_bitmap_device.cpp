@@ -507,3 +507,70 @@ TEST(GsBitmapDevice, FarAwayGeometryDoesNotSpoilTheRender)
     << "drawing goes on after the far-away primitives";
   EXPECT_NE(out->pixelAt(OdUInt32(onLine.x + 0.5), OdUInt32(onLine.y + 0.5)), 0xFFFFFFu) << "the long line shows";
 }
+
+namespace
+{
+class ModelLayout : public Scene, public OdGsLayoutSource
+{
+public:
+  DrawablePtr a, b;
+  ModelLayout()
+  {
+    a = makeDrawable([](OdGiWorldDraw* wd) { wd->geometry().circle(OdGePoint3d(), 1, OdGeVector3d::kZAxis); });
+    b = makeDrawable([](OdGiWorldDraw* wd) { wd->geometry().circle(OdGePoint3d(), 2, OdGeVector3d::kZAxis); });
+  }
+  bool isModelLayout() const override { return true; }
+  OdUInt32 numViewports() const override { return 2; }
+  OdUInt32 activeViewportIndex() const override { return 1; }
+  OdGsViewportInfo viewportAt(OdUInt32 i) const override
+  {
+    OdGsViewportInfo vp;
+    vp.viewportId = OdIntPtr(i);
+    vp.fieldWidth = vp.fieldHeight = 10;
+    vp.drawables.push_back(OdGiDrawablePtr(i == 0 ? a.get() : b.get()));
+    return vp;
+  }
+};
+} // namespace
+
+TEST(GsLayoutHelper, ModelLayoutsShowTheirActiveViewport)
+{
+  ModelLayout layout;
+  OdSmartPtr<OdGsBaseVectorizeDevice> device(new OdRxObjectImpl<OdGsBaseVectorizeDevice>(), kOdRxAttach);
+  Recorder rec;
+  device->setDestGeometry(&rec);
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 100), OdGsDCPoint(100, 0)));
+  OdGsLayoutHelperPtr helper = OdGsLayoutHelper::setupActiveLayoutViews(device.get(), &layout);
+  ASSERT_EQ(helper->numViews(), 1);
+  ASSERT_EQ(helper->activeView(), helper->viewAt(0));
+  helper->update();
+  ASSERT_EQ(rec.of("circle").size(), 1u);
+  EXPECT_NEAR(rec.of("circle")[0].radius, 20.0, 1e-9) << "radius 2 at 10 pixels a unit";
+}
+
+TEST(GsBitmapDevice, TransparencyBlendsWithTheBackground)
+{
+  Scene ctx;
+  OdGsDevicePtr device = bitmapDeviceFromModule();
+  device->setUserGiContext(&ctx);
+  device->setLogicalPalette(odcmAcadLightPalette(), 256);
+  device->setBackgroundColor(ODRGB(255, 255, 255));
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 9), OdGsDCPoint(9, 0)));
+  OdGsViewPtr view = device->createView();
+  view->setView(OdGePoint3d(5, 5, 1), OdGePoint3d(5, 5, 0), OdGeVector3d::kYAxis, 10, 10);
+  auto d = makeDrawable([](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setTrueColor(OdCmEntityColor(OdUInt8(0), OdUInt8(0), OdUInt8(0)));
+    wd->subEntityTraits().setTransparency(OdGiTransparency::alpha(128));
+    wd->subEntityTraits().setFillType(kOdGiFillAlways);
+    const OdGePoint3d sq[4] = {OdGePoint3d(-5, -5, 0), OdGePoint3d(15, -5, 0), OdGePoint3d(15, 15, 0),
+                               OdGePoint3d(-5, 15, 0)};
+    wd->geometry().polygon(4, sq);
+  });
+  view->add(d.get(), nullptr);
+  device->addView(view.get());
+  device->update();
+  OdGsRasterImagePtr out = OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+  ASSERT_FALSE(out.isNull());
+  const OdUInt32 p = out->pixelAt(5, 5);
+  EXPECT_NEAR(double(p & 0xFF), 127.0, 2.0);
+}
