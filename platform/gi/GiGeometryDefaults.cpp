@@ -10,7 +10,11 @@
 #include "OdGiDrawable.h"
 #include "OdRxClass.h"
 
-RX_DEFINE_BUILTIN_MEMBERS(OdGiDrawable, OdRxObject, nullptr)
+// Known to the class dictionary by the name drawings and modules use.
+RX_DEFINE_NAMED_BUILTIN_MEMBERS(OdGiDrawable, OdRxObject, "AcGiDrawable", nullptr)
+RX_DEFINE_BUILTIN_MEMBERS(OdGiAuxiliaryData, OdRxObject, nullptr)
+RX_DEFINE_BUILTIN_MEMBERS(OdGiLayerOverrides, OdRxObject, nullptr)
+RX_DEFINE_BUILTIN_MEMBERS(OdGiDefaultContext, OdRxObject, nullptr)
 
 namespace
 {

@@ -114,6 +114,8 @@ public:
   OdGiTransparency transparency() const override { return m_traits.transparency; }
   OdUInt32 drawFlags() const override { return m_traits.drawFlags; }
   OdDbStub* material() const override { return m_traits.material; }
+  void setAuxData(OdGiAuxiliaryData* pAuxData) override { m_auxData = pAuxData; }
+  OdGiAuxiliaryData* auxData() const override { return m_auxData.get(); }
 
   // OdGiConveyorContext
   const OdGiSubEntityTraitsData& effectiveTraits() const override;
@@ -214,6 +216,7 @@ private:
   OdGeVector3d m_cameraUp = OdGeVector3d::kYAxis;
   std::vector<OdString> m_warnings;
   OdUInt32 m_drawContextFlags = 0;
+  OdGiAuxiliaryDataPtr m_auxData;
 };
 
 // Extents of drawables: a vectorizer whose output only grows a box.

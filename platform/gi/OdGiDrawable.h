@@ -50,6 +50,28 @@ private:
   OdUInt8 m_alpha = 255;
 };
 
+// Data a drawing passes along with the traits for its own vectorizers
+// (the DGN library keeps its drawing state in one).
+class OdGiAuxiliaryData : public OdRxObject
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdGiAuxiliaryData)
+
+protected:
+  OdGiAuxiliaryData() = default;
+};
+typedef OdSmartPtr<OdGiAuxiliaryData> OdGiAuxiliaryDataPtr;
+
+// Which layer stands in for another while a referenced drawing is drawn;
+// drawings that need it derive their own.
+class OdGiLayerOverrides : public OdRxObject
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdGiLayerOverrides)
+
+protected:
+  OdGiLayerOverrides() = default;
+};
+typedef OdSmartPtr<OdGiLayerOverrides> OdGiLayerOverridesPtr;
+
 class OdGiSubEntityTraits
 {
 public:
@@ -93,6 +115,10 @@ public:
   virtual OdGiTransparency transparency() const = 0;
   virtual OdUInt32 drawFlags() const = 0;
   virtual OdDbStub* material() const = 0;
+  // Auxiliary data of the drawing being drawn; kept by vectorizers, ignored
+  // elsewhere.
+  virtual void setAuxData(OdGiAuxiliaryData* pAuxData) { (void)pAuxData; }
+  virtual OdGiAuxiliaryData* auxData() const { return nullptr; }
 };
 
 // The traits as plain values; what the vectorizer keeps and devices read.
@@ -195,6 +221,17 @@ public:
   // missing font, a self-referencing block); never silent.
   virtual void reportWarning(const OdString& message) const;
 };
+
+// The drawing context as a reference-counted object, the base of the
+// drawing contexts of databases.
+class OdGiDefaultContext : public OdRxObject, public OdGiContext
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdGiDefaultContext)
+
+protected:
+  OdGiDefaultContext() = default;
+};
+typedef OdSmartPtr<OdGiDefaultContext> OdGiDefaultContextPtr;
 
 class OdGiWorldDraw : public OdGiCommonDraw
 {

@@ -5,7 +5,10 @@
 
 #include "OdError.h"
 #include "OdGsLayoutHelper.h"
+#include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
+
+RX_DEFINE_BUILTIN_MEMBERS(OdAbstractViewPE, OdRxObject, nullptr)
 
 OdGsLayoutHelperPtr OdGsLayoutHelper::setupActiveLayoutViews(OdGsDevice* pDevice, OdGiContext* pContext)
 {
@@ -169,6 +172,6 @@ public:
 
 OdAbstractViewPE* odgsViewAbstractViewPE(const OdRxObject* pView)
 {
-  static GsViewAbstractViewPE pe;
+  static OdStaticRxObject<GsViewAbstractViewPE> pe;
   return dynamic_cast<const OdGsView*>(pView) ? &pe : nullptr;
 }

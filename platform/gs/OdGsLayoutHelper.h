@@ -103,10 +103,11 @@ typedef OdSmartPtr<OdGsLayoutHelper> OdGsLayoutHelperPtr;
 // The view of a viewport as callers read and change it. The graphics
 // system's own views answer through odgsViewAbstractViewPE; the database
 // provides the same interface for its viewport records.
-class OdAbstractViewPE
+class OdAbstractViewPE : public OdRxObject
 {
+  RX_DECLARE_BUILTIN_MEMBERS(OdAbstractViewPE)
+
 public:
-  virtual ~OdAbstractViewPE() = default;
   virtual OdGePoint3d target(const OdRxObject* pView) const = 0;
   virtual OdGeVector3d direction(const OdRxObject* pView) const = 0;
   virtual OdGeVector3d upVector(const OdRxObject* pView) const = 0;
@@ -123,6 +124,8 @@ public:
   // Fits the view to its extents, enlarged by the factor.
   virtual bool zoomExtents(OdRxObject* pView, double coef = 1.02) const;
 };
+
+typedef OdSmartPtr<OdAbstractViewPE> OdAbstractViewPEPtr;
 
 // The abstract view interface of the graphics system's views; null for
 // objects that are not OdGsView.

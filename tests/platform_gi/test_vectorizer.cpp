@@ -7,6 +7,7 @@
 #include "GiTestKit.h"
 #include "OdGeScale3d.h"
 #include "OdFontTable.h"
+#include "OdRxClass.h"
 #include "OdShxFont.h"
 
 #include <fstream>
@@ -460,4 +461,38 @@ TEST(GiClipRegion, FarAwayEndsKeepTheirCrossingsExact)
   const OdGiClipRegion flat =
     OdGiClipRegion::polygons({{OdGePoint2d(0, 0), OdGePoint2d(5, 5), OdGePoint2d(10, 10)}});
   EXPECT_TRUE(flat.isEmpty());
+}
+
+TEST(GiDrawable, RegisteredUnderItsDictionaryName)
+{
+  ASSERT_NE(OdGiDrawable::desc(), nullptr);
+  EXPECT_EQ(OdGiDrawable::desc()->name(), OdString("AcGiDrawable"));
+  DrawablePtr d = makeDrawable(nullptr);
+  EXPECT_TRUE(d->isKindOf(OdGiDrawable::desc()));
+  EXPECT_FALSE(OdGiDrawable::cast(d.get()).isNull());
+  // The other classes drawings derive from, by their own names.
+  struct Case
+  {
+    OdRxClass* cls;
+    const char* name;
+  } cases[] = {{OdGiDefaultContext::desc(), "OdGiDefaultContext"},
+               {OdGiAuxiliaryData::desc(), "OdGiAuxiliaryData"},
+               {OdGiLayerOverrides::desc(), "OdGiLayerOverrides"}};
+  for (const auto& c : cases)
+  {
+    ASSERT_NE(c.cls, nullptr) << c.name;
+    EXPECT_EQ(c.cls->name(), OdString(c.name));
+    EXPECT_TRUE(c.cls->isDerivedFrom(OdRxObject::desc())) << c.name;
+  }
+  // Auxiliary data set as a trait is held while drawing.
+  struct Aux : OdGiAuxiliaryData
+  {
+  };
+  OdSmartPtr<Aux> aux(new OdRxObjectImpl<Aux>(), kOdRxAttach);
+  Rig rig;
+  OdGiAuxiliaryData* seen = nullptr;
+  auto probe = makeDrawable([&](OdGiWorldDraw* wd) { seen = wd->subEntityTraits().auxData(); });
+  rig.vect.setAuxData(aux.get());
+  rig.vect.draw(probe.get());
+  EXPECT_EQ(seen, aux.get());
 }

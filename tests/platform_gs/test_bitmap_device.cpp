@@ -351,6 +351,7 @@ TEST(GsAbstractView, ZoomExtentsFitsWhatTheViewShows)
   OdAbstractViewPE* pe = odgsViewAbstractViewPE(view.get());
   ASSERT_NE(pe, nullptr);
   EXPECT_EQ(odgsViewAbstractViewPE(d.get()), nullptr);
+  EXPECT_TRUE(pe->isKindOf(OdAbstractViewPE::desc()));
   OdGeExtents3d eye;
   ASSERT_TRUE(pe->viewExtents(view.get(), eye));
   EXPECT_TRUE(eye.minPoint().isEqualTo(OdGePoint3d(40, 10, 0), OdGeTol(1e-6)));
