@@ -39,12 +39,12 @@ const Palettes& palettes()
 }
 } // namespace
 
-const ODCOLORREF* odcmAcadDarkPalette()
+const ODCOLORREF* odcmDarkPalette()
 {
   return palettes().dark;
 }
 
-const ODCOLORREF* odcmAcadLightPalette()
+const ODCOLORREF* odcmLightPalette()
 {
   return palettes().light;
 }
@@ -279,7 +279,7 @@ void OdGsBaseVectorizeView::update()
 // Device.
 OdGsBaseVectorizeDevice::OdGsBaseVectorizeDevice() : m_properties(odrxCreateRxDictionary())
 {
-  m_palette.assign(odcmAcadDarkPalette(), odcmAcadDarkPalette() + 256);
+  m_palette.assign(odcmDarkPalette(), odcmDarkPalette() + 256);
 }
 
 OdGsBaseVectorizeDevice::~OdGsBaseVectorizeDevice() = default;
@@ -331,7 +331,7 @@ void OdGsBaseVectorizeDevice::setLogicalPalette(const ODCOLORREF* palette, int n
   m_palette.assign(palette, palette + std::min(numColors, 256));
   if (m_palette.size() < 256)
   {
-    const ODCOLORREF* dark = odcmAcadDarkPalette();
+    const ODCOLORREF* dark = odcmDarkPalette();
     m_palette.insert(m_palette.end(), dark + m_palette.size(), dark + 256);
   }
 }

@@ -148,8 +148,8 @@ typedef OdSmartPtr<OdGsDevice> OdGsDevicePtr;
 
 // The standard 256-colour palettes: for a dark background (0 black, 7
 // white) and a light one (0 white, 7 black).
-const ODCOLORREF* odcmAcadDarkPalette();
-const ODCOLORREF* odcmAcadLightPalette();
+const ODCOLORREF* odcmDarkPalette();
+const ODCOLORREF* odcmLightPalette();
 
 // A vectorizer that is part of a graphics-system view.
 class OdGsBaseVectorizer : public OdGiBaseVectorizer

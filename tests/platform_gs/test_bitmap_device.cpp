@@ -136,7 +136,7 @@ TEST(GsBitmapDevice, ModuleDeviceRendersTheSceneLikeAnSvgRenderer)
   ASSERT_FALSE(device.isNull());
   Scene ctx;
   device->setUserGiContext(&ctx);
-  device->setLogicalPalette(odcmAcadLightPalette(), 256);
+  device->setLogicalPalette(odcmLightPalette(), 256);
   device->setBackgroundColor(ODRGB(255, 255, 255));
   const long W = 240, H = 160;
   device->onSize(OdGsDCRect(OdGsDCPoint(0, H - 1), OdGsDCPoint(W - 1, 0)));
@@ -318,7 +318,7 @@ TEST(GsLayoutHelper, ModelViewportsAreClippedToTheirPlaceOnPaper)
   PaperLayout layout;
   OdGsDevicePtr device = bitmapDeviceFromModule();
   device->setBackgroundColor(ODRGB(255, 255, 255));
-  device->setLogicalPalette(odcmAcadLightPalette(), 256);
+  device->setLogicalPalette(odcmLightPalette(), 256);
   device->onSize(OdGsDCRect(OdGsDCPoint(0, 69), OdGsDCPoint(99, 0)));
   OdGsLayoutHelperPtr helper = OdGsLayoutHelper::setupActiveLayoutViews(device.get(), &layout);
   ASSERT_EQ(helper->numViews(), 2);
@@ -369,12 +369,12 @@ TEST(GsAbstractView, ZoomExtentsFitsWhatTheViewShows)
 
 TEST(GsPalettes, DarkAndLightDifferInForegroundAndBackground)
 {
-  EXPECT_EQ(odcmAcadDarkPalette()[0], ODRGB(0, 0, 0));
-  EXPECT_EQ(odcmAcadDarkPalette()[7], ODRGB(255, 255, 255));
-  EXPECT_EQ(odcmAcadLightPalette()[0], ODRGB(255, 255, 255));
-  EXPECT_EQ(odcmAcadLightPalette()[7], ODRGB(0, 0, 0));
-  EXPECT_EQ(odcmAcadLightPalette()[1], ODRGB(255, 0, 0));
-  EXPECT_EQ(odcmAcadDarkPalette()[5], ODRGB(0, 0, 255));
+  EXPECT_EQ(odcmDarkPalette()[0], ODRGB(0, 0, 0));
+  EXPECT_EQ(odcmDarkPalette()[7], ODRGB(255, 255, 255));
+  EXPECT_EQ(odcmLightPalette()[0], ODRGB(255, 255, 255));
+  EXPECT_EQ(odcmLightPalette()[7], ODRGB(0, 0, 0));
+  EXPECT_EQ(odcmLightPalette()[1], ODRGB(255, 0, 0));
+  EXPECT_EQ(odcmDarkPalette()[5], ODRGB(0, 0, 255));
 }
 
 TEST(GsBitmapDevice, TextRendersLikeItsOutlinesInAnSvgRenderer)
@@ -400,7 +400,7 @@ TEST(GsBitmapDevice, TextRendersLikeItsOutlinesInAnSvgRenderer)
   Scene ctx;
   OdGsDevicePtr device = bitmapDeviceFromModule();
   device->setUserGiContext(&ctx);
-  device->setLogicalPalette(odcmAcadLightPalette(), 256);
+  device->setLogicalPalette(odcmLightPalette(), 256);
   device->setBackgroundColor(ODRGB(255, 255, 255));
   const long W = 200, H = 80;
   device->onSize(OdGsDCRect(OdGsDCPoint(0, H - 1), OdGsDCPoint(W - 1, 0)));
@@ -479,7 +479,7 @@ TEST(GsBitmapDevice, FarAwayGeometryDoesNotSpoilTheRender)
   Scene ctx;
   OdGsDevicePtr device = bitmapDeviceFromModule();
   device->setUserGiContext(&ctx);
-  device->setLogicalPalette(odcmAcadLightPalette(), 256);
+  device->setLogicalPalette(odcmLightPalette(), 256);
   device->setBackgroundColor(ODRGB(255, 255, 255));
   device->onSize(OdGsDCRect(OdGsDCPoint(0, 49), OdGsDCPoint(49, 0)));
   OdGsViewPtr view = device->createView();
@@ -554,7 +554,7 @@ TEST(GsBitmapDevice, TransparencyBlendsWithTheBackground)
   Scene ctx;
   OdGsDevicePtr device = bitmapDeviceFromModule();
   device->setUserGiContext(&ctx);
-  device->setLogicalPalette(odcmAcadLightPalette(), 256);
+  device->setLogicalPalette(odcmLightPalette(), 256);
   device->setBackgroundColor(ODRGB(255, 255, 255));
   device->onSize(OdGsDCRect(OdGsDCPoint(0, 9), OdGsDCPoint(9, 0)));
   OdGsViewPtr view = device->createView();
