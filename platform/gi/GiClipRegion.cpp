@@ -238,7 +238,8 @@ OdGiClipRegion OdGiClipRegion::polygons(const std::vector<Contour>& contours)
     }
     area += std::fabs(twice);
   }
-  if (!r.m_contours.empty() && d.x > 0 && d.y > 0 && std::isfinite(d.x) && std::isfinite(d.y) && area > 0)
+  const bool scalable = std::isfinite(kIntRange / std::max(d.x, d.y));
+  if (!r.m_contours.empty() && d.x > 0 && d.y > 0 && std::isfinite(d.x) && std::isfinite(d.y) && area > 0 && scalable)
     r.m_kind = kPolygons;
   else
     r.m_contours.clear();
@@ -264,10 +265,17 @@ OdGiClipRegion OdGiClipRegion::intersectWith(const OdGiClipRegion& other) const
   box.addExt(other.m_bounds);
   const IntFrame f(box);
   ClipperLib::Clipper c;
-  c.AddPaths(regionPaths(m_contours, f), ClipperLib::ptSubject, true);
-  c.AddPaths(regionPaths(other.m_contours, f), ClipperLib::ptClip, true);
   Paths out;
-  c.Execute(ClipperLib::ctIntersection, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  try
+  {
+    c.AddPaths(regionPaths(m_contours, f), ClipperLib::ptSubject, true);
+    c.AddPaths(regionPaths(other.m_contours, f), ClipperLib::ptClip, true);
+    c.Execute(ClipperLib::ctIntersection, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  }
+  catch (const std::exception&)
+  {
+    return empty;
+  }
   std::vector<Contour> contours;
   for (const auto& p : out)
   {
@@ -321,18 +329,27 @@ void OdGiClipRegion::clipPolyline(const OdGePoint3d* pts, int n, std::vector<Pie
   }
   const IntFrame f(m_bounds);
   ClipperLib::Clipper c;
-  for (const auto& b : boxed)
-  {
-    Path p;
-    for (const auto& pt : b)
-      p.push_back(f.to(pt.x, pt.y));
-    c.AddPath(p, ClipperLib::ptSubject, false);
-  }
-  c.AddPaths(regionPaths(m_contours, f), ClipperLib::ptClip, true);
-  ClipperLib::PolyTree tree;
-  c.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
   Paths open;
-  ClipperLib::OpenPathsFromPolyTree(tree, open);
+  try
+  {
+    for (const auto& b : boxed)
+    {
+      Path p;
+      for (const auto& pt : b)
+        p.push_back(f.to(pt.x, pt.y));
+      c.AddPath(p, ClipperLib::ptSubject, false);
+    }
+    c.AddPaths(regionPaths(m_contours, f), ClipperLib::ptClip, true);
+    ClipperLib::PolyTree tree;
+    c.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    ClipperLib::OpenPathsFromPolyTree(tree, open);
+  }
+  catch (const std::exception&)
+  {
+    // Clipper refuses coordinates out of its range; nothing is drawn
+    // rather than something outside the region.
+    return;
+  }
   const double z = pts[0].z;
   // Clipper may hand open paths back reversed; pieces keep the direction
   // of the polyline (line types and arrows depend on it). Each piece's ends
@@ -409,19 +426,26 @@ void OdGiClipRegion::clipArea(const std::vector<Piece>& contours, std::vector<Pi
   const IntFrame f(m_bounds);
   ClipperLib::Clipper cl;
   const double z = contours.empty() || contours[0].empty() ? 0.0 : contours[0][0].z;
-  for (const auto& c : contours)
-  {
-    const Piece boxed = clipAreaToBox(m_bounds, c);
-    if (boxed.empty())
-      continue;
-    Path p;
-    for (const auto& pt : boxed)
-      p.push_back(f.to(pt.x, pt.y));
-    cl.AddPath(p, ClipperLib::ptSubject, true);
-  }
-  cl.AddPaths(regionPaths(m_contours, f), ClipperLib::ptClip, true);
   Paths out;
-  cl.Execute(ClipperLib::ctIntersection, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  try
+  {
+    for (const auto& c : contours)
+    {
+      const Piece boxed = clipAreaToBox(m_bounds, c);
+      if (boxed.empty())
+        continue;
+      Path p;
+      for (const auto& pt : boxed)
+        p.push_back(f.to(pt.x, pt.y));
+      cl.AddPath(p, ClipperLib::ptSubject, true);
+    }
+    cl.AddPaths(regionPaths(m_contours, f), ClipperLib::ptClip, true);
+    cl.Execute(ClipperLib::ctIntersection, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  }
+  catch (const std::exception&)
+  {
+    return;  // nothing is drawn rather than something outside the region
+  }
   for (const auto& p : out)
   {
     Piece piece;

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "OdError.h"
+#include "OdGeCircArc2d.h"
+#include "OdGeLineSeg2d.h"
 #include "OdGiBaseVectorizer.h"
+#include "OdGiHatchPattern.h"
 #include "OdRxObjectImpl.h"
 
 namespace
@@ -83,8 +86,46 @@ public:
     OdGiWorldGeometry& g = wd->geometry();
     for (int k = 0; k < 8 && in.n; ++k)
     {
-      switch (in.byte() % 9)
+      switch (in.byte() % 11)
       {
+      case 9:
+      {
+        // Hatch pattern families over a loop with a hole.
+        std::vector<std::vector<OdGePoint2d>> loops(2);
+        for (auto& loop : loops)
+          for (int i = 0; i < 4; ++i)
+            loop.emplace_back(in.number(), in.number());
+        OdGiHatchPatternLine family;
+        family.angle = in.number();
+        family.basePoint.set(in.number(), in.number());
+        family.offset.set(in.number(), in.number());
+        for (int i = in.byte() % 4; i > 0; --i)
+          family.dashes.push_back(in.number());
+        std::vector<OdGiHatchSegment> segments;
+        odgiHatchPatternSegments(loops, {family}, segments, 2000, 20000);
+        if (segments.size() > 20000)
+          std::abort();
+        break;
+      }
+      case 10:
+      {
+        OdGeLineSeg2d line(OdGePoint2d(in.number(), in.number()), OdGePoint2d(in.number(), in.number()));
+        OdGiEdge2dArray edges;
+        edges.append(&line);
+        try
+        {
+          const OdGePoint2d c(in.number(), in.number());
+          const double r = in.number(), a0 = in.number(), a1 = in.number();
+          OdGeCircArc2d arc(c, r, a0, a1);
+          edges.append(&arc);
+          g.edge(edges);
+        }
+        catch (const OdError&)
+        {
+          g.edge(edges);
+        }
+        break;
+      }
       case 0: g.circle(in.point(), in.number(), in.vector()); break;
       case 1:
       {

@@ -461,6 +461,16 @@ TEST(GiClipRegion, FarAwayEndsKeepTheirCrossingsExact)
   const OdGiClipRegion flat =
     OdGiClipRegion::polygons({{OdGePoint2d(0, 0), OdGePoint2d(5, 5), OdGePoint2d(10, 10)}});
   EXPECT_TRUE(flat.isEmpty());
+  // A region too small to scale to integers (subnormal size) shows nothing
+  // and clipping against it does not throw.
+  const OdGiClipRegion tiny =
+    OdGiClipRegion::polygons({{OdGePoint2d(0, 0), OdGePoint2d(1e-310, 0), OdGePoint2d(0, 1e-310)}});
+  EXPECT_TRUE(tiny.isEmpty());
+  Rig rig;
+  rig.vect.setViewClipRegion(tiny);
+  auto d = makeDrawable([](OdGiWorldDraw* wd) { wd->geometry().circle(OdGePoint3d(), 1, OdGeVector3d::kZAxis); });
+  EXPECT_NO_THROW(rig.vect.draw(d.get()));
+  EXPECT_TRUE(rig.rec.prims.empty());
 }
 
 TEST(GiDrawable, RegisteredUnderItsDictionaryName)
