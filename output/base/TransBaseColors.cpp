@@ -221,11 +221,14 @@ std::string TRANS_BASE2::ColorHex(int index) const
   if (c.Equals(0, 255, 255)) return "#0FF";
   if (c.Equals(0, 0, 255)) return "#00F";
   if (c.Equals(255, 0, 255)) return "#F0F";
-  char text[16];
-  const long value = static_cast<long>(c.red & 0xFF) * 65536 + static_cast<long>(c.green & 0xFF) * 256 +
-                     static_cast<long>(c.blue & 0xFF);
-  std::snprintf(text, sizeof text, "#%06lX", value);
-  return text;
+  // "#%06lX", written out: a drawing of true colours asks for one per entity.
+  static const char kDigits[] = "0123456789ABCDEF";
+  const unsigned value = (static_cast<unsigned>(c.red) & 0xFF) << 16 | (static_cast<unsigned>(c.green) & 0xFF) << 8 |
+                         (static_cast<unsigned>(c.blue) & 0xFF);
+  char text[7] = {'#'};
+  for (int i = 0; i < 6; ++i)
+    text[6 - i] = kDigits[(value >> (4 * i)) & 0xF];
+  return std::string(text, sizeof text);
 }
 
 void TRANS_BASE2::SetColorMode(int mode)
