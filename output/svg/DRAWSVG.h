@@ -156,8 +156,9 @@ protected:
   std::string ViewportAndLineTypeClasses(const DrawShape& shape) const;
   double StrokeWidthFor(const DrawShape& shape, bool weighted);
   void ApplyContinuousSwitch(DrawShape& shape) const;
-  // Runs writer with the output redirected, then writes what it wrote as the
-  // body of a comment (hyphens made comment-safe).
+  // Runs body with the output collected apart (the writer's buffer flushed
+  // before and after), then writes what it wrote as the body of a comment
+  // (hyphens made comment-safe).
   template <typename Body> void WriteCommentBody(Body body);
   // The file name for a view: unique in the run, folder kept, the part taken
   // from the drawing passed through the safe file-name rule.
