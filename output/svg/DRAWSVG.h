@@ -15,6 +15,7 @@
 #include <list>
 #include <ostream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "BlockAttributeList.h"
@@ -180,7 +181,9 @@ protected:
   // The view whose file or page is being written (its frame is read).
   const DrawView* writingView = nullptr;
   double appliedDashScale = -1.0;
-  std::vector<std::string> usedFileNames;
+  // File names (without extension) given out in this run; a set, as a run
+  // with per-layer files gives out one per layer.
+  std::unordered_set<std::string> usedFileNames;
   std::vector<std::string> finishedFiles;
   std::string openFileName;
 };
