@@ -258,16 +258,22 @@ int TRANS_BASE2::SetAttributes()
       nodeName = layerName.getLength() > kNodePrefix.getLength() ? layerName.mid(kNodePrefix.getLength()) : layerName;
       lastLayerName = layerName;
       inNode = true;
-      currentNode = nullptr;
-      for (DrawNode& node : nodes) {
-        if (node.name == nodeName) {
-          currentNode = &node;
-          break;
-        }
+      // Node layers are looked up by name: a drawing of many rooms changes
+      // between them at almost every entity. The list only ever grows; an
+      // index that does not cover it (the list was changed from outside) is
+      // made afresh.
+      if (nodeIndex.size() != nodes.size()) {
+        nodeIndex.clear();
+        for (DrawNode& node : nodes)
+          nodeIndex.emplace(node.name.toStdWString(), &node);
       }
-      if (currentNode == nullptr) {
+      const auto found = nodeIndex.find(nodeName.toStdWString());
+      if (found != nodeIndex.end()) {
+        currentNode = found->second;
+      } else {
         nodes.push_back(DrawNode{nodeName});
         currentNode = &nodes.back();
+        nodeIndex.emplace(nodeName.toStdWString(), currentNode);
       }
       return 0;
     }
