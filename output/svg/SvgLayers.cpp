@@ -346,19 +346,8 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
     const ElementScope group = OpenColorGroup(parts == kPartFills);
     if (parts == kPartFills)
       OutputFill(path.fills);
-    if (parts != kPartFills)
-    {
-      if (!path.polylines.empty())
-        OutputPath(path.polylines, roomFlag ? 1 : 0);
-      if (!path.lines.empty())
-        OutputLines(path.lines);
-      if (!path.points.empty())
-        OutputPoints(path.points);
-      if (!path.arcs.empty())
-        OutputArcs(path.arcs);
-      if (!path.ellipses.empty())
-        OutputCircles(path.ellipses);
-    }
+    else
+      OutputBucketStrokes(*this, path, roomFlag ? 1 : 0);
   };
   layers.end = [&](DrawLayer&) {
     const auto blockLayers = blockLayersByHandled.find(handled);

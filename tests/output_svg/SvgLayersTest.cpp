@@ -268,17 +268,7 @@ TEST_F(SvgDeviceTest, RootIdsAreRandomPerDeviceAndLeaveRandAlone)
 TEST_F(SvgDeviceTest, LayerDisplayNamesFollowTheEscapingRule)
 {
   const std::vector<std::string> names = {"Walls", " Pad ", "B\xC3\xBCro", "a\\b", "x&y"};
-  for (const std::string& name : names)
-    database->layers[name] = DeviceLayerState();
-  BeginView("ModelSpace", 1);
-  Frame();
-  double y = 10;
-  for (const std::string& name : names)
-  {
-    Layer(name, 1);
-    Line(10, y, 20, y + 5);
-    y += 10;
-  }
+  LinesOnLayers(names);
   ASSERT_EQ(0, EndView("ModelSpace", true));
   const std::string svg = ReadText(Path("plan.svg"));
   for (const std::string& name : names)
