@@ -24,12 +24,13 @@
 // and end, without the collection of the primitives).
 //
 // --layers=0 keeps the 16 sorted layers alone. Without --layers every device
-// runs twice: on the 16 layers, then with the
-// same entities on 0.4 N layers in random order (100 000 lines on 40 000
-// layers for N = 100 000), so that a cost that grows with the number of layers
-// shows in every report. The files go to a
-// scratch folder that is removed afterwards (kept with VT_BENCH_KEEP set);
-// the devices' log lines are dropped unless VT_BENCH_VERBOSE is set.
+// runs twice: on the 16 layers, then with the same entities on 0.4 N layers
+// in random order (100 000 lines on 40 000 layers for N = 100 000), so that a
+// cost that grows with the number of layers shows in every report.
+//
+// The files go to a scratch folder that is removed afterwards (kept with
+// VT_BENCH_KEEP set); the devices' log lines are dropped unless
+// VT_BENCH_VERBOSE is set.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -15,7 +15,10 @@
 // "%.6g"), which the document writer sets where its format says; other digits
 // are asked for explicitly with FixedNumber.
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -48,57 +51,99 @@ class OutputWriter
 {
 public:
   // target: the device's stream pointer; it is read at every flush.
-  explicit OutputWriter(std::ostream*& target) : target(target) {}
+  explicit OutputWriter(std::ostream*& target)
+    : target(target), storage(new char[kBufferSize]), pos(storage.get()), limit(storage.get() + kBufferSize)
+  {
+  }
   OutputWriter(const OutputWriter&) = delete;
   OutputWriter& operator=(const OutputWriter&) = delete;
 
   void Write(std::string_view text)
   {
-    buffer.append(text.data(), text.size());
-    if (buffer.size() >= kFlushSize)
+    if (text.size() > static_cast<std::size_t>(limit - pos))
+    {
       Flush();
+      // A text larger than the buffer (an embedded picture) goes out as it is.
+      if (text.size() > kBufferSize / 2)
+      {
+        if (target != nullptr)
+          target->write(text.data(), static_cast<std::streamsize>(text.size()));
+        return;
+      }
+    }
+    std::memcpy(pos, text.data(), text.size());
+    pos += text.size();
   }
-  void Write(char c) { buffer.push_back(c); }
+  void Write(char c)
+  {
+    if (pos == limit)
+      Flush();
+    *pos++ = c;
+  }
   void Write(double value)
   {
-    char* end = numbersFixed ? WriteFixedNumber(number, value, 6) : WriteGeneralNumber(number, value, 6);
-    buffer.append(number, end);
+    Reserve(kNumberTextCapacity);
+    pos = numbersFixed ? WriteFixedNumber(pos, value, 6) : WriteGeneralNumber(pos, value, 6);
   }
-  void Write(FixedNumber n) { buffer.append(number, WriteFixedNumber(number, n.value, n.decimals)); }
-  void Write(GeneralNumber n) { buffer.append(number, WriteGeneralNumber(number, n.value, n.precision)); }
-  void Write(TrimmedNumber n) { buffer.append(number, WriteTrimmedFixed(number, n.value, n.decimals)); }
+  void Write(FixedNumber n)
+  {
+    Reserve(kNumberTextCapacity);
+    pos = WriteFixedNumber(pos, n.value, n.decimals);
+  }
+  void Write(GeneralNumber n)
+  {
+    Reserve(kNumberTextCapacity);
+    pos = WriteGeneralNumber(pos, n.value, n.precision);
+  }
+  void Write(TrimmedNumber n)
+  {
+    Reserve(kNumberTextCapacity);
+    pos = WriteTrimmedFixed(pos, n.value, n.decimals);
+  }
   template <typename Integer, std::enable_if_t<std::is_integral_v<Integer>, int> = 0>
   void Write(Integer value)
   {
     if constexpr (std::is_same_v<Integer, bool>)
-      buffer.push_back(value ? '1' : '0');
-    else if constexpr (std::is_signed_v<Integer>)
-      WriteInteger(static_cast<long long>(value));
+      Write(value ? '1' : '0');
     else
-      WriteUnsigned(static_cast<unsigned long long>(value));
+    {
+      Reserve(24);
+      pos = std::to_chars(pos, limit, value).ptr;
+    }
   }
 
   // A double as Write(double) would write it now.
   std::string NumberText(double value) const;
 
   // Everything written so far to the device's stream (dropped without one).
-  void Flush();
-  bool Empty() const { return buffer.empty(); }
+  void Flush()
+  {
+    if (pos == storage.get())
+      return;
+    if (target != nullptr)
+      target->write(storage.get(), static_cast<std::streamsize>(pos - storage.get()));
+    pos = storage.get();
+  }
+  bool Empty() const { return pos == storage.get(); }
 
   // The document's number style for plain doubles (see above).
   bool numbersFixed = false;
 
 private:
   friend class WriterScope;
-  void WriteInteger(long long value);
-  void WriteUnsigned(unsigned long long value);
+  void Reserve(std::size_t size)
+  {
+    if (static_cast<std::size_t>(limit - pos) < size)
+      Flush();
+  }
 
   // Large enough that the stream sees few calls, small enough to stay in cache.
-  static constexpr std::size_t kFlushSize = 1 << 16;
+  static constexpr std::size_t kBufferSize = 1 << 16;
   std::ostream*& target;
-  std::string buffer;
+  std::unique_ptr<char[]> storage;
+  char* pos;
+  char* limit;
   int depth = 0;
-  char number[kNumberTextCapacity];
 };
 
 // What a writer writes through; see OutputWriter.

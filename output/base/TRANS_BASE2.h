@@ -488,6 +488,8 @@ protected:
   // Packed (red, green, blue) -> lowest index from 1 up with that entry, over
   // the first colorIndexSize entries of colorTable.
   std::unordered_map<std::uint64_t, int> colorIndex;
+  // Node name -> its entry of nodes (see SetAttributes).
+  std::unordered_map<std::wstring, DrawNode*> nodeIndex;
   size_t colorIndexSize = 0;
   // File name (no folder) for a flipped copy of an image of the drawing.
   std::string SafeFileNameForImage(const std::string& base, const std::string& extension);

@@ -221,11 +221,14 @@ std::string TRANS_BASE2::ColorHex(int index) const
   if (c.Equals(0, 255, 255)) return "#0FF";
   if (c.Equals(0, 0, 255)) return "#00F";
   if (c.Equals(255, 0, 255)) return "#F0F";
-  char text[16];
-  const long value = static_cast<long>(c.red & 0xFF) * 65536 + static_cast<long>(c.green & 0xFF) * 256 +
-                     static_cast<long>(c.blue & 0xFF);
-  std::snprintf(text, sizeof text, "#%06lX", value);
-  return text;
+  // "#%06lX", written out: a drawing of true colours asks for one per entity.
+  static const char kDigits[] = "0123456789ABCDEF";
+  const unsigned value = (static_cast<unsigned>(c.red) & 0xFF) << 16 | (static_cast<unsigned>(c.green) & 0xFF) << 8 |
+                         (static_cast<unsigned>(c.blue) & 0xFF);
+  char text[7] = {'#'};
+  for (int i = 0; i < 6; ++i)
+    text[6 - i] = kDigits[(value >> (4 * i)) & 0xF];
+  return std::string(text, sizeof text);
 }
 
 void TRANS_BASE2::SetColorMode(int mode)
@@ -255,16 +258,22 @@ int TRANS_BASE2::SetAttributes()
       nodeName = layerName.getLength() > kNodePrefix.getLength() ? layerName.mid(kNodePrefix.getLength()) : layerName;
       lastLayerName = layerName;
       inNode = true;
-      currentNode = nullptr;
-      for (DrawNode& node : nodes) {
-        if (node.name == nodeName) {
-          currentNode = &node;
-          break;
-        }
+      // Node layers are looked up by name: a drawing of many rooms changes
+      // between them at almost every entity. The list only ever grows; an
+      // index that does not cover it (the list was changed from outside) is
+      // made afresh.
+      if (nodeIndex.size() != nodes.size()) {
+        nodeIndex.clear();
+        for (DrawNode& node : nodes)
+          nodeIndex.emplace(node.name.toStdWString(), &node);
       }
-      if (currentNode == nullptr) {
+      const auto found = nodeIndex.find(nodeName.toStdWString());
+      if (found != nodeIndex.end()) {
+        currentNode = found->second;
+      } else {
         nodes.push_back(DrawNode{nodeName});
         currentNode = &nodes.back();
+        nodeIndex.emplace(nodeName.toStdWString(), currentNode);
       }
       return 0;
     }

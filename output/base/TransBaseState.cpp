@@ -19,11 +19,18 @@ const int kInitialColors[16][3] = {
   {0, 255, 255}, {255, 255, 255}, {192, 192, 192}, {128, 128, 128}, {128, 0, 128}, {0, 128, 0},
   {128, 0, 0},   {128, 128, 0},   {0, 0, 128},   {0, 128, 128}};
 
+// Upper-case hexadecimal digits ("%llX"); called for every entity, so
+// without the formatted-output machinery.
 std::string HexHandle(std::uint64_t handle)
 {
-  char text[24];
-  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(handle));
-  return text;
+  static const char kDigits[] = "0123456789ABCDEF";
+  char text[16];
+  char* p = text + sizeof text;
+  do {
+    *--p = kDigits[handle & 0xF];
+    handle >>= 4;
+  } while (handle != 0);
+  return std::string(p, text + sizeof text);
 }
 
 } // namespace

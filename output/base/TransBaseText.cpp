@@ -23,6 +23,9 @@ void ReplaceEvery(std::wstring& text, const std::wstring& from, const std::wstri
 // Unicode escapes stay "\u" codes, every other backslash is doubled.
 std::wstring RewriteText(const std::wstring& source)
 {
+  // Every pattern below holds one of these characters; most texts hold none.
+  if (source.find_first_of(L"%\\'*") == std::wstring::npos)
+    return source;
   std::wstring t = source;
   ReplaceEvery(t, L"%2Edwg", L".dwg");
   ReplaceEvery(t, L"%2Edxf", L".dxf");
@@ -62,7 +65,8 @@ OdString LowerCopy(const OdString& text)
 DrawFont* TRANS_BASE2::SetFont(std::string& name, const std::string& style, double size)
 {
   try {
-    if (LowerCopy(utf8ToOdString(name)) == OdString(L"txt"))
+    // Only an ASCII name of three letters lowers to "txt".
+    if (name.size() == 3 && (name[0] | 0x20) == 't' && (name[1] | 0x20) == 'x' && (name[2] | 0x20) == 't')
       name = std::string(defaultFont.c_str());
     if (currentFont != nullptr && currentFont->name == name && currentFont->size == size)
       return currentFont;
@@ -108,6 +112,8 @@ int TRANS_BASE2::AddText(const TextDescription& d)
     std::string fontName;
     if (d.fontName.empty()) {
       fontName = std::string(defaultFont.c_str());
+    } else if (fontMap.empty()) {
+      fontName = d.fontName;
     } else {
       const OdString key = LowerCopy(utf8ToOdString(d.fontName));
       const auto found = fontMap.find(key);

@@ -15,6 +15,7 @@
 #include <list>
 #include <ostream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "BlockAttributeList.h"
@@ -156,8 +157,9 @@ protected:
   std::string ViewportAndLineTypeClasses(const DrawShape& shape) const;
   double StrokeWidthFor(const DrawShape& shape, bool weighted);
   void ApplyContinuousSwitch(DrawShape& shape) const;
-  // Runs writer with the output redirected, then writes what it wrote as the
-  // body of a comment (hyphens made comment-safe).
+  // Runs body with the output collected apart (the writer's buffer flushed
+  // before and after), then writes what it wrote as the body of a comment
+  // (hyphens made comment-safe).
   template <typename Body> void WriteCommentBody(Body body);
   // The file name for a view: unique in the run, folder kept, the part taken
   // from the drawing passed through the safe file-name rule.
@@ -179,7 +181,9 @@ protected:
   // The view whose file or page is being written (its frame is read).
   const DrawView* writingView = nullptr;
   double appliedDashScale = -1.0;
-  std::vector<std::string> usedFileNames;
+  // File names (without extension) given out in this run; a set, as a run
+  // with per-layer files gives out one per layer.
+  std::unordered_set<std::string> usedFileNames;
   std::vector<std::string> finishedFiles;
   std::string openFileName;
 };

@@ -141,16 +141,7 @@ int DRAWSIMPLESVG::WriteDrawing(DrawView& view, const OdString&)
     out << "<g id=\"lmclr_" << prefix << ++elementCounter << "\" stroke=\"" << fillColor << "\" fill=\"none\">";
     Newline();
     const ElementScope group(writer, "</g>\n");
-    if (!path.polylines.empty())
-      OutputPath(path.polylines, 0);
-    if (!path.lines.empty())
-      OutputLines(path.lines);
-    if (!path.points.empty())
-      OutputPoints(path.points);
-    if (!path.arcs.empty())
-      OutputArcs(path.arcs);
-    if (!path.ellipses.empty())
-      OutputCircles(path.ellipses);
+    OutputBucketStrokes(*this, path, 0);
   };
   WalkLayers(view.layers, layers, {kPartFills, kPartStrokes | kPartPoints, kPartTexts});
   return 0;

@@ -140,6 +140,13 @@ void DropInvalidReferences(std::string& text)
 
 std::string TextContent(const OdString& text, const std::string& hiddenText)
 {
+  std::string plain;
+  if (PlainTextContent(text, plain))
+  {
+    if (!hiddenText.empty() && equalsIgnoreCase(plain, hiddenText))
+      plain.clear();
+    return plain;
+  }
   std::wstring w = text.toStdWString();
   replaceAll(w, L"&", L"&amp;");
   replaceAll(w, L"<", L"&lt;");

@@ -115,6 +115,18 @@ std::string LineTypeClassName(const std::string& utf8LineTypeName)
 
 void StandardizeSvgName(OdString& name, bool keepBlanks)
 {
+  // Letters, digits and "_" pass every rule below unchanged; most names are
+  // made of nothing else.
+  bool plain = true;
+  const OdChar* chars = name.c_str();
+  for (int i = 0, n = name.getLength(); i < n && plain; ++i)
+  {
+    const OdChar c = chars[i];
+    plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  }
+  if (plain)
+    return;
+
   replaceAllWide(name, "\\U+", "\\u");
   replaceAllWide(name, "&", "&amp;");
   replaceAllWide(name, "&amp;amp;", "&amp;");

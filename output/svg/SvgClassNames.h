@@ -54,6 +54,25 @@ void StandardizeSvgName(OdString& name, bool keepBlanks);
 void StandardizeViewLayerNames(std::list<DrawView>& views, std::vector<OdString>& svgNames,
                                std::vector<OdString>& sourceNames);
 
+// ---- Bucket writing ----------------------------------------------------------
+
+// The strokes of a colour bucket in the order both devices write them:
+// polylines (with the device's polyline mode), lines, points, arcs, then
+// circles and ellipses.
+template <typename SvgDevice> void OutputBucketStrokes(SvgDevice& device, DrawPath& path, int polylineMode)
+{
+  if (!path.polylines.empty())
+    device.OutputPath(path.polylines, polylineMode);
+  if (!path.lines.empty())
+    device.OutputLines(path.lines);
+  if (!path.points.empty())
+    device.OutputPoints(path.points);
+  if (!path.arcs.empty())
+    device.OutputArcs(path.arcs);
+  if (!path.ellipses.empty())
+    device.OutputCircles(path.ellipses);
+}
+
 // ---- Text attributes -------------------------------------------------------
 
 // The decoration, italic and bold attributes of a text element, each followed

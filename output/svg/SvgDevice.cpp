@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <iostream>
 
@@ -218,7 +217,7 @@ OdString DRAWSVG::ViewFileName(const OdString& base, const DrawView& view, bool 
   const std::string baseText = odStringToUtf8(base);
   std::string name = suffixed ? baseText + ViewSuffix(view) : baseText;
   auto used = [this](const std::string& candidate) {
-    return std::find(usedFileNames.begin(), usedFileNames.end(), candidate) != usedFileNames.end();
+    return usedFileNames.count(candidate) != 0;
   };
   // A later view never replaces the file of an earlier one.
   if (used(name) && !suffixed)
@@ -226,7 +225,7 @@ OdString DRAWSVG::ViewFileName(const OdString& base, const DrawView& view, bool 
   const std::string stem = name;
   for (int n = 2; used(name); ++n)
     name = stem + "_" + std::to_string(n);
-  usedFileNames.push_back(name);
+  usedFileNames.insert(name);
   return utf8ToOdString(name);
 }
 
@@ -236,9 +235,9 @@ std::string DRAWSVG::LayerFileName(const OdString& base, const std::string& laye
   std::string name = stem;
   // Layer names that differ only in characters a file name cannot hold still
   // get files of their own.
-  for (int n = 2; std::find(usedFileNames.begin(), usedFileNames.end(), name) != usedFileNames.end(); ++n)
+  for (int n = 2; usedFileNames.count(name) != 0; ++n)
     name = stem + "_" + std::to_string(n);
-  usedFileNames.push_back(name);
+  usedFileNames.insert(name);
   return name + ".svg";
 }
 
@@ -311,7 +310,7 @@ int DRAWSVG::OutputUnifiedDrawing()
                                       : drawingName;
     if (!OpenSvgFile(odStringToUtf8(outputFileName) + ".svg"))
       return 1;
-    usedFileNames.push_back(odStringToUtf8(drawingName));
+    usedFileNames.insert(odStringToUtf8(drawingName));
 
     idPrefix.clear();
     if (uniqueIds)

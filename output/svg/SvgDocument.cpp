@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <iomanip>
 #include <iostream>
 #include <sstream>
 
@@ -21,7 +20,6 @@ double Finite(double v)
 {
   return std::isfinite(v) ? v : 0.0;
 }
-
 
 // A JSON string body from the drawing, placed in XML character data.
 std::string JsonXmlText(const std::string& utf8)

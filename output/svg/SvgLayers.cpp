@@ -41,10 +41,46 @@ std::string FoldedName(std::string text)
   return text;
 }
 
+// Printable ASCII from the first to the last character that is no blank:
+// what escapeNonAscii gives for a text of printable ASCII only, which most
+// layer names are, without its work per character.
+template <typename Char> bool TrimmedPrintableAscii(const Char* chars, size_t length, std::string& text)
+{
+  for (size_t i = 0; i < length; ++i)
+  {
+    if (chars[i] < 32 || chars[i] > 126)
+      return false;
+  }
+  size_t first = 0;
+  while (first < length && chars[first] == ' ')
+    ++first;
+  while (length > first && chars[length - 1] == ' ')
+    --length;
+  text.assign(chars + first, chars + length);
+  return true;
+}
+
+// escapeNonAscii(name, "\\u", "", false).
+std::string SpelledName(const OdString& name)
+{
+  std::string text;
+  if (!TrimmedPrintableAscii(name.c_str(), static_cast<size_t>(name.getLength()), text))
+    text = escapeNonAscii(name, OdString("\\u"), OdString(), false);
+  return text;
+}
+
+std::string SpelledName(const std::string& utf8)
+{
+  std::string text;
+  if (!TrimmedPrintableAscii(reinterpret_cast<const signed char*>(utf8.data()), utf8.size(), text))
+    text = escapeNonAscii(utf8ToOdString(utf8), OdString("\\u"), OdString(), false);
+  return text;
+}
+
 // Id text of a layer group from its handled name.
 std::string LayerIdText(const std::string& handled)
 {
-  std::string text = escapeNonAscii(utf8ToOdString(handled), OdString("\\u"), OdString(), false);
+  std::string text = SpelledName(handled);
   replaceAll(text, "\\U+", "_u");
   replaceAll(text, "\\u", "_u");
   return SvgXmlText(text);
@@ -53,7 +89,7 @@ std::string LayerIdText(const std::string& handled)
 // Display text of a layer group from the layer's name in the drawing.
 std::string LayerDisplayText(const OdString& name)
 {
-  std::string text = escapeNonAscii(name, OdString("\\u"), OdString(), false);
+  std::string text = SpelledName(name);
   replaceAll(text, "\\U+", "\\u");
   replaceAll(text, "$$", "|");
   return SvgXmlText(text);
@@ -238,7 +274,7 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
     out << "<g id=\"layer_" << prefix << id << suffix << "\" class=\"layer_" << prefix << id << suffix
         << "\"  lmjs:layerName=\"" << display << "\"" << " lmjs:plottable=\"" << (plottable ? "YES" : "NO") << "\""
         << '\n';
-    const std::string escaped = escapeNonAscii(nameInDrawing, OdString("\\u"), OdString(), false);
+    const std::string escaped = SpelledName(nameInDrawing);
     if (offNames.count(escaped) != 0)
       out << " lmjs:status=\"OFF\" visibility=\"hidden\">" << '\n';
     else if (frozenNames.count(escaped) != 0)
@@ -310,19 +346,8 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
     const ElementScope group = OpenColorGroup(parts == kPartFills);
     if (parts == kPartFills)
       OutputFill(path.fills);
-    if (parts != kPartFills)
-    {
-      if (!path.polylines.empty())
-        OutputPath(path.polylines, roomFlag ? 1 : 0);
-      if (!path.lines.empty())
-        OutputLines(path.lines);
-      if (!path.points.empty())
-        OutputPoints(path.points);
-      if (!path.arcs.empty())
-        OutputArcs(path.arcs);
-      if (!path.ellipses.empty())
-        OutputCircles(path.ellipses);
-    }
+    else
+      OutputBucketStrokes(*this, path, roomFlag ? 1 : 0);
   };
   layers.end = [&](DrawLayer&) {
     const auto blockLayers = blockLayersByHandled.find(handled);

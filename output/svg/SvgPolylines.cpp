@@ -3,7 +3,6 @@
 // the picture on hover), viewport outlines, and the node and room outlines the
 // viewer makes clickable.
 #include <cmath>
-#include <iomanip>
 #include <iostream>
 
 #include "CommonRoutines.h"

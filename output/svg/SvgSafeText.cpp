@@ -69,3 +69,25 @@ std::string CommentBodyText(const std::string& text)
   }
   return out;
 }
+
+bool PlainTextContent(const OdString& text, std::string& content)
+{
+  const OdChar* chars = text.c_str();
+  const int length = text.getLength();
+  for (int i = 0; i < length; ++i)
+  {
+    const OdChar c = chars[i];
+    if (c < 32 || c > 126 || c == '&' || c == '<' || c == '>' || c == '\\')
+      return false;
+  }
+  int first = 0;
+  int last = length;
+  while (first < last && chars[first] == ' ')
+    ++first;
+  while (last > first && chars[last - 1] == ' ')
+    --last;
+  content.assign(static_cast<size_t>(last - first), ' ');
+  for (int i = first; i < last; ++i)
+    content[static_cast<size_t>(i - first)] = static_cast<char>(chars[i]);
+  return true;
+}

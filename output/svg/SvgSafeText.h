@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "OdString.h"
+
 // XML text for an attribute value or character data. A text that arrives with
 // its ampersands already written as "&amp;" keeps them single; every other
 // markup character becomes an entity and characters XML cannot carry are
@@ -25,3 +27,9 @@ std::string CssFamilyName(const std::string& utf8Name);
 // body may not end in "-", so such hyphens become character references, which
 // the viewer turns back into hyphens when it takes the page out of the comment.
 std::string CommentBodyText(const std::string& text);
+
+// The content of a text made only of printable ASCII characters without
+// markup or escapes (most texts of a drawing): the text without its leading
+// and trailing blanks, which is what both devices' general content rules give
+// for it. False, and content unchanged, for every other text.
+bool PlainTextContent(const OdString& text, std::string& content);

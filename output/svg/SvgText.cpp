@@ -187,8 +187,12 @@ bool DRAWSVG::OutputTexts(const std::vector<DrawText>& texts, const std::string&
         out << "style=\"visibility: hidden;\" ";
     }
     out << ">";
-    std::string content = escapeNonAscii(OdString(ContentText(text.text)), OdString("&#x"), OdString(";"), false);
-    content = ValidUtf8(content);
+    std::string content;
+    if (!PlainTextContent(text.text, content))
+    {
+      content = escapeNonAscii(OdString(ContentText(text.text)), OdString("&#x"), OdString(";"), false);
+      content = ValidUtf8(content);
+    }
     if (!hiddenText.empty() && equalsIgnoreCase(content, hiddenText))
       content.clear();
     if (hyphens)

@@ -41,7 +41,7 @@ const std::uint64_t kIntegerPowersOfTen[] = {1ULL,
 // as printf rounds), when it stays below 2^52; false otherwise. The product
 // is p + e exactly (fma gives the part the multiplication rounded away), so
 // the rounding of p is corrected where that part decides it.
-bool ScaledUnits(double value, int decimals, std::uint64_t& units)
+[[gnu::always_inline]] inline bool ScaledUnits(double value, int decimals, std::uint64_t& units)
 {
   const double scale = kPowersOfTen[decimals];
   const double p = std::fabs(value) * scale;
@@ -67,7 +67,7 @@ namespace
 {
 // units / 10^decimals; division by a constant is a multiplication, and the
 // usual decimals get one.
-std::uint64_t WholeUnits(std::uint64_t units, int decimals)
+[[gnu::always_inline]] inline std::uint64_t WholeUnits(std::uint64_t units, int decimals)
 {
   switch (decimals)
   {
@@ -83,7 +83,7 @@ std::uint64_t WholeUnits(std::uint64_t units, int decimals)
 
 // The sign, the whole part and, after a point, count decimals of fraction
 // (count > 0).
-char* WriteUnits(char* o, bool negative, std::uint64_t whole, std::uint64_t fraction, int count)
+[[gnu::always_inline]] inline char* WriteUnits(char* o, bool negative, std::uint64_t whole, std::uint64_t fraction, int count)
 {
   if (negative)
     *o++ = '-'; // printf keeps the sign of a negative value that rounds to zero
@@ -127,7 +127,25 @@ char* WriteTrimmedFixed(char* out, double value, int decimals)
   std::uint64_t units = 0;
   if (ScaledUnits(value, decimals, units))
   {
-    // The trailing zeros of the fraction are never written.
+    // The trailing zeros of the fraction are never written. Two decimals, the
+    // coordinates' own, get a way of their own.
+    if (decimals == 2)
+    {
+      const std::uint64_t whole = units / 100;
+      const unsigned fraction = static_cast<unsigned>(units - whole * 100);
+      char* o = out;
+      if (std::signbit(value))
+        *o++ = '-';
+      o = std::to_chars(o, o + 24, whole).ptr;
+      if (fraction != 0)
+      {
+        *o++ = '.';
+        *o++ = static_cast<char>('0' + fraction / 10);
+        if (fraction % 10 != 0)
+          *o++ = static_cast<char>('0' + fraction % 10);
+      }
+      return o;
+    }
     const std::uint64_t whole = WholeUnits(units, decimals);
     std::uint64_t fraction = units - whole * kIntegerPowersOfTen[decimals];
     int count = decimals;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <filesystem>
 
 #include "TestDevice.h"
@@ -77,6 +79,11 @@ TEST(OutputDeviceBase, IdentificationAndHandleLayers)
 {
   ResetDriverState();
   TestDevice d;
+  for (const auto& [handle, text] : {std::pair<std::uint64_t, const char*>{0, "0"}, {0xA, "A"}, {0x10, "10"},
+                                     {0xFFFFFFFFFFFFFFFFull, "FFFFFFFFFFFFFFFF"}, {0x1234ABCD, "1234ABCD"}}) {
+    d.SetEntityHandle(handle);
+    EXPECT_EQ(text, d.GetEntityHandle());
+  }
   d.SetEntityHandle(std::uint64_t{0x2F});
   EXPECT_EQ("2F", d.GetEntityHandle());
   d.SetAttributeTag(OdString(L"ROOM"), true);

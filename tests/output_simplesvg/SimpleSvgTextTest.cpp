@@ -100,7 +100,7 @@ TEST_F(SimpleSvgTest, TextAttributesTagsAndContentEscapes)
 {
   WriteToString();
   std::vector<DrawText> texts = {Text(L"x<1 \\(a\\\\b) & a-b"), Text(L"caf\u00e9\tA\\u0001\\u00e9"),
-                                 Text(L"value")};
+                                 Text(L"value"), Text(L"  Room 12  ")};
   texts[0].decoration = 1;
   texts[0].italic = true;
   texts[0].bold = true;
@@ -113,6 +113,8 @@ TEST_F(SimpleSvgTest, TextAttributesTagsAndContentEscapes)
   // Control characters become "_"; a written code of a control character is
   // dropped too, or the file would not be XML.
   EXPECT_NE(std::string::npos, text.find(">caf&#x00E9;_A_&#x00e9;</text>")) << text;
+  // Blanks around a text go, on the short way of plain texts as on the long one.
+  EXPECT_NE(std::string::npos, text.find(">Room 12</text>")) << text;
   EXPECT_NE(std::string::npos, text.find(" class=\"lmjs_attribute\" lmjs:tag='A&gt;B&apos;C&quot;x+y\\u00E9' "
                                          "style=\"visibility: hidden;\" >value</text>"));
 

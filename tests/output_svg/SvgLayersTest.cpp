@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "SvgSafeText.h"
 #include "SvgTestSupport.h"
 
 using namespace svgtest;
@@ -259,4 +260,20 @@ TEST_F(SvgDeviceTest, RootIdsAreRandomPerDeviceAndLeaveRandAlone)
   }
   EXPECT_EQ(expected, std::rand());
   EXPECT_GT(ids.size(), 1u);
+}
+
+// Layer names reach the group's display name through the escaping rule of the
+// drawing texts ("\u" codes above ASCII, blanks around the name dropped);
+// plain names take a short way there, which must end at the same text.
+TEST_F(SvgDeviceTest, LayerDisplayNamesFollowTheEscapingRule)
+{
+  const std::vector<std::string> names = {"Walls", " Pad ", "B\xC3\xBCro", "a\\b", "x&y"};
+  LinesOnLayers(names);
+  ASSERT_EQ(0, EndView("ModelSpace", true));
+  const std::string svg = ReadText(Path("plan.svg"));
+  for (const std::string& name : names)
+  {
+    const std::string display = SvgXmlText(escapeNonAscii(utf8ToOdString(name), OdString("\\u"), OdString(), false));
+    EXPECT_NE(std::string::npos, svg.find("lmjs:layerName=\"" + display + "\"")) << name << "\n" << svg;
+  }
 }

@@ -301,19 +301,7 @@ TEST_F(SvgDeviceTest, SmallDrawingsReduceTheDashScaleOnce)
 
 TEST_F(SvgDeviceTest, LayerNamesWithMarkupStayWellFormed)
 {
-  const std::vector<std::string> names = {"a<b>", "q\"uote", "x'y", "R&D", "Walls & Doors (old)", "$$tier$$",
-                                          "m--n"};
-  for (const std::string& name : names)
-    database->layers[name] = DeviceLayerState();
-  BeginView("ModelSpace", 1);
-  Frame();
-  double y = 10;
-  for (const std::string& name : names)
-  {
-    Layer(name, 1);
-    Line(10, y, 20, y);
-    y += 10;
-  }
+  LinesOnLayers({"a<b>", "q\"uote", "x'y", "R&D", "Walls & Doors (old)", "$$tier$$", "m--n"});
   ASSERT_EQ(0, EndView("ModelSpace", true));
   const std::string file = Path("plan.svg");
   ASSERT_TRUE(WellFormed(file));

@@ -296,6 +296,23 @@ protected:
     device->DrawPolyline(points, filled, hatchLoop, OdString("CONTINUOUS"), true, 1.0, 0.0, 0);
   }
 
+  // A model space view with the frame and one line on each of the layers
+  // (made known to the drawing first), the view not yet ended.
+  void LinesOnLayers(const std::vector<std::string>& names)
+  {
+    for (const std::string& name : names)
+      database->layers[name] = DeviceLayerState();
+    BeginView("ModelSpace", 1);
+    Frame();
+    double y = 10;
+    for (const std::string& name : names)
+    {
+      Layer(name, 1);
+      Line(10, y, 20, y);
+      y += 10;
+    }
+  }
+
   // The frame square (0,0)-(100,100) that fixes the extents of a scene.
   void Frame(const std::string& layer = "Walls")
   {

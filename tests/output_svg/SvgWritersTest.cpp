@@ -264,6 +264,11 @@ TEST_F(SvgWriterTest, TextPositionsTransformsAndContent)
     {MakeText("v", 10, 40, 0.0, 0.905), true, "<text id=\"lm_1\" transform=\"translate(10 60) \" >v</text>\n"},
     {MakeText("x<1 \\(a\\\\b)", 0, 0), true, "<text id=\"lm_1\" x=\"0\" y=\"100\" >x&lt;1 (a\\b)</text>\n"},
     {MakeText("a\tb", 0, 0), true, "<text id=\"lm_1\" x=\"0\" y=\"100\" >a_b</text>\n"},
+    // Plain texts take a short way; it must end where the general one does.
+    {MakeText("  Room 12  ", 0, 0), true, "<text id=\"lm_1\" x=\"0\" y=\"100\" >Room 12</text>\n"},
+    {MakeText("   ", 0, 0), true, "<text id=\"lm_1\" x=\"0\" y=\"100\" ></text>\n"},
+    {MakeText(" caf\xC3\xA9 ", 0, 0), true, "<text id=\"lm_1\" x=\"0\" y=\"100\" >caf&#x00E9;</text>\n"},
+    {MakeText("x\\u00E9", 0, 0), true, "<text id=\"lm_1\" x=\"0\" y=\"100\" >x&#x00E9;</text>\n"},
   };
   for (const auto& c : cases)
   {
