@@ -351,6 +351,9 @@ private:
   int m_wmColor = 0;
   std::string m_wmRGB;
 
+  // Set when the input was a raster image and its output is written.
+  bool m_rasterInputConverted = false;
+
   // Log redirection.
   OdString m_logFile;
   std::unique_ptr<std::ofstream> m_narrowLog;
