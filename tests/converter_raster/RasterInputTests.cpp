@@ -1,0 +1,243 @@
+#include "DrawingConverter.h"
+#include "RasterInput.h"
+#include "RasterTestSupport.h"
+
+#include "Base64.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+TEST(RasterInputNames, ExtensionsOfTheRasterRoad)
+{
+  for (const char* e : {".tif", ".png", ".jpg", ".jpeg", ".gif", ".bmp", ".webp", ".targa", ".j2c"})
+    EXPECT_TRUE(isRasterInputExtension(e)) << e;
+  for (const char* e : {".tiff", ".PNG", ".dwg", "", "png", ".svg"})
+    EXPECT_FALSE(isRasterInputExtension(e)) << e;
+}
+
+TEST(RasterInputNames, LayerIdsAreEscaped)
+{
+  struct Case { const char* name; const char* id; };
+  const Case cases[] = {{"site plan & notes 2-A", "site_plan_and_notes_2_A"},
+                        {"scan", "scan"},
+                        {"100% done", "100__done"},
+                        {"a\"b'c<d>e", "a_b_c_d_e"},
+                        {"x\" onload=\"alert(1)", "x__onload__alert_1_"},
+                        {"v1.2", "v1.2"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(rasterLayerId(c.name), c.id) << c.name;
+}
+
+TEST(RasterInputSizes, SvgLongerSideAtMost2500)
+{
+  struct Case { unsigned w, h, W, H; };
+  const Case cases[] = {{3000, 6000, 1250, 2500}, {640, 480, 640, 480}, {2500, 10, 2500, 10}, {5001, 2500, 2500, 1250}};
+  for (const Case& c : cases) {
+    unsigned W = 0, H = 0;
+    rasterSvgSize(c.w, c.h, W, H);
+    EXPECT_EQ(W, c.W) << c.w << "x" << c.h;
+    EXPECT_EQ(H, c.H) << c.w << "x" << c.h;
+  }
+}
+
+// The whole image lies on the page: placed at (x0, y0) with one unit per
+// pixel under the scale.
+void expectInsidePage(const RasterPdfPlacement& p, unsigned w, unsigned h, const std::string& label)
+{
+  const double eps = 1e-6;
+  EXPECT_GE(p.x0 * p.scale, -eps) << label;
+  EXPECT_GE(p.y0 * p.scale, -eps) << label;
+  EXPECT_LE((p.x0 + w) * p.scale, p.pageWidth + eps) << label;
+  EXPECT_LE((p.y0 + h) * p.scale, p.pageHeight + eps) << label;
+}
+
+TEST(RasterInputPdf, ImageFitsItsPage)
+{
+  // Without paper: capped to 14380 plus margins of 10.
+  RasterPdfPlacement p = rasterPdfPlacement(20000, 10000, false, 0, 0, 0);
+  EXPECT_DOUBLE_EQ(p.pageWidth, 14400);
+  EXPECT_DOUBLE_EQ(p.pageHeight, 7210);
+  EXPECT_NEAR(p.x0 * p.scale, 10, 1e-9);
+  EXPECT_NEAR(p.y0 * p.scale, 10, 1e-9);
+  expectInsidePage(p, 20000, 10000, "20000x10000");
+  EXPECT_LE((p.x0 + 20000) * p.scale, 14390 + 1e-6);
+
+  p = rasterPdfPlacement(100, 50, false, 0, 0, 0);
+  EXPECT_DOUBLE_EQ(p.pageWidth, 120);
+  EXPECT_DOUBLE_EQ(p.pageHeight, 70);
+  EXPECT_DOUBLE_EQ(p.scale, 1);
+  EXPECT_DOUBLE_EQ(p.x0, 10);
+  expectInsidePage(p, 100, 50, "100x50");
+
+  // Letter paper, automatic orientation, landscape image: 792 x 612, centred.
+  p = rasterPdfPlacement(1100, 500, true, 612, 792, -1);
+  EXPECT_DOUBLE_EQ(p.pageWidth, 792);
+  EXPECT_DOUBLE_EQ(p.pageHeight, 612);
+  EXPECT_NEAR(p.scale, 792.0 / 1100, 1e-12);
+  EXPECT_NEAR(p.y0 * p.scale * 2 + 500 * p.scale, 612, 1e-9);
+  expectInsidePage(p, 1100, 500, "letter landscape");
+
+  // Portrait orientation keeps the paper upright.
+  p = rasterPdfPlacement(1100, 500, true, 612, 792, 0);
+  EXPECT_DOUBLE_EQ(p.pageWidth, 612);
+  expectInsidePage(p, 1100, 500, "letter portrait");
+  for (unsigned side : {1u, 7u, 14380u, 14381u, 100000u})
+    expectInsidePage(rasterPdfPlacement(side, 3, false, 0, 0, 0), side, 3, std::to_string(side));
+}
+
+struct RasterInputRun : ::testing::Test
+{
+  ScratchFolder folder;
+  ScratchFolder temp;   // TMPDIR while the test runs: must end empty
+  std::string savedTmp;
+
+  void SetUp() override
+  {
+    FreeImage_Initialise(FALSE);
+    const char* t = std::getenv("TMPDIR");
+    savedTmp = t ? t : "";
+    ::setenv("TMPDIR", temp.path().c_str(), 1);
+  }
+  void TearDown() override
+  {
+    if (savedTmp.empty())
+      ::unsetenv("TMPDIR");
+    else
+      ::setenv("TMPDIR", savedTmp.c_str(), 1);
+  }
+
+  std::string image(const std::string& name, FREE_IMAGE_FORMAT format, unsigned w = 30, unsigned h = 20)
+  {
+    TestBitmap b = makeBitmap(w, h, 0xFFFFFF);
+    for (unsigned x = 0; x < w; ++x)
+      for (unsigned y = h / 2 - 2; y <= h / 2 + 2; ++y)
+        setPixel(b.get(), x, y, 0xFF0000);
+    const std::string path = folder.file(name);
+    EXPECT_TRUE(saveBitmap(b.get(), format, path));
+    return path;
+  }
+
+  int convert(const std::string& input, const std::string& output, int code)
+  {
+    CDrawingConverter c;
+    c.SetOutputFormat(code);
+    c.SetOutputFile(output);
+    c.SetWidth(200);
+    c.SetHeight(200);
+    c.SetMargin(0);
+    return ConvertRasterInput(c, OdString(input, CP_UTF_8));
+  }
+};
+
+std::string base64Of(const std::string& path)
+{
+  std::ostringstream out;
+  setBase64Output(out);
+  base64EncodeFile(path.c_str());
+  return out.str();
+}
+
+TEST_F(RasterInputRun, PngInputIsEmbeddedAsItIsAndKept)
+{
+  const std::string input = image("site plan & notes 2-A.png", FIF_PNG);
+  const std::string before = readBytes(input);
+  const std::string out = folder.file("out.svg");
+  ASSERT_EQ(convert(input, out, 1016), 1);
+  EXPECT_EQ(readBytes(input), before);
+  const std::string svg = readBytes(out);
+  EXPECT_NE(svg.find("<g id=\"layer_site_plan_and_notes_2_A\" display=\"inline\">"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("width = \"30\" height = \"20\" viewBox = \"0 0 30 20\""), std::string::npos);
+  EXPECT_NE(svg.find("data:image/png;base64,\n" + base64Of(input) + "\" /></g></g></svg>"), std::string::npos);
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"out.svg", "site plan & notes 2-A.png"}));
+  EXPECT_TRUE(temp.names().empty());
+  if (toolThere("xmllint")) {
+    int status = 0;
+    runTool("/usr/bin/xmllint --noout '" + out + "'", status);
+    EXPECT_EQ(status, 0);
+  }
+}
+
+TEST_F(RasterInputRun, TiffInputIsConvertedInPrivateAndNothingIsLeft)
+{
+  const std::string input = image("scan.tif", FIF_TIFF);
+  const std::string before = readBytes(input);
+  ASSERT_EQ(convert(input, folder.file("scan.svg"), 1017), 1);
+  EXPECT_EQ(readBytes(input), before);
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"scan.svg", "scan.tif"}));
+  EXPECT_TRUE(temp.names().empty());
+  const std::string svg = readBytes(folder.file("scan.svg"));
+  EXPECT_NE(svg.find("id=\"layer_scan\""), std::string::npos);
+  EXPECT_NE(svg.find("data:image/png;base64,\niVBORw0KGgo"), std::string::npos);
+}
+
+TEST_F(RasterInputRun, PdfPageHoldsTheImage)
+{
+  const std::string input = image("photo.jpg", FIF_JPEG, 300, 120);
+  const std::string out = folder.file("photo.pdf");
+  ASSERT_EQ(convert(input, out, 1007), 1);
+  EXPECT_TRUE(temp.names().empty());
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"photo.jpg", "photo.pdf"}));
+  if (!toolThere("qpdf") || !toolThere("pdfimages") || !toolThere("pdfinfo"))
+    GTEST_SKIP() << "qpdf or poppler-utils not installed";
+  int status = 0;
+  const std::string check = runTool("/usr/bin/qpdf --check '" + out + "'", status);
+  EXPECT_EQ(status, 0) << check;
+  const std::string images = runTool("/usr/bin/pdfimages -list '" + out + "'", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(images.find("image     300   120  rgb"), std::string::npos) << images;
+  const std::string info = runTool("/usr/bin/pdfinfo '" + out + "'", status);
+  EXPECT_NE(info.find("320 x 140 pts"), std::string::npos) << info;
+  if (toolThere("pdftoppm")) {
+    runTool("/usr/bin/pdftoppm -r 72 -png '" + out + "' '" + folder.file("page") + "'", status);
+    EXPECT_EQ(status, 0);
+    TestBitmap page = loadFile(folder.file("page-1.png"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(FreeImage_GetWidth(page.get()), 320u);
+    // The red line crosses the middle of the image, 10 points in from the left.
+    const uint32_t p = pixelAt(page.get(), 160, 70);   // bottom-up rows: 10 + 60
+    EXPECT_GT((p >> 16) & 0xFF, 200u);
+    EXPECT_LT((p >> 8) & 0xFF, 60u);
+  }
+}
+
+TEST_F(RasterInputRun, RefusedAndFailedRunsWriteNothing)
+{
+  const std::string input = image("in.png", FIF_PNG);
+  const std::string before = readBytes(input);
+  EXPECT_EQ(convert(input, folder.file("out.dxf"), 1014), 0);        // no raster road to DXF
+  EXPECT_EQ(convert(input, input, 1016), 0);                          // would replace the input
+  EXPECT_EQ(convert(input, input, 2001), 0);
+  EXPECT_EQ(convert(folder.file("none.png"), folder.file("o.svg"), 1016), 0);
+  const std::string broken = folder.file("broken.tif");
+  { std::ofstream(broken, std::ios::binary) << "II*\0garbage"; }
+  EXPECT_EQ(convert(broken, folder.file("b.svg"), 1016), 0);
+  EXPECT_EQ(convert(broken, folder.file("b.pdf"), 1007), 0);
+  EXPECT_EQ(convert(broken, folder.file("b.png"), 2001), 0);
+  EXPECT_EQ(convert(input, folder.file("missing/o.pdf"), 1007), 0);
+  EXPECT_EQ(readBytes(input), before);
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"broken.tif", "in.png"}));
+  EXPECT_TRUE(temp.names().empty());
+}
+
+TEST_F(RasterInputRun, RasterOutputsFitTheImageIntoTheRasterSize)
+{
+  const std::string input = image("wide.bmp", FIF_BMP, 400, 100);
+  struct Case { int code; const char* name; FREE_IMAGE_FORMAT format; };
+  const Case cases[] = {{2001, "o.png", FIF_PNG}, {2000, "o.jpg", FIF_JPEG}, {2002, "o.gif", FIF_GIF},
+                        {2003, "o.tif", FIF_TIFF}, {2103, "g4.tif", FIF_TIFF}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(convert(input, folder.file(c.name), c.code), 1) << c.name;
+    TestBitmap back = loadFile(folder.file(c.name));
+    ASSERT_TRUE(back) << c.name;
+    EXPECT_EQ(FreeImage_GetWidth(back.get()), 200u) << c.name;
+    EXPECT_EQ(FreeImage_GetHeight(back.get()), 50u) << c.name;
+  }
+}
+
+} // namespace
