@@ -3,6 +3,7 @@
 #include "RasterTestSupport.h"
 
 #include "Base64.h"
+#include "MessageLog.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,7 @@ struct RasterInputRun : ::testing::Test
 {
   ScratchFolder folder;
   ScratchFolder temp;   // TMPDIR while the test runs: must end empty
+  ScratchFolder logs;   // critical errors go here, not into the working folder
   std::string savedTmp;
 
   void SetUp() override
@@ -103,9 +105,12 @@ struct RasterInputRun : ::testing::Test
     const char* t = std::getenv("TMPDIR");
     savedTmp = t ? t : "";
     ::setenv("TMPDIR", temp.path().c_str(), 1);
+    setLogFolder(OdString(logs.file("run.log"), CP_UTF_8));
   }
   void TearDown() override
   {
+    closeCriticalErrorsLog();
+    setLogFolder(OdString("./"));
     if (savedTmp.empty())
       ::unsetenv("TMPDIR");
     else
@@ -214,6 +219,8 @@ TEST_F(RasterInputRun, RefusedAndFailedRunsWriteNothing)
   EXPECT_EQ(convert(input, input, 1016), 0);                          // would replace the input
   EXPECT_EQ(convert(input, input, 2001), 0);
   EXPECT_EQ(convert(folder.file("none.png"), folder.file("o.svg"), 1016), 0);
+  closeCriticalErrorsLog();
+  EXPECT_NE(readBytes(logs.file("critical_errors.log")).find("Input Raster File Not Found"), std::string::npos);
   const std::string broken = folder.file("broken.tif");
   { std::ofstream(broken, std::ios::binary) << "II*\0garbage"; }
   EXPECT_EQ(convert(broken, folder.file("b.svg"), 1016), 0);
