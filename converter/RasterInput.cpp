@@ -22,6 +22,7 @@ namespace {
 const unsigned kPdfLongestSide = 14380;   // plus two margins of 10: the 14400 units a PDF page may span
 const double kPdfMargin = 10;
 const unsigned kSvgLongestSide = 2500;
+const uint64_t kMaxInputPixels = uint64_t(1) << 27;
 
 struct BitmapDeleter
 {
@@ -76,9 +77,26 @@ bool isPngName(const std::string& path)
   return getLowerExtension(path) == ".png";
 }
 
-Bitmap loadImage(const std::string& path)
+// The header says how much the pixels will take; a file that claims more
+// than any scan or photo needs is refused before they are allocated.
+bool withinPixelLimit(const std::string& path)
 {
   FreeImage_SetOutputMessage(onImageLibraryMessage);
+  Bitmap header(loadRasterImage(path, FIF_LOAD_NOPIXELS));
+  if (header) {
+    const uint64_t pixels = uint64_t(FreeImage_GetWidth(header.get())) * FreeImage_GetHeight(header.get());
+    if (pixels > kMaxInputPixels) {
+      logMessageString("Raster image too large to convert", path);
+      return false;
+    }
+  }
+  return true;
+}
+
+Bitmap loadImage(const std::string& path)
+{
+  if (!withinPixelLimit(path))
+    return Bitmap();
   return Bitmap(loadRasterImage(path, 0));
 }
 
@@ -318,6 +336,8 @@ int ConvertRasterInput(CDrawingConverter& converter, const OdString& inputName)
     logMessageString("Output File would replace the Input File, not written", output);
     return 0;
   }
+  if (!withinPixelLimit(input))
+    return 0;
   if (rasterOutput)
     return WriteRasterFromImage(converter, input) == kRasterOk ? 1 : 0;
 

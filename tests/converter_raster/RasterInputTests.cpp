@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <zlib.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -245,6 +246,56 @@ TEST_F(RasterInputRun, RasterOutputsFitTheImageIntoTheRasterSize)
     EXPECT_EQ(FreeImage_GetWidth(back.get()), 200u) << c.name;
     EXPECT_EQ(FreeImage_GetHeight(back.get()), 50u) << c.name;
   }
+}
+
+} // namespace
+
+namespace {
+
+// A PNG of only a header claiming 20000 x 20000 pixels.
+std::string hugePngHeader()
+{
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  auto u32 = [&](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      png += char((v >> shift) & 0xFF);
+  };
+  auto chunk = [&](const char* type, const std::string& data) {
+    u32(uint32_t(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    png += body;
+    u32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+  };
+  std::string ihdr;
+  for (uint32_t v : {20000u, 20000u})
+    for (int shift = 24; shift >= 0; shift -= 8)
+      ihdr += char((v >> shift) & 0xFF);
+  ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+  chunk("IHDR", ihdr);
+  // A few rows' worth of data: enough for a reader to start, far too little for the picture.
+  std::string raw(1000, '\0');
+  std::string packed(compressBound(uLong(raw.size())), '\0');
+  uLongf packedSize = uLongf(packed.size());
+  compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()));
+  packed.resize(packedSize);
+  chunk("IDAT", packed);
+  chunk("IEND", "");
+  return png;
+}
+
+TEST_F(RasterInputRun, ImagesClaimingTooManyPixelsAreRefusedUpfront)
+{
+  for (int code : {2001, 1016, 1007}) {
+    // One file per road: the log prints each distinct line once.
+    const std::string input = folder.file("huge" + std::to_string(code) + ".png");
+    { std::ofstream(input, std::ios::binary) << hugePngHeader(); }
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(convert(input, folder.file("out" + std::to_string(code)), code), 0) << code;
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Raster image too large to convert"), std::string::npos) << code << ": " << log;
+    std::remove(input.c_str());
+  }
+  EXPECT_TRUE(folder.names().empty());
 }
 
 } // namespace
