@@ -317,6 +317,22 @@ int WriteRasterFromImage(const CDrawingConverter& converter, const std::string& 
   return SaveRasterImage(rendering.get(), settings);
 }
 
+bool PrepareRasterPng(const std::string& input, const PrivateTempFolder& scratch, std::string& pngPath)
+{
+  // A PNG input is embedded as it is; any other image is turned into a PNG
+  // in a private scratch folder, never beside the input or the output.
+  if (isPngName(input)) {
+    pngPath = input;
+    return true;
+  }
+  if (!scratch.isReady()) {
+    logMessage("Unable to create a temporary folder");
+    return false;
+  }
+  pngPath = scratch.path() + "image.png";
+  return ConvertRasterToPng(input, pngPath);
+}
+
 int ConvertRasterInput(CDrawingConverter& converter, const OdString& inputName)
 {
   const int code = converter.GetOutputFormat();
@@ -341,19 +357,10 @@ int ConvertRasterInput(CDrawingConverter& converter, const OdString& inputName)
   if (rasterOutput)
     return WriteRasterFromImage(converter, input) == kRasterOk ? 1 : 0;
 
-  // A PNG input is embedded as it is; any other image is turned into a PNG
-  // in a private scratch folder, never beside the input or the output.
   PrivateTempFolder scratch;
-  std::string png = input;
-  if (!isPngName(input)) {
-    if (!scratch.isReady()) {
-      logMessage("Unable to create a temporary folder");
-      return 0;
-    }
-    png = scratch.path() + "image.png";
-    if (!ConvertRasterToPng(input, png))
-      return 0;
-  }
+  std::string png;
+  if (!PrepareRasterPng(input, scratch, png))
+    return 0;
   if (code == 1007)
     return WriteRasterPdf(converter, png, output) ? 1 : 0;
   return WriteRasterSvg(png, input, output);

@@ -37,6 +37,10 @@ void rasterSvgSize(unsigned width, unsigned height, unsigned& svgWidth, unsigned
 // stand in an XML id or attribute becomes "_".
 std::string rasterLayerId(const std::string& baseName);
 
+class PrivateTempFolder;
+// The PNG to place: the input itself when it is one, else its conversion in
+// the scratch folder (which removes it).
+bool PrepareRasterPng(const std::string& input, const PrivateTempFolder& scratch, std::string& pngPath);
 bool ConvertRasterToPng(const std::string& source, const std::string& pngPath);
 bool WriteRasterPdf(const CDrawingConverter& converter, const std::string& pngPath, const std::string& outputPath);
 int WriteRasterSvg(const std::string& pngPath, const std::string& layerSource, const std::string& outputPath);
