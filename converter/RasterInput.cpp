@@ -266,7 +266,11 @@ int WriteRasterSvg(const std::string& pngPath, const std::string& layerSource, c
   out << "<image x=\"0\" y=\"0\" width=\"" << W << "\" height=\"" << H
       << "\" xlink:href=\"data:image/png;base64,\n";
   setBase64Output(out);
-  if (base64EncodeFile(pngPath.c_str()) != 0) {
+  const int encoded = base64EncodeFile(pngPath.c_str());
+  // The encoder keeps its target; it must not outlive this function's stream.
+  static std::ostream discard(nullptr);
+  setBase64Output(discard);
+  if (encoded != 0) {
     logMessageString("Error reading raster file", pngPath);
     return 0;
   }
