@@ -5,8 +5,10 @@
 // standard output streams.
 //
 // Reading and converting drawings is not part of this build: ReadInputFile
-// reports that the input type cannot be converted and StartConversion never
-// runs a road.
+// reports that a drawing's input type cannot be converted and StartConversion
+// never runs a road for it. Raster images need no drawing: ReadInputFile
+// writes their output itself (see RasterInput.h) and StartConversion then
+// only reports success.
 
 #include "BlockAttributes.h"
 #include "OdAnsiString.h"
