@@ -299,3 +299,29 @@ TEST_F(RasterInputRun, ImagesClaimingTooManyPixelsAreRefusedUpfront)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RasterInputRun, ConverterReadsRasterInputsAndReportsTheResult)
+{
+  const std::string input = image("plan.bmp", FIF_BMP);
+  CDrawingConverter c;
+  c.SetOutputFormat(2001);
+  c.SetOutputFile(folder.file("plan.png"));
+  c.SetWidth(100);
+  c.SetHeight(100);
+  c.readyToConvert = true;
+  EXPECT_EQ(c.ReadInputFile(OdString(input, CP_UTF_8)), 0);
+  EXPECT_EQ(c.StartConversion(), 0);
+  EXPECT_EQ(FreeImage_GetFileType(folder.file("plan.png").c_str(), 0), FIF_PNG);
+
+  CDrawingConverter refused;
+  refused.SetOutputFormat(1019);   // extents: no raster road
+  refused.SetOutputFile(folder.file("plan.ext"));
+  refused.readyToConvert = true;
+  EXPECT_EQ(refused.ReadInputFile(OdString(input, CP_UTF_8)), 1);
+  EXPECT_NE(refused.StartConversion(), 0);
+  EXPECT_FALSE(fileThere(folder.file("plan.ext")));
+}
+
+} // namespace
