@@ -306,11 +306,16 @@ int SaveMonochromeImage(FIBITMAP* rendered, const RasterFormat& format, const Ra
   for (unsigned y = 0; y < hb; ++y)
     std::memset(FreeImage_GetScanLine(bitmap.get(), int(y)), 0, FreeImage_GetPitch(bitmap.get()));
 
+  // Paper is what the renderer painted as background; on a dark background
+  // the light strokes are the ink.
+  const uint32_t paper = rasterBackgroundFor(settings.background, false, true).rendered;
+  const bool darkPaper = rasterLuminance((paper >> 16) & 0xFF, (paper >> 8) & 0xFF, paper & 0xFF) < 127;
   for (unsigned y = 0; y < hi; ++y) {
     for (unsigned x = 0; x < wi; ++x) {
       RGBQUAD pixel;
       FreeImage_GetPixelColor(rendered, x, y, &pixel);
-      BYTE index = rasterLuminance(pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue) < 127 ? 1 : 0;
+      const bool dark = rasterLuminance(pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue) < 127;
+      BYTE index = !nearColour(pixel, paper) && dark != darkPaper ? 1 : 0;
       if (!FreeImage_SetPixelIndex(bitmap.get(), x + m, y + m, &index))
         std::cout << "Error at " << x << "," << y << std::endl;
     }

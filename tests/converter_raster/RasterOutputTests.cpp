@@ -259,6 +259,24 @@ TEST_F(LibraryOn, GroupFourTiffIsOneStripAndDecodesBack)
   EXPECT_NE(dump.find("StripByteCounts (279) LONG (4) 1<" + std::to_string(length) + ">"), std::string::npos) << dump;
 }
 
+TEST_F(LibraryOn, GroupFourOnADarkRenderingKeepsPaperWhite)
+{
+  struct Case { int background; uint32_t paper; uint32_t stroke; };
+  const Case cases[] = {{0, 0x000000, 0xFFFFFF}, {0, 0x000000, 0xFFFF00}, {254, 0xA8A8A8, 0x000000},
+                        {255, 0xFFFFFF, 0x000000}, {255, 0xFFFFFF, 0x0000FF}};
+  for (const Case& c : cases) {
+    TestBitmap image = makeBitmap(16, 8, c.paper);
+    setPixel(image.get(), 4, 4, c.stroke);
+    RasterOutputSettings s = settings(2103, "dark" + std::to_string(c.background) + ".tif");
+    s.background = c.background;
+    ASSERT_EQ(SaveRasterImage(image.get(), s), kRasterOk);
+    TestBitmap back = loadFile(s.outputPath);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(pixelAt(back.get(), 0, 0), 0xFFFFFFu) << c.background << " " << c.stroke;
+    EXPECT_EQ(pixelAt(back.get(), 4, 4), 0x000000u) << c.background << " " << c.stroke;
+  }
+}
+
 // A TIFF around CALS data, so the group 4 bytes can be decoded back.
 std::string tiffAroundG4(const std::string& data, uint32_t width, uint32_t height)
 {
