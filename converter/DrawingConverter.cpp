@@ -1,6 +1,7 @@
 #include "DrawingConverter.h"
 
 #include "CommonRoutines.h"
+#include "RasterInput.h"
 
 #include <FreeImage.h>
 
@@ -74,8 +75,14 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
     logMessageString("Input File is not a readable file", name);
     return kUnsupportedInputType;
   }
-  // Drawings are read by the drawing database, which this build does not have.
   std::string extension = getLowerExtension(name);
+  // Raster images need no drawing database: they are written here, and the
+  // conversion start has nothing left to do.
+  if (isRasterInputExtension(extension)) {
+    m_rasterInputConverted = ConvertRasterInput(*this, path) == 1;
+    return m_rasterInputConverted ? 0 : 1;
+  }
+  // Drawings are read by the drawing database, which this build does not have.
   logMessageString("Input file type cannot be converted by this build", extension.empty() ? name : extension);
   return kUnsupportedInputType;
 }
@@ -84,6 +91,8 @@ int CDrawingConverter::StartConversion()
 {
   if (!readyToConvert)
     return kNotReady;
+  if (m_rasterInputConverted)
+    return kConverterOk;
   // No input reader fills a drawing database in this build.
   logMessage("No drawing database to convert");
   return kNoDatabase;

@@ -5,8 +5,10 @@
 // standard output streams.
 //
 // Reading and converting drawings is not part of this build: ReadInputFile
-// reports that the input type cannot be converted and StartConversion never
-// runs a road.
+// reports that a drawing's input type cannot be converted and StartConversion
+// never runs a road for it. Raster images need no drawing: ReadInputFile
+// writes their output itself (see RasterInput.h) and StartConversion then
+// only reports success.
 
 #include "BlockAttributes.h"
 #include "OdAnsiString.h"
@@ -350,6 +352,9 @@ private:
   std::string m_wmTextStyle, m_wmAnchor, m_wmLayout;
   int m_wmColor = 0;
   std::string m_wmRGB;
+
+  // Set when the input was a raster image and its output is written.
+  bool m_rasterInputConverted = false;
 
   // Log redirection.
   OdString m_logFile;

@@ -1,0 +1,101 @@
+#include "OutputFiles.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string folderOf(const std::string& path)
+{
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+// Only the files this process put there: the folder is private, so nothing
+// else can have added to it, and subfolders are never made.
+void removeFolderContents(const std::string& folder)
+{
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir)
+    return;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+      continue;
+    ::unlink((folder + entry->d_name).c_str());
+  }
+  ::closedir(dir);
+}
+
+} // namespace
+
+bool writeFileReplacing(const std::string& path, const void* data, size_t size)
+{
+  if (path.empty() || path.back() == '/')
+    return false;
+  std::string temp = folderOf(path) + ".vt2020-XXXXXX";
+  const int fd = ::mkstemp(&temp[0]);
+  if (fd < 0)
+    return false;
+  bool ok = writeAll(fd, static_cast<const char*>(data), size);
+  // mkstemp creates the file readable by its owner only; an output file gets
+  // the usual permissions of a new file.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ok = ok && ::fchmod(fd, 0666 & ~mask) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok)
+    ::unlink(temp.c_str());
+  return ok;
+}
+
+bool writeFileReplacing(const std::string& path, const std::string& bytes)
+{
+  return writeFileReplacing(path, bytes.data(), bytes.size());
+}
+
+bool isSameExistingFile(const std::string& a, const std::string& b)
+{
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+PrivateTempFolder::PrivateTempFolder()
+{
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = (base && *base) ? base : "/tmp";
+  if (pattern.back() != '/')
+    pattern += '/';
+  pattern += "vt2020-XXXXXX";
+  if (::mkdtemp(&pattern[0]))
+    m_path = pattern + "/";
+}
+
+PrivateTempFolder::~PrivateTempFolder()
+{
+  if (m_path.empty())
+    return;
+  removeFolderContents(m_path);
+  ::rmdir(m_path.c_str());
+}
