@@ -7,7 +7,7 @@
 function(vt_add_dirs)
   foreach(dir ${ARGN})
     if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir}: listed folder has no CMakeLists.txt")
+      message(FATAL_ERROR "listed folder has no CMakeLists.txt: ${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
     endif()
     add_subdirectory(${dir})
   endforeach()
