@@ -1,0 +1,98 @@
+// Every V8 drawing, cell library and design library of the shared test data
+// opens, lists in stored order and reads whole, as olefile sees it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "CfbTestSupport.h"
+#include "DgCompoundStorage.h"
+#include "OdCompoundFile.h"
+
+using namespace cfbtest;
+namespace fs = std::filesystem;
+
+namespace
+{
+std::vector<fs::path> v8Files()
+{
+  std::vector<fs::path> files;
+  const fs::path root = fs::path(VT_TESTDATA) / "dgn" / "v8";
+  std::error_code ec;
+  if (!fs::is_directory(root, ec))
+    return files;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+  {
+    const std::string ext = e.path().extension().string();
+    if (e.is_regular_file() && (ext == ".dgn" || ext == ".cel" || ext == ".dgnlib"))
+      files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+} // namespace
+
+TEST(CfbTestdata, EveryV8FileListsAndReadsAsOlefileDoes)
+{
+  const std::vector<fs::path> files = v8Files();
+  if (files.empty())
+    GTEST_SKIP() << "no test data under " << VT_TESTDATA;
+  for (const fs::path& path : files)
+  {
+    SCOPED_TRACE(path.string());
+    CfbFile* file = nullptr;
+    ASSERT_EQ(kCfbOk, openStructuredStorage(path.wstring().c_str(), kCfbRead, &file));
+    std::map<std::string, Bytes> contents;
+    const std::vector<std::string> listing = listTree(file, &contents);
+    EXPECT_EQ(kCfbOk, closeStructuredStorage(&file));
+
+    bool ok = false;
+    std::vector<std::string> order;
+    const std::vector<std::string> rows = olefileListing(path.string(), &ok, &order);
+    ASSERT_TRUE(ok);
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order, listing);               // names, sizes and the stored order
+
+    std::vector<std::string> ours{"sector=512"};
+    std::vector<std::string> sorted;
+    for (const std::string& entry : listing)
+    {
+      const std::size_t eq = entry.rfind('=');
+      if (eq == std::string::npos)
+      {
+        sorted.push_back(entry + "\t1");
+        continue;
+      }
+      const std::string name = entry.substr(0, eq);
+      char crc[16];
+      std::snprintf(crc, sizeof crc, "%08x", unsigned(crc32Of(contents[name])));
+      sorted.push_back(name + "\t2\t" + entry.substr(eq + 1) + "\t" + crc);
+    }
+    std::sort(sorted.begin(), sorted.end());
+    ours.insert(ours.end(), sorted.begin(), sorted.end());
+    if (!rows.empty() && rows[0] != "sector=512")
+      ours[0] = rows[0];
+    EXPECT_EQ(rows, ours);                   // every stream's bytes
+  }
+}
+
+TEST(CfbTestdata, ProtectedFilesAreRecognised)
+{
+  const std::vector<fs::path> files = v8Files();
+  if (files.empty())
+    GTEST_SKIP() << "no test data under " << VT_TESTDATA;
+  int protectedFiles = 0;
+  for (const fs::path& path : files)
+  {
+    SCOPED_TRACE(path.string());
+    OdDgOle2StoragePtr root = OdDgOle2StoragePortableImpl::openFile(OdString(path.wstring()));
+    ASSERT_FALSE(root.isNull());
+    const std::string name = path.filename().string();
+    const bool marked = name.size() > 6 && name.compare(name.size() - 6, 6, ".i.dgn") == 0;
+    EXPECT_EQ(marked, odDgOle2IsRightsProtected(root));
+    protectedFiles += odDgOle2IsRightsProtected(root) ? 1 : 0;
+  }
+  EXPECT_EQ(4, protectedFiles);
+}
