@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libfreeimage-dev rapidjson-dev libtinyxml-dev
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2
   clang libclang-rt-14-dev
-  qpdf poppler-utils librsvg2-bin libxml2-utils python3-ezdxf util-linux
+  qpdf poppler-utils librsvg2-bin libxml2-utils python3-ezdxf python3-olefile util-linux
 )
 
 missing=()

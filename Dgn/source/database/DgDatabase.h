@@ -1,0 +1,105 @@
+// The DGN database: a DGN V8 file's header, settings, summary information,
+// models and non-model elements, reached through element ids.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "DgElement.h"
+#include "DgElementId.h"
+#include "DgHostAppServices.h"
+#include "OdRxObject.h"
+#include "OdRxObjectImpl.h"
+#include "OdString.h"
+
+class OdDgn8FileController;
+class OdDgDatabaseImpl;
+
+class OdDgDatabase : public OdRxObject
+{
+public:
+  explicit OdDgDatabase(OdDgHostAppServices* services);
+  ~OdDgDatabase() override;
+
+  OdDgHostAppServices* appServices() const { return m_services; }
+
+  // Reads a DGN V8 file (a compound file, also .cel and .dgnlib). With
+  // `partial`, graphic elements of models stay unloaded until they are
+  // opened. Throws OdError: a V7 file or anything that is no compound file
+  // with a text saying so, a protected file with eSecErrorEncryptingData.
+  void readFile(const OdString& fileName, bool partial = false);
+  // Writes the database as a new DGN V8 file.
+  void writeFile(const OdString& fileName);
+  OdString getFilename() const { return m_fileName; }
+
+  // Multi-threaded loading: chunks are inflated and elements restored on
+  // the thread pool. Off by default; also on when the host asks for it.
+  void setMultiThreadedLoad(bool on) { m_mtLoad = on; }
+  bool multiThreadedLoad() const { return m_mtLoad || (m_services && m_services->multiThreadedLoad()); }
+
+  // Header and settings blocks as stored (inflated).
+  const OdDgByteArray& headerData() const { return m_header; }
+  const OdDgByteArray& settingsBlock1() const { return m_settings1; }
+  const OdDgByteArray& settingsBlock2() const { return m_settings2; }
+  const OdDgByteArray& summaryInformation() const { return m_summary; }
+  const OdDgByteArray& documentSummaryInformation() const { return m_docSummary; }
+  const OdDgByteArray& modelIndexData() const { return m_modelIndex; }
+  // The file stamp stream, kept as stored.
+  const OdDgByteArray& fileStamp() const { return m_stamp; }
+
+  // Models in load order.
+  const std::vector<OdDgModelPtr>& models() const { return m_models; }
+  OdUInt32 numModels() const { return static_cast<OdUInt32>(m_models.size()); }
+  OdDgModel* modelAt(OdUInt32 index) const { return index < m_models.size() ? m_models[index].get() : nullptr; }
+  OdDgModel* findModel(OdUInt32 number) const;
+  // Top-level non-model elements (tables, styles, tag sets ...), in file order.
+  const std::vector<OdDgElementId>& nonModelElementIds() const { return m_nonModel; }
+
+  // Handle tree.
+  OdDgElementId getElementId(OdUInt64 handle) const;
+  OdUInt64 numStubs() const;
+  // A new stub for `handle`; a handle taken already, or 0, gets the next free
+  // one. The stub holds `object` (an element or a resolver).
+  // With `inTree` false the stub waits outside the handle tree until
+  // assignPendingHandles gives it the next free handle.
+  OdDgElementStub* createStub(OdUInt64 handle, OdRxObject* object, bool inTree = true);
+  void assignPendingHandles();
+  // Makes the element resident under `handle` (or the next free handle).
+  OdDgElementId addElement(OdDgElement* element, OdUInt64 handle);
+  // Visits every stub in handle order.
+  void forEachStub(const std::function<void(OdDgElementStub&)>& visit) const;
+
+  // The controller of a partial load, which keeps the file image for
+  // elements still to be restored; null otherwise.
+  OdDgn8FileController* fileController() const { return m_controller.get(); }
+
+  // Used by the loader.
+  void setFileController(OdDgn8FileController* controller);
+  void warning(const OdString& message) const;
+  void clearContents();
+  void removeNonModelId(const OdDgElementId& id);
+  std::mutex& onDemandMutex() const { return m_onDemandMutex; }
+  friend class OdDgn8FileController;
+
+private:
+  OdDgHostAppServices* m_services = nullptr;
+  OdString m_fileName;
+  bool m_mtLoad = false;
+  OdDgByteArray m_header, m_settings1, m_settings2, m_summary, m_docSummary, m_modelIndex, m_stamp;
+  std::vector<OdDgModelPtr> m_models;
+  std::vector<OdDgElementId> m_nonModel;
+
+  mutable std::mutex m_stubMutex;
+  mutable std::mutex m_onDemandMutex;
+  std::deque<std::unique_ptr<OdDgElementStub>> m_stubs;
+  std::unordered_map<OdUInt64, OdDgElementStub*> m_byHandle;
+  OdUInt64 m_nextHandle = 1;
+  std::vector<OdDgElementStub*> m_pending;
+
+  OdSmartPtr<OdDgn8FileController> m_controller;
+};
+typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "DgDatabase.h"
+#include "DgModule.h"
+#include "Dgn8FileController.h"
+#include "DgnFixtures.h"
+#include "OdError.h"
+
+using namespace dgtest;
+
+namespace
+{
+typedef std::map<std::pair<int, OdUInt32>, int> Counts;
+
+std::string v8Folder()
+{
+  return std::string(VT_TESTDATA) + "/dgn/v8";
+}
+
+std::vector<std::string> v8Files()
+{
+  std::vector<std::string> files;
+  for (const char* sub : {"/mspython", "/tika"})
+  {
+    const std::string dir = v8Folder() + sub;
+    if (DIR* d = opendir(dir.c_str()))
+    {
+      while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.')
+          files.push_back(dir + "/" + e->d_name);
+      closedir(d);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+bool isProtectedName(const std::string& path)
+{
+  return path.size() > 6 && path.compare(path.size() - 6, 6, ".i.dgn") == 0;
+}
+
+// The independent count of tests/dgn_load/count_records.py; status 2 marks
+// a protected file.
+int pythonCount(const std::string& path, Counts& counts)
+{
+  const std::string cmd = "/usr/bin/python3 '" + std::string(VT_SOURCE_DIR) + "/tests/dgn_load/count_records.py' '" +
+                          path + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p)
+    return -1;
+  int type = 0, n = 0;
+  unsigned key = 0;
+  while (std::fscanf(p, "%d %u %d", &type, &key, &n) == 3)
+    counts[{type, key}] = n;
+  const int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Counts libraryCount(OdDgDatabase* db)
+{
+  Counts counts;
+  db->forEachStub([&](OdDgElementStub& stub) {
+    if (stub.hasFlag(OdDgStubFlags::kErased))
+      return;
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (e.isNull() || dynamic_cast<OdDgModel*>(e.get()))
+      return;
+    const int type = e->getElementType();
+    const bool keyed = type == 5 || type == 66 || type == 95 || type == 96;
+    ++counts[{type, keyed ? e->header().levelOrSubtype : 0u}];
+  });
+  return counts;
+}
+
+// Every element's class name and record bytes by handle.
+std::map<OdUInt64, std::pair<std::string, OdDgByteArray>> snapshot(OdDgDatabase* db)
+{
+  std::map<OdUInt64, std::pair<std::string, OdDgByteArray>> s;
+  db->forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (e.isNull() || dynamic_cast<OdDgModel*>(e.get()))
+      return;
+    s[stub.handle] = std::make_pair(std::string(OdAnsiString(e->isA()->name()).c_str()), e->recordBytes());
+  });
+  return s;
+}
+
+bool pythonReady()
+{
+  return std::system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1") == 0;
+}
+
+class DgnFiles : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (v8Files().empty())
+      GTEST_SKIP() << "no DGN V8 test data in " << v8Folder();
+  }
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+};
+} // namespace
+
+TEST_F(DgnFiles, EveryReadableFileMatchesAnIndependentCount)
+{
+  ASSERT_TRUE(pythonReady()) << "python3-olefile is needed (scripts/setup.sh installs it)";
+  int loaded = 0, refused = 0;
+  OdUInt64 records = 0;
+  for (const std::string& path : v8Files())
+  {
+    SCOPED_TRACE(path);
+    Counts expected;
+    const int status = pythonCount(path, expected);
+    OdDgDatabasePtr db = services->createDatabase();
+    if (status == 2)
+    {
+      EXPECT_TRUE(isProtectedName(path));
+      try
+      {
+        db->readFile(OdString(path));
+        ADD_FAILURE() << "a protected file loaded";
+      }
+      catch (const OdError& e)
+      {
+        EXPECT_EQ(e.code(), eSecErrorEncryptingData);
+        EXPECT_NE(std::string(OdAnsiString(e.description()).c_str()).find("protected"), std::string::npos);
+      }
+      ++refused;
+      continue;
+    }
+    ASSERT_EQ(status, 0);
+    services->clearWarnings();
+    db->readFile(OdString(path));
+    const Counts got = libraryCount(db.get());
+    EXPECT_EQ(got, expected);
+    for (const auto& kv : got)
+      records += kv.second;
+    EXPECT_GT(db->numModels() + db->nonModelElementIds().size(), 0u);
+    ++loaded;
+  }
+  EXPECT_EQ(refused, 4);
+  EXPECT_EQ(loaded, 65);
+  // The whole corpus, including the chunks that follow a chunk whose
+  // header flag bit 0 is set.
+  EXPECT_EQ(records, 63247u);
+}
+
+TEST_F(DgnFiles, ThreadPoolLoadEqualsSerialLoad)
+{
+  for (const std::string& path : v8Files())
+  {
+    if (isProtectedName(path))
+      continue;
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr serial = services->createDatabase();
+    serial->readFile(OdString(path));
+    OdDgDatabasePtr pooled = services->createDatabase();
+    pooled->setMultiThreadedLoad(true);
+    pooled->readFile(OdString(path));
+    EXPECT_EQ(snapshot(serial.get()), snapshot(pooled.get()));
+    ASSERT_EQ(serial->numModels(), pooled->numModels());
+    for (OdUInt32 m = 0; m < serial->numModels(); ++m)
+    {
+      ASSERT_EQ(serial->modelAt(m)->graphicElementIds().size(), pooled->modelAt(m)->graphicElementIds().size());
+      for (std::size_t i = 0; i < serial->modelAt(m)->graphicElementIds().size(); ++i)
+      {
+        OdDgElementPtr a = serial->modelAt(m)->graphicElementIds()[i].openObject();
+        OdDgElementPtr b = pooled->modelAt(m)->graphicElementIds()[i].openObject();
+        ASSERT_TRUE(a.get() && b.get());
+        EXPECT_EQ(a->elementId().getHandle(), b->elementId().getHandle());
+        EXPECT_EQ(a->childIds().size(), b->childIds().size());
+      }
+    }
+  }
+}
+
+TEST_F(DgnFiles, SaveAndReloadKeepsCountsAndRecordBytes)
+{
+  int n = 0;
+  for (const std::string& path : v8Files())
+  {
+    if (isProtectedName(path))
+      continue;
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    const std::string out = tempPath("roundtrip.dgn");
+    db->writeFile(OdString(out));
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(out));
+    EXPECT_EQ(libraryCount(db.get()), libraryCount(back.get()));
+    EXPECT_EQ(snapshot(db.get()), snapshot(back.get()));
+    EXPECT_EQ(db->headerData(), back->headerData());
+    EXPECT_EQ(db->settingsBlock1(), back->settingsBlock1());
+    EXPECT_EQ(db->settingsBlock2(), back->settingsBlock2());
+    EXPECT_EQ(db->numModels(), back->numModels());
+    std::remove(out.c_str());
+    ++n;
+  }
+  EXPECT_EQ(n, 65);
+}
+
+TEST_F(DgnFiles, PartialLoadRestoresGraphicElementsOnFirstOpen)
+{
+  const std::string path = v8Folder() + "/mspython/REFERENCE.dgn";
+  OdDgDatabasePtr full = services->createDatabase();
+  full->readFile(OdString(path));
+  OdDgDatabasePtr partial = services->createDatabase();
+  partial->readFile(OdString(path), true);
+  ASSERT_NE(partial->fileController(), nullptr);
+  EXPECT_EQ(full->fileController(), nullptr);
+  const auto& ids = partial->modelAt(0)->graphicElementIds();
+  ASSERT_FALSE(ids.empty());
+  EXPECT_FALSE(ids.front().isLoaded());
+  OdDgElementPtr e = ids.front().openObject();
+  ASSERT_TRUE(e.get());
+  EXPECT_TRUE(ids.front().isLoaded());
+  EXPECT_EQ(snapshot(full.get()), snapshot(partial.get()));
+}
+
+// ---------------------------------------------------------------------------
+
+class DgnFixtureFiles : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+};
+
+TEST_F(DgnFixtureFiles, ZipBombAndOverlongRecordAreReportedOthersLoad)
+{
+  // $1 inflates to 70 MB of zeros; $2 holds one good record and one that
+  // claims more bytes than its chunk; $3 is fine.
+  std::vector<OdUInt8> bomb(16, 0);
+  putU32(bomb, 0, 1);
+  std::vector<OdUInt8> zeros(70u << 20, 0);
+  auto packed = zlibPack(zeros);
+  bomb.insert(bomb.end(), packed.begin(), packed.end());
+  auto bad = record(4, 0x1000, 200, 0x21);
+  putU32(bad, 8, 5000);
+  const std::string path = tempPath("malformed.dgn");
+  writeV8(path, {{"$1", bomb},
+                 {"$2", stream(chunkData({record(3, 0x1000, 120, 0x20), bad}, 2), 16)},
+                 {"$3", stream(chunkData({record(17, 0x1000, 150, 0x30)}, 1), 16)}});
+  for (bool pool : {false, true})
+  {
+    services->clearWarnings();
+    OdDgDatabasePtr db = services->createDatabase();
+    db->setMultiThreadedLoad(pool);
+    db->readFile(OdString(path));
+    ASSERT_EQ(db->numModels(), 1u);
+    EXPECT_EQ(db->modelAt(0)->graphicElementIds().size(), 2u);
+    EXPECT_FALSE(db->getElementId(0x20).isNull());
+    EXPECT_FALSE(db->getElementId(0x30).isNull());
+    EXPECT_TRUE(db->getElementId(0x21).isNull());
+    std::string all;
+    for (const OdString& w : services->warnings())
+      all += std::string(OdAnsiString(w).c_str()) + "\n";
+    EXPECT_NE(all.find("$1 inflates beyond the size limit"), std::string::npos) << all;
+    EXPECT_NE(all.find("$2: 1 element records run past the chunk"), std::string::npos) << all;
+  }
+  std::remove(path.c_str());
+}
+
+TEST_F(DgnFixtureFiles, ChunksLoadInNameOrderWhateverTheirHeaders)
+{
+  auto chunk = [](OdUInt64 id) {
+    auto d = chunkData({record(3, 0x1000, 120, id)}, 1, 1);   // flag bit 0 on every chunk
+    putU32(d, 8, 0xDEADBEEF);                                  // junk chunk number
+    return stream(d, 16);
+  };
+  const std::string path = tempPath("order.dgn");
+  writeV8(path, {{"$10", chunk(0x100)}, {"$9", chunk(0x90)}, {"$2", chunk(0x20)}});
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path));
+  const auto& ids = db->modelAt(0)->graphicElementIds();
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_EQ(ids[0].getHandle(), 0x20u);
+  EXPECT_EQ(ids[1].getHandle(), 0x90u);
+  EXPECT_EQ(ids[2].getHandle(), 0x100u);
+  std::remove(path.c_str());
+}
+
+TEST_F(DgnFixtureFiles, ProtectedFilesAreRefusedAsStorageOrStream)
+{
+  const std::string path = tempPath("protected.dgn");
+  for (int asStream = 0; asStream < 2; ++asStream)
+  {
+    writeV8(path, {}, asStream ? nullptr : "Dgn~ULC", asStream ? "Dgn~ULC" : nullptr);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path));
+      ADD_FAILURE() << "loaded";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eSecErrorEncryptingData);
+    }
+    EXPECT_EQ(db->fileController(), nullptr);
+    EXPECT_EQ(db->numModels(), 0u);
+  }
+  std::remove(path.c_str());
+}
+
+TEST_F(DgnFixtureFiles, NonCompoundFilesTakeTheV7Road)
+{
+  struct Case
+  {
+    const char* what;
+    std::vector<OdUInt8> bytes;
+    OdResult code;
+    const char* text;
+  };
+  std::vector<OdUInt8> v7(2048, 0);
+  v7[0] = 0x08; v7[1] = 0x09; v7[2] = 0xFE; v7[3] = 0x02;
+  std::vector<Case> cases = {
+    {"V7 header", v7, eNotImplementedYet, "DGN V7 is not supported yet"},
+    {"empty file", {}, eUnknownFileType, "not a DGN file"},
+    {"ten bytes", std::vector<OdUInt8>(10, 0xD0), eUnknownFileType, "not a DGN file"},
+    {"text", std::vector<OdUInt8>(600, 'a'), eUnknownFileType, "not a DGN file"},
+  };
+  const std::string path = tempPath("notv8.dgn");
+  for (const Case& c : cases)
+  {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path));
+      ADD_FAILURE() << c.what << " loaded";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), c.code) << c.what;
+      EXPECT_NE(std::string(OdAnsiString(e.description()).c_str()).find(c.text), std::string::npos) << c.what;
+    }
+  }
+  std::remove(path.c_str());
+  OdDgDatabasePtr db = services->createDatabase();
+  EXPECT_THROW(db->readFile(OdString(tempPath("does-not-exist.dgn"))), OdError_FileNotFound);
+  // The real V7 files of the test data are refused the same way.
+  const std::string v7file = std::string(VT_TESTDATA) + "/dgn/v7/tika/0416t.dgn";
+  if (std::ifstream(v7file).good())
+  {
+    try
+    {
+      db->readFile(OdString(v7file));
+      ADD_FAILURE();
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(std::string(OdAnsiString(e.description()).c_str()).find("DGN V7 is not supported yet"), 0u);
+    }
+  }
+}
