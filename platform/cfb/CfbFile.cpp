@@ -64,6 +64,14 @@ char16_t upperUnit(char16_t c)
   return c;
 }
 
+std::u16string upperName(const std::u16string& name)
+{
+  std::u16string out(name);
+  for (char16_t& c : out)
+    c = upperUnit(c);
+  return out;
+}
+
 bool sameName(const std::u16string& a, const std::u16string& b)
 {
   if (a.size() != b.size())
@@ -251,12 +259,17 @@ bool validSectorSize(unsigned& sectorSize)
 }
 
 // The child of `parent` called `name` (without regard to case), or kNoStream.
-OdUInt32 findChild(const CfbFile& file, OdUInt32 parent, const std::u16string& name)
+OdUInt32 findChild(CfbFile& file, OdUInt32 parent, const std::u16string& name)
 {
-  for (OdUInt32 c : file.nodes[parent].children)
-    if (sameName(file.nodes[c].name, name))
-      return c;
-  return kNoStream;
+  Node& node = file.nodes[parent];
+  if (!node.indexed)
+  {
+    for (OdUInt32 c : node.children)
+      node.index.emplace(upperName(file.nodes[c].name), c);
+    node.indexed = true;
+  }
+  const auto it = node.index.find(upperName(name));
+  return it == node.index.end() ? kNoStream : it->second;
 }
 
 bool usable(const CfbStorage* s)
@@ -491,7 +504,9 @@ int createChild(CfbStorage* storage, const wchar_t* name, int type, OdUInt32& ch
   node.name = key;
   node.type = type;
   node.loaded = true;
-  file.nodes[storage->node].children.push_back(child);
+  Node& parent = file.nodes[storage->node];
+  parent.children.push_back(child);
+  parent.index.emplace(upperName(key), child);
   file.modified = true;
   return kCfbOk;
 }

@@ -48,6 +48,10 @@ struct Node
   OdUInt64 creationTime = 0;
   OdUInt64 modificationTime = 0;
   std::vector<OdUInt32> children;     // node indices, in listing order
+  // Children by upper-cased name (the first of equal names), built on the
+  // first look-up so that opening every child of a large storage stays linear.
+  std::unordered_map<std::u16string, OdUInt32> index;
+  bool indexed = false;
 
   // Streams. The size recorded in the directory entry changes only when a
   // stream handle is closed (or the file is written), as callers expect.
@@ -114,6 +118,7 @@ std::wstring decodeName(const std::u16string& name);
 // Simple upper-casing of one UTF-16 unit, as the format compares names.
 char16_t upperUnit(char16_t c);
 bool sameName(const std::u16string& a, const std::u16string& b);
+std::u16string upperName(const std::u16string& name);
 // The format's order of sibling names: shorter first, then unit by unit upper-cased.
 int compareNames(const std::u16string& a, const std::u16string& b);
 
