@@ -38,6 +38,20 @@ OdResult OdDgElementChunk::parse()
   return eOk;
 }
 
+void OdDgElementChunk::setInflatedData(const OdDgByteArray& data)
+{
+  m_data = data;
+  m_offsets.clear();
+  m_sizes.clear();
+  m_dropped = 0;
+  // With a prefix as long as the data, the zip step has nothing to inflate.
+  const OdUInt32 prefix = m_prefix;
+  m_prefix = static_cast<OdUInt32>(std::min<std::size_t>(data.size(), 0xFFFFFFFFu));
+  m_parsed = false;
+  parse();
+  m_prefix = prefix;
+}
+
 OdUInt32 OdDgElementChunk::recordSizeAt(OdUInt32 offset) const
 {
   // The table is sorted; sizes run parallel to it.
@@ -86,6 +100,8 @@ void OdDgElementChunk::appendRecord(const OdUInt8* record, OdUInt32 size)
     // A new chunk's flag word; records are counted as they come.
     m_data[4] = 2;
   }
+  // Appended records are in their usable form already.
+  m_parsed = true;
   const OdUInt32 start = static_cast<OdUInt32>(m_data.size());
   m_data.insert(m_data.end(), record, record + size);
   buildRecordOffsets(start, 1);

@@ -22,6 +22,10 @@ public:
   // promised beyond it.
   OdResult parse() override;
 
+  // Takes data that is inflated already (a chunk built in memory) and
+  // indexes it as parse does.
+  void setInflatedData(const OdDgByteArray& data);
+
   bool getHeaderFlagBit0() const { return m_flagBit0; }
   bool getHeaderFlagBit2() const { return m_flagBit2; }
   OdUInt32 headerRecordCount() const { return m_headerCount; }
