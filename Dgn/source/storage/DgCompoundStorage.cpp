@@ -160,25 +160,19 @@ int setSizeCallback(SSRWIS* block, OdUInt64 newSize)
   const OdUInt64 length = pStream->length();
   if (newSize == length)
     return 0;
-  std::vector<OdUInt8> content;
-  try
-  {
-    content.assign(static_cast<std::size_t>(std::max(newSize, length)), 0);
-  }
-  catch (const std::bad_alloc&)
-  {
-    throw OdError(eOutOfMemory);
-  }
   const OdUInt64 position = pStream->tell();
-  pStream->rewind();
-  if (length)
-    pStream->getBytes(content.data(), length);
-  pStream->rewind();
-  pStream->truncate();
-  if (newSize)
-    pStream->putBytes(content.data(), newSize);
-  if (position <= newSize)
+  if (newSize > length)
+  {
+    // Growing needs no cut, which not every kit stream can do.
+    pStream->seek(0, OdDb::kSeekFromEnd);
+    appendZeros(pStream, newSize - length);
     pStream->seek(static_cast<OdInt64>(position), OdDb::kSeekFromStart);
+    return 0;
+  }
+  // Shrinking: the stream is cut at the new size (the kit refuses streams that cannot be cut).
+  pStream->seek(static_cast<OdInt64>(newSize), OdDb::kSeekFromStart);
+  pStream->truncate();
+  pStream->seek(static_cast<OdInt64>(std::min(position, newSize)), OdDb::kSeekFromStart);
   return 0;
 }
 
