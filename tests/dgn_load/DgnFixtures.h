@@ -114,6 +114,11 @@ inline void writeV8(const std::string& path, const std::vector<std::pair<std::st
   file->saveAs(OdString(path));
 }
 
+inline std::string str(const OdString& s)
+{
+  return OdAnsiString(s).c_str();
+}
+
 inline std::string tempPath(const std::string& name)
 {
   return std::string(VT_BINARY_DIR) + "/dgn_test_" + name;

@@ -14,10 +14,6 @@ using namespace dgtest;
 
 namespace
 {
-std::string str(const OdString& s)
-{
-  return OdAnsiString(s).c_str();
-}
 
 class DgRestore : public ::testing::Test
 {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cwctype>
 #include <exception>
+#include <thread>
 
 #include "DgElementTypeTable.h"
 #include "OdError.h"
@@ -64,10 +65,17 @@ OdRxThreadPoolServicePtr threadPool()
   }
 }
 
-// Runs `work` on `threads` workers; the first error a worker raised is
-// raised again here, after every worker has stopped.
-template <class Work>
-bool runOnPool(int threads, Work work)
+// Descendant count: the records after a complex record that belong to it.
+struct Nesting
+{
+  OdUInt32 start;
+  OdUInt32 count;
+  OdDgElement* owner;            // loaded owner, or null
+  OdDgElementStub* ownerStub;    // owner behind a resolver, or null
+};
+} // namespace
+
+bool odDgRunOnThreadPool(int threads, const std::function<void()>& work)
 {
   OdRxThreadPoolServicePtr pool = threadPool();
   if (pool.isNull())
@@ -76,11 +84,13 @@ bool runOnPool(int threads, Work work)
     threads = pool->numCPUs();
   struct Atom : public OdApcAtom
   {
-    Work* work;
+    const std::function<void()>* work = nullptr;
     std::mutex mutex;
     std::exception_ptr error;
     void execute(OdApcParameter) override
     {
+      // Caught here so that no error crosses the worker's boundary; the
+      // first one is raised again on the waiting thread.
       try
       {
         (*work)();
@@ -107,16 +117,6 @@ bool runOnPool(int threads, Work work)
     std::rethrow_exception(atom->error);
   return true;
 }
-
-// Descendant count: the records after a complex record that belong to it.
-struct Nesting
-{
-  OdUInt32 start;
-  OdUInt32 count;
-  OdDgElement* owner;            // loaded owner, or null
-  OdDgElementStub* ownerStub;    // owner behind a resolver, or null
-};
-} // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -261,11 +261,13 @@ void OdDgn8FileController::decompressChunks(OdDgFile* file, int threads)
   chunks.reserve(10000);
   file->gatherChunks(chunks);
   std::atomic<std::size_t> next{0};
-  auto work = [&]() {
+  std::function<void()> work = [&]() {
     for (std::size_t i = next.fetch_add(1); i < chunks.size(); i = next.fetch_add(1))
       chunks[i]->parse();
   };
-  m_usedPool = m_mtLoad && runOnPool(threads, work);
+  // One worker per chunk at most: small files gain nothing from more.
+  const int useful = static_cast<int>(std::min<std::size_t>(chunks.size(), threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))));
+  m_usedPool = m_mtLoad && useful > 1 && odDgRunOnThreadPool(useful, work);
   if (!m_usedPool)
     work();
 }
@@ -663,8 +665,10 @@ void OdDgn8FileController::restoreQueuedStubs(bool onDemandToo)
 void OdDgn8FileController::runRestoreThreads(int threads)
 {
   m_next.store(0);
-  auto work = [this]() { restoreQueuedStubs(true); };
-  if (runOnPool(threads, work))
+  std::function<void()> work = [this]() { restoreQueuedStubs(true); };
+  // A worker for fewer than about 256 records costs more than it gives.
+  const int useful = static_cast<int>(std::min<std::size_t>(m_queue.size() / 256 + 1, threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))));
+  if (useful > 1 && odDgRunOnThreadPool(useful, work))
   {
     m_usedPool = true;
     return;

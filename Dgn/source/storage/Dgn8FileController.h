@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -51,6 +52,12 @@ typedef OdSmartPtr<OdDgn8LoadResolver> OdDgn8LoadResolverPtr;
 // becomes resident in `db` under its stored handle.
 OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset, OdDgDatabase* db,
                                         OdDgElementStub* stub, OdUInt32 tableSubtype);
+
+// Runs `work` once on each of `threads` workers of the thread pool (0: one
+// per processor) and waits for all of them. The first error a worker raised
+// is raised again here, after every worker has stopped. False, without
+// running anything, when the system has no thread pool.
+bool odDgRunOnThreadPool(int threads, const std::function<void()>& work);
 
 class OdDgn8FileController : public OdRxObject
 {
