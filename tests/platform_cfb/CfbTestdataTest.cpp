@@ -10,6 +10,7 @@
 #include "CfbTestSupport.h"
 #include "DgCompoundStorage.h"
 #include "OdCompoundFile.h"
+#include "OdPropertySet.h"
 
 using namespace cfbtest;
 namespace fs = std::filesystem;
@@ -95,4 +96,67 @@ TEST(CfbTestdata, ProtectedFilesAreRecognised)
     protectedFiles += odDgOle2IsRightsProtected(root) ? 1 : 0;
   }
   EXPECT_EQ(4, protectedFiles);
+}
+
+TEST(CfbTestdata, SummaryStreamsParse)
+{
+  const std::vector<fs::path> files = v8Files();
+  if (files.empty())
+    GTEST_SKIP() << "no test data under " << VT_TESTDATA;
+  int withSummary = 0;
+  for (const fs::path& path : files)
+  {
+    SCOPED_TRACE(path.string());
+    CfbFile* file = nullptr;
+    ASSERT_EQ(kCfbOk, openStructuredStorage(path.wstring().c_str(), kCfbRead, &file));
+    CfbStorage* root = nullptr;
+    getRootStorage(file, &root);
+    for (const wchar_t* name : {kSummaryInformationStream, kDocumentSummaryInformationStream})
+    {
+      CfbStream* stream = nullptr;
+      if (openStreamEntry(root, name, &stream) != kCfbOk)
+        continue;
+      OdUInt64 left = 0;
+      getStreamBytesLeft(stream, &left);
+      Bytes bytes(static_cast<std::size_t>(left));
+      OdUInt32 n = OdUInt32(left);
+      readStreamBytes(stream, bytes.data(), &n);
+      closeStreamEntry(&stream);
+
+      OdByteReader reader(bytes.data(), bytes.size());
+      OdPropertySetHeader header;
+      ASSERT_TRUE(odReadPropertySetHeader(reader, header));
+      const bool summary = name == kSummaryInformationStream;
+      EXPECT_TRUE(header.sections[0].first == (summary ? OdPropertySetFmtid::kSummaryInformation
+                                                       : OdPropertySetFmtid::kDocSummaryInformation));
+      int values = 0;
+      for (const auto& [fmtid, offset] : header.sections)
+      {
+        OdUInt32 size = 0;
+        std::vector<OdPropertySectionEntry> entries;
+        ASSERT_NO_THROW(odReadPropertySection(reader, offset, size, entries));
+        EXPECT_LE(size, bytes.size() - offset);
+        for (const OdPropertySectionEntry& e : entries)
+        {
+          reader.seek(offset + e.offset);
+          if (e.id == 0)
+          {
+            std::map<OdUInt32, OdString> names;
+            ASSERT_NO_THROW(odReadPropertyDictionary(reader, names));
+            continue;
+          }
+          OdPropertyValue value;
+          bool known = false;
+          ASSERT_NO_THROW(known = odReadPropertyValue(reader, value)) << e.id;
+          values += known ? 1 : 0;
+          if (summary && e.id == 1)           // the code page
+            EXPECT_EQ(OdPropertyValue::kInt16, value.kind);
+        }
+      }
+      EXPECT_GT(values, 0);
+      withSummary += summary ? 1 : 0;
+    }
+    closeStructuredStorage(&file);
+  }
+  EXPECT_EQ(int(files.size()), withSummary);
 }
