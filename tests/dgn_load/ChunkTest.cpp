@@ -171,3 +171,72 @@ TEST(DgElementChunk, AppendingExtendsOnlyAtTheEnd)
   EXPECT_EQ(static_cast<OdDgElementChunk*>(back.get())->getRecordCount(), 2u);
   EXPECT_EQ(back->bytes(), c->bytes());
 }
+
+namespace
+{
+// One X-attribute set: its head and `entries` entries of `size` bytes.
+std::vector<OdUInt8> xaSet(OdUInt64 handle, OdUInt32 entries, OdUInt32 size)
+{
+  std::vector<OdUInt8> s(28, 0);
+  putU32(s, 4, 4 + entries * (16 + size));
+  putU64(s, 16, handle);
+  putU32(s, 24, entries);
+  for (OdUInt32 e = 0; e < entries; ++e)
+  {
+    std::vector<OdUInt8> entry(16 + size, static_cast<OdUInt8>(e + 1));
+    putU32(entry, 0, 0x57090000);
+    putU32(entry, 4, e);
+    putU32(entry, 8, 0x80000000u | size);
+    putU32(entry, 12, 0);
+    s.insert(s.end(), entry.begin(), entry.end());
+  }
+  return s;
+}
+
+std::vector<OdUInt8> xaChunkData(const std::vector<std::vector<OdUInt8>>& sets, OdUInt32 count)
+{
+  std::vector<OdUInt8> d(16, 0);
+  putU32(d, 0, count);
+  putU32(d, 4, 3);
+  for (const auto& s : sets)
+  {
+    d.insert(d.end(), s.begin(), s.end());
+    d.insert(d.end(), {1, 0, 0, 0});
+  }
+  return d;
+}
+} // namespace
+
+TEST(DgXAttributeChunk, SetsByHandleDamagedSetEndsTheChunk)
+{
+  auto a = xaSet(0x71, 2, 10);
+  auto b = xaSet(0x72, 1, 3);
+  auto damaged = xaSet(0x73, 1, 3);
+  putU32(damaged, 28 + 8, 0x80000000u | 5000);      // an entry claiming more than the chunk holds
+  auto later = xaSet(0x71, 1, 1);
+  OdSmartPtr<OdDgXAttributeChunk> c = OdDgXAttributeChunk::create(OdString("$1"));
+  c->load(stream(xaChunkData({a, b, damaged, later}, 4), 16));
+  EXPECT_EQ(c->numSets(), 2u);
+  EXPECT_EQ(c->droppedSets(), 2u);
+  ASSERT_NE(c->findSet(0x72), nullptr);
+  EXPECT_EQ(c->findSet(0x72)->bytes, b);
+  EXPECT_EQ(c->findSet(0x73), nullptr);
+  // A later set of the same handle takes over the lookup; both are written.
+  c->addSet(later);
+  EXPECT_EQ(c->findSet(0x71)->bytes, later);
+  OdDgByteArray stored;
+  ASSERT_EQ(c->save(stored), eOk);
+  EXPECT_EQ(OdDgByteArray(stored.begin(), stored.begin() + 16),
+            (OdDgByteArray{3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0}));
+  OdSmartPtr<OdDgXAttributeChunk> back = OdDgXAttributeChunk::create(OdString("$1"));
+  back->load(stored);
+  EXPECT_EQ(back->numSets(), 3u);
+  EXPECT_EQ(back->droppedSets(), 0u);
+  EXPECT_EQ(back->findSet(0x71)->bytes, later);
+  // A count that cannot be backed by the bytes does not allocate for it.
+  auto bogus = xaSet(0x74, 0, 0);
+  putU32(bogus, 24, 0xFFFFFFF0u);
+  OdSmartPtr<OdDgXAttributeChunk> d = OdDgXAttributeChunk::create(OdString("$1"));
+  d->load(stream(xaChunkData({bogus}, 1), 16));
+  EXPECT_EQ(d->numSets(), 0u);
+}

@@ -75,19 +75,27 @@ Counts libraryCount(OdDgDatabase* db)
     const int type = e->getElementType();
     const bool keyed = type == 5 || type == 66 || type == 95 || type == 96;
     ++counts[{type, keyed ? e->header().levelOrSubtype : 0u}];
+    if (!e->xAttributeSet().empty())
+      ++counts[{-1, 0u}];
   });
   return counts;
 }
 
-// Every element's class name and record bytes by handle.
-std::map<OdUInt64, std::pair<std::string, OdDgByteArray>> snapshot(OdDgDatabase* db)
+// Every element's class name, record bytes and X-attribute set by handle.
+struct Snap
 {
-  std::map<OdUInt64, std::pair<std::string, OdDgByteArray>> s;
+  std::string cls;
+  OdDgByteArray record, xattr;
+  bool operator==(const Snap& o) const { return cls == o.cls && record == o.record && xattr == o.xattr; }
+};
+std::map<OdUInt64, Snap> snapshot(OdDgDatabase* db)
+{
+  std::map<OdUInt64, Snap> s;
   db->forEachStub([&](OdDgElementStub& stub) {
     OdDgElementPtr e = OdDgElementId(&stub).openObject();
     if (e.isNull() || dynamic_cast<OdDgModel*>(e.get()))
       return;
-    s[stub.handle] = std::make_pair(std::string(OdAnsiString(e->isA()->name()).c_str()), e->recordBytes());
+    s[stub.handle] = Snap{std::string(OdAnsiString(e->isA()->name()).c_str()), e->recordBytes(), e->xAttributeSet()};
   });
   return s;
 }
@@ -140,10 +148,12 @@ TEST_F(DgnFiles, EveryReadableFileMatchesAnIndependentCount)
     ASSERT_EQ(status, 0);
     services->clearWarnings();
     db->readFile(OdString(path));
-    const Counts got = libraryCount(db.get());
+    Counts got = libraryCount(db.get());
+    got.emplace(std::make_pair(-1, 0u), 0);          // the count line is there for every file
     EXPECT_EQ(got, expected);
     for (const auto& kv : got)
-      records += kv.second;
+      if (kv.first.first >= 0)
+        records += kv.second;
     EXPECT_GT(db->numModels() + db->nonModelElementIds().size(), 0u);
     ++loaded;
   }

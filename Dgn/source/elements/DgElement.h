@@ -39,6 +39,10 @@ public:
   virtual void writeRecord(OdDgByteArray& record) const;
   const OdDgByteArray& recordBytes() const { return m_record; }
 
+  // The element's X-attribute set in its stored form, empty when it has none.
+  const OdDgByteArray& xAttributeSet() const { return m_xattr; }
+  void setXAttributeSet(const OdDgByteArray& set) { m_xattr = set; }
+
   // Components of a complex element, in record order.
   const std::vector<OdDgElementId>& childIds() const { return m_children; }
   void appendChildId(const OdDgElementId& id) { m_children.push_back(id); }
@@ -51,6 +55,7 @@ protected:
   OdUInt32 m_subtype = 0;
   bool m_threeD = false;
   OdDgByteArray m_record;
+  OdDgByteArray m_xattr;
   std::vector<OdDgElementId> m_children;
 };
 

@@ -302,16 +302,13 @@ OdDgElementChunk* OdDgElementBlock::newChunk()
   if (m_xattr)
   {
     OdSmartPtr<OdDgXAttributeChunk> xa = OdDgXAttributeChunk::create(name);
-    // An empty X-attribute chunk: its 16-byte header with no sets.
-    const OdUInt32 header[4] = {0, 2, 0, 0};
-    xa->write(0, header, sizeof(header));
     m_xattr->addChunk(xa.get());
     chunk->setLinkedChunk(xa.get());
   }
   return chunk.get();
 }
 
-void OdDgElementBlock::appendRecords(const OdDgByteArray& records, OdUInt32 recordCount)
+OdDgElementChunk* OdDgElementBlock::appendRecords(const OdDgByteArray& records, OdUInt32 recordCount)
 {
   OdDgElementChunk* chunk = nullptr;
   if (!m_chunks.empty() && m_chunks.back()->kind() == OdDgBaseChunk::kElement)
@@ -333,6 +330,7 @@ void OdDgElementBlock::appendRecords(const OdDgByteArray& records, OdUInt32 reco
     chunk->appendRecord(records.data() + offset, static_cast<OdUInt32>(size));
     offset += static_cast<std::size_t>(size);
   }
+  return chunk;
 }
 
 void OdDgXAttributeBlock::writeHeader()

@@ -74,7 +74,8 @@ public:
   OdDgElementChunk* newChunk();
   // Appends one element with its components (`recordCount` records in
   // `records`) to the last chunk, starting a new one when it is full.
-  void appendRecords(const OdDgByteArray& records, OdUInt32 recordCount);
+  // Returns the chunk that took them.
+  OdDgElementChunk* appendRecords(const OdDgByteArray& records, OdUInt32 recordCount);
 
 private:
   OdDgXAttributeBlock* m_xattr = nullptr;  // a sibling in the same parent

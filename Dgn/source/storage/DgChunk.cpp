@@ -224,5 +224,79 @@ OdResult OdDgXAttributeChunk::parse()
   m_setCount = reader.readU32();
   for (OdUInt32& w : m_words)
     w = reader.readU32();
+  m_sets.clear();
+  m_byHandle.clear();
+  OdUInt32 read = 0;
+  try
+  {
+    for (; read < m_setCount; ++read)
+    {
+      const std::size_t start = reader.position();
+      reader.requireCount(28, 1);
+      reader.skip(16);
+      const OdUInt64 handle = reader.readU64();
+      const OdUInt32 entries = reader.readU32();
+      reader.requireCount(entries, 16);
+      for (OdUInt32 e = 0; e < entries; ++e)
+      {
+        reader.skip(8);
+        const OdUInt32 size = reader.readU32() & 0xFFFFFFu;
+        reader.skip(4);
+        reader.requireCount(size, 1);
+        reader.skip(size);
+      }
+      const std::size_t end = reader.position();
+      reader.readU32();                              // the word after the set; its value varies
+      Set set;
+      set.handle = handle;
+      set.bytes.assign(m_data.begin() + start, m_data.begin() + end);
+      m_byHandle[handle] = m_sets.size();
+      m_sets.push_back(std::move(set));
+    }
+  }
+  catch (const OdError&)
+  {
+    // A damaged set ends the chunk; the sets read so far stay usable.
+  }
+  m_dropped = m_setCount - read;
   return eOk;
+}
+
+OdResult OdDgXAttributeChunk::save(OdDgByteArray& streamBytes) const
+{
+  OdDgByteArray data(16, 0);
+  const OdUInt32 n = numSets();
+  const OdUInt32 head[4] = {n, 2, 0, n};
+  for (int w = 0; w < 4; ++w)
+    for (int b = 0; b < 4; ++b)
+      data[4 * w + b] = static_cast<OdUInt8>(head[w] >> (8 * b));
+  for (const Set& set : m_sets)
+  {
+    data.insert(data.end(), set.bytes.begin(), set.bytes.end());
+    const OdUInt8 one[4] = {1, 0, 0, 0};
+    data.insert(data.end(), one, one + 4);
+  }
+  OdSmartPtr<OdDgZipChunk> zip = OdDgZipChunk::create(m_name, 16);
+  zip->write(0, data.data(), static_cast<OdUInt32>(data.size()));
+  return zip->save(streamBytes);
+}
+
+void OdDgXAttributeChunk::addSet(const OdDgByteArray& setBytes)
+{
+  if (setBytes.size() < 28)
+    throw OdError(eInvalidInput);
+  OdByteReader reader(setBytes.data(), setBytes.size());
+  reader.seek(16);
+  Set set;
+  set.handle = reader.readU64();
+  set.bytes = setBytes;
+  m_byHandle[set.handle] = m_sets.size();
+  m_sets.push_back(std::move(set));
+  m_parsed = true;
+}
+
+const OdDgXAttributeChunk::Set* OdDgXAttributeChunk::findSet(OdUInt64 handle) const
+{
+  auto it = m_byHandle.find(handle);
+  return it == m_byHandle.end() ? nullptr : &m_sets[it->second];
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -111,17 +112,37 @@ protected:
   OdResult m_parseResult = eOk;
 };
 
-// X-attributes of the elements of the element chunk of the same name. The
-// sets are kept in their stored form: their classes belong to the element
-// core, which reads them from payload().
+// X-attributes of the elements of the element chunk of the same name: one
+// set per element, each a 28-byte head (four words, the element's handle,
+// the entry count) and its entries (a 16-byte head whose third word holds
+// the entry's size in its low 24 bits, then the entry's bytes). A 32-bit
+// word follows every set in the stream. The entries themselves belong to
+// the element core; here a set is kept in its stored form.
 class OdDgXAttributeChunk : public OdDgZipChunk
 {
 public:
+  struct Set
+  {
+    OdUInt64 handle = 0;
+    OdDgByteArray bytes;                         // head and entries, without the word after them
+  };
+
   static OdSmartPtr<OdDgXAttributeChunk> create(const OdString& name);
 
   Kind kind() const override { return kXAttribute; }
   OdResult load(const OdDgByteArray& streamBytes) override;
+  // Reads the sets; a damaged set ends the reading, the sets before it stay.
   OdResult parse() override;
+  // Writes the header and every set, the sets compressed.
+  OdResult save(OdDgByteArray& streamBytes) const override;
+
+  // Appends a set (whose handle field is its element's); a later set of the
+  // same handle takes over the lookup, both are kept and written.
+  void addSet(const OdDgByteArray& setBytes);
+  const Set* findSet(OdUInt64 handle) const;
+  OdUInt32 numSets() const { return static_cast<OdUInt32>(m_sets.size()); }
+  // Sets the header announced but that could not be read.
+  OdUInt32 droppedSets() const { return m_dropped; }
 
   OdUInt32 setCount() const { return m_setCount; }
   OdUInt32 headerWord(int i) const { return (i >= 0 && i < 3) ? m_words[i] : 0; }
@@ -129,4 +150,7 @@ public:
 private:
   OdUInt32 m_setCount = 0;
   OdUInt32 m_words[3] = {0, 0, 0};
+  OdUInt32 m_dropped = 0;
+  std::vector<Set> m_sets;
+  std::map<OdUInt64, std::size_t> m_byHandle;
 };

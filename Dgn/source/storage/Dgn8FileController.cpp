@@ -156,6 +156,13 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
     db->warning(OdString("Dgn element ") + element->isA()->name() + OdString("<") + hexHandle(header.elementId) +
                 OdString("> has invalid header data"));
   element->readRecord(key, record, static_cast<OdUInt32>(size));
+  if (OdDgBaseChunk* linked = chunk->linkedChunk())
+  {
+    if (linked->kind() != OdDgBaseChunk::kXAttribute)
+      throw OdError(eNotThatKindOfClass);
+    if (const OdDgXAttributeChunk::Set* set = static_cast<OdDgXAttributeChunk*>(linked)->findSet(header.elementId))
+      element->setXAttributeSet(set->bytes);
+  }
   if (stub)
   {
     element->setElementId(OdDgElementId(stub));
@@ -681,7 +688,8 @@ void OdDgn8FileController::runRestoreThreads(int threads)
 
 namespace
 {
-void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count)
+void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count,
+                std::vector<const OdDgByteArray*>& sets, std::vector<OdDgElementPtr>& keep)
 {
   OdDgElementPtr element = id.openObject();
   if (element.isNull())
@@ -692,8 +700,13 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
     return;
   records.insert(records.end(), record.begin(), record.end());
   ++count;
+  if (!element->xAttributeSet().empty())
+  {
+    sets.push_back(&element->xAttributeSet());
+    keep.push_back(element);
+  }
   for (const OdDgElementId& child : element->childIds())
-    appendTree(child, records, count);
+    appendTree(child, records, count, sets, keep);
 }
 
 void writeSection(OdDgBaseBlock* parent, const char* sectionName, const char* xattrName,
@@ -708,9 +721,18 @@ void writeSection(OdDgBaseBlock* parent, const char* sectionName, const char* xa
   {
     OdDgByteArray records;
     OdUInt32 count = 0;
-    appendTree(id, records, count);
-    if (count)
-      eb->appendRecords(records, count);
+    std::vector<const OdDgByteArray*> sets;
+    std::vector<OdDgElementPtr> keep;
+    appendTree(id, records, count, sets, keep);
+    if (!count)
+      continue;
+    // The sets go to the X-attribute chunk paired with the chunk that took
+    // the records.
+    OdDgElementChunk* chunk = eb->appendRecords(records, count);
+    OdDgBaseChunk* linked = chunk->linkedChunk();
+    for (const OdDgByteArray* set : sets)
+      if (linked && linked->kind() == OdDgBaseChunk::kXAttribute)
+        static_cast<OdDgXAttributeChunk*>(linked)->addSet(*set);
   }
   xb->writeHeader();
   parent->addBlock(eb);
