@@ -158,7 +158,8 @@ void Parser::readDirectory(const std::vector<OdUInt32>& chain)
         continue;
       if (nameBytes > 64 || (nameBytes & 1))
         corrupt();
-      OdByteReader name(raw, nameBytes);
+      // The length counts the terminator: at most 31 units of name.
+      OdByteReader name(raw, nameBytes >= 2 ? nameBytes - 2u : 0u);
       while (name.remaining() >= 2)
       {
         const OdUInt16 unit = name.readU16();
