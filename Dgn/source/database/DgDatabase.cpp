@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "DgRxEvent.h"
 #include "Dgn8FileController.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
@@ -159,25 +160,34 @@ bool looksLikeV7(const OdString& fileName)
   return n == 4 && (b[0] == 0x08 || b[0] == 0xC8) && b[1] == 0x09 && b[2] == 0xFE && b[3] == 0x02;
 }
 
-// Whatever happens during a read, the database leaves it with its loading
-// state reset: no controller of a failed load stays attached.
-struct LoadGuard
+} // namespace
+
+// Sets the loading state of a read and takes it back on every way out: a
+// failed read leaves no loading flag set and no controller attached.
+struct OdDgLoadScope
 {
   OdDgDatabase* db;
   bool done = false;
-  ~LoadGuard()
+  OdDgLoadScope(OdDgDatabase* database, bool partial)
+    : db(database)
   {
+    db->m_loading = true;
+    db->m_partialLoading = partial;
+  }
+  ~OdDgLoadScope()
+  {
+    db->m_loading = false;
+    db->m_partialLoading = false;
     if (!done)
       db->setFileController(nullptr);
   }
 };
-} // namespace
 
 void OdDgDatabase::readFile(const OdString& fileName, bool partial)
 {
   clearContents();
   m_fileName = fileName;
-  LoadGuard guard{this};
+  OdDgLoadScope scope(this, partial);
   const bool defer = partial || multiThreadedLoad();
   OdDgFilePtr file = OdDgFile::open(fileName, false, defer, partial);
   if (file.isNull())
@@ -189,11 +199,62 @@ void OdDgDatabase::readFile(const OdString& fileName, bool partial)
   OdDgn8FileControllerPtr controller = OdDgn8FileController::create(this);
   controller->loadFile(file.get(), partial);
   assignPendingHandles();
-  guard.done = true;
+  scope.done = true;
+  if (OdDgRxEventPtr events = odDgRxEvent())
+  {
+    events->fire([&](OdDgRxEventReactor* r) { r->fileRead(this, fileName); });
+    events->fire([&](OdDgRxEventReactor* r) { r->loadCompleted(this); });
+  }
+}
+
+void OdDgDatabase::readFile(OdStreamBuf* stream)
+{
+  if (!stream)
+    throw OdError(eNullObjectPointer);
+  clearContents();
+  m_fileName = OdString();
+  OdDgLoadScope scope(this, false);
+  const OdUInt64 length = stream->length();
+  if (length > 0x7FFFFFFFull)
+    throw OdError(eOutOfRange, OdString("The DGN stream is too large"));
+  OdDgByteArray bytes(static_cast<std::size_t>(length));
+  stream->rewind();
+  if (length)
+    stream->getBytes(bytes.data(), length);
+  OdDgFilePtr file = OdDgFile::openBytes(bytes, multiThreadedLoad(), false);
+  if (file.isNull())
+  {
+    const bool v7 = bytes.size() >= 4 && (bytes[0] == 0x08 || bytes[0] == 0xC8) && bytes[1] == 0x09 &&
+                    bytes[2] == 0xFE && bytes[3] == 0x02;
+    if (v7)
+      throw OdError(eNotImplementedYet, OdString("DGN V7 is not supported yet"));
+    throw OdError(eUnknownFileType, OdString("The stream is not a DGN file"));
+  }
+  OdDgn8FileControllerPtr controller = OdDgn8FileController::create(this);
+  controller->loadFile(file.get(), false);
+  assignPendingHandles();
+  scope.done = true;
+  if (OdDgRxEventPtr events = odDgRxEvent())
+    events->fire([&](OdDgRxEventReactor* r) { r->loadCompleted(this); });
 }
 
 void OdDgDatabase::writeFile(const OdString& fileName)
 {
-  OdDgFilePtr file = OdDgn8FileController::saveFile(this, fileName);
-  file->saveAs(fileName);
+  OdDgRxEventPtr events = odDgRxEvent();
+  if (events)
+    events->fire([&](OdDgRxEventReactor* r) { r->saveStarting(this, fileName); });
+  try
+  {
+    OdDgFilePtr file = OdDgn8FileController::saveFile(this, fileName);
+    file->saveAs(fileName);
+  }
+  catch (...)
+  {
+    if (events)
+      events->fire([&](OdDgRxEventReactor* r) { r->saveAborted(this); });
+    throw;
+  }
+  m_fileName = fileName;
+  if (events)
+    events->fire([&](OdDgRxEventReactor* r) { r->saveCompleted(this, fileName); });
 }

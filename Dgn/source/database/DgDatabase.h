@@ -14,6 +14,7 @@
 #include "DgHostAppServices.h"
 #include "OdRxObject.h"
 #include "OdRxObjectImpl.h"
+#include "OdStreamBuf.h"
 #include "OdString.h"
 
 class OdDgn8FileController;
@@ -32,9 +33,17 @@ public:
   // opened. Throws OdError: a V7 file or anything that is no compound file
   // with a text saying so, a protected file with eSecErrorEncryptingData.
   void readFile(const OdString& fileName, bool partial = false);
+  // The same from a stream, read from its start; never partial.
+  void readFile(OdStreamBuf* stream);
   // Writes the database as a new DGN V8 file.
   void writeFile(const OdString& fileName);
   OdString getFilename() const { return m_fileName; }
+  // 8 for a V8 file (and a new database).
+  OdUInt32 getFileVersion() const { return 8; }
+
+  // While a read runs; cleared on every way out of it.
+  bool isLoading() const { return m_loading; }
+  bool isPartialLoading() const { return m_partialLoading; }
 
   // Multi-threaded loading: chunks are inflated and elements restored on
   // the thread pool. Off by default; also on when the host asks for it.
@@ -84,11 +93,14 @@ public:
   void removeNonModelId(const OdDgElementId& id);
   std::mutex& onDemandMutex() const { return m_onDemandMutex; }
   friend class OdDgn8FileController;
+  friend struct OdDgLoadScope;
 
 private:
   OdDgHostAppServices* m_services = nullptr;
   OdString m_fileName;
   bool m_mtLoad = false;
+  bool m_loading = false;
+  bool m_partialLoading = false;
   OdDgByteArray m_header, m_settings1, m_settings2, m_summary, m_docSummary, m_modelIndex, m_stamp;
   std::vector<OdDgModelPtr> m_models;
   std::vector<OdDgElementId> m_nonModel;

@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 
 #include "DgDatabase.h"
+#include "DgRxEvent.h"
 #include "OdAnsiString.h"
 
 OdDgDatabasePtr OdDgHostAppServices::createDatabase()
 {
-  return OdDgDatabasePtr(new OdRxObjectImpl<OdDgDatabase>(this), kOdRxAttach);
+  OdDgDatabasePtr db(new OdRxObjectImpl<OdDgDatabase>(this), kOdRxAttach);
+  if (OdDgRxEventPtr events = odDgRxEvent())
+    events->fire([&](OdDgRxEventReactor* r) { r->databaseCreated(db.get()); });
+  return db;
 }
 
 void OdDgHostAppServices::warning(const OdString& message)

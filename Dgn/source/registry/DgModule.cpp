@@ -5,8 +5,11 @@
 #include <mutex>
 #include <vector>
 
+#include "DgCompoundStorage.h"
 #include "DgElement.h"
 #include "DgElementTypeTable.h"
+#include "DgRxEvent.h"
+#include "OdRxDictionary.h"
 #include "OdError.h"
 
 namespace
@@ -75,6 +78,22 @@ void odDgInitialize()
     registerClass<OdDgProxyGraphicsElement>();
     registerClass<OdDgComplexProxyGraphicsElement>();
     registerClass<OdDgModel>();
+    registerClass<OdDgRxEvent>();
+    // The compound-file objects; a host that registered them itself keeps
+    // its registration.
+    if (!OdDgOle2Stream::desc())
+      registerClass<OdDgOle2Stream>();
+    if (!OdDgOle2Storage::desc())
+      registerClass<OdDgOle2Storage>();
+    {
+      OdDgRxEventPtr service = OdDgRxEvent::createObject();
+      odrxSysRegistry()->putAt(OdString("OdDgEditor"), service.get());
+      odrxSysRegistry()->putAt(OdString("OdDgRxEvent"), service.get());
+      g_undo.push_back([] {
+        odrxSysRegistry()->remove(OdString("OdDgRxEvent"));
+        odrxSysRegistry()->remove(OdString("OdDgEditor"));
+      });
+    }
 #define DG_ELEMENT_CLASS(Name, Type, Column) registerElementClass<Name>(Type, Column);
 #include "DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
