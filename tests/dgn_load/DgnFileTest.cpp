@@ -373,3 +373,24 @@ TEST_F(DgnFixtureFiles, NonCompoundFilesTakeTheV7Road)
     }
   }
 }
+
+TEST_F(DgnFiles, ModelsAreNamedAndNumberedFromTheirStorage)
+{
+  struct Case
+  {
+    const char* file;
+    std::vector<std::pair<OdUInt32, std::string>> models;
+  } cases[] = {
+    {"/mspython/Barrier.cel", {{0, "Default"}, {1, "Barrier01"}, {2, "Barrier"}}},
+    {"/tika/testDGN8.dgn", {{0, "Default Sheet"}}},
+  };
+  for (const Case& c : cases)
+  {
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(v8Folder() + c.file));
+    std::vector<std::pair<OdUInt32, std::string>> got;
+    for (OdUInt32 i = 0; i < db->numModels(); ++i)
+      got.emplace_back(db->modelAt(i)->getEntryId(), str(db->modelAt(i)->getName()));
+    EXPECT_EQ(got, c.models) << c.file;
+  }
+}

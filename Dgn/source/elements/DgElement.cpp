@@ -1,9 +1,11 @@
 #include "DgElement.h"
 
 #include <algorithm>
+#include <string>
 
 #include "DgDatabase.h"
 #include "Dgn8FileController.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElement, OdRxObject)
@@ -34,6 +36,44 @@ void OdDgElement::writeRecord(OdDgByteArray& record) const
 void OdDgElement::removeChildId(const OdDgElementId& id)
 {
   m_children.erase(std::remove(m_children.begin(), m_children.end(), id), m_children.end());
+}
+
+namespace
+{
+// The text of a string linkage: an optional FF FE 01 00 mark, then UTF-8
+// text up to the first zero byte.
+OdString linkageText(const OdUInt8* bytes, std::size_t n)
+{
+  if (n >= 4 && bytes[0] == 0xFF && bytes[1] == 0xFE && bytes[2] == 0x01 && bytes[3] == 0x00)
+  {
+    bytes += 4;
+    n -= 4;
+  }
+  std::size_t len = 0;
+  while (len < n && bytes[len])
+    ++len;
+  return OdString(std::string(reinterpret_cast<const char*>(bytes), len), CP_UTF_8);
+}
+} // namespace
+
+void OdDgModel::setHeaderData(const OdDgByteArray& data)
+{
+  m_headerData = data;
+  // The linkage head is a word count and flag byte 0x10, id 0x56D2 and key
+  // 1; the rest of the header has no such run of bytes in any known file.
+  for (std::size_t i = 0; i + 12 <= data.size(); ++i)
+  {
+    if (data[i + 1] != 0x10 || data[i + 2] != 0xD2 || data[i + 3] != 0x56 || data[i + 4] != 1 || data[i + 5] ||
+        data[i + 6] || data[i + 7])
+      continue;
+    const std::size_t linkageSize = 2u * (static_cast<std::size_t>(data[i]) + 1u);
+    OdByteReader reader(data.data() + i + 8, data.size() - i - 8);
+    const OdUInt32 textSize = reader.readU32();
+    if (linkageSize < 12 || textSize > linkageSize - 12 || i + linkageSize > data.size())
+      continue;
+    m_name = linkageText(data.data() + i + 12, textSize);
+    return;
+  }
 }
 
 void OdDgModel::removeElementId(const OdDgElementId& id)

@@ -90,7 +90,9 @@ public:
   void setEntryId(OdUInt32 number) { m_number = number; }
   // The model header ("Dgn~Mh") in its inflated form.
   const OdDgByteArray& headerData() const { return m_headerData; }
-  void setHeaderData(const OdDgByteArray& data) { m_headerData = data; }
+  // Keeps the header and takes the model's name from it: the name string
+  // linkage (id 0x56D2, key 1) of the header's linkage area.
+  void setHeaderData(const OdDgByteArray& data);
 
   std::vector<OdDgElementId>& graphicElementIds() { return m_graphic; }
   std::vector<OdDgElementId>& controlElementIds() { return m_control; }

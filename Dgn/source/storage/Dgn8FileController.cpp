@@ -357,22 +357,20 @@ void OdDgn8FileController::loadModels(OdDgFile* file)
   OdDgBaseBlock* md = file->findBlock(OdString("Dgn-Md"));
   if (!md)
     return;
-  // Models in the order of their storages; the index's own layout belongs
-  // to the model table, which keeps it as read.
+  // Models in the order of their numbers: a compound file lists a
+  // storage's entries in the order of its directory tree, which says
+  // nothing about the order the models were made in. The index's own
+  // layout belongs to the model table, which keeps it as read.
+  std::vector<std::pair<OdUInt32, OdDgBaseBlock*>> storages;
   for (OdUInt32 i = 0; i < md->numBlocks(); ++i)
   {
     OdDgBaseBlock* storage = md->getBlock(i);
     if (storage->kind() != OdDgBaseBlock::kModel)
       continue;
-    OdRxClass* cls = OdDgModel::desc();
-    if (!cls)
-      throw OdError(eNotInitializedYet);
-    OdDgModelPtr model = OdDgModel::cast(cls->create().get());
-    model->setName(OdString("Model"));
     const OdString name = storage->name();
+    OdUInt32 number = 0;
     if (name.getLength() == 7)
     {
-      OdUInt32 number = 0;
       for (int k = 1; k < 7; ++k)
       {
         const OdChar ch = name.getAt(k);
@@ -385,15 +383,28 @@ void OdDgn8FileController::loadModels(OdDgFile* file)
           digit = static_cast<OdUInt32>(ch - L'A' + 10);
         number = number * 16 + digit;
       }
-      model->setEntryId(number);
     }
+    storages.emplace_back(number, storage);
+  }
+  std::stable_sort(storages.begin(), storages.end(),
+                   [](const std::pair<OdUInt32, OdDgBaseBlock*>& a, const std::pair<OdUInt32, OdDgBaseBlock*>& b) {
+                     return a.first < b.first;
+                   });
+  for (const auto& entry : storages)
+  {
+    OdRxClass* cls = OdDgModel::desc();
+    if (!cls)
+      throw OdError(eNotInitializedYet);
+    OdDgModelPtr model = OdDgModel::cast(cls->create().get());
+    model->setName(OdString("Model"));
+    model->setEntryId(entry.first);
     // The model's handle is given after the load: its header does not say
     // it, and a handle taken now could collide with an element's.
     OdDgElementStub* stub = m_db->createStub(0, model.get(), false);
     model->setElementId(OdDgElementId(stub));
     stub->setFlag(OdDgStubFlags::kLoaded);
     m_db->m_models.push_back(model);
-    loadModel(storage, model.get());
+    loadModel(entry.second, model.get());
   }
 }
 
