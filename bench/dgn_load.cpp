@@ -75,7 +75,7 @@ int main(int argc, char** argv)
       for (const std::string& path : files)
       {
         OdDgDatabasePtr db = services->createDatabase();
-        db->setMultiThreadedLoad(pool);
+        db->setMultithreadingMode(pool ? 1 : 0);
         try
         {
           db->readFile(OdString(path.c_str()));

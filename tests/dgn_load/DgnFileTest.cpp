@@ -174,7 +174,7 @@ TEST_F(DgnFiles, ThreadPoolLoadEqualsSerialLoad)
     OdDgDatabasePtr serial = services->createDatabase();
     serial->readFile(OdString(path));
     OdDgDatabasePtr pooled = services->createDatabase();
-    pooled->setMultiThreadedLoad(true);
+    pooled->setMultithreadingMode(1);
     pooled->readFile(OdString(path));
     EXPECT_EQ(snapshot(serial.get()), snapshot(pooled.get()));
     ASSERT_EQ(serial->numModels(), pooled->numModels());
@@ -265,7 +265,7 @@ TEST_F(DgnFixtureFiles, ZipBombAndOverlongRecordAreReportedOthersLoad)
   {
     services->clearWarnings();
     OdDgDatabasePtr db = services->createDatabase();
-    db->setMultiThreadedLoad(pool);
+    db->setMultithreadingMode(pool ? 1 : 0);
     db->readFile(OdString(path));
     ASSERT_EQ(db->numModels(), 1u);
     EXPECT_EQ(db->modelAt(0)->graphicElementIds().size(), 2u);

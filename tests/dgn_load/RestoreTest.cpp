@@ -123,39 +123,46 @@ TEST(DgModule, StartsAreCountedAndAFailedStartLeavesNothing)
 TEST(DgHostAppServices, FindFileStaysInsideItsFolders)
 {
   const std::string root = tempPath("find");
-  ::mkdir(root.c_str(), 0755);
-  ::mkdir((root + "/dgn").c_str(), 0755);
-  ::mkdir((root + "/fonts").c_str(), 0755);
-  std::ofstream(root + "/dgn/ref.dgn") << "x";
-  std::ofstream(root + "/fonts/font.shx") << "x";
-  std::ofstream(root + "/secret.txt") << "x";
+  for (const char* dir : {"", "/dgn", "/dgn/sub", "/fonts", "/env"})
+    ::mkdir((root + dir).c_str(), 0755);
+  for (const char* file : {"/dgn/ref.dgn", "/dgn/plain", "/dgn/plain.dgn", "/dgn/sub/deep.dgn", "/dgn/img.png",
+                           "/fonts/font.shx", "/fonts/arial.ttf", "/env/pal.tbl", "/secret.txt"})
+    std::ofstream(root + file) << "x";
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  services->setSearchFolders({OdString(root + "/fonts")});
+  services->setFontPaths({OdString(root + "/fonts")});
+  ::setenv("ZIV_DG", (":" + root + "/env").c_str(), 1);   // the empty segment must not mean "/"
   OdDgDatabasePtr db = services->createDatabase();
   // The database's folder comes from its file name.
-  try
-  {
-    db->readFile(OdString(root + "/dgn/missing.dgn"));
-  }
-  catch (const OdError&)
-  {
-  }
+  EXPECT_THROW(db->readFile(OdString(root + "/dgn/missing.dgn")), OdError);
+  typedef OdDgHostAppServices H;
   struct Case
   {
     const char* name;
+    H::FindFileHint hint;
     std::string expected;
   } cases[] = {
-    {"ref.dgn", root + "/dgn/ref.dgn"},
-    {"font.shx", root + "/fonts/font.shx"},
-    {"C:\\work\\old\\ref.dgn", root + "/dgn/ref.dgn"},   // stored path of another machine: its name
-    {"../secret.txt", ""},
-    {"..", ""},
-    {"a//ref.dgn", ""},
-    {"/etc/passwd", ""},                                    // absolute: only "passwd" looked up
-    {"", ""},
-    {"missing.shx", ""},
+    {"ref.dgn", H::kReferenceFile, root + "/dgn/ref.dgn"},
+    {"plain", H::kReferenceFile, root + "/dgn/plain"},
+    {"C:\\old\\sub\\deep.dgn", H::kReferenceFile, ""},  // "old/sub/deep.dgn" is not inside the folder
+    {"sub\\deep", H::kReferenceFile, root + "/dgn/sub/deep.dgn"},
+    {"C:\\work\\img.png", H::kImageFile, root + "/dgn/img.png"},
+    {"font", H::kSHXFont, root + "/fonts/font.shx"},
+    {"font", H::kDefault, ""},                                 // fonts folders only for fonts
+    {"C:\\fonts\\arial", H::kTrueTypeFont, root + "/fonts/arial.ttf"},
+    {"pal.tbl", H::kDefault, root + "/env/pal.tbl"},
+    {"ref.dgn", H::kDefault, root + "/dgn/ref.dgn"},
+    {"../secret.txt", H::kReferenceFile, ""},
+    {"../secret.txt", H::kDefault, ""},
+    {"..", H::kDefault, ""},
+    {"a//ref.dgn", H::kReferenceFile, root + "/dgn/ref.dgn"},   // only its bare name is inside
+    {"/etc/passwd", H::kDefault, ""},
+    {"sub", H::kDefault, ""},                                  // a folder is no file
+    {"", H::kDefault, ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(str(services->findFile(OdString(c.name), db.get())), c.expected) << c.name;
+    EXPECT_EQ(str(services->findFile(OdString(c.name), db.get(), c.hint)), c.expected) << c.name;
+  // Without a database, files beside the process are not found.
+  EXPECT_EQ(str(services->findFile(OdString("ref.dgn"), nullptr, H::kReferenceFile)), "");
+  ::unsetenv("ZIV_DG");
 }

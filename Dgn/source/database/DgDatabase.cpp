@@ -12,6 +12,14 @@
 OdDgDatabase::OdDgDatabase(OdDgHostAppServices* services)
   : m_services(services)
 {
+  m_mtMode = (services && services->multiThreadedLoad()) ? 1 : 0;
+}
+
+void OdDgDatabase::setMultithreadingMode(int mode)
+{
+  if (mode < 0 || mode > 2)
+    throw OdError(eInvalidInput);
+  m_mtMode = mode;
 }
 
 OdDgDatabase::~OdDgDatabase()

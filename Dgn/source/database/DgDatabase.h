@@ -45,10 +45,12 @@ public:
   bool isLoading() const { return m_loading; }
   bool isPartialLoading() const { return m_partialLoading; }
 
-  // Multi-threaded loading: chunks are inflated and elements restored on
-  // the thread pool. Off by default; also on when the host asks for it.
-  void setMultiThreadedLoad(bool on) { m_mtLoad = on; }
-  bool multiThreadedLoad() const { return m_mtLoad || (m_services && m_services->multiThreadedLoad()); }
+  // 0 off, 1 multi-threaded loading (chunks inflated and elements restored
+  // on the thread pool), 2 multi-threaded access. A new database takes 1
+  // when its host asks for multi-threaded loading, else 0.
+  void setMultithreadingMode(int mode);
+  int getMultithreadingMode() const { return m_mtMode; }
+  bool multiThreadedLoad() const { return m_mtMode == 1; }
 
   // Header and settings blocks as stored (inflated).
   const OdDgByteArray& headerData() const { return m_header; }
@@ -98,7 +100,7 @@ public:
 private:
   OdDgHostAppServices* m_services = nullptr;
   OdString m_fileName;
-  bool m_mtLoad = false;
+  int m_mtMode = 0;
   bool m_loading = false;
   bool m_partialLoading = false;
   OdDgByteArray m_header, m_settings1, m_settings2, m_summary, m_docSummary, m_modelIndex, m_stamp;

@@ -1,6 +1,9 @@
 #include "DgHostAppServices.h"
 
+#include <cstdlib>
+#include <cwctype>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "DgDatabase.h"
 #include "DgRxEvent.h"
@@ -32,14 +35,37 @@ void OdDgHostAppServices::clearWarnings()
   m_warnings.clear();
 }
 
+void OdDgHostAppServices::setOption(OdUInt16 mask, bool on)
+{
+  if (mask)
+    m_options = on ? static_cast<OdUInt16>(m_options | mask) : static_cast<OdUInt16>(m_options & ~mask);
+  else if (on)
+    m_options = 0;
+}
+
+int OdDgHostAppServices::numThreads(int purpose) const
+{
+  return purpose == kLoading ? m_loadThreads : purpose == kDisplay ? m_displayThreads : 0;
+}
+
+void OdDgHostAppServices::setNumThreads(int purpose, int count)
+{
+  if (count < 0)
+    count = 0;
+  if (purpose == kLoading)
+    m_loadThreads = count;
+  else if (purpose == kDisplay)
+    m_displayThreads = count;
+}
+
 namespace
 {
-// A name that stays inside whatever folder it is joined to: relative, no
-// empty, "." or ".." segment, no drive or backslash tricks.
-bool isContainedName(const std::wstring& name)
+// Splits at "/" and keeps the name only when every segment is a plain
+// name: no empty segment (which an absolute start or "//" makes), no "."
+// and no "..".
+bool isContained(const std::wstring& name)
 {
-  if (name.empty() || name[0] == L'/' || name.find(L'\\') != std::wstring::npos ||
-      name.find(L':') != std::wstring::npos || name.find(L'\0') != std::wstring::npos)
+  if (name.empty() || name.find(L'\0') != std::wstring::npos)
     return false;
   std::size_t start = 0;
   for (;;)
@@ -54,41 +80,128 @@ bool isContainedName(const std::wstring& name)
   }
 }
 
-bool isRegularFile(const std::wstring& path)
+bool readable(const std::wstring& path)
 {
+  if (path.empty())
+    return false;
+  const OdAnsiString narrow{OdString(path)};
   struct stat st;
-  return ::stat(OdAnsiString(OdString(path)).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(narrow.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::access(narrow.c_str(), R_OK) == 0;
+}
+
+// folder + "/" + name, for a non-empty folder and a contained name.
+std::wstring join(std::wstring folder, const std::wstring& name)
+{
+  if (folder.empty() || !isContained(name))
+    return std::wstring();
+  if (folder.back() != L'/')
+    folder += L'/';
+  return folder + name;
 }
 } // namespace
 
-OdString OdDgHostAppServices::findFile(const OdString& fileName, const OdDgDatabase* database, FindFileHint) const
+OdString OdDgHostAppServices::findFile(const OdString& fileName, const OdDgDatabase* database, FindFileHint hint) const
 {
   std::wstring name = fileName.toStdWString();
-  // Referenced files are often stored with the path they had on the
-  // author's machine: only the last segment is looked up here.
-  const std::size_t cut = name.find_last_of(L"/\\");
-  if (cut != std::wstring::npos && (name[0] == L'/' || name.find(L'\\') != std::wstring::npos ||
-                                    (name.size() > 1 && name[1] == L':')))
-    name = name.substr(cut + 1);
-  if (!isContainedName(name))
+  if (name.empty())
     return OdString();
-  std::vector<std::wstring> folders;
+  for (wchar_t& ch : name)
+    if (ch == L'\\')
+      ch = L'/';
+  if (name.size() < 4 || name[name.size() - 4] != L'.')
+  {
+    if (hint == kTrueTypeFont)
+      name += L".ttf";
+    else if (hint == kSHXFont || hint == kSHXFile)
+      name += L".shx";
+  }
+  if (name.size() > 1 && name[1] == L':')
+    name = name.substr(2);
+  // The name as stored may carry the folders of the machine that wrote the
+  // file; beside the bare name only a relative path inside a searched
+  // folder is tried.
+  while (!name.empty() && name[0] == L'/')
+    name = name.substr(1);
+  const std::size_t slash = name.find_last_of(L'/');
+  const std::wstring bare = slash == std::wstring::npos ? name : name.substr(slash + 1);
+  const std::wstring full = name;
+  if (!isContained(bare))
+    return OdString();
+
+  std::wstring dgnFolder;
   if (database)
   {
-    const std::wstring dgn = database->getFilename().toStdWString();
-    const std::size_t slash = dgn.find_last_of(L'/');
-    folders.push_back(slash == std::wstring::npos ? std::wstring(L".") : dgn.substr(0, slash));
+    std::wstring dgn = database->getFilename().toStdWString();
+    for (wchar_t& ch : dgn)
+      if (ch == L'\\')
+        ch = L'/';
+    const std::size_t cut = dgn.find_last_of(L'/');
+    dgnFolder = cut == std::wstring::npos ? std::wstring() : dgn.substr(0, cut + 1);
   }
-  for (const OdString& f : m_folders)
-    if (!f.isEmpty())
-      folders.push_back(f.toStdWString());
-  for (std::wstring folder : folders)
+  auto found = [](const std::wstring& candidate) { return readable(candidate); };
+
+  if (!dgnFolder.empty() && (hint == kImageFile || hint == kReferenceFile))
   {
-    while (folder.size() > 1 && folder.back() == L'/')
-      folder.pop_back();
-    const std::wstring candidate = folder + L"/" + name;
-    if (isRegularFile(candidate))
-      return OdString(candidate);
+    std::vector<std::wstring> candidates = {join(dgnFolder, bare)};
+    if (hint == kReferenceFile)
+      candidates.push_back(join(dgnFolder, bare + L".dgn"));
+    candidates.push_back(join(dgnFolder, full));
+    if (hint == kReferenceFile)
+      candidates.push_back(join(dgnFolder, full + L".dgn"));
+    for (const std::wstring& c : candidates)
+      if (found(c))
+        return OdString(c);
+    return OdString();
+  }
+
+  if (const char* env = std::getenv("ZIV_DG"))
+  {
+    const std::wstring value = OdString(env).toStdWString();
+    std::size_t start = 0;
+    for (;;)
+    {
+      const std::size_t end = value.find(L':', start);
+      const std::wstring segment = value.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+      // An empty segment would make "/" + name: the root is no search folder.
+      const std::wstring c = join(segment, bare);
+      if (found(c))
+        return OdString(c);
+      if (end == std::wstring::npos)
+        break;
+      start = end + 1;
+    }
+  }
+
+  if (hint == kTrueTypeFont)
+  {
+    for (const OdString& p : m_fontPaths)
+    {
+      const std::wstring c = join(p.toStdWString(), bare);
+      if (found(c))
+        return OdString(c);
+    }
+    return OdString();
+  }
+
+  if (!dgnFolder.empty())
+  {
+    const std::wstring c = join(dgnFolder, bare);
+    if (found(c))
+      return OdString(c);
+  }
+
+  if (hint == kSHXFont && bare.size() > 3)
+  {
+    std::wstring ext = bare.substr(bare.size() - 4);
+    for (wchar_t& ch : ext)
+      ch = static_cast<wchar_t>(std::towupper(ch));
+    if (ext == L".SHX")
+      for (const OdString& p : m_fontPaths)
+      {
+        const std::wstring c = join(p.toStdWString(), bare);
+        if (found(c))
+          return OdString(c);
+      }
   }
   return OdString();
 }

@@ -1,5 +1,6 @@
-// What a host gives the DGN library: warnings, thread settings for loading,
-// and file lookup for fonts, resource, raster and referenced files.
+// What a host gives the DGN library: databases bound to it, warnings, the
+// settings of multi-threaded loading, and the search for the files a DGN
+// file names (fonts, resource files, images, referenced DGN files).
 #pragma once
 
 #include <mutex>
@@ -16,13 +17,26 @@ typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;
 class OdDgHostAppServices : public OdRxObject
 {
 public:
+  // What findFile looks for; the numbers are those callers pass.
   enum FindFileHint
   {
     kDefault = 0,
-    kFontFile,
-    kResourceFile,
-    kRasterFile,
-    kReferenceFile
+    kSHXFont = 1,
+    kSHXFile = 2,
+    kTrueTypeFont = 3,
+    kImageFile = 4,
+    kReferenceFile = 5
+  };
+  // Bits of the option word.
+  enum OptionFlags
+  {
+    kMtLoading = 1,
+    kMtDisplay = 2
+  };
+  enum ThreadPurpose
+  {
+    kLoading = 1,
+    kDisplay = 2
   };
 
   // A new database bound to these services (the services must outlive it).
@@ -33,30 +47,36 @@ public:
   std::vector<OdString> warnings() const;
   void clearWarnings();
 
-  // Threads of a multi-threaded load (0: one per processor) and whether a
-  // load uses them at all.
-  virtual int numThreadsForLoading() const { return m_threads; }
-  void setNumThreadsForLoading(int threads) { m_threads = threads < 0 ? 0 : threads; }
-  virtual bool multiThreadedLoad() const { return m_mtLoad; }
-  void setMultiThreadedLoad(bool on) { m_mtLoad = on; }
+  OdUInt16 getOptionFlags() const { return m_options; }
+  void setOptionFlags(OdUInt16 flags) { m_options = flags; }
+  bool isOptionSet(OdUInt16 mask) const { return mask ? (m_options & mask) != 0 : m_options == 0; }
+  void setOption(OdUInt16 mask, bool on);
+  bool multiThreadedLoad() const { return (m_options & kMtLoading) != 0; }
 
-  // Folders searched after the DGN's own folder.
-  void setSearchFolders(const std::vector<OdString>& folders) { m_folders = folders; }
-  const std::vector<OdString>& searchFolders() const { return m_folders; }
+  // Threads for a purpose (0: one per processor).
+  virtual int numThreads(int purpose) const;
+  void setNumThreads(int purpose, int count);
 
-  // The full path of an existing file named `fileName`, looked up in the
-  // folder of `database`'s file and then in the search folders, or empty.
-  // Only plain relative names are looked up: an absolute name, "..", or an
-  // empty path segment never leaves those folders.
+  // Folders of SHX and TrueType fonts, tried after the DGN's own folder.
+  void setFontPaths(const std::vector<OdString>& paths) { m_fontPaths = paths; }
+  const std::vector<OdString>& getFontPaths() const { return m_fontPaths; }
+
+  // The path of an existing, readable file for a name found in a DGN file,
+  // or empty. Only these places are searched: the folder of `database`'s
+  // file, the folders of the "ZIV_DG" environment variable and, for fonts,
+  // the font paths. A name is reduced to what lies inside those folders:
+  // a drive letter, an absolute start, "..", "." and empty segments never
+  // lead out of them, and the process's working folder is never searched.
   virtual OdString findFile(const OdString& fileName, const OdDgDatabase* database = nullptr,
                             FindFileHint hint = kDefault) const;
 
 private:
   mutable std::mutex m_mutex;
   std::vector<OdString> m_warnings;
-  std::vector<OdString> m_folders;
-  int m_threads = 0;
-  bool m_mtLoad = false;
+  std::vector<OdString> m_fontPaths;
+  OdUInt16 m_options = 0;
+  int m_loadThreads = 0;
+  int m_displayThreads = 0;
 };
 typedef OdSmartPtr<OdDgHostAppServices> OdDgHostAppServicesPtr;
 

@@ -288,7 +288,7 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
   m_partial = partial;
   int threads = 1;
   if (m_db->appServices())
-    threads = m_db->appServices()->numThreadsForLoading();
+    threads = m_db->appServices()->numThreads(OdDgHostAppServices::kLoading);
   if (partial)
     keepFile(file);
 
