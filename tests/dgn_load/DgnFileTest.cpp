@@ -394,3 +394,27 @@ TEST_F(DgnFiles, ModelsAreNamedAndNumberedFromTheirStorage)
     EXPECT_EQ(got, c.models) << c.file;
   }
 }
+
+TEST_F(DgnFiles, TablesAreReachedWithTheirEntries)
+{
+  for (bool pool : {false, true})
+  {
+    OdDgDatabasePtr db = services->createDatabase();
+    db->setMultithreadingMode(pool ? 1 : 0);
+    db->readFile(OdString(v8Folder() + "/tika/testDGN8.dgn"));
+    ASSERT_FALSE(db->getDesignFileHeaderId().isNull());
+    EXPECT_EQ(db->getDesignFileHeaderId().getHandle(), 0x71u);
+    OdDgElementPtr levels = db->getLevelTableId().openObject();
+    ASSERT_TRUE(levels.get());
+    EXPECT_STREQ(str(levels->isA()->name()).c_str(), "OdDgLevelTable");
+    ASSERT_EQ(levels->childIds().size(), 1u);
+    OdDgElementPtr level = levels->childIds()[0].openObject();
+    EXPECT_STREQ(str(level->isA()->name()).c_str(), "OdDgLevelTableRecord");
+    EXPECT_EQ(level->ownerId(), levels->elementId());
+    OdDgElementPtr filters = db->getLevelFilterTableId().openObject();
+    ASSERT_TRUE(filters.get());
+    // Entries of a table are restored as entries of that table.
+    EXPECT_STREQ(str(filters->childIds()[0].openObject()->isA()->name()).c_str(), "OdDgLevelFilterTableRecord");
+    EXPECT_TRUE(db->getColorTableId().isNull());
+  }
+}

@@ -45,6 +45,19 @@ OdDgModel* OdDgDatabase::findModel(OdUInt32 number) const
   return nullptr;
 }
 
+OdDgElementId OdDgDatabase::findNonModelElement(const OdRxClass* cls) const
+{
+  if (!cls)
+    return OdDgElementId();
+  for (const OdDgElementId& id : m_nonModel)
+  {
+    OdDgElementPtr e = id.openObject();
+    if (e.get() && e->isKindOf(cls))
+      return id;
+  }
+  return OdDgElementId();
+}
+
 OdDgElementId OdDgDatabase::getElementId(OdUInt64 handle) const
 {
   std::lock_guard<std::mutex> lock(m_stubMutex);

@@ -70,6 +70,22 @@ public:
   // Top-level non-model elements (tables, styles, tag sets ...), in file order.
   const std::vector<OdDgElementId>& nonModelElementIds() const { return m_nonModel; }
 
+  // The first top-level non-model element of a class (a table, the design
+  // file header ...), or the null id.
+  OdDgElementId findNonModelElement(const OdRxClass* cls) const;
+  OdDgElementId getDesignFileHeaderId() const { return findNonModelElement(OdDgDesignFileHeader::desc()); }
+  OdDgElementId getLevelTableId() const { return findNonModelElement(OdDgLevelTable::desc()); }
+  OdDgElementId getLevelFilterTableId() const { return findNonModelElement(OdDgLevelFilterTable::desc()); }
+  OdDgElementId getFontTableId() const { return findNonModelElement(OdDgFontTable::desc()); }
+  OdDgElementId getTextStyleTableId() const { return findNonModelElement(OdDgTextStyleTable::desc()); }
+  OdDgElementId getDimStyleTableId() const { return findNonModelElement(OdDgDimStyleTable::desc()); }
+  OdDgElementId getMultilineStyleTableId() const { return findNonModelElement(OdDgMultilineStyleTable::desc()); }
+  OdDgElementId getLineStyleTableId() const { return findNonModelElement(OdDgLineStyleTable::desc()); }
+  OdDgElementId getLineStyleDefTableId() const { return findNonModelElement(OdDgLineStyleDefTable::desc()); }
+  OdDgElementId getRegAppTableId() const { return findNonModelElement(OdDgRegAppTable::desc()); }
+  OdDgElementId getMaterialTableId() const { return findNonModelElement(OdDgMaterialTable::desc()); }
+  OdDgElementId getColorTableId() const { return findNonModelElement(OdDgColorTable::desc()); }
+
   // Handle tree.
   OdDgElementId getElementId(OdUInt64 handle) const;
   OdUInt64 numStubs() const;
