@@ -132,3 +132,47 @@ private:
   std::vector<OdUInt8> m_body;
   std::vector<OdPropertySectionEntry> m_pairs;     // offsets into the body
 };
+
+// ---------------------------------------------------------------------------
+// Whole streams. The property values live in maps by id (ascending unsigned,
+// so the locale 0x80000000 comes last). Reading merges into what the maps
+// hold: a value of the file replaces the value of the same id. A stream the
+// format check refuses (byte order, version, no sections, no section of the
+// right kind) leaves everything unchanged and answers false; reads past the
+// end of the bytes throw OdError(eEndOfFile).
+
+typedef std::map<OdUInt32, OdPropertyValue> OdPropertyMap;
+
+// The summary information stream: one section, its dictionary (id 0) naming
+// properties. `names` receives the names of ids that are stored.
+bool odReadSummaryInformation(const OdUInt8* data, std::size_t size, OdPropertyMap& properties,
+                              std::map<OdUInt32, OdString>& names);
+// Header, then the section: the dictionary of the non-empty names first
+// (also when there are none), then every property in ascending id order.
+void odWriteSummaryInformation(const OdPropertyMap& properties, const std::map<OdUInt32, OdString>& names,
+                               std::vector<OdUInt8>& out);
+
+// A user-defined property that has a name in the section's dictionary.
+struct OdNamedProperty
+{
+  OdString name;
+  OdUInt32 id = 0;
+  OdPropertyValue value;
+};
+
+struct OdDocumentSummary
+{
+  OdPropertyMap first;                    // the document summary section
+  OdPropertyMap second;                   // the user-defined section: unnamed properties, its code page
+  std::vector<OdNamedProperty> named;     // in the dictionary's order; names are unique
+  bool hasDictionary = true;              // whether the dictionary is written
+};
+
+// The document summary stream: the last section of each kind counts. A
+// first section whose size exceeds the stream ends the reading with nothing
+// taken. Named properties are moved out of `second` into `named`.
+bool odReadDocumentSummaryInformation(const OdUInt8* data, std::size_t size, OdDocumentSummary& summary);
+// Header with two sections: the first map, then the second map followed by
+// the dictionary of the named properties and their values, with the second
+// section's code page (its property 1; 65001 when it has none).
+void odWriteDocumentSummaryInformation(const OdDocumentSummary& summary, std::vector<OdUInt8>& out);

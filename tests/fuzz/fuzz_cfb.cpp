@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "OdCompoundFile.h"
@@ -77,6 +78,39 @@ int open(std::vector<std::uint8_t>* bytes, int mode, CfbFile** file)
 
 void parseProperties(const std::vector<std::uint8_t>& bytes)
 {
+  // The whole-stream readers; what they take must write and read back.
+  try
+  {
+    OdPropertyMap props;
+    std::map<OdUInt32, OdString> names;
+    if (odReadSummaryInformation(bytes.data(), bytes.size(), props, names))
+    {
+      std::vector<std::uint8_t> written;
+      odWriteSummaryInformation(props, names, written);
+      OdPropertyMap again;
+      std::map<OdUInt32, OdString> namesAgain;
+      if (!odReadSummaryInformation(written.data(), written.size(), again, namesAgain) || !(again == props))
+        std::abort();
+    }
+  }
+  catch (const OdError&)
+  {
+  }
+  try
+  {
+    OdDocumentSummary doc;
+    if (odReadDocumentSummaryInformation(bytes.data(), bytes.size(), doc))
+    {
+      std::vector<std::uint8_t> written;
+      odWriteDocumentSummaryInformation(doc, written);
+      OdDocumentSummary again;
+      if (!odReadDocumentSummaryInformation(written.data(), written.size(), again))
+        std::abort();
+    }
+  }
+  catch (const OdError&)
+  {
+  }
   try
   {
     OdByteReader reader(bytes.data(), bytes.size());

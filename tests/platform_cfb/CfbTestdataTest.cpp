@@ -155,6 +155,37 @@ TEST(CfbTestdata, SummaryStreamsParse)
       }
       EXPECT_GT(values, 0);
       withSummary += summary ? 1 : 0;
+
+      // The whole-stream readers take the same bytes, and what they read is
+      // written and read back unchanged.
+      if (summary)
+      {
+        OdPropertyMap props, again;
+        std::map<OdUInt32, OdString> names, namesAgain;
+        ASSERT_TRUE(odReadSummaryInformation(bytes.data(), bytes.size(), props, names));
+        EXPECT_FALSE(props.empty());
+        Bytes written;
+        odWriteSummaryInformation(props, names, written);
+        ASSERT_TRUE(odReadSummaryInformation(written.data(), written.size(), again, namesAgain));
+        EXPECT_EQ(props, again);
+        EXPECT_EQ(names, namesAgain);
+      }
+      else
+      {
+        OdDocumentSummary doc, again;
+        ASSERT_TRUE(odReadDocumentSummaryInformation(bytes.data(), bytes.size(), doc));
+        Bytes written;
+        odWriteDocumentSummaryInformation(doc, written);
+        ASSERT_TRUE(odReadDocumentSummaryInformation(written.data(), written.size(), again));
+        EXPECT_EQ(doc.first, again.first);
+        EXPECT_EQ(doc.second, again.second);
+        ASSERT_EQ(doc.named.size(), again.named.size());
+        for (std::size_t i = 0; i < doc.named.size(); ++i)
+        {
+          EXPECT_EQ(doc.named[i].name, again.named[i].name);
+          EXPECT_EQ(doc.named[i].value, again.named[i].value);
+        }
+      }
     }
     closeStructuredStorage(&file);
   }
