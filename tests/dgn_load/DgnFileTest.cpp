@@ -418,3 +418,87 @@ TEST_F(DgnFiles, TablesAreReachedWithTheirEntries)
     EXPECT_TRUE(db->getColorTableId().isNull());
   }
 }
+
+namespace
+{
+std::map<std::string, std::string> pythonSummary(const std::string& path)
+{
+  std::map<std::string, std::string> out;
+  const std::string cmd = "/usr/bin/python3 '" + std::string(VT_SOURCE_DIR) + "/tests/dgn_load/summary_info.py' '" +
+                          path + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p)
+    return out;
+  char line[4096];
+  while (std::fgets(line, sizeof(line), p))
+  {
+    std::string l(line);
+    if (!l.empty() && l.back() == '\n')
+      l.pop_back();
+    const std::size_t eq = l.find('=');
+    if (eq != std::string::npos)
+      out[l.substr(0, eq)] = l.substr(eq + 1);
+  }
+  pclose(p);
+  return out;
+}
+} // namespace
+
+TEST_F(DgnFiles, SummaryInformationMatchesAnIndependentReading)
+{
+  ASSERT_TRUE(pythonReady());
+  int withThumbnail = 0;
+  for (const std::string& path : v8Files())
+  {
+    if (isProtectedName(path))
+      continue;
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    const auto expected = pythonSummary(path);
+    ASSERT_FALSE(expected.empty());
+    const OdDgSummaryInformation& si = db->summaryInfo();
+    std::map<std::string, std::string> got = {
+      {"title", str(si.getTitle())},
+      {"author", str(si.getAuthor())},
+      {"lastSavedBy", str(si.getLastSavedBy())},
+      {"revision", str(si.getRevisionNumber())},
+      {"application", str(si.getApplicationName())},
+      {"created", std::to_string(si.getCreatedTime() / 10000000u)},
+      {"thumbnail", std::to_string(si.getThumbnailBitmap().size())},
+      {"company", str(db->documentSummaryInfo().getCompany())},
+    };
+    EXPECT_EQ(got, expected);
+    withThumbnail += !si.getThumbnailBitmap().empty();
+  }
+  EXPECT_GT(withThumbnail, 0);
+}
+
+TEST(DgPropertySet, DamagedStreamsAreRefusedWithoutReadingPastThem)
+{
+  // A minimal set: one section with a code page and a title.
+  std::vector<OdUInt8> s(48, 0);
+  putU16(s, 0, 0xFFFE);
+  putU32(s, 24, 1);                                  // one section
+  putU32(s, 44, 48);                                 // at 48
+  std::vector<OdUInt8> section(8 + 16, 0);
+  putU32(section, 4, 2);
+  putU32(section, 8, 1);
+  putU32(section, 12, 24);
+  putU32(section, 16, 2);
+  putU32(section, 20, 32);
+  section.insert(section.end(), {2, 0, 0, 0, 0xB0, 0x04, 0, 0});        // code page 1200
+  section.insert(section.end(), {31, 0, 0, 0, 3, 0, 0, 0, 'H', 0, 'i', 0, 0, 0, 0, 0});
+  putU32(section, 0, static_cast<OdUInt32>(section.size()));
+  s.insert(s.end(), section.begin(), section.end());
+  OdDgSummaryInformation si;
+  ASSERT_TRUE(si.read(s));
+  EXPECT_EQ(str(si.getTitle()), "Hi");
+  // Each cut of the stream, and a string length far past its end, is refused.
+  for (std::size_t cut = 0; cut < s.size(); cut += 7)
+    EXPECT_FALSE(si.read(OdDgByteArray(s.begin(), s.begin() + cut))) << cut;
+  auto longer = s;
+  putU32(longer, 48 + 32 + 4, 0x7FFFFFFF);
+  EXPECT_FALSE(si.read(longer));
+  EXPECT_TRUE(si.isEmpty());
+}

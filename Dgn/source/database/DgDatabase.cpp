@@ -152,6 +152,8 @@ void OdDgDatabase::clearContents()
   m_settings2.clear();
   m_summary.clear();
   m_docSummary.clear();
+  m_summaryInfo = OdDgSummaryInformation();
+  m_docSummaryInfo = OdDgDocumentSummaryInformation();
   m_modelIndex.clear();
   m_stamp.clear();
   m_models.clear();

@@ -12,6 +12,7 @@
 #include "DgElement.h"
 #include "DgElementId.h"
 #include "DgHostAppServices.h"
+#include "DgSummaryInformation.h"
 #include "OdRxObject.h"
 #include "OdRxObjectImpl.h"
 #include "OdStreamBuf.h"
@@ -58,6 +59,9 @@ public:
   const OdDgByteArray& settingsBlock2() const { return m_settings2; }
   const OdDgByteArray& summaryInformation() const { return m_summary; }
   const OdDgByteArray& documentSummaryInformation() const { return m_docSummary; }
+  // The two property sets, read from the streams above.
+  const OdDgSummaryInformation& summaryInfo() const { return m_summaryInfo; }
+  const OdDgDocumentSummaryInformation& documentSummaryInfo() const { return m_docSummaryInfo; }
   const OdDgByteArray& modelIndexData() const { return m_modelIndex; }
   // The file stamp stream, kept as stored.
   const OdDgByteArray& fileStamp() const { return m_stamp; }
@@ -120,6 +124,8 @@ private:
   bool m_loading = false;
   bool m_partialLoading = false;
   OdDgByteArray m_header, m_settings1, m_settings2, m_summary, m_docSummary, m_modelIndex, m_stamp;
+  OdDgSummaryInformation m_summaryInfo;
+  OdDgDocumentSummaryInformation m_docSummaryInfo;
   std::vector<OdDgModelPtr> m_models;
   std::vector<OdDgElementId> m_nonModel;
 

@@ -322,9 +322,17 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
     throw OdError(eInvalidInput, OdString("The DGN file has no settings block"));
   m_db->m_settings1 = settings1->bytes();
   if (OdDgBaseChunk* s = file->findChunk(OdString(L"\x0005SummaryInformation")))
+  {
     m_db->m_summary = s->bytes();
+    if (!m_db->m_summaryInfo.read(m_db->m_summary))
+      m_db->warning(OdString("The summary information of the DGN file is damaged and was not read"));
+  }
   if (OdDgBaseChunk* s = file->findChunk(OdString(L"\x0005" L"DocumentSummaryInformation")))
+  {
     m_db->m_docSummary = s->bytes();
+    if (!m_db->m_docSummaryInfo.read(m_db->m_docSummary))
+      m_db->warning(OdString("The document summary information of the DGN file is damaged and was not read"));
+  }
   OdDgBaseChunk* settings2 = file->findChunk(OdString("Dgn~Mf"));
   if (!settings2)
     throw OdError(eInvalidInput, OdString("The DGN file has no second settings block"));
