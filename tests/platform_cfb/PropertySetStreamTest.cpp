@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CfbTestSupport.h"
+#include "OdError.h"
 #include "OdPropertySet.h"
 
 using namespace cfbtest;
@@ -152,4 +153,29 @@ TEST(PropertySetStream, OversizedFirstSectionTakesNothing)
   EXPECT_FALSE(odReadDocumentSummaryInformation(out.data(), out.size(), back));
   EXPECT_TRUE(back.first.empty());
   EXPECT_TRUE(back.second.empty());
+}
+
+TEST(PropertySetStream, AStreamThatFailsHalfWayChangesNothing)
+{
+  Bytes out;
+  odWriteSummaryInformation(newSummary(), {}, out);
+  // The last pair's offset points past the end: the read throws, and the
+  // values read before it are not merged either.
+  const OdUInt32 pairs = get32(out, 52);
+  put32(out, 56 + 8 * (pairs - 1) + 4, 0x00FFFFFF);
+  OdPropertyMap target{{9, text(L"before")}};
+  std::map<OdUInt32, OdString> names;
+  EXPECT_THROW(odReadSummaryInformation(out.data(), out.size(), target, names), OdError);
+  EXPECT_EQ((OdPropertyMap{{9, text(L"before")}}), target);
+
+  OdDocumentSummary summary;
+  summary.first = {{2, text(L"category")}};
+  summary.second = {{7, text(L"unnamed")}};
+  Bytes doc;
+  odWriteDocumentSummaryInformation(summary, doc);
+  const std::size_t second = get32(doc, 28 + 20 + 16);
+  put32(doc, second + 12, 0x00FFFFFF);                 // the second section's first value
+  OdDocumentSummary back;
+  EXPECT_THROW(odReadDocumentSummaryInformation(doc.data(), doc.size(), back), OdError);
+  EXPECT_TRUE(back.first.empty());
 }
