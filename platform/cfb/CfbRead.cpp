@@ -188,7 +188,7 @@ void Parser::placeStream(Node& node, const RawEntry& entry)
     node.inMiniStream = true;
     node.sectors = walkMini(entry.start, (size + kMiniSectorSize - 1) / kMiniSectorSize);
     // The mini stream's own bytes were checked against the image; every
-    // piece of the stream must lie inside the mini stream.
+    // part of the stream must lie inside the mini stream.
     for (std::size_t i = 0; i < node.sectors.size(); ++i)
     {
       const OdUInt64 bytes = std::min<OdUInt64>(kMiniSectorSize, size - OdUInt64(i) * kMiniSectorSize);

@@ -1,7 +1,7 @@
 // Property-set streams ([MS-OLEPS]): the summary and document summary
 // information streams that compound files carry beside their own streams.
 //
-// The pieces here read and write the format; which properties a stream holds
+// The functions here read and write the format; which properties a stream holds
 // and how they merge into an object is the caller's business. Reading goes
 // through OdByteReader over the stream's bytes: every count and length is
 // checked against the bytes there before anything is allocated, and a read

@@ -1,5 +1,5 @@
 // The summary and document summary information streams, read and written
-// whole on top of the section pieces.
+// whole on top of the section reader and writer.
 #include "OdPropertySet.h"
 
 #include "OdError.h"
