@@ -42,6 +42,29 @@ inline std::vector<OdUInt8> record(OdInt16 type, OdUInt16 flags, OdUInt32 size, 
   return r;
 }
 
+// Appends a string linkage (id 0x56D2) with a string id and a UTF-8 text
+// and points the record's attribute offset at its linkage area when it had
+// none.
+inline void addStringLinkage(std::vector<OdUInt8>& r, OdUInt32 stringId, const std::string& text)
+{
+  const OdUInt32 fields = static_cast<OdUInt32>(r.size());
+  std::size_t bytes = 12 + text.size() + 1;
+  bytes = (bytes + 1) & ~std::size_t(1);
+  std::vector<OdUInt8> l(bytes, 0);
+  putU16(l, 0, static_cast<OdUInt16>(0x1000 | (bytes / 2 - 1)));
+  putU16(l, 2, 0x56D2);
+  putU32(l, 4, stringId);
+  putU32(l, 8, static_cast<OdUInt32>(text.size() + 1));
+  std::copy(text.begin(), text.end(), l.begin() + 12);
+  r.insert(r.end(), l.begin(), l.end());
+  putU32(r, 8, static_cast<OdUInt32>((r.size() - 4) / 2));
+  OdUInt32 attr = 0;
+  for (int i = 0; i < 4; ++i)
+    attr |= static_cast<OdUInt32>(r[12 + i]) << (8 * i);
+  if (2ull * attr + 4 >= fields)
+    putU32(r, 12, (fields - 4) / 2);
+}
+
 // Inflated chunk data: the 16-byte header, then the records.
 inline std::vector<OdUInt8> chunkData(const std::vector<std::vector<OdUInt8>>& records, OdUInt32 count,
                                       OdUInt32 flags = 2)
@@ -87,7 +110,8 @@ inline void addRaw(OdDgBaseBlock* block, const char* name, const std::vector<OdU
 // A minimal V8 file: header, settings, one model whose graphic section
 // holds the given element chunk streams, and an optional extra root entry.
 inline void writeV8(const std::string& path, const std::vector<std::pair<std::string, std::vector<OdUInt8>>>& graphic,
-                    const char* extraStorage = nullptr, const char* extraStream = nullptr)
+                    const char* extraStorage = nullptr, const char* extraStream = nullptr,
+                    const std::vector<std::pair<std::string, std::vector<OdUInt8>>>& nonModel = {})
 {
   OdDgFilePtr file = OdDgFile::createNew(OdString(path));
   std::vector<OdUInt8> header(824, 0x11);
@@ -111,6 +135,13 @@ inline void writeV8(const std::string& path, const std::vector<std::pair<std::st
   addRaw(model.get(), "Dgn~Mh", stream(std::vector<OdUInt8>(40, 3), 0));
   md->addBlock(model.get());
   file->addBlock(md.get());
+  if (!nonModel.empty())
+  {
+    OdDgBaseBlockPtr nm = OdDgBaseBlock::createForStorage(OdString("Dgn^Nm"));
+    for (const auto& c : nonModel)
+      addRaw(nm.get(), c.first.c_str(), c.second);
+    file->addBlock(nm.get());
+  }
   file->saveAs(OdString(path));
 }
 

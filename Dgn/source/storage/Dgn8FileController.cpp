@@ -6,6 +6,7 @@
 #include <exception>
 #include <thread>
 
+#include "DgDeferredLoading.h"
 #include "DgElementTypeTable.h"
 #include "OdError.h"
 #include "OdRxDynamicLinker.h"
@@ -570,15 +571,44 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, std::ve
     }
     Nesting& top = stack.back();
     const bool topLevel = !top.owner && !top.ownerStub;
-    // A partial read leaves the graphic elements of models for their first
-    // open; everything else is needed to make sense of the file.
-    const bool onDemand = m_partial && model && !control;
+    const OdUInt8* record = chunk->data() + offset;
+    const std::size_t size = chunk->recordSizeAt(offset);
+    const OdDgXAttributeChunk* xattr =
+      chunk->linkedChunk() && chunk->linkedChunk()->kind() == OdDgBaseChunk::kXAttribute
+        ? static_cast<const OdDgXAttributeChunk*>(chunk->linkedChunk())
+        : nullptr;
+    bool mayDefer = m_partial && odDgMayDeferLoading(key, record, size, xattr);
+    OdString entryName;
+    OdUInt32 entryNumber = 0;
+    if (mayDefer)
+      odDgReadUnloadedEntryName(key, record, size, xattr, entryName, entryNumber, mayDefer);
+
+    // What the rest of the file needs at once: top-level non-model records
+    // that may not wait, other than tag sets.
+    if (m_partial && !mayDefer && !model && topLevel && key.header.type != 39)
+    {
+      OdDgElementPtr element = odDgLoadElementFromChunk(chunk, offset, m_db, nullptr, tableSubtype);
+      if (element.get())
+      {
+        out.push_back(element->elementId());
+        if (key.header.isComplex() && key.childCount)
+          stack.push_back({i + 1, std::min<OdUInt32>(key.childCount, n - i - 1), element.get(), nullptr});
+      }
+      else if (key.header.isComplex())
+        i += std::min<OdUInt32>(key.childCount, n - i - 1);
+      while (stack.size() > 1 && static_cast<OdUInt64>(stack.back().start) + stack.back().count <= i + 1)
+        stack.pop_back();
+      continue;
+    }
+
     OdDgElementMTResolverPtr resolver;
-    if (onDemand)
+    if (mayDefer)
     {
       OdDgElementResolver* r = new OdRxObjectImpl<OdDgElementResolver>();
       r->elementType = key.header.type;
       r->chunkIndex = static_cast<OdUInt32>(chunk->index());
+      r->entryName = entryName;
+      r->entryNumber = entryNumber;
       resolver = OdDgElementMTResolverPtr(r, kOdRxAttach);
     }
     else
@@ -596,12 +626,18 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, std::ve
       if (model)
         stub->owner = model->elementId().stub();
     }
+    else if (top.owner)
+    {
+      // A component of an element loaded at once.
+      stub->owner = top.owner->elementId().stub();
+      top.owner->appendChildId(OdDgElementId(stub));
+    }
     else
     {
       stub->owner = top.ownerStub;
       static_cast<OdDgElementMTResolver*>(top.ownerStub->object.get())->childIds.push_back(OdDgElementId(stub));
     }
-    if (!onDemand)
+    if (!mayDefer)
       addStub(stub);
     if (key.header.isComplex() && key.childCount)
     {

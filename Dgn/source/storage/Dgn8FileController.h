@@ -35,6 +35,10 @@ class OdDgElementResolver : public OdDgElementMTResolver
 public:
   OdInt32 elementType = 0;
   OdUInt32 chunkIndex = 0;
+  // How an unloaded table entry, view, shared cell definition or tag set
+  // is found before it is loaded.
+  OdString entryName;
+  OdUInt32 entryNumber = 0;
   bool isOnDemand() const override { return true; }
 };
 
