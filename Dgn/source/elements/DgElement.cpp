@@ -28,6 +28,17 @@ void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, Od
   m_record.assign(record, record + size);
 }
 
+void OdDgElement::copyRecordFrom(const OdDgElement& other)
+{
+  m_header = other.m_header;
+  m_subtype = other.m_subtype;
+  m_threeD = other.m_threeD;
+  m_record = other.m_record;
+  m_xattr = other.m_xattr;
+  m_children = other.m_children;
+  m_ownerId = other.m_ownerId;
+}
+
 void OdDgElement::writeRecord(OdDgByteArray& record) const
 {
   record = m_record;

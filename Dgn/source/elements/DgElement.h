@@ -35,6 +35,9 @@ public:
   // element class with fields of its own reads them here as well. Throws
   // OdError for a record it cannot read.
   virtual void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size);
+  // Takes over another element's record, X-attributes, components and
+  // owner (the move into a more specific class).
+  void copyRecordFrom(const OdDgElement& other);
   // The record as it is to be stored.
   virtual void writeRecord(OdDgByteArray& record) const;
   const OdDgByteArray& recordBytes() const { return m_record; }

@@ -1,37 +1,11 @@
 #include "DgDeferredLoading.h"
 
+#include "DgRefinement.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
 namespace
 {
-// Calls `visit` (handler id) for each X-attribute of the record's set until
-// it answers false.
-template <class Visit>
-void forEachXAttribute(const OdDgXAttributeChunk* xattr, OdUInt64 handle, Visit visit)
-{
-  if (!xattr)
-    return;
-  const OdDgXAttributeChunk::Set* set = xattr->findSet(handle);
-  if (!set || set->bytes.size() < 28)
-    return;
-  OdByteReader reader(set->bytes.data(), set->bytes.size());
-  reader.seek(24);
-  const OdUInt32 count = reader.readU32();
-  for (OdUInt32 i = 0; i < count && reader.remaining() >= 16; ++i)
-  {
-    const OdUInt32 handler = reader.readU32();
-    reader.skip(4);
-    const OdUInt32 size = reader.readU32() & 0xFFFFFFu;
-    reader.skip(4);
-    if (!reader.canRead(size))
-      return;
-    OdByteReader data = reader.subReader(size);
-    if (!visit(handler, data))
-      return;
-  }
-}
-
 OdString wideText(OdByteReader& reader, std::size_t chars)
 {
   std::wstring text;
@@ -101,23 +75,27 @@ bool odDgMayDeferLoading(const OdDgRecordKey& key, const OdUInt8* record, std::s
     return (h.levelOrSubtype & ~8u) != 1;
   case 107:
   {
-    bool result = true;
-    forEachXAttribute(xattr, h.elementId, [&](OdUInt32 handler, OdByteReader&) {
+    if (!xattr)
+      return true;
+    const OdDgXAttributeChunk::Set* set = xattr->findSet(h.elementId);
+    if (!set)
+      return true;
+    for (OdUInt32 handler : odDgXAttributeHandlers(set->bytes))
+    {
       if (handler == 0x58750001 || handler == 0x58660000)
-      {
-        result = false;
         return false;
-      }
-      // The extended element type needs its X-attribute class to be told
-      // apart; without it the record is loaded at once, which is always safe.
       if (handler == 0x56EC0000)
       {
-        result = false;
-        return false;
+        OdUInt32 ext = 0;
+        if (!odDgExtendedElementType(set->bytes, ext))
+          return false;                               // unreadable: loading at once is safe
+        if (ext == 0x58E40005 || ext == 0x58EC0015 || ext == 0x006B0002)
+          return true;
+        if (ext == 0xEC3A0000)
+          return false;
       }
-      return true;
-    });
-    return result;
+    }
+    return true;
   }
   default:
     return true;

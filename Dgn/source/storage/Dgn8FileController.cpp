@@ -8,6 +8,7 @@
 
 #include "DgDeferredLoading.h"
 #include "DgElementTypeTable.h"
+#include "DgRefinement.h"
 #include "OdError.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
@@ -164,6 +165,8 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
     if (const OdDgXAttributeChunk::Set* set = static_cast<OdDgXAttributeChunk*>(linked)->findSet(header.elementId))
       element->setXAttributeSet(set->bytes);
   }
+  if (OdDgElementPtr refined = odDgRefineElement(element.get()))
+    element = refined;
   if (stub)
   {
     element->setElementId(OdDgElementId(stub));
@@ -540,7 +543,7 @@ void OdDgn8FileController::loadElements(OdDgElementChunk* chunk, std::vector<OdD
 }
 
 void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, std::vector<OdDgElementId>& out,
-                                                OdDgModel* model, bool control)
+                                                OdDgModel* model, bool)
 {
   std::vector<Nesting> stack;
   const OdUInt32 n = chunk->getRecordCount();
