@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "DgDatabase.h"
 #include "DgDeferredLoading.h"
 #include "DgModule.h"
@@ -135,5 +137,38 @@ TEST(DgPartialLoad, RecordsThatMayWaitStayUnloadedUntilOpened)
   ASSERT_EQ(levels->childIds().size(), 2u);
   EXPECT_EQ(levels->childIds()[1].openObject()->getElementSubType(), 5u);
   EXPECT_TRUE(db->getElementId(0x22).isLoaded());
+  std::remove(path.c_str());
+}
+
+TEST(DgPartialLoad, ExtentsOfUnloadedElementsComeFromTheirRecords)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  auto ranged = [](OdUInt64 id, OdInt16 type, OdUInt16 flags, std::array<OdInt64, 6> v) {
+    auto r = record(type, flags, 120, id);
+    for (int i = 0; i < 6; ++i)
+      putU64(r, 60 + 8 * i, static_cast<OdUInt64>(v[i]));
+    return r;
+  };
+  const std::string path = tempPath("extents.dgn");
+  writeV8(path, {{"$1", stream(chunkData({ranged(0x70, 3, 0x1000, {-10, 20, 0, 30, 5, 0}),
+                                          ranged(0x71, 3, 0x1000, {0, 0, 0, -1, 5, 0}),
+                                          ranged(0x72, 90, 0x1000, {0, 0, 0, 1, 1, 1}),
+                                          ranged(0x73, 3, 0, {0, 0, 0, 1, 1, 1})},
+                                         4),
+                               16)}});
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path), true);
+  OdGeExtents3d ext;
+  ASSERT_EQ(odDgGetUnloadedElementExtents(db->getElementId(0x70), ext), eOk);
+  EXPECT_EQ(ext.minPoint(), OdGePoint3d(-10, 20, 0));
+  EXPECT_EQ(ext.maxPoint(), OdGePoint3d(20, 25, 0));
+  EXPECT_FALSE(db->getElementId(0x70).isLoaded());       // asking did not load it
+  EXPECT_EQ(odDgGetUnloadedElementExtents(db->getElementId(0x71), ext), eInvalidExtents);   // inverted
+  EXPECT_EQ(odDgGetUnloadedElementExtents(db->getElementId(0x72), ext), eInvalidExtents);   // type 90
+  EXPECT_EQ(odDgGetUnloadedElementExtents(db->getElementId(0x73), ext), eInvalidExtents);   // not graphic
+  EXPECT_EQ(odDgGetUnloadedElementExtents(OdDgElementId(), ext), eInvalidExtents);
+  db->getElementId(0x70).openObject();
+  EXPECT_EQ(odDgGetUnloadedElementExtents(db->getElementId(0x70), ext), eInvalidExtents);   // loaded now
   std::remove(path.c_str());
 }

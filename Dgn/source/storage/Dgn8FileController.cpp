@@ -181,6 +181,38 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
   return element;
 }
 
+OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& extents)
+{
+  extents = OdGeExtents3d();
+  OdDgElementStub* stub = id.stub();
+  if (!stub || !stub->hasFlag(OdDgStubFlags::kRestorePending))
+    return eInvalidExtents;
+  OdDgElementMTResolver* resolver = dynamic_cast<OdDgElementMTResolver*>(stub->object.get());
+  if (!resolver || resolver->chunk.isNull())
+    return eInvalidExtents;
+  const OdDgElementChunk* chunk = resolver->chunk.get();
+  const OdUInt64 offset = resolver->recordOffset;
+  if (offset > chunk->size() || chunk->size() - offset < 108)
+    return eInvalidExtents;
+  OdByteReader reader(chunk->data() + offset, static_cast<std::size_t>(chunk->size() - offset));
+  OdDgElementHeader header;
+  header.read(reader);
+  if (!header.isGraphic() || header.type == 90 || header.type == 100)
+    return eInvalidExtents;
+  reader.seek(60);
+  OdInt64 v[6];
+  for (OdInt64& x : v)
+    x = reader.readI64();
+  const OdGePoint3d low(static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]));
+  const OdGePoint3d high(static_cast<double>(v[0]) + static_cast<double>(v[3]),
+                         static_cast<double>(v[1]) + static_cast<double>(v[4]),
+                         static_cast<double>(v[2]) + static_cast<double>(v[5]));
+  if (high.x < low.x || high.y < low.y || high.z < low.z)
+    return eInvalidExtents;
+  extents.set(low, high);
+  return eOk;
+}
+
 // ---------------------------------------------------------------------------
 
 OdSmartPtr<OdDgn8FileController> OdDgn8FileController::create(OdDgDatabase* db)

@@ -12,6 +12,7 @@
 #include "DgBlock.h"
 #include "DgDatabase.h"
 #include "DgElementChunk.h"
+#include "OdGeExtents3d.h"
 
 // What a stub holds until its element is restored from its record.
 class OdDgElementMTResolver : public OdRxObject
@@ -49,6 +50,13 @@ public:
   virtual void resolve() = 0;
 };
 typedef OdSmartPtr<OdDgn8LoadResolver> OdDgn8LoadResolverPtr;
+
+// The range of an element still behind its resolver, read from its raw
+// record without restoring it, in design resolution units (the model's
+// units are the model's business). eInvalidExtents for a null id, a stub
+// not waiting for restoration, too little data, a record without a range
+// (not graphic, or of type 90 or 100) and an inverted box.
+OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& extents);
 
 // Restores one record into a live element of the class its type selects,
 // or a proxy. Null when the record is too short for what its header claims.
