@@ -502,3 +502,34 @@ TEST(DgPropertySet, DamagedStreamsAreRefusedWithoutReadingPastThem)
   EXPECT_FALSE(si.read(longer));
   EXPECT_TRUE(si.isEmpty());
 }
+
+TEST_F(DgnFixtureFiles, DeeplyNestedElementsLoadAndSaveWithoutRecursion)
+{
+  // Each record is a complex element owning all the records after it.
+  const OdUInt32 depth = 100000;
+  std::vector<std::vector<OdUInt8>> records;
+  records.reserve(depth);
+  for (OdUInt32 i = 0; i < depth; ++i)
+  {
+    auto r = record(12, 0x2000, 40, 0x1000 + i);
+    putU32(r, 36, depth - 1 - i);
+    records.push_back(r);
+  }
+  const std::string path = tempPath("deep.dgn");
+  writeV8(path, {{"$1", stream(chunkData(records, depth), 16)}});
+  for (int mode : {0, 1})
+  {
+    OdDgDatabasePtr db = services->createDatabase();
+    db->setMultithreadingMode(mode);
+    db->readFile(OdString(path));
+    ASSERT_EQ(db->modelAt(0)->graphicElementIds().size(), 1u);
+    EXPECT_EQ(db->getElementId(0x1000 + depth - 2).openObject()->childIds().size(), 1u);
+    const std::string out = tempPath("deep-saved.dgn");
+    db->writeFile(OdString(out));
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(out));
+    EXPECT_EQ(back->numStubs(), db->numStubs());
+    std::remove(out.c_str());
+  }
+  std::remove(path.c_str());
+}

@@ -778,25 +778,32 @@ void OdDgn8FileController::runRestoreThreads(int threads)
 
 namespace
 {
+// An element and its components, depth first in record order. Walked with
+// a stack of its own: a file can nest complex elements deeper than the
+// call stack would allow.
 void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count,
                 std::vector<const OdDgByteArray*>& sets, std::vector<OdDgElementPtr>& keep)
 {
-  OdDgElementPtr element = id.openObject();
-  if (element.isNull())
-    return;
-  OdDgByteArray record;
-  element->writeRecord(record);
-  if (record.size() < OdDgRecord::kHeaderSize)
-    return;
-  records.insert(records.end(), record.begin(), record.end());
-  ++count;
-  if (!element->xAttributeSet().empty())
+  std::vector<OdDgElementId> pending(1, id);
+  while (!pending.empty())
   {
-    sets.push_back(&element->xAttributeSet());
+    const OdDgElementId current = pending.back();
+    pending.pop_back();
+    OdDgElementPtr element = current.openObject();
+    if (element.isNull())
+      continue;
+    OdDgByteArray record;
+    element->writeRecord(record);
+    if (record.size() < OdDgRecord::kHeaderSize)
+      continue;
+    records.insert(records.end(), record.begin(), record.end());
+    ++count;
+    if (!element->xAttributeSet().empty())
+      sets.push_back(&element->xAttributeSet());
     keep.push_back(element);
+    const std::vector<OdDgElementId>& children = element->childIds();
+    pending.insert(pending.end(), children.rbegin(), children.rend());
   }
-  for (const OdDgElementId& child : element->childIds())
-    appendTree(child, records, count, sets, keep);
 }
 
 void writeSection(OdDgBaseBlock* parent, const char* sectionName, const char* xattrName,
