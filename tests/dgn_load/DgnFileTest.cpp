@@ -533,3 +533,34 @@ TEST_F(DgnFixtureFiles, DeeplyNestedElementsLoadAndSaveWithoutRecursion)
   }
   std::remove(path.c_str());
 }
+
+TEST_F(DgnFiles, DefaultAndActiveModelsAndHandleSeed)
+{
+  struct Case
+  {
+    const char* file;
+    OdUInt32 defaultModel;
+  } cases[] = {{"/mspython/ExchangeDataBetweenExcelAndItemType.dgn", 0x12}, {"/mspython/Barrier.cel", 0},
+               {"/tika/testDGN8.dgn", 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(v8Folder() + c.file));
+    OdDgElementPtr def = db->getDefaultModelId().openObject();
+    ASSERT_TRUE(def.get());
+    EXPECT_EQ(static_cast<OdDgModel*>(def.get())->getEntryId(), c.defaultModel);
+    // The active model is one of the file's models, and the handle seed
+    // lies at or above every handle the file holds.
+    EXPECT_FALSE(db->getActiveModelId().isNull());
+    OdUInt64 highest = 0;
+    db->forEachStub([&](OdDgElementStub& s) {
+      if (!dynamic_cast<OdDgModel*>(s.object.get()))
+        highest = std::max(highest, s.handle);
+    });
+    EXPECT_GE(db->getHandleSeed(), highest);
+    // Models got handles above the seed: no element handle can collide.
+    for (const OdDgModelPtr& m : db->models())
+      EXPECT_GT(m->elementId().getHandle(), db->getHandleSeed());
+  }
+}

@@ -1,12 +1,14 @@
 #include "DgDatabase.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <cstdio>
 #include <fstream>
 
 #include "DgRxEvent.h"
 #include "Dgn8FileController.h"
 #include "OdAnsiString.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 
 OdDgDatabase::OdDgDatabase(OdDgHostAppServices* services)
@@ -43,6 +45,80 @@ OdDgModel* OdDgDatabase::findModel(OdUInt32 number) const
     if (m->getEntryId() == number)
       return m.get();
   return nullptr;
+}
+
+namespace
+{
+// Where the header data sits in the inflated header stream.
+constexpr std::size_t kDefaultModelAt = 312;
+constexpr std::size_t kHandleSeedAt = 316;
+// Settings in the design file header record: its fields start after the
+// 36-byte element header.
+constexpr std::size_t kDfhFields = 36;
+
+template <class T>
+bool readAt(const OdDgByteArray& bytes, std::size_t at, T& value)
+{
+  if (at > bytes.size() || bytes.size() - at < sizeof(T))
+    return false;
+  OdByteReader reader(bytes.data() + at, sizeof(T));
+  if (sizeof(T) == 8 && std::is_floating_point<T>::value)
+    value = static_cast<T>(reader.readDouble());
+  else if (sizeof(T) == 8)
+    value = static_cast<T>(reader.readU64());
+  else
+    value = static_cast<T>(reader.readU32());
+  return true;
+}
+} // namespace
+
+OdUInt32 OdDgDatabase::getDefaultModelEntryId() const
+{
+  OdUInt32 v = 0;
+  readAt(m_header, kDefaultModelAt, v);
+  return v;
+}
+
+OdUInt64 OdDgDatabase::getHandleSeed() const
+{
+  OdUInt64 v = 0;
+  readAt(m_header, kHandleSeedAt, v);
+  return v;
+}
+
+OdDgElementId OdDgDatabase::getDefaultModelId() const
+{
+  if (OdDgModel* m = findModel(getDefaultModelEntryId()))
+    return m->elementId();
+  for (const OdDgModelPtr& m : m_models)
+    if (!m->elementId().isErased())
+      return m->elementId();
+  return OdDgElementId();
+}
+
+namespace
+{
+template <class T>
+T dfhSetting(const OdDgDatabase& db, std::size_t offset)
+{
+  T v = T();
+  OdDgElementPtr dfh = db.getDesignFileHeaderId().openObject();
+  if (dfh.get())
+    readAt(dfh->recordBytes(), kDfhFields + offset, v);
+  return v;
+}
+} // namespace
+
+OdUInt32 OdDgDatabase::getActiveModelEntryId() const { return dfhSetting<OdUInt32>(*this, 0x230); }
+OdUInt64 OdDgDatabase::getActiveViewGroupHandle() const { return dfhSetting<OdUInt64>(*this, 0x228); }
+OdUInt32 OdDgDatabase::getActiveLevelEntryId() const { return dfhSetting<OdUInt32>(*this, 0xC0); }
+OdUInt32 OdDgDatabase::getActiveColor() const { return dfhSetting<OdUInt32>(*this, 0xCC); }
+double OdDgDatabase::getLineStyleScale() const { return dfhSetting<double>(*this, 0x110); }
+
+OdDgElementId OdDgDatabase::getActiveModelId() const
+{
+  OdDgModel* m = findModel(getActiveModelEntryId());
+  return m ? m->elementId() : OdDgElementId();
 }
 
 OdDgElementId OdDgDatabase::findNonModelElement(const OdRxClass* cls) const
@@ -99,7 +175,11 @@ OdDgElementStub* OdDgDatabase::createStub(OdUInt64 handle, OdRxObject* object, b
 
 void OdDgDatabase::assignPendingHandles()
 {
+  // Handles the file handed out once are not handed out again.
+  const OdUInt64 seed = getHandleSeed();
   std::lock_guard<std::mutex> lock(m_stubMutex);
+  if (seed < ~0ull && seed + 1 > m_nextHandle)
+    m_nextHandle = seed + 1;
   for (OdDgElementStub* stub : m_pending)
   {
     while (m_byHandle.count(m_nextHandle))

@@ -66,6 +66,23 @@ public:
   // The file stamp stream, kept as stored.
   const OdDgByteArray& fileStamp() const { return m_stamp; }
 
+  // The header data of the header stream: the default model's entry id and
+  // the last handle the file handed out (0 when the header is too short).
+  OdUInt32 getDefaultModelEntryId() const;
+  OdUInt64 getHandleSeed() const;
+  // The default model: the one of the header's entry id, else the first
+  // model; null when there is none.
+  OdDgElementId getDefaultModelId() const;
+
+  // Settings of the design file header element (0 when there is none).
+  OdUInt32 getActiveModelEntryId() const;
+  OdUInt64 getActiveViewGroupHandle() const;
+  OdUInt32 getActiveLevelEntryId() const;
+  OdUInt32 getActiveColor() const;
+  double getLineStyleScale() const;
+  // The active model, or null when none is active or it is not loaded.
+  OdDgElementId getActiveModelId() const;
+
   // Models in load order.
   const std::vector<OdDgModelPtr>& models() const { return m_models; }
   OdUInt32 numModels() const { return static_cast<OdUInt32>(m_models.size()); }
