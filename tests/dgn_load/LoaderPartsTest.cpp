@@ -104,6 +104,9 @@ TEST(DgElementBlock, RecordsAreSpreadOverChunksOfAtMost999)
   EXPECT_EQ(static_cast<OdDgElementChunk*>(eb->getChunk(1))->getRecordCount(), 999u);
   EXPECT_EQ(static_cast<OdDgElementChunk*>(eb->getChunk(2))->getRecordCount(), 502u);
   EXPECT_EQ(str(eb->getChunk(2)->name()), "$3");
+  // The chunk header: count, flag word 2, the chunk's number, count again.
+  EXPECT_EQ(OdDgByteArray(eb->getChunk(2)->bytes().begin(), eb->getChunk(2)->bytes().begin() + 16),
+            (OdDgByteArray{0xF6, 1, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0xF6, 1, 0, 0}));
   static_cast<OdDgXAttributeBlock*>(ga.get())->writeHeader();
   ASSERT_EQ(ga->numChunks(), 4u);
   EXPECT_EQ(str(ga->getChunk(3)->name()), "^AH");

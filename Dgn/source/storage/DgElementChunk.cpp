@@ -97,8 +97,19 @@ void OdDgElementChunk::appendRecord(const OdUInt8* record, OdUInt32 size)
   if (m_data.size() < 16)
   {
     m_data.assign(16, 0);
-    // A new chunk's flag word; records are counted as they come.
+    // A new chunk's flag word and its number, the one in its stream name;
+    // records are counted as they come.
     m_data[4] = 2;
+    OdUInt32 number = 0;
+    for (int i = 1; i < m_name.getLength(); ++i)
+    {
+      const OdChar ch = m_name.getAt(i);
+      if (ch < L'0' || ch > L'9' || number > 0x0FFFFFFF)
+        break;
+      number = number * 10 + static_cast<OdUInt32>(ch - L'0');
+    }
+    for (int i = 0; i < 4; ++i)
+      m_data[8 + i] = static_cast<OdUInt8>(number >> (8 * i));
   }
   // Appended records are in their usable form already.
   m_parsed = true;
