@@ -366,39 +366,34 @@ struct Loop
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
 
-// Whether segments a-b and c-d meet; the meeting point goes to `at`.
-bool segmentsMeet(const OdGePoint2d& a, const OdGePoint2d& b, const OdGePoint2d& c, const OdGePoint2d& d,
-                  OdGePoint2d& at)
-{
-  const double rx = b.x - a.x, ry = b.y - a.y;
-  const double sx = d.x - c.x, sy = d.y - c.y;
-  const double denom = rx * sy - ry * sx;
-  if (std::fabs(denom) <= 1e-12)
-    return false;
-  const double qx = c.x - a.x, qy = c.y - a.y;
-  const double t = (qx * sy - qy * sx) / denom;
-  const double u = (qx * ry - qy * rx) / denom;
-  const double tol = 1e-10;
-  if (t < -tol || t > 1 + tol || u < -tol || u > 1 + tol)
-    return false;
-  at.set(a.x + t * rx, a.y + t * ry);
-  return true;
-}
-
+// Ray-crossing parity towards a point beyond the loop's box. An edge counts
+// when its ends lie on different sides of the ray's line, a point on the
+// line counting as the lower side: a ray through a vertex then crosses once,
+// not twice (which would turn the counter of an "O" into a filled area).
 bool pointInLoop(const OdGePoint2d& p, const Loop& loop)
 {
   if (loop.points.size() < 2)
     return false;
-  const OdGePoint2d far(loop.maxX + 1.0, loop.maxY + 0.5);
+  const double rayX = loop.maxX + 1.0 - p.x, rayY = loop.maxY + 0.5 - p.y;
+  const double rayLength = std::sqrt(rayX * rayX + rayY * rayY);
   int crossings = 0;
-  OdGePoint2d at;
   for (std::size_t i = 0; i + 1 < loop.points.size(); ++i)
-    if (segmentsMeet(loop.points[i], loop.points[i + 1], p, far, at))
-    {
-      const double dx = at.x - p.x, dy = at.y - p.y;
-      if (std::sqrt(dx * dx + dy * dy) > 1e-10)
-        ++crossings;
-    }
+  {
+    const OdGePoint2d& a = loop.points[i];
+    const OdGePoint2d& b = loop.points[i + 1];
+    const double sa = rayX * (a.y - p.y) - rayY * (a.x - p.x);
+    const double sb = rayX * (b.y - p.y) - rayY * (b.x - p.x);
+    if ((sa > 0) == (sb > 0))
+      continue;
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double denom = rayX * ey - rayY * ex;
+    if (denom == 0.0)
+      continue;
+    // Where along the ray the edge is met (0 at p, 1 at the far point).
+    const double u = ((a.x - p.x) * ey - (a.y - p.y) * ex) / denom;
+    if (u * rayLength > 1e-10 && u <= 1.0 + 1e-12)
+      ++crossings;
+  }
   return (crossings & 1) != 0;
 }
 } // namespace
