@@ -142,3 +142,16 @@ TEST(DgLoading, StreamReadGivesTheSameDatabaseAsFileRead)
   EXPECT_FALSE(fromStream->isLoading());
   std::remove(path.c_str());
 }
+
+TEST(DgHostAppServices, WarningsAreBounded)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::size_t n = OdDgHostAppServices::kMaxWarnings + 5;
+  for (std::size_t i = 0; i < n; ++i)
+    services->warning(OdString("w"));
+  const std::vector<OdString> w = services->warnings();
+  ASSERT_EQ(w.size(), OdDgHostAppServices::kMaxWarnings);
+  EXPECT_EQ(str(w.back()), "6 further warnings");
+  services->clearWarnings();
+  EXPECT_TRUE(services->warnings().empty());
+}

@@ -20,7 +20,15 @@ OdDgDatabasePtr OdDgHostAppServices::createDatabase()
 void OdDgHostAppServices::warning(const OdString& message)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_warnings.push_back(message);
+  // A damaged file can say the same thing for every record: the list keeps
+  // a bounded number and counts the rest in its last entry.
+  if (m_warnings.size() < kMaxWarnings)
+    m_warnings.push_back(message);
+  else
+  {
+    ++m_droppedWarnings;
+    m_warnings.back() = OdString(std::to_string(m_droppedWarnings + 1) + " further warnings", CP_UTF_8);
+  }
 }
 
 std::vector<OdString> OdDgHostAppServices::warnings() const
@@ -33,6 +41,7 @@ void OdDgHostAppServices::clearWarnings()
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_warnings.clear();
+  m_droppedWarnings = 0;
 }
 
 void OdDgHostAppServices::setOption(OdUInt16 mask, bool on)

@@ -3,6 +3,7 @@
 // file names (fonts, resource files, images, referenced DGN files).
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <vector>
 
@@ -42,7 +43,9 @@ public:
   // A new database bound to these services (the services must outlive it).
   OdDgDatabasePtr createDatabase();
 
-  // Where the loader reports what it skipped or repaired; kept in order.
+  // Where the loader reports what it skipped or repaired; kept in order, at
+  // most kMaxWarnings of them (the last one then counts the others).
+  static constexpr std::size_t kMaxWarnings = 10000;
   virtual void warning(const OdString& message);
   std::vector<OdString> warnings() const;
   void clearWarnings();
@@ -73,6 +76,7 @@ public:
 private:
   mutable std::mutex m_mutex;
   std::vector<OdString> m_warnings;
+  std::size_t m_droppedWarnings = 0;
   std::vector<OdString> m_fontPaths;
   OdUInt16 m_options = 0;
   int m_loadThreads = 0;
