@@ -122,3 +122,27 @@ TEST(DgElementBlock, RecordsAreSpreadOverChunksOfAtMost999)
   for (const Case& c : cases)
     EXPECT_EQ(OdDgBaseBlock::createForStorage(OdString(c.name))->kind(), c.kind) << c.name;
 }
+
+TEST(DgFileBlocks, StoragesNestedTooDeeplyAreRefused)
+{
+  OdDgModuleScope module;
+  const std::string path = tempPath("deep-storages.dgn");
+  for (int depth : {OdDgBaseBlock::kMaxDepth, 400})
+  {
+    OdDgFilePtr file = OdDgFile::createNew(OdString(path));
+    addRaw(file.get(), "Dgn~H", stream(std::vector<OdUInt8>(824, 1), 20));
+    OdDgBaseBlock* parent = file.get();
+    for (int i = 0; i < depth; ++i)
+    {
+      OdDgBaseBlockPtr b = OdDgBaseBlock::createForStorage(OdString("s"));
+      parent->addBlock(b.get());
+      parent = b.get();
+    }
+    file->saveAs(OdString(path));
+    if (depth == OdDgBaseBlock::kMaxDepth)
+      EXPECT_FALSE(OdDgFile::open(OdString(path), false, false, false).isNull());
+    else
+      EXPECT_THROW(OdDgFile::open(OdString(path), false, false, false), OdError);
+  }
+  std::remove(path.c_str());
+}

@@ -210,10 +210,12 @@ void OdDgBaseBlock::gatherChunks(std::vector<OdDgBaseChunk*>& chunks) const
     b->gatherChunks(chunks);
 }
 
-void OdDgBaseBlock::load(CfbStorage* storage, bool summaryOnly, bool deferParse)
+void OdDgBaseBlock::load(CfbStorage* storage, bool summaryOnly, bool deferParse, int depth)
 {
   if (!storage)
     throw OdError(eNullObjectPointer);
+  if (depth > kMaxDepth)
+    throw OdError(eInvalidInput, OdString("The compound file nests its storages too deeply for a DGN file"));
   EntriesGuard list;
   if (listStorageEntries(storage, &list.entries, &list.count) != kCfbOk)
     return;
@@ -229,7 +231,7 @@ void OdDgBaseBlock::load(CfbStorage* storage, bool summaryOnly, bool deferParse)
       if (openStorageEntry(storage, e.name, &child.storage) != kCfbOk)
         continue;
       OdDgBaseBlockPtr block = createForStorage(name);
-      block->load(child.storage, false, deferParse);
+      block->load(child.storage, false, deferParse, depth + 1);
       addBlock(block.get());
     }
     else if (e.kind == kCfbStreamKind)

@@ -46,8 +46,11 @@ public:
   void gatherChunks(std::vector<OdDgBaseChunk*>& chunks) const;
 
   // Reads a storage's tree into this block. With `deferParse` the streams'
-  // bytes are only copied; parsing is left to the caller.
-  virtual void load(CfbStorage* storage, bool summaryOnly, bool deferParse);
+  // bytes are only copied; parsing is left to the caller. A DGN file nests
+  // four storages deep; a tree deeper than kMaxDepth is refused with
+  // OdError(eInvalidInput) instead of being walked.
+  static constexpr int kMaxDepth = 32;
+  virtual void load(CfbStorage* storage, bool summaryOnly, bool deferParse, int depth = 0);
   // Writes this block's tree: sub-storages first, then streams.
   void save(CfbStorage* storage) const;
 
