@@ -564,3 +564,32 @@ TEST_F(DgnFiles, DefaultAndActiveModelsAndHandleSeed)
       EXPECT_GT(m->elementId().getHandle(), db->getHandleSeed());
   }
 }
+
+TEST_F(DgnFiles, HeaderSettingsAreReadChangedAndSaved)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(v8Folder() + "/tika/testDGN8.dgn"));
+  OdDgHeaderSettings settings = db->headerSettings();
+  ASSERT_TRUE(settings.isValid());
+  // The active level is one of the file's level entries.
+  OdDgElementPtr levels = db->getLevelTableId().openObject();
+  ASSERT_TRUE(levels.get());
+  EXPECT_GT(settings.getActiveLevelEntryId(), 0);
+  EXPECT_EQ(settings.getActiveViewGroupHandle(), db->getActiveViewGroupHandle());
+  EXPECT_FALSE(db->getElementId(settings.getActiveViewGroupHandle()).isNull());   // a view group of the file
+  ASSERT_TRUE(settings.setActiveColor(5));
+  ASSERT_TRUE(settings.setLineStyleScale(2.5));
+  const std::string out = tempPath("settings.dgn");
+  db->writeFile(OdString(out));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(out));
+  EXPECT_EQ(back->getActiveColor(), 5u);
+  EXPECT_EQ(back->getLineStyleScale(), 2.5);
+  EXPECT_EQ(back->headerSettings().getActiveLevelEntryId(), settings.getActiveLevelEntryId());
+  std::remove(out.c_str());
+  // Without a header element nothing is read or set.
+  OdDgHeaderSettings none(nullptr);
+  EXPECT_FALSE(none.isValid());
+  EXPECT_EQ(none.getActiveColor(), 0);
+  EXPECT_FALSE(none.setActiveColor(1));
+}

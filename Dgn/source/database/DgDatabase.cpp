@@ -52,9 +52,6 @@ namespace
 // Where the header data sits in the inflated header stream.
 constexpr std::size_t kDefaultModelAt = 312;
 constexpr std::size_t kHandleSeedAt = 316;
-// Settings in the design file header record: its fields start after the
-// 36-byte element header.
-constexpr std::size_t kDfhFields = 36;
 
 template <class T>
 bool readAt(const OdDgByteArray& bytes, std::size_t at, T& value)
@@ -96,24 +93,23 @@ OdDgElementId OdDgDatabase::getDefaultModelId() const
   return OdDgElementId();
 }
 
-namespace
+OdDgHeaderSettings OdDgDatabase::headerSettings() const
 {
-template <class T>
-T dfhSetting(const OdDgDatabase& db, std::size_t offset)
-{
-  T v = T();
-  OdDgElementPtr dfh = db.getDesignFileHeaderId().openObject();
-  if (dfh.get())
-    readAt(dfh->recordBytes(), kDfhFields + offset, v);
-  return v;
+  OdDgElementPtr dfh = getDesignFileHeaderId().openObject();
+  return OdDgHeaderSettings(dfh.get());
 }
-} // namespace
 
-OdUInt32 OdDgDatabase::getActiveModelEntryId() const { return dfhSetting<OdUInt32>(*this, 0x230); }
-OdUInt64 OdDgDatabase::getActiveViewGroupHandle() const { return dfhSetting<OdUInt64>(*this, 0x228); }
-OdUInt32 OdDgDatabase::getActiveLevelEntryId() const { return dfhSetting<OdUInt32>(*this, 0xC0); }
-OdUInt32 OdDgDatabase::getActiveColor() const { return dfhSetting<OdUInt32>(*this, 0xCC); }
-double OdDgDatabase::getLineStyleScale() const { return dfhSetting<double>(*this, 0x110); }
+OdUInt32 OdDgDatabase::getActiveModelEntryId() const
+{
+  return static_cast<OdUInt32>(headerSettings().getActiveModelEntryId());
+}
+OdUInt64 OdDgDatabase::getActiveViewGroupHandle() const { return headerSettings().getActiveViewGroupHandle(); }
+OdUInt32 OdDgDatabase::getActiveLevelEntryId() const
+{
+  return static_cast<OdUInt32>(headerSettings().getActiveLevelEntryId());
+}
+OdUInt32 OdDgDatabase::getActiveColor() const { return static_cast<OdUInt32>(headerSettings().getActiveColor()); }
+double OdDgDatabase::getLineStyleScale() const { return headerSettings().getLineStyleScale(); }
 
 OdDgElementId OdDgDatabase::getActiveModelId() const
 {

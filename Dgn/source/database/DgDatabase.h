@@ -11,6 +11,7 @@
 
 #include "DgElement.h"
 #include "DgElementId.h"
+#include "DgHeaderSettings.h"
 #include "DgHostAppServices.h"
 #include "DgSummaryInformation.h"
 #include "OdRxObject.h"
@@ -74,7 +75,9 @@ public:
   // model; null when there is none.
   OdDgElementId getDefaultModelId() const;
 
-  // Settings of the design file header element (0 when there is none).
+  // The settings of the design file header element.
+  OdDgHeaderSettings headerSettings() const;
+  // Some of them (0 when there is no header element).
   OdUInt32 getActiveModelEntryId() const;
   OdUInt64 getActiveViewGroupHandle() const;
   OdUInt32 getActiveLevelEntryId() const;

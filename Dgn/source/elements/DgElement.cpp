@@ -44,6 +44,15 @@ void OdDgElement::writeRecord(OdDgByteArray& record) const
   record = m_record;
 }
 
+bool OdDgElement::patchRecord(std::size_t offset, const OdUInt8* bytes, std::size_t size)
+{
+  const std::size_t fieldsEnd = static_cast<std::size_t>(std::min<OdUInt64>(m_record.size(), m_header.attributeStart()));
+  if (!bytes || offset < OdDgRecord::kHeaderSize || offset > fieldsEnd || size > fieldsEnd - offset)
+    return false;
+  std::copy(bytes, bytes + size, m_record.begin() + static_cast<std::ptrdiff_t>(offset));
+  return true;
+}
+
 void OdDgElement::removeChildId(const OdDgElementId& id)
 {
   m_children.erase(std::remove(m_children.begin(), m_children.end(), id), m_children.end());

@@ -41,6 +41,9 @@ public:
   // The record as it is to be stored.
   virtual void writeRecord(OdDgByteArray& record) const;
   const OdDgByteArray& recordBytes() const { return m_record; }
+  // Overwrites `size` bytes of the record at `offset`; false (and nothing
+  // changed) when they do not lie inside the record's own fields.
+  bool patchRecord(std::size_t offset, const OdUInt8* bytes, std::size_t size);
 
   // The element's X-attribute set in its stored form, empty when it has none.
   const OdDgByteArray& xAttributeSet() const { return m_xattr; }
