@@ -358,20 +358,38 @@ TEST_F(DgnFixtureFiles, NonCompoundFilesTakeTheV7Road)
   std::remove(path.c_str());
   OdDgDatabasePtr db = services->createDatabase();
   EXPECT_THROW(db->readFile(OdString(tempPath("does-not-exist.dgn"))), OdError_FileNotFound);
-  // The real V7 files of the test data are refused the same way.
-  const std::string v7file = std::string(VT_TESTDATA) + "/dgn/v7/tika/0416t.dgn";
-  if (std::ifstream(v7file).good())
+  // The real V7 files of the test data (2D and 3D) are refused the same way.
+  std::vector<std::string> v7paths;
+  const std::string v7root = std::string(VT_TESTDATA) + "/dgn/v7";
+  if (DIR* top = opendir(v7root.c_str()))
+  {
+    while (dirent* sub = readdir(top))
+      if (sub->d_name[0] != '.')
+        if (DIR* d = opendir((v7root + "/" + sub->d_name).c_str()))
+        {
+          while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+              v7paths.push_back(v7root + "/" + sub->d_name + "/" + e->d_name);
+          closedir(d);
+        }
+    closedir(top);
+  }
+  const int v7files = static_cast<int>(v7paths.size());
+  for (const std::string& p : v7paths)
   {
     try
     {
-      db->readFile(OdString(v7file));
-      ADD_FAILURE();
+      db->readFile(OdString(p));
+      ADD_FAILURE() << p;
     }
-    catch (const OdError& e)
+    catch (const OdError& err)
     {
-      EXPECT_EQ(std::string(OdAnsiString(e.description()).c_str()).find("DGN V7 is not supported yet"), 0u);
+      EXPECT_EQ(err.code(), eNotImplementedYet) << p;
+      EXPECT_EQ(std::string(OdAnsiString(err.description()).c_str()), "DGN V7 is not supported yet");
     }
+    EXPECT_FALSE(db->isLoading());
   }
+  EXPECT_TRUE(v7files == 0 || v7files == 19) << v7files;
 }
 
 TEST_F(DgnFiles, ModelsAreNamedAndNumberedFromTheirStorage)
