@@ -611,3 +611,45 @@ TEST_F(DgnFiles, HeaderSettingsAreReadChangedAndSaved)
   EXPECT_EQ(none.getActiveColor(), 0);
   EXPECT_FALSE(none.setActiveColor(1));
 }
+
+TEST_F(DgnFiles, NonModelElementsAreFiledIntoTheirCollections)
+{
+  ASSERT_TRUE(pythonReady());
+  for (const std::string& path : v8Files())
+  {
+    if (isProtectedName(path))
+      continue;
+    SCOPED_TRACE(path);
+    std::map<std::pair<int, unsigned>, int> top;
+    const std::string cmd = "/usr/bin/python3 '" + std::string(VT_SOURCE_DIR) +
+                            "/tests/dgn_load/nonmodel_top_level.py' '" + path + "'";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    int type = 0, n = 0;
+    unsigned word = 0;
+    while (std::fscanf(p, "%d %u %d", &type, &word, &n) == 3)
+      top[{type, word}] += n;
+    pclose(p);
+    int viewGroups = 0, views = 0, cells = 0, tagSets = 0, dictionaries = 0;
+    for (const auto& kv : top)
+    {
+      const int t = kv.first.first;
+      const unsigned w = kv.first.second;
+      viewGroups += t == 97 ? kv.second : 0;
+      views += t == 98 ? kv.second : 0;
+      cells += t == 34 ? kv.second : 0;
+      tagSets += (t == 39 && (w == 0 || (w >= 235 && w <= 238))) ? kv.second : 0;
+      dictionaries += (t == 96 && w == 9) ? kv.second : 0;
+    }
+    for (bool partial : {false, true})
+    {
+      OdDgDatabasePtr db = services->createDatabase();
+      db->readFile(OdString(path), partial);
+      EXPECT_EQ(static_cast<int>(db->collection(kDgViewGroups).size()), viewGroups);
+      EXPECT_EQ(static_cast<int>(db->collection(kDgNamedViews).size()), views);
+      EXPECT_EQ(static_cast<int>(db->collection(kDgSharedCellDefinitions).size()), cells);
+      EXPECT_EQ(static_cast<int>(db->collection(kDgTagDefinitionSets).size()), tagSets);
+      EXPECT_EQ(static_cast<int>(db->collection(kDgDictionaries).size()), dictionaries);
+    }
+  }
+}

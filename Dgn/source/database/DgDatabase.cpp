@@ -130,6 +130,78 @@ OdDgElementId OdDgDatabase::findNonModelElement(const OdRxClass* cls) const
   return OdDgElementId();
 }
 
+const std::vector<OdDgElementId>& OdDgDatabase::collection(OdDgNonModelCollection kind) const
+{
+  static const std::vector<OdDgElementId> none;
+  return kind >= 0 && kind < kDgNonModelCollectionCount ? m_collections[kind] : none;
+}
+
+void OdDgDatabase::fileNonModelElements()
+{
+  for (auto& c : m_collections)
+    c.clear();
+  for (const OdDgElementId& id : m_nonModel)
+  {
+    if (id.isErased())
+      continue;
+    OdDgNonModelCollection kind = kDgOtherNonModelElements;
+    if (!id.isLoaded())
+    {
+      // Filed by the type its resolver knows, without loading it.
+      if (auto* r = dynamic_cast<OdDgElementResolver*>(id.stub()->object.get()))
+      {
+        if (r->elementType == 34)
+          kind = kDgSharedCellDefinitions;
+        else if (r->elementType == 98)
+          kind = kDgNamedViews;
+        else if (r->elementType == 66 || r->elementType == 107)
+          kind = kDgOtherNonModelElements;
+        else
+          r = nullptr;
+        if (r)
+        {
+          m_collections[kind].push_back(id);
+          continue;
+        }
+      }
+    }
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      continue;
+    const OdInt32 type = e->getElementType();
+    const OdUInt32 subtype = e->getElementSubType();
+    if (type == 9 || (type == 5 && subtype == 1))
+      continue;                                      // reached by their getters
+    if (type == 96)
+    {
+      if (subtype == 9)
+        kind = kDgDictionaries;
+      else if (subtype == 1 || subtype == 2 || subtype == 3 || subtype == 4 || subtype == 5 || subtype == 6 ||
+               subtype == 7 || subtype == 8 || subtype == 10 || subtype == 18 || subtype == 19)
+        continue;                                    // tables are reached by their getters
+    }
+    else if (type == 97)
+      kind = kDgViewGroups;
+    else if (type == 98)
+      kind = kDgNamedViews;
+    else if (type == 34)
+      kind = kDgSharedCellDefinitions;
+    else if (type == 39 && (subtype == 0 || (subtype >= 235 && subtype <= 238)))
+      kind = kDgTagDefinitionSets;
+    else if (e->isKindOf(OdDgElementTemplate::desc()))
+      kind = kDgElementTemplates;
+    else if (e->isKindOf(OdDgLinkSet::desc()))
+      kind = kDgLinkSets;
+    else if (e->isKindOf(OdDgPrintStyleTableRecord::desc()))
+      kind = kDgPrintStyles;
+    else if (e->isKindOf(OdDgColorBook::desc()))
+      kind = kDgColorBooks;
+    else if (e->isKindOf(OdDgPrototypeElement::desc()))
+      kind = kDgPrototypeElements;
+    m_collections[kind].push_back(id);
+  }
+}
+
 OdDgElementId OdDgDatabase::getElementId(OdUInt64 handle) const
 {
   std::lock_guard<std::mutex> lock(m_stubMutex);
@@ -234,6 +306,8 @@ void OdDgDatabase::clearContents()
   m_stamp.clear();
   m_models.clear();
   m_nonModel.clear();
+  for (auto& c : m_collections)
+    c.clear();
   std::lock_guard<std::mutex> lock(m_stubMutex);
   for (auto& stub : m_stubs)
     stub->object = nullptr;
@@ -298,6 +372,7 @@ void OdDgDatabase::readFile(const OdString& fileName, bool partial)
   OdDgn8FileControllerPtr controller = OdDgn8FileController::create(this);
   controller->loadFile(file.get(), partial);
   assignPendingHandles();
+  fileNonModelElements();
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
   {
@@ -332,6 +407,7 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
   OdDgn8FileControllerPtr controller = OdDgn8FileController::create(this);
   controller->loadFile(file.get(), false);
   assignPendingHandles();
+  fileNonModelElements();
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
     events->fire([&](OdDgRxEventReactor* r) { r->loadCompleted(this); });

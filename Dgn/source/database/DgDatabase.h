@@ -22,6 +22,23 @@
 class OdDgn8FileController;
 class OdDgDatabaseImpl;
 
+// The collections the non-model elements of a file are filed into.
+enum OdDgNonModelCollection
+{
+  kDgViewGroups,                 // type 97
+  kDgNamedViews,                 // type 98
+  kDgSharedCellDefinitions,      // type 34
+  kDgTagDefinitionSets,          // type 39, subtypes 0 and 235 to 238
+  kDgElementTemplates,
+  kDgLinkSets,
+  kDgPrintStyles,
+  kDgColorBooks,
+  kDgPrototypeElements,
+  kDgDictionaries,               // dictionary tables (type 96, subtype 9)
+  kDgOtherNonModelElements,      // everything no other collection claims
+  kDgNonModelCollectionCount
+};
+
 class OdDgDatabase : public OdRxObject
 {
 public:
@@ -93,6 +110,12 @@ public:
   OdDgModel* findModel(OdUInt32 number) const;
   // Top-level non-model elements (tables, styles, tag sets ...), in file order.
   const std::vector<OdDgElementId>& nonModelElementIds() const { return m_nonModel; }
+  // The non-model elements of one collection, in file order. Tables, the
+  // design file header and the colour table are reached by their getters.
+  const std::vector<OdDgElementId>& collection(OdDgNonModelCollection kind) const;
+  // Files every non-model element into its collection (a read does this);
+  // elements of a partial read are loaded where their class decides.
+  void fileNonModelElements();
 
   // The first top-level non-model element of a class (a table, the design
   // file header ...), or the null id.
@@ -148,6 +171,7 @@ private:
   OdDgDocumentSummaryInformation m_docSummaryInfo;
   std::vector<OdDgModelPtr> m_models;
   std::vector<OdDgElementId> m_nonModel;
+  std::vector<OdDgElementId> m_collections[kDgNonModelCollectionCount];
 
   mutable std::mutex m_stubMutex;
   mutable std::mutex m_onDemandMutex;
