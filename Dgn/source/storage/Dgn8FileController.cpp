@@ -308,8 +308,14 @@ void OdDgn8FileController::decompressChunks(OdDgFile* file, int threads)
     for (std::size_t i = next.fetch_add(1); i < chunks.size(); i = next.fetch_add(1))
       chunks[i]->parse();
   };
-  // One worker per chunk at most: small files gain nothing from more.
-  const int useful = static_cast<int>(std::min<std::size_t>(chunks.size(), threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))));
+  // A worker for less than about 256 KB of stored data costs more than it
+  // gives (starting threads against inflating a few chunks).
+  std::size_t stored = 0;
+  for (const OdDgBaseChunk* c : chunks)
+    stored += c->size();
+  const int useful = static_cast<int>(std::min<std::size_t>(
+    std::min<std::size_t>(chunks.size(), stored / (256u * 1024u) + 1),
+    threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))));
   m_usedPool = m_mtLoad && useful > 1 && odDgRunOnThreadPool(useful, work);
   if (!m_usedPool)
     work();
@@ -763,8 +769,10 @@ void OdDgn8FileController::runRestoreThreads(int threads)
 {
   m_next.store(0);
   std::function<void()> work = [this]() { restoreQueuedStubs(true); };
-  // A worker for fewer than about 256 records costs more than it gives.
-  const int useful = static_cast<int>(std::min<std::size_t>(m_queue.size() / 256 + 1, threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))));
+  // A worker for fewer than about 1024 records costs more than it gives.
+  const int useful = static_cast<int>(std::min<std::size_t>(
+    m_queue.size() / 1024 + 1,
+    threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))));
   if (useful > 1 && odDgRunOnThreadPool(useful, work))
   {
     m_usedPool = true;
