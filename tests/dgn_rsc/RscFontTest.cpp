@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <thread>
 
 #include "OdError.h"
 #include "OdGiGeometry.h"
@@ -259,6 +261,57 @@ TEST_F(RscFontTest, BrokenFontFilesFailCleanly)
   EXPECT_FALSE(readRscFontBytes(empty.data(), empty.size(), fonts));
   EXPECT_FALSE(readRscFontFile(OdString(), fonts));
   EXPECT_FALSE(readRscFontFile(OdString(L"/nonexistent/fonts.rsc"), fonts));
+}
+
+TEST_F(RscFontTest, FontsSharingTablesCannotMultiplyTheFile)
+{
+  // Many fonts whose tables all lie at one place holding a large font:
+  // refused by the size of the file instead of read again for each font.
+  std::vector<FontSpec> specs(1500);
+  for (std::size_t i = 0; i < specs.size(); ++i)
+  {
+    specs[i].number = std::uint32_t(i);
+    specs[i].name = "f" + std::to_string(i);
+  }
+  for (unsigned c = 0; c < 3000; ++c)
+    specs.back().chars.push_back({c, 10, {1, 2, 0, 0, 5, 5}});
+  const auto bytes = buildFontFile(specs);
+  std::vector<OdRscFontData> fonts;
+  EXPECT_FALSE(readRscFontBytes(bytes.data(), bytes.size(), fonts));
+  // The large font alone reads.
+  const auto single = buildFontFile({specs.back()});
+  ASSERT_TRUE(readRscFontBytes(single.data(), single.size(), fonts));
+  EXPECT_EQ(3000u, fonts[0].chars.size());
+}
+
+TEST_F(RscFontTest, EachThreadRemembersItsOwnAdvance)
+{
+  OdRscFontData d = fastData();
+  const OdRscFontPtr font = fontOf(d);
+  const double s = 126.0 / 127.0;
+  // One thread draws a character, the other only spaces: the spaces of the
+  // second thread never take the first thread's advance.
+  std::vector<double> spaces(200);
+  std::thread drawing([&] {
+    OdGePoint2d advance;
+    for (int i = 0; i < 200; ++i)
+      font->drawGlyph(65, advance, nullptr, OdShxTextParams());
+  });
+  std::thread spacing([&] {
+    OdGePoint2d advance;
+    for (int i = 0; i < 200; ++i)
+    {
+      font->drawGlyph(32, advance, nullptr, OdShxTextParams());
+      spaces[std::size_t(i)] = advance.x;
+    }
+  });
+  drawing.join();
+  spacing.join();
+  for (double x : spaces)
+    EXPECT_DOUBLE_EQ(127 * s, x);
+  EXPECT_EQ(0, font->getLastAdvance());
+  font->setLastAdvance(77);
+  EXPECT_EQ(77, font->getLastAdvance());
 }
 
 TEST_F(RscFontTest, ReadsFromAFile)

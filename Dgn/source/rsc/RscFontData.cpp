@@ -362,6 +362,14 @@ bool readRscFontBytes(const OdUInt8* bytes, std::size_t size, std::vector<OdRscF
         specialLast = 0;
     }
 
+    // Fonts may share their tables; reading them again for every font may
+    // take a few times the file, not more.
+    OdUInt64 budget = 8 * OdUInt64(size) + 65536;
+    auto spend = [&budget](OdUInt64 bytes) {
+      if (bytes > budget)
+        throw OdError(eInvalidInput);
+      budget -= bytes;
+    };
     for (OdUInt32 j = 0; j < nameCount; ++j)
     {
       if (j >= fonts.size())
@@ -386,6 +394,7 @@ bool readRscFontBytes(const OdUInt8* bytes, std::size_t size, std::vector<OdRscF
       font.setHeaderWord(32, OdUInt16(charCount));
       in.seek(tableOffset);
       in.requireCount(charCount, 20);
+      spend(OdUInt64(charCount) * 28 + 96);
       font.chars.resize(charCount);
       for (OdRscCharInfo& info : font.chars)
       {
@@ -419,6 +428,7 @@ bool readRscFontBytes(const OdUInt8* bytes, std::size_t size, std::vector<OdRscF
         in.seek(std::size_t(at));
         in.skip(12);
         in.requireCount(glyph.wordCount, 2);
+        spend(OdUInt64(glyph.wordCount) * 2);
         glyph.words.resize(glyph.wordCount);
         for (OdInt16& word : glyph.words)
           word = in.readI16();
