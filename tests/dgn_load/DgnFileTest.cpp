@@ -653,3 +653,17 @@ TEST_F(DgnFiles, NonModelElementsAreFiledIntoTheirCollections)
     }
   }
 }
+
+TEST_F(DgnFiles, LargeFilesUseThePool)
+{
+  const std::string path = v8Folder() + "/mspython/GlassColor.dgn";
+  OdDgDatabasePtr db = services->createDatabase();
+  db->setMultithreadingMode(1);
+  OdDgFilePtr file = OdDgFile::open(OdString(path), false, true, false);
+  ASSERT_FALSE(file.isNull());
+  OdDgn8FileControllerPtr controller = OdDgn8FileController::create(db.get());
+  controller->loadFile(file.get(), false);
+  EXPECT_TRUE(controller->usedThreadPool());
+  EXPECT_EQ(controller->damagedChunks(), 0u);
+  EXPECT_GT(db->numStubs(), 14000u);
+}
