@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 #include "DgFontTable.h"
 #include "DgRscFontMap.h"
@@ -88,6 +89,24 @@ TEST_F(RscFontMapTest, FastFontTakesTheFirstFreeNumberWhen127IsTaken)
   EXPECT_EQ(OdString(L"CHAR_FAST_FONT"), OdDgRscFontMap::getFontName(0));
   ASSERT_NE(nullptr, OdDgRscFontMap::getFontData(0));
   EXPECT_EQ(127u, OdDgRscFontMap::getFontData(0)->fontNumber);
+}
+
+TEST_F(RscFontMapTest, WithEveryNumberTakenFont127TakesTheFastFontName)
+{
+  std::vector<FontSpec> specs;
+  for (std::uint32_t n = 0; n < 256; ++n)
+    specs.push_back(font(n, "F" + std::to_string(n), n));
+  TempFile file("rsc_map_full.rsc", buildFontFile(specs));
+  TestHost host;
+  host.setResourceFileName(L"full.rsc");
+  host.files[L"full.rsc"] = file.od();
+  OdDgRscFontMap::loadResourceFonts(&host);
+  EXPECT_EQ(OdString(L"F0"), OdDgRscFontMap::getFontName(0));
+  EXPECT_EQ(OdString(L"CHAR_FAST_FONT"), OdDgRscFontMap::getFontName(127));
+  EXPECT_EQ(OdString(L"F255"), OdDgRscFontMap::getFontName(255));
+  // The data stay those of the file's font 127.
+  ASSERT_NE(nullptr, OdDgRscFontMap::getFontData(127));
+  EXPECT_EQ(1u, OdDgRscFontMap::getFontData(127)->chars.size());
 }
 
 TEST_F(RscFontMapTest, FontsNumberedBeyond255CountAsReadButAddNothing)

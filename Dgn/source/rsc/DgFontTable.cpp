@@ -99,8 +99,7 @@ void CDGFontTable::add(const CDGFontPtr& entry)
     throw OdError(eDuplicateRecordName);
   if (!existing.isNull())
   {
-    const auto sameKind = [](OdUInt32 a, OdUInt32 b) { return a == b; };
-    const OdUInt32 number = sameKind(existing->getType(), type) ? existing->getNumber() : takeNumber(type);
+    const OdUInt32 number = existing->getType() == type ? existing->getNumber() : takeNumber(type);
     // The new entry takes the erased one's place in the table.
     for (CDGFontPtr& e : m_entries)
       if (e.get() == existing.get())
