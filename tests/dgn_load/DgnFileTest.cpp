@@ -667,3 +667,28 @@ TEST_F(DgnFiles, LargeFilesUseThePool)
   EXPECT_EQ(controller->damagedChunks(), 0u);
   EXPECT_GT(db->numStubs(), 14000u);
 }
+
+TEST_F(DgnFiles, PartiallyLoadedDatabasesSaveUnloadedElementsFromTheirRecords)
+{
+  for (const char* f : {"/mspython/REFERENCE.dgn", "/mspython/Complex Element Sample dataset.dgn",
+                        "/mspython/exampleCells.cel"})
+  {
+    SCOPED_TRACE(f);
+    OdDgDatabasePtr full = services->createDatabase();
+    full->readFile(OdString(v8Folder() + f));
+    OdDgDatabasePtr partial = services->createDatabase();
+    partial->readFile(OdString(v8Folder() + f), true);
+    OdUInt64 unloadedBefore = 0;
+    partial->forEachStub([&](OdDgElementStub& s) { unloadedBefore += s.hasFlag(OdDgStubFlags::kRestorePending); });
+    ASSERT_GT(unloadedBefore, 0u);
+    const std::string out = tempPath("partial-saved.dgn");
+    partial->writeFile(OdString(out));
+    OdUInt64 unloadedAfter = 0;
+    partial->forEachStub([&](OdDgElementStub& s) { unloadedAfter += s.hasFlag(OdDgStubFlags::kRestorePending); });
+    EXPECT_EQ(unloadedAfter, unloadedBefore);          // saving loaded nothing
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(out));
+    EXPECT_EQ(snapshot(back.get()), snapshot(full.get()));
+    std::remove(out.c_str());
+  }
+}

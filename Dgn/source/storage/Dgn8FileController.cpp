@@ -797,6 +797,29 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
   {
     const OdDgElementId current = pending.back();
     pending.pop_back();
+    OdDgElementStub* stub = current.stub();
+    if (!stub || stub->hasFlag(OdDgStubFlags::kErased))
+      continue;
+    // An element a partial read left unloaded is written from its stored
+    // record, without loading it.
+    if (stub->hasFlag(OdDgStubFlags::kRestorePending))
+    {
+      const OdDgElementMTResolver* r = dynamic_cast<const OdDgElementMTResolver*>(stub->object.get());
+      const OdDgElementChunk* chunk = r ? r->chunk.get() : nullptr;
+      const OdUInt32 size = chunk ? chunk->recordSizeAt(r->recordOffset) : 0;
+      if (size >= OdDgRecord::kHeaderSize)
+      {
+        records.insert(records.end(), chunk->data() + r->recordOffset, chunk->data() + r->recordOffset + size);
+        ++count;
+        const OdDgBaseChunk* linked = chunk->linkedChunk();
+        if (linked && linked->kind() == OdDgBaseChunk::kXAttribute)
+          if (const OdDgXAttributeChunk::Set* set =
+                static_cast<const OdDgXAttributeChunk*>(linked)->findSet(stub->handle))
+            sets.push_back(&set->bytes);
+        pending.insert(pending.end(), r->childIds.rbegin(), r->childIds.rend());
+        continue;
+      }
+    }
     OdDgElementPtr element = current.openObject();
     if (element.isNull())
       continue;
