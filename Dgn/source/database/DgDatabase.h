@@ -1,0 +1,185 @@
+// The DGN database: a DGN V8 file's header, settings, summary information,
+// models and non-model elements, reached through element ids.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "DgElement.h"
+#include "DgElementId.h"
+#include "DgHeaderSettings.h"
+#include "DgHostAppServices.h"
+#include "DgSummaryInformation.h"
+#include "OdRxObject.h"
+#include "OdRxObjectImpl.h"
+#include "OdStreamBuf.h"
+#include "OdString.h"
+
+class OdDgn8FileController;
+class OdDgDatabaseImpl;
+
+// The collections the non-model elements of a file are filed into.
+enum OdDgNonModelCollection
+{
+  kDgViewGroups,                 // type 97
+  kDgNamedViews,                 // type 98
+  kDgSharedCellDefinitions,      // type 34
+  kDgTagDefinitionSets,          // type 39, subtypes 0 and 235 to 238
+  kDgElementTemplates,
+  kDgLinkSets,
+  kDgPrintStyles,
+  kDgColorBooks,
+  kDgPrototypeElements,
+  kDgDictionaries,               // dictionary tables (type 96, subtype 9)
+  kDgOtherNonModelElements,      // everything no other collection claims
+  kDgNonModelCollectionCount
+};
+
+class OdDgDatabase : public OdRxObject
+{
+public:
+  explicit OdDgDatabase(OdDgHostAppServices* services);
+  ~OdDgDatabase() override;
+
+  OdDgHostAppServices* appServices() const { return m_services; }
+
+  // Reads a DGN V8 file (a compound file, also .cel and .dgnlib). With
+  // `partial`, graphic elements of models stay unloaded until they are
+  // opened. Throws OdError: a V7 file or anything that is no compound file
+  // with a text saying so, a protected file with eSecErrorEncryptingData.
+  void readFile(const OdString& fileName, bool partial = false);
+  // The same from a stream, read from its start; never partial.
+  void readFile(OdStreamBuf* stream);
+  // Writes the database as a new DGN V8 file.
+  void writeFile(const OdString& fileName);
+  OdString getFilename() const { return m_fileName; }
+  // 8 for a V8 file (and a new database).
+  OdUInt32 getFileVersion() const { return 8; }
+
+  // While a read runs; cleared on every way out of it.
+  bool isLoading() const { return m_loading; }
+  bool isPartialLoading() const { return m_partialLoading; }
+
+  // 0 off, 1 multi-threaded loading (chunks inflated and elements restored
+  // on the thread pool), 2 multi-threaded access. A new database takes 1
+  // when its host asks for multi-threaded loading, else 0.
+  void setMultithreadingMode(int mode);
+  int getMultithreadingMode() const { return m_mtMode; }
+  bool multiThreadedLoad() const { return m_mtMode == 1; }
+
+  // Header and settings blocks as stored (inflated).
+  const OdDgByteArray& headerData() const { return m_header; }
+  const OdDgByteArray& settingsBlock1() const { return m_settings1; }
+  const OdDgByteArray& settingsBlock2() const { return m_settings2; }
+  const OdDgByteArray& summaryInformation() const { return m_summary; }
+  const OdDgByteArray& documentSummaryInformation() const { return m_docSummary; }
+  // The two property sets, read from the streams above.
+  const OdDgSummaryInformation& summaryInfo() const { return m_summaryInfo; }
+  const OdDgDocumentSummaryInformation& documentSummaryInfo() const { return m_docSummaryInfo; }
+  const OdDgByteArray& modelIndexData() const { return m_modelIndex; }
+  // The file stamp stream, kept as stored.
+  const OdDgByteArray& fileStamp() const { return m_stamp; }
+
+  // The header data of the header stream: the default model's entry id and
+  // the last handle the file handed out (0 when the header is too short).
+  OdUInt32 getDefaultModelEntryId() const;
+  OdUInt64 getHandleSeed() const;
+  // The default model: the one of the header's entry id, else the first
+  // model; null when there is none.
+  OdDgElementId getDefaultModelId() const;
+
+  // The settings of the design file header element.
+  OdDgHeaderSettings headerSettings() const;
+  // Some of them (0 when there is no header element).
+  OdUInt32 getActiveModelEntryId() const;
+  OdUInt64 getActiveViewGroupHandle() const;
+  OdUInt32 getActiveLevelEntryId() const;
+  OdUInt32 getActiveColor() const;
+  double getLineStyleScale() const;
+  // The active model, or null when none is active or it is not loaded.
+  OdDgElementId getActiveModelId() const;
+
+  // Models in load order.
+  const std::vector<OdDgModelPtr>& models() const { return m_models; }
+  OdUInt32 numModels() const { return static_cast<OdUInt32>(m_models.size()); }
+  OdDgModel* modelAt(OdUInt32 index) const { return index < m_models.size() ? m_models[index].get() : nullptr; }
+  OdDgModel* findModel(OdUInt32 number) const;
+  // Top-level non-model elements (tables, styles, tag sets ...), in file order.
+  const std::vector<OdDgElementId>& nonModelElementIds() const { return m_nonModel; }
+  // The non-model elements of one collection, in file order. Tables, the
+  // design file header and the colour table are reached by their getters.
+  const std::vector<OdDgElementId>& collection(OdDgNonModelCollection kind) const;
+  // Files every non-model element into its collection (a read does this);
+  // elements of a partial read are loaded where their class decides.
+  void fileNonModelElements();
+
+  // The first top-level non-model element of a class (a table, the design
+  // file header ...), or the null id.
+  OdDgElementId findNonModelElement(const OdRxClass* cls) const;
+  OdDgElementId getDesignFileHeaderId() const { return findNonModelElement(OdDgDesignFileHeader::desc()); }
+  OdDgElementId getLevelTableId() const { return findNonModelElement(OdDgLevelTable::desc()); }
+  OdDgElementId getLevelFilterTableId() const { return findNonModelElement(OdDgLevelFilterTable::desc()); }
+  OdDgElementId getFontTableId() const { return findNonModelElement(OdDgFontTable::desc()); }
+  OdDgElementId getTextStyleTableId() const { return findNonModelElement(OdDgTextStyleTable::desc()); }
+  OdDgElementId getDimStyleTableId() const { return findNonModelElement(OdDgDimStyleTable::desc()); }
+  OdDgElementId getMultilineStyleTableId() const { return findNonModelElement(OdDgMultilineStyleTable::desc()); }
+  OdDgElementId getLineStyleTableId() const { return findNonModelElement(OdDgLineStyleTable::desc()); }
+  OdDgElementId getLineStyleDefTableId() const { return findNonModelElement(OdDgLineStyleDefTable::desc()); }
+  OdDgElementId getRegAppTableId() const { return findNonModelElement(OdDgRegAppTable::desc()); }
+  OdDgElementId getMaterialTableId() const { return findNonModelElement(OdDgMaterialTable::desc()); }
+  OdDgElementId getColorTableId() const { return findNonModelElement(OdDgColorTable::desc()); }
+
+  // Handle tree.
+  OdDgElementId getElementId(OdUInt64 handle) const;
+  OdUInt64 numStubs() const;
+  // A new stub for `handle`; a handle taken already, or 0, gets the next free
+  // one. The stub holds `object` (an element or a resolver).
+  // With `inTree` false the stub waits outside the handle tree until
+  // assignPendingHandles gives it the next free handle.
+  OdDgElementStub* createStub(OdUInt64 handle, OdRxObject* object, bool inTree = true);
+  void assignPendingHandles();
+  // Makes the element resident under `handle` (or the next free handle).
+  OdDgElementId addElement(OdDgElement* element, OdUInt64 handle);
+  // Visits every stub in handle order.
+  void forEachStub(const std::function<void(OdDgElementStub&)>& visit) const;
+
+  // The controller of a partial load, which keeps the file image for
+  // elements still to be restored; null otherwise.
+  OdDgn8FileController* fileController() const { return m_controller.get(); }
+
+  // Used by the loader.
+  void setFileController(OdDgn8FileController* controller);
+  void warning(const OdString& message) const;
+  void clearContents();
+  void removeNonModelId(const OdDgElementId& id);
+  std::mutex& onDemandMutex() const { return m_onDemandMutex; }
+  friend class OdDgn8FileController;
+  friend struct OdDgLoadScope;
+
+private:
+  OdDgHostAppServices* m_services = nullptr;
+  OdString m_fileName;
+  int m_mtMode = 0;
+  bool m_loading = false;
+  bool m_partialLoading = false;
+  OdDgByteArray m_header, m_settings1, m_settings2, m_summary, m_docSummary, m_modelIndex, m_stamp;
+  OdDgSummaryInformation m_summaryInfo;
+  OdDgDocumentSummaryInformation m_docSummaryInfo;
+  std::vector<OdDgModelPtr> m_models;
+  std::vector<OdDgElementId> m_nonModel;
+  std::vector<OdDgElementId> m_collections[kDgNonModelCollectionCount];
+
+  mutable std::mutex m_stubMutex;
+  mutable std::mutex m_onDemandMutex;
+  std::deque<std::unique_ptr<OdDgElementStub>> m_stubs;
+  std::unordered_map<OdUInt64, OdDgElementStub*> m_byHandle;
+  OdUInt64 m_nextHandle = 1;
+  std::vector<OdDgElementStub*> m_pending;
+
+  OdSmartPtr<OdDgn8FileController> m_controller;
+};
+typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;

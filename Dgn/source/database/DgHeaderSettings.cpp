@@ -1,0 +1,68 @@
+#include "DgHeaderSettings.h"
+
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+OdDgHeaderSettings::OdDgHeaderSettings(OdDgElement* header)
+  : m_header(header)
+{
+}
+
+bool OdDgHeaderSettings::isValid() const
+{
+  return m_header.get() && m_header->recordBytes().size() >= kFieldsStart + kFieldsSize;
+}
+
+template <class T>
+T OdDgHeaderSettings::read(std::size_t offset) const
+{
+  if (!isValid())
+    return T();
+  const OdUInt8* p = m_header->recordBytes().data() + kFieldsStart + offset;
+  OdUInt64 bits = 0;
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    bits |= static_cast<OdUInt64>(p[i]) << (8 * i);
+  T value;
+  if (std::is_floating_point<T>::value)
+  {
+    double d;
+    std::memcpy(&d, &bits, sizeof(d));
+    // What the file holds as NaN, an infinity or a subnormal value reads as 0.
+    if (!std::isnormal(d))
+      d = 0.0;
+    value = static_cast<T>(d);
+  }
+  else
+  {
+    // Sign-extend narrow signed types.
+    typedef typename std::conditional<std::is_floating_point<T>::value, OdUInt64, T>::type Int;
+    Int i;
+    std::memcpy(&i, &bits, sizeof(Int));
+    value = static_cast<T>(i);
+  }
+  return value;
+}
+
+template <class T>
+bool OdDgHeaderSettings::write(std::size_t offset, T value)
+{
+  if (!isValid())
+    return false;
+  OdUInt64 bits = 0;
+  std::memcpy(&bits, &value, sizeof(T));
+  OdUInt8 bytes[8];
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    bytes[i] = static_cast<OdUInt8>(bits >> (8 * i));
+  return m_header->patchRecord(kFieldsStart + offset, bytes, sizeof(T));
+}
+
+// The stored types of the settings list.
+template OdInt16 OdDgHeaderSettings::read<OdInt16>(std::size_t) const;
+template OdInt32 OdDgHeaderSettings::read<OdInt32>(std::size_t) const;
+template OdUInt64 OdDgHeaderSettings::read<OdUInt64>(std::size_t) const;
+template double OdDgHeaderSettings::read<double>(std::size_t) const;
+template bool OdDgHeaderSettings::write<OdInt16>(std::size_t, OdInt16);
+template bool OdDgHeaderSettings::write<OdInt32>(std::size_t, OdInt32);
+template bool OdDgHeaderSettings::write<OdUInt64>(std::size_t, OdUInt64);
+template bool OdDgHeaderSettings::write<double>(std::size_t, double);

@@ -1,0 +1,88 @@
+// What a host gives the DGN library: databases bound to it, warnings, the
+// settings of multi-threaded loading, and the search for the files a DGN
+// file names (fonts, resource files, images, referenced DGN files).
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+#include "OdRxObject.h"
+#include "OdRxObjectImpl.h"
+#include "OdSmartPtr.h"
+#include "OdString.h"
+
+class OdDgDatabase;
+typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;
+
+class OdDgHostAppServices : public OdRxObject
+{
+public:
+  // What findFile looks for; the numbers are those callers pass.
+  enum FindFileHint
+  {
+    kDefault = 0,
+    kSHXFont = 1,
+    kSHXFile = 2,
+    kTrueTypeFont = 3,
+    kImageFile = 4,
+    kReferenceFile = 5
+  };
+  // Bits of the option word.
+  enum OptionFlags
+  {
+    kMtLoading = 1,
+    kMtDisplay = 2
+  };
+  enum ThreadPurpose
+  {
+    kLoading = 1,
+    kDisplay = 2
+  };
+
+  // A new database bound to these services (the services must outlive it).
+  OdDgDatabasePtr createDatabase();
+
+  // Where the loader reports what it skipped or repaired; kept in order, at
+  // most kMaxWarnings of them (the last one then counts the others).
+  static constexpr std::size_t kMaxWarnings = 10000;
+  virtual void warning(const OdString& message);
+  std::vector<OdString> warnings() const;
+  void clearWarnings();
+
+  OdUInt16 getOptionFlags() const { return m_options; }
+  void setOptionFlags(OdUInt16 flags) { m_options = flags; }
+  bool isOptionSet(OdUInt16 mask) const { return mask ? (m_options & mask) != 0 : m_options == 0; }
+  void setOption(OdUInt16 mask, bool on);
+  bool multiThreadedLoad() const { return (m_options & kMtLoading) != 0; }
+
+  // Threads for a purpose (0: one per processor).
+  virtual int numThreads(int purpose) const;
+  void setNumThreads(int purpose, int count);
+
+  // Folders of SHX and TrueType fonts, tried after the DGN's own folder.
+  void setFontPaths(const std::vector<OdString>& paths) { m_fontPaths = paths; }
+  const std::vector<OdString>& getFontPaths() const { return m_fontPaths; }
+
+  // The path of an existing, readable file for a name found in a DGN file,
+  // or empty. Only these places are searched: the folder of `database`'s
+  // file, the folders of the "ZIV_DG" environment variable and, for fonts,
+  // the font paths. A name is reduced to what lies inside those folders:
+  // a drive letter, an absolute start, "..", "." and empty segments never
+  // lead out of them, and the process's working folder is never searched.
+  virtual OdString findFile(const OdString& fileName, const OdDgDatabase* database = nullptr,
+                            FindFileHint hint = kDefault) const;
+
+private:
+  mutable std::mutex m_mutex;
+  std::vector<OdString> m_warnings;
+  std::size_t m_droppedWarnings = 0;
+  std::vector<OdString> m_fontPaths;
+  OdUInt16 m_options = 0;
+  int m_loadThreads = 0;
+  int m_displayThreads = 0;
+};
+typedef OdSmartPtr<OdDgHostAppServices> OdDgHostAppServicesPtr;
+
+// A plain host with default settings.
+OdDgHostAppServicesPtr odDgCreateHostAppServices();

@@ -1,0 +1,55 @@
+#include "DgElementTypeTable.h"
+
+OdDgElementTypeTable::OdDgElementTypeTable()
+{
+  initialize();
+}
+
+void OdDgElementTypeTable::initialize()
+{
+  m_rows.clear();
+  m_overflow.clear();
+  m_rows.resize(128, std::vector<OdRxClassPtr>(1));
+  static const struct
+  {
+    int type;
+    int slots;
+  } sizes[] = {{2, 26}, {3, 2}, {4, 2}, {6, 2}, {7, 2}, {11, 2}, {13, 2}, {15, 2}, {16, 2}, {17, 2}, {21, 2}, {22, 2},
+               {27, 2}, {87, 2}, {5, 4}, {39, 239}, {66, 240}, {95, 251}, {96, 251}, {33, 54}, {91, 12}, {105, 7},
+               {106, 5}, {107, 12}};
+  for (const auto& s : sizes)
+    m_rows[s.type].assign(s.slots, OdRxClassPtr());
+}
+
+void OdDgElementTypeTable::registerClass(OdUInt16 type, OdUInt8 subtype, OdRxClass* cls)
+{
+  if (type < m_rows.size() && subtype < m_rows[type].size())
+  {
+    m_rows[type][subtype] = cls;
+    return;
+  }
+  if (type == 0xFFFF)
+    return;
+  m_overflow[(static_cast<OdInt32>(type) << 16) | subtype] = cls;
+}
+
+void OdDgElementTypeTable::unregisterClass(OdUInt16 type, OdUInt8 subtype)
+{
+  if (type < m_rows.size() && subtype < m_rows[type].size())
+  {
+    m_rows[type][subtype] = nullptr;
+    return;
+  }
+  if (type == 0xFFFF)
+    return;
+  m_overflow.erase((static_cast<OdInt32>(type) << 16) | subtype);
+}
+
+OdRxClass* OdDgElementTypeTable::lookup(OdInt32 type, OdUInt32 column) const
+{
+  const OdUInt16 row = static_cast<OdUInt16>(type);
+  if (row < m_rows.size() && column < m_rows[row].size())
+    return m_rows[row][column].get();
+  auto it = m_overflow.find((type << 16) | static_cast<OdInt32>(column));
+  return it == m_overflow.end() ? nullptr : it->second.get();
+}

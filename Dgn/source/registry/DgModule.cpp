@@ -1,0 +1,122 @@
+#include "DgModule.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "DgCompoundStorage.h"
+#include "DgElement.h"
+#include "DgElementTypeTable.h"
+#include "DgRxEvent.h"
+#include "OdRxDictionary.h"
+#include "OdError.h"
+
+namespace
+{
+std::mutex g_moduleMutex;
+int g_startCount = 0;
+std::unique_ptr<OdDgElementTypeTable> g_table;
+// What the running start registered, undone newest first.
+std::vector<std::function<void()>> g_undo;
+
+template <class T>
+void registerClass()
+{
+  T::rxInit();
+  g_undo.push_back([] { T::rxUninit(); });
+}
+
+template <class T>
+void registerElementClass(int type, int column)
+{
+  registerClass<T>();
+  g_table->registerClass(static_cast<OdUInt16>(type), static_cast<OdUInt8>(column), T::desc());
+  g_undo.push_back([type, column] {
+    g_table->unregisterClass(static_cast<OdUInt16>(type), static_cast<OdUInt8>(column));
+  });
+}
+
+void undoAll()
+{
+  while (!g_undo.empty())
+  {
+    std::function<void()> step = std::move(g_undo.back());
+    g_undo.pop_back();
+    try
+    {
+      step();
+    }
+    catch (const OdError&)
+    {
+      // A class someone else removed already; the rest must still go.
+    }
+  }
+  g_table.reset();
+}
+} // namespace
+
+OdDgElementTypeTable* OdDgElementTypeTable::getInstance()
+{
+  return g_table.get();
+}
+
+void odDgInitialize()
+{
+  std::lock_guard<std::mutex> lock(g_moduleMutex);
+  if (g_startCount > 0)
+  {
+    ++g_startCount;
+    return;
+  }
+  g_table.reset(new OdDgElementTypeTable());
+  try
+  {
+    registerClass<OdDgElement>();
+    registerClass<OdDgProxyElement>();
+    registerClass<OdDgComplexProxyElement>();
+    registerClass<OdDgProxyGraphicsElement>();
+    registerClass<OdDgComplexProxyGraphicsElement>();
+    registerClass<OdDgModel>();
+    registerClass<OdDgRxEvent>();
+    // The compound-file objects; a host that registered them itself keeps
+    // its registration.
+    if (!OdDgOle2Stream::desc())
+      registerClass<OdDgOle2Stream>();
+    if (!OdDgOle2Storage::desc())
+      registerClass<OdDgOle2Storage>();
+    {
+      OdDgRxEventPtr service = OdDgRxEvent::createObject();
+      odrxSysRegistry()->putAt(OdString("OdDgEditor"), service.get());
+      odrxSysRegistry()->putAt(OdString("OdDgRxEvent"), service.get());
+      g_undo.push_back([] {
+        odrxSysRegistry()->remove(OdString("OdDgRxEvent"));
+        odrxSysRegistry()->remove(OdString("OdDgEditor"));
+      });
+    }
+#define DG_ELEMENT_CLASS(Name, Type, Column) registerElementClass<Name>(Type, Column);
+#include "DgElementClasses.def"
+#undef DG_ELEMENT_CLASS
+  }
+  catch (...)
+  {
+    undoAll();
+    throw;
+  }
+  g_startCount = 1;
+}
+
+void odDgUninitialize()
+{
+  std::lock_guard<std::mutex> lock(g_moduleMutex);
+  if (g_startCount == 0)
+    return;
+  if (--g_startCount == 0)
+    undoAll();
+}
+
+bool odDgIsInitialized()
+{
+  std::lock_guard<std::mutex> lock(g_moduleMutex);
+  return g_startCount > 0;
+}

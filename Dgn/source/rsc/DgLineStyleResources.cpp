@@ -1,0 +1,293 @@
+#include "DgLineStyleResources.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+
+#include "OdError.h"
+#include "OdRxObjectImpl.h"
+
+namespace
+{
+const OdUInt32 kTypeCodes[6] = {0, 0x6C385053, 0x6C735053, 0x6C734C53, 0x6C734C50, 0x6C734C43};
+
+// Stored doubles with an exponent of all zeros or all ones (denormals,
+// infinities, NaNs) read as 0.
+double readDouble(OdByteReader& in)
+{
+  const OdUInt64 bits = in.readU64();
+  const OdUInt64 exponent = (bits >> 52) & 0x7FF;
+  if (exponent == 0 || exponent == 0x7FF)
+    return 0.0;
+  double value;
+  std::memcpy(&value, &bits, 8);
+  return value;
+}
+
+OdGePoint3d readPoint(OdByteReader& in)
+{
+  const double x = readDouble(in);
+  const double y = readDouble(in);
+  const double z = readDouble(in);
+  return OdGePoint3d(x, y, z);
+}
+
+// The reader ends at start + size whatever the fields took.
+void finish(OdByteReader& in, std::size_t start, OdUInt32 size, OdUInt64& extent)
+{
+  extent = std::max<OdUInt64>(in.position() - start, size);
+  const std::size_t end = start + size;
+  if (in.position() != end)
+    in.seek(end);
+}
+} // namespace
+
+int odDgLsTypeCodeToTypeIndex(OdUInt32 code)
+{
+  for (int i = 0; i < 6; ++i)
+    if (kTypeCodes[i] == code)
+      return i;
+  if (code == 3)
+    return kLsTypeLineCode;
+  if (code == 4)
+    return kLsTypeLinePoint;
+  return -1;
+}
+
+OdUInt32 odDgLsTypeIndexToTypeCode(int typeIndex)
+{
+  return typeIndex >= 0 && typeIndex <= 5 ? kTypeCodes[typeIndex] : 0xFFFFFFFFu;
+}
+
+OdDgLineStyleResourcePtr OdDgLineStyleResource::createByKind(int kind)
+{
+  switch (kind)
+  {
+  case kPointSymbol:
+    return OdRxObjectImpl<OdDgPointSymbolResource, OdDgLineStyleResource>::createObject();
+  case kCompound:
+    return OdRxObjectImpl<OdDgCompoundLineStyleResource, OdDgLineStyleResource>::createObject();
+  case kLineCode:
+    return OdRxObjectImpl<OdDgLineCodeResource, OdDgLineStyleResource>::createObject();
+  case kLinePoint:
+    return OdRxObjectImpl<OdDgLinePointResource, OdDgLineStyleResource>::createObject();
+  default:
+    return OdDgLineStyleResourcePtr();
+  }
+}
+
+OdDgLineStyleResourcePtr OdDgLineStyleResource::createByTypeCode(OdUInt32 code)
+{
+  switch (odDgLsTypeCodeToTypeIndex(code))
+  {
+  case kLsTypePointSymbolV8:
+  case kLsTypePointSymbolV7:
+    return createByKind(kPointSymbol);
+  case kLsTypeCompound:
+    return createByKind(kCompound);
+  case kLsTypeLineCode:
+    return code == kTypeCodes[kLsTypeLineCode] ? createByKind(kLineCode) : OdDgLineStyleResourcePtr();
+  case kLsTypeLinePoint:
+    return code == kTypeCodes[kLsTypeLinePoint] ? createByKind(kLinePoint) : OdDgLineStyleResourcePtr();
+  default:
+    return OdDgLineStyleResourcePtr();
+  }
+}
+
+OdString OdDgLineStyleResource::getDescription() const
+{
+  std::string text;
+  for (OdUInt8 c : m_description)
+  {
+    if (!c)
+      break;
+    text.push_back(char(c));
+  }
+  return OdString(text, CP_UTF_8);
+}
+
+void OdDgLineStyleResource::setDescription(const OdString& text)
+{
+  std::memset(m_description, 0, 64);
+  const std::string narrow = text.toUtf8();
+  std::memcpy(m_description, narrow.data(), std::min<std::size_t>(narrow.size(), 63));
+}
+
+void OdDgLineStyleResource::readHead(OdByteReader& in)
+{
+  in.readBytes(m_description, sizeof m_description);
+  m_headValue = in.readU64();
+  m_headWord = in.readU32();
+}
+
+void OdDgCompoundLineStyleResource::readData(OdByteReader& in, OdUInt32 size)
+{
+  const std::size_t start = in.position();
+  readHead(in);
+  for (OdUInt32& w : m_words)
+    w = in.readU32();
+  const OdUInt32 count = in.readU32();
+  in.requireCount(count, 56);
+  m_components.assign(count, OdDgCompoundComponentInfo());
+  for (OdDgCompoundComponentInfo& c : m_components)
+  {
+    c.typeCode = in.readU32();
+    c.id = in.readI32();
+    for (OdUInt32& w : c.carried)
+      w = in.readU32();
+    c.offset = readDouble(in);
+    for (double& d : c.carriedDoubles)
+      d = readDouble(in);
+  }
+  finish(in, start, size, m_readExtent);
+}
+
+void OdDgCompoundLineStyleResource::applyScale(double factor)
+{
+  for (OdDgCompoundComponentInfo& c : m_components)
+    c.offset *= factor;
+}
+
+bool OdDgCompoundLineStyleResource::getComponent(OdUInt32 i, OdDgCompoundComponentInfo& component) const
+{
+  if (i >= m_components.size())
+    return false;
+  component = m_components[i];
+  return true;
+}
+
+bool OdDgCompoundLineStyleResource::setComponent(OdUInt32 i, const OdDgCompoundComponentInfo& component)
+{
+  if (i >= m_components.size())
+    return false;
+  m_components[i] = component;
+  return true;
+}
+
+void OdDgLineCodeResource::readData(OdByteReader& in, OdUInt32 size)
+{
+  const std::size_t start = in.position();
+  readHead(in);
+  m_word = in.readU32();
+  m_phase = readDouble(in);
+  for (double& d : m_carried)
+    d = readDouble(in);
+  m_options = in.readU32();
+  m_optionValue = in.readU32();
+  m_carriedWord = in.readU32();
+  const OdUInt32 count = in.readU32();
+  in.requireCount(count, 48);
+  m_strokes.assign(count, OdDgLineCodeStrokeInfo());
+  for (OdDgLineCodeStrokeInfo& s : m_strokes)
+  {
+    s.length = readDouble(in);
+    s.startWidth = readDouble(in);
+    s.endWidth = readDouble(in);
+    for (OdUInt32& w : s.carried)
+      w = in.readU32();
+    s.strokeFlags = in.readU8();
+    s.widthFlags = in.readU8();
+    s.capCode = in.readU8();
+    s.carriedByte = in.readU8();
+  }
+  finish(in, start, size, m_readExtent);
+}
+
+void OdDgLineCodeResource::applyScale(double factor)
+{
+  m_phase *= factor;
+  for (OdDgLineCodeStrokeInfo& s : m_strokes)
+  {
+    s.length *= factor;
+    s.startWidth *= factor;
+    s.endWidth *= factor;
+  }
+}
+
+bool OdDgLineCodeResource::getStroke(OdUInt32 i, OdDgLineCodeStrokeInfo& stroke) const
+{
+  if (i >= m_strokes.size())
+    return false;
+  stroke = m_strokes[i];
+  return true;
+}
+
+void OdDgLinePointResource::readData(OdByteReader& in, OdUInt32 size)
+{
+  const std::size_t start = in.position();
+  readHead(in);
+  m_word = in.readU32();
+  m_carried = readDouble(in);
+  m_lineCodeType = in.readU32();
+  m_lineCodeId = in.readI32();
+  m_carriedWord = in.readU32();
+  const OdUInt32 count = in.readU32();
+  in.requireCount(count, 88);
+  m_symbols.assign(count, OdDgLinePointSymbolInfo());
+  for (OdDgLinePointSymbolInfo& s : m_symbols)
+  {
+    s.typeCode = in.readU32();
+    s.id = in.readI32();
+    s.strokeNumber = in.readU16();
+    s.flags = in.readU16();
+    s.carried = in.readU32();
+    s.offsetX = readDouble(in);
+    s.offsetY = readDouble(in);
+    for (double& d : s.carriedA)
+      d = readDouble(in);
+    s.rotation = readDouble(in);
+    for (double& d : s.carriedB)
+      d = readDouble(in);
+  }
+  finish(in, start, size, m_readExtent);
+}
+
+void OdDgLinePointResource::applyScale(double factor)
+{
+  for (OdDgLinePointSymbolInfo& s : m_symbols)
+  {
+    s.offsetX *= factor;
+    s.offsetY *= factor;
+  }
+}
+
+bool OdDgLinePointResource::getSymbol(OdUInt32 i, OdDgLinePointSymbolInfo& symbol) const
+{
+  if (i >= m_symbols.size())
+    return false;
+  symbol = m_symbols[i];
+  return true;
+}
+
+bool OdDgLinePointResource::setSymbol(OdUInt32 i, const OdDgLinePointSymbolInfo& symbol)
+{
+  if (i >= m_symbols.size())
+    return false;
+  m_symbols[i] = symbol;
+  return true;
+}
+
+void OdDgPointSymbolResource::readData(OdByteReader& in, OdUInt32 size)
+{
+  const std::size_t start = in.position();
+  readHead(in);
+  m_word = in.readU32();
+  m_range1 = readPoint(in);
+  m_range2 = readPoint(in);
+  m_origin = readPoint(in);
+  m_scale = readDouble(in);
+  if (std::fabs(m_scale) <= 1e-10)
+    m_scale = 1.0;
+  for (double& d : m_carried)
+    d = readDouble(in);
+  m_flags = in.readU32();
+  const OdUInt32 count = in.readU32();
+  m_bytes = in.readBinary(count);
+  finish(in, start, size, m_readExtent);
+}
+
+void OdDgLineStyleUnknownResource::readData(OdByteReader& in, OdUInt32 size)
+{
+  m_bytes = in.readBinary(size);
+  m_readExtent = size;
+}

@@ -1,0 +1,226 @@
+// Line-style resources as RSC resource files store them: stroke patterns
+// (line codes), symbol placements along a line code (line points), point
+// symbols with their element bytes, and compounds of other definitions.
+// Each resource reads itself from a checked reader given its data size;
+// references to other definitions are a type index and an id.
+#pragma once
+
+#include <vector>
+
+#include "OdBinaryData.h"
+#include "OdByteReader.h"
+#include "OdGePoint3d.h"
+#include "OdRxObject.h"
+#include "OdSmartPtr.h"
+#include "OdString.h"
+
+enum OdDgLineStyleTypeIndex
+{
+  kLsTypeNone = 0,
+  kLsTypePointSymbolV8 = 1,
+  kLsTypePointSymbolV7 = 2,
+  kLsTypeCompound = 3,
+  kLsTypeLinePoint = 4,
+  kLsTypeLineCode = 5
+};
+
+// 0x6C385053 "l8PS" ... ; small codes 3 and 4 are line code and line point;
+// anything else -1.
+int odDgLsTypeCodeToTypeIndex(OdUInt32 code);
+OdUInt32 odDgLsTypeIndexToTypeCode(int typeIndex);
+
+class OdDgLineStyleResource : public OdRxObject
+{
+public:
+  enum Kind
+  {
+    kPointSymbol = 1,
+    kCompound = 2,
+    kLineCode = 3,
+    kLinePoint = 4
+  };
+
+  // Reads the data that starts at the reader's position and is `size`
+  // bytes long; the reader ends at start + size. Throws OdError(eEndOfFile)
+  // when the fields run past the end of the bytes.
+  virtual void readData(OdByteReader& in, OdUInt32 size) = 0;
+  virtual OdUInt16 getKind() const = 0;
+  virtual OdUInt16 getDataSize() const = 0;
+  virtual void applyScale(double factor) = 0;
+
+  // A new empty resource of kind 1 to 4, or for a type code; null otherwise.
+  static OdSmartPtr<OdDgLineStyleResource> createByKind(int kind);
+  static OdSmartPtr<OdDgLineStyleResource> createByTypeCode(OdUInt32 code);
+
+  OdString getDescription() const;
+  void setDescription(const OdString& text);
+  // How many bytes the last readData took from its start, fields beyond
+  // the declared size included.
+  OdUInt64 readExtent() const { return m_readExtent; }
+
+protected:
+  OdUInt64 m_readExtent = 0;
+  void readHead(OdByteReader& in);
+  OdUInt8 m_description[128] = {};
+  OdUInt64 m_headValue = 0;
+  OdUInt32 m_headWord = 0;
+};
+typedef OdSmartPtr<OdDgLineStyleResource> OdDgLineStyleResourcePtr;
+
+struct OdDgCompoundComponentInfo
+{
+  OdUInt32 typeCode = 0;
+  OdInt32 id = 0;
+  OdUInt32 carried[4] = {};
+  double offset = 0.0;
+  double carriedDoubles[3] = {};
+  OdUInt64 handle = 0;
+
+  int getType() const { return odDgLsTypeCodeToTypeIndex(typeCode); }
+  void setType(int typeIndex) { typeCode = odDgLsTypeIndexToTypeCode(typeIndex); }
+  OdInt32 getId() const { return id; }
+  void setId(OdInt32 value) { id = value; }
+  double getOffset() const { return offset; }
+  void setOffset(double value) { offset = value; }
+};
+
+class OdDgCompoundLineStyleResource : public OdDgLineStyleResource
+{
+public:
+  void readData(OdByteReader& in, OdUInt32 size) override;
+  OdUInt16 getKind() const override { return kCompound; }
+  OdUInt16 getDataSize() const override { return OdUInt16(176 + 56 * m_components.size()); }
+  void applyScale(double factor) override;
+
+  OdUInt32 getComponentsCount() const { return OdUInt32(m_components.size()); }
+  bool getComponent(OdUInt32 i, OdDgCompoundComponentInfo& component) const;
+  bool setComponent(OdUInt32 i, const OdDgCompoundComponentInfo& component);
+  void addComponent(const OdDgCompoundComponentInfo& component) { m_components.push_back(component); }
+
+private:
+  OdUInt32 m_words[8] = {};
+  std::vector<OdDgCompoundComponentInfo> m_components;
+};
+
+struct OdDgLineCodeStrokeInfo
+{
+  double length = 0.0;
+  double startWidth = 0.0;
+  double endWidth = 0.0;
+  OdUInt32 carried[5] = {};
+  OdUInt8 strokeFlags = 0;
+  OdUInt8 widthFlags = 0;
+  OdUInt8 capCode = 0;
+  OdUInt8 carriedByte = 0;
+
+  bool isDash() const { return (strokeFlags & 1) != 0; }
+  int getWidthMode() const { return widthFlags & 3; }
+};
+
+class OdDgLineCodeResource : public OdDgLineStyleResource
+{
+public:
+  void readData(OdByteReader& in, OdUInt32 size) override;
+  OdUInt16 getKind() const override { return kLineCode; }
+  OdUInt16 getDataSize() const override { return OdUInt16(208 + 48 * m_strokes.size()); }
+  void applyScale(double factor) override;
+
+  double getPhase() const { return m_phase; }
+  OdUInt32 getOptions() const { return m_options; }
+  OdUInt32 getStrokeCount() const { return OdUInt32(m_strokes.size()); }
+  bool getStroke(OdUInt32 i, OdDgLineCodeStrokeInfo& stroke) const;
+
+private:
+  OdUInt32 m_word = 0;
+  double m_phase = 0.0;
+  double m_carried[5] = {};
+  OdUInt32 m_options = 0;
+  OdUInt32 m_optionValue = 0;
+  OdUInt32 m_carriedWord = 0;
+  std::vector<OdDgLineCodeStrokeInfo> m_strokes;
+};
+
+struct OdDgLinePointSymbolInfo
+{
+  OdUInt32 typeCode = 0;
+  OdInt32 id = 0;
+  OdUInt16 strokeNumber = 0;
+  OdUInt16 flags = 0;
+  OdUInt32 carried = 0;
+  double offsetX = 0.0;
+  double offsetY = 0.0;
+  double carriedA[3] = {};
+  double rotation = 0.0;
+  double carriedB[3] = {};
+  OdUInt64 handle = 0;
+
+  int getType() const { return odDgLsTypeCodeToTypeIndex(typeCode); }
+  void setType(int typeIndex) { typeCode = odDgLsTypeIndexToTypeCode(typeIndex); }
+  OdInt32 getId() const { return id; }
+  void setId(OdInt32 value) { id = value; }
+};
+
+class OdDgLinePointResource : public OdDgLineStyleResource
+{
+public:
+  void readData(OdByteReader& in, OdUInt32 size) override;
+  OdUInt16 getKind() const override { return kLinePoint; }
+  OdUInt16 getDataSize() const override { return OdUInt16(168 + 88 * m_symbols.size()); }
+  void applyScale(double factor) override;
+
+  int getLineCodeType() const { return odDgLsTypeCodeToTypeIndex(m_lineCodeType); }
+  void setLineCodeType(int typeIndex) { m_lineCodeType = odDgLsTypeIndexToTypeCode(typeIndex); }
+  OdInt32 getLineCodeId() const { return m_lineCodeId; }
+  void setLineCodeId(OdInt32 id) { m_lineCodeId = id; }
+  OdUInt32 getSymbolsCount() const { return OdUInt32(m_symbols.size()); }
+  bool getSymbol(OdUInt32 i, OdDgLinePointSymbolInfo& symbol) const;
+  bool setSymbol(OdUInt32 i, const OdDgLinePointSymbolInfo& symbol);
+
+private:
+  OdUInt32 m_word = 0;
+  double m_carried = 0.0;
+  OdUInt32 m_lineCodeType = 0;
+  OdInt32 m_lineCodeId = 0;
+  OdUInt32 m_carriedWord = 0;
+  std::vector<OdDgLinePointSymbolInfo> m_symbols;
+};
+
+class OdDgPointSymbolResource : public OdDgLineStyleResource
+{
+public:
+  void readData(OdByteReader& in, OdUInt32 size) override;
+  OdUInt16 getKind() const override { return kPointSymbol; }
+  OdUInt16 getDataSize() const override { return 336; }
+  void applyScale(double factor) override { m_scale *= factor; }
+
+  OdGePoint3d getRangeLow() const { return m_range1; }
+  OdGePoint3d getRangeHigh() const { return m_range2; }
+  OdGePoint3d getOrigin() const { return m_origin; }
+  double getScale() const { return m_scale; }
+  OdUInt32 getFlags() const { return m_flags; }
+  // The symbol's element bytes as stored (V8 form for l8PS, V7 for lsPS).
+  const OdBinaryData& getSymbolBytes() const { return m_bytes; }
+
+private:
+  OdUInt32 m_word = 0;
+  OdGePoint3d m_range1, m_range2, m_origin;
+  double m_scale = 1.0;
+  double m_carried[12] = {};
+  OdUInt32 m_flags = 0;
+  OdBinaryData m_bytes;
+};
+
+// A resource of a kind nobody reads: its bytes, kept as they are.
+class OdDgLineStyleUnknownResource : public OdDgLineStyleResource
+{
+public:
+  void readData(OdByteReader& in, OdUInt32 size) override;
+  OdUInt16 getKind() const override { return m_kind; }
+  OdUInt16 getDataSize() const override { return OdUInt16(m_bytes.size()); }
+  void applyScale(double) override {}
+  void setKind(OdUInt16 kind) { m_kind = kind; }
+
+private:
+  OdUInt16 m_kind = 0xFFFF;
+  OdBinaryData m_bytes;
+};

@@ -1,0 +1,20 @@
+// Classes the type table cannot tell apart: after a record is read, what it
+// carries (X-attributes, linkages, application signature) may name a more
+// specific class. The element then moves into an element of that class.
+#pragma once
+
+#include <vector>
+
+#include "DgElement.h"
+
+// The X-attribute handler ids of a stored set, in order.
+std::vector<OdUInt32> odDgXAttributeHandlers(const OdDgByteArray& set);
+// The extended element type of a set: the first word of the first
+// X-attribute of handler 0x56EC0000; false when there is none.
+bool odDgExtendedElementType(const OdDgByteArray& set, OdUInt32& typeId);
+// Whether the record has an attribute linkage of that primary id.
+bool odDgHasLinkage(const OdDgElement& element, OdUInt16 primaryId);
+
+// The element in its refined class, or null when it keeps its class.
+// Throws eNotInitializedYet when the refined class is not registered.
+OdDgElementPtr odDgRefineElement(OdDgElement* element);

@@ -1,0 +1,914 @@
+#include "Dgn8FileController.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cwctype>
+#include <exception>
+#include <thread>
+
+#include "DgDeferredLoading.h"
+#include "DgElementTypeTable.h"
+#include "DgRefinement.h"
+#include "OdError.h"
+#include "OdRxDynamicLinker.h"
+#include "OdRxThreadPoolService.h"
+
+namespace
+{
+OdString hexHandle(OdUInt64 handle)
+{
+  char buf[32];
+  std::snprintf(buf, sizeof(buf), "%llX", static_cast<unsigned long long>(handle));
+  return OdString(buf);
+}
+
+OdDgElementPtr createElementForKey(const OdDgRecordKey& key)
+{
+  OdDgElementPtr element;
+  OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();
+  if (!table)
+    throw OdError(eNotInitializedYet);
+  const OdUInt32 column = odDgElementColumn(key.header.type, key.subtype, key.threeD);
+  if (OdRxClass* cls = table->lookup(key.header.type, column))
+  {
+    OdRxObjectPtr obj = cls->create();
+    element = OdDgElement::cast(obj.get());
+  }
+  if (element.isNull())
+  {
+    // No class for the record: a proxy keeps it whole.
+    OdRxClass* proxy = nullptr;
+    if (key.header.isComplex())
+      proxy = key.header.isGraphic() ? OdDgComplexProxyGraphicsElement::desc() : OdDgComplexProxyElement::desc();
+    else
+      proxy = key.header.isGraphic() ? OdDgProxyGraphicsElement::desc() : OdDgProxyElement::desc();
+    if (!proxy)
+      throw OdError(eNotInitializedYet);
+    element = OdDgElement::cast(proxy->create().get());
+    if (element.isNull())
+      throw OdError(eNotThatKindOfClass);
+  }
+  return element;
+}
+
+// The thread pool, when the system has one.
+OdRxThreadPoolServicePtr threadPool()
+{
+  try
+  {
+    OdRxModulePtr module = odrxDynamicLinker()->loadModule(OD_THREAD_POOL_SERVICE_NAME, true);
+    if (module.isNull())
+      return OdRxThreadPoolServicePtr();
+    return OdRxThreadPoolService::cast(module.get());
+  }
+  catch (const OdError&)
+  {
+    return OdRxThreadPoolServicePtr();
+  }
+}
+
+// Descendant count: the records after a complex record that belong to it.
+struct Nesting
+{
+  OdUInt32 start;
+  OdUInt32 count;
+  OdDgElement* owner;            // loaded owner, or null
+  OdDgElementStub* ownerStub;    // owner behind a resolver, or null
+};
+} // namespace
+
+bool odDgRunOnThreadPool(int threads, const std::function<void()>& work)
+{
+  OdRxThreadPoolServicePtr pool = threadPool();
+  if (pool.isNull())
+    return false;
+  if (threads <= 0)
+    threads = pool->numCPUs();
+  struct Atom : public OdApcAtom
+  {
+    const std::function<void()>* work = nullptr;
+    std::mutex mutex;
+    std::exception_ptr error;
+    void execute(OdApcParameter) override
+    {
+      // Caught here so that no error crosses the worker's boundary; the
+      // first one is raised again on the waiting thread.
+      try
+      {
+        (*work)();
+      }
+      catch (...)
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!error)
+          error = std::current_exception();
+      }
+    }
+  };
+  OdSmartPtr<Atom> atom(new OdRxObjectImpl<Atom>(), kOdRxAttach);
+  atom->work = &work;
+  {
+    OdApcQueuePtr queue = pool->newQueue(0, threads);
+    for (int i = 0; i < threads; ++i)
+      queue->post(atom.get(), i);
+    queue->wait();
+  }
+  pool.release();
+  odrxDynamicLinker()->unloadModule(OD_THREAD_POOL_SERVICE_NAME);
+  if (atom->error)
+    std::rethrow_exception(atom->error);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset, OdDgDatabase* db,
+                                        OdDgElementStub* stub, OdUInt32 tableSubtype)
+{
+  if (!chunk)
+    throw OdError(eNullObjectPointer);
+  const OdUInt64 dataSize = chunk->size();
+  if (static_cast<OdUInt64>(offset) + OdDgRecord::kHeaderSize > dataSize)
+    return OdDgElementPtr();
+  const OdUInt8* record = chunk->data() + offset;
+  OdDgElementHeader header;
+  {
+    OdByteReader reader(record, static_cast<std::size_t>(dataSize - offset));
+    header.read(reader);
+  }
+  const OdUInt64 size = header.recordSize();
+  if (size < OdDgRecord::kHeaderSize || size > dataSize - offset)
+    return OdDgElementPtr();
+  OdDgRecordKey key;
+  try
+  {
+    key.read(record, static_cast<std::size_t>(size), tableSubtype);
+  }
+  catch (const OdError& e)
+  {
+    if (e.code() != eEndOfFile)
+      throw;
+    if (db)
+      db->warning(OdString("Dgn element <") + hexHandle(header.elementId) +
+                  OdString("> is too short for its type and was skipped"));
+    return OdDgElementPtr();
+  }
+  OdDgElementPtr element = createElementForKey(key);
+  if (header.attributeOffset == 0 && db)
+    db->warning(OdString("Dgn element ") + element->isA()->name() + OdString("<") + hexHandle(header.elementId) +
+                OdString("> has invalid header data"));
+  element->readRecord(key, record, static_cast<OdUInt32>(size));
+  if (OdDgBaseChunk* linked = chunk->linkedChunk())
+  {
+    if (linked->kind() != OdDgBaseChunk::kXAttribute)
+      throw OdError(eNotThatKindOfClass);
+    if (const OdDgXAttributeChunk::Set* set = static_cast<OdDgXAttributeChunk*>(linked)->findSet(header.elementId))
+      element->setXAttributeSet(set->bytes);
+  }
+  if (OdDgElementPtr refined = odDgRefineElement(element.get()))
+    element = refined;
+  if (stub)
+  {
+    element->setElementId(OdDgElementId(stub));
+    stub->object = element.get();
+    stub->setFlag(OdDgStubFlags::kLoaded);
+    stub->clearFlag(OdDgStubFlags::kRestorePending);
+  }
+  else if (db)
+  {
+    db->addElement(element.get(), header.elementId);
+  }
+  return element;
+}
+
+OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& extents)
+{
+  extents = OdGeExtents3d();
+  OdDgElementStub* stub = id.stub();
+  if (!stub || !stub->hasFlag(OdDgStubFlags::kRestorePending))
+    return eInvalidExtents;
+  OdDgElementMTResolver* resolver = dynamic_cast<OdDgElementMTResolver*>(stub->object.get());
+  if (!resolver || resolver->chunk.isNull())
+    return eInvalidExtents;
+  const OdDgElementChunk* chunk = resolver->chunk.get();
+  const OdUInt64 offset = resolver->recordOffset;
+  if (offset > chunk->size() || chunk->size() - offset < 108)
+    return eInvalidExtents;
+  OdByteReader reader(chunk->data() + offset, static_cast<std::size_t>(chunk->size() - offset));
+  OdDgElementHeader header;
+  header.read(reader);
+  if (!header.isGraphic() || header.type == 90 || header.type == 100)
+    return eInvalidExtents;
+  reader.seek(60);
+  OdInt64 v[6];
+  for (OdInt64& x : v)
+    x = reader.readI64();
+  const OdGePoint3d low(static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]));
+  const OdGePoint3d high(static_cast<double>(v[0]) + static_cast<double>(v[3]),
+                         static_cast<double>(v[1]) + static_cast<double>(v[4]),
+                         static_cast<double>(v[2]) + static_cast<double>(v[5]));
+  if (high.x < low.x || high.y < low.y || high.z < low.z)
+    return eInvalidExtents;
+  extents.set(low, high);
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+
+OdSmartPtr<OdDgn8FileController> OdDgn8FileController::create(OdDgDatabase* db)
+{
+  OdSmartPtr<OdDgn8FileController> c(new OdRxObjectImpl<OdDgn8FileController>(), kOdRxAttach);
+  c->m_db = db;
+  return c;
+}
+
+OdDgn8FileController::~OdDgn8FileController()
+{
+  try
+  {
+    runDeferredActions();
+  }
+  catch (...)
+  {
+    // A destructor must not throw; the actions were the loader's to report.
+  }
+}
+
+void OdDgn8FileController::clearStubs()
+{
+  m_queue.clear();
+  m_next.store(0);
+}
+
+OdDgElementStub* OdDgn8FileController::nextStub()
+{
+  const OdUInt32 i = m_next.fetch_add(1);
+  return i < m_queue.size() ? m_queue[i] : nullptr;
+}
+
+void OdDgn8FileController::addLoadResolver(OdDgn8LoadResolver* resolver)
+{
+  if (!resolver)
+    return;
+  std::lock_guard<std::mutex> lock(m_resolverMutex);
+  m_resolvers.emplace_back(resolver);
+}
+
+void OdDgn8FileController::runDeferredActions()
+{
+  for (;;)
+  {
+    OdDgn8LoadResolverPtr next;
+    {
+      std::lock_guard<std::mutex> lock(m_resolverMutex);
+      if (m_resolvers.empty())
+        return;
+      // Newest first, each once.
+      next = m_resolvers.back();
+      m_resolvers.pop_back();
+    }
+    next->resolve();
+  }
+}
+
+void OdDgn8FileController::reportChunk(OdDgBaseChunk* chunk)
+{
+  if (chunk->kind() == OdDgBaseChunk::kPlain)
+    return;
+  OdDgZipChunk* zip = static_cast<OdDgZipChunk*>(chunk);
+  if (zip->parseResult() != eOk)
+  {
+    ++m_damagedChunks;
+    m_db->warning(OdString("Dgn chunk ") + chunk->name() +
+                  (zip->parseResult() == eOutOfRange ? OdString(" inflates beyond the size limit")
+                                                     : OdString(" holds damaged compressed data")) +
+                  OdString("; its contents were not loaded"));
+    return;
+  }
+  if (chunk->kind() == OdDgBaseChunk::kElement)
+  {
+    OdDgElementChunk* ec = static_cast<OdDgElementChunk*>(chunk);
+    if (ec->droppedRecords())
+    {
+      ++m_damagedChunks;
+      m_db->warning(OdString("Dgn chunk ") + chunk->name() + OdString(": ") +
+                    OdString(std::to_string(ec->droppedRecords())) +
+                    OdString(" element records run past the chunk and were not loaded"));
+    }
+  }
+}
+
+void OdDgn8FileController::decompressChunks(OdDgFile* file, int threads)
+{
+  std::vector<OdDgBaseChunk*> chunks;
+  chunks.reserve(10000);
+  file->gatherChunks(chunks);
+  std::atomic<std::size_t> next{0};
+  std::function<void()> work = [&]() {
+    for (std::size_t i = next.fetch_add(1); i < chunks.size(); i = next.fetch_add(1))
+      chunks[i]->parse();
+  };
+  // A worker for less than about 256 KB of stored data costs more than it
+  // gives (starting threads against inflating a few chunks).
+  std::size_t stored = 0;
+  for (const OdDgBaseChunk* c : chunks)
+    stored += c->size();
+  const int useful = static_cast<int>(std::min<std::size_t>(
+    std::min<std::size_t>(chunks.size(), stored / (256u * 1024u) + 1),
+    threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))));
+  m_usedPool = m_mtLoad && useful > 1 && odDgRunOnThreadPool(useful, work);
+  if (!m_usedPool)
+    work();
+}
+
+void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
+{
+  if (!file)
+    throw OdError(eNullObjectPointer);
+  m_db->setFileController(this);
+  m_mtLoad = m_db->multiThreadedLoad();
+  m_partial = partial;
+  int threads = 1;
+  if (m_db->appServices())
+    threads = m_db->appServices()->numThreads(OdDgHostAppServices::kLoading);
+  if (partial)
+    keepFile(file);
+
+  // Refused before anything is read: the rest of a protected file is
+  // encrypted. The marker counts as a storage or as a stream.
+  if (file->findBlock(OdString("Dgn~ULC")) || file->findChunk(OdString("Dgn~ULC")))
+    throw OdError(eSecErrorEncryptingData,
+                  OdString("The DGN file is protected by digital rights and cannot be read"));
+
+  if (partial || m_mtLoad)
+    decompressChunks(file, threads);
+  std::vector<OdDgBaseChunk*> all;
+  file->gatherChunks(all);
+  for (OdDgBaseChunk* c : all)
+    reportChunk(c);
+  if (m_mtLoad)
+  {
+    m_next.store(0);
+    m_queue.reserve(static_cast<std::size_t>(std::min<OdUInt64>(file->numElements(), 1u << 26)));
+  }
+
+  OdDgBaseChunk* header = file->findChunk(OdString("Dgn~H"));
+  if (!header || header->kind() != OdDgBaseChunk::kZip || static_cast<OdDgZipChunk*>(header)->parseResult() != eOk ||
+      header->size() < 824)
+    throw OdError(eInvalidInput, OdString("The DGN file has no readable design file header"));
+  m_db->m_header = header->bytes();
+  if (OdDgBaseChunk* stamp = file->findChunk(OdString("Ziv~SH")))
+    m_db->m_stamp = stamp->bytes();
+  OdDgBaseChunk* settings1 = file->findChunk(OdString("Dgn~S"));
+  if (!settings1)
+    throw OdError(eInvalidInput, OdString("The DGN file has no settings block"));
+  m_db->m_settings1 = settings1->bytes();
+  if (OdDgBaseChunk* s = file->findChunk(OdString(L"\x0005SummaryInformation")))
+  {
+    m_db->m_summary = s->bytes();
+    if (!m_db->m_summaryInfo.read(m_db->m_summary))
+      m_db->warning(OdString("The summary information of the DGN file is damaged and was not read"));
+  }
+  if (OdDgBaseChunk* s = file->findChunk(OdString(L"\x0005" L"DocumentSummaryInformation")))
+  {
+    m_db->m_docSummary = s->bytes();
+    if (!m_db->m_docSummaryInfo.read(m_db->m_docSummary))
+      m_db->warning(OdString("The document summary information of the DGN file is damaged and was not read"));
+  }
+  OdDgBaseChunk* settings2 = file->findChunk(OdString("Dgn~Mf"));
+  if (!settings2)
+    throw OdError(eInvalidInput, OdString("The DGN file has no second settings block"));
+  m_db->m_settings2 = settings2->bytes();
+
+  loadModels(file);
+
+  if (OdDgBaseBlock* nm = file->findBlock(OdString("Dgn^Nm")))
+  {
+    OdDgBaseBlock* nmA = file->findBlock(OdString("Dgn^NmA"));
+    loadElementChunks(nm, nmA, nullptr, false);
+  }
+
+  if (m_mtLoad)
+    runRestoreThreads(threads);
+  else if (partial)
+    restoreQueuedStubs(false);
+  removeFailedStubs();
+  runDeferredActions();
+  clearStubs();
+  if (!partial)
+    m_db->setFileController(nullptr);
+}
+
+void OdDgn8FileController::loadModels(OdDgFile* file)
+{
+  if (OdDgBaseBlock* ix = file->findBlock(OdString("Dgn^Ix")))
+    if (OdDgBaseChunk* mix = ix->findChunk(OdString("Dgn~Mix")))
+      m_db->m_modelIndex = mix->bytes();
+  OdDgBaseBlock* md = file->findBlock(OdString("Dgn-Md"));
+  if (!md)
+    return;
+  // Models in the order of their numbers: a compound file lists a
+  // storage's entries in the order of its directory tree, which says
+  // nothing about the order the models were made in. The index's own
+  // layout belongs to the model table, which keeps it as read.
+  std::vector<std::pair<OdUInt32, OdDgBaseBlock*>> storages;
+  for (OdUInt32 i = 0; i < md->numBlocks(); ++i)
+  {
+    OdDgBaseBlock* storage = md->getBlock(i);
+    if (storage->kind() != OdDgBaseBlock::kModel)
+      continue;
+    const OdString name = storage->name();
+    OdUInt32 number = 0;
+    if (name.getLength() == 7)
+    {
+      for (int k = 1; k < 7; ++k)
+      {
+        const OdChar ch = name.getAt(k);
+        OdUInt32 digit = 0;
+        if (ch >= L'0' && ch <= L'9')
+          digit = static_cast<OdUInt32>(ch - L'0');
+        else if (ch >= L'a' && ch <= L'f')
+          digit = static_cast<OdUInt32>(ch - L'a' + 10);
+        else if (ch >= L'A' && ch <= L'F')
+          digit = static_cast<OdUInt32>(ch - L'A' + 10);
+        number = number * 16 + digit;
+      }
+    }
+    storages.emplace_back(number, storage);
+  }
+  std::stable_sort(storages.begin(), storages.end(),
+                   [](const std::pair<OdUInt32, OdDgBaseBlock*>& a, const std::pair<OdUInt32, OdDgBaseBlock*>& b) {
+                     return a.first < b.first;
+                   });
+  for (const auto& entry : storages)
+  {
+    OdRxClass* cls = OdDgModel::desc();
+    if (!cls)
+      throw OdError(eNotInitializedYet);
+    OdDgModelPtr model = OdDgModel::cast(cls->create().get());
+    model->setName(OdString("Model"));
+    model->setEntryId(entry.first);
+    // The model's handle is given after the load: its header does not say
+    // it, and a handle taken now could collide with an element's.
+    OdDgElementStub* stub = m_db->createStub(0, model.get(), false);
+    model->setElementId(OdDgElementId(stub));
+    stub->setFlag(OdDgStubFlags::kLoaded);
+    m_db->m_models.push_back(model);
+    loadModel(entry.second, model.get());
+  }
+}
+
+void OdDgn8FileController::loadModel(OdDgBaseBlock* storage, OdDgModel* model)
+{
+  if (!storage || !model)
+    throw OdError(eNullObjectPointer);
+  if (OdDgBaseChunk* mh = storage->findChunk(OdString("Dgn~Mh")))
+    model->setHeaderData(mh->bytes());
+  static const struct
+  {
+    const char* section;
+    const char* xattr;
+    bool control;
+  } sections[] = {{"Dgn^G", "Dgn^GA", false}, {"Dgn^C", "Dgn^CA", true}};
+  for (const auto& s : sections)
+  {
+    OdDgBaseBlock* sec = storage->findBlock(OdString(s.section));
+    OdDgBaseBlock* xa = storage->findBlock(OdString(s.xattr));
+    if (sec && sec->kind() != OdDgBaseBlock::kElement)
+      throw OdError(eNotThatKindOfClass);
+    if (xa && xa->kind() != OdDgBaseBlock::kXAttribute)
+      throw OdError(eNotThatKindOfClass);
+    if (sec)
+      loadElementChunks(sec, xa, model, s.control);
+  }
+}
+
+void OdDgn8FileController::loadElementChunks(OdDgBaseBlock* section, OdDgBaseBlock* xattr, OdDgModel* model,
+                                             bool control)
+{
+  if (!section)
+    throw OdError(eNullObjectPointer);
+  // Chunks in the order of the numbers in their names: the chunk number in
+  // the chunk header holds junk in real files.
+  std::vector<std::pair<OdUInt32, OdDgElementChunk*>> order;
+  for (OdUInt32 i = 0; i < section->numChunks(); ++i)
+  {
+    OdDgBaseChunk* c = section->getChunk(i);
+    if (c->kind() != OdDgBaseChunk::kElement)
+      continue;
+    const std::wstring name = c->name().toStdWString();
+    OdUInt32 number = 0;
+    try
+    {
+      number = static_cast<OdUInt32>(std::stoul(name.substr(1), nullptr, 10));
+    }
+    catch (const std::exception&)
+    {
+      number = 0;
+    }
+    order.emplace_back(number, static_cast<OdDgElementChunk*>(c));
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const std::pair<OdUInt32, OdDgElementChunk*>& a, const std::pair<OdUInt32, OdDgElementChunk*>& b) {
+                     return a.first < b.first;
+                   });
+  std::vector<OdDgElementId>& out =
+    model ? (control ? model->controlElementIds() : model->graphicElementIds()) : m_db->m_nonModel;
+  for (const auto& p : order)
+  {
+    OdDgElementChunk* chunk = p.second;
+    chunk->setLinkedChunk(xattr ? xattr->findChunk(chunk->name()) : nullptr);
+    // A chunk whose header flag bit 0 is set is not the last of its section
+    // in real files: the chunks after it hold records too, so every chunk
+    // is loaded.
+    if (m_mtLoad || m_partial)
+      loadElementsDeferred(chunk, out, model, control);
+    else
+      loadElements(chunk, out, model, control);
+  }
+}
+
+void OdDgn8FileController::loadElements(OdDgElementChunk* chunk, std::vector<OdDgElementId>& out, OdDgModel* model,
+                                        bool)
+{
+  std::vector<Nesting> stack;
+  const OdUInt32 n = chunk->getRecordCount();
+  stack.push_back({0, n, nullptr, nullptr});
+  for (OdUInt32 i = 0; i < n; ++i)
+  {
+    const OdUInt32 offset = chunk->getRecordOffset(i);
+    OdDgRecordKey key;
+    const OdUInt32 size = chunk->recordSizeAt(offset);
+    bool keyRead = true;
+    try
+    {
+      key.read(chunk->data() + offset, size, chunk->currentTableSubtype());
+    }
+    catch (const OdError&)
+    {
+      keyRead = false;
+    }
+    OdDgElementPtr element = odDgLoadElementFromChunk(chunk, offset, m_db, nullptr, chunk->currentTableSubtype());
+    if (keyRead)
+      chunk->setCurrentTableSubtype(key.header.type == 96 ? key.header.levelOrSubtype
+                                                            : key.header.type == 95 ? chunk->currentTableSubtype() : 0);
+    if (element.get())
+    {
+      if (stack.back().owner)
+      {
+        element->setOwnerId(stack.back().owner->elementId());
+        stack.back().owner->appendChildId(element->elementId());
+      }
+      else
+      {
+        out.push_back(element->elementId());
+        if (model)
+          element->setOwnerId(model->elementId());
+      }
+    }
+    if (keyRead && key.header.isComplex() && key.childCount)
+    {
+      // Children counted past the chunk's end belong to nobody here.
+      const OdUInt32 count = std::min<OdUInt32>(key.childCount, n - i - 1);
+      if (element.get())
+        stack.push_back({i + 1, count, element.get(), nullptr});
+      else
+        i += count;
+    }
+    while (stack.size() > 1 && static_cast<OdUInt64>(stack.back().start) + stack.back().count <= i + 1)
+      stack.pop_back();
+  }
+}
+
+void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, std::vector<OdDgElementId>& out,
+                                                OdDgModel* model, bool)
+{
+  std::vector<Nesting> stack;
+  const OdUInt32 n = chunk->getRecordCount();
+  stack.push_back({0, n, nullptr, nullptr});
+  OdDgElementChunkPtr keep(chunk);
+  for (OdUInt32 i = 0; i < n; ++i)
+  {
+    const OdUInt32 offset = chunk->getRecordOffset(i);
+    const OdUInt32 tableSubtype = chunk->currentTableSubtype();
+    OdDgRecordKey key;
+    bool keyRead = true;
+    try
+    {
+      key.read(chunk->data() + offset, chunk->recordSizeAt(offset), tableSubtype);
+    }
+    catch (const OdError&)
+    {
+      keyRead = false;
+    }
+    if (keyRead)
+      chunk->setCurrentTableSubtype(key.header.type == 96 ? key.header.levelOrSubtype
+                                                            : key.header.type == 95 ? tableSubtype : 0);
+    if (!keyRead)
+    {
+      m_db->warning(OdString("Dgn element record ") + OdString(std::to_string(i)) + OdString(" of chunk ") +
+                    chunk->name() + OdString(" is too short for its type and was skipped"));
+      continue;
+    }
+    Nesting& top = stack.back();
+    const bool topLevel = !top.owner && !top.ownerStub;
+    const OdUInt8* record = chunk->data() + offset;
+    const std::size_t size = chunk->recordSizeAt(offset);
+    const OdDgXAttributeChunk* xattr =
+      chunk->linkedChunk() && chunk->linkedChunk()->kind() == OdDgBaseChunk::kXAttribute
+        ? static_cast<const OdDgXAttributeChunk*>(chunk->linkedChunk())
+        : nullptr;
+    bool mayDefer = m_partial && odDgMayDeferLoading(key, record, size, xattr);
+    OdString entryName;
+    OdUInt32 entryNumber = 0;
+    if (mayDefer)
+      odDgReadUnloadedEntryName(key, record, size, xattr, entryName, entryNumber, mayDefer);
+
+    // What the rest of the file needs at once: top-level non-model records
+    // that may not wait, other than tag sets.
+    if (m_partial && !mayDefer && !model && topLevel && key.header.type != 39)
+    {
+      OdDgElementPtr element = odDgLoadElementFromChunk(chunk, offset, m_db, nullptr, tableSubtype);
+      if (element.get())
+      {
+        out.push_back(element->elementId());
+        if (key.header.isComplex() && key.childCount)
+          stack.push_back({i + 1, std::min<OdUInt32>(key.childCount, n - i - 1), element.get(), nullptr});
+      }
+      else if (key.header.isComplex())
+        i += std::min<OdUInt32>(key.childCount, n - i - 1);
+      while (stack.size() > 1 && static_cast<OdUInt64>(stack.back().start) + stack.back().count <= i + 1)
+        stack.pop_back();
+      continue;
+    }
+
+    OdDgElementMTResolverPtr resolver;
+    if (mayDefer)
+    {
+      OdDgElementResolver* r = new OdRxObjectImpl<OdDgElementResolver>();
+      r->elementType = key.header.type;
+      r->chunkIndex = static_cast<OdUInt32>(chunk->index());
+      r->entryName = entryName;
+      r->entryNumber = entryNumber;
+      resolver = OdDgElementMTResolverPtr(r, kOdRxAttach);
+    }
+    else
+      resolver = OdDgElementMTResolverPtr(new OdRxObjectImpl<OdDgElementMTResolver>(), kOdRxAttach);
+    resolver->chunk = chunk;
+    resolver->recordOffset = offset;
+    resolver->tableSubtype = tableSubtype;
+    if (model)
+      resolver->ownerId = model->elementId();
+    OdDgElementStub* stub = m_db->createStub(key.header.elementId, resolver.get(), true);
+    stub->setFlag(OdDgStubFlags::kRestorePending);
+    if (topLevel)
+    {
+      out.push_back(OdDgElementId(stub));
+      if (model)
+        stub->owner = model->elementId().stub();
+    }
+    else if (top.owner)
+    {
+      // A component of an element loaded at once.
+      stub->owner = top.owner->elementId().stub();
+      top.owner->appendChildId(OdDgElementId(stub));
+    }
+    else
+    {
+      stub->owner = top.ownerStub;
+      static_cast<OdDgElementMTResolver*>(top.ownerStub->object.get())->childIds.push_back(OdDgElementId(stub));
+    }
+    if (!mayDefer)
+      addStub(stub);
+    if (key.header.isComplex() && key.childCount)
+    {
+      const OdUInt32 count = std::min<OdUInt32>(key.childCount, n - i - 1);
+      stack.push_back({i + 1, count, nullptr, stub});
+    }
+    while (stack.size() > 1 && static_cast<OdUInt64>(stack.back().start) + stack.back().count <= i + 1)
+      stack.pop_back();
+  }
+}
+
+void OdDgn8FileController::restoreElement(OdDgElementStub* stub, bool keepPosition)
+{
+  if (!stub || !stub->hasFlag(OdDgStubFlags::kRestorePending))
+    return;
+  OdDgElementMTResolverPtr resolver = OdDgElementMTResolverPtr(
+    dynamic_cast<OdDgElementMTResolver*>(stub->object.get()));
+  if (resolver.isNull())
+    return;
+  OdDgElementPtr element;
+  try
+  {
+    element = odDgLoadElementFromChunk(resolver->chunk.get(), resolver->recordOffset, m_db, stub,
+                                       resolver->tableSubtype);
+  }
+  catch (const OdError& e)
+  {
+    if (e.code() != eInvalidInput && e.code() != eEndOfFile)
+      throw;
+  }
+  if (element.get())
+  {
+    element->setOwnerId(stub->owner ? OdDgElementId(stub->owner) : resolver->ownerId);
+    for (const OdDgElementId& child : resolver->childIds)
+      element->appendChildId(child);
+    (void)keepPosition;
+    return;
+  }
+  // An unreadable record loses its stub. Its owner may be restored on
+  // another worker at this moment, so the owner's list is mended after the
+  // restore phase (removeFailedStubs), on the loading thread.
+  stub->setFlag(OdDgStubFlags::kErased);
+  stub->clearFlag(OdDgStubFlags::kRestorePending);
+  stub->object = nullptr;
+  std::lock_guard<std::mutex> lock(m_ownerMutex);
+  m_failed.push_back(stub);
+}
+
+void OdDgn8FileController::removeFailedStubs()
+{
+  std::vector<OdDgElementStub*> failed;
+  {
+    std::lock_guard<std::mutex> lock(m_ownerMutex);
+    failed.swap(m_failed);
+  }
+  for (OdDgElementStub* stub : failed)
+  {
+    m_db->warning(OdString("Dgn element <") + hexHandle(stub->handle) + OdString("> could not be read"));
+    OdDgElementStub* owner = stub->owner;
+    if (!owner)
+    {
+      m_db->removeNonModelId(OdDgElementId(stub));
+      continue;
+    }
+    if (OdDgModel* model = dynamic_cast<OdDgModel*>(owner->object.get()))
+      model->removeElementId(OdDgElementId(stub));
+    else if (OdDgElementMTResolver* r = dynamic_cast<OdDgElementMTResolver*>(owner->object.get()))
+      r->childIds.erase(std::remove(r->childIds.begin(), r->childIds.end(), OdDgElementId(stub)), r->childIds.end());
+    else if (OdDgElement* e = dynamic_cast<OdDgElement*>(owner->object.get()))
+      e->removeChildId(OdDgElementId(stub));
+  }
+}
+
+void OdDgn8FileController::restoreQueuedStubs(bool onDemandToo)
+{
+  for (OdDgElementStub* stub = nextStub(); stub; stub = nextStub())
+  {
+    OdDgElementMTResolver* r = dynamic_cast<OdDgElementMTResolver*>(stub->object.get());
+    if (!r || !stub->hasFlag(OdDgStubFlags::kRestorePending))
+      continue;
+    if (r->isOnDemand() && !onDemandToo)
+      continue;
+    restoreElement(stub, m_partial);
+  }
+}
+
+void OdDgn8FileController::runRestoreThreads(int threads)
+{
+  m_next.store(0);
+  std::function<void()> work = [this]() { restoreQueuedStubs(true); };
+  // A worker for fewer than about 1024 records costs more than it gives.
+  const int useful = static_cast<int>(std::min<std::size_t>(
+    m_queue.size() / 1024 + 1,
+    threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))));
+  if (useful > 1 && odDgRunOnThreadPool(useful, work))
+  {
+    m_usedPool = true;
+    return;
+  }
+  restoreQueuedStubs(true);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+namespace
+{
+// An element and its components, depth first in record order. Walked with
+// a stack of its own: a file can nest complex elements deeper than the
+// call stack would allow.
+void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count,
+                std::vector<const OdDgByteArray*>& sets, std::vector<OdDgElementPtr>& keep)
+{
+  std::vector<OdDgElementId> pending(1, id);
+  while (!pending.empty())
+  {
+    const OdDgElementId current = pending.back();
+    pending.pop_back();
+    OdDgElementStub* stub = current.stub();
+    if (!stub || stub->hasFlag(OdDgStubFlags::kErased))
+      continue;
+    // An element a partial read left unloaded is written from its stored
+    // record, without loading it.
+    if (stub->hasFlag(OdDgStubFlags::kRestorePending))
+    {
+      const OdDgElementMTResolver* r = dynamic_cast<const OdDgElementMTResolver*>(stub->object.get());
+      const OdDgElementChunk* chunk = r ? r->chunk.get() : nullptr;
+      const OdUInt32 size = chunk ? chunk->recordSizeAt(r->recordOffset) : 0;
+      if (size >= OdDgRecord::kHeaderSize)
+      {
+        records.insert(records.end(), chunk->data() + r->recordOffset, chunk->data() + r->recordOffset + size);
+        ++count;
+        const OdDgBaseChunk* linked = chunk->linkedChunk();
+        if (linked && linked->kind() == OdDgBaseChunk::kXAttribute)
+          if (const OdDgXAttributeChunk::Set* set =
+                static_cast<const OdDgXAttributeChunk*>(linked)->findSet(stub->handle))
+            sets.push_back(&set->bytes);
+        pending.insert(pending.end(), r->childIds.rbegin(), r->childIds.rend());
+        continue;
+      }
+    }
+    OdDgElementPtr element = current.openObject();
+    if (element.isNull())
+      continue;
+    OdDgByteArray record;
+    element->writeRecord(record);
+    if (record.size() < OdDgRecord::kHeaderSize)
+      continue;
+    records.insert(records.end(), record.begin(), record.end());
+    ++count;
+    if (!element->xAttributeSet().empty())
+      sets.push_back(&element->xAttributeSet());
+    keep.push_back(element);
+    const std::vector<OdDgElementId>& children = element->childIds();
+    pending.insert(pending.end(), children.rbegin(), children.rend());
+  }
+}
+
+void writeSection(OdDgBaseBlock* parent, const char* sectionName, const char* xattrName,
+                  const std::vector<OdDgElementId>& ids)
+{
+  OdDgBaseBlockPtr section = OdDgBaseBlock::createForStorage(OdString(sectionName));
+  OdDgBaseBlockPtr xattr = OdDgBaseBlock::createForStorage(OdString(xattrName));
+  OdDgElementBlock* eb = static_cast<OdDgElementBlock*>(section.get());
+  OdDgXAttributeBlock* xb = static_cast<OdDgXAttributeBlock*>(xattr.get());
+  eb->setXAttributeBlock(xb);
+  for (const OdDgElementId& id : ids)
+  {
+    OdDgByteArray records;
+    OdUInt32 count = 0;
+    std::vector<const OdDgByteArray*> sets;
+    std::vector<OdDgElementPtr> keep;
+    appendTree(id, records, count, sets, keep);
+    if (!count)
+      continue;
+    // The sets go to the X-attribute chunk paired with the chunk that took
+    // the records.
+    OdDgElementChunk* chunk = eb->appendRecords(records, count);
+    OdDgBaseChunk* linked = chunk->linkedChunk();
+    for (const OdDgByteArray* set : sets)
+      if (linked && linked->kind() == OdDgBaseChunk::kXAttribute)
+        static_cast<OdDgXAttributeChunk*>(linked)->addSet(*set);
+  }
+  xb->writeHeader();
+  parent->addBlock(eb);
+  parent->addBlock(xb);
+}
+
+void addChunk(OdDgBaseBlock* block, OdDgBaseChunk* chunk, const OdDgByteArray& bytes)
+{
+  if (!bytes.empty())
+    chunk->write(0, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  block->addChunk(chunk);
+}
+} // namespace
+
+OdDgFilePtr OdDgn8FileController::saveFile(OdDgDatabase* db, const OdString& path)
+{
+  if (!db)
+    throw OdError(eNullObjectPointer);
+  OdDgFilePtr file = OdDgFile::createNew(path);
+  addChunk(file.get(), OdDgZipChunk::create(OdString("Dgn~H"), 20).get(), db->headerData());
+  if (!db->fileStamp().empty())
+    addChunk(file.get(), OdDgBaseChunk::create(OdString("Ziv~SH")).get(), db->fileStamp());
+  addChunk(file.get(), OdDgBaseChunk::create(OdString("Dgn~S")).get(), db->settingsBlock1());
+  if (!db->modelIndexData().empty())
+  {
+    OdDgBaseBlockPtr ix = OdDgBaseBlock::createForStorage(OdString("Dgn^Ix"));
+    addChunk(ix.get(), OdDgZipChunk::create(OdString("Dgn~Mix"), 0).get(), db->modelIndexData());
+    file->addBlock(ix.get());
+  }
+  OdDgBaseBlockPtr md = OdDgBaseBlock::createForStorage(OdString("Dgn-Md"));
+  for (const OdDgModelPtr& model : db->models())
+  {
+    char name[16];
+    std::snprintf(name, sizeof(name), "#%06x", static_cast<unsigned>(model->getEntryId() & 0xFFFFFF));
+    OdDgBaseBlockPtr mb = OdDgBaseBlock::createForStorage(OdString(name));
+    writeSection(mb.get(), "Dgn^G", "Dgn^GA", model->graphicElementIds());
+    writeSection(mb.get(), "Dgn^C", "Dgn^CA", model->controlElementIds());
+    addChunk(mb.get(), OdDgZipChunk::create(OdString("Dgn~Mh"), 0).get(), model->headerData());
+    md->addBlock(mb.get());
+  }
+  file->addBlock(md.get());
+  writeSection(file.get(), "Dgn^Nm", "Dgn^NmA", db->nonModelElementIds());
+  if (!db->summaryInformation().empty())
+    addChunk(file.get(), OdDgBaseChunk::create(OdString(L"\x0005SummaryInformation")).get(),
+             db->summaryInformation());
+  if (!db->documentSummaryInformation().empty())
+    addChunk(file.get(), OdDgBaseChunk::create(OdString(L"\x0005" L"DocumentSummaryInformation")).get(),
+             db->documentSummaryInformation());
+  addChunk(file.get(), OdDgZipChunk::create(OdString("Dgn~Mf"), 0).get(), db->settingsBlock2());
+  return file;
+}

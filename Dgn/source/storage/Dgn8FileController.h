@@ -1,0 +1,136 @@
+// The V8 file controller: turns the block tree of a DGN V8 file into the
+// contents of a database (header, settings, summary information, models,
+// non-model elements), restoring elements on one thread or on the thread
+// pool, and builds the block tree of a database for saving.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "DgBlock.h"
+#include "DgDatabase.h"
+#include "DgElementChunk.h"
+#include "OdGeExtents3d.h"
+
+// What a stub holds until its element is restored from its record.
+class OdDgElementMTResolver : public OdRxObject
+{
+public:
+  OdDgElementId ownerId;
+  OdDgElementChunkPtr chunk;
+  OdUInt32 recordOffset = 0;
+  // The table subtype in force at this record when the chunk was walked in
+  // order: restore workers take records out of order.
+  OdUInt32 tableSubtype = 0;
+  std::vector<OdDgElementId> childIds;
+  virtual bool isOnDemand() const { return false; }
+};
+typedef OdSmartPtr<OdDgElementMTResolver> OdDgElementMTResolverPtr;
+
+// The resolver of an element left unloaded by a partial read; restored when
+// the element is first opened.
+class OdDgElementResolver : public OdDgElementMTResolver
+{
+public:
+  OdInt32 elementType = 0;
+  OdUInt32 chunkIndex = 0;
+  // How an unloaded table entry, view, shared cell definition or tag set
+  // is found before it is loaded.
+  OdString entryName;
+  OdUInt32 entryNumber = 0;
+  bool isOnDemand() const override { return true; }
+};
+
+// An action registered while a file loads, run once when loading is over.
+class OdDgn8LoadResolver : public OdRxObject
+{
+public:
+  virtual void resolve() = 0;
+};
+typedef OdSmartPtr<OdDgn8LoadResolver> OdDgn8LoadResolverPtr;
+
+// The range of an element still behind its resolver, read from its raw
+// record without restoring it, in design resolution units (the model's
+// units are the model's business). eInvalidExtents for a null id, a stub
+// not waiting for restoration, too little data, a record without a range
+// (not graphic, or of type 90 or 100) and an inverted box.
+OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& extents);
+
+// Restores one record into a live element of the class its type selects,
+// or a proxy. Null when the record is too short for what its header claims.
+// With a stub, the element replaces the stub's resolver; without one it
+// becomes resident in `db` under its stored handle.
+OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset, OdDgDatabase* db,
+                                        OdDgElementStub* stub, OdUInt32 tableSubtype);
+
+// Runs `work` once on each of `threads` workers of the thread pool (0: one
+// per processor) and waits for all of them. The first error a worker raised
+// is raised again here, after every worker has stopped. False, without
+// running anything, when the system has no thread pool.
+bool odDgRunOnThreadPool(int threads, const std::function<void()>& work);
+
+class OdDgn8FileController : public OdRxObject
+{
+public:
+  static OdSmartPtr<OdDgn8FileController> create(OdDgDatabase* db);
+
+  // Loads the block tree into the database. Throws OdError.
+  void loadFile(OdDgFile* file, bool partial);
+
+  void addStub(OdDgElementStub* stub) { m_queue.push_back(stub); }
+  OdDgElementStub* stubAt(OdUInt32 i) const { return i < m_queue.size() ? m_queue[i] : nullptr; }
+  void clearStubs();
+  // Safe on several threads at once while nobody adds stubs.
+  OdDgElementStub* nextStub();
+
+  void keepFile(OdDgFile* file) { m_kept = file; }
+  OdDgFile* keptFile() const { return m_kept.get(); }
+
+  // May be called from restore workers.
+  void addLoadResolver(OdDgn8LoadResolver* resolver);
+  void runDeferredActions();
+
+  // Restores the element of a stub that still holds a resolver. A record
+  // that cannot be read loses its stub (erased, out of its owner's list).
+  void restoreElement(OdDgElementStub* stub, bool keepPosition);
+  // Takes the stubs of records that could not be read out of their owners'
+  // lists; on the loading thread, after every worker has stopped.
+  void removeFailedStubs();
+
+  // How the last load went: threads used, chunks that failed to inflate.
+  bool usedThreadPool() const { return m_usedPool; }
+  OdUInt32 damagedChunks() const { return m_damagedChunks; }
+
+  // The block tree of a database, for writing.
+  static OdDgFilePtr saveFile(OdDgDatabase* db, const OdString& path);
+
+  ~OdDgn8FileController() override;
+
+private:
+  void decompressChunks(OdDgFile* file, int threads);
+  void loadModels(OdDgFile* file);
+  void loadModel(OdDgBaseBlock* storage, OdDgModel* model);
+  void loadElementChunks(OdDgBaseBlock* section, OdDgBaseBlock* xattr, OdDgModel* model, bool control);
+  void loadElements(OdDgElementChunk* chunk, std::vector<OdDgElementId>& out, OdDgModel* model, bool control);
+  void loadElementsDeferred(OdDgElementChunk* chunk, std::vector<OdDgElementId>& out, OdDgModel* model,
+                            bool control);
+  void runRestoreThreads(int threads);
+  void restoreQueuedStubs(bool onDemandToo);
+  void reportChunk(OdDgBaseChunk* chunk);
+
+  OdDgDatabase* m_db = nullptr;
+  bool m_mtLoad = false;
+  bool m_partial = false;
+  bool m_usedPool = false;
+  OdUInt32 m_damagedChunks = 0;
+  std::vector<OdDgElementStub*> m_queue;
+  std::atomic<OdUInt32> m_next{0};
+  std::mutex m_resolverMutex;
+  std::vector<OdDgn8LoadResolverPtr> m_resolvers;
+  std::mutex m_ownerMutex;   // guards m_failed, filled by restore workers
+  std::vector<OdDgElementStub*> m_failed;
+  OdDgFilePtr m_kept;
+};
+typedef OdSmartPtr<OdDgn8FileController> OdDgn8FileControllerPtr;

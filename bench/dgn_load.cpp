@@ -1,0 +1,99 @@
+// Loads every readable DGN V8 file of the test data on one thread and on the
+// thread pool and prints the throughput and the peak memory of the process.
+// Usage: bench_dgn_load [folder] [rounds]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
+
+#include "DgDatabase.h"
+#include "DgModule.h"
+#include "OdError.h"
+
+namespace
+{
+void collect(const std::string& dir, std::vector<std::string>& files)
+{
+  DIR* d = opendir(dir.c_str());
+  if (!d)
+    return;
+  while (dirent* e = readdir(d))
+  {
+    if (e->d_name[0] == '.')
+      continue;
+    const std::string path = dir + "/" + e->d_name;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+      continue;
+    if (S_ISDIR(st.st_mode))
+      collect(path, files);
+    else
+      files.push_back(path);
+  }
+  closedir(d);
+}
+
+// The shared test data beside the source tree.
+std::string defaultFolder()
+{
+  std::string here = __FILE__;
+  here = here.substr(0, here.find_last_of('/'));
+  return here + "/../../shared/testdata/dgn/v8";
+}
+
+long peakKb()
+{
+  struct rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_maxrss;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+  const std::string folder = argc > 1 ? argv[1] : defaultFolder();
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+  std::vector<std::string> files;
+  collect(folder, files);
+  if (files.empty())
+  {
+    std::fprintf(stderr, "no files in %s\n", folder.c_str());
+    return 1;
+  }
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  for (bool pool : {false, true})
+  {
+    double bytes = 0;
+    int loaded = 0, refused = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int r = 0; r < rounds; ++r)
+      for (const std::string& path : files)
+      {
+        OdDgDatabasePtr db = services->createDatabase();
+        db->setMultithreadingMode(pool ? 1 : 0);
+        try
+        {
+          db->readFile(OdString(path.c_str()));
+          struct stat st;
+          stat(path.c_str(), &st);
+          bytes += static_cast<double>(st.st_size);
+          ++loaded;
+        }
+        catch (const OdError&)
+        {
+          ++refused;
+        }
+        services->clearWarnings();
+      }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%-12s %d loads, %d refused, %.1f MB in %.3f s: %.1f MB/s, peak %ld KB\n",
+                pool ? "thread pool" : "one thread", loaded, refused, bytes / 1e6, seconds, bytes / 1e6 / seconds,
+                peakKb());
+  }
+  return 0;
+}

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include "DgChunk.h"
+#include "DgElementChunk.h"
+#include "DgnFixtures.h"
+#include "OdError.h"
+
+using namespace dgtest;
+
+TEST(DgChunk, FactoryPicksTheClassByExactName)
+{
+  struct Case
+  {
+    const wchar_t* name;
+    OdDgBaseChunk::Kind kind;
+    OdUInt32 prefix;
+  } cases[] = {
+    {L"", OdDgBaseChunk::kPlain, 0},        {L"Dgn~H", OdDgBaseChunk::kZip, 20},
+    {L"dgn~h", OdDgBaseChunk::kPlain, 0},   {L"Dgn~Mf", OdDgBaseChunk::kZip, 0},
+    {L"Dgn~Mh", OdDgBaseChunk::kZip, 0},    {L"Dgn~Mix", OdDgBaseChunk::kZip, 0},
+    {L"$", OdDgBaseChunk::kElement, 16},    {L"$12", OdDgBaseChunk::kElement, 16},
+    {L"Dgn~S", OdDgBaseChunk::kPlain, 0},   {L"\x0005SummaryInformation", OdDgBaseChunk::kPlain, 0},
+  };
+  for (const Case& c : cases)
+  {
+    OdDgBaseChunkPtr chunk = OdDgBaseChunk::createForStream(OdString(c.name));
+    EXPECT_EQ(chunk->kind(), c.kind) << OdAnsiString(OdString(c.name)).c_str();
+    if (c.kind != OdDgBaseChunk::kPlain)
+      EXPECT_EQ(static_cast<OdDgZipChunk*>(chunk.get())->plainPrefix(), c.prefix);
+    EXPECT_EQ(chunk->size(), 0u);
+    EXPECT_EQ(chunk->name().compare(OdString(c.name)), 0);
+  }
+}
+
+TEST(DgChunk, ZipChunkSavesAndLoadsBack)
+{
+  std::vector<OdUInt8> data(824);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<OdUInt8>(i * 7);
+  OdSmartPtr<OdDgZipChunk> a = OdDgZipChunk::create(OdString("Dgn~H"), 20);
+  a->write(0, data.data(), static_cast<OdUInt32>(data.size()));
+  OdDgByteArray stored;
+  ASSERT_EQ(a->save(stored), eOk);
+  EXPECT_TRUE(std::equal(data.begin(), data.begin() + 20, stored.begin()));  // plain prefix
+  OdDgBaseChunkPtr b = OdDgBaseChunk::createFromBytes(OdString("Dgn~H"), stored, false);
+  EXPECT_EQ(b->bytes(), data);
+  // A chunk of exactly its prefix parses to itself; an empty zip chunk saves nothing.
+  OdDgBaseChunkPtr c = OdDgBaseChunk::createFromBytes(OdString("Dgn~H"), OdDgByteArray(20, 5), false);
+  EXPECT_EQ(c->bytes(), OdDgByteArray(20, 5));
+  OdSmartPtr<OdDgZipChunk> empty = OdDgZipChunk::create(OdString("Dgn~Mf"), 0);
+  EXPECT_EQ(empty->save(stored), eOk);
+  EXPECT_TRUE(stored.empty());
+}
+
+TEST(DgChunk, DeferredChunkParsesOnce)
+{
+  OdDgByteArray data(100, 9);
+  OdDgBaseChunkPtr c = OdDgBaseChunk::createFromBytes(OdString("Dgn~Mf"), stream(data, 0), true);
+  EXPECT_NE(c->bytes(), data);
+  EXPECT_EQ(c->parse(), eOk);
+  EXPECT_EQ(c->bytes(), data);
+  EXPECT_EQ(c->parse(), eOk);   // a second parse must not inflate inflated bytes
+  EXPECT_EQ(c->bytes(), data);
+}
+
+TEST(DgInflate, HighRatioAndLimits)
+{
+  // Ten times (and far more) the compressed size inflates in one pass.
+  std::vector<OdUInt8> zeros(1 << 20, 0);
+  std::vector<OdUInt8> packed = zlibPack(zeros);
+  OdDgByteArray out;
+  ASSERT_EQ(odDgInflate(packed.data(), packed.size(), out), eOk);
+  EXPECT_EQ(out, zeros);
+  // The same data against a smaller cap: stopped, nothing kept.
+  EXPECT_EQ(odDgInflate(packed.data(), packed.size(), out, 1000), eOutOfRange);
+  EXPECT_TRUE(out.empty());
+  // Truncated and garbage input are damaged data, not "out of memory".
+  EXPECT_EQ(odDgInflate(packed.data(), packed.size() / 2, out), eInvalidInput);
+  const OdUInt8 junk[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(odDgInflate(junk, sizeof(junk), out), eInvalidInput);
+  EXPECT_EQ(odDgInflate(nullptr, 0, out), eInvalidInput);
+}
+
+TEST(DgChunk, DamagedZipChunkKeepsItsBytesAndSaysWhy)
+{
+  OdDgByteArray bad(40, 0xAB);
+  OdDgBaseChunkPtr c = OdDgBaseChunk::createFromBytes(OdString("$1"), bad, false);
+  OdDgElementChunk* ec = static_cast<OdDgElementChunk*>(c.get());
+  EXPECT_EQ(ec->parseResult(), eInvalidInput);
+  EXPECT_EQ(ec->bytes(), bad);
+  EXPECT_EQ(ec->getRecordCount(), 0u);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace
+{
+OdDgElementChunkPtr parsed(const std::vector<OdUInt8>& data)
+{
+  OdDgBaseChunkPtr c = OdDgBaseChunk::createFromBytes(OdString("$1"), stream(data, 16), false);
+  return OdDgElementChunkPtr(static_cast<OdDgElementChunk*>(c.get()));
+}
+} // namespace
+
+TEST(DgElementChunk, RecordOffsetTable)
+{
+  auto r1 = record(3, 0x1000, 120, 0x10);
+  auto r2 = record(4, 0x1000, 200, 0x11);
+  auto r3 = record(17, 0x1000, 150, 0x12);
+  OdDgElementChunkPtr c = parsed(chunkData({r1, r2, r3}, 3, 3));
+  ASSERT_EQ(c->getRecordCount(), 3u);
+  EXPECT_EQ(c->getRecordOffset(0), 16u);
+  EXPECT_EQ(c->getRecordOffset(1), 136u);
+  EXPECT_EQ(c->getRecordOffset(2), 336u);
+  EXPECT_EQ(c->getRecordOffset(3), 0u);
+  EXPECT_EQ(c->recordSizeAt(136), 200u);
+  EXPECT_TRUE(c->getHeaderFlagBit0());
+  EXPECT_FALSE(c->getHeaderFlagBit2());
+  EXPECT_EQ(c->droppedRecords(), 0u);
+}
+
+TEST(DgElementChunk, RecordsThatDoNotFitAreDroppedAndCounted)
+{
+  auto r1 = record(3, 0x1000, 120, 0x10);
+  struct Case
+  {
+    const char* what;
+    std::vector<OdUInt8> data;
+    OdUInt32 table;
+    OdUInt32 dropped;
+  };
+  auto tooLong = record(4, 0x1000, 200, 0x11);
+  putU32(tooLong, 8, 500);                          // claims 1004 bytes in a 200-byte rest
+  auto huge = record(4, 0x1000, 200, 0x11);
+  putU32(huge, 8, 0xFFFFFFFFu);                     // 8 GB: must not wrap around
+  auto marked = record(4, 0x1000, 200, 0x11);
+  putU32(marked, 0, 1);                             // a non-zero first word ends the records
+  std::vector<Case> cases = {
+    {"record past the chunk", chunkData({r1, tooLong}, 2), 1, 1},
+    {"size that overflows 32 bits", chunkData({r1, huge}, 2), 1, 1},
+    {"end marker", chunkData({r1, marked}, 2), 1, 1},
+    {"count beyond the records", chunkData({r1}, 5), 1, 4},
+    {"count of zero", chunkData({r1}, 0), 0, 0},
+  };
+  for (const Case& c : cases)
+  {
+    OdDgElementChunkPtr chunk = parsed(c.data);
+    EXPECT_EQ(chunk->getRecordCount(), c.table) << c.what;
+    EXPECT_EQ(chunk->droppedRecords(), c.dropped) << c.what;
+  }
+  // Shorter than the chunk header: nothing at all.
+  OdDgBaseChunkPtr tiny = OdDgBaseChunk::createFromBytes(OdString("$1"), OdDgByteArray(6, 0), false);
+  EXPECT_EQ(static_cast<OdDgElementChunk*>(tiny.get())->getRecordCount(), 0u);
+}
+
+TEST(DgElementChunk, AppendingExtendsOnlyAtTheEnd)
+{
+  OdDgElementChunkPtr c = OdDgElementChunk::create(OdString("$1"));
+  auto r1 = record(3, 0x1000, 120, 1);
+  auto r2 = record(3, 0x1000, 40, 2);
+  c->appendRecord(r1.data(), 120);
+  c->appendRecord(r2.data(), 40);
+  EXPECT_EQ(c->getRecordCount(), 2u);
+  EXPECT_EQ(c->headerRecordCount(), 2u);
+  EXPECT_EQ(c->size(), 16u + 160u);
+  EXPECT_THROW(c->buildRecordOffsets(100, 1), OdError);
+  // Saved and parsed again: the same table.
+  OdDgByteArray stored;
+  ASSERT_EQ(c->save(stored), eOk);
+  OdDgBaseChunkPtr back = OdDgBaseChunk::createFromBytes(OdString("$1"), stored, false);
+  EXPECT_EQ(static_cast<OdDgElementChunk*>(back.get())->getRecordCount(), 2u);
+  EXPECT_EQ(back->bytes(), c->bytes());
+}
+
+namespace
+{
+// One X-attribute set: its head and `entries` entries of `size` bytes.
+std::vector<OdUInt8> xaSet(OdUInt64 handle, OdUInt32 entries, OdUInt32 size)
+{
+  std::vector<OdUInt8> s(28, 0);
+  putU32(s, 4, 4 + entries * (16 + size));
+  putU64(s, 16, handle);
+  putU32(s, 24, entries);
+  for (OdUInt32 e = 0; e < entries; ++e)
+  {
+    std::vector<OdUInt8> entry(16 + size, static_cast<OdUInt8>(e + 1));
+    putU32(entry, 0, 0x57090000);
+    putU32(entry, 4, e);
+    putU32(entry, 8, 0x80000000u | size);
+    putU32(entry, 12, 0);
+    s.insert(s.end(), entry.begin(), entry.end());
+  }
+  return s;
+}
+
+std::vector<OdUInt8> xaChunkData(const std::vector<std::vector<OdUInt8>>& sets, OdUInt32 count)
+{
+  std::vector<OdUInt8> d(16, 0);
+  putU32(d, 0, count);
+  putU32(d, 4, 3);
+  for (const auto& s : sets)
+  {
+    d.insert(d.end(), s.begin(), s.end());
+    d.insert(d.end(), {1, 0, 0, 0});
+  }
+  return d;
+}
+} // namespace
+
+TEST(DgXAttributeChunk, SetsByHandleDamagedSetEndsTheChunk)
+{
+  auto a = xaSet(0x71, 2, 10);
+  auto b = xaSet(0x72, 1, 3);
+  auto damaged = xaSet(0x73, 1, 3);
+  putU32(damaged, 28 + 8, 0x80000000u | 5000);      // an entry claiming more than the chunk holds
+  auto later = xaSet(0x71, 1, 1);
+  OdSmartPtr<OdDgXAttributeChunk> c = OdDgXAttributeChunk::create(OdString("$1"));
+  c->load(stream(xaChunkData({a, b, damaged, later}, 4), 16));
+  EXPECT_EQ(c->numSets(), 2u);
+  EXPECT_EQ(c->droppedSets(), 2u);
+  ASSERT_NE(c->findSet(0x72), nullptr);
+  EXPECT_EQ(c->findSet(0x72)->bytes, b);
+  EXPECT_EQ(c->findSet(0x73), nullptr);
+  // A later set of the same handle takes over the lookup; both are written.
+  c->addSet(later);
+  EXPECT_EQ(c->findSet(0x71)->bytes, later);
+  OdDgByteArray stored;
+  ASSERT_EQ(c->save(stored), eOk);
+  EXPECT_EQ(OdDgByteArray(stored.begin(), stored.begin() + 16),
+            (OdDgByteArray{3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0}));
+  OdSmartPtr<OdDgXAttributeChunk> back = OdDgXAttributeChunk::create(OdString("$1"));
+  back->load(stored);
+  EXPECT_EQ(back->numSets(), 3u);
+  EXPECT_EQ(back->droppedSets(), 0u);
+  EXPECT_EQ(back->findSet(0x71)->bytes, later);
+  // A count that cannot be backed by the bytes does not allocate for it.
+  auto bogus = xaSet(0x74, 0, 0);
+  putU32(bogus, 24, 0xFFFFFFF0u);
+  OdSmartPtr<OdDgXAttributeChunk> d = OdDgXAttributeChunk::create(OdString("$1"));
+  d->load(stream(xaChunkData({bogus}, 1), 16));
+  EXPECT_EQ(d->numSets(), 0u);
+}

@@ -1,0 +1,694 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "DgDatabase.h"
+#include "DgModule.h"
+#include "Dgn8FileController.h"
+#include "DgnFixtures.h"
+#include "OdError.h"
+
+using namespace dgtest;
+
+namespace
+{
+typedef std::map<std::pair<int, OdUInt32>, int> Counts;
+
+std::string v8Folder()
+{
+  return std::string(VT_TESTDATA) + "/dgn/v8";
+}
+
+std::vector<std::string> v8Files()
+{
+  std::vector<std::string> files;
+  for (const char* sub : {"/mspython", "/tika"})
+  {
+    const std::string dir = v8Folder() + sub;
+    if (DIR* d = opendir(dir.c_str()))
+    {
+      while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.')
+          files.push_back(dir + "/" + e->d_name);
+      closedir(d);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+bool isProtectedName(const std::string& path)
+{
+  return path.size() > 6 && path.compare(path.size() - 6, 6, ".i.dgn") == 0;
+}
+
+// The independent count of tests/dgn_load/count_records.py; status 2 marks
+// a protected file.
+int pythonCount(const std::string& path, Counts& counts)
+{
+  const std::string cmd = "/usr/bin/python3 '" + std::string(VT_SOURCE_DIR) + "/tests/dgn_load/count_records.py' '" +
+                          path + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p)
+    return -1;
+  int type = 0, n = 0;
+  unsigned key = 0;
+  while (std::fscanf(p, "%d %u %d", &type, &key, &n) == 3)
+    counts[{type, key}] = n;
+  const int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Counts libraryCount(OdDgDatabase* db)
+{
+  Counts counts;
+  db->forEachStub([&](OdDgElementStub& stub) {
+    if (stub.hasFlag(OdDgStubFlags::kErased))
+      return;
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (e.isNull() || dynamic_cast<OdDgModel*>(e.get()))
+      return;
+    const int type = e->getElementType();
+    const bool keyed = type == 5 || type == 66 || type == 95 || type == 96;
+    ++counts[{type, keyed ? e->header().levelOrSubtype : 0u}];
+    if (!e->xAttributeSet().empty())
+      ++counts[{-1, 0u}];
+  });
+  return counts;
+}
+
+// Every element's class name, record bytes and X-attribute set by handle.
+struct Snap
+{
+  std::string cls;
+  OdDgByteArray record, xattr;
+  bool operator==(const Snap& o) const { return cls == o.cls && record == o.record && xattr == o.xattr; }
+};
+std::map<OdUInt64, Snap> snapshot(OdDgDatabase* db)
+{
+  std::map<OdUInt64, Snap> s;
+  db->forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (e.isNull() || dynamic_cast<OdDgModel*>(e.get()))
+      return;
+    s[stub.handle] = Snap{std::string(OdAnsiString(e->isA()->name()).c_str()), e->recordBytes(), e->xAttributeSet()};
+  });
+  return s;
+}
+
+bool pythonReady()
+{
+  return std::system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1") == 0;
+}
+
+class DgnFiles : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (v8Files().empty())
+      GTEST_SKIP() << "no DGN V8 test data in " << v8Folder();
+  }
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+};
+} // namespace
+
+TEST_F(DgnFiles, EveryReadableFileMatchesAnIndependentCount)
+{
+  ASSERT_TRUE(pythonReady()) << "python3-olefile is needed (scripts/setup.sh installs it)";
+  int loaded = 0, refused = 0;
+  OdUInt64 records = 0;
+  for (const std::string& path : v8Files())
+  {
+    SCOPED_TRACE(path);
+    Counts expected;
+    const int status = pythonCount(path, expected);
+    OdDgDatabasePtr db = services->createDatabase();
+    if (status == 2)
+    {
+      EXPECT_TRUE(isProtectedName(path));
+      try
+      {
+        db->readFile(OdString(path));
+        ADD_FAILURE() << "a protected file loaded";
+      }
+      catch (const OdError& e)
+      {
+        EXPECT_EQ(e.code(), eSecErrorEncryptingData);
+        EXPECT_NE(std::string(OdAnsiString(e.description()).c_str()).find("protected"), std::string::npos);
+      }
+      ++refused;
+      continue;
+    }
+    ASSERT_EQ(status, 0);
+    services->clearWarnings();
+    db->readFile(OdString(path));
+    Counts got = libraryCount(db.get());
+    got.emplace(std::make_pair(-1, 0u), 0);          // the count line is there for every file
+    EXPECT_EQ(got, expected);
+    for (const auto& kv : got)
+      if (kv.first.first >= 0)
+        records += kv.second;
+    EXPECT_GT(db->numModels() + db->nonModelElementIds().size(), 0u);
+    ++loaded;
+  }
+  EXPECT_EQ(refused, 4);
+  EXPECT_EQ(loaded, 65);
+  // The whole corpus, including the chunks that follow a chunk whose
+  // header flag bit 0 is set.
+  EXPECT_EQ(records, 63247u);
+}
+
+TEST_F(DgnFiles, ThreadPoolLoadEqualsSerialLoad)
+{
+  for (const std::string& path : v8Files())
+  {
+    if (isProtectedName(path))
+      continue;
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr serial = services->createDatabase();
+    serial->readFile(OdString(path));
+    OdDgDatabasePtr pooled = services->createDatabase();
+    pooled->setMultithreadingMode(1);
+    pooled->readFile(OdString(path));
+    EXPECT_EQ(snapshot(serial.get()), snapshot(pooled.get()));
+    ASSERT_EQ(serial->numModels(), pooled->numModels());
+    for (OdUInt32 m = 0; m < serial->numModels(); ++m)
+    {
+      ASSERT_EQ(serial->modelAt(m)->graphicElementIds().size(), pooled->modelAt(m)->graphicElementIds().size());
+      for (std::size_t i = 0; i < serial->modelAt(m)->graphicElementIds().size(); ++i)
+      {
+        OdDgElementPtr a = serial->modelAt(m)->graphicElementIds()[i].openObject();
+        OdDgElementPtr b = pooled->modelAt(m)->graphicElementIds()[i].openObject();
+        ASSERT_TRUE(a.get() && b.get());
+        EXPECT_EQ(a->elementId().getHandle(), b->elementId().getHandle());
+        EXPECT_EQ(a->childIds().size(), b->childIds().size());
+      }
+    }
+  }
+}
+
+TEST_F(DgnFiles, SaveAndReloadKeepsCountsAndRecordBytes)
+{
+  int n = 0;
+  for (const std::string& path : v8Files())
+  {
+    if (isProtectedName(path))
+      continue;
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    const std::string out = tempPath("roundtrip.dgn");
+    db->writeFile(OdString(out));
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(out));
+    EXPECT_EQ(libraryCount(db.get()), libraryCount(back.get()));
+    EXPECT_EQ(snapshot(db.get()), snapshot(back.get()));
+    EXPECT_EQ(db->headerData(), back->headerData());
+    EXPECT_EQ(db->settingsBlock1(), back->settingsBlock1());
+    EXPECT_EQ(db->settingsBlock2(), back->settingsBlock2());
+    EXPECT_EQ(db->numModels(), back->numModels());
+    std::remove(out.c_str());
+    ++n;
+  }
+  EXPECT_EQ(n, 65);
+}
+
+TEST_F(DgnFiles, PartialLoadRestoresGraphicElementsOnFirstOpen)
+{
+  const std::string path = v8Folder() + "/mspython/REFERENCE.dgn";
+  OdDgDatabasePtr full = services->createDatabase();
+  full->readFile(OdString(path));
+  OdDgDatabasePtr partial = services->createDatabase();
+  partial->readFile(OdString(path), true);
+  ASSERT_NE(partial->fileController(), nullptr);
+  EXPECT_EQ(full->fileController(), nullptr);
+  const auto& ids = partial->modelAt(0)->graphicElementIds();
+  ASSERT_FALSE(ids.empty());
+  EXPECT_FALSE(ids.front().isLoaded());
+  OdDgElementPtr e = ids.front().openObject();
+  ASSERT_TRUE(e.get());
+  EXPECT_TRUE(ids.front().isLoaded());
+  EXPECT_EQ(snapshot(full.get()), snapshot(partial.get()));
+}
+
+// ---------------------------------------------------------------------------
+
+class DgnFixtureFiles : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+};
+
+TEST_F(DgnFixtureFiles, ZipBombAndOverlongRecordAreReportedOthersLoad)
+{
+  // $1 inflates to 70 MB of zeros; $2 holds one good record and one that
+  // claims more bytes than its chunk; $3 is fine.
+  std::vector<OdUInt8> bomb(16, 0);
+  putU32(bomb, 0, 1);
+  std::vector<OdUInt8> zeros(70u << 20, 0);
+  auto packed = zlibPack(zeros);
+  bomb.insert(bomb.end(), packed.begin(), packed.end());
+  auto bad = record(4, 0x1000, 200, 0x21);
+  putU32(bad, 8, 5000);
+  const std::string path = tempPath("malformed.dgn");
+  writeV8(path, {{"$1", bomb},
+                 {"$2", stream(chunkData({record(3, 0x1000, 120, 0x20), bad}, 2), 16)},
+                 {"$3", stream(chunkData({record(17, 0x1000, 150, 0x30)}, 1), 16)}});
+  for (bool pool : {false, true})
+  {
+    services->clearWarnings();
+    OdDgDatabasePtr db = services->createDatabase();
+    db->setMultithreadingMode(pool ? 1 : 0);
+    db->readFile(OdString(path));
+    ASSERT_EQ(db->numModels(), 1u);
+    EXPECT_EQ(db->modelAt(0)->graphicElementIds().size(), 2u);
+    EXPECT_FALSE(db->getElementId(0x20).isNull());
+    EXPECT_FALSE(db->getElementId(0x30).isNull());
+    EXPECT_TRUE(db->getElementId(0x21).isNull());
+    std::string all;
+    for (const OdString& w : services->warnings())
+      all += std::string(OdAnsiString(w).c_str()) + "\n";
+    EXPECT_NE(all.find("$1 inflates beyond the size limit"), std::string::npos) << all;
+    EXPECT_NE(all.find("$2: 1 element records run past the chunk"), std::string::npos) << all;
+  }
+  std::remove(path.c_str());
+}
+
+TEST_F(DgnFixtureFiles, ChunksLoadInNameOrderWhateverTheirHeaders)
+{
+  auto chunk = [](OdUInt64 id) {
+    auto d = chunkData({record(3, 0x1000, 120, id)}, 1, 1);   // flag bit 0 on every chunk
+    putU32(d, 8, 0xDEADBEEF);                                  // junk chunk number
+    return stream(d, 16);
+  };
+  const std::string path = tempPath("order.dgn");
+  writeV8(path, {{"$10", chunk(0x100)}, {"$9", chunk(0x90)}, {"$2", chunk(0x20)}});
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path));
+  const auto& ids = db->modelAt(0)->graphicElementIds();
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_EQ(ids[0].getHandle(), 0x20u);
+  EXPECT_EQ(ids[1].getHandle(), 0x90u);
+  EXPECT_EQ(ids[2].getHandle(), 0x100u);
+  std::remove(path.c_str());
+}
+
+TEST_F(DgnFixtureFiles, ProtectedFilesAreRefusedAsStorageOrStream)
+{
+  const std::string path = tempPath("protected.dgn");
+  for (int asStream = 0; asStream < 2; ++asStream)
+  {
+    writeV8(path, {}, asStream ? nullptr : "Dgn~ULC", asStream ? "Dgn~ULC" : nullptr);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path));
+      ADD_FAILURE() << "loaded";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eSecErrorEncryptingData);
+    }
+    EXPECT_EQ(db->fileController(), nullptr);
+    EXPECT_EQ(db->numModels(), 0u);
+  }
+  std::remove(path.c_str());
+}
+
+TEST_F(DgnFixtureFiles, NonCompoundFilesTakeTheV7Road)
+{
+  struct Case
+  {
+    const char* what;
+    std::vector<OdUInt8> bytes;
+    OdResult code;
+    const char* text;
+  };
+  std::vector<OdUInt8> v7(2048, 0);
+  v7[0] = 0x08; v7[1] = 0x09; v7[2] = 0xFE; v7[3] = 0x02;
+  std::vector<Case> cases = {
+    {"V7 header", v7, eNotImplementedYet, "DGN V7 is not supported yet"},
+    {"empty file", {}, eUnknownFileType, "not a DGN file"},
+    {"ten bytes", std::vector<OdUInt8>(10, 0xD0), eUnknownFileType, "not a DGN file"},
+    {"text", std::vector<OdUInt8>(600, 'a'), eUnknownFileType, "not a DGN file"},
+  };
+  const std::string path = tempPath("notv8.dgn");
+  for (const Case& c : cases)
+  {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path));
+      ADD_FAILURE() << c.what << " loaded";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), c.code) << c.what;
+      EXPECT_NE(std::string(OdAnsiString(e.description()).c_str()).find(c.text), std::string::npos) << c.what;
+    }
+  }
+  std::remove(path.c_str());
+  OdDgDatabasePtr db = services->createDatabase();
+  EXPECT_THROW(db->readFile(OdString(tempPath("does-not-exist.dgn"))), OdError_FileNotFound);
+  // The real V7 files of the test data (2D and 3D) are refused the same way.
+  std::vector<std::string> v7paths;
+  const std::string v7root = std::string(VT_TESTDATA) + "/dgn/v7";
+  if (DIR* top = opendir(v7root.c_str()))
+  {
+    while (dirent* sub = readdir(top))
+      if (sub->d_name[0] != '.')
+        if (DIR* d = opendir((v7root + "/" + sub->d_name).c_str()))
+        {
+          while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+              v7paths.push_back(v7root + "/" + sub->d_name + "/" + e->d_name);
+          closedir(d);
+        }
+    closedir(top);
+  }
+  const int v7files = static_cast<int>(v7paths.size());
+  for (const std::string& p : v7paths)
+  {
+    try
+    {
+      db->readFile(OdString(p));
+      ADD_FAILURE() << p;
+    }
+    catch (const OdError& err)
+    {
+      EXPECT_EQ(err.code(), eNotImplementedYet) << p;
+      EXPECT_EQ(std::string(OdAnsiString(err.description()).c_str()), "DGN V7 is not supported yet");
+    }
+    EXPECT_FALSE(db->isLoading());
+  }
+  EXPECT_TRUE(v7files == 0 || v7files == 19) << v7files;
+}
+
+TEST_F(DgnFiles, ModelsAreNamedAndNumberedFromTheirStorage)
+{
+  struct Case
+  {
+    const char* file;
+    std::vector<std::pair<OdUInt32, std::string>> models;
+  } cases[] = {
+    {"/mspython/Barrier.cel", {{0, "Default"}, {1, "Barrier01"}, {2, "Barrier"}}},
+    {"/tika/testDGN8.dgn", {{0, "Default Sheet"}}},
+  };
+  for (const Case& c : cases)
+  {
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(v8Folder() + c.file));
+    std::vector<std::pair<OdUInt32, std::string>> got;
+    for (OdUInt32 i = 0; i < db->numModels(); ++i)
+      got.emplace_back(db->modelAt(i)->getEntryId(), str(db->modelAt(i)->getName()));
+    EXPECT_EQ(got, c.models) << c.file;
+  }
+}
+
+TEST_F(DgnFiles, TablesAreReachedWithTheirEntries)
+{
+  for (bool pool : {false, true})
+  {
+    OdDgDatabasePtr db = services->createDatabase();
+    db->setMultithreadingMode(pool ? 1 : 0);
+    db->readFile(OdString(v8Folder() + "/tika/testDGN8.dgn"));
+    ASSERT_FALSE(db->getDesignFileHeaderId().isNull());
+    EXPECT_EQ(db->getDesignFileHeaderId().getHandle(), 0x71u);
+    OdDgElementPtr levels = db->getLevelTableId().openObject();
+    ASSERT_TRUE(levels.get());
+    EXPECT_STREQ(str(levels->isA()->name()).c_str(), "OdDgLevelTable");
+    ASSERT_EQ(levels->childIds().size(), 1u);
+    OdDgElementPtr level = levels->childIds()[0].openObject();
+    EXPECT_STREQ(str(level->isA()->name()).c_str(), "OdDgLevelTableRecord");
+    EXPECT_EQ(level->ownerId(), levels->elementId());
+    OdDgElementPtr filters = db->getLevelFilterTableId().openObject();
+    ASSERT_TRUE(filters.get());
+    // Entries of a table are restored as entries of that table.
+    EXPECT_STREQ(str(filters->childIds()[0].openObject()->isA()->name()).c_str(), "OdDgLevelFilterTableRecord");
+    EXPECT_TRUE(db->getColorTableId().isNull());
+  }
+}
+
+namespace
+{
+std::map<std::string, std::string> pythonSummary(const std::string& path)
+{
+  std::map<std::string, std::string> out;
+  const std::string cmd = "/usr/bin/python3 '" + std::string(VT_SOURCE_DIR) + "/tests/dgn_load/summary_info.py' '" +
+                          path + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p)
+    return out;
+  char line[4096];
+  while (std::fgets(line, sizeof(line), p))
+  {
+    std::string l(line);
+    if (!l.empty() && l.back() == '\n')
+      l.pop_back();
+    const std::size_t eq = l.find('=');
+    if (eq != std::string::npos)
+      out[l.substr(0, eq)] = l.substr(eq + 1);
+  }
+  pclose(p);
+  return out;
+}
+} // namespace
+
+TEST_F(DgnFiles, SummaryInformationMatchesAnIndependentReading)
+{
+  ASSERT_TRUE(pythonReady());
+  int withThumbnail = 0;
+  for (const std::string& path : v8Files())
+  {
+    if (isProtectedName(path))
+      continue;
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    const auto expected = pythonSummary(path);
+    ASSERT_FALSE(expected.empty());
+    const OdDgSummaryInformation& si = db->summaryInfo();
+    std::map<std::string, std::string> got = {
+      {"title", str(si.getTitle())},
+      {"author", str(si.getAuthor())},
+      {"lastSavedBy", str(si.getLastSavedBy())},
+      {"revision", str(si.getRevisionNumber())},
+      {"application", str(si.getApplicationName())},
+      {"created", std::to_string(si.getCreatedTime() / 10000000u)},
+      {"thumbnail", std::to_string(si.getThumbnailBitmap().size())},
+      {"company", str(db->documentSummaryInfo().getCompany())},
+    };
+    EXPECT_EQ(got, expected);
+    withThumbnail += !si.getThumbnailBitmap().empty();
+  }
+  EXPECT_GT(withThumbnail, 0);
+}
+
+TEST(DgPropertySet, DamagedStreamsAreRefusedWithoutReadingPastThem)
+{
+  // A minimal set: one section with a code page and a title.
+  std::vector<OdUInt8> s(48, 0);
+  putU16(s, 0, 0xFFFE);
+  putU32(s, 24, 1);                                  // one section
+  putU32(s, 44, 48);                                 // at 48
+  std::vector<OdUInt8> section(8 + 16, 0);
+  putU32(section, 4, 2);
+  putU32(section, 8, 1);
+  putU32(section, 12, 24);
+  putU32(section, 16, 2);
+  putU32(section, 20, 32);
+  section.insert(section.end(), {2, 0, 0, 0, 0xB0, 0x04, 0, 0});        // code page 1200
+  section.insert(section.end(), {31, 0, 0, 0, 3, 0, 0, 0, 'H', 0, 'i', 0, 0, 0, 0, 0});
+  putU32(section, 0, static_cast<OdUInt32>(section.size()));
+  s.insert(s.end(), section.begin(), section.end());
+  OdDgSummaryInformation si;
+  ASSERT_TRUE(si.read(s));
+  EXPECT_EQ(str(si.getTitle()), "Hi");
+  // Each cut of the stream, and a string length far past its end, is refused.
+  for (std::size_t cut = 0; cut < s.size(); cut += 7)
+    EXPECT_FALSE(si.read(OdDgByteArray(s.begin(), s.begin() + cut))) << cut;
+  auto longer = s;
+  putU32(longer, 48 + 32 + 4, 0x7FFFFFFF);
+  EXPECT_FALSE(si.read(longer));
+  EXPECT_TRUE(si.isEmpty());
+}
+
+TEST_F(DgnFixtureFiles, DeeplyNestedElementsLoadAndSaveWithoutRecursion)
+{
+  // Each record is a complex element owning all the records after it.
+  const OdUInt32 depth = 100000;
+  std::vector<std::vector<OdUInt8>> records;
+  records.reserve(depth);
+  for (OdUInt32 i = 0; i < depth; ++i)
+  {
+    auto r = record(12, 0x2000, 40, 0x1000 + i);
+    putU32(r, 36, depth - 1 - i);
+    records.push_back(r);
+  }
+  const std::string path = tempPath("deep.dgn");
+  writeV8(path, {{"$1", stream(chunkData(records, depth), 16)}});
+  for (int mode : {0, 1})
+  {
+    OdDgDatabasePtr db = services->createDatabase();
+    db->setMultithreadingMode(mode);
+    db->readFile(OdString(path));
+    ASSERT_EQ(db->modelAt(0)->graphicElementIds().size(), 1u);
+    EXPECT_EQ(db->getElementId(0x1000 + depth - 2).openObject()->childIds().size(), 1u);
+    const std::string out = tempPath("deep-saved.dgn");
+    db->writeFile(OdString(out));
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(out));
+    EXPECT_EQ(back->numStubs(), db->numStubs());
+    std::remove(out.c_str());
+  }
+  std::remove(path.c_str());
+}
+
+TEST_F(DgnFiles, DefaultAndActiveModelsAndHandleSeed)
+{
+  struct Case
+  {
+    const char* file;
+    OdUInt32 defaultModel;
+  } cases[] = {{"/mspython/ExchangeDataBetweenExcelAndItemType.dgn", 0x12}, {"/mspython/Barrier.cel", 0},
+               {"/tika/testDGN8.dgn", 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(v8Folder() + c.file));
+    OdDgElementPtr def = db->getDefaultModelId().openObject();
+    ASSERT_TRUE(def.get());
+    EXPECT_EQ(static_cast<OdDgModel*>(def.get())->getEntryId(), c.defaultModel);
+    // The active model is one of the file's models, and the handle seed
+    // lies at or above every handle the file holds.
+    EXPECT_FALSE(db->getActiveModelId().isNull());
+    OdUInt64 highest = 0;
+    db->forEachStub([&](OdDgElementStub& s) {
+      if (!dynamic_cast<OdDgModel*>(s.object.get()))
+        highest = std::max(highest, s.handle);
+    });
+    EXPECT_GE(db->getHandleSeed(), highest);
+    // Models got handles above the seed: no element handle can collide.
+    for (const OdDgModelPtr& m : db->models())
+      EXPECT_GT(m->elementId().getHandle(), db->getHandleSeed());
+  }
+}
+
+TEST_F(DgnFiles, HeaderSettingsAreReadChangedAndSaved)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(v8Folder() + "/tika/testDGN8.dgn"));
+  OdDgHeaderSettings settings = db->headerSettings();
+  ASSERT_TRUE(settings.isValid());
+  // The active level is one of the file's level entries.
+  OdDgElementPtr levels = db->getLevelTableId().openObject();
+  ASSERT_TRUE(levels.get());
+  EXPECT_GT(settings.getActiveLevelEntryId(), 0);
+  EXPECT_EQ(settings.getActiveViewGroupHandle(), db->getActiveViewGroupHandle());
+  EXPECT_FALSE(db->getElementId(settings.getActiveViewGroupHandle()).isNull());   // a view group of the file
+  ASSERT_TRUE(settings.setActiveColor(5));
+  ASSERT_TRUE(settings.setLineStyleScale(2.5));
+  const std::string out = tempPath("settings.dgn");
+  db->writeFile(OdString(out));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(out));
+  EXPECT_EQ(back->getActiveColor(), 5u);
+  EXPECT_EQ(back->getLineStyleScale(), 2.5);
+  EXPECT_EQ(back->headerSettings().getActiveLevelEntryId(), settings.getActiveLevelEntryId());
+  std::remove(out.c_str());
+  // Without a header element nothing is read or set.
+  OdDgHeaderSettings none(nullptr);
+  EXPECT_FALSE(none.isValid());
+  EXPECT_EQ(none.getActiveColor(), 0);
+  EXPECT_FALSE(none.setActiveColor(1));
+}
+
+TEST_F(DgnFiles, NonModelElementsAreFiledIntoTheirCollections)
+{
+  ASSERT_TRUE(pythonReady());
+  for (const std::string& path : v8Files())
+  {
+    if (isProtectedName(path))
+      continue;
+    SCOPED_TRACE(path);
+    std::map<std::pair<int, unsigned>, int> top;
+    const std::string cmd = "/usr/bin/python3 '" + std::string(VT_SOURCE_DIR) +
+                            "/tests/dgn_load/nonmodel_top_level.py' '" + path + "'";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    int type = 0, n = 0;
+    unsigned word = 0;
+    while (std::fscanf(p, "%d %u %d", &type, &word, &n) == 3)
+      top[{type, word}] += n;
+    pclose(p);
+    int viewGroups = 0, views = 0, cells = 0, tagSets = 0, dictionaries = 0;
+    for (const auto& kv : top)
+    {
+      const int t = kv.first.first;
+      const unsigned w = kv.first.second;
+      viewGroups += t == 97 ? kv.second : 0;
+      views += t == 98 ? kv.second : 0;
+      cells += t == 34 ? kv.second : 0;
+      tagSets += (t == 39 && (w == 0 || (w >= 235 && w <= 238))) ? kv.second : 0;
+      dictionaries += (t == 96 && w == 9) ? kv.second : 0;
+    }
+    for (bool partial : {false, true})
+    {
+      OdDgDatabasePtr db = services->createDatabase();
+      db->readFile(OdString(path), partial);
+      EXPECT_EQ(static_cast<int>(db->collection(kDgViewGroups).size()), viewGroups);
+      EXPECT_EQ(static_cast<int>(db->collection(kDgNamedViews).size()), views);
+      EXPECT_EQ(static_cast<int>(db->collection(kDgSharedCellDefinitions).size()), cells);
+      EXPECT_EQ(static_cast<int>(db->collection(kDgTagDefinitionSets).size()), tagSets);
+      EXPECT_EQ(static_cast<int>(db->collection(kDgDictionaries).size()), dictionaries);
+    }
+  }
+}
+
+TEST_F(DgnFiles, LargeFilesUseThePool)
+{
+  const std::string path = v8Folder() + "/mspython/GlassColor.dgn";
+  OdDgDatabasePtr db = services->createDatabase();
+  db->setMultithreadingMode(1);
+  OdDgFilePtr file = OdDgFile::open(OdString(path), false, true, false);
+  ASSERT_FALSE(file.isNull());
+  OdDgn8FileControllerPtr controller = OdDgn8FileController::create(db.get());
+  controller->loadFile(file.get(), false);
+  EXPECT_TRUE(controller->usedThreadPool());
+  EXPECT_EQ(controller->damagedChunks(), 0u);
+  EXPECT_GT(db->numStubs(), 14000u);
+}
+
+TEST_F(DgnFiles, PartiallyLoadedDatabasesSaveUnloadedElementsFromTheirRecords)
+{
+  for (const char* f : {"/mspython/REFERENCE.dgn", "/mspython/Complex Element Sample dataset.dgn",
+                        "/mspython/exampleCells.cel"})
+  {
+    SCOPED_TRACE(f);
+    OdDgDatabasePtr full = services->createDatabase();
+    full->readFile(OdString(v8Folder() + f));
+    OdDgDatabasePtr partial = services->createDatabase();
+    partial->readFile(OdString(v8Folder() + f), true);
+    OdUInt64 unloadedBefore = 0;
+    partial->forEachStub([&](OdDgElementStub& s) { unloadedBefore += s.hasFlag(OdDgStubFlags::kRestorePending); });
+    ASSERT_GT(unloadedBefore, 0u);
+    const std::string out = tempPath("partial-saved.dgn");
+    partial->writeFile(OdString(out));
+    OdUInt64 unloadedAfter = 0;
+    partial->forEachStub([&](OdDgElementStub& s) { unloadedAfter += s.hasFlag(OdDgStubFlags::kRestorePending); });
+    EXPECT_EQ(unloadedAfter, unloadedBefore);          // saving loaded nothing
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(out));
+    EXPECT_EQ(snapshot(back.get()), snapshot(full.get()));
+    std::remove(out.c_str());
+  }
+}

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "DgDatabase.h"
+#include "DgModule.h"
+#include "DgRxEvent.h"
+#include "DgnFixtures.h"
+#include "OdError.h"
+#include "OdMemoryStream.h"
+
+using namespace dgtest;
+
+namespace
+{
+struct Log : public OdDgRxEventReactor
+{
+  std::vector<std::string>* log = nullptr;
+  std::string name;
+  OdDgRxEventReactor* removeOnRead = nullptr;
+  OdDgRxEventReactor* addOnRead = nullptr;
+  bool loadingSeen = false;
+  void fileRead(OdDgDatabase* db, const OdString&) override
+  {
+    log->push_back(name + ":fileRead");
+    loadingSeen = db->isLoading();
+    if (removeOnRead)
+      odDgRxEvent()->removeReactor(removeOnRead);
+    if (addOnRead)
+      odDgRxEvent()->addReactor(addOnRead);
+    // Another thread changing the list must not wait for this notification.
+    std::thread([] { odDgRxEvent()->hasReactor(nullptr); }).join();
+  }
+  void loadCompleted(OdDgDatabase*) override { log->push_back(name + ":loadCompleted"); }
+  void databaseCreated(OdDgDatabase*) override { log->push_back(name + ":databaseCreated"); }
+  void saveStarting(OdDgDatabase*, const OdString&) override { log->push_back(name + ":saveStarting"); }
+  void saveCompleted(OdDgDatabase*, const OdString&) override { log->push_back(name + ":saveCompleted"); }
+  void saveAborted(OdDgDatabase*) override { log->push_back(name + ":saveAborted"); }
+};
+
+OdSmartPtr<Log> reactor(std::vector<std::string>& log, const char* name)
+{
+  OdSmartPtr<Log> r(new OdRxObjectImpl<Log>(), kOdRxAttach);
+  r->log = &log;
+  r->name = name;
+  return r;
+}
+} // namespace
+
+TEST(DgEvents, ReadAndSaveAreAnnouncedToReactorsRegisteredAtTheTime)
+{
+  OdDgModuleScope module;
+  OdDgRxEventPtr events = odDgRxEvent();
+  ASSERT_FALSE(events.isNull());
+  std::vector<std::string> log;
+  auto a = reactor(log, "a");
+  auto b = reactor(log, "b");
+  auto c = reactor(log, "c");
+  events->addReactor(a.get());
+  events->addReactor(a.get());                      // once only
+  events->addReactor(b.get());
+  a->removeOnRead = b.get();                        // b goes before its turn
+  a->addOnRead = c.get();                           // c comes too late for this firing
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  const std::string path = tempPath("events.dgn");
+  writeV8(path, {});
+  db->readFile(OdString(path));
+  EXPECT_TRUE(a->loadingSeen);
+  EXPECT_FALSE(db->isLoading());
+  EXPECT_EQ(log, (std::vector<std::string>{"a:databaseCreated", "b:databaseCreated", "a:fileRead",
+                                           "a:loadCompleted", "c:loadCompleted"}));
+  log.clear();
+  db->writeFile(OdString(path));
+  EXPECT_EQ(log, (std::vector<std::string>{"a:saveStarting", "c:saveStarting", "a:saveCompleted",
+                                           "c:saveCompleted"}));
+  log.clear();
+  EXPECT_THROW(db->writeFile(OdString(tempPath("no-such-folder/x.dgn"))), OdError);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:saveStarting", "c:saveStarting", "a:saveAborted", "c:saveAborted"}));
+  events->removeReactor(a.get());
+  events->removeReactor(c.get());
+  events->removeReactor(c.get());
+  std::remove(path.c_str());
+}
+
+TEST(DgEvents, ServiceLivesWithTheModule)
+{
+  EXPECT_TRUE(odDgRxEvent().isNull());
+  {
+    OdDgModuleScope module;
+    EXPECT_FALSE(odDgRxEvent().isNull());
+  }
+  EXPECT_TRUE(odDgRxEvent().isNull());
+}
+
+TEST(DgLoading, FlagsAndControllerAreResetOnEveryWayOut)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::string path = tempPath("flags.dgn");
+  // A file without its settings block fails after the controller attached.
+  {
+    OdDgFilePtr file = OdDgFile::createNew(OdString(path));
+    addRaw(file.get(), "Dgn~H", stream(std::vector<OdUInt8>(824, 1), 20));
+    file->saveAs(OdString(path));
+  }
+  for (bool partial : {false, true})
+  {
+    OdDgDatabasePtr db = services->createDatabase();
+    EXPECT_THROW(db->readFile(OdString(path), partial), OdError);
+    EXPECT_FALSE(db->isLoading());
+    EXPECT_FALSE(db->isPartialLoading());
+    EXPECT_EQ(db->fileController(), nullptr);
+  }
+  std::remove(path.c_str());
+}
+
+TEST(DgLoading, StreamReadGivesTheSameDatabaseAsFileRead)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::string path = tempPath("stream.dgn");
+  writeV8(path, {{"$1", stream(chunkData({record(3, 0x1000, 120, 0x44), record(17, 0x1000, 150, 0x45)}, 2), 16)}});
+  OdDgDatabasePtr fromFile = services->createDatabase();
+  fromFile->readFile(OdString(path));
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  OdMemoryStreamPtr s = OdMemoryStream::create();
+  s->putBytes(bytes.data(), bytes.size());
+  OdDgDatabasePtr fromStream = services->createDatabase();
+  fromStream->readFile(s.get());
+  ASSERT_EQ(fromStream->numModels(), 1u);
+  EXPECT_EQ(fromStream->modelAt(0)->graphicElementIds().size(), 2u);
+  EXPECT_EQ(fromStream->getElementId(0x45).openObject()->recordBytes(),
+            fromFile->getElementId(0x45).openObject()->recordBytes());
+  // A stream that is no compound file: the V7 road's refusal.
+  OdMemoryStreamPtr text = OdMemoryStream::create();
+  text->putBytes("hello", 5);
+  EXPECT_THROW(fromStream->readFile(text.get()), OdError);
+  EXPECT_FALSE(fromStream->isLoading());
+  std::remove(path.c_str());
+}
+
+TEST(DgHostAppServices, WarningsAreBounded)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::size_t n = OdDgHostAppServices::kMaxWarnings + 5;
+  for (std::size_t i = 0; i < n; ++i)
+    services->warning(OdString("w"));
+  const std::vector<OdString> w = services->warnings();
+  ASSERT_EQ(w.size(), OdDgHostAppServices::kMaxWarnings);
+  EXPECT_EQ(str(w.back()), "6 further warnings");
+  services->clearWarnings();
+  EXPECT_TRUE(services->warnings().empty());
+}

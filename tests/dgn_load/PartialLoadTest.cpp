@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "DgDatabase.h"
+#include "DgDeferredLoading.h"
+#include "DgModule.h"
+#include "Dgn8FileController.h"
+#include "DgnFixtures.h"
+#include "OdError.h"
+
+using namespace dgtest;
+
+namespace
+{
+OdDgRecordKey keyOf(const std::vector<OdUInt8>& r)
+{
+  OdDgRecordKey k;
+  k.read(r.data(), r.size(), 0);
+  return k;
+}
+
+bool mayDefer(const std::vector<OdUInt8>& r)
+{
+  return odDgMayDeferLoading(keyOf(r), r.data(), r.size(), nullptr);
+}
+
+std::vector<OdUInt8> appData(OdUInt16 signature, OdUInt16 flags = 0)
+{
+  auto r = record(66, flags, 160, 0x300 + signature % 7, 20);
+  const std::size_t at = 36 + ((flags & 0x1000) ? 72 : 0) + ((flags & 0x4000) ? 4 : 0);
+  putU16(r, at, signature);
+  return r;
+}
+} // namespace
+
+TEST(DgDeferredLoading, WhichRecordsMayWait)
+{
+  struct Case
+  {
+    const char* what;
+    std::vector<OdUInt8> r;
+    bool defer;
+  } cases[] = {
+    {"colour table", record(5, 0, 60, 1, 1), false},
+    {"design file header", record(9, 0, 60, 2, 0), false},
+    {"table", record(96, 0x2000, 60, 3, 5), false},
+    {"view group", record(97, 0x2000, 60, 4, 0), false},
+    {"level entry", record(95, 0, 60, 5, 1), false},
+    {"dictionary entry", record(95, 0, 60, 6, 9), false},
+    {"dimension style entry", record(95, 0, 60, 7, 5), true},
+    {"print style record", appData(0x571A), false},
+    {"other application", appData(0x1234), true},
+    {"application after its display block", appData(0x571A, 0x1000), false},
+    {"application with four extra bytes", appData(0x5842, 0x4000), false},
+    {"line", record(3, 0x1000, 120, 8), true},
+    {"type 107 without X-attributes", record(107, 0, 60, 9), true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(mayDefer(c.r), c.defer) << c.what;
+}
+
+TEST(DgDeferredLoading, EntryNumbersAndNames)
+{
+  // A line style entry: number at record offset 96, a 128-character name at 100.
+  auto ls = record(95, 0, 400, 0x10, 7);
+  putU32(ls, 96, 42);
+  const char* name = "DASHED";
+  for (int i = 0; name[i]; ++i)
+    putU16(ls, 100 + 2 * i, static_cast<OdUInt16>(name[i]));
+  OdString text;
+  OdUInt32 number = 0;
+  bool defer = true;
+  odDgReadUnloadedEntryName(keyOf(ls), ls.data(), ls.size(), nullptr, text, number, defer);
+  EXPECT_EQ(number, 42u);
+  EXPECT_EQ(str(text), "DASHED");
+  // A name in the second linkage, after one of another id.
+  auto cell = record(34, 0, 60, 0x11);
+  addStringLinkage(cell, 7, "not this");
+  putU16(cell, 62, 0x1234);                           // the first linkage gets another id
+  addStringLinkage(cell, 1, "Door");
+  EXPECT_EQ(str(odDgReadNameFromStringLinkage(keyOf(cell).header, cell.data(), cell.size())), "Door");
+  odDgReadUnloadedEntryName(keyOf(cell), cell.data(), cell.size(), nullptr, text, number, defer);
+  EXPECT_EQ(str(text), "Door");
+  EXPECT_TRUE(defer);
+  // A tag set without a name must be loaded at once.
+  auto tags = record(39, 0, 60, 0x12, 0);
+  odDgReadUnloadedEntryName(keyOf(tags), tags.data(), tags.size(), nullptr, text, number, defer);
+  EXPECT_FALSE(defer);
+  // A linkage claiming more than the record: the walk ends there.
+  auto broken = record(34, 0, 60, 0x13);
+  addStringLinkage(broken, 1, "x");
+  putU16(broken, 60, 0x10FF);
+  EXPECT_EQ(str(odDgReadNameFromStringLinkage(keyOf(broken).header, broken.data(), broken.size())), "x");
+  // Records too short for where their names sit give an empty name.
+  auto shortView = record(98, 0x2000, 60, 0x14);
+  defer = true;
+  odDgReadUnloadedEntryName(keyOf(shortView), shortView.data(), shortView.size(), nullptr, text, number, defer);
+  EXPECT_TRUE(text.isEmpty());
+}
+
+TEST(DgPartialLoad, RecordsThatMayWaitStayUnloadedUntilOpened)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  auto view = record(98, 0x2000, 320, 0x40);
+  putU32(view, 36 + 4 + 232, 3);
+  addStringLinkage(view, 1, "Front");
+  auto table = record(96, 0x2000, 64, 0x20, 1);
+  putU32(table, 36, 2);                                   // its two entries follow
+  const std::string path = tempPath("partial.dgn");
+  writeV8(path, {{"$1", stream(chunkData({record(3, 0x1000, 120, 0x50)}, 1), 16)}}, nullptr, nullptr,
+          {{"$1", stream(chunkData({table, record(95, 0, 60, 0x21, 1),
+                                    record(95, 0, 60, 0x22, 5), appData(0x571A), appData(0x1234), view},
+                                   6),
+                         16)}});
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path), true);
+  EXPECT_TRUE(db->getElementId(0x20).isLoaded());        // table
+  EXPECT_TRUE(db->getElementId(0x21).isLoaded());        // level entry
+  EXPECT_FALSE(db->getElementId(0x22).isLoaded());       // dimension style entry
+  EXPECT_TRUE(db->getElementId(0x300 + 0x571A % 7).isLoaded());
+  EXPECT_FALSE(db->getElementId(0x300 + 0x1234 % 7).isLoaded());
+  OdDgElementId viewId = db->getElementId(0x40);
+  ASSERT_FALSE(viewId.isLoaded());
+  auto* resolver = dynamic_cast<OdDgElementResolver*>(viewId.stub()->object.get());
+  ASSERT_NE(resolver, nullptr);
+  EXPECT_EQ(resolver->entryNumber, 3u);
+  EXPECT_EQ(str(resolver->entryName), "Front");
+  EXPECT_FALSE(db->getElementId(0x50).isLoaded());       // a model's line
+  OdDgElementPtr v = viewId.openObject();
+  ASSERT_TRUE(v.get());
+  EXPECT_STREQ(str(v->isA()->name()).c_str(), "OdDgView");
+  EXPECT_TRUE(viewId.isLoaded());
+  EXPECT_EQ(db->nonModelElementIds().size(), 4u);        // table, two applications, view
+  OdDgElementPtr levels = db->getElementId(0x20).openObject();
+  ASSERT_EQ(levels->childIds().size(), 2u);
+  EXPECT_EQ(levels->childIds()[1].openObject()->getElementSubType(), 5u);
+  EXPECT_TRUE(db->getElementId(0x22).isLoaded());
+  std::remove(path.c_str());
+}
+
+TEST(DgPartialLoad, ExtentsOfUnloadedElementsComeFromTheirRecords)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  auto ranged = [](OdUInt64 id, OdInt16 type, OdUInt16 flags, std::array<OdInt64, 6> v) {
+    auto r = record(type, flags, 120, id);
+    for (int i = 0; i < 6; ++i)
+      putU64(r, 60 + 8 * i, static_cast<OdUInt64>(v[i]));
+    return r;
+  };
+  const std::string path = tempPath("extents.dgn");
+  writeV8(path, {{"$1", stream(chunkData({ranged(0x70, 3, 0x1000, {-10, 20, 0, 30, 5, 0}),
+                                          ranged(0x71, 3, 0x1000, {0, 0, 0, -1, 5, 0}),
+                                          ranged(0x72, 90, 0x1000, {0, 0, 0, 1, 1, 1}),
+                                          ranged(0x73, 3, 0, {0, 0, 0, 1, 1, 1})},
+                                         4),
+                               16)}});
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path), true);
+  OdGeExtents3d ext;
+  ASSERT_EQ(odDgGetUnloadedElementExtents(db->getElementId(0x70), ext), eOk);
+  EXPECT_EQ(ext.minPoint(), OdGePoint3d(-10, 20, 0));
+  EXPECT_EQ(ext.maxPoint(), OdGePoint3d(20, 25, 0));
+  EXPECT_FALSE(db->getElementId(0x70).isLoaded());       // asking did not load it
+  EXPECT_EQ(odDgGetUnloadedElementExtents(db->getElementId(0x71), ext), eInvalidExtents);   // inverted
+  EXPECT_EQ(odDgGetUnloadedElementExtents(db->getElementId(0x72), ext), eInvalidExtents);   // type 90
+  EXPECT_EQ(odDgGetUnloadedElementExtents(db->getElementId(0x73), ext), eInvalidExtents);   // not graphic
+  EXPECT_EQ(odDgGetUnloadedElementExtents(OdDgElementId(), ext), eInvalidExtents);
+  db->getElementId(0x70).openObject();
+  EXPECT_EQ(odDgGetUnloadedElementExtents(db->getElementId(0x70), ext), eInvalidExtents);   // loaded now
+  std::remove(path.c_str());
+}

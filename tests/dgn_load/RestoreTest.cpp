@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+#include "DgDatabase.h"
+#include "DgElementTypeTable.h"
+#include "DgModule.h"
+#include "Dgn8FileController.h"
+#include "DgnFixtures.h"
+#include "OdError.h"
+
+using namespace dgtest;
+
+namespace
+{
+
+class DgRestore : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+
+  // Restores every record of one chunk in order; the class names.
+  std::vector<std::string> restore(const std::vector<std::vector<OdUInt8>>& records)
+  {
+    OdDgBaseChunkPtr c = OdDgBaseChunk::createFromBytes(
+      OdString("$1"), stream(chunkData(records, static_cast<OdUInt32>(records.size())), 16), false);
+    OdDgElementChunk* chunk = static_cast<OdDgElementChunk*>(c.get());
+    std::vector<std::string> names;
+    for (OdUInt32 i = 0; i < chunk->getRecordCount(); ++i)
+    {
+      const OdUInt32 off = chunk->getRecordOffset(i);
+      OdDgElementPtr e = odDgLoadElementFromChunk(chunk, off, db.get(), nullptr, chunk->currentTableSubtype());
+      OdDgElementHeader h;
+      OdByteReader reader(chunk->data() + off, chunk->recordSizeAt(off));
+      h.read(reader);
+      chunk->setCurrentTableSubtype(h.type == 96 ? h.levelOrSubtype : h.type == 95 ? chunk->currentTableSubtype() : 0);
+      names.push_back(e.isNull() ? std::string("null") : str(e->isA()->name()));
+    }
+    return names;
+  }
+};
+} // namespace
+
+TEST_F(DgRestore, RecordsBecomeElementsOfTheirClassOrProxies)
+{
+  auto line3d = record(3, 0x1000, 120, 1);
+  putU16(line3d, 44, 0x0800);
+  auto dim = record(33, 0x1000, 160, 2);
+  dim[137] = 12;
+  auto raster = record(91, 0, 60, 3);
+  putU16(raster, 36, 7);
+  auto mesh = record(105, 0x1000, 140, 4);
+  putU32(mesh, 112, 257);                           // wider than a byte: its low byte counts
+  EXPECT_EQ(restore({record(3, 0x1000, 120, 10), line3d, dim, raster, mesh}),
+            (std::vector<std::string>{"OdDgLine2d", "OdDgLine3d", "OdDgDimDiameter",
+                                      "OdDgRasterAttachmentComponentGeo", "OdDgMeshFaceLoops"}));
+  EXPECT_EQ(restore({record(39, 0, 60, 20, 28), record(39, 0, 60, 21, 235)}),
+            (std::vector<std::string>{"OdDgDgnStoreHeader", "OdDgTagDefinitionSet"}));
+  EXPECT_EQ(restore({record(120, 0x3000, 120, 30), record(120, 0x1000, 120, 31), record(120, 0x2000, 60, 32),
+                     record(120, 0, 60, 33)}),
+            (std::vector<std::string>{"OdDgComplexProxyGraphicsElement", "OdDgProxyGraphicsElement",
+                                      "OdDgComplexProxyElement", "OdDgProxyElement"}));
+}
+
+TEST_F(DgRestore, TableEntriesTakeTheSubtypeOfTheirTable)
+{
+  EXPECT_EQ(restore({record(96, 0, 60, 40, 4), record(95, 0, 60, 41, 0), record(95, 0, 60, 42, 1)}),
+            (std::vector<std::string>{"OdDgLevelFilterTable", "OdDgLevelFilterTableRecord", "OdDgLevelTableRecord"}));
+  // Any other record in between ends the table's run.
+  EXPECT_EQ(restore({record(96, 0, 60, 43, 4), record(3, 0x1000, 120, 44), record(95, 0, 60, 45, 0)}),
+            (std::vector<std::string>{"OdDgLevelFilterTable", "OdDgLine2d", "OdDgProxyElement"}));
+}
+
+TEST_F(DgRestore, InvalidHeaderIsWarnedAndShortRecordsYieldNothing)
+{
+  auto noAttr = record(3, 0x1000, 120, 0x1A2B);
+  putU32(noAttr, 12, 0);
+  restore({noAttr});
+  ASSERT_FALSE(services->warnings().empty());
+  EXPECT_EQ(str(services->warnings().back()), "Dgn element OdDgLine2d<1A2B> has invalid header data");
+  // A dimension record too short to hold its kind byte: no element, a warning.
+  EXPECT_EQ(restore({record(33, 0x1000, 100, 0x50)}), (std::vector<std::string>{"null"}));
+  EXPECT_TRUE(db->getElementId(0x50).isNull());
+}
+
+TEST_F(DgRestore, HandlesAreKeptOrReplacedByTheNextFreeOne)
+{
+  restore({record(3, 0x1000, 120, 7), record(3, 0x1000, 120, 7), record(3, 0x1000, 120, 0)});
+  EXPECT_FALSE(db->getElementId(7).isNull());
+  EXPECT_FALSE(db->getElementId(8).isNull());
+  EXPECT_FALSE(db->getElementId(9).isNull());
+  EXPECT_EQ(db->numStubs(), 3u);
+}
+
+TEST(DgModule, StartsAreCountedAndAFailedStartLeavesNothing)
+{
+  EXPECT_FALSE(odDgIsInitialized());
+  {
+    OdDgModuleScope a;
+    OdDgModuleScope b;
+    EXPECT_NE(OdDgLine3d::desc(), nullptr);
+    EXPECT_EQ(OdDgElementTypeTable::getInstance()->lookup(3, 1), OdDgLine3d::desc());
+  }
+  EXPECT_FALSE(odDgIsInitialized());
+  EXPECT_EQ(OdDgLine3d::desc(), nullptr);
+  // A class left registered by someone else makes the start fail half way:
+  // everything the start did is taken back.
+  OdRxClass* squatter = odrxCreateClass(OdString("OdDgText2d"), OdRxObject::desc(), nullptr, 0, 0, 0, OdString(),
+                                        OdString(), nullptr, 0, nullptr, nullptr);
+  EXPECT_THROW(odDgInitialize(), OdError);
+  EXPECT_FALSE(odDgIsInitialized());
+  EXPECT_EQ(OdDgLine3d::desc(), nullptr);
+  EXPECT_EQ(OdDgElement::desc(), nullptr);
+  EXPECT_EQ(OdDgElementTypeTable::getInstance(), nullptr);
+  odrxDeleteClass(squatter);
+  OdDgModuleScope again;
+  EXPECT_TRUE(odDgIsInitialized());
+}
+
+TEST(DgHostAppServices, FindFileStaysInsideItsFolders)
+{
+  const std::string root = tempPath("find");
+  for (const char* dir : {"", "/dgn", "/dgn/sub", "/fonts", "/env"})
+    ::mkdir((root + dir).c_str(), 0755);
+  for (const char* file : {"/dgn/ref.dgn", "/dgn/plain", "/dgn/plain.dgn", "/dgn/sub/deep.dgn", "/dgn/img.png",
+                           "/fonts/font.shx", "/fonts/arial.ttf", "/env/pal.tbl", "/secret.txt"})
+    std::ofstream(root + file) << "x";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  services->setFontPaths({OdString(root + "/fonts")});
+  ::setenv("ZIV_DG", (":" + root + "/env").c_str(), 1);   // the empty segment must not mean "/"
+  OdDgDatabasePtr db = services->createDatabase();
+  // The database's folder comes from its file name.
+  EXPECT_THROW(db->readFile(OdString(root + "/dgn/missing.dgn")), OdError);
+  typedef OdDgHostAppServices H;
+  struct Case
+  {
+    const char* name;
+    H::FindFileHint hint;
+    std::string expected;
+  } cases[] = {
+    {"ref.dgn", H::kReferenceFile, root + "/dgn/ref.dgn"},
+    {"plain", H::kReferenceFile, root + "/dgn/plain"},
+    {"C:\\old\\sub\\deep.dgn", H::kReferenceFile, ""},  // "old/sub/deep.dgn" is not inside the folder
+    {"sub\\deep", H::kReferenceFile, root + "/dgn/sub/deep.dgn"},
+    {"C:\\work\\img.png", H::kImageFile, root + "/dgn/img.png"},
+    {"font", H::kSHXFont, root + "/fonts/font.shx"},
+    {"font", H::kDefault, ""},                                 // fonts folders only for fonts
+    {"C:\\fonts\\arial", H::kTrueTypeFont, root + "/fonts/arial.ttf"},
+    {"pal.tbl", H::kDefault, root + "/env/pal.tbl"},
+    {"ref.dgn", H::kDefault, root + "/dgn/ref.dgn"},
+    {"../secret.txt", H::kReferenceFile, ""},
+    {"../secret.txt", H::kDefault, ""},
+    {"..", H::kDefault, ""},
+    {"a//ref.dgn", H::kReferenceFile, root + "/dgn/ref.dgn"},   // only its bare name is inside
+    {"/etc/passwd", H::kDefault, ""},
+    {"sub", H::kDefault, ""},                                  // a folder is no file
+    {"", H::kDefault, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(str(services->findFile(OdString(c.name), db.get(), c.hint)), c.expected) << c.name;
+  // Without a database, files beside the process are not found.
+  EXPECT_EQ(str(services->findFile(OdString("ref.dgn"), nullptr, H::kReferenceFile)), "");
+  ::unsetenv("ZIV_DG");
+}
