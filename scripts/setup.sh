@@ -10,6 +10,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2
   clang libclang-rt-14-dev
   qpdf poppler-utils librsvg2-bin libxml2-utils python3-ezdxf util-linux
+  libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev libharfbuzz-dev libzip-dev
 )
 
 missing=()

@@ -1,0 +1,286 @@
+#include "PdfPathGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+double cross(const OdGeVector2d& a, const OdGeVector2d& b)
+{
+  return a.x * b.y - a.y * b.x;
+}
+
+double dist(const OdGePoint2d& a, const OdGePoint2d& b)
+{
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+OdGePoint2d cubicAt(const OdGePoint2d& p0, const OdGePoint2d& c1, const OdGePoint2d& c2, const OdGePoint2d& p3,
+                    double t)
+{
+  const double u = 1 - t;
+  const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+  return OdGePoint2d(a * p0.x + b * c1.x + c * c2.x + d * p3.x, a * p0.y + b * c1.y + c * c2.y + d * p3.y);
+}
+
+bool samePoint(const OdGePoint2d& a, const OdGePoint2d& b)
+{
+  const double scale = std::max({1.0, std::fabs(a.x), std::fabs(a.y)});
+  return dist(a, b) <= 1e-9 * scale;
+}
+
+void addFlattened(std::vector<OdImportVertex>& out, const OdGePoint2d& p0, const PdfPathSegment& s)
+{
+  // Enough pieces that the chord error stays small against the curve's size.
+  const double length = dist(p0, s.c1) + dist(s.c1, s.c2) + dist(s.c2, s.end);
+  const int pieces = std::clamp(static_cast<int>(std::ceil(std::sqrt(length))), 4, 64);
+  for (int i = 1; i < pieces; ++i)
+  {
+    OdImportVertex v;
+    v.point = cubicAt(p0, s.c1, s.c2, s.end, static_cast<double>(i) / pieces);
+    out.push_back(v);
+  }
+}
+
+void optimize(OdImportPolyline& pl)
+{
+  std::vector<OdImportVertex>& v = pl.vertices;
+  // Empty segments.
+  std::vector<OdImportVertex> kept;
+  for (const OdImportVertex& x : v)
+  {
+    if (!kept.empty() && samePoint(kept.back().point, x.point))
+    {
+      kept.back().bulge = x.bulge;
+      continue;
+    }
+    kept.push_back(x);
+  }
+  if (pl.closed && kept.size() > 1 && samePoint(kept.front().point, kept.back().point))
+    kept.pop_back();
+  // Straight runs: a vertex between two straight segments on one line.
+  std::vector<OdImportVertex> merged;
+  for (std::size_t i = 0; i < kept.size(); ++i)
+  {
+    if (merged.size() >= 1 && i + 1 < kept.size() && merged.back().bulge == 0 && kept[i].bulge == 0)
+    {
+      const OdGePoint2d& a = merged.back().point;
+      const OdGePoint2d& b = kept[i].point;
+      const OdGePoint2d& c = kept[i + 1].point;
+      const OdGeVector2d ab(b.x - a.x, b.y - a.y), bc(c.x - b.x, c.y - b.y);
+      const double len = std::hypot(ab.x, ab.y) * std::hypot(bc.x, bc.y);
+      if (len > 0 && std::fabs(cross(ab, bc)) <= 1e-9 * len && ab.x * bc.x + ab.y * bc.y > 0)
+        continue;
+    }
+    merged.push_back(kept[i]);
+  }
+  v = merged;
+}
+} // namespace
+
+bool pdfCubicAsArc(const OdGePoint2d& p0, const OdGePoint2d& c1, const OdGePoint2d& c2, const OdGePoint2d& p3,
+                   double& bulge)
+{
+  const OdGeVector2d t0(c1.x - p0.x, c1.y - p0.y), t1(p3.x - c2.x, p3.y - c2.y);
+  const double l0 = std::hypot(t0.x, t0.y), l1 = std::hypot(t1.x, t1.y);
+  const double chord = dist(p0, p3);
+  if (l0 <= 0 || l1 <= 0 || chord <= 0)
+    return false;
+  // Centre: where the normals at both ends meet.
+  const OdGeVector2d n0(-t0.y / l0, t0.x / l0), n1(-t1.y / l1, t1.x / l1);
+  const double denom = cross(n0, n1);
+  if (std::fabs(denom) < 1e-12)
+    return false;
+  const OdGeVector2d d(p3.x - p0.x, p3.y - p0.y);
+  const double s = cross(d, n1) / denom;
+  const OdGePoint2d c(p0.x + n0.x * s, p0.y + n0.y * s);
+  const double r = dist(c, p0);
+  if (!(r > 0) || std::fabs(dist(c, p3) - r) > 1e-3 * r)
+    return false;
+  // Sweep, signed by the turning direction.
+  const double ccw = cross(t0, d) > 0 ? 1.0 : -1.0;
+  const double cosTheta = std::clamp(((p0.x - c.x) * (p3.x - c.x) + (p0.y - c.y) * (p3.y - c.y)) / (r * r), -1.0, 1.0);
+  const double theta = std::acos(cosTheta);
+  if (theta < 1e-6 || theta > kPi * 0.75)
+    return false;
+  const double k = 4.0 / 3.0 * std::tan(theta / 4) * r;
+  if (std::fabs(l0 - k) > 0.02 * r || std::fabs(l1 - k) > 0.02 * r)
+    return false;
+  const OdGePoint2d mid = cubicAt(p0, c1, c2, p3, 0.5);
+  if (std::fabs(dist(mid, c) - r) > 2e-3 * r)
+    return false;
+  bulge = ccw * std::tan(theta / 4);
+  return true;
+}
+
+OdImportPolyline pdfSubpathToPolyline(const PdfSubpath& subpath, const PdfPathOptions& options)
+{
+  OdImportPolyline pl;
+  pl.closed = subpath.closed;
+  OdImportVertex first;
+  first.point = subpath.start;
+  pl.vertices.push_back(first);
+  OdGePoint2d at = subpath.start;
+  for (const PdfPathSegment& s : subpath.segments)
+  {
+    double bulge = 0.0;
+    if (s.cubic)
+    {
+      if (options.findArcs && pdfCubicAsArc(at, s.c1, s.c2, s.end, bulge))
+        pl.vertices.back().bulge = bulge;
+      else
+        addFlattened(pl.vertices, at, s);
+    }
+    OdImportVertex v;
+    v.point = s.end;
+    pl.vertices.push_back(v);
+    at = s.end;
+  }
+  // A closed path whose last point is its first: the closing segment is the
+  // last one drawn, so the repeated vertex goes.
+  if (pl.closed && pl.vertices.size() > 1 && samePoint(pl.vertices.front().point, pl.vertices.back().point))
+    pl.vertices.pop_back();
+  if (options.optimize)
+    optimize(pl);
+  return pl;
+}
+
+namespace
+{
+void emitPolyline(OdImportSink& sink, const OdImportStyle& style, const OdImportPolyline& pl)
+{
+  const auto& v = pl.vertices;
+  if (v.size() < 2)
+    return;
+  if (!pl.closed && v.size() == 2 && v[0].bulge == 0)
+  {
+    sink.addLine(style, v[0].point, v[1].point);
+    return;
+  }
+  if (!pl.closed && v.size() == 2)
+  {
+    double r = 0;
+    const double theta = 4 * std::atan(v[0].bulge);
+    const double chord = dist(v[0].point, v[1].point);
+    r = chord / (2 * std::sin(std::fabs(theta) / 2));
+    // Centre on the left of the chord for a counterclockwise arc under half a turn.
+    const OdGePoint2d mid((v[0].point.x + v[1].point.x) / 2, (v[0].point.y + v[1].point.y) / 2);
+    const double h = std::sqrt(std::max(0.0, r * r - chord * chord / 4));
+    const double side = (v[0].bulge > 0) == (std::fabs(theta) < kPi) ? 1.0 : -1.0;
+    const OdGeVector2d n(-(v[1].point.y - v[0].point.y) / chord, (v[1].point.x - v[0].point.x) / chord);
+    const OdGePoint2d c(mid.x + n.x * h * side, mid.y + n.y * h * side);
+    double a0 = std::atan2(v[0].point.y - c.y, v[0].point.x - c.x);
+    double a1 = std::atan2(v[1].point.y - c.y, v[1].point.x - c.x);
+    if (v[0].bulge < 0)
+      std::swap(a0, a1);
+    if (a0 < 0)
+      a0 += 2 * kPi;
+    while (a1 <= a0)
+      a1 += 2 * kPi;
+    sink.addArc(style, c, r, a0, a1);
+    return;
+  }
+  if (pl.closed && v.size() >= 2)
+  {
+    // Only arcs of one turning direction around one centre: a circle.
+    bool allArcs = true;
+    double sweep = 0;
+    for (const OdImportVertex& x : v)
+    {
+      allArcs = allArcs && x.bulge != 0 && (x.bulge > 0) == (v[0].bulge > 0);
+      sweep += 4 * std::atan(std::fabs(x.bulge));
+    }
+    if (allArcs && std::fabs(sweep - 2 * kPi) < 1e-6)
+    {
+      double r0 = 0;
+      OdGePoint2d c0;
+      bool same = true;
+      for (std::size_t i = 0; i < v.size() && same; ++i)
+      {
+        const OdImportVertex& a = v[i];
+        const OdImportVertex& b = v[(i + 1) % v.size()];
+        const double theta = 4 * std::atan(std::fabs(a.bulge));
+        const double chord = dist(a.point, b.point);
+        const double r = chord / (2 * std::sin(theta / 2));
+        const OdGePoint2d mid((a.point.x + b.point.x) / 2, (a.point.y + b.point.y) / 2);
+        const double h = std::sqrt(std::max(0.0, r * r - chord * chord / 4)) * (theta < kPi ? 1 : -1);
+        const double side = a.bulge > 0 ? 1.0 : -1.0;
+        const OdGeVector2d n(-(b.point.y - a.point.y) / chord, (b.point.x - a.point.x) / chord);
+        const OdGePoint2d c(mid.x + n.x * h * side, mid.y + n.y * h * side);
+        if (i == 0)
+        {
+          r0 = r;
+          c0 = c;
+        }
+        else
+          same = std::fabs(r - r0) <= 1e-3 * r0 && dist(c, c0) <= 1e-3 * r0;
+      }
+      if (same)
+      {
+        sink.addCircle(style, c0, r0);
+        return;
+      }
+    }
+  }
+  sink.addPolyline(style, pl);
+}
+} // namespace
+
+void pdfEmitStroke(OdImportSink& sink, const OdImportStyle& style, const std::vector<PdfSubpath>& subpaths,
+                   const PdfPathOptions& options)
+{
+  std::vector<OdImportPolyline> pieces;
+  for (const PdfSubpath& sp : subpaths)
+  {
+    if (sp.segments.empty())
+      continue;
+    OdImportPolyline pl = pdfSubpathToPolyline(sp, options);
+    // Pieces drawn one after another that touch join into one polyline.
+    if (options.findArcs && !pieces.empty() && !pieces.back().closed && !pl.closed &&
+        samePoint(pieces.back().vertices.back().point, pl.vertices.front().point))
+    {
+      OdImportPolyline& last = pieces.back();
+      last.vertices.back().bulge = pl.vertices.front().bulge;
+      last.vertices.insert(last.vertices.end(), pl.vertices.begin() + 1, pl.vertices.end());
+      if (options.optimize)
+        optimize(last);
+      continue;
+    }
+    pieces.push_back(pl);
+  }
+  for (const OdImportPolyline& pl : pieces)
+    emitPolyline(sink, style, pl);
+}
+
+void pdfEmitFill(OdImportSink& sink, const OdImportStyle& style, const std::vector<PdfSubpath>& subpaths,
+                 const PdfPathOptions& options, bool solidsToHatches)
+{
+  std::vector<OdImportPolyline> loops;
+  for (const PdfSubpath& sp : subpaths)
+  {
+    PdfSubpath closed = sp;
+    closed.closed = true;
+    OdImportPolyline pl = pdfSubpathToPolyline(closed, options);
+    if (pl.vertices.size() >= 3 || (pl.vertices.size() == 2 && pl.vertices[0].bulge != 0))
+      loops.push_back(pl);
+  }
+  if (loops.empty())
+    return;
+  if (!solidsToHatches && loops.size() == 1 && (loops[0].vertices.size() == 3 || loops[0].vertices.size() == 4))
+  {
+    bool straight = true;
+    for (const OdImportVertex& v : loops[0].vertices)
+      straight = straight && v.bulge == 0;
+    if (straight)
+    {
+      std::vector<OdGePoint2d> corners;
+      for (const OdImportVertex& v : loops[0].vertices)
+        corners.push_back(v.point);
+      sink.addSolid(style, corners);
+      return;
+    }
+  }
+  sink.addHatch(style, loops);
+}

@@ -1,0 +1,45 @@
+// Paths of a PDF page, already in drawing coordinates, and how they become
+// lines, arcs, circles, polylines and hatch loops: cubic pieces that are
+// circular arcs (within a small tolerance of the usual four-point
+// approximation) become bulges, the rest is flattened.
+#pragma once
+
+#include <vector>
+
+#include "OdImportSink.h"
+
+struct PdfPathSegment
+{
+  bool cubic = false;
+  OdGePoint2d c1, c2; // control points of a cubic
+  OdGePoint2d end;
+};
+
+struct PdfSubpath
+{
+  OdGePoint2d start;
+  std::vector<PdfPathSegment> segments;
+  bool closed = false;
+};
+
+struct PdfPathOptions
+{
+  bool findArcs = true;     // cubic arcs become bulges; touching pieces are joined
+  bool optimize = true;     // no empty segments, straight runs merged
+};
+
+// The bulge of a cubic that is a circular arc, or false.
+bool pdfCubicAsArc(const OdGePoint2d& p0, const OdGePoint2d& c1, const OdGePoint2d& c2, const OdGePoint2d& p3,
+                   double& bulge);
+
+// One subpath as a polyline of straight and bulged segments.
+OdImportPolyline pdfSubpathToPolyline(const PdfSubpath& subpath, const PdfPathOptions& options);
+
+// A stroked path: each piece as the simplest primitive that draws it.
+void pdfEmitStroke(OdImportSink& sink, const OdImportStyle& style, const std::vector<PdfSubpath>& subpaths,
+                   const PdfPathOptions& options);
+
+// A filled path: a solid for a lone three- or four-sided straight loop
+// (unless solids are to be hatches), else one hatch of all loops.
+void pdfEmitFill(OdImportSink& sink, const OdImportStyle& style, const std::vector<PdfSubpath>& subpaths,
+                 const PdfPathOptions& options, bool solidsToHatches);
