@@ -46,5 +46,5 @@ TEST_P(PdfRealFiles, ImportsWithStableCountsAndTheirTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PdfRealFiles,
-                         ::testing::Values(RealFile{"ezdxf/underlay.pdf", nullptr}, RealFile{"qcad/flange.pdf", "1"}));
+                         ::testing::Values(RealFile{"ezdxf/underlay.pdf", nullptr}, RealFile{"qcad/flange.pdf", "Revision"}));
 } // namespace
