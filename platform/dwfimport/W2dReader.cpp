@@ -139,7 +139,17 @@ void OdW2dReader::read(const OdUInt8* data, std::size_t size)
       !(std::memcmp(data + 1, "W2D V", 5) == 0 || std::memcmp(data + 1, "DWF V", 5) == 0))
     fail(in, "missing stream header");
   in.skip(12);
-  readOpcodes(in, 0);
+  try
+  {
+    readOpcodes(in, 0);
+  }
+  catch (const OdError& e)
+  {
+    if (e.description().toUtf8().rfind("W2D:", 0) == 0)
+      throw;
+    // The byte reader's own error: an opcode runs past the end of its data.
+    throw OdError(eInvalidInput, OdString(("W2D: stream ends inside an opcode (" + e.description().toUtf8() + ")").c_str()));
+  }
 }
 
 void OdW2dReader::note(const std::string& message)
