@@ -236,21 +236,25 @@ OdImportResult importPackage(const OdUInt8* data, std::size_t size, const OdImpo
   return kImportSuccess;
 }
 
+std::vector<OdImportPropertySpec> dwfProperties()
+{
+  return {{"Database", OdVariant(static_cast<const OdRxObject*>(nullptr))},
+          {"DwfPath", OdVariant(OdString())},
+          {"Password", OdVariant(OdString())},
+          {"PaperWidth", OdVariant(297.0)},
+          {"PaperHeight", OdVariant(210.0)},
+          {"Background", OdVariant(OdInt32(16777215))},
+          {"PreserveColorIndices", OdVariant(false)},
+          {"LayoutNumber", OdVariant(OdInt32(-1))},
+          {"ImportW3d", OdVariant(true)}};
+}
+
 class DwfImporter : public OdDwfImport
 {
 public:
   DwfImporter()
   {
-    m_props = OdRxObjectImpl<OdImportProperties, OdImportProperties>::createObject();
-    m_props->define({{"Database", OdVariant(static_cast<const OdRxObject*>(nullptr))},
-                     {"DwfPath", OdVariant(OdString())},
-                     {"Password", OdVariant(OdString())},
-                     {"PaperWidth", OdVariant(297.0)},
-                     {"PaperHeight", OdVariant(210.0)},
-                     {"Background", OdVariant(OdInt32(16777215))},
-                     {"PreserveColorIndices", OdVariant(false)},
-                     {"LayoutNumber", OdVariant(OdInt32(-1))},
-                     {"ImportW3d", OdVariant(true)}});
+    m_props = odDwfImportDefaultProperties();
   }
 
   OdRxDictionaryPtr properties() override { return OdRxDictionaryPtr(m_props.get()); }
@@ -335,6 +339,13 @@ OdImportResult odDwfImportFromMemory(const OdUInt8* data, std::size_t size, cons
     messages.push_back("DWF: " + e.description().toUtf8());
     return kImportFail;
   }
+}
+
+OdSmartPtr<OdImportProperties> odDwfImportDefaultProperties()
+{
+  OdSmartPtr<OdImportProperties> props = OdRxObjectImpl<OdImportProperties, OdImportProperties>::createObject();
+  props->define(dwfProperties());
+  return props;
 }
 
 OdRxModule* odDwfImportCreateModule(const OdString& moduleName)

@@ -58,6 +58,10 @@ typedef OdSmartPtr<OdDwfImportModule> OdDwfImportModulePtr;
 extern const OdChar* const kOdDwfImportModuleName; // "TD_Dwf7Import"
 OdRxModule* odDwfImportCreateModule(const OdString& moduleName);
 
+// A property set with the importer's properties at their defaults, for
+// odDwfImportFromMemory.
+OdSmartPtr<OdImportProperties> odDwfImportDefaultProperties();
+
 // Reads a DWF file held in memory (for the module and for fuzzing); same
 // properties and results as the importer. Sheet streams and the manifest
 // are inflated with at most maxEntryBytes each.

@@ -67,6 +67,10 @@ typedef OdSmartPtr<OdPdfImportModule> OdPdfImportModulePtr;
 extern const OdChar* const kOdPdfImportModuleName; // "TD_PdfImport"
 OdRxModule* odPdfImportCreateModule(const OdString& moduleName);
 
+// A property set with the importer's properties at their defaults, for
+// odPdfImportFromMemory.
+OdSmartPtr<OdImportProperties> odPdfImportDefaultProperties();
+
 // Imports a page of a PDF held in memory, with the importer's properties
 // ("PdfPath" is not used); for fuzzing and for callers that have the bytes.
 OdImportResult odPdfImportFromMemory(const OdUInt8* data, std::size_t size, const OdImportProperties& props,

@@ -66,6 +66,8 @@ ImportSettings settingsOf(const OdImportProperties& props)
   s.lineweights = props.getBool("ApplyLineweight");
   s.textAsGeometry = props.getBool("ImportTrueTypeTextAsGeometry");
   s.paths.findArcs = props.getBool("JoinLineAndArcSegments");
+  // PDF coordinates are seldom written finer than a thousandth of a point.
+  s.paths.tolerance = 0.002 * s.scaling;
   s.paths.optimize = props.getBool("UseGeometryOptimization");
   return s;
 }
@@ -325,7 +327,9 @@ void textAsText(PageTranslator& t, const fz_text* text, fz_matrix ctm, const OdI
         run.trm.e = item.x;
         run.trm.f = item.y;
       }
-      appendUtf8(run.text, item.ucs);
+      // Some writers map the space glyph to a tab or another control
+      // character; a text entity shows a space there.
+      appendUtf8(run.text, item.ucs < 0x20 ? 0x20 : item.ucs);
       run.lastX = item.x;
       run.lastY = item.y;
       run.advance = item.gid >= 0 ? fz_advance_glyph(t.ctx, span->font, item.gid, span->wmode) : 0.0f;
@@ -780,8 +784,7 @@ class PdfImporter : public OdPdfImport
 public:
   PdfImporter()
   {
-    m_props = OdRxObjectImpl<OdImportProperties, OdImportProperties>::createObject();
-    m_props->define(pdfProperties());
+    m_props = odPdfImportDefaultProperties();
     m_log.messages = &m_messages;
   }
 
@@ -862,6 +865,13 @@ OdImportResult odPdfImportFromMemory(const OdUInt8* data, std::size_t size, cons
     log.add("PDF: " + e.description().toUtf8());
     return kImportFail;
   }
+}
+
+OdSmartPtr<OdImportProperties> odPdfImportDefaultProperties()
+{
+  OdSmartPtr<OdImportProperties> props = OdRxObjectImpl<OdImportProperties, OdImportProperties>::createObject();
+  props->define(pdfProperties());
+  return props;
 }
 
 OdRxModule* odPdfImportCreateModule(const OdString& moduleName)

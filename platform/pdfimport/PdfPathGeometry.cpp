@@ -31,11 +31,36 @@ bool samePoint(const OdGePoint2d& a, const OdGePoint2d& b)
   return dist(a, b) <= 1e-9 * scale;
 }
 
-void addFlattened(std::vector<OdImportVertex>& out, const OdGePoint2d& p0, const PdfPathSegment& s)
+} // namespace
+
+bool pdfBulgeArc(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, OdGePoint2d& center, double& radius)
 {
-  // Enough pieces that the chord error stays small against the curve's size.
-  const double length = dist(p0, s.c1) + dist(s.c1, s.c2) + dist(s.c2, s.end);
-  const int pieces = std::clamp(static_cast<int>(std::ceil(std::sqrt(length))), 4, 64);
+  const double chord = dist(a, b);
+  if (bulge == 0 || chord <= 0)
+    return false;
+  // The centre lies on the chord's left normal for a counterclockwise arc
+  // under half a turn; tan(theta / 2) carries both the side and the distance.
+  const double theta = 4 * std::atan(bulge);
+  radius = chord / (2 * std::sin(std::fabs(theta) / 2));
+  const double h = (chord / 2) / std::tan(theta / 2);
+  center = OdGePoint2d((a.x + b.x) / 2 - (b.y - a.y) / chord * h, (a.y + b.y) / 2 + (b.x - a.x) / chord * h);
+  return true;
+}
+
+namespace
+{
+void addFlattened(std::vector<OdImportVertex>& out, const OdGePoint2d& p0, const PdfPathSegment& s, double tolerance)
+{
+  // Enough pieces that the chord error stays within the tolerance: the
+  // error of n pieces is at most 3/4 of the control points' distance from
+  // the chord, divided by n squared.
+  const double chord = dist(p0, s.end);
+  auto offLine = [&](const OdGePoint2d& q) {
+    return chord > 0 ? std::fabs(cross(OdGeVector2d(s.end.x - p0.x, s.end.y - p0.y), OdGeVector2d(q.x - p0.x, q.y - p0.y))) / chord
+                     : dist(p0, q);
+  };
+  const double deviation = std::max(offLine(s.c1), offLine(s.c2));
+  const int pieces = std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * deviation / tolerance))), 1, 64);
   for (int i = 1; i < pieces; ++i)
   {
     OdImportVertex v;
@@ -44,7 +69,7 @@ void addFlattened(std::vector<OdImportVertex>& out, const OdGePoint2d& p0, const
   }
 }
 
-void optimize(OdImportPolyline& pl)
+void optimize(OdImportPolyline& pl, double tolerance)
 {
   std::vector<OdImportVertex>& v = pl.vertices;
   // Empty segments.
@@ -76,12 +101,37 @@ void optimize(OdImportPolyline& pl)
     }
     merged.push_back(kept[i]);
   }
-  v = merged;
+  // Arcs one after another on one circle, turning the same way: one arc,
+  // as long as it stays under three quarters of a turn.
+  std::vector<OdImportVertex> arcs;
+  for (std::size_t i = 0; i < merged.size(); ++i)
+  {
+    // The closing segment of a closed polyline is left as it is.
+    if (!arcs.empty() && i + 1 < merged.size() && arcs.back().bulge != 0 && merged[i].bulge != 0 &&
+        (arcs.back().bulge > 0) == (merged[i].bulge > 0))
+    {
+      const OdImportVertex& a = arcs.back();
+      const OdImportVertex& b = merged[i];
+      const OdGePoint2d& next = merged[(i + 1) % merged.size()].point;
+      OdGePoint2d c1, c2;
+      double r1 = 0, r2 = 0;
+      const double sweep = 4 * (std::atan(a.bulge) + std::atan(b.bulge));
+      if (pdfBulgeArc(a.point, b.point, a.bulge, c1, r1) && pdfBulgeArc(b.point, next, b.bulge, c2, r2) &&
+          std::fabs(r1 - r2) <= std::max(1e-6 * r1, tolerance) && dist(c1, c2) <= std::max(1e-6 * r1, tolerance) &&
+          std::fabs(sweep) < 1.5 * kPi)
+      {
+        arcs.back().bulge = std::tan(sweep / 4);
+        continue;
+      }
+    }
+    arcs.push_back(merged[i]);
+  }
+  v = arcs;
 }
 } // namespace
 
 bool pdfCubicAsArc(const OdGePoint2d& p0, const OdGePoint2d& c1, const OdGePoint2d& c2, const OdGePoint2d& p3,
-                   double& bulge)
+                   double tolerance, double& bulge)
 {
   const OdGeVector2d t0(c1.x - p0.x, c1.y - p0.y), t1(p3.x - c2.x, p3.y - c2.y);
   const double l0 = std::hypot(t0.x, t0.y), l1 = std::hypot(t1.x, t1.y);
@@ -97,7 +147,9 @@ bool pdfCubicAsArc(const OdGePoint2d& p0, const OdGePoint2d& c1, const OdGePoint
   const double s = cross(d, n1) / denom;
   const OdGePoint2d c(p0.x + n0.x * s, p0.y + n0.y * s);
   const double r = dist(c, p0);
-  if (!(r > 0) || std::fabs(dist(c, p3) - r) > 1e-3 * r)
+  // Relative checks for large arcs, the file's own precision for small ones.
+  auto within = [tolerance, r](double error, double relative) { return error <= std::max(relative * r, tolerance); };
+  if (!(r > 0) || !within(std::fabs(dist(c, p3) - r), 1e-3))
     return false;
   // Sweep, signed by the turning direction.
   const double ccw = cross(t0, d) > 0 ? 1.0 : -1.0;
@@ -106,11 +158,11 @@ bool pdfCubicAsArc(const OdGePoint2d& p0, const OdGePoint2d& c1, const OdGePoint
   if (theta < 1e-6 || theta > kPi * 0.75)
     return false;
   const double k = 4.0 / 3.0 * std::tan(theta / 4) * r;
-  if (std::fabs(l0 - k) > 0.02 * r || std::fabs(l1 - k) > 0.02 * r)
+  if (!within(std::fabs(l0 - k), 0.02) || !within(std::fabs(l1 - k), 0.02))
     return false;
-  const OdGePoint2d mid = cubicAt(p0, c1, c2, p3, 0.5);
-  if (std::fabs(dist(mid, c) - r) > 2e-3 * r)
-    return false;
+  for (double t : {0.25, 0.5, 0.75})
+    if (!within(std::fabs(dist(cubicAt(p0, c1, c2, p3, t), c) - r), 2e-3))
+      return false;
   bulge = ccw * std::tan(theta / 4);
   return true;
 }
@@ -128,10 +180,10 @@ OdImportPolyline pdfSubpathToPolyline(const PdfSubpath& subpath, const PdfPathOp
     double bulge = 0.0;
     if (s.cubic)
     {
-      if (options.findArcs && pdfCubicAsArc(at, s.c1, s.c2, s.end, bulge))
+      if (options.findArcs && pdfCubicAsArc(at, s.c1, s.c2, s.end, options.tolerance, bulge))
         pl.vertices.back().bulge = bulge;
       else
-        addFlattened(pl.vertices, at, s);
+        addFlattened(pl.vertices, at, s, options.tolerance);
     }
     OdImportVertex v;
     v.point = s.end;
@@ -143,7 +195,7 @@ OdImportPolyline pdfSubpathToPolyline(const PdfSubpath& subpath, const PdfPathOp
   if (pl.closed && pl.vertices.size() > 1 && samePoint(pl.vertices.front().point, pl.vertices.back().point))
     pl.vertices.pop_back();
   if (options.optimize)
-    optimize(pl);
+    optimize(pl, options.tolerance);
   return pl;
 }
 
@@ -161,16 +213,10 @@ void emitPolyline(OdImportSink& sink, const OdImportStyle& style, const OdImport
   }
   if (!pl.closed && v.size() == 2)
   {
+    OdGePoint2d c;
     double r = 0;
-    const double theta = 4 * std::atan(v[0].bulge);
-    const double chord = dist(v[0].point, v[1].point);
-    r = chord / (2 * std::sin(std::fabs(theta) / 2));
-    // Centre on the left of the chord for a counterclockwise arc under half a turn.
-    const OdGePoint2d mid((v[0].point.x + v[1].point.x) / 2, (v[0].point.y + v[1].point.y) / 2);
-    const double h = std::sqrt(std::max(0.0, r * r - chord * chord / 4));
-    const double side = (v[0].bulge > 0) == (std::fabs(theta) < kPi) ? 1.0 : -1.0;
-    const OdGeVector2d n(-(v[1].point.y - v[0].point.y) / chord, (v[1].point.x - v[0].point.x) / chord);
-    const OdGePoint2d c(mid.x + n.x * h * side, mid.y + n.y * h * side);
+    pdfBulgeArc(v[0].point, v[1].point, v[0].bulge, c, r);
+    // Arcs run counterclockwise: a clockwise one starts at its far end.
     double a0 = std::atan2(v[0].point.y - c.y, v[0].point.x - c.x);
     double a1 = std::atan2(v[1].point.y - c.y, v[1].point.x - c.x);
     if (v[0].bulge < 0)
@@ -182,7 +228,7 @@ void emitPolyline(OdImportSink& sink, const OdImportStyle& style, const OdImport
     sink.addArc(style, c, r, a0, a1);
     return;
   }
-  if (pl.closed && v.size() >= 2)
+  if (pl.closed)
   {
     // Only arcs of one turning direction around one centre: a circle.
     bool allArcs = true;
@@ -196,26 +242,13 @@ void emitPolyline(OdImportSink& sink, const OdImportStyle& style, const OdImport
     {
       double r0 = 0;
       OdGePoint2d c0;
-      bool same = true;
-      for (std::size_t i = 0; i < v.size() && same; ++i)
+      bool same = pdfBulgeArc(v[0].point, v[1].point, v[0].bulge, c0, r0);
+      for (std::size_t i = 1; i < v.size() && same; ++i)
       {
-        const OdImportVertex& a = v[i];
-        const OdImportVertex& b = v[(i + 1) % v.size()];
-        const double theta = 4 * std::atan(std::fabs(a.bulge));
-        const double chord = dist(a.point, b.point);
-        const double r = chord / (2 * std::sin(theta / 2));
-        const OdGePoint2d mid((a.point.x + b.point.x) / 2, (a.point.y + b.point.y) / 2);
-        const double h = std::sqrt(std::max(0.0, r * r - chord * chord / 4)) * (theta < kPi ? 1 : -1);
-        const double side = a.bulge > 0 ? 1.0 : -1.0;
-        const OdGeVector2d n(-(b.point.y - a.point.y) / chord, (b.point.x - a.point.x) / chord);
-        const OdGePoint2d c(mid.x + n.x * h * side, mid.y + n.y * h * side);
-        if (i == 0)
-        {
-          r0 = r;
-          c0 = c;
-        }
-        else
-          same = std::fabs(r - r0) <= 1e-3 * r0 && dist(c, c0) <= 1e-3 * r0;
+        OdGePoint2d c;
+        double r = 0;
+        same = pdfBulgeArc(v[i].point, v[(i + 1) % v.size()].point, v[i].bulge, c, r) &&
+               std::fabs(r - r0) <= 1e-3 * r0 && dist(c, c0) <= 1e-3 * r0;
       }
       if (same)
       {
@@ -245,7 +278,7 @@ void pdfEmitStroke(OdImportSink& sink, const OdImportStyle& style, const std::ve
       last.vertices.back().bulge = pl.vertices.front().bulge;
       last.vertices.insert(last.vertices.end(), pl.vertices.begin() + 1, pl.vertices.end());
       if (options.optimize)
-        optimize(last);
+        optimize(last, options.tolerance);
       continue;
     }
     pieces.push_back(pl);

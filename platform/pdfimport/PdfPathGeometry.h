@@ -25,12 +25,17 @@ struct PdfSubpath
 struct PdfPathOptions
 {
   bool findArcs = true;     // cubic arcs become bulges; touching pieces are joined
-  bool optimize = true;     // no empty segments, straight runs merged
+  bool optimize = true;     // no empty segments, straight runs and arcs of one circle merged
+  double tolerance = 0.002; // drawing units: how far a curve may stray from what stands for it
 };
 
-// The bulge of a cubic that is a circular arc, or false.
+// The bulge of a cubic that is a circular arc within the tolerance, or false.
 bool pdfCubicAsArc(const OdGePoint2d& p0, const OdGePoint2d& c1, const OdGePoint2d& c2, const OdGePoint2d& p3,
-                   double& bulge);
+                   double tolerance, double& bulge);
+
+// Centre and radius of the arc from a to b with that bulge; false for a
+// straight segment.
+bool pdfBulgeArc(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, OdGePoint2d& center, double& radius);
 
 // One subpath as a polyline of straight and bulged segments.
 OdImportPolyline pdfSubpathToPolyline(const PdfSubpath& subpath, const PdfPathOptions& options);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 
 #include "PdfTestSupport.h"
 
@@ -13,6 +12,7 @@ struct RealFile
 {
   const char* path;
   const char* someText; // a text the page shows, or null for a page without text
+  const char* counts;   // primitives by kind, as the importer gives them today
 };
 
 class PdfRealFiles : public ::testing::TestWithParam<RealFile>
@@ -30,7 +30,7 @@ TEST_P(PdfRealFiles, ImportsWithStableCountsAndTheirTexts)
   std::string summary;
   for (const auto& kv : counts)
     summary += kv.first + "=" + std::to_string(kv.second) + " ";
-  std::cout << GetParam().path << ": " << summary << "\n";
+  EXPECT_EQ(summary, GetParam().counts);
   EXPECT_FALSE(run.sink->records.empty());
   EXPECT_GT(run.sink->layoutWidthMm, 0.0);
   const std::vector<std::string> texts = run.sink->texts();
@@ -46,5 +46,7 @@ TEST_P(PdfRealFiles, ImportsWithStableCountsAndTheirTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PdfRealFiles,
-                         ::testing::Values(RealFile{"ezdxf/underlay.pdf", nullptr}, RealFile{"qcad/flange.pdf", "Revision"}));
+                         ::testing::Values(RealFile{"ezdxf/underlay.pdf", nullptr, "line=2 polyline=2 "},
+                                           RealFile{"qcad/flange.pdf", "Revision note",
+                                                    "arc=2 circle=2 hatch=7 line=819 polyline=229 solid=22 text=47 "}));
 } // namespace

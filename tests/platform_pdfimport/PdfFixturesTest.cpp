@@ -120,6 +120,45 @@ TEST(PdfImportFixtures, CircleAndQuarterArcComeBackAsCircleAndArc)
   EXPECT_EQ(flat.sink->count(Sink::kPolyline), 2u);
 }
 
+TEST(PdfImportFixtures, ArcsOnOneCircleMergeAndTouchingPiecesJoin)
+{
+  const std::string path = writePdf("joined.pdf", [](PDFWriter&, PageContentContext& c) {
+    // A half circle of radius 40 around (300, 300) as two quarter arcs,
+    // counterclockwise from (340, 300); then a line and a second piece that
+    // starts where the first ended.
+    const double k = 0.5522847498 * 40;
+    c.m(340, 300);
+    c.c(340, 300 + k, 300 + k, 340, 300, 340);
+    c.c(300 - k, 340, 260, 300 + k, 260, 300);
+    c.S();
+    c.m(100, 100);
+    c.l(150, 100);
+    c.m(150, 100);
+    c.l(150, 150);
+    c.S();
+  });
+  PdfRun run = runPdfImport(path);
+  ASSERT_EQ(run.result, kImportSuccess) << run.allMessages();
+  ASSERT_EQ(run.sink->count(Sink::kArc), 1u);
+  ASSERT_EQ(run.sink->count(Sink::kPolyline), 1u);
+  for (const Sink::Record& r : run.sink->records)
+  {
+    if (r.kind == Sink::kArc)
+    {
+      expectNear(r.center, 300, 300);
+      EXPECT_NEAR(r.radius, 40, 0.01);
+      EXPECT_NEAR(r.endAngle - r.startAngle, M_PI, 1e-3);
+    }
+    if (r.kind == Sink::kPolyline)
+    {
+      ASSERT_EQ(r.polyline.vertices.size(), 3u);
+      expectNear(r.polyline.vertices[2].point, 150, 150);
+    }
+  }
+  PdfRun apart = runPdfImport(path, {{"JoinLineAndArcSegments", OdVariant(false)}});
+  EXPECT_EQ(apart.sink->count(Sink::kLine), 2u);
+}
+
 TEST(PdfImportFixtures, FilledPathWithHoleIsOneHatchOfTwoLoops)
 {
   const std::string path = writePdf("hole.pdf", [](PDFWriter&, PageContentContext& c) {
