@@ -113,7 +113,7 @@ struct Sheet
 };
 
 // The 2D sheets of the package in manifest order; 3D streams are noted.
-std::vector<Sheet> sheetsOf(zip_t* archive, std::size_t cap, std::vector<std::string>& messages)
+std::vector<Sheet> sheetsOf(zip_t* archive, std::size_t cap, bool noteW3d, std::vector<std::string>& messages)
 {
   std::vector<Sheet> sheets;
   if (zip_name_locate(archive, "manifest.xml", 0) < 0)
@@ -171,8 +171,8 @@ std::vector<Sheet> sheetsOf(zip_t* archive, std::size_t cap, std::vector<std::st
         }
         sheet.streams.push_back(href);
       }
-      else if (std::strcmp(mime, "application/x-w3d") == 0)
-        messages.push_back(std::string("DWF: 3D stream \"") + href + "\" noted and skipped");
+      else if (std::strcmp(mime, "application/x-w3d") == 0 && noteW3d)
+        messages.push_back(std::string("DWF: 3D stream \"") + href + "\" noted and skipped: 3D is not imported");
     }
     if (type && std::strcmp(type, "com.autodesk.dwf.ePlot") == 0 && !sheet.streams.empty())
       sheets.push_back(sheet);
@@ -220,7 +220,7 @@ OdImportResult importPackage(const OdUInt8* data, std::size_t size, const OdImpo
   if (!password.empty())
     zip_set_default_password(archive.get(), password.c_str());
 
-  const std::vector<Sheet> sheets = sheetsOf(archive.get(), cap, messages);
+  const std::vector<Sheet> sheets = sheetsOf(archive.get(), cap, props.getBool("ImportW3d"), messages);
   if (sheets.empty())
     throw ImportFailure{kImportBadFile, "DWF: the package holds no 2D sheet"};
   const OdInt64 layout = props.getInteger("LayoutNumber");

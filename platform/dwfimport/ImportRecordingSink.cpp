@@ -1,9 +1,5 @@
 #include "OdImportRecordingSink.h"
 
-#include "OdRxClass.h"
-
-RX_DEFINE_BUILTIN_MEMBERS(OdImportSink, OdRxObject, nullptr)
-
 size_t OdImportRecordingSink::count(Kind kind) const
 {
   size_t n = 0;

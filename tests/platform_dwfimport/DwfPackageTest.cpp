@@ -13,11 +13,22 @@ namespace
 namespace fs = std::filesystem;
 using Sink = OdImportRecordingSink;
 
+// Files the tests write, in one folder that goes when the program ends.
+struct TempFolder
+{
+  fs::path dir = fs::temp_directory_path() / ("vt_dwfimport_" + std::to_string(::getpid()));
+  ~TempFolder()
+  {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+};
+
 std::string tempPath(const std::string& name)
 {
-  const fs::path dir = fs::temp_directory_path() / ("vt_dwfimport_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return (dir / name).string();
+  static TempFolder folder;
+  fs::create_directories(folder.dir);
+  return (folder.dir / name).string();
 }
 
 struct Entry
@@ -84,11 +95,21 @@ TEST(DwfPackage, LayoutNumberPicksTheSheetAndW3dIsNoted)
     EXPECT_EQ(run.sink->count(Sink::kCircle), c.circles) << c.layout;
     if (c.result == kImportSuccess)
     {
-      EXPECT_NE(run.allMessages().find("3D stream"), std::string::npos) << run.allMessages();
+      EXPECT_NE(run.allMessages().find("3D stream \"model\\x.w3d\" noted and skipped"), std::string::npos)
+        << run.allMessages();
       EXPECT_DOUBLE_EQ(run.sink->layoutWidthMm, 420.0);
       EXPECT_DOUBLE_EQ(run.sink->layoutHeightMm, 210.0);
     }
   }
+}
+
+TEST(DwfPackage, W3dNoteFollowsItsSwitch)
+{
+  const std::string path = writeZip("w3d.dwf", {{"manifest.xml", manifest(kModel + sheet("A", "s.w2d"))},
+                                                {"s.w2d", "(W2D V06.00)L 0,0 1,1"}});
+  DwfRun quiet = runDwfImport(path, {{"ImportW3d", OdVariant(false)}});
+  ASSERT_EQ(quiet.result, kImportSuccess) << quiet.allMessages();
+  EXPECT_EQ(quiet.allMessages().find("3D"), std::string::npos) << quiet.allMessages();
 }
 
 TEST(DwfPackage, SingleStreamDwfIsOneSheet)
