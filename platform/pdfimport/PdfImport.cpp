@@ -100,6 +100,23 @@ struct PageTranslator
   std::set<std::string> layersSeen;
   std::string failure; // an exception caught in a callback
   std::size_t primitives = 0;
+  // Areas that clips leave visible, innermost last (device space); content
+  // wholly outside is left out, content partly inside is kept whole.
+  std::vector<fz_rect> clips;
+  // Inside a soft mask's definition nothing is drawn: it only shapes what
+  // follows.
+  int maskDepth = 0;
+
+  fz_rect visibleArea() const { return clips.empty() ? page : clips.back(); }
+  bool shows(fz_rect bounds) const
+  {
+    if (maskDepth > 0)
+      return false;
+    const fz_rect area = visibleArea();
+    // Zero-width bounds (a horizontal line) still show.
+    return bounds.x1 >= area.x0 && bounds.x0 <= area.x1 && bounds.y1 >= area.y0 && bounds.y0 <= area.y1;
+  }
+  void pushClip(fz_rect bounds) { clips.push_back(fz_intersect_rect(bounds, visibleArea())); }
 
   OdGePoint2d toDrawing(fz_point p) const
   {
@@ -240,7 +257,7 @@ void devFillPath(fz_context*, fz_device* dev, const fz_path* path, int, fz_matri
                  const float* color, float, fz_color_params params)
 {
   guarded(dev, [&](PageTranslator& t) {
-    if (!t.settings.fills)
+    if (!t.settings.fills || !t.shows(fz_bound_path(t.ctx, path, nullptr, ctm)))
       return;
     pdfEmitFill(*t.sink, t.style(cs, color, params), collect(t, path, ctm), t.settings.paths,
                 t.settings.solidsToHatches);
@@ -252,7 +269,7 @@ void devStrokePath(fz_context*, fz_device* dev, const fz_path* path, const fz_st
                    fz_colorspace* cs, const float* color, float, fz_color_params params)
 {
   guarded(dev, [&](PageTranslator& t) {
-    if (!t.settings.vectors)
+    if (!t.settings.vectors || !t.shows(fz_bound_path(t.ctx, path, stroke, ctm)))
       return;
     OdImportStyle st = t.style(cs, color, params);
     if (t.settings.lineweights && stroke)
@@ -362,10 +379,20 @@ void textAsGeometry(PageTranslator& t, const fz_text* text, fz_matrix ctm, const
     }
 }
 
+fz_rect textBounds(PageTranslator& t, const fz_text* text, fz_matrix ctm)
+{
+  fz_rect bounds = t.page;
+  fz_try(t.ctx) { bounds = fz_bound_text(t.ctx, text, nullptr, ctm); }
+  fz_catch(t.ctx) { bounds = t.page; }
+  return bounds;
+}
+
 void devFillText(fz_context*, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
                  const float* color, float, fz_color_params params)
 {
   guarded(dev, [&](PageTranslator& t) {
+    if (!t.shows(textBounds(t, text, ctm)))
+      return;
     const OdImportStyle st = t.style(cs, color, params);
     if (t.settings.textAsGeometry)
       textAsGeometry(t, text, ctm, st);
@@ -473,7 +500,7 @@ void placeImage(PageTranslator& t, fz_matrix ctm, OdImportImage& image)
 void devFillImage(fz_context*, fz_device* dev, fz_image* img, fz_matrix ctm, float, fz_color_params params)
 {
   guarded(dev, [&](PageTranslator& t) {
-    if (!t.settings.images)
+    if (!t.settings.images || !t.shows(fz_transform_rect(fz_unit_rect, ctm)))
       return;
     OdImportImage image;
     if (!rgbaOf(t, img, nullptr, nullptr, params, image))
@@ -490,7 +517,7 @@ void devFillImageMask(fz_context*, fz_device* dev, fz_image* img, fz_matrix ctm,
                       const float* color, float, fz_color_params params)
 {
   guarded(dev, [&](PageTranslator& t) {
-    if (!t.settings.images)
+    if (!t.settings.images || !t.shows(fz_transform_rect(fz_unit_rect, ctm)))
       return;
     OdImportImage image;
     if (!rgbaOf(t, img, color, cs ? cs : fz_device_gray(t.ctx), params, image))
@@ -504,11 +531,11 @@ void devFillImageMask(fz_context*, fz_device* dev, fz_image* img, fz_matrix ctm,
 void devFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float, fz_color_params params)
 {
   guarded(dev, [&](PageTranslator& t) {
-    if (!t.settings.gradients)
+    if (!t.settings.gradients || t.maskDepth > 0)
       return;
     // A shading becomes a raster image of the area it paints, at 2 pixels a
     // point and at most 2048 pixels a side.
-    fz_rect area = fz_intersect_rect(fz_bound_shade(ctx, shade, ctm), t.page);
+    fz_rect area = fz_intersect_rect(fz_bound_shade(ctx, shade, ctm), t.visibleArea());
     if (fz_is_empty_rect(area))
       return;
     const float scale = std::min({2.0f, 2048.0f / (area.x1 - area.x0), 2048.0f / (area.y1 - area.y0)});
@@ -551,6 +578,59 @@ void devFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ct
     st.layer = t.layerStack.empty() ? std::string() : t.layerStack.back();
     t.sink->addImage(st, image);
     ++t.primitives;
+  });
+}
+
+void devClipPath(fz_context*, fz_device* dev, const fz_path* path, int, fz_matrix ctm, fz_rect)
+{
+  guarded(dev, [&](PageTranslator& t) { t.pushClip(fz_bound_path(t.ctx, path, nullptr, ctm)); });
+}
+
+void devClipStrokePath(fz_context*, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke, fz_matrix ctm,
+                       fz_rect)
+{
+  guarded(dev, [&](PageTranslator& t) { t.pushClip(fz_bound_path(t.ctx, path, stroke, ctm)); });
+}
+
+void devClipText(fz_context*, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect)
+{
+  guarded(dev, [&](PageTranslator& t) { t.pushClip(textBounds(t, text, ctm)); });
+}
+
+void devClipStrokeText(fz_context*, fz_device* dev, const fz_text* text, const fz_stroke_state*, fz_matrix ctm,
+                       fz_rect)
+{
+  guarded(dev, [&](PageTranslator& t) { t.pushClip(textBounds(t, text, ctm)); });
+}
+
+void devClipImageMask(fz_context*, fz_device* dev, fz_image*, fz_matrix ctm, fz_rect)
+{
+  guarded(dev, [&](PageTranslator& t) { t.pushClip(fz_transform_rect(fz_unit_rect, ctm)); });
+}
+
+void devPopClip(fz_context*, fz_device* dev)
+{
+  guarded(dev, [&](PageTranslator& t) {
+    if (!t.clips.empty())
+      t.clips.pop_back();
+  });
+}
+
+// A soft mask: its definition runs between begin and end, then the masked
+// content, then a pop_clip that ends the mask.
+void devBeginMask(fz_context*, fz_device* dev, fz_rect area, int, fz_colorspace*, const float*, fz_color_params)
+{
+  guarded(dev, [&](PageTranslator& t) {
+    t.pushClip(area);
+    ++t.maskDepth;
+  });
+}
+
+void devEndMask(fz_context*, fz_device* dev)
+{
+  guarded(dev, [&](PageTranslator& t) {
+    if (t.maskDepth > 0)
+      --t.maskDepth;
   });
 }
 
@@ -695,6 +775,14 @@ public:
       dev->base.fill_image = devFillImage;
       dev->base.fill_image_mask = devFillImageMask;
       dev->base.fill_shade = devFillShade;
+      dev->base.clip_path = devClipPath;
+      dev->base.clip_stroke_path = devClipStrokePath;
+      dev->base.clip_text = devClipText;
+      dev->base.clip_stroke_text = devClipStrokeText;
+      dev->base.clip_image_mask = devClipImageMask;
+      dev->base.pop_clip = devPopClip;
+      dev->base.begin_mask = devBeginMask;
+      dev->base.end_mask = devEndMask;
       dev->base.begin_layer = devBeginLayer;
       dev->base.end_layer = devEndLayer;
       fz_run_page(ctx, page, &dev->base, fz_identity, nullptr);

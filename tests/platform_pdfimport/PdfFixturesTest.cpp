@@ -296,24 +296,32 @@ TEST(PdfImportFixtures, SwitchesActOnWeightScaleRotationAndBlock)
   EXPECT_EQ(vectorsOff.sink->count(Sink::kLine), 0u);
 }
 
-TEST(PdfImportFixtures, OptionalContentGroupsBecomeLayers)
+// A one-page PDF written by hand, for what the kit does not write (optional
+// content, clips, soft masks). The cross-reference table is left out; the
+// reader rebuilds it, as it must for files that lost theirs.
+std::string writeRawPdf(const std::string& name, const std::string& catalogExtra, const std::string& resources,
+                        const std::string& content, const std::string& moreObjects)
 {
-  // Written by hand: the kit does not write optional content. The cross
-  // reference table is left out; the reader rebuilds it.
-  const std::string path = tempPath("ocg.pdf");
-  const std::string content = "/OC /oc1 BDC 10 10 m 100 10 l S EMC 10 50 m 100 50 l S";
+  const std::string path = tempPath(name);
   std::ofstream(path, std::ios::binary)
     << "%PDF-1.5\n"
-       "1 0 obj << /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R] /D << /ON [5 0 R] >> >> >> endobj\n"
+       "1 0 obj << /Type /Catalog /Pages 2 0 R "
+    << catalogExtra
+    << " >> endobj\n"
        "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
-       "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
-       "/Resources << /Properties << /oc1 5 0 R >> >> >> endobj\n"
-       "4 0 obj << /Length "
-    << content.size() << " >> stream\n"
-    << content
-    << "\nendstream endobj\n"
-       "5 0 obj << /Type /OCG /Name (Walls) >> endobj\n"
-       "trailer << /Root 1 0 R >>\n%%EOF\n";
+       "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << "
+    << resources << " >> >> endobj\n"
+    << "4 0 obj << /Length " << content.size() << " >> stream\n"
+    << content << "\nendstream endobj\n"
+    << moreObjects << "trailer << /Root 1 0 R >>\n%%EOF\n";
+  return path;
+}
+
+TEST(PdfImportFixtures, OptionalContentGroupsBecomeLayers)
+{
+  const std::string path =
+    writeRawPdf("ocg.pdf", "/OCProperties << /OCGs [5 0 R] /D << /ON [5 0 R] >> >>", "/Properties << /oc1 5 0 R >>",
+                "/OC /oc1 BDC 10 10 m 100 10 l S EMC 10 50 m 100 50 l S", "5 0 obj << /Type /OCG /Name (Walls) >> endobj\n");
   PdfRun run = runPdfImport(path);
   ASSERT_EQ(run.result, kImportSuccess) << run.allMessages();
   ASSERT_EQ(run.sink->layers.size(), 1u);
@@ -321,6 +329,58 @@ TEST(PdfImportFixtures, OptionalContentGroupsBecomeLayers)
   ASSERT_EQ(run.sink->count(Sink::kLine), 2u);
   EXPECT_EQ(run.sink->records[0].style.layer, "Walls");
   EXPECT_EQ(run.sink->records[1].style.layer, "");
+}
+
+TEST(PdfImportFixtures, ClippedAwayContentAndSoftMaskShapesAreNotDrawn)
+{
+  // Inside the clip of the square (0,0)-(50,50) only the second line shows;
+  // after Q the clip is gone again.
+  const std::string clipped = writeRawPdf(
+    "clip.pdf", "", "", "q 0 0 50 50 re W n 100 100 m 150 150 l S 10 10 m 40 40 l S Q 100 100 m 150 100 l S", "");
+  PdfRun run = runPdfImport(clipped);
+  ASSERT_EQ(run.result, kImportSuccess) << run.allMessages();
+  ASSERT_EQ(run.sink->count(Sink::kLine), 2u);
+  expectNear(run.sink->records[0].points[1], 40, 40);
+  expectNear(run.sink->records[1].points[1], 150, 100);
+
+  // The white square defines the soft mask; only the line is drawn.
+  const std::string group = "1 g 0 0 200 200 re f";
+  const std::string masked = writeRawPdf(
+    "mask.pdf", "", "/ExtGState << /gs1 6 0 R >>", "/gs1 gs 0 0 m 50 50 l S", 
+    "5 0 obj << /Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency /CS /DeviceGray >> "
+    "/Length " + std::to_string(group.size()) + " >> stream\n" + group + "\nendstream endobj\n"
+    "6 0 obj << /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 5 0 R >> >> endobj\n");
+  PdfRun maskRun = runPdfImport(masked);
+  ASSERT_EQ(maskRun.result, kImportSuccess) << maskRun.allMessages();
+  EXPECT_EQ(maskRun.sink->count(Sink::kLine), 1u);
+  EXPECT_EQ(maskRun.sink->count(Sink::kSolid), 0u);
+  EXPECT_EQ(maskRun.sink->count(Sink::kHatch), 0u);
+}
+
+TEST(PdfImportFixtures, GradientFillsBecomeImagesOnlyWhenAsked)
+{
+  const std::string path = writeRawPdf(
+    "shade.pdf", "", "/Shading << /sh1 5 0 R >>", "q 0 0 100 50 re W n /sh1 sh Q",
+    "5 0 obj << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] "
+    "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> endobj\n");
+  PdfRun off = runPdfImport(path);
+  ASSERT_EQ(off.result, kImportSuccess) << off.allMessages();
+  EXPECT_EQ(off.sink->count(Sink::kImage), 0u);
+  PdfRun on = runPdfImport(path, {{"ImportGradientFills", OdVariant(true)}});
+  ASSERT_EQ(on.result, kImportSuccess) << on.allMessages();
+  ASSERT_EQ(on.sink->count(Sink::kImage), 1u);
+  const OdImportImage& img = on.sink->records[0].image;
+  expectNear(img.origin, 0, 0, 0.5);
+  EXPECT_NEAR(img.u.x, 100, 0.5);
+  EXPECT_NEAR(img.v.y, 50, 0.5);
+  ASSERT_GE(img.width, 2u);
+  // Red on the left, blue on the right.
+  const OdUInt8* left = &img.rgba[0];
+  const OdUInt8* right = &img.rgba[(img.width - 1) * 4];
+  EXPECT_GT(left[0], 200);
+  EXPECT_LT(left[2], 60);
+  EXPECT_GT(right[2], 200);
+  EXPECT_LT(right[0], 60);
 }
 
 TEST(PdfImportFixtures, EncryptedFileNeedsTheRightPassword)
