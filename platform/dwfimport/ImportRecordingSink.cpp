@@ -64,6 +64,12 @@ void OdImportRecordingSink::addLayer(const std::string& name, bool visible, cons
   layers.push_back(Layer{name, visible, color});
 }
 
+void OdImportRecordingSink::addView(const std::string& name, const OdGePoint2d& lowerLeft,
+                                    const OdGePoint2d& upperRight)
+{
+  views.push_back(View{name, lowerLeft, upperRight});
+}
+
 void OdImportRecordingSink::addLine(const OdImportStyle& style, const OdGePoint2d& start, const OdGePoint2d& end)
 {
   push(kLine, style).points = {start, end};

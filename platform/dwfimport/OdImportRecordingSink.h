@@ -50,9 +50,17 @@ public:
     OdImportColor color;
   };
 
+  struct View
+  {
+    std::string name;
+    OdGePoint2d lowerLeft;
+    OdGePoint2d upperRight;
+  };
+
   double layoutWidthMm = 0.0;
   double layoutHeightMm = 0.0;
   std::vector<Layer> layers;
+  std::vector<View> views;
   std::vector<Record> records;
   std::vector<std::string> blocks;       // names, in order of beginBlock
 
@@ -66,6 +74,7 @@ public:
 
   void setLayoutSize(double widthMm, double heightMm) override;
   void addLayer(const std::string& name, bool visible, const OdImportColor& color) override;
+  void addView(const std::string& name, const OdGePoint2d& lowerLeft, const OdGePoint2d& upperRight) override;
   void addLine(const OdImportStyle& style, const OdGePoint2d& start, const OdGePoint2d& end) override;
   void addPolyline(const OdImportStyle& style, const OdImportPolyline& polyline) override;
   void addArc(const OdImportStyle& style, const OdGePoint2d& center, double radius, double startAngle,

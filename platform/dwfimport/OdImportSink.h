@@ -123,6 +123,8 @@ public:
   virtual void setLayoutSize(double widthMm, double heightMm) = 0;
   // A layer that primitives name; announced once, before its first use.
   virtual void addLayer(const std::string& name, bool visible, const OdImportColor& color) = 0;
+  // A named view of the drawing: the window between two corners.
+  virtual void addView(const std::string& name, const OdGePoint2d& lowerLeft, const OdGePoint2d& upperRight) = 0;
 
   virtual void addLine(const OdImportStyle& style, const OdGePoint2d& start, const OdGePoint2d& end) = 0;
   virtual void addPolyline(const OdImportStyle& style, const OdImportPolyline& polyline) = 0;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 #include <zlib.h>
@@ -775,7 +776,17 @@ void OdW2dReader::applyExtendedAscii(const std::string& name, OdByteReader& body
       points.push_back(readAsciiPoint(body));
     emitContours(counts, points);
   }
-  else if (name == "Background" || name == "Viewport" || name == "View" || name == "NamedView" ||
+  else if (name == "NamedView")
+  {
+    const Point a = readAsciiPoint(body);
+    const Point b = readAsciiPoint(body);
+    skipSpaces(body);
+    const std::string viewName = body.atEnd() ? std::string() : readString(body);
+    const OdGePoint2d p = toDrawing(a), q = toDrawing(b);
+    m_sink.addView(viewName, OdGePoint2d(std::min(p.x, q.x), std::min(p.y, q.y)),
+                   OdGePoint2d(std::max(p.x, q.x), std::max(p.y, q.y)));
+  }
+  else if (name == "Background" || name == "Viewport" || name == "View" ||
            name == "Creator" || name == "Created" || name == "Modified" || name == "SourceFilename" ||
            name == "SourceCreated" || name == "SourceModified" || name == "Title" || name == "Embed" ||
            name == "PlotOptimized" || name == "LineStyle" || name == "Author" || name == "Comments" ||
@@ -860,6 +871,7 @@ void OdW2dReader::readExtendedBinary(OdByteReader& in, int depth)
   const OdUInt16 code = body.readU16();
   switch (code)
   {
+  case 0x0008: // JPEG image
   case 0x000C: // PNG image
   {
     const OdUInt16 columns = body.readU16();
@@ -869,7 +881,7 @@ void OdW2dReader::readExtendedBinary(OdByteReader& in, int depth)
     body.readI32(); // identifier
     const OdUInt32 bytes = body.readU32();
     body.requireCount(bytes, 1);
-    emitImage(lo, hi, columns, rows, "png", body.current(), bytes);
+    emitImage(lo, hi, columns, rows, code == 0x0008 ? "jpeg" : "png", body.current(), bytes);
     return;
   }
   default:

@@ -34,6 +34,10 @@ TEST_P(DwfRealFiles, ImportsWithStableNonZeroCounts)
   RecordProperty("counts", summary);
   EXPECT_FALSE(run.sink->records.empty()) << summary;
   EXPECT_EQ(summary, GetParam().counts);
+  // Every sheet here names its first view.
+  ASSERT_FALSE(run.sink->views.empty());
+  EXPECT_EQ(run.sink->views[0].name, "INITIAL");
+  EXPECT_LT(run.sink->views[0].lowerLeft.x, run.sink->views[0].upperRight.x);
   if (GetParam().someText)
   {
     const std::vector<std::string> texts = run.sink->texts();

@@ -155,7 +155,12 @@ TEST(W2dReader, ColoursMapsWeightsLayersAndVisibility)
   w.u8(0x03).u8(10).u8(20).u8(30).u8(255).raw("L 0,0 1,1");
   w.raw("(ColorMap 2 0,0,0,255 9,8,7,255)").u8('c').u8(1).raw("L 0,0 1,1");
   w.u8('v').raw("L 0,0 1,1").u8('V');
+  w.raw("(NamedView 10,40 0,20 'Detail A')");
   Result r = read(w.bytes);
+  ASSERT_EQ(r.sink->views.size(), 1u);
+  EXPECT_EQ(r.sink->views[0].name, "Detail A");
+  expectPoint(r.sink->views[0].lowerLeft, 0, 20);
+  expectPoint(r.sink->views[0].upperRight, 10, 40);
   ASSERT_EQ(r.sink->count(Sink::kLine), 3u) << "nothing is drawn while invisible";
   ASSERT_EQ(r.sink->layers.size(), 1u);
   EXPECT_EQ(r.sink->layers[0].name, "Walls");
@@ -194,6 +199,10 @@ TEST(W2dReader, PngImagesAndCompressedSections)
   body.bytes.clear();
   body.u16(0x000C).u16(3).u16(2).pt32(10, 20).pt32(30, 40).i32(0).u32(png.size()).raw(png);
   w.u8('{').u32(body.bytes.size() + 1).raw(body.bytes).u8('}');
+  W2d jpeg;
+  jpeg.bytes.clear();
+  jpeg.u16(0x0008).u16(1).u16(1).pt32(0, 0).pt32(1, 1).i32(0).u32(4).raw("\xFF\xD8\xFF\xD9");
+  w.u8('{').u32(jpeg.bytes.size() + 1).raw(jpeg.bytes).u8('}');
   // The rest of the stream compressed.
   W2d inner;
   inner.bytes = "L 0,0 5,5";
@@ -204,7 +213,9 @@ TEST(W2dReader, PngImagesAndCompressedSections)
   z.resize(zlen);
   w.u8('{').u32(0).u16(0x0011).raw(z);
   Result r = read(w.bytes);
-  ASSERT_EQ(r.sink->count(Sink::kImage), 1u);
+  ASSERT_EQ(r.sink->count(Sink::kImage), 2u);
+  EXPECT_EQ(r.sink->records[1].image.format, "jpeg");
+  EXPECT_EQ(r.sink->records[1].image.encoded.size(), 4u);
   const OdImportImage& img = r.sink->records[0].image;
   EXPECT_EQ(img.format, "png");
   EXPECT_EQ(std::string(img.encoded.begin(), img.encoded.end()), png);
