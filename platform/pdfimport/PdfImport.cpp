@@ -31,7 +31,7 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMmPerPoint = 25.4 / 72.0;
 // Images larger than this many pixels are left out rather than allocated.
-constexpr std::size_t kMaxImagePixels = std::size_t(1) << 26;
+constexpr std::size_t kMaxImagePixels = std::size_t(1) << 25;
 
 struct ImportSettings
 {
@@ -181,6 +181,10 @@ void guarded(fz_device* dev, F body)
   {
     t.failure = e.what();
   }
+  catch (...)
+  {
+    t.failure = "unexpected error while translating the page";
+  }
 }
 
 struct PathCollector
@@ -317,6 +321,16 @@ void emitRun(PageTranslator& t, const GlyphRun& run, fz_font* font, fz_matrix ct
   ++t.primitives;
 }
 
+float advanceOf(fz_context* ctx, const fz_text_span* span, int gid)
+{
+  float advance = 0.0f;
+  if (gid < 0)
+    return advance;
+  fz_try(ctx) { advance = fz_advance_glyph(ctx, span->font, gid, span->wmode); }
+  fz_catch(ctx) { advance = 0.0f; }
+  return advance;
+}
+
 void textAsText(PageTranslator& t, const fz_text* text, fz_matrix ctm, const OdImportStyle& st)
 {
   for (const fz_text_span* span = text->head; span; span = span->next)
@@ -349,7 +363,7 @@ void textAsText(PageTranslator& t, const fz_text* text, fz_matrix ctm, const OdI
       appendUtf8(run.text, item.ucs < 0x20 ? 0x20 : item.ucs);
       run.lastX = item.x;
       run.lastY = item.y;
-      run.advance = item.gid >= 0 ? fz_advance_glyph(t.ctx, span->font, item.gid, span->wmode) : 0.0f;
+      run.advance = advanceOf(t.ctx, span, item.gid);
     }
     emitRun(t, run, span->font, ctm, st);
   }
