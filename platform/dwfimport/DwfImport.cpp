@@ -309,8 +309,20 @@ OdImportResult odDwfImportFromMemory(const OdUInt8* data, std::size_t size, cons
     if (size >= 16 && std::memcmp(data, "(DWF V", 6) == 0 && data[11] == ')' &&
         std::memcmp(data + 12, "PK", 2) == 0)
     {
-      // The zip's offsets count from the start of the file, header included.
-      return importPackage(data, size, props, sink, messages, maxEntryBytes);
+      // Writers count the zip's offsets from the start of the file, header
+      // included; a package whose offsets start after the header is read
+      // from there.
+      zip_error_t error;
+      zip_error_init(&error);
+      zip_source_t* probe = zip_source_buffer_create(data, size, 0, &error);
+      zip_t* whole = probe ? zip_open_from_source(probe, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+      if (whole)
+        zip_discard(whole);
+      else if (probe)
+        zip_source_free(probe);
+      zip_error_fini(&error);
+      return whole ? importPackage(data, size, props, sink, messages, maxEntryBytes)
+                   : importPackage(data + 12, size - 12, props, sink, messages, maxEntryBytes);
     }
     if (size >= 4 && std::memcmp(data, "PK\x03\x04", 4) == 0)
       return importPackage(data, size, props, sink, messages, maxEntryBytes);

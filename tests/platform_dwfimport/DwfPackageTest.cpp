@@ -122,6 +122,20 @@ TEST(DwfPackage, SingleStreamDwfIsOneSheet)
   EXPECT_EQ(runDwfImport(path, {{"LayoutNumber", OdVariant(OdInt32(2))}}).result, kImportPageNotFound);
 }
 
+TEST(DwfPackage, HeaderBeforeTheZipIsReadEitherWay)
+{
+  const std::string zipPath = writeZip("inner.zip", {{"manifest.xml", manifest(sheet("A", "s.w2d"))},
+                                                     {"s.w2d", "(W2D V06.00)L 0,0 1,1"}});
+  std::ifstream in(zipPath, std::ios::binary);
+  const std::string zip((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Offsets counted from the zip's own start, as a zip tool leaves them.
+  const std::string path = tempPath("headed.dwf");
+  std::ofstream(path, std::ios::binary) << "(DWF V06.00)" << zip;
+  DwfRun run = runDwfImport(path);
+  ASSERT_EQ(run.result, kImportSuccess) << run.allMessages();
+  EXPECT_EQ(run.sink->count(Sink::kLine), 1u);
+}
+
 TEST(DwfPackage, EncryptedEntriesNeedThePassword)
 {
   const std::string path = writeZip("locked.dwf", {{"manifest.xml", manifest(sheet("A", "s.w2d"))},
