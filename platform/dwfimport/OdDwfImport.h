@@ -14,7 +14,8 @@
 //   "Password"              string   "" (for encrypted package entries)
 //   "PaperWidth"            double   297.0  the layout's paper, millimetres
 //   "PaperHeight"           double   210.0
-//   "Background"            int32    16777215 (0xRRGGBB)
+//   "Background"            int32    16777215 (0xRRGGBB); accepted and kept, the
+//                                    sheet's paper colour is not drawn either way
 //   "PreserveColorIndices"  bool     false  indexed colours stay indices
 //   "LayoutNumber"          int32    -1     the sheet, from 1; 0 or less: the first
 //   "ImportW3d"             bool     true   3D streams are noted and skipped

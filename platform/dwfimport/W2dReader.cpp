@@ -80,6 +80,17 @@ struct DefaultMap
   }
 };
 
+// A number of the file as a colour component or index: clamped first, since
+// converting an out-of-range double to an integer is undefined.
+int clampToInt(double v, int lo, int hi)
+{
+  if (!(v >= lo))
+    return lo;
+  if (v > hi)
+    return hi;
+  return static_cast<int>(v);
+}
+
 bool invert(const double m[6], double out[6])
 {
   const double det = m[0] * m[3] - m[1] * m[2];
@@ -91,6 +102,9 @@ bool invert(const double m[6], double out[6])
   out[3] = m[0] / det;
   out[4] = -(out[0] * m[4] + out[2] * m[5]);
   out[5] = -(out[1] * m[4] + out[3] * m[5]);
+  for (int i = 0; i < 6; ++i)
+    if (!std::isfinite(out[i]))
+      return false;
   return true;
 }
 
@@ -646,11 +660,12 @@ void OdW2dReader::applyExtendedAscii(const std::string& name, OdByteReader& body
     std::vector<double> v;
     readNumbersInParens(v, 4);
     if (v.size() == 1)
-      setColorIndex(static_cast<OdInt64>(v[0]));
+      setColorIndex(clampToInt(v[0], -1, 256));
     else if (v.size() >= 3)
     {
-      m_color = OdImportColor::fromRgb(static_cast<OdUInt8>(v[0]), static_cast<OdUInt8>(v[1]),
-                                       static_cast<OdUInt8>(v[2]));
+      m_color = OdImportColor::fromRgb(static_cast<OdUInt8>(clampToInt(v[0], 0, 255)),
+                                       static_cast<OdUInt8>(clampToInt(v[1], 0, 255)),
+                                       static_cast<OdUInt8>(clampToInt(v[2], 0, 255)));
       m_colorIndex = -1;
     }
   }
@@ -666,7 +681,7 @@ void OdW2dReader::applyExtendedAscii(const std::string& name, OdByteReader& body
       if (v.size() != 4)
         fail(body, "colour map entry needs four numbers");
       for (int k = 0; k < 4; ++k)
-        m_map[i][k] = static_cast<OdUInt8>(std::min(255.0, std::max(0.0, v[k])));
+        m_map[i][k] = static_cast<OdUInt8>(clampToInt(v[k], 0, 255));
     }
     if (m_colorIndex >= 0)
       setColorIndex(m_colorIndex);

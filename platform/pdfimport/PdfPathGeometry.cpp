@@ -60,7 +60,10 @@ void addFlattened(std::vector<OdImportVertex>& out, const OdGePoint2d& p0, const
                      : dist(p0, q);
   };
   const double deviation = std::max(offLine(s.c1), offLine(s.c2));
-  const int pieces = std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * deviation / tolerance))), 1, 64);
+  // Clamped as a double: a far-off control point (or a NaN) must not
+  // overflow the count.
+  const double wanted = std::ceil(std::sqrt(0.75 * deviation / tolerance));
+  const int pieces = wanted >= 1 ? static_cast<int>(std::min(wanted, 64.0)) : 1;
   for (int i = 1; i < pieces; ++i)
   {
     OdImportVertex v;

@@ -156,12 +156,16 @@ TEST(W2dReader, ColoursMapsWeightsLayersAndVisibility)
   w.raw("(ColorMap 2 0,0,0,255 9,8,7,255)").u8('c').u8(1).raw("L 0,0 1,1");
   w.u8('v').raw("L 0,0 1,1").u8('V');
   w.raw("(NamedView 10,40 0,20 'Detail A')");
+  w.raw("(LinePattern Dashed)L 0,0 1,1(LinePattern Solid)L 0,0 1,1");
   Result r = read(w.bytes);
   ASSERT_EQ(r.sink->views.size(), 1u);
   EXPECT_EQ(r.sink->views[0].name, "Detail A");
   expectPoint(r.sink->views[0].lowerLeft, 0, 20);
   expectPoint(r.sink->views[0].upperRight, 10, 40);
-  ASSERT_EQ(r.sink->count(Sink::kLine), 3u) << "nothing is drawn while invisible";
+  ASSERT_EQ(r.sink->count(Sink::kLine), 5u);
+  EXPECT_EQ(r.sink->records[3].style.linePattern, "Dashed");
+  EXPECT_EQ(r.sink->records[4].style.linePattern, "");
+  EXPECT_EQ(r.sink->records.size(), 5u) << "nothing is drawn while invisible";
   ASSERT_EQ(r.sink->layers.size(), 1u);
   EXPECT_EQ(r.sink->layers[0].name, "Walls");
   const auto& recs = r.sink->records;
