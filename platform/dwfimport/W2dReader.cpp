@@ -290,7 +290,12 @@ std::string OdW2dReader::readString(OdByteReader& in)
       in.skip(1);
     return out;
   }
-  return readAsciiToken(in);
+  // A bare word; something that is not one (a lone brace) is damage, and
+  // must not leave a caller's loop standing still.
+  out = readAsciiToken(in);
+  if (out.empty())
+    fail(in, "string expected");
+  return out;
 }
 
 void OdW2dReader::readBinaryOpcode(OdByteReader& in, OdUInt8 op)

@@ -262,6 +262,7 @@ TEST(W2dReader, DamagedStreamsFailCleanly)
     {"damaged compressed section", W2d().u8('{').u32(0).u16(0x0011).raw("not zlib").bytes},
     {"compressed section beyond the cap", W2d().u8('{').u32(0).u16(0x0011).raw(bomb).bytes},
     {"unterminated string", W2d().u8('x').pt32(0, 0).raw("'abc").bytes},
+    {"font name that is no string", W2d().raw("(Font })").bytes},
   };
   OdW2dOptions options;
   options.maxInflatedBytes = 1u << 20;
