@@ -1,5 +1,6 @@
 #include "OdDwfImport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -76,6 +77,29 @@ std::vector<OdUInt8> readEntry(zip_t* archive, const std::string& name, std::siz
   return out;
 }
 
+constexpr std::size_t kMaxManifestBytes = 16u << 20;
+constexpr int kMaxManifestDepth = 256;
+
+// The deepest element nesting of an XML text, counted from its tags only.
+int xmlDepth(const std::vector<OdUInt8>& xml)
+{
+  int depth = 0, deepest = 0;
+  for (std::size_t i = 0; i + 1 < xml.size(); ++i)
+  {
+    if (xml[i] == '<')
+    {
+      const OdUInt8 next = xml[i + 1];
+      if (next == '/')
+        --depth;
+      else if (next != '?' && next != '!')
+        deepest = std::max(deepest, ++depth);
+    }
+    else if (xml[i] == '/' && xml[i + 1] == '>')
+      --depth;
+  }
+  return deepest;
+}
+
 // Attributes may carry the manifest's namespace prefix ("dwf:href") or not.
 const char* attribute(const TiXmlElement* e, const char* localName)
 {
@@ -129,7 +153,11 @@ std::vector<Sheet> sheetsOf(zip_t* archive, std::size_t cap, bool noteW3d, std::
     }
     return sheets;
   }
-  std::vector<OdUInt8> bytes = readEntry(archive, "manifest.xml", cap);
+  // A manifest is a few kilobytes; its XML is parsed by recursion, so a
+  // hostile one is refused by size and by depth before parsing.
+  std::vector<OdUInt8> bytes = readEntry(archive, "manifest.xml", std::min<std::size_t>(cap, kMaxManifestBytes));
+  if (xmlDepth(bytes) > kMaxManifestDepth)
+    throw ImportFailure{kImportBadFile, "DWF: the manifest nests too deep"};
   bytes.push_back(0);
   TiXmlDocument doc;
   doc.Parse(reinterpret_cast<const char*>(bytes.data()), nullptr, TIXML_ENCODING_UTF8);

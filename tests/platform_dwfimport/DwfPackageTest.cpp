@@ -162,6 +162,14 @@ TEST(DwfPackage, DamagedInputsFailWithAReason)
     {"not a DWF", garbage, kImportBadFile},
     {"damaged zip", brokenZip, kImportBadFile},
     {"manifest not XML", writeZip("badxml.dwf", {{"manifest.xml", "<dwf:Manifest"}}), kImportBadFile},
+    {"manifest nested without end",
+     writeZip("deep.dwf", {{"manifest.xml", [] {
+                              std::string x;
+                              for (int i = 0; i < 100000; ++i)
+                                x += "<a>";
+                              return x;
+                            }()}}),
+     kImportBadFile},
     {"no 2D sheet", writeZip("model.dwf", {{"manifest.xml", manifest(kModel)}}), kImportBadFile},
     {"sheet stream missing", writeZip("nosheet.dwf", {{"manifest.xml", manifest(sheet("A", "gone.w2d"))}}),
      kImportBadFile},
