@@ -56,6 +56,7 @@ private:
   void readAsciiOpcode(OdByteReader& in, OdUInt8 op);
   void readExtendedAscii(OdByteReader& in);
   void readExtendedBinary(OdByteReader& in, int depth);
+  void readCompressed(OdByteReader& rest, int depth);
 
   // Points and counts of the binary forms.
   Point readRelative16(OdByteReader& in);

@@ -825,6 +825,42 @@ void OdW2dReader::applyExtendedAscii(const std::string& name, OdByteReader& body
 // Extended binary opcodes: "{", a 32-bit size that counts everything after
 // it up to and including the closing "}", a 16-bit code, the data.
 
+// zlib data whose inflated bytes are more opcodes.
+void OdW2dReader::readCompressed(OdByteReader& rest, int depth)
+{
+  if (depth >= kMaxNesting)
+    fail(rest, "compressed sections nested too deep");
+  // Inflate with a cap: a few bytes may expand without bound.
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK)
+    fail(rest, "cannot start inflating");
+  std::vector<OdUInt8> out;
+  z.next_in = const_cast<Bytef*>(rest.current());
+  z.avail_in = static_cast<uInt>(std::min<std::size_t>(rest.remaining(), 0x7FFFFFFF));
+  int rc = Z_OK;
+  OdUInt8 buffer[65536];
+  while (rc == Z_OK)
+  {
+    z.next_out = buffer;
+    z.avail_out = sizeof buffer;
+    rc = inflate(&z, Z_NO_FLUSH);
+    const std::size_t got = sizeof buffer - z.avail_out;
+    if (out.size() + got > m_options.maxInflatedBytes)
+    {
+      inflateEnd(&z);
+      fail(rest, "compressed section inflates beyond the limit");
+    }
+    out.insert(out.end(), buffer, buffer + got);
+    if (rc == Z_BUF_ERROR && z.avail_in == 0)
+      break;
+  }
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END)
+    fail(rest, "damaged compressed section");
+  OdByteReader inner(out.data(), out.size());
+  readOpcodes(inner, depth + 1);
+}
+
 void OdW2dReader::readExtendedBinary(OdByteReader& in, int depth)
 {
   const std::size_t start = in.position() - 1;
@@ -839,37 +875,7 @@ void OdW2dReader::readExtendedBinary(OdByteReader& in, int depth)
       fail(in, "extended opcode without size");
     }
     OdByteReader rest = in.subReader(in.remaining());
-    if (depth >= kMaxNesting)
-      fail(rest, "compressed sections nested too deep");
-    // Inflate with a cap: a few bytes may expand without bound.
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-      fail(rest, "cannot start inflating");
-    std::vector<OdUInt8> out;
-    z.next_in = const_cast<Bytef*>(rest.current());
-    z.avail_in = static_cast<uInt>(std::min<std::size_t>(rest.remaining(), 0x7FFFFFFF));
-    int rc = Z_OK;
-    OdUInt8 buffer[65536];
-    while (rc == Z_OK)
-    {
-      z.next_out = buffer;
-      z.avail_out = sizeof buffer;
-      rc = inflate(&z, Z_NO_FLUSH);
-      const std::size_t got = sizeof buffer - z.avail_out;
-      if (out.size() + got > m_options.maxInflatedBytes)
-      {
-        inflateEnd(&z);
-        fail(rest, "compressed section inflates beyond the limit");
-      }
-      out.insert(out.end(), buffer, buffer + got);
-      if (rc == Z_BUF_ERROR && z.avail_in == 0)
-        break;
-    }
-    inflateEnd(&z);
-    if (rc != Z_STREAM_END)
-      fail(rest, "damaged compressed section");
-    OdByteReader inner(out.data(), out.size());
-    readOpcodes(inner, depth + 1);
+    readCompressed(rest, depth);
     return;
   }
   if (size < 3)
@@ -891,6 +897,9 @@ void OdW2dReader::readExtendedBinary(OdByteReader& in, int depth)
   const OdUInt16 code = body.readU16();
   switch (code)
   {
+  case 0x0011: // compressed opcodes of a known size
+    readCompressed(body, depth);
+    return;
   case 0x0008: // JPEG image
   case 0x000C: // PNG image
   {

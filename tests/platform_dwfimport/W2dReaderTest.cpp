@@ -48,7 +48,14 @@ Result read(const std::string& bytes, OdW2dOptions options = OdW2dOptions())
   Result r;
   r.sink = OdSmartPtr<Sink>(static_cast<Sink*>(new OdRxObjectImpl<Sink>), kOdRxAttach);
   OdW2dReader reader(*r.sink, options);
-  reader.read(reinterpret_cast<const OdUInt8*>(bytes.data()), bytes.size());
+  try
+  {
+    reader.read(reinterpret_cast<const OdUInt8*>(bytes.data()), bytes.size());
+  }
+  catch (const OdError& e)
+  {
+    ADD_FAILURE() << e.description().toUtf8();
+  }
   r.messages = reader.messages();
   return r;
 }
@@ -215,6 +222,8 @@ TEST(W2dReader, PngImagesAndCompressedSections)
   compress(reinterpret_cast<Bytef*>(&z[0]), &zlen, reinterpret_cast<const Bytef*>(inner.bytes.data()),
            inner.bytes.size());
   z.resize(zlen);
+  // One compressed section of a known size, then the rest of the stream.
+  w.u8('{').u32(2 + z.size() + 1).u16(0x0011).raw(z).u8('}');
   w.u8('{').u32(0).u16(0x0011).raw(z);
   Result r = read(w.bytes);
   ASSERT_EQ(r.sink->count(Sink::kImage), 2u);
@@ -228,7 +237,7 @@ TEST(W2dReader, PngImagesAndCompressedSections)
   expectPoint(img.origin, 10, 20);
   EXPECT_DOUBLE_EQ(img.u.x, 30);
   EXPECT_DOUBLE_EQ(img.v.y, 40);
-  ASSERT_EQ(r.sink->count(Sink::kLine), 1u);
+  ASSERT_EQ(r.sink->count(Sink::kLine), 2u);
 }
 
 TEST(W2dReader, DamagedStreamsFailCleanly)
