@@ -120,6 +120,14 @@ bool hasLocalName(const TiXmlElement* e, const char* localName)
   return std::strcmp(colon ? colon + 1 : name, localName) == 0;
 }
 
+bool endsWith(const char* text, const char* tail)
+{
+  if (!text)
+    return false;
+  const std::size_t n = std::strlen(text), m = std::strlen(tail);
+  return n >= m && std::strcmp(text + n - m, tail) == 0;
+}
+
 void collectResources(const TiXmlElement* e, std::vector<const TiXmlElement*>& out)
 {
   for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
@@ -202,7 +210,9 @@ std::vector<Sheet> sheetsOf(zip_t* archive, std::size_t cap, bool noteW3d, std::
       else if (std::strcmp(mime, "application/x-w3d") == 0 && noteW3d)
         messages.push_back(std::string("DWF: 3D stream \"") + href + "\" noted and skipped: 3D is not imported");
     }
-    if (type && std::strcmp(type, "com.autodesk.dwf.ePlot") == 0 && !sheet.streams.empty())
+    // Sheet sections are typed "<vendor>.dwf.ePlot"; the global section
+    // ("...ePlotGlobal") holds no drawing.
+    if (endsWith(type, ".dwf.ePlot") && !sheet.streams.empty())
       sheets.push_back(sheet);
   }
   return sheets;

@@ -23,7 +23,7 @@
 //   "ImportRasterImages"            bool    true
 //   "ImportGradientFills"           bool    false  shadings, as raster images of their area
 //   "ImportAsBlock"                 bool    false  the page goes into a block placed once
-//   "JoinLineAndArcSegments"        bool    true   joins touching pieces, finds circular arcs
+//   "JoinLineAndArcSegments"        bool    true   joins touching runs, finds circular arcs
 //   "ConvertSolidsToHatches"        bool    false  three- and four-sided fills become hatches too
 //   "ApplyLineweight"               bool    true   stroke widths become line weights
 //   "ImportTrueTypeTextAsGeometry"  bool    false  text as filled glyph outlines

@@ -51,8 +51,8 @@ namespace
 {
 void addFlattened(std::vector<OdImportVertex>& out, const OdGePoint2d& p0, const PdfPathSegment& s, double tolerance)
 {
-  // Enough pieces that the chord error stays within the tolerance: the
-  // error of n pieces is at most 3/4 of the control points' distance from
+  // Enough steps that the chord error stays within the tolerance: the
+  // error of n steps is at most 3/4 of the control points' distance from
   // the chord, divided by n squared.
   const double chord = dist(p0, s.end);
   auto offLine = [&](const OdGePoint2d& q) {
@@ -63,11 +63,11 @@ void addFlattened(std::vector<OdImportVertex>& out, const OdGePoint2d& p0, const
   // Clamped as a double: a far-off control point (or a NaN) must not
   // overflow the count.
   const double wanted = std::ceil(std::sqrt(0.75 * deviation / tolerance));
-  const int pieces = wanted >= 1 ? static_cast<int>(std::min(wanted, 64.0)) : 1;
-  for (int i = 1; i < pieces; ++i)
+  const int steps = wanted >= 1 ? static_cast<int>(std::min(wanted, 64.0)) : 1;
+  for (int i = 1; i < steps; ++i)
   {
     OdImportVertex v;
-    v.point = cubicAt(p0, s.c1, s.c2, s.end, static_cast<double>(i) / pieces);
+    v.point = cubicAt(p0, s.c1, s.c2, s.end, static_cast<double>(i) / steps);
     out.push_back(v);
   }
 }
@@ -267,26 +267,26 @@ void emitPolyline(OdImportSink& sink, const OdImportStyle& style, const OdImport
 void pdfEmitStroke(OdImportSink& sink, const OdImportStyle& style, const std::vector<PdfSubpath>& subpaths,
                    const PdfPathOptions& options)
 {
-  std::vector<OdImportPolyline> pieces;
+  std::vector<OdImportPolyline> runs;
   for (const PdfSubpath& sp : subpaths)
   {
     if (sp.segments.empty())
       continue;
     OdImportPolyline pl = pdfSubpathToPolyline(sp, options);
-    // Pieces drawn one after another that touch join into one polyline.
-    if (options.findArcs && !pieces.empty() && !pieces.back().closed && !pl.closed &&
-        samePoint(pieces.back().vertices.back().point, pl.vertices.front().point))
+    // Runs drawn one after another that touch join into one polyline.
+    if (options.findArcs && !runs.empty() && !runs.back().closed && !pl.closed &&
+        samePoint(runs.back().vertices.back().point, pl.vertices.front().point))
     {
-      OdImportPolyline& last = pieces.back();
+      OdImportPolyline& last = runs.back();
       last.vertices.back().bulge = pl.vertices.front().bulge;
       last.vertices.insert(last.vertices.end(), pl.vertices.begin() + 1, pl.vertices.end());
       if (options.optimize)
         optimize(last, options.tolerance);
       continue;
     }
-    pieces.push_back(pl);
+    runs.push_back(pl);
   }
-  for (const OdImportPolyline& pl : pieces)
+  for (const OdImportPolyline& pl : runs)
     emitPolyline(sink, style, pl);
 }
 

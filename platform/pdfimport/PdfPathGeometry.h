@@ -1,5 +1,5 @@
 // Paths of a PDF page, already in drawing coordinates, and how they become
-// lines, arcs, circles, polylines and hatch loops: cubic pieces that are
+// lines, arcs, circles, polylines and hatch loops: cubic segments that are
 // circular arcs (within a small tolerance of the usual four-point
 // approximation) become bulges, the rest is flattened.
 #pragma once
@@ -24,7 +24,7 @@ struct PdfSubpath
 
 struct PdfPathOptions
 {
-  bool findArcs = true;     // cubic arcs become bulges; touching pieces are joined
+  bool findArcs = true;     // cubic arcs become bulges; touching runs are joined
   bool optimize = true;     // no empty segments, straight runs and arcs of one circle merged
   double tolerance = 0.002; // drawing units: how far a curve may stray from what stands for it
 };
@@ -40,7 +40,7 @@ bool pdfBulgeArc(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, OdGeP
 // One subpath as a polyline of straight and bulged segments.
 OdImportPolyline pdfSubpathToPolyline(const PdfSubpath& subpath, const PdfPathOptions& options);
 
-// A stroked path: each piece as the simplest primitive that draws it.
+// A stroked path: each run as the simplest primitive that draws it.
 void pdfEmitStroke(OdImportSink& sink, const OdImportStyle& style, const std::vector<PdfSubpath>& subpaths,
                    const PdfPathOptions& options);
 

@@ -64,13 +64,13 @@ std::string manifest(const std::string& sections)
 
 std::string sheet(const std::string& title, const std::string& href)
 {
-  return "<dwf:Section type=\"com.autodesk.dwf.ePlot\" title=\"" + title + "\"><dwf:Resources>"
+  return "<dwf:Section type=\"com.example.dwf.ePlot\" title=\"" + title + "\"><dwf:Resources>"
          "<dwf:Resource role=\"2d streaming graphics\" mime=\"application/x-w2d\" href=\"" + href +
          "\"/></dwf:Resources></dwf:Section>";
 }
 
 const std::string kModel =
-  "<dwf:Section type=\"com.autodesk.dwf.eModel\" title=\"3D\"><dwf:Resources>"
+  "<dwf:Section type=\"com.example.dwf.eModel\" title=\"3D\"><dwf:Resources>"
   "<dwf:Resource role=\"graphics\" mime=\"application/x-w3d\" href=\"model\\x.w3d\"/></dwf:Resources></dwf:Section>";
 
 TEST(DwfPackage, LayoutNumberPicksTheSheetAndW3dIsNoted)

@@ -131,11 +131,11 @@ TEST(PdfImportFixtures, CircleAndQuarterArcComeBackAsCircleAndArc)
   EXPECT_EQ(flat.sink->count(Sink::kPolyline), 2u);
 }
 
-TEST(PdfImportFixtures, ArcsOnOneCircleMergeAndTouchingPiecesJoin)
+TEST(PdfImportFixtures, ArcsOnOneCircleMergeAndTouchingRunsJoin)
 {
   const std::string path = writePdf("joined.pdf", [](PDFWriter&, PageContentContext& c) {
     // A half circle of radius 40 around (300, 300) as two quarter arcs,
-    // counterclockwise from (340, 300); then a line and a second piece that
+    // counterclockwise from (340, 300); then a line and a second run that
     // starts where the first ended.
     const double k = 0.5522847498 * 40;
     c.m(340, 300);

@@ -1,4 +1,4 @@
-// How curves of a page become bulges and flattened pieces.
+// How curves of a page become bulges and flattened steps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,7 +63,7 @@ TEST(PdfPathGeometry, CurvesThatAreNoArcsAreFlattenedWithinTheTolerance)
   const size_t n = pdfSubpathToPolyline(sp, fine).vertices.size();
   const size_t m = pdfSubpathToPolyline(sp, coarse).vertices.size();
   EXPECT_GT(n, m);
-  EXPECT_LE(n, 65u) << "at most 64 pieces a curve";
+  EXPECT_LE(n, 65u) << "at most 64 steps a curve";
   for (const OdImportVertex& v : pdfSubpathToPolyline(sp, fine).vertices)
     EXPECT_EQ(v.bulge, 0.0);
 
