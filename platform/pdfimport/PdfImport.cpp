@@ -133,8 +133,15 @@ struct PageTranslator
     st.layer = layerStack.empty() ? std::string() : layerStack.back();
     if (cs && color)
     {
-      float rgb[3] = {0, 0, 0};
-      fz_try(ctx) { fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, params); }
+      volatile float rgb[3] = {0, 0, 0};
+      float converted[3] = {0, 0, 0};
+      fz_try(ctx)
+      {
+        fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), converted, nullptr, params);
+        rgb[0] = converted[0];
+        rgb[1] = converted[1];
+        rgb[2] = converted[2];
+      }
       fz_catch(ctx) { rgb[0] = rgb[1] = rgb[2] = 0; }
       auto to8 = [](float v) { return static_cast<OdUInt8>(std::lround(std::min(1.0f, std::max(0.0f, v)) * 255)); };
       st.color = OdImportColor::fromRgb(to8(rgb[0]), to8(rgb[1]), to8(rgb[2]));
@@ -323,7 +330,7 @@ void emitRun(PageTranslator& t, const GlyphRun& run, fz_font* font, fz_matrix ct
 
 float advanceOf(fz_context* ctx, const fz_text_span* span, int gid)
 {
-  float advance = 0.0f;
+  volatile float advance = 0.0f;
   if (gid < 0)
     return advance;
   fz_try(ctx) { advance = fz_advance_glyph(ctx, span->font, gid, span->wmode); }
@@ -369,6 +376,15 @@ void textAsText(PageTranslator& t, const fz_text* text, fz_matrix ctm, const OdI
   }
 }
 
+// The glyph's outline in device space, or null.
+fz_path* outlineOf(fz_context* ctx, fz_font* font, int gid, fz_matrix trm)
+{
+  fz_path* volatile outline = nullptr;
+  fz_try(ctx) { outline = fz_outline_glyph(ctx, font, gid, trm); }
+  fz_catch(ctx) { outline = nullptr; }
+  return outline;
+}
+
 void textAsGeometry(PageTranslator& t, const fz_text* text, fz_matrix ctm, const OdImportStyle& st)
 {
   for (const fz_text_span* span = text->head; span; span = span->next)
@@ -380,9 +396,7 @@ void textAsGeometry(PageTranslator& t, const fz_text* text, fz_matrix ctm, const
       fz_matrix trm = span->trm;
       trm.e = item.x;
       trm.f = item.y;
-      fz_path* outline = nullptr;
-      fz_try(t.ctx) { outline = fz_outline_glyph(t.ctx, span->font, item.gid, trm); }
-      fz_catch(t.ctx) { outline = nullptr; }
+      fz_path* outline = outlineOf(t.ctx, span->font, item.gid, trm);
       if (!outline)
         continue;
       std::vector<PdfSubpath> subpaths = collect(t, outline, ctm);
@@ -395,10 +409,12 @@ void textAsGeometry(PageTranslator& t, const fz_text* text, fz_matrix ctm, const
 
 fz_rect textBounds(PageTranslator& t, const fz_text* text, fz_matrix ctm)
 {
-  fz_rect bounds = t.page;
-  fz_try(t.ctx) { bounds = fz_bound_text(t.ctx, text, nullptr, ctm); }
-  fz_catch(t.ctx) { bounds = t.page; }
-  return bounds;
+  fz_context* ctx = t.ctx;
+  fz_rect found = t.page;
+  volatile bool ok = true;
+  fz_try(ctx) { found = fz_bound_text(ctx, text, nullptr, ctm); }
+  fz_catch(ctx) { ok = false; }
+  return ok ? found : t.page;
 }
 
 void devFillText(fz_context*, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
@@ -426,15 +442,15 @@ bool rgbaOf(PageTranslator& t, fz_image* image, const float* maskColor, fz_color
             fz_color_params params, OdImportImage& out)
 {
   fz_context* ctx = t.ctx;
-  fz_pixmap* pix = nullptr;
-  fz_pixmap* rgb = nullptr;
+  fz_pixmap* volatile pix = nullptr;
+  fz_pixmap* volatile rgb = nullptr;
   const int w = image->w, h = image->h;
   if (w <= 0 || h <= 0 || static_cast<std::size_t>(w) * static_cast<std::size_t>(h) > kMaxImagePixels)
   {
     t.log->add("PDF: an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels left out");
     return false;
   }
-  bool ok = true;
+  volatile bool ok = true;
   fz_try(ctx)
   {
     pix = fz_get_unscaled_pixmap_from_image(ctx, image);
@@ -555,9 +571,9 @@ void devFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ct
     const float scale = std::min({2.0f, 2048.0f / (area.x1 - area.x0), 2048.0f / (area.y1 - area.y0)});
     const fz_matrix toPixels = fz_concat(fz_translate(-area.x0, -area.y0), fz_scale(scale, scale));
     const fz_irect box = fz_round_rect(fz_transform_rect(area, toPixels));
-    fz_pixmap* pix = nullptr;
-    fz_device* draw = nullptr;
-    bool ok = true;
+    fz_pixmap* volatile pix = nullptr;
+    fz_device* volatile draw = nullptr;
+    volatile bool ok = true;
     fz_try(ctx)
     {
       pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), box, nullptr, 1);
@@ -687,8 +703,8 @@ public:
     fz_set_warning_callback(m_ctx, onMupdfMessage, &log);
     fz_set_error_callback(m_ctx, onMupdfMessage, &log);
     fz_context* ctx = m_ctx;
-    bool ok = true;
-    fz_stream* stream = nullptr;
+    volatile bool ok = true;
+    fz_stream* volatile stream = nullptr;
     fz_try(ctx)
     {
       fz_register_document_handlers(ctx);
@@ -712,7 +728,7 @@ public:
       log.add("PDF: not a readable PDF file");
       return kImportBadFile;
     }
-    int needs = 0;
+    volatile int needs = 0;
     fz_try(ctx) { needs = fz_needs_password(ctx, m_doc); }
     fz_catch(ctx) { needs = -1; }
     if (needs < 0)
@@ -722,7 +738,7 @@ public:
     }
     if (needs)
     {
-      int authenticated = 0;
+      volatile int authenticated = 0;
       fz_try(ctx) { authenticated = fz_authenticate_password(ctx, m_doc, password.c_str()); }
       fz_catch(ctx) { authenticated = 0; }
       if (!authenticated)
@@ -732,7 +748,7 @@ public:
         return kImportBadPassword;
       }
     }
-    int pages = 0;
+    volatile int pages = 0;
     fz_try(ctx) { pages = fz_count_pages(ctx, m_doc); }
     fz_catch(ctx) { pages = -1; }
     if (pages < 0)
@@ -759,9 +775,9 @@ public:
     t.sink = &sink;
     t.settings = settings;
     t.log = &log;
-    fz_page* page = nullptr;
-    ImportDevice* dev = nullptr;
-    bool ok = true;
+    fz_page* volatile page = nullptr;
+    ImportDevice* volatile dev = nullptr;
+    volatile bool ok = true;
     fz_try(ctx)
     {
       page = fz_load_page(ctx, m_doc, pageNumber - 1);

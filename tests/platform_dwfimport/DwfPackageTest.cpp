@@ -50,7 +50,9 @@ std::string writeZip(const std::string& name, const std::vector<Entry>& entries)
     const zip_int64_t index = zip_file_add(z, e.name.c_str(), src, ZIP_FL_ENC_UTF_8);
     EXPECT_GE(index, 0);
     if (e.password)
+    {
       EXPECT_EQ(zip_file_set_encryption(z, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, e.password), 0);
+    }
   }
   EXPECT_EQ(zip_close(z), 0);
   return path;
