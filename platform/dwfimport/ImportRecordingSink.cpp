@@ -144,7 +144,7 @@ void OdImportRecordingSink::insertBlock(const std::string& name, const OdGePoint
                                         double rotation)
 {
   Record& r = push(kInsert, OdImportStyle());
-  r.text.text = name;
+  r.insertedBlock = name;
   r.points = {position};
   r.radius = scale;
   r.endAngle = rotation;

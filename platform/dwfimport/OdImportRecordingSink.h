@@ -31,6 +31,7 @@ public:
     Kind kind = kLine;
     OdImportStyle style;
     std::string block;                   // the block being filled, or empty
+    std::string insertedBlock;           // the block an insert places
     std::vector<OdGePoint2d> points;     // line ends, solid corners, insert point
     OdImportPolyline polyline;
     std::vector<OdImportPolyline> loops;

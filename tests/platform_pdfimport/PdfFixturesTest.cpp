@@ -290,7 +290,7 @@ TEST(PdfImportFixtures, SwitchesActOnWeightScaleRotationAndBlock)
   ASSERT_EQ(block.sink->blocks.size(), 1u);
   ASSERT_EQ(block.sink->count(Sink::kInsert), 1u);
   EXPECT_EQ(block.sink->records[0].block, block.sink->blocks[0]);
-  EXPECT_EQ(block.sink->records.back().text.text, block.sink->blocks[0]);
+  EXPECT_EQ(block.sink->records.back().insertedBlock, block.sink->blocks[0]);
 
   PdfRun vectorsOff = runPdfImport(path, {{"ImportVectorGeometry", OdVariant(false)}});
   EXPECT_EQ(vectorsOff.sink->count(Sink::kLine), 0u);
