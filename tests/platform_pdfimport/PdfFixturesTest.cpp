@@ -407,6 +407,14 @@ TEST(PdfImportFixtures, EncryptedFileNeedsTheRightPassword)
   PdfRun missing = runPdfImport(secret);
   EXPECT_EQ(missing.result, kImportBadPassword);
   EXPECT_NE(missing.allMessages().find("no password"), std::string::npos) << missing.allMessages();
+
+  // Locked only against changes (an empty user password): no password needed.
+  const std::string ownerOnly = tempPath("owner-only.pdf");
+  const std::string cmd2 = "qpdf --encrypt '' owner 256 -- '" + plain + "' '" + ownerOnly + "'";
+  ASSERT_EQ(std::system(cmd2.c_str()), 0) << cmd2;
+  PdfRun open = runPdfImport(ownerOnly);
+  EXPECT_EQ(open.result, kImportSuccess) << open.allMessages();
+  EXPECT_EQ(open.sink->count(Sink::kLine), 1u);
 }
 
 TEST(PdfImportFixtures, BadInputsGiveTheirResults)
