@@ -105,6 +105,17 @@ TEST(DwfPackage, LayoutNumberPicksTheSheetAndW3dIsNoted)
   }
 }
 
+TEST(DwfPackage, PreserveColorIndicesReachesTheReader)
+{
+  const std::string path = writeZip("colours.dwf", {{"manifest.xml", manifest(sheet("A", "s.w2d"))},
+                                                    {"s.w2d", "(W2D V06.00)c\x05L 0,0 1,1"}});
+  DwfRun rgb = runDwfImport(path);
+  ASSERT_EQ(rgb.result, kImportSuccess) << rgb.allMessages();
+  EXPECT_TRUE(rgb.sink->records.at(0).style.color == OdImportColor::fromRgb(0, 0, 255));
+  DwfRun kept = runDwfImport(path, {{"PreserveColorIndices", OdVariant(true)}});
+  EXPECT_TRUE(kept.sink->records.at(0).style.color == OdImportColor::fromIndex(5));
+}
+
 TEST(DwfPackage, W3dNoteFollowsItsSwitch)
 {
   const std::string path = writeZip("w3d.dwf", {{"manifest.xml", manifest(kModel + sheet("A", "s.w2d"))},

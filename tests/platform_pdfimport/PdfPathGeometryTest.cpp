@@ -76,4 +76,23 @@ TEST(PdfPathGeometry, CurvesThatAreNoArcsAreFlattenedWithinTheTolerance)
     EXPECT_LE(pl.vertices.size(), 65u);
   }
 }
+TEST(PdfPathGeometry, OptimizationDropsRepeatsAndMergesStraightRunsOnlyWhenOn)
+{
+  // (0,0) (10,0) (10,0) (20,0) (20,10): a repeated point and a straight run.
+  PdfSubpath sp;
+  sp.start = OdGePoint2d(0, 0);
+  for (const OdGePoint2d& p : {OdGePoint2d(10, 0), OdGePoint2d(10, 0), OdGePoint2d(20, 0), OdGePoint2d(20, 10)})
+  {
+    PdfPathSegment s;
+    s.end = p;
+    sp.segments.push_back(s);
+  }
+  PdfPathOptions on;
+  PdfPathOptions off;
+  off.optimize = false;
+  const OdImportPolyline optimized = pdfSubpathToPolyline(sp, on);
+  ASSERT_EQ(optimized.vertices.size(), 3u);
+  EXPECT_EQ(optimized.vertices[1].point.x, 20);
+  EXPECT_EQ(pdfSubpathToPolyline(sp, off).vertices.size(), 5u);
+}
 } // namespace
