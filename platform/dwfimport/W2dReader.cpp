@@ -388,12 +388,6 @@ void OdW2dReader::readBinaryOpcode(OdByteReader& in, OdUInt8 op)
       in.skip(4); // flags
     return;
   }
-  case 'o': // origin: an absolute point that later offsets start from
-  {
-    m_last.x = in.readI32();
-    m_last.y = in.readI32();
-    return;
-  }
   case 'c': // colour index
     setColorIndex(in.readU8());
     return;
@@ -439,8 +433,9 @@ void OdW2dReader::readBinaryOpcode(OdByteReader& in, OdUInt8 op)
     emitText(p, text);
     return;
   }
-  case 'O': // an object mark of two 32-bit numbers; it draws nothing
-    in.skip(8);
+  case 'O': // a new current point, absolute: the offsets after it start there
+    m_last.x = in.readI32();
+    m_last.y = in.readI32();
     return;
   case 0xAC: // layer by number, named before by "(Layer"
     setLayer(static_cast<OdInt64>(readCount(in)), nullptr);
@@ -518,12 +513,13 @@ OdInt64 OdW2dReader::readAsciiInt(OdByteReader& in)
   return static_cast<OdInt64>(v);
 }
 
+// ASCII points are absolute and leave the current point of the binary
+// offsets alone (a view's corners must not move the drawing).
 OdW2dReader::Point OdW2dReader::readAsciiPoint(OdByteReader& in)
 {
   Point p;
   p.x = readAsciiInt(in);
   p.y = readAsciiInt(in);
-  m_last = p;
   return p;
 }
 
@@ -574,9 +570,6 @@ void OdW2dReader::readAsciiOpcode(OdByteReader& in, OdUInt8 op)
   }
   case 'C':
     setColorIndex(readAsciiInt(in));
-    return;
-  case 'O':
-    readAsciiPoint(in);
     return;
   default:
     break;

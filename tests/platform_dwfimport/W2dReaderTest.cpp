@@ -81,6 +81,21 @@ TEST(W2dReader, LinesInEveryFormChainTheirRelativePoints)
   expectPoint(r.sink->records[2].points[1], 3, 4);
 }
 
+TEST(W2dReader, AbsoluteCurrentPointAndViewsThatDoNotMoveIt)
+{
+  W2d w;
+  w.u8('l').pt32(1000, 1000).pt32(10, 0);          // ends at (1010, 1000)
+  w.raw("(NamedView 0,0 40000,30000 'ALL')");      // corners are no current point
+  w.u8(0x0C).pt16(5, 5).pt16(1, 0);                // (1015, 1005) -> (1016, 1005)
+  w.u8('O').i32(1).i32(32);                        // the offsets start again at (1, 32)
+  w.u8(0x0C).pt16(0, 0).pt16(62, 0);               // (1, 32) -> (63, 32)
+  Result r = read(w.bytes);
+  ASSERT_EQ(r.sink->count(Sink::kLine), 3u);
+  expectPoint(r.sink->records[1].points[0], 1015, 1005);
+  expectPoint(r.sink->records[2].points[0], 1, 32);
+  expectPoint(r.sink->records[2].points[1], 63, 32);
+}
+
 TEST(W2dReader, PolylinesPolytrianglesAndFills)
 {
   W2d w;
