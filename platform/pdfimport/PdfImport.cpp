@@ -100,14 +100,21 @@ struct PageTranslator
   std::set<std::string> layersSeen;
   std::string failure; // an exception caught in a callback
   std::size_t primitives = 0;
-  // Areas that clips leave visible, innermost last (device space); content
-  // wholly outside is left out, content partly inside is kept whole.
-  std::vector<fz_rect> clips;
+  // Areas that clips leave visible, innermost last (device space). Content
+  // wholly outside is left out. Paths that cross an exact clip (an upright
+  // rectangle, alone or inside others) are cut to it; other content partly
+  // inside a clip is kept whole.
+  struct ClipArea
+  {
+    fz_rect area;
+    bool exact;
+  };
+  std::vector<ClipArea> clips;
   // Inside a soft mask's definition nothing is drawn: it only shapes what
   // follows.
   int maskDepth = 0;
 
-  fz_rect visibleArea() const { return clips.empty() ? page : clips.back(); }
+  fz_rect visibleArea() const { return clips.empty() ? page : clips.back().area; }
   bool shows(fz_rect bounds) const
   {
     if (maskDepth > 0)
@@ -116,7 +123,25 @@ struct PageTranslator
     // Zero-width bounds (a horizontal line) still show.
     return bounds.x1 >= area.x0 && bounds.x0 <= area.x1 && bounds.y1 >= area.y0 && bounds.y0 <= area.y1;
   }
-  void pushClip(fz_rect bounds) { clips.push_back(fz_intersect_rect(bounds, visibleArea())); }
+  void pushClip(fz_rect bounds, bool exact = false)
+  {
+    const bool parentExact = clips.empty() || clips.back().exact;
+    clips.push_back(ClipArea{fz_intersect_rect(bounds, visibleArea()), exact && parentExact});
+  }
+
+  // The innermost clip's corners in drawing space when it is exact and the
+  // bounds reach outside it.
+  bool cutsThrough(fz_rect bounds, std::vector<OdGePoint2d>& corners) const
+  {
+    if (clips.empty() || !clips.back().exact)
+      return false;
+    const fz_rect a = clips.back().area;
+    if (bounds.x0 >= a.x0 && bounds.x1 <= a.x1 && bounds.y0 >= a.y0 && bounds.y1 <= a.y1)
+      return false;
+    corners = {toDrawing(fz_make_point(a.x0, a.y0)), toDrawing(fz_make_point(a.x1, a.y0)),
+               toDrawing(fz_make_point(a.x1, a.y1)), toDrawing(fz_make_point(a.x0, a.y1))};
+    return true;
+  }
 
   OdGePoint2d toDrawing(fz_point p) const
   {
@@ -268,10 +293,14 @@ void devFillPath(fz_context*, fz_device* dev, const fz_path* path, int, fz_matri
                  const float* color, float, fz_color_params params)
 {
   guarded(dev, [&](PageTranslator& t) {
-    if (!t.settings.fills || !t.shows(fz_bound_path(t.ctx, path, nullptr, ctm)))
+    const fz_rect bounds = fz_bound_path(t.ctx, path, nullptr, ctm);
+    if (!t.settings.fills || !t.shows(bounds))
       return;
-    pdfEmitFill(*t.sink, t.style(cs, color, params), collect(t, path, ctm), t.settings.paths,
-                t.settings.solidsToHatches);
+    std::vector<PdfSubpath> subpaths = collect(t, path, ctm);
+    std::vector<OdGePoint2d> clip;
+    if (t.cutsThrough(bounds, clip))
+      subpaths = pdfClipFill(subpaths, clip, t.settings.paths.tolerance);
+    pdfEmitFill(*t.sink, t.style(cs, color, params), subpaths, t.settings.paths, t.settings.solidsToHatches);
     ++t.primitives;
   });
 }
@@ -287,7 +316,11 @@ void devStrokePath(fz_context*, fz_device* dev, const fz_path* path, const fz_st
       st.lineWeightMm = stroke->linewidth * fz_matrix_expansion(ctm) * kMmPerPoint;
     if (stroke && stroke->dash_len > 0)
       st.linePattern = "DASHED";
-    pdfEmitStroke(*t.sink, st, collect(t, path, ctm), t.settings.paths);
+    std::vector<PdfSubpath> subpaths = collect(t, path, ctm);
+    std::vector<OdGePoint2d> clip;
+    if (t.cutsThrough(fz_bound_path(t.ctx, path, nullptr, ctm), clip))
+      subpaths = pdfClipStroke(subpaths, clip, t.settings.paths.tolerance);
+    pdfEmitStroke(*t.sink, st, subpaths, t.settings.paths);
     ++t.primitives;
   });
 }
@@ -611,9 +644,65 @@ void devFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ct
   });
 }
 
+// Whether a clip path is one upright rectangle in device space: one
+// subpath of straight segments whose points are all corners of its bounds.
+struct RectangleCheck
+{
+  fz_matrix ctm;
+  fz_rect bounds;
+  int subpaths = 0;
+  int points = 0;
+  bool onCorners = true;
+  bool curved = false;
+
+  void point(float x, float y)
+  {
+    const fz_point p = fz_transform_point(fz_make_point(x, y), ctm);
+    const float tol = 1e-3f * (1.0f + std::fabs(bounds.x1 - bounds.x0) + std::fabs(bounds.y1 - bounds.y0));
+    const bool xOk = std::fabs(p.x - bounds.x0) <= tol || std::fabs(p.x - bounds.x1) <= tol;
+    const bool yOk = std::fabs(p.y - bounds.y0) <= tol || std::fabs(p.y - bounds.y1) <= tol;
+    onCorners = onCorners && xOk && yOk;
+    ++points;
+  }
+};
+
+void rectMoveTo(fz_context*, void* arg, float x, float y)
+{
+  RectangleCheck* c = static_cast<RectangleCheck*>(arg);
+  ++c->subpaths;
+  c->point(x, y);
+}
+
+void rectLineTo(fz_context*, void* arg, float x, float y)
+{
+  static_cast<RectangleCheck*>(arg)->point(x, y);
+}
+
+void rectCurveTo(fz_context*, void* arg, float, float, float, float, float, float)
+{
+  static_cast<RectangleCheck*>(arg)->curved = true;
+}
+
+void rectClose(fz_context*, void*) {}
+
+bool isUprightRectangle(fz_context* ctx, const fz_path* path, fz_matrix ctm, fz_rect bounds)
+{
+  RectangleCheck check{ctm, bounds};
+  fz_path_walker walker{};
+  walker.moveto = rectMoveTo;
+  walker.lineto = rectLineTo;
+  walker.curveto = rectCurveTo;
+  walker.closepath = rectClose;
+  fz_walk_path(ctx, path, &walker, &check);
+  return check.subpaths == 1 && !check.curved && check.onCorners && check.points >= 4 && check.points <= 5;
+}
+
 void devClipPath(fz_context*, fz_device* dev, const fz_path* path, int, fz_matrix ctm, fz_rect)
 {
-  guarded(dev, [&](PageTranslator& t) { t.pushClip(fz_bound_path(t.ctx, path, nullptr, ctm)); });
+  guarded(dev, [&](PageTranslator& t) {
+    const fz_rect bounds = fz_bound_path(t.ctx, path, nullptr, ctm);
+    t.pushClip(bounds, isUprightRectangle(t.ctx, path, ctm, bounds));
+  });
 }
 
 void devClipStrokePath(fz_context*, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke, fz_matrix ctm,

@@ -320,3 +320,226 @@ void pdfEmitFill(OdImportSink& sink, const OdImportStyle& style, const std::vect
   }
   sink.addHatch(style, loops);
 }
+
+// ---------------------------------------------------------------------------
+// Clipping to a convex polygon
+
+namespace
+{
+struct ConvexClip
+{
+  const std::vector<OdGePoint2d>& corners;
+  double orientation = 1.0; // +1 counterclockwise corners, -1 clockwise
+
+  explicit ConvexClip(const std::vector<OdGePoint2d>& c) : corners(c)
+  {
+    double area = 0;
+    for (std::size_t i = 0; i < c.size(); ++i)
+    {
+      const OdGePoint2d& a = c[i];
+      const OdGePoint2d& b = c[(i + 1) % c.size()];
+      area += a.x * b.y - b.x * a.y;
+    }
+    orientation = area < 0 ? -1.0 : 1.0;
+  }
+
+  // Positive inside edge i, negative outside.
+  double side(std::size_t i, const OdGePoint2d& p) const
+  {
+    const OdGePoint2d& a = corners[i];
+    const OdGePoint2d& b = corners[(i + 1) % corners.size()];
+    return orientation * cross(OdGeVector2d(b.x - a.x, b.y - a.y), OdGeVector2d(p.x - a.x, p.y - a.y));
+  }
+
+  bool inside(const OdGePoint2d& p) const
+  {
+    for (std::size_t i = 0; i < corners.size(); ++i)
+      if (side(i, p) < 0)
+        return false;
+    return true;
+  }
+
+  // The part [t0, t1] of the segment a-b inside the polygon; false when none.
+  bool clipSegment(const OdGePoint2d& a, const OdGePoint2d& b, double& t0, double& t1) const
+  {
+    t0 = 0;
+    t1 = 1;
+    for (std::size_t i = 0; i < corners.size(); ++i)
+    {
+      const double fa = side(i, a), fb = side(i, b);
+      if (fa < 0 && fb < 0)
+        return false;
+      if (fa < 0)
+        t0 = std::max(t0, fa / (fa - fb));
+      else if (fb < 0)
+        t1 = std::min(t1, fa / (fa - fb));
+      if (t0 > t1)
+        return false;
+    }
+    return true;
+  }
+};
+
+OdGePoint2d lerp(const OdGePoint2d& a, const OdGePoint2d& b, double t)
+{
+  return OdGePoint2d(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+}
+
+// The segments of a subpath as straight lines where a curve is not wholly
+// inside, with the closing segment drawn out for a closed subpath.
+std::vector<PdfPathSegment> linesForClipping(const PdfSubpath& sp, const ConvexClip& clip, double tolerance,
+                                             bool& allInside)
+{
+  std::vector<PdfPathSegment> out;
+  allInside = clip.inside(sp.start);
+  OdGePoint2d at = sp.start;
+  for (const PdfPathSegment& s : sp.segments)
+  {
+    // A curve inside its control polygon's corners lies inside the clip.
+    const bool inside =
+      clip.inside(at) && clip.inside(s.end) && (!s.cubic || (clip.inside(s.c1) && clip.inside(s.c2)));
+    allInside = allInside && inside;
+    if (s.cubic && !inside)
+    {
+      std::vector<OdImportVertex> steps;
+      addFlattened(steps, at, s, tolerance);
+      for (const OdImportVertex& v : steps)
+      {
+        PdfPathSegment line;
+        line.end = v.point;
+        out.push_back(line);
+      }
+      PdfPathSegment last;
+      last.end = s.end;
+      out.push_back(last);
+    }
+    else
+      out.push_back(s);
+    at = s.end;
+  }
+  if (sp.closed && !samePoint(at, sp.start))
+  {
+    PdfPathSegment closing;
+    closing.end = sp.start;
+    out.push_back(closing);
+  }
+  return out;
+}
+} // namespace
+
+std::vector<PdfSubpath> pdfClipStroke(const std::vector<PdfSubpath>& subpaths, const std::vector<OdGePoint2d>& corners,
+                                      double tolerance)
+{
+  const ConvexClip clip(corners);
+  std::vector<PdfSubpath> out;
+  for (const PdfSubpath& sp : subpaths)
+  {
+    bool allInside = false;
+    const std::vector<PdfPathSegment> segments = linesForClipping(sp, clip, tolerance, allInside);
+    if (allInside)
+    {
+      out.push_back(sp);
+      continue;
+    }
+    PdfSubpath run;
+    bool open = false;
+    OdGePoint2d at = sp.start;
+    for (const PdfPathSegment& s : segments)
+    {
+      if (s.cubic)
+      {
+        // Wholly inside (curves that cross were flattened).
+        if (!open)
+        {
+          run = PdfSubpath();
+          run.start = at;
+          open = true;
+        }
+        run.segments.push_back(s);
+        at = s.end;
+        continue;
+      }
+      double t0 = 0, t1 = 1;
+      if (!clip.clipSegment(at, s.end, t0, t1))
+      {
+        if (open && !run.segments.empty())
+          out.push_back(run);
+        open = false;
+      }
+      else
+      {
+        if (!open || t0 > 0)
+        {
+          if (open && !run.segments.empty())
+            out.push_back(run);
+          run = PdfSubpath();
+          run.start = lerp(at, s.end, t0);
+          open = true;
+        }
+        PdfPathSegment line;
+        line.end = lerp(at, s.end, t1);
+        run.segments.push_back(line);
+        if (t1 < 1)
+        {
+          out.push_back(run);
+          open = false;
+        }
+      }
+      at = s.end;
+    }
+    if (open && !run.segments.empty())
+      out.push_back(run);
+  }
+  return out;
+}
+
+std::vector<PdfSubpath> pdfClipFill(const std::vector<PdfSubpath>& subpaths, const std::vector<OdGePoint2d>& corners,
+                                    double tolerance)
+{
+  const ConvexClip clip(corners);
+  std::vector<PdfSubpath> out;
+  for (const PdfSubpath& sp : subpaths)
+  {
+    PdfSubpath loop = sp;
+    loop.closed = true;
+    bool allInside = false;
+    const std::vector<PdfPathSegment> segments = linesForClipping(loop, clip, tolerance, allInside);
+    if (allInside)
+    {
+      out.push_back(loop);
+      continue;
+    }
+    // Sutherland and Hodgman: the polygon cut by each clip edge in turn.
+    std::vector<OdGePoint2d> polygon{loop.start};
+    for (std::size_t i = 0; i + 1 < segments.size(); ++i)
+      polygon.push_back(segments[i].end);
+    for (std::size_t e = 0; e < corners.size() && !polygon.empty(); ++e)
+    {
+      std::vector<OdGePoint2d> next;
+      for (std::size_t i = 0; i < polygon.size(); ++i)
+      {
+        const OdGePoint2d& a = polygon[i];
+        const OdGePoint2d& b = polygon[(i + 1) % polygon.size()];
+        const double fa = clip.side(e, a), fb = clip.side(e, b);
+        if (fa >= 0)
+          next.push_back(a);
+        if ((fa >= 0) != (fb >= 0))
+          next.push_back(lerp(a, b, fa / (fa - fb)));
+      }
+      polygon.swap(next);
+    }
+    if (polygon.size() < 3)
+      continue;
+    PdfSubpath cut;
+    cut.closed = true;
+    cut.start = polygon[0];
+    for (std::size_t i = 1; i < polygon.size(); ++i)
+    {
+      PdfPathSegment line;
+      line.end = polygon[i];
+      cut.segments.push_back(line);
+    }
+    out.push_back(cut);
+  }
+  return out;
+}

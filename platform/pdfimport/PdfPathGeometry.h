@@ -48,3 +48,13 @@ void pdfEmitStroke(OdImportSink& sink, const OdImportStyle& style, const std::ve
 // (unless solids are to be hatches), else one hatch of all loops.
 void pdfEmitFill(OdImportSink& sink, const OdImportStyle& style, const std::vector<PdfSubpath>& subpaths,
                  const PdfPathOptions& options, bool solidsToHatches);
+
+// Cuts a stroked path to a convex clip polygon (corners in either turning
+// direction): what lies outside goes, a subpath that crosses the edge
+// becomes open runs, curves that cross it are flattened first.
+std::vector<PdfSubpath> pdfClipStroke(const std::vector<PdfSubpath>& subpaths, const std::vector<OdGePoint2d>& clip,
+                                      double tolerance);
+
+// Cuts a filled path's loops to a convex clip polygon.
+std::vector<PdfSubpath> pdfClipFill(const std::vector<PdfSubpath>& subpaths, const std::vector<OdGePoint2d>& clip,
+                                    double tolerance);

@@ -48,5 +48,5 @@ TEST_P(PdfRealFiles, ImportsWithStableCountsAndTheirTexts)
 INSTANTIATE_TEST_SUITE_P(Files, PdfRealFiles,
                          ::testing::Values(RealFile{"ezdxf/underlay.pdf", nullptr, "line=2 polyline=2 "},
                                            RealFile{"qcad/flange.pdf", "Revision note",
-                                                    "arc=2 circle=2 hatch=7 line=814 polyline=229 solid=22 text=45 "}));
+                                                    "arc=2 circle=2 hatch=7 line=811 polyline=229 solid=22 text=45 "}));
 } // namespace

@@ -343,6 +343,39 @@ TEST(PdfImportFixtures, ClippedAwayContentAndSoftMaskShapesAreNotDrawn)
   expectNear(run.sink->records[0].points[1], 40, 40);
   expectNear(run.sink->records[1].points[1], 150, 100);
 
+  // A rectangle clip cuts what crosses it: the line to its width, the
+  // square to the overlap, the circle to the arcs inside.
+  const std::string cut = writeRawPdf(
+    "cut.pdf", "", "",
+    "q 10 10 100 100 re W n -50 50 m 200 50 l S 80 80 m 150 80 l 150 150 l 80 150 l h f "
+    "110 60 m 110 87.614 87.614 110 60 110 c 32.386 110 10 87.614 10 60 c S Q",
+    "");
+  PdfRun cutRun = runPdfImport(cut);
+  ASSERT_EQ(cutRun.result, kImportSuccess) << cutRun.allMessages();
+  ASSERT_EQ(cutRun.sink->count(Sink::kLine), 1u);
+  ASSERT_EQ(cutRun.sink->count(Sink::kSolid), 1u);
+  for (const Sink::Record& r : cutRun.sink->records)
+  {
+    if (r.kind == Sink::kLine)
+    {
+      expectNear(r.points[0], 10, 50);
+      expectNear(r.points[1], 110, 50);
+    }
+    if (r.kind == Sink::kSolid)
+    {
+      ASSERT_EQ(r.points.size(), 4u);
+      for (const OdGePoint2d& p : r.points)
+      {
+        EXPECT_GE(p.x, 80 - 1e-6);
+        EXPECT_LE(p.x, 110 + 1e-6);
+        EXPECT_GE(p.y, 80 - 1e-6);
+        EXPECT_LE(p.y, 110 + 1e-6);
+      }
+    }
+  }
+  // The half circle lies inside the clip and keeps its arcs.
+  EXPECT_EQ(cutRun.sink->count(Sink::kArc), 1u);
+
   // The white square defines the soft mask; only the line is drawn.
   const std::string group = "1 g 0 0 200 200 re f";
   const std::string masked = writeRawPdf(

@@ -95,4 +95,51 @@ TEST(PdfPathGeometry, OptimizationDropsRepeatsAndMergesStraightRunsOnlyWhenOn)
   EXPECT_EQ(optimized.vertices[1].point.x, 20);
   EXPECT_EQ(pdfSubpathToPolyline(sp, off).vertices.size(), 5u);
 }
+TEST(PdfPathGeometry, ClippingToAConvexPolygonCutsStrokesAndFills)
+{
+  // A diamond around the origin (clockwise corners), reaching 10 along each axis.
+  const std::vector<OdGePoint2d> diamond = {OdGePoint2d(10, 0), OdGePoint2d(0, -10), OdGePoint2d(-10, 0),
+                                            OdGePoint2d(0, 10)};
+  PdfSubpath across;
+  across.start = OdGePoint2d(-20, 0);
+  PdfPathSegment s;
+  s.end = OdGePoint2d(20, 0);
+  across.segments.push_back(s);
+  PdfSubpath outside;
+  outside.start = OdGePoint2d(20, 20);
+  s.end = OdGePoint2d(30, 20);
+  outside.segments = {s};
+  const std::vector<PdfSubpath> strokes = pdfClipStroke({across, outside}, diamond, 0.01);
+  ASSERT_EQ(strokes.size(), 1u);
+  EXPECT_NEAR(strokes[0].start.x, -10, 1e-9);
+  EXPECT_NEAR(strokes[0].segments.back().end.x, 10, 1e-9);
+
+  // A closed square crossing the diamond's right corner leaves an open run
+  // in and out, and as a fill a smaller loop.
+  PdfSubpath square;
+  square.start = OdGePoint2d(5, -5);
+  for (const OdGePoint2d& p : {OdGePoint2d(15, -5), OdGePoint2d(15, 5), OdGePoint2d(5, 5)})
+  {
+    s.end = p;
+    square.segments.push_back(s);
+  }
+  square.closed = true;
+  const std::vector<PdfSubpath> runs = pdfClipStroke({square}, diamond, 0.01);
+  ASSERT_FALSE(runs.empty());
+  for (const PdfSubpath& r : runs)
+    for (const PdfPathSegment& seg : r.segments)
+      EXPECT_LE(std::fabs(seg.end.x) + std::fabs(seg.end.y), 10 + 1e-9);
+  const std::vector<PdfSubpath> fills = pdfClipFill({square}, diamond, 0.01);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_TRUE(fills[0].closed);
+  EXPECT_GE(fills[0].segments.size(), 3u);
+  for (const PdfPathSegment& seg : fills[0].segments)
+    EXPECT_LE(std::fabs(seg.end.x) + std::fabs(seg.end.y), 10 + 1e-9);
+
+  // Wholly inside: kept as it was, curves and all.
+  const PdfSubpath arc = quarterArc(5, false);
+  const std::vector<PdfSubpath> kept = pdfClipStroke({arc}, diamond, 0.01);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0].segments[0].cubic);
+}
 } // namespace
