@@ -8,6 +8,16 @@
 // Coordinates are logical (integers); the "(Units" transform maps drawing
 // units to them, and its inverse brings primitives back to drawing units.
 //
+// Read: lines (0x0C, 'l', "L"), polylines (0x10, 'p', "P"), polytriangles
+// (0x14, 't', "T"), circles (0x12, 'r', "R"), arcs (0x92), ellipses ('e',
+// "E"), contours ("(Contour"), fill and visibility switches ('F' 'f' 'V'
+// 'v'), colours ('c', 0x03, "C", "(Color") and colour maps, line weights
+// (0x17, "(LineWeight"), line patterns, layers (0xAC, "(Layer"), fonts
+// (0x06, "(Font"), texts ('x', 0x18, "(DrawText"), the current point ('O'),
+// units, plot information, named views, PNG and JPEG images and compressed
+// sections. Other extended opcodes are noted and skipped; an unknown
+// one-byte opcode cannot be skipped (its length is unknown) and is damage.
+//
 // Damage (a count that does not fit, a stream cut short, an unbalanced
 // opcode) throws OdError with the offset; what was drawn before stays drawn.
 #ifndef OD_W2D_READER_H
