@@ -11,6 +11,7 @@ packages=(
   libcairo2-dev libpolyclipping-dev
   clang libclang-rt-14-dev
   qpdf poppler-utils librsvg2-bin libxml2-utils python3-ezdxf python3-olefile util-linux imagemagick libtiff-tools
+  libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev libharfbuzz-dev libzip-dev
 )
 
 missing=()

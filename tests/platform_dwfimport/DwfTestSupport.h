@@ -1,0 +1,57 @@
+// Runs the DWF import module on a file into a recording sink.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "OdDwfImport.h"
+#include "OdImportRecordingSink.h"
+#include "OdRxDynamicLinker.h"
+#include "OdRxObjectImpl.h"
+#include "OdVariant.h"
+
+struct DwfRun
+{
+  OdImportResult result = kImportFail;
+  OdSmartPtr<OdImportRecordingSink> sink;
+  std::vector<std::string> messages;
+  std::string allMessages() const
+  {
+    std::string s;
+    for (const std::string& m : messages)
+      s += m + "\n";
+    return s;
+  }
+};
+
+inline TD_DWF_IMPORT::OdDwfImportPtr newDwfImporter()
+{
+  static bool registered = [] {
+    odrxDynamicLinker()->registerStaticModule(OdString(kOdDwfImportModuleName), odDwfImportCreateModule);
+    return true;
+  }();
+  (void)registered;
+  OdRxModulePtr module = odrxDynamicLinker()->loadModule(OdString(L"TD_Dwf7Import"));
+  TD_DWF_IMPORT::OdDwfImportModulePtr dwf = TD_DWF_IMPORT::OdDwfImportModule::cast(module.get());
+  return dwf.isNull() ? TD_DWF_IMPORT::OdDwfImportPtr() : dwf->create();
+}
+
+inline DwfRun runDwfImport(const std::string& path, const std::vector<std::pair<const char*, OdVariant>>& extra = {})
+{
+  DwfRun run;
+  run.sink = OdSmartPtr<OdImportRecordingSink>(
+    static_cast<OdImportRecordingSink*>(new OdRxObjectImpl<OdImportRecordingSink>), kOdRxAttach);
+  TD_DWF_IMPORT::OdDwfImportPtr importer = newDwfImporter();
+  if (importer.isNull())
+    return run;
+  OdRxDictionaryPtr props = importer->properties();
+  props->putAt(OdString("Database"), run.sink.get());
+  props->putAt(OdString("DwfPath"), OdRxVariant::createObject(OdVariant(OdString(path.c_str()))).get());
+  for (const auto& kv : extra)
+    props->putAt(OdString(kv.first), OdRxVariant::createObject(kv.second).get());
+  run.result = importer->import();
+  run.messages = importer->messages();
+  return run;
+}

@@ -1,0 +1,76 @@
+// Runs the PDF import module on a file into a recording sink.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "OdImportRecordingSink.h"
+#include "OdPdfImport.h"
+#include "OdRxDynamicLinker.h"
+#include "OdRxObjectImpl.h"
+#include "OdVariant.h"
+
+struct PdfRun
+{
+  OdImportResult result = kImportFail;
+  int pageCount = -1;
+  OdSmartPtr<OdImportRecordingSink> sink;
+  std::vector<std::string> messages;
+  std::string allMessages() const
+  {
+    std::string s;
+    for (const std::string& m : messages)
+      s += m + "\n";
+    return s;
+  }
+};
+
+inline OdPdfImportPtr newPdfImporter()
+{
+  static bool registered = [] {
+    odrxDynamicLinker()->registerStaticModule(OdString(kOdPdfImportModuleName), odPdfImportCreateModule);
+    return true;
+  }();
+  (void)registered;
+  OdRxModulePtr module = odrxDynamicLinker()->loadModule(OdString(L"TD_PdfImport"));
+  OdPdfImportModulePtr pdf = OdPdfImportModule::cast(module.get());
+  return pdf.isNull() ? OdPdfImportPtr() : pdf->create();
+}
+
+inline OdSmartPtr<OdImportRecordingSink> newRecordingSink()
+{
+  return OdSmartPtr<OdImportRecordingSink>(static_cast<OdImportRecordingSink*>(new OdRxObjectImpl<OdImportRecordingSink>),
+                                           kOdRxAttach);
+}
+
+inline void putProperty(OdRxDictionary* props, const char* name, const OdVariant& value)
+{
+  props->putAt(OdString(name), OdRxVariant::createObject(value).get());
+}
+
+// Loads the document, then sets the extra properties and imports.
+inline PdfRun runPdfImport(const std::string& path, const std::vector<std::pair<const char*, OdVariant>>& extra = {})
+{
+  PdfRun run;
+  run.sink = newRecordingSink();
+  OdPdfImportPtr importer = newPdfImporter();
+  if (importer.isNull())
+    return run;
+  OdRxDictionaryPtr props = importer->properties();
+  props->putAt(OdString("Database"), run.sink.get());
+  putProperty(props.get(), "PdfPath", OdVariant(OdString(path.c_str())));
+  for (const auto& kv : extra)
+    if (std::string(kv.first) == "Password")
+      putProperty(props.get(), kv.first, kv.second);
+  run.result = importer->load();
+  run.pageCount = importer->getPageCount();
+  if (run.result == kImportSuccess)
+  {
+    for (const auto& kv : extra)
+      putProperty(props.get(), kv.first, kv.second);
+    run.result = importer->import();
+  }
+  run.messages = importer->messages();
+  return run;
+}
