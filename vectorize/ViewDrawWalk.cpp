@@ -1,0 +1,351 @@
+// The per-drawable walk of the view: identity, hyperlinks, layer, dispatch by
+// class, extents, the base drawing, and the undoing of everything the
+// drawable set, on every way out.
+#include <cmath>
+#include <functional>
+#include <iostream>
+
+#include "DriverState.h"
+#include "ExGsSimpleDevice.h"
+#include "MessageLog.h"
+#include "TRANS_BASE2.h"
+#include "TempDrawables.h"
+#include "TextConversion.h"
+#include "ViewDrawState.h"
+
+ExSimpleView*& currentViewPointer()
+{
+  static ExSimpleView* view = nullptr;
+  return view;
+}
+
+namespace
+{
+// Runs its action when the scope ends, however it ends.
+class OnExit
+{
+public:
+  explicit OnExit(std::function<void()> action) : m_action(std::move(action)) {}
+  ~OnExit()
+  {
+    if (m_action)
+      m_action();
+  }
+  OnExit(const OnExit&) = delete;
+  OnExit& operator=(const OnExit&) = delete;
+
+private:
+  std::function<void()> m_action;
+};
+
+bool hiddenLayer(const EntityFacts& f)
+{
+  const OdString name = f.layerName();
+  return f.layerOff() || f.layerFrozen() || (!name.isEmpty() && name.c_str()[0] == L'*');
+}
+
+OdString trimmed(const OdString& text)
+{
+  std::wstring t = text.c_str();
+  const size_t a = t.find_first_not_of(L' ');
+  if (a == std::wstring::npos)
+    return OdString();
+  const size_t b = t.find_last_not_of(L' ');
+  return OdString(t.substr(a, b - a + 1));
+}
+} // namespace
+
+void ExSimpleView::draw(const OdGiDrawable* pDrawable)
+{
+  if (pDrawable == nullptr)
+    return;
+  ViewDrawState& s = viewDrawState();
+  TRANS_BASE2* device = currentOutputDevice;
+
+  // Viewport bookkeeping.
+  const int id = int(viewportId());
+  s.lastViewportId = id;
+  if (id != s.currentSpace)
+  {
+    if (device)
+      device->SelectViewport(id);
+    s.currentSpace = id;
+  }
+  if (!s.ownWidthCarry)
+    s.ownWidthSet = false;
+  s.ownWidthCarry = false;
+  s.pendingImageFile.clear();
+  s.forceStroke = false;
+  s.hatchPending = false;
+
+  const EntityFacts* facts = dynamic_cast<const EntityFacts*>(pDrawable);
+  if (facts == nullptr)
+  {
+    if (isDebugMode())
+      std::cout << "Invalid Drawable Object:  " << static_cast<const void*>(pDrawable) << std::endl;
+    return;
+  }
+  try
+  {
+    walk(pDrawable, *facts);
+  }
+  catch (...)
+  {
+    std::cout << "Error in ExSimpleView::draw   " << s.entityDxfName << std::endl;
+  }
+}
+
+void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
+{
+  ViewDrawState& s = viewDrawState();
+  TRANS_BASE2* device = currentOutputDevice;
+  const std::string dxf = f.dxfName();
+  if (dxf.empty())
+    return;
+  s.roomLabelFlag = false;
+  s.circlePending = false;
+  s.circleRadius = 0.0;
+  s.entityDxfName = dxf;
+  if (device)
+    device->SetEntityClass(f.className());
+  const EntityFacts::Kind kind = f.kind();
+  s.contourType = 0;
+  if (kind == EntityFacts::kSun)
+    return;
+
+  // Identity and hyperlinks.
+  linkUrl = OdString();
+  linkDescription = OdString();
+  if (device)
+    device->ClearHyperlink();
+  for (const EntityFacts::Hyperlink& link : f.hyperlinks())
+  {
+    const std::wstring url = link.url.c_str();
+    if (url.find(L"handle:") != std::wstring::npos || url.empty() || link.url.iCompare(linkUrl) == 0)
+      continue;
+    const OdString clean = trimmed(link.url);
+    if (device)
+      device->SetHyperlink(clean, link.description, kind == EntityFacts::kBlockReference ? 1 : 2);
+    linkUrl = clean;
+    linkDescription = link.description;
+  }
+  s.wipeoutFlag = s.wipeoutPending;
+  s.wipeoutPending = false;
+  if (kind != EntityFacts::kAttribute && hiddenLayer(f))
+    return;
+  const std::string parent = blockHandleStack.empty() ? std::string() : blockHandleStack.back();
+  s.entityHandle = s.hatchHandle.empty() ? f.handle() : s.hatchHandle;
+  if (device)
+  {
+    device->SetEntityHandle(s.entityHandle);
+    device->SetBlockHandle(parent);
+  }
+  s.colorForced = false;
+
+  // What this call sets for its own drawing is undone on every way out.
+  const bool fillBefore = s.fillOn;
+  bool groupOpened = false;
+  bool restoreFill = true;
+  bool restoreLineType = false;
+  const bool textKind = kind == EntityFacts::kText || kind == EntityFacts::kMText;
+  EntityFacts& mutableFacts = const_cast<EntityFacts&>(f);
+  OnExit undo([&, kind, textKind] {
+    s.noColorChange = false;
+    if (restoreLineType)
+      mutableFacts.setDrawContinuous(false);
+    mutableFacts.setDrawWithoutWidths(false);
+    mutableFacts.setDrawDefaultLineWeight(false);
+    if (textKind)
+      s.drawingText = false;
+    if (kind == EntityFacts::kTable)
+      s.drawingTable = false;
+    if (groupOpened)
+    {
+      if (groupBlocks && device)
+        device->EndGroup(blockNameStack.back());
+      blockNameStack.pop_back();
+      blockLayerStack.pop_back();
+      blockHandleStack.pop_back();
+      blockTransformStack.pop_back();
+    }
+    if (restoreFill)
+      s.fillOn = fillBefore;
+  });
+
+  if (kind == EntityFacts::kViewport)
+  {
+    s.drawingViewport = true;
+    OdGeExtents3d box;
+    if (f.extents(box))
+      s.viewportExtentsList.push_back(box);
+    return;
+  }
+  if (kind == EntityFacts::kTable)
+    s.drawingTable = true;
+
+  // Layer: entities of a block on a layer other than "0" are reported on the
+  // block's layer.
+  OdString layer = f.layerName();
+  if (kind != EntityFacts::kBlockReference && !blockLayerStack.empty() && blockLayerStack.back() != OdString(L"0"))
+    layer = blockLayerStack.back();
+  entityLayer = layer;
+  if (device && s.currentLayerName.iCompare(layer) != 0)
+  {
+    s.currentLayerName = layer;
+    s.colorForced = true;
+    device->SetLayerName(layer);
+  }
+
+  // Block references open a group (when the device groups blocks) and a
+  // level of the block stacks, both closed by the exit action above.
+  const int savedBlockLineWeight = s.blockLineWeight, savedOnZero = s.blockOnLayerZero,
+            savedBlockColor = s.blockColorIndex;
+  OnExit blockStyle([&] {
+    s.blockLineWeight = savedBlockLineWeight;
+    s.blockOnLayerZero = savedOnZero;
+    s.blockColorIndex = savedBlockColor;
+  });
+  if (kind == EntityFacts::kBlockReference)
+  {
+    const OdString name = f.blockName();
+    blockNameStack.push_back(name);
+    blockLayerStack.push_back(f.layerName());
+    blockHandleStack.push_back(f.handle());
+    blockTransformStack.push_back(blockTransform);
+    groupOpened = true;
+    restoreFill = true;
+    if (groupBlocks && device)
+      device->BeginGroup(name);
+    s.blockLineWeight = f.lineWeight() == -1 ? f.layerLineWeight() : f.lineWeight();
+    s.blockOnLayerZero = f.layerName() == OdString(L"0") ? 1 : 0;
+    s.blockColorIndex = f.colorIndex() == 256 ? f.layerColorIndex() : f.colorIndex();
+  }
+  else if (kind != EntityFacts::kAttribute && device)
+    device->ClearAttributeTag();
+
+  s.fillOn = false;
+  s.forcedFontFile.clear();
+  s.forcedBigFontFile.clear();
+
+  bool styled = false;
+  switch (kind)
+  {
+  case EntityFacts::kLayout:
+    s.fillOn = false;
+    s.fillOffOnce = true;
+    return; // the layout itself is not drawn
+  case EntityFacts::kText:
+  case EntityFacts::kMText:
+    s.drawingText = true;
+    styled = true;
+    break;
+  case EntityFacts::kCircle:
+    styleCircle(f);
+    styled = true;
+    break;
+  case EntityFacts::kEllipse:
+    if (styleEllipse(pDrawable, f))
+      return;
+    styled = true;
+    break;
+  case EntityFacts::kSolid:
+    s.fillOn = true;
+    break;
+  case EntityFacts::kLine:
+    s.widthIsOwn = 0;
+    styled = true;
+    break;
+  case EntityFacts::k2dPolyline:
+    style2dPolyline(f);
+    styled = true;
+    break;
+  case EntityFacts::kPolyline:
+    if (stylePolyline(pDrawable, f))
+      return;
+    styled = true;
+    break;
+  case EntityFacts::kHatch:
+    if (drawHatch(pDrawable, f))
+      return;
+    break;
+  case EntityFacts::kRegion:
+    styled = true;
+    break;
+  case EntityFacts::kPoint:
+  case EntityFacts::kSpline:
+  case EntityFacts::k3dPolyline:
+  case EntityFacts::kLeader:
+  case EntityFacts::kMLeader:
+  case EntityFacts::kMPolygon:
+  case EntityFacts::kProxy:
+  case EntityFacts::kArc:
+    styled = true;
+    break;
+  default:
+    s.fillOn = false;
+    s.fillOffOnce = false;
+    break;
+  }
+  if (styled && !styleStep(f, restoreLineType))
+    return;
+
+  // Extents of what is drawn.
+  if (modelSpaceActive || s.drawingViewport)
+  {
+    OdGeExtents3d box;
+    if (CalculateEntityExtents(f, box))
+      AddEntityExtents(box);
+  }
+
+  try
+  {
+    drawBase(pDrawable);
+  }
+  catch (...)
+  {
+  }
+}
+
+bool ExSimpleView::CalculateEntityExtents(const EntityFacts& entity, OdGeExtents3d& out)
+{
+  ViewDrawState& s = viewDrawState();
+  if (blockNameStack.size() > 1)
+    return false;
+  s.extentsDepth = int(blockNameStack.size());
+  try
+  {
+    if (!entity.visible() || hiddenLayer(entity))
+      return false;
+    OdGeExtents3d box;
+    if (!entity.extents(box) || !box.isValidExtents())
+      return false;
+    if (box.minPoint().x == box.maxPoint().x && box.minPoint().y == box.maxPoint().y)
+      return false;
+    out = box;
+    return true;
+  }
+  catch (...)
+  {
+    std::cout << "Error in CalculateEntityExtents" << std::endl;
+    return false;
+  }
+}
+
+double ExSimpleView::entityLineWeight(const EntityFacts& entity) const
+{
+  const ViewDrawState& s = viewDrawState();
+  int w = entity.lineWeight();
+  if (w == -3)
+    return 0.0;
+  if (w == -2)
+    return s.blockLineWeight / 100.0;
+  if (w == -1)
+  {
+    w = (s.blockOnLayerZero == 0 && !blockNameStack.empty()) ? s.blockLineWeight : entity.layerLineWeight();
+    if (w == -3)
+      return 0.0;
+  }
+  if (w < 0)
+    return 0.0; // by-block or by-layer left unresolved by an enclosing block
+  return w / 100.0;
+}
