@@ -53,7 +53,7 @@ void Circle::fit(const OdGePoint2d& p1, const OdGePoint2d& p2, const OdGePoint2d
     cy = -(cx - (p1.x + p2.x) / 2.0) / sa + (p1.y + p2.y) / 2.0;
   }
   const double r = std::sqrt((cx - p1.x) * (cx - p1.x) + (cy - p1.y) * (cy - p1.y));
-  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r))
+  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || !(r > 0.0))
     return;
   m_center = OdGePoint2d(cx, cy);
   m_radius = r;

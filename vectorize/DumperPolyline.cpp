@@ -17,6 +17,8 @@ OdSmartPtr<OdGiDumperImpl> OdGiDumperImpl::createObject()
 namespace
 {
 constexpr double kTol = OdGiDumperImpl::kPointTolerance;
+// Bounds the work of the dropped-point check on long straight runs.
+constexpr size_t kMaxDroppedRun = 256;
 
 bool finitePoint(const OdGePoint3d& p)
 {
@@ -154,18 +156,37 @@ void OdGiDumperImpl::outputPolyline(int count, const OdGePoint3d* points)
   // Point reduction. Each step is measured from the last point kept, so a
   // run of tiny steps still keeps a point wherever the path has moved on;
   // a kept point is dropped only when it lies between its neighbours.
+  // The last kept point is replaced by the next one only while every point
+  // dropped since the one before it stays on the new segment, so that
+  // deviations cannot add up along a gently curved run.
   std::vector<DrawPoint> list;
   list.reserve(size_t(count) + 1);
   list.emplace_back(points[0].x, points[0].y);
+  std::vector<DrawPoint> dropped; // since list[size - 2]
   for (int i = 1; i < count - 1; ++i)
   {
     const DrawPoint p(points[i].x, points[i].y);
     const DrawPoint& last = list.back();
     if (std::fabs(p.x - last.x) <= kTol && std::fabs(p.y - last.y) <= kTol)
       continue;
-    if (list.size() >= 2 && between(list[list.size() - 2], last, p))
-      list.pop_back();
-    list.push_back(p);
+    bool replace = list.size() >= 2 && dropped.size() < kMaxDroppedRun;
+    if (replace)
+    {
+      const DrawPoint& anchor = list[list.size() - 2];
+      replace = between(anchor, last, p);
+      for (size_t k = 0; replace && k < dropped.size(); ++k)
+        replace = between(anchor, dropped[k], p);
+    }
+    if (replace)
+    {
+      dropped.push_back(last);
+      list.back() = p;
+    }
+    else
+    {
+      dropped.clear();
+      list.push_back(p);
+    }
   }
   if (count > 1)
     list.emplace_back(points[count - 1].x, points[count - 1].y);

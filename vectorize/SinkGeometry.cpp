@@ -117,12 +117,17 @@ void OdGiConveyorGeometryDumper::circleProc(const OdGePoint3d& p1, const OdGePoi
                                             const OdGeVector3d* pExtrusion)
 {
   setClosed(false);
-  const OdGeCircArc3d arc(p1, p2, p3);
-  if (!(arc.radius() > 0.0) || !std::isfinite(arc.radius()))
+  OdGeCircArc3d arc;
+  try
   {
-    OdGiGeometrySimplifier::circleProc(p1, p2, p3, pExtrusion);
-    return;
+    arc = OdGeCircArc3d(p1, p2, p3);
   }
+  catch (...)
+  {
+    return; // collinear points bound no circle
+  }
+  if (!(arc.radius() > 0.0) || !std::isfinite(arc.radius()))
+    return;
   circleProc(arc.center(), arc.radius(), arc.normal(), pExtrusion);
 }
 
@@ -169,11 +174,22 @@ void OdGiConveyorGeometryDumper::circularArcProc(const OdGePoint3d& p1, const Od
     OdGiGeometrySimplifier::circularArcProc(p1, p2, p3, arcType, pExtrusion);
     return;
   }
-  const OdGeCircArc3d arc(p1, p2, p3);
-  const double sweep = arc.endAng() - arc.startAng();
-  if (!(arc.radius() > 0.0) || !std::isfinite(arc.radius()) || !std::isfinite(sweep))
+  OdGeCircArc3d arc;
+  bool fitted = true;
+  try
   {
-    OdGiGeometrySimplifier::circularArcProc(p1, p2, p3, arcType, pExtrusion);
+    arc = OdGeCircArc3d(p1, p2, p3);
+  }
+  catch (...)
+  {
+    fitted = false;
+  }
+  const double sweep = arc.endAng() - arc.startAng();
+  if (!fitted || !(arc.radius() > 0.0) || !std::isfinite(arc.radius()) || !std::isfinite(sweep))
+  {
+    // Collinear points: the arc is the straight run through them.
+    const OdGePoint3d run[3] = {p1, p2, p3};
+    polylineOut(3, run);
     return;
   }
   circularArcProc(arc.center(), arc.radius(), arc.normal(), p1 - arc.center(), sweep, arcType, pExtrusion);
