@@ -207,9 +207,12 @@ public:
     else
       out = external;
     currentOutputDevice = out;
-    out->DefineView(OdString(L"ModelSpace"), 1);
-    out->SetLayerName(OdString(L"0"));
-    out->SetColor(7);
+    if (external == nullptr)
+    {
+      out->DefineView(OdString(L"ModelSpace"), 1);
+      out->SetLayerName(OdString(L"0"));
+      out->SetColor(7);
+    }
     gs = ExGsSimpleDevice::createDevice(1);
     view = gs->createView();
     gs->addView(view.get());
