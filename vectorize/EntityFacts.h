@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "OdGeExtents3d.h"
+#include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
@@ -103,7 +104,21 @@ public:
   }
 
   // Block references.
+  struct Attribute
+  {
+    OdString tag;
+    OdString text;
+    bool invisible = false;
+  };
   virtual OdString blockName() const { return OdString(); }
+  // The block cannot be drawn (a reference to a file that was not found).
+  virtual bool blockUnresolved() const { return false; }
+  virtual OdString blockLineTypeName() const { return lineTypeName(); }
+  virtual std::vector<Attribute> attributes() const { return {}; }
+  virtual OdGeMatrix3d blockTransform() const { return OdGeMatrix3d(); }
+
+  // Attributes (kind kAttribute).
+  virtual Attribute attribute() const { return Attribute(); }
 
   // Circles, arcs and ellipses.
   virtual OdGePoint3d center() const { return OdGePoint3d(); }

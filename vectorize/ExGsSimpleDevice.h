@@ -103,6 +103,10 @@ public:
 
 private:
   void walk(const OdGiDrawable* pDrawable, const EntityFacts& facts);
+  // Block references and attributes: false ends the drawable's call.
+  bool blockReference(const EntityFacts& facts, bool& groupOpened);
+  void closeBlock();
+  bool attribute(const EntityFacts& facts, const std::string& parent);
   bool drawHatch(const OdGiDrawable* pDrawable, const EntityFacts& facts);
   // Entity styles: true when the call is complete (a substitute was drawn).
   bool styleCircle(const EntityFacts& facts);

@@ -68,6 +68,7 @@ void ViewDrawState::resetForView()
   blockLineWeight = 0;
   blockOnLayerZero = 0;
   blockColorIndex = 256;
+  blockVisible = true;
   blockLineType = OdString();
 }
 

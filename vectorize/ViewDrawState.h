@@ -77,6 +77,7 @@ struct ViewDrawState
   int blockLineWeight = 0;
   int blockOnLayerZero = 0;
   int blockColorIndex = 256;
+  bool blockVisible = true;
   OdString blockLineType;
 
   // Complex line-type names (their patterns hold shapes or text) and the

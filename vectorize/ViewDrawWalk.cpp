@@ -12,6 +12,8 @@
 #include "TempDrawables.h"
 #include "TextConversion.h"
 #include "ViewDrawState.h"
+#include "BlockAttributeList.h"
+#include <cwctype>
 
 ExSimpleView*& currentViewPointer()
 {
@@ -160,14 +162,11 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
     if (kind == EntityFacts::kTable)
       s.drawingTable = false;
     if (groupOpened)
-    {
-      if (groupBlocks && device)
-        device->EndGroup(blockNameStack.back());
-      blockNameStack.pop_back();
-      blockLayerStack.pop_back();
-      blockHandleStack.pop_back();
-      blockTransformStack.pop_back();
-    }
+      closeBlock();
+    // A frame to swallow belongs to this block: an unrelated five-point
+    // polyline later on must not vanish.
+    if (kind == EntityFacts::kBlockReference)
+      s.skipNextFrame = false;
     if (restoreFill)
       s.fillOn = fillBefore;
   });
@@ -189,38 +188,36 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   if (kind != EntityFacts::kBlockReference && !blockLayerStack.empty() && blockLayerStack.back() != OdString(L"0"))
     layer = blockLayerStack.back();
   entityLayer = layer;
-  if (device && s.currentLayerName.iCompare(layer) != 0)
+  if (device && kind != EntityFacts::kBlockReference && s.currentLayerName.iCompare(layer) != 0)
   {
     s.currentLayerName = layer;
     s.colorForced = true;
     device->SetLayerName(layer);
   }
 
-  // Block references open a group (when the device groups blocks) and a
-  // level of the block stacks, both closed by the exit action above.
+  // A top-level block reference opens a group (when the device groups
+  // blocks) and a level of the block stacks, both closed by the exit action
+  // above; nested references are drawn as part of their parent's group.
   const int savedBlockLineWeight = s.blockLineWeight, savedOnZero = s.blockOnLayerZero,
             savedBlockColor = s.blockColorIndex;
+  const OdString savedBlockLineType = s.blockLineType;
   OnExit blockStyle([&] {
     s.blockLineWeight = savedBlockLineWeight;
     s.blockOnLayerZero = savedOnZero;
     s.blockColorIndex = savedBlockColor;
+    s.blockLineType = savedBlockLineType;
   });
   if (kind == EntityFacts::kBlockReference)
   {
-    const OdString name = f.blockName();
-    blockNameStack.push_back(name);
-    blockLayerStack.push_back(f.layerName());
-    blockHandleStack.push_back(f.handle());
-    blockTransformStack.push_back(blockTransform);
-    groupOpened = true;
-    restoreFill = true;
-    if (groupBlocks && device)
-      device->BeginGroup(name);
-    s.blockLineWeight = f.lineWeight() == -1 ? f.layerLineWeight() : f.lineWeight();
-    s.blockOnLayerZero = f.layerName() == OdString(L"0") ? 1 : 0;
-    s.blockColorIndex = f.colorIndex() == 256 ? f.layerColorIndex() : f.colorIndex();
+    if (!blockReference(f, groupOpened))
+      return;
   }
-  else if (kind != EntityFacts::kAttribute && device)
+  else if (kind == EntityFacts::kAttribute)
+  {
+    if (!attribute(f, parent))
+      return;
+  }
+  else if (device)
     device->ClearAttributeTag();
 
   s.fillOn = false;
@@ -348,4 +345,153 @@ double ExSimpleView::entityLineWeight(const EntityFacts& entity) const
   if (w < 0)
     return 0.0; // by-block or by-layer left unresolved by an enclosing block
   return w / 100.0;
+}
+
+namespace
+{
+bool containsNoCase(const OdString& text, const wchar_t* part)
+{
+  std::wstring t = text.c_str(), p = part;
+  for (auto& c : t)
+    c = wchar_t(std::towlower(wint_t(c)));
+  for (auto& c : p)
+    c = wchar_t(std::towlower(wint_t(c)));
+  return t.find(p) != std::wstring::npos;
+}
+} // namespace
+
+bool ExSimpleView::blockReference(const EntityFacts& f, bool& groupOpened)
+{
+  ViewDrawState& s = viewDrawState();
+  TRANS_BASE2* device = currentOutputDevice;
+  s.blockVisible = f.visible();
+  if (!s.blockVisible || f.blockUnresolved())
+    return false;
+  const OdString name = f.blockName();
+  const std::wstring wname = name.c_str();
+  if (modelSpaceActive || s.drawingViewport)
+  {
+    OdGeExtents3d box;
+    if (CalculateEntityExtents(f, box))
+      AddEntityExtents(box);
+  }
+  if (wname.rfind(L"*D", 0) == 0)
+    return false; // anonymous dimension blocks
+  const OdString layer = f.layerName();
+  s.currentLayerName = layer;
+  s.colorForced = true;
+  if (device)
+    device->SetLayerName(layer);
+  s.blockOnLayerZero = layer == OdString(L"0") ? 1 : 0;
+  s.blockLineWeight = f.lineWeight() == -1 ? f.layerLineWeight() : f.lineWeight();
+  s.blockLineType = f.blockLineTypeName();
+  s.blockColorIndex = f.colorIndex() == 256 ? f.layerColorIndex() : f.colorIndex();
+
+  // Room labels: floor, part and number of the label block's attributes.
+  s.roomLabelText = OdString();
+  bool roomLayer = false;
+  if (device)
+    for (const std::string& room : device->roomLayers)
+      roomLayer = roomLayer || utf8ToOdString(room).iCompare(layer) == 0;
+  if (name.iCompare(OdString(L"KORV_Mark_RoomLabel")) == 0 && roomLayer)
+  {
+    OdString floor, second, number;
+    for (const EntityFacts::Attribute& a : f.attributes())
+    {
+      if (a.tag.iCompare(OdString(L"1FL")) == 0)
+        floor = a.text;
+      else if (a.tag.iCompare(OdString(L"2SR")) == 0)
+        second = a.text;
+      else if (a.tag.iCompare(OdString(L"3NO")) == 0)
+        number = a.text;
+    }
+    s.roomLabelText = OdString(std::wstring(floor.c_str()) + L"_" + second.c_str() + L"_" + number.c_str());
+  }
+
+  if (containsNoCase(name, L"Viewport"))
+  {
+    if (!linkUrl.isEmpty())
+    {
+      if (device)
+        device->ClearHyperlink();
+      linkUrl = OdString();
+      linkDescription = OdString();
+    }
+    else
+    {
+      s.skipNextFrame = true;
+      OdGeExtents3d box;
+      if (f.extents(box))
+        AddEntityExtents(box);
+    }
+    return true;
+  }
+  if (!blockNameStack.empty())
+    return true;
+  blockHandleStack.push_back(f.handle());
+  if (groupBlocks && device && wname.find(L"AnonymusCell") == std::wstring::npos)
+  {
+    device->SetEntityHandle(f.handle());
+    device->BeginGroup(name);
+  }
+  blockLayer = layer;
+  blockLayerStack.push_back(layer);
+  blockNameStack.push_back(name);
+  blockTransform = f.blockTransform();
+  if (!blockTransformStack.empty())
+    blockTransform.postMultBy(blockTransformStack.back());
+  blockTransformStack.push_back(blockTransform);
+  groupOpened = true;
+  return true;
+}
+
+void ExSimpleView::closeBlock()
+{
+  ViewDrawState& s = viewDrawState();
+  TRANS_BASE2* device = currentOutputDevice;
+  s.roomLabelText = OdString();
+  s.roomLabelFlag = false;
+  if (blockNameStack.empty())
+    return;
+  const OdString name = blockNameStack.back();
+  if (groupBlocks && device && std::wstring(name.c_str()).find(L"AnonymusCell") == std::wstring::npos)
+    device->EndGroup(name);
+  blockNameStack.pop_back();
+  if (!blockLayerStack.empty())
+    blockLayerStack.pop_back();
+  if (!blockTransformStack.empty())
+    blockTransformStack.pop_back();
+  if (!blockHandleStack.empty())
+    blockHandleStack.pop_back();
+  blockTransform = blockTransformStack.empty() ? OdGeMatrix3d() : blockTransformStack.back();
+  blockLayer = OdString();
+  s.skipNextFrame = false;
+}
+
+bool ExSimpleView::attribute(const EntityFacts& f, const std::string& parent)
+{
+  ViewDrawState& s = viewDrawState();
+  TRANS_BASE2* device = currentOutputDevice;
+  if (!s.blockVisible)
+  {
+    if (device)
+      device->ClearAttributeTag();
+    return true;
+  }
+  const EntityFacts::Attribute a = f.attribute();
+  if (a.tag == OdString(L"1FL"))
+    s.roomLabelFlag = true;
+  if (a.invisible && device && device->GetFormatCode() == 1007)
+    return false; // invisible attributes stay out of PDF output
+  if (s.currentLayerName.iCompare(OdString(L"0")) == 0 && !blockLayer.isEmpty())
+  {
+    s.currentLayerName = blockLayer;
+    if (device)
+      device->SetLayerName(blockLayer);
+  }
+  if (!a.text.isEmpty())
+    blockAttributeList.Add(parent, a.tag, a.text);
+  if (device)
+    device->SetAttributeTag(a.tag, a.invisible || !f.visible());
+  return true;
 }

@@ -58,6 +58,9 @@ public:
   bool solid = false;
   std::vector<HatchLoop> loops;
   std::vector<Hyperlink> links;
+  std::vector<Attribute> attributeList;
+  Attribute attributeValue;
+  bool isVisible = true;
   std::function<void(OdGiWorldDraw*, const FakeEntity&)> body;
   mutable bool withoutWidths = false, continuous = false, defaultWeight = false;
   mutable int draws = 0;
@@ -73,6 +76,9 @@ public:
   OdString lineTypeName() const override { return lineType; }
   std::vector<Hyperlink> hyperlinks() const override { return links; }
   OdString blockName() const override { return block; }
+  std::vector<Attribute> attributes() const override { return attributeList; }
+  Attribute attribute() const override { return attributeValue; }
+  bool visible() const override { return isVisible; }
   OdGePoint3d center() const override { return c; }
   OdGeVector3d normal() const override { return n; }
   double radius() const override { return r; }
