@@ -53,6 +53,12 @@ public:
                 const OdGeVector3d* pExtrusion = nullptr) override;
   void shapeProc(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v, int shapeNumber,
                  const OdGiTextStyle* pTextStyle, const OdGeVector3d* pExtrusion = nullptr) override;
+  // Images with embedded pixels become a PNG beside the output, placed over
+  // the rectangle the pixels cover.
+  void rasterImageProc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                       const OdGiRasterImage* pImage, const OdGePoint2d* uvBoundary, OdUInt32 numBoundPts,
+                       bool transparency = false, double brightness = 50.0, double contrast = 50.0,
+                       double fade = 0.0) override;
   void metafileProc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v, const void* pMetafile,
                     bool dcAligned = true, bool allowClipping = false) override;
   void polypointProc(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdCmEntityColor* pColors,

@@ -1,8 +1,10 @@
 // The geometry sink: circles, arcs and ellipses in the drawing plane reach
 // the device as they are, everything else as polylines; areas with holes.
 #include <cmath>
+#include <filesystem>
 
 #include "OdGeEllipArc3d.h"
+#include "TextConversion.h"
 #include "VectorizeRig.h"
 
 using namespace vtest;
@@ -142,4 +144,39 @@ TEST(Sink, HolesOfAnAreaStayHoles)
   EXPECT_EQ(1, fills[0].hatchLoop);
   EXPECT_EQ(2, fills[1].hatchLoop);
   EXPECT_EQ(0, s.contourType) << "the loop kind does not outlive the area";
+}
+
+namespace
+{
+class Checker : public OdGiRasterImage
+{
+public:
+  OdUInt32 pixelWidth() const override { return 4; }
+  OdUInt32 pixelHeight() const override { return 2; }
+  OdUInt32 colorDepth() const override { return 24; }
+  OdUInt32 pixelAt(OdUInt32 x, OdUInt32 y) const override { return (x + y) % 2 ? 0xFF0000 : 0x0000FF; }
+};
+} // namespace
+
+TEST(Sink, EmbeddedImagesBecomePngFilesOnTheirRectangle)
+{
+  const std::string folder = std::string(VT_BINARY_DIR) + "/test_vectorize_tmp";
+  std::filesystem::create_directories(folder);
+  Rig rig;
+  rig.out->SetOutputFileName(utf8ToOdString(folder + "/plan.svg"));
+  const Checker image;
+  rig.sink().rasterImageProc(OdGePoint3d(10, 20, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0), &image, nullptr,
+                             0);
+  // A degenerate pixel size places nothing.
+  rig.sink().rasterImageProc(OdGePoint3d(10, 20, 0), OdGeVector3d(0, 0, 0), OdGeVector3d(0, 2, 0), &image, nullptr,
+                             0);
+  const auto images =
+    Collect<DrawImage>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImage>& { return p.images; });
+  ASSERT_EQ(1u, images.size());
+  EXPECT_TRUE(std::filesystem::exists(images[0].file)) << images[0].file;
+  EXPECT_EQ(4u, images[0].width);
+  EXPECT_EQ(2u, images[0].height);
+  EXPECT_DOUBLE_EQ(10, images[0].corner1.x);
+  EXPECT_DOUBLE_EQ(18, images[0].corner2.x);
+  EXPECT_DOUBLE_EQ(24, images[0].corner2.y);
 }
