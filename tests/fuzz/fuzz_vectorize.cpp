@@ -13,6 +13,7 @@
 #include "DriverState.h"
 #include "EntityFacts.h"
 #include "ExGsSimpleDevice.h"
+#include "OdError.h"
 #include "ProcessState.h"
 #include "OdGeEllipArc3d.h"
 #include "OdGiTextStyle.h"
@@ -139,6 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
       s.circleRadius = in.number();
       s.circlePending = (op & 0x80) != 0;
       s.fillOn = (op & 0x40) != 0;
+      // Geometry the platform refuses (a negative radius) raises an error;
+      // in a conversion the view walk catches it around each drawable.
+      try
+      {
       switch (op % 7)
       {
       case 0:
@@ -199,6 +204,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         gs->update();
         break;
       }
+      }
+      }
+      catch (const OdError&)
+      {
       }
     }
   }

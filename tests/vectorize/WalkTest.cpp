@@ -297,3 +297,24 @@ TEST(Walk, DebugOutputNeverChangesTheOutput)
   ASSERT_FALSE(quiet.empty());
   EXPECT_EQ(quiet, scene(true));
 }
+
+TEST(Walk, HyperlinksAreSentOncePerUrl)
+{
+  Rig rig;
+  auto zigzag = [](double y) {
+    return Entity(EntityFacts::kPolyline, "LWPOLYLINE", [y](OdGiWorldDraw* wd, const FakeEntity&) {
+      const OdGePoint3d p[3] = {OdGePoint3d(0, y, 0), OdGePoint3d(10, y + 5, 0), OdGePoint3d(20, y, 0)};
+      wd->rawGeometry().polyline(3, p);
+    });
+  };
+  auto linked = zigzag(0);
+  linked->links = {{OdString(L"handle:1F"), OdString()},
+                   {OdString(L"  http://example.org/A "), OdString(L"first")},
+                   {OdString(L"HTTP://EXAMPLE.ORG/A"), OdString(L"same")}};
+  auto plain = zigzag(30);
+  rig.Draw({linked.get(), plain.get()});
+  const auto polys = Polylines(*rig.out);
+  ASSERT_EQ(2u, polys.size());
+  EXPECT_EQ("http://example.org/A", polys[0].hyperlink);
+  EXPECT_EQ("", polys[1].hyperlink) << "a link ends with its entity";
+}
