@@ -140,6 +140,19 @@ public:
   virtual bool solidFill() const { return false; }
   virtual std::vector<HatchLoop> hatchLoops() const { return {}; }
 
+  // Texts and multiline texts.
+  virtual OdString textString() const { return OdString(); }
+  virtual OdGePoint3d textPosition() const { return OdGePoint3d(); }
+  virtual OdString textStyleFileName() const { return OdString(); }
+  virtual OdString textStyleBigFontFileName() const { return OdString(); }
+  // The text draws with this content and position instead of its own while
+  // the override is set (an empty content ends the override).
+  virtual void setDrawText(const OdString& text, const OdGePoint3d& position)
+  {
+    (void)text;
+    (void)position;
+  }
+
   // Drawing switches the walk sets around the entity's own drawing and
   // always clears again: the entity draws without its own widths, with a
   // continuous line type, with the default line weight. The entity itself

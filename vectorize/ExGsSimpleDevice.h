@@ -106,6 +106,8 @@ private:
   // Block references and attributes: false ends the drawable's call.
   bool blockReference(const EntityFacts& facts, bool& groupOpened);
   void closeBlock();
+  // Texts: stroke switches, fields and percent placement.
+  void prepareText(const EntityFacts& facts);
   bool attribute(const EntityFacts& facts, const std::string& parent);
   bool drawHatch(const OdGiDrawable* pDrawable, const EntityFacts& facts);
   // Entity styles: true when the call is complete (a substitute was drawn).

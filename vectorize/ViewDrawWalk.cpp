@@ -13,6 +13,8 @@
 #include "TextConversion.h"
 #include "ViewDrawState.h"
 #include "BlockAttributeList.h"
+#include "TextFields.h"
+#include <algorithm>
 #include <cwctype>
 
 ExSimpleView*& currentViewPointer()
@@ -158,7 +160,10 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
     mutableFacts.setDrawWithoutWidths(false);
     mutableFacts.setDrawDefaultLineWeight(false);
     if (textKind)
+    {
       s.drawingText = false;
+      mutableFacts.setDrawText(OdString(), OdGePoint3d());
+    }
     if (kind == EntityFacts::kTable)
       s.drawingTable = false;
     if (groupOpened)
@@ -234,6 +239,7 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   case EntityFacts::kText:
   case EntityFacts::kMText:
     s.drawingText = true;
+    prepareText(f);
     styled = true;
     break;
   case EntityFacts::kCircle:
@@ -494,4 +500,78 @@ bool ExSimpleView::attribute(const EntityFacts& f, const std::string& parent)
   if (device)
     device->SetAttributeTag(a.tag, a.invisible || !f.visible());
   return true;
+}
+
+void ExSimpleView::prepareText(const EntityFacts& f)
+{
+  ViewDrawState& s = viewDrawState();
+  TRANS_BASE2* device = currentOutputDevice;
+  EntityFacts& e = const_cast<EntityFacts&>(f);
+  const bool multiLine = f.kind() == EntityFacts::kMText;
+  const std::wstring text = f.textString().c_str();
+  std::wstring file = f.textStyleFileName().c_str();
+  std::wstring big = f.textStyleBigFontFileName().c_str();
+  auto withShx = [](std::wstring& name) {
+    if (name.size() > 4)
+    {
+      std::wstring tail = name.substr(name.size() - 4);
+      for (auto& c : tail)
+        c = wchar_t(std::towlower(wint_t(c)));
+      if (tail != L".shx" && tail != L".ttf")
+        name += L".shx";
+    }
+  };
+
+  // Texts that need their big font, and texts in right-to-left fonts, are
+  // stroked by the sink with the style's SHX files.
+  bool needBig = false;
+  if (multiLine)
+  {
+    if (!big.empty())
+    {
+      needBig = file.empty();
+      const std::string narrow = odStringToUtf8(OdString(text));
+      for (size_t at = narrow.find("\\U+"); !needBig && at != std::string::npos; at = narrow.find("\\U+", at + 7))
+        needBig = at + 5 < narrow.size() && (narrow[at + 3] != '0' || narrow[at + 4] != '0');
+    }
+  }
+  else
+  {
+    withShx(file);
+    withShx(big);
+    needBig = !big.empty() && std::any_of(text.begin(), text.end(), [](wchar_t c) { return unsigned(c) > 255; });
+  }
+  const bool rightToLeft = device != nullptr && !file.empty() && device->IsStrokeFont(OdString(file));
+  if (needBig || rightToLeft)
+  {
+    s.forceStroke = true;
+    s.forcedFontFile = odStringToUtf8(OdString(file));
+    s.forcedBigFontFile = odStringToUtf8(OdString(big));
+  }
+
+  // Fields, then percent placement of single-line texts.
+  const std::string content = odStringToUtf8(OdString(text));
+  std::string replaced;
+  const std::string input = device ? odStringToUtf8(device->GetInputFileName()) : std::string();
+  if (substituteTextField(content, multiLine, input,
+                          multiLine ? std::string() : std::string("This drawing is originated from drawing "),
+                          replaced))
+  {
+    e.setDrawText(utf8ToOdString(replaced), f.textPosition());
+    return;
+  }
+  const std::string marker = "%% USE PERCENT %%";
+  if (!multiLine && content.size() >= 7 && content.compare(0, marker.size(), marker) == 0)
+  {
+    OdGePoint3d at = f.textPosition();
+    const int space = s.currentSpace;
+    // Without extents of the viewport yet there is no box to place into.
+    if (space >= 0 && size_t(space) < s.entityExtents.size() && s.entityExtentsSet[size_t(space)])
+    {
+      const OdGeExtents3d& box = s.entityExtents[size_t(space)];
+      at.x = at.x / 100.0 * (box.maxPoint().x - box.minPoint().x) + box.minPoint().x;
+      at.y = at.y / 100.0 * (box.maxPoint().y - box.minPoint().y) + box.minPoint().y;
+    }
+    e.setDrawText(utf8ToOdString(content.substr(marker.size())), at);
+  }
 }

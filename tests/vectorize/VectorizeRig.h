@@ -61,6 +61,11 @@ public:
   std::vector<Attribute> attributeList;
   Attribute attributeValue;
   bool isVisible = true;
+  OdString content;
+  OdGePoint3d position;
+  OdString styleFile, styleBigFont;
+  mutable OdString drawText;
+  mutable OdGePoint3d drawPosition;
   std::function<void(OdGiWorldDraw*, const FakeEntity&)> body;
   mutable bool withoutWidths = false, continuous = false, defaultWeight = false;
   mutable int draws = 0;
@@ -79,6 +84,15 @@ public:
   std::vector<Attribute> attributes() const override { return attributeList; }
   Attribute attribute() const override { return attributeValue; }
   bool visible() const override { return isVisible; }
+  OdString textString() const override { return content; }
+  OdGePoint3d textPosition() const override { return position; }
+  OdString textStyleFileName() const override { return styleFile; }
+  OdString textStyleBigFontFileName() const override { return styleBigFont; }
+  void setDrawText(const OdString& text, const OdGePoint3d& at) override
+  {
+    drawText = text;
+    drawPosition = at;
+  }
   OdGePoint3d center() const override { return c; }
   OdGeVector3d normal() const override { return n; }
   double radius() const override { return r; }
