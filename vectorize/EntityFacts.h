@@ -45,7 +45,8 @@ public:
     kLeader,
     kMLeader,
     kMPolygon,
-    kProxy
+    kProxy,
+    kOle2Frame
   };
 
   struct Hyperlink
@@ -151,6 +152,22 @@ public:
   {
     (void)text;
     (void)position;
+  }
+
+  // OLE frames: the corners (upper left, upper right, lower left, lower
+  // right), the linked switch, the embedded compound document and the size
+  // in himetric units.
+  virtual bool oleFrame(OdGePoint3d corners[4]) const
+  {
+    (void)corners;
+    return false;
+  }
+  virtual bool oleLinked() const { return false; }
+  virtual std::vector<unsigned char> oleDocument() const { return {}; }
+  virtual void oleHimetricSize(unsigned& width, unsigned& height) const
+  {
+    width = 0;
+    height = 0;
   }
 
   // Drawing switches the walk sets around the entity's own drawing and

@@ -106,6 +106,8 @@ private:
   // Block references and attributes: false ends the drawable's call.
   bool blockReference(const EntityFacts& facts, bool& groupOpened);
   void closeBlock();
+  // OLE frames: true ends the drawable's call.
+  bool drawOleFrame(const EntityFacts& facts);
   // Texts: stroke switches, fields and percent placement.
   void prepareText(const EntityFacts& facts);
   bool attribute(const EntityFacts& facts, const std::string& parent);
@@ -132,3 +134,10 @@ OdGeMatrix3d entityPlaneToWorld(const OdGeVector3d& normal, double elevation);
 // chords of at most 5 degrees. Zero-length segments add no arc.
 void flattenBulgedLoop(const std::vector<EntityFacts::Vertex>& vertices, bool closed,
                        std::vector<OdGePoint2d>& points);
+
+// The Windows bitmap inside an OLE frame's compound document: its offset and
+// its declared size, checked against the data; false (logged) when there is
+// none that fits.
+bool findOleBitmap(const std::vector<unsigned char>& data, size_t& offset, size_t& size);
+// Numbers the image files of the OLE frames.
+extern int imageFileCounter;

@@ -267,6 +267,10 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
       return;
     styled = true;
     break;
+  case EntityFacts::kOle2Frame:
+    if (drawOleFrame(f))
+      return;
+    break;
   case EntityFacts::kHatch:
     if (drawHatch(pDrawable, f))
       return;

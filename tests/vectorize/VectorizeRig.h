@@ -66,6 +66,8 @@ public:
   OdString styleFile, styleBigFont;
   mutable OdString drawText;
   mutable OdGePoint3d drawPosition;
+  std::vector<OdGePoint3d> oleCorners;
+  std::vector<unsigned char> oleData;
   std::function<void(OdGiWorldDraw*, const FakeEntity&)> body;
   mutable bool withoutWidths = false, continuous = false, defaultWeight = false;
   mutable int draws = 0;
@@ -85,6 +87,15 @@ public:
   Attribute attribute() const override { return attributeValue; }
   bool visible() const override { return isVisible; }
   OdString textString() const override { return content; }
+  bool oleFrame(OdGePoint3d corners[4]) const override
+  {
+    if (oleCorners.size() != 4)
+      return false;
+    for (int i = 0; i < 4; ++i)
+      corners[i] = oleCorners[size_t(i)];
+    return true;
+  }
+  std::vector<unsigned char> oleDocument() const override { return oleData; }
   OdGePoint3d textPosition() const override { return position; }
   OdString textStyleFileName() const override { return styleFile; }
   OdString textStyleBigFontFileName() const override { return styleBigFont; }
