@@ -82,6 +82,15 @@ private:
 };
 typedef OdSmartPtr<OdGiConveyorGeometryDumper> OdGiConveyorGeometryDumperPtr;
 
+// What a raster image of the drawing may tell beside its pixels: the file it
+// was read from (an image entity's source); images without it are embedded.
+class RasterImageSource
+{
+public:
+  virtual ~RasterImageSource() = default;
+  virtual OdString sourceFileName() const = 0;
+};
+
 // The name part of a font path (no folder, no extension) when it has an
 // extension, else the whole path; "\U+" and "\M+" escapes are no folders.
 std::string fontNameOf(const std::string& path);

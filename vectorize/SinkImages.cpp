@@ -71,6 +71,46 @@ void snapQuarterAngle(double& angle)
       angle = q;
 }
 
+// An image with a source file: the PNG of that file (found beside the
+// drawing or in the reference folders, converted when it is no PNG) over the
+// rectangle of its pixels.
+void placeSourceImage(TRANS_BASE2& device, const OdString& sourceName, const OdGePoint3d& origin,
+                      const OdGeVector3d& u, const OdGeVector3d& v, double w, double h, double angleU,
+                      double angleV, const OdGePoint2d* uvBoundary, OdUInt32 numBoundPts)
+{
+  std::vector<DrawPoint> clip;
+  if (uvBoundary != nullptr)
+    for (OdUInt32 i = 0; i < numBoundPts; ++i)
+    {
+      const OdGePoint2d& b = uvBoundary[i];
+      clip.emplace_back(u.x * b.x + origin.x, v.y > 0.0 ? (h - b.y) * v.y + origin.y : b.y * v.y + origin.y);
+    }
+  double x0 = origin.x, ex, ey;
+  const bool quarter = std::fabs(angleU - 1.570796) < 0.01 || std::fabs(angleU - 4.712388) < 0.01;
+  if (quarter)
+  {
+    ex = std::fabs(h * u.y);
+    ey = std::fabs(w * v.x);
+    x0 = origin.x - ex;
+  }
+  else
+  {
+    ex = w * u.length();
+    ey = h * u.length();
+  }
+  if (std::fabs(angleV - 3.14154) < 0.087265)
+    ex = -ex;
+  if (!(std::fabs(ex) > 0.0) || !(ey > 0.0) || !std::isfinite(ex) || !std::isfinite(ey))
+    return;
+  std::string png;
+  bool temporary = false;
+  if (!findRasterSource(sourceName, png, temporary, odStringToUtf8(device.GetInputFileName()),
+                        odStringToUtf8(device.GetOutputFileName()), false))
+    return;
+  device.AddImage(png, std::uint64_t(w), std::uint64_t(h), clip, temporary ? 1 : 0, x0, origin.y, x0 + ex,
+                  origin.y + ey, angleU);
+}
+
 bool finite(const OdGeVector3d& v)
 {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -94,6 +134,14 @@ void OdGiConveyorGeometryDumper::rasterImageProc(const OdGePoint3d& origin, cons
   double angleV = std::atan2(v.y, v.x);
   snapQuarterAngle(angleU);
   snapQuarterAngle(angleV);
+
+  const RasterImageSource* source = dynamic_cast<const RasterImageSource*>(pImage);
+  if (source != nullptr && !source->sourceFileName().isEmpty())
+  {
+    placeSourceImage(*device, source->sourceFileName(), origin, u, v, w, h, angleU, angleV, uvBoundary,
+                     numBoundPts);
+    return;
+  }
 
   std::string name = odStringToUtf8(device->GetOutputFileName());
   const size_t dot = name.rfind('.');

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include <FreeImage.h>
+
 #include "OdGeEllipArc3d.h"
 #include "TextConversion.h"
 #include "VectorizeRig.h"
@@ -179,4 +181,42 @@ TEST(Sink, EmbeddedImagesBecomePngFilesOnTheirRectangle)
   EXPECT_DOUBLE_EQ(10, images[0].corner1.x);
   EXPECT_DOUBLE_EQ(18, images[0].corner2.x);
   EXPECT_DOUBLE_EQ(24, images[0].corner2.y);
+}
+
+namespace
+{
+class SourcedImage : public Checker, public RasterImageSource
+{
+public:
+  OdString name;
+  OdString sourceFileName() const override { return name; }
+};
+} // namespace
+
+TEST(Sink, SourceImagesArePlacedFromTheirFile)
+{
+  const std::string folder = std::string(VT_BINARY_DIR) + "/test_vectorize_tmp/source";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  FIBITMAP* bitmap = FreeImage_Allocate(4, 2, 24);
+  ASSERT_NE(nullptr, bitmap);
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, (folder + "/pic.png").c_str(), 0));
+  FreeImage_Unload(bitmap);
+
+  Rig rig;
+  rig.out->SetInputFileName(utf8ToOdString(folder + "/drawing.dwg"));
+  rig.out->SetOutputFileName(utf8ToOdString(folder + "/plan.svg"));
+  SourcedImage image;
+  image.name = utf8ToOdString(folder + "/pic.png");
+  rig.sink().rasterImageProc(OdGePoint3d(10, 20, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0), &image, nullptr,
+                             0);
+  SourcedImage missing;
+  missing.name = utf8ToOdString(folder + "/none.png");
+  rig.sink().rasterImageProc(OdGePoint3d(10, 20, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0), &missing,
+                             nullptr, 0);
+  const auto images =
+    Collect<DrawImage>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImage>& { return p.images; });
+  ASSERT_EQ(1u, images.size());
+  EXPECT_EQ(folder + "/pic.png", images[0].file);
+  EXPECT_DOUBLE_EQ(18, std::max(images[0].corner1.x, images[0].corner2.x));
 }
