@@ -141,7 +141,13 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   }
   else if (F.size() <= 4)
     S = pTextStyle->resolvedFontPath().c_str();
-  const bool trueType = pTextStyle->isTtfFont();
+  // The style's kind is what it names, not what could be loaded for it: an
+  // SHX file that is missing here is replaced by a TrueType fall-back, yet
+  // the text is still an SHX text for the font map and the special cases.
+  const std::wstring named = lower(pTextStyle->fileName().c_str());
+  const bool namesTrueType = named.size() > 4 && (endsWithNoCase(named, L".ttf") || endsWithNoCase(named, L".ttc"));
+  const bool namesShx = named.size() > 4 && endsWithNoCase(named, L".shx");
+  const bool trueType = !namesShx && (namesTrueType || !pTextStyle->typeface().isEmpty() || pTextStyle->isTtfFont());
   std::wstring Q = trueType ? F : S;
   std::wstring B = pTextStyle->bigFontFileName().c_str();
   const size_t hebrew = lower(P).find(L" (hebrew)", 1);

@@ -149,3 +149,77 @@ TEST(SinkText, StrokedTextsReachTheDeviceAsLines)
   EXPECT_TRUE(Texts(*rig.out).empty());
   EXPECT_FALSE(Polylines(*rig.out).empty() && Lines(*rig.out).empty() && Fills(*rig.out).empty());
 }
+
+namespace
+{
+// Font name and height of the first text the device keeps.
+bool FirstFont(const TRANS_BASE2& d, std::string& name, double& size)
+{
+  for (const DrawPath* p : Paths(d))
+    for (const DrawFont& f : p->fonts)
+      if (!f.texts.empty())
+      {
+        name = f.name;
+        size = f.size;
+        return true;
+      }
+  return false;
+}
+} // namespace
+
+TEST(SinkText, ShxFontsSpecialCharactersAndTheFontMap)
+{
+  {
+    Rig rig;
+    OdGiTextStyle style;
+    style.setFileName(OdString(L"font000.shx"));
+    const std::wstring degree(1, wchar_t(176));
+    rig.sink().textProc(OdGePoint3d(0, 0, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0), degree.c_str(), 1,
+                        false, &style);
+    const auto texts = Texts(*rig.out);
+    ASSERT_EQ(1u, texts.size());
+    EXPECT_EQ(L"^", std::wstring(texts[0].text.c_str()));
+  }
+  {
+    Rig rig;
+    FontMapEntry entry;
+    entry.target = OdString(L"Liberation Sans");
+    entry.widthFactor = 0.8;
+    entry.heightFactor = 1.25;
+    rig.out->fontMap[OdString(L"romans.shx")] = entry;
+    OdGiTextStyle style;
+    style.setFileName(OdString(L"romans.shx"));
+    rig.sink().textProc(OdGePoint3d(0, 0, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0), L"Door", 4, false,
+                        &style);
+    const auto texts = Texts(*rig.out);
+    ASSERT_EQ(1u, texts.size());
+    EXPECT_NEAR(0.8, texts[0].widthFactor, 1e-9) << "baseline over up vector, times the map's width factor";
+    std::string name;
+    double size = 0;
+    ASSERT_TRUE(FirstFont(*rig.out, name, size));
+    EXPECT_EQ("Liberation Sans", name);
+    EXPECT_GT(size, 0.0);
+  }
+}
+
+TEST(SinkText, AttributeTextsCarryWhetherTheirTagIsTheLabelTag)
+{
+  struct Case
+  {
+    const char* tag;
+    bool marker;
+  };
+  const Case cases[] = {{"ROOMNO", true}, {"roomno", true}, {"OTHER", false}};
+  for (const Case& c : cases)
+  {
+    Rig rig;
+    textLayerTag = "RoomNo";
+    viewDrawState().entityDxfName = "ATTRIB";
+    rig.out->SetAttributeTag(OdString(c.tag), false);
+    Text(rig, L"101", OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0));
+    const auto texts = Texts(*rig.out);
+    ASSERT_EQ(1u, texts.size()) << c.tag;
+    EXPECT_EQ(c.marker, texts[0].marker) << c.tag;
+    textLayerTag.clear();
+  }
+}
