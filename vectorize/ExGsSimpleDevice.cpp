@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "BlockAttributeList.h"
 #include "DriverState.h"
 #include "OdRxObjectImpl.h"
 #include "TRANS_BASE2.h"
@@ -52,6 +53,8 @@ OdGsDevicePtr ExGsSimpleDevice::createDevice(int deviceType)
   ViewDrawState& s = state();
   s.resetForDevice();
   s.probeExtents = OdGeExtents3d();
+  // Attribute values belong to the output they were collected for.
+  blockAttributeList.Clear();
   return OdGsDevicePtr(device.get());
 }
 
