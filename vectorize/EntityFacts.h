@@ -148,7 +148,7 @@ public:
   virtual OdString textStyleBigFontFileName() const { return OdString(); }
   // The text draws with this content and position instead of its own while
   // the override is set (an empty content ends the override).
-  virtual void setDrawText(const OdString& text, const OdGePoint3d& position)
+  virtual void setDrawText(const OdString& text, const OdGePoint3d& position) const
   {
     (void)text;
     (void)position;
@@ -174,7 +174,7 @@ public:
   // always clears again: the entity draws without its own widths, with a
   // continuous line type, with the default line weight. The entity itself
   // (and so the drawing) is never changed by them.
-  virtual void setDrawWithoutWidths(bool on) { (void)on; }
-  virtual void setDrawContinuous(bool on) { (void)on; }
-  virtual void setDrawDefaultLineWeight(bool on) { (void)on; }
+  virtual void setDrawWithoutWidths(bool on) const { (void)on; }
+  virtual void setDrawContinuous(bool on) const { (void)on; }
+  virtual void setDrawDefaultLineWeight(bool on) const { (void)on; }
 };

@@ -69,7 +69,7 @@ bool ExSimpleView::styleEllipse(const OdGiDrawable*, const EntityFacts& f)
 void ExSimpleView::style2dPolyline(const EntityFacts& f)
 {
   ViewDrawState& s = viewDrawState();
-  EntityFacts& e = const_cast<EntityFacts&>(f);
+  const EntityFacts& e = f;
   if (f.defaultStartWidth() > 0.0 || f.defaultEndWidth() > 0.0)
   {
     s.lineWidth = f.defaultStartWidth();
@@ -91,7 +91,7 @@ void ExSimpleView::style2dPolyline(const EntityFacts& f)
 bool ExSimpleView::stylePolyline(const OdGiDrawable*, const EntityFacts& f)
 {
   ViewDrawState& s = viewDrawState();
-  EntityFacts& e = const_cast<EntityFacts&>(f);
+  const EntityFacts& e = f;
   double w = f.constantWidth();
   if (!(w > 0.0) || !std::isfinite(w))
   {
@@ -172,7 +172,7 @@ bool ExSimpleView::stylePolyline(const OdGiDrawable*, const EntityFacts& f)
 bool ExSimpleView::styleStep(const EntityFacts& f, bool& restoreLineType)
 {
   ViewDrawState& s = viewDrawState();
-  EntityFacts& e = const_cast<EntityFacts&>(f);
+  const EntityFacts& e = f;
   try
   {
     if (!f.visible())

@@ -152,17 +152,17 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   bool restoreFill = true;
   bool restoreLineType = false;
   const bool textKind = kind == EntityFacts::kText || kind == EntityFacts::kMText;
-  EntityFacts& mutableFacts = const_cast<EntityFacts&>(f);
+  const EntityFacts& entity = f;
   OnExit undo([&, kind, textKind] {
     s.noColorChange = false;
     if (restoreLineType)
-      mutableFacts.setDrawContinuous(false);
-    mutableFacts.setDrawWithoutWidths(false);
-    mutableFacts.setDrawDefaultLineWeight(false);
+      entity.setDrawContinuous(false);
+    entity.setDrawWithoutWidths(false);
+    entity.setDrawDefaultLineWeight(false);
     if (textKind)
     {
       s.drawingText = false;
-      mutableFacts.setDrawText(OdString(), OdGePoint3d());
+      entity.setDrawText(OdString(), OdGePoint3d());
     }
     if (kind == EntityFacts::kTable)
       s.drawingTable = false;
@@ -510,7 +510,7 @@ void ExSimpleView::prepareText(const EntityFacts& f)
 {
   ViewDrawState& s = viewDrawState();
   TRANS_BASE2* device = currentOutputDevice;
-  EntityFacts& e = const_cast<EntityFacts&>(f);
+  const EntityFacts& e = f;
   const bool multiLine = f.kind() == EntityFacts::kMText;
   const std::wstring text = f.textString().c_str();
   std::wstring file = f.textStyleFileName().c_str();

@@ -99,7 +99,7 @@ public:
   OdGePoint3d textPosition() const override { return position; }
   OdString textStyleFileName() const override { return styleFile; }
   OdString textStyleBigFontFileName() const override { return styleBigFont; }
-  void setDrawText(const OdString& text, const OdGePoint3d& at) override
+  void setDrawText(const OdString& text, const OdGePoint3d& at) const override
   {
     drawText = text;
     drawPosition = at;
@@ -116,9 +116,9 @@ public:
   double elevation() const override { return elev; }
   bool solidFill() const override { return solid; }
   std::vector<HatchLoop> hatchLoops() const override { return loops; }
-  void setDrawWithoutWidths(bool on) override { withoutWidths = on; }
-  void setDrawContinuous(bool on) override { continuous = on; }
-  void setDrawDefaultLineWeight(bool on) override { defaultWeight = on; }
+  void setDrawWithoutWidths(bool on) const override { withoutWidths = on; }
+  void setDrawContinuous(bool on) const override { continuous = on; }
+  void setDrawDefaultLineWeight(bool on) const override { defaultWeight = on; }
 
   OdUInt32 setAttributes(OdGiDrawableTraits* traits) const override
   {
