@@ -154,6 +154,10 @@ public:
     (void)position;
   }
 
+  // Viewports: the points of the non-rectangular clip boundary (a
+  // lightweight polyline), empty when the viewport clips to its rectangle.
+  virtual std::vector<OdGePoint2d> viewportClipBoundary() const { return {}; }
+
   // OLE frames: the corners (upper left, upper right, lower left, lower
   // right), the linked switch, the embedded compound document and the size
   // in himetric units.

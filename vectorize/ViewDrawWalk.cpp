@@ -179,6 +179,17 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   if (kind == EntityFacts::kViewport)
   {
     s.drawingViewport = true;
+    // The clip outline, without repeated consecutive points.
+    std::vector<DrawPoint> outline;
+    for (const OdGePoint2d& p : f.viewportClipBoundary())
+    {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        continue;
+      if (outline.empty() || outline.back().x != p.x || outline.back().y != p.y)
+        outline.emplace_back(p.x, p.y);
+    }
+    if (!outline.empty())
+      viewportClipOutlines.push_back(std::move(outline));
     OdGeExtents3d box;
     if (f.extents(box))
       s.viewportExtentsList.push_back(box);

@@ -68,6 +68,8 @@ public:
   mutable OdGePoint3d drawPosition;
   std::vector<OdGePoint3d> oleCorners;
   std::vector<unsigned char> oleData;
+  std::vector<OdGePoint2d> clipBoundary;
+  OdGeExtents3d box;
   std::function<void(OdGiWorldDraw*, const FakeEntity&)> body;
   mutable bool withoutWidths = false, continuous = false, defaultWeight = false;
   mutable int draws = 0;
@@ -96,6 +98,12 @@ public:
     return true;
   }
   std::vector<unsigned char> oleDocument() const override { return oleData; }
+  std::vector<OdGePoint2d> viewportClipBoundary() const override { return clipBoundary; }
+  bool extents(OdGeExtents3d& out) const override
+  {
+    out = box;
+    return box.isValidExtents();
+  }
   OdGePoint3d textPosition() const override { return position; }
   OdString textStyleFileName() const override { return styleFile; }
   OdString textStyleBigFontFileName() const override { return styleBigFont; }

@@ -318,3 +318,44 @@ TEST(Walk, HyperlinksAreSentOncePerUrl)
   EXPECT_EQ("http://example.org/A", polys[0].hyperlink);
   EXPECT_EQ("", polys[1].hyperlink) << "a link ends with its entity";
 }
+
+TEST(Walk, ViewportsGiveClipOutlinesAndExtentsButNoGeometry)
+{
+  viewportClipOutlines.clear();
+  Rig rig;
+  auto viewport = Entity(EntityFacts::kViewport, "VIEWPORT", [](OdGiWorldDraw* wd, const FakeEntity&) {
+    const OdGePoint3d p[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 10, 0)};
+    wd->rawGeometry().polyline(2, p);
+  });
+  viewport->clipBoundary = {OdGePoint2d(0, 0), OdGePoint2d(10, 0), OdGePoint2d(10, 0), OdGePoint2d(10, 10),
+                            OdGePoint2d(0, 0)};
+  viewport->box = OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 10, 0));
+  auto sun = Entity(EntityFacts::kSun, "SUN", [](OdGiWorldDraw* wd, const FakeEntity&) {
+    const OdGePoint3d p[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 10, 0)};
+    wd->rawGeometry().polyline(2, p);
+  });
+  rig.Draw({viewport.get(), sun.get()});
+  EXPECT_EQ(0, viewport->draws);
+  EXPECT_EQ(0, sun->draws);
+  ASSERT_EQ(1u, viewportClipOutlines.size());
+  EXPECT_EQ(4u, viewportClipOutlines[0].size()) << "the repeated point is kept once";
+  ASSERT_EQ(1u, viewDrawState().viewportExtentsList.size());
+  viewportClipOutlines.clear();
+}
+
+TEST(Walk, ModelSpaceEntitiesWidenTheViewportExtents)
+{
+  Rig rig;
+  auto a = Line(0, 0, 10, 5);
+  a->box = OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 5, 0));
+  auto b = Line(20, 20, 30, 40);
+  b->box = OdGeExtents3d(OdGePoint3d(20, 20, 0), OdGePoint3d(30, 40, 0));
+  auto point = Entity(EntityFacts::kPoint, "POINT");
+  point->box = OdGeExtents3d(OdGePoint3d(90, 90, 0), OdGePoint3d(90, 90, 0));
+  rig.Draw({a.get(), b.get(), point.get()});
+  const ViewDrawState& s = viewDrawState();
+  ASSERT_EQ(1u, s.entityExtents.size());
+  EXPECT_DOUBLE_EQ(0, s.entityExtents[0].minPoint().x);
+  EXPECT_DOUBLE_EQ(40, s.entityExtents[0].maxPoint().y);
+  EXPECT_DOUBLE_EQ(30, s.entityExtents[0].maxPoint().x) << "a point of no size is not measured";
+}
