@@ -107,3 +107,19 @@ TEST(DrawState, ColoursAreSentOnlyWhenTheyChange)
   device.setColorIndex(5);
   EXPECT_EQ(1, rig.out->currentColor);
 }
+
+TEST(DrawState, ExtentsProbeProjectsABoxIntoDeviceCoordinates)
+{
+  Rig rig;
+  rig.view->setView(OdGePoint3d(0, 0, 1), OdGePoint3d(0, 0, 0), OdGeVector3d::kYAxis, 200, 200);
+  rig.device().projectExtents(OdGeExtents3d(OdGePoint3d(-50, -20, 0), OdGePoint3d(50, 20, 0)));
+  OdGeExtents3d box;
+  ASSERT_TRUE(rig.device().getProjectedExtents(box));
+  // 200 units of the view on 100 device units: half size, centred at 50.
+  EXPECT_NEAR(25, box.minPoint().x, 1e-9);
+  EXPECT_NEAR(75, box.maxPoint().x, 1e-9);
+  EXPECT_NEAR(40, box.minPoint().y, 1e-9);
+  EXPECT_NEAR(60, box.maxPoint().y, 1e-9);
+  EXPECT_FALSE(viewDrawState().probeArmed);
+  EXPECT_TRUE(Lines(*rig.out).empty()) << "the probe is never drawn";
+}
