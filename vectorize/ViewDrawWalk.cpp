@@ -151,6 +151,7 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   bool groupOpened = false;
   bool restoreFill = true;
   bool restoreLineType = false;
+  bool patternHatch = false;
   const bool textKind = kind == EntityFacts::kText || kind == EntityFacts::kMText;
   const EntityFacts& entity = f;
   OnExit undo([&, kind, textKind] {
@@ -172,6 +173,8 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
     // polyline later on must not vanish.
     if (kind == EntityFacts::kBlockReference)
       s.skipNextFrame = false;
+    if (patternHatch && device)
+      device->LowerSkippedHatches();
     if (restoreFill)
       s.fillOn = fillBefore;
   });
@@ -285,6 +288,13 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   case EntityFacts::kHatch:
     if (drawHatch(pDrawable, f))
       return;
+    // A pattern hatch is drawn by the vectorizer as lines; the device counts
+    // it as a hatch while they arrive, with the debug switch on or off.
+    if (device)
+    {
+      device->RaiseSkippedHatches();
+      patternHatch = true;
+    }
     break;
   case EntityFacts::kRegion:
     styled = true;

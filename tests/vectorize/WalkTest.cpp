@@ -359,3 +359,21 @@ TEST(Walk, ModelSpaceEntitiesWidenTheViewportExtents)
   EXPECT_DOUBLE_EQ(40, s.entityExtents[0].maxPoint().y);
   EXPECT_DOUBLE_EQ(30, s.entityExtents[0].maxPoint().x) << "a point of no size is not measured";
 }
+
+TEST(Walk, PatternHatchesAreCountedWhileTheyDrawWhateverTheDebugSwitch)
+{
+  for (bool debug : {false, true})
+  {
+    Rig rig;
+    debugMode = debug;
+    int during = -1;
+    auto pattern = Entity(EntityFacts::kHatch, "HATCH", [&](OdGiWorldDraw*, const FakeEntity&) {
+      during = currentOutputDevice->skippedHatches;
+    });
+    pattern->solid = false;
+    rig.Draw({pattern.get()});
+    debugMode = false;
+    EXPECT_EQ(1, during) << debug;
+    EXPECT_EQ(0, rig.out->skippedHatches) << debug;
+  }
+}
