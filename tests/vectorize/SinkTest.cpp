@@ -220,3 +220,16 @@ TEST(Sink, SourceImagesArePlacedFromTheirFile)
   EXPECT_EQ(folder + "/pic.png", images[0].file);
   EXPECT_DOUBLE_EQ(18, std::max(images[0].corner1.x, images[0].corner2.x));
 }
+
+TEST(Sink, ShellsAreFilledAreas)
+{
+  Rig rig;
+  const OdGePoint3d v[4] = {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0),
+                            OdGePoint3d(0, 10, 0)};
+  const OdInt32 faces[5] = {4, 0, 1, 2, 3};
+  rig.sink().shellProc(4, v, 5, faces);
+  const auto fills = Fills(*rig.out);
+  ASSERT_EQ(1u, fills.size());
+  EXPECT_GE(fills[0].points.size(), 4u);
+  EXPECT_TRUE(viewDrawState().fillOn);
+}
