@@ -1,6 +1,6 @@
 // Hostile numbers through the bridge: sink primitives, the dump object's
-// point reduction and circle detection, texts, and solid hatches with bulged
-// loops drawn by the walk. Every record the device keeps must hold finite
+// point reduction and circle detection, texts, solid hatches with bulged
+// loops drawn by the walk, and the bitmap search in OLE documents. Every record the device keeps must hold finite
 // numbers, without a crash, a hang or a runaway allocation.
 #include <cmath>
 #include <cstddef>
@@ -144,8 +144,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
       // in a conversion the view walk catches it around each drawable.
       try
       {
-      switch (op % 7)
+      switch (op % 8)
       {
+      case 7:
+      {
+        // The rest of the input as an OLE frame's compound document.
+        const std::vector<unsigned char> document(in.p, in.p + in.n);
+        size_t offset = 0, length = 0;
+        if (findOleBitmap(document, offset, length) && (offset + length > document.size() || length < 14))
+          std::abort();
+        in.n = 0;
+        break;
+      }
       case 0:
       {
         const int count = in.byte() % 200;
