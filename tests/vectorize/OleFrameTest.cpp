@@ -1,0 +1,97 @@
+// OLE frames: the bitmap inside the compound document is found, checked
+// against the data, written as a PNG and placed on the frame.
+#include <filesystem>
+
+#include "TextConversion.h"
+#include "VectorizeRig.h"
+
+using namespace vtest;
+
+namespace
+{
+const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+void Put32(std::vector<unsigned char>& d, uint32_t v)
+{
+  for (int i = 0; i < 4; ++i)
+    d.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+// A 2 x 2 pixel, 24-bit Windows bitmap file.
+std::vector<unsigned char> Bitmap()
+{
+  std::vector<unsigned char> b = {'B', 'M'};
+  Put32(b, 14 + 40 + 16);
+  Put32(b, 0);
+  Put32(b, 14 + 40);
+  Put32(b, 40);
+  Put32(b, 2);
+  Put32(b, 2);
+  b.push_back(1), b.push_back(0), b.push_back(24), b.push_back(0);
+  Put32(b, 0);
+  Put32(b, 16);
+  Put32(b, 2835), Put32(b, 2835), Put32(b, 0), Put32(b, 0);
+  for (int row = 0; row < 2; ++row)
+  {
+    const unsigned char px[8] = {0, 0, 255, 255, 0, 0, 0, 0}; // red, blue, padding
+    b.insert(b.end(), px, px + 8);
+  }
+  return b;
+}
+
+std::vector<unsigned char> Document(size_t signatureAt, const std::vector<unsigned char>& bitmap)
+{
+  std::vector<unsigned char> d(signatureAt, 0);
+  d.insert(d.end(), kSignature, kSignature + 8);
+  d.insert(d.end(), 40, 0x11);
+  d.insert(d.end(), bitmap.begin(), bitmap.end());
+  return d;
+}
+} // namespace
+
+TEST(OleFrames, BitmapSearchIsCheckedAgainstTheData)
+{
+  size_t offset = 0, size = 0;
+  const auto bitmap = Bitmap();
+  ASSERT_TRUE(findOleBitmap(Document(0, bitmap), offset, size));
+  EXPECT_EQ(48u, offset);
+  EXPECT_EQ(bitmap.size(), size);
+  EXPECT_TRUE(findOleBitmap(Document(22, bitmap), offset, size));
+  EXPECT_FALSE(findOleBitmap(Document(5, bitmap), offset, size)) << "no signature where it belongs";
+  auto oversized = bitmap;
+  oversized[2] = 0xFF, oversized[3] = 0xFF, oversized[4] = 0xFF, oversized[5] = 0x7F;
+  EXPECT_FALSE(findOleBitmap(Document(0, oversized), offset, size)) << "a size beyond the data";
+  std::vector<unsigned char> cut = Document(0, bitmap);
+  cut.resize(8 + 40 + 4);
+  EXPECT_FALSE(findOleBitmap(cut, offset, size));
+  EXPECT_FALSE(findOleBitmap({}, offset, size));
+}
+
+TEST(OleFrames, FrameCarriesItsImage)
+{
+  const std::string folder = std::string(VT_BINARY_DIR) + "/test_vectorize_tmp/ole";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  Rig rig;
+  rig.out->SetOutputFileName(utf8ToOdString(folder + "/plan.svg"));
+  auto frame = Entity(EntityFacts::kOle2Frame, "OLE2FRAME");
+  frame->oleCorners = {OdGePoint3d(10, 40, 0), OdGePoint3d(50, 40, 0), OdGePoint3d(10, 20, 0),
+                       OdGePoint3d(50, 20, 0)};
+  frame->oleData = Document(0, Bitmap());
+  auto flat = Entity(EntityFacts::kOle2Frame, "OLE2FRAME");
+  flat->oleCorners = {OdGePoint3d(10, 40, 0), OdGePoint3d(50, 40, 0), OdGePoint3d(10, 40, 0),
+                      OdGePoint3d(50, 40, 0)};
+  flat->oleData = Document(0, Bitmap());
+  rig.Draw({frame.get(), flat.get()});
+  const auto images =
+    Collect<DrawImage>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImage>& { return p.images; });
+  ASSERT_EQ(1u, images.size());
+  EXPECT_TRUE(std::filesystem::exists(images[0].file)) << images[0].file;
+  EXPECT_EQ(2u, images[0].width);
+  EXPECT_DOUBLE_EQ(10, std::min(images[0].corner1.x, images[0].corner2.x));
+  EXPECT_DOUBLE_EQ(50, std::max(images[0].corner1.x, images[0].corner2.x));
+  EXPECT_TRUE(Polylines(*rig.out).empty()) << "the frame polyline carries the image, it is not drawn";
+  EXPECT_EQ(0, flat->draws) << "a frame without area ends its call";
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    EXPECT_NE(".bmp", entry.path().extension().string()) << "the bitmap is removed";
+}

@@ -1,0 +1,225 @@
+// Texts of the sink: cleaned codes, rotation, leading blanks, markers, room
+// labels, and sizes that would divide by zero.
+#include <cmath>
+
+#include "OdGiTextStyle.h"
+#include "VectorizeRig.h"
+
+using namespace vtest;
+
+namespace
+{
+OdGiTextStyle TrueTypeStyle()
+{
+  OdGiTextStyle style;
+  style.setFont(OdString(L"DejaVu Sans"), false, false);
+  style.setTextSize(2.0);
+  return style;
+}
+
+void Text(Rig& rig, const std::wstring& text, const OdGeVector3d& u, const OdGeVector3d& v,
+          const OdGePoint3d& at = OdGePoint3d(10, 10, 0))
+{
+  const OdGiTextStyle style = TrueTypeStyle();
+  rig.sink().textProc(at, u, v, text.c_str(), OdInt32(text.size()), false, &style);
+}
+} // namespace
+
+TEST(SinkText, CodesRotationAndPlacement)
+{
+  struct Case
+  {
+    const char* name;
+    std::wstring in;
+    OdGeVector3d u, v;
+    std::wstring out;
+    double rotation;
+    double x, y;
+  };
+  const OdGeVector3d X(2, 0, 0), Y(0, 2, 0);
+  const Case cases[] = {
+    {"parentheses survive", L"(A)", X, Y, L"(A)", 0, 10, 10},
+    {"diameter code", L"%%c25", X, Y, std::wstring(1, wchar_t(216)) + L"25", 0, 10, 10},
+    {"numeric degree code", L"%%176", X, Y, std::wstring(1, wchar_t(176)), 0, 10, 10},
+    {"leading prefixes", L",12;,7;Room", X, Y, L"Room", 0, 10, 10},
+    {"prefix that is no number stays", L",12a;Room", X, Y, L",12a;Room", 0, 10, 10},
+    {"baseline along +Y", L"up", Y, OdGeVector3d(-2, 0, 0), L"up", 90, 10, 10},
+    {"baseline along -Y", L"down", OdGeVector3d(0, -2, 0), OdGeVector3d(2, 0, 0), L"down", 270, 10, 10},
+    {"almost +X", L"flat", OdGeVector3d(2, 0.02, 0), OdGeVector3d(-0.02, 2, 0), L"flat", 0, 10, 10},
+  };
+  for (const Case& c : cases)
+  {
+    Rig rig;
+    Text(rig, c.in, c.u, c.v);
+    const auto texts = Texts(*rig.out);
+    ASSERT_EQ(1u, texts.size()) << c.name;
+    EXPECT_EQ(c.out, std::wstring(texts[0].text.c_str())) << c.name;
+    EXPECT_NEAR(c.rotation, texts[0].rotation, 1e-6) << c.name;
+    EXPECT_NEAR(c.x, texts[0].position.x, 1e-9) << c.name;
+    EXPECT_NEAR(c.y, texts[0].position.y, 1e-9) << c.name;
+  }
+}
+
+TEST(SinkText, LeadingBlanksMoveTheAnchorAlongTheBaseline)
+{
+  Rig rig;
+  Text(rig, L"   abc", OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0));
+  const auto texts = Texts(*rig.out);
+  ASSERT_EQ(1u, texts.size());
+  EXPECT_EQ(L"abc", std::wstring(texts[0].text.c_str()));
+  EXPECT_GT(texts[0].position.x, 10.0);
+  EXPECT_NEAR(10.0, texts[0].position.y, 1e-9);
+}
+
+TEST(SinkText, DashLetterMarkerKeepsTheRestOfTheText)
+{
+  Rig rig;
+  Text(rig, L"-B-xyz", OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0));
+  const auto texts = Texts(*rig.out);
+  ASSERT_EQ(1u, texts.size());
+  const std::wstring t = texts[0].text.c_str();
+  ASSERT_EQ(7u, t.size());
+  EXPECT_EQ(L'B', t[1]);
+  EXPECT_EQ(L' ', t[2]);
+  EXPECT_EQ(t[0], t[3]);
+  EXPECT_EQ(L"xyz", t.substr(4));
+}
+
+TEST(SinkText, NothingDrawnForEmptyBlankOrSizelessTexts)
+{
+  struct Case
+  {
+    const char* name;
+    std::wstring text;
+    OdGeVector3d u, v;
+  };
+  const Case cases[] = {
+    {"only blanks", L"    ", OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0)},
+    {"no up vector", L"abc", OdGeVector3d(2, 0, 0), OdGeVector3d(0, 0, 0)},
+    {"up vector not a number", L"abc", OdGeVector3d(2, 0, 0), OdGeVector3d(std::nan(""), 2, 0)},
+  };
+  for (const Case& c : cases)
+  {
+    Rig rig;
+    Text(rig, c.text, c.u, c.v);
+    EXPECT_TRUE(Texts(*rig.out).empty()) << c.name;
+    for (const auto& p : Polylines(*rig.out))
+      for (const auto& q : p.points)
+        EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y)) << c.name;
+  }
+  Rig rig;
+  const OdGiTextStyle style = TrueTypeStyle();
+  rig.sink().textProc(OdGePoint3d(0, 0, 0), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0), L"abc", 0, false, &style);
+  EXPECT_TRUE(Texts(*rig.out).empty());
+}
+
+TEST(SinkText, TrueTypeSizesAndRoomLabels)
+{
+  {
+    Rig rig;
+    Text(rig, L"size", OdGeVector3d(4, 0, 0), OdGeVector3d(0, 2, 0));
+    const auto texts = Texts(*rig.out);
+    ASSERT_EQ(1u, texts.size());
+    // 0.9 for an unmapped TrueType style, 0.95 for TrueType sizes.
+    EXPECT_NEAR(2.0 * 0.9 * 0.95, texts[0].widthFactor, 1e-9);
+  }
+  {
+    Rig rig;
+    viewDrawState().roomLabelFlag = true;
+    viewDrawState().roomLabelText = OdString(L"R101");
+    Text(rig, L"label", OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0));
+    EXPECT_TRUE(Texts(*rig.out).empty());
+    ASSERT_EQ(1u, roomLabels.size());
+    EXPECT_TRUE(roomLabels.front().text == OdString(L"R101"));
+  }
+  {
+    Rig rig;
+    viewDrawState().roomLabelFlag = true;
+    Text(rig, L"label", OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0));
+    EXPECT_TRUE(Texts(*rig.out).empty());
+    EXPECT_TRUE(roomLabels.empty());
+  }
+}
+
+TEST(SinkText, StrokedTextsReachTheDeviceAsLines)
+{
+  Rig rig;
+  viewDrawState().forceStroke = true;
+  Text(rig, L"H", OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0));
+  EXPECT_TRUE(Texts(*rig.out).empty());
+  EXPECT_FALSE(Polylines(*rig.out).empty() && Lines(*rig.out).empty() && Fills(*rig.out).empty());
+}
+
+namespace
+{
+// Font name and height of the first text the device keeps.
+bool FirstFont(const TRANS_BASE2& d, std::string& name, double& size)
+{
+  for (const DrawPath* p : Paths(d))
+    for (const DrawFont& f : p->fonts)
+      if (!f.texts.empty())
+      {
+        name = f.name;
+        size = f.size;
+        return true;
+      }
+  return false;
+}
+} // namespace
+
+TEST(SinkText, ShxFontsSpecialCharactersAndTheFontMap)
+{
+  {
+    Rig rig;
+    OdGiTextStyle style;
+    style.setFileName(OdString(L"font000.shx"));
+    const std::wstring degree(1, wchar_t(176));
+    rig.sink().textProc(OdGePoint3d(0, 0, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0), degree.c_str(), 1,
+                        false, &style);
+    const auto texts = Texts(*rig.out);
+    ASSERT_EQ(1u, texts.size());
+    EXPECT_EQ(L"^", std::wstring(texts[0].text.c_str()));
+  }
+  {
+    Rig rig;
+    FontMapEntry entry;
+    entry.target = OdString(L"Liberation Sans");
+    entry.widthFactor = 0.8;
+    entry.heightFactor = 1.25;
+    rig.out->fontMap[OdString(L"romans.shx")] = entry;
+    OdGiTextStyle style;
+    style.setFileName(OdString(L"romans.shx"));
+    rig.sink().textProc(OdGePoint3d(0, 0, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0), L"Door", 4, false,
+                        &style);
+    const auto texts = Texts(*rig.out);
+    ASSERT_EQ(1u, texts.size());
+    EXPECT_NEAR(0.8, texts[0].widthFactor, 1e-9) << "baseline over up vector, times the map's width factor";
+    std::string name;
+    double size = 0;
+    ASSERT_TRUE(FirstFont(*rig.out, name, size));
+    EXPECT_EQ("Liberation Sans", name);
+    EXPECT_GT(size, 0.0);
+  }
+}
+
+TEST(SinkText, AttributeTextsCarryWhetherTheirTagIsTheLabelTag)
+{
+  struct Case
+  {
+    const char* tag;
+    bool marker;
+  };
+  const Case cases[] = {{"ROOMNO", true}, {"roomno", true}, {"OTHER", false}};
+  for (const Case& c : cases)
+  {
+    Rig rig;
+    textLayerTag = "RoomNo";
+    viewDrawState().entityDxfName = "ATTRIB";
+    rig.out->SetAttributeTag(OdString(c.tag), false);
+    Text(rig, L"101", OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0));
+    const auto texts = Texts(*rig.out);
+    ASSERT_EQ(1u, texts.size()) << c.tag;
+    EXPECT_EQ(c.marker, texts[0].marker) << c.tag;
+    textLayerTag.clear();
+  }
+}

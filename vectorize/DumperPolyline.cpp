@@ -1,0 +1,235 @@
+#include <cmath>
+#include <vector>
+
+#include "Circle.h"
+#include "DriverState.h"
+#include "OdGiDumperImpl.h"
+#include "OdRxObjectImpl.h"
+#include "ProcessState.h"
+#include "TRANS_BASE2.h"
+#include "ViewDrawState.h"
+
+OdSmartPtr<OdGiDumperImpl> OdGiDumperImpl::createObject()
+{
+  return OdRxObjectImpl<OdGiDumperImpl>::createObject();
+}
+
+namespace
+{
+constexpr double kTol = OdGiDumperImpl::kPointTolerance;
+// Bounds the work of the dropped-point check on long straight runs.
+constexpr size_t kMaxDroppedRun = 256;
+
+bool finitePoint(const OdGePoint3d& p)
+{
+  return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// Whether b lies on the segment from a to c within the tolerance: then a
+// polyline through a, b, c draws the same as one through a and c. A point
+// where the path turns back is not between its neighbours and stays.
+bool between(const DrawPoint& a, const DrawPoint& b, const DrawPoint& c)
+{
+  const double ux = c.x - a.x, uy = c.y - a.y;
+  const double len2 = ux * ux + uy * uy;
+  const double vx = b.x - a.x, vy = b.y - a.y;
+  if (len2 <= kTol * kTol)
+    return std::fabs(vx) <= kTol && std::fabs(vy) <= kTol;
+  const double len = std::sqrt(len2);
+  const double across = std::fabs(ux * vy - uy * vx) / len;
+  const double along = (ux * vx + uy * vy) / len;
+  return across <= kTol && along >= -kTol && along <= len + kTol;
+}
+} // namespace
+
+bool OdGiDumperImpl::drawDetectedCircle(int count, const OdGePoint3d* points)
+{
+  ViewDrawState& s = viewDrawState();
+  TRANS_BASE2* device = currentOutputDevice;
+  const Circle circle(OdGePoint2d(points[0].x, points[0].y),
+                      OdGePoint2d(points[count / 3].x, points[count / 3].y),
+                      OdGePoint2d(points[(2 * count) / 3].x, points[(2 * count) / 3].y));
+  const double r = circle.radius();
+  if (!(r > 0.0) || !std::isfinite(r))
+    return false;
+  // Three points fit many curves: only a closed run of points that all lie
+  // on the circle is the circle. A clipped circle (an arc) or a shape that
+  // merely passes through the three points stays a polyline.
+  const double tol = std::max(kTol, r * 1e-3);
+  const OdGePoint2d& c = circle.center();
+  for (int i = 0; i < count; ++i)
+  {
+    const double d = std::hypot(points[i].x - c.x, points[i].y - c.y);
+    if (!(std::fabs(d - r) <= tol))
+      return false;
+  }
+  if (std::hypot(points[0].x - points[count - 1].x, points[0].y - points[count - 1].y) > tol && !s.closedPath)
+    return false;
+
+  // A radius of 0 from the walk would make the ratio infinite.
+  const double ratio = s.circleRadius > 0.0 && std::isfinite(s.circleRadius) ? r / s.circleRadius : 1.0;
+  double w = s.lineWidth;
+  const int format = device ? device->GetFormatCode() : 0;
+  if (format == 1016 || format == 1017)
+    w = 0.75 * w;
+  if (device)
+  {
+    if (w >= r || s.fillOn)
+    {
+      s.lineWidth = 0.0;
+      device->DrawCircle(true, OdString(L"CONTINUOUS"), true, 1, DrawPoint(c.x, c.y), r, 1.0, 0.0);
+    }
+    else
+    {
+      double h = w;
+      if (h > 50.0)
+        h = std::fabs(2.0 * w * ratio);
+      const double drawn = r - std::fabs(h / 2.0);
+      device->DrawCircle(false, s.lineTypeName, s.lineTypeContinuous, s.widthIsOwn, DrawPoint(c.x, c.y), drawn,
+                         s.lineTypeScale, h);
+    }
+  }
+  return true;
+}
+
+void OdGiDumperImpl::outputPolyline(int count, const OdGePoint3d* points)
+{
+  ViewDrawState& s = viewDrawState();
+  if (count <= 0 || points == nullptr)
+    return;
+  for (int i = 0; i < count; ++i)
+  {
+    if (!finitePoint(points[i]))
+      return; // a broken primitive; the device would only reject it point by point
+  }
+
+  if (s.probeArmed)
+  {
+    // The extents probe: its two points are the box, nothing is drawn.
+    s.probeExtents = OdGeExtents3d();
+    s.probeExtents.comparingSet(points[0], points[count > 1 ? 1 : 0]);
+    s.probeArmed = false;
+    return;
+  }
+  if (s.drawingText)
+  {
+    s.lineTypeName = OdString(L"CONTINUOUS");
+    s.lineTypeScale = 1.0;
+    s.lineTypeContinuous = true;
+    if (!lwTextMode)
+      s.lineWidth = 0.0;
+    s.widthIsOwn = 0;
+  }
+  if (count == 5 && s.skipNextFrame)
+  {
+    s.skipNextFrame = false;
+    return;
+  }
+  TRANS_BASE2* device = currentOutputDevice;
+  if (count == 5 && !s.pendingImageFile.empty())
+  {
+    OdGeExtents3d box;
+    box.comparingSet(points[0], points[1]);
+    box.addPoint(points[2]).addPoint(points[3]).addPoint(points[4]);
+    // An image frame of no area places nothing (and would divide by zero
+    // where the device scales the picture into it).
+    if (device && box.maxPoint().x - box.minPoint().x > 0.0 && box.maxPoint().y - box.minPoint().y > 0.0)
+    {
+      device->AddImage(s.pendingImageFile, std::uint64_t(std::max(0L, s.pendingImageWidth)),
+                       std::uint64_t(std::max(0L, s.pendingImageHeight)), {}, 1, box.minPoint().x,
+                       box.minPoint().y, box.maxPoint().x, box.maxPoint().y, 0.0);
+    }
+    s.pendingImageFile.clear();
+    return;
+  }
+  if (count > 20 && s.circlePending)
+  {
+    const bool drawn = drawDetectedCircle(count, points);
+    s.circlePending = false;
+    if (drawn)
+      return;
+  }
+  s.circlePending = false;
+  if (device == nullptr)
+    return;
+
+  // Point reduction. Each step is measured from the last point kept, so a
+  // run of tiny steps still keeps a point wherever the path has moved on;
+  // a kept point is dropped only when it lies between its neighbours.
+  // The last kept point is replaced by the next one only while every point
+  // dropped since the one before it stays on the new segment, so that
+  // deviations cannot add up along a gently curved run.
+  std::vector<DrawPoint> list;
+  list.reserve(size_t(count) + 1);
+  list.emplace_back(points[0].x, points[0].y);
+  std::vector<DrawPoint> dropped; // since list[size - 2]
+  for (int i = 1; i < count - 1; ++i)
+  {
+    const DrawPoint p(points[i].x, points[i].y);
+    const DrawPoint& last = list.back();
+    if (std::fabs(p.x - last.x) <= kTol && std::fabs(p.y - last.y) <= kTol)
+      continue;
+    bool replace = list.size() >= 2 && dropped.size() < kMaxDroppedRun;
+    if (replace)
+    {
+      const DrawPoint& anchor = list[list.size() - 2];
+      replace = between(anchor, last, p);
+      for (size_t k = 0; replace && k < dropped.size(); ++k)
+        replace = between(anchor, dropped[k], p);
+    }
+    if (replace)
+    {
+      dropped.push_back(last);
+      list.back() = p;
+    }
+    else
+    {
+      dropped.clear();
+      list.push_back(p);
+    }
+  }
+  if (count > 1)
+    list.emplace_back(points[count - 1].x, points[count - 1].y);
+
+  if (list.size() == 1)
+  {
+    device->AddPoint(list[0].x, list[0].y);
+    return;
+  }
+  if (list.size() == 2)
+  {
+    if (std::fabs(list[0].x - list[1].x) < kTol && std::fabs(list[0].y - list[1].y) < kTol)
+    {
+      device->AddPoint(list[0].x, list[0].y);
+      return;
+    }
+    if (s.widthIsOwn == 0)
+    {
+      device->DrawLine(list[0], list[1], s.lineTypeName, s.lineTypeScale, s.lineTypeContinuous, 0, s.lineWidth);
+      return;
+    }
+  }
+  if (s.closedPath)
+    list.emplace_back(points[0].x, points[0].y);
+
+  s.wipeoutFlag = false;
+  bool restore = false;
+  int remembered = 0;
+  if (((s.drawingText && count == 4) || s.wipeoutPending) && count >= 4 &&
+      std::fabs(points[3].x - points[0].x) > 0.0 && std::fabs(points[3].y - points[0].y) > 0.0 && s.fillOn &&
+      s.closedPath)
+  {
+    // A mask is painted in the background colour.
+    s.wipeoutFlag = true;
+    remembered = device->currentColor;
+    restore = true;
+    if (device->IsDarkBackground())
+      device->SetRGBColor(0, 0, 0);
+    else
+      device->SetRGBColor(255, 255, 255);
+  }
+  device->DrawPolyline(list, s.fillOn && s.closedPath, s.contourType, s.lineTypeName, s.lineTypeContinuous,
+                       s.lineTypeScale, s.lineWidth, s.widthIsOwn);
+  if (restore)
+    device->SetColor(remembered);
+}

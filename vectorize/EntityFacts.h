@@ -1,0 +1,184 @@
+#pragma once
+// What the view walk needs to know of a drawing-database entity, as a small
+// interface a drawable offers beside OdGiDrawable (found by dynamic_cast).
+// The database's entity classes implement it; a drawable without it is drawn
+// as it is, without identity, styles or substitutes.
+
+#include <string>
+#include <vector>
+
+#include "OdGeExtents3d.h"
+#include "OdGeMatrix3d.h"
+#include "OdGePoint2d.h"
+#include "OdGePoint3d.h"
+#include "OdGeVector3d.h"
+#include "OdString.h"
+
+class EntityFacts
+{
+public:
+  // The exact class of the entity; derived classes of these answer kOther.
+  enum Kind
+  {
+    kOther,
+    kViewport,
+    kTable,
+    kBlockReference,
+    kAttribute,
+    kMText,
+    kText,
+    kCircle,
+    kArc,
+    kEllipse,
+    kSolid,
+    kLine,
+    kPoint,
+    k2dPolyline,
+    k3dPolyline,
+    kPolyline,
+    kSpline,
+    kHatch,
+    kRegion,
+    kRasterImage,
+    kLayout,
+    kSun,
+    kLeader,
+    kMLeader,
+    kMPolygon,
+    kProxy,
+    kOle2Frame
+  };
+
+  struct Hyperlink
+  {
+    OdString url;
+    OdString description;
+  };
+
+  // One vertex of a lightweight polyline or of a polyline hatch loop.
+  struct Vertex
+  {
+    OdGePoint2d point;
+    double bulge = 0.0;
+    double startWidth = 0.0;
+    double endWidth = 0.0;
+  };
+
+  struct HatchLoop
+  {
+    bool outer = false;
+    bool closed = true;
+    // Points in the hatch's own plane (bulges as in a polyline).
+    std::vector<Vertex> vertices;
+  };
+
+  virtual ~EntityFacts() = default;
+
+  virtual Kind kind() const = 0;
+  virtual std::string dxfName() const = 0;   // "LINE", "INSERT", ...
+  virtual std::string className() const = 0; // "AcDbLine", ...
+  // Hexadecimal handle; empty for an object not in the database.
+  virtual std::string handle() const = 0;
+  virtual bool visible() const { return true; }
+
+  // Layer.
+  virtual OdString layerName() const = 0;
+  virtual bool layerOff() const { return false; }
+  virtual bool layerFrozen() const { return false; }
+  virtual int layerLineWeight() const { return -3; }
+  virtual int layerColorIndex() const { return 7; }
+  virtual OdString layerLineTypeName() const { return OdString(L"CONTINUOUS"); }
+
+  // Style.
+  virtual int colorIndex() const { return 256; }
+  virtual int lineWeight() const { return -1; } // hundredths of a millimetre; -1 by layer, -2 by block, -3 default
+  virtual OdString lineTypeName() const { return OdString(L"BYLAYER"); }
+  virtual double lineTypeScale() const { return 1.0; }
+
+  virtual std::vector<Hyperlink> hyperlinks() const { return {}; }
+
+  // Extents in world coordinates; false when the entity has none.
+  virtual bool extents(OdGeExtents3d& box) const
+  {
+    (void)box;
+    return false;
+  }
+
+  // Block references.
+  struct Attribute
+  {
+    OdString tag;
+    OdString text;
+    bool invisible = false;
+  };
+  virtual OdString blockName() const { return OdString(); }
+  // The block cannot be drawn (a reference to a file that was not found).
+  virtual bool blockUnresolved() const { return false; }
+  virtual OdString blockLineTypeName() const { return lineTypeName(); }
+  virtual std::vector<Attribute> attributes() const { return {}; }
+  virtual OdGeMatrix3d blockTransform() const { return OdGeMatrix3d(); }
+
+  // Attributes (kind kAttribute).
+  virtual Attribute attribute() const { return Attribute(); }
+
+  // Circles, arcs and ellipses.
+  virtual OdGePoint3d center() const { return OdGePoint3d(); }
+  virtual OdGeVector3d normal() const { return OdGeVector3d::kZAxis; }
+  virtual double radius() const { return 0.0; }
+  virtual double majorLength() const { return 0.0; }
+  virtual double minorLength() const { return 0.0; }
+  virtual double startParam() const { return 0.0; }
+  virtual double endParam() const { return 0.0; }
+
+  // Lightweight and 2D polylines (vertices in the plane of normal() at elevation()).
+  virtual std::vector<Vertex> vertices() const { return {}; }
+  virtual double constantWidth() const { return 0.0; }
+  virtual double defaultStartWidth() const { return 0.0; }
+  virtual double defaultEndWidth() const { return 0.0; }
+  virtual double elevation() const { return 0.0; }
+
+  // Hatches.
+  virtual bool solidFill() const { return false; }
+  virtual std::vector<HatchLoop> hatchLoops() const { return {}; }
+
+  // Texts and multiline texts.
+  virtual OdString textString() const { return OdString(); }
+  virtual OdGePoint3d textPosition() const { return OdGePoint3d(); }
+  virtual OdString textStyleFileName() const { return OdString(); }
+  virtual OdString textStyleBigFontFileName() const { return OdString(); }
+  // The text draws with this content and position instead of its own while
+  // the override is set (an empty content ends the override).
+  virtual void setDrawText(const OdString& text, const OdGePoint3d& position) const
+  {
+    (void)text;
+    (void)position;
+  }
+
+  // Viewports: the points of the non-rectangular clip boundary (a
+  // lightweight polyline), empty when the viewport clips to its rectangle.
+  virtual std::vector<OdGePoint2d> viewportClipBoundary() const { return {}; }
+
+  // OLE frames: the corners (upper left, upper right, lower left, lower
+  // right), the linked switch, the embedded compound document and the size
+  // in himetric units.
+  virtual bool oleFrame(OdGePoint3d corners[4]) const
+  {
+    (void)corners;
+    return false;
+  }
+  virtual bool oleLinked() const { return false; }
+  virtual std::vector<unsigned char> oleDocument() const { return {}; }
+  virtual void oleHimetricSize(unsigned& width, unsigned& height) const
+  {
+    width = 0;
+    height = 0;
+  }
+
+  // Drawing switches the walk sets around the entity's own drawing and
+  // always clears again: the entity draws without its own widths, with a
+  // continuous line type, with the default line weight. The entity itself
+  // (and so the drawing) is never changed by them.
+  virtual void setDrawWithoutWidths(bool on) const { (void)on; }
+  virtual void setDrawContinuous(bool on) const { (void)on; }
+  virtual void setDrawDefaultLineWeight(bool on) const { (void)on; }
+};

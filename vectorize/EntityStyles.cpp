@@ -1,0 +1,226 @@
+// Entity styles: the entity's own widths, colour and line type move into the
+// drawing state (the device draws them), and full ellipses and donut
+// polylines are drawn as real circles.
+#include <cmath>
+#include <iostream>
+
+#include "DriverState.h"
+#include "ExGsSimpleDevice.h"
+#include "MessageLog.h"
+#include "TRANS_BASE2.h"
+#include "TempDrawables.h"
+#include "ViewDrawState.h"
+
+namespace
+{
+int resolvedColorIndex(const EntityFacts& f)
+{
+  const int index = f.colorIndex();
+  return index == 256 ? f.layerColorIndex() : index;
+}
+} // namespace
+
+bool ExSimpleView::styleCircle(const EntityFacts& f)
+{
+  ViewDrawState& s = viewDrawState();
+  s.circlePending = true;
+  s.circleRadius = f.radius();
+  if (!s.hatchPending)
+  {
+    s.fillOn = false;
+    s.fillOffOnce = true;
+  }
+  return false;
+}
+
+bool ExSimpleView::styleEllipse(const OdGiDrawable*, const EntityFacts& f)
+{
+  ViewDrawState& s = viewDrawState();
+  if (!s.hatchPending)
+  {
+    s.fillOn = false;
+    s.fillOffOnce = true;
+  }
+  const double major = f.majorLength(), minor = f.minorLength();
+  if (!(std::fabs(major - minor) < 0.01) || !(std::fabs(f.endParam() - f.startParam() - 6.28318530718) < 0.01) ||
+      !(major > 0.0))
+  {
+    s.circlePending = false;
+    return false;
+  }
+  s.circlePending = true;
+  s.circleRadius = major;
+  auto circle = makeTemp<TempCircle>();
+  circle->center = f.center();
+  circle->normal = f.normal();
+  circle->radius = major;
+  const int color = resolvedColorIndex(f);
+  circle->colorIndex = color;
+  if (color >= 0)
+    if (ExGsSimpleDevice* device = simpleDevice())
+      device->setColorIndex(OdUInt16(color));
+  bool restoreLineType = false;
+  if (!styleStep(f, restoreLineType))
+    return true;
+  drawBase(circle.get());
+  return true;
+}
+
+void ExSimpleView::style2dPolyline(const EntityFacts& f)
+{
+  ViewDrawState& s = viewDrawState();
+  const EntityFacts& e = f;
+  if (f.defaultStartWidth() > 0.0 || f.defaultEndWidth() > 0.0)
+  {
+    s.lineWidth = f.defaultStartWidth();
+    s.widthIsOwn = 1;
+    e.setDrawWithoutWidths(true);
+  }
+  double widest = 0.0;
+  for (const EntityFacts::Vertex& v : f.vertices())
+    widest = std::max(widest, std::max(v.startWidth, v.endWidth));
+  if (widest > 0.0 && std::isfinite(widest))
+  {
+    s.lineWidth = widest;
+    s.widthIsOwn = 1;
+    s.ownWidthSet = true;
+    e.setDrawWithoutWidths(true);
+  }
+}
+
+bool ExSimpleView::stylePolyline(const OdGiDrawable*, const EntityFacts& f)
+{
+  ViewDrawState& s = viewDrawState();
+  const EntityFacts& e = f;
+  double w = f.constantWidth();
+  if (!(w > 0.0) || !std::isfinite(w))
+  {
+    w = entityLineWeight(f);
+    w = w <= 13.0 ? 0.0 : w / 100.0;
+  }
+  const std::vector<EntityFacts::Vertex> vertices = f.vertices();
+  const bool donut = vertices.size() == 2 &&
+                     ((vertices[0].bulge == 1.0 && vertices[1].bulge == 1.0) ||
+                      (vertices[0].bulge == -1.0 && vertices[1].bulge == -1.0));
+  if (donut)
+  {
+    const OdGePoint2d p0 = vertices[0].point, p1 = vertices[1].point;
+    const OdGePoint2d c((p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0);
+    const double half = std::hypot(p0.x - c.x, p0.y - c.y);
+    // Two coincident vertices describe no circle: the polyline is drawn as
+    // it is (a dot) rather than as a disc of the width's size.
+    if (half > 0.0 && std::isfinite(half))
+    {
+      s.fillOn = true;
+      w = w / 25.4;
+      const double r = half + w / 2.0;
+      auto circle = makeTemp<TempCircle>();
+      const OdGeMatrix3d toWorld = entityPlaneToWorld(f.normal(), f.elevation());
+      OdGePoint3d centre(c.x, c.y, 0.0);
+      circle->center = centre.transformBy(toWorld);
+      circle->normal = f.normal();
+      circle->radius = r;
+      const int color = resolvedColorIndex(f);
+      circle->colorIndex = color;
+      if (r - w < 0.001)
+      {
+        s.lineWidth = 0.0;
+        s.widthIsOwn = 1;
+        s.hatchPending = true;
+        e.setDrawContinuous(true);
+      }
+      else if (w > 0.0)
+      {
+        s.lineWidth = w;
+        s.widthIsOwn = 1;
+        s.ownWidthSet = true;
+        s.ownWidthCarry = true;
+      }
+      s.circleRadius = r;
+      if (color >= 0)
+        if (ExGsSimpleDevice* device = simpleDevice())
+          device->setColorIndex(OdUInt16(color));
+      s.circlePending = true;
+      drawBase(circle.get());
+      s.hatchPending = false;
+      e.setDrawContinuous(false);
+      return true;
+    }
+  }
+  if (w > 0.0)
+  {
+    s.lineWidth = w;
+    s.widthIsOwn = 1;
+    s.ownWidthSet = true;
+    e.setDrawWithoutWidths(true);
+    return false;
+  }
+  double widest = 0.0;
+  for (const EntityFacts::Vertex& v : vertices)
+  {
+    widest = std::max(widest, std::max(v.startWidth, v.endWidth));
+    if (widest > 0.0 && std::isfinite(widest))
+    {
+      s.lineWidth = widest;
+      s.widthIsOwn = 1;
+      s.ownWidthSet = true;
+    }
+  }
+  return false;
+}
+
+bool ExSimpleView::styleStep(const EntityFacts& f, bool& restoreLineType)
+{
+  ViewDrawState& s = viewDrawState();
+  const EntityFacts& e = f;
+  try
+  {
+    if (!f.visible())
+      return false;
+    if (!s.ownWidthSet)
+    {
+      s.lineWidth = entityLineWeight(f);
+      s.widthIsOwn = 0;
+    }
+    const EntityFacts::Kind kind = f.kind();
+    if (kind == EntityFacts::kCircle || kind == EntityFacts::kArc)
+      e.setDrawDefaultLineWeight(true);
+
+    int color = s.blockOnLayerZero == 0 && !blockNameStack.empty() && f.colorIndex() == 0 ? s.blockColorIndex
+                                                                                           : f.colorIndex();
+    if (color == 256)
+      color = f.layerColorIndex();
+    if (color >= 0 && color <= 256)
+    {
+      if (ExGsSimpleDevice* device = simpleDevice())
+        device->setColorIndex(OdUInt16(color));
+      if (s.dgnInput)
+        s.noColorChange = true;
+    }
+
+    OdString name = f.lineTypeName();
+    const double scale = f.lineTypeScale();
+    if (name.iCompare(OdString(L"CONTINUOUS")) == 0)
+    {
+      ResetLineType();
+      return true;
+    }
+    if (name.iCompare(OdString(L"BYBLOCK")) == 0)
+      name = !blockNameStack.empty() && !s.blockLineType.isEmpty() ? s.blockLineType : OdString(L"CONTINUOUS");
+    else if (name.iCompare(OdString(L"BYLAYER")) == 0)
+      name = f.layerLineTypeName();
+    if (name.iCompare(OdString(L"CONTINUOUS")) != 0 && SetLineType(name, scale) == 1)
+    {
+      // The device draws the dashes: the vectorizer draws the entity solid.
+      e.setDrawContinuous(true);
+      restoreLineType = true;
+    }
+    else
+      ResetLineType();
+  }
+  catch (...)
+  {
+    logMessage("Warning: Problem Setting Color and LineType");
+  }
+  return true;
+}

@@ -1,0 +1,174 @@
+// Solid hatches: every loop becomes one closed polygon of a single area, the
+// outer loop first and the others as its holes, placed by the hatch's full
+// plane transform. The loops carry the hatch's handle; nothing after them
+// does.
+#include <cmath>
+#include <iostream>
+
+#include "DriverState.h"
+#include "ExGsSimpleDevice.h"
+#include "MessageLog.h"
+#include "TRANS_BASE2.h"
+#include "TempDrawables.h"
+#include "ViewDrawState.h"
+
+namespace
+{
+constexpr double kTwoPi = 6.28318530718;
+constexpr double kArcStep = 0.087265; // 5 degrees
+
+void appendArc(const OdGePoint2d& p0, const OdGePoint2d& p1, double bulge, std::vector<OdGePoint2d>& points)
+{
+  const double dx = p1.x - p0.x, dy = p1.y - p0.y;
+  const double h = std::sqrt(dx * dx + dy * dy) / 2.0;
+  const double sag = std::fabs(bulge * h);
+  // A segment of no length (or a bulge that is not a number) has no arc:
+  // its radius would be 0 / 0.
+  if (!(h > 0.0) || !(sag > 0.0) || !std::isfinite(sag) || !std::isfinite(h))
+  {
+    points.push_back(p1);
+    return;
+  }
+  const double r = (sag * sag + h * h) / (2.0 * sag);
+  const double a = std::atan2(dy, dx);
+  const double n = bulge > 0.0 ? a + 1.570796 : a - 1.570796;
+  const OdGePoint2d c((p0.x + p1.x) / 2.0 + (r - sag) * std::cos(n), (p0.y + p1.y) / 2.0 + (r - sag) * std::sin(n));
+  double start = std::atan2(p0.y - c.y, p0.x - c.x);
+  double end = std::atan2(p1.y - c.y, p1.x - c.x);
+  double sweep;
+  if (bulge > 0.0)
+  {
+    if (start > end)
+      end += kTwoPi;
+    sweep = end - start;
+  }
+  else
+  {
+    if (end > start)
+      start += kTwoPi;
+    sweep = start - end;
+  }
+  if (sweep > kTwoPi)
+    sweep -= kTwoPi;
+  const int steps = std::max(1, int(std::fabs(sweep) / kArcStep + 0.99));
+  const double step = std::fabs(sweep) / steps;
+  for (int k = 1; k < steps; ++k)
+  {
+    const double t = bulge < 0.0 ? start - k * step : start + k * step;
+    points.emplace_back(c.x + r * std::cos(t), c.y + r * std::sin(t));
+  }
+  points.push_back(p1);
+}
+} // namespace
+
+OdGeMatrix3d entityPlaneToWorld(const OdGeVector3d& normal, double elevation)
+{
+  OdGeVector3d n = normal;
+  const double len = n.length();
+  if (!(len > 0.0) || !std::isfinite(len))
+    n = OdGeVector3d::kZAxis;
+  else
+    n /= len;
+  // The arbitrary-axis rule: near the Z axis the X axis comes from Y x N.
+  const double limit = 1.0 / 64.0;
+  OdGeVector3d ax = (std::fabs(n.x) < limit && std::fabs(n.y) < limit) ? OdGeVector3d::kYAxis.crossProduct(n)
+                                                                     : OdGeVector3d::kZAxis.crossProduct(n);
+  ax.normalize();
+  const OdGeVector3d ay = n.crossProduct(ax).normal();
+  OdGeMatrix3d m;
+  m.setCoordSystem(OdGePoint3d::kOrigin + n * elevation, ax, ay, n);
+  return m;
+}
+
+void flattenBulgedLoop(const std::vector<EntityFacts::Vertex>& vertices, bool closed,
+                       std::vector<OdGePoint2d>& points)
+{
+  if (vertices.empty())
+    return;
+  points.push_back(vertices[0].point);
+  for (size_t j = 1; j < vertices.size(); ++j)
+  {
+    const double bulge = vertices[j - 1].bulge;
+    if (bulge == 0.0)
+      points.push_back(vertices[j].point);
+    else
+      appendArc(vertices[j - 1].point, vertices[j].point, bulge, points);
+  }
+  if (closed && vertices.size() > 1)
+  {
+    const double bulge = vertices.back().bulge;
+    if (bulge == 0.0)
+      points.push_back(vertices[0].point);
+    else
+      appendArc(vertices.back().point, vertices[0].point, bulge, points);
+  }
+}
+
+bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
+{
+  ViewDrawState& s = viewDrawState();
+  if (!f.solidFill())
+    return false; // patterns are drawn by the vectorizer as lines
+  TRANS_BASE2* device = currentOutputDevice;
+  const std::vector<EntityFacts::HatchLoop> loops = f.hatchLoops();
+  const OdGeMatrix3d toWorld = entityPlaneToWorld(f.normal(), f.elevation());
+  int color = f.colorIndex();
+  if (color == 256)
+    color = f.layerColorIndex();
+
+  // The loops of one hatch are one area: the first outer loop leads, all
+  // others follow as its further loops, so that the device's even-odd fill
+  // leaves islands open and fills islands within islands again.
+  std::vector<const EntityFacts::HatchLoop*> order;
+  for (const auto& loop : loops)
+    if (loop.outer)
+      order.push_back(&loop);
+  for (const auto& loop : loops)
+    if (!loop.outer)
+      order.push_back(&loop);
+
+  const std::string handle = f.handle();
+  s.hatchHandle = handle;
+  const int savedContour = s.contourType;
+  const bool savedFill = s.fillOn;
+  struct Restore
+  {
+    ViewDrawState& s;
+    int contour;
+    bool fill;
+    ~Restore()
+    {
+      s.hatchHandle.clear();
+      s.hatchPending = false;
+      s.contourType = contour;
+      s.fillOn = fill;
+      s.wipeoutFlag = false;
+      s.wipeoutPending = false;
+    }
+  } restore{s, savedContour, savedFill};
+
+  if (device)
+    device->SetEntityHandle(handle);
+  bool first = true;
+  for (const EntityFacts::HatchLoop* loop : order)
+  {
+    std::vector<OdGePoint2d> flat;
+    flattenBulgedLoop(loop->vertices, true, flat);
+    if (flat.size() < 3)
+      continue;
+    auto polygon = makeTemp<TempPolyline>();
+    polygon->closed = true;
+    polygon->colorIndex = color;
+    for (const OdGePoint2d& p : flat)
+    {
+      OdGePoint3d q(p.x, p.y, 0.0);
+      polygon->points.push_back(q.transformBy(toWorld));
+    }
+    s.contourType = order.size() > 1 ? (first ? 1 : 2) : 0;
+    s.fillOn = true;
+    s.hatchPending = true;
+    drawBase(polygon.get());
+    first = false;
+  }
+  return true;
+}

@@ -1,0 +1,143 @@
+// OLE frames: the Windows bitmap inside an embedded compound document is
+// written as a PNG beside the output and placed on the frame's rectangle.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "DriverState.h"
+#include "ExGsSimpleDevice.h"
+#include "MessageLog.h"
+#include "RasterImages.h"
+#include "TRANS_BASE2.h"
+#include "TempDrawables.h"
+#include "TextConversion.h"
+#include "ViewDrawState.h"
+
+#include <FreeImage.h>
+
+int imageFileCounter = 0;
+
+namespace
+{
+const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+bool signatureAt(const std::vector<unsigned char>& data, size_t at)
+{
+  return data.size() >= at + 8 && std::memcmp(data.data() + at, kSignature, 8) == 0;
+}
+} // namespace
+
+bool findOleBitmap(const std::vector<unsigned char>& data, size_t& offset, size_t& size)
+{
+  size_t start;
+  if (signatureAt(data, 0))
+    start = 8;
+  else if (signatureAt(data, 22))
+    start = 30;
+  else
+  {
+    logMessage("OLE2Frame: Failed Magic Test");
+    return false;
+  }
+  for (size_t i = start; i + 1 < data.size(); ++i)
+  {
+    if (data[i] != 'B' || data[i + 1] != 'M')
+      continue;
+    if (i + 6 > data.size())
+      break;
+    const size_t declared = size_t(data[i + 2]) | (size_t(data[i + 3]) << 8) | (size_t(data[i + 4]) << 16) |
+                            (size_t(data[i + 5]) << 24);
+    // The bitmap's own size must fit in what the document still holds: a
+    // larger number would copy past the end of the data.
+    if (declared < 14 || declared > data.size() - i)
+    {
+      logMessage("OLE2Frame: Bitmap size does not fit the document");
+      return false;
+    }
+    offset = i;
+    size = declared;
+    return true;
+  }
+  logMessage("OLE2Frame: Could Not find BMP File");
+  return false;
+}
+
+bool ExSimpleView::drawOleFrame(const EntityFacts& f)
+{
+  ViewDrawState& s = viewDrawState();
+  TRANS_BASE2* device = currentOutputDevice;
+  OdGePoint3d c[4];
+  if (!f.oleFrame(c))
+    return false;
+  const double width = std::fabs(c[1].x - c[2].x), height = std::fabs(c[1].y - c[2].y);
+  if (width == 0.0 || height == 0.0 || !std::isfinite(width) || !std::isfinite(height))
+  {
+    logMessage("OLE Bitmap has Height and/or Width of zero");
+    return true;
+  }
+  if (f.oleLinked())
+    return false;
+  const std::vector<unsigned char> data = f.oleDocument();
+  if (data.empty() || device == nullptr)
+    return false;
+  size_t offset = 0, size = 0;
+  if (!findOleBitmap(data, offset, size))
+    return true;
+
+  // Both files go beside the output: the drawing's own folder is not ours
+  // to write into.
+  std::string base = odStringToUtf8(device->GetOutputFileName());
+  if (base.size() > 4)
+    base.erase(base.size() - 4);
+  const int n = ++imageFileCounter;
+  const std::string bmp = base + "__" + std::to_string(n) + ".bmp";
+  const std::string png = base + "__" + std::to_string(n) + ".png";
+  if (std::FILE* out = std::fopen(bmp.c_str(), "wb"))
+  {
+    const bool written = std::fwrite(data.data() + offset, 1, size, out) == size;
+    if (std::fclose(out) != 0 || !written)
+      logMessage("Error Processing OLE Object");
+  }
+  else
+  {
+    logMessage("Error Processing OLE Object");
+    return true;
+  }
+  bool saved = false;
+  installRasterMessageHandler();
+  if (FIBITMAP* bitmap = loadRasterImage(bmp, 0))
+  {
+    saved = saveRasterImage(bitmap, png, 0, false);
+    FreeImage_Unload(bitmap);
+  }
+  std::error_code ec;
+  std::filesystem::remove(bmp, ec);
+  if (!saved)
+  {
+    logMessageText("Error loading or converter raster file", bmp.c_str());
+    return true;
+  }
+  uint64_t pw = 0, ph = 0;
+  if (!getRasterImageSize(png, pw, ph))
+  {
+    unsigned hw = 0, hh = 0;
+    f.oleHimetricSize(hw, hh);
+    pw = hw;
+    ph = hh;
+  }
+  s.pendingImageFile = png;
+  s.pendingImageWidth = long(pw);
+  s.pendingImageHeight = long(ph);
+
+  auto frame = makeTemp<TempPolyline>();
+  frame->points = {c[0], c[1], c[3], c[2], c[0]};
+  frame->colorIndex = f.colorIndex() == 256 ? f.layerColorIndex() : f.colorIndex();
+  s.hatchPending = false;
+  drawBase(frame.get());
+  // An image the frame did not carry (clipped away) does not wait for the
+  // next five points of another drawable.
+  s.pendingImageFile.clear();
+  return false;
+}

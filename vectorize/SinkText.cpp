@@ -1,0 +1,408 @@
+// Texts of the sink: device text, strokes or a room label.
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+#include <iostream>
+#include <string>
+
+#include "DriverState.h"
+#include "FontLookup.h"
+#include "MessageLog.h"
+#include "OdFont.h"
+#include "OdGeMatrix3d.h"
+#include "OdGiConveyorGeometryDumper.h"
+#include "OdGiTextStyle.h"
+#include "ProcessState.h"
+#include "TRANS_BASE2.h"
+#include "TextCodes.h"
+#include "TextConversion.h"
+#include "ViewDrawState.h"
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+std::wstring lower(std::wstring t)
+{
+  for (wchar_t& c : t)
+    c = wchar_t(std::towlower(wint_t(c)));
+  return t;
+}
+
+bool endsWithNoCase(const std::wstring& t, const std::wstring& tail)
+{
+  return t.size() >= tail.size() && lower(t.substr(t.size() - tail.size())) == lower(tail);
+}
+
+bool equalNoCase(const std::wstring& a, const std::wstring& b)
+{
+  return lower(a) == lower(b);
+}
+
+double guardedFontAbove(const OdFont* font)
+{
+  const double above = font ? font->getAbove() : 0.0;
+  return std::fabs(above) < 1e-10 || !std::isfinite(above) ? 1.0 : above;
+}
+
+// The vector's length, or 0 for a vector that is not finite.
+double lengthOf(double x, double y)
+{
+  const double l = std::hypot(x, y);
+  return std::isfinite(l) ? l : 0.0;
+}
+} // namespace
+
+std::string fontNameOf(const std::string& path)
+{
+  // Separators, but not the backslash of a "\U+" or "\M+" escape.
+  size_t cut = std::string::npos;
+  for (size_t i = 0; i < path.size(); ++i)
+  {
+    if (path[i] == '/')
+      cut = i;
+    else if (path[i] == '\\' && !(i + 2 < path.size() && (path[i + 1] == 'U' || path[i + 1] == 'M') &&
+                                   path[i + 2] == '+'))
+      cut = i;
+  }
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (cut != std::string::npos && dot < cut))
+    return path;
+  const size_t from = cut == std::string::npos ? 0 : cut + 1;
+  return path.substr(from, dot - from);
+}
+
+void OdGiConveyorGeometryDumper::shapeProc(const OdGePoint3d& position, const OdGeVector3d& u,
+                                           const OdGeVector3d& v, int shapeNumber, const OdGiTextStyle* pTextStyle,
+                                           const OdGeVector3d* pExtrusion)
+{
+  viewDrawState().closedPath = false;
+  OdGiGeometrySimplifier::shapeProc(position, u, v, shapeNumber, pTextStyle, pExtrusion);
+}
+
+void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdGeVector3d& u,
+                                          const OdGeVector3d& v, const OdChar* msg, OdInt32 length, bool raw,
+                                          const OdGiTextStyle* pTextStyle, const OdGeVector3d* pExtrusion)
+{
+  ViewDrawState& s = viewDrawState();
+  const bool debug = isDebugMode();
+  s.closedPath = false;
+  if (length == 0 || msg == nullptr)
+  {
+    if (debug)
+      std::cout << "Empty text string" << std::endl;
+    return;
+  }
+  if (debug)
+    std::cout << "------------------- textProc ---------------------" << std::endl;
+  auto stroke = [&](const OdGiTextStyle* style, const OdGeVector3d& up) {
+    OdGiGeometrySimplifier::textProc(position, u, up, msg, length, raw, style, pExtrusion);
+  };
+  if (pTextStyle == nullptr)
+    return;
+  if (s.forceStroke || s.dgnInput)
+  {
+    stroke(pTextStyle, v);
+    return;
+  }
+
+  std::wstring text;
+  if (length < 0)
+    text.assign(msg);
+  else
+    text.assign(msg, std::find(msg, msg + length, OdChar(0)));
+  if (text.empty())
+    return;
+  s.lineWidth = 0.0;
+  s.widthIsOwn = 0;
+  TRANS_BASE2* device = currentOutputDevice;
+  TextDescription record;
+  record.marker = true;
+  if (device != nullptr)
+  {
+    if (equalNoCase(utf8ToOdString(s.entityDxfName).c_str(), L"ATTRIB"))
+      record.marker = equalNoCase(device->GetAttributeTag().c_str(), utf8ToOdString(textLayerTag).c_str());
+    record.fontName = std::string(device->GetDefaultFont().c_str());
+    record.fontStyle = record.fontName;
+  }
+
+  // Font facts.
+  std::wstring F = pTextStyle->fileName().c_str();
+  std::wstring P = pTextStyle->typeface().c_str();
+  std::wstring O = pTextStyle->styleName().c_str();
+  const size_t one = O.find(L'\x01', 1);
+  if (one != std::wstring::npos)
+    O.erase(one);
+  std::wstring S;
+  if (F.size() > 4 && endsWithNoCase(F, L".shx"))
+  {
+    S = F;
+    F.clear();
+  }
+  else if (F.size() <= 4)
+    S = pTextStyle->resolvedFontPath().c_str();
+  // The style's kind is what it names, not what could be loaded for it: an
+  // SHX file that is missing here is replaced by a TrueType fall-back, yet
+  // the text is still an SHX text for the font map and the special cases.
+  const std::wstring named = lower(pTextStyle->fileName().c_str());
+  const bool namesTrueType = named.size() > 4 && (endsWithNoCase(named, L".ttf") || endsWithNoCase(named, L".ttc"));
+  const bool namesShx = named.size() > 4 && endsWithNoCase(named, L".shx");
+  const bool trueType = !namesShx && (namesTrueType || !pTextStyle->typeface().isEmpty() || pTextStyle->isTtfFont());
+  std::wstring Q = trueType ? F : S;
+  std::wstring B = pTextStyle->bigFontFileName().c_str();
+  const size_t hebrew = lower(P).find(L" (hebrew)", 1);
+  if (hebrew != std::wstring::npos && hebrew > 0)
+    P.erase(hebrew);
+  if (Q.empty())
+    Q = utf8ToOdString(s.forcedFontFile).c_str();
+  if (B.empty())
+    B = utf8ToOdString(s.forcedBigFontFile).c_str();
+  const bool wide = std::any_of(text.begin(), text.end(), [](wchar_t c) { return unsigned(c) > 255; });
+  const bool useBigFont = !B.empty() && (Q.empty() || wide);
+  if (debug)
+  {
+    std::cout << "     Text String:       " << odStringToUtf8(OdString(text)) << '\n'
+              << "     Typeface:          " << odStringToUtf8(OdString(P)) << "   Style Name:       "
+              << odStringToUtf8(OdString(O)) << '\n'
+              << "     Font File Name:    " << odStringToUtf8(OdString(Q)) << "  BigFont File Name: "
+              << odStringToUtf8(OdString(B)) << '\n'
+              << "     Use Big Font:      " << (useBigFont ? "True" : "False") << '\n'
+              << "     Force Stroke Font: " << (s.forceStroke ? "True" : "False") << std::endl;
+  }
+
+  if (useBigFont)
+  {
+    // Big-font characters are drawn as strokes with the big font beside the
+    // regular one, read in the big font's code page.
+    std::wstring big = lower(B);
+    if (big.size() > 4 && !endsWithNoCase(big, L".shx") && !endsWithNoCase(big, L".ttf") &&
+        !endsWithNoCase(big, L".ttc"))
+      big += L".shx";
+    OdGiTextStyle withBig;
+    withBig.set(utf8ToOdString(s.forcedFontFile), OdString(big), pTextStyle->textSize(), pTextStyle->xScale(),
+                pTextStyle->obliquingAngle(), pTextStyle->trackingPercent(), pTextStyle->isBackward(),
+                pTextStyle->isUpsideDown(), pTextStyle->isVertical(), pTextStyle->isOverlined(),
+                pTextStyle->isUnderlined());
+    withBig.setCodePage(OdCodePageId(39));
+    std::cout << "UTF8 String: " << odStringToUtf8(OdString(text)) << std::endl;
+    OdGiGeometrySimplifier::textProc(position, u, v, text.c_str(), OdInt32(text.size()), raw, &withBig, pExtrusion);
+    return;
+  }
+
+  // Typeface when none is given.
+  if (P.empty())
+  {
+    OdString styleFont;
+    if (equalNoCase(Q, L"CHAR_FAST_FONT"))
+      P = L"Char_Fast_Font";
+    else if (device == nullptr || !device->LookupTextStyleFont(OdString(O), styleFont))
+    {
+      const std::wstring base = Q.empty() && device ? utf8ToOdString(std::string(device->GetDefaultFont().c_str())).c_str() : Q;
+      P = utf8ToOdString(fontNameOf(odStringToUtf8(OdString(base)))).c_str();
+    }
+  }
+
+  // Special characters of two SHX fonts.
+  if (equalNoCase(Q, L"font000.shx"))
+    std::replace(text.begin(), text.end(), wchar_t(176), wchar_t(94));
+  Q = lower(Q);
+  if (Q == L"es_isocp.shx" &&
+      std::any_of(text.begin(), text.end(), [](wchar_t c) {
+        return c == 160 || c == 165 || c == 168 || c == 169 || c == 174 || c == 190 || c == 191 || c == 200 ||
+               c == 201;
+      }))
+  {
+    stroke(pTextStyle, OdGeVector3d(v.x, v.y * 0.8, v.z));
+    return;
+  }
+  if (device != nullptr && !Q.empty() && device->IsStrokeFont(OdString(Q)))
+  {
+    stroke(pTextStyle, v);
+    return;
+  }
+
+  // Font map.
+  double W = 1.0, H = 1.0;
+  bool mapped = false;
+  if (device != nullptr)
+  {
+    OdString target;
+    if (!Q.empty() && device->FindFontMapping(OdString(Q), target, W, H))
+      mapped = true;
+    else if (!P.empty() && device->FindFontMapping(OdString(P), target, W, H))
+      mapped = true;
+    if (mapped)
+      Q = target.c_str();
+  }
+  if (!(W > 0.0) || !std::isfinite(W))
+    W = 1.0;
+  if (!(H > 0.0) || !std::isfinite(H))
+    H = 1.0;
+  record.heightFactor = H;
+  if (equalNoCase(Q, L"arial narrow") && P.empty())
+  {
+    P = Q;
+    mapped = true;
+  }
+
+  // Stroke cases and the system font.
+  if (odStringToUtf8(OdString(text)).find("\\M+") != std::string::npos)
+  {
+    stroke(pTextStyle, v);
+    return;
+  }
+  std::string secondName = fontNameOf(odStringToUtf8(OdString(P)));
+  bool countsAsTrueType = trueType;
+  if (!mapped)
+  {
+    std::string found;
+    if (!P.empty() && lxGetFontPath(odStringToUtf8(OdString(P)), found) == 1)
+      secondName = fontNameOf(found);
+    else
+    {
+      if (!trueType && Q.find(L".ttc") == std::wstring::npos && Q.find(L".ttf") == std::wstring::npos)
+      {
+        if (wide)
+        {
+          stroke(pTextStyle, v);
+          return;
+        }
+        if (!Q.empty())
+          secondName = fontNameOf(odStringToUtf8(OdString(Q)));
+      }
+    }
+  }
+  if (trueType && !mapped)
+  {
+    record.bold = pTextStyle->isBold();
+    record.italic = pTextStyle->isItalic();
+    W *= 0.9;
+  }
+  else if (Q.size() > 1 && (Q.find(L".ttc", 1) != std::wstring::npos || Q.find(L".ttf", 1) != std::wstring::npos))
+    countsAsTrueType = true;
+
+  // Metrics. Up and direction of no length give no text: every size below
+  // divides by them.
+  const double upLength = lengthOf(v.x, v.y);
+  if (!(upLength > 1e-12))
+    return;
+  double L = lengthOf(u.x, u.y);
+  double angle = -std::atan2(u.y, u.x);
+  if (angle < 0.0)
+    angle += 2.0 * kPi;
+  double deg = angle * 180.0 / kPi;
+  if (deg > 359.0)
+  {
+    angle = 0.0;
+    deg = 0.0;
+  }
+  OdFontPtr font = pTextStyle->getFont();
+  const double above = guardedFontAbove(font.get());
+  const double full = font.get() ? font->getHeight() : above;
+  double h;
+  if (countsAsTrueType)
+  {
+    h = 1.4 * H * upLength;
+    W *= 0.95;
+  }
+  else
+    h = H * (std::isfinite(full) ? full : above) / above * upLength;
+  if (L / upLength < 0.1)
+    L = 0.67 * upLength;
+  const int format = device ? device->GetFormatCode() : 0;
+  const double adv = h * L / upLength * ((format == 1016 || format == 1017 || format == 1023 || format == 1007) ? 0.9 : 1.3);
+  if (!(h > 0.0) || !std::isfinite(h))
+    return;
+
+  // Layout.
+  const std::wstring diameter = L"\\U+00D8";
+  const size_t d = text.find(diameter);
+  if (d != std::wstring::npos)
+    text.replace(d, diameter.size(), 1, wchar_t(216));
+  if (text.empty())
+    return;
+  size_t blanks = 0;
+  while (blanks < text.size() && text[blanks] == L' ')
+    ++blanks;
+  if (blanks == text.size())
+    return;
+  OdGePoint3d anchor = position;
+  if (blanks > 0)
+  {
+    double a = angle;
+    if (u.y * v.y < 0.0)
+      a = -a;
+    const bool wideFont = font.get() != nullptr && !countsAsTrueType;
+    const double spacing = blanks > 30 && wideFont ? 1.25 : 1.0;
+    text.erase(0, blanks);
+    // The angle is clockwise: the shift runs along the baseline.
+    anchor.x += double(blanks) * adv * spacing * std::cos(a);
+    anchor.y -= double(blanks) * adv * spacing * std::sin(a);
+  }
+  rewriteDashLetterMarker(text);
+
+  // Clean-up.
+  s.lineWidth = 0.0;
+  s.widthIsOwn = 0;
+  bool underline = false;
+  text = cleanTextCodes(text, underline);
+  s.closedPath = false;
+  record.decoration = (underline || pTextStyle->isUnderlined() || pTextStyle->isStriked() || pTextStyle->isOverlined()) ? 1 : 0;
+
+  // Font name.
+  if (mapped)
+    record.fontName = odStringToUtf8(OdString(Q));
+  else
+  {
+    std::wstring base = P;
+    if (base.empty() && trueType)
+      base = pTextStyle->typeface().c_str();
+    if (base.empty())
+      base = pTextStyle->fileName().isEmpty() ? pTextStyle->bigFontFileName().c_str() : pTextStyle->fileName().c_str();
+    const size_t dot = base.rfind(L'.');
+    if (dot != std::wstring::npos)
+      base.erase(dot);
+    const size_t sep = base.find_last_of(L"\\/");
+    if (sep != std::wstring::npos)
+      base.erase(0, sep + 1);
+    if (base.empty())
+    {
+      const double slant = std::fabs(u.angleTo(v)) * 180.0 / kPi;
+      record.fontName = slant < 85.0 ? s.defaultItalicFontName : s.defaultFontName;
+    }
+    else
+      record.fontName = fontNameOf(odStringToUtf8(OdString(lower(base))));
+  }
+  record.fontStyle = secondName.empty() ? record.fontName : secondName;
+  record.height = h;
+  record.widthFactor = L / upLength * W;
+  record.rotation = std::fabs(deg) <= 1.0 ? 0.0 : 360.0 - deg;
+
+  if (s.roomLabelFlag)
+  {
+    if (!s.roomLabelText.isEmpty() && device != nullptr)
+    {
+      DrawRoomLabel label;
+      label.text = s.roomLabelText;
+      label.point = DrawPoint(anchor.x, anchor.y);
+      label.secondPoint = label.point;
+      device->AddRoomLabel(label);
+    }
+    return;
+  }
+  record.position = DrawPoint(anchor.x, anchor.y);
+  record.text = OdString(text);
+  // The centre of the estimated box, with the text height as its scale.
+  const double a = 0.017453 * deg;
+  const size_t paragraph = text.find(L"\\P");
+  const std::string utf8 = odStringToUtf8(OdString(text));
+  long dots = long(std::count(utf8.begin(), utf8.end(), '.'));
+  long n = paragraph == std::wstring::npos ? long(text.size()) : long(paragraph);
+  if (paragraph == std::wstring::npos)
+    dots = std::min(dots, n);
+  n = long(double(n) - double(dots) / 2.0);
+  record.secondPoint = DrawPoint(anchor.x + 0.3 * (0.8 * std::sin(a) * h + 0.67 * std::cos(a) * h * double(n)),
+                                 anchor.y + 0.3 * (0.8 * std::cos(a) * h + 0.67 * std::sin(a) * h * double(n)));
+  if (device != nullptr)
+    device->AddText(record);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Drawables the walk makes for one drawing and never stores: the extents
+// probe, substitute circles and hatch loops.
+
+#include <vector>
+
+#include "OdGiDrawable.h"
+#include "OdGiGeometry.h"
+#include "OdGePoint3d.h"
+#include "OdRxObjectImpl.h"
+
+class TempPolyline : public OdGiDrawable
+{
+public:
+  std::vector<OdGePoint3d> points;
+  bool closed = false;
+  int colorIndex = -1;
+  OdDbStub* layer = nullptr;
+
+  OdUInt32 setAttributes(OdGiDrawableTraits* traits) const override
+  {
+    if (traits && colorIndex >= 0)
+      traits->setColor(OdUInt16(colorIndex));
+    if (traits && layer)
+      traits->setLayer(layer);
+    return kDrawableIsAnEntity;
+  }
+  bool worldDraw(OdGiWorldDraw* wd) const override
+  {
+    if (points.empty())
+      return true;
+    if (closed)
+      wd->rawGeometry().polygon(OdInt32(points.size()), points.data());
+    else
+      wd->rawGeometry().polyline(OdInt32(points.size()), points.data());
+    return true;
+  }
+};
+
+class TempCircle : public OdGiDrawable
+{
+public:
+  OdGePoint3d center;
+  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  double radius = 0.0;
+  int colorIndex = -1;
+
+  OdUInt32 setAttributes(OdGiDrawableTraits* traits) const override
+  {
+    if (traits && colorIndex >= 0)
+      traits->setColor(OdUInt16(colorIndex));
+    return kDrawableIsAnEntity;
+  }
+  bool worldDraw(OdGiWorldDraw* wd) const override
+  {
+    wd->rawGeometry().circle(center, radius, normal);
+    return true;
+  }
+};
+
+template <class T>
+OdSmartPtr<T> makeTemp()
+{
+  return OdSmartPtr<T>(new OdRxObjectImpl<T>(), kOdRxAttach);
+}

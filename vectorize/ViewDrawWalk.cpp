@@ -1,0 +1,602 @@
+// The per-drawable walk of the view: identity, hyperlinks, layer, dispatch by
+// class, extents, the base drawing, and the undoing of everything the
+// drawable set, on every way out.
+#include <cmath>
+#include <functional>
+#include <iostream>
+
+#include "DriverState.h"
+#include "ExGsSimpleDevice.h"
+#include "MessageLog.h"
+#include "TRANS_BASE2.h"
+#include "TempDrawables.h"
+#include "TextConversion.h"
+#include "ViewDrawState.h"
+#include "BlockAttributeList.h"
+#include "TextFields.h"
+#include <algorithm>
+#include <cwctype>
+
+ExSimpleView*& currentViewPointer()
+{
+  static ExSimpleView* view = nullptr;
+  return view;
+}
+
+namespace
+{
+// Runs its action when the scope ends, however it ends.
+class OnExit
+{
+public:
+  explicit OnExit(std::function<void()> action) : m_action(std::move(action)) {}
+  ~OnExit()
+  {
+    if (m_action)
+      m_action();
+  }
+  OnExit(const OnExit&) = delete;
+  OnExit& operator=(const OnExit&) = delete;
+
+private:
+  std::function<void()> m_action;
+};
+
+bool hiddenLayer(const EntityFacts& f)
+{
+  const OdString name = f.layerName();
+  return f.layerOff() || f.layerFrozen() || (!name.isEmpty() && name.c_str()[0] == L'*');
+}
+
+OdString trimmed(const OdString& text)
+{
+  std::wstring t = text.c_str();
+  const size_t a = t.find_first_not_of(L' ');
+  if (a == std::wstring::npos)
+    return OdString();
+  const size_t b = t.find_last_not_of(L' ');
+  return OdString(t.substr(a, b - a + 1));
+}
+} // namespace
+
+void ExSimpleView::draw(const OdGiDrawable* pDrawable)
+{
+  if (pDrawable == nullptr)
+    return;
+  ViewDrawState& s = viewDrawState();
+  TRANS_BASE2* device = currentOutputDevice;
+
+  // Viewport bookkeeping.
+  const int id = int(viewportId());
+  s.lastViewportId = id;
+  if (id != s.currentSpace)
+  {
+    if (device)
+      device->SelectViewport(id);
+    s.currentSpace = id;
+  }
+  if (!s.ownWidthCarry)
+    s.ownWidthSet = false;
+  s.ownWidthCarry = false;
+  s.pendingImageFile.clear();
+  s.forceStroke = false;
+  s.hatchPending = false;
+
+  const EntityFacts* facts = dynamic_cast<const EntityFacts*>(pDrawable);
+  if (facts == nullptr)
+  {
+    if (isDebugMode())
+      std::cout << "Invalid Drawable Object:  " << static_cast<const void*>(pDrawable) << std::endl;
+    return;
+  }
+  try
+  {
+    walk(pDrawable, *facts);
+  }
+  catch (...)
+  {
+    std::cout << "Error in ExSimpleView::draw   " << s.entityDxfName << std::endl;
+  }
+}
+
+void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
+{
+  ViewDrawState& s = viewDrawState();
+  TRANS_BASE2* device = currentOutputDevice;
+  const std::string dxf = f.dxfName();
+  if (dxf.empty())
+    return;
+  s.roomLabelFlag = false;
+  s.circlePending = false;
+  s.circleRadius = 0.0;
+  s.entityDxfName = dxf;
+  if (device)
+    device->SetEntityClass(f.className());
+  const EntityFacts::Kind kind = f.kind();
+  s.contourType = 0;
+  if (kind == EntityFacts::kSun)
+    return;
+
+  // Identity and hyperlinks.
+  linkUrl = OdString();
+  linkDescription = OdString();
+  if (device)
+    device->ClearHyperlink();
+  for (const EntityFacts::Hyperlink& link : f.hyperlinks())
+  {
+    const std::wstring url = link.url.c_str();
+    if (url.find(L"handle:") != std::wstring::npos || url.empty() || link.url.iCompare(linkUrl) == 0)
+      continue;
+    const OdString clean = trimmed(link.url);
+    if (device)
+      device->SetHyperlink(clean, link.description, kind == EntityFacts::kBlockReference ? 1 : 2);
+    linkUrl = clean;
+    linkDescription = link.description;
+  }
+  s.wipeoutFlag = s.wipeoutPending;
+  s.wipeoutPending = false;
+  if (kind != EntityFacts::kAttribute && hiddenLayer(f))
+    return;
+  const std::string parent = blockHandleStack.empty() ? std::string() : blockHandleStack.back();
+  s.entityHandle = s.hatchHandle.empty() ? f.handle() : s.hatchHandle;
+  if (device)
+  {
+    device->SetEntityHandle(s.entityHandle);
+    device->SetBlockHandle(parent);
+  }
+  s.colorForced = false;
+
+  // What this call sets for its own drawing is undone on every way out.
+  const bool fillBefore = s.fillOn;
+  bool groupOpened = false;
+  bool restoreFill = true;
+  bool restoreLineType = false;
+  bool patternHatch = false;
+  const bool textKind = kind == EntityFacts::kText || kind == EntityFacts::kMText;
+  const EntityFacts& entity = f;
+  OnExit undo([&, kind, textKind] {
+    s.noColorChange = false;
+    if (restoreLineType)
+      entity.setDrawContinuous(false);
+    entity.setDrawWithoutWidths(false);
+    entity.setDrawDefaultLineWeight(false);
+    if (textKind)
+    {
+      s.drawingText = false;
+      entity.setDrawText(OdString(), OdGePoint3d());
+    }
+    if (kind == EntityFacts::kTable)
+      s.drawingTable = false;
+    if (groupOpened)
+      closeBlock();
+    // A frame to swallow belongs to this block: an unrelated five-point
+    // polyline later on must not vanish.
+    if (kind == EntityFacts::kBlockReference)
+      s.skipNextFrame = false;
+    if (patternHatch && device)
+      device->LowerSkippedHatches();
+    if (restoreFill)
+      s.fillOn = fillBefore;
+  });
+
+  if (kind == EntityFacts::kViewport)
+  {
+    s.drawingViewport = true;
+    // The clip outline, without repeated consecutive points.
+    std::vector<DrawPoint> outline;
+    for (const OdGePoint2d& p : f.viewportClipBoundary())
+    {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        continue;
+      if (outline.empty() || outline.back().x != p.x || outline.back().y != p.y)
+        outline.emplace_back(p.x, p.y);
+    }
+    if (!outline.empty())
+      viewportClipOutlines.push_back(std::move(outline));
+    OdGeExtents3d box;
+    if (f.extents(box))
+      s.viewportExtentsList.push_back(box);
+    return;
+  }
+  if (kind == EntityFacts::kTable)
+    s.drawingTable = true;
+
+  // Layer: entities of a block on a layer other than "0" are reported on the
+  // block's layer.
+  OdString layer = f.layerName();
+  if (kind != EntityFacts::kBlockReference && !blockLayerStack.empty() && blockLayerStack.back() != OdString(L"0"))
+    layer = blockLayerStack.back();
+  entityLayer = layer;
+  if (device && kind != EntityFacts::kBlockReference && s.currentLayerName.iCompare(layer) != 0)
+  {
+    s.currentLayerName = layer;
+    s.colorForced = true;
+    device->SetLayerName(layer);
+  }
+
+  // A top-level block reference opens a group (when the device groups
+  // blocks) and a level of the block stacks, both closed by the exit action
+  // above; nested references are drawn as part of their parent's group.
+  const int savedBlockLineWeight = s.blockLineWeight, savedOnZero = s.blockOnLayerZero,
+            savedBlockColor = s.blockColorIndex;
+  const OdString savedBlockLineType = s.blockLineType;
+  OnExit blockStyle([&] {
+    s.blockLineWeight = savedBlockLineWeight;
+    s.blockOnLayerZero = savedOnZero;
+    s.blockColorIndex = savedBlockColor;
+    s.blockLineType = savedBlockLineType;
+  });
+  if (kind == EntityFacts::kBlockReference)
+  {
+    if (!blockReference(f, groupOpened))
+      return;
+  }
+  else if (kind == EntityFacts::kAttribute)
+  {
+    if (!attribute(f, parent))
+      return;
+  }
+  else if (device)
+    device->ClearAttributeTag();
+
+  s.fillOn = false;
+  s.forcedFontFile.clear();
+  s.forcedBigFontFile.clear();
+
+  bool styled = false;
+  switch (kind)
+  {
+  case EntityFacts::kLayout:
+    s.fillOn = false;
+    s.fillOffOnce = true;
+    return; // the layout itself is not drawn
+  case EntityFacts::kText:
+  case EntityFacts::kMText:
+    s.drawingText = true;
+    prepareText(f);
+    styled = true;
+    break;
+  case EntityFacts::kCircle:
+    styleCircle(f);
+    styled = true;
+    break;
+  case EntityFacts::kEllipse:
+    if (styleEllipse(pDrawable, f))
+      return;
+    styled = true;
+    break;
+  case EntityFacts::kSolid:
+    s.fillOn = true;
+    break;
+  case EntityFacts::kLine:
+    s.widthIsOwn = 0;
+    styled = true;
+    break;
+  case EntityFacts::k2dPolyline:
+    style2dPolyline(f);
+    styled = true;
+    break;
+  case EntityFacts::kPolyline:
+    if (stylePolyline(pDrawable, f))
+      return;
+    styled = true;
+    break;
+  case EntityFacts::kOle2Frame:
+    if (drawOleFrame(f))
+      return;
+    break;
+  case EntityFacts::kHatch:
+    if (drawHatch(pDrawable, f))
+      return;
+    // A pattern hatch is drawn by the vectorizer as lines; the device counts
+    // it as a hatch while they arrive, with the debug switch on or off.
+    if (device)
+    {
+      device->RaiseSkippedHatches();
+      patternHatch = true;
+    }
+    break;
+  case EntityFacts::kRegion:
+    styled = true;
+    break;
+  case EntityFacts::kPoint:
+  case EntityFacts::kSpline:
+  case EntityFacts::k3dPolyline:
+  case EntityFacts::kLeader:
+  case EntityFacts::kMLeader:
+  case EntityFacts::kMPolygon:
+  case EntityFacts::kProxy:
+  case EntityFacts::kArc:
+    styled = true;
+    break;
+  default:
+    s.fillOn = false;
+    s.fillOffOnce = false;
+    break;
+  }
+  if (styled && !styleStep(f, restoreLineType))
+    return;
+
+  // Extents of what is drawn.
+  if (modelSpaceActive || s.drawingViewport)
+  {
+    OdGeExtents3d box;
+    if (CalculateEntityExtents(f, box))
+      AddEntityExtents(box);
+  }
+
+  try
+  {
+    drawBase(pDrawable);
+  }
+  catch (...)
+  {
+  }
+}
+
+bool ExSimpleView::CalculateEntityExtents(const EntityFacts& entity, OdGeExtents3d& out)
+{
+  ViewDrawState& s = viewDrawState();
+  if (blockNameStack.size() > 1)
+    return false;
+  s.extentsDepth = int(blockNameStack.size());
+  try
+  {
+    if (!entity.visible() || hiddenLayer(entity))
+      return false;
+    OdGeExtents3d box;
+    if (!entity.extents(box) || !box.isValidExtents())
+      return false;
+    if (box.minPoint().x == box.maxPoint().x && box.minPoint().y == box.maxPoint().y)
+      return false;
+    out = box;
+    return true;
+  }
+  catch (...)
+  {
+    std::cout << "Error in CalculateEntityExtents" << std::endl;
+    return false;
+  }
+}
+
+double ExSimpleView::entityLineWeight(const EntityFacts& entity) const
+{
+  const ViewDrawState& s = viewDrawState();
+  int w = entity.lineWeight();
+  if (w == -3)
+    return 0.0;
+  if (w == -2)
+    return s.blockLineWeight / 100.0;
+  if (w == -1)
+  {
+    w = (s.blockOnLayerZero == 0 && !blockNameStack.empty()) ? s.blockLineWeight : entity.layerLineWeight();
+    if (w == -3)
+      return 0.0;
+  }
+  if (w < 0)
+    return 0.0; // by-block or by-layer left unresolved by an enclosing block
+  return w / 100.0;
+}
+
+namespace
+{
+bool containsNoCase(const OdString& text, const wchar_t* part)
+{
+  std::wstring t = text.c_str(), p = part;
+  for (auto& c : t)
+    c = wchar_t(std::towlower(wint_t(c)));
+  for (auto& c : p)
+    c = wchar_t(std::towlower(wint_t(c)));
+  return t.find(p) != std::wstring::npos;
+}
+} // namespace
+
+bool ExSimpleView::blockReference(const EntityFacts& f, bool& groupOpened)
+{
+  ViewDrawState& s = viewDrawState();
+  TRANS_BASE2* device = currentOutputDevice;
+  s.blockVisible = f.visible();
+  if (!s.blockVisible || f.blockUnresolved())
+    return false;
+  const OdString name = f.blockName();
+  const std::wstring wname = name.c_str();
+  if (modelSpaceActive || s.drawingViewport)
+  {
+    OdGeExtents3d box;
+    if (CalculateEntityExtents(f, box))
+      AddEntityExtents(box);
+  }
+  if (wname.rfind(L"*D", 0) == 0)
+    return false; // anonymous dimension blocks
+  const OdString layer = f.layerName();
+  s.currentLayerName = layer;
+  s.colorForced = true;
+  if (device)
+    device->SetLayerName(layer);
+  s.blockOnLayerZero = layer == OdString(L"0") ? 1 : 0;
+  s.blockLineWeight = f.lineWeight() == -1 ? f.layerLineWeight() : f.lineWeight();
+  s.blockLineType = f.blockLineTypeName();
+  s.blockColorIndex = f.colorIndex() == 256 ? f.layerColorIndex() : f.colorIndex();
+
+  // Room labels: floor, part and number of the label block's attributes.
+  s.roomLabelText = OdString();
+  bool roomLayer = false;
+  if (device)
+    for (const std::string& room : device->roomLayers)
+      roomLayer = roomLayer || utf8ToOdString(room).iCompare(layer) == 0;
+  if (name.iCompare(OdString(L"KORV_Mark_RoomLabel")) == 0 && roomLayer)
+  {
+    OdString floor, second, number;
+    for (const EntityFacts::Attribute& a : f.attributes())
+    {
+      if (a.tag.iCompare(OdString(L"1FL")) == 0)
+        floor = a.text;
+      else if (a.tag.iCompare(OdString(L"2SR")) == 0)
+        second = a.text;
+      else if (a.tag.iCompare(OdString(L"3NO")) == 0)
+        number = a.text;
+    }
+    s.roomLabelText = OdString(std::wstring(floor.c_str()) + L"_" + second.c_str() + L"_" + number.c_str());
+  }
+
+  if (containsNoCase(name, L"Viewport"))
+  {
+    if (!linkUrl.isEmpty())
+    {
+      if (device)
+        device->ClearHyperlink();
+      linkUrl = OdString();
+      linkDescription = OdString();
+    }
+    else
+    {
+      s.skipNextFrame = true;
+      OdGeExtents3d box;
+      if (f.extents(box))
+        AddEntityExtents(box);
+    }
+    return true;
+  }
+  if (!blockNameStack.empty())
+    return true;
+  blockHandleStack.push_back(f.handle());
+  if (groupBlocks && device && wname.find(L"AnonymusCell") == std::wstring::npos)
+  {
+    device->SetEntityHandle(f.handle());
+    device->BeginGroup(name);
+  }
+  blockLayer = layer;
+  blockLayerStack.push_back(layer);
+  blockNameStack.push_back(name);
+  blockTransform = f.blockTransform();
+  if (!blockTransformStack.empty())
+    blockTransform.postMultBy(blockTransformStack.back());
+  blockTransformStack.push_back(blockTransform);
+  groupOpened = true;
+  return true;
+}
+
+void ExSimpleView::closeBlock()
+{
+  ViewDrawState& s = viewDrawState();
+  TRANS_BASE2* device = currentOutputDevice;
+  s.roomLabelText = OdString();
+  s.roomLabelFlag = false;
+  if (blockNameStack.empty())
+    return;
+  const OdString name = blockNameStack.back();
+  if (groupBlocks && device && std::wstring(name.c_str()).find(L"AnonymusCell") == std::wstring::npos)
+    device->EndGroup(name);
+  blockNameStack.pop_back();
+  if (!blockLayerStack.empty())
+    blockLayerStack.pop_back();
+  if (!blockTransformStack.empty())
+    blockTransformStack.pop_back();
+  if (!blockHandleStack.empty())
+    blockHandleStack.pop_back();
+  blockTransform = blockTransformStack.empty() ? OdGeMatrix3d() : blockTransformStack.back();
+  blockLayer = OdString();
+  s.skipNextFrame = false;
+}
+
+bool ExSimpleView::attribute(const EntityFacts& f, const std::string& parent)
+{
+  ViewDrawState& s = viewDrawState();
+  TRANS_BASE2* device = currentOutputDevice;
+  if (!s.blockVisible)
+  {
+    if (device)
+      device->ClearAttributeTag();
+    return true;
+  }
+  const EntityFacts::Attribute a = f.attribute();
+  if (a.tag == OdString(L"1FL"))
+    s.roomLabelFlag = true;
+  if (a.invisible && device && device->GetFormatCode() == 1007)
+    return false; // invisible attributes stay out of PDF output
+  if (s.currentLayerName.iCompare(OdString(L"0")) == 0 && !blockLayer.isEmpty())
+  {
+    s.currentLayerName = blockLayer;
+    if (device)
+      device->SetLayerName(blockLayer);
+  }
+  if (!a.text.isEmpty())
+    blockAttributeList.Add(parent, a.tag, a.text);
+  if (device)
+    device->SetAttributeTag(a.tag, a.invisible || !f.visible());
+  return true;
+}
+
+void ExSimpleView::prepareText(const EntityFacts& f)
+{
+  ViewDrawState& s = viewDrawState();
+  TRANS_BASE2* device = currentOutputDevice;
+  const EntityFacts& e = f;
+  const bool multiLine = f.kind() == EntityFacts::kMText;
+  const std::wstring text = f.textString().c_str();
+  std::wstring file = f.textStyleFileName().c_str();
+  std::wstring big = f.textStyleBigFontFileName().c_str();
+  auto withShx = [](std::wstring& name) {
+    if (name.size() > 4)
+    {
+      std::wstring tail = name.substr(name.size() - 4);
+      for (auto& c : tail)
+        c = wchar_t(std::towlower(wint_t(c)));
+      if (tail != L".shx" && tail != L".ttf")
+        name += L".shx";
+    }
+  };
+
+  // Texts that need their big font, and texts in right-to-left fonts, are
+  // stroked by the sink with the style's SHX files.
+  bool needBig = false;
+  if (multiLine)
+  {
+    if (!big.empty())
+    {
+      needBig = file.empty();
+      const std::string narrow = odStringToUtf8(OdString(text));
+      for (size_t at = narrow.find("\\U+"); !needBig && at != std::string::npos; at = narrow.find("\\U+", at + 7))
+        needBig = at + 5 < narrow.size() && (narrow[at + 3] != '0' || narrow[at + 4] != '0');
+    }
+  }
+  else
+  {
+    withShx(file);
+    withShx(big);
+    needBig = !big.empty() && std::any_of(text.begin(), text.end(), [](wchar_t c) { return unsigned(c) > 255; });
+  }
+  const bool rightToLeft = device != nullptr && !file.empty() && device->IsStrokeFont(OdString(file));
+  if (needBig || rightToLeft)
+  {
+    s.forceStroke = true;
+    s.forcedFontFile = odStringToUtf8(OdString(file));
+    s.forcedBigFontFile = odStringToUtf8(OdString(big));
+  }
+
+  // Fields, then percent placement of single-line texts.
+  const std::string content = odStringToUtf8(OdString(text));
+  std::string replaced;
+  const std::string input = device ? odStringToUtf8(device->GetInputFileName()) : std::string();
+  if (substituteTextField(content, multiLine, input,
+                          multiLine ? std::string() : std::string("This drawing is originated from drawing "),
+                          replaced))
+  {
+    e.setDrawText(utf8ToOdString(replaced), f.textPosition());
+    return;
+  }
+  const std::string marker = "%% USE PERCENT %%";
+  if (!multiLine && content.size() >= 7 && content.compare(0, marker.size(), marker) == 0)
+  {
+    OdGePoint3d at = f.textPosition();
+    const int space = s.currentSpace;
+    // Without extents of the viewport yet there is no box to place into.
+    if (space >= 0 && size_t(space) < s.entityExtents.size() && s.entityExtentsSet[size_t(space)])
+    {
+      const OdGeExtents3d& box = s.entityExtents[size_t(space)];
+      at.x = at.x / 100.0 * (box.maxPoint().x - box.minPoint().x) + box.minPoint().x;
+      at.y = at.y / 100.0 * (box.maxPoint().y - box.minPoint().y) + box.minPoint().y;
+    }
+    e.setDrawText(utf8ToOdString(content.substr(marker.size())), at);
+  }
+}
