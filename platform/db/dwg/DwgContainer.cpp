@@ -269,7 +269,8 @@ void DwgFile::readR2004(const OdUInt8* data, std::size_t size)
       fail("DWG section " + name + " claims " + std::to_string(sectionSize) + " bytes");
     totalSize += static_cast<std::size_t>(sectionSize);
     std::vector<OdUInt8> bytes(static_cast<std::size_t>(sectionSize));
-    bool damaged = false;
+    std::string damage;
+    std::vector<OdUInt8> pageBuffer;
     for (OdUInt32 p = 0; p < pageCount; ++p)
     {
       const OdInt32 pageNumber = in.readI32();
@@ -278,7 +279,7 @@ void DwgFile::readR2004(const OdUInt8* data, std::size_t size)
       const auto page = pageAddress.find(pageNumber);
       if (page == pageAddress.end() || page->second > size || size - page->second < 32)
       {
-        damaged = true;
+        damage = "page " + std::to_string(pageNumber) + " missing";
         continue;
       }
       if (name.empty() || encrypted == 1)
@@ -295,31 +296,38 @@ void DwgFile::readR2004(const OdUInt8* data, std::size_t size)
       }
       if (words[0] != kDataPageType || startOffset > bytes.size())
       {
-        damaged = true;
+        damage = "page " + std::to_string(pageNumber) + " has a bad header";
         continue;
       }
       const OdUInt32 storedSize = words[2];
-      if (storedSize > size - address - 32 || storedSize > dataSize + 32)
+      if (storedSize > size - address - 32)
       {
-        damaged = true;
+        damage = "page " + std::to_string(pageNumber) + " runs past the end of the file";
         continue;
       }
-      OdUInt8* target = bytes.data() + startOffset;
-      const std::size_t room = std::min<std::size_t>(bytes.size() - static_cast<std::size_t>(startOffset), maxPageSize);
+      // A page decompresses to at most the section's page size; the last
+      // page of a section may hold padding beyond the section's end.
+      const std::size_t room = bytes.size() - static_cast<std::size_t>(startOffset);
       try
       {
         if (compressed == 2)
-          dwgDecompressR2004(data + address + 32, storedSize, target, room);
+        {
+          pageBuffer.assign(maxPageSize, 0);
+          const std::size_t got = dwgDecompressR2004(data + address + 32, storedSize, pageBuffer.data(), pageBuffer.size());
+          std::memcpy(bytes.data() + startOffset, pageBuffer.data(), std::min(got, room));
+        }
         else
-          std::memcpy(target, data + address + 32, std::min<std::size_t>(storedSize, room));
+        {
+          std::memcpy(bytes.data() + startOffset, data + address + 32, std::min<std::size_t>({storedSize, room, maxPageSize}));
+        }
       }
-      catch (const OdError&)
+      catch (const OdError& error)
       {
-        damaged = true;
+        damage = "page " + std::to_string(pageNumber) + ": " + error.description().toUtf8();
       }
     }
-    if (damaged)
-      m_problems.push_back("section " + name + " has missing or damaged pages");
+    if (!damage.empty())
+      m_problems.push_back("section " + name + ": " + damage);
     if (!name.empty() && encrypted != 1)
       m_sections[name] = std::move(bytes);
   }
