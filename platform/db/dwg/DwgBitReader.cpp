@@ -489,7 +489,7 @@ OdString DwgBitReader::readT(OdCodePageId codePage)
   return m_version >= DwgVersion::kR2007 ? readTU() : readTV(codePage);
 }
 
-DwgColor DwgBitReader::readCMC(OdCodePageId codePage)
+DwgColor DwgBitReader::readCMC(OdCodePageId codePage, DwgBitReader* texts)
 {
   DwgColor color;
   color.index = readBS();
@@ -503,10 +503,11 @@ DwgColor DwgBitReader::readCMC(OdCodePageId codePage)
     color.hasRgb = true;
     color.rgb = rgb & 0xFFFFFF;
   }
+  DwgBitReader& text = texts ? *texts : *this;
   if (flags & 1)
-    color.name = readT(codePage);
+    color.name = text.readT(codePage);
   if (flags & 2)
-    color.bookName = readT(codePage);
+    color.bookName = text.readT(codePage);
   return color;
 }
 

@@ -98,7 +98,9 @@ public:
   OdString readT(OdCodePageId codePage = CP_ANSI_1252);
   OdString readTV(OdCodePageId codePage = CP_ANSI_1252);
   OdString readTU();
-  DwgColor readCMC(OdCodePageId codePage = CP_ANSI_1252);
+  // From 2007 on the colour's names sit in the object's string stream:
+  // `texts` reads them (this reader when null).
+  DwgColor readCMC(OdCodePageId codePage = CP_ANSI_1252, DwgBitReader* texts = nullptr);
   DwgColor readENC();
   // n raw bytes at the bit position (checked before allocating).
   std::string readBytes(std::size_t n);

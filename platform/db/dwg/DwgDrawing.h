@@ -44,6 +44,7 @@ struct DwgObject
   bool isEntity = false;
   bool decoded = false;                            // its own data was read (else a proxy)
   bool bodyError = false;                          // its own data is damaged (kept as stored)
+  std::string problem;                             // what was wrong with it
   OdUInt64 owner = 0;
   std::vector<OdUInt64> reactors;
   OdUInt64 xdictionary = 0;

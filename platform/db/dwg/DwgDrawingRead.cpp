@@ -56,7 +56,7 @@ DwgDrawing DwgDrawing::read(const DwgFile& file)
       }
       if (object.bodyError)
         drawing.m_problems.push_back("object " + std::to_string(entry.first) + " (" + object.dxfName +
-                                     ") has damaged data; kept as stored");
+                                     ") has damaged data (" + object.problem + "); kept as stored");
       drawing.m_objects.emplace(entry.first, std::move(object));
     }
     catch (const OdError& error)

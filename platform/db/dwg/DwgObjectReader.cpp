@@ -410,7 +410,7 @@ void readLayer(Streams& s)
     plot = (bits & 16) != 0;
     lineWeight = (bits >> 5) & 0x1F;
   }
-  const DwgColor color = s.data.readCMC(s.codePage);
+  const DwgColor color = s.data.readCMC(s.codePage, s.strings);
   s.groupInt(70, flags);
   const int index = color.index == 0 ? 7 : std::abs(static_cast<int>(color.index));
   s.groupInt(62, (off || color.index < 0) ? -index : index);
@@ -817,8 +817,9 @@ DwgObject DwgDrawing::readObject(const std::vector<OdUInt8>& objects, OdUInt64 o
   {
     object.decoded = readBody(s, object.type);
   }
-  catch (const OdError&)
+  catch (const OdError& error)
   {
+    object.problem = error.description().toUtf8();
     // The common data is good; the body stays in the stored bytes and the
     // object is kept as a proxy of its class.
     object.groups.clear();

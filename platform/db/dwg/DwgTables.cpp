@@ -27,7 +27,7 @@ DwgBitReader framedData(const std::vector<OdUInt8>& section, const OdUInt8* sent
   OdByteReader in(section.data(), section.size());
   in.skip(16);
   const OdUInt32 size = in.readU32();
-  if (version >= DwgVersion::kR2010 && maintenance > 3)
+  if (version >= DwgVersion::kR2013 || (version >= DwgVersion::kR2010 && maintenance > 3))
     in.readU32();
   if (size > in.remaining())
     throw OdError(eEndOfFile, OdString(std::string("DWG ") + what + " section is shorter than it says"));
@@ -54,11 +54,11 @@ std::vector<DwgClass> DwgDrawing::readClasses(const std::vector<OdUInt8>& sectio
   OdUInt64 end = data.bitLimit();
   if (version >= DwgVersion::kR2007)
   {
-    // The data's own size in bits comes first; texts sit in a string
-    // stream at its end.
+    // The data's size in bits comes first; texts sit in a string stream at
+    // its end, where the class records end.
     const OdUInt64 bits = static_cast<OdUInt32>(data.readRL());
-    end = std::min<OdUInt64>(data.bitLimit(), 32 + bits);
-    strings = dwgStringStream(data, end);
+    strings = dwgStringStream(data, std::min<OdUInt64>(data.bitLimit(), bits));
+    end = strings.bitPosition();
   }
   if (version >= DwgVersion::kR2004)
   {
@@ -167,13 +167,15 @@ void DwgDrawing::readHeader(const std::vector<OdUInt8>& section, int maintenance
   if (split)
   {
     const OdUInt64 bits = static_cast<OdUInt32>(data.readRL());
-    const OdUInt64 end = std::min<OdUInt64>(data.bitLimit(), 32 + bits);
+    const OdUInt64 end = std::min<OdUInt64>(data.bitLimit(), bits);
     strings = dwgStringStream(data, end);
     handles.seekBit(end);
   }
   DwgBitReader& text = split ? strings : data;
   const bool r13 = m_version < DwgVersion::kR2000;
   const bool r2004 = m_version >= DwgVersion::kR2004;
+  if (m_version >= DwgVersion::kR2013)
+    data.readBLL();                                 // the releases needed to open the file
   for (int i = 0; i < 4; ++i)
     data.readBD();
   for (int i = 0; i < 4; ++i)
@@ -189,11 +191,11 @@ void DwgDrawing::readHeader(const std::vector<OdUInt8>& section, int maintenance
   // USRTIMER, SKPOLY, ANGDIR, SPLFRAME, [ATTREQ, ATTDIA], MIRRTEXT,
   // WORLDVIEW, [WIREFRAME], TILEMODE, PLIMCHECK, VISRETAIN, [DELOBJ],
   // DISPSILH, PELLIPSE.
-  const int bits = 19 + (r13 ? 6 : 0) + (r2004 ? 1 : 0);
+  const int bits = 20 + (r13 ? 6 : 0) + (r2004 ? 1 : 0);
   data.skipBits(bits);
   // PROXYGRAPHICS, [DRAGMODE], TREEDEPTH, LUNITS, LUPREC, AUNITS, AUPREC,
   // [OSMODE], ATTMODE, [COORDS], PDMODE, [PICKSTYLE].
-  const int shorts = 9 + (r13 ? 4 : 0);
+  const int shorts = 8 + (r13 ? 4 : 0);
   for (int i = 0; i < shorts; ++i)
     data.readBS();
   if (r2004)
@@ -204,8 +206,8 @@ void DwgDrawing::readHeader(const std::vector<OdUInt8>& section, int maintenance
   // TEXTQLTY.
   for (int i = 0; i < 19; ++i)
     data.readBS();
-  // LTSCALE … CELTSCALE: 27 doubles.
-  for (int i = 0; i < 27; ++i)
+  // LTSCALE … CELTSCALE: 21 doubles.
+  for (int i = 0; i < 21; ++i)
     data.readBD();
   if (m_version < DwgVersion::kR2007)
     text.readT();                                   // MENUNAME
