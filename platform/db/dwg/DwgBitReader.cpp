@@ -518,13 +518,15 @@ DwgColor DwgBitReader::readENC()
   DwgColor color;
   const OdUInt16 value = static_cast<OdUInt16>(readBS());
   color.index = static_cast<OdInt16>(value & 0x1FF);
-  if (value & 0x8000)
+  // A colour from a colour book is given by the book's colour object alone
+  // (its handle follows in the handle stream), even though it is a true colour.
+  if (value & 0x4000)
+    color.hasBookReference = true;
+  else if (value & 0x8000)
   {
     color.hasRgb = true;
     color.rgb = static_cast<OdUInt32>(readBL()) & 0xFFFFFF;
   }
-  if (value & 0x4000)
-    color.hasBookReference = true;
   if (value & 0x2000)
   {
     color.hasTransparency = true;

@@ -264,8 +264,7 @@ void DwgFile::readR2004(const OdUInt8* data, std::size_t size)
     const OdUInt32 encrypted = in.readU32();
     const std::string name = in.readFixedString(64);
     in.requireCount(pageCount, 16);
-    if (sectionSize > kDwgMaxSectionSize || totalSize + sectionSize > kDwgMaxSectionSize ||
-        maxPageSize > 0x100000)
+    if (sectionSize > kDwgMaxSectionSize || totalSize + sectionSize > kDwgMaxSectionSize)
       fail("DWG section " + name + " claims " + std::to_string(sectionSize) + " bytes");
     totalSize += static_cast<std::size_t>(sectionSize);
     std::vector<OdUInt8> bytes(static_cast<std::size_t>(sectionSize));
@@ -312,7 +311,10 @@ void DwgFile::readR2004(const OdUInt8* data, std::size_t size)
       {
         if (compressed == 2)
         {
-          pageBuffer.assign(maxPageSize, 0);
+          // The last page may decompress to a little padding past the
+          // section's end; more than that is damage, not a reason to
+          // allocate what the map asks.
+          pageBuffer.assign(std::min<std::size_t>(maxPageSize, room + 0x8000), 0);
           const std::size_t got = dwgDecompressR2004(data + address + 32, storedSize, pageBuffer.data(), pageBuffer.size());
           std::memcpy(bytes.data() + startOffset, pageBuffer.data(), std::min(got, room));
         }

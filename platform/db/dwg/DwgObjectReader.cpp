@@ -381,7 +381,9 @@ void readTableEntryCommon(Streams& s)
 {
   s.object->name = s.text();
   s.data.readB();                                   // referenced
-  s.data.readBS();                                  // xref index + 1
+  // From 2007 on the xref index is no longer stored with each record.
+  if (!s.atLeast(DwgVersion::kR2007))
+    s.data.readBS();                                // xref index + 1
   s.data.readB();                                   // depends on an xref
   s.groupText(2, s.object->name);
 }
