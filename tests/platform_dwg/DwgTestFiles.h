@@ -32,6 +32,7 @@ struct DxfTwin
     std::string kind, layer, text;
   };
   std::map<OdUInt64, Record> records;
+  OdUInt64 handseed = 0;                           // as the DXF file stores it
 };
 
 inline DxfTwin readDxfTwin(const std::filesystem::path& dxf)
@@ -76,6 +77,11 @@ inline DxfTwin readDxfTwin(const std::filesystem::path& dxf)
     }
     if (fields.size() < 4)
       continue;
+    if (fields[0] == "SEED")
+    {
+      twin.handseed = std::stoull(fields[1], nullptr, 16);
+      continue;
+    }
     twin.records[std::stoull(fields[0], nullptr, 16)] = {fields[1], fields[2], fields[3]};
   }
   twin.ok = true;

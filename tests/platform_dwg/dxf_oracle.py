@@ -6,7 +6,19 @@ import sys
 import ezdxf
 
 
+def file_handseed(path):
+    """$HANDSEED as the file stores it: ezdxf adds objects of its own (a
+    "Defpoints" layer) from that handle on, which the DWG twin cannot hold."""
+    with open(path, "rb") as f:
+        lines = f.read().decode("latin-1").splitlines()
+    for i, line in enumerate(lines):
+        if line.strip() == "$HANDSEED" and i + 2 < len(lines):
+            return lines[i + 2].strip()
+    return "0"
+
+
 def main(path):
+    print("SEED\t%s\t\t" % file_handseed(path))
     doc = ezdxf.readfile(path)
     for handle, entity in doc.entitydb.items():
         dxf = entity.dxf

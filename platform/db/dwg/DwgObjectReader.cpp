@@ -191,7 +191,9 @@ void readText(Streams& s, bool isAttribute)
   (void)isAttribute;
 }
 
-void readAttributeTail(Streams& s, bool definition)
+// False for a multi-line attribute (2018), whose embedded MText this reader
+// leaves in the stored bytes.
+bool readAttributeTail(Streams& s, bool definition)
 {
   if (s.atLeast(DwgVersion::kR2010))
     s.data.readRC();                                // version
@@ -199,7 +201,7 @@ void readAttributeTail(Streams& s, bool definition)
   {
     const OdUInt8 kind = s.data.readRC();
     if (kind > 1)
-      throw OdError(eNotImplementedYet, OdString("multi-line attributes are kept as proxies"));
+      return false;
   }
   const OdString tag = s.text();
   s.data.readBS();                                  // field length
@@ -215,6 +217,7 @@ void readAttributeTail(Streams& s, bool definition)
       s.data.readRC();
     s.groupText(3, s.text());
   }
+  return true;
 }
 
 void readLine(Streams& s)
@@ -687,7 +690,11 @@ bool readBody(Streams& s, int type)
   case 0x02:
   case 0x03:
     readText(s, true);
-    readAttributeTail(s, type == 0x03);
+    if (!readAttributeTail(s, type == 0x03))
+    {
+      s.object->groups.clear();
+      return false;
+    }
     s.object->references.push_back(s.ref());
     return true;
   case 0x04: readBlockBegin(s); return true;
