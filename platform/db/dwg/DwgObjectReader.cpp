@@ -811,26 +811,26 @@ DwgObject DwgDrawing::readObject(const std::vector<OdUInt8>& objects, OdUInt64 o
     s.handles.seekBit(handleStart);
     s.data.setBitLimit(std::max(handleStart, s.data.bitPosition()));
   }
-  if (version >= DwgVersion::kR2007)
-  {
-    s.stringStream = dwgStringStream(s.data, handleStart);
-    s.strings = &s.stringStream;
-  }
   if (!object.isEntity && !fixed && !cls)
     return object;
   OdUInt64 r13HandleStart = 0;
-  readCommon(s, object.isEntity, 0, r13HandleStart);
-  if (version < DwgVersion::kR2000)
-    s.data.setBitLimit(std::max(r13HandleStart, s.data.bitPosition()));
   try
   {
+    if (version >= DwgVersion::kR2007)
+    {
+      s.stringStream = dwgStringStream(s.data, handleStart);
+      s.strings = &s.stringStream;
+    }
+    readCommon(s, object.isEntity, 0, r13HandleStart);
+    if (version < DwgVersion::kR2000)
+      s.data.setBitLimit(std::max(r13HandleStart, s.data.bitPosition()));
     object.decoded = readBody(s, object.type);
   }
   catch (const OdError& error)
   {
+    // The handle and kind are known; what could not be read stays in the
+    // stored bytes and the object is kept as a proxy of its class.
     object.problem = error.description().toUtf8();
-    // The common data is good; the body stays in the stored bytes and the
-    // object is kept as a proxy of its class.
     object.groups.clear();
     object.references.clear();
     object.dictionaryEntries.clear();
