@@ -3,6 +3,7 @@
 
 #include "DbDxfReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -741,6 +742,8 @@ struct ClassEntry
 // INSERT and DIMENSION pick their class from their flags.
 const ClassEntry kClasses[] = {
     {"LINE", &make<OdDbLine>},
+    // The 3D line of files before R11 is a line.
+    {"3DLINE", &make<OdDbLine>},
     {"CIRCLE", &make<OdDbCircle>},
     {"ARC", &make<OdDbArc>},
     {"ELLIPSE", &make<OdDbEllipse>},
@@ -1262,6 +1265,8 @@ void OdDbDxfReader::readBlocksOrEntities(bool blocks)
 
     if (pObject->isKindOf(OdDbPolylineBase::desc()))
       m_currentParent = id;
+    else if (pObject->isKindOf(OdDbMText::desc()) && pObject->m_groups.find(1001) != OdDbDxfGroups::npos)
+      m_columnTexts.push_back(id);
     else if (OdDbBlockReference* pRef = OdDbBlockReference::cast(pObject.get()).get())
     {
       m_inserts.emplace_back(id, std::string(trimmedView(pRef->m_groups.getText(2))));
@@ -1373,6 +1378,46 @@ void OdDbDxfReader::finish()
         if (OdDbBlockTableRecord* pBlock = as<OdDbBlockTableRecord>(pLayout->getBlockTableRecordId()))
           if (pBlock->m_layoutId.isNull())
             pBlock->m_layoutId = entry.id;
+
+  // Further columns of texts leave their block's list for their text.
+  std::unordered_map<OdDbStub*, OdDbObjectId> columnOwner;
+  for (const OdDbObjectId& id : m_columnTexts)
+  {
+    OdDbMText* pText = as<OdDbMText>(id);
+    const OdDbDxfGroups data = pText->xData(L"ACAD");
+    bool inColumns = false;
+    for (auto it = data.begin(); it != data.end(); ++it)
+    {
+      const OdDbDxfGroups::Group g = *it;
+      if (g.code == 1000)
+        inColumns = g.value == "ACAD_MTEXT_COLUMNS_BEGIN";
+      else if (g.code == 1005 && inColumns)
+      {
+        const OdDbObjectId column = m_db->getOdDbObjectId(parseHandle(g.value));
+        OdDbMText* pColumn = as<OdDbMText>(column);
+        if (pColumn && column != id && pColumn->m_ownerId == pText->m_ownerId && !columnOwner.count(column.stub()))
+        {
+          columnOwner.emplace(column.stub(), id);
+          pText->m_columns.push_back(column);
+        }
+      }
+    }
+  }
+  if (!columnOwner.empty())
+    for (const OdDbObjectId& blockId : as<OdDbSymbolTable>(m_db->m_blockTableId)->recordIds())
+      if (OdDbBlockTableRecord* pBlock = as<OdDbBlockTableRecord>(blockId))
+      {
+        auto& list = pBlock->m_entities;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const OdDbObjectId& e) {
+                                    auto it = columnOwner.find(e.stub());
+                                    if (it == columnOwner.end())
+                                      return false;
+                                    e.stub()->object->m_ownerId = it->second;
+                                    return true;
+                                  }),
+                   list.end());
+      }
 
   if (!m_clayerName.empty())
   {

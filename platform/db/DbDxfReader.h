@@ -81,7 +81,7 @@ private:
   std::unordered_map<std::string, OdDbObjectId> m_blocksByName;
   std::vector<std::pair<OdDbObjectId, std::string>> m_inserts;
   std::vector<std::pair<OdDbObjectId, OdUInt64>> m_blockLayouts;
-  std::vector<OdDbObjectId> m_pendingHandles;
+  std::vector<OdDbObjectId> m_columnTexts;   // texts naming their further columns
   OdDbObjectId m_currentParent;   // polyline or block reference taking sub-entities
   OdDbObjectId m_currentBlock;    // block definition being read
   OdDbObjectId m_firstDictionary;

@@ -583,6 +583,11 @@ void OdDbDxfWriter::entity(const OdDbEntity* pEntity, const OdDbObjectId& ownerI
     return;
   }
   groups(pEntity->m_groups);
+  if (const OdDbMText* pText = OdDbMText::cast(pEntity).get())
+    for (const OdDbObjectId& id : pText->m_columns)
+      if (const OdDbEntity* pColumn = as<OdDbEntity>(id))
+        if (!id.isErased())
+          entity(pColumn, ownerId);
   if (const OdDbPolylineBase* pPoly = OdDbPolylineBase::cast(pEntity).get())
   {
     for (const OdDbObjectId& id : pPoly->m_vertices)

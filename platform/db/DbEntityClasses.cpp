@@ -1495,6 +1495,13 @@ void OdDbMText::setTextStyle(const OdDbObjectId& id) { dxfGroupsForWrite().set(7
 double OdDbMText::lineSpacingFactor() const { return m_groups.getDouble(44, 1.0, kMText); }
 void OdDbMText::setLineSpacingFactor(double f) { dxfGroupsForWrite().setDouble(44, f, kMText); }
 int OdDbMText::flowDirection() const { return int(m_groups.getInt(72, 1, kMText)); }
+OdDbObjectIdArray OdDbMText::columnIds() const
+{
+  OdDbObjectIdArray ids;
+  for (const OdDbObjectId& id : m_columns)
+    ids.append(id);
+  return ids;
+}
 
 OdResult OdDbMText::transformBy(const OdGeMatrix3d& xform)
 {

@@ -477,8 +477,17 @@ class OdDbMText : public OdDbEntity
   double lineSpacingFactor() const;
   void setLineSpacingFactor(double factor);
   int flowDirection() const;
+  // Files before 2018 keep the further columns of a text as texts of their
+  // own that the first one names (extended data "ACAD",
+  // ACAD_MTEXT_COLUMNS_BEGIN); they belong to it here.
+  OdDbObjectIdArray columnIds() const;
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+
+private:
+  friend class OdDbDxfReader;
+  friend class OdDbDxfWriter;
+  std::vector<OdDbObjectId> m_columns;
 };
 typedef OdSmartPtr<OdDbMText> OdDbMTextPtr;
 
