@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -54,19 +55,13 @@ const FixedType* fixedType(int type)
   return nullptr;
 }
 
+// The shortest text that reads back as the same double, as DXF values are
+// kept.
 std::string number(double value)
 {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.17g", value);
-  // Shortest text that reads back the same.
-  for (int precision = 1; precision <= 17; ++precision)
-  {
-    char shorter[32];
-    std::snprintf(shorter, sizeof shorter, "%.*g", precision, value);
-    if (std::strtod(shorter, nullptr) == value)
-      return shorter;
-  }
-  return buffer;
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
 }
 
 // The three readers of one object: data, texts (the same reader before
@@ -782,12 +777,13 @@ DwgObject DwgDrawing::readObject(const std::vector<OdUInt8>& objects, OdUInt64 o
   const DwgClass* cls = nullptr;
   if (object.type >= 500)
   {
+    // Classes are numbered from 500 in list order; look there first.
     const std::size_t index = object.type - 500;
-    for (const DwgClass& c : classes)
-      if (c.number == object.type)
-        cls = &c;
-    if (!cls && index < classes.size())
+    if (index < classes.size() && classes[index].number == object.type)
       cls = &classes[index];
+    for (std::size_t i = 0; !cls && i < classes.size(); ++i)
+      if (classes[i].number == object.type)
+        cls = &classes[i];
   }
   if (fixed)
   {
