@@ -87,13 +87,23 @@ TEST(DwgDecompressR2004, DamagedStreamsFailWithoutWritingPastTheCap)
 TEST(DwgDecompressR2007, LiteralRunsAndCopies)
 {
   // A first opcode below 0x10 starts with a literal run of opcode + 8
-  // bytes; the last group of a run is stored reversed.
-  std::vector<OdUInt8> in = {0x00};
-  const std::string text = "hgfedcba";
-  in.insert(in.end(), text.begin(), text.end());
+  // bytes. Runs are stored cut into pieces in reverse order; this one of 13
+  // bytes (pieces 8, 4, 1) comes from a 2007 section map and spells
+  // "AcDb:Ap" in UTF-16.
+  std::vector<OdUInt8> in = {0x05, 0x00, 0x62, 0x00, 0x3A, 0x00, 0x41, 0x00, 0x70, 0x00, 0x63, 0x00, 0x44, 0x41};
   std::string out(64, '\0');
   std::size_t n = dwgDecompressR2007(in.data(), in.size(), reinterpret_cast<OdUInt8*>(&out[0]), out.size());
-  EXPECT_EQ(out.substr(0, n), "abcdefgh");
+  EXPECT_EQ(out.substr(0, n), std::string("A\0c\0D\0b\0:\0A\0p", 13));
+
+  // The same run, then a copy of 4 bytes from 1 back, a run (opcode 0x40:
+  // length 4; its second byte gives distance ((b & 0xF8) << 1) + 1 = 1 and,
+  // in its low bits, one literal byte to follow).
+  std::vector<OdUInt8> withCopy = in;
+  withCopy.push_back(0x40);
+  withCopy.push_back(0x01);                         // literal count 1 follows the copy
+  withCopy.push_back('!');
+  n = dwgDecompressR2007(withCopy.data(), withCopy.size(), reinterpret_cast<OdUInt8*>(&out[0]), out.size());
+  EXPECT_EQ(out.substr(0, n), std::string("A\0c\0D\0b\0:\0A\0ppppp!", 19));
 
   // Damage: runs past the input or the cap, copies before the start.
   const std::vector<OdUInt8> cut = {0x05, 'a', 'b'};

@@ -104,7 +104,7 @@ TEST(DwgTestdata, EveryFileReadsOrIsRefusedWithAReason)
   std::cout << report.str();
 }
 
-TEST(DwgTestdata, OnlyTheReleasesWithoutAReaderAreRefused)
+TEST(DwgTestdata, OnlyReleasesBeforeR13AreRefused)
 {
   const std::vector<fs::path> files = dwgFiles();
   if (files.empty())
@@ -113,7 +113,7 @@ TEST(DwgTestdata, OnlyTheReleasesWithoutAReaderAreRefused)
   {
     const ReadResult r = readDrawing(readAll(path));
     const DwgVersion version = dwgVersionFromTag(r.version);
-    if (version != DwgVersion::kUnknown && version != DwgVersion::kR2007)
+    if (version != DwgVersion::kUnknown)
       EXPECT_NE(r.outcome, Outcome::kRefused) << path << ": " << r.message;
   }
 }
@@ -233,7 +233,10 @@ TEST(DwgTestdata, TwinsAgreeWithTheirDxf)
   const char* const kPairs[][2] = {
     {"libredwg/example_2000.dwg", "libredwg/example_2000.dxf"},
     {"libredwg/example_2004.dwg", "libredwg/example_2004.dxf"},
+    {"libredwg/example_2007.dwg", "libredwg/example_2007.dxf"},
     {"libredwg/example_2010.dwg", "libredwg/example_2010.dxf"},
+    {"libredwg/2007/Text.dwg", "libredwg/2007/Text.dxf"},
+    {"libredwg/2007/Leader.dwg", "libredwg/2007/Leader.dxf"},
     {"libredwg/example_2013.dwg", "libredwg/example_2013.dxf"},
     {"libredwg/example_2018.dwg", "libredwg/example_2018.dxf"},
     {"libredwg/sample_2000.dwg", "libredwg/sample_2000.dxf"},
@@ -274,7 +277,7 @@ TEST(DwgTestdata, TwinsAgreeWithTheirDxf)
 // a few late objects differ: compare how many entities of each kind there are.
 TEST(DwgTestdata, SampleDrawingsHoldTheEntitiesOfTheirDxf)
 {
-  const char* const kVersions[] = {"AC1015", "AC1018", "AC1024", "AC1027", "AC1032"};
+  const char* const kVersions[] = {"AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"};
   if (!fs::is_directory(testdataDir() / "dwg"))
     GTEST_SKIP() << "no test data under " << testdataDir();
   static const std::set<std::string> kKinds = {"LINE", "CIRCLE", "ARC", "TEXT", "MTEXT", "INSERT",

@@ -166,31 +166,49 @@ std::size_t dwgDecompressR2004(const OdUInt8* input, std::size_t inputSize, OdUI
 
 namespace {
 
-// 2007 literal runs are stored in groups of 32 bytes whose halves, and the
-// halves of those down to single bytes, come in reverse order; a shorter
-// tail keeps the same rule for the groups it has.
+// 2007 literal runs are stored in groups of 32 bytes and a shorter last
+// group. Each group is cut into pieces of 8, 4 and 1 bytes that are written
+// in reverse order; how a group of each length is cut is fixed by the
+// format (found by matching known texts of the test drawings):
+// kLiteralPieces[n] lists the pieces of a group of n bytes in stored order.
+const char* const kLiteralPieces[33] = {
+  "",         "1",        "11",      "111",     "4",       "41",      "141",     "1411",
+  "8",        "81",       "181",     "1811",    "84",      "841",     "1841",    "18411",
+  "88",       "818",      "1881",    "88111",   "884",     "8841",    "88411",   "884111",
+  "888",      "8818",     "88181",   "881811",  "8884",    "88841",   "888411",  "1188841",
+  "8888"};
+
+void unscrambleGroup(const OdUInt8* src, OdUInt8* dst, std::size_t n)
+{
+  std::size_t starts[32];
+  std::size_t sizes[32];
+  std::size_t count = 0;
+  std::size_t at = 0;
+  for (const char* p = kLiteralPieces[n]; *p; ++p)
+  {
+    starts[count] = at;
+    sizes[count] = static_cast<std::size_t>(*p - '0');
+    at += sizes[count];
+    ++count;
+  }
+  std::size_t out = 0;
+  while (count-- > 0)
+  {
+    std::memcpy(dst + out, src + starts[count], sizes[count]);
+    out += sizes[count];
+  }
+}
+
 void reversedCopy(const OdUInt8* src, OdUInt8* dst, std::size_t n)
 {
   while (n >= 32)
   {
-    for (int i = 0; i < 16; ++i)
-      dst[i] = src[16 + i];
-    for (int i = 0; i < 16; ++i)
-      dst[16 + i] = src[i];
-    // Within each half the 8-byte groups are already in file order after
-    // the swap above, so only the outer halves change places.
+    unscrambleGroup(src, dst, 32);
     src += 32;
     dst += 32;
     n -= 32;
   }
-  // The tail: the last group of up to 31 bytes is stored reversed by blocks.
-  std::size_t pos = 0;
-  while (n > 0)
-  {
-    dst[pos] = src[n - 1];
-    ++pos;
-    --n;
-  }
+  unscrambleGroup(src, dst, n);
 }
 
 std::size_t literalLength2007(Input& in, OdUInt8 opcode)

@@ -335,7 +335,192 @@ void DwgFile::readR2004(const OdUInt8* data, std::size_t size)
   }
 }
 
-void DwgFile::readR2007(const OdUInt8*, std::size_t)
+namespace {
+
+// A 2007 system page: Reed-Solomon blocks of 239 data bytes interleaved.
+// The block count follows from the page's size on disk; for the page map,
+// whose size no map gives, the counts up to `maxBlocks` are tried and the
+// first that decompresses to exactly the stated size is taken.
+std::vector<OdUInt8> readSystemPage2007(const OdUInt8* data, std::size_t size, OdUInt64 offset,
+                                        OdUInt64 compressedSize, OdUInt64 uncompressedSize, std::size_t minBlocks,
+                                        std::size_t maxBlocks)
 {
-  throw OdError(eNotImplementedYet, OdString("DWG version AC1021 (2007) pages are not read yet"));
+  if (compressedSize > kDwgMaxSectionSize || uncompressedSize > kDwgMaxSectionSize)
+    fail("DWG system page sizes out of range");
+  if (offset > size)
+    fail("DWG system page at " + hex(offset) + " lies beyond the end of the file");
+  std::string lastError = "no block count fits";
+  for (std::size_t blocks = std::max<std::size_t>(minBlocks, 1); blocks <= maxBlocks; ++blocks)
+  {
+    if (blocks * 255 > size - offset)
+      break;
+    const std::vector<OdUInt8> plain = dwgDeinterleaveR2007(data + offset, blocks * 255, blocks, 239);
+    if (compressedSize > plain.size())
+      continue;
+    std::vector<OdUInt8> out(static_cast<std::size_t>(uncompressedSize));
+    try
+    {
+      if (compressedSize < uncompressedSize)
+      {
+        if (dwgDecompressR2007(plain.data(), static_cast<std::size_t>(compressedSize), out.data(), out.size()) !=
+            out.size())
+          continue;
+      }
+      else
+      {
+        std::memcpy(out.data(), plain.data(), out.size());
+      }
+      return out;
+    }
+    catch (const OdError& error)
+    {
+      lastError = error.description().toUtf8();
+    }
+  }
+  fail("DWG system page at " + hex(offset) + " does not decode: " + lastError);
+}
+} // namespace
+
+void DwgFile::readR2007(const OdUInt8* data, std::size_t size)
+{
+  // The file header: three Reed-Solomon blocks at 0x80, then a small
+  // compressed record of the page and section maps' places.
+  if (size < 0x80 + 3 * 255)
+    throw OdError(eEndOfFile, OdString("DWG file shorter than its header"));
+  const std::vector<OdUInt8> block = dwgDeinterleaveR2007(data + 0x80, 3 * 255, 3, 239);
+  OdByteReader blockIn(block.data(), block.size());
+  blockIn.skip(24);
+  const OdInt32 compressed = blockIn.readI32();
+  blockIn.readU32();
+  std::vector<OdUInt8> header(0x110);
+  if (compressed > 0)
+  {
+    blockIn.requireCount(static_cast<OdUInt32>(compressed), 1);
+    header.resize(dwgDecompressR2007(blockIn.current(), static_cast<std::size_t>(compressed), header.data(), header.size()));
+  }
+  else
+  {
+    const std::size_t n = std::min<std::size_t>(header.size(), static_cast<std::size_t>(-static_cast<OdInt64>(compressed)));
+    blockIn.requireCount(n, 1);
+    std::memcpy(header.data(), blockIn.current(), n);
+  }
+  OdByteReader hdr(header.data(), header.size());
+  if (hdr.remaining() < 0xE0)
+    fail("DWG 2007 file header too short");
+  hdr.seek(7 * 8);
+  const OdUInt64 pagesMapOffset = hdr.readU64();
+  hdr.seek(10 * 8);
+  const OdUInt64 pagesMapCompressed = hdr.readU64();
+  const OdUInt64 pagesMapUncompressed = hdr.readU64();
+  hdr.seek(22 * 8);
+  const OdUInt64 sectionsMapCompressed = hdr.readU64();
+  hdr.readU64();
+  const OdUInt64 sectionsMapId = hdr.readU64();
+  const OdUInt64 sectionsMapUncompressed = hdr.readU64();
+
+  // Page map: (size, id) pairs laid end to end from 0x480.
+  const std::vector<OdUInt8> pageMap = readSystemPage2007(data, size, pagesMapOffset + 0x480, pagesMapCompressed,
+                                                          pagesMapUncompressed, 1, 16);
+  std::map<OdInt64, OdUInt64> pageAddress;
+  std::map<OdInt64, OdUInt64> pageSizes;
+  {
+    OdByteReader in(pageMap.data(), pageMap.size());
+    OdUInt64 address = 0x480;
+    while (in.remaining() >= 16)
+    {
+      const OdUInt64 pageSize = in.readU64();
+      const OdInt64 id = in.readI64();
+      // Negative ids mark free pages.
+      if (id > 0)
+      {
+        pageAddress[id] = address;
+        pageSizes[id] = pageSize;
+      }
+      address += pageSize;
+      if (address > size + 0x1000000ull)
+        break;
+    }
+  }
+  const auto mapPage = pageAddress.find(static_cast<OdInt64>(sectionsMapId));
+  if (mapPage == pageAddress.end())
+    fail("DWG section map page " + std::to_string(sectionsMapId) + " is missing from the page map");
+  const std::size_t mapBlocks = static_cast<std::size_t>(std::min<OdUInt64>(pageSizes[mapPage->first] / 255, 4096));
+  const std::vector<OdUInt8> sectionMap = readSystemPage2007(data, size, mapPage->second, sectionsMapCompressed,
+                                                             sectionsMapUncompressed, 1, mapBlocks);
+  OdByteReader in(sectionMap.data(), sectionMap.size());
+  std::size_t totalSize = 0;
+  while (in.remaining() >= 64)
+  {
+    const OdUInt64 sectionSize = in.readU64();
+    in.readU64();                                   // largest page
+    const OdUInt64 encrypted = in.readU64();
+    in.readU64();                                   // hash of the name
+    const OdUInt64 nameLength = in.readU64();
+    in.readU64();
+    const OdUInt64 encoding = in.readU64();
+    const OdUInt64 pageCount = in.readU64();
+    in.requireCount(nameLength, 1);
+    std::wstring wideName;
+    for (OdUInt64 i = 0; i + 1 < nameLength; i += 2)
+    {
+      const OdUInt16 unit = in.readU16();
+      if (unit != 0)
+        wideName.push_back(static_cast<wchar_t>(unit));
+    }
+    if (nameLength & 1)
+      in.skip(1);
+    const std::string name = OdString(wideName).toUtf8();
+    in.requireCount(pageCount, 56);
+    if (sectionSize > kDwgMaxSectionSize || totalSize + sectionSize > kDwgMaxSectionSize)
+      fail("DWG section " + name + " claims " + std::to_string(sectionSize) + " bytes");
+    totalSize += static_cast<std::size_t>(sectionSize);
+    std::vector<OdUInt8> bytes(static_cast<std::size_t>(sectionSize));
+    std::string damage;
+    for (OdUInt64 p = 0; p < pageCount; ++p)
+    {
+      const OdUInt64 pageOffset = in.readU64();
+      in.readU64();                                 // page size (the page map's is used)
+      const OdInt64 pageId = in.readI64();
+      const OdUInt64 uncompressedSize = in.readU64();
+      const OdUInt64 compressedSize = in.readU64();
+      in.readU64();                                 // checksum
+      in.readU64();                                 // CRC
+      if (name.empty() || encrypted == 1)
+        continue;
+      const auto page = pageAddress.find(pageId);
+      const OdUInt64 pageSize = page == pageAddress.end() ? 0 : pageSizes[pageId];
+      if (page == pageAddress.end() || page->second > size || pageSize > size - page->second ||
+          pageOffset > bytes.size() || uncompressedSize > bytes.size() - pageOffset)
+      {
+        damage = "page " + std::to_string(pageId) + " missing or out of place";
+        continue;
+      }
+      try
+      {
+        // Data pages: blocks of 251 data bytes when Reed-Solomon coded.
+        std::vector<OdUInt8> plain;
+        if (encoding == 4)
+          plain = dwgDeinterleaveR2007(data + page->second, static_cast<std::size_t>(pageSize),
+                                       static_cast<std::size_t>(pageSize / 255), 251);
+        else
+          plain.assign(data + page->second, data + page->second + pageSize);
+        if (compressedSize > plain.size())
+          fail("page data shorter than stated");
+        OdUInt8* target = bytes.data() + pageOffset;
+        if (compressedSize < uncompressedSize)
+          dwgDecompressR2007(plain.data(), static_cast<std::size_t>(compressedSize), target,
+                             static_cast<std::size_t>(uncompressedSize));
+        else
+          std::memcpy(target, plain.data(), static_cast<std::size_t>(uncompressedSize));
+      }
+      catch (const OdError& error)
+      {
+        damage = "page " + std::to_string(pageId) + ": " + error.description().toUtf8();
+      }
+    }
+    if (!damage.empty())
+      m_problems.push_back("section " + name + ": " + damage);
+    if (!name.empty() && encrypted != 1)
+      m_sections[name] = std::move(bytes);
+  }
 }
