@@ -103,7 +103,7 @@ TEST(DwgDecompressR2007, LiteralRunsAndCopies)
   withCopy.push_back(0x01);                         // literal count 1 follows the copy
   withCopy.push_back('!');
   n = dwgDecompressR2007(withCopy.data(), withCopy.size(), reinterpret_cast<OdUInt8*>(&out[0]), out.size());
-  EXPECT_EQ(out.substr(0, n), std::string("A\0c\0D\0b\0:\0A\0ppppp!", 19));
+  EXPECT_EQ(out.substr(0, n), std::string("A\0c\0D\0b\0:\0A\0ppppp!", 18));
 
   // Damage: runs past the input or the cap, copies before the start.
   const std::vector<OdUInt8> cut = {0x05, 'a', 'b'};
