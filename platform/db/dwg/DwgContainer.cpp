@@ -273,7 +273,7 @@ void DwgFile::readR2004(const OdUInt8* data, std::size_t size)
     for (OdUInt32 p = 0; p < pageCount; ++p)
     {
       const OdInt32 pageNumber = in.readI32();
-      const OdUInt32 dataSize = in.readU32();
+      in.readU32();                                 // compressed size (the page header gives it)
       const OdUInt64 startOffset = in.readU64();
       const auto page = pageAddress.find(pageNumber);
       if (page == pageAddress.end() || page->second > size || size - page->second < 32)

@@ -419,11 +419,148 @@ void readLayer(Streams& s)
   if (!plot)
     s.groupInt(290, 0);
   s.object->lineWeight = lineWeight;
+  s.ref();                                          // xref block
+  if (s.atLeast(DwgVersion::kR2000))
+    s.ref();                                        // plot style
+  if (s.atLeast(DwgVersion::kR2007))
+    s.ref();                                        // material
+  s.object->linetype = s.ref();
 }
 
-void readBlockHeaderName(Streams& s)
+void readBlockHeader(Streams& s)
 {
   readTableEntryCommon(s);
+  int flags = 0;
+  if (s.data.readB()) flags |= 1;                   // anonymous
+  if (s.data.readB()) flags |= 2;                   // has attribute definitions
+  if (s.data.readB()) flags |= 4;                   // external reference
+  if (s.data.readB()) flags |= 8;                   // overlaid
+  if (s.atLeast(DwgVersion::kR2000))
+    s.data.readB();                                 // loaded
+  if (s.atLeast(DwgVersion::kR2004))
+    s.data.readBL();                                // owned entities
+  const OdGePoint3d base = s.data.read3BD();
+  const OdString path = s.text();
+  s.groupInt(70, flags);
+  s.point(10, base);
+  if (!path.isEmpty())
+    s.groupText(1, path);
+}
+
+void readTextStyle(Streams& s)
+{
+  readTableEntryCommon(s);
+  int flags = 0;
+  if (s.data.readB()) flags |= 1;                   // shape file
+  if (s.data.readB()) flags |= 4;                   // vertical
+  const double fixedHeight = s.data.readBD();
+  const double widthFactor = s.data.readBD();
+  const double oblique = s.data.readBD();
+  const int generation = s.data.readRC();
+  const double lastHeight = s.data.readBD();
+  const OdString font = s.text();
+  const OdString bigFont = s.text();
+  s.groupInt(70, flags);
+  s.group(40, fixedHeight);
+  s.group(41, widthFactor);
+  s.group(50, oblique * 180.0 / M_PI);
+  s.groupInt(71, generation);
+  s.group(42, lastHeight);
+  s.groupText(3, font);
+  s.groupText(4, bigFont);
+}
+
+void readLinetype(Streams& s)
+{
+  readTableEntryCommon(s);
+  const OdString description = s.text();
+  const double length = s.data.readBD();
+  const int alignment = s.data.readRC();
+  const int dashes = s.data.readRC();
+  s.groupInt(70, 0);
+  s.groupText(3, description);
+  s.groupInt(72, alignment);
+  s.groupInt(73, dashes);
+  s.group(40, length);
+  for (int i = 0; i < dashes; ++i)
+  {
+    const double dash = s.data.readBD();
+    s.data.readBS();                                // shape number or text index
+    s.data.readRD();                                // offsets of a shape or text
+    s.data.readRD();
+    s.data.readBD();                                // scale
+    s.data.readBD();                                // rotation
+    s.data.readBS();                                // shape flags
+    s.group(49, dash);
+    s.groupInt(74, 0);
+  }
+}
+
+void readPolyline(Streams& s, int type)
+{
+  int flags = 0;
+  double startWidth = 0, endWidth = 0, thickness = 0, elevation = 0;
+  OdGeVector3d extrusion(0, 0, 1);
+  std::vector<DwgGroup> counts;
+  if (type == 0x0F)
+  {
+    flags = static_cast<OdUInt16>(s.data.readBS());
+    s.groupInt(75, s.data.readBS());                // curve type
+    startWidth = s.data.readBD();
+    endWidth = s.data.readBD();
+    thickness = s.data.readBT();
+    elevation = s.data.readBD();
+    extrusion = s.data.readBE();
+  }
+  else if (type == 0x1D)
+  {
+    flags = 64;                                     // a polyface mesh
+    counts.push_back({71, std::to_string(s.data.readBS())});
+    counts.push_back({72, std::to_string(s.data.readBS())});
+  }
+  else if (type == 0x1E)
+  {
+    flags = 16 | static_cast<OdUInt16>(s.data.readBS());
+    const int curve = s.data.readBS();
+    for (int code = 71; code <= 74; ++code)
+      counts.push_back({code, std::to_string(s.data.readBS())});
+    counts.push_back({75, std::to_string(curve)});
+  }
+  else
+  {
+    // 3D polylines keep spline and closed flags in two bytes; DXF has one
+    // word with bit 8 for 3D.
+    const int spline = s.data.readRC();
+    const int closed = s.data.readRC();
+    flags = 8 | ((closed & 1) ? 1 : 0) | ((spline & 3) ? 4 : 0);
+  }
+  OdUInt32 owned = 0;
+  if (s.atLeast(DwgVersion::kR2004))
+  {
+    owned = static_cast<OdUInt32>(s.data.readBL());
+    if (owned > s.handles.bitsRemaining() / 8)
+      throw OdError(eDwgObjectImproperlyRead, OdString("polyline owns more vertices than it holds handles"));
+  }
+  if (!s.atLeast(DwgVersion::kR2004))
+  {
+    s.object->references.push_back(s.ref());       // first vertex
+    s.object->references.push_back(s.ref());       // last vertex
+  }
+  else
+  {
+    for (OdUInt32 i = 0; i < owned; ++i)
+      s.object->references.push_back(s.ref());
+  }
+  s.object->references.push_back(s.ref());         // the closing SEQEND
+  s.groupInt(66, 1);
+  s.point(10, OdGePoint3d(0, 0, elevation));
+  if (thickness != 0.0) s.group(39, thickness);
+  s.groupInt(70, flags);
+  for (const DwgGroup& g : counts)
+    s.group(g.code, g.value);
+  if (startWidth != 0.0) s.group(40, startWidth);
+  if (endWidth != 0.0) s.group(41, endWidth);
+  s.vector(210, extrusion);
 }
 
 void readBlockBegin(Streams& s)
@@ -716,9 +853,22 @@ bool readBody(Streams& s, int type)
   case 0x30: case 0x32: case 0x34: case 0x38: case 0x3C: case 0x3E: case 0x40: case 0x42: case 0x44:
     readControl(s, type);
     return true;
-  case 0x31: readBlockHeaderName(s); return true;
+  case 0x0E:
+    // A face of a polyface mesh: its corners as vertex numbers.
+    s.groupInt(70, 128);
+    s.point(10, OdGePoint3d());
+    for (int code = 71; code <= 74; ++code)
+      s.groupInt(code, s.data.readBS());
+    return true;
+  case 0x0F:
+  case 0x10:
+  case 0x1D:
+  case 0x1E: readPolyline(s, type); return true;
+  case 0x31: readBlockHeader(s); return true;
   case 0x33: readLayer(s); return true;
-  case 0x35: case 0x39: case 0x3D: case 0x3F: case 0x41: case 0x43: case 0x45:
+  case 0x35: readTextStyle(s); return true;
+  case 0x39: readLinetype(s); return true;
+  case 0x3D: case 0x3F: case 0x41: case 0x43: case 0x45:
     // Other table records: their name; the rest stays in the stored bytes.
     readTableEntryCommon(s);
     return true;
