@@ -281,26 +281,37 @@ void OdDbDxfGroups::setHandle(int code, OdUInt64 handle, const char* marker)
 
 void OdDbDxfGroups::setPoint(int code, const OdGePoint3d& point, const char* marker)
 {
-  setDouble(code, point.x, marker);
-  // y and z must follow x directly: put them right after it.
+  // The three coordinates replace the old ones where x stood (or go at
+  // the end of the section), always together and in order.
   Section s = section(marker);
-  std::size_t pos = find(code, s.begin, s.end);
-  for (int k = 1; k <= 2; ++k)
+  if (!s.found())
   {
-    const int c = code + 10 * k;
-    const double v = k == 1 ? point.y : point.z;
-    const std::size_t next = nextOffset(m_bytes, pos);
-    if (next < m_bytes.size() && readCode(m_bytes, next) == c)
-      m_bytes.replace(next, kHeader + readLength(m_bytes, next), encode(c, formatDouble(v)));
-    else
-    {
-      remove(c, marker);
-      s = section(marker);
-      pos = find(code, s.begin, s.end);
-      insert(nextOffset(m_bytes, pos), c, formatDouble(v));
-    }
-    pos = nextOffset(m_bytes, pos);
+    const std::size_t xdata = xdataOffset();
+    insert(xdata, kMarkerCode, marker);
+    s = section(marker);
   }
+  std::size_t at = find(code, s.begin, s.end);
+  if (at == npos)
+    at = s.end;
+  std::size_t pos = s.begin, end = s.end;
+  while (pos < end)
+  {
+    const int c = readCode(m_bytes, pos);
+    const std::size_t next = nextOffset(m_bytes, pos);
+    if (c == code || c == code + 10 || c == code + 20)
+    {
+      const std::size_t n = next - pos;
+      m_bytes.erase(pos, n);
+      end -= n;
+      if (at > pos)
+        at -= n;
+      continue;
+    }
+    pos = next;
+  }
+  const std::string groups = encode(code, formatDouble(point.x)) + encode(code + 10, formatDouble(point.y)) +
+                             encode(code + 20, formatDouble(point.z));
+  m_bytes.insert(at, groups);
 }
 
 void OdDbDxfGroups::remove(int code, const char* marker)

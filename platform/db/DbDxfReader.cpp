@@ -379,7 +379,13 @@ void OdDbDxfReader::readHeader()
     if (name == "$DWGCODEPAGE")
       m_codePage = m_db->getDWGCODEPAGE();
     else if (name == "$HANDSEED" && !groups.empty())
+    {
+      // Objects made while reading (a missing table) take handles above
+      // the file's, so that none of the file's is taken before it is read.
       m_headerSeed = parseHandle((*groups.begin()).value);
+      if (m_headerSeed > m_db->m_handseed && m_headerSeed != ~OdUInt64(0))
+        m_db->m_handseed = m_headerSeed;
+    }
     else if (name == "$CLAYER" && !groups.empty())
       m_clayerName = std::string((*groups.begin()).value);
     else if (name == "$UCSORG")
@@ -527,6 +533,8 @@ OdDbObjectId OdDbDxfReader::addObject(OdDbObject* pObject, std::size_t first, co
     }
   }
 
+  normalizeCoordinates(i);
+
   // The body: everything else, texts in UTF-8.
   OdDbDxfGroups& body = pObject->m_groups;
   std::size_t bytes = 0;
@@ -536,7 +544,10 @@ OdDbObjectId OdDbDxfReader::addObject(OdDbObject* pObject, std::size_t first, co
   for (; i < m_record.size(); ++i)
   {
     const Pair& p = m_record[i];
-    if (!m_utf8 && OdDbDxfGroups::kindOf(p.code) == OdDbDxfGroups::kText)
+    const bool isText = OdDbDxfGroups::kindOf(p.code) == OdDbDxfGroups::kText;
+    if (isText && !m_binary && odDbDxfHasCaret(p.value))
+      body.append(p.code, text(odDbDxfDecodeCaret(p.value)));
+    else if (!m_utf8 && isText)
       body.append(p.code, text(p.value));
     else
       body.append(p.code, p.value);
@@ -552,6 +563,50 @@ OdDbObjectId OdDbDxfReader::addObject(OdDbObject* pObject, std::size_t first, co
     handle = OdDbHandle();
   }
   return m_db->addOdDbObject(pObject, owner, handle);
+}
+
+// Old writers put all x coordinates before the y ones (10, 11, 20, 21);
+// readers expect each point's coordinates together. Points of one record
+// are put back together, each y and z right after its x.
+void OdDbDxfReader::normalizeCoordinates(std::size_t first)
+{
+  auto isX = [](int c) { return (c >= 10 && c <= 18) || c == 210 || (c >= 1010 && c <= 1013); };
+  bool misordered = false;
+  for (std::size_t k = first; k < m_record.size(); ++k)
+    if (isX(m_record[k].code) && (k + 1 >= m_record.size() || m_record[k + 1].code != m_record[k].code + 10))
+    {
+      // A y of the same point further on means the record is misordered.
+      for (std::size_t j = k + 1; j < m_record.size() && m_record[j].code != m_record[k].code; ++j)
+        if (m_record[j].code == m_record[k].code + 10)
+        {
+          misordered = true;
+          break;
+        }
+      if (misordered)
+        break;
+    }
+  if (!misordered)
+    return;
+  std::vector<Pair> out(m_record.begin(), m_record.begin() + std::ptrdiff_t(first));
+  std::vector<bool> used(m_record.size(), false);
+  for (std::size_t k = first; k < m_record.size(); ++k)
+  {
+    if (used[k])
+      continue;
+    out.push_back(m_record[k]);
+    used[k] = true;
+    if (!isX(m_record[k].code))
+      continue;
+    for (int axis = 1; axis <= 2; ++axis)
+      for (std::size_t j = k + 1; j < m_record.size() && m_record[j].code != m_record[k].code; ++j)
+        if (!used[j] && m_record[j].code == m_record[k].code + 10 * axis)
+        {
+          out.push_back(m_record[j]);
+          used[j] = true;
+          break;
+        }
+  }
+  m_record.swap(out);
 }
 
 void OdDbDxfReader::fillEntityCommon(OdDbEntity* pEntity, std::size_t& first)
@@ -677,9 +732,16 @@ void OdDbDxfReader::fillEntityCommon(OdDbEntity* pEntity, std::size_t& first)
   pEntity->m_linetypeId = linetype.empty() ? m_db->m_linetypeByLayerId : linetypeByName(linetype);
 }
 
+std::string OdDbDxfReader::nameKey(std::string_view raw) const
+{
+  return upperKey(odDbDxfUtf8(odDbDxfDecodeText(text(trimmedView(raw)))));
+}
+
 OdDbObjectId OdDbDxfReader::layerByName(std::string_view name)
 {
-  const std::string key = upperKey(text(trimmedView(name).empty() ? std::string_view("0") : name));
+  if (trimmedView(name).empty())
+    name = "0";
+  const std::string key = nameKey(name);
   auto it = m_layers.find(key);
   if (it != m_layers.end())
     return it->second;
@@ -690,12 +752,12 @@ OdDbObjectId OdDbDxfReader::layerByName(std::string_view name)
     m_db->completeStandardContents(m_pAudit);
     pTable = as<OdDbSymbolTable>(m_db->m_layerTableId);
   }
-  OdDbObjectId id = OdDbSymbolTablePtr(m_db->m_layerTableId.safeOpenObject())
-                        ->getAt(OdString(text(name.empty() ? std::string_view("0") : name), CP_UTF_8));
+  const OdString decoded = odDbDxfDecodeText(text(trimmedView(name)));
+  OdDbObjectId id = OdDbSymbolTablePtr(m_db->m_layerTableId.safeOpenObject())->getAt(decoded);
   if (id.isNull())
   {
     OdDbLayerTableRecordPtr pLayer = OdDbLayerTableRecord::createObject();
-    pLayer->setName(OdString(text(name.empty() ? std::string_view("0") : name), CP_UTF_8));
+    pLayer->setName(decoded);
     pLayer->m_linetypeId = m_db->m_linetypeContinuousId;
     id = pTable->addRecordAsRead(pLayer, OdDbHandle());
     if (key != "0")
@@ -707,13 +769,13 @@ OdDbObjectId OdDbDxfReader::layerByName(std::string_view name)
 
 OdDbObjectId OdDbDxfReader::linetypeByName(std::string_view name)
 {
-  const std::string key = upperKey(text(trimmedView(name)));
+  const std::string key = nameKey(name);
   auto it = m_linetypes.find(key);
   if (it != m_linetypes.end())
     return it->second;
   OdDbObjectId id;
   if (as<OdDbSymbolTable>(m_db->m_linetypeTableId))
-    id = OdDbSymbolTablePtr(m_db->m_linetypeTableId.safeOpenObject())->getAt(OdString(text(trimmedView(name)), CP_UTF_8));
+    id = OdDbSymbolTablePtr(m_db->m_linetypeTableId.safeOpenObject())->getAt(odDbDxfDecodeText(text(trimmedView(name))));
   if (id.isNull())
   {
     problem("line type", text(name), "ByLayer");
@@ -952,7 +1014,7 @@ void OdDbDxfReader::readTables()
     const OdDbObjectId id = addObject(pRec, 0, pTable->objectId(), false);
     pRec->m_ownerId = pTable->objectId();
     const OdDbDxfGroups& g = pRec->m_groups;
-    pRec->m_name = OdString(std::string(trimmedView(g.getText(2))), CP_UTF_8);
+    pRec->m_name = odDbDxfDecodeText(trimmedView(g.getText(2)));
     pRec->m_flags = int(g.getInt(70, 0));
     if (pRec->m_name.isEmpty())
     {
@@ -1150,7 +1212,7 @@ void OdDbDxfReader::readBlocksOrEntities(bool blocks)
       const std::string nameUtf8 = text(name);
       if (blockId.isNull() && !name.empty())
       {
-        auto it = m_blocksByName.find(upperKey(nameUtf8));
+        auto it = m_blocksByName.find(nameKey(name));
         if (it != m_blocksByName.end() && as<OdDbBlockTableRecord>(it->second) &&
             as<OdDbBlockTableRecord>(it->second)->m_blockBegin.isNull())
           blockId = it->second;
@@ -1158,7 +1220,7 @@ void OdDbDxfReader::readBlocksOrEntities(bool blocks)
       if (blockId.isNull())
       {
         OdDbBlockTableRecordPtr pNew = OdDbBlockTableRecord::createObject();
-        std::string useName = nameUtf8;
+        std::string useName = odDbDxfUtf8(odDbDxfDecodeText(nameUtf8));
         // R12 names the spaces "$MODEL_SPACE" and "$PAPER_SPACE".
         if (equalsNoCase(useName, "$MODEL_SPACE"))
           useName = "*Model_Space";
@@ -1352,7 +1414,7 @@ void OdDbDxfReader::finish()
     if (!pRef)
       continue;
     OdDbObjectId blockId;
-    auto it = m_blocksByName.find(upperKey(text(insert.second)));
+    auto it = m_blocksByName.find(nameKey(insert.second));
     if (it != m_blocksByName.end())
       blockId = it->second;
     if (blockId.isNull() || !as<OdDbBlockTableRecord>(blockId))

@@ -51,7 +51,10 @@ private:
   OdDbObjectPtr createObject(std::string_view type, bool inEntitiesSection);
   OdDbObjectId addObject(OdDbObject* pObject, std::size_t firstBodyGroup, const OdDbObjectId& defaultOwner,
                          bool isEntity);
+  void normalizeCoordinates(std::size_t first);
   void fillEntityCommon(OdDbEntity* pEntity, std::size_t& firstBody);
+  // The lookup key of a record name: decoded, ASCII letters upper-cased.
+  std::string nameKey(std::string_view raw) const;
   OdDbObjectId layerByName(std::string_view name);
   OdDbObjectId linetypeByName(std::string_view name);
   std::string text(std::string_view raw) const;

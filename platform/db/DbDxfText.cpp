@@ -172,3 +172,63 @@ std::string odDbDxfEscapeNonAscii(std::string_view s)
   }
   return out;
 }
+
+bool odDbDxfHasCaret(std::string_view text)
+{
+  return text.find('^') != std::string_view::npos;
+}
+
+std::string odDbDxfDecodeCaret(std::string_view text)
+{
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i)
+  {
+    if (text[i] == '^' && i + 1 < text.size())
+    {
+      const char next = text[i + 1];
+      if (next == ' ')
+      {
+        out += '^';
+        ++i;
+        continue;
+      }
+      // "^@" would be a zero byte, which no text can hold: it stays.
+      if (next > '@' && next <= '_')
+      {
+        out += char(next - 64);
+        ++i;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+bool odDbDxfNeedsCaret(std::string_view text)
+{
+  for (char c : text)
+    if (c == '^' || (static_cast<unsigned char>(c) < 0x20))
+      return true;
+  return false;
+}
+
+std::string odDbDxfEncodeCaret(std::string_view text)
+{
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text)
+  {
+    if (c == '^')
+      out += "^ ";
+    else if (static_cast<unsigned char>(c) < 0x20)
+    {
+      out += '^';
+      out += char(c + 64);
+    }
+    else
+      out += c;
+  }
+  return out;
+}

@@ -15,6 +15,12 @@ OdString odDbDxfDecodeText(std::string_view utf8);
 std::string odDbDxfUtf8(const OdString& text);
 // Converts bytes in a code page to UTF-8; ASCII passes unchanged.
 std::string odDbDxfToUtf8(std::string_view bytes, OdCodePageId codePage);
+// ASCII files write control characters of texts as a caret and the
+// character 64 above ("^J" for a line feed) and a caret as "^ ".
+bool odDbDxfHasCaret(std::string_view text);
+std::string odDbDxfDecodeCaret(std::string_view text);
+bool odDbDxfNeedsCaret(std::string_view text);
+std::string odDbDxfEncodeCaret(std::string_view text);
 // Replaces every character outside ASCII by \U+XXXX (for files older than
 // 2007, whose texts are in a code page).
 std::string odDbDxfEscapeNonAscii(std::string_view utf8);

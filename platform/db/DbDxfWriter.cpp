@@ -52,6 +52,7 @@ public:
   std::string run(bool thumbnail);
 
 private:
+  void ensureFileRecords();
   void group(int code, std::string_view value);
   void group(int code, const char* value) { group(code, std::string_view(value)); }
   void groupInt(int code, OdInt64 value);
@@ -121,8 +122,17 @@ void OdDbDxfWriter::group(int code, std::string_view value)
                                           : std::snprintf(buf, sizeof(buf), "%d\n", code));
     m_out.append(buf, std::size_t(n));
     const OdDbDxfGroups::Kind kind = OdDbDxfGroups::kindOf(code);
-    if (kind == OdDbDxfGroups::kText && !m_utf8)
+    if (kind == OdDbDxfGroups::kText && odDbDxfNeedsCaret(value))
+      m_out += textOut(odDbDxfEncodeCaret(value));
+    else if (kind == OdDbDxfGroups::kText && !m_utf8)
       m_out += textOut(value);
+    else if (value.find_first_of("\r\n") != std::string_view::npos)
+    {
+      // A line break inside a value would end it: numbers and handles
+      // never hold one, anything else loses it.
+      for (char c : value)
+        m_out += (c == '\r' || c == '\n') ? ' ' : c;
+    }
     else
       m_out.append(value.data(), value.size());
     m_out += '\n';
@@ -246,8 +256,51 @@ void OdDbDxfWriter::groups(const OdDbDxfGroups& g)
 // ---------------------------------------------------------------------------
 // Sections
 
+// Blocks made in code have no begin and end records yet, polylines and
+// references with attributes made in code no sequence end: they get them
+// before anything is written, so that every handle in the file, the
+// header's seed included, is settled first.
+void OdDbDxfWriter::ensureFileRecords()
+{
+  const OdDbSymbolTable* pBlocks = as<OdDbSymbolTable>(m_db->m_blockTableId);
+  auto makeRecord = [&](OdDbEntityPtr p, const OdDbObjectId& owner) {
+    p->m_layerId = m_db->m_layerZeroId;
+    p->m_linetypeId = m_db->m_linetypeByLayerId;
+    const OdDbObjectId id = m_db->addOdDbObject(p, owner);
+    return id;
+  };
+  for (const OdDbObjectId& blockId : pBlocks->recordIds())
+  {
+    OdDbBlockTableRecord* pBlock = as<OdDbBlockTableRecord>(blockId);
+    if (!pBlock)
+      continue;
+    if (!as<OdDbEntity>(pBlock->m_blockBegin))
+    {
+      OdDbBlockBeginPtr pBegin = OdDbBlockBegin::createObject();
+      pBegin->m_groups.setPoint(10, pBlock->m_origin, "AcDbBlockBegin");
+      pBlock->m_blockBegin = makeRecord(OdDbEntityPtr(pBegin.get()), blockId);
+    }
+    if (!as<OdDbEntity>(pBlock->m_blockEnd))
+      pBlock->m_blockEnd = makeRecord(OdDbEntityPtr(OdDbBlockEnd::createObject().get()), blockId);
+    for (const OdDbObjectId& id : pBlock->m_entities)
+    {
+      if (OdDbPolylineBase* pPoly = as<OdDbPolylineBase>(id))
+      {
+        if (!as<OdDbEntity>(pPoly->m_seqEnd))
+          pPoly->m_seqEnd = makeRecord(OdDbEntityPtr(OdDbSequenceEnd::createObject().get()), id);
+      }
+      else if (OdDbBlockReference* pRef = as<OdDbBlockReference>(id))
+      {
+        if (!pRef->m_attributes.empty() && !as<OdDbEntity>(pRef->m_seqEnd))
+          pRef->m_seqEnd = makeRecord(OdDbEntityPtr(OdDbSequenceEnd::createObject().get()), id);
+      }
+    }
+  }
+}
+
 std::string OdDbDxfWriter::run(bool withThumbnail)
 {
+  ensureFileRecords();
   if (m_binary)
     m_out.append("AutoCAD Binary DXF\r\n\x1a\0", 22);
   m_out.reserve(1 << 20);
@@ -563,22 +616,8 @@ void OdDbDxfWriter::entity(const OdDbEntity* pEntity, const OdDbObjectId& ownerI
         if (const OdDbAttribute* pAttr = as<OdDbAttribute>(id))
           if (!id.isErased())
             entity(pAttr, pEntity->objectId());
-      const OdDbEntity* pEnd = as<OdDbEntity>(pRef->m_seqEnd);
-      if (pEnd)
+      if (const OdDbEntity* pEnd = as<OdDbEntity>(pRef->m_seqEnd))
         entity(pEnd, pEntity->objectId());
-      else
-      {
-        OdDbSequenceEndPtr pNew = OdDbSequenceEnd::createObject();
-        group(0, "SEQEND");
-        groupHandle(5, m_db->handseed());
-        ++m_db->m_handseed;
-        if (!m_r12)
-        {
-          groupHandle(330, pEntity->objectId().handle());
-          group(100, "AcDbEntity");
-        }
-        group(8, pLayer ? odDbDxfUtf8(pLayer->m_name) : std::string("0"));
-      }
     }
     return;
   }
@@ -596,18 +635,6 @@ void OdDbDxfWriter::entity(const OdDbEntity* pEntity, const OdDbObjectId& ownerI
           entity(pVertex, pEntity->objectId());
     if (const OdDbEntity* pEnd = as<OdDbEntity>(pPoly->m_seqEnd))
       entity(pEnd, pEntity->objectId());
-    else
-    {
-      group(0, "SEQEND");
-      groupHandle(5, m_db->handseed());
-      ++m_db->m_handseed;
-      if (!m_r12)
-      {
-        groupHandle(330, pEntity->objectId().handle());
-        group(100, "AcDbEntity");
-      }
-      group(8, pLayer ? odDbDxfUtf8(pLayer->m_name) : std::string("0"));
-    }
   }
 }
 
@@ -628,9 +655,7 @@ void OdDbDxfWriter::blocks()
     const OdDbLayerTableRecord* pLayer0 = as<OdDbLayerTableRecord>(m_db->m_layerZeroId);
     const std::string layer0 = pLayer0 ? odDbDxfUtf8(pLayer0->m_name) : std::string("0");
     group(0, "BLOCK");
-    groupHandle(5, pBegin ? pBlock->m_blockBegin.handle() : m_db->handseed());
-    if (!pBegin)
-      ++m_db->m_handseed;
+    groupHandle(5, pBlock->m_blockBegin.handle());
     if (!m_r12)
     {
       groupHandle(330, blockId.handle());
@@ -657,9 +682,7 @@ void OdDbDxfWriter::blocks()
             entity(pEntity, blockId);
     const OdDbEntity* pEnd = as<OdDbEntity>(pBlock->m_blockEnd);
     group(0, "ENDBLK");
-    groupHandle(5, pEnd ? pBlock->m_blockEnd.handle() : m_db->handseed());
-    if (!pEnd)
-      ++m_db->m_handseed;
+    groupHandle(5, pBlock->m_blockEnd.handle());
     if (!m_r12)
     {
       groupHandle(330, blockId.handle());
@@ -774,16 +797,27 @@ void OdDbDxfWriter::thumbnail()
 
 // ---------------------------------------------------------------------------
 
+namespace
+{
+// DXF files are written as R12 or as one of the versions from R14 on:
+// older drawings are written as R12, R13 ones as R14.
+OdDb::DwgVersion dxfWritableVersion(OdDb::DwgVersion version)
+{
+  if (!OdDb::versionName(version) || version > OdDb::vAC32)
+    throw OdError(eNotImplementedYet, OdString("DXF: this file version cannot be written"));
+  if (version <= OdDb::vAC12)
+    return OdDb::vAC12;
+  if (version == OdDb::vAC13)
+    return OdDb::vAC14;
+  return version;
+}
+} // namespace
+
 std::string odDbWriteDxf(OdDbDatabase* pDb, bool binary, OdDb::DwgVersion version, int precision)
 {
   if (!pDb)
     throw OdError(eNullObjectPointer);
-  if (!OdDb::versionName(version) || version < OdDb::vAC09)
-    throw OdError(eNotImplementedYet, OdString("DXF: this file version cannot be written"));
-  if (version == OdDb::vAC09 || version == OdDb::vAC10)
-    version = OdDb::vAC12;
-  if (version == OdDb::vAC13)
-    version = OdDb::vAC14;
+  version = dxfWritableVersion(version);
   OdDbDxfWriter writer(pDb, binary, version, precision);
   return writer.run(false);
 }
@@ -802,12 +836,7 @@ void OdDbDatabase::writeFile(OdStreamBuf* pStream, OdDb::SaveType type, OdDb::Dw
     }
     throw OdError(eNotImplementedYet, OdString("DWG writing is not available"));
   }
-  if (!OdDb::versionName(version) || version < OdDb::vAC09)
-    throw OdError(eNotImplementedYet, OdString("DXF: this file version cannot be written"));
-  if (version == OdDb::vAC09 || version == OdDb::vAC10)
-    version = OdDb::vAC12;
-  if (version == OdDb::vAC13)
-    version = OdDb::vAC14;
+  version = dxfWritableVersion(version);
   OdDbDxfWriter writer(this, type == OdDb::kDxb, version, dxfPrecision);
   const std::string bytes = writer.run(saveThumbnail);
   pStream->putBytes(bytes.data(), bytes.size());
