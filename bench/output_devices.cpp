@@ -19,7 +19,15 @@
 // Columns: collect (primitives into the base's records), write (save, fit and
 // write the view), end (end of output), seconds (their sum), cpu (processor
 // time of the same span), bytes and files written, MB/s written, peak_rss
-// (ru_maxrss) and start_rss (the same before the run). The files go to a
+// (ru_maxrss) and start_rss (the same before the run); layers is the K of the
+// run (0: the 16 sorted layers), wMB/s the bytes over the writing alone (write
+// and end, without the collection of the primitives).
+//
+// --layers=0 keeps the 16 sorted layers alone. Without --layers every device
+// runs twice: on the 16 layers, then with the
+// same entities on 0.4 N layers in random order (100 000 lines on 40 000
+// layers for N = 100 000), so that a cost that grows with the number of layers
+// shows in every report. The files go to a
 // scratch folder that is removed afterwards (kept with VT_BENCH_KEEP set);
 // the devices' log lines are dropped unless VT_BENCH_VERBOSE is set.
 #include <fcntl.h>
@@ -303,9 +311,11 @@ int RunDevice(const DeviceKind& kind, long n, bool trueColors, long layers)
   const double seconds = timings.collect + timings.write + timings.finish;
   const double peak = PeakMegabytes();
   const double cpu = CpuSeconds() - cpuStart;
-  std::fprintf(table, "%-10s %9ld %8.3f %8.3f %8.3f %8.3f %8.3f %12llu %5d %8.1f %9.1f %9.1f\n", kind.name, n,
-               timings.collect, timings.write, timings.finish, seconds, cpu, static_cast<unsigned long long>(bytes),
-               files, seconds > 0.0 ? double(bytes) / 1e6 / seconds : 0.0, peak, baseline);
+  const double writing = timings.write + timings.finish;
+  std::fprintf(table, "%-10s %9ld %7ld %8.3f %8.3f %8.3f %8.3f %8.3f %12llu %5d %8.1f %8.1f %9.1f %9.1f\n", kind.name,
+               n, layers, timings.collect, timings.write, timings.finish, seconds, cpu,
+               static_cast<unsigned long long>(bytes), files, seconds > 0.0 ? double(bytes) / 1e6 / seconds : 0.0,
+               writing > 0.0 ? double(bytes) / 1e6 / writing : 0.0, peak, baseline);
   std::fclose(table);
   if (std::getenv("VT_BENCH_KEEP") != nullptr)
     std::fprintf(stderr, "kept %s\n", folder.c_str());
@@ -326,6 +336,7 @@ int main(int argc, char** argv)
   long n = 1000000;
   bool trueColors = false;
   long layers = 0;
+  bool layersGiven = false;
   std::vector<const DeviceKind*> devices;
   for (int i = 1; i < argc; ++i)
   {
@@ -346,11 +357,12 @@ int main(int argc, char** argv)
     {
       char* layersEnd = nullptr;
       layers = std::strtol(argv[i] + 9, &layersEnd, 10);
-      if (layersEnd == argv[i] + 9 || *layersEnd != '\0' || layers < 1 || layers > 1000000)
+      if (layersEnd == argv[i] + 9 || *layersEnd != '\0' || layers < 0 || layers > 1000000)
       {
-        std::fprintf(stderr, "--layers=K: K must lie between 1 and 1000000\n");
+        std::fprintf(stderr, "--layers=K: K must lie between 0 and 1000000\n");
         return 2;
       }
+      layersGiven = true;
     }
     else if (const DeviceKind* kind = FindDevice(argv[i]))
       devices.push_back(kind);
@@ -368,11 +380,17 @@ int main(int argc, char** argv)
               trueColors ? ", each entity in a colour of its own" : "");
   if (layers > 0)
     std::printf(", on %ld layers in random order", layers);
+  else if (!layersGiven)
+    std::printf(", on 16 layers and then on %ld layers in random order", std::max(1L, n * 2 / 5));
   std::printf("; times in seconds, memory in MB\n");
-  std::printf("%-10s %9s %8s %8s %8s %8s %8s %12s %5s %8s %9s %9s\n", "device", "N", "collect", "write", "end",
-              "seconds", "cpu", "bytes", "files", "MB/s", "peak_rss", "start_rss");
+  std::printf("%-10s %9s %7s %8s %8s %8s %8s %8s %12s %5s %8s %8s %9s %9s\n", "device", "N", "layers", "collect",
+              "write", "end", "seconds", "cpu", "bytes", "files", "MB/s", "wMB/s", "peak_rss", "start_rss");
   std::fflush(stdout);
+  std::vector<long> layerCases{layers};
+  if (!layersGiven)
+    layerCases.push_back(std::max(1L, n * 2 / 5));
   int failures = 0;
+  for (const long layerCount : layerCases)
   for (const DeviceKind* kind : devices)
   {
     const pid_t child = fork();
@@ -383,7 +401,7 @@ int main(int argc, char** argv)
     }
     if (child == 0)
     {
-      const int status = RunDevice(*kind, n, trueColors, layers);
+      const int status = RunDevice(*kind, n, trueColors, layerCount);
       std::fflush(nullptr);
       _exit(status);
     }

@@ -1,12 +1,15 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# Adds each listed folder that has a CMakeLists.txt, so that an area can be
-# started without touching the files above it.
+# Adds each listed folder. Every listed folder must have a CMakeLists.txt: a
+# lost or misspelt folder would otherwise drop its library without a word and
+# only show up as missing symbols, or not at all. A floor that is not built
+# yet gets a CMakeLists.txt that defines nothing.
 function(vt_add_dirs)
   foreach(dir ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir}: listed folder has no CMakeLists.txt")
     endif()
+    add_subdirectory(${dir})
   endforeach()
 endfunction()
 

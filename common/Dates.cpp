@@ -1,13 +1,32 @@
 #include "Dates.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <iomanip>
+#include <random>
 #include <sstream>
 
 namespace {
 
 const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+// Ids made of these letters must differ between runs started in the same
+// instant, so the generator is seeded from the system's random source, not
+// the clock; one per thread, so threads need no lock.
+std::mt19937& generator()
+{
+  thread_local std::mt19937 engine = [] {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+    return std::mt19937(seed);
+  }();
+  return engine;
+}
+
+char pick(int count)
+{
+  std::uniform_int_distribution<int> index(0, count - 1);
+  return kAlphabet[index(generator())];
+}
 
 } // namespace
 
@@ -50,8 +69,8 @@ std::string formatPadded(int value, int width, char fill)
   return s.str();
 }
 
-char randomLetter() { return kAlphabet[std::rand() % 26]; }
-char randomLetterOrDigit() { return kAlphabet[std::rand() % 36]; }
+char randomLetter() { return pick(26); }
+char randomLetterOrDigit() { return pick(36); }
 char randomCharacter() { return randomLetterOrDigit(); }
 
 std::string randomText(int length, bool anyCharacter)

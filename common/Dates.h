@@ -1,6 +1,6 @@
 #pragma once
-// Date stamps, hexadecimal and padded numbers, random texts (rand(), seeded by
-// the entry point).
+// Date stamps, hexadecimal and padded numbers, random texts (from a generator
+// seeded by the system's random source).
 
 #include <string>
 

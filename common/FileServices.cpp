@@ -152,8 +152,8 @@ bool moveFile(const std::string& source, const std::string& destination)
 
 bool moveFile(const OdString& source, const OdString& destination)
 {
-  const std::string src = OdAnsiString(source).str();
-  const std::string dst = OdAnsiString(destination).str();
+  const std::string src = odStringToUtf8(source);
+  const std::string dst = odStringToUtf8(destination);
   struct stat a, b;
   const bool same = ::stat(src.c_str(), &a) == 0 && ::stat(dst.c_str(), &b) == 0 &&
                     a.st_dev == b.st_dev && a.st_ino == b.st_ino;

@@ -85,9 +85,11 @@ bool isOptionEntry(const std::string& entry)
   return isSlashOptionName(upper, OdString(upper, CP_UTF_8).getLength(), equals != std::string::npos);
 }
 
+// Arguments are mostly file names, which are bytes: any that are not UTF-8
+// are kept so that the name still opens its file (see odFileNameToString).
 OdString fromUtf8(const std::string& text)
 {
-  return OdString(text, CP_UTF_8);
+  return odFileNameToString(text);
 }
 
 // Cuts a path after its last separator; false when it has none.

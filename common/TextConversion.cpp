@@ -17,6 +17,10 @@ void appendUtf8(std::string& out, OdInt32 code)
   if (code < 0) {
     // Not a character code at all: keep its low byte so nothing shifts.
     out += char(c & 0xFF);
+  } else if (c >= kFileNameByteEscape + 0x80 && c <= kFileNameByteEscape + 0xFF) {
+    // A byte of a file name that was not UTF-8: the byte itself, so that
+    // the name still names its file.
+    out += char(c - kFileNameByteEscape);
   } else if (c <= 0x7F) {
     out += char(c);
   } else if (c <= 0x7FF) {

@@ -7,7 +7,8 @@
 
 #include "OdString.h"
 
-// Encodings.
+// Encodings. odStringToUtf8 gives the bytes of a file name taken in with
+// odFileNameToString back as they were, even where they are not UTF-8.
 std::string odStringToUtf8(const OdString& text);
 std::string utf32ToUtf8(const std::wstring& text);
 void utf32ToUtf8(const std::wstring& text, std::string& out);

@@ -15,7 +15,6 @@
 #include "ParameterHandOver.h"
 #include "ParseCommandLine.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -77,13 +76,6 @@ void installCrashHandler()
   sigaction(SIGSEGV, &action, nullptr);
 }
 
-void seedRandomGenerator()
-{
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-  std::srand(static_cast<unsigned>(ms % 32000));
-}
-
 // Quotes around a path are dropped and doubled separators made single.
 OdString cleanPath(const OdString& path)
 {
@@ -123,7 +115,7 @@ std::string logFileName(const CParseCommandLine& params)
     const int separator = lastSeparatorPosition(name);
     const std::string folder = separator >= 0 ? leftPart(name, size_t(separator) + 1) : std::string();
     std::string file = name.substr(folder.size());
-    const std::string extension = odStringToUtf8(getExtension(utf8ToOdString(file)));
+    const std::string extension = odStringToUtf8(getExtension(odFileNameToString(file)));
     replaceAll(file, "." + extension, ".log");
     name = folder + file;
   }
@@ -227,7 +219,7 @@ int run(int argc, char** argv, std::clock_t startClock)
   }
 
   if (params.Log) {
-    converter.OpenLogFile(utf8ToOdString(logFileName(params)));
+    converter.OpenLogFile(odFileNameToString(logFileName(params)));
     if (inputMissing)
       traceOdString("ERROR: Input File Does Not Exist, stopping conversion", params.InputFile);
   }
@@ -246,7 +238,7 @@ int run(int argc, char** argv, std::clock_t startClock)
 
   OdString folder, name, extension;
   splitPath(params.OutputFile, folder, name, extension);
-  if (!folder.isEmpty() && !isDirectory(wideToNarrow(folder.c_str()))) {
+  if (!folder.isEmpty() && !isDirectory(odStringToUtf8(folder))) {
     logMessageOdString("Output Directory Does Not Exist", folder);
     return kExitOutputFolderMissing;
   }
@@ -279,6 +271,5 @@ int main(int argc, char** argv)
 {
   installCrashHandler();
   const std::clock_t startClock = std::clock();
-  seedRandomGenerator();
   return run(argc, argv, startClock);
 }

@@ -42,7 +42,7 @@ void CDrawingConverter::restoreStandardOutput()
 int CDrawingConverter::OpenLogFile(const OdString& path)
 {
   m_logFile = path;
-  const std::string name = OdAnsiString(path).str();
+  const std::string name = odStringToFileName(path);
   if (!m_narrowLog) {
     // The narrow stream starts the file; the wide one appends, so lines of
     // both arrive in the order they are flushed.

@@ -73,6 +73,7 @@ private:
   void flush();
   void arc(const OdGePoint2d& center, double startAngle, double endAngle, double radius);
   void octantArc(int startOffset, int endOffset, int radius, OdInt8 octant);
+  void ellipseArc(const OdGePoint2d& center, double rx, double ry, double fromAngle, double toAngle);
   void bulgeArc(double dx, double dy, OdInt8 bulge);
   void pop(std::size_t lastStackSize);
   int runShape(const OdShxFont& font, OdUInt16 code, OdGePoint2d& endPoint, bool skipVertical);

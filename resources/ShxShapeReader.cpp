@@ -11,6 +11,8 @@
 namespace
 {
 const double kTol = 1e-10;
+// Angle between the points of an elliptical arc: 64 to the whole ellipse.
+const double kEllipseStep = OdPI / 32.0;
 
 // Direction factors of a vector byte's low nibble: the 16 directions of the
 // SHX compass, 22.5 degrees apart but stretched to the unit square.
@@ -187,16 +189,58 @@ void OdShxShapeReader::octantArc(int s0, int e0, int radius, OdInt8 octant)
   {
     if (b <= a)
       b += 2.0 * OdPI;
-    arc(center, a, b, rx);
   }
+  else if (b >= a)
+    a += 2.0 * OdPI;
+  // The pen runs from angle a to angle b on the curve centre + (rx cos t,
+  // ry sin t). Only equal radii make it a circle; equal radii of opposite
+  // sign (one axis mirrored) make it the circle run the other way round.
+  const double lo = std::min(a, b), hi = std::max(a, b);
+  if (rx == ry)
+    arc(center, lo, hi, rx);
+  else if (rx == -ry)
+    arc(center, -hi, -lo, rx);
   else
-  {
-    if (b >= a)
-      a += 2.0 * OdPI;
-    arc(center, b, a, rx);
-  }
+    ellipseArc(center, rx, ry, a, b);
   penDown = pen;
   moveTo(OdGePoint2d(center.x + rx * std::cos(b), center.y + ry * std::sin(b)));
+}
+
+void OdShxShapeReader::ellipseArc(const OdGePoint2d& center, double rx, double ry, double from, double to)
+{
+  // Unequal x and y scales stretch the arc into an elliptical one. A glyph
+  // holds circular arcs only, and a circular arc of either radius would end
+  // where the pen does not, so the arc is drawn as a run of points that
+  // starts at the pen and ends where the pen goes next.
+  const auto at = [&](double t) { return OdGePoint2d(center.x + rx * std::cos(t), center.y + ry * std::sin(t)); };
+  const OdGePoint2d end = at(to);
+  if (boxOn)
+  {
+    if (!penCounts())
+      return;
+    addToBox(current);
+    addToBox(end);
+    // The ellipse's extremes lie at the quarter angles the sweep passes.
+    const double lo = std::min(from, to), hi = std::max(from, to);
+    for (double k = std::ceil(lo / OdHalfPI); k * OdHalfPI <= hi; k += 1.0)
+      addToBox(at(k * OdHalfPI));
+    drawn = true;
+  }
+  if (collect && penCounts())
+  {
+    flush();
+    const double sweep = to - from;
+    const int steps = std::max(2, int(std::ceil(std::fabs(sweep) / kEllipseStep)));
+    m_run.push_back(OdGePoint3d(current.x, current.y, 0.0));
+    for (int i = 1; i < steps; ++i)
+    {
+      const OdGePoint2d p = at(from + sweep * i / steps);
+      m_run.push_back(OdGePoint3d(p.x, p.y, 0.0));
+    }
+    m_run.push_back(OdGePoint3d(end.x, end.y, 0.0));
+    flush();
+    drawn = true;
+  }
 }
 
 namespace

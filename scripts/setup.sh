@@ -8,8 +8,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libfreeimage-dev rapidjson-dev libtinyxml-dev
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2
+  libcairo2-dev libpolyclipping-dev
   clang libclang-rt-14-dev
-  qpdf poppler-utils librsvg2-bin libxml2-utils python3-ezdxf util-linux
+  qpdf poppler-utils librsvg2-bin libxml2-utils python3-ezdxf util-linux imagemagick
 )
 
 missing=()

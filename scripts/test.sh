@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the plain build, then the unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a short time (fixed seed, so a run repeats).
+# AddressSanitizer and UndefinedBehaviorSanitizer, the runtime tests under ThreadSanitizer, then each fuzz
+# target for a short time (fixed seed, so a run repeats).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -16,7 +17,26 @@ bash scripts/build.sh build-asan -DVT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs" --timeout 600)
 
-if command -v clang++ >/dev/null && [ -d tests/fuzz ] && [ -f tests/fuzz/CMakeLists.txt ]; then
+echo "== thread sanitizer build (runtime tests)"
+# Only the runtime's test programs: they exercise the thread pool and the
+# locks, and building nothing else keeps this stage short.
+tsan_tests=(platform_rx_objects platform_rx_values)
+tsan_targets=()
+for t in "${tsan_tests[@]}"; do tsan_targets+=("test_$t"); done
+cmake -S . -B build-tsan -G Ninja -DVT_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-tsan --parallel "$jobs" --target "${tsan_targets[@]}"
+for t in "${tsan_tests[@]}"; do
+  echo "-- test_$t"
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "build-tsan/tests/$t/test_$t" --gtest_brief=1
+done
+
+# The fuzz targets are part of every run: setup.sh installs clang, so a
+# missing compiler is a broken set-up, not a reason to skip them.
+if ! command -v clang++ >/dev/null; then
+  echo "clang++ is missing (scripts/setup.sh installs clang): the fuzz targets cannot run" >&2
+  exit 1
+fi
+if [ -f tests/fuzz/CMakeLists.txt ]; then
   echo "== fuzz targets"
   # Only the fuzz programs: the libraries under test are instrumented for the fuzzer,
   # which other programs are not linked for.

@@ -18,10 +18,21 @@ std::list<DrawRoomLabel> roomLabels;
 
 void RegisterLineClass(bool weighted, int viewport, double lineweight)
 {
-  for (const DrawLineClass& entry : lineClasses) {
-    if (entry.lineweight == lineweight && entry.viewport == viewport && entry.weighted == weighted)
+  // Shapes in a row nearly always repeat the triple met last: it is tried
+  // first (the list may have been changed since, so it is checked in place).
+  static size_t lastFound = 0;
+  auto same = [&](const DrawLineClass& entry) {
+    return entry.lineweight == lineweight && entry.viewport == viewport && entry.weighted == weighted;
+  };
+  if (lastFound < lineClasses.size() && same(lineClasses[lastFound]))
+    return;
+  for (size_t i = 0; i < lineClasses.size(); ++i) {
+    if (same(lineClasses[i])) {
+      lastFound = i;
       return;
+    }
   }
+  lastFound = lineClasses.size();
   DrawLineClass entry;
   entry.lineweight = lineweight;
   entry.viewport = viewport;

@@ -1,6 +1,9 @@
 #include "OutputText.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -151,22 +154,16 @@ std::string FormatNumber(double value)
 {
   if (!std::isfinite(value))
     return "0";
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
+  char text[kNumberTextCapacity];
+  return std::string(text, WriteGeneralNumber(text, value, 6));
 }
 
 std::string FormatFixed(double value, int decimals)
 {
   if (!std::isfinite(value))
     value = 0.0;
-  if (decimals < 0)
-    decimals = 0;
-  if (decimals > 17)
-    decimals = 17;
-  char text[400]; // %f of the largest double needs 309 digits before the point
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
+  char text[kNumberTextCapacity];
+  return std::string(text, WriteFixedNumber(text, value, std::min(decimals, 17)));
 }
 
 std::string SafeFileName(const std::string& utf8Name)

@@ -4,7 +4,10 @@
 // device writes drawing texts (layer names, room labels, hyperlinks, font lists,
 // page names) only through these.
 
+#include <cstddef>
 #include <string>
+
+#include "NumberText.h"
 
 // Invalid UTF-8 sequences are replaced by U+FFFD in every escaper, so that the
 // written file is valid UTF-8 whatever the drawing held.
@@ -26,6 +29,8 @@ std::string JsonString(const std::string& utf8);
 std::string EscapeCsvField(const std::string& utf8);
 // The same field, always quoted.
 std::string QuoteCsvField(const std::string& utf8);
+
+// The number writers (WriteFixedNumber and the rest) are in NumberText.h.
 
 // A number as the output streams write it by default ("%g", six significant
 // digits: 2500, 0.125, 1.23457e+06). Infinite and NaN values, which no output

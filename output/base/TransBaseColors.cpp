@@ -251,7 +251,8 @@ int TRANS_BASE2::SetAttributes()
 
     static const OdString kNodePrefix(L"NODE_");
     if (layerName.left(5) == kNodePrefix) {
-      nodeName = layerName.getLength() > 6 ? layerName.mid(5) : layerName;
+      // The prefix goes whenever a name follows it; "NODE_" alone stays as it is.
+      nodeName = layerName.getLength() > kNodePrefix.getLength() ? layerName.mid(kNodePrefix.getLength()) : layerName;
       lastLayerName = layerName;
       inNode = true;
       currentNode = nullptr;

@@ -4,10 +4,12 @@
 #include "DegreeFactor.h"
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <iostream>
 
 #include "CommonRoutines.h"
 #include "DeviceShared.h"
+#include "OdError.h"
 #include "TRANS_BASE2.h"
 
 namespace {
@@ -94,8 +96,11 @@ int TRANS_BASE2::DrawLine(const DrawPoint& start, const DrawPoint& end, const Od
   if (recentLineCount < 5) {
     ++recentLineCount;
   } else {
-    for (int i = 0; i < 4; ++i)
-      recentLines[i] = recentLines[i + 1];
+    // Only the end points of the ring are ever compared.
+    for (int i = 0; i < 4; ++i) {
+      recentLines[i].start = recentLines[i + 1].start;
+      recentLines[i].end = recentLines[i + 1].end;
+    }
   }
   recentLines[recentLineCount - 1].start = start;
   recentLines[recentLineCount - 1].end = end;
@@ -148,8 +153,13 @@ int TRANS_BASE2::DrawArc(const DrawPoint& centre, double radius, double startAng
     arc.endAngle = e;
     FillHead(arc, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
     currentArcs->push_back(std::move(arc));
-  } catch (...) {
-    std::cout << "Problem in DrawArc" << std::endl;
+  } catch (const std::exception& e) {
+    // The arc is lost: the caller hears of it, and the log says why.
+    logMessageString("Problem in DrawArc", e.what());
+    return -1;
+  } catch (const OdError& e) {
+    logMessageString("Problem in DrawArc", odStringToUtf8(e.description()));
+    return -1;
   }
   return 0;
 }

@@ -421,6 +421,8 @@ bool TRANS_BASE2::IsHandleLayer(const OdString& name) const
 
 bool TRANS_BASE2::IsDotLineType(const OdString& name) const
 {
+  if (dotLineTypes.empty())
+    return false;
   const std::string text = odStringToUtf8(name);
   for (const std::string& entry : dotLineTypes) {
     if (entry == text)

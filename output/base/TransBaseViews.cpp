@@ -354,30 +354,11 @@ bool TRANS_BASE2::ScaleEllipses(std::vector<DrawEllipseShape>& list, double s, d
   return !list.empty();
 }
 
-namespace {
-
-std::string CoordinateText(double v, int decimals)
-{
-  // Trailing zeros of the fraction go, then a bare point. With two decimals this is
-  // the historical ".00"/last-"0" rule; unlike that rule it stays right at other
-  // precisions (0.0012 with four decimals stays 0.0012, not "0.0").
-  std::string text = FormatFixed(v, decimals);
-  if (text.find('.') != std::string::npos)
-  {
-    while (!text.empty() && text.back() == '0')
-      text.pop_back();
-    if (!text.empty() && text.back() == '.')
-      text.pop_back();
-  }
-  return text;
-}
-
-} // namespace
-
 const std::string& TRANS_BASE2::p2x(double v)
 {
   try {
-    p2xText = CoordinateText(v, precision);
+    char text[kNumberTextCapacity];
+    p2xText.assign(text, WriteTrimmedFixed(text, v, precision));
   } catch (...) {
     logMessage("Error in p2x");
   }
@@ -387,7 +368,8 @@ const std::string& TRANS_BASE2::p2x(double v)
 const std::string& TRANS_BASE2::p2y(double v)
 {
   try {
-    p2yText = CoordinateText(v, precision);
+    char text[kNumberTextCapacity];
+    p2yText.assign(text, WriteTrimmedFixed(text, v, precision));
   } catch (...) {
     logMessage("Error in p2y");
   }

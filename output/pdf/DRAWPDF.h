@@ -88,7 +88,12 @@ public:
   unsigned pathRed = 0;
   unsigned pathGreen = 0;
   unsigned pathBlue = 0;
+  // The dash pattern last written to the page: line type, its scale and the
+  // dash and world scales it was computed with.
   OdString dashLineType;
+  double dashLineTypeScale = 1.0;
+  double dashPageScale = 1.0;
+  double dashWorldScale = 1.0;
   double worldScale = 1.0;
   std::vector<OdString> missingFonts;
   // Lookup names no font was found for: asked once per run, like the found ones.

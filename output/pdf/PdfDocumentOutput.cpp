@@ -5,6 +5,7 @@
 
 #include "CommonRoutines.h"
 #include "DRAWPDF.h"
+#include "DrawRecordWalk.h"
 #include "DeviceShared.h"
 #include "OutputText.h"
 
@@ -302,38 +303,56 @@ int DRAWPDF::OutputPages()
   return 0;
 }
 
-int DRAWPDF::OutputLayers(std::list<DrawLayer>& layers, bool background)
+namespace
 {
-  for (DrawLayer& layer : layers)
+// The PDF form of the walk: the background pass puts images and fills of a
+// bucket under everything, the foreground pass draws its texts and strokes.
+class PdfLayerSink : public DrawRecordSink
+{
+public:
+  explicit PdfLayerSink(DRAWPDF& device) : device(device) {}
+  bool TakesLayer(DrawLayer& layer) override
   {
-    const std::string& name = layer.nameText;
-    if (!IsLayerSelected(*this, name, OdString(name)))
-      continue;
+    return IsLayerSelected(device, layer.nameText, OdString(layer.nameText));
+  }
+  bool BeginLayer(DrawLayer& layer) override
+  {
     traceString("Output Layer", odStringToUtf8(layer.displayName));
-    for (DrawPath& path : layer.paths)
+    return true;
+  }
+  void Bucket(DrawPath& path, unsigned parts) override
+  {
+    device.SelectPathColor(path.color);
+    if ((parts & kPartImages) != 0 && !path.images.empty())
+      device.OutputImages(path.images);
+    if ((parts & kPartFills) != 0 && !path.fills.empty())
+      device.OutputFills(path.fills);
+    if ((parts & kPartTexts) != 0 && !path.fonts.empty())
+      device.OutputFonts(path.fonts);
+    if ((parts & kPartStrokes) != 0)
     {
-      SelectPathColor(path.color);
-      if (background)
-      {
-        if (!path.images.empty())
-          OutputImages(path.images);
-        if (!path.fills.empty())
-          OutputFills(path.fills);
-      }
-      else
-      {
-        if (!path.fonts.empty())
-          OutputFonts(path.fonts);
-        if (!path.polylines.empty())
-          OutputPath(path.polylines);
-        if (!path.lines.empty())
-          OutputLines(path.lines);
-        if (!path.arcs.empty())
-          OutputArcs(path.arcs);
-        if (!path.ellipses.empty())
-          OutputCircles(path.ellipses);
-      }
+      if (!path.polylines.empty())
+        device.OutputPath(path.polylines);
+      if (!path.lines.empty())
+        device.OutputLines(path.lines);
+      if (!path.arcs.empty())
+        device.OutputArcs(path.arcs);
+      if (!path.ellipses.empty())
+        device.OutputCircles(path.ellipses);
     }
   }
+
+private:
+  DRAWPDF& device;
+};
+} // namespace
+
+int DRAWPDF::OutputLayers(std::list<DrawLayer>& layers, bool background)
+{
+  PdfLayerSink sink(*this);
+  if (background)
+    WalkLayers(layers, sink, {kPartImages | kPartFills});
+  else
+    WalkLayers(layers, sink, {kPartTexts | kPartStrokes});
   return 0;
 }

@@ -138,10 +138,16 @@ void DRAWPDF::SetDash(const OdString& lineType, double lineTypeScale)
 {
   // Consecutive shapes nearly always repeat the line type exactly: that is
   // settled by a plain comparison before the case-folding one.
-  if (lineType == dashLineType || lineType.iCompare(dashLineType) == 0)
+  // The pattern written depends on the name, its scale and the page's dash and
+  // world scales: it is written again when any of them changed.
+  const bool sameName = lineType == dashLineType || lineType.iCompare(dashLineType) == 0;
+  if (sameName && lineTypeScale == dashLineTypeScale && dashScale == dashPageScale && worldScale == dashWorldScale)
     return;
   std::vector<double> dashes;
   DashPattern(lineType, dashes, lineTypeScale / 2);
+  dashLineTypeScale = lineTypeScale;
+  dashPageScale = dashScale;
+  dashWorldScale = worldScale;
   pageContext->d(dashes, 0);
 }
 

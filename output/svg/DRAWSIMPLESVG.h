@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "OutputWriter.h"
 #include "TRANS_BASE2.h"
 
 class DRAWSIMPLESVG : public TRANS_BASE2
@@ -74,6 +75,9 @@ public:
 
   // ======================================================================
   std::ostream* outputStream = nullptr;
+  // Everything the device writes goes through it, to outputStream. The
+  // simplified files keep the default number style ("%g") throughout.
+  OutputWriter writer{outputStream};
   // Three random characters and, after the style block, "_" (uniqueIds only).
   std::string idPrefix;
   // Colour of the bucket being written.

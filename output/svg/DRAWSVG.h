@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BlockAttributeList.h"
+#include "OutputWriter.h"
 #include "SvgClassNames.h"
 #include "SvgUnitState.h"
 #include "TRANS_BASE2.h"
@@ -57,7 +58,7 @@ public:
 
   // ---- Line widths -----------------------------------------------------------
   void BuildLineWidthClasses();
-  std::string LineWidthClassName(double width);
+  const std::string& LineWidthClassName(double width);
   // The whole degrees of "rotate(...)" for a drawing angle: 360 - rotation cut
   // to an integer; an angle beyond the range of one is first reduced to a turn.
   static int RotateDegrees(double rotation);
@@ -105,6 +106,8 @@ public:
 
   // ---- State -------------------------------------------------------------------------
   std::ostream* outputStream = nullptr;
+  // Everything the device writes goes through it, to outputStream.
+  OutputWriter writer{outputStream};
   // Three random characters (and "_" once the style block is written); used
   // only with uniqueIds.
   std::string idPrefix;
@@ -132,7 +135,13 @@ public:
 protected:
   // "lm_" [prefix] and the next element number.
   std::string NextElementId();
-  std::string IdPrefixText() const { return uniqueIds ? idPrefix : std::string(); }
+  const std::string& IdPrefixText() const
+  {
+    static const std::string none;
+    return uniqueIds ? idPrefix : none;
+  }
+  // A canvas coordinate as p2x and p2y write it, straight into the writer.
+  TrimmedNumber Coordinate(double v) const { return TrimmedNumber{v, precision}; }
   // "_" and the prefix without its last character, with uniqueIds; else empty.
   std::string IdSuffix() const;
   // Writes the path segment from q to p (output units) when it is long enough.
@@ -149,7 +158,7 @@ protected:
   void ApplyContinuousSwitch(DrawShape& shape) const;
   // Runs writer with the output redirected, then writes what it wrote as the
   // body of a comment (hyphens made comment-safe).
-  template <typename Writer> void WriteCommentBody(Writer writer);
+  template <typename Body> void WriteCommentBody(Body body);
   // The file name for a view: unique in the run, folder kept, the part taken
   // from the drawing passed through the safe file-name rule.
   OdString ViewFileName(const OdString& base, const DrawView& view, bool suffixed);
@@ -157,7 +166,8 @@ protected:
   double OriginX() const { return allExtents.minX; }
   double OriginY() const { return allExtents.maxY; }
   void WritePagesText(int currentPageNumber, const std::string& suffix);
-  void OpenColorGroup(bool fill);
+  // The colour group of colorText, stroked or filled, closed with the scope.
+  ElementScope OpenColorGroup(bool fill);
   // The group name is the special block's (its "_2D_" spelled back as "-").
   bool IsSpecialBlock(const OdString& groupName) const;
   // A block group of the layer writer: group, its colour groups and node path.

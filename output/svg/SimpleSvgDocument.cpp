@@ -9,6 +9,7 @@
 #include "CommonRoutines.h"
 #include "DRAWSIMPLESVG.h"
 #include "OutputText.h"
+#include "RandomIds.h"
 #include "SvgClassNames.h"
 
 namespace {
@@ -114,12 +115,12 @@ bool DRAWSIMPLESVG::DashArray(const OdString& lineType, std::string& text, doubl
 
 void DRAWSIMPLESVG::WriteHeader(const DrawView& view)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   traceDouble("Line Width Scale", lineWidthScale);
   idPrefix.clear();
   if (uniqueIds) {
     for (int i = 0; i < 3; ++i)
-      idPrefix += randomCharacter();
+      idPrefix += RandomIdCharacter();
   }
 
   const double VW = std::fabs(viewExtents.maxX - viewExtents.minX);
@@ -284,14 +285,15 @@ void DRAWSIMPLESVG::WriteHeader(const DrawView& view)
   out << "}\n";
   out << "</text>\n";
   out << "</metadata>\n";
-  out << "<g id=\"lm_main_drawing\">" << std::endl;
+  out << "<g id=\"lm_main_drawing\">" << '\n';
 }
 
 int DRAWSIMPLESVG::WriteTrailer()
 {
   if (outputStream != nullptr)
-    *outputStream << "</g></svg>";
+    WriterScope(writer) << "</g></svg>";
   traceMessage("  Close File");
+  writer.Flush();
   const bool written = Close();
   traceMessage("Done With SVG Trailer");
   return written ? 0 : 1;

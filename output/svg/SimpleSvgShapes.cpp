@@ -3,9 +3,11 @@
 #include <cmath>
 #include <iostream>
 #include <set>
+#include <unordered_set>
 
 #include "CommonRoutines.h"
 #include "DRAWSIMPLESVG.h"
+#include "DrawRecordWalk.h"
 #include "OutputText.h"
 #include "SvgClassNames.h"
 
@@ -20,12 +22,12 @@ std::string DRAWSIMPLESVG::ElementId()
 
 void DRAWSIMPLESVG::Newline()
 {
-  *outputStream << '\n';
+  WriterScope(writer) << '\n';
 }
 
 void DRAWSIMPLESVG::WriteMove(const DrawPoint& p)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   out << "M" << p2x(p.x - OriginX()) << "," << p2y(OriginY() - p.y);
 }
 
@@ -37,7 +39,7 @@ bool DRAWSIMPLESVG::WriteSegment(const DrawPoint& q, const DrawPoint& p, bool in
   if (!(std::fabs(dx) > tol || std::fabs(dy) > tol))
     return false;
   auto within = [&](double d) { return inclusive ? std::fabs(d) <= tol : std::fabs(d) < tol; };
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   // Short steps are written relative to keep the file small; long ones
   // absolute, so rounding of relative steps cannot pile up over a long way.
   if (within(dy) && std::fabs(dx) < 100)
@@ -96,65 +98,61 @@ bool DRAWSIMPLESVG::LayerIsWritten(const DrawLayer& layer)
 
 int DRAWSIMPLESVG::WriteDrawing(DrawView& view, const OdString&)
 {
-  std::ostream& out = *outputStream;
-  std::vector<DrawLayer*> visible;
-  for (DrawLayer& layer : view.layers) {
-    if (LayerIsWritten(layer))
-      visible.push_back(&layer);
-  }
-
+  WriterScope out(writer);
   // Images lie under everything else of the view.
-  for (DrawLayer* layer : visible) {
-    for (DrawPath& path : layer->paths) {
-      if (path.images.empty())
-        continue;
-      fillColor = ColorHex(path.color);
-      OutputEmbeddedImages(path.images);
-    }
-  }
+  // Each layer's selection is decided once (it asks the drawing's layer table).
+  std::unordered_set<const DrawLayer*> written;
+  DrawRecordFunctions images;
+  images.takes = [&](DrawLayer& layer) {
+    if (!LayerIsWritten(layer))
+      return false;
+    written.insert(&layer);
+    return true;
+  };
+  images.bucket = [this](DrawPath& path, unsigned) {
+    fillColor = ColorHex(path.color);
+    OutputEmbeddedImages(path.images);
+  };
+  WalkLayers(view.layers, images, {kPartImages});
 
   const std::string prefix = uniqueIds ? idPrefix : std::string();
-  for (DrawLayer* layer : visible) {
-    if (layer->paths.empty())
-      continue;
-    std::cout << layer->nameText << std::endl;
-    for (DrawPath& path : layer->paths) {
-      if (path.fills.empty())
-        continue;
-      fillColor = ColorHex(path.color);
+  DrawRecordFunctions layers;
+  layers.takes = [&](DrawLayer& layer) { return written.count(&layer) != 0 && !layer.paths.empty(); };
+  layers.begin = [](DrawLayer& layer) {
+    std::cout << layer.nameText << std::endl;
+    return true;
+  };
+  layers.bucket = [&](DrawPath& path, unsigned parts) {
+    fillColor = ColorHex(path.color);
+    if (parts == kPartTexts)
+    {
+      OutputFontGroups(path.fonts, std::string());
+      return;
+    }
+    if (parts == kPartFills)
+    {
       out << "<g id=\"lmclr_" << prefix << ++elementCounter << "\" stroke=\"none\" fill=\"" << fillColor
           << "\" opacity=\"1.\">";
       Newline();
+      const ElementScope group(writer, "</g>\n");
       OutputFill(path.fills, 0.7);
-      out << "</g>";
-      Newline();
+      return;
     }
-    for (DrawPath& path : layer->paths) {
-      fillColor = ColorHex(path.color);
-      if (path.polylines.empty() && path.lines.empty() && path.points.empty() && path.arcs.empty() &&
-          path.ellipses.empty())
-        continue;
-      out << "<g id=\"lmclr_" << prefix << ++elementCounter << "\" stroke=\"" << fillColor << "\" fill=\"none\">";
-      Newline();
-      if (!path.polylines.empty())
-        OutputPath(path.polylines, 0);
-      if (!path.lines.empty())
-        OutputLines(path.lines);
-      if (!path.points.empty())
-        OutputPoints(path.points);
-      if (!path.arcs.empty())
-        OutputArcs(path.arcs);
-      if (!path.ellipses.empty())
-        OutputCircles(path.ellipses);
-      out << "</g>";
-      Newline();
-    }
-    for (DrawPath& path : layer->paths) {
-      fillColor = ColorHex(path.color);
-      if (!path.fonts.empty())
-        OutputFontGroups(path.fonts, std::string());
-    }
-  }
+    out << "<g id=\"lmclr_" << prefix << ++elementCounter << "\" stroke=\"" << fillColor << "\" fill=\"none\">";
+    Newline();
+    const ElementScope group(writer, "</g>\n");
+    if (!path.polylines.empty())
+      OutputPath(path.polylines, 0);
+    if (!path.lines.empty())
+      OutputLines(path.lines);
+    if (!path.points.empty())
+      OutputPoints(path.points);
+    if (!path.arcs.empty())
+      OutputArcs(path.arcs);
+    if (!path.ellipses.empty())
+      OutputCircles(path.ellipses);
+  };
+  WalkLayers(view.layers, layers, {kPartFills, kPartStrokes | kPartPoints, kPartTexts});
   return 0;
 }
 
@@ -175,7 +173,7 @@ bool IsDegenerateFill(const DrawPolyShape& fill)
 
 int DRAWSIMPLESVG::OutputFill(std::vector<DrawPolyShape>& fills, double)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   minSegment = 0.0;
   int wrote = 0;
   bool open = false;
@@ -226,7 +224,7 @@ int DRAWSIMPLESVG::OutputFill(std::vector<DrawPolyShape>& fills, double)
 
 int DRAWSIMPLESVG::OutputPath(std::vector<DrawPolyShape>& polylines, int)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   bool open = false;
   double lastLineweight = -1.0;
   int lastViewport = -1;
@@ -287,7 +285,7 @@ int DRAWSIMPLESVG::OutputPath(std::vector<DrawPolyShape>& polylines, int)
 
 int DRAWSIMPLESVG::OutputLines(std::vector<DrawLineShape>& lines)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   const double tol = minSegment;
   bool open = false;
   int openViewport = 0;
@@ -341,7 +339,7 @@ int DRAWSIMPLESVG::OutputLines(std::vector<DrawLineShape>& lines)
 
 int DRAWSIMPLESVG::OutputPoints(std::vector<DrawPoint>& points)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   const double w = minLineWidth;
   if (points.empty())
     return 0;
@@ -363,7 +361,7 @@ int DRAWSIMPLESVG::OutputPoints(std::vector<DrawPoint>& points)
 
 int DRAWSIMPLESVG::OutputArcs(std::vector<DrawArcShape>& arcs)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   if (arcs.empty())
     return 0;
   double previousLineweight = -1.0;
@@ -417,7 +415,7 @@ bool DRAWSIMPLESVG::OutputCircles(std::vector<DrawEllipseShape>& shapes)
 
 bool DRAWSIMPLESVG::OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double lineweight)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   bool wrote = false;
   for (DrawEllipseShape& shape : shapes) {
     if (shape.lineweight != lineweight || shape.written)

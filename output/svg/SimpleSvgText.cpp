@@ -70,7 +70,7 @@ int DRAWSIMPLESVG::OutputFontGroups(std::list<DrawFont>& fonts, const std::strin
 {
   if (fonts.empty())
     return 0;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   for (DrawFont& font : fonts)
     font.written = false;
   bool familyOpen = false;
@@ -172,7 +172,7 @@ std::string TagText(const OdString& tag)
 
 bool DRAWSIMPLESVG::OutputTexts(std::vector<DrawText>& texts, const std::string& blockHandle, bool smallFont)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   bool wrote = false;
   for (const DrawText& text : texts) {
     // Rotated text at a size no reader can see only costs file size.
@@ -226,7 +226,7 @@ int DRAWSIMPLESVG::OutputEmbeddedImages(std::vector<DrawImage>& images)
 {
   if (images.empty())
     return 0;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   traceInt("OutputEmbeddedImages", static_cast<int>(images.size()));
   for (const DrawImage& image : images) {
     double r = image.rotation;
@@ -279,8 +279,10 @@ int DRAWSIMPLESVG::OutputEmbeddedImages(std::vector<DrawImage>& images)
       out << " transform=\"rotate(" << -R << " " << p2x(X) << " " << p2y(Y + H) << ")\"";
     out << " xlink:href=\"";
     traceMessage("Process Embed Image");
-    setBase64Output(out);
     out << "data:image/png;base64,";
+    // The encoder writes to the stream itself: what is buffered goes first.
+    out.Writer().Flush();
+    setBase64Output(*outputStream);
     traceString("base64_encode", image.file);
     base64EncodeFile(image.file.c_str());
     out << "\" ";

@@ -99,7 +99,7 @@ int DRAWSVG::BeginBlockGroup(const OdString& name, const OdString&, const OdStri
         specialHandle.clear();
       }
 
-      std::ostream& out = *outputStream;
+      WriterScope out(writer);
       const std::string id = "lm_Block_" + IdPrefixText() + svgCurrentBlockName;
       if ((!handle.empty() && handlesOn) || !specialHandle.empty())
         out << "<g class=\"" << classText << " lmjs_block AcDbBlockReference\" lmjs:handle='" << SvgXmlText(handle)
@@ -125,7 +125,7 @@ int DRAWSVG::BeginBlockGroup(const OdString& name, const OdString&, const OdStri
 
 void DRAWSVG::OutputNodePath(const std::string& nodeName, const DrawBox& box)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   const std::string node = SvgXmlText(nodeName);
   out << "<path id=\"" << NextElementId() << "\" class = \"ZW lmjs_nodes\" ";
   out << "lmjs:node='NODE_" << IdPrefixText() << ++svgNodeCounter << "' lmjs:roomName='" << node
@@ -146,7 +146,7 @@ int DRAWSVG::EndBlockGroup(const OdString& name, bool)
     inBlock = false;
     if (BeginsWith(name, "NODE_"))
       hyperlinkOff = false;
-    std::ostream& out = *outputStream;
+    WriterScope out(writer);
     if (!svgOpenGroupNames.empty())
     {
       const std::string entryName = svgOpenGroupNames.back();

@@ -38,7 +38,7 @@ bool DRAWSVG::OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double
 {
   if (outputStream == nullptr)
     return false;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   bool any = false;
   for (DrawEllipseShape& shape : shapes)
   {
@@ -98,7 +98,7 @@ int DRAWSVG::OutputPoints(const std::vector<DrawPoint>& points)
 {
   if (points.empty() || outputStream == nullptr)
     return 0;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   const double w = minLineWidth;
   if (writePoints != 0)
   {

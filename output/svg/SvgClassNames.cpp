@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 #include "DeviceShared.h"
 #include "DriverState.h"
@@ -164,6 +165,12 @@ void StandardizeSvgName(OdString& name, bool keepBlanks)
 void StandardizeViewLayerNames(std::list<DrawView>& views, std::vector<OdString>& svgNames,
                                std::vector<OdString>& sourceNames)
 {
+  // The names already listed, so that a drawing of many layers does not search
+  // the whole list for each of them.
+  std::unordered_set<std::wstring> listed;
+  listed.reserve(svgNames.size());
+  for (const OdString& name : svgNames)
+    listed.insert(name.toStdWString());
   auto standardizeLayer = [&](DrawLayer& layer) {
     // The visibility lists of the driver are UTF-8; the layer's text form
     // must be too, or a non-ASCII layer name could never match them.
@@ -171,7 +178,7 @@ void StandardizeViewLayerNames(std::list<DrawView>& views, std::vector<OdString>
     OdString svgName = layer.name;
     StandardizeSvgName(svgName, false);
     layer.displayName = svgName;
-    if (std::find(svgNames.begin(), svgNames.end(), svgName) == svgNames.end())
+    if (listed.insert(svgName.toStdWString()).second)
     {
       svgNames.push_back(svgName);
       sourceNames.push_back(layer.name);

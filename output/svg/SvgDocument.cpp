@@ -12,6 +12,7 @@
 #include "CommonRoutines.h"
 #include "DRAWSVG.h"
 #include "OutputText.h"
+#include "RandomIds.h"
 #include "SvgSafeText.h"
 
 namespace
@@ -21,14 +22,6 @@ double Finite(double v)
   return std::isfinite(v) ? v : 0.0;
 }
 
-// A number as the stream would write it now (its flags and precision).
-std::string StreamNumber(const std::ostream& format, double v)
-{
-  std::ostringstream text;
-  text.copyfmt(format);
-  text << Finite(v);
-  return text.str();
-}
 
 // A JSON string body from the drawing, placed in XML character data.
 std::string JsonXmlText(const std::string& utf8)
@@ -51,29 +44,27 @@ void StripTrailing(std::string& text, char c)
 }
 } // namespace
 
-template <typename Writer> void DRAWSVG::WriteCommentBody(Writer writer)
+template <typename Body> void DRAWSVG::WriteCommentBody(Body body)
 {
+  // What is buffered belongs before the comment; the body is collected apart.
+  writer.Flush();
   std::ostream* target = outputStream;
   std::ostringstream buffer;
-  if (target != nullptr)
-    buffer.copyfmt(*target);
   outputStream = &buffer;
   try
   {
-    writer();
+    body();
+    writer.Flush();
   }
   catch (...)
   {
+    writer.Flush();
     outputStream = target;
     throw;
   }
   outputStream = target;
   if (target != nullptr)
-  {
-    // The number format the writers left (fixed, precision) stays in force.
-    target->copyfmt(buffer);
-    *target << CommentBodyText(buffer.str());
-  }
+    WriterScope(writer) << CommentBodyText(buffer.str());
 }
 
 std::string DRAWSVG::IdSuffix() const
@@ -124,14 +115,14 @@ void DRAWSVG::WriteHeader(const DrawView& view)
 {
   if (outputStream == nullptr)
     return;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   writingView = &view;
   traceDouble("Line Width Scale", lineWidthScale);
   idPrefix.clear();
   if (uniqueIds)
   {
     for (int i = 0; i < 3; ++i)
-      idPrefix += randomCharacter();
+      idPrefix += RandomIdCharacter();
   }
   double viewWidth, viewHeight, drawingWidth, drawingHeight;
   double fx1 = 0.0, fy1 = 0.0, fx2 = 0.0, fy2 = 0.0;
@@ -211,12 +202,12 @@ void DRAWSVG::WriteHeader(const DrawView& view)
   out << "</metadata>" << '\n';
   out << "<g id=\"lm_main_drawing\">" << '\n';
   // Plain numbers of the drawing are written in fixed notation from here on.
-  out << std::fixed;
+  writer.numbersFixed = true;
 }
 
 void DRAWSVG::WritePagesText(int currentPageNumber, const std::string& suffix)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   const int count = PageCount();
   const std::string indent19(19, ' ');
   const std::string indent24(24, ' ');
@@ -250,9 +241,9 @@ void DRAWSVG::WriteStyles(bool commentSafe)
 {
   if (outputStream == nullptr)
     return;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   const bool C = commentSafe;
-  auto num = [&out](double v) { return StreamNumber(out, v); };
+  auto num = [this](double v) { return writer.NumberText(Finite(v)); };
   auto property = [&](const std::string& text) { out << "\t\t    " << CommentSafe(text, C) << '\n'; };
   auto rule = [&](const std::string& selector, std::initializer_list<std::string> properties,
                   const char* propertyIndent) {
@@ -329,7 +320,7 @@ void DRAWSVG::WriteStyles(bool commentSafe)
     const std::string scaleText = num(scale);
     const std::string xText = num(minimum.x);
     const std::string yText = num(minimum.y);
-    out << std::fixed;
+    writer.numbersFixed = true;
     rule(".sLO_" + std::to_string(i) + " {",
          {"scale: " + scaleText + ";", "x: " + xText + ";", "y: " + yText + ";",
           "width: " + num(std::fabs(maximum.x - minimum.x)) + ";",
@@ -340,7 +331,7 @@ void DRAWSVG::WriteStyles(bool commentSafe)
   for (size_t j = 0; j < viewportBoxes.size(); ++j)
   {
     const ViewportBox& box = viewportBoxes[j];
-    out << std::fixed;
+    writer.numbersFixed = true;
     rule(".sSVGViewport_" + std::to_string(j) + " {",
          {"x: " + num(box.minX) + ";", "y: " + num(box.minY) + ";", "width: " + num(std::fabs(box.maxX - box.minX)) + ";",
           "height: " + num(std::fabs(box.maxY - box.minY)) + ";"},
@@ -395,14 +386,14 @@ void DRAWSVG::WriteWorldUnits(double x1, double y1, double x2, double y2, const 
     return;
   const bool unifiedPage = page >= 1;
   auto open = [&](const char* name) {
-    std::ostream& out = *outputStream;
+    WriterScope out(writer);
     if (unifiedPage)
       out << "<text id=\"lumvero_page" << page << "_" << name << suffix << "\">" << '\n' << "<!--" << '\n';
     else
       out << "<text id=\"lumvero_" << name << suffix << "\">" << '\n';
   };
   auto close = [&]() {
-    std::ostream& out = *outputStream;
+    WriterScope out(writer);
     if (unifiedPage)
       out << "-->" << '\n';
     out << "</text>" << '\n';
@@ -417,10 +408,10 @@ void DRAWSVG::WriteWorldUnits(double x1, double y1, double x2, double y2, const 
 
   open("worldUnits");
   body([&]() {
-    std::ostream& out = *outputStream;
+    WriterScope out(writer);
     const double X = geoOriginSet ? geoOriginX : std::min(x1, x2);
     const double Y = geoOriginSet ? geoOriginY : std::min(y1, y2);
-    out << std::fixed;
+    writer.numbersFixed = true;
     out << "{ \"globalOrigin\": { \"x\": " << Finite(X) << ", \"y\" : " << Finite(Y) << "}, " << '\n';
     out << tabs << "\"units\": \"" << JsonXmlText(unitsText) << "\"," << '\n';
     out << tabs << "\"measurementType\": \"" << JsonXmlText(MeasurementName()) << "\"," << '\n';
@@ -433,7 +424,7 @@ void DRAWSVG::WriteWorldUnits(double x1, double y1, double x2, double y2, const 
   });
   close();
 
-  auto corners = [&](std::ostream& out, double lx, double ly, double ux, double uy) {
+  auto corners = [&](WriterScope& out, double lx, double ly, double ux, double uy) {
     out << "    { \"lowerLeft\": { \"x\": " << Finite(lx) << ", \"y\" : " << Finite(ly) << "}, " << '\n';
     out << "      \"upperRight\": { \"x\": " << Finite(ux) << ", \"y\" : " << Finite(uy) << "} " << '\n';
     out << "    }," << '\n';
@@ -441,7 +432,7 @@ void DRAWSVG::WriteWorldUnits(double x1, double y1, double x2, double y2, const 
 
   open("drawingCoordinates");
   body([&]() {
-    std::ostream& out = *outputStream;
+    WriterScope out(writer);
     out << "{ \"DWG\": " << '\n';
     corners(out, x1, y1, x2, y2);
     out << " \"SVG\": " << '\n';
@@ -456,16 +447,16 @@ void DRAWSVG::WriteWorldUnits(double x1, double y1, double x2, double y2, const 
   {
     open("geoLocation");
     body([&]() {
-      std::ostream& out = *outputStream;
+      WriterScope out(writer);
       out << "{ \"GeoBoundingBox\": " << '\n';
       corners(out, geoLocation.minX, geoLocation.minY, geoLocation.maxX, geoLocation.maxY);
       out << " \"North\": " << Finite(geoLocation.north) << "," << '\n';
       out << " \"East\": " << Finite(geoLocation.east) << "," << '\n';
       out << " \"South\": " << Finite(geoLocation.south) << "," << '\n';
       out << " \"West\": " << Finite(geoLocation.west) << "," << '\n';
-      out << std::fixed << std::setprecision(19);
-      out << " \"Longitude Scale\": " << Finite(geoLocation.longitudeScale) << "," << '\n';
-      out << " \"Latitude Scale\": " << Finite(geoLocation.latitudeScale) << '\n';
+      // The scales need every digit; they ask for them and leave nothing set.
+      out << " \"Longitude Scale\": " << FixedNumber{Finite(geoLocation.longitudeScale), 19} << "," << '\n';
+      out << " \"Latitude Scale\": " << FixedNumber{Finite(geoLocation.latitudeScale), 19} << '\n';
       out << "}" << '\n';
     });
     close();
@@ -476,7 +467,7 @@ void DRAWSVG::WriteUnifiedPages(bool firstCall)
 {
   if (outputStream == nullptr)
     return;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   if (firstCall)
   {
     out << "<text id=\"lumvero_worldUnits\"></text>" << '\n';
@@ -497,8 +488,8 @@ void DRAWSVG::WriteUnifiedPages(bool firstCall)
     ComputeFrameRatio(viewWidth, viewHeight, drawingWidth, drawingHeight, fx1, fy1, fx2, fy2, frame);
     const int n = ++unifiedPageCounter;
     const std::string page = "lumvero_page" + std::to_string(n);
-    const std::string width = StreamNumber(out, viewWidth);
-    const std::string height = StreamNumber(out, viewHeight);
+    const std::string width = writer.NumberText(Finite(viewWidth));
+    const std::string height = writer.NumberText(Finite(viewHeight));
     out << "<g id=\"" << page << "\" display=\"none\">" << '\n';
     out << "<text id=\"" << page << "_name\">" << '\n';
     out << "<!--" << CommentBodyText(escapeNonAscii(view.name, OdString("\\u"), OdString(), false)) << "-->"
@@ -524,7 +515,7 @@ void DRAWSVG::WriteUnifiedPages(bool firstCall)
     out << "<g id=\"" << page << "_drawing\">" << '\n';
     out << "<!--" << '\n';
     WriteCommentBody([this, &view]() {
-      *outputStream << std::fixed;
+      writer.numbersFixed = true;
       OutputLayers(view, drawingName, true);
     });
     out << "-->" << '\n';
@@ -538,7 +529,7 @@ void DRAWSVG::FinishHeader()
 {
   if (!unifiedOpen || outputStream == nullptr)
     return;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   out << "</metadata>" << '\n';
   out << "<g id=\"lm_main_drawing\">" << '\n';
   out << "<g id=\"lm_empty_drawing\">" << '\n';
@@ -556,7 +547,7 @@ void DRAWSVG::FinishHeader()
 int DRAWSVG::WriteTrailer()
 {
   if (outputStream != nullptr)
-    *outputStream << "</g></svg>";
+    WriterScope(writer) << "</g></svg>";
   traceMessage("  Close File");
   const bool written = CloseSvgFile();
   traceMessage("Done With SVG Trailer");
@@ -569,6 +560,7 @@ bool DRAWSVG::CloseSvgFile()
   // The elements are written through the stream's buffer, so a full disk or a
   // failed write shows only here, when the rest of the buffer goes out.
   bool written = true;
+  writer.Flush();
   if (IsOpen())
   {
     stream.flush();

@@ -45,7 +45,7 @@ int DRAWSVG::OutputImages(std::vector<DrawImage>& images)
 {
   if (outputStream == nullptr)
     return 0;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   const double x0 = OriginX();
   const double y0 = OriginY();
   for (size_t i = 0; i < images.size(); ++i)
@@ -116,8 +116,10 @@ int DRAWSVG::OutputImages(std::vector<DrawImage>& images)
     }
     out << " xlink:href=\"";
     traceMessage("Process Embed Image");
-    setBase64Output(out);
     out << "data:image/png;base64,";
+    // The encoder writes to the stream itself: what is buffered goes first.
+    out.Writer().Flush();
+    setBase64Output(*outputStream);
     traceString("base64_encode", image.file);
     base64EncodeFile(image.file.c_str());
     // The encoder keeps its target; the page buffer of a unified file does not

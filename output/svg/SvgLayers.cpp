@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "CommonRoutines.h"
 #include "DRAWSVG.h"
 #include "DeviceShared.h"
+#include "DrawRecordWalk.h"
 #include "OutputText.h"
 #include "SvgSafeText.h"
 
@@ -25,6 +29,15 @@ std::string HandledName(const OdString& svgName)
   replaceAll(text, "\\u", "_u");
   replaceAll(text, "&amp;", "_");
   replaceAll(text, "&", "_");
+  return text;
+}
+
+// The key under which equalsIgnoreCase finds a name: ASCII letters folded.
+std::string FoldedName(std::string text)
+{
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
   return text;
 }
 
@@ -44,12 +57,6 @@ std::string LayerDisplayText(const OdString& name)
   replaceAll(text, "\\U+", "\\u");
   replaceAll(text, "$$", "|");
   return SvgXmlText(text);
-}
-
-bool HasStrokes(const DrawPath& path)
-{
-  return !path.polylines.empty() || !path.lines.empty() || !path.points.empty() || !path.arcs.empty() ||
-         !path.ellipses.empty();
 }
 
 bool PolyIsVisible(const DrawPolyShape& poly, double factor, double minSegment)
@@ -99,40 +106,39 @@ bool DRAWSVG::HasVisibleGeometry(const std::list<DrawPath>& paths, double factor
   return false;
 }
 
-void DRAWSVG::OpenColorGroup(bool fill)
+ElementScope DRAWSVG::OpenColorGroup(bool fill)
 {
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   ++elementCounter;
   out << "<g id=\"lmclr_" << IdPrefixText() << elementCounter;
   if (fill)
     out << "\" stroke=\"none\" fill=\"" << colorText << "\" opacity=\"1.\">" << '\n';
   else
     out << "\" stroke=\"" << colorText << "\" fill=\"none\">" << '\n';
+  return ElementScope(writer, "</g>\n");
 }
 
 void DRAWSVG::WriteBlockContent(DrawGroup& group, DrawLayer& layer, bool special, bool unified, bool alwaysHandle)
 {
   if (layer.paths.empty())
     return;
-  std::ostream& out = *outputStream;
   const std::string handle = group.GetHandle();
-  BeginBlockGroup(group.name, OdString(), OdString(), (special || alwaysHandle) ? handle : std::string());
-  for (DrawPath& path : layer.paths)
-  {
-    if (path.fills.empty())
-      continue;
+  DrawRecordFunctions block;
+  block.begin = [&](DrawLayer&) {
+    BeginBlockGroup(group.name, OdString(), OdString(), (special || alwaysHandle) ? handle : std::string());
+    return true;
+  };
+  // A block's strokes and texts of one colour share a colour group.
+  block.bucket = [&](DrawPath& path, unsigned parts) {
+    WriterScope out(writer);
     colorText = ColorHex(path.color);
-    OpenColorGroup(true);
-    OutputFill(path.fills);
-    out << "</g>" << '\n';
-  }
-  for (DrawPath& path : layer.paths)
-  {
-    if (path.polylines.empty() && path.lines.empty() && path.arcs.empty() && path.ellipses.empty() &&
-        path.fonts.empty())
-      continue;
-    colorText = ColorHex(path.color);
-    OpenColorGroup(false);
+    if (parts == kPartFills)
+    {
+      const ElementScope group = OpenColorGroup(true);
+      OutputFill(path.fills);
+      return;
+    }
+    const ElementScope group = OpenColorGroup(false);
     if (!path.polylines.empty())
       OutputPath(path.polylines, special ? 1 : 0);
     if (!path.lines.empty())
@@ -150,9 +156,12 @@ void DRAWSVG::WriteBlockContent(DrawGroup& group, DrawLayer& layer, bool special
       blockBoxOn = false;
       blockBox.Clear();
     }
-    out << "</g>" << '\n';
-  }
-  EndBlockGroup(group.name, false);
+  };
+  block.end = [&](DrawLayer&) {
+    EndBlockGroup(group.name, false);
+    return true;
+  };
+  WalkLayer(layer, block, {kPartFills, kPartStrokes | kPartTexts});
 }
 
 int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified)
@@ -174,64 +183,52 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
     if (imageGroupOpen)
       return;
     const std::string prefix = IdPrefixText();
-    *outputStream << "<g id=\"layer_" << prefix << "Image_Layer\" class=\"layer_" << prefix
+    WriterScope(writer) << "<g id=\"layer_" << prefix << "Image_Layer\" class=\"layer_" << prefix
                   << "Image_Layer\" lmjs:layerName = \"Image Layer\" lmjs:status=\"ON\" visibility=\"visible\">"
                   << '\n';
     imageGroupOpen = true;
   };
-  for (DrawLayer& layer : view.layers)
-  {
-    if (!IsSvgLayerVisible(layer.nameText, layer.name))
-      continue;
+  DrawRecordFunctions images;
+  images.takes = [&](DrawLayer& layer) { return IsSvgLayerVisible(layer.nameText, layer.name); };
+  images.begin = [&](DrawLayer&) {
     anyLayerVisible = true;
-    for (DrawPath& path : layer.paths)
-    {
-      if (path.images.empty())
-        continue;
-      openImageGroup();
-      colorText = ColorHex(path.color);
-      OutputImages(path.images);
-    }
-  }
+    return true;
+  };
+  images.bucket = [&](DrawPath& path, unsigned) {
+    openImageGroup();
+    colorText = ColorHex(path.color);
+    OutputImages(path.images);
+  };
+  WalkLayers(view.layers, images, {kPartImages});
   // Block images belong to no visible layer of the view; they are written
   // once, not once for every visible layer.
   if (anyLayerVisible)
   {
+    images.takes = nullptr;
     for (DrawGroup& group : view.groups)
-      for (DrawLayer& layer : group.layers)
-        for (DrawPath& path : layer.paths)
-        {
-          if (path.images.empty())
-            continue;
-          openImageGroup();
-          colorText = ColorHex(path.color);
-          OutputImages(path.images);
-        }
+      WalkLayers(group.layers, images, {kPartImages});
   }
   if (imageGroupOpen)
-    *outputStream << "</g>" << '\n';
+    WriterScope(writer) << "</g>" << '\n';
 
   if (pdfInputDrawing)
   {
-    for (DrawLayer& layer : view.layers)
-    {
-      if (!equalsIgnoreCase(layer.nameText, kPdfFillsLayer))
-        continue;
-      for (DrawPath& path : layer.paths)
-      {
-        if (path.fills.empty())
-          continue;
-        colorText = ColorHex(path.color);
-        OpenColorGroup(true);
-        OutputFill(path.fills);
-        *outputStream << "</g>" << '\n';
-      }
-    }
+    DrawRecordFunctions fills;
+    fills.takes = [](DrawLayer& layer) { return equalsIgnoreCase(layer.nameText, kPdfFillsLayer); };
+    fills.bucket = [&](DrawPath& path, unsigned) {
+      colorText = ColorHex(path.color);
+      const ElementScope group = OpenColorGroup(true);
+      OutputFill(path.fills);
+    };
+    WalkLayers(view.layers, fills, {kPartFills});
   }
 
+  // The drawing's own off and frozen layers, looked up once per layer.
+  const std::unordered_set<std::string> offNames(offLayers.begin(), offLayers.end());
+  const std::unordered_set<std::string> frozenNames(frozenLayers.begin(), frozenLayers.end());
   auto writeHead = [&](const std::string& id, const std::string& display, const char* suffix,
                        const OdString& nameInDrawing) {
-    std::ostream& out = *outputStream;
+    WriterScope out(writer);
     const std::string prefix = IdPrefixText();
     // The plot flag of this layer, not of the layer the selection rules
     // happened to look up last.
@@ -242,9 +239,9 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
         << "\"  lmjs:layerName=\"" << display << "\"" << " lmjs:plottable=\"" << (plottable ? "YES" : "NO") << "\""
         << '\n';
     const std::string escaped = escapeNonAscii(nameInDrawing, OdString("\\u"), OdString(), false);
-    if (std::find(offLayers.begin(), offLayers.end(), escaped) != offLayers.end())
+    if (offNames.count(escaped) != 0)
       out << " lmjs:status=\"OFF\" visibility=\"hidden\">" << '\n';
-    else if (std::find(frozenLayers.begin(), frozenLayers.end(), escaped) != frozenLayers.end())
+    else if (frozenNames.count(escaped) != 0)
       out << " lmjs:status=\"FROZEN\" visibility=\"hidden\">" << '\n';
     else
       out << " lmjs:status=\"ON\" visibility=\"visible\">" << '\n';
@@ -260,42 +257,61 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
     return true;
   };
 
-  std::vector<std::string> writtenLayers;
-  for (DrawLayer& layer : view.layers)
+  // Block layers by the name forms the two steps below match them on, in the
+  // order of the groups: one pass here instead of a walk over every block
+  // layer for every layer of the view.
+  using BlockLayers = std::vector<std::pair<DrawGroup*, DrawLayer*>>;
+  std::unordered_map<std::string, BlockLayers> blockLayersByHandled;
+  std::unordered_map<std::string, BlockLayers> blockLayersBySvgName;
+  DrawLayer* lastBlockLayer = nullptr;
+  for (DrawGroup& group : view.groups)
   {
-    if (!IsSvgLayerVisible(layer.nameText, layer.name))
-      continue;
-    if (pdfInputDrawing && equalsIgnoreCase(layer.nameText, kPdfFillsLayer))
-      continue;
-    if (layer.paths.empty())
-      continue;
+    for (DrawLayer& groupLayer : group.layers)
+    {
+      blockLayersByHandled[HandledName(groupLayer.displayName)].emplace_back(&group, &groupLayer);
+      blockLayersBySvgName[odStringToUtf8(groupLayer.displayName)].emplace_back(&group, &groupLayer);
+      lastBlockLayer = &groupLayer;
+    }
+  }
+
+  // Handled names written by the layer step, folded as equalsIgnoreCase folds.
+  std::unordered_set<std::string> writtenLayers;
+  int result = 0;
+  std::string handled;
+  bool roomFlag = false;
+  DrawRecordFunctions layers;
+  layers.takes = [&](DrawLayer& layer) {
+    return IsSvgLayerVisible(layer.nameText, layer.name) &&
+           !(pdfInputDrawing && equalsIgnoreCase(layer.nameText, kPdfFillsLayer)) && !layer.paths.empty();
+  };
+  layers.begin = [&](DrawLayer& layer) {
     handlesOn = IsHandleLayer(layer.name) || IsHandleLayer(layer.displayName);
     if (handlesOn)
       traceOdString("Handle Layer", layer.name);
     if (perLayerFiles && !openLayerFile(layer.nameText))
-      return 1;
-    std::ostream& out = *outputStream;
-
-    const std::string handled = HandledName(layer.displayName);
-    writtenLayers.push_back(handled);
-    const bool roomFlag = !roomLayers.empty() && containsIgnoreCase(roomLayers, layer.nameText) && textLayers.empty();
-    writeHead(LayerIdText(handled), LayerDisplayText(layer.name), "", layer.name);
-
-    for (DrawPath& path : layer.paths)
     {
-      if (path.fills.empty())
-        continue;
-      colorText = ColorHex(path.color);
-      OpenColorGroup(true);
-      OutputFill(path.fills);
-      out << "</g>" << '\n';
+      result = 1;
+      return false;
     }
-    for (DrawPath& path : layer.paths)
+    handled = HandledName(layer.displayName);
+    writtenLayers.insert(FoldedName(handled));
+    roomFlag = !roomLayers.empty() && containsIgnoreCase(roomLayers, layer.nameText) && textLayers.empty();
+    writeHead(LayerIdText(handled), LayerDisplayText(layer.name), "", layer.name);
+    return true;
+  };
+  layers.bucket = [&](DrawPath& path, unsigned parts) {
+    WriterScope out(writer);
+    colorText = ColorHex(path.color);
+    if (parts == kPartTexts)
     {
-      if (!HasStrokes(path))
-        continue;
-      colorText = ColorHex(path.color);
-      OpenColorGroup(false);
+      OutputFontGroups(path.fonts, std::string(), unified);
+      return;
+    }
+    const ElementScope group = OpenColorGroup(parts == kPartFills);
+    if (parts == kPartFills)
+      OutputFill(path.fills);
+    if (parts != kPartFills)
+    {
       if (!path.polylines.empty())
         OutputPath(path.polylines, roomFlag ? 1 : 0);
       if (!path.lines.empty())
@@ -306,53 +322,52 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
         OutputArcs(path.arcs);
       if (!path.ellipses.empty())
         OutputCircles(path.ellipses);
-      out << "</g>" << '\n';
     }
-    for (DrawPath& path : layer.paths)
+  };
+  layers.end = [&](DrawLayer&) {
+    const auto blockLayers = blockLayersByHandled.find(handled);
+    if (blockLayers != blockLayersByHandled.end())
     {
-      if (path.fonts.empty())
-        continue;
-      colorText = ColorHex(path.color);
-      OutputFontGroups(path.fonts, std::string(), unified);
-    }
-    for (DrawGroup& group : view.groups)
-    {
-      for (DrawLayer& groupLayer : group.layers)
+      for (const auto& [group, groupLayer] : blockLayers->second)
       {
-        if (HandledName(groupLayer.displayName) != handled || !HasVisibleGeometry(groupLayer.paths, factor))
+        if (!HasVisibleGeometry(groupLayer->paths, factor))
           continue;
-        WriteBlockContent(group, groupLayer, IsSpecialBlock(group.name), unified, false);
+        WriteBlockContent(*group, *groupLayer, IsSpecialBlock(group->name), unified, false);
       }
     }
-    out << "</g>" << '\n';
+    WriterScope(writer) << "</g>" << '\n';
     if (perLayerFiles && WriteTrailer() != 0)
-      return 1;
-  }
+    {
+      result = 1;
+      return false;
+    }
+    return true;
+  };
+  if (!WalkLayers(view.layers, layers, {kPartFills, kPartStrokes | kPartPoints, kPartTexts}))
+    return result;
 
   // Layers that only blocks use get a group of their own.
   for (size_t i = 0; i < svgLayerNames.size(); ++i)
   {
     const OdString& svgName = svgLayerNames[i];
     const std::string handled = HandledName(svgName);
-    const bool written = std::any_of(writtenLayers.begin(), writtenLayers.end(),
-                                     [&](const std::string& w) { return equalsIgnoreCase(w, handled); });
-    if (written)
+    if (writtenLayers.count(FoldedName(handled)) != 0)
       continue;
     const OdString source = i < sourceLayerNames.size() ? sourceLayerNames[i] : svgName;
     if (!IsSvgLayerVisible(odStringToUtf8(source), source))
       continue;
-    const std::string svgText = odStringToUtf8(svgName);
+    // The whole name: a block layer "AB" belongs to "AB" alone, not also to "A".
+    const auto blockLayers = blockLayersBySvgName.find(odStringToUtf8(svgName));
     bool opened = false;
-    for (DrawGroup& group : view.groups)
+    bool lastWritten = false;
+    if (blockLayers != blockLayersBySvgName.end())
     {
-      for (DrawLayer& groupLayer : group.layers)
+      for (const auto& [group, groupLayer] : blockLayers->second)
       {
-        handlesOn = IsHandleLayer(groupLayer.name) || IsHandleLayer(groupLayer.displayName);
-        const std::string groupLayerText = odStringToUtf8(groupLayer.displayName);
-        if (groupLayerText.compare(0, svgText.size(), svgText) != 0 || !HasVisibleGeometry(groupLayer.paths, factor))
+        lastWritten = false;
+        if (!HasVisibleGeometry(groupLayer->paths, factor) || groupLayer->paths.empty())
           continue;
-        if (groupLayer.paths.empty())
-          continue;
+        handlesOn = IsHandleLayer(groupLayer->name) || IsHandleLayer(groupLayer->displayName);
         if (!opened)
         {
           if (perLayerFiles && !openLayerFile(odStringToUtf8(source)))
@@ -360,12 +375,17 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
           writeHead(LayerIdText(handled), LayerDisplayText(source), "_block", source);
           opened = true;
         }
-        WriteBlockContent(group, groupLayer, IsSpecialBlock(group.name), unified, true);
+        WriteBlockContent(*group, *groupLayer, IsSpecialBlock(group->name), unified, true);
+        lastWritten = groupLayer == lastBlockLayer;
       }
     }
+    // The handle switch is left as the last block layer of the view set it,
+    // whether or not that layer was written here.
+    if (lastBlockLayer != nullptr && !lastWritten)
+      handlesOn = IsHandleLayer(lastBlockLayer->name) || IsHandleLayer(lastBlockLayer->displayName);
     if (opened)
     {
-      *outputStream << "</g>" << '\n';
+      WriterScope(writer) << "</g>" << '\n';
       if (perLayerFiles && WriteTrailer() != 0)
         return 1;
     }

@@ -25,9 +25,8 @@ double DRAWSVG::StrokeWidthFor(const DrawShape& shape, bool weighted)
 
 void DRAWSVG::WriteMove(double x, double y)
 {
-  std::ostream& out = *outputStream;
-  out << "M" << p2x(x - OriginX());
-  out << "," << p2y(OriginY() - y);
+  WriterScope out(writer);
+  out << 'M' << Coordinate(x - OriginX()) << ',' << Coordinate(OriginY() - y);
 }
 
 void DRAWSVG::WriteSegment(double qx, double qy, double px, double py, bool inclusive)
@@ -41,25 +40,19 @@ void DRAWSVG::WriteSegment(double qx, double qy, double px, double py, bool incl
     return;
   const bool noDy = inclusive ? ady <= tol : ady < tol;
   const bool noDx = inclusive ? adx <= tol : adx < tol;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   if (noDy && adx < 100.0)
-    out << "h" << p2x(dx);
+    out << 'h' << Coordinate(dx);
   else if (noDy)
-    out << "H" << p2x(px - OriginX());
+    out << 'H' << Coordinate(px - OriginX());
   else if (noDx && ady < 100.0)
-    out << "v" << p2y(-dy);
+    out << 'v' << Coordinate(-dy);
   else if (noDx)
-    out << "V" << p2y(OriginY() - py);
+    out << 'V' << Coordinate(OriginY() - py);
   else if (adx < 100.0 && ady < 100.0)
-  {
-    out << "l" << p2x(dx);
-    out << "," << p2y(-dy);
-  }
+    out << 'l' << Coordinate(dx) << ',' << Coordinate(-dy);
   else
-  {
-    out << "L" << p2x(px - OriginX());
-    out << "," << p2y(OriginY() - py);
-  }
+    out << 'L' << Coordinate(px - OriginX()) << ',' << Coordinate(OriginY() - py);
 }
 
 std::string DRAWSVG::ViewportAndLineTypeClasses(const DrawShape& shape) const
@@ -78,9 +71,16 @@ std::string DRAWSVG::ViewportAndLineTypeClasses(const DrawShape& shape) const
 
 void DRAWSVG::WriteStrokeHead(DrawShape& shape, bool lineRecord, double strokeWidth)
 {
-  std::ostream& out = *outputStream;
-  out << "<path id=\"" << NextElementId() << "\" ";
-  out << "class=\"" << ViewportAndLineTypeClasses(shape);
+  WriterScope out(writer);
+  out << "<path id=\"lm_" << IdPrefixText() << ++elementCounter << "\" class=\"";
+  if (!modelSpaceActive)
+    out << "sLO_" << shape.viewport << ' ';
+  if (!shape.continuous && shape.lineTypeScale == 1.0)
+  {
+    const std::string lineTypeClass = LineTypeClassName(shape.lineType);
+    if (!lineTypeClass.empty())
+      out << lineTypeClass << ' ';
+  }
   if (lineRecord && shape.strokeText)
     out << "STxt ";
   if (shape.lineweight != 0.0)
@@ -108,7 +108,7 @@ int DRAWSVG::OutputFill(std::vector<DrawPolyShape>& fills)
 {
   if (fills.empty() || outputStream == nullptr)
     return 0;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   int result = 0;
   bool open = false;
   bool linkOpen = false;
@@ -183,7 +183,7 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
 {
   if (lines.empty() || outputStream == nullptr)
     return 0;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   bool open = false;
   double previousLineweight = -1.0;
   int openViewport = 0;
@@ -237,7 +237,7 @@ int DRAWSVG::OutputArcs(std::vector<DrawArcShape>& arcs)
 {
   if (arcs.empty() || outputStream == nullptr)
     return 0;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   double previousLineweight = -1.0;
   int openViewport = 0;
   OdString openLineType;

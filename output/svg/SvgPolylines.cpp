@@ -26,7 +26,7 @@ int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
 {
   if (polylines.empty() || outputStream == nullptr)
     return 0;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   bool open = false;
   double lastLineweight = -1.0;
   int lastViewport = -1;
@@ -177,7 +177,16 @@ int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
             lastWasNode = true;
           }
           if (exportAreas && (!poly.label.empty() || (nodeMode != 0 && poly.area > 0.0)))
-            out << "lmjs:area=\"" << std::setprecision(10) << (std::isfinite(poly.area) ? poly.area : 0.0) << "\" ";
+          {
+            // Ten digits for the area alone, in the document's notation.
+            const double area = std::isfinite(poly.area) ? poly.area : 0.0;
+            out << "lmjs:area=\"";
+            if (writer.numbersFixed)
+              out << FixedNumber{area, 10};
+            else
+              out << GeneralNumber{area, 10};
+            out << "\" ";
+          }
           lastLineType = poly.lineType;
           lastScale = poly.lineTypeScale;
           lastContinuous = poly.continuous;

@@ -91,7 +91,7 @@ int DRAWSVG::OutputFontGroups(std::list<DrawFont>& fonts, const std::string& blo
 {
   if (fonts.empty() || outputStream == nullptr)
     return 0;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   for (DrawFont& font : fonts)
     font.written = false;
   std::string family;
@@ -132,7 +132,7 @@ bool DRAWSVG::OutputTexts(const std::vector<DrawText>& texts, const std::string&
 {
   if (outputStream == nullptr)
     return false;
-  std::ostream& out = *outputStream;
+  WriterScope out(writer);
   bool any = false;
   for (const DrawText& text : texts)
   {

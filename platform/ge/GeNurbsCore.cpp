@@ -347,37 +347,50 @@ void GeNurbsCore::elevateDegree(int plus)
   if (plus == 0 || isEmpty())
     return;
   const int p = degree;
-  // Clamp both ends to the domain, then give every interior knot
-  // multiplicity p: the control polygon is then a chain of Bezier pieces.
+  // Clamp both ends to the domain, then give every interior knot at least
+  // multiplicity p: the control polygon then holds one Bezier piece per span.
+  // Knots count as distinct here only when they differ at all: knot
+  // insertion and the span walk below must agree on what one knot is, and
+  // insertion works on exact values. Merging knots within the knot vector's
+  // tolerance would leave spans without their full multiplicity.
   GeNurbsCore c(*this);
   c.hardTrim(startParam(), endParam());
-  OdGeDoubleArray distinct;
-  c.knots.getDistinctKnots(distinct);
-  for (unsigned i = 1; i + 1 < distinct.size(); ++i)
-    c.insertKnot(distinct[i], p);
-  const double* U = c.knots.getPtr();
-  std::vector<double> breaks;   // piece ends, domain start first
-  breaks.push_back(U[0]);
-  for (int i = 1; i < c.knots.length(); ++i)
-    if (U[i] != breaks.back())
-      breaks.push_back(U[i]);
-  const int pieces = int(breaks.size()) - 1;
-  if (int(c.ctrl.size()) != pieces * p + 1)
-    invalid(L"degree elevation failed");
-
-  std::vector<HPoint> out;
-  for (int s = 0; s < pieces; ++s)
+  std::vector<double> interior;
   {
+    const double* U = c.knots.getPtr();
+    const int m = c.knots.length();
+    for (int i = p + 1; i < m - p - 1; ++i)
+      if (U[i] != U[i - 1])
+        interior.push_back(U[i]);
+  }
+  for (double u : interior)
+    c.insertKnot(u, p);
+  // With every interior knot at least p times over, the p + 1 basis
+  // functions of a non-empty span k are the Bernstein polynomials of that
+  // span, so its Bezier piece is control points k - p .. k. Consecutive
+  // pieces share their joining control point, except after a knot of
+  // multiplicity p + 1, where the curve may jump and each piece keeps its
+  // own; the elevated knot vector keeps that break (multiplicity q + 1).
+  const double* U = c.knots.getPtr();
+  const int numCtrl = int(c.ctrl.size());
+  const int q = p + plus;
+  std::vector<HPoint> out;
+  OdGeKnotVector newKnots(knots.tolerance());
+  int previousLast = -1;
+  for (int k = p; k < numCtrl; ++k)
+  {
+    if (!(U[k] < U[k + 1]))
+      continue;
     std::vector<HPoint> b(p + 1);
     for (int j = 0; j <= p; ++j)
     {
-      const int i = s * p + j;
+      const int i = k - p + j;
       const double w = c.isRational() ? c.weights.getPtr()[i] : 1.0;
-      const OdGePoint3d& q = c.ctrl.getPtr()[i];
-      b[j] = HPoint{ q.x * w, q.y * w, q.z * w, w };
+      const OdGePoint3d& pt = c.ctrl.getPtr()[i];
+      b[j] = HPoint{ pt.x * w, pt.y * w, pt.z * w, w };
     }
     // One degree at a time: Q(i) = i/(n+1) P(i-1) + (1 - i/(n+1)) P(i).
-    for (int n = p; n < p + plus; ++n)
+    for (int n = p; n < q; ++n)
     {
       std::vector<HPoint> e(n + 2);
       e[0] = b[0];
@@ -389,10 +402,17 @@ void GeNurbsCore::elevateDegree(int plus)
       }
       b.swap(e);
     }
-    for (size_t j = s == 0 ? 0 : 1; j < b.size(); ++j)
-      out.push_back(b[j]);
+    const bool shared = previousLast == k - p;
+    for (int i = shared ? 0 : -1; i < q; ++i)
+      newKnots.append(U[k]);
+    out.insert(out.end(), b.begin() + (shared ? 1 : 0), b.end());
+    previousLast = k;
   }
-  const int q = p + plus;
+  if (previousLast < 0)
+    invalid(L"degree elevation failed");
+  for (int i = 0; i <= q; ++i)
+    newKnots.append(U[numCtrl]);
+
   OdGePoint3dArray newCtrl;
   OdGeDoubleArray newWeights;
   newCtrl.reserve(unsigned(out.size()));
@@ -402,12 +422,6 @@ void GeNurbsCore::elevateDegree(int plus)
     if (c.isRational())
       newWeights.append(h.w);
   }
-  OdGeKnotVector newKnots(knots.tolerance());
-  for (int i = 0; i <= q; ++i) newKnots.append(breaks.front());
-  for (int s = 1; s < pieces; ++s)
-    for (int i = 0; i < q; ++i)
-      newKnots.append(breaks[size_t(s)]);
-  for (int i = 0; i <= q; ++i) newKnots.append(breaks.back());
   set(q, newKnots, newCtrl, newWeights, false);
 }
 

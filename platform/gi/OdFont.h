@@ -73,6 +73,9 @@ public:
   virtual OdUInt32 getAvailableCharacters(OdCharArray& characters) const = 0;
   virtual bool hasCharacter(OdChar code) const = 0;
   virtual double getHeight() const { return getAbove() + getBelow(); }
+  // Room above the characters within the line height (TrueType fonts);
+  // stroke fonts have none.
+  virtual double getInternalLeading() const { return 0.0; }
   virtual double getUnderlinePos(double size) const { return -0.2 * size; }
   virtual double getOverlinePos(double size) const { return 1.2 * size; }
   // The advance of one character and, when asked (non-null, two points

@@ -1,29 +1,177 @@
-// The drawing interface as far as glyphs are drawn into it: a geometry sink
-// taking polylines, circular arcs and circles, and the drawing context that
-// hands out its sink and says why it draws.
+// The drawing interface a drawable draws into: the geometry sink (every
+// primitive a drawable can emit) and the drawing context that hands out the
+// sink, the traits and the reason for drawing.
+//
+// Glyph code draws only polylines, circular arcs and circles, so those three
+// stay the only operations a sink must implement; every other primitive has
+// a default that reduces it to them (or draws nothing where no reduction
+// exists, such as text), so a small sink still sees everything drawable.
 #pragma once
 
+#include "OdArray.h"
+#include "OdGeEllipArc3d.h"
+#include "OdGeMatrix3d.h"
+#include "OdGeNurbCurve3d.h"
+#include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
 #include "OdPlatformTypes.h"
+#include "OdString.h"
+
+class OdCmEntityColor;
+class OdGeCurve2d;
+class OdGiDrawable;
+class OdGiTextStyle;
+class OdGiSubEntityTraits;
+class OdGiContext;
+class OdDbStub;
 
 // Marker of a sub-entity; -1 marks none.
 typedef OdIntPtr OdGiSelectionMarker;
 
-// Why a drawable is being drawn. Only extents collection changes what a
-// glyph produces: then a box stands in for the outline.
+// Why a drawable is being drawn. Extents collection changes what a glyph
+// produces (a box stands in for the outline); explode and shading ask for
+// full geometry.
 enum OdGiRegenType
 {
   kOdGiStandardDisplay = 2,
+  kOdGiHideOrShadeCommand = 3,
+  kOdGiRenderCommand = 4,
+  kOdGiForExplode = 5,
+  kOdGiSaveWorldDrawForProxy = 6,
   kOdGiForExtents = 7
 };
 
-// How a circular arc through three points is closed.
+// How a circular arc is closed.
 enum OdGiArcType
 {
   kOdGiArcSimple = 0,   // just the arc
   kOdGiArcSector = 1,   // closed through the centre
   kOdGiArcChord = 2     // closed by the chord
+};
+
+enum OdGiFillType
+{
+  kOdGiFillAlways = 1,
+  kOdGiFillNever = 2
+};
+
+enum OdGiDeviationType
+{
+  kOdGiMaxDevForCircle = 0,
+  kOdGiMaxDevForCurve = 1,
+  kOdGiMaxDevForBoundary = 2,
+  kOdGiMaxDevForIsoline = 3,
+  kOdGiMaxDevForFacet = 4
+};
+
+// Per-edge, per-face and per-vertex attributes of meshes and shells. The
+// arrays are borrowed from the caller for the duration of one call.
+class OdGiEdgeData
+{
+public:
+  const OdUInt16* colors() const { return m_colors; }
+  const OdCmEntityColor* trueColors() const { return m_trueColors; }
+  const OdUInt8* visibility() const { return m_visibility; }
+  void setColors(const OdUInt16* colors) { m_colors = colors; }
+  void setTrueColors(const OdCmEntityColor* colors) { m_trueColors = colors; }
+  // 0 marks an invisible edge.
+  void setVisibility(const OdUInt8* visibility) { m_visibility = visibility; }
+
+private:
+  const OdUInt16* m_colors = nullptr;
+  const OdCmEntityColor* m_trueColors = nullptr;
+  const OdUInt8* m_visibility = nullptr;
+};
+
+class OdGiFaceData
+{
+public:
+  const OdUInt16* colors() const { return m_colors; }
+  const OdCmEntityColor* trueColors() const { return m_trueColors; }
+  const OdUInt8* visibility() const { return m_visibility; }
+  const OdGeVector3d* normals() const { return m_normals; }
+  void setColors(const OdUInt16* colors) { m_colors = colors; }
+  void setTrueColors(const OdCmEntityColor* colors) { m_trueColors = colors; }
+  void setVisibility(const OdUInt8* visibility) { m_visibility = visibility; }
+  void setNormals(const OdGeVector3d* normals) { m_normals = normals; }
+
+private:
+  const OdUInt16* m_colors = nullptr;
+  const OdCmEntityColor* m_trueColors = nullptr;
+  const OdUInt8* m_visibility = nullptr;
+  const OdGeVector3d* m_normals = nullptr;
+};
+
+class OdGiVertexData
+{
+public:
+  const OdGeVector3d* normals() const { return m_normals; }
+  const OdCmEntityColor* trueColors() const { return m_trueColors; }
+  void setNormals(const OdGeVector3d* normals) { m_normals = normals; }
+  void setTrueColors(const OdCmEntityColor* colors) { m_trueColors = colors; }
+
+private:
+  const OdGeVector3d* m_normals = nullptr;
+  const OdCmEntityColor* m_trueColors = nullptr;
+};
+
+// A lightweight polyline as a drawable hands it over: vertices with bulges
+// in the plane of its normal, at its elevation.
+class OdGiPolyline
+{
+public:
+  enum SegType
+  {
+    kLine = 0,
+    kArc = 1,
+    kCoincident = 2,
+    kPoint = 3,
+    kEmpty = 4
+  };
+  virtual ~OdGiPolyline() = default;
+  virtual unsigned int numVerts() const = 0;
+  virtual bool isClosed() const = 0;
+  virtual OdGeVector3d normal() const { return OdGeVector3d::kZAxis; }
+  virtual double elevation() const { return 0.0; }
+  virtual void getPointAt(unsigned int index, OdGePoint2d& point) const = 0;
+  // Bulge of the segment starting at index: tan(sweep / 4), 0 for a line.
+  virtual double getBulgeAt(unsigned int index) const = 0;
+  // Constant width; widths per vertex are the drawable's business.
+  virtual double getConstantWidth() const { return 0.0; }
+  virtual bool hasWidth() const { return false; }
+};
+
+// The edges of one closed loop in the XY plane (hatch boundaries), in order.
+typedef OdArray<OdGeCurve2d*> OdGiEdge2dArray;
+
+// A raster image as the drawing interface passes it: pixels as 0xRRGGBB
+// colours, rows from the top.
+class OdGiRasterImage
+{
+public:
+  virtual ~OdGiRasterImage() = default;
+  virtual OdUInt32 pixelWidth() const = 0;
+  virtual OdUInt32 pixelHeight() const = 0;
+  // Bits per pixel of the stored form (24 or 32 here).
+  virtual OdUInt32 colorDepth() const = 0;
+  virtual OdUInt32 pixelAt(OdUInt32 x, OdUInt32 y) const = 0;
+};
+
+// A clip boundary in its own plane (clip space): the polygon (two points
+// make a rectangle) and the transform from model space into clip space.
+struct OdGiClipBoundary
+{
+  OdGeVector3d m_vNormal = OdGeVector3d::kZAxis;
+  OdGePoint3d m_ptPoint;
+  OdArray<OdGePoint2d> m_Points;
+  OdGeMatrix3d m_xToClipSpace;
+  OdGeMatrix3d m_xInverseBlockRefXForm;
+  bool m_bClippingFront = false;
+  bool m_bClippingBack = false;
+  double m_dFrontClipZ = 0.0;
+  double m_dBackClipZ = 0.0;
+  bool m_bDrawBoundary = false;
 };
 
 class OdGiGeometry
@@ -43,6 +191,78 @@ public:
                            const OdGeVector3d* pExtrusion = nullptr) = 0;
   virtual void circle(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
                       const OdGeVector3d* pExtrusion = nullptr) = 0;
+
+  // The circle through three points; collinear points draw the polyline
+  // through them.
+  virtual void circle(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint, const OdGePoint3d& thirdPoint);
+  // The arc about center from center + startVector (scaled to radius),
+  // sweeping counter-clockwise about normal.
+  virtual void circularArc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                           const OdGeVector3d& startVector, double sweepAngle,
+                           OdGiArcType arcType = kOdGiArcSimple);
+  // A closed area; the default draws its outline.
+  virtual void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList);
+  // Segments [fromIndex, fromIndex + numSegs) of a lightweight polyline
+  // (numSegs 0: all); bulged segments become circular arcs.
+  virtual void pline(const OdGiPolyline& polyline, OdUInt32 fromIndex = 0, OdUInt32 numSegs = 0);
+  virtual void ellipArc(const OdGeEllipArc3d& ellipArc, const OdGePoint3d* endPointOverrides = nullptr,
+                        OdGiArcType arcType = kOdGiArcSimple);
+  virtual void nurbs(const OdGeNurbCurve3d& nurbsCurve);
+  // Text in the simple form: height, width factor and obliquing angle, in a
+  // standard font.
+  virtual void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+                    double height, double width, double oblique, const OdString& msg);
+  // Text with a style; length -1 runs up to the end. raw: no %% codes.
+  virtual void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+                    const OdChar* msg, OdInt32 length, bool raw, const OdGiTextStyle* pTextStyle);
+  virtual void shape(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+                     int shapeNumber, const OdGiTextStyle* pTextStyle);
+  virtual void xline(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint);
+  virtual void ray(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint);
+  // A grid of numRows x numColumns vertices, row after row.
+  virtual void mesh(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
+                    const OdGiEdgeData* pEdgeData = nullptr, const OdGiFaceData* pFaceData = nullptr,
+                    const OdGiVertexData* pVertexData = nullptr);
+  // Faces as counts followed by vertex indexes; a negative count starts a
+  // hole of the face before it.
+  virtual void shell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
+                     const OdInt32* faceList, const OdGiEdgeData* pEdgeData = nullptr,
+                     const OdGiFaceData* pFaceData = nullptr, const OdGiVertexData* pVertexData = nullptr);
+  virtual void worldLine(const OdGePoint3d points[2]);
+  // A closed loop of 2D edges; the default draws it as a closed polyline.
+  virtual void edge(const OdGiEdge2dArray& edges);
+  // A raster image placed by its origin and the vectors of one pixel along
+  // its columns (u) and rows (v); the optional boundary is in pixels.
+  virtual void image(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                     const OdGiRasterImage* pImage, const OdGePoint2d* uvBoundary = nullptr,
+                     OdUInt32 numBoundPts = 0);
+  virtual void pushClipBoundary(OdGiClipBoundary* pBoundary);
+  virtual void popClipBoundary();
+  virtual void pushModelTransform(const OdGeMatrix3d& xMat);
+  // The plane-to-world transform of the normal (arbitrary axis).
+  virtual void pushModelTransform(const OdGeVector3d& normal);
+  virtual void popModelTransform();
+  virtual OdGeMatrix3d getModelToWorldTransform() const { return OdGeMatrix3d(); }
+  virtual OdGeMatrix3d getWorldToModelTransform() const { return OdGeMatrix3d(); }
+  // Draws a nested drawable through the same context.
+  virtual void draw(const OdGiDrawable* pDrawable);
+  virtual void setExtents(const OdGePoint3d* newExtents);
+};
+
+class OdGiWorldGeometry : public OdGiGeometry
+{
+};
+
+// The viewport geometry is a world geometry with eye and device forms, so
+// that one vectorizer can hand out both.
+class OdGiViewportGeometry : public OdGiWorldGeometry
+{
+public:
+  // Points in eye and device coordinates; the default draws them as given.
+  virtual void polylineEye(OdUInt32 numVertices, const OdGePoint3d* vertexList);
+  virtual void polygonEye(OdUInt32 numVertices, const OdGePoint3d* vertexList);
+  virtual void polylineDc(OdUInt32 numVertices, const OdGePoint3d* vertexList);
+  virtual void polygonDc(OdUInt32 numVertices, const OdGePoint3d* vertexList);
 };
 
 // What a drawable is drawn through.
@@ -53,4 +273,11 @@ public:
 
   virtual OdGiGeometry& rawGeometry() const = 0;
   virtual OdGiRegenType regenType() const = 0;
+  // Traits of the primitives that follow; the default accepts and forgets.
+  virtual OdGiSubEntityTraits& subEntityTraits() const;
+  virtual bool regenAbort() const { return false; }
+  virtual double deviation(OdGiDeviationType, const OdGePoint3d&) const { return 0.0; }
+  virtual OdUInt32 numberOfIsolines() const { return 4; }
+  virtual OdGiContext* context() const { return nullptr; }
+  virtual bool isDragging() const { return false; }
 };

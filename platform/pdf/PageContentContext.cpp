@@ -28,6 +28,18 @@ PageContentContext::PageContentContext(PdfDocument& doc, std::shared_ptr<PdfPage
 
 PageContentContext::~PageContentContext() = default;
 
+void PageContentContext::numbers(std::initializer_list<double> operands, const char* name)
+{
+  // The operands go straight into the stream, as number() would write them.
+  for (const double value : operands)
+  {
+    pdfsyntax::appendNumber(content, value, 4);
+    content += ' ';
+  }
+  content += name;
+  content += '\n';
+}
+
 void PageContentContext::op(const std::string& operands, const char* name)
 {
   if (!operands.empty())
@@ -88,7 +100,7 @@ void PageContentContext::w(double width)
     return;
   widthKnown = true;
   lineWidth = width;
-  op(number(width), "w");
+  numbers({width}, "w");
 }
 void PageContentContext::J(int lineCap) { op(std::to_string(lineCap < 0 || lineCap > 2 ? 0 : lineCap), "J"); }
 void PageContentContext::j(int lineJoin) { op(std::to_string(lineJoin < 0 || lineJoin > 2 ? 0 : lineJoin), "j"); }
@@ -118,52 +130,52 @@ void PageContentContext::d(const std::vector<double>& dashArray, double phase)
 void PageContentContext::RG(double r, double g, double b)
 {
   if (!colorInForce(strokeColor, "RG", r, g, b))
-    op(number(r) + " " + number(g) + " " + number(b), "RG");
+    numbers({r, g, b}, "RG");
 }
 
 void PageContentContext::rg(double r, double g, double b)
 {
   if (!colorInForce(fillColor, "rg", r, g, b))
-    op(number(r) + " " + number(g) + " " + number(b), "rg");
+    numbers({r, g, b}, "rg");
 }
 
 void PageContentContext::G(double gray)
 {
   if (!colorInForce(strokeColor, "G", gray))
-    op(number(gray), "G");
+    numbers({gray}, "G");
 }
 
 void PageContentContext::g(double gray)
 {
   if (!colorInForce(fillColor, "g", gray))
-    op(number(gray), "g");
+    numbers({gray}, "g");
 }
 
 void PageContentContext::K(double c, double m, double y, double k)
 {
   if (!colorInForce(strokeColor, "K", c, m, y, k))
-    op(number(c) + " " + number(m) + " " + number(y) + " " + number(k), "K");
+    numbers({c, m, y, k}, "K");
 }
 
 void PageContentContext::k(double c, double m, double y, double k)
 {
   if (!colorInForce(fillColor, "k", c, m, y, k))
-    op(number(c) + " " + number(m) + " " + number(y) + " " + number(k), "k");
+    numbers({c, m, y, k}, "k");
 }
 
-void PageContentContext::m(double x, double y) { op(number(x) + " " + number(y), "m"); }
-void PageContentContext::l(double x, double y) { op(number(x) + " " + number(y), "l"); }
+void PageContentContext::m(double x, double y) { numbers({x, y}, "m"); }
+void PageContentContext::l(double x, double y) { numbers({x, y}, "l"); }
 
 void PageContentContext::c(double x1, double y1, double x2, double y2, double x3, double y3)
 {
-  op(number(x1) + " " + number(y1) + " " + number(x2) + " " + number(y2) + " " + number(x3) + " " + number(y3), "c");
+  numbers({x1, y1, x2, y2, x3, y3}, "c");
 }
 
 void PageContentContext::h() { op("", "h"); }
 
 void PageContentContext::re(double left, double bottom, double width, double height)
 {
-  op(number(left) + " " + number(bottom) + " " + number(width) + " " + number(height), "re");
+  numbers({left, bottom, width, height}, "re");
 }
 
 void PageContentContext::S() { op("", "S"); }
@@ -189,7 +201,7 @@ void PageContentContext::Tz(int horizontalScaling) { op(std::to_string(horizonta
 
 void PageContentContext::Tm(double a, double b, double c, double d, double e, double f)
 {
-  op(number(a) + " " + number(b) + " " + number(c) + " " + number(d) + " " + number(e) + " " + number(f), "Tm");
+  numbers({a, b, c, d, e, f}, "Tm");
 }
 
 bool PageContentContext::Tf(PDFUsedFont* font, double fontSize)

@@ -4,6 +4,7 @@
 // PDFWriter::StartPageContentContext and owned by the writer.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,8 @@ private:
   };
 
   void op(const std::string& operands, const char* name);
+  // An operator whose operands are plain numbers (pdfsyntax::number).
+  void numbers(std::initializer_list<double> operands, const char* name);
   void setColor(const GraphicOptions& options);
   void setFillColor(EColorSpace space, unsigned long value);
   // True when the colour operator is the one in force already; remembers it

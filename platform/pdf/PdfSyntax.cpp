@@ -1,5 +1,7 @@
 #include "PdfSyntax.h"
 
+#include "NumberText.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -12,33 +14,38 @@ std::string number(double value)
   return number(value, 4);
 }
 
-std::string number(double value, int decimals)
+void appendNumber(std::string& out, double value, int decimals)
 {
   if (decimals < 0)
     decimals = 0;
   if (decimals > 10)
     decimals = 10;
   if (!std::isfinite(value))
-    return "0";
+  {
+    out += '0';
+    return;
+  }
   // Readers handle reals well beyond any page size; larger values are
   // certainly broken input, kept finite so the number stays a number.
   if (value > 1e12)
     value = 1e12;
   if (value < -1e12)
     value = -1e12;
-  char buffer[64];
-  std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  std::string text(buffer, r.ptr);
-  size_t dot = text.find('.');
-  if (dot != std::string::npos)
+  char buffer[kNumberTextCapacity];
+  char* end = WriteTrimmedFixed(buffer, value, decimals);
+  // A negative value that rounds to zero is plain 0 in a content stream.
+  if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0')
   {
-    size_t end = text.find_last_not_of('0');
-    if (end == dot)
-      end = dot - 1;
-    text.erase(end + 1);
+    out += '0';
+    return;
   }
-  if (text == "-0")
-    text = "0";
+  out.append(buffer, static_cast<size_t>(end - buffer));
+}
+
+std::string number(double value, int decimals)
+{
+  std::string text;
+  appendNumber(text, value, decimals);
   return text;
 }
 

@@ -14,6 +14,8 @@ std::string number(double value);
 // transformation matrix, whose rounding error grows with every coordinate
 // drawn under it.
 std::string number(double value, int decimals);
+// number(value, decimals) appended to out.
+void appendNumber(std::string& out, double value, int decimals);
 
 // "(...)" with "(", ")" and "\" escaped and bytes below 32 or of 127 and more
 // written as octal escapes.

@@ -441,6 +441,51 @@ std::wstring odMultiByteToWide(const char* bytes, std::size_t length, OdCodePage
   return out;
 }
 
+std::wstring odFileNameToWide(const char* bytes, std::size_t length)
+{
+  std::wstring out;
+  if (!bytes)
+    return out;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+  out.reserve(length);
+  std::size_t i = 0;
+  while (i < length)
+  {
+    OdChar cp;
+    const std::size_t len = utf8Sequence(p + i, length - i, cp);
+    if (len)
+    {
+      out += cp;
+      i += len;
+    }
+    else
+    {
+      // One escape per byte, never a shared replacement character: the
+      // way back must give exactly these bytes.
+      out += OdChar(kFileNameByteEscape + p[i]);
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string odWideToFileName(const OdChar* text, std::size_t length)
+{
+  std::string out;
+  if (!text)
+    return out;
+  out.reserve(length);
+  for (std::size_t i = 0; i < length; ++i)
+  {
+    const OdUInt32 c = OdUInt32(text[i]);
+    if (c >= kFileNameByteEscape + 0x80 && c <= kFileNameByteEscape + 0xFF)
+      out += char(c - kFileNameByteEscape);
+    else
+      appendUtf8(out, text[i]);
+  }
+  return out;
+}
+
 std::string odWideToMultiByte(const OdChar* text, std::size_t length, OdCodePageId codePage)
 {
   std::string out;

@@ -87,7 +87,7 @@ public:
     if ((flags & (O_CREAT | O_TRUNC)) && !bWrite)
       throw OdError(eInvalidInput);
 
-    const std::string path = fileName.toUtf8();
+    const std::string path = odStringToFileName(fileName);
     // Opened without blocking: a named pipe given as a drawing would
     // otherwise hold the open until some other process writes to it, and an
     // unattended converter must not wait forever on its input.

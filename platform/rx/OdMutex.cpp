@@ -36,7 +36,7 @@ OdMutexPool::OdMutexPool(OdUInt32 numBuckets)
     throw OdError(eInvalidInput);
   m_buckets.reserve(numBuckets);
   for (OdUInt32 i = 0; i < numBuckets; ++i)
-    m_buckets.emplace_back(new Bucket);
+    m_buckets.push_back(std::make_unique<Bucket>());
 }
 
 OdMutexPool::~OdMutexPool() = default;
@@ -58,9 +58,12 @@ void OdMutexPool::lock(const void* key)
     pEntry = bucket.find(key);
     if (!pEntry)
     {
-      bucket.entries.emplace_back(new Entry);
+      // Owned before the bucket grows: a bucket that cannot grow must not
+      // leak the record.
+      auto pNew = std::make_unique<Entry>();
+      pNew->key = key;
+      bucket.entries.push_back(std::move(pNew));
       pEntry = bucket.entries.back().get();
-      pEntry->key = key;
     }
     // Counted before the wait, so the entry cannot vanish while we wait.
     ++pEntry->useCount;

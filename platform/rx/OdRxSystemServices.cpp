@@ -24,7 +24,7 @@ bool OdRxSystemServices::accessFile(const OdString& fileName, OdUInt32 accessMod
 {
   if (fileName.isEmpty())
     return false;
-  const std::string path = fileName.toUtf8();
+  const std::string path = odStringToFileName(fileName);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
     return false;

@@ -6,8 +6,10 @@
 // number of threads at once, and wait() returns when all of them have run.
 // An exception thrown by an atom is caught on the worker and thrown again by
 // wait() on the waiting thread (the first one, when several fail); the other
-// atoms still run. The creator of a queue keeps its reference until the
-// queue's work is done; an atom must not hold the last one.
+// atoms still run. An atom may hold (and drop) the last reference to its
+// queue: the queued work still runs, on threads that then end by
+// themselves. When no thread can be started for a queue that has none, post()
+// runs the atom on the calling thread.
 #ifndef OD_RX_THREAD_POOL_SERVICE_H
 #define OD_RX_THREAD_POOL_SERVICE_H
 
@@ -39,7 +41,9 @@ public:
   // OdError(eInvalidInput) for a null atom.
   virtual void post(OdApcAtom* pAtom, OdApcParameter parameter = 1) = 0;
   // Returns when every atom added so far has run; throws again the first
-  // exception an atom threw since the last wait.
+  // exception an atom threw since the last wait. Called from inside an atom
+  // of this queue it runs queued atoms itself and returns when all atoms
+  // have run except those that are themselves waiting (its own included).
   virtual void wait() = 0;
   virtual OdUInt32 numThreads() const = 0;
 };

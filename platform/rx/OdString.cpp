@@ -486,6 +486,16 @@ int OdString::deleteChars(int index, int count)
   return getLength();
 }
 
+OdString odFileNameToString(const std::string& bytes)
+{
+  return OdString(odFileNameToWide(bytes.data(), bytes.size()));
+}
+
+std::string odStringToFileName(const OdString& name)
+{
+  return odWideToFileName(name.c_str(), std::size_t(name.getLength()));
+}
+
 std::string OdString::toUtf8() const
 {
   return odWideToMultiByte(c_str(), std::size_t(getLength()), CP_UTF_8);

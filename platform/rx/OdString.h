@@ -158,3 +158,15 @@ OdChar odToLower(OdChar ch);
 // become U+FFFD first).
 std::wstring odMultiByteToWide(const char* bytes, std::size_t length, OdCodePageId codePage);
 std::string odWideToMultiByte(const OdChar* text, std::size_t length, OdCodePageId codePage);
+
+// File names are bytes and need not be UTF-8. As text, a name keeps its
+// well-formed UTF-8 as characters and every other byte b as the character
+// kFileNameByteEscape + b (a lone low surrogate, U+DC80..U+DCFF, which no
+// well-formed text holds); the way back turns those into their bytes and
+// everything else into UTF-8, so a name survives the way to text and back
+// unchanged. Open and test files by the bytes these give.
+const OdUInt32 kFileNameByteEscape = 0xDC00;
+std::wstring odFileNameToWide(const char* bytes, std::size_t length);
+std::string odWideToFileName(const OdChar* text, std::size_t length);
+OdString odFileNameToString(const std::string& bytes);
+std::string odStringToFileName(const OdString& name);

@@ -325,3 +325,41 @@ TEST_F(Cli, UnwritableOutputs)
 }
 
 } // namespace
+
+TEST_F(Cli, FileNamesAreTakenAsTheBytesGiven)
+{
+  // Names that are not UTF-8 (a byte 0xFF, a Latin-1 letter) name files that
+  // exist: they must be found, checked and reported by those very bytes, as
+  // their UTF-8 twins are.
+  const std::string ff = "pl\xFF" "an.dwg";
+  const std::string latin = "caf\xE9.dwg";
+  const std::string folder = "out\xFF";
+  ::mkdir(path("out").c_str(), 0755);
+  ::mkdir(path(folder).c_str(), 0755);
+  for (const std::string& name : {ff, latin})
+    std::ofstream(path(name), std::ios::binary) << "AC1015 not really a drawing";
+
+  struct Case
+  {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+    {"input with 0xFF", {path(ff), path("out/plan.svg")}, 2, "Input file type cannot be converted by this build: .dwg"},
+    {"Latin-1 input", {path(latin), path("out/plan.svg")}, 2, "Input file type cannot be converted by this build: .dwg"},
+    {"input given by option", {"-i=" + path(ff), "-o=" + path("out/plan.svg")}, 2, "Input file type cannot be converted by this build: .dwg"},
+    {"output folder with 0xFF", {path("plan.dwg"), path(folder + "/plan.svg")}, 2, "Input file type cannot be converted by this build: .dwg"},
+    {"missing input with 0xFF", {path("gone\xFF.dwg"), path("out/plan.svg")}, 102, "Input File Does Not Exist: " + path("gone\xFF.dwg")},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = runVt(c.args, dir);
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.what << "\n" << r.output;
+  }
+  // The log beside an output named with such a byte keeps the byte.
+  const RunResult logged = runVt({path(ff), path("out/pl\xFF" "an.svg"), "-LOG"}, dir);
+  EXPECT_EQ(logged.status, 2) << logged.output;
+  EXPECT_NE(readFile(path("out/pl\xFF" "an.log")).find("Elapsed Time"), std::string::npos);
+}

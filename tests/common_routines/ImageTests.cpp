@@ -161,8 +161,9 @@ TEST(RasterImages, QuantizedSave)
 
 TEST(RasterImages, ConvertToPngAndBrightness)
 {
-  if (!isRegularFile(kImageConvertProgram))
-    GTEST_SKIP() << "no external image program";
+  // The program is part of the set-up (scripts/setup.sh): without it this
+  // conversion path would go untested, so its absence is a failure.
+  ASSERT_TRUE(isRegularFile(kImageConvertProgram)) << kImageConvertProgram << " is missing: install imagemagick";
   TempDir dir;
   const std::string bmp = dir.file("-scan ;x.bmp");
   writeImage(bmp, 4, 4, 100);

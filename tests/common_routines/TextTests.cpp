@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -69,6 +72,16 @@ TEST(TextConversion, Utf8ToOdStringSurvivesInvalidInput)
   EXPECT_EQ(text.getAt(0), L'a');
   EXPECT_NE(odStringToUtf8(text).find('b'), std::string::npos);
   EXPECT_EQ(utf8ToOdString(bytes({'x', 0, 'y'})).getLength(), 1);
+}
+
+TEST(TextConversion, FileNameBytesComeBackUnchanged)
+{
+  // A name taken in as bytes comes back as those bytes, well-formed or not;
+  // well-formed text converts as before.
+  for (const std::string& name : {bytes({'p', 0xFF, 'n'}), bytes({'c', 0xE9}), bytes({0xC3, 0xA9, 0xE2, 0x82}),
+                                  std::string("plain/name.dwg")})
+    EXPECT_EQ(odStringToUtf8(odFileNameToString(name)), name);
+  EXPECT_EQ(odStringToUtf8(OdString(L"caf\u00e9")), bytes({'c', 'a', 'f', 0xC3, 0xA9}));
 }
 
 TEST(TextConversion, CaseRoutinesTouchAsciiOnly)
@@ -409,6 +422,40 @@ TEST(Dates, FormattingAndRandomTexts)
   ASSERT_EQ(stamp.size(), 17u);
   EXPECT_EQ(stamp[4], '-');
   EXPECT_EQ(stamp[10], '-');
+}
+
+TEST(Dates, RandomTextsDoNotFollowTheClockSeededSequence)
+{
+  // Two runs started in the same instant used to seed the C library's
+  // generator alike and so made the same ids; the texts must not follow it.
+  std::srand(1);
+  const std::string first = randomText(16, true);
+  std::srand(1);
+  const std::string second = randomText(16, true);
+  EXPECT_NE(first, second);
+
+  // Every letter and digit comes up, and only they do.
+  std::string seen;
+  for (int i = 0; i < 200 && seen.size() < 36; ++i)
+    for (char c : randomText(50, true))
+      if (seen.find(c) == std::string::npos)
+        seen += c;
+  EXPECT_EQ(seen.size(), 36u);
+  for (int i = 0; i < 2000; ++i) {
+    const char c = randomLetter();
+    ASSERT_TRUE(c >= 'a' && c <= 'z') << c;
+  }
+
+  // Threads draw their own texts at once without a shared, unguarded state.
+  std::vector<std::string> texts(4);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < texts.size(); ++t)
+    threads.emplace_back([&texts, t] { texts[t] = randomText(24, true); });
+  for (auto& t : threads)
+    t.join();
+  for (size_t a = 0; a < texts.size(); ++a)
+    for (size_t b = a + 1; b < texts.size(); ++b)
+      EXPECT_NE(texts[a], texts[b]);
 }
 
 } // namespace

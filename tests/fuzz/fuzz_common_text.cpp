@@ -2,7 +2,7 @@
 // own: escapes ("\uXXXX" decoding, non-ASCII escaping), UTF-8 to Latin-1,
 // path splitting around "\U+XXXX" escapes, and the readers of small side
 // files (layer state file with its wildcards, workspace file, the release
-// test of a drawing header). Besides crashes and hangs, the routines' own
+// test of a drawing header), and file names that are not UTF-8. Besides crashes and hangs, the routines' own
 // promises are checked: a broken promise aborts with a message.
 #include <unistd.h>
 
@@ -213,6 +213,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
   return 0;
 }
 
+// A file name is bytes: whatever they are, the text made of them gives them
+// back, through the platform's conversion and through odStringToUtf8.
+void checkFileNames(const std::string& text)
+{
+  const std::string name = text.substr(0, text.find('\0'));
+  const OdString asText = odFileNameToString(name);
+  require(odStringToFileName(asText) == name, "a file name comes back as its bytes");
+  require(odStringToUtf8(asText) == name, "odStringToUtf8 gives a file name's bytes back");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   resetProcessState();
@@ -220,6 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkEscapes(text);
   checkLatin1(text);
   checkPaths(text);
+  checkFileNames(text);
   if (!tempFolder().empty()) {
     checkLayerState(text);
     checkWorkspace(text);

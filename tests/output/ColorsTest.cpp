@@ -133,12 +133,17 @@ TEST(OutputColors, NodeLayersAndGroupLayers)
   EXPECT_TRUE(d->inNode);
   ASSERT_EQ(1u, d->nodes.size());
   EXPECT_TRUE(d->nodes.front().name == OdString(L"AB"));
+  // A one-letter node name loses the prefix like any longer one; the bare
+  // prefix has nothing to keep but itself.
   d->SetLayerName(OdString(L"NODE_A"));
   d->SetAttributes();
-  EXPECT_TRUE(d->nodes.back().name == OdString(L"NODE_A"));
+  EXPECT_TRUE(d->nodes.back().name == OdString(L"A"));
+  d->SetLayerName(OdString(L"NODE_"));
+  d->SetAttributes();
+  EXPECT_TRUE(d->nodes.back().name == OdString(L"NODE_"));
   d->SetLayerName(OdString(L"NODE_AB"));
   d->SetAttributes();
-  EXPECT_EQ(2u, d->nodes.size());
+  EXPECT_EQ(3u, d->nodes.size());
   EXPECT_TRUE(d->currentNode == &d->nodes.front());
 
   d->SetLayerName(OdString(L"Walls"));

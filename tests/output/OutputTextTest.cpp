@@ -2,6 +2,10 @@
 
 #include <rapidjson/document.h>
 
+#include <cmath>
+#include <cstdio>
+#include <random>
+
 #include "OutputText.h"
 
 TEST(OutputEscaping, EscapingTable)
@@ -85,4 +89,91 @@ TEST(OutputEscaping, SafeFileNamesStayInTheFolder)
   EXPECT_FALSE(IsInsideFolder("/out", "/out/../etc/x"));
   EXPECT_FALSE(IsInsideFolder("/out", "/other/x"));
   EXPECT_TRUE(IsInsideFolder("/out/", "/out/a/b.svg"));
+}
+
+namespace {
+
+std::string Printf(const char* format, int digits, double value)
+{
+  char text[400];
+  std::snprintf(text, sizeof text, format, digits, value);
+  return text;
+}
+
+std::string Fixed(double value, int decimals)
+{
+  char text[kNumberTextCapacity];
+  return std::string(text, WriteFixedNumber(text, value, decimals));
+}
+
+// printf's fixed digits without the trailing zeros of the fraction and then a
+// bare point: the coordinates of the SVG files and the PDF numbers.
+std::string PrintfTrimmed(double value, int decimals)
+{
+  std::string text = Printf("%.*f", decimals, std::isfinite(value) ? value : 0.0);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0')
+      text.pop_back();
+    if (text.back() == '.')
+      text.pop_back();
+  }
+  return text;
+}
+
+std::string Trimmed(double value, int decimals)
+{
+  char text[kNumberTextCapacity];
+  return std::string(text, WriteTrimmedFixed(text, value, decimals));
+}
+
+std::string General(double value, int precision)
+{
+  char text[kNumberTextCapacity];
+  return std::string(text, WriteGeneralNumber(text, value, precision));
+}
+
+} // namespace
+
+// The number writers must give printf's digits exactly: the files are compared
+// byte for byte with those written before. Ties, carries over every digit,
+// negative zero, tiny and huge values, and many random values of every size.
+TEST(OutputNumbers, FixedAndGeneralDigitsAreThoseOfPrintf)
+{
+  const double edges[] = {0.0, -0.0, 0.125, 0.375, 2.5, 1.005, 0.0049999, 0.005, -0.005, 9.995, 99.995, 999999.5,
+                          0.5, 1.5, -2.5, 1e-5, 5e-7, 1e-300, 4.9e-324, 123456789.123456789, 1e14, 9.999999999e14,
+                          1e15, 1e16, 1e22, 1e100, -1e100, 1.7976931348623157e308, 0.1, 0.2, 0.3, 2500.0, 1234.5678};
+  for (double v : edges) {
+    for (int d = 0; d <= 19; ++d)
+      EXPECT_EQ(Printf("%.*f", d, v), Fixed(v, d)) << v << " " << d;
+    for (int d = 0; d <= 17; ++d)
+      EXPECT_EQ(PrintfTrimmed(v, d), Trimmed(v, d)) << v << " " << d;
+    for (int p = 1; p <= 17; ++p)
+      EXPECT_EQ(Printf("%.*g", p, v), General(v, p)) << v << " " << p;
+  }
+  std::mt19937_64 random(12345);
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-12, 16);
+  std::uniform_int_distribution<int> decimals(0, 10);
+  int mismatches = 0;
+  for (int i = 0; i < 200000 && mismatches < 10; ++i) {
+    double v = mantissa(random) * std::pow(10.0, exponent(random));
+    // Values on a grid of the decimals make ties and near-ties common.
+    const int d = decimals(random);
+    if (i % 3 == 0)
+      v = std::round(v * std::pow(10.0, d + 1)) / std::pow(10.0, d + 1);
+    if (PrintfTrimmed(v, d) != Trimmed(v, d)) {
+      ADD_FAILURE() << Printf("%.17g", 0, v) << " trimmed with " << d << ": " << Trimmed(v, d);
+      ++mismatches;
+    }
+    if (Printf("%.*f", d, v) != Fixed(v, d)) {
+      ADD_FAILURE() << Printf("%.17g", 0, v) << " with " << d << ": " << Printf("%.*f", d, v) << " vs " << Fixed(v, d);
+      ++mismatches;
+    }
+  }
+  // Not a number and the infinities as printf spells them.
+  EXPECT_EQ("inf", Fixed(HUGE_VAL, 2));
+  EXPECT_EQ("-inf", General(-HUGE_VAL, 6));
+  EXPECT_EQ("nan", Fixed(std::nan(""), 2));
+  EXPECT_EQ("0", Trimmed(std::nan(""), 2));
+  EXPECT_EQ("0", Trimmed(-HUGE_VAL, 2));
 }

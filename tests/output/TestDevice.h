@@ -3,6 +3,8 @@
 // hook and lets each test choose the two switches that change how the base
 // collects (native ellipses, appending colours).
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -71,10 +73,13 @@ inline const OdString& Continuous()
 inline std::string RunPython(const std::string& script, const std::string& file, bool& ran)
 {
   ran = false;
+  // setup installs python3: a check that could not run is a failure, not a pass.
   if (std::FILE* probe = std::fopen("/usr/bin/python3", "rb"))
     std::fclose(probe);
-  else
+  else {
+    ADD_FAILURE() << "/usr/bin/python3 is missing; scripts/setup.sh installs it";
     return std::string();
+  }
   const std::string scriptFile = file + ".py";
   if (std::FILE* s = std::fopen(scriptFile.c_str(), "wb")) {
     std::fwrite(script.data(), 1, script.size(), s);
@@ -89,5 +94,7 @@ inline std::string RunPython(const std::string& script, const std::string& file,
       output.append(buffer, n);
     ran = pclose(p) == 0;
   }
+  if (!ran)
+    ADD_FAILURE() << "python check of " << file << " failed: " << output;
   return output;
 }

@@ -63,9 +63,17 @@ protected:
   {
     device.reset();
     drawingDatabase.reset();
-    if (std::getenv("VT_KEEP_TEST_FILES"))
-      return;
     std::string out;
+    if (std::getenv("VT_KEEP_TEST_FILES"))
+    {
+      // Kept under the test's name, so that two runs can be compared file by file.
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      const std::string kept = std::string("/tmp/vt_pdfdevice_kept/") + info->test_suite_name() + "_" + info->name();
+      pdfcheck::run("mkdir -p /tmp/vt_pdfdevice_kept && rm -rf " + pdfcheck::shellQuote(kept) + " && mv " +
+                      pdfcheck::shellQuote(folder) + " " + pdfcheck::shellQuote(kept),
+                    out);
+      return;
+    }
     pdfcheck::run("rm -rf " + pdfcheck::shellQuote(folder), out);
   }
 

@@ -61,6 +61,26 @@ TEST_F(PdfDeviceTest, DashPatternsFromTheLineTypeTable)
   EXPECT_EQ(Content(), "[1.6 0.8 2] 0 d\n[] 0 d\n[] 0 d\n");
 }
 
+// The pattern is cached with everything it was computed from: the same line
+// type at another scale, or on a page with another dash scale, is written
+// again; only a repeat of the whole state writes nothing.
+TEST_F(PdfDeviceTest, DashCacheComparesTheWholeState)
+{
+  OpenPage();
+  lineTypePatterns.push_back(LineTypePattern{"DASHDOT", {0.5, -0.25, 0}});
+  device->worldScale = 0.5;
+  device->dashScale = 1;
+  device->dashLineType.empty();
+  device->SetDash(OdString("DASHDOT"), 2.0);
+  device->SetDash(OdString("DASHDOT"), 4.0);
+  device->SetDash(OdString("DASHDOT"), 4.0);
+  device->dashScale = 0.5;
+  device->SetDash(OdString("DASHDOT"), 4.0);
+  device->worldScale = 1.0;
+  device->SetDash(OdString("DASHDOT"), 4.0);
+  EXPECT_EQ(Content(), "[1.6 0.8 2] 0 d\n[3.2 1.6 4] 0 d\n[1.6 0.8 2] 0 d\n[0.8 0.4 1] 0 d\n");
+}
+
 TEST_F(PdfDeviceTest, LinesArcsAndCircles)
 {
   OpenPage();

@@ -1,4 +1,7 @@
 // Layer selection, block groups and the per-file ids.
+#include <cstdlib>
+#include <set>
+
 #include "SvgTestSupport.h"
 
 using namespace svgtest;
@@ -197,4 +200,63 @@ TEST_F(SvgBlockTest, AnInnerGroupTakesTheOuterEntryOffTheStack)
   EXPECT_TRUE(svgOpenGroupNames.empty());
   device->EndBlockGroup(OdString("Outer"), false);
   EXPECT_EQ(1u, CountOf(out.str(), "<lmjs:attributes"));
+}
+
+// Layers that only blocks use get a "_block" group each; a block layer goes
+// to the group of its own name only, not also to a layer whose name begins
+// its own ("A" is a prefix of "AB").
+TEST_F(SvgDeviceTest, BlockLayerGroupsMatchWholeNames)
+{
+  for (const char* name : {"A", "AB", "a"})
+    database->layers[name] = DeviceLayerState();
+  BeginView("ModelSpace", 1);
+  Frame();
+  const struct
+  {
+    const char* block;
+    const char* layer;
+    double y;
+  } blocks[] = {{"BlkA", "A", 10}, {"BlkAB", "AB", 30}, {"BlkLowerA", "a", 50}};
+  int handle = 0x40;
+  for (const auto& b : blocks)
+  {
+    device->SetEntityHandle(std::to_string(handle++));
+    device->BeginGroup(OdString(b.block));
+    Layer(b.layer, 1);
+    Line(10, b.y, 30, b.y + 10);
+    device->EndGroup(OdString(b.block));
+  }
+  ASSERT_EQ(0, EndView("ModelSpace", true));
+  const std::string file = Path("plan.svg");
+  ASSERT_TRUE(WellFormed(file));
+  for (const auto& b : blocks)
+  {
+    const std::string group = "layer_" + std::string(b.layer) + "_block";
+    EXPECT_EQ("1", XPath(file, "count(//*[starts-with(@id,'lm_Block_" + std::string(b.block) + "_')])")) << b.block;
+    EXPECT_EQ("1", XPath(file, "count(//*[@id='" + group + "']//*[starts-with(@id,'lm_Block_')])")) << group;
+    EXPECT_EQ("1", XPath(file, "count(//*[@id='" + group + "']//*[starts-with(@id,'lm_Block_" +
+                                 std::string(b.block) + "_')])"))
+      << group;
+  }
+}
+
+// The root id's number is drawn afresh for every device, from a source of the
+// devices' own: devices made in the same second differ, and the C library's
+// generator, which other code may rely on, is neither used nor reseeded.
+TEST_F(SvgDeviceTest, RootIdsAreRandomPerDeviceAndLeaveRandAlone)
+{
+  std::srand(1234);
+  const int expected = std::rand();
+  std::srand(1234);
+  std::set<std::string> ids;
+  for (int i = 0; i < 20; ++i)
+  {
+    DRAWSVG other;
+    ids.insert(svgRootElementId);
+    const int number = std::stoi(svgRootElementId.substr(6));
+    EXPECT_EQ(0u, svgRootElementId.rfind("brwSVG", 0)) << svgRootElementId;
+    EXPECT_TRUE(number >= 1 && number <= 100) << svgRootElementId;
+  }
+  EXPECT_EQ(expected, std::rand());
+  EXPECT_GT(ids.size(), 1u);
 }

@@ -427,12 +427,13 @@ TEST_F(SvgDeviceTest, MetadataCarriesClippingAndGeolocation)
   const std::string file = Path("plan.svg");
   ASSERT_TRUE(WellFormed(file));
   const std::string svg = ReadText(file);
-  // The geolocation text before it left the stream at 19 fixed decimals.
-  const std::string z = "0000000000000000000";
-  EXPECT_NE(std::string::npos, svg.find("<text id=\"lumvero_ViewportClipping\">\n{ \"paths\":\n   {\n      [[0." + z +
-                                        ",0." + z + "] , [1.5" + z.substr(1) + ",2." + z + "] ],\n      [[3." + z))
+  // The 19 decimals of the geolocation scales stay with them: the clipping
+  // outlines after them have the six of every other number.
+  EXPECT_NE(std::string::npos, svg.find("<text id=\"lumvero_ViewportClipping\">\n{ \"paths\":\n   {\n      "
+                                        "[[0.000000,0.000000] , [1.500000,2.000000] ],\n      [[3.000000"))
     << svg;
-  EXPECT_NE(std::string::npos, svg.find("8." + z + "] ]\n   }\n}\n</text>")) << svg;
+  EXPECT_NE(std::string::npos, svg.find("8.000000] ]\n   }\n}\n</text>")) << svg;
+  EXPECT_NE(std::string::npos, svg.find(" \"Longitude Scale\": 0.2500000000000000000,\n")) << svg;
   EXPECT_NE(std::string::npos, svg.find("\t\t\t\t\t\t\"units\": \"Meters\",")) << svg;
   EXPECT_NE(std::string::npos, svg.find(" \"North\": 52.500000,")) << svg;
   EXPECT_NE(std::string::npos, svg.find(" \"Latitude Scale\": 0.1250000000000000000\n}\n</text>")) << svg;

@@ -97,8 +97,9 @@ inline bool HaveTool(const char* path)
 // xmllint --noout: the file is well formed.
 inline ::testing::AssertionResult WellFormed(const std::string& file)
 {
+  // setup installs xmllint: without it nothing was checked, which is no success.
   if (!HaveTool("/usr/bin/xmllint"))
-    return ::testing::AssertionSuccess() << "xmllint missing";
+    return ::testing::AssertionFailure() << "/usr/bin/xmllint is missing; scripts/setup.sh installs it";
   std::string output;
   const int status = Run("/usr/bin/xmllint --noout --nonet " + Quote(file), output);
   if (status == 0)

@@ -80,7 +80,9 @@ protected:
   {
     out.str(std::string());
     out.clear();
-    out << std::fixed;
+    // Element writers run after the header, which switches the document's
+    // numbers to fixed notation.
+    device->writer.numbersFixed = true;
     device->outputStream = &out;
     device->allExtents.SetCorners(minX, minY, maxX, maxY);
   }
@@ -378,7 +380,8 @@ TEST_F(SvgWriterTest, PolylinesMergeRunAndCarryNodes)
                                          "lmjs:area=\"12.5000000000\" d=\""))
     << text;
   device->OutputNodePath("n", polys[0].box);
-  EXPECT_NE(std::string::npos, Text().find("h5.0000000000v2.5000000000")) << Text();
+  // The area's ten decimals are its own; the node path has the usual six.
+  EXPECT_NE(std::string::npos, Text().find("h5.000000v2.500000")) << Text();
 }
 
 TEST_F(SvgWriterTest, ImagesAreEmbeddedOnceWithTheirClipPaths)

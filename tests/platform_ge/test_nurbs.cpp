@@ -447,3 +447,76 @@ TEST(GeNurbCurve3d, DegreeElevationKeepsTheCurve)
   EXPECT_THROW(e.elevateDegree(1000), OdError);
   EXPECT_EQ(e.degree(), 4);
 }
+
+TEST(GeNurbCurve3d, DegreeElevationAcceptsKnotsCloserThanTheKnotTolerance)
+{
+  // Interior knots that differ by less than the knot vector's tolerance are
+  // still two knots of the definition; elevation must treat them the same way
+  // when it splits the curve into pieces and when it counts the pieces.
+  const OdGePoint3dArray p({ OdGePoint3d(0, 0, 0), OdGePoint3d(1, 2, 0), OdGePoint3d(2, 3, 1), OdGePoint3d(3, 1, 0),
+                             OdGePoint3d(4, 2, 0), OdGePoint3d(5, 0, 2) });
+  const struct
+  {
+    const char* what;
+    double second;
+  } cases[] = { { "1e-12 apart", 0.5 + 1e-12 }, { "just inside the tolerance", 0.5 + 0.9e-9 },
+                { "half the tolerance", 0.5 + 5e-10 } };
+  for (const auto& c : cases)
+  {
+    const OdGeNurbCurve3d u(3, kv({ 0, 0, 0, 0, 0.5, c.second, 1, 1, 1, 1 }), p);
+    for (int plus : { 1, 2 })
+    {
+      OdGeNurbCurve3d e(u);
+      ASSERT_NO_THROW(e.elevateDegree(plus)) << c.what;
+      EXPECT_EQ(e.degree(), 3 + plus) << c.what;
+      EXPECT_EQ(e.numKnots(), e.numControlPoints() + e.degree() + 1) << c.what;
+      for (int i = 0; i <= 20; ++i)
+        EXPECT_TRUE(e.evalPoint(i / 20.0).isEqualTo(u.evalPoint(i / 20.0), OdGeTol(1e-9))) << c.what << " at " << i;
+    }
+  }
+  // The same in the plane.
+  const OdGePoint2dArray q({ OdGePoint2d(0, 0), OdGePoint2d(1, 2), OdGePoint2d(2, 3), OdGePoint2d(3, 1),
+                             OdGePoint2d(4, 2), OdGePoint2d(5, 0) });
+  const OdGeNurbCurve2d u2(3, kv({ 0, 0, 0, 0, 0.5, 0.5 + 1e-12, 1, 1, 1, 1 }), q);
+  OdGeNurbCurve2d e2(u2);
+  ASSERT_NO_THROW(e2.elevateDegree(1));
+  for (int i = 0; i <= 20; ++i)
+    EXPECT_TRUE(e2.evalPoint(i / 20.0).isEqualTo(u2.evalPoint(i / 20.0), OdGeTol(1e-9))) << i;
+}
+
+TEST(GeNurbCurve3d, DegreeElevationKeepsABreakWhereAKnotIsFull)
+{
+  // An interior knot of multiplicity degree + 1 ends one piece and starts
+  // the next at a control point of its own: the curve may jump there.
+  // Elevation must keep both pieces and the jump.
+  const struct
+  {
+    const char* what;
+    int degree;
+    std::initializer_list<double> knots;
+    int points;
+  } cases[] = {
+    { "lines that jump", 1, { 0, 0, 0.4, 0.4, 1, 1 }, 4 },
+    { "quadratics that jump", 2, { 0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1 }, 6 },
+    { "cubic with a full knot and a plain one", 3, { 0, 0, 0, 0, 0.3, 0.3, 0.3, 0.3, 0.7, 1, 1, 1, 1 }, 9 },
+  };
+  for (const auto& c : cases)
+  {
+    OdGePoint3dArray p;
+    for (int i = 0; i < c.points; ++i)
+      p.append(OdGePoint3d(i, (i * 7) % 5, (i * 3) % 4));
+    const OdGeNurbCurve3d u(c.degree, kv(c.knots), p);
+    for (int plus : { 1, 2 })
+    {
+      OdGeNurbCurve3d e(u);
+      ASSERT_NO_THROW(e.elevateDegree(plus)) << c.what;
+      EXPECT_EQ(e.degree(), c.degree + plus) << c.what;
+      EXPECT_EQ(e.numKnots(), e.numControlPoints() + e.degree() + 1) << c.what;
+      for (int i = 0; i <= 40; ++i)
+      {
+        const double t = (i + 0.25) / 41.0; // never on a knot
+        EXPECT_TRUE(e.evalPoint(t).isEqualTo(u.evalPoint(t), OdGeTol(1e-9))) << c.what << " at " << t;
+      }
+    }
+  }
+}

@@ -10,13 +10,20 @@
 #include <vector>
 
 #include <FreeImage.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace pdfcheck
 {
+// The checking tools are part of the build environment (scripts/setup.sh
+// installs them): a missing one fails the test instead of letting its checks
+// pass unseen. Callers still get false and leave the checks out.
 inline bool toolExists(const std::string& tool)
 {
-  return access(("/usr/bin/" + tool).c_str(), X_OK) == 0;
+  if (access(("/usr/bin/" + tool).c_str(), X_OK) == 0)
+    return true;
+  ADD_FAILURE() << "/usr/bin/" << tool << " is missing; scripts/setup.sh installs it";
+  return false;
 }
 
 inline std::string shellQuote(const std::string& path)

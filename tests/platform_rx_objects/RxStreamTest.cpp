@@ -210,6 +210,25 @@ TEST(RxFlatMemStreams, ReadsAndWritesInPlaceWithinTheBytes)
   EXPECT_TRUE(pEmpty->isEof());
 }
 
+TEST(RxFileStreams, NamesThatAreNotUtf8OpenTheirFiles)
+{
+  // File names are bytes: one taken in as text must open the same file.
+  TempFolder folder;
+  const std::string bytes = folder.path + "/pl\xFF" "an.bin";
+  const OdString name = odFileNameToString(bytes);
+  {
+    OdStreamBufPtr pOut =
+      odrxSystemServices()->createFile(name, OdFileMode::kFileWrite, OdFileMode::kShareDenyNo, OdFileMode::kCreateAlways);
+    pOut->putByte(42);
+  }
+  struct stat st;
+  ASSERT_EQ(::stat(bytes.c_str(), &st), 0) << "the file has the name's own bytes";
+  EXPECT_EQ(st.st_size, 1);
+  EXPECT_TRUE(odrxSystemServices()->accessFile(name, OdFileMode::kFileRead));
+  OdStreamBufPtr pIn = odrxSystemServices()->createFile(name);
+  EXPECT_EQ(pIn->getByte(), 42);
+}
+
 TEST(RxFileStreams, WriteThenReadBack)
 {
   TempFolder folder;

@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <thread>
 #include <vector>
 
+#include "AllocationFailure.h"
 #include "OdError.h"
 #include "OdMutex.h"
 #include "OdRxDictionary.h"
@@ -82,6 +84,23 @@ TEST(RxMutexPool, ExcludesPerKeyAcrossThreads)
     total += c;
   EXPECT_EQ(total, 6 * 2000);
   EXPECT_EQ(pool.numKeys(), 0u);
+}
+
+TEST(RxMutexPool, AKeyThatCannotBeAddedLeavesThePoolAsItWas)
+{
+  OdMutexPool pool(1);
+  int a = 0, b = 0;
+  pool.lock(&a);
+  // The new key's record is made, then the bucket cannot grow for it.
+  failAllocationAfter(1);
+  EXPECT_THROW(pool.lock(&b), std::bad_alloc);
+  failAllocationAfter(-1);
+  EXPECT_EQ(pool.useCount(&b), 0u);
+  EXPECT_EQ(pool.numKeys(), 1u);
+  pool.unlock(&a);
+  EXPECT_EQ(pool.numKeys(), 0u);
+  OdMutexPoolAutoLock lockB(&pool, &b);
+  EXPECT_EQ(pool.useCount(&b), 1u);
 }
 
 // ---------------------------------------------------------------------------

@@ -221,3 +221,38 @@ TEST(OdAnsiString, BasicsAndConversion)
   // A character the page cannot hold becomes '?'.
   EXPECT_STREQ("a?b", OdAnsiString(OdString(L"a\u4e2db"), CP_ANSI_1252).c_str());
 }
+
+TEST(OdString, FileNamesSurviveTheWayToTextAndBack)
+{
+  const struct
+  {
+    const char* what;
+    std::string bytes;
+    int length; // characters of the text
+  } cases[] = {
+    {"plain", "plan.dwg", 8},
+    {"UTF-8 letters", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", 8},
+    {"a byte 0xFF", "pl\xFF" "an", 5},
+    {"Latin-1 letter", "caf\xE9", 4},
+    {"cut-off sequence at the end", "a\xE2\x82", 3},
+    {"encoded surrogate", "\xED\xB2\x80", 3},
+    {"overlong slash", "\xC0\xAF", 2},
+    {"beyond U+10FFFF", "\xF4\x90\x80\x80", 4},
+    {"lone continuation bytes", "\x80\xBF", 2},
+  };
+  for (const auto& c : cases)
+  {
+    const OdString text = odFileNameToString(c.bytes);
+    EXPECT_EQ(text.getLength(), c.length) << c.what;
+    EXPECT_EQ(odStringToFileName(text), c.bytes) << c.what;
+  }
+  // Well-formed UTF-8 reads as it always does; a stray byte becomes its own
+  // escape character, one per byte.
+  const std::string utf8 = "caf\xC3\xA9";
+  EXPECT_EQ(odFileNameToString(utf8), OdString(utf8, CP_UTF_8));
+  const OdString ff = odFileNameToString("a\xFF");
+  EXPECT_EQ(OdUInt32(ff.getAt(1)), kFileNameByteEscape + 0xFF);
+  // Escape characters that a name never gives (a lone surrogate from
+  // elsewhere) still come out as UTF-8's replacement.
+  EXPECT_EQ(odStringToFileName(OdString(std::wstring(1, wchar_t(0xDC10)))), "\xEF\xBF\xBD");
+}

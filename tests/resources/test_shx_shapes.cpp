@@ -219,7 +219,8 @@ TEST(ShxShapes, MirroredArcBoxCoversTheDrawnArc)
 {
   // A big-font subshape 10 wide in reverse (x scale -1) draws one octant of
   // radius 1 from the origin: the centre lies at (1, 0) and the arc runs
-  // from (0, 0) down to (1 - cos(pi/4), -sin(pi/4)), opposite its angles.
+  // from (0, 0) up to (1 - cos(pi/4), sin(pi/4)), the mirror image of the
+  // unmirrored arc and where the pen goes next.
   const Bytes k = {7, 0, 0x00, 0x41, 0, 0, OdUInt8(-10), 10, 0};
   OdShxFontPtr f = load(bigFont({Shape{0x8140, "K", k}, Shape{0x41, "A", {10, 1, 0x01, 0}}}, {{0x81, 0x9F}},
                                 Bytes{10, 0, 0, 10, 0}));
@@ -228,13 +229,101 @@ TEST(ShxShapes, MirroredArcBoxCoversTheDrawnArc)
   ASSERT_EQ(d.result, 0);
   ASSERT_EQ(d.geometry.arcs.size(), 1u);
   const double c = std::cos(kPi / 4);
-  EXPECT_TRUE(near(d.geometry.arcs[0][0], 0, 0));
-  EXPECT_TRUE(near(d.geometry.arcs[0][2], 1 - c, -c));
+  // Arcs run counter-clockwise: the mirrored arc starts at its far end.
+  EXPECT_TRUE(near(d.geometry.arcs[0][0], 1 - c, c));
+  EXPECT_TRUE(near(d.geometry.arcs[0][2], 0, 0));
   OdShxGlyphPtr g = f->getGlyph(0x8140, OdShxTextParams(), false, nullptr);
   ASSERT_TRUE(g);
   EXPECT_NEAR(g->boxMin.x, 0, 1e-9);
-  EXPECT_NEAR(g->boxMin.y, -c, 1e-9);
+  EXPECT_NEAR(g->boxMin.y, 0, 1e-9);
   EXPECT_NEAR(g->boxMax.x, 1 - c, 1e-9);
+  EXPECT_NEAR(g->boxMax.y, c, 1e-9);
+}
+
+TEST(ShxShapes, OctantArcsFollowUnequalScales)
+{
+  // A big-font subshape scaled to a width and height draws an octant arc of
+  // radius 2 from the origin. With x scale sx and y scale sy the pen runs on
+  // centre + (2 sx cos t, 2 sy sin t) from the start angle to the end angle:
+  // every drawn point must lie on that curve, the drawing must start at the
+  // origin and end where the pen ends, and the box must be the curve's.
+  const struct
+  {
+    const char* what;
+    int w, h;
+  } scales[] = {{"uniform", 10, 10},     {"twice as wide", 20, 10}, {"twice as high", 10, 20},
+                {"mirrored in x", -10, 10}, {"mirrored in y", 10, -10}, {"mirrored and wide", -30, 10}};
+  const struct
+  {
+    const char* what;
+    OdUInt8 octant;
+    double from, to;   // pen angles, in octants
+  } arcs[] = {{"ccw 2 from 2", 0x22, 2, 4}, {"cw 1 from 0", 0x81, 8, 7}, {"ccw 3 from 7", 0x73, 7, 10},
+              {"cw 3 from 1", 0x93, 1, -2}, {"full", 0x00, 0, 8}};
+  for (const auto& sc : scales)
+  {
+    for (const auto& ar : arcs)
+    {
+      const std::string what = std::string(sc.what) + ", " + ar.what;
+      const Bytes k = {7, 0, 0x00, 0x41, 0, 0, OdUInt8(sc.w), OdUInt8(sc.h), 0};
+      OdShxFontPtr f = load(bigFont({Shape{0x8140, "K", k}, Shape{0x41, "A", {10, 2, ar.octant, 0}}}, {{0x81, 0x9F}},
+                                    Bytes{10, 0, 0, 10, 0}));
+      ASSERT_FALSE(f.isNull()) << what;
+      Drawn d = draw(*f, 0x8140);
+      ASSERT_EQ(d.result, 0) << what;
+
+      const double rx = 2 * sc.w / 10.0, ry = 2 * sc.h / 10.0;
+      const double a = ar.from * kPi / 4, b = ar.to * kPi / 4;
+      const double cx = -rx * std::cos(a), cy = -ry * std::sin(a);
+      const double ex = cx + rx * std::cos(b), ey = cy + ry * std::sin(b);
+      const auto onCurve = [&](const OdGePoint3d& p) {
+        const double u = (p.x - cx) / rx, v = (p.y - cy) / ry;
+        return std::fabs(u * u + v * v - 1) < 1e-9;
+      };
+      const auto isStartOrEnd = [&](const OdGePoint3d& p) { return near(p, 0, 0) || near(p, ex, ey); };
+
+      const Recorder& g = d.geometry;
+      ASSERT_EQ(g.polylines.size() + g.arcs.size() + g.circles.size(), 1u) << what;
+      if (!g.circles.empty())
+      {
+        EXPECT_TRUE(near(g.circles[0].first, cx, cy)) << what;
+        EXPECT_NEAR(g.circles[0].second, std::fabs(rx), 1e-12) << what;
+        EXPECT_DOUBLE_EQ(std::fabs(rx), std::fabs(ry)) << what << ": a circle only for equal radii";
+      }
+      for (const auto& arc : g.arcs)
+      {
+        for (const auto& p : arc)
+          EXPECT_TRUE(onCurve(p)) << what << ": (" << p.x << ", " << p.y << ") is off the arc";
+        EXPECT_TRUE(isStartOrEnd(arc[0])) << what;
+        EXPECT_TRUE(isStartOrEnd(arc[2])) << what;
+        EXPECT_FALSE(arc[0].isEqualTo(arc[2])) << what;
+      }
+      for (const auto& line : g.polylines)
+      {
+        ASSERT_GE(line.size(), 3u) << what;
+        for (const auto& p : line)
+          EXPECT_TRUE(onCurve(p)) << what << ": (" << p.x << ", " << p.y << ") is off the arc";
+        EXPECT_TRUE(near(line.front(), 0, 0)) << what;
+        EXPECT_TRUE(near(line.back(), ex, ey)) << what;
+      }
+
+      // The box of the curve between the two angles, by dense sampling.
+      double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+      for (int i = 0; i <= 4000; ++i)
+      {
+        const double t = a + (b - a) * i / 4000;
+        const double x = cx + rx * std::cos(t), y = cy + ry * std::sin(t);
+        minX = std::min(minX, x), minY = std::min(minY, y);
+        maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+      }
+      OdShxGlyphPtr glyph = f->getGlyph(0x8140, OdShxTextParams(), false, nullptr);
+      ASSERT_TRUE(glyph) << what;
+      EXPECT_NEAR(glyph->boxMin.x, minX, 1e-5) << what;
+      EXPECT_NEAR(glyph->boxMin.y, minY, 1e-5) << what;
+      EXPECT_NEAR(glyph->boxMax.x, maxX, 1e-5) << what;
+      EXPECT_NEAR(glyph->boxMax.y, maxY, 1e-5) << what;
+    }
+  }
 }
 
 TEST(ShxShapes, VerticalOnlyCommands)

@@ -1,0 +1,863 @@
+// The base vectorizer: traits, transforms, clipping, line types and the
+// nested drawing of drawables.
+#include <algorithm>
+#include <cmath>
+
+#include "OdGiBaseVectorizer.h"
+#include "OdGiTextStyle.h"
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+bool isFin(const OdGePoint3d& p)
+{
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+bool isFin(const OdGeVector3d& v)
+{
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+OdGeVector3d unitOr(const OdGeVector3d& v, const OdGeVector3d& fallback)
+{
+  if (!isFin(v) || v.isZeroLength(OdGeTol(1e-300)))
+    return fallback;
+  OdGeVector3d u = v;
+  return u.normalize(OdGeTol(1e-300));
+}
+} // namespace
+
+// Breaks primitives down for the vectorizer when clipping or dashing is
+// needed; its output goes back to the vectorizer's emit functions.
+class OdGiBaseVectorizer::Stage : public OdGiGeometrySimplifier
+{
+public:
+  explicit Stage(OdGiBaseVectorizer& owner) : m_owner(owner) { setDrawContext(&owner); }
+  void polylineOut(OdInt32 n, const OdGePoint3d* pts) override { m_owner.emitPolyline(n, pts, applyLinetype); }
+  void polygonOut(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*) override
+  {
+    m_owner.emitArea({std::vector<OdGePoint3d>(pts, pts + n)});
+  }
+  void polygonWithHolesOut(OdInt32 numContours, const OdInt32* counts, const OdGePoint3d* pts) override
+  {
+    std::vector<std::vector<OdGePoint3d>> contours;
+    for (OdInt32 i = 0; i < numContours; ++i)
+    {
+      contours.emplace_back(pts, pts + counts[i]);
+      pts += counts[i];
+    }
+    m_owner.emitArea(contours);
+  }
+  bool applyLinetype = false;
+
+private:
+  OdGiBaseVectorizer& m_owner;
+};
+
+OdGiBaseVectorizer::OdGiBaseVectorizer() : m_pStage(new Stage(*this)) {}
+
+OdGiBaseVectorizer::~OdGiBaseVectorizer() = default;
+
+void OdGiBaseVectorizer::setWorldToDeviceTransform(const OdGeMatrix3d& x)
+{
+  m_worldToDevice = x;
+  recompose();
+}
+
+void OdGiBaseVectorizer::setViewClipRegion(const OdGiClipRegion& region)
+{
+  m_viewClip = region;
+  m_clip = m_viewClip;
+  for (const auto& c : m_clipStack)
+    m_clip = m_clip.intersectWith(c);
+}
+
+void OdGiBaseVectorizer::setDeviation(double deviation)
+{
+  if (std::isfinite(deviation) && deviation > 0)
+  {
+    m_deviation = deviation;
+    m_pStage->setDeviation(deviation);
+  }
+}
+
+double OdGiBaseVectorizer::deviation(OdGiDeviationType, const OdGePoint3d&) const
+{
+  // Asked in model units: the output deviation over the model's scale.
+  const double s = m_modelToDevice.scale();
+  return s > 0 && std::isfinite(s) ? m_deviation / s : m_deviation;
+}
+
+void OdGiBaseVectorizer::recompose()
+{
+  m_modelToDevice = m_modelToWorld.empty() ? m_worldToDevice : m_worldToDevice * m_modelToWorld.back();
+}
+
+OdGiGeometry& OdGiBaseVectorizer::rawGeometry() const
+{
+  return const_cast<OdGiBaseVectorizer&>(*this);
+}
+
+OdGiSubEntityTraits& OdGiBaseVectorizer::subEntityTraits() const
+{
+  return const_cast<OdGiBaseVectorizer&>(*this);
+}
+
+OdGiViewportGeometry& OdGiBaseVectorizer::geometry() const
+{
+  return const_cast<OdGiBaseVectorizer&>(*this);
+}
+
+OdGiViewport& OdGiBaseVectorizer::viewport() const
+{
+  return const_cast<OdGiBaseVectorizer&>(*this);
+}
+
+void OdGiBaseVectorizer::getNumPixelsInUnitSquare(const OdGePoint3d&, OdGePoint2d& area) const
+{
+  area.set((m_worldToDevice * OdGeVector3d::kXAxis).length(), (m_worldToDevice * OdGeVector3d::kYAxis).length());
+}
+
+void OdGiBaseVectorizer::warn(const OdString& message)
+{
+  m_warnings.push_back(message);
+  onWarning(message);
+  if (m_pContext)
+    m_pContext->reportWarning(message);
+}
+
+void OdGiBaseVectorizer::onWarning(const OdString&) {}
+
+void OdGiBaseVectorizer::onTraitsModified() {}
+
+// Traits.
+#define VT_SET_TRAIT(field, value)                                                                                     \
+  do                                                                                                                   \
+  {                                                                                                                    \
+    m_traits.field = value;                                                                                            \
+    m_traitsChanged = true;                                                                                            \
+    m_effectiveValid = false;                                                                                          \
+  } while (0)
+
+void OdGiBaseVectorizer::setColor(OdUInt16 color)
+{
+  OdCmEntityColor c;
+  if (color <= 257)
+    c.setColorIndex(OdInt16(color));
+  VT_SET_TRAIT(trueColor, c);
+}
+void OdGiBaseVectorizer::setTrueColor(const OdCmEntityColor& color) { VT_SET_TRAIT(trueColor, color); }
+void OdGiBaseVectorizer::setLayer(OdDbStub* id) { VT_SET_TRAIT(layer, id); }
+void OdGiBaseVectorizer::setLineType(OdDbStub* id) { VT_SET_TRAIT(lineType, id); }
+void OdGiBaseVectorizer::setSelectionMarker(OdGiSelectionMarker m) { m_traits.marker = m; }
+void OdGiBaseVectorizer::setFillType(OdGiFillType f) { VT_SET_TRAIT(fillType, f); }
+void OdGiBaseVectorizer::setLineWeight(int w) { VT_SET_TRAIT(lineWeight, w); }
+void OdGiBaseVectorizer::setLineTypeScale(double s) { VT_SET_TRAIT(lineTypeScale, s); }
+void OdGiBaseVectorizer::setThickness(double t) { VT_SET_TRAIT(thickness, t); }
+void OdGiBaseVectorizer::setPlotStyleName(OdDbStub* id) { VT_SET_TRAIT(plotStyleName, id); }
+void OdGiBaseVectorizer::setTransparency(const OdGiTransparency& t) { VT_SET_TRAIT(transparency, t); }
+void OdGiBaseVectorizer::setDrawFlags(OdUInt32 f) { VT_SET_TRAIT(drawFlags, f); }
+void OdGiBaseVectorizer::setMaterial(OdDbStub* id) { VT_SET_TRAIT(material, id); }
+#undef VT_SET_TRAIT
+
+const OdGiSubEntityTraitsData& OdGiBaseVectorizer::effectiveTraits() const
+{
+  if (m_effectiveValid)
+    return m_effective;
+  OdGiSubEntityTraitsData e = m_traits;
+  const OdGiSubEntityTraitsData* block = m_blockTraits.empty() ? nullptr : &m_blockTraits.back();
+  const OdGiLayerTraits layer = m_pContext ? m_pContext->layerTraits(e.layer) : OdGiLayerTraits();
+  if (e.trueColor.isByLayer())
+    e.trueColor = layer.color;
+  else if (e.trueColor.isByBlock())
+    e.trueColor = block ? block->trueColor : OdCmEntityColor(OdCmEntityColor::kForeground);
+  if (e.lineType == nullptr)
+    e.lineType = layer.lineType;
+  if (e.lineWeight == kOdGiLnWtByLayer)
+    e.lineWeight = layer.lineWeight;
+  else if (e.lineWeight == kOdGiLnWtByBlock)
+    e.lineWeight = block ? block->lineWeight : kOdGiLnWtByLwDefault;
+  if (e.lineWeight == kOdGiLnWtByLwDefault)
+    e.lineWeight = m_pContext ? m_pContext->defaultLineWeight() : 25;
+  if (e.lineWeight < 0)
+    e.lineWeight = 0;
+  if (e.transparency.method() == OdGiTransparency::kByLayer)
+    e.transparency = layer.transparency;
+  else if (e.transparency.method() == OdGiTransparency::kByBlock)
+    e.transparency = block ? block->transparency : OdGiTransparency();
+  if (e.plotStyleName == nullptr)
+    e.plotStyleName = layer.plotStyleName;
+  m_effective = e;
+  m_effectiveValid = true;
+  return m_effective;
+}
+
+void OdGiBaseVectorizer::updateTraits()
+{
+  if (m_traitsChanged)
+  {
+    m_traitsChanged = false;
+    m_effectiveValid = false;
+    onTraitsModified();
+  }
+}
+
+const OdGiLinetype* OdGiBaseVectorizer::activeLinetype() const
+{
+  if (!m_linetypesOn || !m_pContext)
+    return nullptr;
+  const OdGiLinetype* lt = m_pContext->lineType(effectiveTraits().lineType);
+  return lt && !lt->isContinuous() ? lt : nullptr;
+}
+
+bool OdGiBaseVectorizer::simplifying() const
+{
+  return !m_clip.isUnbounded() || activeLinetype() != nullptr;
+}
+
+// Whether primitives of the current traits are drawn at all.
+#define VT_BEGIN_PRIMITIVE()                                                                                           \
+  do                                                                                                                   \
+  {                                                                                                                    \
+    if (!m_pDest)                                                                                                      \
+      return;                                                                                                          \
+    updateTraits();                                                                                                    \
+    if (m_pContext)                                                                                                    \
+    {                                                                                                                  \
+      const OdGiLayerTraits lt_ = m_pContext->layerTraits(m_traits.layer);                                             \
+      if (lt_.isOff || lt_.isFrozen)                                                                                   \
+        return;                                                                                                        \
+    }                                                                                                                  \
+  } while (0)
+
+void OdGiBaseVectorizer::emitPolyline(OdInt32 n, const OdGePoint3d* pts, bool applyLinetype)
+{
+  if (n <= 0 || !odgiAllFinite(pts, n))
+    return;
+  auto send = [this](OdInt32 count, const OdGePoint3d* p) {
+    if (m_clip.isUnbounded())
+    {
+      m_pDest->polylineProc(count, p);
+      return;
+    }
+    std::vector<OdGiClipRegion::Piece> pieces;
+    m_clip.clipPolyline(p, count, pieces);
+    for (const auto& piece : pieces)
+      m_pDest->polylineProc(OdInt32(piece.size()), piece.data());
+  };
+  const OdGiLinetype* lt = applyLinetype ? activeLinetype() : nullptr;
+  if (!lt)
+  {
+    send(n, pts);
+    return;
+  }
+  const double scale = effectiveTraits().lineTypeScale * m_modelToDevice.scale();
+  OdGiLinetyper::apply(*lt, scale, n, pts, send,
+                       [this](const OdGiLinetypeDash& dash, const OdGePoint3d& pos, const OdGeVector3d& dir, double k) {
+                         // Shapes and texts of complex line types: placed on
+                         // the line, turned with it, sized by the dash.
+                         const double angle = dash.rotationAbsolute ? dash.shapeRotation
+                                                                    : std::atan2(dir.y, dir.x) + dash.shapeRotation;
+                         double a = angle;
+                         if (dash.kind == OdGiLinetypeDash::kText && dash.uprightText && std::cos(angle) < 0)
+                           a += kPi;
+                         const OdGeVector3d x(std::cos(a), std::sin(a), 0), y(-std::sin(a), std::cos(a), 0);
+                         const double h = dash.shapeScale * k;
+                         const OdGePoint3d at =
+                           pos + x * (dash.shapeOffset.x * k) + y * (dash.shapeOffset.y * k);
+                         const bool saved = m_pStage->applyLinetype;
+                         m_pStage->applyLinetype = false;
+                         if (dash.kind == OdGiLinetypeDash::kText)
+                           m_pStage->textProc(at, x * h, y * h, dash.text.c_str(), dash.text.getLength(), true,
+                                              &dash.style);
+                         else
+                           m_pStage->shapeProc(at, x * h, y * h, dash.shapeNumber, &dash.style);
+                         m_pStage->applyLinetype = saved;
+                       });
+}
+
+void OdGiBaseVectorizer::emitArea(const std::vector<std::vector<OdGePoint3d>>& contours)
+{
+  std::vector<std::vector<OdGePoint3d>> clipped;
+  for (const auto& c : contours)
+    if (!odgiAllFinite(c.data(), OdInt32(c.size())))
+      return;
+  if (m_clip.isUnbounded())
+    clipped = contours;
+  else
+    m_clip.clipArea(contours, clipped);
+  if (clipped.empty())
+    return;
+  if (clipped.size() == 1)
+  {
+    m_pDest->polygonProc(OdInt32(clipped[0].size()), clipped[0].data());
+    return;
+  }
+  std::vector<OdGePoint3d> vertices;
+  std::vector<OdInt32> faces;
+  for (size_t i = 0; i < clipped.size(); ++i)
+  {
+    faces.push_back(i == 0 ? OdInt32(clipped[i].size()) : -OdInt32(clipped[i].size()));
+    for (const auto& p : clipped[i])
+    {
+      faces.push_back(OdInt32(vertices.size()));
+      vertices.push_back(p);
+    }
+  }
+  m_pDest->shellProc(OdInt32(vertices.size()), vertices.data(), OdInt32(faces.size()), faces.data());
+}
+
+// Drawing.
+void OdGiBaseVectorizer::draw(const OdGiDrawable* pDrawable)
+{
+  if (!pDrawable)
+    return;
+  if (std::find(m_drawables.begin(), m_drawables.end(), pDrawable) != m_drawables.end())
+  {
+    warn(OdString("a drawable contains itself; the inner reference is not drawn"));
+    return;
+  }
+  if (int(m_drawables.size()) >= kMaxNesting)
+  {
+    warn(OdString("drawables nested too deeply; the innermost are not drawn"));
+    return;
+  }
+  // Everything a drawable changes is given back when it ends, also when it
+  // forgets to pop what it pushed or throws.
+  struct Restore
+  {
+    OdGiBaseVectorizer& v;
+    OdGiSubEntityTraitsData traits;
+    size_t xforms, clips;
+    ~Restore()
+    {
+      v.m_drawables.pop_back();
+      v.m_blockTraits.pop_back();
+      v.m_traits = traits;
+      v.m_traitsChanged = true;
+      v.m_effectiveValid = false;
+      if (v.m_modelToWorld.size() > xforms)
+      {
+        v.m_modelToWorld.resize(xforms);
+        v.recompose();
+      }
+      if (v.m_clipStack.size() > clips)
+      {
+        v.m_clipStack.resize(clips);
+        v.setViewClipRegion(v.m_viewClip);
+      }
+    }
+  };
+  const OdGiSubEntityTraitsData parent = m_drawables.empty() ? OdGiSubEntityTraitsData() : effectiveTraits();
+  m_blockTraits.push_back(parent);
+  m_drawables.push_back(pDrawable);
+  Restore restore{*this, m_traits, m_modelToWorld.size(), m_clipStack.size()};
+  m_traits = OdGiSubEntityTraitsData();
+  m_traitsChanged = true;
+  m_effectiveValid = false;
+  const OdUInt32 flags = pDrawable->setAttributes(this);
+  if (flags & OdGiDrawable::kDrawableIsInvisible)
+    return;
+  if (!pDrawable->worldDraw(this))
+    pDrawable->viewportDraw(this);
+}
+
+// Transforms and clip boundaries.
+void OdGiBaseVectorizer::pushModelTransform(const OdGeMatrix3d& x)
+{
+  m_modelToWorld.push_back(m_modelToWorld.empty() ? x : m_modelToWorld.back() * x);
+  recompose();
+}
+
+void OdGiBaseVectorizer::pushModelTransform(const OdGeVector3d& normal)
+{
+  pushModelTransform(OdGeMatrix3d::planeToWorld(normal));
+}
+
+void OdGiBaseVectorizer::popModelTransform()
+{
+  if (!m_modelToWorld.empty())
+  {
+    m_modelToWorld.pop_back();
+    recompose();
+  }
+}
+
+OdGeMatrix3d OdGiBaseVectorizer::getModelToWorldTransform() const
+{
+  return m_modelToWorld.empty() ? OdGeMatrix3d() : m_modelToWorld.back();
+}
+
+OdGeMatrix3d OdGiBaseVectorizer::getWorldToModelTransform() const
+{
+  return getModelToWorldTransform().inverse();
+}
+
+void OdGiBaseVectorizer::pushClipBoundary(OdGiClipBoundary* pBoundary)
+{
+  OdGiClipRegion region;
+  if (pBoundary && pBoundary->m_Points.size() >= 2)
+  {
+    // Clip space to output: the boundary's points lie in the clip plane. A
+    // clip space that cannot be inverted leaves nothing visible.
+    OdGeMatrix3d fromClip;
+    if (!pBoundary->m_xToClipSpace.inverse(fromClip, 1e-12))
+    {
+      m_clipStack.push_back(OdGiClipRegion::polygons({}));
+      m_clip = m_clip.intersectWith(m_clipStack.back());
+      return;
+    }
+    const OdGeMatrix3d toDevice = m_modelToDevice * fromClip;
+    std::vector<OdGePoint2d> contour;
+    const auto& pts = pBoundary->m_Points;
+    std::vector<OdGePoint2d> src;
+    if (pts.size() == 2)
+    {
+      src = {pts[0], OdGePoint2d(pts[1].x, pts[0].y), pts[1], OdGePoint2d(pts[0].x, pts[1].y)};
+    }
+    else
+      for (unsigned i = 0; i < pts.size(); ++i)
+        src.push_back(pts[i]);
+    for (const auto& p : src)
+    {
+      const OdGePoint3d d = toDevice * OdGePoint3d(p.x, p.y, 0.0);
+      contour.emplace_back(d.x, d.y);
+    }
+    region = OdGiClipRegion::polygons({contour});
+  }
+  m_clipStack.push_back(region);
+  m_clip = m_clip.intersectWith(region);
+}
+
+void OdGiBaseVectorizer::popClipBoundary()
+{
+  if (m_clipStack.empty())
+    return;
+  m_clipStack.pop_back();
+  setViewClipRegion(m_viewClip);
+}
+
+void OdGiBaseVectorizer::setExtents(const OdGePoint3d*) {}
+
+// Primitives.
+void OdGiBaseVectorizer::polyline(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* pNormal,
+                                  const OdGeVector3d* pExtrusion, OdGiSelectionMarker marker)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (n <= 0 || !pts)
+    return;
+  std::vector<OdGePoint3d> out(pts, pts + n);
+  for (auto& p : out)
+    p = m_modelToDevice * p;
+  if (!simplifying())
+  {
+    if (odgiAllFinite(out.data(), n))
+    {
+      OdGeVector3d normal;
+      if (pNormal)
+        normal = unitOr(m_modelToDevice * *pNormal, OdGeVector3d::kZAxis);
+      m_pDest->polylineProc(n, out.data(), pNormal ? &normal : nullptr, pExtrusion, marker);
+    }
+    return;
+  }
+  emitPolyline(n, out.data(), true);
+}
+
+void OdGiBaseVectorizer::polygon(OdInt32 n, const OdGePoint3d* pts)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (n <= 0 || !pts)
+    return;
+  std::vector<OdGePoint3d> out(pts, pts + n);
+  for (auto& p : out)
+    p = m_modelToDevice * p;
+  if (!odgiAllFinite(out.data(), n))
+    return;
+  if (m_clip.isUnbounded())
+    m_pDest->polygonProc(n, out.data());
+  else
+    emitArea({out});
+}
+
+void OdGiBaseVectorizer::polylineDc(OdUInt32 n, const OdGePoint3d* pts)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (n > 0 && pts)
+    emitPolyline(OdInt32(n), pts, false);
+}
+
+void OdGiBaseVectorizer::polygonDc(OdUInt32 n, const OdGePoint3d* pts)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (n > 0 && pts)
+    emitArea({std::vector<OdGePoint3d>(pts, pts + n)});
+}
+
+void OdGiBaseVectorizer::circle(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                                const OdGeVector3d* pExtrusion)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (!isFin(center) || !std::isfinite(radius) || !isFin(normal))
+    return;
+  const OdGeVector3d n = unitOr(normal, OdGeVector3d::kZAxis);
+  if (m_modelToDevice.isUniScaledOrtho())
+  {
+    const OdGePoint3d c = m_modelToDevice * center;
+    const double r = std::fabs(radius) * m_modelToDevice.scale();
+    const OdGeVector3d dn = unitOr(m_modelToDevice * n, OdGeVector3d::kZAxis);
+    if (!simplifying())
+      m_pDest->circleProc(c, r, dn, pExtrusion);
+    else
+    {
+      m_pStage->applyLinetype = true;
+      m_pStage->circleProc(c, r, dn);
+      m_pStage->applyLinetype = false;
+    }
+    return;
+  }
+  const OdGeVector3d x = n.perpVector().normalize();
+  ellipArc(OdGeEllipArc3d(center, x, n.crossProduct(x), std::fabs(radius), std::fabs(radius), 0.0, 2 * kPi));
+}
+
+void OdGiBaseVectorizer::circle(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c)
+{
+  OdGiGeometry::circle(a, b, c);
+}
+
+void OdGiBaseVectorizer::circularArc(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c,
+                                     OdGiArcType arcType, const OdGeVector3d* pExtrusion)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (!isFin(a) || !isFin(b) || !isFin(c))
+    return;
+  // Three points stay three points under any affine transform; the arc
+  // through them is the image of the original only for similarities.
+  if (m_modelToDevice.isUniScaledOrtho())
+  {
+    const OdGePoint3d da = m_modelToDevice * a, db = m_modelToDevice * b, dc = m_modelToDevice * c;
+    if (!simplifying())
+      m_pDest->circularArcProc(da, db, dc, arcType, pExtrusion);
+    else
+    {
+      m_pStage->applyLinetype = arcType == kOdGiArcSimple;
+      m_pStage->circularArcProc(da, db, dc, arcType);
+      m_pStage->applyLinetype = false;
+    }
+    return;
+  }
+  // Otherwise tessellate in model space and transform the points.
+  struct Collect : OdGiGeometrySimplifier
+  {
+    std::vector<OdGePoint3d> pts;
+    bool closed = false;
+    void polylineOut(OdInt32 n, const OdGePoint3d* p) override { pts.assign(p, p + n); }
+    void polygonOut(OdInt32 n, const OdGePoint3d* p, const OdGeVector3d*) override
+    {
+      pts.assign(p, p + n);
+      closed = true;
+    }
+  } collect;
+  collect.setDeviation(deviation(kOdGiMaxDevForCurve, a));
+  collect.circularArcProc(a, b, c, arcType);
+  for (auto& p : collect.pts)
+    p = m_modelToDevice * p;
+  if (collect.closed)
+    emitArea({collect.pts});
+  else
+    emitPolyline(OdInt32(collect.pts.size()), collect.pts.data(), true);
+}
+
+void OdGiBaseVectorizer::circularArc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                                     const OdGeVector3d& startVector, double sweepAngle, OdGiArcType arcType)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (!isFin(center) || !std::isfinite(radius) || !isFin(normal) || !isFin(startVector) || !std::isfinite(sweepAngle))
+    return;
+  if (m_modelToDevice.isUniScaledOrtho())
+  {
+    const OdGePoint3d c = m_modelToDevice * center;
+    const double r = std::fabs(radius) * m_modelToDevice.scale();
+    OdGeVector3d dn = unitOr(m_modelToDevice * normal, OdGeVector3d::kZAxis);
+    const OdGeVector3d ds = m_modelToDevice * startVector;
+    if (!simplifying())
+      m_pDest->circularArcProc(c, r, dn, ds, sweepAngle, arcType);
+    else
+    {
+      m_pStage->applyLinetype = arcType == kOdGiArcSimple;
+      m_pStage->circularArcProc(c, r, dn, ds, sweepAngle, arcType);
+      m_pStage->applyLinetype = false;
+    }
+    return;
+  }
+  OdGiGeometry::circularArc(center, radius, normal, startVector, sweepAngle, arcType);
+}
+
+void OdGiBaseVectorizer::pline(const OdGiPolyline& pl, OdUInt32 fromIndex, OdUInt32 numSegs)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (!simplifying())
+  {
+    m_pDest->plineProc(pl, &m_modelToDevice, fromIndex, numSegs);
+    return;
+  }
+  m_pStage->applyLinetype = true;
+  m_pStage->plineProc(pl, &m_modelToDevice, fromIndex, numSegs);
+  m_pStage->applyLinetype = false;
+}
+
+void OdGiBaseVectorizer::ellipArc(const OdGeEllipArc3d& arc, const OdGePoint3d* endPointOverrides,
+                                  OdGiArcType arcType)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (m_modelToDevice.isUniScaledOrtho() && !simplifying())
+  {
+    OdGeEllipArc3d d(arc);
+    d.transformBy(m_modelToDevice);
+    OdGePoint3d ends[2];
+    if (endPointOverrides)
+    {
+      ends[0] = m_modelToDevice * endPointOverrides[0];
+      ends[1] = m_modelToDevice * endPointOverrides[1];
+    }
+    m_pDest->ellipArcProc(d, endPointOverrides ? ends : nullptr, arcType);
+    return;
+  }
+  std::vector<OdGePoint3d> pts;
+  OdGiGeometrySimplifier::tessellateEllipArc(arc, deviation(kOdGiMaxDevForCurve, arc.center()), pts);
+  if (pts.size() < 2)
+    return;
+  for (auto& p : pts)
+    p = m_modelToDevice * p;
+  if (arcType == kOdGiArcSimple)
+    emitPolyline(OdInt32(pts.size()), pts.data(), true);
+  else
+  {
+    if (arcType == kOdGiArcSector)
+      pts.push_back(m_modelToDevice * arc.center());
+    emitArea({pts});
+  }
+}
+
+void OdGiBaseVectorizer::nurbs(const OdGeNurbCurve3d& curve)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (!simplifying())
+  {
+    // Affine maps act on the control points exactly.
+    OdGeNurbCurve3d d(curve);
+    for (int i = 0; i < d.numControlPoints(); ++i)
+      d.setControlPointAt(i, m_modelToDevice * d.controlPointAt(i));
+    m_pDest->nurbsProc(d);
+    return;
+  }
+  std::vector<OdGePoint3d> pts;
+  const OdGePoint3d ref = curve.numControlPoints() > 0 ? curve.controlPointAt(0) : OdGePoint3d();
+  OdGiGeometrySimplifier::tessellateNurbs(curve, deviation(kOdGiMaxDevForCurve, ref), pts);
+  for (auto& p : pts)
+    p = m_modelToDevice * p;
+  emitPolyline(OdInt32(pts.size()), pts.data(), true);
+}
+
+void OdGiBaseVectorizer::text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+                              double height, double width, double oblique, const OdString& msg)
+{
+  OdGiTextStyle style;
+  style.setTextSize(height);
+  style.setXScale(width);
+  style.setObliquingAngle(oblique);
+  style.setFileName(odgiFallbackFont());
+  text(position, normal, direction, msg.c_str(), msg.getLength(), false, &style);
+}
+
+void OdGiBaseVectorizer::text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+                              const OdChar* msg, OdInt32 length, bool raw, const OdGiTextStyle* pStyle)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (!msg || !pStyle || !isFin(position))
+    return;
+  const double h = pStyle->textSize();
+  if (!std::isfinite(h) || h <= 0.0 || !std::isfinite(pStyle->xScale()) || !std::isfinite(pStyle->obliquingAngle()))
+    return;
+  pStyle->loadStyleRec(m_pContext);
+  const OdGeVector3d n = unitOr(normal, OdGeVector3d::kZAxis);
+  OdGeVector3d dir = unitOr(direction, OdGeVector3d::kXAxis);
+  dir = unitOr(dir - n * dir.dotProduct(n), n.perpVector());
+  const OdGeVector3d up = n.crossProduct(dir);
+  const OdGeVector3d u = dir * (h * pStyle->xScale());
+  // The up vector keeps the text size as its length and leans by the
+  // obliquing angle; the simplifier shears glyphs to that lean.
+  const double ob = pStyle->obliquingAngle();
+  const OdGeVector3d v = up * (h * std::cos(ob)) + dir * (h * std::sin(ob));
+  const OdGePoint3d p = m_modelToDevice * position;
+  const OdGeVector3d du = m_modelToDevice * u, dv = m_modelToDevice * v;
+  if (!simplifying())
+    m_pDest->textProc(p, du, dv, msg, length, raw, pStyle);
+  else
+    m_pStage->textProc(p, du, dv, msg, length, raw, pStyle);
+}
+
+void OdGiBaseVectorizer::shape(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+                               int shapeNumber, const OdGiTextStyle* pStyle)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (!pStyle || !isFin(position))
+    return;
+  const double h = pStyle->textSize() > 0 ? pStyle->textSize() : 1.0;
+  const OdGeVector3d n = unitOr(normal, OdGeVector3d::kZAxis);
+  const OdGeVector3d dir = unitOr(direction, OdGeVector3d::kXAxis);
+  const OdGeVector3d up = n.crossProduct(dir);
+  const OdGePoint3d p = m_modelToDevice * position;
+  const OdGeVector3d du = m_modelToDevice * (dir * (h * pStyle->xScale())), dv = m_modelToDevice * (up * h);
+  if (!simplifying())
+    m_pDest->shapeProc(p, du, dv, shapeNumber, pStyle);
+  else
+    m_pStage->shapeProc(p, du, dv, shapeNumber, pStyle);
+}
+
+bool OdGiBaseVectorizer::lineThrough(const OdGePoint3d& a, const OdGePoint3d& b, bool infiniteBack)
+{
+  // Infinite lines are cut to the clip region's box (with a margin), which
+  // bounds the output; without a region the device gets them as they are.
+  const OdGeExtents2d& box = m_clip.bounds();
+  const OdGePoint3d da = m_modelToDevice * a, db = m_modelToDevice * b;
+  const OdGeVector3d d = db - da;
+  if (!isFin(da) || !isFin(d) || d.isZeroLength(OdGeTol(1e-300)))
+    return true;
+  const double reach = box.diagonal().length() * 2.0 + OdGeVector3d(da.x - box.center().x, da.y - box.center().y, 0).length();
+  const OdGeVector3d unit = unitOr(d, OdGeVector3d::kXAxis);
+  const OdGePoint3d pts[2] = {infiniteBack ? da - unit * reach : da, da + unit * reach};
+  emitPolyline(2, pts, true);
+  return true;
+}
+
+void OdGiBaseVectorizer::xline(const OdGePoint3d& a, const OdGePoint3d& b)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (m_clip.isUnbounded() || m_clip.isEmpty())
+  {
+    if (m_clip.isUnbounded())
+      m_pDest->xlineProc(m_modelToDevice * a, m_modelToDevice * b);
+    return;
+  }
+  lineThrough(a, b, true);
+}
+
+void OdGiBaseVectorizer::ray(const OdGePoint3d& a, const OdGePoint3d& b)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (m_clip.isUnbounded() || m_clip.isEmpty())
+  {
+    if (m_clip.isUnbounded())
+      m_pDest->rayProc(m_modelToDevice * a, m_modelToDevice * b);
+    return;
+  }
+  lineThrough(a, b, false);
+}
+
+void OdGiBaseVectorizer::mesh(OdInt32 rows, OdInt32 cols, const OdGePoint3d* pts, const OdGiEdgeData* pEdgeData,
+                              const OdGiFaceData* pFaceData, const OdGiVertexData* pVertexData)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (rows <= 0 || cols <= 0 || !pts || OdInt64(rows) * cols > OdInt64(OdGiGeometrySimplifier::kMaxMeshLines) * 4)
+    return;
+  std::vector<OdGePoint3d> out(pts, pts + size_t(rows) * size_t(cols));
+  for (auto& p : out)
+    p = m_modelToDevice * p;
+  if (!simplifying())
+    m_pDest->meshProc(rows, cols, out.data(), pEdgeData, pFaceData, pVertexData);
+  else
+    m_pStage->meshProc(rows, cols, out.data(), pEdgeData, pFaceData, pVertexData);
+}
+
+void OdGiBaseVectorizer::shell(OdInt32 nv, const OdGePoint3d* pts, OdInt32 fls, const OdInt32* faces,
+                               const OdGiEdgeData* pEdgeData, const OdGiFaceData* pFaceData,
+                               const OdGiVertexData* pVertexData)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (nv <= 0 || !pts || fls <= 0 || !faces)
+    return;
+  std::vector<OdGePoint3d> out(pts, pts + nv);
+  for (auto& p : out)
+    p = m_modelToDevice * p;
+  if (m_clip.isUnbounded())
+    m_pDest->shellProc(nv, out.data(), fls, faces, pEdgeData, pFaceData, pVertexData);
+  else
+    m_pStage->shellProc(nv, out.data(), fls, faces, pEdgeData, pFaceData, pVertexData);
+}
+
+void OdGiBaseVectorizer::edge(const OdGiEdge2dArray& edges)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (edges.isEmpty())
+    return;
+  if (m_clip.isUnbounded() && !activeLinetype())
+    m_pDest->edgeProc(edges, &m_modelToDevice);
+  else
+    m_pStage->edgeProc(edges, &m_modelToDevice);
+}
+
+void OdGiBaseVectorizer::image(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                               const OdGiRasterImage* pImage, const OdGePoint2d* uvBoundary, OdUInt32 numBoundPts)
+{
+  VT_BEGIN_PRIMITIVE();
+  if (!pImage || !isFin(origin) || !isFin(u) || !isFin(v))
+    return;
+  m_pDest->rasterImageProc(m_modelToDevice * origin, m_modelToDevice * u, m_modelToDevice * v, pImage, uvBoundary,
+                           numBoundPts);
+}
+
+#undef VT_BEGIN_PRIMITIVE
+
+// Extents.
+class OdGiExtCalc::Accumulator : public OdGiGeometrySimplifier
+{
+public:
+  OdGeExtents3d box;
+  void add(const OdGePoint3d* pts, OdInt32 n)
+  {
+    for (OdInt32 i = 0; i < n; ++i)
+      if (isFin(pts[i]))
+        box.addPoint(pts[i]);
+  }
+  void polylineOut(OdInt32 n, const OdGePoint3d* pts) override { add(pts, n); }
+  void polygonOut(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*) override { add(pts, n); }
+  void circleProc(const OdGePoint3d& c, double r, const OdGeVector3d& normal, const OdGeVector3d*) override
+  {
+    // Exact: along axis i a circle reaches r * sqrt(1 - n_i^2).
+    const OdGeVector3d n = unitOr(normal, OdGeVector3d::kZAxis);
+    if (!isFin(c) || !std::isfinite(r))
+      return;
+    const OdGeVector3d half(r * std::sqrt(std::max(0.0, 1 - n.x * n.x)), r * std::sqrt(std::max(0.0, 1 - n.y * n.y)),
+                            r * std::sqrt(std::max(0.0, 1 - n.z * n.z)));
+    box.addPoint(c - half);
+    box.addPoint(c + half);
+  }
+  void xlineProc(const OdGePoint3d&, const OdGePoint3d&) override {}
+  void rayProc(const OdGePoint3d& a, const OdGePoint3d&) override { add(&a, 1); }
+};
+
+OdGiExtCalc::OdGiExtCalc() : m_pAccum(new Accumulator)
+{
+  setDestGeometry(m_pAccum.get());
+  m_pAccum->setDrawContext(this);
+  m_pAccum->setDeviation(1e-6);
+  setRegenType(kOdGiForExtents);
+  setLinetypesEnabled(false);
+}
+
+OdGiExtCalc::~OdGiExtCalc() = default;
+
+void OdGiExtCalc::resetExtents()
+{
+  m_pAccum->box = OdGeExtents3d();
+}
+
+bool OdGiExtCalc::getExtents(OdGeExtents3d& extents) const
+{
+  if (!m_pAccum->box.isValidExtents())
+    return false;
+  extents = m_pAccum->box;
+  return true;
+}

@@ -1,0 +1,457 @@
+// Clipping of polylines and areas against rectangles and polygons.
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "OdGiClipRegion.h"
+
+namespace
+{
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+// Integer coordinates span +-2^40 over the region's box: far inside
+// Clipper's range, and a resolution of 1e-12 of the box.
+constexpr double kIntRange = 1099511627776.0;
+
+struct IntFrame
+{
+  OdGePoint2d origin;
+  double scale = 1.0;
+
+  explicit IntFrame(const OdGeExtents2d& box)
+  {
+    origin = box.center();
+    const OdGeVector2d d = box.diagonal();
+    const double half = std::max(std::max(std::fabs(d.x), std::fabs(d.y)), 1e-300);
+    scale = kIntRange / half;
+  }
+  IntPoint to(double x, double y) const
+  {
+    return IntPoint(cInt(std::llround((x - origin.x) * scale)), cInt(std::llround((y - origin.y) * scale)));
+  }
+  OdGePoint3d from(const IntPoint& p, double z) const
+  {
+    return OdGePoint3d(p.X / scale + origin.x, p.Y / scale + origin.y, z);
+  }
+};
+
+// Liang-Barsky: the part of a segment inside a box; false when none. The
+// cut coordinate is set to the box edge itself and the others follow from
+// the slope: a + t (b - a) would lose the edge entirely for segments whose
+// ends lie far outside (1e30 away from a box a few pixels wide).
+bool clipSegment(const OdGeExtents2d& box, OdGePoint3d& a, OdGePoint3d& b)
+{
+  double t0 = 0.0, t1 = 1.0;
+  int i0 = -1, i1 = -1;
+  const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double edge[4] = {box.minPoint().x, box.maxPoint().x, box.minPoint().y, box.maxPoint().y};
+  const double q[4] = {a.x - edge[0], edge[1] - a.x, a.y - edge[2], edge[3] - a.y};
+  for (int i = 0; i < 4; ++i)
+  {
+    if (p[i] == 0.0)
+    {
+      if (q[i] < 0.0)
+        return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0.0)
+    {
+      if (t > t0)
+        t0 = t, i0 = i;
+    }
+    else if (t < t1)
+      t1 = t, i1 = i;
+    if (t0 > t1)
+      return false;
+  }
+  const OdGePoint3d a0 = a;
+  auto at = [&](int i, const OdGePoint3d& keep) {
+    if (i < 0)
+      return keep;
+    if (i < 2)
+    {
+      const double r = (edge[i] - a0.x) / dx;
+      return OdGePoint3d(edge[i], a0.y + r * dy, a0.z + r * dz);
+    }
+    const double r = (edge[i] - a0.y) / dy;
+    return OdGePoint3d(a0.x + r * dx, edge[i], a0.z + r * dz);
+  };
+  const OdGePoint3d b0 = b;
+  a = at(i0, a0);
+  b = at(i1, b0);
+  return true;
+}
+
+void clipPolylineToBox(const OdGeExtents2d& box, const OdGePoint3d* pts, int n,
+                       std::vector<OdGiClipRegion::Piece>& pieces)
+{
+  OdGiClipRegion::Piece cur;
+  if (n == 1 || (n >= 2 && std::all_of(pts + 1, pts + n, [&](const OdGePoint3d& p) { return p.x == pts[0].x && p.y == pts[0].y; })))
+  {
+    if (box.contains(OdGePoint2d(pts[0].x, pts[0].y), OdGeTol(0.0)))
+      pieces.push_back(OdGiClipRegion::Piece(pts, pts + n));
+    return;
+  }
+  for (int i = 1; i < n; ++i)
+  {
+    OdGePoint3d a = pts[i - 1], b = pts[i];
+    const bool inside = clipSegment(box, a, b);
+    if (!inside)
+    {
+      if (cur.size() >= 2)
+        pieces.push_back(cur);
+      cur.clear();
+      continue;
+    }
+    if (cur.empty() || !(cur.back().x == a.x && cur.back().y == a.y))
+    {
+      if (cur.size() >= 2)
+        pieces.push_back(cur);
+      cur.assign(1, a);
+    }
+    cur.push_back(b);
+    if (!(b.x == pts[i].x && b.y == pts[i].y))
+    {
+      pieces.push_back(cur);
+      cur.clear();
+    }
+  }
+  if (cur.size() >= 2)
+    pieces.push_back(cur);
+}
+
+// Sutherland-Hodgman against one box edge at a time.
+OdGiClipRegion::Piece clipAreaToBox(const OdGeExtents2d& box, const OdGiClipRegion::Piece& poly)
+{
+  OdGiClipRegion::Piece cur = poly;
+  for (int edge = 0; edge < 4 && !cur.empty(); ++edge)
+  {
+    auto inside = [&](const OdGePoint3d& p) {
+      switch (edge)
+      {
+      case 0: return p.x >= box.minPoint().x;
+      case 1: return p.x <= box.maxPoint().x;
+      case 2: return p.y >= box.minPoint().y;
+      default: return p.y <= box.maxPoint().y;
+      }
+    };
+    // The crossing lies on the edge exactly (see clipSegment).
+    auto cross = [&](const OdGePoint3d& a, const OdGePoint3d& b) {
+      const double e = edge == 0 ? box.minPoint().x : edge == 1 ? box.maxPoint().x : edge == 2 ? box.minPoint().y
+                                                                                                : box.maxPoint().y;
+      if (edge < 2)
+      {
+        const double t = (e - a.x) / (b.x - a.x);
+        return OdGePoint3d(e, a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
+      }
+      const double t = (e - a.y) / (b.y - a.y);
+      return OdGePoint3d(a.x + t * (b.x - a.x), e, a.z + t * (b.z - a.z));
+    };
+    OdGiClipRegion::Piece next;
+    for (size_t i = 0; i < cur.size(); ++i)
+    {
+      const OdGePoint3d& a = cur[i];
+      const OdGePoint3d& b = cur[(i + 1) % cur.size()];
+      const bool ia = inside(a), ib = inside(b);
+      if (ia)
+        next.push_back(a);
+      if (ia != ib)
+        next.push_back(cross(a, b));
+    }
+    cur.swap(next);
+  }
+  return cur.size() >= 3 ? cur : OdGiClipRegion::Piece();
+}
+
+Paths regionPaths(const std::vector<OdGiClipRegion::Contour>& contours, const IntFrame& f)
+{
+  Paths paths;
+  for (const auto& c : contours)
+  {
+    Path p;
+    for (const auto& pt : c)
+      p.push_back(f.to(pt.x, pt.y));
+    paths.push_back(p);
+  }
+  return paths;
+}
+
+OdGeExtents2d boxOf(const OdGePoint3d* pts, int n)
+{
+  OdGeExtents2d b;
+  for (int i = 0; i < n; ++i)
+    b.addPoint(OdGePoint2d(pts[i].x, pts[i].y));
+  return b;
+}
+} // namespace
+
+OdGiClipRegion OdGiClipRegion::rectangle(const OdGePoint2d& c1, const OdGePoint2d& c2)
+{
+  OdGiClipRegion r;
+  if (!(std::isfinite(c1.x) && std::isfinite(c1.y) && std::isfinite(c2.x) && std::isfinite(c2.y)))
+  {
+    r.m_kind = kEmpty;
+    return r;
+  }
+  r.m_kind = kRect;
+  r.m_bounds.comparingSet(c1, c2);
+  const OdGePoint2d lo = r.m_bounds.minPoint(), hi = r.m_bounds.maxPoint();
+  r.m_contours.push_back({lo, OdGePoint2d(hi.x, lo.y), hi, OdGePoint2d(lo.x, hi.y)});
+  return r;
+}
+
+OdGiClipRegion OdGiClipRegion::polygons(const std::vector<Contour>& contours)
+{
+  OdGiClipRegion r;
+  r.m_kind = kEmpty;
+  for (const auto& c : contours)
+  {
+    if (c.size() < 3)
+      continue;
+    bool ok = true;
+    for (const auto& p : c)
+      ok = ok && std::isfinite(p.x) && std::isfinite(p.y);
+    if (!ok)
+      continue;
+    r.m_contours.push_back(c);
+    r.m_bounds.addPoints(c.data(), unsigned(c.size()));
+  }
+  // A region without area, or too large to scale to integers, shows
+  // nothing.
+  const OdGeVector2d d = r.m_bounds.diagonal();
+  double area = 0;
+  for (const auto& c : r.m_contours)
+  {
+    double twice = 0;
+    for (size_t i = 0; i < c.size(); ++i)
+    {
+      const OdGePoint2d& p = c[i];
+      const OdGePoint2d& q = c[(i + 1) % c.size()];
+      twice += (p.x - r.m_bounds.minPoint().x) * (q.y - r.m_bounds.minPoint().y) -
+               (q.x - r.m_bounds.minPoint().x) * (p.y - r.m_bounds.minPoint().y);
+    }
+    area += std::fabs(twice);
+  }
+  const bool scalable = std::isfinite(kIntRange / std::max(d.x, d.y));
+  if (!r.m_contours.empty() && d.x > 0 && d.y > 0 && std::isfinite(d.x) && std::isfinite(d.y) && area > 0 && scalable)
+    r.m_kind = kPolygons;
+  else
+    r.m_contours.clear();
+  return r;
+}
+
+OdGiClipRegion OdGiClipRegion::intersectWith(const OdGiClipRegion& other) const
+{
+  if (isUnbounded())
+    return other;
+  if (other.isUnbounded())
+    return *this;
+  OdGiClipRegion empty;
+  empty.m_kind = kEmpty;
+  if (isEmpty() || other.isEmpty())
+    return empty;
+  if (isRectangle() && other.isRectangle())
+  {
+    const OdGeExtents2d b = m_bounds.intersectWith(other.m_bounds);
+    return b.isValidExtents() ? rectangle(b.minPoint(), b.maxPoint()) : empty;
+  }
+  OdGeExtents2d box = m_bounds;
+  box.addExt(other.m_bounds);
+  const IntFrame f(box);
+  ClipperLib::Clipper c;
+  Paths out;
+  try
+  {
+    c.AddPaths(regionPaths(m_contours, f), ClipperLib::ptSubject, true);
+    c.AddPaths(regionPaths(other.m_contours, f), ClipperLib::ptClip, true);
+    c.Execute(ClipperLib::ctIntersection, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  }
+  catch (const std::exception&)
+  {
+    return empty;
+  }
+  std::vector<Contour> contours;
+  for (const auto& p : out)
+  {
+    Contour ct;
+    for (const auto& ip : p)
+    {
+      const OdGePoint3d q = f.from(ip, 0.0);
+      ct.emplace_back(q.x, q.y);
+    }
+    contours.push_back(ct);
+  }
+  return polygons(contours);
+}
+
+bool OdGiClipRegion::containsBox(const OdGeExtents2d& box) const
+{
+  if (isUnbounded())
+    return true;
+  if (isRectangle())
+    return m_bounds.contains(box, OdGeTol(0.0));
+  return false;
+}
+
+bool OdGiClipRegion::missesBox(const OdGeExtents2d& box) const
+{
+  if (isUnbounded())
+    return false;
+  if (isEmpty())
+    return true;
+  return !box.isValidExtents() || m_bounds.isDisjoint(box, OdGeTol(0.0));
+}
+
+void OdGiClipRegion::clipPolyline(const OdGePoint3d* pts, int n, std::vector<Piece>& pieces) const
+{
+  if (n <= 0 || !pts || isEmpty())
+    return;
+  const OdGeExtents2d box = boxOf(pts, n);
+  if (containsBox(box))
+  {
+    pieces.push_back(Piece(pts, pts + n));
+    return;
+  }
+  if (missesBox(box))
+    return;
+  std::vector<Piece> boxed;
+  clipPolylineToBox(m_bounds, pts, n, boxed);
+  if (isRectangle())
+  {
+    pieces.insert(pieces.end(), boxed.begin(), boxed.end());
+    return;
+  }
+  const IntFrame f(m_bounds);
+  ClipperLib::Clipper c;
+  Paths open;
+  try
+  {
+    for (const auto& b : boxed)
+    {
+      Path p;
+      for (const auto& pt : b)
+        p.push_back(f.to(pt.x, pt.y));
+      c.AddPath(p, ClipperLib::ptSubject, false);
+    }
+    c.AddPaths(regionPaths(m_contours, f), ClipperLib::ptClip, true);
+    ClipperLib::PolyTree tree;
+    c.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    ClipperLib::OpenPathsFromPolyTree(tree, open);
+  }
+  catch (const std::exception&)
+  {
+    // Clipper refuses coordinates out of its range; nothing is drawn
+    // rather than something outside the region.
+    return;
+  }
+  const double z = pts[0].z;
+  // Clipper may hand open paths back reversed; pieces keep the direction
+  // of the polyline (line types and arrows depend on it). Each piece's ends
+  // are placed on the polyline, as cut to the region's box (small numbers,
+  // so the placement is exact enough), by their nearest segment, within a
+  // budget.
+  std::vector<std::pair<OdGePoint3d, OdGePoint3d>> segs;
+  std::vector<double> along;
+  double run = 0;
+  for (const auto& b : boxed)
+    for (size_t i = 1; i < b.size(); ++i)
+    {
+      segs.emplace_back(b[i - 1], b[i]);
+      along.push_back(run);
+      run += b[i].distanceTo(b[i - 1]);
+    }
+  auto paramOf = [&](const OdGePoint3d& q) {
+    double best = 1e300, param = 0;
+    for (size_t i = 0; i < segs.size(); ++i)
+    {
+      const OdGePoint3d& a = segs[i].first;
+      const OdGeVector3d seg = segs[i].second - a;
+      const double len2 = seg.x * seg.x + seg.y * seg.y;
+      double t = len2 > 0 ? ((q.x - a.x) * seg.x + (q.y - a.y) * seg.y) / len2 : 0;
+      t = std::max(0.0, std::min(1.0, t));
+      const double dx = a.x + t * seg.x - q.x, dy = a.y + t * seg.y - q.y;
+      const double dist = dx * dx + dy * dy;
+      if (dist < best)
+        best = dist, param = along[i] + t * std::sqrt(len2);
+    }
+    return param;
+  };
+  const bool orient = double(segs.size()) * double(open.size()) <= 1e6;
+  for (const auto& p : open)
+  {
+    Piece piece;
+    for (const auto& ip : p)
+      piece.push_back(f.from(ip, z));
+    if (piece.size() < 2)
+      continue;
+    if (orient && paramOf(piece.front()) > paramOf(piece.back()))
+      std::reverse(piece.begin(), piece.end());
+    pieces.push_back(piece);
+  }
+}
+
+void OdGiClipRegion::clipArea(const std::vector<Piece>& contours, std::vector<Piece>& result) const
+{
+  if (isEmpty())
+    return;
+  OdGeExtents2d box;
+  for (const auto& c : contours)
+    box.addExt(boxOf(c.data(), int(c.size())));
+  if (containsBox(box))
+  {
+    for (const auto& c : contours)
+      if (c.size() >= 3)
+        result.push_back(c);
+    return;
+  }
+  if (missesBox(box))
+    return;
+  if (isRectangle())
+  {
+    // Each contour cut to the box keeps the even-odd meaning of the set.
+    for (const auto& c : contours)
+    {
+      Piece clipped = clipAreaToBox(m_bounds, c);
+      if (!clipped.empty())
+        result.push_back(clipped);
+    }
+    return;
+  }
+  const IntFrame f(m_bounds);
+  ClipperLib::Clipper cl;
+  const double z = contours.empty() || contours[0].empty() ? 0.0 : contours[0][0].z;
+  Paths out;
+  try
+  {
+    for (const auto& c : contours)
+    {
+      const Piece boxed = clipAreaToBox(m_bounds, c);
+      if (boxed.empty())
+        continue;
+      Path p;
+      for (const auto& pt : boxed)
+        p.push_back(f.to(pt.x, pt.y));
+      cl.AddPath(p, ClipperLib::ptSubject, true);
+    }
+    cl.AddPaths(regionPaths(m_contours, f), ClipperLib::ptClip, true);
+    cl.Execute(ClipperLib::ctIntersection, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  }
+  catch (const std::exception&)
+  {
+    return;  // nothing is drawn rather than something outside the region
+  }
+  for (const auto& p : out)
+  {
+    Piece piece;
+    for (const auto& ip : p)
+      piece.push_back(f.from(ip, z));
+    if (piece.size() >= 3)
+      result.push_back(piece);
+  }
+}

@@ -1,0 +1,238 @@
+// The base vectorizer: what a drawable draws through. It keeps the traits
+// (resolving by-layer and by-block values through the drawing context), the
+// model transforms of nested drawables and the clip boundaries, and feeds
+// every primitive, transformed to output coordinates, into the destination
+// conveyor geometry. Primitives pass as they are (circles stay circles)
+// unless a clip region or a dashed line type applies; then they are broken
+// down into polylines, dashed and clipped on the way.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "OdGiClipRegion.h"
+#include "OdGiConveyorGeometry.h"
+#include "OdGiLinetype.h"
+
+class OdGiBaseVectorizer : public OdGiViewportGeometry,
+                           public OdGiWorldDraw,
+                           public OdGiViewportDraw,
+                           public OdGiViewport,
+                           public OdGiDrawableTraits,
+                           public OdGiConveyorContext,
+                           public OdGiDeviation
+{
+public:
+  // Nesting deeper than this is taken for a reference cycle the identity
+  // check cannot see (copies of one block), and stopped with a warning.
+  static constexpr int kMaxNesting = 256;
+
+  OdGiBaseVectorizer();
+  ~OdGiBaseVectorizer() override;
+
+  // Set-up.
+  void setDrawContext(OdGiContext* pContext) { m_pContext = pContext; }
+  OdGiContext* giContext() const override { return m_pContext; }
+  void setDestGeometry(OdGiConveyorGeometry* pDest) { m_pDest = pDest; }
+  OdGiConveyorGeometry* destGeometry() const { return m_pDest; }
+  void setRegenType(OdGiRegenType type) { m_regenType = type; }
+  // World to output coordinates (the view's transform).
+  void setWorldToDeviceTransform(const OdGeMatrix3d& xWorldToDevice);
+  const OdGeMatrix3d& worldToDeviceTransform() const { return m_worldToDevice; }
+  // Clip region of the view in output coordinates (unbounded by default).
+  void setViewClipRegion(const OdGiClipRegion& region);
+  // Deviation of curves in output units.
+  void setDeviation(double deviation);
+  void setViewportId(OdUInt32 id) { m_viewportId = id; }
+  // Line types are drawn (else every line is continuous).
+  void setLinetypesEnabled(bool enabled) { m_linetypesOn = enabled; }
+
+  // Draws a drawable: traits from setAttributes, worldDraw, then
+  // viewportDraw when worldDraw leaves it to the viewport. Cycles and
+  // over-deep nesting end with a warning. A view overrides it to decide per
+  // drawable and calls this base form to draw.
+  void draw(const OdGiDrawable* pDrawable) override;
+
+  // Called before the next primitive when the traits have changed.
+  virtual void onTraitsModified();
+  // Receives every warning (also passed to the drawing context).
+  virtual void onWarning(const OdString& message);
+  const std::vector<OdString>& warnings() const { return m_warnings; }
+  // Switches of the current drawing pass that a view may set and clear
+  // (their meaning belongs to the view).
+  OdUInt32& drawContextFlags() { return m_drawContextFlags; }
+
+  // OdGiCommonDraw, OdGiWorldDraw, OdGiViewportDraw
+  OdGiGeometry& rawGeometry() const override;
+  OdGiRegenType regenType() const override { return m_regenType; }
+  OdGiSubEntityTraits& subEntityTraits() const override;
+  double deviation(OdGiDeviationType type, const OdGePoint3d& point) const override;
+  OdGiContext* context() const override { return m_pContext; }
+  OdGiViewportGeometry& geometry() const override;
+  OdGiViewport& viewport() const override;
+
+  // OdGiViewport
+  OdGeMatrix3d getModelToEyeTransform() const override { return m_modelToDevice; }
+  OdGeMatrix3d getEyeToModelTransform() const override { return m_modelToDevice.inverse(); }
+  OdGeMatrix3d getWorldToEyeTransform() const override { return m_worldToDevice; }
+  OdGeMatrix3d getEyeToWorldTransform() const override { return m_worldToDevice.inverse(); }
+  OdGePoint3d getCameraLocation() const override { return m_cameraLocation; }
+  OdGePoint3d getCameraTarget() const override { return m_cameraTarget; }
+  OdGeVector3d getCameraUpVector() const override { return m_cameraUp; }
+  OdUInt32 viewportId() const override { return m_viewportId; }
+  void getNumPixelsInUnitSquare(const OdGePoint3d& point, OdGePoint2d& pixelArea) const override;
+  void setCamera(const OdGePoint3d& location, const OdGePoint3d& target, const OdGeVector3d& up)
+  {
+    m_cameraLocation = location;
+    m_cameraTarget = target;
+    m_cameraUp = up;
+  }
+
+  // OdGiSubEntityTraits
+  void setColor(OdUInt16 color) override;
+  void setTrueColor(const OdCmEntityColor& color) override;
+  void setLayer(OdDbStub* layerId) override;
+  void setLineType(OdDbStub* lineTypeId) override;
+  void setSelectionMarker(OdGiSelectionMarker marker) override;
+  void setFillType(OdGiFillType fillType) override;
+  void setLineWeight(int lineWeight) override;
+  void setLineTypeScale(double lineTypeScale = 1.0) override;
+  void setThickness(double thickness) override;
+  void setPlotStyleName(OdDbStub* plotStyleNameId) override;
+  void setTransparency(const OdGiTransparency& transparency) override;
+  void setDrawFlags(OdUInt32 drawFlags) override;
+  void setMaterial(OdDbStub* materialId) override;
+  OdUInt16 color() const override { return m_traits.color(); }
+  OdCmEntityColor trueColor() const override { return m_traits.trueColor; }
+  OdDbStub* layer() const override { return m_traits.layer; }
+  OdDbStub* lineType() const override { return m_traits.lineType; }
+  OdGiFillType fillType() const override { return m_traits.fillType; }
+  int lineWeight() const override { return m_traits.lineWeight; }
+  double lineTypeScale() const override { return m_traits.lineTypeScale; }
+  double thickness() const override { return m_traits.thickness; }
+  OdDbStub* plotStyleName() const override { return m_traits.plotStyleName; }
+  OdGiTransparency transparency() const override { return m_traits.transparency; }
+  OdUInt32 drawFlags() const override { return m_traits.drawFlags; }
+  OdDbStub* material() const override { return m_traits.material; }
+  void setAuxData(OdGiAuxiliaryData* pAuxData) override { m_auxData = pAuxData; }
+  OdGiAuxiliaryData* auxData() const override { return m_auxData.get(); }
+
+  // OdGiConveyorContext
+  const OdGiSubEntityTraitsData& effectiveTraits() const override;
+  const OdGiDrawable* currentDrawable() const override
+  {
+    return m_drawables.empty() ? nullptr : m_drawables.back();
+  }
+  OdGiRegenType conveyorRegenType() const override { return m_regenType; }
+  int nestingDepth() const { return int(m_drawables.size()); }
+
+  // OdGiGeometry
+  void polyline(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal = nullptr,
+                const OdGeVector3d* pExtrusion = nullptr, OdGiSelectionMarker baseSubEntMarker = -1) override;
+  void circularArc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint, const OdGePoint3d& thirdPoint,
+                   OdGiArcType arcType = kOdGiArcSimple, const OdGeVector3d* pExtrusion = nullptr) override;
+  void circle(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+              const OdGeVector3d* pExtrusion = nullptr) override;
+  void circle(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint, const OdGePoint3d& thirdPoint) override;
+  void circularArc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                   const OdGeVector3d& startVector, double sweepAngle, OdGiArcType arcType = kOdGiArcSimple) override;
+  void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList) override;
+  void pline(const OdGiPolyline& polyline, OdUInt32 fromIndex = 0, OdUInt32 numSegs = 0) override;
+  void ellipArc(const OdGeEllipArc3d& ellipArc, const OdGePoint3d* endPointOverrides = nullptr,
+                OdGiArcType arcType = kOdGiArcSimple) override;
+  void nurbs(const OdGeNurbCurve3d& nurbsCurve) override;
+  void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction, double height,
+            double width, double oblique, const OdString& msg) override;
+  void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+            const OdChar* msg, OdInt32 length, bool raw, const OdGiTextStyle* pTextStyle) override;
+  void shape(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+             int shapeNumber, const OdGiTextStyle* pTextStyle) override;
+  void xline(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) override;
+  void ray(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) override;
+  void mesh(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
+            const OdGiEdgeData* pEdgeData = nullptr, const OdGiFaceData* pFaceData = nullptr,
+            const OdGiVertexData* pVertexData = nullptr) override;
+  void shell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize, const OdInt32* faceList,
+             const OdGiEdgeData* pEdgeData = nullptr, const OdGiFaceData* pFaceData = nullptr,
+             const OdGiVertexData* pVertexData = nullptr) override;
+  void edge(const OdGiEdge2dArray& edges) override;
+  void image(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* pImage,
+             const OdGePoint2d* uvBoundary = nullptr, OdUInt32 numBoundPts = 0) override;
+  void pushClipBoundary(OdGiClipBoundary* pBoundary) override;
+  void popClipBoundary() override;
+  void pushModelTransform(const OdGeMatrix3d& xMat) override;
+  void pushModelTransform(const OdGeVector3d& normal) override;
+  void popModelTransform() override;
+  OdGeMatrix3d getModelToWorldTransform() const override;
+  OdGeMatrix3d getWorldToModelTransform() const override;
+  void setExtents(const OdGePoint3d* newExtents) override;
+  void polylineDc(OdUInt32 numVertices, const OdGePoint3d* vertexList) override;
+  void polygonDc(OdUInt32 numVertices, const OdGePoint3d* vertexList) override;
+
+protected:
+  // Model transform composed with the view's.
+  const OdGeMatrix3d& modelToDevice() const { return m_modelToDevice; }
+  // The clip region in force (view and pushed boundaries).
+  const OdGiClipRegion& clipRegion() const { return m_clip; }
+  void warn(const OdString& message);
+
+private:
+  class Stage;
+  friend class Stage;
+
+  void updateTraits();
+  bool simplifying() const;
+  const OdGiLinetype* activeLinetype() const;
+  void recompose();
+  void emitPolyline(OdInt32 n, const OdGePoint3d* pts, bool applyLinetype);
+  void emitArea(const std::vector<std::vector<OdGePoint3d>>& contours);
+  bool lineThrough(const OdGePoint3d& a, const OdGePoint3d& b, bool infiniteBack);
+
+  OdGiContext* m_pContext = nullptr;
+  OdGiConveyorGeometry* m_pDest = nullptr;
+  OdGiRegenType m_regenType = kOdGiStandardDisplay;
+  std::unique_ptr<Stage> m_pStage;
+
+  OdGeMatrix3d m_worldToDevice;
+  OdGeMatrix3d m_modelToDevice;
+  std::vector<OdGeMatrix3d> m_modelToWorld;  // one per pushed transform, composed
+
+  OdGiClipRegion m_viewClip;
+  std::vector<OdGiClipRegion> m_clipStack;   // composed with the view's
+  OdGiClipRegion m_clip;
+
+  OdGiSubEntityTraitsData m_traits;
+  mutable OdGiSubEntityTraitsData m_effective;
+  mutable bool m_effectiveValid = false;
+  bool m_traitsChanged = true;
+  std::vector<OdGiSubEntityTraitsData> m_blockTraits;  // traits of each enclosing drawable
+  std::vector<const OdGiDrawable*> m_drawables;
+
+  double m_deviation = 0.5;
+  bool m_linetypesOn = true;
+  OdUInt32 m_viewportId = 0;
+  OdGePoint3d m_cameraLocation = OdGePoint3d(0, 0, 1);
+  OdGePoint3d m_cameraTarget;
+  OdGeVector3d m_cameraUp = OdGeVector3d::kYAxis;
+  std::vector<OdString> m_warnings;
+  OdUInt32 m_drawContextFlags = 0;
+  OdGiAuxiliaryDataPtr m_auxData;
+};
+
+// Extents of drawables: a vectorizer whose output only grows a box.
+// Curves count with their exact extents where they are known (circles),
+// else with their tessellation.
+class OdGiExtCalc : public OdGiBaseVectorizer
+{
+public:
+  OdGiExtCalc();
+  ~OdGiExtCalc() override;
+  void resetExtents();
+  // False while nothing has been drawn.
+  bool getExtents(OdGeExtents3d& extents) const;
+
+private:
+  class Accumulator;
+  std::unique_ptr<Accumulator> m_pAccum;
+};
+typedef OdGiExtCalc OdGiFastExtCalc;

@@ -1,0 +1,58 @@
+// A clip region in output coordinates (the XY plane; z passes through): a
+// rectangle, or polygons filled by the even-odd rule. Viewport borders,
+// clip boundaries of block references and hatch boundaries are all clipped
+// through it. Polygonal clipping is done by Clipper on integer coordinates
+// scaled to the region; subjects are first cut to the region's box in
+// floating point, so that far-away points cannot overflow the integers.
+#pragma once
+
+#include <vector>
+
+#include "OdGeExtents2d.h"
+#include "OdGePoint2d.h"
+#include "OdGePoint3d.h"
+
+class OdGiClipRegion
+{
+public:
+  typedef std::vector<OdGePoint2d> Contour;
+  typedef std::vector<OdGePoint3d> Piece;
+
+  // Unbounded: clips nothing.
+  OdGiClipRegion() = default;
+  static OdGiClipRegion rectangle(const OdGePoint2d& corner1, const OdGePoint2d& corner2);
+  // Contours with fewer than three points are dropped; no contour left
+  // gives an empty region (everything clipped away).
+  static OdGiClipRegion polygons(const std::vector<Contour>& contours);
+
+  bool isUnbounded() const { return m_kind == kUnbounded; }
+  bool isEmpty() const { return m_kind == kEmpty; }
+  bool isRectangle() const { return m_kind == kRect; }
+  const OdGeExtents2d& bounds() const { return m_bounds; }
+  const std::vector<Contour>& contours() const { return m_contours; }
+
+  // The common part of two regions.
+  OdGiClipRegion intersectWith(const OdGiClipRegion& other) const;
+
+  // The parts of an open polyline inside the region.
+  void clipPolyline(const OdGePoint3d* points, int count, std::vector<Piece>& pieces) const;
+  // The part of a closed area (contours filled even-odd: an outline and its
+  // holes) inside the region, as contours to fill even-odd.
+  void clipArea(const std::vector<Piece>& contours, std::vector<Piece>& result) const;
+  // Whether a box lies wholly inside or wholly outside the region (false
+  // when unsure).
+  bool containsBox(const OdGeExtents2d& box) const;
+  bool missesBox(const OdGeExtents2d& box) const;
+
+private:
+  enum Kind
+  {
+    kUnbounded,
+    kEmpty,
+    kRect,
+    kPolygons
+  };
+  Kind m_kind = kUnbounded;
+  OdGeExtents2d m_bounds;
+  std::vector<Contour> m_contours;
+};

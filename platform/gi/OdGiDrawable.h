@@ -1,0 +1,316 @@
+// Drawables and what they draw through: the traits of the primitives that
+// follow, the world and viewport drawing contexts, and the drawing context
+// that knows the drawing (layers, line types) without the drawing interface
+// knowing the database.
+#pragma once
+
+#include "OdCmEntityColor.h"
+#include "OdGeExtents3d.h"
+#include "OdGiGeometry.h"
+#include "OdRxObject.h"
+#include "OdSmartPtr.h"
+
+class OdGiLinetype;
+class OdGiTextStyle;
+
+// Line weight in hundredths of a millimetre; the negative values say where
+// the weight comes from.
+enum OdGiLineWeight
+{
+  kOdGiLnWtByLayer = -1,
+  kOdGiLnWtByBlock = -2,
+  kOdGiLnWtByLwDefault = -3
+};
+
+// Transparency: 0 opaque to 255 clear, with where it comes from.
+class OdGiTransparency
+{
+public:
+  enum Method
+  {
+    kByLayer = 0,
+    kByBlock = 1,
+    kByAlpha = 2
+  };
+  OdGiTransparency() = default;
+  static OdGiTransparency alpha(OdUInt8 alphaValue)
+  {
+    OdGiTransparency t;
+    t.m_method = kByAlpha;
+    t.m_alpha = alphaValue;
+    return t;
+  }
+  Method method() const { return m_method; }
+  // 255 is fully opaque.
+  OdUInt8 alpha() const { return m_alpha; }
+  bool operator==(const OdGiTransparency& o) const { return m_method == o.m_method && m_alpha == o.m_alpha; }
+
+private:
+  Method m_method = kByAlpha;
+  OdUInt8 m_alpha = 255;
+};
+
+// Data a drawing passes along with the traits for its own vectorizers
+// (the DGN library keeps its drawing state in one).
+class OdGiAuxiliaryData : public OdRxObject
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdGiAuxiliaryData)
+
+protected:
+  OdGiAuxiliaryData() = default;
+};
+typedef OdSmartPtr<OdGiAuxiliaryData> OdGiAuxiliaryDataPtr;
+
+// Which layer stands in for another while a referenced drawing is drawn;
+// drawings that need it derive their own.
+class OdGiLayerOverrides : public OdRxObject
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdGiLayerOverrides)
+
+protected:
+  OdGiLayerOverrides() = default;
+};
+typedef OdSmartPtr<OdGiLayerOverrides> OdGiLayerOverridesPtr;
+
+class OdGiSubEntityTraits
+{
+public:
+  enum DrawFlags
+  {
+    kNoDrawFlags = 0,
+    kDrawBackfaces = 0x1,
+    kDrawHatchGroup = 0x2,
+    kDrawFrontfacesOnly = 0x4,
+    kDrawSolidFill = 0x10,
+    kDrawContourFill = 0x8000,
+    kDrawPolygonFill = 0x400000
+  };
+
+  virtual ~OdGiSubEntityTraits() = default;
+
+  // A colour number (0 by block, 256 by layer, 1 to 255).
+  virtual void setColor(OdUInt16 color) = 0;
+  virtual void setTrueColor(const OdCmEntityColor& color) = 0;
+  virtual void setLayer(OdDbStub* layerId) = 0;
+  virtual void setLineType(OdDbStub* lineTypeId) = 0;
+  virtual void setSelectionMarker(OdGiSelectionMarker marker) = 0;
+  virtual void setFillType(OdGiFillType fillType) = 0;
+  virtual void setLineWeight(int lineWeight) = 0;
+  virtual void setLineTypeScale(double lineTypeScale = 1.0) = 0;
+  virtual void setThickness(double thickness) = 0;
+  virtual void setPlotStyleName(OdDbStub* plotStyleNameId) = 0;
+  virtual void setTransparency(const OdGiTransparency& transparency) = 0;
+  virtual void setDrawFlags(OdUInt32 drawFlags) = 0;
+  virtual void setMaterial(OdDbStub* materialId) = 0;
+
+  virtual OdUInt16 color() const = 0;
+  virtual OdCmEntityColor trueColor() const = 0;
+  virtual OdDbStub* layer() const = 0;
+  virtual OdDbStub* lineType() const = 0;
+  virtual OdGiFillType fillType() const = 0;
+  virtual int lineWeight() const = 0;
+  virtual double lineTypeScale() const = 0;
+  virtual double thickness() const = 0;
+  virtual OdDbStub* plotStyleName() const = 0;
+  virtual OdGiTransparency transparency() const = 0;
+  virtual OdUInt32 drawFlags() const = 0;
+  virtual OdDbStub* material() const = 0;
+  // Auxiliary data of the drawing being drawn; kept by vectorizers, ignored
+  // elsewhere.
+  virtual void setAuxData(OdGiAuxiliaryData* pAuxData) { (void)pAuxData; }
+  virtual OdGiAuxiliaryData* auxData() const { return nullptr; }
+};
+
+// The traits as plain values; what the vectorizer keeps and devices read.
+struct OdGiSubEntityTraitsData
+{
+  OdCmEntityColor trueColor = OdCmEntityColor(OdCmEntityColor::kByLayer);
+  OdDbStub* layer = nullptr;
+  OdDbStub* lineType = nullptr;
+  OdDbStub* plotStyleName = nullptr;
+  OdDbStub* material = nullptr;
+  OdGiSelectionMarker marker = -1;
+  OdGiFillType fillType = kOdGiFillNever;
+  int lineWeight = kOdGiLnWtByLayer;
+  double lineTypeScale = 1.0;
+  double thickness = 0.0;
+  OdGiTransparency transparency;
+  OdUInt32 drawFlags = 0;
+
+  OdUInt16 color() const { return OdUInt16(trueColor.colorIndex()); }
+  bool operator==(const OdGiSubEntityTraitsData& o) const;
+  bool operator!=(const OdGiSubEntityTraitsData& o) const { return !(*this == o); }
+};
+
+// Traits that accept everything and keep it, for contexts with nothing to
+// tell a device.
+class OdGiDummySubEntityTraits : public OdGiSubEntityTraits
+{
+public:
+  void setColor(OdUInt16 color) override;
+  void setTrueColor(const OdCmEntityColor& color) override { m_data.trueColor = color; }
+  void setLayer(OdDbStub* layerId) override { m_data.layer = layerId; }
+  void setLineType(OdDbStub* lineTypeId) override { m_data.lineType = lineTypeId; }
+  void setSelectionMarker(OdGiSelectionMarker marker) override { m_data.marker = marker; }
+  void setFillType(OdGiFillType fillType) override { m_data.fillType = fillType; }
+  void setLineWeight(int lineWeight) override { m_data.lineWeight = lineWeight; }
+  void setLineTypeScale(double scale = 1.0) override { m_data.lineTypeScale = scale; }
+  void setThickness(double thickness) override { m_data.thickness = thickness; }
+  void setPlotStyleName(OdDbStub* id) override { m_data.plotStyleName = id; }
+  void setTransparency(const OdGiTransparency& t) override { m_data.transparency = t; }
+  void setDrawFlags(OdUInt32 flags) override { m_data.drawFlags = flags; }
+  void setMaterial(OdDbStub* id) override { m_data.material = id; }
+
+  OdUInt16 color() const override { return m_data.color(); }
+  OdCmEntityColor trueColor() const override { return m_data.trueColor; }
+  OdDbStub* layer() const override { return m_data.layer; }
+  OdDbStub* lineType() const override { return m_data.lineType; }
+  OdGiFillType fillType() const override { return m_data.fillType; }
+  int lineWeight() const override { return m_data.lineWeight; }
+  double lineTypeScale() const override { return m_data.lineTypeScale; }
+  double thickness() const override { return m_data.thickness; }
+  OdDbStub* plotStyleName() const override { return m_data.plotStyleName; }
+  OdGiTransparency transparency() const override { return m_data.transparency; }
+  OdUInt32 drawFlags() const override { return m_data.drawFlags; }
+  OdDbStub* material() const override { return m_data.material; }
+
+  const OdGiSubEntityTraitsData& data() const { return m_data; }
+  OdGiSubEntityTraitsData& data() { return m_data; }
+
+protected:
+  OdGiSubEntityTraitsData m_data;
+};
+
+// What setAttributes fills: the traits the drawable starts from.
+class OdGiDrawableTraits : public OdGiSubEntityTraits
+{
+};
+
+// Traits of a layer as the drawing context resolves them.
+struct OdGiLayerTraits
+{
+  OdCmEntityColor color = OdCmEntityColor(OdUInt8(255), OdUInt8(255), OdUInt8(255));
+  OdDbStub* lineType = nullptr;
+  int lineWeight = kOdGiLnWtByLwDefault;
+  OdDbStub* plotStyleName = nullptr;
+  OdGiTransparency transparency;
+  bool isOff = false;
+  bool isFrozen = false;
+  bool isPlottable = true;
+};
+
+// The drawing context: the link between the drawing interface and the
+// drawing. The database implements it; the defaults describe a drawing
+// without layers or line types.
+class OdGiContext
+{
+public:
+  virtual ~OdGiContext() = default;
+  // The database behind the context, or null.
+  virtual void* database() const { return nullptr; }
+  virtual OdGiLayerTraits layerTraits(OdDbStub* layerId) const;
+  // The line type of an id, null for continuous (and unknown ids).
+  virtual const OdGiLinetype* lineType(OdDbStub* lineTypeId) const;
+  // The line weight drawn for kOdGiLnWtByLwDefault.
+  virtual int defaultLineWeight() const { return 25; }
+  // Whether line weights are drawn at all.
+  virtual bool isLineWeightDisplayOn() const { return true; }
+  // Finds a support file (fonts) by name; empty when not found.
+  virtual OdString findFile(const OdString& fileName) const;
+  // Told whenever something was substituted or dropped while drawing (a
+  // missing font, a self-referencing block); never silent.
+  virtual void reportWarning(const OdString& message) const;
+};
+
+// The drawing context as a reference-counted object, the base of the
+// drawing contexts of databases.
+class OdGiDefaultContext : public OdRxObject, public OdGiContext
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdGiDefaultContext)
+
+protected:
+  OdGiDefaultContext() = default;
+};
+typedef OdSmartPtr<OdGiDefaultContext> OdGiDefaultContextPtr;
+
+class OdGiWorldDraw : public OdGiCommonDraw
+{
+public:
+  virtual OdGiWorldGeometry& geometry() const = 0;
+};
+
+// The viewport being drawn as a drawable sees it.
+class OdGiViewport
+{
+public:
+  virtual ~OdGiViewport() = default;
+  virtual OdGeMatrix3d getModelToEyeTransform() const = 0;
+  virtual OdGeMatrix3d getEyeToModelTransform() const = 0;
+  virtual OdGeMatrix3d getWorldToEyeTransform() const = 0;
+  virtual OdGeMatrix3d getEyeToWorldTransform() const = 0;
+  virtual OdGePoint3d getCameraLocation() const = 0;
+  virtual OdGePoint3d getCameraTarget() const = 0;
+  virtual OdGeVector3d getCameraUpVector() const = 0;
+  virtual OdGeVector3d viewDir() const { return getCameraLocation() - getCameraTarget(); }
+  virtual OdUInt32 viewportId() const = 0;
+  // Pixels per drawing unit along x and y at the point.
+  virtual void getNumPixelsInUnitSquare(const OdGePoint3d& point, OdGePoint2d& pixelArea) const = 0;
+  virtual bool isPerspective() const { return false; }
+};
+
+class OdGiViewportDraw : public OdGiCommonDraw
+{
+public:
+  virtual OdGiViewport& viewport() const = 0;
+  virtual OdGiViewportGeometry& geometry() const = 0;
+  virtual OdUInt32 sequenceNumber() const { return 0; }
+};
+
+// Anything that can be drawn. Drawing never changes a drawable: every
+// operation is const.
+class OdGiDrawable : public OdRxObject
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdGiDrawable)
+
+public:
+  enum SetAttributesFlags
+  {
+    kDrawableNone = 0,
+    kDrawableIsAnEntity = 1,
+    kDrawableUsesNesting = 2,
+    kDrawableIsCompoundObject = 4,
+    kDrawableViewIndependentViewportDraw = 8,
+    kDrawableIsInvisible = 16,
+    kDrawableHasAttributes = 32,
+    kDrawableRegenTypeDependantGeometry = 64,
+    kDrawableIsDimension = 128,
+    kDrawableRegenDraw = 256
+  };
+  enum DrawableType
+  {
+    kGeometry = 0,
+    kDistantLight = 1,
+    kPointLight = 2,
+    kSpotLight = 3,
+    kAmbientLight = 4
+  };
+
+  // Sets the starting traits; answers SetAttributesFlags.
+  virtual OdUInt32 setAttributes(OdGiDrawableTraits* pTraits) const = 0;
+  // True: done; false: viewportDraw is called for each viewport.
+  virtual bool worldDraw(OdGiWorldDraw* pWd) const = 0;
+  virtual void viewportDraw(OdGiViewportDraw* pVd) const { (void)pVd; }
+  virtual bool isPersistent() const { return false; }
+  virtual OdDbStub* id() const { return nullptr; }
+  virtual DrawableType drawableType() const { return kGeometry; }
+  // Extents without drawing, when the drawable knows them.
+  virtual bool getGeomExtents(OdGeExtents3d& extents) const
+  {
+    (void)extents;
+    return false;
+  }
+
+protected:
+  OdGiDrawable() = default;
+};
+typedef OdSmartPtr<OdGiDrawable> OdGiDrawablePtr;

@@ -1,0 +1,382 @@
+// The bitmap device: views rendered with Cairo.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "OdGsBitmapDevice.h"
+#include "OdRxClass.h"
+#include "OdRxDynamicLinker.h"
+#include "OdRxObjectImpl.h"
+#include "OdVariant.h"
+
+RX_DEFINE_BUILTIN_MEMBERS(OdGsRasterImage, OdRxObject, nullptr)
+
+OdGsRasterImagePtr OdGsRasterImage::create(OdUInt32 width, OdUInt32 height, OdUInt32 bitsPerPixel)
+{
+  OdGsRasterImagePtr image(new OdRxObjectImpl<OdGsRasterImage>(), kOdRxAttach);
+  image->m_width = width;
+  image->m_height = height;
+  image->m_bpp = bitsPerPixel == 32 ? 32 : 24;
+  image->m_pixels.assign(size_t(width) * height * (image->m_bpp / 8), 0);
+  return image;
+}
+
+OdUInt32 OdGsRasterImage::pixelAt(OdUInt32 x, OdUInt32 y) const
+{
+  if (x >= m_width || y >= m_height)
+    return 0;
+  const OdUInt8* p = scanLine(y) + size_t(x) * (m_bpp / 8);
+  return (OdUInt32(p[0]) << 16) | (OdUInt32(p[1]) << 8) | p[2];
+}
+
+// Draws what the views produce onto the Cairo context of one update.
+class OdGsBitmapDevice::Renderer : public OdGiGeometrySimplifier
+{
+public:
+  explicit Renderer(OdGsBitmapDevice& device) : m_device(device) { setDeviation(0.25); }
+
+  cairo_t* cr = nullptr;
+
+  void polylineOut(OdInt32 n, const OdGePoint3d* pts) override
+  {
+    if (!cr || n <= 0)
+      return;
+    // Cairo keeps coordinates in fixed point: far-away points are cut to a
+    // margin around the image first, so that they cannot spoil the context.
+    if (!m_bounds.containsBox(boxOf(pts, n)))
+    {
+      std::vector<OdGiClipRegion::Piece> pieces;
+      m_bounds.clipPolyline(pts, n, pieces);
+      for (const auto& piece : pieces)
+        strokeRun(OdInt32(piece.size()), piece.data());
+      return;
+    }
+    strokeRun(n, pts);
+  }
+
+  void strokeRun(OdInt32 n, const OdGePoint3d* pts)
+  {
+    applyColor();
+    cairo_set_line_width(cr, lineWidth());
+    cairo_new_path(cr);
+    cairo_move_to(cr, pts[0].x, pts[0].y);
+    for (OdInt32 i = 1; i < n; ++i)
+      cairo_line_to(cr, pts[i].x, pts[i].y);
+    if (n == 1)
+      cairo_line_to(cr, pts[0].x, pts[0].y);  // a dot: round caps of a zero-length line
+    cairo_stroke(cr);
+  }
+
+  void polygonOut(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*) override
+  {
+    polygonWithHolesOut(1, &n, pts);
+  }
+
+  void polygonWithHolesOut(OdInt32 numContours, const OdInt32* counts, const OdGePoint3d* pts) override
+  {
+    if (!cr || numContours <= 0)
+      return;
+    OdGeExtents2d box;
+    const OdGePoint3d* q = pts;
+    for (OdInt32 c = 0; c < numContours; ++c)
+    {
+      box.addExt(boxOf(q, counts[c]));
+      q += counts[c];
+    }
+    if (!m_bounds.containsBox(box))
+    {
+      std::vector<OdGiClipRegion::Piece> contours, clipped;
+      q = pts;
+      for (OdInt32 c = 0; c < numContours; ++c)
+      {
+        contours.emplace_back(q, q + counts[c]);
+        q += counts[c];
+      }
+      m_bounds.clipArea(contours, clipped);
+      std::vector<OdInt32> newCounts;
+      std::vector<OdGePoint3d> flat;
+      for (const auto& c : clipped)
+      {
+        newCounts.push_back(OdInt32(c.size()));
+        flat.insert(flat.end(), c.begin(), c.end());
+      }
+      if (!newCounts.empty())
+        fillContours(OdInt32(newCounts.size()), newCounts.data(), flat.data());
+      return;
+    }
+    fillContours(numContours, counts, pts);
+  }
+
+  void fillContours(OdInt32 numContours, const OdInt32* counts, const OdGePoint3d* pts)
+  {
+    applyColor();
+    cairo_new_path(cr);
+    const OdGePoint3d* p = pts;
+    for (OdInt32 c = 0; c < numContours; ++c)
+    {
+      if (counts[c] > 0)
+      {
+        cairo_move_to(cr, p[0].x, p[0].y);
+        for (OdInt32 i = 1; i < counts[c]; ++i)
+          cairo_line_to(cr, p[i].x, p[i].y);
+        cairo_close_path(cr);
+      }
+      p += counts[c];
+    }
+    // Glyph outlines of TrueType text are areas whatever the fill setting.
+    if (m_inText || (drawContext() && drawContext()->effectiveTraits().fillType == kOdGiFillAlways))
+    {
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+      cairo_fill(cr);
+    }
+    else
+    {
+      cairo_set_line_width(cr, lineWidth());
+      cairo_stroke(cr);
+    }
+  }
+
+  void textProc(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v, const OdChar* msg,
+                OdInt32 length, bool raw, const OdGiTextStyle* pStyle, const OdGeVector3d* pExtrusion) override
+  {
+    m_inText = true;
+    OdGiGeometrySimplifier::textProc(position, u, v, msg, length, raw, pStyle, pExtrusion);
+    m_inText = false;
+  }
+
+  void xlineProc(const OdGePoint3d& a, const OdGePoint3d& b) override { infinite(a, b, true); }
+  void rayProc(const OdGePoint3d& a, const OdGePoint3d& b) override { infinite(a, b, false); }
+
+  void rasterImageProc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                       const OdGiRasterImage* pImage, const OdGePoint2d*, OdUInt32, bool, double, double,
+                       double) override
+  {
+    if (!cr || !pImage)
+      return;
+    const OdUInt32 w = pImage->pixelWidth(), h = pImage->pixelHeight();
+    if (w == 0 || h == 0 || OdUInt64(w) * h > kMaxPixels)
+      return;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(w), int(h));
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
+    {
+      cairo_surface_destroy(s);
+      return;
+    }
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (OdUInt32 y = 0; y < h; ++y)
+      for (OdUInt32 x = 0; x < w; ++x)
+        reinterpret_cast<OdUInt32*>(data + size_t(y) * size_t(stride))[x] = pImage->pixelAt(x, y);
+    cairo_surface_mark_dirty(s);
+    // Image row 0 is the top: pixel (i, j) lies at origin + u i + v (h - j).
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, u.x, u.y, -v.x, -v.y, origin.x + v.x * h, origin.y + v.y * h);
+    // A singular or far-off placement would put the whole context into an
+    // error state; such an image is left out instead.
+    cairo_matrix_t check = m;
+    const double entries[6] = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+    bool sane = cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS;
+    for (double e : entries)
+      sane = sane && std::isfinite(e) && std::fabs(e) < 1e7;
+    if (!sane)
+    {
+      cairo_surface_destroy(s);
+      return;
+    }
+    cairo_save(cr);
+    cairo_transform(cr, &m);
+    if (cairo_status(cr) == CAIRO_STATUS_SUCCESS)
+    {
+      cairo_set_source_surface(cr, s, 0, 0);
+      cairo_rectangle(cr, 0, 0, w, h);
+      cairo_fill(cr);
+    }
+    cairo_restore(cr);
+    cairo_surface_destroy(s);
+  }
+
+private:
+  void infinite(const OdGePoint3d& a, const OdGePoint3d& b, bool back)
+  {
+    // The image bounds the line: twice its diagonal each way suffices.
+    const double reach = 2.0 * (m_width + m_height) + std::fabs(a.x) + std::fabs(a.y);
+    OdGeVector3d d = b - a;
+    if (d.isZeroLength(OdGeTol(1e-300)) || !std::isfinite(reach))
+      return;
+    d.normalize(OdGeTol(1e-300));
+    const OdGePoint3d pts[2] = {back ? a - d * reach : a, a + d * reach};
+    polylineOut(2, pts);
+  }
+
+  void applyColor()
+  {
+    if (!drawContext())
+    {
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      return;
+    }
+    const OdGiSubEntityTraitsData& t = drawContext()->effectiveTraits();
+    const ODCOLORREF c = m_device.colorOf(t.trueColor);
+    const double alpha = t.transparency.method() == OdGiTransparency::kByAlpha ? t.transparency.alpha() / 255.0 : 1.0;
+    cairo_set_source_rgba(cr, ODGETRED(c) / 255.0, ODGETGREEN(c) / 255.0, ODGETBLUE(c) / 255.0, alpha);
+  }
+
+  double lineWidth() const
+  {
+    if (!m_device.m_lineWeights || !drawContext())
+      return 1.0;
+    const int lw = drawContext()->effectiveTraits().lineWeight;
+    // A view may set its own scale from line weights to pixels.
+    const auto* view = dynamic_cast<const OdGsBaseVectorizeView*>(drawContext());
+    const double perUnit = view && view->lineweightToDcScale() > 0 ? view->lineweightToDcScale()
+                                                                    : m_device.m_dpi / 2540.0;
+    const double px = lw * perUnit;
+    return std::max(1.0, std::isfinite(px) ? std::min(px, 1000.0) : 1.0);
+  }
+
+  static OdGeExtents2d boxOf(const OdGePoint3d* pts, OdInt32 n)
+  {
+    OdGeExtents2d b;
+    for (OdInt32 i = 0; i < n; ++i)
+      b.addPoint(OdGePoint2d(pts[i].x, pts[i].y));
+    return b;
+  }
+
+public:
+  double m_width = 0, m_height = 0;
+  OdGiClipRegion m_bounds;
+
+private:
+  OdGsBitmapDevice& m_device;
+  bool m_inText = false;
+};
+
+namespace
+{
+class BitmapView : public OdGsBaseVectorizeViewDef
+{
+};
+
+class BitmapModule : public OdGsBaseModule
+{
+public:
+  void initApp() override {}
+  void uninitApp() override {}
+  OdGsDevicePtr createDevice() override { return OdGsBitmapDevice::createObject(); }
+};
+} // namespace
+
+OdGsBitmapDevice::OdGsBitmapDevice() : m_pRenderer(new Renderer(*this))
+{
+  setDestGeometry(m_pRenderer);
+  m_properties->putAt(OdString("BitPerPixel"), OdRxVariant::createObject(OdVariant(OdInt32(24))).get());
+}
+
+OdGsBitmapDevice::~OdGsBitmapDevice()
+{
+  delete m_pRenderer;
+}
+
+OdGsDevicePtr OdGsBitmapDevice::createObject()
+{
+  OdSmartPtr<OdGsBitmapDevice> device(new OdRxObjectImpl<OdGsBitmapDevice>(), kOdRxAttach);
+  return OdGsDevicePtr(device.get());
+}
+
+void OdGsBitmapDevice::setLineWeightDpi(double dpi)
+{
+  if (std::isfinite(dpi) && dpi > 0)
+    m_dpi = dpi;
+}
+
+OdGsViewPtr OdGsBitmapDevice::createView(const OdGsClientViewInfo* pViewInfo, bool enable)
+{
+  OdSmartPtr<BitmapView> view(new OdRxObjectImpl<BitmapView>(), kOdRxAttach);
+  view->init(this, pViewInfo, enable);
+  return OdGsViewPtr(view.get());
+}
+
+void OdGsBitmapDevice::update(OdGsDCRect*)
+{
+  m_image = OdGsRasterImagePtr();
+  m_properties->remove(OdString("RasterImage"));
+  const OdGsDCRect& r = outputRect();
+  const long left = std::min(r.m_min.x, r.m_max.x), right = std::max(r.m_min.x, r.m_max.x);
+  const long top = std::min(r.m_min.y, r.m_max.y), bottom = std::max(r.m_min.y, r.m_max.y);
+  const OdUInt64 w = OdUInt64(right - left) + 1, h = OdUInt64(bottom - top) + 1;
+  if (w * h > kMaxPixels || w > 0x7FFF || h > 0x7FFF)
+    return;
+  int bpp = 24;
+  if (OdRxObjectPtr prop = m_properties->getAt(OdString("BitPerPixel")))
+    if (auto* v = dynamic_cast<OdVariant*>(prop.get()))
+      if (v->varType() == OdVariant::kInt32 && v->getInt32() == 32)
+        bpp = 32;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
+  cairo_t* cr = cairo_create(surface);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+  {
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return;
+  }
+  const ODCOLORREF bg = getBackgroundColor();
+  cairo_set_source_rgb(cr, ODGETRED(bg) / 255.0, ODGETGREEN(bg) / 255.0, ODGETBLUE(bg) / 255.0);
+  cairo_paint(cr);
+  // Device coordinates name pixel centres; rows run downwards in the image
+  // whatever the sense of the output rectangle.
+  const bool rowsDown = r.m_min.y >= r.m_max.y;
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, 1, 0, 0, rowsDown ? 1 : -1, 0.5 - left, rowsDown ? 0.5 - top : 0.5 + bottom);
+  cairo_set_matrix(cr, &m);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  m_pRenderer->cr = cr;
+  m_pRenderer->m_width = double(w);
+  m_pRenderer->m_height = double(h);
+  const double margin = 64.0 + 2.0 * std::max(w, h);
+  m_pRenderer->m_bounds = OdGiClipRegion::rectangle(OdGePoint2d(left - margin, top - margin),
+                                                    OdGePoint2d(right + margin, bottom + margin));
+  for (int i = 0; i < numViews(); ++i)
+  {
+    auto* view = dynamic_cast<OdGsBaseVectorizeView*>(viewAt(i));
+    if (!view)
+      continue;
+    m_pRenderer->setDrawContext(view);
+    view->setDestGeometry(m_pRenderer);
+    view->setDeviation(0.25);
+    view->update();
+  }
+  m_pRenderer->setDrawContext(nullptr);
+  m_pRenderer->cr = nullptr;
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  OdGsRasterImagePtr image = OdGsRasterImage::create(OdUInt32(w), OdUInt32(h), OdUInt32(bpp));
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (OdUInt32 y = 0; y < h; ++y)
+  {
+    const OdUInt32* src = reinterpret_cast<const OdUInt32*>(data + size_t(y) * size_t(stride));
+    OdUInt8* dst = image->scanLine(y);
+    for (OdUInt32 x = 0; x < w; ++x)
+    {
+      // Premultiplied ARGB over an opaque background stays opaque.
+      const OdUInt32 p = src[x];
+      *dst++ = OdUInt8(p >> 16);
+      *dst++ = OdUInt8(p >> 8);
+      *dst++ = OdUInt8(p);
+      if (bpp == 32)
+        *dst++ = OdUInt8(p >> 24);
+    }
+  }
+  cairo_surface_destroy(surface);
+  m_image = image;
+  m_properties->putAt(OdString("RasterImage"), image.get());
+}
+
+void odgsRegisterBitmapModule()
+{
+  odrxDynamicLinker()->registerStaticModule(OdString("WinBitmap.txv"), &OdRxStaticModule<BitmapModule>::createModule);
+}

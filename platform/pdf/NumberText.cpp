@@ -1,0 +1,150 @@
+// The one number formatter of the writers (see NumberText.h).
+#include "NumberText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+char* WriteGeneralNumber(char* out, double value, int precision)
+{
+  precision = std::clamp(precision, 1, kMaxNumberDecimals);
+  return std::to_chars(out, out + kNumberTextCapacity, value, std::chars_format::general, precision).ptr;
+}
+
+namespace
+{
+const double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                               1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+const std::uint64_t kIntegerPowersOfTen[] = {1ULL,
+                                            10ULL,
+                                            100ULL,
+                                            1000ULL,
+                                            10000ULL,
+                                            100000ULL,
+                                            1000000ULL,
+                                            10000000ULL,
+                                            100000000ULL,
+                                            1000000000ULL,
+                                            10000000000ULL,
+                                            100000000000ULL,
+                                            1000000000000ULL,
+                                            10000000000000ULL,
+                                            100000000000000ULL,
+                                            1000000000000000ULL,
+                                            10000000000000000ULL,
+                                            100000000000000000ULL,
+                                            1000000000000000000ULL,
+                                            10000000000000000000ULL};
+
+// value times 10^decimals, exactly rounded to a whole number (ties to even,
+// as printf rounds), when it stays below 2^52; false otherwise. The product
+// is p + e exactly (fma gives the part the multiplication rounded away), so
+// the rounding of p is corrected where that part decides it.
+bool ScaledUnits(double value, int decimals, std::uint64_t& units)
+{
+  const double scale = kPowersOfTen[decimals];
+  const double p = std::fabs(value) * scale;
+  if (!(p < 4503599627370496.0)) // 2^52, and false for NaN
+    return false;
+  // Adding and taking away 2^52 rounds p to a whole number, ties to even.
+  double r = (p + 4503599627370496.0) - 4503599627370496.0;
+  const double rest = p - r; // exact: r is the whole number nearest p
+  if (rest == 0.5 || rest == -0.5)
+  {
+    const double e = std::fma(std::fabs(value), scale, -p);
+    if (rest == 0.5 && e > 0.0)
+      r += 1.0;
+    else if (rest == -0.5 && e < 0.0)
+      r -= 1.0;
+  }
+  units = static_cast<std::uint64_t>(r);
+  return true;
+}
+} // namespace
+
+namespace
+{
+// units / 10^decimals; division by a constant is a multiplication, and the
+// usual decimals get one.
+std::uint64_t WholeUnits(std::uint64_t units, int decimals)
+{
+  switch (decimals)
+  {
+    case 0: return units;
+    case 1: return units / 10;
+    case 2: return units / 100;
+    case 3: return units / 1000;
+    case 4: return units / 10000;
+    case 6: return units / 1000000;
+    default: return units / kIntegerPowersOfTen[decimals];
+  }
+}
+
+// The sign, the whole part and, after a point, count decimals of fraction
+// (count > 0).
+char* WriteUnits(char* o, bool negative, std::uint64_t whole, std::uint64_t fraction, int count)
+{
+  if (negative)
+    *o++ = '-'; // printf keeps the sign of a negative value that rounds to zero
+  o = std::to_chars(o, o + 24, whole).ptr;
+  if (count == 0)
+    return o;
+  *o++ = '.';
+  // The decimals from the last, two at a time.
+  char* q = o + count;
+  while (q - o >= 2)
+  {
+    const unsigned pair = static_cast<unsigned>(fraction % 100);
+    fraction /= 100;
+    q -= 2;
+    q[0] = static_cast<char>('0' + pair / 10);
+    q[1] = static_cast<char>('0' + pair % 10);
+  }
+  if (q != o)
+    *o = static_cast<char>('0' + fraction % 10);
+  return o + count;
+}
+} // namespace
+
+char* WriteFixedNumber(char* out, double value, int decimals)
+{
+  decimals = std::clamp(decimals, 0, kMaxNumberDecimals);
+  // The exact digits of any double are costly to compute; a value of a few
+  // significant digits, as every coordinate is, is rounded in whole numbers.
+  std::uint64_t units = 0;
+  if (!ScaledUnits(value, decimals, units))
+    return std::to_chars(out, out + kNumberTextCapacity, value, std::chars_format::fixed, decimals).ptr;
+  const std::uint64_t whole = WholeUnits(units, decimals);
+  return WriteUnits(out, std::signbit(value), whole, units - whole * kIntegerPowersOfTen[decimals], decimals);
+}
+
+char* WriteTrimmedFixed(char* out, double value, int decimals)
+{
+  if (!std::isfinite(value))
+    value = 0.0;
+  decimals = std::clamp(decimals, 0, 17);
+  std::uint64_t units = 0;
+  if (ScaledUnits(value, decimals, units))
+  {
+    // The trailing zeros of the fraction are never written.
+    const std::uint64_t whole = WholeUnits(units, decimals);
+    std::uint64_t fraction = units - whole * kIntegerPowersOfTen[decimals];
+    int count = decimals;
+    while (count > 0 && fraction % 10 == 0)
+    {
+      fraction /= 10;
+      --count;
+    }
+    return WriteUnits(out, std::signbit(value), whole, fraction, count);
+  }
+  char* end = WriteFixedNumber(out, value, decimals);
+  if (std::find(out, end, '.') != end)
+  {
+    while (end != out && end[-1] == '0')
+      --end;
+    if (end != out && end[-1] == '.')
+      --end;
+  }
+  return end;
+}

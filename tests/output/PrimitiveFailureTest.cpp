@@ -1,0 +1,102 @@
+// A primitive whose record cannot be stored says so: the arc writer used to
+// print a line and report success for an arc it had lost. The failure is made
+// real here by failing one chosen allocation of the program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "TestDevice.h"
+
+namespace {
+
+// Allocations left before the next one fails; negative: none fails.
+thread_local long allocationsBeforeFailure = -1;
+
+} // namespace
+
+// Every plain form is replaced, so that each allocation and its release meet
+// in malloc and free (the sanitizers check that they match).
+void* operator new(std::size_t size)
+{
+  if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0)
+    throw std::bad_alloc();
+  if (void* p = std::malloc(size != 0 ? size : 1))
+    return p;
+  throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size)
+{
+  return operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+  try {
+    return operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+  return operator new(size, std::nothrow);
+}
+
+void operator delete(void* p) noexcept
+{
+  std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+  std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+  std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+  std::free(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+  std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+  std::free(p);
+}
+
+TEST(OutputPrimitiveFailure, AnArcThatCannotBeStoredIsReportedAsAFailure)
+{
+  int dropped = 0;
+  for (long n = 0; n < 12; ++n) {
+    auto d = MakeDevice();
+    // The first arc makes the layer and its colour bucket; the second only
+    // appends to them.
+    ASSERT_EQ(0, d->DrawArc(DrawPoint(0, 0), 5, 0, 90, Continuous(), 1, true, 0, 0));
+    const std::vector<DrawArcShape>& arcs = d->views.front().layers.front().paths.front().arcs;
+    ASSERT_EQ(1u, arcs.size());
+    testing::internal::CaptureStdout();
+    allocationsBeforeFailure = n;
+    const int result = d->DrawArc(DrawPoint(5, 5), 3, 0, 90, Continuous(), 1, true, 0, 0);
+    allocationsBeforeFailure = -1;
+    testing::internal::GetCapturedStdout();
+    if (arcs.size() == 1) {
+      ++dropped;
+      EXPECT_LT(result, 0) << "the arc was lost at allocation " << n;
+    } else {
+      EXPECT_EQ(0, result) << n;
+      EXPECT_EQ(2u, arcs.size());
+    }
+  }
+  EXPECT_GT(dropped, 0) << "no allocation of the arc was failed: the test proves nothing";
+}

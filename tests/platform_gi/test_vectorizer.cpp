@@ -1,0 +1,508 @@
+// The base vectorizer: transforms, nesting, traits, clipping and line types
+// as a device sees them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "GiTestKit.h"
+#include "OdGeScale3d.h"
+#include "OdFontTable.h"
+#include "OdRxClass.h"
+#include "OdShxFont.h"
+
+#include <fstream>
+
+using namespace gitest;
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+bool inside(const OdGePoint3d& p, double x0, double y0, double x1, double y1, double tol = 1e-6)
+{
+  return p.x >= x0 - tol && p.x <= x1 + tol && p.y >= y0 - tol && p.y <= y1 + tol;
+}
+
+OdGiLinetype dashed(std::initializer_list<double> lengths)
+{
+  OdGiLinetype lt;
+  for (double l : lengths)
+  {
+    OdGiLinetypeDash d;
+    d.length = l;
+    lt.dashes.push_back(d);
+  }
+  return lt;
+}
+} // namespace
+
+TEST(GiVectorizer, PrimitivesPassWholeThroughSimilarityTransforms)
+{
+  Rig rig;
+  OdGeMatrix3d view = OdGeMatrix3d::scaling(2.0);
+  view.setTranslation(OdGeVector3d(10, 0, 0));
+  rig.vect.setWorldToDeviceTransform(view);
+  auto d = makeDrawable([](OdGiWorldDraw* wd) {
+    wd->geometry().circle(OdGePoint3d(1, 1, 0), 3, OdGeVector3d::kZAxis);
+    const OdGePoint3d line[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)};
+    wd->geometry().polyline(2, line);
+  });
+  rig.vect.draw(d.get());
+  ASSERT_EQ(rig.rec.prims.size(), 2u);
+  EXPECT_EQ(rig.rec.prims[0].kind, "circle");
+  EXPECT_TRUE(rig.rec.prims[0].points[0].isEqualTo(OdGePoint3d(12, 2, 0)));
+  EXPECT_DOUBLE_EQ(rig.rec.prims[0].radius, 6.0);
+  EXPECT_TRUE(rig.rec.prims[1].points[1].isEqualTo(OdGePoint3d(12, 0, 0)));
+}
+
+TEST(GiVectorizer, NonUniformTransformsTurnCirclesIntoEllipses)
+{
+  Rig rig;
+  rig.vect.setWorldToDeviceTransform(OdGeMatrix3d::scaling(OdGeScale3d(2, 1, 1)));
+  auto d = makeDrawable([](OdGiWorldDraw* wd) { wd->geometry().circle(OdGePoint3d(), 1, OdGeVector3d::kZAxis); });
+  rig.vect.draw(d.get());
+  ASSERT_FALSE(rig.rec.prims.empty());
+  OdGeExtents3d box;
+  for (const auto& p : rig.rec.prims)
+    box.addPoints(p.points.data(), unsigned(p.points.size()));
+  EXPECT_NE(rig.rec.prims[0].kind, "circle");
+  EXPECT_NEAR(box.maxPoint().x, 2.0, 1e-3);
+  EXPECT_NEAR(box.maxPoint().y, 1.0, 1e-3);
+}
+
+TEST(GiVectorizer, NestedDrawablesComposeTransformsAndRestoreThem)
+{
+  Rig rig;
+  auto leaf = makeDrawable([](OdGiWorldDraw* wd) {
+    const OdGePoint3d line[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)};
+    wd->geometry().polyline(2, line);
+  });
+  auto block = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->geometry().pushModelTransform(OdGeMatrix3d::rotation(kPi / 2, OdGeVector3d::kZAxis));
+    wd->geometry().draw(leaf.get());
+    // Forgets to pop: the vectorizer pops for it when the block ends.
+  });
+  auto outer = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->geometry().pushModelTransform(OdGeMatrix3d::translation(OdGeVector3d(5, 0, 0)));
+    wd->geometry().draw(block.get());
+    wd->geometry().popModelTransform();
+    wd->geometry().draw(leaf.get());
+  });
+  rig.vect.draw(outer.get());
+  ASSERT_EQ(rig.rec.prims.size(), 2u);
+  EXPECT_TRUE(rig.rec.prims[0].points[1].isEqualTo(OdGePoint3d(5, 1, 0), OdGeTol(1e-9)));
+  EXPECT_TRUE(rig.rec.prims[1].points[1].isEqualTo(OdGePoint3d(1, 0, 0)));
+  EXPECT_TRUE(rig.vect.getModelToWorldTransform().isEqualTo(OdGeMatrix3d()));
+}
+
+TEST(GiVectorizer, SelfReferencingDrawablesEndWithAWarning)
+{
+  Rig rig;
+  DrawablePtr self = makeDrawable(nullptr);
+  Drawable* raw = self.get();
+  raw->body = [raw](OdGiWorldDraw* wd) {
+    const OdGePoint3d line[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)};
+    wd->geometry().polyline(2, line);
+    wd->geometry().draw(raw);
+  };
+  rig.vect.draw(self.get());
+  EXPECT_EQ(raw->drawCount, 1);
+  EXPECT_EQ(rig.rec.prims.size(), 1u);
+  ASSERT_EQ(rig.ctx.warnings.size(), 1u);
+  EXPECT_EQ(rig.vect.nestingDepth(), 0);
+
+  // A chain of distinct drawables deeper than the limit (copies of a block
+  // inside each other) stops too.
+  Rig deep;
+  std::vector<DrawablePtr> chain(OdGiBaseVectorizer::kMaxNesting + 10);
+  for (size_t i = chain.size(); i-- > 0;)
+  {
+    Drawable* next = i + 1 < chain.size() ? chain[i + 1].get() : nullptr;
+    chain[i] = makeDrawable([next](OdGiWorldDraw* wd) { wd->geometry().draw(next); });
+  }
+  deep.vect.draw(chain[0].get());
+  EXPECT_EQ(deep.ctx.warnings.size(), 1u);
+}
+
+TEST(GiVectorizer, TraitsResolveByLayerAndByBlock)
+{
+  Rig rig;
+  OdGiLayerTraits red;
+  red.color.setColorIndex(1);
+  red.lineWeight = 50;
+  rig.ctx.layers[stub(1)] = red;
+  OdGiLayerTraits off;
+  off.isOff = true;
+  rig.ctx.layers[stub(2)] = off;
+  const OdGePoint3d line[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)};
+  auto inner = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setColor(0);  // by block
+    wd->subEntityTraits().setLineWeight(kOdGiLnWtByBlock);
+    wd->geometry().polyline(2, line);
+  });
+  auto onOffLayer = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setLayer(stub(2));
+    wd->geometry().polyline(2, line);
+  });
+  auto block = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setLayer(stub(1));  // colour by layer: red
+    wd->geometry().polyline(2, line);
+    wd->geometry().draw(inner.get());
+    wd->geometry().draw(onOffLayer.get());
+    wd->subEntityTraits().setColor(3);
+    wd->geometry().polyline(2, line);
+  });
+  rig.vect.draw(block.get());
+  ASSERT_EQ(rig.rec.prims.size(), 3u);
+  EXPECT_EQ(rig.rec.prims[0].color.colorIndex(), 1);
+  EXPECT_EQ(rig.rec.prims[0].lineWeight, 50);
+  EXPECT_EQ(rig.rec.prims[1].color.colorIndex(), 1) << "by block takes the block's colour";
+  EXPECT_EQ(rig.rec.prims[1].lineWeight, 50);
+  EXPECT_EQ(rig.rec.prims[2].color.colorIndex(), 3) << "the block's traits come back after the nested draw";
+}
+
+TEST(GiVectorizer, CircleSeenThroughAClippedViewport)
+{
+  // A viewport of 4 x 4 device units over a circle of radius 3 about its
+  // centre: only the parts inside the square reach the device.
+  Rig rig;
+  rig.vect.setDeviation(1e-4);
+  rig.vect.setViewClipRegion(OdGiClipRegion::rectangle(OdGePoint2d(-2, -2), OdGePoint2d(2, 2)));
+  auto d = makeDrawable([](OdGiWorldDraw* wd) { wd->geometry().circle(OdGePoint3d(), 2.5, OdGeVector3d::kZAxis); });
+  rig.vect.draw(d.get());
+  const auto lines = rig.rec.of("polyline");
+  ASSERT_EQ(lines.size(), 4u) << "four arcs remain, one at each corner";
+  for (const auto& l : lines)
+  {
+    for (const auto& p : l.points)
+    {
+      EXPECT_TRUE(inside(p, -2, -2, 2, 2));
+      EXPECT_NEAR(p.distanceTo(OdGePoint3d()), 2.5, 0.01);
+    }
+    EXPECT_NEAR(std::max(std::fabs(l.points.front().x), std::fabs(l.points.front().y)), 2.0, 1e-9);
+  }
+
+  // A triangular clip polygon (a non-rectangular viewport).
+  Rig tri;
+  tri.vect.setViewClipRegion(
+    OdGiClipRegion::polygons({{OdGePoint2d(0, 0), OdGePoint2d(10, 0), OdGePoint2d(0, 10)}}));
+  auto d2 = makeDrawable([](OdGiWorldDraw* wd) { wd->geometry().circle(OdGePoint3d(3, 3, 0), 3, OdGeVector3d::kZAxis); });
+  tri.vect.draw(d2.get());
+  const auto tl = tri.rec.of("polyline");
+  ASSERT_FALSE(tl.empty());
+  for (const auto& l : tl)
+    for (const auto& p : l.points)
+    {
+      EXPECT_GE(p.x, -1e-6);
+      EXPECT_GE(p.y, -1e-6);
+      EXPECT_LE(p.x + p.y, 10 + 1e-6);
+    }
+}
+
+TEST(GiVectorizer, ClipBoundariesOfBlocksIntersectWithTheView)
+{
+  Rig rig;
+  rig.vect.setViewClipRegion(OdGiClipRegion::rectangle(OdGePoint2d(0, 0), OdGePoint2d(10, 10)));
+  auto d = makeDrawable([](OdGiWorldDraw* wd) {
+    OdGiClipBoundary b;
+    b.m_Points.push_back(OdGePoint2d(5, -5));
+    b.m_Points.push_back(OdGePoint2d(20, 5));
+    wd->geometry().pushClipBoundary(&b);
+    const OdGePoint3d sq[4] = {OdGePoint3d(-1, -1, 0), OdGePoint3d(11, -1, 0), OdGePoint3d(11, 11, 0),
+                               OdGePoint3d(-1, 11, 0)};
+    wd->geometry().polygon(4, sq);
+    wd->geometry().popClipBoundary();
+  });
+  rig.vect.draw(d.get());
+  const auto polys = rig.rec.of("polygon");
+  ASSERT_EQ(polys.size(), 1u);
+  OdGeExtents3d box;
+  box.addPoints(polys[0].points.data(), unsigned(polys[0].points.size()));
+  EXPECT_TRUE(box.minPoint().isEqualTo(OdGePoint3d(5, 0, 0), OdGeTol(1e-6)));
+  EXPECT_TRUE(box.maxPoint().isEqualTo(OdGePoint3d(10, 5, 0), OdGeTol(1e-6)));
+}
+
+TEST(GiVectorizer, DashedLinesFollowTheirPatternAndScale)
+{
+  Rig rig;
+  rig.ctx.linetypes[stub(7)] = dashed({1.0, -0.5});
+  struct Case
+  {
+    double ltscale;
+    std::vector<std::pair<double, double>> dashes;
+  } cases[] = {{1.0, {{0, 1}, {1.5, 2.5}, {3, 4}}}, {2.0, {{0, 2}, {3, 4}}}};
+  for (const auto& c : cases)
+  {
+    rig.rec.prims.clear();
+    auto d = makeDrawable([&](OdGiWorldDraw* wd) {
+      wd->subEntityTraits().setLineType(stub(7));
+      wd->subEntityTraits().setLineTypeScale(c.ltscale);
+      const OdGePoint3d line[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0)};
+      wd->geometry().polyline(2, line);
+    });
+    rig.vect.draw(d.get());
+    const auto lines = rig.rec.of("polyline");
+    ASSERT_EQ(lines.size(), c.dashes.size()) << c.ltscale;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+      EXPECT_NEAR(lines[i].points.front().x, c.dashes[i].first, 1e-9);
+      EXPECT_NEAR(lines[i].points.back().x, c.dashes[i].second, 1e-9);
+    }
+  }
+  // The pattern runs on across a corner.
+  rig.rec.prims.clear();
+  auto corner = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setLineType(stub(7));
+    const OdGePoint3d pts[3] = {OdGePoint3d(0, 0, 0), OdGePoint3d(0.75, 0, 0), OdGePoint3d(0.75, 1, 0)};
+    wd->geometry().polyline(3, pts);
+  });
+  rig.vect.draw(corner.get());
+  const auto pieces = rig.rec.of("polyline");
+  ASSERT_GE(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].points.size(), 3u);
+  EXPECT_TRUE(pieces[0].points[2].isEqualTo(OdGePoint3d(0.75, 0.25, 0)));
+}
+
+TEST(GiVectorizer, TooDensePatternsAreDrawnSolid)
+{
+  Rig rig;
+  rig.ctx.linetypes[stub(7)] = dashed({1e-9, -1e-9});
+  auto d = makeDrawable([](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setLineType(stub(7));
+    const OdGePoint3d line[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1e6, 0, 0)};
+    wd->geometry().polyline(2, line);
+  });
+  rig.vect.draw(d.get());
+  ASSERT_EQ(rig.rec.prims.size(), 1u);
+  EXPECT_EQ(rig.rec.prims[0].points.size(), 2u);
+}
+
+TEST(GiVectorizer, ComplexLinetypesPlaceTheirTextsAlongTheLine)
+{
+  Rig rig;
+  OdGiLinetype lt = dashed({0.5, -1.0});
+  lt.dashes[1].kind = OdGiLinetypeDash::kText;
+  lt.dashes[1].text = OdString("GAS");
+  lt.dashes[1].style.setFont(OdString("DejaVu Sans"), false, false);
+  lt.dashes[1].shapeScale = 0.25;
+  lt.dashes[1].shapeOffset = OdGeVector2d(0.1, -0.125);
+  rig.ctx.linetypes[stub(8)] = lt;
+  auto d = makeDrawable([](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setLineType(stub(8));
+    const OdGePoint3d line[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(3, 0, 0)};
+    wd->geometry().polyline(2, line);
+  });
+  rig.vect.draw(d.get());
+  const auto dashes = rig.rec.of("polyline");
+  EXPECT_EQ(dashes.size(), 2u);
+  // TrueType glyphs arrive as areas; each text sits in its gap, between
+  // x = 0.5 + 0.1 and the next dash, below and above the line by its height.
+  const auto glyphs = rig.rec.of("polygon"), holed = rig.rec.of("shell");
+  ASSERT_FALSE(glyphs.empty() && holed.empty()) << "fonts-dejavu-core provides the typeface";
+  for (const auto* set : {&glyphs, &holed})
+    for (const auto& g : *set)
+      for (const auto& p : g.points)
+      {
+        const bool firstGap = p.x > 0.55 && p.x < 1.5;
+        const bool secondGap = p.x > 2.05 && p.x < 3.0;
+        EXPECT_TRUE(firstGap || secondGap) << p.x;
+        EXPECT_GT(p.y, -0.2);
+        EXPECT_LT(p.y, 0.2);
+      }
+}
+
+TEST(GiVectorizer, InfiniteLinesAreCutToTheClipRegion)
+{
+  Rig rig;
+  auto d = makeDrawable([](OdGiWorldDraw* wd) {
+    wd->geometry().xline(OdGePoint3d(0, 5, 0), OdGePoint3d(1, 5, 0));
+    wd->geometry().ray(OdGePoint3d(5, 5, 0), OdGePoint3d(5, 6, 0));
+  });
+  rig.vect.draw(d.get());
+  EXPECT_EQ(rig.rec.of("xline").size(), 1u);
+  EXPECT_EQ(rig.rec.of("ray").size(), 1u);
+  rig.rec.prims.clear();
+  rig.vect.setViewClipRegion(OdGiClipRegion::rectangle(OdGePoint2d(0, 0), OdGePoint2d(10, 10)));
+  rig.vect.draw(d.get());
+  const auto lines = rig.rec.of("polyline");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NEAR(lines[0].points[0].x, 0, 1e-9);
+  EXPECT_NEAR(lines[0].points[1].x, 10, 1e-9);
+  EXPECT_NEAR(lines[1].points[0].y, 5, 1e-9);
+  EXPECT_NEAR(lines[1].points[1].y, 10, 1e-9);
+}
+
+TEST(GiVectorizer, ExtentsOfDrawables)
+{
+  OdGiExtCalc calc;
+  auto d = makeDrawable([](OdGiWorldDraw* wd) {
+    wd->geometry().circle(OdGePoint3d(10, 0, 0), 2, OdGeVector3d::kZAxis);
+    wd->geometry().circularArc(OdGePoint3d(0, 0, 0), 1, OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, kPi / 2);
+  });
+  OdGeExtents3d ext;
+  EXPECT_FALSE(calc.getExtents(ext));
+  calc.draw(d.get());
+  ASSERT_TRUE(calc.getExtents(ext));
+  EXPECT_TRUE(ext.minPoint().isEqualTo(OdGePoint3d(0, -2, 0), OdGeTol(1e-6)));
+  EXPECT_TRUE(ext.maxPoint().isEqualTo(OdGePoint3d(12, 2, 0), OdGeTol(1e-6)));
+}
+
+TEST(GiVectorizer, LightweightPolylinesKeepTheirBulges)
+{
+  struct Pl : OdGiPolyline
+  {
+    unsigned numVerts() const override { return 2; }
+    bool isClosed() const override { return false; }
+    void getPointAt(unsigned i, OdGePoint2d& p) const override { p.set(i == 0 ? 0 : 2, 0); }
+    double getBulgeAt(unsigned i) const override { return i == 0 ? 1.0 : 0.0; }  // half circle
+  } pl;
+  Rig rig;
+  rig.vect.setViewClipRegion(OdGiClipRegion::rectangle(OdGePoint2d(-10, -10), OdGePoint2d(10, 10)));
+  auto d = makeDrawable([&](OdGiWorldDraw* wd) { wd->geometry().pline(pl); });
+  rig.vect.draw(d.get());
+  const auto lines = rig.rec.of("polyline");
+  ASSERT_EQ(lines.size(), 1u);
+  double minY = 0;
+  for (const auto& p : lines[0].points)
+  {
+    EXPECT_NEAR(p.distanceTo(OdGePoint3d(1, 0, 0)), 1.0, 1e-9);
+    minY = std::min(minY, p.y);
+  }
+  EXPECT_NEAR(minY, -1.0, 0.01) << "a positive bulge turns counter-clockwise: below the chord";
+}
+
+TEST(GiVectorizer, ComplexLinetypesPlaceTheirShapesAlongTheLine)
+{
+  const std::string path = testdata("shx/ezdxf/ltypeshp.shx");
+  if (!std::ifstream(path).good())
+    GTEST_SKIP() << "test data not present";
+  odgiFontTable().addLoader(odShxFontLoader);
+  OdGiLinetype lt = dashed({0.5, -0.5});
+  lt.dashes[1].kind = OdGiLinetypeDash::kShape;
+  lt.dashes[1].style.setFileName(OdString(path.c_str()));
+  lt.dashes[1].style.setShapeFile(true);
+  lt.dashes[1].style.loadStyleRec();
+  ASSERT_FALSE(lt.dashes[1].style.isFontSubstituted()) << lt.dashes[1].style.substitutionReason().c_str();
+  OdCharArray shapes;
+  lt.dashes[1].style.getFont()->getAvailableCharacters(shapes);
+  ASSERT_FALSE(shapes.isEmpty());
+  lt.dashes[1].shapeNumber = OdUInt16(shapes[0]);
+  lt.dashes[1].shapeScale = 0.1;
+  Rig rig;
+  rig.ctx.linetypes[stub(9)] = lt;
+  auto d = makeDrawable([](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setLineType(stub(9));
+    const OdGePoint3d line[2] = {OdGePoint3d(0, 10, 0), OdGePoint3d(0, 13, 0)};
+    wd->geometry().polyline(2, line);  // straight up: shapes turn with it
+  });
+  rig.vect.draw(d.get());
+  // Three dashes plus the shapes' strokes; every stroke stays near the line.
+  const auto lines = rig.rec.of("polyline");
+  ASSERT_GT(lines.size(), 3u);
+  size_t shapeStrokes = 0;
+  for (const auto& l : lines)
+    for (const auto& p : l.points)
+    {
+      EXPECT_NEAR(p.x, 0.0, 0.5);
+      EXPECT_GE(p.y, 10 - 0.5);
+      EXPECT_LE(p.y, 13 + 0.5);
+      shapeStrokes += std::fabs(p.x) > 1e-9 ? 1 : 0;
+    }
+  EXPECT_GT(shapeStrokes, 0u) << "shapes leave the line";
+}
+
+TEST(GiVectorizer, ClipBoundaryWithASingularClipSpaceHidesItsContents)
+{
+  Rig rig;
+  auto d = makeDrawable([](OdGiWorldDraw* wd) {
+    OdGiClipBoundary b;
+    b.m_Points.push_back(OdGePoint2d(0, 0));
+    b.m_Points.push_back(OdGePoint2d(1, 1));
+    b.m_xToClipSpace = OdGeMatrix3d::scaling(0.0);
+    wd->geometry().pushClipBoundary(&b);
+    const OdGePoint3d line[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)};
+    wd->geometry().polyline(2, line);
+    wd->geometry().popClipBoundary();
+    wd->geometry().polyline(2, line);
+  });
+  rig.vect.draw(d.get());
+  EXPECT_EQ(rig.rec.prims.size(), 1u) << "only the line after the pop";
+}
+
+TEST(GiClipRegion, FarAwayEndsKeepTheirCrossingsExact)
+{
+  struct Case
+  {
+    OdGiClipRegion region;
+    const char* name;
+  } cases[] = {{OdGiClipRegion::rectangle(OdGePoint2d(0, 0), OdGePoint2d(10, 10)), "rectangle"},
+               {OdGiClipRegion::polygons({{OdGePoint2d(0, 0), OdGePoint2d(10, 0), OdGePoint2d(10, 10),
+                                           OdGePoint2d(0, 10)}}),
+                "polygon"}};
+  for (const auto& c : cases)
+  {
+    const OdGePoint3d line[2] = {OdGePoint3d(-1e30, 5, 0), OdGePoint3d(1e30, 5, 0)};
+    std::vector<OdGiClipRegion::Piece> pieces;
+    c.region.clipPolyline(line, 2, pieces);
+    ASSERT_EQ(pieces.size(), 1u) << c.name;
+    EXPECT_TRUE(pieces[0].front().isEqualTo(OdGePoint3d(0, 5, 0), OdGeTol(1e-6))) << c.name;
+    EXPECT_TRUE(pieces[0].back().isEqualTo(OdGePoint3d(10, 5, 0), OdGeTol(1e-6))) << c.name;
+    std::vector<OdGiClipRegion::Piece> area;
+    c.region.clipArea({{OdGePoint3d(-1e30, -1e30, 0), OdGePoint3d(1e30, -1e30, 0), OdGePoint3d(1e30, 1e30, 0),
+                        OdGePoint3d(-1e30, 1e30, 0)}},
+                      area);
+    ASSERT_EQ(area.size(), 1u) << c.name;
+    OdGeExtents3d box;
+    box.addPoints(area[0].data(), unsigned(area[0].size()));
+    EXPECT_TRUE(box.minPoint().isEqualTo(OdGePoint3d(0, 0, 0), OdGeTol(1e-6))) << c.name;
+    EXPECT_TRUE(box.maxPoint().isEqualTo(OdGePoint3d(10, 10, 0), OdGeTol(1e-6))) << c.name;
+  }
+  // Regions without area show nothing.
+  const OdGiClipRegion flat =
+    OdGiClipRegion::polygons({{OdGePoint2d(0, 0), OdGePoint2d(5, 5), OdGePoint2d(10, 10)}});
+  EXPECT_TRUE(flat.isEmpty());
+  // A region too small to scale to integers (subnormal size) shows nothing
+  // and clipping against it does not throw.
+  const OdGiClipRegion tiny =
+    OdGiClipRegion::polygons({{OdGePoint2d(0, 0), OdGePoint2d(1e-310, 0), OdGePoint2d(0, 1e-310)}});
+  EXPECT_TRUE(tiny.isEmpty());
+  Rig rig;
+  rig.vect.setViewClipRegion(tiny);
+  auto d = makeDrawable([](OdGiWorldDraw* wd) { wd->geometry().circle(OdGePoint3d(), 1, OdGeVector3d::kZAxis); });
+  EXPECT_NO_THROW(rig.vect.draw(d.get()));
+  EXPECT_TRUE(rig.rec.prims.empty());
+}
+
+TEST(GiDrawable, RegisteredUnderItsDictionaryName)
+{
+  ASSERT_NE(OdGiDrawable::desc(), nullptr);
+  EXPECT_EQ(OdGiDrawable::desc()->name(), OdString("AcGiDrawable"));
+  DrawablePtr d = makeDrawable(nullptr);
+  EXPECT_TRUE(d->isKindOf(OdGiDrawable::desc()));
+  EXPECT_FALSE(OdGiDrawable::cast(d.get()).isNull());
+  // The other classes drawings derive from, by their own names.
+  struct Case
+  {
+    OdRxClass* cls;
+    const char* name;
+  } cases[] = {{OdGiDefaultContext::desc(), "OdGiDefaultContext"},
+               {OdGiAuxiliaryData::desc(), "OdGiAuxiliaryData"},
+               {OdGiLayerOverrides::desc(), "OdGiLayerOverrides"}};
+  for (const auto& c : cases)
+  {
+    ASSERT_NE(c.cls, nullptr) << c.name;
+    EXPECT_EQ(c.cls->name(), OdString(c.name));
+    EXPECT_TRUE(c.cls->isDerivedFrom(OdRxObject::desc())) << c.name;
+  }
+  // Auxiliary data set as a trait is held while drawing.
+  struct Aux : OdGiAuxiliaryData
+  {
+  };
+  OdSmartPtr<Aux> aux(new OdRxObjectImpl<Aux>(), kOdRxAttach);
+  Rig rig;
+  OdGiAuxiliaryData* seen = nullptr;
+  auto probe = makeDrawable([&](OdGiWorldDraw* wd) { seen = wd->subEntityTraits().auxData(); });
+  rig.vect.setAuxData(aux.get());
+  rig.vect.draw(probe.get());
+  EXPECT_EQ(seen, aux.get());
+}

@@ -1,0 +1,577 @@
+// The graphics system: devices, views, the layout helper, the abstract
+// view interface and the bitmap device, whose renders are compared with
+// rsvg-convert renders of the same scene written as SVG.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "../platform_gi/GiTestKit.h"
+#include "OdGsBitmapDevice.h"
+#include "OdGsLayoutHelper.h"
+#include "OdError.h"
+#include "OdFontTable.h"
+#include "OdShxFont.h"
+#include "OdRxDynamicLinker.h"
+#include "OdVariant.h"
+
+using namespace gitest;
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+std::string tempPath(const std::string& name)
+{
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir ? dir : "/tmp") + "/vt_gs_" + std::to_string(getpid()) + "_" + name;
+}
+
+// Runs rsvg-convert without a shell; false when it is missing or fails.
+bool rsvgConvert(const std::string& svg, const std::string& png)
+{
+  const pid_t pid = fork();
+  if (pid < 0)
+    return false;
+  if (pid == 0)
+  {
+    execlp("rsvg-convert", "rsvg-convert", "-o", png.c_str(), svg.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Diff
+{
+  double meanAbs = 0;
+  double badFraction = 0;  // pixels with a channel off by more than 64
+};
+
+// Compares the device image with a PNG (composited over white).
+Diff compare(const OdGsRasterImage& image, const std::string& png)
+{
+  Diff d;
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  EXPECT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(OdUInt32(cairo_image_surface_get_width(s)), image.pixelWidth());
+  EXPECT_EQ(OdUInt32(cairo_image_surface_get_height(s)), image.pixelHeight());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || OdUInt32(cairo_image_surface_get_width(s)) != image.pixelWidth())
+  {
+    cairo_surface_destroy(s);
+    d.badFraction = 1;
+    return d;
+  }
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  double sum = 0;
+  size_t bad = 0;
+  for (OdUInt32 y = 0; y < image.pixelHeight(); ++y)
+    for (OdUInt32 x = 0; x < image.pixelWidth(); ++x)
+    {
+      const OdUInt32 p = reinterpret_cast<const OdUInt32*>(data + size_t(y) * size_t(stride))[x];
+      const double a = (p >> 24) / 255.0;
+      // Premultiplied over white.
+      const int ref[3] = {int((p >> 16 & 0xFF) + 255 * (1 - a) + 0.5), int((p >> 8 & 0xFF) + 255 * (1 - a) + 0.5),
+                          int((p & 0xFF) + 255 * (1 - a) + 0.5)};
+      const OdUInt32 q = image.pixelAt(x, y);
+      const int got[3] = {int(q >> 16 & 0xFF), int(q >> 8 & 0xFF), int(q & 0xFF)};
+      int worst = 0;
+      for (int c = 0; c < 3; ++c)
+      {
+        sum += std::abs(ref[c] - got[c]);
+        worst = std::max(worst, std::abs(ref[c] - got[c]));
+      }
+      bad += worst > 64 ? 1 : 0;
+    }
+  cairo_surface_destroy(s);
+  const double n = double(image.pixelWidth()) * image.pixelHeight();
+  d.meanAbs = sum / (3 * n);
+  d.badFraction = bad / n;
+  return d;
+}
+
+OdGsDevicePtr bitmapDeviceFromModule()
+{
+  odgsRegisterBitmapModule();
+  OdRxModulePtr module = odrxDynamicLinker()->loadModule(OdString("WinBitmap.txv"));
+  auto* gsModule = dynamic_cast<OdGsBaseModule*>(module.get());
+  return gsModule ? gsModule->createDevice() : OdGsDevicePtr();
+}
+
+// Device pixel x of a device coordinate, in the SVG's pixel space.
+std::string px(double v)
+{
+  std::ostringstream s;
+  s.precision(10);
+  s << v + 0.5;
+  return s.str();
+}
+
+class Scene : public OdGiContext
+{
+public:
+  OdGiLayerTraits layerTraits(OdDbStub*) const override
+  {
+    OdGiLayerTraits t;
+    t.color.setColorIndex(7);
+    return t;
+  }
+  int defaultLineWeight() const override { return 0; }
+};
+} // namespace
+
+TEST(GsBitmapDevice, ModuleDeviceRendersTheSceneLikeAnSvgRenderer)
+{
+  OdGsDevicePtr device = bitmapDeviceFromModule();
+  ASSERT_FALSE(device.isNull());
+  Scene ctx;
+  device->setUserGiContext(&ctx);
+  device->setLogicalPalette(odcmLightPalette(), 256);
+  device->setBackgroundColor(ODRGB(255, 255, 255));
+  const long W = 240, H = 160;
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, H - 1), OdGsDCPoint(W - 1, 0)));
+  OdGsViewPtr view = device->createView();
+  view->setView(OdGePoint3d(120, 80, 1), OdGePoint3d(120, 80, 0), OdGeVector3d::kYAxis, 240, 160);
+
+  // A red triangle, a thick blue line, a green circle, a filled square
+  // with a hole, and a block: a magenta square turned 45 degrees inside a
+  // translated reference.
+  auto square = makeDrawable([](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setColor(6);
+    wd->subEntityTraits().setFillType(kOdGiFillAlways);
+    const OdGePoint3d sq[4] = {OdGePoint3d(-8, -8, 0), OdGePoint3d(8, -8, 0), OdGePoint3d(8, 8, 0),
+                               OdGePoint3d(-8, 8, 0)};
+    wd->geometry().polygon(4, sq);
+  });
+  const OdGeMatrix3d blockXform =
+    OdGeMatrix3d::translation(OdGeVector3d(40, 135, 0)) * OdGeMatrix3d::rotation(kPi / 4, OdGeVector3d::kZAxis);
+  auto reference = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->geometry().pushModelTransform(blockXform);
+    wd->geometry().draw(square.get());
+    wd->geometry().popModelTransform();
+  });
+  auto scene = makeDrawable([&](OdGiWorldDraw* wd) {
+    OdGiSubEntityTraits& t = wd->subEntityTraits();
+    t.setColor(1);
+    t.setFillType(kOdGiFillAlways);
+    const OdGePoint3d tri[3] = {OdGePoint3d(20, 20, 0), OdGePoint3d(100, 20, 0), OdGePoint3d(60, 90, 0)};
+    wd->geometry().polygon(3, tri);
+    t.setFillType(kOdGiFillNever);
+    t.setColor(5);
+    t.setLineWeight(100);
+    const OdGePoint3d line[2] = {OdGePoint3d(10, 140, 0), OdGePoint3d(230, 110, 0)};
+    wd->geometry().polyline(2, line);
+    t.setColor(3);
+    t.setLineWeight(0);
+    wd->geometry().circle(OdGePoint3d(170, 60, 0), 40, OdGeVector3d::kZAxis);
+    t.setTrueColor(OdCmEntityColor(OdUInt8(0x80), OdUInt8(0x40), OdUInt8(0x00)));
+    t.setFillType(kOdGiFillAlways);
+    const OdGePoint3d v[8] = {OdGePoint3d(140, 30, 0), OdGePoint3d(200, 30, 0), OdGePoint3d(200, 90, 0),
+                              OdGePoint3d(140, 90, 0), OdGePoint3d(160, 50, 0), OdGePoint3d(180, 50, 0),
+                              OdGePoint3d(180, 70, 0), OdGePoint3d(160, 70, 0)};
+    const OdInt32 faces[] = {4, 0, 1, 2, 3, -4, 4, 5, 6, 7};
+    wd->geometry().shell(8, v, 10, faces);
+    wd->geometry().draw(reference.get());
+  });
+  view->add(scene.get(), nullptr);
+  device->addView(view.get());
+  device->properties()->putAt(OdString("BitPerPixel"), OdRxVariant::createObject(OdVariant(OdInt32(24))).get());
+  device->update();
+  OdGsRasterImagePtr image = OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+  ASSERT_FALSE(image.isNull());
+  ASSERT_EQ(image->pixelWidth(), OdUInt32(W));
+  ASSERT_EQ(image->pixelHeight(), OdUInt32(H));
+  EXPECT_EQ(image->colorDepth(), 24u);
+
+  // The same scene as SVG, in the device's own pixel coordinates.
+  const OdGeMatrix3d m = view->worldToDeviceMatrix();
+  auto P = [&](double x, double y) {
+    const OdGePoint3d d = m * OdGePoint3d(x, y, 0);
+    return px(d.x) + "," + px(d.y);
+  };
+  const double s = m.scale();
+  std::ostringstream svg;
+  svg << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H << "'>"
+      << "<rect width='100%' height='100%' fill='#ffffff'/>"
+      << "<polygon points='" << P(20, 20) << " " << P(100, 20) << " " << P(60, 90) << "' fill='#ff0000'/>"
+      << "<polyline points='" << P(10, 140) << " " << P(230, 110)
+      << "' fill='none' stroke='#0000ff' stroke-linecap='round' stroke-width='" << 100 / 2540.0 * 96 << "'/>";
+  const OdGePoint3d c = m * OdGePoint3d(170, 60, 0);
+  svg << "<circle cx='" << px(c.x) << "' cy='" << px(c.y) << "' r='" << 40 * s
+      << "' fill='none' stroke='#00ff00' stroke-width='1'/>"
+      << "<path fill-rule='evenodd' fill='#804000' d='M" << P(140, 30) << " L" << P(200, 30) << " L" << P(200, 90)
+      << " L" << P(140, 90) << " Z M" << P(160, 50) << " L" << P(180, 50) << " L" << P(180, 70) << " L" << P(160, 70)
+      << " Z'/>";
+  auto B = [&](double x, double y) {
+    const OdGePoint3d w = blockXform * OdGePoint3d(x, y, 0);
+    return P(w.x, w.y);
+  };
+  svg << "<polygon fill='#ff00ff' points='" << B(-8, -8) << " " << B(8, -8) << " " << B(8, 8) << " " << B(-8, 8)
+      << "'/></svg>";
+  const std::string svgPath = tempPath("scene.svg"), pngPath = tempPath("scene.png");
+  std::ofstream(svgPath) << svg.str();
+  if (!rsvgConvert(svgPath, pngPath))
+  {
+    std::remove(svgPath.c_str());
+    GTEST_SKIP() << "rsvg-convert (librsvg2-bin) not available";
+  }
+  const Diff d = compare(*image, pngPath);
+  std::remove(svgPath.c_str());
+  std::remove(pngPath.c_str());
+  EXPECT_LT(d.meanAbs, 2.0);
+  EXPECT_LT(d.badFraction, 0.005);
+  // And the scene is really there: the hole shows the background, the
+  // triangle is red, the square brown.
+  const OdGePoint3d hole = m * OdGePoint3d(170, 60, 0), tri = m * OdGePoint3d(60, 40, 0),
+                    sq = m * OdGePoint3d(145, 35, 0);
+  EXPECT_EQ(image->pixelAt(OdUInt32(hole.x + 0.5), OdUInt32(hole.y + 0.5)), 0xFFFFFFu);
+  EXPECT_EQ(image->pixelAt(OdUInt32(tri.x + 0.5), OdUInt32(tri.y + 0.5)), 0xFF0000u);
+  EXPECT_EQ(image->pixelAt(OdUInt32(sq.x + 0.5), OdUInt32(sq.y + 0.5)), 0x804000u);
+  const OdGePoint3d corner = m * (blockXform * OdGePoint3d(6, 6, 0));  // a corner, turned to point upwards
+  EXPECT_EQ(image->pixelAt(OdUInt32(corner.x + 0.5), OdUInt32(corner.y + 0.5)), 0xFF00FFu);
+}
+
+TEST(GsBitmapDevice, DepthBackgroundAndSizeLimits)
+{
+  OdGsDevicePtr device = bitmapDeviceFromModule();
+  ASSERT_FALSE(device.isNull());
+  device->setBackgroundColor(ODRGB(0x11, 0x22, 0x33));
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 9), OdGsDCPoint(19, 0)));
+  device->properties()->putAt(OdString("BitPerPixel"), OdRxVariant::createObject(OdVariant(OdInt32(32))).get());
+  device->update();
+  OdGsRasterImagePtr image = OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image->colorDepth(), 32u);
+  EXPECT_EQ(image->pixelAt(5, 5), 0x112233u);
+  EXPECT_EQ(image->scanLine(0)[3], 0xFF);
+
+  // A size no memory holds gives no image, not an allocation failure.
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 2000000), OdGsDCPoint(2000000, 0)));
+  device->update();
+  EXPECT_TRUE(device->properties()->getAt(OdString("RasterImage")).isNull());
+}
+
+namespace
+{
+// A paper layout: the paper view shows a frame; one model viewport shows a
+// circle larger than itself.
+class PaperLayout : public Scene, public OdGsLayoutSource
+{
+public:
+  DrawablePtr frame, model;
+  PaperLayout()
+  {
+    frame = makeDrawable([](OdGiWorldDraw* wd) {
+      const OdGePoint3d f[5] = {OdGePoint3d(1, 1, 0), OdGePoint3d(99, 1, 0), OdGePoint3d(99, 69, 0),
+                                OdGePoint3d(1, 69, 0), OdGePoint3d(1, 1, 0)};
+      wd->geometry().polyline(5, f);
+    });
+    model = makeDrawable([](OdGiWorldDraw* wd) {
+      wd->subEntityTraits().setColor(1);
+      wd->subEntityTraits().setFillType(kOdGiFillAlways);
+      wd->geometry().circle(OdGePoint3d(0, 0, 0), 1000, OdGeVector3d::kZAxis);
+      const OdGePoint3d sq[4] = {OdGePoint3d(-5000, -5000, 0), OdGePoint3d(5000, -5000, 0),
+                                 OdGePoint3d(5000, 5000, 0), OdGePoint3d(-5000, 5000, 0)};
+      wd->geometry().polygon(4, sq);
+    });
+  }
+  bool isModelLayout() const override { return false; }
+  OdUInt32 numViewports() const override { return 2; }
+  OdGsViewportInfo viewportAt(OdUInt32 i) const override
+  {
+    OdGsViewportInfo vp;
+    if (i == 0)
+    {
+      vp.target = OdGePoint3d(50, 35, 0);
+      vp.fieldWidth = 100;
+      vp.fieldHeight = 70;
+      vp.drawables.push_back(OdGiDrawablePtr(frame.get()));
+    }
+    else
+    {
+      vp.viewportId = 2;
+      vp.target = OdGePoint3d(0, 0, 0);
+      vp.fieldWidth = 400;
+      vp.fieldHeight = 400;
+      vp.paperCenter = OdGePoint2d(30, 35);
+      vp.paperWidth = 20;
+      vp.paperHeight = 20;
+      vp.drawables.push_back(OdGiDrawablePtr(model.get()));
+    }
+    return vp;
+  }
+};
+} // namespace
+
+TEST(GsLayoutHelper, ModelViewportsAreClippedToTheirPlaceOnPaper)
+{
+  PaperLayout layout;
+  OdGsDevicePtr device = bitmapDeviceFromModule();
+  device->setBackgroundColor(ODRGB(255, 255, 255));
+  device->setLogicalPalette(odcmLightPalette(), 256);
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 69), OdGsDCPoint(99, 0)));
+  OdGsLayoutHelperPtr helper = OdGsLayoutHelper::setupActiveLayoutViews(device.get(), &layout);
+  ASSERT_EQ(helper->numViews(), 2);
+  helper->update();
+  OdGsRasterImagePtr image = OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+  ASSERT_FALSE(image.isNull());
+  // Paper (30, 35) is the viewport's centre: red. Just outside the
+  // viewport (paper x 45), the background again.
+  const OdGeMatrix3d paper = helper->viewAt(0)->worldToDeviceMatrix();
+  const OdGePoint3d inside = paper * OdGePoint3d(30, 35, 0), outside = paper * OdGePoint3d(45, 35, 0),
+                    edge = paper * OdGePoint3d(39, 44, 0);
+  EXPECT_EQ(image->pixelAt(OdUInt32(inside.x + 0.5), OdUInt32(inside.y + 0.5)), 0xFF0000u);
+  EXPECT_EQ(image->pixelAt(OdUInt32(outside.x + 0.5), OdUInt32(outside.y + 0.5)), 0xFFFFFFu);
+  EXPECT_EQ(image->pixelAt(OdUInt32(edge.x + 0.5), OdUInt32(edge.y + 0.5)), 0xFF0000u);
+
+  // A context that describes no layout cannot set up views.
+  Scene plain;
+  EXPECT_THROW(OdGsLayoutHelper::setupActiveLayoutViews(device.get(), &plain), OdError);
+}
+
+TEST(GsAbstractView, ZoomExtentsFitsWhatTheViewShows)
+{
+  OdSmartPtr<OdGsBaseVectorizeDevice> device(new OdRxObjectImpl<OdGsBaseVectorizeDevice>(), kOdRxAttach);
+  Recorder rec;
+  device->setDestGeometry(&rec);
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 100), OdGsDCPoint(200, 0)));
+  OdGsViewPtr view = device->createView();
+  auto d = makeDrawable([](OdGiWorldDraw* wd) { wd->geometry().circle(OdGePoint3d(50, 20, 0), 10, OdGeVector3d::kZAxis); });
+  view->add(d.get(), nullptr);
+  OdAbstractViewPE* pe = odgsViewAbstractViewPE(view.get());
+  ASSERT_NE(pe, nullptr);
+  EXPECT_EQ(odgsViewAbstractViewPE(d.get()), nullptr);
+  EXPECT_TRUE(pe->isKindOf(OdAbstractViewPE::desc()));
+  OdGeExtents3d eye;
+  ASSERT_TRUE(pe->viewExtents(view.get(), eye));
+  EXPECT_TRUE(eye.minPoint().isEqualTo(OdGePoint3d(40, 10, 0), OdGeTol(1e-6)));
+  ASSERT_TRUE(pe->zoomExtents(view.get(), 1.0));
+  EXPECT_TRUE(view->target().isEqualTo(OdGePoint3d(50, 20, 0), OdGeTol(1e-6)));
+  EXPECT_NEAR(view->fieldWidth(), 20, 1e-6);
+  // The circle now fills the device's height (100 pixels for 20 units).
+  device->addView(view.get());
+  rec.ctx = nullptr;
+  device->update();
+  ASSERT_EQ(rec.of("circle").size(), 1u);
+  EXPECT_NEAR(rec.of("circle")[0].radius, 50.0, 1e-6);
+  EXPECT_TRUE(rec.of("circle")[0].points[0].isEqualTo(OdGePoint3d(100, 50, 0), OdGeTol(1e-6)));
+}
+
+TEST(GsPalettes, DarkAndLightDifferInForegroundAndBackground)
+{
+  EXPECT_EQ(odcmDarkPalette()[0], ODRGB(0, 0, 0));
+  EXPECT_EQ(odcmDarkPalette()[7], ODRGB(255, 255, 255));
+  EXPECT_EQ(odcmLightPalette()[0], ODRGB(255, 255, 255));
+  EXPECT_EQ(odcmLightPalette()[7], ODRGB(0, 0, 0));
+  EXPECT_EQ(odcmLightPalette()[1], ODRGB(255, 0, 0));
+  EXPECT_EQ(odcmDarkPalette()[5], ODRGB(0, 0, 255));
+}
+
+TEST(GsBitmapDevice, TextRendersLikeItsOutlinesInAnSvgRenderer)
+{
+  const std::string shx = testdata("shx/ezdxf/iso3098.shx");
+  const bool haveShx = std::ifstream(shx).good();
+  if (haveShx)
+    odgiFontTable().addLoader(odShxFontLoader);
+  OdGiTextStyle ttf, stroke;
+  ttf.setFont(OdString("DejaVu Sans"), false, false);
+  ttf.setTextSize(24);
+  stroke.setFileName(OdString(shx.c_str()));
+  stroke.setTextSize(16);
+  auto text = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setColor(5);
+    wd->subEntityTraits().setLineWeight(0);
+    wd->geometry().text(OdGePoint3d(10, 45, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, L"\u00C5g\u00E9%%d", -1,
+                        false, &ttf);
+    if (haveShx)
+      wd->geometry().text(OdGePoint3d(10, 10, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, L"HAZ", -1, false,
+                          &stroke);
+  });
+  Scene ctx;
+  OdGsDevicePtr device = bitmapDeviceFromModule();
+  device->setUserGiContext(&ctx);
+  device->setLogicalPalette(odcmLightPalette(), 256);
+  device->setBackgroundColor(ODRGB(255, 255, 255));
+  const long W = 200, H = 80;
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, H - 1), OdGsDCPoint(W - 1, 0)));
+  OdGsViewPtr view = device->createView();
+  view->setView(OdGePoint3d(100, 40, 1), OdGePoint3d(100, 40, 0), OdGeVector3d::kYAxis, 200, 80);
+  view->add(text.get(), nullptr);
+  device->addView(view.get());
+  device->update();
+  OdGsRasterImagePtr image = OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+  ASSERT_FALSE(image.isNull());
+
+  // The same outlines, taken from the simplifier in device coordinates.
+  OdGiBaseVectorizer v;
+  LineRecorder outlines;
+  outlines.setDeviation(0.25);
+  v.setDrawContext(&ctx);
+  v.setDestGeometry(&outlines);
+  outlines.setDrawContext(&v);
+  v.setWorldToDeviceTransform(view->worldToDeviceMatrix());
+  // Through a clip region as wide as the image: text is stroked on the way.
+  v.setViewClipRegion(OdGiClipRegion::rectangle(OdGePoint2d(-1e4, -1e4), OdGePoint2d(1e4, 1e4)));
+  v.draw(text.get());
+  ASSERT_FALSE(outlines.areasWithHoles.empty() && outlines.areas.empty());
+  std::ostringstream svg;
+  svg << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H << "'>"
+      << "<rect width='100%' height='100%' fill='#ffffff'/><path fill='#0000ff' fill-rule='evenodd' d='";
+  auto contour = [&](const std::vector<OdGePoint3d>& c) {
+    for (size_t i = 0; i < c.size(); ++i)
+      svg << (i ? " L" : " M") << px(c[i].x) << "," << px(c[i].y);
+    svg << " Z";
+  };
+  for (const auto& set : outlines.areasWithHoles)
+    for (const auto& c : set)
+      contour(c);
+  for (const auto& c : outlines.areas)
+    contour(c);
+  svg << "'/>";
+  for (const auto& l : outlines.lines)
+  {
+    svg << "<polyline fill='none' stroke='#0000ff' stroke-width='1' stroke-linecap='round' stroke-linejoin='round' "
+           "points='";
+    for (const auto& p : l)
+      svg << px(p.x) << "," << px(p.y) << " ";
+    svg << "'/>";
+  }
+  svg << "</svg>";
+  const std::string svgPath = tempPath("text.svg"), pngPath = tempPath("text.png");
+  std::ofstream(svgPath) << svg.str();
+  if (!rsvgConvert(svgPath, pngPath))
+  {
+    std::remove(svgPath.c_str());
+    GTEST_SKIP() << "rsvg-convert (librsvg2-bin) not available";
+  }
+  const Diff d = compare(*image, pngPath);
+  std::remove(svgPath.c_str());
+  std::remove(pngPath.c_str());
+  EXPECT_LT(d.meanAbs, 2.0);
+  EXPECT_LT(d.badFraction, 0.01);
+  // Ink where the text is: some pixels in its box are blue.
+  size_t blue = 0;
+  for (OdUInt32 y = 0; y < image->pixelHeight(); ++y)
+    for (OdUInt32 x = 0; x < image->pixelWidth(); ++x)
+      blue += image->pixelAt(x, y) == 0x0000FFu ? 1 : 0;
+  EXPECT_GT(blue, 100u);
+}
+
+TEST(GsBitmapDevice, FarAwayGeometryDoesNotSpoilTheRender)
+{
+  struct Image : OdGiRasterImage
+  {
+    OdUInt32 pixelWidth() const override { return 2; }
+    OdUInt32 pixelHeight() const override { return 2; }
+    OdUInt32 colorDepth() const override { return 24; }
+    OdUInt32 pixelAt(OdUInt32, OdUInt32) const override { return 0xFF0000; }
+  } image;
+  Scene ctx;
+  OdGsDevicePtr device = bitmapDeviceFromModule();
+  device->setUserGiContext(&ctx);
+  device->setLogicalPalette(odcmLightPalette(), 256);
+  device->setBackgroundColor(ODRGB(255, 255, 255));
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 49), OdGsDCPoint(49, 0)));
+  OdGsViewPtr view = device->createView();
+  view->setView(OdGePoint3d(25, 25, 1), OdGePoint3d(25, 25, 0), OdGeVector3d::kYAxis, 50, 50);
+  auto d = makeDrawable([&](OdGiWorldDraw* wd) {
+    const OdGePoint3d far[2] = {OdGePoint3d(-1e30, 10, 0), OdGePoint3d(1e30, 10, 0)};
+    wd->geometry().polyline(2, far);  // crosses the image at y = 10
+    const OdGePoint3d hugeArea[3] = {OdGePoint3d(-1e300, -1e300, 0), OdGePoint3d(1e300, -1e300, 0),
+                                     OdGePoint3d(0, -1e299, 0)};
+    wd->geometry().polygon(3, hugeArea);
+    wd->geometry().image(OdGePoint3d(), OdGeVector3d(1e200, 0, 0), OdGeVector3d(0, 0, 0), &image);
+    wd->subEntityTraits().setColor(5);
+    wd->subEntityTraits().setFillType(kOdGiFillAlways);
+    const OdGePoint3d sq[4] = {OdGePoint3d(30, 30, 0), OdGePoint3d(40, 30, 0), OdGePoint3d(40, 40, 0),
+                               OdGePoint3d(30, 40, 0)};
+    wd->geometry().polygon(4, sq);
+  });
+  view->add(d.get(), nullptr);
+  device->addView(view.get());
+  device->update();
+  OdGsRasterImagePtr out = OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+  ASSERT_FALSE(out.isNull());
+  const OdGeMatrix3d m = view->worldToDeviceMatrix();
+  const OdGePoint3d inSquare = m * OdGePoint3d(35, 35, 0), onLine = m * OdGePoint3d(25, 10, 0);
+  EXPECT_EQ(out->pixelAt(OdUInt32(inSquare.x + 0.5), OdUInt32(inSquare.y + 0.5)), 0x0000FFu)
+    << "drawing goes on after the far-away primitives";
+  EXPECT_NE(out->pixelAt(OdUInt32(onLine.x + 0.5), OdUInt32(onLine.y + 0.5)), 0xFFFFFFu) << "the long line shows";
+}
+
+namespace
+{
+class ModelLayout : public Scene, public OdGsLayoutSource
+{
+public:
+  DrawablePtr a, b;
+  ModelLayout()
+  {
+    a = makeDrawable([](OdGiWorldDraw* wd) { wd->geometry().circle(OdGePoint3d(), 1, OdGeVector3d::kZAxis); });
+    b = makeDrawable([](OdGiWorldDraw* wd) { wd->geometry().circle(OdGePoint3d(), 2, OdGeVector3d::kZAxis); });
+  }
+  bool isModelLayout() const override { return true; }
+  OdUInt32 numViewports() const override { return 2; }
+  OdUInt32 activeViewportIndex() const override { return 1; }
+  OdGsViewportInfo viewportAt(OdUInt32 i) const override
+  {
+    OdGsViewportInfo vp;
+    vp.viewportId = OdIntPtr(i);
+    vp.fieldWidth = vp.fieldHeight = 10;
+    vp.drawables.push_back(OdGiDrawablePtr(i == 0 ? a.get() : b.get()));
+    return vp;
+  }
+};
+} // namespace
+
+TEST(GsLayoutHelper, ModelLayoutsShowTheirActiveViewport)
+{
+  ModelLayout layout;
+  OdSmartPtr<OdGsBaseVectorizeDevice> device(new OdRxObjectImpl<OdGsBaseVectorizeDevice>(), kOdRxAttach);
+  Recorder rec;
+  device->setDestGeometry(&rec);
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 100), OdGsDCPoint(100, 0)));
+  OdGsLayoutHelperPtr helper = OdGsLayoutHelper::setupActiveLayoutViews(device.get(), &layout);
+  ASSERT_EQ(helper->numViews(), 1);
+  ASSERT_EQ(helper->activeView(), helper->viewAt(0));
+  helper->update();
+  ASSERT_EQ(rec.of("circle").size(), 1u);
+  EXPECT_NEAR(rec.of("circle")[0].radius, 20.0, 1e-9) << "radius 2 at 10 pixels a unit";
+}
+
+TEST(GsBitmapDevice, TransparencyBlendsWithTheBackground)
+{
+  Scene ctx;
+  OdGsDevicePtr device = bitmapDeviceFromModule();
+  device->setUserGiContext(&ctx);
+  device->setLogicalPalette(odcmLightPalette(), 256);
+  device->setBackgroundColor(ODRGB(255, 255, 255));
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 9), OdGsDCPoint(9, 0)));
+  OdGsViewPtr view = device->createView();
+  view->setView(OdGePoint3d(5, 5, 1), OdGePoint3d(5, 5, 0), OdGeVector3d::kYAxis, 10, 10);
+  auto d = makeDrawable([](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setTrueColor(OdCmEntityColor(OdUInt8(0), OdUInt8(0), OdUInt8(0)));
+    wd->subEntityTraits().setTransparency(OdGiTransparency::alpha(128));
+    wd->subEntityTraits().setFillType(kOdGiFillAlways);
+    const OdGePoint3d sq[4] = {OdGePoint3d(-5, -5, 0), OdGePoint3d(15, -5, 0), OdGePoint3d(15, 15, 0),
+                               OdGePoint3d(-5, 15, 0)};
+    wd->geometry().polygon(4, sq);
+  });
+  view->add(d.get(), nullptr);
+  device->addView(view.get());
+  device->update();
+  OdGsRasterImagePtr out = OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+  ASSERT_FALSE(out.isNull());
+  const OdUInt32 p = out->pixelAt(5, 5);
+  EXPECT_NEAR(double(p & 0xFF), 127.0, 2.0);
+}
