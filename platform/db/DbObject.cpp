@@ -11,7 +11,7 @@
 #include "OdError.h"
 #include "OdRxClass.h"
 
-RX_DEFINE_BUILTIN_MEMBERS(OdDbObject, OdRxObject, nullptr)
+RX_DEFINE_BUILTIN_MEMBERS(OdDbObject, OdGiDrawable, nullptr)
 
 OdDbObject::OdDbObject() = default;
 

@@ -14,6 +14,7 @@
 
 #include "OdDbDxfGroups.h"
 #include "OdDbObjectId.h"
+#include "OdGiDrawable.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 
@@ -39,7 +40,7 @@ class OdDbDatabase;
     return OdSmartPtr<ClassName>(new ClassName, kOdRxAttach);                                       \
   }
 
-class OdDbObject : public OdRxObject
+class OdDbObject : public OdGiDrawable
 {
   RX_DECLARE_BUILTIN_MEMBERS(OdDbObject)
 
@@ -78,6 +79,14 @@ public:
   // OdError(eNotOpenForRead).
   void upgradeOpen();
   void downgradeOpen();
+
+  // Drawing (DbDraw*.cpp): the object's traits and geometry through the
+  // drawing interface; never changes the object.
+  OdUInt32 setAttributes(OdGiDrawableTraits* pTraits) const override;
+  bool worldDraw(OdGiWorldDraw* pWd) const override;
+  void viewportDraw(OdGiViewportDraw* pVd) const override;
+  bool isPersistent() const override;
+  OdDbStub* id() const override;
 
   // The record name of the object's class in DXF files ("LINE",
   // "DICTIONARY"). Proxies answer the name they were read with.
