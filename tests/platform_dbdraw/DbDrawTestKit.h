@@ -91,12 +91,24 @@ inline OdDbEntityPtr firstOf(OdDbDatabase* pDb, const char* dxfName)
   return OdDbEntityPtr();
 }
 
+// The recorder, also keeping the full traits of each polyline.
+struct TraitsRecorder : gitest::Recorder
+{
+  std::vector<OdGiSubEntityTraitsData> polylineTraits;
+  void polylineProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* pNormal, const OdGeVector3d* pExtrusion,
+                    OdGiSelectionMarker marker) override
+  {
+    polylineTraits.push_back(ctx->effectiveTraits());
+    gitest::Recorder::polylineProc(n, pts, pNormal, pExtrusion, marker);
+  }
+};
+
 // A vectorizer drawing into a recorder with a database's context.
 struct Scene
 {
   OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
   OdGiBaseVectorizer vec;
-  gitest::Recorder rec;
+  TraitsRecorder rec;
   std::vector<OdString> warnings;
 
   explicit Scene(OdDbDatabase* pDb)
