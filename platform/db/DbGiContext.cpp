@@ -146,6 +146,9 @@ const OdGiLinetype* OdGiContextForDbDatabase::lineType(OdDbStub* lineTypeId) con
         d.shapeRotation = rec->shapeRotationAt(i);
         d.rotationAbsolute = rec->shapeIsUcsOrientedAt(i);
         d.shapeOffset = rec->shapeOffsetAt(i);
+        // The line typer draws with the style as it is: its font is loaded
+        // here, once for every use of the line type.
+        d.style.loadStyleRec(this);
       }
       lt->dashes.push_back(d);
     }

@@ -188,8 +188,9 @@ OdDbLayoutViews odDbCollectLayoutViews(OdDbDatabase* pDb, const OdDbObjectId& la
     if (o.isNull() || !o->isKindOf(OdDbViewport::desc()))
       continue;
     const auto* v = static_cast<const OdDbViewport*>(o.get());
-    // The list holds the overall viewport first.
-    if (i == 0)
+    // The list holds the overall viewport (number 1) first; a layout
+    // without one has its paper view from its limits.
+    if (i == 0 && v->number() == 1)
     {
       paper.viewportObjectId = v->objectId().stub();
       const OdGePoint3d c = v->centerPoint();
