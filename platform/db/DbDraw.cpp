@@ -31,6 +31,7 @@ void ensureRegistered()
     registerBlocks();
     registerHatch();
     registerOthers();
+    registerProxy();
   });
 }
 } // namespace

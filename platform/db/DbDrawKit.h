@@ -72,4 +72,5 @@ void registerText();
 void registerBlocks();
 void registerHatch();
 void registerOthers();
+void registerProxy();
 } // namespace dbdraw
