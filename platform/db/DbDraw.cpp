@@ -10,6 +10,7 @@
 #include "OdDbDatabase.h"
 #include "OdError.h"
 #include "OdGiConveyorGeometry.h"
+#include "OdGsDevice.h"
 #include "OdRxClass.h"
 
 namespace dbdraw
@@ -238,6 +239,11 @@ OdUInt32 OdDbObject::setAttributes(OdGiDrawableTraits* pTraits) const
   OdUInt32 flags = kDrawableIsAnEntity;
   if (pEnt->visibility() == OdDb::kInvisible)
     flags |= kDrawableIsInvisible;
+  // Layers a paper-space viewport freezes stay out of its view.
+  if (const auto* view = dynamic_cast<const OdGsBaseVectorizeView*>(pTraits))
+    if (const auto* dbCtx = dynamic_cast<const OdGiContextForDbDatabase*>(pCtx))
+      if (dbCtx->isLayerFrozenInViewport(view->viewInfo().viewportObjectId, layer))
+        flags |= kDrawableIsInvisible;
   if (isKindOf(OdDbAttribute::desc()) && static_cast<const OdDbAttribute*>(this)->isInvisible())
     flags |= kDrawableIsInvisible;
   // Attribute definitions show their tag where they are defined, not in

@@ -2,6 +2,7 @@
 // support files looked for only inside known folders.
 #include "DbGiContext.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -9,6 +10,7 @@
 
 #include "DbLayoutSource.h"
 #include "OdDbBlockTableRecord.h"
+#include "OdDbEntities.h"
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdRxClass.h"
@@ -21,6 +23,7 @@ struct OdGiContextForDbDatabase::Cache
   std::unordered_map<OdDbStub*, OdGiLayerTraits> layers;
   std::unordered_map<OdDbStub*, std::unique_ptr<OdGiLinetype>> linetypes;
   std::unordered_map<OdDbStub*, std::unique_ptr<OdGiTextStyle>> styles;
+  std::unordered_map<OdDbStub*, std::vector<OdDbStub*>> frozenInViewport;
   std::vector<OdString> warnings;
   std::unique_ptr<OdDbLayoutViews> views;
 };
@@ -181,6 +184,27 @@ const OdGiTextStyle* OdGiContextForDbDatabase::textStyle(OdDbStub* styleId) cons
   const OdGiTextStyle* result = style.get();
   m_cache->styles.emplace(key, std::move(style));
   return result;
+}
+
+bool OdGiContextForDbDatabase::isLayerFrozenInViewport(OdDbStub* viewportId, OdDbStub* layerId) const
+{
+  if (!viewportId || !layerId)
+    return false;
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  auto it = m_cache->frozenInViewport.find(viewportId);
+  if (it == m_cache->frozenInViewport.end())
+  {
+    std::vector<OdDbStub*> frozen;
+    OdDbObjectPtr obj = OdDbObjectId(viewportId).openObject();
+    if (!obj.isNull() && obj->isKindOf(OdDbViewport::desc()))
+    {
+      const OdDbObjectIdArray ids = static_cast<const OdDbViewport*>(obj.get())->frozenLayers();
+      for (unsigned i = 0; i < ids.length(); ++i)
+        frozen.push_back(ids[i].stub());
+    }
+    it = m_cache->frozenInViewport.emplace(viewportId, std::move(frozen)).first;
+  }
+  return std::find(it->second.begin(), it->second.end(), layerId) != it->second.end();
 }
 
 bool OdGiContextForDbDatabase::isLineWeightDisplayOn() const

@@ -50,6 +50,8 @@ public:
   // The drawing interface form of a text style record (loaded lazily); the
   // standard style for a null or unknown id. Never null.
   const OdGiTextStyle* textStyle(OdDbStub* styleId) const;
+  // Whether the viewport (entity) freezes the layer in its view.
+  bool isLayerFrozenInViewport(OdDbStub* viewportId, OdDbStub* layerId) const;
   // Forgets every cached layer, line type and style (after the drawing was
   // changed).
   void clearCache();

@@ -219,8 +219,11 @@ const char* kPaper = R"(
 doc = ezdxf.new('R2018')
 msp = doc.modelspace()
 msp.add_circle((4, 0), 3, dxfattribs={'color': 1})
+doc.layers.add('HIDDEN')
+msp.add_line((-1, -1), (1, 1), dxfattribs={'layer': 'HIDDEN'})
 sheet = doc.layouts.new('Sheet')
-sheet.add_viewport(center=(50, 50), size=(40, 40), view_center_point=(0, 0), view_height=10)
+vp = sheet.add_viewport(center=(50, 50), size=(40, 40), view_center_point=(0, 0), view_height=10)
+vp.frozen_layers = ['HIDDEN']
 sheet.add_line((0, 0), (100, 0))
 doc.saveas(path)
 )";
@@ -271,6 +274,12 @@ TEST(DbDrawScenes, PaperViewportShowsAClippedViewOfTheModel)
   }
   EXPECT_GT(arcPoints, 10);
   EXPECT_GE(onEdge, 2);
+  // The line on the layer the viewport freezes is not in its view: nothing
+  // passes through the model origin's place on paper.
+  const OdGePoint3d origin = paper * OdGePoint3d(50, 50, 0);
+  for (const auto& p : rec.prims)
+    for (const auto& q : p.points)
+      EXPECT_GT(q.distanceTo(origin), 1.0) << p.kind;
 }
 
 TEST(DbDrawScenes, ModelLayoutGivesOneViewOfTheActiveViewport)
