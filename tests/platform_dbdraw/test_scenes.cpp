@@ -1,10 +1,12 @@
 // Scenes drawn from drawings: line types, hatches with holes and patterns,
 // text with accents, dimensions, a paper-space viewport, and the drawing
 // left as it was.
+#include <algorithm>
 #include <cmath>
 
 #include "DbDrawTestKit.h"
 #include "OdDbDictionary.h"
+#include "OdDbSymbolTable.h"
 #include "OdGsBitmapDevice.h"
 #include "OdGsLayoutHelper.h"
 #include "OdRxObjectImpl.h"
@@ -222,8 +224,7 @@ msp.add_circle((4, 0), 3, dxfattribs={'color': 1})
 doc.layers.add('HIDDEN')
 msp.add_line((-1, -1), (1, 1), dxfattribs={'layer': 'HIDDEN'})
 sheet = doc.layouts.new('Sheet')
-vp = sheet.add_viewport(center=(50, 50), size=(40, 40), view_center_point=(0, 0), view_height=10)
-vp.frozen_layers = ['HIDDEN']
+sheet.add_viewport(center=(50, 50), size=(40, 40), view_center_point=(0, 0), view_height=10)
 sheet.add_line((0, 0), (100, 0))
 doc.saveas(path)
 )";
@@ -233,6 +234,16 @@ TEST(DbDrawScenes, PaperViewportShowsAClippedViewOfTheModel)
 {
   OdDbDatabasePtr db = readDrawing(makeFixture("paper.dxf", kPaper));
   ASSERT_FALSE(db.isNull());
+  // The viewport freezes layer HIDDEN (ezdxf does not write that list).
+  {
+    OdDbLayoutPtr layout = OdDbLayout::cast(db->findLayoutNamed(OdString("Sheet")).openObject().get());
+    ASSERT_FALSE(layout.isNull());
+    const OdDbObjectIdArray vports = layout->getViewportArray();
+    ASSERT_FALSE(vports.isEmpty());
+    OdDbObjectPtr vp = vports[vports.length() - 1].openObject(OdDb::kForWrite);
+    OdDbSymbolTablePtr layers = OdDbSymbolTable::cast(db->getLayerTableId().openObject().get());
+    vp->dxfGroupsForWrite().setHandle(341, OdUInt64(layers->getAt(OdString("HIDDEN")).handle()), "AcDbViewport");
+  }
   OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
   ctx->setDatabase(db);
   const OdDbObjectId sheet = db->findLayoutNamed(OdString("Sheet"));
@@ -278,8 +289,13 @@ TEST(DbDrawScenes, PaperViewportShowsAClippedViewOfTheModel)
   // passes through the model origin's place on paper.
   const OdGePoint3d origin = paper * OdGePoint3d(50, 50, 0);
   for (const auto& p : rec.prims)
-    for (const auto& q : p.points)
-      EXPECT_GT(q.distanceTo(origin), 1.0) << p.kind;
+    for (size_t i = 1; i < p.points.size(); ++i)
+    {
+      const OdGePoint3d a = p.points[i - 1], b = p.points[i];
+      const OdGeVector3d ab = b - a;
+      const double t = ab.isZeroLength() ? 0.0 : std::clamp((origin - a).dotProduct(ab) / ab.lengthSqrd(), 0.0, 1.0);
+      EXPECT_GT((a + ab * t).distanceTo(origin), 1.0) << p.kind;
+    }
 }
 
 TEST(DbDrawScenes, ModelLayoutGivesOneViewOfTheActiveViewport)
