@@ -33,6 +33,8 @@ OdGiContextForDbDatabase::~OdGiContextForDbDatabase() = default;
 
 OdGiContextForDbDatabasePtr OdGiContextForDbDatabase::createObject()
 {
+  // Whoever draws a database may also ask its viewports for their views.
+  odDbRegisterViewportAbstractView();
   return OdGiContextForDbDatabasePtr(new OdRxObjectImpl<OdGiContextForDbDatabase>(), kOdRxAttach);
 }
 

@@ -9,7 +9,12 @@
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
+#include "DbGiContext.h"
 #include "OdGiBaseVectorizer.h"
+#include "OdRxClass.h"
+#include "OdRxObjectImpl.h"
+
+#include <mutex>
 
 namespace
 {
@@ -230,4 +235,112 @@ OdDbLayoutViews odDbCollectLayoutViews(OdDbDatabase* pDb, const OdDbObjectId& la
     result.views.push_back(m);
   result.active = 0;
   return result;
+}
+
+namespace
+{
+const char* const kViewportMarker = "AcDbViewport";
+
+const OdDbViewport* viewportOf(const OdRxObject* p)
+{
+  const auto* obj = dynamic_cast<const OdDbObject*>(p);
+  return obj && obj->isKindOf(OdDbViewport::desc()) ? static_cast<const OdDbViewport*>(obj) : nullptr;
+}
+
+class DbViewportAbstractViewPE : public OdAbstractViewPE
+{
+  static OdGsViewportInfo info(const OdRxObject* p)
+  {
+    const OdDbViewport* v = viewportOf(p);
+    if (!v)
+      throw OdError(eNotThatKindOfClass);
+    OdGsViewportInfo vp = odDbViewportInfo(v, 0);
+    if (!usableSize(vp.fieldWidth, vp.fieldHeight))
+    {
+      // A viewport without a usable size of its own keeps its view height.
+      vp.fieldHeight = usableSize(v->viewHeight(), 1.0) ? v->viewHeight() : 1.0;
+      vp.fieldWidth = vp.fieldHeight;
+    }
+    return vp;
+  }
+
+public:
+  OdGePoint3d target(const OdRxObject* p) const override { return info(p).target; }
+  OdGeVector3d direction(const OdRxObject* p) const override { return info(p).direction; }
+  OdGeVector3d upVector(const OdRxObject* p) const override { return info(p).upVector; }
+  double fieldWidth(const OdRxObject* p) const override { return info(p).fieldWidth; }
+  double fieldHeight(const OdRxObject* p) const override { return info(p).fieldHeight; }
+  bool isPerspective(const OdRxObject*) const override { return false; }
+  void setView(OdRxObject* p, const OdGePoint3d& target, const OdGeVector3d& direction, const OdGeVector3d& up,
+               double w, double h, bool) const override
+  {
+    auto* v = dynamic_cast<OdDbViewport*>(p);
+    if (!v)
+      throw OdError(eNotThatKindOfClass);
+    if (!finite(target) || !std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0)
+      throw OdError(eInvalidInput);
+    // The viewport keeps its size on paper: the view height is what makes
+    // the whole field fit.
+    const double pw = v->width(), ph = v->height();
+    double viewHeight = h;
+    if (usableSize(pw, ph))
+      viewHeight = std::max(h, w * ph / pw);
+    OdGeVector3d dir = direction.isZeroLength() ? OdGeVector3d::kZAxis : direction;
+    OdDbDxfGroups& g = v->dxfGroupsForWrite();
+    g.setPoint(17, target, kViewportMarker);
+    g.setPoint(12, OdGePoint3d(0, 0, 0), kViewportMarker);
+    g.setPoint(16, OdGePoint3d(dir.x, dir.y, dir.z), kViewportMarker);
+    g.setDouble(45, viewHeight, kViewportMarker);
+    (void)up;
+  }
+  bool viewExtents(const OdRxObject* p, OdGeExtents3d& eyeExtents) const override
+  {
+    const OdDbViewport* v = viewportOf(p);
+    if (!v || !v->database())
+      return false;
+    OdDbDatabase* pDb = v->database();
+    // The overall viewport shows its own sheet, the others the model.
+    const OdDbObjectId shown = v->number() == 1 ? v->ownerId() : pDb->getModelSpaceId();
+    OdDbObjectPtr block = shown.openObject();
+    if (block.isNull())
+      return false;
+    OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
+    ctx->setDatabase(pDb);
+    OdGiExtCalc calc;
+    calc.setDrawContext(ctx.get());
+    calc.setRegenType(kOdGiForExtents);
+    calc.setWorldToDeviceTransform(eyeToWorld(p).inverse());
+    if (v->number() == 1)
+    {
+      // The sheet's own viewports are frames, not contents.
+      for (const OdDbObjectId& id : static_cast<const OdDbBlockTableRecord*>(block.get())->entityIds())
+      {
+        OdDbObjectPtr e = id.openObject();
+        if (!e.isNull() && e->isKindOf(OdDbEntity::desc()) && !(e->isKindOf(OdDbViewport::desc()) &&
+                                                                 static_cast<const OdDbViewport*>(e.get())->number() == 1))
+          calc.draw(e.get());
+      }
+    }
+    else
+      calc.draw(block.get());
+    return calc.getExtents(eyeExtents);
+  }
+};
+
+OdStaticRxObject<DbViewportAbstractViewPE>& viewportPE()
+{
+  static OdStaticRxObject<DbViewportAbstractViewPE> pe;
+  return pe;
+}
+} // namespace
+
+OdAbstractViewPE* odDbViewportAbstractViewPE(const OdRxObject* pViewport)
+{
+  return viewportOf(pViewport) ? &viewportPE() : nullptr;
+}
+
+void odDbRegisterViewportAbstractView()
+{
+  static std::once_flag once;
+  std::call_once(once, [] { OdDbViewport::desc()->addX(OdAbstractViewPE::desc(), &viewportPE()); });
 }

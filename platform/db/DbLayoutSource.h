@@ -29,3 +29,12 @@ OdGsViewportInfo odDbViewportInfo(const class OdDbViewport* pViewport, OdIntPtr 
 // Extents of what a block draws (model space for the model view), computed
 // by drawing it into the extents calculator. False when it draws nothing.
 bool odDbDrawnExtents(const OdGiDrawable* pDrawable, OdGiContext* pContext, OdGeExtents3d& extents);
+
+// The abstract view interface of viewport entities (paper-space viewports,
+// the overall one included): their view read and changed through their
+// groups, their extents from what they show. Null for other objects.
+// setView needs the viewport open for write.
+OdAbstractViewPE* odDbViewportAbstractViewPE(const OdRxObject* pViewport);
+// Enters the interface as the viewport class's protocol extension, so that
+// OdAbstractViewPE::cast of a viewport answers it (repeating is harmless).
+void odDbRegisterViewportAbstractView();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "DbDrawTestKit.h"
+#include "DbLayoutSource.h"
 #include "OdDbDictionary.h"
 #include "OdDbSymbolTable.h"
 #include "OdGsBitmapDevice.h"
@@ -364,4 +365,37 @@ doc.saveas(path)
     v.draw(e.get());
     EXPECT_LT(out.pointCount(), 5000000u) << e->dxfName().toUtf8();
   }
+}
+
+TEST(DbDrawScenes, ViewportsAnswerTheAbstractViewInterface)
+{
+  OdDbDatabasePtr db = readDrawing(makeFixture("paper.dxf", kPaper));
+  ASSERT_FALSE(db.isNull());
+  OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();   // registers the interface
+  OdDbLayoutPtr layout = OdDbLayout::cast(db->findLayoutNamed(OdString("Sheet")).openObject().get());
+  ASSERT_FALSE(layout.isNull());
+  const OdDbObjectIdArray vports = layout->getViewportArray();
+  ASSERT_FALSE(vports.isEmpty());
+  OdDbObjectPtr vp = vports[vports.length() - 1].openObject(OdDb::kForWrite);
+  OdAbstractViewPEPtr pe = OdAbstractViewPE::cast(vp.get());
+  ASSERT_FALSE(pe.isNull());
+  EXPECT_EQ(odDbViewportAbstractViewPE(layout.get()), nullptr);
+  EXPECT_TRUE(pe->target(vp.get()).isEqualTo(OdGePoint3d(0, 0, 0)));
+  EXPECT_NEAR(pe->fieldHeight(vp.get()), 10.0, 1e-9);
+  EXPECT_NEAR(pe->fieldWidth(vp.get()), 10.0, 1e-9);
+
+  // It shows the model: the circle about (4,0) r 3 and the line from
+  // (-1,-1), in eye coordinates about the target.
+  OdGeExtents3d eye;
+  ASSERT_TRUE(pe->viewExtents(vp.get(), eye));
+  EXPECT_NEAR(eye.minPoint().x, -1.0, 1e-6);
+  EXPECT_NEAR(eye.maxPoint().x, 7.0, 1e-6);
+  EXPECT_NEAR(eye.minPoint().y, -3.0, 1e-6);
+  EXPECT_NEAR(eye.maxPoint().y, 3.0, 1e-6);
+
+  // Zooming to them moves the view and keeps the viewport's square shape.
+  ASSERT_TRUE(pe->zoomExtents(vp.get(), 1.0));
+  EXPECT_TRUE(pe->target(vp.get()).isEqualTo(OdGePoint3d(3, 0, 0), OdGeTol(1e-6)));
+  EXPECT_NEAR(pe->fieldHeight(vp.get()), 8.0, 1e-6);
+  EXPECT_NEAR(pe->fieldWidth(vp.get()), 8.0, 1e-6);
 }
