@@ -138,3 +138,49 @@ TEST(DbDraw, ExtentsComeFromDrawingWhereTheEntityHasNone)
   ASSERT_EQ(odDbEntityExtents(line.get(), ext, ctx.get()), eOk);
   EXPECT_TRUE(ext.maxPoint().isEqualTo(OdGePoint3d(10, 0, 0)));
 }
+
+TEST(DbDraw, SingleLineTextsSitWhereTheirAlignmentSays)
+{
+  OdDbDatabasePtr db = readDrawing(makeFixture("align.dxf", R"(
+from ezdxf.enums import TextEntityAlignment as A
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+for align in (A.LEFT, A.CENTER, A.RIGHT, A.MIDDLE_CENTER, A.TOP_LEFT, A.MIDDLE_LEFT):
+    msp.add_text('ABCD', dxfattribs={'height': 1}).set_placement((10, 0), align=align)
+msp.add_text('ABCD', dxfattribs={'height': 1}).set_placement((0, 0), (0, 8), align=A.ALIGNED)
+msp.add_text('ABCD', dxfattribs={'height': 1, 'rotation': 90}).set_placement((0, 0))
+doc.saveas(path)
+)"));
+  ASSERT_FALSE(db.isNull());
+  std::vector<gitest::Prim> t;
+  for (const auto& e : modelEntities(db))
+  {
+    Scene scene(db);
+    scene.draw(e.get());
+    ASSERT_EQ(scene.rec.of("text").size(), 1u);
+    t.push_back(scene.rec.of("text")[0]);
+  }
+  ASSERT_EQ(t.size(), 8u);
+  const OdGePoint3d a(10, 0, 0);
+  // Left: at the point; centre and right: half and all of the width to
+  // the left of it.
+  EXPECT_TRUE(t[0].points[0].isEqualTo(a, OdGeTol(1e-9)));
+  const double half = a.x - t[1].points[0].x, whole = a.x - t[2].points[0].x;
+  EXPECT_GT(half, 0.5);
+  EXPECT_NEAR(whole, 2 * half, 1e-9);
+  EXPECT_NEAR(t[1].points[0].y, 0.0, 1e-9);
+  // Middle centre: also half the height down; top: the whole height.
+  EXPECT_NEAR(t[3].points[0].x, t[1].points[0].x, 1e-9);
+  EXPECT_NEAR(t[3].points[0].y, -0.5, 1e-9);
+  EXPECT_NEAR(t[4].points[0].y, -1.0, 1e-9);
+  EXPECT_NEAR(t[4].points[0].x, 10.0, 1e-9);
+  EXPECT_NEAR(t[5].points[0].y, -0.5, 1e-9);
+  // Aligned between (0,0) and (0,8): runs up the y axis, scaled to fit.
+  const OdGeVector3d u = t[6].points[1] - t[6].points[0];
+  EXPECT_NEAR(u.x, 0.0, 1e-9);
+  EXPECT_GT(u.y, 0.0);
+  // Rotated a quarter turn: the baseline runs up.
+  const OdGeVector3d r = t[7].points[1] - t[7].points[0];
+  EXPECT_NEAR(r.x, 0.0, 1e-9);
+  EXPECT_NEAR(r.y, 1.0, 1e-9);
+}
