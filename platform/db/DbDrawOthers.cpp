@@ -278,6 +278,29 @@ bool drawMline(const OdDbObject* o, OdGiWorldDraw* pWd)
   return true;
 }
 
+bool drawShape(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* e = static_cast<const OdDbShape*>(o);
+  const OdGiContextForDbDatabase* ctx = dbContext(pWd);
+  OdUInt16 code = 0;
+  const OdGiTextStyle* found = nullptr;
+  if (!ctx || !ctx->findShape(e->name(), code, found) || !found)
+  {
+    warn(pWd, OdString("shape \"") + e->name() + OdString("\" is in none of the drawing's shape files"));
+    return true;
+  }
+  const double size = e->size(), rot = e->rotation();
+  const OdGePoint3d at = e->position();
+  if (!std::isfinite(size) || size <= 0 || !std::isfinite(rot) || !finite(at))
+    return true;
+  OdGiTextStyle style = *found;
+  style.setTextSize(size);
+  const OdGeVector3d n = safeNormal(e->dxfGroups().getPoint(210, OdGePoint3d(0, 0, 1), "AcDbShape") - OdGePoint3d());
+  const OdGeVector3d dir = OdGeMatrix3d::planeToWorld(n) * OdGeVector3d(std::cos(rot), std::sin(rot), 0);
+  pWd->geometry().shape(at, n, dir, code, &style);
+  return true;
+}
+
 bool drawNothing(const OdDbObject*, OdGiWorldDraw*)
 {
   return true;
@@ -296,6 +319,7 @@ void registerOthers()
   registerDrawFn(OdDbWipeout::desc(), drawWipeout);
   registerDrawFn(OdDbOle2Frame::desc(), drawOleFrame);
   registerDrawFn(OdDbMline::desc(), drawMline);
+  registerDrawFn(OdDbShape::desc(), drawShape);
   // Block begin and end records, sequence ends and vertices are drawn by
   // what owns them, never on their own.
   registerDrawFn(OdDbBlockBegin::desc(), drawNothing);

@@ -12,6 +12,7 @@
 #include "OdDbBlockTableRecord.h"
 #include "OdDbEntities.h"
 #include "OdDbSymbolTable.h"
+#include "OdFont.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
@@ -24,6 +25,9 @@ struct OdGiContextForDbDatabase::Cache
   std::unordered_map<OdDbStub*, std::unique_ptr<OdGiLinetype>> linetypes;
   std::unordered_map<OdDbStub*, std::unique_ptr<OdGiTextStyle>> styles;
   std::unordered_map<OdDbStub*, std::vector<OdDbStub*>> frozenInViewport;
+  // Shape names (upper case) to their style and number, once looked up.
+  bool shapesIndexed = false;
+  std::map<std::wstring, std::pair<OdDbStub*, OdUInt16>> shapes;
   std::vector<OdString> warnings;
   std::unique_ptr<OdDbLayoutViews> views;
 };
@@ -207,6 +211,47 @@ bool OdGiContextForDbDatabase::isLayerFrozenInViewport(OdDbStub* viewportId, OdD
     it = m_cache->frozenInViewport.emplace(viewportId, std::move(frozen)).first;
   }
   return std::find(it->second.begin(), it->second.end(), layerId) != it->second.end();
+}
+
+bool OdGiContextForDbDatabase::findShape(const OdString& name, OdUInt16& code, const OdGiTextStyle*& pStyle) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  if (!m_cache->shapesIndexed && !m_pDb.isNull())
+  {
+    m_cache->shapesIndexed = true;
+    OdDbSymbolTablePtr table = OdDbSymbolTable::cast(m_pDb->getTextStyleTableId().openObject().get());
+    for (OdDbSymbolTableIteratorPtr it = table.isNull() ? OdDbSymbolTableIteratorPtr() : table->newIterator();
+         !it.isNull() && !it->done(); it->step())
+    {
+      OdDbObjectPtr rec = it->getRecordId().openObject();
+      if (rec.isNull() || !rec->isKindOf(OdDbTextStyleTableRecord::desc()) ||
+          !static_cast<const OdDbTextStyleTableRecord*>(rec.get())->isShapeFile())
+        continue;
+      const OdGiTextStyle* style = textStyle(rec->objectId().stub());
+      style->loadStyleRec(this);
+      if (!style->isShapeLoaded())
+        continue;
+      OdFontPtr font = style->getFont();
+      OdCharArray chars;
+      font->getAvailableCharacters(chars);
+      for (unsigned i = 0; i < chars.length(); ++i)
+      {
+        OdString shapeName = font->getShapeName(OdUInt16(chars[i]));
+        if (shapeName.isEmpty())
+          continue;
+        shapeName.makeUpper();
+        m_cache->shapes.emplace(shapeName.toStdWString(), std::make_pair(rec->objectId().stub(), OdUInt16(chars[i])));
+      }
+    }
+  }
+  OdString key = name;
+  key.makeUpper();
+  auto it = m_cache->shapes.find(key.toStdWString());
+  if (it == m_cache->shapes.end())
+    return false;
+  code = it->second.second;
+  pStyle = textStyle(it->second.first);
+  return true;
 }
 
 bool OdGiContextForDbDatabase::isLineWeightDisplayOn() const

@@ -50,6 +50,9 @@ public:
   // The drawing interface form of a text style record (loaded lazily); the
   // standard style for a null or unknown id. Never null.
   const OdGiTextStyle* textStyle(OdDbStub* styleId) const;
+  // The shape of that name in the drawing's shape files (text styles that
+  // name one), with the style that loads it; false when none has it.
+  bool findShape(const OdString& name, OdUInt16& code, const OdGiTextStyle*& pStyle) const;
   // Whether the viewport (entity) freezes the layer in its view.
   bool isLayerFrozenInViewport(OdDbStub* viewportId, OdDbStub* layerId) const;
   // Forgets every cached layer, line type and style (after the drawing was

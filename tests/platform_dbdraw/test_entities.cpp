@@ -3,6 +3,8 @@
 
 #include "DbDrawExtents.h"
 #include "DbDrawTestKit.h"
+#include "OdFontTable.h"
+#include "OdShxFont.h"
 
 using namespace dbdrawtest;
 
@@ -183,4 +185,36 @@ doc.saveas(path)
   const OdGeVector3d r = t[7].points[1] - t[7].points[0];
   EXPECT_NEAR(r.x, 0.0, 1e-9);
   EXPECT_NEAR(r.y, 1.0, 1e-9);
+}
+
+TEST(DbDraw, ShapesComeFromTheDrawingsShapeFiles)
+{
+  const std::string shx = testdata("shx/ezdxf/ltypeshp.shx");
+  if (!std::ifstream(shx).good())
+    GTEST_SKIP() << "no test data at " << shx;
+  OdDbDatabasePtr db = readDrawing(makeFixture("shape.dxf", R"(
+doc = ezdxf.new('R2018')
+s = doc.styles.add('', font='ltypeshp.shx')
+s.dxf.flags = 1
+doc.modelspace().add_shape('box', (3, 4), size=2)
+doc.modelspace().add_shape('NO_SUCH_SHAPE', (0, 0), size=2)
+doc.saveas(path)
+)"));
+  ASSERT_FALSE(db.isNull());
+  odgiFontTable().addLoader(odShxFontLoader);
+  const auto ents = modelEntities(db);
+  ASSERT_EQ(ents.size(), 2u);
+  Scene found(db);
+  found.ctx->addSupportFolder(OdString(testdata("shx/ezdxf")));
+  found.draw(ents[0].get());
+  const auto shapes = found.rec.of("shape");
+  ASSERT_EQ(shapes.size(), 1u);
+  EXPECT_TRUE(shapes[0].points[0].isEqualTo(OdGePoint3d(3, 4, 0)));
+
+  Scene missing(db);
+  missing.ctx->addSupportFolder(OdString(testdata("shx/ezdxf")));
+  missing.draw(ents[1].get());
+  EXPECT_TRUE(missing.rec.prims.empty());
+  ASSERT_FALSE(missing.ctx->warnings().empty());
+  EXPECT_NE(missing.ctx->warnings().back().toUtf8().find("NO_SUCH_SHAPE"), std::string::npos);
 }
