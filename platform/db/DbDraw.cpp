@@ -239,6 +239,10 @@ OdUInt32 OdDbObject::setAttributes(OdGiDrawableTraits* pTraits) const
   OdUInt32 flags = kDrawableIsAnEntity;
   if (pEnt->visibility() == OdDb::kInvisible)
     flags |= kDrawableIsInvisible;
+  // A frozen layer hides everything on it, also what a block placed on it
+  // holds on other layers.
+  if (pCtx && layer && pCtx->layerTraits(layer).isFrozen)
+    flags |= kDrawableIsInvisible;
   // Layers a paper-space viewport freezes stay out of its view.
   if (const auto* view = dynamic_cast<const OdGsBaseVectorizeView*>(pTraits))
     if (const auto* dbCtx = dynamic_cast<const OdGiContextForDbDatabase*>(pCtx))

@@ -9,7 +9,7 @@ using namespace dbdrawtest;
 
 namespace
 {
-OdDbObjectId recordNamed(OdDbDatabase* pDb, const OdDbObjectId& tableId, const char* name)
+OdDbObjectId recordNamed(const OdDbObjectId& tableId, const char* name)
 {
   OdDbSymbolTablePtr table = OdDbSymbolTable::cast(tableId.openObject().get());
   return table.isNull() ? OdDbObjectId() : table->getAt(OdString(name));
@@ -69,12 +69,12 @@ doc.saveas(path)
   OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
   ctx->setDatabase(db);
 
-  const OdDbObjectId walls = recordNamed(db, db->getLayerTableId(), "WALLS");
+  const OdDbObjectId walls = recordNamed(db->getLayerTableId(), "WALLS");
   ASSERT_FALSE(walls.isNull());
   const OdGiLayerTraits t = ctx->layerTraits(walls.stub());
   EXPECT_EQ(t.color.colorIndex(), 3);
   EXPECT_EQ(t.lineWeight, 70);
-  EXPECT_EQ(t.lineType, recordNamed(db, db->getLinetypeTableId(), "DASHED").stub());
+  EXPECT_EQ(t.lineType, recordNamed(db->getLinetypeTableId(), "DASHED").stub());
   EXPECT_FALSE(t.isOff);
 
   // Dashed has a pattern; continuous, by layer and by block draw solid.
@@ -86,7 +86,7 @@ doc.saveas(path)
   EXPECT_EQ(ctx->lineType(db->getLinetypeByBlockId().stub()), nullptr);
   EXPECT_EQ(ctx->lineType(nullptr), nullptr);
 
-  const OdDbObjectId roman = recordNamed(db, db->getTextStyleTableId(), "ROMAN");
+  const OdDbObjectId roman = recordNamed(db->getTextStyleTableId(), "ROMAN");
   const OdGiTextStyle* style = ctx->textStyle(roman.stub());
   ASSERT_NE(style, nullptr);
   EXPECT_EQ(style->fileName(), OdString("DejaVuSerif.ttf"));

@@ -136,7 +136,9 @@ doc.saveas(path)
     EXPECT_FALSE(m.x > 4.01 && m.x < 5.99 && m.y > 4.01 && m.y < 5.99) << m.x << "," << m.y;
     EXPECT_TRUE(m.x > -0.01 && m.x < 10.01 && m.y > -0.01 && m.y < 15.01) << m.x << "," << m.y;
     if (m.y > 10.01)
+    {
       EXPECT_LE(m.distanceTo(OdGePoint3d(5, 10, 0)), 5.01);
+    }
   }
 }
 

@@ -16,6 +16,7 @@ doc.layers.add('OFF', color=2).off()
 doc.layers.add('FROZEN', color=3).freeze()
 blk = doc.blocks.new('BYBLOCK')
 blk.add_line((0, 0), (1, 0), dxfattribs={'color': 0, 'lineweight': -2})
+doc.blocks.new('ONRED').add_line((0, 0), (1, 0), dxfattribs={'layer': 'RED'})
 msp = doc.modelspace()
 msp.add_line((0, 0), (1, 0), dxfattribs={'layer': 'RED'})                       # 0: by layer
 msp.add_line((0, 0), (1, 0), dxfattribs={'layer': 'RED', 'color': 4})           # 1: index
@@ -25,12 +26,13 @@ msp.add_line((0, 0), (1, 0), dxfattribs={'layer': 'FROZEN'})                    
 msp.add_line((0, 0), (1, 0))                                                    # 5: made invisible below
 msp.add_blockref('BYBLOCK', (0, 0), dxfattribs={'color': 6, 'lineweight': 35})  # 6: by block
 msp.add_line((0, 0), (1, 0), dxfattribs={'transparency': 0x02000080})           # 7: alpha 128
+msp.add_blockref('ONRED', (0, 0), dxfattribs={'layer': 'FROZEN'})               # 8: block on a frozen layer
 doc.saveas(path)
 )");
   OdDbDatabasePtr db = readDrawing(path);
   ASSERT_FALSE(db.isNull());
   const auto ents = modelEntities(db);
-  ASSERT_EQ(ents.size(), 8u);
+  ASSERT_EQ(ents.size(), 9u);
   // ezdxf leaves the flag out of its files; set it here.
   ents[5]->upgradeOpen();
   ents[5]->setVisibility(OdDb::kInvisible);
@@ -41,7 +43,7 @@ doc.saveas(path)
     int colorIndex;   // -1: true colour checked apart
     int lineWeight;
   };
-  const Expect expect[] = {{1, 1, 50}, {1, 4, 50}, {1, -1, 25}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 6, 35}, {1, 7, 25}};
+  const Expect expect[] = {{1, 1, 50}, {1, 4, 50}, {1, -1, 25}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 6, 35}, {1, 7, 25}, {0, 0, 0}};
   for (size_t i = 0; i < ents.size(); ++i)
   {
     Scene scene(db);
@@ -60,7 +62,9 @@ doc.saveas(path)
     }
     EXPECT_EQ(p.lineWeight, expect[i].lineWeight) << "entity " << i;
     if (i == 7)
+    {
       EXPECT_EQ(scene.rec.polylineTraits.at(0).transparency.alpha(), 128);
+    }
   }
 }
 
