@@ -218,3 +218,37 @@ doc.saveas(path)
   ASSERT_FALSE(missing.ctx->warnings().empty());
   EXPECT_NE(missing.ctx->warnings().back().toUtf8().find("NO_SUCH_SHAPE"), std::string::npos);
 }
+
+TEST(DbDraw, MultiLineTextsSitOnTheirAttachmentPoint)
+{
+  OdDbDatabasePtr db = readDrawing(makeFixture("mtext.dxf", R"(
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+for attachment in (1, 2, 3, 7):
+    msp.add_mtext('ABCD\\PEF', dxfattribs={'char_height': 1, 'insert': (10, 10), 'attachment_point': attachment})
+doc.saveas(path)
+)"));
+  ASSERT_FALSE(db.isNull());
+  std::vector<gitest::Prim> first;
+  for (const auto& e : modelEntities(db))
+  {
+    Scene scene(db);
+    scene.draw(e.get());
+    const auto texts = scene.rec.of("text");
+    ASSERT_EQ(texts.size(), 2u);   // one run a line
+    EXPECT_LT(texts[1].points[0].y, texts[0].points[0].y);
+    first.push_back(texts[0]);
+  }
+  ASSERT_EQ(first.size(), 4u);
+  // Top left starts at the point; top centre and top right are moved left
+  // by half and all of the text's width.
+  EXPECT_NEAR(first[0].points[0].x, 10.0, 1e-9);
+  const double half = 10.0 - first[1].points[0].x, whole = 10.0 - first[2].points[0].x;
+  EXPECT_GT(half, 0.5);
+  EXPECT_NEAR(whole, 2 * half, 1e-9);
+  EXPECT_NEAR(first[1].points[0].y, first[0].points[0].y, 1e-9);
+  // Bottom left: the two lines stand above the point.
+  EXPECT_NEAR(first[3].points[0].x, 10.0, 1e-9);
+  EXPECT_GT(first[3].points[0].y - first[0].points[0].y, 1.5);
+  EXPECT_GT(first[3].points[0].y, 10.0);
+}
