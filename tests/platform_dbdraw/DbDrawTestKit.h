@@ -23,9 +23,13 @@ namespace dbdrawtest
 {
 inline const char* kPython = "/usr/bin/python3";
 
+// A scratch folder of the running test's own: tests run in parallel and
+// several make fixtures of one name.
 inline std::string tempDir()
 {
-  const std::string dir = std::string(VT_BINARY_DIR) + "/platform_dbdraw_tmp";
+  std::string dir = std::string(VT_BINARY_DIR) + "/platform_dbdraw_tmp";
+  if (const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info())
+    dir += std::string("/") + info->test_suite_name() + "." + info->name();
   const std::string cmd = "mkdir -p '" + dir + "'";
   if (std::system(cmd.c_str()) != 0)
     return "/tmp";
