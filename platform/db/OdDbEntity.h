@@ -148,7 +148,7 @@ public:
   // The box that holds the entity's geometry in its owner's coordinates.
   // eInvalidExtents for an entity without geometry of its own or one this
   // system keeps only as data.
-  virtual OdResult getGeomExtents(OdGeExtents3d& extents) const;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
   // Moves the geometry; eNotApplicable for classes kept only as data.
   // Needs write access.
   virtual OdResult transformBy(const OdGeMatrix3d& xform);
