@@ -102,3 +102,21 @@ TEST(DbDrawTestdata, EveryDrawingDrawsIntoTheRecordingAndBitmapDevices)
   // Nearly every drawing has something to show.
   EXPECT_GE(drawnSomething * 10, read * 8) << drawnSomething << " of " << read;
 }
+
+TEST(DbDrawTestdata, MultileadersLeadersAndImagesOfATestDrawingDraw)
+{
+  const std::string file = testdata("dxf/libredwg/2000/Leader.dxf");
+  if (!std::ifstream(file).good())
+    GTEST_SKIP() << "no test data at " << file;
+  OdDbDatabasePtr db = readDrawing(file);
+  ASSERT_FALSE(db.isNull());
+  std::map<std::string, size_t> prims;
+  for (const auto& e : modelEntities(db))
+  {
+    Scene scene(db);
+    scene.draw(e.get());
+    prims[e->dxfName().toUtf8()] += scene.rec.prims.size();
+  }
+  for (const char* name : {"MULTILEADER", "LEADER", "IMAGE", "MTEXT", "LWPOLYLINE", "LINE"})
+    EXPECT_GT(prims[name], 0u) << name;
+}
