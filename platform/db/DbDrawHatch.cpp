@@ -196,11 +196,20 @@ bool drawHatch(const OdDbObject* o, OdGiWorldDraw* pWd)
   const double z = std::isfinite(h->elevation()) ? h->elevation() : 0.0;
   const double dev = sampleDeviation(pWd, OdGePoint3d(), size);
 
+  // The "ignore" style fills the outer boundary only: inner loops are no
+  // holes then.
+  const bool outerOnly = h->hatchStyle() == 2;
+  bool anyOuter = false;
+  for (const auto& l : loops)
+    anyOuter = anyOuter || (l.type & (OdDbHatch::kExternal | OdDbHatch::kOutermost)) != 0;
+
   std::vector<std::vector<OdGePoint2d>> contours;
   size_t total = 0;
   for (size_t li = 0; li < loops.size() && li < kMaxLoops; ++li)
   {
     const OdDbHatch::Loop& l = loops[li];
+    if (outerOnly && (anyOuter ? (l.type & (OdDbHatch::kExternal | OdDbHatch::kOutermost)) == 0 : li > 0))
+      continue;
     std::vector<OdGePoint2d> pts;
     if (l.type & OdDbHatch::kPolyline)
     {

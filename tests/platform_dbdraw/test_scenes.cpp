@@ -95,12 +95,24 @@ edge.add_line((10, 0), (10, 10))
 edge.add_arc((5, 10), 5, 0, 180)
 edge.add_line((0, 10), (0, 0))
 pat.paths.add_polyline_path([(4, 4), (6, 4), (6, 6), (4, 6)], is_closed=True, flags=16)
+ignore = msp.add_hatch(color=4)
+ignore.dxf.hatch_style = 2
+ignore.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True, flags=1)
+ignore.paths.add_polyline_path([(4, 4), (6, 4), (6, 6), (4, 6)], is_closed=True, flags=0)
 doc.saveas(path)
 )");
   OdDbDatabasePtr db = readDrawing(path);
   ASSERT_FALSE(db.isNull());
   const auto ents = modelEntities(db);
-  ASSERT_EQ(ents.size(), 2u);
+  ASSERT_EQ(ents.size(), 3u);
+
+  // The "ignore" style fills across the inner loop.
+  Scene ignored(db);
+  ignored.draw(ents[2].get());
+  ASSERT_EQ(ignored.rec.of("shell").size(), 1u);
+  const auto faces = ignored.rec.of("shell")[0].faces;
+  ASSERT_FALSE(faces.empty());
+  EXPECT_EQ(size_t(faces[0]) + 1, faces.size());   // one face, no hole
 
   Scene solid(db);
   solid.draw(ents[0].get());
