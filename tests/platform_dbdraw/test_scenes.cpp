@@ -99,12 +99,25 @@ ignore = msp.add_hatch(color=4)
 ignore.dxf.hatch_style = 2
 ignore.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True, flags=1)
 ignore.paths.add_polyline_path([(4, 4), (6, 4), (6, 6), (4, 6)], is_closed=True, flags=0)
+gradient = msp.add_hatch()
+gradient.set_gradient(color1=(200, 10, 20), color2=(0, 0, 255))
+gradient.paths.add_polyline_path([(0, 0), (10, 0), (10, 10)], is_closed=True, flags=1)
 doc.saveas(path)
 )");
   OdDbDatabasePtr db = readDrawing(path);
   ASSERT_FALSE(db.isNull());
   const auto ents = modelEntities(db);
-  ASSERT_EQ(ents.size(), 3u);
+  ASSERT_EQ(ents.size(), 4u);
+
+  // A gradient fills with its first colour.
+  Scene grad(db);
+  grad.draw(ents[3].get());
+  ASSERT_EQ(grad.rec.of("shell").size(), 1u);
+  const OdCmEntityColor c = grad.rec.of("shell")[0].color;
+  EXPECT_TRUE(c.isByColor());
+  EXPECT_EQ(c.red(), 200);
+  EXPECT_EQ(c.green(), 10);
+  EXPECT_EQ(c.blue(), 20);
 
   // The "ignore" style fills across the inner loop.
   Scene ignored(db);
