@@ -5,7 +5,9 @@
 
 #include <set>
 
+#include "DbEntityHelpers.h"
 #include "DbIdCursor.h"
+#include "OdDbEntities.h"
 #include "OdDbDatabase.h"
 #include "OdDbStub.h"
 #include "OdError.h"
@@ -180,4 +182,51 @@ void OdDbBlockTableRecord::removeReferenceId(const OdDbObjectId& id)
       m_references.erase(it);
       return;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Base point, layout and the records that open and close a block in files
+
+OdGePoint3d OdDbBlockTableRecord::origin() const
+{
+  if (OdDbObject* pBegin = m_blockBegin.stub() ? m_blockBegin.stub()->object : nullptr)
+    return pBegin->dxfGroups().getPoint(10, OdGePoint3d(), "AcDbBlockBegin");
+  return m_origin;
+}
+
+void OdDbBlockTableRecord::setOrigin(const OdGePoint3d& origin)
+{
+  assertWriteEnabled();
+  if (OdDbObject* pBegin = m_blockBegin.stub() ? m_blockBegin.stub()->object : nullptr)
+    pBegin->m_groups.setPoint(10, origin, "AcDbBlockBegin");
+  m_origin = origin;
+}
+
+OdString OdDbBlockTableRecord::comments() const
+{
+  if (OdDbObject* pBegin = m_blockBegin.stub() ? m_blockBegin.stub()->object : nullptr)
+    return odDbDxfDecodeText(pBegin->dxfGroups().getText(4, "AcDbBlockBegin"));
+  return OdString();
+}
+
+OdDbObjectId OdDbBlockTableRecord::getLayoutId() const
+{
+  return m_layoutId;
+}
+
+void OdDbBlockTableRecord::setLayoutId(const OdDbObjectId& layoutId)
+{
+  assertWriteEnabled();
+  m_layoutId = layoutId;
+}
+
+bool OdDbBlockTableRecord::hasAttributeDefinitions() const
+{
+  for (const OdDbObjectId& id : m_entities)
+  {
+    OdDbObject* p = id.stub() ? id.stub()->object : nullptr;
+    if (p && !id.isErased() && p->isKindOf(OdDbAttributeDefinition::desc()))
+      return true;
+  }
+  return false;
 }

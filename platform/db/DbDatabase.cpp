@@ -19,13 +19,18 @@ OdDbDatabasePtr OdDbDatabase::createObject()
   return pDb;
 }
 
+OdDbDatabasePtr OdDbDatabase::createEmpty()
+{
+  return OdRxObjectImpl<OdDbDatabase>::createObject();
+}
+
 OdDbDatabase::~OdDbDatabase()
 {
   // Objects that outlive the database leave it first, so that nothing held
   // elsewhere points back at freed stubs through its own members.
-  for (auto& entry : m_stubs)
+  for (OdDbStub& stub : m_stubStore)
   {
-    OdDbStub* pStub = entry.second.get();
+    OdDbStub* pStub = &stub;
     if (OdDbObject* pObject = pStub->object)
     {
       pStub->object = nullptr;
@@ -40,11 +45,12 @@ OdDbStub* OdDbDatabase::stubFor(const OdDbHandle& handle, bool create)
 {
   auto it = m_stubs.find(handle);
   if (it != m_stubs.end())
-    return it->second.get();
+    return it->second;
   if (!create)
     return nullptr;
-  OdDbStub* pStub = new OdDbStub(this, handle);
-  m_stubs.emplace(OdUInt64(handle), std::unique_ptr<OdDbStub>(pStub));
+  m_stubStore.emplace_back(this, handle);
+  OdDbStub* pStub = &m_stubStore.back();
+  m_stubs.emplace(OdUInt64(handle), pStub);
   // Handles come from files and may be anything. At the very top the seed
   // stays on the taken handle, so that a further new object is refused as a
   // duplicate instead of wrapping round to the null handle.
@@ -94,7 +100,10 @@ bool OdDbDatabase::isPermanentObject(const OdDbObjectId& id) const
   const OdDbObjectId permanent[] = {m_blockTableId,      m_layerTableId,         m_textStyleTableId,
                                     m_linetypeTableId,   m_modelSpaceId,         m_paperSpaceId,
                                     m_layerZeroId,       m_textStyleStandardId,  m_linetypeByBlockId,
-                                    m_linetypeByLayerId, m_linetypeContinuousId, m_clayerId};
+                                    m_linetypeByLayerId, m_linetypeContinuousId, m_clayerId,
+                                    m_regAppTableId,     m_viewTableId,          m_viewportTableId,
+                                    m_ucsTableId,        m_dimStyleTableId,      m_namedObjectsDictId,
+                                    m_regAppAcadId};
   for (const OdDbObjectId& p : permanent)
     if (p == id)
       return true;
@@ -138,6 +147,7 @@ void OdDbDatabase::createDefaultContents()
   OdDbBlockTableRecordPtr pPaper = OdDbBlockTableRecord::createObject();
   pPaper->setName(L"*Paper_Space");
   m_paperSpaceId = pBlocks->add(pPaper);
+  completeStandardContents(nullptr);
 }
 
 OdDbObjectId OdDbDatabase::getBlockTableId() const { return m_blockTableId; }

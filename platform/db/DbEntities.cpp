@@ -9,6 +9,10 @@
 #include "OdDbSymbolTable.h"
 #include "OdError.h"
 #include "OdRxClass.h"
+#include "DbEntityHelpers.h"
+#include "OdDbEntities.h"
+
+#include <cmath>
 
 RX_DEFINE_BUILTIN_MEMBERS(OdDbEntity, OdDbObject, nullptr)
 DB_DEFINE_MEMBERS(OdDbBlockReference, OdDbEntity)
@@ -160,4 +164,451 @@ void OdDbBlockReference::addedToDatabase()
 {
   if (OdDbObject* pBlock = objectOf(m_blockId))
     static_cast<OdDbBlockTableRecord*>(pBlock)->addReferenceId(objectId());
+}
+
+// ---------------------------------------------------------------------------
+// Common entity properties
+
+OdCmEntityColor OdDbEntity::entityColor() const
+{
+  return m_color;
+}
+
+OdInt16 OdDbEntity::colorIndex() const
+{
+  if (m_color.isByLayer())
+    return 256;
+  if (m_color.isByBlock())
+    return 0;
+  if (m_color.isByACI())
+    return m_color.colorIndex();
+  if (m_color.isByColor())
+    return OdInt16(OdCmEntityColor::lookUpACI(m_color.red(), m_color.green(), m_color.blue()));
+  return 256;
+}
+
+void OdDbEntity::setColor(const OdCmEntityColor& color)
+{
+  assertWriteEnabled();
+  m_color = color;
+  if (!color.isByColor())
+    m_colorName = OdString();
+}
+
+void OdDbEntity::setColorIndex(OdInt16 colorIndex)
+{
+  assertWriteEnabled();
+  OdCmEntityColor c;
+  if (colorIndex == 256)
+    c.setColorMethod(OdCmEntityColor::kByLayer);
+  else if (colorIndex == 0)
+    c.setColorMethod(OdCmEntityColor::kByBlock);
+  else
+  {
+    c.setColorMethod(OdCmEntityColor::kByACI);
+    c.setColorIndex(colorIndex);
+  }
+  m_color = c;
+  m_colorName = OdString();
+}
+
+OdString OdDbEntity::colorName() const
+{
+  return m_colorName;
+}
+
+void OdDbEntity::setColorName(const OdString& bookAndName)
+{
+  assertWriteEnabled();
+  m_colorName = bookAndName;
+}
+
+double OdDbEntity::linetypeScale() const
+{
+  return m_linetypeScale;
+}
+
+void OdDbEntity::setLinetypeScale(double scale)
+{
+  assertWriteEnabled();
+  if (!(scale > 0.0) || !std::isfinite(scale))
+    throw OdError(eInvalidInput);
+  m_linetypeScale = scale;
+}
+
+OdDb::LineWeight OdDbEntity::lineWeight() const
+{
+  return m_lineWeight;
+}
+
+void OdDbEntity::setLineWeight(OdDb::LineWeight weight)
+{
+  assertWriteEnabled();
+  m_lineWeight = weight;
+}
+
+OdCmTransparency OdDbEntity::transparency() const
+{
+  return m_transparency;
+}
+
+void OdDbEntity::setTransparency(const OdCmTransparency& transparency)
+{
+  assertWriteEnabled();
+  m_transparency = transparency;
+}
+
+OdDb::Visibility OdDbEntity::visibility() const
+{
+  return m_visibility;
+}
+
+void OdDbEntity::setVisibility(OdDb::Visibility visibility)
+{
+  assertWriteEnabled();
+  m_visibility = visibility;
+}
+
+OdDbObjectId OdDbEntity::plotStyleNameId() const
+{
+  return m_plotStyleId;
+}
+
+void OdDbEntity::setPlotStyleNameId(const OdDbObjectId& id)
+{
+  assertWriteEnabled();
+  m_plotStyleId = id;
+}
+
+OdDbObjectId OdDbEntity::blockId() const
+{
+  // Vertices and attributes belong to their polyline or reference; the
+  // block is that one's owner.
+  OdDbObjectId owner = ownerId();
+  for (int depth = 0; depth < 4 && !owner.isNull(); ++depth)
+  {
+    OdDbObject* pOwner = objectOf(owner);
+    if (!pOwner || pOwner->isKindOf(OdDbBlockTableRecord::desc()))
+      return owner;
+    owner = pOwner->ownerId();
+  }
+  return owner;
+}
+
+std::vector<OdDbEntity::Hyperlink> OdDbEntity::hyperlinks() const
+{
+  // "PE_URL" data: 1000 URL, then a 1002 "{" list with 1000 description,
+  // a further 1002 "{" list with 1000 sub-location, closing braces.
+  std::vector<Hyperlink> links;
+  const OdDbDxfGroups data = xData(L"PE_URL");
+  Hyperlink* pCurrent = nullptr;
+  int depth = 0;
+  int textsAtDepth = 0;
+  for (auto it = data.begin(); it != data.end(); ++it)
+  {
+    const OdDbDxfGroups::Group g = *it;
+    if (g.code == 1002)
+    {
+      if (g.value == "{")
+      {
+        ++depth;
+        textsAtDepth = 0;
+      }
+      else if (depth > 0)
+        --depth;
+      continue;
+    }
+    if (g.code != 1000)
+      continue;
+    const OdString text = odDbDxfDecodeText(g.value);
+    if (depth == 0)
+    {
+      links.push_back(Hyperlink());
+      pCurrent = &links.back();
+      pCurrent->name = text;
+    }
+    else if (pCurrent)
+    {
+      if (depth == 1 && textsAtDepth == 0)
+        pCurrent->description = text;
+      else if (depth >= 1 && textsAtDepth <= 1 && pCurrent->subLocation.isEmpty() && depth == 2)
+        pCurrent->subLocation = text;
+      ++textsAtDepth;
+    }
+  }
+  return links;
+}
+
+void OdDbEntity::setHyperlinks(const std::vector<Hyperlink>& links)
+{
+  OdDbDxfGroups data;
+  data.append(1001, std::string_view("PE_URL"));
+  for (const Hyperlink& link : links)
+  {
+    data.append(1000, odDbDxfUtf8(link.name));
+    data.append(1002, std::string_view("{"));
+    data.append(1000, odDbDxfUtf8(link.description));
+    data.append(1002, std::string_view("{"));
+    data.append(1071, OdInt64(0));
+    data.append(1000, odDbDxfUtf8(link.subLocation));
+    data.append(1002, std::string_view("}"));
+    data.append(1002, std::string_view("}"));
+  }
+  setXData(data);
+}
+
+OdResult OdDbEntity::getGeomExtents(OdGeExtents3d&) const
+{
+  return eInvalidExtents;
+}
+
+OdResult OdDbEntity::transformBy(const OdGeMatrix3d&)
+{
+  return eNotApplicable;
+}
+
+OdResult OdDbEntity::explode(OdRxObjectPtrArray&) const
+{
+  return eNotApplicable;
+}
+
+void OdDbEntity::setPropertiesFrom(const OdDbEntity* pSource)
+{
+  assertWriteEnabled();
+  if (!pSource)
+    throw OdError(eNullObjectPointer);
+  if (database() == pSource->database() || !database())
+  {
+    m_layerId = pSource->m_layerId;
+    m_linetypeId = pSource->m_linetypeId;
+    m_plotStyleId = pSource->m_plotStyleId;
+  }
+  m_color = pSource->m_color;
+  m_colorName = pSource->m_colorName;
+  m_linetypeScale = pSource->m_linetypeScale;
+  m_lineWeight = pSource->m_lineWeight;
+  m_transparency = pSource->m_transparency;
+  m_visibility = pSource->m_visibility;
+}
+
+// ---------------------------------------------------------------------------
+// OdDbBlockReference: placement
+
+namespace
+{
+const char* const kInsert = "AcDbBlockReference";
+} // namespace
+
+OdString OdDbBlockReference::dxfName() const
+{
+  return L"INSERT";
+}
+
+OdGePoint3d OdDbBlockReference::position() const
+{
+  // Files hold the position in the object coordinate system of the normal.
+  OdGePoint3d p = m_groups.getPoint(10, OdGePoint3d(), kInsert);
+  return p.transformBy(OdGeMatrix3d::planeToWorld(normal()));
+}
+
+void OdDbBlockReference::setPosition(const OdGePoint3d& position)
+{
+  OdGePoint3d p = position;
+  p.transformBy(OdGeMatrix3d::worldToPlane(normal()));
+  dxfGroupsForWrite().setPoint(10, p, kInsert);
+}
+
+OdGeScale3d OdDbBlockReference::scaleFactors() const
+{
+  return OdGeScale3d(m_groups.getDouble(41, 1.0, kInsert), m_groups.getDouble(42, 1.0, kInsert),
+                     m_groups.getDouble(43, 1.0, kInsert));
+}
+
+void OdDbBlockReference::setScaleFactors(const OdGeScale3d& scale)
+{
+  if (scale.sx == 0.0 || scale.sy == 0.0 || scale.sz == 0.0)
+    throw OdError(eInvalidInput);
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  g.setDouble(41, scale.sx, kInsert);
+  g.setDouble(42, scale.sy, kInsert);
+  g.setDouble(43, scale.sz, kInsert);
+}
+
+double OdDbBlockReference::rotation() const
+{
+  return m_groups.getDouble(50, 0.0, kInsert) * kDegree;
+}
+
+void OdDbBlockReference::setRotation(double angle)
+{
+  dxfGroupsForWrite().setDouble(50, angle / kDegree, kInsert);
+}
+
+OdGeVector3d OdDbBlockReference::normal() const
+{
+  return normalOf(m_groups, kInsert);
+}
+
+void OdDbBlockReference::setNormal(const OdGeVector3d& normal)
+{
+  const OdGePoint3d p = position();
+  setNormalOf(dxfGroupsForWrite(), normal, kInsert);
+  setPosition(p);
+}
+
+OdGeMatrix3d OdDbBlockReference::blockTransform() const
+{
+  OdGePoint3d base;
+  if (OdDbObject* pBlock = objectOf(m_blockId))
+    base = static_cast<OdDbBlockTableRecord*>(pBlock)->origin();
+  const OdGeScale3d s = scaleFactors();
+  const OdGeVector3d n = normal();
+  // In the object coordinate system: move the base point to the origin,
+  // scale, rotate about z, move to the position; then to world.
+  OdGeMatrix3d m = OdGeMatrix3d::translation(OdGePoint3d::kOrigin - base);
+  m = OdGeMatrix3d::scaling(s) * m;
+  m = OdGeMatrix3d::rotation(rotation(), OdGeVector3d::kZAxis) * m;
+  OdGePoint3d ocsPos = m_groups.getPoint(10, OdGePoint3d(), kInsert);
+  m = OdGeMatrix3d::translation(ocsPos - OdGePoint3d::kOrigin) * m;
+  return OdGeMatrix3d::planeToWorld(n) * m;
+}
+
+OdDbObjectIdArray OdDbBlockReference::attributeIds() const
+{
+  OdDbObjectIdArray ids;
+  for (const OdDbObjectId& id : m_attributes)
+    ids.append(id);
+  return ids;
+}
+
+OdDbObjectId OdDbBlockReference::appendAttribute(OdDbAttribute* pAttribute)
+{
+  assertWriteEnabled();
+  OdDbDatabase* pDb = database();
+  if (!pDb)
+    throw OdError(eNoDatabase);
+  const OdDbObjectId id = pDb->addOdDbObject(reinterpret_cast<OdDbObject*>(pAttribute), objectId());
+  m_attributes.push_back(id);
+  if (m_seqEnd.isNull())
+  {
+    OdDbSequenceEndPtr pEnd = OdDbSequenceEnd::createObject();
+    m_seqEnd = pDb->addOdDbObject(pEnd, objectId());
+  }
+  m_groups.setInt(66, 1, kInsert);
+  return id;
+}
+
+OdResult OdDbBlockReference::getGeomExtents(OdGeExtents3d& extents) const
+{
+  OdDbObject* pBlock = objectOf(m_blockId);
+  if (!pBlock)
+    return eInvalidExtents;
+  const OdGeMatrix3d xform = blockTransform();
+  OdGeExtents3d result;
+  bool any = false;
+  static thread_local int depth = 0;
+  if (depth > 32)
+    return eInvalidExtents;
+  ++depth;
+  for (const OdDbObjectId& id : static_cast<OdDbBlockTableRecord*>(pBlock)->entityIds())
+  {
+    OdDbObject* p = objectOf(id);
+    if (!p || id.isErased() || !p->isKindOf(OdDbEntity::desc()) || p->isKindOf(OdDbAttributeDefinition::desc()))
+      continue;
+    OdGeExtents3d e;
+    if (static_cast<OdDbEntity*>(p)->getGeomExtents(e) != eOk || !e.isValidExtents())
+      continue;
+    const OdGePoint3d a = e.minPoint(), b = e.maxPoint();
+    for (int k = 0; k < 8; ++k)
+    {
+      OdGePoint3d c((k & 1) ? b.x : a.x, (k & 2) ? b.y : a.y, (k & 4) ? b.z : a.z);
+      result.addPoint(c.transformBy(xform));
+    }
+    any = true;
+  }
+  for (const OdDbObjectId& id : m_attributes)
+  {
+    OdDbObject* p = objectOf(id);
+    OdGeExtents3d e;
+    if (p && !id.isErased() && static_cast<OdDbEntity*>(p)->getGeomExtents(e) == eOk && e.isValidExtents())
+    {
+      result.addExt(e);
+      any = true;
+    }
+  }
+  --depth;
+  if (!any)
+    return eInvalidExtents;
+  extents = result;
+  return eOk;
+}
+
+OdResult OdDbBlockReference::transformBy(const OdGeMatrix3d& xform)
+{
+  assertWriteEnabled();
+  const OdGeMatrix3d m = xform * blockTransform();
+  // Only transforms that keep the block's axes perpendicular fit a
+  // reference; take the new axes from the product.
+  OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis, z = OdGeVector3d::kZAxis;
+  x.transformBy(m);
+  y.transformBy(m);
+  z.transformBy(m);
+  const double sx = x.length(), sy = y.length(), sz = z.length();
+  if (sx == 0.0 || sy == 0.0 || sz == 0.0)
+    return eCannotScaleNonUniformly;
+  OdGeVector3d n = x.crossProduct(y);
+  if (n.isZeroLength())
+    return eCannotScaleNonUniformly;
+  n.normalize();
+  const double zSign = n.dotProduct(z) < 0 ? -1.0 : 1.0;
+  const OdGeMatrix3d toPlane = OdGeMatrix3d::worldToPlane(n);
+  OdGeVector3d xo = x;
+  xo.transformBy(toPlane);
+  OdGePoint3d base;
+  if (OdDbObject* pBlock = objectOf(m_blockId))
+    base = static_cast<OdDbBlockTableRecord*>(pBlock)->origin();
+  OdGePoint3d pos = base;
+  pos.transformBy(m);
+  setNormalOf(m_groups, n, kInsert);
+  setPosition(pos);
+  setScaleFactors(OdGeScale3d(sx, sy, sz * zSign));
+  setRotation(std::atan2(xo.y, xo.x));
+  for (const OdDbObjectId& id : m_attributes)
+    if (OdDbObject* p = objectOf(id))
+      static_cast<OdDbEntity*>(p)->transformBy(xform);
+  return eOk;
+}
+
+OdResult OdDbBlockReference::explode(OdRxObjectPtrArray& entitySet) const
+{
+  OdDbObject* pBlock = objectOf(m_blockId);
+  if (!pBlock)
+    return eInvalidInput;
+  const OdGeMatrix3d xform = blockTransform();
+  for (const OdDbObjectId& id : static_cast<OdDbBlockTableRecord*>(pBlock)->entityIds())
+  {
+    OdDbObject* p = objectOf(id);
+    if (!p || id.isErased() || !p->isKindOf(OdDbEntity::desc()) || p->isKindOf(OdDbAttributeDefinition::desc()))
+      continue;
+    OdDbEntityPtr pCopy = odDbCloneEntity(static_cast<OdDbEntity*>(p));
+    if (pCopy.isNull())
+      continue;
+    if (pCopy->transformBy(xform) != eOk)
+      continue;
+    entitySet.append(OdRxObjectPtr(pCopy.get()));
+  }
+  for (const OdDbObjectId& id : m_attributes)
+  {
+    OdDbObject* p = objectOf(id);
+    if (!p || id.isErased())
+      continue;
+    const OdDbAttribute* pAttr = static_cast<const OdDbAttribute*>(p);
+    if (pAttr->isInvisible())
+      continue;
+    OdDbTextPtr pText = OdDbText::createObject();
+    odDbCopyTextBody(pAttr, pText.get());
+    pText->setPropertiesFrom(pAttr);
+    entitySet.append(OdRxObjectPtr(pText.get()));
+  }
+  return eOk;
 }

@@ -4,10 +4,14 @@
 #include "OdDbObject.h"
 
 #include "OdDbStub.h"
+#include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
+#include "OdAnsiString.h"
+#include <cctype>
 #include "OdError.h"
 #include "OdRxClass.h"
 
-RX_DEFINE_BUILTIN_MEMBERS(OdDbObject, OdRxObject, nullptr)
+RX_DEFINE_BUILTIN_MEMBERS(OdDbObject, OdGiDrawable, nullptr)
 
 OdDbObject::OdDbObject() = default;
 
@@ -136,4 +140,136 @@ void OdDbObject::addedToDatabase()
 
 void OdDbObject::subErase(bool)
 {
+}
+
+// ---------------------------------------------------------------------------
+// DXF body, extension dictionary, reactors and extended data
+
+OdString OdDbObject::dxfName() const
+{
+  return OdString();
+}
+
+OdDbDxfGroups& OdDbObject::dxfGroupsForWrite()
+{
+  assertWriteEnabled();
+  return m_groups;
+}
+
+OdDbObjectId OdDbObject::extensionDictionary() const
+{
+  return m_xdictId;
+}
+
+void OdDbObject::setExtensionDictionary(const OdDbObjectId& dictionaryId)
+{
+  assertWriteEnabled();
+  m_xdictId = dictionaryId;
+}
+
+OdDbObjectId OdDbObject::createExtensionDictionary()
+{
+  assertWriteEnabled();
+  if (!m_xdictId.isNull() && !m_xdictId.isErased())
+    return m_xdictId;
+  OdDbDatabase* pDb = database();
+  if (!pDb)
+    throw OdError(eNoDatabase);
+  OdDbDictionaryPtr pDict = OdDbDictionary::createObject();
+  m_xdictId = pDb->addOdDbObject(pDict, objectId());
+  return m_xdictId;
+}
+
+OdDbObjectIdArray OdDbObject::getPersistentReactors() const
+{
+  OdDbObjectIdArray ids;
+  for (const OdDbObjectId& id : m_reactors)
+    ids.append(id);
+  return ids;
+}
+
+void OdDbObject::addPersistentReactor(const OdDbObjectId& reactorId)
+{
+  assertWriteEnabled();
+  for (const OdDbObjectId& id : m_reactors)
+    if (id == reactorId)
+      return;
+  m_reactors.push_back(reactorId);
+}
+
+void OdDbObject::removePersistentReactor(const OdDbObjectId& reactorId)
+{
+  assertWriteEnabled();
+  for (auto it = m_reactors.begin(); it != m_reactors.end(); ++it)
+    if (*it == reactorId)
+    {
+      m_reactors.erase(it);
+      return;
+    }
+}
+
+namespace
+{
+bool sameApp(std::string_view a, const std::string& b)
+{
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+} // namespace
+
+OdDbDxfGroups OdDbObject::xData(const OdString& regAppName) const
+{
+  OdDbDxfGroups out;
+  const std::string wanted = OdAnsiString(regAppName, CP_UTF_8).str();
+  bool inApp = false;
+  for (auto it = m_groups.begin(); it != m_groups.end(); ++it)
+  {
+    const OdDbDxfGroups::Group g = *it;
+    if (g.code == 1001)
+      inApp = wanted.empty() || sameApp(g.value, wanted);
+    else if (g.code < 1000)
+      inApp = false;
+    if (inApp)
+      out.append(g.code, g.value);
+  }
+  return out;
+}
+
+void OdDbObject::setXData(const OdDbDxfGroups& groups)
+{
+  assertWriteEnabled();
+  if (groups.empty())
+    return;
+  const OdDbDxfGroups::Group first = *groups.begin();
+  if (first.code != 1001)
+    throw OdError(eInvalidInput);
+  const std::string app(first.value);
+  // Rebuild the extended data: other applications stay in their order, this
+  // one's groups replace its old ones (or follow at the end).
+  OdDbDxfGroups rebuilt;
+  bool inApp = false;
+  bool written = false;
+  for (auto it = m_groups.begin(); it != m_groups.end(); ++it)
+  {
+    const OdDbDxfGroups::Group g = *it;
+    if (g.code == 1001)
+      inApp = sameApp(g.value, app);
+    else if (g.code < 1000)
+      inApp = false;
+    if (inApp)
+    {
+      if (!written && groups.count() > 1)
+        rebuilt.appendAll(groups);
+      written = true;
+      continue;
+    }
+    rebuilt.append(g.code, g.value);
+  }
+  if (!written && groups.count() > 1)
+    rebuilt.appendAll(groups);
+  m_groups = std::move(rebuilt);
 }

@@ -4,6 +4,7 @@
 #include "OdDbSymbolTable.h"
 
 #include "DbIdCursor.h"
+#include "DbEntityHelpers.h"
 #include "OdDbDatabase.h"
 #include "OdDbStub.h"
 #include "OdError.h"
@@ -19,6 +20,17 @@ RX_DEFINE_BUILTIN_MEMBERS(OdDbSymbolTableRecord, OdDbObject, nullptr)
 DB_DEFINE_MEMBERS(OdDbLayerTableRecord, OdDbSymbolTableRecord)
 DB_DEFINE_MEMBERS(OdDbTextStyleTableRecord, OdDbSymbolTableRecord)
 DB_DEFINE_MEMBERS(OdDbLinetypeTableRecord, OdDbSymbolTableRecord)
+DB_DEFINE_MEMBERS(OdDbRegAppTable, OdDbSymbolTable)
+DB_DEFINE_MEMBERS(OdDbViewTable, OdDbSymbolTable)
+DB_DEFINE_MEMBERS(OdDbViewportTable, OdDbSymbolTable)
+DB_DEFINE_MEMBERS(OdDbUCSTable, OdDbSymbolTable)
+DB_DEFINE_MEMBERS(OdDbDimStyleTable, OdDbSymbolTable)
+DB_DEFINE_MEMBERS(OdDbRegAppTableRecord, OdDbSymbolTableRecord)
+RX_DEFINE_BUILTIN_MEMBERS(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord, nullptr)
+DB_DEFINE_MEMBERS(OdDbViewTableRecord, OdDbAbstractViewTableRecord)
+DB_DEFINE_MEMBERS(OdDbViewportTableRecord, OdDbAbstractViewTableRecord)
+DB_DEFINE_MEMBERS(OdDbUCSTableRecord, OdDbSymbolTableRecord)
+DB_DEFINE_MEMBERS(OdDbDimStyleTableRecord, OdDbSymbolTableRecord)
 
 namespace
 {
@@ -457,4 +469,222 @@ void OdDbLinetypeTableRecord::setPatternLength(double length)
 {
   assertWriteEnabled();
   m_patternLength = length;
+}
+
+// ---------------------------------------------------------------------------
+// Names in files, records as read
+
+OdString OdDbSymbolTable::dxfName() const
+{
+  return L"TABLE";
+}
+
+OdString OdDbSymbolTableRecord::dxfName() const
+{
+  if (OdDbSymbolTable* pTable = owningTable(this))
+    return OdString(pTable->tableName());
+  return OdString();
+}
+
+OdDbObjectId OdDbSymbolTable::addRecordAsRead(OdDbSymbolTableRecord* pRecord, const OdDbHandle& handle)
+{
+  OdDbDatabase* pDb = database();
+  if (!pDb)
+    throw OdError(eNoDatabase);
+  // A record the reader has added already is only entered in the table.
+  const OdDbObjectId id = pRecord->objectId().isNull() ? pDb->addOdDbObject(pRecord, objectId(), handle)
+                                                        : pRecord->objectId();
+  m_records.push_back(id);
+  m_index[nameKey(pRecord->getName())].push_back(id);
+  return id;
+}
+
+#define DB_DEFINE_TABLE(ClassName, RecordClass)                                                        \
+  ClassName::ClassName() = default;                                                                    \
+  OdRxClass* ClassName::recordClass() const { return RecordClass::desc(); }
+DB_DEFINE_TABLE(OdDbRegAppTable, OdDbRegAppTableRecord)
+DB_DEFINE_TABLE(OdDbViewTable, OdDbViewTableRecord)
+DB_DEFINE_TABLE(OdDbViewportTable, OdDbViewportTableRecord)
+DB_DEFINE_TABLE(OdDbUCSTable, OdDbUCSTableRecord)
+DB_DEFINE_TABLE(OdDbDimStyleTable, OdDbDimStyleTableRecord)
+#undef DB_DEFINE_TABLE
+
+// ---------------------------------------------------------------------------
+// Layer, text style and line type properties added for drawing files
+
+bool OdDbLayerTableRecord::isLocked() const { return m_locked; }
+void OdDbLayerTableRecord::setIsLocked(bool locked)
+{
+  assertWriteEnabled();
+  m_locked = locked;
+}
+OdDbObjectId OdDbLayerTableRecord::linetypeObjectId() const { return m_linetypeId; }
+void OdDbLayerTableRecord::setLinetypeObjectId(const OdDbObjectId& id)
+{
+  assertWriteEnabled();
+  m_linetypeId = id;
+}
+OdDb::LineWeight OdDbLayerTableRecord::lineWeight() const { return m_lineWeight; }
+void OdDbLayerTableRecord::setLineWeight(OdDb::LineWeight weight)
+{
+  assertWriteEnabled();
+  m_lineWeight = weight;
+}
+OdCmTransparency OdDbLayerTableRecord::transparency() const
+{
+  // Layers keep their transparency in extended data "AcCmTransparency".
+  OdCmTransparency t;
+  const OdDbDxfGroups data = xData(L"AcCmTransparency");
+  const std::size_t pos = data.find(1071);
+  OdInt64 v;
+  if (pos != OdDbDxfGroups::npos && OdDbDxfGroups::parseInt(data.at(pos).value, v))
+    t.serializeIn(OdUInt32(v));
+  return t;
+}
+OdString OdDbLayerTableRecord::colorName() const
+{
+  return odDbDxfDecodeText(m_groups.getText(430, "AcDbLayerTableRecord"));
+}
+
+OdString OdDbTextStyleTableRecord::bigFontFileName() const { return m_bigFontFileName; }
+void OdDbTextStyleTableRecord::setBigFontFileName(const OdString& f)
+{
+  assertWriteEnabled();
+  m_bigFontFileName = f;
+}
+double OdDbTextStyleTableRecord::textSize() const { return m_textSize; }
+void OdDbTextStyleTableRecord::setTextSize(double size)
+{
+  assertWriteEnabled();
+  m_textSize = size;
+}
+double OdDbTextStyleTableRecord::xScale() const { return m_xScale; }
+void OdDbTextStyleTableRecord::setXScale(double factor)
+{
+  assertWriteEnabled();
+  m_xScale = factor;
+}
+double OdDbTextStyleTableRecord::obliquingAngle() const { return m_oblique; }
+void OdDbTextStyleTableRecord::setObliquingAngle(double angle)
+{
+  assertWriteEnabled();
+  m_oblique = angle;
+}
+double OdDbTextStyleTableRecord::priorSize() const { return m_priorSize; }
+bool OdDbTextStyleTableRecord::isShapeFile() const { return (flags() & 1) != 0; }
+void OdDbTextStyleTableRecord::setIsShapeFile(bool shapeFile)
+{
+  assertWriteEnabled();
+  setFlags(shapeFile ? (flags() | 1) : (flags() & ~1));
+}
+bool OdDbTextStyleTableRecord::isVertical() const { return (flags() & 4) != 0; }
+int OdDbTextStyleTableRecord::textGenerationFlags() const { return m_generation; }
+OdString OdDbTextStyleTableRecord::typeface() const
+{
+  const OdDbDxfGroups data = xData(L"ACAD");
+  const std::size_t pos = data.find(1000);
+  return pos == OdDbDxfGroups::npos ? OdString() : odDbDxfDecodeText(data.at(pos).value);
+}
+
+OdString OdDbLinetypeTableRecord::comments() const { return m_comments; }
+void OdDbLinetypeTableRecord::setComments(const OdString& comments)
+{
+  assertWriteEnabled();
+  m_comments = comments;
+}
+OdGeVector2d OdDbLinetypeTableRecord::shapeOffsetAt(int index) const
+{
+  const Dash& d = dashAt(index);
+  return OdGeVector2d(d.offsetX, d.offsetY);
+}
+void OdDbLinetypeTableRecord::setShapeOffsetAt(int index, const OdGeVector2d& offset)
+{
+  assertWriteEnabled();
+  dashAt(index).offsetX = offset.x;
+  dashAt(index).offsetY = offset.y;
+}
+double OdDbLinetypeTableRecord::shapeScaleAt(int index) const { return dashAt(index).scale; }
+void OdDbLinetypeTableRecord::setShapeScaleAt(int index, double scale)
+{
+  assertWriteEnabled();
+  dashAt(index).scale = scale;
+}
+double OdDbLinetypeTableRecord::shapeRotationAt(int index) const { return dashAt(index).rotation; }
+void OdDbLinetypeTableRecord::setShapeRotationAt(int index, double angle)
+{
+  assertWriteEnabled();
+  dashAt(index).rotation = angle;
+}
+bool OdDbLinetypeTableRecord::shapeIsUcsOrientedAt(int index) const { return dashAt(index).ucsOriented; }
+void OdDbLinetypeTableRecord::setShapeIsUcsOrientedAt(int index, bool ucsOriented)
+{
+  assertWriteEnabled();
+  dashAt(index).ucsOriented = ucsOriented;
+}
+
+// ---------------------------------------------------------------------------
+// The other tables' records: accessors over their groups
+
+OdDbRegAppTableRecord::OdDbRegAppTableRecord() = default;
+OdDbAbstractViewTableRecord::OdDbAbstractViewTableRecord() = default;
+OdDbViewTableRecord::OdDbViewTableRecord() = default;
+OdDbViewportTableRecord::OdDbViewportTableRecord() = default;
+OdDbUCSTableRecord::OdDbUCSTableRecord() = default;
+OdDbDimStyleTableRecord::OdDbDimStyleTableRecord() = default;
+
+OdGePoint2d OdDbAbstractViewTableRecord::centerPoint() const
+{
+  const OdGePoint3d p = m_groups.getPoint(isKindOf(OdDbViewportTableRecord::desc()) ? 12 : 10);
+  return OdGePoint2d(p.x, p.y);
+}
+double OdDbAbstractViewTableRecord::height() const
+{
+  return m_groups.getDouble(isKindOf(OdDbViewportTableRecord::desc()) ? 45 : 40, 1.0);
+}
+double OdDbAbstractViewTableRecord::width() const
+{
+  if (isKindOf(OdDbViewportTableRecord::desc()))
+    return height() * m_groups.getDouble(41, 1.0);
+  return m_groups.getDouble(41, 1.0);
+}
+OdGePoint3d OdDbAbstractViewTableRecord::target() const { return m_groups.getPoint(isKindOf(OdDbViewportTableRecord::desc()) ? 17 : 12); }
+OdGeVector3d OdDbAbstractViewTableRecord::viewDirection() const
+{
+  const OdGePoint3d p = m_groups.getPoint(isKindOf(OdDbViewportTableRecord::desc()) ? 16 : 11, OdGePoint3d(0, 0, 1));
+  OdGeVector3d d(p.x, p.y, p.z);
+  return d.isZeroLength() ? OdGeVector3d::kZAxis : d;
+}
+double OdDbAbstractViewTableRecord::viewTwist() const { return m_groups.getDouble(isKindOf(OdDbViewportTableRecord::desc()) ? 51 : 50, 0.0) * kDegree; }
+
+OdGePoint2d OdDbViewportTableRecord::lowerLeftCorner() const
+{
+  const OdGePoint3d p = m_groups.getPoint(10);
+  return OdGePoint2d(p.x, p.y);
+}
+OdGePoint2d OdDbViewportTableRecord::upperRightCorner() const
+{
+  const OdGePoint3d p = m_groups.getPoint(11, OdGePoint3d(1, 1, 0));
+  return OdGePoint2d(p.x, p.y);
+}
+
+OdGePoint3d OdDbUCSTableRecord::origin() const { return m_groups.getPoint(10); }
+OdGeVector3d OdDbUCSTableRecord::xAxis() const
+{
+  const OdGePoint3d p = m_groups.getPoint(11, OdGePoint3d(1, 0, 0));
+  return OdGeVector3d(p.x, p.y, p.z);
+}
+OdGeVector3d OdDbUCSTableRecord::yAxis() const
+{
+  const OdGePoint3d p = m_groups.getPoint(12, OdGePoint3d(0, 1, 0));
+  return OdGeVector3d(p.x, p.y, p.z);
+}
+
+double OdDbDimStyleTableRecord::getDouble(int code, double def) const { return m_groups.getDouble(code, def); }
+int OdDbDimStyleTableRecord::getInt(int code, int def) const { return int(m_groups.getInt(code, def)); }
+OdString OdDbDimStyleTableRecord::getText(int code) const { return odDbDxfDecodeText(m_groups.getText(code)); }
+OdDbObjectId OdDbDimStyleTableRecord::dimtxsty() const
+{
+  OdDbDatabase* pDb = database();
+  const OdUInt64 h = m_groups.getHandle(340);
+  return pDb && h ? pDb->getOdDbObjectId(OdDbHandle(h)) : OdDbObjectId();
 }

@@ -76,6 +76,21 @@ public:
   OdDb::XrefStatus xrefStatus() const;
   void setXrefStatus(OdDb::XrefStatus status);
 
+  // The base point (group 10 of the block's begin record).
+  OdGePoint3d origin() const;
+  void setOrigin(const OdGePoint3d& origin);
+  OdString comments() const;
+  // The layout of a model or paper space (null for other blocks).
+  OdDbObjectId getLayoutId() const;
+  void setLayoutId(const OdDbObjectId& layoutId);
+  bool hasAttributeDefinitions() const;
+  // The records that open and close the block's entity list in files
+  // ("BLOCK", "ENDBLK"), with their own handles and layer.
+  OdDbObjectId blockBeginId() const { return m_blockBegin; }
+  OdDbObjectId blockEndId() const { return m_blockEnd; }
+  // The entities in order, erased ones included.
+  const std::vector<OdDbObjectId>& entityIds() const { return m_entities; }
+
 protected:
   OdDbBlockTableRecord();
   // Erasing a definition erases its entities with it; unerasing brings back
@@ -83,6 +98,14 @@ protected:
   void subErase(bool erasing) override;
 
 private:
+  friend class OdDbDxfReader;
+  friend class OdDbDxfWriter;
+  friend class OdDbDatabase;
+  friend class DbCloner;
+  OdDbObjectId m_blockBegin;
+  OdDbObjectId m_blockEnd;
+  OdDbObjectId m_layoutId;
+  OdGePoint3d m_origin;
   friend class OdDbBlockReference;
   friend class BlockEntityIterator;
   void addReferenceId(const OdDbObjectId& id);
@@ -96,3 +119,23 @@ private:
 };
 
 typedef OdSmartPtr<OdDbBlockTableRecord> OdDbBlockTableRecordPtr;
+
+// The records that open and close a block's entities in files.
+class OdDbBlockBegin : public OdDbEntity
+{
+  DB_DECLARE_MEMBERS(OdDbBlockBegin)
+  OdString dxfName() const override;
+
+protected:
+  OdDbBlockBegin();
+};
+class OdDbBlockEnd : public OdDbEntity
+{
+  DB_DECLARE_MEMBERS(OdDbBlockEnd)
+  OdString dxfName() const override;
+
+protected:
+  OdDbBlockEnd();
+};
+typedef OdSmartPtr<OdDbBlockBegin> OdDbBlockBeginPtr;
+typedef OdSmartPtr<OdDbBlockEnd> OdDbBlockEndPtr;

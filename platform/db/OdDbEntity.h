@@ -3,7 +3,86 @@
 // an entity that places a block definition.
 #pragma once
 
+#include <vector>
+
+#include "OdCmEntityColor.h"
 #include "OdDbObject.h"
+#include "OdGeExtents3d.h"
+#include "OdGeScale3d.h"
+#include "OdGeVector3d.h"
+#include "OdGePoint3d.h"
+#include "OdGeMatrix3d.h"
+#include "OdResult.h"
+
+namespace OdDb
+{
+// Line weights in hundredths of a millimetre, and the three special values.
+enum LineWeight
+{
+  kLnWt000 = 0,
+  kLnWt005 = 5,
+  kLnWt009 = 9,
+  kLnWt013 = 13,
+  kLnWt015 = 15,
+  kLnWt018 = 18,
+  kLnWt020 = 20,
+  kLnWt025 = 25,
+  kLnWt030 = 30,
+  kLnWt035 = 35,
+  kLnWt040 = 40,
+  kLnWt050 = 50,
+  kLnWt053 = 53,
+  kLnWt060 = 60,
+  kLnWt070 = 70,
+  kLnWt080 = 80,
+  kLnWt090 = 90,
+  kLnWt100 = 100,
+  kLnWt106 = 106,
+  kLnWt120 = 120,
+  kLnWt140 = 140,
+  kLnWt158 = 158,
+  kLnWt200 = 200,
+  kLnWt211 = 211,
+  kLnWtByLayer = -1,
+  kLnWtByBlock = -2,
+  kLnWtByLwDefault = -3
+};
+
+enum Visibility
+{
+  kInvisible = 1,
+  kVisible = 0
+};
+} // namespace OdDb
+
+class OdRxObject;
+typedef OdArray<OdSmartPtr<OdRxObject>> OdRxObjectPtrArray;
+
+// Transparency as DXF group 440 stores it: the top byte says how (0 by
+// layer, 1 by block, 2 by alpha), the low byte is the alpha (255 opaque).
+class OdCmTransparency
+{
+public:
+  enum transparencyMethod
+  {
+    kByLayer = 0,
+    kByBlock = 1,
+    kByAlpha = 2
+  };
+  OdCmTransparency() = default;
+  explicit OdCmTransparency(OdUInt8 alpha) : m_value((OdUInt32(kByAlpha) << 24) | alpha) {}
+  transparencyMethod method() const { return transparencyMethod(m_value >> 24); }
+  bool isByLayer() const { return method() == kByLayer; }
+  bool isByBlock() const { return method() == kByBlock; }
+  bool isByAlpha() const { return method() == kByAlpha; }
+  OdUInt8 alpha() const { return OdUInt8(m_value & 0xFF); }
+  OdUInt32 serializeOut() const { return m_value; }
+  void serializeIn(OdUInt32 value) { m_value = value; }
+  bool operator==(const OdCmTransparency& o) const { return m_value == o.m_value; }
+
+private:
+  OdUInt32 m_value = 0;
+};
 
 class OdDbEntity : public OdDbObject
 {
@@ -29,13 +108,75 @@ public:
   void setLinetype(const OdDbObjectId& linetypeId);
   void setLinetype(const OdString& linetypeName);
 
+  // Colour: by layer (index 256) unless set. True colours keep their index
+  // approximation out of the file; colour book colours keep the book and
+  // colour name ("BOOK$NAME", DXF group 430).
+  OdCmEntityColor entityColor() const;
+  OdInt16 colorIndex() const;
+  void setColor(const OdCmEntityColor& color);
+  void setColorIndex(OdInt16 colorIndex);
+  OdString colorName() const;
+  void setColorName(const OdString& bookAndName);
+
+  double linetypeScale() const;
+  void setLinetypeScale(double scale);
+  OdDb::LineWeight lineWeight() const;
+  void setLineWeight(OdDb::LineWeight weight);
+  OdCmTransparency transparency() const;
+  void setTransparency(const OdCmTransparency& transparency);
+  OdDb::Visibility visibility() const;
+  void setVisibility(OdDb::Visibility visibility);
+  // The plot style name (DXF group 390 handle); null by layer.
+  OdDbObjectId plotStyleNameId() const;
+  void setPlotStyleNameId(const OdDbObjectId& id);
+
+  // The block definition that owns the entity: model space, a paper space
+  // or a block. Null for an entity in no database.
+  OdDbObjectId blockId() const;
+
+  // Hyperlinks as the entity's extended data "PE_URL" holds them: the URL,
+  // its description and the sub-location.
+  struct Hyperlink
+  {
+    OdString name;
+    OdString description;
+    OdString subLocation;
+  };
+  std::vector<Hyperlink> hyperlinks() const;
+  void setHyperlinks(const std::vector<Hyperlink>& links);
+
+  // The box that holds the entity's geometry in its owner's coordinates.
+  // eInvalidExtents for an entity without geometry of its own or one this
+  // system keeps only as data.
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  // Moves the geometry; eNotApplicable for classes kept only as data.
+  // Needs write access.
+  virtual OdResult transformBy(const OdGeMatrix3d& xform);
+  // The simpler entities this one is made of (not in a database);
+  // eNotApplicable for entities that do not break apart.
+  virtual OdResult explode(OdRxObjectPtrArray& entitySet) const;
+
+  // Copies the common properties (layer, line type, colour, scale, weight,
+  // transparency, visibility) of another entity of the same database.
+  void setPropertiesFrom(const OdDbEntity* pSource);
+
 protected:
   OdDbEntity();
   void subAddToDatabase(OdDbDatabase* pDb) override;
 
 private:
+  friend class OdDbDxfReader;
+  friend class OdDbDxfWriter;
+  friend class DbCloner;
   OdDbObjectId m_layerId;
   OdDbObjectId m_linetypeId;
+  OdCmEntityColor m_color{OdCmEntityColor::kByLayer};
+  OdString m_colorName;
+  double m_linetypeScale = 1.0;
+  OdDb::LineWeight m_lineWeight = OdDb::kLnWtByLayer;
+  OdCmTransparency m_transparency;
+  OdDb::Visibility m_visibility = OdDb::kVisible;
+  OdDbObjectId m_plotStyleId;
 };
 
 typedef OdSmartPtr<OdDbEntity> OdDbEntityPtr;
@@ -47,6 +188,25 @@ class OdDbBlockReference : public OdDbEntity
 public:
   // The block definition placed.
   OdDbObjectId blockTableRecord() const;
+  OdString dxfName() const override;
+
+  OdGePoint3d position() const;
+  void setPosition(const OdGePoint3d& position);
+  OdGeScale3d scaleFactors() const;
+  void setScaleFactors(const OdGeScale3d& scale);
+  double rotation() const;
+  void setRotation(double angle);
+  OdGeVector3d normal() const;
+  void setNormal(const OdGeVector3d& normal);
+  // Block coordinates to the owner's: base point, scale, rotation, normal.
+  OdGeMatrix3d blockTransform() const;
+  // The attributes that follow the reference (OdDbAttribute).
+  OdDbObjectIdArray attributeIds() const;
+  OdDbObjectId appendAttribute(class OdDbAttribute* pAttribute);
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
+  // The block's entities, transformed; attributes become texts.
+  OdResult explode(OdRxObjectPtrArray& entitySet) const override;
   // Needs write access. While the reference is in a database the id must be
   // a block definition of the same database (OdError(eWrongDatabase),
   // OdError(eWrongObjectType)); the definition then lists this reference
@@ -59,7 +219,12 @@ protected:
   void addedToDatabase() override;
 
 private:
+  friend class OdDbDxfReader;
+  friend class OdDbDxfWriter;
+  friend class DbCloner;
   OdDbObjectId m_blockId;
+  std::vector<OdDbObjectId> m_attributes;
+  OdDbObjectId m_seqEnd;
 };
 
 typedef OdSmartPtr<OdDbBlockReference> OdDbBlockReferencePtr;

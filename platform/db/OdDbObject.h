@@ -10,8 +10,11 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
 
+#include "OdDbDxfGroups.h"
 #include "OdDbObjectId.h"
+#include "OdGiDrawable.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 
@@ -37,7 +40,7 @@ class OdDbDatabase;
     return OdSmartPtr<ClassName>(new ClassName, kOdRxAttach);                                       \
   }
 
-class OdDbObject : public OdRxObject
+class OdDbObject : public OdGiDrawable
 {
   RX_DECLARE_BUILTIN_MEMBERS(OdDbObject)
 
@@ -77,6 +80,46 @@ public:
   void upgradeOpen();
   void downgradeOpen();
 
+  // Drawing (DbDraw*.cpp): the object's traits and geometry through the
+  // drawing interface; never changes the object.
+  OdUInt32 setAttributes(OdGiDrawableTraits* pTraits) const override;
+  bool worldDraw(OdGiWorldDraw* pWd) const override;
+  void viewportDraw(OdGiViewportDraw* pVd) const override;
+  bool isPersistent() const override;
+  OdDbStub* id() const override;
+
+  // The record name of the object's class in DXF files ("LINE",
+  // "DICTIONARY"). Proxies answer the name they were read with.
+  virtual OdString dxfName() const;
+
+  // The class body as DXF groups: everything of the object after the groups
+  // every object shares (handle, reactors, extension dictionary, owner) and,
+  // for entities, after the entity's common properties. Extended data
+  // (from group 1001) comes last. Readers fill it; the typed accessors of
+  // each class read and change it.
+  const OdDbDxfGroups& dxfGroups() const { return m_groups; }
+  // Needs write access.
+  OdDbDxfGroups& dxfGroupsForWrite();
+
+  // The extension dictionary; null when the object has none.
+  OdDbObjectId extensionDictionary() const;
+  // Needs write access; the object must be in a database (eNoDatabase).
+  // Answers the existing dictionary when there is one already.
+  OdDbObjectId createExtensionDictionary();
+  void setExtensionDictionary(const OdDbObjectId& dictionaryId);
+  // Objects told of changes to this one (persistent reactors).
+  OdDbObjectIdArray getPersistentReactors() const;
+  void addPersistentReactor(const OdDbObjectId& reactorId);
+  void removePersistentReactor(const OdDbObjectId& reactorId);
+
+  // Extended data of one registered application (empty name: of all), as
+  // groups beginning with its 1001 group. Empty when there is none.
+  OdDbDxfGroups xData(const OdString& regAppName = OdString()) const;
+  // Replaces the application's extended data by the groups, which begin
+  // with a 1001 group naming it; groups holding only that 1001 group
+  // remove the application's data. Needs write access.
+  void setXData(const OdDbDxfGroups& groups);
+
 protected:
   OdDbObject();
 
@@ -88,9 +131,15 @@ protected:
   // Called before the erased flag changes; throws to refuse.
   virtual void subErase(bool erasing);
 
+  OdDbDxfGroups m_groups;
+
 private:
   friend class OdDbDatabase;
   friend class OdDbObjectId;
+  friend class OdDbDxfReader;
+  friend class OdDbDxfWriter;
+  friend class OdDbBlockTableRecord;
+  friend class DbCloner;
   // Sets the open mode for an open through an id; an object that is open
   // already keeps the stronger of the two modes.
   void openedAs(OdDb::OpenMode mode);
@@ -98,5 +147,7 @@ private:
   std::atomic<long> m_nRefs{1};
   OdDbStub* m_pStub = nullptr;
   OdDbObjectId m_ownerId;
+  OdDbObjectId m_xdictId;
+  std::vector<OdDbObjectId> m_reactors;
   OdDb::OpenMode m_openMode = OdDb::kForWrite;
 };

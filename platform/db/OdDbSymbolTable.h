@@ -54,6 +54,11 @@ public:
   OdDbObjectId add(OdDbSymbolTableRecord* pRecord);
 
   OdDbSymbolTableIteratorPtr newIterator(bool atBeginning = true, bool skipDeleted = true) const;
+  // The records in table order, erased ones included.
+  const std::vector<OdDbObjectId>& recordIds() const { return m_records; }
+  OdString dxfName() const override;
+  // The table's name in files ("LAYER", "BLOCK_RECORD").
+  virtual const char* tableName() const = 0;
 
 protected:
   OdDbSymbolTable();
@@ -65,6 +70,10 @@ protected:
 private:
   friend class OdDbSymbolTableRecord;
   friend class TableRecordIterator;
+  friend class OdDbDxfReader;
+  // Readers: adds a record that may repeat a name (duplicates are kept as
+  // the file holds them; lookups find the first).
+  OdDbObjectId addRecordAsRead(OdDbSymbolTableRecord* pRecord, const OdDbHandle& handle);
   // A record of the table changes its name (or is about to be unerased with
   // it): refuses a name another record (not erased) holds, and keeps the
   // name index up to date.
@@ -86,6 +95,9 @@ class OdDbBlockTable : public OdDbSymbolTable
 protected:
   OdDbBlockTable();
   OdRxClass* recordClass() const override;
+
+public:
+  const char* tableName() const override { return "BLOCK_RECORD"; }
 };
 typedef OdSmartPtr<OdDbBlockTable> OdDbBlockTablePtr;
 
@@ -102,6 +114,9 @@ public:
 protected:
   OdDbLayerTable();
   OdRxClass* recordClass() const override;
+
+public:
+  const char* tableName() const override { return "LAYER"; }
 };
 typedef OdSmartPtr<OdDbLayerTable> OdDbLayerTablePtr;
 
@@ -112,6 +127,9 @@ class OdDbTextStyleTable : public OdDbSymbolTable
 protected:
   OdDbTextStyleTable();
   OdRxClass* recordClass() const override;
+
+public:
+  const char* tableName() const override { return "STYLE"; }
 };
 typedef OdSmartPtr<OdDbTextStyleTable> OdDbTextStyleTablePtr;
 
@@ -122,5 +140,68 @@ class OdDbLinetypeTable : public OdDbSymbolTable
 protected:
   OdDbLinetypeTable();
   OdRxClass* recordClass() const override;
+
+public:
+  const char* tableName() const override { return "LTYPE"; }
 };
 typedef OdSmartPtr<OdDbLinetypeTable> OdDbLinetypeTablePtr;
+
+class OdDbRegAppTable : public OdDbSymbolTable
+{
+  DB_DECLARE_MEMBERS(OdDbRegAppTable)
+public:
+  const char* tableName() const override { return "APPID"; }
+
+protected:
+  OdDbRegAppTable();
+  OdRxClass* recordClass() const override;
+};
+typedef OdSmartPtr<OdDbRegAppTable> OdDbRegAppTablePtr;
+
+class OdDbViewTable : public OdDbSymbolTable
+{
+  DB_DECLARE_MEMBERS(OdDbViewTable)
+public:
+  const char* tableName() const override { return "VIEW"; }
+
+protected:
+  OdDbViewTable();
+  OdRxClass* recordClass() const override;
+};
+typedef OdSmartPtr<OdDbViewTable> OdDbViewTablePtr;
+
+class OdDbViewportTable : public OdDbSymbolTable
+{
+  DB_DECLARE_MEMBERS(OdDbViewportTable)
+public:
+  const char* tableName() const override { return "VPORT"; }
+
+protected:
+  OdDbViewportTable();
+  OdRxClass* recordClass() const override;
+};
+typedef OdSmartPtr<OdDbViewportTable> OdDbViewportTablePtr;
+
+class OdDbUCSTable : public OdDbSymbolTable
+{
+  DB_DECLARE_MEMBERS(OdDbUCSTable)
+public:
+  const char* tableName() const override { return "UCS"; }
+
+protected:
+  OdDbUCSTable();
+  OdRxClass* recordClass() const override;
+};
+typedef OdSmartPtr<OdDbUCSTable> OdDbUCSTablePtr;
+
+class OdDbDimStyleTable : public OdDbSymbolTable
+{
+  DB_DECLARE_MEMBERS(OdDbDimStyleTable)
+public:
+  const char* tableName() const override { return "DIMSTYLE"; }
+
+protected:
+  OdDbDimStyleTable();
+  OdRxClass* recordClass() const override;
+};
+typedef OdSmartPtr<OdDbDimStyleTable> OdDbDimStyleTablePtr;

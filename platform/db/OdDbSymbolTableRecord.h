@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "OdCmEntityColor.h"
+#include "OdDbEntity.h"
 #include "OdDbObject.h"
+#include "OdGeVector2d.h"
 
 class OdDbSymbolTableRecord : public OdDbObject
 {
@@ -20,6 +22,15 @@ public:
   // record of the table (not erased) has that name already.
   void setName(const OdString& name);
 
+  // The standard flags (group 70): 16 for records that come from an
+  // external reference, 32 resolved, 64 referenced.
+  int flags() const { return m_flags; }
+  void setFlags(int flags) { m_flags = flags; }
+  bool isDependent() const { return (m_flags & 16) != 0; }
+
+  // The record name in files ("LAYER"), the name of its table.
+  OdString dxfName() const override;
+
 protected:
   OdDbSymbolTableRecord();
   // The records the database relies on refuse erasing; unerasing is
@@ -27,7 +38,11 @@ protected:
   void subErase(bool erasing) override;
 
 private:
+  friend class OdDbSymbolTable;
+  friend class OdDbDxfReader;
+  friend class OdDbDxfWriter;
   OdString m_name;
+  int m_flags = 0;
 };
 
 typedef OdSmartPtr<OdDbSymbolTableRecord> OdDbSymbolTableRecordPtr;
@@ -47,6 +62,15 @@ public:
   OdCmEntityColor color() const;
   void setColor(const OdCmEntityColor& color);
 
+  bool isLocked() const;
+  void setIsLocked(bool locked);
+  OdDbObjectId linetypeObjectId() const;
+  void setLinetypeObjectId(const OdDbObjectId& id);
+  OdDb::LineWeight lineWeight() const;
+  void setLineWeight(OdDb::LineWeight weight);
+  OdCmTransparency transparency() const;
+  OdString colorName() const;
+
   // What the layer table's last usage computation found
   // (OdDbLayerTable::generateUsageData); true until one has run.
   bool isInUse() const;
@@ -56,11 +80,17 @@ protected:
 
 private:
   friend class OdDbLayerTable;
+  friend class OdDbDatabase;
+  friend class OdDbDxfReader;
+  friend class OdDbDxfWriter;
   bool m_off = false;
   bool m_frozen = false;
   bool m_plottable = true;
   bool m_inUse = true;
+  bool m_locked = false;
   OdCmEntityColor m_color;
+  OdDbObjectId m_linetypeId;
+  OdDb::LineWeight m_lineWeight = OdDb::kLnWtByLwDefault;
 };
 
 typedef OdSmartPtr<OdDbLayerTableRecord> OdDbLayerTableRecordPtr;
@@ -73,12 +103,39 @@ public:
   // The font file (an SHX name or a TrueType file name).
   OdString fileName() const;
   void setFileName(const OdString& fileName);
+  OdString bigFontFileName() const;
+  void setBigFontFileName(const OdString& fileName);
+  // Fixed height (0: the height is asked for), width factor, oblique angle.
+  double textSize() const;
+  void setTextSize(double size);
+  double xScale() const;
+  void setXScale(double factor);
+  double obliquingAngle() const;
+  void setObliquingAngle(double angle);
+  double priorSize() const;
+  // A style that only names a shape file (flag 1).
+  bool isShapeFile() const;
+  void setIsShapeFile(bool shapeFile);
+  bool isVertical() const;
+  // Text generation flags (group 71): 2 backwards, 4 upside down.
+  int textGenerationFlags() const;
+  // The TrueType font the style names in its extended data ("ACAD", group
+  // 1000), as the typeface; empty for none.
+  OdString typeface() const;
 
 protected:
   OdDbTextStyleTableRecord();
 
 private:
+  friend class OdDbDxfReader;
+  friend class OdDbDxfWriter;
   OdString m_fileName;
+  OdString m_bigFontFileName;
+  double m_textSize = 0.0;
+  double m_xScale = 1.0;
+  double m_oblique = 0.0;
+  double m_priorSize = 0.2;
+  int m_generation = 0;
 };
 
 typedef OdSmartPtr<OdDbTextStyleTableRecord> OdDbTextStyleTableRecordPtr;
@@ -118,6 +175,18 @@ public:
   // Sum of the absolute dash lengths, as stored.
   double patternLength() const;
   void setPatternLength(double length);
+  OdString comments() const;
+  void setComments(const OdString& comments);
+  // Dash offsets and scale for shapes and texts (groups 44, 45, 46, 50);
+  // rotation is in radians, and absolute when the flag (group 74, 1) says so.
+  OdGeVector2d shapeOffsetAt(int index) const;
+  void setShapeOffsetAt(int index, const OdGeVector2d& offset);
+  double shapeScaleAt(int index) const;
+  void setShapeScaleAt(int index, double scale);
+  double shapeRotationAt(int index) const;
+  void setShapeRotationAt(int index, double angle);
+  bool shapeIsUcsOrientedAt(int index) const;
+  void setShapeIsUcsOrientedAt(int index, bool ucsOriented);
 
 protected:
   OdDbLinetypeTableRecord();
@@ -129,12 +198,95 @@ private:
     OdDbObjectId shapeStyle;
     OdUInt16 shapeNumber = 0;
     OdString text;
+    double offsetX = 0.0, offsetY = 0.0, scale = 1.0, rotation = 0.0;
+    bool ucsOriented = false;
   };
   const Dash& dashAt(int index) const;
   Dash& dashAt(int index);
 
+  friend class OdDbDxfReader;
+  friend class OdDbDxfWriter;
   std::vector<Dash> m_dashes;
   double m_patternLength = 0.0;
+  OdString m_comments;
 };
 
 typedef OdSmartPtr<OdDbLinetypeTableRecord> OdDbLinetypeTableRecordPtr;
+
+// The other tables' records: their data is kept as DXF groups, with the
+// accessors the drawing code reads.
+class OdDbRegAppTableRecord : public OdDbSymbolTableRecord
+{
+  DB_DECLARE_MEMBERS(OdDbRegAppTableRecord)
+protected:
+  OdDbRegAppTableRecord();
+};
+typedef OdSmartPtr<OdDbRegAppTableRecord> OdDbRegAppTableRecordPtr;
+
+class OdDbAbstractViewTableRecord : public OdDbSymbolTableRecord
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdDbAbstractViewTableRecord)
+public:
+  OdGePoint2d centerPoint() const;
+  double height() const;
+  double width() const;
+  OdGePoint3d target() const;
+  OdGeVector3d viewDirection() const;
+  double viewTwist() const;
+
+protected:
+  OdDbAbstractViewTableRecord();
+};
+
+class OdDbViewTableRecord : public OdDbAbstractViewTableRecord
+{
+  DB_DECLARE_MEMBERS(OdDbViewTableRecord)
+protected:
+  OdDbViewTableRecord();
+};
+typedef OdSmartPtr<OdDbViewTableRecord> OdDbViewTableRecordPtr;
+
+class OdDbViewportTableRecord : public OdDbAbstractViewTableRecord
+{
+  DB_DECLARE_MEMBERS(OdDbViewportTableRecord)
+public:
+  OdGePoint2d lowerLeftCorner() const;
+  OdGePoint2d upperRightCorner() const;
+
+protected:
+  OdDbViewportTableRecord();
+};
+typedef OdSmartPtr<OdDbViewportTableRecord> OdDbViewportTableRecordPtr;
+
+class OdDbUCSTableRecord : public OdDbSymbolTableRecord
+{
+  DB_DECLARE_MEMBERS(OdDbUCSTableRecord)
+public:
+  OdGePoint3d origin() const;
+  OdGeVector3d xAxis() const;
+  OdGeVector3d yAxis() const;
+
+protected:
+  OdDbUCSTableRecord();
+};
+typedef OdSmartPtr<OdDbUCSTableRecord> OdDbUCSTableRecordPtr;
+
+class OdDbDimStyleTableRecord : public OdDbSymbolTableRecord
+{
+  DB_DECLARE_MEMBERS(OdDbDimStyleTableRecord)
+public:
+  // A dimension variable by its DXF group code (40 DIMSCALE, 41 DIMASZ,
+  // 140 DIMTXT, 340 DIMTXSTY...); the default when the style leaves it out.
+  double getDouble(int code, double def = 0.0) const;
+  int getInt(int code, int def = 0) const;
+  OdString getText(int code) const;
+  double dimscale() const { return getDouble(40, 1.0); }
+  double dimasz() const { return getDouble(41, 0.18); }
+  double dimtxt() const { return getDouble(140, 0.18); }
+  double dimgap() const { return getDouble(147, 0.09); }
+  OdDbObjectId dimtxsty() const;
+
+protected:
+  OdDbDimStyleTableRecord();
+};
+typedef OdSmartPtr<OdDbDimStyleTableRecord> OdDbDimStyleTableRecordPtr;

@@ -7,6 +7,7 @@
 #include "OdCmEntityColor.h"
 #include "OdGeExtents3d.h"
 #include "OdGiGeometry.h"
+#include "OdResult.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 
@@ -303,11 +304,12 @@ public:
   virtual bool isPersistent() const { return false; }
   virtual OdDbStub* id() const { return nullptr; }
   virtual DrawableType drawableType() const { return kGeometry; }
-  // Extents without drawing, when the drawable knows them.
-  virtual bool getGeomExtents(OdGeExtents3d& extents) const
+  // Extents without drawing, when the drawable knows them (eInvalidExtents
+  // otherwise). OdResult, as database entities answer.
+  virtual OdResult getGeomExtents(OdGeExtents3d& extents) const
   {
     (void)extents;
-    return false;
+    return eInvalidExtents;
   }
 
 protected:

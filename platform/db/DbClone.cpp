@@ -1,0 +1,236 @@
+// Copying entities into another database (or another block of the same
+// one): the entities with the records and block definitions they name.
+
+#include <string>
+
+#include "DbEntityHelpers.h"
+#include "OdDbDatabase.h"
+#include "OdDbEntities.h"
+#include "OdDbSymbolTable.h"
+#include "OdRxClass.h"
+
+class DbCloner
+{
+public:
+  DbCloner(OdDbDatabase* pDest, OdDbIdMapping& map, OdDb::DuplicateRecordCloning drc)
+      : m_dest(pDest), m_map(map), m_drc(drc)
+  {
+  }
+
+  OdDbObjectId cloneEntity(const OdDbObjectId& sourceId, const OdDbObjectId& ownerId, int depth);
+
+private:
+  OdDbObjectId mapRecord(const OdDbObjectId& sourceId, const OdDbObjectId& destTableId, int depth);
+  OdDbObjectId cloneBlock(const OdDbObjectId& sourceId, int depth);
+  OdDbObjectId mapped(const OdDbObjectId& id) const
+  {
+    OdDbIdMapping::IdPair pair{id, OdDbObjectId()};
+    return m_map.compute(pair) ? pair.value : OdDbObjectId();
+  }
+
+  OdDbDatabase* m_dest;
+  OdDbIdMapping& m_map;
+  OdDb::DuplicateRecordCloning m_drc;
+};
+
+OdDbObjectId DbCloner::mapRecord(const OdDbObjectId& sourceId, const OdDbObjectId& destTableId, int depth)
+{
+  if (sourceId.isNull())
+    return OdDbObjectId();
+  if (sourceId.database() == m_dest)
+    return sourceId;
+  const OdDbObjectId done = mapped(sourceId);
+  if (!done.isNull())
+    return done;
+  const OdDbSymbolTableRecordPtr pSourceOpen = OdDbSymbolTableRecord::cast(sourceId.openObject().get());
+  const OdDbSymbolTableRecord* pSource = pSourceOpen.get();
+  if (!pSource)
+    return OdDbObjectId();
+  if (pSource->isKindOf(OdDbBlockTableRecord::desc()))
+    return cloneBlock(sourceId, depth);
+  OdDbSymbolTablePtr pTable = destTableId.safeOpenObject(OdDb::kForWrite);
+  OdDbObjectId id = pTable->getAt(pSource->getName());
+  if (id.isNull())
+  {
+    OdDbObjectPtr pNew = pSource->isA()->create();
+    OdDbSymbolTableRecord* pRec = static_cast<OdDbSymbolTableRecord*>(pNew.get());
+    pRec->copyFrom(pSource);
+    pRec->dxfGroupsForWrite() = pSource->dxfGroups();
+    pRec->setName(pSource->getName());
+    pRec->setFlags(pSource->flags());
+    if (const OdDbLayerTableRecord* pLayer = OdDbLayerTableRecord::cast(pSource).get())
+    {
+      OdDbLayerTableRecord* pDestLayer = static_cast<OdDbLayerTableRecord*>(pRec);
+      pDestLayer->setColor(pLayer->color());
+      pDestLayer->setIsOff(pLayer->isOff());
+      pDestLayer->setIsFrozen(pLayer->isFrozen());
+      pDestLayer->setIsPlottable(pLayer->isPlottable());
+      pDestLayer->setIsLocked(pLayer->isLocked());
+      pDestLayer->setLineWeight(pLayer->lineWeight());
+      pDestLayer->setLinetypeObjectId(mapRecord(pLayer->linetypeObjectId(), m_dest->getLinetypeTableId(), depth));
+    }
+    else if (const OdDbTextStyleTableRecord* pStyle = OdDbTextStyleTableRecord::cast(pSource).get())
+    {
+      OdDbTextStyleTableRecord* p = static_cast<OdDbTextStyleTableRecord*>(pRec);
+      p->setFileName(pStyle->fileName());
+      p->setBigFontFileName(pStyle->bigFontFileName());
+      p->setTextSize(pStyle->textSize());
+      p->setXScale(pStyle->xScale());
+      p->setObliquingAngle(pStyle->obliquingAngle());
+    }
+    else if (const OdDbLinetypeTableRecord* pLt = OdDbLinetypeTableRecord::cast(pSource).get())
+    {
+      OdDbLinetypeTableRecord* p = static_cast<OdDbLinetypeTableRecord*>(pRec);
+      p->setNumDashes(pLt->numDashes());
+      for (int i = 0; i < pLt->numDashes(); ++i)
+      {
+        p->setDashLengthAt(i, pLt->dashLengthAt(i));
+        p->setShapeNumberAt(i, pLt->shapeNumberAt(i));
+        p->setTextAt(i, pLt->textAt(i));
+        p->setShapeOffsetAt(i, pLt->shapeOffsetAt(i));
+        p->setShapeScaleAt(i, pLt->shapeScaleAt(i));
+        p->setShapeRotationAt(i, pLt->shapeRotationAt(i));
+      }
+      p->setPatternLength(pLt->patternLength());
+      p->setComments(pLt->comments());
+    }
+    id = pTable->add(pRec);
+  }
+  m_map.assign(OdDbIdMapping::IdPair{sourceId, id});
+  return id;
+}
+
+OdDbObjectId DbCloner::cloneBlock(const OdDbObjectId& sourceId, int depth)
+{
+  const OdDbBlockTableRecordPtr pSourceOpen = OdDbBlockTableRecord::cast(sourceId.openObject().get());
+  const OdDbBlockTableRecord* pSource = pSourceOpen.get();
+  if (!pSource || depth > 64)
+    return OdDbObjectId();
+  OdDbSymbolTablePtr pBlocks = m_dest->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+  OdString name = pSource->getName();
+  OdDbObjectId existing = pBlocks->getAt(name);
+  // Named blocks already in the target are used as they are unless the
+  // caller asked for a replacement; anonymous ones are always copied.
+  if (!existing.isNull() && !pSource->isAnonymous() && m_drc != OdDb::kDrcReplace)
+  {
+    m_map.assign(OdDbIdMapping::IdPair{sourceId, existing});
+    return existing;
+  }
+  if (!existing.isNull())
+  {
+    for (int i = 1;; ++i)
+    {
+      OdString candidate = name + OdString(std::to_wstring(i).c_str());
+      if (!pBlocks->has(candidate))
+      {
+        name = candidate;
+        break;
+      }
+    }
+  }
+  OdDbBlockTableRecordPtr pBlock = OdDbBlockTableRecord::createObject();
+  pBlock->setName(name);
+  pBlock->setPathName(pSource->pathName());
+  const OdDbObjectId blockId = pBlocks->add(pBlock);
+  pBlock->setOrigin(pSource->origin());
+  m_map.assign(OdDbIdMapping::IdPair{sourceId, blockId});
+  for (const OdDbObjectId& id : pSource->entityIds())
+    if (!id.isErased())
+      cloneEntity(id, blockId, depth + 1);
+  return blockId;
+}
+
+OdDbObjectId DbCloner::cloneEntity(const OdDbObjectId& sourceId, const OdDbObjectId& ownerId, int depth)
+{
+  const OdDbEntity* pSource = OdDbEntity::cast(dbObjectOf(sourceId)).get();
+  if (!pSource || depth > 64)
+    return OdDbObjectId();
+  OdDbEntityPtr pCopy = odDbCloneEntity(pSource);
+  if (pCopy.isNull())
+    return OdDbObjectId();
+  // Records by name in the target.
+  const bool sameDb = sourceId.database() == m_dest;
+  if (!sameDb)
+  {
+    pCopy->m_layerId = mapRecord(pSource->layerId(), m_dest->getLayerTableId(), depth);
+    pCopy->m_linetypeId = mapRecord(pSource->linetypeId(), m_dest->getLinetypeTableId(), depth);
+    pCopy->m_plotStyleId = OdDbObjectId();
+  }
+  OdDbBlockReference* pRef = OdDbBlockReference::cast(pCopy.get()).get();
+  if (pRef)
+  {
+    const OdDbBlockReference* pSourceRef = static_cast<const OdDbBlockReference*>(pSource);
+    pRef->m_blockId = sameDb ? pSourceRef->blockTableRecord() : cloneBlock(pSourceRef->blockTableRecord(), depth + 1);
+  }
+  const OdDbObjectId id = m_dest->addOdDbObject(pCopy, ownerId);
+  m_map.assign(OdDbIdMapping::IdPair{sourceId, id});
+  if (OdDbBlockTableRecord* pOwner = OdDbBlockTableRecord::cast(dbObjectOf(ownerId)).get())
+    pOwner->m_entities.push_back(id);
+  // Parts that are objects of their own: vertices and attributes.
+  if (const OdDbPolylineBase* pPoly = OdDbPolylineBase::cast(pSource).get())
+  {
+    OdDbPolylineBase* pNew = static_cast<OdDbPolylineBase*>(pCopy.get());
+    for (const OdDbObjectId& v : pPoly->m_vertices)
+    {
+      OdDbEntityPtr pVertex = odDbCloneEntity(OdDbEntity::cast(dbObjectOf(v)).get());
+      if (pVertex.isNull())
+        continue;
+      pVertex->m_layerId = pCopy->m_layerId;
+      pVertex->m_linetypeId = pCopy->m_linetypeId;
+      const OdDbObjectId vid = m_dest->addOdDbObject(pVertex, id);
+      pNew->m_vertices.push_back(vid);
+      m_map.assign(OdDbIdMapping::IdPair{v, vid});
+    }
+    OdDbSequenceEndPtr pEnd = OdDbSequenceEnd::createObject();
+    pEnd->m_layerId = pCopy->m_layerId;
+    pEnd->m_linetypeId = pCopy->m_linetypeId;
+    pNew->m_seqEnd = m_dest->addOdDbObject(pEnd, id);
+  }
+  else if (pRef)
+  {
+    const OdDbBlockReference* pSourceRef = static_cast<const OdDbBlockReference*>(pSource);
+    for (const OdDbObjectId& a : pSourceRef->m_attributes)
+    {
+      OdDbEntityPtr pAttr = odDbCloneEntity(OdDbEntity::cast(dbObjectOf(a)).get());
+      if (pAttr.isNull())
+        continue;
+      if (!sameDb)
+      {
+        pAttr->m_layerId = mapRecord(OdDbEntity::cast(dbObjectOf(a))->layerId(), m_dest->getLayerTableId(), depth);
+        pAttr->m_linetypeId = mapRecord(OdDbEntity::cast(dbObjectOf(a))->linetypeId(), m_dest->getLinetypeTableId(), depth);
+      }
+      const OdDbObjectId aid = m_dest->addOdDbObject(pAttr, id);
+      pRef->m_attributes.push_back(aid);
+      m_map.assign(OdDbIdMapping::IdPair{a, aid});
+    }
+    if (!pRef->m_attributes.empty())
+    {
+      OdDbSequenceEndPtr pEnd = OdDbSequenceEnd::createObject();
+      pEnd->m_layerId = pCopy->m_layerId;
+      pEnd->m_linetypeId = pCopy->m_linetypeId;
+      pRef->m_seqEnd = m_dest->addOdDbObject(pEnd, id);
+    }
+    if (OdDbBlockTableRecord* pBlock = OdDbBlockTableRecord::cast(dbObjectOf(pRef->m_blockId)).get())
+      pBlock->addReferenceId(id);
+  }
+  return id;
+}
+
+void OdDbDatabase::wblockCloneObjects(const OdDbObjectIdArray& objectIds, const OdDbObjectId& ownerId,
+                                      OdDbIdMapping& idMap, OdDb::DuplicateRecordCloning drc, bool)
+{
+  OdDbDatabase* pDest = ownerId.database();
+  if (!pDest)
+    throw OdError(eNullObjectId);
+  if (!OdDbBlockTableRecord::cast(dbObjectOf(ownerId)).get())
+    throw OdError(eWrongObjectType);
+  idMap.setDestDb(pDest);
+  DbCloner cloner(pDest, idMap, drc);
+  for (unsigned i = 0; i < objectIds.length(); ++i)
+  {
+    const OdDbObjectId& id = objectIds[i];
+    if (id.database() != this)
+      throw OdError(eWrongDatabase);
+    cloner.cloneEntity(id, ownerId, 0);
+  }
+}

@@ -1,0 +1,142 @@
+// Block definitions and what places them: block references with their
+// attributes, multiple inserts, tables and dimensions (drawn through their
+// blocks). References that reach a block they are nested in end with a
+// warning instead of recursing.
+#include <cmath>
+
+#include "DbDrawKit.h"
+#include "OdDbDatabase.h"
+
+namespace dbdraw
+{
+namespace
+{
+// More copies than this in one multiple insert are taken for a damaged
+// file: the first ones are drawn, with a warning.
+constexpr OdUInt64 kMaxInsertCopies = 100000;
+
+// Draws every entity of a block definition.
+void drawBlockEntities(const OdDbBlockTableRecord* pBlock, OdGiWorldDraw* pWd)
+{
+  for (const OdDbObjectId& id : pBlock->entityIds())
+  {
+    if (pWd->regenAbort())
+      return;
+    OdDbObjectPtr obj = id.openObject();
+    if (obj.isNull() || !obj->isKindOf(OdDbEntity::desc()))
+      continue;
+    drawNested(pWd, obj.get());
+  }
+}
+
+bool drawBlockRecord(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  drawBlockEntities(static_cast<const OdDbBlockTableRecord*>(o), pWd);
+  return true;
+}
+
+// The definition a reference places, or null (with a warning when it is
+// one of the blocks being drawn around it).
+OdDbBlockTableRecordPtr openPlacedBlock(const OdDbEntity* pRef, const OdDbObjectId& blockId, OdGiWorldDraw* pWd)
+{
+  OdDbObjectPtr obj = blockId.openObject();
+  if (obj.isNull() || !obj->isKindOf(OdDbBlockTableRecord::desc()))
+    return OdDbBlockTableRecordPtr();
+  for (const BlockScope& s : blockScopes())
+    if (s.block == blockId.stub())
+    {
+      warn(pWd, OdString("block \"") + static_cast<OdDbBlockTableRecord*>(obj.get())->getName() +
+                    OdString("\" contains a reference to itself; the inner reference is not drawn"));
+      return OdDbBlockTableRecordPtr();
+    }
+  (void)pRef;
+  return OdDbBlockTableRecord::cast(obj.get());
+}
+
+bool usableTransform(const OdGeMatrix3d& m)
+{
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (!std::isfinite(m(r, c)))
+        return false;
+  return true;
+}
+
+void drawAttributes(const OdDbBlockReference* pRef, OdGiWorldDraw* pWd)
+{
+  const OdDbObjectIdArray ids = pRef->attributeIds();
+  for (unsigned i = 0; i < ids.length(); ++i)
+  {
+    OdDbObjectPtr a = ids[i].openObject();
+    if (!a.isNull() && a->isKindOf(OdDbAttribute::desc()))
+      drawNested(pWd, a.get());
+  }
+}
+
+bool drawBlockReference(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* pRef = static_cast<const OdDbBlockReference*>(o);
+  BlockScope scope = resolvedScope(pRef, pWd);
+  OdDbBlockTableRecordPtr block = openPlacedBlock(pRef, pRef->blockTableRecord(), pWd);
+  if (!block.isNull())
+  {
+    scope.block = block->objectId().stub();
+    const OdGeMatrix3d xform = pRef->blockTransform();
+    if (usableTransform(xform))
+    {
+      ScopeGuard guard(scope);
+      const auto* pIns =
+          pRef->isKindOf(OdDbMInsertBlock::desc()) ? static_cast<const OdDbMInsertBlock*>(pRef) : nullptr;
+      const OdUInt64 rows = pIns ? std::max<OdUInt16>(pIns->rows(), 1) : 1;
+      const OdUInt64 cols = pIns ? std::max<OdUInt16>(pIns->columns(), 1) : 1;
+      if (rows * cols > kMaxInsertCopies)
+        warn(pWd, OdString("a multiple insert with more copies than can be drawn was cut short"));
+      const double rowSpacing = pIns ? pIns->rowSpacing() : 0.0, colSpacing = pIns ? pIns->columnSpacing() : 0.0;
+      // Copies step along the reference's own rotated axes, unscaled.
+      const OdGeMatrix3d axes =
+          OdGeMatrix3d::planeToWorld(safeNormal(pRef->normal())) * OdGeMatrix3d::rotation(pRef->rotation(),
+                                                                                            OdGeVector3d::kZAxis);
+      OdUInt64 drawn = 0;
+      for (OdUInt64 r = 0; r < rows && drawn < kMaxInsertCopies; ++r)
+        for (OdUInt64 c = 0; c < cols && drawn < kMaxInsertCopies; ++c, ++drawn)
+        {
+          if (pWd->regenAbort())
+            break;
+          const OdGeVector3d step = axes * OdGeVector3d(double(c) * colSpacing, double(r) * rowSpacing, 0.0);
+          if (!finite(step))
+            continue;
+          pWd->geometry().pushModelTransform(OdGeMatrix3d::translation(step) * xform);
+          drawBlockEntities(block.get(), pWd);
+          pWd->geometry().popModelTransform();
+        }
+    }
+  }
+  // Attributes are in the reference's coordinates already; by-block values
+  // in them mean the reference's.
+  ScopeGuard guard(scope);
+  drawAttributes(pRef, pWd);
+  return true;
+}
+
+bool drawDimension(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* pDim = static_cast<const OdDbDimension*>(o);
+  BlockScope scope = resolvedScope(pDim, pWd);
+  OdDbBlockTableRecordPtr block = openPlacedBlock(pDim, pDim->dimBlockId(), pWd);
+  if (block.isNull())
+    return true;
+  scope.block = block->objectId().stub();
+  ScopeGuard guard(scope);
+  // The block of a dimension holds its geometry where the dimension is.
+  drawBlockEntities(block.get(), pWd);
+  return true;
+}
+} // namespace
+
+void registerBlocks()
+{
+  registerDrawFn(OdDbBlockTableRecord::desc(), drawBlockRecord);
+  registerDrawFn(OdDbBlockReference::desc(), drawBlockReference);
+  registerDrawFn(OdDbDimension::desc(), drawDimension);
+}
+} // namespace dbdraw

@@ -1,0 +1,540 @@
+// Curves: lines, circles, arcs, ellipses, points, polylines of every kind
+// (bulges and widths), meshes, splines, construction lines and rays.
+#include <algorithm>
+#include <cmath>
+
+#include "DbDrawKit.h"
+#include "OdDbDatabase.h"
+#include "OdGeKnotVector.h"
+#include "OdGiConveyorGeometry.h"
+
+namespace dbdraw
+{
+namespace
+{
+constexpr double kTwoPi = 6.28318530717958647692;
+// More vertices than this in one old-style polyline or mesh are taken for
+// a damaged file; the rest is left out with a warning.
+constexpr unsigned kMaxVertices = 4000000;
+
+// Fill switched on for the areas of one entity and back off afterwards.
+class FillOn
+{
+public:
+  explicit FillOn(OdGiWorldDraw* pWd) : m_traits(pWd->subEntityTraits()), m_old(m_traits.fillType())
+  {
+    m_traits.setFillType(kOdGiFillAlways);
+  }
+  ~FillOn() { m_traits.setFillType(m_old); }
+
+private:
+  OdGiSubEntityTraits& m_traits;
+  OdGiFillType m_old;
+};
+
+// Vertices of a 2D polyline in its own plane.
+struct Vertex2d
+{
+  OdGePoint2d p;
+  double bulge = 0.0;
+  double startWidth = 0.0;
+  double endWidth = 0.0;
+};
+
+// Draws 2D vertices (in the current model transform's plane, at z): thin
+// polylines, or filled bands where a segment has width.
+void drawVertices2d(OdGiWorldDraw* pWd, const std::vector<Vertex2d>& v, bool closed, double z)
+{
+  const size_t n = v.size();
+  if (n == 0)
+    return;
+  double size = 0.0;
+  for (size_t i = 1; i < n; ++i)
+    size = std::max(size, v[i].p.distanceTo(v[0].p));
+  if (!std::isfinite(size))
+    return;
+  const double dev = sampleDeviation(pWd, OdGePoint3d(v[0].p.x, v[0].p.y, z), size);
+  const size_t segs = closed ? n : n - 1;
+  bool wide = false;
+  for (size_t i = 0; i < segs && !wide; ++i)
+    wide = v[i].startWidth > 0 || v[i].endWidth > 0;
+
+  if (!wide)
+  {
+    std::vector<OdGePoint2d> pts;
+    for (size_t i = 0; i < segs; ++i)
+      bulgeSegment(v[i].p, v[(i + 1) % n].p, v[i].bulge, dev, pts);
+    pts.push_back(closed ? v[0].p : v[n - 1].p);
+    if (n == 1)
+      pts.push_back(v[0].p);
+    std::vector<OdGePoint3d> out;
+    out.reserve(pts.size());
+    for (const auto& p : pts)
+      out.emplace_back(p.x, p.y, z);
+    pWd->geometry().polyline(OdInt32(out.size()), out.data());
+    return;
+  }
+  FillOn fill(pWd);
+  std::vector<OdGePoint2d> pts;
+  std::vector<OdGePoint3d> band;
+  for (size_t i = 0; i < segs; ++i)
+  {
+    const Vertex2d& a = v[i];
+    const OdGePoint2d b = v[(i + 1) % n].p;
+    pts.clear();
+    bulgeSegment(a.p, b, a.bulge, dev, pts);
+    pts.push_back(b);
+    if (pts.size() < 2)
+      continue;
+    // Lengths along the segment for the width's change.
+    std::vector<double> along(pts.size(), 0.0);
+    for (size_t k = 1; k < pts.size(); ++k)
+      along[k] = along[k - 1] + pts[k].distanceTo(pts[k - 1]);
+    const double total = along.back();
+    if (!(total > 0))
+      continue;
+    band.assign(pts.size() * 2, OdGePoint3d());
+    for (size_t k = 0; k < pts.size(); ++k)
+    {
+      const OdGePoint2d& p0 = pts[k == 0 ? 0 : k - 1];
+      const OdGePoint2d& p1 = pts[k == 0 ? 1 : k];
+      OdGeVector2d d = p1 - p0;
+      if (d.isZeroLength())
+        d = b - a.p;
+      d.normalize();
+      const OdGeVector2d left(-d.y, d.x);
+      const double w = (a.startWidth + (a.endWidth - a.startWidth) * along[k] / total) / 2.0;
+      const OdGePoint2d l = pts[k] + left * w, r = pts[k] - left * w;
+      band[k] = OdGePoint3d(l.x, l.y, z);
+      band[band.size() - 1 - k] = OdGePoint3d(r.x, r.y, z);
+    }
+    pWd->geometry().polygon(OdInt32(band.size()), band.data());
+  }
+}
+
+// The lightweight polyline as the drawing interface takes it; its vertices
+// are read once (the accessors parse the whole list on every call).
+class LwPolyline : public OdGiPolyline
+{
+public:
+  explicit LwPolyline(const OdDbPolyline* pl) : m_closed(pl->isClosed()), m_normal(safeNormal(pl->normal())),
+                                                m_elevation(pl->elevation())
+  {
+    const OdDbDxfGroups& g = pl->dxfGroups();
+    const OdDbDxfGroups::Section s = g.section("AcDbPolyline");
+    if (!s.found())
+      return;
+    m_constantWidth = g.getDouble(43, 0.0, "AcDbPolyline");
+    for (std::size_t pos = s.begin; pos < s.end;)
+    {
+      const OdDbDxfGroups::Group grp = g.at(pos);
+      pos += OdDbDxfGroups::kHeader + grp.value.size();
+      double d = 0.0;
+      if (!OdDbDxfGroups::parseDouble(grp.value, d))
+        continue;
+      if (grp.code == 10)
+      {
+        Vertex2d v;
+        v.p.x = d;
+        v.startWidth = v.endWidth = m_constantWidth;
+        m_v.push_back(v);
+      }
+      else if (m_v.empty())
+        continue;
+      else if (grp.code == 20)
+        m_v.back().p.y = d;
+      else if (grp.code == 40)
+        m_v.back().startWidth = d;
+      else if (grp.code == 41)
+        m_v.back().endWidth = d;
+      else if (grp.code == 42)
+        m_v.back().bulge = d;
+    }
+  }
+  unsigned int numVerts() const override { return unsigned(m_v.size()); }
+  bool isClosed() const override { return m_closed; }
+  OdGeVector3d normal() const override { return m_normal; }
+  double elevation() const override { return m_elevation; }
+  void getPointAt(unsigned int i, OdGePoint2d& p) const override { p = m_v[i].p; }
+  double getBulgeAt(unsigned int i) const override { return m_v[i].bulge; }
+  double getConstantWidth() const override { return m_constantWidth; }
+  bool hasWidth() const override
+  {
+    for (const auto& v : m_v)
+      if (v.startWidth > 0 || v.endWidth > 0)
+        return true;
+    return false;
+  }
+  const std::vector<Vertex2d>& vertices() const { return m_v; }
+  bool allFinite() const
+  {
+    for (const auto& v : m_v)
+      if (!std::isfinite(v.p.x) || !std::isfinite(v.p.y) || !std::isfinite(v.bulge))
+        return false;
+    return std::isfinite(m_elevation);
+  }
+
+private:
+  std::vector<Vertex2d> m_v;
+  bool m_closed;
+  OdGeVector3d m_normal;
+  double m_elevation;
+  double m_constantWidth = 0.0;
+};
+
+bool drawLine(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* e = static_cast<const OdDbLine*>(o);
+  const OdGePoint3d pts[2] = {e->startPoint(), e->endPoint()};
+  if (finite(pts[0]) && finite(pts[1]))
+    pWd->geometry().polyline(2, pts);
+  return true;
+}
+
+bool drawCircle(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* e = static_cast<const OdDbCircle*>(o);
+  const double r = e->radius();
+  const OdGePoint3d c = e->center();
+  if (finite(c) && std::isfinite(r) && r > 0)
+    pWd->geometry().circle(c, r, safeNormal(e->normal()));
+  return true;
+}
+
+bool drawArc(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* e = static_cast<const OdDbArc*>(o);
+  const double r = e->radius();
+  const OdGePoint3d c = e->center();
+  double sa = e->startAngle(), ea = e->endAngle();
+  if (!finite(c) || !std::isfinite(r) || r <= 0 || !std::isfinite(sa) || !std::isfinite(ea))
+    return true;
+  sa = std::fmod(sa, kTwoPi);
+  ea = std::fmod(ea, kTwoPi);
+  double sweep = ea - sa;
+  if (sweep <= 0)
+    sweep += kTwoPi;
+  const OdGeVector3d n = safeNormal(e->normal());
+  const OdGeVector3d start = OdGeMatrix3d::planeToWorld(n) * OdGeVector3d(std::cos(sa), std::sin(sa), 0);
+  pWd->geometry().circularArc(c, r, n, start, sweep);
+  return true;
+}
+
+bool drawEllipse(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* e = static_cast<const OdDbEllipse*>(o);
+  const OdGeVector3d major = e->majorAxis();
+  const double ratio = e->radiusRatio();
+  const OdGePoint3d c = e->center();
+  if (!finite(c) || !finite(major) || major.isZeroLength() || !std::isfinite(ratio) || ratio <= 0)
+    return true;
+  const OdGeVector3d n = safeNormal(e->normal());
+  OdGeVector3d minor = n.crossProduct(major);
+  if (minor.isZeroLength())
+    return true;
+  double sa = e->startAngle(), ea = e->endAngle();
+  if (!std::isfinite(sa) || !std::isfinite(ea))
+    return true;
+  while (ea <= sa)
+    ea += kTwoPi;
+  if (ea - sa > kTwoPi)
+    ea = sa + kTwoPi;
+  const double majorR = major.length();
+  OdGeVector3d mu = major, mi = minor;
+  mu.normalize();
+  mi.normalize();
+  OdGeEllipArc3d arc;
+  try
+  {
+    arc.set(c, mu, mi, majorR, majorR * ratio, sa, ea);
+  }
+  catch (const OdError&)
+  {
+    return true;
+  }
+  pWd->geometry().ellipArc(arc);
+  return true;
+}
+
+bool drawPoint(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* e = static_cast<const OdDbPoint*>(o);
+  const OdGePoint3d p = e->position();
+  if (!finite(p))
+    return true;
+  // A dot: the drawing's point style is the view's business.
+  const OdGePoint3d pts[2] = {p, p};
+  pWd->geometry().polyline(2, pts);
+  return true;
+}
+
+bool drawLwPolyline(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const LwPolyline pl(static_cast<const OdDbPolyline*>(o));
+  if (pl.numVerts() == 0 || !pl.allFinite())
+    return true;
+  if (!pl.hasWidth() && pl.numVerts() > 1)
+  {
+    pWd->geometry().pline(pl);
+    return true;
+  }
+  pWd->geometry().pushModelTransform(pl.normal());
+  drawVertices2d(pWd, pl.vertices(), pl.isClosed(), pl.elevation());
+  pWd->geometry().popModelTransform();
+  return true;
+}
+
+// Vertices of an old-style polyline, in order, opened for reading.
+std::vector<OdDbObjectPtr> openVertices(const OdDbPolylineBase* pl, OdGiWorldDraw* pWd)
+{
+  std::vector<OdDbObjectPtr> out;
+  const OdDbObjectIdArray ids = pl->vertexIds();
+  if (ids.length() > kMaxVertices)
+    warn(pWd, OdString("a polyline with more vertices than can be drawn was cut short"));
+  for (unsigned i = 0; i < ids.length() && i < kMaxVertices; ++i)
+  {
+    OdDbObjectPtr v = ids[i].openObject();
+    if (!v.isNull() && v->isKindOf(OdDbVertex::desc()))
+      out.push_back(v);
+  }
+  return out;
+}
+
+bool drawPolyline2d(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* pl = static_cast<const OdDb2dPolyline*>(o);
+  const bool fitted = (pl->polylineFlags() & (2 | 4)) != 0;
+  std::vector<Vertex2d> verts;
+  for (const auto& obj : openVertices(pl, pWd))
+  {
+    const auto* v = static_cast<const OdDbVertex*>(obj.get());
+    const int flags = v->vertexFlags();
+    // A fitted polyline is drawn through its fit vertices, not its frame.
+    if (fitted ? (flags & 16) != 0 : (flags & 8) != 0)
+      continue;
+    Vertex2d vx;
+    const OdGePoint3d p = v->position();
+    vx.p = OdGePoint2d(p.x, p.y);
+    if (v->isKindOf(OdDb2dVertex::desc()))
+    {
+      const auto* v2 = static_cast<const OdDb2dVertex*>(v);
+      vx.bulge = v2->bulge();
+      vx.startWidth = v2->startWidth();
+      vx.endWidth = v2->endWidth();
+    }
+    if (!std::isfinite(vx.p.x) || !std::isfinite(vx.p.y) || !std::isfinite(vx.bulge))
+      continue;
+    verts.push_back(vx);
+  }
+  // Widths the vertices leave at zero come from the polyline's defaults.
+  const double dsw = pl->defaultStartWidth(), dew = pl->defaultEndWidth();
+  if ((dsw > 0 || dew > 0) && std::isfinite(dsw) && std::isfinite(dew))
+    for (auto& v : verts)
+      if (v.startWidth <= 0 && v.endWidth <= 0)
+      {
+        v.startWidth = dsw;
+        v.endWidth = dew;
+      }
+  if (verts.empty())
+    return true;
+  const double z = std::isfinite(pl->elevation()) ? pl->elevation() : 0.0;
+  pWd->geometry().pushModelTransform(safeNormal(pl->normal()));
+  drawVertices2d(pWd, verts, pl->isClosed(), z);
+  pWd->geometry().popModelTransform();
+  return true;
+}
+
+bool drawPolyline3d(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* pl = static_cast<const OdDbPolylineBase*>(o);
+  const bool fitted = (pl->polylineFlags() & 4) != 0;
+  std::vector<OdGePoint3d> pts;
+  for (const auto& obj : openVertices(pl, pWd))
+  {
+    const auto* v = static_cast<const OdDbVertex*>(obj.get());
+    const int flags = v->vertexFlags();
+    if (fitted ? (flags & 16) != 0 : (flags & 8) != 0)
+      continue;
+    const OdGePoint3d p = v->position();
+    if (finite(p))
+      pts.push_back(p);
+  }
+  if (pts.empty())
+    return true;
+  if (pl->isClosed() && pts.size() > 2)
+    pts.push_back(pts.front());
+  if (pts.size() == 1)
+    pts.push_back(pts.front());
+  pWd->geometry().polyline(OdInt32(pts.size()), pts.data());
+  return true;
+}
+
+bool drawPolygonMesh(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* pl = static_cast<const OdDbPolygonMesh*>(o);
+  std::vector<OdGePoint3d> pts;
+  for (const auto& obj : openVertices(pl, pWd))
+  {
+    const auto* v = static_cast<const OdDbVertex*>(obj.get());
+    // Smoothed meshes keep their control frame as flagged vertices.
+    if (v->vertexFlags() & 16)
+      continue;
+    pts.push_back(v->position());
+  }
+  const long m = pl->mSize(), n = pl->nSize();
+  if (m < 1 || n < 1 || OdUInt64(m) * OdUInt64(n) > pts.size() || !odgiAllFinite(pts.data(), OdInt32(pts.size())))
+    return true;
+  // Closed directions repeat their first row or column at the end.
+  const long rows = m + (pl->isMClosed() && m > 2 ? 1 : 0);
+  const long cols = n + (pl->isNClosed() && n > 2 ? 1 : 0);
+  std::vector<OdGePoint3d> grid;
+  grid.reserve(size_t(rows) * size_t(cols));
+  for (long r = 0; r < rows; ++r)
+    for (long c = 0; c < cols; ++c)
+      grid.push_back(pts[size_t(r % m) * size_t(n) + size_t(c % n)]);
+  pWd->geometry().mesh(OdInt32(rows), OdInt32(cols), grid.data());
+  return true;
+}
+
+bool drawPolyFaceMesh(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* pl = static_cast<const OdDbPolyFaceMesh*>(o);
+  std::vector<OdGePoint3d> pts;
+  std::vector<OdInt32> faces;
+  std::vector<OdUInt8> edgeVisible;
+  for (const auto& obj : openVertices(pl, pWd))
+  {
+    if (obj->isKindOf(OdDbFaceRecord::desc()))
+    {
+      const auto* f = static_cast<const OdDbFaceRecord*>(obj.get());
+      OdInt32 idx[4];
+      OdUInt8 vis[4];
+      int count = 0;
+      for (int k = 0; k < 4; ++k)
+      {
+        const int vi = f->getVertexAt(k);
+        if (vi == 0)
+          continue;
+        const int a = vi < 0 ? -vi : vi;
+        if (a > int(pts.size()))
+        {
+          count = 0;
+          break;
+        }
+        idx[count] = a - 1;
+        vis[count] = vi > 0 ? 1 : 0;
+        ++count;
+      }
+      if (count < 2)
+        continue;
+      faces.push_back(count);
+      for (int k = 0; k < count; ++k)
+      {
+        faces.push_back(idx[k]);
+        edgeVisible.push_back(vis[k]);
+      }
+    }
+    else
+    {
+      const OdGePoint3d p = static_cast<const OdDbVertex*>(obj.get())->position();
+      pts.push_back(finite(p) ? p : OdGePoint3d());
+    }
+  }
+  if (pts.empty() || faces.empty())
+    return true;
+  OdGiEdgeData edges;
+  edges.setVisibility(edgeVisible.data());
+  pWd->geometry().shell(OdInt32(pts.size()), pts.data(), OdInt32(faces.size()), faces.data(), &edges);
+  return true;
+}
+
+bool drawSpline(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* e = static_cast<const OdDbSpline*>(o);
+  int degree = 0;
+  bool rational = false, closed = false, periodic = false;
+  OdGePoint3dArray cps;
+  OdGeDoubleArray knots, weights;
+  double ctol = 0, ktol = 0;
+  e->getNurbsData(degree, rational, closed, periodic, cps, knots, weights, ctol, ktol);
+  try
+  {
+    if (degree >= 1 && degree <= 25 && cps.length() > unsigned(degree) &&
+        knots.length() == cps.length() + unsigned(degree) + 1)
+    {
+      OdGeKnotVector kv;
+      kv.set(int(knots.length()), knots.asArrayPtr());
+      OdGeNurbCurve3d curve;
+      if (rational && weights.length() == cps.length())
+        curve.set(degree, kv, cps, weights, false);
+      else
+        curve.set(degree, kv, cps, OdGeDoubleArray(), false);
+      pWd->geometry().nurbs(curve);
+      return true;
+    }
+    const int nFit = e->numFitPoints();
+    if (nFit >= 2 && nFit < int(kMaxVertices))
+    {
+      OdGePoint3dArray fit;
+      for (int i = 0; i < nFit; ++i)
+      {
+        OdGePoint3d p;
+        if (e->getFitPointAt(i, p) == eOk && finite(p))
+          fit.append(p);
+      }
+      if (fit.length() >= 2)
+      {
+        OdGeNurbCurve3d curve(fit, OdGeVector3d(), OdGeVector3d());
+        pWd->geometry().nurbs(curve);
+        return true;
+      }
+    }
+    // Nothing usable as a curve: the control polygon shows where it was.
+    if (cps.length() >= 2 && odgiAllFinite(cps.asArrayPtr(), OdInt32(cps.length())))
+      pWd->geometry().polyline(OdInt32(cps.length()), cps.asArrayPtr());
+  }
+  catch (const OdError&)
+  {
+    warn(pWd, OdString("a spline with an inconsistent definition was left out"));
+  }
+  return true;
+}
+
+bool drawXline(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* e = static_cast<const OdDbXline*>(o);
+  const OdGePoint3d b = e->basePoint();
+  const OdGeVector3d d = e->unitDir();
+  if (finite(b) && finite(d) && !d.isZeroLength())
+    pWd->geometry().xline(b, b + d);
+  return true;
+}
+
+bool drawRay(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* e = static_cast<const OdDbRay*>(o);
+  const OdGePoint3d b = e->basePoint();
+  const OdGeVector3d d = e->unitDir();
+  if (finite(b) && finite(d) && !d.isZeroLength())
+    pWd->geometry().ray(b, b + d);
+  return true;
+}
+} // namespace
+
+void registerCurves()
+{
+  registerDrawFn(OdDbLine::desc(), drawLine);
+  registerDrawFn(OdDbCircle::desc(), drawCircle);
+  registerDrawFn(OdDbArc::desc(), drawArc);
+  registerDrawFn(OdDbEllipse::desc(), drawEllipse);
+  registerDrawFn(OdDbPoint::desc(), drawPoint);
+  registerDrawFn(OdDbPolyline::desc(), drawLwPolyline);
+  registerDrawFn(OdDb2dPolyline::desc(), drawPolyline2d);
+  registerDrawFn(OdDb3dPolyline::desc(), drawPolyline3d);
+  registerDrawFn(OdDbPolygonMesh::desc(), drawPolygonMesh);
+  registerDrawFn(OdDbPolyFaceMesh::desc(), drawPolyFaceMesh);
+  registerDrawFn(OdDbSpline::desc(), drawSpline);
+  registerDrawFn(OdDbXline::desc(), drawXline);
+  registerDrawFn(OdDbRay::desc(), drawRay);
+}
+} // namespace dbdraw

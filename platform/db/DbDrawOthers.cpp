@@ -1,0 +1,330 @@
+// The remaining entities: solids, traces and 3D faces, viewport frames,
+// leaders and multileaders, raster image and wipeout frames, OLE frames and
+// multilines. Modeller data (regions, solids, bodies) has no graphics here.
+#include <cmath>
+
+#include "DbDrawKit.h"
+#include "OdDbDatabase.h"
+#include "OdDbSymbolTableRecord.h"
+
+namespace dbdraw
+{
+namespace
+{
+bool drawSolidOrTrace(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  // Both keep their corners in their own plane; the third and fourth
+  // corners are crossed (1, 2, 4, 3 around).
+  OdGePoint3d c[4];
+  for (int i = 0; i < 4; ++i)
+  {
+    if (o->isKindOf(OdDbSolid::desc()))
+      static_cast<const OdDbSolid*>(o)->getPointAt(i, c[i]);
+    else
+      static_cast<const OdDbTrace*>(o)->getPointAt(i, c[i]);
+    if (!finite(c[i]))
+      return true;
+  }
+  const OdGeVector3d n = o->isKindOf(OdDbSolid::desc()) ? static_cast<const OdDbSolid*>(o)->normal()
+                                                        : static_cast<const OdDbTrace*>(o)->normal();
+  OdGePoint3d pts[4] = {c[0], c[1], c[3], c[2]};
+  int count = c[2].isEqualTo(c[3]) ? 3 : 4;
+  pWd->geometry().pushModelTransform(safeNormal(n));
+  OdGiSubEntityTraits& traits = pWd->subEntityTraits();
+  const OdGiFillType old = traits.fillType();
+  traits.setFillType(kOdGiFillAlways);
+  pWd->geometry().polygon(count, pts);
+  traits.setFillType(old);
+  pWd->geometry().popModelTransform();
+  return true;
+}
+
+bool drawFace(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* f = static_cast<const OdDbFace*>(o);
+  OdGePoint3d c[4];
+  for (int i = 0; i < 4; ++i)
+  {
+    f->getPointAt(i, c[i]);
+    if (!finite(c[i]))
+      return true;
+  }
+  // Flags (group 70): bit i hides edge i.
+  const int hidden = int(f->dxfGroups().getInt(70, 0, "AcDbFace"));
+  for (int i = 0; i < 4; ++i)
+  {
+    if (hidden & (1 << i))
+      continue;
+    const OdGePoint3d e[2] = {c[i], c[(i + 1) % 4]};
+    if (!e[0].isEqualTo(e[1]))
+      pWd->geometry().polyline(2, e);
+  }
+  return true;
+}
+
+bool drawViewport(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* v = static_cast<const OdDbViewport*>(o);
+  // The overall viewport is the sheet itself; a viewport clipped by an
+  // entity shows that entity as its border. Its contents are a view of
+  // their own (the layout's).
+  if (v->number() == 1 || (v->isNonRectClipOn() && !v->nonRectClipEntityId().isNull()))
+    return true;
+  const OdGePoint3d c = v->centerPoint();
+  const double w = v->width() / 2, h = v->height() / 2;
+  if (!finite(c) || !std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0)
+    return true;
+  const OdGePoint3d pts[5] = {c + OdGeVector3d(-w, -h, 0), c + OdGeVector3d(w, -h, 0), c + OdGeVector3d(w, h, 0),
+                              c + OdGeVector3d(-w, h, 0), c + OdGeVector3d(-w, -h, 0)};
+  pWd->geometry().polyline(5, pts);
+  return true;
+}
+
+double arrowSize(const OdDbObject* o, const OdDbObjectId& styleId)
+{
+  double size = 0.18, scale = 1.0;
+  OdDbObjectPtr st = styleId.openObject();
+  if (!st.isNull() && st->isKindOf(OdDbDimStyleTableRecord::desc()))
+  {
+    size = static_cast<const OdDbDimStyleTableRecord*>(st.get())->dimasz();
+    scale = static_cast<const OdDbDimStyleTableRecord*>(st.get())->dimscale();
+  }
+  else if (OdDbDatabase* pDb = o->database())
+  {
+    size = pDb->getDIMASZ();
+    scale = pDb->getDIMSCALE();
+  }
+  if (!std::isfinite(scale) || scale <= 0)
+    scale = 1.0;
+  const double s = size * scale;
+  return std::isfinite(s) && s > 0 ? s : 0.0;
+}
+
+// A closed filled arrow head at tip, pointing away from `from`.
+void drawArrow(OdGiWorldDraw* pWd, const OdGePoint3d& tip, const OdGePoint3d& from, double size)
+{
+  OdGeVector3d d = tip - from;
+  if (d.isZeroLength() || !(size > 0) || d.length() < size * 1e-6)
+    return;
+  d.normalize();
+  OdGeVector3d side = OdGeVector3d::kZAxis.crossProduct(d);
+  if (side.isZeroLength())
+    side = d.perpVector();
+  side.normalize();
+  const OdGePoint3d base = tip - d * size;
+  const OdGePoint3d pts[3] = {tip, base + side * (size / 6), base - side * (size / 6)};
+  OdGiSubEntityTraits& traits = pWd->subEntityTraits();
+  const OdGiFillType old = traits.fillType();
+  traits.setFillType(kOdGiFillAlways);
+  pWd->geometry().polygon(3, pts);
+  traits.setFillType(old);
+}
+
+bool drawLeader(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* l = static_cast<const OdDbLeader*>(o);
+  const int n = std::min(l->numVertices(), 1000000);
+  std::vector<OdGePoint3d> pts;
+  for (int i = 0; i < n; ++i)
+  {
+    const OdGePoint3d p = l->vertexAt(i);
+    if (finite(p))
+      pts.push_back(p);
+  }
+  if (pts.size() < 2)
+    return true;
+  if (l->isSplined() && pts.size() > 2)
+  {
+    OdGePoint3dArray fit;
+    for (const auto& p : pts)
+      fit.append(p);
+    try
+    {
+      pWd->geometry().nurbs(OdGeNurbCurve3d(fit, OdGeVector3d(), OdGeVector3d()));
+    }
+    catch (const OdError&)
+    {
+      pWd->geometry().polyline(OdInt32(pts.size()), pts.data());
+    }
+  }
+  else
+    pWd->geometry().polyline(OdInt32(pts.size()), pts.data());
+  if (l->hasArrowHead())
+    drawArrow(pWd, pts[0], pts[1], arrowSize(o, l->dimensionStyle()));
+  return true;
+}
+
+bool drawMLeader(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  // The leader lines and the contents as separate pieces, drawn with the
+  // multileader's traits.
+  OdRxObjectPtrArray pieces;
+  if (static_cast<const OdDbMLeader*>(o)->explode(pieces) != eOk)
+    return true;
+  for (unsigned i = 0; i < pieces.length(); ++i)
+  {
+    const OdDbObject* piece = dynamic_cast<const OdDbObject*>(pieces[i].get());
+    if (!piece)
+      continue;
+    drawNested(pWd, piece);
+  }
+  return true;
+}
+
+// The frame of an image or wipeout: its clip boundary, or the whole image.
+std::vector<OdGePoint3d> imageFrame(const OdDbRasterImage* img)
+{
+  std::vector<OdGePoint3d> out;
+  const OdGePoint3d origin = img->origin();
+  const OdGeVector3d u = img->uVector(), v = img->vVector();
+  const OdGePoint2d size = img->imageSize();
+  if (!finite(origin) || !finite(u) || !finite(v) || !std::isfinite(size.x) || !std::isfinite(size.y))
+    return out;
+  // Pixel coordinates run from the top-left pixel's centre downwards.
+  auto at = [&](const OdGePoint2d& px) { return origin + u * (px.x + 0.5) + v * (size.y - (px.y + 0.5)); };
+  OdGePoint2dArray clip = img->isClipped() ? img->clipBoundary() : OdGePoint2dArray();
+  if (clip.length() == 2)
+  {
+    const OdGePoint2d a = clip[0], b = clip[1];
+    clip.clear();
+    clip.append(a);
+    clip.append(OdGePoint2d(b.x, a.y));
+    clip.append(b);
+    clip.append(OdGePoint2d(a.x, b.y));
+  }
+  if (clip.length() < 3)
+  {
+    clip.clear();
+    clip.append(OdGePoint2d(-0.5, -0.5));
+    clip.append(OdGePoint2d(size.x - 0.5, -0.5));
+    clip.append(OdGePoint2d(size.x - 0.5, size.y - 0.5));
+    clip.append(OdGePoint2d(-0.5, size.y - 0.5));
+  }
+  for (unsigned i = 0; i < clip.length() && i < 100000; ++i)
+  {
+    const OdGePoint3d p = at(clip[i]);
+    if (finite(p))
+      out.push_back(p);
+  }
+  if (out.size() > 2 && !out.front().isEqualTo(out.back()))
+    out.push_back(out.front());
+  return out;
+}
+
+bool drawRasterImage(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  // The pixels belong to the image file the definition names, which the
+  // converter places itself; the drawing shows where the image is.
+  const std::vector<OdGePoint3d> frame = imageFrame(static_cast<const OdDbRasterImage*>(o));
+  if (frame.size() >= 4)
+    pWd->geometry().polyline(OdInt32(frame.size()), frame.data());
+  return true;
+}
+
+bool drawWipeout(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  std::vector<OdGePoint3d> frame = imageFrame(static_cast<const OdDbRasterImage*>(o));
+  if (frame.size() < 4)
+    return true;
+  frame.pop_back();
+  // A wipeout covers what lies under it with the sheet's colour (white
+  // paper).
+  OdGiSubEntityTraits& traits = pWd->subEntityTraits();
+  const OdGiFillType oldFill = traits.fillType();
+  const OdCmEntityColor oldColor = traits.trueColor();
+  traits.setFillType(kOdGiFillAlways);
+  traits.setTrueColor(OdCmEntityColor(255, 255, 255));
+  pWd->geometry().polygon(OdInt32(frame.size()), frame.data());
+  traits.setFillType(oldFill);
+  traits.setTrueColor(oldColor);
+  return true;
+}
+
+bool drawOleFrame(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* f = static_cast<const OdDbOle2Frame*>(o);
+  const OdGePoint3d a = f->upperLeft(), b = f->lowerRight();
+  if (!finite(a) || !finite(b))
+    return true;
+  const OdGePoint3d pts[5] = {a, OdGePoint3d(b.x, a.y, a.z), b, OdGePoint3d(a.x, b.y, b.z), a};
+  pWd->geometry().polyline(5, pts);
+  return true;
+}
+
+bool drawMline(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  // The multiline's vertices (group 11) show its course.
+  const OdDbDxfGroups& g = o->dxfGroups();
+  std::vector<OdGePoint3d> pts;
+  for (auto it = g.begin(); it != g.end() && pts.size() < 1000000; ++it)
+  {
+    const OdDbDxfGroups::Group grp = *it;
+    double d = 0.0;
+    if (!OdDbDxfGroups::parseDouble(grp.value, d))
+      continue;
+    if (grp.code == 11)
+      pts.emplace_back(d, 0, 0);
+    else if (grp.code == 21 && !pts.empty())
+      pts.back().y = d;
+    else if (grp.code == 31 && !pts.empty())
+      pts.back().z = d;
+  }
+  if (pts.size() >= 2 && odgiAllFinite(pts.data(), OdInt32(pts.size())))
+  {
+    if ((g.getInt(71, 0, "AcDbMline") & 2) != 0)
+      pts.push_back(pts.front());
+    pWd->geometry().polyline(OdInt32(pts.size()), pts.data());
+  }
+  return true;
+}
+
+bool drawShape(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* e = static_cast<const OdDbShape*>(o);
+  const OdGiContextForDbDatabase* ctx = dbContext(pWd);
+  OdUInt16 code = 0;
+  const OdGiTextStyle* found = nullptr;
+  if (!ctx || !ctx->findShape(e->name(), code, found) || !found)
+  {
+    warn(pWd, OdString("shape \"") + e->name() + OdString("\" is in none of the drawing's shape files"));
+    return true;
+  }
+  const double size = e->size(), rot = e->rotation();
+  const OdGePoint3d at = e->position();
+  if (!std::isfinite(size) || size <= 0 || !std::isfinite(rot) || !finite(at))
+    return true;
+  OdGiTextStyle style = *found;
+  style.setTextSize(size);
+  const OdGeVector3d n = safeNormal(e->dxfGroups().getPoint(210, OdGePoint3d(0, 0, 1), "AcDbShape") - OdGePoint3d());
+  const OdGeVector3d dir = OdGeMatrix3d::planeToWorld(n) * OdGeVector3d(std::cos(rot), std::sin(rot), 0);
+  pWd->geometry().shape(at, n, dir, code, &style);
+  return true;
+}
+
+bool drawNothing(const OdDbObject*, OdGiWorldDraw*)
+{
+  return true;
+}
+} // namespace
+
+void registerOthers()
+{
+  registerDrawFn(OdDbSolid::desc(), drawSolidOrTrace);
+  registerDrawFn(OdDbTrace::desc(), drawSolidOrTrace);
+  registerDrawFn(OdDbFace::desc(), drawFace);
+  registerDrawFn(OdDbViewport::desc(), drawViewport);
+  registerDrawFn(OdDbLeader::desc(), drawLeader);
+  registerDrawFn(OdDbMLeader::desc(), drawMLeader);
+  registerDrawFn(OdDbRasterImage::desc(), drawRasterImage);
+  registerDrawFn(OdDbWipeout::desc(), drawWipeout);
+  registerDrawFn(OdDbOle2Frame::desc(), drawOleFrame);
+  registerDrawFn(OdDbMline::desc(), drawMline);
+  registerDrawFn(OdDbShape::desc(), drawShape);
+  // Block begin and end records, sequence ends and vertices are drawn by
+  // what owns them, never on their own.
+  registerDrawFn(OdDbBlockBegin::desc(), drawNothing);
+  registerDrawFn(OdDbBlockEnd::desc(), drawNothing);
+  registerDrawFn(OdDbSequenceEnd::desc(), drawNothing);
+  registerDrawFn(OdDbVertex::desc(), drawNothing);
+}
+} // namespace dbdraw

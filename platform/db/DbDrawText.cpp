@@ -1,0 +1,171 @@
+// Texts: single-line text with its alignments, attribute definitions and
+// attributes, and multi-line text through the text engine.
+#include <cmath>
+
+#include "DbDrawKit.h"
+#include "OdDbDatabase.h"
+#include "OdGiMText.h"
+
+namespace dbdraw
+{
+namespace
+{
+// The height when the entity gives none: the drawing's default text size.
+double usableHeight(double h, const OdDbObject* o, const OdGiTextStyle& style)
+{
+  if (std::isfinite(h) && h > 0)
+    return h;
+  if (std::isfinite(style.textSize()) && style.textSize() > 0)
+    return style.textSize();
+  OdDbDatabase* pDb = o->database();
+  const double d = pDb ? pDb->getTEXTSIZE() : 0.2;
+  return std::isfinite(d) && d > 0 ? d : 0.2;
+}
+
+// Loads the cached style's fonts once, so that the copies made per text
+// share them.
+OdGiTextStyle loadedStyle(const OdGiCommonDraw* pWd, const OdDbObjectId& styleId)
+{
+  if (const OdGiContextForDbDatabase* ctx = dbContext(pWd))
+  {
+    const OdGiTextStyle* cached = ctx->textStyle(styleId.stub());
+    cached->loadStyleRec(ctx);
+    return *cached;
+  }
+  OdGiTextStyle style = textStyleOf(pWd, styleId);
+  style.loadStyleRec(pWd ? pWd->context() : nullptr);
+  return style;
+}
+
+void drawSingleLine(const OdDbText* e, const OdString& str, OdGiWorldDraw* pWd)
+{
+  if (str.isEmpty())
+    return;
+  OdGiTextStyle style = loadedStyle(pWd, e->textStyle());
+  double h = usableHeight(e->height(), e, style);
+  double wf = e->widthFactor();
+  if (!std::isfinite(wf) || wf <= 0)
+    wf = 1.0;
+  const double oblique = std::isfinite(e->oblique()) ? e->oblique() : 0.0;
+  style.setTextSize(h);
+  style.setXScale(wf);
+  style.setObliquingAngle(oblique);
+  if (e->isMirroredInX())
+    style.setBackward(!style.isBackward());
+  if (e->isMirroredInY())
+    style.setUpsideDown(!style.isUpsideDown());
+
+  const OdGeVector3d n = safeNormal(e->normal());
+  const double rot = std::isfinite(e->rotation()) ? e->rotation() : 0.0;
+  OdGeVector3d dir = OdGeMatrix3d::planeToWorld(n) * OdGeVector3d(std::cos(rot), std::sin(rot), 0.0);
+  OdGePoint3d p = e->position();
+  const OdDb::TextHorzMode hm = e->horizontalMode();
+  const OdDb::TextVertMode vm = e->verticalMode();
+  if (hm != OdDb::kTextLeft || vm != OdDb::kTextBase)
+  {
+    const OdGiContext* ctx = pWd->context();
+    const double width = odgiMeasureText(str, style, h, ctx);
+    const OdGePoint3d align = e->alignmentPoint();
+    if (hm == OdDb::kTextAlign || hm == OdDb::kTextFit)
+    {
+      // Between the two points: aligned scales the whole text, fit only
+      // its width.
+      const OdGeVector3d d = align - p;
+      const double len = d.length();
+      if (len > 1e-12 && std::isfinite(len))
+      {
+        dir = d / len;
+        if (width > 0 && std::isfinite(width))
+        {
+          if (hm == OdDb::kTextAlign)
+            style.setTextSize(h * len / width);
+          else
+            style.setXScale(wf * len / width);
+        }
+      }
+    }
+    else if (finite(align))
+    {
+      const OdGeVector3d up = n.crossProduct(dir);
+      double dx = 0.0, dy = 0.0;
+      if (hm == OdDb::kTextCenter || hm == OdDb::kTextMid)
+        dx = -width / 2;
+      else if (hm == OdDb::kTextRight)
+        dx = -width;
+      if (hm == OdDb::kTextMid)
+        dy = -h / 2;
+      else if (vm == OdDb::kTextTop)
+        dy = -h;
+      else if (vm == OdDb::kTextVertMid)
+        dy = -h / 2;
+      else if (vm == OdDb::kTextBottom)
+        dy = h / 3;
+      if (std::isfinite(dx) && std::isfinite(dy))
+        p = align + dir * dx + up * dy;
+    }
+  }
+  if (!finite(p) || !finite(dir))
+    return;
+  pWd->geometry().text(p, n, dir, str.c_str(), -1, false, &style);
+}
+
+bool drawText(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* e = static_cast<const OdDbText*>(o);
+  drawSingleLine(e, e->textString(), pWd);
+  return true;
+}
+
+bool drawAttributeDefinition(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  // Where it is defined, a definition shows its tag.
+  const auto* e = static_cast<const OdDbAttributeDefinition*>(o);
+  drawSingleLine(e, blockScopes().empty() || !e->isConstant() ? e->tag() : e->textString(), pWd);
+  return true;
+}
+
+bool drawMText(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* e = static_cast<const OdDbMText*>(o);
+  const OdString contents = e->contents();
+  if (contents.isEmpty())
+    return true;
+  OdGiTextStyle style = loadedStyle(pWd, e->textStyle());
+  const double h = usableHeight(e->textHeight(), e, style);
+  style.setTextSize(h);
+  double refWidth = e->width();
+  if (!std::isfinite(refWidth) || refWidth < 0)
+    refWidth = 0;
+  double spacing = e->lineSpacingFactor();
+  if (!std::isfinite(spacing) || spacing <= 0 || spacing > 100)
+    spacing = 1.0;
+  std::vector<OdGiMTextRun> runs = odgiParseMText(contents, h);
+  const OdGePoint2d size = odgiLayoutMText(runs, style, refWidth, spacing, pWd->context());
+  const OdGeVector3d n = safeNormal(e->normal());
+  OdGeVector3d dir = e->direction();
+  dir = dir - n * dir.dotProduct(n);
+  if (!finite(dir) || dir.isZeroLength())
+    dir = OdGeMatrix3d::planeToWorld(n) * OdGeVector3d::kXAxis;
+  dir.normalize();
+  const OdGeVector3d up = n.crossProduct(dir);
+  // The attachment point is where the location sits on the text's box.
+  const int att = int(e->attachment());
+  const int col = att >= 1 && att <= 9 ? (att - 1) % 3 : 0;
+  const int row = att >= 1 && att <= 9 ? (att - 1) / 3 : 0;
+  const double w = std::isfinite(size.x) ? size.x : 0.0, ht = std::isfinite(size.y) ? size.y : 0.0;
+  const OdGePoint3d topLeft = e->location() - dir * (col * w / 2) + up * (row * ht / 2);
+  if (!finite(topLeft))
+    return true;
+  odgiDrawMText(*pWd, runs, style, topLeft, n, dir);
+  return true;
+}
+} // namespace
+
+void registerText()
+{
+  registerDrawFn(OdDbText::desc(), drawText);
+  registerDrawFn(OdDbAttribute::desc(), drawText);
+  registerDrawFn(OdDbAttributeDefinition::desc(), drawAttributeDefinition);
+  registerDrawFn(OdDbMText::desc(), drawMText);
+}
+} // namespace dbdraw

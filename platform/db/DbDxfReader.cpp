@@ -1,0 +1,1536 @@
+// Reading DXF files: the group tokenizer (ASCII lines or binary values),
+// the sections, and the repairs a damaged file needs.
+
+#include "DbDxfReader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "DbDxfText.h"
+#include "DbEntityHelpers.h"
+#include "OdDbDictionary.h"
+#include "OdDbEntities.h"
+#include "OdDbHostAppServices.h"
+#include "OdDbSymbolTable.h"
+#include "OdError.h"
+#include "OdRxClass.h"
+
+namespace
+{
+const char kBinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";
+const std::size_t kBinarySentinelSize = 22; // with its terminating zero
+
+std::string_view trimmedView(std::string_view s)
+{
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+std::string upperKey(std::string_view s)
+{
+  std::string k(s);
+  for (char& c : k)
+    c = char(std::toupper(static_cast<unsigned char>(c)));
+  return k;
+}
+
+OdDbHandle parseHandle(std::string_view v)
+{
+  OdUInt64 h = 0;
+  return OdDbDxfGroups::parseHandle(v, h) ? OdDbHandle(h) : OdDbHandle();
+}
+
+template <class T> T* as(const OdDbObjectId& id)
+{
+  OdDbObject* p = id.stub() ? id.stub()->object : nullptr;
+  return p && p->isKindOf(T::desc()) ? static_cast<T*>(p) : nullptr;
+}
+
+// Entity groups every entity shares (the AcDbEntity subclass).
+bool isEntityCommon(int code)
+{
+  switch (code)
+  {
+  case 8:
+  case 6:
+  case 62:
+  case 67:
+  case 370:
+  case 48:
+  case 60:
+  case 420:
+  case 430:
+  case 440:
+  case 390:
+    return true;
+  default:
+    return false;
+  }
+}
+} // namespace
+
+OdDbDxfReader::OdDbDxfReader(const void* data, std::size_t size, OdDbAuditInfo* pAudit)
+    : m_bytes(data, size), m_pAudit(pAudit)
+{
+}
+
+void OdDbDxfReader::problem(const char* what, const std::string& detail, const char* fix)
+{
+  ++m_problems;
+  if (!m_pAudit)
+    return;
+  m_pAudit->errorsFound(1);
+  m_pAudit->errorsFixed(1);
+  m_pAudit->printError(OdString(what), OdString(detail, CP_UTF_8), OdString(L"valid"), OdString(fix));
+}
+
+// ---------------------------------------------------------------------------
+// Tokens
+
+std::string_view OdDbDxfReader::hold(std::string&& text)
+{
+  if (m_scratchUsed == m_scratch.size())
+    m_scratch.emplace_back();
+  std::string& slot = m_scratch[m_scratchUsed++];
+  slot = std::move(text);
+  return slot;
+}
+
+bool OdDbDxfReader::next()
+{
+  if (m_haveToken)
+  {
+    m_haveToken = false;
+    return true;
+  }
+  for (;;)
+  {
+    const bool ok = m_binary ? nextBinary() : nextAscii();
+    if (!ok)
+      return false;
+    if (m_token.code != 999)
+      return true;
+  }
+}
+
+bool OdDbDxfReader::nextAscii()
+{
+  const char* base = reinterpret_cast<const char*>(m_bytes.data());
+  const std::size_t size = m_bytes.size();
+  auto readLine = [&](std::string_view& line) {
+    std::size_t pos = m_bytes.position();
+    if (pos >= size)
+      return false;
+    const void* nl = std::memchr(base + pos, '\n', size - pos);
+    const std::size_t end = nl ? std::size_t(static_cast<const char*>(nl) - base) : size;
+    line = std::string_view(base + pos, end - pos);
+    if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    m_bytes.seek(nl ? end + 1 : size);
+    ++m_line;
+    return true;
+  };
+  std::string_view codeLine, valueLine;
+  if (!readLine(codeLine))
+    return false;
+  codeLine = trimmedView(codeLine);
+  int code = 0;
+  auto r = std::from_chars(codeLine.data(), codeLine.data() + codeLine.size(), code);
+  if (r.ec != std::errc() || r.ptr != codeLine.data() + codeLine.size())
+    throw OdError(eDwgObjectImproperlyRead,
+                  OdString(("DXF: bad group code \"" + std::string(codeLine.substr(0, 40)) + "\" at line " +
+                            std::to_string(m_line))
+                               .c_str()));
+  if (!readLine(valueLine))
+    throw OdError(eDwgObjectImproperlyRead,
+                  OdString(("DXF: group " + std::to_string(code) + " without a value at the end of the file").c_str()));
+  m_token.code = code;
+  m_token.value = valueLine;
+  return true;
+}
+
+bool OdDbDxfReader::nextBinary()
+{
+  if (m_bytes.atEnd())
+    return false;
+  try
+  {
+    int code;
+    if (m_twoByteCodes)
+      code = m_bytes.readI16();
+    else
+    {
+      code = m_bytes.readU8();
+      if (code == 255)
+        code = m_bytes.readI16();
+    }
+    m_token.code = code;
+    char buf[40];
+    switch (OdDbDxfGroups::kindOf(code))
+    {
+    case OdDbDxfGroups::kDouble:
+    {
+      const double v = m_bytes.readDouble();
+      m_token.value = hold(OdDbDxfGroups::formatDouble(v));
+      break;
+    }
+    case OdDbDxfGroups::kInt16:
+    {
+      auto r = std::to_chars(buf, buf + sizeof(buf), int(m_bytes.readI16()));
+      m_token.value = hold(std::string(buf, r.ptr));
+      break;
+    }
+    case OdDbDxfGroups::kInt32:
+    {
+      auto r = std::to_chars(buf, buf + sizeof(buf), m_bytes.readI32());
+      m_token.value = hold(std::string(buf, r.ptr));
+      break;
+    }
+    case OdDbDxfGroups::kInt64:
+    {
+      auto r = std::to_chars(buf, buf + sizeof(buf), m_bytes.readI64());
+      m_token.value = hold(std::string(buf, r.ptr));
+      break;
+    }
+    case OdDbDxfGroups::kBool:
+    case OdDbDxfGroups::kInt8:
+    {
+      auto r = std::to_chars(buf, buf + sizeof(buf), int(m_bytes.readU8()));
+      m_token.value = hold(std::string(buf, r.ptr));
+      break;
+    }
+    case OdDbDxfGroups::kBinary:
+    {
+      const std::size_t n = m_bytes.readU8();
+      m_bytes.requireCount(n, 1);
+      static const char hex[] = "0123456789ABCDEF";
+      std::string text(n * 2, '0');
+      const OdUInt8* p = m_bytes.current();
+      for (std::size_t i = 0; i < n; ++i)
+      {
+        text[2 * i] = hex[p[i] >> 4];
+        text[2 * i + 1] = hex[p[i] & 15];
+      }
+      m_bytes.skip(n);
+      m_token.value = hold(std::move(text));
+      break;
+    }
+    default:
+    {
+      // Zero-terminated text (handles too).
+      const OdUInt8* p = m_bytes.current();
+      const void* z = std::memchr(p, 0, m_bytes.remaining());
+      if (!z)
+        throw OdError(eEndOfFile);
+      const std::size_t n = std::size_t(static_cast<const OdUInt8*>(z) - p);
+      m_token.value = std::string_view(reinterpret_cast<const char*>(p), n);
+      m_bytes.skip(n + 1);
+      break;
+    }
+    }
+  }
+  catch (const OdError&)
+  {
+    throw OdError(eDwgObjectImproperlyRead,
+                  OdString(("DXF: binary file cut off at byte " + std::to_string(m_bytes.position())).c_str()));
+  }
+  return true;
+}
+
+std::string OdDbDxfReader::text(std::string_view raw) const
+{
+  if (m_utf8)
+    return std::string(raw);
+  return odDbDxfToUtf8(raw, m_codePage);
+}
+
+// ---------------------------------------------------------------------------
+// The file
+
+OdDbDatabasePtr OdDbDxfReader::read()
+{
+  const std::size_t size = m_bytes.size();
+  if (size >= kBinarySentinelSize && std::memcmp(m_bytes.data(), kBinarySentinel, kBinarySentinelSize) == 0)
+  {
+    m_binary = true;
+    m_bytes.seek(kBinarySentinelSize);
+    // The first group is (0, "SECTION"): with 16-bit codes its second byte
+    // is zero too.
+    m_twoByteCodes = m_bytes.remaining() >= 2 && m_bytes.data()[kBinarySentinelSize + 1] == 0;
+  }
+  else
+  {
+    // A byte-order mark some writers put first.
+    if (size >= 3 && std::memcmp(m_bytes.data(), "\xEF\xBB\xBF", 3) == 0)
+      m_bytes.seek(3);
+  }
+
+  m_pDb = OdDbDatabase::createEmpty();
+  m_db = m_pDb.get();
+  m_db->m_originalVersion = OdDb::vAC12;
+
+  bool sawSection = false;
+  bool sawEof = false;
+  while (next())
+  {
+    m_scratchUsed = 0;
+    if (m_token.code != 0)
+      continue; // stray groups between sections
+    const std::string_view v = trimmedView(m_token.value);
+    if (v == "EOF")
+    {
+      sawEof = true;
+      break;
+    }
+    if (v != "SECTION")
+    {
+      // Records outside any section: a file that is only an entity list.
+      if (!sawSection)
+        throw OdError(eUnknownFileType, OdString("DXF: the file holds no SECTION"));
+      continue;
+    }
+    sawSection = true;
+    if (!next())
+      break;
+    if (m_token.code != 2)
+    {
+      m_haveToken = true;
+      continue;
+    }
+    const std::string name = upperKey(trimmedView(m_token.value));
+    if (name == "HEADER")
+      readHeader();
+    else if (name == "CLASSES")
+      readClasses();
+    else if (name == "TABLES")
+      readTables();
+    else if (name == "BLOCKS")
+      readBlocksOrEntities(true);
+    else if (name == "ENTITIES")
+      readBlocksOrEntities(false);
+    else if (name == "OBJECTS")
+      readObjects();
+    else if (name == "THUMBNAILIMAGE")
+      readThumbnail();
+    else
+      readUnknownSection(name);
+  }
+  if (!sawSection)
+    throw OdError(eUnknownFileType, OdString("DXF: the file holds no SECTION"));
+  if (!sawEof)
+    problem("DXF file", "no EOF record", "read up to the end");
+  finish();
+  return m_pDb;
+}
+
+void OdDbDxfReader::skipSection()
+{
+  while (next())
+    if (m_token.code == 0 && trimmedView(m_token.value) == "ENDSEC")
+      return;
+}
+
+// Reads the groups of one record (after its 0 group) into m_record.
+void OdDbDxfReader::readRecord()
+{
+  m_record.clear();
+  m_scratchUsed = 0;
+  while (next())
+  {
+    if (m_token.code == 0)
+    {
+      m_haveToken = true;
+      return;
+    }
+    m_record.push_back(m_token);
+  }
+}
+
+void OdDbDxfReader::readHeader()
+{
+  std::string name;
+  OdDbDxfGroups groups;
+  auto flush = [&]() {
+    if (name.empty())
+      return;
+    if (name == "$ACADVER" && !groups.empty())
+    {
+      const std::string v(trimmedView((*groups.begin()).value));
+      const OdDb::DwgVersion ver = OdDb::versionFromName(v.c_str());
+      m_version = ver == OdDb::kDHL_Unknown ? OdDb::vAC32 : ver;
+      m_utf8 = m_version >= OdDb::vAC21;
+      m_db->m_originalVersion = m_version;
+    }
+    m_db->setHeaderVariable(name.c_str(), groups);
+    if (name == "$DWGCODEPAGE")
+      m_codePage = m_db->getDWGCODEPAGE();
+    else if (name == "$HANDSEED" && !groups.empty())
+    {
+      // Objects made while reading (a missing table) take handles above
+      // the file's, so that none of the file's is taken before it is read.
+      m_headerSeed = parseHandle((*groups.begin()).value);
+      if (m_headerSeed > m_db->m_handseed && m_headerSeed != ~OdUInt64(0))
+        m_db->m_handseed = m_headerSeed;
+    }
+    else if (name == "$CLAYER" && !groups.empty())
+      m_clayerName = std::string((*groups.begin()).value);
+    else if (name == "$UCSORG")
+      m_db->m_ucsOrigin = groups.getPoint(10);
+    name.clear();
+    groups.clear();
+  };
+  while (next())
+  {
+    if (m_token.code == 0)
+    {
+      flush();
+      if (trimmedView(m_token.value) == "ENDSEC")
+        return;
+      m_haveToken = true;
+      return;
+    }
+    if (m_token.code == 9)
+    {
+      flush();
+      name = upperKey(trimmedView(m_token.value));
+      continue;
+    }
+    if (!name.empty())
+      groups.append(m_token.code, OdDbDxfGroups::kindOf(m_token.code) == OdDbDxfGroups::kText
+                                      ? std::string_view(text(m_token.value))
+                                      : m_token.value);
+  }
+  flush();
+}
+
+void OdDbDxfReader::readClasses()
+{
+  while (next())
+  {
+    if (m_token.code != 0)
+      continue;
+    const std::string_view v = trimmedView(m_token.value);
+    if (v == "ENDSEC")
+      return;
+    readRecord();
+    OdDbDxfGroups g;
+    for (const Pair& p : m_record)
+      g.append(p.code, p.value);
+    m_db->m_classes.push_back(std::move(g));
+  }
+}
+
+void OdDbDxfReader::readThumbnail()
+{
+  std::vector<OdUInt8> bytes;
+  while (next())
+  {
+    if (m_token.code == 0)
+    {
+      if (trimmedView(m_token.value) == "ENDSEC")
+        break;
+      continue;
+    }
+    if (m_token.code != 310)
+      continue;
+    const std::string_view hex = trimmedView(m_token.value);
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    {
+      unsigned v = 0;
+      std::from_chars(hex.data() + i, hex.data() + i + 2, v, 16);
+      bytes.push_back(OdUInt8(v));
+    }
+  }
+  m_db->m_thumbnail = std::move(bytes);
+}
+
+void OdDbDxfReader::readUnknownSection(const std::string& name)
+{
+  OdDbDxfGroups g;
+  while (next())
+  {
+    if (m_token.code == 0 && trimmedView(m_token.value) == "ENDSEC")
+      break;
+    g.append(m_token.code, m_token.value);
+  }
+  m_db->m_extraSections.emplace_back(name, std::move(g));
+}
+
+// ---------------------------------------------------------------------------
+// Objects: the groups every object shares, then the class body
+
+OdDbObjectId OdDbDxfReader::addObject(OdDbObject* pObject, std::size_t first, const OdDbObjectId& defaultOwner,
+                                     bool isEntity)
+{
+  OdDbHandle handle;
+  OdDbObjectId owner = defaultOwner;
+  bool ownerSet = false;
+  std::size_t i = first;
+  // Handle, reactors, extension dictionary and owner come first.
+  for (; i < m_record.size(); ++i)
+  {
+    const Pair& p = m_record[i];
+    if ((p.code == 5 || p.code == 105) && handle.isNull())
+    {
+      handle = parseHandle(p.value);
+      continue;
+    }
+    if (p.code == 102)
+    {
+      const std::string_view v = trimmedView(p.value);
+      if (v == "{ACAD_REACTORS" || v == "{ACAD_XDICTIONARY")
+      {
+        const bool reactors = v == "{ACAD_REACTORS";
+        for (++i; i < m_record.size() && m_record[i].code != 102; ++i)
+        {
+          const OdDbHandle h = parseHandle(m_record[i].value);
+          if (h.isNull())
+            continue;
+          const OdDbObjectId id = m_db->getOdDbObjectId(h, true);
+          if (reactors)
+            pObject->m_reactors.push_back(id);
+          else
+            pObject->m_xdictId = id;
+        }
+        continue;
+      }
+      break; // application groups belong to the body
+    }
+    if (p.code == 330 && !ownerSet)
+    {
+      ownerSet = true;
+      const OdDbHandle h = parseHandle(p.value);
+      if (!h.isNull() && defaultOwner.isNull())
+        owner = m_db->getOdDbObjectId(h, true);
+      continue;
+    }
+    break;
+  }
+  if (isEntity)
+  {
+    fillEntityCommon(static_cast<OdDbEntity*>(pObject), i);
+    if (m_inEntities)
+    {
+      // Model or paper space: the owner named when it is one of the two
+      // spaces, else the paper space flag.
+      if (!(as<OdDbBlockTableRecord>(owner) &&
+            (owner == m_db->m_modelSpaceId || owner == m_db->m_paperSpaceId)))
+        owner = m_paperFlag ? m_db->m_paperSpaceId : m_db->m_modelSpaceId;
+    }
+  }
+
+  normalizeCoordinates(i);
+
+  // The body: everything else, texts in UTF-8.
+  OdDbDxfGroups& body = pObject->m_groups;
+  std::size_t bytes = 0;
+  for (std::size_t k = i; k < m_record.size(); ++k)
+    bytes += OdDbDxfGroups::kHeader + m_record[k].value.size();
+  body.reserve(bytes);
+  for (; i < m_record.size(); ++i)
+  {
+    const Pair& p = m_record[i];
+    const bool isText = OdDbDxfGroups::kindOf(p.code) == OdDbDxfGroups::kText;
+    if (isText && !m_binary && odDbDxfHasCaret(p.value))
+      body.append(p.code, text(odDbDxfDecodeCaret(p.value)));
+    else if (!m_utf8 && isText)
+      body.append(p.code, text(p.value));
+    else
+      body.append(p.code, p.value);
+  }
+
+  // A handle another object has already, or none, gets a fresh one.
+  OdDbStub* pExisting = handle.isNull() ? nullptr : m_db->stubFor(handle, false);
+  if (handle.isNull() || (pExisting && pExisting->object))
+  {
+    if (!handle.isNull())
+      problem("handle", handle.ascii().isEmpty() ? std::string() : odDbDxfUtf8(handle.ascii()),
+              "duplicate handle replaced");
+    handle = OdDbHandle();
+  }
+  return m_db->addOdDbObject(pObject, owner, handle);
+}
+
+// Old writers put all x coordinates before the y ones (10, 11, 20, 21);
+// readers expect each point's coordinates together. Points of one record
+// are put back together, each y and z right after its x.
+void OdDbDxfReader::normalizeCoordinates(std::size_t first)
+{
+  auto isX = [](int c) { return (c >= 10 && c <= 18) || c == 210 || (c >= 1010 && c <= 1013); };
+  bool misordered = false;
+  for (std::size_t k = first; k < m_record.size(); ++k)
+    if (isX(m_record[k].code) && (k + 1 >= m_record.size() || m_record[k + 1].code != m_record[k].code + 10))
+    {
+      // A y of the same point further on means the record is misordered.
+      for (std::size_t j = k + 1; j < m_record.size() && m_record[j].code != m_record[k].code; ++j)
+        if (m_record[j].code == m_record[k].code + 10)
+        {
+          misordered = true;
+          break;
+        }
+      if (misordered)
+        break;
+    }
+  if (!misordered)
+    return;
+  std::vector<Pair> out(m_record.begin(), m_record.begin() + std::ptrdiff_t(first));
+  std::vector<bool> used(m_record.size(), false);
+  for (std::size_t k = first; k < m_record.size(); ++k)
+  {
+    if (used[k])
+      continue;
+    out.push_back(m_record[k]);
+    used[k] = true;
+    if (!isX(m_record[k].code))
+      continue;
+    for (int axis = 1; axis <= 2; ++axis)
+      for (std::size_t j = k + 1; j < m_record.size() && m_record[j].code != m_record[k].code; ++j)
+        if (!used[j] && m_record[j].code == m_record[k].code + 10 * axis)
+        {
+          out.push_back(m_record[j]);
+          used[j] = true;
+          break;
+        }
+  }
+  m_record.swap(out);
+}
+
+void OdDbDxfReader::fillEntityCommon(OdDbEntity* pEntity, std::size_t& first)
+{
+  // R13 and later: the AcDbEntity section. R12: the common codes wherever
+  // they stand before the class data's own use of the same codes (the body
+  // keeps its order without them).
+  std::size_t i = first;
+  bool sectioned = false;
+  if (i < m_record.size() && m_record[i].code == 100 && trimmedView(m_record[i].value) == "AcDbEntity")
+  {
+    sectioned = true;
+    ++i;
+  }
+  std::string_view layer, linetype;
+  m_paperFlag = false;
+  auto take = [&](const Pair& p) {
+    OdInt64 v = 0;
+    switch (p.code)
+    {
+    case 8:
+      layer = p.value;
+      break;
+    case 67:
+      m_paperFlag = OdDbDxfGroups::parseInt(p.value, v) && v != 0;
+      break;
+    case 6:
+      linetype = p.value;
+      break;
+    case 62:
+      if (OdDbDxfGroups::parseInt(p.value, v) && !pEntity->m_color.isByColor())
+      {
+        OdCmEntityColor c;
+        if (v == 256)
+          c.setColorMethod(OdCmEntityColor::kByLayer);
+        else if (v == 0)
+          c.setColorMethod(OdCmEntityColor::kByBlock);
+        else
+        {
+          c.setColorMethod(OdCmEntityColor::kByACI);
+          c.setColorIndex(OdInt16(v < 0 ? -v : v));
+        }
+        pEntity->m_color = c;
+      }
+      break;
+    case 420:
+      if (OdDbDxfGroups::parseInt(p.value, v))
+        pEntity->m_color.setRGB(OdUInt8((v >> 16) & 0xFF), OdUInt8((v >> 8) & 0xFF), OdUInt8(v & 0xFF));
+      break;
+    case 430:
+      pEntity->m_colorName = OdString(text(p.value), CP_UTF_8);
+      break;
+    case 370:
+      if (OdDbDxfGroups::parseInt(p.value, v))
+        pEntity->m_lineWeight = OdDb::LineWeight(v);
+      break;
+    case 48:
+    {
+      double d;
+      if (OdDbDxfGroups::parseDouble(p.value, d) && d > 0)
+        pEntity->m_linetypeScale = d;
+      break;
+    }
+    case 60:
+      if (OdDbDxfGroups::parseInt(p.value, v))
+        pEntity->m_visibility = v ? OdDb::kInvisible : OdDb::kVisible;
+      break;
+    case 440:
+      if (OdDbDxfGroups::parseInt(p.value, v))
+        pEntity->m_transparency.serializeIn(OdUInt32(v));
+      break;
+    case 390:
+    {
+      const OdDbHandle h = parseHandle(p.value);
+      if (!h.isNull())
+        pEntity->m_plotStyleId = m_db->getOdDbObjectId(h, true);
+      break;
+    }
+    default:
+      break;
+    }
+  };
+  if (sectioned)
+  {
+    // Common codes up to the next subclass marker; the rest of the section
+    // (proxy graphics, shadow and material) stays in the body.
+    std::vector<Pair> keep;
+    std::size_t k = i;
+    for (; k < m_record.size() && m_record[k].code != 100; ++k)
+    {
+      if (isEntityCommon(m_record[k].code) || m_record[k].code == 67)
+        take(m_record[k]);
+      else
+        keep.push_back(m_record[k]);
+    }
+    // Put the kept groups right before the class data.
+    std::size_t at = k;
+    for (std::size_t n = keep.size(); n-- > 0;)
+      m_record[--at] = keep[n];
+    first = at;
+  }
+  else
+  {
+    std::size_t out = i;
+    for (std::size_t k = i; k < m_record.size(); ++k)
+    {
+      const Pair& p = m_record[k];
+      if (p.code >= 1000)
+      {
+        for (; k < m_record.size(); ++k)
+          m_record[out++] = m_record[k];
+        break;
+      }
+      if (p.code == 8 || p.code == 6 || p.code == 62 || p.code == 67)
+        take(p);
+      else
+        m_record[out++] = p;
+    }
+    m_record.resize(out);
+    first = i;
+  }
+  pEntity->m_layerId = layerByName(layer);
+  pEntity->m_linetypeId = linetype.empty() ? m_db->m_linetypeByLayerId : linetypeByName(linetype);
+}
+
+std::string OdDbDxfReader::nameKey(std::string_view raw) const
+{
+  return upperKey(odDbDxfUtf8(odDbDxfDecodeText(text(trimmedView(raw)))));
+}
+
+OdDbObjectId OdDbDxfReader::layerByName(std::string_view name)
+{
+  if (trimmedView(name).empty())
+    name = "0";
+  const std::string key = nameKey(name);
+  auto it = m_layers.find(key);
+  if (it != m_layers.end())
+    return it->second;
+  // A layer no table names: made, as readers of damaged files do.
+  OdDbSymbolTable* pTable = as<OdDbSymbolTable>(m_db->m_layerTableId);
+  if (!pTable)
+  {
+    m_db->completeStandardContents(m_pAudit);
+    pTable = as<OdDbSymbolTable>(m_db->m_layerTableId);
+  }
+  const OdString decoded = odDbDxfDecodeText(text(trimmedView(name)));
+  OdDbObjectId id = OdDbSymbolTablePtr(m_db->m_layerTableId.safeOpenObject())->getAt(decoded);
+  if (id.isNull())
+  {
+    OdDbLayerTableRecordPtr pLayer = OdDbLayerTableRecord::createObject();
+    pLayer->setName(decoded);
+    pLayer->m_linetypeId = m_db->m_linetypeContinuousId;
+    id = pTable->addRecordAsRead(pLayer, OdDbHandle());
+    if (key != "0")
+      problem("layer", text(name), "layer created");
+  }
+  m_layers.emplace(key, id);
+  return id;
+}
+
+OdDbObjectId OdDbDxfReader::linetypeByName(std::string_view name)
+{
+  const std::string key = nameKey(name);
+  auto it = m_linetypes.find(key);
+  if (it != m_linetypes.end())
+    return it->second;
+  OdDbObjectId id;
+  if (as<OdDbSymbolTable>(m_db->m_linetypeTableId))
+    id = OdDbSymbolTablePtr(m_db->m_linetypeTableId.safeOpenObject())->getAt(odDbDxfDecodeText(text(trimmedView(name))));
+  if (id.isNull())
+  {
+    problem("line type", text(name), "ByLayer");
+    id = m_db->m_linetypeByLayerId;
+  }
+  m_linetypes.emplace(key, id);
+  return id;
+}
+
+// ---------------------------------------------------------------------------
+// Class by record name
+
+namespace
+{
+typedef OdDbObjectPtr (*Creator)();
+template <class T> OdDbObjectPtr make()
+{
+  return OdDbObjectPtr(T::createObject().get());
+}
+struct ClassEntry
+{
+  const char* name;
+  Creator create;
+};
+// Entities and objects with classes of their own. POLYLINE, VERTEX,
+// INSERT and DIMENSION pick their class from their flags.
+const ClassEntry kClasses[] = {
+    {"LINE", &make<OdDbLine>},
+    // The 3D line of files before R11 is a line.
+    {"3DLINE", &make<OdDbLine>},
+    {"CIRCLE", &make<OdDbCircle>},
+    {"ARC", &make<OdDbArc>},
+    {"ELLIPSE", &make<OdDbEllipse>},
+    {"POINT", &make<OdDbPoint>},
+    {"LWPOLYLINE", &make<OdDbPolyline>},
+    {"SPLINE", &make<OdDbSpline>},
+    {"HELIX", &make<OdDbHelix>},
+    {"TEXT", &make<OdDbText>},
+    {"MTEXT", &make<OdDbMText>},
+    {"ATTDEF", &make<OdDbAttributeDefinition>},
+    {"ATTRIB", &make<OdDbAttribute>},
+    {"SEQEND", &make<OdDbSequenceEnd>},
+    {"HATCH", &make<OdDbHatch>},
+    {"SOLID", &make<OdDbSolid>},
+    {"TRACE", &make<OdDbTrace>},
+    {"3DFACE", &make<OdDbFace>},
+    {"VIEWPORT", &make<OdDbViewport>},
+    {"LEADER", &make<OdDbLeader>},
+    {"MULTILEADER", &make<OdDbMLeader>},
+    {"MLEADER", &make<OdDbMLeader>},
+    {"ARC_DIMENSION", &make<OdDbArcDimension>},
+    {"LARGE_RADIAL_DIMENSION", &make<OdDbRadialDimensionLarge>},
+    {"IMAGE", &make<OdDbRasterImage>},
+    {"WIPEOUT", &make<OdDbWipeout>},
+    {"OLE2FRAME", &make<OdDbOle2Frame>},
+    {"XLINE", &make<OdDbXline>},
+    {"RAY", &make<OdDbRay>},
+    {"ACAD_TABLE", &make<OdDbTable>},
+    {"SHAPE", &make<OdDbShape>},
+    {"REGION", &make<OdDbRegion>},
+    {"3DSOLID", &make<OdDbBody>},
+    {"BODY", &make<OdDbBody>},
+    {"MLINE", &make<OdDbMline>},
+    {"DICTIONARY", &make<OdDbDictionary>},
+    {"ACDBDICTIONARYWDFLT", &make<OdDbDictionaryWithDefault>},
+    {"XRECORD", &make<OdDbXrecord>},
+    {"LAYOUT", &make<OdDbLayout>},
+    {"PLOTSETTINGS", &make<OdDbPlotSettings>},
+    {"IMAGEDEF", &make<OdDbRasterImageDef>},
+    {"ACDBPLACEHOLDER", &make<OdDbPlaceHolder>},
+};
+
+const std::unordered_map<std::string_view, Creator>& classTable()
+{
+  static const std::unordered_map<std::string_view, Creator> table = [] {
+    std::unordered_map<std::string_view, Creator> t;
+    for (const ClassEntry& e : kClasses)
+      t.emplace(e.name, e.create);
+    t["3DSOLID"] = &make<OdDb3dSolid>;
+    return t;
+  }();
+  return table;
+}
+} // namespace
+
+OdDbObjectPtr OdDbDxfReader::createObject(std::string_view type, bool entity)
+{
+  auto flagOf = [&](int code) {
+    for (const Pair& p : m_record)
+      if (p.code == code)
+      {
+        OdInt64 v = 0;
+        OdDbDxfGroups::parseInt(p.value, v);
+        return v;
+      }
+    return OdInt64(0);
+  };
+  if (type == "POLYLINE")
+  {
+    const OdInt64 f = flagOf(70);
+    if (f & 64)
+      return make<OdDbPolyFaceMesh>();
+    if (f & 16)
+      return make<OdDbPolygonMesh>();
+    if (f & 8)
+      return make<OdDb3dPolyline>();
+    return make<OdDb2dPolyline>();
+  }
+  if (type == "VERTEX")
+  {
+    const OdInt64 f = flagOf(70);
+    if (f & 128)
+      return (f & 64) ? make<OdDbPolyFaceMeshVertex>() : make<OdDbFaceRecord>();
+    if (f & 64)
+      return make<OdDbPolygonMeshVertex>();
+    if (f & 32)
+      return make<OdDb3dPolylineVertex>();
+    return make<OdDb2dVertex>();
+  }
+  if (type == "INSERT")
+  {
+    if (flagOf(70) > 1 || flagOf(71) > 1)
+      return make<OdDbMInsertBlock>();
+    return make<OdDbBlockReference>();
+  }
+  if (type == "DIMENSION")
+  {
+    switch (flagOf(70) & 7)
+    {
+    case 0:
+      return make<OdDbRotatedDimension>();
+    case 1:
+      return make<OdDbAlignedDimension>();
+    case 2:
+      return make<OdDb2LineAngularDimension>();
+    case 3:
+      return make<OdDbDiametricDimension>();
+    case 4:
+      return make<OdDbRadialDimension>();
+    case 5:
+      return make<OdDb3PointAngularDimension>();
+    default:
+      return make<OdDbOrdinateDimension>();
+    }
+  }
+  const auto& table = classTable();
+  auto it = table.find(type);
+  if (it != table.end())
+  {
+    OdDbObjectPtr p = it->second();
+    // A record name of an entity class met among objects (or the reverse)
+    // is kept as a proxy of the right kind.
+    if (p->isKindOf(OdDbEntity::desc()) == entity)
+      return p;
+  }
+  if (entity)
+  {
+    OdDbProxyEntityPtr p = OdDbProxyEntity::createObject();
+    p->setOriginalDxfName(OdString(std::string(type), CP_UTF_8));
+    return OdDbObjectPtr(p.get());
+  }
+  OdDbProxyObjectPtr p = OdDbProxyObject::createObject();
+  p->setOriginalDxfName(OdString(std::string(type), CP_UTF_8));
+  return OdDbObjectPtr(p.get());
+}
+
+// ---------------------------------------------------------------------------
+// Tables
+
+void OdDbDxfReader::readTables()
+{
+  OdDbSymbolTable* pTable = nullptr;
+  while (next())
+  {
+    if (m_token.code != 0)
+      continue;
+    const std::string type = upperKey(trimmedView(m_token.value));
+    if (type == "ENDSEC")
+      break;
+    if (type == "ENDTAB")
+    {
+      pTable = nullptr;
+      continue;
+    }
+    readRecord();
+    if (type == "TABLE")
+    {
+      std::string name;
+      std::size_t first = 0;
+      if (!m_record.empty() && m_record[0].code == 2)
+      {
+        name = upperKey(trimmedView(m_record[0].value));
+        first = 1;
+      }
+      struct TableSlot
+      {
+        const char* name;
+        OdDbObjectId OdDbDatabase::*member;
+        OdDbObjectPtr (*create)();
+      };
+      static const TableSlot slots[] = {
+          {"BLOCK_RECORD", &OdDbDatabase::m_blockTableId, &make<OdDbBlockTable>},
+          {"LAYER", &OdDbDatabase::m_layerTableId, &make<OdDbLayerTable>},
+          {"STYLE", &OdDbDatabase::m_textStyleTableId, &make<OdDbTextStyleTable>},
+          {"LTYPE", &OdDbDatabase::m_linetypeTableId, &make<OdDbLinetypeTable>},
+          {"APPID", &OdDbDatabase::m_regAppTableId, &make<OdDbRegAppTable>},
+          {"VIEW", &OdDbDatabase::m_viewTableId, &make<OdDbViewTable>},
+          {"VPORT", &OdDbDatabase::m_viewportTableId, &make<OdDbViewportTable>},
+          {"UCS", &OdDbDatabase::m_ucsTableId, &make<OdDbUCSTable>},
+          {"DIMSTYLE", &OdDbDatabase::m_dimStyleTableId, &make<OdDbDimStyleTable>}};
+      pTable = nullptr;
+      for (const TableSlot& slot : slots)
+        if (name == slot.name)
+        {
+          OdDbObjectId& id = m_db->*(slot.member);
+          if (!id.isNull())
+          {
+            problem("table", name, "second table merged into the first");
+            pTable = as<OdDbSymbolTable>(id);
+            break;
+          }
+          OdDbObjectPtr p = slot.create();
+          id = addObject(p.get(), first, OdDbObjectId(), false);
+          pTable = static_cast<OdDbSymbolTable*>(p.get());
+          break;
+        }
+      if (!pTable)
+        problem("table", name, "unknown table skipped");
+      continue;
+    }
+    if (!pTable)
+      continue;
+    // A record of the current table.
+    OdDbObjectPtr pRecord = pTable->recordClass()->create();
+    OdDbSymbolTableRecord* pRec = static_cast<OdDbSymbolTableRecord*>(pRecord.get());
+    const OdDbObjectId id = addObject(pRec, 0, pTable->objectId(), false);
+    pRec->m_ownerId = pTable->objectId();
+    const OdDbDxfGroups& g = pRec->m_groups;
+    pRec->m_name = odDbDxfDecodeText(trimmedView(g.getText(2)));
+    pRec->m_flags = int(g.getInt(70, 0));
+    if (pRec->m_name.isEmpty())
+    {
+      // Records must be named: an anonymous one gets a name of its handle.
+      pRec->m_name = OdString(L"*UNNAMED") + id.handle().ascii();
+      problem("table record", type, "named after its handle");
+    }
+    pTable->addRecordAsRead(pRec, OdDbHandle());
+    if (OdDbLayerTableRecord* pLayer = OdDbLayerTableRecord::cast(pRec).get())
+    {
+      const OdInt64 color = g.getInt(62, 7);
+      pLayer->m_off = color < 0;
+      OdCmEntityColor c;
+      c.setColorMethod(OdCmEntityColor::kByACI);
+      c.setColorIndex(OdInt16(color < 0 ? -color : (color == 0 ? 7 : color)));
+      if (g.has(420))
+      {
+        const OdInt64 rgb = g.getInt(420, 0);
+        c.setRGB(OdUInt8((rgb >> 16) & 0xFF), OdUInt8((rgb >> 8) & 0xFF), OdUInt8(rgb & 0xFF));
+      }
+      pLayer->m_color = c;
+      pLayer->m_frozen = (pRec->m_flags & 1) != 0;
+      pLayer->m_locked = (pRec->m_flags & 4) != 0;
+      pLayer->m_plottable = g.getInt(290, 1) != 0;
+      pLayer->m_lineWeight = OdDb::LineWeight(g.getInt(370, -3));
+      const std::string_view lt = g.getText(6);
+      pLayer->m_linetypeId = lt.empty() ? OdDbObjectId() : linetypeByName(lt);
+      m_layers.emplace(upperKey(odDbDxfUtf8(pRec->m_name)), id);
+    }
+    else if (OdDbTextStyleTableRecord* pStyle = OdDbTextStyleTableRecord::cast(pRec).get())
+    {
+      pStyle->m_fileName = odDbDxfDecodeText(g.getText(3));
+      pStyle->m_bigFontFileName = odDbDxfDecodeText(g.getText(4));
+      pStyle->m_textSize = g.getDouble(40, 0.0);
+      pStyle->m_xScale = g.getDouble(41, 1.0);
+      pStyle->m_oblique = g.getDouble(50, 0.0) * kDegree;
+      pStyle->m_priorSize = g.getDouble(42, 0.2);
+      pStyle->m_generation = int(g.getInt(71, 0));
+    }
+    else if (OdDbLinetypeTableRecord* pLt = OdDbLinetypeTableRecord::cast(pRec).get())
+    {
+      pLt->m_comments = odDbDxfDecodeText(g.getText(3));
+      pLt->m_patternLength = g.getDouble(40, 0.0);
+      // Dashes: each starts at a group 49; its details follow. The count
+      // (group 73) only caps what is read.
+      const OdInt64 declared = g.getInt(73, 0);
+      OdDbLinetypeTableRecord::Dash* pDash = nullptr;
+      for (auto it = g.begin(); it != g.end(); ++it)
+      {
+        const OdDbDxfGroups::Group grp = *it;
+        double d = 0;
+        OdInt64 v = 0;
+        if (grp.code == 49)
+        {
+          if (OdInt64(pLt->m_dashes.size()) >= std::max<OdInt64>(declared, 0) && declared > 0)
+            break;
+          if (pLt->m_dashes.size() >= std::size_t(OdDbLinetypeTableRecord::kMaxDashes))
+            break;
+          pLt->m_dashes.emplace_back();
+          pDash = &pLt->m_dashes.back();
+          OdDbDxfGroups::parseDouble(grp.value, pDash->length);
+          continue;
+        }
+        if (!pDash)
+          continue;
+        switch (grp.code)
+        {
+        case 74:
+          OdDbDxfGroups::parseInt(grp.value, v);
+          pDash->ucsOriented = (v & 1) != 0;
+          break;
+        case 75:
+          OdDbDxfGroups::parseInt(grp.value, v);
+          pDash->shapeNumber = OdUInt16(v);
+          break;
+        case 340:
+        {
+          const OdDbHandle h = parseHandle(grp.value);
+          if (!h.isNull())
+            pDash->shapeStyle = m_db->getOdDbObjectId(h, true);
+          break;
+        }
+        case 46:
+          if (OdDbDxfGroups::parseDouble(grp.value, d))
+            pDash->scale = d;
+          break;
+        case 50:
+          if (OdDbDxfGroups::parseDouble(grp.value, d))
+            pDash->rotation = d * kDegree;
+          break;
+        case 44:
+          OdDbDxfGroups::parseDouble(grp.value, pDash->offsetX);
+          break;
+        case 45:
+          OdDbDxfGroups::parseDouble(grp.value, pDash->offsetY);
+          break;
+        case 9:
+          pDash->text = odDbDxfDecodeText(grp.value);
+          break;
+        default:
+          break;
+        }
+      }
+      m_linetypes.emplace(upperKey(odDbDxfUtf8(pRec->m_name)), id);
+    }
+    else if (OdDbBlockTableRecord* pBlock = OdDbBlockTableRecord::cast(pRec).get())
+    {
+      m_blocksByName.emplace(upperKey(odDbDxfUtf8(pRec->m_name)), id);
+      const OdDbHandle layout = parseHandle(g.getText(340));
+      if (!layout.isNull())
+        m_blockLayouts.emplace_back(id, OdUInt64(layout));
+      (void)pBlock;
+    }
+  }
+  // The spaces, once the block table is read (R13 and later).
+  if (as<OdDbSymbolTable>(m_db->m_blockTableId))
+  {
+    OdDbSymbolTablePtr pBlocks = m_db->m_blockTableId.safeOpenObject();
+    if (m_db->m_modelSpaceId.isNull())
+      m_db->m_modelSpaceId = pBlocks->getAt(L"*Model_Space");
+    if (m_db->m_paperSpaceId.isNull())
+      m_db->m_paperSpaceId = pBlocks->getAt(L"*Paper_Space");
+  }
+  auto standard = [&](OdDbObjectId& member, const OdDbObjectId& tableId, const wchar_t* name) {
+    if (as<OdDbSymbolTable>(tableId) && member.isNull())
+      member = OdDbSymbolTablePtr(tableId.safeOpenObject())->getAt(name);
+  };
+  standard(m_db->m_linetypeByBlockId, m_db->m_linetypeTableId, L"ByBlock");
+  standard(m_db->m_linetypeByLayerId, m_db->m_linetypeTableId, L"ByLayer");
+  standard(m_db->m_linetypeContinuousId, m_db->m_linetypeTableId, L"Continuous");
+  standard(m_db->m_layerZeroId, m_db->m_layerTableId, L"0");
+  standard(m_db->m_textStyleStandardId, m_db->m_textStyleTableId, L"Standard");
+  standard(m_db->m_regAppAcadId, m_db->m_regAppTableId, L"ACAD");
+  standard(m_db->m_dimStyleStandardId, m_db->m_dimStyleTableId, L"Standard");
+}
+
+// ---------------------------------------------------------------------------
+// Blocks and entities
+
+void OdDbDxfReader::readBlocksOrEntities(bool blocks)
+{
+  if (as<OdDbSymbolTable>(m_db->m_blockTableId) == nullptr || m_db->m_modelSpaceId.isNull() ||
+      m_db->m_paperSpaceId.isNull() || as<OdDbSymbolTable>(m_db->m_layerTableId) == nullptr)
+  {
+    // R12 files have no block records; damaged ones may lack tables.
+    const bool expected = m_version <= OdDb::vAC12 && as<OdDbSymbolTable>(m_db->m_layerTableId);
+    m_db->completeStandardContents(expected ? nullptr : m_pAudit);
+    for (const OdDbObjectId& id : as<OdDbSymbolTable>(m_db->m_blockTableId)->recordIds())
+      if (OdDbBlockTableRecord* p = as<OdDbBlockTableRecord>(id))
+        m_blocksByName.emplace(upperKey(odDbDxfUtf8(p->getName())), id);
+  }
+  m_inEntities = !blocks;
+  m_currentParent = OdDbObjectId();
+  m_currentBlock = OdDbObjectId();
+  OdDbSymbolTable* pBlocks = as<OdDbSymbolTable>(m_db->m_blockTableId);
+
+  auto closeParent = [&](bool report) {
+    if (m_currentParent.isNull())
+      return;
+    if (report)
+      problem("sequence", "missing SEQEND", "sequence closed");
+    m_currentParent = OdDbObjectId();
+  };
+
+  while (next())
+  {
+    if (m_token.code != 0)
+      continue;
+    const std::string type = upperKey(trimmedView(m_token.value));
+    if (type == "ENDSEC")
+      break;
+    readRecord();
+
+    if (blocks && type == "BLOCK")
+    {
+      closeParent(true);
+      OdDbBlockBeginPtr pBegin = OdDbBlockBegin::createObject();
+      // The block record: named by the owner (R13 and later) or by name.
+      OdDbObjectId blockId;
+      std::string_view name;
+      OdDbHandle ownerHandle;
+      for (const Pair& p : m_record)
+      {
+        if (p.code == 2 && name.empty())
+          name = trimmedView(p.value);
+        else if (p.code == 330 && ownerHandle.isNull())
+          ownerHandle = parseHandle(p.value);
+      }
+      if (!ownerHandle.isNull())
+      {
+        const OdDbObjectId owner = m_db->getOdDbObjectId(ownerHandle, false);
+        if (as<OdDbBlockTableRecord>(owner))
+          blockId = owner;
+      }
+      const std::string nameUtf8 = text(name);
+      if (blockId.isNull() && !name.empty())
+      {
+        auto it = m_blocksByName.find(nameKey(name));
+        if (it != m_blocksByName.end() && as<OdDbBlockTableRecord>(it->second) &&
+            as<OdDbBlockTableRecord>(it->second)->m_blockBegin.isNull())
+          blockId = it->second;
+      }
+      if (blockId.isNull())
+      {
+        OdDbBlockTableRecordPtr pNew = OdDbBlockTableRecord::createObject();
+        std::string useName = odDbDxfUtf8(odDbDxfDecodeText(nameUtf8));
+        // R12 names the spaces "$MODEL_SPACE" and "$PAPER_SPACE".
+        if (equalsNoCase(useName, "$MODEL_SPACE"))
+          useName = "*Model_Space";
+        else if (equalsNoCase(useName, "$PAPER_SPACE"))
+          useName = "*Paper_Space";
+        if (useName.empty())
+        {
+          problem("block", "BLOCK without a name", "named after its handle");
+          useName = "*U";
+        }
+        auto existing = m_blocksByName.find(upperKey(useName));
+        if (existing != m_blocksByName.end() && as<OdDbBlockTableRecord>(existing->second) &&
+            as<OdDbBlockTableRecord>(existing->second)->m_blockBegin.isNull() &&
+            as<OdDbBlockTableRecord>(existing->second)->m_entities.empty())
+          blockId = existing->second;
+        else
+        {
+          if (existing != m_blocksByName.end())
+          {
+            problem("block", useName, "second definition renamed");
+            useName += "_" + std::to_string(m_db->m_handseed);
+          }
+          pNew->m_name = OdString(useName, CP_UTF_8);
+          blockId = pBlocks->addRecordAsRead(pNew, OdDbHandle());
+          m_blocksByName.emplace(upperKey(useName), blockId);
+        }
+      }
+      OdDbBlockTableRecord* pBlock = as<OdDbBlockTableRecord>(blockId);
+      const OdDbObjectId beginId = addObject(pBegin.get(), 0, blockId, true);
+      pBegin->m_ownerId = blockId;
+      pBlock->m_blockBegin = beginId;
+      if (pBegin->m_groups.getInt(70, 0) & 4)
+        pBlock->m_pathName = odDbDxfDecodeText(pBegin->m_groups.getText(1));
+      m_currentBlock = blockId;
+      continue;
+    }
+    if (blocks && type == "ENDBLK")
+    {
+      closeParent(true);
+      if (m_currentBlock.isNull())
+      {
+        problem("block", "ENDBLK without BLOCK", "ignored");
+        continue;
+      }
+      OdDbBlockEndPtr pEnd = OdDbBlockEnd::createObject();
+      const OdDbObjectId endId = addObject(pEnd.get(), 0, m_currentBlock, true);
+      pEnd->m_ownerId = m_currentBlock;
+      as<OdDbBlockTableRecord>(m_currentBlock)->m_blockEnd = endId;
+      m_currentBlock = OdDbObjectId();
+      continue;
+    }
+    if (blocks && m_currentBlock.isNull())
+    {
+      problem("entity", type, "outside a block, dropped");
+      continue;
+    }
+
+    const bool isVertex = type == "VERTEX";
+    const bool isAttrib = type == "ATTRIB";
+    const bool isSeqEnd = type == "SEQEND";
+    if (isVertex || isAttrib || isSeqEnd)
+    {
+      OdDbObject* pParent = m_currentParent.isNull() ? nullptr : m_currentParent.stub()->object;
+      const bool fits = pParent && (isSeqEnd || (isVertex && pParent->isKindOf(OdDbPolylineBase::desc())) ||
+                                    (isAttrib && pParent->isKindOf(OdDbBlockReference::desc())));
+      if (!fits)
+      {
+        problem("entity", type, "without its polyline or block reference, dropped");
+        continue;
+      }
+      OdDbObjectPtr pObject = createObject(type, true);
+      const OdDbObjectId id = addObject(pObject.get(), 0, m_currentParent, true);
+      pObject->m_ownerId = m_currentParent;
+      if (OdDbPolylineBase* pPoly = as<OdDbPolylineBase>(m_currentParent))
+      {
+        if (isSeqEnd)
+          pPoly->m_seqEnd = id;
+        else
+          pPoly->m_vertices.push_back(id);
+      }
+      else if (OdDbBlockReference* pRef = as<OdDbBlockReference>(m_currentParent))
+      {
+        if (isSeqEnd)
+          pRef->m_seqEnd = id;
+        else
+          pRef->m_attributes.push_back(id);
+      }
+      if (isSeqEnd)
+        m_currentParent = OdDbObjectId();
+      continue;
+    }
+    closeParent(true);
+
+    OdDbObjectPtr pObject = createObject(type, true);
+    const OdDbObjectId owner = blocks ? m_currentBlock : OdDbObjectId();
+    const OdDbObjectId id = addObject(pObject.get(), 0, owner, true);
+    OdDbBlockTableRecord* pOwner = as<OdDbBlockTableRecord>(pObject->m_ownerId);
+    if (!pOwner)
+    {
+      pObject->m_ownerId = m_db->m_modelSpaceId;
+      pOwner = as<OdDbBlockTableRecord>(m_db->m_modelSpaceId);
+    }
+    pOwner->m_entities.push_back(id);
+
+    if (pObject->isKindOf(OdDbPolylineBase::desc()))
+      m_currentParent = id;
+    else if (pObject->isKindOf(OdDbMText::desc()) && pObject->m_groups.find(1001) != OdDbDxfGroups::npos)
+      m_columnTexts.push_back(id);
+    else if (OdDbBlockReference* pRef = OdDbBlockReference::cast(pObject.get()).get())
+    {
+      m_inserts.emplace_back(id, std::string(trimmedView(pRef->m_groups.getText(2))));
+      if (pRef->m_groups.getInt(66, 0) != 0)
+        m_currentParent = id;
+    }
+  }
+  closeParent(false);
+  m_inEntities = false;
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+void OdDbDxfReader::readObjects()
+{
+  if (!as<OdDbSymbolTable>(m_db->m_blockTableId))
+    m_db->completeStandardContents(m_pAudit);
+  while (next())
+  {
+    if (m_token.code != 0)
+      continue;
+    const std::string type = upperKey(trimmedView(m_token.value));
+    if (type == "ENDSEC")
+      break;
+    readRecord();
+    OdDbObjectPtr pObject = createObject(type, false);
+    const OdDbObjectId id = addObject(pObject.get(), 0, OdDbObjectId(), false);
+    if (OdDbDictionary* pDict = OdDbDictionary::cast(pObject.get()).get())
+    {
+      if (m_firstDictionary.isNull())
+        m_firstDictionary = id;
+      // Entries: a name (3) and its object (350 soft, 360 hard owner).
+      OdDbDxfGroups rebuilt;
+      const OdDbDxfGroups& g = pDict->m_groups;
+      std::string pendingName;
+      bool havePending = false;
+      for (auto it = g.begin(); it != g.end(); ++it)
+      {
+        const OdDbDxfGroups::Group grp = *it;
+        if (grp.code == 3 && !havePending)
+        {
+          pendingName = std::string(grp.value);
+          havePending = true;
+          continue;
+        }
+        if ((grp.code == 350 || grp.code == 360) && havePending)
+        {
+          const OdDbHandle h = parseHandle(grp.value);
+          if (!h.isNull())
+            pDict->setAtId(OdString(pendingName, CP_UTF_8), m_db->getOdDbObjectId(h, true), grp.code == 360);
+          else
+            problem("dictionary entry", pendingName, "entry without object dropped");
+          havePending = false;
+          continue;
+        }
+        if (havePending && grp.code == 3)
+          problem("dictionary entry", pendingName, "entry without object dropped");
+        rebuilt.append(grp.code, grp.value);
+      }
+      pDict->m_groups = std::move(rebuilt);
+      pDict->m_hard = pDict->m_groups.getInt(280, 0) != 0;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// After the last section: links by name, standard contents, repairs
+
+void OdDbDxfReader::finish()
+{
+  if (m_headerSeed > m_db->m_handseed)
+    m_db->m_handseed = m_headerSeed;
+  if (!m_firstDictionary.isNull() && m_db->m_namedObjectsDictId.isNull())
+    m_db->m_namedObjectsDictId = m_firstDictionary;
+  const bool expectTables = m_version > OdDb::vAC12;
+  m_db->completeStandardContents(expectTables || !as<OdDbSymbolTable>(m_db->m_layerTableId) ? m_pAudit : nullptr);
+
+  // Block references find their definitions by name.
+  for (const auto& insert : m_inserts)
+  {
+    OdDbBlockReference* pRef = as<OdDbBlockReference>(insert.first);
+    if (!pRef)
+      continue;
+    OdDbObjectId blockId;
+    auto it = m_blocksByName.find(nameKey(insert.second));
+    if (it != m_blocksByName.end())
+      blockId = it->second;
+    if (blockId.isNull() || !as<OdDbBlockTableRecord>(blockId))
+    {
+      problem("block reference", text(insert.second), "block missing; reference kept without it");
+      continue;
+    }
+    pRef->m_blockId = blockId;
+    as<OdDbBlockTableRecord>(blockId)->addReferenceId(insert.first);
+  }
+
+  // Layouts and their blocks.
+  for (const auto& link : m_blockLayouts)
+    if (OdDbBlockTableRecord* pBlock = as<OdDbBlockTableRecord>(link.first))
+    {
+      const OdDbObjectId layoutId = m_db->getOdDbObjectId(OdDbHandle(link.second));
+      if (as<OdDbLayout>(layoutId))
+        pBlock->m_layoutId = layoutId;
+    }
+  if (OdDbDictionary* pLayouts = as<OdDbDictionary>(m_db->getLayoutDictionaryId()))
+    for (const auto& entry : pLayouts->m_entries)
+      if (OdDbLayout* pLayout = as<OdDbLayout>(entry.id))
+        if (OdDbBlockTableRecord* pBlock = as<OdDbBlockTableRecord>(pLayout->getBlockTableRecordId()))
+          if (pBlock->m_layoutId.isNull())
+            pBlock->m_layoutId = entry.id;
+
+  // Further columns of texts leave their block's list for their text.
+  std::unordered_map<OdDbStub*, OdDbObjectId> columnOwner;
+  for (const OdDbObjectId& id : m_columnTexts)
+  {
+    OdDbMText* pText = as<OdDbMText>(id);
+    const OdDbDxfGroups data = pText->xData(L"ACAD");
+    bool inColumns = false;
+    for (auto it = data.begin(); it != data.end(); ++it)
+    {
+      const OdDbDxfGroups::Group g = *it;
+      if (g.code == 1000)
+        inColumns = g.value == "ACAD_MTEXT_COLUMNS_BEGIN";
+      else if (g.code == 1005 && inColumns)
+      {
+        const OdDbObjectId column = m_db->getOdDbObjectId(parseHandle(g.value));
+        OdDbMText* pColumn = as<OdDbMText>(column);
+        if (pColumn && column != id && pColumn->m_ownerId == pText->m_ownerId && !columnOwner.count(column.stub()))
+        {
+          columnOwner.emplace(column.stub(), id);
+          pText->m_columns.push_back(column);
+        }
+      }
+    }
+  }
+  if (!columnOwner.empty())
+    for (const OdDbObjectId& blockId : as<OdDbSymbolTable>(m_db->m_blockTableId)->recordIds())
+      if (OdDbBlockTableRecord* pBlock = as<OdDbBlockTableRecord>(blockId))
+      {
+        auto& list = pBlock->m_entities;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const OdDbObjectId& e) {
+                                    auto it = columnOwner.find(e.stub());
+                                    if (it == columnOwner.end())
+                                      return false;
+                                    e.stub()->object->m_ownerId = it->second;
+                                    return true;
+                                  }),
+                   list.end());
+      }
+
+  if (!m_clayerName.empty())
+  {
+    const OdDbObjectId id = layerByName(m_clayerName);
+    if (as<OdDbLayerTableRecord>(id))
+      m_db->m_clayerId = id;
+  }
+
+  // Every object: a dangling owner is repaired; entities without line type
+  // (read before the tables) take ByLayer.
+  int danglingPointers = 0;
+  for (OdDbStub& stub : m_db->m_stubStore)
+  {
+    OdDbObject* pObject = stub.object;
+    if (!pObject)
+    {
+      ++danglingPointers;
+      continue;
+    }
+    const OdDbObjectId owner = pObject->m_ownerId;
+    if (!owner.isNull() && (!owner.stub()->object))
+    {
+      problem("owner", odDbDxfUtf8(stub.handle.ascii()), "owner set to the root dictionary");
+      pObject->m_ownerId = pObject->isKindOf(OdDbEntity::desc()) ? m_db->m_modelSpaceId : m_db->m_namedObjectsDictId;
+    }
+    if (pObject->isKindOf(OdDbEntity::desc()))
+    {
+      OdDbEntity* pEntity = static_cast<OdDbEntity*>(pObject);
+      if (pEntity->m_linetypeId.isNull())
+        pEntity->m_linetypeId = m_db->m_linetypeByLayerId;
+      if (pEntity->m_layerId.isNull())
+        pEntity->m_layerId = m_db->m_layerZeroId;
+    }
+    else if (OdDbLayerTableRecord* pLayer = OdDbLayerTableRecord::cast(pObject).get())
+    {
+      if (pLayer->m_linetypeId.isNull())
+        pLayer->m_linetypeId = m_db->m_linetypeContinuousId;
+    }
+  }
+  if (danglingPointers > 0 && m_pAudit)
+    problem("handles", std::to_string(danglingPointers) + " references to objects the file does not hold",
+            "left unresolved");
+  m_db->m_originalVersion = m_version;
+}
+
+// ---------------------------------------------------------------------------
+
+OdDbDatabasePtr odDbReadDxf(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices)
+{
+  OdDbDxfReader reader(data, size, pAudit);
+  OdDbDatabasePtr pDb = reader.read();
+  pDb->setAppServices(pServices);
+  return pDb;
+}

@@ -1,0 +1,95 @@
+// The DXF reader: one pass over the whole file in memory, ASCII or binary,
+// filling a new database. Only the database floor uses it; callers go
+// through odDbReadDxf or the host services.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "OdByteReader.h"
+#include "OdDbAuditInfo.h"
+#include "OdDbDatabase.h"
+
+class OdDbEntity;
+class OdDbSymbolTable;
+class OdDbHostAppServices;
+
+class OdDbDxfReader
+{
+public:
+  OdDbDxfReader(const void* data, std::size_t size, OdDbAuditInfo* pAudit);
+  OdDbDatabasePtr read();
+
+private:
+  struct Pair
+  {
+    int code;
+    std::string_view value;
+  };
+
+  // Tokens.
+  bool next();
+  bool nextAscii();
+  bool nextBinary();
+  std::string_view hold(std::string&& text);
+
+  // Sections and records.
+  void readRecord();
+  void readHeader();
+  void readClasses();
+  void readTables();
+  void readBlocksOrEntities(bool blocks);
+  void readObjects();
+  void readThumbnail();
+  void readUnknownSection(const std::string& name);
+  void skipSection();
+  void finish();
+
+  OdDbObjectPtr createObject(std::string_view type, bool inEntitiesSection);
+  OdDbObjectId addObject(OdDbObject* pObject, std::size_t firstBodyGroup, const OdDbObjectId& defaultOwner,
+                         bool isEntity);
+  void normalizeCoordinates(std::size_t first);
+  void fillEntityCommon(OdDbEntity* pEntity, std::size_t& firstBody);
+  // The lookup key of a record name: decoded, ASCII letters upper-cased.
+  std::string nameKey(std::string_view raw) const;
+  OdDbObjectId layerByName(std::string_view name);
+  OdDbObjectId linetypeByName(std::string_view name);
+  std::string text(std::string_view raw) const;
+  void problem(const char* what, const std::string& detail, const char* fix);
+
+  OdByteReader m_bytes;
+  bool m_binary = false;
+  bool m_twoByteCodes = true;
+  std::size_t m_line = 0;
+  bool m_haveToken = false;
+  Pair m_token{0, {}};
+  std::deque<std::string> m_scratch;
+  std::size_t m_scratchUsed = 0;
+
+  std::vector<Pair> m_record;
+  std::string m_recordType;
+  OdDbAuditInfo* m_pAudit;
+  OdDbDatabasePtr m_pDb;
+  OdDbDatabase* m_db = nullptr;
+  OdCodePageId m_codePage = CP_ANSI_1252;
+  bool m_utf8 = false;
+  OdDb::DwgVersion m_version = OdDb::vAC12;
+  OdUInt64 m_headerSeed = 0;
+
+  std::unordered_map<std::string, OdDbObjectId> m_layers;
+  std::unordered_map<std::string, OdDbObjectId> m_linetypes;
+  std::unordered_map<std::string, OdDbObjectId> m_blocksByName;
+  std::vector<std::pair<OdDbObjectId, std::string>> m_inserts;
+  std::vector<std::pair<OdDbObjectId, OdUInt64>> m_blockLayouts;
+  std::vector<OdDbObjectId> m_columnTexts;   // texts naming their further columns
+  OdDbObjectId m_currentParent;   // polyline or block reference taking sub-entities
+  OdDbObjectId m_currentBlock;    // block definition being read
+  OdDbObjectId m_firstDictionary;
+  std::string m_clayerName;
+  bool m_paperFlag = false;
+  bool m_inEntities = false;
+  int m_problems = 0;
+};

@@ -1,0 +1,2489 @@
+// The entity classes' accessors over their DXF groups, with extents,
+// transforms and explode where the geometry is simple enough to work here.
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "DbEntityHelpers.h"
+#include "DbIdCursor.h"
+#include "OdDbDatabase.h"
+#include "OdDbSymbolTable.h"
+#include "OdRxClass.h"
+
+#define DB_DEFINE_ENTITY(ClassName, ParentName, DxfName)                                               \
+  DB_DEFINE_MEMBERS(ClassName, ParentName)                                                             \
+  ClassName::ClassName() = default;                                                                    \
+  OdString ClassName::dxfName() const { return L##DxfName; }
+
+RX_DEFINE_BUILTIN_MEMBERS(OdDbCurve, OdDbEntity, nullptr)
+OdDbCurve::OdDbCurve() = default;
+
+namespace
+{
+const char* const kLine = "AcDbLine";
+const char* const kCircle = "AcDbCircle";
+const char* const kArc = "AcDbArc";
+const char* const kEllipse = "AcDbEllipse";
+const char* const kPoint = "AcDbPoint";
+const char* const kLwpoly = "AcDbPolyline";
+const char* const kSpline = "AcDbSpline";
+const char* const kText = "AcDbText";
+const char* const kMText = "AcDbMText";
+const char* const kHatch = "AcDbHatch";
+const char* const kViewport = "AcDbViewport";
+const char* const kLeader = "AcDbLeader";
+const char* const kDimension = "AcDbDimension";
+const char* const kImage = "AcDbRasterImage";
+const char* const kOle = "AcDbOle2Frame";
+const char* const kXline = "AcDbXline";
+const char* const kRay = "AcDbRay";
+const char* const kShape = "AcDbShape";
+
+OdGeVector3d toVector(const OdGePoint3d& p)
+{
+  return OdGeVector3d(p.x, p.y, p.z);
+}
+OdGePoint3d toPoint(const OdGeVector3d& v)
+{
+  return OdGePoint3d(v.x, v.y, v.z);
+}
+
+// Points held in the object coordinate system of a normal.
+OdGePoint3d ocsToWorld(const OdGePoint3d& p, const OdGeVector3d& normal)
+{
+  OdGePoint3d w = p;
+  return w.transformBy(OdGeMatrix3d::planeToWorld(normal));
+}
+OdGePoint3d worldToOcs(const OdGePoint3d& p, const OdGeVector3d& normal)
+{
+  OdGePoint3d o = p;
+  return o.transformBy(OdGeMatrix3d::worldToPlane(normal));
+}
+
+OdDbObjectId idOfHandle(const OdDbObject* pObject, OdUInt64 handle)
+{
+  OdDbDatabase* pDb = pObject->database();
+  if (!pDb || handle == 0)
+    return OdDbObjectId();
+  return pDb->getOdDbObjectId(OdDbHandle(handle));
+}
+
+OdDbObjectId styleByName(const OdDbObject* pObject, std::string_view name)
+{
+  OdDbDatabase* pDb = pObject->database();
+  if (!pDb)
+    return OdDbObjectId();
+  if (name.empty())
+    name = "Standard";
+  return odDbRecordByName(pDb, pDb->getTextStyleTableId(), name);
+}
+
+std::string recordNameUtf8(const OdDbObjectId& id)
+{
+  OdDbObject* p = dbObjectOf(id);
+  if (!p || !p->isKindOf(OdDbSymbolTableRecord::desc()))
+    return std::string();
+  return odDbDxfUtf8(static_cast<OdDbSymbolTableRecord*>(p)->getName());
+}
+
+// Extents of a circle of a normal: the box of the circle's plane bounds.
+void addCircleBox(OdGeExtents3d& e, const OdGePoint3d& c, double r, const OdGeVector3d& n)
+{
+  const double ex = r * std::sqrt(std::max(0.0, 1.0 - n.x * n.x));
+  const double ey = r * std::sqrt(std::max(0.0, 1.0 - n.y * n.y));
+  const double ez = r * std::sqrt(std::max(0.0, 1.0 - n.z * n.z));
+  e.addPoint(OdGePoint3d(c.x - ex, c.y - ey, c.z - ez));
+  e.addPoint(OdGePoint3d(c.x + ex, c.y + ey, c.z + ez));
+}
+
+// Points along an arc in its plane, for extents (the end points and every
+// quadrant point the arc passes).
+void addArcPoints(OdGeExtents3d& e, const OdGePoint3d& ocsCenter, double r, double a0, double a1,
+                  const OdGeVector3d& n)
+{
+  const double twoPi = 2 * 3.14159265358979323846;
+  double sweep = std::fmod(a1 - a0, twoPi);
+  if (sweep <= 0)
+    sweep += twoPi;
+  auto add = [&](double a) {
+    e.addPoint(ocsToWorld(OdGePoint3d(ocsCenter.x + r * std::cos(a), ocsCenter.y + r * std::sin(a), ocsCenter.z), n));
+  };
+  add(a0);
+  add(a0 + sweep);
+  const double first = std::ceil(a0 / (twoPi / 4)) * (twoPi / 4);
+  for (double a = first; a < a0 + sweep; a += twoPi / 4)
+    add(a);
+}
+
+double normalizedAngle(double a)
+{
+  const double twoPi = 2 * 3.14159265358979323846;
+  a = std::fmod(a, twoPi);
+  return a < 0 ? a + twoPi : a;
+}
+
+bool rigidScale(const OdGeMatrix3d& m, double& scale)
+{
+  OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis, z = OdGeVector3d::kZAxis;
+  x.transformBy(m);
+  y.transformBy(m);
+  z.transformBy(m);
+  const double sx = x.length(), sy = y.length(), sz = z.length();
+  scale = sx;
+  const double tol = 1e-9 * std::max(1.0, sx);
+  return std::fabs(sx - sy) <= tol && std::fabs(sx - sz) <= tol && std::fabs(x.dotProduct(y)) <= tol * sx &&
+         std::fabs(x.dotProduct(z)) <= tol * sx && std::fabs(y.dotProduct(z)) <= tol * sx;
+}
+// Every point of one code in a section (repeated vertex groups).
+void splineValuesInSection(const OdDbDxfGroups& g, const char* marker, int code, OdGePoint3dArray& points)
+{
+  const OdDbDxfGroups::Section s = g.section(marker);
+  if (!s.found())
+    return;
+  double v;
+  for (std::size_t pos = s.begin; pos < s.end;)
+  {
+    const OdDbDxfGroups::Group grp = g.at(pos);
+    pos += OdDbDxfGroups::kHeader + grp.value.size();
+    if (grp.code == code)
+      points.append(OdGePoint3d(OdDbDxfGroups::parseDouble(grp.value, v) ? v : 0.0, 0, 0));
+    else if (!points.isEmpty() && (grp.code == code + 10 || grp.code == code + 20) &&
+             OdDbDxfGroups::parseDouble(grp.value, v))
+    {
+      OdGePoint3d& p = points[points.length() - 1];
+      (grp.code == code + 10 ? p.y : p.z) = v;
+    }
+  }
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Line
+
+DB_DEFINE_ENTITY(OdDbLine, OdDbCurve, "LINE")
+
+OdGePoint3d OdDbLine::startPoint() const { return m_groups.getPoint(10, OdGePoint3d(), kLine); }
+void OdDbLine::setStartPoint(const OdGePoint3d& p) { dxfGroupsForWrite().setPoint(10, p, kLine); }
+OdGePoint3d OdDbLine::endPoint() const { return m_groups.getPoint(11, OdGePoint3d(), kLine); }
+void OdDbLine::setEndPoint(const OdGePoint3d& p) { dxfGroupsForWrite().setPoint(11, p, kLine); }
+double OdDbLine::thickness() const { return m_groups.getDouble(39, 0.0, kLine); }
+void OdDbLine::setThickness(double t) { dxfGroupsForWrite().setDouble(39, t, kLine); }
+OdGeVector3d OdDbLine::normal() const { return normalOf(m_groups, kLine); }
+void OdDbLine::setNormal(const OdGeVector3d& n) { setNormalOf(dxfGroupsForWrite(), n, kLine); }
+
+OdResult OdDbLine::getGeomExtents(OdGeExtents3d& extents) const
+{
+  OdGeExtents3d e;
+  e.addPoint(startPoint());
+  e.addPoint(endPoint());
+  extents = e;
+  return eOk;
+}
+
+OdResult OdDbLine::transformBy(const OdGeMatrix3d& xform)
+{
+  OdGePoint3d a = startPoint(), b = endPoint();
+  setStartPoint(a.transformBy(xform));
+  setEndPoint(b.transformBy(xform));
+  if (m_groups.has(210, kLine))
+  {
+    OdGeVector3d n = normal();
+    n.transformBy(xform);
+    if (!n.isZeroLength())
+      setNormal(n);
+  }
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Circle and arc (centre in object coordinates in files)
+
+DB_DEFINE_ENTITY(OdDbCircle, OdDbCurve, "CIRCLE")
+
+OdGePoint3d OdDbCircle::center() const { return ocsToWorld(m_groups.getPoint(10, OdGePoint3d(), kCircle), normal()); }
+void OdDbCircle::setCenter(const OdGePoint3d& c) { dxfGroupsForWrite().setPoint(10, worldToOcs(c, normal()), kCircle); }
+double OdDbCircle::radius() const { return m_groups.getDouble(40, 0.0, kCircle); }
+void OdDbCircle::setRadius(double r)
+{
+  if (!(r > 0.0) || !std::isfinite(r))
+    throw OdError(eInvalidInput);
+  dxfGroupsForWrite().setDouble(40, r, kCircle);
+}
+double OdDbCircle::thickness() const { return m_groups.getDouble(39, 0.0, kCircle); }
+void OdDbCircle::setThickness(double t) { dxfGroupsForWrite().setDouble(39, t, kCircle); }
+OdGeVector3d OdDbCircle::normal() const { return normalOf(m_groups, kCircle); }
+void OdDbCircle::setNormal(const OdGeVector3d& n)
+{
+  const OdGePoint3d c = center();
+  setNormalOf(dxfGroupsForWrite(), n, kCircle);
+  setCenter(c);
+}
+
+OdResult OdDbCircle::getGeomExtents(OdGeExtents3d& extents) const
+{
+  OdGeExtents3d e;
+  addCircleBox(e, center(), radius(), normal());
+  extents = e;
+  return eOk;
+}
+
+OdResult OdDbCircle::transformBy(const OdGeMatrix3d& xform)
+{
+  double s;
+  if (!rigidScale(xform, s))
+    return eCannotScaleNonUniformly;
+  OdGePoint3d c = center();
+  OdGeVector3d n = normal();
+  n.transformBy(xform);
+  setNormal(n.normalize());
+  setCenter(c.transformBy(xform));
+  setRadius(radius() * s);
+  return eOk;
+}
+
+DB_DEFINE_ENTITY(OdDbArc, OdDbCurve, "ARC")
+
+OdGePoint3d OdDbArc::center() const { return ocsToWorld(m_groups.getPoint(10, OdGePoint3d(), kCircle), normal()); }
+void OdDbArc::setCenter(const OdGePoint3d& c) { dxfGroupsForWrite().setPoint(10, worldToOcs(c, normal()), kCircle); }
+double OdDbArc::radius() const { return m_groups.getDouble(40, 0.0, kCircle); }
+void OdDbArc::setRadius(double r)
+{
+  if (!(r > 0.0) || !std::isfinite(r))
+    throw OdError(eInvalidInput);
+  dxfGroupsForWrite().setDouble(40, r, kCircle);
+}
+double OdDbArc::startAngle() const { return m_groups.getDouble(50, 0.0, kArc) * kDegree; }
+void OdDbArc::setStartAngle(double a) { dxfGroupsForWrite().setDouble(50, normalizedAngle(a) / kDegree, kArc); }
+double OdDbArc::endAngle() const { return m_groups.getDouble(51, 360.0, kArc) * kDegree; }
+void OdDbArc::setEndAngle(double a) { dxfGroupsForWrite().setDouble(51, normalizedAngle(a) / kDegree, kArc); }
+double OdDbArc::thickness() const { return m_groups.getDouble(39, 0.0, kCircle); }
+OdGeVector3d OdDbArc::normal() const { return normalOf(m_groups, kCircle); }
+void OdDbArc::setNormal(const OdGeVector3d& n)
+{
+  const OdGePoint3d c = center();
+  setNormalOf(dxfGroupsForWrite(), n, kCircle);
+  setCenter(c);
+}
+
+OdGePoint3d OdDbArc::startPoint() const
+{
+  const OdGePoint3d c = m_groups.getPoint(10, OdGePoint3d(), kCircle);
+  const double r = radius(), a = startAngle();
+  return ocsToWorld(OdGePoint3d(c.x + r * std::cos(a), c.y + r * std::sin(a), c.z), normal());
+}
+
+OdGePoint3d OdDbArc::endPoint() const
+{
+  const OdGePoint3d c = m_groups.getPoint(10, OdGePoint3d(), kCircle);
+  const double r = radius(), a = endAngle();
+  return ocsToWorld(OdGePoint3d(c.x + r * std::cos(a), c.y + r * std::sin(a), c.z), normal());
+}
+
+OdResult OdDbArc::getGeomExtents(OdGeExtents3d& extents) const
+{
+  OdGeExtents3d e;
+  addArcPoints(e, m_groups.getPoint(10, OdGePoint3d(), kCircle), radius(), startAngle(), endAngle(), normal());
+  extents = e;
+  return eOk;
+}
+
+OdResult OdDbArc::transformBy(const OdGeMatrix3d& xform)
+{
+  double s;
+  if (!rigidScale(xform, s))
+    return eCannotScaleNonUniformly;
+  OdGePoint3d c = center(), p0 = startPoint(), p1 = endPoint();
+  OdGeVector3d n = normal();
+  n.transformBy(xform);
+  n.normalize();
+  // A mirroring turns the arc round: the ends swap.
+  if (xform.det() < 0)
+    std::swap(p0, p1);
+  setNormal(n);
+  c.transformBy(xform);
+  p0.transformBy(xform);
+  p1.transformBy(xform);
+  setCenter(c);
+  setRadius(radius() * s);
+  const OdGePoint3d oc = worldToOcs(c, n), o0 = worldToOcs(p0, n), o1 = worldToOcs(p1, n);
+  setStartAngle(std::atan2(o0.y - oc.y, o0.x - oc.x));
+  setEndAngle(std::atan2(o1.y - oc.y, o1.x - oc.x));
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Ellipse (world coordinates in files)
+
+DB_DEFINE_ENTITY(OdDbEllipse, OdDbCurve, "ELLIPSE")
+
+OdGePoint3d OdDbEllipse::center() const { return m_groups.getPoint(10, OdGePoint3d(), kEllipse); }
+void OdDbEllipse::setCenter(const OdGePoint3d& c) { dxfGroupsForWrite().setPoint(10, c, kEllipse); }
+OdGeVector3d OdDbEllipse::majorAxis() const { return toVector(m_groups.getPoint(11, OdGePoint3d(1, 0, 0), kEllipse)); }
+OdGeVector3d OdDbEllipse::normal() const { return normalOf(m_groups, kEllipse); }
+double OdDbEllipse::radiusRatio() const { return m_groups.getDouble(40, 1.0, kEllipse); }
+double OdDbEllipse::startAngle() const { return m_groups.getDouble(41, 0.0, kEllipse); }
+double OdDbEllipse::endAngle() const { return m_groups.getDouble(42, 2 * 3.14159265358979323846, kEllipse); }
+OdGeVector3d OdDbEllipse::minorAxis() const
+{
+  return normal().crossProduct(majorAxis()) * radiusRatio();
+}
+
+void OdDbEllipse::set(const OdGePoint3d& center, const OdGeVector3d& unitNormal, const OdGeVector3d& majorAxis,
+                      double radiusRatio, double startAngle, double endAngle)
+{
+  if (!(radiusRatio > 0.0 && radiusRatio <= 1.0) || majorAxis.isZeroLength())
+    throw OdError(eInvalidInput);
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  g.setPoint(10, center, kEllipse);
+  g.setPoint(11, toPoint(majorAxis), kEllipse);
+  setNormalOf(g, unitNormal, kEllipse);
+  g.setDouble(40, radiusRatio, kEllipse);
+  g.setDouble(41, startAngle, kEllipse);
+  g.setDouble(42, endAngle, kEllipse);
+}
+
+bool OdDbEllipse::isClosed() const
+{
+  return std::fabs(endAngle() - startAngle() - 2 * 3.14159265358979323846) < 1e-9 ||
+         std::fabs(endAngle() - startAngle()) < 1e-12;
+}
+
+OdResult OdDbEllipse::getGeomExtents(OdGeExtents3d& extents) const
+{
+  const OdGePoint3d c = center();
+  const OdGeVector3d a = majorAxis(), b = minorAxis();
+  double t0 = startAngle(), t1 = endAngle();
+  if (t1 <= t0)
+    t1 += 2 * 3.14159265358979323846;
+  OdGeExtents3d e;
+  // Sampled finely enough for a box within a small fraction of the axes,
+  // plus the exact extremes of each coordinate inside the range.
+  auto at = [&](double t) { return c + a * std::cos(t) + b * std::sin(t); };
+  e.addPoint(at(t0));
+  e.addPoint(at(t1));
+  const double comps[3][2] = {{a.x, b.x}, {a.y, b.y}, {a.z, b.z}};
+  for (const auto& ab : comps)
+  {
+    const double base = std::atan2(ab[1], ab[0]);
+    for (int k = -2; k <= 4; ++k)
+    {
+      const double t = base + k * 3.14159265358979323846;
+      if (t >= t0 && t <= t1)
+        e.addPoint(at(t));
+    }
+  }
+  extents = e;
+  return eOk;
+}
+
+OdResult OdDbEllipse::transformBy(const OdGeMatrix3d& xform)
+{
+  double s;
+  if (!rigidScale(xform, s))
+    return eCannotScaleNonUniformly;
+  OdGePoint3d c = center();
+  OdGeVector3d a = majorAxis(), n = normal();
+  a.transformBy(xform);
+  n.transformBy(xform);
+  double t0 = startAngle(), t1 = endAngle();
+  if (xform.det() < 0)
+  {
+    // Mirrored: keep the normal's sense by turning the parameters round.
+    n = -n;
+    const double twoPi = 2 * 3.14159265358979323846;
+    const double n0 = twoPi - t1, n1 = twoPi - t0;
+    t0 = n0;
+    t1 = n1;
+  }
+  set(c.transformBy(xform), n.normalize(), a, radiusRatio(), t0, t1);
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Point
+
+DB_DEFINE_ENTITY(OdDbPoint, OdDbEntity, "POINT")
+
+OdGePoint3d OdDbPoint::position() const { return m_groups.getPoint(10, OdGePoint3d(), kPoint); }
+void OdDbPoint::setPosition(const OdGePoint3d& p) { dxfGroupsForWrite().setPoint(10, p, kPoint); }
+double OdDbPoint::thickness() const { return m_groups.getDouble(39, 0.0, kPoint); }
+OdGeVector3d OdDbPoint::normal() const { return normalOf(m_groups, kPoint); }
+double OdDbPoint::ecsRotation() const { return m_groups.getDouble(50, 0.0, kPoint) * kDegree; }
+
+OdResult OdDbPoint::getGeomExtents(OdGeExtents3d& extents) const
+{
+  extents = OdGeExtents3d(position(), position());
+  return eOk;
+}
+
+OdResult OdDbPoint::transformBy(const OdGeMatrix3d& xform)
+{
+  OdGePoint3d p = position();
+  setPosition(p.transformBy(xform));
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Lightweight polyline
+
+DB_DEFINE_ENTITY(OdDbPolyline, OdDbCurve, "LWPOLYLINE")
+
+std::vector<OdDbPolyline::Vertex> OdDbPolyline::vertices() const
+{
+  std::vector<Vertex> out;
+  const OdDbDxfGroups::Section s = m_groups.section(kLwpoly);
+  if (!s.found())
+    return out;
+  double v;
+  for (std::size_t pos = s.begin; pos < s.end;)
+  {
+    const OdDbDxfGroups::Group g = m_groups.at(pos);
+    pos += OdDbDxfGroups::kHeader + g.value.size();
+    if (g.code == 10)
+    {
+      out.push_back(Vertex());
+      if (OdDbDxfGroups::parseDouble(g.value, v))
+        out.back().x = v;
+      continue;
+    }
+    if (out.empty() || !OdDbDxfGroups::parseDouble(g.value, v))
+      continue;
+    switch (g.code)
+    {
+    case 20:
+      out.back().y = v;
+      break;
+    case 40:
+      out.back().startWidth = v;
+      break;
+    case 41:
+      out.back().endWidth = v;
+      break;
+    case 42:
+      out.back().bulge = v;
+      break;
+    default:
+      break;
+    }
+  }
+  return out;
+}
+
+void OdDbPolyline::setVertices(const std::vector<Vertex>& vertices)
+{
+  OdDbDxfGroups& body = dxfGroupsForWrite();
+  OdDbDxfGroups::Section s = body.section(kLwpoly);
+  if (!s.found())
+  {
+    body.setInt(90, 0, kLwpoly);
+    s = body.section(kLwpoly);
+  }
+  OdDbDxfGroups rebuilt;
+  bool hasCount = false;
+  auto putVertices = [&]() {
+    for (const Vertex& vx : vertices)
+    {
+      rebuilt.append(10, vx.x);
+      rebuilt.append(20, vx.y);
+      if (vx.startWidth >= 0.0)
+        rebuilt.append(40, vx.startWidth);
+      if (vx.endWidth >= 0.0)
+        rebuilt.append(41, vx.endWidth);
+      if (vx.bulge != 0.0)
+        rebuilt.append(42, vx.bulge);
+    }
+  };
+  bool placed = false;
+  for (std::size_t pos = 0; pos < body.byteSize();)
+  {
+    const OdDbDxfGroups::Group g = body.at(pos);
+    const std::size_t next = pos + OdDbDxfGroups::kHeader + g.value.size();
+    const bool inside = pos >= s.begin && pos < s.end;
+    if (inside)
+    {
+      if (g.code == 10 || g.code == 20 || g.code == 40 || g.code == 41 || g.code == 42 || g.code == 91)
+      {
+        pos = next;
+        continue;
+      }
+      if (g.code == 90)
+      {
+        rebuilt.append(90, OdInt64(vertices.size()));
+        hasCount = true;
+        pos = next;
+        continue;
+      }
+      if (g.code == 210 && !placed)
+      {
+        putVertices();
+        placed = true;
+      }
+    }
+    if (!placed && pos == s.end)
+    {
+      putVertices();
+      placed = true;
+    }
+    rebuilt.append(g.code, g.value);
+    pos = next;
+  }
+  if (!placed)
+    putVertices();
+  body = std::move(rebuilt);
+  if (!hasCount)
+    body.setInt(90, OdInt64(vertices.size()), kLwpoly);
+}
+
+unsigned int OdDbPolyline::numVerts() const
+{
+  return unsigned(vertices().size());
+}
+
+void OdDbPolyline::getPointAt(unsigned int index, OdGePoint2d& point) const
+{
+  const std::vector<Vertex> v = vertices();
+  if (index >= v.size())
+    throw OdError_InvalidIndex();
+  point = OdGePoint2d(v[index].x, v[index].y);
+}
+
+void OdDbPolyline::getPointAt(unsigned int index, OdGePoint3d& point) const
+{
+  OdGePoint2d p;
+  getPointAt(index, p);
+  point = ocsToWorld(OdGePoint3d(p.x, p.y, elevation()), normal());
+}
+
+double OdDbPolyline::getBulgeAt(unsigned int index) const
+{
+  const std::vector<Vertex> v = vertices();
+  if (index >= v.size())
+    throw OdError_InvalidIndex();
+  return v[index].bulge;
+}
+
+void OdDbPolyline::getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const
+{
+  const std::vector<Vertex> v = vertices();
+  if (index >= v.size())
+    throw OdError_InvalidIndex();
+  const double c = getConstantWidth();
+  startWidth = v[index].startWidth >= 0.0 ? v[index].startWidth : c;
+  endWidth = v[index].endWidth >= 0.0 ? v[index].endWidth : c;
+}
+
+OdDbPolyline::SegType OdDbPolyline::segType(unsigned int index) const
+{
+  const std::vector<Vertex> v = vertices();
+  if (index >= v.size())
+    throw OdError_InvalidIndex();
+  if (v.size() == 1)
+    return kPoint;
+  if (index + 1 == v.size() && !isClosed())
+    return kEmpty;
+  const Vertex& a = v[index];
+  const Vertex& b = v[(index + 1) % v.size()];
+  if (a.x == b.x && a.y == b.y)
+    return kCoincident;
+  return std::fabs(a.bulge) > 1e-10 ? kArc : kLine;
+}
+
+void OdDbPolyline::addVertexAt(unsigned int index, const OdGePoint2d& point, double bulge, double startWidth,
+                               double endWidth)
+{
+  std::vector<Vertex> v = vertices();
+  if (index > v.size())
+    index = unsigned(v.size());
+  Vertex vx;
+  vx.x = point.x;
+  vx.y = point.y;
+  vx.bulge = bulge;
+  vx.startWidth = startWidth;
+  vx.endWidth = endWidth;
+  v.insert(v.begin() + index, vx);
+  setVertices(v);
+}
+
+void OdDbPolyline::setPointAt(unsigned int index, const OdGePoint2d& point)
+{
+  std::vector<Vertex> v = vertices();
+  if (index >= v.size())
+    throw OdError_InvalidIndex();
+  v[index].x = point.x;
+  v[index].y = point.y;
+  setVertices(v);
+}
+
+void OdDbPolyline::setBulgeAt(unsigned int index, double bulge)
+{
+  std::vector<Vertex> v = vertices();
+  if (index >= v.size())
+    throw OdError_InvalidIndex();
+  v[index].bulge = bulge;
+  setVertices(v);
+}
+
+void OdDbPolyline::setWidthsAt(unsigned int index, double startWidth, double endWidth)
+{
+  std::vector<Vertex> v = vertices();
+  if (index >= v.size())
+    throw OdError_InvalidIndex();
+  v[index].startWidth = startWidth;
+  v[index].endWidth = endWidth;
+  setVertices(v);
+}
+
+void OdDbPolyline::removeVertexAt(unsigned int index)
+{
+  std::vector<Vertex> v = vertices();
+  if (index >= v.size())
+    throw OdError_InvalidIndex();
+  v.erase(v.begin() + index);
+  setVertices(v);
+}
+
+bool OdDbPolyline::isClosed() const { return (m_groups.getInt(70, 0, kLwpoly) & 1) != 0; }
+void OdDbPolyline::setClosed(bool closed)
+{
+  const OdInt64 f = m_groups.getInt(70, 0, kLwpoly);
+  dxfGroupsForWrite().setInt(70, closed ? (f | 1) : (f & ~OdInt64(1)), kLwpoly);
+}
+bool OdDbPolyline::hasWidth() const
+{
+  if (getConstantWidth() != 0.0)
+    return true;
+  for (const Vertex& v : vertices())
+    if (v.startWidth > 0.0 || v.endWidth > 0.0)
+      return true;
+  return false;
+}
+bool OdDbPolyline::hasBulges() const
+{
+  for (const Vertex& v : vertices())
+    if (v.bulge != 0.0)
+      return true;
+  return false;
+}
+bool OdDbPolyline::isOnlyLines() const { return !hasBulges(); }
+double OdDbPolyline::elevation() const { return m_groups.getDouble(38, 0.0, kLwpoly); }
+void OdDbPolyline::setElevation(double e) { dxfGroupsForWrite().setDouble(38, e, kLwpoly); }
+double OdDbPolyline::getConstantWidth() const { return m_groups.getDouble(43, 0.0, kLwpoly); }
+void OdDbPolyline::setConstantWidth(double w) { dxfGroupsForWrite().setDouble(43, w, kLwpoly); }
+double OdDbPolyline::thickness() const { return m_groups.getDouble(39, 0.0, kLwpoly); }
+OdGeVector3d OdDbPolyline::normal() const { return normalOf(m_groups, kLwpoly); }
+void OdDbPolyline::setNormal(const OdGeVector3d& n) { setNormalOf(dxfGroupsForWrite(), n, kLwpoly); }
+
+OdResult OdDbPolyline::getGeomExtents(OdGeExtents3d& extents) const
+{
+  const std::vector<Vertex> v = vertices();
+  if (v.empty())
+    return eInvalidExtents;
+  const OdGeVector3d n = normal();
+  const double z = elevation();
+  OdGeExtents3d e;
+  const std::size_t segments = isClosed() ? v.size() : v.size() - 1;
+  for (std::size_t i = 0; i < v.size(); ++i)
+    e.addPoint(ocsToWorld(OdGePoint3d(v[i].x, v[i].y, z), n));
+  for (std::size_t i = 0; i < segments; ++i)
+  {
+    const Vertex& a = v[i];
+    const Vertex& b = v[(i + 1) % v.size()];
+    if (std::fabs(a.bulge) <= 1e-10)
+      continue;
+    // The arc through a and b whose bulge is tan(sweep / 4).
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double chord = std::sqrt(dx * dx + dy * dy);
+    if (chord == 0.0)
+      continue;
+    const double sweep = 4 * std::atan(a.bulge);
+    const double r = chord / (2 * std::fabs(std::sin(sweep / 2)));
+    const double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
+    const double h = r * std::cos(sweep / 2) * (a.bulge > 0 ? 1 : -1);
+    const double cx = mx - dy / chord * h, cy = my + dx / chord * h;
+    const double sa = std::atan2(a.y - cy, a.x - cx), ea = std::atan2(b.y - cy, b.x - cx);
+    if (a.bulge > 0)
+      addArcPoints(e, OdGePoint3d(cx, cy, z), r, sa, ea, n);
+    else
+      addArcPoints(e, OdGePoint3d(cx, cy, z), r, ea, sa, n);
+  }
+  extents = e;
+  return eOk;
+}
+
+OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& xform)
+{
+  // Stays a planar polyline: transform the points in the plane.
+  OdGeVector3d n = normal();
+  OdGeVector3d nn = n;
+  nn.transformBy(xform);
+  if (nn.isZeroLength())
+    return eCannotScaleNonUniformly;
+  nn.normalize();
+  std::vector<Vertex> v = vertices();
+  const double z = elevation();
+  const bool mirrored = xform.det() < 0;
+  double newZ = z;
+  for (Vertex& vx : v)
+  {
+    OdGePoint3d w = ocsToWorld(OdGePoint3d(vx.x, vx.y, z), n);
+    w.transformBy(xform);
+    const OdGePoint3d o = worldToOcs(w, mirrored ? -nn : nn);
+    vx.x = o.x;
+    vx.y = o.y;
+    newZ = o.z;
+    if (mirrored)
+      vx.bulge = -vx.bulge;
+  }
+  if (mirrored)
+    nn = -nn;
+  double s;
+  if (rigidScale(xform, s) && s != 1.0)
+  {
+    for (Vertex& vx : v)
+    {
+      if (vx.startWidth > 0)
+        vx.startWidth *= s;
+      if (vx.endWidth > 0)
+        vx.endWidth *= s;
+    }
+    if (getConstantWidth() != 0.0)
+      setConstantWidth(getConstantWidth() * s);
+  }
+  setNormal(nn);
+  setElevation(newZ);
+  setVertices(v);
+  return eOk;
+}
+
+OdResult OdDbPolyline::explode(OdRxObjectPtrArray& entitySet) const
+{
+  const std::vector<Vertex> v = vertices();
+  if (v.size() < 2)
+    return eInvalidInput;
+  const OdGeVector3d n = normal();
+  const double z = elevation();
+  const std::size_t segments = isClosed() ? v.size() : v.size() - 1;
+  for (std::size_t i = 0; i < segments; ++i)
+  {
+    const Vertex& a = v[i];
+    const Vertex& b = v[(i + 1) % v.size()];
+    if (std::fabs(a.bulge) <= 1e-10)
+    {
+      OdDbLinePtr pLine = OdDbLine::createObject();
+      pLine->setStartPoint(ocsToWorld(OdGePoint3d(a.x, a.y, z), n));
+      pLine->setEndPoint(ocsToWorld(OdGePoint3d(b.x, b.y, z), n));
+      pLine->setPropertiesFrom(this);
+      entitySet.append(OdRxObjectPtr(pLine.get()));
+      continue;
+    }
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double chord = std::sqrt(dx * dx + dy * dy);
+    if (chord == 0.0)
+      continue;
+    const double sweep = 4 * std::atan(a.bulge);
+    const double r = chord / (2 * std::fabs(std::sin(sweep / 2)));
+    const double h = r * std::cos(sweep / 2) * (a.bulge > 0 ? 1 : -1);
+    const double cx = (a.x + b.x) / 2 - dy / chord * h, cy = (a.y + b.y) / 2 + dx / chord * h;
+    const double sa = std::atan2(a.y - cy, a.x - cx), ea = std::atan2(b.y - cy, b.x - cx);
+    OdDbArcPtr pArc = OdDbArc::createObject();
+    pArc->setNormal(n);
+    pArc->setCenter(ocsToWorld(OdGePoint3d(cx, cy, z), n));
+    pArc->setRadius(r);
+    pArc->setStartAngle(a.bulge > 0 ? sa : ea);
+    pArc->setEndAngle(a.bulge > 0 ? ea : sa);
+    pArc->setPropertiesFrom(this);
+    entitySet.append(OdRxObjectPtr(pArc.get()));
+  }
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Old-style polylines and their vertices
+
+RX_DEFINE_BUILTIN_MEMBERS(OdDbVertex, OdDbEntity, nullptr)
+OdDbVertex::OdDbVertex() = default;
+OdString OdDbVertex::dxfName() const { return L"VERTEX"; }
+OdGePoint3d OdDbVertex::position() const { return m_groups.getPoint(10); }
+void OdDbVertex::setPosition(const OdGePoint3d& p) { dxfGroupsForWrite().setPoint(10, p); }
+int OdDbVertex::vertexFlags() const { return int(m_groups.getInt(70, 0)); }
+
+DB_DEFINE_MEMBERS(OdDb2dVertex, OdDbVertex)
+OdDb2dVertex::OdDb2dVertex() = default;
+double OdDb2dVertex::bulge() const { return m_groups.getDouble(42, 0.0); }
+void OdDb2dVertex::setBulge(double b) { dxfGroupsForWrite().setDouble(42, b); }
+double OdDb2dVertex::startWidth() const { return m_groups.getDouble(40, 0.0); }
+double OdDb2dVertex::endWidth() const { return m_groups.getDouble(41, 0.0); }
+void OdDb2dVertex::setStartWidth(double w) { dxfGroupsForWrite().setDouble(40, w); }
+void OdDb2dVertex::setEndWidth(double w) { dxfGroupsForWrite().setDouble(41, w); }
+
+DB_DEFINE_MEMBERS(OdDb3dPolylineVertex, OdDbVertex)
+OdDb3dPolylineVertex::OdDb3dPolylineVertex() = default;
+DB_DEFINE_MEMBERS(OdDbPolygonMeshVertex, OdDbVertex)
+OdDbPolygonMeshVertex::OdDbPolygonMeshVertex() = default;
+DB_DEFINE_MEMBERS(OdDbPolyFaceMeshVertex, OdDbVertex)
+OdDbPolyFaceMeshVertex::OdDbPolyFaceMeshVertex() = default;
+DB_DEFINE_MEMBERS(OdDbFaceRecord, OdDbVertex)
+OdDbFaceRecord::OdDbFaceRecord() = default;
+
+OdInt16 OdDbFaceRecord::getVertexAt(int faceIndex) const
+{
+  if (faceIndex < 0 || faceIndex > 3)
+    throw OdError_InvalidIndex();
+  return OdInt16(m_groups.getInt(71 + faceIndex, 0));
+}
+
+void OdDbFaceRecord::setVertexAt(int faceIndex, OdInt16 vertexIndex)
+{
+  if (faceIndex < 0 || faceIndex > 3)
+    throw OdError_InvalidIndex();
+  dxfGroupsForWrite().setInt(71 + faceIndex, vertexIndex);
+}
+
+DB_DEFINE_ENTITY(OdDbSequenceEnd, OdDbEntity, "SEQEND")
+
+RX_DEFINE_BUILTIN_MEMBERS(OdDbPolylineBase, OdDbCurve, nullptr)
+OdDbPolylineBase::OdDbPolylineBase() = default;
+OdString OdDbPolylineBase::dxfName() const { return L"POLYLINE"; }
+int OdDbPolylineBase::polylineFlags() const { return int(m_groups.getInt(70, 0)); }
+bool OdDbPolylineBase::isClosed() const { return (polylineFlags() & 1) != 0; }
+void OdDbPolylineBase::setClosed(bool closed)
+{
+  const int f = polylineFlags();
+  dxfGroupsForWrite().setInt(70, closed ? (f | 1) : (f & ~1));
+}
+
+OdDbObjectIdArray OdDbPolylineBase::vertexIds() const
+{
+  OdDbObjectIdArray ids;
+  for (const OdDbObjectId& id : m_vertices)
+    ids.append(id);
+  return ids;
+}
+
+namespace
+{
+// Walks a fixed list of ids (a polyline's vertices).
+class IdListIterator : public OdDbObjectIterator
+{
+public:
+  explicit IdListIterator(std::vector<OdDbObjectId> ids) : m_ids(std::move(ids)) {}
+  void addRef() override { ++m_refs; }
+  void release() override
+  {
+    if (--m_refs == 0)
+      delete this;
+  }
+  void start(bool atBeginning, bool skipErased) override { m_cursor.start(m_ids, atBeginning, skipErased); }
+  bool done() const override { return m_cursor.done(m_ids); }
+  void step(bool backwards, bool skipErased) override { m_cursor.step(m_ids, !backwards, skipErased); }
+  OdDbObjectId objectId() const override { return m_cursor.current(m_ids); }
+  OdDbEntityPtr entity(OdDb::OpenMode openMode, bool openErasedEntity) override
+  {
+    OdDbObjectPtr p = objectId().openObject(openMode, openErasedEntity);
+    return OdDbEntity::cast(p.get());
+  }
+  bool seek(const OdDbObjectId& id) override { return m_cursor.seek(m_ids, id); }
+
+private:
+  std::vector<OdDbObjectId> m_ids;
+  DbIdCursor m_cursor;
+  long m_refs = 1;
+};
+} // namespace
+
+OdDbObjectIteratorPtr OdDbPolylineBase::vertexIterator() const
+{
+  IdListIterator* p = new IdListIterator(m_vertices);
+  p->start(true, true);
+  return OdDbObjectIteratorPtr(p, kOdRxAttach);
+}
+
+OdDbObjectId OdDbPolylineBase::appendVertex(OdDbVertex* pVertex)
+{
+  assertWriteEnabled();
+  OdDbDatabase* pDb = database();
+  if (!pDb)
+    throw OdError(eNoDatabase);
+  const OdDbObjectId id = pDb->addOdDbObject(pVertex, objectId());
+  m_vertices.push_back(id);
+  if (m_seqEnd.isNull())
+  {
+    OdDbSequenceEndPtr pEnd = OdDbSequenceEnd::createObject();
+    m_seqEnd = pDb->addOdDbObject(pEnd, objectId());
+  }
+  return id;
+}
+
+void OdDbPolylineBase::subErase(bool erasing)
+{
+  // The vertices and the sequence end go with their polyline.
+  for (const OdDbObjectId& id : m_vertices)
+    if (id.stub())
+      id.stub()->erased = erasing;
+  if (m_seqEnd.stub())
+    m_seqEnd.stub()->erased = erasing;
+}
+
+OdResult OdDbPolylineBase::getGeomExtents(OdGeExtents3d& extents) const
+{
+  OdGeExtents3d e;
+  bool any = false;
+  const bool faces = isKindOf(OdDbPolyFaceMesh::desc());
+  const bool planar = isKindOf(OdDb2dPolyline::desc());
+  const OdGeVector3d n = normalOf(m_groups, nullptr);
+  for (const OdDbObjectId& id : m_vertices)
+  {
+    OdDbObject* p = dbObjectOf(id);
+    if (!p || id.isErased() || p->isKindOf(OdDbFaceRecord::desc()))
+      continue;
+    const OdDbVertex* v = static_cast<const OdDbVertex*>(p);
+    if (faces && (v->vertexFlags() & 64) == 0)
+      continue;
+    e.addPoint(planar ? ocsToWorld(v->position(), n) : v->position());
+    any = true;
+  }
+  if (!any)
+    return eInvalidExtents;
+  extents = e;
+  return eOk;
+}
+
+OdResult OdDbPolylineBase::transformBy(const OdGeMatrix3d& xform)
+{
+  assertWriteEnabled();
+  const bool planar = isKindOf(OdDb2dPolyline::desc());
+  const OdGeVector3d n = normalOf(m_groups, nullptr);
+  OdGeVector3d nn = n;
+  nn.transformBy(xform);
+  if (planar && nn.isZeroLength())
+    return eCannotScaleNonUniformly;
+  if (planar)
+    nn.normalize();
+  for (const OdDbObjectId& id : m_vertices)
+  {
+    OdDbObjectPtr p = id.openObject(OdDb::kForWrite, true);
+    if (p.isNull() || p->isKindOf(OdDbFaceRecord::desc()) || !p->isKindOf(OdDbVertex::desc()))
+      continue;
+    OdDbVertex* v = static_cast<OdDbVertex*>(p.get());
+    OdGePoint3d w = planar ? ocsToWorld(v->position(), n) : v->position();
+    w.transformBy(xform);
+    v->setPosition(planar ? worldToOcs(w, nn) : w);
+  }
+  if (planar)
+  {
+    setNormalOf(m_groups, nn, nullptr);
+    OdGePoint3d origin = m_groups.getPoint(10);
+    origin.z = 0.0;
+    OdGePoint3d w = ocsToWorld(OdGePoint3d(0, 0, m_groups.getPoint(10).z), n);
+    w.transformBy(xform);
+    origin.z = worldToOcs(w, nn).z;
+    m_groups.setPoint(10, origin);
+  }
+  return eOk;
+}
+
+DB_DEFINE_MEMBERS(OdDb2dPolyline, OdDbPolylineBase)
+OdDb2dPolyline::OdDb2dPolyline() = default;
+double OdDb2dPolyline::defaultStartWidth() const { return m_groups.getDouble(40, 0.0); }
+double OdDb2dPolyline::defaultEndWidth() const { return m_groups.getDouble(41, 0.0); }
+double OdDb2dPolyline::elevation() const { return m_groups.getPoint(10).z; }
+double OdDb2dPolyline::thickness() const { return m_groups.getDouble(39, 0.0); }
+OdGeVector3d OdDb2dPolyline::normal() const { return normalOf(m_groups, nullptr); }
+int OdDb2dPolyline::polyType() const { return int(m_groups.getInt(75, 0)); }
+
+DB_DEFINE_MEMBERS(OdDb3dPolyline, OdDbPolylineBase)
+OdDb3dPolyline::OdDb3dPolyline() = default;
+
+DB_DEFINE_MEMBERS(OdDbPolygonMesh, OdDbPolylineBase)
+OdDbPolygonMesh::OdDbPolygonMesh() = default;
+OdInt16 OdDbPolygonMesh::mSize() const { return OdInt16(m_groups.getInt(71, 0)); }
+OdInt16 OdDbPolygonMesh::nSize() const { return OdInt16(m_groups.getInt(72, 0)); }
+bool OdDbPolygonMesh::isMClosed() const { return (polylineFlags() & 1) != 0; }
+bool OdDbPolygonMesh::isNClosed() const { return (polylineFlags() & 32) != 0; }
+
+DB_DEFINE_MEMBERS(OdDbPolyFaceMesh, OdDbPolylineBase)
+OdDbPolyFaceMesh::OdDbPolyFaceMesh() = default;
+OdInt16 OdDbPolyFaceMesh::numVertices() const { return OdInt16(m_groups.getInt(71, 0)); }
+OdInt16 OdDbPolyFaceMesh::numFaces() const { return OdInt16(m_groups.getInt(72, 0)); }
+
+// ---------------------------------------------------------------------------
+// Spline
+
+DB_DEFINE_ENTITY(OdDbSpline, OdDbCurve, "SPLINE")
+
+int OdDbSpline::degree() const { return int(m_groups.getInt(71, 3, kSpline)); }
+bool OdDbSpline::isRational() const { return (m_groups.getInt(70, 0, kSpline) & 4) != 0; }
+bool OdDbSpline::isClosed() const { return (m_groups.getInt(70, 0, kSpline) & 1) != 0; }
+bool OdDbSpline::isPeriodic() const { return (m_groups.getInt(70, 0, kSpline) & 2) != 0; }
+
+namespace
+{
+// The repeated groups of a spline: points of one code, or numbers.
+void splineValues(const OdDbDxfGroups& g, int code, OdGePoint3dArray* points, OdGeDoubleArray* numbers)
+{
+  const OdDbDxfGroups::Section s = g.section(kSpline);
+  if (!s.found())
+    return;
+  double v;
+  for (std::size_t pos = s.begin; pos < s.end;)
+  {
+    const OdDbDxfGroups::Group grp = g.at(pos);
+    pos += OdDbDxfGroups::kHeader + grp.value.size();
+    if (points)
+    {
+      if (grp.code == code)
+        points->append(OdGePoint3d(OdDbDxfGroups::parseDouble(grp.value, v) ? v : 0.0, 0, 0));
+      else if (!points->isEmpty() && (grp.code == code + 10 || grp.code == code + 20) &&
+               OdDbDxfGroups::parseDouble(grp.value, v))
+      {
+        OdGePoint3d& p = (*points)[points->length() - 1];
+        (grp.code == code + 10 ? p.y : p.z) = v;
+      }
+    }
+    else if (grp.code == code && OdDbDxfGroups::parseDouble(grp.value, v))
+      numbers->append(v);
+  }
+}
+} // namespace
+
+int OdDbSpline::numControlPoints() const
+{
+  OdGePoint3dArray p;
+  splineValues(m_groups, 10, &p, nullptr);
+  return int(p.length());
+}
+
+int OdDbSpline::numFitPoints() const
+{
+  OdGePoint3dArray p;
+  splineValues(m_groups, 11, &p, nullptr);
+  return int(p.length());
+}
+
+OdResult OdDbSpline::getControlPointAt(int index, OdGePoint3d& point) const
+{
+  OdGePoint3dArray p;
+  splineValues(m_groups, 10, &p, nullptr);
+  if (index < 0 || index >= int(p.length()))
+    return eInvalidIndex;
+  point = p[index];
+  return eOk;
+}
+
+OdResult OdDbSpline::getFitPointAt(int index, OdGePoint3d& point) const
+{
+  OdGePoint3dArray p;
+  splineValues(m_groups, 11, &p, nullptr);
+  if (index < 0 || index >= int(p.length()))
+    return eInvalidIndex;
+  point = p[index];
+  return eOk;
+}
+
+double OdDbSpline::weightAt(int index) const
+{
+  OdGeDoubleArray w;
+  splineValues(m_groups, 41, nullptr, &w);
+  if (index < 0 || index >= int(w.length()))
+    return 1.0;
+  return w[index];
+}
+
+void OdDbSpline::getNurbsData(int& degree, bool& rational, bool& closed, bool& periodic,
+                              OdGePoint3dArray& controlPoints, OdGeDoubleArray& knots, OdGeDoubleArray& weights,
+                              double& controlPtTol, double& knotTol) const
+{
+  degree = this->degree();
+  rational = isRational();
+  closed = isClosed();
+  periodic = isPeriodic();
+  controlPoints.clear();
+  knots.clear();
+  weights.clear();
+  splineValues(m_groups, 10, &controlPoints, nullptr);
+  splineValues(m_groups, 40, nullptr, &knots);
+  if (rational)
+    splineValues(m_groups, 41, nullptr, &weights);
+  knotTol = m_groups.getDouble(42, 1e-10, kSpline);
+  controlPtTol = m_groups.getDouble(43, 1e-10, kSpline);
+}
+
+void OdDbSpline::setNurbsData(int degree, bool rational, bool closed, bool periodic,
+                              const OdGePoint3dArray& controlPoints, const OdGeDoubleArray& knots,
+                              const OdGeDoubleArray& weights, double controlPtTol, double knotTol)
+{
+  if (degree < 1 || (rational && weights.length() != controlPoints.length()))
+    throw OdError(eInvalidInput);
+  OdDbDxfGroups& body = dxfGroupsForWrite();
+  const OdGeVector3d n = normalOf(body, kSpline);
+  const bool hadNormal = body.has(210, kSpline);
+  OdDbDxfGroups rebuilt;
+  const OdDbDxfGroups::Section s = body.section(kSpline);
+  // Everything before the spline's section stays; the section is written
+  // anew; extended data stays.
+  std::size_t pos = 0;
+  const std::size_t sectionBegin = s.found() ? s.begin : body.xdataOffset();
+  for (; pos < sectionBegin;)
+  {
+    const OdDbDxfGroups::Group g = body.at(pos);
+    rebuilt.append(g.code, g.value);
+    pos += OdDbDxfGroups::kHeader + g.value.size();
+  }
+  if (!s.found())
+    rebuilt.append(100, std::string_view(kSpline));
+  if (hadNormal)
+    rebuilt.appendPoint(210, OdGePoint3d(n.x, n.y, n.z));
+  int flags = (closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0);
+  rebuilt.append(70, flags);
+  rebuilt.append(71, degree);
+  rebuilt.append(72, OdInt64(knots.length()));
+  rebuilt.append(73, OdInt64(controlPoints.length()));
+  rebuilt.append(74, 0);
+  rebuilt.append(42, knotTol);
+  rebuilt.append(43, controlPtTol);
+  for (unsigned i = 0; i < knots.length(); ++i)
+    rebuilt.append(40, knots[i]);
+  if (rational)
+    for (unsigned i = 0; i < weights.length(); ++i)
+      rebuilt.append(41, weights[i]);
+  for (unsigned i = 0; i < controlPoints.length(); ++i)
+    rebuilt.appendPoint(10, controlPoints[i]);
+  const std::size_t rest = s.found() ? s.end : body.xdataOffset();
+  for (pos = rest; pos < body.byteSize();)
+  {
+    const OdDbDxfGroups::Group g = body.at(pos);
+    rebuilt.append(g.code, g.value);
+    pos += OdDbDxfGroups::kHeader + g.value.size();
+  }
+  body = std::move(rebuilt);
+}
+
+OdResult OdDbSpline::getGeomExtents(OdGeExtents3d& extents) const
+{
+  // The control polygon holds the curve (convex hull property).
+  OdGePoint3dArray p;
+  splineValues(m_groups, 10, &p, nullptr);
+  if (p.isEmpty())
+    splineValues(m_groups, 11, &p, nullptr);
+  if (p.isEmpty())
+    return eInvalidExtents;
+  OdGeExtents3d e;
+  for (unsigned i = 0; i < p.length(); ++i)
+    e.addPoint(p[i]);
+  extents = e;
+  return eOk;
+}
+
+OdResult OdDbSpline::transformBy(const OdGeMatrix3d& xform)
+{
+  OdDbDxfGroups& body = dxfGroupsForWrite();
+  OdDbDxfGroups rebuilt;
+  // Points of codes 10 to 13 (control, fit, tangents) move; tangents turn.
+  for (std::size_t pos = 0; pos < body.byteSize();)
+  {
+    const OdDbDxfGroups::Group g = body.at(pos);
+    pos += OdDbDxfGroups::kHeader + g.value.size();
+    if (g.code >= 10 && g.code <= 13)
+    {
+      OdGePoint3d p;
+      OdDbDxfGroups::parseDouble(g.value, p.x);
+      std::size_t next = pos;
+      OdDbDxfGroups::Group gy = next < body.byteSize() ? body.at(next) : OdDbDxfGroups::Group();
+      if (next < body.byteSize() && gy.code == g.code + 10)
+      {
+        OdDbDxfGroups::parseDouble(gy.value, p.y);
+        next += OdDbDxfGroups::kHeader + gy.value.size();
+        OdDbDxfGroups::Group gz = next < body.byteSize() ? body.at(next) : OdDbDxfGroups::Group();
+        if (next < body.byteSize() && gz.code == g.code + 20)
+        {
+          OdDbDxfGroups::parseDouble(gz.value, p.z);
+          next += OdDbDxfGroups::kHeader + gz.value.size();
+        }
+      }
+      pos = next;
+      if (g.code <= 11)
+        p.transformBy(xform);
+      else
+      {
+        OdGeVector3d v = toVector(p);
+        v.transformBy(xform);
+        p = toPoint(v);
+      }
+      rebuilt.appendPoint(g.code, p);
+      continue;
+    }
+    rebuilt.append(g.code, g.value);
+  }
+  body = std::move(rebuilt);
+  return eOk;
+}
+
+DB_DEFINE_ENTITY(OdDbHelix, OdDbSpline, "HELIX")
+
+// ---------------------------------------------------------------------------
+// Texts. Files hold the position in object coordinates; the second
+// alignment point is only written when the justification needs it.
+
+DB_DEFINE_ENTITY(OdDbText, OdDbEntity, "TEXT")
+
+OdGePoint3d OdDbText::position() const { return ocsToWorld(m_groups.getPoint(10), normal()); }
+void OdDbText::setPosition(const OdGePoint3d& p) { dxfGroupsForWrite().setPoint(10, worldToOcs(p, normal()), kText); }
+OdGePoint3d OdDbText::alignmentPoint() const
+{
+  if (!m_groups.has(11))
+    return position();
+  return ocsToWorld(m_groups.getPoint(11), normal());
+}
+void OdDbText::setAlignmentPoint(const OdGePoint3d& p)
+{
+  dxfGroupsForWrite().setPoint(11, worldToOcs(p, normal()), kText);
+}
+OdString OdDbText::textString() const { return odDbDxfDecodeText(m_groups.getText(1)); }
+void OdDbText::setTextString(const OdString& text) { dxfGroupsForWrite().set(1, odDbDxfUtf8(text), kText); }
+double OdDbText::height() const { return m_groups.getDouble(40, 0.0); }
+void OdDbText::setHeight(double h)
+{
+  if (!(h >= 0.0) || !std::isfinite(h))
+    throw OdError(eInvalidInput);
+  dxfGroupsForWrite().setDouble(40, h, kText);
+}
+double OdDbText::widthFactor() const { return m_groups.getDouble(41, 1.0); }
+void OdDbText::setWidthFactor(double f) { dxfGroupsForWrite().setDouble(41, f, kText); }
+double OdDbText::rotation() const { return m_groups.getDouble(50, 0.0) * kDegree; }
+void OdDbText::setRotation(double a) { dxfGroupsForWrite().setDouble(50, a / kDegree, kText); }
+double OdDbText::oblique() const { return m_groups.getDouble(51, 0.0) * kDegree; }
+void OdDbText::setOblique(double a) { dxfGroupsForWrite().setDouble(51, a / kDegree, kText); }
+double OdDbText::thickness() const { return m_groups.getDouble(39, 0.0); }
+OdGeVector3d OdDbText::normal() const { return normalOf(m_groups, nullptr); }
+void OdDbText::setNormal(const OdGeVector3d& n)
+{
+  const OdGePoint3d p = position(), a = alignmentPoint();
+  const bool hasAlign = m_groups.has(11);
+  setNormalOf(dxfGroupsForWrite(), n, kText);
+  setPosition(p);
+  if (hasAlign)
+    setAlignmentPoint(a);
+}
+OdDbObjectId OdDbText::textStyle() const { return styleByName(this, m_groups.getText(7)); }
+void OdDbText::setTextStyle(const OdDbObjectId& styleId)
+{
+  dxfGroupsForWrite().set(7, recordNameUtf8(styleId), kText);
+}
+OdDb::TextHorzMode OdDbText::horizontalMode() const { return OdDb::TextHorzMode(m_groups.getInt(72, 0)); }
+void OdDbText::setHorizontalMode(OdDb::TextHorzMode mode) { dxfGroupsForWrite().setInt(72, mode, kText); }
+OdDb::TextVertMode OdDbText::verticalMode() const
+{
+  return OdDb::TextVertMode(m_groups.getInt(verticalModeCode(), 0));
+}
+void OdDbText::setVerticalMode(OdDb::TextVertMode mode)
+{
+  // Texts keep the vertical mode in their second subclass section; writing
+  // it at the end of the body keeps it after the first.
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  if (g.has(verticalModeCode()))
+    g.setInt(verticalModeCode(), mode);
+  else
+    g.insert(g.xdataOffset(), verticalModeCode(), std::to_string(int(mode)));
+}
+bool OdDbText::isMirroredInX() const { return (m_groups.getInt(71, 0) & 2) != 0; }
+bool OdDbText::isMirroredInY() const { return (m_groups.getInt(71, 0) & 4) != 0; }
+
+OdResult OdDbText::transformBy(const OdGeMatrix3d& xform)
+{
+  double s;
+  OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis;
+  x.transformBy(xform);
+  y.transformBy(xform);
+  if (x.isZeroLength() || y.isZeroLength())
+    return eCannotScaleNonUniformly;
+  const OdGeVector3d n0 = normal();
+  // The text's own direction, through the transform.
+  OdGeVector3d dir(std::cos(rotation()), std::sin(rotation()), 0.0);
+  dir.transformBy(OdGeMatrix3d::planeToWorld(n0));
+  OdGeVector3d up = n0.crossProduct(dir);
+  OdGeVector3d dirT = dir, upT = up;
+  dirT.transformBy(xform);
+  upT.transformBy(xform);
+  OdGeVector3d n = dirT.crossProduct(upT);
+  if (n.isZeroLength())
+    return eCannotScaleNonUniformly;
+  n.normalize();
+  const double hScale = upT.length(), wScale = dirT.length();
+  OdGePoint3d p = position(), a = alignmentPoint();
+  const bool hasAlign = m_groups.has(11);
+  p.transformBy(xform);
+  a.transformBy(xform);
+  setNormalOf(dxfGroupsForWrite(), n, kText);
+  setPosition(p);
+  if (hasAlign)
+    setAlignmentPoint(a);
+  OdGeVector3d dirO = dirT;
+  dirO.transformBy(OdGeMatrix3d::worldToPlane(n));
+  setRotation(std::atan2(dirO.y, dirO.x));
+  setHeight(height() * hScale);
+  if (hScale > 0)
+    setWidthFactor(widthFactor() * wScale / hScale);
+  (void)s;
+  return eOk;
+}
+
+OdResult OdDbText::getGeomExtents(OdGeExtents3d& extents) const
+{
+  // Without font metrics: a box of the height and an average glyph width
+  // per character, which is what callers without fonts need to place it.
+  const double h = height();
+  const double w = h * widthFactor() * 0.6 * std::max(1, textString().getLength());
+  OdGeVector3d dir(std::cos(rotation()), std::sin(rotation()), 0.0);
+  OdGeVector3d up(-dir.y, dir.x, 0.0);
+  const OdGeMatrix3d toWorld = OdGeMatrix3d::planeToWorld(normal());
+  dir.transformBy(toWorld);
+  up.transformBy(toWorld);
+  const OdGePoint3d p = position();
+  OdGeExtents3d e;
+  e.addPoint(p);
+  e.addPoint(p + dir * w);
+  e.addPoint(p + up * h);
+  e.addPoint(p + dir * w + up * h);
+  extents = e;
+  return eOk;
+}
+
+DB_DEFINE_ENTITY(OdDbAttributeDefinition, OdDbText, "ATTDEF")
+OdString OdDbAttributeDefinition::tag() const { return odDbDxfDecodeText(m_groups.getText(2)); }
+void OdDbAttributeDefinition::setTag(const OdString& t) { dxfGroupsForWrite().set(2, odDbDxfUtf8(t), "AcDbAttributeDefinition"); }
+OdString OdDbAttributeDefinition::prompt() const { return odDbDxfDecodeText(m_groups.getText(3)); }
+void OdDbAttributeDefinition::setPrompt(const OdString& t) { dxfGroupsForWrite().set(3, odDbDxfUtf8(t), "AcDbAttributeDefinition"); }
+bool OdDbAttributeDefinition::isInvisible() const { return (m_groups.getInt(70, 0) & 1) != 0; }
+bool OdDbAttributeDefinition::isConstant() const { return (m_groups.getInt(70, 0) & 2) != 0; }
+
+DB_DEFINE_ENTITY(OdDbAttribute, OdDbText, "ATTRIB")
+OdString OdDbAttribute::tag() const { return odDbDxfDecodeText(m_groups.getText(2)); }
+void OdDbAttribute::setTag(const OdString& t) { dxfGroupsForWrite().set(2, odDbDxfUtf8(t), "AcDbAttribute"); }
+bool OdDbAttribute::isInvisible() const { return (m_groups.getInt(70, 0) & 1) != 0; }
+void OdDbAttribute::setInvisible(bool invisible)
+{
+  const OdInt64 f = m_groups.getInt(70, 0);
+  dxfGroupsForWrite().setInt(70, invisible ? (f | 1) : (f & ~OdInt64(1)), "AcDbAttribute");
+}
+bool OdDbAttribute::isConstant() const { return (m_groups.getInt(70, 0) & 2) != 0; }
+
+void odDbCopyTextBody(const OdDbText* pSource, OdDbText* pTarget)
+{
+  // The first text section (and, for files without sections, the text
+  // codes) carries what a plain text needs.
+  OdDbDxfGroups out;
+  const OdDbDxfGroups& in = pSource->dxfGroups();
+  const OdDbDxfGroups::Section s = in.section(kText);
+  const std::size_t from = s.found() ? s.begin : 0, to = s.found() ? s.end : in.xdataOffset();
+  out.append(100, std::string_view(kText));
+  for (std::size_t pos = from; pos < to;)
+  {
+    const OdDbDxfGroups::Group g = in.at(pos);
+    pos += OdDbDxfGroups::kHeader + g.value.size();
+    if (g.code == 100 || g.code == 101)
+      break;
+    if (g.code == 2 || g.code == 3 || g.code == 70 || g.code == 73 || g.code == 74 || g.code == 280)
+      continue;
+    out.append(g.code, g.value);
+  }
+  out.append(100, std::string_view(kText));
+  const OdInt64 vert = in.getInt(74, 0);
+  if (vert != 0)
+    out.append(73, vert);
+  pTarget->dxfGroupsForWrite() = out;
+}
+
+// ---------------------------------------------------------------------------
+// Multi-line text
+
+DB_DEFINE_ENTITY(OdDbMText, OdDbEntity, "MTEXT")
+
+OdGePoint3d OdDbMText::location() const { return m_groups.getPoint(10, OdGePoint3d(), kMText); }
+void OdDbMText::setLocation(const OdGePoint3d& p) { dxfGroupsForWrite().setPoint(10, p, kMText); }
+
+OdString OdDbMText::contents() const
+{
+  std::string text;
+  const OdDbDxfGroups::Section s = m_groups.section(kMText);
+  if (!s.found())
+    return OdString();
+  for (std::size_t pos = s.begin; pos < s.end;)
+  {
+    const OdDbDxfGroups::Group g = m_groups.at(pos);
+    pos += OdDbDxfGroups::kHeader + g.value.size();
+    if (g.code == 3)
+      text.append(g.value);
+    else if (g.code == 1)
+    {
+      text.append(g.value);
+      break;
+    }
+  }
+  return odDbDxfDecodeText(text);
+}
+
+void OdDbMText::setContents(const OdString& text)
+{
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  g.remove(3, kMText);
+  g.remove(1, kMText);
+  // Files carry at most 250 bytes a group: the leading chunks go in
+  // groups 3, the last in group 1. Chunks end on whole characters.
+  const std::string utf8 = odDbDxfUtf8(text);
+  std::size_t pos = 0;
+  std::vector<std::string> chunks;
+  while (utf8.size() - pos > 250)
+  {
+    std::size_t n = 250;
+    while (n > 0 && (static_cast<unsigned char>(utf8[pos + n]) & 0xC0) == 0x80)
+      --n;
+    chunks.push_back(utf8.substr(pos, n));
+    pos += n;
+  }
+  g.set(1, std::string_view(utf8).substr(pos), kMText);
+  const std::size_t at = g.find(1, kMText);
+  for (std::size_t i = chunks.size(); i-- > 0;)
+    g.insert(at, 3, chunks[i]);
+}
+
+double OdDbMText::textHeight() const { return m_groups.getDouble(40, 0.0, kMText); }
+void OdDbMText::setTextHeight(double h) { dxfGroupsForWrite().setDouble(40, h, kMText); }
+double OdDbMText::width() const { return m_groups.getDouble(41, 0.0, kMText); }
+void OdDbMText::setWidth(double w) { dxfGroupsForWrite().setDouble(41, w, kMText); }
+OdDbMText::AttachmentPoint OdDbMText::attachment() const
+{
+  const OdInt64 a = m_groups.getInt(71, 1, kMText);
+  return AttachmentPoint(a >= 1 && a <= 9 ? a : 1);
+}
+void OdDbMText::setAttachment(AttachmentPoint a) { dxfGroupsForWrite().setInt(71, a, kMText); }
+
+OdGeVector3d OdDbMText::direction() const
+{
+  // An explicit direction (group 11) wins over the rotation (group 50).
+  if (m_groups.has(11, kMText))
+  {
+    OdGeVector3d d = toVector(m_groups.getPoint(11, OdGePoint3d(1, 0, 0), kMText));
+    if (!d.isZeroLength())
+      return d.normalize();
+  }
+  const double a = m_groups.getDouble(50, 0.0, kMText) * kDegree;
+  OdGeVector3d d(std::cos(a), std::sin(a), 0.0);
+  return d.transformBy(OdGeMatrix3d::planeToWorld(normal()));
+}
+
+double OdDbMText::rotation() const
+{
+  OdGeVector3d d = direction();
+  d.transformBy(OdGeMatrix3d::worldToPlane(normal()));
+  return std::atan2(d.y, d.x);
+}
+
+void OdDbMText::setRotation(double angle)
+{
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  g.remove(11, kMText);
+  g.remove(21, kMText);
+  g.remove(31, kMText);
+  g.setDouble(50, angle / kDegree, kMText);
+}
+
+OdGeVector3d OdDbMText::normal() const { return normalOf(m_groups, kMText); }
+OdDbObjectId OdDbMText::textStyle() const { return styleByName(this, m_groups.getText(7, kMText)); }
+void OdDbMText::setTextStyle(const OdDbObjectId& id) { dxfGroupsForWrite().set(7, recordNameUtf8(id), kMText); }
+double OdDbMText::lineSpacingFactor() const { return m_groups.getDouble(44, 1.0, kMText); }
+void OdDbMText::setLineSpacingFactor(double f) { dxfGroupsForWrite().setDouble(44, f, kMText); }
+int OdDbMText::flowDirection() const { return int(m_groups.getInt(72, 1, kMText)); }
+OdDbObjectIdArray OdDbMText::columnIds() const
+{
+  OdDbObjectIdArray ids;
+  for (const OdDbObjectId& id : m_columns)
+    ids.append(id);
+  return ids;
+}
+
+OdResult OdDbMText::transformBy(const OdGeMatrix3d& xform)
+{
+  OdGeVector3d d = direction(), n = normal();
+  OdGeVector3d up = n.crossProduct(d);
+  up.transformBy(xform);
+  d.transformBy(xform);
+  n = d.crossProduct(up);
+  if (n.isZeroLength())
+    return eCannotScaleNonUniformly;
+  const double s = up.length();
+  OdGePoint3d p = location();
+  setLocation(p.transformBy(xform));
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  setNormalOf(g, n, kMText);
+  g.remove(50, kMText);
+  g.setPoint(11, toPoint(d.normalize()), kMText);
+  setTextHeight(textHeight() * s);
+  if (width() > 0)
+    setWidth(width() * s);
+  return eOk;
+}
+
+OdResult OdDbMText::getGeomExtents(OdGeExtents3d& extents) const
+{
+  // The box of the stored width and the height of the lines the contents
+  // break into (without font metrics).
+  const double h = textHeight();
+  int lines = 1;
+  const OdString c = contents();
+  for (int i = 0; i + 1 < c.getLength(); ++i)
+    if (c.getAt(i) == L'\\' && c.getAt(i + 1) == L'P')
+      ++lines;
+  const double boxH = m_groups.getDouble(43, h * (1 + (lines - 1) * 1.667 * lineSpacingFactor()), kMText);
+  const double boxW = width() > 0 ? width() : m_groups.getDouble(42, h * 0.6 * std::max(1, c.getLength()), kMText);
+  const OdGeVector3d d = direction();
+  const OdGeVector3d up = normal().crossProduct(d);
+  const int a = attachment();
+  const double fx = ((a - 1) % 3) * 0.5, fy = ((a - 1) / 3) * 0.5;
+  const OdGePoint3d topLeft = location() - d * (boxW * fx) + up * (boxH * fy);
+  OdGeExtents3d e;
+  e.addPoint(topLeft);
+  e.addPoint(topLeft + d * boxW);
+  e.addPoint(topLeft - up * boxH);
+  e.addPoint(topLeft + d * boxW - up * boxH);
+  extents = e;
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Multiple insert
+
+DB_DEFINE_MEMBERS(OdDbMInsertBlock, OdDbBlockReference)
+OdDbMInsertBlock::OdDbMInsertBlock() = default;
+OdUInt16 OdDbMInsertBlock::columns() const { return OdUInt16(std::max<OdInt64>(1, m_groups.getInt(70, 1))); }
+OdUInt16 OdDbMInsertBlock::rows() const { return OdUInt16(std::max<OdInt64>(1, m_groups.getInt(71, 1))); }
+double OdDbMInsertBlock::columnSpacing() const { return m_groups.getDouble(44, 0.0); }
+double OdDbMInsertBlock::rowSpacing() const { return m_groups.getDouble(45, 0.0); }
+
+// ---------------------------------------------------------------------------
+// Hatch. The loops are read in one pass over the hatch's section, every
+// count checked against the groups that follow.
+
+DB_DEFINE_ENTITY(OdDbHatch, OdDbEntity, "HATCH")
+
+namespace
+{
+// A cursor over one section's groups.
+class GroupCursor
+{
+public:
+  GroupCursor(const OdDbDxfGroups& g, std::size_t from, std::size_t to) : m_g(g), m_pos(from), m_end(to) {}
+  bool atEnd() const { return m_pos >= m_end; }
+  int peekCode() const { return atEnd() ? -1 : m_g.at(m_pos).code; }
+  OdDbDxfGroups::Group next()
+  {
+    const OdDbDxfGroups::Group g = m_g.at(m_pos);
+    m_pos += OdDbDxfGroups::kHeader + g.value.size();
+    return g;
+  }
+  // The next group when it has the code; false (nothing consumed) else.
+  bool take(int code, double& value)
+  {
+    if (peekCode() != code)
+      return false;
+    return OdDbDxfGroups::parseDouble(next().value, value) || true;
+  }
+  bool takeInt(int code, OdInt64& value)
+  {
+    if (peekCode() != code)
+      return false;
+    if (!OdDbDxfGroups::parseInt(next().value, value))
+      value = 0;
+    return true;
+  }
+  bool takePoint(int code, OdGePoint2d& p)
+  {
+    double x = 0, y = 0;
+    if (!take(code, x))
+      return false;
+    take(code + 10, y);
+    double z;
+    take(code + 20, z);
+    p = OdGePoint2d(x, y);
+    return true;
+  }
+  // Skips to the next group of the code; false when none remains.
+  bool seek(int code)
+  {
+    while (!atEnd() && peekCode() != code)
+      next();
+    return !atEnd();
+  }
+  std::size_t remaining() const { return m_end > m_pos ? m_end - m_pos : 0; }
+
+private:
+  const OdDbDxfGroups& m_g;
+  std::size_t m_pos;
+  std::size_t m_end;
+};
+
+// Counts from a file are checked against the groups left: each item needs
+// at least one group of kHeader bytes.
+bool plausibleCount(OdInt64 count, const GroupCursor& c)
+{
+  return count >= 0 && OdUInt64(count) <= c.remaining() / OdDbDxfGroups::kHeader;
+}
+
+bool readEdge(GroupCursor& c, OdDbHatch::Edge& e)
+{
+  OdInt64 type = 0;
+  if (!c.takeInt(72, type))
+    return false;
+  e.type = OdDbHatch::EdgeType(type);
+  OdInt64 flag = 1;
+  switch (type)
+  {
+  case 1:
+    c.takePoint(10, e.start);
+    c.takePoint(11, e.end);
+    return true;
+  case 2:
+    c.takePoint(10, e.center);
+    c.take(40, e.radius);
+    c.take(50, e.startAngle);
+    c.take(51, e.endAngle);
+    c.takeInt(73, flag);
+    e.counterClockwise = flag != 0;
+    e.startAngle *= kDegree;
+    e.endAngle *= kDegree;
+    return true;
+  case 3:
+    c.takePoint(10, e.center);
+    c.takePoint(11, e.majorAxisEnd);
+    c.take(40, e.minorRatio);
+    c.take(50, e.startAngle);
+    c.take(51, e.endAngle);
+    c.takeInt(73, flag);
+    e.counterClockwise = flag != 0;
+    e.startAngle *= kDegree;
+    e.endAngle *= kDegree;
+    return true;
+  case 4:
+  {
+    OdInt64 degree = 3, rational = 0, periodic = 0, nKnots = 0, nControl = 0;
+    c.takeInt(94, degree);
+    c.takeInt(73, rational);
+    c.takeInt(74, periodic);
+    c.takeInt(95, nKnots);
+    c.takeInt(96, nControl);
+    if (!plausibleCount(nKnots, c) || !plausibleCount(nControl, c))
+      return false;
+    e.degree = int(degree);
+    e.rational = rational != 0;
+    e.periodic = periodic != 0;
+    for (OdInt64 i = 0; i < nKnots; ++i)
+    {
+      double k = 0;
+      if (!c.take(40, k))
+        return false;
+      e.knots.push_back(k);
+    }
+    for (OdInt64 i = 0; i < nControl; ++i)
+    {
+      OdGePoint2d p;
+      if (!c.takePoint(10, p))
+        return false;
+      e.controlPoints.push_back(p);
+      double w = 1.0;
+      if (c.take(42, w))
+        e.weights.push_back(w);
+    }
+    OdInt64 nFit = 0;
+    if (c.takeInt(97, nFit) && plausibleCount(nFit, c))
+      for (OdInt64 i = 0; i < nFit; ++i)
+      {
+        OdGePoint2d p;
+        if (!c.takePoint(11, p))
+          break;
+        e.fitPoints.push_back(p);
+      }
+    OdGePoint2d tangent;
+    c.takePoint(12, tangent);
+    c.takePoint(13, tangent);
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+} // namespace
+
+OdString OdDbHatch::patternName() const { return odDbDxfDecodeText(m_groups.getText(2, kHatch)); }
+OdDbHatch::HatchPatternType OdDbHatch::patternType() const
+{
+  return HatchPatternType(m_groups.getInt(76, 1, kHatch));
+}
+
+void OdDbHatch::setPattern(HatchPatternType type, const OdString& name)
+{
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  OdString upper = name;
+  upper.makeUpper();
+  g.set(2, odDbDxfUtf8(name), kHatch);
+  g.setInt(70, upper == L"SOLID" ? 1 : 0, kHatch);
+  g.setInt(76, type, kHatch);
+}
+
+bool OdDbHatch::isSolidFill() const { return m_groups.getInt(70, 0, kHatch) == 1; }
+bool OdDbHatch::associative() const { return m_groups.getInt(71, 0, kHatch) != 0; }
+int OdDbHatch::hatchStyle() const { return int(m_groups.getInt(75, 0, kHatch)); }
+double OdDbHatch::patternAngle() const { return m_groups.getDouble(52, 0.0, kHatch) * kDegree; }
+double OdDbHatch::patternScale() const { return m_groups.getDouble(41, 1.0, kHatch); }
+bool OdDbHatch::patternDouble() const { return m_groups.getInt(77, 0, kHatch) != 0; }
+double OdDbHatch::elevation() const { return m_groups.getPoint(10, OdGePoint3d(), kHatch).z; }
+OdGeVector3d OdDbHatch::normal() const { return normalOf(m_groups, kHatch); }
+int OdDbHatch::numLoops() const { return int(loops().size()); }
+
+std::vector<OdDbHatch::Loop> OdDbHatch::loops() const
+{
+  std::vector<Loop> out;
+  const OdDbDxfGroups::Section s = m_groups.section(kHatch);
+  if (!s.found())
+    return out;
+  GroupCursor c(m_groups, s.begin, s.end);
+  if (!c.seek(91))
+    return out;
+  OdInt64 count = 0;
+  c.takeInt(91, count);
+  if (!plausibleCount(count, c))
+    return out;
+  for (OdInt64 i = 0; i < count; ++i)
+  {
+    Loop loop;
+    OdInt64 type = 0;
+    if (!c.takeInt(92, type))
+      break;
+    loop.type = int(type);
+    if (type & kPolyline)
+    {
+      OdInt64 hasBulge = 0, closed = 1, n = 0;
+      c.takeInt(72, hasBulge);
+      c.takeInt(73, closed);
+      c.takeInt(93, n);
+      if (!plausibleCount(n, c))
+        break;
+      loop.closed = closed != 0;
+      for (OdInt64 k = 0; k < n; ++k)
+      {
+        OdGePoint2d p;
+        if (!c.takePoint(10, p))
+          break;
+        double b = 0.0;
+        c.take(42, b);
+        loop.vertices.push_back(p);
+        loop.bulges.push_back(b);
+      }
+    }
+    else
+    {
+      OdInt64 n = 0;
+      c.takeInt(93, n);
+      if (!plausibleCount(n, c))
+        break;
+      for (OdInt64 k = 0; k < n; ++k)
+      {
+        Edge e;
+        if (!readEdge(c, e))
+          break;
+        loop.edges.push_back(e);
+      }
+    }
+    OdInt64 sources = 0;
+    if (c.takeInt(97, sources) && plausibleCount(sources, c))
+      for (OdInt64 k = 0; k < sources && c.peekCode() == 330; ++k)
+      {
+        OdUInt64 h = 0;
+        OdDbDxfGroups::parseHandle(c.next().value, h);
+        loop.sourceHandles.push_back(h);
+      }
+    out.push_back(std::move(loop));
+  }
+  return out;
+}
+
+int OdDbHatch::loopTypeAt(int index) const
+{
+  const std::vector<Loop> l = loops();
+  if (index < 0 || index >= int(l.size()))
+    throw OdError_InvalidIndex();
+  return l[index].type;
+}
+
+void OdDbHatch::getLoopAt(int index, OdGePoint2dArray& vertices, OdGeDoubleArray& bulges) const
+{
+  const std::vector<Loop> l = loops();
+  if (index < 0 || index >= int(l.size()))
+    throw OdError_InvalidIndex();
+  vertices.clear();
+  bulges.clear();
+  for (const OdGePoint2d& p : l[index].vertices)
+    vertices.append(p);
+  for (double b : l[index].bulges)
+    bulges.append(b);
+}
+
+void OdDbHatch::appendLoop(int loopType, const OdGePoint2dArray& vertices, const OdGeDoubleArray& bulges)
+{
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  const int existing = numLoops();
+  OdDbDxfGroups loop;
+  loop.append(92, loopType | kPolyline);
+  bool anyBulge = false;
+  for (unsigned i = 0; i < bulges.length(); ++i)
+    anyBulge = anyBulge || bulges[i] != 0.0;
+  loop.append(72, anyBulge ? 1 : 0);
+  loop.append(73, 1);
+  loop.append(93, OdInt64(vertices.length()));
+  for (unsigned i = 0; i < vertices.length(); ++i)
+  {
+    loop.append(10, vertices[i].x);
+    loop.append(20, vertices[i].y);
+    if (anyBulge)
+      loop.append(42, i < bulges.length() ? bulges[i] : 0.0);
+  }
+  loop.append(97, 0);
+  // The new loop goes after the last loop: before the style group (75)
+  // that follows the loop list.
+  g.setInt(91, existing + 1, kHatch);
+  OdDbDxfGroups::Section s = g.section(kHatch);
+  std::size_t at = g.find(75, s.begin, s.end);
+  if (at == OdDbDxfGroups::npos)
+    at = s.end;
+  OdDbDxfGroups rebuilt;
+  for (std::size_t pos = 0; pos < g.byteSize();)
+  {
+    if (pos == at)
+      rebuilt.appendAll(loop);
+    const OdDbDxfGroups::Group grp = g.at(pos);
+    rebuilt.append(grp.code, grp.value);
+    pos += OdDbDxfGroups::kHeader + grp.value.size();
+  }
+  if (at >= g.byteSize())
+    rebuilt.appendAll(loop);
+  g = std::move(rebuilt);
+}
+
+bool OdDbHatch::isGradient() const { return m_groups.getInt(450, 0, kHatch) != 0; }
+OdString OdDbHatch::gradientName() const { return odDbDxfDecodeText(m_groups.getText(470, kHatch)); }
+double OdDbHatch::gradientAngle() const { return m_groups.getDouble(460, 0.0, kHatch); }
+double OdDbHatch::gradientShift() const { return m_groups.getDouble(461, 0.0, kHatch); }
+
+std::vector<std::pair<double, OdCmEntityColor>> OdDbHatch::gradientColors() const
+{
+  std::vector<std::pair<double, OdCmEntityColor>> out;
+  const OdDbDxfGroups::Section s = m_groups.section(kHatch);
+  if (!s.found())
+    return out;
+  GroupCursor c(m_groups, s.begin, s.end);
+  if (!c.seek(453))
+    return out;
+  OdInt64 n = 0;
+  c.takeInt(453, n);
+  if (!plausibleCount(n, c))
+    return out;
+  for (OdInt64 i = 0; i < n && c.seek(463); ++i)
+  {
+    double value = 0;
+    c.take(463, value);
+    OdCmEntityColor color;
+    OdInt64 aci = 0, rgb = 0;
+    if (c.takeInt(63, aci))
+    {
+      color.setColorMethod(OdCmEntityColor::kByACI);
+      color.setColorIndex(OdInt16(aci));
+    }
+    if (c.takeInt(421, rgb))
+      color.setRGB(OdUInt8((rgb >> 16) & 0xFF), OdUInt8((rgb >> 8) & 0xFF), OdUInt8(rgb & 0xFF));
+    out.emplace_back(value, color);
+  }
+  return out;
+}
+
+OdResult OdDbHatch::getGeomExtents(OdGeExtents3d& extents) const
+{
+  const std::vector<Loop> l = loops();
+  const OdGeVector3d n = normal();
+  const double z = elevation();
+  OdGeExtents3d e;
+  bool any = false;
+  auto add = [&](const OdGePoint2d& p) {
+    e.addPoint(ocsToWorld(OdGePoint3d(p.x, p.y, z), n));
+    any = true;
+  };
+  for (const Loop& loop : l)
+  {
+    for (const OdGePoint2d& p : loop.vertices)
+      add(p);
+    for (const Edge& edge : loop.edges)
+    {
+      switch (edge.type)
+      {
+      case kLine:
+        add(edge.start);
+        add(edge.end);
+        break;
+      case kCirArc:
+        addArcPoints(e, OdGePoint3d(edge.center.x, edge.center.y, z), edge.radius,
+                     edge.counterClockwise ? edge.startAngle : -edge.endAngle,
+                     edge.counterClockwise ? edge.endAngle : -edge.startAngle, n);
+        any = true;
+        break;
+      case kEllArc:
+      {
+        const double r = std::hypot(edge.majorAxisEnd.x, edge.majorAxisEnd.y);
+        add(OdGePoint2d(edge.center.x - r, edge.center.y - r));
+        add(OdGePoint2d(edge.center.x + r, edge.center.y + r));
+        break;
+      }
+      case kSpline:
+        for (const OdGePoint2d& p : edge.controlPoints)
+          add(p);
+        break;
+      }
+    }
+  }
+  if (!any)
+    return eInvalidExtents;
+  extents = e;
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Solid, trace, 3D face
+
+#define DB_DEFINE_CORNERS(ClassName, DxfName, Marker, InPlane)                                         \
+  DB_DEFINE_ENTITY(ClassName, OdDbEntity, DxfName)                                                     \
+  void ClassName::getPointAt(int index, OdGePoint3d& point) const                                      \
+  {                                                                                                    \
+    if (index < 0 || index > 3)                                                                        \
+      throw OdError_InvalidIndex();                                                                    \
+    /* A missing fourth corner repeats the third. */                                                   \
+    int code = 10 + index;                                                                             \
+    if (index == 3 && !m_groups.has(13, Marker))                                                       \
+      code = 12;                                                                                       \
+    point = m_groups.getPoint(code, OdGePoint3d(), Marker);                                            \
+    if (InPlane)                                                                                       \
+      point = ocsToWorld(point, normal());                                                             \
+  }                                                                                                    \
+  void ClassName::setPointAt(int index, const OdGePoint3d& point)                                      \
+  {                                                                                                    \
+    if (index < 0 || index > 3)                                                                        \
+      throw OdError_InvalidIndex();                                                                    \
+    dxfGroupsForWrite().setPoint(10 + index, InPlane ? worldToOcs(point, normal()) : point, Marker);   \
+  }                                                                                                    \
+  double ClassName::thickness() const { return m_groups.getDouble(39, 0.0, Marker); }                  \
+  OdGeVector3d ClassName::normal() const { return normalOf(m_groups, Marker); }                        \
+  OdResult ClassName::getGeomExtents(OdGeExtents3d& extents) const                                     \
+  {                                                                                                    \
+    OdGeExtents3d e;                                                                                   \
+    for (int i = 0; i < 4; ++i)                                                                        \
+    {                                                                                                  \
+      OdGePoint3d p;                                                                                   \
+      getPointAt(i, p);                                                                                \
+      e.addPoint(p);                                                                                   \
+    }                                                                                                  \
+    extents = e;                                                                                       \
+    return eOk;                                                                                        \
+  }                                                                                                    \
+  OdResult ClassName::transformBy(const OdGeMatrix3d& xform)                                           \
+  {                                                                                                    \
+    OdGePoint3d p[4];                                                                                  \
+    for (int i = 0; i < 4; ++i)                                                                        \
+    {                                                                                                  \
+      getPointAt(i, p[i]);                                                                             \
+      p[i].transformBy(xform);                                                                         \
+    }                                                                                                  \
+    if (InPlane)                                                                                       \
+    {                                                                                                  \
+      OdGeVector3d n = normal();                                                                       \
+      n.transformBy(xform);                                                                            \
+      if (n.isZeroLength())                                                                            \
+        return eCannotScaleNonUniformly;                                                               \
+      setNormalOf(dxfGroupsForWrite(), n, Marker);                                                     \
+    }                                                                                                  \
+    for (int i = 0; i < 4; ++i)                                                                        \
+      setPointAt(i, p[i]);                                                                             \
+    return eOk;                                                                                        \
+  }
+
+DB_DEFINE_CORNERS(OdDbSolid, "SOLID", "AcDbTrace", true)
+DB_DEFINE_CORNERS(OdDbTrace, "TRACE", "AcDbTrace", true)
+DB_DEFINE_CORNERS(OdDbFace, "3DFACE", "AcDbFace", false)
+
+// ---------------------------------------------------------------------------
+// Viewport
+
+DB_DEFINE_ENTITY(OdDbViewport, OdDbEntity, "VIEWPORT")
+
+OdGePoint3d OdDbViewport::centerPoint() const { return m_groups.getPoint(10, OdGePoint3d(), kViewport); }
+double OdDbViewport::width() const { return m_groups.getDouble(40, 0.0, kViewport); }
+double OdDbViewport::height() const { return m_groups.getDouble(41, 0.0, kViewport); }
+OdInt16 OdDbViewport::number() const { return OdInt16(m_groups.getInt(69, 0, kViewport)); }
+OdGePoint2d OdDbViewport::viewCenter() const
+{
+  const OdGePoint3d p = m_groups.getPoint(12, OdGePoint3d(), kViewport);
+  return OdGePoint2d(p.x, p.y);
+}
+double OdDbViewport::viewHeight() const { return m_groups.getDouble(45, height(), kViewport); }
+OdGePoint3d OdDbViewport::viewTarget() const { return m_groups.getPoint(17, OdGePoint3d(), kViewport); }
+OdGeVector3d OdDbViewport::viewDirection() const
+{
+  OdGeVector3d d = toVector(m_groups.getPoint(16, OdGePoint3d(0, 0, 1), kViewport));
+  return d.isZeroLength() ? OdGeVector3d::kZAxis : d;
+}
+double OdDbViewport::twistAngle() const { return m_groups.getDouble(51, 0.0, kViewport) * kDegree; }
+double OdDbViewport::customScale() const
+{
+  const double vh = viewHeight();
+  return vh != 0.0 ? height() / vh : 1.0;
+}
+bool OdDbViewport::isOn() const
+{
+  // Status (group 68): 0 off, negative off screen, positive on.
+  return m_groups.getInt(68, 1, kViewport) > 0 && (m_groups.getInt(90, 0, kViewport) & 0x20000) == 0;
+}
+OdDbObjectIdArray OdDbViewport::frozenLayers() const
+{
+  OdDbObjectIdArray ids;
+  const OdDbDxfGroups::Section s = m_groups.section(kViewport);
+  if (!s.found() || !database())
+    return ids;
+  for (std::size_t pos = s.begin; pos < s.end;)
+  {
+    const OdDbDxfGroups::Group g = m_groups.at(pos);
+    pos += OdDbDxfGroups::kHeader + g.value.size();
+    OdUInt64 h;
+    if (g.code == 341 && OdDbDxfGroups::parseHandle(g.value, h))
+      ids.append(database()->getOdDbObjectId(OdDbHandle(h)));
+  }
+  return ids;
+}
+OdDbObjectId OdDbViewport::nonRectClipEntityId() const
+{
+  return idOfHandle(this, m_groups.getHandle(340, kViewport));
+}
+bool OdDbViewport::isNonRectClipOn() const { return (m_groups.getInt(90, 0, kViewport) & 0x10000) != 0; }
+
+OdResult OdDbViewport::getGeomExtents(OdGeExtents3d& extents) const
+{
+  const OdGePoint3d c = centerPoint();
+  const double w = width() / 2, h = height() / 2;
+  extents = OdGeExtents3d(OdGePoint3d(c.x - w, c.y - h, c.z), OdGePoint3d(c.x + w, c.y + h, c.z));
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Leaders
+
+DB_DEFINE_ENTITY(OdDbLeader, OdDbCurve, "LEADER")
+
+namespace
+{
+OdGePoint3dArray leaderVertices(const OdDbDxfGroups& g)
+{
+  OdGePoint3dArray p;
+  splineValuesInSection(g, kLeader, 10, p);
+  return p;
+}
+} // namespace
+
+int OdDbLeader::numVertices() const { return int(leaderVertices(m_groups).length()); }
+OdGePoint3d OdDbLeader::vertexAt(int index) const
+{
+  const OdGePoint3dArray p = leaderVertices(m_groups);
+  if (index < 0 || index >= int(p.length()))
+    throw OdError_InvalidIndex();
+  return p[index];
+}
+bool OdDbLeader::hasArrowHead() const { return m_groups.getInt(71, 1, kLeader) != 0; }
+bool OdDbLeader::isSplined() const { return m_groups.getInt(72, 0, kLeader) != 0; }
+OdDbObjectId OdDbLeader::dimensionStyle() const
+{
+  OdDbDatabase* pDb = database();
+  return pDb ? odDbRecordByName(pDb, pDb->getDimStyleTableId(), m_groups.getText(3, kLeader)) : OdDbObjectId();
+}
+OdDbObjectId OdDbLeader::annotationObjId() const { return idOfHandle(this, m_groups.getHandle(340, kLeader)); }
+
+OdResult OdDbLeader::getGeomExtents(OdGeExtents3d& extents) const
+{
+  const OdGePoint3dArray p = leaderVertices(m_groups);
+  if (p.isEmpty())
+    return eInvalidExtents;
+  OdGeExtents3d e;
+  for (unsigned i = 0; i < p.length(); ++i)
+    e.addPoint(p[i]);
+  extents = e;
+  return eOk;
+}
+
+OdResult OdDbLeader::explode(OdRxObjectPtrArray& entitySet) const
+{
+  const OdGePoint3dArray p = leaderVertices(m_groups);
+  for (unsigned i = 0; i + 1 < p.length(); ++i)
+  {
+    OdDbLinePtr pLine = OdDbLine::createObject();
+    pLine->setStartPoint(p[i]);
+    pLine->setEndPoint(p[i + 1]);
+    pLine->setPropertiesFrom(this);
+    entitySet.append(OdRxObjectPtr(pLine.get()));
+  }
+  return eOk;
+}
+
+DB_DEFINE_ENTITY(OdDbMLeader, OdDbEntity, "MULTILEADER")
+
+std::vector<OdGePoint3dArray> OdDbMLeader::leaderLines() const
+{
+  // Leader lines are "304 LEADER_LINE{" blocks closed by "305 }" inside the
+  // context data; their vertices are groups 10.
+  std::vector<OdGePoint3dArray> lines;
+  bool inLine = false;
+  for (std::size_t pos = 0, end = m_groups.xdataOffset(); pos < end;)
+  {
+    const OdDbDxfGroups::Group g = m_groups.at(pos);
+    pos += OdDbDxfGroups::kHeader + g.value.size();
+    if (g.code == 304 && g.value == "LEADER_LINE{")
+    {
+      inLine = true;
+      lines.emplace_back();
+      continue;
+    }
+    if (g.code == 305)
+    {
+      inLine = false;
+      continue;
+    }
+    if (inLine && g.code == 10)
+    {
+      OdGePoint3d p;
+      OdDbDxfGroups::parseDouble(g.value, p.x);
+      lines.back().append(p);
+    }
+    else if (inLine && (g.code == 20 || g.code == 30) && !lines.back().isEmpty())
+    {
+      double v;
+      if (OdDbDxfGroups::parseDouble(g.value, v))
+        (g.code == 20 ? lines.back()[lines.back().length() - 1].y : lines.back()[lines.back().length() - 1].z) = v;
+    }
+  }
+  return lines;
+}
+
+OdString OdDbMLeader::textContents() const
+{
+  for (std::size_t pos = 0, end = m_groups.xdataOffset(); pos < end;)
+  {
+    const OdDbDxfGroups::Group g = m_groups.at(pos);
+    pos += OdDbDxfGroups::kHeader + g.value.size();
+    if (g.code == 304 && g.value != "LEADER_LINE{")
+      return odDbDxfDecodeText(g.value);
+  }
+  return OdString();
+}
+
+OdGePoint3d OdDbMLeader::textLocation() const { return m_groups.getPoint(12); }
+double OdDbMLeader::textHeight() const { return m_groups.getDouble(41, 0.18); }
+OdDbObjectId OdDbMLeader::blockContentId() const { return idOfHandle(this, m_groups.getHandle(341)); }
+
+OdResult OdDbMLeader::getGeomExtents(OdGeExtents3d& extents) const
+{
+  OdGeExtents3d e;
+  bool any = false;
+  for (const OdGePoint3dArray& line : leaderLines())
+    for (unsigned i = 0; i < line.length(); ++i)
+    {
+      e.addPoint(line[i]);
+      any = true;
+    }
+  if (m_groups.has(12))
+  {
+    e.addPoint(textLocation());
+    any = true;
+  }
+  if (!any)
+    return eInvalidExtents;
+  extents = e;
+  return eOk;
+}
+
+OdResult OdDbMLeader::explode(OdRxObjectPtrArray& entitySet) const
+{
+  for (const OdGePoint3dArray& line : leaderLines())
+    for (unsigned i = 0; i + 1 < line.length(); ++i)
+    {
+      OdDbLinePtr pLine = OdDbLine::createObject();
+      pLine->setStartPoint(line[i]);
+      pLine->setEndPoint(line[i + 1]);
+      pLine->setPropertiesFrom(this);
+      entitySet.append(OdRxObjectPtr(pLine.get()));
+    }
+  const OdString text = textContents();
+  if (!text.isEmpty())
+  {
+    OdDbMTextPtr pText = OdDbMText::createObject();
+    pText->setLocation(textLocation());
+    pText->setTextHeight(textHeight());
+    pText->setContents(text);
+    pText->setPropertiesFrom(this);
+    entitySet.append(OdRxObjectPtr(pText.get()));
+  }
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Dimensions
+
+RX_DEFINE_BUILTIN_MEMBERS(OdDbDimension, OdDbEntity, nullptr)
+OdDbDimension::OdDbDimension() = default;
+OdString OdDbDimension::dxfName() const
+{
+  if (isA() == OdDbArcDimension::desc())
+    return L"ARC_DIMENSION";
+  if (isA() == OdDbRadialDimensionLarge::desc())
+    return L"LARGE_RADIAL_DIMENSION";
+  return L"DIMENSION";
+}
+OdDbObjectId OdDbDimension::dimBlockId() const
+{
+  OdDbDatabase* pDb = database();
+  const std::string_view name = m_groups.getText(2, kDimension);
+  return pDb && !name.empty() ? odDbRecordByName(pDb, pDb->getBlockTableId(), name) : OdDbObjectId();
+}
+OdGePoint3d OdDbDimension::textPosition() const { return m_groups.getPoint(11, OdGePoint3d(), kDimension); }
+OdString OdDbDimension::dimensionText() const { return odDbDxfDecodeText(m_groups.getText(1, kDimension)); }
+double OdDbDimension::measurement() const { return m_groups.getDouble(42, -1.0, kDimension); }
+double OdDbDimension::textRotation() const { return m_groups.getDouble(53, 0.0, kDimension) * kDegree; }
+OdGeVector3d OdDbDimension::normal() const { return normalOf(m_groups, kDimension); }
+OdDbObjectId OdDbDimension::dimensionStyle() const
+{
+  OdDbDatabase* pDb = database();
+  return pDb ? odDbRecordByName(pDb, pDb->getDimStyleTableId(), m_groups.getText(3, kDimension)) : OdDbObjectId();
+}
+int OdDbDimension::dimType() const { return int(m_groups.getInt(70, 0, kDimension) & 7); }
+
+OdResult OdDbDimension::getGeomExtents(OdGeExtents3d& extents) const
+{
+  OdDbObject* pBlock = dbObjectOf(dimBlockId());
+  if (!pBlock)
+    return eInvalidExtents;
+  OdGeExtents3d e;
+  bool any = false;
+  for (const OdDbObjectId& id : static_cast<OdDbBlockTableRecord*>(pBlock)->entityIds())
+  {
+    OdDbObject* p = dbObjectOf(id);
+    OdGeExtents3d one;
+    if (p && !id.isErased() && p->isKindOf(OdDbEntity::desc()) &&
+        static_cast<OdDbEntity*>(p)->getGeomExtents(one) == eOk && one.isValidExtents())
+    {
+      e.addExt(one);
+      any = true;
+    }
+  }
+  if (!any)
+    return eInvalidExtents;
+  extents = e;
+  return eOk;
+}
+
+OdResult OdDbDimension::explode(OdRxObjectPtrArray& entitySet) const
+{
+  OdDbObject* pBlock = dbObjectOf(dimBlockId());
+  if (!pBlock)
+    return eInvalidInput;
+  for (const OdDbObjectId& id : static_cast<OdDbBlockTableRecord*>(pBlock)->entityIds())
+  {
+    OdDbObject* p = dbObjectOf(id);
+    if (!p || id.isErased() || !p->isKindOf(OdDbEntity::desc()))
+      continue;
+    OdDbEntityPtr pCopy = odDbCloneEntity(static_cast<OdDbEntity*>(p));
+    if (!pCopy.isNull())
+      entitySet.append(OdRxObjectPtr(pCopy.get()));
+  }
+  return eOk;
+}
+
+DB_DEFINE_MEMBERS(OdDbRotatedDimension, OdDbDimension)
+OdDbRotatedDimension::OdDbRotatedDimension() = default;
+DB_DEFINE_MEMBERS(OdDbAlignedDimension, OdDbDimension)
+OdDbAlignedDimension::OdDbAlignedDimension() = default;
+DB_DEFINE_MEMBERS(OdDb2LineAngularDimension, OdDbDimension)
+OdDb2LineAngularDimension::OdDb2LineAngularDimension() = default;
+DB_DEFINE_MEMBERS(OdDb3PointAngularDimension, OdDbDimension)
+OdDb3PointAngularDimension::OdDb3PointAngularDimension() = default;
+DB_DEFINE_MEMBERS(OdDbDiametricDimension, OdDbDimension)
+OdDbDiametricDimension::OdDbDiametricDimension() = default;
+DB_DEFINE_MEMBERS(OdDbRadialDimension, OdDbDimension)
+OdDbRadialDimension::OdDbRadialDimension() = default;
+DB_DEFINE_MEMBERS(OdDbOrdinateDimension, OdDbDimension)
+OdDbOrdinateDimension::OdDbOrdinateDimension() = default;
+DB_DEFINE_MEMBERS(OdDbArcDimension, OdDbDimension)
+OdDbArcDimension::OdDbArcDimension() = default;
+DB_DEFINE_MEMBERS(OdDbRadialDimensionLarge, OdDbDimension)
+OdDbRadialDimensionLarge::OdDbRadialDimensionLarge() = default;
+
+// ---------------------------------------------------------------------------
+// Images, wipeouts, OLE frames
+
+DB_DEFINE_ENTITY(OdDbRasterImage, OdDbEntity, "IMAGE")
+
+OdDbObjectId OdDbRasterImage::imageDefId() const { return idOfHandle(this, m_groups.getHandle(340, kImage)); }
+OdGePoint3d OdDbRasterImage::origin() const { return m_groups.getPoint(10, OdGePoint3d(), kImage); }
+OdGeVector3d OdDbRasterImage::uVector() const { return toVector(m_groups.getPoint(11, OdGePoint3d(1, 0, 0), kImage)); }
+OdGeVector3d OdDbRasterImage::vVector() const { return toVector(m_groups.getPoint(12, OdGePoint3d(0, 1, 0), kImage)); }
+OdGePoint2d OdDbRasterImage::imageSize() const
+{
+  const OdGePoint3d p = m_groups.getPoint(13, OdGePoint3d(1, 1, 0), kImage);
+  return OdGePoint2d(p.x, p.y);
+}
+bool OdDbRasterImage::isClipped() const { return m_groups.getInt(280, 0, kImage) != 0; }
+OdGePoint2dArray OdDbRasterImage::clipBoundary() const
+{
+  OdGePoint3dArray p;
+  splineValuesInSection(m_groups, kImage, 14, p);
+  OdGePoint2dArray out;
+  for (unsigned i = 0; i < p.length(); ++i)
+    out.append(OdGePoint2d(p[i].x, p[i].y));
+  return out;
+}
+int OdDbRasterImage::brightness() const { return int(m_groups.getInt(281, 50, kImage)); }
+int OdDbRasterImage::contrast() const { return int(m_groups.getInt(282, 50, kImage)); }
+int OdDbRasterImage::fade() const { return int(m_groups.getInt(283, 0, kImage)); }
+
+OdResult OdDbRasterImage::getGeomExtents(OdGeExtents3d& extents) const
+{
+  const OdGePoint3d o = origin();
+  const OdGePoint2d size = imageSize();
+  const OdGeVector3d u = uVector() * size.x, v = vVector() * size.y;
+  OdGeExtents3d e;
+  e.addPoint(o);
+  e.addPoint(o + u);
+  e.addPoint(o + v);
+  e.addPoint(o + u + v);
+  extents = e;
+  return eOk;
+}
+
+DB_DEFINE_ENTITY(OdDbWipeout, OdDbRasterImage, "WIPEOUT")
+
+DB_DEFINE_ENTITY(OdDbOle2Frame, OdDbEntity, "OLE2FRAME")
+OdGePoint3d OdDbOle2Frame::upperLeft() const { return m_groups.getPoint(10, OdGePoint3d(), kOle); }
+OdGePoint3d OdDbOle2Frame::lowerRight() const { return m_groups.getPoint(11, OdGePoint3d(), kOle); }
+std::vector<OdUInt8> OdDbOle2Frame::data() const
+{
+  std::vector<OdUInt8> bytes;
+  const OdDbDxfGroups::Section s = m_groups.section(kOle);
+  if (!s.found())
+    return bytes;
+  for (std::size_t pos = s.begin; pos < s.end;)
+  {
+    const OdDbDxfGroups::Group g = m_groups.at(pos);
+    pos += OdDbDxfGroups::kHeader + g.value.size();
+    if (g.code != 310)
+      continue;
+    for (std::size_t i = 0; i + 1 < g.value.size(); i += 2)
+    {
+      const int hi = std::isxdigit(static_cast<unsigned char>(g.value[i])) ? std::stoi(std::string(1, g.value[i]), nullptr, 16) : 0;
+      const int lo = std::isxdigit(static_cast<unsigned char>(g.value[i + 1])) ? std::stoi(std::string(1, g.value[i + 1]), nullptr, 16) : 0;
+      bytes.push_back(OdUInt8(hi * 16 + lo));
+    }
+  }
+  return bytes;
+}
+OdResult OdDbOle2Frame::getGeomExtents(OdGeExtents3d& extents) const
+{
+  OdGeExtents3d e;
+  e.addPoint(upperLeft());
+  e.addPoint(lowerRight());
+  extents = e;
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Construction lines and rays, tables, shapes, kept data, proxies
+
+DB_DEFINE_ENTITY(OdDbXline, OdDbCurve, "XLINE")
+OdGePoint3d OdDbXline::basePoint() const { return m_groups.getPoint(10, OdGePoint3d(), kXline); }
+void OdDbXline::setBasePoint(const OdGePoint3d& p) { dxfGroupsForWrite().setPoint(10, p, kXline); }
+OdGeVector3d OdDbXline::unitDir() const { return toVector(m_groups.getPoint(11, OdGePoint3d(1, 0, 0), kXline)); }
+void OdDbXline::setUnitDir(const OdGeVector3d& d) { dxfGroupsForWrite().setPoint(11, toPoint(d), kXline); }
+
+DB_DEFINE_ENTITY(OdDbRay, OdDbCurve, "RAY")
+OdGePoint3d OdDbRay::basePoint() const { return m_groups.getPoint(10, OdGePoint3d(), kRay); }
+void OdDbRay::setBasePoint(const OdGePoint3d& p) { dxfGroupsForWrite().setPoint(10, p, kRay); }
+OdGeVector3d OdDbRay::unitDir() const { return toVector(m_groups.getPoint(11, OdGePoint3d(1, 0, 0), kRay)); }
+void OdDbRay::setUnitDir(const OdGeVector3d& d) { dxfGroupsForWrite().setPoint(11, toPoint(d), kRay); }
+
+DB_DEFINE_ENTITY(OdDbTable, OdDbBlockReference, "ACAD_TABLE")
+OdUInt32 OdDbTable::numRows() const { return OdUInt32(std::max<OdInt64>(0, m_groups.getInt(91, 0, "AcDbTable"))); }
+OdUInt32 OdDbTable::numColumns() const { return OdUInt32(std::max<OdInt64>(0, m_groups.getInt(92, 0, "AcDbTable"))); }
+
+DB_DEFINE_ENTITY(OdDbShape, OdDbEntity, "SHAPE")
+OdGePoint3d OdDbShape::position() const { return m_groups.getPoint(10, OdGePoint3d(), kShape); }
+double OdDbShape::size() const { return m_groups.getDouble(40, 1.0, kShape); }
+OdString OdDbShape::name() const { return odDbDxfDecodeText(m_groups.getText(2, kShape)); }
+double OdDbShape::rotation() const { return m_groups.getDouble(50, 0.0, kShape) * kDegree; }
+OdResult OdDbShape::getGeomExtents(OdGeExtents3d& extents) const
+{
+  const OdGePoint3d p = position();
+  const double s = size();
+  extents = OdGeExtents3d(OdGePoint3d(p.x - s, p.y - s, p.z), OdGePoint3d(p.x + s, p.y + s, p.z));
+  return eOk;
+}
+
+DB_DEFINE_ENTITY(OdDbRegion, OdDbEntity, "REGION")
+DB_DEFINE_ENTITY(OdDb3dSolid, OdDbEntity, "3DSOLID")
+DB_DEFINE_ENTITY(OdDbBody, OdDbEntity, "BODY")
+DB_DEFINE_ENTITY(OdDbMline, OdDbEntity, "MLINE")
+
+DB_DEFINE_MEMBERS(OdDbProxyEntity, OdDbEntity)
+OdDbProxyEntity::OdDbProxyEntity() = default;
+OdString OdDbProxyEntity::dxfName() const { return m_dxfName.isEmpty() ? OdString(L"ACAD_PROXY_ENTITY") : m_dxfName; }
+OdString OdDbProxyEntity::originalDxfName() const { return dxfName(); }
+void OdDbProxyEntity::setOriginalDxfName(const OdString& name) { m_dxfName = name; }
+
+DB_DEFINE_MEMBERS(OdDbBlockBegin, OdDbEntity)
+OdDbBlockBegin::OdDbBlockBegin() = default;
+OdString OdDbBlockBegin::dxfName() const { return L"BLOCK"; }
+DB_DEFINE_MEMBERS(OdDbBlockEnd, OdDbEntity)
+OdDbBlockEnd::OdDbBlockEnd() = default;
+OdString OdDbBlockEnd::dxfName() const { return L"ENDBLK"; }
+
+// ---------------------------------------------------------------------------
+// Copies and lookups
+
+OdDbEntityPtr odDbCloneEntity(const OdDbEntity* pSource)
+{
+  if (!pSource)
+    return OdDbEntityPtr();
+  OdRxObjectPtr pNew;
+  try
+  {
+    pNew = pSource->isA()->create();
+  }
+  catch (const OdError&)
+  {
+    return OdDbEntityPtr();
+  }
+  OdDbEntityPtr pCopy = OdDbEntity::cast(pNew.get());
+  if (pCopy.isNull())
+    return pCopy;
+  pCopy->dxfGroupsForWrite() = pSource->dxfGroups();
+  pCopy->setPropertiesFrom(pSource);
+  if (pSource->isKindOf(OdDbProxyEntity::desc()))
+    static_cast<OdDbProxyEntity*>(pCopy.get())->setOriginalDxfName(pSource->dxfName());
+  return pCopy;
+}
+
+OdDbObjectId odDbRecordByName(OdDbDatabase* pDb, const OdDbObjectId& tableId, std::string_view name)
+{
+  OdDbSymbolTablePtr pTable = OdDbSymbolTable::cast(tableId.openObject().get());
+  if (!pDb || pTable.isNull())
+    return OdDbObjectId();
+  return pTable->getAt(odDbDxfDecodeText(name));
+}

@@ -1,0 +1,47 @@
+// Shared pieces of the entity classes: degrees, normals, copies.
+#pragma once
+
+#include "DbDxfText.h"
+#include "OdDbDxfGroups.h"
+#include "OdDbEntities.h"
+#include "OdDbStub.h"
+#include "OdError.h"
+#include "OdGeMatrix3d.h"
+
+// Files hold angles in degrees.
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
+// The extrusion direction (group 210), normalised; the z axis when missing
+// or degenerate.
+inline OdGeVector3d normalOf(const OdDbDxfGroups& groups, const char* marker)
+{
+  const OdGePoint3d p = groups.getPoint(210, OdGePoint3d(0, 0, 1), marker);
+  OdGeVector3d n(p.x, p.y, p.z);
+  if (n.isZeroLength())
+    return OdGeVector3d::kZAxis;
+  return n.normalize();
+}
+
+inline void setNormalOf(OdDbDxfGroups& groups, const OdGeVector3d& normal, const char* marker)
+{
+  OdGeVector3d n = normal;
+  if (n.isZeroLength())
+    throw OdError(eInvalidInput);
+  n.normalize();
+  groups.setPoint(210, OdGePoint3d(n.x, n.y, n.z), marker);
+}
+
+inline OdDbObject* dbObjectOf(const OdDbObjectId& id)
+{
+  return id.stub() ? id.stub()->object : nullptr;
+}
+
+// A copy of the entity in no database: same class, body and common
+// properties. Vertices and attributes (objects of their own) are not
+// copied.
+OdDbEntityPtr odDbCloneEntity(const OdDbEntity* pSource);
+// Copies the text body of an attribute into a text (the text subclass
+// groups only).
+void odDbCopyTextBody(const OdDbText* pSource, OdDbText* pTarget);
+// A record of a table of the database by name; null when missing.
+OdDbObjectId odDbRecordByName(OdDbDatabase* pDb, const OdDbObjectId& tableId, std::string_view name);

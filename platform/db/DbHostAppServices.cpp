@@ -1,0 +1,202 @@
+// Host services: reading and recovering drawings from files, creating
+// databases, finding the files a drawing names, progress.
+
+#include "OdDbHostAppServices.h"
+
+#include <cstdio>
+#include <memory>
+#include <sys/stat.h>
+
+#include "DbDxfText.h"
+#include "OdError.h"
+#include "OdFileStream.h"
+
+namespace
+{
+OdDbHostAppServices::DwgReaderFn g_dwgReader = nullptr;
+OdDbHostAppServices::DwgWriterFn g_dwgWriter = nullptr;
+
+// Files larger than this are not drawings this system reads into memory.
+const std::size_t kMaxFileBytes = std::size_t(4) << 30;
+
+std::string loadFile(const OdString& path)
+{
+  const std::string narrow = odDbDxfUtf8(path);
+  struct stat st;
+  if (::stat(narrow.c_str(), &st) != 0)
+    throw OdError(eFileNotFound, OdString(("Cannot find the file " + narrow).c_str()));
+  if (S_ISDIR(st.st_mode))
+    throw OdError(eFileAccessErr, OdString((narrow + " is a folder").c_str()));
+  if (std::size_t(st.st_size) > kMaxFileBytes)
+    throw OdError(eFileAccessErr, OdString((narrow + " is too large").c_str()));
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(narrow.c_str(), "rb"), &std::fclose);
+  if (!f)
+    throw OdError(eFileAccessErr, OdString(("Cannot open the file " + narrow).c_str()));
+  std::string bytes;
+  bytes.resize(std::size_t(st.st_size));
+  const std::size_t n = bytes.empty() ? 0 : std::fread(&bytes[0], 1, bytes.size(), f.get());
+  bytes.resize(n);
+  return bytes;
+}
+
+bool isDwg(const std::string& bytes)
+{
+  return bytes.size() >= 6 && bytes.compare(0, 2, "AC") == 0 && bytes[2] >= '0' && bytes[2] <= '9';
+}
+
+bool exists(const std::string& path)
+{
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string folderOf(const std::string& path)
+{
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string fileNameOf(const std::string& path)
+{
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+} // namespace
+
+OdDbHostAppProgressMeter::~OdDbHostAppProgressMeter() = default;
+void OdDbHostAppProgressMeter::start(const OdString&) {}
+void OdDbHostAppProgressMeter::stop() {}
+void OdDbHostAppProgressMeter::meterProgress() {}
+void OdDbHostAppProgressMeter::setLimit(int) {}
+
+OdDbHostAppServices::OdDbHostAppServices() = default;
+OdDbHostAppServices::~OdDbHostAppServices() = default;
+
+void OdDbHostAppServices::setDwgReader(DwgReaderFn reader) { g_dwgReader = reader; }
+void OdDbHostAppServices::setDwgWriter(DwgWriterFn writer) { g_dwgWriter = writer; }
+OdDbHostAppServices::DwgReaderFn OdDbHostAppServices::dwgReader() { return g_dwgReader; }
+OdDbHostAppServices::DwgWriterFn OdDbHostAppServices::dwgWriter() { return g_dwgWriter; }
+
+OdDbDatabasePtr OdDbHostAppServices::readFile(const OdString& path, bool, bool, const OdString&)
+{
+  const std::string bytes = loadFile(path);
+  OdDbDatabasePtr pDb;
+  if (isDwg(bytes))
+  {
+    if (!g_dwgReader)
+      throw OdError(eNotImplementedYet, OdString("DWG reading is not available"));
+    pDb = g_dwgReader(this, path, nullptr);
+  }
+  else
+  {
+    OdDbHostAppProgressMeter* pMeter = newProgressMeter();
+    if (pMeter)
+      pMeter->start(L"Loading DXF");
+    try
+    {
+      pDb = odDbReadDxf(bytes.data(), bytes.size(), nullptr, this);
+    }
+    catch (...)
+    {
+      if (pMeter)
+      {
+        pMeter->stop();
+        releaseProgressMeter(pMeter);
+      }
+      throw;
+    }
+    if (pMeter)
+    {
+      pMeter->meterProgress();
+      pMeter->stop();
+      releaseProgressMeter(pMeter);
+    }
+  }
+  pDb->m_fileName = path;
+  pDb->setAppServices(this);
+  return pDb;
+}
+
+OdDbDatabasePtr OdDbHostAppServices::recoverFile(const OdString& path, OdDbAuditInfo* pAudit, const OdString&)
+{
+  const std::string bytes = loadFile(path);
+  OdDbAuditInfo silent;
+  OdDbAuditInfo* pInfo = pAudit ? pAudit : &silent;
+  OdDbDatabasePtr pDb;
+  if (isDwg(bytes))
+  {
+    if (!g_dwgReader)
+      throw OdError(eNotImplementedYet, OdString("DWG reading is not available"));
+    pDb = g_dwgReader(this, path, pInfo);
+  }
+  else
+    pDb = odDbReadDxf(bytes.data(), bytes.size(), pInfo, this);
+  pDb->m_fileName = path;
+  pDb->setAppServices(this);
+  return pDb;
+}
+
+OdDbDatabasePtr OdDbHostAppServices::createDatabase(bool defaultContents, OdDb::MeasurementValue measurement)
+{
+  OdDbDatabasePtr pDb = defaultContents ? OdDbDatabase::createObject() : OdDbDatabase::createEmpty();
+  if (defaultContents)
+    pDb->setMEASUREMENT(measurement);
+  pDb->setAppServices(this);
+  return pDb;
+}
+
+OdString OdDbHostAppServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
+                                       OdDbBaseHostAppServices::FindFileHint hint)
+{
+  if (fileName.isEmpty())
+    return OdString();
+  std::string name = odDbDxfUtf8(fileName);
+  for (char& c : name)
+    if (c == '\\')
+      c = '/';
+  std::vector<std::string> candidates{name};
+  const std::string base = fileNameOf(name);
+  const bool hasExtension = base.find('.') != std::string::npos;
+  if (!hasExtension)
+  {
+    if (hint == OdDbBaseHostAppServices::kFontFile || hint == OdDbBaseHostAppServices::kCompiledShapeFile)
+      candidates.push_back(name + ".shx");
+    else if (hint == OdDbBaseHostAppServices::kTrueTypeFontFile)
+      candidates.push_back(name + ".ttf");
+    else if (hint == OdDbBaseHostAppServices::kXRefDrawing)
+      candidates.push_back(name + ".dwg");
+    else if (hint == OdDbBaseHostAppServices::kPatternFile)
+      candidates.push_back(name + ".pat");
+  }
+  const std::string folder = pDb ? folderOf(odDbDxfUtf8(pDb->getFilename())) : std::string();
+  std::vector<std::string> tries = candidates;
+  if (!folder.empty())
+    for (const std::string& c : candidates)
+    {
+      tries.push_back(folder + c);
+      tries.push_back(folder + fileNameOf(c));
+    }
+  for (const std::string& t : tries)
+    if (exists(t))
+      return OdString(t, CP_UTF_8);
+  return OdString();
+}
+
+OdDbHostAppProgressMeter* OdDbHostAppServices::newProgressMeter()
+{
+  return new OdDbHostAppProgressMeter();
+}
+
+void OdDbHostAppServices::releaseProgressMeter(OdDbHostAppProgressMeter* pMeter)
+{
+  delete pMeter;
+}
+
+void OdDbDatabase::writeFile(const OdString& path, OdDb::SaveType type, OdDb::DwgVersion version, bool saveThumbnail,
+                             int dxfPrecision)
+{
+  OdSmartPtr<OdFileStream> pFile =
+      OdFileStream::create(path, OdFileMode::kFileWrite, OdFileMode::kShareDenyNo, OdFileMode::kCreateAlways);
+  writeFile(pFile.get(), type, version, saveThumbnail, dxfPrecision);
+  pFile->close();
+}

@@ -1,0 +1,147 @@
+// OdDbDxfGroups: an object's data as DXF group pairs (a code and its value
+// as text), kept in one compact byte block per object.
+//
+// Every object the drawing readers fill keeps the groups of its class body
+// here, in file order, so that what this system does not interpret (newer
+// fields, unknown classes, application data) is written back untouched. The
+// typed accessors of the entity classes read and change the same groups, so
+// there is one truth per property. Values are kept as the text a DXF file
+// holds: numbers round-trip exactly and loading parses only what is asked.
+//
+// Layout of the block: per group a 16-bit code, a 32-bit length and the
+// value's bytes (UTF-8 for texts).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "OdGePoint3d.h"
+#include "OdPlatformTypes.h"
+
+class OdDbDxfGroups
+{
+public:
+  struct Group
+  {
+    int code = 0;
+    std::string_view value;
+  };
+
+  // Walks the groups in order; an index is the position of a group's header
+  // in the block, so that a group can be replaced or removed while walking.
+  class Iterator
+  {
+  public:
+    Iterator(const std::string* bytes, std::size_t pos) : m_bytes(bytes), m_pos(pos) {}
+    Group operator*() const;
+    Iterator& operator++();
+    bool operator!=(const Iterator& other) const { return m_pos != other.m_pos; }
+    bool operator==(const Iterator& other) const { return m_pos == other.m_pos; }
+    std::size_t offset() const { return m_pos; }
+
+  private:
+    const std::string* m_bytes;
+    std::size_t m_pos;
+  };
+
+  static constexpr std::size_t kHeader = 6;
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  Iterator begin() const { return Iterator(&m_bytes, 0); }
+  Iterator end() const { return Iterator(&m_bytes, m_bytes.size()); }
+  bool empty() const { return m_bytes.empty(); }
+  void clear() { m_bytes.clear(); }
+  std::size_t byteSize() const { return m_bytes.size(); }
+  std::size_t count() const;
+  void reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
+  void shrink() { m_bytes.shrink_to_fit(); }
+
+  void append(int code, std::string_view value);
+  void append(int code, double value);
+  void append(int code, OdInt64 value);
+  void append(int code, int value) { append(code, OdInt64(value)); }
+  void appendHandle(int code, OdUInt64 handle);
+  // Three groups code, code+10, code+20.
+  void appendPoint(int code, const OdGePoint3d& point);
+  void appendAll(const OdDbDxfGroups& other) { m_bytes += other.m_bytes; }
+
+  // The group at an offset from an iterator.
+  Group at(std::size_t offset) const { return *Iterator(&m_bytes, offset); }
+
+  // The section of the subclass marker (code 100 with that value): from the
+  // group after the marker to the next marker. When the body holds no
+  // marker at all (R12 files, objects made in code before a marker was
+  // set), the section is the whole body. A missing marker in a body that
+  // has markers gives an empty section at npos.
+  struct Section
+  {
+    std::size_t begin = npos;
+    std::size_t end = npos;
+    bool found() const { return begin != npos; }
+  };
+  Section section(const char* marker) const;
+
+  // The offset of the first group with the code inside [from, to); npos
+  // when there is none. Extended data (1000 codes after 1001) is never
+  // searched for codes below 1000.
+  std::size_t find(int code, std::size_t from = 0, std::size_t to = npos) const;
+  std::size_t find(int code, const char* marker) const;
+
+  // Typed reads of the first group of the code within the marker's section
+  // (whole body when marker is null). A missing or unreadable group gives
+  // the default.
+  bool has(int code, const char* marker = nullptr) const { return find(code, marker) != npos; }
+  double getDouble(int code, double def = 0.0, const char* marker = nullptr) const;
+  OdInt64 getInt(int code, OdInt64 def = 0, const char* marker = nullptr) const;
+  std::string_view getText(int code, const char* marker = nullptr) const;
+  OdUInt64 getHandle(int code, const char* marker = nullptr) const;
+  OdGePoint3d getPoint(int code, const OdGePoint3d& def = OdGePoint3d(), const char* marker = nullptr) const;
+
+  // Replaces the value of the first group of the code in the marker's
+  // section, or adds the group at the end of the section (adding the marker
+  // at the end of the body, before extended data, when it is missing).
+  void set(int code, std::string_view value, const char* marker = nullptr);
+  void setDouble(int code, double value, const char* marker = nullptr);
+  void setInt(int code, OdInt64 value, const char* marker = nullptr);
+  void setHandle(int code, OdUInt64 handle, const char* marker = nullptr);
+  void setPoint(int code, const OdGePoint3d& point, const char* marker = nullptr);
+  // Removes every group of the code in the marker's section.
+  void remove(int code, const char* marker = nullptr);
+  // Inserts raw groups at an offset.
+  void insert(std::size_t offset, int code, std::string_view value);
+  void eraseRange(std::size_t from, std::size_t to) { m_bytes.erase(from, to - from); }
+  // Offset of the first extended-data group (1001); the end when none.
+  std::size_t xdataOffset() const;
+
+  bool operator==(const OdDbDxfGroups& other) const { return m_bytes == other.m_bytes; }
+
+  // Shortest text that reads back as the same double; locale-free.
+  static std::string formatDouble(double value);
+  static std::string formatHandle(OdUInt64 handle);
+  static bool parseDouble(std::string_view text, double& value);
+  static bool parseInt(std::string_view text, OdInt64& value);
+  static bool parseHandle(std::string_view text, OdUInt64& value);
+
+  // The value kind of a group code, as the DXF reference assigns them.
+  enum Kind
+  {
+    kText,
+    kDouble,
+    kInt16,
+    kInt32,
+    kInt64,
+    kInt8,
+    kBool,
+    kHandle,
+    kBinary
+  };
+  static Kind kindOf(int code);
+  // Codes whose value is a handle of another object (owner, pointers,
+  // extended-data handles), which a copy into another database maps.
+  static bool isHandleReference(int code);
+
+private:
+  std::string m_bytes;
+};

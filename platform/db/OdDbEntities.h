@@ -1,0 +1,805 @@
+// The drawing's entity classes. Each keeps its data as DXF groups (see
+// OdDbDxfGroups.h): the accessors below read and change those groups, so
+// everything a file held, interpreted or not, is written back. Angles are
+// radians here (files hold degrees where the DXF reference says so).
+//
+// Drawing (worldDraw) is not part of this floor: the vectorization floor
+// walks these classes through their accessors.
+#pragma once
+
+#include <vector>
+
+#include "OdDbBlockTableRecord.h"
+#include "OdDbEntity.h"
+#include "OdGePoint2d.h"
+#include "OdGePoint2dArray.h"
+#include "OdGePoint3dArray.h"
+#include "OdGeDoubleArray.h"
+#include "OdGeVector3d.h"
+
+// An entity class kept as its groups, with its DXF record name.
+#define DB_DECLARE_ENTITY(ClassName)                                                                   \
+  DB_DECLARE_MEMBERS(ClassName)                                                                        \
+  OdString dxfName() const override;                                                                   \
+                                                                                                       \
+protected:                                                                                             \
+  ClassName();                                                                                         \
+                                                                                                       \
+public:
+
+class OdDbCurve : public OdDbEntity
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdDbCurve)
+
+public:
+  virtual bool isClosed() const { return false; }
+
+protected:
+  OdDbCurve();
+};
+typedef OdSmartPtr<OdDbCurve> OdDbCurvePtr;
+
+class OdDbLine : public OdDbCurve
+{
+  DB_DECLARE_ENTITY(OdDbLine)
+  OdGePoint3d startPoint() const;
+  void setStartPoint(const OdGePoint3d& point);
+  OdGePoint3d endPoint() const;
+  void setEndPoint(const OdGePoint3d& point);
+  double thickness() const;
+  void setThickness(double thickness);
+  OdGeVector3d normal() const;
+  void setNormal(const OdGeVector3d& normal);
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
+};
+typedef OdSmartPtr<OdDbLine> OdDbLinePtr;
+
+class OdDbCircle : public OdDbCurve
+{
+  DB_DECLARE_ENTITY(OdDbCircle)
+  // Centre in world coordinates (files hold it in the object coordinate
+  // system of the normal; the accessors convert).
+  OdGePoint3d center() const;
+  void setCenter(const OdGePoint3d& center);
+  double radius() const;
+  void setRadius(double radius);
+  double thickness() const;
+  void setThickness(double thickness);
+  OdGeVector3d normal() const;
+  void setNormal(const OdGeVector3d& normal);
+  bool isClosed() const override { return true; }
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
+};
+typedef OdSmartPtr<OdDbCircle> OdDbCirclePtr;
+
+class OdDbArc : public OdDbCurve
+{
+  DB_DECLARE_ENTITY(OdDbArc)
+  OdGePoint3d center() const;
+  void setCenter(const OdGePoint3d& center);
+  double radius() const;
+  void setRadius(double radius);
+  double startAngle() const;
+  void setStartAngle(double angle);
+  double endAngle() const;
+  void setEndAngle(double angle);
+  double thickness() const;
+  OdGeVector3d normal() const;
+  void setNormal(const OdGeVector3d& normal);
+  OdGePoint3d startPoint() const;
+  OdGePoint3d endPoint() const;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
+};
+typedef OdSmartPtr<OdDbArc> OdDbArcPtr;
+
+class OdDbEllipse : public OdDbCurve
+{
+  DB_DECLARE_ENTITY(OdDbEllipse)
+  OdGePoint3d center() const;
+  void setCenter(const OdGePoint3d& center);
+  OdGeVector3d majorAxis() const;
+  OdGeVector3d minorAxis() const;
+  OdGeVector3d normal() const;
+  double radiusRatio() const;
+  // Start and end parameters (0 and 2 pi for a full ellipse).
+  double startAngle() const;
+  double endAngle() const;
+  void set(const OdGePoint3d& center, const OdGeVector3d& unitNormal, const OdGeVector3d& majorAxis,
+           double radiusRatio, double startAngle = 0.0, double endAngle = 6.28318530717958647692);
+  bool isClosed() const override;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
+};
+typedef OdSmartPtr<OdDbEllipse> OdDbEllipsePtr;
+
+class OdDbPoint : public OdDbEntity
+{
+  DB_DECLARE_ENTITY(OdDbPoint)
+  OdGePoint3d position() const;
+  void setPosition(const OdGePoint3d& position);
+  double thickness() const;
+  OdGeVector3d normal() const;
+  double ecsRotation() const;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
+};
+typedef OdSmartPtr<OdDbPoint> OdDbPointPtr;
+
+// The lightweight polyline: 2D vertices in the plane of its normal at its
+// elevation, each with a bulge (tangent of a quarter of the arc's angle)
+// and start and end widths.
+class OdDbPolyline : public OdDbCurve
+{
+  DB_DECLARE_ENTITY(OdDbPolyline)
+  enum SegType
+  {
+    kLine = 0,
+    kArc = 1,
+    kCoincident = 2,
+    kPoint = 3,
+    kEmpty = 4
+  };
+  unsigned int numVerts() const;
+  // Indexes outside the vertices throw OdError_InvalidIndex.
+  void getPointAt(unsigned int index, OdGePoint2d& point) const;
+  void getPointAt(unsigned int index, OdGePoint3d& point) const;
+  double getBulgeAt(unsigned int index) const;
+  void getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const;
+  SegType segType(unsigned int index) const;
+  // Inserts before index (numVerts() appends).
+  void addVertexAt(unsigned int index, const OdGePoint2d& point, double bulge = 0.0, double startWidth = -1.0,
+                   double endWidth = -1.0);
+  void setPointAt(unsigned int index, const OdGePoint2d& point);
+  void setBulgeAt(unsigned int index, double bulge);
+  void setWidthsAt(unsigned int index, double startWidth, double endWidth);
+  void removeVertexAt(unsigned int index);
+  bool isClosed() const override;
+  void setClosed(bool closed);
+  bool hasWidth() const;
+  bool hasBulges() const;
+  bool isOnlyLines() const;
+  double elevation() const;
+  void setElevation(double elevation);
+  double getConstantWidth() const;
+  void setConstantWidth(double width);
+  double thickness() const;
+  OdGeVector3d normal() const;
+  void setNormal(const OdGeVector3d& normal);
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
+  // Lines and arcs.
+  OdResult explode(OdRxObjectPtrArray& entitySet) const override;
+
+private:
+  struct Vertex
+  {
+    double x = 0, y = 0, startWidth = -1, endWidth = -1, bulge = 0;
+  };
+  std::vector<Vertex> vertices() const;
+  void setVertices(const std::vector<Vertex>& vertices);
+};
+typedef OdSmartPtr<OdDbPolyline> OdDbPolylinePtr;
+
+// Vertices of the old-style polylines (DXF "VERTEX"); the flags (group 70)
+// say which kind.
+class OdDbVertex : public OdDbEntity
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdDbVertex)
+public:
+  OdString dxfName() const override;
+  OdGePoint3d position() const;
+  void setPosition(const OdGePoint3d& position);
+  int vertexFlags() const;
+
+protected:
+  OdDbVertex();
+};
+typedef OdSmartPtr<OdDbVertex> OdDbVertexPtr;
+
+class OdDb2dVertex : public OdDbVertex
+{
+  DB_DECLARE_MEMBERS(OdDb2dVertex)
+  double bulge() const;
+  void setBulge(double bulge);
+  double startWidth() const;
+  double endWidth() const;
+  void setStartWidth(double width);
+  void setEndWidth(double width);
+
+protected:
+  OdDb2dVertex();
+};
+typedef OdSmartPtr<OdDb2dVertex> OdDb2dVertexPtr;
+
+#define DB_DECLARE_VERTEX(ClassName)                                                                   \
+  class ClassName : public OdDbVertex                                                                  \
+  {                                                                                                    \
+    DB_DECLARE_MEMBERS(ClassName)                                                                      \
+  protected:                                                                                           \
+    ClassName();                                                                                       \
+  };                                                                                                   \
+  typedef OdSmartPtr<ClassName> ClassName##Ptr;
+DB_DECLARE_VERTEX(OdDb3dPolylineVertex)
+DB_DECLARE_VERTEX(OdDbPolygonMeshVertex)
+DB_DECLARE_VERTEX(OdDbPolyFaceMeshVertex)
+#undef DB_DECLARE_VERTEX
+
+// A face of a polyface mesh: four vertex numbers (1-based, negative for an
+// invisible edge, 0 for none).
+class OdDbFaceRecord : public OdDbVertex
+{
+  DB_DECLARE_MEMBERS(OdDbFaceRecord)
+  OdInt16 getVertexAt(int faceIndex) const;
+  void setVertexAt(int faceIndex, OdInt16 vertexIndex);
+
+protected:
+  OdDbFaceRecord();
+};
+typedef OdSmartPtr<OdDbFaceRecord> OdDbFaceRecordPtr;
+
+class OdDbSequenceEnd : public OdDbEntity
+{
+  DB_DECLARE_ENTITY(OdDbSequenceEnd)
+};
+typedef OdSmartPtr<OdDbSequenceEnd> OdDbSequenceEndPtr;
+
+// The old-style polylines (DXF "POLYLINE"): a header entity owning its
+// vertices and a closing sequence end.
+class OdDbPolylineBase : public OdDbCurve
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdDbPolylineBase)
+public:
+  OdString dxfName() const override;
+  int polylineFlags() const;
+  bool isClosed() const override;
+  void setClosed(bool closed);
+  // The vertices in order, and an iterator over them.
+  OdDbObjectIdArray vertexIds() const;
+  OdDbObjectIteratorPtr vertexIterator() const;
+  // Needs write access and a polyline in a database.
+  OdDbObjectId appendVertex(OdDbVertex* pVertex);
+  OdDbObjectId sequenceEnd() const { return m_seqEnd; }
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
+
+protected:
+  OdDbPolylineBase();
+  void subErase(bool erasing) override;
+
+private:
+  friend class OdDbDxfReader;
+  friend class OdDbDxfWriter;
+  friend class DbCloner;
+  std::vector<OdDbObjectId> m_vertices;
+  OdDbObjectId m_seqEnd;
+};
+typedef OdSmartPtr<OdDbPolylineBase> OdDbPolylineBasePtr;
+
+class OdDb2dPolyline : public OdDbPolylineBase
+{
+  DB_DECLARE_MEMBERS(OdDb2dPolyline)
+  double defaultStartWidth() const;
+  double defaultEndWidth() const;
+  double elevation() const;
+  double thickness() const;
+  OdGeVector3d normal() const;
+  // 0 simple, 5 quadratic, 6 cubic, 8 Bezier (group 75).
+  int polyType() const;
+
+protected:
+  OdDb2dPolyline();
+};
+typedef OdSmartPtr<OdDb2dPolyline> OdDb2dPolylinePtr;
+
+class OdDb3dPolyline : public OdDbPolylineBase
+{
+  DB_DECLARE_MEMBERS(OdDb3dPolyline)
+protected:
+  OdDb3dPolyline();
+};
+typedef OdSmartPtr<OdDb3dPolyline> OdDb3dPolylinePtr;
+
+class OdDbPolygonMesh : public OdDbPolylineBase
+{
+  DB_DECLARE_MEMBERS(OdDbPolygonMesh)
+  OdInt16 mSize() const;
+  OdInt16 nSize() const;
+  bool isMClosed() const;
+  bool isNClosed() const;
+
+protected:
+  OdDbPolygonMesh();
+};
+typedef OdSmartPtr<OdDbPolygonMesh> OdDbPolygonMeshPtr;
+
+class OdDbPolyFaceMesh : public OdDbPolylineBase
+{
+  DB_DECLARE_MEMBERS(OdDbPolyFaceMesh)
+  OdInt16 numVertices() const;
+  OdInt16 numFaces() const;
+
+protected:
+  OdDbPolyFaceMesh();
+};
+typedef OdSmartPtr<OdDbPolyFaceMesh> OdDbPolyFaceMeshPtr;
+
+class OdDbSpline : public OdDbCurve
+{
+  DB_DECLARE_ENTITY(OdDbSpline)
+  int degree() const;
+  bool isRational() const;
+  bool isClosed() const override;
+  bool isPeriodic() const;
+  int numControlPoints() const;
+  int numFitPoints() const;
+  OdResult getControlPointAt(int index, OdGePoint3d& point) const;
+  OdResult getFitPointAt(int index, OdGePoint3d& point) const;
+  double weightAt(int index) const;
+  void getNurbsData(int& degree, bool& rational, bool& closed, bool& periodic, OdGePoint3dArray& controlPoints,
+                    OdGeDoubleArray& knots, OdGeDoubleArray& weights, double& controlPtTol,
+                    double& knotTol) const;
+  void setNurbsData(int degree, bool rational, bool closed, bool periodic, const OdGePoint3dArray& controlPoints,
+                    const OdGeDoubleArray& knots, const OdGeDoubleArray& weights, double controlPtTol = 1e-10,
+                    double knotTol = 1e-10);
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
+};
+typedef OdSmartPtr<OdDbSpline> OdDbSplinePtr;
+
+class OdDbHelix : public OdDbSpline
+{
+  DB_DECLARE_ENTITY(OdDbHelix)
+};
+
+namespace OdDb
+{
+enum TextHorzMode
+{
+  kTextLeft = 0,
+  kTextCenter = 1,
+  kTextRight = 2,
+  kTextAlign = 3,
+  kTextMid = 4,
+  kTextFit = 5
+};
+enum TextVertMode
+{
+  kTextBase = 0,
+  kTextBottom = 1,
+  kTextVertMid = 2,
+  kTextTop = 3
+};
+} // namespace OdDb
+
+class OdDbText : public OdDbEntity
+{
+  DB_DECLARE_ENTITY(OdDbText)
+  OdGePoint3d position() const;
+  void setPosition(const OdGePoint3d& position);
+  OdGePoint3d alignmentPoint() const;
+  void setAlignmentPoint(const OdGePoint3d& point);
+  // The text with its escapes (\U+XXXX, \M+nXXXX) decoded.
+  OdString textString() const;
+  void setTextString(const OdString& text);
+  double height() const;
+  void setHeight(double height);
+  double widthFactor() const;
+  void setWidthFactor(double factor);
+  double rotation() const;
+  void setRotation(double angle);
+  double oblique() const;
+  void setOblique(double angle);
+  double thickness() const;
+  OdGeVector3d normal() const;
+  void setNormal(const OdGeVector3d& normal);
+  OdDbObjectId textStyle() const;
+  void setTextStyle(const OdDbObjectId& styleId);
+  OdDb::TextHorzMode horizontalMode() const;
+  void setHorizontalMode(OdDb::TextHorzMode mode);
+  OdDb::TextVertMode verticalMode() const;
+  void setVerticalMode(OdDb::TextVertMode mode);
+  bool isMirroredInX() const;
+  bool isMirroredInY() const;
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+
+protected:
+  // The code of the vertical mode: 73 for texts, 74 for attributes.
+  virtual int verticalModeCode() const { return 73; }
+};
+typedef OdSmartPtr<OdDbText> OdDbTextPtr;
+
+class OdDbAttributeDefinition : public OdDbText
+{
+  DB_DECLARE_ENTITY(OdDbAttributeDefinition)
+  OdString tag() const;
+  void setTag(const OdString& tag);
+  OdString prompt() const;
+  void setPrompt(const OdString& prompt);
+  bool isInvisible() const;
+  bool isConstant() const;
+
+protected:
+  int verticalModeCode() const override { return 74; }
+};
+typedef OdSmartPtr<OdDbAttributeDefinition> OdDbAttributeDefinitionPtr;
+
+class OdDbAttribute : public OdDbText
+{
+  DB_DECLARE_ENTITY(OdDbAttribute)
+  OdString tag() const;
+  void setTag(const OdString& tag);
+  bool isInvisible() const;
+  void setInvisible(bool invisible);
+  bool isConstant() const;
+
+protected:
+  int verticalModeCode() const override { return 74; }
+};
+typedef OdSmartPtr<OdDbAttribute> OdDbAttributePtr;
+
+class OdDbMText : public OdDbEntity
+{
+  DB_DECLARE_ENTITY(OdDbMText)
+  enum AttachmentPoint
+  {
+    kTopLeft = 1,
+    kTopCenter = 2,
+    kTopRight = 3,
+    kMiddleLeft = 4,
+    kMiddleCenter = 5,
+    kMiddleRight = 6,
+    kBottomLeft = 7,
+    kBottomCenter = 8,
+    kBottomRight = 9
+  };
+  OdGePoint3d location() const;
+  void setLocation(const OdGePoint3d& location);
+  // The contents with their formatting codes; the chunks a file splits a
+  // long text into (groups 3, then 1) are joined.
+  OdString contents() const;
+  void setContents(const OdString& text);
+  double textHeight() const;
+  void setTextHeight(double height);
+  double width() const;
+  void setWidth(double width);
+  AttachmentPoint attachment() const;
+  void setAttachment(AttachmentPoint attachment);
+  double rotation() const;
+  void setRotation(double angle);
+  OdGeVector3d direction() const;
+  OdGeVector3d normal() const;
+  OdDbObjectId textStyle() const;
+  void setTextStyle(const OdDbObjectId& styleId);
+  double lineSpacingFactor() const;
+  void setLineSpacingFactor(double factor);
+  int flowDirection() const;
+  // Files before 2018 keep the further columns of a text as texts of their
+  // own that the first one names (extended data "ACAD",
+  // ACAD_MTEXT_COLUMNS_BEGIN); they belong to it here.
+  OdDbObjectIdArray columnIds() const;
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+
+private:
+  friend class OdDbDxfReader;
+  friend class OdDbDxfWriter;
+  std::vector<OdDbObjectId> m_columns;
+};
+typedef OdSmartPtr<OdDbMText> OdDbMTextPtr;
+
+class OdDbMInsertBlock : public OdDbBlockReference
+{
+  DB_DECLARE_MEMBERS(OdDbMInsertBlock)
+  OdUInt16 columns() const;
+  OdUInt16 rows() const;
+  double columnSpacing() const;
+  double rowSpacing() const;
+
+protected:
+  OdDbMInsertBlock();
+};
+typedef OdSmartPtr<OdDbMInsertBlock> OdDbMInsertBlockPtr;
+
+// A hatch: boundary loops (polylines or edge lists) filled solid, with a
+// pattern or with a gradient.
+class OdDbHatch : public OdDbEntity
+{
+  DB_DECLARE_ENTITY(OdDbHatch)
+  enum HatchPatternType
+  {
+    kUserDefined = 0,
+    kPreDefined = 1,
+    kCustomDefined = 2
+  };
+  enum HatchLoopType
+  {
+    kDefault = 0,
+    kExternal = 1,
+    kPolyline = 2,
+    kDerived = 4,
+    kTextbox = 8,
+    kOutermost = 16
+  };
+  enum EdgeType
+  {
+    kLine = 1,
+    kCirArc = 2,
+    kEllArc = 3,
+    kSpline = 4
+  };
+  // One edge of an edge loop, with the fields its type uses.
+  struct Edge
+  {
+    EdgeType type = kLine;
+    OdGePoint2d start, end;            // line
+    OdGePoint2d center;                // arcs
+    double radius = 0.0;               // circular arc
+    OdGePoint2d majorAxisEnd;          // elliptic arc, relative to the centre
+    double minorRatio = 1.0;
+    double startAngle = 0.0, endAngle = 0.0;
+    bool counterClockwise = true;
+    int degree = 3;                    // spline
+    bool rational = false, periodic = false;
+    std::vector<double> knots;
+    std::vector<OdGePoint2d> controlPoints;
+    std::vector<double> weights;
+    std::vector<OdGePoint2d> fitPoints;
+  };
+  struct Loop
+  {
+    int type = kDefault;
+    // Polyline loops.
+    std::vector<OdGePoint2d> vertices;
+    std::vector<double> bulges;
+    bool closed = true;
+    // Edge loops.
+    std::vector<Edge> edges;
+    std::vector<OdUInt64> sourceHandles;
+  };
+
+  OdString patternName() const;
+  HatchPatternType patternType() const;
+  void setPattern(HatchPatternType type, const OdString& name);
+  bool isSolidFill() const;
+  bool associative() const;
+  int hatchStyle() const;
+  double patternAngle() const;
+  double patternScale() const;
+  bool patternDouble() const;
+  double elevation() const;
+  OdGeVector3d normal() const;
+  // Loops; a malformed loop list gives what could be read before the fault.
+  int numLoops() const;
+  std::vector<Loop> loops() const;
+  int loopTypeAt(int index) const;
+  void getLoopAt(int index, OdGePoint2dArray& vertices, OdGeDoubleArray& bulges) const;
+  void appendLoop(int loopType, const OdGePoint2dArray& vertices, const OdGeDoubleArray& bulges);
+  // Gradient fill: name (as "LINEAR"), angle, shift and the colours.
+  bool isGradient() const;
+  OdString gradientName() const;
+  double gradientAngle() const;
+  double gradientShift() const;
+  std::vector<std::pair<double, OdCmEntityColor>> gradientColors() const;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+};
+typedef OdSmartPtr<OdDbHatch> OdDbHatchPtr;
+
+// Solid, trace and 3D face: up to four corners (groups 10 to 13).
+#define DB_DECLARE_CORNERS(ClassName)                                                                  \
+  class ClassName : public OdDbEntity                                                                  \
+  {                                                                                                    \
+    DB_DECLARE_ENTITY(ClassName)                                                                       \
+    void getPointAt(int index, OdGePoint3d& point) const;                                              \
+    void setPointAt(int index, const OdGePoint3d& point);                                              \
+    double thickness() const;                                                                          \
+    OdGeVector3d normal() const;                                                                       \
+    OdResult getGeomExtents(OdGeExtents3d& extents) const override;                                    \
+    OdResult transformBy(const OdGeMatrix3d& xform) override;                                          \
+  };                                                                                                   \
+  typedef OdSmartPtr<ClassName> ClassName##Ptr;
+DB_DECLARE_CORNERS(OdDbSolid)
+DB_DECLARE_CORNERS(OdDbTrace)
+DB_DECLARE_CORNERS(OdDbFace)
+#undef DB_DECLARE_CORNERS
+
+class OdDbViewport : public OdDbEntity
+{
+  DB_DECLARE_ENTITY(OdDbViewport)
+  OdGePoint3d centerPoint() const;
+  double width() const;
+  double height() const;
+  OdInt16 number() const;
+  OdGePoint2d viewCenter() const;
+  double viewHeight() const;
+  OdGePoint3d viewTarget() const;
+  OdGeVector3d viewDirection() const;
+  double twistAngle() const;
+  double customScale() const;
+  bool isOn() const;
+  OdDbObjectIdArray frozenLayers() const;
+  OdDbObjectId nonRectClipEntityId() const;
+  bool isNonRectClipOn() const;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+};
+typedef OdSmartPtr<OdDbViewport> OdDbViewportPtr;
+
+class OdDbLeader : public OdDbCurve
+{
+  DB_DECLARE_ENTITY(OdDbLeader)
+  int numVertices() const;
+  OdGePoint3d vertexAt(int index) const;
+  bool hasArrowHead() const;
+  bool isSplined() const;
+  OdDbObjectId dimensionStyle() const;
+  OdDbObjectId annotationObjId() const;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult explode(OdRxObjectPtrArray& entitySet) const override;
+};
+typedef OdSmartPtr<OdDbLeader> OdDbLeaderPtr;
+
+class OdDbMLeader : public OdDbEntity
+{
+  DB_DECLARE_ENTITY(OdDbMLeader)
+  // The leader lines' vertices, one list per line.
+  std::vector<OdGePoint3dArray> leaderLines() const;
+  OdString textContents() const;
+  OdGePoint3d textLocation() const;
+  double textHeight() const;
+  OdDbObjectId blockContentId() const;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  // Lines for the leader lines and a text for the contents.
+  OdResult explode(OdRxObjectPtrArray& entitySet) const override;
+};
+typedef OdSmartPtr<OdDbMLeader> OdDbMLeaderPtr;
+
+// Dimensions: drawn through their anonymous block (group 2).
+class OdDbDimension : public OdDbEntity
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdDbDimension)
+public:
+  OdString dxfName() const override;
+  OdDbObjectId dimBlockId() const;
+  OdGePoint3d textPosition() const;
+  OdString dimensionText() const;
+  double measurement() const;
+  double textRotation() const;
+  OdGeVector3d normal() const;
+  OdDbObjectId dimensionStyle() const;
+  // The kind (group 70, low three bits).
+  int dimType() const;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  // The entities of the dimension's block.
+  OdResult explode(OdRxObjectPtrArray& entitySet) const override;
+
+protected:
+  OdDbDimension();
+};
+typedef OdSmartPtr<OdDbDimension> OdDbDimensionPtr;
+
+#define DB_DECLARE_DIMENSION(ClassName)                                                                \
+  class ClassName : public OdDbDimension                                                               \
+  {                                                                                                    \
+    DB_DECLARE_MEMBERS(ClassName)                                                                      \
+  protected:                                                                                           \
+    ClassName();                                                                                       \
+  };                                                                                                   \
+  typedef OdSmartPtr<ClassName> ClassName##Ptr;
+DB_DECLARE_DIMENSION(OdDbRotatedDimension)
+DB_DECLARE_DIMENSION(OdDbAlignedDimension)
+DB_DECLARE_DIMENSION(OdDb2LineAngularDimension)
+DB_DECLARE_DIMENSION(OdDb3PointAngularDimension)
+DB_DECLARE_DIMENSION(OdDbDiametricDimension)
+DB_DECLARE_DIMENSION(OdDbRadialDimension)
+DB_DECLARE_DIMENSION(OdDbOrdinateDimension)
+DB_DECLARE_DIMENSION(OdDbArcDimension)
+DB_DECLARE_DIMENSION(OdDbRadialDimensionLarge)
+#undef DB_DECLARE_DIMENSION
+
+class OdDbRasterImage : public OdDbEntity
+{
+  DB_DECLARE_ENTITY(OdDbRasterImage)
+  OdDbObjectId imageDefId() const;
+  OdGePoint3d origin() const;
+  OdGeVector3d uVector() const;
+  OdGeVector3d vVector() const;
+  OdGePoint2d imageSize() const;
+  bool isClipped() const;
+  // The clip boundary in pixel coordinates.
+  OdGePoint2dArray clipBoundary() const;
+  int brightness() const;
+  int contrast() const;
+  int fade() const;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+};
+typedef OdSmartPtr<OdDbRasterImage> OdDbRasterImagePtr;
+
+class OdDbWipeout : public OdDbRasterImage
+{
+  DB_DECLARE_ENTITY(OdDbWipeout)
+};
+typedef OdSmartPtr<OdDbWipeout> OdDbWipeoutPtr;
+
+class OdDbOle2Frame : public OdDbEntity
+{
+  DB_DECLARE_ENTITY(OdDbOle2Frame)
+  OdGePoint3d upperLeft() const;
+  OdGePoint3d lowerRight() const;
+  // The embedded object's bytes (groups 310).
+  std::vector<OdUInt8> data() const;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+};
+typedef OdSmartPtr<OdDbOle2Frame> OdDbOle2FramePtr;
+
+class OdDbXline : public OdDbCurve
+{
+  DB_DECLARE_ENTITY(OdDbXline)
+  OdGePoint3d basePoint() const;
+  void setBasePoint(const OdGePoint3d& point);
+  OdGeVector3d unitDir() const;
+  void setUnitDir(const OdGeVector3d& direction);
+};
+typedef OdSmartPtr<OdDbXline> OdDbXlinePtr;
+
+class OdDbRay : public OdDbCurve
+{
+  DB_DECLARE_ENTITY(OdDbRay)
+  OdGePoint3d basePoint() const;
+  void setBasePoint(const OdGePoint3d& point);
+  OdGeVector3d unitDir() const;
+  void setUnitDir(const OdGeVector3d& direction);
+};
+typedef OdSmartPtr<OdDbRay> OdDbRayPtr;
+
+class OdDbTable : public OdDbBlockReference
+{
+  DB_DECLARE_ENTITY(OdDbTable)
+  OdUInt32 numRows() const;
+  OdUInt32 numColumns() const;
+};
+typedef OdSmartPtr<OdDbTable> OdDbTablePtr;
+
+class OdDbShape : public OdDbEntity
+{
+  DB_DECLARE_ENTITY(OdDbShape)
+  OdGePoint3d position() const;
+  double size() const;
+  OdString name() const;
+  double rotation() const;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+};
+typedef OdSmartPtr<OdDbShape> OdDbShapePtr;
+
+// Solids, regions and bodies: modeller data kept as it was read.
+#define DB_DECLARE_DATA_ENTITY(ClassName)                                                              \
+  class ClassName : public OdDbEntity                                                                  \
+  {                                                                                                    \
+    DB_DECLARE_ENTITY(ClassName)                                                                       \
+  };                                                                                                   \
+  typedef OdSmartPtr<ClassName> ClassName##Ptr;
+DB_DECLARE_DATA_ENTITY(OdDbRegion)
+DB_DECLARE_DATA_ENTITY(OdDb3dSolid)
+DB_DECLARE_DATA_ENTITY(OdDbBody)
+DB_DECLARE_DATA_ENTITY(OdDbMline)
+#undef DB_DECLARE_DATA_ENTITY
+
+// Any other entity: kept with its record name and groups, written back as
+// read.
+class OdDbProxyEntity : public OdDbEntity
+{
+  DB_DECLARE_MEMBERS(OdDbProxyEntity)
+  OdString dxfName() const override;
+  // The name of the record it was read from ("MESH", "ACAD_PROXY_ENTITY").
+  OdString originalDxfName() const;
+  void setOriginalDxfName(const OdString& name);
+
+protected:
+  OdDbProxyEntity();
+
+private:
+  OdString m_dxfName;
+};
+typedef OdSmartPtr<OdDbProxyEntity> OdDbProxyEntityPtr;

@@ -1,0 +1,91 @@
+// Host services of the drawing database: what an application hands the
+// database floor to read, recover and create drawings, to find files the
+// drawing names, and to show progress.
+#pragma once
+
+#include "OdDbAuditInfo.h"
+#include "OdDbDatabase.h"
+
+// Progress of a long operation (reading a file). The default does nothing.
+class OdDbHostAppProgressMeter
+{
+public:
+  virtual ~OdDbHostAppProgressMeter();
+  virtual void start(const OdString& displayString = OdString());
+  virtual void stop();
+  virtual void meterProgress();
+  virtual void setLimit(int max);
+};
+
+namespace OdDbBaseHostAppServices
+{
+// What a file is looked for as (findFile's hint).
+enum FindFileHint
+{
+  kDefault = 0,
+  kFontFile = 1,
+  kCompiledShapeFile = 2,
+  kTrueTypeFontFile = 3,
+  kEmbeddedImageFile = 4,
+  kXRefDrawing = 5,
+  kPatternFile = 6,
+  kTXApplication = 7,
+  kFontMapFile = 8,
+  kUnderlayFile = 9,
+  kTextureMapFile = 10,
+  kPhotometricWebFile = 11
+};
+} // namespace OdDbBaseHostAppServices
+
+class OdDbHostAppServices
+{
+public:
+  OdDbHostAppServices();
+  virtual ~OdDbHostAppServices();
+
+  // Reads a DXF (ASCII or binary) or DWG file into a new database. The
+  // file is only read: never renamed, moved or written. Throws OdError
+  // (eFileNotFound, eFileAccessErr, eNotImplementedYet for DWG without a
+  // DWG reader, eUnknownFileType or eDwgObjectImproperlyRead with a
+  // message for files that cannot be read as they are).
+  virtual OdDbDatabasePtr readFile(const OdString& path, bool allowCPConversion = false, bool partialLoad = false,
+                                   const OdString& password = OdString());
+  // Reads like readFile but repairs what can be repaired (missing tables
+  // and standard records, dangling handles, bad owners), telling pAudit
+  // (may be null) each finding. Throws only when nothing can be read.
+  virtual OdDbDatabasePtr recoverFile(const OdString& path, OdDbAuditInfo* pAudit = nullptr,
+                                      const OdString& password = OdString());
+  // A new database with (or without) the standard contents.
+  virtual OdDbDatabasePtr createDatabase(bool defaultContents = true,
+                                         OdDb::MeasurementValue measurement = OdDb::kEnglish);
+
+  // Looks for a file the drawing names: as given when it exists, then in
+  // the drawing's folder (for a drawing read from a file), then the same
+  // with the file name alone. Empty when not found. Fonts without an
+  // extension are tried with ".shx" (".ttf" for TrueType hints).
+  virtual OdString findFile(const OdString& fileName, OdDbDatabase* pDb = nullptr,
+                            OdDbBaseHostAppServices::FindFileHint hint = OdDbBaseHostAppServices::kDefault);
+
+  // A new progress meter (the default one does nothing); the caller owns it
+  // and hands it back to releaseProgressMeter.
+  virtual OdDbHostAppProgressMeter* newProgressMeter();
+  virtual void releaseProgressMeter(OdDbHostAppProgressMeter* pMeter);
+
+  // Readers register here to be told of DWG files; null when none.
+  typedef OdDbDatabasePtr (*DwgReaderFn)(OdDbHostAppServices* pServices, const OdString& path,
+                                         OdDbAuditInfo* pAudit);
+  typedef void (*DwgWriterFn)(OdDbDatabase* pDb, OdStreamBuf* pStream, OdDb::DwgVersion version);
+  static void setDwgReader(DwgReaderFn reader);
+  static void setDwgWriter(DwgWriterFn writer);
+  static DwgReaderFn dwgReader();
+  static DwgWriterFn dwgWriter();
+};
+
+// Reads a DXF file's bytes (ASCII or binary) into a new database. With
+// pAudit the reader repairs what it can and reports to it; without, the
+// same repairs are made silently. Throws OdError with a message for input
+// that cannot be read at all.
+OdDbDatabasePtr odDbReadDxf(const void* data, std::size_t size, OdDbAuditInfo* pAudit = nullptr,
+                            OdDbHostAppServices* pServices = nullptr);
+// Writes the database as DXF into a byte string.
+std::string odDbWriteDxf(OdDbDatabase* pDb, bool binary, OdDb::DwgVersion version, int precision = 16);

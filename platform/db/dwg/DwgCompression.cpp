@@ -1,0 +1,373 @@
+#include "dwg/DwgCompression.h"
+
+#include <cstring>
+
+#include "OdError.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what)
+{
+  throw OdError(eDwgObjectImproperlyRead, OdString(what));
+}
+
+// The input cursor both decompressors share: every byte read is checked.
+class Input
+{
+public:
+  Input(const OdUInt8* data, std::size_t size) : m_data(data), m_size(size) {}
+  bool atEnd() const { return m_pos >= m_size; }
+  std::size_t remaining() const { return m_size - m_pos; }
+  std::size_t position() const { return m_pos; }
+  OdUInt8 next()
+  {
+    if (m_pos >= m_size)
+      fail("compressed DWG page ends inside an instruction");
+    return m_data[m_pos++];
+  }
+  const OdUInt8* take(std::size_t n)
+  {
+    if (n > m_size - m_pos)
+      fail("compressed DWG page ends inside a literal run");
+    const OdUInt8* p = m_data + m_pos;
+    m_pos += n;
+    return p;
+  }
+
+private:
+  const OdUInt8* m_data;
+  std::size_t m_size;
+  std::size_t m_pos = 0;
+};
+
+class Output
+{
+public:
+  Output(OdUInt8* data, std::size_t size) : m_data(data), m_size(size) {}
+  std::size_t position() const { return m_pos; }
+  void literal(const OdUInt8* src, std::size_t n)
+  {
+    if (n > m_size - m_pos)
+      fail("compressed DWG page expands beyond its stated size");
+    std::memcpy(m_data + m_pos, src, n);
+    m_pos += n;
+  }
+  // Back-references may overlap their own output (a run), so the copy goes
+  // byte by byte.
+  void copy(std::size_t distance, std::size_t n)
+  {
+    if (distance == 0 || distance > m_pos)
+      fail("compressed DWG page refers before its start");
+    if (n > m_size - m_pos)
+      fail("compressed DWG page expands beyond its stated size");
+    const OdUInt8* from = m_data + m_pos - distance;
+    for (std::size_t i = 0; i < n; ++i)
+      m_data[m_pos + i] = from[i];
+    m_pos += n;
+  }
+  OdUInt8* at() { return m_data + m_pos; }
+  std::size_t room() const { return m_size - m_pos; }
+  void advance(std::size_t n) { m_pos += n; }
+
+private:
+  OdUInt8* m_data;
+  std::size_t m_size;
+  std::size_t m_pos = 0;
+};
+
+// A zero byte extends a length by 255 for as long as zeros follow; the first
+// non-zero byte ends it.
+std::size_t longLength(Input& in)
+{
+  std::size_t value = 0;
+  OdUInt8 b = in.next();
+  while (b == 0)
+  {
+    value += 0xFF;
+    b = in.next();
+  }
+  return value + b;
+}
+
+std::size_t literalLength2004(Input& in, OdUInt8 opcode)
+{
+  std::size_t length = opcode & 0x0F;
+  if (length == 0)
+    length = 0x0F + longLength(in);
+  return length + 3;
+}
+
+} // namespace
+
+std::size_t dwgDecompressR2004(const OdUInt8* input, std::size_t inputSize, OdUInt8* output,
+                               std::size_t outputSize)
+{
+  Input in(input, inputSize);
+  Output out(output, outputSize);
+  OdUInt8 opcode = in.next();
+  if ((opcode & 0xF0) == 0)
+  {
+    const std::size_t n = literalLength2004(in, opcode);
+    out.literal(in.take(n), n);
+    opcode = in.next();
+  }
+  while (opcode != 0x11)
+  {
+    std::size_t count = 0;
+    std::size_t distance = 0;
+    std::size_t literals = 0;
+    if (opcode >= 0x40)
+    {
+      count = ((opcode & 0xF0) >> 4) - 1;
+      const OdUInt8 b = in.next();
+      distance = (std::size_t(b) << 2) | ((opcode & 0x0C) >> 2);
+      literals = opcode & 0x03;
+    }
+    else if (opcode >= 0x20)
+    {
+      count = opcode == 0x20 ? longLength(in) + 0x21 : opcode - 0x1E;
+      const OdUInt8 b1 = in.next();
+      const OdUInt8 b2 = in.next();
+      distance = (b1 >> 2) | (std::size_t(b2) << 6);
+      literals = b1 & 0x03;
+    }
+    else if (opcode >= 0x10)
+    {
+      count = opcode & 0x07;
+      count = count == 0 ? longLength(in) + 9 : count + 2;
+      const OdUInt8 b1 = in.next();
+      const OdUInt8 b2 = in.next();
+      distance = ((b1 >> 2) | (std::size_t(b2) << 6)) + ((std::size_t(opcode) & 0x08) << 11) + 0x3FFF;
+      literals = b1 & 0x03;
+    }
+    else
+    {
+      fail("compressed DWG page holds a literal run where a copy belongs");
+    }
+    out.copy(distance + 1, count);
+    if (literals == 0)
+    {
+      opcode = in.next();
+      if ((opcode & 0xF0) == 0)
+      {
+        const std::size_t n = literalLength2004(in, opcode);
+        out.literal(in.take(n), n);
+        opcode = in.next();
+      }
+    }
+    else
+    {
+      out.literal(in.take(literals), literals);
+      opcode = in.next();
+    }
+  }
+  return out.position();
+}
+
+namespace {
+
+// 2007 literal runs are stored in groups of 32 bytes and a shorter last
+// group. Each group is cut into pieces of 8, 4 and 1 bytes that are written
+// in reverse order; how a group of each length is cut is fixed by the
+// format (found by matching known texts of the test drawings):
+// kLiteralPieces[n] lists the pieces of a group of n bytes in stored order.
+const char* const kLiteralPieces[33] = {
+  "",         "1",        "11",      "111",     "4",       "41",      "141",     "1411",
+  "8",        "81",       "181",     "1811",    "84",      "841",     "1841",    "18411",
+  "88",       "818",      "1881",    "88111",   "884",     "8841",    "88411",   "884111",
+  "888",      "8818",     "88181",   "881811",  "8884",    "88841",   "888411",  "1188841",
+  "8888"};
+
+void unscrambleGroup(const OdUInt8* src, OdUInt8* dst, std::size_t n)
+{
+  std::size_t starts[32];
+  std::size_t sizes[32];
+  std::size_t count = 0;
+  std::size_t at = 0;
+  for (const char* p = kLiteralPieces[n]; *p; ++p)
+  {
+    starts[count] = at;
+    sizes[count] = static_cast<std::size_t>(*p - '0');
+    at += sizes[count];
+    ++count;
+  }
+  std::size_t out = 0;
+  while (count-- > 0)
+  {
+    std::memcpy(dst + out, src + starts[count], sizes[count]);
+    out += sizes[count];
+  }
+}
+
+void reversedCopy(const OdUInt8* src, OdUInt8* dst, std::size_t n)
+{
+  while (n >= 32)
+  {
+    unscrambleGroup(src, dst, 32);
+    src += 32;
+    dst += 32;
+    n -= 32;
+  }
+  unscrambleGroup(src, dst, n);
+}
+
+std::size_t literalLength2007(Input& in, OdUInt8 opcode)
+{
+  std::size_t length = std::size_t(opcode) + 8;
+  if (length == 0x17)
+  {
+    std::size_t n = in.next();
+    length += n;
+    if (n == 0xFF)
+    {
+      do
+      {
+        n = in.next();
+        n |= std::size_t(in.next()) << 8;
+        length += n;
+      } while (n == 0xFFFF);
+    }
+  }
+  return length;
+}
+
+void instruction2007(Input& in, OdUInt8& opcode, std::size_t& distance, std::size_t& length)
+{
+  switch (opcode >> 4)
+  {
+  case 0:
+  {
+    length = (opcode & 0x0F) + 0x13;
+    distance = in.next();
+    opcode = in.next();
+    length += (opcode >> 3) & 0x10;
+    distance += ((std::size_t(opcode) & 0x78) << 5) + 1;
+    break;
+  }
+  case 1:
+  {
+    length = (opcode & 0x0F) + 3;
+    distance = in.next();
+    opcode = in.next();
+    distance += ((std::size_t(opcode) & 0xF8) << 5) + 1;
+    break;
+  }
+  case 2:
+  {
+    distance = in.next();
+    distance |= std::size_t(in.next()) << 8;
+    length = opcode & 7;
+    if ((opcode & 8) == 0)
+    {
+      opcode = in.next();
+      length += opcode & 0xF8;
+    }
+    else
+    {
+      ++distance;
+      length += std::size_t(in.next()) << 3;
+      opcode = in.next();
+      length += ((std::size_t(opcode) & 0xF8) << 8) + 0x100;
+    }
+    break;
+  }
+  default:
+  {
+    length = opcode >> 4;
+    distance = opcode & 0x0F;
+    opcode = in.next();
+    distance += ((std::size_t(opcode) & 0xF8) << 1) + 1;
+    break;
+  }
+  }
+}
+
+} // namespace
+
+std::size_t dwgDecompressR2007(const OdUInt8* input, std::size_t inputSize, OdUInt8* output,
+                               std::size_t outputSize)
+{
+  Input in(input, inputSize);
+  Output out(output, outputSize);
+  std::size_t length = 0;
+  std::size_t distance = 0;
+  OdUInt8 opcode = in.next();
+  if ((opcode & 0xF0) == 0x20)
+  {
+    in.take(2);
+    length = in.next() & 0x07;
+  }
+  while (!in.atEnd())
+  {
+    if (length == 0)
+      length = literalLength2007(in, opcode);
+    const OdUInt8* src = in.take(length);
+    if (length > out.room())
+      fail("compressed DWG page expands beyond its stated size");
+    reversedCopy(src, out.at(), length);
+    out.advance(length);
+    if (in.atEnd())
+      break;
+    length = 0;
+    opcode = in.next();
+    instruction2007(in, opcode, distance, length);
+    for (;;)
+    {
+      out.copy(distance, length);
+      length = opcode & 0x07;
+      if (length != 0 || in.atEnd())
+        break;
+      opcode = in.next();
+      if ((opcode >> 4) == 0)
+        break;
+      if ((opcode >> 4) == 0x0F)
+        opcode &= 0x0F;
+      instruction2007(in, opcode, distance, length);
+    }
+  }
+  return out.position();
+}
+
+std::vector<OdUInt8> dwgDeinterleaveR2007(const OdUInt8* input, std::size_t inputSize,
+                                          std::size_t blockCount, std::size_t dataPerBlock)
+{
+  if (dataPerBlock > 255 || blockCount == 0 || blockCount > inputSize / 255)
+    fail("DWG page too short for its Reed-Solomon blocks");
+  std::vector<OdUInt8> data(blockCount * dataPerBlock);
+  for (std::size_t block = 0; block < blockCount; ++block)
+    for (std::size_t i = 0; i < dataPerBlock; ++i)
+      data[block * dataPerBlock + i] = input[i * blockCount + block];
+  return data;
+}
+
+OdUInt32 dwgPageChecksum(OdUInt32 seed, const OdUInt8* data, std::size_t size)
+{
+  OdUInt32 sum1 = seed & 0xFFFF;
+  OdUInt32 sum2 = seed >> 16;
+  while (size != 0)
+  {
+    const std::size_t chunk = size < 0x15B0 ? size : 0x15B0;
+    size -= chunk;
+    for (std::size_t i = 0; i < chunk; ++i)
+    {
+      sum1 += *data++;
+      sum2 += sum1;
+    }
+    sum1 %= 0xFFF1;
+    sum2 %= 0xFFF1;
+  }
+  return (sum2 << 16) | (sum1 & 0xFFFF);
+}
+
+OdUInt16 dwgCrc16(OdUInt16 seed, const OdUInt8* data, std::size_t size)
+{
+  // The reflected CRC-16 with polynomial 0xA001 ("CRC-16/ARC" family).
+  OdUInt16 crc = seed;
+  for (std::size_t i = 0; i < size; ++i)
+  {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc & 1) ? static_cast<OdUInt16>((crc >> 1) ^ 0xA001) : static_cast<OdUInt16>(crc >> 1);
+  }
+  return crc;
+}

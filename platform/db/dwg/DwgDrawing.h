@@ -1,0 +1,113 @@
+// DwgDrawing: what a DWG file holds, read into plain records above the
+// container (DwgFile): the class list, the object map and every object with
+// its common data, its references and its own properties as DXF groups, so
+// that the database can take objects from a DWG file the way it takes them
+// from a DXF file. Objects of classes this reader does not decode keep their
+// class name and bytes (proxies).
+//
+// Reading never trusts the file: an object that cannot be decoded is kept
+// as a proxy with a problem noted, a missing one is noted, and reading goes
+// on; `problems` then makes the audit report of a recovering read.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "OdString.h"
+#include "dwg/DwgBitReader.h"
+#include "dwg/DwgFile.h"
+
+struct DwgClass
+{
+  int number = 0;                                  // the object type that names this class
+  int proxyFlags = 0;
+  OdString appName;
+  OdString cppName;
+  OdString dxfName;
+  bool wasZombie = false;
+  bool isEntity = false;
+};
+
+// One DXF group of an object's own data (value as DXF writes it, UTF-8).
+struct DwgGroup
+{
+  int code = 0;
+  std::string value;
+};
+
+struct DwgObject
+{
+  OdUInt64 handle = 0;
+  int type = 0;
+  std::string dxfName;                             // "LINE", "LAYER", a class's DXF name
+  bool isEntity = false;
+  bool decoded = false;                            // its own data was read (else a proxy)
+  bool bodyError = false;                          // its own data is damaged (kept as stored)
+  std::string problem;                             // what was wrong with it
+  OdUInt64 owner = 0;
+  std::vector<OdUInt64> reactors;
+  OdUInt64 xdictionary = 0;
+  // Entities: where and how they draw.
+  int entityMode = 0;                              // 0 owner given, 1 paper space, 2 model space
+  OdUInt64 layer = 0;
+  OdUInt64 linetype = 0;                           // 0 with linetypeFlags 0..2 (by layer/block/continuous)
+  int linetypeFlags = 0;
+  DwgColor color;
+  double linetypeScale = 1.0;
+  int lineWeight = -1;
+  bool invisible = false;
+  // Table records and blocks: their name. Text entities: their text.
+  OdString name;
+  OdString text;
+  // The object's own data in DXF groups (without the common groups above).
+  std::vector<DwgGroup> groups;
+  // Handles the object refers to in its own data (block of an insert,
+  // entries of a table or dictionary, owned vertices ...), in file order.
+  std::vector<OdUInt64> references;
+  std::vector<std::pair<OdString, OdUInt64>> dictionaryEntries;
+  // The object's bytes as stored, for proxies and for what is not decoded.
+  std::string data;
+};
+
+class DwgDrawing
+{
+public:
+  // Reads classes, the object map and all objects of an opened file. Throws
+  // OdError only when nothing can be read (no object map, or an empty one);
+  // every other fault is noted in problems().
+  static DwgDrawing read(const DwgFile& file);
+
+  DwgVersion version() const { return m_version; }
+  const std::vector<DwgClass>& classes() const { return m_classes; }
+  // Object handle -> offset in the objects section, in handle order.
+  const std::map<OdUInt64, OdUInt64>& objectMap() const { return m_objectMap; }
+  const std::map<OdUInt64, DwgObject>& objects() const { return m_objects; }
+  const DwgObject* object(OdUInt64 handle) const;
+  const std::vector<std::string>& problems() const { return m_problems; }
+  // Header variables read: $HANDSEED and the handles of the table controls
+  // and standard objects (named as in DXF: "$CLAYER", "BLOCK_CONTROL" ...).
+  const std::map<std::string, OdUInt64>& headerHandles() const { return m_headerHandles; }
+  OdUInt64 handseed() const { return m_handseed; }
+
+  // The building blocks, callable on their own (tests, fuzzing).
+  static std::vector<DwgClass> readClasses(const std::vector<OdUInt8>& section, DwgVersion version,
+                                           int maintenance, OdCodePageId codePage,
+                                           std::vector<std::string>& problems);
+  static std::map<OdUInt64, OdUInt64> readObjectMap(const std::vector<OdUInt8>& section,
+                                                    std::vector<std::string>& problems);
+  // One object at an offset of the objects section.
+  static DwgObject readObject(const std::vector<OdUInt8>& objects, OdUInt64 offset, DwgVersion version,
+                              OdCodePageId codePage, const std::vector<DwgClass>& classes);
+
+private:
+  void readHeader(const std::vector<OdUInt8>& section, int maintenance);
+
+  DwgVersion m_version = DwgVersion::kUnknown;
+  std::vector<DwgClass> m_classes;
+  std::map<OdUInt64, OdUInt64> m_objectMap;
+  std::map<OdUInt64, DwgObject> m_objects;
+  std::vector<std::string> m_problems;
+  std::map<std::string, OdUInt64> m_headerHandles;
+  OdUInt64 m_handseed = 0;
+};

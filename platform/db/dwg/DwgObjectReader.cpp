@@ -1,0 +1,987 @@
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "OdError.h"
+#include "dwg/DwgDrawing.h"
+#include "dwg/DwgStreams.h"
+
+namespace {
+
+// The fixed object types and the DXF names of their records. Types from 500
+// on are classes of the file's class list.
+struct FixedType
+{
+  int type;
+  const char* dxfName;
+  bool entity;
+};
+
+const FixedType kFixedTypes[] = {
+  {0x01, "TEXT", true},          {0x02, "ATTRIB", true},        {0x03, "ATTDEF", true},
+  {0x04, "BLOCK", true},         {0x05, "ENDBLK", true},        {0x06, "SEQEND", true},
+  {0x07, "INSERT", true},        {0x08, "INSERT", true},        {0x0A, "VERTEX", true},
+  {0x0B, "VERTEX", true},        {0x0C, "VERTEX", true},        {0x0D, "VERTEX", true},
+  {0x0E, "VERTEX", true},        {0x0F, "POLYLINE", true},      {0x10, "POLYLINE", true},
+  {0x11, "ARC", true},           {0x12, "CIRCLE", true},        {0x13, "LINE", true},
+  {0x14, "DIMENSION", true},     {0x15, "DIMENSION", true},     {0x16, "DIMENSION", true},
+  {0x17, "DIMENSION", true},     {0x18, "DIMENSION", true},     {0x19, "DIMENSION", true},
+  {0x1A, "DIMENSION", true},     {0x1B, "POINT", true},         {0x1C, "3DFACE", true},
+  {0x1D, "POLYLINE", true},      {0x1E, "POLYLINE", true},      {0x1F, "SOLID", true},
+  {0x20, "TRACE", true},         {0x21, "SHAPE", true},         {0x22, "VIEWPORT", true},
+  {0x23, "ELLIPSE", true},       {0x24, "SPLINE", true},        {0x25, "REGION", true},
+  {0x26, "3DSOLID", true},       {0x27, "BODY", true},          {0x28, "RAY", true},
+  {0x29, "XLINE", true},         {0x2A, "DICTIONARY", false},   {0x2B, "OLEFRAME", true},
+  {0x2C, "MTEXT", true},         {0x2D, "LEADER", true},        {0x2E, "TOLERANCE", true},
+  {0x2F, "MLINE", true},         {0x30, "BLOCK_CONTROL", false}, {0x31, "BLOCK_RECORD", false},
+  {0x32, "LAYER_CONTROL", false}, {0x33, "LAYER", false},       {0x34, "STYLE_CONTROL", false},
+  {0x35, "STYLE", false},        {0x38, "LTYPE_CONTROL", false}, {0x39, "LTYPE", false},
+  {0x3C, "VIEW_CONTROL", false}, {0x3D, "VIEW", false},         {0x3E, "UCS_CONTROL", false},
+  {0x3F, "UCS", false},          {0x40, "VPORT_CONTROL", false}, {0x41, "VPORT", false},
+  {0x42, "APPID_CONTROL", false}, {0x43, "APPID", false},       {0x44, "DIMSTYLE_CONTROL", false},
+  {0x45, "DIMSTYLE", false},     {0x46, "VX_CONTROL", false},   {0x47, "VX_TABLE_RECORD", false},
+  {0x48, "GROUP", false},        {0x49, "MLINESTYLE", false},   {0x4A, "OLE2FRAME", true},
+  {0x4B, "DUMMY", false},        {0x4C, "LONG_TRANSACTION", false}, {0x4D, "LWPOLYLINE", true},
+  {0x4E, "HATCH", true},         {0x4F, "XRECORD", false},      {0x50, "ACDBPLACEHOLDER", false},
+  {0x51, "VBA_PROJECT", false},  {0x52, "LAYOUT", false},
+};
+
+const FixedType* fixedType(int type)
+{
+  for (const FixedType& t : kFixedTypes)
+    if (t.type == type)
+      return &t;
+  return nullptr;
+}
+
+// The shortest text that reads back as the same double, as DXF values are
+// kept.
+std::string number(double value)
+{
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+// The three readers of one object: data, texts (the same reader before
+// 2007) and references.
+struct Streams
+{
+  DwgBitReader data;
+  DwgBitReader stringStream;
+  DwgBitReader handles;
+  DwgBitReader* strings;                           // &data before 2007, else &stringStream
+  DwgVersion version;
+  OdCodePageId codePage;
+  OdUInt64 handle;
+  DwgObject* object;
+
+  bool atLeast(DwgVersion v) const { return version >= v; }
+  OdString text() { return strings->readT(codePage); }
+  OdUInt64 ref() { return handles.readH().absolute(handle); }
+  void group(int code, const std::string& value) { object->groups.push_back({code, value}); }
+  void group(int code, double value) { group(code, number(value)); }
+  void groupInt(int code, long long value) { group(code, std::to_string(value)); }
+  void groupText(int code, const OdString& value) { group(code, value.toUtf8()); }
+  void point(int code, const OdGePoint3d& p)
+  {
+    group(code, p.x);
+    group(code + 10, p.y);
+    group(code + 20, p.z);
+  }
+  void point(int code, const OdGePoint2d& p)
+  {
+    group(code, p.x);
+    group(code + 10, p.y);
+  }
+  void vector(int code, const OdGeVector3d& v)
+  {
+    group(code, v.x);
+    group(code + 10, v.y);
+    group(code + 20, v.z);
+  }
+  // Thickness and extrusion, which most simple entities end with.
+  void thicknessAndExtrusion()
+  {
+    const double thickness = data.readBT();
+    const OdGeVector3d extrusion = data.readBE();
+    if (thickness != 0.0)
+      group(39, thickness);
+    vector(210, extrusion);
+  }
+};
+
+void readText(Streams& s, bool isAttribute)
+{
+  double elevation = 0.0;
+  OdGePoint2d insertion, alignment;
+  double oblique = 0.0, rotation = 0.0, height = 0.0, widthFactor = 1.0;
+  int generation = 0, hAlign = 0, vAlign = 0;
+  OdGeVector3d extrusion(0, 0, 1);
+  double thickness = 0.0;
+  if (!s.atLeast(DwgVersion::kR2000))
+  {
+    elevation = s.data.readBD();
+    insertion = s.data.read2RD();
+    alignment = s.data.read2RD();
+    extrusion = OdGeVector3d(s.data.read3BD().asVector());
+    thickness = s.data.readBD();
+    oblique = s.data.readBD();
+    rotation = s.data.readBD();
+    height = s.data.readBD();
+    widthFactor = s.data.readBD();
+    s.object->text = s.text();
+    generation = s.data.readBS();
+    hAlign = s.data.readBS();
+    vAlign = s.data.readBS();
+  }
+  else
+  {
+    // A flag byte leaves out the values that have their defaults.
+    const OdUInt8 flags = s.data.readRC();
+    if (!(flags & 0x01))
+      elevation = s.data.readRD();
+    insertion = s.data.read2RD();
+    alignment = insertion;
+    if (!(flags & 0x02))
+      alignment = s.data.read2DD(insertion);
+    extrusion = s.data.readBE();
+    thickness = s.data.readBT();
+    if (!(flags & 0x04))
+      oblique = s.data.readRD();
+    if (!(flags & 0x08))
+      rotation = s.data.readRD();
+    height = s.data.readRD();
+    if (!(flags & 0x10))
+      widthFactor = s.data.readRD();
+    s.object->text = s.text();
+    if (!(flags & 0x20))
+      generation = s.data.readBS();
+    if (!(flags & 0x40))
+      hAlign = s.data.readBS();
+    if (!(flags & 0x80))
+      vAlign = s.data.readBS();
+  }
+  if (thickness != 0.0)
+    s.group(39, thickness);
+  s.point(10, OdGePoint3d(insertion.x, insertion.y, elevation));
+  s.group(40, height);
+  s.groupText(1, s.object->text);
+  if (rotation != 0.0)
+    s.group(50, rotation * 180.0 / M_PI);
+  if (widthFactor != 1.0)
+    s.group(41, widthFactor);
+  if (oblique != 0.0)
+    s.group(51, oblique * 180.0 / M_PI);
+  if (generation != 0)
+    s.groupInt(71, generation);
+  if (hAlign != 0)
+    s.groupInt(72, hAlign);
+  if (hAlign != 0 || vAlign != 0)
+    s.point(11, OdGePoint3d(alignment.x, alignment.y, elevation));
+  s.vector(210, extrusion);
+  if (!isAttribute && vAlign != 0)
+    s.groupInt(73, vAlign);
+  (void)isAttribute;
+}
+
+// False for a multi-line attribute (2018), whose embedded MText this reader
+// leaves in the stored bytes.
+bool readAttributeTail(Streams& s, bool definition)
+{
+  if (s.atLeast(DwgVersion::kR2010))
+    s.data.readRC();                                // version
+  if (s.atLeast(DwgVersion::kR2018))
+  {
+    const OdUInt8 kind = s.data.readRC();
+    if (kind > 1)
+      return false;
+  }
+  const OdString tag = s.text();
+  s.data.readBS();                                  // field length
+  const OdUInt8 flags = s.data.readRC();
+  if (s.atLeast(DwgVersion::kR2007))
+    s.data.readB();                                 // lock position
+  s.groupText(2, tag);
+  s.groupInt(70, flags);
+  s.object->name = tag;
+  if (definition)
+  {
+    if (s.atLeast(DwgVersion::kR2010))
+      s.data.readRC();
+    s.groupText(3, s.text());
+  }
+  return true;
+}
+
+void readLine(Streams& s)
+{
+  OdGePoint3d start, end;
+  if (!s.atLeast(DwgVersion::kR2000))
+  {
+    start = s.data.read3BD();
+    end = s.data.read3BD();
+  }
+  else
+  {
+    const bool flat = s.data.readB();
+    start.x = s.data.readRD();
+    end.x = s.data.readDD(start.x);
+    start.y = s.data.readRD();
+    end.y = s.data.readDD(start.y);
+    if (!flat)
+    {
+      start.z = s.data.readRD();
+      end.z = s.data.readDD(start.z);
+    }
+  }
+  s.point(10, start);
+  s.point(11, end);
+  s.thicknessAndExtrusion();
+}
+
+void readInsert(Streams& s, bool multiple)
+{
+  const OdGePoint3d insertion = s.data.read3BD();
+  OdGePoint3d scale(1, 1, 1);
+  if (!s.atLeast(DwgVersion::kR2000))
+  {
+    scale = s.data.read3BD();
+  }
+  else
+  {
+    switch (s.data.readBB())
+    {
+    case 3: break;
+    case 1:
+      scale.y = s.data.readDD(1.0);
+      scale.z = s.data.readDD(1.0);
+      break;
+    case 2: scale.x = scale.y = scale.z = s.data.readRD(); break;
+    default:
+      scale.x = s.data.readRD();
+      scale.y = s.data.readDD(scale.x);
+      scale.z = s.data.readDD(scale.x);
+      break;
+    }
+  }
+  const double rotation = s.data.readBD();
+  const OdGeVector3d extrusion(s.data.read3BD().asVector());
+  const bool hasAttributes = s.data.readB();
+  OdUInt32 owned = 0;
+  if (s.atLeast(DwgVersion::kR2004) && hasAttributes)
+  {
+    owned = static_cast<OdUInt32>(s.data.readBL());
+    if (owned > s.handles.bitsRemaining() / 8)
+      throw OdError(eDwgObjectImproperlyRead, OdString("insert owns more attributes than it holds handles"));
+  }
+  int columns = 1, rows = 1;
+  double columnSpacing = 0, rowSpacing = 0;
+  if (multiple)
+  {
+    columns = static_cast<OdUInt16>(s.data.readBS());
+    rows = static_cast<OdUInt16>(s.data.readBS());
+    columnSpacing = s.data.readBD();
+    rowSpacing = s.data.readBD();
+  }
+  const OdUInt64 block = s.ref();
+  s.object->references.push_back(block);
+  if (hasAttributes)
+  {
+    if (!s.atLeast(DwgVersion::kR2004))
+    {
+      s.object->references.push_back(s.ref());
+      s.object->references.push_back(s.ref());
+    }
+    else
+    {
+      for (OdUInt32 i = 0; i < owned; ++i)
+        s.object->references.push_back(s.ref());
+    }
+    s.object->references.push_back(s.ref());       // the closing SEQEND
+  }
+  if (hasAttributes)
+    s.groupInt(66, 1);
+  s.group(2, std::string());                        // the block name is filled from the block reference
+  s.point(10, insertion);
+  if (scale.x != 1.0) s.group(41, scale.x);
+  if (scale.y != 1.0) s.group(42, scale.y);
+  if (scale.z != 1.0) s.group(43, scale.z);
+  if (rotation != 0.0) s.group(50, rotation * 180.0 / M_PI);
+  if (multiple)
+  {
+    s.groupInt(70, columns);
+    s.groupInt(71, rows);
+    s.group(44, columnSpacing);
+    s.group(45, rowSpacing);
+  }
+  s.vector(210, extrusion);
+}
+
+void readLwPolyline(Streams& s)
+{
+  const int flags = static_cast<OdUInt16>(s.data.readBS());
+  double constantWidth = 0, elevation = 0, thickness = 0;
+  OdGeVector3d normal(0, 0, 1);
+  if (flags & 4) constantWidth = s.data.readBD();
+  if (flags & 8) elevation = s.data.readBD();
+  if (flags & 2) thickness = s.data.readBD();
+  if (flags & 1) normal = OdGeVector3d(s.data.read3BD().asVector());
+  const OdUInt32 count = static_cast<OdUInt32>(s.data.readBL());
+  const OdUInt32 bulges = (flags & 16) ? static_cast<OdUInt32>(s.data.readBL()) : 0;
+  const OdUInt32 ids = (s.atLeast(DwgVersion::kR2010) && (flags & 1024)) ? static_cast<OdUInt32>(s.data.readBL()) : 0;
+  const OdUInt32 widths = (flags & 32) ? static_cast<OdUInt32>(s.data.readBL()) : 0;
+  // Each point takes at least two bits, each bulge or width at least two:
+  // counts beyond that are damage, not a reason to allocate.
+  const OdUInt64 left = s.data.bitsRemaining();
+  if (count > left / 4 || bulges > left / 2 || ids > left / 2 || widths > left / 4)
+    throw OdError(eDwgObjectImproperlyRead, OdString("polyline counts exceed its data"));
+  std::vector<OdGePoint2d> points(count);
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    if (!s.atLeast(DwgVersion::kR2000) || i == 0)
+      points[i] = s.data.read2RD();
+    else
+      points[i] = s.data.read2DD(points[i - 1]);
+  }
+  std::vector<double> bulge(bulges);
+  for (auto& b : bulge)
+    b = s.data.readBD();
+  for (OdUInt32 i = 0; i < ids; ++i)
+    s.data.readBL();
+  std::vector<std::pair<double, double>> width(widths);
+  for (auto& w : width)
+  {
+    w.first = s.data.readBD();
+    w.second = s.data.readBD();
+  }
+  s.groupInt(90, count);
+  s.groupInt(70, ((flags & 512) ? 1 : 0) | ((flags & 256) ? 128 : 0));
+  if (flags & 4) s.group(43, constantWidth);
+  if (flags & 8) s.group(38, elevation);
+  if (flags & 2) s.group(39, thickness);
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    s.point(10, points[i]);
+    if (i < widths)
+    {
+      s.group(40, width[i].first);
+      s.group(41, width[i].second);
+    }
+    if (i < bulges && bulge[i] != 0.0)
+      s.group(42, bulge[i]);
+  }
+  s.vector(210, normal);
+}
+
+void readTableEntryCommon(Streams& s)
+{
+  s.object->name = s.text();
+  s.data.readB();                                   // referenced
+  // From 2007 on the xref index is no longer stored with each record.
+  if (!s.atLeast(DwgVersion::kR2007))
+    s.data.readBS();                                // xref index + 1
+  s.data.readB();                                   // depends on an xref
+  s.groupText(2, s.object->name);
+}
+
+void readLayer(Streams& s)
+{
+  readTableEntryCommon(s);
+  int flags = 0;
+  bool off = false;
+  int lineWeight = -3;
+  bool plot = true;
+  if (!s.atLeast(DwgVersion::kR2000))
+  {
+    if (s.data.readB()) flags |= 1;                 // frozen
+    off = !s.data.readB();
+    if (s.data.readB()) flags |= 2;                 // frozen in new viewports
+    if (s.data.readB()) flags |= 4;                 // locked
+  }
+  else
+  {
+    const int bits = static_cast<OdUInt16>(s.data.readBS());
+    if (bits & 1) flags |= 1;
+    off = (bits & 2) != 0;
+    if (bits & 4) flags |= 2;
+    if (bits & 8) flags |= 4;
+    plot = (bits & 16) != 0;
+    lineWeight = (bits >> 5) & 0x1F;
+  }
+  const DwgColor color = s.data.readCMC(s.codePage, s.strings);
+  s.groupInt(70, flags);
+  const int index = color.index == 0 ? 7 : std::abs(static_cast<int>(color.index));
+  s.groupInt(62, (off || color.index < 0) ? -index : index);
+  if (color.hasRgb)
+    s.groupInt(420, color.rgb);
+  if (!plot)
+    s.groupInt(290, 0);
+  s.object->lineWeight = lineWeight;
+  s.ref();                                          // xref block
+  if (s.atLeast(DwgVersion::kR2000))
+    s.ref();                                        // plot style
+  if (s.atLeast(DwgVersion::kR2007))
+    s.ref();                                        // material
+  s.object->linetype = s.ref();
+}
+
+void readBlockHeader(Streams& s)
+{
+  readTableEntryCommon(s);
+  int flags = 0;
+  if (s.data.readB()) flags |= 1;                   // anonymous
+  if (s.data.readB()) flags |= 2;                   // has attribute definitions
+  if (s.data.readB()) flags |= 4;                   // external reference
+  if (s.data.readB()) flags |= 8;                   // overlaid
+  if (s.atLeast(DwgVersion::kR2000))
+    s.data.readB();                                 // loaded
+  if (s.atLeast(DwgVersion::kR2004))
+    s.data.readBL();                                // owned entities
+  const OdGePoint3d base = s.data.read3BD();
+  const OdString path = s.text();
+  s.groupInt(70, flags);
+  s.point(10, base);
+  if (!path.isEmpty())
+    s.groupText(1, path);
+}
+
+void readTextStyle(Streams& s)
+{
+  readTableEntryCommon(s);
+  int flags = 0;
+  if (s.data.readB()) flags |= 1;                   // shape file
+  if (s.data.readB()) flags |= 4;                   // vertical
+  const double fixedHeight = s.data.readBD();
+  const double widthFactor = s.data.readBD();
+  const double oblique = s.data.readBD();
+  const int generation = s.data.readRC();
+  const double lastHeight = s.data.readBD();
+  const OdString font = s.text();
+  const OdString bigFont = s.text();
+  s.groupInt(70, flags);
+  s.group(40, fixedHeight);
+  s.group(41, widthFactor);
+  s.group(50, oblique * 180.0 / M_PI);
+  s.groupInt(71, generation);
+  s.group(42, lastHeight);
+  s.groupText(3, font);
+  s.groupText(4, bigFont);
+}
+
+void readLinetype(Streams& s)
+{
+  readTableEntryCommon(s);
+  const OdString description = s.text();
+  const double length = s.data.readBD();
+  const int alignment = s.data.readRC();
+  const int dashes = s.data.readRC();
+  s.groupInt(70, 0);
+  s.groupText(3, description);
+  s.groupInt(72, alignment);
+  s.groupInt(73, dashes);
+  s.group(40, length);
+  for (int i = 0; i < dashes; ++i)
+  {
+    const double dash = s.data.readBD();
+    s.data.readBS();                                // shape number or text index
+    s.data.readRD();                                // offsets of a shape or text
+    s.data.readRD();
+    s.data.readBD();                                // scale
+    s.data.readBD();                                // rotation
+    s.data.readBS();                                // shape flags
+    s.group(49, dash);
+    s.groupInt(74, 0);
+  }
+}
+
+void readPolyline(Streams& s, int type)
+{
+  int flags = 0;
+  double startWidth = 0, endWidth = 0, thickness = 0, elevation = 0;
+  OdGeVector3d extrusion(0, 0, 1);
+  std::vector<DwgGroup> counts;
+  if (type == 0x0F)
+  {
+    flags = static_cast<OdUInt16>(s.data.readBS());
+    s.groupInt(75, s.data.readBS());                // curve type
+    startWidth = s.data.readBD();
+    endWidth = s.data.readBD();
+    thickness = s.data.readBT();
+    elevation = s.data.readBD();
+    extrusion = s.data.readBE();
+  }
+  else if (type == 0x1D)
+  {
+    flags = 64;                                     // a polyface mesh
+    counts.push_back({71, std::to_string(s.data.readBS())});
+    counts.push_back({72, std::to_string(s.data.readBS())});
+  }
+  else if (type == 0x1E)
+  {
+    flags = 16 | static_cast<OdUInt16>(s.data.readBS());
+    const int curve = s.data.readBS();
+    for (int code = 71; code <= 74; ++code)
+      counts.push_back({code, std::to_string(s.data.readBS())});
+    counts.push_back({75, std::to_string(curve)});
+  }
+  else
+  {
+    // 3D polylines keep spline and closed flags in two bytes; DXF has one
+    // word with bit 8 for 3D.
+    const int spline = s.data.readRC();
+    const int closed = s.data.readRC();
+    flags = 8 | ((closed & 1) ? 1 : 0) | ((spline & 3) ? 4 : 0);
+  }
+  OdUInt32 owned = 0;
+  if (s.atLeast(DwgVersion::kR2004))
+  {
+    owned = static_cast<OdUInt32>(s.data.readBL());
+    if (owned > s.handles.bitsRemaining() / 8)
+      throw OdError(eDwgObjectImproperlyRead, OdString("polyline owns more vertices than it holds handles"));
+  }
+  if (!s.atLeast(DwgVersion::kR2004))
+  {
+    s.object->references.push_back(s.ref());       // first vertex
+    s.object->references.push_back(s.ref());       // last vertex
+  }
+  else
+  {
+    for (OdUInt32 i = 0; i < owned; ++i)
+      s.object->references.push_back(s.ref());
+  }
+  s.object->references.push_back(s.ref());         // the closing SEQEND
+  s.groupInt(66, 1);
+  s.point(10, OdGePoint3d(0, 0, elevation));
+  if (thickness != 0.0) s.group(39, thickness);
+  s.groupInt(70, flags);
+  for (const DwgGroup& g : counts)
+    s.group(g.code, g.value);
+  if (startWidth != 0.0) s.group(40, startWidth);
+  if (endWidth != 0.0) s.group(41, endWidth);
+  s.vector(210, extrusion);
+}
+
+void readBlockBegin(Streams& s)
+{
+  s.object->name = s.text();
+  s.groupText(2, s.object->name);
+}
+
+void readCircleLike(Streams& s, bool arc)
+{
+  const OdGePoint3d center = s.data.read3BD();
+  const double radius = s.data.readBD();
+  s.point(10, center);
+  s.group(40, radius);
+  s.thicknessAndExtrusion();
+  if (arc)
+  {
+    s.group(50, s.data.readBD() * 180.0 / M_PI);
+    s.group(51, s.data.readBD() * 180.0 / M_PI);
+  }
+}
+
+void readPoint(Streams& s)
+{
+  OdGePoint3d p;
+  p.x = s.data.readBD();
+  p.y = s.data.readBD();
+  p.z = s.data.readBD();
+  s.point(10, p);
+  s.thicknessAndExtrusion();
+  const double angle = s.data.readBD();
+  if (angle != 0.0)
+    s.group(50, angle * 180.0 / M_PI);
+}
+
+void readEllipse(Streams& s)
+{
+  s.point(10, s.data.read3BD());
+  s.point(11, s.data.read3BD());
+  s.point(210, s.data.read3BD());
+  s.group(40, s.data.readBD());
+  s.group(41, s.data.readBD());
+  s.group(42, s.data.readBD());
+}
+
+void readSolid(Streams& s)
+{
+  const double thickness = s.data.readBT();
+  const double elevation = s.data.readBD();
+  for (int i = 0; i < 4; ++i)
+  {
+    const OdGePoint2d c = s.data.read2RD();
+    s.point(10 + i, OdGePoint3d(c.x, c.y, elevation));
+  }
+  if (thickness != 0.0)
+    s.group(39, thickness);
+  s.vector(210, s.data.readBE());
+}
+
+void readMText(Streams& s)
+{
+  s.point(10, s.data.read3BD());
+  s.point(210, s.data.read3BD());
+  s.point(11, s.data.read3BD());
+  s.group(41, s.data.readBD());                     // reference width
+  if (s.atLeast(DwgVersion::kR2007))
+    s.data.readBD();                                // reference height
+  s.group(40, s.data.readBD());
+  s.groupInt(71, s.data.readBS());
+  s.groupInt(72, s.data.readBS());
+  s.data.readBD();
+  s.data.readBD();
+  s.object->text = s.text();
+  s.groupText(1, s.object->text);
+}
+
+void readVertex2d(Streams& s)
+{
+  const int flags = s.data.readRC();
+  s.point(10, s.data.read3BD());
+  double start = s.data.readBD();
+  double end = start;
+  if (start < 0)
+    end = start = -start;
+  else
+    end = s.data.readBD();
+  const double bulge = s.data.readBD();
+  s.groupInt(70, flags);
+  if (start != 0.0) s.group(40, start);
+  if (end != 0.0) s.group(41, end);
+  if (bulge != 0.0) s.group(42, bulge);
+}
+
+void readDictionary(Streams& s)
+{
+  const OdUInt32 count = static_cast<OdUInt32>(s.data.readBL());
+  if (s.version == DwgVersion::kR14)
+    s.data.readRC();
+  if (s.atLeast(DwgVersion::kR2000))
+  {
+    s.groupInt(281, s.data.readBS());               // cloning
+    s.groupInt(280, s.data.readRC());               // hard owner
+  }
+  // Each entry needs a text and a handle of a byte at least.
+  if (count > s.handles.bitsRemaining() / 8)
+    throw OdError(eDwgObjectImproperlyRead, OdString("dictionary has more entries than handles"));
+  std::vector<OdString> names;
+  for (OdUInt32 i = 0; i < count; ++i)
+    names.push_back(s.text());
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    const OdUInt64 entry = s.ref();
+    s.object->dictionaryEntries.emplace_back(names[i], entry);
+    s.object->references.push_back(entry);
+  }
+}
+
+void readControl(Streams& s, int type)
+{
+  const OdUInt32 count = static_cast<OdUInt32>(s.data.readBL());
+  if (count > s.handles.bitsRemaining() / 8)
+    throw OdError(eDwgObjectImproperlyRead, OdString("table has more entries than handles"));
+  for (OdUInt32 i = 0; i < count; ++i)
+    s.object->references.push_back(s.ref());
+  // The block table also names model and paper space, the line type table
+  // ByLayer and ByBlock, outside its count.
+  if (type == 0x30 || type == 0x38)
+  {
+    s.object->references.push_back(s.ref());
+    s.object->references.push_back(s.ref());
+  }
+  s.groupInt(70, count);
+}
+
+// The data every object starts with, then the entity's drawing properties
+// and the references common to all objects.
+void readCommon(Streams& s, bool entity, OdUInt64 r13BitSizeBase, OdUInt64& handleStreamStart)
+{
+  DwgObject& o = *s.object;
+  const bool r13 = !s.atLeast(DwgVersion::kR2000);
+  bool byLayerLinetype = false;
+  bool noLinks = true;
+  if (entity)
+  {
+    if (s.data.readB())
+    {
+      // Drawing instructions of the entity (graphics cache): skipped.
+      const OdUInt64 size = s.atLeast(DwgVersion::kR2010) ? s.data.readBLL()
+                                                          : static_cast<OdUInt32>(s.data.readRL());
+      if (size > s.data.bitsRemaining() / 8)
+        throw OdError(eDwgObjectImproperlyRead, OdString("entity graphics larger than the entity"));
+      s.data.skipBits(size * 8);
+    }
+    if (r13)
+      handleStreamStart = r13BitSizeBase + static_cast<OdUInt32>(s.data.readRL());
+    o.entityMode = s.data.readBB();
+  }
+  else if (r13)
+  {
+    handleStreamStart = r13BitSizeBase + static_cast<OdUInt32>(s.data.readRL());
+  }
+  const OdUInt32 reactors = static_cast<OdUInt32>(s.data.readBL());
+  bool noXdictionary = false;
+  if (s.atLeast(DwgVersion::kR2004))
+    noXdictionary = s.data.readB();
+  if (s.atLeast(DwgVersion::kR2013))
+    s.data.readB();                                 // binary data follows the object (not kept)
+  int plotStyleFlags = 0, materialFlags = 0;
+  bool fullVisualStyle = false, faceVisualStyle = false, edgeVisualStyle = false;
+  if (entity)
+  {
+    if (r13)
+      byLayerLinetype = s.data.readB();
+    if (!s.atLeast(DwgVersion::kR2004))
+      noLinks = s.data.readB();
+    o.color = s.data.readENC();
+    o.linetypeScale = s.data.readBD();
+    if (!r13)
+    {
+      o.linetypeFlags = s.data.readBB();
+      plotStyleFlags = s.data.readBB();
+    }
+    else
+    {
+      o.linetypeFlags = byLayerLinetype ? 0 : 3;
+    }
+    if (s.atLeast(DwgVersion::kR2007))
+    {
+      materialFlags = s.data.readBB();
+      s.data.readRC();                              // shadow flags
+    }
+    if (s.atLeast(DwgVersion::kR2010))
+    {
+      fullVisualStyle = s.data.readB();
+      faceVisualStyle = s.data.readB();
+      edgeVisualStyle = s.data.readB();
+    }
+    o.invisible = (s.data.readBS() & 1) != 0;
+    if (!r13)
+    {
+      const int weight = s.data.readRC();
+      // Stored as an index into the standard weights; 29-31 are the
+      // by-layer, by-block and default values.
+      static const int kWeights[] = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,
+                                     53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+      if (weight < 24) o.lineWeight = kWeights[weight];
+      else if (weight == 29) o.lineWeight = -1;
+      else if (weight == 30) o.lineWeight = -2;
+      else o.lineWeight = -3;
+    }
+  }
+  // References, at the start of the handle stream.
+  if (reactors > s.handles.bitsRemaining() / 8)
+    throw OdError(eDwgObjectImproperlyRead, OdString("more reactors than handles"));
+  if (r13 && handleStreamStart != 0)
+    s.handles.seekBit(handleStreamStart);
+  if (!entity || o.entityMode == 0)
+    o.owner = s.ref();
+  for (OdUInt32 i = 0; i < reactors; ++i)
+    o.reactors.push_back(s.ref());
+  if (!noXdictionary)
+    o.xdictionary = s.ref();
+  if (!entity)
+    return;
+  if (r13)
+  {
+    o.layer = s.ref();
+    if (!byLayerLinetype)
+      o.linetype = s.ref();
+  }
+  if (!noLinks)
+  {
+    s.ref();                                        // previous entity
+    s.ref();                                        // next entity
+  }
+  if (o.color.hasBookReference)
+    s.ref();
+  if (!r13)
+  {
+    o.layer = s.ref();
+    if (o.linetypeFlags == 3)
+      o.linetype = s.ref();
+  }
+  if (materialFlags == 3)
+    s.ref();
+  if (plotStyleFlags == 3)
+    s.ref();
+  if (fullVisualStyle) s.ref();
+  if (faceVisualStyle) s.ref();
+  if (edgeVisualStyle) s.ref();
+}
+
+// Decodes the own data of the kinds this reader knows; false for the rest.
+bool readBody(Streams& s, int type)
+{
+  switch (type)
+  {
+  case 0x01: readText(s, false); s.object->references.push_back(s.ref()); return true;
+  case 0x02:
+  case 0x03:
+    readText(s, true);
+    if (!readAttributeTail(s, type == 0x03))
+    {
+      s.object->groups.clear();
+      return false;
+    }
+    s.object->references.push_back(s.ref());
+    return true;
+  case 0x04: readBlockBegin(s); return true;
+  case 0x05:
+  case 0x06: return true;
+  case 0x07: readInsert(s, false); return true;
+  case 0x08: readInsert(s, true); return true;
+  case 0x0A: readVertex2d(s); return true;
+  case 0x0B:
+  case 0x0C:
+  case 0x0D:
+    s.groupInt(70, s.data.readRC());
+    s.point(10, s.data.read3BD());
+    return true;
+  case 0x11: readCircleLike(s, true); return true;
+  case 0x12: readCircleLike(s, false); return true;
+  case 0x13: readLine(s); return true;
+  case 0x1B: readPoint(s); return true;
+  case 0x1F:
+  case 0x20: readSolid(s); return true;
+  case 0x23: readEllipse(s); return true;
+  case 0x2A: readDictionary(s); return true;
+  case 0x2C: readMText(s); return true;
+  case 0x30: case 0x32: case 0x34: case 0x38: case 0x3C: case 0x3E: case 0x40: case 0x42: case 0x44:
+    readControl(s, type);
+    return true;
+  case 0x0E:
+    // A face of a polyface mesh: its corners as vertex numbers.
+    s.groupInt(70, 128);
+    s.point(10, OdGePoint3d());
+    for (int code = 71; code <= 74; ++code)
+      s.groupInt(code, s.data.readBS());
+    return true;
+  case 0x0F:
+  case 0x10:
+  case 0x1D:
+  case 0x1E: readPolyline(s, type); return true;
+  case 0x31: readBlockHeader(s); return true;
+  case 0x33: readLayer(s); return true;
+  case 0x35: readTextStyle(s); return true;
+  case 0x39: readLinetype(s); return true;
+  case 0x3D: case 0x3F: case 0x41: case 0x43: case 0x45:
+    // Other table records: their name; the rest stays in the stored bytes.
+    readTableEntryCommon(s);
+    return true;
+  case 0x4D: readLwPolyline(s); return true;
+  default: return false;
+  }
+}
+
+} // namespace
+
+DwgObject DwgDrawing::readObject(const std::vector<OdUInt8>& objects, OdUInt64 offset, DwgVersion version,
+                                 OdCodePageId codePage, const std::vector<DwgClass>& classes)
+{
+  if (offset >= objects.size())
+    throw OdError(eEndOfFile, OdString("object offset beyond its section"));
+  DwgBitReader head(objects.data() + offset, objects.size() - static_cast<std::size_t>(offset), version);
+  const OdUInt32 size = head.readMS();
+  OdUInt64 handleBits = 0;
+  if (version >= DwgVersion::kR2010)
+    handleBits = head.readUMC();
+  const std::size_t start = static_cast<std::size_t>(offset + head.bitPosition() / 8);
+  if (size > objects.size() - start)
+    throw OdError(eEndOfFile, OdString("object larger than what remains of its section"));
+  DwgObject object;
+  object.data.assign(reinterpret_cast<const char*>(objects.data() + start), size);
+  Streams s{DwgBitReader(objects.data() + start, size, version), DwgBitReader(), DwgBitReader(),
+            nullptr, version, codePage, 0, &object};
+  s.strings = &s.data;
+  object.type = s.data.readOT();
+  OdUInt64 handleStart = 0;
+  if (version >= DwgVersion::kR2010)
+  {
+    if (handleBits > OdUInt64(size) * 8)
+      throw OdError(eDwgObjectImproperlyRead, OdString("object handle stream larger than the object"));
+    handleStart = OdUInt64(size) * 8 - handleBits;
+  }
+  else if (version >= DwgVersion::kR2000)
+  {
+    handleStart = static_cast<OdUInt32>(s.data.readRL());
+    if (handleStart > OdUInt64(size) * 8)
+      throw OdError(eDwgObjectImproperlyRead, OdString("object data size larger than the object"));
+  }
+  const DwgHandleRef own = s.data.readH();
+  object.handle = own.value;
+  s.handle = own.value;
+  // Extended data: blocks of (size, application, bytes) until a zero size.
+  for (;;)
+  {
+    const OdUInt16 eedSize = static_cast<OdUInt16>(s.data.readBS());
+    if (eedSize == 0)
+      break;
+    s.data.readH();
+    s.data.skipBits(OdUInt64(eedSize) * 8);
+  }
+  const FixedType* fixed = fixedType(object.type);
+  const DwgClass* cls = nullptr;
+  if (object.type >= 500)
+  {
+    // Classes are numbered from 500 in list order; look there first.
+    const std::size_t index = object.type - 500;
+    if (index < classes.size() && classes[index].number == object.type)
+      cls = &classes[index];
+    for (std::size_t i = 0; !cls && i < classes.size(); ++i)
+      if (classes[i].number == object.type)
+        cls = &classes[i];
+  }
+  if (fixed)
+  {
+    object.dxfName = fixed->dxfName;
+    object.isEntity = fixed->entity;
+  }
+  else if (cls)
+  {
+    object.dxfName = cls->dxfName.toUtf8();
+    object.isEntity = cls->isEntity;
+  }
+  else
+  {
+    object.dxfName = "UNKNOWN";
+  }
+  // The handle stream: from 2000 on its start is known up front; R13 and
+  // R14 give it after the common data (readCommon seeks there).
+  s.handles = s.data;
+  if (handleStart != 0)
+  {
+    s.handles.seekBit(handleStart);
+    s.data.setBitLimit(std::max(handleStart, s.data.bitPosition()));
+  }
+  if (!object.isEntity && !fixed && !cls)
+    return object;
+  OdUInt64 r13HandleStart = 0;
+  try
+  {
+    if (version >= DwgVersion::kR2007)
+    {
+      s.stringStream = dwgStringStream(s.data, handleStart);
+      s.strings = &s.stringStream;
+    }
+    readCommon(s, object.isEntity, 0, r13HandleStart);
+    if (version < DwgVersion::kR2000)
+      s.data.setBitLimit(std::max(r13HandleStart, s.data.bitPosition()));
+    object.decoded = readBody(s, object.type);
+  }
+  catch (const OdError& error)
+  {
+    // The handle and kind are known; what could not be read stays in the
+    // stored bytes and the object is kept as a proxy of its class.
+    object.problem = error.description().toUtf8();
+    object.groups.clear();
+    object.references.clear();
+    object.dictionaryEntries.clear();
+    object.decoded = false;
+    object.bodyError = true;
+  }
+  return object;
+}

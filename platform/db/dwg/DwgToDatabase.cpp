@@ -1,0 +1,576 @@
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "OdError.h"
+#include "dwg/DwgDrawing.h"
+#include "dwg/OdDbDwgReader.h"
+
+namespace {
+
+// DXF subclass markers of the record kinds the DWG reader decodes; the
+// body groups follow the last marker (ARC and attributes split theirs).
+struct Markers
+{
+  const char* kind;
+  const char* first;
+  const char* second;
+  int splitBefore;                                  // group code where `second` begins, 0 for none
+};
+
+const Markers kEntityMarkers[] = {
+  {"LINE", "AcDbLine", nullptr, 0},
+  {"CIRCLE", "AcDbCircle", nullptr, 0},
+  {"ARC", "AcDbCircle", "AcDbArc", 50},
+  {"POINT", "AcDbPoint", nullptr, 0},
+  {"ELLIPSE", "AcDbEllipse", nullptr, 0},
+  {"SOLID", "AcDbTrace", nullptr, 0},
+  {"TRACE", "AcDbTrace", nullptr, 0},
+  {"TEXT", "AcDbText", "AcDbText", 73},
+  {"ATTRIB", "AcDbText", "AcDbAttribute", 2},
+  {"ATTDEF", "AcDbText", "AcDbAttributeDefinition", 2},
+  {"MTEXT", "AcDbMText", nullptr, 0},
+  {"INSERT", "AcDbBlockReference", nullptr, 0},
+  {"LWPOLYLINE", "AcDbPolyline", nullptr, 0},
+  {"POLYLINE", "AcDb2dPolyline", nullptr, 0},
+  {"VERTEX", "AcDbVertex", "AcDb2dVertex", 10},
+  {"SEQEND", nullptr, nullptr, 0},
+};
+
+const Markers* markersOf(const std::string& kind)
+{
+  for (const Markers& m : kEntityMarkers)
+    if (kind == m.kind)
+      return &m;
+  return nullptr;
+}
+
+const std::map<std::string, std::pair<std::string, std::string>> kTables = {
+  {"VPORT_CONTROL", {"VPORT", "AcDbViewportTableRecord"}},
+  {"LTYPE_CONTROL", {"LTYPE", "AcDbLinetypeTableRecord"}},
+  {"LAYER_CONTROL", {"LAYER", "AcDbLayerTableRecord"}},
+  {"STYLE_CONTROL", {"STYLE", "AcDbTextStyleTableRecord"}},
+  {"VIEW_CONTROL", {"VIEW", "AcDbViewTableRecord"}},
+  {"UCS_CONTROL", {"UCS", "AcDbUCSTableRecord"}},
+  {"APPID_CONTROL", {"APPID", "AcDbRegAppTableRecord"}},
+  {"DIMSTYLE_CONTROL", {"DIMSTYLE", "AcDbDimStyleTableRecord"}},
+  {"BLOCK_CONTROL", {"BLOCK_RECORD", "AcDbBlockTableRecord"}},
+};
+const char* const kTableOrder[] = {"VPORT_CONTROL", "LTYPE_CONTROL", "LAYER_CONTROL", "STYLE_CONTROL",
+                                   "VIEW_CONTROL",  "UCS_CONTROL",   "APPID_CONTROL", "DIMSTYLE_CONTROL",
+                                   "BLOCK_CONTROL"};
+
+std::string hexHandle(OdUInt64 h)
+{
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(h));
+  return buffer;
+}
+
+// DXF text values are single lines.
+std::string oneLine(const std::string& text)
+{
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+  {
+    if (c == '\r')
+      continue;
+    if (c == '\n')
+      out += "^J";
+    else
+      out += c;
+  }
+  return out;
+}
+
+class DxfWriter
+{
+public:
+  explicit DxfWriter(const DwgDrawing& drawing) : m_drawing(drawing) {}
+
+  std::string write()
+  {
+    index();
+    header();
+    classes();
+    tables();
+    blocks();
+    entities();
+    objects();
+    group(0, "EOF");
+    return std::move(m_out);
+  }
+
+private:
+  void group(int code, const std::string& value)
+  {
+    m_out += std::to_string(code);
+    m_out += '\n';
+    m_out += oneLine(value);
+    m_out += '\n';
+  }
+  void handle(int code, OdUInt64 h) { group(code, hexHandle(h)); }
+
+  const DwgObject* object(OdUInt64 h) const { return m_drawing.object(h); }
+  std::string nameOf(OdUInt64 h) const
+  {
+    const DwgObject* o = object(h);
+    return o ? o->name.toUtf8() : std::string();
+  }
+
+  void index()
+  {
+    for (const auto& [h, o] : m_drawing.objects())
+    {
+      if (kTables.count(o.dxfName))
+        m_controls[o.dxfName] = h;
+      if (o.isEntity && o.entityMode == 0)
+        m_children[o.owner].push_back(h);
+      if (o.dxfName == "BLOCK_RECORD")
+      {
+        std::string upper = o.name.toUtf8();
+        std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+        if (upper == "*MODEL_SPACE")
+          m_modelSpace = h;
+        else if (upper.compare(0, 12, "*PAPER_SPACE") == 0 && (m_paperSpace == 0 || upper == "*PAPER_SPACE"))
+          m_paperSpace = h;
+      }
+    }
+  }
+
+  void header()
+  {
+    group(0, "SECTION");
+    group(2, "HEADER");
+    group(9, "$ACADVER");
+    group(1, dwgVersionTag(m_drawing.version()));
+    group(9, "$HANDSEED");
+    handle(5, m_drawing.handseed());
+    const auto clayer = m_drawing.headerHandles().find("$CLAYER");
+    if (clayer != m_drawing.headerHandles().end() && object(clayer->second))
+    {
+      group(9, "$CLAYER");
+      group(8, nameOf(clayer->second));
+    }
+    group(0, "ENDSEC");
+  }
+
+  void classes()
+  {
+    group(0, "SECTION");
+    group(2, "CLASSES");
+    for (const DwgClass& c : m_drawing.classes())
+    {
+      group(0, "CLASS");
+      group(1, c.dxfName.toUtf8());
+      group(2, c.cppName.toUtf8());
+      group(3, c.appName.toUtf8());
+      group(90, std::to_string(c.proxyFlags));
+      group(280, c.wasZombie ? "1" : "0");
+      group(281, c.isEntity ? "1" : "0");
+    }
+    group(0, "ENDSEC");
+  }
+
+  // Handle, owner, reactors and extension dictionary.
+  void identity(const DwgObject& o, OdUInt64 owner)
+  {
+    handle(5, o.handle);
+    if (!o.reactors.empty())
+    {
+      group(102, "{ACAD_REACTORS");
+      for (OdUInt64 r : o.reactors)
+        handle(330, r);
+      group(102, "}");
+    }
+    if (o.xdictionary)
+    {
+      group(102, "{ACAD_XDICTIONARY");
+      handle(360, o.xdictionary);
+      group(102, "}");
+    }
+    handle(330, owner);
+  }
+
+  void body(const DwgObject& o, const Markers* markers)
+  {
+    bool second = false;
+    if (markers && markers->first)
+      group(100, markers->first);
+    for (const DwgGroup& g : o.groups)
+    {
+      if (markers && markers->second && !second && g.code == markers->splitBefore)
+      {
+        group(100, markers->second);
+        second = true;
+      }
+      group(g.code, g.value);
+    }
+  }
+
+  void tables()
+  {
+    group(0, "SECTION");
+    group(2, "TABLES");
+    for (const char* controlName : kTableOrder)
+    {
+      const auto control = m_controls.find(controlName);
+      if (control == m_controls.end())
+        continue;
+      const DwgObject& table = *object(control->second);
+      const auto& [recordName, marker] = kTables.at(controlName);
+      std::vector<OdUInt64> entries;
+      for (OdUInt64 h : table.references)
+      {
+        const DwgObject* entry = object(h);
+        if (entry && entry->dxfName == recordName && entry->decoded &&
+            std::find(entries.begin(), entries.end(), h) == entries.end())
+          entries.push_back(h);
+      }
+      group(0, "TABLE");
+      group(2, recordName);
+      handle(5, table.handle);
+      group(330, "0");
+      group(100, "AcDbSymbolTable");
+      group(70, std::to_string(entries.size()));
+      for (OdUInt64 h : entries)
+      {
+        const DwgObject& entry = *object(h);
+        group(0, recordName);
+        identity(entry, table.handle);
+        group(100, "AcDbSymbolTableRecord");
+        group(100, marker);
+        bool named = false;
+        for (const DwgGroup& g : entry.groups)
+        {
+          group(g.code, g.value);
+          named = named || g.code == 2;
+        }
+        if (!named)
+          group(2, entry.name.toUtf8());
+        if (recordName == "LAYER")
+        {
+          const std::string linetype = nameOf(entry.linetype);
+          group(6, linetype.empty() ? "Continuous" : linetype);
+          group(370, std::to_string(entry.lineWeight == 31 ? -3 : entry.lineWeight));
+        }
+        if (recordName == "VPORT" || recordName == "VIEW" || recordName == "UCS" || recordName == "APPID" ||
+            recordName == "DIMSTYLE")
+          group(70, "0");
+      }
+      group(0, "ENDTAB");
+    }
+    group(0, "ENDSEC");
+  }
+
+  void entityCommon(const DwgObject& o, OdUInt64 owner)
+  {
+    group(0, o.dxfName);
+    identity(o, owner);
+    group(100, "AcDbEntity");
+    if (owner == m_paperSpace || o.entityMode == 1)
+      group(67, "1");
+    const std::string layer = nameOf(o.layer);
+    group(8, layer.empty() ? "0" : layer);
+    switch (o.linetypeFlags)
+    {
+    case 1: group(6, "ByBlock"); break;
+    case 2: group(6, "Continuous"); break;
+    case 3:
+      if (object(o.linetype))
+        group(6, nameOf(o.linetype));
+      break;
+    default: break;
+    }
+    if (o.color.index != 256)
+      group(62, std::to_string(o.color.index));
+    if (o.color.hasRgb)
+      group(420, std::to_string(o.color.rgb));
+    if (o.lineWeight != -1)
+      group(370, std::to_string(o.lineWeight));
+    if (o.linetypeScale != 1.0)
+      group(48, std::to_string(o.linetypeScale));
+    if (o.invisible)
+      group(60, "1");
+  }
+
+  // A decoded entity as itself, anything else as a proxy with its bytes.
+  void entity(const DwgObject& o, OdUInt64 owner)
+  {
+    const Markers* markers = markersOf(o.dxfName);
+    if (!o.decoded || !markers)
+    {
+      ++m_proxies;
+      proxy(o, owner, true);
+      return;
+    }
+    entityCommon(o, owner);
+    if (o.dxfName == "INSERT")
+    {
+      // The block's name comes from its record.
+      group(100, markers->first);
+      for (const DwgGroup& g : o.groups)
+        group(g.code, g.code == 2 && !o.references.empty() ? nameOf(o.references.front()) : g.value);
+    }
+    else if (o.dxfName == "POLYLINE")
+    {
+      const char* marker = o.type == 0x10 ? "AcDb3dPolyline"
+                           : o.type == 0x1D ? "AcDbPolyFaceMesh"
+                           : o.type == 0x1E ? "AcDbPolygonMesh" : "AcDb2dPolyline";
+      const Markers polyline = {"POLYLINE", marker, nullptr, 0};
+      body(o, &polyline);
+    }
+    else if (o.dxfName == "VERTEX")
+    {
+      const char* marker = o.type == 0x0A   ? "AcDb2dVertex"
+                           : o.type == 0x0B ? "AcDb3dPolylineVertex"
+                           : o.type == 0x0C ? "AcDbPolygonMeshVertex"
+                           : o.type == 0x0D ? "AcDbPolyFaceMeshVertex" : "AcDbFaceRecord";
+      const Markers vertex = {"VERTEX", o.type == 0x0E ? nullptr : "AcDbVertex", marker, o.type == 0x0E ? 70 : 10};
+      body(o, &vertex);
+    }
+    else
+    {
+      body(o, markers);
+    }
+    // Vertices and attributes follow their owner, its SEQEND last.
+    const auto children = m_children.find(o.handle);
+    if (children == m_children.end())
+      return;
+    std::vector<OdUInt64> order = children->second;
+    std::stable_sort(order.begin(), order.end(), [&](OdUInt64 a, OdUInt64 b) {
+      return (object(a)->dxfName == "SEQEND") < (object(b)->dxfName == "SEQEND");
+    });
+    for (OdUInt64 h : order)
+      if (m_written.insert(h).second)
+        entity(*object(h), o.handle);
+  }
+
+  void proxy(const DwgObject& o, OdUInt64 owner, bool isEntity)
+  {
+    group(0, isEntity ? "ACAD_PROXY_ENTITY" : "ACAD_PROXY_OBJECT");
+    identity(o, owner);
+    if (isEntity)
+    {
+      group(100, "AcDbEntity");
+      const std::string layer = nameOf(o.layer);
+      group(8, layer.empty() ? "0" : layer);
+      group(100, "AcDbProxyEntity");
+      group(90, "498");
+    }
+    else
+    {
+      group(100, "AcDbProxyObject");
+      group(90, "499");
+    }
+    group(91, std::to_string(o.type));
+    group(1, o.dxfName);
+    group(93, std::to_string(o.data.size() * 8));
+    static const char* const kHex = "0123456789ABCDEF";
+    for (std::size_t at = 0; at < o.data.size(); at += 127)
+    {
+      std::string chunk;
+      for (std::size_t i = at; i < o.data.size() && i < at + 127; ++i)
+      {
+        const unsigned char c = static_cast<unsigned char>(o.data[i]);
+        chunk += kHex[c >> 4];
+        chunk += kHex[c & 15];
+      }
+      group(310, chunk);
+    }
+  }
+
+  // Entities a block owns directly (not vertices or attributes).
+  std::vector<OdUInt64> ownedBy(OdUInt64 block) const
+  {
+    std::vector<OdUInt64> out;
+    for (const auto& [h, o] : m_drawing.objects())
+    {
+      if (!o.isEntity || o.dxfName == "BLOCK" || o.dxfName == "ENDBLK")
+        continue;
+      const bool inSpace = (o.entityMode == 2 && block == m_modelSpace) || (o.entityMode == 1 && block == m_paperSpace);
+      if ((o.entityMode == 0 && o.owner == block) || inSpace)
+        out.push_back(h);
+    }
+    return out;
+  }
+
+  void blocks()
+  {
+    group(0, "SECTION");
+    group(2, "BLOCKS");
+    const auto control = m_controls.find("BLOCK_CONTROL");
+    if (control != m_controls.end())
+    {
+      for (OdUInt64 h : object(control->second)->references)
+      {
+        const DwgObject* record = object(h);
+        if (!record || record->dxfName != "BLOCK_RECORD" || !m_blocksWritten.insert(h).second)
+          continue;
+        OdUInt64 begin = 0, end = 0;
+        const auto children = m_children.find(h);
+        if (children != m_children.end())
+          for (OdUInt64 c : children->second)
+          {
+            if (object(c)->dxfName == "BLOCK")
+              begin = c;
+            else if (object(c)->dxfName == "ENDBLK")
+              end = c;
+          }
+        const DwgObject* blockBegin = object(begin);
+        group(0, "BLOCK");
+        if (blockBegin)
+          identity(*blockBegin, h);
+        else
+          handle(330, h);
+        group(100, "AcDbEntity");
+        if (h == m_paperSpace)
+          group(67, "1");
+        group(8, blockBegin ? (nameOf(blockBegin->layer).empty() ? "0" : nameOf(blockBegin->layer)) : "0");
+        group(100, "AcDbBlockBegin");
+        group(2, record->name.toUtf8());
+        std::string flags = "0", x = "0", y = "0", z = "0", path;
+        for (const DwgGroup& g : record->groups)
+        {
+          if (g.code == 70) flags = g.value;
+          if (g.code == 10) x = g.value;
+          if (g.code == 20) y = g.value;
+          if (g.code == 30) z = g.value;
+          if (g.code == 1) path = g.value;
+        }
+        group(70, flags);
+        group(10, x);
+        group(20, y);
+        group(30, z);
+        group(3, record->name.toUtf8());
+        group(1, path);
+        if (h != m_modelSpace && h != m_paperSpace)
+          for (OdUInt64 e : ownedBy(h))
+            if (m_written.insert(e).second)
+              entity(*object(e), h);
+        group(0, "ENDBLK");
+        if (const DwgObject* blockEnd = object(end))
+          identity(*blockEnd, h);
+        else
+          handle(330, h);
+        group(100, "AcDbEntity");
+        group(8, "0");
+        group(100, "AcDbBlockEnd");
+      }
+    }
+    group(0, "ENDSEC");
+  }
+
+  void entities()
+  {
+    group(0, "SECTION");
+    group(2, "ENTITIES");
+    for (OdUInt64 space : {m_modelSpace, m_paperSpace})
+    {
+      if (!space)
+        continue;
+      for (OdUInt64 e : ownedBy(space))
+        if (m_written.insert(e).second)
+          entity(*object(e), space);
+    }
+    group(0, "ENDSEC");
+  }
+
+  void objects()
+  {
+    group(0, "SECTION");
+    group(2, "OBJECTS");
+    // The named object dictionary first: the first dictionary without an
+    // owner.
+    std::vector<OdUInt64> order;
+    for (const auto& [h, o] : m_drawing.objects())
+      if (o.dxfName == "DICTIONARY" && o.owner == 0)
+      {
+        order.push_back(h);
+        break;
+      }
+    for (const auto& [h, o] : m_drawing.objects())
+      if (!o.isEntity && !kTables.count(o.dxfName) && !(order.size() && order.front() == h))
+      {
+        const auto tableRecord = std::find_if(kTables.begin(), kTables.end(),
+                                              [&](const auto& t) { return t.second.first == o.dxfName; });
+        if (tableRecord == kTables.end())
+          order.push_back(h);
+      }
+    for (OdUInt64 h : order)
+    {
+      const DwgObject& o = *object(h);
+      if (o.dxfName == "DICTIONARY" && o.decoded)
+      {
+        group(0, "DICTIONARY");
+        identity(o, o.owner);
+        group(100, "AcDbDictionary");
+        for (const DwgGroup& g : o.groups)
+          group(g.code, g.value);
+        for (const auto& [name, entry] : o.dictionaryEntries)
+        {
+          group(3, name.toUtf8());
+          handle(350, entry);
+        }
+      }
+      else
+      {
+        ++m_proxies;
+        proxy(o, o.owner, false);
+      }
+    }
+    group(0, "ENDSEC");
+  }
+
+  const DwgDrawing& m_drawing;
+  std::string m_out;
+  std::map<std::string, OdUInt64> m_controls;
+  std::map<OdUInt64, std::vector<OdUInt64>> m_children;
+  std::set<OdUInt64> m_written;
+  std::set<OdUInt64> m_blocksWritten;
+  OdUInt64 m_modelSpace = 0;
+  OdUInt64 m_paperSpace = 0;
+  std::size_t m_proxies = 0;
+};
+
+OdDbDatabasePtr readDwgFile(OdDbHostAppServices* pServices, const OdString& path, OdDbAuditInfo* pAudit)
+{
+  std::ifstream in(path.toUtf8(), std::ios::binary);
+  if (!in)
+    throw OdError_FileNotFound(path);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return odDbReadDwg(bytes.data(), bytes.size(), pAudit, pServices);
+}
+
+} // namespace
+
+std::string dwgDrawingToDxf(const DwgDrawing& drawing)
+{
+  return DxfWriter(drawing).write();
+}
+
+OdDbDatabasePtr odDbReadDwg(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices)
+{
+  const DwgFile file = DwgFile::open(static_cast<const OdUInt8*>(data), size);
+  const DwgDrawing drawing = DwgDrawing::read(file);
+  if (!pAudit && !drawing.problems().empty())
+    throw OdError(eDwgObjectImproperlyRead,
+                  OdString("damaged DWG file (" + drawing.problems().front() + "); recover it to read the rest"));
+  if (pAudit)
+  {
+    for (const std::string& problem : drawing.problems())
+      pAudit->printError(OdString("DWG file"), OdString(problem), OdString("readable"), OdString("skipped"));
+    pAudit->errorsFound(static_cast<int>(drawing.problems().size()));
+    pAudit->errorsFixed(static_cast<int>(drawing.problems().size()));
+  }
+  const std::string dxf = dwgDrawingToDxf(drawing);
+  return odDbReadDxf(dxf.data(), dxf.size(), pAudit, pServices);
+}
+
+void odDbInstallDwgReader()
+{
+  OdDbHostAppServices::setDwgReader(&readDwgFile);
+}

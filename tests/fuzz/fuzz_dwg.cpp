@@ -1,0 +1,75 @@
+// Fuzzes the DWG reader: the first byte picks the entry point, the rest is
+// the input. Whole files exercise version detection, section locators, the
+// 2004 page and section maps and every object; the other entries reach the
+// decompressors, the object map and single objects directly.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "OdError.h"
+#include "dwg/DwgCompression.h"
+#include "dwg/DwgDrawing.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  if (size < 2)
+    return 0;
+  const uint8_t mode = data[0];
+  const uint8_t* in = data + 1;
+  const size_t n = size - 1;
+  static const DwgVersion kVersions[] = {DwgVersion::kR13,  DwgVersion::kR14,  DwgVersion::kR2000,
+                                         DwgVersion::kR2004, DwgVersion::kR2007, DwgVersion::kR2010,
+                                         DwgVersion::kR2013, DwgVersion::kR2018};
+  try
+  {
+    switch (mode % 6)
+    {
+    case 0:
+    {
+      const DwgFile file = DwgFile::open(in, n);
+      DwgDrawing::read(file);
+      break;
+    }
+    case 1:
+    {
+      std::vector<OdUInt8> out(0x7400);
+      dwgDecompressR2004(in, n, out.data(), out.size());
+      break;
+    }
+    case 2:
+    {
+      std::vector<OdUInt8> out(0x7400);
+      dwgDecompressR2007(in, n, out.data(), out.size());
+      break;
+    }
+    case 3:
+    {
+      std::vector<std::string> problems;
+      DwgDrawing::readObjectMap(std::vector<OdUInt8>(in, in + n), problems);
+      break;
+    }
+    case 4:
+    {
+      std::vector<std::string> problems;
+      DwgDrawing::readClasses(std::vector<OdUInt8>(in, in + n), kVersions[(mode / 6) % 8], mode & 0x40 ? 5 : 0,
+                              CP_ANSI_1252, problems);
+      break;
+    }
+    default:
+    {
+      std::vector<DwgClass> classes(3);
+      for (int i = 0; i < 3; ++i)
+      {
+        classes[i].number = 500 + i;
+        classes[i].isEntity = i == 1;
+      }
+      DwgDrawing::readObject(std::vector<OdUInt8>(in, in + n), 0, kVersions[(mode / 6) % 8], CP_ANSI_1252, classes);
+      break;
+    }
+    }
+  }
+  catch (const OdError&)
+  {
+  }
+  return 0;
+}

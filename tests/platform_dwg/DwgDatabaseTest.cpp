@@ -1,0 +1,162 @@
+// DWG drawings read into the database: the same layers, entities per
+// block and texts as the database the DXF reader makes of the DXF twin.
+#include <gtest/gtest.h>
+
+#include "DwgTestFiles.h"
+#include "OdDbBlockTableRecord.h"
+#include "OdDbDatabase.h"
+#include "OdDbEntities.h"
+#include "OdDbHostAppServices.h"
+#include "OdDbSymbolTable.h"
+#include "OdDbSymbolTableRecord.h"
+#include "OdError.h"
+#include "dwg/DwgDrawing.h"
+#include "dwg/OdDbDwgReader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string utf8(const OdString& s) { return s.toUtf8(); }
+
+struct Contents
+{
+  std::set<std::string> layers;
+  std::map<std::string, int> spaces;               // "MODEL LINE" -> count, also "PAPER ..."
+  std::map<std::string, int> all;                  // per kind, every block
+  std::multiset<std::string> texts;
+};
+
+Contents contentsOf(OdDbDatabase* pDb)
+{
+  static const std::set<std::string> kKinds = {"LINE",   "CIRCLE", "ARC",        "TEXT",  "MTEXT",   "INSERT",
+                                               "POINT",  "SOLID",  "LWPOLYLINE", "ELLIPSE", "POLYLINE", "ATTDEF"};
+  Contents c;
+  OdDbSymbolTablePtr pLayers = pDb->getLayerTableId().safeOpenObject();
+  for (OdDbSymbolTableIteratorPtr it = pLayers->newIterator(); !it->done(); it->step())
+    c.layers.insert(utf8(it->getRecord()->getName()));
+  OdDbSymbolTablePtr pBlocks = pDb->getBlockTableId().safeOpenObject();
+  for (OdDbSymbolTableIteratorPtr it = pBlocks->newIterator(); !it->done(); it->step())
+  {
+    OdDbBlockTableRecordPtr pBlock = it->getRecord();
+    std::string name = utf8(pBlock->getName());
+    std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+    const std::string space = name == "*MODEL_SPACE" ? "MODEL " : name == "*PAPER_SPACE" ? "PAPER " : "";
+    for (OdDbObjectIteratorPtr e = pBlock->newIterator(); !e->done(); e->step())
+    {
+      OdDbEntityPtr pEntity = e->entity();
+      if (!pEntity)
+        continue;
+      const std::string kind = utf8(pEntity->dxfName());
+      if (!kKinds.count(kind))
+        continue;
+      ++c.all[kind];
+      if (!space.empty())
+        ++c.spaces[space + kind];
+      if (OdDbTextPtr pText = OdDbText::cast(pEntity.get()))
+        c.texts.insert(utf8(pText->textString()));
+    }
+  }
+  return c;
+}
+
+TEST(DwgDatabase, DrawingsMatchTheDatabaseOfTheirDxfTwin)
+{
+  const char* const kPairs[][2] = {
+    {"libredwg/example_2000.dwg", "libredwg/example_2000.dxf"},
+    {"libredwg/example_2004.dwg", "libredwg/example_2004.dxf"},
+    {"libredwg/example_2007.dwg", "libredwg/example_2007.dxf"},
+    {"libredwg/example_2010.dwg", "libredwg/example_2010.dxf"},
+    {"libredwg/example_2013.dwg", "libredwg/example_2013.dxf"},
+    {"libredwg/example_2018.dwg", "libredwg/example_2018.dxf"},
+    {"libredwg/sample_2000.dwg", "libredwg/sample_2000.dxf"},
+    {"libredwg/2000/TS1.dwg", "libredwg/2000/TS1.dxf"},
+    {"libredwg/2000/entities-2d.dwg", "libredwg/2000/entities-2d.dxf"},
+    {"libredwg/2000/PolyLine2D.dwg", "libredwg/2000/PolyLine2D.dxf"},
+    {"libredwg/2007/Text.dwg", "libredwg/2007/Text.dxf"},
+  };
+  if (!fs::is_directory(testdataDir() / "dwg"))
+    GTEST_SKIP() << "no test data under " << testdataDir();
+  for (const auto& pair : kPairs)
+  {
+    const std::vector<OdUInt8> dwg = readAll(testdataDir() / "dwg" / pair[0]);
+    const std::vector<OdUInt8> dxf = readAll(testdataDir() / "dxf" / pair[1]);
+    OdDbDatabasePtr pFromDwg, pFromDxf;
+    try
+    {
+      pFromDwg = odDbReadDwg(dwg.data(), dwg.size());
+    }
+    catch (const OdError& error)
+    {
+      ADD_FAILURE() << pair[0] << ": " << error.description().toUtf8();
+      continue;
+    }
+    pFromDxf = odDbReadDxf(dxf.data(), dxf.size());
+    const Contents a = contentsOf(pFromDwg.get());
+    const Contents b = contentsOf(pFromDxf.get());
+    EXPECT_EQ(a.layers, b.layers) << pair[0];
+    EXPECT_EQ(a.spaces, b.spaces) << pair[0];
+    EXPECT_EQ(a.all, b.all) << pair[0];
+    EXPECT_EQ(a.texts, b.texts) << pair[0];
+    // The database may add standard objects of its own, after the file's.
+    EXPECT_GE(OdUInt64(pFromDwg->handseed()),
+              DwgDrawing::read(DwgFile::open(dwg.data(), dwg.size())).handseed())
+      << pair[0];
+  }
+}
+
+TEST(DwgDatabase, DamagedFilesAreRefusedByAReadAndRepairedByARecover)
+{
+  const fs::path path = testdataDir() / "dwg/libredwg/example_2000.dwg";
+  if (!fs::exists(path))
+    GTEST_SKIP() << "no test data under " << testdataDir();
+  std::vector<OdUInt8> bytes = readAll(path);
+  const DwgDrawing clean = DwgDrawing::read(DwgFile::open(bytes.data(), bytes.size()));
+  // Spoil one line's data: its layer handle and coordinates no longer read.
+  OdUInt64 lineOffset = 0;
+  for (const auto& [h, o] : clean.objects())
+    if (o.dxfName == "LINE")
+    {
+      lineOffset = clean.objectMap().at(h);
+      break;
+    }
+  ASSERT_NE(lineOffset, 0u);
+  std::fill(bytes.begin() + lineOffset + 2, bytes.begin() + lineOffset + 12, 0xFF);
+
+  try
+  {
+    odDbReadDwg(bytes.data(), bytes.size());
+    ADD_FAILURE() << "a damaged file was read without complaint";
+  }
+  catch (const OdError& error)
+  {
+    EXPECT_EQ(error.code(), eDwgObjectImproperlyRead);
+    EXPECT_NE(error.description().toUtf8().find("recover"), std::string::npos);
+  }
+
+  OdDbAuditInfo audit;
+  OdDbDatabasePtr pDb = odDbReadDwg(bytes.data(), bytes.size(), &audit);
+  ASSERT_FALSE(pDb.isNull());
+  EXPECT_GT(audit.numErrors(), 0);
+  const Contents recovered = contentsOf(pDb.get());
+  const Contents original = contentsOf(odDbReadDwg(readAll(path).data(), readAll(path).size()).get());
+  EXPECT_EQ(recovered.layers, original.layers);
+  EXPECT_EQ(recovered.all.at("LINE"), original.all.at("LINE") - 1);
+}
+
+TEST(DwgDatabase, HostServicesReadDwgOnceInstalled)
+{
+  const fs::path path = testdataDir() / "dwg/libredwg/sample_2018.dwg";
+  if (!fs::exists(path))
+    GTEST_SKIP() << "no test data under " << testdataDir();
+  odDbInstallDwgReader();
+  OdDbHostAppServices services;
+  OdDbDatabasePtr pDb = services.readFile(OdString(path.string()));
+  ASSERT_FALSE(pDb.isNull());
+  const Contents c = contentsOf(pDb.get());
+  EXPECT_EQ(c.spaces.at("MODEL LINE"), 3);
+  EXPECT_EQ(c.spaces.at("MODEL CIRCLE"), 1);
+  EXPECT_EQ(c.texts.count("Jen teksto simpla, cxu ne?"), 1u);
+}
+
+} // namespace
