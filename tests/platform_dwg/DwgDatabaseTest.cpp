@@ -98,6 +98,17 @@ TEST(DwgDatabase, DrawingsMatchTheDatabaseOfTheirDxfTwin)
     EXPECT_EQ(a.spaces, b.spaces) << pair[0];
     EXPECT_EQ(a.all, b.all) << pair[0];
     EXPECT_EQ(a.texts, b.texts) << pair[0];
+    // Every layout of the file is a layout of both databases.
+    const DwgDrawing drawing = DwgDrawing::read(DwgFile::open(dwg.data(), dwg.size()));
+    int layouts = 0;
+    for (const auto& entry : drawing.objects())
+      if (entry.second.dxfName == "LAYOUT")
+      {
+        ++layouts;
+        EXPECT_FALSE(pFromDwg->findLayoutNamed(entry.second.name).isNull()) << pair[0] << " " << utf8(entry.second.name);
+        EXPECT_FALSE(pFromDxf->findLayoutNamed(entry.second.name).isNull()) << pair[0] << " " << utf8(entry.second.name);
+      }
+    EXPECT_GE(layouts, 2) << pair[0];
     // The database may add standard objects of its own, after the file's.
     EXPECT_GE(OdUInt64(pFromDwg->handseed()),
               DwgDrawing::read(DwgFile::open(dwg.data(), dwg.size())).handseed())

@@ -171,7 +171,7 @@ TwinCheck compareWithTwin(const DwgDrawing& drawing, const DxfTwin& twin)
   static const std::set<std::string> kKinds = {
     "LINE",   "CIRCLE", "ARC",       "TEXT",   "MTEXT",  "INSERT",   "LWPOLYLINE", "POINT",
     "SOLID",  "ELLIPSE", "SPLINE",   "DIMENSION", "VERTEX", "POLYLINE", "ATTRIB",   "ATTDEF",
-    "3DFACE", "VIEWPORT", "HATCH",   "LAYER",  "BLOCK_RECORD", "LTYPE", "STYLE"};
+    "3DFACE", "VIEWPORT", "HATCH",   "LAYER",  "BLOCK_RECORD", "LTYPE", "STYLE", "LAYOUT"};
   TwinCheck check;
   for (const auto& [handle, record] : twin.records)
   {
@@ -196,7 +196,7 @@ TwinCheck compareWithTwin(const DwgDrawing& drawing, const DxfTwin& twin)
     if (!object->decoded)
       continue;
     const std::string& kind = record.kind;
-    if (kind == "LAYER" || kind == "LTYPE" || kind == "STYLE")
+    if (kind == "LAYER" || kind == "LTYPE" || kind == "STYLE" || kind == "LAYOUT")
     {
       if (object->name.toUtf8() != record.text)
         check.faults.push_back(where.str() + ": name " + object->name.toUtf8() + " vs " + record.text);

@@ -29,7 +29,7 @@ def main(path):
             text = dxf.get("text", "")
         elif kind == "MTEXT":
             text = entity.text
-        elif kind in ("LAYER", "BLOCK_RECORD", "STYLE", "LTYPE"):
+        elif kind in ("LAYER", "BLOCK_RECORD", "STYLE", "LTYPE", "LAYOUT"):
             text = dxf.get("name", "")
         text = text.replace("\n", "\\n")
         print("%s\t%s\t%s\t%s" % (handle, kind, layer, text))

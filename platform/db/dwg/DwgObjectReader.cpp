@@ -814,8 +814,125 @@ void readCommon(Streams& s, bool entity, OdUInt64 r13BitSizeBase, OdUInt64& hand
 }
 
 // Decodes the own data of the kinds this reader knows; false for the rest.
+// A layout: its plot settings, then the layout itself; the paper space
+// block it shows is its first reference.
+void readLayout(Streams& s)
+{
+  const OdString pageSetup = s.text();
+  const OdString printer = s.text();
+  const int plotFlags = s.data.readBS();
+  double margins[4];
+  for (double& m : margins)
+    m = s.data.readBD();
+  const double paperWidth = s.data.readBD();
+  const double paperHeight = s.data.readBD();
+  const OdString paperSize = s.text();
+  const OdGePoint2d plotOrigin = s.data.read2BD();
+  const int paperUnits = s.data.readBS();
+  const int rotation = s.data.readBS();
+  const int plotType = s.data.readBS();
+  const OdGePoint2d windowMin = s.data.read2BD();
+  const OdGePoint2d windowMax = s.data.read2BD();
+  OdString plotView;
+  if (!s.atLeast(DwgVersion::kR2004))
+    plotView = s.text();
+  const double numerator = s.data.readBD();
+  const double denominator = s.data.readBD();
+  const OdString styleSheet = s.text();
+  const int scaleType = s.data.readBS();
+  const double scaleFactor = s.data.readBD();
+  const OdGePoint2d imageOrigin = s.data.read2BD();
+  if (s.atLeast(DwgVersion::kR2004))
+  {
+    s.data.readBS();                                // shade plot mode
+    s.data.readBS();                                // shade plot resolution
+    s.data.readBS();                                // shade plot dpi
+  }
+  const OdString name = s.text();
+  const int tabOrder = s.data.readBS();
+  const int flags = s.data.readBS();
+  const OdGePoint3d ucsOrigin = s.data.read3BD();
+  const OdGePoint2d limMin = s.data.read2RD();
+  const OdGePoint2d limMax = s.data.read2RD();
+  const OdGePoint3d insBase = s.data.read3BD();
+  const OdGePoint3d xAxis = s.data.read3BD();
+  const OdGePoint3d yAxis = s.data.read3BD();
+  const double elevation = s.data.readBD();
+  const int orthoView = s.data.readBS();
+  const OdGePoint3d extMin = s.data.read3BD();
+  const OdGePoint3d extMax = s.data.read3BD();
+  if (s.atLeast(DwgVersion::kR2004))
+    s.data.readBL();                                // viewports
+  if (s.atLeast(DwgVersion::kR2004))
+    s.ref();                                        // plot view
+  if (s.atLeast(DwgVersion::kR2007))
+    s.ref();                                        // visual style
+  const OdUInt64 block = s.ref();
+  s.object->references.push_back(block);
+  s.object->name = name;
+
+  s.groupText(1, pageSetup);
+  s.groupText(2, printer);
+  s.groupText(4, paperSize);
+  s.groupText(6, plotView);
+  for (int i = 0; i < 4; ++i)
+    s.group(40 + i, margins[i]);
+  s.group(44, paperWidth);
+  s.group(45, paperHeight);
+  s.group(46, plotOrigin.x);
+  s.group(47, plotOrigin.y);
+  s.group(48, windowMin.x);
+  s.group(49, windowMin.y);
+  s.group(140, windowMax.x);
+  s.group(141, windowMax.y);
+  s.group(142, numerator);
+  s.group(143, denominator);
+  s.groupInt(70, plotFlags);
+  s.groupInt(72, paperUnits);
+  s.groupInt(73, rotation);
+  s.groupInt(74, plotType);
+  s.groupText(7, styleSheet);
+  s.groupInt(75, scaleType);
+  s.group(147, scaleFactor);
+  s.group(148, imageOrigin.x);
+  s.group(149, imageOrigin.y);
+  s.group(100, std::string("AcDbLayout"));
+  s.groupText(1, name);
+  s.groupInt(70, flags);
+  s.groupInt(71, tabOrder);
+  s.point(10, limMin);
+  s.point(11, limMax);
+  s.point(12, insBase);
+  s.point(14, extMin);
+  s.point(15, extMax);
+  s.group(146, elevation);
+  s.point(13, ucsOrigin);
+  s.point(16, xAxis);
+  s.point(17, yAxis);
+  s.groupInt(76, orthoView);
+  s.group(330, std::string());                      // the block's handle, filled on output
+}
+
+bool readClassBody(Streams& s, const std::string& dxfName)
+{
+  if (dxfName == "LAYOUT")
+  {
+    readLayout(s);
+    return true;
+  }
+  if (dxfName == "ACDBDICTIONARYWDFLT")
+  {
+    readDictionary(s);
+    s.object->references.push_back(s.ref());       // the default entry
+    return true;
+  }
+  return false;
+}
+
 bool readBody(Streams& s, int type)
 {
+  if (type >= 500 || type == 0x52)
+    return readClassBody(s, s.object->dxfName);
   switch (type)
   {
   case 0x01: readText(s, false); s.object->references.push_back(s.ref()); return true;

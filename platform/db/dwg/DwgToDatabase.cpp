@@ -129,16 +129,40 @@ private:
         m_controls[o.dxfName] = h;
       if (o.isEntity && o.entityMode == 0)
         m_children[o.owner].push_back(h);
-      if (o.dxfName == "BLOCK_RECORD")
+    }
+    // The block table names model space and the active paper space after
+    // its entries; the other layouts' paper space blocks carry the same
+    // name in the file, and are numbered as DXF files number them.
+    const auto control = m_controls.find("BLOCK_CONTROL");
+    if (control != m_controls.end())
+    {
+      const std::vector<OdUInt64>& refs = object(control->second)->references;
+      if (refs.size() >= 2)
       {
-        std::string upper = o.name.toUtf8();
-        std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-        if (upper == "*MODEL_SPACE")
-          m_modelSpace = h;
-        else if (upper.compare(0, 12, "*PAPER_SPACE") == 0 && (m_paperSpace == 0 || upper == "*PAPER_SPACE"))
-          m_paperSpace = h;
+        m_modelSpace = refs[refs.size() - 2];
+        m_paperSpace = refs[refs.size() - 1];
       }
     }
+    int paperNumber = 0;
+    for (const auto& [h, o] : m_drawing.objects())
+    {
+      if (o.dxfName != "BLOCK_RECORD")
+        continue;
+      std::string upper = o.name.toUtf8();
+      std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+      if (upper == "*MODEL_SPACE" && !object(m_modelSpace))
+        m_modelSpace = h;
+      else if (upper == "*PAPER_SPACE" && !object(m_paperSpace))
+        m_paperSpace = h;
+      else if (upper == "*PAPER_SPACE" && h != m_paperSpace)
+        m_blockNames[h] = "*Paper_Space" + std::to_string(paperNumber++);
+    }
+  }
+
+  std::string blockName(OdUInt64 h) const
+  {
+    const auto renamed = m_blockNames.find(h);
+    return renamed != m_blockNames.end() ? renamed->second : nameOf(h);
   }
 
   void header()
@@ -246,7 +270,7 @@ private:
         bool named = false;
         for (const DwgGroup& g : entry.groups)
         {
-          group(g.code, g.value);
+          group(g.code, g.code == 2 && recordName == "BLOCK_RECORD" ? blockName(h) : g.value);
           named = named || g.code == 2;
         }
         if (!named)
@@ -313,7 +337,7 @@ private:
       // The block's name comes from its record.
       group(100, markers->first);
       for (const DwgGroup& g : o.groups)
-        group(g.code, g.code == 2 && !o.references.empty() ? nameOf(o.references.front()) : g.value);
+        group(g.code, g.code == 2 && !o.references.empty() ? blockName(o.references.front()) : g.value);
     }
     else if (o.dxfName == "POLYLINE")
     {
@@ -431,7 +455,7 @@ private:
           group(67, "1");
         group(8, blockBegin ? (nameOf(blockBegin->layer).empty() ? "0" : nameOf(blockBegin->layer)) : "0");
         group(100, "AcDbBlockBegin");
-        group(2, record->name.toUtf8());
+        group(2, blockName(h));
         std::string flags = "0", x = "0", y = "0", z = "0", path;
         for (const DwgGroup& g : record->groups)
         {
@@ -445,7 +469,7 @@ private:
         group(10, x);
         group(20, y);
         group(30, z);
-        group(3, record->name.toUtf8());
+        group(3, blockName(h));
         group(1, path);
         if (h != m_modelSpace && h != m_paperSpace)
           for (OdUInt64 e : ownedBy(h))
@@ -503,9 +527,10 @@ private:
     for (OdUInt64 h : order)
     {
       const DwgObject& o = *object(h);
-      if (o.dxfName == "DICTIONARY" && o.decoded)
+      const bool withDefault = o.dxfName == "ACDBDICTIONARYWDFLT";
+      if ((o.dxfName == "DICTIONARY" || withDefault) && o.decoded)
       {
-        group(0, "DICTIONARY");
+        group(0, o.dxfName);
         identity(o, o.owner);
         group(100, "AcDbDictionary");
         for (const DwgGroup& g : o.groups)
@@ -514,6 +539,24 @@ private:
         {
           group(3, name.toUtf8());
           handle(350, entry);
+        }
+        if (withDefault && !o.references.empty())
+        {
+          group(100, "AcDbDictionaryWithDefault");
+          handle(340, o.references.back());
+        }
+      }
+      else if (o.dxfName == "LAYOUT" && o.decoded)
+      {
+        group(0, "LAYOUT");
+        identity(o, o.owner);
+        group(100, "AcDbPlotSettings");
+        for (const DwgGroup& g : o.groups)
+        {
+          if (g.code == 330 && !o.references.empty())
+            handle(330, o.references.front());
+          else
+            group(g.code, g.value);
         }
       }
       else
@@ -529,6 +572,7 @@ private:
   std::string m_out;
   std::map<std::string, OdUInt64> m_controls;
   std::map<OdUInt64, std::vector<OdUInt64>> m_children;
+  std::map<OdUInt64, std::string> m_blockNames;
   std::set<OdUInt64> m_written;
   std::set<OdUInt64> m_blocksWritten;
   OdUInt64 m_modelSpace = 0;
