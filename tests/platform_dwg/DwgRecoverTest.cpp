@@ -103,7 +103,9 @@ TEST(DwgRecover, DamagedMapsAndHeadersGiveARepairedDrawingOrAClearError)
       std::string problem;
       const bool read = readDamaged(cut, &problem);
       if (read)
+      {
         EXPECT_FALSE(problem.empty()) << name << " cut at " << percent << "%";
+      }
     }
     // A damaged header region (locators, encrypted header, page maps).
     for (std::size_t at : {0x15u, 0x20u, 0x80u, 0x90u, 0xC0u})

@@ -114,7 +114,9 @@ TEST(DwgTestdata, OnlyReleasesBeforeR13AreRefused)
     const ReadResult r = readDrawing(readAll(path));
     const DwgVersion version = dwgVersionFromTag(r.version);
     if (version != DwgVersion::kUnknown)
+    {
       EXPECT_NE(r.outcome, Outcome::kRefused) << path << ": " << r.message;
+    }
   }
 }
 
