@@ -84,6 +84,7 @@ void OdDbDxfGroups::append(int code, std::string_view value)
   const OdInt16 c = OdInt16(code);
   const OdUInt32 n = OdUInt32(value.size());
   const std::size_t at = m_bytes.size();
+  changed();
   m_bytes.resize(at + kHeader + value.size());
   std::memcpy(&m_bytes[at], &c, 2);
   std::memcpy(&m_bytes[at + 2], &n, 4);
@@ -117,13 +118,28 @@ void OdDbDxfGroups::appendPoint(int code, const OdGePoint3d& point)
 
 std::size_t OdDbDxfGroups::xdataOffset() const
 {
+  if (m_xdata != npos)
+    return m_xdata;
   for (std::size_t pos = 0; pos < m_bytes.size(); pos = nextOffset(m_bytes, pos))
     if (readCode(m_bytes, pos) == 1001)
-      return pos;
-  return m_bytes.size();
+      return m_xdata = pos;
+  return m_xdata = m_bytes.size();
 }
 
 OdDbDxfGroups::Section OdDbDxfGroups::section(const char* marker) const
+{
+  if (marker && m_lastMarker && (marker == m_lastMarker || std::strcmp(marker, m_lastMarker) == 0))
+    return m_lastSection;
+  const Section s = findSection(marker);
+  if (marker)
+  {
+    m_lastMarker = marker;
+    m_lastSection = s;
+  }
+  return s;
+}
+
+OdDbDxfGroups::Section OdDbDxfGroups::findSection(const char* marker) const
 {
   Section s;
   const std::size_t xdata = xdataOffset();
@@ -240,6 +256,7 @@ OdGePoint3d OdDbDxfGroups::getPoint(int code, const OdGePoint3d& def, const char
 
 void OdDbDxfGroups::insert(std::size_t offset, int code, std::string_view value)
 {
+  changed();
   m_bytes.insert(offset, encode(code, value));
 }
 
@@ -259,6 +276,7 @@ void OdDbDxfGroups::set(int code, std::string_view value, const char* marker)
     return;
   }
   const std::size_t oldLength = readLength(m_bytes, pos);
+  changed();
   m_bytes.replace(pos, kHeader + oldLength, encode(code, value));
 }
 
@@ -301,6 +319,7 @@ void OdDbDxfGroups::setPoint(int code, const OdGePoint3d& point, const char* mar
     if (c == code || c == code + 10 || c == code + 20)
     {
       const std::size_t n = next - pos;
+      changed();
       m_bytes.erase(pos, n);
       end -= n;
       if (at > pos)
@@ -311,6 +330,7 @@ void OdDbDxfGroups::setPoint(int code, const OdGePoint3d& point, const char* mar
   }
   const std::string groups = encode(code, formatDouble(point.x)) + encode(code + 10, formatDouble(point.y)) +
                              encode(code + 20, formatDouble(point.z));
+  changed();
   m_bytes.insert(at, groups);
 }
 
@@ -327,6 +347,7 @@ void OdDbDxfGroups::remove(int code, const char* marker)
     if (readCode(m_bytes, pos) == code)
     {
       const std::size_t n = next - pos;
+      changed();
       m_bytes.erase(pos, n);
       end -= n;
     }

@@ -430,9 +430,15 @@ OdResult OdDbPoint::transformBy(const OdGeMatrix3d& xform)
 
 DB_DEFINE_ENTITY(OdDbPolyline, OdDbCurve, "LWPOLYLINE")
 
-std::vector<OdDbPolyline::Vertex> OdDbPolyline::vertices() const
+const std::vector<OdDbPolyline::Vertex>& OdDbPolyline::vertices() const
 {
-  std::vector<Vertex> out;
+  if (m_cacheVersion == bodyVersion())
+    return m_vertexCache;
+  m_cacheVersion = bodyVersion();
+  std::vector<Vertex>& out = m_vertexCache;
+  out.clear();
+  m_cachedElevation = elevation();
+  m_cachedNormal = normal();
   const OdDbDxfGroups::Section s = m_groups.section(kLwpoly);
   if (!s.found())
     return out;
@@ -543,7 +549,7 @@ unsigned int OdDbPolyline::numVerts() const
 
 void OdDbPolyline::getPointAt(unsigned int index, OdGePoint2d& point) const
 {
-  const std::vector<Vertex> v = vertices();
+  const std::vector<Vertex>& v = vertices();
   if (index >= v.size())
     throw OdError_InvalidIndex();
   point = OdGePoint2d(v[index].x, v[index].y);
@@ -553,12 +559,12 @@ void OdDbPolyline::getPointAt(unsigned int index, OdGePoint3d& point) const
 {
   OdGePoint2d p;
   getPointAt(index, p);
-  point = ocsToWorld(OdGePoint3d(p.x, p.y, elevation()), normal());
+  point = ocsToWorld(OdGePoint3d(p.x, p.y, m_cachedElevation), m_cachedNormal);
 }
 
 double OdDbPolyline::getBulgeAt(unsigned int index) const
 {
-  const std::vector<Vertex> v = vertices();
+  const std::vector<Vertex>& v = vertices();
   if (index >= v.size())
     throw OdError_InvalidIndex();
   return v[index].bulge;
@@ -566,7 +572,7 @@ double OdDbPolyline::getBulgeAt(unsigned int index) const
 
 void OdDbPolyline::getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const
 {
-  const std::vector<Vertex> v = vertices();
+  const std::vector<Vertex>& v = vertices();
   if (index >= v.size())
     throw OdError_InvalidIndex();
   const double c = getConstantWidth();
@@ -576,7 +582,7 @@ void OdDbPolyline::getWidthsAt(unsigned int index, double& startWidth, double& e
 
 OdDbPolyline::SegType OdDbPolyline::segType(unsigned int index) const
 {
-  const std::vector<Vertex> v = vertices();
+  const std::vector<Vertex>& v = vertices();
   if (index >= v.size())
     throw OdError_InvalidIndex();
   if (v.size() == 1)
@@ -677,7 +683,7 @@ void OdDbPolyline::setNormal(const OdGeVector3d& n) { setNormalOf(dxfGroupsForWr
 
 OdResult OdDbPolyline::getGeomExtents(OdGeExtents3d& extents) const
 {
-  const std::vector<Vertex> v = vertices();
+  const std::vector<Vertex>& v = vertices();
   if (v.empty())
     return eInvalidExtents;
   const OdGeVector3d n = normal();
@@ -759,7 +765,7 @@ OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& xform)
 
 OdResult OdDbPolyline::explode(OdRxObjectPtrArray& entitySet) const
 {
-  const std::vector<Vertex> v = vertices();
+  const std::vector<Vertex>& v = vertices();
   if (v.size() < 2)
     return eInvalidInput;
   const OdGeVector3d n = normal();

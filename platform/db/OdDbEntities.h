@@ -178,8 +178,14 @@ private:
   {
     double x = 0, y = 0, startWidth = -1, endWidth = -1, bulge = 0;
   };
-  std::vector<Vertex> vertices() const;
+  // The vertices as last parsed from the body; parsed again once the body
+  // changed, so that a walk over the vertices reads the groups once.
+  const std::vector<Vertex>& vertices() const;
   void setVertices(const std::vector<Vertex>& vertices);
+  mutable std::vector<Vertex> m_vertexCache;
+  mutable double m_cachedElevation = 0.0;
+  mutable OdGeVector3d m_cachedNormal;
+  mutable OdUInt32 m_cacheVersion = ~OdUInt32(0);
 };
 typedef OdSmartPtr<OdDbPolyline> OdDbPolylinePtr;
 
