@@ -155,6 +155,43 @@ TEST(DwgDatabase, DamagedFilesAreRefusedByAReadAndRepairedByARecover)
   EXPECT_EQ(recovered.all.at("LINE"), original.all.at("LINE") - 1);
 }
 
+TEST(DwgDatabase, ThumbnailsOfEveryKind)
+{
+  struct Case
+  {
+    const char* file;
+    DwgThumbnail::Kind kind;
+  };
+  const Case cases[] = {{"libredwg/example_r14.dwg", DwgThumbnail::kBitmap},
+                        {"libredwg/example_2000.dwg", DwgThumbnail::kBitmap},
+                        {"libredwg/example_2007.dwg", DwgThumbnail::kBitmap},
+                        {"libredwg/example_2018.dwg", DwgThumbnail::kPng}};
+  for (const Case& c : cases)
+  {
+    const fs::path path = testdataDir() / "dwg" / c.file;
+    if (!fs::exists(path))
+      GTEST_SKIP() << "no test data under " << testdataDir();
+    const std::vector<OdUInt8> bytes = readAll(path);
+    const DwgThumbnail t = DwgFile::open(bytes.data(), bytes.size()).thumbnail();
+    ASSERT_EQ(t.kind, c.kind) << c.file;
+    ASSERT_GT(t.bytes.size(), 40u) << c.file;
+    if (c.kind == DwgThumbnail::kBitmap)
+    {
+      // A bitmap info header (40 bytes) whose image fits the bytes.
+      EXPECT_EQ(t.bytes[0], 40);
+      const OdUInt32 width = t.bytes[4] | t.bytes[5] << 8 | t.bytes[6] << 16;
+      EXPECT_GT(width, 0u);
+      EXPECT_LT(width, 4096u);
+      OdDbDatabasePtr pDb = odDbReadDwg(bytes.data(), bytes.size());
+      EXPECT_EQ(pDb->thumbnailBitmap(), t.bytes) << c.file;
+    }
+    else
+    {
+      EXPECT_EQ(std::string(t.bytes.begin(), t.bytes.begin() + 4), "\x89PNG");
+    }
+  }
+}
+
 TEST(DwgDatabase, HostServicesReadDwgOnceInstalled)
 {
   const fs::path path = testdataDir() / "dwg/libredwg/sample_2018.dwg";

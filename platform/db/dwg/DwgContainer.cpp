@@ -99,6 +99,10 @@ DwgFile DwgFile::open(const OdUInt8* data, std::size_t size)
   if (size < 0x80)
     throw OdError(eEndOfFile, OdString("DWG file shorter than its header"));
   file.m_maintenance = data[0x0B];
+  // Image offsets inside the thumbnail block count from where the header
+  // says the block is, in every version.
+  file.m_previewAddress = static_cast<std::size_t>(data[0x0D] | (data[0x0E] << 8) | (data[0x0F] << 16) |
+                                                   (static_cast<OdUInt32>(data[0x10]) << 24));
   const OdUInt16 codePage = static_cast<OdUInt16>(data[0x13] | (data[0x14] << 8));
   file.m_codePage = (codePage > 0 && codePage < CP_CNT) ? static_cast<OdCodePageId>(codePage) : CP_ANSI_1252;
   switch (file.m_version)
@@ -187,9 +191,10 @@ void DwgFile::readPreviewAt(const OdUInt8* data, std::size_t size, std::size_t a
     OdByteReader in(data + address + 16, size - address - 16);
     const OdUInt32 overall = in.readU32();
     in.requireCount(overall, 1);
-    // Keep the thumbnail block as stored (counted images with their own
-    // offsets, which are file offsets): the block and the bytes it names.
-    m_sections[kDwgSectionPreview].assign(data + address + 16 + 4, data + address + 16 + 4 + overall);
+    // Keep the thumbnail block as later versions store it in their
+    // preview section: sentinel, size, then the images and their index.
+    m_sections[kDwgSectionPreview].assign(data + address, data + address + 16 + 4 + overall);
+    m_previewAddress = address;
   }
   catch (const OdError&)
   {
@@ -523,4 +528,36 @@ void DwgFile::readR2007(const OdUInt8* data, std::size_t size)
     if (!name.empty() && encrypted != 1)
       m_sections[name] = std::move(bytes);
   }
+}
+
+DwgThumbnail DwgFile::thumbnail() const
+{
+  DwgThumbnail result;
+  const std::vector<OdUInt8>& block = section(kDwgSectionPreview);
+  if (block.size() < 21 || std::memcmp(block.data(), kPreviewSentinel, 16) != 0)
+    return result;
+  try
+  {
+    OdByteReader in(block.data() + 20, block.size() - 20);
+    const OdUInt8 count = in.readU8();
+    for (OdUInt8 i = 0; i < count; ++i)
+    {
+      const OdUInt8 code = in.readU8();
+      const OdUInt32 start = in.readU32();
+      const OdUInt32 length = in.readU32();
+      if (code != 2 && code != 6)
+        continue;                                   // header data and metafiles
+      const std::size_t base = m_previewAddress;
+      if (start < base || start - base > block.size() || length > block.size() - (start - base))
+        continue;
+      const OdUInt8* image = block.data() + (start - base);
+      result.kind = code == 2 ? DwgThumbnail::kBitmap : DwgThumbnail::kPng;
+      result.bytes.assign(image, image + length);
+      return result;
+    }
+  }
+  catch (const OdError&)
+  {
+  }
+  return result;
 }

@@ -611,7 +611,12 @@ OdDbDatabasePtr odDbReadDwg(const void* data, std::size_t size, OdDbAuditInfo* p
     pAudit->errorsFixed(static_cast<int>(drawing.problems().size()));
   }
   const std::string dxf = dwgDrawingToDxf(drawing);
-  return odDbReadDxf(dxf.data(), dxf.size(), pAudit, pServices);
+  OdDbDatabasePtr pDb = odDbReadDxf(dxf.data(), dxf.size(), pAudit, pServices);
+  // The database keeps a bitmap thumbnail, as DXF files carry it.
+  const DwgThumbnail thumbnail = file.thumbnail();
+  if (thumbnail.kind == DwgThumbnail::kBitmap)
+    pDb->setThumbnailBitmap(thumbnail.bytes);
+  return pDb;
 }
 
 void odDbInstallDwgReader()
