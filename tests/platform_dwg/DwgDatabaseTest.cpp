@@ -29,8 +29,10 @@ struct Contents
 
 Contents contentsOf(OdDbDatabase* pDb)
 {
-  static const std::set<std::string> kKinds = {"LINE",   "CIRCLE", "ARC",        "TEXT",  "MTEXT",   "INSERT",
-                                               "POINT",  "SOLID",  "LWPOLYLINE", "ELLIPSE", "POLYLINE", "ATTDEF"};
+  static const std::set<std::string> kKinds = {"LINE",     "CIRCLE",   "ARC",     "TEXT",      "MTEXT",
+                                               "INSERT",   "POINT",    "SOLID",   "LWPOLYLINE", "ELLIPSE",
+                                               "POLYLINE", "ATTDEF",   "SPLINE",  "DIMENSION", "VIEWPORT",
+                                               "3DFACE",   "XLINE",    "RAY"};
   Contents c;
   OdDbSymbolTablePtr pLayers = pDb->getLayerTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = pLayers->newIterator(); !it->done(); it->step())

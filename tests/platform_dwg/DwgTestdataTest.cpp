@@ -24,6 +24,7 @@ struct ReadResult
   std::string message;
   std::size_t mapped = 0;
   std::size_t read = 0;
+  std::size_t kept = 0;                            // objects whose own data stayed as stored
 };
 
 ReadResult readDrawing(const std::vector<OdUInt8>& bytes)
@@ -37,6 +38,7 @@ ReadResult readDrawing(const std::vector<OdUInt8>& bytes)
     result.mapped = drawing.objectMap().size();
     result.read = drawing.objects().size();
     result.outcome = drawing.problems().empty() ? Outcome::kFull : Outcome::kRecovered;
+    result.kept = drawing.notes().size();
     if (!drawing.problems().empty())
       result.message = drawing.problems().front();
   }
@@ -66,12 +68,14 @@ TEST(DwgTestdata, EveryFileReadsOrIsRefusedWithAReason)
   const std::vector<fs::path> files = dwgFiles();
   if (files.empty())
     GTEST_SKIP() << "no test data under " << testdataDir();
-  struct Row { int full = 0, recovered = 0, refused = 0; std::set<std::string> reasons; };
+  struct Row { int full = 0, recovered = 0, refused = 0; std::size_t objects = 0, kept = 0; std::set<std::string> reasons; };
   std::map<std::string, Row> table;
   for (const fs::path& path : files)
   {
     const ReadResult r = readDrawing(readAll(path));
     Row& row = table[r.version.empty() ? "?" : r.version];
+    row.objects += r.read;
+    row.kept += r.kept;
     switch (r.outcome)
     {
     case Outcome::kFull: ++row.full; break;
@@ -93,10 +97,11 @@ TEST(DwgTestdata, EveryFileReadsOrIsRefusedWithAReason)
     }
   }
   std::ostringstream report;
-  report << "version  full  recovered  refused  reasons\n";
+  report << "version  full  recovered  refused  objects  kept-as-stored  reasons\n";
   for (const auto& [version, row] : table)
   {
-    report << version << "   " << row.full << "     " << row.recovered << "          " << row.refused << "  ";
+    report << version << "   " << row.full << "     " << row.recovered << "          " << row.refused << "        "
+           << row.objects << "    " << row.kept << "  ";
     for (const std::string& reason : row.reasons)
       report << "[" << reason << "] ";
     report << "\n";

@@ -85,6 +85,10 @@ public:
   const std::map<OdUInt64, DwgObject>& objects() const { return m_objects; }
   const DwgObject* object(OdUInt64 handle) const;
   const std::vector<std::string>& problems() const { return m_problems; }
+  // Objects kept as stored because their data could not be decoded (a
+  // form this reader does not know, or damage inside one object's data):
+  // reported by a recovering read, not a reason to refuse the file.
+  const std::vector<std::string>& notes() const { return m_notes; }
   // Header variables read: $HANDSEED and the handles of the table controls
   // and standard objects (named as in DXF: "$CLAYER", "BLOCK_CONTROL" ...).
   const std::map<std::string, OdUInt64>& headerHandles() const { return m_headerHandles; }
@@ -108,6 +112,7 @@ private:
   std::map<OdUInt64, OdUInt64> m_objectMap;
   std::map<OdUInt64, DwgObject> m_objects;
   std::vector<std::string> m_problems;
+  std::vector<std::string> m_notes;
   std::map<std::string, OdUInt64> m_headerHandles;
   OdUInt64 m_handseed = 0;
 };

@@ -55,7 +55,7 @@ DwgDrawing DwgDrawing::read(const DwgFile& file)
         continue;
       }
       if (object.bodyError)
-        drawing.m_problems.push_back("object " + std::to_string(entry.first) + " (" + object.dxfName +
+        drawing.m_notes.push_back("object " + std::to_string(entry.first) + " (" + object.dxfName +
                                      ") has damaged data (" + object.problem + "); kept as stored");
       drawing.m_objects.emplace(entry.first, std::move(object));
     }

@@ -814,6 +814,309 @@ void readCommon(Streams& s, bool entity, OdUInt64 r13BitSizeBase, OdUInt64& hand
 }
 
 // Decodes the own data of the kinds this reader knows; false for the rest.
+void read3dFace(Streams& s)
+{
+  OdGePoint3d c[4];
+  int invisible = 0;
+  if (!s.atLeast(DwgVersion::kR2000))
+  {
+    for (OdGePoint3d& p : c)
+      p = s.data.read3BD();
+    invisible = s.data.readBS();
+  }
+  else
+  {
+    const bool noFlags = s.data.readB();
+    const bool flat = s.data.readB();
+    c[0].x = s.data.readRD();
+    c[0].y = s.data.readRD();
+    if (!flat)
+      c[0].z = s.data.readRD();
+    for (int i = 1; i < 4; ++i)
+    {
+      c[i].x = s.data.readDD(c[i - 1].x);
+      c[i].y = s.data.readDD(c[i - 1].y);
+      c[i].z = s.data.readDD(c[i - 1].z);
+    }
+    if (!noFlags)
+      invisible = s.data.readBS();
+  }
+  for (int i = 0; i < 4; ++i)
+    s.point(10 + i, c[i]);
+  if (invisible)
+    s.groupInt(70, invisible);
+}
+
+void readXline(Streams& s)
+{
+  s.point(10, s.data.read3BD());
+  s.point(11, s.data.read3BD());
+}
+
+void readSpline(Streams& s)
+{
+  int scenario;
+  scenario = s.data.readBL();
+  if (s.atLeast(DwgVersion::kR2013))
+  {
+    // 2013 added the spline's method flags and knot parameterization; the
+    // kind stays first, and a spline made by fitting keeps its fit data
+    // (the control data that follows it is left in the stored bytes).
+    const OdUInt32 method = static_cast<OdUInt32>(s.data.readBL());
+    s.data.readBL();
+    if (method & 1)
+      scenario = 2;
+  }
+  const int degree = s.data.readBL();
+  if (scenario != 1 && scenario != 2)
+    throw OdError(eDwgObjectImproperlyRead, OdString("spline of an unknown kind"));
+  int flags = 8;                                    // planar is not known; DXF's "spline" bit
+  std::vector<OdGePoint3d> points;
+  std::vector<double> knots, weights;
+  if (scenario == 2)
+  {
+    const double tolerance = s.data.readBD();
+    const OdGePoint3d startTangent = s.data.read3BD();
+    const OdGePoint3d endTangent = s.data.read3BD();
+    const OdUInt32 count = static_cast<OdUInt32>(s.data.readBL());
+    if (count > s.data.bitsRemaining() / 6)
+      throw OdError(eDwgObjectImproperlyRead, OdString("spline counts exceed its data"));
+    for (OdUInt32 i = 0; i < count; ++i)
+      points.push_back(s.data.read3BD());
+    s.groupInt(70, flags);
+    s.groupInt(71, degree);
+    s.groupInt(72, 0);
+    s.groupInt(73, 0);
+    s.groupInt(74, count);
+    s.group(44, tolerance);
+    s.point(12, startTangent);
+    s.point(13, endTangent);
+    for (const OdGePoint3d& p : points)
+      s.point(11, p);
+    return;
+  }
+  const bool rational = s.data.readB();
+  const bool closed = s.data.readB();
+  const bool periodic = s.data.readB();
+  const double knotTolerance = s.data.readBD();
+  const double controlTolerance = s.data.readBD();
+  const OdUInt32 knotCount = static_cast<OdUInt32>(s.data.readBL());
+  const OdUInt32 controlCount = static_cast<OdUInt32>(s.data.readBL());
+  const bool weighted = s.data.readB();
+  if (knotCount > s.data.bitsRemaining() / 2 || controlCount > s.data.bitsRemaining() / 6)
+    throw OdError(eDwgObjectImproperlyRead, OdString("spline counts exceed its data"));
+  for (OdUInt32 i = 0; i < knotCount; ++i)
+    knots.push_back(s.data.readBD());
+  for (OdUInt32 i = 0; i < controlCount; ++i)
+  {
+    points.push_back(s.data.read3BD());
+    if (weighted)
+      weights.push_back(s.data.readBD());
+  }
+  flags |= (closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0);
+  s.groupInt(70, flags);
+  s.groupInt(71, degree);
+  s.groupInt(72, knotCount);
+  s.groupInt(73, controlCount);
+  s.groupInt(74, 0);
+  s.group(42, knotTolerance);
+  s.group(43, controlTolerance);
+  for (double k : knots)
+    s.group(40, k);
+  for (double w : weights)
+    s.group(41, w);
+  for (const OdGePoint3d& p : points)
+    s.point(10, p);
+}
+
+// Dimensions: the data all kinds share, then their own points; the block
+// that draws them is named by the second of their references.
+void readDimension(Streams& s, int type)
+{
+  if (s.atLeast(DwgVersion::kR2010))
+    s.data.readRC();                                // version
+  const OdGePoint3d extrusion = s.data.read3BD();
+  const OdGePoint2d textMid = s.data.read2RD();
+  const double elevation = s.data.readBD();
+  const int flags1 = s.data.readRC();
+  const OdString userText = s.text();
+  const double textRotation = s.data.readBD();
+  const double horizontal = s.data.readBD();
+  s.data.read3BD();                                 // insertion scale
+  s.data.readBD();                                  // insertion rotation
+  int attachment = 5;
+  if (s.atLeast(DwgVersion::kR2000))
+  {
+    attachment = s.data.readBS();
+    s.data.readBS();                                // line spacing style
+    s.data.readBD();                                // line spacing factor
+    s.data.readBD();                                // measurement
+  }
+  if (s.atLeast(DwgVersion::kR2007))
+  {
+    s.data.readB();
+    s.data.readB();                                 // flipped arrows
+    s.data.readB();
+  }
+  const OdGePoint2d clonePoint = s.data.read2RD();
+  std::vector<DwgGroup> own;
+  auto point = [&](int code, const OdGePoint3d& p) {
+    own.push_back({code, number(p.x)});
+    own.push_back({code + 10, number(p.y)});
+    own.push_back({code + 20, number(p.z)});
+  };
+  OdGePoint3d definition;
+  int kind = 0;
+  const char* marker = nullptr;
+  const char* marker2 = nullptr;
+  switch (type)
+  {
+  case 0x14:
+  {
+    definition = s.data.read3BD();
+    point(13, s.data.read3BD());
+    point(14, s.data.read3BD());
+    const int flags2 = s.data.readRC();
+    kind = 6 | ((flags2 & 1) ? 64 : 0);
+    marker = "AcDbOrdinateDimension";
+    break;
+  }
+  case 0x15:
+  case 0x16:
+  {
+    point(13, s.data.read3BD());
+    point(14, s.data.read3BD());
+    definition = s.data.read3BD();
+    const double extensionRotation = s.data.readBD();
+    if (type == 0x15)
+      own.push_back({50, number(s.data.readBD() * 180.0 / M_PI)});
+    own.push_back({52, number(extensionRotation * 180.0 / M_PI)});
+    kind = type == 0x15 ? 0 : 1;
+    marker = "AcDbAlignedDimension";
+    marker2 = type == 0x15 ? "AcDbRotatedDimension" : nullptr;
+    break;
+  }
+  case 0x17:
+    definition = s.data.read3BD();
+    point(13, s.data.read3BD());
+    point(14, s.data.read3BD());
+    point(15, s.data.read3BD());
+    kind = 5;
+    marker = "AcDb3PointAngularDimension";
+    break;
+  case 0x18:
+  {
+    const OdGePoint2d arcPoint = s.data.read2RD();
+    point(13, s.data.read3BD());
+    point(14, s.data.read3BD());
+    point(15, s.data.read3BD());
+    definition = s.data.read3BD();
+    point(16, OdGePoint3d(arcPoint.x, arcPoint.y, elevation));
+    kind = 2;
+    marker = "AcDb2LineAngularDimension";
+    break;
+  }
+  default:
+    definition = s.data.read3BD();
+    point(15, s.data.read3BD());
+    own.push_back({40, number(s.data.readBD())});
+    kind = type == 0x19 ? 4 : 3;
+    marker = type == 0x19 ? "AcDbRadialDimension" : "AcDbDiametricDimension";
+    break;
+  }
+  (void)flags1;
+  kind |= 32;                                       // the block is this dimension's own
+  const OdUInt64 style = s.ref();
+  const OdUInt64 block = s.ref();
+  s.object->references.push_back(block);
+  s.object->references.push_back(style);
+  s.group(2, std::string());                        // the block's name, filled on output
+  s.point(10, definition);
+  s.point(11, OdGePoint3d(textMid.x, textMid.y, elevation));
+  s.point(12, OdGePoint3d(clonePoint.x, clonePoint.y, 0.0));
+  s.groupInt(70, kind);
+  s.groupInt(71, attachment);
+  if (!userText.isEmpty())
+    s.groupText(1, userText);
+  if (textRotation != 0.0)
+    s.group(53, textRotation * 180.0 / M_PI);
+  if (horizontal != 0.0)
+    s.group(51, horizontal * 180.0 / M_PI);
+  s.point(210, extrusion);
+  s.group(3, std::string());                        // the style's name, filled on output
+  s.group(100, std::string(marker));
+  for (const DwgGroup& g : own)
+  {
+    if (marker2 && g.code == 50)
+      s.group(100, std::string(marker2));
+    s.object->groups.push_back(g);
+  }
+}
+
+void readViewport(Streams& s)
+{
+  const OdGePoint3d center = s.data.read3BD();
+  const double width = s.data.readBD();
+  const double height = s.data.readBD();
+  s.point(10, center);
+  s.group(40, width);
+  s.group(41, height);
+  if (!s.atLeast(DwgVersion::kR2000))
+    return;                                         // the rest lives in extended data there
+  const OdGePoint3d target = s.data.read3BD();
+  const OdGePoint3d direction = s.data.read3BD();
+  const double twist = s.data.readBD();
+  const double viewHeight = s.data.readBD();
+  const double lens = s.data.readBD();
+  const double frontClip = s.data.readBD();
+  const double backClip = s.data.readBD();
+  const double snapAngle = s.data.readBD();
+  const OdGePoint2d viewCenter = s.data.read2RD();
+  const OdGePoint2d snapBase = s.data.read2RD();
+  const OdGePoint2d snapSpacing = s.data.read2RD();
+  const OdGePoint2d gridSpacing = s.data.read2RD();
+  const int circleZoom = s.data.readBS();
+  if (s.atLeast(DwgVersion::kR2007))
+    s.data.readBS();                                // major grid lines
+  const OdUInt32 frozen = static_cast<OdUInt32>(s.data.readBL());
+  const OdUInt32 status = static_cast<OdUInt32>(s.data.readBL());
+  const OdString styleSheet = s.text();
+  const int renderMode = s.data.readRC();
+  s.data.readB();                                   // UCS at origin
+  const bool ucsPerViewport = s.data.readB();
+  const OdGePoint3d ucsOrigin = s.data.read3BD();
+  const OdGePoint3d ucsX = s.data.read3BD();
+  const OdGePoint3d ucsY = s.data.read3BD();
+  const double ucsElevation = s.data.readBD();
+  const int orthoType = s.data.readBS();
+  if (frozen > s.handles.bitsRemaining() / 8)
+    throw OdError(eDwgObjectImproperlyRead, OdString("viewport freezes more layers than it holds handles"));
+  for (OdUInt32 i = 0; i < frozen; ++i)
+    s.object->references.push_back(s.ref());
+  s.point(12, viewCenter);
+  s.point(13, snapBase);
+  s.point(14, snapSpacing);
+  s.point(15, gridSpacing);
+  s.point(16, direction);
+  s.point(17, target);
+  s.group(42, lens);
+  s.group(43, frontClip);
+  s.group(44, backClip);
+  s.group(45, viewHeight);
+  s.group(50, snapAngle * 180.0 / M_PI);
+  s.group(51, twist * 180.0 / M_PI);
+  s.groupInt(72, circleZoom);
+  s.groupInt(90, status);
+  s.groupText(1, styleSheet);
+  s.groupInt(281, renderMode);
+  s.groupInt(71, ucsPerViewport ? 1 : 0);
+  s.point(110, ucsOrigin);
+  s.point(111, ucsX);
+  s.point(112, ucsY);
+  s.groupInt(79, orthoType);
+  s.group(146, ucsElevation);
+}
+
 // A layout: its plot settings, then the layout itself; the paper space
 // block it shows is its first reference.
 void readLayout(Streams& s)
@@ -958,6 +1261,14 @@ bool readBody(Streams& s, int type)
     s.groupInt(70, s.data.readRC());
     s.point(10, s.data.read3BD());
     return true;
+  case 0x14: case 0x15: case 0x16: case 0x17: case 0x18: case 0x19: case 0x1A:
+    readDimension(s, type);
+    return true;
+  case 0x1C: read3dFace(s); return true;
+  case 0x22: readViewport(s); return true;
+  case 0x24: readSpline(s); return true;
+  case 0x28:
+  case 0x29: readXline(s); return true;
   case 0x11: readCircleLike(s, true); return true;
   case 0x12: readCircleLike(s, false); return true;
   case 0x13: readLine(s); return true;

@@ -37,6 +37,12 @@ const Markers kEntityMarkers[] = {
   {"POLYLINE", "AcDb2dPolyline", nullptr, 0},
   {"VERTEX", "AcDbVertex", "AcDb2dVertex", 10},
   {"SEQEND", nullptr, nullptr, 0},
+  {"3DFACE", "AcDbFace", nullptr, 0},
+  {"XLINE", "AcDbXline", nullptr, 0},
+  {"RAY", "AcDbRay", nullptr, 0},
+  {"SPLINE", "AcDbSpline", nullptr, 0},
+  {"VIEWPORT", "AcDbViewport", nullptr, 0},
+  {"DIMENSION", "AcDbDimension", nullptr, 0},
 };
 
 const Markers* markersOf(const std::string& kind)
@@ -339,6 +345,38 @@ private:
       for (const DwgGroup& g : o.groups)
         group(g.code, g.code == 2 && !o.references.empty() ? blockName(o.references.front()) : g.value);
     }
+    else if (o.dxfName == "DIMENSION")
+    {
+      // Block and style names come from their records.
+      group(100, markers->first);
+      for (const DwgGroup& g : o.groups)
+      {
+        if (g.code == 2 && g.value.empty())
+          group(2, o.references.empty() ? std::string() : blockName(o.references[0]));
+        else if (g.code == 3 && g.value.empty())
+          group(3, o.references.size() < 2 ? std::string("Standard") : nameOf(o.references[1]));
+        else
+          group(g.code, g.value);
+      }
+    }
+    else if (o.dxfName == "VIEWPORT")
+    {
+      // Stacking order and id are not stored in DWG: the first viewport of
+      // a layout is its paper viewport (id 1).
+      group(100, markers->first);
+      for (const DwgGroup& g : o.groups)
+      {
+        group(g.code, g.value);
+        if (g.code == 41)
+        {
+          const int id = ++m_viewportIds[owner];
+          group(68, std::to_string(id));
+          group(69, std::to_string(id));
+        }
+      }
+      for (std::size_t i = 0; i < o.references.size(); ++i)
+        handle(331, o.references[i]);
+    }
     else if (o.dxfName == "POLYLINE")
     {
       const char* marker = o.type == 0x10 ? "AcDb3dPolyline"
@@ -573,6 +611,7 @@ private:
   std::map<std::string, OdUInt64> m_controls;
   std::map<OdUInt64, std::vector<OdUInt64>> m_children;
   std::map<OdUInt64, std::string> m_blockNames;
+  std::map<OdUInt64, int> m_viewportIds;
   std::set<OdUInt64> m_written;
   std::set<OdUInt64> m_blocksWritten;
   OdUInt64 m_modelSpace = 0;
@@ -609,6 +648,8 @@ OdDbDatabasePtr odDbReadDwg(const void* data, std::size_t size, OdDbAuditInfo* p
       pAudit->printError(OdString("DWG file"), OdString(problem), OdString("readable"), OdString("skipped"));
     pAudit->errorsFound(static_cast<int>(drawing.problems().size()));
     pAudit->errorsFixed(static_cast<int>(drawing.problems().size()));
+    for (const std::string& note : drawing.notes())
+      pAudit->printInfo(OdString(note));
   }
   const std::string dxf = dwgDrawingToDxf(drawing);
   OdDbDatabasePtr pDb = odDbReadDxf(dxf.data(), dxf.size(), pAudit, pServices);
