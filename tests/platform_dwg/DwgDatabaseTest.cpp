@@ -2,6 +2,8 @@
 // block and texts as the database the DXF reader makes of the DXF twin.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "DwgTestFiles.h"
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
@@ -115,6 +117,101 @@ TEST(DwgDatabase, DrawingsMatchTheDatabaseOfTheirDxfTwin)
     EXPECT_GE(OdUInt64(pFromDwg->handseed()),
               DwgDrawing::read(DwgFile::open(dwg.data(), dwg.size())).handseed())
       << pair[0];
+  }
+}
+
+// Geometry of each entity, for comparing two databases entity by entity.
+std::vector<double> geometryOf(OdDbEntity* pEntity)
+{
+  std::vector<double> v;
+  auto add = [&](const OdGePoint3d& p) {
+    v.push_back(p.x);
+    v.push_back(p.y);
+    v.push_back(p.z);
+  };
+  if (OdDbLinePtr p = OdDbLine::cast(pEntity))
+  {
+    add(p->startPoint());
+    add(p->endPoint());
+  }
+  else if (OdDbArcPtr p = OdDbArc::cast(pEntity))
+  {
+    add(p->center());
+    v.push_back(p->radius());
+    add(p->startPoint());
+    add(p->endPoint());
+  }
+  else if (OdDbCirclePtr p = OdDbCircle::cast(pEntity))
+  {
+    add(p->center());
+    v.push_back(p->radius());
+  }
+  else if (OdDbTextPtr p = OdDbText::cast(pEntity))
+  {
+    add(p->position());
+    v.push_back(p->height());
+    v.push_back(p->rotation());
+    v.push_back(p->widthFactor());
+  }
+  else if (OdDbPolylinePtr p = OdDbPolyline::cast(pEntity))
+  {
+    for (unsigned i = 0; i < p->numVerts(); ++i)
+    {
+      OdGePoint3d point;
+      p->getPointAt(i, point);
+      add(point);
+    }
+  }
+  else if (OdDbBlockReferencePtr p = OdDbBlockReference::cast(pEntity))
+  {
+    add(p->position());
+    v.push_back(p->scaleFactors().sx);
+    v.push_back(p->scaleFactors().sy);
+  }
+  return v;
+}
+
+TEST(DwgDatabase, EntitiesHaveTheGeometryOfTheirDxfTwin)
+{
+  const char* const kPairs[][2] = {
+    {"libredwg/example_2000.dwg", "libredwg/example_2000.dxf"},
+    {"libredwg/example_2004.dwg", "libredwg/example_2004.dxf"},
+    {"libredwg/example_2007.dwg", "libredwg/example_2007.dxf"},
+    {"libredwg/example_2010.dwg", "libredwg/example_2010.dxf"},
+    {"libredwg/example_2013.dwg", "libredwg/example_2013.dxf"},
+    {"libredwg/example_2018.dwg", "libredwg/example_2018.dxf"},
+    {"libredwg/2000/TS1.dwg", "libredwg/2000/TS1.dxf"},
+  };
+  if (!fs::is_directory(testdataDir() / "dwg"))
+    GTEST_SKIP() << "no test data under " << testdataDir();
+  for (const auto& pair : kPairs)
+  {
+    const std::vector<OdUInt8> dwg = readAll(testdataDir() / "dwg" / pair[0]);
+    const std::vector<OdUInt8> dxf = readAll(testdataDir() / "dxf" / pair[1]);
+    OdDbDatabasePtr a = odDbReadDwg(dwg.data(), dwg.size());
+    OdDbDatabasePtr b = odDbReadDxf(dxf.data(), dxf.size());
+    const DwgDrawing drawing = DwgDrawing::read(DwgFile::open(dwg.data(), dwg.size()));
+    int compared = 0;
+    for (const auto& entry : drawing.objects())
+    {
+      static const std::set<std::string> kKinds = {"LINE", "ARC", "CIRCLE", "TEXT", "LWPOLYLINE", "INSERT"};
+      if (!entry.second.decoded || !kKinds.count(entry.second.dxfName))
+        continue;
+      OdDbEntityPtr e1 = OdDbEntity::cast(a->getOdDbObjectId(OdDbHandle(entry.first)).openObject().get());
+      OdDbEntityPtr e2 = OdDbEntity::cast(b->getOdDbObjectId(OdDbHandle(entry.first)).openObject().get());
+      if (!e1 || !e2)
+        continue;
+      const std::vector<double> g1 = geometryOf(e1.get());
+      const std::vector<double> g2 = geometryOf(e2.get());
+      if (g2.empty())
+        continue;
+      ++compared;
+      ASSERT_EQ(g1.size(), g2.size()) << pair[0] << " " << entry.second.dxfName << " " << std::hex << entry.first;
+      for (std::size_t i = 0; i < g1.size(); ++i)
+        EXPECT_NEAR(g1[i], g2[i], 1e-9 * std::max(1.0, std::fabs(g2[i])))
+          << pair[0] << " " << entry.second.dxfName << " " << std::hex << entry.first << " value " << std::dec << i;
+    }
+    EXPECT_GT(compared, 30) << pair[0];
   }
 }
 
