@@ -34,7 +34,7 @@ Contents contentsOf(OdDbDatabase* pDb)
   static const std::set<std::string> kKinds = {"LINE",     "CIRCLE",   "ARC",     "TEXT",      "MTEXT",
                                                "INSERT",   "POINT",    "SOLID",   "LWPOLYLINE", "ELLIPSE",
                                                "POLYLINE", "ATTDEF",   "SPLINE",  "DIMENSION", "VIEWPORT",
-                                               "3DFACE",   "XLINE",    "RAY"};
+                                               "3DFACE",   "XLINE",    "RAY",     "HATCH"};
   Contents c;
   OdDbSymbolTablePtr pLayers = pDb->getLayerTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = pLayers->newIterator(); !it->done(); it->step())
@@ -162,6 +162,24 @@ std::vector<double> geometryOf(OdDbEntity* pEntity)
       add(point);
     }
   }
+  else if (OdDbHatchPtr p = OdDbHatch::cast(pEntity))
+  {
+    v.push_back(p->isSolidFill() ? 1 : 0);
+    v.push_back(p->patternName().getLength());
+    for (int i = 0; i < p->numLoops(); ++i)
+    {
+      OdGePoint2dArray vertices;
+      OdGeDoubleArray bulges;
+      p->getLoopAt(i, vertices, bulges);
+      for (unsigned j = 0; j < vertices.length(); ++j)
+      {
+        v.push_back(vertices[j].x);
+        v.push_back(vertices[j].y);
+      }
+      for (unsigned j = 0; j < bulges.length(); ++j)
+        v.push_back(bulges[j]);
+    }
+  }
   else if (OdDbBlockReferencePtr p = OdDbBlockReference::cast(pEntity))
   {
     add(p->position());
@@ -181,11 +199,14 @@ TEST(DwgDatabase, EntitiesHaveTheGeometryOfTheirDxfTwin)
     {"libredwg/example_2013.dwg", "libredwg/example_2013.dxf"},
     {"libredwg/example_2018.dwg", "libredwg/example_2018.dxf"},
     {"libredwg/2000/TS1.dwg", "libredwg/2000/TS1.dxf"},
+    {"libredwg/2004/HatchG.dwg", "libredwg/2004/HatchG.dxf"},
   };
   if (!fs::is_directory(testdataDir() / "dwg"))
     GTEST_SKIP() << "no test data under " << testdataDir();
   for (const auto& pair : kPairs)
   {
+    if (!fs::exists(testdataDir() / "dxf" / pair[1]))
+      continue;
     const std::vector<OdUInt8> dwg = readAll(testdataDir() / "dwg" / pair[0]);
     const std::vector<OdUInt8> dxf = readAll(testdataDir() / "dxf" / pair[1]);
     OdDbDatabasePtr a = odDbReadDwg(dwg.data(), dwg.size());
@@ -194,7 +215,7 @@ TEST(DwgDatabase, EntitiesHaveTheGeometryOfTheirDxfTwin)
     int compared = 0;
     for (const auto& entry : drawing.objects())
     {
-      static const std::set<std::string> kKinds = {"LINE", "ARC", "CIRCLE", "TEXT", "LWPOLYLINE", "INSERT"};
+      static const std::set<std::string> kKinds = {"LINE", "ARC", "CIRCLE", "TEXT", "LWPOLYLINE", "INSERT", "HATCH"};
       if (!entry.second.decoded || !kKinds.count(entry.second.dxfName))
         continue;
       OdDbEntityPtr e1 = OdDbEntity::cast(a->getOdDbObjectId(OdDbHandle(entry.first)).openObject().get());

@@ -1117,6 +1117,220 @@ void readViewport(Streams& s)
   s.group(146, ucsElevation);
 }
 
+void readHatch(Streams& s)
+{
+  std::vector<DwgGroup> gradient;
+  auto add = [](std::vector<DwgGroup>& to, int code, const std::string& value) { to.push_back({code, value}); };
+  if (s.atLeast(DwgVersion::kR2004))
+  {
+    const OdUInt32 isGradient = static_cast<OdUInt32>(s.data.readBL());
+    const OdUInt32 reserved = static_cast<OdUInt32>(s.data.readBL());
+    const double angle = s.data.readBD();
+    const double shift = s.data.readBD();
+    const OdUInt32 singleColor = static_cast<OdUInt32>(s.data.readBL());
+    const double tint = s.data.readBD();
+    const OdUInt32 colors = static_cast<OdUInt32>(s.data.readBL());
+    if (colors > s.data.bitsRemaining() / 8)
+      throw OdError(eDwgObjectImproperlyRead, OdString("hatch has more gradient colours than data"));
+    if (isGradient)
+    {
+      add(gradient, 450, "1");
+      add(gradient, 451, std::to_string(reserved));
+      add(gradient, 452, std::to_string(singleColor));
+      add(gradient, 453, std::to_string(colors));
+    }
+    for (OdUInt32 i = 0; i < colors; ++i)
+    {
+      const double value = s.data.readBD();
+      s.data.readBS();
+      const OdUInt32 rgb = static_cast<OdUInt32>(s.data.readBL());
+      s.data.readRC();
+      if (isGradient)
+      {
+        add(gradient, 463, number(value));
+        add(gradient, 421, std::to_string(rgb & 0xFFFFFF));
+      }
+    }
+    const OdString name = s.text();
+    if (isGradient)
+    {
+      add(gradient, 460, number(angle));
+      add(gradient, 461, number(shift));
+      add(gradient, 462, number(tint));
+      gradient.push_back({470, name.toUtf8()});
+    }
+  }
+  const double elevation = s.data.readBD();
+  const OdGePoint3d extrusion = s.data.read3BD();
+  const OdString pattern = s.text();
+  const bool solid = s.data.readB();
+  const bool associative = s.data.readB();
+  const OdUInt32 paths = static_cast<OdUInt32>(s.data.readBL());
+  if (paths > s.data.bitsRemaining() / 4)
+    throw OdError(eDwgObjectImproperlyRead, OdString("hatch has more boundary paths than data"));
+  s.point(10, OdGePoint3d(0, 0, elevation));
+  s.point(210, extrusion);
+  s.groupText(2, pattern);
+  s.groupInt(70, solid ? 1 : 0);
+  s.groupInt(71, associative ? 1 : 0);
+  s.groupInt(91, paths);
+  bool derived = false;
+  std::vector<OdUInt32> boundaryCounts;
+  auto checkCount = [&](OdUInt32 n, unsigned bitsEach) {
+    if (n > s.data.bitsRemaining() / bitsEach)
+      throw OdError(eDwgObjectImproperlyRead, OdString("hatch counts exceed its data"));
+  };
+  for (OdUInt32 p = 0; p < paths; ++p)
+  {
+    const OdUInt32 flags = static_cast<OdUInt32>(s.data.readBL());
+    derived = derived || (flags & 4);
+    s.groupInt(92, flags);
+    if (!(flags & 2))
+    {
+      const OdUInt32 edges = static_cast<OdUInt32>(s.data.readBL());
+      checkCount(edges, 8);
+      s.groupInt(93, edges);
+      for (OdUInt32 e = 0; e < edges; ++e)
+      {
+        const int kind = s.data.readRC();
+        s.groupInt(72, kind);
+        switch (kind)
+        {
+        case 1:
+          s.point(10, s.data.read2RD());
+          s.point(11, s.data.read2RD());
+          break;
+        case 2:
+        {
+          s.point(10, s.data.read2RD());
+          s.group(40, s.data.readBD());
+          s.group(50, s.data.readBD() * 180.0 / M_PI);
+          s.group(51, s.data.readBD() * 180.0 / M_PI);
+          s.groupInt(73, s.data.readB() ? 1 : 0);
+          break;
+        }
+        case 3:
+        {
+          s.point(10, s.data.read2RD());
+          s.point(11, s.data.read2RD());
+          s.group(40, s.data.readBD());
+          s.group(50, s.data.readBD() * 180.0 / M_PI);
+          s.group(51, s.data.readBD() * 180.0 / M_PI);
+          s.groupInt(73, s.data.readB() ? 1 : 0);
+          break;
+        }
+        case 4:
+        {
+          const int degree = s.data.readBL();
+          const bool rational = s.data.readB();
+          const bool periodic = s.data.readB();
+          const OdUInt32 knots = static_cast<OdUInt32>(s.data.readBL());
+          const OdUInt32 controls = static_cast<OdUInt32>(s.data.readBL());
+          checkCount(knots, 2);
+          checkCount(controls, 128);
+          s.groupInt(94, degree);
+          s.groupInt(73, rational ? 1 : 0);
+          s.groupInt(74, periodic ? 1 : 0);
+          s.groupInt(95, knots);
+          s.groupInt(96, controls);
+          for (OdUInt32 k = 0; k < knots; ++k)
+            s.group(40, s.data.readBD());
+          for (OdUInt32 c = 0; c < controls; ++c)
+          {
+            s.point(10, s.data.read2RD());
+            if (rational)
+              s.group(42, s.data.readBD());
+          }
+          if (s.atLeast(DwgVersion::kR2010))
+          {
+            const OdUInt32 fits = static_cast<OdUInt32>(s.data.readBL());
+            checkCount(fits, 128);
+            s.groupInt(97, fits);
+            for (OdUInt32 f = 0; f < fits; ++f)
+              s.point(11, s.data.read2RD());
+            if (fits)
+            {
+              s.point(12, s.data.read2RD());
+              s.point(13, s.data.read2RD());
+            }
+          }
+          break;
+        }
+        default:
+          throw OdError(eDwgObjectImproperlyRead, OdString("hatch edge of an unknown kind"));
+        }
+      }
+    }
+    else
+    {
+      const bool bulges = s.data.readB();
+      const bool closed = s.data.readB();
+      const OdUInt32 vertices = static_cast<OdUInt32>(s.data.readBL());
+      checkCount(vertices, 128);
+      s.groupInt(72, bulges ? 1 : 0);
+      s.groupInt(73, closed ? 1 : 0);
+      s.groupInt(93, vertices);
+      for (OdUInt32 v = 0; v < vertices; ++v)
+      {
+        s.point(10, s.data.read2RD());
+        if (bulges)
+          s.group(42, s.data.readBD());
+      }
+    }
+    const OdUInt32 boundary = static_cast<OdUInt32>(s.data.readBL());
+    checkCount(boundary, 1);
+    boundaryCounts.push_back(boundary);
+    // The boundary objects' handles follow in the handle stream; DXF puts
+    // them after each path, so they are filled in on output.
+    s.groupInt(97, boundary);
+    for (OdUInt32 b = 0; b < boundary; ++b)
+      s.group(330, std::string());
+  }
+  s.groupInt(75, s.data.readBS());
+  s.groupInt(76, s.data.readBS());
+  if (!solid)
+  {
+    s.group(52, s.data.readBD() * 180.0 / M_PI);
+    s.group(41, s.data.readBD());
+    s.groupInt(77, s.data.readB() ? 1 : 0);
+    const int lines = static_cast<OdUInt16>(s.data.readBS());
+    checkCount(static_cast<OdUInt32>(lines), 10);
+    s.groupInt(78, lines);
+    for (int l = 0; l < lines; ++l)
+    {
+      s.group(53, s.data.readBD() * 180.0 / M_PI);
+      const OdGePoint2d base = s.data.read2BD();
+      const OdGePoint2d offset = s.data.read2BD();
+      s.group(43, base.x);
+      s.group(44, base.y);
+      s.group(45, offset.x);
+      s.group(46, offset.y);
+      const int dashes = static_cast<OdUInt16>(s.data.readBS());
+      checkCount(static_cast<OdUInt32>(dashes), 2);
+      s.groupInt(79, dashes);
+      for (int d = 0; d < dashes; ++d)
+        s.group(49, s.data.readBD());
+    }
+  }
+  if (derived)
+    s.group(47, s.data.readBD());
+  const OdUInt32 seeds = static_cast<OdUInt32>(s.data.readBL());
+  checkCount(seeds, 128);
+  s.groupInt(98, seeds);
+  for (OdUInt32 i = 0; i < seeds; ++i)
+    s.point(10, s.data.read2RD());
+  for (const DwgGroup& g : gradient)
+    s.object->groups.push_back(g);
+  // Boundary object handles, in path order.
+  for (DwgGroup& g : s.object->groups)
+    if (g.code == 330 && g.value.empty())
+    {
+      char buffer[24];
+      std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(s.ref()));
+      g.value = buffer;
+    }
+}
+
 // A layout: its plot settings, then the layout itself; the paper space
 // block it shows is its first reference.
 void readLayout(Streams& s)
@@ -1218,6 +1432,11 @@ void readLayout(Streams& s)
 
 bool readClassBody(Streams& s, const std::string& dxfName)
 {
+  if (dxfName == "HATCH")
+  {
+    readHatch(s);
+    return true;
+  }
   if (dxfName == "LAYOUT")
   {
     readLayout(s);
@@ -1265,6 +1484,7 @@ bool readBody(Streams& s, int type)
     readDimension(s, type);
     return true;
   case 0x1C: read3dFace(s); return true;
+  case 0x4E: readHatch(s); return true;
   case 0x22: readViewport(s); return true;
   case 0x24: readSpline(s); return true;
   case 0x28:

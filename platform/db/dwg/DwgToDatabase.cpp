@@ -43,6 +43,7 @@ const Markers kEntityMarkers[] = {
   {"SPLINE", "AcDbSpline", nullptr, 0},
   {"VIEWPORT", "AcDbViewport", nullptr, 0},
   {"DIMENSION", "AcDbDimension", nullptr, 0},
+  {"HATCH", "AcDbHatch", nullptr, 0},
 };
 
 const Markers* markersOf(const std::string& kind)
@@ -554,14 +555,16 @@ private:
         order.push_back(h);
         break;
       }
-    for (const auto& [h, o] : m_drawing.objects())
-      if (!o.isEntity && !kTables.count(o.dxfName) && !(order.size() && order.front() == h))
-      {
-        const auto tableRecord = std::find_if(kTables.begin(), kTables.end(),
-                                              [&](const auto& t) { return t.second.first == o.dxfName; });
-        if (tableRecord == kTables.end())
-          order.push_back(h);
-      }
+    for (const auto& entry : m_drawing.objects())
+    {
+      const DwgObject& o = entry.second;
+      if (o.isEntity || kTables.count(o.dxfName) || (!order.empty() && order.front() == entry.first))
+        continue;
+      const auto tableRecord = std::find_if(kTables.begin(), kTables.end(),
+                                            [&](const auto& t) { return t.second.first == o.dxfName; });
+      if (tableRecord == kTables.end())
+        order.push_back(entry.first);
+    }
     for (OdUInt64 h : order)
     {
       const DwgObject& o = *object(h);
