@@ -83,13 +83,12 @@ void OdDbDxfGroups::append(int code, std::string_view value)
     throw OdError(eStringTooLong);
   const OdInt16 c = OdInt16(code);
   const OdUInt32 n = OdUInt32(value.size());
-  const std::size_t at = m_bytes.size();
   changed();
-  m_bytes.resize(at + kHeader + value.size());
-  std::memcpy(&m_bytes[at], &c, 2);
-  std::memcpy(&m_bytes[at + 2], &n, 4);
-  if (!value.empty())
-    std::memcpy(&m_bytes[at + kHeader], value.data(), value.size());
+  char header[kHeader];
+  std::memcpy(header, &c, 2);
+  std::memcpy(header + 2, &n, 4);
+  m_bytes.append(header, kHeader);
+  m_bytes.append(value.data(), value.size());
 }
 
 void OdDbDxfGroups::append(int code, double value)
@@ -169,7 +168,10 @@ OdDbDxfGroups::Section OdDbDxfGroups::findSection(const char* marker) const
     s.end = xdata;
     return s;
   }
-  if (!anyMarker)
+  // A body without any marker is a file's without subclass data (R12):
+  // the whole body is the section. An empty body (an object made in code)
+  // has no section yet, so that setters add the marker first.
+  if (!anyMarker && xdata > 0)
   {
     s.begin = 0;
     s.end = xdata;

@@ -281,6 +281,9 @@ OdDbDatabasePtr OdDbDxfReader::read()
 
   m_pDb = OdDbDatabase::createEmpty();
   m_db = m_pDb.get();
+  // About one object per 150 bytes of file: the handle table is sized
+  // once instead of growing step by step.
+  m_db->m_stubs.reserve(size / 150 + 64);
   m_db->m_originalVersion = OdDb::vAC12;
 
   bool sawSection = false;
@@ -513,9 +516,21 @@ OdDbObjectId OdDbDxfReader::addObject(OdDbObject* pObject, std::size_t first, co
     if (p.code == 330 && !ownerSet)
     {
       ownerSet = true;
+      if (!defaultOwner.isNull())
+        continue;
+      // Runs of objects share their owner: the last one is kept.
+      if (p.value == m_lastOwnerText && !m_lastOwner.isNull())
+      {
+        owner = m_lastOwner;
+        continue;
+      }
       const OdDbHandle h = parseHandle(p.value);
-      if (!h.isNull() && defaultOwner.isNull())
+      if (!h.isNull())
+      {
         owner = m_db->getOdDbObjectId(h, true);
+        m_lastOwnerText.assign(p.value.data(), p.value.size());
+        m_lastOwner = owner;
+      }
       continue;
     }
     break;
@@ -728,8 +743,25 @@ void OdDbDxfReader::fillEntityCommon(OdDbEntity* pEntity, std::size_t& first)
     m_record.resize(out);
     first = i;
   }
-  pEntity->m_layerId = layerByName(layer);
-  pEntity->m_linetypeId = linetype.empty() ? m_db->m_linetypeByLayerId : linetypeByName(linetype);
+  // Most entities repeat the layer of the one before: the raw name is
+  // compared before any conversion.
+  if (layer != m_lastLayerText || m_lastLayer.isNull())
+  {
+    m_lastLayer = layerByName(layer);
+    m_lastLayerText.assign(layer.data(), layer.size());
+  }
+  pEntity->m_layerId = m_lastLayer;
+  if (linetype.empty())
+    pEntity->m_linetypeId = m_db->m_linetypeByLayerId;
+  else
+  {
+    if (linetype != m_lastLinetypeText || m_lastLinetype.isNull())
+    {
+      m_lastLinetype = linetypeByName(linetype);
+      m_lastLinetypeText.assign(linetype.data(), linetype.size());
+    }
+    pEntity->m_linetypeId = m_lastLinetype;
+  }
 }
 
 std::string OdDbDxfReader::nameKey(std::string_view raw) const

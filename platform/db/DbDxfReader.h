@@ -90,6 +90,12 @@ private:
   OdDbObjectId m_firstDictionary;
   std::string m_clayerName;
   bool m_paperFlag = false;
+  std::string m_lastOwnerText;
+  std::string m_lastLayerText;
+  OdDbObjectId m_lastLayer;
+  std::string m_lastLinetypeText;
+  OdDbObjectId m_lastLinetype;
+  OdDbObjectId m_lastOwner;
   bool m_inEntities = false;
   int m_problems = 0;
 };
