@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -271,7 +272,23 @@ TEST(DwgTestdata, TwinsAgreeWithTheirDxf)
     const DwgDrawing drawing = DwgDrawing::read(file);
     const DxfTwin twin = readDxfTwin(dxf);
     ASSERT_TRUE(twin.ok) << twin.error;
-    const TwinCheck check = compareWithTwin(drawing, twin);
+    TwinCheck check = compareWithTwin(drawing, twin);
+    // Header variables: the same values. Extents are left out: each save
+    // recomputes them (and some leave them empty).
+    for (const auto& [name, groups] : drawing.headerVariables())
+    {
+      const auto expected = twin.header.find(name);
+      if (expected == twin.header.end() || name == "$EXTMIN" || name == "$EXTMAX")
+        continue;
+      const std::size_t count = expected->second.size();
+      for (std::size_t i = 0; i < count && i < groups.size(); ++i)
+      {
+        const double got = std::stod(groups[i].value);
+        const double want = expected->second[i];
+        if (std::fabs(got - want) > 1e-9 * std::max(1.0, std::fabs(want)))
+          check.faults.push_back(name + ": " + groups[i].value + " vs " + std::to_string(want));
+      }
+    }
     EXPECT_GT(check.compared, 5) << pair[0];
     std::string faults;
     for (std::size_t i = 0; i < check.faults.size() && i < 10; ++i)

@@ -70,6 +70,9 @@ struct DwgObject
   std::string data;
 };
 
+// The shortest text that reads back as the same double (DXF values).
+std::string dwgNumber(double value);
+
 class DwgDrawing
 {
 public:
@@ -93,6 +96,12 @@ public:
   // and standard objects (named as in DXF: "$CLAYER", "BLOCK_CONTROL" ...).
   const std::map<std::string, OdUInt64>& headerHandles() const { return m_headerHandles; }
   OdUInt64 handseed() const { return m_handseed; }
+  // Other header variables read, as DXF names them with their groups
+  // ("$LTSCALE" 40 "1.0", "$EXTMIN" 10/20/30 ...), in file order.
+  const std::vector<std::pair<std::string, std::vector<DwgGroup>>>& headerVariables() const
+  {
+    return m_headerVariables;
+  }
 
   // The building blocks, callable on their own (tests, fuzzing).
   static std::vector<DwgClass> readClasses(const std::vector<OdUInt8>& section, DwgVersion version,
@@ -114,5 +123,6 @@ private:
   std::vector<std::string> m_problems;
   std::vector<std::string> m_notes;
   std::map<std::string, OdUInt64> m_headerHandles;
+  std::vector<std::pair<std::string, std::vector<DwgGroup>>> m_headerVariables;
   OdUInt64 m_handseed = 0;
 };

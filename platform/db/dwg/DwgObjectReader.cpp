@@ -59,9 +59,7 @@ const FixedType* fixedType(int type)
 // kept.
 std::string number(double value)
 {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  return dwgNumber(value);
 }
 
 // The three readers of one object: data, texts (the same reader before
@@ -1526,6 +1524,13 @@ bool readBody(Streams& s, int type)
 }
 
 } // namespace
+
+std::string dwgNumber(double value)
+{
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
 
 DwgObject DwgDrawing::readObject(const std::vector<OdUInt8>& objects, OdUInt64 offset, DwgVersion version,
                                  OdCodePageId codePage, const std::vector<DwgClass>& classes)

@@ -180,11 +180,22 @@ private:
     group(1, dwgVersionTag(m_drawing.version()));
     group(9, "$HANDSEED");
     handle(5, m_drawing.handseed());
-    const auto clayer = m_drawing.headerHandles().find("$CLAYER");
-    if (clayer != m_drawing.headerHandles().end() && object(clayer->second))
+    static const std::pair<const char*, int> kNamed[] = {
+      {"$CLAYER", 8}, {"$TEXTSTYLE", 7}, {"$CELTYPE", 6}, {"$DIMSTYLE", 2}};
+    for (const auto& [name, code] : kNamed)
     {
-      group(9, "$CLAYER");
-      group(8, nameOf(clayer->second));
+      const auto found = m_drawing.headerHandles().find(name);
+      if (found != m_drawing.headerHandles().end() && object(found->second))
+      {
+        group(9, name);
+        group(code, nameOf(found->second));
+      }
+    }
+    for (const auto& [name, groups] : m_drawing.headerVariables())
+    {
+      group(9, name);
+      for (const DwgGroup& g : groups)
+        group(g.code, g.value);
     }
     group(0, "ENDSEC");
   }
