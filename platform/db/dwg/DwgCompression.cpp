@@ -49,7 +49,7 @@ public:
   {
     if (n > m_size - m_pos)
       fail("compressed DWG page expands beyond its stated size");
-    std::memcpy(m_data + m_pos, src, n);
+    dwgCopyBytes(m_data + m_pos, src, n);
     m_pos += n;
   }
   // Back-references may overlap their own output (a run), so the copy goes

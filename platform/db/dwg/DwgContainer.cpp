@@ -60,7 +60,7 @@ std::vector<OdUInt8> readSystemPage(const OdUInt8* data, std::size_t size, OdUIn
   else
   {
     const std::size_t n = std::min<std::size_t>(compressedSize, out.size());
-    std::memcpy(out.data(), in.current(), n);
+    dwgCopyBytes(out.data(), in.current(), n);
     out.resize(n);
   }
   return out;
@@ -321,11 +321,11 @@ void DwgFile::readR2004(const OdUInt8* data, std::size_t size)
           // allocate what the map asks.
           pageBuffer.assign(std::min<std::size_t>(maxPageSize, room + 0x8000), 0);
           const std::size_t got = dwgDecompressR2004(data + address + 32, storedSize, pageBuffer.data(), pageBuffer.size());
-          std::memcpy(bytes.data() + startOffset, pageBuffer.data(), std::min(got, room));
+          dwgCopyBytes(bytes.data() + startOffset, pageBuffer.data(), std::min(got, room));
         }
         else
         {
-          std::memcpy(bytes.data() + startOffset, data + address + 32, std::min<std::size_t>({storedSize, room, maxPageSize}));
+          dwgCopyBytes(bytes.data() + startOffset, data + address + 32, std::min<std::size_t>({storedSize, room, maxPageSize}));
         }
       }
       catch (const OdError& error)
@@ -373,7 +373,7 @@ std::vector<OdUInt8> readSystemPage2007(const OdUInt8* data, std::size_t size, O
       }
       else
       {
-        std::memcpy(out.data(), plain.data(), out.size());
+        dwgCopyBytes(out.data(), plain.data(), out.size());
       }
       return out;
     }
@@ -407,7 +407,7 @@ void DwgFile::readR2007(const OdUInt8* data, std::size_t size)
   {
     const std::size_t n = std::min<std::size_t>(header.size(), static_cast<std::size_t>(-static_cast<OdInt64>(compressed)));
     blockIn.requireCount(n, 1);
-    std::memcpy(header.data(), blockIn.current(), n);
+    dwgCopyBytes(header.data(), blockIn.current(), n);
   }
   OdByteReader hdr(header.data(), header.size());
   if (hdr.remaining() < 0xE0)
@@ -516,7 +516,7 @@ void DwgFile::readR2007(const OdUInt8* data, std::size_t size)
           dwgDecompressR2007(plain.data(), static_cast<std::size_t>(compressedSize), target,
                              static_cast<std::size_t>(uncompressedSize));
         else
-          std::memcpy(target, plain.data(), static_cast<std::size_t>(uncompressedSize));
+          dwgCopyBytes(target, plain.data(), static_cast<std::size_t>(uncompressedSize));
       }
       catch (const OdError& error)
       {
