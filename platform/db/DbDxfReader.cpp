@@ -1281,6 +1281,8 @@ void OdDbDxfReader::readBlocksOrEntities(bool blocks)
         }
       }
       OdDbBlockTableRecord* pBlock = as<OdDbBlockTableRecord>(blockId);
+      if (name.empty())
+        problem("block", odDbDxfUtf8(pBlock->m_name), "BLOCK without a name: named after its record");
       const OdDbObjectId beginId = addObject(pBegin.get(), 0, blockId, true);
       pBegin->m_ownerId = blockId;
       pBlock->m_blockBegin = beginId;
@@ -1467,11 +1469,41 @@ void OdDbDxfReader::finish()
         pBlock->m_layoutId = layoutId;
     }
   if (OdDbDictionary* pLayouts = as<OdDbDictionary>(m_db->getLayoutDictionaryId()))
+  {
     for (const auto& entry : pLayouts->m_entries)
       if (OdDbLayout* pLayout = as<OdDbLayout>(entry.id))
         if (OdDbBlockTableRecord* pBlock = as<OdDbBlockTableRecord>(pLayout->getBlockTableRecordId()))
           if (pBlock->m_layoutId.isNull())
             pBlock->m_layoutId = entry.id;
+    // A layout naming no block takes a paper space block without layout;
+    // a block naming a layout that is not one loses the link.
+    for (const OdDbObjectId& blockId : as<OdDbSymbolTable>(m_db->m_blockTableId)->recordIds())
+      if (OdDbBlockTableRecord* pBlock = as<OdDbBlockTableRecord>(blockId))
+        if (!pBlock->m_layoutId.isNull() && !as<OdDbLayout>(pBlock->m_layoutId))
+        {
+          problem("block", odDbDxfUtf8(pBlock->m_name), "link to a missing layout removed");
+          pBlock->m_layoutId = OdDbObjectId();
+        }
+    for (const auto& entry : pLayouts->m_entries)
+      if (OdDbLayout* pLayout = as<OdDbLayout>(entry.id))
+        if (!as<OdDbBlockTableRecord>(pLayout->getBlockTableRecordId()))
+        {
+          OdDbObjectId free;
+          for (const OdDbObjectId& blockId : as<OdDbSymbolTable>(m_db->m_blockTableId)->recordIds())
+            if (OdDbBlockTableRecord* pBlock = as<OdDbBlockTableRecord>(blockId))
+              if (pBlock->m_layoutId.isNull() && pBlock->isLayoutName())
+              {
+                free = blockId;
+                break;
+              }
+          problem("layout", odDbDxfUtf8(entry.name), free.isNull() ? "names no block; left without one" : "names no block; given a paper space block");
+          if (!free.isNull())
+          {
+            pLayout->m_groups.setHandle(330, OdUInt64(free.handle()), "AcDbLayout");
+            as<OdDbBlockTableRecord>(free)->m_layoutId = entry.id;
+          }
+        }
+  }
 
   // Further columns of texts leave their block's list for their text.
   std::unordered_map<OdDbStub*, OdDbObjectId> columnOwner;
