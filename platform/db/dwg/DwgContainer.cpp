@@ -48,7 +48,7 @@ std::vector<OdUInt8> readSystemPage(const OdUInt8* data, std::size_t size, OdUIn
   in.readU32();                                     // checksum, checked through the result
   if (type != expectedType)
     fail("DWG system page at " + hex(address) + " has the wrong kind " + hex(type));
-  if (decompressedSize > kDwgMaxSectionSize)
+  if (decompressedSize > dwgSectionBudget(size))
     fail("DWG system page claims " + std::to_string(decompressedSize) + " bytes");
   in.requireCount(compressedSize, 1);
   std::vector<OdUInt8> out(decompressedSize);
@@ -67,6 +67,15 @@ std::vector<OdUInt8> readSystemPage(const OdUInt8* data, std::size_t size, OdUIn
 }
 
 } // namespace
+
+std::size_t dwgSectionBudget(std::size_t fileSize)
+{
+  // Compressed pages of real drawings expand a few times, rarely more
+  // than twenty; sixty-four times the file (and 16 MB for small files) is
+  // generous for them and keeps a crafted map from asking for gigabytes.
+  const std::size_t budget = fileSize > kDwgMaxSectionSize / 64 ? kDwgMaxSectionSize : fileSize * 64;
+  return std::min(kDwgMaxSectionSize, budget + (std::size_t(16) << 20));
+}
 
 std::string DwgFile::versionTag(const OdUInt8* data, std::size_t size)
 {
@@ -269,7 +278,7 @@ void DwgFile::readR2004(const OdUInt8* data, std::size_t size)
     const OdUInt32 encrypted = in.readU32();
     const std::string name = in.readFixedString(64);
     in.requireCount(pageCount, 16);
-    if (sectionSize > kDwgMaxSectionSize || totalSize + sectionSize > kDwgMaxSectionSize)
+    if (sectionSize > kDwgMaxSectionSize || totalSize + sectionSize > dwgSectionBudget(size))
       fail("DWG section " + name + " claims " + std::to_string(sectionSize) + " bytes");
     totalSize += static_cast<std::size_t>(sectionSize);
     std::vector<OdUInt8> bytes(static_cast<std::size_t>(sectionSize));
@@ -350,7 +359,7 @@ std::vector<OdUInt8> readSystemPage2007(const OdUInt8* data, std::size_t size, O
                                         OdUInt64 compressedSize, OdUInt64 uncompressedSize, std::size_t minBlocks,
                                         std::size_t maxBlocks)
 {
-  if (compressedSize > kDwgMaxSectionSize || uncompressedSize > kDwgMaxSectionSize)
+  if (compressedSize > size || uncompressedSize > dwgSectionBudget(size))
     fail("DWG system page sizes out of range");
   if (offset > size)
     fail("DWG system page at " + hex(offset) + " lies beyond the end of the file");
@@ -476,7 +485,7 @@ void DwgFile::readR2007(const OdUInt8* data, std::size_t size)
       in.skip(1);
     const std::string name = OdString(wideName).toUtf8();
     in.requireCount(pageCount, 56);
-    if (sectionSize > kDwgMaxSectionSize || totalSize + sectionSize > kDwgMaxSectionSize)
+    if (sectionSize > kDwgMaxSectionSize || totalSize + sectionSize > dwgSectionBudget(size))
       fail("DWG section " + name + " claims " + std::to_string(sectionSize) + " bytes");
     totalSize += static_cast<std::size_t>(sectionSize);
     std::vector<OdUInt8> bytes(static_cast<std::size_t>(sectionSize));

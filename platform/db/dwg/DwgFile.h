@@ -32,6 +32,9 @@ extern const char* const kDwgSectionPreview;
 // How much a reader may allocate for one drawing's decompressed sections; a
 // file whose maps ask for more is refused rather than obeyed.
 const std::size_t kDwgMaxSectionSize = std::size_t(1) << 30;
+// How much the decompressed sections of a file of this size may take in
+// all: a bounded multiple of the file, never more than the limit above.
+std::size_t dwgSectionBudget(std::size_t fileSize);
 
 // The preview image a DWG file carries: a device-independent bitmap (the
 // bitmap file without its 14-byte file header, as DXF stores it) or, from

@@ -340,7 +340,10 @@ private:
   }
 
   // A decoded entity as itself, anything else as a proxy with its bytes.
-  void entity(const DwgObject& o, OdUInt64 owner)
+  // Vertices and attributes follow their polyline or insert; they own
+  // nothing themselves, so a file whose owners form chains or loops cannot
+  // lead the writing any deeper.
+  void entity(const DwgObject& o, OdUInt64 owner, bool withChildren = true)
   {
     const Markers* markers = markersOf(o.dxfName);
     if (!o.decoded || !markers)
@@ -411,6 +414,8 @@ private:
       body(o, markers);
     }
     // Vertices and attributes follow their owner, its SEQEND last.
+    if (!withChildren || (o.dxfName != "POLYLINE" && o.dxfName != "INSERT"))
+      return;
     const auto children = m_children.find(o.handle);
     if (children == m_children.end())
       return;
@@ -420,7 +425,7 @@ private:
     });
     for (OdUInt64 h : order)
       if (m_written.insert(h).second)
-        entity(*object(h), o.handle);
+        entity(*object(h), o.handle, false);
   }
 
   void proxy(const DwgObject& o, OdUInt64 owner, bool isEntity)
