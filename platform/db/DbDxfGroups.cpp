@@ -388,9 +388,9 @@ bool OdDbDxfGroups::parseDouble(std::string_view text, double& value)
   auto r = std::from_chars(text.data(), text.data() + text.size(), value);
   if (r.ec == std::errc::result_out_of_range)
   {
-    // Tiny values read as 0, huge ones are no usable coordinate.
+    // Tiny values read as 0; huge ones are no usable number.
     value = 0.0;
-    return r.ptr != text.data();
+    return text.find("e-") != std::string_view::npos || text.find("E-") != std::string_view::npos;
   }
   if (r.ec != std::errc())
     return false;
