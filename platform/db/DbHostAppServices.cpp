@@ -5,7 +5,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "DbDxfText.h"
 #include "OdError.h"
@@ -19,7 +23,34 @@ OdDbHostAppServices::DwgWriterFn g_dwgWriter = nullptr;
 // Files larger than this are not drawings this system reads into memory.
 const std::size_t kMaxFileBytes = std::size_t(4) << 30;
 
-std::string loadFile(const OdString& path)
+// A file's bytes, mapped read-only: the reader parses straight from the
+// page cache, without a copy, and the file itself can never be changed
+// through the mapping.
+class MappedFile
+{
+public:
+  explicit MappedFile(const OdString& path);
+  ~MappedFile()
+  {
+    if (m_data && m_size)
+      ::munmap(m_data, m_size);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  const char* data() const { return static_cast<const char*>(m_data); }
+  std::size_t size() const { return m_size; }
+  bool startsWith(const char* text) const
+  {
+    const std::size_t n = std::strlen(text);
+    return m_size >= n && std::memcmp(m_data, text, n) == 0;
+  }
+
+private:
+  void* m_data = nullptr;
+  std::size_t m_size = 0;
+};
+
+MappedFile::MappedFile(const OdString& path)
 {
   const std::string narrow = odDbDxfUtf8(path);
   struct stat st;
@@ -29,19 +60,27 @@ std::string loadFile(const OdString& path)
     throw OdError(eFileAccessErr, OdString((narrow + " is a folder").c_str()));
   if (std::size_t(st.st_size) > kMaxFileBytes)
     throw OdError(eFileAccessErr, OdString((narrow + " is too large").c_str()));
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(narrow.c_str(), "rb"), &std::fclose);
-  if (!f)
+  const int fd = ::open(narrow.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
     throw OdError(eFileAccessErr, OdString(("Cannot open the file " + narrow).c_str()));
-  std::string bytes;
-  bytes.resize(std::size_t(st.st_size));
-  const std::size_t n = bytes.empty() ? 0 : std::fread(&bytes[0], 1, bytes.size(), f.get());
-  bytes.resize(n);
-  return bytes;
+  m_size = std::size_t(st.st_size);
+  if (m_size > 0)
+  {
+    m_data = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (m_data == MAP_FAILED)
+    {
+      m_data = nullptr;
+      ::close(fd);
+      throw OdError(eFileAccessErr, OdString(("Cannot read the file " + narrow).c_str()));
+    }
+    ::madvise(m_data, m_size, MADV_SEQUENTIAL);
+  }
+  ::close(fd);
 }
 
-bool isDwg(const std::string& bytes)
+bool isDwg(const MappedFile& bytes)
 {
-  return bytes.size() >= 6 && bytes.compare(0, 2, "AC") == 0 && bytes[2] >= '0' && bytes[2] <= '9';
+  return bytes.size() >= 6 && bytes.startsWith("AC") && bytes.data()[2] >= '0' && bytes.data()[2] <= '9';
 }
 
 bool exists(const std::string& path)
@@ -79,7 +118,7 @@ OdDbHostAppServices::DwgWriterFn OdDbHostAppServices::dwgWriter() { return g_dwg
 
 OdDbDatabasePtr OdDbHostAppServices::readFile(const OdString& path, bool, bool, const OdString&)
 {
-  const std::string bytes = loadFile(path);
+  const MappedFile bytes(path);
   OdDbDatabasePtr pDb;
   if (isDwg(bytes))
   {
@@ -119,7 +158,7 @@ OdDbDatabasePtr OdDbHostAppServices::readFile(const OdString& path, bool, bool, 
 
 OdDbDatabasePtr OdDbHostAppServices::recoverFile(const OdString& path, OdDbAuditInfo* pAudit, const OdString&)
 {
-  const std::string bytes = loadFile(path);
+  const MappedFile bytes(path);
   OdDbAuditInfo silent;
   OdDbAuditInfo* pInfo = pAudit ? pAudit : &silent;
   OdDbDatabasePtr pDb;
