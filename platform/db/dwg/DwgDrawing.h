@@ -109,6 +109,10 @@ public:
                                            std::vector<std::string>& problems);
   static std::map<OdUInt64, OdUInt64> readObjectMap(const std::vector<OdUInt8>& section,
                                                     std::vector<std::string>& problems);
+  // Handles and offsets of the objects found by walking an objects section
+  // (for a damaged map): every stretch with a right CRC and a handle.
+  static std::map<OdUInt64, OdUInt64> scanObjects(const std::vector<OdUInt8>& objects, DwgVersion version,
+                                                  std::vector<std::string>& problems);
   // One object at an offset of the objects section.
   static DwgObject readObject(const std::vector<OdUInt8>& objects, OdUInt64 offset, DwgVersion version,
                               OdCodePageId codePage, const std::vector<DwgClass>& classes);
