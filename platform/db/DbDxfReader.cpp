@@ -871,6 +871,8 @@ const ClassEntry kClasses[] = {
     {"3DSOLID", &make<OdDbBody>},
     {"BODY", &make<OdDbBody>},
     {"MLINE", &make<OdDbMline>},
+    {"MPOLYGON", &make<OdDbMPolygon>},
+    {"SUN", &make<OdDbSun>},
     {"DICTIONARY", &make<OdDbDictionary>},
     {"ACDBDICTIONARYWDFLT", &make<OdDbDictionaryWithDefault>},
     {"XRECORD", &make<OdDbXrecord>},

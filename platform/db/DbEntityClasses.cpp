@@ -2446,6 +2446,7 @@ DB_DEFINE_ENTITY(OdDbRegion, OdDbEntity, "REGION")
 DB_DEFINE_ENTITY(OdDb3dSolid, OdDbEntity, "3DSOLID")
 DB_DEFINE_ENTITY(OdDbBody, OdDbEntity, "BODY")
 DB_DEFINE_ENTITY(OdDbMline, OdDbEntity, "MLINE")
+DB_DEFINE_ENTITY(OdDbMPolygon, OdDbEntity, "MPOLYGON")
 
 DB_DEFINE_MEMBERS(OdDbProxyEntity, OdDbEntity)
 OdDbProxyEntity::OdDbProxyEntity() = default;

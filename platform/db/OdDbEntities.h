@@ -790,6 +790,7 @@ DB_DECLARE_DATA_ENTITY(OdDbRegion)
 DB_DECLARE_DATA_ENTITY(OdDb3dSolid)
 DB_DECLARE_DATA_ENTITY(OdDbBody)
 DB_DECLARE_DATA_ENTITY(OdDbMline)
+DB_DECLARE_DATA_ENTITY(OdDbMPolygon)
 #undef DB_DECLARE_DATA_ENTITY
 
 // Any other entity: kept with its record name and groups, written back as

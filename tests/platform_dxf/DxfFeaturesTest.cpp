@@ -8,6 +8,7 @@
 #include "OdAnsiString.h"
 #include "OdDbDictionary.h"
 #include "OdDbEntities.h"
+#include "OdDbHyperlink.h"
 #include "OdDbSymbolTable.h"
 #include "OdError.h"
 
@@ -303,6 +304,20 @@ doc.saveas(path)
   ASSERT_EQ(links.size(), 1u);
   EXPECT_EQ(links[0].name, OdString(L"https://example.org/a"));
   EXPECT_EQ(links[0].description, OdString(L"Example"));
+  // The same through the entity protocol extension the drawing code asks.
+  OdRxObject* pX = pLinked->queryX(OdDbEntityHyperlinkPE::desc());
+  ASSERT_NE(pX, nullptr);
+  OdDbEntityHyperlinkPEPtr pPE(static_cast<OdDbEntityHyperlinkPE*>(pX), kOdRxAttach);
+  unsigned count = 0;
+  pPE->getHyperlinkCount(pLinked.get(), count, false);
+  EXPECT_EQ(count, 1u);
+  OdDbHyperlinkCollectionPtr pLinks;
+  pPE->getHyperlinkCollection(pLinked.get(), pLinks, false, true);
+  ASSERT_EQ(pLinks->count(), 1);
+  EXPECT_EQ(pLinks->item(0)->name(), OdString(L"https://example.org/a"));
+  EXPECT_EQ(pLinks->item(0)->getDisplayString(), OdString(L"Example"));
+  EXPECT_EQ(pLinks->item(1), nullptr);
+  EXPECT_FALSE(pPE->hasHyperlink(pRef.get(), false));
 
   // Contents changed in code are split again for the file.
   OdDbMTextPtr pWrite = OdDbMText::cast(pText->objectId().openObject(OdDb::kForWrite).get());
