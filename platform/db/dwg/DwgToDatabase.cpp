@@ -164,6 +164,13 @@ private:
       else if (upper == "*PAPER_SPACE" && h != m_paperSpace)
         m_blockNames[h] = "*Paper_Space" + std::to_string(paperNumber++);
     }
+    for (const auto& [h, o] : m_drawing.objects())
+    {
+      if (!o.isEntity || o.dxfName == "BLOCK" || o.dxfName == "ENDBLK")
+        continue;
+      const OdUInt64 block = o.entityMode == 2 ? m_modelSpace : o.entityMode == 1 ? m_paperSpace : o.owner;
+      m_owned[block].push_back(h);
+    }
   }
 
   std::string blockName(OdUInt64 h) const
@@ -462,19 +469,13 @@ private:
     }
   }
 
-  // Entities a block owns directly (not vertices or attributes).
-  std::vector<OdUInt64> ownedBy(OdUInt64 block) const
+  // Entities a block owns directly (not vertices or attributes), in handle
+  // order.
+  const std::vector<OdUInt64>& ownedBy(OdUInt64 block) const
   {
-    std::vector<OdUInt64> out;
-    for (const auto& [h, o] : m_drawing.objects())
-    {
-      if (!o.isEntity || o.dxfName == "BLOCK" || o.dxfName == "ENDBLK")
-        continue;
-      const bool inSpace = (o.entityMode == 2 && block == m_modelSpace) || (o.entityMode == 1 && block == m_paperSpace);
-      if ((o.entityMode == 0 && o.owner == block) || inSpace)
-        out.push_back(h);
-    }
-    return out;
+    static const std::vector<OdUInt64> kNone;
+    const auto it = m_owned.find(block);
+    return it == m_owned.end() ? kNone : it->second;
   }
 
   void blocks()
@@ -630,6 +631,7 @@ private:
   std::map<std::string, OdUInt64> m_controls;
   std::map<OdUInt64, std::vector<OdUInt64>> m_children;
   std::map<OdUInt64, std::string> m_blockNames;
+  std::map<OdUInt64, std::vector<OdUInt64>> m_owned;
   std::map<OdUInt64, int> m_viewportIds;
   std::set<OdUInt64> m_written;
   std::set<OdUInt64> m_blocksWritten;
