@@ -990,6 +990,120 @@ OdResult OdDbPolylineBase::transformBy(const OdGeMatrix3d& xform)
   return eOk;
 }
 
+OdResult OdDbPolylineBase::explode(OdRxObjectPtrArray& entitySet) const
+{
+  struct V
+  {
+    OdGePoint3d p;
+    double bulge;
+    int flags;
+    OdInt16 face[4];
+  };
+  std::vector<V> points, faces;
+  for (const OdDbObjectId& id : m_vertices)
+  {
+    OdDbObject* p = dbObjectOf(id);
+    if (!p || id.isErased() || !p->isKindOf(OdDbVertex::desc()))
+      continue;
+    const OdDbVertex* v = static_cast<const OdDbVertex*>(p);
+    const OdDbDxfGroups& g = v->dxfGroups();
+    V one{v->position(), g.getDouble(42, 0.0), v->vertexFlags(), {0, 0, 0, 0}};
+    if (p->isKindOf(OdDbFaceRecord::desc()))
+    {
+      for (int k = 0; k < 4; ++k)
+        one.face[k] = OdInt16(g.getInt(71 + k, 0));
+      faces.push_back(one);
+    }
+    else if ((one.flags & 16) == 0) // spline frame control points are not drawn
+      points.push_back(one);
+  }
+  auto addLine = [&](const OdGePoint3d& a, const OdGePoint3d& b) {
+    OdDbLinePtr pLine = OdDbLine::createObject();
+    pLine->setStartPoint(a);
+    pLine->setEndPoint(b);
+    pLine->setPropertiesFrom(this);
+    entitySet.append(OdRxObjectPtr(pLine.get()));
+  };
+  auto addFace = [&](const OdGePoint3d* c) {
+    OdDbFacePtr pFace = OdDbFace::createObject();
+    for (int k = 0; k < 4; ++k)
+      pFace->setPointAt(k, c[k]);
+    pFace->setPropertiesFrom(this);
+    entitySet.append(OdRxObjectPtr(pFace.get()));
+  };
+  if (const OdDbPolyFaceMesh* pMesh = OdDbPolyFaceMesh::cast(this).get())
+  {
+    (void)pMesh;
+    for (const V& f : faces)
+    {
+      OdGePoint3d c[4];
+      int used = 0;
+      for (int k = 0; k < 4; ++k)
+      {
+        const int index = std::abs(int(f.face[k]));
+        if (index >= 1 && std::size_t(index) <= points.size())
+          c[used++] = points[std::size_t(index - 1)].p;
+      }
+      if (used < 3)
+        continue;
+      for (int k = used; k < 4; ++k)
+        c[k] = c[used - 1];
+      addFace(c);
+    }
+    return eOk;
+  }
+  if (const OdDbPolygonMesh* pGrid = OdDbPolygonMesh::cast(this).get())
+  {
+    const int m = pGrid->mSize(), n = pGrid->nSize();
+    if (m < 1 || n < 1 || std::size_t(m) * std::size_t(n) > points.size())
+      return eInvalidInput;
+    const int mEnd = pGrid->isMClosed() ? m : m - 1, nEnd = pGrid->isNClosed() ? n : n - 1;
+    for (int i = 0; i < mEnd; ++i)
+      for (int j = 0; j < nEnd; ++j)
+      {
+        auto at = [&](int a, int b) { return points[std::size_t((a % m) * n + (b % n))].p; };
+        const OdGePoint3d c[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+        addFace(c);
+      }
+    return eOk;
+  }
+  if (points.size() < 2)
+    return eInvalidInput;
+  const bool planar = isKindOf(OdDb2dPolyline::desc());
+  const OdGeVector3d n = normalOf(m_groups, nullptr);
+  const double z = m_groups.getPoint(10).z;
+  const std::size_t segments = isClosed() ? points.size() : points.size() - 1;
+  for (std::size_t i = 0; i < segments; ++i)
+  {
+    const V& a = points[i];
+    const V& b = points[(i + 1) % points.size()];
+    if (!planar || std::fabs(a.bulge) <= 1e-10)
+    {
+      addLine(planar ? ocsToWorld(OdGePoint3d(a.p.x, a.p.y, z), n) : a.p,
+              planar ? ocsToWorld(OdGePoint3d(b.p.x, b.p.y, z), n) : b.p);
+      continue;
+    }
+    const double dx = b.p.x - a.p.x, dy = b.p.y - a.p.y;
+    const double chord = std::sqrt(dx * dx + dy * dy);
+    if (chord == 0.0)
+      continue;
+    const double sweep = 4 * std::atan(a.bulge);
+    const double r = chord / (2 * std::fabs(std::sin(sweep / 2)));
+    const double h = r * std::cos(sweep / 2) * (a.bulge > 0 ? 1 : -1);
+    const double cx = (a.p.x + b.p.x) / 2 - dy / chord * h, cy = (a.p.y + b.p.y) / 2 + dx / chord * h;
+    const double sa = std::atan2(a.p.y - cy, a.p.x - cx), ea = std::atan2(b.p.y - cy, b.p.x - cx);
+    OdDbArcPtr pArc = OdDbArc::createObject();
+    pArc->setNormal(n);
+    pArc->setCenter(ocsToWorld(OdGePoint3d(cx, cy, z), n));
+    pArc->setRadius(r);
+    pArc->setStartAngle(a.bulge > 0 ? sa : ea);
+    pArc->setEndAngle(a.bulge > 0 ? ea : sa);
+    pArc->setPropertiesFrom(this);
+    entitySet.append(OdRxObjectPtr(pArc.get()));
+  }
+  return eOk;
+}
+
 DB_DEFINE_MEMBERS(OdDb2dPolyline, OdDbPolylineBase)
 OdDb2dPolyline::OdDb2dPolyline() = default;
 double OdDb2dPolyline::defaultStartWidth() const { return m_groups.getDouble(40, 0.0); }

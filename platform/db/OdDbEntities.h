@@ -270,6 +270,9 @@ public:
   OdDbObjectId sequenceEnd() const { return m_seqEnd; }
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
   OdResult transformBy(const OdGeMatrix3d& xform) override;
+  // 2D polylines: lines and arcs; 3D polylines: lines; meshes: faces.
+  // Control points of spline-fit polylines are passed over.
+  OdResult explode(OdRxObjectPtrArray& entitySet) const override;
 
 protected:
   OdDbPolylineBase();

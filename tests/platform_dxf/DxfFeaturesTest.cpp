@@ -409,3 +409,48 @@ doc.saveas(path, fmt='bin')
   EXPECT_EQ(lines, 50);
   EXPECT_EQ(first<OdDbText>(pDb.get())->textString(), OdString(L"binary"));
 }
+
+TEST_F(DxfFeatures, OldStylePolylinesExplodeIntoTheirParts)
+{
+  const std::string path = makeFixture("polylines.dxf", R"(
+doc = ezdxf.new('R2000')
+msp = doc.modelspace()
+p = msp.add_polyline2d([(0, 0), (10, 0), (10, 10)], format='xy', close=True)
+p.vertices[0].dxf.bulge = 1.0
+f = msp.add_polyface()
+f.append_face([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)])
+f.append_face([(0, 0, 0), (1, 0, 0), (0, 0, 1)])
+m = msp.add_polymesh(size=(3, 2))
+for i in range(3):
+    for j in range(2):
+        m.set_mesh_vertex((i, j), (i, j, i * j))
+doc.saveas(path)
+)");
+  OdDbDatabasePtr pDb = load(path);
+  OdDb2dPolylinePtr p2d = first<OdDb2dPolyline>(pDb.get());
+  ASSERT_FALSE(p2d.isNull());
+  OdRxObjectPtrArray parts;
+  ASSERT_EQ(p2d->explode(parts), eOk);
+  ASSERT_EQ(parts.length(), 3u);
+  OdDbArcPtr pArc = OdDbArc::cast(parts[0].get());
+  ASSERT_FALSE(pArc.isNull());
+  EXPECT_NEAR(pArc->radius(), 5.0, 1e-9);
+  EXPECT_NEAR(pArc->center().x, 5.0, 1e-9);
+
+  OdDbPolyFaceMeshPtr pFaces = first<OdDbPolyFaceMesh>(pDb.get());
+  ASSERT_FALSE(pFaces.isNull());
+  parts.clear();
+  ASSERT_EQ(pFaces->explode(parts), eOk);
+  ASSERT_EQ(parts.length(), 2u);
+  OdDbFacePtr pFace = OdDbFace::cast(parts[1].get());
+  OdGePoint3d corner;
+  pFace->getPointAt(2, corner);
+  EXPECT_NEAR(corner.z, 1.0, 1e-12);
+
+  OdDbPolygonMeshPtr pGrid = first<OdDbPolygonMesh>(pDb.get());
+  ASSERT_FALSE(pGrid.isNull());
+  EXPECT_EQ(pGrid->mSize(), 3);
+  parts.clear();
+  ASSERT_EQ(pGrid->explode(parts), eOk);
+  EXPECT_EQ(parts.length(), 2u);
+}
