@@ -34,7 +34,8 @@ Contents contentsOf(OdDbDatabase* pDb)
   static const std::set<std::string> kKinds = {"LINE",     "CIRCLE",   "ARC",     "TEXT",      "MTEXT",
                                                "INSERT",   "POINT",    "SOLID",   "LWPOLYLINE", "ELLIPSE",
                                                "POLYLINE", "ATTDEF",   "SPLINE",  "DIMENSION", "VIEWPORT",
-                                               "3DFACE",   "XLINE",    "RAY",     "HATCH"};
+                                               "3DFACE",   "XLINE",    "RAY",     "HATCH",
+                                               "LEADER",   "TOLERANCE"};
   Contents c;
   OdDbSymbolTablePtr pLayers = pDb->getLayerTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = pLayers->newIterator(); !it->done(); it->step())
@@ -78,6 +79,8 @@ TEST(DwgDatabase, DrawingsMatchTheDatabaseOfTheirDxfTwin)
     {"libredwg/2000/entities-2d.dwg", "libredwg/2000/entities-2d.dxf"},
     {"libredwg/2000/PolyLine2D.dwg", "libredwg/2000/PolyLine2D.dxf"},
     {"libredwg/2007/Text.dwg", "libredwg/2007/Text.dxf"},
+    {"libredwg/2000/Leader.dwg", "libredwg/2000/Leader.dxf"},
+    {"libredwg/2007/Leader.dwg", "libredwg/2007/Leader.dxf"},
   };
   if (!fs::is_directory(testdataDir() / "dwg"))
     GTEST_SKIP() << "no test data under " << testdataDir();

@@ -1329,6 +1329,96 @@ void readHatch(Streams& s)
     }
 }
 
+void readTolerance(Streams& s)
+{
+  if (!s.atLeast(DwgVersion::kR2000))
+  {
+    s.data.readBS();
+    s.data.readBD();                                // text height
+    s.data.readBD();                                // gap
+  }
+  const OdGePoint3d insertion = s.data.read3BD();
+  const OdGePoint3d direction = s.data.read3BD();
+  const OdGePoint3d extrusion = s.data.read3BD();
+  const OdString text = s.text();
+  s.object->references.push_back(s.ref());         // dimension style
+  s.object->text = text;
+  s.group(3, std::string());                        // the style's name, filled on output
+  s.point(10, insertion);
+  s.groupText(1, text);
+  s.point(210, extrusion);
+  s.point(11, direction);
+}
+
+void readLeader(Streams& s)
+{
+  s.data.readB();
+  const int annotationType = s.data.readBS();
+  const int pathType = s.data.readBS();
+  const OdUInt32 count = static_cast<OdUInt32>(s.data.readBL());
+  if (count > s.data.bitsRemaining() / 6)
+    throw OdError(eDwgObjectImproperlyRead, OdString("leader has more points than data"));
+  std::vector<OdGePoint3d> points(count);
+  for (OdGePoint3d& p : points)
+    p = s.data.read3BD();
+  s.data.read3BD();                                 // end point projection
+  const OdGePoint3d extrusion = s.data.read3BD();
+  const OdGePoint3d direction = s.data.read3BD();
+  OdGePoint3d blockOffset, annotationOffset;
+  if (s.atLeast(DwgVersion::kR14))
+  {
+    blockOffset = s.data.read3BD();
+    annotationOffset = s.data.read3BD();
+  }
+  if (!s.atLeast(DwgVersion::kR2000))
+    s.data.readBD();                                // gap
+  const double boxHeight = s.data.readBD();
+  const double boxWidth = s.data.readBD();
+  const bool hookOnX = s.data.readB();
+  const bool arrowhead = s.data.readB();
+  if (!s.atLeast(DwgVersion::kR2000))
+  {
+    s.data.readBS();
+    s.data.readBD();
+    s.data.readB();
+    s.data.readB();
+    s.data.readBS();
+    s.data.readBS();
+    s.data.readB();
+    s.data.readB();
+  }
+  else if (!s.atLeast(DwgVersion::kR2010))
+  {
+    s.data.readBS();
+    s.data.readB();
+    s.data.readB();
+  }
+  const OdUInt64 annotation = s.ref();
+  const OdUInt64 style = s.ref();
+  s.object->references.push_back(style);
+  s.group(3, std::string());                        // the style's name, filled on output
+  s.groupInt(71, arrowhead ? 1 : 0);
+  s.groupInt(72, pathType);
+  s.groupInt(73, annotationType);
+  s.groupInt(74, hookOnX ? 1 : 0);
+  s.groupInt(75, 0);
+  s.group(40, boxHeight);
+  s.group(41, boxWidth);
+  s.groupInt(76, count);
+  for (const OdGePoint3d& p : points)
+    s.point(10, p);
+  if (annotation)
+  {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(annotation));
+    s.group(340, buffer);
+  }
+  s.point(210, extrusion);
+  s.point(211, direction);
+  s.point(212, blockOffset);
+  s.point(213, annotationOffset);
+}
+
 // A layout: its plot settings, then the layout itself; the paper space
 // block it shows is its first reference.
 void readLayout(Streams& s)
@@ -1483,6 +1573,8 @@ bool readBody(Streams& s, int type)
     return true;
   case 0x1C: read3dFace(s); return true;
   case 0x4E: readHatch(s); return true;
+  case 0x2D: readLeader(s); return true;
+  case 0x2E: readTolerance(s); return true;
   case 0x22: readViewport(s); return true;
   case 0x24: readSpline(s); return true;
   case 0x28:

@@ -44,6 +44,8 @@ const Markers kEntityMarkers[] = {
   {"VIEWPORT", "AcDbViewport", nullptr, 0},
   {"DIMENSION", "AcDbDimension", nullptr, 0},
   {"HATCH", "AcDbHatch", nullptr, 0},
+  {"LEADER", "AcDbLeader", nullptr, 0},
+  {"TOLERANCE", "AcDbFcf", nullptr, 0},
 };
 
 const Markers* markersOf(const std::string& kind)
@@ -377,6 +379,21 @@ private:
           group(2, o.references.empty() ? std::string() : blockName(o.references[0]));
         else if (g.code == 3 && g.value.empty())
           group(3, o.references.size() < 2 ? std::string("Standard") : nameOf(o.references[1]));
+        else
+          group(g.code, g.value);
+      }
+    }
+    else if (o.dxfName == "LEADER" || o.dxfName == "TOLERANCE")
+    {
+      // The dimension style's name comes from its record.
+      group(100, markers->first);
+      for (const DwgGroup& g : o.groups)
+      {
+        if (g.code == 3 && g.value.empty())
+        {
+          const std::string style = o.references.empty() ? std::string() : nameOf(o.references.back());
+          group(3, style.empty() ? std::string("Standard") : style);
+        }
         else
           group(g.code, g.value);
       }
