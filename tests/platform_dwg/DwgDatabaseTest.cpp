@@ -35,7 +35,7 @@ Contents contentsOf(OdDbDatabase* pDb)
                                                "INSERT",   "POINT",    "SOLID",   "LWPOLYLINE", "ELLIPSE",
                                                "POLYLINE", "ATTDEF",   "SPLINE",  "DIMENSION", "VIEWPORT",
                                                "3DFACE",   "XLINE",    "RAY",     "HATCH",
-                                               "LEADER",   "TOLERANCE"};
+                                               "LEADER",   "TOLERANCE", "IMAGE",  "WIPEOUT"};
   Contents c;
   OdDbSymbolTablePtr pLayers = pDb->getLayerTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = pLayers->newIterator(); !it->done(); it->step())

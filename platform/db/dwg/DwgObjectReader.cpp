@@ -1518,8 +1518,88 @@ void readLayout(Streams& s)
   s.group(330, std::string());                      // the block's handle, filled on output
 }
 
+// Raster images and wipeouts: where the image lies, how it shows, its
+// clip boundary; the image definition is the first reference.
+void readImage(Streams& s)
+{
+  const int version = s.data.readBL();
+  const OdGePoint3d insertion = s.data.read3BD();
+  const OdGePoint3d u = s.data.read3BD();
+  const OdGePoint3d v = s.data.read3BD();
+  const OdGePoint2d size = s.data.read2RD();
+  const int display = s.data.readBS();
+  const bool clipping = s.data.readB();
+  const int brightness = s.data.readRC();
+  const int contrast = s.data.readRC();
+  const int fade = s.data.readRC();
+  if (s.atLeast(DwgVersion::kR2010))
+    s.data.readB();                                 // clip inverted
+  const int boundaryType = s.data.readBS();
+  std::vector<OdGePoint2d> boundary;
+  if (boundaryType == 1)
+  {
+    boundary.push_back(s.data.read2RD());
+    boundary.push_back(s.data.read2RD());
+  }
+  else
+  {
+    const OdUInt32 count = static_cast<OdUInt32>(s.data.readBL());
+    if (count > s.data.bitsRemaining() / 128)
+      throw OdError(eDwgObjectImproperlyRead, OdString("image clip boundary larger than its data"));
+    for (OdUInt32 i = 0; i < count; ++i)
+      boundary.push_back(s.data.read2RD());
+  }
+  const OdUInt64 definition = s.ref();
+  const OdUInt64 reactor = s.ref();
+  char buffer[24];
+  s.groupInt(90, version);
+  s.point(10, insertion);
+  s.point(11, u);
+  s.point(12, v);
+  s.point(13, size);
+  std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(definition));
+  s.group(340, buffer);
+  s.groupInt(70, display);
+  s.groupInt(280, clipping ? 1 : 0);
+  s.groupInt(281, brightness);
+  s.groupInt(282, contrast);
+  s.groupInt(283, fade);
+  std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(reactor));
+  s.group(360, buffer);
+  s.groupInt(71, boundaryType);
+  s.groupInt(91, static_cast<long long>(boundary.size()));
+  for (const OdGePoint2d& p : boundary)
+    s.point(14, p);
+}
+
+void readImageDefinition(Streams& s)
+{
+  const int version = s.data.readBL();
+  const OdGePoint2d size = s.data.read2RD();
+  const OdString path = s.text();
+  const bool loaded = s.data.readB();
+  const int units = s.data.readRC();
+  const OdGePoint2d pixel = s.data.read2RD();
+  s.groupInt(90, version);
+  s.groupText(1, path);
+  s.point(10, size);
+  s.point(11, pixel);
+  s.groupInt(280, loaded ? 1 : 0);
+  s.groupInt(281, units);
+}
+
 bool readClassBody(Streams& s, const std::string& dxfName)
 {
+  if (dxfName == "IMAGE" || dxfName == "WIPEOUT")
+  {
+    readImage(s);
+    return true;
+  }
+  if (dxfName == "IMAGEDEF")
+  {
+    readImageDefinition(s);
+    return true;
+  }
   if (dxfName == "HATCH")
   {
     readHatch(s);

@@ -46,6 +46,8 @@ const Markers kEntityMarkers[] = {
   {"HATCH", "AcDbHatch", nullptr, 0},
   {"LEADER", "AcDbLeader", nullptr, 0},
   {"TOLERANCE", "AcDbFcf", nullptr, 0},
+  {"IMAGE", "AcDbRasterImage", nullptr, 0},
+  {"WIPEOUT", "AcDbRasterImage", nullptr, 0},
 };
 
 const Markers* markersOf(const std::string& kind)
@@ -620,6 +622,14 @@ private:
           group(100, "AcDbDictionaryWithDefault");
           handle(340, o.references.back());
         }
+      }
+      else if (o.dxfName == "IMAGEDEF" && o.decoded)
+      {
+        group(0, "IMAGEDEF");
+        identity(o, o.owner);
+        group(100, "AcDbRasterImageDef");
+        for (const DwgGroup& g : o.groups)
+          group(g.code, g.value);
       }
       else if (o.dxfName == "LAYOUT" && o.decoded)
       {
