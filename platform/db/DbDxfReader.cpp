@@ -1547,11 +1547,16 @@ void OdDbDxfReader::finish()
                    list.end());
       }
 
+  // The header's texts are UTF-8 already: the current layer is looked up
+  // as it stands, and a name no layer has leaves layer 0 current.
   if (!m_clayerName.empty())
   {
-    const OdDbObjectId id = layerByName(m_clayerName);
-    if (as<OdDbLayerTableRecord>(id))
+    const OdDbObjectId id =
+        OdDbSymbolTablePtr(m_db->m_layerTableId.safeOpenObject())->getAt(odDbDxfDecodeText(m_clayerName));
+    if (as<OdDbLayerTableRecord>(id) && !id.isErased())
       m_db->m_clayerId = id;
+    else
+      problem("current layer", m_clayerName, "layer 0");
   }
 
   // Every object: a dangling owner is repaired; entities without line type
