@@ -3,6 +3,7 @@
 
 #include "OdDbDxfGroups.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -428,78 +429,102 @@ bool OdDbDxfGroups::parseHandle(std::string_view text, OdUInt64& value)
   return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
+namespace
+{
+OdDbDxfGroups::Kind kindByRanges(int code);
+}
+
+// Every group's kind is asked for while reading: looked up in a table made
+// once from the ranges below.
 OdDbDxfGroups::Kind OdDbDxfGroups::kindOf(int code)
 {
-  if (code >= 0 && code <= 9)
-    return kText;
-  if (code == 105)
-    return kHandle;
-  if (code >= 10 && code <= 59)
-    return kDouble;
-  if (code >= 60 && code <= 79)
-    return kInt16;
-  if (code >= 90 && code <= 99)
-    return kInt32;
-  if (code == 100 || code == 101 || code == 102)
-    return kText;
-  if (code >= 110 && code <= 149)
-    return kDouble;
-  if (code >= 160 && code <= 169)
-    return kInt64;
-  if (code >= 170 && code <= 179)
-    return kInt16;
-  if (code >= 210 && code <= 239)
-    return kDouble;
-  if (code >= 270 && code <= 289)
-    return kInt16;
-  if (code >= 290 && code <= 299)
-    return kBool;
-  if (code >= 300 && code <= 309)
-    return kText;
-  if (code >= 310 && code <= 319)
-    return kBinary;
-  if (code >= 320 && code <= 369)
-    return kHandle;
-  if (code >= 370 && code <= 389)
-    return kInt16;
-  if (code >= 390 && code <= 399)
-    return kHandle;
-  if (code >= 400 && code <= 409)
-    return kInt16;
-  if (code >= 410 && code <= 419)
-    return kText;
-  if (code >= 420 && code <= 429)
-    return kInt32;
-  if (code >= 430 && code <= 439)
-    return kText;
-  if (code >= 440 && code <= 449)
-    return kInt32;
-  if (code >= 450 && code <= 459)
-    return kInt32;
-  if (code >= 460 && code <= 469)
-    return kDouble;
-  if (code >= 470 && code <= 479)
-    return kText;
-  if (code >= 480 && code <= 481)
-    return kHandle;
-  if (code == 999)
-    return kText;
-  if (code >= 1000 && code <= 1003)
-    return kText;
-  if (code == 1004)
-    return kBinary;
-  if (code == 1005)
-    return kHandle;
-  if (code >= 1006 && code <= 1009)
-    return kText;
-  if (code >= 1010 && code <= 1059)
-    return kDouble;
-  if (code >= 1060 && code <= 1070)
-    return kInt16;
-  if (code == 1071)
-    return kInt32;
+  static const auto table = [] {
+    std::array<OdUInt8, 1072> t{};
+    for (int c = 0; c < 1072; ++c)
+      t[std::size_t(c)] = OdUInt8(kindByRanges(c));
+    return t;
+  }();
+  if (code >= 0 && code < 1072)
+    return Kind(table[std::size_t(code)]);
   return kText;
 }
+
+namespace
+{
+OdDbDxfGroups::Kind kindByRanges(int code)
+{
+  using K = OdDbDxfGroups;
+  if (code >= 0 && code <= 9)
+    return K::kText;
+  if (code == 105)
+    return K::kHandle;
+  if (code >= 10 && code <= 59)
+    return K::kDouble;
+  if (code >= 60 && code <= 79)
+    return K::kInt16;
+  if (code >= 90 && code <= 99)
+    return K::kInt32;
+  if (code == 100 || code == 101 || code == 102)
+    return K::kText;
+  if (code >= 110 && code <= 149)
+    return K::kDouble;
+  if (code >= 160 && code <= 169)
+    return K::kInt64;
+  if (code >= 170 && code <= 179)
+    return K::kInt16;
+  if (code >= 210 && code <= 239)
+    return K::kDouble;
+  if (code >= 270 && code <= 289)
+    return K::kInt16;
+  if (code >= 290 && code <= 299)
+    return K::kBool;
+  if (code >= 300 && code <= 309)
+    return K::kText;
+  if (code >= 310 && code <= 319)
+    return K::kBinary;
+  if (code >= 320 && code <= 369)
+    return K::kHandle;
+  if (code >= 370 && code <= 389)
+    return K::kInt16;
+  if (code >= 390 && code <= 399)
+    return K::kHandle;
+  if (code >= 400 && code <= 409)
+    return K::kInt16;
+  if (code >= 410 && code <= 419)
+    return K::kText;
+  if (code >= 420 && code <= 429)
+    return K::kInt32;
+  if (code >= 430 && code <= 439)
+    return K::kText;
+  if (code >= 440 && code <= 449)
+    return K::kInt32;
+  if (code >= 450 && code <= 459)
+    return K::kInt32;
+  if (code >= 460 && code <= 469)
+    return K::kDouble;
+  if (code >= 470 && code <= 479)
+    return K::kText;
+  if (code >= 480 && code <= 481)
+    return K::kHandle;
+  if (code == 999)
+    return K::kText;
+  if (code >= 1000 && code <= 1003)
+    return K::kText;
+  if (code == 1004)
+    return K::kBinary;
+  if (code == 1005)
+    return K::kHandle;
+  if (code >= 1006 && code <= 1009)
+    return K::kText;
+  if (code >= 1010 && code <= 1059)
+    return K::kDouble;
+  if (code >= 1060 && code <= 1070)
+    return K::kInt16;
+  if (code == 1071)
+    return K::kInt32;
+  return K::kText;
+}
+} // namespace
 
 bool OdDbDxfGroups::isHandleReference(int code)
 {
