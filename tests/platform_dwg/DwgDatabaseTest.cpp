@@ -59,7 +59,12 @@ Contents contentsOf(OdDbDatabase* pDb)
       if (!space.empty())
         ++c.spaces[space + kind];
       if (OdDbTextPtr pText = OdDbText::cast(pEntity.get()))
+      {
         c.texts.insert(utf8(pText->textString()));
+        // The style each text uses, by name.
+        OdDbSymbolTableRecordPtr pStyle = OdDbSymbolTableRecord::cast(pText->textStyle().openObject().get());
+        c.texts.insert("style " + (pStyle ? utf8(pStyle->getName()) : std::string("?")));
+      }
     }
   }
   return c;
@@ -81,6 +86,10 @@ TEST(DwgDatabase, DrawingsMatchTheDatabaseOfTheirDxfTwin)
     {"libredwg/2007/Text.dwg", "libredwg/2007/Text.dxf"},
     {"libredwg/2000/Leader.dwg", "libredwg/2000/Leader.dxf"},
     {"libredwg/2007/Leader.dwg", "libredwg/2007/Leader.dxf"},
+    {"acadsharp/sample_AC1015.dwg", "acadsharp/sample_AC1015_ascii.dxf"},
+    {"acadsharp/sample_AC1021.dwg", "acadsharp/sample_AC1021_ascii.dxf"},
+    // (sample_AC1032 holds a multi-line attribute definition, which stays a
+    // proxy.)
   };
   if (!fs::is_directory(testdataDir() / "dwg"))
     GTEST_SKIP() << "no test data under " << testdataDir();

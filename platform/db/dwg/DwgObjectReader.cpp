@@ -633,6 +633,7 @@ void readMText(Streams& s)
   s.data.readBD();
   s.object->text = s.text();
   s.groupText(1, s.object->text);
+  s.object->references.push_back(s.ref());         // text style
 }
 
 void readVertex2d(Streams& s)

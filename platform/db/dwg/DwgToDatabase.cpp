@@ -253,6 +253,14 @@ private:
     bool second = false;
     if (markers && markers->first)
       group(100, markers->first);
+    // Texts name their style: the last of their references.
+    if ((o.dxfName == "TEXT" || o.dxfName == "ATTRIB" || o.dxfName == "ATTDEF" || o.dxfName == "MTEXT") &&
+        !o.references.empty())
+    {
+      const DwgObject* style = object(o.references.back());
+      if (style && style->dxfName == "STYLE")
+        group(7, style->name.toUtf8());
+    }
     for (const DwgGroup& g : o.groups)
     {
       if (markers && markers->second && !second && g.code == markers->splitBefore)
