@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "DbDxfText.h"
+#include "OdDbDictionary.h"
 #include "OdError.h"
 #include "OdFileStream.h"
 
@@ -238,4 +239,99 @@ void OdDbDatabase::writeFile(const OdString& path, OdDb::SaveType type, OdDb::Dw
       OdFileStream::create(path, OdFileMode::kFileWrite, OdFileMode::kShareDenyNo, OdFileMode::kCreateAlways);
   writeFile(pFile.get(), type, version, saveThumbnail, dxfPrecision);
   pFile->close();
+}
+
+// ---------------------------------------------------------------------------
+// Layout manager
+
+OdDbLayoutManager::~OdDbLayoutManager() = default;
+
+OdDbLayoutManager* OdDbHostAppServices::layoutManager()
+{
+  return &m_layoutManager;
+}
+
+OdDbObjectId OdDbLayoutManager::createLayout(OdDbDatabase* pDb, const OdString& name, OdDbObjectId* pBlockId)
+{
+  if (!pDb)
+    throw OdError(eNoDatabase);
+  return pDb->createLayout(name, pBlockId);
+}
+
+OdDbObjectId OdDbLayoutManager::findLayoutNamed(OdDbDatabase* pDb, const OdString& name) const
+{
+  return pDb ? pDb->findLayoutNamed(name) : OdDbObjectId();
+}
+
+void OdDbLayoutManager::setCurrentLayout(OdDbDatabase* pDb, const OdString& name)
+{
+  if (!pDb)
+    throw OdError(eNoDatabase);
+  pDb->setCurrentLayout(name);
+}
+
+OdString OdDbLayoutManager::getActiveLayoutName(OdDbDatabase* pDb) const
+{
+  if (!pDb)
+    return OdString();
+  OdDbLayoutPtr pLayout = OdDbLayout::cast(pDb->currentLayoutId().openObject().get());
+  return pLayout.isNull() ? OdString() : pLayout->getLayoutName();
+}
+
+void OdDbLayoutManager::renameLayout(OdDbDatabase* pDb, const OdString& oldName, const OdString& newName)
+{
+  if (!pDb)
+    throw OdError(eNoDatabase);
+  const OdDbObjectId id = pDb->findLayoutNamed(oldName);
+  if (id.isNull())
+    throw OdError(eKeyNotFound);
+  if (newName.isEmpty())
+    throw OdError(eInvalidInput);
+  if (!pDb->findLayoutNamed(newName).isNull() && pDb->findLayoutNamed(newName) != id)
+    throw OdError(eDuplicateKey);
+  OdDbLayoutPtr pLayout = id.safeOpenObject(OdDb::kForWrite);
+  OdDbDictionaryPtr pLayouts = pDb->getLayoutDictionaryId().safeOpenObject(OdDb::kForWrite);
+  pLayouts->setName(pLayouts->nameAt(id), newName);
+  pLayout->setLayoutName(newName);
+}
+
+void OdDbLayoutManager::deleteLayout(OdDbDatabase* pDb, const OdString& name)
+{
+  if (!pDb)
+    throw OdError(eNoDatabase);
+  const OdDbObjectId id = pDb->findLayoutNamed(name);
+  if (id.isNull())
+    throw OdError(eKeyNotFound);
+  OdDbLayoutPtr pLayout = id.safeOpenObject(OdDb::kForWrite);
+  const OdDbObjectId blockId = pLayout->getBlockTableRecordId();
+  if (blockId == pDb->getModelSpaceId() || countLayouts(pDb) <= 2)
+    throw OdError(eNotApplicable);
+  if (blockId == pDb->getPaperSpaceId())
+  {
+    // Another paper space layout becomes the active one first.
+    OdDbDictionaryPtr pLayouts = pDb->getLayoutDictionaryId().safeOpenObject();
+    for (OdDbDictionaryIteratorPtr it = pLayouts->newIterator(); !it->done(); it->next())
+      if (it->objectId() != id)
+      {
+        OdDbLayoutPtr pOther = OdDbLayout::cast(it->getObject().get());
+        if (!pOther.isNull() && pOther->getBlockTableRecordId() != pDb->getModelSpaceId())
+        {
+          pDb->setCurrentLayout(pOther->getLayoutName());
+          break;
+        }
+      }
+  }
+  OdDbDictionaryPtr pLayouts = pDb->getLayoutDictionaryId().safeOpenObject(OdDb::kForWrite);
+  pLayouts->remove(pLayouts->nameAt(id));
+  pLayout->erase();
+  if (OdDbObjectPtr pBlock = blockId.openObject(OdDb::kForWrite))
+    pBlock->erase();
+}
+
+int OdDbLayoutManager::countLayouts(OdDbDatabase* pDb) const
+{
+  if (!pDb)
+    return 0;
+  OdDbDictionaryPtr pLayouts = OdDbDictionary::cast(pDb->getLayoutDictionaryId().openObject().get());
+  return pLayouts.isNull() ? 0 : int(pLayouts->numEntries());
 }

@@ -113,3 +113,40 @@ TEST(DbEntities, FindFileLooksBesideTheDrawing)
   EXPECT_TRUE(services.findFile(L"missing.shx", pDb.get()).isEmpty());
   EXPECT_TRUE(services.findFile(L"", pDb.get()).isEmpty());
 }
+
+TEST(DbLayouts, TheLayoutManagerCreatesRenamesSwitchesAndDeletes)
+{
+  OdDbHostAppServices services;
+  OdDbDatabasePtr pDb = services.createDatabase();
+  OdDbLayoutManager* pManager = services.layoutManager();
+  ASSERT_NE(pManager, nullptr);
+  EXPECT_EQ(pManager->countLayouts(pDb.get()), 2);
+  EXPECT_EQ(pManager->getActiveLayoutName(pDb.get()), OdString(L"Model"));
+  OdDbObjectId blockA;
+  pManager->createLayout(pDb.get(), L"A", &blockA);
+  pManager->createLayout(pDb.get(), L"B");
+  EXPECT_EQ(pManager->countLayouts(pDb.get()), 4);
+  EXPECT_THROW(pManager->createLayout(pDb.get(), L"a"), OdError);
+  pManager->renameLayout(pDb.get(), L"A", L"C");
+  EXPECT_TRUE(pManager->findLayoutNamed(pDb.get(), L"A").isNull());
+  EXPECT_THROW(pManager->renameLayout(pDb.get(), L"C", L"B"), OdError);
+  EXPECT_THROW(pManager->renameLayout(pDb.get(), L"missing", L"D"), OdError);
+
+  // Making C current makes its block the paper space.
+  pManager->setCurrentLayout(pDb.get(), L"C");
+  EXPECT_FALSE(pDb->getTILEMODE());
+  EXPECT_EQ(pDb->getPaperSpaceId(), blockA);
+  EXPECT_EQ(pManager->getActiveLayoutName(pDb.get()), OdString(L"C"));
+
+  pManager->deleteLayout(pDb.get(), L"Layout1");
+  EXPECT_EQ(pManager->countLayouts(pDb.get()), 3);
+  EXPECT_THROW(pManager->deleteLayout(pDb.get(), L"Model"), OdError);
+  EXPECT_THROW(pManager->deleteLayout(pDb.get(), L"Layout1"), OdError);
+
+  // Written and read back, the layouts and the current one stay.
+  const std::string bytes = odDbWriteDxf(pDb.get(), false, OdDb::vAC18);
+  OdDbDatabasePtr pAgain = odDbReadDxf(bytes.data(), bytes.size());
+  EXPECT_EQ(pManager->countLayouts(pAgain.get()), 3);
+  EXPECT_EQ(pManager->getActiveLayoutName(pAgain.get()), OdString(L"C"));
+  EXPECT_FALSE(pManager->findLayoutNamed(pAgain.get(), L"B").isNull());
+}
