@@ -39,7 +39,15 @@ Contents contentsOf(OdDbDatabase* pDb)
   Contents c;
   OdDbSymbolTablePtr pLayers = pDb->getLayerTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = pLayers->newIterator(); !it->done(); it->step())
-    c.layers.insert(utf8(it->getRecord()->getName()));
+  {
+    OdDbLayerTableRecordPtr pLayer = OdDbLayerTableRecord::cast(it->getRecord().get());
+    // Name, state, weight and line type of each layer.
+    std::string line = utf8(pLayer->getName()) + (pLayer->isOff() ? " off" : "") +
+                       (pLayer->isFrozen() ? " frozen" : "") + " lw " + std::to_string(int(pLayer->lineWeight()));
+    OdDbSymbolTableRecordPtr pLinetype = OdDbSymbolTableRecord::cast(pLayer->linetypeObjectId().openObject().get());
+    line += " lt " + (pLinetype ? utf8(pLinetype->getName()) : std::string("?"));
+    c.layers.insert(line);
+  }
   OdDbSymbolTablePtr pBlocks = pDb->getBlockTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = pBlocks->newIterator(); !it->done(); it->step())
   {

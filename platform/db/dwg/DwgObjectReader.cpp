@@ -62,6 +62,21 @@ std::string number(double value)
   return dwgNumber(value);
 }
 
+// Line weights are stored as an index into the standard weights; 29-31
+// are the by-layer, by-block and default values.
+int lineWeightOf(int index)
+{
+  static const int kWeights[] = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,
+                                 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+  if (index >= 0 && index < 24)
+    return kWeights[index];
+  if (index == 29)
+    return -1;
+  if (index == 30)
+    return -2;
+  return -3;
+}
+
 // The three readers of one object: data, texts (the same reader before
 // 2007) and references.
 struct Streams
@@ -406,7 +421,7 @@ void readLayer(Streams& s)
     if (bits & 4) flags |= 2;
     if (bits & 8) flags |= 4;
     plot = (bits & 16) != 0;
-    lineWeight = (bits >> 5) & 0x1F;
+    lineWeight = lineWeightOf((bits >> 5) & 0x1F);
   }
   const DwgColor color = s.data.readCMC(s.codePage, s.strings);
   s.groupInt(70, flags);
@@ -760,15 +775,7 @@ void readCommon(Streams& s, bool entity, OdUInt64 r13BitSizeBase, OdUInt64& hand
     o.invisible = (s.data.readBS() & 1) != 0;
     if (!r13)
     {
-      const int weight = s.data.readRC();
-      // Stored as an index into the standard weights; 29-31 are the
-      // by-layer, by-block and default values.
-      static const int kWeights[] = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,
-                                     53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-      if (weight < 24) o.lineWeight = kWeights[weight];
-      else if (weight == 29) o.lineWeight = -1;
-      else if (weight == 30) o.lineWeight = -2;
-      else o.lineWeight = -3;
+      o.lineWeight = lineWeightOf(s.data.readRC());
     }
   }
   // References, at the start of the handle stream.

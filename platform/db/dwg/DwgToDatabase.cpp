@@ -316,7 +316,7 @@ private:
         {
           const std::string linetype = nameOf(entry.linetype);
           group(6, linetype.empty() ? "Continuous" : linetype);
-          group(370, std::to_string(entry.lineWeight == 31 ? -3 : entry.lineWeight));
+          group(370, std::to_string(entry.lineWeight));
         }
         if (recordName == "VPORT" || recordName == "VIEW" || recordName == "UCS" || recordName == "APPID" ||
             recordName == "DIMSTYLE")
@@ -352,6 +352,8 @@ private:
       group(420, std::to_string(o.color.rgb));
     if (o.lineWeight != -1)
       group(370, std::to_string(o.lineWeight));
+    if (o.color.hasTransparency)
+      group(440, std::to_string(o.color.transparency));
     if (o.linetypeScale != 1.0)
       group(48, std::to_string(o.linetypeScale));
     if (o.invisible)
