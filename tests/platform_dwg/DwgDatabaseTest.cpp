@@ -220,6 +220,8 @@ TEST(DwgDatabase, EntitiesHaveTheGeometryOfTheirDxfTwin)
     {"libredwg/example_2018.dwg", "libredwg/example_2018.dxf"},
     {"libredwg/2000/TS1.dwg", "libredwg/2000/TS1.dxf"},
     {"libredwg/2004/HatchG.dwg", "libredwg/2004/HatchG.dxf"},
+    {"acadsharp/sample_AC1015.dwg", "acadsharp/sample_AC1015_ascii.dxf"},
+    {"acadsharp/sample_AC1021.dwg", "acadsharp/sample_AC1021_ascii.dxf"},
   };
   if (!fs::is_directory(testdataDir() / "dwg"))
     GTEST_SKIP() << "no test data under " << testdataDir();
@@ -242,6 +244,14 @@ TEST(DwgDatabase, EntitiesHaveTheGeometryOfTheirDxfTwin)
       OdDbEntityPtr e2 = OdDbEntity::cast(b->getOdDbObjectId(OdDbHandle(entry.first)).openObject().get());
       if (!e1 || !e2)
         continue;
+      // Drawing properties first.
+      const std::string what = std::string(pair[0]) + " " + entry.second.dxfName;
+      EXPECT_EQ(utf8(e1->layer()), utf8(e2->layer())) << what;
+      EXPECT_EQ(utf8(e1->linetype()), utf8(e2->linetype())) << what;
+      EXPECT_EQ(e1->colorIndex(), e2->colorIndex()) << what;
+      EXPECT_EQ(e1->lineWeight(), e2->lineWeight()) << what;
+      EXPECT_DOUBLE_EQ(e1->linetypeScale(), e2->linetypeScale()) << what;
+      EXPECT_EQ(e1->visibility(), e2->visibility()) << what;
       const std::vector<double> g1 = geometryOf(e1.get());
       const std::vector<double> g2 = geometryOf(e2.get());
       if (g2.empty())
