@@ -83,9 +83,22 @@ bool isEntityCommon(int code)
 }
 } // namespace
 
-OdDbDxfReader::OdDbDxfReader(const void* data, std::size_t size, OdDbAuditInfo* pAudit)
-    : m_bytes(data, size), m_pAudit(pAudit)
+OdDbDxfReader::OdDbDxfReader(const void* data, std::size_t size, OdDbAuditInfo* pAudit,
+                             OdDbHostAppProgressMeter* pMeter)
+    : m_bytes(data, size), m_pAudit(pAudit), m_pMeter(pMeter)
 {
+}
+
+void OdDbDxfReader::progress()
+{
+  if (!m_pMeter || m_bytes.size() == 0)
+    return;
+  const int percent = int(double(m_bytes.position()) * 100.0 / double(m_bytes.size()));
+  while (m_percent < percent && m_percent < 100)
+  {
+    ++m_percent;
+    m_pMeter->meterProgress();
+  }
 }
 
 void OdDbDxfReader::problem(const char* what, const std::string& detail, const char* fix)
@@ -350,6 +363,7 @@ void OdDbDxfReader::skipSection()
 // Reads the groups of one record (after its 0 group) into m_record.
 void OdDbDxfReader::readRecord()
 {
+  progress();
   m_record.clear();
   m_scratchUsed = 0;
   while (next())
@@ -1600,7 +1614,27 @@ void OdDbDxfReader::finish()
 
 OdDbDatabasePtr odDbReadDxf(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices)
 {
-  OdDbDxfReader reader(data, size, pAudit);
+  // The services' meter hears of every hundredth of the file read.
+  OdDbHostAppProgressMeter* pMeter = pServices ? pServices->newProgressMeter() : nullptr;
+  struct MeterGuard
+  {
+    OdDbHostAppServices* pServices;
+    OdDbHostAppProgressMeter* pMeter;
+    ~MeterGuard()
+    {
+      if (pMeter)
+      {
+        pMeter->stop();
+        pServices->releaseProgressMeter(pMeter);
+      }
+    }
+  } guard{pServices, pMeter};
+  if (pMeter)
+  {
+    pMeter->setLimit(100);
+    pMeter->start(L"Loading DXF file");
+  }
+  OdDbDxfReader reader(data, size, pAudit, pMeter);
   OdDbDatabasePtr pDb = reader.read();
   pDb->setAppServices(pServices);
   return pDb;

@@ -20,7 +20,8 @@ class OdDbHostAppServices;
 class OdDbDxfReader
 {
 public:
-  OdDbDxfReader(const void* data, std::size_t size, OdDbAuditInfo* pAudit);
+  OdDbDxfReader(const void* data, std::size_t size, OdDbAuditInfo* pAudit,
+                class OdDbHostAppProgressMeter* pMeter = nullptr);
   OdDbDatabasePtr read();
 
 private:
@@ -98,4 +99,8 @@ private:
   OdDbObjectId m_lastOwner;
   bool m_inEntities = false;
   int m_problems = 0;
+  // Progress in hundredths of the file, told to the meter as it grows.
+  class OdDbHostAppProgressMeter* m_pMeter = nullptr;
+  int m_percent = 0;
+  void progress();
 };

@@ -128,30 +128,7 @@ OdDbDatabasePtr OdDbHostAppServices::readFile(const OdString& path, bool, bool, 
     pDb = g_dwgReader(this, path, nullptr);
   }
   else
-  {
-    OdDbHostAppProgressMeter* pMeter = newProgressMeter();
-    if (pMeter)
-      pMeter->start(L"Loading DXF");
-    try
-    {
-      pDb = odDbReadDxf(bytes.data(), bytes.size(), nullptr, this);
-    }
-    catch (...)
-    {
-      if (pMeter)
-      {
-        pMeter->stop();
-        releaseProgressMeter(pMeter);
-      }
-      throw;
-    }
-    if (pMeter)
-    {
-      pMeter->meterProgress();
-      pMeter->stop();
-      releaseProgressMeter(pMeter);
-    }
-  }
+    pDb = odDbReadDxf(bytes.data(), bytes.size(), nullptr, this);
   pDb->m_fileName = path;
   pDb->setAppServices(this);
   return pDb;

@@ -188,3 +188,53 @@ TEST(DxfDamage, TheInputFileIsOnlyRead)
   EXPECT_THROW(services.readFile(OdString(path + ".missing", CP_UTF_8)), OdError);
   EXPECT_THROW(services.readFile(OdString(tempDir(), CP_UTF_8)), OdError);
 }
+
+namespace
+{
+// Services whose progress meter counts what it is told.
+struct CountingMeter : OdDbHostAppProgressMeter
+{
+  int* pStarts;
+  int* pSteps;
+  int* pStops;
+  int* pLimit;
+  void start(const OdString&) override { ++*pStarts; }
+  void stop() override { ++*pStops; }
+  void meterProgress() override { ++*pSteps; }
+  void setLimit(int max) override { *pLimit = max; }
+};
+struct MeteredServices : OdDbHostAppServices
+{
+  int starts = 0, steps = 0, stops = 0, limit = 0;
+  OdDbHostAppProgressMeter* newProgressMeter() override
+  {
+    CountingMeter* p = new CountingMeter();
+    p->pStarts = &starts;
+    p->pSteps = &steps;
+    p->pStops = &stops;
+    p->pLimit = &limit;
+    return p;
+  }
+};
+} // namespace
+
+TEST(DxfDamage, TheProgressMeterHearsOfTheWholeFileEvenWhenReadingFails)
+{
+  std::string body;
+  for (int i = 0; i < 2000; ++i)
+    body += "0\nLINE\n5\n" + std::to_string(100 + i) + "\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n11\n1\n21\n1\n";
+  const std::string path = tempDir() + "/progress.dxf";
+  writeBytes(path, entities(body));
+  MeteredServices services;
+  services.readFile(OdString(path, CP_UTF_8));
+  EXPECT_EQ(services.starts, 1);
+  EXPECT_EQ(services.stops, 1);
+  EXPECT_EQ(services.limit, 100);
+  EXPECT_GE(services.steps, 95);
+  EXPECT_LE(services.steps, 100);
+  // A file that fails still stops its meter.
+  writeBytes(path, "0\nSECTION\n2\nENTITIES\nbad\n");
+  EXPECT_THROW(services.readFile(OdString(path, CP_UTF_8)), OdError);
+  EXPECT_EQ(services.starts, 2);
+  EXPECT_EQ(services.stops, 2);
+}
