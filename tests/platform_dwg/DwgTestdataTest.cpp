@@ -297,8 +297,9 @@ TEST(DwgTestdata, TwinsAgreeWithTheirDxf)
   }
 }
 
-// The acadsharp samples were saved to DXF in another session, so handles of
-// a few late objects differ: compare how many entities of each kind there are.
+// The sample drawings of each release were saved to DXF in another session,
+// so handles of a few late objects differ: compare how many entities of each
+// kind there are.
 TEST(DwgTestdata, SampleDrawingsHoldTheEntitiesOfTheirDxf)
 {
   const char* const kVersions[] = {"AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"};
