@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "DbDxfText.h"
@@ -123,6 +124,33 @@ std::string_view OdDbDxfReader::hold(std::string&& text)
   return slot;
 }
 
+std::string_view OdDbDxfReader::holdNumber(double value)
+{
+  if (m_numbersUsed == m_numbers.size())
+    m_numbers.emplace_back();
+  std::array<char, 40>& slot = m_numbers[m_numbersUsed++];
+  if (!std::isfinite(value))
+    value = 0.0;
+  auto r = std::to_chars(slot.data(), slot.data() + 36, value);
+  std::size_t n = std::size_t(r.ptr - slot.data());
+  // Readers of DXF expect a decimal point in real numbers.
+  if (std::string_view(slot.data(), n).find_first_of(".eEn") == std::string_view::npos)
+  {
+    slot[n++] = '.';
+    slot[n++] = '0';
+  }
+  return std::string_view(slot.data(), n);
+}
+
+std::string_view OdDbDxfReader::holdNumber(OdInt64 value)
+{
+  if (m_numbersUsed == m_numbers.size())
+    m_numbers.emplace_back();
+  std::array<char, 40>& slot = m_numbers[m_numbersUsed++];
+  auto r = std::to_chars(slot.data(), slot.data() + 40, value);
+  return std::string_view(slot.data(), std::size_t(r.ptr - slot.data()));
+}
+
 bool OdDbDxfReader::next()
 {
   if (m_haveToken)
@@ -192,40 +220,24 @@ bool OdDbDxfReader::nextBinary()
         code = m_bytes.readI16();
     }
     m_token.code = code;
-    char buf[40];
     switch (OdDbDxfGroups::kindOf(code))
     {
     case OdDbDxfGroups::kDouble:
-    {
-      const double v = m_bytes.readDouble();
-      m_token.value = hold(OdDbDxfGroups::formatDouble(v));
+      m_token.value = holdNumber(m_bytes.readDouble());
       break;
-    }
     case OdDbDxfGroups::kInt16:
-    {
-      auto r = std::to_chars(buf, buf + sizeof(buf), int(m_bytes.readI16()));
-      m_token.value = hold(std::string(buf, r.ptr));
+      m_token.value = holdNumber(OdInt64(m_bytes.readI16()));
       break;
-    }
     case OdDbDxfGroups::kInt32:
-    {
-      auto r = std::to_chars(buf, buf + sizeof(buf), m_bytes.readI32());
-      m_token.value = hold(std::string(buf, r.ptr));
+      m_token.value = holdNumber(OdInt64(m_bytes.readI32()));
       break;
-    }
     case OdDbDxfGroups::kInt64:
-    {
-      auto r = std::to_chars(buf, buf + sizeof(buf), m_bytes.readI64());
-      m_token.value = hold(std::string(buf, r.ptr));
+      m_token.value = holdNumber(m_bytes.readI64());
       break;
-    }
     case OdDbDxfGroups::kBool:
     case OdDbDxfGroups::kInt8:
-    {
-      auto r = std::to_chars(buf, buf + sizeof(buf), int(m_bytes.readU8()));
-      m_token.value = hold(std::string(buf, r.ptr));
+      m_token.value = holdNumber(OdInt64(m_bytes.readU8()));
       break;
-    }
     case OdDbDxfGroups::kBinary:
     {
       const std::size_t n = m_bytes.readU8();
@@ -304,6 +316,7 @@ OdDbDatabasePtr OdDbDxfReader::read()
   while (next())
   {
     m_scratchUsed = 0;
+    m_numbersUsed = 0;
     if (m_token.code != 0)
       continue; // stray groups between sections
     const std::string_view v = trimmedView(m_token.value);
@@ -355,7 +368,7 @@ OdDbDatabasePtr OdDbDxfReader::read()
 
 void OdDbDxfReader::skipSection()
 {
-  while (next())
+  while (next() && ((m_scratchUsed = m_numbersUsed = 0) == 0))
     if (m_token.code == 0 && trimmedView(m_token.value) == "ENDSEC")
       return;
 }
@@ -366,6 +379,7 @@ void OdDbDxfReader::readRecord()
   progress();
   m_record.clear();
   m_scratchUsed = 0;
+  m_numbersUsed = 0;
   while (next())
   {
     if (m_token.code == 0)
@@ -412,6 +426,8 @@ void OdDbDxfReader::readHeader()
   };
   while (next())
   {
+    // Values are copied as they come: the slots are free again.
+    m_scratchUsed = m_numbersUsed = 0;
     if (m_token.code == 0)
     {
       flush();
@@ -456,6 +472,7 @@ void OdDbDxfReader::readThumbnail()
   std::vector<OdUInt8> bytes;
   while (next())
   {
+    m_scratchUsed = m_numbersUsed = 0;
     if (m_token.code == 0)
     {
       if (trimmedView(m_token.value) == "ENDSEC")
@@ -480,6 +497,7 @@ void OdDbDxfReader::readUnknownSection(const std::string& name)
   OdDbDxfGroups g;
   while (next())
   {
+    m_scratchUsed = m_numbersUsed = 0;
     if (m_token.code == 0 && trimmedView(m_token.value) == "ENDSEC")
       break;
     g.append(m_token.code, m_token.value);

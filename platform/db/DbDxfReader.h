@@ -3,6 +3,7 @@
 // through odDbReadDxf or the host services.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -69,6 +70,12 @@ private:
   Pair m_token{0, {}};
   std::deque<std::string> m_scratch;
   std::size_t m_scratchUsed = 0;
+  // Numbers of binary files as text, in slots that never move while a
+  // record is read (a string_view points into them).
+  std::deque<std::array<char, 40>> m_numbers;
+  std::size_t m_numbersUsed = 0;
+  std::string_view holdNumber(double value);
+  std::string_view holdNumber(OdInt64 value);
 
   std::vector<Pair> m_record;
   std::string m_recordType;
