@@ -235,6 +235,7 @@ TEST(DwgDatabase, EntitiesHaveTheGeometryOfTheirDxfTwin)
     OdDbDatabasePtr b = odDbReadDxf(dxf.data(), dxf.size());
     const DwgDrawing drawing = DwgDrawing::read(DwgFile::open(dwg.data(), dwg.size()));
     int compared = 0;
+    std::size_t xdataGroups = 0;
     for (const auto& entry : drawing.objects())
     {
       static const std::set<std::string> kKinds = {"LINE", "ARC", "CIRCLE", "TEXT", "LWPOLYLINE", "INSERT", "HATCH"};
@@ -252,6 +253,45 @@ TEST(DwgDatabase, EntitiesHaveTheGeometryOfTheirDxfTwin)
       EXPECT_EQ(e1->lineWeight(), e2->lineWeight()) << what;
       EXPECT_DOUBLE_EQ(e1->linetypeScale(), e2->linetypeScale()) << what;
       EXPECT_EQ(e1->visibility(), e2->visibility()) << what;
+      // Extended data of each application the DXF twin also has, group by
+      // group (numbers compared as numbers, handles left out: they may be
+      // renumbered).
+      auto byApplication = [](const OdDbDxfGroups& groups) {
+        std::map<std::string, std::vector<std::pair<int, std::string>>> out;
+        std::string current;
+        for (const auto g : groups)
+        {
+          if (g.code == 1001)
+            current = std::string(g.value);
+          else
+            out[current].emplace_back(g.code, std::string(g.value));
+        }
+        return out;
+      };
+      const auto x1 = byApplication(e1->xData());
+      const auto x2 = byApplication(e2->xData());
+      std::vector<std::pair<int, std::string>> l1;
+      for (const auto& [application, groups] : x2)
+      {
+        const auto found = x1.find(application);
+        if (found == x1.end())
+        {
+          ADD_FAILURE() << what << ": no extended data of " << application;
+          continue;
+        }
+        ASSERT_EQ(found->second.size(), groups.size()) << what << " " << application;
+        for (std::size_t i = 0; i < groups.size(); ++i)
+        {
+          const auto& [code, value] = found->second[i];
+          EXPECT_EQ(code, groups[i].first) << what;
+          if (code >= 1010 && code <= 1071)
+            EXPECT_NEAR(std::stod(value), std::stod(groups[i].second), 1e-9) << what;
+          else if (code != 1005)
+            EXPECT_EQ(value, groups[i].second) << what;
+          l1.push_back(found->second[i]);
+        }
+      }
+      xdataGroups += l1.size();
       const std::vector<double> g1 = geometryOf(e1.get());
       const std::vector<double> g2 = geometryOf(e2.get());
       if (g2.empty())
@@ -263,6 +303,8 @@ TEST(DwgDatabase, EntitiesHaveTheGeometryOfTheirDxfTwin)
           << pair[0] << " " << entry.second.dxfName << " " << std::hex << entry.first << " value " << std::dec << i;
     }
     EXPECT_GT(compared, 30) << pair[0];
+    if (std::string(pair[0]).find("sample_AC") != std::string::npos)
+      EXPECT_GT(xdataGroups, 20u) << pair[0];
   }
 }
 

@@ -66,6 +66,9 @@ struct DwgObject
   // entries of a table or dictionary, owned vertices ...), in file order.
   std::vector<OdUInt64> references;
   std::vector<std::pair<OdString, OdUInt64>> dictionaryEntries;
+  // Extended data per application (its APPID handle), as DXF groups from
+  // 1000 on.
+  std::vector<std::pair<OdUInt64, std::vector<DwgGroup>>> extendedData;
   // The object's bytes as stored, for proxies and for what is not decoded.
   std::string data;
 };

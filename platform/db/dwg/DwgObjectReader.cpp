@@ -5,6 +5,7 @@
 
 #include "OdError.h"
 #include "dwg/DwgDrawing.h"
+#include "OdByteReader.h"
 #include "dwg/DwgStreams.h"
 
 namespace {
@@ -1703,6 +1704,85 @@ bool readBody(Streams& s, int type)
   }
 }
 
+// One application's extended data, as DXF groups 1000 and up. A block that
+// does not parse is dropped whole (the object itself is still read).
+void readExtendedData(DwgObject& object, OdUInt64 application, const std::string& bytes, DwgVersion version,
+                      OdCodePageId codePage)
+{
+  std::vector<DwgGroup> groups;
+  try
+  {
+    OdByteReader in(bytes.data(), bytes.size());
+    char buffer[40];
+    while (!in.atEnd())
+    {
+      const OdUInt8 code = in.readU8();
+      switch (code)
+      {
+      case 0:
+      {
+        if (version >= DwgVersion::kR2007)
+        {
+          const OdUInt16 length = in.readU16();
+          in.requireCount(length, 2);
+          std::wstring text;
+          for (OdUInt16 i = 0; i < length; ++i)
+            text.push_back(static_cast<wchar_t>(in.readU16()));
+          groups.push_back({1000, OdString(text).toUtf8()});
+        }
+        else
+        {
+          const OdUInt8 length = in.readU8();
+          in.readU16();                             // code page
+          groups.push_back({1000, OdString(in.readFixedString(length), codePage).toUtf8()});
+        }
+        break;
+      }
+      case 2: groups.push_back({1002, in.readU8() ? "}" : "{"}); break;
+      case 3:
+      case 5:
+      {
+        // Handles are stored most significant byte first.
+        OdUInt64 value = 0;
+        for (int i = 0; i < 8; ++i)
+          value = (value << 8) | in.readU8();
+        std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(value));
+        groups.push_back({code == 3 ? 1003 : 1005, buffer});
+        break;
+      }
+      case 4:
+      {
+        const OdUInt8 length = in.readU8();
+        static const char* const kHex = "0123456789ABCDEF";
+        std::string hex;
+        for (OdUInt8 i = 0; i < length; ++i)
+        {
+          const OdUInt8 b = in.readU8();
+          hex += kHex[b >> 4];
+          hex += kHex[b & 15];
+        }
+        groups.push_back({1004, hex});
+        break;
+      }
+      case 10: case 11: case 12: case 13:
+        for (int axis = 0; axis < 3; ++axis)
+          groups.push_back({1000 + code + axis * 10, dwgNumber(in.readDouble())});
+        break;
+      case 40: case 41: case 42: groups.push_back({1000 + code, dwgNumber(in.readDouble())}); break;
+      case 70: groups.push_back({1070, std::to_string(in.readI16())}); break;
+      case 71: groups.push_back({1071, std::to_string(in.readI32())}); break;
+      default:
+        throw OdError(eDwgObjectImproperlyRead, OdString("extended data of an unknown kind"));
+      }
+    }
+  }
+  catch (const OdError&)
+  {
+    return;
+  }
+  object.extendedData.emplace_back(application, std::move(groups));
+}
+
 } // namespace
 
 std::string dwgNumber(double value)
@@ -1753,8 +1833,9 @@ DwgObject DwgDrawing::readObject(const std::vector<OdUInt8>& objects, OdUInt64 o
     const OdUInt16 eedSize = static_cast<OdUInt16>(s.data.readBS());
     if (eedSize == 0)
       break;
-    s.data.readH();
-    s.data.skipBits(OdUInt64(eedSize) * 8);
+    const OdUInt64 application = s.data.readH().value;
+    const std::string bytes = s.data.readBytes(eedSize);
+    readExtendedData(object, application, bytes, version, codePage);
   }
   const FixedType* fixed = fixedType(object.type);
   const DwgClass* cls = nullptr;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -248,6 +249,26 @@ private:
     handle(330, owner);
   }
 
+  // Extended data goes last, each application's after its name.
+  void xdata(const DwgObject& o)
+  {
+    for (const auto& [application, groups] : o.extendedData)
+    {
+      const DwgObject* appid = object(application);
+      if (!appid || appid->name.isEmpty())
+        continue;
+      group(1001, appid->name.toUtf8());
+      for (const DwgGroup& g : groups)
+      {
+        // DWG names a layer by handle, DXF by name.
+        if (g.code == 1003)
+          group(1003, nameOf(std::strtoull(g.value.c_str(), nullptr, 16)));
+        else
+          group(g.code, g.value);
+      }
+    }
+  }
+
   void body(const DwgObject& o, const Markers* markers)
   {
     bool second = false;
@@ -321,6 +342,7 @@ private:
         if (recordName == "VPORT" || recordName == "VIEW" || recordName == "UCS" || recordName == "APPID" ||
             recordName == "DIMSTYLE")
           group(70, "0");
+        xdata(entry);
       }
       group(0, "ENDTAB");
     }
@@ -449,6 +471,7 @@ private:
     {
       body(o, markers);
     }
+    xdata(o);
     // Vertices and attributes follow their owner, its SEQEND last.
     if (!withChildren || (o.dxfName != "POLYLINE" && o.dxfName != "INSERT"))
       return;
@@ -632,6 +655,7 @@ private:
           group(100, "AcDbDictionaryWithDefault");
           handle(340, o.references.back());
         }
+        xdata(o);
       }
       else if (o.dxfName == "IMAGEDEF" && o.decoded)
       {
