@@ -1597,8 +1597,75 @@ void readImageDefinition(Streams& s)
   s.groupInt(281, units);
 }
 
+void readMline(Streams& s)
+{
+  const double scale = s.data.readBD();
+  const int justification = s.data.readRC();
+  const OdGePoint3d base = s.data.read3BD();
+  const OdGePoint3d extrusion = s.data.read3BD();
+  const int openClosed = s.data.readBS();
+  const int lines = s.data.readRC();
+  const int vertices = static_cast<OdUInt16>(s.data.readBS());
+  if (vertices > 0 && OdUInt64(vertices) * (18 + OdUInt64(lines) * 4) > s.data.bitsRemaining())
+    throw OdError(eDwgObjectImproperlyRead, OdString("multiline counts exceed its data"));
+  std::vector<DwgGroup> own;
+  auto point = [&](int code, const OdGePoint3d& p) {
+    own.push_back({code, number(p.x)});
+    own.push_back({code + 10, number(p.y)});
+    own.push_back({code + 20, number(p.z)});
+  };
+  for (int v = 0; v < vertices; ++v)
+  {
+    point(11, s.data.read3BD());
+    point(12, s.data.read3BD());
+    point(13, s.data.read3BD());
+    for (int l = 0; l < lines; ++l)
+    {
+      const int parameters = static_cast<OdUInt16>(s.data.readBS());
+      if (OdUInt64(parameters) * 2 > s.data.bitsRemaining())
+        throw OdError(eDwgObjectImproperlyRead, OdString("multiline counts exceed its data"));
+      own.push_back({74, std::to_string(parameters)});
+      for (int i = 0; i < parameters; ++i)
+        own.push_back({41, number(s.data.readBD())});
+      const int fills = static_cast<OdUInt16>(s.data.readBS());
+      if (OdUInt64(fills) * 2 > s.data.bitsRemaining())
+        throw OdError(eDwgObjectImproperlyRead, OdString("multiline counts exceed its data"));
+      own.push_back({75, std::to_string(fills)});
+      for (int i = 0; i < fills; ++i)
+        own.push_back({42, number(s.data.readBD())});
+    }
+  }
+  const OdUInt64 style = s.ref();
+  s.object->references.push_back(style);
+  s.group(2, std::string());                        // the style's name, filled on output
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(style));
+  s.group(340, buffer);
+  s.group(40, scale);
+  s.groupInt(70, justification);
+  s.groupInt(71, (vertices > 0 ? 1 : 0) | (openClosed == 3 ? 2 : 0));
+  s.groupInt(72, vertices);
+  s.groupInt(73, lines);
+  s.point(10, base);
+  s.point(210, extrusion);
+  for (const DwgGroup& g : own)
+    s.object->groups.push_back(g);
+}
+
 bool readClassBody(Streams& s, const std::string& dxfName)
 {
+  if (dxfName == "LWPOLYLINE")
+  {
+    // R14 and R13 files keep light-weight polylines as a class.
+    readLwPolyline(s);
+    return true;
+  }
+  if (dxfName == "DICTIONARYVAR")
+  {
+    s.groupInt(280, s.data.readRC());
+    s.groupText(1, s.text());
+    return true;
+  }
   if (dxfName == "IMAGE" || dxfName == "WIPEOUT")
   {
     readImage(s);
@@ -1663,6 +1730,7 @@ bool readBody(Streams& s, int type)
   case 0x1C: read3dFace(s); return true;
   case 0x4E: readHatch(s); return true;
   case 0x2D: readLeader(s); return true;
+  case 0x2F: readMline(s); return true;
   case 0x2E: readTolerance(s); return true;
   case 0x22: readViewport(s); return true;
   case 0x24: readSpline(s); return true;

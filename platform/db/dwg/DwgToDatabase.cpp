@@ -49,6 +49,7 @@ const Markers kEntityMarkers[] = {
   {"TOLERANCE", "AcDbFcf", nullptr, 0},
   {"IMAGE", "AcDbRasterImage", nullptr, 0},
   {"WIPEOUT", "AcDbRasterImage", nullptr, 0},
+  {"MLINE", "AcDbMline", nullptr, 0},
 };
 
 const Markers* markersOf(const std::string& kind)
@@ -417,6 +418,20 @@ private:
           group(g.code, g.value);
       }
     }
+    else if (o.dxfName == "MLINE")
+    {
+      group(100, markers->first);
+      for (const DwgGroup& g : o.groups)
+      {
+        if (g.code == 2 && g.value.empty())
+        {
+          const std::string style = o.references.empty() ? std::string() : nameOf(o.references.front());
+          group(2, style.empty() ? std::string("Standard") : style);
+        }
+        else
+          group(g.code, g.value);
+      }
+    }
     else if (o.dxfName == "LEADER" || o.dxfName == "TOLERANCE")
     {
       // The dimension style's name comes from its record.
@@ -656,6 +671,14 @@ private:
           handle(340, o.references.back());
         }
         xdata(o);
+      }
+      else if (o.dxfName == "DICTIONARYVAR" && o.decoded)
+      {
+        group(0, "DICTIONARYVAR");
+        identity(o, o.owner);
+        group(100, "DictionaryVariables");
+        for (const DwgGroup& g : o.groups)
+          group(g.code, g.value);
       }
       else if (o.dxfName == "IMAGEDEF" && o.decoded)
       {
