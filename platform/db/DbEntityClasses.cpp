@@ -1681,6 +1681,65 @@ OdUInt16 OdDbMInsertBlock::rows() const { return OdUInt16(std::max<OdInt64>(1, m
 double OdDbMInsertBlock::columnSpacing() const { return m_groups.getDouble(44, 0.0); }
 double OdDbMInsertBlock::rowSpacing() const { return m_groups.getDouble(45, 0.0); }
 
+namespace
+{
+// The offset of a grid cell, along the reference's rotated axes in its
+// plane.
+OdGeMatrix3d cellOffset(const OdDbMInsertBlock* p, int row, int column)
+{
+  const double a = p->rotation();
+  OdGeVector3d v(column * p->columnSpacing() * std::cos(a) - row * p->rowSpacing() * std::sin(a),
+                 column * p->columnSpacing() * std::sin(a) + row * p->rowSpacing() * std::cos(a), 0.0);
+  v.transformBy(OdGeMatrix3d::planeToWorld(p->normal()));
+  return OdGeMatrix3d::translation(v);
+}
+} // namespace
+
+OdResult OdDbMInsertBlock::explode(OdRxObjectPtrArray& entitySet) const
+{
+  OdRxObjectPtrArray one;
+  const OdResult r = OdDbBlockReference::explode(one);
+  if (r != eOk)
+    return r;
+  // A file may ask for 32767 x 32767 cells: more parts than any drawing
+  // holds are refused instead of being made.
+  const OdUInt64 parts = OdUInt64(rows()) * OdUInt64(columns()) * OdUInt64(one.length());
+  if (parts > 4000000)
+    return eOutOfRange;
+  for (int row = 0; row < rows(); ++row)
+    for (int column = 0; column < columns(); ++column)
+    {
+      const OdGeMatrix3d offset = cellOffset(this, row, column);
+      for (unsigned i = 0; i < one.length(); ++i)
+      {
+        OdDbEntityPtr pCopy = odDbCloneEntity(OdDbEntity::cast(one[i].get()).get());
+        if (pCopy.isNull() || pCopy->transformBy(offset) != eOk)
+          continue;
+        entitySet.append(OdRxObjectPtr(pCopy.get()));
+      }
+    }
+  return eOk;
+}
+
+OdResult OdDbMInsertBlock::getGeomExtents(OdGeExtents3d& extents) const
+{
+  OdGeExtents3d cell;
+  const OdResult r = OdDbBlockReference::getGeomExtents(cell);
+  if (r != eOk)
+    return r;
+  OdGeExtents3d all;
+  // The corner cells hold the grid.
+  for (int row : {0, rows() - 1})
+    for (int column : {0, columns() - 1})
+    {
+      OdGeExtents3d e = cell;
+      e.transformBy(cellOffset(this, row, column));
+      all.addExt(e);
+    }
+  extents = all;
+  return eOk;
+}
+
 // ---------------------------------------------------------------------------
 // Hatch. The loops are read in one pass over the hatch's section, every
 // count checked against the groups that follow.

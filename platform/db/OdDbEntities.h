@@ -507,6 +507,10 @@ class OdDbMInsertBlock : public OdDbBlockReference
   OdUInt16 rows() const;
   double columnSpacing() const;
   double rowSpacing() const;
+  // Every cell of the grid: the block's entities placed once per row and
+  // column (spacing along the reference's own rotated axes).
+  OdResult explode(OdRxObjectPtrArray& entitySet) const override;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
 
 protected:
   OdDbMInsertBlock();

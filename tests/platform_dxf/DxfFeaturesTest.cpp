@@ -454,3 +454,47 @@ doc.saveas(path)
   ASSERT_EQ(pGrid->explode(parts), eOk);
   EXPECT_EQ(parts.length(), 2u);
 }
+
+TEST_F(DxfFeatures, MultipleInsertsPlaceTheirBlockOncePerCell)
+{
+  const std::string path = makeFixture("minsert.dxf", R"(
+doc = ezdxf.new('R2000')
+b = doc.blocks.new('DOT')
+b.add_circle((0, 0), radius=1)
+msp = doc.modelspace()
+msp.add_blockref('DOT', (0, 0), dxfattribs={'row_count': 2, 'column_count': 3, 'row_spacing': 10, 'column_spacing': 5})
+doc.saveas(path)
+)");
+  OdDbDatabasePtr pDb = load(path);
+  OdDbMInsertBlockPtr pGrid = first<OdDbMInsertBlock>(pDb.get());
+  ASSERT_FALSE(pGrid.isNull());
+  EXPECT_EQ(pGrid->rows(), 2);
+  EXPECT_EQ(pGrid->columns(), 3);
+  OdRxObjectPtrArray parts;
+  ASSERT_EQ(pGrid->explode(parts), eOk);
+  ASSERT_EQ(parts.length(), 6u);
+  OdDbCirclePtr pLast = OdDbCircle::cast(parts[5].get());
+  ASSERT_FALSE(pLast.isNull());
+  EXPECT_NEAR(pLast->center().x, 10.0, 1e-9);
+  EXPECT_NEAR(pLast->center().y, 10.0, 1e-9);
+  OdGeExtents3d ext;
+  ASSERT_EQ(pGrid->getGeomExtents(ext), eOk);
+  EXPECT_NEAR(ext.maxPoint().x, 11.0, 1e-9);
+  EXPECT_NEAR(ext.maxPoint().y, 11.0, 1e-9);
+
+  // A grid no drawing could hold is refused, not made.
+  std::string text = readBytes(path);
+  const std::size_t rows = text.find("\n 71\n2\n");
+  ASSERT_NE(rows, std::string::npos) << "fixture layout changed";
+  // The reference's column count stands just before its row count.
+  const std::size_t columns = text.rfind("\n 70\n3\n", rows);
+  text.replace(rows, 7, "\n 71\n32767\n");
+  ASSERT_NE(columns, std::string::npos);
+  text.replace(columns, 7, "\n 70\n32767\n");
+  OdDbDatabasePtr pHuge = loadText(text);
+  OdDbMInsertBlockPtr pHugeGrid = first<OdDbMInsertBlock>(pHuge.get());
+  ASSERT_FALSE(pHugeGrid.isNull());
+  OdRxObjectPtrArray none;
+  EXPECT_EQ(pHugeGrid->explode(none), eOutOfRange);
+  EXPECT_EQ(none.length(), 0u);
+}
