@@ -35,7 +35,8 @@ Contents contentsOf(OdDbDatabase* pDb)
                                                "INSERT",   "POINT",    "SOLID",   "LWPOLYLINE", "ELLIPSE",
                                                "POLYLINE", "ATTDEF",   "SPLINE",  "DIMENSION", "VIEWPORT",
                                                "3DFACE",   "XLINE",    "RAY",     "HATCH",
-                                               "LEADER",   "TOLERANCE", "IMAGE",  "WIPEOUT"};
+                                               "LEADER",   "TOLERANCE", "IMAGE",  "WIPEOUT",
+                                               "HELIX",    "MLINE"};
   Contents c;
   OdDbSymbolTablePtr pLayers = pDb->getLayerTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = pLayers->newIterator(); !it->done(); it->step())
@@ -94,6 +95,7 @@ TEST(DwgDatabase, DrawingsMatchTheDatabaseOfTheirDxfTwin)
     {"libredwg/2007/Text.dwg", "libredwg/2007/Text.dxf"},
     {"libredwg/2000/Leader.dwg", "libredwg/2000/Leader.dxf"},
     {"libredwg/2007/Leader.dwg", "libredwg/2007/Leader.dxf"},
+    {"libredwg/2007/Helix.dwg", "libredwg/2007/Helix.dxf"},
     {"acadsharp/sample_AC1015.dwg", "acadsharp/sample_AC1015_ascii.dxf"},
     {"acadsharp/sample_AC1021.dwg", "acadsharp/sample_AC1021_ascii.dxf"},
     // (sample_AC1032 holds a multi-line attribute definition, which stays a

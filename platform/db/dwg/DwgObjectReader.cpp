@@ -1660,6 +1660,33 @@ bool readClassBody(Streams& s, const std::string& dxfName)
     readLwPolyline(s);
     return true;
   }
+  if (dxfName == "HELIX")
+  {
+    // A spline with the helix it was made from.
+    readSpline(s);
+    const int major = s.data.readBL();
+    const int maintenance = s.data.readBL();
+    const OdGePoint3d axisBase = s.data.read3BD();
+    const OdGePoint3d start = s.data.read3BD();
+    const OdGePoint3d axis = s.data.read3BD();
+    const double radius = s.data.readBD();
+    const double turns = s.data.readBD();
+    const double turnHeight = s.data.readBD();
+    const bool handedness = s.data.readB();
+    const int constraint = s.data.readRC();
+    s.group(100, std::string("AcDbHelix"));
+    s.groupInt(90, major);
+    s.groupInt(91, maintenance);
+    s.point(10, axisBase);
+    s.point(11, start);
+    s.point(12, axis);
+    s.group(40, radius);
+    s.group(41, turns);
+    s.group(42, turnHeight);
+    s.groupInt(290, handedness ? 1 : 0);
+    s.groupInt(280, constraint);
+    return true;
+  }
   if (dxfName == "DICTIONARYVAR")
   {
     s.groupInt(280, s.data.readRC());

@@ -50,6 +50,7 @@ const Markers kEntityMarkers[] = {
   {"IMAGE", "AcDbRasterImage", nullptr, 0},
   {"WIPEOUT", "AcDbRasterImage", nullptr, 0},
   {"MLINE", "AcDbMline", nullptr, 0},
+  {"HELIX", "AcDbSpline", nullptr, 0},
 };
 
 const Markers* markersOf(const std::string& kind)
