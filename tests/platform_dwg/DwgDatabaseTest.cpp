@@ -49,6 +49,17 @@ Contents contentsOf(OdDbDatabase* pDb)
     line += " lt " + (pLinetype ? utf8(pLinetype->getName()) : std::string("?"));
     c.layers.insert(line);
   }
+  // Named views: name, centre and size.
+  OdDbSymbolTablePtr pViews = OdDbSymbolTable::cast(pDb->getViewTableId().openObject().get());
+  for (OdDbSymbolTableIteratorPtr it = pViews ? pViews->newIterator() : OdDbSymbolTableIteratorPtr();
+       !it.isNull() && !it->done(); it->step())
+  {
+    OdDbViewTableRecordPtr pView = OdDbViewTableRecord::cast(it->getRecord().get());
+    char line[200];
+    std::snprintf(line, sizeof line, "view %s %.6f %.6f %.6f %.6f", utf8(pView->getName()).c_str(),
+                  pView->centerPoint().x, pView->centerPoint().y, pView->height(), pView->width());
+    c.layers.insert(line);
+  }
   OdDbSymbolTablePtr pBlocks = pDb->getBlockTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = pBlocks->newIterator(); !it->done(); it->step())
   {

@@ -441,6 +441,48 @@ void readLayer(Streams& s)
   s.object->linetype = s.ref();
 }
 
+// A named view: its frame, camera and flags (the rest stays as stored).
+void readView(Streams& s)
+{
+  readTableEntryCommon(s);
+  const double height = s.data.readBD();
+  const double width = s.data.readBD();
+  const OdGePoint2d center = s.data.read2RD();
+  const OdGePoint3d target = s.data.read3BD();
+  const OdGePoint3d direction = s.data.read3BD();
+  const double twist = s.data.readBD();
+  const double lens = s.data.readBD();
+  const double front = s.data.readBD();
+  const double back = s.data.readBD();
+  int viewMode = 0;
+  for (int bit = 0; bit < 4; ++bit)
+    viewMode |= s.data.readB() ? (1 << bit) : 0;
+  int renderMode = 0;
+  if (s.atLeast(DwgVersion::kR2000))
+    renderMode = s.data.readRC();
+  if (s.atLeast(DwgVersion::kR2007))
+  {
+    s.data.readB();                                 // default lights
+    s.data.readRC();                                // lighting type
+    s.data.readBD();                                // brightness
+    s.data.readBD();                                // contrast
+    s.data.readCMC(s.codePage, s.strings);          // ambient colour
+  }
+  const bool paper = s.data.readB();
+  s.groupInt(70, paper ? 1 : 0);
+  s.group(40, height);
+  s.point(10, center);
+  s.group(41, width);
+  s.point(11, direction);
+  s.point(12, target);
+  s.group(42, lens);
+  s.group(43, front);
+  s.group(44, back);
+  s.group(50, twist * 180.0 / M_PI);
+  s.groupInt(71, viewMode);
+  s.groupInt(281, renderMode);
+}
+
 void readBlockHeader(Streams& s)
 {
   readTableEntryCommon(s);
@@ -1790,7 +1832,8 @@ bool readBody(Streams& s, int type)
   case 0x33: readLayer(s); return true;
   case 0x35: readTextStyle(s); return true;
   case 0x39: readLinetype(s); return true;
-  case 0x3D: case 0x3F: case 0x41: case 0x43: case 0x45:
+  case 0x3D: readView(s); return true;
+  case 0x3F: case 0x41: case 0x43: case 0x45:
     // Other table records: their name; the rest stays in the stored bytes.
     readTableEntryCommon(s);
     return true;

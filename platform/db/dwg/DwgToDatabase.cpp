@@ -341,8 +341,7 @@ private:
           group(6, linetype.empty() ? "Continuous" : linetype);
           group(370, std::to_string(entry.lineWeight));
         }
-        if (recordName == "VPORT" || recordName == "VIEW" || recordName == "UCS" || recordName == "APPID" ||
-            recordName == "DIMSTYLE")
+        if (recordName == "VPORT" || recordName == "UCS" || recordName == "APPID" || recordName == "DIMSTYLE")
           group(70, "0");
         xdata(entry);
       }
