@@ -60,6 +60,20 @@ Contents contentsOf(OdDbDatabase* pDb)
                   pView->centerPoint().x, pView->centerPoint().y, pView->height(), pView->width());
     c.layers.insert(line);
   }
+  // Viewport configurations: name and screen corners (the view itself is
+  // where the drawing was left at each save, which the twins need not
+  // share).
+  OdDbSymbolTablePtr pVports = OdDbSymbolTable::cast(pDb->getViewportTableId().openObject().get());
+  for (OdDbSymbolTableIteratorPtr it = pVports ? pVports->newIterator() : OdDbSymbolTableIteratorPtr();
+       !it.isNull() && !it->done(); it->step())
+  {
+    OdDbViewportTableRecordPtr pVport = OdDbViewportTableRecord::cast(it->getRecord().get());
+    char line[240];
+    std::snprintf(line, sizeof line, "vport %s %.6f %.6f %.6f %.6f", utf8(pVport->getName()).c_str(),
+                  pVport->lowerLeftCorner().x, pVport->lowerLeftCorner().y, pVport->upperRightCorner().x,
+                  pVport->upperRightCorner().y);
+    c.layers.insert(line);
+  }
   OdDbSymbolTablePtr pBlocks = pDb->getBlockTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = pBlocks->newIterator(); !it->done(); it->step())
   {

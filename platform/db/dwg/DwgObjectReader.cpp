@@ -483,6 +483,52 @@ void readView(Streams& s)
   s.groupInt(281, renderMode);
 }
 
+// A viewport configuration record ("*Active" is the current model view):
+// its frame, camera and place on the screen; grid and snap settings stay
+// as stored.
+void readViewportRecord(Streams& s)
+{
+  readTableEntryCommon(s);
+  const double height = s.data.readBD();
+  const double aspect = s.data.readBD();
+  const OdGePoint2d center = s.data.read2RD();
+  const OdGePoint3d target = s.data.read3BD();
+  const OdGePoint3d direction = s.data.read3BD();
+  const double twist = s.data.readBD();
+  const double lens = s.data.readBD();
+  const double front = s.data.readBD();
+  const double back = s.data.readBD();
+  int viewMode = 0;
+  for (int bit = 0; bit < 4; ++bit)
+    viewMode |= s.data.readB() ? (1 << bit) : 0;
+  int renderMode = 0;
+  if (s.atLeast(DwgVersion::kR2000))
+    renderMode = s.data.readRC();
+  if (s.atLeast(DwgVersion::kR2007))
+  {
+    s.data.readB();
+    s.data.readRC();
+    s.data.readBD();
+    s.data.readBD();
+    s.data.readCMC(s.codePage, s.strings);
+  }
+  const OdGePoint2d lowerLeft = s.data.read2RD();
+  const OdGePoint2d upperRight = s.data.read2RD();
+  s.point(10, lowerLeft);
+  s.point(11, upperRight);
+  s.point(12, center);
+  s.point(16, direction);
+  s.point(17, target);
+  s.group(40, height);
+  s.group(41, aspect);
+  s.group(42, lens);
+  s.group(43, front);
+  s.group(44, back);
+  s.group(51, twist * 180.0 / M_PI);
+  s.groupInt(71, viewMode);
+  s.groupInt(281, renderMode);
+}
+
 void readBlockHeader(Streams& s)
 {
   readTableEntryCommon(s);
@@ -1833,7 +1879,8 @@ bool readBody(Streams& s, int type)
   case 0x35: readTextStyle(s); return true;
   case 0x39: readLinetype(s); return true;
   case 0x3D: readView(s); return true;
-  case 0x3F: case 0x41: case 0x43: case 0x45:
+  case 0x41: readViewportRecord(s); return true;
+  case 0x3F: case 0x43: case 0x45:
     // Other table records: their name; the rest stays in the stored bytes.
     readTableEntryCommon(s);
     return true;
