@@ -1,6 +1,6 @@
 // Reads DWG files (given on the command line, or large drawings of the test
-// data) a few times and prints per file the container and object
-// reading times and the objects read per second.
+// data) a few times and prints per file the container and object reading
+// times, the objects read per second, and the time to a filled database.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +12,7 @@
 
 #include "OdError.h"
 #include "dwg/DwgDrawing.h"
+#include "dwg/OdDbDwgReader.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv)
       std::printf("%s: cannot read\n", path.c_str());
       continue;
     }
-    double best = 1e30, bestOpen = 1e30;
+    double best = 1e30, bestOpen = 1e30, bestDatabase = 1e30;
     std::size_t objects = 0;
     try
     {
@@ -51,6 +52,11 @@ int main(int argc, char** argv)
         objects = drawing.objects().size();
         bestOpen = std::min(bestOpen, std::chrono::duration<double>(t1 - t0).count());
         best = std::min(best, std::chrono::duration<double>(t2 - t0).count());
+        OdDbAuditInfo audit;
+        const auto t3 = std::chrono::steady_clock::now();
+        odDbReadDwg(bytes.data(), bytes.size(), &audit);
+        const auto t4 = std::chrono::steady_clock::now();
+        bestDatabase = std::min(bestDatabase, std::chrono::duration<double>(t4 - t3).count());
       }
     }
     catch (const OdError& error)
@@ -58,9 +64,10 @@ int main(int argc, char** argv)
       std::printf("%s: %s\n", path.c_str(), error.description().toUtf8().c_str());
       continue;
     }
-    std::printf("%s: %zu bytes, %zu objects, container %.1f ms, total %.1f ms, %.0f objects/s\n",
+    std::printf("%s: %zu bytes, %zu objects, container %.1f ms, objects %.1f ms (%.0f objects/s), "
+                "into a database %.1f ms\n",
                 fs::path(path).filename().c_str(), bytes.size(), objects, bestOpen * 1e3, best * 1e3,
-                objects / best);
+                objects / best, bestDatabase * 1e3);
   }
   return 0;
 }

@@ -113,6 +113,11 @@ bool OdDbBlockTableRecord::isLayout() const
   return beginsWith(name, L"*Model_Space") || beginsWith(name, L"*Paper_Space");
 }
 
+bool OdDbBlockTableRecord::isLayoutName() const
+{
+  return isLayout();
+}
+
 bool OdDbBlockTableRecord::isAnonymous() const
 {
   return getName().left(1) == OdString(L"*") && !isLayout();

@@ -3,6 +3,7 @@
 
 #include "OdDbDatabase.h"
 
+#include "OdDbHyperlink.h"
 #include "OdDbStub.h"
 #include "OdDbSymbolTable.h"
 #include "OdError.h"
@@ -14,6 +15,7 @@ OdDbDatabase::OdDbDatabase() = default;
 
 OdDbDatabasePtr OdDbDatabase::createObject()
 {
+  odDbInitHyperlinkPE();
   OdDbDatabasePtr pDb = OdRxObjectImpl<OdDbDatabase>::createObject();
   pDb->createDefaultContents();
   return pDb;
@@ -21,6 +23,7 @@ OdDbDatabasePtr OdDbDatabase::createObject()
 
 OdDbDatabasePtr OdDbDatabase::createEmpty()
 {
+  odDbInitHyperlinkPE();
   return OdRxObjectImpl<OdDbDatabase>::createObject();
 }
 

@@ -17,6 +17,7 @@ DB_DEFINE_MEMBERS(OdDbLayout, OdDbPlotSettings)
 DB_DEFINE_MEMBERS(OdDbRasterImageDef, OdDbObject)
 DB_DEFINE_MEMBERS(OdDbPlaceHolder, OdDbObject)
 DB_DEFINE_MEMBERS(OdDbProxyObject, OdDbObject)
+DB_DEFINE_MEMBERS(OdDbSun, OdDbObject)
 
 // ---------------------------------------------------------------------------
 // Dictionary
@@ -342,6 +343,9 @@ OdGePoint2d OdDbRasterImageDef::resolutionMMPerPixel() const
   return OdGePoint2d(p.x, p.y);
 }
 bool OdDbRasterImageDef::isLoaded() const { return m_groups.getInt(280, 1, "AcDbRasterImageDef") != 0; }
+
+OdDbSun::OdDbSun() = default;
+OdString OdDbSun::dxfName() const { return L"SUN"; }
 
 OdDbPlaceHolder::OdDbPlaceHolder() = default;
 OdString OdDbPlaceHolder::dxfName() const { return L"ACDBPLACEHOLDER"; }

@@ -3,6 +3,7 @@
 
 #include "OdDbDxfGroups.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -83,12 +84,12 @@ void OdDbDxfGroups::append(int code, std::string_view value)
     throw OdError(eStringTooLong);
   const OdInt16 c = OdInt16(code);
   const OdUInt32 n = OdUInt32(value.size());
-  const std::size_t at = m_bytes.size();
-  m_bytes.resize(at + kHeader + value.size());
-  std::memcpy(&m_bytes[at], &c, 2);
-  std::memcpy(&m_bytes[at + 2], &n, 4);
-  if (!value.empty())
-    std::memcpy(&m_bytes[at + kHeader], value.data(), value.size());
+  changed();
+  char header[kHeader];
+  std::memcpy(header, &c, 2);
+  std::memcpy(header + 2, &n, 4);
+  m_bytes.append(header, kHeader);
+  m_bytes.append(value.data(), value.size());
 }
 
 void OdDbDxfGroups::append(int code, double value)
@@ -117,13 +118,28 @@ void OdDbDxfGroups::appendPoint(int code, const OdGePoint3d& point)
 
 std::size_t OdDbDxfGroups::xdataOffset() const
 {
+  if (m_xdata != npos)
+    return m_xdata;
   for (std::size_t pos = 0; pos < m_bytes.size(); pos = nextOffset(m_bytes, pos))
     if (readCode(m_bytes, pos) == 1001)
-      return pos;
-  return m_bytes.size();
+      return m_xdata = pos;
+  return m_xdata = m_bytes.size();
 }
 
 OdDbDxfGroups::Section OdDbDxfGroups::section(const char* marker) const
+{
+  if (marker && m_lastMarker && (marker == m_lastMarker || std::strcmp(marker, m_lastMarker) == 0))
+    return m_lastSection;
+  const Section s = findSection(marker);
+  if (marker)
+  {
+    m_lastMarker = marker;
+    m_lastSection = s;
+  }
+  return s;
+}
+
+OdDbDxfGroups::Section OdDbDxfGroups::findSection(const char* marker) const
 {
   Section s;
   const std::size_t xdata = xdataOffset();
@@ -153,7 +169,10 @@ OdDbDxfGroups::Section OdDbDxfGroups::section(const char* marker) const
     s.end = xdata;
     return s;
   }
-  if (!anyMarker)
+  // A body without any marker is a file's without subclass data (R12):
+  // the whole body is the section. An empty body (an object made in code)
+  // has no section yet, so that setters add the marker first.
+  if (!anyMarker && xdata > 0)
   {
     s.begin = 0;
     s.end = xdata;
@@ -240,6 +259,7 @@ OdGePoint3d OdDbDxfGroups::getPoint(int code, const OdGePoint3d& def, const char
 
 void OdDbDxfGroups::insert(std::size_t offset, int code, std::string_view value)
 {
+  changed();
   m_bytes.insert(offset, encode(code, value));
 }
 
@@ -259,6 +279,7 @@ void OdDbDxfGroups::set(int code, std::string_view value, const char* marker)
     return;
   }
   const std::size_t oldLength = readLength(m_bytes, pos);
+  changed();
   m_bytes.replace(pos, kHeader + oldLength, encode(code, value));
 }
 
@@ -301,6 +322,7 @@ void OdDbDxfGroups::setPoint(int code, const OdGePoint3d& point, const char* mar
     if (c == code || c == code + 10 || c == code + 20)
     {
       const std::size_t n = next - pos;
+      changed();
       m_bytes.erase(pos, n);
       end -= n;
       if (at > pos)
@@ -311,6 +333,7 @@ void OdDbDxfGroups::setPoint(int code, const OdGePoint3d& point, const char* mar
   }
   const std::string groups = encode(code, formatDouble(point.x)) + encode(code + 10, formatDouble(point.y)) +
                              encode(code + 20, formatDouble(point.z));
+  changed();
   m_bytes.insert(at, groups);
 }
 
@@ -327,6 +350,7 @@ void OdDbDxfGroups::remove(int code, const char* marker)
     if (readCode(m_bytes, pos) == code)
     {
       const std::size_t n = next - pos;
+      changed();
       m_bytes.erase(pos, n);
       end -= n;
     }
@@ -365,9 +389,9 @@ bool OdDbDxfGroups::parseDouble(std::string_view text, double& value)
   auto r = std::from_chars(text.data(), text.data() + text.size(), value);
   if (r.ec == std::errc::result_out_of_range)
   {
-    // Tiny values read as 0, huge ones are no usable coordinate.
+    // Tiny values read as 0; huge ones are no usable number.
     value = 0.0;
-    return r.ptr != text.data();
+    return text.find("e-") != std::string_view::npos || text.find("E-") != std::string_view::npos;
   }
   if (r.ec != std::errc())
     return false;
@@ -405,78 +429,102 @@ bool OdDbDxfGroups::parseHandle(std::string_view text, OdUInt64& value)
   return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
+namespace
+{
+OdDbDxfGroups::Kind kindByRanges(int code);
+}
+
+// Every group's kind is asked for while reading: looked up in a table made
+// once from the ranges below.
 OdDbDxfGroups::Kind OdDbDxfGroups::kindOf(int code)
 {
-  if (code >= 0 && code <= 9)
-    return kText;
-  if (code == 105)
-    return kHandle;
-  if (code >= 10 && code <= 59)
-    return kDouble;
-  if (code >= 60 && code <= 79)
-    return kInt16;
-  if (code >= 90 && code <= 99)
-    return kInt32;
-  if (code == 100 || code == 101 || code == 102)
-    return kText;
-  if (code >= 110 && code <= 149)
-    return kDouble;
-  if (code >= 160 && code <= 169)
-    return kInt64;
-  if (code >= 170 && code <= 179)
-    return kInt16;
-  if (code >= 210 && code <= 239)
-    return kDouble;
-  if (code >= 270 && code <= 289)
-    return kInt16;
-  if (code >= 290 && code <= 299)
-    return kBool;
-  if (code >= 300 && code <= 309)
-    return kText;
-  if (code >= 310 && code <= 319)
-    return kBinary;
-  if (code >= 320 && code <= 369)
-    return kHandle;
-  if (code >= 370 && code <= 389)
-    return kInt16;
-  if (code >= 390 && code <= 399)
-    return kHandle;
-  if (code >= 400 && code <= 409)
-    return kInt16;
-  if (code >= 410 && code <= 419)
-    return kText;
-  if (code >= 420 && code <= 429)
-    return kInt32;
-  if (code >= 430 && code <= 439)
-    return kText;
-  if (code >= 440 && code <= 449)
-    return kInt32;
-  if (code >= 450 && code <= 459)
-    return kInt32;
-  if (code >= 460 && code <= 469)
-    return kDouble;
-  if (code >= 470 && code <= 479)
-    return kText;
-  if (code >= 480 && code <= 481)
-    return kHandle;
-  if (code == 999)
-    return kText;
-  if (code >= 1000 && code <= 1003)
-    return kText;
-  if (code == 1004)
-    return kBinary;
-  if (code == 1005)
-    return kHandle;
-  if (code >= 1006 && code <= 1009)
-    return kText;
-  if (code >= 1010 && code <= 1059)
-    return kDouble;
-  if (code >= 1060 && code <= 1070)
-    return kInt16;
-  if (code == 1071)
-    return kInt32;
+  static const auto table = [] {
+    std::array<OdUInt8, 1072> t{};
+    for (int c = 0; c < 1072; ++c)
+      t[std::size_t(c)] = OdUInt8(kindByRanges(c));
+    return t;
+  }();
+  if (code >= 0 && code < 1072)
+    return Kind(table[std::size_t(code)]);
   return kText;
 }
+
+namespace
+{
+OdDbDxfGroups::Kind kindByRanges(int code)
+{
+  using K = OdDbDxfGroups;
+  if (code >= 0 && code <= 9)
+    return K::kText;
+  if (code == 105)
+    return K::kHandle;
+  if (code >= 10 && code <= 59)
+    return K::kDouble;
+  if (code >= 60 && code <= 79)
+    return K::kInt16;
+  if (code >= 90 && code <= 99)
+    return K::kInt32;
+  if (code == 100 || code == 101 || code == 102)
+    return K::kText;
+  if (code >= 110 && code <= 149)
+    return K::kDouble;
+  if (code >= 160 && code <= 169)
+    return K::kInt64;
+  if (code >= 170 && code <= 179)
+    return K::kInt16;
+  if (code >= 210 && code <= 239)
+    return K::kDouble;
+  if (code >= 270 && code <= 289)
+    return K::kInt16;
+  if (code >= 290 && code <= 299)
+    return K::kBool;
+  if (code >= 300 && code <= 309)
+    return K::kText;
+  if (code >= 310 && code <= 319)
+    return K::kBinary;
+  if (code >= 320 && code <= 369)
+    return K::kHandle;
+  if (code >= 370 && code <= 389)
+    return K::kInt16;
+  if (code >= 390 && code <= 399)
+    return K::kHandle;
+  if (code >= 400 && code <= 409)
+    return K::kInt16;
+  if (code >= 410 && code <= 419)
+    return K::kText;
+  if (code >= 420 && code <= 429)
+    return K::kInt32;
+  if (code >= 430 && code <= 439)
+    return K::kText;
+  if (code >= 440 && code <= 449)
+    return K::kInt32;
+  if (code >= 450 && code <= 459)
+    return K::kInt32;
+  if (code >= 460 && code <= 469)
+    return K::kDouble;
+  if (code >= 470 && code <= 479)
+    return K::kText;
+  if (code >= 480 && code <= 481)
+    return K::kHandle;
+  if (code == 999)
+    return K::kText;
+  if (code >= 1000 && code <= 1003)
+    return K::kText;
+  if (code == 1004)
+    return K::kBinary;
+  if (code == 1005)
+    return K::kHandle;
+  if (code >= 1006 && code <= 1009)
+    return K::kText;
+  if (code >= 1010 && code <= 1059)
+    return K::kDouble;
+  if (code >= 1060 && code <= 1070)
+    return K::kInt16;
+  if (code == 1071)
+    return K::kInt32;
+  return K::kText;
+}
+} // namespace
 
 bool OdDbDxfGroups::isHandleReference(int code)
 {

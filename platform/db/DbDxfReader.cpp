@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "DbDxfText.h"
@@ -83,9 +84,22 @@ bool isEntityCommon(int code)
 }
 } // namespace
 
-OdDbDxfReader::OdDbDxfReader(const void* data, std::size_t size, OdDbAuditInfo* pAudit)
-    : m_bytes(data, size), m_pAudit(pAudit)
+OdDbDxfReader::OdDbDxfReader(const void* data, std::size_t size, OdDbAuditInfo* pAudit,
+                             OdDbHostAppProgressMeter* pMeter)
+    : m_bytes(data, size), m_pAudit(pAudit), m_pMeter(pMeter)
 {
+}
+
+void OdDbDxfReader::progress()
+{
+  if (!m_pMeter || m_bytes.size() == 0)
+    return;
+  const int percent = int(double(m_bytes.position()) * 100.0 / double(m_bytes.size()));
+  while (m_percent < percent && m_percent < 100)
+  {
+    ++m_percent;
+    m_pMeter->meterProgress();
+  }
 }
 
 void OdDbDxfReader::problem(const char* what, const std::string& detail, const char* fix)
@@ -108,6 +122,33 @@ std::string_view OdDbDxfReader::hold(std::string&& text)
   std::string& slot = m_scratch[m_scratchUsed++];
   slot = std::move(text);
   return slot;
+}
+
+std::string_view OdDbDxfReader::holdNumber(double value)
+{
+  if (m_numbersUsed == m_numbers.size())
+    m_numbers.emplace_back();
+  std::array<char, 40>& slot = m_numbers[m_numbersUsed++];
+  if (!std::isfinite(value))
+    value = 0.0;
+  auto r = std::to_chars(slot.data(), slot.data() + 36, value);
+  std::size_t n = std::size_t(r.ptr - slot.data());
+  // Readers of DXF expect a decimal point in real numbers.
+  if (std::string_view(slot.data(), n).find_first_of(".eEn") == std::string_view::npos)
+  {
+    slot[n++] = '.';
+    slot[n++] = '0';
+  }
+  return std::string_view(slot.data(), n);
+}
+
+std::string_view OdDbDxfReader::holdNumber(OdInt64 value)
+{
+  if (m_numbersUsed == m_numbers.size())
+    m_numbers.emplace_back();
+  std::array<char, 40>& slot = m_numbers[m_numbersUsed++];
+  auto r = std::to_chars(slot.data(), slot.data() + 40, value);
+  return std::string_view(slot.data(), std::size_t(r.ptr - slot.data()));
 }
 
 bool OdDbDxfReader::next()
@@ -179,40 +220,24 @@ bool OdDbDxfReader::nextBinary()
         code = m_bytes.readI16();
     }
     m_token.code = code;
-    char buf[40];
     switch (OdDbDxfGroups::kindOf(code))
     {
     case OdDbDxfGroups::kDouble:
-    {
-      const double v = m_bytes.readDouble();
-      m_token.value = hold(OdDbDxfGroups::formatDouble(v));
+      m_token.value = holdNumber(m_bytes.readDouble());
       break;
-    }
     case OdDbDxfGroups::kInt16:
-    {
-      auto r = std::to_chars(buf, buf + sizeof(buf), int(m_bytes.readI16()));
-      m_token.value = hold(std::string(buf, r.ptr));
+      m_token.value = holdNumber(OdInt64(m_bytes.readI16()));
       break;
-    }
     case OdDbDxfGroups::kInt32:
-    {
-      auto r = std::to_chars(buf, buf + sizeof(buf), m_bytes.readI32());
-      m_token.value = hold(std::string(buf, r.ptr));
+      m_token.value = holdNumber(OdInt64(m_bytes.readI32()));
       break;
-    }
     case OdDbDxfGroups::kInt64:
-    {
-      auto r = std::to_chars(buf, buf + sizeof(buf), m_bytes.readI64());
-      m_token.value = hold(std::string(buf, r.ptr));
+      m_token.value = holdNumber(m_bytes.readI64());
       break;
-    }
     case OdDbDxfGroups::kBool:
     case OdDbDxfGroups::kInt8:
-    {
-      auto r = std::to_chars(buf, buf + sizeof(buf), int(m_bytes.readU8()));
-      m_token.value = hold(std::string(buf, r.ptr));
+      m_token.value = holdNumber(OdInt64(m_bytes.readU8()));
       break;
-    }
     case OdDbDxfGroups::kBinary:
     {
       const std::size_t n = m_bytes.readU8();
@@ -281,6 +306,9 @@ OdDbDatabasePtr OdDbDxfReader::read()
 
   m_pDb = OdDbDatabase::createEmpty();
   m_db = m_pDb.get();
+  // About one object per 150 bytes of file: the handle table is sized
+  // once instead of growing step by step.
+  m_db->m_stubs.reserve(size / 150 + 64);
   m_db->m_originalVersion = OdDb::vAC12;
 
   bool sawSection = false;
@@ -288,6 +316,7 @@ OdDbDatabasePtr OdDbDxfReader::read()
   while (next())
   {
     m_scratchUsed = 0;
+    m_numbersUsed = 0;
     if (m_token.code != 0)
       continue; // stray groups between sections
     const std::string_view v = trimmedView(m_token.value);
@@ -339,7 +368,7 @@ OdDbDatabasePtr OdDbDxfReader::read()
 
 void OdDbDxfReader::skipSection()
 {
-  while (next())
+  while (next() && ((m_scratchUsed = m_numbersUsed = 0) == 0))
     if (m_token.code == 0 && trimmedView(m_token.value) == "ENDSEC")
       return;
 }
@@ -347,8 +376,10 @@ void OdDbDxfReader::skipSection()
 // Reads the groups of one record (after its 0 group) into m_record.
 void OdDbDxfReader::readRecord()
 {
+  progress();
   m_record.clear();
   m_scratchUsed = 0;
+  m_numbersUsed = 0;
   while (next())
   {
     if (m_token.code == 0)
@@ -395,6 +426,8 @@ void OdDbDxfReader::readHeader()
   };
   while (next())
   {
+    // Values are copied as they come: the slots are free again.
+    m_scratchUsed = m_numbersUsed = 0;
     if (m_token.code == 0)
     {
       flush();
@@ -439,6 +472,7 @@ void OdDbDxfReader::readThumbnail()
   std::vector<OdUInt8> bytes;
   while (next())
   {
+    m_scratchUsed = m_numbersUsed = 0;
     if (m_token.code == 0)
     {
       if (trimmedView(m_token.value) == "ENDSEC")
@@ -463,6 +497,7 @@ void OdDbDxfReader::readUnknownSection(const std::string& name)
   OdDbDxfGroups g;
   while (next())
   {
+    m_scratchUsed = m_numbersUsed = 0;
     if (m_token.code == 0 && trimmedView(m_token.value) == "ENDSEC")
       break;
     g.append(m_token.code, m_token.value);
@@ -513,9 +548,21 @@ OdDbObjectId OdDbDxfReader::addObject(OdDbObject* pObject, std::size_t first, co
     if (p.code == 330 && !ownerSet)
     {
       ownerSet = true;
+      if (!defaultOwner.isNull())
+        continue;
+      // Runs of objects share their owner: the last one is kept.
+      if (p.value == m_lastOwnerText && !m_lastOwner.isNull())
+      {
+        owner = m_lastOwner;
+        continue;
+      }
       const OdDbHandle h = parseHandle(p.value);
-      if (!h.isNull() && defaultOwner.isNull())
+      if (!h.isNull())
+      {
         owner = m_db->getOdDbObjectId(h, true);
+        m_lastOwnerText.assign(p.value.data(), p.value.size());
+        m_lastOwner = owner;
+      }
       continue;
     }
     break;
@@ -728,8 +775,25 @@ void OdDbDxfReader::fillEntityCommon(OdDbEntity* pEntity, std::size_t& first)
     m_record.resize(out);
     first = i;
   }
-  pEntity->m_layerId = layerByName(layer);
-  pEntity->m_linetypeId = linetype.empty() ? m_db->m_linetypeByLayerId : linetypeByName(linetype);
+  // Most entities repeat the layer of the one before: the raw name is
+  // compared before any conversion.
+  if (layer != m_lastLayerText || m_lastLayer.isNull())
+  {
+    m_lastLayer = layerByName(layer);
+    m_lastLayerText.assign(layer.data(), layer.size());
+  }
+  pEntity->m_layerId = m_lastLayer;
+  if (linetype.empty())
+    pEntity->m_linetypeId = m_db->m_linetypeByLayerId;
+  else
+  {
+    if (linetype != m_lastLinetypeText || m_lastLinetype.isNull())
+    {
+      m_lastLinetype = linetypeByName(linetype);
+      m_lastLinetypeText.assign(linetype.data(), linetype.size());
+    }
+    pEntity->m_linetypeId = m_lastLinetype;
+  }
 }
 
 std::string OdDbDxfReader::nameKey(std::string_view raw) const
@@ -839,6 +903,8 @@ const ClassEntry kClasses[] = {
     {"3DSOLID", &make<OdDbBody>},
     {"BODY", &make<OdDbBody>},
     {"MLINE", &make<OdDbMline>},
+    {"MPOLYGON", &make<OdDbMPolygon>},
+    {"SUN", &make<OdDbSun>},
     {"DICTIONARY", &make<OdDbDictionary>},
     {"ACDBDICTIONARYWDFLT", &make<OdDbDictionaryWithDefault>},
     {"XRECORD", &make<OdDbXrecord>},
@@ -1249,6 +1315,8 @@ void OdDbDxfReader::readBlocksOrEntities(bool blocks)
         }
       }
       OdDbBlockTableRecord* pBlock = as<OdDbBlockTableRecord>(blockId);
+      if (name.empty())
+        problem("block", odDbDxfUtf8(pBlock->m_name), "BLOCK without a name: named after its record");
       const OdDbObjectId beginId = addObject(pBegin.get(), 0, blockId, true);
       pBegin->m_ownerId = blockId;
       pBlock->m_blockBegin = beginId;
@@ -1435,11 +1503,41 @@ void OdDbDxfReader::finish()
         pBlock->m_layoutId = layoutId;
     }
   if (OdDbDictionary* pLayouts = as<OdDbDictionary>(m_db->getLayoutDictionaryId()))
+  {
     for (const auto& entry : pLayouts->m_entries)
       if (OdDbLayout* pLayout = as<OdDbLayout>(entry.id))
         if (OdDbBlockTableRecord* pBlock = as<OdDbBlockTableRecord>(pLayout->getBlockTableRecordId()))
           if (pBlock->m_layoutId.isNull())
             pBlock->m_layoutId = entry.id;
+    // A layout naming no block takes a paper space block without layout;
+    // a block naming a layout that is not one loses the link.
+    for (const OdDbObjectId& blockId : as<OdDbSymbolTable>(m_db->m_blockTableId)->recordIds())
+      if (OdDbBlockTableRecord* pBlock = as<OdDbBlockTableRecord>(blockId))
+        if (!pBlock->m_layoutId.isNull() && !as<OdDbLayout>(pBlock->m_layoutId))
+        {
+          problem("block", odDbDxfUtf8(pBlock->m_name), "link to a missing layout removed");
+          pBlock->m_layoutId = OdDbObjectId();
+        }
+    for (const auto& entry : pLayouts->m_entries)
+      if (OdDbLayout* pLayout = as<OdDbLayout>(entry.id))
+        if (!as<OdDbBlockTableRecord>(pLayout->getBlockTableRecordId()))
+        {
+          OdDbObjectId free;
+          for (const OdDbObjectId& blockId : as<OdDbSymbolTable>(m_db->m_blockTableId)->recordIds())
+            if (OdDbBlockTableRecord* pBlock = as<OdDbBlockTableRecord>(blockId))
+              if (pBlock->m_layoutId.isNull() && pBlock->isLayoutName())
+              {
+                free = blockId;
+                break;
+              }
+          problem("layout", odDbDxfUtf8(entry.name), free.isNull() ? "names no block; left without one" : "names no block; given a paper space block");
+          if (!free.isNull())
+          {
+            pLayout->m_groups.setHandle(330, OdUInt64(free.handle()), "AcDbLayout");
+            as<OdDbBlockTableRecord>(free)->m_layoutId = entry.id;
+          }
+        }
+  }
 
   // Further columns of texts leave their block's list for their text.
   std::unordered_map<OdDbStub*, OdDbObjectId> columnOwner;
@@ -1481,11 +1579,16 @@ void OdDbDxfReader::finish()
                    list.end());
       }
 
+  // The header's texts are UTF-8 already: the current layer is looked up
+  // as it stands, and a name no layer has leaves layer 0 current.
   if (!m_clayerName.empty())
   {
-    const OdDbObjectId id = layerByName(m_clayerName);
-    if (as<OdDbLayerTableRecord>(id))
+    const OdDbObjectId id =
+        OdDbSymbolTablePtr(m_db->m_layerTableId.safeOpenObject())->getAt(odDbDxfDecodeText(m_clayerName));
+    if (as<OdDbLayerTableRecord>(id) && !id.isErased())
       m_db->m_clayerId = id;
+    else
+      problem("current layer", m_clayerName, "layer 0");
   }
 
   // Every object: a dangling owner is repaired; entities without line type
@@ -1529,7 +1632,27 @@ void OdDbDxfReader::finish()
 
 OdDbDatabasePtr odDbReadDxf(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices)
 {
-  OdDbDxfReader reader(data, size, pAudit);
+  // The services' meter hears of every hundredth of the file read.
+  OdDbHostAppProgressMeter* pMeter = pServices ? pServices->newProgressMeter() : nullptr;
+  struct MeterGuard
+  {
+    OdDbHostAppServices* pServices;
+    OdDbHostAppProgressMeter* pMeter;
+    ~MeterGuard()
+    {
+      if (pMeter)
+      {
+        pMeter->stop();
+        pServices->releaseProgressMeter(pMeter);
+      }
+    }
+  } guard{pServices, pMeter};
+  if (pMeter)
+  {
+    pMeter->setLimit(100);
+    pMeter->start(L"Loading DXF file");
+  }
+  OdDbDxfReader reader(data, size, pAudit, pMeter);
   OdDbDatabasePtr pDb = reader.read();
   pDb->setAppServices(pServices);
   return pDb;

@@ -3,6 +3,7 @@
 // through odDbReadDxf or the host services.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -20,7 +21,8 @@ class OdDbHostAppServices;
 class OdDbDxfReader
 {
 public:
-  OdDbDxfReader(const void* data, std::size_t size, OdDbAuditInfo* pAudit);
+  OdDbDxfReader(const void* data, std::size_t size, OdDbAuditInfo* pAudit,
+                class OdDbHostAppProgressMeter* pMeter = nullptr);
   OdDbDatabasePtr read();
 
 private:
@@ -68,6 +70,12 @@ private:
   Pair m_token{0, {}};
   std::deque<std::string> m_scratch;
   std::size_t m_scratchUsed = 0;
+  // Numbers of binary files as text, in slots that never move while a
+  // record is read (a string_view points into them).
+  std::deque<std::array<char, 40>> m_numbers;
+  std::size_t m_numbersUsed = 0;
+  std::string_view holdNumber(double value);
+  std::string_view holdNumber(OdInt64 value);
 
   std::vector<Pair> m_record;
   std::string m_recordType;
@@ -90,6 +98,16 @@ private:
   OdDbObjectId m_firstDictionary;
   std::string m_clayerName;
   bool m_paperFlag = false;
+  std::string m_lastOwnerText;
+  std::string m_lastLayerText;
+  OdDbObjectId m_lastLayer;
+  std::string m_lastLinetypeText;
+  OdDbObjectId m_lastLinetype;
+  OdDbObjectId m_lastOwner;
   bool m_inEntities = false;
   int m_problems = 0;
+  // Progress in hundredths of the file, told to the meter as it grows.
+  class OdDbHostAppProgressMeter* m_pMeter = nullptr;
+  int m_percent = 0;
+  void progress();
 };

@@ -15,6 +15,7 @@
 #include "OdDbSymbolTable.h"
 #include "OdError.h"
 #include "OdRxClass.h"
+#include "OdAnsiString.h"
 
 namespace
 {
@@ -37,6 +38,124 @@ const char* recordMarker(const char* table)
       return m.second;
   return nullptr;
 }
+// Bodies read from R12 files have no subclass markers; later versions need
+// them. The markers of each class, and the group before which a further
+// marker goes.
+struct MarkerPlan
+{
+  const char* first;
+  const char* second;
+  int secondBefore[6];
+};
+
+bool planFor(const std::string& type, const OdDbDxfGroups& body, MarkerPlan& plan)
+{
+  const OdInt64 flags = body.getInt(70, 0);
+  plan = MarkerPlan{nullptr, nullptr, {0, 0, 0, 0, 0, 0}};
+  if (type == "LINE" || type == "3DLINE")
+    plan.first = "AcDbLine";
+  else if (type == "POINT")
+    plan.first = "AcDbPoint";
+  else if (type == "CIRCLE")
+    plan.first = "AcDbCircle";
+  else if (type == "ARC")
+    plan = MarkerPlan{"AcDbCircle", "AcDbArc", {50, 51}};
+  else if (type == "TEXT")
+    plan = MarkerPlan{"AcDbText", "AcDbText", {73}};
+  else if (type == "ATTDEF")
+    plan = MarkerPlan{"AcDbText", "AcDbAttributeDefinition", {3, 2, 70, 73, 74}};
+  else if (type == "ATTRIB")
+    plan = MarkerPlan{"AcDbText", "AcDbAttribute", {2, 70, 73, 74}};
+  else if (type == "SOLID" || type == "TRACE")
+    plan.first = "AcDbTrace";
+  else if (type == "3DFACE")
+    plan.first = "AcDbFace";
+  else if (type == "SHAPE")
+    plan.first = "AcDbShape";
+  else if (type == "INSERT")
+    plan.first = "AcDbBlockReference";
+  else if (type == "VIEWPORT")
+    plan.first = "AcDbViewport";
+  else if (type == "BLOCK")
+    plan.first = "AcDbBlockBegin";
+  else if (type == "ENDBLK")
+    plan.first = "AcDbBlockEnd";
+  else if (type == "POLYLINE")
+    plan.first = (flags & 64) ? "AcDbPolyFaceMesh" : (flags & 16) ? "AcDbPolygonMesh" : (flags & 8) ? "AcDb3dPolyline"
+                                                                                                     : "AcDb2dPolyline";
+  else if (type == "VERTEX")
+  {
+    plan.first = "AcDbVertex";
+    plan.second = (flags & 128) ? ((flags & 64) ? "AcDbPolyFaceMeshVertex" : "AcDbFaceRecord")
+                  : (flags & 64) ? "AcDbPolygonMeshVertex"
+                  : (flags & 32) ? "AcDb3dPolylineVertex"
+                                 : "AcDb2dVertex";
+    plan.secondBefore[0] = -1; // right after the first
+  }
+  else if (type == "DIMENSION")
+  {
+    plan.first = "AcDbDimension";
+    switch (flags & 7)
+    {
+    case 0:
+    case 1:
+      plan.second = "AcDbAlignedDimension";
+      break;
+    case 2:
+      plan.second = "AcDb2LineAngularDimension";
+      break;
+    case 3:
+      plan.second = "AcDbDiametricDimension";
+      break;
+    case 4:
+      plan.second = "AcDbRadialDimension";
+      break;
+    case 5:
+      plan.second = "AcDb3PointAngularDimension";
+      break;
+    default:
+      plan.second = "AcDbOrdinateDimension";
+      break;
+    }
+    const int before[6] = {13, 14, 15, 16, 40, 0};
+    std::copy(before, before + 6, plan.secondBefore);
+  }
+  return plan.first != nullptr;
+}
+
+OdDbDxfGroups withMarkers(const std::string& type, const OdDbDxfGroups& body)
+{
+  MarkerPlan plan;
+  if (body.has(100) || !planFor(type, body, plan))
+    return body;
+  OdDbDxfGroups out;
+  out.append(100, std::string_view(plan.first));
+  bool secondDone = plan.second == nullptr;
+  if (!secondDone && plan.secondBefore[0] == -1)
+  {
+    out.append(100, std::string_view(plan.second));
+    secondDone = true;
+  }
+  for (auto it = body.begin(); it != body.end(); ++it)
+  {
+    const OdDbDxfGroups::Group g = *it;
+    if (!secondDone)
+    {
+      bool here = g.code >= 1000;
+      for (int c : plan.secondBefore)
+        here = here || (c != 0 && g.code == c);
+      if (here)
+      {
+        out.append(100, std::string_view(plan.second));
+        secondDone = true;
+      }
+    }
+    out.append(g.code, g.value);
+  }
+  if (!secondDone && std::string(plan.second) != "AcDbText")
+    out.insert(out.xdataOffset(), 100, plan.second);
+  return out;
+}
 } // namespace
 
 class OdDbDxfWriter
@@ -47,6 +166,7 @@ public:
   {
     m_r12 = version <= OdDb::vAC12;
     m_utf8 = version >= OdDb::vAC21;
+    m_codePage = pDb->getDWGCODEPAGE();
   }
 
   std::string run(bool thumbnail);
@@ -80,6 +200,7 @@ private:
   int m_precision;
   bool m_r12 = false;
   bool m_utf8 = true;
+  OdCodePageId m_codePage = CP_ANSI_1252;
   std::string m_out;
 };
 
@@ -104,10 +225,31 @@ std::string OdDbDxfWriter::textOut(std::string_view utf8) const
 {
   if (m_utf8)
     return std::string(utf8);
+  bool ascii = true;
   for (char c : utf8)
-    if (static_cast<unsigned char>(c) >= 0x80)
-      return odDbDxfEscapeNonAscii(utf8);
-  return std::string(utf8);
+    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii)
+    return std::string(utf8);
+  // Files before 2007 are in the drawing's code page: what it holds is
+  // written as its bytes, anything else as \U+XXXX.
+  const OdString wide(std::string(utf8), CP_UTF_8);
+  std::string out;
+  for (int i = 0; i < wide.getLength(); ++i)
+  {
+    const OdChar c = wide.getAt(i);
+    if (c < 0x80)
+    {
+      out += char(c);
+      continue;
+    }
+    const OdString one(c, 1);
+    const std::string bytes = OdAnsiString(one, m_codePage).str();
+    if (!bytes.empty() && bytes != "?" && OdString(bytes, m_codePage) == one)
+      out += bytes;
+    else
+      out += odDbDxfEscapeNonAscii(odDbDxfUtf8(one));
+  }
+  return out;
 }
 
 void OdDbDxfWriter::group(int code, std::string_view value)
@@ -444,8 +586,8 @@ void OdDbDxfWriter::table(const OdDbObjectId& tableId)
   group(0, "TABLE");
   group(2, name);
   OdDbDxfGroups body = pTable->m_groups;
-  if (body.empty())
-    body.append(100, std::string_view("AcDbSymbolTable"));
+  if (!body.has(100))
+    body.insert(0, 100, "AcDbSymbolTable");
   body.setInt(70, OdInt64(records.size()), "AcDbSymbolTable");
   groupHandle(5, tableId.handle());
   if (!m_r12)
@@ -599,7 +741,7 @@ void OdDbDxfWriter::entity(const OdDbEntity* pEntity, const OdDbObjectId& ownerI
   // The class body; block references name their block as it is now.
   if (const OdDbBlockReference* pRef = OdDbBlockReference::cast(pEntity).get())
   {
-    OdDbDxfGroups g = pRef->m_groups;
+    OdDbDxfGroups g = m_r12 ? pRef->m_groups : withMarkers(type, pRef->m_groups);
     if (const OdDbBlockTableRecord* pBlock = as<OdDbBlockTableRecord>(pRef->m_blockId))
       g.set(2, odDbDxfUtf8(pBlock->m_name), pRef->isKindOf(OdDbTable::desc()) ? "AcDbBlockReference" : "AcDbBlockReference");
     bool hasAttribs = false;
@@ -621,7 +763,10 @@ void OdDbDxfWriter::entity(const OdDbEntity* pEntity, const OdDbObjectId& ownerI
     }
     return;
   }
-  groups(pEntity->m_groups);
+  if (m_r12 || pEntity->m_groups.has(100))
+    groups(pEntity->m_groups);
+  else
+    groups(withMarkers(type, pEntity->m_groups));
   if (const OdDbMText* pText = OdDbMText::cast(pEntity).get())
     for (const OdDbObjectId& id : pText->m_columns)
       if (const OdDbEntity* pColumn = as<OdDbEntity>(id))
@@ -665,7 +810,7 @@ void OdDbDxfWriter::blocks()
       group(67, "1");
     const OdDbLayerTableRecord* pLayer = pBegin ? as<OdDbLayerTableRecord>(pBegin->m_layerId) : nullptr;
     group(8, pLayer ? odDbDxfUtf8(pLayer->m_name) : layer0);
-    OdDbDxfGroups g = pBegin ? pBegin->m_groups : OdDbDxfGroups();
+    OdDbDxfGroups g = pBegin ? (m_r12 ? pBegin->m_groups : withMarkers("BLOCK", pBegin->m_groups)) : OdDbDxfGroups();
     g.set(2, name, "AcDbBlockBegin");
     if (!g.has(70, "AcDbBlockBegin"))
       g.setInt(70, pBlock->m_name.getLength() > 0 && pBlock->m_name.getAt(0) == L'*' && !space ? 1 : 0, "AcDbBlockBegin");

@@ -430,9 +430,15 @@ OdResult OdDbPoint::transformBy(const OdGeMatrix3d& xform)
 
 DB_DEFINE_ENTITY(OdDbPolyline, OdDbCurve, "LWPOLYLINE")
 
-std::vector<OdDbPolyline::Vertex> OdDbPolyline::vertices() const
+const std::vector<OdDbPolyline::Vertex>& OdDbPolyline::vertices() const
 {
-  std::vector<Vertex> out;
+  if (m_cacheVersion == bodyVersion())
+    return m_vertexCache;
+  m_cacheVersion = bodyVersion();
+  std::vector<Vertex>& out = m_vertexCache;
+  out.clear();
+  m_cachedElevation = elevation();
+  m_cachedNormal = normal();
   const OdDbDxfGroups::Section s = m_groups.section(kLwpoly);
   if (!s.found())
     return out;
@@ -543,7 +549,7 @@ unsigned int OdDbPolyline::numVerts() const
 
 void OdDbPolyline::getPointAt(unsigned int index, OdGePoint2d& point) const
 {
-  const std::vector<Vertex> v = vertices();
+  const std::vector<Vertex>& v = vertices();
   if (index >= v.size())
     throw OdError_InvalidIndex();
   point = OdGePoint2d(v[index].x, v[index].y);
@@ -553,12 +559,12 @@ void OdDbPolyline::getPointAt(unsigned int index, OdGePoint3d& point) const
 {
   OdGePoint2d p;
   getPointAt(index, p);
-  point = ocsToWorld(OdGePoint3d(p.x, p.y, elevation()), normal());
+  point = ocsToWorld(OdGePoint3d(p.x, p.y, m_cachedElevation), m_cachedNormal);
 }
 
 double OdDbPolyline::getBulgeAt(unsigned int index) const
 {
-  const std::vector<Vertex> v = vertices();
+  const std::vector<Vertex>& v = vertices();
   if (index >= v.size())
     throw OdError_InvalidIndex();
   return v[index].bulge;
@@ -566,7 +572,7 @@ double OdDbPolyline::getBulgeAt(unsigned int index) const
 
 void OdDbPolyline::getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const
 {
-  const std::vector<Vertex> v = vertices();
+  const std::vector<Vertex>& v = vertices();
   if (index >= v.size())
     throw OdError_InvalidIndex();
   const double c = getConstantWidth();
@@ -576,7 +582,7 @@ void OdDbPolyline::getWidthsAt(unsigned int index, double& startWidth, double& e
 
 OdDbPolyline::SegType OdDbPolyline::segType(unsigned int index) const
 {
-  const std::vector<Vertex> v = vertices();
+  const std::vector<Vertex>& v = vertices();
   if (index >= v.size())
     throw OdError_InvalidIndex();
   if (v.size() == 1)
@@ -677,7 +683,7 @@ void OdDbPolyline::setNormal(const OdGeVector3d& n) { setNormalOf(dxfGroupsForWr
 
 OdResult OdDbPolyline::getGeomExtents(OdGeExtents3d& extents) const
 {
-  const std::vector<Vertex> v = vertices();
+  const std::vector<Vertex>& v = vertices();
   if (v.empty())
     return eInvalidExtents;
   const OdGeVector3d n = normal();
@@ -759,7 +765,7 @@ OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& xform)
 
 OdResult OdDbPolyline::explode(OdRxObjectPtrArray& entitySet) const
 {
-  const std::vector<Vertex> v = vertices();
+  const std::vector<Vertex>& v = vertices();
   if (v.size() < 2)
     return eInvalidInput;
   const OdGeVector3d n = normal();
@@ -980,6 +986,120 @@ OdResult OdDbPolylineBase::transformBy(const OdGeMatrix3d& xform)
     w.transformBy(xform);
     origin.z = worldToOcs(w, nn).z;
     m_groups.setPoint(10, origin);
+  }
+  return eOk;
+}
+
+OdResult OdDbPolylineBase::explode(OdRxObjectPtrArray& entitySet) const
+{
+  struct V
+  {
+    OdGePoint3d p;
+    double bulge;
+    int flags;
+    OdInt16 face[4];
+  };
+  std::vector<V> points, faces;
+  for (const OdDbObjectId& id : m_vertices)
+  {
+    OdDbObject* p = dbObjectOf(id);
+    if (!p || id.isErased() || !p->isKindOf(OdDbVertex::desc()))
+      continue;
+    const OdDbVertex* v = static_cast<const OdDbVertex*>(p);
+    const OdDbDxfGroups& g = v->dxfGroups();
+    V one{v->position(), g.getDouble(42, 0.0), v->vertexFlags(), {0, 0, 0, 0}};
+    if (p->isKindOf(OdDbFaceRecord::desc()))
+    {
+      for (int k = 0; k < 4; ++k)
+        one.face[k] = OdInt16(g.getInt(71 + k, 0));
+      faces.push_back(one);
+    }
+    else if ((one.flags & 16) == 0) // spline frame control points are not drawn
+      points.push_back(one);
+  }
+  auto addLine = [&](const OdGePoint3d& a, const OdGePoint3d& b) {
+    OdDbLinePtr pLine = OdDbLine::createObject();
+    pLine->setStartPoint(a);
+    pLine->setEndPoint(b);
+    pLine->setPropertiesFrom(this);
+    entitySet.append(OdRxObjectPtr(pLine.get()));
+  };
+  auto addFace = [&](const OdGePoint3d* c) {
+    OdDbFacePtr pFace = OdDbFace::createObject();
+    for (int k = 0; k < 4; ++k)
+      pFace->setPointAt(k, c[k]);
+    pFace->setPropertiesFrom(this);
+    entitySet.append(OdRxObjectPtr(pFace.get()));
+  };
+  if (const OdDbPolyFaceMesh* pMesh = OdDbPolyFaceMesh::cast(this).get())
+  {
+    (void)pMesh;
+    for (const V& f : faces)
+    {
+      OdGePoint3d c[4];
+      int used = 0;
+      for (int k = 0; k < 4; ++k)
+      {
+        const int index = std::abs(int(f.face[k]));
+        if (index >= 1 && std::size_t(index) <= points.size())
+          c[used++] = points[std::size_t(index - 1)].p;
+      }
+      if (used < 3)
+        continue;
+      for (int k = used; k < 4; ++k)
+        c[k] = c[used - 1];
+      addFace(c);
+    }
+    return eOk;
+  }
+  if (const OdDbPolygonMesh* pGrid = OdDbPolygonMesh::cast(this).get())
+  {
+    const int m = pGrid->mSize(), n = pGrid->nSize();
+    if (m < 1 || n < 1 || std::size_t(m) * std::size_t(n) > points.size())
+      return eInvalidInput;
+    const int mEnd = pGrid->isMClosed() ? m : m - 1, nEnd = pGrid->isNClosed() ? n : n - 1;
+    for (int i = 0; i < mEnd; ++i)
+      for (int j = 0; j < nEnd; ++j)
+      {
+        auto at = [&](int a, int b) { return points[std::size_t((a % m) * n + (b % n))].p; };
+        const OdGePoint3d c[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+        addFace(c);
+      }
+    return eOk;
+  }
+  if (points.size() < 2)
+    return eInvalidInput;
+  const bool planar = isKindOf(OdDb2dPolyline::desc());
+  const OdGeVector3d n = normalOf(m_groups, nullptr);
+  const double z = m_groups.getPoint(10).z;
+  const std::size_t segments = isClosed() ? points.size() : points.size() - 1;
+  for (std::size_t i = 0; i < segments; ++i)
+  {
+    const V& a = points[i];
+    const V& b = points[(i + 1) % points.size()];
+    if (!planar || std::fabs(a.bulge) <= 1e-10)
+    {
+      addLine(planar ? ocsToWorld(OdGePoint3d(a.p.x, a.p.y, z), n) : a.p,
+              planar ? ocsToWorld(OdGePoint3d(b.p.x, b.p.y, z), n) : b.p);
+      continue;
+    }
+    const double dx = b.p.x - a.p.x, dy = b.p.y - a.p.y;
+    const double chord = std::sqrt(dx * dx + dy * dy);
+    if (chord == 0.0)
+      continue;
+    const double sweep = 4 * std::atan(a.bulge);
+    const double r = chord / (2 * std::fabs(std::sin(sweep / 2)));
+    const double h = r * std::cos(sweep / 2) * (a.bulge > 0 ? 1 : -1);
+    const double cx = (a.p.x + b.p.x) / 2 - dy / chord * h, cy = (a.p.y + b.p.y) / 2 + dx / chord * h;
+    const double sa = std::atan2(a.p.y - cy, a.p.x - cx), ea = std::atan2(b.p.y - cy, b.p.x - cx);
+    OdDbArcPtr pArc = OdDbArc::createObject();
+    pArc->setNormal(n);
+    pArc->setCenter(ocsToWorld(OdGePoint3d(cx, cy, z), n));
+    pArc->setRadius(r);
+    pArc->setStartAngle(a.bulge > 0 ? sa : ea);
+    pArc->setEndAngle(a.bulge > 0 ? ea : sa);
+    pArc->setPropertiesFrom(this);
+    entitySet.append(OdRxObjectPtr(pArc.get()));
   }
   return eOk;
 }
@@ -1560,6 +1680,65 @@ OdUInt16 OdDbMInsertBlock::columns() const { return OdUInt16(std::max<OdInt64>(1
 OdUInt16 OdDbMInsertBlock::rows() const { return OdUInt16(std::max<OdInt64>(1, m_groups.getInt(71, 1))); }
 double OdDbMInsertBlock::columnSpacing() const { return m_groups.getDouble(44, 0.0); }
 double OdDbMInsertBlock::rowSpacing() const { return m_groups.getDouble(45, 0.0); }
+
+namespace
+{
+// The offset of a grid cell, along the reference's rotated axes in its
+// plane.
+OdGeMatrix3d cellOffset(const OdDbMInsertBlock* p, int row, int column)
+{
+  const double a = p->rotation();
+  OdGeVector3d v(column * p->columnSpacing() * std::cos(a) - row * p->rowSpacing() * std::sin(a),
+                 column * p->columnSpacing() * std::sin(a) + row * p->rowSpacing() * std::cos(a), 0.0);
+  v.transformBy(OdGeMatrix3d::planeToWorld(p->normal()));
+  return OdGeMatrix3d::translation(v);
+}
+} // namespace
+
+OdResult OdDbMInsertBlock::explode(OdRxObjectPtrArray& entitySet) const
+{
+  OdRxObjectPtrArray one;
+  const OdResult r = OdDbBlockReference::explode(one);
+  if (r != eOk)
+    return r;
+  // A file may ask for 32767 x 32767 cells: more parts than any drawing
+  // holds are refused instead of being made.
+  const OdUInt64 parts = OdUInt64(rows()) * OdUInt64(columns()) * OdUInt64(one.length());
+  if (parts > 4000000)
+    return eOutOfRange;
+  for (int row = 0; row < rows(); ++row)
+    for (int column = 0; column < columns(); ++column)
+    {
+      const OdGeMatrix3d offset = cellOffset(this, row, column);
+      for (unsigned i = 0; i < one.length(); ++i)
+      {
+        OdDbEntityPtr pCopy = odDbCloneEntity(OdDbEntity::cast(one[i].get()).get());
+        if (pCopy.isNull() || pCopy->transformBy(offset) != eOk)
+          continue;
+        entitySet.append(OdRxObjectPtr(pCopy.get()));
+      }
+    }
+  return eOk;
+}
+
+OdResult OdDbMInsertBlock::getGeomExtents(OdGeExtents3d& extents) const
+{
+  OdGeExtents3d cell;
+  const OdResult r = OdDbBlockReference::getGeomExtents(cell);
+  if (r != eOk)
+    return r;
+  OdGeExtents3d all;
+  // The corner cells hold the grid.
+  for (int row : {0, rows() - 1})
+    for (int column : {0, columns() - 1})
+    {
+      OdGeExtents3d e = cell;
+      e.transformBy(cellOffset(this, row, column));
+      all.addExt(e);
+    }
+  extents = all;
+  return eOk;
+}
 
 // ---------------------------------------------------------------------------
 // Hatch. The loops are read in one pass over the hatch's section, every
@@ -2440,6 +2619,7 @@ DB_DEFINE_ENTITY(OdDbRegion, OdDbEntity, "REGION")
 DB_DEFINE_ENTITY(OdDb3dSolid, OdDbEntity, "3DSOLID")
 DB_DEFINE_ENTITY(OdDbBody, OdDbEntity, "BODY")
 DB_DEFINE_ENTITY(OdDbMline, OdDbEntity, "MLINE")
+DB_DEFINE_ENTITY(OdDbMPolygon, OdDbEntity, "MPOLYGON")
 
 DB_DEFINE_MEMBERS(OdDbProxyEntity, OdDbEntity)
 OdDbProxyEntity::OdDbProxyEntity() = default;

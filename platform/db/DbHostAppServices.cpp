@@ -5,9 +5,14 @@
 
 #include <cstdio>
 #include <memory>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "DbDxfText.h"
+#include "OdDbDictionary.h"
 #include "OdError.h"
 #include "OdFileStream.h"
 
@@ -19,7 +24,34 @@ OdDbHostAppServices::DwgWriterFn g_dwgWriter = nullptr;
 // Files larger than this are not drawings this system reads into memory.
 const std::size_t kMaxFileBytes = std::size_t(4) << 30;
 
-std::string loadFile(const OdString& path)
+// A file's bytes, mapped read-only: the reader parses straight from the
+// page cache, without a copy, and the file itself can never be changed
+// through the mapping.
+class MappedFile
+{
+public:
+  explicit MappedFile(const OdString& path);
+  ~MappedFile()
+  {
+    if (m_data && m_size)
+      ::munmap(m_data, m_size);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  const char* data() const { return static_cast<const char*>(m_data); }
+  std::size_t size() const { return m_size; }
+  bool startsWith(const char* text) const
+  {
+    const std::size_t n = std::strlen(text);
+    return m_size >= n && std::memcmp(m_data, text, n) == 0;
+  }
+
+private:
+  void* m_data = nullptr;
+  std::size_t m_size = 0;
+};
+
+MappedFile::MappedFile(const OdString& path)
 {
   const std::string narrow = odDbDxfUtf8(path);
   struct stat st;
@@ -29,19 +61,27 @@ std::string loadFile(const OdString& path)
     throw OdError(eFileAccessErr, OdString((narrow + " is a folder").c_str()));
   if (std::size_t(st.st_size) > kMaxFileBytes)
     throw OdError(eFileAccessErr, OdString((narrow + " is too large").c_str()));
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(narrow.c_str(), "rb"), &std::fclose);
-  if (!f)
+  const int fd = ::open(narrow.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
     throw OdError(eFileAccessErr, OdString(("Cannot open the file " + narrow).c_str()));
-  std::string bytes;
-  bytes.resize(std::size_t(st.st_size));
-  const std::size_t n = bytes.empty() ? 0 : std::fread(&bytes[0], 1, bytes.size(), f.get());
-  bytes.resize(n);
-  return bytes;
+  m_size = std::size_t(st.st_size);
+  if (m_size > 0)
+  {
+    m_data = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (m_data == MAP_FAILED)
+    {
+      m_data = nullptr;
+      ::close(fd);
+      throw OdError(eFileAccessErr, OdString(("Cannot read the file " + narrow).c_str()));
+    }
+    ::madvise(m_data, m_size, MADV_SEQUENTIAL);
+  }
+  ::close(fd);
 }
 
-bool isDwg(const std::string& bytes)
+bool isDwg(const MappedFile& bytes)
 {
-  return bytes.size() >= 6 && bytes.compare(0, 2, "AC") == 0 && bytes[2] >= '0' && bytes[2] <= '9';
+  return bytes.size() >= 6 && bytes.startsWith("AC") && bytes.data()[2] >= '0' && bytes.data()[2] <= '9';
 }
 
 bool exists(const std::string& path)
@@ -79,7 +119,7 @@ OdDbHostAppServices::DwgWriterFn OdDbHostAppServices::dwgWriter() { return g_dwg
 
 OdDbDatabasePtr OdDbHostAppServices::readFile(const OdString& path, bool, bool, const OdString&)
 {
-  const std::string bytes = loadFile(path);
+  const MappedFile bytes(path);
   OdDbDatabasePtr pDb;
   if (isDwg(bytes))
   {
@@ -88,30 +128,7 @@ OdDbDatabasePtr OdDbHostAppServices::readFile(const OdString& path, bool, bool, 
     pDb = g_dwgReader(this, path, nullptr);
   }
   else
-  {
-    OdDbHostAppProgressMeter* pMeter = newProgressMeter();
-    if (pMeter)
-      pMeter->start(L"Loading DXF");
-    try
-    {
-      pDb = odDbReadDxf(bytes.data(), bytes.size(), nullptr, this);
-    }
-    catch (...)
-    {
-      if (pMeter)
-      {
-        pMeter->stop();
-        releaseProgressMeter(pMeter);
-      }
-      throw;
-    }
-    if (pMeter)
-    {
-      pMeter->meterProgress();
-      pMeter->stop();
-      releaseProgressMeter(pMeter);
-    }
-  }
+    pDb = odDbReadDxf(bytes.data(), bytes.size(), nullptr, this);
   pDb->m_fileName = path;
   pDb->setAppServices(this);
   return pDb;
@@ -119,7 +136,7 @@ OdDbDatabasePtr OdDbHostAppServices::readFile(const OdString& path, bool, bool, 
 
 OdDbDatabasePtr OdDbHostAppServices::recoverFile(const OdString& path, OdDbAuditInfo* pAudit, const OdString&)
 {
-  const std::string bytes = loadFile(path);
+  const MappedFile bytes(path);
   OdDbAuditInfo silent;
   OdDbAuditInfo* pInfo = pAudit ? pAudit : &silent;
   OdDbDatabasePtr pDb;
@@ -199,4 +216,99 @@ void OdDbDatabase::writeFile(const OdString& path, OdDb::SaveType type, OdDb::Dw
       OdFileStream::create(path, OdFileMode::kFileWrite, OdFileMode::kShareDenyNo, OdFileMode::kCreateAlways);
   writeFile(pFile.get(), type, version, saveThumbnail, dxfPrecision);
   pFile->close();
+}
+
+// ---------------------------------------------------------------------------
+// Layout manager
+
+OdDbLayoutManager::~OdDbLayoutManager() = default;
+
+OdDbLayoutManager* OdDbHostAppServices::layoutManager()
+{
+  return &m_layoutManager;
+}
+
+OdDbObjectId OdDbLayoutManager::createLayout(OdDbDatabase* pDb, const OdString& name, OdDbObjectId* pBlockId)
+{
+  if (!pDb)
+    throw OdError(eNoDatabase);
+  return pDb->createLayout(name, pBlockId);
+}
+
+OdDbObjectId OdDbLayoutManager::findLayoutNamed(OdDbDatabase* pDb, const OdString& name) const
+{
+  return pDb ? pDb->findLayoutNamed(name) : OdDbObjectId();
+}
+
+void OdDbLayoutManager::setCurrentLayout(OdDbDatabase* pDb, const OdString& name)
+{
+  if (!pDb)
+    throw OdError(eNoDatabase);
+  pDb->setCurrentLayout(name);
+}
+
+OdString OdDbLayoutManager::getActiveLayoutName(OdDbDatabase* pDb) const
+{
+  if (!pDb)
+    return OdString();
+  OdDbLayoutPtr pLayout = OdDbLayout::cast(pDb->currentLayoutId().openObject().get());
+  return pLayout.isNull() ? OdString() : pLayout->getLayoutName();
+}
+
+void OdDbLayoutManager::renameLayout(OdDbDatabase* pDb, const OdString& oldName, const OdString& newName)
+{
+  if (!pDb)
+    throw OdError(eNoDatabase);
+  const OdDbObjectId id = pDb->findLayoutNamed(oldName);
+  if (id.isNull())
+    throw OdError(eKeyNotFound);
+  if (newName.isEmpty())
+    throw OdError(eInvalidInput);
+  if (!pDb->findLayoutNamed(newName).isNull() && pDb->findLayoutNamed(newName) != id)
+    throw OdError(eDuplicateKey);
+  OdDbLayoutPtr pLayout = id.safeOpenObject(OdDb::kForWrite);
+  OdDbDictionaryPtr pLayouts = pDb->getLayoutDictionaryId().safeOpenObject(OdDb::kForWrite);
+  pLayouts->setName(pLayouts->nameAt(id), newName);
+  pLayout->setLayoutName(newName);
+}
+
+void OdDbLayoutManager::deleteLayout(OdDbDatabase* pDb, const OdString& name)
+{
+  if (!pDb)
+    throw OdError(eNoDatabase);
+  const OdDbObjectId id = pDb->findLayoutNamed(name);
+  if (id.isNull())
+    throw OdError(eKeyNotFound);
+  OdDbLayoutPtr pLayout = id.safeOpenObject(OdDb::kForWrite);
+  const OdDbObjectId blockId = pLayout->getBlockTableRecordId();
+  if (blockId == pDb->getModelSpaceId() || countLayouts(pDb) <= 2)
+    throw OdError(eNotApplicable);
+  if (blockId == pDb->getPaperSpaceId())
+  {
+    // Another paper space layout becomes the active one first.
+    OdDbDictionaryPtr pLayouts = pDb->getLayoutDictionaryId().safeOpenObject();
+    for (OdDbDictionaryIteratorPtr it = pLayouts->newIterator(); !it->done(); it->next())
+      if (it->objectId() != id)
+      {
+        OdDbLayoutPtr pOther = OdDbLayout::cast(it->getObject().get());
+        if (!pOther.isNull() && pOther->getBlockTableRecordId() != pDb->getModelSpaceId())
+        {
+          pDb->setCurrentLayout(pOther->getLayoutName());
+          break;
+        }
+      }
+  }
+  OdDbDictionaryPtr pLayouts = pDb->getLayoutDictionaryId().safeOpenObject(OdDb::kForWrite);
+  pLayouts->remove(pLayouts->nameAt(id));
+  pLayout->erase();
+  if (OdDbObjectPtr pBlock = blockId.openObject(OdDb::kForWrite))
+    pBlock->erase();
+}
+
+int OdDbLayoutManager::countLayouts(OdDbDatabase* pDb) const
+{
+  if (!pDb)
+    return 0;
+  OdDbDictionaryPtr pLayouts = OdDbDictionary::cast(pDb->getLayoutDictionaryId().openObject().get());
+  return pLayouts.isNull() ? 0 : int(pLayouts->numEntries());
 }

@@ -153,6 +153,7 @@ OdString OdDbObject::dxfName() const
 OdDbDxfGroups& OdDbObject::dxfGroupsForWrite()
 {
   assertWriteEnabled();
+  ++m_bodyVersion;
   return m_groups;
 }
 

@@ -63,6 +63,9 @@ public:
 
   // Model space and the paper spaces.
   bool isLayout() const;
+  // The name is one of a space ("*Model_Space", "*Paper_Space..."),
+  // whatever the open state.
+  bool isLayoutName() const;
   // A name beginning with "*" that is no layout.
   bool isAnonymous() const;
 

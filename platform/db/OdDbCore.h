@@ -3,25 +3,41 @@
 // What the folder offers:
 //   names      OdDbHandle (64-bit, stored in files), OdDbObjectId (open,
 //              safeOpenObject, isErased, handle, database), OdDb::OpenMode
-//   objects    OdDbObject (owner, erase, open modes) -> OdDbEntity (layer,
-//              line type) -> OdDbBlockReference
-//   tables     OdDbSymbolTable (getAt, has, add, newIterator) with
-//              OdDbBlockTable, OdDbLayerTable (generateUsageData),
-//              OdDbTextStyleTable, OdDbLinetypeTable; OdDbSymbolTableIterator
-//   records    OdDbSymbolTableRecord (name) -> OdDbBlockTableRecord
-//              (entities, references, xref state), OdDbLayerTableRecord,
-//              OdDbTextStyleTableRecord, OdDbLinetypeTableRecord (dashes)
-//   database   OdDbDatabase (standard contents, table and record ids,
-//              $CLAYER, $UCSORG, $HANDSEED, adding objects)
+//   data       OdDbDxfGroups: every object's class data as DXF groups, read
+//              and changed by the typed accessors, written back untouched
+//   objects    OdDbObject (owner, erase, open modes, extension dictionary,
+//              reactors, extended data) -> OdDbEntity (layer, line type,
+//              colour, weight, scale, transparency, visibility, hyperlinks,
+//              extents, transform, explode)
+//   entities   OdDbEntities.h: lines, circles, arcs, ellipses, points,
+//              polylines of every kind with vertices, splines, texts,
+//              attributes, block references and minserts, hatches, solids,
+//              faces, viewports, leaders, multileaders, dimensions, images,
+//              wipeouts, OLE frames, xlines, rays, tables, kept solids and
+//              regions, proxies for anything else
+//   tables     OdDbSymbolTable and its nine tables (blocks, layers, text
+//              styles, line types, applications, views, viewports, UCS,
+//              dimension styles) with their records
+//   objects    OdDbDictionary.h: dictionaries, extended records, layouts
+//              with plot settings, image definitions, proxies
+//   database   OdDbDatabase (standard contents, header variables by name and
+//              typed, layouts, original version, writing DXF, copying into
+//              another database)
+//   services   OdDbHostAppServices (read, recover, create, findFile,
+//              progress), odDbReadDxf / odDbWriteDxf
 //   audit      OdAuditInfo / OdDbAuditInfo (fix switch, counters, last
-//              message, silent report hooks)
+//              message, report hooks the readers' repairs call)
 // Failures throw OdError with the code named at each operation.
 #pragma once
 
 #include "OdDbAuditInfo.h"
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
+#include "OdDbEntities.h"
 #include "OdDbEntity.h"
+#include "OdDbHostAppServices.h"
+#include "OdDbHyperlink.h"
 #include "OdDbHandle.h"
 #include "OdDbObject.h"
 #include "OdDbObjectId.h"

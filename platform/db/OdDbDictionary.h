@@ -188,6 +188,17 @@ protected:
   OdDbPlaceHolder();
 };
 
+// The sun of a viewport's lighting (kept as data; never drawn).
+class OdDbSun : public OdDbObject
+{
+  DB_DECLARE_MEMBERS(OdDbSun)
+public:
+  OdString dxfName() const override;
+
+protected:
+  OdDbSun();
+};
+
 // Any other object: kept with its record name and groups.
 class OdDbProxyObject : public OdDbObject
 {

@@ -49,10 +49,30 @@ public:
   static constexpr std::size_t kHeader = 6;
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
+  OdDbDxfGroups() = default;
+  OdDbDxfGroups(const OdDbDxfGroups& other) : m_bytes(other.m_bytes) {}
+  OdDbDxfGroups(OdDbDxfGroups&& other) noexcept : m_bytes(std::move(other.m_bytes)) {}
+  OdDbDxfGroups& operator=(const OdDbDxfGroups& other)
+  {
+    m_bytes = other.m_bytes;
+    changed();
+    return *this;
+  }
+  OdDbDxfGroups& operator=(OdDbDxfGroups&& other) noexcept
+  {
+    m_bytes = std::move(other.m_bytes);
+    changed();
+    return *this;
+  }
+
   Iterator begin() const { return Iterator(&m_bytes, 0); }
   Iterator end() const { return Iterator(&m_bytes, m_bytes.size()); }
   bool empty() const { return m_bytes.empty(); }
-  void clear() { m_bytes.clear(); }
+  void clear()
+  {
+    m_bytes.clear();
+    changed();
+  }
   std::size_t byteSize() const { return m_bytes.size(); }
   std::size_t count() const;
   void reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
@@ -65,7 +85,11 @@ public:
   void appendHandle(int code, OdUInt64 handle);
   // Three groups code, code+10, code+20.
   void appendPoint(int code, const OdGePoint3d& point);
-  void appendAll(const OdDbDxfGroups& other) { m_bytes += other.m_bytes; }
+  void appendAll(const OdDbDxfGroups& other)
+  {
+    m_bytes += other.m_bytes;
+    changed();
+  }
 
   // The group at an offset from an iterator.
   Group at(std::size_t offset) const { return *Iterator(&m_bytes, offset); }
@@ -82,6 +106,7 @@ public:
     bool found() const { return begin != npos; }
   };
   Section section(const char* marker) const;
+  Section findSection(const char* marker) const;
 
   // The offset of the first group with the code inside [from, to); npos
   // when there is none. Extended data (1000 codes after 1001) is never
@@ -111,7 +136,11 @@ public:
   void remove(int code, const char* marker = nullptr);
   // Inserts raw groups at an offset.
   void insert(std::size_t offset, int code, std::string_view value);
-  void eraseRange(std::size_t from, std::size_t to) { m_bytes.erase(from, to - from); }
+  void eraseRange(std::size_t from, std::size_t to)
+  {
+    m_bytes.erase(from, to - from);
+    changed();
+  }
   // Offset of the first extended-data group (1001); the end when none.
   std::size_t xdataOffset() const;
 
@@ -143,5 +172,16 @@ public:
   static bool isHandleReference(int code);
 
 private:
+  // The last section looked up and the start of extended data, kept until
+  // the bytes change: accessors ask for the same section again and again.
+  void changed()
+  {
+    m_xdata = npos;
+    m_lastMarker = nullptr;
+  }
+
   std::string m_bytes;
+  mutable std::size_t m_xdata = npos;
+  mutable const char* m_lastMarker = nullptr;
+  mutable Section m_lastSection;
 };

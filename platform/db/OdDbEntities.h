@@ -178,8 +178,14 @@ private:
   {
     double x = 0, y = 0, startWidth = -1, endWidth = -1, bulge = 0;
   };
-  std::vector<Vertex> vertices() const;
+  // The vertices as last parsed from the body; parsed again once the body
+  // changed, so that a walk over the vertices reads the groups once.
+  const std::vector<Vertex>& vertices() const;
   void setVertices(const std::vector<Vertex>& vertices);
+  mutable std::vector<Vertex> m_vertexCache;
+  mutable double m_cachedElevation = 0.0;
+  mutable OdGeVector3d m_cachedNormal;
+  mutable OdUInt32 m_cacheVersion = ~OdUInt32(0);
 };
 typedef OdSmartPtr<OdDbPolyline> OdDbPolylinePtr;
 
@@ -264,6 +270,9 @@ public:
   OdDbObjectId sequenceEnd() const { return m_seqEnd; }
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
   OdResult transformBy(const OdGeMatrix3d& xform) override;
+  // 2D polylines: lines and arcs; 3D polylines: lines; meshes: faces.
+  // Control points of spline-fit polylines are passed over.
+  OdResult explode(OdRxObjectPtrArray& entitySet) const override;
 
 protected:
   OdDbPolylineBase();
@@ -498,6 +507,10 @@ class OdDbMInsertBlock : public OdDbBlockReference
   OdUInt16 rows() const;
   double columnSpacing() const;
   double rowSpacing() const;
+  // Every cell of the grid: the block's entities placed once per row and
+  // column (spacing along the reference's own rotated axes).
+  OdResult explode(OdRxObjectPtrArray& entitySet) const override;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
 
 protected:
   OdDbMInsertBlock();
@@ -784,6 +797,7 @@ DB_DECLARE_DATA_ENTITY(OdDbRegion)
 DB_DECLARE_DATA_ENTITY(OdDb3dSolid)
 DB_DECLARE_DATA_ENTITY(OdDbBody)
 DB_DECLARE_DATA_ENTITY(OdDbMline)
+DB_DECLARE_DATA_ENTITY(OdDbMPolygon)
 #undef DB_DECLARE_DATA_ENTITY
 
 // Any other entity: kept with its record name and groups, written back as

@@ -37,6 +37,26 @@ enum FindFileHint
 };
 } // namespace OdDbBaseHostAppServices
 
+// The layouts of a database by name: creating, finding, renaming, deleting
+// and making one current. Unknown names throw OdError(eKeyNotFound); names
+// in use throw OdError(eDuplicateKey).
+class OdDbLayoutManager
+{
+public:
+  virtual ~OdDbLayoutManager();
+  // A new layout with its own paper space block (answered through pBlockId
+  // when given).
+  virtual OdDbObjectId createLayout(OdDbDatabase* pDb, const OdString& name, OdDbObjectId* pBlockId = nullptr);
+  virtual OdDbObjectId findLayoutNamed(OdDbDatabase* pDb, const OdString& name) const;
+  virtual void setCurrentLayout(OdDbDatabase* pDb, const OdString& name);
+  virtual OdString getActiveLayoutName(OdDbDatabase* pDb) const;
+  virtual void renameLayout(OdDbDatabase* pDb, const OdString& oldName, const OdString& newName);
+  // Model space and the last paper space layout cannot be deleted
+  // (OdError(eNotApplicable)); the layout's block goes with it.
+  virtual void deleteLayout(OdDbDatabase* pDb, const OdString& name);
+  virtual int countLayouts(OdDbDatabase* pDb) const;
+};
+
 class OdDbHostAppServices
 {
 public:
@@ -66,6 +86,9 @@ public:
   virtual OdString findFile(const OdString& fileName, OdDbDatabase* pDb = nullptr,
                             OdDbBaseHostAppServices::FindFileHint hint = OdDbBaseHostAppServices::kDefault);
 
+  // The layout manager (one per services object).
+  virtual OdDbLayoutManager* layoutManager();
+
   // A new progress meter (the default one does nothing); the caller owns it
   // and hands it back to releaseProgressMeter.
   virtual OdDbHostAppProgressMeter* newProgressMeter();
@@ -79,6 +102,9 @@ public:
   static void setDwgWriter(DwgWriterFn writer);
   static DwgReaderFn dwgReader();
   static DwgWriterFn dwgWriter();
+
+private:
+  OdDbLayoutManager m_layoutManager;
 };
 
 // Reads a DXF file's bytes (ASCII or binary) into a new database. With

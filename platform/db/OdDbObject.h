@@ -98,8 +98,12 @@ public:
   // (from group 1001) comes last. Readers fill it; the typed accessors of
   // each class read and change it.
   const OdDbDxfGroups& dxfGroups() const { return m_groups; }
-  // Needs write access.
+  // Needs write access. Every call counts as a change of the body (see
+  // bodyVersion).
   OdDbDxfGroups& dxfGroupsForWrite();
+  // Changes with every write access to the body, so that classes can keep
+  // what they parsed from it until it changes.
+  OdUInt32 bodyVersion() const { return m_bodyVersion; }
 
   // The extension dictionary; null when the object has none.
   OdDbObjectId extensionDictionary() const;
@@ -132,6 +136,7 @@ protected:
   virtual void subErase(bool erasing);
 
   OdDbDxfGroups m_groups;
+  OdUInt32 m_bodyVersion = 0;
 
 private:
   friend class OdDbDatabase;

@@ -1,7 +1,8 @@
 // Fuzzes the DWG reader: the first byte picks the entry point, the rest is
 // the input. Whole files exercise version detection, section locators, the
 // 2004 page and section maps and every object; the other entries reach the
-// decompressors, the object map and single objects directly.
+// decompressors, the object map and single objects directly, and the last
+// one reads a file into a database the way a recover does.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "OdError.h"
 #include "dwg/DwgCompression.h"
 #include "dwg/DwgDrawing.h"
+#include "dwg/OdDbDwgReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -22,8 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                          DwgVersion::kR2013, DwgVersion::kR2018};
   try
   {
-    switch (mode % 6)
+    switch (mode % 7)
     {
+    case 6:
+    {
+      // The whole road into the database, recovering.
+      OdDbAuditInfo audit;
+      odDbReadDwg(in, n, &audit);
+      break;
+    }
     case 0:
     {
       const DwgFile file = DwgFile::open(in, n);

@@ -87,8 +87,8 @@ TEST(DwgDecompressR2004, DamagedStreamsFailWithoutWritingPastTheCap)
 TEST(DwgDecompressR2007, LiteralRunsAndCopies)
 {
   // A first opcode below 0x10 starts with a literal run of opcode + 8
-  // bytes. Runs are stored cut into pieces in reverse order; this one of 13
-  // bytes (pieces 8, 4, 1) comes from a 2007 section map and spells
+  // bytes. Runs are stored cut into chunks in reverse order; this one of 13
+  // bytes (chunks 8, 4, 1) comes from a 2007 section map and spells
   // "AcDb:Ap" in UTF-16.
   std::vector<OdUInt8> in = {0x05, 0x00, 0x62, 0x00, 0x3A, 0x00, 0x41, 0x00, 0x70, 0x00, 0x63, 0x00, 0x44, 0x41};
   std::string out(64, '\0');

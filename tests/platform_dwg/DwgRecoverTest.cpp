@@ -2,6 +2,7 @@
 // damage reported, or refused with a clear error; never a crash or a hang.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
@@ -103,7 +104,9 @@ TEST(DwgRecover, DamagedMapsAndHeadersGiveARepairedDrawingOrAClearError)
       std::string problem;
       const bool read = readDamaged(cut, &problem);
       if (read)
+      {
         EXPECT_FALSE(problem.empty()) << name << " cut at " << percent << "%";
+      }
     }
     // A damaged header region (locators, encrypted header, page maps).
     for (std::size_t at : {0x15u, 0x20u, 0x80u, 0x90u, 0xC0u})
@@ -114,6 +117,77 @@ TEST(DwgRecover, DamagedMapsAndHeadersGiveARepairedDrawingOrAClearError)
       readDamaged(copy);
     }
   }
+}
+
+TEST(DwgRecover, ALostObjectMapIsRebuiltByWalkingTheObjects)
+{
+  // Every version: the walk finds the objects the map lists, at the same
+  // offsets.
+  for (const char* name : {"libredwg/example_r14.dwg", "libredwg/example_2000.dwg", "libredwg/example_2007.dwg",
+                           "libredwg/example_2018.dwg"})
+  {
+    const fs::path path = testdataDir() / "dwg" / name;
+    if (!fs::exists(path))
+      GTEST_SKIP() << "no test data under " << testdataDir();
+    const std::vector<OdUInt8> bytes = readAll(path);
+    const DwgFile file = DwgFile::open(bytes.data(), bytes.size());
+    const DwgDrawing clean = DwgDrawing::read(file);
+    std::vector<std::string> problems;
+    const std::map<OdUInt64, OdUInt64> found =
+      DwgDrawing::scanObjects(file.section(kDwgSectionObjects), file.version(), problems);
+    std::size_t same = 0;
+    for (const auto& [handle, offset] : clean.objectMap())
+    {
+      const auto it = found.find(handle);
+      same += (it != found.end() && it->second == offset) ? 1 : 0;
+    }
+    EXPECT_GE(same * 100, clean.objectMap().size() * 99) << name;
+  }
+
+  // A 2000 file whose map is wiped is read from the walk, with the damage
+  // reported.
+  const fs::path path = testdataDir() / "dwg/libredwg/example_2000.dwg";
+  std::vector<OdUInt8> bytes = readAll(path);
+  const DwgFile file = DwgFile::open(bytes.data(), bytes.size());
+  const DwgDrawing clean = DwgDrawing::read(file);
+  const std::vector<OdUInt8>& map = file.section(kDwgSectionHandles);
+  const auto at = std::search(bytes.begin(), bytes.end(), map.begin(), map.end());
+  ASSERT_NE(at, bytes.end());
+  std::fill(at, at + static_cast<std::ptrdiff_t>(map.size()), 0);
+  DwgDrawing recovered;
+  ASSERT_NO_THROW(recovered = DwgDrawing::read(DwgFile::open(bytes.data(), bytes.size())));
+  EXPECT_FALSE(recovered.problems().empty());
+  EXPECT_GE(recovered.objects().size() * 100, clean.objects().size() * 99);
+  std::map<std::string, int> before, after;
+  for (const auto& entry : clean.objects())
+    ++before[entry.second.dxfName];
+  for (const auto& entry : recovered.objects())
+    ++after[entry.second.dxfName];
+  EXPECT_EQ(after["LINE"], before["LINE"]);
+  EXPECT_EQ(after["LAYER"], before["LAYER"]);
+  EXPECT_EQ(after["INSERT"], before["INSERT"]);
+}
+
+TEST(DwgRecover, BadObjectCrcsAreReported)
+{
+  const fs::path path = testdataDir() / "dwg/libredwg/example_2000.dwg";
+  if (!fs::exists(path))
+    GTEST_SKIP() << "no test data under " << testdataDir();
+  std::vector<OdUInt8> bytes = readAll(path);
+  const DwgDrawing clean = DwgDrawing::read(DwgFile::open(bytes.data(), bytes.size()));
+  // Flip the last data byte of one text: it still reads, but its CRC is wrong.
+  for (const auto& [handle, o] : clean.objects())
+    if (o.dxfName == "TEXT")
+    {
+      const OdUInt64 offset = clean.objectMap().at(handle);
+      bytes[offset + 2 + o.data.size() - 1] ^= 0x01;
+      break;
+    }
+  const DwgDrawing damaged = DwgDrawing::read(DwgFile::open(bytes.data(), bytes.size()));
+  const bool reported = std::any_of(damaged.problems().begin(), damaged.problems().end(),
+                                    [](const std::string& p) { return p.find("CRC mismatch") != std::string::npos; });
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(damaged.objects().size(), clean.objects().size());
 }
 
 TEST(DwgRecover, RandomDamageNeverCrashesOrHangs)

@@ -33,6 +33,7 @@ struct DxfTwin
   };
   std::map<OdUInt64, Record> records;
   OdUInt64 handseed = 0;                           // as the DXF file stores it
+  std::map<std::string, std::vector<double>> header;  // a few header variables
 };
 
 inline DxfTwin readDxfTwin(const std::filesystem::path& dxf)
@@ -77,6 +78,20 @@ inline DxfTwin readDxfTwin(const std::filesystem::path& dxf)
     }
     if (fields.size() < 4)
       continue;
+    if (fields[0] == "HDR")
+    {
+      std::vector<double> values;
+      std::size_t at = 0;
+      const std::string& text = fields[3];
+      while (at < text.size())
+      {
+        std::size_t used = 0;
+        values.push_back(std::stod(text.substr(at), &used));
+        at += used;
+      }
+      twin.header[fields[1]] = values;
+      continue;
+    }
     if (fields[0] == "SEED")
     {
       twin.handseed = std::stoull(fields[1], nullptr, 16);

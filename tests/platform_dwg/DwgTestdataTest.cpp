@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -24,6 +25,7 @@ struct ReadResult
   std::string message;
   std::size_t mapped = 0;
   std::size_t read = 0;
+  std::size_t kept = 0;                            // objects whose own data stayed as stored
 };
 
 ReadResult readDrawing(const std::vector<OdUInt8>& bytes)
@@ -37,6 +39,7 @@ ReadResult readDrawing(const std::vector<OdUInt8>& bytes)
     result.mapped = drawing.objectMap().size();
     result.read = drawing.objects().size();
     result.outcome = drawing.problems().empty() ? Outcome::kFull : Outcome::kRecovered;
+    result.kept = drawing.notes().size();
     if (!drawing.problems().empty())
       result.message = drawing.problems().front();
   }
@@ -66,12 +69,14 @@ TEST(DwgTestdata, EveryFileReadsOrIsRefusedWithAReason)
   const std::vector<fs::path> files = dwgFiles();
   if (files.empty())
     GTEST_SKIP() << "no test data under " << testdataDir();
-  struct Row { int full = 0, recovered = 0, refused = 0; std::set<std::string> reasons; };
+  struct Row { int full = 0, recovered = 0, refused = 0; std::size_t objects = 0, kept = 0; std::set<std::string> reasons; };
   std::map<std::string, Row> table;
   for (const fs::path& path : files)
   {
     const ReadResult r = readDrawing(readAll(path));
     Row& row = table[r.version.empty() ? "?" : r.version];
+    row.objects += r.read;
+    row.kept += r.kept;
     switch (r.outcome)
     {
     case Outcome::kFull: ++row.full; break;
@@ -93,10 +98,11 @@ TEST(DwgTestdata, EveryFileReadsOrIsRefusedWithAReason)
     }
   }
   std::ostringstream report;
-  report << "version  full  recovered  refused  reasons\n";
+  report << "version  full  recovered  refused  objects  kept-as-stored  reasons\n";
   for (const auto& [version, row] : table)
   {
-    report << version << "   " << row.full << "     " << row.recovered << "          " << row.refused << "  ";
+    report << version << "   " << row.full << "     " << row.recovered << "          " << row.refused << "        "
+           << row.objects << "    " << row.kept << "  ";
     for (const std::string& reason : row.reasons)
       report << "[" << reason << "] ";
     report << "\n";
@@ -114,7 +120,9 @@ TEST(DwgTestdata, OnlyReleasesBeforeR13AreRefused)
     const ReadResult r = readDrawing(readAll(path));
     const DwgVersion version = dwgVersionFromTag(r.version);
     if (version != DwgVersion::kUnknown)
+    {
       EXPECT_NE(r.outcome, Outcome::kRefused) << path << ": " << r.message;
+    }
   }
 }
 
@@ -171,7 +179,7 @@ TwinCheck compareWithTwin(const DwgDrawing& drawing, const DxfTwin& twin)
   static const std::set<std::string> kKinds = {
     "LINE",   "CIRCLE", "ARC",       "TEXT",   "MTEXT",  "INSERT",   "LWPOLYLINE", "POINT",
     "SOLID",  "ELLIPSE", "SPLINE",   "DIMENSION", "VERTEX", "POLYLINE", "ATTRIB",   "ATTDEF",
-    "3DFACE", "VIEWPORT", "HATCH",   "LAYER",  "BLOCK_RECORD", "LTYPE", "STYLE"};
+    "3DFACE", "VIEWPORT", "HATCH",   "LAYER",  "BLOCK_RECORD", "LTYPE", "STYLE", "LAYOUT"};
   TwinCheck check;
   for (const auto& [handle, record] : twin.records)
   {
@@ -196,7 +204,7 @@ TwinCheck compareWithTwin(const DwgDrawing& drawing, const DxfTwin& twin)
     if (!object->decoded)
       continue;
     const std::string& kind = record.kind;
-    if (kind == "LAYER" || kind == "LTYPE" || kind == "STYLE")
+    if (kind == "LAYER" || kind == "LTYPE" || kind == "STYLE" || kind == "LAYOUT")
     {
       if (object->name.toUtf8() != record.text)
         check.faults.push_back(where.str() + ": name " + object->name.toUtf8() + " vs " + record.text);
@@ -264,7 +272,23 @@ TEST(DwgTestdata, TwinsAgreeWithTheirDxf)
     const DwgDrawing drawing = DwgDrawing::read(file);
     const DxfTwin twin = readDxfTwin(dxf);
     ASSERT_TRUE(twin.ok) << twin.error;
-    const TwinCheck check = compareWithTwin(drawing, twin);
+    TwinCheck check = compareWithTwin(drawing, twin);
+    // Header variables: the same values. Extents are left out: each save
+    // recomputes them (and some leave them empty).
+    for (const auto& [name, groups] : drawing.headerVariables())
+    {
+      const auto expected = twin.header.find(name);
+      if (expected == twin.header.end() || name == "$EXTMIN" || name == "$EXTMAX")
+        continue;
+      const std::size_t count = expected->second.size();
+      for (std::size_t i = 0; i < count && i < groups.size(); ++i)
+      {
+        const double got = std::stod(groups[i].value);
+        const double want = expected->second[i];
+        if (std::fabs(got - want) > 1e-9 * std::max(1.0, std::fabs(want)))
+          check.faults.push_back(name + ": " + groups[i].value + " vs " + std::to_string(want));
+      }
+    }
     EXPECT_GT(check.compared, 5) << pair[0];
     std::string faults;
     for (std::size_t i = 0; i < check.faults.size() && i < 10; ++i)
@@ -273,8 +297,9 @@ TEST(DwgTestdata, TwinsAgreeWithTheirDxf)
   }
 }
 
-// The acadsharp samples were saved to DXF in another session, so handles of
-// a few late objects differ: compare how many entities of each kind there are.
+// The sample drawings of each release were saved to DXF in another session,
+// so handles of a few late objects differ: compare how many entities of each
+// kind there are.
 TEST(DwgTestdata, SampleDrawingsHoldTheEntitiesOfTheirDxf)
 {
   const char* const kVersions[] = {"AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"};

@@ -20,6 +20,12 @@ def file_handseed(path):
 def main(path):
     print("SEED\t%s\t\t" % file_handseed(path))
     doc = ezdxf.readfile(path)
+    for name in ("$EXTMIN", "$EXTMAX", "$LTSCALE", "$TILEMODE", "$PDMODE", "$LUNITS", "$LIMMAX"):
+        value = doc.header.get(name)
+        if value is not None:
+            if isinstance(value, (tuple, list)) or hasattr(value, "x"):
+                value = " ".join(repr(float(v)) for v in value)
+            print("HDR\t%s\t\t%s" % (name, value))
     for handle, entity in doc.entitydb.items():
         dxf = entity.dxf
         kind = entity.dxftype()
@@ -29,7 +35,7 @@ def main(path):
             text = dxf.get("text", "")
         elif kind == "MTEXT":
             text = entity.text
-        elif kind in ("LAYER", "BLOCK_RECORD", "STYLE", "LTYPE"):
+        elif kind in ("LAYER", "BLOCK_RECORD", "STYLE", "LTYPE", "LAYOUT"):
             text = dxf.get("name", "")
         text = text.replace("\n", "\\n")
         print("%s\t%s\t%s\t%s" % (handle, kind, layer, text))

@@ -249,3 +249,60 @@ TEST(DxfRoundTrip, EzdxfAuditAcceptsWhatIsWritten)
   }
   EXPECT_EQ(ok, n);
 }
+
+TEST(DxfRoundTrip, OldDrawingsWrittenAsNewerVersionsKeepTheirEntities)
+{
+  const std::vector<std::string> files = testdataDxfFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no test data at " << VT_TESTDATA;
+  ASSERT_TRUE(haveEzdxf()) << "python3-ezdxf is missing (scripts/setup.sh installs it)";
+  OdDbHostAppServices services;
+  std::string command = std::string(kPython) + " '" + sourceDir() + "/audit_dxf.py'";
+  int n = 0;
+  for (const std::string& file : files)
+  {
+    OdDbDatabasePtr pDb;
+    try
+    {
+      OdDbAuditInfo audit;
+      pDb = services.recoverFile(OdString(file, CP_UTF_8), &audit);
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    if (pDb->originalFileVersion() > OdDb::vAC12)
+      continue;
+    SCOPED_TRACE(file);
+    const std::string before = snapshot(pDb.get());
+    for (OdDb::DwgVersion version : {OdDb::vAC15, OdDb::vAC32})
+    {
+      const std::string bytes = odDbWriteDxf(pDb.get(), false, version);
+      OdDbDatabasePtr pAgain = odDbReadDxf(bytes.data(), bytes.size());
+      EXPECT_EQ(pAgain->originalFileVersion(), version);
+      const std::string difference = firstDifference(before, snapshot(pAgain.get()));
+      EXPECT_TRUE(difference.empty()) << difference;
+    }
+    const std::string out = tempDir() + "/upgraded_" + std::to_string(n) + ".dxf";
+    pDb->writeFile(OdString(out, CP_UTF_8), OdDb::kDxf, OdDb::vAC15);
+    // ezdxf refuses layer names written as \U+ escapes in files from R2000
+    // on (it cannot upgrade such a drawing itself): those are left to the
+    // comparison above.
+    if (readBytes(out).find("\\U+") != std::string::npos)
+      continue;
+    ++n;
+    command += " '" + out + "'";
+  }
+  EXPECT_GT(n, 10);
+  std::istringstream lines(run(command + " 2>&1"));
+  std::string line;
+  int ok = 0;
+  while (std::getline(lines, line))
+  {
+    if (line.compare(0, 3, "OK ") == 0)
+      ++ok;
+    else
+      ADD_FAILURE() << line;
+  }
+  EXPECT_EQ(ok, n);
+}

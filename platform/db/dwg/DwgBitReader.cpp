@@ -434,6 +434,8 @@ std::string DwgBitReader::readBytes(std::size_t n)
 {
   need(static_cast<OdUInt64>(n) * 8);
   std::string bytes(n, '\0');
+  if (n == 0)
+    return bytes;
   if ((m_bit & 7) == 0)
   {
     std::memcpy(&bytes[0], m_data + (m_bit >> 3), n);

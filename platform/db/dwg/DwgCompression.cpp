@@ -49,7 +49,7 @@ public:
   {
     if (n > m_size - m_pos)
       fail("compressed DWG page expands beyond its stated size");
-    std::memcpy(m_data + m_pos, src, n);
+    dwgCopyBytes(m_data + m_pos, src, n);
     m_pos += n;
   }
   // Back-references may overlap their own output (a run), so the copy goes
@@ -167,11 +167,11 @@ std::size_t dwgDecompressR2004(const OdUInt8* input, std::size_t inputSize, OdUI
 namespace {
 
 // 2007 literal runs are stored in groups of 32 bytes and a shorter last
-// group. Each group is cut into pieces of 8, 4 and 1 bytes that are written
+// group. Each group is cut into chunks of 8, 4 and 1 bytes that are written
 // in reverse order; how a group of each length is cut is fixed by the
 // format (found by matching known texts of the test drawings):
-// kLiteralPieces[n] lists the pieces of a group of n bytes in stored order.
-const char* const kLiteralPieces[33] = {
+// kLiteralChunks[n] lists the chunks of a group of n bytes in stored order.
+const char* const kLiteralChunks[33] = {
   "",         "1",        "11",      "111",     "4",       "41",      "141",     "1411",
   "8",        "81",       "181",     "1811",    "84",      "841",     "1841",    "18411",
   "88",       "818",      "1881",    "88111",   "884",     "8841",    "88411",   "884111",
@@ -184,7 +184,7 @@ void unscrambleGroup(const OdUInt8* src, OdUInt8* dst, std::size_t n)
   std::size_t sizes[32];
   std::size_t count = 0;
   std::size_t at = 0;
-  for (const char* p = kLiteralPieces[n]; *p; ++p)
+  for (const char* p = kLiteralChunks[n]; *p; ++p)
   {
     starts[count] = at;
     sizes[count] = static_cast<std::size_t>(*p - '0');

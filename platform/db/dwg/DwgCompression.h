@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "OdPlatformTypes.h"
@@ -35,3 +36,11 @@ std::vector<OdUInt8> dwgDeinterleaveR2007(const OdUInt8* input, std::size_t inpu
 // sections and objects.
 OdUInt32 dwgPageChecksum(OdUInt32 seed, const OdUInt8* data, std::size_t size);
 OdUInt16 dwgCrc16(OdUInt16 seed, const OdUInt8* data, std::size_t size);
+
+// memcpy that accepts an empty copy from or to an empty buffer (whose data
+// pointer may be null, which memcpy itself does not allow).
+inline void dwgCopyBytes(void* destination, const void* source, std::size_t n)
+{
+  if (n != 0)
+    std::memcpy(destination, source, n);
+}

@@ -48,7 +48,7 @@ std::vector<OdUInt8> readSystemPage(const OdUInt8* data, std::size_t size, OdUIn
   in.readU32();                                     // checksum, checked through the result
   if (type != expectedType)
     fail("DWG system page at " + hex(address) + " has the wrong kind " + hex(type));
-  if (decompressedSize > kDwgMaxSectionSize)
+  if (decompressedSize > dwgSectionBudget(size))
     fail("DWG system page claims " + std::to_string(decompressedSize) + " bytes");
   in.requireCount(compressedSize, 1);
   std::vector<OdUInt8> out(decompressedSize);
@@ -60,13 +60,22 @@ std::vector<OdUInt8> readSystemPage(const OdUInt8* data, std::size_t size, OdUIn
   else
   {
     const std::size_t n = std::min<std::size_t>(compressedSize, out.size());
-    std::memcpy(out.data(), in.current(), n);
+    dwgCopyBytes(out.data(), in.current(), n);
     out.resize(n);
   }
   return out;
 }
 
 } // namespace
+
+std::size_t dwgSectionBudget(std::size_t fileSize)
+{
+  // Compressed pages of real drawings expand a few times, rarely more
+  // than twenty; sixty-four times the file (and 16 MB for small files) is
+  // generous for them and keeps a crafted map from asking for gigabytes.
+  const std::size_t budget = fileSize > kDwgMaxSectionSize / 64 ? kDwgMaxSectionSize : fileSize * 64;
+  return std::min(kDwgMaxSectionSize, budget + (std::size_t(16) << 20));
+}
 
 std::string DwgFile::versionTag(const OdUInt8* data, std::size_t size)
 {
@@ -99,6 +108,10 @@ DwgFile DwgFile::open(const OdUInt8* data, std::size_t size)
   if (size < 0x80)
     throw OdError(eEndOfFile, OdString("DWG file shorter than its header"));
   file.m_maintenance = data[0x0B];
+  // Image offsets inside the thumbnail block count from where the header
+  // says the block is, in every version.
+  file.m_previewAddress = static_cast<std::size_t>(data[0x0D] | (data[0x0E] << 8) | (data[0x0F] << 16) |
+                                                   (static_cast<OdUInt32>(data[0x10]) << 24));
   const OdUInt16 codePage = static_cast<OdUInt16>(data[0x13] | (data[0x14] << 8));
   file.m_codePage = (codePage > 0 && codePage < CP_CNT) ? static_cast<OdCodePageId>(codePage) : CP_ANSI_1252;
   switch (file.m_version)
@@ -187,9 +200,10 @@ void DwgFile::readPreviewAt(const OdUInt8* data, std::size_t size, std::size_t a
     OdByteReader in(data + address + 16, size - address - 16);
     const OdUInt32 overall = in.readU32();
     in.requireCount(overall, 1);
-    // Keep the thumbnail block as stored (counted images with their own
-    // offsets, which are file offsets): the block and the bytes it names.
-    m_sections[kDwgSectionPreview].assign(data + address + 16 + 4, data + address + 16 + 4 + overall);
+    // Keep the thumbnail block as later versions store it in their
+    // preview section: sentinel, size, then the images and their index.
+    m_sections[kDwgSectionPreview].assign(data + address, data + address + 16 + 4 + overall);
+    m_previewAddress = address;
   }
   catch (const OdError&)
   {
@@ -264,7 +278,7 @@ void DwgFile::readR2004(const OdUInt8* data, std::size_t size)
     const OdUInt32 encrypted = in.readU32();
     const std::string name = in.readFixedString(64);
     in.requireCount(pageCount, 16);
-    if (sectionSize > kDwgMaxSectionSize || totalSize + sectionSize > kDwgMaxSectionSize)
+    if (sectionSize > kDwgMaxSectionSize || totalSize + sectionSize > dwgSectionBudget(size))
       fail("DWG section " + name + " claims " + std::to_string(sectionSize) + " bytes");
     totalSize += static_cast<std::size_t>(sectionSize);
     std::vector<OdUInt8> bytes(static_cast<std::size_t>(sectionSize));
@@ -316,11 +330,11 @@ void DwgFile::readR2004(const OdUInt8* data, std::size_t size)
           // allocate what the map asks.
           pageBuffer.assign(std::min<std::size_t>(maxPageSize, room + 0x8000), 0);
           const std::size_t got = dwgDecompressR2004(data + address + 32, storedSize, pageBuffer.data(), pageBuffer.size());
-          std::memcpy(bytes.data() + startOffset, pageBuffer.data(), std::min(got, room));
+          dwgCopyBytes(bytes.data() + startOffset, pageBuffer.data(), std::min(got, room));
         }
         else
         {
-          std::memcpy(bytes.data() + startOffset, data + address + 32, std::min<std::size_t>({storedSize, room, maxPageSize}));
+          dwgCopyBytes(bytes.data() + startOffset, data + address + 32, std::min<std::size_t>({storedSize, room, maxPageSize}));
         }
       }
       catch (const OdError& error)
@@ -345,7 +359,7 @@ std::vector<OdUInt8> readSystemPage2007(const OdUInt8* data, std::size_t size, O
                                         OdUInt64 compressedSize, OdUInt64 uncompressedSize, std::size_t minBlocks,
                                         std::size_t maxBlocks)
 {
-  if (compressedSize > kDwgMaxSectionSize || uncompressedSize > kDwgMaxSectionSize)
+  if (compressedSize > size || uncompressedSize > dwgSectionBudget(size))
     fail("DWG system page sizes out of range");
   if (offset > size)
     fail("DWG system page at " + hex(offset) + " lies beyond the end of the file");
@@ -368,7 +382,7 @@ std::vector<OdUInt8> readSystemPage2007(const OdUInt8* data, std::size_t size, O
       }
       else
       {
-        std::memcpy(out.data(), plain.data(), out.size());
+        dwgCopyBytes(out.data(), plain.data(), out.size());
       }
       return out;
     }
@@ -402,7 +416,7 @@ void DwgFile::readR2007(const OdUInt8* data, std::size_t size)
   {
     const std::size_t n = std::min<std::size_t>(header.size(), static_cast<std::size_t>(-static_cast<OdInt64>(compressed)));
     blockIn.requireCount(n, 1);
-    std::memcpy(header.data(), blockIn.current(), n);
+    dwgCopyBytes(header.data(), blockIn.current(), n);
   }
   OdByteReader hdr(header.data(), header.size());
   if (hdr.remaining() < 0xE0)
@@ -471,7 +485,7 @@ void DwgFile::readR2007(const OdUInt8* data, std::size_t size)
       in.skip(1);
     const std::string name = OdString(wideName).toUtf8();
     in.requireCount(pageCount, 56);
-    if (sectionSize > kDwgMaxSectionSize || totalSize + sectionSize > kDwgMaxSectionSize)
+    if (sectionSize > kDwgMaxSectionSize || totalSize + sectionSize > dwgSectionBudget(size))
       fail("DWG section " + name + " claims " + std::to_string(sectionSize) + " bytes");
     totalSize += static_cast<std::size_t>(sectionSize);
     std::vector<OdUInt8> bytes(static_cast<std::size_t>(sectionSize));
@@ -511,7 +525,7 @@ void DwgFile::readR2007(const OdUInt8* data, std::size_t size)
           dwgDecompressR2007(plain.data(), static_cast<std::size_t>(compressedSize), target,
                              static_cast<std::size_t>(uncompressedSize));
         else
-          std::memcpy(target, plain.data(), static_cast<std::size_t>(uncompressedSize));
+          dwgCopyBytes(target, plain.data(), static_cast<std::size_t>(uncompressedSize));
       }
       catch (const OdError& error)
       {
@@ -523,4 +537,36 @@ void DwgFile::readR2007(const OdUInt8* data, std::size_t size)
     if (!name.empty() && encrypted != 1)
       m_sections[name] = std::move(bytes);
   }
+}
+
+DwgThumbnail DwgFile::thumbnail() const
+{
+  DwgThumbnail result;
+  const std::vector<OdUInt8>& block = section(kDwgSectionPreview);
+  if (block.size() < 21 || std::memcmp(block.data(), kPreviewSentinel, 16) != 0)
+    return result;
+  try
+  {
+    OdByteReader in(block.data() + 20, block.size() - 20);
+    const OdUInt8 count = in.readU8();
+    for (OdUInt8 i = 0; i < count; ++i)
+    {
+      const OdUInt8 code = in.readU8();
+      const OdUInt32 start = in.readU32();
+      const OdUInt32 length = in.readU32();
+      if (code != 2 && code != 6)
+        continue;                                   // header data and metafiles
+      const std::size_t base = m_previewAddress;
+      if (start < base || start - base > block.size() || length > block.size() - (start - base))
+        continue;
+      const OdUInt8* image = block.data() + (start - base);
+      result.kind = code == 2 ? DwgThumbnail::kBitmap : DwgThumbnail::kPng;
+      result.bytes.assign(image, image + length);
+      return result;
+    }
+  }
+  catch (const OdError&)
+  {
+  }
+  return result;
 }

@@ -66,9 +66,15 @@ struct DwgObject
   // entries of a table or dictionary, owned vertices ...), in file order.
   std::vector<OdUInt64> references;
   std::vector<std::pair<OdString, OdUInt64>> dictionaryEntries;
+  // Extended data per application (its APPID handle), as DXF groups from
+  // 1000 on.
+  std::vector<std::pair<OdUInt64, std::vector<DwgGroup>>> extendedData;
   // The object's bytes as stored, for proxies and for what is not decoded.
   std::string data;
 };
+
+// The shortest text that reads back as the same double (DXF values).
+std::string dwgNumber(double value);
 
 class DwgDrawing
 {
@@ -85,10 +91,20 @@ public:
   const std::map<OdUInt64, DwgObject>& objects() const { return m_objects; }
   const DwgObject* object(OdUInt64 handle) const;
   const std::vector<std::string>& problems() const { return m_problems; }
+  // Objects kept as stored because their data could not be decoded (a
+  // form this reader does not know, or damage inside one object's data):
+  // reported by a recovering read, not a reason to refuse the file.
+  const std::vector<std::string>& notes() const { return m_notes; }
   // Header variables read: $HANDSEED and the handles of the table controls
   // and standard objects (named as in DXF: "$CLAYER", "BLOCK_CONTROL" ...).
   const std::map<std::string, OdUInt64>& headerHandles() const { return m_headerHandles; }
   OdUInt64 handseed() const { return m_handseed; }
+  // Other header variables read, as DXF names them with their groups
+  // ("$LTSCALE" 40 "1.0", "$EXTMIN" 10/20/30 ...), in file order.
+  const std::vector<std::pair<std::string, std::vector<DwgGroup>>>& headerVariables() const
+  {
+    return m_headerVariables;
+  }
 
   // The building blocks, callable on their own (tests, fuzzing).
   static std::vector<DwgClass> readClasses(const std::vector<OdUInt8>& section, DwgVersion version,
@@ -96,6 +112,10 @@ public:
                                            std::vector<std::string>& problems);
   static std::map<OdUInt64, OdUInt64> readObjectMap(const std::vector<OdUInt8>& section,
                                                     std::vector<std::string>& problems);
+  // Handles and offsets of the objects found by walking an objects section
+  // (for a damaged map): every stretch with a right CRC and a handle.
+  static std::map<OdUInt64, OdUInt64> scanObjects(const std::vector<OdUInt8>& objects, DwgVersion version,
+                                                  std::vector<std::string>& problems);
   // One object at an offset of the objects section.
   static DwgObject readObject(const std::vector<OdUInt8>& objects, OdUInt64 offset, DwgVersion version,
                               OdCodePageId codePage, const std::vector<DwgClass>& classes);
@@ -108,6 +128,8 @@ private:
   std::map<OdUInt64, OdUInt64> m_objectMap;
   std::map<OdUInt64, DwgObject> m_objects;
   std::vector<std::string> m_problems;
+  std::vector<std::string> m_notes;
   std::map<std::string, OdUInt64> m_headerHandles;
+  std::vector<std::pair<std::string, std::vector<DwgGroup>>> m_headerVariables;
   OdUInt64 m_handseed = 0;
 };

@@ -32,6 +32,19 @@ extern const char* const kDwgSectionPreview;
 // How much a reader may allocate for one drawing's decompressed sections; a
 // file whose maps ask for more is refused rather than obeyed.
 const std::size_t kDwgMaxSectionSize = std::size_t(1) << 30;
+// How much the decompressed sections of a file of this size may take in
+// all: a bounded multiple of the file, never more than the limit above.
+std::size_t dwgSectionBudget(std::size_t fileSize);
+
+// The preview image a DWG file carries: a device-independent bitmap (the
+// bitmap file without its 14-byte file header, as DXF stores it) or, from
+// 2013 on, a PNG file.
+struct DwgThumbnail
+{
+  enum Kind { kNone, kBitmap, kPng };
+  Kind kind = kNone;
+  std::vector<OdUInt8> bytes;
+};
 
 class DwgFile
 {
@@ -52,6 +65,9 @@ public:
   const std::vector<OdUInt8>& section(const std::string& name) const;
   std::vector<std::string> sectionNames() const;
 
+  // The preview image; kind kNone when the file has none (or a broken one).
+  DwgThumbnail thumbnail() const;
+
   // Faults met while reading the container that were worked around.
   const std::vector<std::string>& problems() const { return m_problems; }
 
@@ -63,6 +79,7 @@ private:
 
   DwgVersion m_version = DwgVersion::kUnknown;
   int m_maintenance = 0;
+  std::size_t m_previewAddress = 0;
   OdCodePageId m_codePage = CP_ANSI_1252;
   std::map<std::string, std::vector<OdUInt8>> m_sections;
   std::vector<std::string> m_problems;

@@ -5,6 +5,7 @@
 
 #include "OdError.h"
 #include "dwg/DwgDrawing.h"
+#include "OdByteReader.h"
 #include "dwg/DwgStreams.h"
 
 namespace {
@@ -59,9 +60,22 @@ const FixedType* fixedType(int type)
 // kept.
 std::string number(double value)
 {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  return dwgNumber(value);
+}
+
+// Line weights are stored as an index into the standard weights; 29-31
+// are the by-layer, by-block and default values.
+int lineWeightOf(int index)
+{
+  static const int kWeights[] = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,
+                                 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+  if (index >= 0 && index < 24)
+    return kWeights[index];
+  if (index == 29)
+    return -1;
+  if (index == 30)
+    return -2;
+  return -3;
 }
 
 // The three readers of one object: data, texts (the same reader before
@@ -408,7 +422,7 @@ void readLayer(Streams& s)
     if (bits & 4) flags |= 2;
     if (bits & 8) flags |= 4;
     plot = (bits & 16) != 0;
-    lineWeight = (bits >> 5) & 0x1F;
+    lineWeight = lineWeightOf((bits >> 5) & 0x1F);
   }
   const DwgColor color = s.data.readCMC(s.codePage, s.strings);
   s.groupInt(70, flags);
@@ -425,6 +439,94 @@ void readLayer(Streams& s)
   if (s.atLeast(DwgVersion::kR2007))
     s.ref();                                        // material
   s.object->linetype = s.ref();
+}
+
+// A named view: its frame, camera and flags (the rest stays as stored).
+void readView(Streams& s)
+{
+  readTableEntryCommon(s);
+  const double height = s.data.readBD();
+  const double width = s.data.readBD();
+  const OdGePoint2d center = s.data.read2RD();
+  const OdGePoint3d target = s.data.read3BD();
+  const OdGePoint3d direction = s.data.read3BD();
+  const double twist = s.data.readBD();
+  const double lens = s.data.readBD();
+  const double front = s.data.readBD();
+  const double back = s.data.readBD();
+  int viewMode = 0;
+  for (int bit = 0; bit < 4; ++bit)
+    viewMode |= s.data.readB() ? (1 << bit) : 0;
+  int renderMode = 0;
+  if (s.atLeast(DwgVersion::kR2000))
+    renderMode = s.data.readRC();
+  if (s.atLeast(DwgVersion::kR2007))
+  {
+    s.data.readB();                                 // default lights
+    s.data.readRC();                                // lighting type
+    s.data.readBD();                                // brightness
+    s.data.readBD();                                // contrast
+    s.data.readCMC(s.codePage, s.strings);          // ambient colour
+  }
+  const bool paper = s.data.readB();
+  s.groupInt(70, paper ? 1 : 0);
+  s.group(40, height);
+  s.point(10, center);
+  s.group(41, width);
+  s.point(11, direction);
+  s.point(12, target);
+  s.group(42, lens);
+  s.group(43, front);
+  s.group(44, back);
+  s.group(50, twist * 180.0 / M_PI);
+  s.groupInt(71, viewMode);
+  s.groupInt(281, renderMode);
+}
+
+// A viewport configuration record ("*Active" is the current model view):
+// its frame, camera and place on the screen; grid and snap settings stay
+// as stored.
+void readViewportRecord(Streams& s)
+{
+  readTableEntryCommon(s);
+  const double height = s.data.readBD();
+  const double aspect = s.data.readBD();
+  const OdGePoint2d center = s.data.read2RD();
+  const OdGePoint3d target = s.data.read3BD();
+  const OdGePoint3d direction = s.data.read3BD();
+  const double twist = s.data.readBD();
+  const double lens = s.data.readBD();
+  const double front = s.data.readBD();
+  const double back = s.data.readBD();
+  int viewMode = 0;
+  for (int bit = 0; bit < 4; ++bit)
+    viewMode |= s.data.readB() ? (1 << bit) : 0;
+  int renderMode = 0;
+  if (s.atLeast(DwgVersion::kR2000))
+    renderMode = s.data.readRC();
+  if (s.atLeast(DwgVersion::kR2007))
+  {
+    s.data.readB();
+    s.data.readRC();
+    s.data.readBD();
+    s.data.readBD();
+    s.data.readCMC(s.codePage, s.strings);
+  }
+  const OdGePoint2d lowerLeft = s.data.read2RD();
+  const OdGePoint2d upperRight = s.data.read2RD();
+  s.point(10, lowerLeft);
+  s.point(11, upperRight);
+  s.point(12, center);
+  s.point(16, direction);
+  s.point(17, target);
+  s.group(40, height);
+  s.group(41, aspect);
+  s.group(42, lens);
+  s.group(43, front);
+  s.group(44, back);
+  s.group(51, twist * 180.0 / M_PI);
+  s.groupInt(71, viewMode);
+  s.groupInt(281, renderMode);
 }
 
 void readBlockHeader(Streams& s)
@@ -635,6 +737,7 @@ void readMText(Streams& s)
   s.data.readBD();
   s.object->text = s.text();
   s.groupText(1, s.object->text);
+  s.object->references.push_back(s.ref());         // text style
 }
 
 void readVertex2d(Streams& s)
@@ -761,15 +864,7 @@ void readCommon(Streams& s, bool entity, OdUInt64 r13BitSizeBase, OdUInt64& hand
     o.invisible = (s.data.readBS() & 1) != 0;
     if (!r13)
     {
-      const int weight = s.data.readRC();
-      // Stored as an index into the standard weights; 29-31 are the
-      // by-layer, by-block and default values.
-      static const int kWeights[] = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,
-                                     53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-      if (weight < 24) o.lineWeight = kWeights[weight];
-      else if (weight == 29) o.lineWeight = -1;
-      else if (weight == 30) o.lineWeight = -2;
-      else o.lineWeight = -3;
+      o.lineWeight = lineWeightOf(s.data.readRC());
     }
   }
   // References, at the start of the handle stream.
@@ -814,8 +909,911 @@ void readCommon(Streams& s, bool entity, OdUInt64 r13BitSizeBase, OdUInt64& hand
 }
 
 // Decodes the own data of the kinds this reader knows; false for the rest.
+void read3dFace(Streams& s)
+{
+  OdGePoint3d c[4];
+  int invisible = 0;
+  if (!s.atLeast(DwgVersion::kR2000))
+  {
+    for (OdGePoint3d& p : c)
+      p = s.data.read3BD();
+    invisible = s.data.readBS();
+  }
+  else
+  {
+    const bool noFlags = s.data.readB();
+    const bool flat = s.data.readB();
+    c[0].x = s.data.readRD();
+    c[0].y = s.data.readRD();
+    if (!flat)
+      c[0].z = s.data.readRD();
+    for (int i = 1; i < 4; ++i)
+    {
+      c[i].x = s.data.readDD(c[i - 1].x);
+      c[i].y = s.data.readDD(c[i - 1].y);
+      c[i].z = s.data.readDD(c[i - 1].z);
+    }
+    if (!noFlags)
+      invisible = s.data.readBS();
+  }
+  for (int i = 0; i < 4; ++i)
+    s.point(10 + i, c[i]);
+  if (invisible)
+    s.groupInt(70, invisible);
+}
+
+void readXline(Streams& s)
+{
+  s.point(10, s.data.read3BD());
+  s.point(11, s.data.read3BD());
+}
+
+void readSpline(Streams& s)
+{
+  int scenario;
+  scenario = s.data.readBL();
+  if (s.atLeast(DwgVersion::kR2013))
+  {
+    // 2013 added the spline's method flags and knot parameterization; the
+    // kind stays first, and a spline made by fitting keeps its fit data
+    // (the control data that follows it is left in the stored bytes).
+    const OdUInt32 method = static_cast<OdUInt32>(s.data.readBL());
+    s.data.readBL();
+    if (method & 1)
+      scenario = 2;
+  }
+  const int degree = s.data.readBL();
+  if (scenario != 1 && scenario != 2)
+    throw OdError(eDwgObjectImproperlyRead, OdString("spline of an unknown kind"));
+  int flags = 8;                                    // planar is not known; DXF's "spline" bit
+  std::vector<OdGePoint3d> points;
+  std::vector<double> knots, weights;
+  if (scenario == 2)
+  {
+    const double tolerance = s.data.readBD();
+    const OdGePoint3d startTangent = s.data.read3BD();
+    const OdGePoint3d endTangent = s.data.read3BD();
+    const OdUInt32 count = static_cast<OdUInt32>(s.data.readBL());
+    if (count > s.data.bitsRemaining() / 6)
+      throw OdError(eDwgObjectImproperlyRead, OdString("spline counts exceed its data"));
+    for (OdUInt32 i = 0; i < count; ++i)
+      points.push_back(s.data.read3BD());
+    s.groupInt(70, flags);
+    s.groupInt(71, degree);
+    s.groupInt(72, 0);
+    s.groupInt(73, 0);
+    s.groupInt(74, count);
+    s.group(44, tolerance);
+    s.point(12, startTangent);
+    s.point(13, endTangent);
+    for (const OdGePoint3d& p : points)
+      s.point(11, p);
+    return;
+  }
+  const bool rational = s.data.readB();
+  const bool closed = s.data.readB();
+  const bool periodic = s.data.readB();
+  const double knotTolerance = s.data.readBD();
+  const double controlTolerance = s.data.readBD();
+  const OdUInt32 knotCount = static_cast<OdUInt32>(s.data.readBL());
+  const OdUInt32 controlCount = static_cast<OdUInt32>(s.data.readBL());
+  const bool weighted = s.data.readB();
+  if (knotCount > s.data.bitsRemaining() / 2 || controlCount > s.data.bitsRemaining() / 6)
+    throw OdError(eDwgObjectImproperlyRead, OdString("spline counts exceed its data"));
+  for (OdUInt32 i = 0; i < knotCount; ++i)
+    knots.push_back(s.data.readBD());
+  for (OdUInt32 i = 0; i < controlCount; ++i)
+  {
+    points.push_back(s.data.read3BD());
+    if (weighted)
+      weights.push_back(s.data.readBD());
+  }
+  flags |= (closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0);
+  s.groupInt(70, flags);
+  s.groupInt(71, degree);
+  s.groupInt(72, knotCount);
+  s.groupInt(73, controlCount);
+  s.groupInt(74, 0);
+  s.group(42, knotTolerance);
+  s.group(43, controlTolerance);
+  for (double k : knots)
+    s.group(40, k);
+  for (double w : weights)
+    s.group(41, w);
+  for (const OdGePoint3d& p : points)
+    s.point(10, p);
+}
+
+// Dimensions: the data all kinds share, then their own points; the block
+// that draws them is named by the second of their references.
+void readDimension(Streams& s, int type)
+{
+  if (s.atLeast(DwgVersion::kR2010))
+    s.data.readRC();                                // version
+  const OdGePoint3d extrusion = s.data.read3BD();
+  const OdGePoint2d textMid = s.data.read2RD();
+  const double elevation = s.data.readBD();
+  const int flags1 = s.data.readRC();
+  const OdString userText = s.text();
+  const double textRotation = s.data.readBD();
+  const double horizontal = s.data.readBD();
+  s.data.read3BD();                                 // insertion scale
+  s.data.readBD();                                  // insertion rotation
+  int attachment = 5;
+  if (s.atLeast(DwgVersion::kR2000))
+  {
+    attachment = s.data.readBS();
+    s.data.readBS();                                // line spacing style
+    s.data.readBD();                                // line spacing factor
+    s.data.readBD();                                // measurement
+  }
+  if (s.atLeast(DwgVersion::kR2007))
+  {
+    s.data.readB();
+    s.data.readB();                                 // flipped arrows
+    s.data.readB();
+  }
+  const OdGePoint2d clonePoint = s.data.read2RD();
+  std::vector<DwgGroup> own;
+  auto point = [&](int code, const OdGePoint3d& p) {
+    own.push_back({code, number(p.x)});
+    own.push_back({code + 10, number(p.y)});
+    own.push_back({code + 20, number(p.z)});
+  };
+  OdGePoint3d definition;
+  int kind = 0;
+  const char* marker = nullptr;
+  const char* marker2 = nullptr;
+  switch (type)
+  {
+  case 0x14:
+  {
+    definition = s.data.read3BD();
+    point(13, s.data.read3BD());
+    point(14, s.data.read3BD());
+    const int flags2 = s.data.readRC();
+    kind = 6 | ((flags2 & 1) ? 64 : 0);
+    marker = "AcDbOrdinateDimension";
+    break;
+  }
+  case 0x15:
+  case 0x16:
+  {
+    point(13, s.data.read3BD());
+    point(14, s.data.read3BD());
+    definition = s.data.read3BD();
+    const double extensionRotation = s.data.readBD();
+    if (type == 0x15)
+      own.push_back({50, number(s.data.readBD() * 180.0 / M_PI)});
+    own.push_back({52, number(extensionRotation * 180.0 / M_PI)});
+    kind = type == 0x15 ? 0 : 1;
+    marker = "AcDbAlignedDimension";
+    marker2 = type == 0x15 ? "AcDbRotatedDimension" : nullptr;
+    break;
+  }
+  case 0x17:
+    definition = s.data.read3BD();
+    point(13, s.data.read3BD());
+    point(14, s.data.read3BD());
+    point(15, s.data.read3BD());
+    kind = 5;
+    marker = "AcDb3PointAngularDimension";
+    break;
+  case 0x18:
+  {
+    const OdGePoint2d arcPoint = s.data.read2RD();
+    point(13, s.data.read3BD());
+    point(14, s.data.read3BD());
+    point(15, s.data.read3BD());
+    definition = s.data.read3BD();
+    point(16, OdGePoint3d(arcPoint.x, arcPoint.y, elevation));
+    kind = 2;
+    marker = "AcDb2LineAngularDimension";
+    break;
+  }
+  default:
+    definition = s.data.read3BD();
+    point(15, s.data.read3BD());
+    own.push_back({40, number(s.data.readBD())});
+    kind = type == 0x19 ? 4 : 3;
+    marker = type == 0x19 ? "AcDbRadialDimension" : "AcDbDiametricDimension";
+    break;
+  }
+  (void)flags1;
+  kind |= 32;                                       // the block is this dimension's own
+  const OdUInt64 style = s.ref();
+  const OdUInt64 block = s.ref();
+  s.object->references.push_back(block);
+  s.object->references.push_back(style);
+  s.group(2, std::string());                        // the block's name, filled on output
+  s.point(10, definition);
+  s.point(11, OdGePoint3d(textMid.x, textMid.y, elevation));
+  s.point(12, OdGePoint3d(clonePoint.x, clonePoint.y, 0.0));
+  s.groupInt(70, kind);
+  s.groupInt(71, attachment);
+  if (!userText.isEmpty())
+    s.groupText(1, userText);
+  if (textRotation != 0.0)
+    s.group(53, textRotation * 180.0 / M_PI);
+  if (horizontal != 0.0)
+    s.group(51, horizontal * 180.0 / M_PI);
+  s.point(210, extrusion);
+  s.group(3, std::string());                        // the style's name, filled on output
+  s.group(100, std::string(marker));
+  for (const DwgGroup& g : own)
+  {
+    if (marker2 && g.code == 50)
+      s.group(100, std::string(marker2));
+    s.object->groups.push_back(g);
+  }
+}
+
+void readViewport(Streams& s)
+{
+  const OdGePoint3d center = s.data.read3BD();
+  const double width = s.data.readBD();
+  const double height = s.data.readBD();
+  s.point(10, center);
+  s.group(40, width);
+  s.group(41, height);
+  if (!s.atLeast(DwgVersion::kR2000))
+    return;                                         // the rest lives in extended data there
+  const OdGePoint3d target = s.data.read3BD();
+  const OdGePoint3d direction = s.data.read3BD();
+  const double twist = s.data.readBD();
+  const double viewHeight = s.data.readBD();
+  const double lens = s.data.readBD();
+  const double frontClip = s.data.readBD();
+  const double backClip = s.data.readBD();
+  const double snapAngle = s.data.readBD();
+  const OdGePoint2d viewCenter = s.data.read2RD();
+  const OdGePoint2d snapBase = s.data.read2RD();
+  const OdGePoint2d snapSpacing = s.data.read2RD();
+  const OdGePoint2d gridSpacing = s.data.read2RD();
+  const int circleZoom = s.data.readBS();
+  if (s.atLeast(DwgVersion::kR2007))
+    s.data.readBS();                                // major grid lines
+  const OdUInt32 frozen = static_cast<OdUInt32>(s.data.readBL());
+  const OdUInt32 status = static_cast<OdUInt32>(s.data.readBL());
+  const OdString styleSheet = s.text();
+  const int renderMode = s.data.readRC();
+  s.data.readB();                                   // UCS at origin
+  const bool ucsPerViewport = s.data.readB();
+  const OdGePoint3d ucsOrigin = s.data.read3BD();
+  const OdGePoint3d ucsX = s.data.read3BD();
+  const OdGePoint3d ucsY = s.data.read3BD();
+  const double ucsElevation = s.data.readBD();
+  const int orthoType = s.data.readBS();
+  if (frozen > s.handles.bitsRemaining() / 8)
+    throw OdError(eDwgObjectImproperlyRead, OdString("viewport freezes more layers than it holds handles"));
+  for (OdUInt32 i = 0; i < frozen; ++i)
+    s.object->references.push_back(s.ref());
+  s.point(12, viewCenter);
+  s.point(13, snapBase);
+  s.point(14, snapSpacing);
+  s.point(15, gridSpacing);
+  s.point(16, direction);
+  s.point(17, target);
+  s.group(42, lens);
+  s.group(43, frontClip);
+  s.group(44, backClip);
+  s.group(45, viewHeight);
+  s.group(50, snapAngle * 180.0 / M_PI);
+  s.group(51, twist * 180.0 / M_PI);
+  s.groupInt(72, circleZoom);
+  s.groupInt(90, status);
+  s.groupText(1, styleSheet);
+  s.groupInt(281, renderMode);
+  s.groupInt(71, ucsPerViewport ? 1 : 0);
+  s.point(110, ucsOrigin);
+  s.point(111, ucsX);
+  s.point(112, ucsY);
+  s.groupInt(79, orthoType);
+  s.group(146, ucsElevation);
+}
+
+void readHatch(Streams& s)
+{
+  std::vector<DwgGroup> gradient;
+  auto add = [](std::vector<DwgGroup>& to, int code, const std::string& value) { to.push_back({code, value}); };
+  if (s.atLeast(DwgVersion::kR2004))
+  {
+    const OdUInt32 isGradient = static_cast<OdUInt32>(s.data.readBL());
+    const OdUInt32 reserved = static_cast<OdUInt32>(s.data.readBL());
+    const double angle = s.data.readBD();
+    const double shift = s.data.readBD();
+    const OdUInt32 singleColor = static_cast<OdUInt32>(s.data.readBL());
+    const double tint = s.data.readBD();
+    const OdUInt32 colors = static_cast<OdUInt32>(s.data.readBL());
+    if (colors > s.data.bitsRemaining() / 8)
+      throw OdError(eDwgObjectImproperlyRead, OdString("hatch has more gradient colours than data"));
+    if (isGradient)
+    {
+      add(gradient, 450, "1");
+      add(gradient, 451, std::to_string(reserved));
+      add(gradient, 452, std::to_string(singleColor));
+      add(gradient, 453, std::to_string(colors));
+    }
+    for (OdUInt32 i = 0; i < colors; ++i)
+    {
+      const double value = s.data.readBD();
+      s.data.readBS();
+      const OdUInt32 rgb = static_cast<OdUInt32>(s.data.readBL());
+      s.data.readRC();
+      if (isGradient)
+      {
+        add(gradient, 463, number(value));
+        add(gradient, 421, std::to_string(rgb & 0xFFFFFF));
+      }
+    }
+    const OdString name = s.text();
+    if (isGradient)
+    {
+      add(gradient, 460, number(angle));
+      add(gradient, 461, number(shift));
+      add(gradient, 462, number(tint));
+      gradient.push_back({470, name.toUtf8()});
+    }
+  }
+  const double elevation = s.data.readBD();
+  const OdGePoint3d extrusion = s.data.read3BD();
+  const OdString pattern = s.text();
+  const bool solid = s.data.readB();
+  const bool associative = s.data.readB();
+  const OdUInt32 paths = static_cast<OdUInt32>(s.data.readBL());
+  if (paths > s.data.bitsRemaining() / 4)
+    throw OdError(eDwgObjectImproperlyRead, OdString("hatch has more boundary paths than data"));
+  s.point(10, OdGePoint3d(0, 0, elevation));
+  s.point(210, extrusion);
+  s.groupText(2, pattern);
+  s.groupInt(70, solid ? 1 : 0);
+  s.groupInt(71, associative ? 1 : 0);
+  s.groupInt(91, paths);
+  bool derived = false;
+  std::vector<OdUInt32> boundaryCounts;
+  auto checkCount = [&](OdUInt32 n, unsigned bitsEach) {
+    if (n > s.data.bitsRemaining() / bitsEach)
+      throw OdError(eDwgObjectImproperlyRead, OdString("hatch counts exceed its data"));
+  };
+  for (OdUInt32 p = 0; p < paths; ++p)
+  {
+    const OdUInt32 flags = static_cast<OdUInt32>(s.data.readBL());
+    derived = derived || (flags & 4);
+    s.groupInt(92, flags);
+    if (!(flags & 2))
+    {
+      const OdUInt32 edges = static_cast<OdUInt32>(s.data.readBL());
+      checkCount(edges, 8);
+      s.groupInt(93, edges);
+      for (OdUInt32 e = 0; e < edges; ++e)
+      {
+        const int kind = s.data.readRC();
+        s.groupInt(72, kind);
+        switch (kind)
+        {
+        case 1:
+          s.point(10, s.data.read2RD());
+          s.point(11, s.data.read2RD());
+          break;
+        case 2:
+        {
+          s.point(10, s.data.read2RD());
+          s.group(40, s.data.readBD());
+          s.group(50, s.data.readBD() * 180.0 / M_PI);
+          s.group(51, s.data.readBD() * 180.0 / M_PI);
+          s.groupInt(73, s.data.readB() ? 1 : 0);
+          break;
+        }
+        case 3:
+        {
+          s.point(10, s.data.read2RD());
+          s.point(11, s.data.read2RD());
+          s.group(40, s.data.readBD());
+          s.group(50, s.data.readBD() * 180.0 / M_PI);
+          s.group(51, s.data.readBD() * 180.0 / M_PI);
+          s.groupInt(73, s.data.readB() ? 1 : 0);
+          break;
+        }
+        case 4:
+        {
+          const int degree = s.data.readBL();
+          const bool rational = s.data.readB();
+          const bool periodic = s.data.readB();
+          const OdUInt32 knots = static_cast<OdUInt32>(s.data.readBL());
+          const OdUInt32 controls = static_cast<OdUInt32>(s.data.readBL());
+          checkCount(knots, 2);
+          checkCount(controls, 128);
+          s.groupInt(94, degree);
+          s.groupInt(73, rational ? 1 : 0);
+          s.groupInt(74, periodic ? 1 : 0);
+          s.groupInt(95, knots);
+          s.groupInt(96, controls);
+          for (OdUInt32 k = 0; k < knots; ++k)
+            s.group(40, s.data.readBD());
+          for (OdUInt32 c = 0; c < controls; ++c)
+          {
+            s.point(10, s.data.read2RD());
+            if (rational)
+              s.group(42, s.data.readBD());
+          }
+          if (s.atLeast(DwgVersion::kR2010))
+          {
+            const OdUInt32 fits = static_cast<OdUInt32>(s.data.readBL());
+            checkCount(fits, 128);
+            s.groupInt(97, fits);
+            for (OdUInt32 f = 0; f < fits; ++f)
+              s.point(11, s.data.read2RD());
+            if (fits)
+            {
+              s.point(12, s.data.read2RD());
+              s.point(13, s.data.read2RD());
+            }
+          }
+          break;
+        }
+        default:
+          throw OdError(eDwgObjectImproperlyRead, OdString("hatch edge of an unknown kind"));
+        }
+      }
+    }
+    else
+    {
+      const bool bulges = s.data.readB();
+      const bool closed = s.data.readB();
+      const OdUInt32 vertices = static_cast<OdUInt32>(s.data.readBL());
+      checkCount(vertices, 128);
+      s.groupInt(72, bulges ? 1 : 0);
+      s.groupInt(73, closed ? 1 : 0);
+      s.groupInt(93, vertices);
+      for (OdUInt32 v = 0; v < vertices; ++v)
+      {
+        s.point(10, s.data.read2RD());
+        if (bulges)
+          s.group(42, s.data.readBD());
+      }
+    }
+    const OdUInt32 boundary = static_cast<OdUInt32>(s.data.readBL());
+    checkCount(boundary, 1);
+    boundaryCounts.push_back(boundary);
+    // The boundary objects' handles follow in the handle stream; DXF puts
+    // them after each path, so they are filled in on output.
+    s.groupInt(97, boundary);
+    for (OdUInt32 b = 0; b < boundary; ++b)
+      s.group(330, std::string());
+  }
+  s.groupInt(75, s.data.readBS());
+  s.groupInt(76, s.data.readBS());
+  if (!solid)
+  {
+    s.group(52, s.data.readBD() * 180.0 / M_PI);
+    s.group(41, s.data.readBD());
+    s.groupInt(77, s.data.readB() ? 1 : 0);
+    const int lines = static_cast<OdUInt16>(s.data.readBS());
+    checkCount(static_cast<OdUInt32>(lines), 10);
+    s.groupInt(78, lines);
+    for (int l = 0; l < lines; ++l)
+    {
+      s.group(53, s.data.readBD() * 180.0 / M_PI);
+      const OdGePoint2d base = s.data.read2BD();
+      const OdGePoint2d offset = s.data.read2BD();
+      s.group(43, base.x);
+      s.group(44, base.y);
+      s.group(45, offset.x);
+      s.group(46, offset.y);
+      const int dashes = static_cast<OdUInt16>(s.data.readBS());
+      checkCount(static_cast<OdUInt32>(dashes), 2);
+      s.groupInt(79, dashes);
+      for (int d = 0; d < dashes; ++d)
+        s.group(49, s.data.readBD());
+    }
+  }
+  if (derived)
+    s.group(47, s.data.readBD());
+  const OdUInt32 seeds = static_cast<OdUInt32>(s.data.readBL());
+  checkCount(seeds, 128);
+  s.groupInt(98, seeds);
+  for (OdUInt32 i = 0; i < seeds; ++i)
+    s.point(10, s.data.read2RD());
+  for (const DwgGroup& g : gradient)
+    s.object->groups.push_back(g);
+  // Boundary object handles, in path order.
+  for (DwgGroup& g : s.object->groups)
+    if (g.code == 330 && g.value.empty())
+    {
+      char buffer[24];
+      std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(s.ref()));
+      g.value = buffer;
+    }
+}
+
+void readTolerance(Streams& s)
+{
+  if (!s.atLeast(DwgVersion::kR2000))
+  {
+    s.data.readBS();
+    s.data.readBD();                                // text height
+    s.data.readBD();                                // gap
+  }
+  const OdGePoint3d insertion = s.data.read3BD();
+  const OdGePoint3d direction = s.data.read3BD();
+  const OdGePoint3d extrusion = s.data.read3BD();
+  const OdString text = s.text();
+  s.object->references.push_back(s.ref());         // dimension style
+  s.object->text = text;
+  s.group(3, std::string());                        // the style's name, filled on output
+  s.point(10, insertion);
+  s.groupText(1, text);
+  s.point(210, extrusion);
+  s.point(11, direction);
+}
+
+void readLeader(Streams& s)
+{
+  s.data.readB();
+  const int annotationType = s.data.readBS();
+  const int pathType = s.data.readBS();
+  const OdUInt32 count = static_cast<OdUInt32>(s.data.readBL());
+  if (count > s.data.bitsRemaining() / 6)
+    throw OdError(eDwgObjectImproperlyRead, OdString("leader has more points than data"));
+  std::vector<OdGePoint3d> points(count);
+  for (OdGePoint3d& p : points)
+    p = s.data.read3BD();
+  s.data.read3BD();                                 // end point projection
+  const OdGePoint3d extrusion = s.data.read3BD();
+  const OdGePoint3d direction = s.data.read3BD();
+  OdGePoint3d blockOffset, annotationOffset;
+  if (s.atLeast(DwgVersion::kR14))
+  {
+    blockOffset = s.data.read3BD();
+    annotationOffset = s.data.read3BD();
+  }
+  if (!s.atLeast(DwgVersion::kR2000))
+    s.data.readBD();                                // gap
+  const double boxHeight = s.data.readBD();
+  const double boxWidth = s.data.readBD();
+  const bool hookOnX = s.data.readB();
+  const bool arrowhead = s.data.readB();
+  if (!s.atLeast(DwgVersion::kR2000))
+  {
+    s.data.readBS();
+    s.data.readBD();
+    s.data.readB();
+    s.data.readB();
+    s.data.readBS();
+    s.data.readBS();
+    s.data.readB();
+    s.data.readB();
+  }
+  else if (!s.atLeast(DwgVersion::kR2010))
+  {
+    s.data.readBS();
+    s.data.readB();
+    s.data.readB();
+  }
+  const OdUInt64 annotation = s.ref();
+  const OdUInt64 style = s.ref();
+  s.object->references.push_back(style);
+  s.group(3, std::string());                        // the style's name, filled on output
+  s.groupInt(71, arrowhead ? 1 : 0);
+  s.groupInt(72, pathType);
+  s.groupInt(73, annotationType);
+  s.groupInt(74, hookOnX ? 1 : 0);
+  s.groupInt(75, 0);
+  s.group(40, boxHeight);
+  s.group(41, boxWidth);
+  s.groupInt(76, count);
+  for (const OdGePoint3d& p : points)
+    s.point(10, p);
+  if (annotation)
+  {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(annotation));
+    s.group(340, buffer);
+  }
+  s.point(210, extrusion);
+  s.point(211, direction);
+  s.point(212, blockOffset);
+  s.point(213, annotationOffset);
+}
+
+// A layout: its plot settings, then the layout itself; the paper space
+// block it shows is its first reference.
+void readLayout(Streams& s)
+{
+  const OdString pageSetup = s.text();
+  const OdString printer = s.text();
+  const int plotFlags = s.data.readBS();
+  double margins[4];
+  for (double& m : margins)
+    m = s.data.readBD();
+  const double paperWidth = s.data.readBD();
+  const double paperHeight = s.data.readBD();
+  const OdString paperSize = s.text();
+  const OdGePoint2d plotOrigin = s.data.read2BD();
+  const int paperUnits = s.data.readBS();
+  const int rotation = s.data.readBS();
+  const int plotType = s.data.readBS();
+  const OdGePoint2d windowMin = s.data.read2BD();
+  const OdGePoint2d windowMax = s.data.read2BD();
+  OdString plotView;
+  if (!s.atLeast(DwgVersion::kR2004))
+    plotView = s.text();
+  const double numerator = s.data.readBD();
+  const double denominator = s.data.readBD();
+  const OdString styleSheet = s.text();
+  const int scaleType = s.data.readBS();
+  const double scaleFactor = s.data.readBD();
+  const OdGePoint2d imageOrigin = s.data.read2BD();
+  if (s.atLeast(DwgVersion::kR2004))
+  {
+    s.data.readBS();                                // shade plot mode
+    s.data.readBS();                                // shade plot resolution
+    s.data.readBS();                                // shade plot dpi
+  }
+  const OdString name = s.text();
+  const int tabOrder = s.data.readBS();
+  const int flags = s.data.readBS();
+  const OdGePoint3d ucsOrigin = s.data.read3BD();
+  const OdGePoint2d limMin = s.data.read2RD();
+  const OdGePoint2d limMax = s.data.read2RD();
+  const OdGePoint3d insBase = s.data.read3BD();
+  const OdGePoint3d xAxis = s.data.read3BD();
+  const OdGePoint3d yAxis = s.data.read3BD();
+  const double elevation = s.data.readBD();
+  const int orthoView = s.data.readBS();
+  const OdGePoint3d extMin = s.data.read3BD();
+  const OdGePoint3d extMax = s.data.read3BD();
+  if (s.atLeast(DwgVersion::kR2004))
+    s.data.readBL();                                // viewports
+  if (s.atLeast(DwgVersion::kR2004))
+    s.ref();                                        // plot view
+  if (s.atLeast(DwgVersion::kR2007))
+    s.ref();                                        // visual style
+  const OdUInt64 block = s.ref();
+  s.object->references.push_back(block);
+  s.object->name = name;
+
+  s.groupText(1, pageSetup);
+  s.groupText(2, printer);
+  s.groupText(4, paperSize);
+  s.groupText(6, plotView);
+  for (int i = 0; i < 4; ++i)
+    s.group(40 + i, margins[i]);
+  s.group(44, paperWidth);
+  s.group(45, paperHeight);
+  s.group(46, plotOrigin.x);
+  s.group(47, plotOrigin.y);
+  s.group(48, windowMin.x);
+  s.group(49, windowMin.y);
+  s.group(140, windowMax.x);
+  s.group(141, windowMax.y);
+  s.group(142, numerator);
+  s.group(143, denominator);
+  s.groupInt(70, plotFlags);
+  s.groupInt(72, paperUnits);
+  s.groupInt(73, rotation);
+  s.groupInt(74, plotType);
+  s.groupText(7, styleSheet);
+  s.groupInt(75, scaleType);
+  s.group(147, scaleFactor);
+  s.group(148, imageOrigin.x);
+  s.group(149, imageOrigin.y);
+  s.group(100, std::string("AcDbLayout"));
+  s.groupText(1, name);
+  s.groupInt(70, flags);
+  s.groupInt(71, tabOrder);
+  s.point(10, limMin);
+  s.point(11, limMax);
+  s.point(12, insBase);
+  s.point(14, extMin);
+  s.point(15, extMax);
+  s.group(146, elevation);
+  s.point(13, ucsOrigin);
+  s.point(16, xAxis);
+  s.point(17, yAxis);
+  s.groupInt(76, orthoView);
+  s.group(330, std::string());                      // the block's handle, filled on output
+}
+
+// Raster images and wipeouts: where the image lies, how it shows, its
+// clip boundary; the image definition is the first reference.
+void readImage(Streams& s)
+{
+  const int version = s.data.readBL();
+  const OdGePoint3d insertion = s.data.read3BD();
+  const OdGePoint3d u = s.data.read3BD();
+  const OdGePoint3d v = s.data.read3BD();
+  const OdGePoint2d size = s.data.read2RD();
+  const int display = s.data.readBS();
+  const bool clipping = s.data.readB();
+  const int brightness = s.data.readRC();
+  const int contrast = s.data.readRC();
+  const int fade = s.data.readRC();
+  if (s.atLeast(DwgVersion::kR2010))
+    s.data.readB();                                 // clip inverted
+  const int boundaryType = s.data.readBS();
+  std::vector<OdGePoint2d> boundary;
+  if (boundaryType == 1)
+  {
+    boundary.push_back(s.data.read2RD());
+    boundary.push_back(s.data.read2RD());
+  }
+  else
+  {
+    const OdUInt32 count = static_cast<OdUInt32>(s.data.readBL());
+    if (count > s.data.bitsRemaining() / 128)
+      throw OdError(eDwgObjectImproperlyRead, OdString("image clip boundary larger than its data"));
+    for (OdUInt32 i = 0; i < count; ++i)
+      boundary.push_back(s.data.read2RD());
+  }
+  const OdUInt64 definition = s.ref();
+  const OdUInt64 reactor = s.ref();
+  char buffer[24];
+  s.groupInt(90, version);
+  s.point(10, insertion);
+  s.point(11, u);
+  s.point(12, v);
+  s.point(13, size);
+  std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(definition));
+  s.group(340, buffer);
+  s.groupInt(70, display);
+  s.groupInt(280, clipping ? 1 : 0);
+  s.groupInt(281, brightness);
+  s.groupInt(282, contrast);
+  s.groupInt(283, fade);
+  std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(reactor));
+  s.group(360, buffer);
+  s.groupInt(71, boundaryType);
+  s.groupInt(91, static_cast<long long>(boundary.size()));
+  for (const OdGePoint2d& p : boundary)
+    s.point(14, p);
+}
+
+void readImageDefinition(Streams& s)
+{
+  const int version = s.data.readBL();
+  const OdGePoint2d size = s.data.read2RD();
+  const OdString path = s.text();
+  const bool loaded = s.data.readB();
+  const int units = s.data.readRC();
+  const OdGePoint2d pixel = s.data.read2RD();
+  s.groupInt(90, version);
+  s.groupText(1, path);
+  s.point(10, size);
+  s.point(11, pixel);
+  s.groupInt(280, loaded ? 1 : 0);
+  s.groupInt(281, units);
+}
+
+void readMline(Streams& s)
+{
+  const double scale = s.data.readBD();
+  const int justification = s.data.readRC();
+  const OdGePoint3d base = s.data.read3BD();
+  const OdGePoint3d extrusion = s.data.read3BD();
+  const int openClosed = s.data.readBS();
+  const int lines = s.data.readRC();
+  const int vertices = static_cast<OdUInt16>(s.data.readBS());
+  if (vertices > 0 && OdUInt64(vertices) * (18 + OdUInt64(lines) * 4) > s.data.bitsRemaining())
+    throw OdError(eDwgObjectImproperlyRead, OdString("multiline counts exceed its data"));
+  std::vector<DwgGroup> own;
+  auto point = [&](int code, const OdGePoint3d& p) {
+    own.push_back({code, number(p.x)});
+    own.push_back({code + 10, number(p.y)});
+    own.push_back({code + 20, number(p.z)});
+  };
+  for (int v = 0; v < vertices; ++v)
+  {
+    point(11, s.data.read3BD());
+    point(12, s.data.read3BD());
+    point(13, s.data.read3BD());
+    for (int l = 0; l < lines; ++l)
+    {
+      const int parameters = static_cast<OdUInt16>(s.data.readBS());
+      if (OdUInt64(parameters) * 2 > s.data.bitsRemaining())
+        throw OdError(eDwgObjectImproperlyRead, OdString("multiline counts exceed its data"));
+      own.push_back({74, std::to_string(parameters)});
+      for (int i = 0; i < parameters; ++i)
+        own.push_back({41, number(s.data.readBD())});
+      const int fills = static_cast<OdUInt16>(s.data.readBS());
+      if (OdUInt64(fills) * 2 > s.data.bitsRemaining())
+        throw OdError(eDwgObjectImproperlyRead, OdString("multiline counts exceed its data"));
+      own.push_back({75, std::to_string(fills)});
+      for (int i = 0; i < fills; ++i)
+        own.push_back({42, number(s.data.readBD())});
+    }
+  }
+  const OdUInt64 style = s.ref();
+  s.object->references.push_back(style);
+  s.group(2, std::string());                        // the style's name, filled on output
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(style));
+  s.group(340, buffer);
+  s.group(40, scale);
+  s.groupInt(70, justification);
+  s.groupInt(71, (vertices > 0 ? 1 : 0) | (openClosed == 3 ? 2 : 0));
+  s.groupInt(72, vertices);
+  s.groupInt(73, lines);
+  s.point(10, base);
+  s.point(210, extrusion);
+  for (const DwgGroup& g : own)
+    s.object->groups.push_back(g);
+}
+
+bool readClassBody(Streams& s, const std::string& dxfName)
+{
+  if (dxfName == "LWPOLYLINE")
+  {
+    // R14 and R13 files keep light-weight polylines as a class.
+    readLwPolyline(s);
+    return true;
+  }
+  if (dxfName == "HELIX")
+  {
+    // A spline with the helix it was made from.
+    readSpline(s);
+    const int major = s.data.readBL();
+    const int maintenance = s.data.readBL();
+    const OdGePoint3d axisBase = s.data.read3BD();
+    const OdGePoint3d start = s.data.read3BD();
+    const OdGePoint3d axis = s.data.read3BD();
+    const double radius = s.data.readBD();
+    const double turns = s.data.readBD();
+    const double turnHeight = s.data.readBD();
+    const bool handedness = s.data.readB();
+    const int constraint = s.data.readRC();
+    s.group(100, std::string("AcDbHelix"));
+    s.groupInt(90, major);
+    s.groupInt(91, maintenance);
+    s.point(10, axisBase);
+    s.point(11, start);
+    s.point(12, axis);
+    s.group(40, radius);
+    s.group(41, turns);
+    s.group(42, turnHeight);
+    s.groupInt(290, handedness ? 1 : 0);
+    s.groupInt(280, constraint);
+    return true;
+  }
+  if (dxfName == "DICTIONARYVAR")
+  {
+    s.groupInt(280, s.data.readRC());
+    s.groupText(1, s.text());
+    return true;
+  }
+  if (dxfName == "IMAGE" || dxfName == "WIPEOUT")
+  {
+    readImage(s);
+    return true;
+  }
+  if (dxfName == "IMAGEDEF")
+  {
+    readImageDefinition(s);
+    return true;
+  }
+  if (dxfName == "HATCH")
+  {
+    readHatch(s);
+    return true;
+  }
+  if (dxfName == "LAYOUT")
+  {
+    readLayout(s);
+    return true;
+  }
+  if (dxfName == "ACDBDICTIONARYWDFLT")
+  {
+    readDictionary(s);
+    s.object->references.push_back(s.ref());       // the default entry
+    return true;
+  }
+  return false;
+}
+
 bool readBody(Streams& s, int type)
 {
+  if (type >= 500 || type == 0x52)
+    return readClassBody(s, s.object->dxfName);
   switch (type)
   {
   case 0x01: readText(s, false); s.object->references.push_back(s.ref()); return true;
@@ -841,6 +1839,18 @@ bool readBody(Streams& s, int type)
     s.groupInt(70, s.data.readRC());
     s.point(10, s.data.read3BD());
     return true;
+  case 0x14: case 0x15: case 0x16: case 0x17: case 0x18: case 0x19: case 0x1A:
+    readDimension(s, type);
+    return true;
+  case 0x1C: read3dFace(s); return true;
+  case 0x4E: readHatch(s); return true;
+  case 0x2D: readLeader(s); return true;
+  case 0x2F: readMline(s); return true;
+  case 0x2E: readTolerance(s); return true;
+  case 0x22: readViewport(s); return true;
+  case 0x24: readSpline(s); return true;
+  case 0x28:
+  case 0x29: readXline(s); return true;
   case 0x11: readCircleLike(s, true); return true;
   case 0x12: readCircleLike(s, false); return true;
   case 0x13: readLine(s); return true;
@@ -868,7 +1878,9 @@ bool readBody(Streams& s, int type)
   case 0x33: readLayer(s); return true;
   case 0x35: readTextStyle(s); return true;
   case 0x39: readLinetype(s); return true;
-  case 0x3D: case 0x3F: case 0x41: case 0x43: case 0x45:
+  case 0x3D: readView(s); return true;
+  case 0x41: readViewportRecord(s); return true;
+  case 0x3F: case 0x43: case 0x45:
     // Other table records: their name; the rest stays in the stored bytes.
     readTableEntryCommon(s);
     return true;
@@ -877,7 +1889,93 @@ bool readBody(Streams& s, int type)
   }
 }
 
+// One application's extended data, as DXF groups 1000 and up. A block that
+// does not parse is dropped whole (the object itself is still read).
+void readExtendedData(DwgObject& object, OdUInt64 application, const std::string& bytes, DwgVersion version,
+                      OdCodePageId codePage)
+{
+  std::vector<DwgGroup> groups;
+  try
+  {
+    OdByteReader in(bytes.data(), bytes.size());
+    char buffer[40];
+    while (!in.atEnd())
+    {
+      const OdUInt8 code = in.readU8();
+      switch (code)
+      {
+      case 0:
+      {
+        if (version >= DwgVersion::kR2007)
+        {
+          const OdUInt16 length = in.readU16();
+          in.requireCount(length, 2);
+          std::wstring text;
+          for (OdUInt16 i = 0; i < length; ++i)
+            text.push_back(static_cast<wchar_t>(in.readU16()));
+          groups.push_back({1000, OdString(text).toUtf8()});
+        }
+        else
+        {
+          const OdUInt8 length = in.readU8();
+          in.readU16();                             // code page
+          groups.push_back({1000, OdString(in.readFixedString(length), codePage).toUtf8()});
+        }
+        break;
+      }
+      case 2: groups.push_back({1002, in.readU8() ? "}" : "{"}); break;
+      case 3:
+      case 5:
+      {
+        // Handles are stored most significant byte first.
+        OdUInt64 value = 0;
+        for (int i = 0; i < 8; ++i)
+          value = (value << 8) | in.readU8();
+        std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(value));
+        groups.push_back({code == 3 ? 1003 : 1005, buffer});
+        break;
+      }
+      case 4:
+      {
+        const OdUInt8 length = in.readU8();
+        static const char* const kHex = "0123456789ABCDEF";
+        std::string hex;
+        for (OdUInt8 i = 0; i < length; ++i)
+        {
+          const OdUInt8 b = in.readU8();
+          hex += kHex[b >> 4];
+          hex += kHex[b & 15];
+        }
+        groups.push_back({1004, hex});
+        break;
+      }
+      case 10: case 11: case 12: case 13:
+        for (int axis = 0; axis < 3; ++axis)
+          groups.push_back({1000 + code + axis * 10, dwgNumber(in.readDouble())});
+        break;
+      case 40: case 41: case 42: groups.push_back({1000 + code, dwgNumber(in.readDouble())}); break;
+      case 70: groups.push_back({1070, std::to_string(in.readI16())}); break;
+      case 71: groups.push_back({1071, std::to_string(in.readI32())}); break;
+      default:
+        throw OdError(eDwgObjectImproperlyRead, OdString("extended data of an unknown kind"));
+      }
+    }
+  }
+  catch (const OdError&)
+  {
+    return;
+  }
+  object.extendedData.emplace_back(application, std::move(groups));
+}
+
 } // namespace
+
+std::string dwgNumber(double value)
+{
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
 
 DwgObject DwgDrawing::readObject(const std::vector<OdUInt8>& objects, OdUInt64 offset, DwgVersion version,
                                  OdCodePageId codePage, const std::vector<DwgClass>& classes)
@@ -920,8 +2018,9 @@ DwgObject DwgDrawing::readObject(const std::vector<OdUInt8>& objects, OdUInt64 o
     const OdUInt16 eedSize = static_cast<OdUInt16>(s.data.readBS());
     if (eedSize == 0)
       break;
-    s.data.readH();
-    s.data.skipBits(OdUInt64(eedSize) * 8);
+    const OdUInt64 application = s.data.readH().value;
+    const std::string bytes = s.data.readBytes(eedSize);
+    readExtendedData(object, application, bytes, version, codePage);
   }
   const FixedType* fixed = fixedType(object.type);
   const DwgClass* cls = nullptr;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "OdError.h"
 #include "dwg/DwgCompression.h"
@@ -190,14 +191,48 @@ void DwgDrawing::readHeader(const std::vector<OdUInt8>& section, int maintenance
   // FILLMODE, QTEXTMODE, PSLTSCALE, LIMCHECK, [BLIPMODE], [one of 2004],
   // USRTIMER, SKPOLY, ANGDIR, SPLFRAME, [ATTREQ, ATTDIA], MIRRTEXT,
   // WORLDVIEW, [WIREFRAME], TILEMODE, PLIMCHECK, VISRETAIN, [DELOBJ],
-  // DISPSILH, PELLIPSE.
-  const int bits = 20 + (r13 ? 6 : 0) + (r2004 ? 1 : 0);
-  data.skipBits(bits);
-  // PROXYGRAPHICS, [DRAGMODE], TREEDEPTH, LUNITS, LUPREC, AUNITS, AUPREC,
-  // [OSMODE], ATTMODE, [COORDS], PDMODE, [PICKSTYLE].
-  const int shorts = 8 + (r13 ? 4 : 0);
-  for (int i = 0; i < shorts; ++i)
-    data.readBS();
+  // DISPSILH, PELLIPSE. Names in brackets are stored by some versions only.
+  struct Switch { const char* name; int only; };  // only: 0 all, 1 R13/R14, 2 2004+
+  static const Switch kSwitches[] = {
+    {"DIMASO", 0},   {"DIMSHO", 0},   {"DIMSAV", 1},    {"PLINEGEN", 0},  {"ORTHOMODE", 0},
+    {"REGENMODE", 0}, {"FILLMODE", 0}, {"QTEXTMODE", 0}, {"PSLTSCALE", 0}, {"LIMCHECK", 0},
+    {"BLIPMODE", 1}, {"", 2},         {"USRTIMER", 0},  {"SKPOLY", 0},    {"ANGDIR", 0},
+    {"SPLFRAME", 0}, {"ATTREQ", 1},   {"ATTDIA", 1},    {"MIRRTEXT", 0},  {"WORLDVIEW", 0},
+    {"WIREFRAME", 1}, {"TILEMODE", 0}, {"PLIMCHECK", 0}, {"VISRETAIN", 0}, {"DELOBJ", 1},
+    {"DISPSILH", 0}, {"PELLIPSE", 0}};
+  auto applies = [&](int only) { return only == 0 || (only == 1 && r13) || (only == 2 && r2004); };
+  auto keep = [&](const char* name, int code, const std::string& value) {
+    m_headerVariables.push_back({std::string("$") + name, {{code, value}}});
+  };
+  auto keepPoint = [&](const char* name, const OdGePoint3d& p, bool twoD) {
+    std::vector<DwgGroup> groups = {{10, dwgNumber(p.x)}, {20, dwgNumber(p.y)}};
+    if (!twoD)
+      groups.push_back({30, dwgNumber(p.z)});
+    m_headerVariables.push_back({std::string("$") + name, groups});
+  };
+  static const std::set<std::string> kKeptSwitches = {"FILLMODE", "QTEXTMODE", "PSLTSCALE", "ANGDIR",
+                                                      "MIRRTEXT", "TILEMODE", "PLINEGEN", "LIMCHECK"};
+  for (const Switch& sw : kSwitches)
+  {
+    if (!applies(sw.only))
+      continue;
+    const bool on = data.readB();
+    if (kKeptSwitches.count(sw.name))
+      keep(sw.name, 70, on ? "1" : "0");
+  }
+  struct Short { const char* name; int only; };
+  static const Short kShorts[] = {{"PROXYGRAPHICS", 0}, {"DRAGMODE", 1}, {"TREEDEPTH", 0}, {"LUNITS", 0},
+                                  {"LUPREC", 0},        {"AUNITS", 0},   {"AUPREC", 0},    {"OSMODE", 1},
+                                  {"ATTMODE", 0},       {"COORDS", 1},   {"PDMODE", 0},    {"PICKSTYLE", 1}};
+  static const std::set<std::string> kKeptShorts = {"LUNITS", "LUPREC", "AUNITS", "AUPREC", "ATTMODE", "PDMODE"};
+  for (const Short& sh : kShorts)
+  {
+    if (!applies(sh.only))
+      continue;
+    const int value = data.readBS();
+    if (kKeptShorts.count(sh.name))
+      keep(sh.name, 70, std::to_string(value));
+  }
   if (r2004)
     for (int i = 0; i < 3; ++i)
       data.readBL();
@@ -206,18 +241,62 @@ void DwgDrawing::readHeader(const std::vector<OdUInt8>& section, int maintenance
   // TEXTQLTY.
   for (int i = 0; i < 19; ++i)
     data.readBS();
-  // LTSCALE … CELTSCALE: 21 doubles.
-  for (int i = 0; i < 21; ++i)
-    data.readBD();
+  // LTSCALE, TEXTSIZE, TRACEWID, SKETCHINC, FILLETRAD, THICKNESS, ANGBASE,
+  // PDSIZE, PLINEWID, USERR1-5, CHAMFERA-D, FACETRES, CMLSCALE, CELTSCALE.
+  double doubles[21];
+  for (double& d : doubles)
+    d = data.readBD();
+  keep("LTSCALE", 40, dwgNumber(doubles[0]));
+  keep("TEXTSIZE", 40, dwgNumber(doubles[1]));
+  keep("PDSIZE", 40, dwgNumber(doubles[7]));
+  keep("PLINEWID", 40, dwgNumber(doubles[8]));
+  keep("CELTSCALE", 40, dwgNumber(doubles[20]));
   if (m_version < DwgVersion::kR2007)
     text.readT();                                   // MENUNAME
   for (int i = 0; i < 4 + (r2004 ? 3 : 0) + 4; ++i)
     data.readBL();
-  data.readCMC();
+  const DwgColor cecolor = data.readCMC(CP_ANSI_1252, &text);
+  keep("CECOLOR", 62, std::to_string(cecolor.index));
   const DwgHandleRef seed = data.readH();
   m_handseed = seed.value;
   DwgBitReader& refs = split ? handles : data;
-  static const char* const kNames[] = {"$CLAYER", "$TEXTSTYLE", "$CELTYPE"};
-  for (const char* name : kNames)
-    m_headerHandles[name] = refs.readH().value;
+  m_headerHandles["$CLAYER"] = refs.readH().value;
+  m_headerHandles["$TEXTSTYLE"] = refs.readH().value;
+  m_headerHandles["$CELTYPE"] = refs.readH().value;
+  if (m_version >= DwgVersion::kR2007)
+    refs.readH();                                   // CMATERIAL
+  m_headerHandles["$DIMSTYLE"] = refs.readH().value;
+  refs.readH();                                     // CMLSTYLE
+  if (!r13)
+    data.readBD();                                  // PSVPSCALE
+  // Paper space, then model space: insertion base, extents, limits,
+  // elevation and the user coordinate system.
+  for (int space = 0; space < 2; ++space)
+  {
+    const bool paper = space == 0;
+    const OdGePoint3d insBase = data.read3BD();
+    const OdGePoint3d extMin = data.read3BD();
+    const OdGePoint3d extMax = data.read3BD();
+    const OdGePoint2d limMin = data.read2RD();
+    const OdGePoint2d limMax = data.read2RD();
+    keepPoint(paper ? "PINSBASE" : "INSBASE", insBase, false);
+    keepPoint(paper ? "PEXTMIN" : "EXTMIN", extMin, false);
+    keepPoint(paper ? "PEXTMAX" : "EXTMAX", extMax, false);
+    keepPoint(paper ? "PLIMMIN" : "LIMMIN", OdGePoint3d(limMin.x, limMin.y, 0), true);
+    keepPoint(paper ? "PLIMMAX" : "LIMMAX", OdGePoint3d(limMax.x, limMax.y, 0), true);
+    if (!paper)
+      break;                                        // what follows model space is not used
+    data.readBD();                                  // elevation
+    for (int i = 0; i < 3; ++i)
+      data.read3BD();                               // UCS origin and axes
+    refs.readH();                                   // UCS name
+    if (!r13)
+    {
+      refs.readH();
+      data.readBS();
+      refs.readH();
+      for (int i = 0; i < 6; ++i)
+        data.read3BD();                             // orthographic UCS origins
+    }
+  }
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -37,6 +38,19 @@ const Markers kEntityMarkers[] = {
   {"POLYLINE", "AcDb2dPolyline", nullptr, 0},
   {"VERTEX", "AcDbVertex", "AcDb2dVertex", 10},
   {"SEQEND", nullptr, nullptr, 0},
+  {"3DFACE", "AcDbFace", nullptr, 0},
+  {"XLINE", "AcDbXline", nullptr, 0},
+  {"RAY", "AcDbRay", nullptr, 0},
+  {"SPLINE", "AcDbSpline", nullptr, 0},
+  {"VIEWPORT", "AcDbViewport", nullptr, 0},
+  {"DIMENSION", "AcDbDimension", nullptr, 0},
+  {"HATCH", "AcDbHatch", nullptr, 0},
+  {"LEADER", "AcDbLeader", nullptr, 0},
+  {"TOLERANCE", "AcDbFcf", nullptr, 0},
+  {"IMAGE", "AcDbRasterImage", nullptr, 0},
+  {"WIPEOUT", "AcDbRasterImage", nullptr, 0},
+  {"MLINE", "AcDbMline", nullptr, 0},
+  {"HELIX", "AcDbSpline", nullptr, 0},
 };
 
 const Markers* markersOf(const std::string& kind)
@@ -129,16 +143,47 @@ private:
         m_controls[o.dxfName] = h;
       if (o.isEntity && o.entityMode == 0)
         m_children[o.owner].push_back(h);
-      if (o.dxfName == "BLOCK_RECORD")
+    }
+    // The block table names model space and the active paper space after
+    // its entries; the other layouts' paper space blocks carry the same
+    // name in the file, and are numbered as DXF files number them.
+    const auto control = m_controls.find("BLOCK_CONTROL");
+    if (control != m_controls.end())
+    {
+      const std::vector<OdUInt64>& refs = object(control->second)->references;
+      if (refs.size() >= 2)
       {
-        std::string upper = o.name.toUtf8();
-        std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-        if (upper == "*MODEL_SPACE")
-          m_modelSpace = h;
-        else if (upper.compare(0, 12, "*PAPER_SPACE") == 0 && (m_paperSpace == 0 || upper == "*PAPER_SPACE"))
-          m_paperSpace = h;
+        m_modelSpace = refs[refs.size() - 2];
+        m_paperSpace = refs[refs.size() - 1];
       }
     }
+    int paperNumber = 0;
+    for (const auto& [h, o] : m_drawing.objects())
+    {
+      if (o.dxfName != "BLOCK_RECORD")
+        continue;
+      std::string upper = o.name.toUtf8();
+      std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+      if (upper == "*MODEL_SPACE" && !object(m_modelSpace))
+        m_modelSpace = h;
+      else if (upper == "*PAPER_SPACE" && !object(m_paperSpace))
+        m_paperSpace = h;
+      else if (upper == "*PAPER_SPACE" && h != m_paperSpace)
+        m_blockNames[h] = "*Paper_Space" + std::to_string(paperNumber++);
+    }
+    for (const auto& [h, o] : m_drawing.objects())
+    {
+      if (!o.isEntity || o.dxfName == "BLOCK" || o.dxfName == "ENDBLK")
+        continue;
+      const OdUInt64 block = o.entityMode == 2 ? m_modelSpace : o.entityMode == 1 ? m_paperSpace : o.owner;
+      m_owned[block].push_back(h);
+    }
+  }
+
+  std::string blockName(OdUInt64 h) const
+  {
+    const auto renamed = m_blockNames.find(h);
+    return renamed != m_blockNames.end() ? renamed->second : nameOf(h);
   }
 
   void header()
@@ -149,11 +194,22 @@ private:
     group(1, dwgVersionTag(m_drawing.version()));
     group(9, "$HANDSEED");
     handle(5, m_drawing.handseed());
-    const auto clayer = m_drawing.headerHandles().find("$CLAYER");
-    if (clayer != m_drawing.headerHandles().end() && object(clayer->second))
+    static const std::pair<const char*, int> kNamed[] = {
+      {"$CLAYER", 8}, {"$TEXTSTYLE", 7}, {"$CELTYPE", 6}, {"$DIMSTYLE", 2}};
+    for (const auto& [name, code] : kNamed)
     {
-      group(9, "$CLAYER");
-      group(8, nameOf(clayer->second));
+      const auto found = m_drawing.headerHandles().find(name);
+      if (found != m_drawing.headerHandles().end() && object(found->second))
+      {
+        group(9, name);
+        group(code, nameOf(found->second));
+      }
+    }
+    for (const auto& [name, groups] : m_drawing.headerVariables())
+    {
+      group(9, name);
+      for (const DwgGroup& g : groups)
+        group(g.code, g.value);
     }
     group(0, "ENDSEC");
   }
@@ -195,11 +251,39 @@ private:
     handle(330, owner);
   }
 
+  // Extended data goes last, each application's after its name.
+  void xdata(const DwgObject& o)
+  {
+    for (const auto& [application, groups] : o.extendedData)
+    {
+      const DwgObject* appid = object(application);
+      if (!appid || appid->name.isEmpty())
+        continue;
+      group(1001, appid->name.toUtf8());
+      for (const DwgGroup& g : groups)
+      {
+        // DWG names a layer by handle, DXF by name.
+        if (g.code == 1003)
+          group(1003, nameOf(std::strtoull(g.value.c_str(), nullptr, 16)));
+        else
+          group(g.code, g.value);
+      }
+    }
+  }
+
   void body(const DwgObject& o, const Markers* markers)
   {
     bool second = false;
     if (markers && markers->first)
       group(100, markers->first);
+    // Texts name their style: the last of their references.
+    if ((o.dxfName == "TEXT" || o.dxfName == "ATTRIB" || o.dxfName == "ATTDEF" || o.dxfName == "MTEXT") &&
+        !o.references.empty())
+    {
+      const DwgObject* style = object(o.references.back());
+      if (style && style->dxfName == "STYLE")
+        group(7, style->name.toUtf8());
+    }
     for (const DwgGroup& g : o.groups)
     {
       if (markers && markers->second && !second && g.code == markers->splitBefore)
@@ -246,7 +330,7 @@ private:
         bool named = false;
         for (const DwgGroup& g : entry.groups)
         {
-          group(g.code, g.value);
+          group(g.code, g.code == 2 && recordName == "BLOCK_RECORD" ? blockName(h) : g.value);
           named = named || g.code == 2;
         }
         if (!named)
@@ -255,11 +339,11 @@ private:
         {
           const std::string linetype = nameOf(entry.linetype);
           group(6, linetype.empty() ? "Continuous" : linetype);
-          group(370, std::to_string(entry.lineWeight == 31 ? -3 : entry.lineWeight));
+          group(370, std::to_string(entry.lineWeight));
         }
-        if (recordName == "VPORT" || recordName == "VIEW" || recordName == "UCS" || recordName == "APPID" ||
-            recordName == "DIMSTYLE")
+        if (recordName == "VPORT" || recordName == "UCS" || recordName == "APPID" || recordName == "DIMSTYLE")
           group(70, "0");
+        xdata(entry);
       }
       group(0, "ENDTAB");
     }
@@ -291,6 +375,8 @@ private:
       group(420, std::to_string(o.color.rgb));
     if (o.lineWeight != -1)
       group(370, std::to_string(o.lineWeight));
+    if (o.color.hasTransparency)
+      group(440, std::to_string(o.color.transparency));
     if (o.linetypeScale != 1.0)
       group(48, std::to_string(o.linetypeScale));
     if (o.invisible)
@@ -298,7 +384,10 @@ private:
   }
 
   // A decoded entity as itself, anything else as a proxy with its bytes.
-  void entity(const DwgObject& o, OdUInt64 owner)
+  // Vertices and attributes follow their polyline or insert; they own
+  // nothing themselves, so a file whose owners form chains or loops cannot
+  // lead the writing any deeper.
+  void entity(const DwgObject& o, OdUInt64 owner, bool withChildren = true)
   {
     const Markers* markers = markersOf(o.dxfName);
     if (!o.decoded || !markers)
@@ -313,7 +402,68 @@ private:
       // The block's name comes from its record.
       group(100, markers->first);
       for (const DwgGroup& g : o.groups)
-        group(g.code, g.code == 2 && !o.references.empty() ? nameOf(o.references.front()) : g.value);
+        group(g.code, g.code == 2 && !o.references.empty() ? blockName(o.references.front()) : g.value);
+    }
+    else if (o.dxfName == "DIMENSION")
+    {
+      // Block and style names come from their records.
+      group(100, markers->first);
+      for (const DwgGroup& g : o.groups)
+      {
+        if (g.code == 2 && g.value.empty())
+          group(2, o.references.empty() ? std::string() : blockName(o.references[0]));
+        else if (g.code == 3 && g.value.empty())
+          group(3, o.references.size() < 2 ? std::string("Standard") : nameOf(o.references[1]));
+        else
+          group(g.code, g.value);
+      }
+    }
+    else if (o.dxfName == "MLINE")
+    {
+      group(100, markers->first);
+      for (const DwgGroup& g : o.groups)
+      {
+        if (g.code == 2 && g.value.empty())
+        {
+          const std::string style = o.references.empty() ? std::string() : nameOf(o.references.front());
+          group(2, style.empty() ? std::string("Standard") : style);
+        }
+        else
+          group(g.code, g.value);
+      }
+    }
+    else if (o.dxfName == "LEADER" || o.dxfName == "TOLERANCE")
+    {
+      // The dimension style's name comes from its record.
+      group(100, markers->first);
+      for (const DwgGroup& g : o.groups)
+      {
+        if (g.code == 3 && g.value.empty())
+        {
+          const std::string style = o.references.empty() ? std::string() : nameOf(o.references.back());
+          group(3, style.empty() ? std::string("Standard") : style);
+        }
+        else
+          group(g.code, g.value);
+      }
+    }
+    else if (o.dxfName == "VIEWPORT")
+    {
+      // Stacking order and id are not stored in DWG: the first viewport of
+      // a layout is its paper viewport (id 1).
+      group(100, markers->first);
+      for (const DwgGroup& g : o.groups)
+      {
+        group(g.code, g.value);
+        if (g.code == 41)
+        {
+          const int id = ++m_viewportIds[owner];
+          group(68, std::to_string(id));
+          group(69, std::to_string(id));
+        }
+      }
+      for (std::size_t i = 0; i < o.references.size(); ++i)
+        handle(331, o.references[i]);
     }
     else if (o.dxfName == "POLYLINE")
     {
@@ -336,7 +486,10 @@ private:
     {
       body(o, markers);
     }
+    xdata(o);
     // Vertices and attributes follow their owner, its SEQEND last.
+    if (!withChildren || (o.dxfName != "POLYLINE" && o.dxfName != "INSERT"))
+      return;
     const auto children = m_children.find(o.handle);
     if (children == m_children.end())
       return;
@@ -346,7 +499,7 @@ private:
     });
     for (OdUInt64 h : order)
       if (m_written.insert(h).second)
-        entity(*object(h), o.handle);
+        entity(*object(h), o.handle, false);
   }
 
   void proxy(const DwgObject& o, OdUInt64 owner, bool isEntity)
@@ -383,19 +536,13 @@ private:
     }
   }
 
-  // Entities a block owns directly (not vertices or attributes).
-  std::vector<OdUInt64> ownedBy(OdUInt64 block) const
+  // Entities a block owns directly (not vertices or attributes), in handle
+  // order.
+  const std::vector<OdUInt64>& ownedBy(OdUInt64 block) const
   {
-    std::vector<OdUInt64> out;
-    for (const auto& [h, o] : m_drawing.objects())
-    {
-      if (!o.isEntity || o.dxfName == "BLOCK" || o.dxfName == "ENDBLK")
-        continue;
-      const bool inSpace = (o.entityMode == 2 && block == m_modelSpace) || (o.entityMode == 1 && block == m_paperSpace);
-      if ((o.entityMode == 0 && o.owner == block) || inSpace)
-        out.push_back(h);
-    }
-    return out;
+    static const std::vector<OdUInt64> kNone;
+    const auto it = m_owned.find(block);
+    return it == m_owned.end() ? kNone : it->second;
   }
 
   void blocks()
@@ -431,7 +578,7 @@ private:
           group(67, "1");
         group(8, blockBegin ? (nameOf(blockBegin->layer).empty() ? "0" : nameOf(blockBegin->layer)) : "0");
         group(100, "AcDbBlockBegin");
-        group(2, record->name.toUtf8());
+        group(2, blockName(h));
         std::string flags = "0", x = "0", y = "0", z = "0", path;
         for (const DwgGroup& g : record->groups)
         {
@@ -445,7 +592,7 @@ private:
         group(10, x);
         group(20, y);
         group(30, z);
-        group(3, record->name.toUtf8());
+        group(3, blockName(h));
         group(1, path);
         if (h != m_modelSpace && h != m_paperSpace)
           for (OdUInt64 e : ownedBy(h))
@@ -492,20 +639,23 @@ private:
         order.push_back(h);
         break;
       }
-    for (const auto& [h, o] : m_drawing.objects())
-      if (!o.isEntity && !kTables.count(o.dxfName) && !(order.size() && order.front() == h))
-      {
-        const auto tableRecord = std::find_if(kTables.begin(), kTables.end(),
-                                              [&](const auto& t) { return t.second.first == o.dxfName; });
-        if (tableRecord == kTables.end())
-          order.push_back(h);
-      }
+    for (const auto& entry : m_drawing.objects())
+    {
+      const DwgObject& o = entry.second;
+      if (o.isEntity || kTables.count(o.dxfName) || (!order.empty() && order.front() == entry.first))
+        continue;
+      const auto tableRecord = std::find_if(kTables.begin(), kTables.end(),
+                                            [&](const auto& t) { return t.second.first == o.dxfName; });
+      if (tableRecord == kTables.end())
+        order.push_back(entry.first);
+    }
     for (OdUInt64 h : order)
     {
       const DwgObject& o = *object(h);
-      if (o.dxfName == "DICTIONARY" && o.decoded)
+      const bool withDefault = o.dxfName == "ACDBDICTIONARYWDFLT";
+      if ((o.dxfName == "DICTIONARY" || withDefault) && o.decoded)
       {
-        group(0, "DICTIONARY");
+        group(0, o.dxfName);
         identity(o, o.owner);
         group(100, "AcDbDictionary");
         for (const DwgGroup& g : o.groups)
@@ -514,6 +664,41 @@ private:
         {
           group(3, name.toUtf8());
           handle(350, entry);
+        }
+        if (withDefault && !o.references.empty())
+        {
+          group(100, "AcDbDictionaryWithDefault");
+          handle(340, o.references.back());
+        }
+        xdata(o);
+      }
+      else if (o.dxfName == "DICTIONARYVAR" && o.decoded)
+      {
+        group(0, "DICTIONARYVAR");
+        identity(o, o.owner);
+        group(100, "DictionaryVariables");
+        for (const DwgGroup& g : o.groups)
+          group(g.code, g.value);
+      }
+      else if (o.dxfName == "IMAGEDEF" && o.decoded)
+      {
+        group(0, "IMAGEDEF");
+        identity(o, o.owner);
+        group(100, "AcDbRasterImageDef");
+        for (const DwgGroup& g : o.groups)
+          group(g.code, g.value);
+      }
+      else if (o.dxfName == "LAYOUT" && o.decoded)
+      {
+        group(0, "LAYOUT");
+        identity(o, o.owner);
+        group(100, "AcDbPlotSettings");
+        for (const DwgGroup& g : o.groups)
+        {
+          if (g.code == 330 && !o.references.empty())
+            handle(330, o.references.front());
+          else
+            group(g.code, g.value);
         }
       }
       else
@@ -529,6 +714,9 @@ private:
   std::string m_out;
   std::map<std::string, OdUInt64> m_controls;
   std::map<OdUInt64, std::vector<OdUInt64>> m_children;
+  std::map<OdUInt64, std::string> m_blockNames;
+  std::map<OdUInt64, std::vector<OdUInt64>> m_owned;
+  std::map<OdUInt64, int> m_viewportIds;
   std::set<OdUInt64> m_written;
   std::set<OdUInt64> m_blocksWritten;
   OdUInt64 m_modelSpace = 0;
@@ -565,9 +753,16 @@ OdDbDatabasePtr odDbReadDwg(const void* data, std::size_t size, OdDbAuditInfo* p
       pAudit->printError(OdString("DWG file"), OdString(problem), OdString("readable"), OdString("skipped"));
     pAudit->errorsFound(static_cast<int>(drawing.problems().size()));
     pAudit->errorsFixed(static_cast<int>(drawing.problems().size()));
+    for (const std::string& note : drawing.notes())
+      pAudit->printInfo(OdString(note));
   }
   const std::string dxf = dwgDrawingToDxf(drawing);
-  return odDbReadDxf(dxf.data(), dxf.size(), pAudit, pServices);
+  OdDbDatabasePtr pDb = odDbReadDxf(dxf.data(), dxf.size(), pAudit, pServices);
+  // The database keeps a bitmap thumbnail, as DXF files carry it.
+  const DwgThumbnail thumbnail = file.thumbnail();
+  if (thumbnail.kind == DwgThumbnail::kBitmap)
+    pDb->setThumbnailBitmap(thumbnail.bytes);
+  return pDb;
 }
 
 void odDbInstallDwgReader()

@@ -1,0 +1,152 @@
+// Entities made in code: their properties, the database's standard
+// contents around them, copies into another database.
+
+#include <gtest/gtest.h>
+
+#include "DbFixtures.h"
+#include "OdDbDictionary.h"
+#include "OdDbEntities.h"
+#include "OdDbHostAppServices.h"
+
+TEST(DbEntities, MadeInCodeTheyKeepWhatIsSetAndJoinTheirBlock)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  OdDbBlockTableRecordPtr pModel = pDb->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+  OdDbTextPtr pText = OdDbText::createObject();
+  pText->setPosition(OdGePoint3d(1, 2, 0));
+  pText->setHeight(2.5);
+  pText->setTextString(L"Wand \u00e4");
+  pText->setRotation(0.5);
+  pText->setHorizontalMode(OdDb::kTextLeft);
+  pText->setVerticalMode(OdDb::kTextBottom);
+  const OdDbObjectId id = pModel->appendOdDbEntity(pText);
+  pText->setTextStyle(pDb->getTextStyleStandardId());
+  pText->setColorIndex(3);
+  EXPECT_EQ(pText->textString(), OdString(L"Wand \u00e4"));
+  EXPECT_NEAR(pText->rotation(), 0.5, 1e-12);
+  EXPECT_EQ(pText->verticalMode(), OdDb::kTextBottom);
+  EXPECT_EQ(pText->textStyle(), pDb->getTextStyleStandardId());
+  EXPECT_EQ(pText->layerId(), pDb->getLayerZeroId());
+  EXPECT_EQ(pText->blockId(), pDb->getModelSpaceId());
+  EXPECT_EQ(pText->colorIndex(), 3);
+  EXPECT_THROW(pText->setHeight(-1), OdError);
+  EXPECT_THROW(pText->setLinetypeScale(0), OdError);
+
+  // The standard contents the readers and writers rely on are there.
+  EXPECT_FALSE(pDb->getNamedObjectsDictionaryId().isNull());
+  EXPECT_FALSE(pDb->findLayoutNamed(L"Model").isNull());
+  EXPECT_EQ(pDb->getActiveLayoutBTRId(), pDb->getModelSpaceId());
+  EXPECT_FALSE(pDb->getDimStyleStandardId().isNull());
+  EXPECT_FALSE(pDb->getRegAppAcadId().isNull());
+  EXPECT_EQ(pDb->getDWGCODEPAGE(), CP_ANSI_1252);
+
+  // Written and read back, the text is the same.
+  pText.release();
+  pModel.release();
+  const std::string bytes = odDbWriteDxf(pDb.get(), false, OdDb::vAC15);
+  OdDbDatabasePtr pAgain = odDbReadDxf(bytes.data(), bytes.size());
+  OdDbTextPtr pRead = pAgain->getOdDbObjectId(id.handle()).safeOpenObject();
+  EXPECT_EQ(pRead->textString(), OdString(L"Wand \u00e4"));
+  EXPECT_NEAR(pRead->position().y, 2.0, 1e-12);
+}
+
+TEST(DbEntities, CopiesIntoAnotherDatabaseBringTheirBlocksAndLayers)
+{
+  OdDbDatabasePtr pSource = OdDbDatabase::createObject();
+  const OdDbObjectId layer = dbfixtures::addLayer(pSource.get(), L"WALLS");
+  const OdDbObjectId block = dbfixtures::addBlock(pSource.get(), L"CHAIR");
+  {
+    OdDbBlockTableRecordPtr pBlock = block.safeOpenObject(OdDb::kForWrite);
+    OdDbCirclePtr pCircle = OdDbCircle::createObject();
+    pCircle->setRadius(2.0);
+    pBlock->appendOdDbEntity(pCircle);
+  }
+  OdDbObjectIdArray ids;
+  {
+    OdDbBlockTableRecordPtr pModel = pSource->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    OdDbLinePtr pLine = OdDbLine::createObject();
+    pLine->setEndPoint(OdGePoint3d(5, 0, 0));
+    ids.append(pModel->appendOdDbEntity(pLine));
+    pLine->setLayer(layer);
+    OdDbBlockReferencePtr pRef = OdDbBlockReference::createObject();
+    pRef->setBlockTableRecord(block);
+    ids.append(pModel->appendOdDbEntity(pRef));
+    pRef->setPosition(OdGePoint3d(10, 0, 0));
+  }
+  OdDbDatabasePtr pDest = OdDbDatabase::createObject();
+  OdDbIdMapping map;
+  pSource->wblockCloneObjects(ids, pDest->getModelSpaceId(), map);
+  EXPECT_GE(map.size(), 3u);
+  OdDbIdMapping::IdPair pair{ids[0], OdDbObjectId()};
+  ASSERT_TRUE(map.compute(pair));
+  EXPECT_EQ(pair.value.database(), pDest.get());
+  OdDbLinePtr pLine = pair.value.safeOpenObject();
+  EXPECT_EQ(pLine->layer(), OdString(L"WALLS"));
+  EXPECT_NEAR(pLine->endPoint().x, 5.0, 1e-12);
+  pair.key = ids[1];
+  ASSERT_TRUE(map.compute(pair));
+  OdDbBlockReferencePtr pRef = pair.value.safeOpenObject();
+  OdDbBlockTableRecordPtr pCopied = pRef->blockTableRecord().safeOpenObject();
+  EXPECT_EQ(pCopied->getName(), OdString(L"CHAIR"));
+  EXPECT_EQ(pCopied->entityIds().size(), 1u);
+  OdGeExtents3d ext;
+  ASSERT_EQ(pRef->getGeomExtents(ext), eOk);
+  EXPECT_NEAR(ext.maxPoint().x, 12.0, 1e-9);
+  // Ids of another database are refused.
+  OdDbObjectIdArray foreign;
+  foreign.append(pair.value);
+  EXPECT_THROW(pSource->wblockCloneObjects(foreign, pDest->getModelSpaceId(), map), OdError);
+}
+
+TEST(DbEntities, FindFileLooksBesideTheDrawing)
+{
+  OdDbHostAppServices services;
+  const std::string dir = std::string(VT_BINARY_DIR) + "/findfile_test";
+  ASSERT_EQ(std::system(("mkdir -p '" + dir + "' && touch '" + dir + "/romans.shx' && printf '0\\nSECTION\\n2\\nENTITIES\\n0\\nENDSEC\\n0\\nEOF\\n' > '" +
+                         dir + "/plan.dxf'").c_str()),
+            0);
+  OdDbDatabasePtr pDb = services.readFile(OdString((dir + "/plan.dxf").c_str()));
+  const OdString expected((dir + "/romans.shx").c_str());
+  EXPECT_EQ(services.findFile(L"romans", pDb.get(), OdDbBaseHostAppServices::kFontFile), expected);
+  EXPECT_EQ(services.findFile(L"C:\\fonts\\romans.shx", pDb.get()), expected);
+  EXPECT_EQ(services.findFile(expected), expected);
+  EXPECT_TRUE(services.findFile(L"missing.shx", pDb.get()).isEmpty());
+  EXPECT_TRUE(services.findFile(L"", pDb.get()).isEmpty());
+}
+
+TEST(DbLayouts, TheLayoutManagerCreatesRenamesSwitchesAndDeletes)
+{
+  OdDbHostAppServices services;
+  OdDbDatabasePtr pDb = services.createDatabase();
+  OdDbLayoutManager* pManager = services.layoutManager();
+  ASSERT_NE(pManager, nullptr);
+  EXPECT_EQ(pManager->countLayouts(pDb.get()), 2);
+  EXPECT_EQ(pManager->getActiveLayoutName(pDb.get()), OdString(L"Model"));
+  OdDbObjectId blockA;
+  pManager->createLayout(pDb.get(), L"A", &blockA);
+  pManager->createLayout(pDb.get(), L"B");
+  EXPECT_EQ(pManager->countLayouts(pDb.get()), 4);
+  EXPECT_THROW(pManager->createLayout(pDb.get(), L"a"), OdError);
+  pManager->renameLayout(pDb.get(), L"A", L"C");
+  EXPECT_TRUE(pManager->findLayoutNamed(pDb.get(), L"A").isNull());
+  EXPECT_THROW(pManager->renameLayout(pDb.get(), L"C", L"B"), OdError);
+  EXPECT_THROW(pManager->renameLayout(pDb.get(), L"missing", L"D"), OdError);
+
+  // Making C current makes its block the paper space.
+  pManager->setCurrentLayout(pDb.get(), L"C");
+  EXPECT_FALSE(pDb->getTILEMODE());
+  EXPECT_EQ(pDb->getPaperSpaceId(), blockA);
+  EXPECT_EQ(pManager->getActiveLayoutName(pDb.get()), OdString(L"C"));
+
+  pManager->deleteLayout(pDb.get(), L"Layout1");
+  EXPECT_EQ(pManager->countLayouts(pDb.get()), 3);
+  EXPECT_THROW(pManager->deleteLayout(pDb.get(), L"Model"), OdError);
+  EXPECT_THROW(pManager->deleteLayout(pDb.get(), L"Layout1"), OdError);
+
+  // Written and read back, the layouts and the current one stay.
+  const std::string bytes = odDbWriteDxf(pDb.get(), false, OdDb::vAC18);
+  OdDbDatabasePtr pAgain = odDbReadDxf(bytes.data(), bytes.size());
+  EXPECT_EQ(pManager->countLayouts(pAgain.get()), 3);
+  EXPECT_EQ(pManager->getActiveLayoutName(pAgain.get()), OdString(L"C"));
+  EXPECT_FALSE(pManager->findLayoutNamed(pAgain.get(), L"B").isNull());
+}
