@@ -4,9 +4,42 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <ostream>
 #include <string_view>
 
 #include "DriverState.h"
+
+DrawName::DrawName(const std::string& text)
+{
+  if (!text.empty()) {
+    std::unique_ptr<Body> made(new Body);
+    made->text = text;
+    body = made.release();
+  }
+}
+
+DrawName::DrawName(const char* text) : DrawName(std::string(text ? text : ""))
+{
+}
+
+const std::string& DrawName::EmptyText() noexcept
+{
+  static const std::string empty;
+  return empty;
+}
+
+void DrawName::Release() noexcept
+{
+  if (body->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    delete body;
+  body = nullptr;
+}
+
+std::ostream& operator<<(std::ostream& out, const DrawName& name)
+{
+  return out << name.str();
+}
 
 void DrawBox::SetCorners(double x1, double y1, double x2, double y2)
 {

@@ -5,11 +5,14 @@
 // Coordinates are output units (drawing units times the device's coordinate
 // factor until FitAndOutputDrawing, canvas units after it); angles are degrees.
 
+#include <atomic>
 #include <cstdint>
+#include <iosfwd>
 #include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "OdString.h"
@@ -87,22 +90,105 @@ enum DrawShapeKind
   kShapeEllipse = 5
 };
 
-// The head shared by the five geometric shape records.
+// A text that many records share (an entity's handle, its block's handle, its
+// class): one word in each record instead of a string of its own, and copied
+// by a count. A drawing has a few hundred thousand records; their size decides
+// the time spent collecting them. The text never changes once made; an empty
+// text takes no storage.
+class DrawName
+{
+public:
+  DrawName() noexcept = default;
+  DrawName(const std::string& text);
+  DrawName(const char* text);
+  DrawName(const DrawName& other) noexcept : body(other.body)
+  {
+    if (body)
+      body->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  DrawName(DrawName&& other) noexcept : body(other.body) { other.body = nullptr; }
+  DrawName& operator=(const DrawName& other) noexcept
+  {
+    if (body != other.body) {
+      DrawName copy(other);
+      std::swap(body, copy.body);
+    }
+    return *this;
+  }
+  DrawName& operator=(DrawName&& other) noexcept
+  {
+    std::swap(body, other.body);
+    return *this;
+  }
+  ~DrawName()
+  {
+    if (body)
+      Release();
+  }
+
+  const std::string& str() const noexcept { return body ? body->text : EmptyText(); }
+  operator const std::string&() const noexcept { return str(); }
+  bool empty() const noexcept { return body == nullptr; }
+  size_t size() const noexcept { return str().size(); }
+  const char* c_str() const noexcept { return str().c_str(); }
+
+private:
+  struct Body
+  {
+    std::atomic<long> refs{1};
+    std::string text;
+  };
+  static const std::string& EmptyText() noexcept;
+  void Release() noexcept; // body is not null
+
+  Body* body = nullptr;
+};
+
+inline bool operator==(const DrawName& a, const DrawName& b) { return a.str() == b.str(); }
+inline bool operator==(const DrawName& a, const std::string& b) { return a.str() == b; }
+inline bool operator==(const std::string& a, const DrawName& b) { return a == b.str(); }
+inline bool operator==(const DrawName& a, const char* b) { return a.str() == b; }
+inline bool operator==(const char* a, const DrawName& b) { return b.str() == a; }
+inline bool operator!=(const DrawName& a, const DrawName& b) { return !(a == b); }
+inline bool operator!=(const DrawName& a, const std::string& b) { return !(a == b); }
+inline bool operator!=(const std::string& a, const DrawName& b) { return !(a == b); }
+inline bool operator!=(const DrawName& a, const char* b) { return !(a == b); }
+inline bool operator!=(const char* a, const DrawName& b) { return !(a == b); }
+std::ostream& operator<<(std::ostream& out, const DrawName& name);
+
+// The last name made from a text, handed out again while the text stays the
+// same: the records of one entity share one name.
+class DrawNameCache
+{
+public:
+  const DrawName& Of(const std::string& text)
+  {
+    if (name.str() != text)
+      name = DrawName(text);
+    return name;
+  }
+
+private:
+  DrawName name;
+};
+
+// The head shared by the five geometric shape records; ordered so that no
+// field leaves a gap.
 struct DrawShape
 {
   int kind = 0;
+  int viewport = 0;
   bool continuous = false;
   bool strokeText = false;
+  bool weighted = false;
+  bool written = false;
   OdString lineType;
   double lineTypeScale = 1.0;
   double lineweight = 0.0;
-  bool weighted = false;
-  bool written = false;
-  int viewport = 0;
-  std::string handle;
-  std::string blockHandle;
-  std::string className;
-  std::string hyperlink;
+  DrawName handle;
+  DrawName blockHandle;
+  DrawName className;
+  DrawName hyperlink;
 
   explicit DrawShape(int shapeKind = 0) : kind(shapeKind) {}
   void SetLineType(const OdString& name, bool isContinuous, double scale);
@@ -177,9 +263,9 @@ struct DrawText
   bool bold = false;
   bool italic = false;
   int decoration = 0; // 0 none, 1 underline, 2 line-through, 3 overline
-  std::string handle;
-  std::string blockHandle;
-  std::string className;
+  DrawName handle;
+  DrawName blockHandle;
+  DrawName className;
   bool marker = false;
 };
 

@@ -351,6 +351,10 @@ public:
   std::string entityHandle;
   std::string blockHandle;
   std::string entityClass;
+  // The three texts above as the records store them, made once per change.
+  DrawNameCache entityHandleName;
+  DrawNameCache blockHandleName;
+  DrawNameCache entityClassName;
   std::vector<OdString> handleLayers;
   bool allHandleLayers = false;
   bool lastLayerPlottable = false;

@@ -53,7 +53,7 @@ namespace {
 // million has no meaning and would not convert.
 const double kLargestLineweight = 1e6;
 
-void FillHead(DrawShape& shape, const TRANS_BASE2& device, const OdString& lineType, double lineTypeScale,
+void FillHead(DrawShape& shape, TRANS_BASE2& device, const OdString& lineType, double lineTypeScale,
               bool continuous, bool weighted, double lineweight)
 {
   if (!std::isfinite(lineweight))
@@ -65,9 +65,9 @@ void FillHead(DrawShape& shape, const TRANS_BASE2& device, const OdString& lineT
   shape.SetWeight(weighted, device.currentViewport, lineweight);
   shape.viewport = device.currentViewport;
   shape.strokeText = strokeTextActive;
-  shape.handle = device.entityHandle;
-  shape.blockHandle = device.blockHandle;
-  shape.className = device.entityClass;
+  shape.handle = device.entityHandleName.Of(device.entityHandle);
+  shape.blockHandle = device.blockHandleName.Of(device.blockHandle);
+  shape.className = device.entityClassName.Of(device.entityClass);
   shape.written = false;
 }
 

@@ -138,9 +138,9 @@ int TRANS_BASE2::AddText(const TextDescription& d)
     text.hidden = tagHidden;
     text.rotation = d.rotation;
     text.widthFactor = d.widthFactor;
-    text.handle = entityHandle;
-    text.blockHandle = blockHandle;
-    text.className = entityClass;
+    text.handle = entityHandleName.Of(entityHandle);
+    text.blockHandle = blockHandleName.Of(blockHandle);
+    text.className = entityClassName.Of(entityClass);
     text.bold = d.bold;
     text.italic = d.italic;
     text.decoration = d.decoration;
