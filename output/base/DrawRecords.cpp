@@ -201,7 +201,61 @@ void DrawPath::Clear()
   fills.clear();
   ellipses.clear();
   fonts.clear();
+  fontIndex.Reset();
   images.clear();
+}
+
+DrawFont* DrawFontIndex::Find(std::list<DrawFont>& fonts, const std::string& name, double size)
+{
+  if (fonts.size() <= kLinearLimit) {
+    if (indexed != 0)
+      Reset();
+    for (DrawFont& font : fonts)
+      if (font.name == name && font.size == size)
+        return &font;
+    return nullptr;
+  }
+  // A list shorter than what was indexed lost fonts: the pointers may dangle.
+  if (indexed > fonts.size())
+    Reset();
+  IndexNewFonts(fonts);
+  Key key{name, size};
+  auto found = firstFont.find(key);
+  if (found != firstFont.end() && found->second->name == name && found->second->size == size)
+    return found->second;
+  if (found == firstFont.end())
+    return nullptr;
+  // A font changed behind the index: index the list afresh.
+  Reset();
+  IndexNewFonts(fonts);
+  found = firstFont.find(key);
+  return found == firstFont.end() ? nullptr : found->second;
+}
+
+void DrawFontIndex::Reset() noexcept
+{
+  firstFont.clear();
+  indexed = 0;
+}
+
+size_t DrawFontIndex::KeyHash::operator()(const Key& key) const noexcept
+{
+  // Sizes that compare equal hash alike: 0 and -0 are one key.
+  const double size = key.size == 0.0 ? 0.0 : key.size;
+  return std::hash<std::string>()(key.name) ^ (std::hash<double>()(size) * 0x9E3779B97F4A7C15ULL);
+}
+
+void DrawFontIndex::IndexNewFonts(std::list<DrawFont>& fonts)
+{
+  if (indexed == fonts.size())
+    return;
+  // Fonts are only ever appended, so the new ones are the last ones; emplace
+  // keeps an earlier font of the same name and size, which is the one that counts.
+  auto it = fonts.end();
+  std::advance(it, -static_cast<std::ptrdiff_t>(fonts.size() - indexed));
+  for (; it != fonts.end(); ++it)
+    firstFont.emplace(Key{it->name, it->size}, &*it);
+  indexed = fonts.size();
 }
 
 bool DrawPath::IsEmpty() const

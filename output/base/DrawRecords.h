@@ -298,6 +298,56 @@ struct DrawImage
   void SetClip(const std::vector<DrawPoint>& points);
 };
 
+// (name, size) -> first font of that name and size in one path's font list,
+// so that a text does not walk every font of its bucket: a drawing whose texts
+// come in many heights (scaled blocks, plotted sizes) has a font per height.
+// It gives exactly the font a walk from the front would give. Like
+// DrawPathIndex it points into the list beside it: a copied or moved path
+// starts with an empty index, fonts appended are indexed on the next Find,
+// and a list that shrank or a found font whose name or size changed makes it
+// start afresh. Short lists are walked without it.
+class DrawFontIndex
+{
+public:
+  DrawFontIndex() = default;
+  DrawFontIndex(const DrawFontIndex&) {}
+  DrawFontIndex(DrawFontIndex&& other) noexcept { other.Reset(); }
+  DrawFontIndex& operator=(const DrawFontIndex&)
+  {
+    Reset();
+    return *this;
+  }
+  DrawFontIndex& operator=(DrawFontIndex&& other) noexcept
+  {
+    Reset();
+    other.Reset();
+    return *this;
+  }
+
+  // The first font of fonts whose name and size are these, or nullptr.
+  DrawFont* Find(std::list<DrawFont>& fonts, const std::string& name, double size);
+  void Reset() noexcept;
+
+  // Lists up to this long are searched from the front.
+  static constexpr size_t kLinearLimit = 8;
+
+private:
+  struct Key
+  {
+    std::string name;
+    double size;
+    bool operator==(const Key& other) const { return size == other.size && name == other.name; }
+  };
+  struct KeyHash
+  {
+    size_t operator()(const Key& key) const noexcept;
+  };
+  void IndexNewFonts(std::list<DrawFont>& fonts);
+
+  std::unordered_map<Key, DrawFont*, KeyHash> firstFont;
+  size_t indexed = 0; // fonts at the front of the list already in firstFont
+};
+
 // All shapes of one layer in one colour, in order of arrival.
 struct DrawPath
 {
@@ -311,6 +361,7 @@ struct DrawPath
   std::vector<DrawEllipseShape> ellipses;
   std::list<DrawFont> fonts; // a list: the device keeps a pointer to the current font
   std::vector<DrawImage> images;
+  DrawFontIndex fontIndex; // over fonts; see DrawFontIndex
 
   void Clear();
   bool IsEmpty() const;

@@ -72,9 +72,14 @@ DrawFont* TRANS_BASE2::SetFont(std::string& name, const std::string& style, doub
       return currentFont;
     if (currentFonts == nullptr)
       return nullptr;
-    for (DrawFont& font : *currentFonts) {
-      if (font.name == name && font.size == size)
-        return &font;
+    if (currentPath != nullptr && currentFonts == &currentPath->fonts) {
+      if (DrawFont* found = currentPath->fontIndex.Find(*currentFonts, name, size))
+        return found;
+    } else {
+      for (DrawFont& font : *currentFonts) {
+        if (font.name == name && font.size == size)
+          return &font;
+      }
     }
     DrawFont font;
     font.name = name;
