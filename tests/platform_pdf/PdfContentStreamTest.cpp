@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "PDFWriter.h"
@@ -168,4 +169,42 @@ TEST_F(PdfContentStreamTest, LargePageIsStreamedAndPassesTheChecks)
     GTEST_SKIP() << "qpdf missing";
   std::string output;
   EXPECT_EQ(pdfcheck::run("/usr/bin/qpdf --check " + pdfcheck::shellQuote(pdf), output), 0) << output;
+}
+
+// A single segment is written exactly as the two-point path it stands for,
+// under every way of painting, with the colour and width state carried over.
+TEST_F(PdfContentStreamTest, SegmentIsWrittenAsItsTwoPointPath)
+{
+  const Options cases[] = {
+    Options(PageContentContext::eStroke, PageContentContext::eRGB, 0x102030, 0.25),
+    Options(PageContentContext::eStroke, PageContentContext::eRGB, 0x102030, 0.25),
+    Options(PageContentContext::eStroke, PageContentContext::eCMYK, 0x10203040, 2, true),
+    Options(PageContentContext::eFill, PageContentContext::eRGB, 0xFFFFFF),
+    Options(PageContentContext::eClip, PageContentContext::eRGB, 0),
+    Options(PageContentContext::eStroke, PageContentContext::eRGB, 0x102030, 1e-5),
+  };
+  const std::string pdf = folder + "/segments.pdf";
+  PDFWriter writer;
+  ASSERT_EQ(writer.StartPDF(pdf, ePDFVersion13), eSuccess);
+  PDFPage pathPage, segmentPage;
+  pathPage.SetMediaBox(PDFRectangle(0, 0, 100, 100));
+  segmentPage.SetMediaBox(PDFRectangle(0, 0, 100, 100));
+  PageContentContext* paths = writer.StartPageContentContext(&pathPage);
+  PageContentContext* segments = writer.StartPageContentContext(&segmentPage);
+  ASSERT_NE(paths, nullptr);
+  ASSERT_NE(segments, nullptr);
+  double x = 1.0 / 3.0;
+  for (const Options& options : cases)
+  {
+    paths->DrawPath({{x, -x}, {x * 1e6, 12.5}}, options);
+    segments->DrawSegment(x, -x, x * 1e6, 12.5, options);
+    x *= 7.1;
+  }
+  EXPECT_EQ(paths->GetContent(), segments->GetContent());
+  EXPECT_EQ(countOf(segments->GetContent(), " m\n"), std::size(cases));
+  ASSERT_EQ(writer.EndPageContentContext(paths), eSuccess);
+  ASSERT_EQ(writer.EndPageContentContext(segments), eSuccess);
+  ASSERT_EQ(writer.WritePage(&pathPage), eSuccess);
+  ASSERT_EQ(writer.WritePage(&segmentPage), eSuccess);
+  ASSERT_EQ(writer.EndPDF(), eSuccess);
 }
