@@ -31,7 +31,7 @@ const std::string& DrawName::EmptyText() noexcept
 
 void DrawName::Release() noexcept
 {
-  if (body->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+  if (--body->refs == 0)
     delete body;
   body = nullptr;
 }

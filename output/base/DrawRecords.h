@@ -5,7 +5,6 @@
 // Coordinates are output units (drawing units times the device's coordinate
 // factor until FitAndOutputDrawing, canvas units after it); angles are degrees.
 
-#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <list>
@@ -90,11 +89,13 @@ enum DrawShapeKind
   kShapeEllipse = 5
 };
 
-// A text that many records share (an entity's handle, its block's handle, its
-// class): one word in each record instead of a string of its own, and copied
+// A text that many records share (the handle of the block an entity is drawn
+// in, the entity's class, its link): one word in each record instead of a string of its own, and copied
 // by a count. A drawing has a few hundred thousand records; their size decides
 // the time spent collecting them. The text never changes once made; an empty
-// text takes no storage.
+// text takes no storage. The count is a plain one: the records of a device are
+// made, copied and dropped on the device's own thread, and a locked count
+// costs as much again as the rest of a record's upkeep.
 class DrawName
 {
 public:
@@ -104,7 +105,7 @@ public:
   DrawName(const DrawName& other) noexcept : body(other.body)
   {
     if (body)
-      body->refs.fetch_add(1, std::memory_order_relaxed);
+      ++body->refs;
   }
   DrawName(DrawName&& other) noexcept : body(other.body) { other.body = nullptr; }
   DrawName& operator=(const DrawName& other) noexcept
@@ -135,7 +136,7 @@ public:
 private:
   struct Body
   {
-    std::atomic<long> refs{1};
+    long refs = 1;
     std::string text;
   };
   static const std::string& EmptyText() noexcept;
@@ -185,7 +186,7 @@ struct DrawShape
   OdString lineType;
   double lineTypeScale = 1.0;
   double lineweight = 0.0;
-  DrawName handle;
+  std::string handle; // an entity's own, short: kept in the string itself
   DrawName blockHandle;
   DrawName className;
   DrawName hyperlink;
@@ -263,7 +264,7 @@ struct DrawText
   bool bold = false;
   bool italic = false;
   int decoration = 0; // 0 none, 1 underline, 2 line-through, 3 overline
-  DrawName handle;
+  std::string handle;
   DrawName blockHandle;
   DrawName className;
   bool marker = false;

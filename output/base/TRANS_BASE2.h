@@ -351,8 +351,7 @@ public:
   std::string entityHandle;
   std::string blockHandle;
   std::string entityClass;
-  // The three texts above as the records store them, made once per change.
-  DrawNameCache entityHandleName;
+  // The two texts above as the records store them, made once per change.
   DrawNameCache blockHandleName;
   DrawNameCache entityClassName;
   std::vector<OdString> handleLayers;

@@ -65,7 +65,7 @@ void FillHead(DrawShape& shape, TRANS_BASE2& device, const OdString& lineType, d
   shape.SetWeight(weighted, device.currentViewport, lineweight);
   shape.viewport = device.currentViewport;
   shape.strokeText = strokeTextActive;
-  shape.handle = device.entityHandleName.Of(device.entityHandle);
+  shape.handle = device.entityHandle;
   shape.blockHandle = device.blockHandleName.Of(device.blockHandle);
   shape.className = device.entityClassName.Of(device.entityClass);
   shape.written = false;

@@ -143,7 +143,7 @@ int TRANS_BASE2::AddText(const TextDescription& d)
     text.hidden = tagHidden;
     text.rotation = d.rotation;
     text.widthFactor = d.widthFactor;
-    text.handle = entityHandleName.Of(entityHandle);
+    text.handle = entityHandle;
     text.blockHandle = blockHandleName.Of(blockHandle);
     text.className = entityClassName.Of(entityClass);
     text.bold = d.bold;

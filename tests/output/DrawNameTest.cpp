@@ -1,5 +1,6 @@
 // Shared record names: copies share one text, records of one entity share
-// its names, and a name never sees a later change of the device's texts.
+// its block handle and class, and a name never sees a later change of the
+// device's texts.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -71,7 +72,8 @@ TEST(DrawName, RecordsOfOneEntityShareItsNamesAndLaterEntitiesGetTheirOwn)
 
   const DrawPath& path = d->views.front().layers.front().paths.front();
   ASSERT_EQ(3u, path.lines.size());
-  EXPECT_EQ(&path.lines[0].handle.str(), &path.lines[1].handle.str());
+  EXPECT_EQ(&path.lines[0].blockHandle.str(), &path.lines[1].blockHandle.str());
+  EXPECT_EQ("2F", path.lines[0].handle);
   EXPECT_EQ("2F", path.lines[1].handle);
   EXPECT_EQ("1A", path.lines[1].blockHandle);
   EXPECT_EQ("30", path.lines[2].handle);
@@ -82,7 +84,8 @@ TEST(DrawName, RecordsOfOneEntityShareItsNamesAndLaterEntitiesGetTheirOwn)
   ASSERT_FALSE(path.fonts.front().texts.empty());
   const DrawText& text = path.fonts.front().texts.front();
   EXPECT_EQ("30", text.handle);
-  EXPECT_EQ(&text.handle.str(), &path.lines[2].handle.str());
+  EXPECT_EQ(&text.className.str(), &path.lines[2].className.str());
+  EXPECT_TRUE(text.blockHandle.empty());
 }
 
 // The records' size decides the time and memory of collecting a large
@@ -90,5 +93,5 @@ TEST(DrawName, RecordsOfOneEntityShareItsNamesAndLaterEntitiesGetTheirOwn)
 TEST(DrawName, LineRecordsStaySmall)
 {
   EXPECT_LE(sizeof(DrawName), sizeof(void*));
-  EXPECT_LE(sizeof(DrawLineShape), 112u);
+  EXPECT_LE(sizeof(DrawLineShape), 136u);
 }
