@@ -238,7 +238,7 @@ void DrawFontIndex::Reset() noexcept
   indexed = 0;
 }
 
-size_t DrawFontIndex::KeyHash::operator()(const Key& key) const noexcept
+size_t DrawFontIndex::KeyHash::operator()(const Key& key) const
 {
   // Sizes that compare equal hash alike: 0 and -0 are one key.
   const double size = key.size == 0.0 ? 0.0 : key.size;
@@ -266,6 +266,14 @@ bool DrawPath::IsEmpty() const
 
 DrawPath* DrawPathIndex::Find(std::list<DrawPath>& paths, int color)
 {
+  if (paths.size() <= kLinearLimit) {
+    if (indexed != 0)
+      Reset();
+    for (DrawPath& path : paths)
+      if (path.color == color)
+        return &path;
+    return nullptr;
+  }
   // A list shorter than what was indexed lost paths: the pointers may dangle.
   if (indexed > paths.size())
     Reset();
@@ -301,7 +309,7 @@ void DrawPathIndex::IndexNewPaths(std::list<DrawPath>& paths)
   indexed = paths.size();
 }
 
-size_t DrawLayerIndex::NameHash::operator()(const OdString& name) const noexcept
+size_t DrawLayerIndex::NameHash::operator()(const OdString& name) const
 {
   // An OdString never holds a null character (its text ends at the first
   // one), so operator== compares exactly these characters.

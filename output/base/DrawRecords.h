@@ -339,9 +339,12 @@ private:
     double size;
     bool operator==(const Key& other) const { return size == other.size && name == other.name; }
   };
+  // Not noexcept on purpose: the standard library then keeps each key's hash
+  // in its node and compares it before the names, instead of hashing the
+  // names of every node it passes on a lookup.
   struct KeyHash
   {
-    size_t operator()(const Key& key) const noexcept;
+    size_t operator()(const Key& key) const;
   };
   void IndexNewFonts(std::list<DrawFont>& fonts);
 
@@ -395,6 +398,11 @@ public:
   // The first path of paths whose colour is color, or nullptr.
   DrawPath* Find(std::list<DrawPath>& paths, int color);
   void Reset() noexcept;
+
+  // Lists up to this long are searched from the front: most layers hold a
+  // colour or two, and a map of its own for each of a drawing's layers would
+  // cost more than it saves.
+  static constexpr size_t kLinearLimit = 8;
 
 private:
   void IndexNewPaths(std::list<DrawPath>& paths);
@@ -498,9 +506,12 @@ public:
   static constexpr size_t kLinearLimit = 8;
 
 private:
+  // Not noexcept on purpose: see DrawFontIndex::KeyHash. With a layer list of
+  // a hundred thousand names, hashing the names met on every lookup was the
+  // largest cost of collecting.
   struct NameHash
   {
-    size_t operator()(const OdString& name) const noexcept;
+    size_t operator()(const OdString& name) const;
   };
   void IndexNewLayers(std::list<DrawLayer>& layers);
 
