@@ -114,6 +114,15 @@ int TRANS_BASE2::DrawLine(const DrawPoint& start, const DrawPoint& end, const Od
     if (currentLines == nullptr)
       return 0;
     FillHead(line, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
+    // A bucket of many lines grows fourfold: every growth moves the records
+    // made so far, and capacity never written to costs no memory.
+    if (currentLines->size() == currentLines->capacity() && currentLines->size() >= 4096) {
+      try {
+        currentLines->reserve(currentLines->size() * 4);
+      } catch (const std::exception&) {
+        // No room for four times as many: push_back grows it as usual.
+      }
+    }
     currentLines->push_back(std::move(line));
   } catch (...) {
     std::cout << "Problem in DrawLine" << std::endl;
