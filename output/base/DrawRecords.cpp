@@ -4,9 +4,42 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <ostream>
 #include <string_view>
 
 #include "DriverState.h"
+
+DrawName::DrawName(const std::string& text)
+{
+  if (!text.empty()) {
+    std::unique_ptr<Body> made(new Body);
+    made->text = text;
+    body = made.release();
+  }
+}
+
+DrawName::DrawName(const char* text) : DrawName(std::string(text ? text : ""))
+{
+}
+
+const std::string& DrawName::EmptyText() noexcept
+{
+  static const std::string empty;
+  return empty;
+}
+
+void DrawName::Release() noexcept
+{
+  if (--body->refs == 0)
+    delete body;
+  body = nullptr;
+}
+
+std::ostream& operator<<(std::ostream& out, const DrawName& name)
+{
+  return out << name.str();
+}
 
 void DrawBox::SetCorners(double x1, double y1, double x2, double y2)
 {
@@ -168,7 +201,61 @@ void DrawPath::Clear()
   fills.clear();
   ellipses.clear();
   fonts.clear();
+  fontIndex.Reset();
   images.clear();
+}
+
+DrawFont* DrawFontIndex::Find(std::list<DrawFont>& fonts, const std::string& name, double size)
+{
+  if (fonts.size() <= kLinearLimit) {
+    if (indexed != 0)
+      Reset();
+    for (DrawFont& font : fonts)
+      if (font.name == name && font.size == size)
+        return &font;
+    return nullptr;
+  }
+  // A list shorter than what was indexed lost fonts: the pointers may dangle.
+  if (indexed > fonts.size())
+    Reset();
+  IndexNewFonts(fonts);
+  Key key{name, size};
+  auto found = firstFont.find(key);
+  if (found != firstFont.end() && found->second->name == name && found->second->size == size)
+    return found->second;
+  if (found == firstFont.end())
+    return nullptr;
+  // A font changed behind the index: index the list afresh.
+  Reset();
+  IndexNewFonts(fonts);
+  found = firstFont.find(key);
+  return found == firstFont.end() ? nullptr : found->second;
+}
+
+void DrawFontIndex::Reset() noexcept
+{
+  firstFont.clear();
+  indexed = 0;
+}
+
+size_t DrawFontIndex::KeyHash::operator()(const Key& key) const
+{
+  // Sizes that compare equal hash alike: 0 and -0 are one key.
+  const double size = key.size == 0.0 ? 0.0 : key.size;
+  return std::hash<std::string>()(key.name) ^ (std::hash<double>()(size) * 0x9E3779B97F4A7C15ULL);
+}
+
+void DrawFontIndex::IndexNewFonts(std::list<DrawFont>& fonts)
+{
+  if (indexed == fonts.size())
+    return;
+  // Fonts are only ever appended, so the new ones are the last ones; emplace
+  // keeps an earlier font of the same name and size, which is the one that counts.
+  auto it = fonts.end();
+  std::advance(it, -static_cast<std::ptrdiff_t>(fonts.size() - indexed));
+  for (; it != fonts.end(); ++it)
+    firstFont.emplace(Key{it->name, it->size}, &*it);
+  indexed = fonts.size();
 }
 
 bool DrawPath::IsEmpty() const
@@ -179,6 +266,14 @@ bool DrawPath::IsEmpty() const
 
 DrawPath* DrawPathIndex::Find(std::list<DrawPath>& paths, int color)
 {
+  if (paths.size() <= kLinearLimit) {
+    if (indexed != 0)
+      Reset();
+    for (DrawPath& path : paths)
+      if (path.color == color)
+        return &path;
+    return nullptr;
+  }
   // A list shorter than what was indexed lost paths: the pointers may dangle.
   if (indexed > paths.size())
     Reset();
@@ -214,7 +309,7 @@ void DrawPathIndex::IndexNewPaths(std::list<DrawPath>& paths)
   indexed = paths.size();
 }
 
-size_t DrawLayerIndex::NameHash::operator()(const OdString& name) const noexcept
+size_t DrawLayerIndex::NameHash::operator()(const OdString& name) const
 {
   // An OdString never holds a null character (its text ends at the first
   // one), so operator== compares exactly these characters.

@@ -6,10 +6,12 @@
 // factor until FitAndOutputDrawing, canvas units after it); angles are degrees.
 
 #include <cstdint>
+#include <iosfwd>
 #include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "OdString.h"
@@ -87,22 +89,107 @@ enum DrawShapeKind
   kShapeEllipse = 5
 };
 
-// The head shared by the five geometric shape records.
+// A text that many records share (the handle of the block an entity is drawn
+// in, the entity's class, its link): one word in each record instead of a string of its own, and copied
+// by a count. A drawing has a few hundred thousand records; their size decides
+// the time spent collecting them. The text never changes once made; an empty
+// text takes no storage. The count is a plain one: the records of a device are
+// made, copied and dropped on the device's own thread, and a locked count
+// costs as much again as the rest of a record's upkeep.
+class DrawName
+{
+public:
+  DrawName() noexcept = default;
+  DrawName(const std::string& text);
+  DrawName(const char* text);
+  DrawName(const DrawName& other) noexcept : body(other.body)
+  {
+    if (body)
+      ++body->refs;
+  }
+  DrawName(DrawName&& other) noexcept : body(other.body) { other.body = nullptr; }
+  DrawName& operator=(const DrawName& other) noexcept
+  {
+    if (body != other.body) {
+      DrawName copy(other);
+      std::swap(body, copy.body);
+    }
+    return *this;
+  }
+  DrawName& operator=(DrawName&& other) noexcept
+  {
+    std::swap(body, other.body);
+    return *this;
+  }
+  ~DrawName()
+  {
+    if (body)
+      Release();
+  }
+
+  const std::string& str() const noexcept { return body ? body->text : EmptyText(); }
+  operator const std::string&() const noexcept { return str(); }
+  bool empty() const noexcept { return body == nullptr; }
+  size_t size() const noexcept { return str().size(); }
+  const char* c_str() const noexcept { return str().c_str(); }
+
+private:
+  struct Body
+  {
+    long refs = 1;
+    std::string text;
+  };
+  static const std::string& EmptyText() noexcept;
+  void Release() noexcept; // body is not null
+
+  Body* body = nullptr;
+};
+
+inline bool operator==(const DrawName& a, const DrawName& b) { return a.str() == b.str(); }
+inline bool operator==(const DrawName& a, const std::string& b) { return a.str() == b; }
+inline bool operator==(const std::string& a, const DrawName& b) { return a == b.str(); }
+inline bool operator==(const DrawName& a, const char* b) { return a.str() == b; }
+inline bool operator==(const char* a, const DrawName& b) { return b.str() == a; }
+inline bool operator!=(const DrawName& a, const DrawName& b) { return !(a == b); }
+inline bool operator!=(const DrawName& a, const std::string& b) { return !(a == b); }
+inline bool operator!=(const std::string& a, const DrawName& b) { return !(a == b); }
+inline bool operator!=(const DrawName& a, const char* b) { return !(a == b); }
+inline bool operator!=(const char* a, const DrawName& b) { return !(a == b); }
+std::ostream& operator<<(std::ostream& out, const DrawName& name);
+
+// The last name made from a text, handed out again while the text stays the
+// same: the records of one entity share one name.
+class DrawNameCache
+{
+public:
+  const DrawName& Of(const std::string& text)
+  {
+    if (name.str() != text)
+      name = DrawName(text);
+    return name;
+  }
+
+private:
+  DrawName name;
+};
+
+// The head shared by the five geometric shape records; ordered so that no
+// field leaves a gap.
 struct DrawShape
 {
   int kind = 0;
+  int viewport = 0;
   bool continuous = false;
   bool strokeText = false;
+  bool weighted = false;
+  bool written = false;
   OdString lineType;
   double lineTypeScale = 1.0;
   double lineweight = 0.0;
-  bool weighted = false;
-  bool written = false;
-  int viewport = 0;
-  std::string handle;
-  std::string blockHandle;
-  std::string className;
-  std::string hyperlink;
+  std::string handle; // an entity's own, short: kept in the string itself
+  DrawName blockHandle;
+  DrawName className;
+  DrawName hyperlink;
 
   explicit DrawShape(int shapeKind = 0) : kind(shapeKind) {}
   void SetLineType(const OdString& name, bool isContinuous, double scale);
@@ -178,8 +265,8 @@ struct DrawText
   bool italic = false;
   int decoration = 0; // 0 none, 1 underline, 2 line-through, 3 overline
   std::string handle;
-  std::string blockHandle;
-  std::string className;
+  DrawName blockHandle;
+  DrawName className;
   bool marker = false;
 };
 
@@ -212,6 +299,59 @@ struct DrawImage
   void SetClip(const std::vector<DrawPoint>& points);
 };
 
+// (name, size) -> first font of that name and size in one path's font list,
+// so that a text does not walk every font of its bucket: a drawing whose texts
+// come in many heights (scaled blocks, plotted sizes) has a font per height.
+// It gives exactly the font a walk from the front would give. Like
+// DrawPathIndex it points into the list beside it: a copied or moved path
+// starts with an empty index, fonts appended are indexed on the next Find,
+// and a list that shrank or a found font whose name or size changed makes it
+// start afresh. Short lists are walked without it.
+class DrawFontIndex
+{
+public:
+  DrawFontIndex() = default;
+  DrawFontIndex(const DrawFontIndex&) {}
+  DrawFontIndex(DrawFontIndex&& other) noexcept { other.Reset(); }
+  DrawFontIndex& operator=(const DrawFontIndex&)
+  {
+    Reset();
+    return *this;
+  }
+  DrawFontIndex& operator=(DrawFontIndex&& other) noexcept
+  {
+    Reset();
+    other.Reset();
+    return *this;
+  }
+
+  // The first font of fonts whose name and size are these, or nullptr.
+  DrawFont* Find(std::list<DrawFont>& fonts, const std::string& name, double size);
+  void Reset() noexcept;
+
+  // Lists up to this long are searched from the front.
+  static constexpr size_t kLinearLimit = 8;
+
+private:
+  struct Key
+  {
+    std::string name;
+    double size;
+    bool operator==(const Key& other) const { return size == other.size && name == other.name; }
+  };
+  // Not noexcept on purpose: the standard library then keeps each key's hash
+  // in its node and compares it before the names, instead of hashing the
+  // names of every node it passes on a lookup.
+  struct KeyHash
+  {
+    size_t operator()(const Key& key) const;
+  };
+  void IndexNewFonts(std::list<DrawFont>& fonts);
+
+  std::unordered_map<Key, DrawFont*, KeyHash> firstFont;
+  size_t indexed = 0; // fonts at the front of the list already in firstFont
+};
+
 // All shapes of one layer in one colour, in order of arrival.
 struct DrawPath
 {
@@ -225,6 +365,7 @@ struct DrawPath
   std::vector<DrawEllipseShape> ellipses;
   std::list<DrawFont> fonts; // a list: the device keeps a pointer to the current font
   std::vector<DrawImage> images;
+  DrawFontIndex fontIndex; // over fonts; see DrawFontIndex
 
   void Clear();
   bool IsEmpty() const;
@@ -257,6 +398,11 @@ public:
   // The first path of paths whose colour is color, or nullptr.
   DrawPath* Find(std::list<DrawPath>& paths, int color);
   void Reset() noexcept;
+
+  // Lists up to this long are searched from the front: most layers hold a
+  // colour or two, and a map of its own for each of a drawing's layers would
+  // cost more than it saves.
+  static constexpr size_t kLinearLimit = 8;
 
 private:
   void IndexNewPaths(std::list<DrawPath>& paths);
@@ -360,9 +506,12 @@ public:
   static constexpr size_t kLinearLimit = 8;
 
 private:
+  // Not noexcept on purpose: see DrawFontIndex::KeyHash. With a layer list of
+  // a hundred thousand names, hashing the names met on every lookup was the
+  // largest cost of collecting.
   struct NameHash
   {
-    size_t operator()(const OdString& name) const noexcept;
+    size_t operator()(const OdString& name) const;
   };
   void IndexNewLayers(std::list<DrawLayer>& layers);
 

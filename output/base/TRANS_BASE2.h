@@ -351,6 +351,9 @@ public:
   std::string entityHandle;
   std::string blockHandle;
   std::string entityClass;
+  // The two texts above as the records store them, made once per change.
+  DrawNameCache blockHandleName;
+  DrawNameCache entityClassName;
   std::vector<OdString> handleLayers;
   bool allHandleLayers = false;
   bool lastLayerPlottable = false;

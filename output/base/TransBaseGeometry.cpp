@@ -53,7 +53,7 @@ namespace {
 // million has no meaning and would not convert.
 const double kLargestLineweight = 1e6;
 
-void FillHead(DrawShape& shape, const TRANS_BASE2& device, const OdString& lineType, double lineTypeScale,
+void FillHead(DrawShape& shape, TRANS_BASE2& device, const OdString& lineType, double lineTypeScale,
               bool continuous, bool weighted, double lineweight)
 {
   if (!std::isfinite(lineweight))
@@ -66,8 +66,8 @@ void FillHead(DrawShape& shape, const TRANS_BASE2& device, const OdString& lineT
   shape.viewport = device.currentViewport;
   shape.strokeText = strokeTextActive;
   shape.handle = device.entityHandle;
-  shape.blockHandle = device.blockHandle;
-  shape.className = device.entityClass;
+  shape.blockHandle = device.blockHandleName.Of(device.blockHandle);
+  shape.className = device.entityClassName.Of(device.entityClass);
   shape.written = false;
 }
 
@@ -114,6 +114,15 @@ int TRANS_BASE2::DrawLine(const DrawPoint& start, const DrawPoint& end, const Od
     if (currentLines == nullptr)
       return 0;
     FillHead(line, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
+    // A bucket of many lines grows fourfold: every growth moves the records
+    // made so far, and capacity never written to costs no memory.
+    if (currentLines->size() == currentLines->capacity() && currentLines->size() >= 4096) {
+      try {
+        currentLines->reserve(currentLines->size() * 4);
+      } catch (const std::exception&) {
+        // No room for four times as many: push_back grows it as usual.
+      }
+    }
     currentLines->push_back(std::move(line));
   } catch (...) {
     std::cout << "Problem in DrawLine" << std::endl;

@@ -72,9 +72,14 @@ DrawFont* TRANS_BASE2::SetFont(std::string& name, const std::string& style, doub
       return currentFont;
     if (currentFonts == nullptr)
       return nullptr;
-    for (DrawFont& font : *currentFonts) {
-      if (font.name == name && font.size == size)
-        return &font;
+    if (currentPath != nullptr && currentFonts == &currentPath->fonts) {
+      if (DrawFont* found = currentPath->fontIndex.Find(*currentFonts, name, size))
+        return found;
+    } else {
+      for (DrawFont& font : *currentFonts) {
+        if (font.name == name && font.size == size)
+          return &font;
+      }
     }
     DrawFont font;
     font.name = name;
@@ -139,13 +144,21 @@ int TRANS_BASE2::AddText(const TextDescription& d)
     text.rotation = d.rotation;
     text.widthFactor = d.widthFactor;
     text.handle = entityHandle;
-    text.blockHandle = blockHandle;
-    text.className = entityClass;
+    text.blockHandle = blockHandleName.Of(blockHandle);
+    text.className = entityClassName.Of(entityClass);
     text.bold = d.bold;
     text.italic = d.italic;
     text.decoration = d.decoration;
     text.marker = d.marker;
-    currentFont->texts.push_back(std::move(text));
+    // As lines: a font of many texts grows fourfold (see DrawLine).
+    std::vector<DrawText>& texts = currentFont->texts;
+    if (texts.size() == texts.capacity() && texts.size() >= 1024) {
+      try {
+        texts.reserve(texts.size() * 4);
+      } catch (const std::exception&) {
+      }
+    }
+    texts.push_back(std::move(text));
 
     // The far corner of the text, estimated: a dot counts half a character and
     // only the first paragraph counts for the width.

@@ -325,7 +325,7 @@ bool DRAWPDF::OutputLines(std::vector<DrawLineShape>& lines)
       }
       SetDash(line.lineType, line.lineTypeScale);
       if (Significant(line.end, line.start, minSegment))
-        pageContext->DrawPath({{line.start.x, line.start.y}, {line.end.x, line.end.y}}, strokeOptions);
+        pageContext->DrawSegment(line.start.x, line.start.y, line.end.x, line.end.y, strokeOptions);
     }
   }
   catch (...)

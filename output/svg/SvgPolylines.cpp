@@ -56,7 +56,7 @@ int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
       if (points.size() < 2 || poly.lineweight < 0.0)
         continue;
       // A script link is not written as a link: the outline stays, inert.
-      const std::string link = IsScriptLink(poly.hyperlink) ? std::string() : poly.hyperlink;
+      const std::string link = IsScriptLink(poly.hyperlink) ? std::string() : poly.hyperlink.str();
       if (!link.empty())
       {
         closeElement();

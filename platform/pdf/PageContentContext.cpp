@@ -269,6 +269,22 @@ void PageContentContext::DrawPath(const DoubleAndDoublePairList& points, const G
   m(points[0].first, points[0].second);
   for (size_t i = 1; i < points.size(); ++i)
     l(points[i].first, points[i].second);
+  endPath(options);
+}
+
+void PageContentContext::DrawSegment(double x1, double y1, double x2, double y2, const GraphicOptions& options)
+{
+  if (options.drawingType != eClip)
+    setColor(options);
+  if (options.drawingType == eStroke)
+    w(options.strokeWidth);
+  m(x1, y1);
+  l(x2, y2);
+  endPath(options);
+}
+
+void PageContentContext::endPath(const GraphicOptions& options)
+{
   switch (options.drawingType)
   {
   case eStroke:

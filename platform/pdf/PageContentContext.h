@@ -127,6 +127,9 @@ public:
 
   // Figures.
   void DrawPath(const DoubleAndDoublePairList& points, const GraphicOptions& options = GraphicOptions());
+  // DrawPath of the two points (x1, y1) and (x2, y2), without a point list:
+  // a drawing is mostly single segments.
+  void DrawSegment(double x1, double y1, double x2, double y2, const GraphicOptions& options = GraphicOptions());
   void DrawRectangle(double left, double bottom, double width, double height,
                      const GraphicOptions& options = GraphicOptions());
   void DrawCircle(double x, double y, double radius, const GraphicOptions& options = GraphicOptions());
@@ -151,6 +154,8 @@ private:
   };
 
   void op(const std::string& operands, const char* name);
+  // The painting operator that ends a path drawn with these options.
+  void endPath(const GraphicOptions& options);
   // An operator whose operands are plain numbers (pdfsyntax::number).
   void numbers(std::initializer_list<double> operands, const char* name);
   void setColor(const GraphicOptions& options);

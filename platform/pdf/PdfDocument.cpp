@@ -16,6 +16,7 @@
 #include "PdfFont.h"
 #include "PdfImage.h"
 #include "PdfSyntax.h"
+#include "PieceDeflate.h"
 
 PdfLog::~PdfLog()
 {
@@ -176,11 +177,23 @@ const int kStreamCompressionLevel = 4;
 // stream that ends within it gets its /Length in its dictionary; a longer one
 // goes to the file piece by piece.
 const size_t kDeflateBufferSize = 256 * 1024;
+
+// A stream of at least two pieces is deflated piece by piece on several
+// threads. A piece of 512 KB loses well under 1% of size against one deflate
+// of the whole (each is primed with the 32 KB before it) and keeps every
+// thread busy for some milliseconds per start.
+const size_t kParallelPieceSize = 512 * 1024;
 } // namespace
 
 void PdfDocument::writeStreamObject(int id, const std::string& entries, const std::string& data)
 {
   const std::string extra = entries.empty() ? std::string() : " " + entries;
+  if (creationSettings.CompressStreams && data.size() >= 2 * kParallelPieceSize && pdfdeflate::DefaultThreads() > 1)
+  {
+    beginObject(id);
+    writeStreamInPieces(id, extra, data);
+    return;
+  }
   z_stream zs{};
   const bool deflating =
     creationSettings.CompressStreams && !data.empty() && deflateInit(&zs, kStreamCompressionLevel) == Z_OK;
@@ -254,6 +267,32 @@ void PdfDocument::writeStreamObject(int id, const std::string& entries, const st
     write(std::to_string(streamLength));
     endObject();
   }
+}
+
+void PdfDocument::writeStreamInPieces(int id, const std::string& extra, const std::string& data)
+{
+  // As a long stream of the one-thread way: the length is an object of its
+  // own, written after the stream.
+  const int lengthId = allocateObject();
+  write("<< /Length " + std::to_string(lengthId) + " 0 R /Filter /FlateDecode" + extra + " >>\nstream\n");
+  std::uint64_t streamLength = 0;
+  const bool deflated = pdfdeflate::DeflateInPieces(
+    reinterpret_cast<const unsigned char*>(data.data()), data.size(), kStreamCompressionLevel, kParallelPieceSize,
+    pdfdeflate::DefaultThreads(), [this, &streamLength](const unsigned char* bytes, size_t size) {
+      writeBytes(reinterpret_cast<const char*>(bytes), size);
+      streamLength += size;
+      return true;
+    });
+  if (!deflated)
+  {
+    ioFailed = true;
+    pdfLog.line("Stream " + std::to_string(id) + " could not be compressed");
+  }
+  write("\nendstream");
+  endObject();
+  beginObject(lengthId);
+  write(std::to_string(streamLength));
+  endObject();
 }
 
 void PdfDocument::requireVersion(int version)

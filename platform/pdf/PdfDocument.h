@@ -80,6 +80,8 @@ public:
   void requireVersion(int version);
 
 private:
+  // A large stream deflated on several threads (see PieceDeflate.h).
+  void writeStreamInPieces(int id, const std::string& extra, const std::string& data);
   bool writeFonts();
   void abandon();
 

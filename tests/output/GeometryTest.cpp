@@ -193,3 +193,38 @@ TEST(OutputGeometry, PointsAndNoViewDropRecordsQuietly)
   EXPECT_FALSE(noView.inGroup);
   EXPECT_TRUE(noView.views.empty());
 }
+
+// Buckets of many lines and texts keep every record, in order of arrival,
+// across their growth.
+TEST(OutputGeometry, LargeBucketsKeepEveryRecordInOrder)
+{
+  auto d = MakeDevice(0.001);
+  const OdString& lt = Continuous();
+  const int kLines = 40000;
+  for (int i = 0; i < kLines; ++i)
+  {
+    d->SetEntityHandle(std::to_string(i));
+    d->DrawLine(DrawPoint(i, 0), DrawPoint(i, 5), lt, 1, true, 0, double(i % 3));
+  }
+  TextDescription t;
+  t.height = 2.0;
+  t.fontName = "Arial";
+  for (int i = 0; i < 5000; ++i)
+  {
+    t.text = OdString(std::to_string(i).c_str());
+    t.position = DrawPoint(i, 1);
+    d->AddText(t);
+  }
+  const DrawPath& path = FirstPath(*d);
+  ASSERT_EQ(size_t(kLines), path.lines.size());
+  for (int i = 0; i < kLines; ++i)
+  {
+    ASSERT_DOUBLE_EQ(double(i), path.lines[size_t(i)].start.x) << i;
+    ASSERT_EQ(std::to_string(i), path.lines[size_t(i)].handle) << i;
+  }
+  ASSERT_EQ(1u, path.fonts.size());
+  const std::vector<DrawText>& texts = path.fonts.front().texts;
+  ASSERT_EQ(5000u, texts.size());
+  for (size_t i = 0; i < texts.size(); ++i)
+    ASSERT_TRUE(texts[i].text == OdString(std::to_string(i).c_str())) << i;
+}

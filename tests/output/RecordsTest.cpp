@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <list>
+
 #include "DrawRecords.h"
 #include "TestDevice.h"
 
@@ -77,4 +79,45 @@ TEST(OutputDrawRecords, ImageClipPointsAreNumberedFromOne)
   image.SetFile("b.png", 1, 1, 0);
   EXPECT_EQ(0, image.ClipCount());
   EXPECT_DOUBLE_EQ(1.0, image.scale);
+}
+
+// The colour index gives the first path of a colour, as a walk from the front
+// does, whether the list is short (walked) or long (indexed), and does not
+// follow pointers into a list that shrank.
+TEST(DrawPathIndexTest, FirstPathOfEachColourAtEverySize)
+{
+  std::list<DrawPath> paths;
+  DrawPathIndex index;
+  auto walk = [&paths](int color) -> DrawPath* {
+    for (DrawPath& path : paths)
+      if (path.color == color)
+        return &path;
+    return nullptr;
+  };
+  for (int n = 0; n < 30; ++n)
+  {
+    paths.emplace_back();
+    paths.back().color = (n * 7) % 12; // colours come back after twelve paths
+    for (int color = -1; color < 13; ++color)
+      ASSERT_EQ(walk(color), index.Find(paths, color)) << n << " paths, colour " << color;
+  }
+  // Shrunk below what was indexed, then below the walking limit.
+  for (size_t keep : {size_t(20), size_t(3)})
+  {
+    while (paths.size() > keep)
+      paths.pop_back();
+    for (int color = -1; color < 13; ++color)
+      ASSERT_EQ(walk(color), index.Find(paths, color)) << keep << " paths, colour " << color;
+  }
+  // A copied list has an index of its own.
+  while (paths.size() < 25)
+  {
+    paths.emplace_back();
+    paths.back().color = int(paths.size());
+  }
+  std::list<DrawPath> copy = paths;
+  DrawPathIndex copyIndex;
+  DrawPath* found = copyIndex.Find(copy, copy.back().color);
+  ASSERT_NE(nullptr, found);
+  EXPECT_EQ(&copy.back(), found);
 }

@@ -2,6 +2,12 @@
 
 #include <FreeImage.h>
 
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <utility>
+
 #include "TestDevice.h"
 #include "TestFolder.h"
 
@@ -193,4 +199,63 @@ TEST(OutputImages, UpsideDownImageIsFlippedIntoANewFileOnly)
   EXPECT_EQ(before, folder.Read("drawing_logo.png")); // the drawing's image untouched
   EXPECT_TRUE(folder.Exists("drawing_logo.png"));
   EXPECT_FALSE(std::filesystem::exists(flipped)); // the run's copy is removed
+}
+
+// A bucket with texts in many heights and names: every text joins the first
+// font of its name and height, as a walk over the bucket's fonts finds it,
+// however the heights alternate.
+TEST(OutputText, ManyFontsInOneBucketEachTextFindsItsOwn)
+{
+  auto d = MakeDevice();
+  const char* names[] = {"Arial", "DejaVu Sans"};
+  const int kHeights = 40;
+  std::uint32_t state = 1;
+  std::map<std::pair<std::string, double>, size_t> want;
+  for (int i = 0; i < 2000; ++i)
+  {
+    state = state * 1664525u + 1013904223u;
+    TextDescription t = Text(L"T", 1.0 + double((state >> 8) % kHeights) * 0.25);
+    t.fontName = names[(state >> 20) & 1];
+    d->AddText(t);
+    ++want[{t.fontName, t.height}];
+  }
+  const std::list<DrawFont>& fonts = FirstPath(*d).fonts;
+  EXPECT_EQ(want.size(), fonts.size());
+  std::map<std::pair<std::string, double>, size_t> got;
+  for (const DrawFont& f : fonts)
+  {
+    EXPECT_EQ(0u, got.count({f.name, f.size})) << f.name << " " << f.size << " twice";
+    got[{f.name, f.size}] = f.texts.size();
+  }
+  EXPECT_EQ(want, got);
+
+  // A copied bucket finds fonts in its own list, never in the one copied.
+  DrawPath copy = FirstPath(*d);
+  for (int i = 0; i < 2; ++i)
+  {
+    DrawFont* found = copy.fontIndex.Find(copy.fonts, "Arial", 1.0 + 0.25 * 7);
+    ASSERT_NE(nullptr, found);
+    bool inCopy = false;
+    for (DrawFont& f : copy.fonts)
+      inCopy = inCopy || &f == found;
+    EXPECT_TRUE(inCopy);
+    EXPECT_EQ("Arial", found->name);
+  }
+  EXPECT_EQ(nullptr, copy.fontIndex.Find(copy.fonts, "Arial", 99.0));
+  // Emptied and filled again, the bucket does not follow pointers to fonts gone.
+  copy.Clear();
+  EXPECT_EQ(nullptr, copy.fontIndex.Find(copy.fonts, "Arial", 1.25));
+  for (int i = 0; i < 20; ++i)
+  {
+    copy.fonts.emplace_back();
+    copy.fonts.back().name = "Arial";
+    copy.fonts.back().size = double(i);
+  }
+  DrawFont* again = copy.fontIndex.Find(copy.fonts, "Arial", 19.0);
+  ASSERT_NE(nullptr, again);
+  EXPECT_EQ(&copy.fonts.back(), again);
+  // A zero size and a negative zero are one size, as a walk compares them.
+  copy.fonts.front().size = -0.0;
+  copy.fontIndex.Reset();
+  EXPECT_EQ(&copy.fonts.front(), copy.fontIndex.Find(copy.fonts, "Arial", 0.0));
 }

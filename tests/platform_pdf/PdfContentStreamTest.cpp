@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "PDFWriter.h"
@@ -168,4 +169,81 @@ TEST_F(PdfContentStreamTest, LargePageIsStreamedAndPassesTheChecks)
     GTEST_SKIP() << "qpdf missing";
   std::string output;
   EXPECT_EQ(pdfcheck::run("/usr/bin/qpdf --check " + pdfcheck::shellQuote(pdf), output), 0) << output;
+}
+
+// A single segment is written exactly as the two-point path it stands for,
+// under every way of painting, with the colour and width state carried over.
+TEST_F(PdfContentStreamTest, SegmentIsWrittenAsItsTwoPointPath)
+{
+  const Options cases[] = {
+    Options(PageContentContext::eStroke, PageContentContext::eRGB, 0x102030, 0.25),
+    Options(PageContentContext::eStroke, PageContentContext::eRGB, 0x102030, 0.25),
+    Options(PageContentContext::eStroke, PageContentContext::eCMYK, 0x10203040, 2, true),
+    Options(PageContentContext::eFill, PageContentContext::eRGB, 0xFFFFFF),
+    Options(PageContentContext::eClip, PageContentContext::eRGB, 0),
+    Options(PageContentContext::eStroke, PageContentContext::eRGB, 0x102030, 1e-5),
+  };
+  const std::string pdf = folder + "/segments.pdf";
+  PDFWriter writer;
+  ASSERT_EQ(writer.StartPDF(pdf, ePDFVersion13), eSuccess);
+  PDFPage pathPage, segmentPage;
+  pathPage.SetMediaBox(PDFRectangle(0, 0, 100, 100));
+  segmentPage.SetMediaBox(PDFRectangle(0, 0, 100, 100));
+  PageContentContext* paths = writer.StartPageContentContext(&pathPage);
+  PageContentContext* segments = writer.StartPageContentContext(&segmentPage);
+  ASSERT_NE(paths, nullptr);
+  ASSERT_NE(segments, nullptr);
+  double x = 1.0 / 3.0;
+  for (const Options& options : cases)
+  {
+    paths->DrawPath({{x, -x}, {x * 1e6, 12.5}}, options);
+    segments->DrawSegment(x, -x, x * 1e6, 12.5, options);
+    x *= 7.1;
+  }
+  EXPECT_EQ(paths->GetContent(), segments->GetContent());
+  EXPECT_EQ(countOf(segments->GetContent(), " m\n"), std::size(cases));
+  ASSERT_EQ(writer.EndPageContentContext(paths), eSuccess);
+  ASSERT_EQ(writer.EndPageContentContext(segments), eSuccess);
+  ASSERT_EQ(writer.WritePage(&pathPage), eSuccess);
+  ASSERT_EQ(writer.WritePage(&segmentPage), eSuccess);
+  ASSERT_EQ(writer.EndPDF(), eSuccess);
+}
+
+// A page whose content is deflated in many pieces: the checking tool finds
+// the stream sound, and the reader draws what comes in the last piece, so it
+// inflated the whole stream across every piece boundary.
+TEST_F(PdfContentStreamTest, PageDeflatedInPiecesIsReadToItsEnd)
+{
+  const std::string pdf = folder + "/pieces.pdf";
+  PDFWriter writer;
+  ASSERT_EQ(writer.StartPDF(pdf, ePDFVersion13), eSuccess);
+  PDFPage page;
+  page.SetMediaBox(PDFRectangle(0, 0, 2000, 2000));
+  PageContentContext* content = writer.StartPageContentContext(&page);
+  std::uint64_t state = 99;
+  auto next = [&state](double range) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return double(state >> 40) / double(1ULL << 24) * range;
+  };
+  const Options black(PageContentContext::eStroke, PageContentContext::eRGB, 0, 0.5);
+  // Lines over the left half only, five pieces of them.
+  while (content->GetContent().size() < 2600u * 1024)
+    content->DrawSegment(next(900), next(2000), next(900), next(2000), black);
+  // Last of all: a green square on the right half, empty until now.
+  content->DrawRectangle(1400, 800, 400, 400, Options(PageContentContext::eFill, PageContentContext::eRGB, 0x00C000));
+  const std::string written = content->GetContent();
+  ASSERT_EQ(writer.EndPageContentContext(content), eSuccess);
+  ASSERT_EQ(writer.WritePage(&page), eSuccess);
+  ASSERT_EQ(writer.EndPDF(), eSuccess);
+
+  const std::string bytes = pdfcheck::readFile(pdf);
+  EXPECT_EQ(inflatedStream(bytes, "<< /Length 3 0 R /Filter /FlateDecode >>"), written);
+  if (!pdfcheck::toolExists("qpdf") || !pdfcheck::toolExists("pdftoppm"))
+    return;
+  std::string output;
+  EXPECT_EQ(pdfcheck::run("/usr/bin/qpdf --check " + pdfcheck::shellQuote(pdf), output), 0) << output;
+  pdfcheck::Raster raster;
+  ASSERT_TRUE(pdfcheck::render(pdf, 1, raster, 10));
+  EXPECT_TRUE(pdfcheck::near(raster.at(1600, 1000), 0x00C000)) << std::hex << raster.at(1600, 1000);
+  EXPECT_TRUE(pdfcheck::near(raster.at(1600, 1600), 0xFFFFFF)) << std::hex << raster.at(1600, 1600);
 }

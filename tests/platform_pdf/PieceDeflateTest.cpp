@@ -1,0 +1,147 @@
+// The piece-wise deflater must give one zlib stream that inflates, in one
+// go and with its adler32 checked, to exactly the data, whatever the piece
+// boundaries, the thread count and the kind of data.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PieceDeflate.h"
+
+namespace
+{
+std::string Deflated(const std::string& data, int level, size_t pieceSize, unsigned threads, bool& ok)
+{
+  std::string out;
+  ok = pdfdeflate::DeflateInPieces(reinterpret_cast<const unsigned char*>(data.data()), data.size(), level, pieceSize,
+                                   threads, [&out](const unsigned char* bytes, size_t size) {
+                                     out.append(reinterpret_cast<const char*>(bytes), size);
+                                     return true;
+                                   });
+  return out;
+}
+
+// Inflates with the zlib reader; "!" and the status when the stream is not
+// one complete, checked zlib stream.
+std::string Inflated(const std::string& stream, size_t expected)
+{
+  std::string out(expected + 64, '\0');
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK)
+    return "!init";
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+  zs.avail_in = static_cast<uInt>(stream.size());
+  zs.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  zs.avail_out = static_cast<uInt>(out.size());
+  const int status = inflate(&zs, Z_FINISH);
+  const size_t produced = zs.total_out;
+  const uInt left = zs.avail_in;
+  inflateEnd(&zs);
+  if (status != Z_STREAM_END)
+    return "!" + std::to_string(status);
+  if (left != 0)
+    return "!trailing";
+  out.resize(produced);
+  return out;
+}
+
+// Content-stream-like text (numbers and operators), with many repeats
+// reaching across piece boundaries.
+std::string PageLikeText(size_t size)
+{
+  std::string s;
+  std::uint64_t state = 7;
+  while (s.size() < size)
+  {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    s += std::to_string(state >> 54) + "." + std::to_string((state >> 40) & 0xFF) + " " +
+         std::to_string((state >> 20) & 0x3FF) + " m " + std::to_string(state & 0x3FF) + " 12.5 l S\n";
+  }
+  s.resize(size);
+  return s;
+}
+
+std::string RandomBytes(size_t size)
+{
+  std::string s(size, '\0');
+  std::uint64_t state = 99;
+  for (char& c : s)
+  {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    c = static_cast<char>(state >> 56);
+  }
+  return s;
+}
+} // namespace
+
+TEST(PieceDeflateTest, JoinedPiecesInflateToTheDataInOneStream)
+{
+  struct Case
+  {
+    const char* what;
+    std::string data;
+    size_t pieceSize;
+    unsigned threads;
+    int level;
+  };
+  const std::string text = PageLikeText(300000);
+  const Case cases[] = {
+    {"many pieces, more than the threads", text, 10000, 4, 4},
+    {"pieces smaller than the window", text, 1000, 3, 4},
+    {"one piece", text, 1u << 20, 8, 4},
+    {"data an exact number of pieces", text.substr(0, 200000), 50000, 2, 4},
+    {"last piece one byte", text.substr(0, 100001), 50000, 8, 4},
+    {"one thread", text, 30000, 1, 4},
+    {"incompressible bytes", RandomBytes(200000), 40000, 4, 4},
+    {"fastest level", text, 40000, 4, 1},
+    {"best level", text, 40000, 4, 9},
+    {"no compression", text.substr(0, 50000), 20000, 2, 0},
+    {"empty", std::string(), 1000, 4, 4},
+  };
+  for (const Case& c : cases)
+  {
+    bool ok = false;
+    const std::string stream = Deflated(c.data, c.level, c.pieceSize, c.threads, ok);
+    ASSERT_TRUE(ok) << c.what;
+    ASSERT_GE(stream.size(), 6u) << c.what;
+    // The header is the one deflate itself writes for the level.
+    EXPECT_EQ(0, ((static_cast<unsigned char>(stream[0]) << 8) | static_cast<unsigned char>(stream[1])) % 31) << c.what;
+    EXPECT_EQ(Inflated(stream, c.data.size()), c.data) << c.what;
+  }
+}
+
+TEST(PieceDeflateTest, PiecesCostLittleSizeAgainstOneDeflate)
+{
+  const std::string text = PageLikeText(2000000);
+  bool ok = false;
+  const std::string pieces = Deflated(text, 4, 512 * 1024, 4, ok);
+  ASSERT_TRUE(ok);
+  uLongf whole = compressBound(static_cast<uLong>(text.size()));
+  std::vector<Bytef> buffer(whole);
+  ASSERT_EQ(compress2(buffer.data(), &whole, reinterpret_cast<const Bytef*>(text.data()),
+                      static_cast<uLong>(text.size()), 4),
+            Z_OK);
+  EXPECT_LT(double(pieces.size()), double(whole) * 1.01);
+}
+
+TEST(PieceDeflateTest, RefusalsAndBadLevelsAreReported)
+{
+  const std::string text = PageLikeText(100000);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  int calls = 0;
+  // A sink that refuses the second write stops the work and is called no more.
+  EXPECT_FALSE(pdfdeflate::DeflateInPieces(bytes, text.size(), 4, 10000, 4, [&calls](const unsigned char*, size_t) {
+    return ++calls < 2;
+  }));
+  EXPECT_EQ(calls, 2);
+  calls = 0;
+  EXPECT_FALSE(pdfdeflate::DeflateInPieces(bytes, text.size(), 12, 10000, 4, [&calls](const unsigned char*, size_t) {
+    ++calls;
+    return true;
+  }));
+  EXPECT_EQ(calls, 0);
+  EXPECT_GE(pdfdeflate::DefaultThreads(), 1u);
+  EXPECT_LE(pdfdeflate::DefaultThreads(), 8u);
+}
