@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -109,7 +110,19 @@ void OdDbHostAppProgressMeter::stop() {}
 void OdDbHostAppProgressMeter::meterProgress() {}
 void OdDbHostAppProgressMeter::setLimit(int) {}
 
-OdDbHostAppServices::OdDbHostAppServices() = default;
+// The DWG reader lives in this library but nothing else refers to it, so a
+// static initialiser there would be dropped by the linker: host services
+// switch it on themselves, once, unless a reader was installed already.
+void odDbInstallDwgReader();
+
+OdDbHostAppServices::OdDbHostAppServices()
+{
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    if (!g_dwgReader)
+      odDbInstallDwgReader();
+  });
+}
 OdDbHostAppServices::~OdDbHostAppServices() = default;
 
 void OdDbHostAppServices::setDwgReader(DwgReaderFn reader) { g_dwgReader = reader; }

@@ -184,7 +184,7 @@ TEST(Walk, GroupsAndStacksCloseOnEveryWayOut)
   for (const DrawLayer& layer : group.layers)
     for (const DrawPath& path : layer.paths)
       for (const DrawLineShape& l : path.lines)
-        inGroup.push_back(l.handle + "/" + l.blockHandle);
+        inGroup.push_back(l.handle + "/" + l.blockHandle.str());
   EXPECT_EQ(std::vector<std::string>{"C1/B1"}, inGroup);
   const auto lines = Lines(*rig.out);
   ASSERT_EQ(1u, lines.size());
