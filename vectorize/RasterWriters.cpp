@@ -54,7 +54,8 @@ int16_t savePngBitmap(const OdString& fileName, FIBITMAP* bitmap, int format, in
   traceOdString("Output File Name", fileName);
   const std::string name = odStringToUtf8(fileName);
   std::vector<uint8_t> bytes;
-  const bool ok = encodeRasterBitmap(bitmap, format, flags, bytes) && writeFileReplacing(name, bytes.data(), bytes.size());
+  const bool ok =
+    encodeRasterBitmap(bitmap, format, flags, bytes) && writeFileReplacing(name, bytes.data(), bytes.size());
   if (!ok) {
     logMessageString("Error saving bitmap", name);
     return -2000;
