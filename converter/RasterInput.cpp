@@ -1,10 +1,11 @@
 #include "RasterInput.h"
 
 #include "DrawingConverter.h"
-#include "OutputFiles.h"
 #include "RasterOutput.h"
 
 #include "CommonRoutines.h"
+#include "OutputFiles.h"
+#include "RasterBitmap.h"
 #include "PDFWriter.h"
 #include "OutputText.h"
 #include "SvgClassNames.h"
@@ -22,22 +23,10 @@ namespace {
 const unsigned kPdfLongestSide = 14380;   // plus two margins of 10: the 14400 units a PDF page may span
 const double kPdfMargin = 10;
 const unsigned kSvgLongestSide = 2500;
-const uint64_t kMaxInputPixels = uint64_t(1) << 27;
-
-struct BitmapDeleter
-{
-  void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
-
-void DLL_CALLCONV onImageLibraryMessage(FREE_IMAGE_FORMAT format, const char* message)
-{
-  rasterMessageHandler(int(format), message);
-}
 
 bool pngSize(const std::string& pngPath, unsigned& width, unsigned& height)
 {
-  FreeImage_SetOutputMessage(onImageLibraryMessage);
+  installRasterMessageHandler();
   Bitmap bitmap(FreeImage_Load(FIF_PNG, pngPath.c_str(), 0));
   if (!bitmap) {
     logMessageString("Input Raster File Not Found", pngPath);
@@ -75,29 +64,6 @@ std::string baseNameOf(const std::string& path)
 bool isPngName(const std::string& path)
 {
   return getLowerExtension(path) == ".png";
-}
-
-// The header says how much the pixels will take; a file that claims more
-// than any scan or photo needs is refused before they are allocated.
-bool withinPixelLimit(const std::string& path)
-{
-  FreeImage_SetOutputMessage(onImageLibraryMessage);
-  Bitmap header(loadRasterImage(path, FIF_LOAD_NOPIXELS));
-  if (header) {
-    const uint64_t pixels = uint64_t(FreeImage_GetWidth(header.get())) * FreeImage_GetHeight(header.get());
-    if (pixels > kMaxInputPixels) {
-      logMessageString("Raster image too large to convert", path);
-      return false;
-    }
-  }
-  return true;
-}
-
-Bitmap loadImage(const std::string& path)
-{
-  if (!withinPixelLimit(path))
-    return Bitmap();
-  return Bitmap(loadRasterImage(path, 0));
 }
 
 // A bitmap the raster road can take: 24-bit colour, transparent parts laid
@@ -184,27 +150,6 @@ std::string rasterLayerId(const std::string& baseName)
   return id;
 }
 
-bool ConvertRasterToPng(const std::string& source, const std::string& pngPath)
-{
-  Bitmap image = loadImage(source);
-  std::vector<uint8_t> bytes;
-  if (image) {
-    FIMEMORY* memory = FreeImage_OpenMemory(nullptr, 0);
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    if (memory && FreeImage_SaveToMemory(FIF_PNG, image.get(), memory, 0) &&
-        FreeImage_AcquireMemory(memory, &data, &size) && data)
-      bytes.assign(data, data + size);
-    if (memory)
-      FreeImage_CloseMemory(memory);
-  }
-  if (bytes.empty() || !writeFileReplacing(pngPath, bytes.data(), bytes.size())) {
-    logMessageText("Error loading or converting raster file", source.c_str());
-    return false;
-  }
-  return true;
-}
-
 bool WriteRasterPdf(const CDrawingConverter& converter, const std::string& pngPath, const std::string& outputPath)
 {
   unsigned w = 0, h = 0;
@@ -284,7 +229,7 @@ int WriteRasterSvg(const std::string& pngPath, const std::string& layerSource, c
 
 int WriteRasterFromImage(const CDrawingConverter& converter, const std::string& imagePath)
 {
-  Bitmap image = loadImage(imagePath);
+  Bitmap image = loadLimitedRasterImage(imagePath);
   if (!image) {
     logMessageText("Error loading or converting raster file", imagePath.c_str());
     return kRasterSaveFailed;
@@ -356,7 +301,7 @@ int ConvertRasterInput(CDrawingConverter& converter, const OdString& inputName)
     logMessageString("Output File would replace the Input File, not written", output);
     return 0;
   }
-  if (!withinPixelLimit(input))
+  if (!rasterWithinPixelLimit(input))
     return 0;
   if (rasterOutput)
     return WriteRasterFromImage(converter, input) == kRasterOk ? 1 : 0;

@@ -41,7 +41,6 @@ class PrivateTempFolder;
 // The PNG to place: the input itself when it is one, else its conversion in
 // the scratch folder (which removes it).
 bool PrepareRasterPng(const std::string& input, const PrivateTempFolder& scratch, std::string& pngPath);
-bool ConvertRasterToPng(const std::string& source, const std::string& pngPath);
 bool WriteRasterPdf(const CDrawingConverter& converter, const std::string& pngPath, const std::string& outputPath);
 int WriteRasterSvg(const std::string& pngPath, const std::string& layerSource, const std::string& outputPath);
 // Loads the image, fits it into the raster size without its margin and hands

@@ -1,12 +1,13 @@
 #include "RasterOutput.h"
 
 #include "DrawingConverter.h"
-#include "OutputFiles.h"
 
 #include "CommonRoutines.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OutputFiles.h"
 #include "ProcessState.h"
+#include "RasterBitmap.h"
 
 #include <FreeImage.h>
 
@@ -19,17 +20,6 @@
 
 namespace {
 
-struct BitmapDeleter
-{
-  void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
-
-struct MemoryDeleter
-{
-  void operator()(FIMEMORY* memory) const { FreeImage_CloseMemory(memory); }
-};
-
 RGBQUAD quadOf(uint32_t rgb)
 {
   RGBQUAD q;
@@ -38,21 +28,6 @@ RGBQUAD quadOf(uint32_t rgb)
   q.rgbBlue = BYTE(rgb);
   q.rgbReserved = 0;
   return q;
-}
-
-// The encoded image in memory, so that nothing reaches the output name
-// before the whole file exists.
-bool encode(FIBITMAP* bitmap, int imageFormat, int flags, std::vector<uint8_t>& bytes)
-{
-  std::unique_ptr<FIMEMORY, MemoryDeleter> memory(FreeImage_OpenMemory(nullptr, 0));
-  if (!memory || !FreeImage_SaveToMemory(FREE_IMAGE_FORMAT(imageFormat), bitmap, memory.get(), flags))
-    return false;
-  BYTE* data = nullptr;
-  DWORD size = 0;
-  if (!FreeImage_AcquireMemory(memory.get(), &data, &size) || !data)
-    return false;
-  bytes.assign(data, data + size);
-  return true;
 }
 
 bool refusesInput(const RasterOutputSettings& settings)
@@ -275,7 +250,7 @@ int SaveRasterImage(FIBITMAP* rendered, const RasterOutputSettings& settings)
   logMessageString("Output File Name", settings.outputPath);
   std::vector<uint8_t> bytes;
   FIBITMAP* toSave = converted ? converted.get() : bitmap.get();
-  if (!encode(toSave, format.imageFormat, format.flags, bytes) ||
+  if (!encodeRasterBitmap(toSave, format.imageFormat, format.flags, bytes) ||
       !writeFileReplacing(settings.outputPath, bytes.data(), bytes.size()))
     return saveFailed(settings);
   traceMessage("Free bitmap");
@@ -323,7 +298,7 @@ int SaveMonochromeImage(FIBITMAP* rendered, const RasterFormat& format, const Ra
 
   logMessageString("Output File Name", settings.outputPath);
   std::vector<uint8_t> tiff;
-  if (!encode(bitmap.get(), format.imageFormat, format.flags, tiff))
+  if (!encodeRasterBitmap(bitmap.get(), format.imageFormat, format.flags, tiff))
     return saveFailed(settings);
   size_t offset = 0, length = 0;
   if (!findSingleG4Strip(tiff.data(), tiff.size(), wb, hb, offset, length)) {

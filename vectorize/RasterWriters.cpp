@@ -1,9 +1,8 @@
 #include "RasterWriters.h"
 
-#include "OutputFiles.h"
-#include "RasterInput.h"
-
 #include "CommonRoutines.h"
+#include "OutputFiles.h"
+#include "RasterBitmap.h"
 
 #include <FreeImage.h>
 
@@ -15,12 +14,6 @@ int colorQuantizeMode = 0;
 int sinkImageFileCounter = 0;
 
 namespace {
-
-struct BitmapDeleter
-{
-  void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
 
 bool isFormat(const RasterImagePixels::Format& f, unsigned bpp, unsigned r, unsigned g, unsigned b, bool alpha)
 {
@@ -60,14 +53,9 @@ int16_t savePngBitmap(const OdString& fileName, FIBITMAP* bitmap, int format, in
 {
   traceOdString("Output File Name", fileName);
   const std::string name = odStringToUtf8(fileName);
-  FIMEMORY* memory = FreeImage_OpenMemory(nullptr, 0);
-  BYTE* data = nullptr;
-  DWORD size = 0;
-  bool ok = memory && bitmap && FreeImage_SaveToMemory(FREE_IMAGE_FORMAT(format), bitmap, memory, flags) &&
-            FreeImage_AcquireMemory(memory, &data, &size) && data;
-  ok = ok && writeFileReplacing(name, data, size);
-  if (memory)
-    FreeImage_CloseMemory(memory);
+  std::vector<uint8_t> bytes;
+  const bool ok =
+    encodeRasterBitmap(bitmap, format, flags, bytes) && writeFileReplacing(name, bytes.data(), bytes.size());
   if (!ok) {
     logMessageString("Error saving bitmap", name);
     return -2000;
