@@ -461,6 +461,22 @@ int closeStructuredStorage(CfbFile** file)
   return result;
 }
 
+int flushStructuredStorage(CfbFile* file)
+{
+  if (!file)
+    return kCfbIllegalCall;
+  if (!file->writable() || !file->modified)
+    return kCfbOk;
+  const int result = guarded([&] {
+    std::vector<OdUInt8> bytes;
+    const int laid = serialize(*file, bytes);
+    return laid == kCfbOk ? writeAll(*file, bytes) : laid;
+  });
+  if (result == kCfbOk)
+    file->modified = false;
+  return result;
+}
+
 int getRootStorage(CfbFile* file, CfbStorage** storage)
 {
   if (!file || !storage)

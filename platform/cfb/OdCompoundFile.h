@@ -117,6 +117,12 @@ int createStructuredStorageEx(SSRWIS* io, int mode, CfbFile** file, unsigned sec
 // handle, releases the file (and the callback block) and clears *file. A
 // failed write is reported (kCfbIoError) but everything is released anyway.
 int closeStructuredStorage(CfbFile** file);
+// Writes the whole file now, when anything was created or written since the
+// last write, and keeps every handle open: the way to learn whether a write
+// succeeded while the file stays in use (a later close writes again only
+// what changed after). kCfbOk when there is nothing to write; kCfbIoError
+// (or the failure of laying the file out) when the write fails.
+int flushStructuredStorage(CfbFile* file);
 
 // The root storage of a file. The handle belongs to the file: it is ended by
 // closeStructuredStorage only (closeStorageEntry refuses it).

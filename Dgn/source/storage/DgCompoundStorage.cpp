@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "OdError.h"
@@ -363,6 +364,26 @@ OdDgOle2StoragePtr OdDgOle2StoragePortableImpl::openStorage(const OdString& name
 
 void OdDgOle2StoragePortableImpl::flush()
 {
+}
+
+CfbFile* OdDgOle2StoragePortableImpl::file() const
+{
+  const OdDgOle2StoragePortableImpl* p = this;
+  // Every storage of a file is of this class; the chain ends at the root.
+  while (p && !p->m_pFile)
+    p = static_cast<const OdDgOle2StoragePortableImpl*>(p->m_pParent.get());
+  return p ? p->m_pFile : nullptr;
+}
+
+void odDgOle2Commit(OdDgOle2Storage* pStorage)
+{
+  if (!pStorage)
+    throw OdError(eNullObjectPointer);
+  CfbFile* pFile = static_cast<OdDgOle2StoragePortableImpl*>(pStorage)->file();
+  const int code = pFile ? flushStructuredStorage(pFile) : kCfbIllegalCall;
+  if (code != kCfbOk)
+    throw OdError(eFileAccessErr, OdString("The compound file could not be written (error ") +
+                                    OdString(std::to_string(code)) + OdString(")"));
 }
 
 void OdDgOle2StoragePortableImpl::setElementTimes(const OdString&, const OdTimeStamp&, const OdTimeStamp&,
