@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
+#include "OdPropertySet.h"
 
 using namespace dgtest;
 
@@ -498,6 +500,9 @@ TEST(DgPropertySet, DamagedStreamsAreRefusedWithoutReadingPastThem)
   std::vector<OdUInt8> s(48, 0);
   putU16(s, 0, 0xFFFE);
   putU32(s, 24, 1);                                  // one section
+  const OdUInt8 summaryId[16] = {0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10,
+                                 0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9};
+  std::copy(summaryId, summaryId + 16, s.begin() + 28);   // the summary section's identifier
   putU32(s, 44, 48);                                 // at 48
   std::vector<OdUInt8> section(8 + 16, 0);
   putU32(section, 4, 2);
@@ -519,6 +524,60 @@ TEST(DgPropertySet, DamagedStreamsAreRefusedWithoutReadingPastThem)
   putU32(longer, 48 + 32 + 4, 0x7FFFFFFF);
   EXPECT_FALSE(si.read(longer));
   EXPECT_TRUE(si.isEmpty());
+}
+
+// Texts in each section's code page: type-30 strings of a code page 1200
+// section are 16-bit units (read whole, not cut at their first zero byte),
+// of a 1252 section Windows-1252 bytes; user-defined properties by name.
+TEST(DgPropertySet, TextsFollowTheirSectionsCodePage)
+{
+  auto int16 = [](OdInt64 v) {
+    OdPropertyValue p;
+    p.kind = OdPropertyValue::kInt16;
+    p.type = 2;
+    p.integer = v;
+    return p;
+  };
+  auto narrow = [](const std::string& bytes) {
+    OdPropertyValue p;
+    p.kind = OdPropertyValue::kNarrowString;
+    p.type = 30;
+    p.narrow = bytes;
+    return p;
+  };
+  const struct
+  {
+    OdInt64 codePage;
+    std::string stored;
+    std::wstring expected;
+  } cases[] = {
+    {1200, std::string("A\0u\0t\0h\0\0", 9), L"Auth"},
+    {1252, std::string("Caf\xE9"), L"Caf\u00E9"},
+    {65001, std::string("Caf\xC3\xA9"), L"Caf\u00E9"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.codePage);
+    std::vector<OdUInt8> bytes;
+    odWriteSummaryInformation({{1, int16(c.codePage)}, {4, narrow(c.stored)}}, {}, bytes);
+    OdDgSummaryInformation si;
+    ASSERT_TRUE(si.read(bytes));
+    EXPECT_EQ(OdString(c.expected), si.getAuthor());
+
+    OdDocumentSummary doc;
+    doc.first = {{1, int16(c.codePage)}, {15, narrow(c.stored)}};
+    doc.second = {{1, int16(c.codePage)}};
+    doc.named = {{L"Sheet", 7, narrow(c.stored)}};
+    std::vector<OdUInt8> docBytes;
+    odWriteDocumentSummaryInformation(doc, docBytes);
+    OdDgDocumentSummaryInformation dsi;
+    ASSERT_TRUE(dsi.read(docBytes));
+    EXPECT_EQ(OdString(c.expected), dsi.getCompany());
+    const auto named = dsi.userDefinedProperties();
+    ASSERT_EQ(1u, named.count(OdString(L"Sheet")));
+    EXPECT_EQ(OdString(c.expected), named.at(OdString(L"Sheet"))->text);
+    EXPECT_EQ(7u, named.at(OdString(L"Sheet"))->id);
+  }
 }
 
 TEST_F(DgnFixtureFiles, DeeplyNestedElementsLoadAndSaveWithoutRecursion)

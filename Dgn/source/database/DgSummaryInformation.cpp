@@ -1,216 +1,133 @@
 #include "DgSummaryInformation.h"
 
-#include "OdByteReader.h"
 #include "OdError.h"
+#include "OdPropertySet.h"
 
 namespace
 {
-OdString utf16Text(OdByteReader& reader, OdUInt64 units)
+// The code page a section's narrow strings are in: its property 1, else
+// Windows-1252 (what the files this reads use when they say nothing).
+OdCodePageId sectionCodePage(const OdPropertyMap& section)
 {
-  reader.requireCount(units, 2);
-  std::wstring text;
-  for (OdUInt64 i = 0; i < units; ++i)
+  const auto cp = section.find(1);
+  if (cp != section.end() && cp->second.kind == OdPropertyValue::kInt16)
   {
-    OdUInt32 ch = reader.readU16();
-    if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < units)
-    {
-      const OdUInt32 low = reader.readU16();
-      ++i;
-      ch = 0x10000 + ((ch - 0xD800) << 10) + (low - 0xDC00);
-    }
-    if (ch == 0)
-      break;
-    text.push_back(static_cast<wchar_t>(ch));
+    const OdCodePageId id = odCodePageFromWindowsNumber(OdUInt16(cp->second.integer));
+    if (id != CP_UNDEFINED)
+      return id;
   }
-  return OdString(text);
+  return CP_ANSI_1252;
 }
 
-// A code-page string: UTF-16 when the set's code page is 1200, else bytes of
-// the set's code page (Windows-1252 for the files this reads, UTF-8 for 65001).
-OdString codePageText(OdByteReader& reader, OdUInt32 size, int codePage)
+OdDgPropertyValue fromStored(OdUInt32 id, const OdPropertyValue& stored, OdCodePageId codePage)
 {
-  if (codePage == 1200)
+  OdDgPropertyValue v;
+  v.id = id;
+  v.type = static_cast<OdUInt16>(stored.type);
+  switch (stored.kind)
   {
-    const std::size_t start = reader.position();
-    OdString t = utf16Text(reader, size / 2);
-    reader.seek(start + size);
-    return t;
-  }
-  reader.requireCount(size, 1);
-  std::string bytes;
-  for (OdUInt32 i = 0; i < size; ++i)
-    bytes.push_back(static_cast<char>(reader.readU8()));
-  const std::size_t zero = bytes.find('\0');
-  if (zero != std::string::npos)
-    bytes.resize(zero);
-  return OdString(bytes, codePage == 65001 ? CP_UTF_8 : CP_ANSI_1252);
-}
-
-bool readValue(OdByteReader& reader, int codePage, OdDgPropertyValue& v)
-{
-  v.type = reader.readU16();
-  reader.skip(2);
-  switch (v.type)
-  {
-  case 2:   // VT_I2
+  case OdPropertyValue::kBoolean:
     v.kind = OdDgPropertyValue::kInteger;
-    v.integer = reader.readI16();
-    return true;
-  case 11:  // VT_BOOL
+    v.integer = stored.boolean ? 1 : 0;
+    break;
+  case OdPropertyValue::kInt8:
+  case OdPropertyValue::kInt16:
+  case OdPropertyValue::kInt32:
+  case OdPropertyValue::kInt64:
     v.kind = OdDgPropertyValue::kInteger;
-    v.integer = reader.readI16() != 0;
-    return true;
-  case 3:   // VT_I4
-  case 22:
-    v.kind = OdDgPropertyValue::kInteger;
-    v.integer = reader.readI32();
-    return true;
-  case 18:  // VT_UI2
-    v.kind = OdDgPropertyValue::kInteger;
-    v.integer = reader.readU16();
-    return true;
-  case 19:  // VT_UI4
-  case 23:
-    v.kind = OdDgPropertyValue::kInteger;
-    v.integer = reader.readU32();
-    return true;
-  case 20:  // VT_I8
-  case 21:  // VT_UI8
-  case 64:  // VT_FILETIME
-    v.kind = OdDgPropertyValue::kInteger;
-    v.integer = reader.readI64();
-    return true;
-  case 4:   // VT_R4
+    v.integer = stored.integer;
+    break;
+  case OdPropertyValue::kDouble:
     v.kind = OdDgPropertyValue::kReal;
-    v.real = reader.readFloat();
-    return true;
-  case 5:   // VT_R8
-    v.kind = OdDgPropertyValue::kReal;
-    v.real = reader.readDouble();
-    return true;
-  case 30:  // VT_LPSTR
+    v.real = stored.real;
+    break;
+  case OdPropertyValue::kNarrowString:
     v.kind = OdDgPropertyValue::kText;
-    v.text = codePageText(reader, reader.readU32(), codePage);
-    return true;
-  case 31:  // VT_LPWSTR
+    v.text = OdString(stored.narrow, codePage);
+    break;
+  case OdPropertyValue::kWideString:
     v.kind = OdDgPropertyValue::kText;
-    v.text = utf16Text(reader, reader.readU32());
-    return true;
-  case 65:  // VT_BLOB
-  case 71:  // VT_CF
-  {
-    const OdUInt32 size = reader.readU32();
+    v.text = stored.wide;
+    break;
+  case OdPropertyValue::kBytes:
     v.kind = OdDgPropertyValue::kBytes;
-    OdBinaryData data = reader.readBinary(size);
-    v.bytes.assign(data.begin(), data.end());
-    return true;
+    v.bytes = stored.bytes;
+    break;
+  case OdPropertyValue::kNone:
+    break;
   }
-  default:
-    return false;                                  // kept out: no reader for its type
-  }
+  return v;
 }
 
-// The dictionary (property 0): names of the other properties.
-void readDictionary(OdByteReader& reader, int codePage, std::map<OdUInt32, OdString>& names)
+std::map<OdUInt32, OdDgPropertyValue> fromStored(const OdPropertyMap& section,
+                                                 const std::map<OdUInt32, OdString>& names)
 {
-  const OdUInt32 count = reader.readU32();
-  reader.requireCount(count, 8);
-  for (OdUInt32 i = 0; i < count; ++i)
+  const OdCodePageId codePage = sectionCodePage(section);
+  std::map<OdUInt32, OdDgPropertyValue> out;
+  for (const auto& [id, stored] : section)
   {
-    const OdUInt32 id = reader.readU32();
-    const OdUInt32 length = reader.readU32();
-    if (codePage == 1200)
-    {
-      const std::size_t start = reader.position();
-      names[id] = utf16Text(reader, length);
-      reader.seek(start + 2ull * length);
-      // Unicode names are padded to a multiple of four bytes.
-      if ((reader.position() & 3) && reader.remaining() >= (4 - (reader.position() & 3)))
-        reader.skip(4 - (reader.position() & 3));
-    }
-    else
-      names[id] = codePageText(reader, length, codePage);
+    OdDgPropertyValue v = fromStored(id, stored, codePage);
+    const auto name = names.find(id);
+    if (name != names.end())
+      v.name = name->second;
+    out.emplace(id, std::move(v));
   }
+  return out;
 }
 } // namespace
 
-bool OdDgPropertySet::read(const OdDgByteArray& stream)
+bool OdDgPropertySet::adopt(bool parsed, std::vector<std::map<OdUInt32, OdDgPropertyValue>>&& sections)
 {
-  m_sections.clear();
+  if (!parsed)
+    sections.clear();
+  m_sections = std::move(sections);
+  return parsed;
+}
+
+bool OdDgSummaryInformation::read(const OdDgByteArray& stream)
+{
+  std::vector<std::map<OdUInt32, OdDgPropertyValue>> sections;
   try
   {
-    OdByteReader reader(stream.data(), stream.size());
-    if (reader.readU16() != 0xFFFE)
-      return false;
-    reader.skip(2 + 4 + 16);
-    const OdUInt32 sectionCount = reader.readU32();
-    reader.requireCount(sectionCount, 20);
-    std::vector<OdUInt32> offsets;
-    for (OdUInt32 s = 0; s < sectionCount && s < 2; ++s)
-    {
-      reader.skip(16);
-      offsets.push_back(reader.readU32());
-    }
-    std::vector<std::map<OdUInt32, OdDgPropertyValue>> sections;
-    for (OdUInt32 offset : offsets)
-    {
-      OdByteReader section(stream.data(), stream.size());
-      section.seek(offset);
-      const OdUInt32 size = section.readU32();
-      section.seek(offset);
-      OdByteReader body = section.subReader(size);
-      body.skip(4);
-      const OdUInt32 count = body.readU32();
-      body.requireCount(count, 8);
-      std::vector<std::pair<OdUInt32, OdUInt32>> entries;
-      for (OdUInt32 i = 0; i < count; ++i)
-      {
-        const OdUInt32 id = body.readU32();
-        entries.emplace_back(id, body.readU32());
-      }
-      // The code page first: strings are read in it.
-      int codePage = 1252;
-      for (const auto& e : entries)
-        if (e.first == 1)
-        {
-          body.seek(e.second);
-          if (body.readU16() == 2)
-          {
-            body.skip(2);
-            codePage = static_cast<OdUInt16>(body.readI16());
-          }
-        }
-      std::map<OdUInt32, OdDgPropertyValue> props;
-      std::map<OdUInt32, OdString> names;
-      for (const auto& e : entries)
-      {
-        body.seek(e.second);
-        if (e.first == 0)
-        {
-          readDictionary(body, codePage, names);
-          continue;
-        }
-        OdDgPropertyValue v;
-        v.id = e.first;
-        if (readValue(body, codePage, v))
-          props[v.id] = v;
-      }
-      for (auto& kv : props)
-      {
-        auto n = names.find(kv.first);
-        if (n != names.end())
-          kv.second.name = n->second;
-      }
-      sections.push_back(std::move(props));
-    }
-    m_sections = std::move(sections);
-    return true;
+    OdPropertyMap properties;
+    std::map<OdUInt32, OdString> names;
+    if (!odReadSummaryInformation(stream.data(), stream.size(), properties, names))
+      return adopt(false, std::move(sections));
+    sections.push_back(fromStored(properties, names));
   }
   catch (const OdError&)
   {
-    m_sections.clear();
-    return false;
+    return adopt(false, std::move(sections));
   }
+  return adopt(true, std::move(sections));
+}
+
+bool OdDgDocumentSummaryInformation::read(const OdDgByteArray& stream)
+{
+  std::vector<std::map<OdUInt32, OdDgPropertyValue>> sections;
+  try
+  {
+    OdDocumentSummary summary;
+    if (!odReadDocumentSummaryInformation(stream.data(), stream.size(), summary))
+      return adopt(false, std::move(sections));
+    sections.push_back(fromStored(summary.first, {}));
+    // The named user-defined properties go back beside the unnamed ones,
+    // under their ids, with their names.
+    std::map<OdUInt32, OdString> names;
+    OdPropertyMap second = summary.second;
+    for (const OdNamedProperty& p : summary.named)
+    {
+      second[p.id] = p.value;
+      names[p.id] = p.name;
+    }
+    // Its strings are in its own code page (its property 1).
+    sections.push_back(fromStored(second, names));
+  }
+  catch (const OdError&)
+  {
+    return adopt(false, std::move(sections));
+  }
+  return adopt(true, std::move(sections));
 }
 
 const std::map<OdUInt32, OdDgPropertyValue>& OdDgPropertySet::properties(std::size_t section) const

@@ -38,9 +38,6 @@ struct OdDgPropertyValue
 class OdDgPropertySet
 {
 public:
-  // Reads one property-set stream. A stream that is not one, or is damaged,
-  // gives false and leaves the set empty.
-  bool read(const OdDgByteArray& stream);
   bool isEmpty() const { return m_sections.empty(); }
 
   // The properties of section `section` (0 the standard one, 1 the
@@ -50,13 +47,21 @@ public:
   OdString text(OdUInt32 id, std::size_t section = 0) const;
   OdInt64 integer(OdUInt32 id, std::size_t section = 0) const;
 
+protected:
+  // Takes the sections read, or, when the stream was no property set or
+  // damaged, empties the set; answers `parsed`.
+  bool adopt(bool parsed, std::vector<std::map<OdUInt32, OdDgPropertyValue>>&& sections);
+
 private:
   std::vector<std::map<OdUInt32, OdDgPropertyValue>> m_sections;
 };
 
+// Reading: the compound-file kit's property-set reader; a stream that is no
+// property set, or is damaged, gives false and leaves the set empty.
 class OdDgSummaryInformation : public OdDgPropertySet
 {
 public:
+  bool read(const OdDgByteArray& stream);
   OdString getTitle() const { return text(2); }
   OdString getSubject() const { return text(3); }
   OdString getAuthor() const { return text(4); }
@@ -76,6 +81,9 @@ public:
 class OdDgDocumentSummaryInformation : public OdDgPropertySet
 {
 public:
+  // Section 0 the document summary, 1 the user-defined properties (named
+  // ones under their ids, with their names).
+  bool read(const OdDgByteArray& stream);
   OdString getCategory() const { return text(2); }
   OdString getManager() const { return text(14); }
   OdString getCompany() const { return text(15); }
