@@ -475,8 +475,13 @@ TEST_F(DgnFiles, SummaryInformationMatchesAnIndependentReading)
     SCOPED_TRACE(path);
     OdDgDatabasePtr db = services->createDatabase();
     db->readFile(OdString(path));
-    const auto expected = pythonSummary(path);
+    auto expected = pythonSummary(path);
     ASSERT_FALSE(expected.empty());
+    // What the file does not hold keeps the value of a new database.
+    const OdDgSummaryInformation defaults;
+    expected.emplace("application", str(defaults.getApplicationName()));
+    expected.emplace("revision", str(defaults.getRevisionNumber()));
+    expected.emplace("company", str(OdDgDocumentSummaryInformation().getCompany()));
     const OdDgSummaryInformation& si = db->summaryInfo();
     std::map<std::string, std::string> got = {
       {"title", str(si.getTitle())},
@@ -484,10 +489,12 @@ TEST_F(DgnFiles, SummaryInformationMatchesAnIndependentReading)
       {"lastSavedBy", str(si.getLastSavedBy())},
       {"revision", str(si.getRevisionNumber())},
       {"application", str(si.getApplicationName())},
-      {"created", std::to_string(si.getCreatedTime() / 10000000u)},
+      {"created", std::to_string(si.getCreatedTime().fileTime() / 10000000u)},
       {"thumbnail", std::to_string(si.getThumbnailBitmap().size())},
       {"company", str(db->documentSummaryInfo().getCompany())},
     };
+    if (!expected.count("created"))
+      got.erase("created");                            // the moment the database was made
     EXPECT_EQ(got, expected);
     withThumbnail += !si.getThumbnailBitmap().empty();
   }
@@ -523,7 +530,7 @@ TEST(DgPropertySet, DamagedStreamsAreRefusedWithoutReadingPastThem)
   auto longer = s;
   putU32(longer, 48 + 32 + 4, 0x7FFFFFFF);
   EXPECT_FALSE(si.read(longer));
-  EXPECT_TRUE(si.isEmpty());
+  EXPECT_EQ(str(si.getTitle()), "Hi");                // a refused stream changes nothing
 }
 
 // Texts in each section's code page: type-30 strings of a code page 1200
@@ -573,10 +580,9 @@ TEST(DgPropertySet, TextsFollowTheirSectionsCodePage)
     OdDgDocumentSummaryInformation dsi;
     ASSERT_TRUE(dsi.read(docBytes));
     EXPECT_EQ(OdString(c.expected), dsi.getCompany());
-    const auto named = dsi.userDefinedProperties();
-    ASSERT_EQ(1u, named.count(OdString(L"Sheet")));
-    EXPECT_EQ(OdString(c.expected), named.at(OdString(L"Sheet"))->text);
-    EXPECT_EQ(7u, named.at(OdString(L"Sheet"))->id);
+    EXPECT_EQ(OdString(c.expected), dsi.userDefinedText(OdString(L"Sheet")));
+    ASSERT_EQ(1u, dsi.userDefinedProperties().size());
+    EXPECT_EQ(7u, dsi.userDefinedProperties()[0].id);
   }
 }
 

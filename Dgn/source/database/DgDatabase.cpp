@@ -298,8 +298,6 @@ void OdDgDatabase::clearContents()
   m_header.clear();
   m_settings1.clear();
   m_settings2.clear();
-  m_summary.clear();
-  m_docSummary.clear();
   m_summaryInfo = OdDgSummaryInformation();
   m_docSummaryInfo = OdDgDocumentSummaryInformation();
   m_modelIndex.clear();

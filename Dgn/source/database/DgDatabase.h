@@ -75,11 +75,11 @@ public:
   const OdDgByteArray& headerData() const { return m_header; }
   const OdDgByteArray& settingsBlock1() const { return m_settings1; }
   const OdDgByteArray& settingsBlock2() const { return m_settings2; }
-  const OdDgByteArray& summaryInformation() const { return m_summary; }
-  const OdDgByteArray& documentSummaryInformation() const { return m_docSummary; }
   // The two property sets, read from the streams above.
   const OdDgSummaryInformation& summaryInfo() const { return m_summaryInfo; }
   const OdDgDocumentSummaryInformation& documentSummaryInfo() const { return m_docSummaryInfo; }
+  OdDgSummaryInformation& summaryInfo() { return m_summaryInfo; }
+  OdDgDocumentSummaryInformation& documentSummaryInfo() { return m_docSummaryInfo; }
   const OdDgByteArray& modelIndexData() const { return m_modelIndex; }
   // The file stamp stream, kept as stored.
   const OdDgByteArray& fileStamp() const { return m_stamp; }
@@ -166,7 +166,7 @@ private:
   int m_mtMode = 0;
   bool m_loading = false;
   bool m_partialLoading = false;
-  OdDgByteArray m_header, m_settings1, m_settings2, m_summary, m_docSummary, m_modelIndex, m_stamp;
+  OdDgByteArray m_header, m_settings1, m_settings2, m_modelIndex, m_stamp;
   OdDgSummaryInformation m_summaryInfo;
   OdDgDocumentSummaryInformation m_docSummaryInfo;
   std::vector<OdDgModelPtr> m_models;

@@ -1,180 +1,325 @@
 #include "DgSummaryInformation.h"
 
+#include "OdCodePage.h"
 #include "OdError.h"
-#include "OdPropertySet.h"
 
 namespace
 {
-// The code page a section's narrow strings are in: its property 1, else
-// Windows-1252 (what the files this reads use when they say nothing).
-OdCodePageId sectionCodePage(const OdPropertyMap& section)
-{
-  const auto cp = section.find(1);
-  if (cp != section.end() && cp->second.kind == OdPropertyValue::kInt16)
-  {
-    const OdCodePageId id = odCodePageFromWindowsNumber(OdUInt16(cp->second.integer));
-    if (id != CP_UNDEFINED)
-      return id;
-  }
-  return CP_ANSI_1252;
-}
+// FILETIME of 1970-01-01 00:00:00 UTC.
+const OdUInt64 kFileTime1970 = 116444736000000000ull;
+const OdUInt64 kTicksPerSecond = 10000000ull;
+const OdInt64 kMsecPerDay = 86400000;
 
-OdDgPropertyValue fromStored(OdUInt32 id, const OdPropertyValue& stored, OdCodePageId codePage)
+// The application that writes the files of this system.
+const wchar_t* const kApplicationName = L"RIR AVU ZEV 22.12.0.0";
+const wchar_t* const kCompanyName = L"Rure Roradu Vizuvaru";
+
+OdPropertyValue int16Property(OdInt16 value)
 {
-  OdDgPropertyValue v;
-  v.id = id;
-  v.type = static_cast<OdUInt16>(stored.type);
-  switch (stored.kind)
-  {
-  case OdPropertyValue::kBoolean:
-    v.kind = OdDgPropertyValue::kInteger;
-    v.integer = stored.boolean ? 1 : 0;
-    break;
-  case OdPropertyValue::kInt8:
-  case OdPropertyValue::kInt16:
-  case OdPropertyValue::kInt32:
-  case OdPropertyValue::kInt64:
-    v.kind = OdDgPropertyValue::kInteger;
-    v.integer = stored.integer;
-    break;
-  case OdPropertyValue::kDouble:
-    v.kind = OdDgPropertyValue::kReal;
-    v.real = stored.real;
-    break;
-  case OdPropertyValue::kNarrowString:
-    v.kind = OdDgPropertyValue::kText;
-    v.text = OdString(stored.narrow, codePage);
-    break;
-  case OdPropertyValue::kWideString:
-    v.kind = OdDgPropertyValue::kText;
-    v.text = stored.wide;
-    break;
-  case OdPropertyValue::kBytes:
-    v.kind = OdDgPropertyValue::kBytes;
-    v.bytes = stored.bytes;
-    break;
-  case OdPropertyValue::kNone:
-    break;
-  }
+  OdPropertyValue v;
+  v.kind = OdPropertyValue::kInt16;
+  v.type = 2;
+  v.integer = value;
   return v;
 }
 
-std::map<OdUInt32, OdDgPropertyValue> fromStored(const OdPropertyMap& section,
-                                                 const std::map<OdUInt32, OdString>& names)
+OdUInt16 codePageOf(const OdPropertyMap& section)
 {
-  const OdCodePageId codePage = sectionCodePage(section);
-  std::map<OdUInt32, OdDgPropertyValue> out;
-  for (const auto& [id, stored] : section)
-  {
-    OdDgPropertyValue v = fromStored(id, stored, codePage);
-    const auto name = names.find(id);
-    if (name != names.end())
-      v.name = name->second;
-    out.emplace(id, std::move(v));
-  }
-  return out;
+  const auto cp = section.find(1);
+  if (cp != section.end() && cp->second.kind == OdPropertyValue::kInt16)
+    return OdUInt16(cp->second.integer);
+  return 0;
+}
+
+const OdPropertyValue* find(const OdPropertyMap& map, OdUInt32 id)
+{
+  const auto it = map.find(id);
+  return it == map.end() ? nullptr : &it->second;
+}
+
+OdTimeStamp now()
+{
+  OdTimeStamp t(OdTimeStamp::kInitUniversalTime);
+  return t;
 }
 } // namespace
 
-bool OdDgPropertySet::adopt(bool parsed, std::vector<std::map<OdUInt32, OdDgPropertyValue>>&& sections)
+OdPropertyValue odDgMakeTextProperty(const OdString& text)
 {
-  if (!parsed)
-    sections.clear();
-  m_sections = std::move(sections);
-  return parsed;
+  OdPropertyValue v;
+  v.kind = OdPropertyValue::kWideString;
+  v.type = 31;
+  v.wide = text;
+  return v;
+}
+
+OdPropertyValue odDgMakeInt32Property(OdUInt32 type, OdInt32 value)
+{
+  OdPropertyValue v;
+  v.kind = OdPropertyValue::kInt32;
+  v.type = type;
+  v.integer = value;
+  return v;
+}
+
+OdPropertyValue odDgMakeInt64Property(OdUInt32 type, OdInt64 value)
+{
+  OdPropertyValue v;
+  v.kind = OdPropertyValue::kInt64;
+  v.type = type;
+  v.integer = value;
+  return v;
+}
+
+OdString odDgPropertyText(const OdPropertyValue* value, OdUInt16 codePage)
+{
+  if (!value)
+    return OdString();
+  if (value->kind == OdPropertyValue::kWideString)
+    return value->wide;
+  if (value->kind != OdPropertyValue::kNarrowString)
+    return OdString();
+  OdCodePageId page = odCodePageFromWindowsNumber(codePage);
+  if (page == CP_UNDEFINED)
+    page = CP_ANSI_1252;
+  return OdString(value->narrow, page);
+}
+
+// ---------------------------------------------------------------------------
+
+OdDgSummaryInformation::OdDgSummaryInformation()
+{
+  m_properties[1] = int16Property(1200);
+  m_properties[0x80000000u] = odDgMakeInt32Property(19, 1033);
+  m_properties[18] = odDgMakeTextProperty(kApplicationName);
+  m_properties[9] = odDgMakeTextProperty(L"1");
+  m_properties[10] = odDgMakeInt64Property(64, 0);
+  m_properties[11] = odDgMakeInt64Property(64, 0);
+  const OdTimeStamp created = now();
+  setDate(12, created);
+  setDate(13, created);
 }
 
 bool OdDgSummaryInformation::read(const OdDgByteArray& stream)
 {
-  std::vector<std::map<OdUInt32, OdDgPropertyValue>> sections;
+  // Read into copies: a stream that fails half-way changes nothing.
+  OdPropertyMap properties = m_properties;
+  std::map<OdUInt32, OdString> names = m_names;
   try
   {
-    OdPropertyMap properties;
-    std::map<OdUInt32, OdString> names;
     if (!odReadSummaryInformation(stream.data(), stream.size(), properties, names))
-      return adopt(false, std::move(sections));
-    sections.push_back(fromStored(properties, names));
+      return false;
   }
   catch (const OdError&)
   {
-    return adopt(false, std::move(sections));
+    return false;
   }
-  return adopt(true, std::move(sections));
+  m_properties = std::move(properties);
+  m_names = std::move(names);
+  return true;
 }
 
-bool OdDgDocumentSummaryInformation::read(const OdDgByteArray& stream)
+void OdDgSummaryInformation::write(OdDgByteArray& stream)
 {
-  std::vector<std::map<OdUInt32, OdDgPropertyValue>> sections;
-  try
+  setDate(13, now());
+  stream.clear();
+  odWriteSummaryInformation(m_properties, m_names, stream);
+}
+
+OdString OdDgSummaryInformation::text(OdUInt32 id) const
+{
+  return odDgPropertyText(getProperty(id), codePageOf(m_properties));
+}
+
+void OdDgSummaryInformation::store(OdUInt32 id, const OdPropertyValue& value)
+{
+  m_properties[id] = value;
+  m_names.erase(id);
+}
+
+void OdDgSummaryInformation::setText(OdUInt32 id, const OdString& s)
+{
+  store(id, odDgMakeTextProperty(s));
+}
+
+OdTimeStamp OdDgSummaryInformation::date(OdUInt32 id) const
+{
+  const OdPropertyValue* v = getProperty(id);
+  if (!v || v->kind != OdPropertyValue::kInt64 || OdUInt64(v->integer) < kFileTime1970)
+    return OdTimeStamp();
+  OdTimeStamp t;
+  t.setSecondsSince1970(OdInt64((OdUInt64(v->integer) - kFileTime1970) / kTicksPerSecond));
+  return t;
+}
+
+void OdDgSummaryInformation::setDate(OdUInt32 id, const OdTimeStamp& t)
+{
+  OdInt64 value = 0;
+  if (!t.isZero())
   {
-    OdDocumentSummary summary;
-    if (!odReadDocumentSummaryInformation(stream.data(), stream.size(), summary))
-      return adopt(false, std::move(sections));
-    sections.push_back(fromStored(summary.first, {}));
-    // The named user-defined properties go back beside the unnamed ones,
-    // under their ids, with their names.
-    std::map<OdUInt32, OdString> names;
-    OdPropertyMap second = summary.second;
-    for (const OdNamedProperty& p : summary.named)
-    {
-      second[p.id] = p.value;
-      names[p.id] = p.name;
-    }
-    // Its strings are in its own code page (its property 1).
-    sections.push_back(fromStored(second, names));
+    // Whole seconds; an instant before 1970 has no place in this form and is
+    // read back as the zero time stamp either way.
+    const OdInt64 seconds = t.secondsSince1970();
+    value = seconds < 0 ? 0 : OdInt64(OdUInt64(seconds) * kTicksPerSecond + kFileTime1970);
   }
-  catch (const OdError&)
-  {
-    return adopt(false, std::move(sections));
-  }
-  return adopt(true, std::move(sections));
+  store(id, odDgMakeInt64Property(64, value));
 }
 
-const std::map<OdUInt32, OdDgPropertyValue>& OdDgPropertySet::properties(std::size_t section) const
+OdTimeStamp OdDgSummaryInformation::getTotalEditingTime() const
 {
-  static const std::map<OdUInt32, OdDgPropertyValue> none;
-  return section < m_sections.size() ? m_sections[section] : none;
+  const OdPropertyValue* v = getProperty(10);
+  if (!v || v->kind != OdPropertyValue::kInt64 || v->integer <= 0)
+    return OdTimeStamp();
+  OdTimeStamp t;
+  t.setJulianDate(OdUInt32(v->integer / kMsecPerDay), OdUInt32(((v->integer / 1000) % 86400) * 1000));
+  return t;
 }
 
-const OdDgPropertyValue* OdDgPropertySet::find(OdUInt32 id, std::size_t section) const
+void OdDgSummaryInformation::setTotalEditingTime(const OdTimeStamp& duration)
 {
-  const auto& props = properties(section);
-  auto it = props.find(id);
-  return it == props.end() ? nullptr : &it->second;
+  store(10, odDgMakeInt64Property(64, duration.isZero() ? 0 : duration.packedValue()));
 }
 
-OdString OdDgPropertySet::text(OdUInt32 id, std::size_t section) const
+OdInt32 OdDgSummaryInformation::getSecurity() const
 {
-  const OdDgPropertyValue* v = find(id, section);
-  return v && v->kind == OdDgPropertyValue::kText ? v->text : OdString();
+  const OdPropertyValue* v = getProperty(19);
+  return v && v->kind == OdPropertyValue::kInt32 ? OdInt32(v->integer) : 0;
 }
 
-OdInt64 OdDgPropertySet::integer(OdUInt32 id, std::size_t section) const
+void OdDgSummaryInformation::setSecurity(OdInt32 value)
 {
-  const OdDgPropertyValue* v = find(id, section);
-  return v && v->kind == OdDgPropertyValue::kInteger ? v->integer : 0;
+  store(19, odDgMakeInt32Property(19, value));
 }
 
 OdDgByteArray OdDgSummaryInformation::getThumbnailBitmap() const
 {
-  const OdDgPropertyValue* v = find(17);
-  if (!v || v->kind != OdDgPropertyValue::kBytes || v->bytes.size() < 8)
+  const OdPropertyValue* v = getProperty(17);
+  if (!v || v->kind != OdPropertyValue::kBytes || v->bytes.size() < 8)
     return OdDgByteArray();
-  OdByteReader reader(v->bytes.data(), v->bytes.size());
-  // Clipboard data: format -1 (Windows), then 8 (a DIB) or 2 (a bitmap).
-  if (reader.readI32() != -1)
-    return OdDgByteArray();
-  const OdUInt32 format = reader.readU32();
-  if (format != 8 && format != 2)
+  const OdUInt8* b = v->bytes.data();
+  const OdUInt32 marker = OdUInt32(b[0]) | OdUInt32(b[1]) << 8 | OdUInt32(b[2]) << 16 | OdUInt32(b[3]) << 24;
+  const OdUInt32 format = OdUInt32(b[4]) | OdUInt32(b[5]) << 8 | OdUInt32(b[6]) << 16 | OdUInt32(b[7]) << 24;
+  // Clipboard data: Windows formats (-1), a DIB (8) or a bitmap (2).
+  if (marker != 0xFFFFFFFFu || (format != 8 && format != 2))
     return OdDgByteArray();
   return OdDgByteArray(v->bytes.begin() + 8, v->bytes.end());
 }
 
-std::map<OdString, const OdDgPropertyValue*> OdDgDocumentSummaryInformation::userDefinedProperties() const
+void OdDgSummaryInformation::setThumbnailBitmap(const OdDgByteArray& bitmap)
 {
-  std::map<OdString, const OdDgPropertyValue*> out;
-  for (const auto& kv : properties(1))
-    if (!kv.second.name.isEmpty())
-      out[kv.second.name] = &kv.second;
-  return out;
+  if (bitmap.empty())
+  {
+    m_properties.erase(17);
+    m_names.erase(17);
+    return;
+  }
+  OdPropertyValue v;
+  v.kind = OdPropertyValue::kBytes;
+  v.type = 71;
+  v.bytes = {0xFF, 0xFF, 0xFF, 0xFF, 8, 0, 0, 0};
+  v.bytes.insert(v.bytes.end(), bitmap.begin(), bitmap.end());
+  store(17, v);
+}
+
+const OdPropertyValue* OdDgSummaryInformation::getProperty(OdUInt32 id) const
+{
+  return find(m_properties, id);
+}
+
+void OdDgSummaryInformation::setProperty(OdUInt32 id, const OdPropertyValue& value)
+{
+  if ((id >= 10 && id <= 13) || id == 19)
+    throw OdError(eNotApplicable);
+  store(id, value);
+}
+
+// ---------------------------------------------------------------------------
+
+OdDgDocumentSummaryInformation::OdDgDocumentSummaryInformation()
+{
+  m_summary.first[1] = int16Property(1200);
+  m_summary.first[0x80000000u] = odDgMakeInt32Property(19, 1033);
+  m_summary.first[15] = odDgMakeTextProperty(kCompanyName);
+}
+
+bool OdDgDocumentSummaryInformation::read(const OdDgByteArray& stream)
+{
+  OdDocumentSummary summary = m_summary;
+  try
+  {
+    if (!odReadDocumentSummaryInformation(stream.data(), stream.size(), summary))
+      return false;
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  m_summary = std::move(summary);
+  if (m_nextEntry < m_summary.named.size())
+    m_nextEntry = OdUInt32(m_summary.named.size());
+  return true;
+}
+
+void OdDgDocumentSummaryInformation::write(OdDgByteArray& stream) const
+{
+  stream.clear();
+  odWriteDocumentSummaryInformation(m_summary, stream);
+}
+
+OdString OdDgDocumentSummaryInformation::text(OdUInt32 id) const
+{
+  return odDgPropertyText(getProperty(id), codePageOf(m_summary.first));
+}
+
+const OdPropertyValue* OdDgDocumentSummaryInformation::getProperty(OdUInt32 id) const
+{
+  return find(m_summary.first, id);
+}
+
+void OdDgDocumentSummaryInformation::setProperty(OdUInt32 id, const OdPropertyValue& value)
+{
+  m_summary.first[id] = value;
+}
+
+const OdPropertyValue* OdDgDocumentSummaryInformation::getUserDefinedProperty(const OdString& name) const
+{
+  for (const OdNamedProperty& p : m_summary.named)
+    if (p.name == name)
+      return &p.value;
+  return nullptr;
+}
+
+void OdDgDocumentSummaryInformation::setUserDefinedProperty(const OdString& name, const OdPropertyValue* value)
+{
+  for (auto it = m_summary.named.begin(); it != m_summary.named.end(); ++it)
+  {
+    if (it->name != name)
+      continue;
+    if (value)
+      it->value = *value;               // the entry, and so its id, stays
+    else
+      m_summary.named.erase(it);
+    return;
+  }
+  if (!value)
+    return;
+  // An id the section already holds would be written twice: such entries
+  // are passed over.
+  auto used = [&](OdUInt32 id) {
+    if (m_summary.second.count(id))
+      return true;
+    for (const OdNamedProperty& p : m_summary.named)
+      if (p.id == id)
+        return true;
+    return false;
+  };
+  while (used(m_nextEntry + 2))
+    ++m_nextEntry;
+  m_summary.named.push_back({name, m_nextEntry + 2, *value});
+  ++m_nextEntry;
+}
+
+OdString OdDgDocumentSummaryInformation::userDefinedText(const OdString& name) const
+{
+  return odDgPropertyText(getUserDefinedProperty(name), codePageOf(m_summary.second));
 }

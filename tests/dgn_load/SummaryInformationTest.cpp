@@ -1,0 +1,227 @@
+// The summary and document summary information of a database: defaults of
+// a new one, typed accessors, dates and durations, the thumbnail, user-
+// defined properties, and the streams written back on save.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "DgDatabase.h"
+#include "DgModule.h"
+#include "DgSummaryInformation.h"
+#include "DgnFixtures.h"
+#include "OdError.h"
+
+using namespace dgtest;
+
+namespace
+{
+OdTimeStamp utc(short year, short month, short day, short hour, short minute, short second)
+{
+  OdTimeStamp t;
+  t.setDate(month, day, year);
+  t.setTime(hour, minute, second, 0);
+  return t;
+}
+
+OdInt64 stored(const OdDgSummaryInformation& si, OdUInt32 id)
+{
+  const OdPropertyValue* v = si.getProperty(id);
+  return v ? v->integer : -1;
+}
+} // namespace
+
+TEST(DgSummaryInformation, NewObjectsHoldTheDefaults)
+{
+  const OdInt64 before = OdInt64(std::time(nullptr));
+  OdDgSummaryInformation si;
+  const OdInt64 after = OdInt64(std::time(nullptr));
+  EXPECT_TRUE(si.getTitle().isEmpty());
+  EXPECT_EQ(OdString(L"RIR AVU ZEV 22.12.0.0"), si.getApplicationName());
+  EXPECT_EQ(OdString(L"1"), si.getRevisionNumber());
+  EXPECT_TRUE(si.getTotalEditingTime().isZero());
+  EXPECT_TRUE(si.getLastPrintedTime().isZero());
+  EXPECT_GE(si.getCreatedTime().secondsSince1970(), before);
+  EXPECT_LE(si.getCreatedTime().secondsSince1970(), after);
+  EXPECT_EQ(si.getCreatedTime().packedValue(), si.getLastSavedTime().packedValue());
+  EXPECT_TRUE(si.getKeepThumbnail());
+  EXPECT_EQ(1200, stored(si, 1));
+  EXPECT_EQ(1033, stored(si, 0x80000000u));
+
+  OdDgDocumentSummaryInformation dsi;
+  EXPECT_EQ(OdString(L"Rure Roradu Vizuvaru"), dsi.getCompany());
+  EXPECT_TRUE(dsi.getCategory().isEmpty());
+  EXPECT_TRUE(dsi.userDefinedProperties().empty());
+}
+
+TEST(DgSummaryInformation, DatesAndEditingTime)
+{
+  OdDgSummaryInformation si;
+  const OdTimeStamp when = utc(2019, 7, 14, 13, 5, 42);
+  si.setCreatedTime(when);
+  EXPECT_EQ(when.packedValue(), si.getCreatedTime().packedValue());
+  EXPECT_EQ(OdInt64(when.fileTime()), stored(si, 12));   // a FILETIME, to the second
+
+  OdTimeStamp withMsec = when;
+  withMsec.setMillisecond(750);
+  si.setLastPrintedTime(withMsec);
+  EXPECT_EQ(when.packedValue(), si.getLastPrintedTime().packedValue());
+
+  si.setLastSavedTime(utc(1969, 12, 31, 23, 59, 59));    // before 1970
+  EXPECT_TRUE(si.getLastSavedTime().isZero());
+  si.setLastSavedTime(OdTimeStamp());
+  EXPECT_EQ(0, stored(si, 13));
+  EXPECT_TRUE(si.getLastSavedTime().isZero());
+
+  // 60 days and 10.5 seconds: milliseconds, read back to the whole second.
+  OdTimeStamp duration;
+  duration.setJulianDate(60, 10500);
+  si.setTotalEditingTime(duration);
+  EXPECT_EQ(5184010500, stored(si, 10));
+  EXPECT_EQ(60u, si.getTotalEditingTime().julianDay());
+  EXPECT_EQ(10000u, si.getTotalEditingTime().msecsPastMidnight());
+
+  si.setSecurity(4);
+  EXPECT_EQ(4, si.getSecurity());
+  EXPECT_EQ(19u, si.getProperty(19)->type);
+}
+
+TEST(DgSummaryInformation, ThumbnailInItsClipboardForm)
+{
+  OdDgSummaryInformation si;
+  si.setThumbnailBitmap({1, 2, 3});
+  const OdPropertyValue* v = si.getProperty(17);
+  ASSERT_NE(nullptr, v);
+  EXPECT_EQ(71u, v->type);
+  EXPECT_EQ((std::vector<OdUInt8>{0xFF, 0xFF, 0xFF, 0xFF, 8, 0, 0, 0, 1, 2, 3}), v->bytes);
+  EXPECT_EQ((OdDgByteArray{1, 2, 3}), si.getThumbnailBitmap());
+
+  // A bitmap (format 2) is handed out too; any other format is not.
+  for (OdUInt8 format : {OdUInt8(2), OdUInt8(3)})
+  {
+    OdPropertyValue other = *v;
+    other.bytes[4] = format;
+    si.setProperty(17, other);
+    const OdDgByteArray expected = format == 2 ? OdDgByteArray{1, 2, 3} : OdDgByteArray();
+    EXPECT_EQ(expected, si.getThumbnailBitmap()) << int(format);
+  }
+  si.setThumbnailBitmap({});
+  EXPECT_EQ(nullptr, si.getProperty(17));
+  EXPECT_TRUE(si.getThumbnailBitmap().empty());
+}
+
+TEST(DgSummaryInformation, PropertiesByIdAndTheirSetters)
+{
+  OdDgSummaryInformation si;
+  for (OdUInt32 id : {10u, 11u, 12u, 13u, 19u})
+  {
+    try
+    {
+      si.setProperty(id, odDgMakeInt64Property(64, 1));
+      ADD_FAILURE() << id << " accepted";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(eNotApplicable, e.code()) << id;
+    }
+  }
+  si.setProperty(40, odDgMakeTextProperty(L"custom"));
+  EXPECT_EQ(OdString(L"custom"), si.getProperty(40)->wide);
+
+  OdDgDocumentSummaryInformation dsi;
+  dsi.setProperty(12, odDgMakeInt64Property(64, 7));      // no id is refused here
+  EXPECT_EQ(7, dsi.getProperty(12)->integer);
+  dsi.setManager(L"M");
+  EXPECT_EQ(OdString(L"M"), dsi.getManager());
+}
+
+TEST(DgSummaryInformation, UserDefinedPropertiesByName)
+{
+  OdDgDocumentSummaryInformation dsi;
+  const OdPropertyValue a = odDgMakeTextProperty(L"a");
+  const OdPropertyValue b = odDgMakeInt32Property(3, 9);
+  dsi.setUserDefinedProperty(L"First", &a);
+  dsi.setUserDefinedProperty(L"Second", &b);
+  ASSERT_EQ(2u, dsi.userDefinedProperties().size());
+  EXPECT_EQ(2u, dsi.userDefinedProperties()[0].id);      // entry 0 + 2
+  EXPECT_EQ(3u, dsi.userDefinedProperties()[1].id);
+  dsi.setUserDefinedProperty(L"First", &b);               // replaced in place, id kept
+  EXPECT_EQ(b, *dsi.getUserDefinedProperty(L"First"));
+  EXPECT_EQ(2u, dsi.userDefinedProperties()[0].id);
+  dsi.setUserDefinedProperty(L"First", nullptr);          // a null value removes the name
+  EXPECT_EQ(nullptr, dsi.getUserDefinedProperty(L"First"));
+  dsi.setUserDefinedProperty(L"Third", &a);
+  EXPECT_EQ(4u, dsi.userDefinedProperties().back().id);  // ids are not given out twice
+
+  // Written and read back: names, ids and values as they were.
+  OdDgByteArray bytes;
+  dsi.write(bytes);
+  OdDgDocumentSummaryInformation back;
+  ASSERT_TRUE(back.read(bytes));
+  ASSERT_EQ(2u, back.userDefinedProperties().size());
+  EXPECT_EQ(OdString(L"Second"), back.userDefinedProperties()[0].name);
+  EXPECT_EQ(3u, back.userDefinedProperties()[0].id);
+  EXPECT_EQ(OdString(L"a"), back.userDefinedText(L"Third"));
+  EXPECT_EQ(4u, back.userDefinedProperties()[1].id);
+  // A name put in after reading takes an id the file does not use.
+  back.setUserDefinedProperty(L"Fourth", &a);
+  EXPECT_EQ(5u, back.userDefinedProperties().back().id);
+}
+
+TEST(DgSummaryInformation, StreamsMergeIntoWhatIsHeldAndStampTheSave)
+{
+  OdDgSummaryInformation si;
+  si.setTitle(L"Bridge");
+  si.setAuthor(L"Surveyor \u00E9");
+  const OdTimeStamp old = utc(2001, 1, 2, 3, 4, 5);
+  si.setLastSavedTime(old);
+  OdDgByteArray bytes;
+  si.write(bytes);
+  EXPECT_GT(si.getLastSavedTime().secondsSince1970(), old.secondsSince1970());  // stamped now
+
+  OdDgSummaryInformation back;
+  back.setComments(L"kept");
+  ASSERT_TRUE(back.read(bytes));
+  EXPECT_EQ(OdString(L"Bridge"), back.getTitle());
+  EXPECT_EQ(OdString(L"Surveyor \u00E9"), back.getAuthor());
+  EXPECT_EQ(OdString(L"kept"), back.getComments());
+  EXPECT_EQ(si.getLastSavedTime().packedValue(), back.getLastSavedTime().packedValue());
+
+  // A refused or damaged stream changes nothing.
+  OdDgByteArray damaged(bytes.begin(), bytes.begin() + bytes.size() / 2);
+  OdDgSummaryInformation untouched;
+  untouched.setTitle(L"before");
+  EXPECT_FALSE(untouched.read(damaged));
+  EXPECT_FALSE(untouched.read(OdDgByteArray(100, 0)));
+  EXPECT_EQ(OdString(L"before"), untouched.getTitle());
+}
+
+// The database's property sets go into the file it saves and come back.
+TEST(DgSummaryInformation, SavedDatabasesCarryTheirPropertySets)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::string path = tempPath("summary-source.dgn");
+  writeV8(path, {});
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path));
+  db->summaryInfo().setTitle(L"Survey of the east bank");
+  db->summaryInfo().setThumbnailBitmap({9, 8, 7});
+  db->documentSummaryInfo().setCategory(L"Civil");
+  const OdPropertyValue sheet = odDgMakeInt32Property(3, 12);
+  db->documentSummaryInfo().setUserDefinedProperty(L"Sheet", &sheet);
+  const std::string out = tempPath("summary-saved.dgn");
+  db->writeFile(OdString(out));
+
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(out));
+  EXPECT_EQ(OdString(L"Survey of the east bank"), back->summaryInfo().getTitle());
+  EXPECT_EQ((OdDgByteArray{9, 8, 7}), back->summaryInfo().getThumbnailBitmap());
+  EXPECT_EQ(OdString(L"Civil"), back->documentSummaryInfo().getCategory());
+  ASSERT_NE(nullptr, back->documentSummaryInfo().getUserDefinedProperty(L"Sheet"));
+  EXPECT_EQ(sheet, *back->documentSummaryInfo().getUserDefinedProperty(L"Sheet"));
+  EXPECT_FALSE(back->summaryInfo().getLastSavedTime().isZero());
+  std::remove(path.c_str());
+  std::remove(out.c_str());
+}
