@@ -222,6 +222,25 @@ TEST(DgSummaryInformation, SavedDatabasesCarryTheirPropertySets)
   ASSERT_NE(nullptr, back->documentSummaryInfo().getUserDefinedProperty(L"Sheet"));
   EXPECT_EQ(sheet, *back->documentSummaryInfo().getUserDefinedProperty(L"Sheet"));
   EXPECT_FALSE(back->summaryInfo().getLastSavedTime().isZero());
+
+  // The same without loading the file; null for files that have no such
+  // stream or are no compound files.
+  auto si = odDgReadSummaryInformation(OdString(out));
+  ASSERT_NE(nullptr, si);
+  EXPECT_EQ(OdString(L"Survey of the east bank"), si->getTitle());
+  auto dsi = odDgReadDocumentSummaryInformation(OdString(out));
+  ASSERT_NE(nullptr, dsi);
+  EXPECT_EQ(OdString(L"Civil"), dsi->getCategory());
+  EXPECT_EQ(nullptr, odDgReadSummaryInformation(OdString(path)));   // written without property sets
+  const std::string text = tempPath("summary-text.dgn");
+  if (std::FILE* f = std::fopen(text.c_str(), "wb"))
+  {
+    std::fputs("no compound file at all, just text", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(nullptr, odDgReadDocumentSummaryInformation(OdString(text)));
+  EXPECT_THROW(odDgReadSummaryInformation(OdString(tempPath("summary-missing.dgn"))), OdError);
+  std::remove(text.c_str());
   std::remove(path.c_str());
   std::remove(out.c_str());
 }

@@ -1,5 +1,6 @@
 #include "DgSummaryInformation.h"
 
+#include "DgCompoundStorage.h"
 #include "OdCodePage.h"
 #include "OdError.h"
 
@@ -322,4 +323,46 @@ void OdDgDocumentSummaryInformation::setUserDefinedProperty(const OdString& name
 OdString OdDgDocumentSummaryInformation::userDefinedText(const OdString& name) const
 {
   return odDgPropertyText(getUserDefinedProperty(name), codePageOf(m_summary.second));
+}
+
+// ---------------------------------------------------------------------------
+
+namespace
+{
+// The bytes of a root stream of a compound file; false when the file is no
+// compound file or lacks the stream.
+bool rootStreamBytes(const OdString& fileName, const wchar_t* name, OdDgByteArray& bytes)
+{
+  OdDgOle2StoragePtr root = OdDgOle2StoragePortableImpl::openFile(fileName);
+  if (root.isNull())
+    return false;
+  OdDgOle2StreamPtr stream = root->openStream(OdString(name));
+  if (stream.isNull())
+    return false;
+  bytes.resize(stream->size());
+  if (!bytes.empty())
+    stream->getBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  return true;
+}
+
+template <class T>
+std::unique_ptr<T> readFromFile(const OdString& fileName, const wchar_t* name)
+{
+  OdDgByteArray bytes;
+  if (!rootStreamBytes(fileName, name, bytes))
+    return nullptr;
+  std::unique_ptr<T> result(new T);
+  result->read(bytes);                 // a damaged stream leaves the defaults
+  return result;
+}
+} // namespace
+
+std::unique_ptr<OdDgSummaryInformation> odDgReadSummaryInformation(const OdString& fileName)
+{
+  return readFromFile<OdDgSummaryInformation>(fileName, kSummaryInformationStream);
+}
+
+std::unique_ptr<OdDgDocumentSummaryInformation> odDgReadDocumentSummaryInformation(const OdString& fileName)
+{
+  return readFromFile<OdDgDocumentSummaryInformation>(fileName, kDocumentSummaryInformationStream);
 }

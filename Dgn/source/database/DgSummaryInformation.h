@@ -10,6 +10,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "OdPlatformTypes.h"
@@ -149,3 +150,10 @@ private:
 // given Windows code page (Windows-1252 when it is unknown); empty for any
 // other kind.
 OdString odDgPropertyText(const OdPropertyValue* value, OdUInt16 codePage);
+
+// The property sets of a file without loading it: a new object with its
+// defaults and the file's stream merged in. Null when the file is no
+// compound file or has no such stream; the errors of opening a compound file
+// (OdError_FileNotFound, a damaged file) otherwise.
+std::unique_ptr<OdDgSummaryInformation> odDgReadSummaryInformation(const OdString& fileName);
+std::unique_ptr<OdDgDocumentSummaryInformation> odDgReadDocumentSummaryInformation(const OdString& fileName);
