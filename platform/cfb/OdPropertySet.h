@@ -98,8 +98,9 @@ void odReadPropertySection(OdByteReader& reader, OdUInt32 sectionOffset, OdUInt3
 // character of it.
 bool odReadPropertyValue(OdByteReader& reader, OdPropertyValue& value, OdUInt16 codePage = 0);
 
-// The code page of a section (the 16-bit value of its property 1), or
-// `fallback` when the section has no such property of type 2 or 18.
+// The code page of a section (the 16-bit value of its property 1; of the
+// last readable one when there are several), or `fallback` when that
+// property is absent or not of type 2 or 18.
 OdUInt16 odReadSectionCodePage(OdByteReader& reader, OdUInt32 sectionOffset,
                                const std::vector<OdPropertySectionEntry>& entries, OdUInt16 fallback);
 

@@ -254,6 +254,9 @@ bool odReadPropertyValue(OdByteReader& reader, OdPropertyValue& value, OdUInt16 
 OdUInt16 odReadSectionCodePage(OdByteReader& reader, OdUInt32 sectionOffset,
                                const std::vector<OdPropertySectionEntry>& entries, OdUInt16 fallback)
 {
+  // The last readable value of id 1 counts, as it is the one the section's
+  // map keeps (and writes back): the strings are then read again the same way.
+  OdUInt16 codePage = fallback;
   for (const OdPropertySectionEntry& e : entries)
   {
     if (e.id != 1)
@@ -263,10 +266,10 @@ OdUInt16 odReadSectionCodePage(OdByteReader& reader, OdUInt32 sectionOffset,
       throw OdError(eEndOfFile);
     reader.seek(static_cast<std::size_t>(at));
     OdPropertyValue value;
-    if (odReadPropertyValue(reader, value) && value.kind == OdPropertyValue::kInt16)
-      return OdUInt16(value.integer);
+    if (odReadPropertyValue(reader, value))
+      codePage = value.kind == OdPropertyValue::kInt16 ? OdUInt16(value.integer) : fallback;
   }
-  return fallback;
+  return codePage;
 }
 
 void odReadPropertyDictionary(OdByteReader& reader, std::map<OdUInt32, OdString>& names)

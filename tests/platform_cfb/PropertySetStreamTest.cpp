@@ -252,3 +252,29 @@ TEST(PropertySetStream, NarrowStringsOfUnicodeSectionsAreReadAsUnits)
   OdByteReader far(longer.data(), longer.size());
   EXPECT_THROW(odReadPropertyValue(far, v, 1200), OdError);
 }
+
+// With two code-page properties the last one counts, as the map keeps it:
+// strings read under it are read the same way from the stream written back.
+TEST(PropertySetStream, TheLastCodePagePropertyCounts)
+{
+  OdPropertyValue narrow;
+  narrow.kind = OdPropertyValue::kNarrowString;
+  narrow.type = 30;
+  narrow.narrow = std::string("A\0b\0\0", 5);
+  Bytes out;
+  odWriteSummaryInformation({{1, integer(OdPropertyValue::kInt16, 2, 1252)},
+                             {2, integer(OdPropertyValue::kInt16, 2, 1200)},
+                             {4, narrow}},
+                            {}, out);
+  put32(out, 56 + 16, 1);                              // the pair of id 2 becomes a second id 1
+  OdPropertyMap back;
+  std::map<OdUInt32, OdString> names;
+  ASSERT_TRUE(odReadSummaryInformation(out.data(), out.size(), back, names));
+  EXPECT_EQ(1200, back[1].integer);
+  EXPECT_EQ(text(L"Ab"), back[4]);
+  Bytes again;
+  odWriteSummaryInformation(back, names, again);
+  OdPropertyMap backAgain;
+  ASSERT_TRUE(odReadSummaryInformation(again.data(), again.size(), backAgain, names));
+  EXPECT_EQ(back, backAgain);
+}
