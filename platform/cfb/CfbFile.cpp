@@ -740,6 +740,22 @@ int getStreamBytesLeft(CfbStream* stream, OdUInt64* left)
   return kCfbOk;
 }
 
+int setStreamSize(CfbStream* stream, OdUInt64 size)
+{
+  if (!usable(stream) || !stream->file->writable())
+    return kCfbIllegalCall;
+  if (size > 0xFFFFFFFFu)
+    return kCfbTooLarge;
+  return guarded([&] {
+    Node& node = stream->file->nodes[stream->node];
+    node.data.resize(std::size_t(size));
+    if (stream->position > size)
+      stream->position = size;
+    stream->file->modified = true;
+    return int(kCfbOk);
+  });
+}
+
 int closeStreamEntry(CfbStream** stream)
 {
   if (!stream || !*stream || !(*stream)->file)

@@ -151,6 +151,10 @@ int readStreamBytes(CfbStream* stream, void* buffer, OdUInt32* count);
 int writeStreamBytes(CfbStream* stream, const void* buffer, OdUInt32* count);
 // The stream's size less its position.
 int getStreamBytesLeft(CfbStream* stream, OdUInt64* left);
+// Cuts the stream to `size` bytes or grows it with zero bytes; a position
+// past the new end moves to it. kCfbIllegalCall unless the file is writable,
+// kCfbTooLarge beyond what the file's version can record.
+int setStreamSize(CfbStream* stream, OdUInt64 size);
 
 // End a handle and clear it. Closing a storage ends every handle opened
 // through it. Closing a stream of a writable file records its size.

@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <string>
 
+#include "DgBlock.h"
 #include "DgDatabase.h"
 #include "DgModule.h"
 #include "DgSummaryInformation.h"
@@ -243,4 +245,77 @@ TEST(DgSummaryInformation, SavedDatabasesCarryTheirPropertySets)
   std::remove(text.c_str());
   std::remove(path.c_str());
   std::remove(out.c_str());
+}
+
+namespace
+{
+// Every stream of a compound file by path, read through the kit.
+std::map<std::string, std::vector<OdUInt8>> streamsOf(const std::string& path)
+{
+  std::map<std::string, std::vector<OdUInt8>> out;
+  OdDgFilePtr file = OdDgFile::open(OdString(path), false, true, false);
+  std::vector<std::pair<std::string, OdDgBaseBlock*>> todo{{"", file.get()}};
+  while (!todo.empty())
+  {
+    auto [prefix, block] = todo.back();
+    todo.pop_back();
+    for (OdUInt32 i = 0; i < block->numChunks(); ++i)
+    {
+      OdDgByteArray bytes;
+      block->getChunk(i)->save(bytes);
+      out[prefix + str(block->getChunk(i)->name())] = bytes;
+    }
+    for (OdUInt32 i = 0; i < block->numBlocks(); ++i)
+      todo.emplace_back(prefix + str(block->getBlock(i)->name()) + "/", block->getBlock(i));
+  }
+  return out;
+}
+} // namespace
+
+// The thumbnail of a file is read and replaced without loading the file;
+// every other stream stays as it was.
+TEST(DgSummaryInformation, ThumbnailsOfFilesWithoutLoadingThem)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::string path = tempPath("thumb.dgn");
+  writeV8(path, {});
+  OdDgByteArray bitmap{1};
+  EXPECT_FALSE(OdDgDatabase::readThumbnailFromFile(OdString(path), bitmap));   // none yet
+  EXPECT_TRUE(bitmap.empty());
+  const auto before = streamsOf(path);
+
+  const OdDgByteArray first(300, 0x5A), second{4, 5};
+  for (const OdDgByteArray& thumb : {first, second})   // the second is shorter
+  {
+    ASSERT_TRUE(OdDgDatabase::writeThumbnailToFile(OdString(path), thumb));
+    ASSERT_TRUE(OdDgDatabase::readThumbnailFromFile(OdString(path), bitmap));
+    EXPECT_EQ(thumb, bitmap);
+  }
+  auto after = streamsOf(path);
+  ASSERT_EQ(1u, after.erase("\x05SummaryInformation"));
+  EXPECT_EQ(before, after);
+
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path));
+  ASSERT_TRUE(db->getThumbnail(bitmap));
+  EXPECT_EQ(second, bitmap);
+  EXPECT_TRUE(db->setThumbnail({}));
+  EXPECT_FALSE(db->getThumbnail(bitmap));
+  EXPECT_TRUE(db->getKeepThumbnail());
+  db->setKeepThumbnail(false);
+  EXPECT_FALSE(db->summaryInfo().getKeepThumbnail());
+
+  // No compound file: false; no file at all: an error.
+  const std::string text = tempPath("thumb-text.dgn");
+  if (std::FILE* f = std::fopen(text.c_str(), "wb"))
+  {
+    std::fputs("plain text, no compound file", f);
+    std::fclose(f);
+  }
+  EXPECT_FALSE(OdDgDatabase::writeThumbnailToFile(OdString(text), first));
+  EXPECT_FALSE(OdDgDatabase::readThumbnailFromFile(OdString(text), bitmap));
+  EXPECT_THROW(OdDgDatabase::writeThumbnailToFile(OdString(tempPath("thumb-missing.dgn")), first), OdError);
+  std::remove(text.c_str());
+  std::remove(path.c_str());
 }

@@ -292,6 +292,28 @@ void OdDgDatabase::removeNonModelId(const OdDgElementId& id)
   m_nonModel.erase(std::remove(m_nonModel.begin(), m_nonModel.end(), id), m_nonModel.end());
 }
 
+bool OdDgDatabase::getThumbnail(OdDgByteArray& bitmap) const
+{
+  bitmap = m_summaryInfo.getThumbnailBitmap();
+  return !bitmap.empty();
+}
+
+bool OdDgDatabase::setThumbnail(const OdDgByteArray& bitmap)
+{
+  m_summaryInfo.setThumbnailBitmap(bitmap);
+  return true;
+}
+
+bool OdDgDatabase::readThumbnailFromFile(const OdString& fileName, OdDgByteArray& bitmap)
+{
+  return odDgReadThumbnailFromFile(fileName, bitmap);
+}
+
+bool OdDgDatabase::writeThumbnailToFile(const OdString& fileName, const OdDgByteArray& bitmap)
+{
+  return odDgWriteThumbnailToFile(fileName, bitmap);
+}
+
 void OdDgDatabase::clearContents()
 {
   m_controller = nullptr;

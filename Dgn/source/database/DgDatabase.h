@@ -80,6 +80,16 @@ public:
   const OdDgDocumentSummaryInformation& documentSummaryInfo() const { return m_docSummaryInfo; }
   OdDgSummaryInformation& summaryInfo() { return m_summaryInfo; }
   OdDgDocumentSummaryInformation& documentSummaryInfo() { return m_docSummaryInfo; }
+  // The thumbnail (a packed device-independent bitmap) of the summary
+  // information: get answers whether there is one; set stores it (empty
+  // removes it). The keep flag keeps a stored thumbnail from being rendered anew.
+  bool getThumbnail(OdDgByteArray& bitmap) const;
+  bool setThumbnail(const OdDgByteArray& bitmap);
+  bool getKeepThumbnail() const { return m_summaryInfo.getKeepThumbnail(); }
+  void setKeepThumbnail(bool keep) { m_summaryInfo.setKeepThumbnail(keep); }
+  // The same on a file, without loading it (see odDgReadThumbnailFromFile).
+  static bool readThumbnailFromFile(const OdString& fileName, OdDgByteArray& bitmap);
+  static bool writeThumbnailToFile(const OdString& fileName, const OdDgByteArray& bitmap);
   const OdDgByteArray& modelIndexData() const { return m_modelIndex; }
   // The file stamp stream, kept as stored.
   const OdDgByteArray& fileStamp() const { return m_stamp; }

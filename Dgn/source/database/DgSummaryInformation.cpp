@@ -1,6 +1,7 @@
 #include "DgSummaryInformation.h"
 
 #include "DgCompoundStorage.h"
+#include "OdCompoundFile.h"
 #include "OdCodePage.h"
 #include "OdError.h"
 
@@ -365,4 +366,83 @@ std::unique_ptr<OdDgSummaryInformation> odDgReadSummaryInformation(const OdStrin
 std::unique_ptr<OdDgDocumentSummaryInformation> odDgReadDocumentSummaryInformation(const OdString& fileName)
 {
   return readFromFile<OdDgDocumentSummaryInformation>(fileName, kDocumentSummaryInformationStream);
+}
+
+bool odDgReadThumbnailFromFile(const OdString& fileName, OdDgByteArray& bitmap)
+{
+  bitmap.clear();
+  std::unique_ptr<OdDgSummaryInformation> si = odDgReadSummaryInformation(fileName);
+  if (!si)
+    return false;
+  bitmap = si->getThumbnailBitmap();
+  return !bitmap.empty();
+}
+
+namespace
+{
+// Closes what the kit opened on every way out; the file's close is checked
+// where it writes.
+struct KitFile
+{
+  CfbFile* file = nullptr;
+  CfbStream* stream = nullptr;
+  ~KitFile()
+  {
+    if (stream)
+      closeStreamEntry(&stream);
+    if (file)
+      closeStructuredStorage(&file);
+  }
+};
+
+void throwKitError(int code, const OdString& fileName)
+{
+  if (code == kCfbCannotOpen)
+    throw OdError_FileNotFound(fileName);
+  if (code == kCfbOutOfMemory)
+    throw OdError(eOutOfMemory);
+  throw OdError_FileException(eFileAccessErr, fileName);
+}
+} // namespace
+
+bool odDgWriteThumbnailToFile(const OdString& fileName, const OdDgByteArray& bitmap)
+{
+  KitFile kit;
+  const std::wstring name = fileName.toStdWString();
+  const int opened = openStructuredStorage(name.c_str(), kCfbReadWrite, &kit.file);
+  if (opened == kCfbNotCompoundFile)
+    return false;
+  if (opened != kCfbOk)
+    throwKitError(opened, fileName);
+  CfbStorage* root = nullptr;
+  if (getRootStorage(kit.file, &root) != kCfbOk)
+    throwKitError(kCfbCorrupt, fileName);
+
+  OdDgSummaryInformation si;
+  if (openStreamEntry(root, kSummaryInformationStream, &kit.stream) == kCfbOk)
+  {
+    OdUInt64 left = 0;
+    if (getStreamBytesLeft(kit.stream, &left) != kCfbOk || left > 0xFFFFFFFFu)
+      throwKitError(kCfbCorrupt, fileName);
+    OdDgByteArray bytes(static_cast<std::size_t>(left));
+    OdUInt32 count = static_cast<OdUInt32>(left);
+    if (count && (readStreamBytes(kit.stream, bytes.data(), &count) != kCfbOk || count != left))
+      throwKitError(kCfbCorrupt, fileName);
+    si.read(bytes);                    // a damaged stream is replaced by the defaults
+  }
+  else if (createStreamEntry(root, kSummaryInformationStream, &kit.stream) != kCfbOk)
+    throwKitError(kCfbAccessMode, fileName);
+
+  si.setThumbnailBitmap(bitmap);
+  OdDgByteArray out;
+  si.write(out);
+  OdUInt32 count = static_cast<OdUInt32>(out.size());
+  if (setStreamSize(kit.stream, 0) != kCfbOk || writeStreamBytes(kit.stream, out.data(), &count) != kCfbOk ||
+      count != out.size())
+    throwKitError(kCfbIoError, fileName);
+  closeStreamEntry(&kit.stream);
+  const int closed = closeStructuredStorage(&kit.file);
+  if (closed != kCfbOk)
+    throwKitError(closed, fileName);
+  return true;
 }

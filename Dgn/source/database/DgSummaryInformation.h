@@ -157,3 +157,12 @@ OdString odDgPropertyText(const OdPropertyValue* value, OdUInt16 codePage);
 // (OdError_FileNotFound, a damaged file) otherwise.
 std::unique_ptr<OdDgSummaryInformation> odDgReadSummaryInformation(const OdString& fileName);
 std::unique_ptr<OdDgDocumentSummaryInformation> odDgReadDocumentSummaryInformation(const OdString& fileName);
+
+// The thumbnail of a file without loading it: false when the file is no
+// compound file or has no thumbnail.
+bool odDgReadThumbnailFromFile(const OdString& fileName, OdDgByteArray& bitmap);
+// Replaces the thumbnail in the file's summary information (created when the
+// file has none) and writes the file in place; every other stream stays as
+// it is. False when the file is no compound file; OdError when the file
+// cannot be written.
+bool odDgWriteThumbnailToFile(const OdString& fileName, const OdDgByteArray& bitmap);
