@@ -319,3 +319,25 @@ TEST(DgSummaryInformation, ThumbnailsOfFilesWithoutLoadingThem)
   std::remove(text.c_str());
   std::remove(path.c_str());
 }
+
+// Databases of referenced files know the database they are referenced from;
+// links that would close a cycle are refused.
+TEST(DgDatabaseParent, LinksAreRefusedTwiceAndInCycles)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr a = services->createDatabase(), b = services->createDatabase(), c = services->createDatabase();
+  EXPECT_TRUE(a->setParentDatabase(nullptr, false));      // accepted, nothing stored
+  EXPECT_EQ(nullptr, a->getParentDatabase());
+  EXPECT_TRUE(b->setParentDatabase(a.get(), false));
+  EXPECT_TRUE(c->setParentDatabase(b.get(), false));
+  EXPECT_FALSE(a->setParentDatabase(c.get(), false));     // a under c under b under a
+  EXPECT_FALSE(a->setParentDatabase(a.get(), false));     // under itself
+  EXPECT_EQ(nullptr, a->getParentDatabase());
+  EXPECT_FALSE(c->setParentDatabase(a.get(), false));     // already linked
+  EXPECT_EQ(b.get(), c->getParentDatabase());
+  EXPECT_TRUE(c->setParentDatabase(a.get(), true));       // forced: replaced
+  EXPECT_EQ(a.get(), c->getParentDatabase());
+  EXPECT_TRUE(c->setParentDatabase(nullptr, true));
+  EXPECT_EQ(nullptr, c->getParentDatabase());
+}

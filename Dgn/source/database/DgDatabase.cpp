@@ -292,6 +292,28 @@ void OdDgDatabase::removeNonModelId(const OdDgElementId& id)
   m_nonModel.erase(std::remove(m_nonModel.begin(), m_nonModel.end(), id), m_nonModel.end());
 }
 
+bool OdDgDatabase::setParentDatabase(OdDgDatabase* parent, bool force)
+{
+  if (force)
+  {
+    m_parent = parent;
+    return true;
+  }
+  if (m_parent)
+    return false;
+  if (!parent)
+    return true;
+  // The chain of parents above `parent` must not reach this database. A
+  // chain is finite as long as every link was made here; the bound guards
+  // against one that was forced into a loop.
+  std::size_t steps = 0;
+  for (const OdDgDatabase* p = parent; p; p = p->m_parent)
+    if (p == this || ++steps > 100000)
+      return false;
+  m_parent = parent;
+  return true;
+}
+
 bool OdDgDatabase::getThumbnail(OdDgByteArray& bitmap) const
 {
   bitmap = m_summaryInfo.getThumbnailBitmap();

@@ -161,6 +161,13 @@ public:
   // elements still to be restored; null otherwise.
   OdDgn8FileController* fileController() const { return m_controller.get(); }
 
+  // The database a referenced file's database is referenced from (not
+  // owned). A link is refused (false) when one is already set, unless
+  // forced, and when it would close a cycle of parents; a null parent is
+  // accepted without being stored unless forced.
+  bool setParentDatabase(OdDgDatabase* parent, bool force);
+  OdDgDatabase* getParentDatabase() const { return m_parent; }
+
   // Used by the loader.
   void setFileController(OdDgn8FileController* controller);
   void warning(const OdString& message) const;
@@ -191,5 +198,6 @@ private:
   std::vector<OdDgElementStub*> m_pending;
 
   OdSmartPtr<OdDgn8FileController> m_controller;
+  OdDgDatabase* m_parent = nullptr;
 };
 typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;
