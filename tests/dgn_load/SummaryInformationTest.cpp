@@ -341,3 +341,48 @@ TEST(DgDatabaseParent, LinksAreRefusedTwiceAndInCycles)
   EXPECT_TRUE(c->setParentDatabase(nullptr, true));
   EXPECT_EQ(nullptr, c->getParentDatabase());
 }
+
+// Strings read as bytes under one code page stay what they say when the
+// section ends up with another: here a stream whose code page property has
+// an unknown type merges into the defaults (code page 1200), so its narrow
+// strings are held as wide ones, and what is written reads back the same.
+TEST(DgSummaryInformation, NarrowTextsSurviveACodePageChange)
+{
+  const OdDgByteArray stream{0xFE, 0xFF, 0x00, 0x00, 0x05, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0xD5, 0xCD, 0xD5, 0x9C, 0x2E, 0x1B, 0x10, 0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE, 0x30, 0x00, 0x00, 0x00, 0x58, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x38, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x4C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2E, 0x00, 0x00, 0x00, 0xB0, 0x04, 0x00, 0x00, 0x13, 0x00, 0x00, 0x00, 0x09, 0x04, 0x00, 0x00, 0x1E, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1E, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  OdDgDocumentSummaryInformation dsi;
+  ASSERT_TRUE(dsi.read(stream));
+  EXPECT_EQ(31u, dsi.getProperty(14)->type);
+  OdDgByteArray written;
+  dsi.write(written);
+  OdDgDocumentSummaryInformation again;
+  ASSERT_TRUE(again.read(written));
+  EXPECT_EQ(dsi.properties(), again.properties());
+
+  // The same with text: "Caf\xE9" read as Windows-1252 bytes.
+  auto int16 = [](OdInt64 v) {
+    OdPropertyValue p;
+    p.kind = OdPropertyValue::kInt16;
+    p.type = 2;
+    p.integer = v;
+    return p;
+  };
+  OdPropertyValue narrow;
+  narrow.kind = OdPropertyValue::kNarrowString;
+  narrow.type = 30;
+  narrow.narrow = "Caf\xE9";
+  OdDgByteArray bytes;
+  odWriteSummaryInformation({{1, int16(1252)}, {4, narrow}}, {}, bytes);
+  OdDgSummaryInformation si;                           // code page 1200 by default
+  ASSERT_TRUE(si.read(bytes));
+  EXPECT_EQ(OdString(L"Caf\u00E9"), si.getAuthor());
+  // A later stream without a code page of its own keeps 1252: the text stays narrow.
+  EXPECT_EQ(OdPropertyValue::kNarrowString, si.getProperty(4)->kind);
+  OdDgByteArray noCodePage;
+  odWriteSummaryInformation({{2, odDgMakeTextProperty(L"t")}}, {}, noCodePage);
+  ASSERT_TRUE(si.read(noCodePage));
+  EXPECT_EQ(OdString(L"Caf\u00E9"), si.getAuthor());
+  si.write(written);
+  OdDgSummaryInformation back;
+  ASSERT_TRUE(back.read(written));
+  EXPECT_EQ(OdString(L"Caf\u00E9"), back.getAuthor());
+}

@@ -39,6 +39,24 @@ const OdPropertyValue* find(const OdPropertyMap& map, OdUInt32 id)
   return it == map.end() ? nullptr : &it->second;
 }
 
+// Narrow strings hold bytes of the code page they were read under. When a
+// read leaves a section with another code page, such strings are held as the
+// wide strings they stand for: written as bytes under the new code page (or
+// as 16-bit units under 1200) they would say something else.
+void keepTextsReadable(OdPropertyMap& merged, const OdPropertyMap& fresh, OdUInt16 freshCodePage,
+                       OdUInt16 oldCodePage)
+{
+  const OdUInt16 codePage = codePageOf(merged);
+  for (auto& [id, value] : merged)
+  {
+    if (value.kind != OdPropertyValue::kNarrowString)
+      continue;
+    const OdUInt16 source = fresh.count(id) ? freshCodePage : oldCodePage;
+    if (source != codePage)
+      value = odDgMakeTextProperty(odDgPropertyText(&value, source));
+  }
+}
+
 OdTimeStamp now()
 {
   OdTimeStamp t(OdTimeStamp::kInitUniversalTime);
@@ -104,20 +122,25 @@ OdDgSummaryInformation::OdDgSummaryInformation()
 
 bool OdDgSummaryInformation::read(const OdDgByteArray& stream)
 {
-  // Read into copies: a stream that fails half-way changes nothing.
-  OdPropertyMap properties = m_properties;
-  std::map<OdUInt32, OdString> names = m_names;
+  // Read apart first: a stream that fails half-way changes nothing.
+  OdPropertyMap fresh;
+  std::map<OdUInt32, OdString> names;
   try
   {
-    if (!odReadSummaryInformation(stream.data(), stream.size(), properties, names))
+    if (!odReadSummaryInformation(stream.data(), stream.size(), fresh, names))
       return false;
   }
   catch (const OdError&)
   {
     return false;
   }
-  m_properties = std::move(properties);
-  m_names = std::move(names);
+  OdPropertyMap merged = m_properties;
+  for (const auto& [id, value] : fresh)
+    merged[id] = value;
+  keepTextsReadable(merged, fresh, codePageOf(fresh), codePageOf(m_properties));
+  m_properties = std::move(merged);
+  for (const auto& [id, name] : names)
+    m_names[id] = name;
   return true;
 }
 
@@ -246,15 +269,50 @@ OdDgDocumentSummaryInformation::OdDgDocumentSummaryInformation()
 
 bool OdDgDocumentSummaryInformation::read(const OdDgByteArray& stream)
 {
-  OdDocumentSummary summary = m_summary;
+  OdDocumentSummary fresh;
   try
   {
-    if (!odReadDocumentSummaryInformation(stream.data(), stream.size(), summary))
+    if (!odReadDocumentSummaryInformation(stream.data(), stream.size(), fresh))
       return false;
   }
   catch (const OdError&)
   {
     return false;
+  }
+  OdDocumentSummary summary = m_summary;
+  for (const auto& [id, value] : fresh.first)
+    summary.first[id] = value;
+  keepTextsReadable(summary.first, fresh.first, codePageOf(fresh.first), codePageOf(m_summary.first));
+
+  // The user-defined section: unnamed values by id, named ones by name; its
+  // strings, named ones included, are in that section's code page.
+  const OdUInt16 oldUserCodePage = codePageOf(m_summary.second);
+  const OdUInt16 freshUserCodePage = codePageOf(fresh.second);
+  for (const auto& [id, value] : fresh.second)
+    summary.second[id] = value;
+  for (const OdNamedProperty& p : fresh.named)
+  {
+    bool replaced = false;
+    for (OdNamedProperty& existing : summary.named)
+      if (existing.name == p.name)
+      {
+        existing = p;
+        replaced = true;
+        break;
+      }
+    if (!replaced)
+      summary.named.push_back(p);
+  }
+  keepTextsReadable(summary.second, fresh.second, freshUserCodePage, oldUserCodePage);
+  const OdUInt16 userCodePage = codePageOf(summary.second);
+  for (OdNamedProperty& p : summary.named)
+  {
+    bool isFresh = false;
+    for (const OdNamedProperty& f : fresh.named)
+      isFresh = isFresh || f.name == p.name;
+    const OdUInt16 source = isFresh ? freshUserCodePage : oldUserCodePage;
+    if (p.value.kind == OdPropertyValue::kNarrowString && source != userCodePage)
+      p.value = odDgMakeTextProperty(odDgPropertyText(&p.value, source));
   }
   m_summary = std::move(summary);
   if (m_nextEntry < m_summary.named.size())
