@@ -118,7 +118,9 @@ void OdDgBaseBlock::load(OdDgOle2Storage* storage, bool summaryOnly, bool deferP
     throw OdError(eInvalidInput, OdString("The compound file nests its storages too deeply for a DGN file"));
   // Entries are picked by kind and name before anything of them is opened.
   OdRxIteratorPtr it = storage->entries();
-  auto* entries = static_cast<OdDgOle2StoragePortableIterator*>(it.get());
+  auto* entries = dynamic_cast<OdDgOle2StoragePortableIterator*>(it.get());
+  if (!entries)
+    throw OdError(eNotThatKindOfClass);
   for (; !entries->done(); entries->next())
   {
     const OdString name = entries->currentName();
