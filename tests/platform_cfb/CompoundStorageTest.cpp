@@ -1,6 +1,7 @@
 // The DGN storage, stream and iterator objects over the kit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -425,4 +426,49 @@ TEST_F(CompoundStorage, KitFlushWritesOnlyChangesAndReportsFailures)
   EXPECT_EQ(kCfbOk, closeStructuredStorage(&file));
   EXPECT_TRUE(out.empty());
   EXPECT_EQ(kCfbIllegalCall, flushStructuredStorage(nullptr));
+}
+
+// A file opened for writing is changed in place: a stream cut and another
+// added, the rest as it was. A file opened for reading refuses the cut.
+TEST_F(CompoundStorage, FilesOpenedForWritingChangeInPlace)
+{
+  const std::string path = tempPath("in-place.cfb");
+  writeFile(path, fixture());
+  {
+    OdDgOle2StoragePtr root = OdDgOle2StoragePortableImpl::openFile(wide(path));
+    OdDgOle2StreamPtr header = root->openStream(L"Dgn~H");
+    ASSERT_FALSE(header.isNull());
+    EXPECT_THROW(static_cast<OdDgOle2StreamPortableImpl*>(header.get())->setLength(1), OdError);
+  }
+  {
+    OdDgOle2StoragePtr root = OdDgOle2StoragePortableImpl::openFileForWriting(wide(path));
+    ASSERT_FALSE(root.isNull());
+    OdDgOle2StreamPtr header = root->openStream(L"Dgn~H");
+    static_cast<OdDgOle2StreamPortableImpl*>(header.get())->setLength(10);
+    header->putBytes("xy", 2);                           // at the start: the cut keeps the position
+    OdDgOle2StreamPtr added = root->createStream(L"added");
+    added->putBytes("abc", 3);
+    header.release();
+    added.release();
+    odDgOle2Commit(root.get());
+  }
+  std::vector<std::string> listing;
+  listObjects(OdDgOle2StoragePortableImpl::openFile(wide(path)), "", listing);
+  std::sort(listing.begin(), listing.end());          // stored order is the tree's
+  Bytes header = pattern(300, 1);
+  header.resize(10);
+  header[0] = 'x';
+  header[1] = 'y';
+  std::vector<std::string> expected{"Dgn~H=10:" + std::to_string(crc32Of(header)), "Dgn-Md", "Dgn-Md/#000000",
+                                    "Dgn-Md/#000000/Dgn~Mh=5000:" + std::to_string(crc32Of(pattern(5000, 2))),
+                                    "Empty", "added=3:" + std::to_string(crc32Of(Bytes{'a', 'b', 'c'}))};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, listing);
+  // No compound file: null; no file: an error.
+  const std::string text = tempPath("in-place-text.cfb");
+  writeFile(text, Bytes(600, 'a'));
+  EXPECT_TRUE(OdDgOle2StoragePortableImpl::openFileForWriting(wide(text)).isNull());
+  EXPECT_THROW(OdDgOle2StoragePortableImpl::openFileForWriting(wide(tempPath("in-place-missing.cfb"))), OdError);
+  std::remove(text.c_str());
+  std::remove(path.c_str());
 }

@@ -1,7 +1,6 @@
 #include "DgSummaryInformation.h"
 
 #include "DgCompoundStorage.h"
-#include "OdCompoundFile.h"
 #include "OdCodePage.h"
 #include "OdError.h"
 
@@ -436,71 +435,41 @@ bool odDgReadThumbnailFromFile(const OdString& fileName, OdDgByteArray& bitmap)
   return !bitmap.empty();
 }
 
-namespace
-{
-// Closes what the kit opened on every way out; the file's close is checked
-// where it writes.
-struct KitFile
-{
-  CfbFile* file = nullptr;
-  CfbStream* stream = nullptr;
-  ~KitFile()
-  {
-    if (stream)
-      closeStreamEntry(&stream);
-    if (file)
-      closeStructuredStorage(&file);
-  }
-};
-
-void throwKitError(int code, const OdString& fileName)
-{
-  if (code == kCfbCannotOpen)
-    throw OdError_FileNotFound(fileName);
-  if (code == kCfbOutOfMemory)
-    throw OdError(eOutOfMemory);
-  throw OdError_FileException(eFileAccessErr, fileName);
-}
-} // namespace
-
 bool odDgWriteThumbnailToFile(const OdString& fileName, const OdDgByteArray& bitmap)
 {
-  KitFile kit;
-  const std::wstring name = fileName.toStdWString();
-  const int opened = openStructuredStorage(name.c_str(), kCfbReadWrite, &kit.file);
-  if (opened == kCfbNotCompoundFile)
+  OdDgOle2StoragePtr root = OdDgOle2StoragePortableImpl::openFileForWriting(fileName);
+  if (root.isNull())
     return false;
-  if (opened != kCfbOk)
-    throwKitError(opened, fileName);
-  CfbStorage* root = nullptr;
-  if (getRootStorage(kit.file, &root) != kCfbOk)
-    throwKitError(kCfbCorrupt, fileName);
-
   OdDgSummaryInformation si;
-  if (openStreamEntry(root, kSummaryInformationStream, &kit.stream) == kCfbOk)
+  OdDgOle2StreamPtr stream = root->openStream(OdString(kSummaryInformationStream));
+  if (!stream.isNull())
   {
-    OdUInt64 left = 0;
-    if (getStreamBytesLeft(kit.stream, &left) != kCfbOk || left > 0xFFFFFFFFu)
-      throwKitError(kCfbCorrupt, fileName);
-    OdDgByteArray bytes(static_cast<std::size_t>(left));
-    OdUInt32 count = static_cast<OdUInt32>(left);
-    if (count && (readStreamBytes(kit.stream, bytes.data(), &count) != kCfbOk || count != left))
-      throwKitError(kCfbCorrupt, fileName);
+    OdDgByteArray bytes(stream->size());
+    if (!bytes.empty())
+      stream->getBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
     si.read(bytes);                    // a damaged stream is replaced by the defaults
   }
-  else if (createStreamEntry(root, kSummaryInformationStream, &kit.stream) != kCfbOk)
-    throwKitError(kCfbAccessMode, fileName);
-
+  else
+  {
+    stream = root->createStream(OdString(kSummaryInformationStream));
+    if (stream.isNull())
+      throw OdError_FileException(eFileAccessErr, fileName);
+  }
   si.setThumbnailBitmap(bitmap);
   OdDgByteArray out;
   si.write(out);
-  OdUInt32 count = static_cast<OdUInt32>(out.size());
-  if (setStreamSize(kit.stream, 0) != kCfbOk || writeStreamBytes(kit.stream, out.data(), &count) != kCfbOk ||
-      count != out.size())
-    throwKitError(kCfbIoError, fileName);
-  closeStreamEntry(&kit.stream);
-  const int closed = closeStructuredStorage(&kit.file);
-  if (closed != kCfbOk)
-    throwKitError(closed, fileName);
+  // Every object here is of the portable kind the open made.
+  auto* impl = static_cast<OdDgOle2StreamPortableImpl*>(stream.get());
+  impl->setLength(0);
+  stream->putBytes(out.data(), static_cast<OdUInt32>(out.size()));
+  stream.release();
+  try
+  {
+    odDgOle2Commit(root.get());
+  }
+  catch (const OdError&)
+  {
+    throw OdError_FileException(eFileAccessErr, fileName);
+  }
   return true;
 }

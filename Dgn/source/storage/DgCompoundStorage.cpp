@@ -276,6 +276,13 @@ OdDgOle2StoragePtr OdDgOle2StoragePortableImpl::openFile(const OdString& fileNam
   return openRoot(code, pFile, fileName, &wrap);
 }
 
+OdDgOle2StoragePtr OdDgOle2StoragePortableImpl::openFileForWriting(const OdString& fileName)
+{
+  CfbFile* pFile = nullptr;
+  const int code = openStructuredStorage(fileName.c_str(), kCfbReadWrite, &pFile);
+  return openRoot(code, pFile, fileName, &wrap);
+}
+
 OdDgOle2StoragePtr OdDgOle2StoragePortableImpl::openStreamBuf(SSRWIS* pStreamIO)
 {
   bool taken = false;
@@ -456,6 +463,12 @@ void OdDgOle2StreamPortableImpl::putBytes(const void* buffer, OdUInt32 count)
 {
   OdUInt32 written = count;
   if (writeStreamBytes(m_pStream, buffer, &written) != kCfbOk)
+    throw OdError(eInvalidInput);
+}
+
+void OdDgOle2StreamPortableImpl::setLength(OdUInt32 length)
+{
+  if (setStreamSize(m_pStream, length) != kCfbOk)
     throw OdError(eInvalidInput);
 }
 

@@ -80,6 +80,9 @@ public:
   // OdError_FileNotFound("openStructuredStorageEx(): SSTG_ERROR_ILLEGAL_CALL")
   // and OdError("openStructuredStorageEx(): error %d") for damaged files.
   static OdDgOle2StoragePtr openFile(const OdString& fileName);
+  // The same for changing the file in place: what is written through its
+  // objects goes back into the file at odDgOle2Commit or the last release.
+  static OdDgOle2StoragePtr openFileForWriting(const OdString& fileName);
   // pStreamIO must come from malloc() and hold the kit stream as its user
   // handle; its callbacks are filled here. On success the kit owns the
   // block; on failure (null or a throw) the caller frees it.
@@ -133,6 +136,9 @@ public:
   OdString name() override;
   void getBytes(void* buffer, OdUInt32 count) override;
   void putBytes(const void* buffer, OdUInt32 count) override;
+  // Cuts the stream or grows it with zero bytes (a position past the new end
+  // moves to it); OdError(eInvalidInput) when the kit refuses (a read-only file).
+  void setLength(OdUInt32 length);
 
 protected:
   OdDgOle2StreamPortableImpl(CfbStream* pStream, OdDgOle2Storage* pParent);
