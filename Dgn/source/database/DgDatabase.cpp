@@ -26,6 +26,7 @@ void OdDgDatabase::setMultithreadingMode(int mode)
 
 OdDgDatabase::~OdDgDatabase()
 {
+  notifyReactors([&](OdDgDatabaseReactor* r) { r->goodbye(this); });
   // The controller keeps chunks that resolvers in the stubs point into.
   m_controller = nullptr;
   m_models.clear();
@@ -110,6 +111,26 @@ OdUInt32 OdDgDatabase::getActiveLevelEntryId() const
 }
 OdUInt32 OdDgDatabase::getActiveColor() const { return static_cast<OdUInt32>(headerSettings().getActiveColor()); }
 double OdDgDatabase::getLineStyleScale() const { return headerSettings().getLineStyleScale(); }
+
+bool OdDgDatabase::setLineStyleScale(double scale)
+{
+  if (!headerSettings().setLineStyleScale(scale))
+    return false;
+  notifyReactors([&](OdDgDatabaseReactor* r) { r->lineStyleScaleChanged(this); });
+  return true;
+}
+
+void OdDgDatabase::addReactor(OdDgDatabaseReactor* reactor)
+{
+  m_reactors.push_back(reactor);
+}
+
+void OdDgDatabase::removeReactor(OdDgDatabaseReactor* reactor)
+{
+  const auto it = std::find(m_reactors.begin(), m_reactors.end(), reactor);
+  if (it != m_reactors.end())
+    m_reactors.erase(it);
+}
 
 OdDgElementId OdDgDatabase::getActiveModelId() const
 {

@@ -2,6 +2,7 @@
 // models and non-model elements, reached through element ids.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "DgElement.h"
+#include "DgDatabaseReactor.h"
 #include "DgElementId.h"
 #include "DgHeaderSettings.h"
 #include "DgHostAppServices.h"
@@ -161,6 +163,27 @@ public:
   // elements still to be restored; null otherwise.
   OdDgn8FileController* fileController() const { return m_controller.get(); }
 
+  // Reactors, in the order they were added (no references held, no
+  // duplicate check). While a file loads on worker threads none is told.
+  void addReactor(OdDgDatabaseReactor* reactor);
+  // The first occurrence; the others keep their order.
+  void removeReactor(OdDgDatabaseReactor* reactor);
+  void getReactors(std::vector<OdDgDatabaseReactor*>& reactors) const { reactors = m_reactors; }
+  // Tells every reactor registered when the call starts and still registered
+  // at its turn: a reactor may add or remove reactors while it is told.
+  template <class F>
+  void notifyReactors(F&& tell) const
+  {
+    if (m_loading && multiThreadedLoad())
+      return;
+    const std::vector<OdDgDatabaseReactor*> snapshot = m_reactors;
+    for (OdDgDatabaseReactor* r : snapshot)
+      if (std::find(m_reactors.begin(), m_reactors.end(), r) != m_reactors.end())
+        tell(r);
+  }
+  // Stores the scale and tells the reactors.
+  bool setLineStyleScale(double scale);
+
   // The database a referenced file's database is referenced from (not
   // owned). A link is refused (false) when one is already set, unless
   // forced, and when it would close a cycle of parents; a null parent is
@@ -199,5 +222,6 @@ private:
 
   OdSmartPtr<OdDgn8FileController> m_controller;
   OdDgDatabase* m_parent = nullptr;
+  std::vector<OdDgDatabaseReactor*> m_reactors;
 };
 typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;
