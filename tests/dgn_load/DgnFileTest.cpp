@@ -12,6 +12,7 @@
 #include "Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
+#include "OdMemoryStream.h"
 #include "OdPropertySet.h"
 
 using namespace dgtest;
@@ -756,4 +757,43 @@ TEST_F(DgnFiles, PartiallyLoadedDatabasesSaveUnloadedElementsFromTheirRecords)
     EXPECT_EQ(snapshot(back.get()), snapshot(full.get()));
     std::remove(out.c_str());
   }
+}
+
+namespace
+{
+// A memory stream whose writes fail, as a full disk's do.
+class RefusingStream : public OdStreamBuf
+{
+public:
+  OdSmartPtr<OdMemoryStream> inner = OdMemoryStream::create();
+  bool isEof() override { return inner->isEof(); }
+  OdUInt64 tell() override { return inner->tell(); }
+  OdUInt64 length() override { return inner->length(); }
+  OdUInt64 seek(OdInt64 offset, OdDb::FilerSeekType from) override { return inner->seek(offset, from); }
+  OdUInt8 getByte() override { return inner->getByte(); }
+  void getBytes(void* buffer, OdUInt64 n) override { inner->getBytes(buffer, n); }
+  void putByte(OdUInt8) override { throw OdError(eFileAccessErr); }
+  void putBytes(const void*, OdUInt64) override { throw OdError(eFileAccessErr); }
+};
+} // namespace
+
+// A database written into a stream reads back from it as from a file; a
+// stream that refuses the write makes the save fail.
+TEST_F(DgnFiles, SaveIntoAStreamAndReadBack)
+{
+  const std::string path = v8Folder() + "/tika/testDGN8.dgn";
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path));
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+  db->writeFile(stream.get());
+  ASSERT_GT(stream->length(), 512u);
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(stream.get());
+  EXPECT_EQ(libraryCount(db.get()), libraryCount(back.get()));
+  EXPECT_EQ(snapshot(db.get()), snapshot(back.get()));
+  EXPECT_EQ(db->headerData(), back->headerData());
+
+  OdSmartPtr<RefusingStream> refusing(new OdRxObjectImpl<RefusingStream>(), kOdRxAttach);
+  EXPECT_THROW(db->writeFile(refusing.get()), OdError);
+  EXPECT_THROW(db->writeFile(static_cast<OdStreamBuf*>(nullptr)), OdError);
 }

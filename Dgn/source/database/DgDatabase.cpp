@@ -476,6 +476,29 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
     events->fire([&](OdDgRxEventReactor* r) { r->loadCompleted(this); });
 }
 
+void OdDgDatabase::writeFile(OdStreamBuf* stream)
+{
+  if (!stream)
+    throw OdError(eNullObjectPointer);
+  const OdString name = stream->fileName();
+  OdDgRxEventPtr events = odDgRxEvent();
+  if (events)
+    events->fire([&](OdDgRxEventReactor* r) { r->saveStarting(this, name); });
+  try
+  {
+    OdDgFilePtr file = OdDgn8FileController::saveFile(this, name);
+    file->saveTo(stream);
+  }
+  catch (...)
+  {
+    if (events)
+      events->fire([&](OdDgRxEventReactor* r) { r->saveAborted(this); });
+    throw;
+  }
+  if (events)
+    events->fire([&](OdDgRxEventReactor* r) { r->saveCompleted(this, name); });
+}
+
 void OdDgDatabase::writeFile(const OdString& fileName)
 {
   OdDgRxEventPtr events = odDgRxEvent();

@@ -58,6 +58,8 @@ public:
   void readFile(OdStreamBuf* stream);
   // Writes the database as a new DGN V8 file.
   void writeFile(const OdString& fileName);
+  // The same into a stream, from its start.
+  void writeFile(OdStreamBuf* stream);
   OdString getFilename() const { return m_fileName; }
   // 8 for a V8 file (and a new database).
   OdUInt32 getFileVersion() const { return 8; }

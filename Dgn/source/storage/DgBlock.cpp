@@ -309,6 +309,17 @@ void OdDgFile::saveAs(const OdString& fileName) const
   }
 }
 
+void OdDgFile::saveTo(OdStreamBuf* stream) const
+{
+  if (!stream)
+    throw OdError(eNullObjectPointer);
+  OdDgOle2StoragePtr root = OdDgOle2StoragePortableImpl::createStreamBuf(stream);
+  if (root.isNull())
+    throw OdError(eFileAccessErr, OdString("The compound file cannot be created in the stream"));
+  save(root.get());
+  odDgOle2Commit(root.get());
+}
+
 void OdDgFile::indexChunks()
 {
   m_table.clear();

@@ -3,6 +3,8 @@
 // closes the file again; the loaders then find what they need by name.
 #pragma once
 
+#include "OdStreamBuf.h"
+
 #include <vector>
 
 #include "DgChunk.h"
@@ -120,6 +122,9 @@ public:
   // Writes the tree as a new compound file; OdError_FileException when the
   // file cannot be created or written (a failed write is not left unsaid).
   void saveAs(const OdString& fileName) const;
+  // The same into a stream, written from its start (what it held beyond
+  // the new end is cut); OdError when the stream refuses the write.
+  void saveTo(OdStreamBuf* stream) const;
 
   // Numbers every chunk from 1 (this block's chunks first, then depth first).
   void indexChunks();
