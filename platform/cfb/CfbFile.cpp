@@ -461,6 +461,22 @@ int closeStructuredStorage(CfbFile** file)
   return result;
 }
 
+int flushStructuredStorage(CfbFile* file)
+{
+  if (!file)
+    return kCfbIllegalCall;
+  if (!file->writable() || !file->modified)
+    return kCfbOk;
+  const int result = guarded([&] {
+    std::vector<OdUInt8> bytes;
+    const int laid = serialize(*file, bytes);
+    return laid == kCfbOk ? writeAll(*file, bytes) : laid;
+  });
+  if (result == kCfbOk)
+    file->modified = false;
+  return result;
+}
+
 int getRootStorage(CfbFile* file, CfbStorage** storage)
 {
   if (!file || !storage)
@@ -722,6 +738,22 @@ int getStreamBytesLeft(CfbStream* stream, OdUInt64* left)
   const OdUInt64 size = stream->file->nodes[stream->node].data.size();
   *left = stream->position < size ? size - stream->position : 0;
   return kCfbOk;
+}
+
+int setStreamSize(CfbStream* stream, OdUInt64 size)
+{
+  if (!usable(stream) || !stream->file->writable())
+    return kCfbIllegalCall;
+  if (size > 0xFFFFFFFFu)
+    return kCfbTooLarge;
+  return guarded([&] {
+    Node& node = stream->file->nodes[stream->node];
+    node.data.resize(std::size_t(size));
+    if (stream->position > size)
+      stream->position = size;
+    stream->file->modified = true;
+    return int(kCfbOk);
+  });
 }
 
 int closeStreamEntry(CfbStream** stream)

@@ -117,6 +117,12 @@ int createStructuredStorageEx(SSRWIS* io, int mode, CfbFile** file, unsigned sec
 // handle, releases the file (and the callback block) and clears *file. A
 // failed write is reported (kCfbIoError) but everything is released anyway.
 int closeStructuredStorage(CfbFile** file);
+// Writes the whole file now, when anything was created or written since the
+// last write, and keeps every handle open: the way to learn whether a write
+// succeeded while the file stays in use (a later close writes again only
+// what changed after). kCfbOk when there is nothing to write; kCfbIoError
+// (or the failure of laying the file out) when the write fails.
+int flushStructuredStorage(CfbFile* file);
 
 // The root storage of a file. The handle belongs to the file: it is ended by
 // closeStructuredStorage only (closeStorageEntry refuses it).
@@ -145,6 +151,10 @@ int readStreamBytes(CfbStream* stream, void* buffer, OdUInt32* count);
 int writeStreamBytes(CfbStream* stream, const void* buffer, OdUInt32* count);
 // The stream's size less its position.
 int getStreamBytesLeft(CfbStream* stream, OdUInt64* left);
+// Cuts the stream to `size` bytes or grows it with zero bytes; a position
+// past the new end moves to it. kCfbIllegalCall unless the file is writable,
+// kCfbTooLarge beyond what the file's version can record.
+int setStreamSize(CfbStream* stream, OdUInt64 size);
 
 // End a handle and clear it. Closing a storage ends every handle opened
 // through it. Closing a stream of a writable file records its size.

@@ -91,8 +91,18 @@ void odReadPropertySection(OdByteReader& reader, OdUInt32 sectionOffset, OdUInt3
 
 // Reads one typed value (type code and data) at the reader's position. False
 // for a type that is not read (the property is skipped); byte arrays longer
-// than the rest of the bytes are cut there.
-bool odReadPropertyValue(OdByteReader& reader, OdPropertyValue& value);
+// than the rest of the bytes are cut there. codePage is the section's code
+// page (its property 1): under 1200 a type-30 string holds 16-bit units, not
+// bytes, so it is read as a wide string of type 31 (ending at its first zero
+// unit); cutting it at its first zero byte would keep one
+// character of it.
+bool odReadPropertyValue(OdByteReader& reader, OdPropertyValue& value, OdUInt16 codePage = 0);
+
+// The code page of a section (the 16-bit value of its property 1; of the
+// last readable one when there are several), or `fallback` when that
+// property is absent or not of type 2 or 18.
+OdUInt16 odReadSectionCodePage(OdByteReader& reader, OdUInt32 sectionOffset,
+                               const std::vector<OdPropertySectionEntry>& entries, OdUInt16 fallback);
 
 // The dictionary of a summary section (names always as 16-bit units, each
 // entry padded to 4 bytes of the reader's bytes). Entries with id 0 or an

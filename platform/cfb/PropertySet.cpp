@@ -170,7 +170,7 @@ void odReadPropertySection(OdByteReader& reader, OdUInt32 sectionOffset, OdUInt3
   }
 }
 
-bool odReadPropertyValue(OdByteReader& reader, OdPropertyValue& value)
+bool odReadPropertyValue(OdByteReader& reader, OdPropertyValue& value, OdUInt16 codePage)
 {
   OdPropertyValue v;
   v.type = reader.readU32();
@@ -206,8 +206,19 @@ bool odReadPropertyValue(OdByteReader& reader, OdPropertyValue& value)
     break;
   case 30:
   {
-    v.kind = OdPropertyValue::kNarrowString;
     const OdUInt32 count = reader.readU32();
+    if (codePage == 1200)
+    {
+      // The count is in bytes; an odd last byte belongs to no unit. Held
+      // (and so written back) as the wide string it is.
+      v.kind = OdPropertyValue::kWideString;
+      v.type = 31;
+      reader.requireCount(count, 1);
+      v.wide = readUnits(reader, count / 2, count / 2, true);
+      reader.skip(count % 2);
+      break;
+    }
+    v.kind = OdPropertyValue::kNarrowString;
     reader.requireCount(count, 1);
     const OdUInt8* p = reader.current();
     const OdUInt8* end = std::find(p, p + count, OdUInt8(0));
@@ -238,6 +249,27 @@ bool odReadPropertyValue(OdByteReader& reader, OdPropertyValue& value)
   }
   value = std::move(v);
   return true;
+}
+
+OdUInt16 odReadSectionCodePage(OdByteReader& reader, OdUInt32 sectionOffset,
+                               const std::vector<OdPropertySectionEntry>& entries, OdUInt16 fallback)
+{
+  // The last readable value of id 1 counts, as it is the one the section's
+  // map keeps (and writes back): the strings are then read again the same way.
+  OdUInt16 codePage = fallback;
+  for (const OdPropertySectionEntry& e : entries)
+  {
+    if (e.id != 1)
+      continue;
+    const OdUInt64 at = OdUInt64(sectionOffset) + e.offset;
+    if (at > reader.size())
+      throw OdError(eEndOfFile);
+    reader.seek(static_cast<std::size_t>(at));
+    OdPropertyValue value;
+    if (odReadPropertyValue(reader, value))
+      codePage = value.kind == OdPropertyValue::kInt16 ? OdUInt16(value.integer) : fallback;
+  }
+  return codePage;
 }
 
 void odReadPropertyDictionary(OdByteReader& reader, std::map<OdUInt32, OdString>& names)

@@ -12,6 +12,7 @@ OdUInt64 readValues(OdByteReader& reader, OdUInt32 sectionOffset, const std::vec
                     OdPropertyMap& into)
 {
   OdUInt64 dictionary = 0;
+  const OdUInt16 codePage = odReadSectionCodePage(reader, sectionOffset, entries, 0);
   for (const OdPropertySectionEntry& e : entries)
   {
     const OdUInt64 at = OdUInt64(sectionOffset) + e.offset;
@@ -24,7 +25,7 @@ OdUInt64 readValues(OdByteReader& reader, OdUInt32 sectionOffset, const std::vec
       throw OdError(eEndOfFile);
     reader.seek(static_cast<std::size_t>(at));
     OdPropertyValue value;
-    if (odReadPropertyValue(reader, value))
+    if (odReadPropertyValue(reader, value, codePage))
       into[e.id] = std::move(value);
   }
   return dictionary;
@@ -61,6 +62,7 @@ bool odReadSummaryInformation(const OdUInt8* data, std::size_t size, OdPropertyM
   // stream that fails half-way changes nothing.
   OdPropertyMap values;
   std::map<OdUInt32, OdString> dictionary;
+  const OdUInt16 codePage = odReadSectionCodePage(reader, *offset, entries, 0);
   for (const OdPropertySectionEntry& e : entries)
   {
     const OdUInt64 at = OdUInt64(*offset) + e.offset;
@@ -73,7 +75,7 @@ bool odReadSummaryInformation(const OdUInt8* data, std::size_t size, OdPropertyM
       continue;
     }
     OdPropertyValue value;
-    if (odReadPropertyValue(reader, value))
+    if (odReadPropertyValue(reader, value, codePage))
       values[e.id] = std::move(value);
   }
   for (auto& [id, value] : values)

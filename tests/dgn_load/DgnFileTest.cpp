@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include "Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
+#include "OdMemoryStream.h"
+#include "OdPropertySet.h"
 
 using namespace dgtest;
 
@@ -473,8 +476,13 @@ TEST_F(DgnFiles, SummaryInformationMatchesAnIndependentReading)
     SCOPED_TRACE(path);
     OdDgDatabasePtr db = services->createDatabase();
     db->readFile(OdString(path));
-    const auto expected = pythonSummary(path);
+    auto expected = pythonSummary(path);
     ASSERT_FALSE(expected.empty());
+    // What the file does not hold keeps the value of a new database.
+    const OdDgSummaryInformation defaults;
+    expected.emplace("application", str(defaults.getApplicationName()));
+    expected.emplace("revision", str(defaults.getRevisionNumber()));
+    expected.emplace("company", str(OdDgDocumentSummaryInformation().getCompany()));
     const OdDgSummaryInformation& si = db->summaryInfo();
     std::map<std::string, std::string> got = {
       {"title", str(si.getTitle())},
@@ -482,10 +490,12 @@ TEST_F(DgnFiles, SummaryInformationMatchesAnIndependentReading)
       {"lastSavedBy", str(si.getLastSavedBy())},
       {"revision", str(si.getRevisionNumber())},
       {"application", str(si.getApplicationName())},
-      {"created", std::to_string(si.getCreatedTime() / 10000000u)},
+      {"created", std::to_string(si.getCreatedTime().fileTime() / 10000000u)},
       {"thumbnail", std::to_string(si.getThumbnailBitmap().size())},
       {"company", str(db->documentSummaryInfo().getCompany())},
     };
+    if (!expected.count("created"))
+      got.erase("created");                            // the moment the database was made
     EXPECT_EQ(got, expected);
     withThumbnail += !si.getThumbnailBitmap().empty();
   }
@@ -498,6 +508,9 @@ TEST(DgPropertySet, DamagedStreamsAreRefusedWithoutReadingPastThem)
   std::vector<OdUInt8> s(48, 0);
   putU16(s, 0, 0xFFFE);
   putU32(s, 24, 1);                                  // one section
+  const OdUInt8 summaryId[16] = {0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10,
+                                 0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9};
+  std::copy(summaryId, summaryId + 16, s.begin() + 28);   // the summary section's identifier
   putU32(s, 44, 48);                                 // at 48
   std::vector<OdUInt8> section(8 + 16, 0);
   putU32(section, 4, 2);
@@ -518,7 +531,60 @@ TEST(DgPropertySet, DamagedStreamsAreRefusedWithoutReadingPastThem)
   auto longer = s;
   putU32(longer, 48 + 32 + 4, 0x7FFFFFFF);
   EXPECT_FALSE(si.read(longer));
-  EXPECT_TRUE(si.isEmpty());
+  EXPECT_EQ(str(si.getTitle()), "Hi");                // a refused stream changes nothing
+}
+
+// Texts in each section's code page: type-30 strings of a code page 1200
+// section are 16-bit units (read whole, not cut at their first zero byte),
+// of a 1252 section Windows-1252 bytes; user-defined properties by name.
+TEST(DgPropertySet, TextsFollowTheirSectionsCodePage)
+{
+  auto int16 = [](OdInt64 v) {
+    OdPropertyValue p;
+    p.kind = OdPropertyValue::kInt16;
+    p.type = 2;
+    p.integer = v;
+    return p;
+  };
+  auto narrow = [](const std::string& bytes) {
+    OdPropertyValue p;
+    p.kind = OdPropertyValue::kNarrowString;
+    p.type = 30;
+    p.narrow = bytes;
+    return p;
+  };
+  const struct
+  {
+    OdInt64 codePage;
+    std::string stored;
+    std::wstring expected;
+  } cases[] = {
+    {1200, std::string("A\0u\0t\0h\0\0", 9), L"Auth"},
+    {1252, std::string("Caf\xE9"), L"Caf\u00E9"},
+    {65001, std::string("Caf\xC3\xA9"), L"Caf\u00E9"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.codePage);
+    std::vector<OdUInt8> bytes;
+    odWriteSummaryInformation({{1, int16(c.codePage)}, {4, narrow(c.stored)}}, {}, bytes);
+    OdDgSummaryInformation si;
+    ASSERT_TRUE(si.read(bytes));
+    EXPECT_EQ(OdString(c.expected), si.getAuthor());
+
+    OdDocumentSummary doc;
+    doc.first = {{1, int16(c.codePage)}, {15, narrow(c.stored)}};
+    doc.second = {{1, int16(c.codePage)}};
+    doc.named = {{L"Sheet", 7, narrow(c.stored)}};
+    std::vector<OdUInt8> docBytes;
+    odWriteDocumentSummaryInformation(doc, docBytes);
+    OdDgDocumentSummaryInformation dsi;
+    ASSERT_TRUE(dsi.read(docBytes));
+    EXPECT_EQ(OdString(c.expected), dsi.getCompany());
+    EXPECT_EQ(OdString(c.expected), dsi.userDefinedText(OdString(L"Sheet")));
+    ASSERT_EQ(1u, dsi.userDefinedProperties().size());
+    EXPECT_EQ(7u, dsi.userDefinedProperties()[0].id);
+  }
 }
 
 TEST_F(DgnFixtureFiles, DeeplyNestedElementsLoadAndSaveWithoutRecursion)
@@ -691,4 +757,43 @@ TEST_F(DgnFiles, PartiallyLoadedDatabasesSaveUnloadedElementsFromTheirRecords)
     EXPECT_EQ(snapshot(back.get()), snapshot(full.get()));
     std::remove(out.c_str());
   }
+}
+
+namespace
+{
+// A memory stream whose writes fail, as a full disk's do.
+class RefusingStream : public OdStreamBuf
+{
+public:
+  OdSmartPtr<OdMemoryStream> inner = OdMemoryStream::create();
+  bool isEof() override { return inner->isEof(); }
+  OdUInt64 tell() override { return inner->tell(); }
+  OdUInt64 length() override { return inner->length(); }
+  OdUInt64 seek(OdInt64 offset, OdDb::FilerSeekType from) override { return inner->seek(offset, from); }
+  OdUInt8 getByte() override { return inner->getByte(); }
+  void getBytes(void* buffer, OdUInt64 n) override { inner->getBytes(buffer, n); }
+  void putByte(OdUInt8) override { throw OdError(eFileAccessErr); }
+  void putBytes(const void*, OdUInt64) override { throw OdError(eFileAccessErr); }
+};
+} // namespace
+
+// A database written into a stream reads back from it as from a file; a
+// stream that refuses the write makes the save fail.
+TEST_F(DgnFiles, SaveIntoAStreamAndReadBack)
+{
+  const std::string path = v8Folder() + "/tika/testDGN8.dgn";
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path));
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+  db->writeFile(stream.get());
+  ASSERT_GT(stream->length(), 512u);
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(stream.get());
+  EXPECT_EQ(libraryCount(db.get()), libraryCount(back.get()));
+  EXPECT_EQ(snapshot(db.get()), snapshot(back.get()));
+  EXPECT_EQ(db->headerData(), back->headerData());
+
+  OdSmartPtr<RefusingStream> refusing(new OdRxObjectImpl<RefusingStream>(), kOdRxAttach);
+  EXPECT_THROW(db->writeFile(refusing.get()), OdError);
+  EXPECT_THROW(db->writeFile(static_cast<OdStreamBuf*>(nullptr)), OdError);
 }

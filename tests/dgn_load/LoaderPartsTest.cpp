@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -144,5 +145,25 @@ TEST(DgFileBlocks, StoragesNestedTooDeeplyAreRefused)
     else
       EXPECT_THROW(OdDgFile::open(OdString(path), false, false, false), OdError);
   }
+  std::remove(path.c_str());
+}
+
+// A save whose file cannot be created or written fails with an error, never
+// as a success: the compound file is committed before its last release.
+TEST(DgFileBlocks, SavesThatCannotBeWrittenFail)
+{
+  OdDgModuleScope module;
+  OdDgFilePtr file = OdDgFile::createNew(OdString("unwritable.dgn"));
+  addRaw(file.get(), "Dgn~H", stream(std::vector<OdUInt8>(824, 1), 20));
+  const std::string folderless = tempPath("no-such-folder") + "/a.dgn";
+  EXPECT_THROW(file->saveAs(OdString(folderless)), OdError_FileException);
+  if (std::FILE* devFull = std::fopen("/dev/full", "wb"))   // a device whose writes always fail
+  {
+    std::fclose(devFull);
+    EXPECT_THROW(file->saveAs(OdString("/dev/full")), OdError_FileException);
+  }
+  const std::string path = tempPath("writable.dgn");
+  ASSERT_NO_THROW(file->saveAs(OdString(path)));
+  EXPECT_FALSE(OdDgFile::open(OdString(path), false, false, false).isNull());
   std::remove(path.c_str());
 }

@@ -250,3 +250,45 @@ TEST(CfbHandles, ReadWriteOpenChangesTheFileInPlace)
   EXPECT_EQ(6u, listing.size());
   std::remove(path.c_str());
 }
+
+// Streams are cut or grown in place; a read-only file refuses.
+TEST(CfbHandles, StreamSizesAreSetInPlace)
+{
+  const std::string path = tempPath("resize.cfb");
+  writeFile(path, fixture());
+  const std::wstring wpath(path.begin(), path.end());
+  CfbFile* file = nullptr;
+  ASSERT_EQ(kCfbOk, openStructuredStorage(wpath.c_str(), kCfbRead, &file));
+  CfbStorage* root = nullptr;
+  getRootStorage(file, &root);
+  CfbStream* s = nullptr;
+  ASSERT_EQ(kCfbOk, openStreamEntry(root, L"big", &s));
+  EXPECT_EQ(kCfbIllegalCall, setStreamSize(s, 10));
+  closeStructuredStorage(&file);
+
+  ASSERT_EQ(kCfbOk, openStructuredStorage(wpath.c_str(), kCfbReadWrite, &file));
+  getRootStorage(file, &root);
+  ASSERT_EQ(kCfbOk, openStreamEntry(root, L"big", &s));
+  Bytes head(100);
+  OdUInt32 n = 100;
+  ASSERT_EQ(kCfbOk, readStreamBytes(s, head.data(), &n));   // the position is 100
+  ASSERT_EQ(kCfbOk, setStreamSize(s, 10));                  // cut below the position
+  OdUInt64 left = 1;
+  ASSERT_EQ(kCfbOk, getStreamBytesLeft(s, &left));
+  EXPECT_EQ(0u, left);
+  EXPECT_EQ(kCfbTooLarge, setStreamSize(s, 0x100000000ull));
+  ASSERT_EQ(kCfbOk, setStreamSize(s, 16));                  // grown with zero bytes
+  ASSERT_EQ(kCfbOk, closeStructuredStorage(&file));
+
+  ASSERT_EQ(kCfbOk, openStructuredStorage(wpath.c_str(), kCfbRead, &file));
+  std::map<std::string, Bytes> contents;
+  listTree(file, &contents);
+  closeStructuredStorage(&file);
+  const Bytes big = pattern(5000, 1);
+  Bytes expected(big.begin(), big.begin() + 10);
+  expected.resize(16, 0);
+  EXPECT_EQ(expected, contents["big"]);
+  EXPECT_EQ(pattern(20, 4), contents["st/sub/y"]);
+  EXPECT_EQ(kCfbIllegalCall, setStreamSize(nullptr, 1));
+  std::remove(path.c_str());
+}

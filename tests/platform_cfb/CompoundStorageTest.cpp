@@ -1,6 +1,7 @@
 // The DGN storage, stream and iterator objects over the kit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -328,4 +329,146 @@ TEST_F(CompoundStorage, RightsProtectedFilesAreDetected)
     EXPECT_EQ(c.isProtected, odDgOle2IsRightsProtected(root));
   }
   EXPECT_FALSE(odDgOle2IsRightsProtected(nullptr));
+}
+
+namespace
+{
+// A write callback that refuses everything.
+std::size_t refuseWrite(const void*, std::size_t, std::size_t, SSRWIS*)
+{
+  return 0;
+}
+} // namespace
+
+// A memory stream that refuses writes while `full` is set, as a full disk does.
+class FullDisk : public OdStreamBuf
+{
+public:
+  bool full = true;
+  OdSmartPtr<OdMemoryStream> inner = OdMemoryStream::create();
+  bool isEof() override { return inner->isEof(); }
+  OdUInt64 tell() override { return inner->tell(); }
+  OdUInt64 length() override { return inner->length(); }
+  OdUInt64 seek(OdInt64 offset, OdDb::FilerSeekType seekType) override { return inner->seek(offset, seekType); }
+  OdUInt8 getByte() override { return inner->getByte(); }
+  void getBytes(void* buffer, OdUInt64 n) override { inner->getBytes(buffer, n); }
+  void putByte(OdUInt8 value) override { putBytes(&value, 1); }
+  void putBytes(const void* buffer, OdUInt64 n) override
+  {
+    if (full)
+      throw OdError(eFileAccessErr);
+    inner->putBytes(buffer, n);
+  }
+};
+
+// The write at the release of the last object cannot report a failure, so a
+// writer commits first: a failed write is an error there, not a silent loss.
+TEST_F(CompoundStorage, CommitReportsAFailedWriteAndKeepsTheObjectsOpen)
+{
+  OdSmartPtr<FullDisk> disk(new OdRxObjectImpl<FullDisk>(), kOdRxAttach);
+  OdDgOle2StoragePtr root = OdDgOle2StoragePortableImpl::createStreamBuf(disk.get());
+  ASSERT_FALSE(root.isNull());
+  OdDgOle2StoragePtr model = root->createStorage(L"Dgn-Md");
+  OdDgOle2StreamPtr stream = model->createStream(L"$1");
+  stream->putBytes("abc", 3);
+  EXPECT_THROW(odDgOle2Commit(model.get()), OdError);
+  EXPECT_THROW(odDgOle2Commit(root.get()), OdError);
+  EXPECT_EQ(0u, disk->length());
+
+  // The disk has room again: the commit writes now, with every object open,
+  // a file readable as it stands.
+  disk->full = false;
+  ASSERT_NO_THROW(odDgOle2Commit(model.get()));
+  ASSERT_GT(disk->length(), 0u);
+  std::vector<std::string> listing;
+  listObjects(OdDgOle2StoragePortableImpl::openStreamBuf(disk->inner.get()), "", listing);
+  EXPECT_EQ((std::vector<std::string>{"Dgn-Md", "Dgn-Md/$1=3:" + std::to_string(crc32Of(Bytes{'a', 'b', 'c'}))}),
+            listing);
+
+  // Later changes are written at the release.
+  stream->putBytes("de", 2);
+  stream.release();
+  model.release();
+  root.release();
+  listing.clear();
+  listObjects(OdDgOle2StoragePortableImpl::openStreamBuf(disk->inner.get()), "", listing);
+  EXPECT_EQ((std::vector<std::string>{"Dgn-Md", "Dgn-Md/$1=5:" + std::to_string(crc32Of(Bytes{'a', 'b', 'c', 'd', 'e'}))}),
+            listing);
+
+  EXPECT_THROW(odDgOle2Commit(nullptr), OdError);
+}
+
+// The kit's flush: nothing to write for a file read or unchanged, an error
+// for a failed write, which a later flush can still make good.
+TEST_F(CompoundStorage, KitFlushWritesOnlyChangesAndReportsFailures)
+{
+  Bytes image = fixture();
+  CfbFile* readOnly = nullptr;
+  ASSERT_EQ(kCfbOk, openBytes(image, &readOnly));
+  EXPECT_EQ(kCfbOk, flushStructuredStorage(readOnly));
+  closeStructuredStorage(&readOnly);
+  EXPECT_EQ(fixture(), image);
+
+  Bytes out;
+  SSRWIS* block = memoryBlock(&out);
+  auto write = block->write;
+  block->write = &refuseWrite;
+  CfbFile* file = nullptr;
+  ASSERT_EQ(kCfbOk, createStructuredStorageEx(block, kCfbReadWrite, &file, 0));
+  EXPECT_EQ(kCfbIoError, flushStructuredStorage(file));
+  block->write = write;                                // the disk has room again
+  EXPECT_EQ(kCfbOk, flushStructuredStorage(file));
+  const std::size_t written = out.size();
+  EXPECT_GE(written, 512u);
+  out.clear();
+  EXPECT_EQ(kCfbOk, flushStructuredStorage(file));     // unchanged: not written again
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(kCfbOk, closeStructuredStorage(&file));
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(kCfbIllegalCall, flushStructuredStorage(nullptr));
+}
+
+// A file opened for writing is changed in place: a stream cut and another
+// added, the rest as it was. A file opened for reading refuses the cut.
+TEST_F(CompoundStorage, FilesOpenedForWritingChangeInPlace)
+{
+  const std::string path = tempPath("in-place.cfb");
+  writeFile(path, fixture());
+  {
+    OdDgOle2StoragePtr root = OdDgOle2StoragePortableImpl::openFile(wide(path));
+    OdDgOle2StreamPtr header = root->openStream(L"Dgn~H");
+    ASSERT_FALSE(header.isNull());
+    EXPECT_THROW(static_cast<OdDgOle2StreamPortableImpl*>(header.get())->setLength(1), OdError);
+  }
+  {
+    OdDgOle2StoragePtr root = OdDgOle2StoragePortableImpl::openFileForWriting(wide(path));
+    ASSERT_FALSE(root.isNull());
+    OdDgOle2StreamPtr header = root->openStream(L"Dgn~H");
+    static_cast<OdDgOle2StreamPortableImpl*>(header.get())->setLength(10);
+    header->putBytes("xy", 2);                           // at the start: the cut keeps the position
+    OdDgOle2StreamPtr added = root->createStream(L"added");
+    added->putBytes("abc", 3);
+    header.release();
+    added.release();
+    odDgOle2Commit(root.get());
+  }
+  std::vector<std::string> listing;
+  listObjects(OdDgOle2StoragePortableImpl::openFile(wide(path)), "", listing);
+  std::sort(listing.begin(), listing.end());          // stored order is the tree's
+  Bytes header = pattern(300, 1);
+  header.resize(10);
+  header[0] = 'x';
+  header[1] = 'y';
+  std::vector<std::string> expected{"Dgn~H=10:" + std::to_string(crc32Of(header)), "Dgn-Md", "Dgn-Md/#000000",
+                                    "Dgn-Md/#000000/Dgn~Mh=5000:" + std::to_string(crc32Of(pattern(5000, 2))),
+                                    "Empty", "added=3:" + std::to_string(crc32Of(Bytes{'a', 'b', 'c'}))};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, listing);
+  // No compound file: null; no file: an error.
+  const std::string text = tempPath("in-place-text.cfb");
+  writeFile(text, Bytes(600, 'a'));
+  EXPECT_TRUE(OdDgOle2StoragePortableImpl::openFileForWriting(wide(text)).isNull());
+  EXPECT_THROW(OdDgOle2StoragePortableImpl::openFileForWriting(wide(tempPath("in-place-missing.cfb"))), OdError);
+  std::remove(text.c_str());
+  std::remove(path.c_str());
 }

@@ -179,3 +179,102 @@ TEST(PropertySetStream, AStreamThatFailsHalfWayChangesNothing)
   EXPECT_THROW(odReadDocumentSummaryInformation(doc.data(), doc.size(), back), OdError);
   EXPECT_TRUE(back.first.empty());
 }
+
+// Under code page 1200 a type-30 string holds 16-bit units: it is read whole
+// as the wide string it is (cutting it at its first zero byte kept one
+// character of it), and written back as type 31. Other code pages keep the
+// bytes, ended at their first zero byte.
+TEST(PropertySetStream, NarrowStringsOfUnicodeSectionsAreReadAsUnits)
+{
+  OdPropertyValue stored;
+  stored.kind = OdPropertyValue::kNarrowString;
+  stored.type = 30;
+  stored.narrow = std::string("Ab\0c", 4);           // as a 1252 section holds it
+
+  OdPropertyValue units = stored;                      // "Ab" as a 1200 section holds it
+  units.narrow = std::string("A\0b\0\0", 5);         // count 6 with the writer's zero byte
+
+  const struct
+  {
+    OdInt64 codePage;
+    OdPropertyValue value;
+    OdPropertyValue expected;
+  } cases[] = {
+    {1200, units, text(L"Ab")},
+    {1252, stored, [&] {
+       OdPropertyValue v = stored;
+       v.narrow = "Ab";
+       return v;
+     }()},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.codePage);
+    // The code page is stored after the string: it is found first all the same.
+    const OdPropertyMap props{{1, integer(OdPropertyValue::kInt16, 2, c.codePage)}, {4, c.value}};
+    Bytes out;
+    odWriteSummaryInformation(props, {}, out);
+    const OdUInt32 pairs = get32(out, 52);
+    ASSERT_EQ(3u, pairs);
+    // Swap the pairs of ids 1 and 4 so that the string comes first.
+    const OdUInt32 at1 = get32(out, 56 + 8 + 4), at4 = get32(out, 56 + 16 + 4);
+    put32(out, 56 + 8, 4);
+    put32(out, 56 + 8 + 4, at4);
+    put32(out, 56 + 16, 1);
+    put32(out, 56 + 16 + 4, at1);
+
+    OdPropertyMap back;
+    std::map<OdUInt32, OdString> names;
+    ASSERT_TRUE(odReadSummaryInformation(out.data(), out.size(), back, names));
+    EXPECT_EQ(c.expected, back[4]);
+
+    // The same in both sections of a document summary.
+    OdDocumentSummary doc;
+    doc.first = props;
+    doc.second = props;
+    Bytes docOut;
+    odWriteDocumentSummaryInformation(doc, docOut);
+    OdDocumentSummary docBack;
+    ASSERT_TRUE(odReadDocumentSummaryInformation(docOut.data(), docOut.size(), docBack));
+    EXPECT_EQ(c.expected, docBack.first[4]);
+    EXPECT_EQ(c.expected, docBack.second[4]);
+  }
+
+  // An odd count leaves its last byte out; a count past the end is refused.
+  const Bytes odd{30, 0, 0, 0, 5, 0, 0, 0, 'H', 0, 'i', 0, 0x41, 0xEE};
+  OdByteReader reader(odd.data(), odd.size());
+  OdPropertyValue v;
+  ASSERT_TRUE(odReadPropertyValue(reader, v, 1200));
+  EXPECT_EQ(text(L"Hi"), v);
+  EXPECT_EQ(13u, reader.position());
+  Bytes longer = odd;
+  put32(longer, 4, 0x7FFFFFF0);
+  OdByteReader far(longer.data(), longer.size());
+  EXPECT_THROW(odReadPropertyValue(far, v, 1200), OdError);
+}
+
+// With two code-page properties the last one counts, as the map keeps it:
+// strings read under it are read the same way from the stream written back.
+TEST(PropertySetStream, TheLastCodePagePropertyCounts)
+{
+  OdPropertyValue narrow;
+  narrow.kind = OdPropertyValue::kNarrowString;
+  narrow.type = 30;
+  narrow.narrow = std::string("A\0b\0\0", 5);
+  Bytes out;
+  odWriteSummaryInformation({{1, integer(OdPropertyValue::kInt16, 2, 1252)},
+                             {2, integer(OdPropertyValue::kInt16, 2, 1200)},
+                             {4, narrow}},
+                            {}, out);
+  put32(out, 56 + 16, 1);                              // the pair of id 2 becomes a second id 1
+  OdPropertyMap back;
+  std::map<OdUInt32, OdString> names;
+  ASSERT_TRUE(odReadSummaryInformation(out.data(), out.size(), back, names));
+  EXPECT_EQ(1200, back[1].integer);
+  EXPECT_EQ(text(L"Ab"), back[4]);
+  Bytes again;
+  odWriteSummaryInformation(back, names, again);
+  OdPropertyMap backAgain;
+  ASSERT_TRUE(odReadSummaryInformation(again.data(), again.size(), backAgain, names));
+  EXPECT_EQ(back, backAgain);
+}

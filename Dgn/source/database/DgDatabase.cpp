@@ -26,6 +26,7 @@ void OdDgDatabase::setMultithreadingMode(int mode)
 
 OdDgDatabase::~OdDgDatabase()
 {
+  notifyReactors([&](OdDgDatabaseReactor* r) { r->goodbye(this); });
   // The controller keeps chunks that resolvers in the stubs point into.
   m_controller = nullptr;
   m_models.clear();
@@ -110,6 +111,26 @@ OdUInt32 OdDgDatabase::getActiveLevelEntryId() const
 }
 OdUInt32 OdDgDatabase::getActiveColor() const { return static_cast<OdUInt32>(headerSettings().getActiveColor()); }
 double OdDgDatabase::getLineStyleScale() const { return headerSettings().getLineStyleScale(); }
+
+bool OdDgDatabase::setLineStyleScale(double scale)
+{
+  if (!headerSettings().setLineStyleScale(scale))
+    return false;
+  notifyReactors([&](OdDgDatabaseReactor* r) { r->lineStyleScaleChanged(this); });
+  return true;
+}
+
+void OdDgDatabase::addReactor(OdDgDatabaseReactor* reactor)
+{
+  m_reactors.push_back(reactor);
+}
+
+void OdDgDatabase::removeReactor(OdDgDatabaseReactor* reactor)
+{
+  const auto it = std::find(m_reactors.begin(), m_reactors.end(), reactor);
+  if (it != m_reactors.end())
+    m_reactors.erase(it);
+}
 
 OdDgElementId OdDgDatabase::getActiveModelId() const
 {
@@ -292,14 +313,56 @@ void OdDgDatabase::removeNonModelId(const OdDgElementId& id)
   m_nonModel.erase(std::remove(m_nonModel.begin(), m_nonModel.end(), id), m_nonModel.end());
 }
 
+bool OdDgDatabase::setParentDatabase(OdDgDatabase* parent, bool force)
+{
+  if (force)
+  {
+    m_parent = parent;
+    return true;
+  }
+  if (m_parent)
+    return false;
+  if (!parent)
+    return true;
+  // The chain of parents above `parent` must not reach this database. A
+  // chain is finite as long as every link was made here; the bound guards
+  // against one that was forced into a loop.
+  std::size_t steps = 0;
+  for (const OdDgDatabase* p = parent; p; p = p->m_parent)
+    if (p == this || ++steps > 100000)
+      return false;
+  m_parent = parent;
+  return true;
+}
+
+bool OdDgDatabase::getThumbnail(OdDgByteArray& bitmap) const
+{
+  bitmap = m_summaryInfo.getThumbnailBitmap();
+  return !bitmap.empty();
+}
+
+bool OdDgDatabase::setThumbnail(const OdDgByteArray& bitmap)
+{
+  m_summaryInfo.setThumbnailBitmap(bitmap);
+  return true;
+}
+
+bool OdDgDatabase::readThumbnailFromFile(const OdString& fileName, OdDgByteArray& bitmap)
+{
+  return odDgReadThumbnailFromFile(fileName, bitmap);
+}
+
+bool OdDgDatabase::writeThumbnailToFile(const OdString& fileName, const OdDgByteArray& bitmap)
+{
+  return odDgWriteThumbnailToFile(fileName, bitmap);
+}
+
 void OdDgDatabase::clearContents()
 {
   m_controller = nullptr;
   m_header.clear();
   m_settings1.clear();
   m_settings2.clear();
-  m_summary.clear();
-  m_docSummary.clear();
   m_summaryInfo = OdDgSummaryInformation();
   m_docSummaryInfo = OdDgDocumentSummaryInformation();
   m_modelIndex.clear();
@@ -411,6 +474,29 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
     events->fire([&](OdDgRxEventReactor* r) { r->loadCompleted(this); });
+}
+
+void OdDgDatabase::writeFile(OdStreamBuf* stream)
+{
+  if (!stream)
+    throw OdError(eNullObjectPointer);
+  const OdString name = stream->fileName();
+  OdDgRxEventPtr events = odDgRxEvent();
+  if (events)
+    events->fire([&](OdDgRxEventReactor* r) { r->saveStarting(this, name); });
+  try
+  {
+    OdDgFilePtr file = OdDgn8FileController::saveFile(this, name);
+    file->saveTo(stream);
+  }
+  catch (...)
+  {
+    if (events)
+      events->fire([&](OdDgRxEventReactor* r) { r->saveAborted(this); });
+    throw;
+  }
+  if (events)
+    events->fire([&](OdDgRxEventReactor* r) { r->saveCompleted(this, name); });
 }
 
 void OdDgDatabase::writeFile(const OdString& fileName)

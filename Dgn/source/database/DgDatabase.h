@@ -2,6 +2,7 @@
 // models and non-model elements, reached through element ids.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "DgElement.h"
+#include "DgDatabaseReactor.h"
 #include "DgElementId.h"
 #include "DgHeaderSettings.h"
 #include "DgHostAppServices.h"
@@ -56,6 +58,8 @@ public:
   void readFile(OdStreamBuf* stream);
   // Writes the database as a new DGN V8 file.
   void writeFile(const OdString& fileName);
+  // The same into a stream, from its start.
+  void writeFile(OdStreamBuf* stream);
   OdString getFilename() const { return m_fileName; }
   // 8 for a V8 file (and a new database).
   OdUInt32 getFileVersion() const { return 8; }
@@ -75,11 +79,21 @@ public:
   const OdDgByteArray& headerData() const { return m_header; }
   const OdDgByteArray& settingsBlock1() const { return m_settings1; }
   const OdDgByteArray& settingsBlock2() const { return m_settings2; }
-  const OdDgByteArray& summaryInformation() const { return m_summary; }
-  const OdDgByteArray& documentSummaryInformation() const { return m_docSummary; }
   // The two property sets, read from the streams above.
   const OdDgSummaryInformation& summaryInfo() const { return m_summaryInfo; }
   const OdDgDocumentSummaryInformation& documentSummaryInfo() const { return m_docSummaryInfo; }
+  OdDgSummaryInformation& summaryInfo() { return m_summaryInfo; }
+  OdDgDocumentSummaryInformation& documentSummaryInfo() { return m_docSummaryInfo; }
+  // The thumbnail (a packed device-independent bitmap) of the summary
+  // information: get answers whether there is one; set stores it (empty
+  // removes it). The keep flag keeps a stored thumbnail from being rendered anew.
+  bool getThumbnail(OdDgByteArray& bitmap) const;
+  bool setThumbnail(const OdDgByteArray& bitmap);
+  bool getKeepThumbnail() const { return m_summaryInfo.getKeepThumbnail(); }
+  void setKeepThumbnail(bool keep) { m_summaryInfo.setKeepThumbnail(keep); }
+  // The same on a file, without loading it (see odDgReadThumbnailFromFile).
+  static bool readThumbnailFromFile(const OdString& fileName, OdDgByteArray& bitmap);
+  static bool writeThumbnailToFile(const OdString& fileName, const OdDgByteArray& bitmap);
   const OdDgByteArray& modelIndexData() const { return m_modelIndex; }
   // The file stamp stream, kept as stored.
   const OdDgByteArray& fileStamp() const { return m_stamp; }
@@ -151,6 +165,34 @@ public:
   // elements still to be restored; null otherwise.
   OdDgn8FileController* fileController() const { return m_controller.get(); }
 
+  // Reactors, in the order they were added (no references held, no
+  // duplicate check). While a file loads on worker threads none is told.
+  void addReactor(OdDgDatabaseReactor* reactor);
+  // The first occurrence; the others keep their order.
+  void removeReactor(OdDgDatabaseReactor* reactor);
+  void getReactors(std::vector<OdDgDatabaseReactor*>& reactors) const { reactors = m_reactors; }
+  // Tells every reactor registered when the call starts and still registered
+  // at its turn: a reactor may add or remove reactors while it is told.
+  template <class F>
+  void notifyReactors(F&& tell) const
+  {
+    if (m_loading && multiThreadedLoad())
+      return;
+    const std::vector<OdDgDatabaseReactor*> snapshot = m_reactors;
+    for (OdDgDatabaseReactor* r : snapshot)
+      if (std::find(m_reactors.begin(), m_reactors.end(), r) != m_reactors.end())
+        tell(r);
+  }
+  // Stores the scale and tells the reactors.
+  bool setLineStyleScale(double scale);
+
+  // The database a referenced file's database is referenced from (not
+  // owned). A link is refused (false) when one is already set, unless
+  // forced, and when it would close a cycle of parents; a null parent is
+  // accepted without being stored unless forced.
+  bool setParentDatabase(OdDgDatabase* parent, bool force);
+  OdDgDatabase* getParentDatabase() const { return m_parent; }
+
   // Used by the loader.
   void setFileController(OdDgn8FileController* controller);
   void warning(const OdString& message) const;
@@ -166,7 +208,7 @@ private:
   int m_mtMode = 0;
   bool m_loading = false;
   bool m_partialLoading = false;
-  OdDgByteArray m_header, m_settings1, m_settings2, m_summary, m_docSummary, m_modelIndex, m_stamp;
+  OdDgByteArray m_header, m_settings1, m_settings2, m_modelIndex, m_stamp;
   OdDgSummaryInformation m_summaryInfo;
   OdDgDocumentSummaryInformation m_docSummaryInfo;
   std::vector<OdDgModelPtr> m_models;
@@ -181,5 +223,7 @@ private:
   std::vector<OdDgElementStub*> m_pending;
 
   OdSmartPtr<OdDgn8FileController> m_controller;
+  OdDgDatabase* m_parent = nullptr;
+  std::vector<OdDgDatabaseReactor*> m_reactors;
 };
 typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;

@@ -57,7 +57,62 @@ bool OdDgHeaderSettings::write(std::size_t offset, T value)
   return m_header->patchRecord(kFieldsStart + offset, bytes, sizeof(T));
 }
 
+OdDgLineStyleInfo OdDgHeaderSettings::getLineStyleInfo() const
+{
+  OdDgLineStyleInfo info;
+  info.intValue = read<OdInt32>(0x00DC);
+  for (int i = 0; i < 4; ++i)
+    info.values[i] = read<double>(0x00F0 + 8 * i);
+  return info;
+}
+
+bool OdDgHeaderSettings::setLineStyleInfo(const OdDgLineStyleInfo& info)
+{
+  if (!write<OdInt32>(0x00DC, info.intValue))
+    return false;
+  for (int i = 0; i < 4; ++i)
+    write<double>(0x00F0 + 8 * i, info.values[i]);
+  return true;
+}
+
+bool OdDgHeaderSettings::setBit(std::size_t offset, int index, bool on)
+{
+  OdUInt16 word = OdUInt16(read<OdInt16>(offset));
+  word = on ? OdUInt16(word | (1u << index)) : OdUInt16(word & ~(1u << index));
+  return write<OdInt16>(offset, OdInt16(word));
+}
+
+OdDgDegMinSec OdDgHeaderSettings::degMinSec(std::size_t offset) const
+{
+  OdDgDegMinSec v;
+  v.degrees = read<OdInt16>(offset);
+  v.minutes = read<OdUInt8>(offset + 2);
+  v.seconds = read<OdUInt8>(offset + 3);
+  return v;
+}
+
+bool OdDgHeaderSettings::setDegMinSec(std::size_t offset, const OdDgDegMinSec& value)
+{
+  return write<OdInt16>(offset, value.degrees) && write<OdUInt8>(offset + 2, value.minutes) &&
+         write<OdUInt8>(offset + 3, value.seconds);
+}
+
+OdUInt32 OdDgHeaderSettings::field(int shift, int width) const
+{
+  const OdUInt32 word = OdUInt32(getSolarDateTimeWord());
+  return (word >> shift) & ((1u << width) - 1);
+}
+
+bool OdDgHeaderSettings::setField(int shift, int width, OdUInt32 value)
+{
+  const OdUInt32 mask = ((1u << width) - 1) << shift;
+  const OdUInt32 word = OdUInt32(getSolarDateTimeWord());
+  return setSolarDateTimeWord(OdInt32((word & ~mask) | ((value << shift) & mask)));
+}
+
 // The stored types of the settings list.
+template OdUInt8 OdDgHeaderSettings::read<OdUInt8>(std::size_t) const;
+template bool OdDgHeaderSettings::write<OdUInt8>(std::size_t, OdUInt8);
 template OdInt16 OdDgHeaderSettings::read<OdInt16>(std::size_t) const;
 template OdInt32 OdDgHeaderSettings::read<OdInt32>(std::size_t) const;
 template OdUInt64 OdDgHeaderSettings::read<OdUInt64>(std::size_t) const;

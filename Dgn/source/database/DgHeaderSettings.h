@@ -5,6 +5,22 @@
 
 #include "DgElement.h"
 
+// The line style settings: a 32-bit value and four doubles.
+struct OdDgLineStyleInfo
+{
+  OdInt32 intValue = 0;
+  double values[4] = {0.0, 0.0, 0.0, 0.0};
+};
+
+// An angle as degrees, minutes and seconds.
+struct OdDgDegMinSec
+{
+  OdInt16 degrees = 0;
+  OdUInt8 minutes = 0;
+  OdUInt8 seconds = 0;
+  double angle() const { return degrees + minutes / 60.0 + seconds / 3600.0; }
+};
+
 class OdDgHeaderSettings
 {
 public:
@@ -23,7 +39,53 @@ public:
 #include "DgHeaderSettings.def"
 #undef DG_HEADER_SETTING
 
+  // The 32-bit value at 0x00DC and the four doubles at 0x00F0.
+  OdDgLineStyleInfo getLineStyleInfo() const;
+  bool setLineStyleInfo(const OdDgLineStyleInfo& info);
+
+  // Bits of the lighting flag word; each setter changes its bit only.
+  bool getAmbientLightOn() const { return bit(0x1568, 0); }
+  bool setAmbientLightOn(bool on) { return setBit(0x1568, 0, on); }
+  bool getSolarLightOn() const { return bit(0x1568, 1); }
+  bool setSolarLightOn(bool on) { return setBit(0x1568, 1, on); }
+  bool getViewLightOn() const { return bit(0x1568, 2); }
+  bool setViewLightOn(bool on) { return setBit(0x1568, 2, on); }
+  bool getLightingFlag7() const { return bit(0x1568, 7); }
+  bool setLightingFlag7(bool on) { return setBit(0x1568, 7, on); }
+  bool getSolarDirectionFixed() const { return bit(0x1568, 12); }
+  bool setSolarDirectionFixed(bool on) { return setBit(0x1568, 12, on); }
+
+  OdDgDegMinSec getSolarLatitude() const { return degMinSec(0x1570); }
+  bool setSolarLatitude(const OdDgDegMinSec& value) { return setDegMinSec(0x1570, value); }
+  OdDgDegMinSec getSolarLongitude() const { return degMinSec(0x1574); }
+  bool setSolarLongitude(const OdDgDegMinSec& value) { return setDegMinSec(0x1574, value); }
+
+  // Parts of the solar date and time word: day (bits 0-7), hour (8-15),
+  // minute (16-23), month - 1 (24-27, cut to 4 bits), afternoon (28),
+  // daylight saving (29) and flag 30. A setter replaces its bits only.
+  OdUInt8 getSolarDay() const { return OdUInt8(field(0, 8)); }
+  bool setSolarDay(OdUInt8 v) { return setField(0, 8, v); }
+  OdUInt8 getSolarHour() const { return OdUInt8(field(8, 8)); }
+  bool setSolarHour(OdUInt8 v) { return setField(8, 8, v); }
+  OdUInt8 getSolarMinute() const { return OdUInt8(field(16, 8)); }
+  bool setSolarMinute(OdUInt8 v) { return setField(16, 8, v); }
+  OdUInt8 getSolarMonth() const { return OdUInt8(field(24, 4)); }
+  bool setSolarMonth(OdUInt8 v) { return setField(24, 4, v); }
+  bool getSolarTimePM() const { return field(28, 1) != 0; }
+  bool setSolarTimePM(bool on) { return setField(28, 1, on); }
+  bool getSolarDaylightSaving() const { return field(29, 1) != 0; }
+  bool setSolarDaylightSaving(bool on) { return setField(29, 1, on); }
+  bool getSolarFlag30() const { return field(30, 1) != 0; }
+  bool setSolarFlag30(bool on) { return setField(30, 1, on); }
+
 private:
+  bool bit(std::size_t offset, int index) const { return (OdUInt16(read<OdInt16>(offset)) >> index) & 1; }
+  bool setBit(std::size_t offset, int index, bool on);
+  OdDgDegMinSec degMinSec(std::size_t offset) const;
+  bool setDegMinSec(std::size_t offset, const OdDgDegMinSec& value);
+  OdUInt32 field(int shift, int width) const;
+  bool setField(int shift, int width, OdUInt32 value);
+
   template <class T>
   T read(std::size_t offset) const;
   template <class T>

@@ -1,263 +1,475 @@
 #include "DgSummaryInformation.h"
 
-#include "OdByteReader.h"
+#include "DgCompoundStorage.h"
+#include "OdCodePage.h"
 #include "OdError.h"
 
 namespace
 {
-OdString utf16Text(OdByteReader& reader, OdUInt64 units)
+// FILETIME of 1970-01-01 00:00:00 UTC.
+const OdUInt64 kFileTime1970 = 116444736000000000ull;
+const OdUInt64 kTicksPerSecond = 10000000ull;
+const OdInt64 kMsecPerDay = 86400000;
+
+// The application that writes the files of this system.
+const wchar_t* const kApplicationName = L"RIR AVU ZEV 22.12.0.0";
+const wchar_t* const kCompanyName = L"Rure Roradu Vizuvaru";
+
+OdPropertyValue int16Property(OdInt16 value)
 {
-  reader.requireCount(units, 2);
-  std::wstring text;
-  for (OdUInt64 i = 0; i < units; ++i)
-  {
-    OdUInt32 ch = reader.readU16();
-    if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < units)
-    {
-      const OdUInt32 low = reader.readU16();
-      ++i;
-      ch = 0x10000 + ((ch - 0xD800) << 10) + (low - 0xDC00);
-    }
-    if (ch == 0)
-      break;
-    text.push_back(static_cast<wchar_t>(ch));
-  }
-  return OdString(text);
+  OdPropertyValue v;
+  v.kind = OdPropertyValue::kInt16;
+  v.type = 2;
+  v.integer = value;
+  return v;
 }
 
-// A code-page string: UTF-16 when the set's code page is 1200, else bytes of
-// the set's code page (Windows-1252 for the files this reads, UTF-8 for 65001).
-OdString codePageText(OdByteReader& reader, OdUInt32 size, int codePage)
+OdUInt16 codePageOf(const OdPropertyMap& section)
 {
-  if (codePage == 1200)
-  {
-    const std::size_t start = reader.position();
-    OdString t = utf16Text(reader, size / 2);
-    reader.seek(start + size);
-    return t;
-  }
-  reader.requireCount(size, 1);
-  std::string bytes;
-  for (OdUInt32 i = 0; i < size; ++i)
-    bytes.push_back(static_cast<char>(reader.readU8()));
-  const std::size_t zero = bytes.find('\0');
-  if (zero != std::string::npos)
-    bytes.resize(zero);
-  return OdString(bytes, codePage == 65001 ? CP_UTF_8 : CP_ANSI_1252);
+  const auto cp = section.find(1);
+  if (cp != section.end() && cp->second.kind == OdPropertyValue::kInt16)
+    return OdUInt16(cp->second.integer);
+  return 0;
 }
 
-bool readValue(OdByteReader& reader, int codePage, OdDgPropertyValue& v)
+const OdPropertyValue* find(const OdPropertyMap& map, OdUInt32 id)
 {
-  v.type = reader.readU16();
-  reader.skip(2);
-  switch (v.type)
+  const auto it = map.find(id);
+  return it == map.end() ? nullptr : &it->second;
+}
+
+// Narrow strings hold bytes of the code page they were read under. When a
+// read leaves a section with another code page, such strings are held as the
+// wide strings they stand for: written as bytes under the new code page (or
+// as 16-bit units under 1200) they would say something else.
+void keepTextsReadable(OdPropertyMap& merged, const OdPropertyMap& fresh, OdUInt16 freshCodePage,
+                       OdUInt16 oldCodePage)
+{
+  const OdUInt16 codePage = codePageOf(merged);
+  for (auto& [id, value] : merged)
   {
-  case 2:   // VT_I2
-    v.kind = OdDgPropertyValue::kInteger;
-    v.integer = reader.readI16();
-    return true;
-  case 11:  // VT_BOOL
-    v.kind = OdDgPropertyValue::kInteger;
-    v.integer = reader.readI16() != 0;
-    return true;
-  case 3:   // VT_I4
-  case 22:
-    v.kind = OdDgPropertyValue::kInteger;
-    v.integer = reader.readI32();
-    return true;
-  case 18:  // VT_UI2
-    v.kind = OdDgPropertyValue::kInteger;
-    v.integer = reader.readU16();
-    return true;
-  case 19:  // VT_UI4
-  case 23:
-    v.kind = OdDgPropertyValue::kInteger;
-    v.integer = reader.readU32();
-    return true;
-  case 20:  // VT_I8
-  case 21:  // VT_UI8
-  case 64:  // VT_FILETIME
-    v.kind = OdDgPropertyValue::kInteger;
-    v.integer = reader.readI64();
-    return true;
-  case 4:   // VT_R4
-    v.kind = OdDgPropertyValue::kReal;
-    v.real = reader.readFloat();
-    return true;
-  case 5:   // VT_R8
-    v.kind = OdDgPropertyValue::kReal;
-    v.real = reader.readDouble();
-    return true;
-  case 30:  // VT_LPSTR
-    v.kind = OdDgPropertyValue::kText;
-    v.text = codePageText(reader, reader.readU32(), codePage);
-    return true;
-  case 31:  // VT_LPWSTR
-    v.kind = OdDgPropertyValue::kText;
-    v.text = utf16Text(reader, reader.readU32());
-    return true;
-  case 65:  // VT_BLOB
-  case 71:  // VT_CF
-  {
-    const OdUInt32 size = reader.readU32();
-    v.kind = OdDgPropertyValue::kBytes;
-    OdBinaryData data = reader.readBinary(size);
-    v.bytes.assign(data.begin(), data.end());
-    return true;
-  }
-  default:
-    return false;                                  // kept out: no reader for its type
+    if (value.kind != OdPropertyValue::kNarrowString)
+      continue;
+    const OdUInt16 source = fresh.count(id) ? freshCodePage : oldCodePage;
+    if (source != codePage)
+      value = odDgMakeTextProperty(odDgPropertyText(&value, source));
   }
 }
 
-// The dictionary (property 0): names of the other properties.
-void readDictionary(OdByteReader& reader, int codePage, std::map<OdUInt32, OdString>& names)
+OdTimeStamp now()
 {
-  const OdUInt32 count = reader.readU32();
-  reader.requireCount(count, 8);
-  for (OdUInt32 i = 0; i < count; ++i)
-  {
-    const OdUInt32 id = reader.readU32();
-    const OdUInt32 length = reader.readU32();
-    if (codePage == 1200)
-    {
-      const std::size_t start = reader.position();
-      names[id] = utf16Text(reader, length);
-      reader.seek(start + 2ull * length);
-      // Unicode names are padded to a multiple of four bytes.
-      if ((reader.position() & 3) && reader.remaining() >= (4 - (reader.position() & 3)))
-        reader.skip(4 - (reader.position() & 3));
-    }
-    else
-      names[id] = codePageText(reader, length, codePage);
-  }
+  OdTimeStamp t(OdTimeStamp::kInitUniversalTime);
+  return t;
 }
 } // namespace
 
-bool OdDgPropertySet::read(const OdDgByteArray& stream)
+OdPropertyValue odDgMakeTextProperty(const OdString& text)
 {
-  m_sections.clear();
+  OdPropertyValue v;
+  v.kind = OdPropertyValue::kWideString;
+  v.type = 31;
+  v.wide = text;
+  return v;
+}
+
+OdPropertyValue odDgMakeInt32Property(OdUInt32 type, OdInt32 value)
+{
+  OdPropertyValue v;
+  v.kind = OdPropertyValue::kInt32;
+  v.type = type;
+  v.integer = value;
+  return v;
+}
+
+OdPropertyValue odDgMakeInt64Property(OdUInt32 type, OdInt64 value)
+{
+  OdPropertyValue v;
+  v.kind = OdPropertyValue::kInt64;
+  v.type = type;
+  v.integer = value;
+  return v;
+}
+
+OdString odDgPropertyText(const OdPropertyValue* value, OdUInt16 codePage)
+{
+  if (!value)
+    return OdString();
+  if (value->kind == OdPropertyValue::kWideString)
+    return value->wide;
+  if (value->kind != OdPropertyValue::kNarrowString)
+    return OdString();
+  OdCodePageId page = odCodePageFromWindowsNumber(codePage);
+  if (page == CP_UNDEFINED)
+    page = CP_ANSI_1252;
+  return OdString(value->narrow, page);
+}
+
+// ---------------------------------------------------------------------------
+
+OdDgSummaryInformation::OdDgSummaryInformation()
+{
+  m_properties[1] = int16Property(1200);
+  m_properties[0x80000000u] = odDgMakeInt32Property(19, 1033);
+  m_properties[18] = odDgMakeTextProperty(kApplicationName);
+  m_properties[9] = odDgMakeTextProperty(L"1");
+  m_properties[10] = odDgMakeInt64Property(64, 0);
+  m_properties[11] = odDgMakeInt64Property(64, 0);
+  const OdTimeStamp created = now();
+  setDate(12, created);
+  setDate(13, created);
+}
+
+bool OdDgSummaryInformation::read(const OdDgByteArray& stream)
+{
+  // Read apart first: a stream that fails half-way changes nothing.
+  OdPropertyMap fresh;
+  std::map<OdUInt32, OdString> names;
   try
   {
-    OdByteReader reader(stream.data(), stream.size());
-    if (reader.readU16() != 0xFFFE)
+    if (!odReadSummaryInformation(stream.data(), stream.size(), fresh, names))
       return false;
-    reader.skip(2 + 4 + 16);
-    const OdUInt32 sectionCount = reader.readU32();
-    reader.requireCount(sectionCount, 20);
-    std::vector<OdUInt32> offsets;
-    for (OdUInt32 s = 0; s < sectionCount && s < 2; ++s)
-    {
-      reader.skip(16);
-      offsets.push_back(reader.readU32());
-    }
-    std::vector<std::map<OdUInt32, OdDgPropertyValue>> sections;
-    for (OdUInt32 offset : offsets)
-    {
-      OdByteReader section(stream.data(), stream.size());
-      section.seek(offset);
-      const OdUInt32 size = section.readU32();
-      section.seek(offset);
-      OdByteReader body = section.subReader(size);
-      body.skip(4);
-      const OdUInt32 count = body.readU32();
-      body.requireCount(count, 8);
-      std::vector<std::pair<OdUInt32, OdUInt32>> entries;
-      for (OdUInt32 i = 0; i < count; ++i)
-      {
-        const OdUInt32 id = body.readU32();
-        entries.emplace_back(id, body.readU32());
-      }
-      // The code page first: strings are read in it.
-      int codePage = 1252;
-      for (const auto& e : entries)
-        if (e.first == 1)
-        {
-          body.seek(e.second);
-          if (body.readU16() == 2)
-          {
-            body.skip(2);
-            codePage = static_cast<OdUInt16>(body.readI16());
-          }
-        }
-      std::map<OdUInt32, OdDgPropertyValue> props;
-      std::map<OdUInt32, OdString> names;
-      for (const auto& e : entries)
-      {
-        body.seek(e.second);
-        if (e.first == 0)
-        {
-          readDictionary(body, codePage, names);
-          continue;
-        }
-        OdDgPropertyValue v;
-        v.id = e.first;
-        if (readValue(body, codePage, v))
-          props[v.id] = v;
-      }
-      for (auto& kv : props)
-      {
-        auto n = names.find(kv.first);
-        if (n != names.end())
-          kv.second.name = n->second;
-      }
-      sections.push_back(std::move(props));
-    }
-    m_sections = std::move(sections);
-    return true;
   }
   catch (const OdError&)
   {
-    m_sections.clear();
     return false;
   }
+  OdPropertyMap merged = m_properties;
+  for (const auto& [id, value] : fresh)
+    merged[id] = value;
+  keepTextsReadable(merged, fresh, codePageOf(fresh), codePageOf(m_properties));
+  m_properties = std::move(merged);
+  for (const auto& [id, name] : names)
+    m_names[id] = name;
+  return true;
 }
 
-const std::map<OdUInt32, OdDgPropertyValue>& OdDgPropertySet::properties(std::size_t section) const
+void OdDgSummaryInformation::write(OdDgByteArray& stream)
 {
-  static const std::map<OdUInt32, OdDgPropertyValue> none;
-  return section < m_sections.size() ? m_sections[section] : none;
+  setDate(13, now());
+  stream.clear();
+  odWriteSummaryInformation(m_properties, m_names, stream);
 }
 
-const OdDgPropertyValue* OdDgPropertySet::find(OdUInt32 id, std::size_t section) const
+OdString OdDgSummaryInformation::text(OdUInt32 id) const
 {
-  const auto& props = properties(section);
-  auto it = props.find(id);
-  return it == props.end() ? nullptr : &it->second;
+  return odDgPropertyText(getProperty(id), codePageOf(m_properties));
 }
 
-OdString OdDgPropertySet::text(OdUInt32 id, std::size_t section) const
+void OdDgSummaryInformation::store(OdUInt32 id, const OdPropertyValue& value)
 {
-  const OdDgPropertyValue* v = find(id, section);
-  return v && v->kind == OdDgPropertyValue::kText ? v->text : OdString();
+  m_properties[id] = value;
+  m_names.erase(id);
 }
 
-OdInt64 OdDgPropertySet::integer(OdUInt32 id, std::size_t section) const
+void OdDgSummaryInformation::setText(OdUInt32 id, const OdString& s)
 {
-  const OdDgPropertyValue* v = find(id, section);
-  return v && v->kind == OdDgPropertyValue::kInteger ? v->integer : 0;
+  store(id, odDgMakeTextProperty(s));
+}
+
+OdTimeStamp OdDgSummaryInformation::date(OdUInt32 id) const
+{
+  const OdPropertyValue* v = getProperty(id);
+  if (!v || v->kind != OdPropertyValue::kInt64 || OdUInt64(v->integer) < kFileTime1970)
+    return OdTimeStamp();
+  OdTimeStamp t;
+  t.setSecondsSince1970(OdInt64((OdUInt64(v->integer) - kFileTime1970) / kTicksPerSecond));
+  return t;
+}
+
+void OdDgSummaryInformation::setDate(OdUInt32 id, const OdTimeStamp& t)
+{
+  OdInt64 value = 0;
+  if (!t.isZero())
+  {
+    // Whole seconds; an instant before 1970 has no place in this form and is
+    // read back as the zero time stamp either way.
+    const OdInt64 seconds = t.secondsSince1970();
+    value = seconds < 0 ? 0 : OdInt64(OdUInt64(seconds) * kTicksPerSecond + kFileTime1970);
+  }
+  store(id, odDgMakeInt64Property(64, value));
+}
+
+OdTimeStamp OdDgSummaryInformation::getTotalEditingTime() const
+{
+  const OdPropertyValue* v = getProperty(10);
+  if (!v || v->kind != OdPropertyValue::kInt64 || v->integer <= 0)
+    return OdTimeStamp();
+  OdTimeStamp t;
+  t.setJulianDate(OdUInt32(v->integer / kMsecPerDay), OdUInt32(((v->integer / 1000) % 86400) * 1000));
+  return t;
+}
+
+void OdDgSummaryInformation::setTotalEditingTime(const OdTimeStamp& duration)
+{
+  store(10, odDgMakeInt64Property(64, duration.isZero() ? 0 : duration.packedValue()));
+}
+
+OdInt32 OdDgSummaryInformation::getSecurity() const
+{
+  const OdPropertyValue* v = getProperty(19);
+  return v && v->kind == OdPropertyValue::kInt32 ? OdInt32(v->integer) : 0;
+}
+
+void OdDgSummaryInformation::setSecurity(OdInt32 value)
+{
+  store(19, odDgMakeInt32Property(19, value));
 }
 
 OdDgByteArray OdDgSummaryInformation::getThumbnailBitmap() const
 {
-  const OdDgPropertyValue* v = find(17);
-  if (!v || v->kind != OdDgPropertyValue::kBytes || v->bytes.size() < 8)
+  const OdPropertyValue* v = getProperty(17);
+  if (!v || v->kind != OdPropertyValue::kBytes || v->bytes.size() < 8)
     return OdDgByteArray();
-  OdByteReader reader(v->bytes.data(), v->bytes.size());
-  // Clipboard data: format -1 (Windows), then 8 (a DIB) or 2 (a bitmap).
-  if (reader.readI32() != -1)
-    return OdDgByteArray();
-  const OdUInt32 format = reader.readU32();
-  if (format != 8 && format != 2)
+  const OdUInt8* b = v->bytes.data();
+  const OdUInt32 marker = OdUInt32(b[0]) | OdUInt32(b[1]) << 8 | OdUInt32(b[2]) << 16 | OdUInt32(b[3]) << 24;
+  const OdUInt32 format = OdUInt32(b[4]) | OdUInt32(b[5]) << 8 | OdUInt32(b[6]) << 16 | OdUInt32(b[7]) << 24;
+  // Clipboard data: Windows formats (-1), a DIB (8) or a bitmap (2).
+  if (marker != 0xFFFFFFFFu || (format != 8 && format != 2))
     return OdDgByteArray();
   return OdDgByteArray(v->bytes.begin() + 8, v->bytes.end());
 }
 
-std::map<OdString, const OdDgPropertyValue*> OdDgDocumentSummaryInformation::userDefinedProperties() const
+void OdDgSummaryInformation::setThumbnailBitmap(const OdDgByteArray& bitmap)
 {
-  std::map<OdString, const OdDgPropertyValue*> out;
-  for (const auto& kv : properties(1))
-    if (!kv.second.name.isEmpty())
-      out[kv.second.name] = &kv.second;
-  return out;
+  if (bitmap.empty())
+  {
+    m_properties.erase(17);
+    m_names.erase(17);
+    return;
+  }
+  OdPropertyValue v;
+  v.kind = OdPropertyValue::kBytes;
+  v.type = 71;
+  v.bytes = {0xFF, 0xFF, 0xFF, 0xFF, 8, 0, 0, 0};
+  v.bytes.insert(v.bytes.end(), bitmap.begin(), bitmap.end());
+  store(17, v);
+}
+
+const OdPropertyValue* OdDgSummaryInformation::getProperty(OdUInt32 id) const
+{
+  return find(m_properties, id);
+}
+
+void OdDgSummaryInformation::setProperty(OdUInt32 id, const OdPropertyValue& value)
+{
+  if ((id >= 10 && id <= 13) || id == 19)
+    throw OdError(eNotApplicable);
+  store(id, value);
+}
+
+// ---------------------------------------------------------------------------
+
+OdDgDocumentSummaryInformation::OdDgDocumentSummaryInformation()
+{
+  m_summary.first[1] = int16Property(1200);
+  m_summary.first[0x80000000u] = odDgMakeInt32Property(19, 1033);
+  m_summary.first[15] = odDgMakeTextProperty(kCompanyName);
+}
+
+bool OdDgDocumentSummaryInformation::read(const OdDgByteArray& stream)
+{
+  OdDocumentSummary fresh;
+  try
+  {
+    if (!odReadDocumentSummaryInformation(stream.data(), stream.size(), fresh))
+      return false;
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  OdDocumentSummary summary = m_summary;
+  for (const auto& [id, value] : fresh.first)
+    summary.first[id] = value;
+  keepTextsReadable(summary.first, fresh.first, codePageOf(fresh.first), codePageOf(m_summary.first));
+
+  // The user-defined section: unnamed values by id, named ones by name; its
+  // strings, named ones included, are in that section's code page.
+  const OdUInt16 oldUserCodePage = codePageOf(m_summary.second);
+  const OdUInt16 freshUserCodePage = codePageOf(fresh.second);
+  for (const auto& [id, value] : fresh.second)
+    summary.second[id] = value;
+  for (const OdNamedProperty& p : fresh.named)
+  {
+    bool replaced = false;
+    for (OdNamedProperty& existing : summary.named)
+      if (existing.name == p.name)
+      {
+        existing = p;
+        replaced = true;
+        break;
+      }
+    if (!replaced)
+      summary.named.push_back(p);
+  }
+  keepTextsReadable(summary.second, fresh.second, freshUserCodePage, oldUserCodePage);
+  const OdUInt16 userCodePage = codePageOf(summary.second);
+  for (OdNamedProperty& p : summary.named)
+  {
+    bool isFresh = false;
+    for (const OdNamedProperty& f : fresh.named)
+      isFresh = isFresh || f.name == p.name;
+    const OdUInt16 source = isFresh ? freshUserCodePage : oldUserCodePage;
+    if (p.value.kind == OdPropertyValue::kNarrowString && source != userCodePage)
+      p.value = odDgMakeTextProperty(odDgPropertyText(&p.value, source));
+  }
+  m_summary = std::move(summary);
+  if (m_nextEntry < m_summary.named.size())
+    m_nextEntry = OdUInt32(m_summary.named.size());
+  return true;
+}
+
+void OdDgDocumentSummaryInformation::write(OdDgByteArray& stream) const
+{
+  stream.clear();
+  odWriteDocumentSummaryInformation(m_summary, stream);
+}
+
+OdString OdDgDocumentSummaryInformation::text(OdUInt32 id) const
+{
+  return odDgPropertyText(getProperty(id), codePageOf(m_summary.first));
+}
+
+const OdPropertyValue* OdDgDocumentSummaryInformation::getProperty(OdUInt32 id) const
+{
+  return find(m_summary.first, id);
+}
+
+void OdDgDocumentSummaryInformation::setProperty(OdUInt32 id, const OdPropertyValue& value)
+{
+  m_summary.first[id] = value;
+}
+
+const OdPropertyValue* OdDgDocumentSummaryInformation::getUserDefinedProperty(const OdString& name) const
+{
+  for (const OdNamedProperty& p : m_summary.named)
+    if (p.name == name)
+      return &p.value;
+  return nullptr;
+}
+
+void OdDgDocumentSummaryInformation::setUserDefinedProperty(const OdString& name, const OdPropertyValue* value)
+{
+  for (auto it = m_summary.named.begin(); it != m_summary.named.end(); ++it)
+  {
+    if (it->name != name)
+      continue;
+    if (value)
+      it->value = *value;               // the entry, and so its id, stays
+    else
+      m_summary.named.erase(it);
+    return;
+  }
+  if (!value)
+    return;
+  // An id the section already holds would be written twice: such entries
+  // are passed over.
+  auto used = [&](OdUInt32 id) {
+    if (m_summary.second.count(id))
+      return true;
+    for (const OdNamedProperty& p : m_summary.named)
+      if (p.id == id)
+        return true;
+    return false;
+  };
+  while (used(m_nextEntry + 2))
+    ++m_nextEntry;
+  m_summary.named.push_back({name, m_nextEntry + 2, *value});
+  ++m_nextEntry;
+}
+
+OdString OdDgDocumentSummaryInformation::userDefinedText(const OdString& name) const
+{
+  return odDgPropertyText(getUserDefinedProperty(name), codePageOf(m_summary.second));
+}
+
+// ---------------------------------------------------------------------------
+
+namespace
+{
+// The bytes of a root stream of a compound file; false when the file is no
+// compound file or lacks the stream.
+bool rootStreamBytes(const OdString& fileName, const wchar_t* name, OdDgByteArray& bytes)
+{
+  OdDgOle2StoragePtr root = OdDgOle2StoragePortableImpl::openFile(fileName);
+  if (root.isNull())
+    return false;
+  OdDgOle2StreamPtr stream = root->openStream(OdString(name));
+  if (stream.isNull())
+    return false;
+  bytes.resize(stream->size());
+  if (!bytes.empty())
+    stream->getBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  return true;
+}
+
+template <class T>
+std::unique_ptr<T> readFromFile(const OdString& fileName, const wchar_t* name)
+{
+  OdDgByteArray bytes;
+  if (!rootStreamBytes(fileName, name, bytes))
+    return nullptr;
+  std::unique_ptr<T> result(new T);
+  result->read(bytes);                 // a damaged stream leaves the defaults
+  return result;
+}
+} // namespace
+
+std::unique_ptr<OdDgSummaryInformation> odDgReadSummaryInformation(const OdString& fileName)
+{
+  return readFromFile<OdDgSummaryInformation>(fileName, kSummaryInformationStream);
+}
+
+std::unique_ptr<OdDgDocumentSummaryInformation> odDgReadDocumentSummaryInformation(const OdString& fileName)
+{
+  return readFromFile<OdDgDocumentSummaryInformation>(fileName, kDocumentSummaryInformationStream);
+}
+
+bool odDgReadThumbnailFromFile(const OdString& fileName, OdDgByteArray& bitmap)
+{
+  bitmap.clear();
+  std::unique_ptr<OdDgSummaryInformation> si = odDgReadSummaryInformation(fileName);
+  if (!si)
+    return false;
+  bitmap = si->getThumbnailBitmap();
+  return !bitmap.empty();
+}
+
+bool odDgWriteThumbnailToFile(const OdString& fileName, const OdDgByteArray& bitmap)
+{
+  OdDgOle2StoragePtr root = OdDgOle2StoragePortableImpl::openFileForWriting(fileName);
+  if (root.isNull())
+    return false;
+  OdDgSummaryInformation si;
+  OdDgOle2StreamPtr stream = root->openStream(OdString(kSummaryInformationStream));
+  if (!stream.isNull())
+  {
+    OdDgByteArray bytes(stream->size());
+    if (!bytes.empty())
+      stream->getBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
+    si.read(bytes);                    // a damaged stream is replaced by the defaults
+  }
+  else
+  {
+    stream = root->createStream(OdString(kSummaryInformationStream));
+    if (stream.isNull())
+      throw OdError_FileException(eFileAccessErr, fileName);
+  }
+  si.setThumbnailBitmap(bitmap);
+  OdDgByteArray out;
+  si.write(out);
+  // Every object here is of the portable kind the open made.
+  auto* impl = static_cast<OdDgOle2StreamPortableImpl*>(stream.get());
+  impl->setLength(0);
+  stream->putBytes(out.data(), static_cast<OdUInt32>(out.size()));
+  stream.release();
+  try
+  {
+    odDgOle2Commit(root.get());
+  }
+  catch (const OdError&)
+  {
+    throw OdError_FileException(eFileAccessErr, fileName);
+  }
+  return true;
 }

@@ -3,128 +3,28 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DgCompoundStorage.h"
 #include "OdCompoundFile.h"
 #include "OdError.h"
+#include "OdFlatMemStream.h"
 
 namespace
 {
-// Closes what the compound-file kit opened, on every path out.
-struct StorageGuard
+// A stream whole, as its directory entry records it; false when it cannot be
+// read (the stream is left out then, as an unreadable one was before).
+bool readStream(OdDgOle2Stream* stream, OdDgByteArray& bytes)
 {
-  CfbStorage* storage = nullptr;
-  ~StorageGuard()
+  try
   {
-    if (storage)
-      closeStorageEntry(&storage);
+    bytes.resize(stream->size());
+    if (!bytes.empty())
+      stream->getBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
+    return true;
   }
-};
-struct StreamGuard
-{
-  CfbStream* stream = nullptr;
-  ~StreamGuard()
+  catch (const OdError&)
   {
-    if (stream)
-      closeStreamEntry(&stream);
-  }
-};
-struct FileGuard
-{
-  CfbFile* file = nullptr;
-  ~FileGuard()
-  {
-    if (file)
-      closeStructuredStorage(&file);
-  }
-};
-struct EntriesGuard
-{
-  EntryInfo* entries = nullptr;
-  OdUInt32 count = 0;
-  ~EntriesGuard()
-  {
-    if (entries)
-      freeEntryInfo(&entries, count);
-  }
-};
-
-bool readStream(CfbStorage* storage, const wchar_t* name, OdDgByteArray& bytes)
-{
-  StreamGuard stream;
-  if (openStreamEntry(storage, name, &stream.stream) != kCfbOk)
     return false;
-  OdUInt64 left = 0;
-  if (getStreamBytesLeft(stream.stream, &left) != kCfbOk || left > 0xFFFFFFFFull)
-    return false;
-  bytes.resize(static_cast<std::size_t>(left));
-  OdUInt32 count = static_cast<OdUInt32>(left);
-  if (count && (readStreamBytes(stream.stream, bytes.data(), &count) != kCfbOk || count != left))
-    return false;
-  return true;
-}
-
-// The compound-file kit's open codes as the errors callers see.
-void throwOpenError(int rc, const OdString& fileName)
-{
-  switch (rc)
-  {
-  case kCfbCannotOpen:
-    throw OdError_FileNotFound(fileName);
-  case kCfbAccessMode:
-    throw OdError_FileException(eFileAccessErr, fileName);
-  case kCfbOutOfMemory:
-    throw OdError(eOutOfMemory);
-  default:
-    throw OdError(OdString("The compound file ") + fileName + OdString(" is damaged (error ") +
-                  OdString(std::to_string(rc)) + OdString(")"));
   }
-}
-
-struct MemoryIo
-{
-  const OdDgByteArray* bytes;
-  OdInt64 pos;
-};
-
-std::size_t memRead(void* buffer, std::size_t elementSize, std::size_t count, SSRWIS* block)
-{
-  MemoryIo* io = static_cast<MemoryIo*>(block->userHandle);
-  if (elementSize == 0)
-    return 0;
-  const OdInt64 size = static_cast<OdInt64>(io->bytes->size());
-  const OdInt64 avail = io->pos < size ? size - io->pos : 0;
-  std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(avail) / elementSize);
-  if (n)
-    std::memcpy(buffer, io->bytes->data() + io->pos, n * elementSize);
-  io->pos += static_cast<OdInt64>(n * elementSize);
-  return n;
-}
-std::size_t memWrite(const void*, std::size_t, std::size_t, SSRWIS*)
-{
-  return 0;
-}
-int memClose(SSRWIS* block)
-{
-  delete static_cast<MemoryIo*>(block->userHandle);
-  block->userHandle = nullptr;
-  return 0;
-}
-int memSeek(SSRWIS* block, OdInt64 offset, int origin)
-{
-  MemoryIo* io = static_cast<MemoryIo*>(block->userHandle);
-  const OdInt64 size = static_cast<OdInt64>(io->bytes->size());
-  OdInt64 base = origin == 0 ? 0 : origin == 1 ? io->pos : size;
-  if (base + offset < 0)
-    return -1;
-  io->pos = base + offset;
-  return 0;
-}
-OdInt64 memTell(SSRWIS* block)
-{
-  return static_cast<MemoryIo*>(block->userHandle)->pos;
-}
-int memSetSize(SSRWIS*, OdUInt64)
-{
-  return -1;
 }
 } // namespace
 
@@ -210,36 +110,38 @@ void OdDgBaseBlock::gatherChunks(std::vector<OdDgBaseChunk*>& chunks) const
     b->gatherChunks(chunks);
 }
 
-void OdDgBaseBlock::load(CfbStorage* storage, bool summaryOnly, bool deferParse, int depth)
+void OdDgBaseBlock::load(OdDgOle2Storage* storage, bool summaryOnly, bool deferParse, int depth)
 {
   if (!storage)
     throw OdError(eNullObjectPointer);
   if (depth > kMaxDepth)
     throw OdError(eInvalidInput, OdString("The compound file nests its storages too deeply for a DGN file"));
-  EntriesGuard list;
-  if (listStorageEntries(storage, &list.entries, &list.count) != kCfbOk)
-    return;
-  for (OdUInt32 i = 0; i < list.count; ++i)
+  // Entries are picked by kind and name before anything of them is opened.
+  OdRxIteratorPtr it = storage->entries();
+  auto* entries = dynamic_cast<OdDgOle2StoragePortableIterator*>(it.get());
+  if (!entries)
+    throw OdError(eNotThatKindOfClass);
+  for (; !entries->done(); entries->next())
   {
-    const EntryInfo& e = list.entries[i];
-    const OdString name(e.name ? e.name : L"");
-    if (e.kind == kCfbStorageKind)
+    const OdString name = entries->currentName();
+    if (entries->currentKind() == kCfbStorageKind)
     {
       if (summaryOnly)
         continue;
-      StorageGuard child;
-      if (openStorageEntry(storage, e.name, &child.storage) != kCfbOk)
+      OdDgOle2StoragePtr child = storage->openStorage(name);
+      if (child.isNull())
         continue;
       OdDgBaseBlockPtr block = createForStorage(name);
-      block->load(child.storage, false, deferParse, depth + 1);
+      block->load(child.get(), false, deferParse, depth + 1);
       addBlock(block.get());
     }
-    else if (e.kind == kCfbStreamKind)
+    else if (entries->currentKind() == kCfbStreamKind)
     {
       if (summaryOnly && name.compare(OdString(L"\x0005SummaryInformation")) != 0)
         continue;
+      OdDgOle2StreamPtr stream = storage->openStream(name);
       OdDgByteArray bytes;
-      if (!readStream(storage, e.name, bytes))
+      if (stream.isNull() || !readStream(stream.get(), bytes))
         continue;
       loadChunkBytes(name, bytes, deferParse);
     }
@@ -265,32 +167,37 @@ void OdDgXAttributeBlock::loadChunkBytes(const OdString& name, const OdDgByteArr
   addChunk(chunk.get());
 }
 
-void OdDgBaseBlock::save(CfbStorage* storage) const
+void OdDgBaseBlock::save(OdDgOle2Storage* storage) const
 {
   if (!storage)
     throw OdError(eNullObjectPointer);
   for (const OdDgBaseBlockPtr& b : m_blocks)
   {
-    StorageGuard child;
-    const std::wstring name = b->m_name.toStdWString();
-    int rc = createStorageEntry(storage, name.c_str(), &child.storage);
-    if (rc != kCfbOk)
+    OdDgOle2StoragePtr child = storage->createStorage(b->m_name);
+    if (child.isNull())
       throw OdError(OdString("Cannot create the storage ") + b->m_name);
-    b->save(child.storage);
+    b->save(child.get());
   }
   for (const OdDgBaseChunkPtr& c : m_chunks)
   {
-    StreamGuard stream;
-    const std::wstring name = c->name().toStdWString();
-    if (createStreamEntry(storage, name.c_str(), &stream.stream) != kCfbOk)
+    OdDgOle2StreamPtr stream = storage->createStream(c->name());
+    if (stream.isNull())
       throw OdError(OdString("Cannot create the stream ") + c->name());
     OdDgByteArray bytes;
     OdResult res = c->save(bytes);
     if (res != eOk)
       throw OdError(res);
-    OdUInt32 count = static_cast<OdUInt32>(bytes.size());
-    if (count && (writeStreamBytes(stream.stream, bytes.data(), &count) != kCfbOk || count != bytes.size()))
+    if (bytes.size() > 0xFFFFFFFFull)
       throw OdError(OdString("Cannot write the stream ") + c->name());
+    try
+    {
+      if (!bytes.empty())
+        stream->putBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
+    }
+    catch (const OdError& e)
+    {
+      throw OdError(OdString("Cannot write the stream ") + c->name(), e);
+    }
   }
 }
 
@@ -356,13 +263,10 @@ OdDgFilePtr OdDgFile::createNew(const OdString& name)
 
 namespace
 {
-OdDgFilePtr loadOpened(CfbFile* opened, const OdString& name, bool summaryOnly, bool deferParse, bool index)
+OdDgFilePtr loadOpened(OdDgOle2Storage* root, const OdString& name, bool summaryOnly, bool deferParse, bool index)
 {
-  FileGuard file;
-  file.file = opened;
-  CfbStorage* root = nullptr;
-  if (getRootStorage(file.file, &root) != kCfbOk)
-    return OdDgFilePtr();
+  if (!root)
+    return OdDgFilePtr();             // no compound file: the caller tries V7
   OdDgFilePtr result = OdDgFile::createNew(name);
   result->load(root, summaryOnly, deferParse);
   if (index)
@@ -373,64 +277,47 @@ OdDgFilePtr loadOpened(CfbFile* opened, const OdString& name, bool summaryOnly, 
 
 OdDgFilePtr OdDgFile::open(const OdString& fileName, bool summaryOnly, bool deferParse, bool index)
 {
-  CfbFile* file = nullptr;
-  const std::wstring wname = fileName.toStdWString();
-  const int rc = openStructuredStorage(wname.c_str(), kCfbRead, &file);
-  if (rc == kCfbNotCompoundFile || rc == kCfbBadHeader)
-  {
-    // Too short for a compound file, or not one: the caller tries V7.
-    if (file)
-      closeStructuredStorage(&file);
-    return OdDgFilePtr();
-  }
-  if (rc != kCfbOk)
-  {
-    if (file)
-      closeStructuredStorage(&file);
-    throwOpenError(rc, fileName);
-  }
-  return loadOpened(file, fileName, summaryOnly, deferParse, index);
+  // The file is read whole at the open and closed again with the last object.
+  OdDgOle2StoragePtr root = OdDgOle2StoragePortableImpl::openFile(fileName);
+  return loadOpened(root.get(), fileName, summaryOnly, deferParse, index);
 }
 
 OdDgFilePtr OdDgFile::openBytes(const OdDgByteArray& bytes, bool deferParse, bool index)
 {
-  SSRWIS* block = static_cast<SSRWIS*>(std::malloc(sizeof(SSRWIS)));
-  if (!block)
-    throw OdError(eOutOfMemory);
-  block->userHandle = new MemoryIo{&bytes, 0};
-  block->read = memRead;
-  block->write = memWrite;
-  block->close = memClose;
-  block->seek = memSeek;
-  block->tell = memTell;
-  block->setSize = memSetSize;
-  CfbFile* file = nullptr;
-  const int rc = openStructuredStorageEx(block, kCfbRead, &file);
-  if (rc != kCfbOk)
-  {
-    // A failed open leaves the block with us.
-    memClose(block);
-    std::free(block);
-    if (rc == kCfbNotCompoundFile || rc == kCfbBadHeader)
-      return OdDgFilePtr();
-    throwOpenError(rc, OdString("memory"));
-  }
-  return loadOpened(file, OdString(), false, deferParse, index);
+  OdSmartPtr<OdFlatMemStream> memory =
+    OdFlatMemStream::create(static_cast<const void*>(bytes.data()), bytes.size());
+  OdDgOle2StoragePtr root = OdDgOle2StoragePortableImpl::openStreamBuf(memory.get());
+  return loadOpened(root.get(), OdString(), false, deferParse, index);
 }
 
 void OdDgFile::saveAs(const OdString& fileName) const
 {
   const OdString target = fileName.isEmpty() ? m_name : fileName;
-  FileGuard file;
-  const std::wstring wname = target.toStdWString();
-  if (createStructuredStorage(wname.c_str(), kCfbReadWrite, &file.file, 0) != kCfbOk)
+  OdDgOle2StoragePtr root = OdDgOle2StoragePortableImpl::createFile(target);
+  if (root.isNull())
     throw OdError_FileException(eFileAccessErr, target);
-  CfbStorage* root = nullptr;
-  if (getRootStorage(file.file, &root) != kCfbOk)
+  save(root.get());
+  // The write is committed here, where its failure can be reported; the
+  // release of the root then has nothing left to write.
+  try
+  {
+    odDgOle2Commit(root.get());
+  }
+  catch (const OdError&)
+  {
     throw OdError_FileException(eFileAccessErr, target);
-  save(root);
-  if (closeStructuredStorage(&file.file) != kCfbOk)
-    throw OdError_FileException(eFileAccessErr, target);
+  }
+}
+
+void OdDgFile::saveTo(OdStreamBuf* stream) const
+{
+  if (!stream)
+    throw OdError(eNullObjectPointer);
+  OdDgOle2StoragePtr root = OdDgOle2StoragePortableImpl::createStreamBuf(stream);
+  if (root.isNull())
+    throw OdError(eFileAccessErr, OdString("The compound file cannot be created in the stream"));
+  save(root.get());
+  odDgOle2Commit(root.get());
 }
 
 void OdDgFile::indexChunks()

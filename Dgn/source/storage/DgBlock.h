@@ -3,6 +3,8 @@
 // closes the file again; the loaders then find what they need by name.
 #pragma once
 
+#include "OdStreamBuf.h"
+
 #include <vector>
 
 #include "DgChunk.h"
@@ -10,7 +12,7 @@
 
 class OdDgBaseBlock;
 typedef OdSmartPtr<OdDgBaseBlock> OdDgBaseBlockPtr;
-struct CfbStorage;
+class OdDgOle2Storage;
 
 class OdDgBaseBlock : public OdRxObject
 {
@@ -50,9 +52,9 @@ public:
   // four storages deep; a tree deeper than kMaxDepth is refused with
   // OdError(eInvalidInput) instead of being walked.
   static constexpr int kMaxDepth = 32;
-  virtual void load(CfbStorage* storage, bool summaryOnly, bool deferParse, int depth = 0);
+  virtual void load(OdDgOle2Storage* storage, bool summaryOnly, bool deferParse, int depth = 0);
   // Writes this block's tree: sub-storages first, then streams.
-  void save(CfbStorage* storage) const;
+  void save(OdDgOle2Storage* storage) const;
 
 protected:
   // One stream read into a new chunk of the class its name asks for.
@@ -108,15 +110,21 @@ public:
   Kind kind() const override { return kFile; }
 
   // Reads a whole compound file. Null when the file is no compound file
-  // (too short for one, or without its signature). OdError_FileNotFound
-  // when it cannot be opened; OdError for a damaged compound file.
+  // (too short for its signature, or without it). OdError_FileNotFound
+  // when it cannot be opened; OdError for a damaged compound file (a
+  // header cut short or with reserved bytes set included), with the errors
+  // of OdDgOle2StoragePortableImpl::openFile.
   static OdSmartPtr<OdDgFile> open(const OdString& fileName, bool summaryOnly, bool deferParse, bool index);
   // The same over bytes in memory.
   static OdSmartPtr<OdDgFile> openBytes(const OdDgByteArray& bytes, bool deferParse, bool index);
   static OdSmartPtr<OdDgFile> createNew(const OdString& name);
 
-  // Writes the tree as a new compound file; OdError when that fails.
+  // Writes the tree as a new compound file; OdError_FileException when the
+  // file cannot be created or written (a failed write is not left unsaid).
   void saveAs(const OdString& fileName) const;
+  // The same into a stream, written from its start (what it held beyond
+  // the new end is cut); OdError when the stream refuses the write.
+  void saveTo(OdStreamBuf* stream) const;
 
   // Numbers every chunk from 1 (this block's chunks first, then depth first).
   void indexChunks();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "OdError.h"
@@ -275,6 +276,13 @@ OdDgOle2StoragePtr OdDgOle2StoragePortableImpl::openFile(const OdString& fileNam
   return openRoot(code, pFile, fileName, &wrap);
 }
 
+OdDgOle2StoragePtr OdDgOle2StoragePortableImpl::openFileForWriting(const OdString& fileName)
+{
+  CfbFile* pFile = nullptr;
+  const int code = openStructuredStorage(fileName.c_str(), kCfbReadWrite, &pFile);
+  return openRoot(code, pFile, fileName, &wrap);
+}
+
 OdDgOle2StoragePtr OdDgOle2StoragePortableImpl::openStreamBuf(SSRWIS* pStreamIO)
 {
   bool taken = false;
@@ -365,6 +373,26 @@ void OdDgOle2StoragePortableImpl::flush()
 {
 }
 
+CfbFile* OdDgOle2StoragePortableImpl::file() const
+{
+  const OdDgOle2StoragePortableImpl* p = this;
+  // Every storage of a file is of this class; the chain ends at the root.
+  while (p && !p->m_pFile)
+    p = static_cast<const OdDgOle2StoragePortableImpl*>(p->m_pParent.get());
+  return p ? p->m_pFile : nullptr;
+}
+
+void odDgOle2Commit(OdDgOle2Storage* pStorage)
+{
+  if (!pStorage)
+    throw OdError(eNullObjectPointer);
+  CfbFile* pFile = static_cast<OdDgOle2StoragePortableImpl*>(pStorage)->file();
+  const int code = pFile ? flushStructuredStorage(pFile) : kCfbIllegalCall;
+  if (code != kCfbOk)
+    throw OdError(eFileAccessErr, OdString("The compound file could not be written (error ") +
+                                    OdString(std::to_string(code)) + OdString(")"));
+}
+
 void OdDgOle2StoragePortableImpl::setElementTimes(const OdString&, const OdTimeStamp&, const OdTimeStamp&,
                                                   const OdTimeStamp&)
 {
@@ -435,6 +463,12 @@ void OdDgOle2StreamPortableImpl::putBytes(const void* buffer, OdUInt32 count)
 {
   OdUInt32 written = count;
   if (writeStreamBytes(m_pStream, buffer, &written) != kCfbOk)
+    throw OdError(eInvalidInput);
+}
+
+void OdDgOle2StreamPortableImpl::setLength(OdUInt32 length)
+{
+  if (setStreamSize(m_pStream, length) != kCfbOk)
     throw OdError(eInvalidInput);
 }
 

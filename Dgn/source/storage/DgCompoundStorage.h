@@ -60,7 +60,8 @@ public:
   virtual OdDgOle2StreamPtr openStream(const OdString& name) = 0;
   virtual OdDgOle2StoragePtr createStorage(const OdString& name) = 0;
   virtual OdDgOle2StoragePtr openStorage(const OdString& name) = 0;
-  // Without effect: the file is written when its last object goes.
+  // Without effect: the file is written when its last object goes. A writer
+  // that must know whether that write succeeds calls odDgOle2Commit first.
   virtual void flush() = 0;
   virtual void setElementTimes(const OdString& name, const OdTimeStamp& created,
                                const OdTimeStamp& modified, const OdTimeStamp& accessed) = 0;
@@ -79,6 +80,9 @@ public:
   // OdError_FileNotFound("openStructuredStorageEx(): SSTG_ERROR_ILLEGAL_CALL")
   // and OdError("openStructuredStorageEx(): error %d") for damaged files.
   static OdDgOle2StoragePtr openFile(const OdString& fileName);
+  // The same for changing the file in place: what is written through its
+  // objects goes back into the file at odDgOle2Commit or the last release.
+  static OdDgOle2StoragePtr openFileForWriting(const OdString& fileName);
   // pStreamIO must come from malloc() and hold the kit stream as its user
   // handle; its callbacks are filled here. On success the kit owns the
   // block; on failure (null or a throw) the caller frees it.
@@ -107,6 +111,8 @@ public:
 
   // The kit's storage handle (for the iterator and the stream objects).
   CfbStorage* handle() const { return m_pStorage; }
+  // The file this storage belongs to (held by its root object).
+  CfbFile* file() const;
 
 protected:
   // A storage beneath pParent (no file), or the root of pFile (pParent null).
@@ -130,6 +136,9 @@ public:
   OdString name() override;
   void getBytes(void* buffer, OdUInt32 count) override;
   void putBytes(const void* buffer, OdUInt32 count) override;
+  // Cuts the stream or grows it with zero bytes (a position past the new end
+  // moves to it); OdError(eInvalidInput) when the kit refuses (a read-only file).
+  void setLength(OdUInt32 length);
 
 protected:
   OdDgOle2StreamPortableImpl(CfbStream* pStream, OdDgOle2Storage* pParent);
@@ -174,6 +183,13 @@ private:
   OdInt32 m_nIndex = 0;
   OdDgOle2StoragePtr m_pOwner;     // the listed storage stays open while the iterator lives
 };
+
+// Writes the compound file that pStorage (any storage of it) belongs to now,
+// with everything applied so far, keeping every object open. Throws
+// OdError(eFileAccessErr) when the write fails: the write at the release of
+// the last object cannot report a failure, so a caller that must know (a
+// save) commits first; the release then writes only later changes.
+void odDgOle2Commit(OdDgOle2Storage* pStorage);
 
 // Whether the root storage of a DGN file holds the rights-protection entry
 // (as a storage or a stream): such a file is refused by the loader.

@@ -365,14 +365,12 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
   m_db->m_settings1 = settings1->bytes();
   if (OdDgBaseChunk* s = file->findChunk(OdString(L"\x0005SummaryInformation")))
   {
-    m_db->m_summary = s->bytes();
-    if (!m_db->m_summaryInfo.read(m_db->m_summary))
+    if (!m_db->m_summaryInfo.read(s->bytes()))
       m_db->warning(OdString("The summary information of the DGN file is damaged and was not read"));
   }
   if (OdDgBaseChunk* s = file->findChunk(OdString(L"\x0005" L"DocumentSummaryInformation")))
   {
-    m_db->m_docSummary = s->bytes();
-    if (!m_db->m_docSummaryInfo.read(m_db->m_docSummary))
+    if (!m_db->m_docSummaryInfo.read(s->bytes()))
       m_db->warning(OdString("The document summary information of the DGN file is damaged and was not read"));
   }
   OdDgBaseChunk* settings2 = file->findChunk(OdString("Dgn~Mf"));
@@ -903,12 +901,14 @@ OdDgFilePtr OdDgn8FileController::saveFile(OdDgDatabase* db, const OdString& pat
   }
   file->addBlock(md.get());
   writeSection(file.get(), "Dgn^Nm", "Dgn^NmA", db->nonModelElementIds());
-  if (!db->summaryInformation().empty())
-    addChunk(file.get(), OdDgBaseChunk::create(OdString(L"\x0005SummaryInformation")).get(),
-             db->summaryInformation());
-  if (!db->documentSummaryInformation().empty())
-    addChunk(file.get(), OdDgBaseChunk::create(OdString(L"\x0005" L"DocumentSummaryInformation")).get(),
-             db->documentSummaryInformation());
+  // Both property sets are written from the database's objects (the
+  // summary with the time of this save), also when the file had none.
+  OdDgByteArray summary;
+  db->m_summaryInfo.write(summary);
+  addChunk(file.get(), OdDgBaseChunk::create(OdString(L"\x0005SummaryInformation")).get(), summary);
+  OdDgByteArray docSummary;
+  db->m_docSummaryInfo.write(docSummary);
+  addChunk(file.get(), OdDgBaseChunk::create(OdString(L"\x0005" L"DocumentSummaryInformation")).get(), docSummary);
   addChunk(file.get(), OdDgZipChunk::create(OdString("Dgn~Mf"), 0).get(), db->settingsBlock2());
   return file;
 }

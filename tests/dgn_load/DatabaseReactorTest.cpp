@@ -1,0 +1,91 @@
+// Database reactors: kept in order, told in order, and a reactor may change
+// the list while it is told; the database says goodbye when it goes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DgDatabase.h"
+#include "DgModule.h"
+#include "OdRxObjectImpl.h"
+
+namespace
+{
+struct Recorder : OdDgDatabaseReactor
+{
+  std::string name;
+  std::vector<std::string>* log = nullptr;
+  std::function<void()> onTold;
+  void lineStyleScaleChanged(const OdDgDatabase*) override
+  {
+    log->push_back(name + ":scale");
+    if (onTold)
+      onTold();
+  }
+  void goodbye(const OdDgDatabase*) override { log->push_back(name + ":goodbye"); }
+};
+
+OdSmartPtr<Recorder> recorder(const std::string& name, std::vector<std::string>& log)
+{
+  OdSmartPtr<Recorder> r(new OdRxObjectImpl<Recorder>(), kOdRxAttach);
+  r->name = name;
+  r->log = &log;
+  return r;
+}
+} // namespace
+
+TEST(DgDatabaseReactors, KeptAndToldInOrder)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  std::vector<std::string> log;
+  auto a = recorder("a", log), b = recorder("b", log), c = recorder("c", log);
+  {
+    OdDgDatabasePtr db = services->createDatabase();
+    db->addReactor(a.get());
+    db->addReactor(b.get());
+    db->addReactor(a.get());                           // no duplicate check
+    db->removeReactor(a.get());                        // the first occurrence only
+    std::vector<OdDgDatabaseReactor*> list;
+    db->getReactors(list);
+    EXPECT_EQ((std::vector<OdDgDatabaseReactor*>{b.get(), a.get()}), list);
+    db->removeReactor(c.get());                        // not there: nothing happens
+
+    // b removes a and adds c while it is told: a is not told, nor is c this time.
+    b->onTold = [&] {
+      db->removeReactor(a.get());
+      db->addReactor(c.get());
+    };
+    db->notifyReactors([&](OdDgDatabaseReactor* r) { r->lineStyleScaleChanged(db.get()); });
+    EXPECT_EQ((std::vector<std::string>{"b:scale"}), log);
+    b->onTold = nullptr;
+    log.clear();
+    db->notifyReactors([&](OdDgDatabaseReactor* r) { r->lineStyleScaleChanged(db.get()); });
+    EXPECT_EQ((std::vector<std::string>{"b:scale", "c:scale"}), log);
+    log.clear();
+    // A new database has no header element: the scale is not set and nobody is told.
+    EXPECT_FALSE(db->setLineStyleScale(2.0));
+    EXPECT_TRUE(log.empty());
+  }
+  EXPECT_EQ((std::vector<std::string>{"b:goodbye", "c:goodbye"}), log);
+}
+
+TEST(DgDatabaseReactors, TheLineStyleScaleSetterTellsThem)
+{
+  const std::string file = std::string(VT_TESTDATA) + "/dgn/v8/tika/testDGN8.dgn";
+  if (!std::ifstream(file).good())
+    GTEST_SKIP() << "no test file " << file;
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  std::vector<std::string> log;
+  auto a = recorder("a", log);
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(file));
+  db->addReactor(a.get());
+  ASSERT_TRUE(db->setLineStyleScale(3.0));
+  EXPECT_EQ(3.0, db->getLineStyleScale());
+  EXPECT_EQ((std::vector<std::string>{"a:scale"}), log);
+  db->removeReactor(a.get());
+}
