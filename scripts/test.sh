@@ -10,12 +10,14 @@ bash scripts/setup.sh
 
 echo "== plain build"
 bash scripts/build.sh build
-(cd build && ctest --output-on-failure -j "$jobs" --timeout 300)
+summary=$(mktemp)
+trap 'rm -f "$summary"' EXIT
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 300) | tee -a "$summary"
 
 echo "== sanitizer build"
 bash scripts/build.sh build-asan -DVT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-   ctest --output-on-failure -j "$jobs" --timeout 600)
+   ctest --output-on-failure -j "$jobs" --timeout 600) | tee -a "$summary"
 
 echo "== thread sanitizer build (runtime tests)"
 # Only the runtime's test programs: they exercise the thread pool and the
@@ -27,7 +29,8 @@ cmake -S . -B build-tsan -G Ninja -DVT_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-tsan --parallel "$jobs" --target "${tsan_targets[@]}"
 for t in "${tsan_tests[@]}"; do
   echo "-- test_$t"
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "build-tsan/tests/$t/test_$t" --gtest_brief=1
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "build-tsan/tests/$t/test_$t" --gtest_brief=1 |
+    tee -a "$summary"
 done
 
 # The fuzz targets are part of every run: setup.sh installs clang, so a
@@ -36,6 +39,7 @@ if ! command -v clang++ >/dev/null; then
   echo "clang++ is missing (scripts/setup.sh installs clang): the fuzz targets cannot run" >&2
   exit 1
 fi
+fuzzed=0
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   echo "== fuzz targets"
   # Only the fuzz programs: the libraries under test are instrumented for the fuzzer,
@@ -51,5 +55,12 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
     echo "-- $(basename "$f")"
     "$f" -seed=1 -max_total_time="${VT_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -timeout=10 "$corpus" 2>&1 | tail -n 3
     rm -rf "$corpus"
+    fuzzed=$((fuzzed + 1))
   done
 fi
+
+# One closing line for the whole run: any failure above has already stopped
+# the script, so everything counted here passed.
+ctest_passed=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$summary" | awk '{ s += $1 } END { print s + 0 }')
+tsan_passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$summary" | awk '{ s += $1 } END { print s + 0 }')
+echo "tests: $((ctest_passed + tsan_passed + fuzzed)) passed, 0 failed"
