@@ -720,6 +720,18 @@ bool OdGiBaseVectorizer::lineThrough(const OdGePoint3d& a, const OdGePoint3d& b,
 {
   // Infinite lines are cut to the clip region's box (with a margin), which
   // bounds the output; without a region the device gets them as they are.
+  if (m_clip.isUnbounded() || m_clip.isEmpty())
+  {
+    if (m_clip.isUnbounded())
+    {
+      const OdGePoint3d da = m_modelToDevice * a, db = m_modelToDevice * b;
+      if (infiniteBack)
+        m_pDest->xlineProc(da, db);
+      else
+        m_pDest->rayProc(da, db);
+    }
+    return true;
+  }
   const OdGeExtents2d& box = m_clip.bounds();
   const OdGePoint3d da = m_modelToDevice * a, db = m_modelToDevice * b;
   const OdGeVector3d d = db - da;
@@ -735,24 +747,12 @@ bool OdGiBaseVectorizer::lineThrough(const OdGePoint3d& a, const OdGePoint3d& b,
 void OdGiBaseVectorizer::xline(const OdGePoint3d& a, const OdGePoint3d& b)
 {
   VT_BEGIN_PRIMITIVE();
-  if (m_clip.isUnbounded() || m_clip.isEmpty())
-  {
-    if (m_clip.isUnbounded())
-      m_pDest->xlineProc(m_modelToDevice * a, m_modelToDevice * b);
-    return;
-  }
   lineThrough(a, b, true);
 }
 
 void OdGiBaseVectorizer::ray(const OdGePoint3d& a, const OdGePoint3d& b)
 {
   VT_BEGIN_PRIMITIVE();
-  if (m_clip.isUnbounded() || m_clip.isEmpty())
-  {
-    if (m_clip.isUnbounded())
-      m_pDest->rayProc(m_modelToDevice * a, m_modelToDevice * b);
-    return;
-  }
   lineThrough(a, b, false);
 }
 
