@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -97,6 +98,23 @@ Diff compare(const OdGsRasterImage& image, const std::string& png)
   const double n = double(image.pixelWidth()) * image.pixelHeight();
   d.meanAbs = sum / (3 * n);
   d.badFraction = bad / n;
+  return d;
+}
+
+// The image against the SVG as rsvg-convert renders it; nothing when the
+// converter is not installed.
+std::optional<Diff> compareWithSvg(const OdGsRasterImage& image, const std::string& svg, const std::string& name)
+{
+  const std::string svgPath = tempPath(name + ".svg"), pngPath = tempPath(name + ".png");
+  std::ofstream(svgPath) << svg;
+  if (!rsvgConvert(svgPath, pngPath))
+  {
+    std::remove(svgPath.c_str());
+    return std::nullopt;
+  }
+  const Diff d = compare(image, pngPath);
+  std::remove(svgPath.c_str());
+  std::remove(pngPath.c_str());
   return d;
 }
 
@@ -218,18 +236,11 @@ TEST(GsBitmapDevice, ModuleDeviceRendersTheSceneLikeAnSvgRenderer)
   };
   svg << "<polygon fill='#ff00ff' points='" << B(-8, -8) << " " << B(8, -8) << " " << B(8, 8) << " " << B(-8, 8)
       << "'/></svg>";
-  const std::string svgPath = tempPath("scene.svg"), pngPath = tempPath("scene.png");
-  std::ofstream(svgPath) << svg.str();
-  if (!rsvgConvert(svgPath, pngPath))
-  {
-    std::remove(svgPath.c_str());
+  const std::optional<Diff> d = compareWithSvg(*image, svg.str(), "scene");
+  if (!d)
     GTEST_SKIP() << "rsvg-convert (librsvg2-bin) not available";
-  }
-  const Diff d = compare(*image, pngPath);
-  std::remove(svgPath.c_str());
-  std::remove(pngPath.c_str());
-  EXPECT_LT(d.meanAbs, 2.0);
-  EXPECT_LT(d.badFraction, 0.005);
+  EXPECT_LT(d->meanAbs, 2.0);
+  EXPECT_LT(d->badFraction, 0.005);
   // And the scene is really there: the hole shows the background, the
   // triangle is red, the square brown.
   const OdGePoint3d hole = m * OdGePoint3d(170, 60, 0), tri = m * OdGePoint3d(60, 40, 0),
@@ -447,18 +458,11 @@ TEST(GsBitmapDevice, TextRendersLikeItsOutlinesInAnSvgRenderer)
     svg << "'/>";
   }
   svg << "</svg>";
-  const std::string svgPath = tempPath("text.svg"), pngPath = tempPath("text.png");
-  std::ofstream(svgPath) << svg.str();
-  if (!rsvgConvert(svgPath, pngPath))
-  {
-    std::remove(svgPath.c_str());
+  const std::optional<Diff> d = compareWithSvg(*image, svg.str(), "text");
+  if (!d)
     GTEST_SKIP() << "rsvg-convert (librsvg2-bin) not available";
-  }
-  const Diff d = compare(*image, pngPath);
-  std::remove(svgPath.c_str());
-  std::remove(pngPath.c_str());
-  EXPECT_LT(d.meanAbs, 2.0);
-  EXPECT_LT(d.badFraction, 0.01);
+  EXPECT_LT(d->meanAbs, 2.0);
+  EXPECT_LT(d->badFraction, 0.01);
   // Ink where the text is: some pixels in its box are blue.
   size_t blue = 0;
   for (OdUInt32 y = 0; y < image->pixelHeight(); ++y)
