@@ -41,8 +41,7 @@ inline TD_DWF_IMPORT::OdDwfImportPtr newDwfImporter()
 inline DwfRun runDwfImport(const std::string& path, const std::vector<std::pair<const char*, OdVariant>>& extra = {})
 {
   DwfRun run;
-  run.sink = OdSmartPtr<OdImportRecordingSink>(
-    static_cast<OdImportRecordingSink*>(new OdRxObjectImpl<OdImportRecordingSink>), kOdRxAttach);
+  run.sink = OdImportRecordingSink::createObject();
   TD_DWF_IMPORT::OdDwfImportPtr importer = newDwfImporter();
   if (importer.isNull())
     return run;

@@ -38,12 +38,6 @@ inline OdPdfImportPtr newPdfImporter()
   return pdf.isNull() ? OdPdfImportPtr() : pdf->create();
 }
 
-inline OdSmartPtr<OdImportRecordingSink> newRecordingSink()
-{
-  return OdSmartPtr<OdImportRecordingSink>(static_cast<OdImportRecordingSink*>(new OdRxObjectImpl<OdImportRecordingSink>),
-                                           kOdRxAttach);
-}
-
 inline void putProperty(OdRxDictionary* props, const char* name, const OdVariant& value)
 {
   props->putAt(OdString(name), OdRxVariant::createObject(value).get());
@@ -53,7 +47,7 @@ inline void putProperty(OdRxDictionary* props, const char* name, const OdVariant
 inline PdfRun runPdfImport(const std::string& path, const std::vector<std::pair<const char*, OdVariant>>& extra = {})
 {
   PdfRun run;
-  run.sink = newRecordingSink();
+  run.sink = OdImportRecordingSink::createObject();
   OdPdfImportPtr importer = newPdfImporter();
   if (importer.isNull())
     return run;
