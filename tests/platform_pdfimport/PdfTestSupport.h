@@ -5,25 +5,16 @@
 #include <utility>
 #include <vector>
 
+#include "../platform_dwfimport/ImportTestSupport.h"
 #include "OdImportRecordingSink.h"
 #include "OdPdfImport.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxObjectImpl.h"
 #include "OdVariant.h"
 
-struct PdfRun
+struct PdfRun : ImportRun
 {
-  OdImportResult result = kImportFail;
   int pageCount = -1;
-  OdSmartPtr<OdImportRecordingSink> sink;
-  std::vector<std::string> messages;
-  std::string allMessages() const
-  {
-    std::string s;
-    for (const std::string& m : messages)
-      s += m + "\n";
-    return s;
-  }
 };
 
 inline OdPdfImportPtr newPdfImporter()
