@@ -126,6 +126,19 @@ OdGsDevicePtr bitmapDeviceFromModule()
   return gsModule ? gsModule->createDevice() : OdGsDevicePtr();
 }
 
+// The module's device drawing with the given context on white; null when
+// the module cannot be loaded.
+OdGsDevicePtr whiteBitmapDevice(OdGiContext* ctx)
+{
+  OdGsDevicePtr device = bitmapDeviceFromModule();
+  if (device.isNull())
+    return device;
+  device->setUserGiContext(ctx);
+  device->setLogicalPalette(odcmLightPalette(), 256);
+  device->setBackgroundColor(ODRGB(255, 255, 255));
+  return device;
+}
+
 // Device pixel x of a device coordinate, in the SVG's pixel space.
 std::string px(double v)
 {
@@ -150,12 +163,9 @@ public:
 
 TEST(GsBitmapDevice, ModuleDeviceRendersTheSceneLikeAnSvgRenderer)
 {
-  OdGsDevicePtr device = bitmapDeviceFromModule();
-  ASSERT_FALSE(device.isNull());
   Scene ctx;
-  device->setUserGiContext(&ctx);
-  device->setLogicalPalette(odcmLightPalette(), 256);
-  device->setBackgroundColor(ODRGB(255, 255, 255));
+  OdGsDevicePtr device = whiteBitmapDevice(&ctx);
+  ASSERT_FALSE(device.isNull());
   const long W = 240, H = 160;
   device->onSize(OdGsDCRect(OdGsDCPoint(0, H - 1), OdGsDCPoint(W - 1, 0)));
   OdGsViewPtr view = device->createView();
@@ -409,10 +419,7 @@ TEST(GsBitmapDevice, TextRendersLikeItsOutlinesInAnSvgRenderer)
                           &stroke);
   });
   Scene ctx;
-  OdGsDevicePtr device = bitmapDeviceFromModule();
-  device->setUserGiContext(&ctx);
-  device->setLogicalPalette(odcmLightPalette(), 256);
-  device->setBackgroundColor(ODRGB(255, 255, 255));
+  OdGsDevicePtr device = whiteBitmapDevice(&ctx);
   const long W = 200, H = 80;
   device->onSize(OdGsDCRect(OdGsDCPoint(0, H - 1), OdGsDCPoint(W - 1, 0)));
   OdGsViewPtr view = device->createView();
@@ -481,10 +488,7 @@ TEST(GsBitmapDevice, FarAwayGeometryDoesNotSpoilTheRender)
     OdUInt32 pixelAt(OdUInt32, OdUInt32) const override { return 0xFF0000; }
   } image;
   Scene ctx;
-  OdGsDevicePtr device = bitmapDeviceFromModule();
-  device->setUserGiContext(&ctx);
-  device->setLogicalPalette(odcmLightPalette(), 256);
-  device->setBackgroundColor(ODRGB(255, 255, 255));
+  OdGsDevicePtr device = whiteBitmapDevice(&ctx);
   device->onSize(OdGsDCRect(OdGsDCPoint(0, 49), OdGsDCPoint(49, 0)));
   OdGsViewPtr view = device->createView();
   view->setView(OdGePoint3d(25, 25, 1), OdGePoint3d(25, 25, 0), OdGeVector3d::kYAxis, 50, 50);
@@ -556,10 +560,7 @@ TEST(GsLayoutHelper, ModelLayoutsShowTheirActiveViewport)
 TEST(GsBitmapDevice, TransparencyBlendsWithTheBackground)
 {
   Scene ctx;
-  OdGsDevicePtr device = bitmapDeviceFromModule();
-  device->setUserGiContext(&ctx);
-  device->setLogicalPalette(odcmLightPalette(), 256);
-  device->setBackgroundColor(ODRGB(255, 255, 255));
+  OdGsDevicePtr device = whiteBitmapDevice(&ctx);
   device->onSize(OdGsDCRect(OdGsDCPoint(0, 9), OdGsDCPoint(9, 0)));
   OdGsViewPtr view = device->createView();
   view->setView(OdGePoint3d(5, 5, 1), OdGePoint3d(5, 5, 0), OdGeVector3d::kYAxis, 10, 10);
