@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/platform_cfb/CfbMemoryBlock.h"
 #include "OdCompoundFile.h"
 
 namespace
@@ -55,53 +56,6 @@ std::uint64_t readTree(CfbStorage* storage)
   return total;
 }
 
-struct Memory
-{
-  std::vector<std::uint8_t>* bytes;
-  std::size_t position;
-};
-std::size_t memRead(void* buffer, std::size_t size, std::size_t count, SSRWIS* block)
-{
-  auto* m = static_cast<Memory*>(block->userHandle);
-  const std::size_t n = std::min(count, (m->bytes->size() - m->position) / size);
-  std::memcpy(buffer, m->bytes->data() + m->position, n * size);
-  m->position += n * size;
-  return n;
-}
-std::size_t memWrite(const void* buffer, std::size_t size, std::size_t count, SSRWIS* block)
-{
-  auto* m = static_cast<Memory*>(block->userHandle);
-  m->bytes->resize(std::max(m->bytes->size(), m->position + size * count));
-  std::memcpy(m->bytes->data() + m->position, buffer, size * count);
-  m->position += size * count;
-  return count;
-}
-int memClose(SSRWIS* block)
-{
-  delete static_cast<Memory*>(block->userHandle);
-  return 0;
-}
-int memSeek(SSRWIS* block, OdInt64 offset, int origin)
-{
-  auto* m = static_cast<Memory*>(block->userHandle);
-  m->position = std::size_t((origin == 0 ? 0 : origin == 1 ? OdInt64(m->position) : OdInt64(m->bytes->size())) + offset);
-  return 0;
-}
-OdInt64 memTell(SSRWIS* block)
-{
-  return OdInt64(static_cast<Memory*>(block->userHandle)->position);
-}
-int memSetSize(SSRWIS* block, OdUInt64 size)
-{
-  static_cast<Memory*>(block->userHandle)->bytes->resize(std::size_t(size));
-  return 0;
-}
-SSRWIS* block(std::vector<std::uint8_t>* bytes)
-{
-  auto* b = static_cast<SSRWIS*>(std::malloc(sizeof(SSRWIS)));
-  *b = SSRWIS{new Memory{bytes, 0}, memRead, memWrite, memClose, memSeek, memTell, memSetSize};
-  return b;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -137,7 +91,7 @@ int main(int argc, char** argv)
   std::vector<std::uint8_t> small(2048, 0x5A), large(100 * 1024, 0xA5);
   auto start = Clock::now();
   CfbFile* file = nullptr;
-  createStructuredStorageEx(block(&image), kCfbReadWrite, &file, 0);
+  createStructuredStorageEx(memoryBlock(&image), kCfbReadWrite, &file, 0);
   CfbStorage* top = nullptr;
   getRootStorage(file, &top);
   for (int i = 0; i < 2500; ++i)
@@ -154,7 +108,7 @@ int main(int argc, char** argv)
   double s = seconds(start);
   std::printf("write  %.1f MB file in %.3f s (%.0f MB/s)\n", image.size() / 1e6, s, image.size() / 1e6 / s);
   start = Clock::now();
-  SSRWIS* in = block(&image);
+  SSRWIS* in = memoryBlock(&image);
   if (openStructuredStorageEx(in, kCfbRead, &file) != kCfbOk)
     return 1;
   getRootStorage(file, &top);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "DgDatabase.h"
 #include "DgModule.h"
 #include "OdError.h"
@@ -43,13 +44,6 @@ std::string defaultFolder()
   std::string here = __FILE__;
   here = here.substr(0, here.find_last_of('/'));
   return here + "/../../shared/testdata/dgn/v8";
-}
-
-long peakKb()
-{
-  struct rusage ru;
-  getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss;
 }
 } // namespace
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "DbGiContext.h"
 #include "OdDbDictionary.h"
 #include "OdDbHostAppServices.h"
@@ -22,34 +23,6 @@
 
 namespace
 {
-// Counts the primitives the views hand over, broken down to lines and
-// areas as an output device would see them.
-class Counter : public OdGiGeometrySimplifier
-{
-public:
-  size_t primitives = 0, points = 0;
-  void polylineOut(OdInt32 n, const OdGePoint3d*) override { ++primitives, points += size_t(n); }
-  void polygonOut(OdInt32 n, const OdGePoint3d*, const OdGeVector3d*) override { ++primitives, points += size_t(n); }
-  void polygonWithHolesOut(OdInt32 nc, const OdInt32* counts, const OdGePoint3d*) override
-  {
-    ++primitives;
-    for (OdInt32 i = 0; i < nc; ++i)
-      points += size_t(counts[i]);
-  }
-};
-
-long peakKb()
-{
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
-double seconds(std::chrono::steady_clock::time_point t0)
-{
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 std::vector<std::string> largestTestDrawings(size_t count)
 {
   std::vector<std::pair<std::uintmax_t, std::string>> files;

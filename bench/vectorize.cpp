@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "OdGiBaseVectorizer.h"
 #include "OdGsBitmapDevice.h"
 #include "OdRxObjectImpl.h"
@@ -20,20 +21,6 @@
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
-
-class Counter : public OdGiGeometrySimplifier
-{
-public:
-  size_t primitives = 0, points = 0;
-  void polylineOut(OdInt32 n, const OdGePoint3d*) override { ++primitives, points += size_t(n); }
-  void polygonOut(OdInt32 n, const OdGePoint3d*, const OdGeVector3d*) override { ++primitives, points += size_t(n); }
-  void polygonWithHolesOut(OdInt32 nc, const OdInt32* counts, const OdGePoint3d*) override
-  {
-    ++primitives;
-    for (OdInt32 i = 0; i < nc; ++i)
-      points += size_t(counts[i]);
-  }
-};
 
 class Ctx : public OdGiContext
 {
@@ -120,18 +107,6 @@ public:
     return true;
   }
 };
-
-long peakKb()
-{
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
-double seconds(std::chrono::steady_clock::time_point t0)
-{
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 } // namespace
 
 int main(int argc, char** argv)

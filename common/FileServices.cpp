@@ -17,6 +17,8 @@ namespace {
 // A whole-file read is for parameter files and the like; anything larger is not one.
 const long long kMaxWholeFileBytes = 512LL * 1024 * 1024;
 
+} // namespace
+
 bool writeAll(int fd, const char* data, size_t size)
 {
   while (size > 0) {
@@ -31,8 +33,6 @@ bool writeAll(int fd, const char* data, size_t size)
   }
   return true;
 }
-
-} // namespace
 
 bool fileExists(const std::string& path, bool verbose)
 {

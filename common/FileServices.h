@@ -2,6 +2,7 @@
 // File and folder services, case-insensitive directory search and the command
 // runner. Paths are UTF-8 and handed to POSIX unchanged.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ bool isRegularFile(const std::string& path);
 bool copyFile(const std::string& source, const std::string& destination, bool binary);
 bool moveFile(const std::string& source, const std::string& destination);
 bool moveFile(const OdString& source, const OdString& destination);
+
+// Writes every byte, resuming after short writes and signals; false on error.
+bool writeAll(int fd, const char* data, size_t size);
 
 int64_t getFileSize(const std::string& path);
 int64_t getFileSizeByDescriptor(int fd);

@@ -1,5 +1,7 @@
 #include "OutputFiles.h"
 
+#include "FileServices.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,21 +16,6 @@ std::string folderOf(const std::string& path)
 {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
-bool writeAll(int fd, const char* data, size_t size)
-{
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    data += n;
-    size -= size_t(n);
-  }
-  return true;
 }
 
 // Only the files this process put there: the folder is private, so nothing

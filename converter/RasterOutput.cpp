@@ -73,6 +73,24 @@ bool usableRendering(FIBITMAP* rendered)
   return bpp == 24 || bpp == 32;
 }
 
+// The rendering's size, the margin around it and the size of the framed bitmap.
+struct Frame
+{
+  unsigned wi, hi, m, wb, hb;
+};
+
+// False when the frame would push the bitmap beyond what the library can address.
+bool frameRendering(FIBITMAP* rendered, const RasterOutputSettings& settings, Frame& frame)
+{
+  const unsigned wi = FreeImage_GetWidth(rendered);
+  const unsigned hi = FreeImage_GetHeight(rendered);
+  const unsigned m = settings.margin > 0 ? unsigned(settings.margin) : 0;
+  if (m > 65535 || wi > 0x7FFFFFFF - 2 * m || hi > 0x7FFFFFFF - 2 * m)
+    return false;
+  frame = Frame{wi, hi, m, wi + 2 * m, hi + 2 * m};
+  return true;
+}
+
 std::string localTimeText()
 {
   const std::time_t now = std::time(nullptr);
@@ -187,14 +205,10 @@ int SaveRasterImage(FIBITMAP* rendered, const RasterOutputSettings& settings)
     logMessage("ERROR: Problem Exporting the Raster Image");
     return kRasterSaveFailed;
   }
-  const unsigned wi = FreeImage_GetWidth(rendered);
-  const unsigned hi = FreeImage_GetHeight(rendered);
-  const unsigned m = settings.margin > 0 ? unsigned(settings.margin) : 0;
-  // The frame must not push the bitmap beyond what the library can address.
-  if (m > 65535 || wi > 0x7FFFFFFF - 2 * m || hi > 0x7FFFFFFF - 2 * m)
+  Frame frame;
+  if (!frameRendering(rendered, settings, frame))
     return saveFailed(settings);
-  const unsigned wb = wi + 2 * m;
-  const unsigned hb = hi + 2 * m;
+  const auto [wi, hi, m, wb, hb] = frame;
   traceInt("Bits Per Pixel", int(FreeImage_GetBPP(rendered)));
   traceInt("Raster Width", int(wb));
   traceInt("Raster Height", int(hb));
@@ -261,13 +275,10 @@ int SaveMonochromeImage(FIBITMAP* rendered, const RasterFormat& format, const Ra
 {
   if (!usableRendering(rendered))
     return saveFailed(settings);
-  const unsigned wi = FreeImage_GetWidth(rendered);
-  const unsigned hi = FreeImage_GetHeight(rendered);
-  const unsigned m = settings.margin > 0 ? unsigned(settings.margin) : 0;
-  if (m > 65535 || wi > 0x7FFFFFFF - 2 * m || hi > 0x7FFFFFFF - 2 * m)
+  Frame frame;
+  if (!frameRendering(rendered, settings, frame))
     return saveFailed(settings);
-  const unsigned wb = wi + 2 * m;
-  const unsigned hb = hi + 2 * m;
+  const auto [wi, hi, m, wb, hb] = frame;
 
   traceMessage("Create Monochrome Bitmap");
   Bitmap bitmap(FreeImage_Allocate(int(wb), int(hb), 1));

@@ -140,6 +140,12 @@ void printBox(const OdGeExtents3d& box)
   std::cout << "    Min Point: " << box.minPoint().x << "/" << box.minPoint().y << '\n';
   std::cout << "    Max Point: " << box.maxPoint().x << "/" << box.maxPoint().y << std::endl;
 }
+
+void printReset(int space, const OdGeExtents3d& box)
+{
+  std::cout << "Reset Extents, CurrentSpace: " << space << '\n';
+  printBox(box);
+}
 } // namespace
 
 void AddEntityExtents(const OdGeExtents3d& box)
@@ -151,19 +157,10 @@ void AddEntityExtents(const OdGeExtents3d& box)
   if (!box.isValidExtents())
     return;
   const bool debug = isDebugMode();
-  if (s.entityExtentsSet.empty())
-  {
-    if (s.currentSpace != 0)
-      return;
-    s.entityExtents.push_back(box);
-    s.entityExtentsSet.push_back(true);
-    if (debug)
-    {
-      std::cout << "Reset Extents, CurrentSpace: " << s.currentSpace << '\n';
-      printBox(box);
-    }
+  // Before any box only the model space may start the list; after it, a
+  // space without a box yet is appended.
+  if (s.entityExtentsSet.empty() ? s.currentSpace != 0 : s.currentSpace < 0)
     return;
-  }
   if (s.currentSpace >= 0 && size_t(s.currentSpace) < s.entityExtentsSet.size())
   {
     const size_t i = size_t(s.currentSpace);
@@ -172,10 +169,7 @@ void AddEntityExtents(const OdGeExtents3d& box)
       s.entityExtentsSet[i] = true;
       s.entityExtents[i] = box;
       if (debug)
-      {
-        std::cout << "Reset Extents, CurrentSpace: " << s.currentSpace << '\n';
-        printBox(box);
-      }
+        printReset(s.currentSpace, box);
     }
     else if (!s.entityExtents[i].contains(box))
     {
@@ -188,13 +182,8 @@ void AddEntityExtents(const OdGeExtents3d& box)
     }
     return;
   }
-  if (s.currentSpace < 0)
-    return;
   s.entityExtents.push_back(box);
   s.entityExtentsSet.push_back(true);
   if (debug)
-  {
-    std::cout << "Reset Extents, CurrentSpace: " << s.currentSpace << '\n';
-    printBox(box);
-  }
+    printReset(s.currentSpace, box);
 }

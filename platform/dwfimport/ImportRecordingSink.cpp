@@ -1,5 +1,13 @@
 #include "OdImportRecordingSink.h"
 
+#include "OdRxObjectImpl.h"
+
+OdSmartPtr<OdImportRecordingSink> OdImportRecordingSink::createObject()
+{
+  return OdSmartPtr<OdImportRecordingSink>(
+    static_cast<OdImportRecordingSink*>(new OdRxObjectImpl<OdImportRecordingSink>), kOdRxAttach);
+}
+
 size_t OdImportRecordingSink::count(Kind kind) const
 {
   size_t n = 0;

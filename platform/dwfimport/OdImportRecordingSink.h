@@ -65,6 +65,9 @@ public:
   std::vector<Record> records;
   std::vector<std::string> blocks;       // names, in order of beginBlock
 
+  // A new, empty sink held by the returned pointer.
+  static OdSmartPtr<OdImportRecordingSink> createObject();
+
   // How many records of that kind.
   size_t count(Kind kind) const;
   // Counts by kind name ("line", "polyline", ...), for stable summaries.

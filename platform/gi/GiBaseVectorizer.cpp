@@ -27,6 +27,20 @@ OdGeVector3d unitOr(const OdGeVector3d& v, const OdGeVector3d& fallback)
   OdGeVector3d u = v;
   return u.normalize(OdGeTol(1e-300));
 }
+
+void transformAll(const OdGeMatrix3d& m, std::vector<OdGePoint3d>& pts)
+{
+  for (auto& p : pts)
+    p = m * p;
+}
+
+// A copy of the caller's points in device coordinates; theirs stay as given.
+std::vector<OdGePoint3d> transformed(const OdGeMatrix3d& m, const OdGePoint3d* pts, size_t n)
+{
+  std::vector<OdGePoint3d> out(pts, pts + n);
+  transformAll(m, out);
+  return out;
+}
 } // namespace
 
 // Breaks primitives down for the vectorizer when clipping or dashing is
@@ -448,9 +462,7 @@ void OdGiBaseVectorizer::polyline(OdInt32 n, const OdGePoint3d* pts, const OdGeV
   VT_BEGIN_PRIMITIVE();
   if (n <= 0 || !pts)
     return;
-  std::vector<OdGePoint3d> out(pts, pts + n);
-  for (auto& p : out)
-    p = m_modelToDevice * p;
+  const std::vector<OdGePoint3d> out = transformed(m_modelToDevice, pts, size_t(n));
   if (!simplifying())
   {
     if (odgiAllFinite(out.data(), n))
@@ -470,9 +482,7 @@ void OdGiBaseVectorizer::polygon(OdInt32 n, const OdGePoint3d* pts)
   VT_BEGIN_PRIMITIVE();
   if (n <= 0 || !pts)
     return;
-  std::vector<OdGePoint3d> out(pts, pts + n);
-  for (auto& p : out)
-    p = m_modelToDevice * p;
+  const std::vector<OdGePoint3d> out = transformed(m_modelToDevice, pts, size_t(n));
   if (!odgiAllFinite(out.data(), n))
     return;
   if (m_clip.isUnbounded())
@@ -561,8 +571,7 @@ void OdGiBaseVectorizer::circularArc(const OdGePoint3d& a, const OdGePoint3d& b,
   } collect;
   collect.setDeviation(deviation(kOdGiMaxDevForCurve, a));
   collect.circularArcProc(a, b, c, arcType);
-  for (auto& p : collect.pts)
-    p = m_modelToDevice * p;
+  transformAll(m_modelToDevice, collect.pts);
   if (collect.closed)
     emitArea({collect.pts});
   else
@@ -628,8 +637,7 @@ void OdGiBaseVectorizer::ellipArc(const OdGeEllipArc3d& arc, const OdGePoint3d* 
   OdGiGeometrySimplifier::tessellateEllipArc(arc, deviation(kOdGiMaxDevForCurve, arc.center()), pts);
   if (pts.size() < 2)
     return;
-  for (auto& p : pts)
-    p = m_modelToDevice * p;
+  transformAll(m_modelToDevice, pts);
   if (arcType == kOdGiArcSimple)
     emitPolyline(OdInt32(pts.size()), pts.data(), true);
   else
@@ -655,8 +663,7 @@ void OdGiBaseVectorizer::nurbs(const OdGeNurbCurve3d& curve)
   std::vector<OdGePoint3d> pts;
   const OdGePoint3d ref = curve.numControlPoints() > 0 ? curve.controlPointAt(0) : OdGePoint3d();
   OdGiGeometrySimplifier::tessellateNurbs(curve, deviation(kOdGiMaxDevForCurve, ref), pts);
-  for (auto& p : pts)
-    p = m_modelToDevice * p;
+  transformAll(m_modelToDevice, pts);
   emitPolyline(OdInt32(pts.size()), pts.data(), true);
 }
 
@@ -720,6 +727,18 @@ bool OdGiBaseVectorizer::lineThrough(const OdGePoint3d& a, const OdGePoint3d& b,
 {
   // Infinite lines are cut to the clip region's box (with a margin), which
   // bounds the output; without a region the device gets them as they are.
+  if (m_clip.isUnbounded() || m_clip.isEmpty())
+  {
+    if (m_clip.isUnbounded())
+    {
+      const OdGePoint3d da = m_modelToDevice * a, db = m_modelToDevice * b;
+      if (infiniteBack)
+        m_pDest->xlineProc(da, db);
+      else
+        m_pDest->rayProc(da, db);
+    }
+    return true;
+  }
   const OdGeExtents2d& box = m_clip.bounds();
   const OdGePoint3d da = m_modelToDevice * a, db = m_modelToDevice * b;
   const OdGeVector3d d = db - da;
@@ -735,24 +754,12 @@ bool OdGiBaseVectorizer::lineThrough(const OdGePoint3d& a, const OdGePoint3d& b,
 void OdGiBaseVectorizer::xline(const OdGePoint3d& a, const OdGePoint3d& b)
 {
   VT_BEGIN_PRIMITIVE();
-  if (m_clip.isUnbounded() || m_clip.isEmpty())
-  {
-    if (m_clip.isUnbounded())
-      m_pDest->xlineProc(m_modelToDevice * a, m_modelToDevice * b);
-    return;
-  }
   lineThrough(a, b, true);
 }
 
 void OdGiBaseVectorizer::ray(const OdGePoint3d& a, const OdGePoint3d& b)
 {
   VT_BEGIN_PRIMITIVE();
-  if (m_clip.isUnbounded() || m_clip.isEmpty())
-  {
-    if (m_clip.isUnbounded())
-      m_pDest->rayProc(m_modelToDevice * a, m_modelToDevice * b);
-    return;
-  }
   lineThrough(a, b, false);
 }
 
@@ -762,9 +769,7 @@ void OdGiBaseVectorizer::mesh(OdInt32 rows, OdInt32 cols, const OdGePoint3d* pts
   VT_BEGIN_PRIMITIVE();
   if (rows <= 0 || cols <= 0 || !pts || OdInt64(rows) * cols > OdInt64(OdGiGeometrySimplifier::kMaxMeshLines) * 4)
     return;
-  std::vector<OdGePoint3d> out(pts, pts + size_t(rows) * size_t(cols));
-  for (auto& p : out)
-    p = m_modelToDevice * p;
+  const std::vector<OdGePoint3d> out = transformed(m_modelToDevice, pts, size_t(rows) * size_t(cols));
   if (!simplifying())
     m_pDest->meshProc(rows, cols, out.data(), pEdgeData, pFaceData, pVertexData);
   else
@@ -778,9 +783,7 @@ void OdGiBaseVectorizer::shell(OdInt32 nv, const OdGePoint3d* pts, OdInt32 fls, 
   VT_BEGIN_PRIMITIVE();
   if (nv <= 0 || !pts || fls <= 0 || !faces)
     return;
-  std::vector<OdGePoint3d> out(pts, pts + nv);
-  for (auto& p : out)
-    p = m_modelToDevice * p;
+  const std::vector<OdGePoint3d> out = transformed(m_modelToDevice, pts, size_t(nv));
   if (m_clip.isUnbounded())
     m_pDest->shellProc(nv, out.data(), fls, faces, pEdgeData, pFaceData, pVertexData);
   else

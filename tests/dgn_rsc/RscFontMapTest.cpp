@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "../platform_rx_values/ErrorCodeOf.h"
 #include "DgFontTable.h"
 #include "DgRscFontMap.h"
 #include "OdError.h"
@@ -200,19 +201,6 @@ CDGFontPtr entry(const wchar_t* name, OdUInt32 type)
   e->setName(name);
   e->setType(type);
   return e;
-}
-
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
 }
 
 TEST_F(RscFontMapTest, AddingEntriesNumbersThemAndRefusesBadOnes)

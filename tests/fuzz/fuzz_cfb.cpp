@@ -9,68 +9,20 @@
 #include <map>
 #include <vector>
 
+#include "../platform_cfb/CfbMemoryBlock.h"
 #include "OdCompoundFile.h"
 #include "OdError.h"
 #include "OdPropertySet.h"
 
 namespace
 {
-struct Memory
-{
-  std::vector<std::uint8_t>* bytes;
-  std::size_t position;
-};
-
-std::size_t memRead(void* buffer, std::size_t size, std::size_t count, SSRWIS* block)
-{
-  auto* m = static_cast<Memory*>(block->userHandle);
-  const std::size_t left = m->bytes->size() - std::min(m->position, m->bytes->size());
-  const std::size_t n = size ? std::min(count, left / size) : 0;
-  if (n)
-    std::memcpy(buffer, m->bytes->data() + m->position, n * size);
-  m->position += n * size;
-  return n;
-}
-std::size_t memWrite(const void* buffer, std::size_t size, std::size_t count, SSRWIS* block)
-{
-  auto* m = static_cast<Memory*>(block->userHandle);
-  if (m->bytes->size() < m->position + size * count)
-    m->bytes->resize(m->position + size * count);
-  if (size * count)
-    std::memcpy(m->bytes->data() + m->position, buffer, size * count);
-  m->position += size * count;
-  return count;
-}
-int memClose(SSRWIS* block)
-{
-  delete static_cast<Memory*>(block->userHandle);
-  return 0;
-}
-int memSeek(SSRWIS* block, OdInt64 offset, int origin)
-{
-  auto* m = static_cast<Memory*>(block->userHandle);
-  const OdInt64 base = origin == 0 ? 0 : origin == 1 ? OdInt64(m->position) : OdInt64(m->bytes->size());
-  m->position = std::size_t(base + offset);
-  return 0;
-}
-OdInt64 memTell(SSRWIS* block)
-{
-  return OdInt64(static_cast<Memory*>(block->userHandle)->position);
-}
-int memSetSize(SSRWIS* block, OdUInt64 size)
-{
-  static_cast<Memory*>(block->userHandle)->bytes->resize(std::size_t(size));
-  return 0;
-}
-
 int open(std::vector<std::uint8_t>* bytes, int mode, CfbFile** file)
 {
-  SSRWIS* block = static_cast<SSRWIS*>(std::calloc(1, sizeof(SSRWIS)));
-  *block = SSRWIS{new Memory{bytes, 0}, memRead, memWrite, memClose, memSeek, memTell, memSetSize};
+  SSRWIS* block = memoryBlock(bytes);
   const int result = openStructuredStorageEx(block, mode, file);
   if (result != kCfbOk)
   {
-    memClose(block);
+    block->close(block);
     std::free(block);
   }
   return result;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "OdError.h"
 #include "OdGeCircArc2d.h"
 #include "OdGeLineSeg2d.h"
@@ -17,32 +18,6 @@
 
 namespace
 {
-struct Input
-{
-  const std::uint8_t* p;
-  size_t n;
-  double number()
-  {
-    double v = 0;
-    if (n >= sizeof v)
-    {
-      std::memcpy(&v, p, sizeof v);
-      p += sizeof v;
-      n -= sizeof v;
-    }
-    return v;
-  }
-  std::uint8_t byte()
-  {
-    if (!n)
-      return 0;
-    --n;
-    return *p++;
-  }
-  OdGePoint3d point() { return OdGePoint3d(number(), number(), number()); }
-  OdGeVector3d vector() { return OdGeVector3d(number(), number(), number()); }
-};
-
 class Counter : public OdGiGeometrySimplifier
 {
 public:
@@ -79,7 +54,7 @@ public:
 class Fuzzed : public OdGiDrawable
 {
 public:
-  mutable Input in{nullptr, 0};
+  mutable FuzzInput in{nullptr, 0};
   OdUInt32 setAttributes(OdGiDrawableTraits*) const override { return 0; }
   bool worldDraw(OdGiWorldDraw* wd) const override
   {
@@ -223,7 +198,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  Input in{data, size};
+  FuzzInput in{data, size};
   Ctx ctx;
   OdGiLinetypeDash dash, gap;
   dash.length = std::fabs(in.number());

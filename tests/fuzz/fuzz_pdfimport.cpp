@@ -7,14 +7,12 @@
 
 #include "OdImportRecordingSink.h"
 #include "OdPdfImport.h"
-#include "OdRxObjectImpl.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if (size == 0)
     return 0;
-  OdSmartPtr<OdImportRecordingSink> sink(
-    static_cast<OdImportRecordingSink*>(new OdRxObjectImpl<OdImportRecordingSink>), kOdRxAttach);
+  OdSmartPtr<OdImportRecordingSink> sink = OdImportRecordingSink::createObject();
   // The first byte switches the settings that change the translation.
   const uint8_t mode = data[0];
   OdSmartPtr<OdImportProperties> props = odPdfImportDefaultProperties();

@@ -13,6 +13,7 @@
 #include "DriverState.h"
 #include "EntityFacts.h"
 #include "ExGsSimpleDevice.h"
+#include "FuzzInput.h"
 #include "OdError.h"
 #include "ProcessState.h"
 #include "OdGeEllipArc3d.h"
@@ -23,32 +24,6 @@
 
 namespace
 {
-struct Input
-{
-  const std::uint8_t* p;
-  size_t n;
-  double number()
-  {
-    double v = 0;
-    if (n >= sizeof v)
-    {
-      std::memcpy(&v, p, sizeof v);
-      p += sizeof v;
-      n -= sizeof v;
-    }
-    return v;
-  }
-  std::uint8_t byte()
-  {
-    if (!n)
-      return 0;
-    --n;
-    return *p++;
-  }
-  OdGePoint3d point() { return OdGePoint3d(number(), number(), number()); }
-  OdGeVector3d vector() { return OdGeVector3d(number(), number(), number()); }
-};
-
 class Device : public TRANS_BASE2
 {
 public:
@@ -115,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
   static bool once = (std::freopen("/dev/null", "w", stdout) != nullptr);
   (void)once;
   debugMode = false;
-  Input in{data, size};
+  FuzzInput in{data, size};
   Device device;
   device.minSegment = 0.001;
   currentOutputDevice = &device;

@@ -9,15 +9,13 @@
 #include "OdDwfImport.h"
 #include "OdError.h"
 #include "OdImportRecordingSink.h"
-#include "OdRxObjectImpl.h"
 #include "OdW2dReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if (size == 0)
     return 0;
-  OdSmartPtr<OdImportRecordingSink> sink(
-    static_cast<OdImportRecordingSink*>(new OdRxObjectImpl<OdImportRecordingSink>), kOdRxAttach);
+  OdSmartPtr<OdImportRecordingSink> sink = OdImportRecordingSink::createObject();
   // The first byte picks the road; the rest is the input.
   const uint8_t mode = data[0];
   ++data;

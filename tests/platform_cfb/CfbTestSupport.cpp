@@ -17,74 +17,11 @@ namespace cfbtest
 {
 namespace
 {
-struct MemoryState
-{
-  Bytes* bytes;
-  std::size_t position;
-};
-
-std::size_t memRead(void* buffer, std::size_t size, std::size_t count, SSRWIS* block)
-{
-  auto* m = static_cast<MemoryState*>(block->userHandle);
-  const std::size_t left = m->bytes->size() - std::min(m->bytes->size(), m->position);
-  const std::size_t n = size ? std::min(count, left / size) : 0;
-  std::memcpy(buffer, m->bytes->data() + m->position, n * size);
-  m->position += n * size;
-  return n;
-}
-std::size_t memWrite(const void* buffer, std::size_t size, std::size_t count, SSRWIS* block)
-{
-  auto* m = static_cast<MemoryState*>(block->userHandle);
-  const std::size_t n = size * count;
-  if (m->bytes->size() < m->position + n)
-    m->bytes->resize(m->position + n);
-  std::memcpy(m->bytes->data() + m->position, buffer, n);
-  m->position += n;
-  return count;
-}
-int memClose(SSRWIS* block)
-{
-  delete static_cast<MemoryState*>(block->userHandle);
-  block->userHandle = nullptr;
-  return 0;
-}
-int memSeek(SSRWIS* block, OdInt64 offset, int origin)
-{
-  auto* m = static_cast<MemoryState*>(block->userHandle);
-  const OdInt64 base = origin == 0 ? 0 : origin == 1 ? OdInt64(m->position) : OdInt64(m->bytes->size());
-  if (base + offset < 0)
-    return -1;
-  m->position = std::size_t(base + offset);
-  return 0;
-}
-OdInt64 memTell(SSRWIS* block)
-{
-  return OdInt64(static_cast<MemoryState*>(block->userHandle)->position);
-}
-int memSetSize(SSRWIS* block, OdUInt64 size)
-{
-  static_cast<MemoryState*>(block->userHandle)->bytes->resize(std::size_t(size));
-  return 0;
-}
-
 std::wstring wide(const std::string& s)
 {
   return std::wstring(s.begin(), s.end());
 }
 } // namespace
-
-SSRWIS* memoryBlock(Bytes* bytes)
-{
-  auto* block = static_cast<SSRWIS*>(std::calloc(1, sizeof(SSRWIS)));
-  block->userHandle = new MemoryState{bytes, 0};
-  block->read = memRead;
-  block->write = memWrite;
-  block->close = memClose;
-  block->seek = memSeek;
-  block->tell = memTell;
-  block->setSize = memSetSize;
-  return block;
-}
 
 Bytes pattern(std::size_t size, unsigned seed)
 {
@@ -137,7 +74,7 @@ int openBytes(const Bytes& bytes, CfbFile** file)
   auto* held = new Bytes(bytes);          // freed by the block's close
   SSRWIS* block = memoryBlock(held);
   const auto freeHeld = [](SSRWIS* b) {
-    auto* m = static_cast<MemoryState*>(b->userHandle);
+    auto* m = static_cast<cfbmemory::State*>(b->userHandle);
     delete m->bytes;
     delete m;
     b->userHandle = nullptr;

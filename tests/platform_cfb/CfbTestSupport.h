@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CfbMemoryBlock.h"
 #include "OdCompoundFile.h"
 
 namespace cfbtest
@@ -20,9 +21,6 @@ struct Entry
   bool isStream = false;
   Bytes content;
 };
-
-// A block over a byte vector, malloc'ed as the kit requires.
-SSRWIS* memoryBlock(Bytes* bytes);
 
 // Content of a given size whose bytes depend on a seed.
 Bytes pattern(std::size_t size, unsigned seed);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "../platform_rx_values/ErrorCodeOf.h"
 #include "CfbTestSupport.h"
 #include "DgCompoundStorage.h"
 #include "OdError.h"
@@ -82,19 +83,6 @@ OdString fileWith(const std::string& name, const Bytes& bytes)
   const std::string path = tempPath(name);
   writeFile(path, bytes);
   return wide(path);
-}
-
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "../platform_rx_values/ErrorCodeOf.h"
 #include "CfbTestSupport.h"
 #include "OdError.h"
 #include "OdPropertySet.h"
@@ -28,19 +29,6 @@ Bytes bodyOf(const OdPropertyValue& v)
   Bytes section;
   w.flush(section);
   return Bytes(section.begin() + (w.bodySize() ? 16 : 8), section.end());
-}
-
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
 }
 } // namespace
 

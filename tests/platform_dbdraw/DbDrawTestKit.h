@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../platform_dxf/DxfTestSupport.h"
 #include "../platform_gi/GiTestKit.h"
 #include "DbGiContext.h"
 #include "OdDbBlockTableRecord.h"
@@ -21,7 +22,8 @@
 
 namespace dbdrawtest
 {
-inline const char* kPython = "/usr/bin/python3";
+using dxftest::kPython;
+using dxftest::run;
 
 // A scratch folder of the running test's own: tests run in parallel and
 // several make fixtures of one name.
@@ -34,20 +36,6 @@ inline std::string tempDir()
   if (std::system(cmd.c_str()) != 0)
     return "/tmp";
   return dir;
-}
-
-inline std::string run(const std::string& command)
-{
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe)
-    return out;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof(buf), pipe)) > 0)
-    out.append(buf, n);
-  ::pclose(pipe);
-  return out;
 }
 
 // Fixtures are made with ezdxf, which the setup script installs: a missing

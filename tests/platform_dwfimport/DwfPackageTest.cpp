@@ -10,25 +10,11 @@
 
 namespace
 {
-namespace fs = std::filesystem;
 using Sink = OdImportRecordingSink;
-
-// Files the tests write, in one folder that goes when the program ends.
-struct TempFolder
-{
-  fs::path dir = fs::temp_directory_path() / ("vt_dwfimport_" + std::to_string(::getpid()));
-  ~TempFolder()
-  {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-};
 
 std::string tempPath(const std::string& name)
 {
-  static TempFolder folder;
-  fs::create_directories(folder.dir);
-  return (folder.dir / name).string();
+  return importTempPath("vt_dwfimport_", name);
 }
 
 struct Entry

@@ -6,25 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "ImportTestSupport.h"
 #include "OdDwfImport.h"
 #include "OdImportRecordingSink.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxObjectImpl.h"
 #include "OdVariant.h"
 
-struct DwfRun
-{
-  OdImportResult result = kImportFail;
-  OdSmartPtr<OdImportRecordingSink> sink;
-  std::vector<std::string> messages;
-  std::string allMessages() const
-  {
-    std::string s;
-    for (const std::string& m : messages)
-      s += m + "\n";
-    return s;
-  }
-};
+using DwfRun = ImportRun;
 
 inline TD_DWF_IMPORT::OdDwfImportPtr newDwfImporter()
 {
@@ -41,8 +30,7 @@ inline TD_DWF_IMPORT::OdDwfImportPtr newDwfImporter()
 inline DwfRun runDwfImport(const std::string& path, const std::vector<std::pair<const char*, OdVariant>>& extra = {})
 {
   DwfRun run;
-  run.sink = OdSmartPtr<OdImportRecordingSink>(
-    static_cast<OdImportRecordingSink*>(new OdRxObjectImpl<OdImportRecordingSink>), kOdRxAttach);
+  run.sink = OdImportRecordingSink::createObject();
   TD_DWF_IMPORT::OdDwfImportPtr importer = newDwfImporter();
   if (importer.isNull())
     return run;

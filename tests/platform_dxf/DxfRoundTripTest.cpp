@@ -142,6 +142,22 @@ OdDbDatabasePtr reread(OdDbDatabase* pDb, bool binary)
   const std::string bytes = odDbWriteDxf(pDb, binary, pDb->originalFileVersion());
   return odDbReadDxf(bytes.data(), bytes.size());
 }
+
+// Reads the file as recovery does; false when no reader can read it (files
+// like that are the other test's concern).
+bool recover(OdDbHostAppServices& services, const std::string& file, OdDbDatabasePtr& pDb)
+{
+  try
+  {
+    OdDbAuditInfo audit;
+    pDb = services.recoverFile(OdString(file, CP_UTF_8), &audit);
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  return true;
+}
 } // namespace
 
 TEST(DxfRoundTrip, TestdataKeepsCountsHandlesLayersAndProperties)
@@ -155,15 +171,8 @@ TEST(DxfRoundTrip, TestdataKeepsCountsHandlesLayersAndProperties)
   {
     SCOPED_TRACE(file);
     OdDbDatabasePtr pDb;
-    try
-    {
-      OdDbAuditInfo audit;
-      pDb = services.recoverFile(OdString(file, CP_UTF_8), &audit);
-    }
-    catch (const OdError&)
-    {
-      continue; // files no reader can read are the other test's concern
-    }
+    if (!recover(services, file, pDb))
+      continue;
     const std::string before = snapshot(pDb.get());
     for (bool binary : {false, true})
     {
@@ -215,15 +224,8 @@ TEST(DxfRoundTrip, EzdxfAuditAcceptsWhatIsWritten)
   for (const std::string& file : files)
   {
     OdDbDatabasePtr pDb;
-    try
-    {
-      OdDbAuditInfo audit;
-      pDb = services.recoverFile(OdString(file, CP_UTF_8), &audit);
-    }
-    catch (const OdError&)
-    {
+    if (!recover(services, file, pDb))
       continue;
-    }
     if (!acceptedOriginals.count(file))
       continue;
     const std::string out = tempDir() + "/audit_" + std::to_string(n++) + ".dxf";
@@ -262,15 +264,8 @@ TEST(DxfRoundTrip, OldDrawingsWrittenAsNewerVersionsKeepTheirEntities)
   for (const std::string& file : files)
   {
     OdDbDatabasePtr pDb;
-    try
-    {
-      OdDbAuditInfo audit;
-      pDb = services.recoverFile(OdString(file, CP_UTF_8), &audit);
-    }
-    catch (const OdError&)
-    {
+    if (!recover(services, file, pDb))
       continue;
-    }
     if (pDb->originalFileVersion() > OdDb::vAC12)
       continue;
     SCOPED_TRACE(file);

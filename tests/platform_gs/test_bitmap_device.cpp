@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -100,12 +101,42 @@ Diff compare(const OdGsRasterImage& image, const std::string& png)
   return d;
 }
 
+// The image against the SVG as rsvg-convert renders it; nothing when the
+// converter is not installed.
+std::optional<Diff> compareWithSvg(const OdGsRasterImage& image, const std::string& svg, const std::string& name)
+{
+  const std::string svgPath = tempPath(name + ".svg"), pngPath = tempPath(name + ".png");
+  std::ofstream(svgPath) << svg;
+  if (!rsvgConvert(svgPath, pngPath))
+  {
+    std::remove(svgPath.c_str());
+    return std::nullopt;
+  }
+  const Diff d = compare(image, pngPath);
+  std::remove(svgPath.c_str());
+  std::remove(pngPath.c_str());
+  return d;
+}
+
 OdGsDevicePtr bitmapDeviceFromModule()
 {
   odgsRegisterBitmapModule();
   OdRxModulePtr module = odrxDynamicLinker()->loadModule(OdString("WinBitmap.txv"));
   auto* gsModule = dynamic_cast<OdGsBaseModule*>(module.get());
   return gsModule ? gsModule->createDevice() : OdGsDevicePtr();
+}
+
+// The module's device drawing with the given context on white; null when
+// the module cannot be loaded.
+OdGsDevicePtr whiteBitmapDevice(OdGiContext* ctx)
+{
+  OdGsDevicePtr device = bitmapDeviceFromModule();
+  if (device.isNull())
+    return device;
+  device->setUserGiContext(ctx);
+  device->setLogicalPalette(odcmLightPalette(), 256);
+  device->setBackgroundColor(ODRGB(255, 255, 255));
+  return device;
 }
 
 // Device pixel x of a device coordinate, in the SVG's pixel space.
@@ -132,12 +163,9 @@ public:
 
 TEST(GsBitmapDevice, ModuleDeviceRendersTheSceneLikeAnSvgRenderer)
 {
-  OdGsDevicePtr device = bitmapDeviceFromModule();
-  ASSERT_FALSE(device.isNull());
   Scene ctx;
-  device->setUserGiContext(&ctx);
-  device->setLogicalPalette(odcmLightPalette(), 256);
-  device->setBackgroundColor(ODRGB(255, 255, 255));
+  OdGsDevicePtr device = whiteBitmapDevice(&ctx);
+  ASSERT_FALSE(device.isNull());
   const long W = 240, H = 160;
   device->onSize(OdGsDCRect(OdGsDCPoint(0, H - 1), OdGsDCPoint(W - 1, 0)));
   OdGsViewPtr view = device->createView();
@@ -218,18 +246,11 @@ TEST(GsBitmapDevice, ModuleDeviceRendersTheSceneLikeAnSvgRenderer)
   };
   svg << "<polygon fill='#ff00ff' points='" << B(-8, -8) << " " << B(8, -8) << " " << B(8, 8) << " " << B(-8, 8)
       << "'/></svg>";
-  const std::string svgPath = tempPath("scene.svg"), pngPath = tempPath("scene.png");
-  std::ofstream(svgPath) << svg.str();
-  if (!rsvgConvert(svgPath, pngPath))
-  {
-    std::remove(svgPath.c_str());
+  const std::optional<Diff> d = compareWithSvg(*image, svg.str(), "scene");
+  if (!d)
     GTEST_SKIP() << "rsvg-convert (librsvg2-bin) not available";
-  }
-  const Diff d = compare(*image, pngPath);
-  std::remove(svgPath.c_str());
-  std::remove(pngPath.c_str());
-  EXPECT_LT(d.meanAbs, 2.0);
-  EXPECT_LT(d.badFraction, 0.005);
+  EXPECT_LT(d->meanAbs, 2.0);
+  EXPECT_LT(d->badFraction, 0.005);
   // And the scene is really there: the hole shows the background, the
   // triangle is red, the square brown.
   const OdGePoint3d hole = m * OdGePoint3d(170, 60, 0), tri = m * OdGePoint3d(60, 40, 0),
@@ -398,10 +419,7 @@ TEST(GsBitmapDevice, TextRendersLikeItsOutlinesInAnSvgRenderer)
                           &stroke);
   });
   Scene ctx;
-  OdGsDevicePtr device = bitmapDeviceFromModule();
-  device->setUserGiContext(&ctx);
-  device->setLogicalPalette(odcmLightPalette(), 256);
-  device->setBackgroundColor(ODRGB(255, 255, 255));
+  OdGsDevicePtr device = whiteBitmapDevice(&ctx);
   const long W = 200, H = 80;
   device->onSize(OdGsDCRect(OdGsDCPoint(0, H - 1), OdGsDCPoint(W - 1, 0)));
   OdGsViewPtr view = device->createView();
@@ -447,18 +465,11 @@ TEST(GsBitmapDevice, TextRendersLikeItsOutlinesInAnSvgRenderer)
     svg << "'/>";
   }
   svg << "</svg>";
-  const std::string svgPath = tempPath("text.svg"), pngPath = tempPath("text.png");
-  std::ofstream(svgPath) << svg.str();
-  if (!rsvgConvert(svgPath, pngPath))
-  {
-    std::remove(svgPath.c_str());
+  const std::optional<Diff> d = compareWithSvg(*image, svg.str(), "text");
+  if (!d)
     GTEST_SKIP() << "rsvg-convert (librsvg2-bin) not available";
-  }
-  const Diff d = compare(*image, pngPath);
-  std::remove(svgPath.c_str());
-  std::remove(pngPath.c_str());
-  EXPECT_LT(d.meanAbs, 2.0);
-  EXPECT_LT(d.badFraction, 0.01);
+  EXPECT_LT(d->meanAbs, 2.0);
+  EXPECT_LT(d->badFraction, 0.01);
   // Ink where the text is: some pixels in its box are blue.
   size_t blue = 0;
   for (OdUInt32 y = 0; y < image->pixelHeight(); ++y)
@@ -477,10 +488,7 @@ TEST(GsBitmapDevice, FarAwayGeometryDoesNotSpoilTheRender)
     OdUInt32 pixelAt(OdUInt32, OdUInt32) const override { return 0xFF0000; }
   } image;
   Scene ctx;
-  OdGsDevicePtr device = bitmapDeviceFromModule();
-  device->setUserGiContext(&ctx);
-  device->setLogicalPalette(odcmLightPalette(), 256);
-  device->setBackgroundColor(ODRGB(255, 255, 255));
+  OdGsDevicePtr device = whiteBitmapDevice(&ctx);
   device->onSize(OdGsDCRect(OdGsDCPoint(0, 49), OdGsDCPoint(49, 0)));
   OdGsViewPtr view = device->createView();
   view->setView(OdGePoint3d(25, 25, 1), OdGePoint3d(25, 25, 0), OdGeVector3d::kYAxis, 50, 50);
@@ -552,10 +560,7 @@ TEST(GsLayoutHelper, ModelLayoutsShowTheirActiveViewport)
 TEST(GsBitmapDevice, TransparencyBlendsWithTheBackground)
 {
   Scene ctx;
-  OdGsDevicePtr device = bitmapDeviceFromModule();
-  device->setUserGiContext(&ctx);
-  device->setLogicalPalette(odcmLightPalette(), 256);
-  device->setBackgroundColor(ODRGB(255, 255, 255));
+  OdGsDevicePtr device = whiteBitmapDevice(&ctx);
   device->onSize(OdGsDCRect(OdGsDCPoint(0, 9), OdGsDCPoint(9, 0)));
   OdGsViewPtr view = device->createView();
   view->setView(OdGePoint3d(5, 5, 1), OdGePoint3d(5, 5, 0), OdGeVector3d::kYAxis, 10, 10);

@@ -18,22 +18,9 @@ using Sink = OdImportRecordingSink;
 
 const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// Files the tests write, in one folder that goes when the program ends.
-struct TempFolder
-{
-  fs::path dir = fs::temp_directory_path() / ("vt_pdfimport_" + std::to_string(::getpid()));
-  ~TempFolder()
-  {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-};
-
 std::string tempPath(const std::string& name)
 {
-  static TempFolder folder;
-  fs::create_directories(folder.dir);
-  return (folder.dir / name).string();
+  return importTempPath("vt_pdfimport_", name);
 }
 
 // Writes one A4 page; draw fills its content.

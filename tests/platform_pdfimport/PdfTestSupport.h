@@ -5,25 +5,16 @@
 #include <utility>
 #include <vector>
 
+#include "../platform_dwfimport/ImportTestSupport.h"
 #include "OdImportRecordingSink.h"
 #include "OdPdfImport.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxObjectImpl.h"
 #include "OdVariant.h"
 
-struct PdfRun
+struct PdfRun : ImportRun
 {
-  OdImportResult result = kImportFail;
   int pageCount = -1;
-  OdSmartPtr<OdImportRecordingSink> sink;
-  std::vector<std::string> messages;
-  std::string allMessages() const
-  {
-    std::string s;
-    for (const std::string& m : messages)
-      s += m + "\n";
-    return s;
-  }
 };
 
 inline OdPdfImportPtr newPdfImporter()
@@ -38,12 +29,6 @@ inline OdPdfImportPtr newPdfImporter()
   return pdf.isNull() ? OdPdfImportPtr() : pdf->create();
 }
 
-inline OdSmartPtr<OdImportRecordingSink> newRecordingSink()
-{
-  return OdSmartPtr<OdImportRecordingSink>(static_cast<OdImportRecordingSink*>(new OdRxObjectImpl<OdImportRecordingSink>),
-                                           kOdRxAttach);
-}
-
 inline void putProperty(OdRxDictionary* props, const char* name, const OdVariant& value)
 {
   props->putAt(OdString(name), OdRxVariant::createObject(value).get());
@@ -53,7 +38,7 @@ inline void putProperty(OdRxDictionary* props, const char* name, const OdVariant
 inline PdfRun runPdfImport(const std::string& path, const std::vector<std::pair<const char*, OdVariant>>& extra = {})
 {
   PdfRun run;
-  run.sink = newRecordingSink();
+  run.sink = OdImportRecordingSink::createObject();
   OdPdfImportPtr importer = newPdfImporter();
   if (importer.isNull())
     return run;

@@ -3,25 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "../platform_rx_values/ErrorCodeOf.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"
 #include "RxTestClasses.h"
 
 namespace
 {
-OdResult codeOf(void (*f)())
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
-
 OdRxClass* lookUp(const char* name)
 {
   return OdRxClass::cast(odrxClassDictionary()->getAt(OdString(name)).get()).get();

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../platform_rx_values/ErrorCodeOf.h"
 #include "OdError.h"
 #include "OdFileStream.h"
 #include "OdFlatMemStream.h"
@@ -20,19 +21,6 @@
 
 namespace
 {
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
-
 std::vector<OdUInt8> pattern(size_t n)
 {
   std::vector<OdUInt8> bytes(n);

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "ErrorCodeOf.h"
 #include "OdArray.h"
 #include "OdBinaryData.h"
 #include "OdString.h"
@@ -31,19 +32,6 @@ template <class A> std::vector<int> values(const A& a)
   for (const auto& x : a)
     v.push_back(int(x.value));
   return v;
-}
-
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "ErrorCodeOf.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
@@ -22,19 +23,6 @@ struct Bytes
   std::size_t size;
   std::unique_ptr<OdUInt8[]> data;
 };
-
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
 } // namespace
 
 TEST(OdByteReader, TypedLittleEndianReads)
