@@ -626,6 +626,17 @@ private:
     group(0, "ENDSEC");
   }
 
+  // Objects written as their one subclass marker and their decoded groups;
+  // null for every other kind.
+  static const char* plainObjectMarker(const std::string& dxfName)
+  {
+    if (dxfName == "DICTIONARYVAR")
+      return "DictionaryVariables";
+    if (dxfName == "IMAGEDEF")
+      return "AcDbRasterImageDef";
+    return nullptr;
+  }
+
   void objects()
   {
     group(0, "SECTION");
@@ -672,19 +683,11 @@ private:
         }
         xdata(o);
       }
-      else if (o.dxfName == "DICTIONARYVAR" && o.decoded)
+      else if (const char* marker = plainObjectMarker(o.dxfName); marker && o.decoded)
       {
-        group(0, "DICTIONARYVAR");
+        group(0, o.dxfName);
         identity(o, o.owner);
-        group(100, "DictionaryVariables");
-        for (const DwgGroup& g : o.groups)
-          group(g.code, g.value);
-      }
-      else if (o.dxfName == "IMAGEDEF" && o.decoded)
-      {
-        group(0, "IMAGEDEF");
-        identity(o, o.owner);
-        group(100, "AcDbRasterImageDef");
+        group(100, marker);
         for (const DwgGroup& g : o.groups)
           group(g.code, g.value);
       }
