@@ -54,6 +54,15 @@ std::string_view trimmed(std::string_view text)
     text.remove_suffix(1);
   return text;
 }
+
+// A number's text as from_chars takes it: trimmed, a leading "+" dropped.
+std::string_view numberText(std::string_view text)
+{
+  text = trimmed(text);
+  if (!text.empty() && text.front() == '+')
+    text.remove_prefix(1);
+  return text;
+}
 } // namespace
 
 OdDbDxfGroups::Group OdDbDxfGroups::Iterator::operator*() const
@@ -381,9 +390,7 @@ std::string OdDbDxfGroups::formatHandle(OdUInt64 handle)
 
 bool OdDbDxfGroups::parseDouble(std::string_view text, double& value)
 {
-  text = trimmed(text);
-  if (!text.empty() && text.front() == '+')
-    text.remove_prefix(1);
+  text = numberText(text);
   if (text.empty())
     return false;
   auto r = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -402,9 +409,7 @@ bool OdDbDxfGroups::parseDouble(std::string_view text, double& value)
 
 bool OdDbDxfGroups::parseInt(std::string_view text, OdInt64& value)
 {
-  text = trimmed(text);
-  if (!text.empty() && text.front() == '+')
-    text.remove_prefix(1);
+  text = numberText(text);
   if (text.empty())
     return false;
   auto r = std::from_chars(text.data(), text.data() + text.size(), value);
