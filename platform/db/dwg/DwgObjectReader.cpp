@@ -445,17 +445,10 @@ void readLayer(Streams& s)
 // order; the second size is a width for views and an aspect for viewports.
 struct ViewCamera
 {
-  double height = 0.0;
-  double widthOrAspect = 0.0;
+  double height = 0.0, widthOrAspect = 0.0, twist = 0.0, lens = 0.0, front = 0.0, back = 0.0;
   OdGePoint2d center;
-  OdGePoint3d target;
-  OdGePoint3d direction;
-  double twist = 0.0;
-  double lens = 0.0;
-  double front = 0.0;
-  double back = 0.0;
-  int viewMode = 0;
-  int renderMode = 0;
+  OdGePoint3d target, direction;
+  int viewMode = 0, renderMode = 0;
 };
 
 ViewCamera readViewCamera(Streams& s)
