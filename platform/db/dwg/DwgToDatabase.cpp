@@ -418,30 +418,21 @@ private:
           group(g.code, g.value);
       }
     }
-    else if (o.dxfName == "MLINE")
+    else if (o.dxfName == "MLINE" || o.dxfName == "LEADER" || o.dxfName == "TOLERANCE")
     {
+      // The style's name comes from its record: a multiline's style is its
+      // first reference (group 2), a dimension style the last (group 3).
+      const bool mline = o.dxfName == "MLINE";
+      const int styleCode = mline ? 2 : 3;
       group(100, markers->first);
       for (const DwgGroup& g : o.groups)
       {
-        if (g.code == 2 && g.value.empty())
+        if (g.code == styleCode && g.value.empty())
         {
-          const std::string style = o.references.empty() ? std::string() : nameOf(o.references.front());
-          group(2, style.empty() ? std::string("Standard") : style);
-        }
-        else
-          group(g.code, g.value);
-      }
-    }
-    else if (o.dxfName == "LEADER" || o.dxfName == "TOLERANCE")
-    {
-      // The dimension style's name comes from its record.
-      group(100, markers->first);
-      for (const DwgGroup& g : o.groups)
-      {
-        if (g.code == 3 && g.value.empty())
-        {
-          const std::string style = o.references.empty() ? std::string() : nameOf(o.references.back());
-          group(3, style.empty() ? std::string("Standard") : style);
+          const std::string style = o.references.empty()
+                                        ? std::string()
+                                        : nameOf(mline ? o.references.front() : o.references.back());
+          group(styleCode, style.empty() ? std::string("Standard") : style);
         }
         else
           group(g.code, g.value);
