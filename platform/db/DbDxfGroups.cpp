@@ -2,6 +2,7 @@
 // and the number formats of DXF files.
 
 #include "OdDbDxfGroups.h"
+#include "DbDxfText.h"
 
 #include <array>
 #include <charconv>
@@ -46,14 +47,7 @@ std::string encode(int code, std::string_view value)
   return out;
 }
 
-std::string_view trimmed(std::string_view text)
-{
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-    text.remove_suffix(1);
-  return text;
-}
+std::string_view trimmed(std::string_view text) { return odDbDxfTrimmed(text); }
 
 // A number's text as from_chars takes it: trimmed, a leading "+" dropped.
 std::string_view numberText(std::string_view text)
