@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "DbEntityHelpers.h"
 #include "OdDbAuditInfo.h"
@@ -47,6 +48,13 @@ void report(OdDbAuditInfo* pAudit, const char* what, const char* fix)
   pAudit->errorsFound(1);
   pAudit->errorsFixed(1);
   pAudit->printError(OdString(what), OdString(L"missing"), OdString(L"present"), OdString(fix));
+}
+// A header variable's first group; none for a variable not set or empty.
+std::optional<OdDbDxfGroups::Group> firstGroupOf(const OdDbDxfGroups* g)
+{
+  if (!g || g->empty())
+    return std::nullopt;
+  return *g->begin();
 }
 } // namespace
 
@@ -238,28 +246,22 @@ std::vector<std::string> OdDbDatabase::headerVariableNames() const
 
 double OdDbDatabase::headerDouble(const char* name, double def) const
 {
-  const OdDbDxfGroups* g = headerVariable(name);
-  if (!g || g->empty())
-    return def;
+  const auto first = firstGroupOf(headerVariable(name));
   double v;
-  return OdDbDxfGroups::parseDouble((*g->begin()).value, v) ? v : def;
+  return first && OdDbDxfGroups::parseDouble(first->value, v) ? v : def;
 }
 
 OdInt64 OdDbDatabase::headerInt(const char* name, OdInt64 def) const
 {
-  const OdDbDxfGroups* g = headerVariable(name);
-  if (!g || g->empty())
-    return def;
+  const auto first = firstGroupOf(headerVariable(name));
   OdInt64 v;
-  return OdDbDxfGroups::parseInt((*g->begin()).value, v) ? v : def;
+  return first && OdDbDxfGroups::parseInt(first->value, v) ? v : def;
 }
 
 OdString OdDbDatabase::headerText(const char* name) const
 {
-  const OdDbDxfGroups* g = headerVariable(name);
-  if (!g || g->empty())
-    return OdString();
-  return odDbDxfDecodeText((*g->begin()).value);
+  const auto first = firstGroupOf(headerVariable(name));
+  return first ? odDbDxfDecodeText(first->value) : OdString();
 }
 
 OdGePoint3d OdDbDatabase::headerPoint(const char* name, const OdGePoint3d& def) const

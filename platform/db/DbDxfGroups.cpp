@@ -2,6 +2,7 @@
 // and the number formats of DXF files.
 
 #include "OdDbDxfGroups.h"
+#include "DbDxfText.h"
 
 #include <array>
 #include <charconv>
@@ -46,12 +47,14 @@ std::string encode(int code, std::string_view value)
   return out;
 }
 
-std::string_view trimmed(std::string_view text)
+std::string_view trimmed(std::string_view text) { return odDbDxfTrimmed(text); }
+
+// A number's text as from_chars takes it: trimmed, a leading "+" dropped.
+std::string_view numberText(std::string_view text)
 {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+  text = trimmed(text);
+  if (!text.empty() && text.front() == '+')
     text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-    text.remove_suffix(1);
   return text;
 }
 } // namespace
@@ -381,9 +384,7 @@ std::string OdDbDxfGroups::formatHandle(OdUInt64 handle)
 
 bool OdDbDxfGroups::parseDouble(std::string_view text, double& value)
 {
-  text = trimmed(text);
-  if (!text.empty() && text.front() == '+')
-    text.remove_prefix(1);
+  text = numberText(text);
   if (text.empty())
     return false;
   auto r = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -402,9 +403,7 @@ bool OdDbDxfGroups::parseDouble(std::string_view text, double& value)
 
 bool OdDbDxfGroups::parseInt(std::string_view text, OdInt64& value)
 {
-  text = trimmed(text);
-  if (!text.empty() && text.front() == '+')
-    text.remove_prefix(1);
+  text = numberText(text);
   if (text.empty())
     return false;
   auto r = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -22,24 +22,8 @@ namespace
 const char kBinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";
 const std::size_t kBinarySentinelSize = 22; // with its terminating zero
 
-std::string_view trimmedView(std::string_view s)
-{
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+std::string_view trimmedView(std::string_view s) { return odDbDxfTrimmed(s); }
+bool equalsNoCase(std::string_view a, std::string_view b) { return odDbDxfEqualsNoCase(a, b); }
 
 std::string upperKey(std::string_view s)
 {

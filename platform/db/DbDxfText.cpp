@@ -2,6 +2,8 @@
 
 #include "DbDxfText.h"
 
+#include <cctype>
+
 #include "OdAnsiString.h"
 
 namespace
@@ -231,4 +233,23 @@ std::string odDbDxfEncodeCaret(std::string_view text)
       out += c;
   }
   return out;
+}
+
+std::string_view odDbDxfTrimmed(std::string_view text)
+{
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
+  return text;
+}
+
+bool odDbDxfEqualsNoCase(std::string_view a, std::string_view b)
+{
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
 }

@@ -24,3 +24,7 @@ std::string odDbDxfEncodeCaret(std::string_view text);
 // Replaces every character outside ASCII by \U+XXXX (for files older than
 // 2007, whose texts are in a code page).
 std::string odDbDxfEscapeNonAscii(std::string_view utf8);
+// Group values as readers compare them: spaces, tabs and a carriage return
+// around them do not count, nor does the case of ASCII letters.
+std::string_view odDbDxfTrimmed(std::string_view text);
+bool odDbDxfEqualsNoCase(std::string_view a, std::string_view b);

@@ -298,6 +298,12 @@ void OdDbDxfWriter::group(int code, std::string_view value)
     const OdInt16 c = OdInt16(code);
     put(&c, 2);
   }
+  // Every integer width writes the same parse of the text, narrowed.
+  auto intValue = [&] {
+    OdInt64 v = 0;
+    OdDbDxfGroups::parseInt(value, v);
+    return v;
+  };
   switch (OdDbDxfGroups::kindOf(code))
   {
   case OdDbDxfGroups::kDouble:
@@ -309,35 +315,26 @@ void OdDbDxfWriter::group(int code, std::string_view value)
   }
   case OdDbDxfGroups::kInt16:
   {
-    OdInt64 v = 0;
-    OdDbDxfGroups::parseInt(value, v);
-    const OdInt16 s = OdInt16(v);
+    const OdInt16 s = OdInt16(intValue());
     put(&s, 2);
     break;
   }
   case OdDbDxfGroups::kInt32:
   {
-    OdInt64 v = 0;
-    OdDbDxfGroups::parseInt(value, v);
-    const OdInt32 s = OdInt32(v);
+    const OdInt32 s = OdInt32(intValue());
     put(&s, 4);
     break;
   }
   case OdDbDxfGroups::kInt64:
   {
-    OdInt64 v = 0;
-    OdDbDxfGroups::parseInt(value, v);
+    const OdInt64 v = intValue();
     put(&v, 8);
     break;
   }
   case OdDbDxfGroups::kBool:
   case OdDbDxfGroups::kInt8:
-  {
-    OdInt64 v = 0;
-    OdDbDxfGroups::parseInt(value, v);
-    m_out += char(OdUInt8(v));
+    m_out += char(OdUInt8(intValue()));
     break;
-  }
   case OdDbDxfGroups::kBinary:
   {
     // Hex text to bytes, at most 255 a group.

@@ -117,6 +117,40 @@ void addArcPoints(OdGeExtents3d& e, const OdGePoint3d& ocsCenter, double r, doub
     add(a);
 }
 
+// Circles and arcs keep centre, radius, thickness and normal in the same
+// circle section; these serve both classes.
+OdGePoint3d circleCenter(const OdDbDxfGroups& g)
+{
+  return ocsToWorld(g.getPoint(10, OdGePoint3d(), kCircle), normalOf(g, kCircle));
+}
+
+void setCircleCenter(OdDbDxfGroups& g, const OdGePoint3d& c)
+{
+  g.setPoint(10, worldToOcs(c, normalOf(g, kCircle)), kCircle);
+}
+
+void setCircleRadius(OdDbDxfGroups& g, double r)
+{
+  if (!(r > 0.0) || !std::isfinite(r))
+    throw OdError(eInvalidInput);
+  g.setDouble(40, r, kCircle);
+}
+
+// A new normal keeps the centre where it stands in the world.
+void setCircleNormal(OdDbDxfGroups& g, const OdGeVector3d& n)
+{
+  const OdGePoint3d c = circleCenter(g);
+  setNormalOf(g, n, kCircle);
+  setCircleCenter(g, c);
+}
+
+// The world point at an angle of a circle's own plane.
+OdGePoint3d circlePointAt(const OdDbDxfGroups& g, double r, double a)
+{
+  const OdGePoint3d c = g.getPoint(10, OdGePoint3d(), kCircle);
+  return ocsToWorld(OdGePoint3d(c.x + r * std::cos(a), c.y + r * std::sin(a), c.z), normalOf(g, kCircle));
+}
+
 double normalizedAngle(double a)
 {
   const double twoPi = 2 * 3.14159265358979323846;
@@ -202,24 +236,14 @@ OdResult OdDbLine::transformBy(const OdGeMatrix3d& xform)
 
 DB_DEFINE_ENTITY(OdDbCircle, OdDbCurve, "CIRCLE")
 
-OdGePoint3d OdDbCircle::center() const { return ocsToWorld(m_groups.getPoint(10, OdGePoint3d(), kCircle), normal()); }
-void OdDbCircle::setCenter(const OdGePoint3d& c) { dxfGroupsForWrite().setPoint(10, worldToOcs(c, normal()), kCircle); }
+OdGePoint3d OdDbCircle::center() const { return circleCenter(m_groups); }
+void OdDbCircle::setCenter(const OdGePoint3d& c) { setCircleCenter(dxfGroupsForWrite(), c); }
 double OdDbCircle::radius() const { return m_groups.getDouble(40, 0.0, kCircle); }
-void OdDbCircle::setRadius(double r)
-{
-  if (!(r > 0.0) || !std::isfinite(r))
-    throw OdError(eInvalidInput);
-  dxfGroupsForWrite().setDouble(40, r, kCircle);
-}
+void OdDbCircle::setRadius(double r) { setCircleRadius(dxfGroupsForWrite(), r); }
 double OdDbCircle::thickness() const { return m_groups.getDouble(39, 0.0, kCircle); }
 void OdDbCircle::setThickness(double t) { dxfGroupsForWrite().setDouble(39, t, kCircle); }
 OdGeVector3d OdDbCircle::normal() const { return normalOf(m_groups, kCircle); }
-void OdDbCircle::setNormal(const OdGeVector3d& n)
-{
-  const OdGePoint3d c = center();
-  setNormalOf(dxfGroupsForWrite(), n, kCircle);
-  setCenter(c);
-}
+void OdDbCircle::setNormal(const OdGeVector3d& n) { setCircleNormal(dxfGroupsForWrite(), n); }
 
 OdResult OdDbCircle::getGeomExtents(OdGeExtents3d& extents) const
 {
@@ -245,41 +269,21 @@ OdResult OdDbCircle::transformBy(const OdGeMatrix3d& xform)
 
 DB_DEFINE_ENTITY(OdDbArc, OdDbCurve, "ARC")
 
-OdGePoint3d OdDbArc::center() const { return ocsToWorld(m_groups.getPoint(10, OdGePoint3d(), kCircle), normal()); }
-void OdDbArc::setCenter(const OdGePoint3d& c) { dxfGroupsForWrite().setPoint(10, worldToOcs(c, normal()), kCircle); }
+OdGePoint3d OdDbArc::center() const { return circleCenter(m_groups); }
+void OdDbArc::setCenter(const OdGePoint3d& c) { setCircleCenter(dxfGroupsForWrite(), c); }
 double OdDbArc::radius() const { return m_groups.getDouble(40, 0.0, kCircle); }
-void OdDbArc::setRadius(double r)
-{
-  if (!(r > 0.0) || !std::isfinite(r))
-    throw OdError(eInvalidInput);
-  dxfGroupsForWrite().setDouble(40, r, kCircle);
-}
+void OdDbArc::setRadius(double r) { setCircleRadius(dxfGroupsForWrite(), r); }
 double OdDbArc::startAngle() const { return m_groups.getDouble(50, 0.0, kArc) * kDegree; }
 void OdDbArc::setStartAngle(double a) { dxfGroupsForWrite().setDouble(50, normalizedAngle(a) / kDegree, kArc); }
 double OdDbArc::endAngle() const { return m_groups.getDouble(51, 360.0, kArc) * kDegree; }
 void OdDbArc::setEndAngle(double a) { dxfGroupsForWrite().setDouble(51, normalizedAngle(a) / kDegree, kArc); }
 double OdDbArc::thickness() const { return m_groups.getDouble(39, 0.0, kCircle); }
 OdGeVector3d OdDbArc::normal() const { return normalOf(m_groups, kCircle); }
-void OdDbArc::setNormal(const OdGeVector3d& n)
-{
-  const OdGePoint3d c = center();
-  setNormalOf(dxfGroupsForWrite(), n, kCircle);
-  setCenter(c);
-}
+void OdDbArc::setNormal(const OdGeVector3d& n) { setCircleNormal(dxfGroupsForWrite(), n); }
 
-OdGePoint3d OdDbArc::startPoint() const
-{
-  const OdGePoint3d c = m_groups.getPoint(10, OdGePoint3d(), kCircle);
-  const double r = radius(), a = startAngle();
-  return ocsToWorld(OdGePoint3d(c.x + r * std::cos(a), c.y + r * std::sin(a), c.z), normal());
-}
+OdGePoint3d OdDbArc::startPoint() const { return circlePointAt(m_groups, radius(), startAngle()); }
 
-OdGePoint3d OdDbArc::endPoint() const
-{
-  const OdGePoint3d c = m_groups.getPoint(10, OdGePoint3d(), kCircle);
-  const double r = radius(), a = endAngle();
-  return ocsToWorld(OdGePoint3d(c.x + r * std::cos(a), c.y + r * std::sin(a), c.z), normal());
-}
+OdGePoint3d OdDbArc::endPoint() const { return circlePointAt(m_groups, radius(), endAngle()); }
 
 OdResult OdDbArc::getGeomExtents(OdGeExtents3d& extents) const
 {

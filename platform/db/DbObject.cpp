@@ -2,6 +2,7 @@
 // open modes and erasing.
 
 #include "OdDbObject.h"
+#include "DbDxfText.h"
 
 #include "OdDbStub.h"
 #include "OdDbDatabase.h"
@@ -211,15 +212,7 @@ void OdDbObject::removePersistentReactor(const OdDbObjectId& reactorId)
 
 namespace
 {
-bool sameApp(std::string_view a, const std::string& b)
-{
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+bool sameApp(std::string_view a, const std::string& b) { return odDbDxfEqualsNoCase(a, b); }
 } // namespace
 
 OdDbDxfGroups OdDbObject::xData(const OdString& regAppName) const

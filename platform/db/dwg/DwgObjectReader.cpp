@@ -441,25 +441,32 @@ void readLayer(Streams& s)
   s.object->linetype = s.ref();
 }
 
-// A named view: its frame, camera and flags (the rest stays as stored).
-void readView(Streams& s)
+// The camera both named views and viewport records store in the same
+// order; the second size is a width for views and an aspect for viewports.
+struct ViewCamera
 {
-  readTableEntryCommon(s);
-  const double height = s.data.readBD();
-  const double width = s.data.readBD();
-  const OdGePoint2d center = s.data.read2RD();
-  const OdGePoint3d target = s.data.read3BD();
-  const OdGePoint3d direction = s.data.read3BD();
-  const double twist = s.data.readBD();
-  const double lens = s.data.readBD();
-  const double front = s.data.readBD();
-  const double back = s.data.readBD();
-  int viewMode = 0;
+  double height = 0.0, widthOrAspect = 0.0, twist = 0.0, lens = 0.0, front = 0.0, back = 0.0;
+  OdGePoint2d center;
+  OdGePoint3d target, direction;
+  int viewMode = 0, renderMode = 0;
+};
+
+ViewCamera readViewCamera(Streams& s)
+{
+  ViewCamera c;
+  c.height = s.data.readBD();
+  c.widthOrAspect = s.data.readBD();
+  c.center = s.data.read2RD();
+  c.target = s.data.read3BD();
+  c.direction = s.data.read3BD();
+  c.twist = s.data.readBD();
+  c.lens = s.data.readBD();
+  c.front = s.data.readBD();
+  c.back = s.data.readBD();
   for (int bit = 0; bit < 4; ++bit)
-    viewMode |= s.data.readB() ? (1 << bit) : 0;
-  int renderMode = 0;
+    c.viewMode |= s.data.readB() ? (1 << bit) : 0;
   if (s.atLeast(DwgVersion::kR2000))
-    renderMode = s.data.readRC();
+    c.renderMode = s.data.readRC();
   if (s.atLeast(DwgVersion::kR2007))
   {
     s.data.readB();                                 // default lights
@@ -468,19 +475,27 @@ void readView(Streams& s)
     s.data.readBD();                                // contrast
     s.data.readCMC(s.codePage, s.strings);          // ambient colour
   }
+  return c;
+}
+
+// A named view: its frame, camera and flags (the rest stays as stored).
+void readView(Streams& s)
+{
+  readTableEntryCommon(s);
+  const ViewCamera c = readViewCamera(s);
   const bool paper = s.data.readB();
   s.groupInt(70, paper ? 1 : 0);
-  s.group(40, height);
-  s.point(10, center);
-  s.group(41, width);
-  s.point(11, direction);
-  s.point(12, target);
-  s.group(42, lens);
-  s.group(43, front);
-  s.group(44, back);
-  s.group(50, twist * 180.0 / M_PI);
-  s.groupInt(71, viewMode);
-  s.groupInt(281, renderMode);
+  s.group(40, c.height);
+  s.point(10, c.center);
+  s.group(41, c.widthOrAspect);
+  s.point(11, c.direction);
+  s.point(12, c.target);
+  s.group(42, c.lens);
+  s.group(43, c.front);
+  s.group(44, c.back);
+  s.group(50, c.twist * 180.0 / M_PI);
+  s.groupInt(71, c.viewMode);
+  s.groupInt(281, c.renderMode);
 }
 
 // A viewport configuration record ("*Active" is the current model view):
@@ -489,44 +504,22 @@ void readView(Streams& s)
 void readViewportRecord(Streams& s)
 {
   readTableEntryCommon(s);
-  const double height = s.data.readBD();
-  const double aspect = s.data.readBD();
-  const OdGePoint2d center = s.data.read2RD();
-  const OdGePoint3d target = s.data.read3BD();
-  const OdGePoint3d direction = s.data.read3BD();
-  const double twist = s.data.readBD();
-  const double lens = s.data.readBD();
-  const double front = s.data.readBD();
-  const double back = s.data.readBD();
-  int viewMode = 0;
-  for (int bit = 0; bit < 4; ++bit)
-    viewMode |= s.data.readB() ? (1 << bit) : 0;
-  int renderMode = 0;
-  if (s.atLeast(DwgVersion::kR2000))
-    renderMode = s.data.readRC();
-  if (s.atLeast(DwgVersion::kR2007))
-  {
-    s.data.readB();
-    s.data.readRC();
-    s.data.readBD();
-    s.data.readBD();
-    s.data.readCMC(s.codePage, s.strings);
-  }
+  const ViewCamera c = readViewCamera(s);
   const OdGePoint2d lowerLeft = s.data.read2RD();
   const OdGePoint2d upperRight = s.data.read2RD();
   s.point(10, lowerLeft);
   s.point(11, upperRight);
-  s.point(12, center);
-  s.point(16, direction);
-  s.point(17, target);
-  s.group(40, height);
-  s.group(41, aspect);
-  s.group(42, lens);
-  s.group(43, front);
-  s.group(44, back);
-  s.group(51, twist * 180.0 / M_PI);
-  s.groupInt(71, viewMode);
-  s.groupInt(281, renderMode);
+  s.point(12, c.center);
+  s.point(16, c.direction);
+  s.point(17, c.target);
+  s.group(40, c.height);
+  s.group(41, c.widthOrAspect);
+  s.group(42, c.lens);
+  s.group(43, c.front);
+  s.group(44, c.back);
+  s.group(51, c.twist * 180.0 / M_PI);
+  s.groupInt(71, c.viewMode);
+  s.groupInt(281, c.renderMode);
 }
 
 void readBlockHeader(Streams& s)

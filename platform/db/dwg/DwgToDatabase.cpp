@@ -418,30 +418,21 @@ private:
           group(g.code, g.value);
       }
     }
-    else if (o.dxfName == "MLINE")
+    else if (o.dxfName == "MLINE" || o.dxfName == "LEADER" || o.dxfName == "TOLERANCE")
     {
+      // The style's name comes from its record: a multiline's style is its
+      // first reference (group 2), a dimension style the last (group 3).
+      const bool mline = o.dxfName == "MLINE";
+      const int styleCode = mline ? 2 : 3;
       group(100, markers->first);
       for (const DwgGroup& g : o.groups)
       {
-        if (g.code == 2 && g.value.empty())
+        if (g.code == styleCode && g.value.empty())
         {
-          const std::string style = o.references.empty() ? std::string() : nameOf(o.references.front());
-          group(2, style.empty() ? std::string("Standard") : style);
-        }
-        else
-          group(g.code, g.value);
-      }
-    }
-    else if (o.dxfName == "LEADER" || o.dxfName == "TOLERANCE")
-    {
-      // The dimension style's name comes from its record.
-      group(100, markers->first);
-      for (const DwgGroup& g : o.groups)
-      {
-        if (g.code == 3 && g.value.empty())
-        {
-          const std::string style = o.references.empty() ? std::string() : nameOf(o.references.back());
-          group(3, style.empty() ? std::string("Standard") : style);
+          const std::string style = o.references.empty()
+                                        ? std::string()
+                                        : nameOf(mline ? o.references.front() : o.references.back());
+          group(styleCode, style.empty() ? std::string("Standard") : style);
         }
         else
           group(g.code, g.value);
@@ -626,6 +617,17 @@ private:
     group(0, "ENDSEC");
   }
 
+  // Objects written as their one subclass marker and their decoded groups;
+  // null for every other kind.
+  static const char* plainObjectMarker(const std::string& dxfName)
+  {
+    if (dxfName == "DICTIONARYVAR")
+      return "DictionaryVariables";
+    if (dxfName == "IMAGEDEF")
+      return "AcDbRasterImageDef";
+    return nullptr;
+  }
+
   void objects()
   {
     group(0, "SECTION");
@@ -672,19 +674,11 @@ private:
         }
         xdata(o);
       }
-      else if (o.dxfName == "DICTIONARYVAR" && o.decoded)
+      else if (const char* marker = plainObjectMarker(o.dxfName); marker && o.decoded)
       {
-        group(0, "DICTIONARYVAR");
+        group(0, o.dxfName);
         identity(o, o.owner);
-        group(100, "DictionaryVariables");
-        for (const DwgGroup& g : o.groups)
-          group(g.code, g.value);
-      }
-      else if (o.dxfName == "IMAGEDEF" && o.decoded)
-      {
-        group(0, "IMAGEDEF");
-        identity(o, o.owner);
-        group(100, "AcDbRasterImageDef");
+        group(100, marker);
         for (const DwgGroup& g : o.groups)
           group(g.code, g.value);
       }
