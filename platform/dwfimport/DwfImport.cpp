@@ -274,7 +274,7 @@ OdImportResult importPackage(const OdUInt8* data, std::size_t size, const OdImpo
   return kImportSuccess;
 }
 
-std::vector<OdImportPropertySpec> dwfProperties()
+std::vector<OdImportPropertyDef> dwfProperties()
 {
   return {{"Database", OdVariant(static_cast<const OdRxObject*>(nullptr))},
           {"DwfPath", OdVariant(OdString())},

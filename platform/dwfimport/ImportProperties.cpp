@@ -88,18 +88,18 @@ OdVariant integerAs(OdVariant::Type type, OdInt64 n)
 }
 } // namespace
 
-void OdImportProperties::define(const std::vector<OdImportPropertySpec>& specs)
+void OdImportProperties::define(const std::vector<OdImportPropertyDef>& definitions)
 {
   m_map = odrxCreateRxDictionary();
   m_names.clear();
   m_values.clear();
-  for (const OdImportPropertySpec& spec : specs)
+  for (const OdImportPropertyDef& definition : definitions)
   {
     OdSmartPtr<ImportPropDesc> pDesc = OdRxObjectImpl<ImportPropDesc>::createObject();
-    pDesc->set(m_values.size(), OdString(spec.name));
-    m_map->putAt(OdString(spec.name), pDesc.get());
-    m_names.push_back(spec.name);
-    m_values.push_back(spec.defaultValue);
+    pDesc->set(m_values.size(), OdString(definition.name));
+    m_map->putAt(OdString(definition.name), pDesc.get());
+    m_names.push_back(definition.name);
+    m_values.push_back(definition.defaultValue);
   }
 }
 

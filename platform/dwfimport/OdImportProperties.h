@@ -31,7 +31,7 @@ enum OdImportResult
 // "Success", "Invalid password", ...
 const char* odImportResultText(int result);
 
-struct OdImportPropertySpec
+struct OdImportPropertyDef
 {
   const char* name;
   OdVariant defaultValue;
@@ -41,7 +41,7 @@ class OdImportProperties : public OdRxNamedValueDictionary
 {
 public:
   // Declares the properties; called once, before any get or put.
-  void define(const std::vector<OdImportPropertySpec>& specs);
+  void define(const std::vector<OdImportPropertyDef>& definitions);
 
   OdRxDictionaryPtr propertyMap() const override;
 

@@ -959,7 +959,7 @@ private:
   int m_pages = 0;
 };
 
-std::vector<OdImportPropertySpec> pdfProperties()
+std::vector<OdImportPropertyDef> pdfProperties()
 {
   return {{"Database", OdVariant(static_cast<const OdRxObject*>(nullptr))},
           {"PdfPath", OdVariant(OdString())},

@@ -40,7 +40,7 @@ struct FontChar
   int storedSize = -1;      // glyph size as stored; -1: 12 + 2 * words
 };
 
-struct FontSpec
+struct FontFixture
 {
   std::uint32_t number = 0;
   std::string name;
@@ -65,7 +65,7 @@ inline void nameField(Bytes& out, const std::string& name, std::uint32_t alignme
 }
 
 // A resource font file; per-font tables have 32-byte entries at index.
-inline std::vector<std::uint8_t> buildFontFile(const std::vector<FontSpec>& fonts, std::uint32_t alignment = 4,
+inline std::vector<std::uint8_t> buildFontFile(const std::vector<FontFixture>& fonts, std::uint32_t alignment = 4,
                                                std::vector<unsigned> specialCodes = {}, bool zeroLengthNames = false)
 {
   Bytes f;
@@ -76,7 +76,7 @@ inline std::vector<std::uint8_t> buildFontFile(const std::vector<FontSpec>& font
   f.u32(alignment);
   f.align4();
   std::uint32_t tableSlots = 0;
-  for (const FontSpec& s : fonts)
+  for (const FontFixture& s : fonts)
     tableSlots = std::max(tableSlots, s.index + 1);
 
   struct Chunk { std::uint32_t tag; std::size_t at; };
@@ -90,7 +90,7 @@ inline std::vector<std::uint8_t> buildFontFile(const std::vector<FontSpec>& font
   f.u32(0); f.u32(0); f.u32(std::uint32_t(f.size() + 4));
   f.u32(0);
   f.u32(std::uint32_t(fonts.size()));
-  for (const FontSpec& s : fonts)
+  for (const FontFixture& s : fonts)
   {
     f.u32(0); f.u32(0); f.u32(s.number);
     nameField(f, s.name, alignment, zeroLengthNames);
@@ -101,10 +101,10 @@ inline std::vector<std::uint8_t> buildFontFile(const std::vector<FontSpec>& font
   f.u32(0); f.u32(0); f.u32(std::uint32_t(f.size() + 4));
   f.u32(0);
   std::uint32_t listed = 0;
-  for (const FontSpec& s : fonts)
+  for (const FontFixture& s : fonts)
     listed += s.listed ? 1 : 0;
   f.u32(listed);
-  for (const FontSpec& s : fonts)
+  for (const FontFixture& s : fonts)
     if (s.listed)
     {
       f.u32(0); f.u32(0); f.u32(s.index);
@@ -131,7 +131,7 @@ inline std::vector<std::uint8_t> buildFontFile(const std::vector<FontSpec>& font
     tableAt[t] = f.size();
     f.zeros(32 * tableSlots);
   }
-  for (const FontSpec& s : fonts)
+  for (const FontFixture& s : fonts)
   {
     const std::size_t slot = 32 * s.index;
     // Header block.

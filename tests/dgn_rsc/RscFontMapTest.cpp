@@ -29,9 +29,9 @@ struct TestHost : OdDgRscFontHost
   void warning(const OdString& message) const override { warnings.push_back(message); }
 };
 
-FontSpec font(std::uint32_t number, const std::string& name, std::uint32_t index = 0)
+FontFixture font(std::uint32_t number, const std::string& name, std::uint32_t index = 0)
 {
-  FontSpec f;
+  FontFixture f;
   f.number = number;
   f.name = name;
   f.index = index;
@@ -94,10 +94,10 @@ TEST_F(RscFontMapTest, FastFontTakesTheFirstFreeNumberWhen127IsTaken)
 
 TEST_F(RscFontMapTest, WithEveryNumberTakenFont127TakesTheFastFontName)
 {
-  std::vector<FontSpec> specs;
+  std::vector<FontFixture> fixtures;
   for (std::uint32_t n = 0; n < 256; ++n)
-    specs.push_back(font(n, "F" + std::to_string(n), n));
-  TempFile file("rsc_map_full.rsc", buildFontFile(specs));
+    fixtures.push_back(font(n, "F" + std::to_string(n), n));
+  TempFile file("rsc_map_full.rsc", buildFontFile(fixtures));
   TestHost host;
   host.setResourceFileName(L"full.rsc");
   host.files[L"full.rsc"] = file.od();

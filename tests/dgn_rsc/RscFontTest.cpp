@@ -171,7 +171,7 @@ TEST_F(RscFontTest, GlyphWordsShorterThanTheirRunsRaiseIndexErrors)
 
 TEST_F(RscFontTest, ReadsFontFilesWithNamesIndicesAndSpecialCodes)
 {
-  FontSpec a;
+  FontFixture a;
   a.number = 3;
   a.name = "ENGINEERING";
   a.indexName = "engineering";   // matched without case
@@ -180,12 +180,12 @@ TEST_F(RscFontTest, ReadsFontFilesWithNamesIndicesAndSpecialCodes)
   a.cellHeight = 50;
   a.substitute = 65;
   a.chars = {{65, 90, {1, 2, 0, 0, 10, -20}}, {66, 80, {1, 1, 5, 5}, 11}};
-  FontSpec b;
+  FontFixture b;
   b.number = 300;
   b.name = "Wide";
   b.index = 5;                   // out of range: ranks instead
   b.chars = {{33, 10, {1, 1, 1, 1}}};
-  FontSpec c;
+  FontFixture c;
   c.number = 7;
   c.name = "third";
   c.index = 2;
@@ -214,11 +214,11 @@ TEST_F(RscFontTest, ReadsFontFilesWithNamesIndicesAndSpecialCodes)
 
 TEST_F(RscFontTest, FontsMissingFromTheNameListStayEmpty)
 {
-  FontSpec a;
+  FontFixture a;
   a.number = 1;
   a.name = "one";
   a.chars = {{65, 90, {1, 1, 0, 0}}};
-  FontSpec b = a;
+  FontFixture b = a;
   b.number = 2;
   b.name = "two";
   b.index = 1;
@@ -232,7 +232,7 @@ TEST_F(RscFontTest, FontsMissingFromTheNameListStayEmpty)
 
 TEST_F(RscFontTest, BrokenFontFilesFailCleanly)
 {
-  FontSpec a;
+  FontFixture a;
   a.number = 1;
   a.name = "one";
   a.chars = {{65, 90, squareRun(0, 0, 10)}, {66, 90, {1, 2, 0, 0, 5, 5}}};
@@ -267,19 +267,19 @@ TEST_F(RscFontTest, FontsSharingTablesCannotMultiplyTheFile)
 {
   // Many fonts whose tables all lie at one place holding a large font:
   // refused by the size of the file instead of read again for each font.
-  std::vector<FontSpec> specs(1500);
-  for (std::size_t i = 0; i < specs.size(); ++i)
+  std::vector<FontFixture> fixtures(1500);
+  for (std::size_t i = 0; i < fixtures.size(); ++i)
   {
-    specs[i].number = std::uint32_t(i);
-    specs[i].name = "f" + std::to_string(i);
+    fixtures[i].number = std::uint32_t(i);
+    fixtures[i].name = "f" + std::to_string(i);
   }
   for (unsigned c = 0; c < 3000; ++c)
-    specs.back().chars.push_back({c, 10, {1, 2, 0, 0, 5, 5}});
-  const auto bytes = buildFontFile(specs);
+    fixtures.back().chars.push_back({c, 10, {1, 2, 0, 0, 5, 5}});
+  const auto bytes = buildFontFile(fixtures);
   std::vector<OdRscFontData> fonts;
   EXPECT_FALSE(readRscFontBytes(bytes.data(), bytes.size(), fonts));
   // The large font alone reads.
-  const auto single = buildFontFile({specs.back()});
+  const auto single = buildFontFile({fixtures.back()});
   ASSERT_TRUE(readRscFontBytes(single.data(), single.size(), fonts));
   EXPECT_EQ(3000u, fonts[0].chars.size());
 }
@@ -316,7 +316,7 @@ TEST_F(RscFontTest, EachThreadRemembersItsOwnAdvance)
 
 TEST_F(RscFontTest, ReadsFromAFile)
 {
-  FontSpec a;
+  FontFixture a;
   a.number = 9;
   a.name = "filed";
   a.chars = {{65, 90, {1, 1, 0, 0}}};
