@@ -69,6 +69,11 @@ std::string formatPadded(int value, int width, char fill)
   return s.str();
 }
 
+int randomNumber(int low, int high)
+{
+  return std::uniform_int_distribution<int>(low, high)(generator());
+}
+
 char randomLetter() { return pick(26); }
 char randomLetterOrDigit() { return pick(36); }
 char randomCharacter() { return randomLetterOrDigit(); }

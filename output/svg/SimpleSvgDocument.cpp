@@ -9,7 +9,7 @@
 #include "CommonRoutines.h"
 #include "DRAWSIMPLESVG.h"
 #include "OutputText.h"
-#include "RandomIds.h"
+#include "Dates.h"
 #include "SvgClassNames.h"
 
 namespace {
@@ -120,7 +120,7 @@ void DRAWSIMPLESVG::WriteHeader(const DrawView& view)
   idPrefix.clear();
   if (uniqueIds) {
     for (int i = 0; i < 3; ++i)
-      idPrefix += RandomIdCharacter();
+      idPrefix += randomLetterOrDigit();
   }
 
   const double VW = std::fabs(viewExtents.maxX - viewExtents.minX);

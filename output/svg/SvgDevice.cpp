@@ -12,7 +12,7 @@
 #include "DRAWSVG.h"
 #include "DeviceShared.h"
 #include "OutputText.h"
-#include "RandomIds.h"
+#include "Dates.h"
 
 namespace
 {
@@ -80,7 +80,7 @@ DRAWSVG::DRAWSVG()
   currentGroup = nullptr;
   svgOpenGroupNames.clear();
   AddStrokeFontNames(*this);
-  svgRootElementId = "brwSVG" + std::to_string(RandomIdNumber(1, 100));
+  svgRootElementId = "brwSVG" + std::to_string(randomNumber(1, 100));
 }
 
 DRAWSVG::~DRAWSVG()
@@ -316,7 +316,7 @@ int DRAWSVG::OutputUnifiedDrawing()
     if (uniqueIds)
     {
       for (int i = 0; i < 3; ++i)
-        idPrefix += RandomIdCharacter();
+        idPrefix += randomLetterOrDigit();
     }
     BeginDocument();
     WriterScope out(writer);

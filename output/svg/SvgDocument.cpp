@@ -11,7 +11,7 @@
 #include "CommonRoutines.h"
 #include "DRAWSVG.h"
 #include "OutputText.h"
-#include "RandomIds.h"
+#include "Dates.h"
 #include "SvgSafeText.h"
 
 namespace
@@ -120,7 +120,7 @@ void DRAWSVG::WriteHeader(const DrawView& view)
   if (uniqueIds)
   {
     for (int i = 0; i < 3; ++i)
-      idPrefix += RandomIdCharacter();
+      idPrefix += randomLetterOrDigit();
   }
   double viewWidth, viewHeight, drawingWidth, drawingHeight;
   double fx1 = 0.0, fy1 = 0.0, fx2 = 0.0, fy2 = 0.0;
