@@ -11,7 +11,8 @@
 //   result = importer->import();
 //
 // Properties (kind, default):
-//   "Database"                      object  the sink that receives the page
+//   "Database"                      object  the drawing database (OdDbDatabase) that
+//                                           receives the page, or an import sink
 //   "PdfPath"                       string  the file
 //   "Password"                      string  "" (encrypted files)
 //   "PageNumber"                    int64   1      from 1

@@ -17,6 +17,7 @@ extern "C" {
 }
 
 #include "OdError.h"
+#include "OdImportDatabaseSink.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 #include "PdfPathGeometry.h"
@@ -1011,7 +1012,7 @@ public:
 
   OdImportResult import() override
   {
-    OdImportSinkPtr pSink = OdImportSink::cast(m_props->getObject("Database").get());
+    OdImportSinkPtr pSink = odImportSinkFor(m_props->getObject("Database").get());
     if (pSink.isNull())
     {
       m_log.add("PDF: no drawing to import into");
@@ -1024,15 +1025,17 @@ public:
       if (r != kImportSuccess)
         return r;
     }
+    OdImportResult r = kImportFail;
     try
     {
-      return m_session.importPage(pageNumberOf(*m_props), settingsOf(*m_props), *pSink, m_log);
+      r = m_session.importPage(pageNumberOf(*m_props), settingsOf(*m_props), *pSink, m_log);
     }
     catch (const OdError& e)
     {
       m_log.add("PDF: " + e.description().toUtf8());
-      return kImportFail;
     }
+    pSink->finish();
+    return r;
   }
 
 private:
@@ -1063,15 +1066,17 @@ OdImportResult odPdfImportFromMemory(const OdUInt8* data, std::size_t size, cons
   const OdImportResult r = session.open(std::string(), data, size, props.getString("Password").toUtf8(), log);
   if (r != kImportSuccess)
     return r;
+  OdImportResult result = kImportFail;
   try
   {
-    return session.importPage(pageNumberOf(props), settingsOf(props), sink, log);
+    result = session.importPage(pageNumberOf(props), settingsOf(props), sink, log);
   }
   catch (const OdError& e)
   {
     log.add("PDF: " + e.description().toUtf8());
-    return kImportFail;
   }
+  sink.finish();
+  return result;
 }
 
 OdSmartPtr<OdImportProperties> odPdfImportDefaultProperties()

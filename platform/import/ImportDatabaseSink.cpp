@@ -1,0 +1,546 @@
+#include "OdImportDatabaseSink.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "OdDbBlockTableRecord.h"
+#include "OdDbDictionary.h"
+#include "OdDbEntities.h"
+#include "OdDbSymbolTable.h"
+#include "OdDbSymbolTableRecord.h"
+#include "OdError.h"
+#include "OdRxObjectImpl.h"
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+bool finite(const OdGePoint2d& p)
+{
+  return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool finite(const OdGeVector2d& v)
+{
+  return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+OdGePoint3d at(const OdGePoint2d& p)
+{
+  return OdGePoint3d(p.x, p.y, 0.0);
+}
+
+OdCmEntityColor colorOf(const OdImportColor& c)
+{
+  switch (c.kind)
+  {
+  case OdImportColor::kIndex:
+  {
+    OdCmEntityColor color(OdCmEntityColor::kByACI);
+    // Index 0 is "by block" in a drawing; a file's colour 0 is black/white.
+    color.setColorIndex(c.index == 0 ? 7 : c.index);
+    return color;
+  }
+  case OdImportColor::kRgb: return OdCmEntityColor(c.red, c.green, c.blue);
+  default: return OdCmEntityColor(OdCmEntityColor::kByLayer);
+  }
+}
+
+template <class T>
+OdSmartPtr<T> openForWrite(const OdDbObjectId& id)
+{
+  return OdSmartPtr<T>(T::cast(id.safeOpenObject(OdDb::kForWrite).get()));
+}
+
+// The point of a bulged segment halfway along its arc, for the extents.
+void growBulge(OdGeExtents3d& e, const OdGePoint2d& a, const OdGePoint2d& b, double bulge)
+{
+  if (bulge == 0.0 || !std::isfinite(bulge))
+    return;
+  const OdGePoint2d mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double sagitta = bulge * std::hypot(dx, dy) / 2;
+  const double len = std::hypot(dx, dy);
+  if (len <= 0.0)
+    return;
+  e.addPoint(OdGePoint3d(mid.x + dy / len * sagitta, mid.y - dx / len * sagitta, 0.0));
+}
+} // namespace
+
+OdSmartPtr<OdImportDatabaseSink> OdImportDatabaseSink::createObject(OdDbDatabase* pDb)
+{
+  if (!pDb)
+    throw OdError(eNullObjectPointer);
+  OdSmartPtr<OdImportDatabaseSink> pSink(
+    static_cast<OdImportDatabaseSink*>(new OdRxObjectImpl<OdImportDatabaseSink>), kOdRxAttach);
+  pSink->m_pDb = pDb;
+  return pSink;
+}
+
+OdString OdImportDatabaseSink::symbolName(const std::string& utf8)
+{
+  std::string clean;
+  clean.reserve(utf8.size());
+  for (char ch : utf8)
+  {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    // The characters symbol names may not hold, and control characters.
+    const bool bad = c < 0x20 || std::string("<>/\\\":;?*|=`,").find(ch) != std::string::npos;
+    clean += bad ? '_' : ch;
+  }
+  // Leading and trailing blanks do not survive a drawing file.
+  const std::size_t first = clean.find_first_not_of(' ');
+  if (first == std::string::npos)
+    return OdString();
+  clean = clean.substr(first, clean.find_last_not_of(' ') - first + 1);
+  if (clean.size() > 255)
+    clean.resize(255);
+  return OdString(clean, CP_UTF_8);
+}
+
+OdDb::LineWeight OdImportDatabaseSink::lineWeightOf(double widthMm)
+{
+  static const int kWeights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60,
+                                 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+  if (!(widthMm >= 0.0) || !std::isfinite(widthMm))
+    return OdDb::kLnWtByLwDefault;
+  const double hundredths = widthMm * 100.0;
+  int best = kWeights[0];
+  for (int w : kWeights)
+    if (std::fabs(w - hundredths) < std::fabs(best - hundredths))
+      best = w;
+  return static_cast<OdDb::LineWeight>(best);
+}
+
+OdDbObjectId OdImportDatabaseSink::layerFor(const std::string& name)
+{
+  const OdString layerName = symbolName(name);
+  if (layerName.isEmpty())
+    return m_pDb->getLayerZeroId();
+  OdSmartPtr<OdDbSymbolTable> pTable = openForWrite<OdDbSymbolTable>(m_pDb->getLayerTableId());
+  OdDbObjectId id = pTable->getAt(layerName);
+  if (!id.isNull())
+    return id;
+  OdSmartPtr<OdDbLayerTableRecord> pLayer = OdDbLayerTableRecord::createObject();
+  pLayer->setName(layerName);
+  return pTable->add(pLayer.get());
+}
+
+OdDbObjectId OdImportDatabaseSink::linetypeFor(const std::string& pattern)
+{
+  const OdString name = symbolName(pattern);
+  if (name.isEmpty())
+    return OdDbObjectId();
+  OdSmartPtr<OdDbSymbolTable> pTable = openForWrite<OdDbSymbolTable>(m_pDb->getLinetypeTableId());
+  OdDbObjectId id = pTable->getAt(name);
+  if (!id.isNull())
+    return id;
+  // A line type the file names but does not define: dashes in millimetres
+  // of paper.
+  OdSmartPtr<OdDbLinetypeTableRecord> pType = OdDbLinetypeTableRecord::createObject();
+  pType->setName(name);
+  pType->setComments(L"__ __ __ __");
+  pType->setNumDashes(2);
+  pType->setDashLengthAt(0, 3.0);
+  pType->setDashLengthAt(1, -1.5);
+  pType->setPatternLength(4.5);
+  return pTable->add(pType.get());
+}
+
+OdDbObjectId OdImportDatabaseSink::textStyleFor(const OdImportText& text)
+{
+  if (text.fontName.empty())
+    return m_pDb->getTextStyleStandardId();
+  std::string key = text.fontName;
+  if (text.bold)
+    key += " Bold";
+  if (text.italic)
+    key += " Italic";
+  const OdString name = symbolName(key);
+  if (name.isEmpty())
+    return m_pDb->getTextStyleStandardId();
+  OdSmartPtr<OdDbSymbolTable> pTable = openForWrite<OdDbSymbolTable>(m_pDb->getTextStyleTableId());
+  OdDbObjectId id = pTable->getAt(name);
+  if (!id.isNull())
+    return id;
+  OdSmartPtr<OdDbTextStyleTableRecord> pStyle = OdDbTextStyleTableRecord::createObject();
+  pStyle->setName(name);
+  pStyle->setFileName(OdString(text.fontName, CP_UTF_8));
+  return pTable->add(pStyle.get());
+}
+
+void OdImportDatabaseSink::grow(const OdGePoint2d& p)
+{
+  if (finite(p))
+    m_extents.addPoint(at(p));
+}
+
+void OdImportDatabaseSink::append(OdDbEntity* pEntity, const OdImportStyle& style)
+{
+  const OdDbObjectId owner = m_owner.isNull() ? m_pDb->getModelSpaceId() : m_owner;
+  OdSmartPtr<OdDbBlockTableRecord> pOwner = openForWrite<OdDbBlockTableRecord>(owner);
+  const OdDbObjectId layer = layerFor(style.layer);
+  const OdDbObjectId linetype = linetypeFor(style.linePattern);
+  pOwner->appendOdDbEntity(pEntity);
+  pEntity->setLayer(layer);
+  if (!linetype.isNull())
+    pEntity->setLinetype(linetype);
+  pEntity->setColor(colorOf(style.color));
+  if (style.lineWeightMm >= 0.0)
+    pEntity->setLineWeight(lineWeightOf(style.lineWeightMm));
+  ++m_entities;
+}
+
+void OdImportDatabaseSink::setLayoutSize(double widthMm, double heightMm)
+{
+  if (!(widthMm > 0.0) || !(heightMm > 0.0) || !std::isfinite(widthMm) || !std::isfinite(heightMm))
+    return;
+  m_pDb->setHeaderPoint("$LIMMIN", OdGePoint3d(0, 0, 0), true);
+  m_pDb->setHeaderPoint("$LIMMAX", OdGePoint3d(widthMm, heightMm, 0), true);
+  m_pDb->setHeaderPoint("$PLIMMIN", OdGePoint3d(0, 0, 0), true);
+  m_pDb->setHeaderPoint("$PLIMMAX", OdGePoint3d(widthMm, heightMm, 0), true);
+}
+
+void OdImportDatabaseSink::addLayer(const std::string& name, bool visible, const OdImportColor& color)
+{
+  const OdDbObjectId id = layerFor(name);
+  if (id == m_pDb->getLayerZeroId())
+    return;
+  OdSmartPtr<OdDbLayerTableRecord> pLayer = openForWrite<OdDbLayerTableRecord>(id);
+  pLayer->setIsOff(!visible);
+  if (color.kind != OdImportColor::kByLayer)
+    pLayer->setColor(colorOf(color));
+}
+
+void OdImportDatabaseSink::addView(const std::string& name, const OdGePoint2d& lowerLeft,
+                                   const OdGePoint2d& upperRight)
+{
+  const OdString viewName = symbolName(name);
+  if (viewName.isEmpty() || !finite(lowerLeft) || !finite(upperRight))
+    return;
+  OdSmartPtr<OdDbSymbolTable> pTable = openForWrite<OdDbSymbolTable>(m_pDb->getViewTableId());
+  if (!pTable->getAt(viewName).isNull())
+    return;
+  OdSmartPtr<OdDbViewTableRecord> pView = OdDbViewTableRecord::createObject();
+  pView->setName(viewName);
+  OdDbDxfGroups& g = pView->dxfGroupsForWrite();
+  g.append(40, std::fabs(upperRight.y - lowerLeft.y));
+  g.append(10, (lowerLeft.x + upperRight.x) / 2);
+  g.append(20, (lowerLeft.y + upperRight.y) / 2);
+  g.append(41, std::fabs(upperRight.x - lowerLeft.x));
+  g.appendPoint(11, OdGePoint3d(0, 0, 1));
+  g.appendPoint(12, OdGePoint3d(0, 0, 0));
+  pTable->add(pView.get());
+}
+
+void OdImportDatabaseSink::addLine(const OdImportStyle& style, const OdGePoint2d& start, const OdGePoint2d& end)
+{
+  if (!finite(start) || !finite(end))
+    return;
+  OdDbLinePtr pLine = OdDbLine::createObject();
+  pLine->setStartPoint(at(start));
+  pLine->setEndPoint(at(end));
+  append(pLine.get(), style);
+  grow(start);
+  grow(end);
+}
+
+void OdImportDatabaseSink::addPolyline(const OdImportStyle& style, const OdImportPolyline& polyline)
+{
+  std::vector<const OdImportVertex*> kept;
+  kept.reserve(polyline.vertices.size());
+  bool widths = false;
+  for (const OdImportVertex& v : polyline.vertices)
+    if (finite(v.point))
+    {
+      kept.push_back(&v);
+      widths = widths || v.startWidth != 0.0 || v.endWidth != 0.0;
+    }
+  if (kept.size() < 2)
+    return;
+  OdDbPolylinePtr pPoly = OdDbPolyline::createObject();
+  // The body in file order, written at once: a vertex at a time would
+  // rewrite it for every vertex.
+  OdDbDxfGroups& g = pPoly->dxfGroupsForWrite();
+  g.append(100, std::string_view("AcDbPolyline"));
+  g.append(90, OdInt64(kept.size()));
+  g.append(70, polyline.closed ? 1 : 0);
+  for (std::size_t i = 0; i < kept.size(); ++i)
+  {
+    const OdImportVertex& v = *kept[i];
+    g.append(10, v.point.x);
+    g.append(20, v.point.y);
+    if (widths)
+    {
+      g.append(40, std::isfinite(v.startWidth) ? std::max(0.0, v.startWidth) : 0.0);
+      g.append(41, std::isfinite(v.endWidth) ? std::max(0.0, v.endWidth) : 0.0);
+    }
+    const double bulge = std::isfinite(v.bulge) ? v.bulge : 0.0;
+    if (bulge != 0.0)
+      g.append(42, bulge);
+    grow(v.point);
+    if (i + 1 < kept.size() || polyline.closed)
+      growBulge(m_extents, v.point, kept[(i + 1) % kept.size()]->point, bulge);
+  }
+  append(pPoly.get(), style);
+}
+
+void OdImportDatabaseSink::addArc(const OdImportStyle& style, const OdGePoint2d& center, double radius,
+                                  double startAngle, double endAngle)
+{
+  if (!finite(center) || !(radius > 0.0) || !std::isfinite(radius) || !std::isfinite(startAngle) ||
+      !std::isfinite(endAngle))
+    return;
+  OdDbArcPtr pArc = OdDbArc::createObject();
+  pArc->setCenter(at(center));
+  pArc->setRadius(radius);
+  pArc->setStartAngle(startAngle);
+  pArc->setEndAngle(endAngle);
+  append(pArc.get(), style);
+  // The whole circle bounds the arc; extents need not be tight.
+  grow(OdGePoint2d(center.x - radius, center.y - radius));
+  grow(OdGePoint2d(center.x + radius, center.y + radius));
+}
+
+void OdImportDatabaseSink::addCircle(const OdImportStyle& style, const OdGePoint2d& center, double radius)
+{
+  if (!finite(center) || !(radius > 0.0) || !std::isfinite(radius))
+    return;
+  OdDbCirclePtr pCircle = OdDbCircle::createObject();
+  pCircle->setCenter(at(center));
+  pCircle->setRadius(radius);
+  append(pCircle.get(), style);
+  grow(OdGePoint2d(center.x - radius, center.y - radius));
+  grow(OdGePoint2d(center.x + radius, center.y + radius));
+}
+
+void OdImportDatabaseSink::addEllipse(const OdImportStyle& style, const OdGePoint2d& center,
+                                      const OdGeVector2d& majorAxis, double radiusRatio, double startParam,
+                                      double endParam)
+{
+  if (!finite(center) || !finite(majorAxis) || !std::isfinite(radiusRatio) || !(radiusRatio > 0.0) ||
+      !std::isfinite(startParam) || !std::isfinite(endParam) || majorAxis.length() <= 0.0)
+    return;
+  OdGeVector2d major = majorAxis;
+  double ratio = radiusRatio;
+  if (ratio > 1.0)
+  {
+    // The longer axis is the other one: turn the parameters a quarter back.
+    major = OdGeVector2d(-majorAxis.y, majorAxis.x) * ratio;
+    ratio = 1.0 / ratio;
+    startParam -= kPi / 2;
+    endParam -= kPi / 2;
+  }
+  OdDbEllipsePtr pEllipse = OdDbEllipse::createObject();
+  pEllipse->dxfGroupsForWrite().append(100, std::string_view("AcDbEllipse"));
+  pEllipse->set(at(center), OdGeVector3d(0, 0, 1), OdGeVector3d(major.x, major.y, 0), ratio, startParam, endParam);
+  append(pEllipse.get(), style);
+  const double r = major.length();
+  grow(OdGePoint2d(center.x - r, center.y - r));
+  grow(OdGePoint2d(center.x + r, center.y + r));
+}
+
+void OdImportDatabaseSink::addSolid(const OdImportStyle& style, const std::vector<OdGePoint2d>& corners)
+{
+  if (corners.size() < 3 || corners.size() > 4 ||
+      !std::all_of(corners.begin(), corners.end(), [](const OdGePoint2d& p) { return finite(p); }))
+    return;
+  OdDbSolidPtr pSolid = OdDbSolid::createObject();
+  // A solid lists its corners zigzag: the third and fourth swap places
+  // against the outline's order.
+  pSolid->setPointAt(0, at(corners[0]));
+  pSolid->setPointAt(1, at(corners[1]));
+  pSolid->setPointAt(2, at(corners.size() == 4 ? corners[3] : corners[2]));
+  pSolid->setPointAt(3, at(corners[2]));
+  append(pSolid.get(), style);
+  for (const OdGePoint2d& p : corners)
+    grow(p);
+}
+
+void OdImportDatabaseSink::addHatch(const OdImportStyle& style, const std::vector<OdImportPolyline>& loops)
+{
+  std::vector<std::vector<const OdImportVertex*>> kept;
+  for (const OdImportPolyline& loop : loops)
+  {
+    std::vector<const OdImportVertex*> vs;
+    for (const OdImportVertex& v : loop.vertices)
+      if (finite(v.point))
+        vs.push_back(&v);
+    if (vs.size() >= 3 || (vs.size() == 2 && std::isfinite(vs[0]->bulge) && vs[0]->bulge != 0.0))
+      kept.push_back(std::move(vs));
+  }
+  if (kept.empty())
+    return;
+  OdDbHatchPtr pHatch = OdDbHatch::createObject();
+  // The body in file order: elevation, normal, pattern, flags, the loops,
+  // then style (odd parity), pattern type and no seed points.
+  OdDbDxfGroups& g = pHatch->dxfGroupsForWrite();
+  g.append(100, std::string_view("AcDbHatch"));
+  g.appendPoint(10, OdGePoint3d(0, 0, 0));
+  g.appendPoint(210, OdGePoint3d(0, 0, 1));
+  g.append(2, std::string_view("SOLID"));
+  g.append(70, 1);
+  g.append(71, 0);
+  g.append(91, OdInt64(kept.size()));
+  for (std::size_t l = 0; l < kept.size(); ++l)
+  {
+    const std::vector<const OdImportVertex*>& vs = kept[l];
+    bool bulged = false;
+    for (const OdImportVertex* v : vs)
+      bulged = bulged || (std::isfinite(v->bulge) && v->bulge != 0.0);
+    g.append(92, OdDbHatch::kPolyline | (l == 0 ? OdDbHatch::kExternal : 0));
+    g.append(72, bulged ? 1 : 0);
+    g.append(73, 1);
+    g.append(93, OdInt64(vs.size()));
+    for (std::size_t i = 0; i < vs.size(); ++i)
+    {
+      g.append(10, vs[i]->point.x);
+      g.append(20, vs[i]->point.y);
+      const double bulge = std::isfinite(vs[i]->bulge) ? vs[i]->bulge : 0.0;
+      if (bulged)
+        g.append(42, bulge);
+      grow(vs[i]->point);
+      growBulge(m_extents, vs[i]->point, vs[(i + 1) % vs.size()]->point, bulge);
+    }
+    g.append(97, 0);
+  }
+  g.append(75, 0);
+  g.append(76, 1);
+  g.append(98, 0);
+  append(pHatch.get(), style);
+}
+
+void OdImportDatabaseSink::addText(const OdImportStyle& style, const OdImportText& text)
+{
+  if (!finite(text.position) || !(text.height > 0.0) || !std::isfinite(text.height) ||
+      !std::isfinite(text.rotation) || text.text.empty())
+    return;
+  const OdDbObjectId styleId = textStyleFor(text);
+  OdDbTextPtr pText = OdDbText::createObject();
+  pText->setPosition(at(text.position));
+  pText->setHeight(text.height);
+  pText->setTextString(OdString(text.text, CP_UTF_8));
+  if (text.rotation != 0.0)
+    pText->setRotation(text.rotation);
+  if (std::isfinite(text.widthFactor) && text.widthFactor > 0.0 && text.widthFactor != 1.0)
+    pText->setWidthFactor(text.widthFactor);
+  if (std::isfinite(text.oblique) && text.oblique != 0.0 && std::fabs(text.oblique) < kPi * 85 / 180)
+    pText->setOblique(text.oblique);
+  append(pText.get(), style);
+  pText->setTextStyle(styleId);
+  // The base line's run, as far as the height tells: enough for extents.
+  const double run = text.height * text.widthFactor * 0.6 * static_cast<double>(text.text.size());
+  grow(text.position);
+  grow(OdGePoint2d(text.position.x + run * std::cos(text.rotation) - text.height * std::sin(text.rotation),
+                   text.position.y + run * std::sin(text.rotation) + text.height * std::cos(text.rotation)));
+}
+
+void OdImportDatabaseSink::addImage(const OdImportStyle& style, const OdImportImage& image)
+{
+  if (!finite(image.origin) || !finite(image.u) || !finite(image.v) || image.width == 0 || image.height == 0 ||
+      image.u.length() <= 0.0 || image.v.length() <= 0.0)
+    return;
+  // The definition names the image; it lives in the drawing's image
+  // dictionary, created on first use.
+  OdSmartPtr<OdDbDictionary> pRoot = openForWrite<OdDbDictionary>(m_pDb->getNamedObjectsDictionaryId());
+  OdDbObjectId dictId = pRoot->getAt(L"ACAD_IMAGE_DICT");
+  if (dictId.isNull())
+  {
+    OdSmartPtr<OdDbDictionary> pNew = OdDbDictionary::createObject();
+    dictId = pRoot->setAt(L"ACAD_IMAGE_DICT", pNew.get());
+  }
+  OdSmartPtr<OdDbDictionary> pImages = openForWrite<OdDbDictionary>(dictId);
+  const std::string defName = "IMPORTED_IMAGE_" + std::to_string(++m_images);
+  OdSmartPtr<OdDbRasterImageDef> pDef = OdDbRasterImageDef::createObject();
+  OdDbDxfGroups& dg = pDef->dxfGroupsForWrite();
+  dg.append(100, std::string_view("AcDbRasterImageDef"));
+  dg.append(90, 0);
+  dg.append(1, std::string_view(defName + "." + (image.format.empty() || image.format == "rgba" ? "png" : image.format)));
+  dg.append(10, double(image.width));
+  dg.append(20, double(image.height));
+  dg.append(11, 1.0);
+  dg.append(21, 1.0);
+  dg.append(280, 0);
+  dg.append(281, 0);
+  const OdDbObjectId defId = pImages->setAt(OdString(defName, CP_UTF_8), pDef.get());
+
+  OdDbRasterImagePtr pImage = OdDbRasterImage::createObject();
+  OdDbDxfGroups& g = pImage->dxfGroupsForWrite();
+  // Pixel vectors: the image's edges over its pixel counts.
+  const OdGeVector2d u = image.u / double(image.width), v = image.v / double(image.height);
+  g.append(100, std::string_view("AcDbRasterImage"));
+  g.append(90, 0);
+  g.appendPoint(10, at(image.origin));
+  g.appendPoint(11, OdGePoint3d(u.x, u.y, 0));
+  g.appendPoint(12, OdGePoint3d(v.x, v.y, 0));
+  g.append(13, double(image.width));
+  g.append(23, double(image.height));
+  g.appendHandle(340, OdUInt64(defId.handle()));
+  g.append(70, 7);
+  g.append(280, 0);
+  g.append(281, 50);
+  g.append(282, 50);
+  g.append(283, 0);
+  append(pImage.get(), style);
+  grow(image.origin);
+  grow(image.origin + image.u + image.v);
+  grow(image.origin + image.u);
+  grow(image.origin + image.v);
+}
+
+void OdImportDatabaseSink::beginBlock(const std::string& name)
+{
+  OdString blockName = symbolName(name);
+  if (blockName.isEmpty())
+    blockName = L"IMPORTED";
+  OdSmartPtr<OdDbSymbolTable> pTable = openForWrite<OdDbSymbolTable>(m_pDb->getBlockTableId());
+  // A name in use gets a number, so that a second import adds its own block.
+  OdString unique = blockName;
+  for (int n = 2; !pTable->getAt(unique).isNull(); ++n)
+    unique = blockName + OdString(std::to_string(n).c_str());
+  OdSmartPtr<OdDbBlockTableRecord> pBlock = OdDbBlockTableRecord::createObject();
+  pBlock->setName(unique);
+  m_owner = pTable->add(pBlock.get());
+  m_blocks[name] = m_owner;
+}
+
+void OdImportDatabaseSink::endBlock()
+{
+  m_owner = OdDbObjectId();
+}
+
+void OdImportDatabaseSink::insertBlock(const std::string& name, const OdGePoint2d& position, double scale,
+                                       double rotation)
+{
+  auto it = m_blocks.find(name);
+  if (it == m_blocks.end() || !finite(position) || !std::isfinite(scale) || scale == 0.0 || !std::isfinite(rotation))
+    return;
+  OdDbBlockReferencePtr pRef = OdDbBlockReference::createObject();
+  pRef->setPosition(at(position));
+  pRef->setScaleFactors(OdGeScale3d(scale, scale, scale));
+  pRef->setRotation(rotation);
+  append(pRef.get(), OdImportStyle());
+  pRef->setBlockTableRecord(it->second);
+}
+
+void OdImportDatabaseSink::finish()
+{
+  if (!m_extents.isValidExtents())
+    return;
+  m_pDb->setEXTMIN(m_extents.minPoint());
+  m_pDb->setEXTMAX(m_extents.maxPoint());
+}
+
+OdImportSinkPtr odImportSinkFor(OdRxObject* pObject)
+{
+  if (!pObject)
+    return OdImportSinkPtr();
+  OdImportSinkPtr pSink = OdImportSink::cast(pObject);
+  if (!pSink.isNull())
+    return pSink;
+  OdDbDatabasePtr pDb = OdDbDatabase::cast(pObject);
+  if (!pDb.isNull())
+    return OdImportSinkPtr(OdImportDatabaseSink::createObject(pDb.get()).get());
+  return OdImportSinkPtr();
+}
