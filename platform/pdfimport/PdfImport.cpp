@@ -101,14 +101,16 @@ struct PageTranslator
   std::set<std::string> layersSeen;
   std::string failure; // an exception caught in a callback
   std::size_t primitives = 0;
-  // Areas that clips leave visible, innermost last (device space). Content
-  // wholly outside is left out. Paths that cross an exact clip (an upright
-  // rectangle, alone or inside others) are cut to it; other content partly
-  // inside a clip is kept whole.
+  // What clips leave visible, innermost last: the bounds (device space)
+  // and the region (drawing space). Content wholly outside the bounds is
+  // left out; paths that cross the outline of a clip path are cut to it.
+  // Clips known only by their bounds (text, strokes, image masks, soft
+  // masks) cut to the clip path around them, if any.
   struct ClipArea
   {
     fz_rect area;
-    bool exact;
+    PdfClipRegion region;
+    bool box = false; // the region is the upright rectangle of area
   };
   std::vector<ClipArea> clips;
   // Inside a soft mask's definition nothing is drawn: it only shapes what
@@ -124,24 +126,39 @@ struct PageTranslator
     // Zero-width bounds (a horizontal line) still show.
     return bounds.x1 >= area.x0 && bounds.x0 <= area.x1 && bounds.y1 >= area.y0 && bounds.y0 <= area.y1;
   }
-  void pushClip(fz_rect bounds, bool exact = false)
+  // A clip known by its bounds only.
+  void pushClip(fz_rect bounds)
   {
-    const bool parentExact = clips.empty() || clips.back().exact;
-    clips.push_back(ClipArea{fz_intersect_rect(bounds, visibleArea()), exact && parentExact});
+    ClipArea c;
+    c.area = fz_intersect_rect(bounds, visibleArea());
+    if (!clips.empty())
+    {
+      c.region = clips.back().region;
+      c.box = false;
+    }
+    clips.push_back(std::move(c));
+  }
+  // A clip path, already in drawing space.
+  void pushClipPath(fz_rect bounds, const std::vector<PdfSubpath>& path, bool evenOdd, bool upright)
+  {
+    ClipArea c;
+    c.area = fz_intersect_rect(bounds, visibleArea());
+    const PdfClipRegion* parent = clips.empty() ? nullptr : &clips.back().region;
+    c.region = pdfClipRegion(path, evenOdd, parent, settings.paths.tolerance);
+    c.box = upright && (clips.empty() || clips.back().box || !clips.back().region.exact);
+    clips.push_back(std::move(c));
   }
 
-  // The innermost clip's corners in drawing space when it is exact and the
-  // bounds reach outside it.
-  bool cutsThrough(fz_rect bounds, std::vector<OdGePoint2d>& corners) const
+  // The region that cuts content of these bounds, or null when nothing
+  // needs cutting.
+  const PdfClipRegion* cutter(fz_rect bounds) const
   {
-    if (clips.empty() || !clips.back().exact)
-      return false;
+    if (clips.empty() || !clips.back().region.exact)
+      return nullptr;
     const fz_rect a = clips.back().area;
-    if (bounds.x0 >= a.x0 && bounds.x1 <= a.x1 && bounds.y0 >= a.y0 && bounds.y1 <= a.y1)
-      return false;
-    corners = {toDrawing(fz_make_point(a.x0, a.y0)), toDrawing(fz_make_point(a.x1, a.y0)),
-               toDrawing(fz_make_point(a.x1, a.y1)), toDrawing(fz_make_point(a.x0, a.y1))};
-    return true;
+    if (clips.back().box && bounds.x0 >= a.x0 && bounds.x1 <= a.x1 && bounds.y0 >= a.y0 && bounds.y1 <= a.y1)
+      return nullptr;
+    return &clips.back().region;
   }
 
   OdGePoint2d toDrawing(fz_point p) const
@@ -290,7 +307,7 @@ std::vector<PdfSubpath> collect(PageTranslator& t, const fz_path* path, fz_matri
   return c.subpaths;
 }
 
-void devFillPath(fz_context*, fz_device* dev, const fz_path* path, int, fz_matrix ctm, fz_colorspace* cs,
+void devFillPath(fz_context*, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm, fz_colorspace* cs,
                  const float* color, float, fz_color_params params)
 {
   guarded(dev, [&](PageTranslator& t) {
@@ -298,9 +315,10 @@ void devFillPath(fz_context*, fz_device* dev, const fz_path* path, int, fz_matri
     if (!t.settings.fills || !t.shows(bounds))
       return;
     std::vector<PdfSubpath> subpaths = collect(t, path, ctm);
-    std::vector<OdGePoint2d> clip;
-    if (t.cutsThrough(bounds, clip))
-      subpaths = pdfClipFill(subpaths, clip, t.settings.paths.tolerance);
+    if (const PdfClipRegion* clip = t.cutter(bounds))
+      subpaths = pdfClipFillToRegion(subpaths, evenOdd != 0, *clip, t.settings.paths.tolerance);
+    if (subpaths.empty())
+      return;
     pdfEmitFill(*t.sink, t.style(cs, color, params), subpaths, t.settings.paths, t.settings.solidsToHatches);
     ++t.primitives;
   });
@@ -318,9 +336,10 @@ void devStrokePath(fz_context*, fz_device* dev, const fz_path* path, const fz_st
     if (stroke && stroke->dash_len > 0)
       st.linePattern = "DASHED";
     std::vector<PdfSubpath> subpaths = collect(t, path, ctm);
-    std::vector<OdGePoint2d> clip;
-    if (t.cutsThrough(fz_bound_path(t.ctx, path, nullptr, ctm), clip))
-      subpaths = pdfClipStroke(subpaths, clip, t.settings.paths.tolerance);
+    if (const PdfClipRegion* clip = t.cutter(fz_bound_path(t.ctx, path, nullptr, ctm)))
+      subpaths = pdfClipStrokeToRegion(subpaths, *clip, t.settings.paths.tolerance);
+    if (subpaths.empty())
+      return;
     pdfEmitStroke(*t.sink, st, subpaths, t.settings.paths);
     ++t.primitives;
   });
@@ -698,11 +717,11 @@ bool isUprightRectangle(fz_context* ctx, const fz_path* path, fz_matrix ctm, fz_
   return check.subpaths == 1 && !check.curved && check.onCorners && check.points >= 4 && check.points <= 5;
 }
 
-void devClipPath(fz_context*, fz_device* dev, const fz_path* path, int, fz_matrix ctm, fz_rect)
+void devClipPath(fz_context*, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm, fz_rect)
 {
   guarded(dev, [&](PageTranslator& t) {
     const fz_rect bounds = fz_bound_path(t.ctx, path, nullptr, ctm);
-    t.pushClip(bounds, isUprightRectangle(t.ctx, path, ctm, bounds));
+    t.pushClipPath(bounds, collect(t, path, ctm), evenOdd != 0, isUprightRectangle(t.ctx, path, ctm, bounds));
   });
 }
 
