@@ -26,6 +26,8 @@
 //   "ImportAsBlock"                 bool    false  the page goes into a block placed once
 //   "JoinLineAndArcSegments"        bool    true   joins touching runs, finds circular arcs
 //   "ConvertSolidsToHatches"        bool    false  three- and four-sided fills become hatches too
+//                                                  (fills outside optional content go on the layer
+//                                                  "PDF_Solid Fills")
 //   "ApplyLineweight"               bool    true   stroke widths become line weights
 //   "ImportTrueTypeTextAsGeometry"  bool    false  text as filled glyph outlines
 //   "UseGeometryOptimization"       bool    true   drops empty segments, merges straight runs

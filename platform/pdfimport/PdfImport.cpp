@@ -84,6 +84,8 @@ struct MessageLog
   }
 };
 
+const char* const kSolidFillsLayer = "PDF_Solid Fills";
+
 void onMupdfMessage(void* user, const char* message)
 {
   static_cast<MessageLog*>(user)->add(std::string("PDF: ") + message);
@@ -319,7 +321,16 @@ void devFillPath(fz_context*, fz_device* dev, const fz_path* path, int evenOdd, 
       subpaths = pdfClipFillToRegion(subpaths, evenOdd != 0, *clip, t.settings.paths.tolerance);
     if (subpaths.empty())
       return;
-    pdfEmitFill(*t.sink, t.style(cs, color, params), subpaths, t.settings.paths, t.settings.solidsToHatches);
+    OdImportStyle st = t.style(cs, color, params);
+    // Fills outside optional content share one layer of their own, which
+    // the outputs know by name.
+    if (st.layer.empty())
+    {
+      st.layer = kSolidFillsLayer;
+      if (t.layersSeen.insert(st.layer).second)
+        t.sink->addLayer(st.layer, true, OdImportColor::fromIndex(7));
+    }
+    pdfEmitFill(*t.sink, st, subpaths, t.settings.paths, t.settings.solidsToHatches);
     ++t.primitives;
   });
 }

@@ -319,6 +319,26 @@ TEST(PdfImportFixtures, OptionalContentGroupsBecomeLayers)
   EXPECT_EQ(run.sink->records[1].style.layer, "");
 }
 
+TEST(PdfImportFixtures, FillsOutsideOptionalContentShareTheSolidFillsLayer)
+{
+  const std::string path = writeRawPdf(
+    "fills.pdf", "/OCProperties << /OCGs [5 0 R] /D << /ON [5 0 R] >> >>", "/Properties << /oc1 5 0 R >>",
+    "0 0 10 10 re f /OC /oc1 BDC 20 0 10 10 re f EMC 40 0 10 10 re f 0 50 m 10 50 l S",
+    "5 0 obj << /Type /OCG /Name (Walls) >> endobj\n");
+  PdfRun run = runPdfImport(path);
+  ASSERT_EQ(run.result, kImportSuccess) << run.allMessages();
+  ASSERT_EQ(run.sink->records.size(), 4u);
+  EXPECT_EQ(run.sink->records[0].style.layer, "PDF_Solid Fills");
+  EXPECT_EQ(run.sink->records[1].style.layer, "Walls");
+  EXPECT_EQ(run.sink->records[2].style.layer, "PDF_Solid Fills");
+  EXPECT_EQ(run.sink->records[3].style.layer, ""); // strokes stay on the default layer
+  // The layer is announced once, before its first use.
+  int announced = 0;
+  for (const Sink::Layer& l : run.sink->layers)
+    announced += l.name == "PDF_Solid Fills" ? 1 : 0;
+  EXPECT_EQ(announced, 1);
+}
+
 TEST(PdfImportFixtures, ClippedAwayContentAndSoftMaskShapesAreNotDrawn)
 {
   // Inside the clip of the square (0,0)-(50,50) only the second line shows;
