@@ -143,7 +143,9 @@ TEST_P(ImportIntoDrawing, DrawingHoldsSavesAndDrawsWhatTheFileHolds)
   for (const auto& kv : classes)
     EXPECT_TRUE(hasLine(lines, "ENTITY " + kv.first + " " + std::to_string(kv.second))) << kv.first;
   if (GetParam().someText)
+  {
     EXPECT_TRUE(hasLine(lines, std::string("TEXT ") + GetParam().someText)) << GetParam().someText;
+  }
 
   // And the drawing draws: every entity gives primitives.
   const std::map<std::string, int> drawn = drawnKinds(pDb.get());

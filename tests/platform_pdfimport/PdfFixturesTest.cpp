@@ -498,7 +498,9 @@ TEST(PdfImportFixtures, NonRectangularClipsCutToTheirOutline)
       EXPECT_NEAR(spanX(r).second, 150, 0.05);
     }
     if (r.kind == Sink::kSolid)
+    {
       EXPECT_NEAR(recordArea(r), 100, 1e-6);
+    }
   }
 
   // Nested clips: the triangle inside the L keeps what both show.
