@@ -392,6 +392,13 @@ OdImportResult odDwfImportFromMemory(const OdUInt8* data, std::size_t size, cons
     messages.push_back("DWF: " + e.description().toUtf8());
     return kImportFail;
   }
+  catch (const std::exception& e)
+  {
+    // Out of memory or a library's own failure: the run fails, the caller
+    // goes on.
+    messages.push_back(std::string("DWF: ") + e.what());
+    return kImportFail;
+  }
 }
 
 OdSmartPtr<OdImportProperties> odDwfImportDefaultProperties()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstdlib>
 
 #include "OdDbBlockTableRecord.h"
@@ -10,7 +11,10 @@
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
+#include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
+
+RX_DEFINE_BUILTIN_MEMBERS(OdImportDatabaseSink, OdImportSink, nullptr)
 
 namespace
 {
@@ -167,7 +171,30 @@ OdDbObjectId OdImportDatabaseSink::textStyleFor(const OdImportText& text)
   OdSmartPtr<OdDbTextStyleTableRecord> pStyle = OdDbTextStyleTableRecord::createObject();
   pStyle->setName(name);
   pStyle->setFileName(OdString(text.fontName, CP_UTF_8));
-  return pTable->add(pStyle.get());
+  const OdDbObjectId id2 = pTable->add(pStyle.get());
+  // A font named by its family (not a font file) is a TrueType typeface:
+  // drawings keep it, with its bold and italic flags, in the style's
+  // extended data.
+  std::string lower = text.fontName;
+  for (char& ch : lower)
+    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const bool isFile = [&] {
+    for (const char* ext : {".ttf", ".ttc", ".otf", ".shx", ".pfb"})
+      if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ext) == 0)
+        return true;
+    return false;
+  }();
+  if (!isFile)
+  {
+    OdDbDxfGroups xdata;
+    xdata.append(1001, std::string_view("ACAD"));
+    xdata.append(1000, std::string_view(OdImportDatabaseSink::symbolName(text.fontName).isEmpty()
+                                          ? std::string("Arial")
+                                          : text.fontName));
+    xdata.append(1071, OdInt64((text.bold ? 0x2000000 : 0) | (text.italic ? 0x1000000 : 0)));
+    pStyle->setXData(xdata);
+  }
+  return id2;
 }
 
 void OdImportDatabaseSink::grow(const OdGePoint2d& p)

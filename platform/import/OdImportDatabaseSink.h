@@ -22,6 +22,8 @@ class OdDbEntity;
 
 class OdImportDatabaseSink : public OdImportSink
 {
+  RX_DECLARE_BUILTIN_MEMBERS(OdImportDatabaseSink)
+
 public:
   // A sink that adds to the database; null database: OdError(eNullObjectPointer).
   static OdSmartPtr<OdImportDatabaseSink> createObject(OdDbDatabase* pDb);

@@ -1064,6 +1064,10 @@ public:
     {
       m_log.add("PDF: " + e.description().toUtf8());
     }
+    catch (const std::exception& e)
+    {
+      m_log.add(std::string("PDF: ") + e.what());
+    }
     pSink->finish();
     return r;
   }
@@ -1104,6 +1108,10 @@ OdImportResult odPdfImportFromMemory(const OdUInt8* data, std::size_t size, cons
   catch (const OdError& e)
   {
     log.add("PDF: " + e.description().toUtf8());
+  }
+  catch (const std::exception& e)
+  {
+    log.add(std::string("PDF: ") + e.what());
   }
   sink.finish();
   return result;

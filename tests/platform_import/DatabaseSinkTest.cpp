@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "ImportTestKit.h"
 #include "OdDbDictionary.h"
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
+#include "OdDwfImport.h"
 #include "OdImportDatabaseSink.h"
+#include "OdPdfImport.h"
+#include "OdRxObjectImpl.h"
 #include "OdImportRecordingSink.h"
 #include "OdRxDictionary.h"
 #include "OdVariant.h"
@@ -137,6 +141,8 @@ TEST(ImportDatabaseSink, EveryPrimitiveBecomesItsEntityWithItsStyle)
   OdDbTextStyleTableRecordPtr pStyle = OdDbTextStyleTableRecord::cast(pText->textStyle().safeOpenObject().get());
   EXPECT_EQ(pStyle->getName(), OdString(L"DejaVu Sans Bold"));
   EXPECT_EQ(pStyle->fileName(), OdString(L"DejaVu Sans"));
+  // A family name is the style's TrueType typeface.
+  EXPECT_EQ(pStyle->typeface(), OdString(L"DejaVu Sans"));
   // Image: its pixel vectors and a definition in the image dictionary.
   OdDbRasterImagePtr pImage = OdDbRasterImage::cast(ents[8].get());
   ASSERT_FALSE(pImage.isNull());
@@ -267,5 +273,51 @@ TEST(ImportDatabaseSink, PropertyObjectGivesItsSink)
   EXPECT_EQ(odImportSinkFor(recording.get()).get(), static_cast<OdImportSink*>(recording.get()));
   EXPECT_TRUE(odImportSinkFor(nullptr).isNull());
   EXPECT_TRUE(odImportSinkFor(OdRxVariant::createObject(OdVariant(true)).get()).isNull());
+}
+} // namespace
+
+namespace
+{
+// A sink that fails on lines, as a full disk or a refused entity would.
+class FailingSink : public OdImportRecordingSink
+{
+public:
+  bool useStd = false;
+  void addLine(const OdImportStyle&, const OdGePoint2d&, const OdGePoint2d&) override
+  {
+    if (useStd)
+      throw std::length_error("sink refused a line");
+    throw OdError(eInvalidInput);
+  }
+};
+
+TEST(ImportDatabaseSink, SinkFailureFailsTheRunWithItsReason)
+{
+  const std::string dwf = "(DWF V06.00)L 0,0 10,10";
+  const std::string content = "0 0 m 10 10 l S";
+  const std::string pdf = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                          "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                          "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >> endobj\n"
+                          "4 0 obj << /Length " + std::to_string(content.size()) + " >> stream\n" + content +
+                          "\nendstream endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+  for (bool useStd : {false, true})
+  {
+    OdSmartPtr<FailingSink> sink(static_cast<FailingSink*>(new OdRxObjectImpl<FailingSink>), kOdRxAttach);
+    sink->useStd = useStd;
+    std::vector<std::string> messages;
+    EXPECT_NE(odDwfImportFromMemory(reinterpret_cast<const OdUInt8*>(dwf.data()), dwf.size(),
+                                    *odDwfImportDefaultProperties(), *sink, messages),
+              kImportSuccess);
+    EXPECT_FALSE(messages.empty());
+    messages.clear();
+    EXPECT_EQ(odPdfImportFromMemory(reinterpret_cast<const OdUInt8*>(pdf.data()), pdf.size(),
+                                    *odPdfImportDefaultProperties(), *sink, messages),
+              kImportFail);
+    ASSERT_FALSE(messages.empty());
+    if (useStd)
+    {
+      EXPECT_NE(messages.back().find("sink refused a line"), std::string::npos) << messages.back();
+    }
+  }
 }
 } // namespace
