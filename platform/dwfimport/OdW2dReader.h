@@ -17,7 +17,8 @@
 // units, plot information, named views, Bezier curves (0x02, 'b', 'B'),
 // Gouraud polylines (0x07, 'g', 'G') and polytriangles (0x11, 'q', 'Q'),
 // contour sets (0x0B, 'k'), PNG and JPEG images, bitonal, indexed, mapped,
-// RGB and RGBA images and compressed sections. Other extended opcodes are noted and skipped; an unknown
+// RGB and RGBA images and compressed sections. Polymarkers (0x8C, 'm', 'M')
+// are noted and skipped. Other extended opcodes are noted and skipped; an unknown
 // one-byte opcode cannot be skipped (its length is unknown) and is damage.
 //
 // Damage (a count that does not fit, a stream cut short, an unbalanced

@@ -372,6 +372,16 @@ void OdW2dReader::readBinaryOpcode(OdByteReader& in, OdUInt8 op)
     emitContours(counts, readPoints(in, total, wide));
     return;
   }
+  case 0x8C: // polymarker, 16-bit
+  case 'm':  // polymarker, 32-bit
+  {
+    // The points still move the current point the offsets after them
+    // start from.
+    const std::size_t n = readCount(in);
+    readPoints(in, n, op == 'm');
+    note("W2D: polymarkers skipped");
+    return;
+  }
   case 0x12: // circle, 16-bit
   {
     const Point c = readRelative16(in);
@@ -618,6 +628,16 @@ void OdW2dReader::readAsciiOpcode(OdByteReader& in, OdUInt8 op)
   case 'C':
     setColorIndex(readAsciiInt(in));
     return;
+  case 'M': // polymarker: noted and skipped
+  {
+    const OdInt64 n = readAsciiInt(in);
+    if (n < 0 || !in.canRead(static_cast<std::size_t>(n) * 3))
+      fail(in, "point count does not fit");
+    for (OdInt64 i = 0; i < n; ++i)
+      readAsciiPoint(in);
+    note("W2D: polymarkers skipped");
+    return;
+  }
   case 'B':
   {
     const OdInt64 n = readAsciiInt(in);

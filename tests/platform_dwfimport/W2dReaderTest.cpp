@@ -433,4 +433,20 @@ TEST(W2dReader, FontWidthScaleOfZeroIsTheFontsOwnWidth)
   EXPECT_DOUBLE_EQ(r.sink->records[1].text.widthFactor, 2.0);
   EXPECT_DOUBLE_EQ(r.sink->records[2].text.widthFactor, 0.5);
 }
+TEST(W2dReader, PolymarkersAreSkippedButMoveTheCurrentPoint)
+{
+  W2d w;
+  w.u8('O').i32(0).i32(0);
+  w.u8('m').u8(2).pt32(5, 5).pt32(5, 5);
+  w.u8(0x8C).u8(1).pt16(-10, 0);
+  w.raw("M 2 1,1 2,2");
+  w.u8('l').pt32(1, 0).pt32(1, 0);
+  Result r = read(w.bytes);
+  ASSERT_EQ(r.sink->records.size(), 1u);
+  // The line starts one step past the last marker at (0, 10).
+  expectPoint(r.sink->records[0].points[0], 1, 10);
+  expectPoint(r.sink->records[0].points[1], 2, 10);
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0], "W2D: polymarkers skipped");
+}
 } // namespace
