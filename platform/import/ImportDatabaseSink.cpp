@@ -152,8 +152,14 @@ OdDbObjectId OdImportDatabaseSink::linetypeFor(const std::string& pattern)
   return pTable->add(pType.get());
 }
 
-OdDbObjectId OdImportDatabaseSink::textStyleFor(const OdImportText& text)
+OdDbObjectId OdImportDatabaseSink::textStyleFor(const OdImportText& source)
 {
+  OdImportText text = source;
+  // A font embedded as a subset carries a tag of six capitals and "+"
+  // before its name; the typeface is the name after it.
+  if (text.fontName.size() > 7 && text.fontName[6] == '+' &&
+      std::all_of(text.fontName.begin(), text.fontName.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; }))
+    text.fontName.erase(0, 7);
   if (text.fontName.empty())
     return m_pDb->getTextStyleStandardId();
   std::string key = text.fontName;

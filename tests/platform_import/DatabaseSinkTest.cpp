@@ -202,6 +202,47 @@ TEST(ImportDatabaseSink, NamesFromFilesBecomeValidSymbolNames)
     EXPECT_EQ(OdImportDatabaseSink::lineWeightOf(w.mm), w.weight) << w.mm;
 }
 
+TEST(ImportDatabaseSink, TextStylesShareByFontAndDropSubsetTags)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  OdImportDatabaseSinkPtr pSink = OdImportDatabaseSink::createObject(pDb.get());
+  const struct
+  {
+    const char* font;
+    bool italic;
+    const wchar_t* style;
+    const wchar_t* typeface;
+    const wchar_t* file;
+  } cases[] = {{"ABCDEF+ArialMT", false, L"ArialMT", L"ArialMT", L"ArialMT"},
+               {"ArialMT", false, L"ArialMT", L"ArialMT", L"ArialMT"},
+               {"ArialMT", true, L"ArialMT Italic", L"ArialMT", L"ArialMT"},
+               {"Abcdef+Sans", false, L"Abcdef+Sans", L"Abcdef+Sans", L"Abcdef+Sans"},
+               {"romans.shx", false, L"romans.shx", L"", L"romans.shx"},
+               {"", false, L"Standard", L"", L""}};
+  for (const auto& c : cases)
+  {
+    OdImportText text;
+    text.height = 1.0;
+    text.text = "x";
+    text.fontName = c.font;
+    text.italic = c.italic;
+    pSink->addText(OdImportStyle(), text);
+    const std::vector<OdDbEntityPtr> ents = entitiesOf(pDb->getModelSpaceId());
+    OdDbTextStyleTableRecordPtr pStyle =
+      OdDbTextStyleTableRecord::cast(OdDbText::cast(ents.back().get())->textStyle().safeOpenObject().get());
+    EXPECT_EQ(pStyle->getName(), OdString(c.style)) << c.font;
+    EXPECT_EQ(pStyle->typeface(), OdString(c.typeface)) << c.font;
+    if (*c.font)
+    {
+      EXPECT_EQ(pStyle->fileName(), OdString(c.file)) << c.font;
+    }
+  }
+  // "Standard", then one style for the subset and the plain name, one for
+  // the italic, one for the name whose tag is no subset tag, one for the SHX file.
+  OdDbSymbolTablePtr pStyles = OdDbSymbolTable::cast(pDb->getTextStyleTableId().safeOpenObject().get());
+  EXPECT_EQ(pStyles->recordIds().size(), 5u);
+}
+
 TEST(ImportDatabaseSink, DegenerateAndNonFinitePrimitivesAreLeftOut)
 {
   OdDbDatabasePtr pDb = OdDbDatabase::createObject();
