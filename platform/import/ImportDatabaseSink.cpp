@@ -30,6 +30,13 @@ bool finite(const OdGeVector2d& v)
   return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
+// Texts and names should be UTF-8; bytes that are not well-formed UTF-8
+// are read as Windows-1252, as older files write them.
+OdString textOf(const std::string& bytes)
+{
+  return OdString(bytes.c_str(), static_cast<int>(std::min<std::size_t>(bytes.size(), 0x7FFFFFFF)), CP_UNDEFINED);
+}
+
 OdGePoint3d at(const OdGePoint2d& p)
 {
   return OdGePoint3d(p.x, p.y, 0.0);
@@ -100,7 +107,7 @@ OdString OdImportDatabaseSink::symbolName(const std::string& utf8)
   clean = clean.substr(first, clean.find_last_not_of(' ') - first + 1);
   if (clean.size() > 255)
     clean.resize(255);
-  return OdString(clean, CP_UTF_8);
+  return textOf(clean);
 }
 
 OdDb::LineWeight OdImportDatabaseSink::lineWeightOf(double widthMm)
@@ -176,7 +183,7 @@ OdDbObjectId OdImportDatabaseSink::textStyleFor(const OdImportText& source)
     return id;
   OdSmartPtr<OdDbTextStyleTableRecord> pStyle = OdDbTextStyleTableRecord::createObject();
   pStyle->setName(name);
-  pStyle->setFileName(OdString(text.fontName, CP_UTF_8));
+  pStyle->setFileName(textOf(text.fontName));
   const OdDbObjectId id2 = pTable->add(pStyle.get());
   // A font named by its family (not a font file) is a TrueType typeface:
   // drawings keep it, with its bold and italic flags, in the style's
@@ -453,7 +460,7 @@ void OdImportDatabaseSink::addText(const OdImportStyle& style, const OdImportTex
   OdDbTextPtr pText = OdDbText::createObject();
   pText->setPosition(at(text.position));
   pText->setHeight(text.height);
-  pText->setTextString(OdString(text.text, CP_UTF_8));
+  pText->setTextString(textOf(text.text));
   if (text.rotation != 0.0)
     pText->setRotation(text.rotation);
   if (std::isfinite(text.widthFactor) && text.widthFactor > 0.0 && text.widthFactor != 1.0)
@@ -496,7 +503,7 @@ void OdImportDatabaseSink::addImage(const OdImportStyle& style, const OdImportIm
   dg.append(21, 1.0);
   dg.append(280, 0);
   dg.append(281, 0);
-  const OdDbObjectId defId = pImages->setAt(OdString(defName, CP_UTF_8), pDef.get());
+  const OdDbObjectId defId = pImages->setAt(textOf(defName), pDef.get());
 
   OdDbRasterImagePtr pImage = OdDbRasterImage::createObject();
   OdDbDxfGroups& g = pImage->dxfGroupsForWrite();

@@ -187,7 +187,9 @@ TEST(ImportDatabaseSink, NamesFromFilesBecomeValidSymbolNames)
     const char* from;
     const wchar_t* to;
   } cases[] = {{"Plan<1>", L"Plan_1_"},   {"a/b\\c:d", L"a_b_c_d"}, {"  padded  ", L"padded"},
-               {"tab\there", L"tab_here"}, {"", L""},               {"Ébauche", L"Ébauche"}};
+               {"tab\there", L"tab_here"}, {"", L""},               {"Ébauche", L"Ébauche"},
+               // Bytes that are no UTF-8 are Windows-1252.
+               {"Caf\xE9 \x80", L"Café €"}};
   for (const auto& c : cases)
     EXPECT_EQ(OdImportDatabaseSink::symbolName(c.from), OdString(c.to)) << c.from;
   EXPECT_EQ(OdImportDatabaseSink::symbolName(std::string(400, 'x')).getLength(), 255);
