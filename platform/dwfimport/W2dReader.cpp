@@ -18,6 +18,8 @@ constexpr double kAngleUnit = kTwoPi / 65536.0;
 // Compressed sections inside compressed sections are not expected; a limit
 // keeps a hostile file from nesting them without end.
 constexpr int kMaxNesting = 4;
+// The most pixels an image unpacks to (RGBA, 4 bytes each).
+constexpr std::size_t kMaxImagePixels = std::size_t(1) << 26;
 
 [[noreturn]] void fail(const OdByteReader& in, const std::string& what)
 {
@@ -1333,6 +1335,13 @@ void OdW2dReader::emitRawImage(const Point& min, const Point& max, OdUInt32 colu
   if (pixels == 0 || rowBytes * rows > size)
   {
     note("W2D: an image whose pixels do not fit its data is left out");
+    return;
+  }
+  // A bitonal image spreads each byte over 32 bytes of pixels: the size is
+  // capped so that a small stream cannot ask for gigabytes.
+  if (pixels > kMaxImagePixels)
+  {
+    note("W2D: an image of " + std::to_string(columns) + " x " + std::to_string(rows) + " pixels left out");
     return;
   }
   OdImportImage image;

@@ -402,6 +402,9 @@ TEST(W2dReader, RawImagesBecomeRgbaPixels)
   w.raw(image(0x0002, 9, 1, std::string("\x02\x00\x00\x00\xFF\xFF\xFF\xFF\xFF", 9), std::string("\x80\x80", 2)));
   // Pixels that do not fit the data: noted and left out.
   w.raw(image(0x0006, 4, 4, "", "abc"));
+  // 65535 x 1100 bitonal pixels from 9 MB would unpack to 288 MB: refused.
+  w.raw(image(0x0002, 65535, 1100, std::string("\x02\x00\x00\x00\xFF\xFF\xFF\xFF\xFF", 9),
+              std::string(std::size_t(8192) * 1100, '\0')));
   Result r = read(w.bytes);
   ASSERT_EQ(r.sink->count(Sink::kImage), 4u);
   const auto pixels = [&](std::size_t i) { return r.sink->records[i].image.rgba; };
@@ -415,7 +418,8 @@ TEST(W2dReader, RawImagesBecomeRgbaPixels)
   EXPECT_EQ(bits[32], 255);
   EXPECT_EQ(r.sink->records[0].image.format, "rgba");
   EXPECT_DOUBLE_EQ(r.sink->records[0].image.u.x, 2.0);
-  EXPECT_EQ(r.messages.size(), 1u);
+  ASSERT_EQ(r.messages.size(), 2u);
+  EXPECT_EQ(r.messages[1], "W2D: an image of 65535 x 1100 pixels left out");
 }
 
 TEST(W2dReader, FontWidthScaleOfZeroIsTheFontsOwnWidth)
