@@ -4,6 +4,12 @@
 #include <cmath>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDictionary.h"
@@ -62,6 +68,137 @@ template <class T>
 OdSmartPtr<T> openForWrite(const OdDbObjectId& id)
 {
   return OdSmartPtr<T>(T::cast(id.safeOpenObject(OdDb::kForWrite).get()));
+}
+
+// The folder of the image files imports write: private to this process
+// (made by mkdtemp, readable by its owner only) and removed with its
+// contents when the process ends. Drawings name the files by their paths.
+class ImageFolder
+{
+public:
+  static ImageFolder& instance()
+  {
+    static ImageFolder folder;
+    return folder;
+  }
+
+  // Writes the bytes as a new file; its path, or empty when it cannot be
+  // written.
+  std::string write(const std::string& stem, const char* extension, const std::vector<OdUInt8>& bytes)
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_dir.empty() && !m_failed)
+    {
+      std::error_code ec;
+      std::string pattern = (std::filesystem::temp_directory_path(ec) / "vt2020-images-XXXXXX").string();
+      if (ec)
+        pattern = "/tmp/vt2020-images-XXXXXX";
+      std::vector<char> buffer(pattern.begin(), pattern.end());
+      buffer.push_back('\0');
+      if (::mkdtemp(buffer.data()))
+        m_dir = buffer.data();
+      else
+        m_failed = true;
+    }
+    if (m_dir.empty())
+      return std::string();
+    const std::string path = m_dir + "/" + stem + "_" + std::to_string(++m_count) + "." + extension;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+      return std::string();
+    std::size_t done = 0;
+    while (done < bytes.size())
+    {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0)
+        break;
+      done += static_cast<std::size_t>(n);
+    }
+    const bool ok = ::close(fd) == 0 && done == bytes.size();
+    if (!ok)
+    {
+      ::unlink(path.c_str());
+      return std::string();
+    }
+    return path;
+  }
+
+  // Removes the files written so far; the folder stays for later ones.
+  void discardFiles()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_dir.empty())
+      return;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(m_dir, ec), end; !ec && it != end; it.increment(ec))
+    {
+      std::error_code ignored;
+      std::filesystem::remove(it->path(), ignored);
+    }
+  }
+
+  ~ImageFolder()
+  {
+    if (!m_dir.empty())
+    {
+      std::error_code ignored;
+      std::filesystem::remove_all(m_dir, ignored);
+    }
+  }
+
+private:
+  ImageFolder() = default;
+  std::mutex m_mutex;
+  std::string m_dir;
+  bool m_failed = false;
+  std::size_t m_count = 0;
+};
+
+void appendBigEndian(std::vector<OdUInt8>& out, OdUInt32 v)
+{
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<OdUInt8>(v >> shift));
+}
+
+void appendChunk(std::vector<OdUInt8>& out, const char* type, const std::vector<OdUInt8>& data)
+{
+  appendBigEndian(out, static_cast<OdUInt32>(data.size()));
+  const std::size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  uLong crc = crc32(0L, Z_NULL, 0);
+  crc = crc32(crc, out.data() + start, static_cast<uInt>(out.size() - start));
+  appendBigEndian(out, static_cast<OdUInt32>(crc));
+}
+
+// An RGBA image as PNG bytes (8 bits a channel, rows unfiltered); empty
+// when the pixels do not match the size.
+std::vector<OdUInt8> pngOf(const OdImportImage& image)
+{
+  const std::size_t row = std::size_t(image.width) * 4;
+  if (image.width == 0 || image.height == 0 || image.rgba.size() != row * image.height)
+    return {};
+  std::vector<OdUInt8> raw;
+  raw.reserve((row + 1) * image.height);
+  for (std::size_t y = 0; y < image.height; ++y)
+  {
+    raw.push_back(0); // no filter
+    raw.insert(raw.end(), image.rgba.begin() + std::ptrdiff_t(y * row), image.rgba.begin() + std::ptrdiff_t((y + 1) * row));
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<OdUInt8> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
+    return {};
+  packed.resize(packedSize);
+  std::vector<OdUInt8> header;
+  appendBigEndian(header, image.width);
+  appendBigEndian(header, image.height);
+  header.insert(header.end(), {8, 6, 0, 0, 0}); // depth 8, RGBA, deflate, no filter, no interlace
+  std::vector<OdUInt8> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  appendChunk(png, "IHDR", header);
+  appendChunk(png, "IDAT", packed);
+  appendChunk(png, "IEND", {});
+  return png;
 }
 
 // The point of a bulged segment halfway along its arc, for the extents.
@@ -491,17 +628,28 @@ void OdImportDatabaseSink::addImage(const OdImportStyle& style, const OdImportIm
     dictId = pRoot->setAt(L"ACAD_IMAGE_DICT", pNew.get());
   }
   OdSmartPtr<OdDbDictionary> pImages = openForWrite<OdDbDictionary>(dictId);
-  const std::string defName = "IMPORTED_IMAGE_" + std::to_string(++m_images);
+  // A name no image of the drawing has yet: a second import into the same
+  // drawing must not take the first one's definitions.
+  std::string defName;
+  do
+    defName = "IMPORTED_IMAGE_" + std::to_string(++m_images);
+  while (pImages->has(textOf(defName)));
+  // The pixels go to a file the definition names: as the file gave them
+  // when they are encoded, else as PNG.
+  const bool encoded = !image.encoded.empty() && (image.format == "png" || image.format == "jpeg");
+  const char* extension = encoded ? (image.format == "png" ? "png" : "jpg") : "png";
+  const std::vector<OdUInt8> bytes = encoded ? image.encoded : pngOf(image);
+  const std::string written = bytes.empty() ? std::string() : ImageFolder::instance().write(defName, extension, bytes);
   OdSmartPtr<OdDbRasterImageDef> pDef = OdDbRasterImageDef::createObject();
   OdDbDxfGroups& dg = pDef->dxfGroupsForWrite();
   dg.append(100, std::string_view("AcDbRasterImageDef"));
   dg.append(90, 0);
-  dg.append(1, std::string_view(defName + "." + (image.format.empty() || image.format == "rgba" ? "png" : image.format)));
+  dg.append(1, std::string_view(written.empty() ? defName + "." + extension : written));
   dg.append(10, double(image.width));
   dg.append(20, double(image.height));
   dg.append(11, 1.0);
   dg.append(21, 1.0);
-  dg.append(280, 0);
+  dg.append(280, written.empty() ? 0 : 1);
   dg.append(281, 0);
   const OdDbObjectId defId = pImages->setAt(textOf(defName), pDef.get());
 
@@ -583,4 +731,9 @@ OdImportSinkPtr odImportSinkFor(OdRxObject* pObject)
   if (!pDb.isNull())
     return OdImportSinkPtr(OdImportDatabaseSink::createObject(pDb.get()).get());
   return OdImportSinkPtr();
+}
+
+void odImportDiscardImageFiles()
+{
+  ImageFolder::instance().discardFiles();
 }

@@ -1,7 +1,10 @@
 // The import sink that fills a drawing database: every primitive becomes an
 // entity of model space (or of the block being filled), on its layer, with
 // its colour, line weight and line type; texts get a text style per font;
-// images become raster images with an image definition each.
+// images become raster images with an image definition each, whose pixels
+// are written to a file the definition names (encoded images as they came,
+// others as PNG) in a folder of the process's own that goes when the
+// process ends.
 //
 // Names that a file brings (layers, blocks, fonts) are made valid symbol
 // names: characters a drawing refuses in names become "_", and an empty
@@ -81,5 +84,9 @@ typedef OdSmartPtr<OdImportDatabaseSink> OdImportDatabaseSinkPtr;
 // The sink an importer's "Database" property names: the object itself when
 // it is a sink, a database sink for a drawing database, null otherwise.
 OdImportSinkPtr odImportSinkFor(OdRxObject* pObject);
+
+// Removes the image files imports wrote so far (for processes that import
+// many times, once the drawings that name them are gone).
+void odImportDiscardImageFiles();
 
 #endif // OD_IMPORT_DATABASE_SINK_H

@@ -50,5 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   sink->finish();
   OdSmartPtr<OdMemoryStream> out = OdMemoryStream::create();
   pDb->writeFile(out.get(), OdDb::kDxf, (mode & 4) ? OdDb::vAC12 : OdDb::vAC32);
+  odImportDiscardImageFiles();
   return 0;
 }

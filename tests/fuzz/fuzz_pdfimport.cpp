@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     odPdfImportFromMemory(data + 1, size - 1, *props, *sink, messages);
     OdSmartPtr<OdMemoryStream> out = OdMemoryStream::create();
     pDb->writeFile(out.get(), OdDb::kDxf, OdDb::vAC32);
+    odImportDiscardImageFiles();
     return 0;
   }
   OdSmartPtr<OdImportRecordingSink> sink = OdImportRecordingSink::createObject();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 #include "ImportTestKit.h"
@@ -243,6 +244,75 @@ TEST(ImportDatabaseSink, TextStylesShareByFontAndDropSubsetTags)
   // the italic, one for the name whose tag is no subset tag, one for the SHX file.
   OdDbSymbolTablePtr pStyles = OdDbSymbolTable::cast(pDb->getTextStyleTableId().safeOpenObject().get());
   EXPECT_EQ(pStyles->recordIds().size(), 5u);
+}
+
+// The definition of the image an entity places.
+OdDbRasterImageDefPtr definitionOf(const OdDbEntityPtr& p)
+{
+  OdDbRasterImagePtr pImage = OdDbRasterImage::cast(p.get());
+  return pImage.isNull() ? OdDbRasterImageDefPtr()
+                         : OdDbRasterImageDef::cast(pImage->imageDefId().safeOpenObject().get());
+}
+
+TEST(ImportDatabaseSink, ImagesKeepTheirPixelsInAFileTheirDefinitionNames)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  OdImportImage rgba;
+  rgba.u = OdGeVector2d(2, 0);
+  rgba.v = OdGeVector2d(0, 1);
+  rgba.width = 2;
+  rgba.height = 1;
+  rgba.format = "rgba";
+  rgba.rgba = {255, 0, 0, 255, 0, 0, 255, 128};
+  OdImportImage jpeg = rgba;
+  jpeg.rgba.clear();
+  jpeg.format = "jpeg";
+  jpeg.encoded = {0xFF, 0xD8, 0xFF, 0xD9};
+  OdImportImage broken = rgba;
+  broken.rgba.resize(3); // fewer bytes than the size says
+  // Two imports into one drawing, the second with the JPEG and the broken one.
+  OdImportDatabaseSink::createObject(pDb.get())->addImage(OdImportStyle(), rgba);
+  OdImportDatabaseSinkPtr second = OdImportDatabaseSink::createObject(pDb.get());
+  second->addImage(OdImportStyle(), jpeg);
+  second->addImage(OdImportStyle(), broken);
+
+  const std::vector<OdDbEntityPtr> ents = entitiesOf(pDb->getModelSpaceId());
+  ASSERT_EQ(ents.size(), 3u);
+  std::vector<std::string> files;
+  for (const OdDbEntityPtr& p : ents)
+  {
+    OdDbRasterImageDefPtr pDef = definitionOf(p);
+    ASSERT_FALSE(pDef.isNull());
+    files.push_back(pDef->sourceFileName().toUtf8());
+  }
+  // Each image its own definition, whichever import made it.
+  OdDbDictionaryPtr pRoot = OdDbDictionary::cast(pDb->getNamedObjectsDictionaryId().safeOpenObject().get());
+  OdDbDictionaryPtr pImages = OdDbDictionary::cast(pRoot->getAt(L"ACAD_IMAGE_DICT").safeOpenObject().get());
+  EXPECT_EQ(pImages->numEntries(), 3u);
+
+  // The RGBA pixels as a PNG another reader decodes to the same pixels.
+  ASSERT_TRUE(std::filesystem::exists(files[0])) << files[0];
+  EXPECT_EQ(std::filesystem::path(files[0]).extension(), ".png");
+  EXPECT_TRUE(definitionOf(ents[0])->isLoaded());
+  const std::string pixels = runPython("import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+                                       "print(im.mode, im.size, list(im.getdata()))\n",
+                                       files[0]);
+  EXPECT_EQ(pixels, "RGBA (2, 1) [(255, 0, 0, 255), (0, 0, 255, 128)]\n");
+  // The folder is the process's own.
+  const auto perms = std::filesystem::status(std::filesystem::path(files[0]).parent_path()).permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+  // Encoded bytes are written as they came.
+  ASSERT_TRUE(std::filesystem::exists(files[1])) << files[1];
+  EXPECT_EQ(std::filesystem::path(files[1]).extension(), ".jpg");
+  EXPECT_EQ(std::filesystem::file_size(files[1]), 4u);
+  // Pixels that do not match the size give a definition of no file.
+  EXPECT_FALSE(definitionOf(ents[2])->isLoaded());
+  EXPECT_FALSE(std::filesystem::exists(files[2]));
+  // A host that imports again and again gives the files back.
+  odImportDiscardImageFiles();
+  EXPECT_FALSE(std::filesystem::exists(files[0]));
+  EXPECT_FALSE(std::filesystem::exists(files[1]));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(files[0]).parent_path()));
 }
 
 TEST(ImportDatabaseSink, DegenerateAndNonFinitePrimitivesAreLeftOut)

@@ -9,6 +9,7 @@
 #include "../platform_gi/GiTestKit.h"
 #include "DbGiContext.h"
 #include "ImportTestKit.h"
+#include "OdDbDictionary.h"
 #include "OdDwfImport.h"
 #include "OdImportModules.h"
 #include "OdImportRecordingSink.h"
@@ -135,6 +136,15 @@ TEST_P(ImportIntoDrawing, DrawingHoldsSavesAndDrawsWhatTheFileHolds)
   ASSERT_FALSE(classes.empty());
   EXPECT_EQ(classes, expectedClasses(*rec));
   EXPECT_TRUE(pDb->getEXTMIN().x < pDb->getEXTMAX().x);
+  // Every image's pixels are in the file its definition names.
+  for (const OdDbEntityPtr& p : entitiesOf(pDb->getModelSpaceId()))
+    if (OdDbRasterImagePtr pImage = OdDbRasterImage::cast(p.get()))
+    {
+      OdDbRasterImageDefPtr pDef = OdDbRasterImageDef::cast(pImage->imageDefId().safeOpenObject().get());
+      ASSERT_FALSE(pDef.isNull());
+      const std::string file = pDef->sourceFileName().toUtf8();
+      EXPECT_TRUE(std::filesystem::exists(file) && std::filesystem::file_size(file) > 8) << file;
+    }
 
   // Another reader loads the saved drawing strictly, with the same counts.
   const std::vector<std::string> lines =

@@ -75,6 +75,31 @@ inline std::vector<std::string> ezdxfSummary(OdDbDatabase* pDb, const std::strin
   return lines;
 }
 
+// Runs /usr/bin/python3 -c code with one argument; its output. A failure
+// of the run fails the test.
+inline std::string runPython(const std::string& code, const std::string& argument)
+{
+  const std::string scriptPath = kitTempPath("check.py");
+  if (std::FILE* f = std::fopen(scriptPath.c_str(), "wb"))
+  {
+    std::fwrite(code.data(), 1, code.size(), f);
+    std::fclose(f);
+  }
+  const std::string command = "/usr/bin/python3 '" + scriptPath + "' '" + argument + "' 2>&1";
+  std::string output;
+  bool ran = false;
+  if (std::FILE* p = popen(command.c_str(), "r"))
+  {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+      output.append(buffer, n);
+    ran = pclose(p) == 0;
+  }
+  EXPECT_TRUE(ran) << command << ":\n" << output;
+  return output;
+}
+
 inline bool hasLine(const std::vector<std::string>& lines, const std::string& line)
 {
   for (const std::string& l : lines)
