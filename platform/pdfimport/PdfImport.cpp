@@ -744,7 +744,45 @@ void devClipStrokePath(fz_context*, fz_device* dev, const fz_path* path, const f
 
 void devClipText(fz_context*, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect)
 {
-  guarded(dev, [&](PageTranslator& t) { t.pushClip(textBounds(t, text, ctm)); });
+  guarded(dev, [&](PageTranslator& t) {
+    // The glyphs' outlines are the clip (by the non-zero rule, as glyphs
+    // fill). A glyph without an outline (a bitmap font) leaves the clip
+    // known by its bounds only.
+    std::vector<PdfSubpath> outlines;
+    bool allOutlined = true;
+    for (const fz_text_span* span = text->head; span && allOutlined; span = span->next)
+      for (int i = 0; i < span->len && allOutlined; ++i)
+      {
+        const fz_text_item& item = span->items[i];
+        if (item.gid < 0)
+          continue;
+        fz_matrix trm = span->trm;
+        trm.e = item.x;
+        trm.f = item.y;
+        fz_path* outline = outlineOf(t.ctx, span->font, item.gid, trm);
+        if (!outline)
+        {
+          allOutlined = false;
+          break;
+        }
+        std::vector<PdfSubpath> glyph;
+        try
+        {
+          glyph = collect(t, outline, ctm);
+        }
+        catch (...)
+        {
+          fz_drop_path(t.ctx, outline);
+          throw;
+        }
+        fz_drop_path(t.ctx, outline);
+        outlines.insert(outlines.end(), glyph.begin(), glyph.end());
+      }
+    if (allOutlined && !outlines.empty())
+      t.pushClipPath(textBounds(t, text, ctm), outlines, false, false);
+    else
+      t.pushClip(textBounds(t, text, ctm));
+  });
 }
 
 void devClipStrokeText(fz_context*, fz_device* dev, const fz_text* text, const fz_stroke_state*, fz_matrix ctm,

@@ -514,6 +514,49 @@ TEST(PdfImportFixtures, NonRectangularClipsCutToTheirOutline)
   EXPECT_NEAR(nestedArea, 5000, 0.5);
 }
 
+TEST(PdfImportFixtures, TextUsedAsAClipCutsToItsGlyphs)
+{
+  // Text rendering mode 7 adds the glyph "I" to the clip; the square filled
+  // then shows only inside the glyph's stem.
+  const std::string path = writeRawPdf(
+    "textclip.pdf", "", "/Font << /F1 5 0 R >>",
+    "q BT /F1 50 Tf 7 Tr 10 10 Td (I) Tj ET 0 0 200 200 re f Q 0 150 m 10 150 l S",
+    "5 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> endobj\n");
+  PdfRun run = runPdfImport(path);
+  ASSERT_EQ(run.result, kImportSuccess) << run.allMessages();
+  double area = 0;
+  double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+  std::size_t fills = 0;
+  for (const Sink::Record& r : run.sink->records)
+  {
+    if (r.kind != Sink::kSolid && r.kind != Sink::kHatch)
+      continue;
+    ++fills;
+    area += recordArea(r);
+    auto grow = [&](const OdGePoint2d& p) {
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    };
+    for (const OdGePoint2d& p : r.points)
+      grow(p);
+    for (const OdImportPolyline& l : r.loops)
+      for (const OdImportVertex& v : l.vertices)
+        grow(v.point);
+  }
+  ASSERT_EQ(fills, 1u);
+  // Helvetica's "I": a stem about 4.6 wide and 36 high at 50 points.
+  EXPECT_GT(area, 100.0);
+  EXPECT_LT(area, 300.0);
+  EXPECT_GE(minX, 10.0);
+  EXPECT_LE(maxX, 25.0);
+  EXPECT_GE(minY, 9.0);
+  EXPECT_LE(maxY, 50.0);
+  // After Q the clip is gone: the line outside the glyph is drawn whole.
+  EXPECT_EQ(run.sink->count(Sink::kLine), 1u);
+}
+
 TEST(PdfImportFixtures, GradientFillsBecomeImagesOnlyWhenAsked)
 {
   const std::string path = writeRawPdf(
