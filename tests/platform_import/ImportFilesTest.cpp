@@ -4,6 +4,10 @@
 // accepts, and draws.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+
 #include <filesystem>
 
 #include "../platform_gi/GiTestKit.h"
@@ -111,6 +115,11 @@ struct RealFile
   const char* someText;
 };
 
+void PrintTo(const RealFile& file, std::ostream* out)
+{
+  *out << file.path;
+}
+
 class ImportIntoDrawing : public ::testing::TestWithParam<RealFile>
 {
 };
@@ -170,5 +179,14 @@ INSTANTIATE_TEST_SUITE_P(Files, ImportIntoDrawing,
                                            RealFile{"pdf/qcad/flange.pdf", true, nullptr},
                                            RealFile{"dwf/ezdxf/underlay.dwf", false, nullptr},
                                            RealFile{"dwf/tika/testDWF2010.dwf", false,
-                                                    "LAKE WASHINGTON TECHNICAL COLLEGE"}));
+                                                    "LAKE WASHINGTON TECHNICAL COLLEGE"}),
+                         [](const ::testing::TestParamInfo<RealFile>& info) {
+                           // The file's name, letters and digits only, as a test name must be.
+                           std::string name = info.param.path;
+                           name = name.substr(name.find_last_of('/') + 1);
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c)))
+                               c = '_';
+                           return name;
+                         });
 } // namespace
