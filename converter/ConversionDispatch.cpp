@@ -12,6 +12,9 @@
 #include "OdError.h"
 #include "OutputGuard.h"
 #include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -90,7 +93,19 @@ int CDrawingConverter::SaveDrawing(int asDxf, int version)
   // The copy is written beside its final name and moved there only when
   // complete: a failed write leaves no partial file.
   const std::string finalPath = odStringToUtf8(name);
-  const std::string partPath = finalPath + ".part";
+  // An exclusive new name beside the final one: nothing that exists is
+  // overwritten or removed on failure.
+  std::string partPath = finalPath + ".XXXXXX";
+  const int fd = ::mkstemp(&partPath[0]);
+  if (fd < 0)
+  {
+    logMessageString("Unable to write the output file", finalPath);
+    return -1;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  ::close(fd);
   try
   {
     drawingDb->writeFile(utf8ToOdString(partPath), asDxf ? OdDb::kDxf : OdDb::kDwg, dwgVersion, false, 16);

@@ -116,7 +116,8 @@ TEST_F(Road, ADxfCopyAskedForIsWrittenAndASuccess)
   std::cout.rdbuf(saved);
   EXPECT_EQ(saveResult, 0) << sink.str();
   ASSERT_TRUE(fs::exists(path("copy.dxf")));
-  EXPECT_FALSE(fs::exists(path("copy.dxf.part")));
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_EQ(entry.path().filename().string().find("copy.dxf."), std::string::npos) << entry.path();
   OdDbHostAppServices services;
   OdDbDatabasePtr copy = services.readFile(utf8ToOdString(path("copy.dxf")));
   ASSERT_FALSE(copy.isNull());
