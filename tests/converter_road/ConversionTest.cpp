@@ -155,12 +155,14 @@ TEST_F(Road, AFailedRoadRemovesWhatItWrote)
   std::ofstream(path("plan_Layout_A.svg")) << "partial";
   std::ofstream(path("plan.svg"), std::ios::app) << " and more";
   std::ofstream(path("other2.svg")) << "someone else's";
+  std::ofstream(path("plans.svg")) << "another drawing's";
   EXPECT_TRUE(guard.anyWritten());
   guard.removeWritten();
   EXPECT_FALSE(fs::exists(path("plan_Layout_A.svg")));
   EXPECT_FALSE(fs::exists(path("plan.svg")));
   EXPECT_TRUE(fs::exists(path("other.svg")));
   EXPECT_TRUE(fs::exists(path("other2.svg")));
+  EXPECT_TRUE(fs::exists(path("plans.svg")));
 }
 
 TEST_F(Road, AnEmptyDrawingIsAFailureWithoutOutput)
