@@ -1,6 +1,7 @@
 // The layout and view walk of the vector road: which layouts and views
 // become output, under which file names, and the drawing of each view
 // through the vectorizer device into the output device.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
