@@ -623,7 +623,11 @@ int CDrawingConverter::ConvertToVectorByView(const OdString& name)
   device.SetOutputSize(w, h);
   const long right = long(10.0 * w - 2.0 * m_margin + 0.99), bottom = long(10.0 * h - 2.0 * m_margin + 0.99);
   traceMessage("onSize");
-  layoutHelper->onSize(OdGsDCRect(OdGsDCPoint(m_margin, bottom), OdGsDCPoint(right > m_margin ? right : m_margin + 1, m_margin)));
+  // Device y runs up, as drawing y does: the output devices turn it for
+  // their formats themselves.
+  layoutHelper->onSize(OdGsDCRect(OdGsDCPoint(m_margin, m_margin),
+                                  OdGsDCPoint(right > m_margin ? right : m_margin + 1,
+                                              bottom > m_margin ? bottom : m_margin + 1)));
   traceMessage("Generate Drawing");
   layoutHelper->update();
 
