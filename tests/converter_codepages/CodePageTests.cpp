@@ -74,8 +74,9 @@ TEST(CodePageCsv, FieldsQuotedAndTrimmed)
   for (const Case& c : cases) {
     std::vector<std::string> fields;
     EXPECT_EQ(splitCsvLine(c.line, fields), c.ok) << c.line;
-    if (c.ok)
+    if (c.ok) {
       EXPECT_EQ(fields, c.fields) << c.line;
+    }
   }
 }
 

@@ -254,7 +254,9 @@ TEST(RealDrawingContents, SvgHoldsTheLayersHandlesAndTextsOfTheDrawing)
           << "handle " << handle;
       EXPECT_NE(svg.find("lmjs:layerName=\"" + layer + "\""), std::string::npos) << "layer " << layer;
       if (!words.empty() && words.find_first_of("<>&\"'%\\") == std::string::npos)
+      {
         EXPECT_NE(svg.find(">" + words + "<"), std::string::npos) << "text " << words;
+      }
       ++compared;
     }
   }

@@ -38,7 +38,9 @@ TEST_F(Road, EveryVectorFormatWritesItsFile)
       const std::string text = roadtest::readText(path(k.written));
       EXPECT_FALSE(text.empty()) << k.written;
       if (k.content)
+      {
         EXPECT_NE(text.find(k.content), std::string::npos) << text.substr(0, 400);
+      }
       if (k.format == 1017)
       {
         ASSERT_GE(text.size(), 2u);
