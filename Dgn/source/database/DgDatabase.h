@@ -16,6 +16,7 @@
 #include "DgHeaderSettings.h"
 #include "DgHostAppServices.h"
 #include "DgSummaryInformation.h"
+#include "DgTables.h"
 #include "OdRxObject.h"
 #include "OdRxObjectImpl.h"
 #include "OdStreamBuf.h"
@@ -41,6 +42,29 @@ enum OdDgNonModelCollection
   kDgNonModelCollectionCount
 };
 
+// The tables every database has from its creation, in the order a new
+// database makes them resident.
+enum OdDgBuiltinTable
+{
+  kDgLevelTable,
+  kDgLevelMaskIndexTable,
+  kDgLevelFilterTable,
+  kDgFontTable,
+  kDgTextStyleTable,
+  kDgDimStyleTable,
+  kDgSecondMaterialTable,
+  kDgMaterialTable,
+  kDgMultilineStyleTable,
+  kDgLineStyleTable,
+  kDgLineStyleDefTable,
+  kDgRegAppTable,
+  kDgBuiltinTableCount
+};
+
+// Open modes of the table getters.
+constexpr int kDgOpenForRead = 0;
+constexpr int kDgOpenForWrite = 1;
+
 class OdDgDatabase : public OdRxObject
 {
 public:
@@ -48,6 +72,57 @@ public:
   ~OdDgDatabase() override;
 
   OdDgHostAppServices* appServices() const { return m_services; }
+
+  // Fills a new database with its defaults: the built-in tables, the model
+  // table, the default light, image background and white material take
+  // handles 1 to 16 in that order; then the design file header, the
+  // default model "Default" and the default level "Default" (entry id 64).
+  // eInvalidContext without host services; eInvalidInput on a database
+  // that holds a file or was initialised already.
+  void initialize(bool createDefaultModelContents = true);
+  // The next handle addElement would hand out: the handle tree's next free
+  // one, or the header's handle seed plus one when that is larger.
+  OdUInt64 getNextHandle() const;
+
+  // Collections that always exist; the mode is ignored.
+  OdDgViewGroupTablePtr getViewGroupTable(int mode = kDgOpenForRead);
+  OdDgNamedViewTablePtr getNamedViewTable(int mode = kDgOpenForRead);
+  OdDgPrintStyleTablePtr getPrintStyleTable(int mode = kDgOpenForRead);
+  OdDgModelTablePtr getModelTable(int mode = kDgOpenForRead);
+  OdDgSharedCellDefinitionTablePtr getSharedCellDefinitionTable(int mode = kDgOpenForRead);
+  OdDgTagDefinitionSetTablePtr getTagDefinitionSetTable(int mode = kDgOpenForRead);
+  OdDgElementTemplateTablePtr getElementTemplateTable(int mode = kDgOpenForRead);
+  OdDgLinkSetTablePtr getLinkSetTable(int mode = kDgOpenForRead);
+  OdDgColorBookTablePtr getColorBookTable(int mode = kDgOpenForRead);
+  OdDgNonModelElementCollectionPtr getNonModelElementCollection(int mode = kDgOpenForRead);
+  // The file's prototype element table, else the database's own.
+  OdSmartPtr<OdDgPrototypeElementTable> getPrototypeElementTable(int mode = kDgOpenForRead);
+
+  // Tables that exist from creation but get an id and a handle only when
+  // first opened for write (a read or initialize gives them one anyway).
+  OdSmartPtr<OdDgLevelTable> getLevelTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgLevelMaskIndexTable> getLevelMaskIndexTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgLevelFilterTable> getLevelFilterTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgFontTable> getFontTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgTextStyleTable> getTextStyleTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgDimStyleTable> getDimStyleTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgMaterialTable> getMaterialTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgMultilineStyleTable> getMultilineStyleTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgLineStyleTable> getLineStyleTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgLineStyleDefTable> getLineStyleDefTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgRegAppTable> getRegAppTable(int mode = kDgOpenForRead);
+  // Any built-in table by its place in OdDgBuiltinTable.
+  OdDgElementPtr getBuiltinTable(OdDgBuiltinTable which, int mode = kDgOpenForRead);
+
+  // Tables known only by id: null for read until they exist; the first
+  // opening for write creates them. The colour table starts with the
+  // default DGN palette; the root dictionary's handle goes into the design
+  // file header.
+  OdSmartPtr<OdDgDisplayStyleTable> getDisplayStyleTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgEnvironmentMapTable> getEnvironmentMapTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgColorTable> getColorTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgDictionaryTable> getDictionaryTable(int mode = kDgOpenForRead);
+  OdDgElementId getDictionaryTableId() const { return m_dictionaryId; }
 
   // Reads a DGN V8 file (a compound file, also .cel and .dgnlib). With
   // `partial`, graphic elements of models stay unloaded until they are
@@ -156,8 +231,12 @@ public:
   // assignPendingHandles gives it the next free handle.
   OdDgElementStub* createStub(OdUInt64 handle, OdRxObject* object, bool inTree = true);
   void assignPendingHandles();
-  // Makes the element resident under `handle` (or the next free handle).
-  OdDgElementId addElement(OdDgElement* element, OdUInt64 handle);
+  // Makes the element resident under `handle` (or the next free handle,
+  // which also becomes the header's handle seed), owned by `ownerId`. The
+  // handle in the element's stored record is made to match. Null id for a
+  // null element and for one already resident here; eAlreadyInDb for one
+  // resident in another database.
+  OdDgElementId addElement(OdDgElement* element, OdUInt64 handle, const OdDgElementId& ownerId = OdDgElementId());
   // Visits every stub in handle order.
   void forEachStub(const std::function<void(OdDgElementStub&)>& visit) const;
 
@@ -225,5 +304,18 @@ private:
   OdSmartPtr<OdDgn8FileController> m_controller;
   OdDgDatabase* m_parent = nullptr;
   std::vector<OdDgDatabaseReactor*> m_reactors;
+
+  // Tables and collections; made on first use (their classes live in the
+  // running DGN module).
+  OdDgElementPtr builtinTable(OdDgBuiltinTable which);
+  OdDgCollectionElementPtr collectionObject(int which, OdRxClass* cls);
+  OdDgElementPtr createdTable(OdDgElementId& id, OdRxClass* cls, int mode, bool fromRecord);
+  void bindFileTables();
+  void setHandleSeed(OdUInt64 seed);
+  OdDgElementPtr m_tables[kDgBuiltinTableCount];
+  OdDgCollectionElementPtr m_collectionObjects[kDgNonModelCollectionCount + 2];
+  OdDgElementPtr m_prototypeTable;
+  OdDgElementId m_displayStyleTableId, m_environmentMapTableId, m_colorTableId, m_dictionaryId;
+  bool m_initialized = false;
 };
 typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;
