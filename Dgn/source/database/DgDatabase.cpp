@@ -309,6 +309,7 @@ OdDgElementId OdDgDatabase::addElement(OdDgElement* element, OdUInt64 handle, co
   element->setOwnerId(ownerId);
   if (!m_loading)
   {
+    recordAdded(stub);
     if (stub->handle > getHandleSeed())
       setHandleSeed(stub->handle);
     // The stored record names its element by handle: a new element, or one
@@ -452,6 +453,9 @@ void OdDgDatabase::clearContents()
   m_prototypeTable = nullptr;
   m_displayStyleTableId = m_environmentMapTableId = m_colorTableId = m_dictionaryId = OdDgElementId();
   m_initialized = false;
+  m_transactions.clear();
+  m_undoStep.reset();
+  m_redoStep.reset();
 }
 
 namespace

@@ -16,6 +16,7 @@
 #include "DgHeaderSettings.h"
 #include "DgHostAppServices.h"
 #include "DgSummaryInformation.h"
+#include "DgIdMapping.h"
 #include "DgTables.h"
 #include "OdRxObject.h"
 #include "OdRxObjectImpl.h"
@@ -64,6 +65,38 @@ enum OdDgBuiltinTable
 // Open modes of the table getters.
 constexpr int kDgOpenForRead = 0;
 constexpr int kDgOpenForWrite = 1;
+
+// What a database tells the objects that follow its transactions; each
+// notification is empty by default.
+class OdDgTransactionReactor : public OdRxObject
+{
+public:
+  virtual void beforeTransactionStart(OdDgDatabase*) {}
+  virtual void afterTransactionStart(OdDgDatabase*) {}
+  virtual void beforeTransactionEnd(OdDgDatabase*) {}
+  virtual void afterTransactionEnd(OdDgDatabase*) {}
+  virtual void beforeTransactionAbort(OdDgDatabase*) {}
+  virtual void afterTransactionAbort(OdDgDatabase*) {}
+  virtual void beforeOutermostTransactionEnd(OdDgDatabase*) {}
+};
+
+// The state of an element before a change: what undo and abort put back.
+struct OdDgElementImage
+{
+  OdDgElementPtr element;
+  OdDgByteArray record;
+  OdDgByteArray xattr;
+  std::vector<OdDgElementId> children;
+  OdDgElementId owner;
+  bool erased = false;
+};
+// The images of one transaction or undo step, by stub, in the order the
+// elements were first changed.
+struct OdDgUndoStep
+{
+  std::vector<std::pair<OdDgElementStub*, OdDgElementImage>> images;
+  bool has(const OdDgElementStub* stub) const;
+};
 
 class OdDgDatabase : public OdRxObject
 {
@@ -222,6 +255,64 @@ public:
   OdDgElementId getMaterialTableId() const { return findNonModelElement(OdDgMaterialTable::desc()); }
   OdDgElementId getColorTableId() const { return findNonModelElement(OdDgColorTable::desc()); }
 
+  // Transactions. Inside one, every element about to change is recorded
+  // (openForWrite, eraseElement, addElement) with its state before the
+  // first change; ending the outermost one keeps its changes as the undo
+  // step (only the newest step is kept), aborting puts them back. End and
+  // abort without an open transaction throw eNoActiveTransactions.
+  void startTransaction();
+  void endTransaction();
+  void abortTransaction();
+  OdUInt32 activeTransactionCount() const { return static_cast<OdUInt32>(m_transactions.size()); }
+  // Reactors in the order added (the same one may be added twice); removal
+  // takes the first occurrence.
+  void addTransactionReactor(OdDgTransactionReactor* reactor);
+  void removeTransactionReactor(OdDgTransactionReactor* reactor);
+  // The element, recorded for undo first when a transaction is open; null
+  // for a null or erased id.
+  OdDgElementPtr openForWrite(const OdDgElementId& id);
+  // Records the element's state when a transaction is open (openForWrite
+  // does this).
+  void recordChange(const OdDgElementId& id);
+  // Erases (or brings back) an element; recorded like a change.
+  void eraseElement(const OdDgElementId& id, bool erase = true);
+  // Undo puts the newest step back (nothing inside a transaction;
+  // eUndoOperationNotAvailable without one); redo replays what the last
+  // undo took back. Any new step drops the redo data.
+  void undo();
+  void redo();
+  bool hasUndo() const { return m_undoStep.get() != nullptr; }
+  bool hasRedo() const { return m_redoStep.get() != nullptr; }
+  void clearUndoHistory();
+  // The undo count that switches recording off (disableUndoRecording true
+  // raises it, false lowers it while above 0).
+  void disableUndoRecording(bool disable);
+  bool isUndoRecordingDisabled() const { return m_undoDisabled > 0; }
+
+  // Cloning. Copies `ids` of `source` (this database for a deep clone)
+  // with their components into this database, each a new element of the
+  // source's class with the source's record under a new handle, and pairs
+  // each source id with its clone in `mapping`. Where the clones go is
+  // decided by the owner: a model takes them as graphic elements, a table
+  // as its records, this database's non-model element collection as
+  // non-model elements. An id the mapping has cloned already is not cloned
+  // again. The work runs in a transaction of this database, aborted on
+  // error. eOwnerNotSet for a null owner; eWrongDatabase when the mapping
+  // or the owner belongs to another destination; eInvalidInput for a
+  // duplicate-record mode outside 1 to 5.
+  void wblockCloneObjects(OdDgDatabase* source, const std::vector<OdDgElementId>& ids, OdDgElement* owner,
+                          OdDgIdMapping* mapping, int duplicateRecordMode = 1);
+  void wblockCloneObjects(OdDgDatabase* source, const std::vector<OdDgElementId>& ids, const OdDgElementId& ownerId,
+                          OdDgIdMapping* mapping, int duplicateRecordMode = 1);
+  void deepCloneObjects(const std::vector<OdDgElementId>& ids, const OdDgElementId& ownerId, OdDgIdMapping* mapping);
+  // The handle of the clone of the element with `handle` in this (source)
+  // database; unmapped: 0 with zeroWhenUnmapped, else the handle itself.
+  OdUInt64 remapElementHandle(OdUInt64 handle, const OdDgIdMapping* mapping, bool zeroWhenUnmapped) const;
+  // The name a clone gets in modes 3 to 5 (empty in the others).
+  static OdString makeCloneName(const OdString& name, int mode, int number, const OdString& prefix);
+  // The source file's name without folders and extension.
+  static OdString cloneNamePrefix(const OdDgIdMapping* mapping);
+
   // Handle tree.
   OdDgElementId getElementId(OdUInt64 handle) const;
   OdUInt64 numStubs() const;
@@ -317,5 +408,19 @@ private:
   OdDgElementPtr m_prototypeTable;
   OdDgElementId m_displayStyleTableId, m_environmentMapTableId, m_colorTableId, m_dictionaryId;
   bool m_initialized = false;
+
+  template <class F>
+  void tellTransactionReactors(F&& tell);
+  OdDgElementImage imageOf(OdDgElementStub* stub) const;
+  // Puts the images back; the result holds the state they replaced.
+  OdDgUndoStep restore(const OdDgUndoStep& step);
+  void recordAdded(OdDgElementStub* stub);
+  OdDgElementId cloneElement(OdDgElement* source, const OdDgElementId& ownerId, OdDgIdMapping* mapping,
+                             bool ownerTranslated);
+  void placeClone(OdDgElement* owner, OdDgElement* clone);
+  std::vector<OdDgUndoStep> m_transactions;
+  std::unique_ptr<OdDgUndoStep> m_undoStep, m_redoStep;
+  std::vector<OdDgTransactionReactor*> m_txReactors;
+  int m_undoDisabled = 0;
 };
 typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "DgDatabase.h"
 #include "DgElementTypeTable.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -226,6 +227,9 @@ void odDgAppendTableRecord(OdDgElement* table, OdDgElement* record)
     throw OdError(eNotThatKindOfClass);
   if (record->elementId().isNull())
     throw OdError(eNotInDatabase);
+  // The table changes: an open transaction keeps its state first.
+  if (OdDgDatabase* db = table->database())
+    db->recordChange(table->elementId());
   table->appendChildId(record->elementId());
   record->setOwnerId(table->elementId());
   // Components of a table are flat records, so the stored count is the

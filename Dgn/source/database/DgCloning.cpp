@@ -1,0 +1,174 @@
+// Copies of elements inside one database and into another.
+#include <cstdio>
+
+#include "DgDatabase.h"
+#include "OdError.h"
+
+OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementId& ownerId, OdDgIdMapping* mapping,
+                                         bool ownerTranslated)
+{
+  OdDgIdPair known(source->elementId());
+  if (mapping->lookup(known) && known.cloned && !known.value.isNull())
+    return known.value;
+  if (dynamic_cast<OdDgModel*>(source) || dynamic_cast<OdDgCollectionElement*>(source))
+    throw OdError(eNotApplicable, OdString("Models and collections are not cloned as elements"));
+  OdRxObjectPtr obj = source->isA()->create();
+  OdDgElementPtr clone = OdDgElement::cast(obj.get());
+  if (clone.isNull())
+    throw OdError(eNotThatKindOfClass);
+  clone->copyRecordFrom(*source);
+  // The components are cloned below; the copy names the source's.
+  const std::vector<OdDgElementId> sourceChildren = clone->childIds();
+  for (const OdDgElementId& c : sourceChildren)
+    clone->removeChildId(c);
+  const OdDgElementId id = addElement(clone.get(), 0, ownerId);
+  mapping->assign(OdDgIdPair(source->elementId(), id, true, ownerTranslated, true));
+  for (const OdDgElementId& c : sourceChildren)
+  {
+    OdDgElementPtr child = c.openObject();
+    if (child.isNull())
+      continue;
+    clone->appendChildId(cloneElement(child.get(), id, mapping, true));
+  }
+  return id;
+}
+
+void OdDgDatabase::placeClone(OdDgElement* owner, OdDgElement* clone)
+{
+  if (!owner)
+    return;
+  if (owner == m_collectionObjects[kDgOtherNonModelElements].get())
+  {
+    m_nonModel.push_back(clone->elementId());
+    return;
+  }
+  if (OdDgModel* model = dynamic_cast<OdDgModel*>(owner))
+  {
+    recordChange(model->elementId());
+    model->graphicElementIds().push_back(clone->elementId());
+    return;
+  }
+  if (owner->getElementType() == 96 && clone->getElementType() == 95)
+  {
+    recordChange(owner->elementId());
+    odDgAppendTableRecord(owner, clone);
+    return;
+  }
+  recordChange(owner->elementId());
+  owner->appendChildId(clone->elementId());
+}
+
+void OdDgDatabase::wblockCloneObjects(OdDgDatabase* source, const std::vector<OdDgElementId>& ids,
+                                      const OdDgElementId& ownerId, OdDgIdMapping* mapping, int duplicateRecordMode)
+{
+  if (ownerId.isNull())
+    throw OdError(eOwnerNotSet);
+  OdDgElementPtr owner = ownerId.openObject();
+  if (owner.isNull())
+    throw OdError(eWasErased);
+  wblockCloneObjects(source, ids, owner.get(), mapping, duplicateRecordMode);
+}
+
+void OdDgDatabase::wblockCloneObjects(OdDgDatabase* source, const std::vector<OdDgElementId>& ids, OdDgElement* owner,
+                                      OdDgIdMapping* mapping, int duplicateRecordMode)
+{
+  if (!owner || !mapping || !source)
+    throw OdError(eOwnerNotSet);
+  const bool ownerIsNonModel = owner == m_collectionObjects[kDgOtherNonModelElements].get();
+  if (!ownerIsNonModel && owner->database() != this)
+    throw OdError(eWrongDatabase);
+  if (mapping->destinationDatabase() && mapping->destinationDatabase() != this &&
+      mapping->originDatabase() != mapping->destinationDatabase())
+    throw OdError(eWrongDatabase);
+  if (duplicateRecordMode < 1 || duplicateRecordMode > 5)
+    throw OdError(eInvalidInput);
+  if (!mapping->originDatabase())
+    mapping->setOriginDatabase(source);
+  mapping->setDestinationDatabase(this);
+  mapping->setDuplicateRecordMode(duplicateRecordMode);
+  const OdDgElementId placeOwner = ownerIsNonModel ? OdDgElementId() : owner->elementId();
+
+  startTransaction();
+  try
+  {
+    for (const OdDgElementId& id : ids)
+    {
+      if (id.database() != source)
+        throw OdError(eWrongDatabase);
+      OdDgElementPtr element = id.openObject();
+      if (element.isNull())
+        continue;
+      OdDgIdPair known(id);
+      if (mapping->lookup(known) && known.cloned)
+        continue;
+      const OdDgElementId cloneId = cloneElement(element.get(), placeOwner, mapping, false);
+      OdDgElementPtr clone = cloneId.openObject();
+      placeClone(owner, clone.get());
+    }
+  }
+  catch (...)
+  {
+    abortTransaction();
+    throw;
+  }
+  endTransaction();
+  if (ownerIsNonModel)
+    fileNonModelElements();
+}
+
+void OdDgDatabase::deepCloneObjects(const std::vector<OdDgElementId>& ids, const OdDgElementId& ownerId,
+                                    OdDgIdMapping* mapping)
+{
+  wblockCloneObjects(this, ids, ownerId, mapping, 1);
+}
+
+OdUInt64 OdDgDatabase::remapElementHandle(OdUInt64 handle, const OdDgIdMapping* mapping, bool zeroWhenUnmapped) const
+{
+  OdDgIdPair pair(getElementId(handle));
+  if (mapping && !pair.key.isNull() && mapping->lookup(pair) && !pair.value.isNull())
+    return pair.value.getHandle();
+  return zeroWhenUnmapped ? 0 : handle;
+}
+
+OdString OdDgDatabase::makeCloneName(const OdString& name, int mode, int number, const OdString& prefix)
+{
+  if (mode < 3 || mode > 5)
+    return OdString();
+  std::wstring base = name.c_str();
+  if (!base.empty() && base[0] == L'$')
+  {
+    const std::size_t second = base.find(L'$', 1);
+    if (second != std::wstring::npos)
+      base.erase(0, second + 1);
+  }
+  const std::size_t bar = base.find(L'|', 1);
+  if (bar != std::wstring::npos)
+    base.erase(0, bar + 1);
+  auto numbered = [](int n) {
+    wchar_t buf[32];
+    std::swprintf(buf, 32, L"$%d$", n);
+    return std::wstring(buf);
+  };
+  if (mode == 4)
+    return OdString((numbered(number) + base).c_str());
+  if (mode == 5)
+    return OdString(base.c_str());
+  return OdString((std::wstring(prefix.c_str()) + (number == 0 ? std::wstring(L"|") : numbered(number)) + base).c_str());
+}
+
+OdString OdDgDatabase::cloneNamePrefix(const OdDgIdMapping* mapping)
+{
+  if (!mapping || !mapping->originDatabase())
+    return OdString();
+  std::wstring path = mapping->originDatabase()->getFilename().c_str();
+  for (wchar_t& c : path)
+    if (c == L'\\')
+      c = L'/';
+  const std::size_t dot = path.rfind(L'.');
+  if (dot != std::wstring::npos)
+    path.erase(dot);
+  const std::size_t slash = path.rfind(L'/');
+  if (slash != std::wstring::npos)
+    path.erase(0, slash + 1);
+  return OdString(path.c_str());
+}
