@@ -737,6 +737,7 @@ OdDgCollectionElementPtr OdDgDatabase::collectionObject(int which, OdRxClass* cl
     slot = OdDgCollectionElement::cast(createOf(cls).get());
     if (slot.isNull())
       throw OdError(eNotThatKindOfClass);
+    slot->bindToDatabase(this);
     // A collection created after a read starts with what the read filed.
     if (which < kDgNonModelCollectionCount)
       for (const OdDgElementId& id : m_collections[which])

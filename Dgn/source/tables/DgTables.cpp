@@ -4,6 +4,8 @@
 #include <string>
 
 #include "DgDatabase.h"
+#include "DgDeferredLoading.h"
+#include "Dgn8FileController.h"
 #include "DgElementTypeTable.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -12,6 +14,7 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgCollectionElement, OdDgElement)
 #define DG_COLLECTION_CLASS(Name) RX_CONS_DEFINE_MEMBERS(Name, OdDgCollectionElement, Name)
 #include "DgCollectionClasses.def"
 #undef DG_COLLECTION_CLASS
+RX_CONS_DEFINE_MEMBERS(OdDgSharedCellDefinitionTable, OdDgCollectionElement, OdDgSharedCellDefinitionTable)
 
 bool OdDgCollectionElement::add(const OdDgElementId& id)
 {
@@ -43,6 +46,7 @@ void odDgRegisterCollectionClasses()
 #define DG_COLLECTION_CLASS(Name) Name::rxInit();
 #include "DgCollectionClasses.def"
 #undef DG_COLLECTION_CLASS
+    OdDgSharedCellDefinitionTable::rxInit();
   }
   catch (...)
   {
@@ -54,6 +58,8 @@ void odDgRegisterCollectionClasses()
 
 void odDgUnregisterCollectionClasses()
 {
+  if (OdDgSharedCellDefinitionTable::desc())
+    OdDgSharedCellDefinitionTable::rxUninit();
 #define DG_COLLECTION_CLASS(Name)                                                                 \
   if (Name::desc())                                                                               \
     Name::rxUninit();
@@ -165,6 +171,13 @@ OdDgElementPtr odDgCreateTable(OdUInt32 subtype)
   return elementFromRecord(odDgNewTableRecordBytes(subtype, 0), 0);
 }
 
+OdDgElementPtr odDgCreateElementFromRecord(const OdDgByteArray& record)
+{
+  if (record.size() < OdDgRecord::kHeaderSize)
+    throw OdError(eInvalidInput);
+  return elementFromRecord(record, 0);
+}
+
 OdDgElementPtr odDgCreateLevelRecord(const OdString& name, OdUInt32 entryId)
 {
   // Entry id, then the parent level's (none); the rest of the level's
@@ -269,4 +282,73 @@ OdDgElementId odDgTableGetAtEntryId(const OdDgElement* table, OdUInt32 entryId)
       return id;
   }
   return OdDgElementId();
+}
+
+void OdDgSharedCellDefinitionTable::addDefinition(OdDgElement* definition)
+{
+  if (!definition)
+    throw OdError(eNullObjectPointer);
+  if (!definition->isKindOf(OdDgSharedCellDefinition::desc()))
+    throw OdError(eNotThatKindOfClass);
+  OdDgDatabase* db = owningDatabase();
+  if (!db || definition->database() != db || definition->elementId().isNull())
+    throw OdError(eWrongDatabase);
+  add(definition->elementId());
+}
+
+OdDgElementId OdDgSharedCellDefinitionTable::getAt(const OdString& name, bool includeErased) const
+{
+  for (const OdDgElementId& id : members())
+  {
+    if (id.isErased() && !includeErased)
+      continue;
+    // A definition a partial read left unloaded is found by the name its
+    // resolver kept, without loading it.
+    if (!id.isLoaded())
+      if (const OdDgElementResolver* r = dynamic_cast<const OdDgElementResolver*>(id.stub()->object.get()))
+      {
+        if (r->entryName == name)
+          return id;
+        continue;
+      }
+    OdDgElementPtr e;
+    if (id.isErased())
+    {
+      // An erased definition keeps its element on the stub.
+      e = OdDgElementPtr(dynamic_cast<OdDgElement*>(id.stub()->object.get()));
+    }
+    else
+      e = id.openObject();
+    if (e.isNull())
+      continue;
+    const OdDgByteArray& r = e->recordBytes();
+    if (odDgReadNameFromStringLinkage(e->header(), r.data(), r.size()) == name)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+OdResult OdDgSharedCellDefinitionTable::scaleBy(bool, double factor)
+{
+  m_scale *= factor;
+  return eOk;
+}
+
+OdResult OdDgSharedCellDefinitionTable::resetScale()
+{
+  if (m_scale == 1.0)
+    return eOk;
+  if (!(m_scale > 0.0))
+    return eInvalidInput;
+  const OdResult res = scaleBy(true, 1.0 / m_scale);
+  m_scale = 1.0;
+  return res;
+}
+
+OdResult OdDgSharedCellDefinitionTable::setScale(double value)
+{
+  if (!(value > 0.0))
+    return eInvalidInput;
+  m_scale = value;
+  return eOk;
 }

@@ -22,6 +22,10 @@ public:
   OdDgElementId getAt(OdUInt32 index) const { return index < m_members.size() ? m_members[index] : OdDgElementId(); }
   const std::vector<OdDgElementId>& members() const { return m_members; }
   void clear() { m_members.clear(); }
+  // The database the collection belongs to, also while it has no id of its
+  // own (collections are bound to their database when it makes them).
+  OdDgDatabase* owningDatabase() const { return database() ? database() : m_owner; }
+  void bindToDatabase(OdDgDatabase* db) { m_owner = db; }
 
   // Collections have no record: nothing is read or written.
   void readRecord(const OdDgRecordKey&, const OdUInt8*, OdUInt32) override {}
@@ -29,6 +33,7 @@ public:
 
 private:
   std::vector<OdDgElementId> m_members;
+  OdDgDatabase* m_owner = nullptr;
 };
 typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
 
@@ -40,6 +45,34 @@ typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
   typedef OdSmartPtr<Name> Name##Ptr;
 #include "DgCollectionClasses.def"
 #undef DG_COLLECTION_CLASS
+
+// The shared cell definitions of a database, found by name, and the scale
+// their geometry has relative to its stored size.
+class OdDgSharedCellDefinitionTable : public OdDgCollectionElement
+{
+  RX_DECLARE_MEMBERS(OdDgSharedCellDefinitionTable);
+
+public:
+  // Adds a definition of this database. eNotThatKindOfClass for an element
+  // that is no shared cell definition, eWrongDatabase for one of another
+  // database; the table is unchanged then.
+  void addDefinition(OdDgElement* definition);
+  // The first definition with that name (case-sensitive); erased ones only
+  // when asked for. The null id when there is none.
+  OdDgElementId getAt(const OdString& name, bool includeErased = false) const;
+
+  double scale() const { return m_scale; }
+  // Multiplies the scale. The definitions' geometry is the element
+  // classes' to scale; until they read it, only the scale changes.
+  OdResult scaleBy(bool scaleChildren, double factor);
+  // eInvalidInput for a scale that is not above 0.
+  OdResult resetScale();
+  OdResult setScale(double value);
+
+private:
+  double m_scale = 1.0;
+};
+typedef OdSmartPtr<OdDgSharedCellDefinitionTable> OdDgSharedCellDefinitionTablePtr;
 
 // Registers the collection classes (and their base) with the run-time class
 // system and takes them back; both are called while the DGN module starts
@@ -64,6 +97,11 @@ OdDgByteArray odDgNewTableRecordBytes(OdUInt32 subtype, OdUInt64 handle);
 // names for it, holding the record above. eNotInitializedYet while the DGN
 // module is not running.
 OdDgElementPtr odDgCreateTable(OdUInt32 subtype);
+
+// A new element of the class the element type table names for one whole
+// record, holding it. eNotInitializedYet while the DGN module is not
+// running; the reader's errors for a record too short for its header.
+OdDgElementPtr odDgCreateElementFromRecord(const OdDgByteArray& record);
 
 // A new level record named `name` with the entry id given.
 OdDgElementPtr odDgCreateLevelRecord(const OdString& name, OdUInt32 entryId);
