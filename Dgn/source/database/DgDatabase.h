@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DgElement.h"
+#include "DgCompaction.h"
 #include "DgDatabaseReactor.h"
 #include "DgElementId.h"
 #include "DgHeaderSettings.h"
@@ -312,6 +313,14 @@ public:
   static OdString makeCloneName(const OdString& name, int mode, int number, const OdString& prefix);
   // The source file's name without folders and extension.
   static OdString cloneNamePrefix(const OdDgIdMapping* mapping);
+
+  // Compaction: each bit of `flags` selects a step (OdDgCompressDatabaseFlags).
+  // With a result record the steps report what they find and erase
+  // nothing; without one they erase it at once. Built: empty cells (0x1),
+  // text nodes without texts (0x2) and the level tables of reference
+  // attachments (0x100); the other bits find nothing yet, as their steps
+  // need fields that the element classes do not read yet.
+  void compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult* result = nullptr);
 
   // Handle tree.
   OdDgElementId getElementId(OdUInt64 handle) const;

@@ -1,0 +1,201 @@
+// Compaction: the steps find what the contents no longer need and either
+// report it or erase it at once.
+#include "DgCompaction.h"
+
+#include <iterator>
+
+#include "DgDatabase.h"
+#include "OdError.h"
+
+void OdDgCompressDatabaseResult::addElement(const OdDgElementId& id, OdUInt32 reasons)
+{
+  if (!acceptElement(id, reasons))
+    return;
+  m_elements[id] |= static_cast<OdUInt16>(reasons & 0xFFFFu);
+}
+
+OdUInt16 OdDgCompressDatabaseResult::getElementFlags(const OdDgElementId& id) const
+{
+  const auto it = m_elements.find(id);
+  return it == m_elements.end() ? 0 : it->second;
+}
+
+bool OdDgCompressDatabaseResult::getElementAt(int position, OdDgElementId& id, OdUInt16& reasons) const
+{
+  if (position < 0 || static_cast<std::size_t>(position) >= m_elements.size())
+    return false;
+  auto it = m_elements.begin();
+  std::advance(it, position);
+  id = it->first;
+  reasons = it->second;
+  return true;
+}
+
+bool OdDgCompressDatabaseResult::removeElementsByFlags(OdUInt32 mask, bool resetOnly)
+{
+  bool removed = false;
+  for (auto it = m_elements.begin(); it != m_elements.end();)
+  {
+    if ((it->second & mask) == 0)
+      ++it;
+    else if (resetOnly)
+    {
+      it->second = static_cast<OdUInt16>(it->second & ~mask);
+      ++it;
+    }
+    else
+    {
+      it = m_elements.erase(it);
+      removed = true;
+    }
+  }
+  return removed;
+}
+
+void OdDgCompressDatabaseResult::eraseElements()
+{
+  OdDgDatabase* db = nullptr;
+  if (!m_elements.empty())
+  {
+    const OdDgElementId first = m_elements.begin()->first;
+    db = first.database();
+    if (db)
+      db->startTransaction();
+  }
+  try
+  {
+    for (const auto& entry : m_elements)
+    {
+      const OdDgElementId& id = entry.first;
+      if (id.isNull() || id.isErased() || !id.database())
+        continue;
+      id.database()->eraseElement(id, true);
+    }
+  }
+  catch (...)
+  {
+    if (db)
+      db->abortTransaction();
+    throw;
+  }
+  if (db)
+    db->endTransaction();
+  clear();
+}
+
+// ---------------------------------------------------------------------------
+
+namespace
+{
+struct Compactor
+{
+  OdDgDatabase* db;
+  OdDgCompressDatabaseResult* result;
+
+  void take(const OdDgElementId& id, OdUInt32 bit)
+  {
+    if (result)
+      result->addElement(id, bit);
+    else
+      db->eraseElement(id, true);
+  }
+
+  static bool hasLiveChild(const OdDgElement* e)
+  {
+    for (const OdDgElementId& c : e->childIds())
+      if (!c.isNull() && !c.isErased())
+        return true;
+    return false;
+  }
+
+  // A cell is judged before its components are visited.
+  void checkEmptyCell(const OdDgElementId& id)
+  {
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      return;
+    if (e->isComplex() && e->getElementType() == 2 && !hasLiveChild(e.get()))
+      take(id, kDgRemoveEmptyCells);
+    if (!e->isComplex())
+      return;
+    const std::vector<OdDgElementId> children = e->childIds();
+    for (const OdDgElementId& c : children)
+      if (!c.isErased())
+        checkEmptyCell(c);
+  }
+
+  // Components first, so that erasing empties a text node in the same run.
+  void checkEmptyTextNode(const OdDgElementId& id)
+  {
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull() || !e->isComplex())
+      return;
+    const std::vector<OdDgElementId> children = e->childIds();
+    for (const OdDgElementId& c : children)
+      if (!c.isErased())
+        checkEmptyTextNode(c);
+    if (e->getElementType() == 7 && !hasLiveChild(e.get()))
+      take(id, kDgRemoveEmptyTexts);
+  }
+
+  template <class F>
+  void forModelElements(bool controlToo, F&& visit)
+  {
+    for (OdUInt32 i = 0; i < db->numModels(); ++i)
+    {
+      OdDgModel* model = db->modelAt(i);
+      if (!model || model->elementId().isErased())
+        continue;
+      const std::vector<OdDgElementId> graphic = model->graphicElementIds();
+      for (const OdDgElementId& id : graphic)
+        if (!id.isErased())
+          visit(id);
+      if (!controlToo)
+        continue;
+      const std::vector<OdDgElementId> control = model->controlElementIds();
+      for (const OdDgElementId& id : control)
+        if (!id.isErased())
+          visit(id);
+    }
+  }
+
+  template <class F>
+  void forSharedCellDefinitions(F&& visit)
+  {
+    const std::vector<OdDgElementId> defs = db->getSharedCellDefinitionTable()->members();
+    for (const OdDgElementId& id : defs)
+      if (!id.isErased())
+        visit(id);
+  }
+};
+} // namespace
+
+void OdDgDatabase::compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult* result)
+{
+  Compactor c{this, result};
+  if (flags & kDgRemoveEmptyTexts)
+  {
+    c.forModelElements(false, [&](const OdDgElementId& id) { c.checkEmptyTextNode(id); });
+    c.forSharedCellDefinitions([&](const OdDgElementId& id) { c.checkEmptyTextNode(id); });
+  }
+  if (flags & kDgRemoveEmptyCells)
+  {
+    c.forModelElements(true, [&](const OdDgElementId& id) { c.checkEmptyCell(id); });
+    c.forSharedCellDefinitions([&](const OdDgElementId& id) { c.checkEmptyCell(id); });
+  }
+  if (flags & kDgRemoveReferenceLevelTables)
+  {
+    // Level tables beside the database's own are those of reference
+    // attachments.
+    OdDgElementPtr own = m_tables[kDgLevelTable];
+    const std::vector<OdDgElementId> ids = m_nonModel;
+    for (const OdDgElementId& id : ids)
+    {
+      if (id.isErased() || !id.isLoaded() || (own.get() && own->elementId() == id))
+        continue;
+      OdDgElementPtr e = id.openObject();
+      if (e.get() && e->isKindOf(OdDgLevelTable::desc()))
+        c.take(id, kDgRemoveReferenceLevelTables);
+    }
+  }
+}

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "../dgn_load/DgnFixtures.h"
+#include "DgCompaction.h"
+#include "DgDatabase.h"
+#include "DgModule.h"
+#include "DgTables.h"
+
+using namespace dgtest;
+
+namespace
+{
+class DgnCompaction : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    model = db->modelAt(0);
+  }
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgModel* model = nullptr;
+
+  // A graphic element of the default model; complex ones announce
+  // `components` records after them.
+  OdDgElementId addGraphic(OdInt16 type, bool complex, OdUInt32 components = 0, OdDgElement* owner = nullptr)
+  {
+    auto r = record(type, static_cast<OdUInt16>(0x1000 | (complex ? 0x2000 : 0)), 120, 0);
+    if (complex)
+      putU32(r, 108, components);
+    OdDgElementPtr e = odDgCreateElementFromRecord(r);
+    db->addElement(e.get(), 0, owner ? owner->elementId() : model->elementId());
+    if (owner)
+      owner->appendChildId(e->elementId());
+    else
+      model->graphicElementIds().push_back(e->elementId());
+    return e->elementId();
+  }
+};
+
+std::map<OdUInt64, OdDgByteArray> graphicRecords(OdDgDatabase* db)
+{
+  std::map<OdUInt64, OdDgByteArray> out;
+  for (const OdDgElementId& id : db->modelAt(0)->graphicElementIds())
+    if (!id.isErased())
+    {
+      OdDgElementPtr e = id.openObject();
+      out[id.getHandle()] = e->recordBytes();
+      for (const OdDgElementId& c : e->childIds())
+        out[c.getHandle()] = c.openObject()->recordBytes();
+    }
+  return out;
+}
+} // namespace
+
+TEST(DgnCompressResult, KeepsReasonsInIdOrderAndFiltersByFlags)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgCompressDatabaseResult r;
+  const OdDgElementId a = db->getElementId(3), b = db->getElementId(1);
+  r.addElement(a, 0x1);
+  r.addElement(a, 0x10002);                     // only the low 16 bits count
+  r.addElement(b, 0x40);
+  EXPECT_EQ(r.numElements(), 2u);
+  EXPECT_EQ(r.getElementFlags(a), 0x3);
+  EXPECT_EQ(r.getElementFlags(db->getElementId(2)), 0);
+  OdDgElementId id;
+  OdUInt16 reasons = 0;
+  ASSERT_TRUE(r.getElementAt(0, id, reasons));
+  EXPECT_EQ(id, b);                              // id order
+  EXPECT_FALSE(r.getElementAt(2, id, reasons));
+  EXPECT_FALSE(r.getElementAt(-1, id, reasons));
+  EXPECT_EQ(id, b);
+  EXPECT_FALSE(r.removeElementsByFlags(0x1, true));
+  EXPECT_EQ(r.getElementFlags(a), 0x2);
+  EXPECT_TRUE(r.removeElementsByFlags(0x2, false));
+  EXPECT_FALSE(r.hasElement(a));
+  EXPECT_TRUE(r.removeElement(b));
+  EXPECT_FALSE(r.removeElement(b));
+
+  // A derived record may refuse ids.
+  struct Picky : OdDgCompressDatabaseResult
+  {
+    bool acceptElement(const OdDgElementId&, OdUInt32 reasons) override { return reasons != 0x8; }
+  } picky;
+  picky.addElement(a, 0x8);
+  picky.addElement(b, 0x1);
+  EXPECT_EQ(picky.numElements(), 1u);
+}
+
+TEST_F(DgnCompaction, EmptyCellsAndTextNodesAreReportedErasedSavedAndUndone)
+{
+  const OdDgElementId empty = addGraphic(2, true);
+  const OdDgElementId full = addGraphic(2, true, 1);
+  addGraphic(3, false, 0, full.openObject().get());
+  const OdDgElementId node = addGraphic(7, true);
+  const OdDgElementId line = addGraphic(3, false);
+
+  OdUInt32 flags = kDgRemoveEmptyCells | kDgRemoveEmptyTexts | kDgRemoveReferenceLevelTables;
+  OdDgCompressDatabaseResult result;
+  db->compressDatabase(flags, &result);
+  EXPECT_EQ(result.numElements(), 2u);
+  EXPECT_EQ(result.getElementFlags(empty), kDgRemoveEmptyCells);
+  EXPECT_EQ(result.getElementFlags(node), kDgRemoveEmptyTexts);
+  EXPECT_FALSE(result.hasElement(full));
+  EXPECT_FALSE(result.hasElement(line));
+  EXPECT_FALSE(empty.isErased());                // reporting erases nothing
+
+  // The caller keeps the text node and erases the rest.
+  result.removeElementsByFlags(kDgRemoveEmptyTexts, false);
+  const auto before = graphicRecords(db.get());
+  result.eraseElements();
+  EXPECT_EQ(result.numElements(), 0u);
+  EXPECT_TRUE(empty.isErased());
+  EXPECT_FALSE(node.isErased());
+
+  const std::string path = "/tmp/vt_dgn_compact_" + std::to_string(getpid()) + ".dgn";
+  db->writeFile(OdString(path));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path));
+  auto expected = before;
+  expected.erase(empty.getHandle());
+  EXPECT_EQ(graphicRecords(back.get()), expected);
+  std::remove(path.c_str());
+
+  // The erasure was one transaction.
+  db->undo();
+  EXPECT_FALSE(empty.isErased());
+  EXPECT_EQ(graphicRecords(db.get()), before);
+
+  // Without a record the steps erase at once.
+  OdUInt32 cells = kDgRemoveEmptyCells;
+  db->compressDatabase(cells);
+  EXPECT_TRUE(empty.isErased());
+  EXPECT_FALSE(full.isErased());
+}
+
+TEST_F(DgnCompaction, ReferenceLevelTablesGoButTheDatabasesOwnStays)
+{
+  OdDgDatabasePtr source = services->createDatabase();
+  source->initialize();
+  // A second level table among the non-model elements, as files keep for
+  // their reference attachments: cloned in from another database.
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  OdDgElementPtr owner = db->getNonModelElementCollection();
+  db->wblockCloneObjects(source.get(), std::vector<OdDgElementId>(1, source->getLevelTable()->elementId()),
+                         owner.get(), mapping.get());
+  OdDgIdPair pair(source->getLevelTable()->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  OdUInt32 flags = kDgRemoveReferenceLevelTables;
+  OdDgCompressDatabaseResult result;
+  db->compressDatabase(flags, &result);
+  EXPECT_EQ(result.numElements(), 1u);
+  EXPECT_TRUE(result.hasElement(pair.value));
+  EXPECT_FALSE(result.hasElement(db->getLevelTable()->elementId()));
+}
