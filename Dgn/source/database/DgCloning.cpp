@@ -172,3 +172,12 @@ OdString OdDgDatabase::cloneNamePrefix(const OdDgIdMapping* mapping)
     path.erase(0, slash + 1);
   return OdString(path.c_str());
 }
+
+OdDgElementId OdDgDatabase::cloneForMapping(OdDgElement* source, OdDgIdMapping* mapping)
+{
+  if (!source || !mapping)
+    throw OdError(eNullObjectPointer);
+  OdDgIdPair known(source->elementId());
+  const bool ownerTranslated = mapping->lookup(known) && known.ownerTranslated;
+  return cloneElement(source, OdDgElementId(), mapping, ownerTranslated);
+}

@@ -306,6 +306,9 @@ public:
   void wblockCloneObjects(OdDgDatabase* source, const std::vector<OdDgElementId>& ids, const OdDgElementId& ownerId,
                           OdDgIdMapping* mapping, int duplicateRecordMode = 1);
   void deepCloneObjects(const std::vector<OdDgElementId>& ids, const OdDgElementId& ownerId, OdDgIdMapping* mapping);
+  // The clone in this database of one element, made without an owner and
+  // paired in `mapping` (the one made before, when there is one).
+  OdDgElementId cloneForMapping(OdDgElement* source, OdDgIdMapping* mapping);
   // The handle of the clone of the element with `handle` in this (source)
   // database; unmapped: 0 with zeroWhenUnmapped, else the handle itself.
   OdUInt64 remapElementHandle(OdUInt64 handle, const OdDgIdMapping* mapping, bool zeroWhenUnmapped) const;
