@@ -167,3 +167,45 @@ TEST(DgnSharedCellFlagsLinkage, FlagBitTwoOverAWordThatPassesThrough)
   // Too short: refused.
   EXPECT_THROW(OdDgSharedCellFlagsLinkage::createFromBytes(raw.data(), 6), OdError);
 }
+
+TEST_F(DgnLocksAndCells, LookupMapsOfReferencesNamesAndHandlePaths)
+{
+  const OdDgElementId attachment = db->getFontTable()->elementId();   // stands in for an attachment
+  EXPECT_TRUE(db->getReferenceLevelTable(attachment).isNull());
+  OdDgElementPtr table;
+  OdDgElementPtr made = db->getOrCreateReferenceLevelTable(attachment, table);
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(made.get(), table.get());
+  EXPECT_TRUE(made->isKindOf(OdDgLevelTable::desc()));
+  EXPECT_NE(made->elementId().getHandle(), attachment.getHandle());  // the handle is taken: a new one
+  OdDgElementPtr other = odDgCreateTable(1);
+  EXPECT_EQ(db->getOrCreateReferenceLevelTable(attachment, other).get(), made.get());
+  EXPECT_EQ(db->getReferenceLevelTable(attachment).get(), made.get());
+
+  const OdUInt64 stubs = db->numStubs();
+  OdDgElementPtr layout = db->getReferenceLayout(attachment);
+  ASSERT_FALSE(layout.isNull());
+  EXPECT_EQ(db->getReferenceLayout(attachment).get(), layout.get());
+  EXPECT_EQ(layout->database(), db.get());
+  EXPECT_EQ(layout->elementId().getHandle(), 0u);
+  EXPECT_EQ(db->numStubs(), stubs);              // no handle reaches it
+
+  // Named objects: replaced by a second registration; resident ones refused.
+  OdDgElementPtr first = odDgCreateTable(1), second = odDgCreateTable(1);
+  db->registerNamedObject(OdString("ref1"), first.get());
+  db->registerNamedObject(OdString("ref1"), second.get());
+  EXPECT_EQ(db->findNamedLevelTable(OdString("ref1")).get(), second.get());
+  EXPECT_TRUE(first->elementId().isNull());
+  EXPECT_TRUE(db->findNamedLevelTable(OdString("ref2")).isNull());
+  EXPECT_THROW(db->registerNamedObject(OdString("x"), db->getFontTable().get()), OdError);
+  OdDgElementPtr notTable = odDgCreateTable(2);
+  db->registerNamedObject(OdString("font"), notTable.get());
+  EXPECT_THROW(db->findNamedLevelTable(OdString("font")), OdError);
+
+  EXPECT_FALSE(db->hasHandlePaths());
+  db->setHandlePathElement(OdString("17_42"), attachment);
+  EXPECT_EQ(db->findHandlePathElement(OdString("17_42")), attachment);
+  EXPECT_TRUE(db->findHandlePathElement(OdString("17")).isNull());
+  db->clearHandlePaths();
+  EXPECT_TRUE(db->findHandlePathElement(OdString("17_42")).isNull());
+}

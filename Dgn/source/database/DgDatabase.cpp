@@ -456,6 +456,17 @@ void OdDgDatabase::clearContents()
   m_transactions.clear();
   m_undoStep.reset();
   m_redoStep.reset();
+  m_referenceLevelTables.clear();
+  m_referenceLayouts.clear();
+  m_namedObjects.clear();
+  m_handlePaths.clear();
+  // Detached stubs stay until the database goes: an element may still name
+  // one as its id.
+  for (auto& stub : m_detachedStubs)
+  {
+    stub->object = nullptr;
+    stub->setFlag(OdDgStubFlags::kErased);
+  }
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -325,6 +326,29 @@ public:
   // need fields that the element classes do not read yet.
   void compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult* result = nullptr);
 
+  // Lookup maps beside the tables.
+  // The level table the file keeps for a reference attachment, or null.
+  OdDgElementPtr getReferenceLevelTable(const OdDgElementId& attachmentId) const;
+  // The table entered for the attachment; else `table` (a new level table
+  // made resident when it is null, handed back through it) is entered.
+  OdDgElementPtr getOrCreateReferenceLevelTable(const OdDgElementId& attachmentId, OdDgElementPtr& table);
+  // The reference layout of an attachment, made on first use: an element
+  // with an id that no handle reaches and that is never saved.
+  OdDgElementPtr getReferenceLayout(const OdDgElementId& attachmentId);
+  // An element that is not database-resident, found by a name; a second
+  // registration under a name replaces the first. eAlreadyInDb for a
+  // resident element.
+  void registerNamedObject(const OdString& name, OdDgElement* element);
+  // The level table registered under the name; null when the name is not
+  // registered, eNotThatKindOfClass when it names something else.
+  OdDgElementPtr findNamedLevelTable(const OdString& name) const;
+  // Element ids by the handle-path texts a load builds ("%lld", then
+  // "_%lld" for each further handle of a path).
+  void setHandlePathElement(const OdString& path, const OdDgElementId& id);
+  OdDgElementId findHandlePathElement(const OdString& path) const;
+  bool hasHandlePaths() const { return !m_handlePaths.empty(); }
+  void clearHandlePaths() { m_handlePaths.clear(); }
+
   // Handle tree.
   OdDgElementId getElementId(OdUInt64 handle) const;
   OdUInt64 numStubs() const;
@@ -433,6 +457,13 @@ private:
   std::vector<OdDgUndoStep> m_transactions;
   std::unique_ptr<OdDgUndoStep> m_undoStep, m_redoStep;
   std::vector<OdDgTransactionReactor*> m_txReactors;
+  // A stub outside the handle tree, owned by the database.
+  OdDgElementStub* createDetachedStub(OdDgElement* element);
+  std::map<OdDgElementId, OdDgElementPtr> m_referenceLevelTables;
+  std::map<OdDgElementId, OdDgElementId> m_referenceLayouts;
+  std::map<OdString, OdDgElementStub*> m_namedObjects;
+  std::map<OdString, OdDgElementId> m_handlePaths;
+  std::deque<std::unique_ptr<OdDgElementStub>> m_detachedStubs;
   int m_undoDisabled = 0;
 };
 typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;
