@@ -85,7 +85,9 @@ TEST_F(DgnDatabase, InitializeMakesTheDefaultObjectsResidentUnderHandlesOneToSix
     EXPECT_EQ(className(e.get()), row.cls);
     // A stored record names its element by the handle it has.
     if (e->recordBytes().size() >= OdDgRecord::kHeaderSize)
-      EXPECT_EQ(e->header().elementId, row.handle);
+    {
+        EXPECT_EQ(e->header().elementId, row.handle);
+    }
   }
   // The getters hand out the resident tables, the material getter the first.
   EXPECT_EQ(db->getLevelTable()->elementId().getHandle(), 1u);
@@ -333,7 +335,9 @@ TEST_F(DgnDatabase, AReadFileAnswersItsOwnTables)
     EXPECT_EQ(db->getViewGroupTable()->count(), db->collection(kDgViewGroups).size());
     EXPECT_EQ(db->getNamedViewTable()->count(), db->collection(kDgNamedViews).size());
     if (!db->getColorTableId().isNull())
-      EXPECT_EQ(db->getColorTable()->elementId(), db->getColorTableId());
+    {
+        EXPECT_EQ(db->getColorTable()->elementId(), db->getColorTableId());
+    }
     if (!db->getLevelTableId().isNull())
       for (const OdDgElementId& child : levels->childIds())
       {

@@ -361,7 +361,9 @@ TEST_F(DgnUndoClone, DeepCloneOfAFilesModelElementsCopiesComponentsToo)
     EXPECT_EQ(to->xAttributeSet(), from->xAttributeSet());
     // Components are owned by the clone of their owner.
     if (pair.ownerTranslated)
-      EXPECT_EQ(to->ownerId().database(), db.get());
+    {
+        EXPECT_EQ(to->ownerId().database(), db.get());
+    }
   }
   // A deep clone inside one database works the same way.
   OdDgIdMappingPtr inner = OdDgIdMapping::createObject();
