@@ -9,6 +9,8 @@
 #include "DgElementIterator.h"
 #include "DgIdMapping.h"
 #include "DgModule.h"
+#include "DgRxEvent.h"
+#include "OdRxObjectImpl.h"
 #include "DgTables.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
@@ -392,4 +394,53 @@ TEST(DgnCloneNames, NamesAndPrefixesOfClones)
               text(OdString(c.expected)));
   }
   EXPECT_TRUE(OdDgDatabase::cloneNamePrefix(nullptr).isEmpty());
+}
+
+namespace
+{
+struct CloneLog : OdDgRxEventReactor
+{
+  std::vector<std::string> log;
+  void wblockStarting(OdDgDatabase*, OdDgIdMapping*) override { log.push_back("wblockStarting"); }
+  void cloneStarting(OdDgDatabase*, OdDgIdMapping*) override { log.push_back("cloneStarting"); }
+  void translationStarting(OdDgIdMapping*) override { log.push_back("translationStarting"); }
+  void cloneAborted(OdDgIdMapping*) override { log.push_back("cloneAborted"); }
+  void cloneEnded(OdDgIdMapping*) override { log.push_back("cloneEnded"); }
+};
+} // namespace
+
+TEST_F(DgnUndoClone, CloneNotificationsStartOncePerMappingAndReportAborts)
+{
+  OdSmartPtr<CloneLog> reactor(new OdRxObjectImpl<CloneLog>(), kOdRxAttach);
+  OdDgRxEventPtr events = odDgRxEvent();
+  ASSERT_FALSE(events.isNull());
+  events->addReactor(reactor.get());
+  OdDgDatabasePtr target = services->createDatabase();
+  target->initialize();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  OdDgElementPtr owner = target->getNonModelElementCollection();
+  const std::vector<OdDgElementId> fonts(1, db->getFontTable()->elementId());
+  target->wblockCloneObjects(db.get(), fonts, owner.get(), mapping.get());
+  EXPECT_EQ(reactor->log, (std::vector<std::string>{"wblockStarting", "cloneStarting", "translationStarting",
+                                                    "cloneEnded"}));
+  reactor->log.clear();
+  const std::vector<OdDgElementId> regapps(1, db->getRegAppTable()->elementId());
+  target->wblockCloneObjects(db.get(), regapps, owner.get(), mapping.get());
+  EXPECT_EQ(reactor->log, (std::vector<std::string>{"translationStarting", "cloneEnded"}));
+
+  // An id of another database fails the clone: aborted, nothing kept.
+  reactor->log.clear();
+  const OdUInt64 stubs = target->numStubs();
+  const std::vector<OdDgElementId> mixed{db->getTextStyleTable()->elementId(), target->getFontTable()->elementId()};
+  EXPECT_EQ(codeOf([&] { target->wblockCloneObjects(db.get(), mixed, owner.get(), mapping.get()); }), eWrongDatabase);
+  EXPECT_EQ(reactor->log, (std::vector<std::string>{"cloneAborted"}));
+  OdDgIdPair pair(mixed[0]);
+  ASSERT_TRUE(mapping->lookup(pair));
+  EXPECT_TRUE(pair.value.isErased());            // the transaction took the copy back
+  EXPECT_EQ(target->numStubs(), stubs + 1);
+  // Cloning it again makes a new copy.
+  target->wblockCloneObjects(db.get(), std::vector<OdDgElementId>(1, mixed[0]), owner.get(), mapping.get());
+  ASSERT_TRUE(mapping->lookup(pair));
+  EXPECT_FALSE(pair.value.isErased());
+  events->removeReactor(reactor.get());
 }

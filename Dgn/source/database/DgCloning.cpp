@@ -2,13 +2,15 @@
 #include <cstdio>
 
 #include "DgDatabase.h"
+#include "DgRxEvent.h"
 #include "OdError.h"
 
 OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementId& ownerId, OdDgIdMapping* mapping,
                                          bool ownerTranslated)
 {
   OdDgIdPair known(source->elementId());
-  if (mapping->lookup(known) && known.cloned && !known.value.isNull())
+  // A clone an aborted transaction took back is made again.
+  if (mapping->lookup(known) && known.cloned && !known.value.isNull() && !known.value.isErased())
     return known.value;
   if (dynamic_cast<OdDgModel*>(source) || dynamic_cast<OdDgCollectionElement*>(source))
     throw OdError(eNotApplicable, OdString("Models and collections are not cloned as elements"));
@@ -82,11 +84,23 @@ void OdDgDatabase::wblockCloneObjects(OdDgDatabase* source, const std::vector<Od
     throw OdError(eWrongDatabase);
   if (duplicateRecordMode < 1 || duplicateRecordMode > 5)
     throw OdError(eInvalidInput);
-  if (!mapping->originDatabase())
+  // The first clone with a mapping starts the operation; later ones with
+  // the same mapping and source continue it without a second start.
+  const bool starting = mapping->originDatabase() == nullptr;
+  if (starting)
     mapping->setOriginDatabase(source);
+  else if (mapping->originDatabase() != source)
+    throw OdError(eWrongDatabase);
   mapping->setDestinationDatabase(this);
   mapping->setDuplicateRecordMode(duplicateRecordMode);
   const OdDgElementId placeOwner = ownerIsNonModel ? OdDgElementId() : owner->elementId();
+  OdDgRxEventPtr events = odDgRxEvent();
+  if (starting && events)
+  {
+    if (source != this)
+      events->fire([&](OdDgRxEventReactor* r) { r->wblockStarting(source, mapping); });
+    events->fire([&](OdDgRxEventReactor* r) { r->cloneStarting(this, mapping); });
+  }
 
   startTransaction();
   try
@@ -99,21 +113,27 @@ void OdDgDatabase::wblockCloneObjects(OdDgDatabase* source, const std::vector<Od
       if (element.isNull())
         continue;
       OdDgIdPair known(id);
-      if (mapping->lookup(known) && known.cloned)
+      if (mapping->lookup(known) && known.cloned && !known.value.isErased())
         continue;
       const OdDgElementId cloneId = cloneElement(element.get(), placeOwner, mapping, false);
       OdDgElementPtr clone = cloneId.openObject();
       placeClone(owner, clone.get());
     }
+    if (events)
+      events->fire([&](OdDgRxEventReactor* r) { r->translationStarting(mapping); });
   }
   catch (...)
   {
+    if (events)
+      events->fire([&](OdDgRxEventReactor* r) { r->cloneAborted(mapping); });
     abortTransaction();
     throw;
   }
   endTransaction();
   if (ownerIsNonModel)
     fileNonModelElements();
+  if (events)
+    events->fire([&](OdDgRxEventReactor* r) { r->cloneEnded(mapping); });
 }
 
 void OdDgDatabase::deepCloneObjects(const std::vector<OdDgElementId>& ids, const OdDgElementId& ownerId,
