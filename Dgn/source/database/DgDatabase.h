@@ -64,6 +64,9 @@ enum OdDgBuiltinTable
   kDgBuiltinTableCount
 };
 
+// Where the default model's entry id sits in the header data.
+constexpr std::size_t kHeaderDefaultModelAt = 312;
+
 // Open modes of the table getters.
 constexpr int kDgOpenForRead = 0;
 constexpr int kDgOpenForWrite = 1;
@@ -392,6 +395,88 @@ public:
   // Stores the scale and tells the reactors.
   bool setLineStyleScale(double scale);
 
+  // Settings of the design file header that tell the reactors
+  // (settingChanged with the kind in brackets). Each records the header
+  // for undo first. eNotInDatabase when there is no design file header.
+  void setActiveLevelEntryId(OdUInt32 entryId);                    // (2)
+  void setActiveColor(OdUInt32 color);                             // (3)
+  void setField0D0(OdInt32 value);                                 // (4)
+  void setActiveLineStyleEntryId(OdInt32 entryId);                 // (5)
+  void setActiveLineWeight(OdInt32 weight);                        // (6)
+  // eInvalidInput, before anything changes, for an id that is no view group.
+  void setActiveViewGroupId(const OdDgElementId& id);              // (7)
+  void setFieldED8(double a, double b, double c, double d, double e);   // (9)
+  void setFieldF08(OdInt32 value, OdInt16 second);                // (10)
+  // The units code, without a notification.
+  void setUnitsCode(OdInt16 code);
+  // The model's entry id becomes the header data's default model.
+  // eNotThatKindOfClass for an id that is no model, eWasErased for a null
+  // or erased one.
+  bool setDefaultModelId(const OdDgElementId& id);
+
+  // A text the host keeps with the database; nothing reads or stores it.
+  void setStoredText(const OdString& text) { m_storedText = text; }
+  OdString getStoredText() const { return m_storedText; }
+
+  // Plot settings the host may change; nothing in the library does.
+  struct PlotSettings
+  {
+    OdString paperName = OdString("ISO_A4_(210.00_x_297.00_MM)");
+    bool lineweights = true;
+    bool paperSpaceLinetypeScale = false;
+    bool showPlotStyles = false;
+    double paperWidth = 210.0, paperHeight = 297.0;
+    OdInt32 rotation = 0;
+    double marginTop = 20.0, marginBottom = 20.0, marginLeft = 7.5, marginRight = 7.5;
+    bool useStandardScale = true;
+    bool flag5 = false;
+    double standardScale = 1.0;
+    double customNumerator = 1.0, customDenominator = 1.0;
+    double windowLowerLeftX = 0.0, windowLowerLeftY = 0.0, windowUpperRightX = 100.0, windowUpperRightY = 100.0;
+    double originX = 0.0, originY = 0.0;
+    OdInt32 paperUnits = 1;                                        // millimetres
+    OdInt32 type = 0;
+  };
+  const PlotSettings& plotSettings() const { return m_plot; }
+  PlotSettings& plotSettings() { return m_plot; }
+  OdString getPlotPaperName() const { return m_plot.paperName; }
+  void setPlotPaperName(const OdString& name) { m_plot.paperName = name; }
+  void getPlotPaperSize(double& width, double& height) const
+  {
+    width = m_plot.paperWidth;
+    height = m_plot.paperHeight;
+  }
+  void setPlotPaperSize(double width, double height)
+  {
+    m_plot.paperWidth = width;
+    m_plot.paperHeight = height;
+  }
+  void getPlotMargins(double& top, double& bottom, double& left, double& right) const
+  {
+    top = m_plot.marginTop;
+    bottom = m_plot.marginBottom;
+    left = m_plot.marginLeft;
+    right = m_plot.marginRight;
+  }
+  void setPlotMargins(double top, double bottom, double left, double right)
+  {
+    m_plot.marginTop = top;
+    m_plot.marginBottom = bottom;
+    m_plot.marginLeft = left;
+    m_plot.marginRight = right;
+  }
+  OdInt32 getPlotPaperUnits() const { return m_plot.paperUnits; }
+  void setPlotPaperUnits(OdInt32 units) { m_plot.paperUnits = units; }
+
+  // The file version: 8, minor 0 (a V8 file or a new database).
+  OdUInt32 getFileVersion(OdUInt32* minor) const
+  {
+    // One version for now: the V7 road has no reader yet.
+    if (minor)
+      *minor = 0;
+    return 8;
+  }
+
   // The database a referenced file's database is referenced from (not
   // owned). A link is refused (false) when one is already set, unless
   // forced, and when it would close a cycle of parents; a null parent is
@@ -444,6 +529,12 @@ private:
   OdDgElementPtr m_prototypeTable;
   OdDgElementId m_displayStyleTableId, m_environmentMapTableId, m_colorTableId, m_dictionaryId;
   bool m_initialized = false;
+  OdString m_storedText;
+  PlotSettings m_plot;
+  // Opens the design file header, recorded for undo; eNotInDatabase
+  // without one.
+  OdDgHeaderSettings headerForWrite();
+  void notifySettingChanged(int kind);
 
   template <class F>
   void tellTransactionReactors(F&& tell);
