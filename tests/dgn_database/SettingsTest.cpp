@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "../dgn_load/DgnFixtures.h"
@@ -132,4 +134,26 @@ TEST_F(DgnSettings, PlotSettingsStartWithTheirDefaults)
   EXPECT_EQ(minor, 0u);
   db->setStoredText(OdString("kept"));
   EXPECT_EQ(std::string(OdAnsiString(db->getStoredText()).c_str()), "kept");
+}
+
+TEST_F(DgnSettings, ASaveMakesAFileModelActiveInTheFileOnly)
+{
+  SettingLog log;
+  db->addReactor(&log);
+  db->setActiveModelId(db->modelAt(0)->elementId());
+  EXPECT_EQ(log.kinds, (std::vector<int>{1}));
+  EXPECT_EQ(codeOf([&] { db->setActiveModelId(db->getFontTable()->elementId()); }), eNotThatKindOfClass);
+  db->removeReactor(&log);
+
+  db->headerSettings().setActiveModelEntryId(99);   // names no model
+  EXPECT_TRUE(db->getActiveModelId().isNull());
+  const std::string path = "/tmp/vt_dgn_settings_" + std::to_string(getpid()) + ".dgn";
+  db->writeFile(OdString(path));
+  EXPECT_EQ(db->getActiveModelEntryId(), 99u);      // the save took its change back
+  EXPECT_FALSE(db->hasUndo());
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path));
+  std::remove(path.c_str());
+  EXPECT_EQ(back->getActiveModelEntryId(), 0u);
+  EXPECT_EQ(back->getActiveModelId(), back->modelAt(0)->elementId());
 }

@@ -567,6 +567,25 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
     events->fire([&](OdDgRxEventReactor* r) { r->loadCompleted(this); });
 }
 
+template <class Save>
+void OdDgDatabase::savePrepared(Save&& save)
+{
+  // The adjustments are recorded in a transaction of their own and taken
+  // back after the file is written: a save leaves the database as it was.
+  startTransaction();
+  try
+  {
+    ensureActiveModel();
+    save();
+  }
+  catch (...)
+  {
+    abortTransaction();
+    throw;
+  }
+  abortTransaction();
+}
+
 void OdDgDatabase::writeFile(OdStreamBuf* stream)
 {
   if (!stream)
@@ -577,8 +596,10 @@ void OdDgDatabase::writeFile(OdStreamBuf* stream)
     events->fire([&](OdDgRxEventReactor* r) { r->saveStarting(this, name); });
   try
   {
-    OdDgFilePtr file = OdDgn8FileController::saveFile(this, name);
-    file->saveTo(stream);
+    savePrepared([&] {
+      OdDgFilePtr file = OdDgn8FileController::saveFile(this, name);
+      file->saveTo(stream);
+    });
   }
   catch (...)
   {
@@ -597,8 +618,10 @@ void OdDgDatabase::writeFile(const OdString& fileName)
     events->fire([&](OdDgRxEventReactor* r) { r->saveStarting(this, fileName); });
   try
   {
-    OdDgFilePtr file = OdDgn8FileController::saveFile(this, fileName);
-    file->saveAs(fileName);
+    savePrepared([&] {
+      OdDgFilePtr file = OdDgn8FileController::saveFile(this, fileName);
+      file->saveAs(fileName);
+    });
   }
   catch (...)
   {

@@ -229,6 +229,10 @@ public:
   double getLineStyleScale() const;
   // The active model, or null when none is active or it is not loaded.
   OdDgElementId getActiveModelId() const;
+  // Makes a model of this database the active one and tells the reactors
+  // (settingChanged, kind 1). eNotThatKindOfClass for an id that is no
+  // model of this database.
+  void setActiveModelId(const OdDgElementId& id);
 
   // Models in load order.
   const std::vector<OdDgModelPtr>& models() const { return m_models; }
@@ -535,6 +539,12 @@ private:
   // without one.
   OdDgHeaderSettings headerForWrite();
   void notifySettingChanged(int kind);
+  // Before a save: an active model that is no model of the file gives way
+  // to the first model. The save takes the change back afterwards.
+  void ensureActiveModel();
+  // Runs a save with the adjustments above, undone when it is over.
+  template <class Save>
+  void savePrepared(Save&& save);
 
   template <class F>
   void tellTransactionReactors(F&& tell);

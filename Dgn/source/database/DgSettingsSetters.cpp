@@ -96,3 +96,27 @@ bool OdDgDatabase::setDefaultModelId(const OdDgElementId& id)
     m_header[kHeaderDefaultModelAt + i] = static_cast<OdUInt8>(entry >> (8 * i));
   return true;
 }
+
+void OdDgDatabase::setActiveModelId(const OdDgElementId& id)
+{
+  OdDgModel* model = id.isNull() || id.isErased() ? nullptr : dynamic_cast<OdDgModel*>(id.stub()->object.get());
+  if (!model || id.database() != this)
+    throw OdError(eNotThatKindOfClass, OdString("The active model must be a model of the database"));
+  headerForWrite().setActiveModelEntryId(static_cast<OdInt32>(model->getEntryId()));
+  notifySettingChanged(1);
+}
+
+void OdDgDatabase::ensureActiveModel()
+{
+  if (getDesignFileHeaderId().isNull())
+    return;
+  const OdDgElementId active = getActiveModelId();
+  if (!active.isNull() && !active.isErased())
+    return;
+  for (const OdDgModelPtr& m : m_models)
+    if (!m->elementId().isErased())
+    {
+      setActiveModelId(m->elementId());
+      return;
+    }
+}
