@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -443,4 +444,85 @@ TEST_F(DgnUndoClone, CloneNotificationsStartOncePerMappingAndReportAborts)
   ASSERT_TRUE(mapping->lookup(pair));
   EXPECT_FALSE(pair.value.isErased());
   events->removeReactor(reactor.get());
+}
+
+TEST_F(DgnUndoClone, TableRecordsOfATakenNameFollowTheDuplicateRecordMode)
+{
+  const OdDgElementId walls = addLevel(db.get(), "Walls", 65);
+  auto text = [](const OdString& s) { return std::string(OdAnsiString(s).c_str()); };
+  const struct
+  {
+    int mode;
+    const char* placedAs;   // the name the clone is placed under; empty: not placed
+    bool existingTakesClone;
+  } cases[] = {{1, "", false}, {2, "", true}, {3, "|Walls", false}, {4, "$0$Walls", false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mode);
+    OdDgDatabasePtr target = services->createDatabase();
+    target->initialize();
+    const OdDgElementId existing = addLevel(target.get(), "Walls", 70);
+    const OdDgByteArray before = existing.openObject()->recordBytes();
+    OdDgElementPtr levels = target->getLevelTable(kDgOpenForWrite);
+    const std::size_t count = levels->childIds().size();
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+    target->wblockCloneObjects(db.get(), std::vector<OdDgElementId>(1, walls), levels.get(), mapping.get(), c.mode);
+    OdDgIdPair pair(walls);
+    ASSERT_TRUE(mapping->lookup(pair));
+    if (*c.placedAs)
+    {
+      EXPECT_EQ(text(odDgTableRecordName(pair.value.openObject().get())), c.placedAs);
+      EXPECT_EQ(odDgTableGetAt(levels.get(), OdString(c.placedAs)), pair.value);
+      EXPECT_EQ(odDgTableRecordEntryId(pair.value.openObject().get()), 65u);
+      EXPECT_EQ(existing.openObject()->recordBytes(), before);
+      continue;
+    }
+    // Not placed: the pair names the record that keeps the name.
+    EXPECT_EQ(pair.value, existing);
+    EXPECT_EQ(levels->childIds().size(), count);
+    OdDgElementPtr kept = existing.openObject();
+    EXPECT_EQ(odDgTableRecordEntryId(kept.get()), c.existingTakesClone ? 65u : 70u);
+    EXPECT_EQ(kept->header().elementId, existing.getHandle());
+  }
+
+  // Mode 5 strips the mangling of a name that is taken: a free base name
+  // is taken, a held one replaced.
+  const OdDgElementId mangled = addLevel(db.get(), "$3$Doors", 66);
+  for (bool baseHeld : {false, true})
+  {
+    SCOPED_TRACE(baseHeld);
+    OdDgDatabasePtr target = services->createDatabase();
+    target->initialize();
+    addLevel(target.get(), "$3$Doors", 71);
+    const OdDgElementId doors = baseHeld ? addLevel(target.get(), "Doors", 72) : OdDgElementId();
+    OdDgElementPtr levels = target->getLevelTable(kDgOpenForWrite);
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+    target->wblockCloneObjects(db.get(), std::vector<OdDgElementId>(1, mangled), levels.get(), mapping.get(), 5);
+    OdDgIdPair pair(mangled);
+    ASSERT_TRUE(mapping->lookup(pair));
+    if (baseHeld)
+    {
+      EXPECT_EQ(pair.value, doors);
+      EXPECT_EQ(odDgTableRecordEntryId(doors.openObject().get()), 66u);
+      EXPECT_EQ(text(odDgTableRecordName(doors.openObject().get())), "Doors");
+    }
+    else
+      EXPECT_EQ(text(odDgTableRecordName(pair.value.openObject().get())), "Doors");
+  }
+}
+
+TEST(DgnTableRecordNames, RenamingKeepsTheRestOfTheRecord)
+{
+  OdDgModuleScope module;
+  OdDgElementPtr level = odDgCreateLevelRecord(OdString("Walls"), 65);
+  const OdDgByteArray before = level->recordBytes();
+  odDgSetTableRecordName(level.get(), OdString("Ground floor walls"));
+  EXPECT_EQ(std::string(OdAnsiString(odDgTableRecordName(level.get())).c_str()), "Ground floor walls");
+  EXPECT_EQ(odDgTableRecordEntryId(level.get()), 65u);
+  const OdDgByteArray& after = level->recordBytes();
+  ASSERT_GT(after.size(), 108u);
+  EXPECT_TRUE(std::equal(before.begin() + 12, before.begin() + 108, after.begin() + 12));
+  EXPECT_EQ(level->header().recordSize(), after.size());
+  odDgSetTableRecordName(level.get(), OdString("Walls"));
+  EXPECT_EQ(level->recordBytes(), before);
 }

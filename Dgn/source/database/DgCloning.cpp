@@ -35,7 +35,83 @@ OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementI
   return id;
 }
 
-void OdDgDatabase::placeClone(OdDgElement* owner, OdDgElement* clone)
+void OdDgDatabase::placeNamedTableRecord(OdDgElement* table, OdDgElement* clone, OdDgIdMapping* mapping)
+{
+  // The pair of the clone, to point it elsewhere when the clone gives way.
+  OdDgIdPair pair;
+  bool found = false;
+  for (OdDgIdMappingIterPtr it = mapping->newIterator(); !it->done(); it->next())
+  {
+    it->getPair(pair);
+    if (pair.value == clone->elementId())
+    {
+      found = true;
+      break;
+    }
+  }
+  const OdString name = odDgTableRecordName(clone);
+  const OdDgElementId existing = name.isEmpty() ? OdDgElementId() : odDgTableGetAt(table, name);
+  if (existing.isNull())
+  {
+    odDgAppendTableRecord(table, clone);
+    return;
+  }
+  int mode = mapping->duplicateRecordMode();
+  OdDgElementId keep = existing;
+  if (mode == 5)
+  {
+    const OdString base = makeCloneName(name, 5, 0, OdString());
+    const OdDgElementId baseRecord = odDgTableGetAt(table, base);
+    if (baseRecord.isNull())
+    {
+      odDgSetTableRecordName(clone, base);
+      odDgAppendTableRecord(table, clone);
+      return;
+    }
+    keep = baseRecord;
+    mode = 2;
+  }
+  if (mode == 3 || mode == 4)
+  {
+    const OdString prefix = cloneNamePrefix(mapping);
+    OdString candidate;
+    for (int n = 0;; ++n)
+    {
+      candidate = makeCloneName(name, mode, n, prefix);
+      if (odDgTableGetAt(table, candidate).isNull())
+        break;
+    }
+    odDgSetTableRecordName(clone, candidate);
+    odDgAppendTableRecord(table, clone);
+    return;
+  }
+  if (mode == 2)
+  {
+    // The existing record takes the clone's contents under its own
+    // identity: handle, place in the table and owner stay.
+    OdDgElementPtr target = openForWrite(keep);
+    const OdString keptName = odDgTableRecordName(target.get());
+    OdDgByteArray r = clone->recordBytes();
+    for (int i = 0; i < 8; ++i)
+      r[20 + i] = static_cast<OdUInt8>(keep.getHandle() >> (8 * i));
+    OdDgRecordKey key;
+    key.read(r.data(), r.size(), target->getElementSubType());
+    target->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+    target->setXAttributeSet(clone->xAttributeSet());
+    // A stripped name replaces the record of the stripped name: that name stays.
+    if (odDgTableRecordName(target.get()) != keptName)
+      odDgSetTableRecordName(target.get(), keptName);
+  }
+  // The clone gives way to the record of that name.
+  eraseElement(clone->elementId(), true);
+  if (found)
+  {
+    pair.value = keep;
+    mapping->assign(pair);
+  }
+}
+
+void OdDgDatabase::placeClone(OdDgElement* owner, OdDgElement* clone, OdDgIdMapping* mapping)
 {
   if (!owner)
     return;
@@ -52,8 +128,7 @@ void OdDgDatabase::placeClone(OdDgElement* owner, OdDgElement* clone)
   }
   if (owner->getElementType() == 96 && clone->getElementType() == 95)
   {
-    recordChange(owner->elementId());
-    odDgAppendTableRecord(owner, clone);
+    placeNamedTableRecord(owner, clone, mapping);
     return;
   }
   recordChange(owner->elementId());
@@ -117,7 +192,7 @@ void OdDgDatabase::wblockCloneObjects(OdDgDatabase* source, const std::vector<Od
         continue;
       const OdDgElementId cloneId = cloneElement(element.get(), placeOwner, mapping, false);
       OdDgElementPtr clone = cloneId.openObject();
-      placeClone(owner, clone.get());
+      placeClone(owner, clone.get(), mapping);
     }
     if (events)
       events->fire([&](OdDgRxEventReactor* r) { r->translationStarting(mapping); });

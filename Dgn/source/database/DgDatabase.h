@@ -554,7 +554,11 @@ private:
   void recordAdded(OdDgElementStub* stub);
   OdDgElementId cloneElement(OdDgElement* source, const OdDgElementId& ownerId, OdDgIdMapping* mapping,
                              bool ownerTranslated);
-  void placeClone(OdDgElement* owner, OdDgElement* clone);
+  void placeClone(OdDgElement* owner, OdDgElement* clone, OdDgIdMapping* mapping);
+  // A table record into its table: a name the table holds already keeps
+  // the existing record (modes 0 and 1), gives it the clone's contents
+  // (2), renames the clone (3 and 4) or strips its mangling (5).
+  void placeNamedTableRecord(OdDgElement* table, OdDgElement* clone, OdDgIdMapping* mapping);
   std::vector<OdDgUndoStep> m_transactions;
   std::unique_ptr<OdDgUndoStep> m_undoStep, m_redoStep;
   std::vector<OdDgTransactionReactor*> m_txReactors;

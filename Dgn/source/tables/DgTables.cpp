@@ -224,6 +224,39 @@ OdString odDgTableRecordName(const OdDgElement* record)
   return OdString();
 }
 
+void odDgSetTableRecordName(OdDgElement* record, const OdString& name)
+{
+  if (!record)
+    throw OdError(eNullObjectPointer);
+  OdDgByteArray r = record->recordBytes();
+  if (r.size() < OdDgRecord::kHeaderSize)
+    throw OdError(eInvalidInput);
+  std::size_t at = static_cast<std::size_t>(std::min<OdUInt64>(record->header().attributeStart(), r.size()));
+  // Take out every name linkage; other linkages keep their order.
+  while (at + 4 <= r.size())
+  {
+    const OdUInt16 head = static_cast<OdUInt16>(r[at] | (r[at + 1] << 8));
+    const OdUInt16 id = static_cast<OdUInt16>(r[at + 2] | (r[at + 3] << 8));
+    const std::size_t size = 2u * ((head & 0x0FFFu) + 1u);
+    if (size < 4 || size > r.size() - at)
+      break;
+    bool isName = false;
+    if (id == 0x56D2 && size >= 12)
+    {
+      OdByteReader reader(r.data() + at + 4, 4);
+      isName = reader.readU32() == 1;
+    }
+    if (isName)
+      r.erase(r.begin() + static_cast<std::ptrdiff_t>(at), r.begin() + static_cast<std::ptrdiff_t>(at + size));
+    else
+      at += size;
+  }
+  appendNameLinkage(r, name);
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), record->getElementSubType());
+  record->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+}
+
 OdUInt32 odDgTableRecordEntryId(const OdDgElement* record)
 {
   if (!record || record->recordBytes().size() < OdDgRecord::kHeaderSize + 4)

@@ -109,6 +109,11 @@ OdDgElementPtr odDgCreateLevelRecord(const OdString& name, OdUInt32 entryId);
 // The name of a table record: the text of its name string linkage (id
 // 0x56D2, string 1); empty when it has none.
 OdString odDgTableRecordName(const OdDgElement* record);
+// Gives a table record a new name: its name string linkage is replaced by
+// one with the new text (added when it had none); the rest of the record
+// stays as it was. The element's record is re-read from the new bytes.
+void odDgSetTableRecordName(OdDgElement* record, const OdString& name);
+
 // The entry id of a table record: its first 32-bit field.
 OdUInt32 odDgTableRecordEntryId(const OdDgElement* record);
 
