@@ -99,6 +99,10 @@ TEST_F(DgnLocksAndCells, SharedCellDefinitionsAreFoundByNameAndKeepTheirScale)
   db->eraseElement(door->elementId());
   EXPECT_EQ(table->getAt(OdString("Door")), door2->elementId());
   EXPECT_EQ(table->getAt(OdString("Door"), true), door->elementId());
+  std::vector<OdDgElementId> walked;
+  for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
+    walked.push_back(it->elementId());
+  EXPECT_EQ(walked, (std::vector<OdDgElementId>{window->elementId(), door2->elementId()}));
 
   // Only definitions of this database.
   OdDgElementPtr font = db->getFontTable();

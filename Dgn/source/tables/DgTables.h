@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DgElement.h"
+#include "DgElementIterator.h"
 
 // The members of a collection, in the order they were added.
 class OdDgCollectionElement : public OdDgElement
@@ -22,6 +23,12 @@ public:
   OdDgElementId getAt(OdUInt32 index) const { return index < m_members.size() ? m_members[index] : OdDgElementId(); }
   const std::vector<OdDgElementId>& members() const { return m_members; }
   void clear() { m_members.clear(); }
+  // An iterator over the members; the collection must not change while it
+  // is used.
+  OdDgElementIteratorPtr createIterator(bool atBeginning = true, bool skipErased = true) const
+  {
+    return odDgCreateElementIterator(&m_members, atBeginning, skipErased);
+  }
   // The database the collection belongs to, also while it has no id of its
   // own (collections are bound to their database when it makes them).
   OdDgDatabase* owningDatabase() const { return database() ? database() : m_owner; }
