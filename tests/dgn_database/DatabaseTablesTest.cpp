@@ -11,6 +11,7 @@
 #include "DgModule.h"
 #include "DgTables.h"
 #include "OdAnsiString.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 
@@ -286,6 +287,30 @@ TEST_F(DgnDatabase, ANewDatabaseSavesAndReloadsWithItsRecords)
                             "sys.exit(0 if o.exists('Dgn~H') and o.exists('Dgn^Nm') and o.exists('Dgn-Md/#000000/Dgn~Mh') "
                             "else 3)\" '" + path + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
+    // The independent record count of the load tests agrees with ours.
+    const std::string count = "/usr/bin/python3 '" + std::string(VT_SOURCE_DIR) +
+                              "/tests/dgn_load/count_records.py' '" + path + "'";
+    FILE* p = popen(count.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::map<std::pair<int, unsigned>, int> counted;
+    int type = 0, n = 0;
+    unsigned key = 0;
+    while (std::fscanf(p, "%d %u %d", &type, &key, &n) == 3)
+      counted[{type, key}] = n;
+    EXPECT_EQ(pclose(p), 0);
+    // A new database's elements carry no X-attribute sets.
+    EXPECT_EQ(counted[std::make_pair(-1, 0u)], 0);
+    counted.erase(std::make_pair(-1, 0u));
+    std::map<std::pair<int, unsigned>, int> ours;
+    for (const auto& entry : before)
+    {
+      OdByteReader r(entry.second.second.data(), entry.second.second.size());
+      OdDgElementHeader h;
+      h.read(r);
+      const bool keyed = h.type == 5 || h.type == 66 || h.type == 95 || h.type == 96;
+      ++ours[{h.type, keyed ? h.levelOrSubtype : 0u}];
+    }
+    EXPECT_EQ(counted, ours);
   }
   std::remove(path.c_str());
 }
