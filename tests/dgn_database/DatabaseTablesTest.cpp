@@ -281,7 +281,8 @@ TEST_F(DgnDatabase, ANewDatabaseSavesAndReloadsWithItsRecords)
   EXPECT_TRUE(back->getElementId(back->getNextHandle()).isNull());
 
   // Another reader of compound files sees the streams of a DGN file.
-  if (std::system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1") == 0)
+  ASSERT_EQ(std::system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1"), 0)
+    << "python3-olefile is needed (scripts/setup.sh installs it)";
   {
     const std::string cmd = "/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
                             "sys.exit(0 if o.exists('Dgn~H') and o.exists('Dgn^Nm') and o.exists('Dgn-Md/#000000/Dgn~Mh') "
@@ -375,4 +376,14 @@ TEST_F(DgnDatabase, AReadFileAnswersItsOwnTables)
     if (++checked == 12)
       break;
   }
+}
+
+TEST(DgnCollectionClasses, AFailedSecondRegistrationLeavesTheFirstInPlace)
+{
+  OdDgModuleScope module;
+  ASSERT_NE(OdDgModelTable::desc(), nullptr);
+  EXPECT_THROW(odDgRegisterCollectionClasses(), OdError);
+  EXPECT_NE(OdDgModelTable::desc(), nullptr);
+  EXPECT_NE(OdDgSharedCellDefinitionTable::desc(), nullptr);
+  EXPECT_NE(OdDgCollectionElement::desc(), nullptr);
 }

@@ -40,18 +40,25 @@ bool OdDgCollectionElement::has(const OdDgElementId& id) const
 
 void odDgRegisterCollectionClasses()
 {
-  OdDgCollectionElement::rxInit();
+  // What this start registered, taken back newest first when a later
+  // registration fails: a class someone else registered stays theirs.
+  std::vector<void (*)()> undo;
   try
   {
-#define DG_COLLECTION_CLASS(Name) Name::rxInit();
+    OdDgCollectionElement::rxInit();
+    undo.push_back(&OdDgCollectionElement::rxUninit);
+#define DG_COLLECTION_CLASS(Name)                                                                 \
+  Name::rxInit();                                                                                 \
+  undo.push_back(&Name::rxUninit);
 #include "DgCollectionClasses.def"
 #undef DG_COLLECTION_CLASS
     OdDgSharedCellDefinitionTable::rxInit();
+    undo.push_back(&OdDgSharedCellDefinitionTable::rxUninit);
   }
   catch (...)
   {
-    // Nothing of a failed start stays registered.
-    odDgUnregisterCollectionClasses();
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+      (*it)();
     throw;
   }
 }
