@@ -164,3 +164,54 @@ TEST_F(DgnCompaction, ReferenceLevelTablesGoButTheDatabasesOwnStays)
   EXPECT_TRUE(result.hasElement(pair.value));
   EXPECT_FALSE(result.hasElement(db->getLevelTable()->elementId()));
 }
+
+TEST_F(DgnCompaction, UnusedLevelsGoButTheDefaultLevelStays)
+{
+  OdDgElementPtr table = db->getLevelTable(kDgOpenForWrite);
+  std::vector<OdDgElementId> levels;
+  for (OdUInt32 entry : {65u, 66u, 67u})
+  {
+    OdDgElementPtr level = odDgCreateLevelRecord(OdString(std::to_string(entry).c_str()), entry);
+    db->addElement(level.get(), 0, table->elementId());
+    odDgAppendTableRecord(table.get(), level.get());
+    levels.push_back(level->elementId());
+  }
+  // A line on level 65, and a cell on level 66 whose component is on 67.
+  auto graphic = [&](OdInt16 type, bool complex, OdUInt32 level, OdUInt32 components) {
+    auto r = record(type, static_cast<OdUInt16>(0x1000 | (complex ? 0x2000 : 0)), 120, 0, level);
+    if (complex)
+      putU32(r, 108, components);
+    OdDgElementPtr e = odDgCreateElementFromRecord(r);
+    db->addElement(e.get(), 0, model->elementId());
+    return e;
+  };
+  OdDgElementPtr line = graphic(3, false, 65, 0);
+  model->graphicElementIds().push_back(line->elementId());
+  OdUInt32 flags = kDgRemoveUnusedLevels;
+  OdDgCompressDatabaseResult result;
+  db->compressDatabase(flags, &result);
+  EXPECT_EQ(result.numElements(), 2u);
+  EXPECT_TRUE(result.hasElement(levels[1]));
+  EXPECT_TRUE(result.hasElement(levels[2]));
+  EXPECT_FALSE(result.hasElement(odDgTableGetAt(table.get(), OdString("Default"))));
+
+  OdDgElementPtr cell = graphic(2, true, 66, 1);
+  OdDgElementPtr inner = graphic(3, false, 67, 0);
+  cell->appendChildId(inner->elementId());
+  model->graphicElementIds().push_back(cell->elementId());
+  result.clear();
+  db->compressDatabase(flags, &result);
+  EXPECT_EQ(result.numElements(), 0u);
+
+  // A multiline names levels in fields not read yet: the step gives up.
+  db->eraseElement(line->elementId());
+  OdDgElementPtr multiline = graphic(36, false, 1, 0);
+  model->graphicElementIds().push_back(multiline->elementId());
+  result.clear();
+  db->compressDatabase(flags, &result);
+  EXPECT_EQ(result.numElements(), 0u);
+  db->eraseElement(multiline->elementId());
+  db->compressDatabase(flags);                    // erases at once
+  EXPECT_TRUE(levels[0].isErased());
+  EXPECT_FALSE(levels[1].isErased());
+}

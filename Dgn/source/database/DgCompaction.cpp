@@ -138,6 +138,30 @@ struct Compactor
       take(id, kDgRemoveEmptyTexts);
   }
 
+  // Levels: graphic elements name theirs in the header word. Multilines,
+  // terrains, dimension styles and reference attachments name levels in
+  // fields the element classes do not read yet: meeting one makes the step
+  // give up rather than take out a level that is in use.
+  bool markLevels(const OdDgElementId& id, std::map<OdUInt32, bool>& used)
+  {
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      return true;
+    if (e->isKindOf(OdDgMultiline::desc()) || e->isKindOf(OdDgTerrain::desc()) ||
+        e->isKindOf(OdDgDimStyleTableRecord::desc()) || e->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+      return false;
+    if (e->header().isGraphic())
+      used[e->header().levelOrSubtype] = true;
+    if (e->isComplex())
+    {
+      const std::vector<OdDgElementId> children = e->childIds();
+      for (const OdDgElementId& c : children)
+        if (!c.isErased() && !markLevels(c, used))
+          return false;
+    }
+    return true;
+  }
+
   template <class F>
   void forModelElements(bool controlToo, F&& visit)
   {
@@ -182,6 +206,40 @@ void OdDgDatabase::compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult*
   {
     c.forModelElements(true, [&](const OdDgElementId& id) { c.checkEmptyCell(id); });
     c.forSharedCellDefinitions([&](const OdDgElementId& id) { c.checkEmptyCell(id); });
+  }
+  if (flags & kDgRemoveUnusedLevels)
+  {
+    OdDgElementPtr levels = m_tables[kDgLevelTable];
+    std::map<OdUInt32, bool> used;
+    if (levels.get())
+      for (const OdDgElementId& id : levels->childIds())
+        if (!id.isErased())
+          used.emplace(odDgTableRecordEntryId(id.openObject().get()), false);
+    bool sure = true;
+    auto visit = [&](const OdDgElementId& id) {
+      if (sure)
+        sure = c.markLevels(id, used);
+    };
+    c.forModelElements(true, visit);
+    c.forSharedCellDefinitions(visit);
+    for (OdDgBuiltinTable t : {kDgDimStyleTable, kDgLineStyleDefTable})
+      if (OdDgElement* table = m_tables[t].get())
+        for (const OdDgElementId& id : std::vector<OdDgElementId>(table->childIds()))
+          if (!id.isErased())
+            visit(id);
+    if (sure && levels.get())
+    {
+      const std::vector<OdDgElementId> records = levels->childIds();
+      for (const OdDgElementId& id : records)
+      {
+        if (id.isErased())
+          continue;
+        const OdUInt32 entry = odDgTableRecordEntryId(id.openObject().get());
+        // The default level stays, used or not.
+        if (entry != 64 && !used[entry])
+          c.take(id, kDgRemoveUnusedLevels);
+      }
+    }
   }
   if (flags & kDgRemoveReferenceLevelTables)
   {
