@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include "DgDatabase.h"
 #include "DgModule.h"
 #include "DgTables.h"
+#include "OdError.h"
 
 using namespace dgtest;
 
@@ -214,4 +216,58 @@ TEST_F(DgnCompaction, UnusedLevelsGoButTheDefaultLevelStays)
   db->compressDatabase(flags);                    // erases at once
   EXPECT_TRUE(levels[0].isErased());
   EXPECT_FALSE(levels[1].isErased());
+}
+
+TEST(DgnCompactionFiles, ReportingOnEveryFileErasesNothing)
+{
+  std::vector<std::string> files;
+  for (const char* sub : {"/dgn/v8/tika", "/dgn/v8/mspython"})
+  {
+    const std::string dir = std::string(VT_TESTDATA) + sub;
+    if (DIR* d = opendir(dir.c_str()))
+    {
+      while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.' && std::string(e->d_name).find(".i.dgn") == std::string::npos)
+          files.push_back(dir + "/" + e->d_name);
+      closedir(d);
+    }
+  }
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int compacted = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    OdUInt64 erasedBefore = 0;
+    db->forEachStub([&](OdDgElementStub& s) { erasedBefore += s.hasFlag(OdDgStubFlags::kErased) ? 1 : 0; });
+    OdUInt32 flags = 0x1FFF;
+    OdDgCompressDatabaseResult result;
+    db->compressDatabase(flags, &result);
+    OdUInt64 erasedAfter = 0;
+    db->forEachStub([&](OdDgElementStub& s) { erasedAfter += s.hasFlag(OdDgStubFlags::kErased) ? 1 : 0; });
+    EXPECT_EQ(erasedAfter, erasedBefore);
+    for (OdUInt32 i = 0; i < result.numElements(); ++i)
+    {
+      OdDgElementId id;
+      OdUInt16 reasons = 0;
+      ASSERT_TRUE(result.getElementAt(static_cast<int>(i), id, reasons));
+      EXPECT_EQ(id.database(), db.get());
+      EXPECT_NE(reasons & (kDgRemoveEmptyCells | kDgRemoveEmptyTexts | kDgRemoveUnusedLevels |
+                           kDgRemoveReferenceLevelTables),
+                0);
+    }
+    ++compacted;
+  }
+  EXPECT_GT(compacted, 0);
 }
