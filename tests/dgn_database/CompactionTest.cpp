@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <dirent.h>
 #include <map>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include "DgModule.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "OdMemoryStream.h"
 
 using namespace dgtest;
 
@@ -218,7 +221,7 @@ TEST_F(DgnCompaction, UnusedLevelsGoButTheDefaultLevelStays)
   EXPECT_FALSE(levels[1].isErased());
 }
 
-TEST(DgnCompactionFiles, ReportingOnEveryFileErasesNothing)
+TEST(DgnCompactionFiles, ReportingErasesNothingAndErasingKeepsEveryOtherRecord)
 {
   std::vector<std::string> files;
   for (const char* sub : {"/dgn/v8/tika", "/dgn/v8/mspython"})
@@ -236,7 +239,7 @@ TEST(DgnCompactionFiles, ReportingOnEveryFileErasesNothing)
     GTEST_SKIP() << "no DGN V8 test data";
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  int compacted = 0;
+  int compacted = 0, erasedFiles = 0;
   for (const std::string& path : files)
   {
     SCOPED_TRACE(path);
@@ -267,7 +270,51 @@ TEST(DgnCompactionFiles, ReportingOnEveryFileErasesNothing)
                            kDgRemoveReferenceLevelTables),
                 0);
     }
+    // Erasing what was found and saving keeps every other record's bytes.
+    if (result.numElements() != 0)
+    {
+      // The components of what goes, go with it.
+      std::set<OdUInt64> gone;
+      std::vector<OdDgElementId> pending;
+      for (OdUInt32 i = 0; i < result.numElements(); ++i)
+      {
+        OdDgElementId id;
+        OdUInt16 reasons = 0;
+        result.getElementAt(static_cast<int>(i), id, reasons);
+        pending.push_back(id);
+      }
+      while (!pending.empty())
+      {
+        const OdDgElementId id = pending.back();
+        pending.pop_back();
+        if (!gone.insert(id.getHandle()).second)
+          continue;
+        if (OdDgElementPtr e = id.openObject())
+          pending.insert(pending.end(), e->childIds().begin(), e->childIds().end());
+      }
+      result.eraseElements();
+      std::map<OdUInt64, OdDgByteArray> kept;
+      db->forEachStub([&](OdDgElementStub& s) {
+        OdDgElementPtr e = OdDgElementId(&s).openObject();
+        if (e.get() && e->recordBytes().size() >= OdDgRecord::kHeaderSize && !gone.count(s.handle))
+          kept[s.handle] = e->recordBytes();
+      });
+      OdMemoryStreamPtr stream = OdMemoryStream::create();
+      db->writeFile(stream.get());
+      OdDgDatabasePtr back = services->createDatabase();
+      back->readFile(stream.get());
+      std::map<OdUInt64, OdDgByteArray> reread;
+      back->forEachStub([&](OdDgElementStub& s) {
+        OdDgElementPtr e = OdDgElementId(&s).openObject();
+        if (e.get() && e->recordBytes().size() >= OdDgRecord::kHeaderSize)
+          reread[s.handle] = e->recordBytes();
+      });
+      EXPECT_EQ(reread.size(), kept.size());
+      EXPECT_TRUE(reread == kept);
+      ++erasedFiles;
+    }
     ++compacted;
   }
   EXPECT_GT(compacted, 0);
+  std::printf("compacted %d files, %d with something to erase\n", compacted, erasedFiles);
 }
