@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <map>
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -525,4 +526,84 @@ TEST(DgnTableRecordNames, RenamingKeepsTheRestOfTheRecord)
   EXPECT_EQ(level->header().recordSize(), after.size());
   odDgSetTableRecordName(level.get(), OdString("Walls"));
   EXPECT_EQ(level->recordBytes(), before);
+}
+
+TEST(DgnUndoFiles, UndoOfErasingAndCloningInEveryFileGivesBackItsRecords)
+{
+  std::vector<std::string> files;
+  for (const char* sub : {"/dgn/v8/tika", "/dgn/v8/mspython"})
+  {
+    const std::string dir = std::string(VT_TESTDATA) + sub;
+    if (DIR* d = opendir(dir.c_str()))
+    {
+      while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.' && std::string(e->d_name).find(".i.dgn") == std::string::npos)
+          files.push_back(dir + "/" + e->d_name);
+      closedir(d);
+    }
+  }
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  auto snapshot = [](OdDgDatabase* db) {
+    std::map<OdUInt64, std::pair<bool, OdDgByteArray>> s;
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElement* e = dynamic_cast<OdDgElement*>(stub.object.get());
+      s[stub.handle] = {stub.hasFlag(OdDgStubFlags::kErased), e ? e->recordBytes() : OdDgByteArray()};
+    });
+    return s;
+  };
+  int checked = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    const auto before = snapshot(db.get());
+    const std::vector<OdDgElementId> nonModel = db->nonModelElementIds();
+    db->startTransaction();
+    for (const OdDgElementId& id : nonModel)
+      db->eraseElement(id);
+    for (OdDgModelPtr m : db->models())
+      for (const OdDgElementId& id : std::vector<OdDgElementId>(m->graphicElementIds()))
+        db->eraseElement(id);
+    db->abortTransaction();
+    EXPECT_TRUE(snapshot(db.get()) == before);
+
+    // A clone of the non-model elements into the same file, then undone.
+    if (db->numModels() == 0)
+      continue;
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+    std::vector<OdDgElementId> graphic = db->modelAt(0)->graphicElementIds();
+    const std::size_t count = graphic.size();
+    if (count == 0)
+      continue;
+    db->deepCloneObjects(graphic, db->modelAt(0)->elementId(), mapping.get());
+    EXPECT_EQ(db->modelAt(0)->graphicElementIds().size(), 2 * count);
+    db->undo();
+    EXPECT_EQ(db->modelAt(0)->graphicElementIds(), graphic);
+    auto after = snapshot(db.get());
+    // The clones stay as erased stubs; everything else is as it was.
+    for (auto it = after.begin(); it != after.end();)
+    {
+      if (before.count(it->first))
+      {
+        ++it;
+        continue;
+      }
+      EXPECT_TRUE(it->second.first);
+      it = after.erase(it);
+    }
+    EXPECT_TRUE(after == before);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }

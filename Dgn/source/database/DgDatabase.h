@@ -94,6 +94,9 @@ struct OdDgElementImage
   std::vector<OdDgElementId> children;
   OdDgElementId owner;
   bool erased = false;
+  // A model's element lists.
+  bool model = false;
+  std::vector<OdDgElementId> graphic, control;
 };
 // The images of one transaction or undo step, by stub, in the order the
 // elements were first changed.

@@ -103,6 +103,12 @@ OdDgElementImage OdDgDatabase::imageOf(OdDgElementStub* stub) const
     image.xattr = image.element->xAttributeSet();
     image.children = image.element->childIds();
     image.owner = image.element->ownerId();
+    if (const OdDgModel* m = dynamic_cast<const OdDgModel*>(image.element.get()))
+    {
+      image.model = true;
+      image.graphic = m->graphicElementIds();
+      image.control = m->controlElementIds();
+    }
   }
   return image;
 }
@@ -182,6 +188,12 @@ OdDgUndoStep OdDgDatabase::restore(const OdDgUndoStep& step)
       for (const OdDgElementId& c : image.children)
         e->appendChildId(c);
       e->setOwnerId(image.owner);
+      if (image.model)
+        if (OdDgModel* m = dynamic_cast<OdDgModel*>(e))
+        {
+          m->graphicElementIds() = image.graphic;
+          m->controlElementIds() = image.control;
+        }
     }
     if (image.erased)
       stub->setFlag(OdDgStubFlags::kErased);
