@@ -318,3 +318,39 @@ TEST(DgnCompactionFiles, ReportingErasesNothingAndErasingKeepsEveryOtherRecord)
   EXPECT_GT(compacted, 0);
   std::printf("compacted %d files, %d with something to erase\n", compacted, erasedFiles);
 }
+
+TEST_F(DgnCompaction, DeeplyNestedCellsAreWalkedClonedAndUndoneWithoutRecursion)
+{
+  // Deeper than any call stack would take one frame per level.
+  const int depth = 100000;
+  auto r = record(2, 0x3000, 120, 0);
+  putU32(r, 108, 1);
+  OdDgElementPtr top = odDgCreateElementFromRecord(r);
+  db->addElement(top.get(), 0, model->elementId());
+  model->graphicElementIds().push_back(top->elementId());
+  OdDgElementPtr parent = top;
+  for (int i = 1; i < depth; ++i)
+  {
+    if (i == depth - 1)
+      putU32(r, 108, 0);                         // the innermost cell is empty
+    OdDgElementPtr cell = odDgCreateElementFromRecord(r);
+    db->addElement(cell.get(), 0, parent->elementId());
+    parent->appendChildId(cell->elementId());
+    parent = cell;
+  }
+  OdUInt32 flags = kDgRemoveEmptyCells | kDgRemoveEmptyTexts | kDgRemoveUnusedLevels;
+  OdDgCompressDatabaseResult result;
+  db->compressDatabase(flags, &result);
+  EXPECT_EQ(result.numElements(), 1u);
+  EXPECT_TRUE(result.hasElement(parent->elementId()));
+
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  db->deepCloneObjects(std::vector<OdDgElementId>(1, top->elementId()), model->elementId(), mapping.get());
+  OdDgIdPair pair(parent->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  EXPECT_TRUE(pair.ownerTranslated);
+  EXPECT_EQ(model->graphicElementIds().size(), 2u);
+  db->undo();
+  EXPECT_TRUE(pair.value.isErased());
+  EXPECT_EQ(model->graphicElementIds().size(), 1u);
+}

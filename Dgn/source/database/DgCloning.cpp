@@ -8,31 +8,62 @@
 OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementId& ownerId, OdDgIdMapping* mapping,
                                          bool ownerTranslated)
 {
-  OdDgIdPair known(source->elementId());
-  // A clone an aborted transaction took back is made again.
-  if (mapping->lookup(known) && known.cloned && !known.value.isNull() && !known.value.isErased())
-    return known.value;
-  if (dynamic_cast<OdDgModel*>(source) || dynamic_cast<OdDgCollectionElement*>(source))
-    throw OdError(eNotApplicable, OdString("Models and collections are not cloned as elements"));
-  OdRxObjectPtr obj = source->isA()->create();
-  OdDgElementPtr clone = OdDgElement::cast(obj.get());
-  if (clone.isNull())
-    throw OdError(eNotThatKindOfClass);
-  clone->copyRecordFrom(*source);
-  // The components are cloned below; the copy names the source's.
-  const std::vector<OdDgElementId> sourceChildren = clone->childIds();
-  for (const OdDgElementId& c : sourceChildren)
-    clone->removeChildId(c);
-  const OdDgElementId id = addElement(clone.get(), 0, ownerId);
-  mapping->assign(OdDgIdPair(source->elementId(), id, true, ownerTranslated, true));
-  for (const OdDgElementId& c : sourceChildren)
+  // Components are cloned depth first with a stack of our own: a file can
+  // nest complex elements deeper than the call stack would allow.
+  struct Job
   {
-    OdDgElementPtr child = c.openObject();
-    if (child.isNull())
+    OdDgElementPtr source;
+    OdDgElementId owner;
+    OdDgElementPtr parentClone;     // takes the clone as its component; null for the first
+    bool ownerTranslated;
+  };
+  std::vector<Job> jobs;
+  jobs.push_back({OdDgElementPtr(source), ownerId, OdDgElementPtr(), ownerTranslated});
+  OdDgElementId first;
+  while (!jobs.empty())
+  {
+    Job job = std::move(jobs.back());
+    jobs.pop_back();
+    OdDgIdPair known(job.source->elementId());
+    // A clone an aborted transaction took back is made again.
+    if (mapping->lookup(known) && known.cloned && !known.value.isNull() && !known.value.isErased())
+    {
+      if (job.parentClone.get())
+        job.parentClone->appendChildId(known.value);
+      else
+        first = known.value;
       continue;
-    clone->appendChildId(cloneElement(child.get(), id, mapping, true));
+    }
+    if (dynamic_cast<OdDgModel*>(job.source.get()) || dynamic_cast<OdDgCollectionElement*>(job.source.get()))
+      throw OdError(eNotApplicable, OdString("Models and collections are not cloned as elements"));
+    OdRxObjectPtr obj = job.source->isA()->create();
+    OdDgElementPtr clone = OdDgElement::cast(obj.get());
+    if (clone.isNull())
+      throw OdError(eNotThatKindOfClass);
+    // The record and X-attributes; the components are cloned after it.
+    const OdDgByteArray& record = job.source->recordBytes();
+    if (record.size() >= OdDgRecord::kHeaderSize)
+    {
+      OdDgRecordKey key;
+      key.read(record.data(), record.size(), job.source->getElementSubType());
+      clone->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+    }
+    clone->setXAttributeSet(job.source->xAttributeSet());
+    const OdDgElementId id = addElement(clone.get(), 0, job.owner);
+    mapping->assign(OdDgIdPair(job.source->elementId(), id, true, job.ownerTranslated, true));
+    if (job.parentClone.get())
+      job.parentClone->appendChildId(id);
+    else
+      first = id;
+    const std::vector<OdDgElementId>& children = job.source->childIds();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    {
+      OdDgElementPtr child = it->openObject();
+      if (child.get())
+        jobs.push_back({child, id, clone, true});
+    }
   }
-  return id;
+  return first;
 }
 
 void OdDgDatabase::placeNamedTableRecord(OdDgElement* table, OdDgElement* clone, OdDgIdMapping* mapping)

@@ -108,56 +108,81 @@ struct Compactor
     return false;
   }
 
+  // The walks below keep their own stacks: a file can nest complex
+  // elements deeper than the call stack would allow.
+
   // A cell is judged before its components are visited.
-  void checkEmptyCell(const OdDgElementId& id)
+  void checkEmptyCell(const OdDgElementId& root)
   {
-    OdDgElementPtr e = id.openObject();
-    if (e.isNull())
-      return;
-    if (e->isComplex() && e->getElementType() == 2 && !hasLiveChild(e.get()))
-      take(id, kDgRemoveEmptyCells);
-    if (!e->isComplex())
-      return;
-    const std::vector<OdDgElementId> children = e->childIds();
-    for (const OdDgElementId& c : children)
-      if (!c.isErased())
-        checkEmptyCell(c);
+    std::vector<OdDgElementId> pending(1, root);
+    while (!pending.empty())
+    {
+      const OdDgElementId id = pending.back();
+      pending.pop_back();
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull())
+        continue;
+      if (e->isComplex() && e->getElementType() == 2 && !hasLiveChild(e.get()))
+        take(id, kDgRemoveEmptyCells);
+      if (!e->isComplex())
+        continue;
+      const std::vector<OdDgElementId>& children = e->childIds();
+      for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (!it->isErased())
+          pending.push_back(*it);
+    }
   }
 
   // Components first, so that erasing empties a text node in the same run.
-  void checkEmptyTextNode(const OdDgElementId& id)
+  void checkEmptyTextNode(const OdDgElementId& root)
   {
-    OdDgElementPtr e = id.openObject();
-    if (e.isNull() || !e->isComplex())
-      return;
-    const std::vector<OdDgElementId> children = e->childIds();
-    for (const OdDgElementId& c : children)
-      if (!c.isErased())
-        checkEmptyTextNode(c);
-    if (e->getElementType() == 7 && !hasLiveChild(e.get()))
-      take(id, kDgRemoveEmptyTexts);
+    // Post-order: an element is judged when it comes off the stack the
+    // second time, after all its components.
+    std::vector<std::pair<OdDgElementId, bool>> pending(1, std::make_pair(root, false));
+    while (!pending.empty())
+    {
+      const auto top = pending.back();
+      pending.pop_back();
+      OdDgElementPtr e = top.first.openObject();
+      if (e.isNull() || !e->isComplex())
+        continue;
+      if (!top.second)
+      {
+        pending.emplace_back(top.first, true);
+        const std::vector<OdDgElementId>& children = e->childIds();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+          if (!it->isErased())
+            pending.emplace_back(*it, false);
+        continue;
+      }
+      if (e->getElementType() == 7 && !hasLiveChild(e.get()))
+        take(top.first, kDgRemoveEmptyTexts);
+    }
   }
 
   // Levels: graphic elements name theirs in the header word. Multilines,
   // terrains, dimension styles and reference attachments name levels in
   // fields the element classes do not read yet: meeting one makes the step
   // give up rather than take out a level that is in use.
-  bool markLevels(const OdDgElementId& id, std::map<OdUInt32, bool>& used)
+  bool markLevels(const OdDgElementId& root, std::map<OdUInt32, bool>& used)
   {
-    OdDgElementPtr e = id.openObject();
-    if (e.isNull())
-      return true;
-    if (e->isKindOf(OdDgMultiline::desc()) || e->isKindOf(OdDgTerrain::desc()) ||
-        e->isKindOf(OdDgDimStyleTableRecord::desc()) || e->isKindOf(OdDgReferenceAttachmentHeader::desc()))
-      return false;
-    if (e->header().isGraphic())
-      used[e->header().levelOrSubtype] = true;
-    if (e->isComplex())
+    std::vector<OdDgElementId> pending(1, root);
+    while (!pending.empty())
     {
-      const std::vector<OdDgElementId> children = e->childIds();
-      for (const OdDgElementId& c : children)
-        if (!c.isErased() && !markLevels(c, used))
-          return false;
+      const OdDgElementId id = pending.back();
+      pending.pop_back();
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull())
+        continue;
+      if (e->isKindOf(OdDgMultiline::desc()) || e->isKindOf(OdDgTerrain::desc()) ||
+          e->isKindOf(OdDgDimStyleTableRecord::desc()) || e->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+        return false;
+      if (e->header().isGraphic())
+        used[e->header().levelOrSubtype] = true;
+      if (e->isComplex())
+        for (const OdDgElementId& c : e->childIds())
+          if (!c.isErased())
+            pending.push_back(c);
     }
     return true;
   }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "DgElement.h"
@@ -103,7 +104,12 @@ struct OdDgElementImage
 struct OdDgUndoStep
 {
   std::vector<std::pair<OdDgElementStub*, OdDgElementImage>> images;
-  bool has(const OdDgElementStub* stub) const;
+  bool has(const OdDgElementStub* stub) const { return m_index.count(stub) != 0; }
+  // Keeps the first image of each stub.
+  void add(OdDgElementStub* stub, OdDgElementImage image);
+
+private:
+  std::unordered_set<const OdDgElementStub*> m_index;
 };
 
 class OdDgDatabase : public OdRxObject

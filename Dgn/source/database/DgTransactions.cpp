@@ -4,12 +4,10 @@
 #include "DgDatabase.h"
 #include "OdError.h"
 
-bool OdDgUndoStep::has(const OdDgElementStub* stub) const
+void OdDgUndoStep::add(OdDgElementStub* stub, OdDgElementImage image)
 {
-  for (const auto& entry : images)
-    if (entry.first == stub)
-      return true;
-  return false;
+  if (m_index.insert(stub).second)
+    images.emplace_back(stub, std::move(image));
 }
 
 template <class F>
@@ -55,8 +53,7 @@ void OdDgDatabase::endTransaction()
     // The enclosing transaction keeps the earliest image of each element.
     OdDgUndoStep& outer = m_transactions.back();
     for (auto& entry : done.images)
-      if (!outer.has(entry.first))
-        outer.images.push_back(std::move(entry));
+      outer.add(entry.first, std::move(entry.second));
   }
   else
   {
@@ -125,7 +122,7 @@ void OdDgDatabase::recordChange(const OdDgElementId& id)
   // be the element itself.
   if (stub->hasFlag(OdDgStubFlags::kRestorePending))
     id.openObject();
-  top.images.emplace_back(stub, imageOf(stub));
+  top.add(stub, imageOf(stub));
 }
 
 void OdDgDatabase::recordAdded(OdDgElementStub* stub)
@@ -138,7 +135,7 @@ void OdDgDatabase::recordAdded(OdDgElementStub* stub)
   // Before the add the element did not exist: its image is an erased one.
   OdDgElementImage image = imageOf(stub);
   image.erased = true;
-  top.images.emplace_back(stub, image);
+  top.add(stub, image);
 }
 
 OdDgElementPtr OdDgDatabase::openForWrite(const OdDgElementId& id)
@@ -170,24 +167,36 @@ OdDgUndoStep OdDgDatabase::restore(const OdDgUndoStep& step)
   {
     OdDgElementStub* stub = it->first;
     const OdDgElementImage& image = it->second;
-    inverse.images.emplace_back(stub, imageOf(stub));
+    inverse.add(stub, imageOf(stub));
     if (OdDgElement* e = image.element.get())
     {
       if (stub->object.get() != e)
         stub->object = e;
-      if (image.record.size() >= OdDgRecord::kHeaderSize && image.record != e->recordBytes())
+      // The image goes back through a scratch element of the same class:
+      // one copy puts back record, X-attributes, components and owner,
+      // however many components there are.
+      OdDgElementPtr scratch = OdDgElement::cast(e->isA()->create().get());
+      if (scratch.get() && image.record.size() >= OdDgRecord::kHeaderSize)
       {
         OdDgRecordKey key;
         key.read(image.record.data(), image.record.size(), e->getElementSubType());
-        e->readRecord(key, image.record.data(), static_cast<OdUInt32>(image.record.size()));
+        scratch->readRecord(key, image.record.data(), static_cast<OdUInt32>(image.record.size()));
       }
-      e->setXAttributeSet(image.xattr);
-      const std::vector<OdDgElementId> now = e->childIds();
-      for (const OdDgElementId& c : now)
-        e->removeChildId(c);
-      for (const OdDgElementId& c : image.children)
-        e->appendChildId(c);
-      e->setOwnerId(image.owner);
+      if (scratch.get())
+      {
+        scratch->setXAttributeSet(image.xattr);
+        for (const OdDgElementId& c : image.children)
+          scratch->appendChildId(c);
+        scratch->setOwnerId(image.owner);
+        if (image.record.size() >= OdDgRecord::kHeaderSize)
+          e->copyRecordFrom(*scratch);
+        else
+        {
+          // No record (models, collections): only what they hold.
+          e->setXAttributeSet(image.xattr);
+          e->setOwnerId(image.owner);
+        }
+      }
       if (image.model)
         if (OdDgModel* m = dynamic_cast<OdDgModel*>(e))
         {
