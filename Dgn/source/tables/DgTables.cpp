@@ -18,7 +18,7 @@ RX_CONS_DEFINE_MEMBERS(OdDgSharedCellDefinitionTable, OdDgCollectionElement, OdD
 
 bool OdDgCollectionElement::add(const OdDgElementId& id)
 {
-  if (id.isNull() || has(id))
+  if (id.isNull() || !m_index.insert(id.stub()).second)
     return false;
   m_members.push_back(id);
   return true;
@@ -26,16 +26,15 @@ bool OdDgCollectionElement::add(const OdDgElementId& id)
 
 bool OdDgCollectionElement::remove(const OdDgElementId& id)
 {
-  const auto it = std::find(m_members.begin(), m_members.end(), id);
-  if (it == m_members.end())
+  if (!m_index.erase(id.stub()))
     return false;
-  m_members.erase(it);
+  m_members.erase(std::find(m_members.begin(), m_members.end(), id));
   return true;
 }
 
 bool OdDgCollectionElement::has(const OdDgElementId& id) const
 {
-  return std::find(m_members.begin(), m_members.end(), id) != m_members.end();
+  return m_index.count(id.stub()) != 0;
 }
 
 void odDgRegisterCollectionClasses()

@@ -3,6 +3,7 @@
 // collection only lists the ids of its members and is never stored itself.
 #pragma once
 
+#include <unordered_set>
 #include <vector>
 
 #include "DgElement.h"
@@ -22,7 +23,11 @@ public:
   // The null id past the end.
   OdDgElementId getAt(OdUInt32 index) const { return index < m_members.size() ? m_members[index] : OdDgElementId(); }
   const std::vector<OdDgElementId>& members() const { return m_members; }
-  void clear() { m_members.clear(); }
+  void clear()
+  {
+    m_members.clear();
+    m_index.clear();
+  }
   // An iterator over the members; the collection must not change while it
   // is used.
   OdDgElementIteratorPtr createIterator(bool atBeginning = true, bool skipErased = true) const
@@ -40,6 +45,7 @@ public:
 
 private:
   std::vector<OdDgElementId> m_members;
+  std::unordered_set<const OdDgElementStub*> m_index;   // the members' stubs, for has()
   OdDgDatabase* m_owner = nullptr;
 };
 typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
