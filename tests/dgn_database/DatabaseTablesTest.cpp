@@ -110,6 +110,12 @@ TEST_F(DgnDatabase, InitializeMakesTheDefaultObjectsResidentUnderHandlesOneToSix
   EXPECT_EQ(db->getActiveLevelEntryId(), 64u);
   EXPECT_EQ(db->getLevelTable()->childIds().size(), 1u);
 
+  // Unknown handles answer the null id and make no stub.
+  const OdUInt64 stubs = db->numStubs();
+  EXPECT_TRUE(db->getElementId(0).isNull());
+  EXPECT_TRUE(db->getElementId(999999).isNull());
+  EXPECT_EQ(db->numStubs(), stubs);
+
   // Handles go on above everything handed out, and the seed follows them.
   const OdUInt64 next = db->getNextHandle();
   EXPECT_GT(next, level.getHandle());

@@ -96,8 +96,14 @@ TEST_F(DgnSettings, ActiveViewGroupAndDefaultModelTakeOnlyTheirKind)
   EXPECT_TRUE(log.kinds.empty());
   OdDgElementPtr group = odDgCreateElementFromRecord(record(97, 0, 60, 0));
   db->addElement(group.get(), 0);
+  EXPECT_TRUE(db->getActiveViewGroupId().isNull());
   db->setActiveViewGroupId(group->elementId());
   EXPECT_EQ(db->getActiveViewGroupHandle(), group->elementId().getHandle());
+  EXPECT_EQ(db->getActiveViewGroupId(), group->elementId());
+  // A handle that names no view group answers null.
+  db->headerSettings().setActiveViewGroupHandle(db->getFontTable()->elementId().getHandle());
+  EXPECT_TRUE(db->getActiveViewGroupId().isNull());
+  db->headerSettings().setActiveViewGroupHandle(group->elementId().getHandle());
   EXPECT_EQ(log.kinds, (std::vector<int>{7}));
   db->removeReactor(&log);
 

@@ -238,6 +238,9 @@ public:
   double getLineStyleScale() const;
   // The active model, or null when none is active or it is not loaded.
   OdDgElementId getActiveModelId() const;
+  // The view group the header names as active, or null when it names none
+  // or something else.
+  OdDgElementId getActiveViewGroupId() const;
   // Makes a model of this database the active one and tells the reactors
   // (settingChanged, kind 1). eNotThatKindOfClass for an id that is no
   // model of this database.

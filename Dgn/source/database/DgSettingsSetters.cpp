@@ -120,3 +120,13 @@ void OdDgDatabase::ensureActiveModel()
       return;
     }
 }
+
+OdDgElementId OdDgDatabase::getActiveViewGroupId() const
+{
+  const OdUInt64 handle = getActiveViewGroupHandle();
+  if (!handle)
+    return OdDgElementId();
+  const OdDgElementId id = getElementId(handle);
+  OdDgElementPtr e = id.openObject();
+  return e.get() && e->isKindOf(OdDgViewGroup::desc()) ? id : OdDgElementId();
+}
