@@ -526,6 +526,9 @@ TEST(DgnTableRecordNames, RenamingKeepsTheRestOfTheRecord)
   EXPECT_EQ(level->header().recordSize(), after.size());
   odDgSetTableRecordName(level.get(), OdString("Walls"));
   EXPECT_EQ(level->recordBytes(), before);
+  // A name longer than a linkage can say is refused; the record stays.
+  EXPECT_THROW(odDgSetTableRecordName(level.get(), OdString(std::string(9000, 'x').c_str())), OdError);
+  EXPECT_EQ(level->recordBytes(), before);
 }
 
 TEST(DgnUndoFiles, UndoOfErasingAndCloningInEveryFileGivesBackItsRecords)

@@ -977,6 +977,9 @@ OdDgByteArray newModelHeader(const OdString& name)
   const std::string text = name.toUtf8();
   std::size_t bytes = 12 + text.size() + 1;
   bytes = (bytes + 7) & ~std::size_t(7);
+  // The model's name reader takes a head whose word count fits one byte.
+  if (bytes / 2 - 1 > 0xFF)
+    throw OdError(eOutOfRange, OdString("The model name is too long"));
   OdDgByteArray l(bytes, 0);
   l[0] = static_cast<OdUInt8>(bytes / 2 - 1);
   l[1] = 0x10;

@@ -113,6 +113,9 @@ void appendNameLinkage(OdDgByteArray& r, const OdString& name)
   const std::string text = name.toUtf8();
   std::size_t bytes = 12 + text.size() + 1;
   bytes = (bytes + 7) & ~std::size_t(7);
+  // The linkage head holds its size in 12 bits of words.
+  if (bytes / 2 - 1 > 0x0FFF)
+    throw OdError(eOutOfRange, OdString("The name is too long for a record"));
   OdDgByteArray l(bytes, 0);
   putU16(l, 0, static_cast<OdUInt16>(0x1000 | (bytes / 2 - 1)));
   putU16(l, 2, 0x56D2);
