@@ -376,6 +376,20 @@ TEST_F(DgnUndoClone, DeepCloneOfAFilesModelElementsCopiesComponentsToo)
   EXPECT_EQ(model->graphicElementIds().size(), cloneable.size() + 1);
 }
 
+TEST_F(DgnUndoClone, CloneContextSixMakesNoCopy)
+{
+  OdDgDatabasePtr target = services->createDatabase();
+  target->initialize();
+  const OdUInt64 stubs = target->numStubs();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(6);
+  const std::vector<OdDgElementId> ids(1, db->getFontTable()->elementId());
+  target->wblockCloneObjects(db.get(), ids, target->getNonModelElementCollection().get(), mapping.get());
+  EXPECT_EQ(target->numStubs(), stubs);
+  OdDgIdPair pair(ids[0]);
+  EXPECT_FALSE(mapping->lookup(pair));
+  EXPECT_EQ(target->cloneForMapping(ids[0].openObject().get(), mapping.get()), ids[0]);
+}
+
 TEST(DgnCloneNames, NamesAndPrefixesOfClones)
 {
   const struct

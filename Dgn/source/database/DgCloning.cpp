@@ -17,6 +17,9 @@ OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementI
     OdDgElementPtr parentClone;     // takes the clone as its component; null for the first
     bool ownerTranslated;
   };
+  // Clone context 6 asks for no copy: the element answers itself.
+  if (mapping->cloneContext() == 6)
+    return source->elementId();
   std::vector<Job> jobs;
   jobs.push_back({OdDgElementPtr(source), ownerId, OdDgElementPtr(), ownerTranslated});
   OdDgElementId first;
@@ -222,6 +225,8 @@ void OdDgDatabase::wblockCloneObjects(OdDgDatabase* source, const std::vector<Od
       if (mapping->lookup(known) && known.cloned && !known.value.isErased())
         continue;
       const OdDgElementId cloneId = cloneElement(element.get(), placeOwner, mapping, false);
+      if (cloneId == id)
+        continue;                                    // no copy was made: nothing to place
       OdDgElementPtr clone = cloneId.openObject();
       placeClone(owner, clone.get(), mapping);
     }
