@@ -1,5 +1,8 @@
 // Loads every readable DGN V8 file of the test data on one thread and on the
-// thread pool and prints the throughput and the peak memory of the process.
+// thread pool and prints the throughput and the peak memory of the process;
+// then, per loaded file, clones its models' graphic elements into a new
+// database, undoes a deep clone inside the file, reports what compaction
+// would take out and saves the file, and prints the elements per second.
 // Usage: bench_dgn_load [folder] [rounds]
 #include <chrono>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include "BenchSupport.h"
 #include "DgDatabase.h"
 #include "DgModule.h"
+#include "OdMemoryStream.h"
 #include "OdError.h"
 
 namespace
@@ -89,5 +93,55 @@ int main(int argc, char** argv)
                 pool ? "thread pool" : "one thread", loaded, refused, bytes / 1e6, seconds, bytes / 1e6 / seconds,
                 peakKb());
   }
+
+  // Element work on the loaded files.
+  double cloned = 0, cloneSeconds = 0, undoSeconds = 0, compactSeconds = 0, saveSeconds = 0, savedBytes = 0;
+  for (const std::string& path : files)
+  {
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    std::vector<OdDgElementId> ids;
+    for (const OdDgModelPtr& m : db->models())
+      ids.insert(ids.end(), m->graphicElementIds().begin(), m->graphicElementIds().end());
+    if (!ids.empty() && db->numModels())
+    {
+      OdDgDatabasePtr target = services->createDatabase();
+      target->initialize();
+      OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+      auto t0 = std::chrono::steady_clock::now();
+      target->wblockCloneObjects(db.get(), ids, target->modelAt(0)->elementId(), mapping.get());
+      cloneSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      cloned += static_cast<double>(ids.size());
+      OdDgIdMappingPtr inner = OdDgIdMapping::createObject();
+      t0 = std::chrono::steady_clock::now();
+      db->deepCloneObjects(ids, db->modelAt(0)->elementId(), inner.get());
+      db->undo();
+      undoSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    OdUInt32 flags = 0x1FFF;
+    OdDgCompressDatabaseResult result;
+    db->compressDatabase(flags, &result);
+    compactSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    t0 = std::chrono::steady_clock::now();
+    OdMemoryStreamPtr out = OdMemoryStream::create();
+    db->writeFile(out.get());
+    saveSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    savedBytes += static_cast<double>(out->length());
+    services->clearWarnings();
+  }
+  std::printf("clone        %.0f elements into new databases in %.3f s: %.0f elements/s\n", cloned, cloneSeconds,
+              cloneSeconds > 0 ? cloned / cloneSeconds : 0.0);
+  std::printf("clone+undo   the same inside their files in %.3f s\n", undoSeconds);
+  std::printf("compaction   report on every file in %.3f s\n", compactSeconds);
+  std::printf("save         %.1f MB written in %.3f s: %.1f MB/s, peak %ld KB\n", savedBytes / 1e6, saveSeconds,
+              saveSeconds > 0 ? savedBytes / 1e6 / saveSeconds : 0.0, peakKb());
   return 0;
 }

@@ -5,12 +5,14 @@
 //   2 the rest is inflated element chunk data loaded as a model's graphic
 //     section of a small V8 file's block tree, on one thread, on the pool
 //     and partially;
-//   3 the rest is a whole compound file read as a DGN file.
+//   3 the rest is a whole compound file read as a DGN file, then written.
+// Roads 0 and 1 also read the rest as a model index.
 #include <cstddef>
 #include <cstdint>
 
 #include "DgBlock.h"
 #include "DgDatabase.h"
+#include "DgModelIndex.h"
 #include "DgModule.h"
 #include "Dgn8FileController.h"
 #include "OdError.h"
@@ -36,6 +38,8 @@ void readStream(const OdDgByteArray& bytes, int mode)
   {
     db->readFile(stream.get());
     db->forEachStub([](OdDgElementStub& s) { OdDgElementId(&s).openObject(); });
+    OdMemoryStreamPtr out = OdMemoryStream::create();
+    db->writeFile(out.get());
   }
   catch (const OdError&)
   {
@@ -97,6 +101,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   case 0:
   case 1:
   {
+    std::vector<OdDgModelIndexEntry> entries;
+    if (odDgReadModelIndex(bytes, entries))
+    {
+      try
+      {
+        odDgWriteModelIndex(entries);
+      }
+      catch (const OdError&)
+      {
+        // An entry too long to write back: refused cleanly.
+      }
+    }
     OdDgElementChunkPtr chunk = OdDgElementChunk::create(OdString("$1"));
     if (data[0] & 1)
       chunk->setInflatedData(bytes);

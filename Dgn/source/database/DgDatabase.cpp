@@ -221,6 +221,14 @@ void OdDgDatabase::fileNonModelElements()
       kind = kDgPrototypeElements;
     m_collections[kind].push_back(id);
   }
+  // Collection objects handed out already follow the new filing.
+  for (int k = 0; k < kDgNonModelCollectionCount; ++k)
+    if (OdDgCollectionElement* c = m_collectionObjects[k].get())
+    {
+      c->clear();
+      for (const OdDgElementId& id : m_collections[k])
+        c->add(id);
+    }
 }
 
 OdDgElementId OdDgDatabase::getElementId(OdUInt64 handle) const
@@ -279,14 +287,74 @@ void OdDgDatabase::assignPendingHandles()
   m_pending.clear();
 }
 
-OdDgElementId OdDgDatabase::addElement(OdDgElement* element, OdUInt64 handle)
+OdDgElementId OdDgDatabase::addElement(OdDgElement* element, OdUInt64 handle, const OdDgElementId& ownerId)
 {
   if (!element)
-    throw OdError(eNullObjectPointer);
+    return OdDgElementId();
+  if (OdDgDatabase* other = element->elementId().database())
+  {
+    if (other == this)
+      return OdDgElementId();
+    throw OdError(eAlreadyInDb);
+  }
+  // While a file loads, the handle tree alone decides (restore workers
+  // add elements at once).
+  if (handle == 0 && !m_loading)
+    handle = getNextHandle();
   OdDgElementStub* stub = createStub(handle, element, true);
   stub->setFlag(OdDgStubFlags::kLoaded);
+  if (!ownerId.isNull())
+    stub->owner = ownerId.stub();
   element->setElementId(OdDgElementId(stub));
+  element->setOwnerId(ownerId);
+  if (!m_loading)
+  {
+    recordAdded(stub);
+    if (stub->handle > getHandleSeed())
+      setHandleSeed(stub->handle);
+    // The stored record names its element by handle: a new element, or one
+    // whose handle was taken, must say the handle it now has.
+    const OdDgByteArray& bytes = element->recordBytes();
+    if (bytes.size() >= OdDgRecord::kHeaderSize && element->header().elementId != stub->handle)
+    {
+      OdDgByteArray record = bytes;
+      for (int i = 0; i < 8; ++i)
+        record[20 + i] = static_cast<OdUInt8>(stub->handle >> (8 * i));
+      OdDgRecordKey key;
+      key.read(record.data(), record.size(), element->getElementSubType());
+      const OdDgByteArray xattr = element->xAttributeSet();
+      const std::vector<OdDgElementId> children = element->childIds();
+      element->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+      element->setXAttributeSet(xattr);
+      if (element->childIds().empty())
+        for (const OdDgElementId& child : children)
+          element->appendChildId(child);
+    }
+  }
   return element->elementId();
+}
+
+OdUInt64 OdDgDatabase::getNextHandle() const
+{
+  OdUInt64 next;
+  {
+    std::lock_guard<std::mutex> lock(m_stubMutex);
+    next = m_nextHandle;
+    while (m_byHandle.count(next))
+      ++next;
+  }
+  const OdUInt64 seed = getHandleSeed();
+  if (seed < ~0ull && seed + 1 > next)
+    next = seed + 1;
+  return next;
+}
+
+void OdDgDatabase::setHandleSeed(OdUInt64 seed)
+{
+  if (m_header.size() < kHandleSeedAt + 8)
+    return;
+  for (int i = 0; i < 8; ++i)
+    m_header[kHandleSeedAt + i] = static_cast<OdUInt8>(seed >> (8 * i));
 }
 
 void OdDgDatabase::forEachStub(const std::function<void(OdDgElementStub&)>& visit) const
@@ -378,6 +446,27 @@ void OdDgDatabase::clearContents()
   m_byHandle.clear();
   m_pending.clear();
   m_nextHandle = 1;
+  for (auto& t : m_tables)
+    t = nullptr;
+  for (auto& c : m_collectionObjects)
+    c = nullptr;
+  m_prototypeTable = nullptr;
+  m_displayStyleTableId = m_environmentMapTableId = m_colorTableId = m_dictionaryId = OdDgElementId();
+  m_initialized = false;
+  m_transactions.clear();
+  m_undoStep.reset();
+  m_redoStep.reset();
+  m_referenceLevelTables.clear();
+  m_referenceLayouts.clear();
+  m_namedObjects.clear();
+  m_handlePaths.clear();
+  // Detached stubs stay until the database goes: an element may still name
+  // one as its id.
+  for (auto& stub : m_detachedStubs)
+  {
+    stub->object = nullptr;
+    stub->setFlag(OdDgStubFlags::kErased);
+  }
 }
 
 namespace
@@ -436,6 +525,7 @@ void OdDgDatabase::readFile(const OdString& fileName, bool partial)
   controller->loadFile(file.get(), partial);
   assignPendingHandles();
   fileNonModelElements();
+  bindFileTables();
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
   {
@@ -471,9 +561,29 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
   controller->loadFile(file.get(), false);
   assignPendingHandles();
   fileNonModelElements();
+  bindFileTables();
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
     events->fire([&](OdDgRxEventReactor* r) { r->loadCompleted(this); });
+}
+
+template <class Save>
+void OdDgDatabase::savePrepared(Save&& save)
+{
+  // The adjustments are recorded in a transaction of their own and taken
+  // back after the file is written: a save leaves the database as it was.
+  startTransaction();
+  try
+  {
+    ensureActiveModel();
+    save();
+  }
+  catch (...)
+  {
+    abortTransaction();
+    throw;
+  }
+  abortTransaction();
 }
 
 void OdDgDatabase::writeFile(OdStreamBuf* stream)
@@ -486,8 +596,10 @@ void OdDgDatabase::writeFile(OdStreamBuf* stream)
     events->fire([&](OdDgRxEventReactor* r) { r->saveStarting(this, name); });
   try
   {
-    OdDgFilePtr file = OdDgn8FileController::saveFile(this, name);
-    file->saveTo(stream);
+    savePrepared([&] {
+      OdDgFilePtr file = OdDgn8FileController::saveFile(this, name);
+      file->saveTo(stream);
+    });
   }
   catch (...)
   {
@@ -506,8 +618,10 @@ void OdDgDatabase::writeFile(const OdString& fileName)
     events->fire([&](OdDgRxEventReactor* r) { r->saveStarting(this, fileName); });
   try
   {
-    OdDgFilePtr file = OdDgn8FileController::saveFile(this, fileName);
-    file->saveAs(fileName);
+    savePrepared([&] {
+      OdDgFilePtr file = OdDgn8FileController::saveFile(this, fileName);
+      file->saveAs(fileName);
+    });
   }
   catch (...)
   {
@@ -518,4 +632,435 @@ void OdDgDatabase::writeFile(const OdString& fileName)
   m_fileName = fileName;
   if (events)
     events->fire([&](OdDgRxEventReactor* r) { r->saveCompleted(this, fileName); });
+}
+
+// ---------------------------------------------------------------------------
+// Tables and collections
+
+namespace
+{
+struct BuiltinTableInfo
+{
+  OdUInt32 subtype;
+  OdRxClass* (*desc)();
+};
+
+const BuiltinTableInfo kBuiltinTables[kDgBuiltinTableCount] = {
+  {1, &OdDgLevelTable::desc},         {19, &OdDgLevelMaskIndexTable::desc}, {4, &OdDgLevelFilterTable::desc},
+  {2, &OdDgFontTable::desc},          {3, &OdDgTextStyleTable::desc},       {5, &OdDgDimStyleTable::desc},
+  {18, &OdDgMaterialTable::desc},     {18, &OdDgMaterialTable::desc},       {6, &OdDgMultilineStyleTable::desc},
+  {7, &OdDgLineStyleTable::desc},     {8, &OdDgLineStyleDefTable::desc},    {10, &OdDgRegAppTable::desc},
+};
+
+// Slots of the collection objects beyond the non-model collections.
+constexpr int kModelTableSlot = kDgNonModelCollectionCount;
+
+template <class T>
+OdSmartPtr<T> castTable(const OdDgElementPtr& e)
+{
+  if (e.isNull())
+    return OdSmartPtr<T>();
+  OdSmartPtr<T> t = T::cast(e.get());
+  if (t.isNull())
+    throw OdError(eNotThatKindOfClass,
+                  OdString("The table is of class ") + e->isA()->name() + OdString(", not ") + T::desc()->name());
+  return t;
+}
+
+OdRxObjectPtr createOf(OdRxClass* cls)
+{
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdRxObjectPtr obj = cls->create();
+  if (obj.isNull())
+    throw OdError(eNotInitializedYet);
+  return obj;
+}
+
+void putU32(OdDgByteArray& b, std::size_t at, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    b[at + i] = static_cast<OdUInt8>(v >> (8 * i));
+}
+} // namespace
+
+OdDgElementPtr OdDgDatabase::builtinTable(OdDgBuiltinTable which)
+{
+  if (which < 0 || which >= kDgBuiltinTableCount)
+    throw OdError(eInvalidIndex);
+  if (m_tables[which].isNull())
+  {
+    OdDgElementPtr table = odDgCreateTable(kBuiltinTables[which].subtype);
+    if (!table->isKindOf(kBuiltinTables[which].desc()))
+      throw OdError(eNotThatKindOfClass);
+    m_tables[which] = table;
+  }
+  return m_tables[which];
+}
+
+OdDgElementPtr OdDgDatabase::getBuiltinTable(OdDgBuiltinTable which, int mode)
+{
+  OdDgElementPtr table = builtinTable(which);
+  if (table->elementId().isNull())
+  {
+    if (mode != kDgOpenForWrite)
+      return table;
+    addElement(table.get(), 0);
+    // The second material table is the database's own and is not stored.
+    if (which != kDgSecondMaterialTable)
+      m_nonModel.push_back(table->elementId());
+  }
+  OdDgElementPtr opened = table->elementId().openObject();
+  if (opened.isNull())
+    throw OdError(eWasErased);
+  if (!opened->isKindOf(kBuiltinTables[which].desc()))
+    throw OdError(eNotThatKindOfClass);
+  return opened;
+}
+
+OdSmartPtr<OdDgLevelTable> OdDgDatabase::getLevelTable(int mode)
+{
+  return castTable<OdDgLevelTable>(getBuiltinTable(kDgLevelTable, mode));
+}
+OdSmartPtr<OdDgLevelMaskIndexTable> OdDgDatabase::getLevelMaskIndexTable(int mode)
+{
+  return castTable<OdDgLevelMaskIndexTable>(getBuiltinTable(kDgLevelMaskIndexTable, mode));
+}
+OdSmartPtr<OdDgLevelFilterTable> OdDgDatabase::getLevelFilterTable(int mode)
+{
+  return castTable<OdDgLevelFilterTable>(getBuiltinTable(kDgLevelFilterTable, mode));
+}
+OdSmartPtr<OdDgFontTable> OdDgDatabase::getFontTable(int mode)
+{
+  return castTable<OdDgFontTable>(getBuiltinTable(kDgFontTable, mode));
+}
+OdSmartPtr<OdDgTextStyleTable> OdDgDatabase::getTextStyleTable(int mode)
+{
+  return castTable<OdDgTextStyleTable>(getBuiltinTable(kDgTextStyleTable, mode));
+}
+OdSmartPtr<OdDgDimStyleTable> OdDgDatabase::getDimStyleTable(int mode)
+{
+  return castTable<OdDgDimStyleTable>(getBuiltinTable(kDgDimStyleTable, mode));
+}
+OdSmartPtr<OdDgMaterialTable> OdDgDatabase::getMaterialTable(int mode)
+{
+  return castTable<OdDgMaterialTable>(getBuiltinTable(kDgMaterialTable, mode));
+}
+OdSmartPtr<OdDgMultilineStyleTable> OdDgDatabase::getMultilineStyleTable(int mode)
+{
+  return castTable<OdDgMultilineStyleTable>(getBuiltinTable(kDgMultilineStyleTable, mode));
+}
+OdSmartPtr<OdDgLineStyleTable> OdDgDatabase::getLineStyleTable(int mode)
+{
+  return castTable<OdDgLineStyleTable>(getBuiltinTable(kDgLineStyleTable, mode));
+}
+OdSmartPtr<OdDgLineStyleDefTable> OdDgDatabase::getLineStyleDefTable(int mode)
+{
+  return castTable<OdDgLineStyleDefTable>(getBuiltinTable(kDgLineStyleDefTable, mode));
+}
+OdSmartPtr<OdDgRegAppTable> OdDgDatabase::getRegAppTable(int mode)
+{
+  return castTable<OdDgRegAppTable>(getBuiltinTable(kDgRegAppTable, mode));
+}
+
+OdDgCollectionElementPtr OdDgDatabase::collectionObject(int which, OdRxClass* cls)
+{
+  OdDgCollectionElementPtr& slot = m_collectionObjects[which];
+  if (slot.isNull())
+  {
+    slot = OdDgCollectionElement::cast(createOf(cls).get());
+    if (slot.isNull())
+      throw OdError(eNotThatKindOfClass);
+    slot->bindToDatabase(this);
+    // A collection created after a read starts with what the read filed.
+    if (which < kDgNonModelCollectionCount)
+      for (const OdDgElementId& id : m_collections[which])
+        slot->add(id);
+    else if (which == kModelTableSlot)
+      for (const OdDgModelPtr& m : m_models)
+        slot->add(m->elementId());
+  }
+  return slot;
+}
+
+OdDgViewGroupTablePtr OdDgDatabase::getViewGroupTable(int)
+{
+  return castTable<OdDgViewGroupTable>(collectionObject(kDgViewGroups, OdDgViewGroupTable::desc()));
+}
+OdDgNamedViewTablePtr OdDgDatabase::getNamedViewTable(int)
+{
+  return castTable<OdDgNamedViewTable>(collectionObject(kDgNamedViews, OdDgNamedViewTable::desc()));
+}
+OdDgPrintStyleTablePtr OdDgDatabase::getPrintStyleTable(int)
+{
+  return castTable<OdDgPrintStyleTable>(collectionObject(kDgPrintStyles, OdDgPrintStyleTable::desc()));
+}
+OdDgModelTablePtr OdDgDatabase::getModelTable(int)
+{
+  return castTable<OdDgModelTable>(collectionObject(kModelTableSlot, OdDgModelTable::desc()));
+}
+OdDgSharedCellDefinitionTablePtr OdDgDatabase::getSharedCellDefinitionTable(int)
+{
+  return castTable<OdDgSharedCellDefinitionTable>(
+    collectionObject(kDgSharedCellDefinitions, OdDgSharedCellDefinitionTable::desc()));
+}
+OdDgTagDefinitionSetTablePtr OdDgDatabase::getTagDefinitionSetTable(int)
+{
+  return castTable<OdDgTagDefinitionSetTable>(
+    collectionObject(kDgTagDefinitionSets, OdDgTagDefinitionSetTable::desc()));
+}
+OdDgElementTemplateTablePtr OdDgDatabase::getElementTemplateTable(int)
+{
+  return castTable<OdDgElementTemplateTable>(
+    collectionObject(kDgElementTemplates, OdDgElementTemplateTable::desc()));
+}
+OdDgLinkSetTablePtr OdDgDatabase::getLinkSetTable(int)
+{
+  return castTable<OdDgLinkSetTable>(collectionObject(kDgLinkSets, OdDgLinkSetTable::desc()));
+}
+OdDgColorBookTablePtr OdDgDatabase::getColorBookTable(int)
+{
+  return castTable<OdDgColorBookTable>(collectionObject(kDgColorBooks, OdDgColorBookTable::desc()));
+}
+OdDgNonModelElementCollectionPtr OdDgDatabase::getNonModelElementCollection(int)
+{
+  return castTable<OdDgNonModelElementCollection>(
+    collectionObject(kDgOtherNonModelElements, OdDgNonModelElementCollection::desc()));
+}
+
+OdSmartPtr<OdDgPrototypeElementTable> OdDgDatabase::getPrototypeElementTable(int)
+{
+  if (m_prototypeTable.isNull())
+  {
+    const OdDgElementId id = findNonModelElement(OdDgPrototypeElementTable::desc());
+    if (!id.isNull())
+      m_prototypeTable = id.openObject();
+    else
+      m_prototypeTable = OdDgElement::cast(createOf(OdDgPrototypeElementTable::desc()).get());
+  }
+  return castTable<OdDgPrototypeElementTable>(m_prototypeTable);
+}
+
+OdDgElementPtr OdDgDatabase::createdTable(OdDgElementId& id, OdRxClass* cls, int mode, bool fromRecord)
+{
+  if (!id.isNull())
+  {
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      throw OdError(eWasErased);
+    return e;
+  }
+  if (mode != kDgOpenForWrite)
+    return OdDgElementPtr();
+  OdDgElementPtr table;
+  if (fromRecord)
+    table = odDgCreateTable(9);
+  else
+    table = OdDgElement::cast(createOf(cls).get());
+  if (table.isNull() || !table->isKindOf(cls))
+    throw OdError(eNotThatKindOfClass);
+  addElement(table.get(), 0);
+  id = table->elementId();
+  return table;
+}
+
+OdSmartPtr<OdDgDisplayStyleTable> OdDgDatabase::getDisplayStyleTable(int mode)
+{
+  return castTable<OdDgDisplayStyleTable>(
+    createdTable(m_displayStyleTableId, OdDgDisplayStyleTable::desc(), mode, false));
+}
+
+OdSmartPtr<OdDgEnvironmentMapTable> OdDgDatabase::getEnvironmentMapTable(int mode)
+{
+  return castTable<OdDgEnvironmentMapTable>(
+    createdTable(m_environmentMapTableId, OdDgEnvironmentMapTable::desc(), mode, false));
+}
+
+OdSmartPtr<OdDgColorTable> OdDgDatabase::getColorTable(int mode)
+{
+  // A new colour table needs the default DGN palette, which this library
+  // does not hold: only a table read from a file is answered.
+  (void)mode;
+  if (m_colorTableId.isNull())
+    return OdSmartPtr<OdDgColorTable>();
+  return castTable<OdDgColorTable>(createdTable(m_colorTableId, OdDgColorTable::desc(), kDgOpenForRead, false));
+}
+
+OdSmartPtr<OdDgDictionaryTable> OdDgDatabase::getDictionaryTable(int mode)
+{
+  const bool existed = !m_dictionaryId.isNull();
+  OdDgElementPtr e = createdTable(m_dictionaryId, OdDgDictionaryTable::desc(), mode, true);
+  if (e.get() && !existed)
+  {
+    // Stored with the non-model elements and named by the header.
+    m_nonModel.push_back(m_dictionaryId);
+    m_collections[kDgDictionaries].push_back(m_dictionaryId);
+    if (m_collectionObjects[kDgDictionaries].get())
+      m_collectionObjects[kDgDictionaries]->add(m_dictionaryId);
+    headerSettings().setDictionaryTableHandle(m_dictionaryId.getHandle());
+  }
+  return castTable<OdDgDictionaryTable>(e);
+}
+
+void OdDgDatabase::bindFileTables()
+{
+  // Tables are loaded with the file even by a partial read; what a partial
+  // read left unloaded stays so.
+  auto findLoaded = [this](const OdRxClass* cls) -> OdDgElementPtr {
+    for (const OdDgElementId& id : m_nonModel)
+    {
+      if (!id.isLoaded())
+        continue;
+      OdDgElementPtr e = id.openObject();
+      if (e.get() && e->isKindOf(cls))
+        return e;
+    }
+    return OdDgElementPtr();
+  };
+  auto idOf = [](const OdDgElementPtr& e) { return e.isNull() ? OdDgElementId() : e->elementId(); };
+  // The file's tables take the place of the built-in ones; the second
+  // material table is the database's own.
+  for (int i = 0; i < kDgBuiltinTableCount; ++i)
+  {
+    m_tables[i] = nullptr;
+    if (i != kDgSecondMaterialTable)
+      m_tables[i] = findLoaded(kBuiltinTables[i].desc());
+  }
+  m_colorTableId = idOf(findLoaded(OdDgColorTable::desc()));
+  m_displayStyleTableId = idOf(findLoaded(OdDgDisplayStyleTable::desc()));
+  m_environmentMapTableId = idOf(findLoaded(OdDgEnvironmentMapTable::desc()));
+  m_dictionaryId = OdDgElementId();
+  OdDgElementPtr header = findLoaded(OdDgDesignFileHeader::desc());
+  const OdUInt64 dictionaryHandle = OdDgHeaderSettings(header.get()).getDictionaryTableHandle();
+  if (dictionaryHandle)
+  {
+    const OdDgElementId id = getElementId(dictionaryHandle);
+    OdDgElementPtr e = id.openObject();
+    if (e.get() && e->isKindOf(OdDgDictionaryTable::desc()))
+      m_dictionaryId = id;
+  }
+  if (m_dictionaryId.isNull() && !m_collections[kDgDictionaries].empty())
+    m_dictionaryId = m_collections[kDgDictionaries].front();
+  for (auto& c : m_collectionObjects)
+    c = nullptr;
+  m_prototypeTable = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// A new database
+
+namespace
+{
+// The header stream of a new file: its 20-byte plain head and the header
+// data, 0 but for what is set below.
+constexpr std::size_t kHeaderPrefix = 20;
+constexpr std::size_t kHeaderDataSize = 1576;
+constexpr std::size_t kSettingsBlock1Size = 208;
+constexpr std::size_t kSettingsBlock2Size = 276;
+
+OdDgByteArray newDesignFileHeaderRecord()
+{
+  const std::size_t size = OdDgHeaderSettings::kFieldsStart + OdDgHeaderSettings::kFieldsSize;
+  OdDgByteArray r(size, 0);
+  r[4] = 9;
+  r[6] = 0xC0;
+  r[7] = 0x04;
+  putU32(r, 8, static_cast<OdUInt32>((size - 4) / 2));
+  putU32(r, 12, static_cast<OdUInt32>((size - 4) / 2));
+  putU32(r, 16, 8);
+  return r;
+}
+
+// A model header holding only the model's name linkage.
+OdDgByteArray newModelHeader(const OdString& name)
+{
+  const std::string text = name.toUtf8();
+  std::size_t bytes = 12 + text.size() + 1;
+  bytes = (bytes + 7) & ~std::size_t(7);
+  // The model's name reader takes a head whose word count fits one byte.
+  if (bytes / 2 - 1 > 0xFF)
+    throw OdError(eOutOfRange, OdString("The model name is too long"));
+  OdDgByteArray l(bytes, 0);
+  l[0] = static_cast<OdUInt8>(bytes / 2 - 1);
+  l[1] = 0x10;
+  l[2] = 0xD2;
+  l[3] = 0x56;
+  putU32(l, 4, 1);
+  putU32(l, 8, static_cast<OdUInt32>(text.size() + 1));
+  std::copy(text.begin(), text.end(), l.begin() + 12);
+  return l;
+}
+} // namespace
+
+void OdDgDatabase::initialize(bool createDefaultModelContents)
+{
+  (void)createDefaultModelContents;
+  if (!m_services)
+    throw OdError(eInvalidContext);
+  if (m_initialized || !m_fileName.isEmpty() || !m_models.empty() || numStubs() != 0)
+    throw OdError(eInvalidInput, OdString("The DGN database is not new"));
+
+  // The header data first: handles handed out below raise its seed.
+  m_header.assign(kHeaderPrefix + kHeaderDataSize, 0);
+  m_header[0] = 1;
+  m_header[2] = 4;
+  m_settings1.assign(kSettingsBlock1Size, 0);
+  m_settings2.assign(kSettingsBlock2Size, 0);
+
+  // Handles 1 to 16, in this order.
+  for (int i = 0; i <= kDgRegAppTable; ++i)
+  {
+    OdDgElementPtr table = builtinTable(static_cast<OdDgBuiltinTable>(i));
+    addElement(table.get(), 0);
+    if (i != kDgSecondMaterialTable)
+      m_nonModel.push_back(table->elementId());
+  }
+  OdDgModelTablePtr modelTable = getModelTable();
+  addElement(modelTable.get(), 0);
+  const OdRxClass* defaults[] = {OdDgLightDistant::desc(), OdDgImageBackground::desc(), OdDgWhiteMaterial::desc()};
+  for (const OdRxClass* cls : defaults)
+  {
+    OdDgElementPtr e = OdDgElement::cast(createOf(const_cast<OdRxClass*>(cls)).get());
+    if (e.isNull())
+      throw OdError(eNotThatKindOfClass);
+    addElement(e.get(), 0);
+  }
+
+  // The design file header leads the stored non-model elements.
+  OdDgElementPtr dfh = OdDgElement::cast(createOf(OdDgDesignFileHeader::desc()).get());
+  if (dfh.isNull())
+    throw OdError(eNotThatKindOfClass);
+  {
+    const OdDgByteArray record = newDesignFileHeaderRecord();
+    OdDgRecordKey key;
+    key.read(record.data(), record.size(), 0);
+    dfh->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  }
+  addElement(dfh.get(), 0);
+  m_nonModel.insert(m_nonModel.begin(), dfh->elementId());
+
+  // The default model.
+  OdDgModelPtr model = OdDgModel::cast(createOf(OdDgModel::desc()).get());
+  model->setEntryId(0);
+  model->setHeaderData(newModelHeader(OdString("Default")));
+  addElement(model.get(), 0);
+  m_models.push_back(model);
+  modelTable->add(model->elementId());
+
+  // The default level.
+  OdDgElementPtr level =
+    odDgCreateLevelRecord(OdString("Default"), OdDgTableRecords::kDefaultLevelEntryId);
+  OdDgElementPtr levelTable = getBuiltinTable(kDgLevelTable, kDgOpenForWrite);
+  addElement(level.get(), 0, levelTable->elementId());
+  odDgAppendTableRecord(levelTable.get(), level.get());
+
+  // What is active: the default level and model; no view group yet.
+  OdDgHeaderSettings settings(dfh.get());
+  settings.setActiveLevelEntryId(static_cast<OdInt32>(OdDgTableRecords::kDefaultLevelEntryId));
+  settings.setActiveModelEntryId(0);
+  settings.setActiveViewGroupHandle(0);
+  settings.setLineStyleScale(1.0);
+  putU32(m_header, kDefaultModelAt, 0);
+  fileNonModelElements();
+  m_initialized = true;
 }

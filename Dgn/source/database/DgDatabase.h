@@ -5,17 +5,22 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "DgElement.h"
+#include "DgCompaction.h"
 #include "DgDatabaseReactor.h"
 #include "DgElementId.h"
 #include "DgHeaderSettings.h"
 #include "DgHostAppServices.h"
 #include "DgSummaryInformation.h"
+#include "DgIdMapping.h"
+#include "DgTables.h"
 #include "OdRxObject.h"
 #include "OdRxObjectImpl.h"
 #include "OdStreamBuf.h"
@@ -41,6 +46,72 @@ enum OdDgNonModelCollection
   kDgNonModelCollectionCount
 };
 
+// The tables every database has from its creation, in the order a new
+// database makes them resident.
+enum OdDgBuiltinTable
+{
+  kDgLevelTable,
+  kDgLevelMaskIndexTable,
+  kDgLevelFilterTable,
+  kDgFontTable,
+  kDgTextStyleTable,
+  kDgDimStyleTable,
+  kDgSecondMaterialTable,
+  kDgMaterialTable,
+  kDgMultilineStyleTable,
+  kDgLineStyleTable,
+  kDgLineStyleDefTable,
+  kDgRegAppTable,
+  kDgBuiltinTableCount
+};
+
+// Where the default model's entry id sits in the header data.
+constexpr std::size_t kHeaderDefaultModelAt = 312;
+
+// Open modes of the table getters.
+constexpr int kDgOpenForRead = 0;
+constexpr int kDgOpenForWrite = 1;
+
+// What a database tells the objects that follow its transactions; each
+// notification is empty by default.
+class OdDgTransactionReactor : public OdRxObject
+{
+public:
+  virtual void beforeTransactionStart(OdDgDatabase*) {}
+  virtual void afterTransactionStart(OdDgDatabase*) {}
+  virtual void beforeTransactionEnd(OdDgDatabase*) {}
+  virtual void afterTransactionEnd(OdDgDatabase*) {}
+  virtual void beforeTransactionAbort(OdDgDatabase*) {}
+  virtual void afterTransactionAbort(OdDgDatabase*) {}
+  virtual void beforeOutermostTransactionEnd(OdDgDatabase*) {}
+};
+
+// The state of an element before a change: what undo and abort put back.
+struct OdDgElementImage
+{
+  OdDgElementPtr element;
+  OdDgByteArray record;
+  OdDgByteArray xattr;
+  std::vector<OdDgElementId> children;
+  OdDgElementId owner;
+  bool erased = false;
+  // A model's element lists.
+  bool model = false;
+  std::vector<OdDgElementId> graphic, control;
+};
+// The images of one transaction or undo step, by stub, in the order the
+// elements were first changed.
+struct OdDgUndoStep
+{
+  std::vector<std::pair<OdDgElementStub*, OdDgElementImage>> images;
+  bool has(const OdDgElementStub* stub) const { return m_index.count(stub) != 0; }
+  // Keeps the first image of each stub.
+  void add(OdDgElementStub* stub, OdDgElementImage image);
+
+private:
+  std::unordered_set<const OdDgElementStub*> m_index;
+};
+
 class OdDgDatabase : public OdRxObject
 {
 public:
@@ -48,6 +119,57 @@ public:
   ~OdDgDatabase() override;
 
   OdDgHostAppServices* appServices() const { return m_services; }
+
+  // Fills a new database with its defaults: the built-in tables, the model
+  // table, the default light, image background and white material take
+  // handles 1 to 16 in that order; then the design file header, the
+  // default model "Default" and the default level "Default" (entry id 64).
+  // eInvalidContext without host services; eInvalidInput on a database
+  // that holds a file or was initialised already.
+  void initialize(bool createDefaultModelContents = true);
+  // The next handle addElement would hand out: the handle tree's next free
+  // one, or the header's handle seed plus one when that is larger.
+  OdUInt64 getNextHandle() const;
+
+  // Collections that always exist; the mode is ignored.
+  OdDgViewGroupTablePtr getViewGroupTable(int mode = kDgOpenForRead);
+  OdDgNamedViewTablePtr getNamedViewTable(int mode = kDgOpenForRead);
+  OdDgPrintStyleTablePtr getPrintStyleTable(int mode = kDgOpenForRead);
+  OdDgModelTablePtr getModelTable(int mode = kDgOpenForRead);
+  OdDgSharedCellDefinitionTablePtr getSharedCellDefinitionTable(int mode = kDgOpenForRead);
+  OdDgTagDefinitionSetTablePtr getTagDefinitionSetTable(int mode = kDgOpenForRead);
+  OdDgElementTemplateTablePtr getElementTemplateTable(int mode = kDgOpenForRead);
+  OdDgLinkSetTablePtr getLinkSetTable(int mode = kDgOpenForRead);
+  OdDgColorBookTablePtr getColorBookTable(int mode = kDgOpenForRead);
+  OdDgNonModelElementCollectionPtr getNonModelElementCollection(int mode = kDgOpenForRead);
+  // The file's prototype element table, else the database's own.
+  OdSmartPtr<OdDgPrototypeElementTable> getPrototypeElementTable(int mode = kDgOpenForRead);
+
+  // Tables that exist from creation but get an id and a handle only when
+  // first opened for write (a read or initialize gives them one anyway).
+  OdSmartPtr<OdDgLevelTable> getLevelTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgLevelMaskIndexTable> getLevelMaskIndexTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgLevelFilterTable> getLevelFilterTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgFontTable> getFontTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgTextStyleTable> getTextStyleTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgDimStyleTable> getDimStyleTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgMaterialTable> getMaterialTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgMultilineStyleTable> getMultilineStyleTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgLineStyleTable> getLineStyleTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgLineStyleDefTable> getLineStyleDefTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgRegAppTable> getRegAppTable(int mode = kDgOpenForRead);
+  // Any built-in table by its place in OdDgBuiltinTable.
+  OdDgElementPtr getBuiltinTable(OdDgBuiltinTable which, int mode = kDgOpenForRead);
+
+  // Tables known only by id: null for read until they exist; the first
+  // opening for write creates them. The colour table starts with the
+  // default DGN palette; the root dictionary's handle goes into the design
+  // file header.
+  OdSmartPtr<OdDgDisplayStyleTable> getDisplayStyleTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgEnvironmentMapTable> getEnvironmentMapTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgColorTable> getColorTable(int mode = kDgOpenForRead);
+  OdSmartPtr<OdDgDictionaryTable> getDictionaryTable(int mode = kDgOpenForRead);
+  OdDgElementId getDictionaryTableId() const { return m_dictionaryId; }
 
   // Reads a DGN V8 file (a compound file, also .cel and .dgnlib). With
   // `partial`, graphic elements of models stay unloaded until they are
@@ -116,6 +238,13 @@ public:
   double getLineStyleScale() const;
   // The active model, or null when none is active or it is not loaded.
   OdDgElementId getActiveModelId() const;
+  // The view group the header names as active, or null when it names none
+  // or something else.
+  OdDgElementId getActiveViewGroupId() const;
+  // Makes a model of this database the active one and tells the reactors
+  // (settingChanged, kind 1). eNotThatKindOfClass for an id that is no
+  // model of this database.
+  void setActiveModelId(const OdDgElementId& id);
 
   // Models in load order.
   const std::vector<OdDgModelPtr>& models() const { return m_models; }
@@ -147,6 +276,99 @@ public:
   OdDgElementId getMaterialTableId() const { return findNonModelElement(OdDgMaterialTable::desc()); }
   OdDgElementId getColorTableId() const { return findNonModelElement(OdDgColorTable::desc()); }
 
+  // Transactions. Inside one, every element about to change is recorded
+  // (openForWrite, eraseElement, addElement) with its state before the
+  // first change; ending the outermost one keeps its changes as the undo
+  // step (only the newest step is kept), aborting puts them back. End and
+  // abort without an open transaction throw eNoActiveTransactions.
+  void startTransaction();
+  void endTransaction();
+  void abortTransaction();
+  OdUInt32 activeTransactionCount() const { return static_cast<OdUInt32>(m_transactions.size()); }
+  // Reactors in the order added (the same one may be added twice); removal
+  // takes the first occurrence.
+  void addTransactionReactor(OdDgTransactionReactor* reactor);
+  void removeTransactionReactor(OdDgTransactionReactor* reactor);
+  // The element, recorded for undo first when a transaction is open; null
+  // for a null or erased id.
+  OdDgElementPtr openForWrite(const OdDgElementId& id);
+  // Records the element's state when a transaction is open (openForWrite
+  // does this).
+  void recordChange(const OdDgElementId& id);
+  // Erases (or brings back) an element; recorded like a change.
+  void eraseElement(const OdDgElementId& id, bool erase = true);
+  // Undo puts the newest step back (nothing inside a transaction;
+  // eUndoOperationNotAvailable without one); redo replays what the last
+  // undo took back. Any new step drops the redo data.
+  void undo();
+  void redo();
+  bool hasUndo() const { return m_undoStep.get() != nullptr; }
+  bool hasRedo() const { return m_redoStep.get() != nullptr; }
+  void clearUndoHistory();
+  // The undo count that switches recording off (disableUndoRecording true
+  // raises it, false lowers it while above 0).
+  void disableUndoRecording(bool disable);
+  bool isUndoRecordingDisabled() const { return m_undoDisabled > 0; }
+
+  // Cloning. Copies `ids` of `source` (this database for a deep clone)
+  // with their components into this database, each a new element of the
+  // source's class with the source's record under a new handle, and pairs
+  // each source id with its clone in `mapping`. Where the clones go is
+  // decided by the owner: a model takes them as graphic elements, a table
+  // as its records, this database's non-model element collection as
+  // non-model elements. An id the mapping has cloned already is not cloned
+  // again. The work runs in a transaction of this database, aborted on
+  // error. eOwnerNotSet for a null owner; eWrongDatabase when the mapping
+  // or the owner belongs to another destination; eInvalidInput for a
+  // duplicate-record mode outside 1 to 5.
+  void wblockCloneObjects(OdDgDatabase* source, const std::vector<OdDgElementId>& ids, OdDgElement* owner,
+                          OdDgIdMapping* mapping, int duplicateRecordMode = 1);
+  void wblockCloneObjects(OdDgDatabase* source, const std::vector<OdDgElementId>& ids, const OdDgElementId& ownerId,
+                          OdDgIdMapping* mapping, int duplicateRecordMode = 1);
+  void deepCloneObjects(const std::vector<OdDgElementId>& ids, const OdDgElementId& ownerId, OdDgIdMapping* mapping);
+  // The clone in this database of one element, made without an owner and
+  // paired in `mapping` (the one made before, when there is one).
+  OdDgElementId cloneForMapping(OdDgElement* source, OdDgIdMapping* mapping);
+  // The handle of the clone of the element with `handle` in this (source)
+  // database; unmapped: 0 with zeroWhenUnmapped, else the handle itself.
+  OdUInt64 remapElementHandle(OdUInt64 handle, const OdDgIdMapping* mapping, bool zeroWhenUnmapped) const;
+  // The name a clone gets in modes 3 to 5 (empty in the others).
+  static OdString makeCloneName(const OdString& name, int mode, int number, const OdString& prefix);
+  // The source file's name without folders and extension.
+  static OdString cloneNamePrefix(const OdDgIdMapping* mapping);
+
+  // Compaction: each bit of `flags` selects a step (OdDgCompressDatabaseFlags).
+  // With a result record the steps report what they find and erase
+  // nothing; without one they erase it at once. Built: empty cells (0x1),
+  // text nodes without texts (0x2), unused levels (0x40, given up when an
+  // element names levels in fields not read yet) and the level tables of
+  // reference attachments (0x100); the other bits find nothing yet, as
+  // their steps need fields that the element classes do not read yet.
+  void compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult* result = nullptr);
+
+  // Lookup maps beside the tables.
+  // The level table the file keeps for a reference attachment, or null.
+  OdDgElementPtr getReferenceLevelTable(const OdDgElementId& attachmentId) const;
+  // The table entered for the attachment; else `table` (a new level table
+  // made resident when it is null, handed back through it) is entered.
+  OdDgElementPtr getOrCreateReferenceLevelTable(const OdDgElementId& attachmentId, OdDgElementPtr& table);
+  // The reference layout of an attachment, made on first use: an element
+  // with an id that no handle reaches and that is never saved.
+  OdDgElementPtr getReferenceLayout(const OdDgElementId& attachmentId);
+  // An element that is not database-resident, found by a name; a second
+  // registration under a name replaces the first. eAlreadyInDb for a
+  // resident element.
+  void registerNamedObject(const OdString& name, OdDgElement* element);
+  // The level table registered under the name; null when the name is not
+  // registered, eNotThatKindOfClass when it names something else.
+  OdDgElementPtr findNamedLevelTable(const OdString& name) const;
+  // Element ids by the handle-path texts a load builds ("%lld", then
+  // "_%lld" for each further handle of a path).
+  void setHandlePathElement(const OdString& path, const OdDgElementId& id);
+  OdDgElementId findHandlePathElement(const OdString& path) const;
+  bool hasHandlePaths() const { return !m_handlePaths.empty(); }
+  void clearHandlePaths() { m_handlePaths.clear(); }
+
   // Handle tree.
   OdDgElementId getElementId(OdUInt64 handle) const;
   OdUInt64 numStubs() const;
@@ -156,8 +378,12 @@ public:
   // assignPendingHandles gives it the next free handle.
   OdDgElementStub* createStub(OdUInt64 handle, OdRxObject* object, bool inTree = true);
   void assignPendingHandles();
-  // Makes the element resident under `handle` (or the next free handle).
-  OdDgElementId addElement(OdDgElement* element, OdUInt64 handle);
+  // Makes the element resident under `handle` (or the next free handle,
+  // which also becomes the header's handle seed), owned by `ownerId`. The
+  // handle in the element's stored record is made to match. Null id for a
+  // null element and for one already resident here; eAlreadyInDb for one
+  // resident in another database.
+  OdDgElementId addElement(OdDgElement* element, OdUInt64 handle, const OdDgElementId& ownerId = OdDgElementId());
   // Visits every stub in handle order.
   void forEachStub(const std::function<void(OdDgElementStub&)>& visit) const;
 
@@ -185,6 +411,88 @@ public:
   }
   // Stores the scale and tells the reactors.
   bool setLineStyleScale(double scale);
+
+  // Settings of the design file header that tell the reactors
+  // (settingChanged with the kind in brackets). Each records the header
+  // for undo first. eNotInDatabase when there is no design file header.
+  void setActiveLevelEntryId(OdUInt32 entryId);                    // (2)
+  void setActiveColor(OdUInt32 color);                             // (3)
+  void setField0D0(OdInt32 value);                                 // (4)
+  void setActiveLineStyleEntryId(OdInt32 entryId);                 // (5)
+  void setActiveLineWeight(OdInt32 weight);                        // (6)
+  // eInvalidInput, before anything changes, for an id that is no view group.
+  void setActiveViewGroupId(const OdDgElementId& id);              // (7)
+  void setFieldED8(double a, double b, double c, double d, double e);   // (9)
+  void setFieldF08(OdInt32 value, OdInt16 second);                // (10)
+  // The units code, without a notification.
+  void setUnitsCode(OdInt16 code);
+  // The model's entry id becomes the header data's default model.
+  // eNotThatKindOfClass for an id that is no model, eWasErased for a null
+  // or erased one.
+  bool setDefaultModelId(const OdDgElementId& id);
+
+  // A text the host keeps with the database; nothing reads or stores it.
+  void setStoredText(const OdString& text) { m_storedText = text; }
+  OdString getStoredText() const { return m_storedText; }
+
+  // Plot settings the host may change; nothing in the library does.
+  struct PlotSettings
+  {
+    OdString paperName = OdString("ISO_A4_(210.00_x_297.00_MM)");
+    bool lineweights = true;
+    bool paperSpaceLinetypeScale = false;
+    bool showPlotStyles = false;
+    double paperWidth = 210.0, paperHeight = 297.0;
+    OdInt32 rotation = 0;
+    double marginTop = 20.0, marginBottom = 20.0, marginLeft = 7.5, marginRight = 7.5;
+    bool useStandardScale = true;
+    bool flag5 = false;
+    double standardScale = 1.0;
+    double customNumerator = 1.0, customDenominator = 1.0;
+    double windowLowerLeftX = 0.0, windowLowerLeftY = 0.0, windowUpperRightX = 100.0, windowUpperRightY = 100.0;
+    double originX = 0.0, originY = 0.0;
+    OdInt32 paperUnits = 1;                                        // millimetres
+    OdInt32 type = 0;
+  };
+  const PlotSettings& plotSettings() const { return m_plot; }
+  PlotSettings& plotSettings() { return m_plot; }
+  OdString getPlotPaperName() const { return m_plot.paperName; }
+  void setPlotPaperName(const OdString& name) { m_plot.paperName = name; }
+  void getPlotPaperSize(double& width, double& height) const
+  {
+    width = m_plot.paperWidth;
+    height = m_plot.paperHeight;
+  }
+  void setPlotPaperSize(double width, double height)
+  {
+    m_plot.paperWidth = width;
+    m_plot.paperHeight = height;
+  }
+  void getPlotMargins(double& top, double& bottom, double& left, double& right) const
+  {
+    top = m_plot.marginTop;
+    bottom = m_plot.marginBottom;
+    left = m_plot.marginLeft;
+    right = m_plot.marginRight;
+  }
+  void setPlotMargins(double top, double bottom, double left, double right)
+  {
+    m_plot.marginTop = top;
+    m_plot.marginBottom = bottom;
+    m_plot.marginLeft = left;
+    m_plot.marginRight = right;
+  }
+  OdInt32 getPlotPaperUnits() const { return m_plot.paperUnits; }
+  void setPlotPaperUnits(OdInt32 units) { m_plot.paperUnits = units; }
+
+  // The file version: 8, minor 0 (a V8 file or a new database).
+  OdUInt32 getFileVersion(OdUInt32* minor) const
+  {
+    // One version for now: the V7 road has no reader yet.
+    if (minor)
+      *minor = 0;
+    return 8;
+  }
 
   // The database a referenced file's database is referenced from (not
   // owned). A link is refused (false) when one is already set, unless
@@ -225,5 +533,55 @@ private:
   OdSmartPtr<OdDgn8FileController> m_controller;
   OdDgDatabase* m_parent = nullptr;
   std::vector<OdDgDatabaseReactor*> m_reactors;
+
+  // Tables and collections; made on first use (their classes live in the
+  // running DGN module).
+  OdDgElementPtr builtinTable(OdDgBuiltinTable which);
+  OdDgCollectionElementPtr collectionObject(int which, OdRxClass* cls);
+  OdDgElementPtr createdTable(OdDgElementId& id, OdRxClass* cls, int mode, bool fromRecord);
+  void bindFileTables();
+  void setHandleSeed(OdUInt64 seed);
+  OdDgElementPtr m_tables[kDgBuiltinTableCount];
+  OdDgCollectionElementPtr m_collectionObjects[kDgNonModelCollectionCount + 2];
+  OdDgElementPtr m_prototypeTable;
+  OdDgElementId m_displayStyleTableId, m_environmentMapTableId, m_colorTableId, m_dictionaryId;
+  bool m_initialized = false;
+  OdString m_storedText;
+  PlotSettings m_plot;
+  // Opens the design file header, recorded for undo; eNotInDatabase
+  // without one.
+  OdDgHeaderSettings headerForWrite();
+  void notifySettingChanged(int kind);
+  // Before a save: an active model that is no model of the file gives way
+  // to the first model. The save takes the change back afterwards.
+  void ensureActiveModel();
+  // Runs a save with the adjustments above, undone when it is over.
+  template <class Save>
+  void savePrepared(Save&& save);
+
+  template <class F>
+  void tellTransactionReactors(F&& tell);
+  OdDgElementImage imageOf(OdDgElementStub* stub) const;
+  // Puts the images back; the result holds the state they replaced.
+  OdDgUndoStep restore(const OdDgUndoStep& step);
+  void recordAdded(OdDgElementStub* stub);
+  OdDgElementId cloneElement(OdDgElement* source, const OdDgElementId& ownerId, OdDgIdMapping* mapping,
+                             bool ownerTranslated);
+  void placeClone(OdDgElement* owner, OdDgElement* clone, OdDgIdMapping* mapping);
+  // A table record into its table: a name the table holds already keeps
+  // the existing record (modes 0 and 1), gives it the clone's contents
+  // (2), renames the clone (3 and 4) or strips its mangling (5).
+  void placeNamedTableRecord(OdDgElement* table, OdDgElement* clone, OdDgIdMapping* mapping);
+  std::vector<OdDgUndoStep> m_transactions;
+  std::unique_ptr<OdDgUndoStep> m_undoStep, m_redoStep;
+  std::vector<OdDgTransactionReactor*> m_txReactors;
+  // A stub outside the handle tree, owned by the database.
+  OdDgElementStub* createDetachedStub(OdDgElement* element);
+  std::map<OdDgElementId, OdDgElementPtr> m_referenceLevelTables;
+  std::map<OdDgElementId, OdDgElementId> m_referenceLayouts;
+  std::map<OdString, OdDgElementStub*> m_namedObjects;
+  std::map<OdString, OdDgElementId> m_handlePaths;
+  std::deque<std::unique_ptr<OdDgElementStub>> m_detachedStubs;
+  int m_undoDisabled = 0;
 };
 typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;

@@ -13,6 +13,7 @@
 #include "OdString.h"
 
 class OdDgDatabase;
+class OdDgIdMapping;
 
 class OdDgRxEventReactor : public OdRxObject
 {
@@ -24,6 +25,13 @@ public:
   virtual void saveStarting(OdDgDatabase*, const OdString&) {}
   virtual void saveCompleted(OdDgDatabase*, const OdString&) {}
   virtual void saveAborted(OdDgDatabase*) {}
+  // Clones: elements leave `source` for another database; elements arrive
+  // in `destination`; ids are being translated; the clone failed or ended.
+  virtual void wblockStarting(OdDgDatabase* /*source*/, OdDgIdMapping*) {}
+  virtual void cloneStarting(OdDgDatabase* /*destination*/, OdDgIdMapping*) {}
+  virtual void translationStarting(OdDgIdMapping*) {}
+  virtual void cloneAborted(OdDgIdMapping*) {}
+  virtual void cloneEnded(OdDgIdMapping*) {}
 };
 typedef OdSmartPtr<OdDgRxEventReactor> OdDgRxEventReactorPtr;
 

@@ -9,6 +9,7 @@
 #include "DgElement.h"
 #include "DgElementTypeTable.h"
 #include "DgRxEvent.h"
+#include "DgTables.h"
 #include "OdRxDictionary.h"
 #include "OdError.h"
 
@@ -78,6 +79,8 @@ void odDgInitialize()
     registerClass<OdDgProxyGraphicsElement>();
     registerClass<OdDgComplexProxyGraphicsElement>();
     registerClass<OdDgModel>();
+    odDgRegisterCollectionClasses();
+    g_undo.push_back([] { odDgUnregisterCollectionClasses(); });
     registerClass<OdDgRxEvent>();
     // The compound-file objects; a host that registered them itself keeps
     // its registration.

@@ -8,6 +8,7 @@
 
 #include "DgDeferredLoading.h"
 #include "DgElementTypeTable.h"
+#include "DgModelIndex.h"
 #include "DgRefinement.h"
 #include "OdError.h"
 #include "OdRxDynamicLinker.h"
@@ -865,6 +866,35 @@ void writeSection(OdDgBaseBlock* parent, const char* sectionName, const char* xa
   parent->addBlock(xb);
 }
 
+// The index as read while it still lists exactly the models to be written;
+// otherwise one rebuilt from them, each model keeping the entry it had.
+OdDgByteArray modelIndexFor(const OdDgDatabase* db)
+{
+  std::vector<OdDgModelIndexEntry> read;
+  const bool readable = odDgReadModelIndex(db->modelIndexData(), read);
+  std::vector<const OdDgModel*> models;
+  for (const OdDgModelPtr& m : db->models())
+    if (!m->elementId().isErased())
+      models.push_back(m.get());
+  bool same = readable && read.size() == models.size();
+  for (std::size_t i = 0; same && i < models.size(); ++i)
+    same = read[i].number == models[i]->getEntryId();
+  if (same)
+    return db->modelIndexData();
+  std::vector<OdDgModelIndexEntry> entries;
+  for (const OdDgModel* m : models)
+  {
+    OdDgModelIndexEntry entry;
+    entry.number = m->getEntryId();
+    entry.name = m->getName();
+    for (const OdDgModelIndexEntry& r : read)
+      if (r.number == m->getEntryId())
+        entry = r;
+    entries.push_back(entry);
+  }
+  return odDgWriteModelIndex(entries);
+}
+
 void addChunk(OdDgBaseBlock* block, OdDgBaseChunk* chunk, const OdDgByteArray& bytes)
 {
   if (!bytes.empty())
@@ -882,15 +912,16 @@ OdDgFilePtr OdDgn8FileController::saveFile(OdDgDatabase* db, const OdString& pat
   if (!db->fileStamp().empty())
     addChunk(file.get(), OdDgBaseChunk::create(OdString("Ziv~SH")).get(), db->fileStamp());
   addChunk(file.get(), OdDgBaseChunk::create(OdString("Dgn~S")).get(), db->settingsBlock1());
-  if (!db->modelIndexData().empty())
   {
     OdDgBaseBlockPtr ix = OdDgBaseBlock::createForStorage(OdString("Dgn^Ix"));
-    addChunk(ix.get(), OdDgZipChunk::create(OdString("Dgn~Mix"), 0).get(), db->modelIndexData());
+    addChunk(ix.get(), OdDgZipChunk::create(OdString("Dgn~Mix"), 0).get(), modelIndexFor(db));
     file->addBlock(ix.get());
   }
   OdDgBaseBlockPtr md = OdDgBaseBlock::createForStorage(OdString("Dgn-Md"));
   for (const OdDgModelPtr& model : db->models())
   {
+    if (model->elementId().isErased())
+      continue;
     char name[16];
     std::snprintf(name, sizeof(name), "#%06x", static_cast<unsigned>(model->getEntryId() & 0xFFFFFF));
     OdDgBaseBlockPtr mb = OdDgBaseBlock::createForStorage(OdString(name));

@@ -1,0 +1,132 @@
+// Setters of design file header settings that tell the database reactors.
+#include "DgDatabase.h"
+#include "OdError.h"
+
+OdDgHeaderSettings OdDgDatabase::headerForWrite()
+{
+  const OdDgElementId id = getDesignFileHeaderId();
+  if (id.isNull())
+    throw OdError(eNotInDatabase, OdString("The DGN database has no design file header"));
+  OdDgElementPtr header = openForWrite(id);
+  OdDgHeaderSettings settings(header.get());
+  if (!settings.isValid())
+    throw OdError(eInvalidInput, OdString("The design file header is too short for its settings"));
+  return settings;
+}
+
+void OdDgDatabase::notifySettingChanged(int kind)
+{
+  notifyReactors([&](OdDgDatabaseReactor* r) { r->settingChanged(this, kind); });
+}
+
+void OdDgDatabase::setActiveLevelEntryId(OdUInt32 entryId)
+{
+  headerForWrite().setActiveLevelEntryId(static_cast<OdInt32>(entryId));
+  notifySettingChanged(2);
+}
+
+void OdDgDatabase::setActiveColor(OdUInt32 color)
+{
+  headerForWrite().setActiveColor(static_cast<OdInt32>(color));
+  notifySettingChanged(3);
+}
+
+void OdDgDatabase::setField0D0(OdInt32 value)
+{
+  headerForWrite().setField0D0(value);
+  notifySettingChanged(4);
+}
+
+void OdDgDatabase::setActiveLineStyleEntryId(OdInt32 entryId)
+{
+  headerForWrite().setActiveLineStyleEntryId(entryId);
+  notifySettingChanged(5);
+}
+
+void OdDgDatabase::setActiveLineWeight(OdInt32 weight)
+{
+  headerForWrite().setActiveLineWeight(weight);
+  notifySettingChanged(6);
+}
+
+void OdDgDatabase::setActiveViewGroupId(const OdDgElementId& id)
+{
+  OdDgElementPtr group = id.openObject();
+  if (group.isNull() || !group->isKindOf(OdDgViewGroup::desc()) || id.database() != this)
+    throw OdError(eInvalidInput, OdString("The active view group must be a view group of the database"));
+  headerForWrite().setActiveViewGroupHandle(id.getHandle());
+  notifySettingChanged(7);
+}
+
+void OdDgDatabase::setFieldED8(double a, double b, double c, double d, double e)
+{
+  OdDgHeaderSettings s = headerForWrite();
+  s.setFieldED8(a);
+  s.setFieldEE0(b);
+  s.setFieldEE8(c);
+  s.setFieldEF0(d);
+  s.setFieldEF8(e);
+  notifySettingChanged(9);
+}
+
+void OdDgDatabase::setFieldF08(OdInt32 value, OdInt16 second)
+{
+  OdDgHeaderSettings s = headerForWrite();
+  s.setFieldF08(value);
+  s.setFieldF0C(second);
+  notifySettingChanged(10);
+}
+
+void OdDgDatabase::setUnitsCode(OdInt16 code)
+{
+  headerForWrite().setUnitsCode(code);
+}
+
+bool OdDgDatabase::setDefaultModelId(const OdDgElementId& id)
+{
+  if (id.isNull() || id.isErased())
+    throw OdError(eWasErased);
+  OdDgModel* model = dynamic_cast<OdDgModel*>(id.stub()->object.get());
+  if (!model)
+    throw OdError(eNotThatKindOfClass);
+  if (m_header.size() < kHeaderDefaultModelAt + 4)
+    throw OdError(eInvalidInput, OdString("The DGN database has no header data"));
+  const OdUInt32 entry = model->getEntryId();
+  for (int i = 0; i < 4; ++i)
+    m_header[kHeaderDefaultModelAt + i] = static_cast<OdUInt8>(entry >> (8 * i));
+  return true;
+}
+
+void OdDgDatabase::setActiveModelId(const OdDgElementId& id)
+{
+  OdDgModel* model = id.isNull() || id.isErased() ? nullptr : dynamic_cast<OdDgModel*>(id.stub()->object.get());
+  if (!model || id.database() != this)
+    throw OdError(eNotThatKindOfClass, OdString("The active model must be a model of the database"));
+  headerForWrite().setActiveModelEntryId(static_cast<OdInt32>(model->getEntryId()));
+  notifySettingChanged(1);
+}
+
+void OdDgDatabase::ensureActiveModel()
+{
+  if (getDesignFileHeaderId().isNull())
+    return;
+  const OdDgElementId active = getActiveModelId();
+  if (!active.isNull() && !active.isErased())
+    return;
+  for (const OdDgModelPtr& m : m_models)
+    if (!m->elementId().isErased())
+    {
+      setActiveModelId(m->elementId());
+      return;
+    }
+}
+
+OdDgElementId OdDgDatabase::getActiveViewGroupId() const
+{
+  const OdUInt64 handle = getActiveViewGroupHandle();
+  if (!handle)
+    return OdDgElementId();
+  const OdDgElementId id = getElementId(handle);
+  OdDgElementPtr e = id.openObject();
+  return e.get() && e->isKindOf(OdDgViewGroup::desc()) ? id : OdDgElementId();
+}

@@ -1,0 +1,247 @@
+// Transactions, undo and redo over images of the elements they change.
+#include <algorithm>
+
+#include "DgDatabase.h"
+#include "OdError.h"
+
+void OdDgUndoStep::add(OdDgElementStub* stub, OdDgElementImage image)
+{
+  if (m_index.insert(stub).second)
+    images.emplace_back(stub, std::move(image));
+}
+
+template <class F>
+void OdDgDatabase::tellTransactionReactors(F&& tell)
+{
+  // A reactor may add or remove reactors while it is told: walk a copy and
+  // tell only those still registered at their turn.
+  const std::vector<OdDgTransactionReactor*> snapshot = m_txReactors;
+  for (std::size_t i = 0; i < snapshot.size(); ++i)
+    if (std::find(m_txReactors.begin(), m_txReactors.end(), snapshot[i]) != m_txReactors.end())
+      tell(snapshot[i]);
+}
+
+void OdDgDatabase::addTransactionReactor(OdDgTransactionReactor* reactor)
+{
+  if (reactor)
+    m_txReactors.push_back(reactor);
+}
+
+void OdDgDatabase::removeTransactionReactor(OdDgTransactionReactor* reactor)
+{
+  const auto it = std::find(m_txReactors.begin(), m_txReactors.end(), reactor);
+  if (it != m_txReactors.end())
+    m_txReactors.erase(it);
+}
+
+void OdDgDatabase::startTransaction()
+{
+  tellTransactionReactors([&](OdDgTransactionReactor* r) { r->beforeTransactionStart(this); });
+  m_transactions.emplace_back();
+  tellTransactionReactors([&](OdDgTransactionReactor* r) { r->afterTransactionStart(this); });
+}
+
+void OdDgDatabase::endTransaction()
+{
+  if (m_transactions.empty())
+    throw OdError(eNoActiveTransactions);
+  tellTransactionReactors([&](OdDgTransactionReactor* r) { r->beforeTransactionEnd(this); });
+  OdDgUndoStep done = std::move(m_transactions.back());
+  m_transactions.pop_back();
+  if (!m_transactions.empty())
+  {
+    // The enclosing transaction keeps the earliest image of each element.
+    OdDgUndoStep& outer = m_transactions.back();
+    for (auto& entry : done.images)
+      outer.add(entry.first, std::move(entry.second));
+  }
+  else
+  {
+    tellTransactionReactors([&](OdDgTransactionReactor* r) { r->beforeOutermostTransactionEnd(this); });
+    if (!done.images.empty())
+    {
+      m_undoStep.reset(new OdDgUndoStep(std::move(done)));
+      m_redoStep.reset();
+    }
+  }
+  tellTransactionReactors([&](OdDgTransactionReactor* r) { r->afterTransactionEnd(this); });
+}
+
+void OdDgDatabase::abortTransaction()
+{
+  if (m_transactions.empty())
+    throw OdError(eNoActiveTransactions);
+  tellTransactionReactors([&](OdDgTransactionReactor* r) { r->beforeTransactionAbort(this); });
+  const OdDgUndoStep step = std::move(m_transactions.back());
+  m_transactions.pop_back();
+  // What is put back is not recorded anew.
+  ++m_undoDisabled;
+  try
+  {
+    restore(step);
+  }
+  catch (...)
+  {
+    --m_undoDisabled;
+    throw;
+  }
+  --m_undoDisabled;
+  tellTransactionReactors([&](OdDgTransactionReactor* r) { r->afterTransactionAbort(this); });
+}
+
+OdDgElementImage OdDgDatabase::imageOf(OdDgElementStub* stub) const
+{
+  OdDgElementImage image;
+  image.erased = stub->hasFlag(OdDgStubFlags::kErased);
+  image.element = OdDgElementPtr(dynamic_cast<OdDgElement*>(stub->object.get()));
+  if (image.element.get())
+  {
+    image.record = image.element->recordBytes();
+    image.xattr = image.element->xAttributeSet();
+    image.children = image.element->childIds();
+    image.owner = image.element->ownerId();
+    if (const OdDgModel* m = dynamic_cast<const OdDgModel*>(image.element.get()))
+    {
+      image.model = true;
+      image.graphic = m->graphicElementIds();
+      image.control = m->controlElementIds();
+    }
+  }
+  return image;
+}
+
+void OdDgDatabase::recordChange(const OdDgElementId& id)
+{
+  OdDgElementStub* stub = id.stub();
+  if (!stub || stub->database != this || m_transactions.empty() || m_undoDisabled > 0)
+    return;
+  OdDgUndoStep& top = m_transactions.back();
+  if (top.has(stub))
+    return;
+  // An element still behind its resolver is restored first: its image must
+  // be the element itself.
+  if (stub->hasFlag(OdDgStubFlags::kRestorePending))
+    id.openObject();
+  top.add(stub, imageOf(stub));
+}
+
+void OdDgDatabase::recordAdded(OdDgElementStub* stub)
+{
+  if (m_transactions.empty() || m_undoDisabled > 0)
+    return;
+  OdDgUndoStep& top = m_transactions.back();
+  if (top.has(stub))
+    return;
+  // Before the add the element did not exist: its image is an erased one.
+  OdDgElementImage image = imageOf(stub);
+  image.erased = true;
+  top.add(stub, image);
+}
+
+OdDgElementPtr OdDgDatabase::openForWrite(const OdDgElementId& id)
+{
+  if (id.isNull() || id.isErased())
+    return OdDgElementPtr();
+  recordChange(id);
+  return id.openObject();
+}
+
+void OdDgDatabase::eraseElement(const OdDgElementId& id, bool erase)
+{
+  OdDgElementStub* stub = id.stub();
+  if (!stub || stub->database != this)
+    throw OdError(eNotInDatabase);
+  if (stub->hasFlag(OdDgStubFlags::kErased) == erase)
+    return;
+  recordChange(id);
+  if (erase)
+    stub->setFlag(OdDgStubFlags::kErased);
+  else
+    stub->clearFlag(OdDgStubFlags::kErased);
+}
+
+OdDgUndoStep OdDgDatabase::restore(const OdDgUndoStep& step)
+{
+  OdDgUndoStep inverse;
+  for (auto it = step.images.rbegin(); it != step.images.rend(); ++it)
+  {
+    OdDgElementStub* stub = it->first;
+    const OdDgElementImage& image = it->second;
+    inverse.add(stub, imageOf(stub));
+    if (OdDgElement* e = image.element.get())
+    {
+      if (stub->object.get() != e)
+        stub->object = e;
+      // The image goes back through a scratch element of the same class:
+      // one copy puts back record, X-attributes, components and owner,
+      // however many components there are.
+      OdDgElementPtr scratch = OdDgElement::cast(e->isA()->create().get());
+      if (scratch.get() && image.record.size() >= OdDgRecord::kHeaderSize)
+      {
+        OdDgRecordKey key;
+        key.read(image.record.data(), image.record.size(), e->getElementSubType());
+        scratch->readRecord(key, image.record.data(), static_cast<OdUInt32>(image.record.size()));
+      }
+      if (scratch.get())
+      {
+        scratch->setXAttributeSet(image.xattr);
+        for (const OdDgElementId& c : image.children)
+          scratch->appendChildId(c);
+        scratch->setOwnerId(image.owner);
+        if (image.record.size() >= OdDgRecord::kHeaderSize)
+          e->copyRecordFrom(*scratch);
+        else
+        {
+          // No record (models, collections): only what they hold.
+          e->setXAttributeSet(image.xattr);
+          e->setOwnerId(image.owner);
+        }
+      }
+      if (image.model)
+        if (OdDgModel* m = dynamic_cast<OdDgModel*>(e))
+        {
+          m->graphicElementIds() = image.graphic;
+          m->controlElementIds() = image.control;
+        }
+    }
+    if (image.erased)
+      stub->setFlag(OdDgStubFlags::kErased);
+    else
+      stub->clearFlag(OdDgStubFlags::kErased);
+  }
+  // Undone in reverse: the inverse replays forward.
+  std::reverse(inverse.images.begin(), inverse.images.end());
+  return inverse;
+}
+
+void OdDgDatabase::undo()
+{
+  if (!m_transactions.empty())
+    return;
+  if (!m_undoStep)
+    throw OdError(eUndoOperationNotAvailable);
+  std::unique_ptr<OdDgUndoStep> step = std::move(m_undoStep);
+  m_redoStep.reset(new OdDgUndoStep(restore(*step)));
+}
+
+void OdDgDatabase::redo()
+{
+  if (!m_transactions.empty() || !m_redoStep)
+    return;
+  std::unique_ptr<OdDgUndoStep> step = std::move(m_redoStep);
+  m_undoStep.reset(new OdDgUndoStep(restore(*step)));
+}
+
+void OdDgDatabase::clearUndoHistory()
+{
+  m_undoStep.reset();
+  m_redoStep.reset();
+}
+
+void OdDgDatabase::disableUndoRecording(bool disable)
+{
+  if (disable)
+    ++m_undoDisabled;
+  else if (m_undoDisabled > 0)
+    --m_undoDisabled;
+}

@@ -1,0 +1,107 @@
+// In-memory copy filers: an element writes itself into one and its copy
+// reads itself back after a rewind. Doubles pass unchanged. An id travels
+// as 8 bytes: its place (plus one, 0 for the null id) in the filer's own
+// list of the ids written, so any id comes back as it went in, whatever
+// its database, and bytes that name no written id read as the null id.
+//
+// The clone filers also watch the reference-id writes: what a clone must
+// carry along is queued and marked in the id mapping, and cloned once the
+// copy of the element exists.
+#pragma once
+
+#include <vector>
+
+#include "DgFiler.h"
+#include "DgIdMapping.h"
+
+class OdDgMemoryCopyFiler : public OdDgFileFiler
+{
+public:
+  static OdSmartPtr<OdDgMemoryCopyFiler> createObject(OdDgDatabase* database);
+
+  int filerType() const override { return kCopyFiler; }
+  // A copy filer has no file controller: eNotApplicable.
+  void setController(OdDgFilerController* controller) override;
+  OdDgFilerController* controller() const override { return nullptr; }
+  // Origin 0 start, 1 current, 2 end; eInvalidInput for another origin and
+  // eEndOfFile for a target outside the data.
+  void seek(OdInt64 offset, int origin) override;
+  double readDouble() override;
+  OdDgElementId readId() override;
+  OdDgElementId readIdA() override { return readId(); }
+  OdDgElementId readIdB() override { return readId(); }
+  OdDgElementId readIdC() override { return readId(); }
+  OdDgElementId readIdD() override { return readId(); }
+  void writeDouble(double value) override;
+  void writeId(const OdDgElementId& id) override;
+  void writeIdA(const OdDgElementId& id) override { writeId(id); }
+  void writeIdB(const OdDgElementId& id) override { writeId(id); }
+  void writeIdC(const OdDgElementId& id) override { writeId(id); }
+  void writeIdD(const OdDgElementId& id) override { writeId(id); }
+
+protected:
+  void initMemory(OdDgDatabase* database);
+
+private:
+  std::vector<OdDgElementId> m_ids;
+};
+typedef OdSmartPtr<OdDgMemoryCopyFiler> OdDgMemoryCopyFilerPtr;
+
+// The plain copy filer over an id mapping; it translates nothing itself.
+class OdDgXlateFiler : public OdDgMemoryCopyFiler
+{
+public:
+  static OdSmartPtr<OdDgXlateFiler> createObject(OdDgIdMapping* mapping);
+  OdDgIdMapping* idMapping() const { return m_mapping; }
+
+private:
+  OdDgIdMapping* m_mapping = nullptr;            // not counted
+};
+typedef OdSmartPtr<OdDgXlateFiler> OdDgXlateFilerPtr;
+
+// Deep clone (kind 6): writeIdA and writeIdB follow their reference.
+class OdDgDeepCloneFiler : public OdDgMemoryCopyFiler
+{
+public:
+  static OdSmartPtr<OdDgDeepCloneFiler> createObject(OdDgIdMapping* mapping);
+
+  int filerType() const override { return kDeepCloneFiler; }
+  void writeIdA(const OdDgElementId& id) override;
+  void writeIdB(const OdDgElementId& id) override;
+
+  // The queue of ids to clone: read position back to the start (answers 0).
+  OdUInt64 rewindQueue();
+  // The next queued id; false (id untouched) past the end.
+  bool nextQueuedId(OdDgElementId& id);
+  OdDgIdMapping* idMapping() const { return m_mapping.get(); }
+  // Clones every queued element into the mapping's destination, also those
+  // queued while this runs; ids that do not open are skipped.
+  void cloneQueuedElements();
+  const std::vector<OdDgElementId>& queue() const { return m_queue; }
+
+protected:
+  void initClone(OdDgIdMapping* mapping);
+  // Queues the id unless its clone exists; marks it owner-translated.
+  void follow(const OdDgElementId& id);
+  void markOwner(const OdDgElementId& id);
+  void queueOnly(const OdDgElementId& id);
+  std::vector<OdDgElementId> m_queue;
+  std::size_t m_queuePos = 0;
+  OdDgIdMappingPtr m_mapping;
+};
+typedef OdSmartPtr<OdDgDeepCloneFiler> OdDgDeepCloneFilerPtr;
+
+// Wblock clone (kind 9), into another database: writeIdA only marks the
+// owner; writeIdB follows without writing, writeIdD queues without the
+// owner mark and without writing.
+class OdDgWblockCloneFiler : public OdDgDeepCloneFiler
+{
+public:
+  static OdSmartPtr<OdDgWblockCloneFiler> createObject(OdDgIdMapping* mapping);
+
+  int filerType() const override { return kWblockCloneFiler; }
+  void writeIdA(const OdDgElementId& id) override;
+  void writeIdB(const OdDgElementId& id) override;
+  void writeIdD(const OdDgElementId& id) override;
+};
+typedef OdSmartPtr<OdDgWblockCloneFiler> OdDgWblockCloneFilerPtr;

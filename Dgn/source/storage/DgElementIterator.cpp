@@ -1,0 +1,68 @@
+#include "DgElementIterator.h"
+
+#include "DgElement.h"
+#include "OdError.h"
+#include "OdRxObjectImpl.h"
+
+bool OdDgElementIterator::seek(const OdDgElement* element)
+{
+  return seek(element ? element->elementId() : OdDgElementId());
+}
+
+namespace
+{
+// The position is an index; -1 and size() are the two ends (done).
+class ArrayIterator : public OdDgElementIterator
+{
+public:
+  const std::vector<OdDgElementId>* ids = nullptr;
+  std::ptrdiff_t pos = 0;
+
+  std::ptrdiff_t size() const { return ids ? static_cast<std::ptrdiff_t>(ids->size()) : 0; }
+
+  void start(bool atBeginning, bool skipErased) override
+  {
+    pos = atBeginning ? 0 : size() - 1;
+    if (skipErased)
+      skip(atBeginning);
+  }
+  bool done() const override { return pos < 0 || pos >= size(); }
+  OdDgElementId elementId() const override { return done() ? OdDgElementId() : (*ids)[static_cast<std::size_t>(pos)]; }
+  void step(bool forward, bool skipErased) override
+  {
+    if (done())
+      return;
+    pos += forward ? 1 : -1;
+    if (skipErased)
+      skip(forward);
+  }
+  bool seek(const OdDgElementId& id) override
+  {
+    for (pos = 0; pos < size(); ++pos)
+      if ((*ids)[static_cast<std::size_t>(pos)] == id)
+        return true;
+    return false;
+  }
+  void skip(bool forward)
+  {
+    while (!done())
+    {
+      const OdDgElementId id = (*ids)[static_cast<std::size_t>(pos)];
+      if (!id.isNull() && !id.isErased())
+        return;
+      pos += forward ? 1 : -1;
+    }
+  }
+};
+} // namespace
+
+OdDgElementIteratorPtr odDgCreateElementIterator(const std::vector<OdDgElementId>* ids, bool atBeginning,
+                                                 bool skipErased)
+{
+  if (!ids)
+    throw OdError(eNullObjectPointer);
+  OdSmartPtr<ArrayIterator> it(new OdRxObjectImpl<ArrayIterator>(), kOdRxAttach);
+  it->ids = ids;
+  it->start(atBeginning, skipErased);
+  return OdDgElementIteratorPtr(it.get());
+}

@@ -1,0 +1,35 @@
+// Walks a list of element ids forward or backward, skipping erased ids on
+// request. The iterator keeps a plain pointer to the list: the list must
+// outlive it and stay unchanged while it is used.
+#pragma once
+
+#include <vector>
+
+#include "DgElementId.h"
+#include "OdRxObject.h"
+#include "OdSmartPtr.h"
+
+class OdDgElement;
+
+class OdDgElementIterator : public OdRxObject
+{
+public:
+  // First entry (or last when not atBeginning), then past erased ids in
+  // that direction when skipErased.
+  virtual void start(bool atBeginning = true, bool skipErased = true) = 0;
+  // True when the position designates no entry.
+  virtual bool done() const = 0;
+  // The id at the position; the null id when done.
+  virtual OdDgElementId elementId() const = 0;
+  // One entry on (nothing when done), then past erased ids in that direction.
+  virtual void step(bool forward = true, bool skipErased = true) = 0;
+  // The first entry equal to `id`: true and positioned there; else false and
+  // done.
+  virtual bool seek(const OdDgElementId& id) = 0;
+  bool seek(const OdDgElement* element);
+};
+typedef OdSmartPtr<OdDgElementIterator> OdDgElementIteratorPtr;
+
+// An iterator over an array of ids, started as `start` does.
+OdDgElementIteratorPtr odDgCreateElementIterator(const std::vector<OdDgElementId>* ids, bool atBeginning = true,
+                                                 bool skipErased = true);

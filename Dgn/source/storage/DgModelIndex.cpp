@@ -1,0 +1,110 @@
+#include "DgModelIndex.h"
+
+#include <cstring>
+
+#include "OdByteReader.h"
+#include "OdError.h"
+
+namespace
+{
+void putU16(OdDgByteArray& b, OdUInt16 v)
+{
+  b.push_back(static_cast<OdUInt8>(v));
+  b.push_back(static_cast<OdUInt8>(v >> 8));
+}
+void putU32(OdDgByteArray& b, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    b.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+void putText(OdDgByteArray& b, const OdString& text)
+{
+  const OdChar* s = text.c_str();
+  for (int i = 0; i < text.getLength(); ++i)
+    putU16(b, static_cast<OdUInt16>(s[i]));
+}
+OdString readText(const OdUInt8* p, std::size_t bytes)
+{
+  std::wstring w;
+  for (std::size_t i = 0; i + 1 < bytes; i += 2)
+    w.push_back(static_cast<wchar_t>(p[i] | (p[i + 1] << 8)));
+  return OdString(w.c_str());
+}
+} // namespace
+
+bool odDgReadModelIndex(const OdDgByteArray& bytes, std::vector<OdDgModelIndexEntry>& entries)
+{
+  entries.clear();
+  if (bytes.size() < OdDgModelIndex::kHeadSize)
+    return false;
+  OdByteReader head(bytes.data(), OdDgModelIndex::kHeadSize);
+  if (head.readU32() != OdDgModelIndex::kMark)
+    return false;
+  head.readU32();                                   // version: later ones keep the same entries
+  const OdUInt32 count = head.readU32();
+  std::size_t at = OdDgModelIndex::kHeadSize;
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    // Every entry needs its head: a count beyond the bytes stops here.
+    if (bytes.size() - at < OdDgModelIndex::kEntryHeadSize)
+      return false;
+    OdByteReader r(bytes.data() + at, OdDgModelIndex::kEntryHeadSize);
+    OdDgModelIndexEntry e;
+    e.kind = r.readU16();
+    e.flags = r.readU16();
+    e.number = r.readU32();
+    e.time = r.readDouble();
+    const OdUInt16 size = r.readU16();
+    const OdUInt16 nameBytes = r.readU16();
+    const OdUInt16 descriptionBytes = r.readU16();
+    r.readU16();
+    const OdUInt16 extraBytes = r.readU16();
+    e.tag = r.readU16();
+    e.word = r.readU32();
+    const OdUInt64 needed = OdUInt64(OdDgModelIndex::kEntryHeadSize) + nameBytes + descriptionBytes + extraBytes;
+    if (size < OdDgModelIndex::kEntryHeadSize || needed > size || size > bytes.size() - at)
+      return false;
+    const OdUInt8* p = bytes.data() + at + OdDgModelIndex::kEntryHeadSize;
+    e.name = readText(p, nameBytes);
+    e.description = readText(p + nameBytes, descriptionBytes);
+    e.extra.assign(p + nameBytes + descriptionBytes, p + nameBytes + descriptionBytes + extraBytes);
+    entries.push_back(e);
+    at += size;
+  }
+  return true;
+}
+
+OdDgByteArray odDgWriteModelIndex(const std::vector<OdDgModelIndexEntry>& entries)
+{
+  OdDgByteArray out;
+  putU32(out, OdDgModelIndex::kMark);
+  putU32(out, OdDgModelIndex::kVersion);
+  putU32(out, static_cast<OdUInt32>(entries.size()));
+  putU32(out, 0);
+  for (const OdDgModelIndexEntry& e : entries)
+  {
+    const std::size_t nameBytes = 2u * static_cast<std::size_t>(e.name.getLength());
+    const std::size_t descriptionBytes = 2u * static_cast<std::size_t>(e.description.getLength());
+    const std::size_t size = OdDgModelIndex::kEntryHeadSize + nameBytes + descriptionBytes + e.extra.size();
+    if (size > 0xFFFF)
+      throw OdError(eOutOfRange, OdString("A model's name or description is too long for the model index"));
+    putU16(out, e.kind);
+    putU16(out, e.flags);
+    putU32(out, e.number);
+    OdUInt64 bits = 0;
+    std::memcpy(&bits, &e.time, sizeof(bits));
+    putU32(out, static_cast<OdUInt32>(bits));
+    putU32(out, static_cast<OdUInt32>(bits >> 32));
+    putU16(out, static_cast<OdUInt16>(size));
+    putU16(out, static_cast<OdUInt16>(nameBytes));
+    putU16(out, static_cast<OdUInt16>(descriptionBytes));
+    putU16(out, 0);
+    putU16(out, static_cast<OdUInt16>(e.extra.size()));
+    putU16(out, e.tag);
+    putU32(out, e.word);
+    putText(out, e.name);
+    putText(out, e.description);
+    out.insert(out.end(), e.extra.begin(), e.extra.end());
+  }
+  return out;
+}

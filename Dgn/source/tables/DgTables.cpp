@@ -1,0 +1,396 @@
+#include "DgTables.h"
+
+#include <algorithm>
+#include <string>
+
+#include "DgDatabase.h"
+#include "DgDeferredLoading.h"
+#include "Dgn8FileController.h"
+#include "DgElementTypeTable.h"
+#include "OdByteReader.h"
+#include "OdError.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgCollectionElement, OdDgElement)
+#define DG_COLLECTION_CLASS(Name) RX_CONS_DEFINE_MEMBERS(Name, OdDgCollectionElement, Name)
+#include "DgCollectionClasses.def"
+#undef DG_COLLECTION_CLASS
+RX_CONS_DEFINE_MEMBERS(OdDgSharedCellDefinitionTable, OdDgCollectionElement, OdDgSharedCellDefinitionTable)
+
+bool OdDgCollectionElement::add(const OdDgElementId& id)
+{
+  if (id.isNull() || !m_index.insert(id.stub()).second)
+    return false;
+  m_members.push_back(id);
+  return true;
+}
+
+bool OdDgCollectionElement::remove(const OdDgElementId& id)
+{
+  if (!m_index.erase(id.stub()))
+    return false;
+  m_members.erase(std::find(m_members.begin(), m_members.end(), id));
+  return true;
+}
+
+bool OdDgCollectionElement::has(const OdDgElementId& id) const
+{
+  return m_index.count(id.stub()) != 0;
+}
+
+void odDgRegisterCollectionClasses()
+{
+  // What this start registered, taken back newest first when a later
+  // registration fails: a class someone else registered stays theirs.
+  std::vector<void (*)()> undo;
+  try
+  {
+    OdDgCollectionElement::rxInit();
+    undo.push_back(&OdDgCollectionElement::rxUninit);
+#define DG_COLLECTION_CLASS(Name)                                                                 \
+  Name::rxInit();                                                                                 \
+  undo.push_back(&Name::rxUninit);
+#include "DgCollectionClasses.def"
+#undef DG_COLLECTION_CLASS
+    OdDgSharedCellDefinitionTable::rxInit();
+    undo.push_back(&OdDgSharedCellDefinitionTable::rxUninit);
+  }
+  catch (...)
+  {
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+      (*it)();
+    throw;
+  }
+}
+
+void odDgUnregisterCollectionClasses()
+{
+  if (OdDgSharedCellDefinitionTable::desc())
+    OdDgSharedCellDefinitionTable::rxUninit();
+#define DG_COLLECTION_CLASS(Name)                                                                 \
+  if (Name::desc())                                                                               \
+    Name::rxUninit();
+#include "DgCollectionClasses.def"
+#undef DG_COLLECTION_CLASS
+  if (OdDgCollectionElement::desc())
+    OdDgCollectionElement::rxUninit();
+}
+
+namespace
+{
+void putU16(OdDgByteArray& b, std::size_t at, OdUInt16 v)
+{
+  b[at] = static_cast<OdUInt8>(v);
+  b[at + 1] = static_cast<OdUInt8>(v >> 8);
+}
+void putU32(OdDgByteArray& b, std::size_t at, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    b[at + i] = static_cast<OdUInt8>(v >> (8 * i));
+}
+void putU64(OdDgByteArray& b, std::size_t at, OdUInt64 v)
+{
+  for (int i = 0; i < 8; ++i)
+    b[at + i] = static_cast<OdUInt8>(v >> (8 * i));
+}
+
+// Header of a record of `size` bytes without linkages.
+OdDgByteArray newRecord(OdInt16 type, OdUInt16 flags, std::size_t size, OdUInt32 word, OdUInt64 handle)
+{
+  OdDgByteArray r(size, 0);
+  putU16(r, 4, static_cast<OdUInt16>(type));
+  putU16(r, 6, flags);
+  putU32(r, 8, static_cast<OdUInt32>((size - 4) / 2));
+  putU32(r, 12, static_cast<OdUInt32>((size - 4) / 2));
+  putU32(r, 16, word);
+  putU64(r, 20, handle);
+  return r;
+}
+
+// Appends a name string linkage (id 0x56D2, string 1: UTF-8, zero ended),
+// after the fields, and makes the header's sizes say so.
+void appendNameLinkage(OdDgByteArray& r, const OdString& name)
+{
+  const std::string text = name.toUtf8();
+  std::size_t bytes = 12 + text.size() + 1;
+  bytes = (bytes + 7) & ~std::size_t(7);
+  // The linkage head holds its size in 12 bits of words.
+  if (bytes / 2 - 1 > 0x0FFF)
+    throw OdError(eOutOfRange, OdString("The name is too long for a record"));
+  OdDgByteArray l(bytes, 0);
+  putU16(l, 0, static_cast<OdUInt16>(0x1000 | (bytes / 2 - 1)));
+  putU16(l, 2, 0x56D2);
+  putU32(l, 4, 1);
+  putU32(l, 8, static_cast<OdUInt32>(text.size() + 1));
+  std::copy(text.begin(), text.end(), l.begin() + 12);
+  r.insert(r.end(), l.begin(), l.end());
+  putU32(r, 8, static_cast<OdUInt32>((r.size() - 4) / 2));
+}
+
+OdDgElementPtr elementFromRecord(const OdDgByteArray& record, OdUInt32 tableSubtype)
+{
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), tableSubtype);
+  OdDgElementTypeTable* types = OdDgElementTypeTable::getInstance();
+  if (!types)
+    throw OdError(eNotInitializedYet);
+  OdRxClass* cls = types->lookup(key.header.type, odDgElementColumn(key.header.type, key.subtype, key.threeD));
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdDgElementPtr element = OdDgElement::cast(cls->create().get());
+  if (element.isNull())
+    throw OdError(eNotThatKindOfClass);
+  element->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  return element;
+}
+
+constexpr std::size_t kComponentCountAt = 36;
+} // namespace
+
+OdDgByteArray odDgNewTableRecordBytes(OdUInt32 subtype, OdUInt64 handle)
+{
+  // Tables are complex records (their table records follow them); a few
+  // carry initial bytes of their own after the component count.
+  OdUInt16 flags = OdDgRecord::kComplexFlag;
+  OdDgByteArray extra(4, 0);                       // one 32-bit 0 when a table has nothing else
+  switch (subtype)
+  {
+  case 3:
+    flags |= 0x0400;
+    break;
+  case 4:
+    flags |= 0x4400;
+    extra.assign(12, 0);
+    putU16(extra, 0, 1);
+    putU32(extra, 4, 0xFFFFFFFFu);
+    break;
+  case 5:
+  case 18:
+    extra.assign(28, 0);
+    break;
+  default:
+    break;
+  }
+  OdDgByteArray r = newRecord(96, flags, OdDgRecord::kHeaderSize + 4 + extra.size(), subtype, handle);
+  std::copy(extra.begin(), extra.end(), r.begin() + static_cast<std::ptrdiff_t>(kComponentCountAt + 4));
+  return r;
+}
+
+OdDgElementPtr odDgCreateTable(OdUInt32 subtype)
+{
+  return elementFromRecord(odDgNewTableRecordBytes(subtype, 0), 0);
+}
+
+OdDgElementPtr odDgCreateElementFromRecord(const OdDgByteArray& record)
+{
+  if (record.size() < OdDgRecord::kHeaderSize)
+    throw OdError(eInvalidInput);
+  return elementFromRecord(record, 0);
+}
+
+OdDgElementPtr odDgCreateLevelRecord(const OdString& name, OdUInt32 entryId)
+{
+  // Entry id, then the parent level's (none); the rest of the level's
+  // fields start at 0.
+  OdDgByteArray r = newRecord(95, 0x4480, OdDgRecord::kHeaderSize + 72, 1, 0);
+  putU32(r, 36, entryId);
+  putU32(r, 40, 0xFFFFFFFFu);
+  appendNameLinkage(r, name);
+  return elementFromRecord(r, 1);
+}
+
+OdString odDgTableRecordName(const OdDgElement* record)
+{
+  if (!record)
+    return OdString();
+  const OdDgByteArray& r = record->recordBytes();
+  const OdUInt64 start = record->header().attributeStart();
+  std::size_t at = static_cast<std::size_t>(std::min<OdUInt64>(start, r.size()));
+  // Linkages: a word count in the low 12 bits of the first word (size in
+  // words minus one), the linkage id in the second.
+  while (at + 4 <= r.size())
+  {
+    const OdUInt16 head = static_cast<OdUInt16>(r[at] | (r[at + 1] << 8));
+    const OdUInt16 id = static_cast<OdUInt16>(r[at + 2] | (r[at + 3] << 8));
+    const std::size_t size = 2u * ((head & 0x0FFFu) + 1u);
+    if (size < 4 || size > r.size() - at)
+      break;
+    if (id == 0x56D2 && size >= 12)
+    {
+      OdByteReader reader(r.data() + at + 4, size - 4);
+      const OdUInt32 stringId = reader.readU32();
+      const OdUInt32 length = reader.readU32();
+      if (stringId == 1 && length <= size - 12)
+      {
+        const OdUInt8* text = r.data() + at + 12;
+        std::size_t n = 0;
+        while (n < length && text[n])
+          ++n;
+        return OdString(std::string(reinterpret_cast<const char*>(text), n), CP_UTF_8);
+      }
+    }
+    at += size;
+  }
+  return OdString();
+}
+
+void odDgSetTableRecordName(OdDgElement* record, const OdString& name)
+{
+  if (!record)
+    throw OdError(eNullObjectPointer);
+  OdDgByteArray r = record->recordBytes();
+  if (r.size() < OdDgRecord::kHeaderSize)
+    throw OdError(eInvalidInput);
+  std::size_t at = static_cast<std::size_t>(std::min<OdUInt64>(record->header().attributeStart(), r.size()));
+  // Take out every name linkage; other linkages keep their order.
+  while (at + 4 <= r.size())
+  {
+    const OdUInt16 head = static_cast<OdUInt16>(r[at] | (r[at + 1] << 8));
+    const OdUInt16 id = static_cast<OdUInt16>(r[at + 2] | (r[at + 3] << 8));
+    const std::size_t size = 2u * ((head & 0x0FFFu) + 1u);
+    if (size < 4 || size > r.size() - at)
+      break;
+    bool isName = false;
+    if (id == 0x56D2 && size >= 12)
+    {
+      OdByteReader reader(r.data() + at + 4, 4);
+      isName = reader.readU32() == 1;
+    }
+    if (isName)
+      r.erase(r.begin() + static_cast<std::ptrdiff_t>(at), r.begin() + static_cast<std::ptrdiff_t>(at + size));
+    else
+      at += size;
+  }
+  appendNameLinkage(r, name);
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), record->getElementSubType());
+  record->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+}
+
+OdUInt32 odDgTableRecordEntryId(const OdDgElement* record)
+{
+  if (!record || record->recordBytes().size() < OdDgRecord::kHeaderSize + 4)
+    return 0;
+  OdByteReader reader(record->recordBytes().data() + OdDgRecord::kHeaderSize, 4);
+  return reader.readU32();
+}
+
+void odDgAppendTableRecord(OdDgElement* table, OdDgElement* record)
+{
+  if (!table || !record)
+    throw OdError(eNullObjectPointer);
+  if (record->getElementType() != 95 || table->getElementType() != 96)
+    throw OdError(eNotThatKindOfClass);
+  if (record->elementId().isNull())
+    throw OdError(eNotInDatabase);
+  // The table changes: an open transaction keeps its state first.
+  if (OdDgDatabase* db = table->database())
+    db->recordChange(table->elementId());
+  table->appendChildId(record->elementId());
+  record->setOwnerId(table->elementId());
+  // Components of a table are flat records, so the stored count is the
+  // number of live components.
+  OdUInt32 count = 0;
+  for (const OdDgElementId& id : table->childIds())
+    if (!id.isErased())
+      ++count;
+  OdUInt8 bytes[4];
+  for (int i = 0; i < 4; ++i)
+    bytes[i] = static_cast<OdUInt8>(count >> (8 * i));
+  if (!table->patchRecord(kComponentCountAt, bytes, 4))
+    throw OdError(eInvalidInput);
+}
+
+OdDgElementId odDgTableGetAt(const OdDgElement* table, const OdString& name)
+{
+  if (!table)
+    return OdDgElementId();
+  for (const OdDgElementId& id : table->childIds())
+  {
+    OdDgElementPtr e = id.openObject();
+    if (e.get() && odDgTableRecordName(e.get()) == name)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+OdDgElementId odDgTableGetAtEntryId(const OdDgElement* table, OdUInt32 entryId)
+{
+  if (!table)
+    return OdDgElementId();
+  for (const OdDgElementId& id : table->childIds())
+  {
+    OdDgElementPtr e = id.openObject();
+    if (e.get() && odDgTableRecordEntryId(e.get()) == entryId)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+void OdDgSharedCellDefinitionTable::addDefinition(OdDgElement* definition)
+{
+  if (!definition)
+    throw OdError(eNullObjectPointer);
+  if (!definition->isKindOf(OdDgSharedCellDefinition::desc()))
+    throw OdError(eNotThatKindOfClass);
+  OdDgDatabase* db = owningDatabase();
+  if (!db || definition->database() != db || definition->elementId().isNull())
+    throw OdError(eWrongDatabase);
+  add(definition->elementId());
+}
+
+OdDgElementId OdDgSharedCellDefinitionTable::getAt(const OdString& name, bool includeErased) const
+{
+  for (const OdDgElementId& id : members())
+  {
+    if (id.isErased() && !includeErased)
+      continue;
+    // A definition a partial read left unloaded is found by the name its
+    // resolver kept, without loading it.
+    if (!id.isLoaded())
+      if (const OdDgElementResolver* r = dynamic_cast<const OdDgElementResolver*>(id.stub()->object.get()))
+      {
+        if (r->entryName == name)
+          return id;
+        continue;
+      }
+    OdDgElementPtr e;
+    if (id.isErased())
+    {
+      // An erased definition keeps its element on the stub.
+      e = OdDgElementPtr(dynamic_cast<OdDgElement*>(id.stub()->object.get()));
+    }
+    else
+      e = id.openObject();
+    if (e.isNull())
+      continue;
+    const OdDgByteArray& r = e->recordBytes();
+    if (odDgReadNameFromStringLinkage(e->header(), r.data(), r.size()) == name)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+OdResult OdDgSharedCellDefinitionTable::scaleBy(bool, double factor)
+{
+  m_scale *= factor;
+  return eOk;
+}
+
+OdResult OdDgSharedCellDefinitionTable::resetScale()
+{
+  if (m_scale == 1.0)
+    return eOk;
+  if (!(m_scale > 0.0))
+    return eInvalidInput;
+  const OdResult res = scaleBy(true, 1.0 / m_scale);
+  m_scale = 1.0;
+  return res;
+}
+
+OdResult OdDgSharedCellDefinitionTable::setScale(double value)
+{
+  if (!(value > 0.0))
+    return eInvalidInput;
+  m_scale = value;
+  return eOk;
+}

@@ -1,0 +1,141 @@
+// Tables and collections of a DGN database. A table (element type 96) is a
+// complex record whose components are its table records (type 95); a
+// collection only lists the ids of its members and is never stored itself.
+#pragma once
+
+#include <unordered_set>
+#include <vector>
+
+#include "DgElement.h"
+#include "DgElementIterator.h"
+
+// The members of a collection, in the order they were added.
+class OdDgCollectionElement : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgCollectionElement);
+
+public:
+  // False (and nothing changed) for a null id or one already a member.
+  bool add(const OdDgElementId& id);
+  bool remove(const OdDgElementId& id);
+  bool has(const OdDgElementId& id) const;
+  OdUInt32 count() const { return static_cast<OdUInt32>(m_members.size()); }
+  // The null id past the end.
+  OdDgElementId getAt(OdUInt32 index) const { return index < m_members.size() ? m_members[index] : OdDgElementId(); }
+  const std::vector<OdDgElementId>& members() const { return m_members; }
+  void clear()
+  {
+    m_members.clear();
+    m_index.clear();
+  }
+  // An iterator over the members; the collection must not change while it
+  // is used.
+  OdDgElementIteratorPtr createIterator(bool atBeginning = true, bool skipErased = true) const
+  {
+    return odDgCreateElementIterator(&m_members, atBeginning, skipErased);
+  }
+  // The database the collection belongs to, also while it has no id of its
+  // own (collections are bound to their database when it makes them).
+  OdDgDatabase* owningDatabase() const { return database() ? database() : m_owner; }
+  void bindToDatabase(OdDgDatabase* db) { m_owner = db; }
+
+  // Collections have no record: nothing is read or written.
+  void readRecord(const OdDgRecordKey&, const OdUInt8*, OdUInt32) override {}
+  void writeRecord(OdDgByteArray& record) const override { record.clear(); }
+
+private:
+  std::vector<OdDgElementId> m_members;
+  std::unordered_set<const OdDgElementStub*> m_index;   // the members' stubs, for has()
+  OdDgDatabase* m_owner = nullptr;
+};
+typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
+
+#define DG_COLLECTION_CLASS(Name)                                                                 \
+  class Name : public OdDgCollectionElement                                                       \
+  {                                                                                               \
+    RX_DECLARE_MEMBERS(Name);                                                                     \
+  };                                                                                              \
+  typedef OdSmartPtr<Name> Name##Ptr;
+#include "DgCollectionClasses.def"
+#undef DG_COLLECTION_CLASS
+
+// The shared cell definitions of a database, found by name, and the scale
+// their geometry has relative to its stored size.
+class OdDgSharedCellDefinitionTable : public OdDgCollectionElement
+{
+  RX_DECLARE_MEMBERS(OdDgSharedCellDefinitionTable);
+
+public:
+  // Adds a definition of this database. eNotThatKindOfClass for an element
+  // that is no shared cell definition, eWrongDatabase for one of another
+  // database; the table is unchanged then.
+  void addDefinition(OdDgElement* definition);
+  // The first definition with that name (case-sensitive); erased ones only
+  // when asked for. The null id when there is none.
+  OdDgElementId getAt(const OdString& name, bool includeErased = false) const;
+
+  double scale() const { return m_scale; }
+  // Multiplies the scale. The definitions' geometry is the element
+  // classes' to scale; until they read it, only the scale changes.
+  OdResult scaleBy(bool scaleChildren, double factor);
+  // eInvalidInput for a scale that is not above 0.
+  OdResult resetScale();
+  OdResult setScale(double value);
+
+private:
+  double m_scale = 1.0;
+};
+typedef OdSmartPtr<OdDgSharedCellDefinitionTable> OdDgSharedCellDefinitionTablePtr;
+
+// Registers the collection classes (and their base) with the run-time class
+// system and takes them back; both are called while the DGN module starts
+// and stops.
+void odDgRegisterCollectionClasses();
+void odDgUnregisterCollectionClasses();
+
+namespace OdDgTableRecords
+{
+// The level every new database has, with the entry id files give it.
+constexpr OdUInt32 kDefaultLevelEntryId = 64;
+} // namespace OdDgTableRecords
+
+// The record of a new, empty table of the given subtype (1 level, 2 font,
+// 3 text style, 4 level filter, 5 dimension style, 6 multiline style,
+// 7 line style, 8 line style definition, 9 dictionary, 10 registered
+// applications, 18 material, 19 level mask index): the element header,
+// a component count of 0 and the table's own initial bytes.
+OdDgByteArray odDgNewTableRecordBytes(OdUInt32 subtype, OdUInt64 handle);
+
+// A new table element of that subtype, of the class the element type table
+// names for it, holding the record above. eNotInitializedYet while the DGN
+// module is not running.
+OdDgElementPtr odDgCreateTable(OdUInt32 subtype);
+
+// A new element of the class the element type table names for one whole
+// record, holding it. eNotInitializedYet while the DGN module is not
+// running; the reader's errors for a record too short for its header.
+OdDgElementPtr odDgCreateElementFromRecord(const OdDgByteArray& record);
+
+// A new level record named `name` with the entry id given.
+OdDgElementPtr odDgCreateLevelRecord(const OdString& name, OdUInt32 entryId);
+
+// The name of a table record: the text of its name string linkage (id
+// 0x56D2, string 1); empty when it has none.
+OdString odDgTableRecordName(const OdDgElement* record);
+// Gives a table record a new name: its name string linkage is replaced by
+// one with the new text (added when it had none); the rest of the record
+// stays as it was. The element's record is re-read from the new bytes.
+void odDgSetTableRecordName(OdDgElement* record, const OdString& name);
+
+// The entry id of a table record: its first 32-bit field.
+OdUInt32 odDgTableRecordEntryId(const OdDgElement* record);
+
+// Appends a component to a table and makes the table's stored component
+// count say so. The component must be database-resident already.
+// eNotThatKindOfClass for a component that is no table record (type 95).
+void odDgAppendTableRecord(OdDgElement* table, OdDgElement* record);
+
+// The component of a table with that name (case-sensitive) or entry id;
+// the null id when there is none. Erased components are skipped.
+OdDgElementId odDgTableGetAt(const OdDgElement* table, const OdString& name);
+OdDgElementId odDgTableGetAtEntryId(const OdDgElement* table, OdUInt32 entryId);

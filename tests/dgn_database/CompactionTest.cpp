@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <dirent.h>
+#include <map>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+#include "../dgn_load/DgnFixtures.h"
+#include "DgCompaction.h"
+#include "DgDatabase.h"
+#include "DgModule.h"
+#include "DgTables.h"
+#include "OdError.h"
+#include "OdMemoryStream.h"
+
+using namespace dgtest;
+
+namespace
+{
+class DgnCompaction : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    model = db->modelAt(0);
+  }
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgModel* model = nullptr;
+
+  // A graphic element of the default model; complex ones announce
+  // `components` records after them.
+  OdDgElementId addGraphic(OdInt16 type, bool complex, OdUInt32 components = 0, OdDgElement* owner = nullptr)
+  {
+    auto r = record(type, static_cast<OdUInt16>(0x1000 | (complex ? 0x2000 : 0)), 120, 0);
+    if (complex)
+      putU32(r, 108, components);
+    OdDgElementPtr e = odDgCreateElementFromRecord(r);
+    db->addElement(e.get(), 0, owner ? owner->elementId() : model->elementId());
+    if (owner)
+      owner->appendChildId(e->elementId());
+    else
+      model->graphicElementIds().push_back(e->elementId());
+    return e->elementId();
+  }
+};
+
+std::map<OdUInt64, OdDgByteArray> graphicRecords(OdDgDatabase* db)
+{
+  std::map<OdUInt64, OdDgByteArray> out;
+  for (const OdDgElementId& id : db->modelAt(0)->graphicElementIds())
+    if (!id.isErased())
+    {
+      OdDgElementPtr e = id.openObject();
+      out[id.getHandle()] = e->recordBytes();
+      for (const OdDgElementId& c : e->childIds())
+        out[c.getHandle()] = c.openObject()->recordBytes();
+    }
+  return out;
+}
+} // namespace
+
+TEST(DgnCompressResult, KeepsReasonsInIdOrderAndFiltersByFlags)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgCompressDatabaseResult r;
+  const OdDgElementId a = db->getElementId(3), b = db->getElementId(1);
+  r.addElement(a, 0x1);
+  r.addElement(a, 0x10002);                     // only the low 16 bits count
+  r.addElement(b, 0x40);
+  EXPECT_EQ(r.numElements(), 2u);
+  EXPECT_EQ(r.getElementFlags(a), 0x3);
+  EXPECT_EQ(r.getElementFlags(db->getElementId(2)), 0);
+  OdDgElementId id;
+  OdUInt16 reasons = 0;
+  ASSERT_TRUE(r.getElementAt(0, id, reasons));
+  EXPECT_EQ(id, b);                              // id order
+  EXPECT_FALSE(r.getElementAt(2, id, reasons));
+  EXPECT_FALSE(r.getElementAt(-1, id, reasons));
+  EXPECT_EQ(id, b);
+  EXPECT_FALSE(r.removeElementsByFlags(0x1, true));
+  EXPECT_EQ(r.getElementFlags(a), 0x2);
+  EXPECT_TRUE(r.removeElementsByFlags(0x2, false));
+  EXPECT_FALSE(r.hasElement(a));
+  EXPECT_TRUE(r.removeElement(b));
+  EXPECT_FALSE(r.removeElement(b));
+
+  // A derived record may refuse ids.
+  struct Picky : OdDgCompressDatabaseResult
+  {
+    bool acceptElement(const OdDgElementId&, OdUInt32 reasons) override { return reasons != 0x8; }
+  } picky;
+  picky.addElement(a, 0x8);
+  picky.addElement(b, 0x1);
+  EXPECT_EQ(picky.numElements(), 1u);
+}
+
+TEST_F(DgnCompaction, EmptyCellsAndTextNodesAreReportedErasedSavedAndUndone)
+{
+  const OdDgElementId empty = addGraphic(2, true);
+  const OdDgElementId full = addGraphic(2, true, 1);
+  addGraphic(3, false, 0, full.openObject().get());
+  const OdDgElementId node = addGraphic(7, true);
+  const OdDgElementId line = addGraphic(3, false);
+
+  OdUInt32 flags = kDgRemoveEmptyCells | kDgRemoveEmptyTexts | kDgRemoveReferenceLevelTables;
+  OdDgCompressDatabaseResult result;
+  db->compressDatabase(flags, &result);
+  EXPECT_EQ(result.numElements(), 2u);
+  EXPECT_EQ(result.getElementFlags(empty), kDgRemoveEmptyCells);
+  EXPECT_EQ(result.getElementFlags(node), kDgRemoveEmptyTexts);
+  EXPECT_FALSE(result.hasElement(full));
+  EXPECT_FALSE(result.hasElement(line));
+  EXPECT_FALSE(empty.isErased());                // reporting erases nothing
+
+  // The caller keeps the text node and erases the rest.
+  result.removeElementsByFlags(kDgRemoveEmptyTexts, false);
+  const auto before = graphicRecords(db.get());
+  result.eraseElements();
+  EXPECT_EQ(result.numElements(), 0u);
+  EXPECT_TRUE(empty.isErased());
+  EXPECT_FALSE(node.isErased());
+
+  const std::string path = "/tmp/vt_dgn_compact_" + std::to_string(getpid()) + ".dgn";
+  db->writeFile(OdString(path));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path));
+  auto expected = before;
+  expected.erase(empty.getHandle());
+  EXPECT_EQ(graphicRecords(back.get()), expected);
+  std::remove(path.c_str());
+
+  // The erasure was one transaction.
+  db->undo();
+  EXPECT_FALSE(empty.isErased());
+  EXPECT_EQ(graphicRecords(db.get()), before);
+
+  // Without a record the steps erase at once.
+  OdUInt32 cells = kDgRemoveEmptyCells;
+  db->compressDatabase(cells);
+  EXPECT_TRUE(empty.isErased());
+  EXPECT_FALSE(full.isErased());
+}
+
+TEST_F(DgnCompaction, ReferenceLevelTablesGoButTheDatabasesOwnStays)
+{
+  OdDgDatabasePtr source = services->createDatabase();
+  source->initialize();
+  // A second level table among the non-model elements, as files keep for
+  // their reference attachments: cloned in from another database.
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  OdDgElementPtr owner = db->getNonModelElementCollection();
+  db->wblockCloneObjects(source.get(), std::vector<OdDgElementId>(1, source->getLevelTable()->elementId()),
+                         owner.get(), mapping.get());
+  OdDgIdPair pair(source->getLevelTable()->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  OdUInt32 flags = kDgRemoveReferenceLevelTables;
+  OdDgCompressDatabaseResult result;
+  db->compressDatabase(flags, &result);
+  EXPECT_EQ(result.numElements(), 1u);
+  EXPECT_TRUE(result.hasElement(pair.value));
+  EXPECT_FALSE(result.hasElement(db->getLevelTable()->elementId()));
+}
+
+TEST_F(DgnCompaction, UnusedLevelsGoButTheDefaultLevelStays)
+{
+  OdDgElementPtr table = db->getLevelTable(kDgOpenForWrite);
+  std::vector<OdDgElementId> levels;
+  for (OdUInt32 entry : {65u, 66u, 67u})
+  {
+    OdDgElementPtr level = odDgCreateLevelRecord(OdString(std::to_string(entry).c_str()), entry);
+    db->addElement(level.get(), 0, table->elementId());
+    odDgAppendTableRecord(table.get(), level.get());
+    levels.push_back(level->elementId());
+  }
+  // A line on level 65, and a cell on level 66 whose component is on 67.
+  auto graphic = [&](OdInt16 type, bool complex, OdUInt32 level, OdUInt32 components) {
+    auto r = record(type, static_cast<OdUInt16>(0x1000 | (complex ? 0x2000 : 0)), 120, 0, level);
+    if (complex)
+      putU32(r, 108, components);
+    OdDgElementPtr e = odDgCreateElementFromRecord(r);
+    db->addElement(e.get(), 0, model->elementId());
+    return e;
+  };
+  OdDgElementPtr line = graphic(3, false, 65, 0);
+  model->graphicElementIds().push_back(line->elementId());
+  OdUInt32 flags = kDgRemoveUnusedLevels;
+  OdDgCompressDatabaseResult result;
+  db->compressDatabase(flags, &result);
+  EXPECT_EQ(result.numElements(), 2u);
+  EXPECT_TRUE(result.hasElement(levels[1]));
+  EXPECT_TRUE(result.hasElement(levels[2]));
+  EXPECT_FALSE(result.hasElement(odDgTableGetAt(table.get(), OdString("Default"))));
+
+  OdDgElementPtr cell = graphic(2, true, 66, 1);
+  OdDgElementPtr inner = graphic(3, false, 67, 0);
+  cell->appendChildId(inner->elementId());
+  model->graphicElementIds().push_back(cell->elementId());
+  result.clear();
+  db->compressDatabase(flags, &result);
+  EXPECT_EQ(result.numElements(), 0u);
+
+  // A multiline names levels in fields not read yet: the step gives up.
+  db->eraseElement(line->elementId());
+  OdDgElementPtr multiline = graphic(36, false, 1, 0);
+  model->graphicElementIds().push_back(multiline->elementId());
+  result.clear();
+  db->compressDatabase(flags, &result);
+  EXPECT_EQ(result.numElements(), 0u);
+  db->eraseElement(multiline->elementId());
+  db->compressDatabase(flags);                    // erases at once
+  EXPECT_TRUE(levels[0].isErased());
+  EXPECT_FALSE(levels[1].isErased());
+}
+
+TEST(DgnCompactionFiles, ReportingErasesNothingAndErasingKeepsEveryOtherRecord)
+{
+  std::vector<std::string> files;
+  for (const char* sub : {"/dgn/v8/tika", "/dgn/v8/mspython"})
+  {
+    const std::string dir = std::string(VT_TESTDATA) + sub;
+    if (DIR* d = opendir(dir.c_str()))
+    {
+      while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.' && std::string(e->d_name).find(".i.dgn") == std::string::npos)
+          files.push_back(dir + "/" + e->d_name);
+      closedir(d);
+    }
+  }
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int compacted = 0, erasedFiles = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    OdUInt64 erasedBefore = 0;
+    db->forEachStub([&](OdDgElementStub& s) { erasedBefore += s.hasFlag(OdDgStubFlags::kErased) ? 1 : 0; });
+    OdUInt32 flags = 0x1FFF;
+    OdDgCompressDatabaseResult result;
+    db->compressDatabase(flags, &result);
+    OdUInt64 erasedAfter = 0;
+    db->forEachStub([&](OdDgElementStub& s) { erasedAfter += s.hasFlag(OdDgStubFlags::kErased) ? 1 : 0; });
+    EXPECT_EQ(erasedAfter, erasedBefore);
+    for (OdUInt32 i = 0; i < result.numElements(); ++i)
+    {
+      OdDgElementId id;
+      OdUInt16 reasons = 0;
+      ASSERT_TRUE(result.getElementAt(static_cast<int>(i), id, reasons));
+      EXPECT_EQ(id.database(), db.get());
+      EXPECT_NE(reasons & (kDgRemoveEmptyCells | kDgRemoveEmptyTexts | kDgRemoveUnusedLevels |
+                           kDgRemoveReferenceLevelTables),
+                0);
+    }
+    // Erasing what was found and saving keeps every other record's bytes.
+    if (result.numElements() != 0)
+    {
+      // The components of what goes, go with it.
+      std::set<OdUInt64> gone;
+      std::vector<OdDgElementId> pending;
+      for (OdUInt32 i = 0; i < result.numElements(); ++i)
+      {
+        OdDgElementId id;
+        OdUInt16 reasons = 0;
+        result.getElementAt(static_cast<int>(i), id, reasons);
+        pending.push_back(id);
+      }
+      while (!pending.empty())
+      {
+        const OdDgElementId id = pending.back();
+        pending.pop_back();
+        if (!gone.insert(id.getHandle()).second)
+          continue;
+        if (OdDgElementPtr e = id.openObject())
+          pending.insert(pending.end(), e->childIds().begin(), e->childIds().end());
+      }
+      result.eraseElements();
+      std::map<OdUInt64, OdDgByteArray> kept;
+      db->forEachStub([&](OdDgElementStub& s) {
+        OdDgElementPtr e = OdDgElementId(&s).openObject();
+        if (e.get() && e->recordBytes().size() >= OdDgRecord::kHeaderSize && !gone.count(s.handle))
+          kept[s.handle] = e->recordBytes();
+      });
+      OdMemoryStreamPtr stream = OdMemoryStream::create();
+      db->writeFile(stream.get());
+      OdDgDatabasePtr back = services->createDatabase();
+      back->readFile(stream.get());
+      std::map<OdUInt64, OdDgByteArray> reread;
+      back->forEachStub([&](OdDgElementStub& s) {
+        OdDgElementPtr e = OdDgElementId(&s).openObject();
+        if (e.get() && e->recordBytes().size() >= OdDgRecord::kHeaderSize)
+          reread[s.handle] = e->recordBytes();
+      });
+      EXPECT_EQ(reread.size(), kept.size());
+      EXPECT_TRUE(reread == kept);
+      ++erasedFiles;
+    }
+    ++compacted;
+  }
+  EXPECT_GT(compacted, 0);
+  std::printf("compacted %d files, %d with something to erase\n", compacted, erasedFiles);
+}
+
+TEST_F(DgnCompaction, DeeplyNestedCellsAreWalkedClonedAndUndoneWithoutRecursion)
+{
+  // Deeper than any call stack would take one frame per level.
+  const int depth = 100000;
+  auto r = record(2, 0x3000, 120, 0);
+  putU32(r, 108, 1);
+  OdDgElementPtr top = odDgCreateElementFromRecord(r);
+  db->addElement(top.get(), 0, model->elementId());
+  model->graphicElementIds().push_back(top->elementId());
+  OdDgElementPtr parent = top;
+  for (int i = 1; i < depth; ++i)
+  {
+    if (i == depth - 1)
+      putU32(r, 108, 0);                         // the innermost cell is empty
+    OdDgElementPtr cell = odDgCreateElementFromRecord(r);
+    db->addElement(cell.get(), 0, parent->elementId());
+    parent->appendChildId(cell->elementId());
+    parent = cell;
+  }
+  OdUInt32 flags = kDgRemoveEmptyCells | kDgRemoveEmptyTexts | kDgRemoveUnusedLevels;
+  OdDgCompressDatabaseResult result;
+  db->compressDatabase(flags, &result);
+  EXPECT_EQ(result.numElements(), 1u);
+  EXPECT_TRUE(result.hasElement(parent->elementId()));
+
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  db->deepCloneObjects(std::vector<OdDgElementId>(1, top->elementId()), model->elementId(), mapping.get());
+  OdDgIdPair pair(parent->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  EXPECT_TRUE(pair.ownerTranslated);
+  EXPECT_EQ(model->graphicElementIds().size(), 2u);
+  db->undo();
+  EXPECT_TRUE(pair.value.isErased());
+  EXPECT_EQ(model->graphicElementIds().size(), 1u);
+}

@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "DgDatabase.h"
+#include "DgModule.h"
+#include "DgTables.h"
+#include "OdAnsiString.h"
+#include "OdByteReader.h"
+#include "OdError.h"
+#include "OdMemoryStream.h"
+
+namespace
+{
+std::string className(const OdRxObject* o)
+{
+  return o ? std::string(OdAnsiString(o->isA()->name()).c_str()) : std::string("(none)");
+}
+
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+// Every stored element's class and record bytes by handle (models and
+// elements without a record are left out: they are not stored).
+std::map<OdUInt64, std::pair<std::string, OdDgByteArray>> storedRecords(OdDgDatabase* db)
+{
+  std::map<OdUInt64, std::pair<std::string, OdDgByteArray>> out;
+  db->forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (e.isNull() || e->recordBytes().size() < OdDgRecord::kHeaderSize)
+      return;
+    out[stub.handle] = {className(e.get()), e->recordBytes()};
+  });
+  return out;
+}
+
+std::string scratchPath(const char* name)
+{
+  return "/tmp/vt_dgn_database_" + std::to_string(getpid()) + "_" + name;
+}
+
+class DgnDatabase : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+};
+} // namespace
+
+TEST_F(DgnDatabase, InitializeMakesTheDefaultObjectsResidentUnderHandlesOneToSixteen)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  const struct
+  {
+    OdUInt64 handle;
+    const char* cls;
+  } expected[] = {
+    {1, "OdDgLevelTable"},          {2, "OdDgLevelMaskIndexTable"}, {3, "OdDgLevelFilterTable"},
+    {4, "OdDgFontTable"},           {5, "OdDgTextStyleTable"},      {6, "OdDgDimStyleTable"},
+    {7, "OdDgMaterialTable"},       {8, "OdDgMaterialTable"},       {9, "OdDgMultilineStyleTable"},
+    {10, "OdDgLineStyleTable"},     {11, "OdDgLineStyleDefTable"},  {12, "OdDgRegAppTable"},
+    {13, "OdDgModelTable"},         {14, "OdDgLightDistant"},       {15, "OdDgImageBackground"},
+    {16, "OdDgWhiteMaterial"},
+  };
+  for (const auto& row : expected)
+  {
+    SCOPED_TRACE(row.handle);
+    OdDgElementPtr e = db->getElementId(row.handle).openObject();
+    ASSERT_FALSE(e.isNull());
+    EXPECT_EQ(className(e.get()), row.cls);
+    // A stored record names its element by the handle it has.
+    if (e->recordBytes().size() >= OdDgRecord::kHeaderSize)
+    {
+        EXPECT_EQ(e->header().elementId, row.handle);
+    }
+  }
+  // The getters hand out the resident tables, the material getter the first.
+  EXPECT_EQ(db->getLevelTable()->elementId().getHandle(), 1u);
+  EXPECT_EQ(db->getMaterialTable()->elementId().getHandle(), 8u);
+  EXPECT_EQ(db->getRegAppTable(kDgOpenForWrite)->elementId().getHandle(), 12u);
+  EXPECT_EQ(db->getModelTable()->elementId().getHandle(), 13u);
+
+  // The default model and level, and the header naming them as active.
+  ASSERT_EQ(db->numModels(), 1u);
+  EXPECT_EQ(std::string(OdAnsiString(db->modelAt(0)->getName()).c_str()), "Default");
+  EXPECT_EQ(db->getModelTable()->count(), 1u);
+  EXPECT_EQ(db->getModelTable()->getAt(0), db->modelAt(0)->elementId());
+  EXPECT_EQ(db->getDefaultModelId(), db->modelAt(0)->elementId());
+  EXPECT_EQ(db->getActiveModelId(), db->modelAt(0)->elementId());
+  OdDgElementId level = odDgTableGetAt(db->getLevelTable().get(), OdString("Default"));
+  ASSERT_FALSE(level.isNull());
+  EXPECT_EQ(odDgTableGetAtEntryId(db->getLevelTable().get(), 64), level);
+  EXPECT_TRUE(odDgTableGetAt(db->getLevelTable().get(), OdString("default")).isNull());
+  EXPECT_EQ(db->getActiveLevelEntryId(), 64u);
+  EXPECT_EQ(db->getLevelTable()->childIds().size(), 1u);
+
+  // Unknown handles answer the null id and make no stub.
+  const OdUInt64 stubs = db->numStubs();
+  EXPECT_TRUE(db->getElementId(0).isNull());
+  EXPECT_TRUE(db->getElementId(999999).isNull());
+  EXPECT_EQ(db->numStubs(), stubs);
+
+  // Handles go on above everything handed out, and the seed follows them.
+  const OdUInt64 next = db->getNextHandle();
+  EXPECT_GT(next, level.getHandle());
+  EXPECT_EQ(db->getHandleSeed() + 1, next);
+}
+
+TEST_F(DgnDatabase, InitializeRefusesWithoutServicesAndOnADatabaseThatIsNotNew)
+{
+  OdDgDatabasePtr orphan(new OdRxObjectImpl<OdDgDatabase>(nullptr), kOdRxAttach);
+  EXPECT_EQ(codeOf([&] { orphan->initialize(); }), eInvalidContext);
+  EXPECT_EQ(orphan->numStubs(), 0u);
+
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  const OdUInt64 stubs = db->numStubs();
+  EXPECT_EQ(codeOf([&] { db->initialize(); }), eInvalidInput);
+  EXPECT_EQ(db->numStubs(), stubs);
+}
+
+TEST_F(DgnDatabase, TablesOfTheSecondKindBecomeResidentOnTheirFirstOpeningForWrite)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  OdSmartPtr<OdDgLevelTable> read = db->getLevelTable(kDgOpenForRead);
+  ASSERT_FALSE(read.isNull());
+  EXPECT_TRUE(read->elementId().isNull());
+  EXPECT_EQ(db->numStubs(), 0u);
+
+  OdSmartPtr<OdDgLevelTable> write = db->getLevelTable(kDgOpenForWrite);
+  EXPECT_EQ(write.get(), read.get());
+  EXPECT_FALSE(write->elementId().isNull());
+  EXPECT_NE(write->elementId().getHandle(), 0u);
+  EXPECT_EQ(db->getLevelTable(kDgOpenForRead).get(), write.get());
+  // Every built-in table is answered with its own class.
+  EXPECT_EQ(className(db->getFontTable().get()), "OdDgFontTable");
+  EXPECT_EQ(className(db->getTextStyleTable().get()), "OdDgTextStyleTable");
+  EXPECT_EQ(className(db->getDimStyleTable().get()), "OdDgDimStyleTable");
+  EXPECT_EQ(className(db->getMultilineStyleTable().get()), "OdDgMultilineStyleTable");
+  EXPECT_EQ(className(db->getLineStyleTable().get()), "OdDgLineStyleTable");
+  EXPECT_EQ(className(db->getLineStyleDefTable().get()), "OdDgLineStyleDefTable");
+  EXPECT_EQ(className(db->getLevelFilterTable().get()), "OdDgLevelFilterTable");
+  EXPECT_EQ(className(db->getLevelMaskIndexTable().get()), "OdDgLevelMaskIndexTable");
+  EXPECT_EQ(className(db->getMaterialTable().get()), "OdDgMaterialTable");
+}
+
+TEST_F(DgnDatabase, CollectionsIgnoreTheModeAndAreNeverStored)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  EXPECT_EQ(db->getModelTable(kDgOpenForRead).get(), db->getModelTable(kDgOpenForWrite).get());
+  EXPECT_EQ(db->getViewGroupTable(kDgOpenForRead).get(), db->getViewGroupTable(kDgOpenForWrite).get());
+  EXPECT_EQ(className(db->getNamedViewTable().get()), "OdDgNamedViewTable");
+  EXPECT_EQ(className(db->getPrintStyleTable().get()), "OdDgPrintStyleTable");
+  EXPECT_EQ(className(db->getSharedCellDefinitionTable().get()), "OdDgSharedCellDefinitionTable");
+  EXPECT_EQ(className(db->getTagDefinitionSetTable().get()), "OdDgTagDefinitionSetTable");
+  EXPECT_EQ(className(db->getElementTemplateTable().get()), "OdDgElementTemplateTable");
+  EXPECT_EQ(className(db->getLinkSetTable().get()), "OdDgLinkSetTable");
+  EXPECT_EQ(className(db->getColorBookTable().get()), "OdDgColorBookTable");
+  EXPECT_EQ(className(db->getNonModelElementCollection().get()), "OdDgNonModelElementCollection");
+  EXPECT_EQ(className(db->getPrototypeElementTable().get()), "OdDgPrototypeElementTable");
+
+  OdDgCollectionElementPtr c = db->getNamedViewTable();
+  OdDgByteArray record(4, 1);
+  c->writeRecord(record);
+  EXPECT_TRUE(record.empty());
+  // Members: no null id, no duplicate; removal of a stranger changes nothing.
+  OdDgElementPtr e = db->getFontTable(kDgOpenForWrite);
+  EXPECT_FALSE(c->add(OdDgElementId()));
+  EXPECT_TRUE(c->add(e->elementId()));
+  EXPECT_FALSE(c->add(e->elementId()));
+  EXPECT_EQ(c->count(), 1u);
+  EXPECT_TRUE(c->getAt(1).isNull());
+  EXPECT_FALSE(c->remove(OdDgElementId()));
+  EXPECT_TRUE(c->remove(e->elementId()));
+  EXPECT_EQ(c->count(), 0u);
+}
+
+TEST_F(DgnDatabase, TablesOfTheThirdKindAreCreatedOnceOnTheFirstOpeningForWrite)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  EXPECT_TRUE(db->getDictionaryTable(kDgOpenForRead).isNull());
+  EXPECT_TRUE(db->getDictionaryTableId().isNull());
+  OdSmartPtr<OdDgDictionaryTable> dict = db->getDictionaryTable(kDgOpenForWrite);
+  ASSERT_FALSE(dict.isNull());
+  EXPECT_EQ(db->getDictionaryTable(kDgOpenForWrite)->elementId(), dict->elementId());
+  EXPECT_EQ(db->getDictionaryTable(kDgOpenForRead).get(), dict.get());
+  EXPECT_EQ(db->headerSettings().getDictionaryTableHandle(), dict->elementId().getHandle());
+  EXPECT_EQ(db->getDictionaryTableId(), dict->elementId());
+  ASSERT_EQ(db->collection(kDgDictionaries).size(), 1u);
+
+  EXPECT_TRUE(db->getDisplayStyleTable(kDgOpenForRead).isNull());
+  OdSmartPtr<OdDgDisplayStyleTable> styles = db->getDisplayStyleTable(kDgOpenForWrite);
+  ASSERT_FALSE(styles.isNull());
+  EXPECT_EQ(db->getDisplayStyleTable(kDgOpenForRead).get(), styles.get());
+  EXPECT_TRUE(db->getEnvironmentMapTable(kDgOpenForRead).isNull());
+  EXPECT_FALSE(db->getEnvironmentMapTable(kDgOpenForWrite).isNull());
+  // A new database has no colour table to read.
+  EXPECT_TRUE(db->getColorTable(kDgOpenForRead).isNull());
+}
+
+TEST_F(DgnDatabase, AddElementKeepsResidentElementsAndReplacesTakenHandles)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  EXPECT_TRUE(db->addElement(nullptr, 0).isNull());
+
+  OdDgElementPtr level = odDgCreateLevelRecord(OdString("Walls"), 65);
+  const OdUInt64 free = db->getNextHandle() + 100;
+  const OdDgElementId id = db->addElement(level.get(), free);
+  EXPECT_EQ(id.getHandle(), free);
+  EXPECT_EQ(level->header().elementId, free);
+  // Already resident here: left alone.
+  EXPECT_TRUE(db->addElement(level.get(), 0).isNull());
+  EXPECT_EQ(level->elementId(), id);
+  // Resident in another database: refused.
+  OdDgDatabasePtr other = services->createDatabase();
+  EXPECT_EQ(codeOf([&] { other->addElement(level.get(), 0); }), eAlreadyInDb);
+
+  // A taken handle is replaced, and the record says the new one.
+  OdDgElementPtr second = odDgCreateLevelRecord(OdString("Doors"), 66);
+  const OdDgElementId id2 = db->addElement(second.get(), 1);
+  EXPECT_NE(id2.getHandle(), 1u);
+  EXPECT_EQ(second->header().elementId, id2.getHandle());
+  EXPECT_EQ(db->getElementId(1), db->getLevelTable()->elementId());
+
+  // Appending to a table keeps the stored component count in step.
+  OdDgElementPtr table = db->getLevelTable(kDgOpenForWrite);
+  odDgAppendTableRecord(table.get(), level.get());
+  odDgAppendTableRecord(table.get(), second.get());
+  const OdDgByteArray& r = table->recordBytes();
+  EXPECT_EQ(r[36] | (r[37] << 8), 3);
+  EXPECT_EQ(level->ownerId(), table->elementId());
+  EXPECT_EQ(codeOf([&] { odDgAppendTableRecord(table.get(), db->getFontTable().get()); }), eNotThatKindOfClass);
+  OdDgElementPtr loose = odDgCreateLevelRecord(OdString("Loose"), 67);
+  EXPECT_EQ(codeOf([&] { odDgAppendTableRecord(table.get(), loose.get()); }), eNotInDatabase);
+}
+
+TEST_F(DgnDatabase, ANewDatabaseSavesAndReloadsWithItsRecords)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgElementPtr table = db->getLevelTable(kDgOpenForWrite);
+  OdDgElementPtr walls = odDgCreateLevelRecord(OdString("Walls"), 65);
+  db->addElement(walls.get(), 0, table->elementId());
+  odDgAppendTableRecord(table.get(), walls.get());
+  const OdUInt64 dictHandle = db->getDictionaryTable(kDgOpenForWrite)->elementId().getHandle();
+  auto before = storedRecords(db.get());
+  // The second material table (handle 7) is the database's own.
+  ASSERT_EQ(before.erase(7), 1u);
+  // The tables, their two levels, the design file header, the dictionary.
+  EXPECT_EQ(before.size(), 11u + 2u + 1u + 1u);
+
+  const std::string path = scratchPath("new.dgn");
+  db->writeFile(OdString(path));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path));
+  EXPECT_EQ(storedRecords(back.get()), before);
+  ASSERT_EQ(back->numModels(), 1u);
+  EXPECT_EQ(std::string(OdAnsiString(back->modelAt(0)->getName()).c_str()), "Default");
+  EXPECT_EQ(back->getModelTable()->count(), 1u);
+  EXPECT_EQ(back->getActiveLevelEntryId(), 64u);
+  EXPECT_EQ(back->getHandleSeed(), db->getHandleSeed());
+  EXPECT_EQ(back->getDictionaryTableId().getHandle(), dictHandle);
+  OdSmartPtr<OdDgLevelTable> levels = back->getLevelTable();
+  ASSERT_FALSE(levels.isNull());
+  EXPECT_EQ(levels->elementId().getHandle(), 1u);
+  EXPECT_FALSE(odDgTableGetAt(levels.get(), OdString("Walls")).isNull());
+  EXPECT_FALSE(odDgTableGetAt(levels.get(), OdString("Default")).isNull());
+  // A handle handed out after the reload is new.
+  EXPECT_TRUE(back->getElementId(back->getNextHandle()).isNull());
+
+  // Another reader of compound files sees the streams of a DGN file.
+  ASSERT_EQ(std::system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1"), 0)
+    << "python3-olefile is needed (scripts/setup.sh installs it)";
+  {
+    const std::string cmd = "/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+                            "sys.exit(0 if o.exists('Dgn~H') and o.exists('Dgn^Nm') and o.exists('Dgn-Md/#000000/Dgn~Mh') "
+                            "else 3)\" '" + path + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    // The independent record count of the load tests agrees with ours.
+    const std::string count = "/usr/bin/python3 '" + std::string(VT_SOURCE_DIR) +
+                              "/tests/dgn_load/count_records.py' '" + path + "'";
+    FILE* p = popen(count.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::map<std::pair<int, unsigned>, int> counted;
+    int type = 0, n = 0;
+    unsigned key = 0;
+    while (std::fscanf(p, "%d %u %d", &type, &key, &n) == 3)
+      counted[{type, key}] = n;
+    EXPECT_EQ(pclose(p), 0);
+    // A new database's elements carry no X-attribute sets.
+    EXPECT_EQ(counted[std::make_pair(-1, 0u)], 0);
+    counted.erase(std::make_pair(-1, 0u));
+    std::map<std::pair<int, unsigned>, int> ours;
+    for (const auto& entry : before)
+    {
+      OdByteReader r(entry.second.second.data(), entry.second.second.size());
+      OdDgElementHeader h;
+      h.read(r);
+      const bool keyed = h.type == 5 || h.type == 66 || h.type == 95 || h.type == 96;
+      ++ours[{h.type, keyed ? h.levelOrSubtype : 0u}];
+    }
+    EXPECT_EQ(counted, ours);
+  }
+  std::remove(path.c_str());
+}
+
+namespace
+{
+std::vector<std::string> someV8Files()
+{
+  std::vector<std::string> files;
+  for (const char* sub : {"/dgn/v8/tika", "/dgn/v8/mspython"})
+  {
+    const std::string dir = std::string(VT_TESTDATA) + sub;
+    if (DIR* d = opendir(dir.c_str()))
+    {
+      while (dirent* e = readdir(d))
+      {
+        const std::string name = e->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dgn") == 0 &&
+            name.find(".i.dgn") == std::string::npos)
+          files.push_back(dir + "/" + name);
+      }
+      closedir(d);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+} // namespace
+
+TEST_F(DgnDatabase, AReadFileAnswersItsOwnTables)
+{
+  const std::vector<std::string> files = someV8Files();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  int checked = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    const OdUInt64 stubs = db->numStubs();
+    // Read mode never makes anything resident on a read database.
+    OdSmartPtr<OdDgLevelTable> levels = db->getLevelTable(kDgOpenForRead);
+    ASSERT_FALSE(levels.isNull());
+    EXPECT_EQ(levels->elementId(), db->getLevelTableId());
+    EXPECT_EQ(db->getModelTable()->count(), db->numModels());
+    EXPECT_EQ(db->getViewGroupTable()->count(), db->collection(kDgViewGroups).size());
+    EXPECT_EQ(db->getNamedViewTable()->count(), db->collection(kDgNamedViews).size());
+    if (!db->getColorTableId().isNull())
+    {
+        EXPECT_EQ(db->getColorTable()->elementId(), db->getColorTableId());
+    }
+    if (!db->getLevelTableId().isNull())
+      for (const OdDgElementId& child : levels->childIds())
+      {
+        OdDgElementPtr record = child.openObject();
+        if (record.isNull())
+          continue;
+        EXPECT_EQ(odDgTableGetAt(levels.get(), odDgTableRecordName(record.get())).isNull(), false);
+      }
+    EXPECT_EQ(db->numStubs(), stubs);
+    if (++checked == 12)
+      break;
+  }
+}
+
+TEST(DgnCollectionClasses, AFailedSecondRegistrationLeavesTheFirstInPlace)
+{
+  OdDgModuleScope module;
+  ASSERT_NE(OdDgModelTable::desc(), nullptr);
+  EXPECT_THROW(odDgRegisterCollectionClasses(), OdError);
+  EXPECT_NE(OdDgModelTable::desc(), nullptr);
+  EXPECT_NE(OdDgSharedCellDefinitionTable::desc(), nullptr);
+  EXPECT_NE(OdDgCollectionElement::desc(), nullptr);
+}

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include "../dgn_load/DgnFixtures.h"
+#include "DgDatabase.h"
+#include "DgLockFlags.h"
+#include "DgModule.h"
+#include "DgSharedCellFlagsLinkage.h"
+#include "DgTables.h"
+#include "OdError.h"
+
+using namespace dgtest;
+
+namespace
+{
+class DgnLocksAndCells : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+  }
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+};
+} // namespace
+
+TEST_F(DgnLocksAndCells, LockFlagsChangeOnlyTheirOwnBits)
+{
+  const OdDgDatabaseLockFlagsPE* pe = OdDgDatabaseLockFlagsPE::instance();
+  OdDgHeaderSettings s = db->headerSettings();
+  ASSERT_TRUE(s.isValid());
+  s.setLockFlagWord1(static_cast<OdInt16>(0x7FFF));
+  pe->setLockFlag10(db.get(), true);
+  EXPECT_EQ(static_cast<OdUInt16>(db->headerSettings().getLockFlagWord1()), 0xFFFFu);
+  EXPECT_TRUE(pe->getLockFlag10(db.get()));
+  pe->setLockFlag10(db.get(), false);
+  EXPECT_EQ(static_cast<OdUInt16>(db->headerSettings().getLockFlagWord1()), 0x7FFFu);
+  EXPECT_FALSE(pe->getLockFlag10(db.get()));
+
+  // Flag n and its word bit, a few of each word.
+  const struct
+  {
+    int flag, word, bit;
+  } cases[] = {{1, 1, 0}, {7, 1, 9}, {11, 2, 0}, {13, 2, 3}, {22, 2, 20}, {31, 2, 31}, {32, 3, 0}, {33, 3, 1}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.flag);
+    s.setLockFlagWord1(0);
+    s.setLockFlagWord2(0);
+    s.setLockFlagWord3(0);
+    pe->setLockFlag(db.get(), c.flag, true);
+    const OdUInt32 words[3] = {static_cast<OdUInt16>(s.getLockFlagWord1()), static_cast<OdUInt32>(s.getLockFlagWord2()),
+                               static_cast<OdUInt32>(s.getLockFlagWord3())};
+    for (int w = 1; w <= 3; ++w)
+      EXPECT_EQ(words[w - 1], w == c.word ? (1u << c.bit) : 0u) << "word " << w;
+    EXPECT_TRUE(pe->getLockFlag(db.get(), c.flag));
+  }
+
+  s.setLockFlagWord2(static_cast<OdInt32>((1u << 15) | (1u << 18)));
+  pe->setLockValue34(db.get(), 7);
+  EXPECT_EQ(pe->getLockValue34(db.get()), 3u);
+  EXPECT_EQ(static_cast<OdUInt32>(s.getLockFlagWord2()), (1u << 15) | (1u << 18) | (3u << 16));
+
+  // No database, no header, a flag out of range: nothing.
+  EXPECT_FALSE(pe->getLockFlag1(nullptr));
+  pe->setLockFlag1(nullptr, true);
+  EXPECT_EQ(pe->getLockValue34(nullptr), 0u);
+  EXPECT_FALSE(pe->getLockFlag(db.get(), 34));
+  OdDgDatabasePtr empty = services->createDatabase();
+  pe->setLockFlag(empty.get(), 1, true);
+  EXPECT_FALSE(pe->getLockFlag(empty.get(), 1));
+
+  // A change through the flags is no undo step.
+  EXPECT_FALSE(db->hasUndo());
+}
+
+TEST_F(DgnLocksAndCells, SharedCellDefinitionsAreFoundByNameAndKeepTheirScale)
+{
+  OdDgSharedCellDefinitionTablePtr table = db->getSharedCellDefinitionTable();
+  EXPECT_DOUBLE_EQ(table->scale(), 1.0);
+  EXPECT_EQ(table->resetScale(), eOk);
+
+  auto definition = [&](const char* name) {
+    auto r = record(34, 0, 60, 0);
+    addStringLinkage(r, 1, name);
+    OdDgElementPtr e = odDgCreateElementFromRecord(r);
+    db->addElement(e.get(), 0);
+    return e;
+  };
+  OdDgElementPtr door = definition("Door"), window = definition("Window"), door2 = definition("Door");
+  table->addDefinition(door.get());
+  table->addDefinition(window.get());
+  table->addDefinition(door2.get());
+  EXPECT_EQ(table->getAt(OdString("Door")), door->elementId());
+  EXPECT_EQ(table->getAt(OdString("Window")), window->elementId());
+  EXPECT_TRUE(table->getAt(OdString("door")).isNull());
+  db->eraseElement(door->elementId());
+  EXPECT_EQ(table->getAt(OdString("Door")), door2->elementId());
+  EXPECT_EQ(table->getAt(OdString("Door"), true), door->elementId());
+  std::vector<OdDgElementId> walked;
+  for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
+    walked.push_back(it->elementId());
+  EXPECT_EQ(walked, (std::vector<OdDgElementId>{window->elementId(), door2->elementId()}));
+
+  // Only definitions of this database.
+  OdDgElementPtr font = db->getFontTable();
+  EXPECT_THROW(table->addDefinition(font.get()), OdError);
+  OdDgDatabasePtr other = services->createDatabase();
+  other->initialize();
+  auto r = record(34, 0, 60, 0);
+  OdDgElementPtr stranger = odDgCreateElementFromRecord(r);
+  other->addElement(stranger.get(), 0);
+  try
+  {
+    table->addDefinition(stranger.get());
+    ADD_FAILURE() << "a definition of another database was added";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eWrongDatabase);
+  }
+  EXPECT_EQ(table->count(), 3u);
+
+  // Scale.
+  EXPECT_EQ(table->setScale(0.5), eOk);
+  EXPECT_EQ(table->resetScale(), eOk);
+  EXPECT_DOUBLE_EQ(table->scale(), 1.0);
+  EXPECT_EQ(table->scaleBy(false, 3.0), eOk);
+  EXPECT_DOUBLE_EQ(table->scale(), 3.0);
+  EXPECT_EQ(table->setScale(-1.0), eInvalidInput);
+  EXPECT_EQ(table->setScale(0.0), eInvalidInput);
+  EXPECT_DOUBLE_EQ(table->scale(), 3.0);
+}
+
+TEST(DgnSharedCellFlagsLinkage, FlagBitTwoOverAWordThatPassesThrough)
+{
+  const struct
+  {
+    OdUInt32 word;
+    bool flag, empty;
+  } cases[] = {{4, true, false}, {0, false, true}, {1, false, false}, {0xFFFFFFFB, false, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.word);
+    std::vector<OdUInt8> raw(8, 0);
+    putU32(raw, 0, 0x56EA1003u);
+    putU32(raw, 4, c.word);
+    OdDgSharedCellFlagsLinkagePtr l = OdDgSharedCellFlagsLinkage::createFromBytes(raw.data(), raw.size());
+    EXPECT_EQ(l->getFlag(), c.flag);
+    EXPECT_EQ(l->isEmpty(), c.empty);
+    EXPECT_EQ(l->rawBytes(), raw);
+  }
+  std::vector<OdUInt8> raw(8, 0);
+  putU32(raw, 0, 0x56EA1003u);
+  putU32(raw, 4, 1);
+  OdDgSharedCellFlagsLinkagePtr l = OdDgSharedCellFlagsLinkage::createFromBytes(raw.data(), raw.size());
+  l->setFlag(true);
+  EXPECT_EQ(l->flagWord(), 5u);
+  l->setFlag(false);
+  EXPECT_EQ(l->flagWord(), 1u);
+  std::vector<OdUInt8> data;
+  l->getData(data);
+  EXPECT_EQ(data.size(), 4u);
+  EXPECT_EQ(l->getHeader(true) & 0x0FFFu, 3u);       // 8 bytes
+  EXPECT_EQ(l->getHeader(true) >> 16, 0x56EAu);
+  l->copyHeaderFlags(0xA000u);
+  EXPECT_EQ(l->getHeader(false) & 0xA000u, 0xA000u);
+  EXPECT_EQ(l->getPrimaryId(), 0x56EA);
+  // Too short: refused.
+  EXPECT_THROW(OdDgSharedCellFlagsLinkage::createFromBytes(raw.data(), 6), OdError);
+}
+
+TEST_F(DgnLocksAndCells, LookupMapsOfReferencesNamesAndHandlePaths)
+{
+  const OdDgElementId attachment = db->getFontTable()->elementId();   // stands in for an attachment
+  EXPECT_TRUE(db->getReferenceLevelTable(attachment).isNull());
+  OdDgElementPtr table;
+  OdDgElementPtr made = db->getOrCreateReferenceLevelTable(attachment, table);
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(made.get(), table.get());
+  EXPECT_TRUE(made->isKindOf(OdDgLevelTable::desc()));
+  EXPECT_NE(made->elementId().getHandle(), attachment.getHandle());  // the handle is taken: a new one
+  OdDgElementPtr other = odDgCreateTable(1);
+  EXPECT_EQ(db->getOrCreateReferenceLevelTable(attachment, other).get(), made.get());
+  EXPECT_EQ(db->getReferenceLevelTable(attachment).get(), made.get());
+
+  const OdUInt64 stubs = db->numStubs();
+  OdDgElementPtr layout = db->getReferenceLayout(attachment);
+  ASSERT_FALSE(layout.isNull());
+  EXPECT_EQ(db->getReferenceLayout(attachment).get(), layout.get());
+  EXPECT_EQ(layout->database(), db.get());
+  EXPECT_EQ(layout->elementId().getHandle(), 0u);
+  EXPECT_EQ(db->numStubs(), stubs);              // no handle reaches it
+
+  // Named objects: replaced by a second registration; resident ones refused.
+  OdDgElementPtr first = odDgCreateTable(1), second = odDgCreateTable(1);
+  db->registerNamedObject(OdString("ref1"), first.get());
+  db->registerNamedObject(OdString("ref1"), second.get());
+  EXPECT_EQ(db->findNamedLevelTable(OdString("ref1")).get(), second.get());
+  EXPECT_TRUE(first->elementId().isNull());
+  EXPECT_TRUE(db->findNamedLevelTable(OdString("ref2")).isNull());
+  EXPECT_THROW(db->registerNamedObject(OdString("x"), db->getFontTable().get()), OdError);
+  OdDgElementPtr notTable = odDgCreateTable(2);
+  db->registerNamedObject(OdString("font"), notTable.get());
+  EXPECT_THROW(db->findNamedLevelTable(OdString("font")), OdError);
+
+  EXPECT_FALSE(db->hasHandlePaths());
+  db->setHandlePathElement(OdString("17_42"), attachment);
+  EXPECT_EQ(db->findHandlePathElement(OdString("17_42")), attachment);
+  EXPECT_TRUE(db->findHandlePathElement(OdString("17")).isNull());
+  db->clearHandlePaths();
+  EXPECT_TRUE(db->findHandlePathElement(OdString("17_42")).isNull());
+}

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <dirent.h>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+#include "DgDatabase.h"
+#include "DgModelIndex.h"
+#include "DgModule.h"
+#include "OdAnsiString.h"
+#include "OdError.h"
+
+namespace
+{
+std::vector<std::string> v8Files()
+{
+  std::vector<std::string> files;
+  for (const char* sub : {"/dgn/v8/tika", "/dgn/v8/mspython"})
+  {
+    const std::string dir = std::string(VT_TESTDATA) + sub;
+    if (DIR* d = opendir(dir.c_str()))
+    {
+      while (dirent* e = readdir(d))
+      {
+        const std::string name = e->d_name;
+        if (name[0] != '.' && name.find(".i.dgn") == std::string::npos)
+          files.push_back(dir + "/" + name);
+      }
+      closedir(d);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+} // namespace
+
+TEST(DgnModelIndex, EveryFilesIndexListsItsModelsAndIsWrittenBackAsRead)
+{
+  const std::vector<std::string> files = v8Files();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int withIndex = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path));
+    }
+    catch (const OdError&)
+    {
+      continue;                                      // not a readable V8 file; the load tests judge those
+    }
+    if (db->modelIndexData().empty())
+      continue;
+    std::vector<OdDgModelIndexEntry> entries;
+    ASSERT_TRUE(odDgReadModelIndex(db->modelIndexData(), entries));
+    std::set<OdUInt32> listed, stored;
+    for (const OdDgModelIndexEntry& e : entries)
+      listed.insert(e.number);
+    for (const OdDgModelPtr& m : db->models())
+      stored.insert(m->getEntryId());
+    EXPECT_EQ(listed, stored);
+    EXPECT_EQ(odDgWriteModelIndex(entries), db->modelIndexData());
+    ++withIndex;
+  }
+  EXPECT_GT(withIndex, 0);
+}
+
+TEST(DgnModelIndex, ANewDatabaseGetsAnIndexOfItsModel)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  const std::string path = "/tmp/vt_dgn_index_" + std::to_string(getpid()) + ".dgn";
+  db->writeFile(OdString(path));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path));
+  std::remove(path.c_str());
+  std::vector<OdDgModelIndexEntry> entries;
+  ASSERT_TRUE(odDgReadModelIndex(back->modelIndexData(), entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].number, 0u);
+  EXPECT_EQ(std::string(OdAnsiString(entries[0].name).c_str()), "Default");
+  EXPECT_EQ(entries[0].kind, 0);
+}
+
+TEST(DgnModelIndex, DamagedIndexesAreRefused)
+{
+  OdDgModelIndexEntry e;
+  e.number = 0xD1;
+  e.name = OdString("Plan");
+  e.description = OdString("A plan");
+  e.extra.assign(16, 0x40);
+  const OdDgByteArray good = odDgWriteModelIndex({e, e});
+  std::vector<OdDgModelIndexEntry> entries;
+  ASSERT_TRUE(odDgReadModelIndex(good, entries));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(std::string(OdAnsiString(entries[1].description).c_str()), "A plan");
+  EXPECT_EQ(entries[1].extra, e.extra);
+
+  struct Case
+  {
+    const char* what;
+    std::size_t at;
+    std::vector<OdUInt8> bytes;
+  };
+  const Case cases[] = {
+    {"wrong mark", 0, {0, 0, 0, 0}},
+    {"more entries than bytes", 8, {0xFF, 0xFF, 0xFF, 0x0F}},
+    {"entry larger than what remains", 16 + 16, {0xFF, 0xFF}},
+    {"entry smaller than its head", 16 + 16, {8, 0}},
+    {"name longer than its entry", 16 + 18, {0xF0, 0xFF}},
+    {"data longer than its entry", 16 + 24, {0xFF, 0xFF}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgByteArray bad = good;
+    std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(c.at));
+    EXPECT_FALSE(odDgReadModelIndex(bad, entries));
+  }
+  EXPECT_FALSE(odDgReadModelIndex(OdDgByteArray(good.begin(), good.begin() + 20), entries));
+
+  OdDgModelIndexEntry huge;
+  huge.extra.assign(0x10000, 0);
+  EXPECT_THROW(odDgWriteModelIndex({huge}), OdError);
+}

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "../dgn_load/DgnFixtures.h"
+#include "DgDatabase.h"
+#include "DgModule.h"
+#include "DgTables.h"
+#include "OdAnsiString.h"
+#include "OdError.h"
+
+using namespace dgtest;
+
+namespace
+{
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+struct SettingLog : OdDgDatabaseReactor
+{
+  std::vector<int> kinds;
+  void addRef() override {}
+  void release() override {}
+  void settingChanged(const OdDgDatabase*, int kind) override { kinds.push_back(kind); }
+};
+
+class DgnSettings : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+  }
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+};
+} // namespace
+
+TEST_F(DgnSettings, SettersStoreTellTheReactorsAndUndo)
+{
+  SettingLog log;
+  db->addReactor(&log);
+  db->startTransaction();
+  db->setActiveLevelEntryId(65);
+  db->setActiveColor(3);
+  db->setField0D0(7);
+  db->setActiveLineStyleEntryId(2);
+  db->setActiveLineWeight(4);
+  db->setFieldED8(1, 2, 3, 4, 5);
+  db->setFieldF08(9, 10);
+  db->setUnitsCode(5);
+  db->endTransaction();
+  EXPECT_EQ(log.kinds, (std::vector<int>{2, 3, 4, 5, 6, 9, 10}));
+  const OdDgHeaderSettings s = db->headerSettings();
+  EXPECT_EQ(db->getActiveLevelEntryId(), 65u);
+  EXPECT_EQ(db->getActiveColor(), 3u);
+  EXPECT_EQ(s.getField0D0(), 7);
+  EXPECT_EQ(s.getActiveLineStyleEntryId(), 2);
+  EXPECT_EQ(s.getActiveLineWeight(), 4);
+  EXPECT_DOUBLE_EQ(s.getFieldEF8(), 5.0);
+  EXPECT_EQ(s.getFieldF0C(), 10);
+  EXPECT_EQ(s.getUnitsCode(), 5);
+  db->undo();
+  EXPECT_EQ(db->getActiveLevelEntryId(), 64u);
+  EXPECT_EQ(db->getActiveColor(), 0u);
+  EXPECT_EQ(db->headerSettings().getUnitsCode(), 0);
+  db->removeReactor(&log);
+
+  // Without a design file header there is nothing to set.
+  OdDgDatabasePtr empty = services->createDatabase();
+  EXPECT_EQ(codeOf([&] { empty->setActiveColor(1); }), eNotInDatabase);
+}
+
+TEST_F(DgnSettings, ActiveViewGroupAndDefaultModelTakeOnlyTheirKind)
+{
+  SettingLog log;
+  db->addReactor(&log);
+  const OdDgElementId model = db->modelAt(0)->elementId();
+  EXPECT_EQ(codeOf([&] { db->setActiveViewGroupId(model); }), eInvalidInput);
+  EXPECT_EQ(db->getActiveViewGroupHandle(), 0u);
+  EXPECT_TRUE(log.kinds.empty());
+  OdDgElementPtr group = odDgCreateElementFromRecord(record(97, 0, 60, 0));
+  db->addElement(group.get(), 0);
+  EXPECT_TRUE(db->getActiveViewGroupId().isNull());
+  db->setActiveViewGroupId(group->elementId());
+  EXPECT_EQ(db->getActiveViewGroupHandle(), group->elementId().getHandle());
+  EXPECT_EQ(db->getActiveViewGroupId(), group->elementId());
+  // A handle that names no view group answers null.
+  db->headerSettings().setActiveViewGroupHandle(db->getFontTable()->elementId().getHandle());
+  EXPECT_TRUE(db->getActiveViewGroupId().isNull());
+  db->headerSettings().setActiveViewGroupHandle(group->elementId().getHandle());
+  EXPECT_EQ(log.kinds, (std::vector<int>{7}));
+  db->removeReactor(&log);
+
+  EXPECT_EQ(codeOf([&] { db->setDefaultModelId(db->getFontTable()->elementId()); }), eNotThatKindOfClass);
+  EXPECT_EQ(codeOf([&] { db->setDefaultModelId(OdDgElementId()); }), eWasErased);
+  OdDgModelPtr second = OdDgModel::cast(OdDgModel::desc()->create().get());
+  second->setEntryId(5);
+  db->addElement(second.get(), 0);
+  EXPECT_TRUE(db->setDefaultModelId(second->elementId()));
+  EXPECT_EQ(db->getDefaultModelEntryId(), 5u);
+}
+
+TEST_F(DgnSettings, PlotSettingsStartWithTheirDefaults)
+{
+  EXPECT_EQ(std::string(OdAnsiString(db->getPlotPaperName()).c_str()), "ISO_A4_(210.00_x_297.00_MM)");
+  double w = 0, h = 0, t = 0, b = 0, l = 0, r = 0;
+  db->getPlotPaperSize(w, h);
+  EXPECT_EQ(w, 210.0);
+  EXPECT_EQ(h, 297.0);
+  db->getPlotMargins(t, b, l, r);
+  EXPECT_EQ(t, 20.0);
+  EXPECT_EQ(b, 20.0);
+  EXPECT_EQ(l, 7.5);
+  EXPECT_EQ(r, 7.5);
+  EXPECT_EQ(db->getPlotPaperUnits(), 1);
+  EXPECT_TRUE(db->plotSettings().lineweights);
+  EXPECT_TRUE(db->plotSettings().useStandardScale);
+  EXPECT_EQ(db->plotSettings().windowUpperRightX, 100.0);
+  db->setPlotMargins(1, 2, 3, 4);
+  db->getPlotMargins(t, b, l, r);
+  EXPECT_EQ(r, 4.0);
+  OdUInt32 minor = 7;
+  EXPECT_EQ(db->getFileVersion(&minor), 8u);
+  EXPECT_EQ(minor, 0u);
+  db->setStoredText(OdString("kept"));
+  EXPECT_EQ(std::string(OdAnsiString(db->getStoredText()).c_str()), "kept");
+}
+
+TEST_F(DgnSettings, ASaveMakesAFileModelActiveInTheFileOnly)
+{
+  SettingLog log;
+  db->addReactor(&log);
+  db->setActiveModelId(db->modelAt(0)->elementId());
+  EXPECT_EQ(log.kinds, (std::vector<int>{1}));
+  EXPECT_EQ(codeOf([&] { db->setActiveModelId(db->getFontTable()->elementId()); }), eNotThatKindOfClass);
+  db->removeReactor(&log);
+
+  db->headerSettings().setActiveModelEntryId(99);   // names no model
+  EXPECT_TRUE(db->getActiveModelId().isNull());
+  const std::string path = "/tmp/vt_dgn_settings_" + std::to_string(getpid()) + ".dgn";
+  db->writeFile(OdString(path));
+  EXPECT_EQ(db->getActiveModelEntryId(), 99u);      // the save took its change back
+  EXPECT_FALSE(db->hasUndo());
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path));
+  std::remove(path.c_str());
+  EXPECT_EQ(back->getActiveModelEntryId(), 0u);
+  EXPECT_EQ(back->getActiveModelId(), back->modelAt(0)->elementId());
+}
