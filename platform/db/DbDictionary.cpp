@@ -214,7 +214,8 @@ const char* const kPlotSection = "AcDbPlotSettings";
 const char* const kLayoutSection = "AcDbLayout";
 } // namespace
 
-OdDbPlotSettings::OdDbPlotSettings() = default;
+void odDbAttachPlotSettingsPE();
+OdDbPlotSettings::OdDbPlotSettings() { odDbAttachPlotSettingsPE(); }
 OdString OdDbPlotSettings::dxfName() const { return L"PLOTSETTINGS"; }
 OdString OdDbPlotSettings::getPlotSettingsName() const { return odDbDxfDecodeText(m_groups.getText(1, kPlotSection)); }
 OdString OdDbPlotSettings::getPlotCfgName() const { return odDbDxfDecodeText(m_groups.getText(2, kPlotSection)); }

@@ -14,6 +14,8 @@
 
 #include "DbDxfText.h"
 #include "OdDbDictionary.h"
+#include "OdDbFontServices.h"
+#include "OdDbPlotSettingsValidator.h"
 #include "OdError.h"
 #include "OdFileStream.h"
 
@@ -122,6 +124,7 @@ OdDbHostAppServices::OdDbHostAppServices()
     if (!g_dwgReader)
       odDbInstallDwgReader();
   });
+  odDbRegisterFontServices();
 }
 OdDbHostAppServices::~OdDbHostAppServices() = default;
 
@@ -239,6 +242,11 @@ OdDbLayoutManager::~OdDbLayoutManager() = default;
 OdDbLayoutManager* OdDbHostAppServices::layoutManager()
 {
   return &m_layoutManager;
+}
+
+OdDbPlotSettingsValidator* OdDbHostAppServices::plotSettingsValidator()
+{
+  return odDbCurrentPlotSettingsValidator();
 }
 
 OdDbObjectId OdDbLayoutManager::createLayout(OdDbDatabase* pDb, const OdString& name, OdDbObjectId* pBlockId)
