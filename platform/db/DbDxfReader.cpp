@@ -13,6 +13,8 @@
 #include "OdDbDictionary.h"
 #include "OdDbEntities.h"
 #include "OdDbHostAppServices.h"
+#include "OdDbMLeaderStyle.h"
+#include "OdDbMlineStyle.h"
 #include "OdDbSymbolTable.h"
 #include "OdError.h"
 #include "OdRxClass.h"
@@ -894,6 +896,8 @@ const ClassEntry kClasses[] = {
     {"XRECORD", &make<OdDbXrecord>},
     {"LAYOUT", &make<OdDbLayout>},
     {"PLOTSETTINGS", &make<OdDbPlotSettings>},
+    {"MLINESTYLE", &make<OdDbMlineStyle>},
+    {"MLEADERSTYLE", &make<OdDbMLeaderStyle>},
     {"IMAGEDEF", &make<OdDbRasterImageDef>},
     {"ACDBPLACEHOLDER", &make<OdDbPlaceHolder>},
 };
