@@ -809,6 +809,9 @@ class OdDbProxyEntity : public OdDbEntity
   // The name of the record it was read from ("MESH", "ACAD_PROXY_ENTITY").
   OdString originalDxfName() const;
   void setOriginalDxfName(const OdString& name);
+  // The extents of the graphics the file stored for it; eInvalidExtents
+  // without any.
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
 
 protected:
   OdDbProxyEntity();
