@@ -10,6 +10,7 @@
 #include "OdDbEntities.h"
 #include "OdGiBaseVectorizer.h"
 #include "OdGeExtents3d.h"
+#include "OdDbSymbolTableRecord.h"
 
 namespace
 {
@@ -187,4 +188,59 @@ std::vector<OdDbR12Record> odDbR12Records(const OdDbEntity* pEntity)
   recorder.setDrawContext(&vectorizer);
   vectorizer.draw(pEntity);
   return std::move(recorder.records);
+}
+
+OdDbR12Record odDbR12Viewport(const OdDbViewport* pViewport)
+{
+  OdDbR12Record r;
+  r.type = "VIEWPORT";
+  OdDbDxfGroups& g = r.groups;
+  g.appendPoint(10, pViewport->centerPoint());
+  g.append(40, pViewport->width());
+  g.append(41, pViewport->height());
+  g.append(68, OdInt64(pViewport->isOn() ? std::max<OdInt16>(pViewport->number(), 1) : 0));
+  g.append(69, OdInt64(pViewport->number()));
+  // The view, in the order R12 readers take it.
+  const OdGePoint3d target = pViewport->viewTarget();
+  const OdGeVector3d dir = pViewport->viewDirection();
+  const OdGePoint2d center = pViewport->viewCenter();
+  g.append(1001, std::string_view("ACAD"));
+  g.append(1000, std::string_view("MVIEW"));
+  g.append(1002, std::string_view("{"));
+  g.append(1070, OdInt64(16));
+  g.appendPoint(1010, target);
+  g.appendPoint(1010, OdGePoint3d(dir.x, dir.y, dir.z));
+  g.append(1040, pViewport->twistAngle());
+  g.append(1040, pViewport->viewHeight());
+  g.append(1040, center.x);
+  g.append(1040, center.y);
+  g.append(1040, 50.0);  // lens length
+  g.append(1040, 0.0);   // front clip
+  g.append(1040, 0.0);   // back clip
+  g.append(1070, OdInt64(0)); // view mode
+  g.append(1070, OdInt64(1000)); // circle zoom percent
+  g.append(1070, OdInt64(1)); // fast zoom
+  g.append(1070, OdInt64(3)); // UCS icon
+  g.append(1070, OdInt64(0)); // snap
+  g.append(1070, OdInt64(0)); // grid
+  g.append(1070, OdInt64(0)); // snap style
+  g.append(1070, OdInt64(0)); // snap isopair
+  g.append(1040, 0.0);   // snap angle
+  g.append(1040, 0.0);   // snap base x
+  g.append(1040, 0.0);   // snap base y
+  g.append(1040, 1.0);   // snap spacing x
+  g.append(1040, 1.0);   // snap spacing y
+  g.append(1040, 0.0);   // grid spacing x
+  g.append(1040, 0.0);   // grid spacing y
+  g.append(1070, OdInt64(0)); // hidden in plot
+  g.append(1002, std::string_view("{"));
+  for (const OdDbObjectId& id : pViewport->frozenLayers())
+  {
+    OdDbLayerTableRecordPtr pLayer = OdDbLayerTableRecord::cast(id.openObject().get());
+    if (!pLayer.isNull())
+      g.append(1003, std::string_view(odDbDxfUtf8(pLayer->getName())));
+  }
+  g.append(1002, std::string_view("}"));
+  g.append(1002, std::string_view("}"));
+  return r;
 }

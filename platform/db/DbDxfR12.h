@@ -11,6 +11,7 @@
 #include "OdDbDxfGroups.h"
 
 class OdDbEntity;
+class OdDbViewport;
 
 // One record to write: its type and the groups after the common entity
 // properties (layer, line type, colour), which it takes from the entity.
@@ -29,3 +30,7 @@ bool odDbIsR12EntityType(std::string_view type);
 // deviation of its size and texts as single-line texts. Empty when it draws
 // nothing.
 std::vector<OdDbR12Record> odDbR12Records(const OdDbEntity* pEntity);
+
+// A viewport as R12 holds it: the frame in the entity's groups, the view
+// in the "ACAD" application's "MVIEW" extended data.
+OdDbR12Record odDbR12Viewport(const OdDbViewport* pViewport);

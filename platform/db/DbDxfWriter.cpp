@@ -786,6 +786,16 @@ void OdDbDxfWriter::entity(const OdDbEntity* pEntity, const OdDbObjectId& ownerI
     r12Entity(pEntity, ownerId);
     return;
   }
+  // Viewports of newer files keep their view in groups R12 does not have;
+  // R12 readers find it in extended data.
+  if (m_r12 && type == "VIEWPORT" && pEntity->xData(OdString(L"ACAD")).empty())
+  {
+    const OdDbR12Record r = odDbR12Viewport(static_cast<const OdDbViewport*>(pEntity));
+    commonObject(pEntity, "VIEWPORT", ownerId);
+    entityProperties(pEntity, ownerId);
+    groups(r.groups);
+    return;
+  }
   commonObject(pEntity, type.c_str(), ownerId);
   entityProperties(pEntity, ownerId);
 

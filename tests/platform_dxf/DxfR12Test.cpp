@@ -3,7 +3,12 @@
 
 #include "DxfTestSupport.h"
 
+#include <map>
+#include <set>
+#include <sstream>
+
 #include "OdDbEntities.h"
+#include "OdError.h"
 
 using namespace dxftest;
 
@@ -128,4 +133,64 @@ TEST_F(DxfR12, EllipseDeviationFollowsItsSize)
     }
     EXPECT_EQ(polylines, 1);
   }
+}
+
+TEST_F(DxfR12, TestdataDrawingsSavedAsR12PassEzdxfAudit)
+{
+  const std::vector<std::string> files = testdataDxfFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no test data at " << VT_TESTDATA;
+  OdDbHostAppServices services;
+  std::string command = std::string(kPython) + " '" + sourceDir() + "/audit_dxf.py'";
+  std::map<std::string, std::string> sourceOf;
+  int n = 0, audited = 0;
+  for (const std::string& file : files)
+  {
+    OdDbDatabasePtr pDb;
+    try
+    {
+      OdDbAuditInfo audit;
+      pDb = services.recoverFile(OdString(file, CP_UTF_8), &audit);
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    if (pDb->originalFileVersion() <= OdDb::vAC12)
+      continue;
+    const std::string out = tempDir() + "/as_r12_" + std::to_string(n++) + ".dxf";
+    writeBytes(out, odDbWriteDxf(pDb, n % 2 == 0, OdDb::vAC12));
+    // Only the kinds R12 knows reach the file.
+    const std::string bytes = readBytes(out);
+    OdDbDatabasePtr pBack = odDbReadDxf(bytes.data(), bytes.size());
+    static const std::set<std::string> r12Kinds = {"LINE",   "POINT",  "CIRCLE",   "ARC",    "TRACE",  "SOLID",
+                                                   "TEXT",   "SHAPE",  "INSERT",   "ATTDEF", "ATTRIB", "POLYLINE",
+                                                   "VERTEX", "SEQEND", "3DFACE",   "VIEWPORT", "DIMENSION"};
+    for (const auto& block : countEntities(pBack))
+      for (const auto& kind : block.second)
+        EXPECT_TRUE(kind.first[0] == '+' || r12Kinds.count(kind.first)) << kind.first << " in R12 from " << file;
+    // ezdxf refuses names written as \U+ escapes (characters the code page
+    // lacks); such files are checked by the count above only.
+    if (bytes.find("\\U+") != std::string::npos)
+      continue;
+    command += " '" + out + "'";
+    sourceOf[out] = file;
+    ++audited;
+  }
+  ASSERT_GT(audited, 50);
+  std::istringstream lines(run(command + " 2>&1"));
+  std::string line;
+  int ok = 0;
+  while (std::getline(lines, line))
+  {
+    if (line.compare(0, 3, "OK ") == 0)
+    {
+      ++ok;
+      continue;
+    }
+    const std::size_t colon = line.find(':');
+    const std::string out = line.substr(5, colon == std::string::npos ? std::string::npos : colon - 5);
+    ADD_FAILURE() << line << " (written from " << sourceOf[out] << ")";
+  }
+  EXPECT_EQ(ok, audited);
 }
