@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "DbDxfText.h"
 #include "DbEntityHelpers.h"
@@ -85,6 +88,30 @@ void OdDbDxfReader::progress()
   {
     ++m_percent;
     m_pMeter->meterProgress();
+  }
+}
+
+void OdDbDxfReader::releaseReadInput()
+{
+  // In steps large enough that the calls cost nothing, keeping a margin
+  // behind the reader for the record it is on.
+  const std::size_t kStep = std::size_t(4) << 20;
+  const std::size_t kMargin = std::size_t(1) << 20;
+  const std::size_t pos = m_bytes.position();
+  if (pos < m_released + kStep + kMargin)
+    return;
+  const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+  const auto base = reinterpret_cast<std::uintptr_t>(m_bytes.data());
+  if (page == 0 || base % page != 0)
+  {
+    m_releaseInput = false;
+    return;
+  }
+  const std::size_t end = (pos - kMargin) / page * page;
+  if (end > m_released)
+  {
+    ::madvise(const_cast<OdUInt8*>(m_bytes.data()) + m_released, end - m_released, MADV_DONTNEED);
+    m_released = end;
   }
 }
 
@@ -363,6 +390,8 @@ void OdDbDxfReader::skipSection()
 void OdDbDxfReader::readRecord()
 {
   progress();
+  if (m_releaseInput)
+    releaseReadInput();
   m_record.clear();
   m_scratchUsed = 0;
   m_numbersUsed = 0;
@@ -1618,7 +1647,10 @@ void OdDbDxfReader::finish()
 
 // ---------------------------------------------------------------------------
 
-OdDbDatabasePtr odDbReadDxf(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices)
+namespace
+{
+OdDbDatabasePtr readDxf(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices,
+                        bool mapping)
 {
   // The services' meter hears of every hundredth of the file read.
   OdDbHostAppProgressMeter* pMeter = pServices ? pServices->newProgressMeter() : nullptr;
@@ -1641,7 +1673,20 @@ OdDbDatabasePtr odDbReadDxf(const void* data, std::size_t size, OdDbAuditInfo* p
     pMeter->start(L"Loading DXF file");
   }
   OdDbDxfReader reader(data, size, pAudit, pMeter);
+  reader.setInputIsFileMapping(mapping);
   OdDbDatabasePtr pDb = reader.read();
   pDb->setAppServices(pServices);
   return pDb;
+}
+} // namespace
+
+OdDbDatabasePtr odDbReadDxf(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices)
+{
+  return readDxf(data, size, pAudit, pServices, false);
+}
+
+OdDbDatabasePtr odDbReadDxfMapping(const void* data, std::size_t size, OdDbAuditInfo* pAudit,
+                                   OdDbHostAppServices* pServices)
+{
+  return readDxf(data, size, pAudit, pServices, true);
 }

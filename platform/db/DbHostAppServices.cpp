@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DbDxfReader.h"
 #include "DbDxfText.h"
 #include "OdDbDictionary.h"
 #include "OdDbFontServices.h"
@@ -144,7 +145,7 @@ OdDbDatabasePtr OdDbHostAppServices::readFile(const OdString& path, bool, bool, 
     pDb = g_dwgReader(this, path, nullptr);
   }
   else
-    pDb = odDbReadDxf(bytes.data(), bytes.size(), nullptr, this);
+    pDb = odDbReadDxfMapping(bytes.data(), bytes.size(), nullptr, this);
   pDb->m_fileName = path;
   pDb->setAppServices(this);
   return pDb;
@@ -163,7 +164,7 @@ OdDbDatabasePtr OdDbHostAppServices::recoverFile(const OdString& path, OdDbAudit
     pDb = g_dwgReader(this, path, pInfo);
   }
   else
-    pDb = odDbReadDxf(bytes.data(), bytes.size(), pInfo, this);
+    pDb = odDbReadDxfMapping(bytes.data(), bytes.size(), pInfo, this);
   pDb->m_fileName = path;
   pDb->setAppServices(this);
   return pDb;
