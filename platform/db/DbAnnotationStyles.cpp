@@ -435,9 +435,19 @@ void OdDbMLeaderStyle::setName(const OdString& name)
   dxfGroupsForWrite().set(3, odDbDxfUtf8(name), kMLeaderSection);
 }
 
+namespace
+{
+// A stored kind outside the enumeration (a damaged or newer file) reads as
+// the default.
+OdInt64 within(OdInt64 value, OdInt64 low, OdInt64 high, OdInt64 def)
+{
+  return value >= low && value <= high ? value : def;
+}
+} // namespace
+
 OdDbMLeaderStyle::ContentType OdDbMLeaderStyle::contentType() const
 {
-  return ContentType(m_groups.getInt(170, kMTextContent, kMLeaderSection));
+  return ContentType(within(m_groups.getInt(170, kMTextContent, kMLeaderSection), 0, 3, kMTextContent));
 }
 void OdDbMLeaderStyle::setContentType(ContentType type)
 {
@@ -448,7 +458,7 @@ void OdDbMLeaderStyle::setContentType(ContentType type)
 
 OdDbMLeaderStyle::LeaderType OdDbMLeaderStyle::leaderLineType() const
 {
-  return LeaderType(m_groups.getInt(173, kStraightLeader, kMLeaderSection));
+  return LeaderType(within(m_groups.getInt(173, kStraightLeader, kMLeaderSection), 0, 2, kStraightLeader));
 }
 void OdDbMLeaderStyle::setLeaderLineType(LeaderType type)
 {
@@ -459,7 +469,7 @@ void OdDbMLeaderStyle::setLeaderLineType(LeaderType type)
 
 OdDbMLeaderStyle::TextAngleType OdDbMLeaderStyle::textAngleType() const
 {
-  return TextAngleType(m_groups.getInt(175, kHorizontalAngle, kMLeaderSection));
+  return TextAngleType(within(m_groups.getInt(175, kHorizontalAngle, kMLeaderSection), 0, 2, kHorizontalAngle));
 }
 void OdDbMLeaderStyle::setTextAngleType(TextAngleType type)
 {
@@ -493,8 +503,9 @@ OdDbMLeaderStyle::TextAttachmentType OdDbMLeaderStyle::textAttachmentType(Leader
 {
   const int code = attachmentCode(direction);
   const bool vertical = code == 272 || code == 273;
+  const OdInt64 def = vertical ? kAttachmentCenter : kAttachmentMiddleOfTop;
   return TextAttachmentType(
-      m_groups.getInt(code, vertical ? kAttachmentCenter : kAttachmentMiddleOfTop, kMLeaderSection));
+      within(m_groups.getInt(code, def, kMLeaderSection), vertical ? 9 : 0, vertical ? 10 : 8, def));
 }
 
 void OdDbMLeaderStyle::setTextAttachmentType(TextAttachmentType type, LeaderDirectionType direction)

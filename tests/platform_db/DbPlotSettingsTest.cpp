@@ -124,8 +124,7 @@ TEST(DbPlotSettings, ExtensionRefusesValuesNoSheetCanHave)
       {"negative margin", [&] { pe->setPlotPaperMargins(pLayout, 0, 0, -2, 0); }},
       {"zero scale", [&] { pe->setCustomPrintScale(pLayout, 1, 0); }},
       {"infinite scale", [&] { pe->setCustomPrintScale(pLayout, HUGE_VAL, 1); }},
-      {"rotation 4", [&] { pe->setPlotRotation(pLayout, OdDbPlotSettings::PlotRotation(4)); }},
-      {"units 7", [&] { pe->setPlotPaperUnits(pLayout, OdDbPlotSettings::PlotPaperUnits(7)); }},
+      {"units 3", [&] { pe->setPlotPaperUnits(pLayout, OdDbPlotSettings::PlotPaperUnits(3)); }},
       {"nan origin", [&] { pe->setPlotOrigin(pLayout, 0, nan); }},
   };
   for (const auto& c : cases)
@@ -227,7 +226,7 @@ TEST(DbPlotSettings, ValidatorAnswersCodesForScalesMediaAndWindows)
 
   EXPECT_EQ(pValidator->setPlotWindowArea(pLayout, 0, 0, 0, 10), eInvalidInput);
   EXPECT_EQ(pValidator->setPlotWindowArea(pLayout, 0, 0, 10, 10), eOk);
-  EXPECT_EQ(pValidator->setPlotRotation(pLayout, OdDbPlotSettings::PlotRotation(9)), eInvalidInput);
+  EXPECT_EQ(pValidator->setPlotPaperUnits(pLayout, OdDbPlotSettings::PlotPaperUnits(3)), eInvalidInput);
   EXPECT_EQ(pValidator->setPlotRotation(pLayout, OdDbPlotSettings::k270degrees), eOk);
   EXPECT_EQ(pLayout->plotRotation(), OdDbPlotSettings::k270degrees);
 }

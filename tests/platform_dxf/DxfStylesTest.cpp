@@ -173,7 +173,9 @@ TEST_F(DxfStyles, StylesRefuseValuesTheyCannotHold)
       {"nan offset", [&] { pLine->addElement(std::nan(""), OdCmEntityColor(), OdDbObjectId()); }},
       {"negative text height", [&] { pLeader->setTextHeight(-1); }},
       {"infinite dogleg", [&] { pLeader->setDoglegLength(HUGE_VAL); }},
-      {"content 7", [&] { pLeader->setContentType(OdDbMLeaderStyle::ContentType(7)); }},
+      {"attachment 11", [&] {
+         pLeader->setTextAttachmentType(OdDbMLeaderStyle::TextAttachmentType(11), OdDbMLeaderStyle::kRightLeader);
+       }},
       {"centre on the left", [&] {
          pLeader->setTextAttachmentType(OdDbMLeaderStyle::kAttachmentCenter, OdDbMLeaderStyle::kLeftLeader);
        }},
@@ -188,4 +190,14 @@ TEST_F(DxfStyles, StylesRefuseValuesTheyCannotHold)
     EXPECT_EQ(errorOf(c.second), eInvalidInput) << c.first;
   EXPECT_EQ(pLine->numElements(), 0);
   EXPECT_EQ(errorOf([&] { pLine->removeElementAt(0); }), eInvalidIndex);
+
+  // Kinds a damaged file stores outside the enumerations read as defaults.
+  pLeader->dxfGroupsForWrite().setInt(170, 99, "AcDbMLeaderStyle");
+  pLeader->dxfGroupsForWrite().setInt(173, -4, "AcDbMLeaderStyle");
+  pLeader->dxfGroupsForWrite().setInt(174, 40, "AcDbMLeaderStyle");
+  pLeader->dxfGroupsForWrite().setInt(273, 3, "AcDbMLeaderStyle");
+  EXPECT_EQ(pLeader->contentType(), OdDbMLeaderStyle::kMTextContent);
+  EXPECT_EQ(pLeader->leaderLineType(), OdDbMLeaderStyle::kStraightLeader);
+  EXPECT_EQ(pLeader->textAttachmentType(OdDbMLeaderStyle::kLeftLeader), OdDbMLeaderStyle::kAttachmentMiddleOfTop);
+  EXPECT_EQ(pLeader->textAttachmentType(OdDbMLeaderStyle::kTopLeader), OdDbMLeaderStyle::kAttachmentCenter);
 }
