@@ -199,16 +199,48 @@ bool OdDbDxfReader::nextAscii()
     return true;
   };
   std::string_view codeLine, valueLine;
-  if (!readLine(codeLine))
-    return false;
-  codeLine = trimmedView(codeLine);
   int code = 0;
-  auto r = std::from_chars(codeLine.data(), codeLine.data() + codeLine.size(), code);
-  if (r.ec != std::errc() || r.ptr != codeLine.data() + codeLine.size())
-    throw OdError(eDwgObjectImproperlyRead,
-                  OdString(("DXF: bad group code \"" + std::string(codeLine.substr(0, 40)) + "\" at line " +
-                            std::to_string(m_line))
-                               .c_str()));
+  // Code lines are short numbers: read in place when the line is exactly
+  // blanks, digits, blanks and its end; anything else takes the general
+  // path with its checks and message.
+  const std::size_t pos = m_bytes.position();
+  if (pos >= size)
+    return false;
+  bool fast = false;
+  {
+    std::size_t i = pos;
+    while (i < size && (base[i] == ' ' || base[i] == '\t'))
+      ++i;
+    const bool negative = i < size && base[i] == '-';
+    if (negative)
+      ++i;
+    const std::size_t digits = i;
+    int value = 0;
+    while (i < size && i - digits < 6 && base[i] >= '0' && base[i] <= '9')
+      value = value * 10 + (base[i++] - '0');
+    const bool haveDigits = i > digits;
+    while (i < size && (base[i] == ' ' || base[i] == '\t' || base[i] == '\r'))
+      ++i;
+    if (haveDigits && i < size && base[i] == '\n')
+    {
+      code = negative ? -value : value;
+      m_bytes.seek(i + 1);
+      ++m_line;
+      fast = true;
+    }
+  }
+  if (!fast)
+  {
+    if (!readLine(codeLine))
+      return false;
+    codeLine = trimmedView(codeLine);
+    auto r = std::from_chars(codeLine.data(), codeLine.data() + codeLine.size(), code);
+    if (r.ec != std::errc() || r.ptr != codeLine.data() + codeLine.size())
+      throw OdError(eDwgObjectImproperlyRead,
+                    OdString(("DXF: bad group code \"" + std::string(codeLine.substr(0, 40)) + "\" at line " +
+                              std::to_string(m_line))
+                                 .c_str()));
+  }
   if (!readLine(valueLine))
     throw OdError(eDwgObjectImproperlyRead,
                   OdString(("DXF: group " + std::to_string(code) + " without a value at the end of the file").c_str()));
