@@ -9,6 +9,7 @@
 #include "DbEntityHelpers.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
+#include "OdDbEntities.h"
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdRxClass.h"
@@ -570,4 +571,100 @@ void OdDbMLeaderStyle::setTextStyleId(const OdDbObjectId& styleId)
   if (!styleId.isNull() && OdDbTextStyleTableRecord::cast(styleId.openObject().get()).isNull())
     throw OdError(eWrongObjectType);
   dxfGroupsForWrite().setHandle(342, OdUInt64(styleId.handle()), kMLeaderSection);
+}
+
+// ---------------------------------------------------------------------------
+// Entities naming their styles
+
+namespace
+{
+const char* const kMlineEntitySection = "AcDbMline";
+const char* const kMLeaderEntitySection = "AcDbMLeader";
+
+OdDbObjectId objectOfHandle(const OdDbObject* pObject, OdUInt64 handle)
+{
+  OdDbDatabase* pDb = pObject->database();
+  return pDb && handle ? pDb->getOdDbObjectId(OdDbHandle(handle)) : OdDbObjectId();
+}
+
+// The multileader's own groups follow its context data ("300
+// CONTEXT_DATA{" to "301 }"), which holds pointers of the same codes.
+std::size_t afterContextData(const OdDbDxfGroups& g)
+{
+  const OdDbDxfGroups::Section s = g.section(kMLeaderEntitySection);
+  if (!s.found())
+    return OdDbDxfGroups::npos;
+  const std::size_t close = g.find(301, s.begin, s.end);
+  return close == OdDbDxfGroups::npos ? s.begin : close;
+}
+} // namespace
+
+OdDbObjectId OdDbMline::style() const
+{
+  const OdDbObjectId id = objectOfHandle(this, m_groups.getHandle(340, kMlineEntitySection));
+  if (!OdDbMlineStyle::cast(id.openObject().get()).isNull())
+    return id;
+  // Files without the pointer (R13 and some writers) name the style.
+  OdDbDatabase* pDb = database();
+  if (!pDb)
+    return OdDbObjectId();
+  OdDbDictionaryPtr pStyles = OdDbDictionary::cast(pDb->getMLStyleDictionaryId(false).openObject().get());
+  const std::string_view name = m_groups.getText(2, kMlineEntitySection);
+  return pStyles.isNull() || name.empty() ? OdDbObjectId() : pStyles->getAt(odDbDxfDecodeText(name));
+}
+
+void OdDbMline::setStyle(const OdDbObjectId& styleId)
+{
+  OdDbMlineStylePtr pStyle = OdDbMlineStyle::cast(styleId.openObject().get());
+  if (!styleId.isNull() && pStyle.isNull())
+    throw OdError(eWrongObjectType);
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  if (styleId.isNull())
+  {
+    g.remove(340, kMlineEntitySection);
+    return;
+  }
+  g.set(2, odDbDxfUtf8(pStyle->name()), kMlineEntitySection);
+  g.setHandle(340, OdUInt64(styleId.handle()), kMlineEntitySection);
+}
+
+OdDbObjectId OdDbMLeader::MLeaderStyle() const
+{
+  const std::size_t from = afterContextData(m_groups);
+  if (from == OdDbDxfGroups::npos)
+    return OdDbObjectId();
+  const std::size_t at = m_groups.find(340, from, m_groups.section(kMLeaderEntitySection).end);
+  OdUInt64 h = 0;
+  if (at == OdDbDxfGroups::npos || !OdDbDxfGroups::parseHandle(m_groups.at(at).value, h))
+    return OdDbObjectId();
+  const OdDbObjectId id = objectOfHandle(this, h);
+  return OdDbMLeaderStyle::cast(id.openObject().get()).isNull() ? OdDbObjectId() : id;
+}
+
+void OdDbMLeader::setMLeaderStyle(const OdDbObjectId& styleId)
+{
+  if (!styleId.isNull() && OdDbMLeaderStyle::cast(styleId.openObject().get()).isNull())
+    throw OdError(eWrongObjectType);
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  const std::size_t from = afterContextData(g);
+  const std::string handle = OdDbDxfGroups::formatHandle(OdUInt64(styleId.handle()));
+  if (from == OdDbDxfGroups::npos)
+  {
+    g.set(340, handle, kMLeaderEntitySection);
+    return;
+  }
+  const OdDbDxfGroups::Section s = g.section(kMLeaderEntitySection);
+  const std::size_t at = g.find(340, from, s.end);
+  if (at != OdDbDxfGroups::npos)
+  {
+    const std::size_t next = at + OdDbDxfGroups::kHeader + g.at(at).value.size();
+    g.eraseRange(at, next);
+    g.insert(at, 340, handle);
+    return;
+  }
+  // After the context data's closing group, where files keep it.
+  const std::size_t close = g.find(301, s.begin, s.end);
+  const std::size_t insertAt =
+      close == OdDbDxfGroups::npos ? s.end : close + OdDbDxfGroups::kHeader + g.at(close).value.size();
+  g.insert(insertAt, 340, handle);
 }

@@ -663,6 +663,11 @@ class OdDbMLeader : public OdDbEntity
   OdGePoint3d textLocation() const;
   double textHeight() const;
   OdDbObjectId blockContentId() const;
+  // The multileader style (OdDbMLeaderStyle.h); null when it names none.
+  OdDbObjectId MLeaderStyle() const;
+  // A non-null id that is no multileader style throws
+  // OdError(eWrongObjectType).
+  void setMLeaderStyle(const OdDbObjectId& styleId);
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
   // Lines for the leader lines and a text for the contents.
   OdResult explode(OdRxObjectPtrArray& entitySet) const override;
@@ -796,9 +801,21 @@ typedef OdSmartPtr<OdDbShape> OdDbShapePtr;
 DB_DECLARE_DATA_ENTITY(OdDbRegion)
 DB_DECLARE_DATA_ENTITY(OdDb3dSolid)
 DB_DECLARE_DATA_ENTITY(OdDbBody)
-DB_DECLARE_DATA_ENTITY(OdDbMline)
 DB_DECLARE_DATA_ENTITY(OdDbMPolygon)
 #undef DB_DECLARE_DATA_ENTITY
+
+// Multilines: kept as data and drawn from their file groups; they name
+// their style (OdDbMlineStyle.h).
+class OdDbMline : public OdDbEntity
+{
+  DB_DECLARE_ENTITY(OdDbMline)
+  // The style; null when the multiline names none the drawing holds.
+  OdDbObjectId style() const;
+  // Names the style (by reference and by name); a non-null id that is no
+  // multiline style throws OdError(eWrongObjectType).
+  void setStyle(const OdDbObjectId& styleId);
+};
+typedef OdSmartPtr<OdDbMline> OdDbMlinePtr;
 
 // Any other entity: kept with its record name and groups, written back as
 // read.

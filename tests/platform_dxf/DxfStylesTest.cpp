@@ -6,7 +6,9 @@
 #include <cmath>
 #include <functional>
 
+#include "OdAnsiString.h"
 #include "OdDbDictionary.h"
+#include "OdDbEntities.h"
 #include "OdDbMLeaderStyle.h"
 #include "OdDbMlineStyle.h"
 #include "OdDbSymbolTable.h"
@@ -200,4 +202,70 @@ TEST_F(DxfStyles, StylesRefuseValuesTheyCannotHold)
   EXPECT_EQ(pLeader->leaderLineType(), OdDbMLeaderStyle::kStraightLeader);
   EXPECT_EQ(pLeader->textAttachmentType(OdDbMLeaderStyle::kLeftLeader), OdDbMLeaderStyle::kAttachmentMiddleOfTop);
   EXPECT_EQ(pLeader->textAttachmentType(OdDbMLeaderStyle::kTopLeader), OdDbMLeaderStyle::kAttachmentCenter);
+}
+
+TEST_F(DxfStyles, MultilinesAndMultileadersNameTheirStyles)
+{
+  const std::string path = makeFixture("named_styles.dxf", R"(
+from ezdxf.math import Vec2
+from ezdxf.render import mleader
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+m = doc.mline_styles.new('Road')
+m.elements.append(0.5, 1, 'BYLAYER')
+m.elements.append(-0.5, 1, 'BYLAYER')
+r = doc.mline_styles.new('Rail')
+r.elements.append(0.25, 2, 'BYLAYER')
+r.elements.append(-0.25, 2, 'BYLAYER')
+msp.add_mline([(0, 0), (10, 0), (10, 10)], dxfattribs={'style_name': 'Road'})
+for name in ('Notes', 'Other'):
+    doc.mleader_styles.new(name).dxf.text_style_handle = doc.styles.get('Standard').dxf.handle
+b = msp.add_multileader_mtext('Notes')
+b.set_content('note')
+b.add_leader_line(mleader.ConnectionSide.left, [Vec2(-5, -5)])
+b.build(insert=Vec2(0, 0))
+doc.saveas(path)
+)");
+  OdDbHostAppServices services;
+  OdDbDatabasePtr pDb = services.readFile(OdString(path.c_str()));
+  OdDbDictionaryPtr pMlStyles = pDb->getMLStyleDictionaryId(false).safeOpenObject();
+  OdDbDictionaryPtr pMlrStyles = pDb->getMLeaderStyleDictionaryId(false).safeOpenObject();
+  OdDbMlinePtr pMline;
+  OdDbMLeaderPtr pLeader;
+  OdDbBlockTableRecordPtr pModel = pDb->getModelSpaceId().safeOpenObject();
+  for (OdDbObjectIteratorPtr it = pModel->newIterator(); !it->done(); it->step())
+  {
+    if (pMline.isNull())
+      pMline = OdDbMline::cast(it->objectId().openObject(OdDb::kForWrite).get());
+    if (pLeader.isNull())
+      pLeader = OdDbMLeader::cast(it->objectId().openObject(OdDb::kForWrite).get());
+  }
+  ASSERT_FALSE(pMline.isNull());
+  ASSERT_FALSE(pLeader.isNull());
+  EXPECT_EQ(pMline->style(), pMlStyles->getAt(OdString(L"Road")));
+  EXPECT_EQ(pLeader->MLeaderStyle(), pMlrStyles->getAt(OdString(L"Notes")));
+
+  pMline->setStyle(pMlStyles->getAt(OdString(L"Rail")));
+  pLeader->setMLeaderStyle(pMlrStyles->getAt(OdString(L"Other")));
+  EXPECT_EQ(errorOf([&] { pMline->setStyle(pDb->getLayerZeroId()); }), eWrongObjectType);
+  EXPECT_EQ(errorOf([&] { pLeader->setMLeaderStyle(pMlStyles->getAt(OdString(L"Rail"))); }), eWrongObjectType);
+  const std::string leaderText = OdAnsiString(pLeader->textContents(), CP_UTF_8).str();
+
+  const std::string out = tempDir() + "/named_styles_out.dxf";
+  writeBytes(out, odDbWriteDxf(pDb, false, OdDb::kDHL_CURRENT));
+  const std::string script = tempDir() + "/named_styles_out.py";
+  writeBytes(script, R"(import ezdxf, sys
+doc = ezdxf.readfile(sys.argv[1])
+for e in doc.modelspace():
+    if e.dxftype() == 'MLINE':
+        print('mline', e.dxf.style_name, doc.entitydb[e.dxf.style_handle].dxf.name)
+    if e.dxftype() == 'MULTILEADER':
+        print('mleader', doc.entitydb[e.dxf.style_handle].dxf.name)
+print('errors', len(doc.audit().errors))
+)");
+  const std::string result = run(std::string(kPython) + " '" + script + "' '" + out + "' 2>&1");
+  EXPECT_NE(result.find("mline Rail Rail"), std::string::npos) << result;
+  EXPECT_NE(result.find("mleader Other"), std::string::npos) << result;
+  EXPECT_NE(result.find("errors 0"), std::string::npos) << result;
+  EXPECT_EQ(leaderText, "note") << "the context data is left as it was";
 }
