@@ -71,6 +71,14 @@ bool isEntityCommon(int code)
     return false;
   }
 }
+// Texts of plain ASCII read the same in every code page.
+bool isAscii(std::string_view text)
+{
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80)
+      return false;
+  return true;
+}
 } // namespace
 
 OdDbDxfReader::OdDbDxfReader(const void* data, std::size_t size, OdDbAuditInfo* pAudit,
@@ -641,7 +649,7 @@ OdDbObjectId OdDbDxfReader::addObject(OdDbObject* pObject, std::size_t first, co
     const bool isText = OdDbDxfGroups::kindOf(p.code) == OdDbDxfGroups::kText;
     if (isText && !m_binary && odDbDxfHasCaret(p.value))
       body.append(p.code, text(odDbDxfDecodeCaret(p.value)));
-    else if (!m_utf8 && isText)
+    else if (!m_utf8 && isText && !isAscii(p.value))
       body.append(p.code, text(p.value));
     else
       body.append(p.code, p.value);
