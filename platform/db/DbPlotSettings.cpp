@@ -228,7 +228,7 @@ OdResult PlotSettingsValidatorImpl::setCurrentStyleSheet(OdDbPlotSettings* pSett
           break;
         }
     }
-    if (!known && slash != std::string::npos)
+    if (!known)
     {
       std::error_code ec;
       known = fs::is_regular_file(fs::path(given), ec);

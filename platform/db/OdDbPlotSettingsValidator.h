@@ -64,10 +64,10 @@ public:
   // ANSI A to E, ARCH), as canonical names.
   virtual void canonicalMediaNameList(const OdDbPlotSettings* pSettings, OdArray<OdString>& mediaNames) = 0;
 
-  // An empty name clears the style sheet. Otherwise the name (or a path to
-  // an existing file) must end in ".ctb" or ".stb" and name a sheet of the
-  // list or an existing file; the settings keep its file name only.
-  // eInvalidInput for anything else.
+  // An empty name clears the style sheet. Otherwise the name (or a path)
+  // must end in ".ctb" or ".stb" and name a sheet of the list or an
+  // existing file; the settings keep its file name only. eInvalidInput for
+  // anything else.
   virtual OdResult setCurrentStyleSheet(OdDbPlotSettings* pSettings, const OdString& styleSheetName) = 0;
   // A known canonical name (case-blind) sets the name and the paper size in
   // millimetres; eInvalidInput for an unknown name.
