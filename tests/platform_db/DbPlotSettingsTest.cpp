@@ -132,6 +132,11 @@ TEST(DbPlotSettings, ExtensionRefusesValuesNoSheetCanHave)
   double w, h;
   pLayout->getPlotPaperSize(w, h);
   EXPECT_TRUE(std::isfinite(w) && w >= 0) << "a refused value leaves the old one";
+  // Kinds a damaged file stores outside the enumerations read as defaults.
+  pLayout->dxfGroupsForWrite().setInt(72, 7, "AcDbPlotSettings");
+  pLayout->dxfGroupsForWrite().setInt(74, -3, "AcDbPlotSettings");
+  EXPECT_EQ(pLayout->plotPaperUnits(), OdDbPlotSettings::kInches);
+  EXPECT_EQ(pLayout->plotType(), OdDbPlotSettings::kLayout);
   pLayout->downgradeOpen();
   EXPECT_EQ(errorOf([&] { pe->setPlotOrigin(pLayout, 1, 1); }), eNotOpenForWrite);
 }
