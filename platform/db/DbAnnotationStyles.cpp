@@ -578,7 +578,6 @@ void OdDbMLeaderStyle::setTextStyleId(const OdDbObjectId& styleId)
 
 namespace
 {
-const char* const kMlineEntitySection = "AcDbMline";
 const char* const kMLeaderEntitySection = "AcDbMLeader";
 
 OdDbObjectId objectOfHandle(const OdDbObject* pObject, OdUInt64 handle)
@@ -598,35 +597,6 @@ std::size_t afterContextData(const OdDbDxfGroups& g)
   return close == OdDbDxfGroups::npos ? s.begin : close;
 }
 } // namespace
-
-OdDbObjectId OdDbMline::style() const
-{
-  const OdDbObjectId id = objectOfHandle(this, m_groups.getHandle(340, kMlineEntitySection));
-  if (!OdDbMlineStyle::cast(id.openObject().get()).isNull())
-    return id;
-  // Files without the pointer (R13 and some writers) name the style.
-  OdDbDatabase* pDb = database();
-  if (!pDb)
-    return OdDbObjectId();
-  OdDbDictionaryPtr pStyles = OdDbDictionary::cast(pDb->getMLStyleDictionaryId(false).openObject().get());
-  const std::string_view name = m_groups.getText(2, kMlineEntitySection);
-  return pStyles.isNull() || name.empty() ? OdDbObjectId() : pStyles->getAt(odDbDxfDecodeText(name));
-}
-
-void OdDbMline::setStyle(const OdDbObjectId& styleId)
-{
-  OdDbMlineStylePtr pStyle = OdDbMlineStyle::cast(styleId.openObject().get());
-  if (!styleId.isNull() && pStyle.isNull())
-    throw OdError(eWrongObjectType);
-  OdDbDxfGroups& g = dxfGroupsForWrite();
-  if (styleId.isNull())
-  {
-    g.remove(340, kMlineEntitySection);
-    return;
-  }
-  g.set(2, odDbDxfUtf8(pStyle->name()), kMlineEntitySection);
-  g.setHandle(340, OdUInt64(styleId.handle()), kMlineEntitySection);
-}
 
 OdDbObjectId OdDbMLeader::MLeaderStyle() const
 {

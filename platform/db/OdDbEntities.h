@@ -806,14 +806,57 @@ DB_DECLARE_DATA_ENTITY(OdDbMPolygon)
 
 // Multilines: kept as data and drawn from their file groups; they name
 // their style (OdDbMlineStyle.h).
+// The parameters of one line of the style at one vertex: where along the
+// vertex's miter the line starts, then the distances along the segment at
+// which it stops and starts again (breaks); the fill's likewise.
+struct OdMLSegment
+{
+  OdGeDoubleArray m_SegParams;
+  OdGeDoubleArray m_AreaFillParams;
+};
+typedef OdArray<OdMLSegment> OdMLSegmentArray;
+
 class OdDbMline : public OdDbEntity
 {
   DB_DECLARE_ENTITY(OdDbMline)
+  enum MlineJustification
+  {
+    kTop = 0,
+    kZero = 1,
+    kBottom = 2
+  };
   // The style; null when the multiline names none the drawing holds.
   OdDbObjectId style() const;
   // Names the style (by reference and by name); a non-null id that is no
-  // multiline style throws OdError(eWrongObjectType).
+  // multiline style throws OdError(eWrongObjectType). The lines at each
+  // vertex are laid out again for the new style.
   void setStyle(const OdDbObjectId& styleId);
+
+  int numVertices() const;
+  // eInvalidIndex outside 0 .. numVertices()-1.
+  OdGePoint3d vertexAt(int index) const;
+  // Appends a vertex and lays out every vertex's directions, miters and the
+  // start of each line on its miter (from the style's offsets, the scale
+  // and the justification); breaks already set are kept.
+  void appendSeg(const OdGePoint3d& point);
+  void getParametersAt(int index, OdMLSegmentArray& params) const;
+  // One entry per line of the style (eInvalidInput otherwise); each list
+  // starts with the line's start on the miter.
+  void setParametersAt(int index, const OdMLSegmentArray& params);
+
+  // Changing these lays the vertices out again, keeping their breaks.
+  MlineJustification justification() const;
+  void setJustification(MlineJustification justification);
+  double scale() const;
+  void setScale(double scale);
+  OdGeVector3d normal() const;
+  void setNormal(const OdGeVector3d& normal);
+  bool closedMline() const;
+  void setClosedMline(bool closed);
+  bool supressStartCaps() const;
+  void setSupressStartCaps(bool on);
+  bool supressEndCaps() const;
+  void setSupressEndCaps(bool on);
 };
 typedef OdSmartPtr<OdDbMline> OdDbMlinePtr;
 
