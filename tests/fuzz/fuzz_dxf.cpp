@@ -37,7 +37,17 @@ void walk(OdDbDatabase* pDb)
       else if (OdDbText* p = OdDbText::cast(pEntity.get()).get())
         p->textString();
       else if (OdDbMLeader* p = OdDbMLeader::cast(pEntity.get()).get())
+      {
         p->leaderLines();
+        p->MLeaderStyle();
+      }
+      else if (OdDbMline* p = OdDbMline::cast(pEntity.get()).get())
+      {
+        p->style();
+        OdMLSegmentArray params;
+        for (int i = 0; i < p->numVertices(); ++i)
+          p->getParametersAt(i, params);
+      }
       OdRxObjectPtrArray parts;
       pEntity->explode(parts);
     }
