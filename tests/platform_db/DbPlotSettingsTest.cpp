@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,12 @@ OdDbPlotSettingsValidator* loadValidator()
   return odDbCurrentPlotSettingsValidator();
 }
 
+// A fresh folder of this build and process: test runs of other builds at
+// the same time never share it.
 std::string makeFolder(const char* name)
 {
-  const std::string dir = ::testing::TempDir() + name;
+  const std::string dir =
+      std::string(VT_BINARY_DIR) + "/platform_db_tmp/" + std::to_string(::getpid()) + "/" + name;
   std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
   return dir;
 }
