@@ -57,6 +57,7 @@ msp.add_mtext('first\\Psecond', dxfattribs={'insert': (0, 20), 'char_height': 2.
 msp.add_ellipse((30, 0), major_axis=(10, 0), ratio=0.5)
 msp.add_spline([(0, 40), (10, 50), (20, 40), (30, 50)])
 msp.add_xline((0, 0), (1, 1))
+msp.add_mline([(50, 0), (60, 0), (60, 10)])
 msp.add_line((0, 0), (5, 5))
 b = doc.blocks.new('B')
 b.add_lwpolyline([(0, 0), (1, 0), (1, 1)])
@@ -73,7 +74,7 @@ doc.saveas(path)
     const std::string d = describe(out);
     EXPECT_NE(d.find("version AC1009"), std::string::npos) << d;
     EXPECT_NE(d.find("errors 0"), std::string::npos) << d;
-    for (const char* newer : {"LWPOLYLINE", "MTEXT", "ELLIPSE", "SPLINE", "XLINE"})
+    for (const char* newer : {"LWPOLYLINE", "MTEXT", "ELLIPSE", "SPLINE", "XLINE", "MLINE"})
       EXPECT_EQ(d.find(newer), std::string::npos) << newer << " left in an R12 file\n" << d;
     // The lightweight polyline keeps its vertices, bulge, widths and closure.
     EXPECT_NE(d.find("model POLYLINE 3 closed bulges 1 widths 1"), std::string::npos) << d;
@@ -83,6 +84,13 @@ doc.saveas(path)
     EXPECT_NE(d.find("model LINE"), std::string::npos) << d;
     EXPECT_NE(d.find("model INSERT"), std::string::npos) << d;
     EXPECT_NE(d.find("block POLYLINE 3 open"), std::string::npos) << d;
+    // The multiline as its drawing gives it: polylines through its three
+    // vertices.
+    std::size_t threes = 0;
+    for (std::size_t at = d.find("model POLYLINE 3 open"); at != std::string::npos;
+         at = d.find("model POLYLINE 3 open", at + 1))
+      ++threes;
+    EXPECT_GE(threes, 1u) << d;
     // Ellipse and spline are polylines of many points.
     std::size_t curves = 0;
     for (std::size_t at = d.find("model POLYLINE "); at != std::string::npos; at = d.find("model POLYLINE ", at + 1))
