@@ -237,22 +237,49 @@ int main(int argc, char** argv)
   char selfPath[4096];
   const ssize_t n = ::readlink("/proc/self/exe", selfPath, sizeof(selfPath) - 1);
   const std::string self = n > 0 ? std::string(selfPath, std::size_t(n)) : std::string(argv[0]);
-  std::printf("%-60s %9s %9s %9s %9s %9s %9s %8s\n", "file", "MB", "s", "MB/s", "peak MB", "peak/size", "ezdxf s",
-              "speedup");
-  std::vector<double> seconds;
+  // What any load costs before the drawing counts (code paged in, the
+  // allocator's first arenas): the peak of loading a drawing of one line.
+  const std::string tiny = "/tmp/bench_dxf_tiny.dxf";
+  if (FILE* f = std::fopen(tiny.c_str(), "w"))
+  {
+    std::fputs("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n", f);
+    std::fclose(f);
+  }
+  const double fixedMb = measure(self, tiny).peakMb;
+  std::remove(tiny.c_str());
+  std::printf("fixed cost of a load: %.1f MB (net/size leaves it out)\n", fixedMb);
+  std::printf("%-60s %9s %9s %9s %9s %9s %9s %9s %8s\n", "file", "MB", "s", "MB/s", "peak MB", "peak/size",
+              "net/size", "ezdxf s", "speedup");
+  std::vector<double> seconds, peaks;
   for (const std::string& path : chosen)
   {
     const double mb = fileMb(path);
-    const Result r = measure(self, path);
-    const double ez = withEzdxf ? ezdxfSeconds(path) : -1;
+    // Small files: the best of three runs of each reader, so that a busy
+    // machine does not decide the ratio.
+    const int tries = mb < 10 ? 3 : 1;
+    Result r = measure(self, path);
+    double ez = withEzdxf ? ezdxfSeconds(path) : -1;
+    for (int t = 1; t < tries; ++t)
+    {
+      const Result again = measure(self, path);
+      if (again.ok && again.seconds < r.seconds)
+        r.seconds = again.seconds;
+      const double ezAgain = withEzdxf ? ezdxfSeconds(path) : -1;
+      if (ezAgain > 0 && ezAgain < ez)
+        ez = ezAgain;
+    }
     std::string shown = path.size() > 60 ? "..." + path.substr(path.size() - 57) : path;
-    std::printf("%-60s %9.2f %9.3f %9.1f %9.1f %9.2f %9.2f %8.1f%s\n", shown.c_str(), mb, r.seconds,
-                r.seconds > 0 ? mb / r.seconds : 0.0, r.peakMb, mb > 0 ? r.peakMb / mb : 0.0, ez,
-                ez > 0 && r.seconds > 0 ? ez / r.seconds : 0.0, r.ok ? "" : "  (failed)");
+    std::printf("%-60s %9.2f %9.3f %9.1f %9.1f %9.2f %9.2f %9.2f %8.1f%s\n", shown.c_str(), mb, r.seconds,
+                r.seconds > 0 ? mb / r.seconds : 0.0, r.peakMb, mb > 0 ? r.peakMb / mb : 0.0,
+                mb > 0 ? (r.peakMb - fixedMb) / mb : 0.0, ez, ez > 0 && r.seconds > 0 ? ez / r.seconds : 0.0,
+                r.ok ? "" : "  (failed)");
     seconds.push_back(r.seconds);
+    peaks.push_back(r.peakMb);
   }
   const double a = seconds[seconds.size() - 2], b = seconds.back();
   std::printf("doubling the size: %.2fx the time (%.3f s -> %.3f s)\n", a > 0 ? b / a : 0.0, a, b);
+  const double pa = peaks[peaks.size() - 2], pb = peaks.back();
+  std::printf("doubling the size: %.2fx the peak memory (%.1f MB -> %.1f MB)\n", pa > 0 ? pb / pa : 0.0, pa, pb);
   if (!keep)
   {
     std::remove(half.c_str());

@@ -214,7 +214,8 @@ const char* const kPlotSection = "AcDbPlotSettings";
 const char* const kLayoutSection = "AcDbLayout";
 } // namespace
 
-OdDbPlotSettings::OdDbPlotSettings() = default;
+void odDbAttachPlotSettingsPE();
+OdDbPlotSettings::OdDbPlotSettings() { odDbAttachPlotSettingsPE(); }
 OdString OdDbPlotSettings::dxfName() const { return L"PLOTSETTINGS"; }
 OdString OdDbPlotSettings::getPlotSettingsName() const { return odDbDxfDecodeText(m_groups.getText(1, kPlotSection)); }
 OdString OdDbPlotSettings::getPlotCfgName() const { return odDbDxfDecodeText(m_groups.getText(2, kPlotSection)); }
@@ -233,13 +234,19 @@ void OdDbPlotSettings::getPlotPaperMargins(double& left, double& bottom, double&
 }
 OdDbPlotSettings::PlotPaperUnits OdDbPlotSettings::plotPaperUnits() const
 {
-  return PlotPaperUnits(m_groups.getInt(72, 0, kPlotSection));
+  // Values outside the enumeration (damaged files) read as the default.
+  const OdInt64 v = m_groups.getInt(72, 0, kPlotSection);
+  return PlotPaperUnits(v >= 0 && v <= 2 ? v : 0);
 }
 OdDbPlotSettings::PlotRotation OdDbPlotSettings::plotRotation() const
 {
   return PlotRotation(m_groups.getInt(73, 0, kPlotSection) & 3);
 }
-OdDbPlotSettings::PlotType OdDbPlotSettings::plotType() const { return PlotType(m_groups.getInt(74, 5, kPlotSection)); }
+OdDbPlotSettings::PlotType OdDbPlotSettings::plotType() const
+{
+  const OdInt64 v = m_groups.getInt(74, 5, kPlotSection);
+  return PlotType(v >= 0 && v <= 5 ? v : 5);
+}
 OdString OdDbPlotSettings::getCurrentStyleSheet() const { return odDbDxfDecodeText(m_groups.getText(7, kPlotSection)); }
 void OdDbPlotSettings::setCurrentStyleSheet(const OdString& s) { dxfGroupsForWrite().set(7, odDbDxfUtf8(s), kPlotSection); }
 OdGePoint2d OdDbPlotSettings::getPlotOrigin() const

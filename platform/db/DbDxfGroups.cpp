@@ -88,10 +88,17 @@ void OdDbDxfGroups::append(int code, std::string_view value)
   const OdInt16 c = OdInt16(code);
   const OdUInt32 n = OdUInt32(value.size());
   changed();
-  char header[kHeader];
-  std::memcpy(header, &c, 2);
-  std::memcpy(header + 2, &n, 4);
-  m_bytes.append(header, kHeader);
+  // Short values (nearly all) go in with their header in one append.
+  char buffer[kHeader + 58];
+  std::memcpy(buffer, &c, 2);
+  std::memcpy(buffer + 2, &n, 4);
+  if (value.size() <= sizeof(buffer) - kHeader)
+  {
+    std::memcpy(buffer + kHeader, value.data(), value.size());
+    m_bytes.append(buffer, kHeader + value.size());
+    return;
+  }
+  m_bytes.append(buffer, kHeader);
   m_bytes.append(value.data(), value.size());
 }
 

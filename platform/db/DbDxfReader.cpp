@@ -6,13 +6,18 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "DbDxfText.h"
 #include "DbEntityHelpers.h"
 #include "OdDbDictionary.h"
 #include "OdDbEntities.h"
 #include "OdDbHostAppServices.h"
+#include "OdDbMLeaderStyle.h"
+#include "OdDbMlineStyle.h"
 #include "OdDbSymbolTable.h"
 #include "OdError.h"
 #include "OdRxClass.h"
@@ -66,6 +71,14 @@ bool isEntityCommon(int code)
     return false;
   }
 }
+// Texts of plain ASCII read the same in every code page.
+bool isAscii(std::string_view text)
+{
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80)
+      return false;
+  return true;
+}
 } // namespace
 
 OdDbDxfReader::OdDbDxfReader(const void* data, std::size_t size, OdDbAuditInfo* pAudit,
@@ -83,6 +96,30 @@ void OdDbDxfReader::progress()
   {
     ++m_percent;
     m_pMeter->meterProgress();
+  }
+}
+
+void OdDbDxfReader::releaseReadInput()
+{
+  // In steps large enough that the calls cost nothing, keeping a margin
+  // behind the reader for the record it is on.
+  const std::size_t kStep = std::size_t(4) << 20;
+  const std::size_t kMargin = std::size_t(1) << 20;
+  const std::size_t pos = m_bytes.position();
+  if (pos < m_released + kStep + kMargin)
+    return;
+  const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+  const auto base = reinterpret_cast<std::uintptr_t>(m_bytes.data());
+  if (page == 0 || base % page != 0)
+  {
+    m_releaseInput = false;
+    return;
+  }
+  const std::size_t end = (pos - kMargin) / page * page;
+  if (end > m_released)
+  {
+    ::madvise(const_cast<OdUInt8*>(m_bytes.data()) + m_released, end - m_released, MADV_DONTNEED);
+    m_released = end;
   }
 }
 
@@ -170,16 +207,48 @@ bool OdDbDxfReader::nextAscii()
     return true;
   };
   std::string_view codeLine, valueLine;
-  if (!readLine(codeLine))
-    return false;
-  codeLine = trimmedView(codeLine);
   int code = 0;
-  auto r = std::from_chars(codeLine.data(), codeLine.data() + codeLine.size(), code);
-  if (r.ec != std::errc() || r.ptr != codeLine.data() + codeLine.size())
-    throw OdError(eDwgObjectImproperlyRead,
-                  OdString(("DXF: bad group code \"" + std::string(codeLine.substr(0, 40)) + "\" at line " +
-                            std::to_string(m_line))
-                               .c_str()));
+  // Code lines are short numbers: read in place when the line is exactly
+  // blanks, digits, blanks and its end; anything else takes the general
+  // path with its checks and message.
+  const std::size_t pos = m_bytes.position();
+  if (pos >= size)
+    return false;
+  bool fast = false;
+  {
+    std::size_t i = pos;
+    while (i < size && (base[i] == ' ' || base[i] == '\t'))
+      ++i;
+    const bool negative = i < size && base[i] == '-';
+    if (negative)
+      ++i;
+    const std::size_t digits = i;
+    int value = 0;
+    while (i < size && i - digits < 6 && base[i] >= '0' && base[i] <= '9')
+      value = value * 10 + (base[i++] - '0');
+    const bool haveDigits = i > digits;
+    while (i < size && (base[i] == ' ' || base[i] == '\t' || base[i] == '\r'))
+      ++i;
+    if (haveDigits && i < size && base[i] == '\n')
+    {
+      code = negative ? -value : value;
+      m_bytes.seek(i + 1);
+      ++m_line;
+      fast = true;
+    }
+  }
+  if (!fast)
+  {
+    if (!readLine(codeLine))
+      return false;
+    codeLine = trimmedView(codeLine);
+    auto r = std::from_chars(codeLine.data(), codeLine.data() + codeLine.size(), code);
+    if (r.ec != std::errc() || r.ptr != codeLine.data() + codeLine.size())
+      throw OdError(eDwgObjectImproperlyRead,
+                    OdString(("DXF: bad group code \"" + std::string(codeLine.substr(0, 40)) + "\" at line " +
+                              std::to_string(m_line))
+                                 .c_str()));
+  }
   if (!readLine(valueLine))
     throw OdError(eDwgObjectImproperlyRead,
                   OdString(("DXF: group " + std::to_string(code) + " without a value at the end of the file").c_str()));
@@ -361,6 +430,8 @@ void OdDbDxfReader::skipSection()
 void OdDbDxfReader::readRecord()
 {
   progress();
+  if (m_releaseInput)
+    releaseReadInput();
   m_record.clear();
   m_scratchUsed = 0;
   m_numbersUsed = 0;
@@ -578,7 +649,7 @@ OdDbObjectId OdDbDxfReader::addObject(OdDbObject* pObject, std::size_t first, co
     const bool isText = OdDbDxfGroups::kindOf(p.code) == OdDbDxfGroups::kText;
     if (isText && !m_binary && odDbDxfHasCaret(p.value))
       body.append(p.code, text(odDbDxfDecodeCaret(p.value)));
-    else if (!m_utf8 && isText)
+    else if (!m_utf8 && isText && !isAscii(p.value))
       body.append(p.code, text(p.value));
     else
       body.append(p.code, p.value);
@@ -894,6 +965,8 @@ const ClassEntry kClasses[] = {
     {"XRECORD", &make<OdDbXrecord>},
     {"LAYOUT", &make<OdDbLayout>},
     {"PLOTSETTINGS", &make<OdDbPlotSettings>},
+    {"MLINESTYLE", &make<OdDbMlineStyle>},
+    {"MLEADERSTYLE", &make<OdDbMLeaderStyle>},
     {"IMAGEDEF", &make<OdDbRasterImageDef>},
     {"ACDBPLACEHOLDER", &make<OdDbPlaceHolder>},
 };
@@ -1614,7 +1687,10 @@ void OdDbDxfReader::finish()
 
 // ---------------------------------------------------------------------------
 
-OdDbDatabasePtr odDbReadDxf(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices)
+namespace
+{
+OdDbDatabasePtr readDxf(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices,
+                        bool mapping)
 {
   // The services' meter hears of every hundredth of the file read.
   OdDbHostAppProgressMeter* pMeter = pServices ? pServices->newProgressMeter() : nullptr;
@@ -1637,7 +1713,20 @@ OdDbDatabasePtr odDbReadDxf(const void* data, std::size_t size, OdDbAuditInfo* p
     pMeter->start(L"Loading DXF file");
   }
   OdDbDxfReader reader(data, size, pAudit, pMeter);
+  reader.setInputIsFileMapping(mapping);
   OdDbDatabasePtr pDb = reader.read();
   pDb->setAppServices(pServices);
   return pDb;
+}
+} // namespace
+
+OdDbDatabasePtr odDbReadDxf(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices)
+{
+  return readDxf(data, size, pAudit, pServices, false);
+}
+
+OdDbDatabasePtr odDbReadDxfMapping(const void* data, std::size_t size, OdDbAuditInfo* pAudit,
+                                   OdDbHostAppServices* pServices)
+{
+  return readDxf(data, size, pAudit, pServices, true);
 }

@@ -24,6 +24,11 @@ public:
   OdDbDxfReader(const void* data, std::size_t size, OdDbAuditInfo* pAudit,
                 class OdDbHostAppProgressMeter* pMeter = nullptr);
   OdDbDatabasePtr read();
+  // The input is a read-only mapping of a file: pages read past are given
+  // back to the system as the reader moves on (they would be read from the
+  // file again if needed), so that the file does not add to the peak
+  // memory of the load.
+  void setInputIsFileMapping(bool on) { m_releaseInput = on; }
 
 private:
   struct Pair
@@ -110,4 +115,12 @@ private:
   class OdDbHostAppProgressMeter* m_pMeter = nullptr;
   int m_percent = 0;
   void progress();
+  bool m_releaseInput = false;
+  std::size_t m_released = 0;
+  void releaseReadInput();
 };
+
+// odDbReadDxf for the bytes of a file mapped read-only (see
+// setInputIsFileMapping).
+OdDbDatabasePtr odDbReadDxfMapping(const void* data, std::size_t size, OdDbAuditInfo* pAudit,
+                                   OdDbHostAppServices* pServices);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "DbDxfR12.h"
 #include "DbDxfText.h"
 #include "DbEntityHelpers.h"
 #include "OdDbDictionary.h"
@@ -167,6 +168,7 @@ public:
     m_r12 = version <= OdDb::vAC12;
     m_utf8 = version >= OdDb::vAC21;
     m_codePage = pDb->getDWGCODEPAGE();
+    m_nextHandle = OdUInt64(pDb->handseed());
   }
 
   std::string run(bool thumbnail);
@@ -191,6 +193,8 @@ private:
   void objects();
   void thumbnail();
   void entity(const OdDbEntity* pEntity, const OdDbObjectId& ownerId);
+  void entityProperties(const OdDbEntity* pEntity, const OdDbObjectId& ownerId);
+  void r12Entity(const OdDbEntity* pEntity, const OdDbObjectId& ownerId);
   void commonObject(const OdDbObject* pObject, const char* type, const OdDbObjectId& ownerId, int handleCode = 5);
   void dictionary(const OdDbDictionary* pDict);
 
@@ -198,6 +202,8 @@ private:
   bool m_binary;
   OdDb::DwgVersion m_version;
   int m_precision;
+  // Handles for records made while writing (R12 forms of newer entities).
+  OdUInt64 m_nextHandle = 1;
   bool m_r12 = false;
   bool m_utf8 = true;
   OdCodePageId m_codePage = CP_ANSI_1252;
@@ -443,12 +449,27 @@ std::string OdDbDxfWriter::run(bool withThumbnail)
   if (m_binary)
     m_out.append("AutoCAD Binary DXF\r\n\x1a\0", 22);
   m_out.reserve(1 << 20);
-  header();
-  if (!m_r12)
+  if (m_r12)
+  {
+    // The header's seed must lie beyond the handles the entities take.
+    std::string start = std::move(m_out);
+    m_out.clear();
+    tables();
+    blocks();
+    entities();
+    std::string body = std::move(m_out);
+    m_out = std::move(start);
+    header();
+    m_out += body;
+  }
+  else
+  {
+    header();
     classes();
-  tables();
-  blocks();
-  entities();
+    tables();
+    blocks();
+    entities();
+  }
   if (!m_r12)
     objects();
   if (withThumbnail && !m_r12 && !m_db->thumbnailBitmap().empty())
@@ -477,10 +498,17 @@ void OdDbDxfWriter::header()
     const std::string& name = entry.first;
     if (name == "$ACADVER")
       continue;
+    // A variable whose values R12 cannot hold is left out whole: its name
+    // alone would leave readers a variable without a value.
+    bool fits = true;
+    for (const OdDbDxfGroups::Group g : entry.second)
+      fits = fits && keep(g.code);
+    if (!fits)
+      continue;
     group(9, name);
     if (name == "$HANDSEED")
     {
-      groupHandle(5, m_db->handseed());
+      groupHandle(5, OdDbHandle(m_nextHandle));
       wroteSeed = true;
       continue;
     }
@@ -502,7 +530,7 @@ void OdDbDxfWriter::header()
   if (!wroteSeed)
   {
     group(9, "$HANDSEED");
-    groupHandle(5, m_db->handseed());
+    groupHandle(5, OdDbHandle(m_nextHandle));
   }
   if (!wroteLayer && as<OdDbLayerTableRecord>(m_db->getCLAYER()))
   {
@@ -699,10 +727,8 @@ void OdDbDxfWriter::table(const OdDbObjectId& tableId)
   group(0, "ENDTAB");
 }
 
-void OdDbDxfWriter::entity(const OdDbEntity* pEntity, const OdDbObjectId& ownerId)
+void OdDbDxfWriter::entityProperties(const OdDbEntity* pEntity, const OdDbObjectId& ownerId)
 {
-  const std::string type = odDbDxfUtf8(pEntity->dxfName());
-  commonObject(pEntity, type.c_str(), ownerId);
   group(100, "AcDbEntity");
   if (ownerId == m_db->m_paperSpaceId && !ownerId.isNull())
     group(67, "1");
@@ -734,6 +760,44 @@ void OdDbDxfWriter::entity(const OdDbEntity* pEntity, const OdDbObjectId& ownerI
   }
   if (!m_r12 && !pEntity->m_plotStyleId.isNull() && pEntity->m_plotStyleId.stub()->object)
     groupHandle(390, pEntity->m_plotStyleId.handle());
+}
+
+// R12 readers know only the old kinds: a newer entity is written as what it
+// draws in those kinds, the first record under the entity's handle and the
+// rest under new ones (the header's seed is written after them).
+void OdDbDxfWriter::r12Entity(const OdDbEntity* pEntity, const OdDbObjectId& ownerId)
+{
+  bool first = true;
+  for (const OdDbR12Record& r : odDbR12Records(pEntity))
+  {
+    group(0, r.type);
+    groupHandle(5, first ? pEntity->objectId().handle() : OdDbHandle(m_nextHandle++));
+    first = false;
+    entityProperties(pEntity, ownerId);
+    groups(r.groups);
+  }
+}
+
+void OdDbDxfWriter::entity(const OdDbEntity* pEntity, const OdDbObjectId& ownerId)
+{
+  const std::string type = odDbDxfUtf8(pEntity->dxfName());
+  if (m_r12 && !odDbIsR12EntityType(type))
+  {
+    r12Entity(pEntity, ownerId);
+    return;
+  }
+  // Viewports of newer files keep their view in groups R12 does not have;
+  // R12 readers find it in extended data.
+  if (m_r12 && type == "VIEWPORT" && pEntity->xData(OdString(L"ACAD")).empty())
+  {
+    const OdDbR12Record r = odDbR12Viewport(static_cast<const OdDbViewport*>(pEntity));
+    commonObject(pEntity, "VIEWPORT", ownerId);
+    entityProperties(pEntity, ownerId);
+    groups(r.groups);
+    return;
+  }
+  commonObject(pEntity, type.c_str(), ownerId);
+  entityProperties(pEntity, ownerId);
 
   // The class body; block references name their block as it is now.
   if (const OdDbBlockReference* pRef = OdDbBlockReference::cast(pEntity).get())

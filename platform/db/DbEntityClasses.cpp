@@ -10,6 +10,7 @@
 #include "DbIdCursor.h"
 #include "OdDbDatabase.h"
 #include "OdDbSymbolTable.h"
+#include "OdGiBaseVectorizer.h"
 #include "OdRxClass.h"
 
 #define DB_DEFINE_ENTITY(ClassName, ParentName, DxfName)                                               \
@@ -2630,6 +2631,20 @@ OdDbProxyEntity::OdDbProxyEntity() = default;
 OdString OdDbProxyEntity::dxfName() const { return m_dxfName.isEmpty() ? OdString(L"ACAD_PROXY_ENTITY") : m_dxfName; }
 OdString OdDbProxyEntity::originalDxfName() const { return dxfName(); }
 void OdDbProxyEntity::setOriginalDxfName(const OdString& name) { m_dxfName = name; }
+
+OdResult OdDbProxyEntity::getGeomExtents(OdGeExtents3d& extents) const
+{
+  // A proxy knows its geometry only through the graphics its file stored:
+  // what those draw is its extents (none when it stored none).
+  OdGiExtCalc calc;
+  calc.setRegenType(kOdGiForExtents);
+  calc.draw(this);
+  OdGeExtents3d drawn;
+  if (!calc.getExtents(drawn) || !drawn.isValidExtents())
+    return eInvalidExtents;
+  extents = drawn;
+  return eOk;
+}
 
 DB_DEFINE_MEMBERS(OdDbBlockBegin, OdDbEntity)
 OdDbBlockBegin::OdDbBlockBegin() = default;

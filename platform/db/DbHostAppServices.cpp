@@ -12,8 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DbDxfReader.h"
 #include "DbDxfText.h"
 #include "OdDbDictionary.h"
+#include "OdDbFontServices.h"
+#include "OdDbPlotSettingsValidator.h"
 #include "OdError.h"
 #include "OdFileStream.h"
 
@@ -122,6 +125,7 @@ OdDbHostAppServices::OdDbHostAppServices()
     if (!g_dwgReader)
       odDbInstallDwgReader();
   });
+  odDbRegisterFontServices();
 }
 OdDbHostAppServices::~OdDbHostAppServices() = default;
 
@@ -141,7 +145,7 @@ OdDbDatabasePtr OdDbHostAppServices::readFile(const OdString& path, bool, bool, 
     pDb = g_dwgReader(this, path, nullptr);
   }
   else
-    pDb = odDbReadDxf(bytes.data(), bytes.size(), nullptr, this);
+    pDb = odDbReadDxfMapping(bytes.data(), bytes.size(), nullptr, this);
   pDb->m_fileName = path;
   pDb->setAppServices(this);
   return pDb;
@@ -160,7 +164,7 @@ OdDbDatabasePtr OdDbHostAppServices::recoverFile(const OdString& path, OdDbAudit
     pDb = g_dwgReader(this, path, pInfo);
   }
   else
-    pDb = odDbReadDxf(bytes.data(), bytes.size(), pInfo, this);
+    pDb = odDbReadDxfMapping(bytes.data(), bytes.size(), pInfo, this);
   pDb->m_fileName = path;
   pDb->setAppServices(this);
   return pDb;
@@ -239,6 +243,11 @@ OdDbLayoutManager::~OdDbLayoutManager() = default;
 OdDbLayoutManager* OdDbHostAppServices::layoutManager()
 {
   return &m_layoutManager;
+}
+
+OdDbPlotSettingsValidator* OdDbHostAppServices::plotSettingsValidator()
+{
+  return odDbCurrentPlotSettingsValidator();
 }
 
 OdDbObjectId OdDbLayoutManager::createLayout(OdDbDatabase* pDb, const OdString& name, OdDbObjectId* pBlockId)

@@ -106,6 +106,11 @@ public:
   OdDbObjectId getNamedObjectsDictionaryId() const;
   OdDbObjectId getLayoutDictionaryId() const;
   OdDbObjectId getGroupDictionaryId() const;
+  // The multiline ("ACAD_MLINESTYLE") and multileader ("ACAD_MLEADERSTYLE")
+  // style dictionaries, made when missing and asked to (needs a database
+  // with a root dictionary; null otherwise).
+  OdDbObjectId getMLStyleDictionaryId(bool createIfNotFound = true);
+  OdDbObjectId getMLeaderStyleDictionaryId(bool createIfNotFound = true);
   OdDbObjectId getRegAppAcadId() const;
   OdDbObjectId getDimStyleStandardId() const;
 

@@ -663,6 +663,11 @@ class OdDbMLeader : public OdDbEntity
   OdGePoint3d textLocation() const;
   double textHeight() const;
   OdDbObjectId blockContentId() const;
+  // The multileader style (OdDbMLeaderStyle.h); null when it names none.
+  OdDbObjectId MLeaderStyle() const;
+  // A non-null id that is no multileader style throws
+  // OdError(eWrongObjectType).
+  void setMLeaderStyle(const OdDbObjectId& styleId);
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
   // Lines for the leader lines and a text for the contents.
   OdResult explode(OdRxObjectPtrArray& entitySet) const override;
@@ -796,9 +801,64 @@ typedef OdSmartPtr<OdDbShape> OdDbShapePtr;
 DB_DECLARE_DATA_ENTITY(OdDbRegion)
 DB_DECLARE_DATA_ENTITY(OdDb3dSolid)
 DB_DECLARE_DATA_ENTITY(OdDbBody)
-DB_DECLARE_DATA_ENTITY(OdDbMline)
 DB_DECLARE_DATA_ENTITY(OdDbMPolygon)
 #undef DB_DECLARE_DATA_ENTITY
+
+// Multilines: kept as data and drawn from their file groups; they name
+// their style (OdDbMlineStyle.h).
+// The parameters of one line of the style at one vertex: where along the
+// vertex's miter the line starts, then the distances along the segment at
+// which it stops and starts again (breaks); the fill's likewise.
+struct OdMLSegment
+{
+  OdGeDoubleArray m_SegParams;
+  OdGeDoubleArray m_AreaFillParams;
+};
+typedef OdArray<OdMLSegment> OdMLSegmentArray;
+
+class OdDbMline : public OdDbEntity
+{
+  DB_DECLARE_ENTITY(OdDbMline)
+  enum MlineJustification
+  {
+    kTop = 0,
+    kZero = 1,
+    kBottom = 2
+  };
+  // The style; null when the multiline names none the drawing holds.
+  OdDbObjectId style() const;
+  // Names the style (by reference and by name); a non-null id that is no
+  // multiline style throws OdError(eWrongObjectType). The lines at each
+  // vertex are laid out again for the new style.
+  void setStyle(const OdDbObjectId& styleId);
+
+  int numVertices() const;
+  // eInvalidIndex outside 0 .. numVertices()-1.
+  OdGePoint3d vertexAt(int index) const;
+  // Appends a vertex and lays out every vertex's directions, miters and the
+  // start of each line on its miter (from the style's offsets, the scale
+  // and the justification); breaks already set are kept.
+  void appendSeg(const OdGePoint3d& point);
+  void getParametersAt(int index, OdMLSegmentArray& params) const;
+  // One entry per line of the style (eInvalidInput otherwise); each list
+  // starts with the line's start on the miter.
+  void setParametersAt(int index, const OdMLSegmentArray& params);
+
+  // Changing these lays the vertices out again, keeping their breaks.
+  MlineJustification justification() const;
+  void setJustification(MlineJustification justification);
+  double scale() const;
+  void setScale(double scale);
+  OdGeVector3d normal() const;
+  void setNormal(const OdGeVector3d& normal);
+  bool closedMline() const;
+  void setClosedMline(bool closed);
+  bool supressStartCaps() const;
+  void setSupressStartCaps(bool on);
+  bool supressEndCaps() const;
+  void setSupressEndCaps(bool on);
+};
+typedef OdSmartPtr<OdDbMline> OdDbMlinePtr;
 
 // Any other entity: kept with its record name and groups, written back as
 // read.
@@ -809,6 +869,9 @@ class OdDbProxyEntity : public OdDbEntity
   // The name of the record it was read from ("MESH", "ACAD_PROXY_ENTITY").
   OdString originalDxfName() const;
   void setOriginalDxfName(const OdString& name);
+  // The extents of the graphics the file stored for it; eInvalidExtents
+  // without any.
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
 
 protected:
   OdDbProxyEntity();

@@ -6,6 +6,8 @@
 #include "OdDbAuditInfo.h"
 #include "OdDbDatabase.h"
 
+class OdDbPlotSettingsValidator;
+
 // Progress of a long operation (reading a file). The default does nothing.
 class OdDbHostAppProgressMeter
 {
@@ -88,6 +90,9 @@ public:
 
   // The layout manager (one per services object).
   virtual OdDbLayoutManager* layoutManager();
+  // The validator of the loaded "PlotSettingsValidator" module
+  // (OdDbPlotSettingsValidator.h); null while it is not loaded.
+  virtual OdDbPlotSettingsValidator* plotSettingsValidator();
 
   // A new progress meter (the default one does nothing); the caller owns it
   // and hands it back to releaseProgressMeter.

@@ -498,3 +498,47 @@ doc.saveas(path)
   EXPECT_EQ(pHugeGrid->explode(none), eOutOfRange);
   EXPECT_EQ(none.length(), 0u);
 }
+
+TEST(DxfCodeLines, WrittenWithBlanksAndLineEndsOfEveryKind)
+{
+  // One line entity whose code lines vary in layout; all read alike.
+  struct Case
+  {
+    const char* name;
+    std::string codeOf10; // the code line of the start point's x
+    bool readable;
+  };
+  const Case cases[] = {
+      {"plain", "10", true},
+      {"leading blanks", "   10", true},
+      {"leading tab", "\t10", true},
+      {"trailing blanks", "10  ", true},
+      {"carriage return", "10\r", true},
+      {"blank and carriage return", " 10 \r", true},
+      {"letters", "1O", false},
+      {"empty", "", false},
+      {"beyond an int", "99999999999", false},
+      {"sign only", "-", false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string text = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n" + c.codeOf10 +
+                             "\n12.5\n 20\n3\n 11\n4\n 21\n5\n  0\nENDSEC\n  0\nEOF\n";
+    OdDbDatabasePtr pDb;
+    try
+    {
+      pDb = odDbReadDxf(text.data(), text.size());
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_FALSE(c.readable) << OdAnsiString(e.description(), CP_UTF_8).str();
+      EXPECT_EQ(e.code(), eDwgObjectImproperlyRead);
+      continue;
+    }
+    ASSERT_TRUE(c.readable);
+    OdDbLinePtr pLine = first<OdDbLine>(pDb);
+    ASSERT_FALSE(pLine.isNull());
+    EXPECT_EQ(pLine->startPoint(), OdGePoint3d(12.5, 3, 0));
+  }
+}
