@@ -139,8 +139,13 @@ bool drawMText(const OdDbObject* o, OdGiWorldDraw* pWd)
   double spacing = e->lineSpacingFactor();
   if (!std::isfinite(spacing) || spacing <= 0 || spacing > 100)
     spacing = 1.0;
+  // The attachment point is where the location sits on the text's box;
+  // its column also aligns every line.
+  const int att = int(e->attachment());
+  const int col = att >= 1 && att <= 9 ? (att - 1) % 3 : 0;
+  const int row = att >= 1 && att <= 9 ? (att - 1) / 3 : 0;
   std::vector<OdGiMTextRun> runs = odgiParseMText(contents, h);
-  const OdGePoint2d size = odgiLayoutMText(runs, style, refWidth, spacing, pWd->context());
+  const OdGePoint2d size = odgiLayoutMText(runs, style, refWidth, spacing, pWd->context(), col);
   const OdGeVector3d n = safeNormal(e->normal());
   OdGeVector3d dir = e->direction();
   dir = dir - n * dir.dotProduct(n);
@@ -148,10 +153,6 @@ bool drawMText(const OdDbObject* o, OdGiWorldDraw* pWd)
     dir = OdGeMatrix3d::planeToWorld(n) * OdGeVector3d::kXAxis;
   dir.normalize();
   const OdGeVector3d up = n.crossProduct(dir);
-  // The attachment point is where the location sits on the text's box.
-  const int att = int(e->attachment());
-  const int col = att >= 1 && att <= 9 ? (att - 1) % 3 : 0;
-  const int row = att >= 1 && att <= 9 ? (att - 1) / 3 : 0;
   const double w = std::isfinite(size.x) ? size.x : 0.0, ht = std::isfinite(size.y) ? size.y : 0.0;
   const OdGePoint3d topLeft = e->location() - dir * (col * w / 2) + up * (row * ht / 2);
   if (!finite(topLeft))

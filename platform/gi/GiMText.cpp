@@ -244,7 +244,7 @@ double odgiMeasureText(const OdString& text, const OdGiTextStyle& style, double 
 }
 
 OdGePoint2d odgiLayoutMText(std::vector<OdGiMTextRun>& runs, const OdGiTextStyle& baseStyle, double refWidth,
-                            double lineSpacing, const OdGiContext* pContext)
+                            double lineSpacing, const OdGiContext* pContext, int horizontalAlignment)
 {
   if (!(lineSpacing > 0) || !std::isfinite(lineSpacing))
     lineSpacing = 1.0;
@@ -252,10 +252,13 @@ OdGePoint2d odgiLayoutMText(std::vector<OdGiMTextRun>& runs, const OdGiTextStyle
   double lineTop = 0;      // y of the current line's top
   double lineHeight = 0;   // tallest run on the current line
   std::vector<size_t> line;
+  // Each line's runs and width, for the alignment once the widest is known.
+  std::vector<std::pair<std::vector<size_t>, double>> lines;
   auto endLine = [&] {
     const double h = lineHeight > 0 ? lineHeight : (runs.empty() ? 1.0 : runs.front().height);
     for (size_t k : line)
       runs[k].position.y = lineTop - h;
+    lines.emplace_back(line, x);
     lineTop -= h * 5.0 / 3.0 * lineSpacing;
     width = std::max(width, x);
     x = 0;
@@ -280,6 +283,14 @@ OdGePoint2d odgiLayoutMText(std::vector<OdGiMTextRun>& runs, const OdGiTextStyle
   }
   if (!line.empty())
     endLine();
+  if (horizontalAlignment == 1 || horizontalAlignment == 2)
+    for (const auto& l : lines)
+    {
+      const double shift = (width - l.second) * (horizontalAlignment == 1 ? 0.5 : 1.0);
+      if (std::isfinite(shift))
+        for (size_t k : l.first)
+          runs[k].position.x += shift;
+    }
   return OdGePoint2d(width, -lineTop);
 }
 

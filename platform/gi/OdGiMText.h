@@ -49,9 +49,11 @@ std::vector<OdGiMTextRun> odgiParseMText(const OdString& contents, double baseHe
 // Places the runs in lines from the insertion point (top left): lines
 // break at paragraphs and, when refWidth is above 0, at blanks before a run
 // would pass it. lineSpacing multiplies the standard 5/3 of the height.
-// Answers the overall width and height.
+// horizontalAlignment places each line within the widest: 0 left, 1
+// centre, 2 right. Answers the overall width and height.
 OdGePoint2d odgiLayoutMText(std::vector<OdGiMTextRun>& runs, const OdGiTextStyle& baseStyle, double refWidth,
-                            double lineSpacing = 1.0, const OdGiContext* pContext = nullptr);
+                            double lineSpacing = 1.0, const OdGiContext* pContext = nullptr,
+                            int horizontalAlignment = 0);
 
 // Width of a text in a style at a height (the font's advances).
 double odgiMeasureText(const OdString& text, const OdGiTextStyle& style, double height,

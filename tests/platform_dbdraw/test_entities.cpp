@@ -252,3 +252,31 @@ doc.saveas(path)
   EXPECT_GT(first[3].points[0].y - first[0].points[0].y, 1.5);
   EXPECT_GT(first[3].points[0].y, 10.0);
 }
+
+TEST(DbDraw, MultiLineTextLinesFollowTheAttachmentColumn)
+{
+  OdDbDatabasePtr db = readDrawing(makeFixture("mtextlines.dxf", R"(
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+for attachment in (1, 2, 3):
+    msp.add_mtext('WWWWWWWW\\Pii', dxfattribs={'char_height': 1, 'insert': (0, 0), 'attachment_point': attachment})
+doc.saveas(path)
+)"));
+  ASSERT_FALSE(db.isNull());
+  const auto ents = modelEntities(db);
+  ASSERT_EQ(ents.size(), 3u);
+  double shortLineOffset[3] = {0, 0, 0};
+  for (int col = 0; col < 3; ++col)
+  {
+    Scene scene(db);
+    scene.draw(ents[col].get());
+    const auto texts = scene.rec.of("text");
+    ASSERT_EQ(texts.size(), 2u);
+    shortLineOffset[col] = texts[1].points[0].x - texts[0].points[0].x;
+  }
+  // Left: both lines start together; centre: the short line starts half as
+  // far in as right does.
+  EXPECT_NEAR(shortLineOffset[0], 0.0, 1e-9);
+  EXPECT_GT(shortLineOffset[2], 1.0);
+  EXPECT_NEAR(shortLineOffset[1], shortLineOffset[2] / 2, 1e-9);
+}

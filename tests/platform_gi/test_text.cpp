@@ -220,6 +220,25 @@ TEST(GiMText, LayoutBreaksLinesAndDrawsColours)
   EXPECT_EQ(texts[2].color.colorIndex(), 5);
 }
 
+TEST(GiMText, EveryLineIsAlignedOnItsOwn)
+{
+  OdGiTextStyle style;
+  style.setFont(OdString("DejaVu Sans"), false, false);
+  // A long line over a short one: left keeps both at 0; centre and right
+  // move the short one by half and all of the difference.
+  for (int alignment = 0; alignment < 3; ++alignment)
+  {
+    auto runs = odgiParseMText(OdString("a long first line\\Pshort"), 1.0);
+    ASSERT_EQ(runs.size(), 2u);
+    const OdGePoint2d size = odgiLayoutMText(runs, style, 0.0, 1.0, nullptr, alignment);
+    const double longW = runs[0].width, shortW = runs[1].width;
+    ASSERT_GT(longW, shortW);
+    EXPECT_NEAR(size.x, longW, 1e-9);
+    EXPECT_NEAR(runs[0].position.x, 0.0, 1e-9) << alignment;
+    EXPECT_NEAR(runs[1].position.x, (longW - shortW) * alignment / 2.0, 1e-9) << alignment;
+  }
+}
+
 TEST(GiHatch, PatternLinesStayInsideTheLoopsAndOutOfTheHole)
 {
   const std::vector<std::vector<OdGePoint2d>> loops = {
