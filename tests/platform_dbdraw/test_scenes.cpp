@@ -109,15 +109,18 @@ doc.saveas(path)
   const auto ents = modelEntities(db);
   ASSERT_EQ(ents.size(), 4u);
 
-  // A gradient fills with its first colour.
+  // A gradient fills in bands from its first colour to its second.
   Scene grad(db);
   grad.draw(ents[3].get());
-  ASSERT_EQ(grad.rec.of("shell").size(), 1u);
-  const OdCmEntityColor c = grad.rec.of("shell")[0].color;
+  const auto bands = grad.rec.of("shell");
+  ASSERT_GT(bands.size(), 10u);
+  const OdCmEntityColor c = bands.front().color, last = bands.back().color;
   EXPECT_TRUE(c.isByColor());
-  EXPECT_EQ(c.red(), 200);
-  EXPECT_EQ(c.green(), 10);
-  EXPECT_EQ(c.blue(), 20);
+  EXPECT_NEAR(c.red(), 200, 4);
+  EXPECT_NEAR(c.green(), 10, 4);
+  EXPECT_NEAR(c.blue(), 20, 4);
+  EXPECT_NEAR(last.red(), 0, 4);
+  EXPECT_NEAR(last.blue(), 255, 4);
 
   // The "ignore" style fills across the inner loop.
   Scene ignored(db);
@@ -167,6 +170,96 @@ doc.saveas(path)
   }
 }
 
+
+namespace
+{
+// Whether a point lies inside a shell's contours (even-odd over all).
+bool shellContains(const gitest::Prim& shell, const OdGePoint2d& q)
+{
+  bool inside = false;
+  for (size_t i = 0; i < shell.faces.size();)
+  {
+    const size_t n = size_t(std::abs(shell.faces[i]));
+    for (size_t k = 0; k < n && i + 1 + k < shell.faces.size(); ++k)
+    {
+      const OdGePoint3d& a = shell.points.at(size_t(shell.faces[i + 1 + k]));
+      const OdGePoint3d& b = shell.points.at(size_t(shell.faces[i + 1 + (k + 1) % n]));
+      if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y))
+        inside = !inside;
+    }
+    i += n + 1;
+  }
+  return inside;
+}
+
+// The colour a painter would see at a point: the last shell over it, as
+// 0xRRGGBB; -1 where nothing is drawn.
+long colourAt(const std::vector<gitest::Prim>& shells, double x, double y)
+{
+  for (auto it = shells.rbegin(); it != shells.rend(); ++it)
+    if (shellContains(*it, OdGePoint2d(x, y)))
+      return long(it->color.red()) << 16 | long(it->color.green()) << 8 | long(it->color.blue());
+  return -1;
+}
+} // namespace
+
+TEST(DbDrawScenes, GradientsFollowTheirKindAngleAndHoles)
+{
+  const std::string path = makeFixture("gradients.dxf", R"(
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+def square(h, hole=False):
+    h.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True, flags=1)
+    if hole:
+        h.paths.add_polyline_path([(4, 4), (6, 4), (6, 6), (4, 6)], is_closed=True, flags=16)
+for name, rotation, hole in (('LINEAR', 0, True), ('LINEAR', 90, False), ('CYLINDER', 0, False),
+                             ('SPHERICAL', 0, False), ('INVSPHERICAL', 0, False), ('HEMISPHERICAL', 0, False)):
+    h = msp.add_hatch()
+    h.set_gradient(color1=(0, 0, 0), color2=(255, 255, 255), rotation=rotation, name=name)
+    square(h, hole)
+doc.saveas(path)
+)");
+  OdDbDatabasePtr db = readDrawing(path);
+  ASSERT_FALSE(db.isNull());
+  const auto ents = modelEntities(db);
+  ASSERT_EQ(ents.size(), 6u);
+  // Grey levels (0 black = first colour, 255 white) expected at points;
+  // -1: not filled.
+  struct Probe
+  {
+    double x, y;
+    int grey;
+  };
+  const std::vector<std::vector<Probe>> expect = {
+    {{0.2, 5, 0}, {9.8, 5, 255}, {5, 5, -1}, {2.5, 8, 64}},         // linear across, hole left out
+    {{5, 0.2, 0}, {5, 9.8, 255}, {2, 5, 128}},                      // linear upwards
+    {{0.2, 5, 0}, {9.8, 5, 0}, {5, 5, 255}},                        // cylinder: light in the middle
+    {{5, 5, 255}, {0.2, 0.2, 0}, {9.8, 9.8, 0}},                    // spherical: light centre
+    {{5, 5, 0}, {0.2, 0.2, 255}},                                   // inverted
+    {{5, 0.2, 255}, {0.2, 9.8, 0}},                                 // hemispherical: light at the bottom
+  };
+  for (size_t i = 0; i < ents.size(); ++i)
+  {
+    Scene scene(db);
+    scene.draw(ents[i].get());
+    const auto shells = scene.rec.of("shell");
+    ASSERT_GT(shells.size(), 8u) << "hatch " << i;
+    for (const auto& p : shells)
+      for (const auto& q : p.points)
+        ASSERT_TRUE(q.x > -1e-6 && q.x < 10 + 1e-6 && q.y > -1e-6 && q.y < 10 + 1e-6) << "hatch " << i;
+    for (const Probe& pr : expect[i])
+    {
+      const long c = colourAt(shells, pr.x, pr.y);
+      if (pr.grey < 0)
+      {
+        EXPECT_EQ(c, -1) << "hatch " << i << " at " << pr.x << "," << pr.y;
+        continue;
+      }
+      ASSERT_GE(c, 0) << "hatch " << i << " at " << pr.x << "," << pr.y;
+      EXPECT_NEAR(double(c & 0xFF), pr.grey, 24) << "hatch " << i << " at " << pr.x << "," << pr.y;
+    }
+  }
+}
 TEST(DbDrawScenes, TextWithAccentsDrawsInItsFont)
 {
   const std::string shx = testdata("shx/ezdxf/iso3098.shx");
