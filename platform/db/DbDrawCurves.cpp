@@ -7,6 +7,7 @@
 #include "OdDbDatabase.h"
 #include "OdGeKnotVector.h"
 #include "OdGiConveyorGeometry.h"
+#include "OdGsDevice.h"
 
 namespace dbdraw
 {
@@ -262,9 +263,62 @@ bool drawPoint(const OdDbObject* o, OdGiWorldDraw* pWd)
   const OdGePoint3d p = e->position();
   if (!finite(p))
     return true;
-  // A dot: the drawing's point style is the view's business.
-  const OdGePoint3d pts[2] = {p, p};
-  pWd->geometry().polyline(2, pts);
+  // The drawing's point style: the low bits choose the figure (0 dot, 1
+  // nothing, 2 plus, 3 cross, 4 tick), 32 adds a circle and 64 a square.
+  // The size is absolute when above 0, else a percentage (5 for 0) of the
+  // screen's height: the view's height when a view draws, else the
+  // drawing's extents stand in for the screen.
+  OdDbDatabase* pDb = o->database();
+  const int mode = pDb ? pDb->getPDMODE() : 0;
+  int figure = mode & 7;
+  if (figure > 4)
+    figure = 0;
+  const bool circle = (mode & 32) != 0, square = (mode & 64) != 0;
+  OdGeVector3d x, y;
+  double half = 0.0;
+  if (figure >= 2 || circle || square)
+  {
+    double size = pDb ? pDb->getPDSIZE() : 0.0;
+    if (!(size > 0) && pDb)
+    {
+      const double percent = size < 0 && size >= -100 ? -size : 5.0;
+      double height = pDb->getEXTMAX().y - pDb->getEXTMIN().y;
+      if (const auto* view = dynamic_cast<const OdGsView*>(pWd))
+        height = view->fieldHeight();
+      size = std::isfinite(height) && height > 0 && height < 1e19 ? height * percent / 100.0 : percent / 100.0;
+    }
+    half = size / 2;
+    const OdGeVector3d n = safeNormal(e->normal());
+    const double rot = std::isfinite(e->ecsRotation()) ? e->ecsRotation() : 0.0;
+    const OdGeMatrix3d toWorld = OdGeMatrix3d::planeToWorld(n);
+    x = toWorld * OdGeVector3d(std::cos(rot), std::sin(rot), 0.0);
+    y = n.crossProduct(x);
+    if (!std::isfinite(half) || half <= 0 || !finite(x) || !finite(y) || !finite(p + x * half))
+      figure = 0, half = 0.0;
+  }
+  OdGiGeometry& g = pWd->geometry();
+  auto line = [&](const OdGePoint3d& a, const OdGePoint3d& b) {
+    const OdGePoint3d pts[2] = {a, b};
+    g.polyline(2, pts);
+  };
+  switch (figure)
+  {
+  case 0: line(p, p); break;
+  case 2: line(p - x * half, p + x * half), line(p - y * half, p + y * half); break;
+  case 3:
+    line(p - (x + y) * half, p + (x + y) * half), line(p - (x - y) * half, p + (x - y) * half);
+    break;
+  case 4: line(p, p + y * half); break;
+  default: break;
+  }
+  if (half > 0 && circle)
+    g.circle(p, half, safeNormal(e->normal()));
+  if (half > 0 && square)
+  {
+    const OdGePoint3d sq[5] = {p - (x + y) * half, p + (x - y) * half, p + (x + y) * half, p - (x - y) * half,
+                               p - (x + y) * half};
+    g.polyline(5, sq);
+  }
   return true;
 }
 

@@ -3,6 +3,8 @@
 
 #include "DbDrawExtents.h"
 #include "DbDrawTestKit.h"
+#include "OdGsDevice.h"
+#include "OdRxObjectImpl.h"
 #include "OdFontTable.h"
 #include "OdShxFont.h"
 
@@ -279,4 +281,98 @@ doc.saveas(path)
   EXPECT_NEAR(shortLineOffset[0], 0.0, 1e-9);
   EXPECT_GT(shortLineOffset[2], 1.0);
   EXPECT_NEAR(shortLineOffset[1], shortLineOffset[2] / 2, 1e-9);
+}
+
+TEST(DbDraw, PointsTakeTheDrawingsPointStyle)
+{
+  // One drawing per style: a point at (5, 5) in a drawing 20 high.
+  const std::string base = makeFixture("points.dxf", R"(
+cases = [(0, 0), (1, 2), (2, 2), (3, 2), (4, 2), (34, 2), (66, 2), (99, 2), (2, -10), (2, 0), (2, float('nan'))]
+for i, (mode, size) in enumerate(cases):
+    doc = ezdxf.new('R2018')
+    doc.header['$PDMODE'] = mode
+    doc.header['$PDSIZE'] = size
+    doc.modelspace().add_point((5, 5))
+    doc.saveas(path.replace('.dxf', '_%d.dxf' % i))
+)");
+  // ezdxf writes empty extents; the drawing's are set here.
+  auto setExtents = [](OdDbDatabase* pDb) {
+    pDb->setEXTMIN(OdGePoint3d(0, 0, 0));
+    pDb->setEXTMAX(OdGePoint3d(20, 20, 0));
+  };
+  struct Case
+  {
+    int lines;      // straight primitives
+    double reach;   // farthest point of them from the point
+    int circles;    // with radius size / 2
+    double radius;
+  };
+  const Case cases[] = {
+    {1, 0.0, 0, 0},                 // 0: a dot
+    {0, 0.0, 0, 0},                 // 1: nothing
+    {2, 1.0, 0, 0},                 // 2: plus, size 2
+    {2, std::sqrt(2.0), 0, 0},      // 3: cross
+    {1, 1.0, 0, 0},                 // 4: tick upwards
+    {2, 1.0, 1, 1.0},               // 34: plus and circle
+    {3, std::sqrt(2.0), 0, 0},      // 66: plus and square
+    {3, std::sqrt(2.0), 1, 1.0},    // 99: cross, circle and square
+    {2, 1.0, 0, 0},                 // size -10: 10 % of 20
+    {2, 0.5, 0, 0},                 // size 0: 5 % of 20
+    {2, 0.5, 0, 0},                 // size not a number: as 0
+  };
+  for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+  {
+    std::string path = base;
+    path.replace(path.size() - 4, 4, "_" + std::to_string(i) + ".dxf");
+    OdDbDatabasePtr db = readDrawing(path);
+    ASSERT_FALSE(db.isNull()) << i;
+    setExtents(db);
+    OdDbEntityPtr pt = firstOf(db, "POINT");
+    ASSERT_FALSE(pt.isNull());
+    Scene scene(db);
+    scene.draw(pt.get());
+    const auto lines = scene.rec.of("polyline");
+    const auto circles = scene.rec.of("circle");
+    EXPECT_EQ(int(lines.size()), cases[i].lines) << "case " << i;
+    double reach = 0.0;
+    for (const auto& l : lines)
+      for (const auto& q : l.points)
+        reach = std::max(reach, q.distanceTo(OdGePoint3d(5, 5, 0)));
+    EXPECT_NEAR(reach, cases[i].reach, 1e-9) << "case " << i;
+    ASSERT_EQ(int(circles.size()), cases[i].circles) << "case " << i;
+    if (!circles.empty())
+      EXPECT_NEAR(circles[0].radius, cases[i].radius, 1e-9) << "case " << i;
+  }
+  // Drawn by a view, a relative size follows the view's height: 10 % of
+  // 40 units shown on 400 pixels is a plus 40 pixels wide.
+  {
+    std::string path = base;
+    path.replace(path.size() - 4, 4, "_8.dxf");
+    OdDbDatabasePtr db = readDrawing(path);
+    ASSERT_FALSE(db.isNull());
+    OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
+    ctx->setDatabase(db);
+    OdSmartPtr<OdGsBaseVectorizeDevice> device(new OdRxObjectImpl<OdGsBaseVectorizeDevice>(), kOdRxAttach);
+    gitest::Recorder rec;
+    device->setUserGiContext(ctx.get());
+    device->setDestGeometry(&rec);
+    device->onSize(OdGsDCRect(OdGsDCPoint(0, 0), OdGsDCPoint(400, 400)));
+    OdGsViewPtr view = device->createView();
+    device->addView(view);
+    view->setView(OdGePoint3d(5, 5, 1), OdGePoint3d(5, 5, 0), OdGeVector3d::kYAxis, 40, 40);
+    OdDbEntityPtr pt = firstOf(db, "POINT");
+    view->add(pt.get(), nullptr);
+    device->update();
+    const auto lines = rec.of("polyline");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(lines[0].points[0].distanceTo(lines[0].points[1]), 40.0, 1e-6);
+  }
+  // The tick stands up from the point.
+  std::string tick = base;
+  tick.replace(tick.size() - 4, 4, "_4.dxf");
+  OdDbDatabasePtr db = readDrawing(tick);
+  Scene scene(db);
+  scene.draw(firstOf(db, "POINT").get());
+  ASSERT_EQ(scene.rec.of("polyline").size(), 1u);
+  EXPECT_TRUE(scene.rec.of("polyline")[0].points[1].isEqualTo(OdGePoint3d(5, 6, 0), OdGeTol(1e-9)));
 }
