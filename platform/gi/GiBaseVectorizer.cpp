@@ -807,8 +807,55 @@ void OdGiBaseVectorizer::image(const OdGePoint3d& origin, const OdGeVector3d& u,
   VT_BEGIN_PRIMITIVE();
   if (!pImage || !isFin(origin) || !isFin(u) || !isFin(v))
     return;
-  m_pDest->rasterImageProc(m_modelToDevice * origin, m_modelToDevice * u, m_modelToDevice * v, pImage, uvBoundary,
-                           numBoundPts);
+  const OdGePoint3d o = m_modelToDevice * origin;
+  const OdGeVector3d du = m_modelToDevice * u, dv = m_modelToDevice * v;
+  if (uvBoundary && numBoundPts < 3)
+    uvBoundary = nullptr, numBoundPts = 0;
+  if (m_clip.isUnbounded())
+  {
+    m_pDest->rasterImageProc(o, du, dv, pImage, uvBoundary, numBoundPts);
+    return;
+  }
+  // Clipped by the view: the image's outline (its boundary, else its
+  // rectangle) is cut to the clip region in output coordinates and taken
+  // back into pixel units, so that every device sees one boundary that
+  // says what to show. Pixel (x, y) counts from the top-left corner.
+  const double w = pImage->pixelWidth(), h = pImage->pixelHeight();
+  const double det = du.x * dv.y - du.y * dv.x;
+  std::vector<OdGePoint2d> outline;
+  if (uvBoundary)
+    outline.assign(uvBoundary, uvBoundary + numBoundPts);
+  else
+    outline = {OdGePoint2d(0, 0), OdGePoint2d(w, 0), OdGePoint2d(w, h), OdGePoint2d(0, h)};
+  OdGiClipRegion::Piece device;
+  OdGeExtents2d box;
+  for (const auto& b : outline)
+  {
+    device.push_back(o + du * b.x + dv * (h - b.y));
+    box.addPoint(OdGePoint2d(device.back().x, device.back().y));
+  }
+  if (m_clip.isEmpty() || m_clip.missesBox(box))
+    return;
+  if (m_clip.containsBox(box) || !(std::fabs(det) > 1e-300) || !std::isfinite(det))
+  {
+    m_pDest->rasterImageProc(o, du, dv, pImage, uvBoundary, numBoundPts);
+    return;
+  }
+  std::vector<OdGiClipRegion::Piece> pieces;
+  m_clip.clipArea({device}, pieces);
+  for (const auto& piece : pieces)
+  {
+    if (piece.size() < 3)
+      continue;
+    std::vector<OdGePoint2d> uv;
+    uv.reserve(piece.size());
+    for (const auto& q : piece)
+    {
+      const double dx = q.x - o.x, dy = q.y - o.y;
+      uv.emplace_back((dx * dv.y - dy * dv.x) / det, h - (du.x * dy - du.y * dx) / det);
+    }
+    m_pDest->rasterImageProc(o, du, dv, pImage, uv.data(), OdUInt32(uv.size()));
+  }
 }
 
 #undef VT_BEGIN_PRIMITIVE

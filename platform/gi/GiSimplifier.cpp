@@ -770,13 +770,27 @@ void OdGiGeometrySimplifier::shapeProc(const OdGePoint3d& position, const OdGeVe
 }
 
 void OdGiGeometrySimplifier::rasterImageProc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
-                                             const OdGiRasterImage* pImage, const OdGePoint2d*, OdUInt32, bool, double,
-                                             double, double)
+                                             const OdGiRasterImage* pImage, const OdGePoint2d* uvBoundary,
+                                             OdUInt32 numBoundPts, bool, double, double, double)
 {
-  // A line device shows the frame of an image.
+  // A line device shows the outline of an image: its boundary (pixel units
+  // from the top-left corner), else its rectangle.
   if (!pImage || !isFin(origin) || !isFin(u) || !isFin(v))
     return;
   const double w = pImage->pixelWidth(), h = pImage->pixelHeight();
+  if (uvBoundary && numBoundPts >= 3 && numBoundPts <= kMaxCurvePoints)
+  {
+    std::vector<OdGePoint3d> frame;
+    frame.reserve(numBoundPts + 1);
+    for (OdUInt32 i = 0; i <= numBoundPts; ++i)
+    {
+      const OdGePoint2d& b = uvBoundary[i % numBoundPts];
+      frame.push_back(origin + u * b.x + v * (h - b.y));
+    }
+    if (odgiAllFinite(frame.data(), OdInt32(frame.size())))
+      polylineOut(OdInt32(frame.size()), frame.data());
+    return;
+  }
   const OdGePoint3d frame[5] = {origin, origin + u * w, origin + u * w + v * h, origin + v * h, origin};
   polylineOut(5, frame);
 }

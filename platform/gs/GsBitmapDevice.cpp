@@ -149,14 +149,23 @@ public:
   void rayProc(const OdGePoint3d& a, const OdGePoint3d& b) override { infinite(a, b, false); }
 
   void rasterImageProc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
-                       const OdGiRasterImage* pImage, const OdGePoint2d*, OdUInt32, bool, double, double,
-                       double) override
+                       const OdGiRasterImage* pImage, const OdGePoint2d* uvBoundary, OdUInt32 numBoundPts,
+                       bool transparency, double brightness, double contrast, double fade) override
   {
     if (!cr || !pImage)
       return;
+    // An image whose file is missing shows its outline.
+    if (!pImage->hasPixels())
+    {
+      OdGiGeometrySimplifier::rasterImageProc(origin, u, v, pImage, uvBoundary, numBoundPts, transparency,
+                                              brightness, contrast, fade);
+      return;
+    }
     const OdUInt32 w = pImage->pixelWidth(), h = pImage->pixelHeight();
     if (w == 0 || h == 0 || OdUInt64(w) * h > kMaxPixels)
       return;
+    if (uvBoundary && numBoundPts < 3)
+      uvBoundary = nullptr;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(w), int(h));
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
     {
@@ -190,6 +199,21 @@ public:
     if (cairo_status(cr) == CAIRO_STATUS_SUCCESS)
     {
       cairo_set_source_surface(cr, s, 0, 0);
+      // Pixels stay crisp when enlarged, as image viewers of drawings show
+      // them.
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+      cairo_new_path(cr);
+      if (uvBoundary)
+      {
+        // The boundary is in pixel units from the top-left corner: the
+        // surface's own space under the transform.
+        cairo_move_to(cr, uvBoundary[0].x, uvBoundary[0].y);
+        for (OdUInt32 i = 1; i < numBoundPts; ++i)
+          if (std::isfinite(uvBoundary[i].x) && std::isfinite(uvBoundary[i].y))
+            cairo_line_to(cr, uvBoundary[i].x, uvBoundary[i].y);
+        cairo_close_path(cr);
+        cairo_clip(cr);
+      }
       cairo_rectangle(cr, 0, 0, w, h);
       cairo_fill(cr);
     }

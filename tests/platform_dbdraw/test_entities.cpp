@@ -341,7 +341,9 @@ for i, (mode, size) in enumerate(cases):
     EXPECT_NEAR(reach, cases[i].reach, 1e-9) << "case " << i;
     ASSERT_EQ(int(circles.size()), cases[i].circles) << "case " << i;
     if (!circles.empty())
+    {
       EXPECT_NEAR(circles[0].radius, cases[i].radius, 1e-9) << "case " << i;
+    }
   }
   // Drawn by a view, a relative size follows the view's height: 10 % of
   // 40 units shown on 400 pixels is a plus 40 pixels wide.
@@ -375,4 +377,132 @@ for i, (mode, size) in enumerate(cases):
   scene.draw(firstOf(db, "POINT").get());
   ASSERT_EQ(scene.rec.of("polyline").size(), 1u);
   EXPECT_TRUE(scene.rec.of("polyline")[0].points[1].isEqualTo(OdGePoint3d(5, 6, 0), OdGeTol(1e-9)));
+}
+
+namespace
+{
+// A 24-bit Windows bitmap of w x h pixels, rows from the top given as
+// 0xRRGGBB.
+void writeBmp(const std::string& path, int w, int h, const std::vector<OdUInt32>& rgb)
+{
+  const int row = (w * 3 + 3) / 4 * 4;
+  const OdUInt32 size = 54 + OdUInt32(row * h);
+  std::vector<OdUInt8> b(size, 0);
+  auto put32 = [&](size_t at, OdUInt32 v) {
+    for (int i = 0; i < 4; ++i)
+      b[at + i] = OdUInt8(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, OdUInt32(w));
+  put32(22, OdUInt32(h));
+  b[26] = 1, b[28] = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+    {
+      // Stored from the bottom row up, blue first.
+      const OdUInt32 c = rgb[size_t(y * w + x)];
+      OdUInt8* p = &b[54 + size_t((h - 1 - y) * row + x * 3)];
+      p[0] = OdUInt8(c), p[1] = OdUInt8(c >> 8), p[2] = OdUInt8(c >> 16);
+    }
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+// Keeps what an image brings while it is drawn.
+struct ImageRecorder : gitest::Recorder
+{
+  struct Seen
+  {
+    OdGePoint3d origin;
+    OdGeVector3d u, v;
+    OdString source;
+    bool pixels = false;
+    OdUInt32 w = 0, h = 0, topLeft = 0, bottomRight = 0;
+    std::vector<OdGePoint2d> boundary;
+  };
+  std::vector<Seen> images;
+  void rasterImageProc(const OdGePoint3d& o, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* img,
+                       const OdGePoint2d* boundary, OdUInt32 n, bool, double, double, double) override
+  {
+    Seen s;
+    s.origin = o, s.u = u, s.v = v;
+    s.source = img->sourceFileName();
+    s.pixels = img->hasPixels();
+    s.w = img->pixelWidth(), s.h = img->pixelHeight();
+    s.topLeft = img->pixelAt(0, 0);
+    s.bottomRight = img->pixelAt(s.w - 1, s.h - 1);
+    if (boundary)
+      s.boundary.assign(boundary, boundary + n);
+    images.push_back(s);
+  }
+};
+} // namespace
+
+TEST(DbDraw, RasterImagesBringThePixelsOfTheirFile)
+{
+  const std::string path = makeFixture("image.dxf", R"(
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+found = doc.add_image_def(filename='C:\\elsewhere\\pic.bmp', size_in_pixel=(3, 2))
+missing = doc.add_image_def(filename='nowhere.png', size_in_pixel=(5, 5))
+msp.add_image(found, insert=(10, 10), size_in_units=(6, 4))
+clipped = msp.add_image(found, insert=(0, 0), size_in_units=(3, 2))
+clipped.set_boundary_path([(0, 0), (1, 2)])
+msp.add_image(missing, insert=(0, 0), size_in_units=(5, 5))
+doc.saveas(path)
+)");
+  // The file lies beside the drawing: only its name counts.
+  writeBmp(path.substr(0, path.rfind('/')) + "/pic.bmp", 3, 2,
+           {0xFF0000, 0x00FF00, 0x0000FF, 0x101010, 0x202020, 0x303030});
+  OdDbDatabasePtr db = readDrawing(path);
+  ASSERT_FALSE(db.isNull());
+  std::vector<ImageRecorder::Seen> seen;
+  std::vector<size_t> frames;
+  std::vector<OdString> warnings;
+  for (const auto& e : modelEntities(db))
+  {
+    OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
+    ctx->setDatabase(db);
+    ctx->setQuietWarnings(true);
+    OdGiBaseVectorizer vec;
+    ImageRecorder rec;
+    vec.setDrawContext(ctx.get());
+    vec.setDestGeometry(&rec);
+    rec.ctx = &vec;
+    vec.draw(e.get());
+    ASSERT_EQ(rec.images.size(), 1u);
+    seen.push_back(rec.images[0]);
+    frames.push_back(rec.of("polyline").size());
+    for (const auto& w : ctx->warnings())
+      warnings.push_back(w);
+  }
+  ASSERT_EQ(seen.size(), 3u);
+  // Placed by its vectors: 2 units a pixel from (10, 10), pixels from the
+  // file.
+  EXPECT_TRUE(seen[0].origin.isEqualTo(OdGePoint3d(10, 10, 0)));
+  EXPECT_TRUE(seen[0].u.isEqualTo(OdGeVector3d(2, 0, 0)));
+  EXPECT_TRUE(seen[0].v.isEqualTo(OdGeVector3d(0, 2, 0)));
+  EXPECT_EQ(seen[0].source, OdString("C:\\elsewhere\\pic.bmp"));
+  EXPECT_TRUE(seen[0].pixels);
+  EXPECT_EQ(seen[0].w, 3u);
+  EXPECT_EQ(seen[0].h, 2u);
+  EXPECT_EQ(seen[0].topLeft, 0xFF0000u);
+  EXPECT_EQ(seen[0].bottomRight, 0x303030u);
+  EXPECT_TRUE(seen[0].boundary.empty());
+  EXPECT_EQ(frames[0], 1u);
+  // The clip rectangle, stored as two pixel centres, arrives as four
+  // corners in pixel units.
+  ASSERT_EQ(seen[1].boundary.size(), 4u);
+  EXPECT_TRUE(seen[1].boundary[0].isEqualTo(OdGePoint2d(0.5, 0.5)));
+  EXPECT_TRUE(seen[1].boundary[2].isEqualTo(OdGePoint2d(1.5, 2.5)));
+  // A missing file: the announced size, no pixels, the frame and a warning.
+  EXPECT_FALSE(seen[2].pixels);
+  EXPECT_EQ(seen[2].w, 5u);
+  EXPECT_EQ(frames[2], 1u);
+  bool told = false;
+  for (const auto& w : warnings)
+    told = told || w.toUtf8().find("nowhere.png") != std::string::npos;
+  EXPECT_TRUE(told);
 }

@@ -580,3 +580,88 @@ TEST(GsBitmapDevice, TransparencyBlendsWithTheBackground)
   const OdUInt32 p = out->pixelAt(5, 5);
   EXPECT_NEAR(double(p & 0xFF), 127.0, 2.0);
 }
+
+namespace
+{
+// Four pixels: red and green on the top row, blue and yellow below.
+class FourPixels : public OdGiRasterImage
+{
+public:
+  bool pixels = true;
+  OdUInt32 pixelWidth() const override { return 2; }
+  OdUInt32 pixelHeight() const override { return 2; }
+  OdUInt32 colorDepth() const override { return 24; }
+  OdUInt32 pixelAt(OdUInt32 x, OdUInt32 y) const override
+  {
+    static const OdUInt32 c[2][2] = {{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFF00}};
+    return x < 2 && y < 2 ? c[y][x] : 0;
+  }
+  bool hasPixels() const override { return pixels; }
+};
+
+// Renders the image on 0..20 x 0..20 (ten units a pixel) of a 20 x 20
+// device showing that square; answers the device's image.
+OdGsRasterImagePtr renderImage(const FourPixels& image, const std::vector<OdGePoint2d>& boundary,
+                               const std::vector<OdGePoint2d>& viewClip = {})
+{
+  Scene ctx;
+  OdGsDevicePtr device = whiteBitmapDevice(&ctx);
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 19), OdGsDCPoint(19, 0)));
+  OdGsViewPtr view = device->createView();
+  view->setView(OdGePoint3d(10, 10, 1), OdGePoint3d(10, 10, 0), OdGeVector3d::kYAxis, 20, 20);
+  if (!viewClip.empty())
+  {
+    const int n = int(viewClip.size());
+    view->setViewportClipRegion(1, &n, viewClip.data());
+  }
+  auto d = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->geometry().image(OdGePoint3d(0, 0, 0), OdGeVector3d(10, 0, 0), OdGeVector3d(0, 10, 0), &image,
+                         boundary.empty() ? nullptr : boundary.data(), OdUInt32(boundary.size()));
+  });
+  view->add(d.get(), nullptr);
+  device->addView(view.get());
+  device->update();
+  return OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+}
+} // namespace
+
+TEST(GsBitmapDevice, ImagesShowTheirPixelsWithinTheirBoundaryAndTheViewsClip)
+{
+  FourPixels image;
+  // Device rows run from the top: pixel (4, 4) lies in the image's top
+  // left quarter, (15, 15) in its bottom right one.
+  struct Probe
+  {
+    OdUInt32 x, y, rgb;
+  };
+  const std::vector<Probe> whole = {{4, 4, 0xFF0000}, {15, 4, 0x00FF00}, {4, 15, 0x0000FF}, {15, 15, 0xFFFF00}};
+  OdGsRasterImagePtr out = renderImage(image, {});
+  ASSERT_FALSE(out.isNull());
+  for (const Probe& p : whole)
+    EXPECT_EQ(out->pixelAt(p.x, p.y), p.rgb) << p.x << "," << p.y;
+
+  // A boundary around the left column (pixel units from the top left):
+  // the right half stays white.
+  out = renderImage(image, {OdGePoint2d(0, 0), OdGePoint2d(1, 0), OdGePoint2d(1, 2), OdGePoint2d(0, 2)});
+  ASSERT_FALSE(out.isNull());
+  EXPECT_EQ(out->pixelAt(4, 4), 0xFF0000u);
+  EXPECT_EQ(out->pixelAt(4, 15), 0x0000FFu);
+  EXPECT_EQ(out->pixelAt(15, 4), 0xFFFFFFu);
+  EXPECT_EQ(out->pixelAt(15, 15), 0xFFFFFFu);
+
+  // The view's clip (device pixels, the bottom half of the device) cuts
+  // the image too.
+  out = renderImage(image, {}, {OdGePoint2d(0, 10), OdGePoint2d(20, 10), OdGePoint2d(20, 20), OdGePoint2d(0, 20)});
+  ASSERT_FALSE(out.isNull());
+  EXPECT_EQ(out->pixelAt(4, 15), 0x0000FFu);
+  EXPECT_EQ(out->pixelAt(15, 15), 0xFFFF00u);
+  EXPECT_EQ(out->pixelAt(4, 4), 0xFFFFFFu);
+  EXPECT_EQ(out->pixelAt(15, 4), 0xFFFFFFu);
+
+  // Without its pixels the image shows its outline only.
+  image.pixels = false;
+  out = renderImage(image, {});
+  ASSERT_FALSE(out.isNull());
+  EXPECT_EQ(out->pixelAt(10, 10), 0xFFFFFFu);
+  EXPECT_NE(out->pixelAt(0, 10), 0xFFFFFFu);
+}
