@@ -506,3 +506,70 @@ doc.saveas(path)
     told = told || w.toUtf8().find("nowhere.png") != std::string::npos;
   EXPECT_TRUE(told);
 }
+
+TEST(DbDraw, ThicknessExtrudesAlongTheNormalWhereTheViewSeesIt)
+{
+  // Each entity twice: without and with a thickness of 5.
+  const std::string path = makeFixture("thickness.dxf", R"(
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+for t in (0, 5):
+    a = {'thickness': t}
+    msp.add_line((0, 0), (10, 0), dxfattribs=a)
+    msp.add_circle((5, 5), 2, dxfattribs=a)
+    msp.add_arc((0, 0), 3, 0, 90, dxfattribs=a)
+    msp.add_lwpolyline([(0, 0), (10, 0), (10, 10)], dxfattribs=a)
+    msp.add_point((1, 2), dxfattribs=a)
+    msp.add_polyline2d([(0, 30), (5, 35), (10, 30)], dxfattribs=a)
+doc.saveas(path)
+)");
+  OdDbDatabasePtr db = readDrawing(path);
+  ASSERT_FALSE(db.isNull());
+  const auto ents = modelEntities(db);
+  ASSERT_EQ(ents.size(), 12u);
+  // What the thick form adds: its moved copy (none for a point) and the
+  // lines joining the two.
+  struct Extra
+  {
+    int copies, joins;
+  };
+  const Extra extra[6] = {{1, 2}, {1, 2}, {1, 2}, {1, 3}, {0, 1}, {1, 3}};
+  auto count = [&](const OdDbEntity* e, const OdGePoint3d& eye, std::vector<gitest::Prim>* prims = nullptr) {
+    OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
+    ctx->setDatabase(db);
+    OdSmartPtr<OdGsBaseVectorizeDevice> device(new OdRxObjectImpl<OdGsBaseVectorizeDevice>(), kOdRxAttach);
+    gitest::Recorder rec;
+    device->setUserGiContext(ctx.get());
+    device->setDestGeometry(&rec);
+    device->onSize(OdGsDCRect(OdGsDCPoint(0, 0), OdGsDCPoint(400, 400)));
+    OdGsViewPtr view = device->createView();
+    device->addView(view);
+    view->setView(eye, OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis.crossProduct(eye.asVector()).isZeroLength()
+                                                ? OdGeVector3d::kYAxis
+                                                : OdGeVector3d::kZAxis,
+                  60, 60);
+    view->add(const_cast<OdDbEntity*>(e), nullptr);
+    device->update();
+    if (prims)
+      *prims = rec.prims;
+    return int(rec.prims.size());
+  };
+  const OdGePoint3d plan(0, 0, 10), oblique(10, -10, 10);
+  for (int i = 0; i < 6; ++i)
+  {
+    const int thinPlan = count(ents[i].get(), plan), thickPlan = count(ents[i + 6].get(), plan);
+    EXPECT_EQ(thickPlan, thinPlan) << "entity " << i << ": nothing to see from above";
+    const int thin = count(ents[i].get(), oblique), thick = count(ents[i + 6].get(), oblique);
+    EXPECT_EQ(thick, thin * (1 + extra[i].copies) + extra[i].joins) << "entity " << i;
+  }
+  // The line's joins stand 5 units tall: in the view's own units (6.67
+  // pixels a unit) they are as long as 5 units seen at this angle.
+  std::vector<gitest::Prim> thinPrims, thickPrims;
+  count(ents[0].get(), oblique, &thinPrims);
+  count(ents[6].get(), oblique, &thickPrims);
+  ASSERT_EQ(thickPrims.size(), 4u);
+  const double base = thinPrims[0].points[0].distanceTo(thinPrims[0].points[1]);
+  const double copy = thickPrims[1].points[0].distanceTo(thickPrims[1].points[1]);
+  EXPECT_NEAR(copy, base, 1e-6);
+  EXPECT_GT(thickPrims[2].points[0].distanceTo(thickPrims[2].points[1]), 1.0);
+}
