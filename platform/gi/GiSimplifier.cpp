@@ -2,6 +2,9 @@
 // polylines and polygons.
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "OdAnsiString.h"
@@ -208,6 +211,31 @@ std::vector<TextChar> decodeText(const OdChar* msg, OdInt32 length, bool raw, Od
     out.push_back({c, flags});
   }
   return out;
+}
+// The byte of a character in a single-byte code page (0 when the page has
+// no such character). Fonts that are not Unicode number their glyphs by
+// these bytes: the text is Unicode, the drawing's code page says which
+// byte each character was.
+OdUInt8 singleByteOf(OdChar c, OdCodePageId page)
+{
+  static std::mutex mutex;
+  static std::map<OdCodePageId, std::unordered_map<OdChar, OdUInt8>> tables;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = tables.find(page);
+  if (it == tables.end())
+  {
+    std::unordered_map<OdChar, OdUInt8> table;
+    for (int b = 0x80; b <= 0xFF; ++b)
+    {
+      const char byte[2] = {char(b), 0};
+      const OdString decoded(byte, 1, page);
+      if (decoded.getLength() == 1 && decoded[0] != 0xFFFD && decoded[0] != L'?')
+        table.emplace(decoded[0], OdUInt8(b));
+    }
+    it = tables.emplace(page, std::move(table)).first;
+  }
+  const auto hit = it->second.find(c);
+  return hit == it->second.end() ? 0 : hit->second;
 }
 } // namespace
 
@@ -730,6 +758,12 @@ void OdGiGeometrySimplifier::textProc(const OdGePoint3d& position, const OdGeVec
         code = OdChar((OdUInt8(bytes.c_str()[0]) << 8) | OdUInt8(bytes.c_str()[1]));
         f = bigFont.get();
       }
+    }
+    else if (!unicodeFont && code > 127 && page != CP_UNDEFINED && odIsValidCodePage(page) &&
+             !odIsMultiByteCodePage(page))
+    {
+      if (const OdUInt8 b = singleByteOf(code, page))
+        code = b;
     }
     else if (bigFont && code > 255 && bigFont->hasCharacter(code) && !font->hasCharacter(code))
       f = bigFont.get();

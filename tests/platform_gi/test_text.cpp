@@ -344,6 +344,44 @@ TEST(GiText, BigFontsDrawDoubleByteCharactersOfTheStylesCodePage)
   EXPECT_TRUE(rec.lines[1].back().isEqualTo(OdGePoint3d(2, 2, 0)));
 }
 
+TEST(GiText, ShapeFontsFindCharactersByTheBytesOfTheStylesCodePage)
+{
+  using namespace shx;
+  odgiFontTable().addLoader(odShxFontLoader);
+  // A font that is not Unicode: glyph 0xC6 (Cyrillic "Zhe" in Windows-1251,
+  // "AE" in Windows-1252) one stroke right, glyph 0x80 (the euro sign in
+  // 1252, which 1251 keeps at 0x88) one stroke up.
+  const Bytes font = shapeFont({info("cyr", 8, 2, 0), Shape{0xC6, "ZHE", Bytes{0x80, 0}},
+                                Shape{0x80, "EURO", Bytes{0x84, 0}}});
+  const std::string path = std::string(VT_BINARY_DIR) + "/gi_cp_" + std::to_string(::getpid()) + ".shx";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(font.data()), long(font.size()));
+  struct Case
+  {
+    OdCodePageId page;
+    const wchar_t* text;
+    size_t strokes;
+  };
+  const Case cases[] = {
+    {CP_ANSI_1251, L"\u0416", 1},   // Zhe is byte 0xC6 in 1251
+    {CP_ANSI_1252, L"\u0416", 0},   // and nothing in 1252
+    {CP_ANSI_1252, L"\u00C6", 1},   // AE is 0xC6 in 1252
+    {CP_ANSI_1251, L"\u20AC", 0},   // the euro sign is 0x88 in 1251
+    {CP_ANSI_1252, L"\u20AC", 1},   // and 0x80 in 1252
+    {CP_UNDEFINED, L"\u0416", 0},   // no page: the character's own number
+  };
+  for (const Case& c : cases)
+  {
+    OdGiTextStyle style;
+    style.setFileName(OdString(path.c_str()));
+    style.setCodePage(c.page);
+    style.loadStyleRec();
+    ASSERT_FALSE(style.isFontSubstituted()) << style.substitutionReason().c_str();
+    const LineRecorder rec = stroke(OdString(c.text), style, 2.0);
+    EXPECT_EQ(rec.lines.size(), c.strokes) << int(c.page) << " " << OdString(c.text).toUtf8();
+  }
+  std::remove(path.c_str());
+}
+
 TEST(GiText, BackwardUpsideDownAndObliqueTextMirrorAndSlant)
 {
   OdGiTextStyle style;
