@@ -70,6 +70,55 @@ TEST(GiVectorizer, NonUniformTransformsTurnCirclesIntoEllipses)
   EXPECT_NEAR(box.maxPoint().y, 1.0, 1e-3);
 }
 
+TEST(GiVectorizer, PerspectiveDividesByDepthAndCutsAtTheEye)
+{
+  // The eye 10 above the plane z = 0 looking down: depth z enlarges by
+  // 10 / (10 - z); at z = 10 lies the eye's plane.
+  OdGeMatrix3d perspective;
+  perspective[3][2] = -0.1;
+  Rig rig;
+  rig.vect.setWorldToDeviceTransform(perspective);
+  EXPECT_TRUE(rig.vect.isPerspective());
+  auto d = makeDrawable([](OdGiWorldDraw* wd) {
+    const OdGePoint3d rising[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 5)};
+    wd->geometry().polyline(2, rising);
+    const OdGePoint3d throughEye[2] = {OdGePoint3d(1, 0, 0), OdGePoint3d(1, 0, 20)};
+    wd->geometry().polyline(2, throughEye);
+    const OdGePoint3d behind[2] = {OdGePoint3d(1, 0, 15), OdGePoint3d(2, 0, 20)};
+    wd->geometry().polyline(2, behind);
+    wd->geometry().circle(OdGePoint3d(0, 0, 5), 1, OdGeVector3d::kZAxis);
+    wd->subEntityTraits().setFillType(kOdGiFillAlways);
+    const OdGePoint3d square[4] = {OdGePoint3d(-1, -1, 0), OdGePoint3d(1, -1, 0), OdGePoint3d(1, 1, 20),
+                                   OdGePoint3d(-1, 1, 20)};
+    wd->geometry().polygon(4, square);
+  });
+  rig.vect.draw(d.get());
+  const auto lines = rig.rec.of("polyline");
+  ASSERT_EQ(lines.size(), 3u);   // the line behind the eye is gone
+  EXPECT_TRUE(lines[0].points[1].isEqualTo(OdGePoint3d(2, 0, 10), OdGeTol(1e-9)));
+  // Cut where it reaches the eye's plane (a thousandth of the distance
+  // before it): very far out, but finite.
+  ASSERT_EQ(lines[1].points.size(), 2u);
+  EXPECT_NEAR(lines[1].points[1].x, 1000.0, 1e-6);
+  // The circle halfway up shows twice as large, as a polyline.
+  ASSERT_GT(lines[2].points.size(), 8u);
+  for (const auto& p : lines[2].points)
+    EXPECT_NEAR(std::hypot(p.x, p.y), 2.0, 1e-9);
+  EXPECT_TRUE(rig.rec.of("circle").empty());
+  // The square leaning into the eye keeps its part in front.
+  const auto areas = rig.rec.of("polygon");
+  ASSERT_EQ(areas.size(), 1u);
+  double lowest = 1e9;
+  for (const auto& p : areas[0].points)
+  {
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    lowest = std::min(lowest, p.y);
+  }
+  EXPECT_NEAR(lowest, -1.0, 1e-9);
+  // The transform reads back whole.
+  EXPECT_NEAR(rig.vect.worldToDeviceTransform()[3][2], -0.1, 1e-15);
+}
+
 TEST(GiVectorizer, NestedDrawablesComposeTransformsAndRestoreThem)
 {
   Rig rig;

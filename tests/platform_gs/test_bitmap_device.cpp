@@ -665,3 +665,36 @@ TEST(GsBitmapDevice, ImagesShowTheirPixelsWithinTheirBoundaryAndTheViewsClip)
   EXPECT_EQ(out->pixelAt(10, 10), 0xFFFFFFu);
   EXPECT_NE(out->pixelAt(0, 10), 0xFFFFFFu);
 }
+
+TEST(GsView, PerspectiveViewsEnlargeWhatIsNearTheCamera)
+{
+  OdSmartPtr<OdGsBaseVectorizeDevice> device(new OdRxObjectImpl<OdGsBaseVectorizeDevice>(), kOdRxAttach);
+  Recorder rec;
+  device->setDestGeometry(&rec);
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 0), OdGsDCPoint(200, 200)));
+  OdGsViewPtr view = device->createView();
+  device->addView(view);
+  // Camera 10 above the target; 20 units of field on 200 pixels.
+  view->setView(OdGePoint3d(0, 0, 10), OdGePoint3d(0, 0, 0), OdGeVector3d::kYAxis, 20, 20, OdGsView::kPerspective);
+  ASSERT_TRUE(view->isPerspective());
+  const OdGeMatrix3d m = view->worldToDeviceMatrix();
+  EXPECT_NEAR((m * OdGePoint3d(5, 0, 0)).x, 150.0, 1e-9);
+  EXPECT_NEAR((m * OdGePoint3d(5, 0, 5)).x, 200.0, 1e-9);
+  EXPECT_NEAR((m * OdGePoint3d(5, 0, -10)).x, 125.0, 1e-9);
+  auto d = makeDrawable([](OdGiWorldDraw* wd) {
+    const OdGePoint3d post[2] = {OdGePoint3d(5, 0, 0), OdGePoint3d(5, 0, 5)};
+    wd->geometry().polyline(2, post);
+  });
+  view->add(d.get(), nullptr);
+  device->update();
+  const auto lines = rec.of("polyline");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(lines[0].points[0].x, 150.0, 1e-9);
+  EXPECT_NEAR(lines[0].points[1].x, 200.0, 1e-9);
+  // The same view without perspective draws the post as a dot.
+  rec.prims.clear();
+  view->setView(OdGePoint3d(0, 0, 10), OdGePoint3d(0, 0, 0), OdGeVector3d::kYAxis, 20, 20);
+  device->update();
+  ASSERT_EQ(rec.of("polyline").size(), 1u);
+  EXPECT_NEAR(rec.of("polyline")[0].points[1].x, 150.0, 1e-9);
+}
