@@ -187,6 +187,7 @@ enum Shape
 // Bands are at most this many: 2 levels of a colour channel each is finer
 // than the eye parts, and the clipping cost stays bounded.
 constexpr int kMaxBands = 128;
+constexpr size_t kBandPointBudget = size_t(1) << 23;
 constexpr int kRingPoints = 96;
 
 struct Rgb
@@ -302,7 +303,13 @@ bool draw(const OdDbHatch* h, const std::vector<std::vector<OdGePoint2d>>& conto
   };
 
   const double diff = std::max({std::fabs(c1.r - c2.r), std::fabs(c1.g - c2.g), std::fabs(c1.b - c2.b)});
-  const int bands = std::max(2, std::min(kMaxBands, int(diff / 2.0) + 1));
+  // Every band clips the whole boundary: boundaries of many points get
+  // fewer bands, so that the work stays bounded.
+  size_t boundaryPoints = 0;
+  for (const auto& c : contours)
+    boundaryPoints += c.size();
+  const int affordable = int(std::min<size_t>(kMaxBands, kBandPointBudget / std::max<size_t>(boundaryPoints, 1)));
+  const int bands = std::max(2, std::min(affordable, int(diff / 2.0) + 1));
   const OdGiClipRegion region = OdGiClipRegion::polygons([&] {
     std::vector<OdGiClipRegion::Contour> cs(contours.begin(), contours.end());
     return cs;

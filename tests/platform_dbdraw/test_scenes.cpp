@@ -203,6 +203,29 @@ long colourAt(const std::vector<gitest::Prim>& shells, double x, double y)
 }
 } // namespace
 
+TEST(DbDrawScenes, GradientsOfLongBoundariesTakeFewerBands)
+{
+  // A circle of 100000 boundary points: each band clips all of them, so
+  // the bands are cut down to keep the work bounded.
+  const std::string path = makeFixture("longgradient.dxf", R"(
+import math
+doc = ezdxf.new('R2018')
+h = doc.modelspace().add_hatch()
+h.set_gradient(color1=(0, 0, 0), color2=(255, 255, 255))
+n = 100000
+h.paths.add_polyline_path([(math.cos(2 * math.pi * i / n), math.sin(2 * math.pi * i / n)) for i in range(n)],
+                          is_closed=True, flags=1)
+doc.saveas(path)
+)");
+  OdDbDatabasePtr db = readDrawing(path);
+  ASSERT_FALSE(db.isNull());
+  Scene scene(db);
+  scene.draw(firstOf(db, "HATCH").get());
+  const auto bands = scene.rec.of("shell");
+  EXPECT_GE(bands.size(), 2u);
+  EXPECT_LE(bands.size(), size_t((1 << 23) / 100000));
+}
+
 TEST(DbDrawScenes, GradientsFollowTheirKindAngleAndHoles)
 {
   const std::string path = makeFixture("gradients.dxf", R"(
