@@ -82,9 +82,12 @@ void OdGiBaseVectorizer::setWorldToDeviceTransform(const OdGeMatrix3d& x)
   {
     // x = P A with A the affine rows of x: a point's divisor is x's bottom
     // row applied to the point, that is q = row3 A^-1 applied to A's image.
+    // A bottom row that cannot be used (not finite, or an affine part that
+    // cannot be inverted) is dropped: the view is drawn without it.
     OdGeMatrix3d affine = x;
     affine[3][0] = affine[3][1] = affine[3][2] = 0.0;
     affine[3][3] = 1.0;
+    m_worldToDevice = affine;
     OdGeMatrix3d inv;
     if (affine.inverse(inv, 1e-300))
     {
@@ -98,11 +101,7 @@ void OdGiBaseVectorizer::setWorldToDeviceTransform(const OdGeMatrix3d& x)
       bool finite = true;
       for (double q : m_perspectiveRow)
         finite = finite && std::isfinite(q);
-      if (finite)
-      {
-        m_worldToDevice = affine;
-        m_perspective = true;
-      }
+      m_perspective = finite;
     }
   }
   recompose();
@@ -974,6 +973,8 @@ void OdGiBaseVectorizer::image(const OdGePoint3d& origin, const OdGeVector3d& u,
     o = OdGePoint3d(c[0].x / ws[0], c[0].y / ws[0], c[0].z / ws[0]);
     du = (OdGePoint3d(c[1].x / ws[1], c[1].y / ws[1], c[1].z / ws[1]) - o) / (w > 0 ? w : 1.0);
     dv = (OdGePoint3d(c[2].x / ws[2], c[2].y / ws[2], c[2].z / ws[2]) - o) / (h > 0 ? h : 1.0);
+    if (!isFin(o) || !isFin(du) || !isFin(dv))
+      return;
   }
   if (uvBoundary && numBoundPts < 3)
     uvBoundary = nullptr, numBoundPts = 0;

@@ -117,6 +117,20 @@ TEST(GiVectorizer, PerspectiveDividesByDepthAndCutsAtTheEye)
   EXPECT_NEAR(lowest, -1.0, 1e-9);
   // The transform reads back whole.
   EXPECT_NEAR(rig.vect.worldToDeviceTransform()[3][2], -0.1, 1e-15);
+
+  // A bottom row that is not a number is dropped, not divided by.
+  OdGeMatrix3d broken = OdGeMatrix3d::scaling(2.0);
+  broken[3][1] = std::nan("");
+  Rig plain;
+  plain.vect.setWorldToDeviceTransform(broken);
+  EXPECT_FALSE(plain.vect.isPerspective());
+  auto line = makeDrawable([](OdGiWorldDraw* wd) {
+    const OdGePoint3d pts[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0)};
+    wd->geometry().polyline(2, pts);
+  });
+  plain.vect.draw(line.get());
+  ASSERT_EQ(plain.rec.of("polyline").size(), 1u);
+  EXPECT_TRUE(plain.rec.of("polyline")[0].points[1].isEqualTo(OdGePoint3d(2, 2, 0)));
 }
 
 TEST(GiVectorizer, NestedDrawablesComposeTransformsAndRestoreThem)
