@@ -124,7 +124,18 @@ struct Parser
         if (!argument(arg))
           return;
         flush();
-        if (code == L'W')
+        if (code == L'p')
+        {
+          // Comma-separated settings; "q" and a letter is the alignment
+          // (justified and distributed lines are drawn left-aligned).
+          for (int k = 0; k + 1 < arg.getLength(); ++k)
+            if (arg[k] == L'q' && (k == 0 || arg[k - 1] == L',' || arg[k - 1] == L'x'))
+            {
+              const OdChar a = arg[k + 1];
+              cur.alignment = a == L'c' ? 1 : a == L'r' ? 2 : (a == L'l' || a == L'j' || a == L'd') ? 0 : cur.alignment;
+            }
+        }
+        else if (code == L'W')
           cur.widthFactor = std::fabs(parseNumber(arg, 1.0));
         else if (code == L'T')
           cur.tracking = std::fabs(parseNumber(arg, 1.0));
@@ -283,14 +294,17 @@ OdGePoint2d odgiLayoutMText(std::vector<OdGiMTextRun>& runs, const OdGiTextStyle
   }
   if (!line.empty())
     endLine();
-  if (horizontalAlignment == 1 || horizontalAlignment == 2)
-    for (const auto& l : lines)
-    {
-      const double shift = (width - l.second) * (horizontalAlignment == 1 ? 0.5 : 1.0);
-      if (std::isfinite(shift))
-        for (size_t k : l.first)
-          runs[k].position.x += shift;
-    }
+  for (const auto& l : lines)
+  {
+    const int a = !l.first.empty() && runs[l.first.front()].alignment >= 0 ? runs[l.first.front()].alignment
+                                                                            : horizontalAlignment;
+    if (a != 1 && a != 2)
+      continue;
+    const double shift = (width - l.second) * (a == 1 ? 0.5 : 1.0);
+    if (std::isfinite(shift))
+      for (size_t k : l.first)
+        runs[k].position.x += shift;
+  }
   return OdGePoint2d(width, -lineTop);
 }
 

@@ -6,7 +6,8 @@
 // height, \W<f>; width, \Q<deg>; obliquing, \T<f>; tracking, \C<index>;
 // colour number, \c<rgb>; true colour, \L \l underline, \O \o overline,
 // \K \k strike-through, \S<top>^<bottom>; \S<top>/<bottom>; \S<top>#<bottom>;
-// stacking, \A<n>; alignment (kept), \p...; paragraph settings (skipped).
+// stacking, \A<n>; alignment (kept), \p...; paragraph settings (of which
+// the alignment \pxql; \pxqc; \pxqr; is taken, the rest skipped).
 #pragma once
 
 #include <vector>
@@ -36,6 +37,9 @@ struct OdGiMTextRun
   OdString stackTop, stackBottom;
   char stackType = '/';
   bool paragraphEnd = false;   // a \P follows this run
+  // Alignment its paragraph asks for with \pxq (0 left, 1 centre, 2
+  // right); -1: the text's own.
+  int alignment = -1;
   // Set by the layout: start of the baseline relative to the insertion
   // point (x right, y up) and the advance width.
   OdGePoint2d position;
@@ -50,7 +54,8 @@ std::vector<OdGiMTextRun> odgiParseMText(const OdString& contents, double baseHe
 // break at paragraphs and, when refWidth is above 0, at blanks before a run
 // would pass it. lineSpacing multiplies the standard 5/3 of the height.
 // horizontalAlignment places each line within the widest: 0 left, 1
-// centre, 2 right. Answers the overall width and height.
+// centre, 2 right, unless its paragraph asks otherwise. Answers the
+// overall width and height.
 OdGePoint2d odgiLayoutMText(std::vector<OdGiMTextRun>& runs, const OdGiTextStyle& baseStyle, double refWidth,
                             double lineSpacing = 1.0, const OdGiContext* pContext = nullptr,
                             int horizontalAlignment = 0);

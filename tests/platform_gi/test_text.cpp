@@ -237,6 +237,16 @@ TEST(GiMText, EveryLineIsAlignedOnItsOwn)
     EXPECT_NEAR(runs[0].position.x, 0.0, 1e-9) << alignment;
     EXPECT_NEAR(runs[1].position.x, (longW - shortW) * alignment / 2.0, 1e-9) << alignment;
   }
+  // A paragraph's own alignment wins over the text's, and holds for the
+  // paragraphs after it until another one is set.
+  auto runs = odgiParseMText(OdString("a long first line\\P\\pxqr;short\\Pshort\\P\\pxql;short"), 1.0);
+  ASSERT_EQ(runs.size(), 4u);
+  odgiLayoutMText(runs, style, 0.0, 1.0, nullptr, 1);
+  const double room = runs[0].width - runs[1].width;
+  EXPECT_NEAR(runs[0].position.x, 0.0, 1e-9);
+  EXPECT_NEAR(runs[1].position.x, room, 1e-9);
+  EXPECT_NEAR(runs[2].position.x, room, 1e-9);
+  EXPECT_NEAR(runs[3].position.x, 0.0, 1e-9);
 }
 
 TEST(GiHatch, PatternLinesStayInsideTheLoopsAndOutOfTheHole)
