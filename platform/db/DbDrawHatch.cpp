@@ -171,8 +171,10 @@ std::vector<OdGiHatchPatternLine> patternLines(const OdDbHatch* h)
 // Gradient fills. The colour at a place is a function of where it lies in
 // the boundary's box seen along the gradient's angle; the box is cut into
 // bands (strips, or rings for the round kinds) of one colour each, every
-// band clipped to the loops. Each band reaches a little into the next one,
-// which is drawn after it, so that anti-aliased edges leave no seams.
+// band clipped to the loops. Bands are often narrower than a pixel, and
+// anti-aliased edges of abutting bands would let the background through:
+// each band therefore reaches over all that follow it (which are drawn
+// over it), unless the hatch is see-through and overlaps would darken.
 namespace gradient
 {
 enum Shape
@@ -318,14 +320,20 @@ bool draw(const OdDbHatch* h, const std::vector<std::vector<OdGePoint2d>>& conto
   const OdCmEntityColor oldColor = traits.trueColor();
   const OdGiFillType oldFill = traits.fillType();
   traits.setFillType(kOdGiFillAlways);
+  bool seeThrough = false;
+  if (const auto* conveyor = dynamic_cast<const OdGiConveyorContext*>(pWd))
+  {
+    const OdGiTransparency t = conveyor->effectiveTraits().transparency;
+    seeThrough = t.method() == OdGiTransparency::kByAlpha && t.alpha() < 255;
+  }
 
   if (shape == kLinear || shape == kCylinder)
   {
     // Strips across the direction; the shift moves the middle.
-    const double overlap = len / bands * 0.25;
     for (int k = 0; k < bands; ++k)
     {
-      const double a = t0 + len * k / bands, b = t0 + len * (k + 1) / bands + (k + 1 < bands ? overlap : 0.0);
+      const double a = t0 + len * k / bands;
+      const double b = seeThrough || k + 1 == bands ? t0 + len * (k + 1) / bands : t1;
       const double t = shifted((k + 0.5) / bands, shift);
       const double u = shape == kLinear ? t : 1.0 - std::fabs(2.0 * t - 1.0);
       const std::vector<OdGePoint3d> strip = {at(a, s0), at(b, s0), at(b, s1), at(a, s1)};
@@ -368,12 +376,12 @@ bool draw(const OdDbHatch* h, const std::vector<std::vector<OdGePoint2d>>& conto
       traits.setFillType(oldFill);
       return false;
     }
-    const double overlap = span / bands * 0.25;
     for (int k = 0; k < bands; ++k)
     {
       // Band k runs from the outside in; its colour position is 0 outside
       // and 1 at the centre (for curved: at the inner edge).
-      const double rOut = rMax - span * k / bands, rIn = rMax - span * (k + 1) / bands - (k + 1 < bands ? overlap : 0.0);
+      const double rOut = rMax - span * k / bands;
+      const double rIn = seeThrough || k + 1 == bands ? rMax - span * (k + 1) / bands : 0.0;
       const double u = (k + 0.5) / bands;
       const std::vector<OdGePoint3d> outer = ring(rOut);
       if (rIn > 0)

@@ -203,6 +203,44 @@ long colourAt(const std::vector<gitest::Prim>& shells, double x, double y)
 }
 } // namespace
 
+TEST(DbDrawScenes, GradientBandsOverlapOnlyWhereNothingShowsThrough)
+{
+  const std::string path = makeFixture("gradientalpha.dxf", R"(
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+for t in (None, 0x02000080):
+    h = msp.add_hatch()
+    if t is not None:
+        h.dxf.transparency = t
+    h.set_gradient(color1=(0, 0, 0), color2=(255, 255, 255))
+    h.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True, flags=1)
+doc.saveas(path)
+)");
+  OdDbDatabasePtr db = readDrawing(path);
+  ASSERT_FALSE(db.isNull());
+  const auto ents = modelEntities(db);
+  ASSERT_EQ(ents.size(), 2u);
+  for (size_t i = 0; i < 2; ++i)
+  {
+    Scene scene(db);
+    scene.draw(ents[i].get());
+    const auto bands = scene.rec.of("shell");
+    ASSERT_GT(bands.size(), 8u);
+    // Opaque: every band reaches the far side (the next ones paint over
+    // it). See-through: each band keeps to its own stretch.
+    for (size_t k = 0; k + 1 < bands.size(); ++k)
+    {
+      double right = -1e9;
+      for (const auto& q : bands[k].points)
+        right = std::max(right, q.x);
+      if (i == 0)
+        EXPECT_NEAR(right, 10.0, 1e-9) << k;
+      else
+        EXPECT_NEAR(right, 10.0 * double(k + 1) / double(bands.size()), 1e-9) << k;
+    }
+  }
+}
+
 TEST(DbDrawScenes, GradientsOfLongBoundariesTakeFewerBands)
 {
   // A circle of 100000 boundary points: each band clips all of them, so
@@ -541,4 +579,53 @@ TEST(DbDrawScenes, ViewportsAnswerTheAbstractViewInterface)
   EXPECT_TRUE(pe->target(vp.get()).isEqualTo(OdGePoint3d(3, 0, 0), OdGeTol(1e-6)));
   EXPECT_NEAR(pe->fieldHeight(vp.get()), 8.0, 1e-6);
   EXPECT_NEAR(pe->fieldWidth(vp.get()), 8.0, 1e-6);
+}
+
+TEST(DbDrawScenes, BitmapsShowGradientsAndImagePixels)
+{
+  // A black-to-white gradient over the left half, a 2 x 1 image (red,
+  // blue) over the right half; the bitmap device renders both.
+  const std::string path = makeFixture("bitmapscene.dxf", R"(
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+h = msp.add_hatch()
+h.set_gradient(color1=(0, 0, 0), color2=(255, 255, 255))
+h.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True, flags=1)
+pic = doc.add_image_def(filename='pixels.bmp', size_in_pixel=(2, 1))
+msp.add_image(pic, insert=(10, 0), size_in_units=(10, 10))
+doc.saveas(path)
+)");
+  {
+    // 2 x 1, 24 bits: the row padded to 8 bytes; blue, green, red.
+    const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0,
+                                 0,   0,   1,  0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 0,   0,   0,  0, 0,  0, 0, 0, 255, 255, 0, 0, 0, 0};
+    std::ofstream(path.substr(0, path.rfind('/')) + "/pixels.bmp", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bmp), sizeof(bmp));
+  }
+  OdDbDatabasePtr db = readDrawing(path);
+  ASSERT_FALSE(db.isNull());
+  OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
+  ctx->setDatabase(db);
+  OdGsDevicePtr device = OdGsBitmapDevice::createObject();
+  device->setUserGiContext(ctx.get());
+  device->setBackgroundColor(ODRGB(0, 128, 0));
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 99), OdGsDCPoint(199, 0)));
+  OdGsViewPtr view = device->createView();
+  view->setView(OdGePoint3d(10, 5, 1), OdGePoint3d(10, 5, 0), OdGeVector3d::kYAxis, 20, 10);
+  for (const auto& e : modelEntities(db))
+    view->add(e.get(), nullptr);
+  device->addView(view);
+  device->update();
+  OdGsRasterImagePtr out = static_cast<OdGsBitmapDevice*>(device.get())->rasterImage();
+  ASSERT_FALSE(out.isNull());
+  auto grey = [&](OdUInt32 x) { return int(out->pixelAt(x, 50) & 0xFF); };
+  // The gradient darkest at the left, lightest at its right edge.
+  EXPECT_LT(grey(4), 30);
+  EXPECT_NEAR(grey(50), 128, 30);
+  EXPECT_GT(grey(95), 225);
+  EXPECT_LT(grey(30), grey(70));
+  // The image's two pixels.
+  EXPECT_EQ(out->pixelAt(125, 50), 0xFF0000u);
+  EXPECT_EQ(out->pixelAt(175, 50), 0x0000FFu);
 }
