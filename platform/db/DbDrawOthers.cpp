@@ -255,14 +255,18 @@ bool drawRasterImage(const OdDbObject* o, OdGiWorldDraw* pWd)
   const OdGePoint2d size = img->imageSize();
   const OdGePoint3d origin = img->origin();
   const OdGeVector3d u = img->uVector(), v = img->vVector();
-  if (source.isEmpty() || !finite(origin) || !finite(u) || !finite(v) || !(size.x >= 1 && size.y >= 1) ||
-      !(size.x <= 1e6 && size.y <= 1e6))
+  // Display flags: 1 shows the image (else only its frame), 8 lets its
+  // transparent pixels show what lies below.
+  const OdInt64 display = img->dxfGroups().getInt(70, 1 | 2, "AcDbRasterImage");
+  if (source.isEmpty() || !(display & 1) || !finite(origin) || !finite(u) || !finite(v) ||
+      !(size.x >= 1 && size.y >= 1) || !(size.x <= 1e6 && size.y <= 1e6))
     return true;
   const OdGiContext* ctx = pWd->context();
   const OdString path = ctx ? ctx->findFile(source) : OdString();
   if (path.isEmpty())
     warn(pWd, OdString("the image file \"") + source + OdString("\" was not found"));
   OdGiRasterImageFile image(source, path, OdUInt32(size.x), OdUInt32(size.y));
+  image.setTransparent((display & 8) != 0);
   const std::vector<OdGePoint2d> boundary = imageBoundary(img);
   pWd->geometry().image(origin, u, v, &image, boundary.empty() ? nullptr : boundary.data(),
                         OdUInt32(boundary.size()));

@@ -29,6 +29,9 @@ public:
   // Alpha of a pixel (255 opaque).
   OdUInt8 alphaAt(OdUInt32 x, OdUInt32 y) const;
   OdString sourceFileName() const override { return m_sourceName; }
+  // Whether the alpha of the pixels shows what lies below (off: opaque).
+  void setTransparent(bool on) { m_transparent = on; }
+  bool isTransparent() const { return m_transparent; }
   bool hasPixels() const override;
   // Why the pixels could not be had (empty when they could or were not
   // asked for yet).
@@ -43,5 +46,6 @@ private:
   OdString m_sourceName;
   OdString m_path;
   OdUInt32 m_width, m_height;
+  bool m_transparent = false;
   mutable std::unique_ptr<Pixels> m_pixels;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "OdGiRasterImageFile.h"
 #include "OdGsBitmapDevice.h"
 #include "OdRxClass.h"
 #include "OdRxDynamicLinker.h"
@@ -166,7 +167,10 @@ public:
       return;
     if (uvBoundary && numBoundPts < 3)
       uvBoundary = nullptr;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(w), int(h));
+    // Images read from files may let their alpha through.
+    const auto* pFile = dynamic_cast<const OdGiRasterImageFile*>(pImage);
+    const bool alpha = pFile && pFile->isTransparent();
+    cairo_surface_t* s = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, int(w), int(h));
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
     {
       cairo_surface_destroy(s);
@@ -177,7 +181,17 @@ public:
     const int stride = cairo_image_surface_get_stride(s);
     for (OdUInt32 y = 0; y < h; ++y)
       for (OdUInt32 x = 0; x < w; ++x)
-        reinterpret_cast<OdUInt32*>(data + size_t(y) * size_t(stride))[x] = pImage->pixelAt(x, y);
+      {
+        OdUInt32 px = pImage->pixelAt(x, y);
+        if (alpha)
+        {
+          // Cairo keeps colours multiplied by their alpha.
+          const OdUInt32 a = pFile->alphaAt(x, y);
+          const OdUInt32 r = ((px >> 16) & 0xFF) * a / 255, g = ((px >> 8) & 0xFF) * a / 255, b = (px & 0xFF) * a / 255;
+          px = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+        reinterpret_cast<OdUInt32*>(data + size_t(y) * size_t(stride))[x] = px;
+      }
     cairo_surface_mark_dirty(s);
     // Image row 0 is the top: pixel (i, j) lies at origin + u i + v (h - j).
     cairo_matrix_t m;

@@ -451,6 +451,7 @@ msp.add_image(found, insert=(10, 10), size_in_units=(6, 4))
 clipped = msp.add_image(found, insert=(0, 0), size_in_units=(3, 2))
 clipped.set_boundary_path([(0, 0), (1, 2)])
 msp.add_image(missing, insert=(0, 0), size_in_units=(5, 5))
+msp.add_image(found, insert=(0, 0), size_in_units=(3, 2), dxfattribs={'flags': 0})   # not shown
 doc.saveas(path)
 )");
   // The file lies beside the drawing: only its name counts.
@@ -472,9 +473,16 @@ doc.saveas(path)
     vec.setDestGeometry(&rec);
     rec.ctx = &vec;
     vec.draw(e.get());
+    frames.push_back(rec.of("polyline").size());
+    if (frames.size() == 4)
+    {
+      // Its display flags hide the image: the frame stays.
+      EXPECT_TRUE(rec.images.empty());
+      EXPECT_EQ(frames.back(), 1u);
+      continue;
+    }
     ASSERT_EQ(rec.images.size(), 1u);
     seen.push_back(rec.images[0]);
-    frames.push_back(rec.of("polyline").size());
     for (const auto& w : ctx->warnings())
       warnings.push_back(w);
   }

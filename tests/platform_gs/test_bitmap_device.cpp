@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <FreeImage.h>
 
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include "../platform_gi/GiTestKit.h"
+#include "OdGiRasterImageFile.h"
 #include "OdGsBitmapDevice.h"
 #include "OdGsLayoutHelper.h"
 #include "OdError.h"
@@ -697,4 +699,39 @@ TEST(GsView, PerspectiveViewsEnlargeWhatIsNearTheCamera)
   device->update();
   ASSERT_EQ(rec.of("polyline").size(), 1u);
   EXPECT_NEAR(rec.of("polyline")[0].points[1].x, 150.0, 1e-9);
+}
+
+TEST(GsBitmapDevice, ImageFilesShowTheirAlphaWhenTransparencyIsOn)
+{
+  // Two pixels: red but fully clear, then opaque blue.
+  const std::string path = std::string(VT_BINARY_DIR) + "/gs_alpha_" + std::to_string(::getpid()) + ".png";
+  FIBITMAP* bitmap = FreeImage_Allocate(2, 1, 32);
+  ASSERT_NE(bitmap, nullptr);
+  BYTE* row = FreeImage_GetScanLine(bitmap, 0);
+  row[FI_RGBA_RED] = 255, row[FI_RGBA_GREEN] = 0, row[FI_RGBA_BLUE] = 0, row[FI_RGBA_ALPHA] = 0;
+  row += 4;
+  row[FI_RGBA_RED] = 0, row[FI_RGBA_GREEN] = 0, row[FI_RGBA_BLUE] = 255, row[FI_RGBA_ALPHA] = 255;
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0));
+  FreeImage_Unload(bitmap);
+  for (bool transparent : {false, true})
+  {
+    OdGiRasterImageFile image(OdString("pic.png"), OdString(path.c_str()), 2, 1);
+    image.setTransparent(transparent);
+    Scene ctx;
+    OdGsDevicePtr device = whiteBitmapDevice(&ctx);
+    device->onSize(OdGsDCRect(OdGsDCPoint(0, 9), OdGsDCPoint(19, 0)));
+    OdGsViewPtr view = device->createView();
+    view->setView(OdGePoint3d(10, 5, 1), OdGePoint3d(10, 5, 0), OdGeVector3d::kYAxis, 20, 10);
+    auto d = makeDrawable([&](OdGiWorldDraw* wd) {
+      wd->geometry().image(OdGePoint3d(0, 0, 0), OdGeVector3d(10, 0, 0), OdGeVector3d(0, 10, 0), &image);
+    });
+    view->add(d.get(), nullptr);
+    device->addView(view.get());
+    device->update();
+    OdGsRasterImagePtr out = OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+    ASSERT_FALSE(out.isNull());
+    EXPECT_EQ(out->pixelAt(5, 5), transparent ? 0xFFFFFFu : 0xFF0000u) << transparent;
+    EXPECT_EQ(out->pixelAt(15, 5), 0x0000FFu) << transparent;
+  }
+  std::remove(path.c_str());
 }
