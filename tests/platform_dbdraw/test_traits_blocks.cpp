@@ -178,6 +178,12 @@ doc.saveas(path)
   for (const auto& w : warnings)
     selfRefs += w.toUtf8().find("\"A\" contains a reference to itself") != std::string::npos;
   EXPECT_EQ(selfRefs, 2);
+  // Its extents end too (each cycle once, not once per path through it):
+  // only A's own line counts.
+  OdGeExtents3d ext;
+  ASSERT_EQ(ref->getGeomExtents(ext), eOk);
+  EXPECT_TRUE(ext.minPoint().isEqualTo(OdGePoint3d(0, 0, 0)));
+  EXPECT_TRUE(ext.maxPoint().isEqualTo(OdGePoint3d(1, 0, 0)));
 }
 
 TEST(DbDrawBlocks, MultipleInsertsRepeatInRowsAndColumnsWithinABound)
