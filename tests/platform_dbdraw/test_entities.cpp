@@ -255,6 +255,29 @@ doc.saveas(path)
   EXPECT_GT(first[3].points[0].y, 10.0);
 }
 
+TEST(DbDraw, MultiLineTextColumnsStandTheirWidthAndGutterApart)
+{
+  OdDbDatabasePtr db = readDrawing(makeFixture("mtextcolumns.dxf", R"(
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+msp.add_mtext_static_columns(['first\\Pcol', 'second'], width=5, gutter_width=1, height=10,
+                             dxfattribs={'char_height': 1, 'insert': (0, 0)})
+doc.saveas(path)
+)"));
+  ASSERT_FALSE(db.isNull());
+  OdDbEntityPtr mt = firstOf(db, "MTEXT");
+  ASSERT_FALSE(mt.isNull());
+  Scene scene(db);
+  scene.draw(mt.get());
+  const auto texts = scene.rec.of("text");
+  ASSERT_EQ(texts.size(), 3u);
+  // The second column starts at the column width and gutter, on the first
+  // line; the column settings' numbers do not stretch the lines apart.
+  EXPECT_NEAR(texts[2].points[0].x - texts[0].points[0].x, 6.0, 1e-9);
+  EXPECT_NEAR(texts[2].points[0].y, texts[0].points[0].y, 1e-9);
+  EXPECT_NEAR(texts[0].points[0].y - texts[1].points[0].y, 5.0 / 3.0, 1e-9);
+}
+
 TEST(DbDraw, MultiLineTextLinesFollowTheAttachmentColumn)
 {
   OdDbDatabasePtr db = readDrawing(makeFixture("mtextlines.dxf", R"(

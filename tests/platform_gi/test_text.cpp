@@ -249,6 +249,26 @@ TEST(GiMText, EveryLineIsAlignedOnItsOwn)
   EXPECT_NEAR(runs[3].position.x, 0.0, 1e-9);
 }
 
+TEST(GiMText, ColumnBreaksStartANewColumnAtTheTop)
+{
+  OdGiTextStyle style;
+  style.setFont(OdString("DejaVu Sans"), false, false);
+  auto runs = odgiParseMText(OdString("one\\Ptwo\\Nthree"), 1.0);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_TRUE(runs[1].columnEnd);
+  auto spaced = runs;
+  // A stride of 6 puts the second column at 6, level with the first line.
+  OdGePoint2d size = odgiLayoutMText(spaced, style, 0.0, 1.0, nullptr, 0, 6.0);
+  EXPECT_NEAR(spaced[2].position.x, 6.0, 1e-9);
+  EXPECT_NEAR(spaced[2].position.y, spaced[0].position.y, 1e-9);
+  EXPECT_NEAR(size.x, 6.0 + spaced[2].width, 1e-9);
+  EXPECT_NEAR(size.y, 2 * 5.0 / 3.0, 1e-9);   // the taller column's two lines
+  // Without a stride: after the first column's widest line and a gap of a
+  // text height.
+  odgiLayoutMText(runs, style, 0.0);
+  EXPECT_NEAR(runs[2].position.x, std::max(runs[0].width, runs[1].width) + 1.0, 1e-9);
+}
+
 TEST(GiHatch, PatternLinesStayInsideTheLoopsAndOutOfTheHole)
 {
   const std::vector<std::vector<OdGePoint2d>> loops = {
