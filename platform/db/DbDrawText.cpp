@@ -1,6 +1,7 @@
 // Texts: single-line text with its alignments, attribute definitions and
 // attributes, and multi-line text through the text engine.
 #include <cmath>
+#include <vector>
 
 #include "DbDrawKit.h"
 #include "OdDbDatabase.h"
@@ -134,6 +135,9 @@ struct MTextLayout
   int columnType = 0;      // 0 none, 1 static, 2 dynamic
   double columnWidth = 0.0;
   double gutter = 0.0;
+  double definedHeight = 0.0;
+  bool autoHeight = false;
+  std::vector<double> heights;   // of dynamic columns of their own heights
 };
 
 MTextLayout mtextLayout(const OdDbMText* e)
@@ -158,6 +162,12 @@ MTextLayout mtextLayout(const OdDbMText* e)
       continue;
     if (!embedded && grp.code == 44)
       out.lineSpacing = d;
+    else if (!embedded && grp.code == 46)
+      out.definedHeight = d;
+    else if (embedded && grp.code == 73)
+      out.autoHeight = d != 0;
+    else if (embedded && grp.code == 46 && out.heights.size() < 1000)
+      out.heights.push_back(d);
     else if (embedded && grp.code == 71)
       out.columnType = int(d);
     else if (embedded && grp.code == 44)
@@ -199,7 +209,16 @@ bool drawMText(const OdDbObject* o, OdGiWorldDraw* pWd)
   const int col = att >= 1 && att <= 9 ? (att - 1) % 3 : 0;
   const int row = att >= 1 && att <= 9 ? (att - 1) / 3 : 0;
   std::vector<OdGiMTextRun> runs = odgiParseMText(contents, h);
-  const OdGePoint2d size = odgiLayoutMText(runs, style, refWidth, spacing, pWd->context(), col, stride);
+  // Dynamic columns flow at the text's height, or at each column's own.
+  std::vector<double> heights;
+  if (layout.columnType == 2 && stride > 0)
+  {
+    if (layout.autoHeight && layout.definedHeight > 0)
+      heights.push_back(layout.definedHeight);
+    else if (!layout.autoHeight)
+      heights = layout.heights;
+  }
+  const OdGePoint2d size = odgiLayoutMText(runs, style, refWidth, spacing, pWd->context(), col, stride, heights);
   const OdGeVector3d n = safeNormal(e->normal());
   OdGeVector3d dir = e->direction();
   dir = dir - n * dir.dotProduct(n);

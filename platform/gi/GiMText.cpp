@@ -264,7 +264,7 @@ double odgiMeasureText(const OdString& text, const OdGiTextStyle& style, double 
 
 OdGePoint2d odgiLayoutMText(std::vector<OdGiMTextRun>& runs, const OdGiTextStyle& baseStyle, double refWidth,
                             double lineSpacing, const OdGiContext* pContext, int horizontalAlignment,
-                            double columnStride)
+                            double columnStride, const std::vector<double>& columnHeights)
 {
   if (!(lineSpacing > 0) || !std::isfinite(lineSpacing))
     lineSpacing = 1.0;
@@ -287,6 +287,17 @@ OdGePoint2d odgiLayoutMText(std::vector<OdGiMTextRun>& runs, const OdGiTextStyle
   std::vector<double> columnWidths(1, 0.0);
   auto endLine = [&] {
     const double h = lineHeight > 0 ? lineHeight : (runs.empty() ? 1.0 : runs.front().height);
+    // A line that would pass its column's height flows into the next
+    // column (a column holds at least one line).
+    if (!columnHeights.empty() && lineTop < 0 && columnWidths.size() < kMaxColumns)
+    {
+      const double limit = columnHeights[std::min(columnWidths.size(), columnHeights.size()) - 1];
+      if (limit > 0 && std::isfinite(limit) && lineTop - h < -limit - 1e-9 * limit)
+      {
+        columnWidths.push_back(0.0);
+        lineTop = 0;
+      }
+    }
     for (size_t k : line)
       runs[k].position.y = lineTop - h;
     lines.push_back(Line{line, x, columnWidths.size() - 1});

@@ -58,11 +58,14 @@ std::vector<OdGiMTextRun> odgiParseMText(const OdString& contents, double baseHe
 // centre, 2 right, unless its paragraph asks otherwise. Column breaks
 // (\N) start a new column at the top, columnStride (column width and
 // gutter) to the right of the one before; without a stride, after the
-// widest line of the one before and a text height's gap. Answers the
-// overall width and height.
+// widest line of the one before and a text height's gap. With column
+// heights (one a column, the last for all further ones) a line that would
+// pass its column's height flows into the next. Answers the overall width
+// and height.
 OdGePoint2d odgiLayoutMText(std::vector<OdGiMTextRun>& runs, const OdGiTextStyle& baseStyle, double refWidth,
                             double lineSpacing = 1.0, const OdGiContext* pContext = nullptr,
-                            int horizontalAlignment = 0, double columnStride = 0.0);
+                            int horizontalAlignment = 0, double columnStride = 0.0,
+                            const std::vector<double>& columnHeights = {});
 
 // Width of a text in a style at a height (the font's advances).
 double odgiMeasureText(const OdString& text, const OdGiTextStyle& style, double height,

@@ -278,6 +278,38 @@ doc.saveas(path)
   EXPECT_NEAR(texts[0].points[0].y - texts[1].points[0].y, 5.0 / 3.0, 1e-9);
 }
 
+TEST(DbDraw, DynamicColumnsFlowAtTheirHeight)
+{
+  OdDbDatabasePtr db = readDrawing(makeFixture("mtextflow.dxf", R"(
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+text = 'one\\Ptwo\\Pthree\\Pfour'
+a = {'char_height': 1, 'insert': (0, 0)}
+msp.add_mtext_dynamic_auto_height_columns(text, width=5, gutter_width=1, height=4, count=2, dxfattribs=a)
+msp.add_mtext_dynamic_manual_height_columns(text, width=5, gutter_width=1, heights=[2, 6], dxfattribs=a)
+doc.saveas(path)
+)"));
+  ASSERT_FALSE(db.isNull());
+  const auto ents = modelEntities(db);
+  ASSERT_EQ(ents.size(), 2u);
+  // Lines are 5/3 apart and 1 high: a height of 4 holds two, 2 holds one.
+  const int firstColumnLines[2] = {2, 1};
+  for (size_t i = 0; i < 2; ++i)
+  {
+    Scene scene(db);
+    scene.draw(ents[i].get());
+    const auto texts = scene.rec.of("text");
+    ASSERT_EQ(texts.size(), 4u);
+    for (int k = 0; k < 4; ++k)
+    {
+      const bool second = k >= firstColumnLines[i];
+      EXPECT_NEAR(texts[size_t(k)].points[0].x, second ? 6.0 : 0.0, 1e-9) << i << " " << k;
+    }
+    // The second column starts at the top again.
+    EXPECT_NEAR(texts[size_t(firstColumnLines[i])].points[0].y, texts[0].points[0].y, 1e-9) << i;
+  }
+}
+
 TEST(DbDraw, MultiLineTextLinesFollowTheAttachmentColumn)
 {
   OdDbDatabasePtr db = readDrawing(makeFixture("mtextlines.dxf", R"(

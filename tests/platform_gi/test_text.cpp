@@ -267,6 +267,14 @@ TEST(GiMText, ColumnBreaksStartANewColumnAtTheTop)
   // text height.
   odgiLayoutMText(runs, style, 0.0);
   EXPECT_NEAR(runs[2].position.x, std::max(runs[0].width, runs[1].width) + 1.0, 1e-9);
+  // Column heights: a column holds the lines that fit (at least one);
+  // the last height holds for every further column.
+  auto flowing = odgiParseMText(OdString("a\\Pb\\Pc\\Pd\\Pe"), 1.0);
+  ASSERT_EQ(flowing.size(), 5u);
+  odgiLayoutMText(flowing, style, 0.0, 1.0, nullptr, 0, 10.0, {0.5, 3.0});
+  const double columnOf[5] = {0, 1, 1, 2, 2};
+  for (size_t k = 0; k < 5; ++k)
+    EXPECT_NEAR(flowing[k].position.x, 10.0 * columnOf[k], 1e-9) << k;
 }
 
 TEST(GiHatch, PatternLinesStayInsideTheLoopsAndOutOfTheHole)
