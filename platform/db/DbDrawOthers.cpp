@@ -267,6 +267,7 @@ bool drawRasterImage(const OdDbObject* o, OdGiWorldDraw* pWd)
     warn(pWd, OdString("the image file \"") + source + OdString("\" was not found"));
   OdGiRasterImageFile image(source, path, OdUInt32(size.x), OdUInt32(size.y));
   image.setTransparent((display & 8) != 0);
+  image.setAdjustments(img->brightness(), img->contrast(), img->fade());
   const std::vector<OdGePoint2d> boundary = imageBoundary(img);
   pWd->geometry().image(origin, u, v, &image, boundary.empty() ? nullptr : boundary.data(),
                         OdUInt32(boundary.size()));

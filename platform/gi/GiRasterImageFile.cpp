@@ -1,6 +1,7 @@
 // Image files decoded with FreeImage into rows of RGBA, top row first.
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -171,4 +172,11 @@ OdUInt8 OdGiRasterImageFile::alphaAt(OdUInt32 x, OdUInt32 y) const
   if (x >= p.width || y >= p.height)
     return 0;
   return p.rgba[(size_t(y) * p.width + x) * 4 + 3];
+}
+
+void OdGiRasterImageFile::setAdjustments(int brightness, int contrast, int fade)
+{
+  m_brightness = std::clamp(brightness, 0, 100);
+  m_contrast = std::clamp(contrast, 0, 100);
+  m_fade = std::clamp(fade, 0, 100);
 }

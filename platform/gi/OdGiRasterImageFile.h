@@ -32,6 +32,13 @@ public:
   // Whether the alpha of the pixels shows what lies below (off: opaque).
   void setTransparent(bool on) { m_transparent = on; }
   bool isTransparent() const { return m_transparent; }
+  // How the image is shown, each 0 to 100: brightness and contrast (50
+  // leave the pixels as they are) and fade towards the background (0 none).
+  // Values outside are brought within.
+  void setAdjustments(int brightness, int contrast, int fade);
+  int brightness() const { return m_brightness; }
+  int contrast() const { return m_contrast; }
+  int fade() const { return m_fade; }
   bool hasPixels() const override;
   // Why the pixels could not be had (empty when they could or were not
   // asked for yet).
@@ -47,5 +54,6 @@ private:
   OdString m_path;
   OdUInt32 m_width, m_height;
   bool m_transparent = false;
+  int m_brightness = 50, m_contrast = 50, m_fade = 0;
   mutable std::unique_ptr<Pixels> m_pixels;
 };

@@ -170,6 +170,26 @@ public:
     // Images read from files may let their alpha through.
     const auto* pFile = dynamic_cast<const OdGiRasterImageFile*>(pImage);
     const bool alpha = pFile && pFile->isTransparent();
+    // Brightness shifts every channel by up to half the range, contrast
+    // scales it about the middle (50: unchanged), fade mixes it with the
+    // background.
+    const bool adjust = pFile && (pFile->brightness() != 50 || pFile->contrast() != 50 || pFile->fade() != 0);
+    OdUInt8 lut[3][256];
+    if (adjust)
+    {
+      const ODCOLORREF bg = m_device.getBackgroundColor();
+      const double back[3] = {double(ODGETRED(bg)), double(ODGETGREEN(bg)), double(ODGETBLUE(bg))};
+      const double shift = (pFile->brightness() - 50) * 255.0 / 100.0, scale = pFile->contrast() / 50.0;
+      const double fade = pFile->fade() / 100.0;
+      for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v)
+        {
+          double x = (v - 127.5) * scale + 127.5 + shift;
+          x = std::min(255.0, std::max(0.0, x));
+          x = x * (1.0 - fade) + back[c] * fade;
+          lut[c][v] = OdUInt8(std::lround(x));
+        }
+    }
     cairo_surface_t* s = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, int(w), int(h));
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
     {
@@ -183,6 +203,9 @@ public:
       for (OdUInt32 x = 0; x < w; ++x)
       {
         OdUInt32 px = pImage->pixelAt(x, y);
+        if (adjust)
+          px = (OdUInt32(lut[0][(px >> 16) & 0xFF]) << 16) | (OdUInt32(lut[1][(px >> 8) & 0xFF]) << 8) |
+               lut[2][px & 0xFF];
         if (alpha)
         {
           // Cairo keeps colours multiplied by their alpha.

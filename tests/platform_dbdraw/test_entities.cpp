@@ -6,6 +6,7 @@
 #include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"
 #include "OdFontTable.h"
+#include "OdGiRasterImageFile.h"
 #include "OdShxFont.h"
 
 using namespace dbdrawtest;
@@ -475,6 +476,7 @@ struct ImageRecorder : gitest::Recorder
     OdString source;
     bool pixels = false;
     OdUInt32 w = 0, h = 0, topLeft = 0, bottomRight = 0;
+    int brightness = -1, contrast = -1, fade = -1;
     std::vector<OdGePoint2d> boundary;
   };
   std::vector<Seen> images;
@@ -490,6 +492,8 @@ struct ImageRecorder : gitest::Recorder
     s.bottomRight = img->pixelAt(s.w - 1, s.h - 1);
     if (boundary)
       s.boundary.assign(boundary, boundary + n);
+    if (const auto* file = dynamic_cast<const OdGiRasterImageFile*>(img))
+      s.brightness = file->brightness(), s.contrast = file->contrast(), s.fade = file->fade();
     images.push_back(s);
   }
 };
@@ -502,7 +506,7 @@ doc = ezdxf.new('R2018')
 msp = doc.modelspace()
 found = doc.add_image_def(filename='C:\\elsewhere\\pic.bmp', size_in_pixel=(3, 2))
 missing = doc.add_image_def(filename='nowhere.png', size_in_pixel=(5, 5))
-msp.add_image(found, insert=(10, 10), size_in_units=(6, 4))
+msp.add_image(found, insert=(10, 10), size_in_units=(6, 4), dxfattribs={'brightness': 70, 'contrast': 40, 'fade': 10})
 clipped = msp.add_image(found, insert=(0, 0), size_in_units=(3, 2))
 clipped.set_boundary_path([(0, 0), (1, 2)])
 msp.add_image(missing, insert=(0, 0), size_in_units=(5, 5))
@@ -554,6 +558,10 @@ doc.saveas(path)
   EXPECT_EQ(seen[0].topLeft, 0xFF0000u);
   EXPECT_EQ(seen[0].bottomRight, 0x303030u);
   EXPECT_TRUE(seen[0].boundary.empty());
+  EXPECT_EQ(seen[0].brightness, 70);
+  EXPECT_EQ(seen[0].contrast, 40);
+  EXPECT_EQ(seen[0].fade, 10);
+  EXPECT_EQ(seen[1].brightness, 50);
   EXPECT_EQ(frames[0], 1u);
   // The clip rectangle, stored as two pixel centres, arrives as four
   // corners in pixel units.

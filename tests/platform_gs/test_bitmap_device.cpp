@@ -735,3 +735,50 @@ TEST(GsBitmapDevice, ImageFilesShowTheirAlphaWhenTransparencyIsOn)
   }
   std::remove(path.c_str());
 }
+
+TEST(GsBitmapDevice, ImageFilesTakeTheirBrightnessContrastAndFade)
+{
+  // One grey pixel of level 100, on a white device.
+  const std::string path = std::string(VT_BINARY_DIR) + "/gs_adjust_" + std::to_string(::getpid()) + ".png";
+  FIBITMAP* bitmap = FreeImage_Allocate(1, 1, 24);
+  ASSERT_NE(bitmap, nullptr);
+  BYTE* px = FreeImage_GetScanLine(bitmap, 0);
+  px[FI_RGBA_RED] = px[FI_RGBA_GREEN] = px[FI_RGBA_BLUE] = 100;
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0));
+  FreeImage_Unload(bitmap);
+  struct Case
+  {
+    int brightness, contrast, fade;
+    int level;
+  };
+  const Case cases[] = {
+    {50, 50, 0, 100},      // as it is
+    {60, 50, 0, 126},      // brighter by a tenth of the range
+    {50, 100, 0, 73},      // twice as far from the middle
+    {50, 0, 0, 128},       // no contrast: the middle grey
+    {50, 50, 100, 255},    // faded away into the white background
+    {50, 50, 50, 178},     // halfway
+    {200, -5, 0, 255},     // out of range: brightest, no contrast
+  };
+  for (const Case& c : cases)
+  {
+    OdGiRasterImageFile image(OdString("grey.png"), OdString(path.c_str()), 1, 1);
+    image.setAdjustments(c.brightness, c.contrast, c.fade);
+    Scene ctx;
+    OdGsDevicePtr device = whiteBitmapDevice(&ctx);
+    device->onSize(OdGsDCRect(OdGsDCPoint(0, 9), OdGsDCPoint(9, 0)));
+    OdGsViewPtr view = device->createView();
+    view->setView(OdGePoint3d(5, 5, 1), OdGePoint3d(5, 5, 0), OdGeVector3d::kYAxis, 10, 10);
+    auto d = makeDrawable([&](OdGiWorldDraw* wd) {
+      wd->geometry().image(OdGePoint3d(0, 0, 0), OdGeVector3d(10, 0, 0), OdGeVector3d(0, 10, 0), &image);
+    });
+    view->add(d.get(), nullptr);
+    device->addView(view.get());
+    device->update();
+    OdGsRasterImagePtr out = OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+    ASSERT_FALSE(out.isNull());
+    EXPECT_NEAR(double(out->pixelAt(5, 5) & 0xFF), c.level, 1.0)
+      << c.brightness << " " << c.contrast << " " << c.fade;
+  }
+  std::remove(path.c_str());
+}
