@@ -27,15 +27,24 @@ bool drawSolidOrTrace(const OdDbObject* o, OdGiWorldDraw* pWd)
     if (!finite(c[i]))
       return true;
   }
-  const OdGeVector3d n = o->isKindOf(OdDbSolid::desc()) ? static_cast<const OdDbSolid*>(o)->normal()
-                                                        : static_cast<const OdDbTrace*>(o)->normal();
+  const bool solid = o->isKindOf(OdDbSolid::desc());
+  const OdGeVector3d n = solid ? static_cast<const OdDbSolid*>(o)->normal() : static_cast<const OdDbTrace*>(o)->normal();
+  const double thickness = solid ? static_cast<const OdDbSolid*>(o)->thickness()
+                                 : static_cast<const OdDbTrace*>(o)->thickness();
   OdGePoint3d pts[4] = {c[0], c[1], c[3], c[2]};
   int count = c[2].isEqualTo(c[3]) ? 3 : 4;
   pWd->geometry().pushModelTransform(safeNormal(n));
   OdGiSubEntityTraits& traits = pWd->subEntityTraits();
   const OdGiFillType old = traits.fillType();
   traits.setFillType(kOdGiFillAlways);
-  pWd->geometry().polygon(count, pts);
+  auto draw = [&] { pWd->geometry().polygon(count, pts); };
+  draw();
+  traits.setFillType(old);
+  // With a thickness: a prism, its top and its upright edges (in the
+  // corners' own plane, where the thickness runs along z).
+  traits.setFillType(kOdGiFillAlways);
+  drawThickness(pWd, OdGeVector3d(0, 0, std::isfinite(thickness) ? thickness : 0.0),
+                std::vector<OdGePoint3d>(pts, pts + count), draw);
   traits.setFillType(old);
   pWd->geometry().popModelTransform();
   return true;

@@ -592,19 +592,21 @@ for t in (0, 5):
     msp.add_lwpolyline([(0, 0), (10, 0), (10, 10)], dxfattribs=a)
     msp.add_point((1, 2), dxfattribs=a)
     msp.add_polyline2d([(0, 30), (5, 35), (10, 30)], dxfattribs=a)
+    msp.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)], dxfattribs=a)
 doc.saveas(path)
 )");
   OdDbDatabasePtr db = readDrawing(path);
   ASSERT_FALSE(db.isNull());
   const auto ents = modelEntities(db);
-  ASSERT_EQ(ents.size(), 12u);
+  constexpr int kinds = 7;
+  ASSERT_EQ(ents.size(), size_t(2 * kinds));
   // What the thick form adds: its moved copy (none for a point) and the
   // lines joining the two.
   struct Extra
   {
     int copies, joins;
   };
-  const Extra extra[6] = {{1, 2}, {1, 2}, {1, 2}, {1, 3}, {0, 1}, {1, 3}};
+  const Extra extra[kinds] = {{1, 2}, {1, 2}, {1, 2}, {1, 3}, {0, 1}, {1, 3}, {1, 4}};
   auto count = [&](const OdDbEntity* e, const OdGePoint3d& eye, std::vector<gitest::Prim>* prims = nullptr) {
     OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
     ctx->setDatabase(db);
@@ -626,18 +628,18 @@ doc.saveas(path)
     return int(rec.prims.size());
   };
   const OdGePoint3d plan(0, 0, 10), oblique(10, -10, 10);
-  for (int i = 0; i < 6; ++i)
+  for (int i = 0; i < kinds; ++i)
   {
-    const int thinPlan = count(ents[i].get(), plan), thickPlan = count(ents[i + 6].get(), plan);
+    const int thinPlan = count(ents[i].get(), plan), thickPlan = count(ents[i + kinds].get(), plan);
     EXPECT_EQ(thickPlan, thinPlan) << "entity " << i << ": nothing to see from above";
-    const int thin = count(ents[i].get(), oblique), thick = count(ents[i + 6].get(), oblique);
+    const int thin = count(ents[i].get(), oblique), thick = count(ents[i + kinds].get(), oblique);
     EXPECT_EQ(thick, thin * (1 + extra[i].copies) + extra[i].joins) << "entity " << i;
   }
   // The line's joins stand 5 units tall: in the view's own units (6.67
   // pixels a unit) they are as long as 5 units seen at this angle.
   std::vector<gitest::Prim> thinPrims, thickPrims;
   count(ents[0].get(), oblique, &thinPrims);
-  count(ents[6].get(), oblique, &thickPrims);
+  count(ents[kinds].get(), oblique, &thickPrims);
   ASSERT_EQ(thickPrims.size(), 4u);
   const double base = thinPrims[0].points[0].distanceTo(thinPrims[0].points[1]);
   const double copy = thickPrims[1].points[0].distanceTo(thickPrims[1].points[1]);
