@@ -199,11 +199,10 @@ struct Rgb
 
 Rgb rgbOf(const OdCmEntityColor& c)
 {
-  OdUInt32 v;
   if (c.isByColor())
     return Rgb{double(c.red()), double(c.green()), double(c.blue())};
   const int index = c.isByACI() ? c.colorIndex() : 7;
-  v = OdCmEntityColor::lookUpRGB(OdUInt8(index >= 1 && index <= 255 ? index : 7));
+  const OdUInt32 v = OdCmEntityColor::lookUpRGB(OdUInt8(index >= 1 && index <= 255 ? index : 7));
   return Rgb{double((v >> 16) & 0xFF), double((v >> 8) & 0xFF), double(v & 0xFF)};
 }
 
@@ -360,12 +359,12 @@ bool draw(const OdDbHatch* h, const std::vector<std::vector<OdGePoint2d>>& conto
       rMin = std::max(0.0, s0 - sc);
     // Polygons circumscribe their circles, so that the outer ring covers
     // the box's corners.
-    const double grow = 1.0 / std::cos(3.14159265358979323846 / kRingPoints);
+    const double grow = 1.0 / std::cos(kPi / kRingPoints);
     auto ring = [&](double r) {
       std::vector<OdGePoint3d> pts(kRingPoints);
       for (int i = 0; i < kRingPoints; ++i)
       {
-        const double a = 2 * 3.14159265358979323846 * i / kRingPoints;
+        const double a = 2 * kPi * i / kRingPoints;
         pts[i] = at(tc + r * grow * std::cos(a), sc + r * grow * std::sin(a));
       }
       return pts;
