@@ -118,6 +118,37 @@ TEST(GiVectorizer, PerspectiveDividesByDepthAndCutsAtTheEye)
   // The transform reads back whole.
   EXPECT_NEAR(rig.vect.worldToDeviceTransform()[3][2], -0.1, 1e-15);
 
+  // Images stay flat, placed where their corner and edges fall: one at
+  // half the eye's height shows twice as large; one reaching behind the
+  // eye is left out.
+  struct Pixel : OdGiRasterImage
+  {
+    OdUInt32 pixelWidth() const override { return 1; }
+    OdUInt32 pixelHeight() const override { return 1; }
+    OdUInt32 colorDepth() const override { return 24; }
+    OdUInt32 pixelAt(OdUInt32, OdUInt32) const override { return 0; }
+  } pixel;
+  struct Placed : Recorder
+  {
+    std::vector<OdGeVector3d> us;
+    void rasterImageProc(const OdGePoint3d& o, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* i,
+                         const OdGePoint2d* b, OdUInt32 n, bool t, double br, double c, double f) override
+    {
+      us.push_back(u);
+      Recorder::rasterImageProc(o, u, v, i, b, n, t, br, c, f);
+    }
+  } placed;
+  rig.vect.setDestGeometry(&placed);
+  placed.ctx = &rig.vect;
+  auto images = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->geometry().image(OdGePoint3d(1, 0, 5), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0), &pixel);
+    wd->geometry().image(OdGePoint3d(1, 0, 5), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 0, 10), &pixel);
+  });
+  rig.vect.draw(images.get());
+  ASSERT_EQ(placed.us.size(), 1u);
+  EXPECT_TRUE(placed.us[0].isEqualTo(OdGeVector3d(2, 0, 0)));
+  EXPECT_TRUE(placed.prims[0].points[0].isEqualTo(OdGePoint3d(2, 0, 10)));
+
   // A bottom row that is not a number is dropped, not divided by.
   OdGeMatrix3d broken = OdGeMatrix3d::scaling(2.0);
   broken[3][1] = std::nan("");
