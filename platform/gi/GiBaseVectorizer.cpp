@@ -48,7 +48,11 @@ std::vector<OdGePoint3d> transformed(const OdGeMatrix3d& m, const OdGePoint3d* p
 class OdGiBaseVectorizer::Stage : public OdGiGeometrySimplifier
 {
 public:
-  explicit Stage(OdGiBaseVectorizer& owner) : m_owner(owner) { setDrawContext(&owner); }
+  explicit Stage(OdGiBaseVectorizer& owner) : m_owner(owner), m_depthDeviation(owner)
+  {
+    setDrawContext(&owner);
+    setDeviation(&m_depthDeviation);
+  }
   void polylineOut(OdInt32 n, const OdGePoint3d* pts) override { m_owner.emitPolyline(n, pts, applyLinetype); }
   void polygonOut(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*) override
   {
@@ -67,7 +71,27 @@ public:
   bool applyLinetype = false;
 
 private:
+  // Curves are cut before the perspective division, which enlarges what
+  // is near the eye by 1 / w: there the chords must keep to w times the
+  // deviation (farther away, where w is above 1, to the deviation itself).
+  class DepthDeviation : public OdGiDeviation
+  {
+  public:
+    explicit DepthDeviation(const OdGiBaseVectorizer& owner) : m_owner(owner) {}
+    double deviation(OdGiDeviationType, const OdGePoint3d& point) const override
+    {
+      if (!m_owner.m_perspective)
+        return m_owner.m_deviation;
+      const double w = m_owner.perspectiveW(point);
+      return m_owner.m_deviation * (std::isfinite(w) ? std::min(1.0, std::max(w, 1e-3)) : 1.0);
+    }
+
+  private:
+    const OdGiBaseVectorizer& m_owner;
+  };
+
   OdGiBaseVectorizer& m_owner;
+  DepthDeviation m_depthDeviation;
 };
 
 OdGiBaseVectorizer::OdGiBaseVectorizer() : m_pStage(new Stage(*this)) {}

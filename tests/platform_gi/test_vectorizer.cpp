@@ -118,6 +118,28 @@ TEST(GiVectorizer, PerspectiveDividesByDepthAndCutsAtTheEye)
   // The transform reads back whole.
   EXPECT_NEAR(rig.vect.worldToDeviceTransform()[3][2], -0.1, 1e-15);
 
+  // Curves keep to the deviation as they are seen: the circle at half the
+  // eye's height, seen twice as large, is cut twice as finely.
+  {
+    Rig fine;
+    fine.vect.setWorldToDeviceTransform(perspective);
+    fine.vect.setDeviation(0.1);
+    auto circle = makeDrawable([](OdGiWorldDraw* wd) {
+      wd->geometry().circle(OdGePoint3d(0, 0, 5), 1, OdGeVector3d::kZAxis);
+    });
+    fine.vect.draw(circle.get());
+    const auto rings = fine.rec.of("polyline");
+    ASSERT_EQ(rings.size(), 1u);
+    double sag = 0.0;
+    for (size_t k = 1; k < rings[0].points.size(); ++k)
+    {
+      const OdGePoint3d m = rings[0].points[k - 1] + (rings[0].points[k] - rings[0].points[k - 1]) * 0.5;
+      sag = std::max(sag, 2.0 - std::hypot(m.x, m.y));
+    }
+    EXPECT_LE(sag, 0.1 + 1e-9);
+    EXPECT_GT(sag, 0.0);
+  }
+
   // Images stay flat, placed where their corner and edges fall: one at
   // half the eye's height shows twice as large; one reaching behind the
   // eye is left out.
