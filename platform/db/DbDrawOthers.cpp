@@ -28,7 +28,8 @@ bool drawSolidOrTrace(const OdDbObject* o, OdGiWorldDraw* pWd)
       return true;
   }
   const bool solid = o->isKindOf(OdDbSolid::desc());
-  const OdGeVector3d n = solid ? static_cast<const OdDbSolid*>(o)->normal() : static_cast<const OdDbTrace*>(o)->normal();
+  const OdGeVector3d n = solid ? static_cast<const OdDbSolid*>(o)->normal()
+                                : static_cast<const OdDbTrace*>(o)->normal();
   const double thickness = solid ? static_cast<const OdDbSolid*>(o)->thickness()
                                  : static_cast<const OdDbTrace*>(o)->thickness();
   OdGePoint3d pts[4] = {c[0], c[1], c[3], c[2]};
