@@ -136,10 +136,10 @@ void OdGiConveyorGeometryDumper::rasterImageProc(const OdGePoint3d& origin, cons
   snapQuarterAngle(angleV);
 
   const RasterImageSource* source = dynamic_cast<const RasterImageSource*>(pImage);
-  if (source != nullptr && !source->sourceFileName().isEmpty())
+  const OdString sourceName = source != nullptr ? source->sourceFileName() : pImage->sourceFileName();
+  if (!sourceName.isEmpty())
   {
-    placeSourceImage(*device, source->sourceFileName(), origin, u, v, w, h, angleU, angleV, uvBoundary,
-                     numBoundPts);
+    placeSourceImage(*device, sourceName, origin, u, v, w, h, angleU, angleV, uvBoundary, numBoundPts);
     return;
   }
 

@@ -190,6 +190,29 @@ BlockScope resolvedScope(const OdDbEntity* pEnt, const OdGiCommonDraw* pWd)
   return s;
 }
 
+void drawThickness(OdGiWorldDraw* pWd, const OdGeVector3d& extrusion, const std::vector<OdGePoint3d>& joins,
+                   const std::function<void()>& drawAgain)
+{
+  const double len = extrusion.length();
+  if (!pWd || !(len > 0) || !std::isfinite(len))
+    return;
+  const auto* vd = dynamic_cast<const OdGiViewportDraw*>(pWd);
+  if (!vd)
+    return;
+  const OdGeVector3d eye = vd->viewport().getModelToEyeTransform() * extrusion;
+  if (!finite(eye) || std::hypot(eye.x, eye.y) <= 1e-9 * eye.length())
+    return;
+  pWd->geometry().pushModelTransform(OdGeMatrix3d::translation(extrusion));
+  drawAgain();
+  pWd->geometry().popModelTransform();
+  for (const OdGePoint3d& p : joins)
+  {
+    const OdGePoint3d edge[2] = {p, p + extrusion};
+    if (finite(edge[0]) && finite(edge[1]))
+      pWd->geometry().polyline(2, edge);
+  }
+}
+
 OdGiTextStyle textStyleOf(const OdGiCommonDraw* pWd, const OdDbObjectId& styleId)
 {
   if (const OdGiContextForDbDatabase* ctx = dbContext(pWd))

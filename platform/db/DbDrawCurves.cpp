@@ -7,6 +7,7 @@
 #include "OdDbDatabase.h"
 #include "OdGeKnotVector.h"
 #include "OdGiConveyorGeometry.h"
+#include "OdGsDevice.h"
 
 namespace dbdraw
 {
@@ -186,8 +187,11 @@ bool drawLine(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
   const auto* e = static_cast<const OdDbLine*>(o);
   const OdGePoint3d pts[2] = {e->startPoint(), e->endPoint()};
-  if (finite(pts[0]) && finite(pts[1]))
-    pWd->geometry().polyline(2, pts);
+  if (!finite(pts[0]) || !finite(pts[1]))
+    return true;
+  auto draw = [&] { pWd->geometry().polyline(2, pts); };
+  draw();
+  drawThickness(pWd, safeNormal(e->normal()) * e->thickness(), {pts[0], pts[1]}, draw);
   return true;
 }
 
@@ -196,8 +200,24 @@ bool drawCircle(const OdDbObject* o, OdGiWorldDraw* pWd)
   const auto* e = static_cast<const OdDbCircle*>(o);
   const double r = e->radius();
   const OdGePoint3d c = e->center();
-  if (finite(c) && std::isfinite(r) && r > 0)
-    pWd->geometry().circle(c, r, safeNormal(e->normal()));
+  if (!finite(c) || !std::isfinite(r) || r <= 0)
+    return true;
+  const OdGeVector3d n = safeNormal(e->normal());
+  auto draw = [&] { pWd->geometry().circle(c, r, n); };
+  draw();
+  // A cylinder: its two outlines where the view grazes it.
+  std::vector<OdGePoint3d> sides;
+  if (const auto* vd = dynamic_cast<const OdGiViewportDraw*>(pWd))
+  {
+    OdGeVector3d toEye = vd->viewport().getModelToEyeTransform().inverse() * OdGeVector3d::kZAxis;
+    OdGeVector3d across = n.crossProduct(toEye);
+    if (finite(across) && !across.isZeroLength())
+    {
+      across.normalize();
+      sides = {c + across * r, c - across * r};
+    }
+  }
+  drawThickness(pWd, n * e->thickness(), sides, draw);
   return true;
 }
 
@@ -216,7 +236,10 @@ bool drawArc(const OdDbObject* o, OdGiWorldDraw* pWd)
     sweep += kTwoPi;
   const OdGeVector3d n = safeNormal(e->normal());
   const OdGeVector3d start = OdGeMatrix3d::planeToWorld(n) * OdGeVector3d(std::cos(sa), std::sin(sa), 0);
-  pWd->geometry().circularArc(c, r, n, start, sweep);
+  auto draw = [&] { pWd->geometry().circularArc(c, r, n, start, sweep); };
+  draw();
+  const OdGeVector3d end = OdGeMatrix3d::planeToWorld(n) * OdGeVector3d(std::cos(sa + sweep), std::sin(sa + sweep), 0);
+  drawThickness(pWd, n * e->thickness(), {c + start * r, c + end * r}, draw);
   return true;
 }
 
@@ -262,25 +285,96 @@ bool drawPoint(const OdDbObject* o, OdGiWorldDraw* pWd)
   const OdGePoint3d p = e->position();
   if (!finite(p))
     return true;
-  // A dot: the drawing's point style is the view's business.
-  const OdGePoint3d pts[2] = {p, p};
-  pWd->geometry().polyline(2, pts);
+  // The drawing's point style: the low bits choose the figure (0 dot, 1
+  // nothing, 2 plus, 3 cross, 4 tick), 32 adds a circle and 64 a square.
+  // The size is absolute when above 0, else a percentage (5 for 0) of the
+  // screen's height: the view's height when a view draws, else the
+  // drawing's extents stand in for the screen.
+  OdDbDatabase* pDb = o->database();
+  const int mode = pDb ? pDb->getPDMODE() : 0;
+  int figure = mode & 7;
+  if (figure > 4)
+    figure = 0;
+  const bool circle = (mode & 32) != 0, square = (mode & 64) != 0;
+  OdGeVector3d x, y;
+  double half = 0.0;
+  if (figure >= 2 || circle || square)
+  {
+    double size = pDb ? pDb->getPDSIZE() : 0.0;
+    if (!(size > 0) && pDb)
+    {
+      const double percent = size < 0 && size >= -100 ? -size : 5.0;
+      double height = pDb->getEXTMAX().y - pDb->getEXTMIN().y;
+      if (const auto* view = dynamic_cast<const OdGsView*>(pWd))
+        height = view->fieldHeight();
+      size = std::isfinite(height) && height > 0 && height < 1e19 ? height * percent / 100.0 : percent / 100.0;
+    }
+    half = size / 2;
+    const OdGeVector3d n = safeNormal(e->normal());
+    const double rot = std::isfinite(e->ecsRotation()) ? e->ecsRotation() : 0.0;
+    const OdGeMatrix3d toWorld = OdGeMatrix3d::planeToWorld(n);
+    x = toWorld * OdGeVector3d(std::cos(rot), std::sin(rot), 0.0);
+    y = n.crossProduct(x);
+    if (!std::isfinite(half) || half <= 0 || !finite(x) || !finite(y) || !finite(p + x * half))
+      figure = 0, half = 0.0;
+  }
+  OdGiGeometry& g = pWd->geometry();
+  auto line = [&](const OdGePoint3d& a, const OdGePoint3d& b) {
+    const OdGePoint3d pts[2] = {a, b};
+    g.polyline(2, pts);
+  };
+  // With a thickness the point is a line along its normal.
+  drawThickness(pWd, safeNormal(e->normal()) * e->thickness(), {p}, [] {});
+  switch (figure)
+  {
+  case 0: line(p, p); break;
+  case 2: line(p - x * half, p + x * half), line(p - y * half, p + y * half); break;
+  case 3:
+    line(p - (x + y) * half, p + (x + y) * half), line(p - (x - y) * half, p + (x - y) * half);
+    break;
+  case 4: line(p, p + y * half); break;
+  default: break;
+  }
+  if (half > 0 && circle)
+    g.circle(p, half, safeNormal(e->normal()));
+  if (half > 0 && square)
+  {
+    const OdGePoint3d sq[5] = {p - (x + y) * half, p + (x - y) * half, p + (x + y) * half, p - (x - y) * half,
+                               p - (x + y) * half};
+    g.polyline(5, sq);
+  }
   return true;
+}
+
+// The vertices of a 2D polyline in world coordinates (bounded in number:
+// they only join an extruded polyline's two copies).
+std::vector<OdGePoint3d> vertexPlaces(const std::vector<Vertex2d>& verts, const OdGeVector3d& normal, double z)
+{
+  std::vector<OdGePoint3d> out;
+  const OdGeMatrix3d toWorld = OdGeMatrix3d::planeToWorld(normal);
+  for (size_t i = 0; i < verts.size() && i < 100000; ++i)
+    out.push_back(toWorld * OdGePoint3d(verts[i].p.x, verts[i].p.y, std::isfinite(z) ? z : 0.0));
+  return out;
 }
 
 bool drawLwPolyline(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
-  const LwPolyline pl(static_cast<const OdDbPolyline*>(o));
+  const auto* e = static_cast<const OdDbPolyline*>(o);
+  const LwPolyline pl(e);
   if (pl.numVerts() == 0 || !pl.allFinite())
     return true;
-  if (!pl.hasWidth() && pl.numVerts() > 1)
-  {
-    pWd->geometry().pline(pl);
-    return true;
-  }
-  pWd->geometry().pushModelTransform(pl.normal());
-  drawVertices2d(pWd, pl.vertices(), pl.isClosed(), pl.elevation());
-  pWd->geometry().popModelTransform();
+  auto draw = [&] {
+    if (!pl.hasWidth() && pl.numVerts() > 1)
+    {
+      pWd->geometry().pline(pl);
+      return;
+    }
+    pWd->geometry().pushModelTransform(pl.normal());
+    drawVertices2d(pWd, pl.vertices(), pl.isClosed(), pl.elevation());
+    pWd->geometry().popModelTransform();
+  };
+  draw();
+  drawThickness(pWd, pl.normal() * e->thickness(), vertexPlaces(pl.vertices(), pl.normal(), pl.elevation()), draw);
   return true;
 }
 
@@ -338,9 +432,14 @@ bool drawPolyline2d(const OdDbObject* o, OdGiWorldDraw* pWd)
   if (verts.empty())
     return true;
   const double z = std::isfinite(pl->elevation()) ? pl->elevation() : 0.0;
-  pWd->geometry().pushModelTransform(safeNormal(pl->normal()));
-  drawVertices2d(pWd, verts, pl->isClosed(), z);
-  pWd->geometry().popModelTransform();
+  const OdGeVector3d n = safeNormal(pl->normal());
+  auto draw = [&] {
+    pWd->geometry().pushModelTransform(n);
+    drawVertices2d(pWd, verts, pl->isClosed(), z);
+    pWd->geometry().popModelTransform();
+  };
+  draw();
+  drawThickness(pWd, n * pl->thickness(), vertexPlaces(verts, n, z), draw);
   return true;
 }
 

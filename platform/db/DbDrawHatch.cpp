@@ -1,6 +1,6 @@
 // Hatches: the boundary loops (polylines with bulges, or edges: lines,
 // arcs, elliptic arcs and splines) filled solid or with a gradient's
-// colour, or cut by the pattern's line families. Loops are filled even-odd,
+// colours, or cut by the pattern's line families. Loops are filled even-odd,
 // so inner loops stay holes.
 #include <cmath>
 
@@ -8,6 +8,7 @@
 #include "OdGeKnotVector.h"
 #include "OdGeLineSeg2d.h"
 #include "OdGeNurbCurve2d.h"
+#include "OdGiClipRegion.h"
 #include "OdGiConveyorGeometry.h"
 #include "OdGiHatchPattern.h"
 
@@ -167,6 +168,236 @@ std::vector<OdGiHatchPatternLine> patternLines(const OdDbHatch* h)
   return lines;
 }
 
+// Gradient fills. The colour at a place is a function of where it lies in
+// the boundary's box seen along the gradient's angle; the box is cut into
+// bands (strips, or rings for the round kinds) of one colour each, every
+// band clipped to the loops. Bands are often narrower than a pixel, and
+// anti-aliased edges of abutting bands would let the background through:
+// each band therefore reaches over all that follow it (which are drawn
+// over it), unless the hatch is see-through and overlaps would darken.
+namespace gradient
+{
+enum Shape
+{
+  kLinear,
+  kCylinder,
+  kSpherical,
+  kHemispherical,
+  kCurved
+};
+
+// Bands are at most this many: 2 levels of a colour channel each is finer
+// than the eye parts, and the clipping cost stays bounded.
+constexpr int kMaxBands = 128;
+constexpr size_t kBandPointBudget = size_t(1) << 23;
+constexpr int kRingPoints = 96;
+
+struct Rgb
+{
+  double r = 0, g = 0, b = 0;
+};
+
+Rgb rgbOf(const OdCmEntityColor& c)
+{
+  if (c.isByColor())
+    return Rgb{double(c.red()), double(c.green()), double(c.blue())};
+  const int index = c.isByACI() ? c.colorIndex() : 7;
+  const OdUInt32 v = OdCmEntityColor::lookUpRGB(OdUInt8(index >= 1 && index <= 255 ? index : 7));
+  return Rgb{double((v >> 16) & 0xFF), double((v >> 8) & 0xFF), double(v & 0xFF)};
+}
+
+// u = 0 is the first colour, 1 the second.
+OdCmEntityColor mix(const Rgb& a, const Rgb& b, double u)
+{
+  u = std::min(1.0, std::max(0.0, u));
+  auto ch = [u](double x, double y) { return OdUInt8(std::lround(x + (y - x) * u)); };
+  return OdCmEntityColor(ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b));
+}
+
+Shape shapeOf(const OdString& name, bool& inverted)
+{
+  std::string n = OdString(name).makeUpper().trimLeft().trimRight().toUtf8();
+  inverted = n.compare(0, 3, "INV") == 0;
+  if (inverted)
+    n = n.substr(3);
+  if (n == "CYLINDER")
+    return kCylinder;
+  if (n == "SPHERICAL")
+    return kSpherical;
+  if (n == "HEMISPHERICAL")
+    return kHemispherical;
+  if (n == "CURVED")
+    return kCurved;
+  return kLinear;
+}
+
+// Linear position t in [0, 1] across the box to colour position, the shift
+// moving the middle of the change along the direction.
+double shifted(double t, double shift)
+{
+  const double m = std::min(0.99, std::max(0.01, 0.5 + shift * 0.5));
+  return t < m ? 0.5 * t / m : 0.5 + 0.5 * (t - m) / (1.0 - m);
+}
+
+void fillBand(const OdGiClipRegion& region, const std::vector<OdGePoint3d>& outer,
+              const std::vector<OdGePoint3d>* inner, double z, const OdCmEntityColor& color, OdGiWorldDraw* pWd)
+{
+  std::vector<OdGiClipRegion::Piece> subject{outer}, clipped;
+  if (inner)
+    subject.push_back(*inner);
+  region.clipArea(subject, clipped);
+  std::vector<OdGePoint3d> pts;
+  std::vector<OdInt32> faces;
+  for (size_t i = 0; i < clipped.size(); ++i)
+  {
+    if (clipped[i].size() < 3)
+      continue;
+    faces.push_back(faces.empty() ? OdInt32(clipped[i].size()) : -OdInt32(clipped[i].size()));
+    for (const auto& p : clipped[i])
+    {
+      faces.push_back(OdInt32(pts.size()));
+      pts.emplace_back(p.x, p.y, z);
+    }
+  }
+  if (pts.empty())
+    return;
+  pWd->subEntityTraits().setTrueColor(color);
+  pWd->geometry().shell(OdInt32(pts.size()), pts.data(), OdInt32(faces.size()), faces.data());
+}
+
+// Draws the gradient; false when it cannot (no usable box or colours),
+// and the caller fills solid.
+bool draw(const OdDbHatch* h, const std::vector<std::vector<OdGePoint2d>>& contours, double z, OdGiWorldDraw* pWd)
+{
+  const auto colors = h->gradientColors();
+  if (colors.empty())
+    return false;
+  Rgb c1 = rgbOf(colors.front().second);
+  // A one-colour gradient without its second colour runs to white.
+  Rgb c2 = colors.size() > 1 ? rgbOf(colors[1].second) : Rgb{255, 255, 255};
+  bool inverted = false;
+  const Shape shape = shapeOf(h->gradientName(), inverted);
+  if (inverted)
+    std::swap(c1, c2);
+  double angle = h->gradientAngle();
+  if (!std::isfinite(angle))
+    angle = 0.0;
+  double shift = h->gradientShift();
+  if (!std::isfinite(shift))
+    shift = 0.0;
+  shift = std::min(1.0, std::max(-1.0, shift));
+
+  // The box in the gradient's frame: d along the angle, p across it.
+  const OdGeVector2d d(std::cos(angle), std::sin(angle)), p(-d.y, d.x);
+  double t0 = HUGE_VAL, t1 = -HUGE_VAL, s0 = HUGE_VAL, s1 = -HUGE_VAL;
+  for (const auto& c : contours)
+    for (const auto& q : c)
+    {
+      const double t = q.x * d.x + q.y * d.y, s = q.x * p.x + q.y * p.y;
+      t0 = std::min(t0, t), t1 = std::max(t1, t), s0 = std::min(s0, s), s1 = std::max(s1, s);
+    }
+  const double len = t1 - t0, wid = s1 - s0;
+  if (!std::isfinite(len) || !std::isfinite(wid) || !(len > 0 || wid > 0))
+    return false;
+  auto at = [&](double t, double s) {
+    return OdGePoint3d(d.x * t + p.x * s, d.y * t + p.y * s, 0.0);
+  };
+
+  const double diff = std::max({std::fabs(c1.r - c2.r), std::fabs(c1.g - c2.g), std::fabs(c1.b - c2.b)});
+  // Every band clips the whole boundary: boundaries of many points get
+  // fewer bands, so that the work stays bounded.
+  size_t boundaryPoints = 0;
+  for (const auto& c : contours)
+    boundaryPoints += c.size();
+  const int affordable = int(std::min<size_t>(kMaxBands, kBandPointBudget / std::max<size_t>(boundaryPoints, 1)));
+  const int bands = std::max(2, std::min(affordable, int(diff / 2.0) + 1));
+  const OdGiClipRegion region = OdGiClipRegion::polygons([&] {
+    std::vector<OdGiClipRegion::Contour> cs(contours.begin(), contours.end());
+    return cs;
+  }());
+  OdGiSubEntityTraits& traits = pWd->subEntityTraits();
+  const OdCmEntityColor oldColor = traits.trueColor();
+  const OdGiFillType oldFill = traits.fillType();
+  traits.setFillType(kOdGiFillAlways);
+  bool seeThrough = false;
+  if (const auto* conveyor = dynamic_cast<const OdGiConveyorContext*>(pWd))
+  {
+    const OdGiTransparency t = conveyor->effectiveTraits().transparency;
+    seeThrough = t.method() == OdGiTransparency::kByAlpha && t.alpha() < 255;
+  }
+
+  if (shape == kLinear || shape == kCylinder)
+  {
+    // Strips across the direction; the shift moves the middle.
+    for (int k = 0; k < bands; ++k)
+    {
+      const double a = t0 + len * k / bands;
+      const double b = seeThrough || k + 1 == bands ? t0 + len * (k + 1) / bands : t1;
+      const double t = shifted((k + 0.5) / bands, shift);
+      const double u = shape == kLinear ? t : 1.0 - std::fabs(2.0 * t - 1.0);
+      const std::vector<OdGePoint3d> strip = {at(a, s0), at(b, s0), at(b, s1), at(a, s1)};
+      fillBand(region, strip, nullptr, z, mix(c1, c2, u), pWd);
+    }
+  }
+  else
+  {
+    // Rings about a centre, from the outside in: spherical about the box's
+    // middle, hemispherical about the middle of its lower edge, curved
+    // about a point one box length below it. The shift moves the centre
+    // along the direction.
+    const double tc = (t0 + t1) / 2 + shift * len / 2;
+    double sc = (s0 + s1) / 2;
+    if (shape == kHemispherical)
+      sc = s0;
+    else if (shape == kCurved)
+      sc = s0 - std::max(len, wid);
+    double rMax = 0.0, rMin = 0.0;
+    for (double t : {t0, t1})
+      for (double s : {s0, s1})
+        rMax = std::max(rMax, std::hypot(t - tc, s - sc));
+    if (shape == kCurved)
+      rMin = std::max(0.0, s0 - sc);
+    // Polygons circumscribe their circles, so that the outer ring covers
+    // the box's corners.
+    const double grow = 1.0 / std::cos(kPi / kRingPoints);
+    auto ring = [&](double r) {
+      std::vector<OdGePoint3d> pts(kRingPoints);
+      for (int i = 0; i < kRingPoints; ++i)
+      {
+        const double a = 2 * kPi * i / kRingPoints;
+        pts[i] = at(tc + r * grow * std::cos(a), sc + r * grow * std::sin(a));
+      }
+      return pts;
+    };
+    const double span = rMax - rMin;
+    if (!(span > 0) || !std::isfinite(span))
+    {
+      traits.setFillType(oldFill);
+      return false;
+    }
+    for (int k = 0; k < bands; ++k)
+    {
+      // Band k runs from the outside in; its colour position is 0 outside
+      // and 1 at the centre (for curved: at the inner edge).
+      const double rOut = rMax - span * k / bands;
+      const double rIn = seeThrough || k + 1 == bands ? rMax - span * (k + 1) / bands : 0.0;
+      const double u = (k + 0.5) / bands;
+      const std::vector<OdGePoint3d> outer = ring(rOut);
+      if (rIn > 0)
+      {
+        const std::vector<OdGePoint3d> inner = ring(rIn);
+        fillBand(region, outer, &inner, z, mix(c1, c2, u), pWd);
+      }
+      else
+        fillBand(region, outer, nullptr, z, mix(c1, c2, u), pWd);
+    }
+  }
+  traits.setFillType(oldFill);
+  traits.setTrueColor(oldColor);
+  return true;
+}
+} // namespace gradient
+
 bool drawHatch(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
   const auto* h = static_cast<const OdDbHatch*>(o);
@@ -273,6 +504,8 @@ bool drawHatch(const OdDbObject* o, OdGiWorldDraw* pWd)
       fillSolid = true;
     }
   }
+  if (h->isGradient() && gradient::draw(h, contours, z, pWd))
+    fillSolid = false;
   if (fillSolid)
   {
     OdGiSubEntityTraits& traits = pWd->subEntityTraits();
@@ -280,7 +513,7 @@ bool drawHatch(const OdDbObject* o, OdGiWorldDraw* pWd)
     const OdCmEntityColor oldColor = traits.trueColor();
     if (h->isGradient())
     {
-      // A gradient shows as its first colour.
+      // A gradient that cannot be laid out shows as its first colour.
       const auto colors = h->gradientColors();
       if (!colors.empty())
         traits.setTrueColor(colors.front().second);

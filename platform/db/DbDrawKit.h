@@ -3,6 +3,7 @@
 // drawn, and small geometric helpers.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "DbGiContext.h"
@@ -65,6 +66,13 @@ double sampleDeviation(const OdGiCommonDraw* pWd, const OdGePoint3d& at, double 
 
 // Draws a nested object through the vectorizer (so that views see it).
 void drawNested(OdGiWorldDraw* pWd, const OdDbObject* pObj);
+
+// Thickness extrudes an entity along its normal: drawAgain is called once
+// more with the model moved by the extrusion, and each of the places in
+// joins is joined to its moved copy. Where the view looks along the
+// extrusion the copy would fall onto the entity, and nothing is added.
+void drawThickness(OdGiWorldDraw* pWd, const OdGeVector3d& extrusion, const std::vector<OdGePoint3d>& joins,
+                   const std::function<void()>& drawAgain);
 
 // Registration of each file's drawing functions.
 void registerCurves();

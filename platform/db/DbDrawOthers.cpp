@@ -1,11 +1,13 @@
 // The remaining entities: solids, traces and 3D faces, viewport frames,
-// leaders and multileaders, raster image and wipeout frames, OLE frames and
+// leaders and multileaders, raster images and wipeouts, OLE frames and
 // multilines. Modeller data (regions, solids, bodies) has no graphics here.
 #include <cmath>
 
 #include "DbDrawKit.h"
 #include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
 #include "OdDbSymbolTableRecord.h"
+#include "OdGiRasterImageFile.h"
 
 namespace dbdraw
 {
@@ -25,15 +27,25 @@ bool drawSolidOrTrace(const OdDbObject* o, OdGiWorldDraw* pWd)
     if (!finite(c[i]))
       return true;
   }
-  const OdGeVector3d n = o->isKindOf(OdDbSolid::desc()) ? static_cast<const OdDbSolid*>(o)->normal()
-                                                        : static_cast<const OdDbTrace*>(o)->normal();
+  const bool solid = o->isKindOf(OdDbSolid::desc());
+  const OdGeVector3d n = solid ? static_cast<const OdDbSolid*>(o)->normal()
+                                : static_cast<const OdDbTrace*>(o)->normal();
+  const double thickness = solid ? static_cast<const OdDbSolid*>(o)->thickness()
+                                 : static_cast<const OdDbTrace*>(o)->thickness();
   OdGePoint3d pts[4] = {c[0], c[1], c[3], c[2]};
   int count = c[2].isEqualTo(c[3]) ? 3 : 4;
   pWd->geometry().pushModelTransform(safeNormal(n));
   OdGiSubEntityTraits& traits = pWd->subEntityTraits();
   const OdGiFillType old = traits.fillType();
   traits.setFillType(kOdGiFillAlways);
-  pWd->geometry().polygon(count, pts);
+  auto draw = [&] { pWd->geometry().polygon(count, pts); };
+  draw();
+  traits.setFillType(old);
+  // With a thickness: a prism, its top and its upright edges (in the
+  // corners' own plane, where the thickness runs along z).
+  traits.setFillType(kOdGiFillAlways);
+  drawThickness(pWd, OdGeVector3d(0, 0, std::isfinite(thickness) ? thickness : 0.0),
+                std::vector<OdGePoint3d>(pts, pts + count), draw);
   traits.setFillType(old);
   pWd->geometry().popModelTransform();
   return true;
@@ -211,13 +223,66 @@ std::vector<OdGePoint3d> imageFrame(const OdDbRasterImage* img)
   return out;
 }
 
+// The clip boundary of an image in pixel units from its top-left corner
+// (the stored points are pixel centres); empty when it is not clipped.
+std::vector<OdGePoint2d> imageBoundary(const OdDbRasterImage* img)
+{
+  std::vector<OdGePoint2d> out;
+  if (!img->isClipped())
+    return out;
+  const OdGePoint2dArray clip = img->clipBoundary();
+  for (unsigned i = 0; i < clip.length() && i < 100000; ++i)
+    if (std::isfinite(clip[i].x) && std::isfinite(clip[i].y))
+      out.emplace_back(clip[i].x + 0.5, clip[i].y + 0.5);
+  if (out.size() == 2)
+  {
+    const OdGePoint2d a = out[0], b = out[1];
+    out = {a, OdGePoint2d(b.x, a.y), b, OdGePoint2d(a.x, b.y)};
+  }
+  if (out.size() > 3 && out.front().isEqualTo(out.back()))
+    out.pop_back();
+  if (out.size() < 3)
+    out.clear();
+  return out;
+}
+
 bool drawRasterImage(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
-  // The pixels belong to the image file the definition names, which the
-  // converter places itself; the drawing shows where the image is.
-  const std::vector<OdGePoint3d> frame = imageFrame(static_cast<const OdDbRasterImage*>(o));
+  const auto* img = static_cast<const OdDbRasterImage*>(o);
+  // The frame shows where the image is, with or without its pixels.
+  const std::vector<OdGePoint3d> frame = imageFrame(img);
   if (frame.size() >= 4)
     pWd->geometry().polyline(OdInt32(frame.size()), frame.data());
+
+  // The pixels come from the file the definition names, looked up by its
+  // name only (beside the drawing and in the support folders); they are
+  // decoded only if the device asks for them.
+  OdDbObjectPtr defObj = img->imageDefId().openObject();
+  const OdDbRasterImageDef* def = dynamic_cast<const OdDbRasterImageDef*>(defObj.get());
+  if (!def)
+    return true;
+  const OdString source = def->sourceFileName();
+  const OdGePoint2d size = img->imageSize();
+  const OdGePoint3d origin = img->origin();
+  const OdGeVector3d u = img->uVector(), v = img->vVector();
+  // Display flags: 1 shows the image (else only its frame), 8 lets its
+  // transparent pixels show what lies below.
+  const OdInt64 display = img->dxfGroups().getInt(70, 1 | 2, "AcDbRasterImage");
+  if (source.isEmpty() || !(display & 1) || !finite(origin) || !finite(u) || !finite(v) ||
+      !(size.x >= 1 && size.y >= 1) || !(size.x <= 1e6 && size.y <= 1e6))
+    return true;
+  const OdGiContext* ctx = pWd->context();
+  const OdString path = ctx ? ctx->findFile(source) : OdString();
+  if (path.isEmpty())
+    warn(pWd, OdString("the image file \"") + source + OdString("\" was not found"));
+  OdGiRasterImageFile image(source, path, OdUInt32(size.x), OdUInt32(size.y));
+  image.setTransparent((display & 8) != 0);
+  image.setAdjustments(img->brightness(), img->contrast(), img->fade());
+  const std::vector<OdGePoint2d> boundary = imageBoundary(img);
+  pWd->geometry().image(origin, u, v, &image, boundary.empty() ? nullptr : boundary.data(),
+                        OdUInt32(boundary.size()));
+  if (!image.loadError().isEmpty() && !path.isEmpty())
+    warn(pWd, OdString("the image file \"") + source + OdString("\" cannot be drawn: ") + image.loadError());
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Texts: single-line text with its alignments, attribute definitions and
 // attributes, and multi-line text through the text engine.
 #include <cmath>
+#include <vector>
 
 #include "DbDrawKit.h"
 #include "OdDbDatabase.h"
@@ -124,6 +125,59 @@ bool drawAttributeDefinition(const OdDbObject* o, OdGiWorldDraw* pWd)
   return true;
 }
 
+// What the multi-line text's own groups say of its lines and columns. Its
+// column settings follow a "101 Embedded Object" group, whose codes reuse
+// numbers of the text's own (44 is also the line spacing): only the groups
+// before it count for the text.
+struct MTextLayout
+{
+  double lineSpacing = 1.0;
+  int columnType = 0;      // 0 none, 1 static, 2 dynamic
+  double columnWidth = 0.0;
+  double gutter = 0.0;
+  double definedHeight = 0.0;
+  bool autoHeight = false;
+  std::vector<double> heights;   // of dynamic columns of their own heights
+};
+
+MTextLayout mtextLayout(const OdDbMText* e)
+{
+  MTextLayout out;
+  const OdDbDxfGroups& g = e->dxfGroups();
+  const OdDbDxfGroups::Section s = g.section("AcDbMText");
+  if (!s.found())
+    return out;
+  bool embedded = false;
+  for (std::size_t pos = s.begin; pos < s.end;)
+  {
+    const OdDbDxfGroups::Group grp = g.at(pos);
+    pos += OdDbDxfGroups::kHeader + grp.value.size();
+    if (grp.code == 101)
+    {
+      embedded = true;
+      continue;
+    }
+    double d = 0.0;
+    if (!OdDbDxfGroups::parseDouble(grp.value, d) || !std::isfinite(d))
+      continue;
+    if (!embedded && grp.code == 44)
+      out.lineSpacing = d;
+    else if (!embedded && grp.code == 46)
+      out.definedHeight = d;
+    else if (embedded && grp.code == 73)
+      out.autoHeight = d != 0;
+    else if (embedded && grp.code == 46 && out.heights.size() < 1000)
+      out.heights.push_back(d);
+    else if (embedded && grp.code == 71)
+      out.columnType = int(d);
+    else if (embedded && grp.code == 44)
+      out.columnWidth = d;
+    else if (embedded && grp.code == 45)
+      out.gutter = d;
+  }
+  return out;
+}
+
 bool drawMText(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
   const auto* e = static_cast<const OdDbMText*>(o);
@@ -136,11 +190,35 @@ bool drawMText(const OdDbObject* o, OdGiWorldDraw* pWd)
   double refWidth = e->width();
   if (!std::isfinite(refWidth) || refWidth < 0)
     refWidth = 0;
-  double spacing = e->lineSpacingFactor();
+  const MTextLayout layout = mtextLayout(e);
+  double spacing = layout.lineSpacing;
   if (!std::isfinite(spacing) || spacing <= 0 || spacing > 100)
     spacing = 1.0;
+  // Columns stand a column width and a gutter apart; the width also
+  // breaks the lines within a column.
+  double stride = 0.0;
+  if (layout.columnType != 0 && layout.columnWidth > 0 && layout.gutter >= 0 &&
+      std::isfinite(layout.columnWidth + layout.gutter))
+  {
+    stride = layout.columnWidth + layout.gutter;
+    refWidth = layout.columnWidth;
+  }
+  // The attachment point is where the location sits on the text's box;
+  // its column also aligns every line.
+  const int att = int(e->attachment());
+  const int col = att >= 1 && att <= 9 ? (att - 1) % 3 : 0;
+  const int row = att >= 1 && att <= 9 ? (att - 1) / 3 : 0;
   std::vector<OdGiMTextRun> runs = odgiParseMText(contents, h);
-  const OdGePoint2d size = odgiLayoutMText(runs, style, refWidth, spacing, pWd->context());
+  // Dynamic columns flow at the text's height, or at each column's own.
+  std::vector<double> heights;
+  if (layout.columnType == 2 && stride > 0)
+  {
+    if (layout.autoHeight && layout.definedHeight > 0)
+      heights.push_back(layout.definedHeight);
+    else if (!layout.autoHeight)
+      heights = layout.heights;
+  }
+  const OdGePoint2d size = odgiLayoutMText(runs, style, refWidth, spacing, pWd->context(), col, stride, heights);
   const OdGeVector3d n = safeNormal(e->normal());
   OdGeVector3d dir = e->direction();
   dir = dir - n * dir.dotProduct(n);
@@ -148,10 +226,6 @@ bool drawMText(const OdDbObject* o, OdGiWorldDraw* pWd)
     dir = OdGeMatrix3d::planeToWorld(n) * OdGeVector3d::kXAxis;
   dir.normalize();
   const OdGeVector3d up = n.crossProduct(dir);
-  // The attachment point is where the location sits on the text's box.
-  const int att = int(e->attachment());
-  const int col = att >= 1 && att <= 9 ? (att - 1) % 3 : 0;
-  const int row = att >= 1 && att <= 9 ? (att - 1) / 3 : 0;
   const double w = std::isfinite(size.x) ? size.x : 0.0, ht = std::isfinite(size.y) ? size.y : 0.0;
   const OdGePoint3d topLeft = e->location() - dir * (col * w / 2) + up * (row * ht / 2);
   if (!finite(topLeft))

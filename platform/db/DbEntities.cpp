@@ -12,7 +12,9 @@
 #include "DbEntityHelpers.h"
 #include "OdDbEntities.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 RX_DEFINE_BUILTIN_MEMBERS(OdDbEntity, OdDbObject, nullptr)
 DB_DEFINE_MEMBERS(OdDbBlockReference, OdDbEntity)
@@ -507,9 +509,13 @@ OdResult OdDbBlockReference::getGeomExtents(OdGeExtents3d& extents) const
   OdGeExtents3d result;
   bool any = false;
   static thread_local int depth = 0;
-  if (depth > 32)
+  // A block met again inside itself adds nothing: following it would
+  // multiply the work with every level of the cycle.
+  static thread_local std::vector<const OdDbObject*> open;
+  if (depth > 32 || std::find(open.begin(), open.end(), pBlock) != open.end())
     return eInvalidExtents;
   ++depth;
+  open.push_back(pBlock);
   for (const OdDbObjectId& id : static_cast<OdDbBlockTableRecord*>(pBlock)->entityIds())
   {
     OdDbObject* p = objectOf(id);
@@ -537,6 +543,7 @@ OdResult OdDbBlockReference::getGeomExtents(OdGeExtents3d& extents) const
     }
   }
   --depth;
+  open.pop_back();
   if (!any)
     return eInvalidExtents;
   extents = result;

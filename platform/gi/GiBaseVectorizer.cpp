@@ -48,7 +48,11 @@ std::vector<OdGePoint3d> transformed(const OdGeMatrix3d& m, const OdGePoint3d* p
 class OdGiBaseVectorizer::Stage : public OdGiGeometrySimplifier
 {
 public:
-  explicit Stage(OdGiBaseVectorizer& owner) : m_owner(owner) { setDrawContext(&owner); }
+  explicit Stage(OdGiBaseVectorizer& owner) : m_owner(owner), m_depthDeviation(owner)
+  {
+    setDrawContext(&owner);
+    setDeviation(&m_depthDeviation);
+  }
   void polylineOut(OdInt32 n, const OdGePoint3d* pts) override { m_owner.emitPolyline(n, pts, applyLinetype); }
   void polygonOut(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*) override
   {
@@ -67,7 +71,27 @@ public:
   bool applyLinetype = false;
 
 private:
+  // Curves are cut before the perspective division, which enlarges what
+  // is near the eye by 1 / w: there the chords must keep to w times the
+  // deviation (farther away, where w is above 1, to the deviation itself).
+  class DepthDeviation : public OdGiDeviation
+  {
+  public:
+    explicit DepthDeviation(const OdGiBaseVectorizer& owner) : m_owner(owner) {}
+    double deviation(OdGiDeviationType, const OdGePoint3d& point) const override
+    {
+      if (!m_owner.m_perspective)
+        return m_owner.m_deviation;
+      const double w = m_owner.perspectiveW(point);
+      return m_owner.m_deviation * (std::isfinite(w) ? std::min(1.0, std::max(w, 1e-3)) : 1.0);
+    }
+
+  private:
+    const OdGiBaseVectorizer& m_owner;
+  };
+
   OdGiBaseVectorizer& m_owner;
+  DepthDeviation m_depthDeviation;
 };
 
 OdGiBaseVectorizer::OdGiBaseVectorizer() : m_pStage(new Stage(*this)) {}
@@ -77,7 +101,125 @@ OdGiBaseVectorizer::~OdGiBaseVectorizer() = default;
 void OdGiBaseVectorizer::setWorldToDeviceTransform(const OdGeMatrix3d& x)
 {
   m_worldToDevice = x;
+  m_perspective = false;
+  if (x[3][0] != 0.0 || x[3][1] != 0.0 || x[3][2] != 0.0 || x[3][3] != 1.0)
+  {
+    // x = P A with A the affine rows of x: a point's divisor is x's bottom
+    // row applied to the point, that is q = row3 A^-1 applied to A's image.
+    // A bottom row that cannot be used (not finite, or an affine part that
+    // cannot be inverted) is dropped: the view is drawn without it.
+    OdGeMatrix3d affine = x;
+    affine[3][0] = affine[3][1] = affine[3][2] = 0.0;
+    affine[3][3] = 1.0;
+    m_worldToDevice = affine;
+    OdGeMatrix3d inv;
+    if (affine.inverse(inv, 1e-300))
+    {
+      for (int c = 0; c < 4; ++c)
+      {
+        double q = 0.0;
+        for (int k = 0; k < 4; ++k)
+          q += x[3][k] * inv[k][c];
+        m_perspectiveRow[c] = q;
+      }
+      bool finite = true;
+      for (double q : m_perspectiveRow)
+        finite = finite && std::isfinite(q);
+      m_perspective = finite;
+    }
+  }
   recompose();
+}
+
+OdGeMatrix3d OdGiBaseVectorizer::worldToDeviceTransform() const
+{
+  if (!m_perspective)
+    return m_worldToDevice;
+  OdGeMatrix3d p;
+  for (int c = 0; c < 4; ++c)
+    p[3][c] = m_perspectiveRow[c];
+  return p * m_worldToDevice;
+}
+
+namespace
+{
+// Points nearer the eye's plane than this share of the target's distance
+// are cut away: they would divide by (nearly) nothing.
+constexpr double kNearW = 1e-3;
+} // namespace
+
+double OdGiBaseVectorizer::perspectiveW(const OdGePoint3d& p) const
+{
+  const double* q = m_perspectiveRow;
+  return q[0] * p.x + q[1] * p.y + q[2] * p.z + q[3];
+}
+
+void OdGiBaseVectorizer::projectRuns(OdInt32 n, const OdGePoint3d* pts,
+                                     std::vector<std::vector<OdGePoint3d>>& runs) const
+{
+  runs.clear();
+  std::vector<OdGePoint3d> run;
+  auto divided = [](const OdGePoint3d& p, double w) { return OdGePoint3d(p.x / w, p.y / w, p.z / w); };
+  auto flush = [&] {
+    if (!run.empty())
+      runs.push_back(std::move(run));
+    run.clear();
+  };
+  for (OdInt32 i = 0; i < n; ++i)
+  {
+    const double w = perspectiveW(pts[i]);
+    const bool in = w >= kNearW;
+    if (i > 0)
+    {
+      const double w0 = perspectiveW(pts[i - 1]);
+      const bool in0 = w0 >= kNearW;
+      if (in0 != in)
+      {
+        // Where the segment crosses the near plane.
+        const double t = (w0 - kNearW) / (w0 - w);
+        const OdGePoint3d c = pts[i - 1] + (pts[i] - pts[i - 1]) * t;
+        run.push_back(divided(c, kNearW));
+        if (!in)
+          flush();
+      }
+    }
+    if (in)
+      run.push_back(divided(pts[i], w));
+  }
+  flush();
+  // A single point stays a dot only where the polyline was one.
+  if (n > 1)
+    runs.erase(std::remove_if(runs.begin(), runs.end(), [](const std::vector<OdGePoint3d>& r) { return r.size() < 2; }),
+               runs.end());
+}
+
+void OdGiBaseVectorizer::projectArea(const std::vector<std::vector<OdGePoint3d>>& contours,
+                                     std::vector<std::vector<OdGePoint3d>>& out) const
+{
+  out.clear();
+  for (const auto& c : contours)
+  {
+    // The contour cut by the near plane (one plane of Sutherland and
+    // Hodgman), then divided.
+    std::vector<OdGePoint3d> cut;
+    const size_t n = c.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+      const OdGePoint3d& a = c[i];
+      const OdGePoint3d& b = c[(i + 1) % n];
+      const double wa = perspectiveW(a), wb = perspectiveW(b);
+      const bool ina = wa >= kNearW, inb = wb >= kNearW;
+      if (ina)
+        cut.push_back(OdGePoint3d(a.x / wa, a.y / wa, a.z / wa));
+      if (ina != inb)
+      {
+        const OdGePoint3d x = a + (b - a) * ((wa - kNearW) / (wa - wb));
+        cut.push_back(OdGePoint3d(x.x / kNearW, x.y / kNearW, x.z / kNearW));
+      }
+    }
+    if (cut.size() >= 3)
+      out.push_back(std::move(cut));
+  }
 }
 
 void OdGiBaseVectorizer::setViewClipRegion(const OdGiClipRegion& region)
@@ -228,7 +370,7 @@ const OdGiLinetype* OdGiBaseVectorizer::activeLinetype() const
 
 bool OdGiBaseVectorizer::simplifying() const
 {
-  return !m_clip.isUnbounded() || activeLinetype() != nullptr;
+  return m_perspective || !m_clip.isUnbounded() || activeLinetype() != nullptr;
 }
 
 // Whether primitives of the current traits are drawn at all.
@@ -250,7 +392,7 @@ void OdGiBaseVectorizer::emitPolyline(OdInt32 n, const OdGePoint3d* pts, bool ap
 {
   if (n <= 0 || !odgiAllFinite(pts, n))
     return;
-  auto send = [this](OdInt32 count, const OdGePoint3d* p) {
+  auto clipped = [this](OdInt32 count, const OdGePoint3d* p) {
     if (m_clip.isUnbounded())
     {
       m_pDest->polylineProc(count, p);
@@ -260,6 +402,18 @@ void OdGiBaseVectorizer::emitPolyline(OdInt32 n, const OdGePoint3d* pts, bool ap
     m_clip.clipPolyline(p, count, pieces);
     for (const auto& piece : pieces)
       m_pDest->polylineProc(OdInt32(piece.size()), piece.data());
+  };
+  auto send = [this, &clipped](OdInt32 count, const OdGePoint3d* p) {
+    if (!m_perspective)
+    {
+      clipped(count, p);
+      return;
+    }
+    std::vector<std::vector<OdGePoint3d>> runs;
+    projectRuns(count, p, runs);
+    for (const auto& r : runs)
+      if (odgiAllFinite(r.data(), OdInt32(r.size())))
+        clipped(OdInt32(r.size()), r.data());
   };
   const OdGiLinetype* lt = applyLinetype ? activeLinetype() : nullptr;
   if (!lt)
@@ -292,9 +446,14 @@ void OdGiBaseVectorizer::emitPolyline(OdInt32 n, const OdGePoint3d* pts, bool ap
                        });
 }
 
-void OdGiBaseVectorizer::emitArea(const std::vector<std::vector<OdGePoint3d>>& contours)
+void OdGiBaseVectorizer::emitArea(const std::vector<std::vector<OdGePoint3d>>& given)
 {
-  std::vector<std::vector<OdGePoint3d>> clipped;
+  std::vector<std::vector<OdGePoint3d>> clipped, projected;
+  if (m_perspective)
+    projectArea(given, projected);
+  const std::vector<std::vector<OdGePoint3d>>& contours = m_perspective ? projected : given;
+  if (contours.empty())
+    return;
   for (const auto& c : contours)
     if (!odgiAllFinite(c.data(), OdInt32(c.size())))
       return;
@@ -485,7 +644,7 @@ void OdGiBaseVectorizer::polygon(OdInt32 n, const OdGePoint3d* pts)
   const std::vector<OdGePoint3d> out = transformed(m_modelToDevice, pts, size_t(n));
   if (!odgiAllFinite(out.data(), n))
     return;
-  if (m_clip.isUnbounded())
+  if (m_clip.isUnbounded() && !m_perspective)
     m_pDest->polygonProc(n, out.data());
   else
     emitArea({out});
@@ -727,6 +886,19 @@ bool OdGiBaseVectorizer::lineThrough(const OdGePoint3d& a, const OdGePoint3d& b,
 {
   // Infinite lines are cut to the clip region's box (with a margin), which
   // bounds the output; without a region the device gets them as they are.
+  if (m_perspective)
+  {
+    // Seen in perspective an infinite line ends at its vanishing point: a
+    // long stretch of it, cut at the eye's plane, shows as much.
+    const OdGePoint3d da = m_modelToDevice * a, db = m_modelToDevice * b;
+    const OdGeVector3d unit = unitOr(db - da, OdGeVector3d::kXAxis);
+    if (!isFin(da))
+      return true;
+    const double reach = 1e9;
+    const OdGePoint3d pts[2] = {infiniteBack ? da - unit * reach : da, da + unit * reach};
+    emitPolyline(2, pts, true);
+    return true;
+  }
   if (m_clip.isUnbounded() || m_clip.isEmpty())
   {
     if (m_clip.isUnbounded())
@@ -784,7 +956,7 @@ void OdGiBaseVectorizer::shell(OdInt32 nv, const OdGePoint3d* pts, OdInt32 fls, 
   if (nv <= 0 || !pts || fls <= 0 || !faces)
     return;
   const std::vector<OdGePoint3d> out = transformed(m_modelToDevice, pts, size_t(nv));
-  if (m_clip.isUnbounded())
+  if (m_clip.isUnbounded() && !m_perspective)
     m_pDest->shellProc(nv, out.data(), fls, faces, pEdgeData, pFaceData, pVertexData);
   else
     m_pStage->shellProc(nv, out.data(), fls, faces, pEdgeData, pFaceData, pVertexData);
@@ -795,7 +967,7 @@ void OdGiBaseVectorizer::edge(const OdGiEdge2dArray& edges)
   VT_BEGIN_PRIMITIVE();
   if (edges.isEmpty())
     return;
-  if (m_clip.isUnbounded() && !activeLinetype())
+  if (!simplifying())
     m_pDest->edgeProc(edges, &m_modelToDevice);
   else
     m_pStage->edgeProc(edges, &m_modelToDevice);
@@ -807,8 +979,74 @@ void OdGiBaseVectorizer::image(const OdGePoint3d& origin, const OdGeVector3d& u,
   VT_BEGIN_PRIMITIVE();
   if (!pImage || !isFin(origin) || !isFin(u) || !isFin(v))
     return;
-  m_pDest->rasterImageProc(m_modelToDevice * origin, m_modelToDevice * u, m_modelToDevice * v, pImage, uvBoundary,
-                           numBoundPts);
+  OdGePoint3d o = m_modelToDevice * origin;
+  OdGeVector3d du = m_modelToDevice * u, dv = m_modelToDevice * v;
+  if (m_perspective)
+  {
+    // Images stay flat: placed by where their corner and edges fall; an
+    // image reaching behind the eye is left out.
+    const double w = pImage->pixelWidth(), h = pImage->pixelHeight();
+    const OdGePoint3d c[3] = {o, o + du * w, o + dv * h};
+    double ws[3];
+    for (int i = 0; i < 3; ++i)
+    {
+      ws[i] = perspectiveW(c[i]);
+      if (!(ws[i] >= kNearW))
+        return;
+    }
+    o = OdGePoint3d(c[0].x / ws[0], c[0].y / ws[0], c[0].z / ws[0]);
+    du = (OdGePoint3d(c[1].x / ws[1], c[1].y / ws[1], c[1].z / ws[1]) - o) / (w > 0 ? w : 1.0);
+    dv = (OdGePoint3d(c[2].x / ws[2], c[2].y / ws[2], c[2].z / ws[2]) - o) / (h > 0 ? h : 1.0);
+    if (!isFin(o) || !isFin(du) || !isFin(dv))
+      return;
+  }
+  if (uvBoundary && numBoundPts < 3)
+    uvBoundary = nullptr, numBoundPts = 0;
+  if (m_clip.isUnbounded())
+  {
+    m_pDest->rasterImageProc(o, du, dv, pImage, uvBoundary, numBoundPts);
+    return;
+  }
+  // Clipped by the view: the image's outline (its boundary, else its
+  // rectangle) is cut to the clip region in output coordinates and taken
+  // back into pixel units, so that every device sees one boundary that
+  // says what to show. Pixel (x, y) counts from the top-left corner.
+  const double w = pImage->pixelWidth(), h = pImage->pixelHeight();
+  const double det = du.x * dv.y - du.y * dv.x;
+  std::vector<OdGePoint2d> outline;
+  if (uvBoundary)
+    outline.assign(uvBoundary, uvBoundary + numBoundPts);
+  else
+    outline = {OdGePoint2d(0, 0), OdGePoint2d(w, 0), OdGePoint2d(w, h), OdGePoint2d(0, h)};
+  OdGiClipRegion::Piece device;
+  OdGeExtents2d box;
+  for (const auto& b : outline)
+  {
+    device.push_back(o + du * b.x + dv * (h - b.y));
+    box.addPoint(OdGePoint2d(device.back().x, device.back().y));
+  }
+  if (m_clip.isEmpty() || m_clip.missesBox(box))
+    return;
+  if (m_clip.containsBox(box) || !(std::fabs(det) > 1e-300) || !std::isfinite(det))
+  {
+    m_pDest->rasterImageProc(o, du, dv, pImage, uvBoundary, numBoundPts);
+    return;
+  }
+  std::vector<OdGiClipRegion::Piece> pieces;
+  m_clip.clipArea({device}, pieces);
+  for (const auto& piece : pieces)
+  {
+    if (piece.size() < 3)
+      continue;
+    std::vector<OdGePoint2d> uv;
+    uv.reserve(piece.size());
+    for (const auto& q : piece)
+    {
+      const double dx = q.x - o.x, dy = q.y - o.y;
+      uv.emplace_back((dx * dv.y - dy * dv.x) / det, h - (du.x * dy - du.y * dx) / det);
+    }
+    m_pDest->rasterImageProc(o, du, dv, pImage, uv.data(), OdUInt32(uv.size()));
+  }
 }
 
 #undef VT_BEGIN_PRIMITIVE

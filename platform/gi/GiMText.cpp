@@ -11,6 +11,8 @@ constexpr double kPi = 3.14159265358979323846;
 // Groups nested deeper than this are flattened: the nesting comes from the
 // drawing and must not grow the format stack without bound.
 constexpr size_t kMaxGroupDepth = 64;
+// Column breaks beyond this many continue the last column.
+constexpr size_t kMaxColumns = 1000;
 
 double parseNumber(const OdString& s, double fallback)
 {
@@ -88,6 +90,12 @@ struct Parser
       switch (code)
       {
       case L'P': flush(true); break;
+      case L'N':
+        // A column break.
+        flush(true);
+        runs.back().paragraphEnd = false;
+        runs.back().columnEnd = true;
+        break;
       case L'~': text += OdChar(0xA0); break;
       case L'\\': case L'{': case L'}': text += code; break;
       case L'L': flush(); cur.underline = true; break;
@@ -124,7 +132,18 @@ struct Parser
         if (!argument(arg))
           return;
         flush();
-        if (code == L'W')
+        if (code == L'p')
+        {
+          // Comma-separated settings; "q" and a letter is the alignment
+          // (justified and distributed lines are drawn left-aligned).
+          for (int k = 0; k + 1 < arg.getLength(); ++k)
+            if (arg[k] == L'q' && (k == 0 || arg[k - 1] == L',' || arg[k - 1] == L'x'))
+            {
+              const OdChar a = arg[k + 1];
+              cur.alignment = a == L'c' ? 1 : a == L'r' ? 2 : (a == L'l' || a == L'j' || a == L'd') ? 0 : cur.alignment;
+            }
+        }
+        else if (code == L'W')
           cur.widthFactor = std::fabs(parseNumber(arg, 1.0));
         else if (code == L'T')
           cur.tracking = std::fabs(parseNumber(arg, 1.0));
@@ -244,20 +263,47 @@ double odgiMeasureText(const OdString& text, const OdGiTextStyle& style, double 
 }
 
 OdGePoint2d odgiLayoutMText(std::vector<OdGiMTextRun>& runs, const OdGiTextStyle& baseStyle, double refWidth,
-                            double lineSpacing, const OdGiContext* pContext)
+                            double lineSpacing, const OdGiContext* pContext, int horizontalAlignment,
+                            double columnStride, const std::vector<double>& columnHeights)
 {
   if (!(lineSpacing > 0) || !std::isfinite(lineSpacing))
     lineSpacing = 1.0;
-  double x = 0, width = 0;
+  if (!(columnStride > 0) || !std::isfinite(columnStride))
+    columnStride = 0.0;
+  double x = 0;
   double lineTop = 0;      // y of the current line's top
   double lineHeight = 0;   // tallest run on the current line
+  double lowest = 0;       // lowest line end of any column
   std::vector<size_t> line;
+  // Each line's runs, width and column, for the alignment once each
+  // column's widest line is known.
+  struct Line
+  {
+    std::vector<size_t> runs;
+    double width;
+    size_t column;
+  };
+  std::vector<Line> lines;
+  std::vector<double> columnWidths(1, 0.0);
   auto endLine = [&] {
     const double h = lineHeight > 0 ? lineHeight : (runs.empty() ? 1.0 : runs.front().height);
+    // A line that would pass its column's height flows into the next
+    // column (a column holds at least one line).
+    if (!columnHeights.empty() && lineTop < 0 && columnWidths.size() < kMaxColumns)
+    {
+      const double limit = columnHeights[std::min(columnWidths.size(), columnHeights.size()) - 1];
+      if (limit > 0 && std::isfinite(limit) && lineTop - h < -limit - 1e-9 * limit)
+      {
+        columnWidths.push_back(0.0);
+        lineTop = 0;
+      }
+    }
     for (size_t k : line)
       runs[k].position.y = lineTop - h;
+    lines.push_back(Line{line, x, columnWidths.size() - 1});
     lineTop -= h * 5.0 / 3.0 * lineSpacing;
-    width = std::max(width, x);
+    lowest = std::min(lowest, lineTop);
+    columnWidths.back() = std::max(columnWidths.back(), x);
     x = 0;
     lineHeight = 0;
     line.clear();
@@ -275,12 +321,34 @@ OdGePoint2d odgiLayoutMText(std::vector<OdGiMTextRun>& runs, const OdGiTextStyle
     x += r.width;
     lineHeight = std::max(lineHeight, r.height);
     line.push_back(k);
-    if (r.paragraphEnd)
+    if (r.paragraphEnd || r.columnEnd)
       endLine();
+    if (r.columnEnd && columnWidths.size() < kMaxColumns)
+    {
+      columnWidths.push_back(0.0);
+      lineTop = 0;
+    }
   }
   if (!line.empty())
     endLine();
-  return OdGePoint2d(width, -lineTop);
+  // Where each column starts: the stride apart, or, without one, after the
+  // column before with a gap of a text height.
+  std::vector<double> columnX(columnWidths.size(), 0.0);
+  const double gap = runs.empty() ? 1.0 : runs.front().height;
+  for (size_t c = 1; c < columnX.size(); ++c)
+    columnX[c] = columnStride > 0 ? columnStride * double(c) : columnX[c - 1] + columnWidths[c - 1] + gap;
+  for (const Line& l : lines)
+  {
+    const int a = !l.runs.empty() && runs[l.runs.front()].alignment >= 0 ? runs[l.runs.front()].alignment
+                                                                         : horizontalAlignment;
+    double shift = columnX[l.column];
+    if (a == 1 || a == 2)
+      shift += (columnWidths[l.column] - l.width) * (a == 1 ? 0.5 : 1.0);
+    if (std::isfinite(shift))
+      for (size_t k : l.runs)
+        runs[k].position.x += shift;
+  }
+  return OdGePoint2d(columnX.back() + columnWidths.back(), -lowest);
 }
 
 void odgiDrawMText(OdGiCommonDraw& draw, const std::vector<OdGiMTextRun>& runs, const OdGiTextStyle& baseStyle,

@@ -2,6 +2,9 @@
 // polylines and polygons.
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "OdAnsiString.h"
@@ -208,6 +211,31 @@ std::vector<TextChar> decodeText(const OdChar* msg, OdInt32 length, bool raw, Od
     out.push_back({c, flags});
   }
   return out;
+}
+// The byte of a character in a single-byte code page (0 when the page has
+// no such character). Fonts that are not Unicode number their glyphs by
+// these bytes: the text is Unicode, the drawing's code page says which
+// byte each character was.
+OdUInt8 singleByteOf(OdChar c, OdCodePageId page)
+{
+  static std::mutex mutex;
+  static std::map<OdCodePageId, std::unordered_map<OdChar, OdUInt8>> tables;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = tables.find(page);
+  if (it == tables.end())
+  {
+    std::unordered_map<OdChar, OdUInt8> table;
+    for (int b = 0x80; b <= 0xFF; ++b)
+    {
+      const char byte[2] = {char(b), 0};
+      const OdString decoded(byte, 1, page);
+      if (decoded.getLength() == 1 && decoded[0] != 0xFFFD && decoded[0] != L'?')
+        table.emplace(decoded[0], OdUInt8(b));
+    }
+    it = tables.emplace(page, std::move(table)).first;
+  }
+  const auto hit = it->second.find(c);
+  return hit == it->second.end() ? 0 : hit->second;
 }
 } // namespace
 
@@ -731,6 +759,12 @@ void OdGiGeometrySimplifier::textProc(const OdGePoint3d& position, const OdGeVec
         f = bigFont.get();
       }
     }
+    else if (!unicodeFont && code > 127 && page != CP_UNDEFINED && odIsValidCodePage(page) &&
+             !odIsMultiByteCodePage(page))
+    {
+      if (const OdUInt8 b = singleByteOf(code, page))
+        code = b;
+    }
     else if (bigFont && code > 255 && bigFont->hasCharacter(code) && !font->hasCharacter(code))
       f = bigFont.get();
     const double above = f->getAbove() > 0 ? f->getAbove() : 1.0;
@@ -770,13 +804,27 @@ void OdGiGeometrySimplifier::shapeProc(const OdGePoint3d& position, const OdGeVe
 }
 
 void OdGiGeometrySimplifier::rasterImageProc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
-                                             const OdGiRasterImage* pImage, const OdGePoint2d*, OdUInt32, bool, double,
-                                             double, double)
+                                             const OdGiRasterImage* pImage, const OdGePoint2d* uvBoundary,
+                                             OdUInt32 numBoundPts, bool, double, double, double)
 {
-  // A line device shows the frame of an image.
+  // A line device shows the outline of an image: its boundary (pixel units
+  // from the top-left corner), else its rectangle.
   if (!pImage || !isFin(origin) || !isFin(u) || !isFin(v))
     return;
   const double w = pImage->pixelWidth(), h = pImage->pixelHeight();
+  if (uvBoundary && numBoundPts >= 3 && numBoundPts <= kMaxCurvePoints)
+  {
+    std::vector<OdGePoint3d> frame;
+    frame.reserve(numBoundPts + 1);
+    for (OdUInt32 i = 0; i <= numBoundPts; ++i)
+    {
+      const OdGePoint2d& b = uvBoundary[i % numBoundPts];
+      frame.push_back(origin + u * b.x + v * (h - b.y));
+    }
+    if (odgiAllFinite(frame.data(), OdInt32(frame.size())))
+      polylineOut(OdInt32(frame.size()), frame.data());
+    return;
+  }
   const OdGePoint3d frame[5] = {origin, origin + u * w, origin + u * w + v * h, origin + v * h, origin};
   polylineOut(5, frame);
 }

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "OdAnsiString.h"
@@ -169,45 +171,17 @@ public:
   int drawCharacter(OdChar code, OdGePoint2d& advance, OdGiGeometry* pGeometry,
                     const OdShxTextParams& params) override
   {
-    OutlineBuilder b{m_scale, {}, {}, 0};
-    double adv = 0.0;
+    const std::shared_ptr<const Glyph> glyph = glyphOf(code);
+    if (!glyph)
     {
-      std::lock_guard<std::mutex> lock(freeTypeMutex());
-      const FT_UInt index = m_face ? FT_Get_Char_Index(m_face, FT_ULong(code)) : 0;
-      if (!m_face || index == 0 || FT_Load_Glyph(m_face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0)
-      {
-        advance.set(0, 0);
-        return kNoGlyph;
-      }
-      adv = m_face->glyph->advance.x * m_scale;
-      if (pGeometry && m_face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
-      {
-        FT_Outline_Funcs funcs = {moveTo, lineTo, conicTo, cubicTo, 0, 0};
-        FT_Outline_Decompose(&m_face->glyph->outline, &funcs, &b);
-      }
+      advance.set(0, 0);
+      return kNoGlyph;
     }
-    if (pGeometry && !b.contours.empty())
-    {
-      std::vector<OdGePoint3d> vertices;
-      std::vector<OdInt32> faces;
-      bool first = true;
-      for (const auto& c : b.contours)
-      {
-        if (c.size() < 3)
-          continue;
-        faces.push_back(first ? OdInt32(c.size()) : -OdInt32(c.size()));
-        first = false;
-        for (const auto& p : c)
-        {
-          faces.push_back(OdInt32(vertices.size()));
-          vertices.push_back(p);
-        }
-      }
-      if (!faces.empty())
-        pGeometry->shell(OdInt32(vertices.size()), vertices.data(), OdInt32(faces.size()), faces.data());
-    }
-    decorate(pGeometry, params.flags, adv);
-    advance.set(adv * params.trackingFactor, 0.0);
+    if (pGeometry && !glyph->faces.empty())
+      pGeometry->shell(OdInt32(glyph->vertices.size()), glyph->vertices.data(), OdInt32(glyph->faces.size()),
+                       glyph->faces.data());
+    decorate(pGeometry, params.flags, glyph->advance);
+    advance.set(glyph->advance * params.trackingFactor, 0.0);
     return kOk;
   }
 
@@ -275,8 +249,66 @@ private:
       bar(m_above * 0.5);
   }
 
+  // A glyph's outline in em units, as a shell (the first contour a face,
+  // the others its holes), and its advance. Outlines do not depend on the
+  // text's size, so each is made once per font.
+  struct Glyph
+  {
+    double advance = 0.0;
+    std::vector<OdGePoint3d> vertices;
+    std::vector<OdInt32> faces;
+  };
+  // Enough for the characters of any script a drawing mixes; beyond it
+  // glyphs are made each time rather than held.
+  static constexpr size_t kMaxCachedGlyphs = 8192;
+
+  std::shared_ptr<const Glyph> glyphOf(OdChar code) const
+  {
+    {
+      std::lock_guard<std::mutex> lock(m_cacheMutex);
+      const auto it = m_glyphs.find(code);
+      if (it != m_glyphs.end())
+        return it->second;
+    }
+    auto glyph = std::make_shared<Glyph>();
+    OutlineBuilder b{m_scale, {}, {}, 0};
+    {
+      std::lock_guard<std::mutex> lock(freeTypeMutex());
+      const FT_UInt index = m_face ? FT_Get_Char_Index(m_face, FT_ULong(code)) : 0;
+      if (!m_face || index == 0 || FT_Load_Glyph(m_face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0)
+        glyph.reset();
+      else
+      {
+        glyph->advance = m_face->glyph->advance.x * m_scale;
+        if (m_face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+        {
+          FT_Outline_Funcs funcs = {moveTo, lineTo, conicTo, cubicTo, 0, 0};
+          FT_Outline_Decompose(&m_face->glyph->outline, &funcs, &b);
+        }
+      }
+    }
+    if (glyph)
+      for (const auto& c : b.contours)
+      {
+        if (c.size() < 3)
+          continue;
+        glyph->faces.push_back(glyph->faces.empty() ? OdInt32(c.size()) : -OdInt32(c.size()));
+        for (const auto& p : c)
+        {
+          glyph->faces.push_back(OdInt32(glyph->vertices.size()));
+          glyph->vertices.push_back(p);
+        }
+      }
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    if (m_glyphs.size() < kMaxCachedGlyphs)
+      m_glyphs.emplace(code, glyph);
+    return glyph;
+  }
+
   std::vector<FT_Byte> m_bytes;
   FT_Face m_face = nullptr;
+  mutable std::mutex m_cacheMutex;
+  mutable std::unordered_map<OdChar, std::shared_ptr<const Glyph>> m_glyphs;
   double m_scale = 1.0;
   double m_above = 0.7;
   double m_below = 0.2;

@@ -36,9 +36,14 @@ public:
   void setDestGeometry(OdGiConveyorGeometry* pDest) { m_pDest = pDest; }
   OdGiConveyorGeometry* destGeometry() const { return m_pDest; }
   void setRegenType(OdGiRegenType type) { m_regenType = type; }
-  // World to output coordinates (the view's transform).
+  // World to output coordinates (the view's transform). A perspective
+  // transform (a bottom row other than 0 0 0 1) is applied in two steps:
+  // its affine part to every primitive, which is then broken down into
+  // polylines and polygons that are cut at the eye's plane and divided.
   void setWorldToDeviceTransform(const OdGeMatrix3d& xWorldToDevice);
-  const OdGeMatrix3d& worldToDeviceTransform() const { return m_worldToDevice; }
+  // The transform as given.
+  OdGeMatrix3d worldToDeviceTransform() const;
+  bool isPerspective() const { return m_perspective; }
   // Clip region of the view in output coordinates (unbounded by default).
   void setViewClipRegion(const OdGiClipRegion& region);
   // Deviation of curves in output units.
@@ -186,6 +191,13 @@ private:
   void recompose();
   void emitPolyline(OdInt32 n, const OdGePoint3d* pts, bool applyLinetype);
   void emitArea(const std::vector<std::vector<OdGePoint3d>>& contours);
+  // Perspective: the divisor of a point of the affine output, and the
+  // parts of a polyline (or the area of contours) in front of the eye,
+  // divided.
+  double perspectiveW(const OdGePoint3d& p) const;
+  void projectRuns(OdInt32 n, const OdGePoint3d* pts, std::vector<std::vector<OdGePoint3d>>& runs) const;
+  void projectArea(const std::vector<std::vector<OdGePoint3d>>& contours,
+                   std::vector<std::vector<OdGePoint3d>>& out) const;
   bool lineThrough(const OdGePoint3d& a, const OdGePoint3d& b, bool infiniteBack);
 
   OdGiContext* m_pContext = nullptr;
@@ -193,8 +205,10 @@ private:
   OdGiRegenType m_regenType = kOdGiStandardDisplay;
   std::unique_ptr<Stage> m_pStage;
 
-  OdGeMatrix3d m_worldToDevice;
+  OdGeMatrix3d m_worldToDevice;   // affine (the perspective part apart)
   OdGeMatrix3d m_modelToDevice;
+  bool m_perspective = false;
+  double m_perspectiveRow[4] = {0, 0, 0, 1};  // w of an affine output point
   std::vector<OdGeMatrix3d> m_modelToWorld;  // one per pushed transform, composed
 
   OdGiClipRegion m_viewClip;

@@ -23,7 +23,7 @@ enum OdGiLineWeight
   kOdGiLnWtByLwDefault = -3
 };
 
-// Transparency: 0 opaque to 255 clear, with where it comes from.
+// Transparency: alpha 255 opaque to 0 clear, with where it comes from.
 class OdGiTransparency
 {
 public:

@@ -156,6 +156,12 @@ public:
   // Bits per pixel of the stored form (24 or 32 here).
   virtual OdUInt32 colorDepth() const = 0;
   virtual OdUInt32 pixelAt(OdUInt32 x, OdUInt32 y) const = 0;
+  // The file the image stands for, as the drawing names it (empty: the
+  // pixels are all there is).
+  virtual OdString sourceFileName() const { return OdString(); }
+  // False when the pixels could not be had (a missing or unreadable file):
+  // the image's place and size are still known, its pixels are not.
+  virtual bool hasPixels() const { return true; }
 };
 
 // A clip boundary in its own plane (clip space): the polygon (two points

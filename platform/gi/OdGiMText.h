@@ -1,12 +1,13 @@
 // Multi-line text: the formatting codes of multi-line text contents parsed
 // into runs of one format, laid out in lines and paragraphs, and drawn.
 //
-// Codes: \P paragraph, \~ non-breaking space, \\ \{ \} literal characters,
+// Codes: \P paragraph, \N column break, \~ non-breaking space, \\ \{ \} literal characters,
 // { } format groups, \f<font>|b1|i1...; \F<file>; font, \H<h>; or \H<f>x;
 // height, \W<f>; width, \Q<deg>; obliquing, \T<f>; tracking, \C<index>;
 // colour number, \c<rgb>; true colour, \L \l underline, \O \o overline,
 // \K \k strike-through, \S<top>^<bottom>; \S<top>/<bottom>; \S<top>#<bottom>;
-// stacking, \A<n>; alignment (kept), \p...; paragraph settings (skipped).
+// stacking, \A<n>; alignment (kept), \p...; paragraph settings (of which
+// the alignment \pxql; \pxqc; \pxqr; is taken, the rest skipped).
 #pragma once
 
 #include <vector>
@@ -36,6 +37,10 @@ struct OdGiMTextRun
   OdString stackTop, stackBottom;
   char stackType = '/';
   bool paragraphEnd = false;   // a \P follows this run
+  bool columnEnd = false;      // a \N (column break) follows this run
+  // Alignment its paragraph asks for with \pxq (0 left, 1 centre, 2
+  // right); -1: the text's own.
+  int alignment = -1;
   // Set by the layout: start of the baseline relative to the insertion
   // point (x right, y up) and the advance width.
   OdGePoint2d position;
@@ -49,9 +54,18 @@ std::vector<OdGiMTextRun> odgiParseMText(const OdString& contents, double baseHe
 // Places the runs in lines from the insertion point (top left): lines
 // break at paragraphs and, when refWidth is above 0, at blanks before a run
 // would pass it. lineSpacing multiplies the standard 5/3 of the height.
-// Answers the overall width and height.
+// horizontalAlignment places each line within the widest: 0 left, 1
+// centre, 2 right, unless its paragraph asks otherwise. Column breaks
+// (\N) start a new column at the top, columnStride (column width and
+// gutter) to the right of the one before; without a stride, after the
+// widest line of the one before and a text height's gap. With column
+// heights (one a column, the last for all further ones) a line that would
+// pass its column's height flows into the next. Answers the overall width
+// and height.
 OdGePoint2d odgiLayoutMText(std::vector<OdGiMTextRun>& runs, const OdGiTextStyle& baseStyle, double refWidth,
-                            double lineSpacing = 1.0, const OdGiContext* pContext = nullptr);
+                            double lineSpacing = 1.0, const OdGiContext* pContext = nullptr,
+                            int horizontalAlignment = 0, double columnStride = 0.0,
+                            const std::vector<double>& columnHeights = {});
 
 // Width of a text in a style at a height (the font's advances).
 double odgiMeasureText(const OdString& text, const OdGiTextStyle& style, double height,

@@ -178,7 +178,16 @@ OdGeMatrix3d OdGsBaseVectorizeView::worldToDeviceMatrix() const
   screen[2][2] = s;
   screen[0][3] = (ll.x + ur.x) / 2.0;
   screen[1][3] = (ll.y + ur.y) / 2.0;
-  return screen * viewingMatrix();
+  if (!m_perspective)
+    return screen * viewingMatrix();
+  // In perspective the camera sits at the position, its distance d from
+  // the target: the field is what shows at the target's depth, nearer
+  // things grow by d / (d - z), farther ones shrink.
+  const double d = m_position.distanceTo(m_target);
+  OdGeMatrix3d project;
+  if (std::isfinite(d) && d > 1e-12)
+    project[3][2] = -1.0 / d;
+  return screen * project * viewingMatrix();
 }
 
 OdGeMatrix3d OdGsBaseVectorizeView::screenMatrix() const

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "OdGiRasterImageFile.h"
 #include "OdGsBitmapDevice.h"
 #include "OdRxClass.h"
 #include "OdRxDynamicLinker.h"
@@ -149,15 +150,47 @@ public:
   void rayProc(const OdGePoint3d& a, const OdGePoint3d& b) override { infinite(a, b, false); }
 
   void rasterImageProc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
-                       const OdGiRasterImage* pImage, const OdGePoint2d*, OdUInt32, bool, double, double,
-                       double) override
+                       const OdGiRasterImage* pImage, const OdGePoint2d* uvBoundary, OdUInt32 numBoundPts,
+                       bool transparency, double brightness, double contrast, double fade) override
   {
     if (!cr || !pImage)
       return;
+    // An image whose file is missing shows its outline.
+    if (!pImage->hasPixels())
+    {
+      OdGiGeometrySimplifier::rasterImageProc(origin, u, v, pImage, uvBoundary, numBoundPts, transparency,
+                                              brightness, contrast, fade);
+      return;
+    }
     const OdUInt32 w = pImage->pixelWidth(), h = pImage->pixelHeight();
     if (w == 0 || h == 0 || OdUInt64(w) * h > kMaxPixels)
       return;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(w), int(h));
+    if (uvBoundary && numBoundPts < 3)
+      uvBoundary = nullptr;
+    // Images read from files may let their alpha through.
+    const auto* pFile = dynamic_cast<const OdGiRasterImageFile*>(pImage);
+    const bool alpha = pFile && pFile->isTransparent();
+    // Brightness shifts every channel by up to half the range, contrast
+    // scales it about the middle (50: unchanged), fade mixes it with the
+    // background.
+    const bool adjust = pFile && (pFile->brightness() != 50 || pFile->contrast() != 50 || pFile->fade() != 0);
+    OdUInt8 lut[3][256];
+    if (adjust)
+    {
+      const ODCOLORREF bg = m_device.getBackgroundColor();
+      const double back[3] = {double(ODGETRED(bg)), double(ODGETGREEN(bg)), double(ODGETBLUE(bg))};
+      const double shift = (pFile->brightness() - 50) * 255.0 / 100.0, scale = pFile->contrast() / 50.0;
+      const double fade = pFile->fade() / 100.0;
+      for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v)
+        {
+          double x = (v - 127.5) * scale + 127.5 + shift;
+          x = std::min(255.0, std::max(0.0, x));
+          x = x * (1.0 - fade) + back[c] * fade;
+          lut[c][v] = OdUInt8(std::lround(x));
+        }
+    }
+    cairo_surface_t* s = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, int(w), int(h));
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
     {
       cairo_surface_destroy(s);
@@ -168,7 +201,20 @@ public:
     const int stride = cairo_image_surface_get_stride(s);
     for (OdUInt32 y = 0; y < h; ++y)
       for (OdUInt32 x = 0; x < w; ++x)
-        reinterpret_cast<OdUInt32*>(data + size_t(y) * size_t(stride))[x] = pImage->pixelAt(x, y);
+      {
+        OdUInt32 px = pImage->pixelAt(x, y);
+        if (adjust)
+          px = (OdUInt32(lut[0][(px >> 16) & 0xFF]) << 16) | (OdUInt32(lut[1][(px >> 8) & 0xFF]) << 8) |
+               lut[2][px & 0xFF];
+        if (alpha)
+        {
+          // Cairo keeps colours multiplied by their alpha.
+          const OdUInt32 a = pFile->alphaAt(x, y);
+          const OdUInt32 r = ((px >> 16) & 0xFF) * a / 255, g = ((px >> 8) & 0xFF) * a / 255, b = (px & 0xFF) * a / 255;
+          px = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+        reinterpret_cast<OdUInt32*>(data + size_t(y) * size_t(stride))[x] = px;
+      }
     cairo_surface_mark_dirty(s);
     // Image row 0 is the top: pixel (i, j) lies at origin + u i + v (h - j).
     cairo_matrix_t m;
@@ -190,6 +236,21 @@ public:
     if (cairo_status(cr) == CAIRO_STATUS_SUCCESS)
     {
       cairo_set_source_surface(cr, s, 0, 0);
+      // Pixels stay crisp when enlarged, as image viewers of drawings show
+      // them.
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+      cairo_new_path(cr);
+      if (uvBoundary)
+      {
+        // The boundary is in pixel units from the top-left corner: the
+        // surface's own space under the transform.
+        cairo_move_to(cr, uvBoundary[0].x, uvBoundary[0].y);
+        for (OdUInt32 i = 1; i < numBoundPts; ++i)
+          if (std::isfinite(uvBoundary[i].x) && std::isfinite(uvBoundary[i].y))
+            cairo_line_to(cr, uvBoundary[i].x, uvBoundary[i].y);
+        cairo_close_path(cr);
+        cairo_clip(cr);
+      }
       cairo_rectangle(cr, 0, 0, w, h);
       cairo_fill(cr);
     }

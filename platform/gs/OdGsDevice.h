@@ -99,7 +99,8 @@ public:
 
   // World to eye (camera at the target, looking down -Z).
   virtual OdGeMatrix3d viewingMatrix() const = 0;
-  // World to device pixels.
+  // World to device pixels; in perspective a projective transform (points
+  // taken through it are divided).
   virtual OdGeMatrix3d worldToDeviceMatrix() const = 0;
   // Eye to device pixels.
   virtual OdGeMatrix3d screenMatrix() const = 0;

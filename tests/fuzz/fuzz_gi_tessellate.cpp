@@ -221,6 +221,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         OdGePoint2d(in.number(), in.number())}}));
   if (mode & 4)
     v.setLineType(reinterpret_cast<OdDbStub*>(16));
+  if (mode & 8)
+  {
+    // A perspective view: any bottom row, cut at the eye and divided.
+    OdGeMatrix3d perspective;
+    for (int c = 0; c < 4; ++c)
+      perspective[3][c] = in.number();
+    v.setWorldToDeviceTransform(perspective);
+  }
   OdRxObjectImpl<Fuzzed> drawable;
   drawable.in = in;
   // Without line types each primitive is capped; with them, dashes add at

@@ -109,15 +109,18 @@ doc.saveas(path)
   const auto ents = modelEntities(db);
   ASSERT_EQ(ents.size(), 4u);
 
-  // A gradient fills with its first colour.
+  // A gradient fills in bands from its first colour to its second.
   Scene grad(db);
   grad.draw(ents[3].get());
-  ASSERT_EQ(grad.rec.of("shell").size(), 1u);
-  const OdCmEntityColor c = grad.rec.of("shell")[0].color;
+  const auto bands = grad.rec.of("shell");
+  ASSERT_GT(bands.size(), 10u);
+  const OdCmEntityColor c = bands.front().color, last = bands.back().color;
   EXPECT_TRUE(c.isByColor());
-  EXPECT_EQ(c.red(), 200);
-  EXPECT_EQ(c.green(), 10);
-  EXPECT_EQ(c.blue(), 20);
+  EXPECT_NEAR(c.red(), 200, 4);
+  EXPECT_NEAR(c.green(), 10, 4);
+  EXPECT_NEAR(c.blue(), 20, 4);
+  EXPECT_NEAR(last.red(), 0, 4);
+  EXPECT_NEAR(last.blue(), 255, 4);
 
   // The "ignore" style fills across the inner loop.
   Scene ignored(db);
@@ -167,6 +170,157 @@ doc.saveas(path)
   }
 }
 
+
+namespace
+{
+// Whether a point lies inside a shell's contours (even-odd over all).
+bool shellContains(const gitest::Prim& shell, const OdGePoint2d& q)
+{
+  bool inside = false;
+  for (size_t i = 0; i < shell.faces.size();)
+  {
+    const size_t n = size_t(std::abs(shell.faces[i]));
+    for (size_t k = 0; k < n && i + 1 + k < shell.faces.size(); ++k)
+    {
+      const OdGePoint3d& a = shell.points.at(size_t(shell.faces[i + 1 + k]));
+      const OdGePoint3d& b = shell.points.at(size_t(shell.faces[i + 1 + (k + 1) % n]));
+      if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y))
+        inside = !inside;
+    }
+    i += n + 1;
+  }
+  return inside;
+}
+
+// The colour a painter would see at a point: the last shell over it, as
+// 0xRRGGBB; -1 where nothing is drawn.
+long colourAt(const std::vector<gitest::Prim>& shells, double x, double y)
+{
+  for (auto it = shells.rbegin(); it != shells.rend(); ++it)
+    if (shellContains(*it, OdGePoint2d(x, y)))
+      return long(it->color.red()) << 16 | long(it->color.green()) << 8 | long(it->color.blue());
+  return -1;
+}
+} // namespace
+
+TEST(DbDrawScenes, GradientBandsOverlapOnlyWhereNothingShowsThrough)
+{
+  const std::string path = makeFixture("gradientalpha.dxf", R"(
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+for t in (None, 0x02000080):
+    h = msp.add_hatch()
+    if t is not None:
+        h.dxf.transparency = t
+    h.set_gradient(color1=(0, 0, 0), color2=(255, 255, 255))
+    h.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True, flags=1)
+doc.saveas(path)
+)");
+  OdDbDatabasePtr db = readDrawing(path);
+  ASSERT_FALSE(db.isNull());
+  const auto ents = modelEntities(db);
+  ASSERT_EQ(ents.size(), 2u);
+  for (size_t i = 0; i < 2; ++i)
+  {
+    Scene scene(db);
+    scene.draw(ents[i].get());
+    const auto bands = scene.rec.of("shell");
+    ASSERT_GT(bands.size(), 8u);
+    // Opaque: every band reaches the far side (the next ones paint over
+    // it). See-through: each band keeps to its own stretch.
+    for (size_t k = 0; k + 1 < bands.size(); ++k)
+    {
+      double right = -1e9;
+      for (const auto& q : bands[k].points)
+        right = std::max(right, q.x);
+      if (i == 0)
+        EXPECT_NEAR(right, 10.0, 1e-9) << k;
+      else
+        EXPECT_NEAR(right, 10.0 * double(k + 1) / double(bands.size()), 1e-9) << k;
+    }
+  }
+}
+
+TEST(DbDrawScenes, GradientsOfLongBoundariesTakeFewerBands)
+{
+  // A circle of 100000 boundary points: each band clips all of them, so
+  // the bands are cut down to keep the work bounded.
+  const std::string path = makeFixture("longgradient.dxf", R"(
+import math
+doc = ezdxf.new('R2018')
+h = doc.modelspace().add_hatch()
+h.set_gradient(color1=(0, 0, 0), color2=(255, 255, 255))
+n = 100000
+h.paths.add_polyline_path([(math.cos(2 * math.pi * i / n), math.sin(2 * math.pi * i / n)) for i in range(n)],
+                          is_closed=True, flags=1)
+doc.saveas(path)
+)");
+  OdDbDatabasePtr db = readDrawing(path);
+  ASSERT_FALSE(db.isNull());
+  Scene scene(db);
+  scene.draw(firstOf(db, "HATCH").get());
+  const auto bands = scene.rec.of("shell");
+  EXPECT_GE(bands.size(), 2u);
+  EXPECT_LE(bands.size(), size_t((1 << 23) / 100000));
+}
+
+TEST(DbDrawScenes, GradientsFollowTheirKindAngleAndHoles)
+{
+  const std::string path = makeFixture("gradients.dxf", R"(
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+def square(h, hole=False):
+    h.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True, flags=1)
+    if hole:
+        h.paths.add_polyline_path([(4, 4), (6, 4), (6, 6), (4, 6)], is_closed=True, flags=16)
+for name, rotation, hole in (('LINEAR', 0, True), ('LINEAR', 90, False), ('CYLINDER', 0, False),
+                             ('SPHERICAL', 0, False), ('INVSPHERICAL', 0, False), ('HEMISPHERICAL', 0, False)):
+    h = msp.add_hatch()
+    h.set_gradient(color1=(0, 0, 0), color2=(255, 255, 255), rotation=rotation, name=name)
+    square(h, hole)
+doc.saveas(path)
+)");
+  OdDbDatabasePtr db = readDrawing(path);
+  ASSERT_FALSE(db.isNull());
+  const auto ents = modelEntities(db);
+  ASSERT_EQ(ents.size(), 6u);
+  // Grey levels (0 black = first colour, 255 white) expected at points;
+  // -1: not filled.
+  struct Probe
+  {
+    double x, y;
+    int grey;
+  };
+  const std::vector<std::vector<Probe>> expect = {
+    {{0.2, 5, 0}, {9.8, 5, 255}, {5, 5, -1}, {2.5, 8, 64}},         // linear across, hole left out
+    {{5, 0.2, 0}, {5, 9.8, 255}, {2, 5, 128}},                      // linear upwards
+    {{0.2, 5, 0}, {9.8, 5, 0}, {5, 5, 255}},                        // cylinder: light in the middle
+    {{5, 5, 255}, {0.2, 0.2, 0}, {9.8, 9.8, 0}},                    // spherical: light centre
+    {{5, 5, 0}, {0.2, 0.2, 255}},                                   // inverted
+    {{5, 0.2, 255}, {0.2, 9.8, 0}},                                 // hemispherical: light at the bottom
+  };
+  for (size_t i = 0; i < ents.size(); ++i)
+  {
+    Scene scene(db);
+    scene.draw(ents[i].get());
+    const auto shells = scene.rec.of("shell");
+    ASSERT_GT(shells.size(), 8u) << "hatch " << i;
+    for (const auto& p : shells)
+      for (const auto& q : p.points)
+        ASSERT_TRUE(q.x > -1e-6 && q.x < 10 + 1e-6 && q.y > -1e-6 && q.y < 10 + 1e-6) << "hatch " << i;
+    for (const Probe& pr : expect[i])
+    {
+      const long c = colourAt(shells, pr.x, pr.y);
+      if (pr.grey < 0)
+      {
+        EXPECT_EQ(c, -1) << "hatch " << i << " at " << pr.x << "," << pr.y;
+        continue;
+      }
+      ASSERT_GE(c, 0) << "hatch " << i << " at " << pr.x << "," << pr.y;
+      EXPECT_NEAR(double(c & 0xFF), pr.grey, 24) << "hatch " << i << " at " << pr.x << "," << pr.y;
+    }
+  }
+}
 TEST(DbDrawScenes, TextWithAccentsDrawsInItsFont)
 {
   const std::string shx = testdata("shx/ezdxf/iso3098.shx");
@@ -425,4 +579,53 @@ TEST(DbDrawScenes, ViewportsAnswerTheAbstractViewInterface)
   EXPECT_TRUE(pe->target(vp.get()).isEqualTo(OdGePoint3d(3, 0, 0), OdGeTol(1e-6)));
   EXPECT_NEAR(pe->fieldHeight(vp.get()), 8.0, 1e-6);
   EXPECT_NEAR(pe->fieldWidth(vp.get()), 8.0, 1e-6);
+}
+
+TEST(DbDrawScenes, BitmapsShowGradientsAndImagePixels)
+{
+  // A black-to-white gradient over the left half, a 2 x 1 image (red,
+  // blue) over the right half; the bitmap device renders both.
+  const std::string path = makeFixture("bitmapscene.dxf", R"(
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+h = msp.add_hatch()
+h.set_gradient(color1=(0, 0, 0), color2=(255, 255, 255))
+h.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True, flags=1)
+pic = doc.add_image_def(filename='pixels.bmp', size_in_pixel=(2, 1))
+msp.add_image(pic, insert=(10, 0), size_in_units=(10, 10))
+doc.saveas(path)
+)");
+  {
+    // 2 x 1, 24 bits: the row padded to 8 bytes; blue, green, red.
+    const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0,
+                                 0,   0,   1,  0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 0,   0,   0,  0, 0,  0, 0, 0, 255, 255, 0, 0, 0, 0};
+    std::ofstream(path.substr(0, path.rfind('/')) + "/pixels.bmp", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bmp), sizeof(bmp));
+  }
+  OdDbDatabasePtr db = readDrawing(path);
+  ASSERT_FALSE(db.isNull());
+  OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
+  ctx->setDatabase(db);
+  OdGsDevicePtr device = OdGsBitmapDevice::createObject();
+  device->setUserGiContext(ctx.get());
+  device->setBackgroundColor(ODRGB(0, 128, 0));
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 99), OdGsDCPoint(199, 0)));
+  OdGsViewPtr view = device->createView();
+  view->setView(OdGePoint3d(10, 5, 1), OdGePoint3d(10, 5, 0), OdGeVector3d::kYAxis, 20, 10);
+  for (const auto& e : modelEntities(db))
+    view->add(e.get(), nullptr);
+  device->addView(view);
+  device->update();
+  OdGsRasterImagePtr out = static_cast<OdGsBitmapDevice*>(device.get())->rasterImage();
+  ASSERT_FALSE(out.isNull());
+  auto grey = [&](OdUInt32 x) { return int(out->pixelAt(x, 50) & 0xFF); };
+  // The gradient darkest at the left, lightest at its right edge.
+  EXPECT_LT(grey(4), 30);
+  EXPECT_NEAR(grey(50), 128, 30);
+  EXPECT_GT(grey(95), 225);
+  EXPECT_LT(grey(30), grey(70));
+  // The image's two pixels.
+  EXPECT_EQ(out->pixelAt(125, 50), 0xFF0000u);
+  EXPECT_EQ(out->pixelAt(175, 50), 0x0000FFu);
 }

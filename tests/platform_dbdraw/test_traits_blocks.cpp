@@ -68,6 +68,46 @@ doc.saveas(path)
   }
 }
 
+TEST(DbDrawTraits, TransparencyComesFromTheLayerAndTheBlockReference)
+{
+  const std::string path = makeFixture("transparency.dxf", R"(
+doc = ezdxf.new('R2018')
+doc.layers.add('HALF').transparency = 0.5
+doc.layers.add('CLEARBLOCK')
+blk = doc.blocks.new('BYBLOCK')
+blk.add_line((0, 0), (1, 0), dxfattribs={'transparency': 0x01000000})  # by block
+blk.add_line((0, 0), (1, 0), dxfattribs={'layer': 'HALF'})             # by layer, inside a block
+msp = doc.modelspace()
+msp.add_line((0, 0), (1, 0), dxfattribs={'layer': 'HALF'})                              # 0: by layer
+msp.add_blockref('BYBLOCK', (0, 0), dxfattribs={'transparency': 0x02000040})             # 1: alpha 64 handed on
+msp.add_blockref('BYBLOCK', (0, 0), dxfattribs={'layer': 'HALF'})                        # 2: the reference's layer
+msp.add_line((0, 0), (1, 0), dxfattribs={'transparency': 0x01000000})                    # 3: by block, no block
+doc.saveas(path)
+)");
+  OdDbDatabasePtr db = readDrawing(path);
+  ASSERT_FALSE(db.isNull());
+  const auto ents = modelEntities(db);
+  ASSERT_EQ(ents.size(), 4u);
+  const int halfAlpha = 127;   // ezdxf stores 50 % as alpha int(255 * 0.5)
+  struct Expect
+  {
+    std::vector<int> alphas;   // of each polyline drawn; 255 opaque
+  };
+  const Expect expect[] = {{{halfAlpha}}, {{64, halfAlpha}}, {{halfAlpha, halfAlpha}}, {{255}}};
+  for (size_t i = 0; i < ents.size(); ++i)
+  {
+    Scene scene(db);
+    scene.draw(ents[i].get());
+    ASSERT_EQ(scene.rec.polylineTraits.size(), expect[i].alphas.size()) << "entity " << i;
+    for (size_t k = 0; k < expect[i].alphas.size(); ++k)
+    {
+      const OdGiTransparency t = scene.rec.polylineTraits[k].transparency;
+      const int alpha = t.method() == OdGiTransparency::kByAlpha ? t.alpha() : 255;
+      EXPECT_NEAR(alpha, expect[i].alphas[k], 1) << "entity " << i << " line " << k;
+    }
+  }
+}
+
 TEST(DbDrawBlocks, NestedBlocksWithAttributesTransformAndHandOnByBlockValues)
 {
   const std::string path = makeFixture("nested.dxf", R"(
@@ -138,6 +178,12 @@ doc.saveas(path)
   for (const auto& w : warnings)
     selfRefs += w.toUtf8().find("\"A\" contains a reference to itself") != std::string::npos;
   EXPECT_EQ(selfRefs, 2);
+  // Its extents end too (each cycle once, not once per path through it):
+  // only A's own line counts.
+  OdGeExtents3d ext;
+  ASSERT_EQ(ref->getGeomExtents(ext), eOk);
+  EXPECT_TRUE(ext.minPoint().isEqualTo(OdGePoint3d(0, 0, 0)));
+  EXPECT_TRUE(ext.maxPoint().isEqualTo(OdGePoint3d(1, 0, 0)));
 }
 
 TEST(DbDrawBlocks, MultipleInsertsRepeatInRowsAndColumnsWithinABound)

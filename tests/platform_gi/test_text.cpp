@@ -220,6 +220,63 @@ TEST(GiMText, LayoutBreaksLinesAndDrawsColours)
   EXPECT_EQ(texts[2].color.colorIndex(), 5);
 }
 
+TEST(GiMText, EveryLineIsAlignedOnItsOwn)
+{
+  OdGiTextStyle style;
+  style.setFont(OdString("DejaVu Sans"), false, false);
+  // A long line over a short one: left keeps both at 0; centre and right
+  // move the short one by half and all of the difference.
+  for (int alignment = 0; alignment < 3; ++alignment)
+  {
+    auto runs = odgiParseMText(OdString("a long first line\\Pshort"), 1.0);
+    ASSERT_EQ(runs.size(), 2u);
+    const OdGePoint2d size = odgiLayoutMText(runs, style, 0.0, 1.0, nullptr, alignment);
+    const double longW = runs[0].width, shortW = runs[1].width;
+    ASSERT_GT(longW, shortW);
+    EXPECT_NEAR(size.x, longW, 1e-9);
+    EXPECT_NEAR(runs[0].position.x, 0.0, 1e-9) << alignment;
+    EXPECT_NEAR(runs[1].position.x, (longW - shortW) * alignment / 2.0, 1e-9) << alignment;
+  }
+  // A paragraph's own alignment wins over the text's, and holds for the
+  // paragraphs after it until another one is set.
+  auto runs = odgiParseMText(OdString("a long first line\\P\\pxqr;short\\Pshort\\P\\pxql;short"), 1.0);
+  ASSERT_EQ(runs.size(), 4u);
+  odgiLayoutMText(runs, style, 0.0, 1.0, nullptr, 1);
+  const double room = runs[0].width - runs[1].width;
+  EXPECT_NEAR(runs[0].position.x, 0.0, 1e-9);
+  EXPECT_NEAR(runs[1].position.x, room, 1e-9);
+  EXPECT_NEAR(runs[2].position.x, room, 1e-9);
+  EXPECT_NEAR(runs[3].position.x, 0.0, 1e-9);
+}
+
+TEST(GiMText, ColumnBreaksStartANewColumnAtTheTop)
+{
+  OdGiTextStyle style;
+  style.setFont(OdString("DejaVu Sans"), false, false);
+  auto runs = odgiParseMText(OdString("one\\Ptwo\\Nthree"), 1.0);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_TRUE(runs[1].columnEnd);
+  auto spaced = runs;
+  // A stride of 6 puts the second column at 6, level with the first line.
+  OdGePoint2d size = odgiLayoutMText(spaced, style, 0.0, 1.0, nullptr, 0, 6.0);
+  EXPECT_NEAR(spaced[2].position.x, 6.0, 1e-9);
+  EXPECT_NEAR(spaced[2].position.y, spaced[0].position.y, 1e-9);
+  EXPECT_NEAR(size.x, 6.0 + spaced[2].width, 1e-9);
+  EXPECT_NEAR(size.y, 2 * 5.0 / 3.0, 1e-9);   // the taller column's two lines
+  // Without a stride: after the first column's widest line and a gap of a
+  // text height.
+  odgiLayoutMText(runs, style, 0.0);
+  EXPECT_NEAR(runs[2].position.x, std::max(runs[0].width, runs[1].width) + 1.0, 1e-9);
+  // Column heights: a column holds the lines that fit (at least one);
+  // the last height holds for every further column.
+  auto flowing = odgiParseMText(OdString("a\\Pb\\Pc\\Pd\\Pe"), 1.0);
+  ASSERT_EQ(flowing.size(), 5u);
+  odgiLayoutMText(flowing, style, 0.0, 1.0, nullptr, 0, 10.0, {0.5, 3.0});
+  const double columnOf[5] = {0, 1, 1, 2, 2};
+  for (size_t k = 0; k < 5; ++k)
+    EXPECT_NEAR(flowing[k].position.x, 10.0 * columnOf[k], 1e-9) << k;
+}
+
 TEST(GiHatch, PatternLinesStayInsideTheLoopsAndOutOfTheHole)
 {
   const std::vector<std::vector<OdGePoint2d>> loops = {
@@ -323,6 +380,44 @@ TEST(GiText, BigFontsDrawDoubleByteCharactersOfTheStylesCodePage)
   EXPECT_TRUE(rec.lines[0].back().isEqualTo(OdGePoint3d(2, 0, 0)));
   EXPECT_TRUE(rec.lines[1].front().isEqualTo(OdGePoint3d(2, 0, 0)));
   EXPECT_TRUE(rec.lines[1].back().isEqualTo(OdGePoint3d(2, 2, 0)));
+}
+
+TEST(GiText, ShapeFontsFindCharactersByTheBytesOfTheStylesCodePage)
+{
+  using namespace shx;
+  odgiFontTable().addLoader(odShxFontLoader);
+  // A font that is not Unicode: glyph 0xC6 (Cyrillic "Zhe" in Windows-1251,
+  // "AE" in Windows-1252) one stroke right, glyph 0x80 (the euro sign in
+  // 1252, which 1251 keeps at 0x88) one stroke up.
+  const Bytes font = shapeFont({info("cyr", 8, 2, 0), Shape{0xC6, "ZHE", Bytes{0x80, 0}},
+                                Shape{0x80, "EURO", Bytes{0x84, 0}}});
+  const std::string path = std::string(VT_BINARY_DIR) + "/gi_cp_" + std::to_string(::getpid()) + ".shx";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(font.data()), long(font.size()));
+  struct Case
+  {
+    OdCodePageId page;
+    const wchar_t* text;
+    size_t strokes;
+  };
+  const Case cases[] = {
+    {CP_ANSI_1251, L"\u0416", 1},   // Zhe is byte 0xC6 in 1251
+    {CP_ANSI_1252, L"\u0416", 0},   // and nothing in 1252
+    {CP_ANSI_1252, L"\u00C6", 1},   // AE is 0xC6 in 1252
+    {CP_ANSI_1251, L"\u20AC", 0},   // the euro sign is 0x88 in 1251
+    {CP_ANSI_1252, L"\u20AC", 1},   // and 0x80 in 1252
+    {CP_UNDEFINED, L"\u0416", 0},   // no page: the character's own number
+  };
+  for (const Case& c : cases)
+  {
+    OdGiTextStyle style;
+    style.setFileName(OdString(path.c_str()));
+    style.setCodePage(c.page);
+    style.loadStyleRec();
+    ASSERT_FALSE(style.isFontSubstituted()) << style.substitutionReason().c_str();
+    const LineRecorder rec = stroke(OdString(c.text), style, 2.0);
+    EXPECT_EQ(rec.lines.size(), c.strokes) << int(c.page) << " " << OdString(c.text).toUtf8();
+  }
+  std::remove(path.c_str());
 }
 
 TEST(GiText, BackwardUpsideDownAndObliqueTextMirrorAndSlant)

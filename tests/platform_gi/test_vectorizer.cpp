@@ -70,6 +70,122 @@ TEST(GiVectorizer, NonUniformTransformsTurnCirclesIntoEllipses)
   EXPECT_NEAR(box.maxPoint().y, 1.0, 1e-3);
 }
 
+TEST(GiVectorizer, PerspectiveDividesByDepthAndCutsAtTheEye)
+{
+  // The eye 10 above the plane z = 0 looking down: depth z enlarges by
+  // 10 / (10 - z); at z = 10 lies the eye's plane.
+  OdGeMatrix3d perspective;
+  perspective[3][2] = -0.1;
+  Rig rig;
+  rig.vect.setWorldToDeviceTransform(perspective);
+  EXPECT_TRUE(rig.vect.isPerspective());
+  auto d = makeDrawable([](OdGiWorldDraw* wd) {
+    const OdGePoint3d rising[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 5)};
+    wd->geometry().polyline(2, rising);
+    const OdGePoint3d throughEye[2] = {OdGePoint3d(1, 0, 0), OdGePoint3d(1, 0, 20)};
+    wd->geometry().polyline(2, throughEye);
+    const OdGePoint3d behind[2] = {OdGePoint3d(1, 0, 15), OdGePoint3d(2, 0, 20)};
+    wd->geometry().polyline(2, behind);
+    wd->geometry().circle(OdGePoint3d(0, 0, 5), 1, OdGeVector3d::kZAxis);
+    wd->subEntityTraits().setFillType(kOdGiFillAlways);
+    const OdGePoint3d square[4] = {OdGePoint3d(-1, -1, 0), OdGePoint3d(1, -1, 0), OdGePoint3d(1, 1, 20),
+                                   OdGePoint3d(-1, 1, 20)};
+    wd->geometry().polygon(4, square);
+  });
+  rig.vect.draw(d.get());
+  const auto lines = rig.rec.of("polyline");
+  ASSERT_EQ(lines.size(), 3u);   // the line behind the eye is gone
+  EXPECT_TRUE(lines[0].points[1].isEqualTo(OdGePoint3d(2, 0, 10), OdGeTol(1e-9)));
+  // Cut where it reaches the eye's plane (a thousandth of the distance
+  // before it): very far out, but finite.
+  ASSERT_EQ(lines[1].points.size(), 2u);
+  EXPECT_NEAR(lines[1].points[1].x, 1000.0, 1e-6);
+  // The circle halfway up shows twice as large, as a polyline.
+  ASSERT_GT(lines[2].points.size(), 8u);
+  for (const auto& p : lines[2].points)
+    EXPECT_NEAR(std::hypot(p.x, p.y), 2.0, 1e-9);
+  EXPECT_TRUE(rig.rec.of("circle").empty());
+  // The square leaning into the eye keeps its part in front.
+  const auto areas = rig.rec.of("polygon");
+  ASSERT_EQ(areas.size(), 1u);
+  double lowest = 1e9;
+  for (const auto& p : areas[0].points)
+  {
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    lowest = std::min(lowest, p.y);
+  }
+  EXPECT_NEAR(lowest, -1.0, 1e-9);
+  // The transform reads back whole.
+  EXPECT_NEAR(rig.vect.worldToDeviceTransform()[3][2], -0.1, 1e-15);
+
+  // Curves keep to the deviation as they are seen: the circle at half the
+  // eye's height, seen twice as large, is cut twice as finely.
+  {
+    Rig fine;
+    fine.vect.setWorldToDeviceTransform(perspective);
+    fine.vect.setDeviation(0.1);
+    auto circle = makeDrawable([](OdGiWorldDraw* wd) {
+      wd->geometry().circle(OdGePoint3d(0, 0, 5), 1, OdGeVector3d::kZAxis);
+    });
+    fine.vect.draw(circle.get());
+    const auto rings = fine.rec.of("polyline");
+    ASSERT_EQ(rings.size(), 1u);
+    double sag = 0.0;
+    for (size_t k = 1; k < rings[0].points.size(); ++k)
+    {
+      const OdGePoint3d m = rings[0].points[k - 1] + (rings[0].points[k] - rings[0].points[k - 1]) * 0.5;
+      sag = std::max(sag, 2.0 - std::hypot(m.x, m.y));
+    }
+    EXPECT_LE(sag, 0.1 + 1e-9);
+    EXPECT_GT(sag, 0.0);
+  }
+
+  // Images stay flat, placed where their corner and edges fall: one at
+  // half the eye's height shows twice as large; one reaching behind the
+  // eye is left out.
+  struct Pixel : OdGiRasterImage
+  {
+    OdUInt32 pixelWidth() const override { return 1; }
+    OdUInt32 pixelHeight() const override { return 1; }
+    OdUInt32 colorDepth() const override { return 24; }
+    OdUInt32 pixelAt(OdUInt32, OdUInt32) const override { return 0; }
+  } pixel;
+  struct Placed : Recorder
+  {
+    std::vector<OdGeVector3d> us;
+    void rasterImageProc(const OdGePoint3d& o, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* i,
+                         const OdGePoint2d* b, OdUInt32 n, bool t, double br, double c, double f) override
+    {
+      us.push_back(u);
+      Recorder::rasterImageProc(o, u, v, i, b, n, t, br, c, f);
+    }
+  } placed;
+  rig.vect.setDestGeometry(&placed);
+  placed.ctx = &rig.vect;
+  auto images = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->geometry().image(OdGePoint3d(1, 0, 5), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0), &pixel);
+    wd->geometry().image(OdGePoint3d(1, 0, 5), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 0, 10), &pixel);
+  });
+  rig.vect.draw(images.get());
+  ASSERT_EQ(placed.us.size(), 1u);
+  EXPECT_TRUE(placed.us[0].isEqualTo(OdGeVector3d(2, 0, 0)));
+  EXPECT_TRUE(placed.prims[0].points[0].isEqualTo(OdGePoint3d(2, 0, 10)));
+
+  // A bottom row that is not a number is dropped, not divided by.
+  OdGeMatrix3d broken = OdGeMatrix3d::scaling(2.0);
+  broken[3][1] = std::nan("");
+  Rig plain;
+  plain.vect.setWorldToDeviceTransform(broken);
+  EXPECT_FALSE(plain.vect.isPerspective());
+  auto line = makeDrawable([](OdGiWorldDraw* wd) {
+    const OdGePoint3d pts[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0)};
+    wd->geometry().polyline(2, pts);
+  });
+  plain.vect.draw(line.get());
+  ASSERT_EQ(plain.rec.of("polyline").size(), 1u);
+  EXPECT_TRUE(plain.rec.of("polyline")[0].points[1].isEqualTo(OdGePoint3d(2, 2, 0)));
+}
+
 TEST(GiVectorizer, NestedDrawablesComposeTransformsAndRestoreThem)
 {
   Rig rig;

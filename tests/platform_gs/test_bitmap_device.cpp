@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <FreeImage.h>
 
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include "../platform_gi/GiTestKit.h"
+#include "OdGiRasterImageFile.h"
 #include "OdGsBitmapDevice.h"
 #include "OdGsLayoutHelper.h"
 #include "OdError.h"
@@ -579,4 +581,204 @@ TEST(GsBitmapDevice, TransparencyBlendsWithTheBackground)
   ASSERT_FALSE(out.isNull());
   const OdUInt32 p = out->pixelAt(5, 5);
   EXPECT_NEAR(double(p & 0xFF), 127.0, 2.0);
+}
+
+namespace
+{
+// Four pixels: red and green on the top row, blue and yellow below.
+class FourPixels : public OdGiRasterImage
+{
+public:
+  bool pixels = true;
+  OdUInt32 pixelWidth() const override { return 2; }
+  OdUInt32 pixelHeight() const override { return 2; }
+  OdUInt32 colorDepth() const override { return 24; }
+  OdUInt32 pixelAt(OdUInt32 x, OdUInt32 y) const override
+  {
+    static const OdUInt32 c[2][2] = {{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFF00}};
+    return x < 2 && y < 2 ? c[y][x] : 0;
+  }
+  bool hasPixels() const override { return pixels; }
+};
+
+// Renders the image on 0..20 x 0..20 (ten units a pixel) of a 20 x 20
+// device showing that square; answers the device's image.
+OdGsRasterImagePtr renderImage(const FourPixels& image, const std::vector<OdGePoint2d>& boundary,
+                               const std::vector<OdGePoint2d>& viewClip = {})
+{
+  Scene ctx;
+  OdGsDevicePtr device = whiteBitmapDevice(&ctx);
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 19), OdGsDCPoint(19, 0)));
+  OdGsViewPtr view = device->createView();
+  view->setView(OdGePoint3d(10, 10, 1), OdGePoint3d(10, 10, 0), OdGeVector3d::kYAxis, 20, 20);
+  if (!viewClip.empty())
+  {
+    const int n = int(viewClip.size());
+    view->setViewportClipRegion(1, &n, viewClip.data());
+  }
+  auto d = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->geometry().image(OdGePoint3d(0, 0, 0), OdGeVector3d(10, 0, 0), OdGeVector3d(0, 10, 0), &image,
+                         boundary.empty() ? nullptr : boundary.data(), OdUInt32(boundary.size()));
+  });
+  view->add(d.get(), nullptr);
+  device->addView(view.get());
+  device->update();
+  return OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+}
+} // namespace
+
+TEST(GsBitmapDevice, ImagesShowTheirPixelsWithinTheirBoundaryAndTheViewsClip)
+{
+  FourPixels image;
+  // Device rows run from the top: pixel (4, 4) lies in the image's top
+  // left quarter, (15, 15) in its bottom right one.
+  struct Probe
+  {
+    OdUInt32 x, y, rgb;
+  };
+  const std::vector<Probe> whole = {{4, 4, 0xFF0000}, {15, 4, 0x00FF00}, {4, 15, 0x0000FF}, {15, 15, 0xFFFF00}};
+  OdGsRasterImagePtr out = renderImage(image, {});
+  ASSERT_FALSE(out.isNull());
+  for (const Probe& p : whole)
+    EXPECT_EQ(out->pixelAt(p.x, p.y), p.rgb) << p.x << "," << p.y;
+
+  // A boundary around the left column (pixel units from the top left):
+  // the right half stays white.
+  out = renderImage(image, {OdGePoint2d(0, 0), OdGePoint2d(1, 0), OdGePoint2d(1, 2), OdGePoint2d(0, 2)});
+  ASSERT_FALSE(out.isNull());
+  EXPECT_EQ(out->pixelAt(4, 4), 0xFF0000u);
+  EXPECT_EQ(out->pixelAt(4, 15), 0x0000FFu);
+  EXPECT_EQ(out->pixelAt(15, 4), 0xFFFFFFu);
+  EXPECT_EQ(out->pixelAt(15, 15), 0xFFFFFFu);
+
+  // The view's clip (device pixels, the bottom half of the device) cuts
+  // the image too.
+  out = renderImage(image, {}, {OdGePoint2d(0, 10), OdGePoint2d(20, 10), OdGePoint2d(20, 20), OdGePoint2d(0, 20)});
+  ASSERT_FALSE(out.isNull());
+  EXPECT_EQ(out->pixelAt(4, 15), 0x0000FFu);
+  EXPECT_EQ(out->pixelAt(15, 15), 0xFFFF00u);
+  EXPECT_EQ(out->pixelAt(4, 4), 0xFFFFFFu);
+  EXPECT_EQ(out->pixelAt(15, 4), 0xFFFFFFu);
+
+  // Without its pixels the image shows its outline only.
+  image.pixels = false;
+  out = renderImage(image, {});
+  ASSERT_FALSE(out.isNull());
+  EXPECT_EQ(out->pixelAt(10, 10), 0xFFFFFFu);
+  EXPECT_NE(out->pixelAt(0, 10), 0xFFFFFFu);
+}
+
+TEST(GsView, PerspectiveViewsEnlargeWhatIsNearTheCamera)
+{
+  OdSmartPtr<OdGsBaseVectorizeDevice> device(new OdRxObjectImpl<OdGsBaseVectorizeDevice>(), kOdRxAttach);
+  Recorder rec;
+  device->setDestGeometry(&rec);
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 0), OdGsDCPoint(200, 200)));
+  OdGsViewPtr view = device->createView();
+  device->addView(view);
+  // Camera 10 above the target; 20 units of field on 200 pixels.
+  view->setView(OdGePoint3d(0, 0, 10), OdGePoint3d(0, 0, 0), OdGeVector3d::kYAxis, 20, 20, OdGsView::kPerspective);
+  ASSERT_TRUE(view->isPerspective());
+  const OdGeMatrix3d m = view->worldToDeviceMatrix();
+  EXPECT_NEAR((m * OdGePoint3d(5, 0, 0)).x, 150.0, 1e-9);
+  EXPECT_NEAR((m * OdGePoint3d(5, 0, 5)).x, 200.0, 1e-9);
+  EXPECT_NEAR((m * OdGePoint3d(5, 0, -10)).x, 125.0, 1e-9);
+  auto d = makeDrawable([](OdGiWorldDraw* wd) {
+    const OdGePoint3d post[2] = {OdGePoint3d(5, 0, 0), OdGePoint3d(5, 0, 5)};
+    wd->geometry().polyline(2, post);
+  });
+  view->add(d.get(), nullptr);
+  device->update();
+  const auto lines = rec.of("polyline");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(lines[0].points[0].x, 150.0, 1e-9);
+  EXPECT_NEAR(lines[0].points[1].x, 200.0, 1e-9);
+  // The same view without perspective draws the post as a dot.
+  rec.prims.clear();
+  view->setView(OdGePoint3d(0, 0, 10), OdGePoint3d(0, 0, 0), OdGeVector3d::kYAxis, 20, 20);
+  device->update();
+  ASSERT_EQ(rec.of("polyline").size(), 1u);
+  EXPECT_NEAR(rec.of("polyline")[0].points[1].x, 150.0, 1e-9);
+}
+
+TEST(GsBitmapDevice, ImageFilesShowTheirAlphaWhenTransparencyIsOn)
+{
+  // Two pixels: red but fully clear, then opaque blue.
+  const std::string path = std::string(VT_BINARY_DIR) + "/gs_alpha_" + std::to_string(::getpid()) + ".png";
+  FIBITMAP* bitmap = FreeImage_Allocate(2, 1, 32);
+  ASSERT_NE(bitmap, nullptr);
+  BYTE* row = FreeImage_GetScanLine(bitmap, 0);
+  row[FI_RGBA_RED] = 255, row[FI_RGBA_GREEN] = 0, row[FI_RGBA_BLUE] = 0, row[FI_RGBA_ALPHA] = 0;
+  row += 4;
+  row[FI_RGBA_RED] = 0, row[FI_RGBA_GREEN] = 0, row[FI_RGBA_BLUE] = 255, row[FI_RGBA_ALPHA] = 255;
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0));
+  FreeImage_Unload(bitmap);
+  for (bool transparent : {false, true})
+  {
+    OdGiRasterImageFile image(OdString("pic.png"), OdString(path.c_str()), 2, 1);
+    image.setTransparent(transparent);
+    Scene ctx;
+    OdGsDevicePtr device = whiteBitmapDevice(&ctx);
+    device->onSize(OdGsDCRect(OdGsDCPoint(0, 9), OdGsDCPoint(19, 0)));
+    OdGsViewPtr view = device->createView();
+    view->setView(OdGePoint3d(10, 5, 1), OdGePoint3d(10, 5, 0), OdGeVector3d::kYAxis, 20, 10);
+    auto d = makeDrawable([&](OdGiWorldDraw* wd) {
+      wd->geometry().image(OdGePoint3d(0, 0, 0), OdGeVector3d(10, 0, 0), OdGeVector3d(0, 10, 0), &image);
+    });
+    view->add(d.get(), nullptr);
+    device->addView(view.get());
+    device->update();
+    OdGsRasterImagePtr out = OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+    ASSERT_FALSE(out.isNull());
+    EXPECT_EQ(out->pixelAt(5, 5), transparent ? 0xFFFFFFu : 0xFF0000u) << transparent;
+    EXPECT_EQ(out->pixelAt(15, 5), 0x0000FFu) << transparent;
+  }
+  std::remove(path.c_str());
+}
+
+TEST(GsBitmapDevice, ImageFilesTakeTheirBrightnessContrastAndFade)
+{
+  // One grey pixel of level 100, on a white device.
+  const std::string path = std::string(VT_BINARY_DIR) + "/gs_adjust_" + std::to_string(::getpid()) + ".png";
+  FIBITMAP* bitmap = FreeImage_Allocate(1, 1, 24);
+  ASSERT_NE(bitmap, nullptr);
+  BYTE* px = FreeImage_GetScanLine(bitmap, 0);
+  px[FI_RGBA_RED] = px[FI_RGBA_GREEN] = px[FI_RGBA_BLUE] = 100;
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0));
+  FreeImage_Unload(bitmap);
+  struct Case
+  {
+    int brightness, contrast, fade;
+    int level;
+  };
+  const Case cases[] = {
+    {50, 50, 0, 100},      // as it is
+    {60, 50, 0, 126},      // brighter by a tenth of the range
+    {50, 100, 0, 73},      // twice as far from the middle
+    {50, 0, 0, 128},       // no contrast: the middle grey
+    {50, 50, 100, 255},    // faded away into the white background
+    {50, 50, 50, 178},     // halfway
+    {200, -5, 0, 255},     // out of range: brightest, no contrast
+  };
+  for (const Case& c : cases)
+  {
+    OdGiRasterImageFile image(OdString("grey.png"), OdString(path.c_str()), 1, 1);
+    image.setAdjustments(c.brightness, c.contrast, c.fade);
+    Scene ctx;
+    OdGsDevicePtr device = whiteBitmapDevice(&ctx);
+    device->onSize(OdGsDCRect(OdGsDCPoint(0, 9), OdGsDCPoint(9, 0)));
+    OdGsViewPtr view = device->createView();
+    view->setView(OdGePoint3d(5, 5, 1), OdGePoint3d(5, 5, 0), OdGeVector3d::kYAxis, 10, 10);
+    auto d = makeDrawable([&](OdGiWorldDraw* wd) {
+      wd->geometry().image(OdGePoint3d(0, 0, 0), OdGeVector3d(10, 0, 0), OdGeVector3d(0, 10, 0), &image);
+    });
+    view->add(d.get(), nullptr);
+    device->addView(view.get());
+    device->update();
+    OdGsRasterImagePtr out = OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+    ASSERT_FALSE(out.isNull());
+    EXPECT_NEAR(double(out->pixelAt(5, 5) & 0xFF), c.level, 1.0)
+      << c.brightness << " " << c.contrast << " " << c.fade;
+  }
+  std::remove(path.c_str());
 }

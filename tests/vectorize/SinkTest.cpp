@@ -6,6 +6,7 @@
 #include <FreeImage.h>
 
 #include "OdGeEllipArc3d.h"
+#include "OdGiRasterImageFile.h"
 #include "TextConversion.h"
 #include "VectorizeRig.h"
 
@@ -214,11 +215,16 @@ TEST(Sink, SourceImagesArePlacedFromTheirFile)
   missing.name = utf8ToOdString(folder + "/none.png");
   rig.sink().rasterImageProc(OdGePoint3d(10, 20, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0), &missing,
                              nullptr, 0);
+  // The drawing's own images name their file through the image itself.
+  OdGiRasterImageFile drawn(utf8ToOdString(folder + "/pic.png"), OdString(), 4, 2);
+  rig.sink().rasterImageProc(OdGePoint3d(10, 20, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0), &drawn, nullptr,
+                             0);
   const auto images =
     Collect<DrawImage>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImage>& { return p.images; });
-  ASSERT_EQ(1u, images.size());
+  ASSERT_EQ(2u, images.size());
   EXPECT_EQ(folder + "/pic.png", images[0].file);
   EXPECT_DOUBLE_EQ(18, std::max(images[0].corner1.x, images[0].corner2.x));
+  EXPECT_EQ(folder + "/pic.png", images[1].file);
 }
 
 TEST(Sink, ShellsAreFilledAreas)
