@@ -1617,7 +1617,22 @@ void OdDbMText::setRotation(double angle)
 OdGeVector3d OdDbMText::normal() const { return normalOf(m_groups, kMText); }
 OdDbObjectId OdDbMText::textStyle() const { return styleByName(this, m_groups.getText(7, kMText)); }
 void OdDbMText::setTextStyle(const OdDbObjectId& id) { dxfGroupsForWrite().set(7, recordNameUtf8(id), kMText); }
-double OdDbMText::lineSpacingFactor() const { return m_groups.getDouble(44, 1.0, kMText); }
+double OdDbMText::lineSpacingFactor() const
+{
+  // Column settings follow a "101 Embedded Object" group and reuse 44 for the
+  // column width: only the text's own groups before it hold the spacing.
+  const OdDbDxfGroups::Section s = m_groups.section(kMText);
+  if (!s.found())
+    return 1.0;
+  std::size_t end = m_groups.find(101, s.begin, s.end);
+  if (end == OdDbDxfGroups::npos)
+    end = s.end;
+  const std::size_t at = m_groups.find(44, s.begin, end);
+  double factor = 1.0;
+  if (at == OdDbDxfGroups::npos || !OdDbDxfGroups::parseDouble(m_groups.at(at).value, factor))
+    return 1.0;
+  return factor;
+}
 void OdDbMText::setLineSpacingFactor(double f) { dxfGroupsForWrite().setDouble(44, f, kMText); }
 int OdDbMText::flowDirection() const { return int(m_groups.getInt(72, 1, kMText)); }
 OdDbObjectIdArray OdDbMText::columnIds() const

@@ -268,6 +268,8 @@ doc.saveas(path)
   ASSERT_FALSE(db.isNull());
   OdDbEntityPtr mt = firstOf(db, "MTEXT");
   ASSERT_FALSE(mt.isNull());
+  // The column width (5, group 44 of the column settings) is not the spacing.
+  EXPECT_DOUBLE_EQ(OdDbMText::cast(mt.get())->lineSpacingFactor(), 1.0);
   Scene scene(db);
   scene.draw(mt.get());
   const auto texts = scene.rec.of("text");
