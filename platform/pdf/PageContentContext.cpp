@@ -28,6 +28,19 @@ PageContentContext::PageContentContext(PdfDocument& doc, std::shared_ptr<PdfPage
 
 PageContentContext::~PageContentContext() = default;
 
+void PageContentContext::handOver()
+{
+  if (!deflater)
+    deflater = document.streamDeflater();
+  if (!deflater)
+  {
+    handOverSize = static_cast<size_t>(-1); // written whole at the end
+    return;
+  }
+  deflater->add(content.data(), content.size());
+  content.clear();
+}
+
 void PageContentContext::numbers(std::initializer_list<double> operands, const char* name)
 {
   // The operands go straight into the stream, as number() would write them.
@@ -38,6 +51,7 @@ void PageContentContext::numbers(std::initializer_list<double> operands, const c
   }
   content += name;
   content += '\n';
+  handOverIfLarge();
 }
 
 void PageContentContext::op(const std::string& operands, const char* name)
@@ -49,6 +63,7 @@ void PageContentContext::op(const std::string& operands, const char* name)
   }
   content += name;
   content += '\n';
+  handOverIfLarge();
 }
 
 bool PageContentContext::colorInForce(ColorState& state, const char* name, double a, double b, double c, double d)
