@@ -109,21 +109,26 @@ int TRANS_BASE2::DrawLine(const DrawPoint& start, const DrawPoint& end, const Od
   UpdateExtents(true, end.x, end.y);
 
   try {
-    DrawLineShape line(start, end);
     SetPathAttributes(false);
     if (currentLines == nullptr)
       return 0;
-    FillHead(line, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
     // A bucket of many lines grows fourfold: every growth moves the records
     // made so far, and capacity never written to costs no memory.
     if (currentLines->size() == currentLines->capacity() && currentLines->size() >= 4096) {
       try {
         currentLines->reserve(currentLines->size() * 4);
       } catch (const std::exception&) {
-        // No room for four times as many: push_back grows it as usual.
+        // No room for four times as many: emplace_back grows it as usual.
       }
     }
-    currentLines->push_back(std::move(line));
+    // Made in its place: a record moved into the bucket costs as much again.
+    DrawLineShape& line = currentLines->emplace_back(start, end);
+    try {
+      FillHead(line, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
+    } catch (...) {
+      currentLines->pop_back(); // a line half made is no line
+      throw;
+    }
   } catch (...) {
     std::cout << "Problem in DrawLine" << std::endl;
   }
