@@ -278,8 +278,7 @@ int RunScene(long n, bool trueColors, long layers)
   const double cpu = CpuSeconds() - cpuStart;
   std::printf("%-10s %9ld %7ld %8.3f %8.3f %8.3f %8.3f %8.3f %12llu %5d %8.1f %8.1f %9.1f %9.1f\n", kSceneOnly.name, n,
               layers, seconds, 0.0, 0.0, seconds, cpu, 0ULL, 0, 0.0, 0.0, PeakMegabytes(), 0.0);
-  static volatile double kept;
-  kept = sum.sum;
+  asm volatile("" : : "g"(sum.sum) : "memory"); // the sum counts as used
   return 0;
 }
 
