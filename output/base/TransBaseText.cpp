@@ -197,14 +197,8 @@ int TRANS_BASE2::AddText(const TextDescription& d)
     text.italic = d.italic;
     text.decoration = d.decoration;
     text.marker = d.marker;
-    // As lines: a font of many texts grows fourfold (see DrawLine).
     std::vector<DrawText>& texts = currentFont->texts;
-    if (texts.size() == texts.capacity() && texts.size() >= 1024) {
-      try {
-        texts.reserve(texts.size() * 4);
-      } catch (const std::exception&) {
-      }
-    }
+    MakeRoomForOne(texts);
     texts.push_back(std::move(text));
 
     // The far corner of the text, estimated: a dot counts half a character and
