@@ -146,15 +146,16 @@ char* WriteTrimmedFixed(char* out, double value, int decimals)
       }
       return o;
     }
+    // Every decimal is written and the zeros at the end are then taken back:
+    // cheaper than dividing them away one by one first.
     const std::uint64_t whole = WholeUnits(units, decimals);
-    std::uint64_t fraction = units - whole * kIntegerPowersOfTen[decimals];
-    int count = decimals;
-    while (count > 0 && fraction % 10 == 0)
-    {
-      fraction /= 10;
-      --count;
-    }
-    return WriteUnits(out, std::signbit(value), whole, fraction, count);
+    const std::uint64_t fraction = units - whole * kIntegerPowersOfTen[decimals];
+    if (fraction == 0)
+      return WriteUnits(out, std::signbit(value), whole, 0, 0);
+    char* end = WriteUnits(out, std::signbit(value), whole, fraction, decimals);
+    while (end[-1] == '0') // stops at a digit: the fraction is not zero
+      --end;
+    return end;
   }
   char* end = WriteFixedNumber(out, value, decimals);
   if (std::find(out, end, '.') != end)
