@@ -146,6 +146,30 @@ char* WriteTrimmedFixed(char* out, double value, int decimals)
       }
       return o;
     }
+    // Four decimals, the page content's own, likewise.
+    if (decimals == 4)
+    {
+      const std::uint64_t whole = units / 10000;
+      const unsigned fraction = static_cast<unsigned>(units - whole * 10000);
+      char* o = out;
+      if (std::signbit(value))
+        *o++ = '-';
+      o = std::to_chars(o, o + 24, whole).ptr;
+      if (fraction != 0)
+      {
+        *o++ = '.';
+        const unsigned high = fraction / 100;
+        const unsigned low = fraction % 100;
+        o[0] = static_cast<char>('0' + high / 10);
+        o[1] = static_cast<char>('0' + high % 10);
+        o[2] = static_cast<char>('0' + low / 10);
+        o[3] = static_cast<char>('0' + low % 10);
+        o += 4;
+        while (o[-1] == '0') // stops at a digit: the fraction is not zero
+          --o;
+      }
+      return o;
+    }
     // Every decimal is written and the zeros at the end are then taken back:
     // cheaper than dividing them away one by one first.
     const std::uint64_t whole = WholeUnits(units, decimals);
