@@ -81,6 +81,46 @@ namespace
   }
 }
 
+// The decimal digits of a whole number, as to_chars writes them; written here
+// so that the two common ways below keep it inline.
+const char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                           "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                           "8081828384858687888990919293949596979899";
+[[gnu::always_inline]] inline char* WriteWhole(char* o, std::uint64_t value)
+{
+  int length;
+  if (value < 100)
+    length = value < 10 ? 1 : 2;
+  else if (value < 10000)
+    length = value < 1000 ? 3 : 4;
+  else
+  {
+    length = 5;
+    for (std::uint64_t rest = value / 100000; rest != 0; rest /= 10)
+      ++length;
+  }
+  char* const end = o + length;
+  char* p = end;
+  while (value >= 100)
+  {
+    const unsigned pair = static_cast<unsigned>(value % 100) * 2;
+    value /= 100;
+    p -= 2;
+    p[0] = kDigitPairs[pair];
+    p[1] = kDigitPairs[pair + 1];
+  }
+  if (value >= 10)
+  {
+    p[-2] = kDigitPairs[value * 2];
+    p[-1] = kDigitPairs[value * 2 + 1];
+  }
+  else
+  {
+    p[-1] = static_cast<char>('0' + value);
+  }
+  return end;
+}
+
 // The sign, the whole part and, after a point, count decimals of fraction
 // (count > 0).
 [[gnu::always_inline]] inline char* WriteUnits(char* o, bool negative, std::uint64_t whole, std::uint64_t fraction, int count)
@@ -136,7 +176,7 @@ char* WriteTrimmedFixed(char* out, double value, int decimals)
       char* o = out;
       if (std::signbit(value))
         *o++ = '-';
-      o = std::to_chars(o, o + 24, whole).ptr;
+      o = WriteWhole(o, whole);
       if (fraction != 0)
       {
         *o++ = '.';
@@ -154,7 +194,7 @@ char* WriteTrimmedFixed(char* out, double value, int decimals)
       char* o = out;
       if (std::signbit(value))
         *o++ = '-';
-      o = std::to_chars(o, o + 24, whole).ptr;
+      o = WriteWhole(o, whole);
       if (fraction != 0)
       {
         *o++ = '.';
