@@ -5,6 +5,7 @@
 //
 //   bench_output_devices [N=1000000] [--true-colors] [--layers=K] [device...]
 //                                                    devices: svg pdf simplesvg
+//                                                    (and scene, see below)
 //
 // --true-colors gives every entity (line and text) an RGB colour of its own, as
 // a drawing full of true colours does: the colour table then grows by one entry
@@ -27,6 +28,11 @@
 // runs twice: on the 16 layers, then with the same entities on 0.4 N layers
 // in random order (100 000 lines on 40 000 layers for N = 100 000), so that a
 // cost that grows with the number of layers shows in every report.
+//
+// "scene" is no device: it makes the same scene into calls that only add up
+// their arguments, so its collect column is the floor of every device's
+// collect (the random numbers, sines and texts of the scene itself). It is run
+// only when asked for.
 //
 // The files go to a scratch folder that is removed afterwards (kept with
 // VT_BENCH_KEEP set); the devices' log lines are dropped unless
@@ -102,6 +108,28 @@ const DeviceKind kDevices[] = {
   {"pdf", [] { return static_cast<TRANS_BASE2*>(new DRAWPDF); }},
   {"simplesvg", [] { return static_cast<TRANS_BASE2*>(new DRAWSIMPLESVG); }},
 };
+// The scene alone (no create function): see the head of this file.
+const DeviceKind kSceneOnly = {"scene", nullptr};
+
+// Takes the calls of the scene and only adds up what they carry, so that the
+// compiler cannot leave out the making of the scene.
+class SceneSum
+{
+public:
+  void SetLayerName(const OdString& name) { sum += name.getLength(); }
+  void SetLayerHandle(std::uint64_t handle) { sum += double(handle); }
+  void SetColor(int color) { sum += color; }
+  void SetRGBColor(int r, int g, int b) { sum += r + g + b; }
+  void SetEntityHandle(std::uint64_t handle) { sum += double(handle); }
+  void DrawLine(const DrawPoint& start, const DrawPoint& end, const OdString& lineType, double, bool, int,
+                double lineweight)
+  {
+    sum += start.x + start.y + end.x + end.y + lineweight + lineType.getLength();
+  }
+  void AddText(const TextDescription& d) { sum += d.position.x + d.position.y + d.height + d.text.getLength(); }
+
+  double sum = 0.0;
+};
 
 const DeviceKind* FindDevice(const std::string& name)
 {
@@ -113,6 +141,8 @@ const DeviceKind* FindDevice(const std::string& name)
   for (const DeviceKind& kind : kDevices)
     if (lower == kind.name)
       return &kind;
+  if (lower == kSceneOnly.name)
+    return &kSceneOnly;
   return nullptr;
 }
 
@@ -156,7 +186,8 @@ std::uint64_t BytesIn(const std::string& folder, int& files)
 // With trueColors every entity gets an RGB colour of its own instead. With
 // layers > 0 every entity goes to one of that many layers, picked at random
 // (by a generator of its own, so the geometry stays that of the other runs).
-void DrawScene(TRANS_BASE2& device, long n, bool trueColors, long layers)
+template <typename Device>
+void DrawScene(Device& device, long n, bool trueColors, long layers)
 {
   static const OdString kContinuous("CONTINUOUS");
   static const double kLineweights[] = {0.0, 25.0, 50.0, 100.0};
@@ -236,9 +267,26 @@ double Since(std::chrono::steady_clock::time_point& mark)
   return seconds;
 }
 
+// The scene alone, timed as a device's collection is.
+int RunScene(long n, bool trueColors, long layers)
+{
+  SceneSum sum;
+  const double cpuStart = CpuSeconds();
+  auto mark = std::chrono::steady_clock::now();
+  DrawScene(sum, n, trueColors, layers);
+  const double seconds = Since(mark);
+  const double cpu = CpuSeconds() - cpuStart;
+  std::printf("%-10s %9ld %7ld %8.3f %8.3f %8.3f %8.3f %8.3f %12llu %5d %8.1f %8.1f %9.1f %9.1f\n", kSceneOnly.name, n,
+              layers, seconds, 0.0, 0.0, seconds, cpu, 0ULL, 0, 0.0, 0.0, PeakMegabytes(), 0.0);
+  asm volatile("" : : "g"(sum.sum) : "memory"); // the sum counts as used
+  return 0;
+}
+
 // One device, one run, in this process. Returns the process exit status.
 int RunDevice(const DeviceKind& kind, long n, bool trueColors, long layers)
 {
+  if (kind.create == nullptr)
+    return RunScene(n, trueColors, layers);
   std::error_code ec;
   std::string pattern = (std::filesystem::temp_directory_path(ec) / "vt_bench_XXXXXX").string();
   if (ec || mkdtemp(&pattern[0]) == nullptr)
@@ -369,7 +417,8 @@ int main(int argc, char** argv)
       devices.push_back(kind);
     else
     {
-      std::fprintf(stderr, "usage: %s [N=1000000] [--true-colors] [--layers=K] [svg|pdf|simplesvg ...]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [N=1000000] [--true-colors] [--layers=K] [svg|pdf|simplesvg|scene ...]\n",
+                   argv[0]);
       return 2;
     }
   }

@@ -49,14 +49,37 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
   cmake -S . -B build-fuzz -G Ninja -DVT_FUZZ=ON -DVT_TESTS=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build build-fuzz --parallel "$jobs" --target "${targets[@]}"
-  for f in build-fuzz/tests/fuzz/fuzz_*; do
-    [ -x "$f" ] || continue
+  # The targets run side by side (each is one process on one core), half the
+  # cores at a time; their reports are printed in name order afterwards.
+  logs=$(mktemp -d)
+  fuzz_one() {
+    local f=$1 logs=$2 corpus status
     corpus=$(mktemp -d)
-    echo "-- $(basename "$f")"
-    "$f" -seed=1 -max_total_time="${VT_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -timeout=10 "$corpus" 2>&1 | tail -n 3
+    status=0
+    "$f" -seed=1 -max_total_time="${VT_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -timeout=10 "$corpus" \
+      >"$logs/$(basename "$f").log" 2>&1 || status=$?
     rm -rf "$corpus"
+    echo "$status" >"$logs/$(basename "$f").status"
+  }
+  export -f fuzz_one
+  export VT_FUZZ_SECONDS
+  find build-fuzz/tests/fuzz -maxdepth 1 -name 'fuzz_*' -type f -perm -u+x | sort |
+    xargs -P "$(( jobs > 1 ? jobs / 2 : 1 ))" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$logs"
+  failed=0
+  for status_file in "$logs"/*.status; do
+    [ -f "$status_file" ] || continue
+    name=$(basename "$status_file" .status)
+    echo "-- $name"
+    tail -n 3 "$logs/$name.log"
+    if [ "$(cat "$status_file")" != 0 ]; then
+      echo "$name failed; its report:" >&2
+      tail -n 60 "$logs/$name.log" >&2
+      failed=1
+    fi
     fuzzed=$((fuzzed + 1))
   done
+  rm -rf "$logs"
+  [ "$failed" = 0 ] || exit 1
 fi
 
 # One closing line for the whole run: any failure above has already stopped

@@ -84,12 +84,4 @@ void AddStrokeFontNames(TRANS_BASE2& device)
     device.strokeFonts.push_back(OdString(name));
 }
 
-bool IsUsableNumber(double v)
-{
-  return std::isfinite(v) && std::fabs(v) <= 1e100;
-}
 
-bool IsUsablePoint(double x, double y)
-{
-  return IsUsableNumber(x) && IsUsableNumber(y);
-}

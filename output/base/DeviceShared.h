@@ -5,6 +5,7 @@
 // Each device calls these instead of keeping its own copy, so the devices
 // cannot drift apart.
 
+#include <cmath>
 #include <string>
 
 #include "OdString.h"
@@ -46,5 +47,12 @@ void AddStrokeFontNames(TRANS_BASE2& device);
 // of them in the extents would turn the scale of the whole view into NaN, and
 // within this bound sums, differences and products of two values stay finite
 // through the fit. A primitive with any number outside it is dropped.
-bool IsUsableNumber(double v);
-bool IsUsablePoint(double x, double y);
+// Inline: asked several times for every primitive. (NaN fails the comparison.)
+inline bool IsUsableNumber(double v)
+{
+  return std::fabs(v) <= 1e100;
+}
+inline bool IsUsablePoint(double x, double y)
+{
+  return IsUsableNumber(x) && IsUsableNumber(y);
+}

@@ -164,7 +164,9 @@ class DrawNameCache
 public:
   const DrawName& Of(const std::string& text)
   {
-    if (name.str() != text)
+    // Most entities are in no block and of no class: two empty texts are
+    // settled without looking at either.
+    if (name.empty() ? !text.empty() : name.str() != text)
       name = DrawName(text);
     return name;
   }
@@ -351,6 +353,25 @@ private:
   std::unordered_map<Key, DrawFont*, KeyHash> firstFont;
   size_t indexed = 0; // fonts at the front of the list already in firstFont
 };
+
+// Room for one more record at the end of a bucket. Every growth of a bucket
+// moves the records made so far, and moving was the largest cost of collecting
+// a large drawing: past a few dozen records a bucket grows fourfold instead of
+// twofold, so its records move a third as often. The capacity never written
+// to costs address space, not memory. Without room for four times as many the
+// bucket grows as usual on the insertion that follows.
+constexpr size_t kFourfoldGrowthFrom = 64;
+template <typename Record>
+void MakeRoomForOne(std::vector<Record>& records) noexcept
+{
+  if (records.size() == records.capacity() && records.size() >= kFourfoldGrowthFrom &&
+      records.size() <= records.max_size() / 4) {
+    try {
+      records.reserve(records.size() * 4);
+    } catch (...) {
+    }
+  }
+}
 
 // All shapes of one layer in one colour, in order of arrival.
 struct DrawPath

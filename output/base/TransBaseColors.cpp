@@ -247,7 +247,10 @@ int TRANS_BASE2::SetAttributes()
   try {
     if (layerName.isEmpty())
       layerName = OdString(L"0");
-    if (layerName == lastLayerName && pathColor == currentColor && (currentPath != nullptr || inNode))
+    // The name is compared for every primitive; a name handed on from the last
+    // one shares its text, and the same text is the same name.
+    if (pathColor == currentColor && (currentPath != nullptr || inNode) &&
+        (layerName.c_str() == lastLayerName.c_str() || layerName == lastLayerName))
       return 0;
     if (currentColor == -1)
       currentColor = 7;

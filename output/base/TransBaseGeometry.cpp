@@ -109,21 +109,18 @@ int TRANS_BASE2::DrawLine(const DrawPoint& start, const DrawPoint& end, const Od
   UpdateExtents(true, end.x, end.y);
 
   try {
-    DrawLineShape line(start, end);
     SetPathAttributes(false);
     if (currentLines == nullptr)
       return 0;
-    FillHead(line, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
-    // A bucket of many lines grows fourfold: every growth moves the records
-    // made so far, and capacity never written to costs no memory.
-    if (currentLines->size() == currentLines->capacity() && currentLines->size() >= 4096) {
-      try {
-        currentLines->reserve(currentLines->size() * 4);
-      } catch (const std::exception&) {
-        // No room for four times as many: push_back grows it as usual.
-      }
+    MakeRoomForOne(*currentLines);
+    // Made in its place: a record moved into the bucket costs as much again.
+    DrawLineShape& line = currentLines->emplace_back(start, end);
+    try {
+      FillHead(line, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
+    } catch (...) {
+      currentLines->pop_back(); // a line half made is no line
+      throw;
     }
-    currentLines->push_back(std::move(line));
   } catch (...) {
     std::cout << "Problem in DrawLine" << std::endl;
   }
@@ -161,6 +158,7 @@ int TRANS_BASE2::DrawArc(const DrawPoint& centre, double radius, double startAng
     arc.startAngle = s;
     arc.endAngle = e;
     FillHead(arc, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
+    MakeRoomForOne(*currentArcs);
     currentArcs->push_back(std::move(arc));
   } catch (const std::exception& e) {
     // The arc is lost: the caller hears of it, and the log says why.
@@ -190,6 +188,7 @@ int TRANS_BASE2::DrawCircle(bool filled, const OdString& lineType, bool continuo
       circle.majorRadius = r;
       circle.filled = filled;
       FillHead(circle, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
+      MakeRoomForOne(*currentEllipses);
       currentEllipses->push_back(std::move(circle));
     }
   } catch (...) {
@@ -223,6 +222,7 @@ int TRANS_BASE2::DrawEllipse(const OdString& lineType, bool continuous, int weig
         ellipse.rotation = rotation * kRadiansToDegrees;
         ellipse.filled = false;
         FillHead(ellipse, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
+        MakeRoomForOne(*currentEllipses);
         currentEllipses->push_back(std::move(ellipse));
       }
       return 0;
@@ -245,6 +245,7 @@ int TRANS_BASE2::DrawEllipse(const OdString& lineType, bool continuous, int weig
     FillHead(poly, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
     if (!hyperlinkUrl.isEmpty())
       poly.hyperlink = odStringToUtf8(hyperlinkUrl);
+    MakeRoomForOne(*currentPolylines);
     currentPolylines->push_back(std::move(poly));
   } catch (...) {
     std::cout << "Problem in DrawEllipse" << std::endl;

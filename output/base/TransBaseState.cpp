@@ -19,18 +19,18 @@ const int kInitialColors[16][3] = {
   {0, 255, 255}, {255, 255, 255}, {192, 192, 192}, {128, 128, 128}, {128, 0, 128}, {0, 128, 0},
   {128, 0, 0},   {128, 128, 0},   {0, 0, 128},   {0, 128, 128}};
 
-// Upper-case hexadecimal digits ("%llX"); called for every entity, so
-// without the formatted-output machinery.
-std::string HexHandle(std::uint64_t handle)
+// Upper-case hexadecimal digits ("%llX") into text; called for every entity,
+// so without the formatted-output machinery and into the string it replaces.
+void AssignHexHandle(std::string& text, std::uint64_t handle)
 {
   static const char kDigits[] = "0123456789ABCDEF";
-  char text[16];
-  char* p = text + sizeof text;
+  char digits[16];
+  char* p = digits + sizeof digits;
   do {
     *--p = kDigits[handle & 0xF];
     handle >>= 4;
   } while (handle != 0);
-  return std::string(p, text + sizeof text);
+  text.assign(p, digits + sizeof digits);
 }
 
 } // namespace
@@ -209,7 +209,7 @@ void TRANS_BASE2::SetEntityHandle(const std::string& handle)
 
 void TRANS_BASE2::SetEntityHandle(std::uint64_t handle)
 {
-  entityHandle = HexHandle(handle);
+  AssignHexHandle(entityHandle, handle);
 }
 
 void TRANS_BASE2::SetBlockHandle(const std::string& handle)

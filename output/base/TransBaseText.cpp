@@ -3,6 +3,7 @@
 #include "DegreeFactor.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cwctype>
 #include <iostream>
 
@@ -44,6 +45,7 @@ std::wstring RewriteText(const std::wstring& source)
   return t;
 }
 
+
 std::string AsciiLower(std::string text)
 {
   for (char& c : text) {
@@ -51,6 +53,52 @@ std::string AsciiLower(std::string text)
       c = static_cast<char>(c - 'A' + 'a');
   }
   return text;
+}
+
+// Whether every character up to the first zero is plain ASCII: its UTF-8 is
+// then the characters themselves, and the checks below need no conversion.
+bool IsAsciiText(const wchar_t* p)
+{
+  for (; *p; ++p)
+    if (static_cast<std::uint32_t>(*p) > 0x7F)
+      return false;
+  return true;
+}
+
+// Whether the text names a referenced drawing ("xref" first, ".dwg" after it,
+// ASCII letters in either case), as its UTF-8 would say.
+bool IsDrawingLink(const OdString& text)
+{
+  const wchar_t* p = text.c_str();
+  if (!IsAsciiText(p))
+  {
+    const std::string lower = AsciiLower(odStringToUtf8(text));
+    return lower.rfind("xref", 0) == 0 && lower.find(".dwg", 4) != std::string::npos;
+  }
+  auto lowered = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c - L'A' + L'a') : c; };
+  static const wchar_t kPrefix[] = L"xref";
+  for (int i = 0; i < 4; ++i)
+    if (p[i] == 0 || lowered(p[i]) != kPrefix[i])
+      return false;
+  static const wchar_t kSuffix[] = L".dwg";
+  for (const wchar_t* q = p + 4; *q; ++q)
+  {
+    int i = 0;
+    while (i < 4 && q[i] != 0 && lowered(q[i]) == kSuffix[i])
+      ++i;
+    if (i == 4)
+      return true;
+  }
+  return false;
+}
+
+// The points of the text as its UTF-8 holds them.
+long DotCount(const std::wstring& text)
+{
+  if (text.find(L'\0') == std::wstring::npos && IsAsciiText(text.c_str()))
+    return static_cast<long>(std::count(text.begin(), text.end(), L'.'));
+  const std::string utf8 = utf32ToUtf8(text);
+  return static_cast<long>(std::count(utf8.begin(), utf8.end(), '.'));
 }
 
 OdString LowerCopy(const OdString& text)
@@ -105,8 +153,7 @@ int TRANS_BASE2::AddText(const TextDescription& d)
     if (minTextHeight > h)
       return 0;
     // Links to referenced drawings are not text.
-    const std::string lower = AsciiLower(odStringToUtf8(d.text));
-    if (lower.rfind("xref", 0) == 0 && lower.find(".dwg", 4) != std::string::npos)
+    if (IsDrawingLink(d.text))
       return 0;
     if (d.text.isEmpty())
       return 0;
@@ -150,20 +197,13 @@ int TRANS_BASE2::AddText(const TextDescription& d)
     text.italic = d.italic;
     text.decoration = d.decoration;
     text.marker = d.marker;
-    // As lines: a font of many texts grows fourfold (see DrawLine).
     std::vector<DrawText>& texts = currentFont->texts;
-    if (texts.size() == texts.capacity() && texts.size() >= 1024) {
-      try {
-        texts.reserve(texts.size() * 4);
-      } catch (const std::exception&) {
-      }
-    }
+    MakeRoomForOne(texts);
     texts.push_back(std::move(text));
 
     // The far corner of the text, estimated: a dot counts half a character and
     // only the first paragraph counts for the width.
-    const std::string utf8 = utf32ToUtf8(rewritten);
-    long dots = static_cast<long>(std::count(utf8.begin(), utf8.end(), '.'));
+    long dots = DotCount(rewritten);
     const size_t paragraph = rewritten.find(L"\\P");
     long length;
     if (paragraph == std::wstring::npos) {

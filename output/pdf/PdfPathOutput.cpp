@@ -140,7 +140,9 @@ void DRAWPDF::SetDash(const OdString& lineType, double lineTypeScale)
   // settled by a plain comparison before the case-folding one.
   // The pattern written depends on the name, its scale and the page's dash and
   // world scales: it is written again when any of them changed.
-  const bool sameName = lineType == dashLineType || lineType.iCompare(dashLineType) == 0;
+  // Records of one line type share its text, and the same text is the same name.
+  const bool sameName = lineType.c_str() == dashLineType.c_str() || lineType == dashLineType ||
+                        lineType.iCompare(dashLineType) == 0;
   if (sameName && lineTypeScale == dashLineTypeScale && dashScale == dashPageScale && worldScale == dashWorldScale)
     return;
   std::vector<double> dashes;

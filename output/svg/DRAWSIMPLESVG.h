@@ -48,7 +48,7 @@ public:
   // 0, or 1 when the file could not be written whole.
   int WriteTrailer();
   void BuildLineWidthClasses();
-  std::string LineWidthClassName(double width);
+  const std::string& LineWidthClassName(double width);
   // Dash text of a line type at scale s ("%f" lengths); false without a
   // database or a pattern of that name (ignoring case).
   bool DashArray(const OdString& lineType, std::string& text, double scale);
@@ -100,6 +100,8 @@ protected:
   // Canvas coordinates relative to the drawing origin (min x, max y).
   double OriginX() const { return allExtents.minX; }
   double OriginY() const { return allExtents.maxY; }
+  // A canvas coordinate as p2x and p2y write it, straight into the writer.
+  TrimmedNumber Coordinate(double v) const { return TrimmedNumber{v, precision}; }
   void WriteMove(const DrawPoint& p);
   // Writes the segment q -> p unless both displacements are within the path
   // tolerance; inclusive makes a displacement equal to it count as within

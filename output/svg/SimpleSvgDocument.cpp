@@ -79,15 +79,14 @@ void DRAWSIMPLESVG::BuildLineWidthClasses()
   }
 }
 
-std::string DRAWSIMPLESVG::LineWidthClassName(double width)
+const std::string& DRAWSIMPLESVG::LineWidthClassName(double width)
 {
   const auto found = widthClasses.find(width);
   if (found != widthClasses.end())
     return found->second;
   const std::string name = WidthClassName(width);
   std::cout << "**LineType: " << width << " === " << name << std::endl;
-  widthClasses.emplace(width, name);
-  return name;
+  return widthClasses.emplace(width, name).first->second;
 }
 
 bool DRAWSIMPLESVG::DashArray(const OdString& lineType, std::string& text, double scale)

@@ -28,7 +28,7 @@ void DRAWSIMPLESVG::Newline()
 void DRAWSIMPLESVG::WriteMove(const DrawPoint& p)
 {
   WriterScope out(writer);
-  out << "M" << p2x(p.x - OriginX()) << "," << p2y(OriginY() - p.y);
+  out << "M" << Coordinate(p.x - OriginX()) << "," << Coordinate(OriginY() - p.y);
 }
 
 bool DRAWSIMPLESVG::WriteSegment(const DrawPoint& q, const DrawPoint& p, bool inclusive)
@@ -43,17 +43,17 @@ bool DRAWSIMPLESVG::WriteSegment(const DrawPoint& q, const DrawPoint& p, bool in
   // Short steps are written relative to keep the file small; long ones
   // absolute, so rounding of relative steps cannot pile up over a long way.
   if (within(dy) && std::fabs(dx) < 100)
-    out << "h" << p2x(dx);
+    out << "h" << Coordinate(dx);
   else if (within(dy))
-    out << "H" << p2x(p.x - OriginX());
+    out << "H" << Coordinate(p.x - OriginX());
   else if (within(dx) && std::fabs(dy) < 100)
-    out << "v" << p2y(0.0 - dy);
+    out << "v" << Coordinate(0.0 - dy);
   else if (within(dx))
-    out << "V" << p2y(OriginY() - p.y);
+    out << "V" << Coordinate(OriginY() - p.y);
   else if (std::fabs(dx) < 100 && std::fabs(dy) < 100)
-    out << "l" << p2x(dx) << "," << p2y(0.0 - dy);
+    out << "l" << Coordinate(dx) << "," << Coordinate(0.0 - dy);
   else
-    out << "L" << p2x(p.x - OriginX()) << "," << p2y(OriginY() - p.y);
+    out << "L" << Coordinate(p.x - OriginX()) << "," << Coordinate(OriginY() - p.y);
   return true;
 }
 
@@ -299,7 +299,11 @@ int DRAWSIMPLESVG::OutputLines(std::vector<DrawLineShape>& lines)
           out << "\" />";
           Newline();
         }
-        out << "<path id=\"" << ElementId() << "\" class=\"";
+        // The id as ElementId makes it, written in place: one for every line.
+        out << "<path id=\"lm_";
+        if (uniqueIds)
+          out << idPrefix;
+        out << ++elementCounter << "\" class=\"";
         const std::string lineTypeClass = ShapeLineTypeClass(line);
         if (!lineTypeClass.empty())
           out << lineTypeClass << " ";

@@ -12,7 +12,9 @@ void DRAWSVG::ApplyContinuousSwitch(DrawShape& shape) const
 {
   if (!continuousLines)
     return;
-  shape.lineType = OdString(L"CONTINUOUS");
+  // One text shared by every shape, not a new one for each.
+  static const OdString kContinuous(L"CONTINUOUS");
+  shape.lineType = kContinuous;
   shape.continuous = true;
 }
 

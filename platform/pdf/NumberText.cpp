@@ -81,6 +81,46 @@ namespace
   }
 }
 
+// The decimal digits of a whole number, as to_chars writes them; written here
+// so that the two common ways below keep it inline.
+const char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                           "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                           "8081828384858687888990919293949596979899";
+[[gnu::always_inline]] inline char* WriteWhole(char* o, std::uint64_t value)
+{
+  int length;
+  if (value < 100)
+    length = value < 10 ? 1 : 2;
+  else if (value < 10000)
+    length = value < 1000 ? 3 : 4;
+  else
+  {
+    length = 5;
+    for (std::uint64_t rest = value / 100000; rest != 0; rest /= 10)
+      ++length;
+  }
+  char* const end = o + length;
+  char* p = end;
+  while (value >= 100)
+  {
+    const unsigned pair = static_cast<unsigned>(value % 100) * 2;
+    value /= 100;
+    p -= 2;
+    p[0] = kDigitPairs[pair];
+    p[1] = kDigitPairs[pair + 1];
+  }
+  if (value >= 10)
+  {
+    p[-2] = kDigitPairs[value * 2];
+    p[-1] = kDigitPairs[value * 2 + 1];
+  }
+  else
+  {
+    p[-1] = static_cast<char>('0' + value);
+  }
+  return end;
+}
+
 // The sign, the whole part and, after a point, count decimals of fraction
 // (count > 0).
 [[gnu::always_inline]] inline char* WriteUnits(char* o, bool negative, std::uint64_t whole, std::uint64_t fraction, int count)
@@ -136,7 +176,7 @@ char* WriteTrimmedFixed(char* out, double value, int decimals)
       char* o = out;
       if (std::signbit(value))
         *o++ = '-';
-      o = std::to_chars(o, o + 24, whole).ptr;
+      o = WriteWhole(o, whole);
       if (fraction != 0)
       {
         *o++ = '.';
@@ -146,15 +186,40 @@ char* WriteTrimmedFixed(char* out, double value, int decimals)
       }
       return o;
     }
-    const std::uint64_t whole = WholeUnits(units, decimals);
-    std::uint64_t fraction = units - whole * kIntegerPowersOfTen[decimals];
-    int count = decimals;
-    while (count > 0 && fraction % 10 == 0)
+    // Four decimals, the page content's own, likewise.
+    if (decimals == 4)
     {
-      fraction /= 10;
-      --count;
+      const std::uint64_t whole = units / 10000;
+      const unsigned fraction = static_cast<unsigned>(units - whole * 10000);
+      char* o = out;
+      if (std::signbit(value))
+        *o++ = '-';
+      o = WriteWhole(o, whole);
+      if (fraction != 0)
+      {
+        *o++ = '.';
+        const unsigned high = fraction / 100;
+        const unsigned low = fraction % 100;
+        o[0] = static_cast<char>('0' + high / 10);
+        o[1] = static_cast<char>('0' + high % 10);
+        o[2] = static_cast<char>('0' + low / 10);
+        o[3] = static_cast<char>('0' + low % 10);
+        o += 4;
+        while (o[-1] == '0') // stops at a digit: the fraction is not zero
+          --o;
+      }
+      return o;
     }
-    return WriteUnits(out, std::signbit(value), whole, fraction, count);
+    // Every decimal is written and the zeros at the end are then taken back:
+    // cheaper than dividing them away one by one first.
+    const std::uint64_t whole = WholeUnits(units, decimals);
+    const std::uint64_t fraction = units - whole * kIntegerPowersOfTen[decimals];
+    if (fraction == 0)
+      return WriteUnits(out, std::signbit(value), whole, 0, 0);
+    char* end = WriteUnits(out, std::signbit(value), whole, fraction, decimals);
+    while (end[-1] == '0') // stops at a digit: the fraction is not zero
+      --end;
+    return end;
   }
   char* end = WriteFixedNumber(out, value, decimals);
   if (std::find(out, end, '.') != end)

@@ -64,7 +64,10 @@ EStatusCode PDFWriter::EndPageContentContext(PageContentContext* context)
     if (it->second.get() != context)
       continue;
     int id = document->allocateObject();
-    document->writeStreamObject(id, "", context->GetContent());
+    if (context->deflater)
+      document->writeDeflatedStream(id, *context->deflater, context->content);
+    else
+      document->writeStreamObject(id, "", context->content);
     context->page->contentIds.push_back(id);
     openContexts.erase(it);
     return eSuccess;

@@ -1,6 +1,7 @@
 #include "PageContentContext.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "PDFUsedFont.h"
@@ -28,16 +29,51 @@ PageContentContext::PageContentContext(PdfDocument& doc, std::shared_ptr<PdfPage
 
 PageContentContext::~PageContentContext() = default;
 
+void PageContentContext::handOver()
+{
+  if (!deflater)
+    deflater = document.streamDeflater();
+  if (!deflater)
+  {
+    handOverSize = static_cast<size_t>(-1); // written whole at the end
+    return;
+  }
+  deflater->add(content.data(), content.size());
+  content.clear();
+}
+
 void PageContentContext::numbers(std::initializer_list<double> operands, const char* name)
 {
-  // The operands go straight into the stream, as number() would write them.
+  // The operands go straight into the stream, as number() would write them:
+  // the whole operation is made on the stack and appended at once, since a
+  // large page makes millions of them.
+  char text[8 * (pdfsyntax::kNumberWidth + 1) + 16];
+  char* end = text;
   for (const double value : operands)
   {
-    pdfsyntax::appendNumber(content, value, 4);
-    content += ' ';
+    if (end - text > static_cast<std::ptrdiff_t>(sizeof text - pdfsyntax::kNumberWidth - 1))
+    {
+      content.append(text, static_cast<size_t>(end - text));
+      end = text;
+    }
+    end = pdfsyntax::writeNumber(end, value, 4);
+    *end++ = ' ';
   }
-  content += name;
-  content += '\n';
+  const size_t nameLength = std::strlen(name);
+  if (nameLength < sizeof text - static_cast<size_t>(end - text))
+  {
+    std::memcpy(end, name, nameLength);
+    end += nameLength;
+    *end++ = '\n';
+    content.append(text, static_cast<size_t>(end - text));
+  }
+  else
+  {
+    content.append(text, static_cast<size_t>(end - text));
+    content += name;
+    content += '\n';
+  }
+  handOverIfLarge();
 }
 
 void PageContentContext::op(const std::string& operands, const char* name)
@@ -49,6 +85,7 @@ void PageContentContext::op(const std::string& operands, const char* name)
   }
   content += name;
   content += '\n';
+  handOverIfLarge();
 }
 
 bool PageContentContext::colorInForce(ColorState& state, const char* name, double a, double b, double c, double d)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PdfTypes.h"
+#include "PieceDeflate.h"
 
 class PdfDocument;
 class PDFUsedFont;
@@ -139,7 +140,8 @@ public:
   EStatusCode DrawImage(double x, double y, const std::string& imagePath,
                         const ImageOptions& options = ImageOptions());
 
-  // The content written so far, before compression.
+  // The content written so far, before compression, as far as it was not
+  // handed over to be compressed: all of it on a page of less than 4 MB.
   const std::string& GetContent() const { return content; }
 
 private:
@@ -154,6 +156,15 @@ private:
   };
 
   void op(const std::string& operands, const char* name);
+  // From 4 MB on, a page's content goes to a deflater as it is made (see
+  // PdfDocument::streamDeflater), so the page's making and its compression
+  // overlap and the whole content is never held.
+  void handOverIfLarge()
+  {
+    if (content.size() >= handOverSize)
+      handOver();
+  }
+  void handOver();
   // The painting operator that ends a path drawn with these options.
   void endPath(const GraphicOptions& options);
   // An operator whose operands are plain numbers (pdfsyntax::number).
@@ -170,6 +181,8 @@ private:
   PdfDocument& document;
   std::shared_ptr<PdfPageState> page;
   std::string content;
+  std::unique_ptr<pdfdeflate::StreamDeflater> deflater;
+  size_t handOverSize = size_t(4) << 20;
   PDFUsedFont* currentFont = nullptr;
   // Colours and line width set in this stream, so that figures repeating them
   // (a thousand lines of one layer) do not write them again. Forgotten at

@@ -271,18 +271,42 @@ void PdfDocument::writeStreamObject(int id, const std::string& entries, const st
 
 void PdfDocument::writeStreamInPieces(int id, const std::string& extra, const std::string& data)
 {
+  writeLongStream(id, extra, [&data](const pdfdeflate::Sink& sink) {
+    return pdfdeflate::DeflateInPieces(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                                       kStreamCompressionLevel, kParallelPieceSize, pdfdeflate::DefaultThreads(),
+                                       sink);
+  });
+}
+
+std::unique_ptr<pdfdeflate::StreamDeflater> PdfDocument::streamDeflater() const
+{
+  if (!creationSettings.CompressStreams || pdfdeflate::DefaultThreads() < 2)
+    return nullptr;
+  return std::unique_ptr<pdfdeflate::StreamDeflater>(
+    new pdfdeflate::StreamDeflater(kStreamCompressionLevel, kParallelPieceSize, pdfdeflate::DefaultThreads()));
+}
+
+void PdfDocument::writeDeflatedStream(int id, pdfdeflate::StreamDeflater& deflater, const std::string& rest)
+{
+  beginObject(id);
+  writeLongStream(id, std::string(), [&deflater, &rest](const pdfdeflate::Sink& sink) {
+    return deflater.finish(rest.data(), rest.size(), sink);
+  });
+}
+
+void PdfDocument::writeLongStream(int id, const std::string& extra,
+                                  const std::function<bool(const pdfdeflate::Sink&)>& deflate)
+{
   // As a long stream of the one-thread way: the length is an object of its
   // own, written after the stream.
   const int lengthId = allocateObject();
   write("<< /Length " + std::to_string(lengthId) + " 0 R /Filter /FlateDecode" + extra + " >>\nstream\n");
   std::uint64_t streamLength = 0;
-  const bool deflated = pdfdeflate::DeflateInPieces(
-    reinterpret_cast<const unsigned char*>(data.data()), data.size(), kStreamCompressionLevel, kParallelPieceSize,
-    pdfdeflate::DefaultThreads(), [this, &streamLength](const unsigned char* bytes, size_t size) {
-      writeBytes(reinterpret_cast<const char*>(bytes), size);
-      streamLength += size;
-      return true;
-    });
+  const bool deflated = deflate([this, &streamLength](const unsigned char* bytes, size_t size) {
+    writeBytes(reinterpret_cast<const char*>(bytes), size);
+    streamLength += size;
+    return true;
+  });
   if (!deflated)
   {
     ioFailed = true;

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "PdfTypes.h"
+#include "PieceDeflate.h"
 
 class PDFUsedFont;
 class PageContentContext;
@@ -61,6 +63,12 @@ public:
   // A stream object: `entries` are the dictionary entries besides /Length and
   // /Filter. Content is deflated when the document compresses streams.
   void writeStreamObject(int id, const std::string& entries, const std::string& data);
+  // A deflater for a stream made piece by piece (a large page's content), or
+  // null when this document does not compress streams or has one thread only:
+  // such a stream is then written whole by writeStreamObject.
+  std::unique_ptr<pdfdeflate::StreamDeflater> streamDeflater() const;
+  // The stream whose earlier bytes went to deflater, ending with `rest`.
+  void writeDeflatedStream(int id, pdfdeflate::StreamDeflater& deflater, const std::string& rest);
 
   EStatusCode writePage(PdfPageState& page);
 
@@ -82,6 +90,10 @@ public:
 private:
   // A large stream deflated on several threads (see PieceDeflate.h).
   void writeStreamInPieces(int id, const std::string& extra, const std::string& data);
+  // A deflated stream of unknown length: its /Length is an object of its own,
+  // written after it. deflate writes the zlib stream to the sink it is given.
+  void writeLongStream(int id, const std::string& extra,
+                       const std::function<bool(const pdfdeflate::Sink&)>& deflate);
   bool writeFonts();
   void abandon();
 

@@ -14,7 +14,7 @@ std::string number(double value)
   return number(value, 4);
 }
 
-void appendNumber(std::string& out, double value, int decimals)
+char* writeNumber(char* out, double value, int decimals)
 {
   if (decimals < 0)
     decimals = 0;
@@ -22,8 +22,8 @@ void appendNumber(std::string& out, double value, int decimals)
     decimals = 10;
   if (!std::isfinite(value))
   {
-    out += '0';
-    return;
+    *out = '0';
+    return out + 1;
   }
   // Readers handle reals well beyond any page size; larger values are
   // certainly broken input, kept finite so the number stays a number.
@@ -31,15 +31,20 @@ void appendNumber(std::string& out, double value, int decimals)
     value = 1e12;
   if (value < -1e12)
     value = -1e12;
-  char buffer[kNumberTextCapacity];
-  char* end = WriteTrimmedFixed(buffer, value, decimals);
+  char* end = WriteTrimmedFixed(out, value, decimals);
   // A negative value that rounds to zero is plain 0 in a content stream.
-  if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0')
+  if (end - out == 2 && out[0] == '-' && out[1] == '0')
   {
-    out += '0';
-    return;
+    *out = '0';
+    return out + 1;
   }
-  out.append(buffer, static_cast<size_t>(end - buffer));
+  return end;
+}
+
+void appendNumber(std::string& out, double value, int decimals)
+{
+  char buffer[kNumberTextCapacity];
+  out.append(buffer, static_cast<size_t>(writeNumber(buffer, value, decimals) - buffer));
 }
 
 std::string number(double value, int decimals)

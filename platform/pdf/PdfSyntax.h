@@ -2,6 +2,7 @@
 // them, and the UTF-8 conversions the text operations share.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace pdfsyntax
@@ -16,6 +17,11 @@ std::string number(double value);
 std::string number(double value, int decimals);
 // number(value, decimals) appended to out.
 void appendNumber(std::string& out, double value, int decimals);
+// The same into out, which has room for kNumberWidth bytes; returns the end.
+char* writeNumber(char* out, double value, int decimals);
+// Room for the longest number writeNumber writes (25 bytes: values are kept
+// within 1e12 and to ten decimals).
+constexpr size_t kNumberWidth = 32;
 
 // "(...)" with "(", ")" and "\" escaped and bytes below 32 or of 127 and more
 // written as octal escapes.

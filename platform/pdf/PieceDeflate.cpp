@@ -1,7 +1,10 @@
 #include "PieceDeflate.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -66,6 +69,24 @@ void DeflatePiece(Piece& piece, int level) noexcept
     piece.ok = false;
   }
 }
+
+// The two bytes of the zlib header as deflate writes them for this level (no
+// preset dictionary).
+void ZlibHeader(int level, unsigned char head[2])
+{
+  const unsigned levelFlags = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+  unsigned header = (0x78u << 8) | (levelFlags << 6);
+  header += 31 - header % 31;
+  head[0] = static_cast<unsigned char>(header >> 8);
+  head[1] = static_cast<unsigned char>(header & 0xFF);
+}
+
+bool WriteTail(uLong adler, const Sink& sink)
+{
+  const unsigned char tail[4] = {static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
+                                 static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
+  return sink(tail, 4);
+}
 } // namespace
 
 unsigned DefaultThreads()
@@ -83,11 +104,8 @@ bool DeflateInPieces(const unsigned char* data, size_t size, int level, size_t p
   pieceSize = std::max<size_t>(1, std::min<size_t>(pieceSize, size_t(1) << 30));
   threads = std::max(1u, threads);
 
-  // The zlib header as deflate writes it for this level (no preset dictionary).
-  const unsigned levelFlags = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
-  unsigned header = (0x78u << 8) | (levelFlags << 6);
-  header += 31 - header % 31;
-  const unsigned char head[2] = {static_cast<unsigned char>(header >> 8), static_cast<unsigned char>(header & 0xFF)};
+  unsigned char head[2];
+  ZlibHeader(level, head);
   if (!sink(head, 2))
     return false;
 
@@ -133,8 +151,174 @@ bool DeflateInPieces(const unsigned char* data, size_t size, int level, size_t p
     }
   } while (offset < size);
 
-  const unsigned char tail[4] = {static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
-                                 static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
-  return sink(tail, 4);
+  return WriteTail(adler, sink);
+}
+
+struct StreamDeflater::State
+{
+  // A piece with the bytes that prime its window in front of it; the bytes
+  // are dropped once it is deflated.
+  struct Job
+  {
+    std::vector<unsigned char> bytes;
+    Piece piece;
+  };
+
+  int level = 4;
+  size_t pieceSize = 1;
+  unsigned threads = 1;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Job> jobs; // a deque: jobs never move while workers hold them
+  size_t nextJob = 0;   // the first job no worker has taken
+  size_t pending = 0;   // jobs taken or waiting, not yet done
+  bool stopping = false;
+  bool finished = false;
+  std::vector<std::thread> workers;
+  std::vector<unsigned char> partial; // bytes of the next piece, not yet whole
+  std::vector<unsigned char> window;  // the last 32 KB handed over
+
+  void work()
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;)
+    {
+      changed.wait(lock, [this] { return stopping || nextJob < jobs.size(); });
+      if (nextJob >= jobs.size())
+        return;
+      Job& job = jobs[nextJob++];
+      lock.unlock();
+      DeflatePiece(job.piece, level);
+      std::vector<unsigned char>().swap(job.bytes);
+      lock.lock();
+      --pending;
+      changed.notify_all();
+    }
+  }
+
+  // Queues one piece of exactly these bytes behind the window kept so far.
+  void queue(const unsigned char* data, size_t size, bool last)
+  {
+    Job job;
+    job.bytes.reserve(window.size() + size);
+    job.bytes.insert(job.bytes.end(), window.begin(), window.end());
+    job.bytes.insert(job.bytes.end(), data, data + size);
+    job.piece.history = window.size();
+    job.piece.begin = job.bytes.data() + window.size();
+    job.piece.size = size;
+    job.piece.last = last;
+    const size_t keep = std::min(kWindow, job.bytes.size());
+    window.assign(job.bytes.end() - static_cast<std::ptrdiff_t>(keep), job.bytes.end());
+
+    std::unique_lock<std::mutex> lock(mutex);
+    if (workers.size() < threads)
+    {
+      try
+      {
+        workers.emplace_back(&State::work, this);
+      }
+      catch (...)
+      {
+        // No thread to be had: the ones there are take the work.
+      }
+    }
+    if (workers.empty())
+    {
+      // Not a single worker could start: this thread deflates the piece.
+      lock.unlock();
+      DeflatePiece(job.piece, level);
+      std::vector<unsigned char>().swap(job.bytes);
+      lock.lock();
+      jobs.push_back(std::move(job));
+      nextJob = jobs.size();
+      return;
+    }
+    // A few pieces ahead of the workers at most: the caller waits, and the
+    // bytes in hand stay a few pieces however large the stream grows.
+    changed.wait(lock, [this] { return pending < 2 * size_t(threads); });
+    jobs.push_back(std::move(job));
+    ++pending;
+    changed.notify_one();
+  }
+
+  ~State()
+  {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+    }
+    changed.notify_all();
+    for (std::thread& worker : workers)
+      worker.join();
+  }
+};
+
+StreamDeflater::StreamDeflater(int level, size_t pieceSize, unsigned threads) : state(new State)
+{
+  state->level = level;
+  state->pieceSize = std::max<size_t>(1, std::min<size_t>(pieceSize, size_t(1) << 30));
+  state->threads = std::max(1u, threads);
+}
+
+StreamDeflater::~StreamDeflater() = default;
+
+size_t StreamDeflater::pieceSize() const
+{
+  return state->pieceSize;
+}
+
+void StreamDeflater::add(const char* data, size_t size)
+{
+  State& s = *state;
+  if (s.finished)
+    return;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
+  if (!s.partial.empty())
+  {
+    const size_t take = std::min(size, s.pieceSize - s.partial.size());
+    s.partial.insert(s.partial.end(), bytes, bytes + take);
+    bytes += take;
+    size -= take;
+    if (s.partial.size() < s.pieceSize || size == 0)
+      return; // not whole yet, or whole but perhaps the last
+    s.queue(s.partial.data(), s.partial.size(), false);
+    s.partial.clear();
+  }
+  // A piece is queued only once a byte follows it: the last piece of the
+  // stream is the one finish() ends.
+  while (size > s.pieceSize)
+  {
+    s.queue(bytes, s.pieceSize, false);
+    bytes += s.pieceSize;
+    size -= s.pieceSize;
+  }
+  s.partial.assign(bytes, bytes + size);
+}
+
+bool StreamDeflater::finish(const char* data, size_t size, const Sink& sink)
+{
+  State& s = *state;
+  if (s.finished || s.level < 0 || s.level > 9)
+    return false;
+  add(data, size);
+  s.finished = true;
+  s.queue(s.partial.data(), s.partial.size(), true);
+  std::vector<unsigned char>().swap(s.partial);
+  {
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.changed.wait(lock, [&s] { return s.pending == 0; });
+  }
+  unsigned char head[2];
+  ZlibHeader(s.level, head);
+  if (!sink(head, 2))
+    return false;
+  uLong adler = 1;
+  for (const State::Job& job : s.jobs)
+  {
+    if (!job.piece.ok || !sink(job.piece.out.data(), job.piece.out.size()))
+      return false;
+    adler = adler32_combine(adler, job.piece.adler, static_cast<z_off_t>(job.piece.size));
+  }
+  return WriteTail(adler, sink);
 }
 } // namespace pdfdeflate

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace pdfdeflate
 {
@@ -24,4 +25,32 @@ unsigned DefaultThreads();
 // refused; what reached the sink is then incomplete.
 bool DeflateInPieces(const unsigned char* data, size_t size, int level, size_t pieceSize, unsigned threads,
                      const Sink& sink);
+
+// The same zlib stream for data that is still being made: whole pieces are
+// handed over as they fill and deflated on worker threads at once, so that
+// making the data and deflating it overlap, and the data handed over need not
+// be kept. finish() deflates the rest and gives the stream to the sink; for
+// the same data and piece size it is byte for byte what DeflateInPieces writes.
+class StreamDeflater
+{
+public:
+  StreamDeflater(int level, size_t pieceSize, unsigned threads);
+  ~StreamDeflater();
+  StreamDeflater(const StreamDeflater&) = delete;
+  StreamDeflater& operator=(const StreamDeflater&) = delete;
+
+  size_t pieceSize() const;
+  // Takes data[0, size) as the next bytes of the stream. Waits while the
+  // workers are more than a few pieces behind, so the bytes in hand stay
+  // bounded. Nothing may be added after finish.
+  void add(const char* data, size_t size);
+  // data[0, size) are the last bytes; writes the whole stream to sink. False
+  // when deflate failed or the sink refused (what reached the sink is then
+  // incomplete), or when called twice.
+  bool finish(const char* data, size_t size, const Sink& sink);
+
+private:
+  struct State;
+  std::unique_ptr<State> state;
+};
 } // namespace pdfdeflate

@@ -93,6 +93,34 @@ TEST(OutputColors, TableEntriesReplaceOrAppend)
   EXPECT_EQ(17u, d->colorTable.size());
 }
 
+// A name handed on from the last primitive shares its text and is settled at
+// once; a name changed in place between two primitives is a new layer.
+TEST(OutputColors, LayerNameChangedInPlaceIsALayerOfItsOwn)
+{
+  auto d = MakeDevice();
+  const DrawPoint a(0, 0), b(10, 0), c(0, 10), e(10, 10);
+  const OdString walls(L"Walls");
+  d->SetLayerName(walls);
+  d->DrawLine(a, b, Continuous(), 1, true, 0, 0);
+  d->SetLayerName(walls);
+  d->DrawLine(a, c, Continuous(), 1, true, 0, 0);
+  d->layerName += L"2";
+  d->DrawLine(b, e, Continuous(), 1, true, 0, 0);
+  d->layerName.makeUpper();
+  d->DrawLine(c, e, Continuous(), 1, true, 0, 0);
+
+  const DrawView& v = d->views.front();
+  ASSERT_EQ(3u, v.layers.size());
+  const std::pair<const wchar_t*, size_t> expected[] = {{L"Walls", 2}, {L"Walls2", 1}, {L"WALLS2", 1}};
+  auto layer = v.layers.begin();
+  for (const auto& [name, lines] : expected) {
+    EXPECT_TRUE(layer->name == OdString(name));
+    ASSERT_EQ(1u, layer->paths.size());
+    EXPECT_EQ(lines, layer->paths.front().lines.size());
+    ++layer;
+  }
+}
+
 TEST(OutputColors, RecordsAreGroupedByLayerAndColour)
 {
   auto d = MakeDevice();

@@ -52,6 +52,15 @@ TEST(DrawName, CacheGivesTheSameNameWhileTheTextStaysTheSame)
   EXPECT_TRUE(cache.Of("").empty());
 }
 
+// Empty texts are settled without a look at the name: every change between
+// empty and not must still give the text asked for.
+TEST(DrawName, CacheFollowsEveryChangeBetweenEmptyAndNot)
+{
+  DrawNameCache cache;
+  for (const char* text : {"", "", "1A", "1A", "", "2B", "", "", "1A"})
+    EXPECT_EQ(std::string(text), cache.Of(text).str()) << text;
+}
+
 TEST(DrawName, RecordsOfOneEntityShareItsNamesAndLaterEntitiesGetTheirOwn)
 {
   auto d = MakeDevice();

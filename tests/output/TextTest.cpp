@@ -55,6 +55,49 @@ TEST(OutputText, ReferenceLinksEmptyTextsAndLowTextsAreDropped)
   EXPECT_EQ(3u, TextCount(*d));
 }
 
+// Plain ASCII texts are judged without a conversion to UTF-8; every other
+// text through it. Both ways must give the same answer.
+TEST(OutputText, ReferenceLinksAreFoundInEveryKindOfText)
+{
+  const struct
+  {
+    std::wstring text;
+    bool dropped;
+  } cases[] = {
+    {L"XrEf plan.DWG", true},
+    {L"xref.dwg", true},          // the name may follow the word at once
+    {L"xre.dwg", false},
+    {L"xref a.dw", false},
+    {L"xref a.dwgx", true},       // anywhere after the word
+    {L" xref a.dwg", false},      // only at the start
+    {L"xref \u00e9t\u00e9.dwg", true},
+    {L"x\u00e9ref a.dwg", false},
+    {L"xref \u00e9t\u00e9.dw", false},
+    {std::wstring(L"xref a") + L'\0' + L".dwg", false}, // the text ends at a zero
+  };
+  for (const auto& c : cases)
+  {
+    auto d = MakeDevice();
+    d->AddText(Text(c.text.c_str()));
+    EXPECT_EQ(c.dropped ? 0u : 1u, TextCount(*d)) << std::string(c.text.begin(), c.text.end());
+  }
+}
+
+// The width estimate counts the points of the text's UTF-8: a code that is
+// no character keeps its low byte there, and a low byte of '.' is a point.
+TEST(OutputText, WidthEstimateCountsPointsOfEveryKindOfText)
+{
+  const double expected = 0.6 * 0.67 * 2 * 9; // ten characters, two points
+  for (const std::wstring& text : {std::wstring(L"01234567.."), std::wstring(L"0123456\u00e9.."),
+                                   std::wstring(L"01234567") + wchar_t(-210) + L"."})
+  {
+    auto d = MakeDevice();
+    d->AddText(Text(text.c_str(), 2.0));
+    ASSERT_EQ(1u, TextCount(*d));
+    EXPECT_NEAR(expected, d->viewExtents.maxX, 1e-9);
+  }
+}
+
 TEST(OutputText, FontsAreSharedBySizeAndTxtUsesTheDefault)
 {
   auto d = MakeDevice();

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -150,9 +151,6 @@ TEST_F(PdfContentStreamTest, LargePageIsStreamedAndPassesTheChecks)
     content->DrawPath({{next(), next()}, {next(), next()}},
                       Options(PageContentContext::eStroke, PageContentContext::eRGB, colour, 0.5 + (i / 5000)));
   }
-  const std::string written = content->GetContent();
-  EXPECT_EQ(countOf(written, " RG\n"), 200u);
-  EXPECT_EQ(countOf(written, " w\n"), 40u);
   ASSERT_EQ(writer.EndPageContentContext(content), eSuccess);
   ASSERT_EQ(writer.WritePage(&page), eSuccess);
   ASSERT_EQ(writer.EndPDF(), eSuccess);
@@ -160,7 +158,12 @@ TEST_F(PdfContentStreamTest, LargePageIsStreamedAndPassesTheChecks)
   const std::string bytes = pdfcheck::readFile(pdf);
   const size_t length = bytes.find("<< /Length 3 0 R /Filter /FlateDecode >>");
   ASSERT_NE(length, std::string::npos) << bytes.substr(0, 200);
-  EXPECT_EQ(inflatedStream(bytes, "<< /Length 3 0 R /Filter /FlateDecode >>"), written);
+  // The content went to the compressor while it was made (it outgrew 4 MB):
+  // the stream holds all of it, colour and width written once per change.
+  const std::string written = inflatedStream(bytes, "<< /Length 3 0 R /Filter /FlateDecode >>");
+  EXPECT_EQ(countOf(written, " RG\n"), 200u);
+  EXPECT_EQ(countOf(written, " w\n"), 40u);
+  EXPECT_EQ(countOf(written, " l\n"), 200000u);
   // The length object follows the stream and holds the stream's byte count.
   const size_t begin = bytes.find("stream\n", length) + 7;
   const size_t end = bytes.find("\nendstream", begin);
@@ -246,4 +249,58 @@ TEST_F(PdfContentStreamTest, PageDeflatedInPiecesIsReadToItsEnd)
   ASSERT_TRUE(pdfcheck::render(pdf, 1, raster, 10));
   EXPECT_TRUE(pdfcheck::near(raster.at(1600, 1000), 0x00C000)) << std::hex << raster.at(1600, 1000);
   EXPECT_TRUE(pdfcheck::near(raster.at(1600, 1600), 0xFFFFFF)) << std::hex << raster.at(1600, 1600);
+}
+
+// A page of more than 4 MB is compressed while it is made: the content kept in
+// hand stays small, and the stream written inflates to exactly the content the
+// same drawing gives uncompressed, read to its last figure.
+TEST_F(PdfContentStreamTest, PageCompressedWhileMadeEqualsThePlainPage)
+{
+  struct Drawn
+  {
+    std::string pdf;
+    size_t largestInHand = 0;
+  };
+  auto draw = [this](const std::string& name, bool compress) {
+    Drawn drawn;
+    drawn.pdf = folder + "/" + name;
+    PDFWriter writer;
+    EXPECT_EQ(writer.StartPDF(drawn.pdf, ePDFVersion13, LogConfiguration(), PDFCreationSettings(compress, true)),
+              eSuccess);
+    PDFPage page;
+    page.SetMediaBox(PDFRectangle(0, 0, 2000, 2000));
+    PageContentContext* content = writer.StartPageContentContext(&page);
+    std::uint64_t state = 4242;
+    auto next = [&state](double range) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      return double(state >> 40) / double(1ULL << 24) * range;
+    };
+    const Options black(PageContentContext::eStroke, PageContentContext::eRGB, 0, 0.5);
+    for (int i = 0; i < 230000; ++i)
+    {
+      content->DrawSegment(next(900), next(2000), next(900), next(2000), black);
+      drawn.largestInHand = std::max(drawn.largestInHand, content->GetContent().size());
+    }
+    content->DrawRectangle(1400, 800, 400, 400,
+                           Options(PageContentContext::eFill, PageContentContext::eRGB, 0x00C000));
+    EXPECT_EQ(writer.EndPageContentContext(content), eSuccess);
+    EXPECT_EQ(writer.WritePage(&page), eSuccess);
+    EXPECT_EQ(writer.EndPDF(), eSuccess);
+    return drawn;
+  };
+  const Drawn plain = draw("plain.pdf", false);
+  const Drawn compressed = draw("compressed.pdf", true);
+  EXPECT_GT(plain.largestInHand, 8u << 20) << "the drawing is large enough to be handed over twice";
+  EXPECT_LE(compressed.largestInHand, 5u << 20);
+
+  const std::string plainBytes = pdfcheck::readFile(plain.pdf);
+  const size_t begin = plainBytes.find(">>\nstream\n");
+  const size_t end = plainBytes.find("\nendstream", begin);
+  ASSERT_NE(end, std::string::npos);
+  const std::string expected = plainBytes.substr(begin + 10, end - begin - 10);
+  EXPECT_EQ(inflatedStream(pdfcheck::readFile(compressed.pdf), "<< /Length 3 0 R /Filter /FlateDecode >>"), expected);
+  if (!pdfcheck::toolExists("qpdf"))
+    return;
+  std::string output;
+  EXPECT_EQ(pdfcheck::run("/usr/bin/qpdf --check " + pdfcheck::shellQuote(compressed.pdf), output), 0) << output;
 }

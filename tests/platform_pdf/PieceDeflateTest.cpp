@@ -145,3 +145,79 @@ TEST(PieceDeflateTest, RefusalsAndBadLevelsAreReported)
   EXPECT_GE(pdfdeflate::DefaultThreads(), 1u);
   EXPECT_LE(pdfdeflate::DefaultThreads(), 8u);
 }
+
+namespace
+{
+// The stream of data handed to a StreamDeflater in parts of the given sizes
+// (cycled), the rest given to finish.
+std::string StreamDeflated(const std::string& data, int level, size_t pieceSize, unsigned threads,
+                           const std::vector<size_t>& parts, bool& ok)
+{
+  pdfdeflate::StreamDeflater deflater(level, pieceSize, threads);
+  size_t at = 0;
+  for (size_t i = 0; !parts.empty() && at + parts[i % parts.size()] < data.size(); ++i)
+  {
+    deflater.add(data.data() + at, parts[i % parts.size()]);
+    at += parts[i % parts.size()];
+  }
+  std::string out;
+  ok = deflater.finish(data.data() + at, data.size() - at, [&out](const unsigned char* bytes, size_t size) {
+    out.append(reinterpret_cast<const char*>(bytes), size);
+    return true;
+  });
+  return out;
+}
+} // namespace
+
+TEST(PieceDeflateTest, StreamedDataGivesTheStreamOfTheWholeData)
+{
+  struct Case
+  {
+    const char* what;
+    size_t size;
+    size_t pieceSize;
+    unsigned threads;
+    std::vector<size_t> parts;
+  };
+  const std::string text = PageLikeText(400000);
+  const Case cases[] = {
+    {"all at the end", 300000, 10000, 4, {}},
+    {"parts of whole pieces", 300000, 10000, 4, {20000}},
+    {"parts across piece ends", 300000, 10000, 4, {7777, 1, 15000}},
+    {"an exact number of pieces", 200000, 50000, 3, {50000}},
+    {"one byte past the pieces", 200001, 50000, 8, {50000}},
+    {"parts of one byte", 5000, 1000, 2, {1}},
+    {"more pieces than threads can hold", 400000, 1000, 2, {3000}},
+    {"one thread", 300000, 30000, 1, {12345}},
+    {"empty", 0, 1000, 4, {100}},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string data = text.substr(0, c.size);
+    bool ok = false;
+    const std::string streamed = StreamDeflated(data, 4, c.pieceSize, c.threads, c.parts, ok);
+    ASSERT_TRUE(ok) << c.what;
+    bool wholeOk = false;
+    EXPECT_EQ(streamed, Deflated(data, 4, c.pieceSize, c.threads, wholeOk)) << c.what;
+    EXPECT_TRUE(wholeOk) << c.what;
+    EXPECT_EQ(Inflated(streamed, data.size()), data) << c.what;
+  }
+}
+
+TEST(PieceDeflateTest, StreamRefusalsAreReported)
+{
+  const std::string text = PageLikeText(100000);
+  bool ok = true;
+  StreamDeflated(text, 12, 10000, 4, {25000}, ok);
+  EXPECT_FALSE(ok) << "a bad level";
+
+  pdfdeflate::StreamDeflater deflater(4, 10000, 4);
+  deflater.add(text.data(), 50000);
+  int calls = 0;
+  EXPECT_FALSE(deflater.finish(text.data() + 50000, 50000, [&calls](const unsigned char*, size_t) {
+    return ++calls < 2;
+  }));
+  EXPECT_EQ(calls, 2) << "a sink that refuses is called no more";
+  EXPECT_FALSE(deflater.finish(nullptr, 0, [](const unsigned char*, size_t) { return true; }))
+    << "a second finish";
+}
