@@ -5,8 +5,11 @@
 
 #include "DgDatabase.h"
 #include "Dgn8FileController.h"
+#include "DgFiler.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElement, OdRxObject)
 RX_CONS_DEFINE_MEMBERS(OdDgProxyElement, OdDgElement, OdDgProxyElement)
@@ -22,10 +25,34 @@ void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, Od
 {
   if (!record || size < OdDgRecord::kHeaderSize)
     throw OdError(eInvalidInput);
+  CDGDispHeader disp;
+  {
+    OdStreamBufPtr stream = OdFlatMemStream::create(static_cast<const void*>(record), size);
+    OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
+    disp.readFields(filer.get(), size);
+  }
   m_header = key.header;
   m_subtype = key.subtype;
   m_threeD = key.threeD;
+  m_disp = disp;
   m_record.assign(record, record + size);
+  readLinkages();
+  m_linkagesChanged = false;
+  // A record read from a file is neither new nor changed, and closed until
+  // someone opens it.
+  m_recordFlags = static_cast<OdUInt16>(m_recordFlags & OdDgRecordFlags::kKeptOnClose);
+}
+
+void OdDgElement::readLinkages()
+{
+  m_linkages.clear();
+  const OdUInt64 start = 2ull * m_disp.attributeOffset + 4ull;
+  const OdUInt64 end = 2ull * m_disp.wordsToFollow + 4ull;
+  // An attribute offset beyond the record's end leaves no linkage area; the
+  // bytes themselves are kept and written back as read.
+  if (m_disp.attributeOffset >= m_disp.wordsToFollow || end > m_record.size() || start < m_disp.size())
+    return;
+  m_linkages.fromRawArea(m_record.data() + start, static_cast<std::size_t>(end - start));
 }
 
 void OdDgElement::copyRecordFrom(const OdDgElement& other)
@@ -33,6 +60,10 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_header = other.m_header;
   m_subtype = other.m_subtype;
   m_threeD = other.m_threeD;
+  m_disp = other.m_disp;
+  m_linkages = other.m_linkages;
+  m_linkagesChanged = other.m_linkagesChanged;
+  m_recordFlags = other.m_recordFlags;
   m_record = other.m_record;
   m_xattr = other.m_xattr;
   m_children = other.m_children;
@@ -41,7 +72,24 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
 
 void OdDgElement::writeRecord(OdDgByteArray& record) const
 {
-  record = m_record;
+  if (!m_linkagesChanged)
+  {
+    record = m_record;
+    return;
+  }
+  // The fixed part as it stands, then the linkage store in its order.
+  const std::size_t fixed =
+      static_cast<std::size_t>(std::min<OdUInt64>(m_record.size(), 2ull * m_disp.attributeOffset + 4ull));
+  OdDgByteArray area;
+  OdDgLinkageMultimap store = m_linkages;
+  store.toRawArea(area, true);
+  record.assign(m_record.begin(), m_record.begin() + static_cast<std::ptrdiff_t>(fixed));
+  record.insert(record.end(), area.begin(), area.end());
+  if (record.size() & 1)
+    record.push_back(0);
+  const OdUInt32 words = static_cast<OdUInt32>((record.size() - 4) / 2);
+  for (int i = 0; i < 4 && record.size() >= 12; ++i)
+    record[8 + i] = static_cast<OdUInt8>(words >> (8 * i));
 }
 
 bool OdDgElement::patchRecord(std::size_t offset, const OdUInt8* bytes, std::size_t size)
@@ -51,6 +99,181 @@ bool OdDgElement::patchRecord(std::size_t offset, const OdUInt8* bytes, std::siz
     return false;
   std::copy(bytes, bytes + size, m_record.begin() + static_cast<std::ptrdiff_t>(offset));
   return true;
+}
+
+void OdDgElement::syncHeaderBytes()
+{
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
+  m_disp.writeFields(filer.get());
+  const OdUInt64 n = stream->tell();
+  if (m_record.size() < n)
+    m_record.resize(static_cast<std::size_t>(n), 0);
+  stream->seek(0, OdDb::kSeekFromStart);
+  stream->getBytes(m_record.data(), n);
+}
+
+void OdDgElement::setOpenMode(OdDgOpenMode mode)
+{
+  using namespace OdDgRecordFlags;
+  m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~(kOpenForRead | kOpenForWrite | kOpenForNotify));
+  switch (mode)
+  {
+  case kDgForRead:
+    m_recordFlags |= kOpenForRead;
+    break;
+  case kDgForWrite:
+    m_recordFlags |= kOpenForRead | kOpenForWrite;
+    break;
+  case kDgForNotify:
+    m_recordFlags |= kOpenForRead | kOpenForWrite | kOpenForNotify;
+    break;
+  default:
+    break;
+  }
+}
+
+OdDgOpenMode OdDgElement::openMode() const
+{
+  using namespace OdDgRecordFlags;
+  if (m_recordFlags & kOpenForWrite)
+    return kDgForWrite;
+  if (m_recordFlags & kOpenForRead)
+    return kDgForRead;
+  if (m_recordFlags & kOpenForNotify)
+    return kDgForNotify;
+  return kDgNotOpen;
+}
+
+void OdDgElement::closeRecord()
+{
+  m_recordFlags = static_cast<OdUInt16>(m_recordFlags & OdDgRecordFlags::kKeptOnClose);
+}
+
+void OdDgElement::setModified(bool modified)
+{
+  OdUInt16 bits = OdDgRecordFlags::kModified;
+  if (m_disp.hasDisplayBlock())
+    bits |= OdDgRecordFlags::kGraphicsChanged;
+  m_recordFlags = static_cast<OdUInt16>(modified ? (m_recordFlags | bits) : (m_recordFlags & ~bits));
+}
+
+namespace
+{
+// Runs a display-header setter; a success marks the element changed and
+// reaches the record bytes.
+template <class F>
+OdResult changeHeader(OdDgElement& element, CDGDispHeader& disp, F setter)
+{
+  const OdResult r = setter(disp);
+  if (r == eOk)
+    element.setModified(true);
+  return r;
+}
+} // namespace
+
+OdResult OdDgElement::setColorIndex(OdUInt32 color)
+{
+  const OdResult r = changeHeader(*this, m_disp, [&](CDGDispHeader& d) { return d.setColor(color); });
+  if (r == eOk)
+    syncHeaderBytes();
+  return r;
+}
+
+OdResult OdDgElement::setLineWeight(OdInt32 weight)
+{
+  const OdResult r = changeHeader(*this, m_disp, [&](CDGDispHeader& d) { return d.setLineWeight(weight); });
+  if (r == eOk)
+    syncHeaderBytes();
+  return r;
+}
+
+OdResult OdDgElement::setLineStyleEntryId(OdInt32 style)
+{
+  const OdResult r = changeHeader(*this, m_disp, [&](CDGDispHeader& d) { return d.setLineStyle(style); });
+  if (r == eOk)
+    syncHeaderBytes();
+  return r;
+}
+
+OdResult OdDgElement::setElementClass(OdUInt32 cls)
+{
+  const OdResult r = changeHeader(*this, m_disp, [&](CDGDispHeader& d) { return d.setElementClass(cls); });
+  if (r == eOk)
+    syncHeaderBytes();
+  return r;
+}
+
+OdResult OdDgElement::setGroupValue(OdUInt32 value)
+{
+  const OdResult r = changeHeader(*this, m_disp, [&](CDGDispHeader& d) { return d.setGroupValue(value); });
+  if (r == eOk)
+    syncHeaderBytes();
+  return r;
+}
+
+OdResult OdDgElement::setRange(const OdInt64 lowAndSizes[6], bool validate)
+{
+  const OdResult r = changeHeader(*this, m_disp, [&](CDGDispHeader& d) { return d.setRange(lowAndSizes, validate); });
+  if (r == eOk)
+    syncHeaderBytes();
+  return r;
+}
+
+OdResult OdDgElement::getGeomExtents(OdGeExtents3d& extents) const
+{
+  if (!m_disp.hasDisplayBlock())
+    return eNotApplicable;
+  double r[6];
+  m_disp.getRange(r);
+  if (!m_disp.isRangeSet() || r[3] < r[0] || r[4] < r[1] || r[5] < r[2])
+    return eInvalidExtents;
+  extents.set(OdGePoint3d(r[0], r[1], r[2]), OdGePoint3d(r[3], r[4], r[5]));
+  return eOk;
+}
+
+OdResult OdDgElement::addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_t size)
+{
+  if (size && !data)
+    return eInvalidInput;
+  OdDgLinkageBytes bytes;
+  if (id == 0)
+  {
+    // The header-only form: one word, then exactly six data bytes.
+    if (size != 6)
+      return eInvalidInput;
+    bytes.assign(8, 0);
+    std::copy(data, data + size, bytes.begin() + 2);
+  }
+  else
+  {
+    if (size > 0xFFFFu * 2u)
+      return eInvalidInput;
+    const OdUInt16 word =
+        static_cast<OdUInt16>(OdDgLinkageHeader::forSize(static_cast<OdUInt32>(size + 4), true) | OdDgLinkageHeader::kChanged);
+    bytes.assign(OdDgLinkageHeader::encodedSize(word), 0);
+    bytes[0] = static_cast<OdUInt8>(word);
+    bytes[1] = static_cast<OdUInt8>(word >> 8);
+    bytes[2] = static_cast<OdUInt8>(id);
+    bytes[3] = static_cast<OdUInt8>(id >> 8);
+    std::copy(data, data + size, bytes.begin() + 4);
+  }
+  m_linkages.insert(id, bytes);
+  m_linkagesChanged = true;
+  m_recordFlags |= OdDgRecordFlags::kLinkagesAdded;
+  setModified(true);
+  return eOk;
+}
+
+std::size_t OdDgElement::removeLinkages(OdUInt16 id)
+{
+  const std::size_t n = m_linkages.remove(id);
+  if (n)
+  {
+    m_linkagesChanged = true;
+    setModified(true);
+  }
+  return n;
 }
 
 void OdDgElement::removeChildId(const OdDgElementId& id)

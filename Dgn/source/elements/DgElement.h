@@ -6,13 +6,48 @@
 
 #include <vector>
 
+#include "DgDispHeader.h"
 #include "DgElementId.h"
 #include "DgElementRecord.h"
+#include "DgLinkageStore.h"
+#include "OdGeExtents3d.h"
+#include "OdResult.h"
 #include "OdRxClass.h"
 #include "OdRxObject.h"
 #include "OdString.h"
 
 typedef std::vector<OdUInt8> OdDgByteArray;
+class OdGiSubEntityTraits;
+
+// The record flag word of an element in memory (never stored in a file).
+namespace OdDgRecordFlags
+{
+constexpr OdUInt16 kCloneMark = 0x0001;
+constexpr OdUInt16 kGraphicsChanged = 0x0002;
+constexpr OdUInt16 kNew = 0x0004;
+constexpr OdUInt16 kOpenForRead = 0x0008;
+constexpr OdUInt16 kOpenForWrite = 0x0010;
+constexpr OdUInt16 kOpenForNotify = 0x0020;
+constexpr OdUInt16 kNotifying = 0x0040;
+constexpr OdUInt16 kUndoReplay = 0x0080;
+constexpr OdUInt16 kLinkagesAdded = 0x0100;
+constexpr OdUInt16 kModified = 0x0200;
+constexpr OdUInt16 kErased = 0x0400;
+constexpr OdUInt16 kComplex = 0x2000;
+// A new record: new, modified, open for write and read.
+constexpr OdUInt16 kNewRecord = 0x021C;
+// What closing keeps.
+constexpr OdUInt16 kKeptOnClose = 0xE001;
+} // namespace OdDgRecordFlags
+
+// Open modes as records report them.
+enum OdDgOpenMode
+{
+  kDgNotOpen = -1,
+  kDgForRead = 0,
+  kDgForWrite = 1,
+  kDgForNotify = 2
+};
 
 class OdDgElement : public OdRxObject
 {
@@ -30,6 +65,54 @@ public:
   bool is3d() const { return m_threeD; }
   bool isComplex() const { return m_header.isComplex(); }
   const OdDgElementHeader& header() const { return m_header; }
+  // The element header and display block as read (and as changed since).
+  const CDGDispHeader& displayHeader() const { return m_disp; }
+
+  // Record state. A new element is new, modified and open for write.
+  OdUInt16 recordFlags() const { return m_recordFlags; }
+  void setOpenMode(OdDgOpenMode mode);
+  OdDgOpenMode openMode() const;
+  // Keeps the clone mark and the high flags; the element is then closed.
+  void closeRecord();
+  bool isModified() const { return (m_recordFlags & OdDgRecordFlags::kModified) != 0; }
+  bool isNewObject() const { return (m_recordFlags & OdDgRecordFlags::kNew) != 0; }
+  // Sets or clears "modified"; on an element with a display block also
+  // "graphics changed".
+  void setModified(bool modified);
+
+  // Symbology of the display block; without a block: colour, weight and
+  // style by level, class 0.
+  OdUInt32 getColorIndex() const { return m_disp.getColor(); }
+  OdInt32 getLineWeight() const { return m_disp.getLineWeight(); }
+  OdInt32 getLineStyleEntryId() const { return m_disp.getLineStyle(); }
+  OdUInt32 getElementClass() const { return m_disp.getElementClass(); }
+  OdUInt32 getGroupValue() const { return m_disp.getGroupValue(); }
+  OdUInt32 getLevelEntryId() const { return m_disp.levelEntryId; }
+  // Setters answer eInvalidInput (and change nothing) for a value the record
+  // cannot hold or an element without a display block; a change marks the
+  // element modified and reaches the record bytes at once.
+  OdResult setColorIndex(OdUInt32 color);
+  OdResult setLineWeight(OdInt32 weight);
+  OdResult setLineStyleEntryId(OdInt32 style);
+  OdResult setElementClass(OdUInt32 cls);
+  OdResult setGroupValue(OdUInt32 value);
+  OdResult setRange(const OdInt64 lowAndSizes[6], bool validate);
+
+  // The stored range as extents: eNotApplicable for an element without a
+  // display block, eInvalidExtents for an inverted or unset range.
+  OdResult getGeomExtents(OdGeExtents3d& extents) const;
+  // Hands the element's symbology to drawing traits (see DgElementDraw.cpp);
+  // the result holds 0x01, and 0x10 when the element is not to be drawn.
+  OdUInt32 setAttributes(OdGiSubEntityTraits* traits) const;
+
+  // Raw attribute linkages by primary id.
+  const OdDgLinkageMultimap& linkages() const { return m_linkages; }
+  bool hasLinkage(OdUInt16 id) const { return m_linkages.has(id); }
+  // Adds `data` under a fresh header for `id` (zero-padded to the encoded
+  // size); id 0 takes exactly 6 data bytes. eInvalidInput otherwise.
+  OdResult addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_t size);
+  // Removes every linkage of the id; how many went.
+  std::size_t removeLinkages(OdUInt16 id);
 
   // Reads the element from one whole record. The base keeps the bytes; an
   // element class with fields of its own reads them here as well. Throws
@@ -55,9 +138,19 @@ public:
   void removeChildId(const OdDgElementId& id);
 
 protected:
+  // Re-reads the linkage store from the record's attribute area; the store
+  // stays empty when the header's offsets do not describe one.
+  void readLinkages();
+  // Writes the display header back into the record bytes.
+  void syncHeaderBytes();
+
   OdDgElementId m_id;
   OdDgElementId m_ownerId;
   OdDgElementHeader m_header;
+  CDGDispHeader m_disp;
+  OdDgLinkageMultimap m_linkages;
+  bool m_linkagesChanged = false;
+  OdUInt16 m_recordFlags = OdDgRecordFlags::kNewRecord;
   OdUInt32 m_subtype = 0;
   bool m_threeD = false;
   OdDgByteArray m_record;

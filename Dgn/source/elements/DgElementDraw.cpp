@@ -1,0 +1,48 @@
+// What an element hands to drawing from its own record: its symbology as
+// drawing traits. Values by level and by cell stay by-layer and by-block
+// values, so that the drawing takes them from the level and the enclosing
+// cell; the level itself is the drawing context's to resolve.
+#include "DgElement.h"
+
+#include "OdCmEntityColor.h"
+#include "OdGiDrawable.h"
+
+namespace
+{
+constexpr OdUInt32 kColorByLevel = 0xFFFFFFFFu;
+constexpr OdUInt32 kColorByCell = 0xFFFFFFFEu;
+constexpr OdUInt16 kInvisible = 0x0080;
+} // namespace
+
+OdUInt32 OdDgElement::setAttributes(OdGiSubEntityTraits* traits) const
+{
+  OdUInt32 result = 0x01;
+  if (m_disp.hasDisplayBlock() && (m_disp.getProperties() & kInvisible))
+    result |= 0x10;
+  if (!traits)
+    return result;
+
+  const OdUInt32 color = m_disp.getColor();
+  if (color == kColorByLevel)
+    traits->setTrueColor(OdCmEntityColor(OdCmEntityColor::kByLayer));
+  else if (color == kColorByCell)
+    traits->setTrueColor(OdCmEntityColor(OdCmEntityColor::kByBlock));
+  else if (color <= 255)
+  {
+    OdCmEntityColor c(OdCmEntityColor::kByDgnIndex);
+    c.setColor((OdUInt32(OdCmEntityColor::kByDgnIndex) << 24) | color);
+    traits->setTrueColor(c);
+  }
+  // Colour-book entries (above 255) need the database's colour table: the
+  // traits keep what they had.
+
+  const OdInt32 weight = m_disp.getLineWeight();
+  if (weight >= -2 && weight <= 31)
+    traits->setLineWeight(weight);          // -1 by level, -2 by cell as the kit counts them
+
+  // The record carries no transparency of its own before its linkages are
+  // decoded: opaque.
+  traits->setTransparency(OdGiTransparency::alpha(0xFF));
+  traits->setLineTypeScale(1.0);
+  return result;
+}
