@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "DgDatabase.h"
+#include "DgModule.h"
+#include "Dgn8FileController.h"
+#include "DgElement.h"
+#include "ElementFixtures.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
+#include "OdRxDictionary.h"
+
+using namespace dgel;
+
+namespace
+{
+class DgnElementFiles : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (v8Files().empty())
+      GTEST_SKIP() << "no DGN V8 test data in " << v8Folder();
+  }
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+};
+
+std::vector<OdUInt8> headThroughFiler(const OdDgByteArray& record, CDGDispHeader& head)
+{
+  OdStreamBufPtr in = OdFlatMemStream::create(static_cast<const void*>(record.data()), record.size());
+  OdDgFileFilerPtr reader = OdDgFileFiler::createObject(in.get(), nullptr);
+  head.readFields(reader.get(), record.size());
+  OdMemoryStreamPtr out = OdMemoryStream::create();
+  OdDgFileFilerPtr writer = OdDgFileFiler::createObject(out.get(), nullptr);
+  head.writeFields(writer.get());
+  std::vector<OdUInt8> bytes(static_cast<std::size_t>(out->tell()));
+  out->seek(0, OdDb::kSeekFromStart);
+  out->getBytes(bytes.data(), bytes.size());
+  return bytes;
+}
+
+void forEachElement(OdDgDatabase* db, const std::function<void(OdDgElement&)>& visit)
+{
+  db->forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (e.isNull() || dynamic_cast<OdDgModel*>(e.get()))
+      return;
+    visit(*e);
+  });
+}
+} // namespace
+
+TEST_F(DgnElementFiles, HeadersAndDisplayBlocksWriteBackAsStored)
+{
+  OdUInt64 records = 0, blocks = 0;
+  for (const std::string& path : v8Files())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    forEachElement(db.get(), [&](OdDgElement& e) {
+      const OdDgByteArray& r = e.recordBytes();
+      CDGDispHeader head;
+      const std::vector<OdUInt8> back = headThroughFiler(r, head);
+      ASSERT_LE(back.size(), r.size());
+      ASSERT_TRUE(std::equal(back.begin(), back.end(), r.begin())) << "handle " << std::hex << head.handle;
+      // The element read the same head on loading.
+      EXPECT_EQ(e.displayHeader().handle, getI64(r, 20) & 0xFFFFFFFFFFFFFFFFll);
+      EXPECT_EQ(e.displayHeader().hasDisplayBlock(), head.hasDisplayBlock());
+      if (head.hasDisplayBlock())
+      {
+        ++blocks;
+        EXPECT_EQ(e.getColorIndex(), getU32(r, 56));
+        EXPECT_EQ(static_cast<OdUInt32>(e.getLineWeight()), getU32(r, 52));
+        EXPECT_EQ(static_cast<OdUInt32>(e.getLineStyleEntryId()), getU32(r, 48));
+        EXPECT_EQ(e.getElementClass(), getU16(r, 44) & 0xFu);
+      }
+      // Unchanged elements write their records back byte for byte.
+      OdDgByteArray written;
+      e.writeRecord(written);
+      EXPECT_EQ(written, r);
+      ++records;
+    });
+  }
+  EXPECT_GT(records, 60000u);
+  EXPECT_GT(blocks, 10000u);
+}
+
+TEST_F(DgnElementFiles, LinkageAreasSplitIntoWholeLinkages)
+{
+  OdUInt64 withLinkages = 0;
+  for (const std::string& path : v8Files())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    forEachElement(db.get(), [&](OdDgElement& e) {
+      std::size_t total = 0;
+      for (const auto& kv : e.linkages().store())
+      {
+        EXPECT_GE(kv.second.size(), 4u);
+        total += kv.second.size();
+      }
+      const CDGDispHeader& h = e.displayHeader();
+      if (h.attributeOffset < h.wordsToFollow)
+        EXPECT_LE(total, 2ull * (h.wordsToFollow - h.attributeOffset));
+      if (!e.linkages().empty())
+        ++withLinkages;
+    });
+  }
+  EXPECT_GT(withLinkages, 1000u);
+}
+
+TEST_F(DgnElementFiles, TraitsOfGraphicElementsMatchTheirDisplayBlocks)
+{
+  int files = 0, graphic = 0;
+  // testDGN8.dgn holds control records only: every element it has is
+  // checked, the graphic ones come from the other file.
+  for (const char* name : {"/tika/testDGN8.dgn", "/mspython/2dMetricGeneral.dgn"})
+  {
+    const std::string path = v8Folder() + name;
+    if (!fileExists(path))
+      continue;
+    SCOPED_TRACE(path);
+    ++files;
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    forEachElement(db.get(), [&](OdDgElement& e) {
+      if (!e.displayHeader().hasDisplayBlock())
+      {
+        // Without a display block everything comes from the level.
+        RecordingTraits t;
+        e.setAttributes(&t);
+        EXPECT_EQ(t.given.colorMethod(), OdCmEntityColor::kByLayer);
+        EXPECT_EQ(t.weight, -1);
+        return;
+      }
+      ++graphic;
+      const OdDgByteArray& r = e.recordBytes();
+      RecordingTraits t;
+      const OdUInt32 flags = e.setAttributes(&t);
+      EXPECT_EQ(flags & 0x01u, 0x01u);
+      EXPECT_EQ((flags & 0x10u) != 0, (getU16(r, 44) & 0x80) != 0);
+      const OdUInt32 color = getU32(r, 56);
+      if (color == 0xFFFFFFFFu)
+        EXPECT_EQ(t.given.colorMethod(), OdCmEntityColor::kByLayer);
+      else if (color == 0xFFFFFFFEu)
+        EXPECT_EQ(t.given.colorMethod(), OdCmEntityColor::kByBlock);
+      else if (color <= 255)
+      {
+        EXPECT_EQ(t.given.colorMethod(), OdCmEntityColor::kByDgnIndex);
+        EXPECT_EQ(t.given.color() & 0xFFFFu, color);
+      }
+      else
+        EXPECT_FALSE(t.colorSet);
+      const OdInt32 weight = static_cast<OdInt32>(getU32(r, 52));
+      if (weight >= -2 && weight <= 31)
+        EXPECT_EQ(t.weight, weight);
+    });
+  }
+  if (!files)
+    GTEST_SKIP() << "testDGN8.dgn and 2dMetricGeneral.dgn are absent";
+  EXPECT_GT(graphic, 0);
+}
+
+TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
+{
+  OdUInt64 compared = 0;
+  for (const std::string& path : v8Files())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path), true);
+    std::vector<OdDgElementId> pending;
+    db->forEachStub([&](OdDgElementStub& stub) {
+      if (stub.hasFlag(OdDgStubFlags::kRestorePending))
+        pending.push_back(OdDgElementId(&stub));
+    });
+    for (const OdDgElementId& id : pending)
+    {
+      OdGeExtents3d before;
+      const OdResult unloaded = odDgGetUnloadedElementExtents(id, before);
+      OdDgElementPtr e = id.openObject();
+      ASSERT_TRUE(e.get());
+      OdGeExtents3d after;
+      const OdResult loaded = e->getGeomExtents(after);
+      const int type = e->getElementType();
+      if (type == 90 || type == 100)
+        continue;                   // their ranges are not ranges
+      EXPECT_EQ(unloaded == eOk, loaded == eOk) << std::hex << id.getHandle();
+      if (unloaded == eOk && loaded == eOk)
+      {
+        EXPECT_EQ(before.minPoint(), after.minPoint());
+        EXPECT_EQ(before.maxPoint(), after.maxPoint());
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 1000u);
+}
