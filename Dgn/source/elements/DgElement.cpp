@@ -17,9 +17,16 @@ RX_CONS_DEFINE_MEMBERS(OdDgComplexProxyElement, OdDgElement, OdDgComplexProxyEle
 RX_CONS_DEFINE_MEMBERS(OdDgProxyGraphicsElement, OdDgElement, OdDgProxyGraphicsElement)
 RX_CONS_DEFINE_MEMBERS(OdDgComplexProxyGraphicsElement, OdDgElement, OdDgComplexProxyGraphicsElement)
 RX_CONS_DEFINE_MEMBERS(OdDgModel, OdDgElement, OdDgModel)
-#define DG_ELEMENT_CLASS(Name, Type, Column) RX_CONS_DEFINE_MEMBERS(Name, OdDgElement, Name)
+// Abstract bases answer an empty object rather than an error, so that a
+// caller creating by descriptor can fall back without a catch.
+#define DG_ABSTRACT_CLASS(Name, Parent)                                                           \
+  RX_DEFINE_CLASS_MEMBERS(Name, Parent, #Name, true)                                              \
+  OdRxObjectPtr Name::pseudoConstructor() { return OdRxObjectPtr(); }                             \
+  OdSmartPtr<Name> Name::createObject() { return OdSmartPtr<Name>(); }
+#define DG_ELEMENT_CLASS(Name, Parent, Type, Column) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
 #include "DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
+#undef DG_ABSTRACT_CLASS
 
 void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
 {
@@ -72,6 +79,17 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
 
 void OdDgElement::writeRecord(OdDgByteArray& record) const
 {
+  if (m_record.empty())
+  {
+    // A new element: its head alone.
+    OdMemoryStreamPtr stream = OdMemoryStream::create(256);
+    OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
+    m_disp.writeFields(filer.get());
+    record.resize(static_cast<std::size_t>(stream->tell()));
+    stream->seek(0, OdDb::kSeekFromStart);
+    stream->getBytes(record.data(), record.size());
+    return;
+  }
   if (!m_linkagesChanged)
   {
     record = m_record;
@@ -103,7 +121,7 @@ bool OdDgElement::patchRecord(std::size_t offset, const OdUInt8* bytes, std::siz
 
 void OdDgElement::syncHeaderBytes()
 {
-  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  OdMemoryStreamPtr stream = OdMemoryStream::create(256);
   OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
   m_disp.writeFields(filer.get());
   const OdUInt64 n = stream->tell();
@@ -111,6 +129,34 @@ void OdDgElement::syncHeaderBytes()
     m_record.resize(static_cast<std::size_t>(n), 0);
   stream->seek(0, OdDb::kSeekFromStart);
   stream->getBytes(m_record.data(), n);
+}
+
+void OdDgElement::initNewRecord(int type, int column, bool graphic)
+{
+  m_disp = CDGDispHeader();
+  m_disp.type = static_cast<OdInt16>(type);
+  m_header.type = static_cast<OdInt16>(type);
+  const bool byDimension = odDgElementColumn(type, 0, true) == 1;
+  m_subtype = byDimension ? 0u : static_cast<OdUInt32>(column);
+  m_threeD = false;
+  if (graphic)
+  {
+    m_disp.createDisplayBlock();
+    m_disp.levelEntryId = 64;
+    m_threeD = byDimension && column == 1;
+    m_disp.setPropertyBit(11, m_threeD);
+  }
+  else
+  {
+    m_disp.levelEntryId = m_subtype;
+    m_disp.wordsToFollow = m_disp.attributeOffset = (CDGDispHeader::kHeaderSize - 4) / 2;
+  }
+  m_header.flags = m_disp.flags;
+  m_header.wordsToFollow = m_disp.wordsToFollow;
+  m_header.attributeOffset = m_disp.attributeOffset;
+  m_header.levelOrSubtype = m_disp.levelEntryId;
+  m_record.clear();
+  m_linkages.clear();
 }
 
 void OdDgElement::setOpenMode(OdDgOpenMode mode)

@@ -4,6 +4,7 @@
 // no field reader of its own is still written back byte for byte.
 #pragma once
 
+#include <type_traits>
 #include <vector>
 
 #include "DgDispHeader.h"
@@ -143,6 +144,10 @@ protected:
   void readLinkages();
   // Writes the display header back into the record bytes.
   void syncHeaderBytes();
+  // The head of a new element of a class: its type, slot as subtype where
+  // the type has subtypes, and for graphic classes a display block on
+  // level 64 (3D for slot 1 of the types chosen by dimension).
+  void initNewRecord(int type, int column, bool graphic);
 
   OdDgElementId m_id;
   OdDgElementId m_ownerId;
@@ -211,10 +216,22 @@ typedef OdSmartPtr<OdDgModel> OdDgModelPtr;
 
 // The classes of the element vocabulary: each is an element whose fields
 // stay in its record until the element core gives it readers of its own.
-#define DG_ELEMENT_CLASS(Name, Type, Column)                                                      \
-  class Name : public OdDgElement                                                                 \
+// Abstract bases make nothing through their descriptors; a new element of a
+// concrete class carries its element type, and a graphic one a display
+// block (3D for the 3D classes).
+#define DG_ABSTRACT_CLASS(Name, Parent)                                                           \
+  class Name : public Parent                                                                      \
   {                                                                                               \
     RX_DECLARE_MEMBERS(Name);                                                                     \
   };
+#define DG_ELEMENT_CLASS(Name, Parent, Type, Column)                                              \
+  class Name : public Parent                                                                      \
+  {                                                                                               \
+    RX_DECLARE_MEMBERS(Name);                                                                     \
+                                                                                                  \
+  public:                                                                                         \
+    Name() { initNewRecord(Type, Column, std::is_base_of<OdDgGraphicsElement, Name>::value); }    \
+  };
 #include "DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
+#undef DG_ABSTRACT_CLASS

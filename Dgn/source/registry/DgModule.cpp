@@ -94,9 +94,11 @@ void odDgInitialize()
         odrxSysRegistry()->remove(OdString("OdDgEditor"));
       });
     }
-#define DG_ELEMENT_CLASS(Name, Type, Column) registerElementClass<Name>(Type, Column);
+#define DG_ABSTRACT_CLASS(Name, Parent) registerClass<Name>();
+#define DG_ELEMENT_CLASS(Name, Parent, Type, Column) registerElementClass<Name>(Type, Column);
 #include "DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
+#undef DG_ABSTRACT_CLASS
   }
   catch (...)
   {
