@@ -1,7 +1,7 @@
 // One DGN element record from untrusted bytes: its key, its head and
 // display block, its linkage area, the symbology setters, extents, and the
 // record written back and read again. The whole input is also split as a
-// bare linkage area.
+// bare linkage area and as an X-attribute set.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "DgElement.h"
 #include "DgElementTypeTable.h"
 #include "DgModule.h"
+#include "DgXAttributes.h"
 #include "OdError.h"
 
 namespace
@@ -35,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   OdDgByteArray area;
   bare.toRawArea(area, true);
   if (area.size() > size)
+    __builtin_trap();
+  OdDgRawXAttributeSet set;
+  if (set.parse(data, size) && set.toBytes().size() > size + 24)
     __builtin_trap();
   try
   {

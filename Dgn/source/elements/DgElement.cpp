@@ -322,6 +322,75 @@ std::size_t OdDgElement::removeLinkages(OdUInt16 id)
   return n;
 }
 
+namespace
+{
+// The element's stored set; false for a damaged one.
+bool readXAttributeSet(const OdDgByteArray& bytes, OdDgRawXAttributeSet& set)
+{
+  if (bytes.empty())
+    return true;
+  return set.parse(bytes.data(), bytes.size());
+}
+} // namespace
+
+bool OdDgElement::hasXAttribute(OdUInt32 handlerId) const
+{
+  OdDgRawXAttributeSet set;
+  return readXAttributeSet(m_xattr, set) && set.has(handlerId);
+}
+
+std::vector<OdDgXAttributeEntry> OdDgElement::getXAttributes(OdUInt32 handlerId) const
+{
+  std::vector<OdDgXAttributeEntry> out;
+  OdDgRawXAttributeSet set;
+  if (readXAttributeSet(m_xattr, set))
+    for (const OdDgXAttributeEntry* e : set.find(handlerId))
+      out.push_back(*e);
+  return out;
+}
+
+std::vector<OdDgXAttributeEntry> OdDgElement::getAllXAttributes() const
+{
+  OdDgRawXAttributeSet set;
+  if (!readXAttributeSet(m_xattr, set))
+    return {};
+  return set.entries();
+}
+
+OdUInt32 OdDgElement::addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdDgByteArray& data)
+{
+  OdDgRawXAttributeSet set;
+  if (!readXAttributeSet(m_xattr, set))
+    throw OdError(eInvalidInput);
+  if (m_xattr.empty())
+    set.setOwnerHandle(m_id.getHandle() ? m_id.getHandle() : m_disp.handle);
+  OdDgXAttributeEntry entry;
+  entry.handlerId = handlerId;
+  entry.xAttributeId = xAttributeId;
+  entry.data = data;
+  set.add(entry);
+  // Built whole before it replaces the stored set.
+  OdDgByteArray bytes = set.toBytes();
+  m_xattr.swap(bytes);
+  setModified(true);
+  return set.entries().back().xAttributeId;
+}
+
+std::size_t OdDgElement::removeXAttributes(OdUInt32 handlerId)
+{
+  OdDgRawXAttributeSet set;
+  if (m_xattr.empty() || !readXAttributeSet(m_xattr, set))
+    return 0;
+  const std::size_t n = set.remove(handlerId);
+  if (n)
+  {
+    OdDgByteArray bytes = set.toBytes();
+    m_xattr.swap(bytes);
+    setModified(true);
+  }
+  return n;
+}
+
 void OdDgElement::removeChildId(const OdDgElementId& id)
 {
   m_children.erase(std::remove(m_children.begin(), m_children.end(), id), m_children.end());

@@ -11,6 +11,7 @@
 #include "DgElementId.h"
 #include "DgElementRecord.h"
 #include "DgLinkageStore.h"
+#include "DgXAttributes.h"
 #include "OdGeExtents3d.h"
 #include "OdResult.h"
 #include "OdRxClass.h"
@@ -132,6 +133,18 @@ public:
   // The element's X-attribute set in its stored form, empty when it has none.
   const OdDgByteArray& xAttributeSet() const { return m_xattr; }
   void setXAttributeSet(const OdDgByteArray& set) { m_xattr = set; }
+
+  // X-attributes by handler id, read from the stored set (none when the
+  // element has no set or its set is damaged).
+  bool hasXAttribute(OdUInt32 handlerId) const;
+  std::vector<OdDgXAttributeEntry> getXAttributes(OdUInt32 handlerId) const;
+  std::vector<OdDgXAttributeEntry> getAllXAttributes() const;
+  // Adds one X-attribute (id 0: the next free id of the handler) and
+  // answers the id it got. A damaged stored set is not overwritten:
+  // OdError(eInvalidInput).
+  OdUInt32 addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdDgByteArray& data);
+  // Removes every X-attribute of the handler; how many went.
+  std::size_t removeXAttributes(OdUInt32 handlerId);
 
   // Components of a complex element, in record order.
   const std::vector<OdDgElementId>& childIds() const { return m_children; }
