@@ -5,6 +5,7 @@
 #include "DgDatabase.h"
 #include "DgModule.h"
 #include "Dgn8FileController.h"
+#include "DgComplexTree.h"
 #include "DgElement.h"
 #include "ElementFixtures.h"
 #include "OdFlatMemStream.h"
@@ -199,4 +200,32 @@ TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
     }
   }
   EXPECT_GT(compared, 1000u);
+}
+
+TEST_F(DgnElementFiles, DescendantCountsEqualTheStoredCounts)
+{
+  OdUInt64 complexes = 0;
+  for (const bool partial : {false, true})
+  {
+    for (const std::string& path : v8Files())
+    {
+      SCOPED_TRACE(path);
+      OdDgDatabasePtr db = services->createDatabase();
+      db->readFile(OdString(path), partial);
+      db->forEachStub([&](OdDgElementStub& stub) {
+        // Only elements already in memory: the walk must not load the
+        // components that wait behind placeholders.
+        if (stub.hasFlag(OdDgStubFlags::kRestorePending) || stub.hasFlag(OdDgStubFlags::kErased))
+          return;
+        OdDgElement* e = dynamic_cast<OdDgElement*>(stub.object.get());
+        if (!e || !e->isComplex() || dynamic_cast<OdDgModel*>(e))
+          return;
+        OdDgRecordKey key;
+        key.read(e->recordBytes().data(), e->recordBytes().size(), 0);
+        EXPECT_EQ(odDgCountDescendants(*e, false), key.childCount) << std::hex << stub.handle;
+        ++complexes;
+      });
+    }
+  }
+  EXPECT_GT(complexes, 100u);
 }

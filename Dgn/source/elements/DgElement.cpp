@@ -266,6 +266,17 @@ OdResult OdDgElement::setRange(const OdInt64 lowAndSizes[6], bool validate)
   return r;
 }
 
+OdResult OdDgElement::setLevelEntryId(OdUInt32 level)
+{
+  if (!m_disp.hasDisplayBlock())
+    return eInvalidInput;
+  m_disp.levelEntryId = level;
+  m_header.levelOrSubtype = level;
+  setModified(true);
+  syncHeaderBytes();
+  return eOk;
+}
+
 OdResult OdDgElement::getGeomExtents(OdGeExtents3d& extents) const
 {
   if (!m_disp.hasDisplayBlock())
@@ -320,6 +331,95 @@ std::size_t OdDgElement::removeLinkages(OdUInt16 id)
     setModified(true);
   }
   return n;
+}
+
+bool OdDgElement::hasChild(const OdDgElementId& id) const
+{
+  return std::find(m_children.begin(), m_children.end(), id) != m_children.end();
+}
+
+namespace
+{
+// The array position of the component counted `index`, or npos.
+std::size_t arrayPosition(const std::vector<OdDgElementId>& ids, int index, bool skipErased)
+{
+  if (index < 0)
+    return std::string::npos;
+  int counted = 0;
+  for (std::size_t i = 0; i < ids.size(); ++i)
+  {
+    if (skipErased && ids[i].isErased())
+      continue;
+    if (counted++ == index)
+      return i;
+  }
+  return std::string::npos;
+}
+} // namespace
+
+int OdDgElement::indexOfChild(const OdDgElementId& id, bool skipErased) const
+{
+  int counted = 0;
+  for (const OdDgElementId& c : m_children)
+  {
+    if (skipErased && c.isErased())
+      continue;
+    if (c == id)
+      return counted;
+    ++counted;
+  }
+  return -1;
+}
+
+OdDgElementId OdDgElement::childAt(int index, bool skipErased) const
+{
+  const std::size_t at = arrayPosition(m_children, index, skipErased);
+  return at == std::string::npos ? OdDgElementId() : m_children[at];
+}
+
+bool OdDgElement::removeChildAt(int index, bool skipErased)
+{
+  const std::size_t at = arrayPosition(m_children, index, skipErased);
+  if (at == std::string::npos)
+    return false;
+  m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(at));
+  return true;
+}
+
+void OdDgElement::insertChildAt(int index, const OdDgElementId& id, bool skipErased)
+{
+  std::size_t at = arrayPosition(m_children, index, skipErased);
+  if (at == std::string::npos)
+    at = m_children.size();
+  // Other occurrences go; the place is kept as it was counted.
+  std::vector<OdDgElementId> kept;
+  kept.reserve(m_children.size() + 1);
+  for (std::size_t i = 0; i <= m_children.size(); ++i)
+  {
+    if (i == at)
+      kept.push_back(id);
+    if (i < m_children.size() && m_children[i] != id)
+      kept.push_back(m_children[i]);
+  }
+  m_children.swap(kept);
+}
+
+bool OdDgElement::replaceChildAt(int index, const OdDgElementId& id, bool skipErased)
+{
+  const std::size_t at = arrayPosition(m_children, index, skipErased);
+  if (at == std::string::npos)
+    return false;
+  std::vector<OdDgElementId> kept;
+  kept.reserve(m_children.size());
+  for (std::size_t i = 0; i < m_children.size(); ++i)
+  {
+    if (i == at)
+      kept.push_back(id);
+    else if (m_children[i] != id)
+      kept.push_back(m_children[i]);
+  }
+  m_children.swap(kept);
+  return true;
 }
 
 namespace

@@ -99,6 +99,9 @@ public:
   OdResult setElementClass(OdUInt32 cls);
   OdResult setGroupValue(OdUInt32 value);
   OdResult setRange(const OdInt64 lowAndSizes[6], bool validate);
+  // The level of a graphic element; eInvalidInput without a display block
+  // (the same field holds the subtype of other records).
+  OdResult setLevelEntryId(OdUInt32 level);
 
   // The stored range as extents: eNotApplicable for an element without a
   // display block, eInvalidExtents for an inverted or unset range.
@@ -150,6 +153,18 @@ public:
   const std::vector<OdDgElementId>& childIds() const { return m_children; }
   void appendChildId(const OdDgElementId& id) { m_children.push_back(id); }
   void removeChildId(const OdDgElementId& id);
+  bool hasChild(const OdDgElementId& id) const;
+  // Positions count the components in order, passing over erased ones when
+  // asked. -1 / null / false when the position is not there.
+  int indexOfChild(const OdDgElementId& id, bool skipErased) const;
+  OdDgElementId childAt(int index, bool skipErased) const;
+  bool removeChildAt(int index, bool skipErased);
+  // Puts `id` at the position (the end when the position is past the
+  // counted components); any other occurrence of it goes, so that it is
+  // listed once.
+  void insertChildAt(int index, const OdDgElementId& id, bool skipErased);
+  // Replaces the component at the position; false when it is not there.
+  bool replaceChildAt(int index, const OdDgElementId& id, bool skipErased);
 
 protected:
   // Re-reads the linkage store from the record's attribute area; the store

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+#include "DgComplexTree.h"
+#include "DgModule.h"
+
+namespace
+{
+// Elements bound to stubs of their own, outside any database.
+class Tree : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  std::deque<OdDgElementStub> stubs;
+
+  OdDgElementId make(OdRxClass* cls)
+  {
+    stubs.emplace_back();
+    OdDgElementStub& s = stubs.back();
+    s.handle = stubs.size();
+    OdDgElementPtr e = OdDgElement::cast(cls->create().get());
+    e->setElementId(OdDgElementId(&s));
+    s.object = e.get();
+    return OdDgElementId(&s);
+  }
+  OdDgElementId cell() { return make(OdDgCellHeader2d::desc()); }
+  OdDgElementId line() { return make(OdDgLine2d::desc()); }
+  OdDgElement& el(const OdDgElementId& id) { return *static_cast<OdDgElement*>(id.stub()->object.get()); }
+  void adopt(const OdDgElementId& parent, std::initializer_list<OdDgElementId> children)
+  {
+    for (const OdDgElementId& c : children)
+      el(parent).appendChildId(c);
+  }
+  void TearDown() override
+  {
+    // The stubs hold the elements; break the links before they go.
+    for (OdDgElementStub& s : stubs)
+      s.object.release();
+  }
+};
+} // namespace
+
+TEST_F(Tree, CountsEveryComponentOnceEvenInCyclesAndDuplicates)
+{
+  const OdDgElementId root = cell(), inner = cell(), a = line(), b = line(), c = line(), d = line();
+  adopt(root, {a, inner});
+  adopt(inner, {b, c, d});
+  EXPECT_EQ(odDgCountDescendants(el(root), false), 5u);
+  d.stub()->setFlag(OdDgStubFlags::kErased);
+  EXPECT_EQ(odDgCountDescendants(el(root), true), 4u);
+  EXPECT_EQ(odDgCountDescendants(el(root), false), 5u);
+  d.stub()->clearFlag(OdDgStubFlags::kErased);
+
+  // The inner cell names the root and itself, and the root names a twice.
+  adopt(inner, {root, inner});
+  adopt(root, {a});
+  EXPECT_EQ(odDgCountDescendants(el(root), false), 5u);
+  int visited = 0;
+  odDgVisitDescendants(el(root), false, [&](OdDgElement&) { ++visited; });
+  EXPECT_EQ(visited, 5);
+}
+
+TEST_F(Tree, DeepChainsStopAtTheDepthLimit)
+{
+  const OdDgElementId root = cell();
+  OdDgElementId parent = root;
+  for (int i = 0; i < 500; ++i)
+  {
+    const OdDgElementId next = cell();
+    adopt(parent, {next});
+    parent = next;
+  }
+  EXPECT_EQ(odDgCountDescendants(el(root), false), static_cast<OdUInt32>(OdDgComplexTree::kMaxDepth));
+  int visited = 0;
+  odDgVisitDescendants(el(root), false, [&](OdDgElement&) { ++visited; });
+  EXPECT_EQ(visited, OdDgComplexTree::kMaxDepth);
+}
+
+TEST_F(Tree, LevelsReachEveryGraphicComponent)
+{
+  const OdDgElementId root = cell(), inner = cell(), a = line(), b = line();
+  const OdDgElementId poles = make(OdDgBSplinePoles2d::desc());
+  adopt(root, {a, inner, poles});
+  adopt(inner, {b, root});
+  ASSERT_EQ(odDgSetLevelEntryIdDeep(el(root), 7), eOk);
+  for (const OdDgElementId& id : {root, inner, a, b})
+    EXPECT_EQ(el(id).getLevelEntryId(), 7u);
+  EXPECT_NE(el(poles).getLevelEntryId(), 7u);          // not graphic: its field is a subtype
+  EXPECT_EQ(odDgSetLevelEntryIdDeep(el(poles), 7), eInvalidInput);
+}
+
+TEST_F(Tree, ComponentPositions)
+{
+  const OdDgElementId root = cell(), a = line(), b = line(), c = line(), d = line(), e = line();
+  adopt(root, {a, b, c, d});
+  OdDgElement& r = el(root);
+  EXPECT_EQ(r.indexOfChild(c, false), 2);
+  EXPECT_EQ(r.childAt(3, false), d);
+  EXPECT_TRUE(r.childAt(4, false).isNull());
+  EXPECT_TRUE(r.childAt(-1, false).isNull());
+
+  // Replacing component 1 by component 3 leaves it once, at 1.
+  ASSERT_TRUE(r.replaceChildAt(1, d, false));
+  EXPECT_EQ(r.childIds(), (std::vector<OdDgElementId>{a, d, c}));
+  EXPECT_FALSE(r.replaceChildAt(5, e, false));
+
+  // Inserting moves an existing component; past the end appends.
+  r.insertChildAt(0, c, false);
+  EXPECT_EQ(r.childIds(), (std::vector<OdDgElementId>{c, a, d}));
+  r.insertChildAt(10, e, false);
+  EXPECT_EQ(r.childIds(), (std::vector<OdDgElementId>{c, a, d, e}));
+
+  // Erased components do not count toward positions when skipped.
+  a.stub()->setFlag(OdDgStubFlags::kErased);
+  EXPECT_EQ(r.indexOfChild(d, true), 1);
+  EXPECT_EQ(r.childAt(1, true), d);
+  r.insertChildAt(1, b, true);
+  EXPECT_EQ(r.childIds(), (std::vector<OdDgElementId>{c, a, b, d, e}));
+  EXPECT_TRUE(r.removeChildAt(1, true));
+  EXPECT_EQ(r.childIds(), (std::vector<OdDgElementId>{c, a, d, e}));
+  EXPECT_FALSE(r.removeChildAt(9, true));
+  EXPECT_TRUE(r.hasChild(a));
+}
