@@ -68,6 +68,7 @@ public:
   OdCmEntityColor given;
   bool colorSet = false;
   int weight = -100;
+  OdGiTransparency transparencyGiven;
   void setColor(OdUInt16) override {}
   void setTrueColor(const OdCmEntityColor& c) override
   {
@@ -82,7 +83,7 @@ public:
   void setLineTypeScale(double) override {}
   void setThickness(double) override {}
   void setPlotStyleName(OdDbStub*) override {}
-  void setTransparency(const OdGiTransparency&) override {}
+  void setTransparency(const OdGiTransparency& t) override { transparencyGiven = t; }
   void setDrawFlags(OdUInt32) override {}
   void setMaterial(OdDbStub*) override {}
   OdUInt16 color() const override { return 0; }

@@ -201,3 +201,46 @@ TEST_F(DgElementRecord, TraitsFollowTheDisplayBlock)
   putU16(hidden, 44, 0x0080);
   EXPECT_EQ(loadRecord(hidden)->setAttributes(nullptr), 0x11u);
 }
+
+TEST_F(DgElementRecord, ThicknessTransparencyAndLineStyleScale)
+{
+  struct Case
+  {
+    OdInt16 type;
+    bool takesThickness;
+  } cases[] = {{3, true}, {7, false}, {33, false}, {35, false}, {17, true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.type);
+    OdDgElementPtr e = loadRecord(graphicRecord(c.type, 200, 200, 5));
+    e->setThickness(5.0);
+    EXPECT_EQ(e->getThickness(), c.takesThickness ? 5.0 : 0.0);
+    e->setThickness(0.0);
+    EXPECT_EQ(e->getThickness(), 0.0);
+  }
+  OdDgElementPtr e = loadRecord(graphicRecord(3, 140, 140, 5));
+  EXPECT_EQ(e->getTransparency(), 0x020000FFu);
+  e->setTransparency(0x020000BF);
+  RecordingTraits t;
+  e->setAttributes(&t);
+  EXPECT_EQ(t.transparencyGiven.alpha(), 0xBF);
+  e->setLineStyleScale(2.0);
+  EXPECT_TRUE(e->isLineStyleChanged());
+  e->setLineStyleScale(2.0 + 1e-12);
+  EXPECT_EQ(e->getLineStyleScale(), 2.0);
+  e->setLineStyleScale(2.5);
+  EXPECT_EQ(e->getLineStyleScale(), 2.5);
+
+  struct Kind
+  {
+    OdInt16 type;
+    bool thickness, area;
+  } kinds[] = {{2, true, true}, {3, false, false}, {6, true, true}, {14, true, true}, {15, true, true},
+               {36, false, true}, {17, true, false}, {105, true, false}};
+  for (const Kind& k : kinds)
+  {
+    OdDgElementPtr x = loadRecord(graphicRecord(k.type, 200, 200, 5));
+    EXPECT_EQ(x->isThicknessKind(), k.thickness) << k.type;
+    EXPECT_EQ(x->isAreaKind(), k.area) << k.type;
+  }
+}

@@ -9,7 +9,9 @@
 #include "DgElement.h"
 #include "DgElementTypeTable.h"
 #include "DgModule.h"
+#include "DgElementUndo.h"
 #include "DgXAttributes.h"
+#include "OdMemoryStream.h"
 #include "OdError.h"
 
 namespace
@@ -55,6 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     e->writeRecord(out);
     if (out.size() >= 36)
       readElement(out.data(), out.size());
+    // The input as a state block read into the element.
+    OdMemoryStreamPtr stream = OdMemoryStream::create(1024);
+    stream->putBytes(data, size);
+    OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
+    filer->rewind();
+    odDgReadAllFields(*e, filer.get());
   }
   catch (const OdError&)
   {

@@ -1,6 +1,7 @@
 #include "DgElement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "DgDatabase.h"
@@ -69,6 +70,10 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_threeD = other.m_threeD;
   m_disp = other.m_disp;
   m_linkages = other.m_linkages;
+  m_thickness = other.m_thickness;
+  m_transparency = other.m_transparency;
+  m_lineStyleScale = other.m_lineStyleScale;
+  m_lineStyleChanged = other.m_lineStyleChanged;
   m_linkagesChanged = other.m_linkagesChanged;
   m_recordFlags = other.m_recordFlags;
   m_record = other.m_record;
@@ -275,6 +280,55 @@ OdResult OdDgElement::setLevelEntryId(OdUInt32 level)
   setModified(true);
   syncHeaderBytes();
   return eOk;
+}
+
+void OdDgElement::setThickness(double thickness)
+{
+  const int type = getElementType();
+  if (thickness != 0.0 && (type == 7 || type == 33 || type == 35))
+    return;
+  m_thickness = thickness;
+}
+
+void OdDgElement::setTransparency(OdUInt32 transparency)
+{
+  if (transparency == m_transparency)
+    return;
+  m_transparency = transparency;
+  setModified(true);
+}
+
+void OdDgElement::setLineStyleScale(double scale)
+{
+  if (std::fabs(scale - m_lineStyleScale) <= 1e-10)
+    return;
+  m_lineStyleScale = scale;
+  m_lineStyleChanged = true;
+}
+
+bool OdDgElement::isThicknessKind() const
+{
+  switch (getElementType())
+  {
+  case -1: case 0: case 2: case 6: case 13: case 14: case 15: case 17: case 18: case 19: case 23: case 24:
+  case 27: case 105: case 106:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool OdDgElement::isAreaKind() const
+{
+  switch (getElementType())
+  {
+  case 2: case 6: case 14: case 15: case 36: case 106:
+    return true;
+  default:
+    // B-spline curves (27) enclose an area only when closed, which their
+    // own record decides.
+    return false;
+  }
 }
 
 OdResult OdDgElement::getGeomExtents(OdGeExtents3d& extents) const

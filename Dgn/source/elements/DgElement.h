@@ -103,6 +103,21 @@ public:
   // (the same field holds the subtype of other records).
   OdResult setLevelEntryId(OdUInt32 level);
 
+  // Thickness: a non-zero value is ignored by text nodes, dimensions and
+  // shared cell references (types 7, 33, 35); zero is always taken.
+  double getThickness() const { return m_thickness; }
+  void setThickness(double thickness);
+  // Method byte 2 with the alpha in the low byte; 0x020000FF is opaque.
+  OdUInt32 getTransparency() const { return m_transparency; }
+  void setTransparency(OdUInt32 transparency);
+  double getLineStyleScale() const { return m_lineStyleScale; }
+  // Changes (and marks changed) only beyond 1e-10 of the stored scale.
+  void setLineStyleScale(double scale);
+  bool isLineStyleChanged() const { return m_lineStyleChanged; }
+  // Kinds that carry a thickness, and kinds that enclose an area.
+  bool isThicknessKind() const;
+  bool isAreaKind() const;
+
   // The stored range as extents: eNotApplicable for an element without a
   // display block, eInvalidExtents for an inverted or unset range.
   OdResult getGeomExtents(OdGeExtents3d& extents) const;
@@ -184,6 +199,10 @@ protected:
   OdDgLinkageMultimap m_linkages;
   bool m_linkagesChanged = false;
   OdUInt16 m_recordFlags = OdDgRecordFlags::kNewRecord;
+  double m_thickness = 0.0;
+  OdUInt32 m_transparency = 0x020000FF;
+  double m_lineStyleScale = 1.0;
+  bool m_lineStyleChanged = true;
   OdUInt32 m_subtype = 0;
   bool m_threeD = false;
   OdDgByteArray m_record;

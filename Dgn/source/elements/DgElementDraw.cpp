@@ -40,9 +40,10 @@ OdUInt32 OdDgElement::setAttributes(OdGiSubEntityTraits* traits) const
   if (weight >= -2 && weight <= 31)
     traits->setLineWeight(weight);          // -1 by level, -2 by cell as the kit counts them
 
-  // The record carries no transparency of its own before its linkages are
-  // decoded: opaque.
-  traits->setTransparency(OdGiTransparency::alpha(0xFF));
-  traits->setLineTypeScale(1.0);
+  // Transparency by alpha; other methods draw opaque.
+  const OdUInt32 transparency = getTransparency();
+  traits->setTransparency(OdGiTransparency::alpha((transparency >> 24) == 2 ? OdUInt8(transparency & 0xFF) : 0xFF));
+  traits->setLineTypeScale(m_lineStyleScale);
+  traits->setThickness(m_thickness);
   return result;
 }
