@@ -10,6 +10,7 @@
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"
+#include "OdRxDynamicLinker.h"
 
 using namespace dgel;
 
@@ -113,4 +114,31 @@ TEST(DgModule, FilesLoadAfterARestart)
   }
   EXPECT_GT(counts[0], 0u);
   EXPECT_EQ(counts[0], counts[1]);
+}
+
+TEST(DgModule, TheLibraryLoadsAndUnloadsAsAModule)
+{
+  odDgRegisterStaticModule();
+  odDgRegisterStaticModule();                            // a second entry changes nothing
+  const OdString name(OD_DGN_MODULE_NAME);
+  EXPECT_TRUE(odrxDynamicLinker()->isStaticModule(name));
+  const std::set<std::string> before = classNames();
+  for (int round = 0; round < 2; ++round)
+  {
+    SCOPED_TRACE(round);
+    OdRxModulePtr module = odrxDynamicLinker()->loadModule(name, false);
+    ASSERT_TRUE(module.get());
+    EXPECT_EQ(module->moduleName(), name);
+    EXPECT_TRUE(odDgIsInitialized());
+    EXPECT_NE(OdDgElementTypeTable::getInstance(), nullptr);
+    // A second load is counted; the library stays up until the last unload.
+    odrxDynamicLinker()->loadModule(name, false);
+    module.release();
+    EXPECT_TRUE(odrxDynamicLinker()->unloadModule(name));
+    EXPECT_TRUE(odDgIsInitialized());
+    EXPECT_TRUE(odrxDynamicLinker()->unloadModule(name));
+    EXPECT_FALSE(odDgIsInitialized());
+    EXPECT_EQ(classNames(), before);
+  }
+  EXPECT_FALSE(odrxDynamicLinker()->unloadModule(name));
 }

@@ -10,6 +10,7 @@
 #include "DgElementTypeTable.h"
 #include "DgRxEvent.h"
 #include "OdRxDictionary.h"
+#include "OdRxDynamicLinker.h"
 #include "OdError.h"
 
 namespace
@@ -121,4 +122,21 @@ bool odDgIsInitialized()
 {
   std::lock_guard<std::mutex> lock(g_moduleMutex);
   return g_startCount > 0;
+}
+
+void OdDgnModule::initApp()
+{
+  odDgInitialize();
+}
+
+void OdDgnModule::uninitApp()
+{
+  odDgUninitialize();
+}
+
+void odDgRegisterStaticModule()
+{
+  if (!odrxDynamicLinker()->isStaticModule(OdString(OD_DGN_MODULE_NAME)))
+    odrxDynamicLinker()->registerStaticModule(OdString(OD_DGN_MODULE_NAME),
+                                              &OdRxStaticModule<OdDgnModule>::createModule);
 }
