@@ -19,55 +19,79 @@ std::string nameOf(OdRxClass* cls)
 }
 } // namespace
 
+namespace
+{
+struct Row
+{
+  const char* name;
+  OdRxClass* (*desc)();
+  OdRxClass* (*parent)();
+  int type;                 // -1 for the abstract bases
+  int column;
+};
+
+// The table the registration expands, as rows to loop over.
+const Row kRows[] = {
+#define DG_ABSTRACT_CLASS(Name, Parent) {#Name, &Name::desc, &Parent::desc, -1, -1},
+#define DG_ELEMENT_CLASS(Name, Parent, Type, Column) {#Name, &Name::desc, &Parent::desc, Type, Column},
+#include "DgElementClasses.def"
+#undef DG_ELEMENT_CLASS
+#undef DG_ABSTRACT_CLASS
+};
+} // namespace
+
 TEST_F(DgClassGlue, EveryConcreteClassIsFoundUnderItsPairAndMakesElementsOfItsType)
 {
   int classes = 0;
-#define DG_ELEMENT_CLASS(Name, Parent, Type, Column)                                                \
-  {                                                                                                 \
-    SCOPED_TRACE(#Name);                                                                            \
-    ++classes;                                                                                      \
-    ASSERT_NE(Name::desc(), nullptr);                                                               \
-    EXPECT_EQ(nameOf(Name::desc()), #Name);                                                         \
-    EXPECT_TRUE(Name::desc()->isDerivedFrom(Parent::desc()));                                       \
-    EXPECT_EQ(OdDgElementTypeTable::getInstance()->lookup(Type, Column), Name::desc());             \
-    OdRxObjectPtr made = Name::desc()->create();                                                    \
-    OdDgElementPtr e = OdDgElement::cast(made.get());                                               \
-    ASSERT_TRUE(e.get());                                                                           \
-    EXPECT_EQ(e->isA(), Name::desc());                                                              \
-    EXPECT_EQ(e->getElementType(), Type);                                                           \
-    const bool graphic = e->isKindOf(OdDgGraphicsElement::desc());                                  \
-    EXPECT_EQ(e->displayHeader().hasDisplayBlock(), graphic);                                       \
-    /* The head of a new element written and read back gives the same */                           \
-    /* slot (types 33, 91 and 105 keep their kind in fields after the head). */                    \
-    OdDgByteArray bytes;                                                                            \
-    e->writeRecord(bytes);                                                                          \
-    if (Type != 33 && Type != 91 && Type != 105)                                                    \
-    {                                                                                               \
-      OdDgRecordKey key;                                                                            \
-      key.read(bytes.data(), bytes.size(), 0);                                                      \
-      EXPECT_EQ(key.header.type, Type);                                                             \
-      if (graphic)                                                                                  \
-        EXPECT_EQ(odDgElementColumn(Type, key.subtype, key.threeD), odDgElementColumn(Type, Column, Column == 1)); \
-    }                                                                                               \
+  for (const Row& row : kRows)
+  {
+    if (row.type < 0)
+      continue;
+    SCOPED_TRACE(row.name);
+    ++classes;
+    OdRxClass* cls = row.desc();
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(nameOf(cls), row.name);
+    EXPECT_TRUE(cls->isDerivedFrom(row.parent()));
+    EXPECT_EQ(OdDgElementTypeTable::getInstance()->lookup(row.type, static_cast<OdUInt32>(row.column)), cls);
+    OdRxObjectPtr made = cls->create();
+    OdDgElementPtr e = OdDgElement::cast(made.get());
+    ASSERT_TRUE(e.get());
+    EXPECT_EQ(e->isA(), cls);
+    EXPECT_EQ(e->getElementType(), row.type);
+    const bool graphic = e->isKindOf(OdDgGraphicsElement::desc());
+    EXPECT_EQ(e->displayHeader().hasDisplayBlock(), graphic);
+    // The head of a new element written and read back gives the same slot
+    // (types 33, 91 and 105 keep their kind in fields after the head).
+    OdDgByteArray bytes;
+    e->writeRecord(bytes);
+    if (row.type == 33 || row.type == 91 || row.type == 105)
+      continue;
+    OdDgRecordKey key;
+    key.read(bytes.data(), bytes.size(), 0);
+    EXPECT_EQ(key.header.type, row.type);
+    if (graphic)
+      EXPECT_EQ(odDgElementColumn(row.type, key.subtype, key.threeD),
+                odDgElementColumn(row.type, static_cast<OdUInt32>(row.column), row.column == 1));
   }
-#include "DgElementClasses.def"
-#undef DG_ELEMENT_CLASS
   EXPECT_EQ(classes, 172);
 }
 
 TEST_F(DgClassGlue, AbstractBasesMakeNothingAndAreNotInTheTypeTable)
 {
-#define DG_ABSTRACT_CLASS(Name, Parent)                                                             \
-  {                                                                                                 \
-    SCOPED_TRACE(#Name);                                                                            \
-    ASSERT_NE(Name::desc(), nullptr);                                                               \
-    EXPECT_TRUE(Name::desc()->isDerivedFrom(Parent::desc()));                                       \
-    EXPECT_TRUE(Name::desc()->create().isNull());                                                   \
+  int bases = 0;
+  for (const Row& row : kRows)
+  {
+    if (row.type >= 0)
+      continue;
+    SCOPED_TRACE(row.name);
+    ++bases;
+    ASSERT_NE(row.desc(), nullptr);
+    EXPECT_EQ(nameOf(row.desc()), row.name);
+    EXPECT_TRUE(row.desc()->isDerivedFrom(row.parent()));
+    EXPECT_TRUE(row.desc()->create().isNull());
   }
-#define DG_ELEMENT_CLASS(Name, Parent, Type, Column)
-#include "DgElementClasses.def"
-#undef DG_ELEMENT_CLASS
-#undef DG_ABSTRACT_CLASS
+  EXPECT_EQ(bases, 11);
 }
 
 TEST_F(DgClassGlue, QueriesClimbTheParentChainOnly)
