@@ -9,6 +9,7 @@
 
 #include "DgDispHeader.h"
 #include "DgElementId.h"
+#include "DgElementReactor.h"
 #include "DgElementRecord.h"
 #include "DgLinkageStore.h"
 #include "DgXAttributes.h"
@@ -164,6 +165,24 @@ public:
   // Removes every X-attribute of the handler; how many went.
   std::size_t removeXAttributes(OdUInt32 handlerId);
 
+  // Transient reactors, in attachment order (duplicates allowed).
+  void addReactor(OdDgElementReactor* reactor);
+  // The first entry equal to it; nothing when absent.
+  void removeReactor(OdDgElementReactor* reactor);
+  // The first reactor of exactly that class, or null.
+  OdDgElementReactor* findReactor(const OdRxClass* cls) const;
+  const std::vector<OdDgElementReactorPtr>& getReactors() const { return m_reactors; }
+  // Persistent reactors: ids of elements that hear this element's events.
+  void addPersistentReactor(const OdDgElementId& id);
+  void removePersistentReactor(const OdDgElementId& id);
+  bool hasPersistentReactor(const OdDgElementId& id) const;
+  const std::vector<OdDgElementId>& getPersistentReactors() const { return m_persistentReactors; }
+  // Moves both reactor lists to `other`, leaving this element's empty.
+  void moveReactorsTo(OdDgElement& other);
+  // What this element does when it hears, as a persistent reactor, an
+  // event of `sender`; nothing here.
+  virtual void persistentEvent(const OdDgElement* sender, OdDgElementEvent event, bool erasing);
+
   // Components of a complex element, in record order.
   const std::vector<OdDgElementId>& childIds() const { return m_children; }
   void appendChildId(const OdDgElementId& id) { m_children.push_back(id); }
@@ -182,6 +201,7 @@ public:
   bool replaceChildAt(int index, const OdDgElementId& id, bool skipErased);
 
 protected:
+  friend struct OdDgElementBroadcaster;
   // Re-reads the linkage store from the record's attribute area; the store
   // stays empty when the header's offsets do not describe one.
   void readLinkages();
@@ -199,6 +219,8 @@ protected:
   OdDgLinkageMultimap m_linkages;
   bool m_linkagesChanged = false;
   OdUInt16 m_recordFlags = OdDgRecordFlags::kNewRecord;
+  std::vector<OdDgElementReactorPtr> m_reactors;
+  std::vector<OdDgElementId> m_persistentReactors;
   double m_thickness = 0.0;
   OdUInt32 m_transparency = 0x020000FF;
   double m_lineStyleScale = 1.0;

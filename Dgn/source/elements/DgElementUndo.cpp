@@ -112,6 +112,7 @@ void OdDgUndoRecorder::undoAll()
         for (const OdDgElementId& child : current->childIds())
           back->appendChildId(child);
         back->setOwnerId(current->ownerId());
+        current->moveReactorsTo(*back);
         current->setElementId(OdDgElementId());
       }
       back->setElementId(id);
@@ -156,6 +157,7 @@ void odDgHandOver(OdDgElement& element, OdDgElement& replacement, OdDgUndoRecord
     if (!replacement.hasChild(child))
       replacement.appendChildId(child);
   replacement.setOwnerId(element.ownerId());
+  element.moveReactorsTo(replacement);
   replacement.setElementId(id);
   id.stub()->object = &replacement;
   element.setElementId(OdDgElementId());

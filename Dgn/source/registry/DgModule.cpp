@@ -95,6 +95,7 @@ void odDgInitialize()
         odrxSysRegistry()->remove(OdString("OdDgEditor"));
       });
     }
+    registerClass<OdDgElementReactor>();
 #define DG_ABSTRACT_CLASS(Name, Parent) registerClass<Name>();
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column) registerElementClass<Name>(Type, Column);
 #include "DgElementClasses.def"
