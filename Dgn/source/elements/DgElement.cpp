@@ -25,6 +25,7 @@ RX_CONS_DEFINE_MEMBERS(OdDgModel, OdDgElement, OdDgModel)
   OdRxObjectPtr Name::pseudoConstructor() { return OdRxObjectPtr(); }                             \
   OdSmartPtr<Name> Name::createObject() { return OdSmartPtr<Name>(); }
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
+// Own classes are defined like the others; their constructors are below.
 #include "DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
@@ -619,4 +620,83 @@ OdDgElementPtr OdDgElementId::openObject() const
     controller->removeFailedStubs();
   }
   return OdDgElementPtr(dynamic_cast<OdDgElement*>(m_stub->object.get()));
+}
+
+// ---------------------------------------------------------------------------
+
+OdDgApplicationData::OdDgApplicationData()
+{
+  initNewRecord(66, 20, false);
+  rebuild(0, OdDgByteArray());
+  m_recordFlags = OdDgRecordFlags::kNewRecord;
+}
+
+OdUInt16 OdDgApplicationData::getSignature() const
+{
+  if (m_record.size() < OdDgRecord::kHeaderSize + 2)
+    return 0;
+  return static_cast<OdUInt16>(m_record[36] | (m_record[37] << 8));
+}
+
+void OdDgApplicationData::setSignature(OdUInt16 signature)
+{
+  rebuild(signature, getData());
+}
+
+OdDgByteArray OdDgApplicationData::getData() const
+{
+  const std::size_t start = OdDgRecord::kHeaderSize + 2;
+  const std::size_t end = static_cast<std::size_t>(std::min<OdUInt64>(m_record.size(), 2ull * m_disp.attributeOffset + 4ull));
+  if (end <= start)
+    return OdDgByteArray();
+  return OdDgByteArray(m_record.begin() + static_cast<std::ptrdiff_t>(start),
+                       m_record.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+OdResult OdDgApplicationData::setData(const OdDgByteArray& data)
+{
+  return rebuild(getSignature(), data);
+}
+
+OdResult OdDgApplicationData::rebuild(OdUInt16 signature, const OdDgByteArray& data)
+{
+  // The linkages that follow the fixed part stay as they are.
+  OdDgByteArray linkageArea;
+  const OdUInt64 attrStart = 2ull * m_disp.attributeOffset + 4ull;
+  const OdUInt64 recordEnd = std::min<OdUInt64>(m_record.size(), 2ull * m_disp.wordsToFollow + 4ull);
+  if (m_linkagesChanged)
+  {
+    OdDgLinkageMultimap store = m_linkages;
+    store.toRawArea(linkageArea, false);
+  }
+  else if (attrStart >= OdDgRecord::kHeaderSize + 2 && attrStart < recordEnd)
+    linkageArea.assign(m_record.begin() + static_cast<std::ptrdiff_t>(attrStart),
+                       m_record.begin() + static_cast<std::ptrdiff_t>(recordEnd));
+  std::size_t fixed = OdDgRecord::kHeaderSize + 2 + data.size();
+  fixed += fixed & 1;
+  const std::size_t total = fixed + linkageArea.size() + (linkageArea.size() & 1);
+  if (total > 0x1FFFE)
+    return eInvalidInput;
+  OdDgByteArray record(total, 0);
+  record[36] = static_cast<OdUInt8>(signature);
+  record[37] = static_cast<OdUInt8>(signature >> 8);
+  std::copy(data.begin(), data.end(), record.begin() + 38);
+  std::copy(linkageArea.begin(), linkageArea.end(), record.begin() + static_cast<std::ptrdiff_t>(fixed));
+  m_disp.attributeOffset = static_cast<OdUInt32>((fixed - 4) / 2);
+  m_disp.wordsToFollow = static_cast<OdUInt32>((total - 4) / 2);
+  m_header.attributeOffset = m_disp.attributeOffset;
+  m_header.wordsToFollow = m_disp.wordsToFollow;
+  m_record.swap(record);
+  syncHeaderBytes();
+  readLinkages();
+  m_linkagesChanged = false;
+  setModified(true);
+  return eOk;
+}
+
+OdDgElementIdPath::OdDgElementIdPath()
+{
+  initNewRecord(66, 237, false);
+  rebuild(kSignature, OdDgByteArray());
+  m_recordFlags = OdDgRecordFlags::kNewRecord;
 }

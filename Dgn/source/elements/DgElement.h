@@ -301,6 +301,44 @@ typedef OdSmartPtr<OdDgModel> OdDgModelPtr;
   public:                                                                                         \
     Name() { initNewRecord(Type, Column, std::is_base_of<OdDgGraphicsElement, Name>::value); }    \
   };
+#define DG_OWN_ELEMENT_CLASS(Name, Parent, Type, Column)
+
+// Application data: a 16-bit signature naming the kind of data, then the
+// data bytes, both in the record's fixed part.
+class OdDgApplicationData : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgApplicationData);
+
+public:
+  OdDgApplicationData();
+  virtual OdUInt16 getSignature() const;
+  virtual void setSignature(OdUInt16 signature);
+  // The bytes after the signature up to the linkages.
+  OdDgByteArray getData() const;
+  // Replaces the data; the linkages stay behind it. eInvalidInput (and
+  // nothing changed) for data the record's word counts cannot hold.
+  OdResult setData(const OdDgByteArray& data);
+
+protected:
+  // Rebuilds the fixed part from a signature and data.
+  OdResult rebuild(OdUInt16 signature, const OdDgByteArray& data);
+};
+
+// The element id path: application data that answers signature 0x56E6
+// whatever its record says; the stored signature is written back as it was
+// and cannot be set.
+class OdDgElementIdPath : public OdDgApplicationData
+{
+  RX_DECLARE_MEMBERS(OdDgElementIdPath);
+
+public:
+  static constexpr OdUInt16 kSignature = 0x56E6;
+  OdDgElementIdPath();
+  OdUInt16 getSignature() const override { return kSignature; }
+  void setSignature(OdUInt16) override {}
+};
+
 #include "DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
+#undef DG_OWN_ELEMENT_CLASS
