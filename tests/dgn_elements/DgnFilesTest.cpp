@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "DgDatabase.h"
@@ -143,7 +144,16 @@ TEST_F(DgnElementFiles, TraitsOfGraphicElementsMatchTheirDisplayBlocks)
       RecordingTraits t;
       const OdUInt32 flags = e.setAttributes(&t);
       EXPECT_EQ(flags & 0x01u, 0x01u);
-      EXPECT_EQ((flags & 0x10u) != 0, (getU16(r, 44) & 0x80) != 0);
+      // Not drawn: invisible, class 5 or 6, or a range never computed.
+      const OdUInt16 props = getU16(r, 44);
+      bool hidden = (props & 0x80) != 0 || (props & 0xF) == 5 || (props & 0xF) == 6;
+      for (int i = 0; i < 6; ++i)
+      {
+        const OdInt64 v = getI64(r, 60 + 8 * i);
+        hidden = hidden || v == std::numeric_limits<OdInt64>::min() || v == std::numeric_limits<OdInt64>::max() ||
+                 (i >= 3 && (props & 0x0800) && v < 0);
+      }
+      EXPECT_EQ((flags & 0x10u) != 0, hidden);
       const OdUInt32 color = getU32(r, 56);
       if (color == 0xFFFFFFFFu)
         EXPECT_EQ(t.given.colorMethod(), OdCmEntityColor::kByLayer);

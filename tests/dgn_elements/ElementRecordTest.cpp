@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "DgElement.h"
 #include "DgModule.h"
 #include "ElementFixtures.h"
@@ -242,5 +244,37 @@ TEST_F(DgElementRecord, ThicknessTransparencyAndLineStyleScale)
     OdDgElementPtr x = loadRecord(graphicRecord(k.type, 200, 200, 5));
     EXPECT_EQ(x->isThicknessKind(), k.thickness) << k.type;
     EXPECT_EQ(x->isAreaKind(), k.area) << k.type;
+  }
+}
+
+TEST_F(DgElementRecord, WhichElementsAreDisplayed)
+{
+  struct Case
+  {
+    const char* name;
+    OdUInt16 props;
+    OdInt64 lowX;
+    bool block;
+    bool shown;
+  } cases[] = {
+      {"plain", 0x0000, 0, true, true},
+      {"invisible", 0x0080, 0, true, false},
+      {"class 5", 0x0005, 0, true, false},
+      {"class 6", 0x0006, 0, true, false},
+      {"class 4", 0x0004, 0, true, true},
+      {"range never computed", 0x0000, std::numeric_limits<OdInt64>::min(), true, false},
+      {"no display block", 0x0000, 0, false, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<OdUInt8> r = graphicRecord(3, 140, 140, 5);
+    if (!c.block)
+      putU16(r, 6, 0);
+    putU16(r, 44, c.props);
+    putI64(r, 60, c.lowX);
+    OdDgElementPtr e = loadRecord(r);
+    EXPECT_EQ(odDgIsElementDisplayed(*e), c.shown);
+    EXPECT_EQ(e->setAttributes(nullptr), c.shown ? 0x01u : 0x11u);
   }
 }

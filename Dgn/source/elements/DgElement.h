@@ -283,6 +283,11 @@ private:
 };
 typedef OdSmartPtr<OdDgModel> OdDgModelPtr;
 
+// Whether an element is drawn at all, before any view decides: not with an
+// uncomputed range, the invisible bit, or element class 5 or 6. Elements
+// without a display block are drawn.
+bool odDgIsElementDisplayed(const OdDgElement& element);
+
 // The classes of the element vocabulary: each is an element whose fields
 // stay in its record until the element core gives it readers of its own.
 // Abstract bases make nothing through their descriptors; a new element of a

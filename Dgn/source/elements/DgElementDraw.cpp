@@ -14,10 +14,28 @@ constexpr OdUInt32 kColorByCell = 0xFFFFFFFEu;
 constexpr OdUInt16 kInvisible = 0x0080;
 } // namespace
 
+bool odDgIsElementDisplayed(const OdDgElement& element)
+{
+  const CDGDispHeader& disp = element.displayHeader();
+  if (!disp.hasDisplayBlock())
+    return true;
+  // A range never computed (a coordinate at the 64-bit extremes) has
+  // nothing to show.
+  OdInt64 range[6];
+  disp.getRawRange(range);
+  if (!odDgIsRangeValid(range, disp.is3d()))
+    return false;
+  if (disp.getProperties() & kInvisible)
+    return false;
+  // Construction and dimension classes are the view's to show.
+  const OdUInt32 cls = disp.getElementClass();
+  return cls != 5 && cls != 6;
+}
+
 OdUInt32 OdDgElement::setAttributes(OdGiSubEntityTraits* traits) const
 {
   OdUInt32 result = 0x01;
-  if (m_disp.hasDisplayBlock() && (m_disp.getProperties() & kInvisible))
+  if (!odDgIsElementDisplayed(*this))
     result |= 0x10;
   if (!traits)
     return result;
