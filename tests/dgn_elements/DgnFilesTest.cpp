@@ -239,3 +239,42 @@ TEST_F(DgnElementFiles, DescendantCountsEqualTheStoredCounts)
   }
   EXPECT_GT(complexes, 100u);
 }
+
+TEST_F(DgnElementFiles, GraphicElementsFindTheirLevelRecords)
+{
+  const std::string path = v8Folder() + "/mspython/LevelAssignments.dgn";
+  if (!fileExists(path))
+    GTEST_SKIP() << path << " is absent";
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path));
+  int found = 0;
+  OdDgElementPtr notALevel;
+  forEachElement(db.get(), [&](OdDgElement& e) {
+    if (!e.displayHeader().hasDisplayBlock())
+    {
+      if (notALevel.isNull() && e.elementId().stub())
+        notALevel = &e;
+      return;
+    }
+    OdDgElementPtr level = odDgLevelForDraw(e);
+    if (level.isNull())
+      return;
+    ++found;
+    EXPECT_TRUE(level->isKindOf(OdDgLevelTableRecord::desc()));
+    const OdDgByteArray& r = level->recordBytes();
+    EXPECT_EQ(getU32(r, 36), e.getLevelEntryId());
+  });
+  EXPECT_GT(found, 0);
+
+  // A level id that opens to something else is no level; drawing goes on.
+  ASSERT_TRUE(notALevel.get());
+  forEachElement(db.get(), [&](OdDgElement& e) {
+    if (!e.displayHeader().hasDisplayBlock())
+      return;
+    e.setLevelId(notALevel->elementId());
+    EXPECT_TRUE(odDgLevelForDraw(e).isNull());
+    RecordingTraits t;
+    EXPECT_EQ(e.setAttributes(&t) & 0x01u, 0x01u);
+    EXPECT_TRUE(t.colorSet || e.getColorIndex() > 255);
+  });
+}

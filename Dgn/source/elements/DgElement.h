@@ -104,6 +104,12 @@ public:
   // (the same field holds the subtype of other records).
   OdResult setLevelEntryId(OdUInt32 level);
 
+  // The level record the level entry id names in the level table of the
+  // element's database, cached until it is erased; null without one.
+  OdDgElementId getLevelId() const;
+  // Sets the cached level (nothing else changes).
+  void setLevelId(const OdDgElementId& id) { m_levelId = id; }
+
   // Thickness: a non-zero value is ignored by text nodes, dimensions and
   // shared cell references (types 7, 33, 35); zero is always taken.
   double getThickness() const { return m_thickness; }
@@ -219,6 +225,7 @@ protected:
   OdDgLinkageMultimap m_linkages;
   bool m_linkagesChanged = false;
   OdUInt16 m_recordFlags = OdDgRecordFlags::kNewRecord;
+  mutable OdDgElementId m_levelId;
   std::vector<OdDgElementReactorPtr> m_reactors;
   std::vector<OdDgElementId> m_persistentReactors;
   double m_thickness = 0.0;
@@ -287,6 +294,10 @@ typedef OdSmartPtr<OdDgModel> OdDgModelPtr;
 // uncomputed range, the invisible bit, or element class 5 or 6. Elements
 // without a display block are drawn.
 bool odDgIsElementDisplayed(const OdDgElement& element);
+
+// The level record for drawing the element. An id that opens to anything
+// but a level record counts as no level: null, and drawing goes on.
+OdDgElementPtr odDgLevelForDraw(const OdDgElement& element);
 
 // The classes of the element vocabulary: each is an element whose fields
 // stay in its record until the element core gives it readers of its own.

@@ -4,6 +4,9 @@
 // cell; the level itself is the drawing context's to resolve.
 #include "DgElement.h"
 
+#include "DgDatabase.h"
+#include "DgDeferredLoading.h"
+
 #include "OdCmEntityColor.h"
 #include "OdGiDrawable.h"
 
@@ -13,6 +16,42 @@ constexpr OdUInt32 kColorByLevel = 0xFFFFFFFFu;
 constexpr OdUInt32 kColorByCell = 0xFFFFFFFEu;
 constexpr OdUInt16 kInvisible = 0x0080;
 } // namespace
+
+OdDgElementId OdDgElement::getLevelId() const
+{
+  if (!m_levelId.isNull() && !m_levelId.isErased())
+    return m_levelId;
+  OdDgDatabase* db = database();
+  if (!db || !m_disp.hasDisplayBlock())
+    return m_levelId;
+  OdDgElementPtr table = db->getLevelTableId().openObject();
+  if (table.isNull())
+    return m_levelId;
+  const OdUInt32 entry = m_disp.levelEntryId;
+  for (const OdDgElementId& id : table->childIds())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr record = id.openObject();
+    if (record.isNull())
+      continue;
+    const OdDgByteArray& bytes = record->recordBytes();
+    if (odDgRawTableEntryNumber(record->header(), bytes.data(), bytes.size()) == entry)
+    {
+      m_levelId = id;
+      return id;
+    }
+  }
+  return m_levelId;
+}
+
+OdDgElementPtr odDgLevelForDraw(const OdDgElement& element)
+{
+  OdDgElementPtr level = element.getLevelId().openObject();
+  if (level.isNull() || !level->isKindOf(OdDgLevelTableRecord::desc()))
+    return OdDgElementPtr();
+  return level;
+}
 
 bool odDgIsElementDisplayed(const OdDgElement& element)
 {
