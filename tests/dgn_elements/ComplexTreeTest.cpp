@@ -123,3 +123,50 @@ TEST_F(Tree, ComponentPositions)
   EXPECT_FALSE(r.removeChildAt(9, true));
   EXPECT_TRUE(r.hasChild(a));
 }
+
+TEST_F(Tree, SettersPassOnToGraphicComponentsOnceAndReportTheirOwnResult)
+{
+  const OdDgElementId root = cell(), inner = cell(), a = line(), b = line();
+  const OdDgElementId poles = make(OdDgBSplinePoles2d::desc());
+  adopt(root, {a, inner, poles, a});
+  adopt(inner, {b, root});                      // a cycle back to the top
+  OdDgGraphicsElement& top = static_cast<OdDgGraphicsElement&>(el(root));
+  ASSERT_EQ(top.setColorIndex(12, true), eOk);
+  for (const OdDgElementId& id : {root, inner, a, b})
+    EXPECT_EQ(el(id).getColorIndex(), 12u);
+  // A value the records refuse is reported; nothing changes anywhere.
+  EXPECT_EQ(top.setLineWeight(99, true), eInvalidInput);
+  for (const OdDgElementId& id : {root, inner, a, b})
+    EXPECT_NE(el(id).getLineWeight(), 99);
+  ASSERT_EQ(top.setInvisibleFlag(true, true), eOk);
+  EXPECT_TRUE(static_cast<OdDgGraphicsElement&>(el(b)).getInvisibleFlag());
+  EXPECT_FALSE(odDgIsElementDisplayed(el(b)));
+  // Without the flag only the element itself changes.
+  ASSERT_EQ(top.setElementClass(OdDgGraphicsElement::kClassConstruction, false), eOk);
+  EXPECT_EQ(el(a).getElementClass(), 0u);
+}
+
+TEST_F(Tree, DisplayHeaderValueAndFill)
+{
+  OdDgGraphicsElement& shape = static_cast<OdDgGraphicsElement&>(el(make(OdDgShape2d::desc())));
+  OdDgGraphicsElement& l = static_cast<OdDgGraphicsElement&>(el(line()));
+  for (OdInt32 v : {0, 5, -10000000, 10000000})
+  {
+    ASSERT_EQ(shape.setDisplayHeaderValue(v), eOk);
+    EXPECT_EQ(shape.getDisplayHeaderValue(), v);
+  }
+  shape.setDisplayHeaderValue(10000001);
+  EXPECT_EQ(shape.getDisplayHeaderValue(), 0);
+  EXPECT_TRUE(shape.isFillSupported());
+  EXPECT_TRUE(shape.setFillColor(3, true));
+  EXPECT_EQ(shape.getFillType(), 1u);
+  EXPECT_EQ(shape.getFillColor(), 3u);
+  EXPECT_TRUE(shape.setFillColor(4, false));
+  EXPECT_FALSE(shape.hasFill());
+  EXPECT_EQ(shape.getFillColor(), 3u);
+  EXPECT_FALSE(l.setFillColor(3, true));
+  EXPECT_EQ(l.getFillColor(), 0u);
+  EXPECT_EQ(shape.setFillType(3), eInvalidInput);
+  EXPECT_TRUE(shape.isMaterialSupported());
+  EXPECT_FALSE(l.isMaterialSupported());
+}

@@ -193,3 +193,11 @@ OdResult CDGDispHeader::setRange(const OdInt64 lowAndSizes[6], bool validate)
   m_rangeSet = true;
   return eOk;
 }
+
+OdResult CDGDispHeader::setPriority(OdInt32 priority)
+{
+  if (!m_hasBlock)
+    return eInvalidInput;
+  m_priority = priority;
+  return eOk;
+}

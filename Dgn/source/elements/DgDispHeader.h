@@ -77,6 +77,7 @@ public:
   OdResult setLineWeight(OdInt32 weight);          // -2 (by cell) .. 31
   OdResult setElementClass(OdUInt32 cls);          // 0 .. 15
   OdResult setPropertyBit(int bit, bool value);
+  OdResult setPriority(OdInt32 priority);
   // Low corner and sizes. eNotImplementedYet without a block; with
   // `validate`, or while the range was never set, an invalid range is
   // refused with eInvalidInput.

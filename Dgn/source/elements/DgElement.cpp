@@ -19,16 +19,19 @@ RX_CONS_DEFINE_MEMBERS(OdDgProxyGraphicsElement, OdDgElement, OdDgProxyGraphicsE
 RX_CONS_DEFINE_MEMBERS(OdDgComplexProxyGraphicsElement, OdDgElement, OdDgComplexProxyGraphicsElement)
 RX_CONS_DEFINE_MEMBERS(OdDgModel, OdDgElement, OdDgModel)
 // Abstract bases answer an empty object rather than an error, so that a
-// caller creating by descriptor can fall back without a catch.
+// caller creating by descriptor can fall back without a catch. The bases
+// declared by hand are defined the same way.
 #define DG_ABSTRACT_CLASS(Name, Parent)                                                           \
   RX_DEFINE_CLASS_MEMBERS(Name, Parent, #Name, true)                                              \
   OdRxObjectPtr Name::pseudoConstructor() { return OdRxObjectPtr(); }                             \
   OdSmartPtr<Name> Name::createObject() { return OdSmartPtr<Name>(); }
+#define DG_OWN_ABSTRACT_CLASS(Name, Parent) DG_ABSTRACT_CLASS(Name, Parent)
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
 // Own classes are defined like the others; their constructors are below.
 #include "DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
+#undef DG_OWN_ABSTRACT_CLASS
 
 void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
 {
@@ -72,6 +75,8 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_disp = other.m_disp;
   m_linkages = other.m_linkages;
   m_thickness = other.m_thickness;
+  m_fillType = other.m_fillType;
+  m_fillColor = other.m_fillColor;
   m_transparency = other.m_transparency;
   m_lineStyleScale = other.m_lineStyleScale;
   m_lineStyleChanged = other.m_lineStyleChanged;

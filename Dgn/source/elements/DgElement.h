@@ -4,6 +4,7 @@
 // no field reader of its own is still written back byte for byte.
 #pragma once
 
+#include <functional>
 #include <type_traits>
 #include <vector>
 
@@ -226,6 +227,8 @@ protected:
   bool m_linkagesChanged = false;
   OdUInt16 m_recordFlags = OdDgRecordFlags::kNewRecord;
   mutable OdDgElementId m_levelId;
+  OdUInt32 m_fillType = 0;
+  OdUInt32 m_fillColor = 0;
   std::vector<OdDgElementReactorPtr> m_reactors;
   std::vector<OdDgElementId> m_persistentReactors;
   double m_thickness = 0.0;
@@ -318,6 +321,63 @@ OdDgElementPtr odDgLevelForDraw(const OdDgElement& element);
     Name() { initNewRecord(Type, Column, std::is_base_of<OdDgGraphicsElement, Name>::value); }    \
   };
 #define DG_OWN_ELEMENT_CLASS(Name, Parent, Type, Column)
+#define DG_OWN_ABSTRACT_CLASS(Name, Parent)
+
+// The base of every graphic element: symbology and display settings, each
+// setter optionally passed on to the components of a complex element. A
+// setter answers the element's own result (a refusal is reported, and the
+// components are still visited).
+class OdDgGraphicsElement : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgGraphicsElement);
+
+public:
+  enum Class
+  {
+    kClassPrimary = 0,
+    kClassPatternComponent = 1,
+    kClassConstruction = 2,
+    kClassDimension = 3,
+    kClassPrimaryRule = 4,
+    kClassLinearPatterned = 5,
+    kClassConstructionRule = 6
+  };
+
+  using OdDgElement::setColorIndex;
+  using OdDgElement::setElementClass;
+  using OdDgElement::setGroupValue;
+  using OdDgElement::setLineStyleEntryId;
+  using OdDgElement::setLineWeight;
+  OdResult setColorIndex(OdUInt32 color, bool children);
+  OdResult setLineWeight(OdInt32 weight, bool children);
+  OdResult setLineStyleEntryId(OdInt32 style, bool children);
+  OdResult setElementClass(OdUInt32 cls, bool children);
+  OdResult setGroupValue(OdUInt32 value, bool children);
+  void setThickness(double thickness, bool children);
+  bool getInvisibleFlag() const { return displayHeader().getPropertyBit(7); }
+  OdResult setInvisibleFlag(bool invisible, bool children);
+  // The value after the group value; 0 outside -10,000,000..10,000,000.
+  OdInt32 getDisplayHeaderValue() const;
+  OdResult setDisplayHeaderValue(OdInt32 value);
+
+  bool isMaterialSupported() const;
+  // Cells, shapes, complex shapes, ellipses, multilines and extended
+  // graphics take a fill.
+  bool isFillSupported() const;
+  bool hasFill() const { return m_fillType != 0; }
+  OdUInt32 getFillType() const { return m_fillType; }
+  // 0 none, 1 colour, 2 gradient; eInvalidInput otherwise.
+  OdResult setFillType(OdUInt32 type);
+  OdUInt32 getFillColor() const { return isFillSupported() ? m_fillColor : 0; }
+  // False (nothing changed) for an element that takes no fill. With
+  // `enable` the fill becomes a colour fill of that colour, without it the
+  // element has no fill and keeps its colour.
+  bool setFillColor(OdUInt32 color, bool enable);
+
+private:
+  // Runs `set` on every graphic component below this element.
+  void passOn(const std::function<void(OdDgGraphicsElement&)>& set);
+};
 
 // Application data: a 16-bit signature naming the kind of data, then the
 // data bytes, both in the record's fixed part.
@@ -358,3 +418,4 @@ public:
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
 #undef DG_OWN_ELEMENT_CLASS
+#undef DG_OWN_ABSTRACT_CLASS
