@@ -8,6 +8,7 @@
 #include "DgCompoundStorage.h"
 #include "DgElement.h"
 #include "DgElementTypeTable.h"
+#include "DgLayerOverrides.h"
 #include "DgRxEvent.h"
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
@@ -96,6 +97,7 @@ void odDgInitialize()
       });
     }
     registerClass<OdDgElementReactor>();
+    registerClass<OdGiLayerOverridesForDgDatabase>();
 #define DG_ABSTRACT_CLASS(Name, Parent) registerClass<Name>();
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column) registerElementClass<Name>(Type, Column);
 #include "DgElementClasses.def"
