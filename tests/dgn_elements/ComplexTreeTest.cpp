@@ -170,3 +170,23 @@ TEST_F(Tree, DisplayHeaderValueAndFill)
   EXPECT_TRUE(shape.isMaterialSupported());
   EXPECT_FALSE(l.isMaterialSupported());
 }
+
+TEST_F(Tree, RootModelsFollowOwnerChainsThatEnd)
+{
+  const OdDgElementId model = make(OdDgModel::desc()), top = cell(), inner = cell(), leaf = line();
+  el(top).setOwnerId(model);
+  el(inner).setOwnerId(top);
+  el(leaf).setOwnerId(inner);
+  EXPECT_EQ(el(leaf).getRootModelId(), model);
+  EXPECT_EQ(el(top).getRootModelId(), model);
+  // A loop in the owners ends with no model.
+  el(top).setOwnerId(leaf);
+  EXPECT_TRUE(el(leaf).getRootModelId().isNull());
+  // A stored model wins.
+  el(leaf).storeModelId(model);
+  EXPECT_EQ(el(leaf).getRootModelId(), model);
+  // Elements outside a database have none.
+  OdDgElementPtr loose = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  loose->setOwnerId(model);
+  EXPECT_TRUE(loose->getRootModelId().isNull());
+}

@@ -278,3 +278,31 @@ TEST_F(DgnElementFiles, GraphicElementsFindTheirLevelRecords)
     EXPECT_TRUE(t.colorSet || e.getColorIndex() > 255);
   });
 }
+
+TEST_F(DgnElementFiles, ElementsOfModelsFindTheirModel)
+{
+  OdUInt64 checked = 0;
+  for (const std::string& path : v8Files())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    for (OdUInt32 m = 0; m < db->numModels(); ++m)
+    {
+      OdDgModel* model = db->modelAt(m);
+      for (const OdDgElementId& id : model->graphicElementIds())
+      {
+        OdDgElementPtr e = id.openObject();
+        if (e.isNull())
+          continue;
+        EXPECT_EQ(e->getRootModelId(), model->elementId());
+        odDgVisitDescendants(*e, true, [&](OdDgElement& c) {
+          EXPECT_EQ(c.getRootModelId(), model->elementId());
+          ++checked;
+        });
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 1000u);
+}

@@ -104,3 +104,31 @@ OdResult odDgSetLevelEntryIdDeep(OdDgElement& root, OdUInt32 level)
   });
   return eOk;
 }
+
+OdDgElementId OdDgElement::getRootModelId() const
+{
+  if (!m_modelId.isNull())
+    return m_modelId;
+  std::unordered_set<const OdDgElementStub*> visited;
+  const OdDgElement* current = this;
+  OdDgElementPtr hold;
+  for (int depth = 0; depth <= OdDgComplexTree::kMaxDepth; ++depth)
+  {
+    const OdDgElementId id = current->elementId();
+    if (id.isNull() || id.getHandle() == 0 || id.getHandle() == ~OdUInt64(0) || !visited.insert(id.stub()).second)
+      return OdDgElementId();
+    if (!current->m_modelId.isNull())
+      return current->m_modelId;
+    const OdDgElementId owner = current->ownerId();
+    if (owner.isNull())
+      return OdDgElementId();
+    OdDgElementPtr next = owner.openObject();
+    if (next.isNull())
+      return OdDgElementId();
+    if (dynamic_cast<OdDgModel*>(next.get()))
+      return owner;
+    hold = next;
+    current = hold.get();
+  }
+  return OdDgElementId();
+}

@@ -74,6 +74,7 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_threeD = other.m_threeD;
   m_disp = other.m_disp;
   m_linkages = other.m_linkages;
+  m_modelId = other.m_modelId;
   m_thickness = other.m_thickness;
   m_fillType = other.m_fillType;
   m_fillColor = other.m_fillColor;

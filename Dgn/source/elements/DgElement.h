@@ -105,6 +105,12 @@ public:
   // (the same field holds the subtype of other records).
   OdResult setLevelEntryId(OdUInt32 level);
 
+  // The model that finally owns the element: the model stored with it, else
+  // the first model up its owner chain. Owner chains that loop or run
+  // deeper than any file nests end with the null id.
+  OdDgElementId getRootModelId() const;
+  void storeModelId(const OdDgElementId& model) { m_modelId = model; }
+
   // The level record the level entry id names in the level table of the
   // element's database, cached until it is erased; null without one.
   OdDgElementId getLevelId() const;
@@ -227,6 +233,7 @@ protected:
   bool m_linkagesChanged = false;
   OdUInt16 m_recordFlags = OdDgRecordFlags::kNewRecord;
   mutable OdDgElementId m_levelId;
+  OdDgElementId m_modelId;
   OdUInt32 m_fillType = 0;
   OdUInt32 m_fillColor = 0;
   std::vector<OdDgElementReactorPtr> m_reactors;
