@@ -112,7 +112,9 @@ TEST_F(DgApplicationData, ApplicationDataOfTheTestFiles)
       const OdDgByteArray& r = a->recordBytes();
       ASSERT_GE(r.size(), 38u);
       if (a->isA() == OdDgApplicationData::desc())
+      {
         EXPECT_EQ(a->getSignature(), getU16(r, 36));
+      }
       const std::size_t fixedEnd = std::min<std::size_t>(r.size(), 2u * getU32(r, 12) + 4u);
       EXPECT_EQ(a->getData().size(), fixedEnd > 38 ? fixedEnd - 38 : 0u);
     });

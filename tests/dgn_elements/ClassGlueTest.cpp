@@ -71,8 +71,10 @@ TEST_F(DgClassGlue, EveryConcreteClassIsFoundUnderItsPairAndMakesElementsOfItsTy
     key.read(bytes.data(), bytes.size(), 0);
     EXPECT_EQ(key.header.type, row.type);
     if (graphic)
+    {
       EXPECT_EQ(odDgElementColumn(row.type, key.subtype, key.threeD),
                 odDgElementColumn(row.type, static_cast<OdUInt32>(row.column), row.column == 1));
+    }
   }
   EXPECT_EQ(classes, 172);
 }

@@ -107,7 +107,9 @@ TEST_F(DgnElementFiles, LinkageAreasSplitIntoWholeLinkages)
       }
       const CDGDispHeader& h = e.displayHeader();
       if (h.attributeOffset < h.wordsToFollow)
+      {
         EXPECT_LE(total, 2ull * (h.wordsToFollow - h.attributeOffset));
+      }
       if (!e.linkages().empty())
         ++withLinkages;
     });
@@ -168,7 +170,9 @@ TEST_F(DgnElementFiles, TraitsOfGraphicElementsMatchTheirDisplayBlocks)
         EXPECT_FALSE(t.colorSet);
       const OdInt32 weight = static_cast<OdInt32>(getU32(r, 52));
       if (weight >= -2 && weight <= 31)
+      {
         EXPECT_EQ(t.weight, weight);
+      }
     });
   }
   if (!files)

@@ -196,7 +196,9 @@ TEST_F(DgElementRecord, TraitsFollowTheDisplayBlock)
     ASSERT_TRUE(t.colorSet);
     EXPECT_EQ(t.given.colorMethod(), c.method);
     if (c.method == OdCmEntityColor::kByDgnIndex)
+    {
       EXPECT_EQ(static_cast<OdUInt32>(t.given.color() & 0xFFFF), c.color);
+    }
     EXPECT_EQ(t.weight, c.tracedWeight);
   }
   std::vector<OdUInt8> hidden = graphicRecord(3, 140, 140, 5);

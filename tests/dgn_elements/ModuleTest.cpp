@@ -5,6 +5,7 @@
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgElementTypeTable.h"
+#include "DgLayerOverrides.h"
 #include "DgModule.h"
 #include "ElementFixtures.h"
 #include "OdAnsiString.h"
@@ -18,6 +19,10 @@ namespace
 {
 std::set<std::string> classNames()
 {
+  // Platform classes that the library names as parents exist from their
+  // first use to the end of the program; made here, they are in every
+  // snapshot.
+  OdGiLayerOverrides::desc();
   std::set<std::string> names;
   for (OdRxDictionaryIteratorPtr it = odrxClassDictionary()->newIterator(); !it->done(); it->next())
     names.insert(std::string(OdAnsiString(it->getKey()).c_str()));
