@@ -111,12 +111,25 @@ TEST_F(DgApplicationData, ApplicationDataOfTheTestFiles)
       ++seen;
       const OdDgByteArray& r = a->recordBytes();
       ASSERT_GE(r.size(), 38u);
+      // The signature follows the header, a complex record's count, a
+      // display block and the extra word of header flag 0x4000.
+      const OdUInt16 flags = getU16(r, 6);
+      std::size_t at = 36 + ((flags & 0x2000) ? 4 : 0) + ((flags & 0x1000) ? 72 : 0) + ((flags & 0x4000) ? 4 : 0);
+      ASSERT_GE(r.size(), at + 2);
       if (a->isA() == OdDgApplicationData::desc())
       {
-        EXPECT_EQ(a->getSignature(), getU16(r, 36));
+        EXPECT_EQ(a->getSignature(), getU16(r, at));
       }
       const std::size_t fixedEnd = std::min<std::size_t>(r.size(), 2u * getU32(r, 12) + 4u);
-      EXPECT_EQ(a->getData().size(), fixedEnd > 38 ? fixedEnd - 38 : 0u);
+      EXPECT_EQ(a->getData().size(), fixedEnd > at + 2 ? fixedEnd - at - 2 : 0u);
+      // New data keeps the head and the linkages.
+      OdSmartPtr<OdDgApplicationData> copy(a->isA()->create().get());
+      copy->copyRecordFrom(*a);
+      const std::size_t linkages = copy->linkages().size();
+      ASSERT_EQ(copy->setData(OdDgByteArray{1, 2}), eOk);
+      EXPECT_EQ(copy->getData(), (OdDgByteArray{1, 2}));
+      EXPECT_EQ(copy->linkages().size(), linkages);
+      EXPECT_TRUE(std::equal(r.begin() + 20, r.begin() + static_cast<std::ptrdiff_t>(at), copy->recordBytes().begin() + 20));
     });
   }
   EXPECT_GT(seen, 0);

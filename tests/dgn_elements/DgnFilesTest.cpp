@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <set>
 
 #include "DgDatabase.h"
@@ -9,8 +10,10 @@
 #include "DgComplexTree.h"
 #include "DgElement.h"
 #include "ElementFixtures.h"
+#include "OdAnsiString.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
+#include "OdRxDictionary.h"
 #include "OdRxDictionary.h"
 
 using namespace dgel;
@@ -309,4 +312,111 @@ TEST_F(DgnElementFiles, ElementsOfModelsFindTheirModel)
     }
   }
   EXPECT_GT(checked, 1000u);
+}
+
+namespace
+{
+// The class the table names for a record, worked out here from the raw
+// bytes: where each kind keeps its subtype, and which kinds choose by
+// dimension. Empty when the table has no class (the record is a proxy).
+std::string classFromBytes(const OdDgByteArray& r, bool& decided)
+{
+  decided = true;
+  const int type = static_cast<OdInt16>(getU16(r, 4));
+  const OdUInt16 flags = getU16(r, 6);
+  const bool graphic = (flags & 0x1000) != 0 && type != 100;
+  const bool threeD = graphic && r.size() >= 108 && (getU16(r, 44) & 0x0800) != 0;
+  OdUInt32 column = 0;
+  switch (type)
+  {
+  case 2: case 3: case 4: case 6: case 7: case 11: case 13: case 15: case 16: case 17: case 21: case 22: case 27:
+  case 87:
+    column = threeD ? 1 : 0;
+    break;
+  case 33:
+    column = r.size() > 137 ? r[137] : 0;
+    break;
+  case 91:
+    column = getU16(r, 36) & 0xFF;
+    break;
+  case 105:
+    column = r.size() >= 116 ? (getU32(r, 112) & 0xFF) : 0;
+    break;
+  case 39:
+    column = getU32(r, 16) == 28 ? 28 : 0;
+    break;
+  case 5: case 66: case 96:
+    column = getU32(r, 16) & 0xFF;
+    break;
+  case 95:
+    // Entries without their own subtype take the table's: not decided here.
+    if (getU32(r, 16) == 0)
+      decided = false;
+    column = getU32(r, 16) & 0xFF;
+    break;
+  case 106: case 107:
+    // Refined from their X-attributes after loading.
+    decided = false;
+    break;
+  default:
+    break;
+  }
+  struct Row
+  {
+    const char* name;
+    int type;
+    int column;
+  };
+  static const Row rows[] = {
+#define DG_ELEMENT_CLASS(Name, Parent, Type, Column) {#Name, Type, Column},
+#include "DgElementClasses.def"
+#undef DG_ELEMENT_CLASS
+  };
+  for (const Row& row : rows)
+    if (row.type == type && static_cast<OdUInt32>(row.column) == column && type != 106 && type != 107)
+      return row.name;
+  const bool complex = (flags & 0x2000) != 0;
+  if (complex)
+    return (flags & 0x1000) ? "OdDgComplexProxyGraphicsElement" : "OdDgComplexProxyElement";
+  return (flags & 0x1000) ? "OdDgProxyGraphicsElement" : "OdDgProxyElement";
+}
+} // namespace
+
+TEST_F(DgnElementFiles, EveryRecordGetsTheClassItsBytesName)
+{
+  std::map<std::string, int> byClass;
+  OdUInt64 proxies = 0;
+  for (const std::string& path : v8Files())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    forEachElement(db.get(), [&](OdDgElement& e) {
+      bool decided = false;
+      const std::string expected = classFromBytes(e.recordBytes(), decided);
+      if (!decided)
+        return;
+      const std::string got = OdAnsiString(e.isA()->name()).c_str();
+      // Application data and cells may be refined by their signature,
+      // X-attributes or linkages into one of their subclasses.
+      const OdRxObjectPtr found = odrxClassDictionary()->getAt(OdString(expected.c_str()));
+      OdRxClass* expectedClass = dynamic_cast<OdRxClass*>(found.get());
+      const bool refinable = expected == "OdDgApplicationData" || expected == "OdDgCellHeader2d" ||
+                             expected == "OdDgCellHeader3d";
+      if (refinable && expectedClass)
+        EXPECT_TRUE(e.isA()->isDerivedFrom(expectedClass)) << got << " for " << expected;
+      else
+        EXPECT_EQ(got, expected) << "handle " << std::hex << e.elementId().getHandle();
+      ++byClass[got];
+      if (got.find("Proxy") != std::string::npos)
+      {
+        ++proxies;
+        OdDgByteArray written;
+        e.writeRecord(written);
+        EXPECT_EQ(written, e.recordBytes());
+      }
+    });
+  }
+  EXPECT_GT(byClass.size(), 30u);
+  EXPECT_GT(proxies, 0u);
 }

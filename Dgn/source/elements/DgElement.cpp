@@ -637,11 +637,28 @@ OdDgApplicationData::OdDgApplicationData()
   m_recordFlags = OdDgRecordFlags::kNewRecord;
 }
 
+namespace
+{
+// Where the signature sits: after the header, the child count of a complex
+// record, the display block of a graphic one and the extra word that
+// header flag 0x4000 announces.
+std::size_t signatureOffset(const OdDgElementHeader& h)
+{
+  std::size_t at = OdDgRecord::kHeaderSize + (h.isComplex() ? 4 : 0);
+  if (h.isGraphic())
+    at += OdDgRecord::kDisplayBlockSize;
+  if (h.flags & OdDgRecord::kApplicationExtraFlag)
+    at += 4;
+  return at;
+}
+} // namespace
+
 OdUInt16 OdDgApplicationData::getSignature() const
 {
-  if (m_record.size() < OdDgRecord::kHeaderSize + 2)
+  const std::size_t at = signatureOffset(m_header);
+  if (m_record.size() < at + 2)
     return 0;
-  return static_cast<OdUInt16>(m_record[36] | (m_record[37] << 8));
+  return static_cast<OdUInt16>(m_record[at] | (m_record[at + 1] << 8));
 }
 
 void OdDgApplicationData::setSignature(OdUInt16 signature)
@@ -651,7 +668,7 @@ void OdDgApplicationData::setSignature(OdUInt16 signature)
 
 OdDgByteArray OdDgApplicationData::getData() const
 {
-  const std::size_t start = OdDgRecord::kHeaderSize + 2;
+  const std::size_t start = signatureOffset(m_header) + 2;
   const std::size_t end = static_cast<std::size_t>(std::min<OdUInt64>(m_record.size(), 2ull * m_disp.attributeOffset + 4ull));
   if (end <= start)
     return OdDgByteArray();
@@ -675,18 +692,24 @@ OdResult OdDgApplicationData::rebuild(OdUInt16 signature, const OdDgByteArray& d
     OdDgLinkageMultimap store = m_linkages;
     store.toRawArea(linkageArea, false);
   }
-  else if (attrStart >= OdDgRecord::kHeaderSize + 2 && attrStart < recordEnd)
+  else if (attrStart >= signatureOffset(m_header) + 2 && attrStart < recordEnd)
     linkageArea.assign(m_record.begin() + static_cast<std::ptrdiff_t>(attrStart),
                        m_record.begin() + static_cast<std::ptrdiff_t>(recordEnd));
-  std::size_t fixed = OdDgRecord::kHeaderSize + 2 + data.size();
+  // What lies between the header and the signature stays as it is.
+  const std::size_t at = signatureOffset(m_header);
+  OdDgByteArray prefix(at - OdDgRecord::kHeaderSize, 0);
+  for (std::size_t i = OdDgRecord::kHeaderSize; i < at && i < m_record.size(); ++i)
+    prefix[i - OdDgRecord::kHeaderSize] = m_record[i];
+  std::size_t fixed = at + 2 + data.size();
   fixed += fixed & 1;
   const std::size_t total = fixed + linkageArea.size() + (linkageArea.size() & 1);
   if (total > 0x1FFFE)
     return eInvalidInput;
   OdDgByteArray record(total, 0);
-  record[36] = static_cast<OdUInt8>(signature);
-  record[37] = static_cast<OdUInt8>(signature >> 8);
-  std::copy(data.begin(), data.end(), record.begin() + 38);
+  std::copy(prefix.begin(), prefix.end(), record.begin() + OdDgRecord::kHeaderSize);
+  record[at] = static_cast<OdUInt8>(signature);
+  record[at + 1] = static_cast<OdUInt8>(signature >> 8);
+  std::copy(data.begin(), data.end(), record.begin() + static_cast<std::ptrdiff_t>(at + 2));
   std::copy(linkageArea.begin(), linkageArea.end(), record.begin() + static_cast<std::ptrdiff_t>(fixed));
   m_disp.attributeOffset = static_cast<OdUInt32>((fixed - 4) / 2);
   m_disp.wordsToFollow = static_cast<OdUInt32>((total - 4) / 2);
