@@ -1,12 +1,16 @@
 #include "DgElement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "DgDatabase.h"
 #include "Dgn8FileController.h"
+#include "DgFiler.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElement, OdRxObject)
 RX_CONS_DEFINE_MEMBERS(OdDgProxyElement, OdDgElement, OdDgProxyElement)
@@ -14,18 +18,53 @@ RX_CONS_DEFINE_MEMBERS(OdDgComplexProxyElement, OdDgElement, OdDgComplexProxyEle
 RX_CONS_DEFINE_MEMBERS(OdDgProxyGraphicsElement, OdDgElement, OdDgProxyGraphicsElement)
 RX_CONS_DEFINE_MEMBERS(OdDgComplexProxyGraphicsElement, OdDgElement, OdDgComplexProxyGraphicsElement)
 RX_CONS_DEFINE_MEMBERS(OdDgModel, OdDgElement, OdDgModel)
-#define DG_ELEMENT_CLASS(Name, Type, Column) RX_CONS_DEFINE_MEMBERS(Name, OdDgElement, Name)
+// Abstract bases answer an empty object rather than an error, so that a
+// caller creating by descriptor can fall back without a catch. The bases
+// declared by hand are defined the same way.
+#define DG_ABSTRACT_CLASS(Name, Parent)                                                           \
+  RX_DEFINE_CLASS_MEMBERS(Name, Parent, #Name, true)                                              \
+  OdRxObjectPtr Name::pseudoConstructor() { return OdRxObjectPtr(); }                             \
+  OdSmartPtr<Name> Name::createObject() { return OdSmartPtr<Name>(); }
+#define DG_OWN_ABSTRACT_CLASS(Name, Parent) DG_ABSTRACT_CLASS(Name, Parent)
+#define DG_ELEMENT_CLASS(Name, Parent, Type, Column) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
+// Own classes are defined like the others; their constructors are below.
 #include "DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
+#undef DG_ABSTRACT_CLASS
+#undef DG_OWN_ABSTRACT_CLASS
 
 void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
 {
   if (!record || size < OdDgRecord::kHeaderSize)
     throw OdError(eInvalidInput);
+  CDGDispHeader disp;
+  {
+    OdStreamBufPtr stream = OdFlatMemStream::create(static_cast<const void*>(record), size);
+    OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
+    disp.readFields(filer.get(), size);
+  }
   m_header = key.header;
   m_subtype = key.subtype;
   m_threeD = key.threeD;
+  m_disp = disp;
   m_record.assign(record, record + size);
+  readLinkages();
+  m_linkagesChanged = false;
+  // A record read from a file is neither new nor changed, and closed until
+  // someone opens it.
+  m_recordFlags = static_cast<OdUInt16>(m_recordFlags & OdDgRecordFlags::kKeptOnClose);
+}
+
+void OdDgElement::readLinkages()
+{
+  m_linkages.clear();
+  const OdUInt64 start = 2ull * m_disp.attributeOffset + 4ull;
+  const OdUInt64 end = 2ull * m_disp.wordsToFollow + 4ull;
+  // An attribute offset beyond the record's end leaves no linkage area; the
+  // bytes themselves are kept and written back as read.
+  if (m_disp.attributeOffset >= m_disp.wordsToFollow || end > m_record.size() || start < m_disp.size())
+    return;
+  m_linkages.fromRawArea(m_record.data() + start, static_cast<std::size_t>(end - start));
 }
 
 void OdDgElement::copyRecordFrom(const OdDgElement& other)
@@ -33,6 +72,17 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_header = other.m_header;
   m_subtype = other.m_subtype;
   m_threeD = other.m_threeD;
+  m_disp = other.m_disp;
+  m_linkages = other.m_linkages;
+  m_modelId = other.m_modelId;
+  m_thickness = other.m_thickness;
+  m_fillType = other.m_fillType;
+  m_fillColor = other.m_fillColor;
+  m_transparency = other.m_transparency;
+  m_lineStyleScale = other.m_lineStyleScale;
+  m_lineStyleChanged = other.m_lineStyleChanged;
+  m_linkagesChanged = other.m_linkagesChanged;
+  m_recordFlags = other.m_recordFlags;
   m_record = other.m_record;
   m_xattr = other.m_xattr;
   m_children = other.m_children;
@@ -41,7 +91,35 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
 
 void OdDgElement::writeRecord(OdDgByteArray& record) const
 {
-  record = m_record;
+  if (m_record.empty())
+  {
+    // A new element: its head alone.
+    OdMemoryStreamPtr stream = OdMemoryStream::create(256);
+    OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
+    m_disp.writeFields(filer.get());
+    record.resize(static_cast<std::size_t>(stream->tell()));
+    stream->seek(0, OdDb::kSeekFromStart);
+    stream->getBytes(record.data(), record.size());
+    return;
+  }
+  if (!m_linkagesChanged)
+  {
+    record = m_record;
+    return;
+  }
+  // The fixed part as it stands, then the linkage store in its order.
+  const std::size_t fixed =
+      static_cast<std::size_t>(std::min<OdUInt64>(m_record.size(), 2ull * m_disp.attributeOffset + 4ull));
+  OdDgByteArray area;
+  OdDgLinkageMultimap store = m_linkages;
+  store.toRawArea(area, true);
+  record.assign(m_record.begin(), m_record.begin() + static_cast<std::ptrdiff_t>(fixed));
+  record.insert(record.end(), area.begin(), area.end());
+  if (record.size() & 1)
+    record.push_back(0);
+  const OdUInt32 words = static_cast<OdUInt32>((record.size() - 4) / 2);
+  for (int i = 0; i < 4 && record.size() >= 12; ++i)
+    record[8 + i] = static_cast<OdUInt8>(words >> (8 * i));
 }
 
 bool OdDgElement::patchRecord(std::size_t offset, const OdUInt8* bytes, std::size_t size)
@@ -51,6 +129,427 @@ bool OdDgElement::patchRecord(std::size_t offset, const OdUInt8* bytes, std::siz
     return false;
   std::copy(bytes, bytes + size, m_record.begin() + static_cast<std::ptrdiff_t>(offset));
   return true;
+}
+
+void OdDgElement::syncHeaderBytes()
+{
+  OdMemoryStreamPtr stream = OdMemoryStream::create(256);
+  OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
+  m_disp.writeFields(filer.get());
+  const OdUInt64 n = stream->tell();
+  if (m_record.size() < n)
+    m_record.resize(static_cast<std::size_t>(n), 0);
+  stream->seek(0, OdDb::kSeekFromStart);
+  stream->getBytes(m_record.data(), n);
+}
+
+void OdDgElement::initNewRecord(int type, int column, bool graphic)
+{
+  m_disp = CDGDispHeader();
+  m_disp.type = static_cast<OdInt16>(type);
+  m_header.type = static_cast<OdInt16>(type);
+  const bool byDimension = odDgElementColumn(type, 0, true) == 1;
+  m_subtype = byDimension ? 0u : static_cast<OdUInt32>(column);
+  m_threeD = false;
+  if (graphic)
+  {
+    m_disp.createDisplayBlock();
+    m_disp.levelEntryId = 64;
+    m_threeD = byDimension && column == 1;
+    m_disp.setPropertyBit(11, m_threeD);
+  }
+  else
+  {
+    m_disp.levelEntryId = m_subtype;
+    m_disp.wordsToFollow = m_disp.attributeOffset = (CDGDispHeader::kHeaderSize - 4) / 2;
+  }
+  m_header.flags = m_disp.flags;
+  m_header.wordsToFollow = m_disp.wordsToFollow;
+  m_header.attributeOffset = m_disp.attributeOffset;
+  m_header.levelOrSubtype = m_disp.levelEntryId;
+  m_record.clear();
+  m_linkages.clear();
+}
+
+void OdDgElement::setOpenMode(OdDgOpenMode mode)
+{
+  using namespace OdDgRecordFlags;
+  m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~(kOpenForRead | kOpenForWrite | kOpenForNotify));
+  switch (mode)
+  {
+  case kDgForRead:
+    m_recordFlags |= kOpenForRead;
+    break;
+  case kDgForWrite:
+    m_recordFlags |= kOpenForRead | kOpenForWrite;
+    break;
+  case kDgForNotify:
+    m_recordFlags |= kOpenForRead | kOpenForWrite | kOpenForNotify;
+    break;
+  default:
+    break;
+  }
+}
+
+OdDgOpenMode OdDgElement::openMode() const
+{
+  using namespace OdDgRecordFlags;
+  if (m_recordFlags & kOpenForWrite)
+    return kDgForWrite;
+  if (m_recordFlags & kOpenForRead)
+    return kDgForRead;
+  if (m_recordFlags & kOpenForNotify)
+    return kDgForNotify;
+  return kDgNotOpen;
+}
+
+void OdDgElement::closeRecord()
+{
+  m_recordFlags = static_cast<OdUInt16>(m_recordFlags & OdDgRecordFlags::kKeptOnClose);
+}
+
+void OdDgElement::setModified(bool modified)
+{
+  OdUInt16 bits = OdDgRecordFlags::kModified;
+  if (m_disp.hasDisplayBlock())
+    bits |= OdDgRecordFlags::kGraphicsChanged;
+  m_recordFlags = static_cast<OdUInt16>(modified ? (m_recordFlags | bits) : (m_recordFlags & ~bits));
+}
+
+namespace
+{
+// Runs a display-header setter; a success marks the element changed and
+// reaches the record bytes.
+template <class F>
+OdResult changeHeader(OdDgElement& element, CDGDispHeader& disp, F setter)
+{
+  const OdResult r = setter(disp);
+  if (r == eOk)
+    element.setModified(true);
+  return r;
+}
+} // namespace
+
+OdResult OdDgElement::setColorIndex(OdUInt32 color)
+{
+  const OdResult r = changeHeader(*this, m_disp, [&](CDGDispHeader& d) { return d.setColor(color); });
+  if (r == eOk)
+    syncHeaderBytes();
+  return r;
+}
+
+OdResult OdDgElement::setLineWeight(OdInt32 weight)
+{
+  const OdResult r = changeHeader(*this, m_disp, [&](CDGDispHeader& d) { return d.setLineWeight(weight); });
+  if (r == eOk)
+    syncHeaderBytes();
+  return r;
+}
+
+OdResult OdDgElement::setLineStyleEntryId(OdInt32 style)
+{
+  const OdResult r = changeHeader(*this, m_disp, [&](CDGDispHeader& d) { return d.setLineStyle(style); });
+  if (r == eOk)
+    syncHeaderBytes();
+  return r;
+}
+
+OdResult OdDgElement::setElementClass(OdUInt32 cls)
+{
+  const OdResult r = changeHeader(*this, m_disp, [&](CDGDispHeader& d) { return d.setElementClass(cls); });
+  if (r == eOk)
+    syncHeaderBytes();
+  return r;
+}
+
+OdResult OdDgElement::setGroupValue(OdUInt32 value)
+{
+  const OdResult r = changeHeader(*this, m_disp, [&](CDGDispHeader& d) { return d.setGroupValue(value); });
+  if (r == eOk)
+    syncHeaderBytes();
+  return r;
+}
+
+OdResult OdDgElement::setRange(const OdInt64 lowAndSizes[6], bool validate)
+{
+  const OdResult r = changeHeader(*this, m_disp, [&](CDGDispHeader& d) { return d.setRange(lowAndSizes, validate); });
+  if (r == eOk)
+    syncHeaderBytes();
+  return r;
+}
+
+OdResult OdDgElement::setLevelEntryId(OdUInt32 level)
+{
+  if (!m_disp.hasDisplayBlock())
+    return eInvalidInput;
+  m_disp.levelEntryId = level;
+  m_header.levelOrSubtype = level;
+  setModified(true);
+  syncHeaderBytes();
+  return eOk;
+}
+
+void OdDgElement::setThickness(double thickness)
+{
+  const int type = getElementType();
+  if (thickness != 0.0 && (type == 7 || type == 33 || type == 35))
+    return;
+  m_thickness = thickness;
+}
+
+void OdDgElement::setTransparency(OdUInt32 transparency)
+{
+  if (transparency == m_transparency)
+    return;
+  m_transparency = transparency;
+  setModified(true);
+}
+
+void OdDgElement::setLineStyleScale(double scale)
+{
+  if (std::fabs(scale - m_lineStyleScale) <= 1e-10)
+    return;
+  m_lineStyleScale = scale;
+  m_lineStyleChanged = true;
+}
+
+bool OdDgElement::isThicknessKind() const
+{
+  switch (getElementType())
+  {
+  case -1: case 0: case 2: case 6: case 13: case 14: case 15: case 17: case 18: case 19: case 23: case 24:
+  case 27: case 105: case 106:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool OdDgElement::isAreaKind() const
+{
+  switch (getElementType())
+  {
+  case 2: case 6: case 14: case 15: case 36: case 106:
+    return true;
+  default:
+    // B-spline curves (27) enclose an area only when closed, which their
+    // own record decides.
+    return false;
+  }
+}
+
+OdResult OdDgElement::getGeomExtents(OdGeExtents3d& extents) const
+{
+  if (!m_disp.hasDisplayBlock())
+    return eNotApplicable;
+  double r[6];
+  m_disp.getRange(r);
+  if (!m_disp.isRangeSet() || r[3] < r[0] || r[4] < r[1] || r[5] < r[2])
+    return eInvalidExtents;
+  extents.set(OdGePoint3d(r[0], r[1], r[2]), OdGePoint3d(r[3], r[4], r[5]));
+  return eOk;
+}
+
+OdResult OdDgElement::addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_t size)
+{
+  if (size && !data)
+    return eInvalidInput;
+  OdDgLinkageBytes bytes;
+  if (id == 0)
+  {
+    // The header-only form: one word, then exactly six data bytes.
+    if (size != 6)
+      return eInvalidInput;
+    bytes.assign(8, 0);
+    std::copy(data, data + size, bytes.begin() + 2);
+  }
+  else
+  {
+    if (size > 0xFFFFu * 2u)
+      return eInvalidInput;
+    const OdUInt16 word =
+        static_cast<OdUInt16>(OdDgLinkageHeader::forSize(static_cast<OdUInt32>(size + 4), true) | OdDgLinkageHeader::kChanged);
+    bytes.assign(OdDgLinkageHeader::encodedSize(word), 0);
+    bytes[0] = static_cast<OdUInt8>(word);
+    bytes[1] = static_cast<OdUInt8>(word >> 8);
+    bytes[2] = static_cast<OdUInt8>(id);
+    bytes[3] = static_cast<OdUInt8>(id >> 8);
+    std::copy(data, data + size, bytes.begin() + 4);
+  }
+  m_linkages.insert(id, bytes);
+  m_linkagesChanged = true;
+  m_recordFlags |= OdDgRecordFlags::kLinkagesAdded;
+  setModified(true);
+  return eOk;
+}
+
+std::size_t OdDgElement::removeLinkages(OdUInt16 id)
+{
+  const std::size_t n = m_linkages.remove(id);
+  if (n)
+  {
+    m_linkagesChanged = true;
+    setModified(true);
+  }
+  return n;
+}
+
+bool OdDgElement::hasChild(const OdDgElementId& id) const
+{
+  return std::find(m_children.begin(), m_children.end(), id) != m_children.end();
+}
+
+namespace
+{
+// The array position of the component counted `index`, or npos.
+std::size_t arrayPosition(const std::vector<OdDgElementId>& ids, int index, bool skipErased)
+{
+  if (index < 0)
+    return std::string::npos;
+  int counted = 0;
+  for (std::size_t i = 0; i < ids.size(); ++i)
+  {
+    if (skipErased && ids[i].isErased())
+      continue;
+    if (counted++ == index)
+      return i;
+  }
+  return std::string::npos;
+}
+} // namespace
+
+int OdDgElement::indexOfChild(const OdDgElementId& id, bool skipErased) const
+{
+  int counted = 0;
+  for (const OdDgElementId& c : m_children)
+  {
+    if (skipErased && c.isErased())
+      continue;
+    if (c == id)
+      return counted;
+    ++counted;
+  }
+  return -1;
+}
+
+OdDgElementId OdDgElement::childAt(int index, bool skipErased) const
+{
+  const std::size_t at = arrayPosition(m_children, index, skipErased);
+  return at == std::string::npos ? OdDgElementId() : m_children[at];
+}
+
+bool OdDgElement::removeChildAt(int index, bool skipErased)
+{
+  const std::size_t at = arrayPosition(m_children, index, skipErased);
+  if (at == std::string::npos)
+    return false;
+  m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(at));
+  return true;
+}
+
+void OdDgElement::insertChildAt(int index, const OdDgElementId& id, bool skipErased)
+{
+  std::size_t at = arrayPosition(m_children, index, skipErased);
+  if (at == std::string::npos)
+    at = m_children.size();
+  // Other occurrences go; the place is kept as it was counted.
+  std::vector<OdDgElementId> kept;
+  kept.reserve(m_children.size() + 1);
+  for (std::size_t i = 0; i <= m_children.size(); ++i)
+  {
+    if (i == at)
+      kept.push_back(id);
+    if (i < m_children.size() && m_children[i] != id)
+      kept.push_back(m_children[i]);
+  }
+  m_children.swap(kept);
+}
+
+bool OdDgElement::replaceChildAt(int index, const OdDgElementId& id, bool skipErased)
+{
+  const std::size_t at = arrayPosition(m_children, index, skipErased);
+  if (at == std::string::npos)
+    return false;
+  std::vector<OdDgElementId> kept;
+  kept.reserve(m_children.size());
+  for (std::size_t i = 0; i < m_children.size(); ++i)
+  {
+    if (i == at)
+      kept.push_back(id);
+    else if (m_children[i] != id)
+      kept.push_back(m_children[i]);
+  }
+  m_children.swap(kept);
+  return true;
+}
+
+namespace
+{
+// The element's stored set; false for a damaged one.
+bool readXAttributeSet(const OdDgByteArray& bytes, OdDgRawXAttributeSet& set)
+{
+  if (bytes.empty())
+    return true;
+  return set.parse(bytes.data(), bytes.size());
+}
+} // namespace
+
+bool OdDgElement::hasXAttribute(OdUInt32 handlerId) const
+{
+  OdDgRawXAttributeSet set;
+  return readXAttributeSet(m_xattr, set) && set.has(handlerId);
+}
+
+std::vector<OdDgXAttributeEntry> OdDgElement::getXAttributes(OdUInt32 handlerId) const
+{
+  std::vector<OdDgXAttributeEntry> out;
+  OdDgRawXAttributeSet set;
+  if (readXAttributeSet(m_xattr, set))
+    for (const OdDgXAttributeEntry* e : set.find(handlerId))
+      out.push_back(*e);
+  return out;
+}
+
+std::vector<OdDgXAttributeEntry> OdDgElement::getAllXAttributes() const
+{
+  OdDgRawXAttributeSet set;
+  if (!readXAttributeSet(m_xattr, set))
+    return {};
+  return set.entries();
+}
+
+OdUInt32 OdDgElement::addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdDgByteArray& data)
+{
+  OdDgRawXAttributeSet set;
+  if (!readXAttributeSet(m_xattr, set))
+    throw OdError(eInvalidInput);
+  if (m_xattr.empty())
+    set.setOwnerHandle(m_id.getHandle() ? m_id.getHandle() : m_disp.handle);
+  OdDgXAttributeEntry entry;
+  entry.handlerId = handlerId;
+  entry.xAttributeId = xAttributeId;
+  entry.data = data;
+  set.add(entry);
+  // Built whole before it replaces the stored set.
+  OdDgByteArray bytes = set.toBytes();
+  m_xattr.swap(bytes);
+  setModified(true);
+  return set.entries().back().xAttributeId;
+}
+
+std::size_t OdDgElement::removeXAttributes(OdUInt32 handlerId)
+{
+  OdDgRawXAttributeSet set;
+  if (m_xattr.empty() || !readXAttributeSet(m_xattr, set))
+    return 0;
+  const std::size_t n = set.remove(handlerId);
+  if (n)
+  {
+    OdDgByteArray bytes = set.toBytes();
+    m_xattr.swap(bytes);
+    setModified(true);
+  }
+  return n;
 }
 
 void OdDgElement::removeChildId(const OdDgElementId& id)
@@ -127,4 +626,106 @@ OdDgElementPtr OdDgElementId::openObject() const
     controller->removeFailedStubs();
   }
   return OdDgElementPtr(dynamic_cast<OdDgElement*>(m_stub->object.get()));
+}
+
+// ---------------------------------------------------------------------------
+
+OdDgApplicationData::OdDgApplicationData()
+{
+  initNewRecord(66, 20, false);
+  rebuild(0, OdDgByteArray());
+  m_recordFlags = OdDgRecordFlags::kNewRecord;
+}
+
+namespace
+{
+// Where the signature sits: after the header, the child count of a complex
+// record, the display block of a graphic one and the extra word that
+// header flag 0x4000 announces.
+std::size_t signatureOffset(const OdDgElementHeader& h)
+{
+  std::size_t at = OdDgRecord::kHeaderSize + (h.isComplex() ? 4 : 0);
+  if (h.isGraphic())
+    at += OdDgRecord::kDisplayBlockSize;
+  if (h.flags & OdDgRecord::kApplicationExtraFlag)
+    at += 4;
+  return at;
+}
+} // namespace
+
+OdUInt16 OdDgApplicationData::getSignature() const
+{
+  const std::size_t at = signatureOffset(m_header);
+  if (m_record.size() < at + 2)
+    return 0;
+  return static_cast<OdUInt16>(m_record[at] | (m_record[at + 1] << 8));
+}
+
+void OdDgApplicationData::setSignature(OdUInt16 signature)
+{
+  rebuild(signature, getData());
+}
+
+OdDgByteArray OdDgApplicationData::getData() const
+{
+  const std::size_t start = signatureOffset(m_header) + 2;
+  const std::size_t end = static_cast<std::size_t>(std::min<OdUInt64>(m_record.size(), 2ull * m_disp.attributeOffset + 4ull));
+  if (end <= start)
+    return OdDgByteArray();
+  return OdDgByteArray(m_record.begin() + static_cast<std::ptrdiff_t>(start),
+                       m_record.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+OdResult OdDgApplicationData::setData(const OdDgByteArray& data)
+{
+  return rebuild(getSignature(), data);
+}
+
+OdResult OdDgApplicationData::rebuild(OdUInt16 signature, const OdDgByteArray& data)
+{
+  // The linkages that follow the fixed part stay as they are.
+  OdDgByteArray linkageArea;
+  const OdUInt64 attrStart = 2ull * m_disp.attributeOffset + 4ull;
+  const OdUInt64 recordEnd = std::min<OdUInt64>(m_record.size(), 2ull * m_disp.wordsToFollow + 4ull);
+  if (m_linkagesChanged)
+  {
+    OdDgLinkageMultimap store = m_linkages;
+    store.toRawArea(linkageArea, false);
+  }
+  else if (attrStart >= signatureOffset(m_header) + 2 && attrStart < recordEnd)
+    linkageArea.assign(m_record.begin() + static_cast<std::ptrdiff_t>(attrStart),
+                       m_record.begin() + static_cast<std::ptrdiff_t>(recordEnd));
+  // What lies between the header and the signature stays as it is.
+  const std::size_t at = signatureOffset(m_header);
+  OdDgByteArray prefix(at - OdDgRecord::kHeaderSize, 0);
+  for (std::size_t i = OdDgRecord::kHeaderSize; i < at && i < m_record.size(); ++i)
+    prefix[i - OdDgRecord::kHeaderSize] = m_record[i];
+  std::size_t fixed = at + 2 + data.size();
+  fixed += fixed & 1;
+  const std::size_t total = fixed + linkageArea.size() + (linkageArea.size() & 1);
+  if (total > 0x1FFFE)
+    return eInvalidInput;
+  OdDgByteArray record(total, 0);
+  std::copy(prefix.begin(), prefix.end(), record.begin() + OdDgRecord::kHeaderSize);
+  record[at] = static_cast<OdUInt8>(signature);
+  record[at + 1] = static_cast<OdUInt8>(signature >> 8);
+  std::copy(data.begin(), data.end(), record.begin() + static_cast<std::ptrdiff_t>(at + 2));
+  std::copy(linkageArea.begin(), linkageArea.end(), record.begin() + static_cast<std::ptrdiff_t>(fixed));
+  m_disp.attributeOffset = static_cast<OdUInt32>((fixed - 4) / 2);
+  m_disp.wordsToFollow = static_cast<OdUInt32>((total - 4) / 2);
+  m_header.attributeOffset = m_disp.attributeOffset;
+  m_header.wordsToFollow = m_disp.wordsToFollow;
+  m_record.swap(record);
+  syncHeaderBytes();
+  readLinkages();
+  m_linkagesChanged = false;
+  setModified(true);
+  return eOk;
+}
+
+OdDgElementIdPath::OdDgElementIdPath()
+{
+  initNewRecord(66, 237, false);
+  rebuild(kSignature, OdDgByteArray());
+  m_recordFlags = OdDgRecordFlags::kNewRecord;
 }

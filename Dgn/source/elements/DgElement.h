@@ -4,15 +4,54 @@
 // no field reader of its own is still written back byte for byte.
 #pragma once
 
+#include <functional>
+#include <type_traits>
 #include <vector>
 
+#include "DgDispHeader.h"
 #include "DgElementId.h"
+#include "DgElementReactor.h"
 #include "DgElementRecord.h"
+#include "DgLinkageStore.h"
+#include "DgXAttributes.h"
+#include "OdGeExtents3d.h"
+#include "OdResult.h"
 #include "OdRxClass.h"
 #include "OdRxObject.h"
 #include "OdString.h"
 
 typedef std::vector<OdUInt8> OdDgByteArray;
+class OdGiSubEntityTraits;
+
+// The record flag word of an element in memory (never stored in a file).
+namespace OdDgRecordFlags
+{
+constexpr OdUInt16 kCloneMark = 0x0001;
+constexpr OdUInt16 kGraphicsChanged = 0x0002;
+constexpr OdUInt16 kNew = 0x0004;
+constexpr OdUInt16 kOpenForRead = 0x0008;
+constexpr OdUInt16 kOpenForWrite = 0x0010;
+constexpr OdUInt16 kOpenForNotify = 0x0020;
+constexpr OdUInt16 kNotifying = 0x0040;
+constexpr OdUInt16 kUndoReplay = 0x0080;
+constexpr OdUInt16 kLinkagesAdded = 0x0100;
+constexpr OdUInt16 kModified = 0x0200;
+constexpr OdUInt16 kErased = 0x0400;
+constexpr OdUInt16 kComplex = 0x2000;
+// A new record: new, modified, open for write and read.
+constexpr OdUInt16 kNewRecord = 0x021C;
+// What closing keeps.
+constexpr OdUInt16 kKeptOnClose = 0xE001;
+} // namespace OdDgRecordFlags
+
+// Open modes as records report them.
+enum OdDgOpenMode
+{
+  kDgNotOpen = -1,
+  kDgForRead = 0,
+  kDgForWrite = 1,
+  kDgForNotify = 2
+};
 
 class OdDgElement : public OdRxObject
 {
@@ -30,6 +69,84 @@ public:
   bool is3d() const { return m_threeD; }
   bool isComplex() const { return m_header.isComplex(); }
   const OdDgElementHeader& header() const { return m_header; }
+  // The element header and display block as read (and as changed since).
+  const CDGDispHeader& displayHeader() const { return m_disp; }
+
+  // Record state. A new element is new, modified and open for write.
+  OdUInt16 recordFlags() const { return m_recordFlags; }
+  void setOpenMode(OdDgOpenMode mode);
+  OdDgOpenMode openMode() const;
+  // Keeps the clone mark and the high flags; the element is then closed.
+  void closeRecord();
+  bool isModified() const { return (m_recordFlags & OdDgRecordFlags::kModified) != 0; }
+  bool isNewObject() const { return (m_recordFlags & OdDgRecordFlags::kNew) != 0; }
+  // Sets or clears "modified"; on an element with a display block also
+  // "graphics changed".
+  void setModified(bool modified);
+
+  // Symbology of the display block; without a block: colour, weight and
+  // style by level, class 0.
+  OdUInt32 getColorIndex() const { return m_disp.getColor(); }
+  OdInt32 getLineWeight() const { return m_disp.getLineWeight(); }
+  OdInt32 getLineStyleEntryId() const { return m_disp.getLineStyle(); }
+  OdUInt32 getElementClass() const { return m_disp.getElementClass(); }
+  OdUInt32 getGroupValue() const { return m_disp.getGroupValue(); }
+  OdUInt32 getLevelEntryId() const { return m_disp.levelEntryId; }
+  // Setters answer eInvalidInput (and change nothing) for a value the record
+  // cannot hold or an element without a display block; a change marks the
+  // element modified and reaches the record bytes at once.
+  OdResult setColorIndex(OdUInt32 color);
+  OdResult setLineWeight(OdInt32 weight);
+  OdResult setLineStyleEntryId(OdInt32 style);
+  OdResult setElementClass(OdUInt32 cls);
+  OdResult setGroupValue(OdUInt32 value);
+  OdResult setRange(const OdInt64 lowAndSizes[6], bool validate);
+  // The level of a graphic element; eInvalidInput without a display block
+  // (the same field holds the subtype of other records).
+  OdResult setLevelEntryId(OdUInt32 level);
+
+  // The model that finally owns the element: the model stored with it, else
+  // the first model up its owner chain. Owner chains that loop or run
+  // deeper than any file nests end with the null id.
+  OdDgElementId getRootModelId() const;
+  void storeModelId(const OdDgElementId& model) { m_modelId = model; }
+
+  // The level record the level entry id names in the level table of the
+  // element's database, cached until it is erased; null without one.
+  OdDgElementId getLevelId() const;
+  // Sets the cached level (nothing else changes).
+  void setLevelId(const OdDgElementId& id) { m_levelId = id; }
+
+  // Thickness: a non-zero value is ignored by text nodes, dimensions and
+  // shared cell references (types 7, 33, 35); zero is always taken.
+  double getThickness() const { return m_thickness; }
+  void setThickness(double thickness);
+  // Method byte 2 with the alpha in the low byte; 0x020000FF is opaque.
+  OdUInt32 getTransparency() const { return m_transparency; }
+  void setTransparency(OdUInt32 transparency);
+  double getLineStyleScale() const { return m_lineStyleScale; }
+  // Changes (and marks changed) only beyond 1e-10 of the stored scale.
+  void setLineStyleScale(double scale);
+  bool isLineStyleChanged() const { return m_lineStyleChanged; }
+  // Kinds that carry a thickness, and kinds that enclose an area.
+  bool isThicknessKind() const;
+  bool isAreaKind() const;
+
+  // The stored range as extents: eNotApplicable for an element without a
+  // display block, eInvalidExtents for an inverted or unset range.
+  OdResult getGeomExtents(OdGeExtents3d& extents) const;
+  // Hands the element's symbology to drawing traits (see DgElementDraw.cpp);
+  // the result holds 0x01, and 0x10 when the element is not to be drawn.
+  OdUInt32 setAttributes(OdGiSubEntityTraits* traits) const;
+
+  // Raw attribute linkages by primary id.
+  const OdDgLinkageMultimap& linkages() const { return m_linkages; }
+  bool hasLinkage(OdUInt16 id) const { return m_linkages.has(id); }
+  // Adds `data` under a fresh header for `id` (zero-padded to the encoded
+  // size); id 0 takes exactly 6 data bytes. eInvalidInput otherwise.
+  OdResult addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_t size);
+  // Removes every linkage of the id; how many went.
+  std::size_t removeLinkages(OdUInt16 id);
 
   // Reads the element from one whole record. The base keeps the bytes; an
   // element class with fields of its own reads them here as well. Throws
@@ -49,15 +166,82 @@ public:
   const OdDgByteArray& xAttributeSet() const { return m_xattr; }
   void setXAttributeSet(const OdDgByteArray& set) { m_xattr = set; }
 
+  // X-attributes by handler id, read from the stored set (none when the
+  // element has no set or its set is damaged).
+  bool hasXAttribute(OdUInt32 handlerId) const;
+  std::vector<OdDgXAttributeEntry> getXAttributes(OdUInt32 handlerId) const;
+  std::vector<OdDgXAttributeEntry> getAllXAttributes() const;
+  // Adds one X-attribute (id 0: the next free id of the handler) and
+  // answers the id it got. A damaged stored set is not overwritten:
+  // OdError(eInvalidInput).
+  OdUInt32 addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdDgByteArray& data);
+  // Removes every X-attribute of the handler; how many went.
+  std::size_t removeXAttributes(OdUInt32 handlerId);
+
+  // Transient reactors, in attachment order (duplicates allowed).
+  void addReactor(OdDgElementReactor* reactor);
+  // The first entry equal to it; nothing when absent.
+  void removeReactor(OdDgElementReactor* reactor);
+  // The first reactor of exactly that class, or null.
+  OdDgElementReactor* findReactor(const OdRxClass* cls) const;
+  const std::vector<OdDgElementReactorPtr>& getReactors() const { return m_reactors; }
+  // Persistent reactors: ids of elements that hear this element's events.
+  void addPersistentReactor(const OdDgElementId& id);
+  void removePersistentReactor(const OdDgElementId& id);
+  bool hasPersistentReactor(const OdDgElementId& id) const;
+  const std::vector<OdDgElementId>& getPersistentReactors() const { return m_persistentReactors; }
+  // Moves both reactor lists to `other`, leaving this element's empty.
+  void moveReactorsTo(OdDgElement& other);
+  // What this element does when it hears, as a persistent reactor, an
+  // event of `sender`; nothing here.
+  virtual void persistentEvent(const OdDgElement* sender, OdDgElementEvent event, bool erasing);
+
   // Components of a complex element, in record order.
   const std::vector<OdDgElementId>& childIds() const { return m_children; }
   void appendChildId(const OdDgElementId& id) { m_children.push_back(id); }
   void removeChildId(const OdDgElementId& id);
+  bool hasChild(const OdDgElementId& id) const;
+  // Positions count the components in order, passing over erased ones when
+  // asked. -1 / null / false when the position is not there.
+  int indexOfChild(const OdDgElementId& id, bool skipErased) const;
+  OdDgElementId childAt(int index, bool skipErased) const;
+  bool removeChildAt(int index, bool skipErased);
+  // Puts `id` at the position (the end when the position is past the
+  // counted components); any other occurrence of it goes, so that it is
+  // listed once.
+  void insertChildAt(int index, const OdDgElementId& id, bool skipErased);
+  // Replaces the component at the position; false when it is not there.
+  bool replaceChildAt(int index, const OdDgElementId& id, bool skipErased);
 
 protected:
+  friend struct OdDgElementBroadcaster;
+  // Re-reads the linkage store from the record's attribute area; the store
+  // stays empty when the header's offsets do not describe one.
+  void readLinkages();
+  // Writes the display header back into the record bytes.
+  void syncHeaderBytes();
+  // The head of a new element of a class: its type, slot as subtype where
+  // the type has subtypes, and for graphic classes a display block on
+  // level 64 (3D for slot 1 of the types chosen by dimension).
+  void initNewRecord(int type, int column, bool graphic);
+
   OdDgElementId m_id;
   OdDgElementId m_ownerId;
   OdDgElementHeader m_header;
+  CDGDispHeader m_disp;
+  OdDgLinkageMultimap m_linkages;
+  bool m_linkagesChanged = false;
+  OdUInt16 m_recordFlags = OdDgRecordFlags::kNewRecord;
+  mutable OdDgElementId m_levelId;
+  OdDgElementId m_modelId;
+  OdUInt32 m_fillType = 0;
+  OdUInt32 m_fillColor = 0;
+  std::vector<OdDgElementReactorPtr> m_reactors;
+  std::vector<OdDgElementId> m_persistentReactors;
+  double m_thickness = 0.0;
+  OdUInt32 m_transparency = 0x020000FF;
+  double m_lineStyleScale = 1.0;
+  bool m_lineStyleChanged = true;
   OdUInt32 m_subtype = 0;
   bool m_threeD = false;
   OdDgByteArray m_record;
@@ -116,12 +300,129 @@ private:
 };
 typedef OdSmartPtr<OdDgModel> OdDgModelPtr;
 
+// Whether an element is drawn at all, before any view decides: not with an
+// uncomputed range, the invisible bit, or element class 5 or 6. Elements
+// without a display block are drawn.
+bool odDgIsElementDisplayed(const OdDgElement& element);
+
+// The level record for drawing the element. An id that opens to anything
+// but a level record counts as no level: null, and drawing goes on.
+OdDgElementPtr odDgLevelForDraw(const OdDgElement& element);
+
 // The classes of the element vocabulary: each is an element whose fields
 // stay in its record until the element core gives it readers of its own.
-#define DG_ELEMENT_CLASS(Name, Type, Column)                                                      \
-  class Name : public OdDgElement                                                                 \
+// Abstract bases make nothing through their descriptors; a new element of a
+// concrete class carries its element type, and a graphic one a display
+// block (3D for the 3D classes).
+#define DG_ABSTRACT_CLASS(Name, Parent)                                                           \
+  class Name : public Parent                                                                      \
   {                                                                                               \
     RX_DECLARE_MEMBERS(Name);                                                                     \
   };
+#define DG_ELEMENT_CLASS(Name, Parent, Type, Column)                                              \
+  class Name : public Parent                                                                      \
+  {                                                                                               \
+    RX_DECLARE_MEMBERS(Name);                                                                     \
+                                                                                                  \
+  public:                                                                                         \
+    Name() { initNewRecord(Type, Column, std::is_base_of<OdDgGraphicsElement, Name>::value); }    \
+  };
+#define DG_OWN_ELEMENT_CLASS(Name, Parent, Type, Column)
+#define DG_OWN_ABSTRACT_CLASS(Name, Parent)
+
+// The base of every graphic element: symbology and display settings, each
+// setter optionally passed on to the components of a complex element. A
+// setter answers the element's own result (a refusal is reported, and the
+// components are still visited).
+class OdDgGraphicsElement : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgGraphicsElement);
+
+public:
+  enum Class
+  {
+    kClassPrimary = 0,
+    kClassPatternComponent = 1,
+    kClassConstruction = 2,
+    kClassDimension = 3,
+    kClassPrimaryRule = 4,
+    kClassLinearPatterned = 5,
+    kClassConstructionRule = 6
+  };
+
+  using OdDgElement::setColorIndex;
+  using OdDgElement::setElementClass;
+  using OdDgElement::setGroupValue;
+  using OdDgElement::setLineStyleEntryId;
+  using OdDgElement::setLineWeight;
+  OdResult setColorIndex(OdUInt32 color, bool children);
+  OdResult setLineWeight(OdInt32 weight, bool children);
+  OdResult setLineStyleEntryId(OdInt32 style, bool children);
+  OdResult setElementClass(OdUInt32 cls, bool children);
+  OdResult setGroupValue(OdUInt32 value, bool children);
+  void setThickness(double thickness, bool children);
+  bool getInvisibleFlag() const { return displayHeader().getPropertyBit(7); }
+  OdResult setInvisibleFlag(bool invisible, bool children);
+  // The value after the group value; 0 outside -10,000,000..10,000,000.
+  OdInt32 getDisplayHeaderValue() const;
+  OdResult setDisplayHeaderValue(OdInt32 value);
+
+  bool isMaterialSupported() const;
+  // Cells, shapes, complex shapes, ellipses, multilines and extended
+  // graphics take a fill.
+  bool isFillSupported() const;
+  bool hasFill() const { return m_fillType != 0; }
+  OdUInt32 getFillType() const { return m_fillType; }
+  // 0 none, 1 colour, 2 gradient; eInvalidInput otherwise.
+  OdResult setFillType(OdUInt32 type);
+  OdUInt32 getFillColor() const { return isFillSupported() ? m_fillColor : 0; }
+  // False (nothing changed) for an element that takes no fill. With
+  // `enable` the fill becomes a colour fill of that colour, without it the
+  // element has no fill and keeps its colour.
+  bool setFillColor(OdUInt32 color, bool enable);
+
+private:
+  // Runs `set` on every graphic component below this element.
+  void passOn(const std::function<void(OdDgGraphicsElement&)>& set);
+};
+
+// Application data: a 16-bit signature naming the kind of data, then the
+// data bytes, both in the record's fixed part.
+class OdDgApplicationData : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgApplicationData);
+
+public:
+  OdDgApplicationData();
+  virtual OdUInt16 getSignature() const;
+  virtual void setSignature(OdUInt16 signature);
+  // The bytes after the signature up to the linkages.
+  OdDgByteArray getData() const;
+  // Replaces the data; the linkages stay behind it. eInvalidInput (and
+  // nothing changed) for data the record's word counts cannot hold.
+  OdResult setData(const OdDgByteArray& data);
+
+protected:
+  // Rebuilds the fixed part from a signature and data.
+  OdResult rebuild(OdUInt16 signature, const OdDgByteArray& data);
+};
+
+// The element id path: application data that answers signature 0x56E6
+// whatever its record says; the stored signature is written back as it was
+// and cannot be set.
+class OdDgElementIdPath : public OdDgApplicationData
+{
+  RX_DECLARE_MEMBERS(OdDgElementIdPath);
+
+public:
+  static constexpr OdUInt16 kSignature = 0x56E6;
+  OdDgElementIdPath();
+  OdUInt16 getSignature() const override { return kSignature; }
+  void setSignature(OdUInt16) override {}
+};
+
 #include "DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
+#undef DG_ABSTRACT_CLASS
+#undef DG_OWN_ELEMENT_CLASS
+#undef DG_OWN_ABSTRACT_CLASS

@@ -8,9 +8,11 @@
 #include "DgCompoundStorage.h"
 #include "DgElement.h"
 #include "DgElementTypeTable.h"
+#include "DgLayerOverrides.h"
 #include "DgRxEvent.h"
 #include "DgTables.h"
 #include "OdRxDictionary.h"
+#include "OdRxDynamicLinker.h"
 #include "OdError.h"
 
 namespace
@@ -97,9 +99,13 @@ void odDgInitialize()
         odrxSysRegistry()->remove(OdString("OdDgEditor"));
       });
     }
-#define DG_ELEMENT_CLASS(Name, Type, Column) registerElementClass<Name>(Type, Column);
+    registerClass<OdDgElementReactor>();
+    registerClass<OdGiLayerOverridesForDgDatabase>();
+#define DG_ABSTRACT_CLASS(Name, Parent) registerClass<Name>();
+#define DG_ELEMENT_CLASS(Name, Parent, Type, Column) registerElementClass<Name>(Type, Column);
 #include "DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
+#undef DG_ABSTRACT_CLASS
   }
   catch (...)
   {
@@ -122,4 +128,21 @@ bool odDgIsInitialized()
 {
   std::lock_guard<std::mutex> lock(g_moduleMutex);
   return g_startCount > 0;
+}
+
+void OdDgnModule::initApp()
+{
+  odDgInitialize();
+}
+
+void OdDgnModule::uninitApp()
+{
+  odDgUninitialize();
+}
+
+void odDgRegisterStaticModule()
+{
+  if (!odrxDynamicLinker()->isStaticModule(OdString(OD_DGN_MODULE_NAME)))
+    odrxDynamicLinker()->registerStaticModule(OdString(OD_DGN_MODULE_NAME),
+                                              &OdRxStaticModule<OdDgnModule>::createModule);
 }

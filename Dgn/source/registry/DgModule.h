@@ -3,6 +3,8 @@
 // start. A start that fails takes back every registration it made.
 #pragma once
 
+#include "OdRxModule.h"
+
 // Throws OdError when a class cannot be registered; nothing stays registered.
 void odDgInitialize();
 void odDgUninitialize();
@@ -17,3 +19,18 @@ public:
   OdDgModuleScope(const OdDgModuleScope&) = delete;
   OdDgModuleScope& operator=(const OdDgModuleScope&) = delete;
 };
+
+// The library as a module of the kit's module system, under the name
+// "ZI_Zu": loading the module starts the library, unloading its last load
+// stops it. Starts through the module and through odDgInitialize are
+// counted together.
+#define OD_DGN_MODULE_NAME "ZI_Zu"
+class OdDgnModule : public OdRxModule
+{
+public:
+  void initApp() override;
+  void uninitApp() override;
+};
+
+// Enters "ZI_Zu" in the dynamic linker's static module table.
+void odDgRegisterStaticModule();

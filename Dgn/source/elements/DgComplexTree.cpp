@@ -1,0 +1,134 @@
+#include "DgComplexTree.h"
+
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "Dgn8FileController.h"
+
+namespace
+{
+// The component ids of a stub's element, or of its placeholder while it
+// waits to be restored.
+const std::vector<OdDgElementId>* componentsOf(const OdDgElementStub* stub)
+{
+  if (!stub || !stub->object.get())
+    return nullptr;
+  if (const OdDgElement* e = dynamic_cast<const OdDgElement*>(stub->object.get()))
+    return &e->childIds();
+  if (const OdDgElementMTResolver* r = dynamic_cast<const OdDgElementMTResolver*>(stub->object.get()))
+    return &r->childIds;
+  return nullptr;
+}
+
+// Visits (stub, depth) pairs below the root's components once each.
+template <class F>
+void walk(const OdDgElement& root, bool skipErased, F onStub)
+{
+  std::unordered_set<const OdDgElementStub*> visited;
+  if (root.elementId().stub())
+    visited.insert(root.elementId().stub());
+  std::vector<std::pair<const std::vector<OdDgElementId>*, int>> work;
+  work.emplace_back(&root.childIds(), 1);
+  while (!work.empty())
+  {
+    const auto item = work.back();
+    work.pop_back();
+    if (item.second > OdDgComplexTree::kMaxDepth)
+      continue;
+    // Children are pushed in reverse so that they are visited in order.
+    std::vector<const std::vector<OdDgElementId>*> below;
+    for (const OdDgElementId& id : *item.first)
+    {
+      OdDgElementStub* stub = id.stub();
+      if (!stub || (skipErased && stub->hasFlag(OdDgStubFlags::kErased)) || !visited.insert(stub).second)
+        continue;
+      onStub(stub);
+      if (const std::vector<OdDgElementId>* next = componentsOf(stub))
+        work.emplace_back(next, item.second + 1);
+    }
+  }
+}
+} // namespace
+
+OdUInt32 odDgCountDescendants(const OdDgElement& root, bool skipErased)
+{
+  OdUInt32 count = 0;
+  walk(root, skipErased, [&](OdDgElementStub*) { ++count; });
+  return count;
+}
+
+void odDgVisitDescendants(const OdDgElement& root, bool skipErased, const std::function<void(OdDgElement&)>& visit)
+{
+  std::unordered_set<const OdDgElementStub*> visited;
+  if (root.elementId().stub())
+    visited.insert(root.elementId().stub());
+  // Depth first, in component order: each entry is a list and the next
+  // position in it.
+  struct Frame
+  {
+    std::vector<OdDgElementId> ids;   // a copy: a visitor may change the list
+    std::size_t next;
+  };
+  std::vector<Frame> stack;
+  stack.push_back(Frame{root.childIds(), 0});
+  while (!stack.empty())
+  {
+    Frame& top = stack.back();
+    if (top.next >= top.ids.size())
+    {
+      stack.pop_back();
+      continue;
+    }
+    const OdDgElementId id = top.ids[top.next++];
+    OdDgElementStub* stub = id.stub();
+    if (!stub || (skipErased && stub->hasFlag(OdDgStubFlags::kErased)) || !visited.insert(stub).second)
+      continue;
+    OdDgElementPtr element = id.openObject();
+    if (element.isNull())
+      continue;
+    visit(*element);
+    if (!element->childIds().empty() && static_cast<int>(stack.size()) < OdDgComplexTree::kMaxDepth)
+      stack.push_back(Frame{element->childIds(), 0});
+  }
+}
+
+OdResult odDgSetLevelEntryIdDeep(OdDgElement& root, OdUInt32 level)
+{
+  const OdResult r = root.setLevelEntryId(level);
+  if (r != eOk)
+    return r;
+  odDgVisitDescendants(root, true, [&](OdDgElement& child) {
+    if (child.displayHeader().hasDisplayBlock())
+      child.setLevelEntryId(level);
+  });
+  return eOk;
+}
+
+OdDgElementId OdDgElement::getRootModelId() const
+{
+  if (!m_modelId.isNull())
+    return m_modelId;
+  std::unordered_set<const OdDgElementStub*> visited;
+  const OdDgElement* current = this;
+  OdDgElementPtr hold;
+  for (int depth = 0; depth <= OdDgComplexTree::kMaxDepth; ++depth)
+  {
+    const OdDgElementId id = current->elementId();
+    if (id.isNull() || id.getHandle() == 0 || id.getHandle() == ~OdUInt64(0) || !visited.insert(id.stub()).second)
+      return OdDgElementId();
+    if (!current->m_modelId.isNull())
+      return current->m_modelId;
+    const OdDgElementId owner = current->ownerId();
+    if (owner.isNull())
+      return OdDgElementId();
+    OdDgElementPtr next = owner.openObject();
+    if (next.isNull())
+      return OdDgElementId();
+    if (dynamic_cast<OdDgModel*>(next.get()))
+      return owner;
+    hold = next;
+    current = hold.get();
+  }
+  return OdDgElementId();
+}

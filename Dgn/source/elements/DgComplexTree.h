@@ -1,0 +1,27 @@
+// Walks over the component trees of complex elements. Files can name a
+// component twice or name an ancestor as a component: every walk keeps a
+// work list, a set of visited stubs and a depth limit, so that duplicates
+// and cycles end the branch instead of the program.
+#pragma once
+
+#include <functional>
+
+#include "DgElement.h"
+
+namespace OdDgComplexTree
+{
+// Deeper trees are cut here; real files nest a few levels.
+constexpr int kMaxDepth = 64;
+} // namespace OdDgComplexTree
+
+// The components below `root`, each counted once. Components still waiting
+// to be restored are counted from their placeholders without loading them.
+OdUInt32 odDgCountDescendants(const OdDgElement& root, bool skipErased);
+
+// Opens every component below `root` once, parents before children, and
+// hands it to `visit`.
+void odDgVisitDescendants(const OdDgElement& root, bool skipErased, const std::function<void(OdDgElement&)>& visit);
+
+// The level entry id of `root` and of every graphic component below it;
+// eInvalidInput when `root` has no display block (nothing changes then).
+OdResult odDgSetLevelEntryIdDeep(OdDgElement& root, OdUInt32 level);

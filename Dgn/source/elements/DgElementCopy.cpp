@@ -1,0 +1,171 @@
+#include "DgElementCopy.h"
+
+#include <unordered_set>
+#include <vector>
+
+#include "DgComplexTree.h"
+#include "DgDatabase.h"
+#include "DgXAttributes.h"
+#include "OdError.h"
+#include "OdMemoryStream.h"
+
+namespace
+{
+// The element as a copy filer carries it: its head through the filer's
+// typed writes, then the rest of its record as bytes.
+OdDgByteArray throughCopyFiler(const OdDgElement& source, OdDgDatabase* db)
+{
+  OdDgByteArray record;
+  source.writeRecord(record);
+  OdMemoryStreamPtr stream = OdMemoryStream::create(1024);
+  OdSmartPtr<OdDgCopyFiler> filer = OdDgCopyFiler::createObject(stream.get(), db);
+  source.displayHeader().writeFields(filer.get());
+  const OdUInt64 head = filer->tell();
+  if (record.size() > head)
+    filer->writeBytes(record.data() + head, static_cast<OdUInt32>(record.size() - head));
+  filer->rewind();
+  OdDgByteArray out(static_cast<std::size_t>(filer->length()));
+  if (!out.empty())
+    filer->readBytes(out.data(), static_cast<OdUInt32>(out.size()));
+  return out;
+}
+
+// Puts `handle` into a record's handle field and an X-attribute set's owner.
+void rehome(OdDgByteArray& record, OdDgByteArray& xattr, OdUInt64 handle)
+{
+  if (record.size() >= 28)
+    for (int i = 0; i < 8; ++i)
+      record[20 + i] = static_cast<OdUInt8>(handle >> (8 * i));
+  if (!xattr.empty())
+  {
+    OdDgRawXAttributeSet set;
+    if (set.parse(xattr.data(), xattr.size()))
+    {
+      set.setOwnerHandle(handle);
+      xattr = set.toBytes();
+    }
+  }
+}
+} // namespace
+
+void odDgCopyElement(OdDgElement& target, const OdRxObject* source)
+{
+  if (!source)
+    throw OdError(eNullObjectPointer);
+  const OdDgElement* from = dynamic_cast<const OdDgElement*>(source);
+  if (!from)
+    throw OdError(eNotThatKindOfClass);
+  if (from->isA() != target.isA())
+    throw OdError(eWrongObjectType);
+  OdDgDatabase* db = from->database();
+  if (db && target.database() && target.database() != db)
+    throw OdError(eWrongDatabase);
+  if (from == &target)
+    return;
+
+  // Everything is built aside first; the target changes only in the swap.
+  OdDgByteArray record = throughCopyFiler(*from, db);
+  OdDgByteArray xattr = from->xAttributeSet();
+  const OdUInt64 handle = target.elementId().getHandle() ? target.elementId().getHandle()
+                                                         : target.displayHeader().handle;
+  rehome(record, xattr, handle);
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), from->getElementSubType());
+  key.subtype = from->getElementSubType();
+  key.threeD = from->is3d();
+  OdDgElementPtr staged = OdDgElement::cast(target.isA()->create().get());
+  if (staged.isNull())
+    throw OdError(eNotApplicable);
+  staged->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  staged->setXAttributeSet(xattr);
+  for (const OdDgElementId& child : from->childIds())
+    staged->appendChildId(child);
+  const OdDgElementId ownId = target.elementId();
+  const OdDgElementId owner = target.ownerId();
+  target.copyRecordFrom(*staged);
+  target.setElementId(ownId);
+  target.setOwnerId(owner);
+  target.setModified(true);
+}
+
+OdDgElementId OdDgCloneIdMap::lookup(const OdDgElementId& key) const
+{
+  auto it = m_pairs.find(key.stub());
+  return it == m_pairs.end() ? OdDgElementId() : it->second;
+}
+
+void OdDgCloneIdMap::assign(const OdDgElementId& key, const OdDgElementId& value)
+{
+  if (key.stub())
+    m_pairs[key.stub()] = value;
+}
+
+namespace
+{
+// One element cloned into the destination, its references still those of
+// the source.
+OdDgElementPtr cloneOne(const OdDgElement& source, OdDgCloneIdMap& map)
+{
+  OdDgDatabase* dest = map.destination();
+  OdDgElementPtr clone = OdDgElement::cast(source.isA()->create().get());
+  if (clone.isNull())
+    throw OdError(eNotApplicable);
+  OdDgByteArray record = throughCopyFiler(source, dest);
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), source.getElementSubType());
+  key.subtype = source.getElementSubType();
+  key.threeD = source.is3d();
+  clone->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  clone->setXAttributeSet(source.xAttributeSet());
+  for (const OdDgElementId& child : source.childIds())
+    clone->appendChildId(child);
+  clone->setOwnerId(source.ownerId());
+  // Only now, with its fields read, the clone joins the database.
+  const OdDgElementId id = dest->addElement(clone.get(), source.elementId().getHandle());
+  OdDgByteArray bytes = clone->recordBytes();
+  OdDgByteArray xattr = clone->xAttributeSet();
+  rehome(bytes, xattr, id.getHandle());
+  clone->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  clone->setXAttributeSet(xattr);
+  map.assign(source.elementId(), id);
+  return clone;
+}
+} // namespace
+
+OdDgElementPtr odDgWblockClone(const OdDgElement& source, OdDgCloneIdMap& map)
+{
+  if (!map.destination())
+    throw OdError(eNoDatabase);
+  if (!map.lookup(source.elementId()).isNull())
+    return OdDgElementPtr();
+  std::vector<OdDgElementPtr> clones;
+  clones.push_back(cloneOne(source, map));
+  odDgVisitDescendants(source, true, [&](OdDgElement& child) {
+    if (map.lookup(child.elementId()).isNull())
+      clones.push_back(cloneOne(child, map));
+  });
+  // References across the operation: to the clones, or cleared. Owners
+  // first, while every clone still names source ids.
+  for (const OdDgElementPtr& clone : clones)
+    clone->setOwnerId(map.lookup(clone->ownerId()));
+  for (const OdDgElementPtr& clone : clones)
+  {
+    std::vector<OdDgElementId> children;
+    for (const OdDgElementId& child : clone->childIds())
+    {
+      const OdDgElementId mapped = map.lookup(child);
+      if (!mapped.isNull())
+        children.push_back(mapped);
+    }
+    while (!clone->childIds().empty())
+      clone->removeChildId(clone->childIds().front());
+    for (const OdDgElementId& child : children)
+    {
+      clone->appendChildId(child);
+      // A component cloned earlier on its own learns its owner now.
+      if (OdDgElementPtr c = child.openObject())
+        c->setOwnerId(clone->elementId());
+    }
+  }
+  return clones.front();
+}

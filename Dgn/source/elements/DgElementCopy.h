@@ -1,0 +1,43 @@
+// Copying elements: one element's content into another of the same class,
+// and clones of elements in another database with the pairs of ids they
+// make. A clone is filled completely before it joins its database, and ids
+// that the clone operation did not map are cleared, never carried over
+// into a database they do not belong to.
+#pragma once
+
+#include <map>
+
+#include "DgElement.h"
+
+class OdDgDatabase;
+
+// Copies record, linkages and X-attributes of `source` into `target`; the
+// target keeps its own id and handle. The target's X-attributes are
+// replaced by the source's. Throws OdError: eNullObjectPointer for no
+// source, eNotThatKindOfClass for a source that is no element,
+// eWrongObjectType for another class, eWrongDatabase for elements of two
+// databases. Nothing changes when it throws.
+void odDgCopyElement(OdDgElement& target, const OdRxObject* source);
+
+// The id pairs of one clone operation (source id to clone id).
+class OdDgCloneIdMap
+{
+public:
+  explicit OdDgCloneIdMap(OdDgDatabase* destination) : m_destination(destination) {}
+  OdDgDatabase* destination() const { return m_destination; }
+  // The clone of `key`; null when it was not cloned.
+  OdDgElementId lookup(const OdDgElementId& key) const;
+  void assign(const OdDgElementId& key, const OdDgElementId& value);
+  std::size_t size() const { return m_pairs.size(); }
+  const std::map<const OdDgElementStub*, OdDgElementId>& pairs() const { return m_pairs; }
+
+private:
+  OdDgDatabase* m_destination;
+  std::map<const OdDgElementStub*, OdDgElementId> m_pairs;
+};
+
+// Clones `source` and its components into the map's destination database
+// (under the same handles where they are free) and records the pairs. Null
+// when the source was cloned through this map already. Components and
+// owners point at their clones; ids without a clone are cleared.
+OdDgElementPtr odDgWblockClone(const OdDgElement& source, OdDgCloneIdMap& map);

@@ -1,0 +1,106 @@
+// What an element hands to drawing from its own record: its symbology as
+// drawing traits. Values by level and by cell stay by-layer and by-block
+// values, so that the drawing takes them from the level and the enclosing
+// cell; the level itself is the drawing context's to resolve.
+#include "DgElement.h"
+
+#include "DgDatabase.h"
+#include "DgDeferredLoading.h"
+
+#include "OdCmEntityColor.h"
+#include "OdGiDrawable.h"
+
+namespace
+{
+constexpr OdUInt32 kColorByLevel = 0xFFFFFFFFu;
+constexpr OdUInt32 kColorByCell = 0xFFFFFFFEu;
+constexpr OdUInt16 kInvisible = 0x0080;
+} // namespace
+
+OdDgElementId OdDgElement::getLevelId() const
+{
+  if (!m_levelId.isNull() && !m_levelId.isErased())
+    return m_levelId;
+  OdDgDatabase* db = database();
+  if (!db || !m_disp.hasDisplayBlock())
+    return m_levelId;
+  OdDgElementPtr table = db->getLevelTableId().openObject();
+  if (table.isNull())
+    return m_levelId;
+  const OdUInt32 entry = m_disp.levelEntryId;
+  for (const OdDgElementId& id : table->childIds())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr record = id.openObject();
+    if (record.isNull())
+      continue;
+    const OdDgByteArray& bytes = record->recordBytes();
+    if (odDgRawTableEntryNumber(record->header(), bytes.data(), bytes.size()) == entry)
+    {
+      m_levelId = id;
+      return id;
+    }
+  }
+  return m_levelId;
+}
+
+OdDgElementPtr odDgLevelForDraw(const OdDgElement& element)
+{
+  OdDgElementPtr level = element.getLevelId().openObject();
+  if (level.isNull() || !level->isKindOf(OdDgLevelTableRecord::desc()))
+    return OdDgElementPtr();
+  return level;
+}
+
+bool odDgIsElementDisplayed(const OdDgElement& element)
+{
+  const CDGDispHeader& disp = element.displayHeader();
+  if (!disp.hasDisplayBlock())
+    return true;
+  // A range never computed (a coordinate at the 64-bit extremes) has
+  // nothing to show.
+  OdInt64 range[6];
+  disp.getRawRange(range);
+  if (!odDgIsRangeValid(range, disp.is3d()))
+    return false;
+  if (disp.getProperties() & kInvisible)
+    return false;
+  // Construction and dimension classes are the view's to show.
+  const OdUInt32 cls = disp.getElementClass();
+  return cls != 5 && cls != 6;
+}
+
+OdUInt32 OdDgElement::setAttributes(OdGiSubEntityTraits* traits) const
+{
+  OdUInt32 result = 0x01;
+  if (!odDgIsElementDisplayed(*this))
+    result |= 0x10;
+  if (!traits)
+    return result;
+
+  const OdUInt32 color = m_disp.getColor();
+  if (color == kColorByLevel)
+    traits->setTrueColor(OdCmEntityColor(OdCmEntityColor::kByLayer));
+  else if (color == kColorByCell)
+    traits->setTrueColor(OdCmEntityColor(OdCmEntityColor::kByBlock));
+  else if (color <= 255)
+  {
+    OdCmEntityColor c(OdCmEntityColor::kByDgnIndex);
+    c.setColor((OdUInt32(OdCmEntityColor::kByDgnIndex) << 24) | color);
+    traits->setTrueColor(c);
+  }
+  // Colour-book entries (above 255) need the database's colour table: the
+  // traits keep what they had.
+
+  const OdInt32 weight = m_disp.getLineWeight();
+  if (weight >= -2 && weight <= 31)
+    traits->setLineWeight(weight);          // -1 by level, -2 by cell as the kit counts them
+
+  // Transparency by alpha; other methods draw opaque.
+  const OdUInt32 transparency = getTransparency();
+  traits->setTransparency(OdGiTransparency::alpha((transparency >> 24) == 2 ? OdUInt8(transparency & 0xFF) : 0xFF));
+  traits->setLineTypeScale(m_lineStyleScale);
+  traits->setThickness(m_thickness);
+  return result;
+}

@@ -1,0 +1,140 @@
+#include "DgElementReactor.h"
+
+#include <algorithm>
+
+#include "DgElement.h"
+#include "OdError.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgElementReactor, OdRxObject)
+
+void OdDgElement::addReactor(OdDgElementReactor* reactor)
+{
+  if (reactor)
+    m_reactors.emplace_back(reactor);
+}
+
+void OdDgElement::removeReactor(OdDgElementReactor* reactor)
+{
+  // Held while it goes: the list may hold its last reference.
+  OdDgElementReactorPtr keep(reactor);
+  auto it = std::find_if(m_reactors.begin(), m_reactors.end(),
+                         [&](const OdDgElementReactorPtr& r) { return r.get() == reactor; });
+  if (it != m_reactors.end())
+    m_reactors.erase(it);
+}
+
+OdDgElementReactor* OdDgElement::findReactor(const OdRxClass* cls) const
+{
+  for (const OdDgElementReactorPtr& r : m_reactors)
+    if (r->isA() == cls)
+      return r.get();
+  return nullptr;
+}
+
+void OdDgElement::addPersistentReactor(const OdDgElementId& id)
+{
+  const bool graphics = (m_recordFlags & OdDgRecordFlags::kGraphicsChanged) != 0;
+  m_persistentReactors.push_back(id);
+  setModified(true);
+  // A reactor change is never a change of graphics.
+  if (!graphics)
+    m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~OdDgRecordFlags::kGraphicsChanged);
+}
+
+void OdDgElement::removePersistentReactor(const OdDgElementId& id)
+{
+  auto it = std::find(m_persistentReactors.begin(), m_persistentReactors.end(), id);
+  if (it == m_persistentReactors.end())
+    return;
+  const bool graphics = (m_recordFlags & OdDgRecordFlags::kGraphicsChanged) != 0;
+  m_persistentReactors.erase(it);
+  setModified(true);
+  if (!graphics)
+    m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~OdDgRecordFlags::kGraphicsChanged);
+}
+
+bool OdDgElement::hasPersistentReactor(const OdDgElementId& id) const
+{
+  return std::find(m_persistentReactors.begin(), m_persistentReactors.end(), id) != m_persistentReactors.end();
+}
+
+void OdDgElement::moveReactorsTo(OdDgElement& other)
+{
+  if (&other == this)
+    return;
+  other.m_reactors = std::move(m_reactors);
+  other.m_persistentReactors = std::move(m_persistentReactors);
+  m_reactors.clear();
+  m_persistentReactors.clear();
+}
+
+void OdDgElement::persistentEvent(const OdDgElement*, OdDgElementEvent, bool)
+{
+}
+
+namespace
+{
+void tell(OdDgElementReactor& r, OdDgElement& e, OdDgElementEvent event, bool erasing)
+{
+  switch (event)
+  {
+  case kDgEventNotificationA: r.notificationA(&e); break;
+  case kDgEventErased: r.erased(&e, erasing); break;
+  case kDgEventBeingDeleted: r.beingDeleted(&e); break;
+  case kDgEventOpenedForModify: r.openedForModify(&e); break;
+  case kDgEventModified: r.modified(&e); break;
+  case kDgEventModifiedGraphics: r.modifiedGraphics(&e); break;
+  case kDgEventGraphicsChanged: r.graphicsChanged(&e); break;
+  case kDgEventModifiedLinkages: r.modifiedLinkages(&e); break;
+  case kDgEventNotificationB: r.notificationB(&e); break;
+  case kDgEventModifyUndone: r.modifyUndone(&e); break;
+  case kDgEventUnappended: r.unappended(&e); break;
+  case kDgEventReappended: r.reappended(&e); break;
+  case kDgEventClosed: r.closed(e.elementId()); break;
+  }
+}
+
+// Sets the notifying mark for a scope.
+class NotifyingMark
+{
+public:
+  explicit NotifyingMark(OdUInt16& flags) : m_flags(flags) { m_flags |= OdDgRecordFlags::kNotifying; }
+  ~NotifyingMark() { m_flags = static_cast<OdUInt16>(m_flags & ~OdDgRecordFlags::kNotifying); }
+
+private:
+  OdUInt16& m_flags;
+};
+} // namespace
+
+// Friend access through the element's own members.
+struct OdDgElementBroadcaster
+{
+  static void run(OdDgElement& element, OdDgElementEvent event, bool erasing)
+  {
+    NotifyingMark mark(element.m_recordFlags);
+    const std::vector<OdDgElementReactorPtr> reactors = element.m_reactors;
+    for (const OdDgElementReactorPtr& r : reactors)
+    {
+      const auto& live = element.m_reactors;
+      if (std::find(live.begin(), live.end(), r) != live.end())
+        tell(*r, element, event, erasing);
+    }
+    const std::vector<OdDgElementId> ids = element.m_persistentReactors;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+    {
+      // A list that shrank under the walk ends it.
+      if (i >= element.m_persistentReactors.size())
+        break;
+      if (element.m_persistentReactors[i] == element.elementId())
+        continue;
+      OdDgElementPtr listener = ids[i].openObject();
+      if (listener.get() && listener.get() != &element)
+        listener->persistentEvent(&element, event, erasing);
+    }
+  }
+};
+
+void odDgBroadcastElementEvent(OdDgElement& element, OdDgElementEvent event, bool erasing)
+{
+  OdDgElementBroadcaster::run(element, event, erasing);
+}

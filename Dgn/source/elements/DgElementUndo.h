@@ -1,0 +1,75 @@
+// Whole-state blocks of elements, and the undo records of erase and
+// hand-over. A state block is the element as a filer stores it (size, then
+// bytes) followed by its X-attribute set (size, then bytes; size 0 when it
+// has none). Undo records keep the element's stub and its state, so that
+// undoing puts back exactly the bytes that were there.
+#pragma once
+
+#include <vector>
+
+#include "DgElement.h"
+#include "DgFiler.h"
+
+// Writes and reads an element's state block. Reading checks every size
+// against what the filer still holds before it allocates, and changes the
+// element only once the whole block was read (OdError otherwise). A block
+// without X-attributes leaves the element's own X-attributes alone.
+void odDgWriteAllFields(const OdDgElement& element, OdDgFiler* filer);
+void odDgReadAllFields(OdDgElement& element, OdDgFiler* filer);
+
+class OdDgUndoRecorder
+{
+public:
+  enum Opcode
+  {
+    kErased = 0,        // undone by unerasing
+    kUnerased = 1,      // undone by erasing
+    kHandedOver = 4     // undone by giving the id back to the old element
+  };
+
+  bool isRecording() const { return m_suspended.empty() || !m_suspended.back(); }
+  // Suspends recording, remembering the state before; restore puts the
+  // remembered state back (OdError(eInvalidIndex) when nothing was
+  // suspended).
+  void suspend();
+  void restore();
+  std::size_t suspensionDepth() const { return m_suspended.size(); }
+
+  void recordErase(const OdDgElementId& id, bool erasing);
+  void recordHandOver(const OdDgElementId& id, const OdDgElement& old);
+  std::size_t size() const { return m_records.size(); }
+  // Undoes every record, newest first, and forgets them.
+  void undoAll();
+
+private:
+  struct Record
+  {
+    OdDgElementStub* stub;
+    Opcode opcode;
+    OdDgByteArray state;             // the old element's state block
+    OdRxClass* cls;                  // the old element's class
+  };
+  std::vector<Record> m_records;
+  std::vector<bool> m_suspended;
+};
+
+// Keeps recording suspended for a scope, restored on every way out.
+class OdDgUndoSuspension
+{
+public:
+  explicit OdDgUndoSuspension(OdDgUndoRecorder& recorder) : m_recorder(recorder) { m_recorder.suspend(); }
+  ~OdDgUndoSuspension() { m_recorder.restore(); }
+  OdDgUndoSuspension(const OdDgUndoSuspension&) = delete;
+  OdDgUndoSuspension& operator=(const OdDgUndoSuspension&) = delete;
+
+private:
+  OdDgUndoRecorder& m_recorder;
+};
+
+// Erases or unerases the element behind its id; eOk when it already is in
+// that state (nothing recorded then), eNoDatabase for an element without id.
+OdResult odDgEraseElement(OdDgElement& element, bool erasing, OdDgUndoRecorder* undo);
+
+// `replacement` takes over the id of `element`, which is left without one.
+// eWrongObjectType when the replacement already has an id (OdError).
+void odDgHandOver(OdDgElement& element, OdDgElement& replacement, OdDgUndoRecorder* undo);

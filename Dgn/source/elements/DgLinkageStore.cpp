@@ -1,0 +1,94 @@
+#include "DgLinkageStore.h"
+
+#include "OdError.h"
+
+namespace
+{
+OdUInt16 le16(const OdUInt8* p)
+{
+  return static_cast<OdUInt16>(p[0] | (p[1] << 8));
+}
+} // namespace
+
+OdUInt32 OdDgLinkageHeader::encodedSize(OdUInt16 word)
+{
+  if (!(word & kUserData))
+    return 8;
+  const OdUInt32 count = word & 0xFF;
+  if (word & kExponentSize)
+    return count * (2u << ((word >> 8) & 0xF));
+  return count * 2u + 2u;
+}
+
+OdUInt16 OdDgLinkageHeader::forSize(OdUInt32 size, bool userData)
+{
+  if (!userData)
+    return 0;
+  // Whole words; the plain form reaches 512 bytes, larger linkages count in
+  // units of 2 << exponent.
+  const OdUInt32 words = (size + 1) / 2;
+  if (words >= 1 && words - 1 <= 0xFF)
+    return static_cast<OdUInt16>(kUserData | (words - 1));
+  for (OdUInt32 exponent = 1; exponent <= 15; ++exponent)
+  {
+    const OdUInt32 unit = 2u << exponent;
+    const OdUInt32 count = (size + unit - 1) / unit;
+    if (count <= 0xFF)
+      return static_cast<OdUInt16>(kUserData | kExponentSize | (exponent << 8) | count);
+  }
+  throw OdError(eInvalidInput);
+}
+
+void OdDgLinkageMultimap::fromRawArea(const OdUInt8* data, std::size_t size)
+{
+  m_store.clear();
+  if (!data)
+    return;
+  std::size_t at = 0;
+  while (size - at >= 4)
+  {
+    const OdUInt16 word = le16(data + at);
+    std::size_t length = OdDgLinkageHeader::encodedSize(word);
+    if (length == 0)
+      length = size - at;
+    // Shorter than its own header, or longer than what remains: the rest
+    // is dropped.
+    if (length < 4 || length > size - at)
+      break;
+    const OdUInt16 key = (word & OdDgLinkageHeader::kUserData) ? le16(data + at + 2) : 0;
+    m_store.emplace(key, OdDgLinkageBytes(data + at, data + at + length));
+    at += length;
+  }
+}
+
+void OdDgLinkageMultimap::toRawArea(OdDgLinkageBytes& out, bool clearChanged)
+{
+  out.clear();
+  for (auto& kv : m_store)
+  {
+    if (clearChanged && kv.second.size() >= 2)
+      kv.second[1] = static_cast<OdUInt8>(kv.second[1] & ~(OdDgLinkageHeader::kChanged >> 8));
+    out.insert(out.end(), kv.second.begin(), kv.second.end());
+  }
+}
+
+void OdDgLinkageMultimap::insert(OdUInt16 key, const OdDgLinkageBytes& bytes)
+{
+  if (bytes.size() < 4 || OdDgLinkageHeader::encodedSize(le16(bytes.data())) != bytes.size())
+    throw OdError(eInvalidInput);
+  m_store.emplace(key, bytes);
+}
+
+std::size_t OdDgLinkageMultimap::remove(OdUInt16 key)
+{
+  return m_store.erase(key);
+}
+
+std::vector<const OdDgLinkageBytes*> OdDgLinkageMultimap::linkages(OdUInt16 key) const
+{
+  std::vector<const OdDgLinkageBytes*> out;
+  auto range = m_store.equal_range(key);
+  for (auto it = range.first; it != range.second; ++it)
+    out.push_back(&it->second);
+  return out;
+}

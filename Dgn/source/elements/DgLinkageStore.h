@@ -1,0 +1,61 @@
+// The raw attribute linkages of an element record: the bytes of every
+// linkage as read, kept by 16-bit primary id (ascending, insertion order
+// within one id) and written back in that order.
+//
+// A linkage opens with a header word (bits 0-7 count, 8-11 exponent, 12
+// user data, 13 changed, 14 exponent size) and, with user data, its primary
+// id. Its size: 8 bytes without user data; count << (exponent + 1) with bits
+// 12 and 14; otherwise 2 × count + 2; 0 means "the rest of the area".
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "OdPlatformTypes.h"
+
+typedef std::vector<OdUInt8> OdDgLinkageBytes;
+
+namespace OdDgLinkageHeader
+{
+constexpr OdUInt16 kUserData = 0x1000;
+constexpr OdUInt16 kChanged = 0x2000;
+constexpr OdUInt16 kExponentSize = 0x4000;
+
+// The size the header word encodes (0: the rest of the area).
+OdUInt32 encodedSize(OdUInt16 word);
+// A header word for a linkage of `size` bytes (rounded up to what the
+// encoding can say), with the user-data flag when `userData`.
+OdUInt16 forSize(OdUInt32 size, bool userData);
+} // namespace OdDgLinkageHeader
+
+class OdDgLinkageMultimap
+{
+public:
+  typedef std::multimap<OdUInt16, OdDgLinkageBytes> Store;
+
+  // Splits an attribute area into linkages. Stops at the first linkage that
+  // does not fit in what remains (the rest is dropped) and at fewer than 4
+  // bytes left.
+  void fromRawArea(const OdUInt8* data, std::size_t size);
+  // Every linkage in store order; with `clearChanged` the changed flag of
+  // each header is cleared in the store as well as in the output.
+  void toRawArea(OdDgLinkageBytes& out, bool clearChanged);
+
+  // Stores one whole linkage (header included) under `key`. Throws
+  // OdError(eInvalidInput) when its length differs from the size its header
+  // encodes (or when it is shorter than a header); the store is unchanged.
+  void insert(OdUInt16 key, const OdDgLinkageBytes& bytes);
+  // Erases every linkage under `key`; how many went.
+  std::size_t remove(OdUInt16 key);
+  bool has(OdUInt16 key) const { return m_store.count(key) != 0; }
+  std::size_t count(OdUInt16 key) const { return m_store.count(key); }
+  std::size_t size() const { return m_store.size(); }
+  bool empty() const { return m_store.empty(); }
+  void clear() { m_store.clear(); }
+  // The linkages under `key`, in store order.
+  std::vector<const OdDgLinkageBytes*> linkages(OdUInt16 key) const;
+  const Store& store() const { return m_store; }
+
+private:
+  Store m_store;
+};

@@ -1,0 +1,129 @@
+#include "DgXAttributes.h"
+
+#include <algorithm>
+
+#include "OdByteReader.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr std::size_t kHeadSize = 16;
+constexpr std::size_t kEntryHead = 16;
+
+void put32(OdDgXAttributeBytes& out, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+} // namespace
+
+bool OdDgRawXAttributeSet::parse(const OdUInt8* bytes, std::size_t size)
+{
+  m_entries.clear();
+  m_handle = 0;
+  if (!bytes)
+    return false;
+  std::vector<OdDgXAttributeEntry> entries;
+  OdUInt32 head[4];
+  OdUInt64 handle = 0;
+  try
+  {
+    OdByteReader reader(bytes, size);
+    for (OdUInt32& w : head)
+      w = reader.readU32();
+    handle = reader.readU64();
+    const OdUInt32 count = reader.readU32();
+    // Each entry takes at least its 16-byte head: a count beyond that is
+    // refused before anything is reserved.
+    reader.requireCount(count, kEntryHead);
+    entries.reserve(count);
+    for (OdUInt32 i = 0; i < count; ++i)
+    {
+      OdDgXAttributeEntry e;
+      e.handlerId = reader.readU32();
+      e.xAttributeId = reader.readU32();
+      const OdUInt32 sizeWord = reader.readU32();
+      e.flags = static_cast<OdUInt8>(sizeWord >> 24);
+      e.further = reader.readU32();
+      const OdUInt32 dataSize = sizeWord & 0xFFFFFFu;
+      reader.requireCount(dataSize, 1);
+      e.data.assign(bytes + reader.position(), bytes + reader.position() + dataSize);
+      reader.skip(dataSize);
+      entries.push_back(std::move(e));
+    }
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  std::copy(head, head + 4, m_head);
+  m_handle = handle;
+  m_entries = std::move(entries);
+  return true;
+}
+
+OdDgXAttributeBytes OdDgRawXAttributeSet::toBytes() const
+{
+  OdDgXAttributeBytes body;
+  put32(body, static_cast<OdUInt32>(m_entries.size()));
+  for (const OdDgXAttributeEntry& e : m_entries)
+  {
+    if (e.data.size() > 0xFFFFFFu)
+      throw OdError(eInvalidInput);
+    put32(body, e.handlerId);
+    put32(body, e.xAttributeId);
+    put32(body, (static_cast<OdUInt32>(e.flags) << 24) | static_cast<OdUInt32>(e.data.size()));
+    put32(body, e.further);
+    body.insert(body.end(), e.data.begin(), e.data.end());
+  }
+  OdDgXAttributeBytes out;
+  out.reserve(kHeadSize + 8 + body.size());
+  put32(out, m_head[0]);
+  put32(out, static_cast<OdUInt32>(body.size()));
+  put32(out, m_head[2]);
+  put32(out, m_head[3]);
+  put32(out, static_cast<OdUInt32>(m_handle));
+  put32(out, static_cast<OdUInt32>(m_handle >> 32));
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+bool OdDgRawXAttributeSet::has(OdUInt32 handlerId) const
+{
+  return std::any_of(m_entries.begin(), m_entries.end(),
+                     [&](const OdDgXAttributeEntry& e) { return e.handlerId == handlerId; });
+}
+
+std::vector<const OdDgXAttributeEntry*> OdDgRawXAttributeSet::find(OdUInt32 handlerId) const
+{
+  std::vector<const OdDgXAttributeEntry*> out;
+  for (const OdDgXAttributeEntry& e : m_entries)
+    if (e.handlerId == handlerId)
+      out.push_back(&e);
+  return out;
+}
+
+void OdDgRawXAttributeSet::add(const OdDgXAttributeEntry& entry)
+{
+  OdDgXAttributeEntry e = entry;
+  if (e.xAttributeId == 0)
+  {
+    OdUInt32 top = 0;
+    for (const OdDgXAttributeEntry& o : m_entries)
+      if (o.handlerId == e.handlerId)
+        top = std::max(top, o.xAttributeId);
+    if (top == 0xFFFFFFFFu)
+      throw OdError(eInvalidInput);
+    e.xAttributeId = top + 1;
+  }
+  m_entries.push_back(std::move(e));
+}
+
+std::size_t OdDgRawXAttributeSet::remove(OdUInt32 handlerId)
+{
+  const std::size_t before = m_entries.size();
+  m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                 [&](const OdDgXAttributeEntry& e) { return e.handlerId == handlerId; }),
+                  m_entries.end());
+  return before - m_entries.size();
+}

@@ -1,0 +1,48 @@
+// An element's X-attribute set in its stored form: a 16-byte head (a mark,
+// the byte count after the owner handle, two further words), the owner's
+// 64-bit handle, an entry count, then the entries. Each entry: handler id,
+// X-attribute id, a size word (data size in the low 24 bits, flags in the
+// top byte), one further word, then the data as stored (possibly packed).
+#pragma once
+
+#include <vector>
+
+#include "OdPlatformTypes.h"
+
+typedef std::vector<OdUInt8> OdDgXAttributeBytes;
+
+struct OdDgXAttributeEntry
+{
+  OdUInt32 handlerId = 0;
+  OdUInt32 xAttributeId = 0;
+  OdUInt8 flags = 0;
+  OdUInt32 further = 0;
+  OdDgXAttributeBytes data;
+};
+
+class OdDgRawXAttributeSet
+{
+public:
+  // False (and the set left empty) when the bytes are not a whole set:
+  // every count and size is checked against what remains before use.
+  bool parse(const OdUInt8* bytes, std::size_t size);
+  // The stored form; the count and byte-count words follow the entries.
+  OdDgXAttributeBytes toBytes() const;
+
+  OdUInt64 ownerHandle() const { return m_handle; }
+  void setOwnerHandle(OdUInt64 handle) { m_handle = handle; }
+  const std::vector<OdDgXAttributeEntry>& entries() const { return m_entries; }
+  bool has(OdUInt32 handlerId) const;
+  std::vector<const OdDgXAttributeEntry*> find(OdUInt32 handlerId) const;
+  // Appends a copy; an X-attribute id of 0 gets the next free id of its
+  // handler (one above the largest in use).
+  void add(const OdDgXAttributeEntry& entry);
+  // Removes every entry of the handler, keeping the others in order; how
+  // many went.
+  std::size_t remove(OdUInt32 handlerId);
+
+private:
+  OdUInt32 m_head[4] = {0xA11B, 0, 0xAA, 0};
+  OdUInt64 m_handle = 0;
+  std::vector<OdDgXAttributeEntry> m_entries;
+};

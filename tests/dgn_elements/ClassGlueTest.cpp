@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "DgElement.h"
+#include "DgElementTypeTable.h"
+#include "DgModule.h"
+#include "OdAnsiString.h"
+
+namespace
+{
+class DgClassGlue : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+
+std::string nameOf(OdRxClass* cls)
+{
+  return cls ? std::string(OdAnsiString(cls->name()).c_str()) : std::string();
+}
+} // namespace
+
+namespace
+{
+struct Row
+{
+  const char* name;
+  OdRxClass* (*desc)();
+  OdRxClass* (*parent)();
+  int type;                 // -1 for the abstract bases
+  int column;
+};
+
+// The table the registration expands, as rows to loop over.
+const Row kRows[] = {
+#define DG_ABSTRACT_CLASS(Name, Parent) {#Name, &Name::desc, &Parent::desc, -1, -1},
+#define DG_ELEMENT_CLASS(Name, Parent, Type, Column) {#Name, &Name::desc, &Parent::desc, Type, Column},
+#include "DgElementClasses.def"
+#undef DG_ELEMENT_CLASS
+#undef DG_ABSTRACT_CLASS
+};
+} // namespace
+
+TEST_F(DgClassGlue, EveryConcreteClassIsFoundUnderItsPairAndMakesElementsOfItsType)
+{
+  int classes = 0;
+  for (const Row& row : kRows)
+  {
+    if (row.type < 0)
+      continue;
+    SCOPED_TRACE(row.name);
+    ++classes;
+    OdRxClass* cls = row.desc();
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(nameOf(cls), row.name);
+    EXPECT_TRUE(cls->isDerivedFrom(row.parent()));
+    EXPECT_EQ(OdDgElementTypeTable::getInstance()->lookup(row.type, static_cast<OdUInt32>(row.column)), cls);
+    OdRxObjectPtr made = cls->create();
+    OdDgElementPtr e = OdDgElement::cast(made.get());
+    ASSERT_TRUE(e.get());
+    EXPECT_EQ(e->isA(), cls);
+    EXPECT_EQ(e->getElementType(), row.type);
+    const bool graphic = e->isKindOf(OdDgGraphicsElement::desc());
+    EXPECT_EQ(e->displayHeader().hasDisplayBlock(), graphic);
+    // The head of a new element written and read back gives the same slot
+    // (types 33, 91 and 105 keep their kind in fields after the head).
+    OdDgByteArray bytes;
+    e->writeRecord(bytes);
+    if (row.type == 33 || row.type == 91 || row.type == 105)
+      continue;
+    OdDgRecordKey key;
+    key.read(bytes.data(), bytes.size(), 0);
+    EXPECT_EQ(key.header.type, row.type);
+    if (graphic)
+    {
+      EXPECT_EQ(odDgElementColumn(row.type, key.subtype, key.threeD),
+                odDgElementColumn(row.type, static_cast<OdUInt32>(row.column), row.column == 1));
+    }
+  }
+  EXPECT_EQ(classes, 172);
+}
+
+TEST_F(DgClassGlue, AbstractBasesMakeNothingAndAreNotInTheTypeTable)
+{
+  int bases = 0;
+  for (const Row& row : kRows)
+  {
+    if (row.type >= 0)
+      continue;
+    SCOPED_TRACE(row.name);
+    ++bases;
+    ASSERT_NE(row.desc(), nullptr);
+    EXPECT_EQ(nameOf(row.desc()), row.name);
+    EXPECT_TRUE(row.desc()->isDerivedFrom(row.parent()));
+    EXPECT_TRUE(row.desc()->create().isNull());
+  }
+  EXPECT_EQ(bases, 11);
+}
+
+TEST_F(DgClassGlue, QueriesClimbTheParentChainOnly)
+{
+  OdDgElementPtr shape = OdDgElement::cast(OdDgShape3d::desc()->create().get());
+  EXPECT_TRUE(shape->isKindOf(OdDgMultiVertex3d::desc()));
+  EXPECT_TRUE(shape->isKindOf(OdDgCurveElement3d::desc()));
+  EXPECT_TRUE(shape->isKindOf(OdDgGraphicsElement::desc()));
+  EXPECT_FALSE(shape->isKindOf(OdDgMultiVertex2d::desc()));
+  OdRxObjectPtr asVertices(shape->queryX(OdDgMultiVertex3d::desc()), kOdRxAttach);
+  EXPECT_EQ(asVertices.get(), shape.get());
+  OdRxObjectPtr none(shape->queryX(nullptr), kOdRxAttach);
+  EXPECT_TRUE(none.isNull());
+
+  OdDgElementPtr dim = OdDgElement::cast(OdDgDimSizeArrow::desc()->create().get());
+  EXPECT_TRUE(dim->isKindOf(OdDgDimension::desc()));
+  EXPECT_TRUE(dim->isKindOf(OdDgGraphicsElement::desc()));
+  EXPECT_FALSE(dim->isKindOf(OdDgText2d::desc()));
+  // Components are elements but not graphic elements.
+  OdDgElementPtr poles = OdDgElement::cast(OdDgBSplinePoles2d::desc()->create().get());
+  EXPECT_FALSE(poles->isKindOf(OdDgGraphicsElement::desc()));
+  EXPECT_FALSE(poles->displayHeader().hasDisplayBlock());
+  OdDgElementPtr binary = OdDgElement::cast(OdDgRasterAttachmentComponentBinary::desc()->create().get());
+  EXPECT_TRUE(binary->isKindOf(OdDgRasterAttachmentComponent::desc()));
+  OdDgElementPtr path = OdDgElement::cast(OdDgElementIdPath::desc()->create().get());
+  EXPECT_TRUE(path->isKindOf(OdDgApplicationData::desc()));
+}
+
+TEST_F(DgClassGlue, NewElementsCarryTheirDimension)
+{
+  OdDgElementPtr s2 = OdDgElement::cast(OdDgShape2d::desc()->create().get());
+  OdDgElementPtr s3 = OdDgElement::cast(OdDgShape3d::desc()->create().get());
+  EXPECT_EQ(s2->getElementType(), 6);
+  EXPECT_EQ(s3->getElementType(), 6);
+  EXPECT_FALSE(s2->displayHeader().getPropertyBit(11));
+  EXPECT_TRUE(s3->displayHeader().getPropertyBit(11));
+  EXPECT_EQ(s3->getElementClass(), 0u);
+  EXPECT_EQ(s3->getLevelEntryId(), 64u);
+  EXPECT_TRUE(s3->isNewObject());
+  EXPECT_EQ(s3->openMode(), kDgForWrite);
+  // A new element's range is not set yet: no extents.
+  OdGeExtents3d ext;
+  EXPECT_EQ(s3->getGeomExtents(ext), eInvalidExtents);
+}

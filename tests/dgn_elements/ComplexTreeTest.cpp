@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+#include "DgComplexTree.h"
+#include "DgModule.h"
+
+namespace
+{
+// Elements bound to stubs of their own, outside any database.
+class Tree : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  std::deque<OdDgElementStub> stubs;
+
+  OdDgElementId make(OdRxClass* cls)
+  {
+    stubs.emplace_back();
+    OdDgElementStub& s = stubs.back();
+    s.handle = stubs.size();
+    OdDgElementPtr e = OdDgElement::cast(cls->create().get());
+    e->setElementId(OdDgElementId(&s));
+    s.object = e.get();
+    return OdDgElementId(&s);
+  }
+  OdDgElementId cell() { return make(OdDgCellHeader2d::desc()); }
+  OdDgElementId line() { return make(OdDgLine2d::desc()); }
+  OdDgElement& el(const OdDgElementId& id) { return *static_cast<OdDgElement*>(id.stub()->object.get()); }
+  void adopt(const OdDgElementId& parent, std::initializer_list<OdDgElementId> children)
+  {
+    for (const OdDgElementId& c : children)
+      el(parent).appendChildId(c);
+  }
+  void TearDown() override
+  {
+    // The stubs hold the elements; break the links before they go.
+    for (OdDgElementStub& s : stubs)
+      s.object.release();
+  }
+};
+} // namespace
+
+TEST_F(Tree, CountsEveryComponentOnceEvenInCyclesAndDuplicates)
+{
+  const OdDgElementId root = cell(), inner = cell(), a = line(), b = line(), c = line(), d = line();
+  adopt(root, {a, inner});
+  adopt(inner, {b, c, d});
+  EXPECT_EQ(odDgCountDescendants(el(root), false), 5u);
+  d.stub()->setFlag(OdDgStubFlags::kErased);
+  EXPECT_EQ(odDgCountDescendants(el(root), true), 4u);
+  EXPECT_EQ(odDgCountDescendants(el(root), false), 5u);
+  d.stub()->clearFlag(OdDgStubFlags::kErased);
+
+  // The inner cell names the root and itself, and the root names a twice.
+  adopt(inner, {root, inner});
+  adopt(root, {a});
+  EXPECT_EQ(odDgCountDescendants(el(root), false), 5u);
+  int visited = 0;
+  odDgVisitDescendants(el(root), false, [&](OdDgElement&) { ++visited; });
+  EXPECT_EQ(visited, 5);
+}
+
+TEST_F(Tree, DeepChainsStopAtTheDepthLimit)
+{
+  const OdDgElementId root = cell();
+  OdDgElementId parent = root;
+  for (int i = 0; i < 500; ++i)
+  {
+    const OdDgElementId next = cell();
+    adopt(parent, {next});
+    parent = next;
+  }
+  EXPECT_EQ(odDgCountDescendants(el(root), false), static_cast<OdUInt32>(OdDgComplexTree::kMaxDepth));
+  int visited = 0;
+  odDgVisitDescendants(el(root), false, [&](OdDgElement&) { ++visited; });
+  EXPECT_EQ(visited, OdDgComplexTree::kMaxDepth);
+}
+
+TEST_F(Tree, LevelsReachEveryGraphicComponent)
+{
+  const OdDgElementId root = cell(), inner = cell(), a = line(), b = line();
+  const OdDgElementId poles = make(OdDgBSplinePoles2d::desc());
+  adopt(root, {a, inner, poles});
+  adopt(inner, {b, root});
+  ASSERT_EQ(odDgSetLevelEntryIdDeep(el(root), 7), eOk);
+  for (const OdDgElementId& id : {root, inner, a, b})
+    EXPECT_EQ(el(id).getLevelEntryId(), 7u);
+  EXPECT_NE(el(poles).getLevelEntryId(), 7u);          // not graphic: its field is a subtype
+  EXPECT_EQ(odDgSetLevelEntryIdDeep(el(poles), 7), eInvalidInput);
+}
+
+TEST_F(Tree, ComponentPositions)
+{
+  const OdDgElementId root = cell(), a = line(), b = line(), c = line(), d = line(), e = line();
+  adopt(root, {a, b, c, d});
+  OdDgElement& r = el(root);
+  EXPECT_EQ(r.indexOfChild(c, false), 2);
+  EXPECT_EQ(r.childAt(3, false), d);
+  EXPECT_TRUE(r.childAt(4, false).isNull());
+  EXPECT_TRUE(r.childAt(-1, false).isNull());
+
+  // Replacing component 1 by component 3 leaves it once, at 1.
+  ASSERT_TRUE(r.replaceChildAt(1, d, false));
+  EXPECT_EQ(r.childIds(), (std::vector<OdDgElementId>{a, d, c}));
+  EXPECT_FALSE(r.replaceChildAt(5, e, false));
+
+  // Inserting moves an existing component; past the end appends.
+  r.insertChildAt(0, c, false);
+  EXPECT_EQ(r.childIds(), (std::vector<OdDgElementId>{c, a, d}));
+  r.insertChildAt(10, e, false);
+  EXPECT_EQ(r.childIds(), (std::vector<OdDgElementId>{c, a, d, e}));
+
+  // Erased components do not count toward positions when skipped.
+  a.stub()->setFlag(OdDgStubFlags::kErased);
+  EXPECT_EQ(r.indexOfChild(d, true), 1);
+  EXPECT_EQ(r.childAt(1, true), d);
+  r.insertChildAt(1, b, true);
+  EXPECT_EQ(r.childIds(), (std::vector<OdDgElementId>{c, a, b, d, e}));
+  EXPECT_TRUE(r.removeChildAt(1, true));
+  EXPECT_EQ(r.childIds(), (std::vector<OdDgElementId>{c, a, d, e}));
+  EXPECT_FALSE(r.removeChildAt(9, true));
+  EXPECT_TRUE(r.hasChild(a));
+}
+
+TEST_F(Tree, SettersPassOnToGraphicComponentsOnceAndReportTheirOwnResult)
+{
+  const OdDgElementId root = cell(), inner = cell(), a = line(), b = line();
+  const OdDgElementId poles = make(OdDgBSplinePoles2d::desc());
+  adopt(root, {a, inner, poles, a});
+  adopt(inner, {b, root});                      // a cycle back to the top
+  OdDgGraphicsElement& top = static_cast<OdDgGraphicsElement&>(el(root));
+  ASSERT_EQ(top.setColorIndex(12, true), eOk);
+  for (const OdDgElementId& id : {root, inner, a, b})
+    EXPECT_EQ(el(id).getColorIndex(), 12u);
+  // A value the records refuse is reported; nothing changes anywhere.
+  EXPECT_EQ(top.setLineWeight(99, true), eInvalidInput);
+  for (const OdDgElementId& id : {root, inner, a, b})
+    EXPECT_NE(el(id).getLineWeight(), 99);
+  ASSERT_EQ(top.setInvisibleFlag(true, true), eOk);
+  EXPECT_TRUE(static_cast<OdDgGraphicsElement&>(el(b)).getInvisibleFlag());
+  EXPECT_FALSE(odDgIsElementDisplayed(el(b)));
+  // Without the flag only the element itself changes.
+  ASSERT_EQ(top.setElementClass(OdDgGraphicsElement::kClassConstruction, false), eOk);
+  EXPECT_EQ(el(a).getElementClass(), 0u);
+}
+
+TEST_F(Tree, DisplayHeaderValueAndFill)
+{
+  OdDgGraphicsElement& shape = static_cast<OdDgGraphicsElement&>(el(make(OdDgShape2d::desc())));
+  OdDgGraphicsElement& l = static_cast<OdDgGraphicsElement&>(el(line()));
+  for (OdInt32 v : {0, 5, -10000000, 10000000})
+  {
+    ASSERT_EQ(shape.setDisplayHeaderValue(v), eOk);
+    EXPECT_EQ(shape.getDisplayHeaderValue(), v);
+  }
+  shape.setDisplayHeaderValue(10000001);
+  EXPECT_EQ(shape.getDisplayHeaderValue(), 0);
+  EXPECT_TRUE(shape.isFillSupported());
+  EXPECT_TRUE(shape.setFillColor(3, true));
+  EXPECT_EQ(shape.getFillType(), 1u);
+  EXPECT_EQ(shape.getFillColor(), 3u);
+  EXPECT_TRUE(shape.setFillColor(4, false));
+  EXPECT_FALSE(shape.hasFill());
+  EXPECT_EQ(shape.getFillColor(), 3u);
+  EXPECT_FALSE(l.setFillColor(3, true));
+  EXPECT_EQ(l.getFillColor(), 0u);
+  EXPECT_EQ(shape.setFillType(3), eInvalidInput);
+  EXPECT_TRUE(shape.isMaterialSupported());
+  EXPECT_FALSE(l.isMaterialSupported());
+}
+
+TEST_F(Tree, RootModelsFollowOwnerChainsThatEnd)
+{
+  const OdDgElementId model = make(OdDgModel::desc()), top = cell(), inner = cell(), leaf = line();
+  el(top).setOwnerId(model);
+  el(inner).setOwnerId(top);
+  el(leaf).setOwnerId(inner);
+  EXPECT_EQ(el(leaf).getRootModelId(), model);
+  EXPECT_EQ(el(top).getRootModelId(), model);
+  // A loop in the owners ends with no model.
+  el(top).setOwnerId(leaf);
+  EXPECT_TRUE(el(leaf).getRootModelId().isNull());
+  // A stored model wins.
+  el(leaf).storeModelId(model);
+  EXPECT_EQ(el(leaf).getRootModelId(), model);
+  // Elements outside a database have none.
+  OdDgElementPtr loose = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  loose->setOwnerId(model);
+  EXPECT_TRUE(loose->getRootModelId().isNull());
+}

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "DgDatabase.h"
+#include "DgElementCopy.h"
+#include "DgModule.h"
+#include "ElementFixtures.h"
+#include "OdError.h"
+
+using namespace dgel;
+
+namespace
+{
+OdDgElementPtr loadRecord(OdRxClass* cls, const std::vector<OdUInt8>& r)
+{
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  OdDgElementPtr e = OdDgElement::cast(cls->create().get());
+  e->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  return e;
+}
+
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+class DgCopy : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+} // namespace
+
+TEST_F(DgCopy, CopyTakesRecordAndXAttributesAndKeepsTheTargetsIdentity)
+{
+  std::vector<OdUInt8> r = graphicRecord(3, 128, 108, 0x51);
+  putU32(r, 56, 9);
+  putU16(r, 108, 0x1003);
+  putU16(r, 110, 0x56D4);
+  putU16(r, 116, 0x1005);
+  putU16(r, 118, 0x56D2);
+  OdDgElementPtr source = loadRecord(OdDgLine2d::desc(), r);
+  source->addXAttribute(0x56FF0000, 0, OdDgByteArray{7, 7});
+  OdDgElementPtr target = loadRecord(OdDgLine2d::desc(), graphicRecord(3, 108, 108, 0x77));
+  target->addXAttribute(0x57180000, 0, OdDgByteArray{1});
+  target->addXAttribute(0x57180000, 0, OdDgByteArray{2});
+
+  odDgCopyElement(*target, source.get());
+  EXPECT_EQ(target->getColorIndex(), 9u);
+  EXPECT_EQ(target->linkages().size(), 2u);
+  EXPECT_EQ(target->displayHeader().handle, 0x77u);
+  // Replaced, not added to: the target's own X-attributes are gone.
+  EXPECT_FALSE(target->hasXAttribute(0x57180000));
+  ASSERT_EQ(target->getXAttributes(0x56FF0000).size(), 1u);
+  OdDgRawXAttributeSet set;
+  ASSERT_TRUE(set.parse(target->xAttributeSet().data(), target->xAttributeSet().size()));
+  EXPECT_EQ(set.ownerHandle(), 0x77u);
+  OdDgByteArray out;
+  target->writeRecord(out);
+  ASSERT_EQ(out.size(), r.size());
+  EXPECT_EQ(getI64(out, 20), 0x77);
+  EXPECT_TRUE(std::equal(out.begin() + 28, out.end(), r.begin() + 28));
+  EXPECT_TRUE(target->isModified());
+}
+
+TEST_F(DgCopy, RefusedCopiesChangeNothing)
+{
+  OdDgElementPtr line = loadRecord(OdDgLine2d::desc(), graphicRecord(3, 108, 108, 1));
+  OdDgElementPtr line3 = loadRecord(OdDgLine3d::desc(), graphicRecord(3, 108, 108, 2));
+  OdDgElementPtr cell = loadRecord(OdDgCellHeader2d::desc(), graphicRecord(2, 112, 112, 3));
+  OdDgElementPtr anno = loadRecord(OdDgAnnotationCellHeader2d::desc(), graphicRecord(2, 112, 112, 4));
+  const OdDgByteArray before = line->recordBytes();
+  struct Case
+  {
+    const char* name;
+    const OdRxObject* source;
+    OdResult code;
+  } cases[] = {
+      {"no source", nullptr, eNullObjectPointer},
+      {"another class", line3.get(), eWrongObjectType},
+      {"a derived class", anno.get(), eWrongObjectType},
+      {"not an element", OdDgLine2d::desc(), eNotThatKindOfClass},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(codeOf([&] { odDgCopyElement(*line, c.source); }), c.code);
+    EXPECT_EQ(line->recordBytes(), before);
+  }
+  EXPECT_EQ(codeOf([&] { odDgCopyElement(*cell, anno.get()); }), eWrongObjectType);
+}
+
+TEST_F(DgCopy, CloningAFileIntoASecondDatabaseMapsEveryElement)
+{
+  int files = 0;
+  for (const char* name : {"/mspython/tags.dgn", "/mspython/problem_dims.dgn"})
+  {
+    const std::string path = v8Folder() + name;
+    if (!fileExists(path))
+      continue;
+    ++files;
+    SCOPED_TRACE(path);
+    OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+    OdDgDatabasePtr src = services->createDatabase();
+    src->readFile(OdString(path));
+    OdDgDatabasePtr dst = services->createDatabase();
+    OdDgCloneIdMap map(dst.get());
+    std::vector<OdDgElementPtr> sources;
+    src->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.get() && !dynamic_cast<OdDgModel*>(e.get()))
+        sources.push_back(e);
+    });
+    for (const OdDgElementPtr& e : sources)
+      odDgWblockClone(*e, map);
+    // Cloning again through the same map makes nothing.
+    EXPECT_TRUE(odDgWblockClone(*sources.front(), map).isNull());
+    ASSERT_EQ(map.size(), sources.size());
+    for (const OdDgElementPtr& e : sources)
+    {
+      const OdDgElementId cloneId = map.lookup(e->elementId());
+      ASSERT_FALSE(cloneId.isNull()) << std::hex << e->elementId().getHandle();
+      EXPECT_EQ(cloneId.database(), dst.get());
+      EXPECT_EQ(cloneId.getHandle(), e->elementId().getHandle());
+      OdDgElementPtr c = cloneId.openObject();
+      ASSERT_TRUE(c.get());
+      EXPECT_EQ(c->isA(), e->isA());
+      EXPECT_EQ(c->linkages().size(), e->linkages().size());
+      EXPECT_EQ(c->getAllXAttributes().size(), e->getAllXAttributes().size());
+      EXPECT_EQ(c->displayHeader().handle, cloneId.getHandle());
+      ASSERT_EQ(c->childIds().size(), e->childIds().size());
+      for (std::size_t i = 0; i < c->childIds().size(); ++i)
+      {
+        EXPECT_EQ(c->childIds()[i], map.lookup(e->childIds()[i]));
+        EXPECT_EQ(c->childIds()[i].database(), dst.get());
+      }
+      // Owners point into the destination or nowhere.
+      EXPECT_TRUE(c->ownerId().isNull() || c->ownerId().database() == dst.get());
+      EXPECT_EQ(c->ownerId(), map.lookup(e->ownerId()));
+    }
+  }
+  if (!files)
+    GTEST_SKIP() << "tags.dgn and problem_dims.dgn are absent";
+}

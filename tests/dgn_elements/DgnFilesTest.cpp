@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <map>
+#include <set>
+
+#include "DgDatabase.h"
+#include "DgModule.h"
+#include "Dgn8FileController.h"
+#include "DgComplexTree.h"
+#include "DgElement.h"
+#include "ElementFixtures.h"
+#include "OdAnsiString.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
+#include "OdRxDictionary.h"
+#include "OdRxDictionary.h"
+
+using namespace dgel;
+
+namespace
+{
+class DgnElementFiles : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (v8Files().empty())
+      GTEST_SKIP() << "no DGN V8 test data in " << v8Folder();
+  }
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+};
+
+std::vector<OdUInt8> headThroughFiler(const OdDgByteArray& record, CDGDispHeader& head)
+{
+  OdStreamBufPtr in = OdFlatMemStream::create(static_cast<const void*>(record.data()), record.size());
+  OdDgFileFilerPtr reader = OdDgFileFiler::createObject(in.get(), nullptr);
+  head.readFields(reader.get(), record.size());
+  OdMemoryStreamPtr out = OdMemoryStream::create();
+  OdDgFileFilerPtr writer = OdDgFileFiler::createObject(out.get(), nullptr);
+  head.writeFields(writer.get());
+  std::vector<OdUInt8> bytes(static_cast<std::size_t>(out->tell()));
+  out->seek(0, OdDb::kSeekFromStart);
+  out->getBytes(bytes.data(), bytes.size());
+  return bytes;
+}
+
+void forEachElement(OdDgDatabase* db, const std::function<void(OdDgElement&)>& visit)
+{
+  db->forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (e.isNull() || dynamic_cast<OdDgModel*>(e.get()))
+      return;
+    visit(*e);
+  });
+}
+} // namespace
+
+TEST_F(DgnElementFiles, HeadersAndDisplayBlocksWriteBackAsStored)
+{
+  OdUInt64 records = 0, blocks = 0;
+  for (const std::string& path : v8Files())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    forEachElement(db.get(), [&](OdDgElement& e) {
+      const OdDgByteArray& r = e.recordBytes();
+      CDGDispHeader head;
+      const std::vector<OdUInt8> back = headThroughFiler(r, head);
+      ASSERT_LE(back.size(), r.size());
+      ASSERT_TRUE(std::equal(back.begin(), back.end(), r.begin())) << "handle " << std::hex << head.handle;
+      // The element read the same head on loading.
+      EXPECT_EQ(e.displayHeader().handle, getI64(r, 20) & 0xFFFFFFFFFFFFFFFFll);
+      EXPECT_EQ(e.displayHeader().hasDisplayBlock(), head.hasDisplayBlock());
+      if (head.hasDisplayBlock())
+      {
+        ++blocks;
+        EXPECT_EQ(e.getColorIndex(), getU32(r, 56));
+        EXPECT_EQ(static_cast<OdUInt32>(e.getLineWeight()), getU32(r, 52));
+        EXPECT_EQ(static_cast<OdUInt32>(e.getLineStyleEntryId()), getU32(r, 48));
+        EXPECT_EQ(e.getElementClass(), getU16(r, 44) & 0xFu);
+      }
+      // Unchanged elements write their records back byte for byte.
+      OdDgByteArray written;
+      e.writeRecord(written);
+      EXPECT_EQ(written, r);
+      ++records;
+    });
+  }
+  EXPECT_GT(records, 60000u);
+  EXPECT_GT(blocks, 10000u);
+}
+
+TEST_F(DgnElementFiles, LinkageAreasSplitIntoWholeLinkages)
+{
+  OdUInt64 withLinkages = 0;
+  for (const std::string& path : v8Files())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    forEachElement(db.get(), [&](OdDgElement& e) {
+      std::size_t total = 0;
+      for (const auto& kv : e.linkages().store())
+      {
+        EXPECT_GE(kv.second.size(), 4u);
+        total += kv.second.size();
+      }
+      const CDGDispHeader& h = e.displayHeader();
+      if (h.attributeOffset < h.wordsToFollow)
+      {
+        EXPECT_LE(total, 2ull * (h.wordsToFollow - h.attributeOffset));
+      }
+      if (!e.linkages().empty())
+        ++withLinkages;
+    });
+  }
+  EXPECT_GT(withLinkages, 1000u);
+}
+
+TEST_F(DgnElementFiles, TraitsOfGraphicElementsMatchTheirDisplayBlocks)
+{
+  int files = 0, graphic = 0;
+  // testDGN8.dgn holds control records only: every element it has is
+  // checked, the graphic ones come from the other file.
+  for (const char* name : {"/tika/testDGN8.dgn", "/mspython/2dMetricGeneral.dgn"})
+  {
+    const std::string path = v8Folder() + name;
+    if (!fileExists(path))
+      continue;
+    SCOPED_TRACE(path);
+    ++files;
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    forEachElement(db.get(), [&](OdDgElement& e) {
+      if (!e.displayHeader().hasDisplayBlock())
+      {
+        // Without a display block everything comes from the level.
+        RecordingTraits t;
+        e.setAttributes(&t);
+        EXPECT_EQ(t.given.colorMethod(), OdCmEntityColor::kByLayer);
+        EXPECT_EQ(t.weight, -1);
+        return;
+      }
+      ++graphic;
+      const OdDgByteArray& r = e.recordBytes();
+      RecordingTraits t;
+      const OdUInt32 flags = e.setAttributes(&t);
+      EXPECT_EQ(flags & 0x01u, 0x01u);
+      // Not drawn: invisible, class 5 or 6, or a range never computed.
+      const OdUInt16 props = getU16(r, 44);
+      bool hidden = (props & 0x80) != 0 || (props & 0xF) == 5 || (props & 0xF) == 6;
+      for (int i = 0; i < 6; ++i)
+      {
+        const OdInt64 v = getI64(r, 60 + 8 * i);
+        hidden = hidden || v == std::numeric_limits<OdInt64>::min() || v == std::numeric_limits<OdInt64>::max() ||
+                 (i >= 3 && (props & 0x0800) && v < 0);
+      }
+      EXPECT_EQ((flags & 0x10u) != 0, hidden);
+      const OdUInt32 color = getU32(r, 56);
+      if (color == 0xFFFFFFFFu)
+        EXPECT_EQ(t.given.colorMethod(), OdCmEntityColor::kByLayer);
+      else if (color == 0xFFFFFFFEu)
+        EXPECT_EQ(t.given.colorMethod(), OdCmEntityColor::kByBlock);
+      else if (color <= 255)
+      {
+        EXPECT_EQ(t.given.colorMethod(), OdCmEntityColor::kByDgnIndex);
+        EXPECT_EQ(t.given.color() & 0xFFFFu, color);
+      }
+      else
+        EXPECT_FALSE(t.colorSet);
+      const OdInt32 weight = static_cast<OdInt32>(getU32(r, 52));
+      if (weight >= -2 && weight <= 31)
+      {
+        EXPECT_EQ(t.weight, weight);
+      }
+    });
+  }
+  if (!files)
+    GTEST_SKIP() << "testDGN8.dgn and 2dMetricGeneral.dgn are absent";
+  EXPECT_GT(graphic, 0);
+}
+
+TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
+{
+  OdUInt64 compared = 0;
+  for (const std::string& path : v8Files())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path), true);
+    std::vector<OdDgElementId> pending;
+    db->forEachStub([&](OdDgElementStub& stub) {
+      if (stub.hasFlag(OdDgStubFlags::kRestorePending))
+        pending.push_back(OdDgElementId(&stub));
+    });
+    for (const OdDgElementId& id : pending)
+    {
+      OdGeExtents3d before;
+      const OdResult unloaded = odDgGetUnloadedElementExtents(id, before);
+      OdDgElementPtr e = id.openObject();
+      ASSERT_TRUE(e.get());
+      OdGeExtents3d after;
+      const OdResult loaded = e->getGeomExtents(after);
+      const int type = e->getElementType();
+      if (type == 90 || type == 100)
+        continue;                   // their ranges are not ranges
+      EXPECT_EQ(unloaded == eOk, loaded == eOk) << std::hex << id.getHandle();
+      if (unloaded == eOk && loaded == eOk)
+      {
+        EXPECT_EQ(before.minPoint(), after.minPoint());
+        EXPECT_EQ(before.maxPoint(), after.maxPoint());
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 1000u);
+}
+
+TEST_F(DgnElementFiles, DescendantCountsEqualTheStoredCounts)
+{
+  OdUInt64 complexes = 0;
+  for (const bool partial : {false, true})
+  {
+    for (const std::string& path : v8Files())
+    {
+      SCOPED_TRACE(path);
+      OdDgDatabasePtr db = services->createDatabase();
+      db->readFile(OdString(path), partial);
+      db->forEachStub([&](OdDgElementStub& stub) {
+        // Only elements already in memory: the walk must not load the
+        // components that wait behind placeholders.
+        if (stub.hasFlag(OdDgStubFlags::kRestorePending) || stub.hasFlag(OdDgStubFlags::kErased))
+          return;
+        OdDgElement* e = dynamic_cast<OdDgElement*>(stub.object.get());
+        if (!e || !e->isComplex() || dynamic_cast<OdDgModel*>(e))
+          return;
+        OdDgRecordKey key;
+        key.read(e->recordBytes().data(), e->recordBytes().size(), 0);
+        EXPECT_EQ(odDgCountDescendants(*e, false), key.childCount) << std::hex << stub.handle;
+        ++complexes;
+      });
+    }
+  }
+  EXPECT_GT(complexes, 100u);
+}
+
+TEST_F(DgnElementFiles, GraphicElementsFindTheirLevelRecords)
+{
+  const std::string path = v8Folder() + "/mspython/LevelAssignments.dgn";
+  if (!fileExists(path))
+    GTEST_SKIP() << path << " is absent";
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path));
+  int found = 0;
+  OdDgElementPtr notALevel;
+  forEachElement(db.get(), [&](OdDgElement& e) {
+    if (!e.displayHeader().hasDisplayBlock())
+    {
+      if (notALevel.isNull() && e.elementId().stub())
+        notALevel = &e;
+      return;
+    }
+    OdDgElementPtr level = odDgLevelForDraw(e);
+    if (level.isNull())
+      return;
+    ++found;
+    EXPECT_TRUE(level->isKindOf(OdDgLevelTableRecord::desc()));
+    const OdDgByteArray& r = level->recordBytes();
+    EXPECT_EQ(getU32(r, 36), e.getLevelEntryId());
+  });
+  EXPECT_GT(found, 0);
+
+  // A level id that opens to something else is no level; drawing goes on.
+  ASSERT_TRUE(notALevel.get());
+  forEachElement(db.get(), [&](OdDgElement& e) {
+    if (!e.displayHeader().hasDisplayBlock())
+      return;
+    e.setLevelId(notALevel->elementId());
+    EXPECT_TRUE(odDgLevelForDraw(e).isNull());
+    RecordingTraits t;
+    EXPECT_EQ(e.setAttributes(&t) & 0x01u, 0x01u);
+    EXPECT_TRUE(t.colorSet || e.getColorIndex() > 255);
+  });
+}
+
+TEST_F(DgnElementFiles, ElementsOfModelsFindTheirModel)
+{
+  OdUInt64 checked = 0;
+  for (const std::string& path : v8Files())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    for (OdUInt32 m = 0; m < db->numModels(); ++m)
+    {
+      OdDgModel* model = db->modelAt(m);
+      for (const OdDgElementId& id : model->graphicElementIds())
+      {
+        OdDgElementPtr e = id.openObject();
+        if (e.isNull())
+          continue;
+        EXPECT_EQ(e->getRootModelId(), model->elementId());
+        odDgVisitDescendants(*e, true, [&](OdDgElement& c) {
+          EXPECT_EQ(c.getRootModelId(), model->elementId());
+          ++checked;
+        });
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 1000u);
+}
+
+namespace
+{
+// The class the table names for a record, worked out here from the raw
+// bytes: where each kind keeps its subtype, and which kinds choose by
+// dimension. Empty when the table has no class (the record is a proxy).
+std::string classFromBytes(const OdDgByteArray& r, bool& decided)
+{
+  decided = true;
+  const int type = static_cast<OdInt16>(getU16(r, 4));
+  const OdUInt16 flags = getU16(r, 6);
+  const bool graphic = (flags & 0x1000) != 0 && type != 100;
+  const bool threeD = graphic && r.size() >= 108 && (getU16(r, 44) & 0x0800) != 0;
+  OdUInt32 column = 0;
+  switch (type)
+  {
+  case 2: case 3: case 4: case 6: case 7: case 11: case 13: case 15: case 16: case 17: case 21: case 22: case 27:
+  case 87:
+    column = threeD ? 1 : 0;
+    break;
+  case 33:
+    column = r.size() > 137 ? r[137] : 0;
+    break;
+  case 91:
+    column = getU16(r, 36) & 0xFF;
+    break;
+  case 105:
+    column = r.size() >= 116 ? (getU32(r, 112) & 0xFF) : 0;
+    break;
+  case 39:
+    column = getU32(r, 16) == 28 ? 28 : 0;
+    break;
+  case 5: case 66: case 96:
+    column = getU32(r, 16) & 0xFF;
+    break;
+  case 95:
+    // Entries without their own subtype take the table's: not decided here.
+    if (getU32(r, 16) == 0)
+      decided = false;
+    column = getU32(r, 16) & 0xFF;
+    break;
+  case 106: case 107:
+    // Refined from their X-attributes after loading.
+    decided = false;
+    break;
+  default:
+    break;
+  }
+  struct Row
+  {
+    const char* name;
+    int type;
+    int column;
+  };
+  static const Row rows[] = {
+#define DG_ELEMENT_CLASS(Name, Parent, Type, Column) {#Name, Type, Column},
+#include "DgElementClasses.def"
+#undef DG_ELEMENT_CLASS
+  };
+  for (const Row& row : rows)
+    if (row.type == type && static_cast<OdUInt32>(row.column) == column && type != 106 && type != 107)
+      return row.name;
+  const bool complex = (flags & 0x2000) != 0;
+  if (complex)
+    return (flags & 0x1000) ? "OdDgComplexProxyGraphicsElement" : "OdDgComplexProxyElement";
+  return (flags & 0x1000) ? "OdDgProxyGraphicsElement" : "OdDgProxyElement";
+}
+} // namespace
+
+TEST_F(DgnElementFiles, EveryRecordGetsTheClassItsBytesName)
+{
+  std::map<std::string, int> byClass;
+  OdUInt64 proxies = 0;
+  for (const std::string& path : v8Files())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    forEachElement(db.get(), [&](OdDgElement& e) {
+      bool decided = false;
+      const std::string expected = classFromBytes(e.recordBytes(), decided);
+      if (!decided)
+        return;
+      const std::string got = OdAnsiString(e.isA()->name()).c_str();
+      // Application data and cells may be refined by their signature,
+      // X-attributes or linkages into one of their subclasses.
+      const OdRxObjectPtr found = odrxClassDictionary()->getAt(OdString(expected.c_str()));
+      OdRxClass* expectedClass = dynamic_cast<OdRxClass*>(found.get());
+      const bool refinable = expected == "OdDgApplicationData" || expected == "OdDgCellHeader2d" ||
+                             expected == "OdDgCellHeader3d";
+      if (refinable && expectedClass)
+        EXPECT_TRUE(e.isA()->isDerivedFrom(expectedClass)) << got << " for " << expected;
+      else
+        EXPECT_EQ(got, expected) << "handle " << std::hex << e.elementId().getHandle();
+      ++byClass[got];
+      if (got.find("Proxy") != std::string::npos)
+      {
+        ++proxies;
+        OdDgByteArray written;
+        e.writeRecord(written);
+        EXPECT_EQ(written, e.recordBytes());
+      }
+    });
+  }
+  EXPECT_GT(byClass.size(), 30u);
+  EXPECT_GT(proxies, 0u);
+}

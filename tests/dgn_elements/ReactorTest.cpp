@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "DgElement.h"
+#include "DgElementUndo.h"
+#include "DgModule.h"
+#include "OdRxObjectImpl.h"
+
+namespace
+{
+// A reactor that writes what it heard into a shared log, and may act on
+// the element while it hears.
+class LogReactor : public OdDgElementReactor
+{
+public:
+  std::vector<std::string>* log = nullptr;
+  std::string name;
+  std::function<void(const OdDgElement*)> onModified;
+  void modified(const OdDgElement* e) override
+  {
+    log->push_back(name);
+    if (onModified)
+      onModified(e);
+  }
+  void erased(const OdDgElement*, bool erasing) override { log->push_back(name + (erasing ? " erased" : " unerased")); }
+};
+typedef OdSmartPtr<LogReactor> LogReactorPtr;
+
+LogReactorPtr reactor(std::vector<std::string>& log, const std::string& name)
+{
+  LogReactorPtr r(new OdRxObjectImpl<LogReactor>(), kOdRxAttach);
+  r->log = &log;
+  r->name = name;
+  return r;
+}
+
+// An element that logs what it hears as a persistent reactor.
+class Listener : public OdDgLine2d
+{
+public:
+  std::vector<std::string>* log = nullptr;
+  std::string name;
+  void persistentEvent(const OdDgElement*, OdDgElementEvent event, bool) override
+  {
+    log->push_back(name + " heard " + std::to_string(static_cast<int>(event)));
+  }
+};
+
+class DgReactors : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  std::deque<OdDgElementStub> stubs;
+  std::vector<std::string> log;
+
+  OdDgElementPtr make(const char* listenerName = nullptr)
+  {
+    stubs.emplace_back();
+    OdDgElementStub& s = stubs.back();
+    s.handle = stubs.size();
+    OdDgElementPtr e;
+    if (listenerName)
+    {
+      OdSmartPtr<Listener> l(new OdRxObjectImpl<Listener>(), kOdRxAttach);
+      l->log = &log;
+      l->name = listenerName;
+      e = l.get();
+    }
+    else
+      e = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+    e->setElementId(OdDgElementId(&s));
+    s.object = e.get();
+    return e;
+  }
+  void TearDown() override
+  {
+    for (OdDgElementStub& s : stubs)
+      s.object.release();
+  }
+};
+} // namespace
+
+TEST_F(DgReactors, ReactorsRemovedOrAddedDuringABroadcastAreHandledSafely)
+{
+  OdDgElementPtr e = make();
+  LogReactorPtr a = reactor(log, "a"), b = reactor(log, "b"), c = reactor(log, "c"), late = reactor(log, "late");
+  e->addReactor(a.get());
+  e->addReactor(b.get());
+  e->addReactor(c.get());
+  // a removes b and adds another while it hears: b is not told, the new
+  // one not this time.
+  a->onModified = [&](const OdDgElement*) {
+    e->removeReactor(b.get());
+    e->addReactor(late.get());
+  };
+  odDgBroadcastElementEvent(*e, kDgEventModified);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(e->getReactors().size(), 3u);
+  // Exact classes only: these reactors answer the reactor base class.
+  EXPECT_EQ(e->findReactor(OdDgElementReactor::desc()), a.get());
+  EXPECT_EQ(e->findReactor(OdDgLine2d::desc()), nullptr);
+  log.clear();
+  odDgBroadcastElementEvent(*e, kDgEventErased, true);
+  EXPECT_EQ(log, (std::vector<std::string>{"a erased", "c erased", "late erased"}));
+}
+
+TEST_F(DgReactors, TheNotifyingMarkGoesEvenWhenAReactorThrows)
+{
+  OdDgElementPtr e = make();
+  LogReactorPtr a = reactor(log, "a"), b = reactor(log, "b");
+  a->onModified = [](const OdDgElement*) { throw std::runtime_error("reactor failed"); };
+  e->addReactor(a.get());
+  e->addReactor(b.get());
+  EXPECT_THROW(odDgBroadcastElementEvent(*e, kDgEventModified), std::runtime_error);
+  EXPECT_EQ(e->recordFlags() & OdDgRecordFlags::kNotifying, 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"a"}));
+}
+
+TEST_F(DgReactors, PersistentReactorsSkipTheElementItselfAndShrinkingLists)
+{
+  OdDgElementPtr e = make(), other = make("other"), third = make("third");
+  e->addPersistentReactor(e->elementId());        // itself: never told
+  e->addPersistentReactor(OdDgElementId());       // opens to nothing
+  e->addPersistentReactor(other->elementId());
+  e->addPersistentReactor(third->elementId());
+  EXPECT_TRUE(e->hasPersistentReactor(other->elementId()));
+  // The other element listens through a transient reactor of its own kind:
+  // here the list is changed while it is walked.
+  LogReactorPtr a = reactor(log, "a");
+  a->onModified = [&](const OdDgElement*) {
+    e->removePersistentReactor(third->elementId());
+    e->removePersistentReactor(other->elementId());
+  };
+  e->addReactor(a.get());
+  odDgBroadcastElementEvent(*e, kDgEventClosed);
+  EXPECT_EQ(log, (std::vector<std::string>{"other heard 13", "third heard 13"}));
+  log.clear();
+  // Now the transient reactor takes both listeners off the list first: the
+  // walk stops where the list ends instead of reading past it.
+  odDgBroadcastElementEvent(*e, kDgEventModified);
+  EXPECT_EQ(e->getPersistentReactors().size(), 2u);
+  EXPECT_EQ(log, (std::vector<std::string>{"a"}));
+}
+
+TEST_F(DgReactors, HandOverMovesTheReactorsAndUndoMovesThemBack)
+{
+  OdDgElementPtr e = make(), listener = make();
+  LogReactorPtr a = reactor(log, "a");
+  e->addReactor(a.get());
+  e->addPersistentReactor(listener->elementId());
+  OdDgElementPtr replacement = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  OdDgUndoRecorder undo;
+  const OdDgElementId id = e->elementId();
+  odDgHandOver(*e, *replacement, &undo);
+  EXPECT_TRUE(e->getReactors().empty());
+  EXPECT_EQ(replacement->getReactors().size(), 1u);
+  EXPECT_TRUE(replacement->hasPersistentReactor(listener->elementId()));
+  undo.undoAll();
+  OdDgElementPtr back = id.openObject();
+  ASSERT_TRUE(back.get());
+  EXPECT_EQ(back->getReactors().size(), 1u);
+  EXPECT_TRUE(replacement->getReactors().empty());
+}
