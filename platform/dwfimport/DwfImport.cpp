@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include "OdError.h"
+#include "OdImportDatabaseSink.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 #include "OdW2dReader.h"
@@ -301,7 +302,7 @@ public:
   OdImportResult import() override
   {
     m_messages.clear();
-    OdImportSinkPtr pSink = OdImportSink::cast(m_props->getObject("Database").get());
+    OdImportSinkPtr pSink = odImportSinkFor(m_props->getObject("Database").get());
     if (pSink.isNull())
     {
       m_messages.push_back("DWF: no drawing to import into");
@@ -320,7 +321,9 @@ public:
       m_messages.push_back("DWF: cannot read \"" + path + "\"");
       return kImportCantOpenFile;
     }
-    return odDwfImportFromMemory(bytes.data(), bytes.size(), *m_props, *pSink, m_messages);
+    const OdImportResult r = odDwfImportFromMemory(bytes.data(), bytes.size(), *m_props, *pSink, m_messages);
+    pSink->finish();
+    return r;
   }
 
 private:
@@ -387,6 +390,13 @@ OdImportResult odDwfImportFromMemory(const OdUInt8* data, std::size_t size, cons
   catch (const OdError& e)
   {
     messages.push_back("DWF: " + e.description().toUtf8());
+    return kImportFail;
+  }
+  catch (const std::exception& e)
+  {
+    // Out of memory or a library's own failure: the run fails, the caller
+    // goes on.
+    messages.push_back(std::string("DWF: ") + e.what());
     return kImportFail;
   }
 }

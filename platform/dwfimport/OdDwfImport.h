@@ -9,7 +9,8 @@
 //   result = importer->import();
 //
 // Properties (kind, default):
-//   "Database"              object   the sink that receives the sheet
+//   "Database"              object   the drawing database (OdDbDatabase) that receives
+//                                    the sheet, or an import sink
 //   "DwfPath"               string   the file
 //   "Password"              string   "" (for encrypted package entries)
 //   "PaperWidth"            double   297.0  the layout's paper, millimetres

@@ -14,8 +14,11 @@
 // 'v'), colours ('c', 0x03, "C", "(Color") and colour maps, line weights
 // (0x17, "(LineWeight"), line patterns, layers (0xAC, "(Layer"), fonts
 // (0x06, "(Font"), texts ('x', 0x18, "(DrawText"), the current point ('O'),
-// units, plot information, named views, PNG and JPEG images and compressed
-// sections. Other extended opcodes are noted and skipped; an unknown
+// units, plot information, named views, Bezier curves (0x02, 'b', 'B'),
+// Gouraud polylines (0x07, 'g', 'G') and polytriangles (0x11, 'q', 'Q'),
+// contour sets (0x0B, 'k'), PNG and JPEG images, bitonal, indexed, mapped,
+// RGB and RGBA images and compressed sections. Polymarkers (0x8C, 'm', 'M')
+// are noted and skipped. Other extended opcodes are noted and skipped; an unknown
 // one-byte opcode cannot be skipped (its length is unknown) and is damage.
 //
 // Damage (a count that does not fit, a stream cut short, an unbalanced
@@ -23,6 +26,7 @@
 #ifndef OD_W2D_READER_H
 #define OD_W2D_READER_H
 
+#include <array>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -90,6 +94,10 @@ private:
   void emitPolytriangle(const std::vector<Point>& points);
   void emitContours(const std::vector<std::size_t>& counts, const std::vector<Point>& points);
   void emitCircle(const Point& center, double radius);
+  void emitBezier(const std::vector<Point>& points);
+  void emitGouraud(const std::vector<Point>& points, const std::vector<OdImportColor>& colors, bool triangles);
+  void emitRawImage(const Point& min, const Point& max, OdUInt32 columns, OdUInt32 rows, OdUInt16 code,
+                    const std::vector<std::array<OdUInt8, 4>>& map, const OdUInt8* data, std::size_t size);
   void emitEllipse(const Point& center, double major, double minor, double start, double end, double tilt);
   void emitText(const Point& position, const std::string& text);
   void emitImage(const Point& min, const Point& max, OdUInt32 columns, OdUInt32 rows, const char* format,

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include <zlib.h>
@@ -17,6 +18,8 @@ constexpr double kAngleUnit = kTwoPi / 65536.0;
 // Compressed sections inside compressed sections are not expected; a limit
 // keeps a hostile file from nesting them without end.
 constexpr int kMaxNesting = 4;
+// The most pixels an image unpacks to (RGBA, 4 bytes each).
+constexpr std::size_t kMaxImagePixels = std::size_t(1) << 26;
 
 [[noreturn]] void fail(const OdByteReader& in, const std::string& what)
 {
@@ -325,6 +328,62 @@ void OdW2dReader::readBinaryOpcode(OdByteReader& in, OdUInt8 op)
     emitPolytriangle(readPoints(in, n, op == 't'));
     return;
   }
+  case 0x02: // Bezier curve, 16-bit
+  case 'b':  // Bezier curve, 32-bit
+  {
+    const std::size_t n = readCount(in);
+    emitBezier(readPoints(in, n, op == 'b'));
+    return;
+  }
+  case 0x07: // Gouraud polyline, 16-bit: points with a colour each
+  case 'g':  // Gouraud polyline, 32-bit
+  case 0x11: // Gouraud polytriangle, 16-bit
+  case 'q':  // Gouraud polytriangle, 32-bit
+  {
+    const bool wide = op == 'g' || op == 'q';
+    const std::size_t n = readCount(in);
+    in.requireCount(n, wide ? 12 : 8);
+    std::vector<Point> points;
+    std::vector<OdImportColor> colors;
+    points.reserve(n);
+    colors.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+      points.push_back(wide ? readRelative32(in) : readRelative16(in));
+      const OdUInt8 r = in.readU8(), g = in.readU8(), b = in.readU8();
+      in.skip(1);
+      colors.push_back(OdImportColor::fromRgb(r, g, b));
+    }
+    emitGouraud(points, colors, op == 0x11 || op == 'q');
+    return;
+  }
+  case 0x0B: // contour set, 16-bit: the contours' point counts, then the points
+  case 'k':  // contour set, 32-bit
+  {
+    const bool wide = op == 'k';
+    const std::size_t contours = readCount(in);
+    in.requireCount(contours, 1);
+    std::vector<std::size_t> counts;
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < contours; ++i)
+    {
+      const std::size_t c = readCount(in);
+      counts.push_back(c);
+      total += c;
+    }
+    emitContours(counts, readPoints(in, total, wide));
+    return;
+  }
+  case 0x8C: // polymarker, 16-bit
+  case 'm':  // polymarker, 32-bit
+  {
+    // The points still move the current point the offsets after them
+    // start from.
+    const std::size_t n = readCount(in);
+    readPoints(in, n, op == 'm');
+    note("W2D: polymarkers skipped");
+    return;
+  }
   case 0x12: // circle, 16-bit
   {
     const Point c = readRelative16(in);
@@ -571,6 +630,47 @@ void OdW2dReader::readAsciiOpcode(OdByteReader& in, OdUInt8 op)
   case 'C':
     setColorIndex(readAsciiInt(in));
     return;
+  case 'M': // polymarker: noted and skipped
+  {
+    const OdInt64 n = readAsciiInt(in);
+    if (n < 0 || !in.canRead(static_cast<std::size_t>(n) * 3))
+      fail(in, "point count does not fit");
+    for (OdInt64 i = 0; i < n; ++i)
+      readAsciiPoint(in);
+    note("W2D: polymarkers skipped");
+    return;
+  }
+  case 'B':
+  {
+    const OdInt64 n = readAsciiInt(in);
+    if (n < 0 || !in.canRead(static_cast<std::size_t>(n) * 3))
+      fail(in, "point count does not fit");
+    std::vector<Point> p;
+    for (OdInt64 i = 0; i < n; ++i)
+      p.push_back(readAsciiPoint(in));
+    emitBezier(p);
+    return;
+  }
+  case 'G': // Gouraud polyline: points, each followed by its colour "r,g,b,a"
+  case 'Q': // Gouraud polytriangle
+  {
+    const OdInt64 n = readAsciiInt(in);
+    if (n < 0 || !in.canRead(static_cast<std::size_t>(n) * 11))
+      fail(in, "point count does not fit");
+    std::vector<Point> p;
+    std::vector<OdImportColor> colors;
+    for (OdInt64 i = 0; i < n; ++i)
+    {
+      p.push_back(readAsciiPoint(in));
+      int rgba[4];
+      for (int& v : rgba)
+        v = static_cast<int>(std::min<OdInt64>(255, std::max<OdInt64>(0, readAsciiInt(in))));
+      colors.push_back(OdImportColor::fromRgb(static_cast<OdUInt8>(rgba[0]), static_cast<OdUInt8>(rgba[1]),
+                                              static_cast<OdUInt8>(rgba[2])));
+    }
+    emitGouraud(p, colors, op == 'Q');
+    return;
+  }
   default:
     break;
   }
@@ -906,6 +1006,37 @@ void OdW2dReader::readExtendedBinary(OdByteReader& in, int depth)
     emitImage(lo, hi, columns, rows, code == 0x0008 ? "jpeg" : "png", body.current(), bytes);
     return;
   }
+  case 0x0002: // bitonal image with its two colours
+  case 0x0004: // indexed image: one byte a pixel into a colour map
+  case 0x0005: // mapped image, likewise
+  case 0x0006: // RGB image
+  case 0x0007: // RGBA image
+  {
+    const OdUInt16 columns = body.readU16();
+    const OdUInt16 rows = body.readU16();
+    const Point lo = readRelative32(body);
+    const Point hi = readRelative32(body);
+    body.readI32(); // identifier
+    std::vector<std::array<OdUInt8, 4>> map;
+    if (code == 0x0002 || code == 0x0004 || code == 0x0005)
+    {
+      // The colour map: a count byte (0 for 256), then RGBA entries.
+      const OdUInt8 entries = body.readU8();
+      const std::size_t n = entries == 0 ? 256 : entries;
+      body.requireCount(n, 4);
+      for (std::size_t i = 0; i < n; ++i)
+      {
+        std::array<OdUInt8, 4> e;
+        for (OdUInt8& b : e)
+          b = body.readU8();
+        map.push_back(e);
+      }
+    }
+    const OdUInt32 bytes = body.readU32();
+    body.requireCount(bytes, 1);
+    emitRawImage(lo, hi, columns, rows, code, map, body.current(), bytes);
+    return;
+  }
   default:
   {
     char hex[8];
@@ -1096,7 +1227,8 @@ void OdW2dReader::emitText(const Point& position, const std::string& text)
   t.position = toDrawing(position);
   t.height = toDrawingLength(m_fontHeight);
   t.rotation = m_fontRotation;
-  t.widthFactor = m_fontWidthScale;
+  // Width scale 0 is the font's own width, as 1024 (1.0) is.
+  t.widthFactor = m_fontWidthScale > 0.0 && std::isfinite(m_fontWidthScale) ? m_fontWidthScale : 1.0;
   t.oblique = m_fontOblique;
   t.text = text;
   t.fontName = m_fontName;
@@ -1120,5 +1252,129 @@ void OdW2dReader::emitImage(const Point& min, const Point& max, OdUInt32 columns
   image.height = rows;
   image.format = format;
   image.encoded.assign(data, data + size);
+  m_sink.addImage(style(), image);
+}
+
+void OdW2dReader::emitBezier(const std::vector<Point>& points)
+{
+  // A start point, then three points (two controls and an end) a segment;
+  // drawn as a polyline of flattened segments.
+  if (!m_visible || points.size() < 4)
+    return;
+  std::vector<OdGePoint2d> p;
+  p.reserve(points.size());
+  for (const Point& q : points)
+    p.push_back(toDrawing(q));
+  OdImportPolyline pl;
+  OdImportVertex v;
+  v.point = p[0];
+  pl.vertices.push_back(v);
+  constexpr int kSteps = 16;
+  for (std::size_t i = 0; i + 3 < p.size(); i += 3)
+    for (int k = 1; k <= kSteps; ++k)
+    {
+      const double t = double(k) / kSteps, u = 1.0 - t;
+      const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+      v.point = OdGePoint2d(a * p[i].x + b * p[i + 1].x + c * p[i + 2].x + d * p[i + 3].x,
+                            a * p[i].y + b * p[i + 1].y + c * p[i + 2].y + d * p[i + 3].y);
+      pl.vertices.push_back(v);
+    }
+  if ((p.size() - 1) % 3 != 0)
+    note("W2D: Bezier curve with a partial last segment; the partial segment is left out");
+  ++m_primitives;
+  m_sink.addPolyline(style(), pl);
+}
+
+void OdW2dReader::emitGouraud(const std::vector<Point>& points, const std::vector<OdImportColor>& colors,
+                              bool triangles)
+{
+  // Drawings hold no colour ramps along a line or across a face: each
+  // segment takes its first vertex's colour, each triangle the colour
+  // nearest to the mean of its corners'.
+  if (!m_visible)
+    return;
+  OdImportStyle st = style();
+  if (!triangles)
+  {
+    for (std::size_t i = 1; i < points.size(); ++i)
+    {
+      st.color = colors[i - 1];
+      ++m_primitives;
+      m_sink.addLine(st, toDrawing(points[i - 1]), toDrawing(points[i]));
+    }
+    return;
+  }
+  for (std::size_t i = 2; i < points.size(); ++i)
+  {
+    int sum[3] = {0, 0, 0};
+    for (std::size_t k = i - 2; k <= i; ++k)
+    {
+      sum[0] += colors[k].red;
+      sum[1] += colors[k].green;
+      sum[2] += colors[k].blue;
+    }
+    st.color = OdImportColor::fromRgb(static_cast<OdUInt8>((sum[0] + 1) / 3), static_cast<OdUInt8>((sum[1] + 1) / 3),
+                                      static_cast<OdUInt8>((sum[2] + 1) / 3));
+    ++m_primitives;
+    m_sink.addSolid(st, {toDrawing(points[i - 2]), toDrawing(points[i - 1]), toDrawing(points[i])});
+  }
+}
+
+void OdW2dReader::emitRawImage(const Point& min, const Point& max, OdUInt32 columns, OdUInt32 rows, OdUInt16 code,
+                               const std::vector<std::array<OdUInt8, 4>>& map, const OdUInt8* data,
+                               std::size_t size)
+{
+  if (!m_visible)
+    return;
+  const std::size_t pixels = static_cast<std::size_t>(columns) * rows;
+  // The bytes a row takes: bitonal rows are padded to whole bytes.
+  const std::size_t rowBytes = code == 0x0002 ? (columns + 7u) / 8u
+                               : code == 0x0006 ? columns * 3u
+                               : code == 0x0007 ? columns * 4u
+                                                : columns;
+  if (pixels == 0 || rowBytes * rows > size)
+  {
+    note("W2D: an image whose pixels do not fit its data is left out");
+    return;
+  }
+  // A bitonal image spreads each byte over 32 bytes of pixels: the size is
+  // capped so that a small stream cannot ask for gigabytes.
+  if (pixels > kMaxImagePixels)
+  {
+    note("W2D: an image of " + std::to_string(columns) + " x " + std::to_string(rows) + " pixels left out");
+    return;
+  }
+  OdImportImage image;
+  const OdGePoint2d lo = toDrawing(min), hi = toDrawing(max);
+  image.origin = lo;
+  image.u = OdGeVector2d(hi.x - lo.x, 0.0);
+  image.v = OdGeVector2d(0.0, hi.y - lo.y);
+  image.width = columns;
+  image.height = rows;
+  image.format = "rgba";
+  image.rgba.resize(pixels * 4);
+  for (std::size_t y = 0; y < rows; ++y)
+  {
+    const OdUInt8* row = data + y * rowBytes;
+    for (std::size_t x = 0; x < columns; ++x)
+    {
+      OdUInt8* d = &image.rgba[(y * columns + x) * 4];
+      if (code == 0x0006 || code == 0x0007)
+      {
+        const OdUInt8* s = row + x * (code == 0x0006 ? 3 : 4);
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        d[3] = code == 0x0007 ? s[3] : 255;
+        continue;
+      }
+      const std::size_t index = code == 0x0002 ? (row[x / 8] >> (7 - x % 8)) & 1u : row[x];
+      if (index < map.size())
+        std::copy(map[index].begin(), map[index].end(), d);
+      else
+        d[0] = d[1] = d[2] = d[3] = 0;
+    }
+  }
+  ++m_primitives;
   m_sink.addImage(style(), image);
 }

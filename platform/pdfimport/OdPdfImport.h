@@ -11,7 +11,8 @@
 //   result = importer->import();
 //
 // Properties (kind, default):
-//   "Database"                      object  the sink that receives the page
+//   "Database"                      object  the drawing database (OdDbDatabase) that
+//                                           receives the page, or an import sink
 //   "PdfPath"                       string  the file
 //   "Password"                      string  "" (encrypted files)
 //   "PageNumber"                    int64   1      from 1
@@ -25,6 +26,8 @@
 //   "ImportAsBlock"                 bool    false  the page goes into a block placed once
 //   "JoinLineAndArcSegments"        bool    true   joins touching runs, finds circular arcs
 //   "ConvertSolidsToHatches"        bool    false  three- and four-sided fills become hatches too
+//                                                  (fills outside optional content go on the layer
+//                                                  "PDF_Solid Fills")
 //   "ApplyLineweight"               bool    true   stroke widths become line weights
 //   "ImportTrueTypeTextAsGeometry"  bool    false  text as filled glyph outlines
 //   "UseGeometryOptimization"       bool    true   drops empty segments, merges straight runs

@@ -17,6 +17,7 @@ extern "C" {
 }
 
 #include "OdError.h"
+#include "OdImportDatabaseSink.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 #include "PdfPathGeometry.h"
@@ -83,6 +84,8 @@ struct MessageLog
   }
 };
 
+const char* const kSolidFillsLayer = "PDF_Solid Fills";
+
 void onMupdfMessage(void* user, const char* message)
 {
   static_cast<MessageLog*>(user)->add(std::string("PDF: ") + message);
@@ -100,14 +103,16 @@ struct PageTranslator
   std::set<std::string> layersSeen;
   std::string failure; // an exception caught in a callback
   std::size_t primitives = 0;
-  // Areas that clips leave visible, innermost last (device space). Content
-  // wholly outside is left out. Paths that cross an exact clip (an upright
-  // rectangle, alone or inside others) are cut to it; other content partly
-  // inside a clip is kept whole.
+  // What clips leave visible, innermost last: the bounds (device space)
+  // and the region (drawing space). Content wholly outside the bounds is
+  // left out; paths that cross the outline of a clip path are cut to it.
+  // Clips known only by their bounds (text, strokes, image masks, soft
+  // masks) cut to the clip path around them, if any.
   struct ClipArea
   {
     fz_rect area;
-    bool exact;
+    PdfClipRegion region;
+    bool box = false; // the region is the upright rectangle of area
   };
   std::vector<ClipArea> clips;
   // Inside a soft mask's definition nothing is drawn: it only shapes what
@@ -123,24 +128,39 @@ struct PageTranslator
     // Zero-width bounds (a horizontal line) still show.
     return bounds.x1 >= area.x0 && bounds.x0 <= area.x1 && bounds.y1 >= area.y0 && bounds.y0 <= area.y1;
   }
-  void pushClip(fz_rect bounds, bool exact = false)
+  // A clip known by its bounds only.
+  void pushClip(fz_rect bounds)
   {
-    const bool parentExact = clips.empty() || clips.back().exact;
-    clips.push_back(ClipArea{fz_intersect_rect(bounds, visibleArea()), exact && parentExact});
+    ClipArea c;
+    c.area = fz_intersect_rect(bounds, visibleArea());
+    if (!clips.empty())
+    {
+      c.region = clips.back().region;
+      c.box = false;
+    }
+    clips.push_back(std::move(c));
+  }
+  // A clip path, already in drawing space.
+  void pushClipPath(fz_rect bounds, const std::vector<PdfSubpath>& path, bool evenOdd, bool upright)
+  {
+    ClipArea c;
+    c.area = fz_intersect_rect(bounds, visibleArea());
+    const PdfClipRegion* parent = clips.empty() ? nullptr : &clips.back().region;
+    c.region = pdfClipRegion(path, evenOdd, parent, settings.paths.tolerance);
+    c.box = upright && (clips.empty() || clips.back().box || !clips.back().region.exact);
+    clips.push_back(std::move(c));
   }
 
-  // The innermost clip's corners in drawing space when it is exact and the
-  // bounds reach outside it.
-  bool cutsThrough(fz_rect bounds, std::vector<OdGePoint2d>& corners) const
+  // The region that cuts content of these bounds, or null when nothing
+  // needs cutting.
+  const PdfClipRegion* cutter(fz_rect bounds) const
   {
-    if (clips.empty() || !clips.back().exact)
-      return false;
+    if (clips.empty() || !clips.back().region.exact)
+      return nullptr;
     const fz_rect a = clips.back().area;
-    if (bounds.x0 >= a.x0 && bounds.x1 <= a.x1 && bounds.y0 >= a.y0 && bounds.y1 <= a.y1)
-      return false;
-    corners = {toDrawing(fz_make_point(a.x0, a.y0)), toDrawing(fz_make_point(a.x1, a.y0)),
-               toDrawing(fz_make_point(a.x1, a.y1)), toDrawing(fz_make_point(a.x0, a.y1))};
-    return true;
+    if (clips.back().box && bounds.x0 >= a.x0 && bounds.x1 <= a.x1 && bounds.y0 >= a.y0 && bounds.y1 <= a.y1)
+      return nullptr;
+    return &clips.back().region;
   }
 
   OdGePoint2d toDrawing(fz_point p) const
@@ -289,7 +309,7 @@ std::vector<PdfSubpath> collect(PageTranslator& t, const fz_path* path, fz_matri
   return c.subpaths;
 }
 
-void devFillPath(fz_context*, fz_device* dev, const fz_path* path, int, fz_matrix ctm, fz_colorspace* cs,
+void devFillPath(fz_context*, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm, fz_colorspace* cs,
                  const float* color, float, fz_color_params params)
 {
   guarded(dev, [&](PageTranslator& t) {
@@ -297,10 +317,20 @@ void devFillPath(fz_context*, fz_device* dev, const fz_path* path, int, fz_matri
     if (!t.settings.fills || !t.shows(bounds))
       return;
     std::vector<PdfSubpath> subpaths = collect(t, path, ctm);
-    std::vector<OdGePoint2d> clip;
-    if (t.cutsThrough(bounds, clip))
-      subpaths = pdfClipFill(subpaths, clip, t.settings.paths.tolerance);
-    pdfEmitFill(*t.sink, t.style(cs, color, params), subpaths, t.settings.paths, t.settings.solidsToHatches);
+    if (const PdfClipRegion* clip = t.cutter(bounds))
+      subpaths = pdfClipFillToRegion(subpaths, evenOdd != 0, *clip, t.settings.paths.tolerance);
+    if (subpaths.empty())
+      return;
+    OdImportStyle st = t.style(cs, color, params);
+    // Fills outside optional content share one layer of their own, which
+    // the outputs know by name.
+    if (st.layer.empty())
+    {
+      st.layer = kSolidFillsLayer;
+      if (t.layersSeen.insert(st.layer).second)
+        t.sink->addLayer(st.layer, true, OdImportColor::fromIndex(7));
+    }
+    pdfEmitFill(*t.sink, st, subpaths, t.settings.paths, t.settings.solidsToHatches);
     ++t.primitives;
   });
 }
@@ -317,9 +347,10 @@ void devStrokePath(fz_context*, fz_device* dev, const fz_path* path, const fz_st
     if (stroke && stroke->dash_len > 0)
       st.linePattern = "DASHED";
     std::vector<PdfSubpath> subpaths = collect(t, path, ctm);
-    std::vector<OdGePoint2d> clip;
-    if (t.cutsThrough(fz_bound_path(t.ctx, path, nullptr, ctm), clip))
-      subpaths = pdfClipStroke(subpaths, clip, t.settings.paths.tolerance);
+    if (const PdfClipRegion* clip = t.cutter(fz_bound_path(t.ctx, path, nullptr, ctm)))
+      subpaths = pdfClipStrokeToRegion(subpaths, *clip, t.settings.paths.tolerance);
+    if (subpaths.empty())
+      return;
     pdfEmitStroke(*t.sink, st, subpaths, t.settings.paths);
     ++t.primitives;
   });
@@ -697,11 +728,11 @@ bool isUprightRectangle(fz_context* ctx, const fz_path* path, fz_matrix ctm, fz_
   return check.subpaths == 1 && !check.curved && check.onCorners && check.points >= 4 && check.points <= 5;
 }
 
-void devClipPath(fz_context*, fz_device* dev, const fz_path* path, int, fz_matrix ctm, fz_rect)
+void devClipPath(fz_context*, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm, fz_rect)
 {
   guarded(dev, [&](PageTranslator& t) {
     const fz_rect bounds = fz_bound_path(t.ctx, path, nullptr, ctm);
-    t.pushClip(bounds, isUprightRectangle(t.ctx, path, ctm, bounds));
+    t.pushClipPath(bounds, collect(t, path, ctm), evenOdd != 0, isUprightRectangle(t.ctx, path, ctm, bounds));
   });
 }
 
@@ -713,7 +744,45 @@ void devClipStrokePath(fz_context*, fz_device* dev, const fz_path* path, const f
 
 void devClipText(fz_context*, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect)
 {
-  guarded(dev, [&](PageTranslator& t) { t.pushClip(textBounds(t, text, ctm)); });
+  guarded(dev, [&](PageTranslator& t) {
+    // The glyphs' outlines are the clip (by the non-zero rule, as glyphs
+    // fill). A glyph without an outline (a bitmap font) leaves the clip
+    // known by its bounds only.
+    std::vector<PdfSubpath> outlines;
+    bool allOutlined = true;
+    for (const fz_text_span* span = text->head; span && allOutlined; span = span->next)
+      for (int i = 0; i < span->len && allOutlined; ++i)
+      {
+        const fz_text_item& item = span->items[i];
+        if (item.gid < 0)
+          continue;
+        fz_matrix trm = span->trm;
+        trm.e = item.x;
+        trm.f = item.y;
+        fz_path* outline = outlineOf(t.ctx, span->font, item.gid, trm);
+        if (!outline)
+        {
+          allOutlined = false;
+          break;
+        }
+        std::vector<PdfSubpath> glyph;
+        try
+        {
+          glyph = collect(t, outline, ctm);
+        }
+        catch (...)
+        {
+          fz_drop_path(t.ctx, outline);
+          throw;
+        }
+        fz_drop_path(t.ctx, outline);
+        outlines.insert(outlines.end(), glyph.begin(), glyph.end());
+      }
+    if (allOutlined && !outlines.empty())
+      t.pushClipPath(textBounds(t, text, ctm), outlines, false, false);
+    else
+      t.pushClip(textBounds(t, text, ctm));
+  });
 }
 
 void devClipStrokeText(fz_context*, fz_device* dev, const fz_text* text, const fz_stroke_state*, fz_matrix ctm,
@@ -1011,7 +1080,7 @@ public:
 
   OdImportResult import() override
   {
-    OdImportSinkPtr pSink = OdImportSink::cast(m_props->getObject("Database").get());
+    OdImportSinkPtr pSink = odImportSinkFor(m_props->getObject("Database").get());
     if (pSink.isNull())
     {
       m_log.add("PDF: no drawing to import into");
@@ -1024,15 +1093,21 @@ public:
       if (r != kImportSuccess)
         return r;
     }
+    OdImportResult r = kImportFail;
     try
     {
-      return m_session.importPage(pageNumberOf(*m_props), settingsOf(*m_props), *pSink, m_log);
+      r = m_session.importPage(pageNumberOf(*m_props), settingsOf(*m_props), *pSink, m_log);
     }
     catch (const OdError& e)
     {
       m_log.add("PDF: " + e.description().toUtf8());
-      return kImportFail;
     }
+    catch (const std::exception& e)
+    {
+      m_log.add(std::string("PDF: ") + e.what());
+    }
+    pSink->finish();
+    return r;
   }
 
 private:
@@ -1063,15 +1138,21 @@ OdImportResult odPdfImportFromMemory(const OdUInt8* data, std::size_t size, cons
   const OdImportResult r = session.open(std::string(), data, size, props.getString("Password").toUtf8(), log);
   if (r != kImportSuccess)
     return r;
+  OdImportResult result = kImportFail;
   try
   {
-    return session.importPage(pageNumberOf(props), settingsOf(props), sink, log);
+    result = session.importPage(pageNumberOf(props), settingsOf(props), sink, log);
   }
   catch (const OdError& e)
   {
     log.add("PDF: " + e.description().toUtf8());
-    return kImportFail;
   }
+  catch (const std::exception& e)
+  {
+    log.add(std::string("PDF: ") + e.what());
+  }
+  sink.finish();
+  return result;
 }
 
 OdSmartPtr<OdImportProperties> odPdfImportDefaultProperties()

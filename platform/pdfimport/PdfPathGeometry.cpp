@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include <clipper.hpp>
 
 namespace
 {
@@ -540,6 +543,288 @@ std::vector<PdfSubpath> pdfClipFill(const std::vector<PdfSubpath>& subpaths, con
       cut.segments.push_back(line);
     }
     out.push_back(cut);
+  }
+  return out;
+}
+
+namespace
+{
+// Clipper works on integers: drawing coordinates scaled so that one step
+// is far below the tolerance, yet the largest coordinate stays in range.
+struct IntScale
+{
+  double factor = 1.0;
+
+  IntScale(double tolerance, double largest)
+  {
+    factor = 1000.0 / std::max(tolerance, 1e-9);
+    if (largest * factor > 1e15)
+      factor = 1e15 / std::max(largest, 1e-300);
+  }
+  ClipperLib::IntPoint to(const OdGePoint2d& p) const
+  {
+    return ClipperLib::IntPoint(static_cast<ClipperLib::cInt>(std::llround(p.x * factor)),
+                                static_cast<ClipperLib::cInt>(std::llround(p.y * factor)));
+  }
+  OdGePoint2d from(const ClipperLib::IntPoint& p) const
+  {
+    return OdGePoint2d(static_cast<double>(p.X) / factor, static_cast<double>(p.Y) / factor);
+  }
+};
+
+// A subpath's points with its curves flattened.
+std::vector<OdGePoint2d> flattened(const PdfSubpath& sp, double tolerance)
+{
+  std::vector<OdGePoint2d> out{sp.start};
+  OdGePoint2d at = sp.start;
+  for (const PdfPathSegment& s : sp.segments)
+  {
+    if (s.cubic)
+    {
+      std::vector<OdImportVertex> steps;
+      addFlattened(steps, at, s, tolerance);
+      for (const OdImportVertex& v : steps)
+        out.push_back(v.point);
+    }
+    out.push_back(s.end);
+    at = s.end;
+  }
+  return out;
+}
+
+double largestOf(const std::vector<std::vector<OdGePoint2d>>& polygons)
+{
+  double largest = 0.0;
+  for (const auto& poly : polygons)
+    for (const OdGePoint2d& p : poly)
+      largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
+  return largest;
+}
+
+bool allFinite(const std::vector<std::vector<OdGePoint2d>>& polygons)
+{
+  for (const auto& poly : polygons)
+    for (const OdGePoint2d& p : poly)
+      if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        return false;
+  return true;
+}
+
+ClipperLib::Paths toPaths(const std::vector<std::vector<OdGePoint2d>>& polygons, const IntScale& scale)
+{
+  ClipperLib::Paths paths;
+  for (const auto& poly : polygons)
+  {
+    ClipperLib::Path path;
+    for (const OdGePoint2d& p : poly)
+      path.push_back(scale.to(p));
+    paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+std::vector<std::vector<OdGePoint2d>> fromPaths(const ClipperLib::Paths& paths, const IntScale& scale)
+{
+  std::vector<std::vector<OdGePoint2d>> out;
+  for (const ClipperLib::Path& path : paths)
+  {
+    std::vector<OdGePoint2d> poly;
+    for (const ClipperLib::IntPoint& p : path)
+      poly.push_back(scale.from(p));
+    out.push_back(std::move(poly));
+  }
+  return out;
+}
+
+// One convex polygon: the convex cutters keep curves that stay inside.
+bool isConvex(const std::vector<OdGePoint2d>& poly)
+{
+  if (poly.size() < 3)
+    return false;
+  int sign = 0;
+  for (std::size_t i = 0; i < poly.size(); ++i)
+  {
+    const OdGePoint2d& a = poly[i];
+    const OdGePoint2d& b = poly[(i + 1) % poly.size()];
+    const OdGePoint2d& c = poly[(i + 2) % poly.size()];
+    const double z = cross(OdGeVector2d(b.x - a.x, b.y - a.y), OdGeVector2d(c.x - b.x, c.y - b.y));
+    if (z == 0.0)
+      continue;
+    const int s = z > 0 ? 1 : -1;
+    if (sign != 0 && s != sign)
+      return false;
+    sign = s;
+  }
+  return sign != 0;
+}
+
+double netArea(const ClipperLib::Paths& paths)
+{
+  double a = 0.0;
+  for (const ClipperLib::Path& p : paths)
+    a += ClipperLib::Area(p);
+  return a;
+}
+
+double runLength(const ClipperLib::Path& path)
+{
+  double len = 0.0;
+  for (std::size_t i = 1; i < path.size(); ++i)
+    len += std::hypot(double(path[i].X - path[i - 1].X), double(path[i].Y - path[i - 1].Y));
+  return len;
+}
+} // namespace
+
+PdfClipRegion pdfClipRegion(const std::vector<PdfSubpath>& path, bool evenOdd, const PdfClipRegion* parent,
+                            double tolerance)
+{
+  PdfClipRegion region;
+  region.exact = true;
+  std::vector<std::vector<OdGePoint2d>> polygons;
+  for (const PdfSubpath& sp : path)
+  {
+    std::vector<OdGePoint2d> poly = flattened(sp, tolerance);
+    if (poly.size() >= 3)
+      polygons.push_back(std::move(poly));
+  }
+  const bool withParent = parent && parent->exact;
+  if (!allFinite(polygons) || (withParent && !allFinite(parent->polygons)))
+    return region; // nothing visible
+  const IntScale scale(tolerance, std::max(largestOf(polygons), withParent ? largestOf(parent->polygons) : 0.0));
+  try
+  {
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(toPaths(polygons, scale), ClipperLib::ptSubject, true);
+    ClipperLib::Paths result;
+    if (withParent)
+    {
+      clipper.AddPaths(toPaths(parent->polygons, scale), ClipperLib::ptClip, true);
+      clipper.Execute(ClipperLib::ctIntersection, result, evenOdd ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero,
+                      ClipperLib::pftNonZero);
+    }
+    else
+      clipper.Execute(ClipperLib::ctUnion, result, evenOdd ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero,
+                      ClipperLib::pftNonZero);
+    region.polygons = fromPaths(result, scale);
+  }
+  catch (const ClipperLib::clipperException&)
+  {
+    region.polygons.clear();
+  }
+  return region;
+}
+
+std::vector<PdfSubpath> pdfClipStrokeToRegion(const std::vector<PdfSubpath>& subpaths, const PdfClipRegion& region,
+                                              double tolerance)
+{
+  if (!region.exact)
+    return subpaths;
+  if (region.polygons.size() == 1 && isConvex(region.polygons[0]))
+    return pdfClipStroke(subpaths, region.polygons[0], tolerance);
+  std::vector<PdfSubpath> out;
+  if (region.polygons.empty())
+    return out;
+  for (const PdfSubpath& sp : subpaths)
+  {
+    std::vector<OdGePoint2d> line = flattened(sp, tolerance);
+    if (sp.closed && !samePoint(line.back(), sp.start))
+      line.push_back(sp.start);
+    if (line.size() < 2 || !allFinite({line}))
+      continue;
+    const IntScale scale(tolerance, std::max(largestOf({line}), largestOf(region.polygons)));
+    try
+    {
+      ClipperLib::Clipper clipper;
+      ClipperLib::Path subject = toPaths({line}, scale)[0];
+      clipper.AddPath(subject, ClipperLib::ptSubject, false);
+      clipper.AddPaths(toPaths(region.polygons, scale), ClipperLib::ptClip, true);
+      ClipperLib::PolyTree tree;
+      clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+      ClipperLib::Paths runs;
+      ClipperLib::OpenPathsFromPolyTree(tree, runs);
+      // All of it inside: the subpath stays as drawn, curves and all.
+      if (runs.size() == 1 && std::fabs(runLength(runs[0]) - runLength(subject)) <= 2.0)
+      {
+        out.push_back(sp);
+        continue;
+      }
+      for (const std::vector<OdGePoint2d>& run : fromPaths(runs, scale))
+      {
+        if (run.size() < 2)
+          continue;
+        PdfSubpath cut;
+        cut.start = run[0];
+        for (std::size_t i = 1; i < run.size(); ++i)
+        {
+          PdfPathSegment seg;
+          seg.end = run[i];
+          cut.segments.push_back(seg);
+        }
+        out.push_back(std::move(cut));
+      }
+    }
+    catch (const ClipperLib::clipperException&)
+    {
+    }
+  }
+  return out;
+}
+
+std::vector<PdfSubpath> pdfClipFillToRegion(const std::vector<PdfSubpath>& subpaths, bool evenOdd,
+                                            const PdfClipRegion& region, double tolerance)
+{
+  if (!region.exact)
+    return subpaths;
+  if (region.polygons.size() == 1 && isConvex(region.polygons[0]))
+    return pdfClipFill(subpaths, region.polygons[0], tolerance);
+  std::vector<PdfSubpath> out;
+  if (region.polygons.empty())
+    return out;
+  std::vector<std::vector<OdGePoint2d>> loops;
+  for (const PdfSubpath& sp : subpaths)
+  {
+    std::vector<OdGePoint2d> loop = flattened(sp, tolerance);
+    if (loop.size() >= 3)
+      loops.push_back(std::move(loop));
+  }
+  if (loops.empty() || !allFinite(loops))
+    return out;
+  const IntScale scale(tolerance, std::max(largestOf(loops), largestOf(region.polygons)));
+  const ClipperLib::PolyFillType rule = evenOdd ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero;
+  try
+  {
+    const ClipperLib::Paths subject = toPaths(loops, scale);
+    ClipperLib::Clipper whole;
+    whole.AddPaths(subject, ClipperLib::ptSubject, true);
+    ClipperLib::Paths filled;
+    whole.Execute(ClipperLib::ctUnion, filled, rule, rule);
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+    clipper.AddPaths(toPaths(region.polygons, scale), ClipperLib::ptClip, true);
+    ClipperLib::Paths result;
+    clipper.Execute(ClipperLib::ctIntersection, result, rule, ClipperLib::pftNonZero);
+    // Nothing cut away: the fill stays as drawn, curves and all.
+    const double before = std::fabs(netArea(filled)), after = std::fabs(netArea(result));
+    if (before > 0 && std::fabs(before - after) <= 1e-9 * before + 4.0)
+      return subpaths;
+    for (const std::vector<OdGePoint2d>& poly : fromPaths(result, scale))
+    {
+      if (poly.size() < 3)
+        continue;
+      PdfSubpath cut;
+      cut.closed = true;
+      cut.start = poly[0];
+      for (std::size_t i = 1; i < poly.size(); ++i)
+      {
+        PdfPathSegment seg;
+        seg.end = poly[i];
+        cut.segments.push_back(seg);
+      }
+      out.push_back(std::move(cut));
+    }
+  }
+  catch (const ClipperLib::clipperException&)
+  {
   }
   return out;
 }

@@ -58,3 +58,31 @@ std::vector<PdfSubpath> pdfClipStroke(const std::vector<PdfSubpath>& subpaths, c
 // Cuts a filled path's loops to a convex clip polygon.
 std::vector<PdfSubpath> pdfClipFill(const std::vector<PdfSubpath>& subpaths, const std::vector<OdGePoint2d>& clip,
                                     double tolerance);
+
+// The area a clip leaves visible, in drawing coordinates: polygons that do
+// not overlap, holes turning against their outlines. exact: the clip's
+// outline is known (a clip path); otherwise only its bounds are, and the
+// polygons are those of the clip around it.
+struct PdfClipRegion
+{
+  std::vector<std::vector<OdGePoint2d>> polygons;
+  bool exact = false;
+};
+
+// The region of a clip path (its subpaths closed, curves flattened, by the
+// even-odd or the non-zero rule) inside the region that holds it (none: the
+// whole plane).
+PdfClipRegion pdfClipRegion(const std::vector<PdfSubpath>& path, bool evenOdd, const PdfClipRegion* parent,
+                            double tolerance);
+
+// Cuts a stroked path to a region: what lies outside goes, subpaths that
+// cross its edge become open runs of straight segments. Subpaths wholly
+// inside come back unchanged.
+std::vector<PdfSubpath> pdfClipStrokeToRegion(const std::vector<PdfSubpath>& subpaths, const PdfClipRegion& region,
+                                              double tolerance);
+
+// Cuts a filled path (filled by the even-odd or the non-zero rule) to a
+// region: loops of straight segments that fill the visible part by the
+// even-odd rule. A fill wholly inside comes back unchanged.
+std::vector<PdfSubpath> pdfClipFillToRegion(const std::vector<PdfSubpath>& subpaths, bool evenOdd,
+                                            const PdfClipRegion& region, double tolerance);

@@ -287,6 +287,14 @@ TEST(W2dReader, DamagedStreamsFailCleanly)
     {"compressed section beyond the cap", W2d().u8('{').u32(0).u16(0x0011).raw(bomb).bytes},
     {"unterminated string", W2d().u8('x').pt32(0, 0).raw("'abc").bytes},
     {"font name that is no string", W2d().raw("(Font })").bytes},
+    {"Gouraud count beyond the end", W2d().u8('g').u8(50).pt32(0, 0).u32(0).bytes},
+    {"Gouraud colour cut short", W2d().u8(0x07).u8(1).pt16(0, 0).u8(1).bytes},
+    {"ASCII Gouraud count beyond the end", W2d().raw("G 999999 0,0 1,2,3,4").bytes},
+    {"contour set points beyond the end", W2d().u8('k').u8(2).u8(3).u8(200).pt32(0, 0).bytes},
+    {"contour set counts beyond the end", W2d().u8(0x0B).u8(250).u8(3).bytes},
+    {"Bezier count beyond the end", W2d().u8('b').u8(7).pt32(0, 0).bytes},
+    {"image colour map beyond its opcode", W2d().u8('{').u32(23).u16(0x0005).u16(1).u16(1).pt32(0, 0)
+                                             .pt32(1, 1).i32(0).u8(0).u8('}').bytes},
   };
   OdW2dOptions options;
   options.maxInflatedBytes = 1u << 20;
@@ -304,5 +312,145 @@ TEST(W2dReader, DamagedStreamsFailCleanly)
       EXPECT_NE(e.description().toUtf8().find("W2D"), std::string::npos) << c.what;
     }
   }
+}
+
+TEST(W2dReader, BezierCurvesInEveryFormBecomeFlattenedPolylines)
+{
+  // One segment from (0,0) over (0,10) and (10,10) to (10,0), in the three forms.
+  W2d w;
+  w.u8('O').i32(0).i32(0);
+  w.u8('b').u8(4).pt32(0, 0).pt32(0, 10).pt32(10, 0).pt32(0, -10);
+  w.u8('O').i32(0).i32(0);
+  w.u8(0x02).u8(4).pt16(0, 0).pt16(0, 10).pt16(10, 0).pt16(0, -10);
+  w.raw("B 4 0,0 0,10 10,10 10,0");
+  // Too few points for a segment: nothing drawn.
+  w.raw("B 2 0,0 5,5");
+  Result r = read(w.bytes);
+  ASSERT_EQ(r.sink->count(Sink::kPolyline), 3u);
+  for (const Sink::Record& rec : r.sink->records)
+  {
+    const std::vector<OdImportVertex>& v = rec.polyline.vertices;
+    ASSERT_EQ(v.size(), 17u);
+    expectPoint(v.front().point, 0, 0);
+    expectPoint(v.back().point, 10, 0);
+    // Halfway: (0 + 3*0 + 3*10 + 10) / 8 and (0 + 3*10 + 3*10 + 0) / 8.
+    expectPoint(v[8].point, 5, 7.5);
+  }
+}
+
+TEST(W2dReader, GouraudLinesAndTrianglesTakeTheirVertexColours)
+{
+  W2d w;
+  w.u8('O').i32(0).i32(0);
+  w.u8('g').u8(3).pt32(0, 0).u8(255).u8(0).u8(0).u8(255).pt32(10, 0).u8(0).u8(255).u8(0).u8(255).pt32(0, 10)
+    .u8(0).u8(0).u8(255).u8(255);
+  w.u8(0x07).u8(2).pt16(0, 0).u8(9).u8(8).u8(7).u8(255).pt16(1, 1).u8(0).u8(0).u8(0).u8(255);
+  w.u8('q').u8(3).pt32(0, 0).u8(30).u8(60).u8(90).u8(255).pt32(10, 0).u8(60).u8(90).u8(120).u8(255)
+    .pt32(0, 10).u8(90).u8(120).u8(150).u8(255);
+  w.raw("Q 4 0,0 255,255,255,255 5,0 0,0,0,255 0,5 0,0,0,255 5,5 255,255,255,255");
+  w.raw("G 2 0,0 1,2,3,255 4,4 0,0,0,255");
+  Result r = read(w.bytes);
+  ASSERT_EQ(r.sink->count(Sink::kLine), 4u);
+  ASSERT_EQ(r.sink->count(Sink::kSolid), 3u);
+  const auto& rec = r.sink->records;
+  EXPECT_EQ(rec[0].style.color, OdImportColor::fromRgb(255, 0, 0));
+  EXPECT_EQ(rec[1].style.color, OdImportColor::fromRgb(0, 255, 0));
+  expectPoint(rec[1].points[1], 10, 10); // relative offsets: (10, 0) then (0, 10)
+  EXPECT_EQ(rec[2].style.color, OdImportColor::fromRgb(9, 8, 7));
+  EXPECT_EQ(rec[3].kind, Sink::kSolid);
+  EXPECT_EQ(rec[3].style.color, OdImportColor::fromRgb(60, 90, 120));
+  // A strip of four points: two triangles with their own means.
+  EXPECT_EQ(rec[4].style.color, OdImportColor::fromRgb(85, 85, 85));
+  EXPECT_EQ(rec[5].style.color, OdImportColor::fromRgb(85, 85, 85));
+  EXPECT_EQ(rec[6].style.color, OdImportColor::fromRgb(1, 2, 3));
+  expectPoint(rec[6].points[1], 4, 4);
+}
+
+TEST(W2dReader, ContourSetsAreOneHatchOfTheirLoops)
+{
+  W2d w;
+  w.u8('O').i32(0).i32(0);
+  // An outer square and a hole, 32-bit; then a triangle, 16-bit.
+  w.u8('k').u8(2).u8(4).u8(4).pt32(0, 0).pt32(10, 0).pt32(0, 10).pt32(-10, 0).pt32(2, -8).pt32(2, 0).pt32(0, 2)
+    .pt32(-2, 0);
+  w.u8(0x0B).u8(1).u8(3).pt16(0, 0).pt16(5, 0).pt16(0, 5);
+  Result r = read(w.bytes);
+  ASSERT_EQ(r.sink->count(Sink::kHatch), 2u);
+  const std::vector<OdImportPolyline>& loops = r.sink->records[0].loops;
+  ASSERT_EQ(loops.size(), 2u);
+  expectPoint(loops[0].vertices[2].point, 10, 10);
+  expectPoint(loops[1].vertices[0].point, 2, 2);
+  EXPECT_EQ(r.sink->records[1].loops[0].vertices.size(), 3u);
+}
+
+TEST(W2dReader, RawImagesBecomeRgbaPixels)
+{
+  auto image = [](unsigned code, unsigned cols, unsigned rows, const std::string& map, const std::string& data) {
+    W2d body;
+    body.bytes.clear();
+    body.u16(code).u16(cols).u16(rows).pt32(0, 0).pt32(cols, rows).i32(0).raw(map).u32(data.size()).raw(data);
+    W2d w;
+    w.bytes.clear();
+    return w.u8('{').u32(body.bytes.size() + 1).raw(body.bytes).u8('}').bytes;
+  };
+  W2d w;
+  w.raw(image(0x0006, 2, 1, "", std::string("\x01\x02\x03\x04\x05\x06", 6)));
+  w.raw(image(0x0007, 1, 1, "", std::string("\x0A\x0B\x0C\x80", 4)));
+  // Two map entries; pixels 1, 0.
+  w.raw(image(0x0005, 2, 1, std::string("\x02\x10\x20\x30\xFF\x40\x50\x60\xFF", 9), std::string("\x01\x00", 2)));
+  // Bitonal, nine pixels in two bytes: 1000 0000 1.
+  w.raw(image(0x0002, 9, 1, std::string("\x02\x00\x00\x00\xFF\xFF\xFF\xFF\xFF", 9), std::string("\x80\x80", 2)));
+  // Pixels that do not fit the data: noted and left out.
+  w.raw(image(0x0006, 4, 4, "", "abc"));
+  // 65535 x 1100 bitonal pixels from 9 MB would unpack to 288 MB: refused.
+  w.raw(image(0x0002, 65535, 1100, std::string("\x02\x00\x00\x00\xFF\xFF\xFF\xFF\xFF", 9),
+              std::string(std::size_t(8192) * 1100, '\0')));
+  Result r = read(w.bytes);
+  ASSERT_EQ(r.sink->count(Sink::kImage), 4u);
+  const auto pixels = [&](std::size_t i) { return r.sink->records[i].image.rgba; };
+  EXPECT_EQ(pixels(0), (std::vector<OdUInt8>{1, 2, 3, 255, 4, 5, 6, 255}));
+  EXPECT_EQ(pixels(1), (std::vector<OdUInt8>{10, 11, 12, 128}));
+  EXPECT_EQ(pixels(2), (std::vector<OdUInt8>{0x40, 0x50, 0x60, 0xFF, 0x10, 0x20, 0x30, 0xFF}));
+  const std::vector<OdUInt8> bits = pixels(3);
+  ASSERT_EQ(bits.size(), 36u);
+  EXPECT_EQ(bits[0], 255);
+  EXPECT_EQ(bits[4], 0);
+  EXPECT_EQ(bits[32], 255);
+  EXPECT_EQ(r.sink->records[0].image.format, "rgba");
+  EXPECT_DOUBLE_EQ(r.sink->records[0].image.u.x, 2.0);
+  ASSERT_EQ(r.messages.size(), 2u);
+  EXPECT_EQ(r.messages[1], "W2D: an image of 65535 x 1100 pixels left out");
+}
+
+TEST(W2dReader, FontWidthScaleOfZeroIsTheFontsOwnWidth)
+{
+  W2d w;
+  w.u8(0x06).u16(0x0020 | 0x0080).i32(10).u16(0);
+  w.u8('x').pt32(0, 0).raw("'zero'");
+  w.u8(0x06).u16(0x0080).u16(2048);
+  w.u8('x').pt32(0, 0).raw("'double'");
+  w.raw("(Font (width_scale 512))");
+  w.u8('x').pt32(0, 0).raw("'half'");
+  Result r = read(w.bytes);
+  ASSERT_EQ(r.sink->count(Sink::kText), 3u);
+  EXPECT_DOUBLE_EQ(r.sink->records[0].text.widthFactor, 1.0);
+  EXPECT_DOUBLE_EQ(r.sink->records[1].text.widthFactor, 2.0);
+  EXPECT_DOUBLE_EQ(r.sink->records[2].text.widthFactor, 0.5);
+}
+TEST(W2dReader, PolymarkersAreSkippedButMoveTheCurrentPoint)
+{
+  W2d w;
+  w.u8('O').i32(0).i32(0);
+  w.u8('m').u8(2).pt32(5, 5).pt32(5, 5);
+  w.u8(0x8C).u8(1).pt16(-10, 0);
+  w.raw("M 2 1,1 2,2");
+  w.u8('l').pt32(1, 0).pt32(1, 0);
+  Result r = read(w.bytes);
+  ASSERT_EQ(r.sink->records.size(), 1u);
+  // The line starts one step past the last marker at (0, 10).
+  expectPoint(r.sink->records[0].points[0], 1, 10);
+  expectPoint(r.sink->records[0].points[1], 2, 10);
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0], "W2D: polymarkers skipped");
 }
 } // namespace

@@ -1,6 +1,7 @@
 // PDFs written by our own PDF kit import back to the geometry drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -318,6 +319,26 @@ TEST(PdfImportFixtures, OptionalContentGroupsBecomeLayers)
   EXPECT_EQ(run.sink->records[1].style.layer, "");
 }
 
+TEST(PdfImportFixtures, FillsOutsideOptionalContentShareTheSolidFillsLayer)
+{
+  const std::string path = writeRawPdf(
+    "fills.pdf", "/OCProperties << /OCGs [5 0 R] /D << /ON [5 0 R] >> >>", "/Properties << /oc1 5 0 R >>",
+    "0 0 10 10 re f /OC /oc1 BDC 20 0 10 10 re f EMC 40 0 10 10 re f 0 50 m 10 50 l S",
+    "5 0 obj << /Type /OCG /Name (Walls) >> endobj\n");
+  PdfRun run = runPdfImport(path);
+  ASSERT_EQ(run.result, kImportSuccess) << run.allMessages();
+  ASSERT_EQ(run.sink->records.size(), 4u);
+  EXPECT_EQ(run.sink->records[0].style.layer, "PDF_Solid Fills");
+  EXPECT_EQ(run.sink->records[1].style.layer, "Walls");
+  EXPECT_EQ(run.sink->records[2].style.layer, "PDF_Solid Fills");
+  EXPECT_EQ(run.sink->records[3].style.layer, ""); // strokes stay on the default layer
+  // The layer is announced once, before its first use.
+  int announced = 0;
+  for (const Sink::Layer& l : run.sink->layers)
+    announced += l.name == "PDF_Solid Fills" ? 1 : 0;
+  EXPECT_EQ(announced, 1);
+}
+
 TEST(PdfImportFixtures, ClippedAwayContentAndSoftMaskShapesAreNotDrawn)
 {
   // Inside the clip of the square (0,0)-(50,50) only the second line shows;
@@ -375,6 +396,165 @@ TEST(PdfImportFixtures, ClippedAwayContentAndSoftMaskShapesAreNotDrawn)
   EXPECT_EQ(maskRun.sink->count(Sink::kLine), 1u);
   EXPECT_EQ(maskRun.sink->count(Sink::kSolid), 0u);
   EXPECT_EQ(maskRun.sink->count(Sink::kHatch), 0u);
+}
+
+// The span along x of a line record, lowest first.
+std::pair<double, double> spanX(const Sink::Record& r)
+{
+  return {std::min(r.points[0].x, r.points[1].x), std::max(r.points[0].x, r.points[1].x)};
+}
+
+// Signed: the holes a clip leaves turn against their outlines.
+double loopArea(const OdImportPolyline& loop)
+{
+  double a = 0;
+  for (std::size_t i = 0; i < loop.vertices.size(); ++i)
+  {
+    const OdGePoint2d& p = loop.vertices[i].point;
+    const OdGePoint2d& q = loop.vertices[(i + 1) % loop.vertices.size()].point;
+    a += p.x * q.y - q.x * p.y;
+  }
+  return a / 2;
+}
+
+double recordArea(const Sink::Record& r)
+{
+  if (r.kind == Sink::kSolid)
+  {
+    OdImportPolyline pl;
+    for (const OdGePoint2d& p : r.points)
+      pl.vertices.push_back(OdImportVertex{p});
+    return std::fabs(loopArea(pl));
+  }
+  double a = 0;
+  for (const OdImportPolyline& l : r.loops)
+    a += loopArea(l);
+  return std::fabs(a);
+}
+
+TEST(PdfImportFixtures, NonRectangularClipsCutToTheirOutline)
+{
+  struct Case
+  {
+    const char* what;
+    const char* clip;
+    double y;                                     // a horizontal line at y from x = -10 to 110
+    std::vector<std::pair<double, double>> spans; // what shows of it
+    double filledArea;                            // of the square (0,0)-(100,100), cut
+  };
+  const std::vector<Case> cases = {
+    {"triangle", "0 0 m 100 0 l 0 100 l h W n", 50, {{0, 50}}, 5000},
+    {"L shape", "0 0 m 100 0 l 100 50 l 50 50 l 50 100 l 0 100 l h W n", 75, {{0, 50}}, 7500},
+    {"L shape, lower arm", "0 0 m 100 0 l 100 50 l 50 50 l 50 100 l 0 100 l h W n", 25, {{0, 100}}, 7500},
+    {"frame by the even-odd rule", "0 0 100 100 re 25 25 50 50 re W* n", 50, {{0, 25}, {75, 100}}, 7500},
+    {"two squares by the non-zero rule", "0 0 50 50 re 50 50 50 50 re W n", 25, {{0, 50}}, 5000},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const std::string content = std::string("q ") + c.clip + " -10 " + std::to_string(c.y) + " m 110 " +
+                                std::to_string(c.y) + " l S 0 0 100 100 re f Q";
+    PdfRun run = runPdfImport(writeRawPdf("nonrect.pdf", "", "", content, ""));
+    ASSERT_EQ(run.result, kImportSuccess) << run.allMessages();
+    std::vector<std::pair<double, double>> spans;
+    double area = 0;
+    for (const Sink::Record& r : run.sink->records)
+    {
+      if (r.kind == Sink::kLine)
+      {
+        spans.push_back(spanX(r));
+        EXPECT_NEAR(r.points[0].y, c.y, 1e-3);
+      }
+      if (r.kind == Sink::kSolid || r.kind == Sink::kHatch)
+        area += recordArea(r);
+    }
+    std::sort(spans.begin(), spans.end());
+    ASSERT_EQ(spans.size(), c.spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i)
+    {
+      EXPECT_NEAR(spans[i].first, c.spans[i].first, 1e-3);
+      EXPECT_NEAR(spans[i].second, c.spans[i].second, 1e-3);
+    }
+    EXPECT_NEAR(area, c.filledArea, 0.5);
+  }
+
+  // Inside a circle clip, a line through the centre keeps its diameter; a
+  // small square wholly inside keeps its own corners, a half circle its arc.
+  PdfRun circle = runPdfImport(writeRawPdf(
+    "circleclip.pdf", "", "",
+    "q 150 100 m 150 127.614 127.614 150 100 150 c 72.386 150 50 127.614 50 100 c "
+    "50 72.386 72.386 50 100 50 c 127.614 50 150 72.386 150 100 c h W n "
+    "0 100 m 200 100 l S 90 90 10 10 re f 120 100 m 120 111.046 111.046 120 100 120 c S Q",
+    ""));
+  ASSERT_EQ(circle.result, kImportSuccess) << circle.allMessages();
+  ASSERT_EQ(circle.sink->count(Sink::kLine), 1u);
+  ASSERT_EQ(circle.sink->count(Sink::kSolid), 1u);
+  EXPECT_EQ(circle.sink->count(Sink::kArc), 1u);
+  for (const Sink::Record& r : circle.sink->records)
+  {
+    if (r.kind == Sink::kLine)
+    {
+      EXPECT_NEAR(spanX(r).first, 50, 0.05);
+      EXPECT_NEAR(spanX(r).second, 150, 0.05);
+    }
+    if (r.kind == Sink::kSolid)
+    {
+      EXPECT_NEAR(recordArea(r), 100, 1e-6);
+    }
+  }
+
+  // Nested clips: the triangle inside the L keeps what both show.
+  PdfRun nested = runPdfImport(writeRawPdf(
+    "nested.pdf", "", "",
+    "q 0 0 m 100 0 l 100 50 l 50 50 l 50 100 l 0 100 l h W n 0 0 m 100 0 l 0 100 l h W n 0 0 100 100 re f Q", ""));
+  ASSERT_EQ(nested.result, kImportSuccess) << nested.allMessages();
+  double nestedArea = 0;
+  for (const Sink::Record& r : nested.sink->records)
+    nestedArea += recordArea(r);
+  EXPECT_NEAR(nestedArea, 5000, 0.5);
+}
+
+TEST(PdfImportFixtures, TextUsedAsAClipCutsToItsGlyphs)
+{
+  // Text rendering mode 7 adds the glyph "I" to the clip; the square filled
+  // then shows only inside the glyph's stem.
+  const std::string path = writeRawPdf(
+    "textclip.pdf", "", "/Font << /F1 5 0 R >>",
+    "q BT /F1 50 Tf 7 Tr 10 10 Td (I) Tj ET 0 0 200 200 re f Q 0 150 m 10 150 l S",
+    "5 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> endobj\n");
+  PdfRun run = runPdfImport(path);
+  ASSERT_EQ(run.result, kImportSuccess) << run.allMessages();
+  double area = 0;
+  double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+  std::size_t fills = 0;
+  for (const Sink::Record& r : run.sink->records)
+  {
+    if (r.kind != Sink::kSolid && r.kind != Sink::kHatch)
+      continue;
+    ++fills;
+    area += recordArea(r);
+    auto grow = [&](const OdGePoint2d& p) {
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    };
+    for (const OdGePoint2d& p : r.points)
+      grow(p);
+    for (const OdImportPolyline& l : r.loops)
+      for (const OdImportVertex& v : l.vertices)
+        grow(v.point);
+  }
+  ASSERT_EQ(fills, 1u);
+  // Helvetica's "I": a stem about 4.6 wide and 36 high at 50 points.
+  EXPECT_GT(area, 100.0);
+  EXPECT_LT(area, 300.0);
+  EXPECT_GE(minX, 10.0);
+  EXPECT_LE(maxX, 25.0);
+  EXPECT_GE(minY, 9.0);
+  EXPECT_LE(maxY, 50.0);
+  // After Q the clip is gone: the line outside the glyph is drawn whole.
+  EXPECT_EQ(run.sink->count(Sink::kLine), 1u);
 }
 
 TEST(PdfImportFixtures, GradientFillsBecomeImagesOnlyWhenAsked)

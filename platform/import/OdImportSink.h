@@ -150,6 +150,10 @@ public:
   virtual void beginBlock(const std::string& name) = 0;
   virtual void endBlock() = 0;
   virtual void insertBlock(const std::string& name, const OdGePoint2d& position, double scale, double rotation) = 0;
+
+  // The import is over (also after a failure): a sink that keeps totals
+  // settles them here.
+  virtual void finish() {}
 };
 typedef OdSmartPtr<OdImportSink> OdImportSinkPtr;
 

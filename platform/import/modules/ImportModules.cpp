@@ -1,0 +1,25 @@
+#include "OdImportModules.h"
+
+#include "OdDwfImport.h"
+#include "OdPdfImport.h"
+
+namespace
+{
+const OdRxStaticModuleEntry kImportModules[] = {
+  {L"TD_Dwf7Import", odDwfImportCreateModule},
+  {L"TD_PdfImport", odPdfImportCreateModule},
+};
+} // namespace
+
+const OdRxStaticModuleEntry* odImportStaticModules(std::size_t& count)
+{
+  count = sizeof kImportModules / sizeof kImportModules[0];
+  return kImportModules;
+}
+
+void odImportRegisterStaticModules()
+{
+  std::size_t count = 0;
+  const OdRxStaticModuleEntry* entries = odImportStaticModules(count);
+  odrxRegisterStaticModules(entries, count);
+}
