@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include "MessageLog.h"
+#include "OdDwfImport.h"
 #include "OdImportProperties.h"
+#include "OdPdfImport.h"
+#include "OdRxDynamicLinker.h"
 #include "PathNames.h"
 #include "TextConversion.h"
 
@@ -16,6 +19,16 @@ ImportProperty object(const char* name, OdRxObject* pObject)
   return ImportProperty{name, OdVariant(), OdRxObjectPtr(pObject)};
 }
 } // namespace
+
+void registerImportModules()
+{
+  static const bool registered = [] {
+    odrxDynamicLinker()->registerStaticModule(OdString(kOdDwfImportModuleName), odDwfImportCreateModule);
+    odrxDynamicLinker()->registerStaticModule(OdString(kOdPdfImportModuleName), odPdfImportCreateModule);
+    return true;
+  }();
+  (void)registered;
+}
 
 void applyImportProperties(OdRxDictionary* pProperties, const ImportPropertyList& list)
 {

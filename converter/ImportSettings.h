@@ -12,6 +12,10 @@
 #include "OdString.h"
 #include "OdVariant.h"
 
+// Enters the DWF and PDF import modules ("TD_Dwf7Import", "TD_PdfImport")
+// in the static module table, once; later calls do nothing.
+void registerImportModules();
+
 // One property: an object put as it is (database, services), or a typed
 // value.
 struct ImportProperty
