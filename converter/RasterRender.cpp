@@ -247,7 +247,7 @@ int ConvertToRaster(OdDbDatabase* pDb, const RasterRenderSettings& settings, con
   if (isDebugMode())
     std::cout << "wid: " << width << "\nhgt: " << height << "\n";
 
-  helper->onSize(OdGsDCRect(OdGsDCPoint(0, height), OdGsDCPoint(width, 0)));
+  helper->onSize(OdGsDCRect(OdGsDCPoint(0, height - 1), OdGsDCPoint(width - 1, 0)));
   helper->properties()->putAt(OdString("BitPerPixel"), OdRxVariant::createObject(OdVariant(OdInt32(24))).get());
   helper->update();
   OdGsRasterImagePtr pImage = OdGsRasterImage::cast(helper->properties()->getAt(OdString("RasterImage")).get());
