@@ -200,3 +200,77 @@ TEST(RasterRender, RealDrawingsRenderToPng)
   }
 }
 } // namespace
+
+namespace
+{
+// A sheet layout holding a rectangle of w x h units, made current.
+OdDbDatabasePtr sheet(double w, double h)
+{
+  OdDbDatabasePtr db = newDrawing();
+  OdDbObjectId blockId;
+  db->createLayout(OdString("Sheet"), &blockId);
+  OdDbBlockTableRecordPtr block = blockId.safeOpenObject(OdDb::kForWrite);
+  const double corners[][4] = {{0, 0, w, 0}, {w, 0, w, h}, {w, h, 0, h}, {0, h, 0, 0}};
+  for (const auto& c : corners)
+  {
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setStartPoint(OdGePoint3d(c[0], c[1], 0));
+    line->setEndPoint(OdGePoint3d(c[2], c[3], 0));
+    block->appendOdDbEntity(line);
+  }
+  block.release();
+  db->setCurrentLayout(OdString("Sheet"));
+  return db;
+}
+
+TEST(RasterRender, PaperSizesFollowTheDpiAndCalsWidthsAreWholeBytes)
+{
+  struct Case
+  {
+    double w, h;
+    int code;
+    int margin;
+    unsigned width, height;
+  } cases[] = {
+      {10, 7.5, 2001, 0, 2000, 1500},
+      {10, 7.5, 2001, 18, 2036, 1536},   // the margin frames the paper
+      {10.02, 7.5, 2101, 0, 2008, 1500},
+  };
+  for (const Case& c : cases)
+  {
+    ScratchFolder dir;
+    OdDbDatabasePtr db = sheet(c.w, c.h);
+    RasterRenderSettings s;
+    s.output.formatCode = c.code;
+    s.output.outputPath = dir.file(c.code == 2101 ? "s.cal" : "s.png");
+    s.output.margin = c.margin;
+    s.output.dpi = 200;
+    s.viewMode = 2;
+    ASSERT_EQ(ConvertToRaster(db, s), 0) << c.w;
+    if (c.code == 2101)
+    {
+      const std::string bytes = readBytes(s.output.outputPath);
+      EXPECT_NE(bytes.find("rpelcnt: 002008,001500"), std::string::npos) << bytes.substr(0, 1200);
+      continue;
+    }
+    Loaded image = load(s.output.outputPath);
+    ASSERT_TRUE(image.bitmap);
+    EXPECT_EQ(image.width(), c.width) << c.margin;
+    EXPECT_EQ(image.height(), c.height) << c.margin;
+  }
+}
+
+TEST(RasterRender, APlotStyleShowsLineWeightsForTheRenderingOnly)
+{
+  ScratchFolder dir;
+  OdDbDatabasePtr db = plan();
+  db->setLWDISPLAY(false);
+  {
+    std::ofstream(dir.file("style.ctb")) << "x";
+  }
+  RasterRenderSettings s = modelSettings(dir.file("p.png"), 2001);
+  s.plotStyleFile = dir.file("style.ctb");
+  ASSERT_EQ(ConvertToRaster(db, s), 0);
+  EXPECT_FALSE(db->getLWDISPLAY());
+}
+} // namespace
