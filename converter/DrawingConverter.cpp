@@ -1,7 +1,10 @@
 #include "DrawingConverter.h"
 
 #include "CommonRoutines.h"
+#include "DriverGlobals.h"
+#include "DriverState.h"
 #include "RasterInput.h"
+#include "TRANS_BASE2.h"
 
 #include <FreeImage.h>
 
@@ -20,6 +23,27 @@ CDrawingConverter::CDrawingConverter()
 
 CDrawingConverter::~CDrawingConverter()
 {
+  try
+  {
+    if (m_device)
+    {
+      m_device->CloseCsv();
+      if (currentOutputDevice == m_device.get())
+        currentOutputDevice = nullptr;
+      m_device.reset();
+    }
+    m_viewNames.clear();
+    m_layoutNames.clear();
+    traceMessage("Release Database Pointer");
+    layoutHelper.release();
+    gsDevice.release();
+    giContext.release();
+    drawingDb.release();
+    drawingDatabase.reset();
+  }
+  catch (...)
+  {
+  }
   // The streams' buffers die with this object; the standard streams must not
   // keep pointing at them.
   restoreStandardOutput();
@@ -63,44 +87,6 @@ int CDrawingConverter::OpenLogFile(const OdString& path)
     std::wcout.flush();
     m_savedWideBuffer = std::wcout.rdbuf(m_wideLog->rdbuf());
   }
-  return 0;
-}
-
-int CDrawingConverter::ReadInputFile(const OdString& path)
-{
-  m_inputFile = path;
-  traceOdString("Input File Name", path);
-  const std::string name = odStringToUtf8(path);
-  if (!isRegularFile(name)) {
-    logMessageString("Input File is not a readable file", name);
-    return kUnsupportedInputType;
-  }
-  std::string extension = getLowerExtension(name);
-  // Raster images need no drawing database: they are written here, and the
-  // conversion start has nothing left to do.
-  if (isRasterInputExtension(extension)) {
-    m_rasterInputConverted = ConvertRasterInput(*this, path) == 1;
-    return m_rasterInputConverted ? 0 : 1;
-  }
-  // Drawings are read by the drawing database, which this build does not have.
-  logMessageString("Input file type cannot be converted by this build", extension.empty() ? name : extension);
-  return kUnsupportedInputType;
-}
-
-int CDrawingConverter::StartConversion()
-{
-  if (!readyToConvert)
-    return kNotReady;
-  if (m_rasterInputConverted)
-    return kConverterOk;
-  // No input reader fills a drawing database in this build.
-  logMessage("No drawing database to convert");
-  return kNoDatabase;
-}
-
-int CDrawingConverter::ReleaseDatabase()
-{
-  restoreStandardOutput();
   return 0;
 }
 
@@ -150,9 +136,9 @@ int CDrawingConverter::SetDpi(int n)
 
 int CDrawingConverter::SetInputUnits(int code)
 {
-  // Drawing units per inch for the unit codes of the units option (7
-  // decimetres, 8 metres); other codes keep the previous factor.
-  static const double kFactors[] = {1.0, 1.0, 1.0 / 12.0, 1.0 / 36.0, 1.0, 25.4, 2.54, 0.254, 0.0254};
+  // Drawing units per inch for the unit codes of the units option (4 miles,
+  // 7 decimetres, 8 metres); other codes keep the previous factor.
+  static const double kFactors[] = {1.0, 1.0, 1.0 / 12.0, 1.0 / 36.0, 1.0 / 63360.0, 25.4, 2.54, 0.254, 0.0254};
   m_inputUnits = code;
   if (code >= 0 && code < int(sizeof kFactors / sizeof kFactors[0]))
     m_inputUnitsFactor = kFactors[code];

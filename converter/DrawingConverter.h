@@ -4,13 +4,16 @@
 // to convert, and destroys it last. It also owns the log redirection of the
 // standard output streams.
 //
-// Reading and converting drawings is not part of this build: ReadInputFile
-// reports that a drawing's input type cannot be converted and StartConversion
-// never runs a road for it. Raster images need no drawing: ReadInputFile
-// writes their output itself (see RasterInput.h) and StartConversion then
-// only reports success.
+// DWG and DXF inputs are read into the drawing database (InputReading.cpp)
+// and sent down a road by the output format (ConversionDispatch.cpp): the
+// vector road creates the output device and walks layouts and views
+// (VectorRoad.cpp, LayoutViews.cpp, ViewSetup.cpp). Raster images need no
+// drawing: ReadInputFile writes their output itself (see RasterInput.h) and
+// StartConversion then only reports success.
 
 #include "BlockAttributes.h"
+#include "OdDbDatabase.h"
+#include "OdGeExtents3d.h"
 #include "OdAnsiString.h"
 #include "OdString.h"
 
@@ -28,7 +31,17 @@ enum ConverterResult
   kNoDatabase = -667,
   kUnsupportedOutputFormat = -1000,
   kUnsupportedInputType = -1001,
+  kSameInputAndOutputName = -100,
+  kReadFailed = -1012,
+  kSameFormats = -1002,
+  kBeginOutputFailed = -670,
+  kNoLayouts = -672,
+  kEmptyDrawing = -1,
+  kWalkFailed = -2002,
+  kOutputFailed = -2020,
 };
+
+class TRANS_BASE2;
 
 // Process-wide switches of the driver, read while drawings are walked.
 extern bool allLayersOn;   // option ALLLAYERS
@@ -50,6 +63,53 @@ public:
   int ReadInputFile(const OdString& path);
   int StartConversion();
   int ReleaseDatabase();
+
+  // Input reading: a DWG or DXF file into db (left alone when it already
+  // holds a drawing); 0 or kReadFailed. The file is only ever read.
+  int ReadDwgFile(const OdString& path, OdDbDatabasePtr& db);
+  // Roads.
+  int SaveDrawing(int asDxf, int version);
+  int SaveDrawingAsDxf(int version) { return SaveDrawing(1, version); }
+  int SaveDrawingAsDwg(int version) { return SaveDrawing(0, version); }
+  int ConvertToVector(int code);
+  // The layout and view walk of the vector road.
+  int Convert();
+  int ConvertView(const OdString& name, int kind, bool firstOutput);
+  int ConvertToVectorByView(const OdString& name);
+  // View setup: true only for a layout name the drawing lacks.
+  bool SetView();
+  void ProcessPaperSpace(const OdString& layoutName);
+  void ProcessModelSpace(const OdString& viewName);
+  double CalculateViewSize(double width, double height);
+  static int RecalculateExtents(OdGeExtents3d& extents, const OdGeExtents3d& drawn, const OdGeExtents3d& frame);
+  static void StripExtension(OdString& name, const OdString& extension);
+  bool IsModelSpaceEmpty() const;
+  bool IsPaperSpaceEmpty() const;
+  bool IsLayoutEmpty(const OdString& name) const;
+
+  // Layer lists and switching.
+  void WriteLayerListFile(OdDbDatabase* pDb, const OdString& name);
+  int SetLayersOff(const std::vector<OdString>& names) { return switchLayers(names, false); }
+  int SetLayersOn(const std::vector<OdString>& names) { return switchLayers(names, true); }
+  int SetAllLayersOff() { return switchAllLayers(false); }
+  int SetAllLayersOn() { return switchAllLayers(true); }
+  int IsLayerKnown(const OdString& name) const;
+  // The layer switches of the layer lists on the drawing (every vector road).
+  void ApplyLayerLists(OdDbDatabase* pDb);
+
+  // What the input reader learnt of the drawing.
+  int GetInputFormat() const { return m_inputFormat; }
+  void SetInputFormat(int code) { m_inputFormat = code; }
+  const OdString& GetOutputBaseName() const { return m_outputBaseName; }
+  const std::vector<std::pair<OdString, bool>>& GetLayerStates() const { return m_layerStates; }
+  const std::vector<OdString>& GetViewNames() const { return m_viewNames; }
+  const std::vector<OdString>& GetLayoutNames() const { return m_layoutNames; }
+  TRANS_BASE2* GetOutputDevice() const { return m_device.get(); }
+  double GetViewWidth() const { return m_viewWidth; }
+  double GetViewHeight() const { return m_viewHeight; }
+  bool IsViewPrepared() const { return m_viewPrepared; }
+  void SetInitialiseEmptyLayouts(bool on) { m_initialiseEmptyLayouts = on; }
+  bool IsRasterInputConverted() const { return m_rasterInputConverted; }
   bool IsLogRedirected() const { return m_savedNarrowBuffer != nullptr; }
 
   // Files and folders.
@@ -252,6 +312,11 @@ public:
   const std::string& GetWMRGB() const { return m_wmRGB; }
 
 private:
+  int switchLayers(const std::vector<OdString>& names, bool on);
+  int switchAllLayers(bool on);
+  int readDrawingInput(const OdString& path);
+  int afterRead(const OdString& path);
+  int registerOutputNames(bool modelStep, bool singleView, bool modelOnly, bool firstLayout, OdString& lastName);
   static void appendToList(OdString& joined, const OdString& text);
   static int addToLayerList(OdString& joined, std::vector<std::string>& list, const OdString& text);
   void restoreStandardOutput();
@@ -355,6 +420,23 @@ private:
 
   // Set when the input was a raster image and its output is written.
   bool m_rasterInputConverted = false;
+
+  // The drawing as read.
+  int m_inputFormat = 0;
+  OdString m_outputBaseName;
+  std::vector<std::pair<OdString, bool>> m_layerStates;
+  std::vector<OdString> m_viewNames;
+  std::vector<OdString> m_layoutNames;
+  bool m_initialiseEmptyLayouts = true;
+  int m_pageCount = 0;
+
+  // The vector road.
+  std::unique_ptr<TRANS_BASE2> m_device;
+  double m_viewWidth = 0.0;
+  double m_viewHeight = 0.0;
+  bool m_viewPrepared = false;
+  int m_rasterSizeLimit = 30000;
+  int m_paletteSize = 0;
 
   // Log redirection.
   OdString m_logFile;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <iostream>
 
+#include "DbEntityFacts.h"
 #include "DriverState.h"
 #include "ExGsSimpleDevice.h"
 #include "MessageLog.h"
@@ -83,6 +84,10 @@ void ExSimpleView::draw(const OdGiDrawable* pDrawable)
   s.hatchPending = false;
 
   const EntityFacts* facts = dynamic_cast<const EntityFacts*>(pDrawable);
+  // Database objects answer through an adapter that lives for this call.
+  const std::unique_ptr<EntityFacts> adapted = facts ? nullptr : dbEntityFacts(pDrawable);
+  if (facts == nullptr)
+    facts = adapted.get();
   if (facts == nullptr)
   {
     if (isDebugMode())

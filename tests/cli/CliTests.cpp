@@ -151,7 +151,7 @@ TEST_F(Cli, UnsupportedConversionEndsNonZero)
   ::mkdir(path("out").c_str(), 0755);
   const RunResult r = runVt({path("plan.dwg"), path("out/plan.svg")}, dir);
   EXPECT_EQ(r.status, 2) << r.output;
-  EXPECT_NE(r.output.find("Input file type cannot be converted by this build: .dwg"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Error reading DWG file"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("Quillmark 2022 V22.12.70"), std::string::npos);
   EXPECT_NE(r.output.find("Elapsed Time: "), std::string::npos);
   EXPECT_FALSE(fs::exists(path("out/plan.svg")));
@@ -347,10 +347,10 @@ TEST_F(Cli, FileNamesAreTakenAsTheBytesGiven)
     std::string message;
   };
   const Case cases[] = {
-    {"input with 0xFF", {path(ff), path("out/plan.svg")}, 2, "Input file type cannot be converted by this build: .dwg"},
-    {"Latin-1 input", {path(latin), path("out/plan.svg")}, 2, "Input file type cannot be converted by this build: .dwg"},
-    {"input given by option", {"-i=" + path(ff), "-o=" + path("out/plan.svg")}, 2, "Input file type cannot be converted by this build: .dwg"},
-    {"output folder with 0xFF", {path("plan.dwg"), path(folder + "/plan.svg")}, 2, "Input file type cannot be converted by this build: .dwg"},
+    {"input with 0xFF", {path(ff), path("out/plan.svg")}, 2, "Error reading DWG file"},
+    {"Latin-1 input", {path(latin), path("out/plan.svg")}, 2, "Error reading DWG file"},
+    {"input given by option", {"-i=" + path(ff), "-o=" + path("out/plan.svg")}, 2, "Error reading DWG file"},
+    {"output folder with 0xFF", {path("plan.dwg"), path(folder + "/plan.svg")}, 2, "Error reading DWG file"},
     {"missing input with 0xFF", {path("gone\xFF.dwg"), path("out/plan.svg")}, 102, "Input File Does Not Exist: " + path("gone\xFF.dwg")},
   };
   for (const Case& c : cases) {

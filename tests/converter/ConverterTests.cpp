@@ -90,7 +90,7 @@ TEST(DrawingConverter, SettersWithRules)
   EXPECT_EQ(c.GetDpi(), 300);
 }
 
-TEST(DrawingConverter, InputIsNotConvertedInThisBuild)
+TEST(DrawingConverter, InputThatIsNoDrawingIsRefused)
 {
   char pattern[] = "/tmp/vt_conv_XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -100,11 +100,11 @@ TEST(DrawingConverter, InputIsNotConvertedInThisBuild)
   c.readyToConvert = true;
   std::ostringstream captured;
   std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
-  EXPECT_EQ(c.ReadInputFile(OdString((dir + "/plan.dxf").c_str())), kUnsupportedInputType);
+  EXPECT_EQ(c.ReadInputFile(OdString((dir + "/plan.dxf").c_str())), 1);
   EXPECT_EQ(c.ReadInputFile(OdString((dir + "/none.dxf").c_str())), kUnsupportedInputType);
   EXPECT_EQ(c.StartConversion(), kNoDatabase);
   std::cout.rdbuf(saved);
-  EXPECT_NE(captured.str().find("cannot be converted"), std::string::npos);
+  EXPECT_NE(captured.str().find("Error reading input file"), std::string::npos) << captured.str();
   std::remove((dir + "/plan.dxf").c_str());
   ::rmdir(dir.c_str());
 }

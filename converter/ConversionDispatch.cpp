@@ -1,0 +1,132 @@
+// The conversion dispatch: a drawing that has been read goes down the road
+// of its output format code. Every road that fails ends with a negative
+// result; what it wrote before failing is removed again.
+#include <iostream>
+
+#include "CodePages.h"
+#include "CommonRoutines.h"
+#include "DrawingConverter.h"
+#include "DriverGlobals.h"
+#include "DriverState.h"
+#include "HostServices.h"
+#include "OdError.h"
+#include "OutputGuard.h"
+#include <cstdio>
+
+namespace
+{
+bool isRasterCode(int code)
+{
+  return (code >= 2000 && code <= 2003) || (code >= 2101 && code <= 2103);
+}
+} // namespace
+
+int CDrawingConverter::StartConversion()
+{
+  traceMessage("Start Conversion");
+  if (!readyToConvert)
+    return kNotReady;
+  if (m_rasterInputConverted)
+    return kConverterOk;
+  if (drawingDb.isNull())
+  {
+    logMessage("No valid Input File");
+    return kNoDatabase;
+  }
+  if (equalsIgnoreCase(std::string(m_defaultFont.c_str()), "Arial"))
+    ApplyCodePageDefaultFont(*this, int(drawingDb->getDWGCODEPAGE()));
+
+  const int code = m_outputFormat;
+  if (isRasterCode(code))
+  {
+    // The raster road renders with the bitmap device; it is wired in here
+    // once it is part of the build.
+    logMessageInt("Raster output is not part of this build, format", code);
+    return kUnsupportedOutputFormat;
+  }
+  switch (code)
+  {
+  case 1007:
+  case 1016:
+  case 1017:
+  case 1018:
+  case 1019:
+    return ConvertToVector(code);
+  case 1013:
+    return SaveDrawing(0, 0);
+  case 1014:
+    return SaveDrawing(1, 0);
+  default:
+    logMessageInt("Unsupported Output Format", code);
+    return kUnsupportedOutputFormat;
+  }
+}
+
+int CDrawingConverter::SaveDrawing(int asDxf, int version)
+{
+  if ((asDxf == 0 && m_inputFormat == 1013) || (asDxf == 1 && m_inputFormat == 1014))
+  {
+    logMessage("Input and Output Formats must differ");
+    return kSameFormats;
+  }
+  if (drawingDb.isNull())
+    return kNoDatabase;
+  const OdDb::DwgVersion dwgVersion =
+      version == 0 ? drawingDb->originalFileVersion() : OdDb::DwgVersion(version);
+  OdString name = m_outputFile;
+  const int dot = name.reverseFind(L'.');
+  const int sep = lastSeparatorPosition(name);
+  if (dot > 0 && dot > sep + 1)
+    name = name.left(dot);
+  name += asDxf ? L".dxf" : L".dwg";
+  traceOdString("    Fixed Output Name", name);
+  traceMessage("    Write AutoCAD File");
+  if (sameFileName(name, m_inputFile))
+  {
+    // The copy would overwrite the drawing it is made from.
+    logMessage("Input and Output Names must differ");
+    return kSameInputAndOutputName;
+  }
+  // The copy is written beside its final name and moved there only when
+  // complete: a failed write leaves no partial file.
+  const std::string finalPath = odStringToUtf8(name);
+  const std::string partPath = finalPath + ".part";
+  try
+  {
+    drawingDb->writeFile(utf8ToOdString(partPath), asDxf ? OdDb::kDxf : OdDb::kDwg, dwgVersion, false, 16);
+  }
+  catch (const OdError& e)
+  {
+    std::remove(partPath.c_str());
+    logMessageString("Error  ", odStringToUtf8(e.description()));
+    return -1;
+  }
+  catch (...)
+  {
+    std::remove(partPath.c_str());
+    logMessage("Unexpected error saving dwg file");
+    return -1;
+  }
+  if (std::rename(partPath.c_str(), finalPath.c_str()) != 0)
+  {
+    std::remove(partPath.c_str());
+    logMessageString("Unable to write the output file", finalPath);
+    return -1;
+  }
+  return 0;
+}
+
+int CDrawingConverter::ReleaseDatabase()
+{
+  if (!drawingDb.isNull())
+  {
+    traceMessage("Release Database Pointer");
+    layoutHelper.release();
+    gsDevice.release();
+    giContext.release();
+    drawingDatabase.reset();
+    drawingDb.release();
+  }
+  restoreStandardOutput();
+  return 0;
+}

@@ -1,0 +1,12 @@
+#include "DriverGlobals.h"
+
+OdDbDatabasePtr drawingDb;
+OdGsDevicePtr gsDevice;
+OdGiContextForDbDatabasePtr giContext;
+OdGsLayoutHelperPtr layoutHelper;
+
+bool inputIsDwf = false;
+bool inputIsPdf = false;
+bool inputIsDgn = false;
+std::vector<std::string> ignoredBlockNames;
+double imageBrightness = 0.0;

@@ -1,0 +1,279 @@
+#include "HostServices.h"
+
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "CommonRoutines.h"
+
+MyServices& hostServices()
+{
+  static MyServices services;
+  return services;
+}
+
+namespace
+{
+bool endsWithSeparator(const OdString& s)
+{
+  const int n = s.getLength();
+  return n > 0 && (s.c_str()[n - 1] == L'/' || s.c_str()[n - 1] == L'\\');
+}
+
+void addUnique(std::vector<OdString>& list, OdString folder, const char* trace)
+{
+  if (folder.isEmpty())
+    return;
+  if (!endsWithSeparator(folder))
+    folder += L"/";
+  for (const OdString& f : list)
+    if (f == folder)
+      return;
+  traceOdString(trace, folder);
+  list.push_back(folder);
+}
+
+std::string realPath(const std::string& path)
+{
+  char buffer[PATH_MAX];
+  if (::realpath(path.c_str(), buffer) == nullptr)
+    return std::string();
+  return buffer;
+}
+
+bool insideFolder(const std::string& file, const std::string& folder)
+{
+  if (folder.empty() || file.size() <= folder.size())
+    return false;
+  if (file.compare(0, folder.size(), folder) != 0)
+    return false;
+  return folder.back() == '/' || file[folder.size()] == '/';
+}
+
+OdString filePart(const OdString& name)
+{
+  const int sep = lastSeparatorPosition(name);
+  return sep >= 0 ? name.mid(sep + 1) : name;
+}
+
+bool hasExtension(const OdString& name)
+{
+  const int n = name.getLength();
+  return n >= 4 && name.c_str()[n - 4] == L'.';
+}
+} // namespace
+
+void joinPath(OdString& folder, const OdString& name)
+{
+  if (name.isEmpty())
+    return;
+  if (folder.isEmpty())
+  {
+    folder = name;
+    return;
+  }
+  if (!endsWithSeparator(folder))
+    folder += L"/";
+  OdString rest = name;
+  if (rest.c_str()[0] == L'.')
+  {
+    if (rest.getLength() > 1 && rest.c_str()[1] == L'.')
+    {
+      folder = folder.left(folder.getLength() - 1);
+      const int a = folder.reverseFind(L'/'), b = folder.reverseFind(L'\\');
+      const int sep = a > b ? a : b;
+      folder = sep >= 0 ? folder.left(sep + 1) : OdString();
+      rest = rest.getLength() > 3 ? rest.mid(3) : OdString();
+    }
+    else
+      rest = rest.getLength() > 2 ? rest.mid(2) : OdString();
+  }
+  else if (rest.c_str()[0] == L'/' || rest.c_str()[0] == L'\\')
+    rest = rest.mid(1);
+  folder += rest;
+}
+
+void MyServices::setRepoMode(bool on)
+{
+  m_repo = on;
+  traceInt("REPO Mode", on ? 1 : 0);
+}
+
+void MyServices::addXRefPath(const OdString& folder)
+{
+  addUnique(m_xrefPaths, folder, "Add to XPath");
+}
+
+void MyServices::addFontPath(const OdString& folder)
+{
+  addUnique(m_fontPaths, folder, "Add to fontPath");
+}
+
+void MyServices::setXRefPaths(const OdString& list)
+{
+  m_xrefPaths.clear();
+  std::vector<std::string> pieces;
+  split(pieces, odStringToUtf8(list), ";");
+  for (const std::string& p : pieces)
+    addXRefPath(utf8ToOdString(p));
+}
+
+void MyServices::setFontPaths(const OdString& list)
+{
+  m_fontPaths.clear();
+  std::vector<std::string> pieces;
+  split(pieces, odStringToUtf8(list), ";");
+  for (const std::string& p : pieces)
+    addFontPath(utf8ToOdString(p));
+}
+
+void MyServices::setDrawingFolder(const OdString& folder)
+{
+  m_drawingFolder = folder;
+  if (!m_drawingFolder.isEmpty() && !endsWithSeparator(m_drawingFolder))
+    m_drawingFolder += L"/";
+}
+
+void MyServices::clear()
+{
+  m_xrefPaths.clear();
+  m_fontPaths.clear();
+  m_drawingFolder = OdString();
+  m_repo = false;
+}
+
+OdString MyServices::confined(const std::string& candidate) const
+{
+  struct stat info;
+  if (candidate.empty() || ::stat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return OdString();
+  const std::string real = realPath(candidate);
+  if (real.empty())
+    return OdString();
+  std::vector<OdString> roots = m_xrefPaths;
+  roots.insert(roots.end(), m_fontPaths.begin(), m_fontPaths.end());
+  if (!m_drawingFolder.isEmpty())
+    roots.push_back(m_drawingFolder);
+  for (const OdString& root : roots)
+  {
+    std::string folder = realPath(odStringToUtf8(root));
+    if (folder.empty())
+      continue;
+    if (folder.back() != '/')
+      folder += '/';
+    if (insideFolder(real, folder))
+      return utf8ToOdString(real);
+  }
+  traceString("Outside the search folders", candidate);
+  return OdString();
+}
+
+OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
+                              OdDbBaseHostAppServices::FindFileHint hint)
+{
+  (void)pDb;
+  if (fileName.isEmpty())
+    return fileName;
+  std::string lower = odStringToUtf8(fileName);
+  toLowerCase(lower);
+  if (lower == ".ttf" || lower == ".shx")
+    return OdString();
+  std::wstring text = fileName.c_str();
+  for (size_t at; (at = text.find(L".shx.shx")) != std::wstring::npos;)
+    text.erase(at, 4);
+  for (size_t at; (at = text.find(L".SHX.SHX")) != std::wstring::npos;)
+    text.erase(at, 4);
+  OdString name(text.c_str());
+  // Windows folders of the drawing's author.
+  if (lastSeparatorPosition(name) >= 0)
+  {
+    if (m_repo)
+      name = filePart(name);
+    else
+      name.replace(L'\\', L'/');
+  }
+  if (!m_repo)
+  {
+    OdString hit = confined(odStringToUtf8(name));
+    if (hit.isEmpty() && !m_drawingFolder.isEmpty() && name.c_str()[0] != L'/')
+    {
+      OdString inFolder = m_drawingFolder;
+      joinPath(inFolder, name);
+      hit = confined(odStringToUtf8(inFolder));
+    }
+    if (!hit.isEmpty())
+      return hit;
+  }
+  OdString base = filePart(name);
+  if (!hasExtension(base))
+  {
+    if (hint == OdDbBaseHostAppServices::kTrueTypeFontFile)
+      base += L".ttf";
+    else if (hint == OdDbBaseHostAppServices::kCompiledShapeFile)
+      base += L".shx";
+  }
+  std::string lowerBase = odStringToUtf8(base);
+  toLowerCase(lowerBase);
+  const bool fontHint = hint == OdDbBaseHostAppServices::kFontFile ||
+                        hint == OdDbBaseHostAppServices::kCompiledShapeFile ||
+                        hint == OdDbBaseHostAppServices::kTrueTypeFontFile;
+  bool reference = false, font = fontHint;
+  if (!fontHint)
+  {
+    for (const char* ext : {".dwg", ".dxf", ".dgn", ".jpg", ".jpeg", ".png", ".tif", ".gif", ".bmp"})
+      reference = reference || lowerBase.find(ext) != std::string::npos;
+    if (!reference)
+      font = lowerBase.find(".shx") != std::string::npos || lowerBase.find(".ttf") != std::string::npos;
+    if (!reference && !font)
+      reference = font = true;
+  }
+  std::vector<OdString> referenceFolders = m_xrefPaths;
+  if (!m_drawingFolder.isEmpty())
+    referenceFolders.push_back(m_drawingFolder);
+  if (reference)
+  {
+    for (const OdString& folder : referenceFolders)
+    {
+      OdString candidate = folder;
+      joinPath(candidate, base);
+      OdString hit = confined(odStringToUtf8(candidate));
+      if (hit.isEmpty() && lowerBase.find(".dwg") == std::string::npos &&
+          lowerBase.find(".dxf") == std::string::npos && lowerBase.find(".dgn") == std::string::npos)
+      {
+        for (const wchar_t* ext : {L".dwg", L".dxf", L".dgn"})
+          if (hit.isEmpty())
+            hit = confined(odStringToUtf8(candidate + ext));
+      }
+      if (!hit.isEmpty())
+      {
+        traceOdString("Found XRef", hit);
+        return hit;
+      }
+    }
+  }
+  if (font)
+  {
+    std::vector<OdString> fontFolders = m_fontPaths;
+    if (!m_drawingFolder.isEmpty())
+      fontFolders.push_back(m_drawingFolder);
+    for (const OdString& folder : fontFolders)
+    {
+      OdString candidate = folder;
+      joinPath(candidate, base);
+      OdString hit = confined(odStringToUtf8(candidate));
+      if (hit.isEmpty() && lowerBase.find(".shx") == std::string::npos && lowerBase.find(".ttf") == std::string::npos)
+      {
+        hit = confined(odStringToUtf8(candidate + L".shx"));
+        if (hit.isEmpty())
+          hit = confined(odStringToUtf8(candidate + L".ttf"));
+      }
+      if (!hit.isEmpty())
+      {
+        traceOdString("Found Font", hit);
+        return hit;
+      }
+    }
+  }
+  traceOdString("File Not Found", fileName);
+  return OdString();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The converter's host services for drawings: where referenced drawings,
+// images and fonts are looked for. Two ordered folder lists (references and
+// fonts) beside the drawing's own folder; a repository switch that ignores
+// the folder a drawing names. Every answer lies inside one of those folders
+// (checked on the real path), so a name in a drawing can never reach
+// elsewhere on the machine.
+
+#include <string>
+#include <vector>
+
+#include "OdDbHostAppServices.h"
+
+class MyServices : public OdDbHostAppServices
+{
+public:
+  void setRepoMode(bool on);
+  bool isRepoMode() const { return m_repo; }
+  void addXRefPath(const OdString& folder);
+  void setXRefPaths(const OdString& list);
+  void addFontPath(const OdString& folder);
+  void setFontPaths(const OdString& list);
+  // The drawing's own folder (with or without its closing separator).
+  void setDrawingFolder(const OdString& folder);
+  const std::vector<OdString>& xrefPaths() const { return m_xrefPaths; }
+  const std::vector<OdString>& fontPaths() const { return m_fontPaths; }
+  void clear();
+
+  OdString findFile(const OdString& fileName, OdDbDatabase* pDb = nullptr,
+                    OdDbBaseHostAppServices::FindFileHint hint = OdDbBaseHostAppServices::kDefault) override;
+
+private:
+  // The candidate when it is an existing regular file inside an allowed
+  // folder; empty otherwise.
+  OdString confined(const std::string& candidate) const;
+  std::vector<OdString> m_xrefPaths;
+  std::vector<OdString> m_fontPaths;
+  OdString m_drawingFolder;
+  bool m_repo = false;
+};
+
+// The one services object of the run.
+MyServices& hostServices();
+
+// Appends a relative name to a folder in place ("../" goes up one level,
+// "./" stays); an empty folder becomes the name.
+void joinPath(OdString& folder, const OdString& name);

@@ -1,0 +1,239 @@
+// Input reading: the input's kind by its extension, DWG and DXF read into the
+// drawing database (a plain read, then a repairing one), and the lists the
+// layout walk and the layer switches use. The input file is only ever read:
+// never renamed, moved or written.
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "CommonRoutines.h"
+#include "DeviceDatabaseAdapter.h"
+#include "DrawingConverter.h"
+#include "DriverGlobals.h"
+#include "DriverState.h"
+#include "HostServices.h"
+#include "OdDbDictionary.h"
+#include "OdDbSymbolTable.h"
+#include "OdDbSymbolTableRecord.h"
+#include "OdError.h"
+#include "OutputGuard.h"
+#include "RasterInput.h"
+
+namespace
+{
+std::string lowerExtensionOf(const OdString& path)
+{
+  const std::string name = odStringToUtf8(path);
+  const size_t dot = name.find_last_of('.');
+  const size_t sep = name.find_last_of("/\\");
+  if (dot == std::string::npos || dot == 0 || (sep != std::string::npos && dot < sep))
+    return std::string();
+  std::string ext = name.substr(dot);
+  toLowerCase(ext);
+  return ext;
+}
+
+bool copyWhole(const std::string& from, const std::string& to)
+{
+  std::ifstream in(from, std::ios::binary);
+  if (!in)
+    return false;
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  if (!out)
+    return false;
+  out << in.rdbuf();
+  out.flush();
+  return bool(out);
+}
+} // namespace
+
+int CDrawingConverter::ReadDwgFile(const OdString& path, OdDbDatabasePtr& db)
+{
+  if (!db.isNull())
+    return 0;
+  MyServices& services = hostServices();
+  try
+  {
+    db = services.readFile(path, true, false);
+    traceMessage("AutoCAD file succesfully opened");
+    return 0;
+  }
+  catch (const OdError& e)
+  {
+    traceOdString("Read failed", e.description());
+  }
+  catch (...)
+  {
+  }
+  try
+  {
+    traceOdString("Recovering DWG file", path);
+    OdDbAuditInfo audit;
+    audit.setFixErrors(true);
+    db = services.recoverFile(path, &audit);
+    traceMessage("AutoCAD file succesfully recovered and open");
+    return 0;
+  }
+  catch (const OdError& e)
+  {
+    traceOdString("Recover failed", e.description());
+  }
+  catch (...)
+  {
+  }
+  db.release();
+  logMessageString("Error reading DWG file", odStringToUtf8(path));
+  return kReadFailed;
+}
+
+int CDrawingConverter::ReadInputFile(const OdString& path)
+{
+  logMessageString("Input file", odStringToUtf8(path));
+  m_inputFile = path;
+  traceOdString("Input File Name", path);
+
+  MyServices& services = hostServices();
+  services.clear();
+  if (!m_xrefPath.isEmpty())
+    services.setXRefPaths(m_xrefPath);
+  if (!m_fontPath.isEmpty())
+    services.setFontPaths(m_fontPath);
+  services.setRepoMode(m_repository);
+  m_outputBaseName = getBaseName(m_outputFile);
+  const int sep = lastSeparatorPosition(path);
+  services.setDrawingFolder(sep >= 1 ? path.left(sep + 1) : OdString(L"./"));
+
+  const std::string extension = lowerExtensionOf(path);
+  traceString("Input extension", extension);
+  if (!m_outputFile.isEmpty() && sameFileName(path, m_outputFile))
+  {
+    logMessage("Input and Output Names must differ");
+    return kSameInputAndOutputName;
+  }
+  inputIsDwf = false;
+  const std::string name = odStringToUtf8(path);
+  if (!isRegularFile(name))
+  {
+    logMessageString("Input File is not a readable file", name);
+    return kUnsupportedInputType;
+  }
+
+  if (extension == ".dwf" || m_treatAs == 1000)
+  {
+    logMessage("DWF input cannot be converted: the DWF import module is not part of this build");
+    return kUnsupportedInputType;
+  }
+  if (extension == ".pdf")
+  {
+    if (m_outputFormat == 1007)
+    {
+      // The PDF is its own output: a byte copy, which is the whole conversion.
+      if (!copyWhole(name, odStringToUtf8(m_outputFile)))
+      {
+        logMessage("Error copying Input PDF file to Output PDF File");
+        return -101;
+      }
+      m_rasterInputConverted = true;
+      return 0;
+    }
+    logMessage("PDF input cannot be converted: the PDF import module is not part of this build");
+    return kUnsupportedInputType;
+  }
+  if (extension == ".dgn" || m_treatAs == 1021)
+  {
+    logMessage("DGN input cannot be converted: the DGN import module (TD_DgnImport) is not part of this build");
+    return kUnsupportedInputType;
+  }
+  // Raster images need no drawing database: they are written here, and the
+  // conversion start has nothing left to do.
+  if (isRasterInputExtension(extension))
+  {
+    m_rasterInputConverted = ConvertRasterInput(*this, path) == 1;
+    return m_rasterInputConverted ? 0 : 1;
+  }
+  if (extension == ".dwg" || extension == ".dxf")
+  {
+    m_inputFormat = extension == ".dwg" ? 1013 : 1014;
+    traceMessage("Read input DWG/DXF file");
+    ReadDwgFile(path, drawingDb);
+    return afterRead(path);
+  }
+  logMessageString("Input file type cannot be converted", extension.empty() ? name : extension);
+  return kUnsupportedInputType;
+}
+
+int CDrawingConverter::afterRead(const OdString& path)
+{
+  if (drawingDb.isNull())
+  {
+    logMessageString("Error reading input file. Check that it exists.", odStringToUtf8(path));
+    return 1;
+  }
+  logMessageString("Input File Name", odStringToUtf8(path));
+  m_inputFile = path;
+  drawingDatabase = std::make_shared<DeviceDatabaseAdapter>(drawingDb);
+  try
+  {
+    // Layers: the room and text layers are always shown; the list keeps
+    // every layer's name and state.
+    traceMessage("Get Layer Table");
+    m_layerStates.clear();
+    const OdString roomLayer = m_rLayers, textLayer = m_tLayers;
+    if (!roomLayer.isEmpty())
+      traceOdString("Room Layer", roomLayer);
+    if (!textLayer.isEmpty())
+      traceOdString("Text Layer", textLayer);
+    OdDbSymbolTablePtr layers = OdDbSymbolTable::cast(drawingDb->getLayerTableId().openObject().get());
+    if (!layers.isNull())
+    {
+      for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step())
+      {
+        OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(it->getRecordId().openObject(OdDb::kForWrite).get());
+        if (layer.isNull())
+          continue;
+        const OdString layerName = layer->getName();
+        if ((!roomLayer.isEmpty() && layerName.iCompare(roomLayer) == 0) ||
+            (!textLayer.isEmpty() && layerName.iCompare(textLayer) == 0))
+        {
+          layer->setIsOff(false);
+          layer->setIsFrozen(false);
+          layer->setIsLocked(false);
+        }
+        m_layerStates.emplace_back(layerName, !layer->isOff());
+      }
+    }
+    traceMessage("Get View Table");
+    m_viewNames.clear();
+    OdDbSymbolTablePtr views = OdDbSymbolTable::cast(drawingDb->getViewTableId().openObject().get());
+    if (views.isNull())
+    {
+      logMessage("Invalid View Table");
+      return 1;
+    }
+    for (OdDbSymbolTableIteratorPtr it = views->newIterator(); !it->done(); it->step())
+    {
+      OdDbSymbolTableRecordPtr view = it->getRecord();
+      if (!view.isNull())
+        m_viewNames.push_back(view->getName());
+    }
+    traceMessage("Get Layout Table");
+    m_layoutNames.clear();
+    OdDbDictionaryPtr layouts = OdDbDictionary::cast(drawingDb->getLayoutDictionaryId().openObject().get());
+    if (!layouts.isNull())
+    {
+      for (OdDbDictionaryIteratorPtr it = layouts->newIterator(); !it->done(); it->next())
+      {
+        OdString upper = it->name();
+        upper.makeUpper();
+        m_layoutNames.push_back(upper);
+      }
+    }
+  }
+  catch (const OdError& e)
+  {
+    logMessageString("SDK Error", odStringToUtf8(e.description()));
+    return 1;
+  }
+  return 0;
+}

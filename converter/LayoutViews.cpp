@@ -1,0 +1,631 @@
+// The layout and view walk of the vector road: which layouts and views
+// become output, under which file names, and the drawing of each view
+// through the vectorizer device into the output device.
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+#include "CommonRoutines.h"
+#include "DrawingConverter.h"
+#include "DriverGlobals.h"
+#include "DriverState.h"
+#include "ExGsSimpleDevice.h"
+#include "OdDbBlockTableRecord.h"
+#include "OdDbDictionary.h"
+#include "OdDbEntities.h"
+#include "OdDbSymbolTable.h"
+#include "OdError.h"
+#include "TRANS_BASE2.h"
+#include "ViewDrawState.h"
+
+namespace
+{
+bool equalsName(const OdString& a, const wchar_t* b)
+{
+  return a.iCompare(OdString(b)) == 0;
+}
+
+bool beginsWith(const OdString& name, const wchar_t* prefix)
+{
+  OdString upper = name;
+  upper.makeUpper();
+  return std::wstring(upper.c_str()).compare(0, std::wcslen(prefix), prefix) == 0;
+}
+
+// A block holds something to draw when it has an entity other than viewports.
+bool blockEmpty(const OdDbObjectId& blockId)
+{
+  try
+  {
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(blockId.openObject().get());
+    if (block.isNull())
+      return true;
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+    {
+      OdDbEntityPtr entity = it->entity();
+      if (!entity.isNull() && OdDbViewport::cast(entity).isNull())
+        return false;
+    }
+  }
+  catch (const OdError&)
+  {
+  }
+  return true;
+}
+
+// The layouts in the dictionary's name order: name and id.
+std::vector<std::pair<OdString, OdDbObjectId>> layoutEntries()
+{
+  std::vector<std::pair<OdString, OdDbObjectId>> out;
+  if (drawingDb.isNull())
+    return out;
+  OdDbDictionaryPtr dict = OdDbDictionary::cast(drawingDb->getLayoutDictionaryId().openObject().get());
+  if (dict.isNull())
+    return out;
+  for (OdDbDictionaryIteratorPtr it = dict->newIterator(); !it->done(); it->next())
+    out.emplace_back(it->name(), it->objectId());
+  return out;
+}
+
+OdDbObjectId layoutBlock(const OdDbObjectId& layoutId)
+{
+  OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObject().get());
+  return layout.isNull() ? OdDbObjectId() : layout->getBlockTableRecordId();
+}
+
+// Layout names in output file names: characters outside printable ASCII as
+// escapes, and nothing that could leave the output folder.
+OdString escapedName(const OdString& name, const char* prefix)
+{
+  std::string text = escapeNonAscii(name, OdString(prefix), OdString(), false);
+  for (char& c : text)
+    if (c == '/' || c == '\\' || c == ':')
+      c = '_';
+  if (text == "." || text == "..")
+    text = "_";
+  return utf8ToOdString(text);
+}
+} // namespace
+
+bool CDrawingConverter::IsModelSpaceEmpty() const
+{
+  return drawingDb.isNull() || blockEmpty(drawingDb->getModelSpaceId());
+}
+
+bool CDrawingConverter::IsPaperSpaceEmpty() const
+{
+  return drawingDb.isNull() || blockEmpty(drawingDb->getPaperSpaceId());
+}
+
+bool CDrawingConverter::IsLayoutEmpty(const OdString& name) const
+{
+  if (drawingDb.isNull())
+    return true;
+  const OdDbObjectId id = drawingDb->findLayoutNamed(name);
+  return id.isNull() || blockEmpty(layoutBlock(id));
+}
+
+void CDrawingConverter::StripExtension(OdString& name, const OdString& extension)
+{
+  const int n = name.getLength(), e = extension.getLength();
+  if (name.find(L'.') < 0 || n <= e)
+    return;
+  if (name.right(e).iCompare(extension) == 0)
+    name = name.left(name.reverseFind(L'.'));
+}
+
+int CDrawingConverter::RecalculateExtents(OdGeExtents3d& E, const OdGeExtents3d& A, const OdGeExtents3d& P)
+{
+  if (!E.isValidExtents() || !A.isValidExtents() || !P.isValidExtents())
+  {
+    logMessage("Unable to Recalculate DWG Extents");
+    return 0;
+  }
+  const double aw = A.maxPoint().x - A.minPoint().x, ah = A.maxPoint().y - A.minPoint().y;
+  // A drawn box without width or height gives no scale: the extents stay.
+  const double sx = aw > 0.0 ? (E.maxPoint().x - E.minPoint().x) / aw : 0.0;
+  const double sy = ah > 0.0 ? (E.maxPoint().y - E.minPoint().y) / ah : 0.0;
+  const OdGePoint3d e0 = E.minPoint(), e1 = E.maxPoint(), a0 = A.minPoint(), a1 = A.maxPoint(),
+                    p0 = P.minPoint(), p1 = P.maxPoint();
+  const double minX = p0.x - a0.x >= 0 ? e0.x : e0.x + sx * (p0.x - a0.x);
+  const double maxX = p1.x - a1.x <= 0 ? e1.x : e1.x + sx * (p1.x - a1.x);
+  const double minY = p0.y - a0.y >= 0 ? e0.y : e0.y + sy * (p0.y - a0.y);
+  const double maxY = p1.y - a1.y <= 0 ? e1.y : e1.y + sy * (p1.y - a1.y);
+  if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY))
+    return 0;
+  E = OdGeExtents3d(OdGePoint3d(minX, minY, 0), OdGePoint3d(maxX, maxY, 0));
+  return 1;
+}
+
+int CDrawingConverter::Convert()
+{
+  traceInt("Convert", m_viewMode);
+  TRANS_BASE2& device = *m_device;
+  const auto layouts = layoutEntries();
+  int paperLayouts = 0;
+  for (const auto& l : layouts)
+    if (!equalsName(l.first, L"Model") && !blockEmpty(layoutBlock(l.second)))
+      ++paperLayouts;
+
+  bool modelOnly = false;
+  if (m_viewMode == 11)
+  {
+    m_viewMode = 1;
+    modelOnly = true;
+  }
+  if (m_viewMode == 0 && m_extents)
+  {
+    if (drawingDb->getTILEMODE())
+    {
+      m_viewMode = 1;
+      m_layoutName = OdString();
+    }
+    else
+      m_viewMode = 2;
+  }
+  if (equalsName(m_layoutName, L"Model") || equalsName(m_layoutName, L"ModelSpace"))
+  {
+    m_viewMode = 1;
+    modelOnly = true;
+    m_layoutName = OdString();
+  }
+  const bool zoomBefore = m_extents;
+  const bool unitsUnset = m_inputUnits == 0;
+  const OdInt64 rasterHeight = m_height, rasterWidth = m_width;
+  const int dpi = m_dpi;
+  m_viewPrepared = false;
+  viewDrawState().entityExtents.clear();
+  viewDrawState().entityExtentsSet.clear();
+
+  bool stepLast = false, stepModel = false, stepPaper = false, stepViews = false, stepLayouts = false;
+  bool single = false, firstLayout = false, zoomModel = false;
+  switch (m_viewMode)
+  {
+  case 3:
+    stepLast = stepModel = stepPaper = stepViews = stepLayouts = true;
+    break;
+  case 8:
+    stepModel = stepPaper = stepViews = stepLayouts = true;
+    break;
+  case 5:
+    if (m_inputFormat == 1000)
+    {
+      logMessage("AllModel is not allowed with DWF files - Only Layouts are present, use LayoutOnly");
+      return kBeginOutputFailed;
+    }
+    stepModel = stepViews = true;
+    break;
+  case 6:
+    stepLayouts = true;
+    break;
+  case 7:
+    stepViews = true;
+    break;
+  case 9:
+    stepModel = stepLayouts = zoomModel = true;
+    break;
+  case 4:
+  case 10:
+    if (paperLayouts > 0)
+    {
+      if (m_viewMode == 4)
+        stepPaper = stepLayouts = true;
+      else
+      {
+        single = firstLayout = true;
+        if (!m_layoutName.isEmpty())
+          logMessage("Use of -first overrides Layout Name set using -layout");
+        if (beginsWith(m_viewName, L"*FIRST"))
+          m_viewName = OdString();
+        if (!m_viewName.isEmpty())
+          logMessage("Use of -first overrides View Name set using -view");
+      }
+    }
+    else
+    {
+      logMessage("No PaperSpace Layouts in Drawing, using ModelSpace instead");
+      m_viewMode = 1;
+      single = true;
+      if (IsModelSpaceEmpty())
+      {
+        logMessage("ModelSpace is also empty - nothing to process");
+        return kNotReady;
+      }
+    }
+    break;
+  case 1:
+    single = true;
+    if (IsModelSpaceEmpty())
+      m_viewMode = 0;
+    break;
+  default:
+    single = true;
+    break;
+  }
+  if (IsModelSpaceEmpty())
+    stepModel = false;
+  if (IsPaperSpaceEmpty())
+    stepPaper = false;
+
+  // Output names.
+  OdString outputName = m_outputFile;
+  device.SetOutputBaseName(outputName);
+  const OdString base = outputName;
+  bool first = true;
+  OdString lastName = base;
+  if (stepModel || m_viewMode == 1)
+  {
+    lastName = (first || single) ? base : base + L"__ModelSpace";
+    first = false;
+    device.AddPage(OdString(L"ModelSpace"), lastName);
+  }
+  else
+    device.AddPage(OdString(L"ModelSpace"), base + L"__ModelSpace");
+  if (!(modelOnly && m_viewMode == 1))
+  {
+    bool firstRegistered = true;
+    for (const auto& l : layouts)
+    {
+      if (equalsName(l.first, L"Model") || equalsName(l.first, L"OLE"))
+        continue;
+      OdString file;
+      if (first || (single && l.first.iCompare(m_layoutName) == 0))
+      {
+        file = base;
+        first = false;
+      }
+      else
+        file = base + L"_Layout_" + escapedName(l.first, "_u");
+      if (firstLayout && firstRegistered)
+        m_layoutName = l.first;
+      firstRegistered = false;
+      lastName = file;
+      device.AddPage(escapedName(l.first, "\\u"), file);
+    }
+  }
+  if (!single)
+  {
+    m_layoutName = OdString();
+    m_viewName = OdString();
+  }
+  first = true;
+  int result = 0;
+  auto step = [&](const OdString& name, int kind) -> bool {
+    result = ConvertView(name, kind, first);
+    first = false;
+    if (result < 0)
+    {
+      traceInt("ERROR:  code ", result);
+      return false;
+    }
+    return true;
+  };
+
+  if (stepLast)
+  {
+    m_viewMode = 0;
+    if (drawingDb->getTILEMODE())
+      SetDpi(0);
+    if (!step(OdString(L"Last Saved View"), 0))
+      return result;
+  }
+  if (stepModel)
+  {
+    m_height = rasterHeight;
+    m_width = rasterWidth;
+    m_viewMode = 1;
+    if (zoomModel)
+      m_extents = true;
+    if (!step(OdString(L"ModelSpace"), 1))
+      return result;
+  }
+  if (stepPaper)
+  {
+    m_height = rasterHeight;
+    m_width = rasterWidth;
+    m_viewMode = 2;
+    m_extents = zoomBefore;
+    if (unitsUnset)
+      m_inputUnits = 0;
+    if (!step(OdString(L"PaperSpace"), 2))
+      return result;
+    m_extents = false;
+  }
+  if (stepViews)
+  {
+    m_viewMode = 1;
+    for (const OdString& view : m_viewNames)
+    {
+      m_viewPrepared = false;
+      if (beginsWith(view, L"MODEL") || beginsWith(view, L"OLE"))
+        continue;
+      if (m_inputFormat == 1000 && equalsName(view, L"INITIAL"))
+        continue;
+      m_viewName = view;
+      m_height = rasterHeight;
+      m_width = rasterWidth;
+      m_extents = false;
+      if (unitsUnset)
+        m_inputUnits = 0;
+      traceOdString("Converting View", view);
+      if (!step(view, 4))
+        return result;
+    }
+    m_viewName = OdString();
+    m_dpi = dpi;
+  }
+  if (stepLayouts)
+  {
+    for (const auto& l : layouts)
+    {
+      if (equalsName(l.first, L"Model") || equalsName(l.first, L"ModelSpace") || beginsWith(l.first, L"OLE"))
+        continue;
+      if (blockEmpty(layoutBlock(l.second)))
+      {
+        traceOdString("Empty Layout", l.first);
+        continue;
+      }
+      m_viewPrepared = false;
+      m_viewMode = 2;
+      m_layoutName = l.first;
+      m_height = rasterHeight;
+      m_width = rasterWidth;
+      m_extents = false;
+      if (unitsUnset)
+        m_inputUnits = 0;
+      traceOdString("Converting Layout", l.first);
+      result = ConvertView(l.first, 3, first);
+      first = false;
+      if (result < 0)
+      {
+        logMessageInt("ERROR:  code ", result);
+        return result;
+      }
+    }
+    m_layoutName = OdString();
+    m_extents = zoomBefore;
+  }
+  if (single)
+  {
+    if (device.PageCount() == 0)
+      device.AddPage(OdString(L"Default View"), m_outputFile);
+    if (m_viewMode == 2 && IsPaperSpaceEmpty() && m_layoutName.isEmpty() && !firstLayout)
+    {
+      if (IsModelSpaceEmpty())
+      {
+        logMessage("Drawing is Empty, halting processing");
+        return kEmptyDrawing;
+      }
+      logMessage("PaperSpace is Empty, using ModelSpace instead");
+      m_viewMode = 1;
+    }
+    if (!m_layoutName.isEmpty() || firstLayout)
+    {
+      if (firstLayout)
+      {
+        OdString chosen;
+        for (const auto& l : layouts)
+        {
+          if (equalsName(l.first, L"Model"))
+            continue;
+          if (blockEmpty(layoutBlock(l.second)))
+          {
+            logMessageString("Skipping Empty Layout", odStringToUtf8(l.first));
+            continue;
+          }
+          logMessageString("Processing First Layout", odStringToUtf8(l.first));
+          chosen = l.first;
+          break;
+        }
+        if (chosen.isEmpty())
+        {
+          logMessage("No Layouts Defined in file");
+          return kNoLayouts;
+        }
+        m_layoutName = chosen;
+      }
+      m_layoutName = decodeUnicodeEscapes(m_layoutName);
+      const OdDbObjectId id = drawingDb->findLayoutNamed(m_layoutName);
+      if (!id.isNull())
+      {
+        if (blockEmpty(layoutBlock(id)))
+          traceOdString("Empty Layout", m_layoutName);
+        else
+        {
+          m_viewMode = 2;
+          result = ConvertView(m_layoutName, 2, true);
+        }
+      }
+      else
+      {
+        logMessageString("Layout Name Not Found", odStringToUtf8(m_layoutName));
+        result = kNoLayouts;
+      }
+    }
+    else if (!m_viewName.isEmpty())
+    {
+      m_viewMode = 1;
+      result = ConvertView(m_viewName, 1, true);
+    }
+    else if (m_viewMode == 0)
+      result = ConvertView(OdString(L"Last Saved View"), 0, true);
+    else if (m_viewMode == 2)
+      result = ConvertView(OdString(L"PaperSpace"), 2, true);
+    else
+      result = ConvertView(OdString(L"ModelSpace"), 1, true);
+  }
+  if (m_unified)
+  {
+    device.FinishHeader();
+    traceMessage("Garbage Collection");
+    if (m_outputFormat == 1017)
+    {
+      const OdString svg = device.GetOutputFileName() + L".svg";
+      if (device.gzipFile(svg, svg + L"z"))
+        std::remove(odStringToUtf8(svg).c_str());
+      else
+        result = kOutputFailed;
+    }
+  }
+  traceInt(" Exit Convert", result);
+  return result;
+}
+
+int CDrawingConverter::ConvertView(const OdString& name, int kind, bool firstOutput)
+{
+  std::cout << "ViewName: " << odStringToUtf8(name) << std::endl;
+  TRANS_BASE2& device = *m_device;
+  device.ResetViewState();
+  ViewDrawState& s = viewDrawState();
+  s.resetForView();
+  s.entityExtents.clear();
+  s.entityExtentsSet.clear();
+  layoutScales.clear();
+  const int insunits = drawingDb->getINSUNITS();
+  const double factor = insunits == 2 ? 0.0032808398950131237 : insunits == 3 ? 6.213711922373341e-7
+                      : insunits == 5 ? 0.1 : insunits == 6 ? 0.001 : insunits == 7 ? 1e-6 : 0.03937007874015748;
+  traceOdString("Define View", name);
+  device.DefineView(name, kind);
+  traceMessage("*****Convert To Vector By View");
+  const int byView = ConvertToVectorByView(name);
+  if (byView < 0)
+  {
+    logMessageInt("Error converting view", byView);
+    return byView;
+  }
+  if (!s.entityExtentsSet.empty() && s.entityExtentsSet[0] && !s.entityExtents.empty())
+  {
+    const OdGeExtents3d first = s.entityExtents[0];
+    for (const OdGeExtents3d& box : s.viewportExtentsList)
+      if (box.contains(first.minPoint()) || box.contains(first.maxPoint()))
+        AddEntityExtents(box);
+  }
+  traceMessage("Save View Settings");
+  device.SaveViewSettings(name);
+  traceMessage("Output Drawing");
+  for (size_t j = 0; j < s.entityExtents.size(); ++j)
+  {
+    const OdGeExtents3d& e = s.entityExtents[j];
+    if (!e.isValidExtents())
+      continue;
+    const double w = e.maxPoint().x - e.minPoint().x, h = e.maxPoint().y - e.minPoint().y;
+    // A box without width or height sets no scale of its own.
+    double scale = 0.0;
+    if (w > 0.0 && h > 0.0)
+      scale = std::min(double(m_width) / w, double(m_height) / h);
+    else if (w > 0.0)
+      scale = double(m_width) / w;
+    else if (h > 0.0)
+      scale = double(m_height) / h;
+    if (!std::isfinite(scale))
+      scale = 0.0;
+    if (j < layoutScales.size())
+      layoutScales[j] = std::min(layoutScales[j], scale) * factor;
+    else
+      layoutScales.push_back(scale * factor);
+  }
+  int result = 0;
+  if (device.FitAndOutputDrawing(firstOutput) != 0)
+    result = kOutputFailed;
+  traceMessage("Garbage Collection");
+  if (!m_unified && m_outputFormat == 1017 && result == 0)
+  {
+    const OdString svg = device.GetOutputFileName() + L".svg";
+    if (fileExists(svg))
+    {
+      if (device.gzipFile(svg, svg + L"z"))
+        std::remove(odStringToUtf8(svg).c_str());
+      else
+        result = kOutputFailed;
+    }
+  }
+  return result;
+}
+
+int CDrawingConverter::ConvertToVectorByView(const OdString& name)
+{
+  (void)name;
+  traceMessage("ConvertToVectorByView");
+  gsDevice->eraseAllViews();
+  try
+  {
+    traceMessage("Set View");
+    if (SetView())
+      return kNoLayouts;
+  }
+  catch (const OdError& e)
+  {
+    logMessageString(">>> ERROR creating LayoutHelper", odStringToUtf8(e.description()));
+    return int(e.code()) > 0 ? -int(e.code()) : int(e.code());
+  }
+  catch (...)
+  {
+    logMessage("ERROR: Problem creating LayoutHelper");
+    return kWalkFailed;
+  }
+  if (layoutHelper.isNull())
+    return kWalkFailed;
+  TRANS_BASE2& device = *m_device;
+
+  // Palette and background.
+  const bool tile = drawingDb->getTILEMODE();
+  bool dark = false;
+  ODCOLORREF helperBackground = ODRGB(255, 255, 255);
+  if (m_background == 0)
+  {
+    dark = true;
+    helperBackground = ODRGB(0, 0, 0);
+    device.SetBackgroundColor(0);
+  }
+  else if (m_background == 255)
+    device.SetBackgroundColor(255);
+  else if (m_background != -1)
+  {
+    device.SetBackgroundColor(m_background);
+    helperBackground = ODRGB(0xA8, 0xA8, 0xA8);
+  }
+  else if (!(m_inputFormat == 1000 || tile))
+    helperBackground = ODRGB(0xA8, 0xA8, 0xA8);
+  device.SetDarkBackground(dark);
+  layoutHelper->setBackgroundColor(helperBackground);
+  layoutHelper->setLogicalPalette(dark ? odcmDarkPalette() : odcmLightPalette(), 256);
+  giContext->setPaletteBackground(dark);
+  int count = 0;
+  const ODCOLORREF* palette = layoutHelper->getLogicalPalette(count);
+  m_paletteSize = count;
+  for (int i = 0; palette && i < count && i < 256; ++i)
+    device.SetColorTableEntry(i, ODGETRED(palette[i]), ODGETGREEN(palette[i]), ODGETBLUE(palette[i]));
+
+  traceMessage("Scale Drawing");
+  double w = double(m_width), h = double(m_height);
+  if (!(w > 0.0) || !std::isfinite(w))
+    w = 2500.0;
+  if (!(h > 0.0) || !std::isfinite(h))
+    h = 2500.0;
+  device.SetPaperSizeCode(m_drawingSize);
+  device.SetOutputSize(w, h);
+  const long right = long(10.0 * w - 2.0 * m_margin + 0.99), bottom = long(10.0 * h - 2.0 * m_margin + 0.99);
+  traceMessage("onSize");
+  layoutHelper->onSize(OdGsDCRect(OdGsDCPoint(m_margin, bottom), OdGsDCPoint(right > m_margin ? right : m_margin + 1, m_margin)));
+  traceMessage("Generate Drawing");
+  layoutHelper->update();
+
+  ViewDrawState& s = viewDrawState();
+  if (!s.entityExtents.empty())
+  {
+    ExGsSimpleDevice* simple = dynamic_cast<ExGsSimpleDevice*>(gsDevice.get());
+    OdGeExtents3d projected;
+    if (simple)
+    {
+      simple->projectExtents(s.entityExtents[0]);
+      simple->getProjectedExtents(projected);
+    }
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (device.GetCurrentViewFrame(x0, y0, x1, y1))
+      RecalculateExtents(s.entityExtents[0], projected, OdGeExtents3d(OdGePoint3d(x0, y0, 0), OdGePoint3d(x1, y1, 0)));
+  }
+  traceMessage("Release Layout Helper");
+  layoutHelper.release();
+  traceMessage("Exit ConvertToVectorByView");
+  return 0;
+}

@@ -1,0 +1,89 @@
+#include "OutputGuard.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "CommonRoutines.h"
+
+namespace
+{
+std::string realPathOf(const std::string& path)
+{
+  char buffer[PATH_MAX];
+  return ::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+std::map<std::string, std::string> listing(const std::string& folder, const std::string& prefix)
+{
+  std::map<std::string, std::string> out;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir)
+    return out;
+  while (dirent* entry = ::readdir(dir))
+  {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    const std::string path = folder + name;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+      continue;
+    out[path] = std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
+                std::to_string(info.st_mtim.tv_nsec);
+  }
+  ::closedir(dir);
+  return out;
+}
+} // namespace
+
+bool sameFileName(const OdString& a, const OdString& b)
+{
+  if (a.iCompare(b) == 0)
+    return true;
+  const std::string ra = realPathOf(odStringToUtf8(a)), rb = realPathOf(odStringToUtf8(b));
+  return !ra.empty() && ra == rb;
+}
+
+OutputGuard::OutputGuard(const OdString& outputName)
+{
+  const std::string name = odStringToUtf8(outputName);
+  const size_t sep = name.find_last_of('/');
+  m_folder = sep == std::string::npos ? std::string() : name.substr(0, sep + 1);
+  std::string file = sep == std::string::npos ? name : name.substr(sep + 1);
+  const size_t dot = file.find_last_of('.');
+  if (dot != std::string::npos && dot > 0)
+    file = file.substr(0, dot);
+  m_prefix = file;
+  m_before = listing(m_folder, m_prefix);
+}
+
+std::map<std::string, std::string> OutputGuard::written() const
+{
+  std::map<std::string, std::string> out;
+  if (m_prefix.empty())
+    return out;
+  for (const auto& entry : listing(m_folder, m_prefix))
+  {
+    const auto before = m_before.find(entry.first);
+    if (before == m_before.end() || before->second != entry.second)
+      out.insert(entry);
+  }
+  return out;
+}
+
+bool OutputGuard::anyWritten() const
+{
+  return !written().empty();
+}
+
+void OutputGuard::removeWritten() const
+{
+  for (const auto& entry : written())
+  {
+    traceString("Remove partial output", entry.first);
+    std::remove(entry.first.c_str());
+  }
+}

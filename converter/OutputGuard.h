@@ -1,0 +1,30 @@
+#pragma once
+// File helpers of the roads: whether two names are one file, and a guard
+// that removes what a failed road wrote into the output folder.
+
+#include <ctime>
+#include <map>
+#include <string>
+
+#include "OdString.h"
+
+// Equal ignoring case, or the same file once resolved.
+bool sameFileName(const OdString& a, const OdString& b);
+
+// Remembers the files of the output folder whose names begin with the
+// output's base name; removeWritten deletes those that are new or changed
+// since (the partial output of a failed road), anyWritten says whether a
+// road wrote anything at all.
+class OutputGuard
+{
+public:
+  explicit OutputGuard(const OdString& outputName);
+  bool anyWritten() const;
+  void removeWritten() const;
+
+private:
+  std::map<std::string, std::string> written() const;
+  std::string m_folder;
+  std::string m_prefix;
+  std::map<std::string, std::string> m_before;   // path -> size and time
+};

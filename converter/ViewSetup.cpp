@@ -1,0 +1,424 @@
+// View setup: what a layout or view shows and at which size. The drawing is
+// only read here: the layout to draw is chosen on the drawing context and
+// zooms act on the graphics views, so drawing one view leaves the database
+// as the next view expects it.
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "CommonRoutines.h"
+#include "DrawingConverter.h"
+#include "DriverGlobals.h"
+#include "DriverState.h"
+#include "OdDbBlockTableRecord.h"
+#include "OdDbDictionary.h"
+#include "OdDbEntities.h"
+#include "OdDbSymbolTable.h"
+#include "OdDbSymbolTableRecord.h"
+#include "OdError.h"
+#include "TRANS_BASE2.h"
+#include "ViewDrawState.h"
+
+namespace
+{
+bool inNames(const std::vector<std::string>& list, const std::string& name)
+{
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+// Process-wide line type tables the devices read.
+void refreshLineTypeTables(OdDbDatabase* db)
+{
+  OdDbSymbolTablePtr table = OdDbSymbolTable::cast(db->getLinetypeTableId().openObject().get());
+  if (table.isNull())
+    return;
+  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step())
+  {
+    OdDbLinetypeTableRecordPtr lt = OdDbLinetypeTableRecord::cast(it->getRecordId().openObject().get());
+    if (lt.isNull())
+      continue;
+    std::string name = odStringToUtf8(lt->getName());
+    toUpperCase(name);
+    if (inNames(complexLineTypes, name) || FindLineTypePattern(name) != nullptr)
+      continue;
+    const int n = lt->numDashes();
+    bool complex = false;
+    for (int i = 0; n > 1 && i < n && !complex; ++i)
+      complex = lt->shapeNumberAt(i) != 0 || !lt->textAt(i).isEmpty();
+    if (complex)
+    {
+      complexLineTypes.push_back(name);
+      continue;
+    }
+    LineTypePattern pattern;
+    pattern.name = name;
+    bool positive = false;
+    for (int i = 0; i < n; ++i)
+    {
+      const double d = lt->dashLengthAt(i);
+      pattern.dashes.push_back(std::isfinite(d) ? d : 0.0);
+      positive = positive || d > 0.0;
+    }
+    if (n <= 1 || !positive)
+    {
+      if (!inNames(dotLineTypes, name))
+        dotLineTypes.push_back(name);
+    }
+    lineTypePatterns.push_back(std::move(pattern));
+  }
+}
+
+// The extents of what model space draws, entity by entity; entities far
+// beyond any sensible drawing are left out.
+bool modelGeometryExtents(OdDbDatabase* db, OdGeExtents3d& out)
+{
+  OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject().get());
+  if (model.isNull())
+    return false;
+  OdGeExtents3d sum;
+  bool any = false;
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step())
+  {
+    try
+    {
+      OdDbEntityPtr entity = it->entity();
+      if (entity.isNull() || entity->visibility() != OdDb::kVisible)
+        continue;
+      OdGeExtents3d box;
+      if (entity->getGeomExtents(box) != eOk || !box.isValidExtents())
+        continue;
+      const OdGePoint3d a = box.minPoint(), b = box.maxPoint();
+      if (!(a.x > -1e8 && a.y > -1e8 && b.x < 1e8 && b.y < 1e8))
+        continue;
+      sum.addExt(box);
+      any = true;
+    }
+    catch (const OdError&)
+    {
+    }
+  }
+  if (any)
+    out = sum;
+  return any;
+}
+
+OdGsView* firstView()
+{
+  if (layoutHelper.isNull() || layoutHelper->numViews() < 1)
+    return nullptr;
+  return layoutHelper->viewAt(0);
+}
+
+// Fits the view onto the box with a small margin; a box without size is
+// given one so that the view never becomes degenerate.
+void zoomView(OdGsView* view, const OdGeExtents3d& box)
+{
+  if (!view || !box.isValidExtents())
+    return;
+  OdGePoint3d a = box.minPoint(), b = box.maxPoint();
+  double w = b.x - a.x, h = b.y - a.y;
+  const double size = std::max(std::max(w, h), 1e-6);
+  if (w < size * 1e-6)
+  {
+    a.x -= size / 2;
+    b.x += size / 2;
+  }
+  if (h < size * 1e-6)
+  {
+    a.y -= size / 2;
+    b.y += size / 2;
+  }
+  const OdGePoint3d centre((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2);
+  view->setView(centre + OdGeVector3d::kZAxis, centre, OdGeVector3d::kYAxis, (b.x - a.x) * 1.02,
+                (b.y - a.y) * 1.02, OdGsView::kParallel);
+}
+
+int unitsCodeOf(int insunits, double& factor)
+{
+  switch (insunits)
+  {
+  case 1:
+    factor = 1.0;
+    return 1;
+  case 2:
+    factor = 1.0 / 12.0;
+    return 2;
+  case 3:
+    factor = 1.0 / 63360.0;
+    return 4;
+  case 4:
+    factor = 25.4;
+    return 5;
+  case 5:
+    factor = 2.54;
+    return 6;
+  case 6:
+    factor = 0.0254;
+    return 8;
+  case 10:
+    factor = 1.0 / 36.0;
+    return 3;
+  case 14:
+    factor = 0.254;
+    return 7;
+  default:
+    return 0;
+  }
+}
+} // namespace
+
+bool CDrawingConverter::SetView()
+{
+  traceMessage("In SetView");
+  OdDbDatabase* db = drawingDb.get();
+  refreshLineTypeTables(db);
+  traceMessage("Check LayoutName");
+  modelSpaceActive = false;
+  if (!m_layoutName.isEmpty())
+  {
+    const OdDbObjectId id = db->findLayoutNamed(m_layoutName);
+    if (id.isNull())
+    {
+      logMessageString("Layout Does Not Exist in Drawing", odStringToUtf8(m_layoutName));
+      return true;
+    }
+    traceOdString("Process PaperSpace", m_layoutName);
+    ProcessPaperSpace(m_layoutName);
+    return false;
+  }
+  if (!m_viewName.isEmpty())
+  {
+    traceOdString("Process ModelSpace", m_viewName);
+    ProcessModelSpace(m_viewName);
+    return false;
+  }
+  const bool model = m_viewMode == 1 || (m_viewMode == 0 && db->getTILEMODE()) ||
+                     (m_viewMode != 2 && m_viewMode != 0);
+  if (model)
+    ProcessModelSpace(OdString());
+  else
+    ProcessPaperSpace(OdString());
+  return false;
+}
+
+void CDrawingConverter::ProcessPaperSpace(const OdString& layoutName)
+{
+  OdDbDatabase* db = drawingDb.get();
+  OdDbObjectId id;
+  if (!layoutName.isEmpty())
+  {
+    traceOdString("Processing Layout", layoutName);
+    id = db->findLayoutNamed(decodeUnicodeEscapes(layoutName));
+  }
+  else
+  {
+    // The paper layout shown last, else the first paper layout.
+    const OdDbObjectId current = db->currentLayoutId();
+    OdDbLayoutPtr layout = OdDbLayout::cast(current.openObject().get());
+    if (!layout.isNull() && !layout->modelType())
+      id = current;
+    if (id.isNull())
+    {
+      OdDbDictionaryPtr dict = OdDbDictionary::cast(db->getLayoutDictionaryId().openObject().get());
+      for (OdDbDictionaryIteratorPtr it = dict->newIterator(); !dict.isNull() && !it->done(); it->next())
+      {
+        OdDbLayoutPtr l = OdDbLayout::cast(it->objectId().openObject().get());
+        if (!l.isNull() && !l->modelType())
+        {
+          id = it->objectId();
+          break;
+        }
+      }
+    }
+  }
+  if (id.isNull())
+  {
+    traceMessage("Invalid Layout");
+    ProcessModelSpace(OdString());
+    return;
+  }
+  traceMessage("Valid Layout");
+  giContext->setActiveLayout(id);
+  OdDbLayoutPtr layout = OdDbLayout::cast(id.openObject().get());
+  ViewDrawState& s = viewDrawState();
+  const OdDbObjectIdArray viewports = layout.isNull() ? OdDbObjectIdArray() : layout->getViewportArray();
+  if (!viewports.isEmpty())
+  {
+    s.entityExtents.clear();
+    s.entityExtentsSet.clear();
+    layoutScales.clear();
+    int i = 0;
+    for (unsigned k = 0; k < viewports.length(); ++k)
+    {
+      OdDbViewportPtr vp = OdDbViewport::cast(viewports[k].openObject().get());
+      if (vp.isNull())
+        continue;
+      double scale = vp->customScale();
+      if (vp->width() < 100 && vp->height() < 100 && scale == 1.0)
+        scale = 1.0 / 25.4;
+      if (!std::isfinite(scale))
+        scale = 0.0;
+      layoutScales.push_back(scale);
+      const OdGePoint3d c = vp->centerPoint();
+      if (m_device)
+        m_device->AddViewport(++i, scale, c.x - vp->width() / 2, c.y - vp->height() / 2, c.x + vp->width() / 2,
+                              c.y + vp->height() / 2);
+    }
+    if (i == 0)
+      layoutScales.push_back(0.03937007874015748);
+  }
+  if (m_inputUnits == 0)
+  {
+    double factor = m_inputUnitsFactor;
+    const int code = unitsCodeOf(db->getINSUNITS(), factor);
+    if (code != 0)
+    {
+      m_inputUnits = code;
+      m_inputUnitsFactor = factor;
+    }
+  }
+  traceMessage("Create pLayoutHelper");
+  layoutHelper = OdGsLayoutHelper::setupActiveLayoutViews(gsDevice.get(), giContext.get());
+  OdGsView* paper = firstView();
+  double width = 0.0, height = 0.0;
+  if (paper)
+  {
+    OdAbstractViewPE* pe = odgsViewAbstractViewPE(paper);
+    if (m_extents && pe)
+      pe->zoomExtents(paper, 1.02);
+    width = paper->fieldWidth();
+    height = paper->fieldHeight();
+  }
+  traceDouble("PS Width", width);
+  traceDouble("PS Height", height);
+  CalculateViewSize(width, height);
+}
+
+void CDrawingConverter::ProcessModelSpace(const OdString& viewName)
+{
+  OdDbDatabase* db = drawingDb.get();
+  modelSpaceActive = true;
+  traceMessage("******************* In ProcessModelSpace *********************");
+  traceOdString("   ViewName", viewName);
+  ViewDrawState& s = viewDrawState();
+  s.entityExtents.push_back(OdGeExtents3d());
+  s.entityExtentsSet.push_back(false);
+  giContext->setActiveLayout(db->findLayoutNamed(OdString(L"Model")));
+  try
+  {
+    traceMessage("    setupActiveLayoutViews");
+    layoutHelper = OdGsLayoutHelper::setupActiveLayoutViews(gsDevice.get(), giContext.get());
+  }
+  catch (const OdError& e)
+  {
+    logMessageString("ERROR", odStringToUtf8(e.description()));
+    return;
+  }
+  OdGeExtents3d header(db->getEXTMIN(), db->getEXTMAX());
+  const bool headerSet = header.isValidExtents() && header.maxPoint().x - header.minPoint().x > -2e20;
+  OdGeExtents3d geometry;
+  const bool haveGeometry = modelGeometryExtents(db, geometry);
+  const OdGeExtents3d shown = haveGeometry ? geometry : header;
+  OdGsView* view = layoutHelper.isNull() ? nullptr : layoutHelper->activeView();
+  if (!view)
+    view = firstView();
+  // The last saved view is shown as saved; every other model view shows
+  // the whole drawing.
+  if (view && m_viewMode != 0 && (haveGeometry || headerSet))
+    zoomView(view, shown);
+  double width = 0.0, height = 0.0;
+  if (view && m_viewMode == 0)
+  {
+    width = view->fieldWidth();
+    height = view->fieldHeight();
+  }
+  else if (shown.isValidExtents())
+  {
+    width = shown.maxPoint().x - shown.minPoint().x;
+    height = shown.maxPoint().y - shown.minPoint().y;
+  }
+  traceDouble("MS Width", width);
+  traceDouble("MS Height", height);
+  CalculateViewSize(width, height);
+}
+
+double CDrawingConverter::CalculateViewSize(double width, double height)
+{
+  // A view without a usable size is drawn square: no ratio of it may reach
+  // the raster size as NaN or infinity.
+  if (!std::isfinite(width) || !std::isfinite(height) || width <= 0.0 || height <= 0.0)
+    width = height = 1.0;
+  const double aspect = width / height;
+  const double limit = m_rasterSizeLimit;
+  double viewWidth = 0.0, viewHeight = 0.0;
+  if (m_dpi != 0)
+  {
+    if (m_inputUnits == 0)
+    {
+      double factor = m_inputUnitsFactor;
+      const int code = unitsCodeOf(drawingDb.isNull() ? 0 : drawingDb->getINSUNITS(), factor);
+      if (code != 0)
+      {
+        m_inputUnits = code;
+        m_inputUnitsFactor = factor;
+      }
+    }
+    const double factor = m_dpi / m_inputUnitsFactor;
+    double w = width * factor, h = height * factor;
+    std::cout << "DPI: " << m_dpi << "   dx: " << width << "   dy: " << height << std::endl;
+    std::cout << "rat: " << factor << "   width: " << w << "   height: " << h << std::endl;
+    if (m_outputFormat == 2101 && w < 1e15)
+    {
+      const long long r = (long long)w % 8;
+      if (r != 0)
+        w += double(8 - r);
+    }
+    if (!(w <= limit) || !(h <= limit))
+    {
+      if (aspect > 1)
+      {
+        viewWidth = limit;
+        viewHeight = std::floor(limit / aspect + 0.999);
+      }
+      else
+      {
+        viewWidth = std::floor(limit * aspect + 0.999);
+        viewHeight = limit;
+      }
+    }
+    else
+    {
+      viewWidth = w;
+      viewHeight = h;
+    }
+  }
+  else
+  {
+    double W = double(m_width), H = double(m_height);
+    if (W <= 0.0)
+      W = 2500.0;
+    if (H <= 0.0)
+      H = 2500.0;
+    if (W > limit || H > limit)
+      W = H = limit;
+    if (W == H)
+    {
+      if (aspect > 1)
+        H = std::floor(W / aspect + 0.999);
+      else
+        W = std::floor(H * aspect + 0.999);
+    }
+    viewWidth = W;
+    viewHeight = H;
+  }
+  viewWidth = std::max(viewWidth, 1.0);
+  viewHeight = std::max(viewHeight, 1.0);
+  traceDouble("ViewWidth", viewWidth);
+  traceDouble("ViewHeight", viewHeight);
+  m_viewWidth = viewWidth;
+  m_viewHeight = viewHeight;
+  m_height = OdInt64(viewHeight);
+  m_width = OdInt64(viewWidth);
+  m_viewPrepared = true;
+  return viewWidth;
+}

@@ -1,0 +1,626 @@
+// The walk's view of database entities: every answer is read from the
+// entity and its records as they stand; nothing here writes to the drawing.
+#include "DbEntityFacts.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "OdDbBlockTableRecord.h"
+#include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
+#include "OdDbEntities.h"
+#include "OdDbEntity.h"
+#include "OdDbSymbolTableRecord.h"
+#include "OdGePoint2dArray.h"
+#include "OdRxClass.h"
+
+namespace
+{
+const double kPi = 3.14159265358979323846;
+
+std::string narrow(const OdString& text)
+{
+  std::string out;
+  for (const wchar_t* p = text.c_str(); *p; ++p)
+    out += (*p < 128) ? char(*p) : '?';
+  return out;
+}
+
+// The class name as the drawing's own class names read ("AcDbLine").
+std::string rxClassName(const OdRxObject* object)
+{
+  std::string name = object && object->isA() ? narrow(object->isA()->name()) : std::string();
+  if (name.compare(0, 4, "OdDb") == 0)
+    name = "AcDb" + name.substr(4);
+  return name;
+}
+
+template <class T> const T* exact(const OdDbObject* object)
+{
+  return object->isA() == T::desc() ? static_cast<const T*>(object) : nullptr;
+}
+
+OdDbLayerTableRecordPtr layerOf(const OdDbEntity* entity)
+{
+  const OdDbObjectId id = entity->layerId();
+  if (id.isNull())
+    return OdDbLayerTableRecordPtr();
+  try
+  {
+    return OdDbLayerTableRecord::cast(id.openObject().get());
+  }
+  catch (...)
+  {
+    return OdDbLayerTableRecordPtr();
+  }
+}
+
+OdString recordName(const OdDbObjectId& id)
+{
+  if (id.isNull())
+    return OdString();
+  try
+  {
+    OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(id.openObject().get());
+    return record.isNull() ? OdString() : record->getName();
+  }
+  catch (...)
+  {
+    return OdString();
+  }
+}
+
+// Bulge of a circular arc of the given sweep (positive counter-clockwise).
+double bulgeOf(double sweep)
+{
+  return std::tan(sweep / 4.0);
+}
+
+void appendEdgeLoop(const OdDbHatch::Loop& loop, EntityFacts::HatchLoop& out)
+{
+  for (const OdDbHatch::Edge& e : loop.edges)
+  {
+    EntityFacts::Vertex v;
+    switch (e.type)
+    {
+    case OdDbHatch::kLine:
+      v.point = e.start;
+      out.vertices.push_back(v);
+      break;
+    case OdDbHatch::kCirArc:
+    {
+      // Angles run counter-clockwise from the start; a clockwise edge mirrors them.
+      double a0 = e.startAngle, a1 = e.endAngle;
+      if (!e.counterClockwise)
+      {
+        a0 = -a0;
+        a1 = -a1;
+      }
+      double sweep = a1 - a0;
+      if (e.counterClockwise)
+      {
+        while (sweep < 0)
+          sweep += 2 * kPi;
+      }
+      else
+      {
+        while (sweep > 0)
+          sweep -= 2 * kPi;
+      }
+      if (!std::isfinite(sweep) || !std::isfinite(e.radius))
+        break;
+      // Full circles are split in two halves: one bulge cannot describe them.
+      const int parts = std::fabs(sweep) > kPi ? 2 : 1;
+      for (int i = 0; i < parts; ++i)
+      {
+        const double a = a0 + sweep * i / parts;
+        v.point = OdGePoint2d(e.center.x + e.radius * std::cos(a), e.center.y + e.radius * std::sin(a));
+        v.bulge = bulgeOf(sweep / parts);
+        out.vertices.push_back(v);
+      }
+      break;
+    }
+    case OdDbHatch::kEllArc:
+    {
+      const OdGeVector2d major(e.majorAxisEnd.x, e.majorAxisEnd.y);
+      const OdGeVector2d minor(-major.y * e.minorRatio, major.x * e.minorRatio);
+      double a0 = e.startAngle, a1 = e.endAngle;
+      if (!e.counterClockwise)
+      {
+        a0 = -a0;
+        a1 = -a1;
+      }
+      double sweep = a1 - a0;
+      if (e.counterClockwise)
+      {
+        while (sweep < 0)
+          sweep += 2 * kPi;
+      }
+      else
+      {
+        while (sweep > 0)
+          sweep -= 2 * kPi;
+      }
+      if (!std::isfinite(sweep))
+        break;
+      const int steps = 32;
+      for (int i = 0; i < steps; ++i)
+      {
+        const double a = a0 + sweep * i / steps;
+        v.point = OdGePoint2d(e.center.x + major.x * std::cos(a) + minor.x * std::sin(a),
+                              e.center.y + major.y * std::cos(a) + minor.y * std::sin(a));
+        out.vertices.push_back(v);
+      }
+      break;
+    }
+    case OdDbHatch::kSpline:
+    {
+      // The control polygon (or the fit points) stands in for the curve.
+      const std::vector<OdGePoint2d>& points = e.fitPoints.empty() ? e.controlPoints : e.fitPoints;
+      for (size_t i = 0; i + 1 < points.size(); ++i)
+      {
+        v.point = points[i];
+        out.vertices.push_back(v);
+      }
+      break;
+    }
+    }
+  }
+}
+
+class DbFacts : public EntityFacts
+{
+public:
+  explicit DbFacts(const OdDbObject* object) : m_object(object), m_entity(OdDbEntity::cast(object).get())
+  {
+    if (m_entity)
+      m_layer = layerOf(m_entity);
+  }
+
+  Kind kind() const override
+  {
+    const OdDbObject* o = m_object;
+    if (exact<OdDbViewport>(o))
+      return kViewport;
+    if (exact<OdDbTable>(o))
+      return kTable;
+    if (exact<OdDbBlockReference>(o))
+      return kBlockReference;
+    if (exact<OdDbAttribute>(o))
+      return kAttribute;
+    if (exact<OdDbMText>(o))
+      return kMText;
+    if (exact<OdDbText>(o))
+      return kText;
+    if (exact<OdDbCircle>(o))
+      return kCircle;
+    if (exact<OdDbArc>(o))
+      return kArc;
+    if (exact<OdDbEllipse>(o))
+      return kEllipse;
+    if (exact<OdDbLine>(o))
+      return kLine;
+    if (exact<OdDbPoint>(o))
+      return kPoint;
+    if (exact<OdDb2dPolyline>(o))
+      return k2dPolyline;
+    if (exact<OdDb3dPolyline>(o))
+      return k3dPolyline;
+    if (exact<OdDbPolyline>(o))
+      return kPolyline;
+    if (exact<OdDbSpline>(o))
+      return kSpline;
+    if (exact<OdDbHatch>(o))
+      return kHatch;
+    if (exact<OdDbRasterImage>(o))
+      return kRasterImage;
+    if (exact<OdDbLayout>(o))
+      return kLayout;
+    if (exact<OdDbLeader>(o))
+      return kLeader;
+    if (exact<OdDbMLeader>(o))
+      return kMLeader;
+    if (exact<OdDbOle2Frame>(o))
+      return kOle2Frame;
+    if (exact<OdDbProxyEntity>(o))
+      return kProxy;
+    const std::string dxf = dxfName();
+    if (dxf == "SOLID")
+      return kSolid;
+    if (dxf == "REGION")
+      return kRegion;
+    if (dxf == "SUN")
+      return kSun;
+    if (dxf == "MPOLYGON")
+      return kMPolygon;
+    return kOther;
+  }
+
+  std::string dxfName() const override
+  {
+    const std::string name = narrow(m_object->dxfName());
+    if (!name.empty())
+      return name;
+    // Block definitions and other records without a DXF record name of
+    // their own still pass through the walk.
+    return rxClassName(m_object);
+  }
+  std::string className() const override { return rxClassName(m_object); }
+  std::string handle() const override
+  {
+    const OdDbObjectId id = m_object->objectId();
+    if (id.isNull())
+      return std::string();
+    char text[24];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(OdUInt64(id.handle())));
+    return text;
+  }
+  bool visible() const override { return !m_entity || m_entity->visibility() == OdDb::kVisible; }
+
+  OdString layerName() const override { return m_entity ? m_entity->layer() : OdString(); }
+  bool layerOff() const override { return !m_layer.isNull() && m_layer->isOff(); }
+  bool layerFrozen() const override { return !m_layer.isNull() && m_layer->isFrozen(); }
+  int layerLineWeight() const override { return m_layer.isNull() ? -3 : int(m_layer->lineWeight()); }
+  int layerColorIndex() const override { return m_layer.isNull() ? 7 : int(m_layer->color().colorIndex()); }
+  OdString layerLineTypeName() const override
+  {
+    const OdString name = m_layer.isNull() ? OdString() : recordName(m_layer->linetypeObjectId());
+    return name.isEmpty() ? OdString(L"CONTINUOUS") : name;
+  }
+
+  int colorIndex() const override { return m_entity ? int(m_entity->colorIndex()) : 256; }
+  int lineWeight() const override { return m_entity ? int(m_entity->lineWeight()) : -1; }
+  OdString lineTypeName() const override
+  {
+    const OdString name = m_entity ? m_entity->linetype() : OdString();
+    return name.isEmpty() ? OdString(L"BYLAYER") : name;
+  }
+  double lineTypeScale() const override { return m_entity ? m_entity->linetypeScale() : 1.0; }
+
+  std::vector<Hyperlink> hyperlinks() const override
+  {
+    std::vector<Hyperlink> out;
+    if (!m_entity)
+      return out;
+    for (const OdDbEntity::Hyperlink& link : m_entity->hyperlinks())
+      out.push_back(Hyperlink{link.name, link.description});
+    return out;
+  }
+
+  bool extents(OdGeExtents3d& box) const override
+  {
+    OdGeExtents3d e;
+    if (m_object->getGeomExtents(e) != eOk || !e.isValidExtents())
+      return false;
+    const OdGePoint3d a = e.minPoint(), b = e.maxPoint();
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z) || !std::isfinite(b.x) ||
+        !std::isfinite(b.y) || !std::isfinite(b.z))
+      return false;
+    box = e;
+    return true;
+  }
+
+  // Block references.
+  OdString blockName() const override
+  {
+    const OdDbBlockReference* ref = OdDbBlockReference::cast(m_object).get();
+    return ref ? recordName(ref->blockTableRecord()) : OdString();
+  }
+  bool blockUnresolved() const override
+  {
+    const OdDbBlockReference* ref = OdDbBlockReference::cast(m_object).get();
+    if (!ref)
+      return false;
+    try
+    {
+      OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(ref->blockTableRecord().openObject().get());
+      if (block.isNull())
+        return true;
+      // A reference to another file draws nothing of its own here.
+      return block->isFromExternalReference() && block->newIterator()->done();
+    }
+    catch (...)
+    {
+      return true;
+    }
+  }
+  std::vector<Attribute> attributes() const override
+  {
+    std::vector<Attribute> out;
+    const OdDbBlockReference* ref = OdDbBlockReference::cast(m_object).get();
+    if (!ref)
+      return out;
+    const OdDbObjectIdArray ids = ref->attributeIds();
+    for (unsigned i = 0; i < ids.length(); ++i)
+    {
+      try
+      {
+        OdDbAttributePtr attribute = OdDbAttribute::cast(ids[i].openObject().get());
+        if (attribute.isNull() || attribute->isErased())
+          continue;
+        out.push_back(Attribute{attribute->tag(), attribute->textString(), attribute->isInvisible()});
+      }
+      catch (...)
+      {
+      }
+    }
+    return out;
+  }
+  OdGeMatrix3d blockTransform() const override
+  {
+    const OdDbBlockReference* ref = OdDbBlockReference::cast(m_object).get();
+    return ref ? ref->blockTransform() : OdGeMatrix3d();
+  }
+  Attribute attribute() const override
+  {
+    const OdDbAttribute* a = OdDbAttribute::cast(m_object).get();
+    return a ? Attribute{a->tag(), a->textString(), a->isInvisible()} : Attribute();
+  }
+
+  // Circles, arcs, ellipses.
+  OdGePoint3d center() const override
+  {
+    if (const OdDbCircle* c = OdDbCircle::cast(m_object).get())
+      return c->center();
+    if (const OdDbArc* a = OdDbArc::cast(m_object).get())
+      return a->center();
+    if (const OdDbEllipse* e = OdDbEllipse::cast(m_object).get())
+      return e->center();
+    return OdGePoint3d();
+  }
+  OdGeVector3d normal() const override
+  {
+    if (const OdDbCircle* c = OdDbCircle::cast(m_object).get())
+      return c->normal();
+    if (const OdDbArc* a = OdDbArc::cast(m_object).get())
+      return a->normal();
+    if (const OdDbEllipse* e = OdDbEllipse::cast(m_object).get())
+      return e->normal();
+    if (const OdDbPolyline* p = OdDbPolyline::cast(m_object).get())
+      return p->normal();
+    if (const OdDb2dPolyline* p = OdDb2dPolyline::cast(m_object).get())
+      return p->normal();
+    return OdGeVector3d::kZAxis;
+  }
+  double radius() const override
+  {
+    if (const OdDbCircle* c = OdDbCircle::cast(m_object).get())
+      return c->radius();
+    if (const OdDbArc* a = OdDbArc::cast(m_object).get())
+      return a->radius();
+    return 0.0;
+  }
+  double majorLength() const override
+  {
+    const OdDbEllipse* e = OdDbEllipse::cast(m_object).get();
+    return e ? e->majorAxis().length() : 0.0;
+  }
+  double minorLength() const override
+  {
+    const OdDbEllipse* e = OdDbEllipse::cast(m_object).get();
+    return e ? e->majorAxis().length() * e->radiusRatio() : 0.0;
+  }
+  double startParam() const override
+  {
+    if (const OdDbEllipse* e = OdDbEllipse::cast(m_object).get())
+      return e->startAngle();
+    if (const OdDbArc* a = OdDbArc::cast(m_object).get())
+      return a->startAngle();
+    return 0.0;
+  }
+  double endParam() const override
+  {
+    if (const OdDbEllipse* e = OdDbEllipse::cast(m_object).get())
+      return e->endAngle();
+    if (const OdDbArc* a = OdDbArc::cast(m_object).get())
+      return a->endAngle();
+    return 0.0;
+  }
+
+  // Polylines.
+  std::vector<Vertex> vertices() const override
+  {
+    std::vector<Vertex> out;
+    if (const OdDbPolyline* p = OdDbPolyline::cast(m_object).get())
+    {
+      const unsigned n = p->numVerts();
+      out.reserve(n);
+      for (unsigned i = 0; i < n; ++i)
+      {
+        Vertex v;
+        p->getPointAt(i, v.point);
+        v.bulge = p->getBulgeAt(i);
+        p->getWidthsAt(i, v.startWidth, v.endWidth);
+        out.push_back(v);
+      }
+    }
+    else if (const OdDb2dPolyline* p = OdDb2dPolyline::cast(m_object).get())
+    {
+      const OdDbObjectIdArray ids = p->vertexIds();
+      for (unsigned i = 0; i < ids.length(); ++i)
+      {
+        try
+        {
+          OdDb2dVertexPtr vertex = OdDb2dVertex::cast(ids[i].openObject().get());
+          if (vertex.isNull() || vertex->isErased())
+            continue;
+          Vertex v;
+          const OdGePoint3d at = vertex->position();
+          v.point = OdGePoint2d(at.x, at.y);
+          v.bulge = vertex->bulge();
+          v.startWidth = vertex->startWidth();
+          v.endWidth = vertex->endWidth();
+          out.push_back(v);
+        }
+        catch (...)
+        {
+        }
+      }
+    }
+    return out;
+  }
+  double constantWidth() const override
+  {
+    const OdDbPolyline* p = OdDbPolyline::cast(m_object).get();
+    return p ? p->getConstantWidth() : 0.0;
+  }
+  double defaultStartWidth() const override
+  {
+    const OdDb2dPolyline* p = OdDb2dPolyline::cast(m_object).get();
+    return p ? p->defaultStartWidth() : 0.0;
+  }
+  double defaultEndWidth() const override
+  {
+    const OdDb2dPolyline* p = OdDb2dPolyline::cast(m_object).get();
+    return p ? p->defaultEndWidth() : 0.0;
+  }
+  double elevation() const override
+  {
+    if (const OdDbPolyline* p = OdDbPolyline::cast(m_object).get())
+      return p->elevation();
+    if (const OdDb2dPolyline* p = OdDb2dPolyline::cast(m_object).get())
+      return p->elevation();
+    if (const OdDbHatch* h = OdDbHatch::cast(m_object).get())
+      return h->elevation();
+    return 0.0;
+  }
+
+  // Hatches.
+  bool solidFill() const override
+  {
+    const OdDbHatch* h = OdDbHatch::cast(m_object).get();
+    return h && h->isSolidFill() && !h->isGradient();
+  }
+  std::vector<HatchLoop> hatchLoops() const override
+  {
+    std::vector<HatchLoop> out;
+    const OdDbHatch* h = OdDbHatch::cast(m_object).get();
+    if (!h)
+      return out;
+    for (const OdDbHatch::Loop& loop : h->loops())
+    {
+      HatchLoop l;
+      l.outer = (loop.type & (OdDbHatch::kExternal | OdDbHatch::kOutermost)) != 0;
+      if (loop.type & OdDbHatch::kPolyline)
+      {
+        l.closed = loop.closed;
+        for (size_t i = 0; i < loop.vertices.size(); ++i)
+        {
+          Vertex v;
+          v.point = loop.vertices[i];
+          v.bulge = i < loop.bulges.size() ? loop.bulges[i] : 0.0;
+          l.vertices.push_back(v);
+        }
+      }
+      else
+        appendEdgeLoop(loop, l);
+      if (l.vertices.size() >= 2)
+        out.push_back(std::move(l));
+    }
+    return out;
+  }
+
+  // Texts.
+  OdString textString() const override
+  {
+    if (const OdDbMText* m = OdDbMText::cast(m_object).get())
+      return m->contents();
+    if (const OdDbText* t = OdDbText::cast(m_object).get())
+      return t->textString();
+    return OdString();
+  }
+  OdGePoint3d textPosition() const override
+  {
+    if (const OdDbMText* m = OdDbMText::cast(m_object).get())
+      return m->location();
+    if (const OdDbText* t = OdDbText::cast(m_object).get())
+      return t->position();
+    return OdGePoint3d();
+  }
+  OdString textStyleFileName() const override { return styleFile(false); }
+  OdString textStyleBigFontFileName() const override { return styleFile(true); }
+
+  // Viewports.
+  std::vector<OdGePoint2d> viewportClipBoundary() const override
+  {
+    std::vector<OdGePoint2d> out;
+    const OdDbViewport* vp = OdDbViewport::cast(m_object).get();
+    if (!vp || !vp->isNonRectClipOn())
+      return out;
+    try
+    {
+      OdDbPolylinePtr outline = OdDbPolyline::cast(vp->nonRectClipEntityId().openObject().get());
+      if (outline.isNull())
+        return out;
+      for (unsigned i = 0; i < outline->numVerts(); ++i)
+      {
+        OdGePoint2d p;
+        outline->getPointAt(i, p);
+        out.push_back(p);
+      }
+    }
+    catch (...)
+    {
+      out.clear();
+    }
+    return out;
+  }
+
+  // OLE frames.
+  bool oleFrame(OdGePoint3d corners[4]) const override
+  {
+    const OdDbOle2Frame* f = OdDbOle2Frame::cast(m_object).get();
+    if (!f)
+      return false;
+    const OdGePoint3d ul = f->upperLeft(), lr = f->lowerRight();
+    corners[0] = ul;
+    corners[1] = OdGePoint3d(lr.x, ul.y, ul.z);
+    corners[2] = OdGePoint3d(ul.x, lr.y, lr.z);
+    corners[3] = lr;
+    return true;
+  }
+  std::vector<unsigned char> oleDocument() const override
+  {
+    const OdDbOle2Frame* f = OdDbOle2Frame::cast(m_object).get();
+    if (!f)
+      return {};
+    const std::vector<OdUInt8> bytes = f->data();
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+  }
+
+private:
+  OdString styleFile(bool bigFont) const
+  {
+    OdDbObjectId id;
+    if (const OdDbMText* m = OdDbMText::cast(m_object).get())
+      id = m->textStyle();
+    else if (const OdDbText* t = OdDbText::cast(m_object).get())
+      id = t->textStyle();
+    if (id.isNull())
+      return OdString();
+    try
+    {
+      OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::cast(id.openObject().get());
+      if (style.isNull())
+        return OdString();
+      return bigFont ? style->bigFontFileName() : style->fileName();
+    }
+    catch (...)
+    {
+      return OdString();
+    }
+  }
+
+  const OdDbObject* m_object;
+  const OdDbEntity* m_entity;
+  OdDbLayerTableRecordPtr m_layer;
+};
+} // namespace
+
+std::unique_ptr<EntityFacts> dbEntityFacts(const OdGiDrawable* pDrawable)
+{
+  const OdDbObject* object = dynamic_cast<const OdDbObject*>(pDrawable);
+  if (object == nullptr)
+    return nullptr;
+  return std::unique_ptr<EntityFacts>(new DbFacts(object));
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Entity facts of drawing-database objects. The database floor knows nothing
+// of the view walk, so its entities do not offer EntityFacts themselves: the
+// walk asks here for an adapter that reads them from the database object.
+
+#include <memory>
+
+#include "EntityFacts.h"
+
+class OdGiDrawable;
+
+// The facts of a database object drawn by the walk (entities, block
+// definitions, layouts); null for drawables that are no database object.
+std::unique_ptr<EntityFacts> dbEntityFacts(const OdGiDrawable* pDrawable);
