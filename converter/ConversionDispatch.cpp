@@ -4,6 +4,10 @@
 #include <iostream>
 
 #include "CodePages.h"
+#include "DatabaseOperations.h"
+#include "Preprocessing.h"
+#include "RasterRender.h"
+#include "SaveRoads.h"
 #include "CommonRoutines.h"
 #include "DrawingConverter.h"
 #include "DriverGlobals.h"
@@ -36,14 +40,17 @@ int CDrawingConverter::StartConversion()
   if (equalsIgnoreCase(std::string(m_defaultFont.c_str()), "Arial"))
     ApplyCodePageDefaultFont(*this, int(drawingDb->getDWGCODEPAGE()));
 
-  const int code = m_outputFormat;
+  // A DWG copy that was asked for and failed fails the run, after the
+  // output that does not depend on it.
+  const int preprocessed = PreprocessDrawing(drawingDb.get(), preprocessSettingsOf(*this, &hostServices()));
+  const int result = dispatch(m_outputFormat);
+  return result == 0 ? preprocessed : result;
+}
+
+int CDrawingConverter::dispatch(int code)
+{
   if (isRasterCode(code))
-  {
-    // The raster road renders with the bitmap device; it is wired in here
-    // once it is part of the build.
-    logMessageInt("Raster output is not part of this build, format", code);
-    return kUnsupportedOutputFormat;
-  }
+    return ConvertToRaster(code);
   switch (code)
   {
   case 1007:
@@ -62,58 +69,50 @@ int CDrawingConverter::StartConversion()
   }
 }
 
+int CDrawingConverter::ConvertToRaster(int /*code*/)
+{
+  RasterRenderSettings settings = rasterRenderSettingsOf(*this);
+  settings.dwfInput = inputIsDwf;
+  // The views come from the view setup of the vector road, on the bitmap
+  // device; the raster size is the one it worked out.
+  auto setup = [this](OdGsDevice* pDevice, OdGiContextForDbDatabase* pContext, OdGsLayoutHelperPtr& helper,
+                      RasterRenderSettings& run) {
+    gsDevice = pDevice;
+    giContext = pContext;
+    for (const OdString& folder : {m_fontPath})
+      if (!folder.isEmpty())
+        pContext->addSupportFolder(folder);
+    if (SetView())
+      return -668;
+    helper = layoutHelper;
+    if (m_width > 0 && m_height > 0)
+    {
+      run.rasterWidth = int(std::min<OdInt64>(m_width, 1 << 20));
+      run.rasterHeight = int(std::min<OdInt64>(m_height, 1 << 20));
+    }
+    return 0;
+  };
+  const int result = ::ConvertToRaster(drawingDb.get(), settings, setup);
+  layoutHelper.release();
+  gsDevice.release();
+  giContext.release();
+  ReleaseDatabase();
+  return result;
+}
+
 int CDrawingConverter::SaveDrawing(int asDxf, int version)
 {
-  if ((asDxf == 0 && m_inputFormat == 1013) || (asDxf == 1 && m_inputFormat == 1014))
-  {
-    logMessage("Input and Output Formats must differ");
-    return kSameFormats;
-  }
+  SaveDrawingRequest request;
+  request.asDxf = asDxf != 0;
+  request.version = version;
+  request.inputFormat = m_inputFormat;
+  request.outputName = odStringToUtf8(m_outputFile);
+  request.inputPath = odStringToUtf8(m_inputFile);
+  if ((!request.asDxf && m_inputFormat == 1013) || (request.asDxf && m_inputFormat == 1014))
+    return ::SaveDrawing(drawingDb.get(), request);   // refused before the drawing is needed
   if (drawingDb.isNull())
     return kNoDatabase;
-  const OdDb::DwgVersion dwgVersion =
-      version == 0 ? drawingDb->originalFileVersion() : OdDb::DwgVersion(version);
-  OdString name = m_outputFile;
-  const int dot = name.reverseFind(L'.');
-  const int sep = lastSeparatorPosition(name);
-  if (dot > 0 && dot > sep + 1)
-    name = name.left(dot);
-  name += asDxf ? L".dxf" : L".dwg";
-  traceOdString("    Fixed Output Name", name);
-  traceMessage("    Write AutoCAD File");
-  if (sameFileName(name, m_inputFile))
-  {
-    // The copy would overwrite the drawing it is made from.
-    logMessage("Input and Output Names must differ");
-    return kSameInputAndOutputName;
-  }
-  // The copy is written beside its final name and moved there only when
-  // complete: a failed write leaves no partial file.
-  const std::string finalPath = odStringToUtf8(name);
-  const std::string partPath = finalPath + ".part";
-  try
-  {
-    drawingDb->writeFile(utf8ToOdString(partPath), asDxf ? OdDb::kDxf : OdDb::kDwg, dwgVersion, false, 16);
-  }
-  catch (const OdError& e)
-  {
-    std::remove(partPath.c_str());
-    logMessageString("Error  ", odStringToUtf8(e.description()));
-    return -1;
-  }
-  catch (...)
-  {
-    std::remove(partPath.c_str());
-    logMessage("Unexpected error saving dwg file");
-    return -1;
-  }
-  if (std::rename(partPath.c_str(), finalPath.c_str()) != 0)
-  {
-    std::remove(partPath.c_str());
-    logMessageString("Unable to write the output file", finalPath);
-    return -1;
-  }
-  return 0;
+  return ::SaveDrawing(drawingDb.get(), request);
 }
 
 int CDrawingConverter::ReleaseDatabase()
@@ -125,6 +124,7 @@ int CDrawingConverter::ReleaseDatabase()
     gsDevice.release();
     giContext.release();
     drawingDatabase.reset();
+    setCurrentDrawingDatabase(nullptr);
     drawingDb.release();
   }
   restoreStandardOutput();

@@ -8,7 +8,10 @@
 #include <iostream>
 
 #include "CommonRoutines.h"
+#include "DatabaseOperations.h"
 #include "DeviceDatabaseAdapter.h"
+#include "DrawingCompare.h"
+#include "FontReport.h"
 #include "DrawingConverter.h"
 #include "DriverGlobals.h"
 #include "DriverState.h"
@@ -172,11 +175,20 @@ int CDrawingConverter::afterRead(const OdString& path)
   }
   logMessageString("Input File Name", odStringToUtf8(path));
   m_inputFile = path;
+  if (!m_compare.isEmpty())
+  {
+    OdDbDatabasePtr compareDb;
+    ReadDwgFile(m_compare, compareDb);
+    if (CompareDrawings(compareDb.get(), drawingDb.get()) < 0)
+      return 1;
+  }
   drawingDatabase = std::make_shared<DeviceDatabaseAdapter>(drawingDb);
+  setCurrentDrawingDatabase(drawingDb.get());
   try
   {
     // Layers: the room and text layers are always shown; the list keeps
     // every layer's name and state.
+    CreateLayerIfMissing(drawingDb.get(), "brwExtraLayerDoNotConvert");
     traceMessage("Get Layer Table");
     m_layerStates.clear();
     const OdString roomLayer = m_rLayers, textLayer = m_tLayers;
@@ -235,5 +247,7 @@ int CDrawingConverter::afterRead(const OdString& path)
     logMessageString("SDK Error", odStringToUtf8(e.description()));
     return 1;
   }
+  if (m_listViews)
+    ReportUsedFonts(drawingDb.get(), &hostServices(), std::cout);
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "OdError.h"
 #include "TRANS_BASE2.h"
 #include "ViewDrawState.h"
+#include "Watermark.h"
 
 namespace
 {
@@ -544,7 +545,6 @@ int CDrawingConverter::ConvertView(const OdString& name, int kind, bool firstOut
 
 int CDrawingConverter::ConvertToVectorByView(const OdString& name)
 {
-  (void)name;
   traceMessage("ConvertToVectorByView");
   gsDevice->eraseAllViews();
   try
@@ -607,6 +607,10 @@ int CDrawingConverter::ConvertToVectorByView(const OdString& name)
   const long right = long(10.0 * w - 2.0 * m_margin + 0.99), bottom = long(10.0 * h - 2.0 * m_margin + 0.99);
   traceMessage("onSize");
   layoutHelper->onSize(OdGsDCRect(OdGsDCPoint(m_margin, bottom), OdGsDCPoint(right > m_margin ? right : m_margin + 1, m_margin)));
+  // The watermark joins the drawing for this view only.
+  OdDbObjectId watermarkId;
+  wm_rgb(*this, drawingDb.get(), name, palette, count, &watermarkId);
+  WatermarkScope watermark(watermarkId);
   traceMessage("Generate Drawing");
   layoutHelper->update();
 

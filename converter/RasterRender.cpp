@@ -179,10 +179,11 @@ int ConvertToRaster(OdDbDatabase* pDb, const RasterRenderSettings& settings, con
   pDevice->setBackgroundColor(ODRGB(OdUInt8(rgb >> 16), OdUInt8(rgb >> 8), OdUInt8(rgb)));
   pDevice->setUserGiContext(pContext.get());
 
+  RasterRenderSettings run = settings;
   OdGsLayoutHelperPtr helper;
   try
   {
-    int result = setup ? setup(pDevice.get(), pContext.get(), helper)
+    int result = setup ? setup(pDevice.get(), pContext.get(), helper, run)
                        : defaultSetup(pDb, settings.viewMode, pDevice.get(), pContext.get(), helper);
     if (result != 0)
       return result;
@@ -206,7 +207,6 @@ int ConvertToRaster(OdDbDatabase* pDb, const RasterRenderSettings& settings, con
   helper->setLogicalPalette(dark ? odcmDarkPalette() : odcmLightPalette(), 256);
   helper->setBackgroundColor(ODRGB(OdUInt8(rgb >> 16), OdUInt8(rgb >> 8), OdUInt8(rgb)));
 
-  RasterRenderSettings run = settings;
   int width = std::max(1, run.rasterWidth - 2 * std::max(0, run.output.margin));
   int height = std::max(1, run.rasterHeight - 2 * std::max(0, run.output.margin));
   OdGsView* pView = helper->activeView();

@@ -26,9 +26,11 @@ struct RasterRenderSettings
 RasterRenderSettings rasterRenderSettingsOf(const CDrawingConverter& converter);
 
 // Sets up the views of the layout to draw on the device: 0, or a negative
-// result that ends the road (-668 for a named layout that is missing). The
-// default takes the drawing's current layout (model space for view mode 1).
-typedef std::function<int(OdGsDevice* pDevice, OdGiContextForDbDatabase* pContext, OdGsLayoutHelperPtr& helper)>
+// result that ends the road (-668 for a named layout that is missing). It
+// may change the raster size of the run. The default takes the drawing's
+// current layout (model space for view mode 1).
+typedef std::function<int(OdGsDevice* pDevice, OdGiContextForDbDatabase* pContext, OdGsLayoutHelperPtr& helper,
+                          RasterRenderSettings& run)>
     RasterViewSetup;
 
 // Rendering and writing: 0 when the file is written; -1 without a bitmap

@@ -149,14 +149,14 @@ TEST(RasterRender, ViewSetupResultsEndTheRoad)
   ScratchFolder dir;
   OdDbDatabasePtr db = plan();
   RasterRenderSettings s = modelSettings(dir.file("a.png"), 2001);
-  EXPECT_EQ(ConvertToRaster(db, s, [](OdGsDevice*, OdGiContextForDbDatabase*, OdGsLayoutHelperPtr&) { return -668; }),
+  EXPECT_EQ(ConvertToRaster(db, s, [](OdGsDevice*, OdGiContextForDbDatabase*, OdGsLayoutHelperPtr&, RasterRenderSettings&) { return -668; }),
             -668);
   EXPECT_EQ(ConvertToRaster(db, s,
-                            [](OdGsDevice*, OdGiContextForDbDatabase*, OdGsLayoutHelperPtr&) -> int {
+                            [](OdGsDevice*, OdGiContextForDbDatabase*, OdGsLayoutHelperPtr&, RasterRenderSettings&) -> int {
                               throw std::runtime_error("x");
                             }),
             -2002);
-  const int sdkError = ConvertToRaster(db, s, [](OdGsDevice*, OdGiContextForDbDatabase*, OdGsLayoutHelperPtr&) -> int {
+  const int sdkError = ConvertToRaster(db, s, [](OdGsDevice*, OdGiContextForDbDatabase*, OdGsLayoutHelperPtr&, RasterRenderSettings&) -> int {
     throw OdError(eKeyNotFound);
   });
   EXPECT_LT(sdkError, 0);
