@@ -16,12 +16,15 @@
 #include "DriverGlobals.h"
 #include "DriverState.h"
 #include "HostServices.h"
+#include "ImportRoads.h"
 #include "OdDbDictionary.h"
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
 #include "OutputGuard.h"
+#include "ProcessState.h"
 #include "RasterInput.h"
+#include "SaveRoads.h"
 
 namespace
 {
@@ -50,6 +53,16 @@ bool copyWhole(const std::string& from, const std::string& to)
   return bool(out);
 }
 } // namespace
+
+OdString CDrawingConverter::sideCopyName(const OdString& inputPath) const
+{
+  // Beside the output, never beside the input: the input's folder may not
+  // be ours to write.
+  const int inputSep = lastSeparatorPosition(inputPath);
+  const int outputSep = lastSeparatorPosition(m_outputFile);
+  OdString folder = outputSep >= 0 ? m_outputFile.left(outputSep + 1) : OdString();
+  return folder + inputPath.mid(inputSep + 1) + L".dwg";
+}
 
 int CDrawingConverter::ReadDwgFile(const OdString& path, OdDbDatabasePtr& db)
 {
@@ -124,8 +137,14 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
 
   if (extension == ".dwf" || m_treatAs == 1000)
   {
-    logMessage("DWF input cannot be converted: the DWF import module is not part of this build");
-    return kUnsupportedInputType;
+    m_inputFormat = 1000;
+    if (ImportDwfDrawing(services, path, m_pageNumber, drawingDb) == kImportRoadOk)
+    {
+      inputIsDwf = true;
+      if (m_saveDwg && SaveDwgCopy(drawingDb.get(), odStringToUtf8(sideCopyName(path)), name) != kSaveOk)
+        return kReadFailed;
+    }
+    return afterRead(path);
   }
   if (extension == ".pdf")
   {
@@ -140,8 +159,19 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
       m_rasterInputConverted = true;
       return 0;
     }
-    logMessage("PDF input cannot be converted: the PDF import module is not part of this build");
-    return kUnsupportedInputType;
+    int pageCount = 0;
+    if (ImportPdfDrawing(services, path, m_pageNumber, pageCount, drawingDb) != kImportRoadOk)
+      return -2;
+    m_inputFormat = 1007;
+    inputIsPdf = true;
+    if (efrMode)
+    {
+      // The DWG copy is the whole of this run.
+      SaveDwgCopy(drawingDb.get(), odStringToUtf8(sideCopyName(path)), name);
+      drawingDb.release();
+      return -1;
+    }
+    return afterRead(path);
   }
   if (extension == ".dgn" || m_treatAs == 1021)
   {

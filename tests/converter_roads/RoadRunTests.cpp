@@ -244,3 +244,22 @@ TEST(RoadRuns, ACompareMarksTheChangedEntities)
   EXPECT_FALSE(::access(dir.file("bad.svg").c_str(), F_OK) == 0);
 }
 } // namespace
+
+namespace
+{
+TEST(RoadRuns, ImportsThatFailEndTheRunWithoutOutput)
+{
+  Scratch dir;
+  {
+    std::ofstream(dir.file("bad.dwf")) << "(DWF V06.00) not a sheet";
+    std::ofstream(dir.file("bad.pdf")) << "%PDF-1.4 not a document";
+  }
+  for (const char* input : {"bad.dwf", "bad.pdf"})
+  {
+    std::string out;
+    EXPECT_NE(run({dir.file(input), dir.file("out.svg")}, &out), 0) << input << "\n" << out;
+    EXPECT_EQ(out.find("not part of this build"), std::string::npos) << out;
+  }
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"bad.dwf", "bad.pdf"}));
+}
+} // namespace
