@@ -16,6 +16,9 @@
 #include "OdError.h"
 #include "OutputGuard.h"
 #include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -102,17 +105,68 @@ int CDrawingConverter::ConvertToRaster(int /*code*/)
 
 int CDrawingConverter::SaveDrawing(int asDxf, int version)
 {
-  SaveDrawingRequest request;
-  request.asDxf = asDxf != 0;
-  request.version = version;
-  request.inputFormat = m_inputFormat;
-  request.outputName = odStringToUtf8(m_outputFile);
-  request.inputPath = odStringToUtf8(m_inputFile);
-  if ((!request.asDxf && m_inputFormat == 1013) || (request.asDxf && m_inputFormat == 1014))
-    return ::SaveDrawing(drawingDb.get(), request);   // refused before the drawing is needed
+  if ((asDxf == 0 && m_inputFormat == 1013) || (asDxf == 1 && m_inputFormat == 1014))
+  {
+    logMessage("Input and Output Formats must differ");
+    return kSameFormats;
+  }
   if (drawingDb.isNull())
     return kNoDatabase;
-  return ::SaveDrawing(drawingDb.get(), request);
+  const OdDb::DwgVersion dwgVersion =
+      version == 0 ? drawingDb->originalFileVersion() : OdDb::DwgVersion(version);
+  OdString name = m_outputFile;
+  const int dot = name.reverseFind(L'.');
+  const int sep = lastSeparatorPosition(name);
+  if (dot > 0 && dot > sep + 1)
+    name = name.left(dot);
+  name += asDxf ? L".dxf" : L".dwg";
+  traceOdString("    Fixed Output Name", name);
+  traceMessage("    Write AutoCAD File");
+  if (sameFileName(name, m_inputFile))
+  {
+    // The copy would overwrite the drawing it is made from.
+    logMessage("Input and Output Names must differ");
+    return kSameInputAndOutputName;
+  }
+  // The copy is written beside its final name and moved there only when
+  // complete: a failed write leaves no partial file.
+  const std::string finalPath = odStringToUtf8(name);
+  // An exclusive new name beside the final one: nothing that exists is
+  // overwritten or removed on failure.
+  std::string partPath = finalPath + ".XXXXXX";
+  const int fd = ::mkstemp(&partPath[0]);
+  if (fd < 0)
+  {
+    logMessageString("Unable to write the output file", finalPath);
+    return -1;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  ::close(fd);
+  try
+  {
+    drawingDb->writeFile(utf8ToOdString(partPath), asDxf ? OdDb::kDxf : OdDb::kDwg, dwgVersion, false, 16);
+  }
+  catch (const OdError& e)
+  {
+    std::remove(partPath.c_str());
+    logMessageString("Error  ", odStringToUtf8(e.description()));
+    return -1;
+  }
+  catch (...)
+  {
+    std::remove(partPath.c_str());
+    logMessage("Unexpected error saving dwg file");
+    return -1;
+  }
+  if (std::rename(partPath.c_str(), finalPath.c_str()) != 0)
+  {
+    std::remove(partPath.c_str());
+    logMessageString("Unable to write the output file", finalPath);
+    return -1;
+  }
+  return 0;
 }
 
 int CDrawingConverter::ReleaseDatabase()

@@ -218,7 +218,6 @@ int CDrawingConverter::afterRead(const OdString& path)
   {
     // Layers: the room and text layers are always shown; the list keeps
     // every layer's name and state.
-    CreateLayerIfMissing(drawingDb.get(), "brwExtraLayerDoNotConvert");
     traceMessage("Get Layer Table");
     m_layerStates.clear();
     const OdString roomLayer = m_rLayers, textLayer = m_tLayers;

@@ -33,7 +33,10 @@ bool beginsWith(const OdString& name, const wchar_t* prefix)
   return std::wstring(upper.c_str()).compare(0, std::wcslen(prefix), prefix) == 0;
 }
 
-// A block holds something to draw when it has an entity other than viewports.
+// A block holds something to draw when it has an entity other than
+// viewports, or a viewport onto model space besides the layout's own paper
+// viewport: such a layout is drawn as it stands (the drawing is not given a
+// viewport of its own to fill it).
 bool blockEmpty(const OdDbObjectId& blockId)
 {
   try
@@ -41,10 +44,23 @@ bool blockEmpty(const OdDbObjectId& blockId)
     OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(blockId.openObject().get());
     if (block.isNull())
       return true;
+    OdDbObjectId paperViewport;
+    OdDbLayoutPtr layout = OdDbLayout::cast(block->getLayoutId().openObject().get());
+    if (!layout.isNull())
+    {
+      const OdDbObjectIdArray viewports = layout->getViewportArray();
+      if (!viewports.isEmpty())
+        paperViewport = viewports[0];
+    }
     for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
     {
       OdDbEntityPtr entity = it->entity();
-      if (!entity.isNull() && OdDbViewport::cast(entity).isNull())
+      if (entity.isNull())
+        continue;
+      OdDbViewportPtr viewport = OdDbViewport::cast(entity);
+      if (viewport.isNull())
+        return false;
+      if (!paperViewport.isNull() && entity->objectId() != paperViewport && viewport->isOn())
         return false;
     }
   }

@@ -25,7 +25,10 @@ std::map<std::string, std::string> listing(const std::string& folder, const std:
   while (dirent* entry = ::readdir(dir))
   {
     const std::string name = entry->d_name;
-    if (name.compare(0, prefix.size(), prefix) != 0)
+    // The output's own name with any extension, or a name the run derives
+    // from it ("plan__ModelSpace.svg", "plan_Layout_A.svg").
+    if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size() ||
+        (name[prefix.size()] != '.' && name[prefix.size()] != '_'))
       continue;
     const std::string path = folder + name;
     struct stat info;

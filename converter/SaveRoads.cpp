@@ -57,17 +57,6 @@ bool replaceWithBytes(const std::string& path, const std::vector<char>& bytes)
 }
 } // namespace
 
-std::string drawingCopyName(const std::string& outputName, bool asDxf)
-{
-  size_t slash = outputName.find_last_of("/\\");
-  size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  size_t dot = outputName.find_last_of('.');
-  std::string base = outputName;
-  if (dot != std::string::npos && dot > nameStart)
-    base = outputName.substr(0, dot);
-  return base + (asDxf ? ".dxf" : ".dwg");
-}
-
 int writeDrawingFile(OdDbDatabase* pDb, const std::string& path, OdDb::SaveType type, OdDb::DwgVersion version,
                      const std::string& inputPath)
 {
@@ -104,23 +93,6 @@ int writeDrawingFile(OdDbDatabase* pDb, const std::string& path, OdDb::SaveType 
     return kSaveFailed;
   }
   return kSaveOk;
-}
-
-int SaveDrawing(OdDbDatabase* pDb, const SaveDrawingRequest& request)
-{
-  if ((!request.asDxf && request.inputFormat == 1013) || (request.asDxf && request.inputFormat == 1014))
-  {
-    logMessage("Input and Output Formats must differ");
-    return kSaveSameFormat;
-  }
-  if (pDb == nullptr)
-    return kSaveFailed;
-  OdDb::DwgVersion version =
-      request.version == 0 ? pDb->originalFileVersion() : static_cast<OdDb::DwgVersion>(request.version);
-  const std::string name = drawingCopyName(request.outputName, request.asDxf);
-  traceString("    Fixed Output Name", name);
-  traceMessage("    Write AutoCAD File");
-  return writeDrawingFile(pDb, name, request.asDxf ? OdDb::kDxf : OdDb::kDwg, version, request.inputPath);
 }
 
 int SaveDwgCopy(OdDbDatabase* pDb, const std::string& path, const std::string& inputPath)

@@ -500,7 +500,7 @@ public:
     for (const OdDbHatch::Loop& loop : h->loops())
     {
       HatchLoop l;
-      l.outer = (loop.type & (OdDbHatch::kExternal | OdDbHatch::kOutermost)) != 0;
+      l.outer = (loop.type & OdDbHatch::kExternal) != 0;
       if (loop.type & OdDbHatch::kPolyline)
       {
         l.closed = loop.closed;
@@ -517,6 +517,12 @@ public:
       if (l.vertices.size() >= 2)
         out.push_back(std::move(l));
     }
+    // Without a loop marked external the first one bounds the hatch.
+    bool anyOuter = false;
+    for (const HatchLoop& l : out)
+      anyOuter = anyOuter || l.outer;
+    if (!anyOuter && !out.empty())
+      out.front().outer = true;
     return out;
   }
 

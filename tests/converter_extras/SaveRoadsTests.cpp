@@ -8,34 +8,13 @@
 
 namespace
 {
-TEST(SaveRoads, CopyNamesReplaceOnlyTheFileNamesExtension)
-{
-  struct Case
-  {
-    const char* output;
-    bool dxf;
-    const char* expected;
-  } cases[] = {
-      {"out/plan.svg", true, "out/plan.dxf"},   {"out/plan.svg", false, "out/plan.dwg"},
-      {"out/plan", false, "out/plan.dwg"},      {".hidden", true, ".hidden.dxf"},
-      {"out.d/plan", true, "out.d/plan.dxf"},   {"../up/plan", false, "../up/plan.dwg"},
-      {"a/.b", false, "a/.b.dwg"},              {"plan.tar.gz", true, "plan.tar.dxf"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(drawingCopyName(c.output, c.dxf), c.expected) << c.output;
-}
-
 TEST(SaveRoads, ADxfCopyIsWrittenWholeAndReadsBack)
 {
   ScratchFolder dir;
   OdDbDatabasePtr db = newDrawing();
   addLine(db, 0, 0, 10, 5);
   addText(db, 1, 1, "Hello");
-  SaveDrawingRequest request;
-  request.asDxf = true;
-  request.inputFormat = 1013;
-  request.outputName = dir.file("plan.svg");
-  ASSERT_EQ(SaveDrawing(db, request), 0);
+  ASSERT_EQ(writeDrawingFile(db, dir.file("plan.dxf"), OdDb::kDxf, OdDb::vAC32, ""), 0);
   EXPECT_EQ(dir.names(), std::vector<std::string>{"plan.dxf"});   // no temporary left
 
   OdDbDatabasePtr back = readDxfFile(dir.file("plan.dxf"));
@@ -59,35 +38,18 @@ TEST(SaveRoads, ADxfCopyIsWrittenWholeAndReadsBack)
   }
 }
 
-TEST(SaveRoads, ACopyInTheInputsOwnFormatIsRefused)
-{
-  OdDbDatabasePtr db = newDrawing();
-  ScratchFolder dir;
-  for (bool dxf : {false, true})
-  {
-    SaveDrawingRequest request;
-    request.asDxf = dxf;
-    request.inputFormat = dxf ? 1014 : 1013;
-    request.outputName = dir.file("x.svg");
-    EXPECT_EQ(SaveDrawing(db, request), kSaveSameFormat);
-  }
-  EXPECT_TRUE(dir.names().empty());
-}
-
 TEST(SaveRoads, FailedWritesLeaveNoFileAndKeepAnEarlierOne)
 {
   ScratchFolder dir;
   OdDbDatabasePtr db = newDrawing();
   addLine(db, 0, 0, 1, 1);
   // DWG needs a writer; until there is one the save fails cleanly.
-  SaveDrawingRequest request;
-  request.outputName = dir.file("plan.svg");
   {
     std::ofstream(dir.file("plan.dwg")) << "earlier";
   }
   if (OdDbHostAppServices::dwgWriter() == nullptr)
   {
-    EXPECT_EQ(SaveDrawing(db, request), kSaveFailed);
+    EXPECT_EQ(SaveDwgCopy(db, dir.file("plan.dwg"), ""), kSaveFailed);
     EXPECT_EQ(readBytes(dir.file("plan.dwg")), "earlier");
   }
   EXPECT_EQ(dir.names(), std::vector<std::string>{"plan.dwg"});
@@ -107,12 +69,7 @@ TEST(SaveRoads, TheInputIsNeverTheTarget)
   {
     std::ofstream(input) << "input bytes";
   }
-  SaveDrawingRequest request;
-  request.asDxf = true;
-  request.inputFormat = 1013;   // claimed DWG, but the names meet
-  request.outputName = dir.file("plan.svg");
-  request.inputPath = input;
-  EXPECT_EQ(SaveDrawing(db, request), kSaveSameAsInput);
+  EXPECT_EQ(writeDrawingFile(db, input, OdDb::kDxf, OdDb::vAC32, input), kSaveSameAsInput);
   EXPECT_EQ(readBytes(input), "input bytes");
   EXPECT_EQ(SaveDwgCopy(db, input, input), kSaveSameAsInput);
   EXPECT_EQ(readBytes(input), "input bytes");

@@ -1,0 +1,107 @@
+// What the view walk learns of database entities through the adapter.
+#include <cmath>
+
+#include "DbEntityFacts.h"
+#include "OdDbBlockTableRecord.h"
+#include "OdDbEntities.h"
+#include "OdDbHostAppServices.h"
+#include "RoadRig.h"
+
+namespace
+{
+using roadtest::Road;
+
+TEST_F(Road, DatabaseEntitiesAnswerTheWalksQuestions)
+{
+  const std::string file = fixture("facts.dxf", R"(
+doc = ezdxf.new('R2010', setup=True)
+msp = doc.modelspace()
+doc.layers.add('Walls', color=1, linetype='DASHED').off()
+msp.add_line((0, 0), (10, 0), dxfattribs={'layer': 'Walls', 'color': 3, 'lineweight': 50})
+msp.add_circle((5, 5), 2)
+msp.add_lwpolyline([(0, 0, 0, 0, 1), (10, 0), (10, 10)], format='xyseb', close=True)
+tag = doc.blocks.new('TAG')
+tag.add_attdef('NAME', (0, 0))
+ref = msp.add_blockref('TAG', (1, 2))
+ref.add_auto_attribs({'NAME': 'Room 1'})
+h = msp.add_hatch(color=2)
+h.paths.add_polyline_path([(0, 0), (4, 0), (4, 4), (0, 4)], is_closed=True, flags=1)
+e = h.paths.add_edge_path(flags=16)
+e.add_line((1, 1), (3, 1))
+e.add_arc((2, 1), 1, 0, 180)
+msp.add_text('Hi', dxfattribs={'style': 'Standard'}).set_placement((3, 4))
+doc.saveas(path)
+)");
+  if (file.empty())
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  OdDbHostAppServices services;
+  OdDbDatabasePtr db = services.readFile(utf8ToOdString(file));
+  OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject().get());
+  std::vector<OdDbEntityPtr> entities;
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step())
+    entities.push_back(it->entity());
+  ASSERT_EQ(entities.size(), 6u);
+  std::vector<std::unique_ptr<EntityFacts>> facts;
+  for (const OdDbEntityPtr& e : entities)
+  {
+    facts.push_back(dbEntityFacts(e.get()));
+    ASSERT_TRUE(facts.back());
+  }
+  const EntityFacts& line = *facts[0];
+  EXPECT_EQ(line.kind(), EntityFacts::kLine);
+  EXPECT_EQ(line.dxfName(), "LINE");
+  EXPECT_EQ(line.className(), "AcDbLine");
+  EXPECT_EQ(line.handle(), odStringToUtf8(OdString(entities[0]->objectId().handle().ascii())));
+  EXPECT_EQ(odStringToUtf8(line.layerName()), "Walls");
+  EXPECT_TRUE(line.layerOff());
+  EXPECT_EQ(line.colorIndex(), 3);
+  EXPECT_EQ(line.lineWeight(), 50);
+  EXPECT_EQ(odStringToUtf8(line.layerLineTypeName()), "DASHED");
+  OdGeExtents3d box;
+  ASSERT_TRUE(line.extents(box));
+  EXPECT_DOUBLE_EQ(box.maxPoint().x, 10.0);
+
+  const EntityFacts& circle = *facts[1];
+  EXPECT_EQ(circle.kind(), EntityFacts::kCircle);
+  EXPECT_DOUBLE_EQ(circle.radius(), 2.0);
+  EXPECT_DOUBLE_EQ(circle.center().x, 5.0);
+
+  const EntityFacts& pline = *facts[2];
+  EXPECT_EQ(pline.kind(), EntityFacts::kPolyline);
+  const auto vertices = pline.vertices();
+  ASSERT_EQ(vertices.size(), 3u);
+  EXPECT_DOUBLE_EQ(vertices[0].bulge, 1.0);
+
+  const EntityFacts& ref = *facts[3];
+  EXPECT_EQ(ref.kind(), EntityFacts::kBlockReference);
+  EXPECT_EQ(odStringToUtf8(ref.blockName()), "TAG");
+  ASSERT_EQ(ref.attributes().size(), 1u);
+  EXPECT_EQ(odStringToUtf8(ref.attributes()[0].tag), "NAME");
+  EXPECT_EQ(odStringToUtf8(ref.attributes()[0].text), "Room 1");
+  EXPECT_DOUBLE_EQ(ref.blockTransform()(1, 3), 2.0);
+
+  const EntityFacts& hatch = *facts[4];
+  EXPECT_EQ(hatch.kind(), EntityFacts::kHatch);
+  EXPECT_TRUE(hatch.solidFill());
+  const auto loops = hatch.hatchLoops();
+  ASSERT_EQ(loops.size(), 2u);
+  EXPECT_TRUE(loops[0].outer);
+  EXPECT_FALSE(loops[1].outer);
+  // The edge loop: a line, then a half circle as one bulge of 1 (tan of a
+  // quarter of pi... of the sweep).
+  ASSERT_GE(loops[1].vertices.size(), 2u);
+  EXPECT_NEAR(std::fabs(loops[1].vertices[1].bulge), 1.0, 1e-9);
+
+  const EntityFacts& text = *facts[5];
+  EXPECT_EQ(text.kind(), EntityFacts::kText);
+  EXPECT_EQ(odStringToUtf8(text.textString()), "Hi");
+  EXPECT_DOUBLE_EQ(text.textPosition().x, 3.0);
+
+  // The model space block itself passes through the walk as a plain drawable.
+  const auto block = dbEntityFacts(model.get());
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->kind(), EntityFacts::kOther);
+  EXPECT_FALSE(block->dxfName().empty());
+  EXPECT_TRUE(block->layerName().isEmpty());
+}
+} // namespace

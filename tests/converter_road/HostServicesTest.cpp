@@ -1,0 +1,88 @@
+// Where the host services look for files: the lists, the joining of names,
+// and lookups that never leave the drawing's folder and the given folders.
+#include <unistd.h>
+
+#include "HostServices.h"
+#include "RoadRig.h"
+
+namespace
+{
+using roadtest::Road;
+
+TEST(RoadServices, JoiningNamesToFolders)
+{
+  const struct
+  {
+    const char* folder;
+    const char* name;
+    const char* expect;
+  } cases[] = {
+    {"/a/b/", "../ref.dwg", "/a/ref.dwg"}, {"/a/b/", "./ref.dwg", "/a/b/ref.dwg"}, {"", "ref.dwg", "ref.dwg"},
+    {"/a/b", "ref.dwg", "/a/b/ref.dwg"},    {"/a/b/", "/ref.dwg", "/a/b/ref.dwg"}, {"/a/b/", "", "/a/b/"},
+  };
+  for (const auto& k : cases)
+  {
+    OdString folder(k.folder);
+    joinPath(folder, OdString(k.name));
+    EXPECT_EQ(odStringToUtf8(folder), k.expect) << k.folder << " + " << k.name;
+  }
+}
+
+TEST(RoadServices, ListsTakeEachFolderOnceWithItsSeparator)
+{
+  MyServices s;
+  s.setXRefPaths(OdString("p1;;p2;"));
+  ASSERT_EQ(s.xrefPaths().size(), 2u);
+  EXPECT_EQ(odStringToUtf8(s.xrefPaths()[0]), "p1/");
+  EXPECT_EQ(odStringToUtf8(s.xrefPaths()[1]), "p2/");
+  s.addFontPath(OdString("fonts"));
+  s.addFontPath(OdString("fonts"));
+  ASSERT_EQ(s.fontPaths().size(), 1u);
+  EXPECT_EQ(odStringToUtf8(s.fontPaths()[0]), "fonts/");
+}
+
+TEST_F(Road, LookupsStayInsideTheirFolders)
+{
+  fs::create_directories(path("drawing/refs"));
+  fs::create_directories(path("fonts"));
+  fs::create_directories(path("secret"));
+  std::ofstream(path("drawing/ref.dwg")) << "r";
+  std::ofstream(path("drawing/refs/deep.png")) << "p";
+  std::ofstream(path("fonts/romans.shx")) << "f";
+  std::ofstream(path("secret/key.dwg")) << "s";
+  fs::create_symlink(path("secret/key.dwg"), path("drawing/link.dwg"));
+  MyServices s;
+  s.setDrawingFolder(utf8ToOdString(path("drawing")));
+  s.setFontPaths(utf8ToOdString(path("fonts")));
+  const auto find = [&](const std::string& name, OdDbBaseHostAppServices::FindFileHint hint) {
+    return odStringToUtf8(s.findFile(utf8ToOdString(name), nullptr, hint));
+  };
+  const std::string real = fs::canonical(folder).string();
+  const struct
+  {
+    const char* what;
+    std::string name;
+    OdDbBaseHostAppServices::FindFileHint hint;
+    std::string expect;
+  } cases[] = {
+    {"reference beside the drawing", "ref.dwg", OdDbBaseHostAppServices::kDefault, real + "/drawing/ref.dwg"},
+    {"Windows folder of the author", "C:\\plans\\ref.dwg", OdDbBaseHostAppServices::kDefault,
+     real + "/drawing/ref.dwg"},
+    {"sub folder of the drawing", "refs/deep.png", OdDbBaseHostAppServices::kDefault,
+     real + "/drawing/refs/deep.png"},
+    {"font without extension", "romans", OdDbBaseHostAppServices::kCompiledShapeFile, real + "/fonts/romans.shx"},
+    {"double extension", "romans.shx.shx", OdDbBaseHostAppServices::kDefault, real + "/fonts/romans.shx"},
+    {"a bare extension", ".SHX", OdDbBaseHostAppServices::kDefault, ""},
+    {"climbing out with ..", "../secret/key.dwg", OdDbBaseHostAppServices::kDefault, ""},
+    {"absolute path elsewhere", path("secret/key.dwg"), OdDbBaseHostAppServices::kDefault, ""},
+    {"link leading out", "link.dwg", OdDbBaseHostAppServices::kDefault, ""},
+    {"missing", "nothere.dwg", OdDbBaseHostAppServices::kDefault, ""},
+  };
+  for (const auto& k : cases)
+    EXPECT_EQ(find(k.name, k.hint), k.expect) << k.what;
+  // With the repository switch the folder a drawing names is never used.
+  s.setRepoMode(true);
+  EXPECT_EQ(find(path("drawing/refs/deep.png"), OdDbBaseHostAppServices::kDefault), "");
+  EXPECT_EQ(find("/anywhere/ref.dwg", OdDbBaseHostAppServices::kDefault), real + "/drawing/ref.dwg");
+}
+} // namespace

@@ -1,0 +1,97 @@
+// What the input reader answers for every kind of input, and that the input
+// file itself is never written, renamed or moved.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "RoadRig.h"
+
+namespace
+{
+using roadtest::Road;
+
+TEST_F(Road, EveryInputKindHasItsStatusAndMessage)
+{
+  const std::string plan = fixture("plan.dxf", roadtest::kPlan);
+  if (plan.empty())
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  std::ofstream(path("notadrawing.dxf"), std::ios::binary) << std::string("\x00\x01\x02 not a drawing \xff", 19);
+  std::ofstream(path("notadrawing.dwg")) << "AC1015 nothing else";
+  std::ofstream(path("sheet.dwf")) << "(DWF V06.00)";
+  std::ofstream(path("site.dgn")) << "dgn";
+  std::ofstream(path("scan.pdf")) << "%PDF-1.4\n";
+  std::ofstream(path("archive")) << "x";
+  std::ofstream(path("photo.tiff")) << "x";
+  const struct
+  {
+    const char* what;
+    std::string input;
+    std::string output;
+    int format;
+    int read;
+    const char* message;
+  } cases[] = {
+    {"drawing", plan, path("plan.svg"), 1016, 0, "Input File Name"},
+    {"DXF that is no drawing", path("notadrawing.dxf"), path("x.svg"), 1016, 1, "Error reading input file"},
+    {"DWG that is no drawing", path("notadrawing.dwg"), path("x.svg"), 1016, 1, "Error reading DWG file"},
+    {"DWF that is no sheet", path("sheet.dwf"), path("x.svg"), 1016, 1, "*** DWF Import Failed"},
+    {"DGN", path("site.dgn"), path("x.svg"), 1016, kUnsupportedInputType, "TD_DgnImport"},
+    {"PDF that is no document, to SVG", path("scan.pdf"), path("x.svg"), 1016, -2, "*** PDF Import Failed"},
+    {"no extension", path("archive"), path("x.svg"), 1016, kUnsupportedInputType, "cannot be converted"},
+    {".tiff is not a raster extension", path("photo.tiff"), path("x.svg"), 1016, kUnsupportedInputType,
+     "cannot be converted"},
+    {"input named as output", plan, plan, 1016, kSameInputAndOutputName, "Input and Output Names must differ"},
+    // The logger prints a line once per run: the same refusal is only counted.
+    {"input named as output in other case", plan, path("PLAN.DXF"), 1016, kSameInputAndOutputName, ""},
+  };
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.what);
+    const Outcome o = convert(k.input, k.output, k.format);
+    EXPECT_EQ(o.read, k.read) << o.log;
+    EXPECT_NE(o.log.find(k.message), std::string::npos) << o.log;
+  }
+}
+
+TEST_F(Road, PdfToPdfIsACopyAndASuccess)
+{
+  const std::string body = "%PDF-1.4\n% a page\n";
+  std::ofstream(path("in.pdf")) << body;
+  const Outcome o = convert(path("in.pdf"), path("out.pdf"), 1007);
+  EXPECT_EQ(o.read, 0) << o.log;
+  EXPECT_EQ(o.convert, 0) << o.log;
+  EXPECT_EQ(roadtest::readText(path("out.pdf")), body);
+}
+
+TEST_F(Road, TheInputIsNeverWrittenRenamedOrMoved)
+{
+  const std::string plan = fixture("plan.dxf", roadtest::kPlan);
+  if (plan.empty())
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  std::ofstream(path("broken.dwg")) << "AC1018 broken beyond repair";
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  const std::string before = roadtest::readText(plan), brokenBefore = roadtest::readText(path("broken.dwg"));
+  struct stat planStat, brokenStat;
+  ASSERT_EQ(::stat(plan.c_str(), &planStat), 0);
+  ASSERT_EQ(::stat(path("broken.dwg").c_str(), &brokenStat), 0);
+  const bool tempBefore = fs::exists(std::string(cwd) + "/temp.dwg");
+
+  EXPECT_EQ(convert(plan, path("plan.svg"), 1016).convert, 0);
+  EXPECT_EQ(convert(path("broken.dwg"), path("broken.svg"), 1016).read, 1);
+
+  char after[4096];
+  ASSERT_NE(::getcwd(after, sizeof after), nullptr);
+  EXPECT_STREQ(cwd, after) << "the working folder changed";
+  EXPECT_EQ(roadtest::readText(plan), before);
+  EXPECT_EQ(roadtest::readText(path("broken.dwg")), brokenBefore);
+  struct stat planAfter, brokenAfter;
+  ASSERT_EQ(::stat(plan.c_str(), &planAfter), 0);
+  ASSERT_EQ(::stat(path("broken.dwg").c_str(), &brokenAfter), 0);
+  EXPECT_EQ(planAfter.st_ino, planStat.st_ino);
+  EXPECT_EQ(brokenAfter.st_ino, brokenStat.st_ino);
+  EXPECT_EQ(planAfter.st_mtime, planStat.st_mtime);
+  EXPECT_EQ(fs::exists(std::string(cwd) + "/temp.dwg"), tempBefore);
+  EXPECT_FALSE(fs::exists(path("temp.dwg")));
+  EXPECT_FALSE(fs::exists(path("broken.svg")));
+}
+} // namespace

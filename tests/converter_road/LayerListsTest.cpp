@@ -1,0 +1,134 @@
+// Layer switches of the layer lists, the converter's layer operations and
+// the CSV layer list.
+#include "OdDbSymbolTable.h"
+#include "OdDbSymbolTableRecord.h"
+#include "RoadRig.h"
+
+namespace
+{
+using roadtest::Road;
+
+std::map<std::string, bool> layersOn(OdDbDatabase* db)
+{
+  std::map<std::string, bool> out;
+  OdDbSymbolTablePtr table = OdDbSymbolTable::cast(db->getLayerTableId().openObject().get());
+  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step())
+  {
+    OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(it->getRecordId().openObject().get());
+    out[odStringToUtf8(layer->getName())] = !layer->isOff();
+  }
+  return out;
+}
+
+TEST_F(Road, LayerListsSwitchExactlyTheLayersTheyName)
+{
+  const std::string plan = fixture("plan.dxf", roadtest::kPlan);
+  if (plan.empty())
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  // Layers of the plan: 0, A, B (off), C, AB.
+  const struct
+  {
+    const char* what;
+    const char* on;
+    const char* off;
+    const char* partOn;
+    const char* partOff;
+    std::map<std::string, bool> expect;
+  } cases[] = {
+    {"layers-on shows only the listed layers", "B", "", "", "",
+     {{"0", false}, {"A", false}, {"B", true}, {"C", false}, {"AB", false}}},
+    {"layers-on names are whole names", "a", "", "", "",
+     {{"0", false}, {"A", true}, {"B", false}, {"C", false}, {"AB", false}}},
+    {"layers-on wins over layers-off", "A;C", "A", "", "",
+     {{"0", false}, {"A", true}, {"B", false}, {"C", true}, {"AB", false}}},
+    {"layers-off", "", "A;c", "", "", {{"0", true}, {"A", false}, {"B", false}, {"C", false}, {"AB", true}}},
+    {"part on and off; a name in both ends off", "", "", "B;C", "C",
+     {{"0", true}, {"A", true}, {"B", true}, {"C", false}, {"AB", true}}},
+    {"no lists leave the drawing's states", "", "", "", "",
+     {{"0", true}, {"A", true}, {"B", false}, {"C", true}, {"AB", true}}},
+  };
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.what);
+    CDrawingConverter c;
+    if (*k.on)
+      c.AddLayersOn(OdString(k.on));
+    if (*k.off)
+      c.AddLayersOff(OdString(k.off));
+    if (*k.partOn)
+      c.AddPartOn(OdString(k.partOn));
+    if (*k.partOff)
+      c.AddPartOff(OdString(k.partOff));
+    std::ostringstream sink;
+    std::streambuf* saved = std::cout.rdbuf(sink.rdbuf());
+    c.SetOutputFile(utf8ToOdString(path("x.svg")));
+    ASSERT_EQ(c.ReadInputFile(utf8ToOdString(plan)), 0);
+    c.ApplyLayerLists(drawingDb);
+    std::cout.rdbuf(saved);
+    const auto states = layersOn(drawingDb);
+    for (const auto& e : k.expect)
+    {
+      ASSERT_TRUE(states.count(e.first)) << e.first;
+      EXPECT_EQ(states.at(e.first), e.second) << e.first;
+    }
+    c.ReleaseDatabase();
+  }
+}
+
+TEST_F(Road, LayerOperationsKeepTheLayerStatesInStep)
+{
+  const std::string plan = fixture("plan.dxf", roadtest::kPlan);
+  if (plan.empty())
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  CDrawingConverter c;
+  std::ostringstream sink;
+  std::streambuf* saved = std::cout.rdbuf(sink.rdbuf());
+  c.SetOutputFile(utf8ToOdString(path("x.svg")));
+  ASSERT_EQ(c.ReadInputFile(utf8ToOdString(plan)), 0);
+  EXPECT_EQ(c.IsLayerKnown(OdString("b")), 1);
+  EXPECT_EQ(c.IsLayerKnown(OdString("Z")), 0);
+  c.SetLayersOn({OdString("b")});
+  EXPECT_TRUE(layersOn(drawingDb)["B"]);
+  c.SetLayersOff({OdString("A"), OdString("missing")});
+  EXPECT_FALSE(layersOn(drawingDb)["A"]);
+  EXPECT_TRUE(layersOn(drawingDb)["AB"]);
+  c.SetAllLayersOff();
+  for (const auto& l : layersOn(drawingDb))
+    EXPECT_FALSE(l.second) << l.first;
+  for (const auto& s : c.GetLayerStates())
+    EXPECT_FALSE(s.second);
+  c.SetAllLayersOn();
+  std::cout.rdbuf(saved);
+  for (const auto& l : layersOn(drawingDb))
+    EXPECT_TRUE(l.second) << l.first;
+}
+
+TEST_F(Road, TheCsvLayerListQuotesNamesAndScalesAreasThroughBlocks)
+{
+  const std::string plan = fixture("layers.dxf", R"(
+doc = ezdxf.new('R2010')
+msp = doc.modelspace()
+walls = doc.layers.add('Walls')
+walls.freeze()
+doc.layers.add('Doors, main')
+inner = doc.blocks.new('INNER')
+inner.add_lwpolyline([(0, 0), (5, 0), (5, 2.5), (0, 2.5)], close=True, dxfattribs={'layer': 'Walls'})
+outer = doc.blocks.new('OUTER')
+outer.add_blockref('INNER', (0, 0), dxfattribs={'xscale': 2, 'yscale': 3})
+msp.add_blockref('OUTER', (0, 0), dxfattribs={'xscale': 0.5, 'yscale': 0.5})
+msp.add_lwpolyline([(0, 0), (2, 0), (2, 2), (0, 2)], close=True, dxfattribs={'layer': 'Doors, main'})
+doc.saveas(path)
+)");
+  if (plan.empty())
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  const Outcome o = convert(plan, path("plan.svg"), 1016, [](CDrawingConverter& c) { c.SetCSV(); });
+  ASSERT_EQ(o.read, 0) << o.log;
+  const std::string csv = roadtest::readText(path("plan.csv"));
+  EXPECT_NE(csv.find(",Walls,0,1,hidden\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",\"Doors, main\",0,1,visible\n"), std::string::npos) << csv;
+  // 12.5 scaled by 2 x 3 inside, 0.5 x 0.5 outside: 18.75.
+  EXPECT_NE(csv.find(",18.75,1,hidden\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",4.00,1,visible\n"), std::string::npos) << csv;
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 6) << csv;   // layers 0, Defpoints, Walls, Doors; two polylines
+}
+} // namespace

@@ -1,0 +1,59 @@
+// Which layouts and views a run converts, and under which file names.
+#include <set>
+
+#include "RoadRig.h"
+
+namespace
+{
+using roadtest::Road;
+
+std::set<std::string> svgFiles(const std::string& folder)
+{
+  std::set<std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".svg")
+      out.insert(entry.path().filename().string());
+  return out;
+}
+
+TEST_F(Road, ViewModesChooseTheirLayoutsAndViews)
+{
+  const std::string plan = fixture("plan.dxf", roadtest::kPlan);
+  if (plan.empty())
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  const struct
+  {
+    const char* what;
+    int mode;
+    const char* layout;
+    int status;
+    std::set<std::string> files;
+  } cases[] = {
+    {"model space", 1, "", 0, {"plan.svg"}},
+    {"last saved view", 0, "", 0, {"plan.svg"}},
+    {"everything: the empty layout is left out", 3, "", 0,
+     {"plan.svg", "plan__ModelSpace.svg", "plan_Layout_Sheet.svg"}},
+    {"layouts only", 6, "", 0, {"plan.svg"}},
+    {"model space and layouts", 9, "", 0, {"plan.svg", "plan_Layout_Sheet.svg"}},
+    {"first layout with something in it", 10, "", 0, {"plan.svg"}},
+    {"model only", 11, "", 0, {"plan.svg"}},
+    {"one layout by name", 12, "Sheet", 0, {"plan.svg"}},
+    {"a layout the drawing lacks", 12, "Nope", kNoLayouts, {}},
+    {"an empty layout by name", 12, "Layout1", kOutputFailed, {}},
+  };
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.what);
+    const std::string out = path(std::string("m") + std::to_string(&k - cases));
+    fs::create_directories(out);
+    const Outcome o = convert(plan, out + "/plan.svg", 1016, [&](CDrawingConverter& c) {
+      c.SetViewMode(k.mode);
+      if (*k.layout)
+        c.SetLayoutName(OdString(k.layout));
+    });
+    ASSERT_EQ(o.read, 0) << o.log;
+    EXPECT_EQ(o.convert, k.status) << o.log;
+    EXPECT_EQ(svgFiles(out), k.files) << o.log;
+  }
+}
+} // namespace
