@@ -124,6 +124,10 @@ public:
   int SetXrefPath(const OdString& path);   // -1 and nothing stored for an empty path
   int SetFontPath(const OdString& path);   // -1 and nothing stored for an empty path
   int SetCompare(const OdString& name) { m_compare = name; return 0; }
+  // The drawing an input is compared with (DrawingCompare.h).
+  OdString GetCompareFile() const { return m_compare; }
+  void SetCompareFile(const OdString& name) { m_compare = name; }
+  bool HasCompareFile() const { return !m_compare.isEmpty(); }
   int SetTreatAs(int code) { m_treatAs = code; return 0; }
 
   // Output.

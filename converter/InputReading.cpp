@@ -205,10 +205,10 @@ int CDrawingConverter::afterRead(const OdString& path)
   }
   logMessageString("Input File Name", odStringToUtf8(path));
   m_inputFile = path;
-  if (!m_compare.isEmpty())
+  if (HasCompareFile())
   {
     OdDbDatabasePtr compareDb;
-    ReadDwgFile(m_compare, compareDb);
+    ReadDwgFile(GetCompareFile(), compareDb);
     if (CompareDrawings(compareDb.get(), drawingDb.get()) < 0)
       return 1;
   }
