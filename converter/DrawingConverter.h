@@ -325,8 +325,6 @@ private:
   int afterRead(const OdString& path);
   // The road of an output format code.
   int dispatch(int code);
-  // Where the DWG copy of an imported drawing goes: the output folder.
-  OdString sideCopyName(const OdString& inputPath) const;
   int registerOutputNames(bool modelStep, bool singleView, bool modelOnly, bool firstLayout, OdString& lastName);
   static void appendToList(OdString& joined, const OdString& text);
   static int addToLayerList(OdString& joined, std::vector<std::string>& list, const OdString& text);

@@ -5,6 +5,8 @@
 // reports a failed read instead of converting a drawing that did not come
 // in whole.
 
+#include <string>
+
 #include "OdDbDatabase.h"
 #include "OdString.h"
 
@@ -16,6 +18,11 @@ enum ImportRoadResult
   kImportRoadNoImporter = -1,   // the module or its importer is missing
   kImportRoadFailed = -2,       // the import ran and failed
 };
+
+// Where the DWG copy of an imported drawing goes: the output's folder, under
+// the input's file name with ".dwg" appended (plan.dwf gives plan.dwf.dwg),
+// never beside the input, whose folder may not be ours to write.
+std::string importedDrawingCopyName(const std::string& outputName, const std::string& inputPath);
 
 // The sheet layoutNumber (-1: the first) of a DWF file into db.
 int ImportDwfDrawing(OdDbHostAppServices& services, const OdString& path, int layoutNumber, OdDbDatabasePtr& db);

@@ -54,16 +54,6 @@ bool copyWhole(const std::string& from, const std::string& to)
 }
 } // namespace
 
-OdString CDrawingConverter::sideCopyName(const OdString& inputPath) const
-{
-  // Beside the output, never beside the input: the input's folder may not
-  // be ours to write.
-  const int inputSep = lastSeparatorPosition(inputPath);
-  const int outputSep = lastSeparatorPosition(m_outputFile);
-  OdString folder = outputSep >= 0 ? m_outputFile.left(outputSep + 1) : OdString();
-  return folder + inputPath.mid(inputSep + 1) + L".dwg";
-}
-
 int CDrawingConverter::ReadDwgFile(const OdString& path, OdDbDatabasePtr& db)
 {
   if (!db.isNull())
@@ -141,7 +131,7 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
     if (ImportDwfDrawing(services, path, m_pageNumber, drawingDb) == kImportRoadOk)
     {
       inputIsDwf = true;
-      if (m_saveDwg && SaveDwgCopy(drawingDb.get(), odStringToUtf8(sideCopyName(path)), name) != kSaveOk)
+      if (m_saveDwg && SaveDwgCopy(drawingDb.get(), importedDrawingCopyName(odStringToUtf8(m_outputFile), name), name) != kSaveOk)
         return kReadFailed;
     }
     return afterRead(path);
@@ -167,7 +157,7 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
     if (efrMode)
     {
       // The DWG copy is the whole of this run.
-      SaveDwgCopy(drawingDb.get(), odStringToUtf8(sideCopyName(path)), name);
+      SaveDwgCopy(drawingDb.get(), importedDrawingCopyName(odStringToUtf8(m_outputFile), name), name);
       drawingDb.release();
       return -1;
     }

@@ -221,6 +221,8 @@ int ConvertToRaster(OdDbDatabase* pDb, const RasterRenderSettings& settings, con
     }
     if (run.output.dpi > 0)
       logMessageInt("Caluculating Width and Height Using DPI", run.output.dpi);
+    else if (run.viewMode != 1 && dy > 0)
+      std::cout << "ratio: " << dx / dy << "\n";
     fitRasterSize(dx, dy, width, height, run.output.dpi, format.cals, width, height);
     if (run.viewMode == 1 && width > 0 && height > 0)
     {
