@@ -263,3 +263,54 @@ TEST(RoadRuns, ImportsThatFailEndTheRunWithoutOutput)
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"bad.dwf", "bad.pdf"}));
 }
 } // namespace
+
+namespace
+{
+void collectFiles(const std::string& folder, const std::string& extension, std::vector<std::string>& files)
+{
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir)
+    return;
+  while (struct dirent* e = ::readdir(dir))
+  {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..")
+      continue;
+    const std::string path = folder + "/" + name;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+      continue;
+    if (S_ISDIR(st.st_mode))
+      collectFiles(path, extension, files);
+    else if (name.size() > extension.size() &&
+             name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+      files.push_back(path);
+  }
+  ::closedir(dir);
+  std::sort(files.begin(), files.end());
+}
+
+TEST(RoadRuns, EveryRealDxfDrawingBecomesAPng)
+{
+  std::vector<std::string> files;
+  collectFiles(std::string(VT_TESTDATA) + "/dxf", ".dxf", files);
+  if (files.empty())
+    GTEST_SKIP() << "no test data";
+  Scratch dir;
+  for (const std::string& file : files)
+  {
+    std::string out;
+    const int status = run({file, dir.file("out.png"), "-F=PNG", "-RWD=600", "-RHT=600"}, &out);
+    EXPECT_EQ(status, 0) << file << "\n" << out;
+    FIBITMAP* image = FreeImage_Load(FIF_PNG, dir.file("out.png").c_str(), 0);
+    EXPECT_NE(image, nullptr) << file;
+    if (image)
+    {
+      EXPECT_LE(FreeImage_GetWidth(image), 600u) << file;
+      EXPECT_LE(FreeImage_GetHeight(image), 600u) << file;
+      FreeImage_Unload(image);
+    }
+    ::unlink(dir.file("out.png").c_str());
+  }
+}
+} // namespace
