@@ -223,7 +223,9 @@ int ConvertToRaster(OdDbDatabase* pDb, const RasterRenderSettings& settings, con
       logMessageInt("Caluculating Width and Height Using DPI", run.output.dpi);
     else if (run.viewMode != 1 && dy > 0)
       std::cout << "ratio: " << dx / dy << "\n";
-    fitRasterSize(dx, dy, width, height, run.output.dpi, format.cals, width, height);
+    // Without a DPI the side that follows the ratio is worked out from the
+    // requested raster size, margin included, as files made before expect.
+    fitRasterSize(dx, dy, run.rasterWidth, run.rasterHeight, run.output.dpi, format.cals, width, height);
     if (run.viewMode == 1 && width > 0 && height > 0)
     {
       traceDouble("DX", dx);
