@@ -280,7 +280,9 @@ bool compareByClass(OdDbEntity* pNew, OdDbDatabase* pNewDb, OdDbEntity* pOld, Od
 }
 } // namespace
 
-int CompareDrawings(OdDbDatabase* pCompareDb, OdDbDatabase* pNewDb)
+namespace
+{
+int compareDrawings(OdDbDatabase* pCompareDb, OdDbDatabase* pNewDb)
 {
   if (pCompareDb == nullptr || pNewDb == nullptr)
   {
@@ -360,4 +362,18 @@ int CompareDrawings(OdDbDatabase* pCompareDb, OdDbDatabase* pNewDb)
   copyOver(pCompareDb, pNewDb, deletedIds, layers[kDeleted]);
   copyOver(pCompareDb, pNewDb, changedIds, layers[kChangedOld]);
   return 0;
+}
+} // namespace
+
+int CompareDrawings(OdDbDatabase* pCompareDb, OdDbDatabase* pNewDb)
+{
+  try
+  {
+    return compareDrawings(pCompareDb, pNewDb);
+  }
+  catch (const OdError& error)
+  {
+    logMessageOdString("Error in Compare", error.description());
+    return -1;
+  }
 }

@@ -26,7 +26,9 @@ void ReportUsedFonts(OdDbDatabase* pDb, OdDbHostAppServices* pServices, std::ost
   out << "Used Font Files\n===============\n\n";
   if (pDb == nullptr)
     return;
-  OdDbTextStyleTablePtr pTable = pDb->getTextStyleTableId().safeOpenObject();
+  OdDbTextStyleTablePtr pTable = OdDbTextStyleTable::cast(pDb->getTextStyleTableId().openObject().get());
+  if (pTable.isNull())
+    return;
   for (OdDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step())
   {
     OdDbTextStyleTableRecordPtr pStyle = OdDbTextStyleTableRecord::cast(it->getRecord().get());

@@ -42,7 +42,9 @@ int MapLevelNames(OdDbDatabase* pDb, OdString& layerList)
   layerList.empty();
   if (pDb == nullptr)
     return 1;
-  OdDbLayerTablePtr pTable = pDb->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+  OdDbLayerTablePtr pTable = OdDbLayerTable::cast(pDb->getLayerTableId().openObject(OdDb::kForWrite).get());
+  if (pTable.isNull())
+    return 1;
   pTable->generateUsageData();
   std::vector<OdString> usedNames;
   for (OdDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step())

@@ -7,6 +7,7 @@
 #include "OdDbEntities.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbSymbolTable.h"
+#include "OdError.h"
 #include "OdRxClass.h"
 #include "SaveRoads.h"
 #include "TextConversion.h"
@@ -114,12 +115,22 @@ int PreprocessDrawing(OdDbDatabase* pDb, const PreprocessSettings& settings)
   traceMessage("**** Preprocess File");
   if (pDb == nullptr)
     return 0;
-  if (!settings.solidHatchNames.empty())
-    solidHatches(pDb, settings.solidHatchNames);
-  if (settings.blockAttributes != nullptr && !settings.blockAttributes->blockNames.empty())
-    blockAttributes(pDb, *settings.blockAttributes);
-  if (settings.services != nullptr)
-    referencePaths(pDb, settings.services);
+  try
+  {
+    if (!settings.solidHatchNames.empty())
+      solidHatches(pDb, settings.solidHatchNames);
+    if (settings.blockAttributes != nullptr && !settings.blockAttributes->blockNames.empty())
+      blockAttributes(pDb, *settings.blockAttributes);
+    if (settings.services != nullptr)
+      referencePaths(pDb, settings.services);
+  }
+  catch (const OdError& error)
+  {
+    // The edits asked for could not all be made: the output would not show
+    // what was asked, so the run must not pass as a success.
+    logMessageOdString("Error in PreprocessFile", error.description());
+    return -1;
+  }
   if (!settings.saveDwg)
     return 0;
   traceMessage("All Binds Completed");

@@ -1,5 +1,6 @@
 #include "Watermark.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -10,6 +11,7 @@
 #include "OdDbBlockTableRecord.h"
 #include "OdDbEntities.h"
 #include "OdDbSymbolTable.h"
+#include "OdError.h"
 #include "OdGeExtents3d.h"
 
 const char* const kWatermarkPercentMarker = "%% USE PERCENT %%";
@@ -276,7 +278,16 @@ OdDbObjectId AddWatermark(const WatermarkSettings& settings, OdDbDatabase* pDb, 
 int wm_rgb(const CDrawingConverter& converter, OdDbDatabase* pDb, const OdString& viewName, const ODCOLORREF* palette,
            int count, OdDbObjectId* pAdded)
 {
-  OdDbObjectId id = AddWatermark(watermarkSettingsOf(converter), pDb, viewName, palette, count);
+  OdDbObjectId id;
+  try
+  {
+    id = AddWatermark(watermarkSettingsOf(converter), pDb, viewName, palette, count);
+  }
+  catch (const OdError& error)
+  {
+    // A drawing that refuses the text gets no watermark; the view is drawn.
+    logMessageOdString("Error in wm_rgb", error.description());
+  }
   if (pAdded != nullptr)
     *pAdded = id;
   return 0;
