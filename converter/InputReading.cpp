@@ -220,13 +220,14 @@ int CDrawingConverter::afterRead(const OdString& path)
     {
       for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step())
       {
-        OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(it->getRecordId().openObject(OdDb::kForWrite).get());
+        OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(it->getRecordId().openObject().get());
         if (layer.isNull())
           continue;
         const OdString layerName = layer->getName();
         if ((!roomLayer.isEmpty() && layerName.iCompare(roomLayer) == 0) ||
             (!textLayer.isEmpty() && layerName.iCompare(textLayer) == 0))
         {
+          layer->upgradeOpen();
           layer->setIsOff(false);
           layer->setIsFrozen(false);
           layer->setIsLocked(false);

@@ -1,6 +1,7 @@
 // The layout and view walk of the vector road: which layouts and views
 // become output, under which file names, and the drawing of each view
 // through the vectorizer device into the output device.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -622,7 +623,11 @@ int CDrawingConverter::ConvertToVectorByView(const OdString& name)
   device.SetOutputSize(w, h);
   const long right = long(10.0 * w - 2.0 * m_margin + 0.99), bottom = long(10.0 * h - 2.0 * m_margin + 0.99);
   traceMessage("onSize");
-  layoutHelper->onSize(OdGsDCRect(OdGsDCPoint(m_margin, bottom), OdGsDCPoint(right > m_margin ? right : m_margin + 1, m_margin)));
+  // Device y runs up, as drawing y does: the output devices turn it for
+  // their formats themselves.
+  layoutHelper->onSize(OdGsDCRect(OdGsDCPoint(m_margin, m_margin),
+                                  OdGsDCPoint(right > m_margin ? right : m_margin + 1,
+                                              bottom > m_margin ? bottom : m_margin + 1)));
   // The watermark joins the drawing for this view only.
   OdDbObjectId watermarkId;
   wm_rgb(*this, drawingDb.get(), name, palette, count, &watermarkId);

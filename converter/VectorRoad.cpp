@@ -435,9 +435,13 @@ int CDrawingConverter::ConvertToVector(int code)
   gsDevice = ExGsSimpleDevice::createDevice(1);
   traceMessage("Set Database");
   giContext->setDatabase(db);
-  for (const OdString& folder : {m_fontPath})
-    if (!folder.isEmpty())
-      giContext->addSupportFolder(folder);
+  // Fonts and shapes are looked for in the drawing's folder and the font
+  // folders only.
+  std::vector<std::string> fontFolders;
+  split(fontFolders, odStringToUtf8(m_fontPath), ";");
+  for (const std::string& folder : fontFolders)
+    if (!folder.empty())
+      giContext->addSupportFolder(utf8ToOdString(folder));
 
   if (device.BeginOutput() != 0)
   {

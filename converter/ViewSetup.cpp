@@ -109,9 +109,45 @@ OdGsView* firstView()
   return layoutHelper->viewAt(0);
 }
 
-// Fits the view onto the box with a small margin; a box without size is
-// given one so that the view never becomes degenerate.
-void zoomView(OdGsView* view, const OdGeExtents3d& box)
+// The window of a named plan view of the view table, in world coordinates;
+// false for a name the table lacks, a view that looks along another axis or
+// one without a usable size.
+bool namedViewWindow(OdDbDatabase* db, const OdString& name, OdGeExtents3d& window)
+{
+  try
+  {
+    OdDbSymbolTablePtr views = OdDbSymbolTable::cast(db->getViewTableId().openObject().get());
+    if (views.isNull())
+      return false;
+    for (OdDbSymbolTableIteratorPtr it = views->newIterator(); !it->done(); it->step())
+    {
+      OdDbViewTableRecordPtr view = OdDbViewTableRecord::cast(it->getRecordId().openObject().get());
+      if (view.isNull() || view->getName().iCompare(name) != 0)
+        continue;
+      const OdGeVector3d direction = view->viewDirection();
+      const double w = view->width(), h = view->height();
+      const OdGePoint2d c = view->centerPoint();
+      const OdGePoint3d t = view->target();
+      if (!(w > 0.0) || !(h > 0.0) || !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(c.x) ||
+          !std::isfinite(c.y) || !std::isfinite(t.x) || !std::isfinite(t.y))
+        return false;
+      const double length = direction.length();
+      if (!(length > 0.0) || std::fabs(direction.z / length) < 1.0 - 1e-9 || std::fabs(view->viewTwist()) > 1e-9)
+        return false;
+      const double cx = t.x + c.x, cy = t.y + c.y;
+      window = OdGeExtents3d(OdGePoint3d(cx - w / 2, cy - h / 2, t.z), OdGePoint3d(cx + w / 2, cy + h / 2, t.z));
+      return true;
+    }
+  }
+  catch (const OdError&)
+  {
+  }
+  return false;
+}
+
+// Fits the view onto the box with a margin; a box without size is given one
+// so that the view never becomes degenerate.
+void zoomView(OdGsView* view, const OdGeExtents3d& box, double margin = 1.02)
 {
   if (!view || !box.isValidExtents())
     return;
@@ -129,8 +165,8 @@ void zoomView(OdGsView* view, const OdGeExtents3d& box)
     b.y += size / 2;
   }
   const OdGePoint3d centre((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2);
-  view->setView(centre + OdGeVector3d::kZAxis, centre, OdGeVector3d::kYAxis, (b.x - a.x) * 1.02,
-                (b.y - a.y) * 1.02, OdGsView::kParallel);
+  view->setView(centre + OdGeVector3d::kZAxis, centre, OdGeVector3d::kYAxis, (b.x - a.x) * margin,
+                (b.y - a.y) * margin, OdGsView::kParallel);
 }
 
 int unitsCodeOf(int insunits, double& factor)
@@ -322,12 +358,21 @@ void CDrawingConverter::ProcessModelSpace(const OdString& viewName)
   OdGsView* view = layoutHelper.isNull() ? nullptr : layoutHelper->activeView();
   if (!view)
     view = firstView();
-  // The last saved view is shown as saved; every other model view shows
-  // the whole drawing.
-  if (view && m_viewMode != 0 && (haveGeometry || headerSet))
+  // A named view shows its own window; the last saved view is shown as
+  // saved; every other model view shows the whole drawing.
+  OdGeExtents3d named;
+  const bool namedView = !viewName.isEmpty() && namedViewWindow(db, viewName, named);
+  if (view && namedView)
+    zoomView(view, named, 1.0);
+  else if (view && m_viewMode != 0 && (haveGeometry || headerSet))
     zoomView(view, shown);
   double width = 0.0, height = 0.0;
-  if (view && m_viewMode == 0)
+  if (namedView)
+  {
+    width = named.maxPoint().x - named.minPoint().x;
+    height = named.maxPoint().y - named.minPoint().y;
+  }
+  else if (view && m_viewMode == 0)
   {
     width = view->fieldWidth();
     height = view->fieldHeight();

@@ -132,3 +132,34 @@ doc.saveas(path)
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 6) << csv;   // layers 0, Defpoints, Walls, Doors; two polylines
 }
 } // namespace
+
+namespace
+{
+TEST_F(Road, RoomAndTextLayersAreShownWhateverTheDrawingSays)
+{
+  const std::string plan = fixture("plan.dxf", roadtest::kPlan);
+  if (plan.empty())
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  CDrawingConverter c;
+  c.SetRLayers(OdString("b"));
+  c.SetOutputFile(utf8ToOdString(path("x.svg")));
+  std::ostringstream sink;
+  std::streambuf* saved = std::cout.rdbuf(sink.rdbuf());
+  ASSERT_EQ(c.ReadInputFile(utf8ToOdString(plan)), 0);
+  std::cout.rdbuf(saved);
+  EXPECT_TRUE(layersOn(drawingDb)["B"]);
+  bool listed = false;
+  for (const auto& s : c.GetLayerStates())
+    if (odStringToUtf8(s.first) == "B")
+    {
+      listed = true;
+      EXPECT_TRUE(s.second);
+    }
+  EXPECT_TRUE(listed);
+  // The view and layout lists come from the drawing.
+  bool sheet = false;
+  for (const OdString& name : c.GetLayoutNames())
+    sheet = sheet || odStringToUtf8(name) == "SHEET";
+  EXPECT_TRUE(sheet);
+}
+} // namespace

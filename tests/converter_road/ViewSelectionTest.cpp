@@ -57,3 +57,45 @@ TEST_F(Road, ViewModesChooseTheirLayoutsAndViews)
   }
 }
 } // namespace
+
+namespace
+{
+TEST_F(Road, ANamedViewIsSizedByItsOwnWindow)
+{
+  const std::string file = fixture("views.dxf", R"(
+doc = ezdxf.new('R2010')
+msp = doc.modelspace()
+msp.add_line((0, 0), (10, 0))
+msp.add_line((0, 100), (10, 100))
+doc.views.new('PART', dxfattribs={'center': (5, 0), 'width': 20, 'height': 10, 'direction': (0, 0, 1), 'target': (0, 0, 0)})
+doc.saveas(path)
+)");
+  if (file.empty())
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  const struct
+  {
+    const char* view;
+    double width, height;
+  } cases[] = {
+    {"PART", 2500, 1250},   // the window, 2:1
+    {"", 250, 2500},        // the whole drawing, 10 by 100
+  };
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.view);
+    CDrawingConverter c;
+    c.SetOutputFile(utf8ToOdString(path("v.svg")));
+    if (*k.view)
+      c.SetViewName(OdString(k.view));
+    c.SetModelSpaceMode();
+    c.readyToConvert = true;
+    std::ostringstream sink;
+    std::streambuf* saved = std::cout.rdbuf(sink.rdbuf());
+    ASSERT_EQ(c.ReadInputFile(utf8ToOdString(file)), 0);
+    EXPECT_EQ(c.StartConversion(), 0);
+    std::cout.rdbuf(saved);
+    EXPECT_DOUBLE_EQ(c.GetViewWidth(), k.width) << sink.str();
+    EXPECT_DOUBLE_EQ(c.GetViewHeight(), k.height);
+  }
+}
+} // namespace
