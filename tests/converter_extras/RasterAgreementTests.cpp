@@ -1,7 +1,7 @@
 // Our raster renders of real drawings against renders of the same drawings
-// by ezdxf's drawing add-on (matplotlib): after both are cropped to their
-// ink, the coarse ink maps must agree. Skips when the tools or the test data
-// are missing.
+// by ezdxf's drawing add-on (matplotlib) and against rsvg-convert's render of
+// our own SVG of them: after both are cropped to their ink, the coarse ink
+// maps must agree. Skips when the tools or the test data are missing.
 #include "ExtrasSupport.h"
 #include "RasterBitmap.h"
 #include "RasterRender.h"
@@ -131,5 +131,42 @@ TEST(RasterAgreement, RealDrawingsLookLikeTheirEzdxfRenders)
         lowest = std::min(lowest, std::min(covered(ourMaps[i], theirMaps[j]), covered(theirMaps[j], ourMaps[i])));
     EXPECT_LT(lowest, 0.8) << files[i];
   }
+}
+
+TEST(RasterAgreement, RasterAndSvgOutputsOfADrawingAgree)
+{
+  const std::string rsvg = "/usr/bin/rsvg-convert";
+  const std::string program = VT_BINARY_DIR "/vt2020";
+  if (!toolThere(rsvg) || !toolThere(program))
+    GTEST_SKIP() << "no rsvg-convert or program";
+  const char* files[] = {"dxf/libredwg/2007/Polygon.dxf", "dxf/ezdxf/clockwise_arcs_hatch.dxf",
+                         "dxf/libredwg/r11/entities-2d.dxf"};
+  int compared = 0;
+  for (const char* relative : files)
+  {
+    const std::string file = testdata(relative);
+    if (!fileThere(file))
+      continue;
+    ScratchFolder dir;
+    int status = 0;
+    // Model space in both: the last saved view is framed differently by the
+    // two roads (the raster road fits the drawing, the vector road keeps the
+    // saved window).
+    std::string out =
+        runTool("'" + program + "' '" + file + "' '" + dir.file("plan.png") + "' -F=PNG -MODEL", status);
+    ASSERT_EQ(status, 0) << relative << "\n" << out;
+    out = runTool("'" + program + "' '" + file + "' '" + dir.file("plan.svg") + "' -MODEL", status);
+    ASSERT_EQ(status, 0) << relative << "\n" << out;
+    out = runTool(rsvg + " -w 1000 -b white -o '" + dir.file("svg.png") + "' '" + dir.file("plan.svg") + "'", status);
+    ASSERT_EQ(status, 0) << relative << "\n" << out;
+    std::vector<bool> raster, svg;
+    ASSERT_TRUE(inkMap(dir.file("plan.png"), raster)) << relative;
+    ASSERT_TRUE(inkMap(dir.file("svg.png"), svg)) << relative;
+    EXPECT_GE(covered(raster, svg), 0.8) << relative;
+    EXPECT_GE(covered(svg, raster), 0.8) << relative;
+    ++compared;
+  }
+  if (compared == 0)
+    GTEST_SKIP() << "no test data";
 }
 } // namespace
