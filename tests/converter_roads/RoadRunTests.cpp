@@ -148,12 +148,15 @@ TEST(RoadRuns, EveryRasterFormatIsWrittenAndReadsBack)
   }
 }
 
-TEST(RoadRuns, AFormatWithoutWriterFailsAndWritesNothing)
+TEST(RoadRuns, AFormatWithoutWriterOrAMissingLayoutFailsAndWritesNothing)
 {
   Scratch dir;
   writeDxf(planDrawing(), dir.file("plan.dxf"));
   std::string out;
   EXPECT_NE(run({dir.file("plan.dxf"), dir.file("plan.g4"), "-F=G4"}, &out), 0) << out;
+  // A layout the drawing does not have.
+  EXPECT_NE(run({dir.file("plan.dxf"), dir.file("plan.png"), "-F=PNG", "-LAYOUT=Nope"}, &out), 0) << out;
+  EXPECT_NE(out.find("Layout Does Not Exist in Drawing"), std::string::npos) << out;
   EXPECT_EQ(dir.names(), std::vector<std::string>{"plan.dxf"});
 }
 
