@@ -18,6 +18,7 @@
 #include "OdError.h"
 #include "TRANS_BASE2.h"
 #include "ViewDrawState.h"
+#include "Watermark.h"
 
 namespace
 {
@@ -561,7 +562,6 @@ int CDrawingConverter::ConvertView(const OdString& name, int kind, bool firstOut
 
 int CDrawingConverter::ConvertToVectorByView(const OdString& name)
 {
-  (void)name;
   traceMessage("ConvertToVectorByView");
   gsDevice->eraseAllViews();
   try
@@ -628,6 +628,10 @@ int CDrawingConverter::ConvertToVectorByView(const OdString& name)
   layoutHelper->onSize(OdGsDCRect(OdGsDCPoint(m_margin, m_margin),
                                   OdGsDCPoint(right > m_margin ? right : m_margin + 1,
                                               bottom > m_margin ? bottom : m_margin + 1)));
+  // The watermark joins the drawing for this view only.
+  OdDbObjectId watermarkId;
+  wm_rgb(*this, drawingDb.get(), name, palette, count, &watermarkId);
+  WatermarkScope watermark(watermarkId);
   traceMessage("Generate Drawing");
   layoutHelper->update();
 
