@@ -140,7 +140,12 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   }
   s.wipeoutFlag = s.wipeoutPending;
   s.wipeoutPending = false;
-  if (kind != EntityFacts::kAttribute && hiddenLayer(f))
+  // Inside a block, an entity on layer "0" takes the insert's layer, which
+  // was visible or the block would not be walked: its own layer "0" being
+  // off or frozen does not hide it.
+  const bool takesInsertLayer =
+    !blockLayerStack.empty() && blockLayerStack.back() != OdString(L"0") && f.layerName() == OdString(L"0");
+  if (kind != EntityFacts::kAttribute && !takesInsertLayer && hiddenLayer(f))
     return;
   const std::string parent = blockHandleStack.empty() ? std::string() : blockHandleStack.back();
   s.entityHandle = s.hatchHandle.empty() ? f.handle() : s.hatchHandle;
