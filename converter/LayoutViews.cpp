@@ -560,9 +560,12 @@ int CDrawingConverter::ConvertView(const OdString& name, int kind, bool firstOut
   return result;
 }
 
+OdGeExtents3d& namedViewClip();
+
 int CDrawingConverter::ConvertToVectorByView(const OdString& name)
 {
   traceMessage("ConvertToVectorByView");
+  namedViewClip() = OdGeExtents3d();
   gsDevice->eraseAllViews();
   try
   {
@@ -633,7 +636,10 @@ int CDrawingConverter::ConvertToVectorByView(const OdString& name)
   wm_rgb(*this, drawingDb.get(), name, palette, count, &watermarkId);
   WatermarkScope watermark(watermarkId);
   traceMessage("Generate Drawing");
+  viewDrawState().namedViewWindow = namedViewClip();
   layoutHelper->update();
+  viewDrawState().namedViewWindow = OdGeExtents3d();
+  namedViewClip() = OdGeExtents3d();
 
   ViewDrawState& s = viewDrawState();
   if (!s.entityExtents.empty())
