@@ -4,6 +4,10 @@
 #include <iostream>
 
 #include "CodePages.h"
+#include "DatabaseOperations.h"
+#include "Preprocessing.h"
+#include "RasterRender.h"
+#include "SaveRoads.h"
 #include "CommonRoutines.h"
 #include "DrawingConverter.h"
 #include "DriverGlobals.h"
@@ -39,14 +43,17 @@ int CDrawingConverter::StartConversion()
   if (equalsIgnoreCase(std::string(m_defaultFont.c_str()), "Arial"))
     ApplyCodePageDefaultFont(*this, int(drawingDb->getDWGCODEPAGE()));
 
-  const int code = m_outputFormat;
+  // A DWG copy that was asked for and failed fails the run, after the
+  // output that does not depend on it.
+  const int preprocessed = PreprocessDrawing(drawingDb.get(), preprocessSettingsOf(*this, &hostServices()));
+  const int result = dispatch(m_outputFormat);
+  return result == 0 ? preprocessed : result;
+}
+
+int CDrawingConverter::dispatch(int code)
+{
   if (isRasterCode(code))
-  {
-    // The raster road renders with the bitmap device; it is wired in here
-    // once it is part of the build.
-    logMessageInt("Raster output is not part of this build, format", code);
-    return kUnsupportedOutputFormat;
-  }
+    return ConvertToRaster(code);
   switch (code)
   {
   case 1007:
@@ -63,6 +70,37 @@ int CDrawingConverter::StartConversion()
     logMessageInt("Unsupported Output Format", code);
     return kUnsupportedOutputFormat;
   }
+}
+
+int CDrawingConverter::ConvertToRaster(int /*code*/)
+{
+  RasterRenderSettings settings = rasterRenderSettingsOf(*this);
+  settings.dwfInput = inputIsDwf;
+  // The views come from the view setup of the vector road, on the bitmap
+  // device; the raster size is the one it worked out.
+  auto setup = [this](OdGsDevice* pDevice, OdGiContextForDbDatabase* pContext, OdGsLayoutHelperPtr& helper,
+                      RasterRenderSettings& run) {
+    gsDevice = pDevice;
+    giContext = pContext;
+    for (const OdString& folder : {m_fontPath})
+      if (!folder.isEmpty())
+        pContext->addSupportFolder(folder);
+    if (SetView())
+      return -668;
+    helper = layoutHelper;
+    if (m_width > 0 && m_height > 0)
+    {
+      run.rasterWidth = int(std::min<OdInt64>(m_width, 1 << 20));
+      run.rasterHeight = int(std::min<OdInt64>(m_height, 1 << 20));
+    }
+    return 0;
+  };
+  const int result = ::ConvertToRaster(drawingDb.get(), settings, setup);
+  layoutHelper.release();
+  gsDevice.release();
+  giContext.release();
+  ReleaseDatabase();
+  return result;
 }
 
 int CDrawingConverter::SaveDrawing(int asDxf, int version)
@@ -140,6 +178,7 @@ int CDrawingConverter::ReleaseDatabase()
     gsDevice.release();
     giContext.release();
     drawingDatabase.reset();
+    setCurrentDrawingDatabase(nullptr);
     drawingDb.release();
   }
   restoreStandardOutput();

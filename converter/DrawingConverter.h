@@ -69,6 +69,9 @@ public:
   int ReadDwgFile(const OdString& path, OdDbDatabasePtr& db);
   // Roads.
   int SaveDrawing(int asDxf, int version);
+  // Renders the drawing with the bitmap device and writes the raster file
+  // (RasterRender.h); the code is the converter's output format.
+  int ConvertToRaster(int code);
   int SaveDrawingAsDxf(int version) { return SaveDrawing(1, version); }
   int SaveDrawingAsDwg(int version) { return SaveDrawing(0, version); }
   int ConvertToVector(int code);
@@ -121,6 +124,10 @@ public:
   int SetXrefPath(const OdString& path);   // -1 and nothing stored for an empty path
   int SetFontPath(const OdString& path);   // -1 and nothing stored for an empty path
   int SetCompare(const OdString& name) { m_compare = name; return 0; }
+  // The drawing an input is compared with (DrawingCompare.h).
+  OdString GetCompareFile() const { return m_compare; }
+  void SetCompareFile(const OdString& name) { m_compare = name; }
+  bool HasCompareFile() const { return !m_compare.isEmpty(); }
   int SetTreatAs(int code) { m_treatAs = code; return 0; }
 
   // Output.
@@ -316,6 +323,8 @@ private:
   int switchAllLayers(bool on);
   int readDrawingInput(const OdString& path);
   int afterRead(const OdString& path);
+  // The road of an output format code.
+  int dispatch(int code);
   int registerOutputNames(bool modelStep, bool singleView, bool modelOnly, bool firstLayout, OdString& lastName);
   static void appendToList(OdString& joined, const OdString& text);
   static int addToLayerList(OdString& joined, std::vector<std::string>& list, const OdString& text);

@@ -8,17 +8,23 @@
 #include <iostream>
 
 #include "CommonRoutines.h"
+#include "DatabaseOperations.h"
 #include "DeviceDatabaseAdapter.h"
+#include "DrawingCompare.h"
+#include "FontReport.h"
 #include "DrawingConverter.h"
 #include "DriverGlobals.h"
 #include "DriverState.h"
 #include "HostServices.h"
+#include "ImportRoads.h"
 #include "OdDbDictionary.h"
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
 #include "OutputGuard.h"
+#include "ProcessState.h"
 #include "RasterInput.h"
+#include "SaveRoads.h"
 
 namespace
 {
@@ -121,8 +127,14 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
 
   if (extension == ".dwf" || m_treatAs == 1000)
   {
-    logMessage("DWF input cannot be converted: the DWF import module is not part of this build");
-    return kUnsupportedInputType;
+    m_inputFormat = 1000;
+    if (ImportDwfDrawing(services, path, m_pageNumber, drawingDb) == kImportRoadOk)
+    {
+      inputIsDwf = true;
+      if (m_saveDwg && SaveDwgCopy(drawingDb.get(), importedDrawingCopyName(odStringToUtf8(m_outputFile), name), name) != kSaveOk)
+        return kReadFailed;
+    }
+    return afterRead(path);
   }
   if (extension == ".pdf")
   {
@@ -137,8 +149,19 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
       m_rasterInputConverted = true;
       return 0;
     }
-    logMessage("PDF input cannot be converted: the PDF import module is not part of this build");
-    return kUnsupportedInputType;
+    int pageCount = 0;
+    if (ImportPdfDrawing(services, path, m_pageNumber, pageCount, drawingDb) != kImportRoadOk)
+      return -2;
+    m_inputFormat = 1007;
+    inputIsPdf = true;
+    if (efrMode)
+    {
+      // The DWG copy is the whole of this run.
+      SaveDwgCopy(drawingDb.get(), importedDrawingCopyName(odStringToUtf8(m_outputFile), name), name);
+      drawingDb.release();
+      return -1;
+    }
+    return afterRead(path);
   }
   if (extension == ".dgn" || m_treatAs == 1021)
   {
@@ -172,7 +195,15 @@ int CDrawingConverter::afterRead(const OdString& path)
   }
   logMessageString("Input File Name", odStringToUtf8(path));
   m_inputFile = path;
+  if (HasCompareFile())
+  {
+    OdDbDatabasePtr compareDb;
+    ReadDwgFile(GetCompareFile(), compareDb);
+    if (CompareDrawings(compareDb.get(), drawingDb.get()) < 0)
+      return 1;
+  }
   drawingDatabase = std::make_shared<DeviceDatabaseAdapter>(drawingDb);
+  setCurrentDrawingDatabase(drawingDb.get());
   try
   {
     // Layers: the room and text layers are always shown; the list keeps
@@ -236,5 +267,7 @@ int CDrawingConverter::afterRead(const OdString& path)
     logMessageString("SDK Error", odStringToUtf8(e.description()));
     return 1;
   }
+  if (m_listViews)
+    ReportUsedFonts(drawingDb.get(), &hostServices(), std::cout);
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "OdError.h"
 #include "TRANS_BASE2.h"
 #include "ViewDrawState.h"
+#include "Watermark.h"
 
 namespace
 {
@@ -559,10 +560,12 @@ int CDrawingConverter::ConvertView(const OdString& name, int kind, bool firstOut
   return result;
 }
 
+OdGeExtents3d& namedViewClip();
+
 int CDrawingConverter::ConvertToVectorByView(const OdString& name)
 {
-  (void)name;
   traceMessage("ConvertToVectorByView");
+  namedViewClip() = OdGeExtents3d();
   gsDevice->eraseAllViews();
   try
   {
@@ -628,8 +631,15 @@ int CDrawingConverter::ConvertToVectorByView(const OdString& name)
   layoutHelper->onSize(OdGsDCRect(OdGsDCPoint(m_margin, m_margin),
                                   OdGsDCPoint(right > m_margin ? right : m_margin + 1,
                                               bottom > m_margin ? bottom : m_margin + 1)));
+  // The watermark joins the drawing for this view only.
+  OdDbObjectId watermarkId;
+  wm_rgb(*this, drawingDb.get(), name, palette, count, &watermarkId);
+  WatermarkScope watermark(watermarkId);
   traceMessage("Generate Drawing");
+  viewDrawState().namedViewWindow = namedViewClip();
   layoutHelper->update();
+  viewDrawState().namedViewWindow = OdGeExtents3d();
+  namedViewClip() = OdGeExtents3d();
 
   ViewDrawState& s = viewDrawState();
   if (!s.entityExtents.empty())

@@ -203,6 +203,14 @@ int unitsCodeOf(int insunits, double& factor)
 }
 } // namespace
 
+// The window of the named view being drawn, which the drawing walk keeps
+// to; empty for every other view.
+OdGeExtents3d& namedViewClip()
+{
+  static OdGeExtents3d window;
+  return window;
+}
+
 bool CDrawingConverter::SetView()
 {
   traceMessage("In SetView");
@@ -362,6 +370,7 @@ void CDrawingConverter::ProcessModelSpace(const OdString& viewName)
   // saved; every other model view shows the whole drawing.
   OdGeExtents3d named;
   const bool namedView = !viewName.isEmpty() && namedViewWindow(db, viewName, named);
+  namedViewClip() = namedView ? named : OdGeExtents3d();
   if (view && namedView)
     zoomView(view, named, 1.0);
   else if (view && m_viewMode != 0 && (haveGeometry || headerSet))

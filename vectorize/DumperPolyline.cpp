@@ -5,6 +5,7 @@
 #include "DriverState.h"
 #include "OdGiDumperImpl.h"
 #include "OdRxObjectImpl.h"
+#include "PointReduction.h"
 #include "ProcessState.h"
 #include "TRANS_BASE2.h"
 #include "ViewDrawState.h"
@@ -17,28 +18,10 @@ OdSmartPtr<OdGiDumperImpl> OdGiDumperImpl::createObject()
 namespace
 {
 constexpr double kTol = OdGiDumperImpl::kPointTolerance;
-// Bounds the work of the dropped-point check on long straight runs.
-constexpr size_t kMaxDroppedRun = 256;
 
 bool finitePoint(const OdGePoint3d& p)
 {
   return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
-// Whether b lies on the segment from a to c within the tolerance: then a
-// polyline through a, b, c draws the same as one through a and c. A point
-// where the path turns back is not between its neighbours and stays.
-bool between(const DrawPoint& a, const DrawPoint& b, const DrawPoint& c)
-{
-  const double ux = c.x - a.x, uy = c.y - a.y;
-  const double len2 = ux * ux + uy * uy;
-  const double vx = b.x - a.x, vy = b.y - a.y;
-  if (len2 <= kTol * kTol)
-    return std::fabs(vx) <= kTol && std::fabs(vy) <= kTol;
-  const double len = std::sqrt(len2);
-  const double across = std::fabs(ux * vy - uy * vx) / len;
-  const double along = (ux * vx + uy * vy) / len;
-  return across <= kTol && along >= -kTol && along <= len + kTol;
 }
 } // namespace
 
@@ -153,43 +136,9 @@ void OdGiDumperImpl::outputPolyline(int count, const OdGePoint3d* points)
   if (device == nullptr)
     return;
 
-  // Point reduction. Each step is measured from the last point kept, so a
-  // run of tiny steps still keeps a point wherever the path has moved on;
-  // a kept point is dropped only when it lies between its neighbours.
-  // The last kept point is replaced by the next one only while every point
-  // dropped since the one before it stays on the new segment, so that
-  // deviations cannot add up along a gently curved run.
-  std::vector<DrawPoint> list;
-  list.reserve(size_t(count) + 1);
-  list.emplace_back(points[0].x, points[0].y);
-  std::vector<DrawPoint> dropped; // since list[size - 2]
-  for (int i = 1; i < count - 1; ++i)
-  {
-    const DrawPoint p(points[i].x, points[i].y);
-    const DrawPoint& last = list.back();
-    if (std::fabs(p.x - last.x) <= kTol && std::fabs(p.y - last.y) <= kTol)
-      continue;
-    bool replace = list.size() >= 2 && dropped.size() < kMaxDroppedRun;
-    if (replace)
-    {
-      const DrawPoint& anchor = list[list.size() - 2];
-      replace = between(anchor, last, p);
-      for (size_t k = 0; replace && k < dropped.size(); ++k)
-        replace = between(anchor, dropped[k], p);
-    }
-    if (replace)
-    {
-      dropped.push_back(last);
-      list.back() = p;
-    }
-    else
-    {
-      dropped.clear();
-      list.push_back(p);
-    }
-  }
-  if (count > 1)
-    list.emplace_back(points[count - 1].x, points[count - 1].y);
+  // Point reduction: what the device gets is the path without the points
+  // that change nothing in it.
+  std::vector<DrawPoint> list = reducePolylinePoints(points, count, kTol);
 
   if (list.size() == 1)
   {

@@ -71,6 +71,10 @@ struct ViewDrawState
   int extentsDepth = -1;
   std::vector<OdGeExtents3d> entityExtents;
   std::vector<bool> entityExtentsSet;
+  // The world window of the named view being drawn: drawing-level entities
+  // wholly outside it are left out. Set by the converter around one view's
+  // drawing (not reset with the view's other state, which drawing resets).
+  OdGeExtents3d namedViewWindow;
   std::vector<OdGeExtents3d> viewportExtentsList;
 
   // Style of the enclosing block reference.

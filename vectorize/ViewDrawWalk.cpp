@@ -140,8 +140,24 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   }
   s.wipeoutFlag = s.wipeoutPending;
   s.wipeoutPending = false;
-  if (kind != EntityFacts::kAttribute && hiddenLayer(f))
+  // Inside a block, an entity on layer "0" takes the insert's layer, which
+  // was visible or the block would not be walked: its own layer "0" being
+  // off or frozen does not hide it.
+  const bool takesInsertLayer =
+    !blockLayerStack.empty() && blockLayerStack.back() != OdString(L"0") && f.layerName() == OdString(L"0");
+  if (kind != EntityFacts::kAttribute && !takesInsertLayer && hiddenLayer(f))
     return;
+  if (blockNameStack.empty() && s.namedViewWindow.isValidExtents())
+  {
+    // A named view shows its window: what lies wholly outside it would only
+    // widen the output beyond the view.
+    OdGeExtents3d box;
+    const OdGePoint3d& lo = s.namedViewWindow.minPoint();
+    const OdGePoint3d& hi = s.namedViewWindow.maxPoint();
+    if (f.extents(box) && box.isValidExtents() &&
+        (box.maxPoint().x < lo.x || box.minPoint().x > hi.x || box.maxPoint().y < lo.y || box.minPoint().y > hi.y))
+      return;
+  }
   const std::string parent = blockHandleStack.empty() ? std::string() : blockHandleStack.back();
   s.entityHandle = s.hatchHandle.empty() ? f.handle() : s.hatchHandle;
   if (device)

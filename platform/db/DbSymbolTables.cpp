@@ -571,6 +571,15 @@ void OdDbTextStyleTableRecord::setObliquingAngle(double angle)
   m_oblique = angle;
 }
 double OdDbTextStyleTableRecord::priorSize() const { return m_priorSize; }
+void OdDbTextStyleTableRecord::setPriorSize(double size)
+{
+  assertWriteEnabled();
+  // The size the next text of the style is offered; a file cannot hold a
+  // zero or negative one.
+  if (!(size > 0.0))
+    throw OdError(eInvalidInput);
+  m_priorSize = size;
+}
 bool OdDbTextStyleTableRecord::isShapeFile() const { return (flags() & 1) != 0; }
 void OdDbTextStyleTableRecord::setIsShapeFile(bool shapeFile)
 {

@@ -113,6 +113,8 @@ public:
   double obliquingAngle() const;
   void setObliquingAngle(double angle);
   double priorSize() const;
+  // OdError(eInvalidInput) for a size that is not positive.
+  void setPriorSize(double size);
   // A style that only names a shape file (flag 1).
   bool isShapeFile() const;
   void setIsShapeFile(bool shapeFile);

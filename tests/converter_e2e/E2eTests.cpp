@@ -128,7 +128,7 @@ protected:
 
   // Converts every drawing of the folder to SVG and PDF and checks what
   // was written; returns how many outputs were checked.
-  void convertFolder(const std::string& extension)
+  void convertFolder(const std::string& extension, bool mustConvert = false)
   {
     const std::vector<std::string> files = drawingsIn(GetParam(), extension);
     int index = 0;
@@ -143,7 +143,7 @@ protected:
         const RunResult r = run({kProgram, file, output, std::string("-F=") + format, "-QUIET"});
         ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output;
         // 0: converted; 2: refused with a message (no drawing inside).
-        ASSERT_TRUE(r.status == 0 || r.status == 2) << r.status << "\n" << r.output;
+        ASSERT_TRUE(r.status == 0 || (r.status == 2 && !mustConvert)) << r.status << "\n" << r.output;
         if (r.status == 2)
         {
           EXPECT_FALSE(fs::exists(output)) << "a failed run left its output";
@@ -191,6 +191,28 @@ TEST_P(DwgFolders, ConvertToSvgAndPdf)
   convertFolder(".dwg");
 }
 
+// Every test PDF and DWF is a drawing the import modules read whole.
+class PdfFolders : public RealDrawings
+{
+};
+class DwfFolders : public RealDrawings
+{
+};
+
+TEST_P(PdfFolders, ImportToSvgAndPdf)
+{
+  convertFolder(".pdf", true);
+  // Two outputs of every file the folder holds itself.
+  EXPECT_EQ(checked, 2 * int(drawingsIn(GetParam(), ".pdf").size()));
+}
+
+TEST_P(DwfFolders, ImportToSvgAndPdf)
+{
+  convertFolder(".dwf", true);
+  // Two outputs of every file the folder holds itself.
+  EXPECT_EQ(checked, 2 * int(drawingsIn(GetParam(), ".dwf").size()));
+}
+
 std::string folderName(const ::testing::TestParamInfo<std::string>& info)
 {
   std::string name = info.param;
@@ -202,6 +224,45 @@ std::string folderName(const ::testing::TestParamInfo<std::string>& info)
 
 INSTANTIATE_TEST_SUITE_P(Testdata, DxfFolders, ::testing::ValuesIn(drawingFolders("dxf")), folderName);
 INSTANTIATE_TEST_SUITE_P(Testdata, DwgFolders, ::testing::ValuesIn(drawingFolders("dwg")), folderName);
+INSTANTIATE_TEST_SUITE_P(Testdata, PdfFolders, ::testing::ValuesIn(drawingFolders("pdf")), folderName);
+INSTANTIATE_TEST_SUITE_P(Testdata, DwfFolders, ::testing::ValuesIn(drawingFolders("dwf")), folderName);
+
+// A file that only carries the name of an imported format fails its import:
+// the run says so, ends with status 2 and leaves no output behind.
+TEST(ImportFailures, BrokenPdfAndDwfEndWithStatusTwoAndNoOutput)
+{
+  const std::string dir = fs::temp_directory_path().string() + "/vt_e2e_import_" + std::to_string(::getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  struct Case
+  {
+    const char* file;
+    std::string bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+    {"text.pdf", "not a drawing at all", "*** PDF Import Failed"},
+    {"cut.pdf", "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R", "*** PDF Import Failed"},
+    {"text.dwf", "not a drawing at all", "*** DWF Import Failed"},
+    {"cut.dwf", std::string("PK\x03\x04\x14\x00\x00\x00", 8), "*** DWF Import Failed"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    const std::string input = dir + "/" + c.file;
+    {
+      std::ofstream f(input, std::ios::binary);
+      f << c.bytes;
+    }
+    const std::string output = dir + "/out.svg";
+    const RunResult r = run({kProgram, input, output, "-F=SVG"});
+    ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output;
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(output));
+  }
+  fs::remove_all(dir);
+}
 
 // The layers, handles and texts of a drawing's model space (as ezdxf reads
 // it) appear in the SVG of its model space.

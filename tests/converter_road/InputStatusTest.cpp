@@ -16,7 +16,7 @@ TEST_F(Road, EveryInputKindHasItsStatusAndMessage)
     GTEST_SKIP() << "python3-ezdxf is not installed";
   std::ofstream(path("notadrawing.dxf"), std::ios::binary) << std::string("\x00\x01\x02 not a drawing \xff", 19);
   std::ofstream(path("notadrawing.dwg")) << "AC1015 nothing else";
-  std::ofstream(path("sheet.dwf")) << "(DWF V06.00)";
+  std::ofstream(path("sheet.dwf")) << "not a sheet";
   std::ofstream(path("site.dgn")) << "dgn";
   std::ofstream(path("scan.pdf")) << "%PDF-1.4\n";
   std::ofstream(path("archive")) << "x";
@@ -33,9 +33,9 @@ TEST_F(Road, EveryInputKindHasItsStatusAndMessage)
     {"drawing", plan, path("plan.svg"), 1016, 0, "Input File Name"},
     {"DXF that is no drawing", path("notadrawing.dxf"), path("x.svg"), 1016, 1, "Error reading input file"},
     {"DWG that is no drawing", path("notadrawing.dwg"), path("x.svg"), 1016, 1, "Error reading DWG file"},
-    {"DWF", path("sheet.dwf"), path("x.svg"), 1016, kUnsupportedInputType, "DWF input cannot be converted"},
+    {"DWF that is no sheet", path("sheet.dwf"), path("x.svg"), 1016, 1, "*** DWF Import Failed"},
     {"DGN", path("site.dgn"), path("x.svg"), 1016, kUnsupportedInputType, "TD_DgnImport"},
-    {"PDF to SVG", path("scan.pdf"), path("x.svg"), 1016, kUnsupportedInputType, "PDF input cannot be converted"},
+    {"PDF that is no document, to SVG", path("scan.pdf"), path("x.svg"), 1016, -2, "*** PDF Import Failed"},
     {"no extension", path("archive"), path("x.svg"), 1016, kUnsupportedInputType, "cannot be converted"},
     {".tiff is not a raster extension", path("photo.tiff"), path("x.svg"), 1016, kUnsupportedInputType,
      "cannot be converted"},
@@ -50,6 +50,18 @@ TEST_F(Road, EveryInputKindHasItsStatusAndMessage)
     EXPECT_EQ(o.read, k.read) << o.log;
     EXPECT_NE(o.log.find(k.message), std::string::npos) << o.log;
   }
+}
+
+// A DWF of only its version header is a sheet without content: the import
+// reads it, and the run ends as every run without output does.
+TEST_F(Road, AnEmptyDwfSheetEndsWithoutOutputAndFails)
+{
+  std::ofstream(path("empty.dwf")) << "(DWF V06.00)";
+  const Outcome o = convert(path("empty.dwf"), path("empty.svg"), 1016);
+  EXPECT_EQ(o.read, 0) << o.log;
+  // (The logger says "No output was written" once per process.)
+  EXPECT_LT(o.convert, 0) << o.log;
+  EXPECT_FALSE(fs::exists(path("empty.svg")));
 }
 
 TEST_F(Road, PdfToPdfIsACopyAndASuccess)

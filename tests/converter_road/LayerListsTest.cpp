@@ -163,3 +163,65 @@ TEST_F(Road, RoomAndTextLayersAreShownWhateverTheDrawingSays)
   EXPECT_TRUE(sheet);
 }
 } // namespace
+
+// Inside a block, entities on layer "0" take the insert's layer: layer "0"
+// switched off (by the layers-on list or in the drawing) or frozen hides
+// what lies on it directly, not block contents whose insert is shown. An
+// insert on a hidden layer hides its block whole.
+TEST_F(Road, LayerZeroInsideABlockFollowsTheInsertsLayer)
+{
+  const std::string body = R"(
+doc = ezdxf.new('R2010')
+msp = doc.modelspace()
+doc.layers.add('A')
+doc.layers.add('B').off()
+inner = doc.blocks.new('INNER')
+inner.add_text('nestedzero', dxfattribs={'layer': '0', 'height': 2}).set_placement((0, 5))
+blk = doc.blocks.new('BLK')
+blk.add_text('blockzero', dxfattribs={'layer': '0', 'height': 2}).set_placement((0, 0))
+blk.add_text('blockonA', dxfattribs={'layer': 'A', 'height': 2}).set_placement((0, 10))
+blk.add_blockref('INNER', (0, 0), dxfattribs={'layer': '0'})
+msp.add_blockref('BLK', (0, 0), dxfattribs={'layer': 'A'})
+hidden = doc.blocks.new('HIDDEN')
+hidden.add_text('hiddenzero', dxfattribs={'layer': '0', 'height': 2}).set_placement((0, 0))
+msp.add_blockref('HIDDEN', (50, 50), dxfattribs={'layer': 'B'})
+msp.add_text('toplevelzero', dxfattribs={'layer': '0', 'height': 2}).set_placement((0, 30))
+if path.endswith('_off.dxf'):
+    doc.layers.get('0').off()
+if path.endswith('_frozen.dxf'):
+    doc.layers.get('0').freeze()
+doc.saveas(path)
+)";
+  const struct
+  {
+    const char* what;
+    const char* file;
+    const char* layersOn;
+  } cases[] = {
+    {"layers-on list without 0", "zero.dxf", "A"},
+    {"0 off in the drawing", "zero_off.dxf", ""},
+    {"0 frozen in the drawing", "zero_frozen.dxf", ""},
+  };
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.what);
+    const std::string input = fixture(k.file, body);
+    if (input.empty())
+      GTEST_SKIP() << "python3-ezdxf is not installed";
+    const std::string output = path(std::string(k.file) + ".svg");
+    const std::string on = k.layersOn;
+    const Outcome o = convert(input, output, 1016, [&](CDrawingConverter& c) {
+      c.SetModelSpaceMode();
+      if (!on.empty())
+        c.AddLayersOn(OdString(on.c_str()));
+    });
+    ASSERT_EQ(o.read, 0) << o.log;
+    ASSERT_EQ(o.convert, 0) << o.log;
+    const std::string svg = roadtest::readText(output);
+    EXPECT_NE(svg.find("blockonA"), std::string::npos);
+    EXPECT_NE(svg.find("blockzero"), std::string::npos);
+    EXPECT_NE(svg.find("nestedzero"), std::string::npos);
+    EXPECT_EQ(svg.find("toplevelzero"), std::string::npos);
+    EXPECT_EQ(svg.find("hiddenzero"), std::string::npos);
+  }
+}

@@ -66,19 +66,24 @@ TEST_F(Road, ANamedViewIsSizedByItsOwnWindow)
 doc = ezdxf.new('R2010')
 msp = doc.modelspace()
 msp.add_line((0, 0), (10, 0))
+msp.add_line((5, 0), (5, 4))
 msp.add_line((0, 100), (10, 100))
+msp.add_text('insidetext', dxfattribs={'height': 1}).set_placement((1, 1))
+msp.add_text('outsidetext', dxfattribs={'height': 1}).set_placement((0, 90))
 doc.views.new('PART', dxfattribs={'center': (5, 0), 'width': 20, 'height': 10, 'direction': (0, 0, 1), 'target': (0, 0, 0)})
 doc.saveas(path)
 )");
   if (file.empty())
     GTEST_SKIP() << "python3-ezdxf is not installed";
+  // A named view leaves out what lies wholly outside its window.
   const struct
   {
     const char* view;
     double width, height;
+    bool outsideShown;
   } cases[] = {
-    {"PART", 2500, 1250},   // the window, 2:1
-    {"", 250, 2500},        // the whole drawing, 10 by 100
+    {"PART", 2500, 1250, false}, // the window, 2:1
+    {"", 250, 2500, true},       // the whole drawing, 10 by 100
   };
   for (const auto& k : cases)
   {
@@ -96,6 +101,9 @@ doc.saveas(path)
     std::cout.rdbuf(saved);
     EXPECT_DOUBLE_EQ(c.GetViewWidth(), k.width) << sink.str();
     EXPECT_DOUBLE_EQ(c.GetViewHeight(), k.height);
+    const std::string svg = roadtest::readText(path("v.svg"));
+    EXPECT_NE(svg.find("insidetext"), std::string::npos);
+    EXPECT_EQ(svg.find("outsidetext") != std::string::npos, k.outsideShown);
   }
 }
 } // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// Saving the drawing beside the output: the DWG copies of an imported
+// drawing and of the preprocessed drawing. Every file is
+// written whole under a private name in its folder and renamed into place,
+// so a failed save leaves neither a partial file nor a damaged earlier one,
+// and the input file is never the target.
+
+#include <string>
+
+#include "OdDbDatabase.h"
+
+enum SaveResult
+{
+  kSaveOk = 0,
+  kSaveFailed = -1,          // the writer or the file system failed; nothing written
+  kSaveSameAsInput = -100,   // the target is the input file itself
+};
+
+// Writes the drawing to path: 0, or a negative SaveResult with a logged
+// message. inputPath (may be empty) is refused as the target.
+int writeDrawingFile(OdDbDatabase* pDb, const std::string& path, OdDb::SaveType type, OdDb::DwgVersion version,
+                     const std::string& inputPath);
+
+// A DWG copy (2010 format) at the path: imported drawings with the savedwg
+// switch (input path + ".dwg"), preprocessed drawings (output name +
+// "postbind.dwg").
+int SaveDwgCopy(OdDbDatabase* pDb, const std::string& path, const std::string& inputPath);

@@ -1,0 +1,167 @@
+#include "PointReduction.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool pointBetween(const DrawPoint& a, const DrawPoint& b, const DrawPoint& c, double tol)
+{
+  const double ux = c.x - a.x, uy = c.y - a.y;
+  const double len2 = ux * ux + uy * uy;
+  const double vx = b.x - a.x, vy = b.y - a.y;
+  if (len2 <= tol * tol)
+    return std::fabs(vx) <= tol && std::fabs(vy) <= tol;
+  const double len = std::sqrt(len2);
+  const double across = std::fabs(ux * vy - uy * vx) / len;
+  const double along = (ux * vx + uy * vy) / len;
+  return across <= tol && along >= -tol && along <= len + tol;
+}
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+// Angles closer than this to a wedge's edge are judged point by point, so
+// that the quick answers never differ from the point-by-point ones through
+// rounding.
+constexpr double kAngleMargin = 1e-6;
+
+double normalAngle(double a)
+{
+  while (a > kPi)
+    a -= 2.0 * kPi;
+  while (a <= -kPi)
+    a += 2.0 * kPi;
+  return a;
+}
+
+// The points dropped since the anchor (the kept point before the last),
+// with what a new end point must satisfy to keep them all on its segment.
+// A point farther than twice the tolerance from the anchor allows only a
+// wedge of directions for the segment; the wedges' common part is kept as
+// one interval, so that most new points are judged in constant time rather
+// than against every dropped point. Points near the anchor are few (they
+// are spread by more than the tolerance) and are judged one by one.
+class DroppedRun
+{
+public:
+  explicit DroppedRun(double tol) : m_tol(tol) {}
+
+  void restart(const DrawPoint& anchor, const DrawPoint& first)
+  {
+    m_anchor = anchor;
+    m_points.clear();
+    m_near.clear();
+    m_hasFar = false;
+    m_maxR = 0.0;
+    add(first);
+  }
+
+  size_t droppedCount() const { return m_points.size() - 1; }
+
+  void add(const DrawPoint& s)
+  {
+    m_points.push_back(s);
+    const double dx = s.x - m_anchor.x, dy = s.y - m_anchor.y;
+    const double r = std::hypot(dx, dy);
+    m_maxR = std::max(m_maxR, r);
+    if (!(r > 2.0 * m_tol * (1.0 + kAngleMargin)))
+    {
+      m_near.push_back(s);
+      return;
+    }
+    const double half = std::asin(m_tol / r);
+    const double direction = std::atan2(dy, dx);
+    if (!m_hasFar)
+    {
+      m_hasFar = true;
+      m_base = direction;
+      m_lo = -half;
+      m_hi = half;
+      return;
+    }
+    const double rel = normalAngle(direction - m_base);
+    m_lo = std::max(m_lo, rel - half);
+    m_hi = std::min(m_hi, rel + half);
+  }
+
+  // Whether every point of the run lies between the anchor and p.
+  bool allBetween(const DrawPoint& p) const
+  {
+    const double ux = p.x - m_anchor.x, uy = p.y - m_anchor.y;
+    const double len = std::hypot(ux, uy);
+    if (!(len > 2.0 * m_tol * (1.0 + kAngleMargin)))
+      return checkEach(p);
+    if (m_hasFar)
+    {
+      const double rel = normalAngle(std::atan2(uy, ux) - m_base);
+      // Outside a far point's wedge that point is off the segment or behind
+      // the anchor by more than the tolerance.
+      if (rel < m_lo - kAngleMargin || rel > m_hi + kAngleMargin)
+        return false;
+      if (rel < m_lo + kAngleMargin || rel > m_hi - kAngleMargin)
+        return checkEach(p);
+      // A point could still lie beyond the new end.
+      if (m_maxR > len + m_tol * (1.0 - kAngleMargin))
+        return checkEach(p);
+    }
+    else if (m_maxR > len + m_tol * (1.0 - kAngleMargin))
+      return checkEach(p);
+    for (const DrawPoint& s : m_near)
+    {
+      if (!pointBetween(m_anchor, s, p, m_tol))
+        return false;
+    }
+    return true;
+  }
+
+private:
+  bool checkEach(const DrawPoint& p) const
+  {
+    // The newest point (the current last) first: it fails most often.
+    for (size_t k = m_points.size(); k-- > 0;)
+    {
+      if (!pointBetween(m_anchor, m_points[k], p, m_tol))
+        return false;
+    }
+    return true;
+  }
+
+  double m_tol;
+  DrawPoint m_anchor;
+  std::vector<DrawPoint> m_points; // the dropped points and the last kept one
+  std::vector<DrawPoint> m_near;
+  bool m_hasFar = false;
+  double m_base = 0.0, m_lo = 0.0, m_hi = 0.0;
+  double m_maxR = 0.0;
+};
+} // namespace
+
+std::vector<DrawPoint> reducePolylinePoints(const OdGePoint3d* points, int count, double tol, size_t maxRun)
+{
+  std::vector<DrawPoint> list;
+  if (count <= 0 || points == nullptr)
+    return list;
+  list.reserve(size_t(count) + 1);
+  list.emplace_back(points[0].x, points[0].y);
+  DroppedRun run(tol);
+  for (int i = 1; i < count - 1; ++i)
+  {
+    const DrawPoint p(points[i].x, points[i].y);
+    const DrawPoint& last = list.back();
+    if (std::fabs(p.x - last.x) <= tol && std::fabs(p.y - last.y) <= tol)
+      continue;
+    const bool replace = list.size() >= 2 && run.droppedCount() < maxRun && run.allBetween(p);
+    if (replace)
+    {
+      list.back() = p;
+      run.add(p);
+    }
+    else
+    {
+      run.restart(list.back(), p);
+      list.push_back(p);
+    }
+  }
+  if (count > 1)
+    list.emplace_back(points[count - 1].x, points[count - 1].y);
+  return list;
+}
