@@ -1,5 +1,8 @@
 #include "dwg/DwgBitReader.h"
 
+#include "DbDxfText.h"
+#include "OdAnsiString.h"
+
 #include <cstring>
 
 #include "OdError.h"
@@ -459,6 +462,11 @@ OdString DwgBitReader::readTV(OdCodePageId codePage)
   const std::size_t zero = bytes.find('\0');
   if (zero != std::string::npos)
     bytes.resize(zero);
+  // Characters outside the code page are stored as \U+XXXX (or \M+nXXXX)
+  // escapes, as in DXF files of these versions.
+  if (bytes.find("\\U+") != std::string::npos || bytes.find("\\u+") != std::string::npos ||
+      bytes.find("\\M+") != std::string::npos || bytes.find("\\m+") != std::string::npos)
+    return odDbDxfDecodeText(OdAnsiString(OdString(bytes, codePage), CP_UTF_8).str());
   return OdString(bytes, codePage);
 }
 

@@ -8,6 +8,7 @@
 #include "OdError.h"
 #include "dwg/DwgDrawing.h"
 #include "dwg/OdDbDwgReader.h"
+#include "dwg/OdDbDwgWriter.h"
 
 namespace {
 
@@ -194,6 +195,10 @@ private:
     group(1, dwgVersionTag(m_drawing.version()));
     group(9, "$HANDSEED");
     handle(5, m_drawing.handseed());
+    // Texts here are UTF-8 whatever the version; the database takes the
+    // file's own code page once it is read.
+    group(9, "$DWGCODEPAGE");
+    group(3, "UTF8");
     static const std::pair<const char*, int> kNamed[] = {
       {"$CLAYER", 8}, {"$TEXTSTYLE", 7}, {"$CELTYPE", 6}, {"$DIMSTYLE", 2}};
     for (const auto& [name, code] : kNamed)
@@ -752,6 +757,7 @@ OdDbDatabasePtr odDbReadDwg(const void* data, std::size_t size, OdDbAuditInfo* p
   }
   const std::string dxf = dwgDrawingToDxf(drawing);
   OdDbDatabasePtr pDb = odDbReadDxf(dxf.data(), dxf.size(), pAudit, pServices);
+  pDb->setDWGCODEPAGE(file.codePage());
   // The database keeps a bitmap thumbnail, as DXF files carry it.
   const DwgThumbnail thumbnail = file.thumbnail();
   if (thumbnail.kind == DwgThumbnail::kBitmap)
@@ -762,4 +768,8 @@ OdDbDatabasePtr odDbReadDwg(const void* data, std::size_t size, OdDbAuditInfo* p
 void odDbInstallDwgReader()
 {
   OdDbHostAppServices::setDwgReader(&readDwgFile);
+  // The writer comes with the reader: host services switch on only this
+  // one function, and a drawing read from DWG is saved as DWG again.
+  if (!OdDbHostAppServices::dwgWriter())
+    odDbInstallDwgWriter();
 }

@@ -1,0 +1,164 @@
+// Saving drawings as DWG: what is written reads back through the DWG reader
+// with the same records, handles, layers, texts and coordinates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "DbDxfText.h"
+#include "DwgTestFiles.h"
+#include "OdDbDatabase.h"
+#include "OdDbHostAppServices.h"
+#include "OdError.h"
+#include "dwg/DwgBitReader.h"
+#include "dwg/DwgBitWriter.h"
+#include "dwg/DwgDrawing.h"
+#include "dwg/OdDbDwgReader.h"
+#include "dwg/OdDbDwgWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Per handle: record name, layer, text and the first point, as the DXF
+// writer shows them.
+struct Shown
+{
+  std::string kind, layer, text, point;
+  bool operator==(const Shown& o) const
+  {
+    return kind == o.kind && layer == o.layer && text == o.text && point == o.point;
+  }
+};
+
+std::map<OdUInt64, Shown> shownRecords(OdDbDatabase* pDb)
+{
+  // 2010 DXF holds texts in UTF-8, whatever the drawing's code page.
+  const std::string dxf = odDbWriteDxf(pDb, false, OdDb::vAC24);
+  std::map<OdUInt64, Shown> out;
+  std::istringstream in(dxf);
+  std::string codeLine, value;
+  Shown current;
+  OdUInt64 handle = 0;
+  bool inRecord = false;
+  std::string section;
+  auto close = [&] {
+    if (inRecord && handle)
+      out[handle] = current;
+  };
+  while (std::getline(in, codeLine) && std::getline(in, value))
+  {
+    if (!value.empty() && value.back() == '\r')
+      value.pop_back();
+    const int code = std::atoi(codeLine.c_str());
+    if (code == 0)
+    {
+      close();
+      current = Shown();
+      current.kind = value;
+      handle = 0;
+      inRecord = section == "ENTITIES" || section == "BLOCKS" || section == "TABLES" || section == "OBJECTS";
+      if (value == "SECTION" || value == "TABLE" || value == "ENDTAB" || value == "ENDSEC")
+        inRecord = false;
+      continue;
+    }
+    if (current.kind == "SECTION" && code == 2)
+      section = value;
+    if ((code == 5 || code == 105) && !handle)
+      handle = std::strtoull(value.c_str(), nullptr, 16);
+    else if (code == 8 && current.layer.empty())
+      current.layer = value;
+    else if (code == 1 && current.text.empty())
+      current.text = odDbDxfDecodeText(value).toUtf8();   // an escape and its character are the same text
+    else if ((code == 10 || code == 20) && current.point.size() < 60)
+      current.point += value + " ";
+  }
+  close();
+  return out;
+}
+
+// Kinds the writer stores (what else a drawing holds is left out and noted).
+const std::set<std::string> kStoredKinds = {
+  "TEXT", "ATTRIB", "ATTDEF", "BLOCK", "ENDBLK", "SEQEND", "INSERT", "VERTEX", "POLYLINE", "ARC", "CIRCLE",
+  "LINE", "POINT", "3DFACE", "SOLID", "TRACE", "ELLIPSE", "SPLINE", "RAY", "XLINE", "MTEXT", "LWPOLYLINE",
+  "DICTIONARY", "BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "UCS", "VPORT", "APPID", "DIMSTYLE",
+  "GROUP", "MLINESTYLE", "ACDBPLACEHOLDER", "ACDBDICTIONARYWDFLT", "DICTIONARYVAR", "LAYOUT"};
+
+struct RoundTrip
+{
+  std::string failure;                             // empty when the copy read back
+  std::size_t compared = 0;
+  std::vector<std::string> differences;
+};
+
+RoundTrip roundTrip(OdDbDatabase* pDb)
+{
+  RoundTrip out;
+  const DwgWriteResult written = odDbWriteDwg(pDb, OdDb::vAC15);
+  OdDbDatabasePtr pCopy;
+  try
+  {
+    pCopy = odDbReadDwg(written.bytes.data(), written.bytes.size());
+  }
+  catch (const OdError& e)
+  {
+    out.failure = e.description().toUtf8();
+    return out;
+  }
+  const std::map<OdUInt64, Shown> before = shownRecords(pDb), after = shownRecords(pCopy.get());
+  for (const auto& [handle, shown] : before)
+  {
+    if (!kStoredKinds.count(shown.kind))
+      continue;
+    ++out.compared;
+    const auto it = after.find(handle);
+    if (it == after.end())
+      out.differences.push_back("handle " + std::to_string(handle) + " (" + shown.kind + ") lost");
+    else if (!(it->second == shown) &&
+             !(shown.point.empty() && it->second.kind == shown.kind && it->second.layer == shown.layer &&
+               it->second.text == shown.text))          // a record without a point may gain the default one
+      out.differences.push_back("handle " + std::to_string(handle) + " " + shown.kind + " [" + shown.layer + "|" +
+                                shown.text + "|" + shown.point + "] became " + it->second.kind + " [" +
+                                it->second.layer + "|" + it->second.text + "|" + it->second.point + "]");
+  }
+  return out;
+}
+
+TEST(DwgWriter, TestDataDrawingsSurviveADwgRoundTrip)
+{
+  const fs::path root = testdataDir() / "dwg";
+  if (!fs::exists(root))
+    GTEST_SKIP() << "no test data at " << root;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.path().extension() == ".dwg")
+      files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::size_t tried = 0, good = 0;
+  for (const fs::path& path : files)
+  {
+    const std::vector<OdUInt8> bytes = readAll(path);
+    OdDbDatabasePtr pDb;
+    try
+    {
+      OdDbAuditInfo audit;
+      pDb = odDbReadDwg(bytes.data(), bytes.size(), &audit);
+    }
+    catch (const OdError&)
+    {
+      continue;                                     // unreadable inputs are the reader's tests' business
+    }
+    ++tried;
+    const RoundTrip trip = roundTrip(pDb.get());
+    EXPECT_TRUE(trip.failure.empty()) << path << ": " << trip.failure;
+    EXPECT_TRUE(trip.differences.empty()) << path << ": " << trip.differences.size() << " differences, first "
+                                          << (trip.differences.empty() ? "" : trip.differences.front());
+    if (trip.failure.empty() && trip.differences.empty())
+      ++good;
+  }
+  EXPECT_GT(tried, 100u);
+  std::printf("DWG round trips: %zu of %zu drawings kept every stored record\n", good, tried);
+}
+
+} // namespace
