@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <unistd.h>
 
 #include "DbDxfText.h"
 #include "DwgTestFiles.h"
@@ -28,7 +30,23 @@ struct Shown
   std::string kind, layer, text, point;
   bool operator==(const Shown& o) const
   {
-    return kind == o.kind && layer == o.layer && text == o.text && point == o.point;
+    return kind == o.kind && layer == o.layer && text == o.text && samePoint(point, o.point);
+  }
+  // Numbers as values: "0.0" and "0" are the same coordinate.
+  static bool samePoint(const std::string& a, const std::string& b)
+  {
+    std::istringstream ia(a), ib(b);
+    double x, y;
+    for (;;)
+    {
+      const bool more = static_cast<bool>(ia >> x), moreB = static_cast<bool>(ib >> y);
+      if (more != moreB)
+        return false;
+      if (!more)
+        return true;
+      if (std::fabs(x - y) > 1e-12 * std::max(1.0, std::fabs(x)))
+        return false;
+    }
   }
 };
 
@@ -71,7 +89,9 @@ std::map<OdUInt64, Shown> shownRecords(OdDbDatabase* pDb)
       current.layer = value;
     else if (code == 1 && current.text.empty())
       current.text = odDbDxfDecodeText(value).toUtf8();   // an escape and its character are the same text
-    else if ((code == 10 || code == 20) && current.point.size() < 60)
+    // A polyline's own point is a placeholder DWG files do not keep (only
+    // its elevation).
+    else if ((code == 10 || code == 20) && current.point.size() < 60 && current.kind != "POLYLINE")
       current.point += value + " ";
   }
   close();
@@ -159,6 +179,53 @@ TEST(DwgWriter, TestDataDrawingsSurviveADwgRoundTrip)
   }
   EXPECT_GT(tried, 100u);
   std::printf("DWG round trips: %zu of %zu drawings kept every stored record\n", good, tried);
+}
+
+
+// Drawings read from DXF files (every version the DXF reader takes) saved
+// as DWG keep what the writer stores.
+TEST(DwgWriter, DxfDrawingsSurviveADwgRoundTrip)
+{
+  const fs::path root = testdataDir() / "dxf";
+  if (!fs::exists(root))
+    GTEST_SKIP() << "no test data at " << root;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.path().extension() == ".dxf" && fs::file_size(entry.path()) < 20'000'000)
+      files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::size_t tried = 0, good = 0;
+  for (const fs::path& path : files)
+  {
+    const std::vector<OdUInt8> bytes = readAll(path);
+    OdDbDatabasePtr pDb;
+    try
+    {
+      OdDbAuditInfo audit;
+      pDb = odDbReadDxf(bytes.data(), bytes.size(), &audit);
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    ++tried;
+    RoundTrip trip;
+    try
+    {
+      trip = roundTrip(pDb.get());
+    }
+    catch (const OdError& e)
+    {
+      trip.failure = "write failed: " + e.description().toUtf8();
+    }
+    EXPECT_TRUE(trip.failure.empty()) << path << ": " << trip.failure;
+    EXPECT_TRUE(trip.differences.empty()) << path << ": " << trip.differences.size() << " differences, first "
+                                          << (trip.differences.empty() ? "" : trip.differences.front());
+    if (trip.failure.empty() && trip.differences.empty())
+      ++good;
+  }
+  EXPECT_GT(tried, 10u);
+  std::printf("DXF to DWG round trips: %zu of %zu drawings kept every stored record\n", good, tried);
 }
 
 } // namespace

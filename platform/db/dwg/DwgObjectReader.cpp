@@ -1822,7 +1822,8 @@ bool readBody(Streams& s, int type)
     return true;
   case 0x04: readBlockBegin(s); return true;
   case 0x05:
-  case 0x06: return true;
+  case 0x06:
+  case 0x50: return true;                           // no data of their own
   case 0x07: readInsert(s, false); return true;
   case 0x08: readInsert(s, true); return true;
   case 0x0A: readVertex2d(s); return true;

@@ -630,6 +630,8 @@ private:
       return "DictionaryVariables";
     if (dxfName == "IMAGEDEF")
       return "AcDbRasterImageDef";
+    if (dxfName == "ACDBPLACEHOLDER")
+      return "";                                    // no data and no marker of its own
     return nullptr;
   }
 
@@ -683,7 +685,8 @@ private:
       {
         group(0, o.dxfName);
         identity(o, o.owner);
-        group(100, marker);
+        if (*marker)
+          group(100, marker);
         for (const DwgGroup& g : o.groups)
           group(g.code, g.value);
       }

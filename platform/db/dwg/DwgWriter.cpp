@@ -1820,7 +1820,7 @@ const char* const kControlNames[][2] = {
 
 void DwgWriter::run()
 {
-  m_image = parseDxf(odDbWriteDxf(m_db, false, OdDb::vAC15));
+  m_image = parseDxf(odDbWriteDxf(m_db, false, OdDb::vAC15, 17));   // 17 digits: every double exact
   // Texts of these files are in a single- or double-byte code page; a
   // drawing kept in UTF-8 is stored in the Western page with every other
   // character escaped, as DXF files of the same versions do.
