@@ -60,8 +60,14 @@ std::map<OdUInt64, Shown> shownRecords(OdDbDatabase* pDb)
   Shown current;
   OdUInt64 handle = 0;
   bool inRecord = false;
+  bool textDone = false, pointDone = false, threeIsText = false;
+  std::string pieces;
   std::string section;
+  std::string blockName;
   auto close = [&] {
+    // A block's path repeating its name is no path (DWG keeps none then).
+    if (current.kind == "BLOCK" && current.text == blockName)
+      current.text.clear();
     if (inRecord && handle)
       out[handle] = current;
   };
@@ -75,6 +81,10 @@ std::map<OdUInt64, Shown> shownRecords(OdDbDatabase* pDb)
       close();
       current = Shown();
       current.kind = value;
+      pieces.clear();
+      pointDone = false;
+      textDone = false;
+      threeIsText = current.kind == "MTEXT";         // elsewhere 3 is a prompt, a font, a description
       handle = 0;
       inRecord = section == "ENTITIES" || section == "BLOCKS" || section == "TABLES" || section == "OBJECTS";
       if (value == "SECTION" || value == "TABLE" || value == "ENDTAB" || value == "ENDSEC")
@@ -83,16 +93,30 @@ std::map<OdUInt64, Shown> shownRecords(OdDbDatabase* pDb)
     }
     if (current.kind == "SECTION" && code == 2)
       section = value;
+    if (code == 2)
+      blockName = value;
     if ((code == 5 || code == 105) && !handle)
       handle = std::strtoull(value.c_str(), nullptr, 16);
     else if (code == 8 && current.layer.empty())
       current.layer = value;
-    else if (code == 1 && current.text.empty())
-      current.text = odDbDxfDecodeText(value).toUtf8();   // an escape and its character are the same text
+    // Long texts come in pieces (3 groups, then 1); how a writer cuts them
+    // does not matter. An escape and its character are the same text.
+    else if ((code == 1 || (code == 3 && threeIsText)) && !textDone)
+    {
+      pieces += value;
+      if (code == 1)
+      {
+        current.text = odDbDxfDecodeText(pieces).toUtf8();
+        textDone = true;
+      }
+    }
     // A polyline's own point is a placeholder DWG files do not keep (only
     // its elevation).
-    else if ((code == 10 || code == 20) && current.point.size() < 60 && current.kind != "POLYLINE")
+    else if ((code == 10 || code == 20) && !pointDone && current.kind != "POLYLINE")
+    {
       current.point += value + " ";
+      pointDone = code == 20;
+    }
   }
   close();
   return out;

@@ -1678,6 +1678,65 @@ void readImageDefinition(Streams& s)
   s.groupInt(281, units);
 }
 
+// A group: its description, whether it is named and selectable, and its
+// members (as the handles DXF lists them with).
+void readGroup(Streams& s)
+{
+  const OdString description = s.text();
+  const int unnamed = s.data.readBS();
+  const int selectable = s.data.readBS();
+  const OdUInt32 count = static_cast<OdUInt32>(s.data.readBL());
+  if (count > s.handles.bitsRemaining() / 8)
+    throw OdError(eDwgObjectImproperlyRead, OdString("group has more members than handles"));
+  s.groupText(300, description);
+  s.groupInt(70, unnamed);
+  s.groupInt(71, selectable);
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(s.ref()));
+    s.group(340, std::string(hex));
+  }
+}
+
+// A multiline style: its fill, caps and lines. A line's type is an index
+// into the line type table before 2018 (kept as "#index" for the database
+// side to name) and a reference from then on.
+void readMlineStyle(Streams& s)
+{
+  const OdString name = s.text();
+  const OdString description = s.text();
+  const int flags = static_cast<OdUInt16>(s.data.readBS());
+  const DwgColor fill = s.data.readCMC(s.codePage, s.strings);
+  const double start = s.data.readBD();
+  const double end = s.data.readBD();
+  const int lines = s.data.readRC();
+  s.object->name = name;
+  s.groupText(2, name);
+  s.groupInt(70, flags);
+  s.groupText(3, description);
+  s.groupInt(62, fill.index);
+  s.group(51, start * 180.0 / M_PI);
+  s.group(52, end * 180.0 / M_PI);
+  s.groupInt(71, lines);
+  for (int i = 0; i < lines; ++i)
+  {
+    const double offset = s.data.readBD();
+    const DwgColor color = s.data.readCMC(s.codePage, s.strings);
+    s.group(49, offset);
+    s.groupInt(62, color.index);
+    if (s.atLeast(DwgVersion::kR2018))
+    {
+      s.group(6, std::string("@") + std::to_string(s.ref()));
+      continue;
+    }
+    const int index = static_cast<OdUInt16>(s.data.readBS());
+    s.group(6, index == 32767 ? std::string("BYLAYER")
+               : index == 32766 ? std::string("BYBLOCK")
+                                : "#" + std::to_string(index));
+  }
+}
+
 void readMline(Streams& s)
 {
   const double scale = s.data.readBD();
@@ -1840,6 +1899,8 @@ bool readBody(Streams& s, int type)
   case 0x4E: readHatch(s); return true;
   case 0x2D: readLeader(s); return true;
   case 0x2F: readMline(s); return true;
+  case 0x49: readMlineStyle(s); return true;
+  case 0x48: readGroup(s); return true;
   case 0x2E: readTolerance(s); return true;
   case 0x22: readViewport(s); return true;
   case 0x24: readSpline(s); return true;

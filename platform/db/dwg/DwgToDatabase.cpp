@@ -181,6 +181,26 @@ private:
     }
   }
 
+  // Multiline styles name a line's type by its place in the line type table
+  // ("#3") or by reference ("@1234"); the database wants the name.
+  std::string linetypeName(const std::string& value) const
+  {
+    if (value.size() < 2 || (value[0] != '#' && value[0] != '@'))
+      return value;
+    const OdUInt64 n = std::strtoull(value.c_str() + 1, nullptr, 10);
+    if (value[0] == '@')
+      return nameOf(n).empty() ? std::string("BYLAYER") : nameOf(n);
+    const auto control = m_controls.find("LTYPE_CONTROL");
+    if (control == m_controls.end())
+      return "BYLAYER";
+    const std::vector<OdUInt64>& refs = object(control->second)->references;
+    // The entries come first, then ByBlock and ByLayer.
+    if (refs.size() < 2 || n >= refs.size() - 2)
+      return "BYLAYER";
+    const std::string name = nameOf(refs[n]);
+    return name.empty() ? std::string("BYLAYER") : name;
+  }
+
   std::string blockName(OdUInt64 h) const
   {
     const auto renamed = m_blockNames.find(h);
@@ -632,6 +652,10 @@ private:
       return "AcDbRasterImageDef";
     if (dxfName == "ACDBPLACEHOLDER")
       return "";                                    // no data and no marker of its own
+    if (dxfName == "MLINESTYLE")
+      return "AcDbMlineStyle";
+    if (dxfName == "GROUP")
+      return "AcDbGroup";
     return nullptr;
   }
 
@@ -688,7 +712,7 @@ private:
         if (*marker)
           group(100, marker);
         for (const DwgGroup& g : o.groups)
-          group(g.code, g.value);
+          group(g.code, g.code == 6 ? linetypeName(g.value) : g.value);
       }
       else if (o.dxfName == "LAYOUT" && o.decoded)
       {

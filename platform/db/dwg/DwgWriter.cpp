@@ -320,6 +320,7 @@ private:
   std::vector<OdUInt8> classesSection();
   bool writeObject(const Record& r, std::vector<OdUInt8>& out);
   void writeControl(ObjectOut& o, const std::string& table, OdUInt64 handle);
+  std::vector<OdUInt64> controlEntries(const std::string& table) const;
   void entityCommon(ObjectOut& o, const Record& r);
   void objectCommon(ObjectOut& o, const Record& r);
   void commonRefs(ObjectOut& o, const Record& r);
@@ -1266,7 +1267,10 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     w.writeB(true);                                 // loaded
     const P3 base = blockBegin ? point(*blockBegin, 10) : P3{0, 0, 0};
     w.write3BD(base.x, base.y, base.z);
-    w.writeTV(blockBegin ? blockBegin->s(1) : std::string());
+    // The path of an external reference; some writers repeat the block's
+    // name there, which is no path.
+    const std::string path = blockBegin ? blockBegin->s(1) : std::string();
+    w.writeTV((flags & 4) || upper(path) != upper(r.s(2)) ? path : std::string());
     w.writeRC(0);                                   // no inserts listed
     w.writeTV(blockBegin ? blockBegin->s(4) : std::string());
     w.writeBL(0);                                   // no preview
@@ -1522,7 +1526,7 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
   }
   case 0x49:
   {
-    struct Line { double offset = 0; int color = 256; };
+    struct Line { double offset = 0; int color = 256; int linetype = 32767; };
     std::vector<Line> lines;
     bool inLines = false;
     for (const DwgGroup& g : r.body)
@@ -1536,6 +1540,16 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
       }
       else if (inLines && g.code == 62 && !lines.empty())
         lines.back().color = std::atoi(g.value.c_str());
+      else if (inLines && g.code == 6 && !lines.empty())
+      {
+        // By layer, by block, or the place among the line type table's entries.
+        const std::string name = upper(trim(g.value));
+        const std::vector<OdUInt64>& entries = controlEntries("LTYPE");
+        const auto at = std::find(entries.begin(), entries.end(), named("LTYPE", name));
+        lines.back().linetype = name == "BYBLOCK" ? 32766
+                                : at != entries.end() && named("LTYPE", name) ? static_cast<int>(at - entries.begin())
+                                                                              : 32767;
+      }
     }
     if (lines.size() > 255)
       lines.resize(255);
@@ -1550,7 +1564,7 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     {
       w.writeBD(l.offset);
       w.writeBS(static_cast<OdInt16>(l.color));
-      w.writeBS(32767);                             // line type by layer
+      w.writeBS(static_cast<OdInt16>(l.linetype));
     }
     return true;
   }
@@ -1720,9 +1734,11 @@ std::vector<OdUInt8> DwgWriter::finish(ObjectOut& o, int type, OdUInt64 handle, 
   return out;
 }
 
-void DwgWriter::writeControl(ObjectOut& o, const std::string& table, OdUInt64 handle)
+// The entries a table control lists in its count: all records but the
+// ones it names apart (model and paper space, ByLayer and ByBlock).
+std::vector<OdUInt64> DwgWriter::controlEntries(const std::string& table) const
 {
-  std::vector<OdUInt64> entries, extra;
+  std::vector<OdUInt64> entries;
   const auto it = m_tableEntries.find(table);
   if (it != m_tableEntries.end())
     for (OdUInt64 h : it->second)
@@ -1735,6 +1751,13 @@ void DwgWriter::writeControl(ObjectOut& o, const std::string& table, OdUInt64 ha
         continue;
       entries.push_back(h);
     }
+  return entries;
+}
+
+void DwgWriter::writeControl(ObjectOut& o, const std::string& table, OdUInt64 handle)
+{
+  const std::vector<OdUInt64> entries = controlEntries(table);
+  std::vector<OdUInt64> extra;
   if (table == "BLOCK_RECORD")
     extra = {m_modelSpace, m_paperSpace};
   else if (table == "LTYPE")
