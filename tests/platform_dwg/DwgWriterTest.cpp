@@ -28,6 +28,7 @@ namespace {
 struct Shown
 {
   std::string kind, layer, text, point;
+  std::string all;                                 // every group, for drawings read from DWG both times
   bool operator==(const Shown& o) const
   {
     return kind == o.kind && layer == o.layer && text == o.text && samePoint(point, o.point);
@@ -95,6 +96,7 @@ std::map<OdUInt64, Shown> shownRecords(OdDbDatabase* pDb)
       section = value;
     if (code == 2)
       blockName = value;
+    current.all += std::to_string(code) + "=" + value + ";";
     if ((code == 5 || code == 105) && !handle)
       handle = std::strtoull(value.c_str(), nullptr, 16);
     else if (code == 8 && current.layer.empty())
@@ -127,7 +129,11 @@ const std::set<std::string> kStoredKinds = {
   "TEXT", "ATTRIB", "ATTDEF", "BLOCK", "ENDBLK", "SEQEND", "INSERT", "VERTEX", "POLYLINE", "ARC", "CIRCLE",
   "LINE", "POINT", "3DFACE", "SOLID", "TRACE", "ELLIPSE", "SPLINE", "RAY", "XLINE", "MTEXT", "LWPOLYLINE",
   "DICTIONARY", "BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "UCS", "VPORT", "APPID", "DIMSTYLE",
-  "GROUP", "MLINESTYLE", "ACDBPLACEHOLDER", "ACDBDICTIONARYWDFLT", "DICTIONARYVAR", "LAYOUT"};
+  "GROUP", "MLINESTYLE", "ACDBPLACEHOLDER", "ACDBDICTIONARYWDFLT", "DICTIONARYVAR", "LAYOUT", "DIMENSION", "VIEWPORT", "XRECORD",
+  "HATCH"};
+
+// Kinds the writer left out, over every drawing of a test (for its log).
+std::map<std::string, long> g_leftOut;
 
 struct RoundTrip
 {
@@ -140,6 +146,15 @@ RoundTrip roundTrip(OdDbDatabase* pDb)
 {
   RoundTrip out;
   const DwgWriteResult written = odDbWriteDwg(pDb, OdDb::vAC15);
+  for (const std::string& note : written.notes)
+  {
+    // "<count> <kind> record(s) left out: ..."
+    std::istringstream words(note);
+    long count = 0;
+    std::string kind;
+    if (words >> count >> kind)
+      g_leftOut[kind] += count;
+  }
   OdDbDatabasePtr pCopy;
   try
   {
@@ -203,6 +218,9 @@ TEST(DwgWriter, TestDataDrawingsSurviveADwgRoundTrip)
   }
   EXPECT_GT(tried, 100u);
   std::printf("DWG round trips: %zu of %zu drawings kept every stored record\n", good, tried);
+  for (const auto& [kind, count] : g_leftOut)
+    std::printf("  left out: %ld %s\n", count, kind.c_str());
+  g_leftOut.clear();
 }
 
 

@@ -189,16 +189,16 @@ private:
       return value;
     const OdUInt64 n = std::strtoull(value.c_str() + 1, nullptr, 10);
     if (value[0] == '@')
-      return nameOf(n).empty() ? std::string("BYLAYER") : nameOf(n);
+      return nameOf(n).empty() ? std::string("ByLayer") : nameOf(n);
     const auto control = m_controls.find("LTYPE_CONTROL");
     if (control == m_controls.end())
-      return "BYLAYER";
+      return "ByLayer";
     const std::vector<OdUInt64>& refs = object(control->second)->references;
     // The entries come first, then ByBlock and ByLayer.
     if (refs.size() < 2 || n >= refs.size() - 2)
-      return "BYLAYER";
+      return "ByLayer";
     const std::string name = nameOf(refs[n]);
-    return name.empty() ? std::string("BYLAYER") : name;
+    return name.empty() ? std::string("ByLayer") : name;
   }
 
   std::string blockName(OdUInt64 h) const
@@ -656,6 +656,8 @@ private:
       return "AcDbMlineStyle";
     if (dxfName == "GROUP")
       return "AcDbGroup";
+    if (dxfName == "XRECORD")
+      return "AcDbXrecord";
     return nullptr;
   }
 

@@ -326,6 +326,10 @@ private:
   void commonRefs(ObjectOut& o, const Record& r);
   bool body(ObjectOut& o, const Record& r, int type);
   bool objectBody(ObjectOut& o, const Record& r, int type);
+  void dimension(ObjectOut& o, const Record& r, int type);
+  void viewport(ObjectOut& o, const Record& r);
+  bool hatch(ObjectOut& o, const Record& r);
+  bool xrecord(ObjectOut& o, const Record& r);
   void tableEntry(ObjectOut& o, const Record& r);
   void textBody(ObjectOut& o, const Record& r, bool attribute);
   std::vector<OdUInt8> finish(ObjectOut& o, int type, OdUInt64 handle, const Record* xdataOf);
@@ -467,6 +471,15 @@ int DwgWriter::typeOf(const Record& r) const
   }
   if (r.type == "INSERT")
     return (r.i(70, 1) > 1 || r.i(71, 1) > 1) ? 0x08 : 0x07;
+  if (r.type == "DIMENSION")
+  {
+    static const int kKinds[] = {0x15, 0x16, 0x18, 0x1A, 0x19, 0x17, 0x14, 0x14};
+    return kKinds[r.i(70) & 7];
+  }
+  if (r.type == "VIEWPORT")
+    return 0x22;
+  if (r.type == "HATCH")
+    return 0x4E;
   const auto fixed = fixedTypes().find(r.type);
   if (fixed != fixedTypes().end())
     return fixed->second;
@@ -1219,6 +1232,11 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
       }
     return true;
   }
+  case 0x14: case 0x15: case 0x16: case 0x17: case 0x18: case 0x19: case 0x1A:
+    dimension(o, r, type);
+    return true;
+  case 0x22: viewport(o, r); return true;
+  case 0x4E: return hatch(o, r);
   default: break;
   }
   return objectBody(o, r, type);
@@ -1569,6 +1587,7 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     return true;
   }
   case 0x50: return true;
+  case 0x4F: return xrecord(o, r);
   default: break;
   }
   if (r.type == "ACDBDICTIONARYWDFLT")
@@ -1991,4 +2010,429 @@ DwgWriteResult odDbWriteDwg(OdDbDatabase* pDb, OdDb::DwgVersion version)
 void odDbInstallDwgWriter()
 {
   OdDbHostAppServices::setDwgWriter(&writeDwgToStream);
+}
+
+namespace {
+
+// Reads groups in order, as the DXF form of a record lists them.
+class GroupCursor
+{
+public:
+  GroupCursor(const std::vector<DwgGroup>& groups, std::size_t start) : m_groups(groups), m_at(start) {}
+  bool at(int code) const { return m_at < m_groups.size() && m_groups[m_at].code == code; }
+  // The next group's value when it has this code (consumed), else the default.
+  double d(int code, double def = 0.0)
+  {
+    return at(code) ? std::strtod(m_groups[m_at++].value.c_str(), nullptr) : def;
+  }
+  long long i(int code, long long def = 0)
+  {
+    return at(code) ? std::strtoll(m_groups[m_at++].value.c_str(), nullptr, 10) : def;
+  }
+  std::string s(int code)
+  {
+    return at(code) ? m_groups[m_at++].value : std::string();
+  }
+  // Skips groups until one of this code (false when there is none).
+  bool seek(int code)
+  {
+    while (m_at < m_groups.size() && m_groups[m_at].code != code)
+      ++m_at;
+    return m_at < m_groups.size();
+  }
+  bool done() const { return m_at >= m_groups.size(); }
+
+private:
+  const std::vector<DwgGroup>& m_groups;
+  std::size_t m_at;
+};
+
+} // namespace
+
+void DwgWriter::dimension(ObjectOut& o, const Record& r, int type)
+{
+  DwgBitWriter& w = o.data;
+  const long long kind = r.i(70);
+  const P3 extrusion = point(r, 210, nullptr, {0, 0, 1});
+  const P3 definition = point(r, 10), text = point(r, 11), clone = point(r, 12);
+  w.write3BD(extrusion.x, extrusion.y, extrusion.z);
+  w.write2RD(text.x, text.y);
+  w.writeBD(text.z);
+  w.writeRC(static_cast<OdUInt8>(((kind & 128) ? 0 : 1) | ((kind & 32) ? 2 : 0)));
+  w.writeTV(r.s(1));
+  w.writeBD(r.d(53) * kDegree);
+  w.writeBD(r.d(51) * kDegree);
+  w.write3BD(1, 1, 1);                              // insertion scale
+  w.writeBD(0);                                     // insertion rotation
+  w.writeBS(static_cast<OdInt16>(r.i(71, 5)));
+  w.writeBS(static_cast<OdInt16>(r.i(72, 1)));
+  w.writeBD(r.d(41, 1));
+  w.writeBD(r.d(42));
+  w.write2RD(clone.x, clone.y);
+  auto put = [&](const P3& p) { w.write3BD(p.x, p.y, p.z); };
+  switch (type)
+  {
+  case 0x14:
+    put(definition);
+    put(point(r, 13));
+    put(point(r, 14));
+    w.writeRC((kind & 64) ? 1 : 0);
+    break;
+  case 0x15:
+  case 0x16:
+    put(point(r, 13));
+    put(point(r, 14));
+    put(definition);
+    w.writeBD(r.d(52) * kDegree);
+    if (type == 0x15)
+      w.writeBD(r.d(50) * kDegree);
+    break;
+  case 0x17:
+    put(definition);
+    put(point(r, 13));
+    put(point(r, 14));
+    put(point(r, 15));
+    break;
+  case 0x18:
+  {
+    const P3 arc = point(r, 16);
+    w.write2RD(arc.x, arc.y);
+    put(point(r, 13));
+    put(point(r, 14));
+    put(point(r, 15));
+    put(definition);
+    break;
+  }
+  default:
+    put(definition);
+    put(point(r, 15));
+    w.writeBD(r.d(40));
+    break;
+  }
+  const std::string style = r.s(3);
+  o.ref(5, named("DIMSTYLE", style.empty() ? "Standard" : style));
+  o.ref(5, named("BLOCK_RECORD", r.s(2)));
+}
+
+void DwgWriter::viewport(ObjectOut& o, const Record& r)
+{
+  DwgBitWriter& w = o.data;
+  auto p3 = [&](int code, P3 def) {
+    const P3 p = point(r, code, nullptr, def);
+    w.write3BD(p.x, p.y, p.z);
+  };
+  p3(10, {0, 0, 0});
+  w.writeBD(r.d(40));
+  w.writeBD(r.d(41));
+  p3(17, {0, 0, 0});
+  p3(16, {0, 0, 1});
+  w.writeBD(r.d(51) * kDegree);
+  w.writeBD(r.d(45, 1));
+  w.writeBD(r.d(42, 50));
+  w.writeBD(r.d(43));
+  w.writeBD(r.d(44));
+  w.writeBD(r.d(50) * kDegree);
+  w.write2RD(r.d(12), r.d(22));
+  w.write2RD(r.d(13), r.d(23));
+  w.write2RD(r.d(14, 10), r.d(24, 10));
+  w.write2RD(r.d(15, 10), r.d(25, 10));
+  w.writeBS(static_cast<OdInt16>(r.i(72, 1000)));
+  std::vector<OdUInt64> frozen;
+  for (const DwgGroup& g : r.body)
+    if (g.code == 331)
+      frozen.push_back(parseHandle(trim(g.value)));
+  w.writeBL(static_cast<OdInt32>(frozen.size()));
+  w.writeBL(static_cast<OdInt32>(r.i(90)));
+  w.writeTV(r.s(1));
+  w.writeRC(static_cast<OdUInt8>(r.i(281)));
+  w.writeB(false);                                  // UCS at origin
+  w.writeB(r.i(71) != 0);
+  p3(110, {0, 0, 0});
+  p3(111, {1, 0, 0});
+  p3(112, {0, 1, 0});
+  w.writeBD(r.d(146));
+  w.writeBS(static_cast<OdInt16>(r.i(79)));
+  for (OdUInt64 h : frozen)
+    o.ref(5, h);
+  o.ref(5, ifWritten(parseHandle(trim(r.s(340)))));
+  o.ref(5, 0);                                      // the viewport entity header
+  o.ref(5, parseHandle(trim(r.s(345))));
+  o.ref(5, parseHandle(trim(r.s(346))));
+}
+
+bool DwgWriter::hatch(ObjectOut& o, const Record& r)
+{
+  DwgBitWriter& w = o.data;
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < r.body.size(); ++k)
+    if (r.body[k].code == 100 && r.body[k].value == "AcDbHatch")
+      start = k + 1;
+  GroupCursor c(r.body, start);
+  c.d(10);
+  c.d(20);
+  const double elevation = c.d(30);
+  const double ex = c.d(210, 0), ey = c.d(220, 0), ez = c.d(230, 1);
+  const std::string pattern = c.s(2);
+  const bool solid = c.i(70) != 0;
+  const bool associative = c.i(71) != 0;
+  const long long paths = c.i(91);
+  w.writeBD(elevation);
+  w.write3BD(ex, ey, ez);
+  w.writeTV(pattern);
+  w.writeB(solid);
+  w.writeB(associative);
+  w.writeBL(static_cast<OdInt32>(paths));
+  std::vector<OdUInt64> boundaryObjects;
+  bool derived = false;
+  for (long long p = 0; p < paths; ++p)
+  {
+    if (!c.at(92))
+      return false;                                 // not the order this writer knows
+    const long long flags = c.i(92);
+    derived = derived || (flags & 4);
+    w.writeBL(static_cast<OdInt32>(flags));
+    if (!(flags & 2))
+    {
+      const long long edges = c.i(93);
+      w.writeBL(static_cast<OdInt32>(edges));
+      for (long long e = 0; e < edges; ++e)
+      {
+        const long long kind = c.i(72);
+        w.writeRC(static_cast<OdUInt8>(kind));
+        switch (kind)
+        {
+        case 1:
+        {
+          const double x0 = c.d(10), y0 = c.d(20), x1 = c.d(11), y1 = c.d(21);
+          w.write2RD(x0, y0);
+          w.write2RD(x1, y1);
+          break;
+        }
+        case 2:
+        {
+          const double x = c.d(10), y = c.d(20);
+          w.write2RD(x, y);
+          w.writeBD(c.d(40));
+          w.writeBD(c.d(50) * kDegree);
+          w.writeBD(c.d(51) * kDegree);
+          w.writeB(c.i(73, 1) != 0);
+          break;
+        }
+        case 3:
+        {
+          const double x = c.d(10), y = c.d(20), ax = c.d(11), ay = c.d(21);
+          w.write2RD(x, y);
+          w.write2RD(ax, ay);
+          w.writeBD(c.d(40));
+          w.writeBD(c.d(50) * kDegree);
+          w.writeBD(c.d(51) * kDegree);
+          w.writeB(c.i(73, 1) != 0);
+          break;
+        }
+        case 4:
+        {
+          const long long degree = c.i(94);
+          const bool rational = c.i(73) != 0;
+          const bool periodic = c.i(74) != 0;
+          const long long knots = c.i(95), controls = c.i(96);
+          w.writeBL(static_cast<OdInt32>(degree));
+          w.writeB(rational);
+          w.writeB(periodic);
+          w.writeBL(static_cast<OdInt32>(knots));
+          w.writeBL(static_cast<OdInt32>(controls));
+          for (long long k = 0; k < knots; ++k)
+            w.writeBD(c.d(40));
+          for (long long k = 0; k < controls; ++k)
+          {
+            const double x = c.d(10), y = c.d(20);
+            w.write2RD(x, y);
+            if (rational)
+              w.writeBD(c.d(42, 1));
+          }
+          // Fit data (2010 files) has no place in this version.
+          if (c.at(97) && !c.at(330))
+          {
+            const long long fits = c.i(97);
+            for (long long f = 0; f < fits; ++f)
+            {
+              c.d(11);
+              c.d(21);
+            }
+            if (fits)
+            {
+              c.d(12); c.d(22); c.d(13); c.d(23);
+            }
+          }
+          break;
+        }
+        default:
+          return false;
+        }
+      }
+    }
+    else
+    {
+      const bool bulges = c.i(72) != 0;
+      const bool closed = c.i(73) != 0;
+      const long long vertices = c.i(93);
+      w.writeB(bulges);
+      w.writeB(closed);
+      w.writeBL(static_cast<OdInt32>(vertices));
+      for (long long v = 0; v < vertices; ++v)
+      {
+        const double x = c.d(10), y = c.d(20);
+        w.write2RD(x, y);
+        if (bulges)
+          w.writeBD(c.d(42));
+      }
+    }
+    const long long boundary = c.i(97);
+    std::vector<OdUInt64> mine;
+    for (long long b = 0; b < boundary; ++b)
+    {
+      const OdUInt64 h = parseHandle(trim(c.s(330)));
+      if (written(h) && h)
+        mine.push_back(h);
+    }
+    w.writeBL(static_cast<OdInt32>(mine.size()));
+    boundaryObjects.insert(boundaryObjects.end(), mine.begin(), mine.end());
+  }
+  w.writeBS(static_cast<OdInt16>(c.i(75)));
+  w.writeBS(static_cast<OdInt16>(c.i(76, 1)));
+  if (!solid)
+  {
+    w.writeBD(c.d(52) * kDegree);
+    w.writeBD(c.d(41, 1));
+    w.writeB(c.i(77) != 0);
+    const long long lines = c.i(78);
+    w.writeBS(static_cast<OdInt16>(lines));
+    for (long long l = 0; l < lines; ++l)
+    {
+      w.writeBD(c.d(53) * kDegree);
+      const double bx = c.d(43), by = c.d(44), ox = c.d(45), oy = c.d(46);
+      w.writeBD(bx);
+      w.writeBD(by);
+      w.writeBD(ox);
+      w.writeBD(oy);
+      const long long dashes = c.i(79);
+      w.writeBS(static_cast<OdInt16>(dashes));
+      for (long long d = 0; d < dashes; ++d)
+        w.writeBD(c.d(49));
+    }
+  }
+  if (derived)
+    w.writeBD(c.d(47, 1));
+  const long long seeds = c.i(98);
+  w.writeBL(static_cast<OdInt32>(seeds));
+  for (long long k = 0; k < seeds; ++k)
+  {
+    const double x = c.d(10), y = c.d(20);
+    w.write2RD(x, y);
+  }
+  for (OdUInt64 h : boundaryObjects)
+    o.ref(4, h);
+  return true;
+}
+
+// An extended record's groups as (code, value) pairs in a block of bytes;
+// a group of a code without a stored form leaves the record out.
+bool DwgWriter::xrecord(ObjectOut& o, const Record& r)
+{
+  std::string bytes;
+  auto u8 = [&](unsigned v) { bytes.push_back(static_cast<char>(v & 0xFF)); };
+  auto u16 = [&](unsigned v) { u8(v); u8(v >> 8); };
+  auto u32 = [&](OdUInt32 v) { u16(v & 0xFFFF); u16(v >> 16); };
+  auto u64 = [&](OdUInt64 v) { u32(static_cast<OdUInt32>(v)); u32(static_cast<OdUInt32>(v >> 32)); };
+  auto real = [&](double v) {
+    OdUInt64 bits;
+    std::memcpy(&bits, &v, 8);
+    u64(bits);
+  };
+  int cloning = 1;
+  std::size_t k = 0;
+  while (k < r.body.size() && !(r.body[k].code == 100 && trim(r.body[k].value) == "AcDbXrecord"))
+    ++k;
+  if (k < r.body.size())
+    ++k;
+  else
+    k = 0;                                          // no marker: the groups are all there is
+  // The first 280 is the record's cloning flag, not data.
+  if (k < r.body.size() && r.body[k].code == 280)
+    cloning = std::atoi(r.body[k++].value.c_str());
+  for (; k < r.body.size(); ++k)
+  {
+    const DwgGroup& g = r.body[k];
+    const double v = std::strtod(g.value.c_str(), nullptr);
+    const int code = g.code;
+    if ((code >= 0 && code <= 9) || (code >= 100 && code <= 109) || (code >= 300 && code <= 309) ||
+        (code >= 410 && code <= 419) || (code >= 430 && code <= 439) || (code >= 470 && code <= 479) ||
+        code == 999 || (code >= 1000 && code <= 1003))
+    {
+      const std::size_t n = std::min<std::size_t>(g.value.size(), 0x7FFF);
+      u16(static_cast<unsigned>(code));
+      u16(static_cast<unsigned>(n));
+      u8(static_cast<unsigned>(m_codePage));
+      bytes.append(g.value, 0, n);
+    }
+    else if ((code >= 10 && code <= 17) || (code >= 1010 && code <= 1013))
+    {
+      double y = 0, z = 0;
+      if (k + 1 < r.body.size() && r.body[k + 1].code == code + 10)
+        y = std::strtod(r.body[++k].value.c_str(), nullptr);
+      if (k + 1 < r.body.size() && r.body[k + 1].code == code + 20)
+        z = std::strtod(r.body[++k].value.c_str(), nullptr);
+      u16(static_cast<unsigned>(code));
+      real(v);
+      real(y);
+      real(z);
+    }
+    else if ((code >= 18 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
+             (code >= 460 && code <= 469) || (code >= 1014 && code <= 1059))
+    {
+      u16(static_cast<unsigned>(code));
+      real(v);
+    }
+    else if ((code >= 60 && code <= 79) || (code >= 170 && code <= 179) || (code >= 270 && code <= 279) ||
+             (code >= 370 && code <= 389) || (code >= 400 && code <= 409) || (code >= 1060 && code <= 1070))
+    {
+      u16(static_cast<unsigned>(code));
+      u16(static_cast<unsigned>(std::atoi(g.value.c_str())));
+    }
+    else if ((code >= 90 && code <= 99) || (code >= 420 && code <= 429) || (code >= 440 && code <= 459) || code == 1071)
+    {
+      u16(static_cast<unsigned>(code));
+      u32(static_cast<OdUInt32>(std::strtoll(g.value.c_str(), nullptr, 10)));
+    }
+    else if (code >= 160 && code <= 169)
+    {
+      u16(static_cast<unsigned>(code));
+      u64(static_cast<OdUInt64>(std::strtoll(g.value.c_str(), nullptr, 10)));
+    }
+    else if (code >= 280 && code <= 299)
+    {
+      u16(static_cast<unsigned>(code));
+      u8(static_cast<unsigned>(std::atoi(g.value.c_str())));
+    }
+    else if ((code >= 310 && code <= 319) || code == 1004)
+    {
+      const std::string hex = trim(g.value);
+      const std::size_t n = std::min<std::size_t>(hex.size() / 2, 255);
+      u16(static_cast<unsigned>(code));
+      u8(static_cast<unsigned>(n));
+      for (std::size_t i = 0; i < n; ++i)
+        u8(static_cast<unsigned>(std::strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16)));
+    }
+    else if ((code >= 320 && code <= 369) || (code >= 390 && code <= 399) || (code >= 480 && code <= 481) ||
+             code == 1005)
+    {
+      u16(static_cast<unsigned>(code));
+      u64(parseHandle(trim(g.value)));
+    }
+    else
+      return false;
+  }
+  o.data.writeBL(static_cast<OdInt32>(bytes.size()));
+  o.data.writeBytes(bytes.data(), bytes.size());
+  o.data.writeBS(static_cast<OdInt16>(cloning));
+  return true;
 }
