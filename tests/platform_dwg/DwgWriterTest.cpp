@@ -271,3 +271,102 @@ TEST(DwgWriter, DxfDrawingsSurviveADwgRoundTrip)
 }
 
 } // namespace
+namespace {
+
+OdDbDatabasePtr dxfFixture(const std::string& entities, const std::string& tables = std::string())
+{
+  const std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n" +
+                          (tables.empty() ? std::string() : "0\nSECTION\n2\nTABLES\n" + tables + "0\nENDSEC\n") +
+                          "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+  OdDbAuditInfo audit;
+  return odDbReadDxf(dxf.data(), dxf.size(), &audit);
+}
+
+// The read-back drawing's groups as "code=value;" (both trimmed).
+std::string savedAndReadBack(OdDbDatabase* pDb)
+{
+  const DwgWriteResult written = odDbWriteDwg(pDb, OdDb::vAC15);
+  OdDbDatabasePtr pCopy = odDbReadDwg(written.bytes.data(), written.bytes.size());
+  std::istringstream in(odDbWriteDxf(pCopy.get(), false, OdDb::vAC24));
+  std::string code, value, out;
+  while (std::getline(in, code) && std::getline(in, value))
+    out += std::to_string(std::atoi(code.c_str())) + "=" + std::string(odDbDxfTrimmed(value)) + ";";
+  return out;
+}
+
+// Values past what the format's fields hold are cut to fit, never written
+// with lengths or counts that wrap and corrupt what follows.
+TEST(DwgWriter, ValuesBeyondTheFormatsFieldsAreCutToFit)
+{
+  const std::string longText(40000, 'x');
+  OdDbDatabasePtr pDb = dxfFixture("0\nTEXT\n8\n0\n10\n1\n20\n2\n40\n1\n1\n" + longText + "\n0\nLINE\n8\n0\n10\n5\n20\n6\n11\n7\n21\n8\n");
+  const std::string back = savedAndReadBack(pDb.get());
+  EXPECT_NE(back.find(std::string(0x7FFE, 'x')), std::string::npos);
+  EXPECT_EQ(back.find(std::string(0x7FFF, 'x')), std::string::npos);
+  // What follows the long text is intact.
+  EXPECT_NE(back.find("100=AcDbLine;10=5;20=6;"), std::string::npos);
+
+  std::string dashes;
+  for (int i = 0; i < 300; ++i)
+    dashes += "49\n0.5\n74\n0\n";
+  OdDbDatabasePtr pLinetypes = dxfFixture(
+    "0\nLINE\n8\n0\n6\nMANY\n10\n0\n20\n0\n11\n1\n21\n1\n",
+    "0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nMANY\n70\n0\n3\nmany dashes\n72\n65\n73\n300\n40\n150\n" + dashes + "0\nENDTAB\n");
+  const std::string linetypes = savedAndReadBack(pLinetypes.get());
+  const std::size_t at = linetypes.find("2=MANY;");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(linetypes.find("73=255;", at), std::string::npos);
+}
+
+// Each kind the writer stores, with the values that need care, reads back
+// with those values.
+TEST(DwgWriter, EntityValuesReadBack)
+{
+  struct Case
+  {
+    const char* name;
+    const char* entity;
+    std::vector<const char*> expected;           // texts the read-back DXF holds
+  };
+  const Case cases[] = {
+    {"text with alignment", "0\nTEXT\n8\n0\n10\n1\n20\n2\n40\n2.5\n1\nhello\n72\n1\n11\n3\n21\n4\n", {"1=hello;", "72=1;11=3;21=4;"}},
+    {"closed polyline with bulges", "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n1\n10\n0\n20\n0\n42\n0.5\n10\n1\n20\n0\n10\n1\n20\n1\n", {"90=3;70=1;10=0;20=0;42=0.5;10=1;20=0;10=1;20=1;"}},
+    {"arc in degrees", "0\nARC\n8\n0\n10\n1\n20\n1\n40\n2\n50\n30\n51\n120\n", {"50=29.999999999999996;51=119.99999999999999;"}},
+    {"3D line", "0\nLINE\n8\n0\n10\n1\n20\n2\n30\n3\n11\n4\n21\n5\n31\n6\n", {"10=1;20=2;30=3;11=4;21=5;31=6;"}},
+    {"multi-line text in pieces", "0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n3\nfirst piece \n1\nlast piece\n", {"first piece last piece"}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDbDatabasePtr pDb = dxfFixture(c.entity);
+    const std::string back = savedAndReadBack(pDb.get());
+    for (const char* text : c.expected)
+      EXPECT_NE(back.find(text), std::string::npos) << text << "\n" << back.substr(back.find("ENTITIES"), 800);
+  }
+}
+
+// A save that fails leaves the file that was there as it was, and no
+// partial file beside it.
+TEST(DwgWriter, AFailedSaveLeavesTheOldFile)
+{
+  odDbInstallDwgWriter();
+  const fs::path dir = fs::temp_directory_path() / ("vt_dwg_write_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path target = dir / "drawing.dwg";
+  OdDbDatabasePtr pDb = dxfFixture("0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n");
+  pDb->writeFile(OdString(target.string()), OdDb::kDwg, OdDb::vAC15);
+  const std::vector<OdUInt8> good = readAll(target);
+  ASSERT_FALSE(good.empty());
+  EXPECT_NO_THROW(odDbReadDwg(good.data(), good.size()));
+  // A database without model and paper space cannot be saved.
+  OdDbDatabasePtr pEmpty = OdDbDatabase::createEmpty();
+  EXPECT_THROW(pEmpty->writeFile(OdString(target.string()), OdDb::kDwg, OdDb::vAC15), OdError);
+  EXPECT_EQ(readAll(target), good);
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir))
+    files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u);
+  fs::remove_all(dir);
+}
+
+} // namespace

@@ -225,6 +225,11 @@ DxfImage parseDxf(const std::string& text)
           if (inEntity)
             continue;
         }
+        // The entity's own groups follow its common ones with or without a
+        // subclass marker between them (bodies read from R12 files have none).
+        static const std::set<int> kCommon = {6, 8, 48, 60, 62, 67, 92, 160, 284, 310, 347, 348, 370, 380, 390, 420, 430, 440};
+        if (inEntity && !kCommon.count(g.code))
+          inEntity = false;
         if (inEntity)
           r.common.push_back(g);
         else
@@ -258,7 +263,12 @@ const std::map<std::string, int>& fixedTypes()
   return kTypes;
 }
 
-const double kDegree = M_PI / 180.0;
+// Degrees to radians in the order that brings most values back exactly
+// through the reader's radians to degrees.
+double radians(double degrees)
+{
+  return degrees * M_PI / 180.0;
+}
 
 int lineWeightIndex(int weight)
 {
@@ -845,8 +855,8 @@ void DwgWriter::textBody(ObjectOut& o, const Record& r, bool attribute)
   w.writeDD(align.y, at.y);
   w.writeBE(r.d(210, 0, sub), r.d(220, 0, sub), r.d(230, 1, sub));
   w.writeBT(r.d(39, 0, sub));
-  w.writeRD(r.d(51, 0, sub) * kDegree);
-  w.writeRD(r.d(50, 0, sub) * kDegree);
+  w.writeRD(radians(r.d(51, 0, sub)));
+  w.writeRD(radians(r.d(50, 0, sub)));
   w.writeRD(r.d(40, 1, sub));
   w.writeRD(r.d(41, 1, sub));
   w.writeTV(r.s(1, sub));
@@ -897,7 +907,7 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
       w.writeDD(sy, sx);
       w.writeDD(sz, sx);
     }
-    w.writeBD(r.d(50) * kDegree);
+    w.writeBD(radians(r.d(50)));
     w.write3BD(r.d(210, 0), r.d(220, 0), r.d(230, 1));
     const auto children = m_children.find(r.handle);
     const bool attributes = children != m_children.end() && !children->second.empty();
@@ -932,7 +942,7 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
       w.writeBD(end);
     }
     w.writeBD(r.d(42));
-    w.writeBD(r.d(50) * kDegree);
+    w.writeBD(radians(r.d(50)));
     return true;
   }
   case 0x0B:
@@ -998,8 +1008,8 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
     w.writeBE(r.d(210, 0), r.d(220, 0), r.d(230, 1));
     if (type == 0x11)
     {
-      w.writeBD(r.d(50) * kDegree);
-      w.writeBD(r.d(51) * kDegree);
+      w.writeBD(radians(r.d(50)));
+      w.writeBD(radians(r.d(51)));
     }
     return true;
   }
@@ -1029,7 +1039,7 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
     w.writeBD(p.z);
     w.writeBT(r.d(39));
     w.writeBE(r.d(210, 0), r.d(220, 0), r.d(230, 1));
-    w.writeBD(r.d(50) * kDegree);
+    w.writeBD(radians(r.d(50)));
     return true;
   }
   case 0x1C:
@@ -1147,7 +1157,7 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
     if (r.has(11))
       axis = point(r, 11);
     else if (r.has(50))
-      axis = {std::cos(r.d(50) * kDegree), std::sin(r.d(50) * kDegree), 0};
+      axis = {std::cos(radians(r.d(50))), std::sin(radians(r.d(50))), 0};
     std::string text;
     for (const DwgGroup& g : r.body)
       if (g.code == 3)
@@ -1334,7 +1344,7 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     w.writeB(flags & 4);
     bd(40, 0);
     bd(41, 1);
-    w.writeBD(r.d(50) * kDegree);
+    w.writeBD(radians(r.d(50)));
     w.writeRC(static_cast<OdUInt8>(r.i(71)));
     bd(42, 2.5);
     w.writeTV(r.s(3));
@@ -1356,7 +1366,7 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
       else if (g.code == 75) dashes.back().shape = static_cast<int>(v);
       else if (g.code == 340) dashes.back().style = parseHandle(trim(g.value));
       else if (g.code == 46) dashes.back().scale = v;
-      else if (g.code == 50) dashes.back().rotation = v * kDegree;
+      else if (g.code == 50) dashes.back().rotation = radians(v);
       else if (g.code == 44) dashes.back().x = v;
       else if (g.code == 45) dashes.back().y = v;
     }
@@ -1391,7 +1401,7 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     w.write2RD(r.d(10), r.d(20));
     p3(12);
     p3(11, {0, 0, 1});
-    w.writeBD(r.d(50) * kDegree);
+    w.writeBD(radians(r.d(50)));
     bd(42, 50);
     bd(43, 0);
     bd(44, 0);
@@ -1440,7 +1450,7 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     w.write2RD(r.d(12), r.d(22));
     p3(17);
     p3(16, {0, 0, 1});
-    w.writeBD(r.d(51) * kDegree);
+    w.writeBD(radians(r.d(51)));
     bd(42, 50);
     bd(43, 0);
     bd(44, 0);
@@ -1461,7 +1471,7 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     b(75, 0);
     b(77, 0);
     bs(78, 0);
-    w.writeBD(r.d(50) * kDegree);
+    w.writeBD(radians(r.d(50)));
     w.write2RD(r.d(13), r.d(23));
     w.write2RD(r.d(14, 10), r.d(24, 10));
     w.writeB(false);
@@ -1575,8 +1585,8 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     w.writeTV(r.s(3));
     bs(70, 0);
     bs(62, 256);
-    w.writeBD(r.d(51, 90) * kDegree);
-    w.writeBD(r.d(52, 90) * kDegree);
+    w.writeBD(radians(r.d(51, 90)));
+    w.writeBD(radians(r.d(52, 90)));
     w.writeRC(static_cast<OdUInt8>(lines.size()));
     for (const Line& l : lines)
     {
@@ -1999,6 +2009,10 @@ DwgWriteResult odDbWriteDwg(OdDbDatabase* pDb, OdDb::DwgVersion version)
 {
   if (!pDb)
     throw OdError(eNullObjectPointer);
+  // Every DWG file has the tables and both spaces; a database without them
+  // (one made empty for a reader to fill) has nothing a file could hold.
+  if (pDb->getBlockTableId().isNull() || pDb->getModelSpaceId().isNull() || pDb->getPaperSpaceId().isNull())
+    throw OdError(eInvalidInput, OdString("DWG writer: the drawing has no block table or no model or paper space"));
   DwgWriteResult result;
   DwgWriter(pDb, result).run();
   if (dwgWritableVersion(version) != version)
@@ -2060,8 +2074,8 @@ void DwgWriter::dimension(ObjectOut& o, const Record& r, int type)
   w.writeBD(text.z);
   w.writeRC(static_cast<OdUInt8>(((kind & 128) ? 0 : 1) | ((kind & 32) ? 2 : 0)));
   w.writeTV(r.s(1));
-  w.writeBD(r.d(53) * kDegree);
-  w.writeBD(r.d(51) * kDegree);
+  w.writeBD(radians(r.d(53)));
+  w.writeBD(radians(r.d(51)));
   w.write3BD(1, 1, 1);                              // insertion scale
   w.writeBD(0);                                     // insertion rotation
   w.writeBS(static_cast<OdInt16>(r.i(71, 5)));
@@ -2083,9 +2097,9 @@ void DwgWriter::dimension(ObjectOut& o, const Record& r, int type)
     put(point(r, 13));
     put(point(r, 14));
     put(definition);
-    w.writeBD(r.d(52) * kDegree);
+    w.writeBD(radians(r.d(52)));
     if (type == 0x15)
-      w.writeBD(r.d(50) * kDegree);
+      w.writeBD(radians(r.d(50)));
     break;
   case 0x17:
     put(definition);
@@ -2126,12 +2140,12 @@ void DwgWriter::viewport(ObjectOut& o, const Record& r)
   w.writeBD(r.d(41));
   p3(17, {0, 0, 0});
   p3(16, {0, 0, 1});
-  w.writeBD(r.d(51) * kDegree);
+  w.writeBD(radians(r.d(51)));
   w.writeBD(r.d(45, 1));
   w.writeBD(r.d(42, 50));
   w.writeBD(r.d(43));
   w.writeBD(r.d(44));
-  w.writeBD(r.d(50) * kDegree);
+  w.writeBD(radians(r.d(50)));
   w.write2RD(r.d(12), r.d(22));
   w.write2RD(r.d(13), r.d(23));
   w.write2RD(r.d(14, 10), r.d(24, 10));
@@ -2213,8 +2227,8 @@ bool DwgWriter::hatch(ObjectOut& o, const Record& r)
           const double x = c.d(10), y = c.d(20);
           w.write2RD(x, y);
           w.writeBD(c.d(40));
-          w.writeBD(c.d(50) * kDegree);
-          w.writeBD(c.d(51) * kDegree);
+          w.writeBD(radians(c.d(50)));
+          w.writeBD(radians(c.d(51)));
           w.writeB(c.i(73, 1) != 0);
           break;
         }
@@ -2224,8 +2238,8 @@ bool DwgWriter::hatch(ObjectOut& o, const Record& r)
           w.write2RD(x, y);
           w.write2RD(ax, ay);
           w.writeBD(c.d(40));
-          w.writeBD(c.d(50) * kDegree);
-          w.writeBD(c.d(51) * kDegree);
+          w.writeBD(radians(c.d(50)));
+          w.writeBD(radians(c.d(51)));
           w.writeB(c.i(73, 1) != 0);
           break;
         }
@@ -2301,14 +2315,14 @@ bool DwgWriter::hatch(ObjectOut& o, const Record& r)
   w.writeBS(static_cast<OdInt16>(c.i(76, 1)));
   if (!solid)
   {
-    w.writeBD(c.d(52) * kDegree);
+    w.writeBD(radians(c.d(52)));
     w.writeBD(c.d(41, 1));
     w.writeB(c.i(77) != 0);
     const long long lines = c.i(78);
     w.writeBS(static_cast<OdInt16>(lines));
     for (long long l = 0; l < lines; ++l)
     {
-      w.writeBD(c.d(53) * kDegree);
+      w.writeBD(radians(c.d(53)));
       const double bx = c.d(43), by = c.d(44), ox = c.d(45), oy = c.d(46);
       w.writeBD(bx);
       w.writeBD(by);
