@@ -142,10 +142,12 @@ struct RoundTrip
   std::vector<std::string> differences;
 };
 
-RoundTrip roundTrip(OdDbDatabase* pDb)
+RoundTrip roundTrip(OdDbDatabase* pDb, OdDb::DwgVersion version)
 {
   RoundTrip out;
-  const DwgWriteResult written = odDbWriteDwg(pDb, OdDb::vAC15);
+  const DwgWriteResult written = odDbWriteDwg(pDb, version);
+  if (written.version != version)
+    out.failure = "written as another version";
   for (const std::string& note : written.notes)
   {
     // "<count> <kind> record(s) left out: ..."
@@ -184,7 +186,12 @@ RoundTrip roundTrip(OdDbDatabase* pDb)
   return out;
 }
 
-TEST(DwgWriter, TestDataDrawingsSurviveADwgRoundTrip)
+// Both formats the writer stores: R2000 and the 2004 one.
+class DwgWriterVersions : public ::testing::TestWithParam<OdDb::DwgVersion>
+{
+};
+
+TEST_P(DwgWriterVersions, TestDataDrawingsSurviveADwgRoundTrip)
 {
   const fs::path root = testdataDir() / "dwg";
   if (!fs::exists(root))
@@ -209,7 +216,7 @@ TEST(DwgWriter, TestDataDrawingsSurviveADwgRoundTrip)
       continue;                                     // unreadable inputs are the reader's tests' business
     }
     ++tried;
-    const RoundTrip trip = roundTrip(pDb.get());
+    const RoundTrip trip = roundTrip(pDb.get(), GetParam());
     EXPECT_TRUE(trip.failure.empty()) << path << ": " << trip.failure;
     EXPECT_TRUE(trip.differences.empty()) << path << ": " << trip.differences.size() << " differences, first "
                                           << (trip.differences.empty() ? "" : trip.differences.front());
@@ -226,7 +233,7 @@ TEST(DwgWriter, TestDataDrawingsSurviveADwgRoundTrip)
 
 // Drawings read from DXF files (every version the DXF reader takes) saved
 // as DWG keep what the writer stores.
-TEST(DwgWriter, DxfDrawingsSurviveADwgRoundTrip)
+TEST_P(DwgWriterVersions, DxfDrawingsSurviveADwgRoundTrip)
 {
   const fs::path root = testdataDir() / "dxf";
   if (!fs::exists(root))
@@ -254,7 +261,7 @@ TEST(DwgWriter, DxfDrawingsSurviveADwgRoundTrip)
     RoundTrip trip;
     try
     {
-      trip = roundTrip(pDb.get());
+      trip = roundTrip(pDb.get(), GetParam());
     }
     catch (const OdError& e)
     {
@@ -269,6 +276,8 @@ TEST(DwgWriter, DxfDrawingsSurviveADwgRoundTrip)
   EXPECT_GT(tried, 10u);
   std::printf("DXF to DWG round trips: %zu of %zu drawings kept every stored record\n", good, tried);
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, DwgWriterVersions, ::testing::Values(OdDb::vAC15, OdDb::vAC18));
 
 } // namespace
 namespace {

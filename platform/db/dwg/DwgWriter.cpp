@@ -298,7 +298,7 @@ struct ObjectOut
 class DwgWriter
 {
 public:
-  DwgWriter(OdDbDatabase* pDb, DwgWriteResult& result) : m_db(pDb), m_result(result) {}
+  DwgWriter(OdDbDatabase* pDb, DwgWriteResult& result, bool r2004) : m_db(pDb), m_result(result), m_r2004(r2004) {}
 
   void run();
 
@@ -340,6 +340,9 @@ private:
   void viewport(ObjectOut& o, const Record& r);
   bool hatch(ObjectOut& o, const Record& r);
   bool xrecord(ObjectOut& o, const Record& r);
+  void runR2004();
+  void noteLeftOut();
+  void objectsInto(std::vector<OdUInt8>& out, std::map<OdUInt64, OdUInt64>& offsets);
   void tableEntry(ObjectOut& o, const Record& r);
   void textBody(ObjectOut& o, const Record& r, bool attribute);
   std::vector<OdUInt8> finish(ObjectOut& o, int type, OdUInt64 handle, const Record* xdataOf);
@@ -363,6 +366,22 @@ private:
   OdUInt64 m_namedObjects = 0;
   bool m_filtered = false;
   OdCodePageId m_codePage = CP_ANSI_1252;
+  // R2000 or the 2004 format (pages, section maps, colours with their RGB).
+  bool m_r2004 = false;
+  // A colour: its index before 2004; from then on also its RGB word, with
+  // the kind of colour in the top byte, and no names.
+  void writeCmc(DwgBitWriter& w, int index, long long rgb = -1) const
+  {
+    w.writeBS(static_cast<OdInt16>(index));
+    if (!m_r2004)
+      return;
+    const OdUInt32 word = rgb >= 0 ? (0xC2000000u | (static_cast<OdUInt32>(rgb) & 0xFFFFFF))
+                          : index == 256 ? 0xC0000000u
+                          : index == 0   ? 0xC1000000u
+                                         : (0xC3000000u | static_cast<OdUInt32>(index & 0xFF));
+    w.writeBL(static_cast<OdInt32>(word));
+    w.writeRC(0);                                   // no colour or book name
+  }
   std::set<OdUInt64> m_written;
 };
 
@@ -577,7 +596,11 @@ std::vector<OdUInt8> DwgWriter::headerSection()
     {"$SKPOLY", 0},   {"$ANGDIR", 0},    {"$SPLFRAME", 0},  {"$MIRRTEXT", 0},  {"$WORLDVIEW", 1},
     {"$TILEMODE", 1}, {"$PLIMCHECK", 0}, {"$VISRETAIN", 1}, {"$DISPSILH", 0},  {"$PELLIPSE", 0}};
   for (const auto& sw : kSwitches)
+  {
     b(sw.first, sw.second);
+    if (m_r2004 && std::strcmp(sw.first, "$LIMCHECK") == 0)
+      w.writeB(false);                              // a switch of 2004 files
+  }
   static const std::pair<const char*, int> kShorts[] = {
     {"$PROXYGRAPHICS", 1}, {"$TREEDEPTH", 3020}, {"$LUNITS", 2}, {"$LUPREC", 4}, {"$AUNITS", 0},
     {"$AUPREC", 0},        {"$ATTMODE", 1},      {"$PDMODE", 0}, {"$USERI1", 0}, {"$USERI2", 0},
@@ -586,7 +609,12 @@ std::vector<OdUInt8> DwgWriter::headerSection()
     {"$SHADEDGE", 3},      {"$SHADEDIF", 70},    {"$UNITMODE", 0}, {"$MAXACTVP", 64}, {"$ISOLINES", 4},
     {"$CMLJUST", 0},       {"$TEXTQLTY", 50}};
   for (const auto& sh : kShorts)
+  {
     bs(sh.first, sh.second);
+    if (m_r2004 && std::strcmp(sh.first, "$PDMODE") == 0)
+      for (int k = 0; k < 3; ++k)
+        w.writeBL(0);                               // values of 2004 files
+  }
   static const std::pair<const char*, double> kDoubles[] = {
     {"$LTSCALE", 1.0},  {"$TEXTSIZE", 2.5}, {"$TRACEWID", 1.0}, {"$SKETCHINC", 1.0}, {"$FILLETRAD", 0.0},
     {"$THICKNESS", 0},  {"$ANGBASE", 0},    {"$PDSIZE", 0},     {"$PLINEWID", 0},    {"$USERR1", 0},
@@ -604,9 +632,15 @@ std::vector<OdUInt8> DwgWriter::headerSection()
     w.writeBL(static_cast<OdInt32>(day));
     w.writeBL(static_cast<OdInt32>((date - day) * 86400000.0));
   }
+  if (m_r2004)
+  {
+    w.writeBL(0);
+    w.writeBL(0);
+    w.writeBL(0);
+  }
   for (int k = 0; k < 4; ++k)
     w.writeBL(0);                                   // time in the drawing and the user timer
-  w.writeBS(static_cast<OdInt16>(headerInt("$CECOLOR", 256)));
+  writeCmc(w, static_cast<int>(headerInt("$CECOLOR", 256)));
   w.writeH(0, m_handseed);
   const OdUInt64 layer0 = named("LAYER", "0");
   const OdUInt64 clayer = named("LAYER", headerText("$CLAYER"));
@@ -659,9 +693,9 @@ std::vector<OdUInt8> DwgWriter::headerSection()
   b("$DIMSAH", 0);
   b("$DIMTIX", 0);
   b("$DIMSOXD", 0);
-  bs("$DIMCLRD", 0);
-  bs("$DIMCLRE", 0);
-  bs("$DIMCLRT", 0);
+  writeCmc(w, static_cast<int>(headerInt("$DIMCLRD", 0)));
+  writeCmc(w, static_cast<int>(headerInt("$DIMCLRE", 0)));
+  writeCmc(w, static_cast<int>(headerInt("$DIMCLRT", 0)));
   static const std::pair<const char*, int> kDim3[] = {
     {"$DIMADEC", 0}, {"$DIMDEC", 4}, {"$DIMTDEC", 4}, {"$DIMALTU", 2}, {"$DIMALTTD", 2}, {"$DIMAUNIT", 0},
     {"$DIMFRAC", 0}, {"$DIMLUNIT", 2}, {"$DIMDSEP", 46}, {"$DIMTMOVE", 0}, {"$DIMJUST", 0}};
@@ -685,7 +719,8 @@ std::vector<OdUInt8> DwgWriter::headerSection()
     const auto it = m_image.tableHandles.find(table);
     w.writeH(3, it == m_image.tableHandles.end() ? 0 : it->second);
   }
-  w.writeH(3, m_vxControl);
+  if (!m_r2004)
+    w.writeH(3, m_vxControl);
   const Record* root = record(m_namedObjects);
   auto entry = [&](const char* name) -> OdUInt64 {
     if (!root)
@@ -705,6 +740,11 @@ std::vector<OdUInt8> DwgWriter::headerSection()
   w.writeH(5, entry("ACAD_LAYOUT"));
   w.writeH(5, entry("ACAD_PLOTSETTINGS"));
   w.writeH(5, entry("ACAD_PLOTSTYLENAME"));
+  if (m_r2004)
+  {
+    w.writeH(5, entry("ACAD_MATERIAL"));
+    w.writeH(5, entry("ACAD_COLOR"));
+  }
   // Line weight of new entities, end caps, joins and switches in one word.
   OdInt32 flags = lineWeightIndex(static_cast<int>(headerInt("$CELWEIGHT", -1)));
   flags |= static_cast<OdInt32>(headerInt("$ENDCAPS", 0) & 3) << 5;
@@ -724,6 +764,20 @@ std::vector<OdUInt8> DwgWriter::headerSection()
   w.writeBS(0);                                     // plot style of new entities: by layer
   tv("$FINGERPRINTGUID");
   tv("$VERSIONGUID");
+  if (m_r2004)
+  {
+    w.writeRC(static_cast<OdUInt8>(headerInt("$SORTENTS", 127)));
+    w.writeRC(static_cast<OdUInt8>(headerInt("$INDEXCTL", 0)));
+    w.writeRC(static_cast<OdUInt8>(headerInt("$HIDETEXT", 1)));
+    w.writeRC(static_cast<OdUInt8>(headerInt("$XCLIPFRAME", 0)));
+    w.writeRC(static_cast<OdUInt8>(headerInt("$DIMASSOC", 2)));
+    w.writeRC(static_cast<OdUInt8>(headerInt("$HALOGAP", 0)));
+    w.writeBS(static_cast<OdInt16>(headerInt("$OBSCUREDCOLOR", 257)));
+    w.writeBS(static_cast<OdInt16>(headerInt("$INTERSECTIONCOLOR", 257)));
+    w.writeRC(static_cast<OdUInt8>(headerInt("$OBSCUREDLTYPE", 0)));
+    w.writeRC(static_cast<OdUInt8>(headerInt("$INTERSECTIONDISPLAY", 0)));
+    tv("$PROJECTNAME");
+  }
   w.writeH(5, m_paperSpace);
   w.writeH(5, m_modelSpace);
   w.writeH(5, named("LTYPE", "BYLAYER"));
@@ -737,7 +791,13 @@ std::vector<OdUInt8> DwgWriter::headerSection()
 std::vector<OdUInt8> DwgWriter::classesSection()
 {
   DwgBitWriter w;
-  std::vector<std::pair<int, const std::vector<DwgGroup>*>> ordered;
+  if (m_r2004)
+  {
+    w.writeBS(static_cast<OdInt16>(500 + m_classNumbers.size()));   // highest class number
+    w.writeRC(0);
+    w.writeRC(0);
+    w.writeB(true);
+  }
   for (const std::vector<DwgGroup>& c : m_image.classes)
   {
     std::string name;
@@ -760,6 +820,14 @@ std::vector<OdUInt8> DwgWriter::classesSection()
     w.writeTV(name);
     w.writeB(std::atoi(value(280).c_str()) != 0);
     w.writeBS(static_cast<OdInt16>(std::atoi(value(281).c_str()) ? 0x1F2 : 0x1F3));
+    if (m_r2004)
+    {
+      w.writeBL(std::atoi(value(91).c_str()));      // instance count
+      w.writeBL(0);                                 // release and maintenance the class came with
+      w.writeBL(0);
+      w.writeBL(0);
+      w.writeBL(0);
+    }
   }
   return framed(kClassesSentinel, kClassesEndSentinel, w);
 }
@@ -786,9 +854,30 @@ void DwgWriter::entityCommon(ObjectOut& o, const Record& r)
     if (written(reactor))
       reactors.push_back(reactor);
   w.writeBL(static_cast<OdInt32>(reactors.size()));
-  w.writeB(false);                                  // links to the neighbours follow
+  const OdUInt64 xdictionary = ifWritten(r.xdictionary);
+  if (m_r2004)
+    w.writeB(xdictionary == 0);                     // no extension dictionary
+  else
+    w.writeB(false);                                // links to the neighbours follow
   const std::string color = r.commonValue(62);
-  w.writeBS(static_cast<OdInt16>(color.empty() ? 256 : std::atoi(color.c_str())));
+  const int index = color.empty() ? 256 : std::atoi(color.c_str());
+  if (!m_r2004)
+    w.writeBS(static_cast<OdInt16>(index));
+  else
+  {
+    // Index, then what the flags announce: an RGB word, a transparency.
+    const std::string rgb = r.commonValue(420), alpha = r.commonValue(440);
+    int flags = index & 0x1FF;
+    if (!rgb.empty())
+      flags |= 0x8000;
+    if (!alpha.empty())
+      flags |= 0x2000;
+    w.writeBS(static_cast<OdInt16>(flags));
+    if (!rgb.empty())
+      w.writeBL(static_cast<OdInt32>(0xC2000000u | (static_cast<OdUInt32>(std::atoll(rgb.c_str())) & 0xFFFFFF)));
+    if (!alpha.empty())
+      w.writeBL(static_cast<OdInt32>(std::atoll(alpha.c_str())));
+  }
   const std::string scale = r.commonValue(48);
   w.writeBD(scale.empty() ? 1.0 : std::strtod(scale.c_str(), nullptr));
   const std::string linetype = upper(trim(r.commonValue(6)));
@@ -807,10 +896,14 @@ void DwgWriter::entityCommon(ObjectOut& o, const Record& r)
     o.ref(4, r.owner);
   for (OdUInt64 reactor : reactors)
     o.ref(4, reactor);
-  o.ref(3, ifWritten(r.xdictionary));
-  const auto links = m_links.find(r.handle);
-  o.ref(4, links == m_links.end() ? 0 : links->second.first);
-  o.ref(4, links == m_links.end() ? 0 : links->second.second);
+  if (!m_r2004 || xdictionary)
+    o.ref(3, xdictionary);
+  if (!m_r2004)
+  {
+    const auto links = m_links.find(r.handle);
+    o.ref(4, links == m_links.end() ? 0 : links->second.first);
+    o.ref(4, links == m_links.end() ? 0 : links->second.second);
+  }
   const OdUInt64 layer = named("LAYER", trim(r.commonValue(8)));
   o.ref(5, layer ? layer : named("LAYER", "0"));
   if (linetypeFlags == 3 && named("LTYPE", linetype))
@@ -824,10 +917,14 @@ void DwgWriter::objectCommon(ObjectOut& o, const Record& r)
     if (written(reactor))
       reactors.push_back(reactor);
   o.data.writeBL(static_cast<OdInt32>(reactors.size()));
+  const OdUInt64 xdictionary = ifWritten(r.xdictionary);
+  if (m_r2004)
+    o.data.writeB(xdictionary == 0);
   o.ref(4, r.owner);
   for (OdUInt64 reactor : reactors)
     o.ref(4, reactor);
-  o.ref(3, ifWritten(r.xdictionary));
+  if (!m_r2004 || xdictionary)
+    o.ref(3, xdictionary);
 }
 
 void DwgWriter::tableEntry(ObjectOut& o, const Record& r)
@@ -912,6 +1009,8 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
     const auto children = m_children.find(r.handle);
     const bool attributes = children != m_children.end() && !children->second.empty();
     w.writeB(attributes);
+    if (m_r2004 && attributes)
+      w.writeBL(static_cast<OdInt32>(children->second.size()));
     if (type == 0x08)
     {
       w.writeBS(static_cast<OdInt16>(r.i(70, 1)));
@@ -922,8 +1021,14 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
     o.ref(5, named("BLOCK_RECORD", r.s(2)));
     if (attributes)
     {
-      o.ref(4, children->second.front());
-      o.ref(4, children->second.back());
+      if (m_r2004)
+        for (OdUInt64 h : children->second)
+          o.ref(4, h);
+      else
+      {
+        o.ref(4, children->second.front());
+        o.ref(4, children->second.back());
+      }
       o.ref(3, m_seqend.count(r.handle) ? m_seqend[r.handle] : 0);
     }
     return true;
@@ -993,8 +1098,18 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
     }
     const auto children = m_children.find(r.handle);
     const bool any = children != m_children.end() && !children->second.empty();
-    o.ref(4, any ? children->second.front() : 0);
-    o.ref(4, any ? children->second.back() : 0);
+    if (m_r2004)
+    {
+      w.writeBL(any ? static_cast<OdInt32>(children->second.size()) : 0);
+      if (any)
+        for (OdUInt64 h : children->second)
+          o.ref(4, h);
+    }
+    else
+    {
+      o.ref(4, any ? children->second.front() : 0);
+      o.ref(4, any ? children->second.back() : 0);
+    }
     o.ref(3, m_seqend.count(r.handle) ? m_seqend[r.handle] : 0);
     return true;
   }
@@ -1176,6 +1291,8 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
     w.writeBS(static_cast<OdInt16>(r.i(73, 1)));
     w.writeBD(r.d(44, 1));
     w.writeB(false);
+    if (m_r2004)
+      w.writeBL(0);                                 // no background fill
     const std::string style = r.s(7);
     o.ref(5, named("STYLE", style.empty() ? "Standard" : style));
     return true;
@@ -1293,6 +1410,10 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     w.writeB(flags & 4);
     w.writeB(flags & 8);
     w.writeB(true);                                 // loaded
+    const auto owned = m_children.find(r.handle);
+    const std::size_t ownedCount = owned == m_children.end() ? 0 : owned->second.size();
+    if (m_r2004)
+      w.writeBL(static_cast<OdInt32>(ownedCount));
     const P3 base = blockBegin ? point(*blockBegin, 10) : P3{0, 0, 0};
     w.write3BD(base.x, base.y, base.z);
     // The path of an external reference; some writers repeat the block's
@@ -1304,12 +1425,16 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     w.writeBL(0);                                   // no preview
     o.ref(5, 0);
     o.ref(3, begin == m_blockBegin.end() ? 0 : begin->second);
-    if (!(flags & 4))
+    if (m_r2004)
     {
-      const auto children = m_children.find(r.handle);
-      const bool any = children != m_children.end() && !children->second.empty();
-      o.ref(4, any ? children->second.front() : 0);
-      o.ref(4, any ? children->second.back() : 0);
+      if (ownedCount)
+        for (OdUInt64 h : owned->second)
+          o.ref(4, h);
+    }
+    else if (!(flags & 4))
+    {
+      o.ref(4, ownedCount ? owned->second.front() : 0);
+      o.ref(4, ownedCount ? owned->second.back() : 0);
     }
     const auto end = m_blockEnd.find(r.handle);
     o.ref(3, end == m_blockEnd.end() ? 0 : end->second);
@@ -1329,7 +1454,7 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     if (r.i(290, 1)) bits |= 16;
     bits |= lineWeightIndex(static_cast<int>(r.i(370, -3))) << 5;
     w.writeBS(static_cast<OdInt16>(bits));
-    w.writeBS(static_cast<OdInt16>(color < 0 ? -color : color));
+    writeCmc(w, static_cast<int>(color < 0 ? -color : color), r.has(420) ? r.i(420) : -1);
     o.ref(5, 0);
     o.ref(5, handleOf(390));
     const OdUInt64 linetype = named("LTYPE", r.s(6));
@@ -1515,9 +1640,9 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     b(173, 0);
     b(174, 0);
     b(175, 0);
-    bs(176, 0);
-    bs(177, 0);
-    bs(178, 0);
+    writeCmc(w, static_cast<int>(r.i(176)));
+    writeCmc(w, static_cast<int>(r.i(177)));
+    writeCmc(w, static_cast<int>(r.i(178)));
     static const std::pair<int, int> kShorts[] = {{179, 0}, {271, 4}, {272, 4}, {273, 2}, {274, 2}, {275, 0},
                                                   {276, 0}, {277, 2}, {278, 46}, {279, 0}, {280, 0}};
     for (const auto& s : kShorts)
@@ -1584,14 +1709,14 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     w.writeTV(r.s(2));
     w.writeTV(r.s(3));
     bs(70, 0);
-    bs(62, 256);
+    writeCmc(w, static_cast<int>(r.i(62, 256)));
     w.writeBD(radians(r.d(51, 90)));
     w.writeBD(radians(r.d(52, 90)));
     w.writeRC(static_cast<OdUInt8>(lines.size()));
     for (const Line& l : lines)
     {
       w.writeBD(l.offset);
-      w.writeBS(static_cast<OdInt16>(l.color));
+      writeCmc(w, l.color);
       w.writeBS(static_cast<OdInt16>(l.linetype));
     }
     return true;
@@ -1633,7 +1758,8 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     bd(49, 0, ps);
     bd(140, 0, ps);
     bd(141, 0, ps);
-    w.writeTV(r.s(6, ps));
+    if (!m_r2004)
+      w.writeTV(r.s(6, ps));
     bd(142, 1, ps);
     bd(143, 1, ps);
     w.writeTV(r.s(7, ps));
@@ -1641,6 +1767,12 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     bd(147, 1, ps);
     bd(148, 0, ps);
     bd(149, 0, ps);
+    if (m_r2004)
+    {
+      bs(76, 0, ps);                                // shade plot mode, resolution, dpi
+      bs(77, 2, ps);
+      bs(78, 300, ps);
+    }
     w.writeTV(r.s(1, ly));
     bs(71, 0, ly);
     bs(70, 0, ly);
@@ -1654,6 +1786,11 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     bs(76, 0, ly);
     p3(14, {0, 0, 0}, ly);
     p3(15, {0, 0, 0}, ly);
+    if (m_r2004)
+    {
+      w.writeBL(0);                                 // viewports listed
+      o.ref(4, 0);                                  // plot view
+    }
     o.ref(4, handleOf(330, ly));
     o.ref(4, handleOf(331, ly));
     o.ref(5, handleOf(346, ly));
@@ -1792,9 +1929,12 @@ void DwgWriter::writeControl(ObjectOut& o, const std::string& table, OdUInt64 ha
   else if (table == "LTYPE")
     extra = {named("LTYPE", "BYBLOCK"), named("LTYPE", "BYLAYER")};
   o.data.writeBL(0);                                // no reactors
+  if (m_r2004)
+    o.data.writeB(true);                            // no extension dictionary
   o.data.writeBL(static_cast<OdInt32>(entries.size()));
   o.ref(4, 0);
-  o.ref(3, 0);
+  if (!m_r2004)
+    o.ref(3, 0);
   for (OdUInt64 h : entries)
     o.ref(2, h);
   for (OdUInt64 h : extra)
@@ -1910,6 +2050,11 @@ void DwgWriter::run()
   m_filtered = true;
   link();
 
+  if (m_r2004)
+  {
+    runR2004();
+    return;
+  }
   const std::size_t locators = 5;
   const std::size_t fileHeaderSize = 0x19 + 9 * locators + 2 + 16;
   std::vector<OdUInt8> file(fileHeaderSize, 0);
@@ -1987,9 +2132,230 @@ void DwgWriter::run()
 
   m_result.bytes.assign(file.begin(), file.end());
   m_result.version = OdDb::vAC15;
+  noteLeftOut();
+}
+
+void DwgWriter::noteLeftOut()
+{
   for (const auto& [kind, count] : m_left)
     m_result.notes.push_back(std::to_string(count) + " " + kind + (count == 1 ? " record" : " records") +
                              " left out: this DWG writer does not store that kind");
+}
+
+// The objects one after the other from `start`, their offsets (from the
+// start of what holds them) in `offsets`.
+void DwgWriter::objectsInto(std::vector<OdUInt8>& out, std::map<OdUInt64, OdUInt64>& offsets)
+{
+  auto place = [&](OdUInt64 handle, const std::vector<OdUInt8>& bytes) {
+    offsets[handle] = out.size();
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  };
+  for (const auto& control : kControlNames)
+  {
+    const auto it = m_image.tableHandles.find(control[0]);
+    if (it == m_image.tableHandles.end() || it->second == 0)
+      continue;
+    ObjectOut o;
+    writeControl(o, control[0], it->second);
+    place(it->second, finish(o, fixedTypes().at(control[1]), it->second, nullptr));
+  }
+  for (const Record& r : m_image.records)
+  {
+    if (!m_written.count(r.handle))
+      continue;
+    std::vector<OdUInt8> bytes;
+    if (writeObject(r, bytes))
+      place(r.handle, bytes);
+  }
+}
+
+namespace {
+
+OdUInt32 crc32Of(const OdUInt8* data, std::size_t size)
+{
+  OdUInt32 crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i)
+  {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k)
+      crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return ~crc;
+}
+
+void putU64(std::vector<OdUInt8>& out, std::size_t at, OdUInt64 value)
+{
+  putU32(out, at, static_cast<OdUInt32>(value));
+  putU32(out, at + 4, static_cast<OdUInt32>(value >> 32));
+}
+
+void appendU32(std::vector<OdUInt8>& out, OdUInt32 value)
+{
+  for (int k = 0; k < 4; ++k)
+    out.push_back(static_cast<OdUInt8>(value >> (8 * k)));
+}
+
+void appendU64(std::vector<OdUInt8>& out, OdUInt64 value)
+{
+  appendU32(out, static_cast<OdUInt32>(value));
+  appendU32(out, static_cast<OdUInt32>(value >> 32));
+}
+
+const OdUInt32 kPageMapKind = 0x41630E3B;
+const OdUInt32 kSectionMapKind = 0x4163003B;
+const OdUInt32 kDataPageKind = 0x4163043B;
+const std::size_t kPageData = 0x7400;              // the most a section page holds
+
+} // namespace
+
+// The 2004 layout: pages from 0x100 on, each section's data cut into pages
+// (stored uncompressed), then the section map and the page map, and the
+// encrypted header block at 0x80 that leads to them.
+void DwgWriter::runR2004()
+{
+  struct Section
+  {
+    const char* name;
+    std::vector<OdUInt8> data;
+    std::vector<std::pair<OdUInt32, OdUInt64>> pages;   // page number, offset in the section
+  };
+  std::vector<Section> sections;
+  sections.push_back({kDwgSectionHeader, headerSection(), {}});
+  sections.push_back({kDwgSectionClasses, classesSection(), {}});
+  std::vector<OdUInt8> objects;
+  appendU32(objects, 0x0DCA);                       // the objects section's first word
+  std::map<OdUInt64, OdUInt64> offsets;
+  objectsInto(objects, offsets);
+  sections.push_back({kDwgSectionHandles, objectMap(offsets), {}});
+  sections.push_back({kDwgSectionObjects, std::move(objects), {}});
+
+  std::vector<OdUInt8> file(0x100, 0);
+  std::memcpy(file.data(), "AC1018", 6);
+  file[0x0C] = 3;
+  file[0x11] = 0x1F;                                // the writing application's release
+  file[0x13] = static_cast<OdUInt8>(m_codePage & 0xFF);
+  file[0x14] = static_cast<OdUInt8>(static_cast<unsigned>(m_codePage) >> 8);
+  putU32(file, 0x28, 0x80);
+  std::vector<std::pair<OdUInt32, OdUInt32>> pageList;  // number, size in the file
+  auto pad = [&](std::size_t n) { return (n + 0x1F) & ~std::size_t(0x1F); };
+
+  OdUInt32 nextPage = 1;
+  for (std::size_t id = 0; id < sections.size(); ++id)
+  {
+    Section& section = sections[id];
+    for (std::size_t start = 0; start < section.data.size() || start == 0; start += kPageData)
+    {
+      const std::size_t n = std::min(kPageData, section.data.size() - start);
+      const OdUInt32 number = nextPage++;
+      const std::size_t address = file.size();
+      std::vector<OdUInt8> page(32 + pad(n), 0);
+      dwgCopyBytes(page.data() + 32, section.data.data() + start, n);
+      const OdUInt32 dataSum = dwgPageChecksum(0, page.data() + 32, n);
+      OdUInt32 words[8] = {kDataPageKind, static_cast<OdUInt32>(id + 1), static_cast<OdUInt32>(n),
+                           static_cast<OdUInt32>(n), static_cast<OdUInt32>(start), 0, dataSum, 0};
+      OdUInt8 head[32];
+      std::memcpy(head, words, 32);
+      words[5] = dwgPageChecksum(dataSum, head, 32);
+      const OdUInt32 mask = 0x4164536B ^ static_cast<OdUInt32>(address);
+      for (int w = 0; w < 8; ++w)
+      {
+        const OdUInt32 v = words[w] ^ mask;
+        std::memcpy(page.data() + 4 * w, &v, 4);
+      }
+      file.insert(file.end(), page.begin(), page.end());
+      pageList.push_back({number, static_cast<OdUInt32>(page.size())});
+      section.pages.push_back({number, start});
+      if (section.data.empty())
+        break;
+    }
+  }
+
+  auto systemPage = [&](OdUInt32 kind, const std::vector<OdUInt8>& data) {
+    std::vector<OdUInt8> page;
+    appendU32(page, kind);
+    appendU32(page, static_cast<OdUInt32>(data.size()));
+    appendU32(page, static_cast<OdUInt32>(data.size()));
+    appendU32(page, 1);                             // stored as it is
+    appendU32(page, 0);
+    putU32(page, 16, dwgPageChecksum(dwgPageChecksum(0, page.data(), 20), data.data(), data.size()));
+    page.insert(page.end(), data.begin(), data.end());
+    page.resize(pad(page.size()), 0);
+    return page;
+  };
+
+  // The section map: one description per section with its pages.
+  std::vector<OdUInt8> map;
+  appendU32(map, static_cast<OdUInt32>(sections.size()));
+  appendU32(map, 2);
+  appendU32(map, static_cast<OdUInt32>(kPageData));
+  appendU32(map, 0);
+  appendU32(map, static_cast<OdUInt32>(sections.size()));
+  for (std::size_t id = 0; id < sections.size(); ++id)
+  {
+    const Section& section = sections[id];
+    appendU64(map, section.data.size());
+    appendU32(map, static_cast<OdUInt32>(section.pages.size()));
+    appendU32(map, static_cast<OdUInt32>(kPageData));
+    appendU32(map, 1);
+    appendU32(map, 1);                              // not compressed
+    appendU32(map, static_cast<OdUInt32>(id + 1));
+    appendU32(map, 0);                              // not encrypted
+    char name[64] = {};
+    std::strncpy(name, section.name, sizeof name - 1);
+    map.insert(map.end(), name, name + 64);
+    for (const auto& [number, start] : section.pages)
+    {
+      appendU32(map, number);
+      appendU32(map, static_cast<OdUInt32>(std::min(kPageData, section.data.size() - start)));
+      appendU64(map, start);
+    }
+  }
+  const OdUInt32 sectionMapPage = nextPage++;
+  const std::vector<OdUInt8> sectionMap = systemPage(kSectionMapKind, map);
+  file.insert(file.end(), sectionMap.begin(), sectionMap.end());
+  pageList.push_back({sectionMapPage, static_cast<OdUInt32>(sectionMap.size())});
+
+  // The page map lists every page, itself included, in file order.
+  const OdUInt32 pageMapPage = nextPage++;
+  const std::size_t pageMapAddress = file.size();
+  std::vector<OdUInt8> pages;
+  const std::size_t pageMapSize = pad(20 + 8 * (pageList.size() + 1));
+  pageList.push_back({pageMapPage, static_cast<OdUInt32>(pageMapSize)});
+  for (const auto& [number, size] : pageList)
+  {
+    appendU32(pages, number);
+    appendU32(pages, size);
+  }
+  const std::vector<OdUInt8> pageMap = systemPage(kPageMapKind, pages);
+  file.insert(file.end(), pageMap.begin(), pageMap.end());
+
+  // The header block, encrypted with the generator every such file uses.
+  std::vector<OdUInt8> header(0x6C, 0);
+  std::memcpy(header.data(), "AcFssFcAJMB", 11);
+  putU32(header, 0x10, 0x6C);
+  putU32(header, 0x14, 0x04);
+  putU32(header, 0x28, pageMapPage);
+  putU64(header, 0x2C, file.size() - 0x100);
+  putU64(header, 0x34, 0);
+  putU32(header, 0x40, static_cast<OdUInt32>(pageList.size()));
+  putU32(header, 0x44, 0x20);
+  putU32(header, 0x48, 0x80);
+  putU32(header, 0x4C, 0x40);
+  putU32(header, 0x50, pageMapPage);
+  putU64(header, 0x54, pageMapAddress - 0x100);
+  putU32(header, 0x5C, sectionMapPage);
+  putU32(header, 0x60, static_cast<OdUInt32>(pageList.size()));
+  putU32(header, 0x68, crc32Of(header.data(), header.size()));
+  OdUInt32 seed = 1;
+  for (std::size_t i = 0; i < 0x80; ++i)
+  {
+    seed = seed * 0x343FD + 0x269EC3;
+    const OdUInt8 key = static_cast<OdUInt8>(seed >> 16);
+    file[0x80 + i] = i < header.size() ? static_cast<OdUInt8>(header[i] ^ key) : key;
+  }
+  m_result.bytes.assign(file.begin(), file.end());
+  m_result.version = OdDb::vAC18;
+  noteLeftOut();
 }
 
 void writeDwgToStream(OdDbDatabase* pDb, OdStreamBuf* pStream, OdDb::DwgVersion version)
@@ -2000,9 +2366,10 @@ void writeDwgToStream(OdDbDatabase* pDb, OdStreamBuf* pStream, OdDb::DwgVersion 
 
 } // namespace
 
-OdDb::DwgVersion dwgWritableVersion(OdDb::DwgVersion)
+OdDb::DwgVersion dwgWritableVersion(OdDb::DwgVersion version)
 {
-  return OdDb::vAC15;
+  // 2004 and later are written in the 2004 format; older versions as R2000.
+  return version >= OdDb::vAC18 ? OdDb::vAC18 : OdDb::vAC15;
 }
 
 DwgWriteResult odDbWriteDwg(OdDbDatabase* pDb, OdDb::DwgVersion version)
@@ -2014,10 +2381,11 @@ DwgWriteResult odDbWriteDwg(OdDbDatabase* pDb, OdDb::DwgVersion version)
   if (pDb->getBlockTableId().isNull() || pDb->getModelSpaceId().isNull() || pDb->getPaperSpaceId().isNull())
     throw OdError(eInvalidInput, OdString("DWG writer: the drawing has no block table or no model or paper space"));
   DwgWriteResult result;
-  DwgWriter(pDb, result).run();
-  if (dwgWritableVersion(version) != version)
-    result.notes.push_back(std::string("DWG version ") + std::to_string(static_cast<int>(version)) +
-                           " is not written here; saved as AC1015 (R2000)");
+  const OdDb::DwgVersion written = dwgWritableVersion(version);
+  DwgWriter(pDb, result, written == OdDb::vAC18).run();
+  if (written != version)
+    result.notes.push_back(std::string("DWG version ") + OdDb::versionName(version) + " is not written here; saved as " +
+                           OdDb::versionName(written));
   return result;
 }
 
@@ -2166,10 +2534,13 @@ void DwgWriter::viewport(ObjectOut& o, const Record& r)
   p3(112, {0, 1, 0});
   w.writeBD(r.d(146));
   w.writeBS(static_cast<OdInt16>(r.i(79)));
+  if (m_r2004)
+    w.writeBS(static_cast<OdInt16>(r.i(170)));      // shade plot mode
   for (OdUInt64 h : frozen)
     o.ref(5, h);
   o.ref(5, ifWritten(parseHandle(trim(r.s(340)))));
-  o.ref(5, 0);                                      // the viewport entity header
+  if (!m_r2004)
+    o.ref(5, 0);                                    // the viewport entity header
   o.ref(5, parseHandle(trim(r.s(345))));
   o.ref(5, parseHandle(trim(r.s(346))));
 }
@@ -2190,6 +2561,18 @@ bool DwgWriter::hatch(ObjectOut& o, const Record& r)
   const bool solid = c.i(70) != 0;
   const bool associative = c.i(71) != 0;
   const long long paths = c.i(91);
+  if (m_r2004)
+  {
+    // No gradient: a plain fill or pattern.
+    for (int k = 0; k < 2; ++k)
+      w.writeBL(0);
+    w.writeBD(0);
+    w.writeBD(0);
+    w.writeBL(0);
+    w.writeBD(0);
+    w.writeBL(0);
+    w.writeTV(std::string());
+  }
   w.writeBD(elevation);
   w.write3BD(ex, ey, ez);
   w.writeTV(pattern);
