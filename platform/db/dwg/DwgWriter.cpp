@@ -422,10 +422,13 @@ void DwgWriter::index()
   m_vxControl = m_handseed++;
   // Kinds this writer stores as classes need a class even where the
   // drawing did not list one.
-  static const char* const kOwnClasses[][3] = {
-    {"LAYOUT", "AcDbLayout", "ObjectDBX Classes"},
-    {"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault", "ObjectDBX Classes"},
-    {"DICTIONARYVAR", "AcDbDictionaryVar", "ObjectDBX Classes"}};
+  static const char* const kOwnClasses[][4] = {
+    {"LAYOUT", "AcDbLayout", "ObjectDBX Classes", "0"},
+    {"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault", "ObjectDBX Classes", "0"},
+    {"DICTIONARYVAR", "AcDbDictionaryVar", "ObjectDBX Classes", "0"},
+    {"IMAGE", "AcDbRasterImage", "ISM", "1"},
+    {"IMAGEDEF", "AcDbRasterImageDef", "ISM", "0"},
+    {"WIPEOUT", "AcDbWipeout", "WipeOut", "1"}};
   for (const auto& c : kOwnClasses)
   {
     bool listed = false, used = false;
@@ -435,7 +438,7 @@ void DwgWriter::index()
     for (const Record& r : m_image.records)
       used = used || r.type == c[0];
     if (used && !listed)
-      m_image.classes.push_back({{1, c[0]}, {2, c[1]}, {3, c[2]}, {90, "0"}, {280, "0"}, {281, "0"}});
+      m_image.classes.push_back({{1, c[0]}, {2, c[1]}, {3, c[2]}, {90, "0"}, {280, "0"}, {281, c[3]}});
   }
   // Class numbers: the classes of the drawing in their order, then the
   // kinds this writer stores as classes that the drawing did not list.
@@ -507,6 +510,12 @@ int DwgWriter::typeOf(const Record& r) const
   }
   if (r.type == "VIEWPORT")
     return 0x22;
+  if (r.type == "TOLERANCE")
+    return 0x2E;
+  if (r.type == "LEADER")
+    return 0x2D;
+  if (r.type == "MLINE")
+    return 0x2F;
   if (r.type == "HATCH")
     return 0x4E;
   const auto fixed = fixedTypes().find(r.type);
@@ -964,6 +973,43 @@ void DwgWriter::textBody(ObjectOut& o, const Record& r, bool attribute)
   o.ref(5, named("STYLE", style.empty() ? "Standard" : style));
 }
 
+namespace {
+
+// Reads groups in order, as the DXF form of a record lists them.
+class GroupCursor
+{
+public:
+  GroupCursor(const std::vector<DwgGroup>& groups, std::size_t start) : m_groups(groups), m_at(start) {}
+  bool at(int code) const { return m_at < m_groups.size() && m_groups[m_at].code == code; }
+  // The next group's value when it has this code (consumed), else the default.
+  double d(int code, double def = 0.0)
+  {
+    return at(code) ? std::strtod(m_groups[m_at++].value.c_str(), nullptr) : def;
+  }
+  long long i(int code, long long def = 0)
+  {
+    return at(code) ? std::strtoll(m_groups[m_at++].value.c_str(), nullptr, 10) : def;
+  }
+  std::string s(int code)
+  {
+    return at(code) ? m_groups[m_at++].value : std::string();
+  }
+  // Skips groups until one of this code (false when there is none).
+  bool seek(int code)
+  {
+    while (m_at < m_groups.size() && m_groups[m_at].code != code)
+      ++m_at;
+    return m_at < m_groups.size();
+  }
+  bool done() const { return m_at >= m_groups.size(); }
+
+private:
+  const std::vector<DwgGroup>& m_groups;
+  std::size_t m_at;
+};
+
+} // namespace
+
 bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
 {
   DwgBitWriter& w = o.data;
@@ -1363,6 +1409,95 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
     dimension(o, r, type);
     return true;
   case 0x22: viewport(o, r); return true;
+  case 0x2E:
+  {
+    const P3 at = point(r, 10), direction = point(r, 11, nullptr, {1, 0, 0}), normal = point(r, 210, nullptr, {0, 0, 1});
+    w.write3BD(at.x, at.y, at.z);
+    w.write3BD(direction.x, direction.y, direction.z);
+    w.write3BD(normal.x, normal.y, normal.z);
+    w.writeTV(r.s(1));
+    const std::string style = r.s(3);
+    o.ref(5, named("DIMSTYLE", style.empty() ? "Standard" : style));
+    return true;
+  }
+  case 0x2D:
+  {
+    std::vector<P3> points;
+    for (std::size_t k = 0; k < r.body.size(); ++k)
+      if (r.body[k].code == 10)
+      {
+        P3 p{std::strtod(r.body[k].value.c_str(), nullptr), 0, 0};
+        if (k + 1 < r.body.size() && r.body[k + 1].code == 20)
+          p.y = std::strtod(r.body[++k].value.c_str(), nullptr);
+        if (k + 1 < r.body.size() && r.body[k + 1].code == 30)
+          p.z = std::strtod(r.body[++k].value.c_str(), nullptr);
+        points.push_back(p);
+      }
+    w.writeB(false);
+    w.writeBS(static_cast<OdInt16>(r.i(73, 3)));
+    w.writeBS(static_cast<OdInt16>(r.i(72)));
+    w.writeBL(static_cast<OdInt32>(points.size()));
+    for (const P3& p : points)
+      w.write3BD(p.x, p.y, p.z);
+    const P3 last = points.empty() ? P3{0, 0, 0} : points.back();
+    w.write3BD(last.x, last.y, last.z);             // end point projection
+    const P3 normal = point(r, 210, nullptr, {0, 0, 1}), direction = point(r, 211, nullptr, {1, 0, 0});
+    const P3 blockOffset = point(r, 212), annotationOffset = point(r, 213);
+    w.write3BD(normal.x, normal.y, normal.z);
+    w.write3BD(direction.x, direction.y, direction.z);
+    w.write3BD(blockOffset.x, blockOffset.y, blockOffset.z);
+    w.write3BD(annotationOffset.x, annotationOffset.y, annotationOffset.z);
+    w.writeBD(r.d(40));
+    w.writeBD(r.d(41));
+    w.writeB(r.i(74) != 0);
+    w.writeB(r.i(71, 1) != 0);
+    w.writeBS(0);
+    w.writeB(false);
+    w.writeB(false);
+    o.ref(5, ifWritten(parseHandle(trim(r.s(340)))));
+    const std::string style = r.s(3);
+    o.ref(5, named("DIMSTYLE", style.empty() ? "Standard" : style));
+    return true;
+  }
+  case 0x2F:
+  {
+    const P3 base = point(r, 10), normal = point(r, 210, nullptr, {0, 0, 1});
+    const long long lines = r.i(73), vertices = r.i(72);
+    if (lines < 0 || lines > 255 || vertices < 0 || vertices > 0x7FFF)
+      return false;
+    w.writeBD(r.d(40, 1));
+    w.writeRC(static_cast<OdUInt8>(r.i(70)));
+    w.write3BD(base.x, base.y, base.z);
+    w.write3BD(normal.x, normal.y, normal.z);
+    w.writeBS((r.i(71) & 2) ? 3 : 1);
+    w.writeRC(static_cast<OdUInt8>(lines));
+    w.writeBS(static_cast<OdInt16>(vertices));
+    std::size_t first = 0;
+    while (first < r.body.size() && r.body[first].code != 11)
+      ++first;
+    GroupCursor c(r.body, first);
+    for (long long v = 0; v < vertices; ++v)
+    {
+      for (int code = 11; code <= 13; ++code)
+      {
+        const double x = c.d(code), y = c.d(code + 10), z = c.d(code + 20);
+        w.write3BD(x, y, z);
+      }
+      for (long long l = 0; l < lines; ++l)
+      {
+        const long long parameters = c.i(74);
+        w.writeBS(static_cast<OdInt16>(parameters));
+        for (long long k = 0; k < parameters; ++k)
+          w.writeBD(c.d(41));
+        const long long fills = c.i(75);
+        w.writeBS(static_cast<OdInt16>(fills));
+        for (long long k = 0; k < fills; ++k)
+          w.writeBD(c.d(42));
+      }
+    }
+    o.ref(5, parseHandle(trim(r.s(340))) ? parseHandle(trim(r.s(340))) : named("MLINESTYLE", r.s(2)));
+    return true;
+  }
   case 0x4E: return hatch(o, r);
   default: break;
   }
@@ -1731,6 +1866,44 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     o.ref(5, handleOf(340));
     return true;
   }
+  if (r.type == "IMAGE" || r.type == "WIPEOUT")
+  {
+    const P3 at = point(r, 10), u = point(r, 11), v = point(r, 12);
+    w.writeBL(static_cast<OdInt32>(r.i(90)));
+    w.write3BD(at.x, at.y, at.z);
+    w.write3BD(u.x, u.y, u.z);
+    w.write3BD(v.x, v.y, v.z);
+    w.write2RD(r.d(13), r.d(23));
+    w.writeBS(static_cast<OdInt16>(r.i(70)));
+    w.writeB(r.i(280) != 0);
+    w.writeRC(static_cast<OdUInt8>(r.i(281, 50)));
+    w.writeRC(static_cast<OdUInt8>(r.i(282, 50)));
+    w.writeRC(static_cast<OdUInt8>(r.i(283)));
+    std::vector<std::pair<double, double>> boundary;
+    for (std::size_t k = 0; k < r.body.size(); ++k)
+      if (r.body[k].code == 14)
+        boundary.push_back({std::strtod(r.body[k].value.c_str(), nullptr),
+                            k + 1 < r.body.size() && r.body[k + 1].code == 24 ? std::strtod(r.body[k + 1].value.c_str(), nullptr) : 0.0});
+    const long long kind = boundary.size() == 2 && r.i(71, 1) == 1 ? 1 : 2;
+    w.writeBS(static_cast<OdInt16>(kind));
+    if (kind != 1)
+      w.writeBL(static_cast<OdInt32>(boundary.size()));
+    for (const auto& p : boundary)
+      w.write2RD(p.first, p.second);
+    o.ref(5, ifWritten(handleOf(340)));
+    o.ref(3, ifWritten(handleOf(360)));
+    return true;
+  }
+  if (r.type == "IMAGEDEF")
+  {
+    w.writeBL(static_cast<OdInt32>(r.i(90)));
+    w.write2RD(r.d(10), r.d(20));
+    w.writeTV(r.s(1));
+    w.writeB(r.i(280, 1) != 0);
+    w.writeRC(static_cast<OdUInt8>(r.i(281)));
+    w.write2RD(r.d(11, 1), r.d(21, 1));
+    return true;
+  }
   if (r.type == "DICTIONARYVAR")
   {
     w.writeRC(static_cast<OdUInt8>(r.i(280)));
@@ -2012,7 +2185,9 @@ const char* const kControlNames[][2] = {
 
 void DwgWriter::run()
 {
-  m_image = parseDxf(odDbWriteDxf(m_db, false, OdDb::vAC15, 17));   // 17 digits: every double exact
+  // 17 digits: every double exact. The 2004 form keeps true colours and
+  // transparency, which DXF files of R2000 leave out.
+  m_image = parseDxf(odDbWriteDxf(m_db, false, m_r2004 ? OdDb::vAC18 : OdDb::vAC15, 17));
   // Texts of these files are in a single- or double-byte code page; a
   // drawing kept in UTF-8 is stored in the Western page with every other
   // character escaped, as DXF files of the same versions do.
@@ -2394,42 +2569,6 @@ void odDbInstallDwgWriter()
   OdDbHostAppServices::setDwgWriter(&writeDwgToStream);
 }
 
-namespace {
-
-// Reads groups in order, as the DXF form of a record lists them.
-class GroupCursor
-{
-public:
-  GroupCursor(const std::vector<DwgGroup>& groups, std::size_t start) : m_groups(groups), m_at(start) {}
-  bool at(int code) const { return m_at < m_groups.size() && m_groups[m_at].code == code; }
-  // The next group's value when it has this code (consumed), else the default.
-  double d(int code, double def = 0.0)
-  {
-    return at(code) ? std::strtod(m_groups[m_at++].value.c_str(), nullptr) : def;
-  }
-  long long i(int code, long long def = 0)
-  {
-    return at(code) ? std::strtoll(m_groups[m_at++].value.c_str(), nullptr, 10) : def;
-  }
-  std::string s(int code)
-  {
-    return at(code) ? m_groups[m_at++].value : std::string();
-  }
-  // Skips groups until one of this code (false when there is none).
-  bool seek(int code)
-  {
-    while (m_at < m_groups.size() && m_groups[m_at].code != code)
-      ++m_at;
-    return m_at < m_groups.size();
-  }
-  bool done() const { return m_at >= m_groups.size(); }
-
-private:
-  const std::vector<DwgGroup>& m_groups;
-  std::size_t m_at;
-};
-
-} // namespace
 
 void DwgWriter::dimension(ObjectOut& o, const Record& r, int type)
 {
