@@ -277,7 +277,7 @@ TEST_P(DwgWriterVersions, DxfDrawingsSurviveADwgRoundTrip)
   std::printf("DXF to DWG round trips: %zu of %zu drawings kept every stored record\n", good, tried);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, DwgWriterVersions, ::testing::Values(OdDb::vAC15, OdDb::vAC18));
+INSTANTIATE_TEST_SUITE_P(Formats, DwgWriterVersions, ::testing::Values(OdDb::vAC15, OdDb::vAC18, OdDb::vAC24));
 
 } // namespace
 namespace {

@@ -242,3 +242,48 @@ void DwgBitWriter::appendBits(const DwgBitWriter& other)
   for (OdUInt64 i = 0; i < bits; ++i)
     writeB((other.bytes()[i >> 3] & (0x80 >> (i & 7))) != 0);
 }
+
+void DwgBitWriter::writeTU(const OdString& text)
+{
+  // UTF-16 units, characters beyond the first plane as surrogate pairs.
+  std::vector<OdUInt16> units;
+  for (int i = 0; i < text.getLength() && units.size() < 0x7FFC; ++i)
+  {
+    const OdUInt32 c = static_cast<OdUInt32>(text.getAt(i));
+    if (c > 0xFFFF && c <= 0x10FFFF)
+    {
+      units.push_back(static_cast<OdUInt16>(0xD800 + ((c - 0x10000) >> 10)));
+      units.push_back(static_cast<OdUInt16>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    }
+    else
+      units.push_back(static_cast<OdUInt16>(c));
+  }
+  if (units.empty())
+  {
+    writeBS(0);
+    return;
+  }
+  writeBS(static_cast<OdInt16>(units.size() + 1));  // with its terminating zero
+  for (OdUInt16 unit : units)
+    writeRS(unit);
+  writeRS(0);
+}
+
+void DwgBitWriter::writeOT(OdUInt16 type)
+{
+  if (type < 256)
+  {
+    writeBB(0);
+    writeRC(static_cast<OdUInt8>(type));
+  }
+  else if (type >= 0x1F0 && type < 0x1F0 + 256)
+  {
+    writeBB(1);
+    writeRC(static_cast<OdUInt8>(type - 0x1F0));
+  }
+  else
+  {
+    writeBB(2);
+    writeRS(type);
+  }
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "OdPlatformTypes.h"
+#include "OdString.h"
 
 class DwgBitWriter
 {
@@ -38,6 +39,11 @@ public:
   void writeH(unsigned code, OdUInt64 handle);
   // An 8-bit text (bytes in the drawing's code page), length first.
   void writeTV(const std::string& bytes);
+  // A UTF-16 text (2007 and later), length first.
+  void writeTU(const OdString& text);
+  // The object type: a short before 2010, then a two-bit code and one or
+  // two bytes.
+  void writeOT(OdUInt16 type);
   void writeBytes(const void* data, std::size_t size);
   void alignToByte();
   // Appends every bit another writer holds, from the current position.

@@ -291,6 +291,7 @@ int lineWeightIndex(int weight)
 struct ObjectOut
 {
   DwgBitWriter data;
+  DwgBitWriter strings;                            // texts, kept apart from 2007 on
   DwgBitWriter refs;
   void ref(unsigned code, OdUInt64 handle) { refs.writeH(code, handle); }
 };
@@ -298,7 +299,10 @@ struct ObjectOut
 class DwgWriter
 {
 public:
-  DwgWriter(OdDbDatabase* pDb, DwgWriteResult& result, bool r2004) : m_db(pDb), m_result(result), m_r2004(r2004) {}
+  DwgWriter(OdDbDatabase* pDb, DwgWriteResult& result, OdDb::DwgVersion version)
+      : m_db(pDb), m_result(result), m_r2004(version >= OdDb::vAC18), m_unicode(version >= OdDb::vAC24)
+  {
+  }
 
   void run();
 
@@ -336,6 +340,17 @@ private:
   void commonRefs(ObjectOut& o, const Record& r);
   bool body(ObjectOut& o, const Record& r, int type);
   bool objectBody(ObjectOut& o, const Record& r, int type);
+  // Lighting of views and viewports (2007 and later).
+  void cameraLights(DwgBitWriter& w, const Record& r) const
+  {
+    if (!m_unicode)
+      return;
+    w.writeB(r.i(292, 1) != 0);
+    w.writeRC(static_cast<OdUInt8>(r.i(282, 1)));
+    w.writeBD(r.d(141));
+    w.writeBD(r.d(142));
+    writeCmc(w, static_cast<int>(r.i(63, 250)));
+  }
   void dimension(ObjectOut& o, const Record& r, int type);
   void viewport(ObjectOut& o, const Record& r);
   bool hatch(ObjectOut& o, const Record& r);
@@ -344,6 +359,15 @@ private:
   void noteLeftOut();
   void objectsInto(std::vector<OdUInt8>& out, std::map<OdUInt64, OdUInt64>& offsets);
   void tableEntry(ObjectOut& o, const Record& r);
+  // A text of the object: 8-bit in the data before 2007, UTF-16 in the
+  // object's string stream from then on (values are UTF-8 there).
+  void str(ObjectOut& o, const std::string& value) const
+  {
+    if (m_unicode)
+      o.strings.writeTU(OdString(value, CP_UTF_8));
+    else
+      o.data.writeTV(value);
+  }
   void textBody(ObjectOut& o, const Record& r, bool attribute);
   std::vector<OdUInt8> finish(ObjectOut& o, int type, OdUInt64 handle, const Record* xdataOf);
   void writeXdata(DwgBitWriter& w, const Record& r);
@@ -368,6 +392,9 @@ private:
   OdCodePageId m_codePage = CP_ANSI_1252;
   // R2000 or the 2004 format (pages, section maps, colours with their RGB).
   bool m_r2004 = false;
+  // 2010 files (AC1024): the objects' texts in UTF-16 in string streams,
+  // object types and handle stream sizes in their later forms.
+  bool m_unicode = false;
   // A colour: its index before 2004; from then on also its RGB word, with
   // the kind of colour in the top byte, and no names.
   void writeCmc(DwgBitWriter& w, int index, long long rgb = -1) const
@@ -574,9 +601,38 @@ std::vector<OdUInt8> framed(const OdUInt8* sentinel, const OdUInt8* endSentinel,
   return out;
 }
 
+// The string stream of 2007 and later: the texts, their size in bits and a
+// bit saying there are any, so that a reader finds them from the end.
+static void appendStringStream(DwgBitWriter& w, const DwgBitWriter& strings)
+{
+  const OdUInt64 bits = strings.bitPosition();
+  if (bits == 0)
+  {
+    w.writeB(false);
+    return;
+  }
+  w.appendBits(strings);
+  if (bits >= 0x8000)
+  {
+    w.writeRS(static_cast<OdUInt16>((bits >> 15) & 0xFFFF));
+    w.writeRS(static_cast<OdUInt16>(0x8000 | (bits & 0x7FFF)));
+  }
+  else
+    w.writeRS(static_cast<OdUInt16>(bits));
+  w.writeB(true);
+}
+
 std::vector<OdUInt8> DwgWriter::headerSection()
 {
-  DwgBitWriter w;
+  DwgBitWriter w, strings, handles;
+  // From 2007 on texts and references go to streams of their own.
+  auto href = [&](unsigned code, OdUInt64 handle) { (m_unicode ? handles : w).writeH(code, handle); };
+  auto text = [&](const std::string& value) {
+    if (m_unicode)
+      strings.writeTU(OdString(value, CP_UTF_8));
+    else
+      w.writeTV(value);
+  };
   auto bd = [&](const char* name, double def) { w.writeBD(headerDouble(name, def)); };
   auto bs = [&](const char* name, int def) { w.writeBS(static_cast<OdInt16>(headerInt(name, def))); };
   auto b = [&](const char* name, int def) { w.writeB(headerInt(name, def) != 0); };
@@ -589,16 +645,17 @@ std::vector<OdUInt8> DwgWriter::headerSection()
   auto dir = [&](const char* name, double x, double y, double z) {
     w.write3BD(headerDouble(name, x, 10), headerDouble(name, y, 20), headerDouble(name, z, 30));
   };
-  auto tv = [&](const char* name) { w.writeTV(headerText(name)); };
+  auto tv = [&](const char* name) { text(headerText(name)); };
   w.writeBD(412148564080.0);
   w.writeBD(1.0);
   w.writeBD(1.0);
   w.writeBD(1.0);
   for (int k = 0; k < 4; ++k)
-    w.writeTV(std::string());
+    text(std::string());
   w.writeBL(24);
   w.writeBL(0);
-  w.writeH(5, 0);                                   // current viewport entity
+  if (!m_r2004)
+    href(5, 0);                                     // current viewport entity
   static const std::pair<const char*, int> kSwitches[] = {
     {"$DIMASO", 1},   {"$DIMSHO", 1},    {"$PLINEGEN", 0},  {"$ORTHOMODE", 0}, {"$REGENMODE", 1},
     {"$FILLMODE", 1}, {"$QTEXTMODE", 0}, {"$PSLTSCALE", 1}, {"$LIMCHECK", 0},  {"$USRTIMER", 1},
@@ -632,7 +689,8 @@ std::vector<OdUInt8> DwgWriter::headerSection()
     {"$CELTSCALE", 1.0}};
   for (const auto& d : kDoubles)
     bd(d.first, d.second);
-  tv("$MENUNAME");
+  if (!m_unicode)
+    tv("$MENUNAME");
   // Creation and update dates as Julian day and milliseconds.
   for (const char* name : {"$TDCREATE", "$TDUPDATE"})
   {
@@ -653,12 +711,14 @@ std::vector<OdUInt8> DwgWriter::headerSection()
   w.writeH(0, m_handseed);
   const OdUInt64 layer0 = named("LAYER", "0");
   const OdUInt64 clayer = named("LAYER", headerText("$CLAYER"));
-  w.writeH(5, clayer ? clayer : layer0);
-  w.writeH(5, named("STYLE", headerText("$TEXTSTYLE").empty() ? "Standard" : headerText("$TEXTSTYLE")));
+  href(5, clayer ? clayer : layer0);
+  href(5, named("STYLE", headerText("$TEXTSTYLE").empty() ? "Standard" : headerText("$TEXTSTYLE")));
   const OdUInt64 celtype = named("LTYPE", headerText("$CELTYPE"));
-  w.writeH(5, celtype ? celtype : named("LTYPE", "BYLAYER"));
-  w.writeH(5, named("DIMSTYLE", headerText("$DIMSTYLE").empty() ? "Standard" : headerText("$DIMSTYLE")));
-  w.writeH(5, named("MLINESTYLE", headerText("$CMLSTYLE").empty() ? "Standard" : headerText("$CMLSTYLE")));
+  href(5, celtype ? celtype : named("LTYPE", "BYLAYER"));
+  if (m_unicode)
+    href(5, 0);                                     // material of new objects: by layer
+  href(5, named("DIMSTYLE", headerText("$DIMSTYLE").empty() ? "Standard" : headerText("$DIMSTYLE")));
+  href(5, named("MLINESTYLE", headerText("$CMLSTYLE").empty() ? "Standard" : headerText("$CMLSTYLE")));
   bd("$PSVPSCALE", 0.0);
   for (int space = 0; space < 2; ++space)
   {
@@ -672,10 +732,10 @@ std::vector<OdUInt8> DwgWriter::headerSection()
     p3(paper ? "$PUCSORG" : "$UCSORG");
     dir(paper ? "$PUCSXDIR" : "$UCSXDIR", 1, 0, 0);
     dir(paper ? "$PUCSYDIR" : "$UCSYDIR", 0, 1, 0);
-    w.writeH(5, 0);                                 // named UCS
-    w.writeH(5, 0);                                 // orthographic reference
+    href(5, 0);                                 // named UCS
+    href(5, 0);                                 // orthographic reference
     w.writeBS(0);
-    w.writeH(5, 0);                                 // base UCS
+    href(5, 0);                                 // base UCS
     for (int k = 0; k < 6; ++k)
       w.write3BD(0, 0, 0);
   }
@@ -686,11 +746,20 @@ std::vector<OdUInt8> DwgWriter::headerSection()
     {"$DIMRND", 0},   {"$DIMDLE", 0},    {"$DIMTP", 0},       {"$DIMTM", 0}};
   for (const auto& d : kDim1)
     bd(d.first, d.second);
+  if (m_unicode)
+  {
+    bd("$DIMFXL", 1);
+    bd("$DIMJOGANG", M_PI / 4);
+    bs("$DIMTFILL", 0);
+    writeCmc(w, 0);
+  }
   for (const char* name : {"$DIMTOL", "$DIMLIM", "$DIMTIH", "$DIMTOH", "$DIMSE1", "$DIMSE2"})
     b(name, std::strcmp(name, "$DIMTIH") == 0 || std::strcmp(name, "$DIMTOH") == 0 ? 1 : 0);
   bs("$DIMTAD", 0);
   bs("$DIMZIN", 0);
   bs("$DIMAZIN", 0);
+  if (m_unicode)
+    bs("$DIMARCSYM", 0);
   static const std::pair<const char*, double> kDim2[] = {
     {"$DIMTXT", 0.18}, {"$DIMCEN", 0.09}, {"$DIMTSZ", 0}, {"$DIMALTF", 25.4}, {"$DIMLFAC", 1},
     {"$DIMTVP", 0},    {"$DIMTFAC", 1},   {"$DIMGAP", 0.09}, {"$DIMALTRND", 0}};
@@ -718,18 +787,30 @@ std::vector<OdUInt8> DwgWriter::headerSection()
   bs("$DIMALTTZ", 0);
   b("$DIMUPT", 0);
   bs("$DIMATFIT", 3);
-  w.writeH(5, named("STYLE", headerText("$DIMTXSTY").empty() ? "Standard" : headerText("$DIMTXSTY")));
+  if (m_unicode)
+  {
+    b("$DIMFXLON", 0);
+    b("$DIMTXTDIRECTION", 0);
+    bd("$DIMALTMZF", 100);
+    tv("$DIMALTMZS");
+    bd("$DIMMZF", 100);
+    tv("$DIMMZS");
+  }
+  href(5, named("STYLE", headerText("$DIMTXSTY").empty() ? "Standard" : headerText("$DIMTXSTY")));
   for (int k = 0; k < 4; ++k)
-    w.writeH(5, 0);                                 // arrow blocks: the default ones
+    href(5, 0);                                 // arrow blocks: the default ones
+  if (m_unicode)
+    for (int k = 0; k < 3; ++k)
+      href(5, 0);                                   // dimension line types: by block
   bs("$DIMLWD", -2);
   bs("$DIMLWE", -2);
   for (const char* table : {"BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "UCS", "VPORT", "APPID", "DIMSTYLE"})
   {
     const auto it = m_image.tableHandles.find(table);
-    w.writeH(3, it == m_image.tableHandles.end() ? 0 : it->second);
+    href(3, it == m_image.tableHandles.end() ? 0 : it->second);
   }
   if (!m_r2004)
-    w.writeH(3, m_vxControl);
+    href(3, m_vxControl);
   const Record* root = record(m_namedObjects);
   auto entry = [&](const char* name) -> OdUInt64 {
     if (!root)
@@ -739,21 +820,23 @@ std::vector<OdUInt8> DwgWriter::headerSection()
         return parseHandle(trim(root->body[k + 1].value));
     return 0;
   };
-  w.writeH(5, entry("ACAD_GROUP"));
-  w.writeH(5, entry("ACAD_MLINESTYLE"));
-  w.writeH(5, m_namedObjects);
+  href(5, entry("ACAD_GROUP"));
+  href(5, entry("ACAD_MLINESTYLE"));
+  href(5, m_namedObjects);
   bs("$TSTACKALIGN", 1);
   bs("$TSTACKSIZE", 70);
   tv("$HYPERLINKBASE");
   tv("$STYLESHEET");
-  w.writeH(5, entry("ACAD_LAYOUT"));
-  w.writeH(5, entry("ACAD_PLOTSETTINGS"));
-  w.writeH(5, entry("ACAD_PLOTSTYLENAME"));
+  href(5, entry("ACAD_LAYOUT"));
+  href(5, entry("ACAD_PLOTSETTINGS"));
+  href(5, entry("ACAD_PLOTSTYLENAME"));
   if (m_r2004)
   {
-    w.writeH(5, entry("ACAD_MATERIAL"));
-    w.writeH(5, entry("ACAD_COLOR"));
+    href(5, entry("ACAD_MATERIAL"));
+    href(5, entry("ACAD_COLOR"));
   }
+  if (m_unicode)
+    href(5, entry("ACAD_VISUALSTYLE"));
   // Line weight of new entities, end caps, joins and switches in one word.
   OdInt32 flags = lineWeightIndex(static_cast<int>(headerInt("$CELWEIGHT", -1)));
   flags |= static_cast<OdInt32>(headerInt("$ENDCAPS", 0) & 3) << 5;
@@ -787,19 +870,72 @@ std::vector<OdUInt8> DwgWriter::headerSection()
     w.writeRC(static_cast<OdUInt8>(headerInt("$INTERSECTIONDISPLAY", 0)));
     tv("$PROJECTNAME");
   }
-  w.writeH(5, m_paperSpace);
-  w.writeH(5, m_modelSpace);
-  w.writeH(5, named("LTYPE", "BYLAYER"));
-  w.writeH(5, named("LTYPE", "BYBLOCK"));
-  w.writeH(5, named("LTYPE", "CONTINUOUS"));
+  href(5, m_paperSpace);
+  href(5, m_modelSpace);
+  href(5, named("LTYPE", "BYLAYER"));
+  href(5, named("LTYPE", "BYBLOCK"));
+  href(5, named("LTYPE", "CONTINUOUS"));
+  if (m_unicode)
+  {
+    // Cameras, solids' history, lofts, the sun and interference checks.
+    w.writeB(false);
+    w.writeBL(0);
+    w.writeBL(0);
+    w.writeBD(0);
+    bd("$STEPSPERSEC", 2);
+    bd("$STEPSIZE", 6);
+    bd("$3DDWFPREC", 2);
+    bd("$LENSLENGTH", 50);
+    bd("$CAMERAHEIGHT", 0);
+    w.writeRC(0);
+    w.writeRC(0);
+    bd("$PSOLWIDTH", 0.25);
+    bd("$PSOLHEIGHT", 4);
+    bd("$LOFTANG1", M_PI / 2);
+    bd("$LOFTANG2", M_PI / 2);
+    bd("$LOFTMAG1", 0);
+    bd("$LOFTMAG2", 0);
+    bs("$LOFTPARAM", 7);
+    w.writeRC(1);
+    bd("$LATITUDE", 37.795);
+    bd("$LONGITUDE", -122.394);
+    bd("$NORTHDIRECTION", 0);
+    w.writeBL(-8000);
+    w.writeRC(1);
+    w.writeRC(1);
+    w.writeRC(2);
+    w.writeRC(2);
+    w.writeB(false);
+    writeCmc(w, 1);
+    href(5, 0);
+    href(5, 0);
+    href(5, 0);
+    w.writeRC(0);
+    w.writeBD(0);
+  }
   for (int k = 0; k < 4; ++k)
     w.writeBS(0);
-  return framed(kHeaderSentinel, kHeaderEndSentinel, w);
+  if (!m_unicode)
+    return framed(kHeaderSentinel, kHeaderEndSentinel, w);
+  // The size in bits of data and texts first; the references after them.
+  DwgBitWriter all;
+  all.writeRL(0);
+  all.appendBits(w);
+  appendStringStream(all, strings);
+  all.patchRL(0, static_cast<OdUInt32>(all.bitPosition()));
+  all.appendBits(handles);
+  return framed(kHeaderSentinel, kHeaderEndSentinel, all);
 }
 
 std::vector<OdUInt8> DwgWriter::classesSection()
 {
-  DwgBitWriter w;
+  DwgBitWriter w, strings;
+  auto text = [&](const std::string& value) {
+    if (m_unicode)
+      strings.writeTU(OdString(value, CP_UTF_8));
+    else
+      w.writeTV(value);
+  };
   if (m_r2004)
   {
     w.writeBS(static_cast<OdInt16>(500 + m_classNumbers.size()));   // highest class number
@@ -824,9 +960,9 @@ std::vector<OdUInt8> DwgWriter::classesSection()
     };
     w.writeBS(static_cast<OdInt16>(it->second));
     w.writeBS(static_cast<OdInt16>(std::atoi(value(90).c_str())));
-    w.writeTV(value(3));
-    w.writeTV(value(2));
-    w.writeTV(name);
+    text(value(3));
+    text(value(2));
+    text(name);
     w.writeB(std::atoi(value(280).c_str()) != 0);
     w.writeBS(static_cast<OdInt16>(std::atoi(value(281).c_str()) ? 0x1F2 : 0x1F3));
     if (m_r2004)
@@ -838,7 +974,14 @@ std::vector<OdUInt8> DwgWriter::classesSection()
       w.writeBL(0);
     }
   }
-  return framed(kClassesSentinel, kClassesEndSentinel, w);
+  if (!m_unicode)
+    return framed(kClassesSentinel, kClassesEndSentinel, w);
+  DwgBitWriter all;
+  all.writeRL(0);
+  all.appendBits(w);
+  appendStringStream(all, strings);
+  all.patchRL(0, static_cast<OdUInt32>(all.bitPosition()));
+  return framed(kClassesSentinel, kClassesEndSentinel, all);
 }
 
 // Coordinates of a point group (code, code+10, code+20).
@@ -896,6 +1039,14 @@ void DwgWriter::entityCommon(ObjectOut& o, const Record& r)
                                                                      : 3;
   w.writeBB(named("LTYPE", linetype) || linetypeFlags < 3 ? linetypeFlags : 0);
   w.writeBB(0);                                     // plot style by layer
+  if (m_unicode)
+  {
+    w.writeBB(0);                                   // material by layer
+    w.writeRC(0);                                   // shadows
+    w.writeB(false);                                // no visual styles of its own
+    w.writeB(false);
+    w.writeB(false);
+  }
   const std::string invisible = r.commonValue(60);
   w.writeBS(static_cast<OdInt16>(invisible.empty() ? 0 : std::atoi(invisible.c_str()) & 1));
   const std::string weight = r.commonValue(370);
@@ -938,9 +1089,10 @@ void DwgWriter::objectCommon(ObjectOut& o, const Record& r)
 
 void DwgWriter::tableEntry(ObjectOut& o, const Record& r)
 {
-  o.data.writeTV(r.s(2));
+  str(o, r.s(2));
   o.data.writeB(false);                             // referenced
-  o.data.writeBS(0);                                // no external reference
+  if (!m_unicode)
+    o.data.writeBS(0);                              // no external reference
   o.data.writeB((r.i(70) & 16) != 0);               // depends on one
 }
 
@@ -965,7 +1117,7 @@ void DwgWriter::textBody(ObjectOut& o, const Record& r, bool attribute)
   w.writeRD(radians(r.d(50, 0, sub)));
   w.writeRD(r.d(40, 1, sub));
   w.writeRD(r.d(41, 1, sub));
-  w.writeTV(r.s(1, sub));
+  str(o, r.s(1, sub));
   w.writeBS(static_cast<OdInt16>(r.i(71, 0, sub)));
   w.writeBS(static_cast<OdInt16>(hAlign));
   w.writeBS(static_cast<OdInt16>(vAlign));
@@ -1020,19 +1172,28 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
   case 0x03:
   {
     // The text part, then tag, field length, flags (and the prompt).
-    ObjectOut text;
-    textBody(text, r, true);
-    w.appendBits(text.data);
+    ObjectOut part;
+    textBody(part, r, true);
+    w.appendBits(part.data);
+    o.strings.appendBits(part.strings);
     const char* sub = type == 0x02 ? "AcDbAttribute" : "AcDbAttributeDefinition";
-    w.writeTV(r.s(2, sub));
+    if (m_unicode)
+      w.writeRC(0);                                 // version
+    str(o, r.s(2, sub));
     w.writeBS(static_cast<OdInt16>(r.i(73, 0, sub)));
     w.writeRC(static_cast<OdUInt8>(r.i(70, 0, sub)));
+    if (m_unicode)
+      w.writeB(r.i(280, 0, sub) != 0);              // lock position
     if (type == 0x03)
-      w.writeTV(r.s(3, sub));
-    o.refs.appendBits(text.refs);
+    {
+      if (m_unicode)
+        w.writeRC(0);
+      str(o, r.s(3, sub));
+    }
+    o.refs.appendBits(part.refs);
     return true;
   }
-  case 0x04: w.writeTV(r.s(2)); return true;
+  case 0x04: str(o, r.s(2)); return true;
   case 0x05:
   case 0x06: return true;
   case 0x07:
@@ -1328,12 +1489,14 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
     w.write3BD(normal.x, normal.y, normal.z);
     w.write3BD(axis.x, axis.y, axis.z);
     w.writeBD(r.d(41));
+    if (m_unicode)
+      w.writeBD(r.d(46));                           // reference height
     w.writeBD(r.d(40, 1));
     w.writeBS(static_cast<OdInt16>(r.i(71, 1)));
     w.writeBS(static_cast<OdInt16>(r.i(72, 1)));
     w.writeBD(r.d(43));
     w.writeBD(r.d(42));
-    w.writeTV(text);
+    str(o, text);
     w.writeBS(static_cast<OdInt16>(r.i(73, 1)));
     w.writeBD(r.d(44, 1));
     w.writeB(false);
@@ -1415,7 +1578,7 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
     w.write3BD(at.x, at.y, at.z);
     w.write3BD(direction.x, direction.y, direction.z);
     w.write3BD(normal.x, normal.y, normal.z);
-    w.writeTV(r.s(1));
+    str(o, r.s(1));
     const std::string style = r.s(3);
     o.ref(5, named("DIMSTYLE", style.empty() ? "Standard" : style));
     return true;
@@ -1451,9 +1614,12 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
     w.writeBD(r.d(41));
     w.writeB(r.i(74) != 0);
     w.writeB(r.i(71, 1) != 0);
-    w.writeBS(0);
-    w.writeB(false);
-    w.writeB(false);
+    if (!m_unicode)
+    {
+      w.writeBS(0);
+      w.writeB(false);
+      w.writeB(false);
+    }
     o.ref(5, ifWritten(parseHandle(trim(r.s(340)))));
     const std::string style = r.s(3);
     o.ref(5, named("DIMSTYLE", style.empty() ? "Standard" : style));
@@ -1529,7 +1695,7 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     w.writeBS(static_cast<OdInt16>(r.i(281, 1)));
     w.writeRC(static_cast<OdUInt8>(r.i(280, 0)));
     for (const auto& e : entries)
-      w.writeTV(e.first);
+      str(o, e.first);
     for (const auto& e : entries)
       o.ref(e.second.first, e.second.second);
     return true;
@@ -1554,10 +1720,16 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     // The path of an external reference; some writers repeat the block's
     // name there, which is no path.
     const std::string path = blockBegin ? blockBegin->s(1) : std::string();
-    w.writeTV((flags & 4) || upper(path) != upper(r.s(2)) ? path : std::string());
+    str(o, (flags & 4) || upper(path) != upper(r.s(2)) ? path : std::string());
     w.writeRC(0);                                   // no inserts listed
-    w.writeTV(blockBegin ? blockBegin->s(4) : std::string());
+    str(o, blockBegin ? blockBegin->s(4) : std::string());
     w.writeBL(0);                                   // no preview
+    if (m_unicode)
+    {
+      w.writeBS(static_cast<OdInt16>(r.i(70)));     // insertion units
+      w.writeB(r.i(280, 1) != 0);                   // explodable
+      w.writeRC(static_cast<OdUInt8>(r.i(281)));    // scaling
+    }
     o.ref(5, 0);
     o.ref(3, begin == m_blockBegin.end() ? 0 : begin->second);
     if (m_r2004)
@@ -1592,6 +1764,8 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     writeCmc(w, static_cast<int>(color < 0 ? -color : color), r.has(420) ? r.i(420) : -1);
     o.ref(5, 0);
     o.ref(5, handleOf(390));
+    if (m_unicode)
+      o.ref(5, ifWritten(handleOf(347)));
     const OdUInt64 linetype = named("LTYPE", r.s(6));
     o.ref(5, linetype ? linetype : named("LTYPE", "CONTINUOUS"));
     return true;
@@ -1607,8 +1781,8 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     w.writeBD(radians(r.d(50)));
     w.writeRC(static_cast<OdUInt8>(r.i(71)));
     bd(42, 2.5);
-    w.writeTV(r.s(3));
-    w.writeTV(r.s(4));
+    str(o, r.s(3));
+    str(o, r.s(4));
     o.ref(5, 0);
     return true;
   }
@@ -1632,7 +1806,7 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     }
     if (dashes.size() > 255)
       dashes.resize(255);                           // the count is one byte
-    w.writeTV(r.s(3));
+    str(o, r.s(3));
     bd(40, 0);
     w.writeRC(static_cast<OdUInt8>(r.i(72, 65)));
     w.writeRC(static_cast<OdUInt8>(dashes.size()));
@@ -1669,6 +1843,7 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     for (int bit = 0; bit < 4; ++bit)
       w.writeB((mode >> bit) & 1);
     w.writeRC(static_cast<OdUInt8>(r.i(281)));
+    cameraLights(w, r);
     w.writeB(r.i(70) & 1);
     const bool ucs = r.i(72) != 0;
     w.writeB(ucs);
@@ -1680,12 +1855,17 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
       bd(146, 0);
       bs(79, 0);
     }
+    if (m_unicode)
+      w.writeB(r.i(73) != 0);                       // camera plottable
     o.ref(5, 0);
     if (ucs)
     {
       o.ref(5, handleOf(346));
       o.ref(5, handleOf(345));
     }
+    if (m_unicode)
+      for (int k = 0; k < 4; ++k)
+        o.ref(5, 0);                                // background, visual style, sun, live section
     return true;
   }
   case 0x3F:
@@ -1718,6 +1898,7 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     for (int bit = 0; bit < 4; ++bit)
       w.writeB((mode >> bit) & 1);
     w.writeRC(static_cast<OdUInt8>(r.i(281)));
+    cameraLights(w, r);
     w.write2RD(r.d(10), r.d(20));
     w.write2RD(r.d(11, 1), r.d(21, 1));
     w.writeB((mode & 4) != 0);                      // UCS follows the view
@@ -1741,7 +1922,15 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     p3(112, {0, 1, 0});
     bd(146, 0);
     bs(79, 0);
+    if (m_unicode)
+    {
+      bs(60, 0);                                    // grid display
+      bs(61, 5);                                    // grid major lines
+    }
     o.ref(5, 0);
+    if (m_unicode)
+      for (int k = 0; k < 3; ++k)
+        o.ref(5, 0);                                // background, visual style, sun
     o.ref(5, handleOf(345));
     o.ref(5, handleOf(346));
     return true;
@@ -1754,17 +1943,26 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
   case 0x45:
   {
     tableEntry(o, r);
-    w.writeTV(r.s(3));
-    w.writeTV(r.s(4));
+    str(o, r.s(3));
+    str(o, r.s(4));
     static const std::pair<int, double> kFirst[] = {{40, 1}, {41, 0.18}, {42, 0.0625}, {43, 0.38}, {44, 0.18},
                                                     {45, 0}, {46, 0},    {47, 0},      {48, 0}};
     for (const auto& d : kFirst)
       bd(d.first, d.second);
+    if (m_unicode)
+    {
+      bd(49, 1);                                    // fixed extension line length
+      w.writeBD(radians(r.d(50, 45)));              // jog angle
+      bs(69, 0);                                    // text fill
+      writeCmc(w, 0);                               // text fill colour by block
+    }
     for (int code : {71, 72, 73, 74, 75, 76})
       b(code, code == 73 || code == 74 ? 1 : 0);
     bs(77, 0);
     bs(78, 0);
     bs(79, 0);
+    if (m_unicode)
+      bs(90, 0);                                    // arc length symbol
     static const std::pair<int, double> kSecond[] = {{140, 0.18}, {141, 0.09}, {142, 0}, {143, 25.4}, {144, 1},
                                                      {145, 0},    {146, 1},    {147, 0.09}, {148, 0}};
     for (const auto& d : kSecond)
@@ -1790,12 +1988,24 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     bs(286, 0);
     b(288, 0);
     bs(289, 3);
+    if (m_unicode)
+    {
+      b(290, 0);                                    // fixed extension lines
+      b(294, 0);                                    // text direction
+      bd(0, 0);                                     // alternate and main sub-unit factors and suffixes
+      str(o, std::string());
+      bd(0, 0);
+      str(o, std::string());
+    }
     bs(371, -2);
     bs(372, -2);
     w.writeB(false);
     o.ref(5, 0);
     for (int code : {340, 341, 342, 343, 344})
       o.ref(5, handleOf(code));
+    if (m_unicode)
+      for (int code : {345, 346, 347})
+        o.ref(5, ifWritten(handleOf(code)));
     return true;
   }
   case 0x48:
@@ -1804,7 +2014,7 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     for (const DwgGroup& g : r.body)
       if (g.code == 340)
         members.push_back(parseHandle(trim(g.value)));
-    w.writeTV(r.s(300));
+    str(o, r.s(300));
     bs(70, 0);
     bs(71, 1);
     w.writeBL(static_cast<OdInt32>(members.size()));
@@ -1841,8 +2051,8 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     }
     if (lines.size() > 255)
       lines.resize(255);
-    w.writeTV(r.s(2));
-    w.writeTV(r.s(3));
+    str(o, r.s(2));
+    str(o, r.s(3));
     bs(70, 0);
     writeCmc(w, static_cast<int>(r.i(62, 256)));
     w.writeBD(radians(r.d(51, 90)));
@@ -1879,6 +2089,8 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     w.writeRC(static_cast<OdUInt8>(r.i(281, 50)));
     w.writeRC(static_cast<OdUInt8>(r.i(282, 50)));
     w.writeRC(static_cast<OdUInt8>(r.i(283)));
+    if (m_unicode)
+      w.writeB(r.i(290) != 0);                      // clip inverted
     std::vector<std::pair<double, double>> boundary;
     for (std::size_t k = 0; k < r.body.size(); ++k)
       if (r.body[k].code == 14)
@@ -1898,7 +2110,7 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
   {
     w.writeBL(static_cast<OdInt32>(r.i(90)));
     w.write2RD(r.d(10), r.d(20));
-    w.writeTV(r.s(1));
+    str(o, r.s(1));
     w.writeB(r.i(280, 1) != 0);
     w.writeRC(static_cast<OdUInt8>(r.i(281)));
     w.write2RD(r.d(11, 1), r.d(21, 1));
@@ -1907,21 +2119,21 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
   if (r.type == "DICTIONARYVAR")
   {
     w.writeRC(static_cast<OdUInt8>(r.i(280)));
-    w.writeTV(r.s(1));
+    str(o, r.s(1));
     return true;
   }
   if (r.type == "LAYOUT")
   {
     const char* ps = "AcDbPlotSettings";
     const char* ly = "AcDbLayout";
-    w.writeTV(r.s(1, ps));
-    w.writeTV(r.s(2, ps));
+    str(o, r.s(1, ps));
+    str(o, r.s(2, ps));
     bs(70, 688, ps);
     for (int code = 40; code <= 43; ++code)
       bd(code, 0, ps);
     bd(44, 0, ps);
     bd(45, 0, ps);
-    w.writeTV(r.s(4, ps));
+    str(o, r.s(4, ps));
     bd(46, 0, ps);
     bd(47, 0, ps);
     bs(72, 0, ps);
@@ -1932,10 +2144,10 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     bd(140, 0, ps);
     bd(141, 0, ps);
     if (!m_r2004)
-      w.writeTV(r.s(6, ps));
+      str(o, r.s(6, ps));
     bd(142, 1, ps);
     bd(143, 1, ps);
-    w.writeTV(r.s(7, ps));
+    str(o, r.s(7, ps));
     bs(75, 0, ps);
     bd(147, 1, ps);
     bd(148, 0, ps);
@@ -1946,7 +2158,7 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
       bs(77, 2, ps);
       bs(78, 300, ps);
     }
-    w.writeTV(r.s(1, ly));
+    str(o, r.s(1, ly));
     bs(71, 0, ly);
     bs(70, 0, ly);
     p3(13, {0, 0, 0}, ly);
@@ -1963,6 +2175,8 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     {
       w.writeBL(0);                                 // viewports listed
       o.ref(4, 0);                                  // plot view
+      if (m_unicode)
+        o.ref(4, 0);                                // visual style
     }
     o.ref(4, handleOf(330, ly));
     o.ref(4, handleOf(331, ly));
@@ -2001,8 +2215,17 @@ void DwgWriter::writeXdata(DwgBitWriter& w, const Record& r)
       {
       case 1000:
       {
-        const std::size_t n = std::min<std::size_t>(g.value.size(), 255);
         u8(0);
+        if (m_unicode)
+        {
+          const OdString text(g.value, CP_UTF_8);
+          const int n = std::min(text.getLength(), 255);
+          u16(static_cast<unsigned>(n));
+          for (int i = 0; i < n; ++i)
+            u16(static_cast<unsigned>(text.getAt(i)) & 0xFFFF);
+          break;
+        }
+        const std::size_t n = std::min<std::size_t>(g.value.size(), 255);
         u8(static_cast<unsigned>(n));
         u16(static_cast<unsigned>(m_codePage));
         bytes.append(g.value, 0, n);
@@ -2052,19 +2275,31 @@ void DwgWriter::writeXdata(DwgBitWriter& w, const Record& r)
 std::vector<OdUInt8> DwgWriter::finish(ObjectOut& o, int type, OdUInt64 handle, const Record* xdataOf)
 {
   DwgBitWriter w;
-  w.writeBS(static_cast<OdInt16>(type));
-  const OdUInt64 sizeAt = w.bitPosition();
-  w.writeRL(0);
+  OdUInt64 sizeAt = 0;
+  if (m_unicode)
+    w.writeOT(static_cast<OdUInt16>(type));
+  else
+  {
+    w.writeBS(static_cast<OdInt16>(type));
+    sizeAt = w.bitPosition();
+    w.writeRL(0);
+  }
   w.writeH(0, handle);
   if (xdataOf)
     writeXdata(w, *xdataOf);
   else
     w.writeBS(0);
   w.appendBits(o.data);
-  w.patchRL(sizeAt, static_cast<OdUInt32>(w.bitPosition()));
+  if (m_unicode)
+    appendStringStream(w, o.strings);
+  const OdUInt64 handleStart = w.bitPosition();
+  if (!m_unicode)
+    w.patchRL(sizeAt, static_cast<OdUInt32>(handleStart));
   w.appendBits(o.refs);
   DwgBitWriter head;
   head.writeMS(static_cast<OdUInt32>(w.bytes().size()));
+  if (m_unicode)
+    head.writeUMC(OdUInt64(w.bytes().size()) * 8 - handleStart);   // the handle stream's bits
   std::vector<OdUInt8> out = head.bytes();
   out.insert(out.end(), w.bytes().begin(), w.bytes().end());
   const OdUInt16 crc = dwgCrc16(0xC0C1, out.data(), out.size());
@@ -2187,13 +2422,13 @@ void DwgWriter::run()
 {
   // 17 digits: every double exact. The 2004 form keeps true colours and
   // transparency, which DXF files of R2000 leave out.
-  m_image = parseDxf(odDbWriteDxf(m_db, false, m_r2004 ? OdDb::vAC18 : OdDb::vAC15, 17));
+  m_image = parseDxf(odDbWriteDxf(m_db, false, m_unicode ? OdDb::vAC24 : m_r2004 ? OdDb::vAC18 : OdDb::vAC15, 17));
   // Texts of these files are in a single- or double-byte code page; a
   // drawing kept in UTF-8 is stored in the Western page with every other
   // character escaped, as DXF files of the same versions do.
   const OdCodePageId source = m_db->getDWGCODEPAGE();
   m_codePage = source > CP_UNDEFINED && source < CP_UTF_8 ? source : CP_ANSI_1252;
-  if (m_codePage != source)
+  if (m_codePage != source && !m_unicode)
   {
     auto escape = [](std::vector<DwgGroup>& groups) {
       for (DwgGroup& g : groups)
@@ -2405,7 +2640,7 @@ void DwgWriter::runR2004()
   sections.push_back({kDwgSectionObjects, std::move(objects), {}});
 
   std::vector<OdUInt8> file(0x100, 0);
-  std::memcpy(file.data(), "AC1018", 6);
+  std::memcpy(file.data(), m_unicode ? "AC1024" : "AC1018", 6);
   file[0x0C] = 3;
   file[0x11] = 0x1F;                                // the writing application's release
   file[0x13] = static_cast<OdUInt8>(m_codePage & 0xFF);
@@ -2529,7 +2764,7 @@ void DwgWriter::runR2004()
     file[0x80 + i] = i < header.size() ? static_cast<OdUInt8>(header[i] ^ key) : key;
   }
   m_result.bytes.assign(file.begin(), file.end());
-  m_result.version = OdDb::vAC18;
+  m_result.version = m_unicode ? OdDb::vAC24 : OdDb::vAC18;
   noteLeftOut();
 }
 
@@ -2543,7 +2778,11 @@ void writeDwgToStream(OdDbDatabase* pDb, OdStreamBuf* pStream, OdDb::DwgVersion 
 
 OdDb::DwgVersion dwgWritableVersion(OdDb::DwgVersion version)
 {
-  // 2004 and later are written in the 2004 format; older versions as R2000.
+  // R2000, 2004 and 2010; the versions between and after them are written
+  // as the nearest of those below them (2007 as 2010, whose texts are
+  // Unicode as its are).
+  if (version >= OdDb::vAC21)
+    return OdDb::vAC24;
   return version >= OdDb::vAC18 ? OdDb::vAC18 : OdDb::vAC15;
 }
 
@@ -2557,7 +2796,7 @@ DwgWriteResult odDbWriteDwg(OdDbDatabase* pDb, OdDb::DwgVersion version)
     throw OdError(eInvalidInput, OdString("DWG writer: the drawing has no block table or no model or paper space"));
   DwgWriteResult result;
   const OdDb::DwgVersion written = dwgWritableVersion(version);
-  DwgWriter(pDb, result, written == OdDb::vAC18).run();
+  DwgWriter(pDb, result, written).run();
   if (written != version)
     result.notes.push_back(std::string("DWG version ") + OdDb::versionName(version) + " is not written here; saved as " +
                            OdDb::versionName(written));
@@ -2576,11 +2815,13 @@ void DwgWriter::dimension(ObjectOut& o, const Record& r, int type)
   const long long kind = r.i(70);
   const P3 extrusion = point(r, 210, nullptr, {0, 0, 1});
   const P3 definition = point(r, 10), text = point(r, 11), clone = point(r, 12);
+  if (m_unicode)
+    w.writeRC(0);                                   // version
   w.write3BD(extrusion.x, extrusion.y, extrusion.z);
   w.write2RD(text.x, text.y);
   w.writeBD(text.z);
   w.writeRC(static_cast<OdUInt8>(((kind & 128) ? 0 : 1) | ((kind & 32) ? 2 : 0)));
-  w.writeTV(r.s(1));
+  str(o, r.s(1));
   w.writeBD(radians(r.d(53)));
   w.writeBD(radians(r.d(51)));
   w.write3BD(1, 1, 1);                              // insertion scale
@@ -2589,6 +2830,12 @@ void DwgWriter::dimension(ObjectOut& o, const Record& r, int type)
   w.writeBS(static_cast<OdInt16>(r.i(72, 1)));
   w.writeBD(r.d(41, 1));
   w.writeBD(r.d(42));
+  if (m_unicode)
+  {
+    w.writeB(false);
+    w.writeB(r.i(74) != 0);                         // arrows flipped
+    w.writeB(r.i(75) != 0);
+  }
   w.write2RD(clone.x, clone.y);
   auto put = [&](const P3& p) { w.write3BD(p.x, p.y, p.z); };
   switch (type)
@@ -2658,13 +2905,15 @@ void DwgWriter::viewport(ObjectOut& o, const Record& r)
   w.write2RD(r.d(14, 10), r.d(24, 10));
   w.write2RD(r.d(15, 10), r.d(25, 10));
   w.writeBS(static_cast<OdInt16>(r.i(72, 1000)));
+  if (m_unicode)
+    w.writeBS(static_cast<OdInt16>(r.i(61, 5)));    // grid major lines
   std::vector<OdUInt64> frozen;
   for (const DwgGroup& g : r.body)
     if (g.code == 331)
       frozen.push_back(parseHandle(trim(g.value)));
   w.writeBL(static_cast<OdInt32>(frozen.size()));
   w.writeBL(static_cast<OdInt32>(r.i(90)));
-  w.writeTV(r.s(1));
+  str(o, r.s(1));
   w.writeRC(static_cast<OdUInt8>(r.i(281)));
   w.writeB(false);                                  // UCS at origin
   w.writeB(r.i(71) != 0);
@@ -2675,6 +2924,14 @@ void DwgWriter::viewport(ObjectOut& o, const Record& r)
   w.writeBS(static_cast<OdInt16>(r.i(79)));
   if (m_r2004)
     w.writeBS(static_cast<OdInt16>(r.i(170)));      // shade plot mode
+  if (m_unicode)
+  {
+    w.writeB(r.i(292, 1) != 0);
+    w.writeRC(static_cast<OdUInt8>(r.i(282, 1)));
+    w.writeBD(r.d(141));
+    w.writeBD(r.d(142));
+    writeCmc(w, static_cast<int>(r.i(63, 250)));
+  }
   for (OdUInt64 h : frozen)
     o.ref(5, h);
   o.ref(5, ifWritten(parseHandle(trim(r.s(340)))));
@@ -2702,19 +2959,35 @@ bool DwgWriter::hatch(ObjectOut& o, const Record& r)
   const long long paths = c.i(91);
   if (m_r2004)
   {
-    // No gradient: a plain fill or pattern.
-    for (int k = 0; k < 2; ++k)
-      w.writeBL(0);
-    w.writeBD(0);
-    w.writeBD(0);
-    w.writeBL(0);
-    w.writeBD(0);
-    w.writeBL(0);
-    w.writeTV(std::string());
+    // The gradient (450 to 470, at the end of the DXF form) comes first.
+    std::vector<std::pair<double, long long>> colors;
+    for (std::size_t k = start; k < r.body.size(); ++k)
+    {
+      if (r.body[k].code == 463)
+        colors.push_back({std::strtod(r.body[k].value.c_str(), nullptr), 0});
+      else if (r.body[k].code == 421 && !colors.empty())
+        colors.back().second = std::strtoll(r.body[k].value.c_str(), nullptr, 10);
+    }
+    const bool gradient = r.i(450) != 0;
+    w.writeBL(gradient ? 1 : 0);
+    w.writeBL(static_cast<OdInt32>(r.i(451)));
+    w.writeBD(r.d(460));
+    w.writeBD(r.d(461));
+    w.writeBL(static_cast<OdInt32>(r.i(452)));
+    w.writeBD(r.d(462));
+    w.writeBL(static_cast<OdInt32>(colors.size()));
+    for (const auto& color : colors)
+    {
+      w.writeBD(color.first);
+      w.writeBS(0);
+      w.writeBL(static_cast<OdInt32>(0xC2000000u | (static_cast<OdUInt32>(color.second) & 0xFFFFFF)));
+      w.writeRC(0);
+    }
+    str(o, r.s(470));
   }
   w.writeBD(elevation);
   w.write3BD(ex, ey, ez);
-  w.writeTV(pattern);
+  str(o, pattern);
   w.writeB(solid);
   w.writeB(associative);
   w.writeBL(static_cast<OdInt32>(paths));
@@ -2785,8 +3058,35 @@ bool DwgWriter::hatch(ObjectOut& o, const Record& r)
             if (rational)
               w.writeBD(c.d(42, 1));
           }
-          // Fit data (2010 files) has no place in this version.
-          if (c.at(97) && !c.at(330))
+          if (m_unicode)
+          {
+            // Fit data of 2010 files.
+            std::vector<std::pair<double, double>> fit;
+            double sx = 0, sy = 0, ex = 0, ey = 0;
+            if (c.at(97))
+            {
+              const long long fits = c.i(97);
+              for (long long f = 0; f < fits; ++f)
+              {
+                const double x = c.d(11), y = c.d(21);
+                fit.push_back({x, y});
+              }
+              if (fits)
+              {
+                sx = c.d(12); sy = c.d(22); ex = c.d(13); ey = c.d(23);
+              }
+            }
+            w.writeBL(static_cast<OdInt32>(fit.size()));
+            for (const auto& p : fit)
+              w.write2RD(p.first, p.second);
+            if (!fit.empty())
+            {
+              w.write2RD(sx, sy);
+              w.write2RD(ex, ey);
+            }
+          }
+          // Fit data (2010 files) has no place in older versions.
+          else if (c.at(97) && !c.at(330))
           {
             const long long fits = c.i(97);
             for (long long f = 0; f < fits; ++f)
@@ -2904,8 +3204,17 @@ bool DwgWriter::xrecord(ObjectOut& o, const Record& r)
         (code >= 410 && code <= 419) || (code >= 430 && code <= 439) || (code >= 470 && code <= 479) ||
         code == 999 || (code >= 1000 && code <= 1003))
     {
-      const std::size_t n = std::min<std::size_t>(g.value.size(), 0x7FFF);
       u16(static_cast<unsigned>(code));
+      if (m_unicode)
+      {
+        const OdString text(g.value, CP_UTF_8);
+        const int n = std::min(text.getLength(), 0x7FFF);
+        u16(static_cast<unsigned>(n));
+        for (int i = 0; i < n; ++i)
+          u16(static_cast<unsigned>(text.getAt(i)) & 0xFFFF);
+        continue;
+      }
+      const std::size_t n = std::min<std::size_t>(g.value.size(), 0x7FFF);
       u16(static_cast<unsigned>(n));
       u8(static_cast<unsigned>(m_codePage));
       bytes.append(g.value, 0, n);
