@@ -277,7 +277,7 @@ TEST_P(DwgWriterVersions, DxfDrawingsSurviveADwgRoundTrip)
   std::printf("DXF to DWG round trips: %zu of %zu drawings kept every stored record\n", good, tried);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, DwgWriterVersions, ::testing::Values(OdDb::vAC15, OdDb::vAC18, OdDb::vAC24));
+INSTANTIATE_TEST_SUITE_P(Formats, DwgWriterVersions, ::testing::Values(OdDb::vAC15, OdDb::vAC18, OdDb::vAC24, OdDb::vAC27, OdDb::vAC32));
 
 } // namespace
 namespace {
@@ -376,6 +376,38 @@ TEST(DwgWriter, AFailedSaveLeavesTheOldFile)
     files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 1u);
   fs::remove_all(dir);
+}
+
+} // namespace
+namespace {
+
+// Versions without a writer of their own are saved as the nearest one that
+// has one, and the result says so; the file's tag is the version written.
+TEST(DwgWriter, VersionsAreSavedAsTheNearestWrittenOne)
+{
+  OdDbDatabasePtr pDb = dxfFixture("0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n");
+  struct Case
+  {
+    OdDb::DwgVersion asked, written;
+    const char* tag;
+  };
+  const Case cases[] = {{OdDb::vAC14, OdDb::vAC15, "AC1015"}, {OdDb::vAC15, OdDb::vAC15, "AC1015"},
+                        {OdDb::vAC18, OdDb::vAC18, "AC1018"}, {OdDb::vAC21, OdDb::vAC24, "AC1024"},
+                        {OdDb::vAC24, OdDb::vAC24, "AC1024"}, {OdDb::vAC27, OdDb::vAC27, "AC1027"},
+                        {OdDb::vAC32, OdDb::vAC32, "AC1032"}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(OdDb::versionName(c.asked));
+    const DwgWriteResult result = odDbWriteDwg(pDb.get(), c.asked);
+    EXPECT_EQ(result.version, c.written);
+    ASSERT_GE(result.bytes.size(), 6u);
+    EXPECT_EQ(result.bytes.substr(0, 6), c.tag);
+    bool noted = false;
+    for (const std::string& note : result.notes)
+      noted = noted || note.find("saved as") != std::string::npos;
+    EXPECT_EQ(noted, c.asked != c.written);
+    EXPECT_NO_THROW(odDbReadDwg(result.bytes.data(), result.bytes.size()));
+  }
 }
 
 } // namespace

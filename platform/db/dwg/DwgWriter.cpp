@@ -300,7 +300,8 @@ class DwgWriter
 {
 public:
   DwgWriter(OdDbDatabase* pDb, DwgWriteResult& result, OdDb::DwgVersion version)
-      : m_db(pDb), m_result(result), m_r2004(version >= OdDb::vAC18), m_unicode(version >= OdDb::vAC24)
+      : m_db(pDb), m_result(result), m_version(version), m_r2004(version >= OdDb::vAC18),
+        m_unicode(version >= OdDb::vAC24), m_r2013(version >= OdDb::vAC27), m_r2018(version >= OdDb::vAC32)
   {
   }
 
@@ -395,6 +396,10 @@ private:
   // 2010 files (AC1024): the objects' texts in UTF-16 in string streams,
   // object types and handle stream sizes in their later forms.
   bool m_unicode = false;
+  // 2013 and 2018 files: a few fields more (and sections with a 64-bit size).
+  bool m_r2013 = false;
+  bool m_r2018 = false;
+  OdDb::DwgVersion m_version = OdDb::vAC15;
   // A colour: its index before 2004; from then on also its RGB word, with
   // the kind of colour in the top byte, and no names.
   void writeCmc(DwgBitWriter& w, int index, long long rgb = -1) const
@@ -587,12 +592,16 @@ const OdUInt8 kFileHeaderSentinel[16] = {0x95, 0xA0, 0x4E, 0x28, 0x99, 0x82, 0x1
                                          0x5E, 0x41, 0xE0, 0x5F, 0x9D, 0x3A, 0x4D, 0x00};
 
 // Sentinel, size, data, CRC over size and data, closing sentinel.
-std::vector<OdUInt8> framed(const OdUInt8* sentinel, const OdUInt8* endSentinel, const DwgBitWriter& data)
+std::vector<OdUInt8> framed(const OdUInt8* sentinel, const OdUInt8* endSentinel, const DwgBitWriter& data,
+                            bool wideSize = false)
 {
   std::vector<OdUInt8> out(sentinel, sentinel + 16);
   const OdUInt32 size = static_cast<OdUInt32>(data.bytes().size());
   for (int i = 0; i < 4; ++i)
     out.push_back(static_cast<OdUInt8>(size >> (8 * i)));
+  if (wideSize)
+    for (int i = 0; i < 4; ++i)
+      out.push_back(0);                             // the size's high word (2013 and later)
   out.insert(out.end(), data.bytes().begin(), data.bytes().end());
   const OdUInt16 crc = dwgCrc16(0xC0C1, out.data() + 16, out.size() - 16);
   out.push_back(static_cast<OdUInt8>(crc & 0xFF));
@@ -646,6 +655,8 @@ std::vector<OdUInt8> DwgWriter::headerSection()
     w.write3BD(headerDouble(name, x, 10), headerDouble(name, y, 20), headerDouble(name, z, 30));
   };
   auto tv = [&](const char* name) { text(headerText(name)); };
+  if (m_r2013)
+    w.writeBits(0, 3);                              // the releases needed to open the file: none
   w.writeBD(412148564080.0);
   w.writeBD(1.0);
   w.writeBD(1.0);
@@ -837,6 +848,8 @@ std::vector<OdUInt8> DwgWriter::headerSection()
   }
   if (m_unicode)
     href(5, entry("ACAD_VISUALSTYLE"));
+  if (m_r2013)
+    href(5, 0);
   // Line weight of new entities, end caps, joins and switches in one word.
   OdInt32 flags = lineWeightIndex(static_cast<int>(headerInt("$CELWEIGHT", -1)));
   flags |= static_cast<OdInt32>(headerInt("$ENDCAPS", 0) & 3) << 5;
@@ -924,7 +937,7 @@ std::vector<OdUInt8> DwgWriter::headerSection()
   appendStringStream(all, strings);
   all.patchRL(0, static_cast<OdUInt32>(all.bitPosition()));
   all.appendBits(handles);
-  return framed(kHeaderSentinel, kHeaderEndSentinel, all);
+  return framed(kHeaderSentinel, kHeaderEndSentinel, all, m_r2013);
 }
 
 std::vector<OdUInt8> DwgWriter::classesSection()
@@ -981,7 +994,7 @@ std::vector<OdUInt8> DwgWriter::classesSection()
   all.appendBits(w);
   appendStringStream(all, strings);
   all.patchRL(0, static_cast<OdUInt32>(all.bitPosition()));
-  return framed(kClassesSentinel, kClassesEndSentinel, all);
+  return framed(kClassesSentinel, kClassesEndSentinel, all, m_r2013);
 }
 
 // Coordinates of a point group (code, code+10, code+20).
@@ -1011,6 +1024,8 @@ void DwgWriter::entityCommon(ObjectOut& o, const Record& r)
     w.writeB(xdictionary == 0);                     // no extension dictionary
   else
     w.writeB(false);                                // links to the neighbours follow
+  if (m_r2013)
+    w.writeB(false);                                // no binary data after the object
   const std::string color = r.commonValue(62);
   const int index = color.empty() ? 256 : std::atoi(color.c_str());
   if (!m_r2004)
@@ -1080,6 +1095,8 @@ void DwgWriter::objectCommon(ObjectOut& o, const Record& r)
   const OdUInt64 xdictionary = ifWritten(r.xdictionary);
   if (m_r2004)
     o.data.writeB(xdictionary == 0);
+  if (m_r2013)
+    o.data.writeB(false);
   o.ref(4, r.owner);
   for (OdUInt64 reactor : reactors)
     o.ref(4, reactor);
@@ -1179,6 +1196,8 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
     const char* sub = type == 0x02 ? "AcDbAttribute" : "AcDbAttributeDefinition";
     if (m_unicode)
       w.writeRC(0);                                 // version
+    if (m_r2018)
+      w.writeRC(1);                                 // a single-line attribute
     str(o, r.s(2, sub));
     w.writeBS(static_cast<OdInt16>(r.i(73, 0, sub)));
     w.writeRC(static_cast<OdUInt8>(r.i(70, 0, sub)));
@@ -1414,6 +1433,11 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
     const int knots = static_cast<int>(r.i(72)), controls = static_cast<int>(r.i(73)), fits = static_cast<int>(r.i(74));
     const bool byFit = controls == 0 && fits > 0;
     w.writeBL(byFit ? 2 : 1);
+    if (m_r2013)
+    {
+      w.writeBL(byFit ? 1 : 0);                     // made by fitting, or by control points
+      w.writeBL(0);                                 // knot parameterization
+    }
     w.writeBL(static_cast<OdInt32>(r.i(71, 3)));
     std::vector<double> knotValues, weights;
     std::vector<P3> ctrl, fit;
@@ -2062,7 +2086,12 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     {
       w.writeBD(l.offset);
       writeCmc(w, l.color);
-      w.writeBS(static_cast<OdInt16>(l.linetype));
+      if (m_r2018)
+        o.ref(5, l.linetype == 32767 ? named("LTYPE", "BYLAYER")
+                 : l.linetype == 32766 ? named("LTYPE", "BYBLOCK")
+                                       : controlEntries("LTYPE")[static_cast<std::size_t>(l.linetype)]);
+      else
+        w.writeBS(static_cast<OdInt16>(l.linetype));
     }
     return true;
   }
@@ -2339,6 +2368,8 @@ void DwgWriter::writeControl(ObjectOut& o, const std::string& table, OdUInt64 ha
   o.data.writeBL(0);                                // no reactors
   if (m_r2004)
     o.data.writeB(true);                            // no extension dictionary
+  if (m_r2013)
+    o.data.writeB(false);
   o.data.writeBL(static_cast<OdInt32>(entries.size()));
   o.ref(4, 0);
   if (!m_r2004)
@@ -2640,7 +2671,7 @@ void DwgWriter::runR2004()
   sections.push_back({kDwgSectionObjects, std::move(objects), {}});
 
   std::vector<OdUInt8> file(0x100, 0);
-  std::memcpy(file.data(), m_unicode ? "AC1024" : "AC1018", 6);
+  std::memcpy(file.data(), m_r2018 ? "AC1032" : m_r2013 ? "AC1027" : m_unicode ? "AC1024" : "AC1018", 6);
   file[0x0C] = 3;
   file[0x11] = 0x1F;                                // the writing application's release
   file[0x13] = static_cast<OdUInt8>(m_codePage & 0xFF);
@@ -2764,7 +2795,7 @@ void DwgWriter::runR2004()
     file[0x80 + i] = i < header.size() ? static_cast<OdUInt8>(header[i] ^ key) : key;
   }
   m_result.bytes.assign(file.begin(), file.end());
-  m_result.version = m_unicode ? OdDb::vAC24 : OdDb::vAC18;
+  m_result.version = m_version;
   noteLeftOut();
 }
 
@@ -2778,9 +2809,12 @@ void writeDwgToStream(OdDbDatabase* pDb, OdStreamBuf* pStream, OdDb::DwgVersion 
 
 OdDb::DwgVersion dwgWritableVersion(OdDb::DwgVersion version)
 {
-  // R2000, 2004 and 2010; the versions between and after them are written
-  // as the nearest of those below them (2007 as 2010, whose texts are
-  // Unicode as its are).
+  // R2000, 2004, 2010, 2013 and 2018; R13 and R14 are written as R2000,
+  // 2007 as 2010 (whose texts are Unicode as its are).
+  if (version >= OdDb::vAC32)
+    return OdDb::vAC32;
+  if (version >= OdDb::vAC27)
+    return OdDb::vAC27;
   if (version >= OdDb::vAC21)
     return OdDb::vAC24;
   return version >= OdDb::vAC18 ? OdDb::vAC18 : OdDb::vAC15;
