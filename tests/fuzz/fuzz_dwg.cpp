@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       OdDbDatabasePtr pDb = odDbReadDwg(in, n, &audit);
       // What was read saves as DWG, and the copy reads back whole: a file
       // the writer makes that its own reader refuses is a fault.
-      const DwgWriteResult copy = odDbWriteDwg(pDb.get(), OdDb::vAC15);
+      static const OdDb::DwgVersion kWritten[] = {OdDb::vAC15, OdDb::vAC18, OdDb::vAC24, OdDb::vAC27, OdDb::vAC32};
+      const DwgWriteResult copy = odDbWriteDwg(pDb.get(), kWritten[(mode / 7) % 5]);
       try
       {
         odDbReadDwg(copy.bytes.data(), copy.bytes.size());

@@ -13,8 +13,18 @@ void DwgBitWriter::writeB(bool value)
 
 void DwgBitWriter::writeBits(OdUInt64 value, unsigned count)
 {
-  for (unsigned i = count; i-- > 0;)
-    writeB(((value >> i) & 1) != 0);
+  // As many bits at a time as the current byte has room for.
+  while (count > 0)
+  {
+    if ((m_bit & 7) == 0)
+      m_bytes.push_back(0);
+    const unsigned room = 8 - static_cast<unsigned>(m_bit & 7);
+    const unsigned n = count < room ? count : room;
+    const unsigned chunk = static_cast<unsigned>(value >> (count - n)) & ((1u << n) - 1);
+    m_bytes.back() = static_cast<OdUInt8>(m_bytes.back() | (chunk << (room - n)));
+    m_bit += n;
+    count -= n;
+  }
 }
 
 void DwgBitWriter::writeBB(unsigned value) { writeBits(value & 3, 2); }
@@ -239,8 +249,12 @@ void DwgBitWriter::appendBits(const DwgBitWriter& other)
     m_bit += bits;
     return;
   }
-  for (OdUInt64 i = 0; i < bits; ++i)
-    writeB((other.bytes()[i >> 3] & (0x80 >> (i & 7))) != 0);
+  const std::size_t whole = static_cast<std::size_t>(bits >> 3);
+  for (std::size_t i = 0; i < whole; ++i)
+    writeBits(other.bytes()[i], 8);
+  const unsigned rest = static_cast<unsigned>(bits & 7);
+  if (rest)
+    writeBits(other.bytes()[whole] >> (8 - rest), rest);
 }
 
 void DwgBitWriter::writeTU(const OdString& text)
