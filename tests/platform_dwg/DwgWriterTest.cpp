@@ -327,6 +327,27 @@ TEST(DwgWriter, ValuesBeyondTheFormatsFieldsAreCutToFit)
   EXPECT_NE(linetypes.find("73=255;", at), std::string::npos);
 }
 
+// Counts in a record that its groups cannot hold leave the record out
+// (noted) rather than make the writer loop or allocate for them.
+TEST(DwgWriter, CountsBeyondTheRecordLeaveItOut)
+{
+  const char* const kRecords[] = {
+    "0\nHATCH\n8\n0\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n91\n1\n92\n1\n93\n1\n72\n4\n94\n3\n73\n0\n74\n0\n95\n2000000000\n96\n4\n",
+    "0\nHATCH\n8\n0\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n91\n1\n92\n2\n72\n0\n73\n1\n93\n1500000000\n",
+    "0\nHATCH\n8\n0\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n91\n900000000\n",
+  };
+  for (const char* record : kRecords)
+  {
+    OdDbDatabasePtr pDb = dxfFixture(std::string(record) + "0\nLINE\n8\n0\n10\n5\n20\n6\n11\n7\n21\n8\n");
+    const DwgWriteResult written = odDbWriteDwg(pDb.get(), OdDb::vAC15);
+    bool noted = false;
+    for (const std::string& note : written.notes)
+      noted = noted || note.find("HATCH") != std::string::npos;
+    EXPECT_TRUE(noted);
+    EXPECT_NO_THROW(odDbReadDwg(written.bytes.data(), written.bytes.size()));
+  }
+}
+
 // Each kind the writer stores, with the values that need care, reads back
 // with those values.
 TEST(DwgWriter, EntityValuesReadBack)
@@ -342,6 +363,9 @@ TEST(DwgWriter, EntityValuesReadBack)
     {"closed polyline with bulges", "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n1\n10\n0\n20\n0\n42\n0.5\n10\n1\n20\n0\n10\n1\n20\n1\n", {"90=3;70=1;10=0;20=0;42=0.5;10=1;20=0;10=1;20=1;"}},
     {"arc in degrees", "0\nARC\n8\n0\n10\n1\n20\n1\n40\n2\n50\n30\n51\n120\n", {"50=29.999999999999996;51=119.99999999999999;"}},
     {"3D line", "0\nLINE\n8\n0\n10\n1\n20\n2\n30\n3\n11\n4\n21\n5\n31\n6\n", {"10=1;20=2;30=3;11=4;21=5;31=6;"}},
+    {"solid hatch with a polyline path",
+     "0\nHATCH\n8\n0\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1\n2\nSOLID\n70\n1\n71\n0\n91\n1\n92\n2\n72\n0\n73\n1\n93\n3\n10\n0\n20\n0\n10\n4\n20\n0\n10\n4\n20\n3\n97\n0\n75\n0\n76\n1\n98\n0\n",
+     {"2=SOLID;70=1;71=0;91=1;92=2;72=0;73=1;93=3;10=0;20=0;10=4;20=0;10=4;20=3;97=0;"}},
     {"multi-line text in pieces", "0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n3\nfirst piece \n1\nlast piece\n", {"first piece last piece"}},
   };
   for (const Case& c : cases)

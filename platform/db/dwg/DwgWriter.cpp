@@ -1171,6 +1171,12 @@ public:
     return m_at < m_groups.size();
   }
   bool done() const { return m_at >= m_groups.size(); }
+  // Whether a count read from the record can be what follows it: each item
+  // takes at least one group, and a short count field holds it.
+  bool fits(long long count, long long limit = 0x7FFF) const
+  {
+    return count >= 0 && count <= limit && static_cast<std::size_t>(count) <= m_groups.size() - std::min(m_at, m_groups.size());
+  }
 
 private:
   const std::vector<DwgGroup>& m_groups;
@@ -1653,8 +1659,9 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
   {
     const P3 base = point(r, 10), normal = point(r, 210, nullptr, {0, 0, 1});
     const long long lines = r.i(73), vertices = r.i(72);
-    if (lines < 0 || lines > 255 || vertices < 0 || vertices > 0x7FFF)
-      return false;
+    if (lines < 0 || lines > 255 || vertices < 0 || vertices > 0x7FFF ||
+        static_cast<std::size_t>(vertices) * 9 > r.body.size())
+      return false;                                 // counts that the record does not hold
     w.writeBD(r.d(40, 1));
     w.writeRC(static_cast<OdUInt8>(r.i(70)));
     w.write3BD(base.x, base.y, base.z);
@@ -1676,10 +1683,14 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
       for (long long l = 0; l < lines; ++l)
       {
         const long long parameters = c.i(74);
+        if (!c.fits(parameters))
+          return false;
         w.writeBS(static_cast<OdInt16>(parameters));
         for (long long k = 0; k < parameters; ++k)
           w.writeBD(c.d(41));
         const long long fills = c.i(75);
+        if (!c.fits(fills))
+          return false;
         w.writeBS(static_cast<OdInt16>(fills));
         for (long long k = 0; k < fills; ++k)
           w.writeBD(c.d(42));
@@ -2991,6 +3002,8 @@ bool DwgWriter::hatch(ObjectOut& o, const Record& r)
   const bool solid = c.i(70) != 0;
   const bool associative = c.i(71) != 0;
   const long long paths = c.i(91);
+  if (!c.fits(paths, 0x7FFFFFFF))
+    return false;                                   // counts that the record does not hold
   if (m_r2004)
   {
     // The gradient (450 to 470, at the end of the DXF form) comes first.
@@ -3037,6 +3050,8 @@ bool DwgWriter::hatch(ObjectOut& o, const Record& r)
     if (!(flags & 2))
     {
       const long long edges = c.i(93);
+      if (!c.fits(edges, 0x7FFFFFFF))
+        return false;
       w.writeBL(static_cast<OdInt32>(edges));
       for (long long e = 0; e < edges; ++e)
       {
@@ -3078,6 +3093,8 @@ bool DwgWriter::hatch(ObjectOut& o, const Record& r)
           const bool rational = c.i(73) != 0;
           const bool periodic = c.i(74) != 0;
           const long long knots = c.i(95), controls = c.i(96);
+          if (!c.fits(knots, 0x7FFFFFFF) || !c.fits(controls, 0x7FFFFFFF) || !c.fits(knots + controls, 0x7FFFFFFF))
+            return false;
           w.writeBL(static_cast<OdInt32>(degree));
           w.writeB(rational);
           w.writeB(periodic);
@@ -3100,6 +3117,8 @@ bool DwgWriter::hatch(ObjectOut& o, const Record& r)
             if (c.at(97))
             {
               const long long fits = c.i(97);
+              if (!c.fits(fits, 0x7FFFFFFF))
+                return false;
               for (long long f = 0; f < fits; ++f)
               {
                 const double x = c.d(11), y = c.d(21);
@@ -3123,6 +3142,8 @@ bool DwgWriter::hatch(ObjectOut& o, const Record& r)
           else if (c.at(97) && !c.at(330))
           {
             const long long fits = c.i(97);
+            if (!c.fits(fits, 0x7FFFFFFF))
+              return false;
             for (long long f = 0; f < fits; ++f)
             {
               c.d(11);
@@ -3145,6 +3166,8 @@ bool DwgWriter::hatch(ObjectOut& o, const Record& r)
       const bool bulges = c.i(72) != 0;
       const bool closed = c.i(73) != 0;
       const long long vertices = c.i(93);
+      if (!c.fits(vertices, 0x7FFFFFFF))
+        return false;
       w.writeB(bulges);
       w.writeB(closed);
       w.writeBL(static_cast<OdInt32>(vertices));
@@ -3157,6 +3180,8 @@ bool DwgWriter::hatch(ObjectOut& o, const Record& r)
       }
     }
     const long long boundary = c.i(97);
+    if (!c.fits(boundary, 0x7FFFFFFF))
+      return false;
     std::vector<OdUInt64> mine;
     for (long long b = 0; b < boundary; ++b)
     {
@@ -3175,6 +3200,8 @@ bool DwgWriter::hatch(ObjectOut& o, const Record& r)
     w.writeBD(c.d(41, 1));
     w.writeB(c.i(77) != 0);
     const long long lines = c.i(78);
+    if (!c.fits(lines))
+      return false;
     w.writeBS(static_cast<OdInt16>(lines));
     for (long long l = 0; l < lines; ++l)
     {
@@ -3185,6 +3212,8 @@ bool DwgWriter::hatch(ObjectOut& o, const Record& r)
       w.writeBD(ox);
       w.writeBD(oy);
       const long long dashes = c.i(79);
+      if (!c.fits(dashes))
+        return false;
       w.writeBS(static_cast<OdInt16>(dashes));
       for (long long d = 0; d < dashes; ++d)
         w.writeBD(c.d(49));
@@ -3193,6 +3222,8 @@ bool DwgWriter::hatch(ObjectOut& o, const Record& r)
   if (derived)
     w.writeBD(c.d(47, 1));
   const long long seeds = c.i(98);
+  if (!c.fits(seeds, 0x7FFFFFFF))
+    return false;
   w.writeBL(static_cast<OdInt32>(seeds));
   for (long long k = 0; k < seeds; ++k)
   {
