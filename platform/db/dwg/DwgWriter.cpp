@@ -460,7 +460,8 @@ void DwgWriter::index()
     {"DICTIONARYVAR", "AcDbDictionaryVar", "ObjectDBX Classes", "0"},
     {"IMAGE", "AcDbRasterImage", "ISM", "1"},
     {"IMAGEDEF", "AcDbRasterImageDef", "ISM", "0"},
-    {"WIPEOUT", "AcDbWipeout", "WipeOut", "1"}};
+    {"WIPEOUT", "AcDbWipeout", "WipeOut", "1"},
+    {"HELIX", "AcDbHelix", "ObjectDBX Classes", "1"}};
   for (const auto& c : kOwnClasses)
   {
     bool listed = false, used = false;
@@ -1449,6 +1450,8 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
     std::vector<P3> ctrl, fit;
     for (const DwgGroup& g : r.body)
     {
+      if (g.code == 100 && g.value == "AcDbHelix")
+        break;                                      // a helix's own data follows its spline
       const double v = std::strtod(g.value.c_str(), nullptr);
       switch (g.code)
       {
@@ -2114,6 +2117,23 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
   {
     objectBody(o, r, -0x2A);
     o.ref(5, handleOf(340));
+    return true;
+  }
+  if (r.type == "HELIX")
+  {
+    // The spline it is drawn as, then the helix it was made from.
+    body(o, r, 0x24);
+    const char* hx = "AcDbHelix";
+    w.writeBL(static_cast<OdInt32>(r.i(90, 29, hx)));
+    w.writeBL(static_cast<OdInt32>(r.i(91, 63, hx)));
+    p3(10, {0, 0, 0}, hx);
+    p3(11, {1, 0, 0}, hx);
+    p3(12, {0, 0, 1}, hx);
+    bd(40, 1, hx);
+    bd(41, 3, hx);
+    bd(42, 1, hx);
+    w.writeB(r.i(290, 1, hx) != 0);
+    w.writeRC(static_cast<OdUInt8>(r.i(280, 1, hx)));
     return true;
   }
   if (r.type == "IMAGE" || r.type == "WIPEOUT")
