@@ -62,7 +62,7 @@ std::map<OdUInt64, Shown> shownRecords(OdDbDatabase* pDb)
   OdUInt64 handle = 0;
   bool inRecord = false;
   bool textDone = false, pointDone = false, threeIsText = false;
-  std::string pieces;
+  std::string chunks;
   std::string section;
   std::string blockName;
   auto close = [&] {
@@ -82,7 +82,7 @@ std::map<OdUInt64, Shown> shownRecords(OdDbDatabase* pDb)
       close();
       current = Shown();
       current.kind = value;
-      pieces.clear();
+      chunks.clear();
       pointDone = false;
       textDone = false;
       threeIsText = current.kind == "MTEXT";         // elsewhere 3 is a prompt, a font, a description
@@ -101,14 +101,14 @@ std::map<OdUInt64, Shown> shownRecords(OdDbDatabase* pDb)
       handle = std::strtoull(value.c_str(), nullptr, 16);
     else if (code == 8 && current.layer.empty())
       current.layer = value;
-    // Long texts come in pieces (3 groups, then 1); how a writer cuts them
+    // Long texts come in chunks (3 groups, then 1); how a writer cuts them
     // does not matter. An escape and its character are the same text.
     else if ((code == 1 || (code == 3 && threeIsText)) && !textDone)
     {
-      pieces += value;
+      chunks += value;
       if (code == 1)
       {
-        current.text = odDbDxfDecodeText(pieces).toUtf8();
+        current.text = odDbDxfDecodeText(chunks).toUtf8();
         textDone = true;
       }
     }
@@ -366,7 +366,7 @@ TEST(DwgWriter, EntityValuesReadBack)
     {"solid hatch with a polyline path",
      "0\nHATCH\n8\n0\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1\n2\nSOLID\n70\n1\n71\n0\n91\n1\n92\n2\n72\n0\n73\n1\n93\n3\n10\n0\n20\n0\n10\n4\n20\n0\n10\n4\n20\n3\n97\n0\n75\n0\n76\n1\n98\n0\n",
      {"2=SOLID;70=1;71=0;91=1;92=2;72=0;73=1;93=3;10=0;20=0;10=4;20=0;10=4;20=3;97=0;"}},
-    {"multi-line text in pieces", "0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n3\nfirst piece \n1\nlast piece\n", {"first piece last piece"}},
+    {"multi-line text in chunks", "0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n3\nfirst chunk \n1\nlast chunk\n", {"first chunk last chunk"}},
   };
   for (const Case& c : cases)
   {
