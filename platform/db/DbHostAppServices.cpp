@@ -229,10 +229,27 @@ void OdDbHostAppServices::releaseProgressMeter(OdDbHostAppProgressMeter* pMeter)
 void OdDbDatabase::writeFile(const OdString& path, OdDb::SaveType type, OdDb::DwgVersion version, bool saveThumbnail,
                              int dxfPrecision)
 {
-  OdSmartPtr<OdFileStream> pFile =
-      OdFileStream::create(path, OdFileMode::kFileWrite, OdFileMode::kShareDenyNo, OdFileMode::kCreateAlways);
-  writeFile(pFile.get(), type, version, saveThumbnail, dxfPrecision);
-  pFile->close();
+  // The drawing goes to a file beside the target first, which then takes
+  // its place: a write that fails half-way leaves what was there untouched.
+  const std::string target = path.toUtf8();
+  const std::string part = target + ".vt-part";
+  try
+  {
+    OdSmartPtr<OdFileStream> pFile = OdFileStream::create(OdString(part, CP_UTF_8), OdFileMode::kFileWrite,
+                                                          OdFileMode::kShareDenyNo, OdFileMode::kCreateAlways);
+    writeFile(pFile.get(), type, version, saveThumbnail, dxfPrecision);
+    pFile->close();
+  }
+  catch (...)
+  {
+    std::remove(part.c_str());
+    throw;
+  }
+  if (std::rename(part.c_str(), target.c_str()) != 0)
+  {
+    std::remove(part.c_str());
+    throw OdError(eFileAccessErr, OdString("cannot replace " + target));
+  }
 }
 
 // ---------------------------------------------------------------------------

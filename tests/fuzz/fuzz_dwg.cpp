@@ -2,15 +2,18 @@
 // the input. Whole files exercise version detection, section locators, the
 // 2004 page and section maps and every object; the other entries reach the
 // decompressors, the object map and single objects directly, and the last
-// one reads a file into a database the way a recover does.
+// one reads a file into a database the way a recover does, saves it as
+// DWG and reads the copy back.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "OdError.h"
 #include "dwg/DwgCompression.h"
 #include "dwg/DwgDrawing.h"
 #include "dwg/OdDbDwgReader.h"
+#include "dwg/OdDbDwgWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -30,7 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
       // The whole road into the database, recovering.
       OdDbAuditInfo audit;
-      odDbReadDwg(in, n, &audit);
+      OdDbDatabasePtr pDb = odDbReadDwg(in, n, &audit);
+      // What was read saves as DWG, and the copy reads back whole: a file
+      // the writer makes that its own reader refuses is a fault.
+      static const OdDb::DwgVersion kWritten[] = {OdDb::vAC15, OdDb::vAC18, OdDb::vAC24, OdDb::vAC27, OdDb::vAC32};
+      const DwgWriteResult copy = odDbWriteDwg(pDb.get(), kWritten[(mode / 7) % 5]);
+      try
+      {
+        odDbReadDwg(copy.bytes.data(), copy.bytes.size());
+      }
+      catch (const OdError&)
+      {
+        std::abort();
+      }
       break;
     }
     case 0:

@@ -1,5 +1,8 @@
 #include "dwg/DwgBitReader.h"
 
+#include "DbDxfText.h"
+#include "OdAnsiString.h"
+
 #include <cstring>
 
 #include "OdError.h"
@@ -449,6 +452,16 @@ std::string DwgBitReader::readBytes(std::size_t n)
   return bytes;
 }
 
+OdString dwgNarrowText(const std::string& bytes, OdCodePageId codePage)
+{
+  // Characters outside the code page are stored as \U+XXXX (or \M+nXXXX)
+  // escapes, as in DXF files of these versions.
+  if (bytes.find("\\U+") != std::string::npos || bytes.find("\\u+") != std::string::npos ||
+      bytes.find("\\M+") != std::string::npos || bytes.find("\\m+") != std::string::npos)
+    return odDbDxfDecodeText(OdAnsiString(OdString(bytes, codePage), CP_UTF_8).str());
+  return OdString(bytes, codePage);
+}
+
 OdString DwgBitReader::readTV(OdCodePageId codePage)
 {
   const OdUInt64 start = m_bit;
@@ -459,7 +472,7 @@ OdString DwgBitReader::readTV(OdCodePageId codePage)
   const std::size_t zero = bytes.find('\0');
   if (zero != std::string::npos)
     bytes.resize(zero);
-  return OdString(bytes, codePage);
+  return dwgNarrowText(bytes, codePage);
 }
 
 OdString DwgBitReader::readTU()

@@ -45,6 +45,10 @@ struct DwgColor
   OdString bookName;
 };
 
+// An 8-bit text of a file before 2007: bytes in its code page, with
+// \U+XXXX escapes for the characters outside it.
+OdString dwgNarrowText(const std::string& bytes, OdCodePageId codePage);
+
 class DwgBitReader
 {
 public:

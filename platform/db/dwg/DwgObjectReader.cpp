@@ -126,7 +126,7 @@ struct Streams
   }
 };
 
-void readText(Streams& s, bool isAttribute)
+int readText(Streams& s, bool isAttribute)
 {
   double elevation = 0.0;
   OdGePoint2d insertion, alignment;
@@ -197,7 +197,7 @@ void readText(Streams& s, bool isAttribute)
   s.vector(210, extrusion);
   if (!isAttribute && vAlign != 0)
     s.groupInt(73, vAlign);
-  (void)isAttribute;
+  return vAlign;
 }
 
 // False for a multi-line attribute (2018), whose embedded MText this reader
@@ -1678,6 +1678,166 @@ void readImageDefinition(Streams& s)
   s.groupInt(281, units);
 }
 
+// How an extended record stores a value of a DXF group code.
+enum class XrecordValue { kText, kReal, kPoint, kShort, kLong, kLong64, kChar, kBinary, kHandle, kUnknown };
+
+XrecordValue xrecordValueOf(int code)
+{
+  if ((code >= 0 && code <= 9) || (code >= 100 && code <= 109) || (code >= 300 && code <= 309) ||
+      (code >= 410 && code <= 419) || (code >= 430 && code <= 439) || (code >= 470 && code <= 479) ||
+      code == 999 || (code >= 1000 && code <= 1003))
+    return XrecordValue::kText;
+  if ((code >= 10 && code <= 17) || (code >= 1010 && code <= 1013))
+    return XrecordValue::kPoint;
+  if ((code >= 18 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
+      (code >= 460 && code <= 469) || (code >= 1014 && code <= 1059))
+    return XrecordValue::kReal;
+  if ((code >= 60 && code <= 79) || (code >= 170 && code <= 179) || (code >= 270 && code <= 279) ||
+      (code >= 370 && code <= 389) || (code >= 400 && code <= 409) || (code >= 1060 && code <= 1070))
+    return XrecordValue::kShort;
+  if ((code >= 90 && code <= 99) || (code >= 420 && code <= 429) || (code >= 440 && code <= 459) || code == 1071)
+    return XrecordValue::kLong;
+  if (code >= 160 && code <= 169)
+    return XrecordValue::kLong64;
+  if ((code >= 280 && code <= 299))
+    return XrecordValue::kChar;
+  if ((code >= 310 && code <= 319) || code == 1004)
+    return XrecordValue::kBinary;
+  if ((code >= 320 && code <= 369) || (code >= 390 && code <= 399) || (code >= 480 && code <= 481) || code == 1005)
+    return XrecordValue::kHandle;
+  return XrecordValue::kUnknown;
+}
+
+// An extended record: its data as DXF groups (after a 280 cloning flag),
+// stored as (code, value) pairs in a block of bytes of its own.
+void readXrecord(Streams& s)
+{
+  const OdUInt32 size = static_cast<OdUInt32>(s.data.readBL());
+  const std::string bytes = s.data.readBytes(size);  // checked against what remains first
+  std::vector<DwgGroup> data;
+  OdByteReader in(bytes.data(), bytes.size());
+  char buffer[40];
+  while (!in.atEnd())
+  {
+    const int code = in.readI16();
+    switch (xrecordValueOf(code))
+    {
+    case XrecordValue::kText:
+      if (s.atLeast(DwgVersion::kR2007))
+      {
+        const OdUInt16 length = in.readU16();
+        in.requireCount(length, 2);
+        std::wstring text;
+        for (OdUInt16 i = 0; i < length; ++i)
+          text.push_back(static_cast<wchar_t>(in.readU16()));
+        data.push_back({code, OdString(text).toUtf8()});
+      }
+      else
+      {
+        const OdUInt16 length = in.readU16();
+        in.readU8();                                 // code page
+        data.push_back({code, dwgNarrowText(in.readFixedString(length), s.codePage).toUtf8()});
+      }
+      break;
+    case XrecordValue::kPoint:
+      for (int axis = 0; axis < 3; ++axis)
+        data.push_back({code + axis * 10, number(in.readDouble())});
+      break;
+    case XrecordValue::kReal: data.push_back({code, number(in.readDouble())}); break;
+    case XrecordValue::kShort: data.push_back({code, std::to_string(in.readI16())}); break;
+    case XrecordValue::kLong: data.push_back({code, std::to_string(in.readI32())}); break;
+    case XrecordValue::kLong64: data.push_back({code, std::to_string(static_cast<long long>(in.readU64()))}); break;
+    case XrecordValue::kChar: data.push_back({code, std::to_string(static_cast<int>(in.readU8()))}); break;
+    case XrecordValue::kBinary:
+    {
+      const OdUInt8 length = in.readU8();
+      static const char* const kHex = "0123456789ABCDEF";
+      std::string hex;
+      for (OdUInt8 i = 0; i < length; ++i)
+      {
+        const OdUInt8 b = in.readU8();
+        hex += kHex[b >> 4];
+        hex += kHex[b & 15];
+      }
+      data.push_back({code, hex});
+      break;
+    }
+    case XrecordValue::kHandle:
+    {
+      const OdUInt64 value = in.readU64();
+      std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(value));
+      data.push_back({code, buffer});
+      break;
+    }
+    default:
+      throw OdError(eDwgObjectImproperlyRead, OdString("extended record value of an unknown kind"));
+    }
+  }
+  const int cloning = s.atLeast(DwgVersion::kR2000) ? s.data.readBS() : 1;
+  s.groupInt(280, cloning);
+  for (const DwgGroup& g : data)
+    s.object->groups.push_back(g);
+}
+
+// A group: its description, whether it is named and selectable, and its
+// members (as the handles DXF lists them with).
+void readGroup(Streams& s)
+{
+  const OdString description = s.text();
+  const int unnamed = s.data.readBS();
+  const int selectable = s.data.readBS();
+  const OdUInt32 count = static_cast<OdUInt32>(s.data.readBL());
+  if (count > s.handles.bitsRemaining() / 8)
+    throw OdError(eDwgObjectImproperlyRead, OdString("group has more members than handles"));
+  s.groupText(300, description);
+  s.groupInt(70, unnamed);
+  s.groupInt(71, selectable);
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(s.ref()));
+    s.group(340, std::string(hex));
+  }
+}
+
+// A multiline style: its fill, caps and lines. A line's type is an index
+// into the line type table before 2018 (kept as "#index" for the database
+// side to name) and a reference from then on.
+void readMlineStyle(Streams& s)
+{
+  const OdString name = s.text();
+  const OdString description = s.text();
+  const int flags = static_cast<OdUInt16>(s.data.readBS());
+  const DwgColor fill = s.data.readCMC(s.codePage, s.strings);
+  const double start = s.data.readBD();
+  const double end = s.data.readBD();
+  const int lines = s.data.readRC();
+  s.object->name = name;
+  s.groupText(2, name);
+  s.groupInt(70, flags);
+  s.groupText(3, description);
+  s.groupInt(62, fill.index);
+  s.group(51, start * 180.0 / M_PI);
+  s.group(52, end * 180.0 / M_PI);
+  s.groupInt(71, lines);
+  for (int i = 0; i < lines; ++i)
+  {
+    const double offset = s.data.readBD();
+    const DwgColor color = s.data.readCMC(s.codePage, s.strings);
+    s.group(49, offset);
+    s.groupInt(62, color.index);
+    if (s.atLeast(DwgVersion::kR2018))
+    {
+      s.group(6, std::string("@") + std::to_string(s.ref()));
+      continue;
+    }
+    const int index = static_cast<OdUInt16>(s.data.readBS());
+    s.group(6, index == 32767 ? std::string("ByLayer")
+               : index == 32766 ? std::string("ByBlock")
+                                : "#" + std::to_string(index));
+  }
+}
+
 void readMline(Streams& s)
 {
   const double scale = s.data.readBD();
@@ -1794,6 +1954,13 @@ bool readClassBody(Streams& s, const std::string& dxfName)
     readLayout(s);
     return true;
   }
+  if (dxfName == "ACDBPLACEHOLDER")
+    return true;                                    // no data of its own
+  if (dxfName == "XRECORD")
+  {
+    readXrecord(s);
+    return true;
+  }
   if (dxfName == "ACDBDICTIONARYWDFLT")
   {
     readDictionary(s);
@@ -1812,17 +1979,23 @@ bool readBody(Streams& s, int type)
   case 0x01: readText(s, false); s.object->references.push_back(s.ref()); return true;
   case 0x02:
   case 0x03:
-    readText(s, true);
+  {
+    // Attributes keep their vertical alignment in their own part (74).
+    const int vAlign = readText(s, true);
     if (!readAttributeTail(s, type == 0x03))
     {
       s.object->groups.clear();
       return false;
     }
+    if (vAlign != 0)
+      s.groupInt(74, vAlign);
+  }
     s.object->references.push_back(s.ref());
     return true;
   case 0x04: readBlockBegin(s); return true;
   case 0x05:
-  case 0x06: return true;
+  case 0x06:
+  case 0x50: return true;                           // no data of their own
   case 0x07: readInsert(s, false); return true;
   case 0x08: readInsert(s, true); return true;
   case 0x0A: readVertex2d(s); return true;
@@ -1839,6 +2012,9 @@ bool readBody(Streams& s, int type)
   case 0x4E: readHatch(s); return true;
   case 0x2D: readLeader(s); return true;
   case 0x2F: readMline(s); return true;
+  case 0x49: readMlineStyle(s); return true;
+  case 0x48: readGroup(s); return true;
+  case 0x4F: readXrecord(s); return true;
   case 0x2E: readTolerance(s); return true;
   case 0x22: readViewport(s); return true;
   case 0x24: readSpline(s); return true;
@@ -1912,7 +2088,7 @@ void readExtendedData(DwgObject& object, OdUInt64 application, const std::string
         {
           const OdUInt8 length = in.readU8();
           in.readU16();                             // code page
-          groups.push_back({1000, OdString(in.readFixedString(length), codePage).toUtf8()});
+          groups.push_back({1000, dwgNarrowText(in.readFixedString(length), codePage).toUtf8()});
         }
         break;
       }

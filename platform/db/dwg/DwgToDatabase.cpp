@@ -8,6 +8,7 @@
 #include "OdError.h"
 #include "dwg/DwgDrawing.h"
 #include "dwg/OdDbDwgReader.h"
+#include "dwg/OdDbDwgWriter.h"
 
 namespace {
 
@@ -180,6 +181,26 @@ private:
     }
   }
 
+  // Multiline styles name a line's type by its place in the line type table
+  // ("#3") or by reference ("@1234"); the database wants the name.
+  std::string linetypeName(const std::string& value) const
+  {
+    if (value.size() < 2 || (value[0] != '#' && value[0] != '@'))
+      return value;
+    const OdUInt64 n = std::strtoull(value.c_str() + 1, nullptr, 10);
+    if (value[0] == '@')
+      return nameOf(n).empty() ? std::string("ByLayer") : nameOf(n);
+    const auto control = m_controls.find("LTYPE_CONTROL");
+    if (control == m_controls.end())
+      return "ByLayer";
+    const std::vector<OdUInt64>& refs = object(control->second)->references;
+    // The entries come first, then ByBlock and ByLayer.
+    if (refs.size() < 2 || n >= refs.size() - 2)
+      return "ByLayer";
+    const std::string name = nameOf(refs[n]);
+    return name.empty() ? std::string("ByLayer") : name;
+  }
+
   std::string blockName(OdUInt64 h) const
   {
     const auto renamed = m_blockNames.find(h);
@@ -194,6 +215,10 @@ private:
     group(1, dwgVersionTag(m_drawing.version()));
     group(9, "$HANDSEED");
     handle(5, m_drawing.handseed());
+    // Texts here are UTF-8 whatever the version; the database takes the
+    // file's own code page once it is read.
+    group(9, "$DWGCODEPAGE");
+    group(3, "UTF8");
     static const std::pair<const char*, int> kNamed[] = {
       {"$CLAYER", 8}, {"$TEXTSTYLE", 7}, {"$CELTYPE", 6}, {"$DIMSTYLE", 2}};
     for (const auto& [name, code] : kNamed)
@@ -625,6 +650,14 @@ private:
       return "DictionaryVariables";
     if (dxfName == "IMAGEDEF")
       return "AcDbRasterImageDef";
+    if (dxfName == "ACDBPLACEHOLDER")
+      return "";                                    // no data and no marker of its own
+    if (dxfName == "MLINESTYLE")
+      return "AcDbMlineStyle";
+    if (dxfName == "GROUP")
+      return "AcDbGroup";
+    if (dxfName == "XRECORD")
+      return "AcDbXrecord";
     return nullptr;
   }
 
@@ -678,9 +711,10 @@ private:
       {
         group(0, o.dxfName);
         identity(o, o.owner);
-        group(100, marker);
+        if (*marker)
+          group(100, marker);
         for (const DwgGroup& g : o.groups)
-          group(g.code, g.value);
+          group(g.code, g.code == 6 ? linetypeName(g.value) : g.value);
       }
       else if (o.dxfName == "LAYOUT" && o.decoded)
       {
@@ -752,6 +786,7 @@ OdDbDatabasePtr odDbReadDwg(const void* data, std::size_t size, OdDbAuditInfo* p
   }
   const std::string dxf = dwgDrawingToDxf(drawing);
   OdDbDatabasePtr pDb = odDbReadDxf(dxf.data(), dxf.size(), pAudit, pServices);
+  pDb->setDWGCODEPAGE(file.codePage());
   // The database keeps a bitmap thumbnail, as DXF files carry it.
   const DwgThumbnail thumbnail = file.thumbnail();
   if (thumbnail.kind == DwgThumbnail::kBitmap)
@@ -762,4 +797,8 @@ OdDbDatabasePtr odDbReadDwg(const void* data, std::size_t size, OdDbAuditInfo* p
 void odDbInstallDwgReader()
 {
   OdDbHostAppServices::setDwgReader(&readDwgFile);
+  // The writer comes with the reader: host services switch on only this
+  // one function, and a drawing read from DWG is saved as DWG again.
+  if (!OdDbHostAppServices::dwgWriter())
+    odDbInstallDwgWriter();
 }

@@ -1,0 +1,3368 @@
+// The DWG writer: the database's DXF records, each stored in the DWG form of
+// its kind, in an R2000 (AC1015) file: file header with section locators,
+// header variables, classes, objects and the object map.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "DbDxfText.h"
+#include "OdDbHostAppServices.h"
+#include "OdError.h"
+#include "dwg/DwgBitWriter.h"
+#include "dwg/DwgCompression.h"
+#include "dwg/DwgDrawing.h"
+#include "dwg/OdDbDwgWriter.h"
+
+namespace {
+
+// One DXF record of the database.
+struct Record
+{
+  std::string type;
+  bool entity = false;
+  OdUInt64 handle = 0;
+  OdUInt64 owner = 0;
+  OdUInt64 xdictionary = 0;
+  std::vector<OdUInt64> reactors;
+  std::vector<DwgGroup> common;                    // entity properties (layer, colour ...)
+  std::vector<DwgGroup> body;                      // the class data, subclass markers included
+  std::vector<std::pair<std::string, std::vector<DwgGroup>>> xdata;
+
+  const DwgGroup* find(int code, const char* subclass = nullptr) const
+  {
+    bool inside = subclass == nullptr;
+    for (const DwgGroup& g : body)
+    {
+      if (g.code == 100 && subclass)
+        inside = g.value == subclass;
+      else if (inside && g.code == code)
+        return &g;
+    }
+    return nullptr;
+  }
+  bool has(int code) const { return find(code) != nullptr; }
+  double d(int code, double def = 0.0, const char* subclass = nullptr) const
+  {
+    const DwgGroup* g = find(code, subclass);
+    return g ? std::strtod(g->value.c_str(), nullptr) : def;
+  }
+  long long i(int code, long long def = 0, const char* subclass = nullptr) const
+  {
+    const DwgGroup* g = find(code, subclass);
+    return g ? std::strtoll(g->value.c_str(), nullptr, 10) : def;
+  }
+  std::string s(int code, const char* subclass = nullptr) const
+  {
+    const DwgGroup* g = find(code, subclass);
+    return g ? g->value : std::string();
+  }
+  std::string commonValue(int code) const
+  {
+    for (const DwgGroup& g : common)
+      if (g.code == code)
+        return g.value;
+    return std::string();
+  }
+};
+
+OdUInt64 parseHandle(const std::string& text)
+{
+  return std::strtoull(text.c_str(), nullptr, 16);
+}
+
+std::string upper(std::string text)
+{
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
+std::string trim(const std::string& text)
+{
+  std::size_t a = 0, b = text.size();
+  while (a < b && (text[a] == ' ' || text[a] == '\t'))
+    ++a;
+  while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t' || text[b - 1] == '\r'))
+    --b;
+  return text.substr(a, b - a);
+}
+
+// The database in DXF form, cut into sections and records.
+struct DxfImage
+{
+  std::map<std::string, std::vector<DwgGroup>> header;
+  std::vector<std::vector<DwgGroup>> classes;
+  std::map<std::string, OdUInt64> tableHandles;    // "LAYER" -> its table's handle
+  std::vector<Record> records;                     // tables, blocks, entities, objects in file order
+};
+
+DxfImage parseDxf(const std::string& text)
+{
+  std::vector<DwgGroup> groups;
+  std::size_t pos = 0;
+  while (pos < text.size())
+  {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos)
+      break;
+    const int code = std::atoi(trim(text.substr(pos, end - pos)).c_str());
+    pos = end + 1;
+    end = text.find('\n', pos);
+    if (end == std::string::npos)
+      end = text.size();
+    std::string value = text.substr(pos, end - pos);
+    if (!value.empty() && value.back() == '\r')
+      value.pop_back();
+    pos = end + 1;
+    groups.push_back({code, value});
+  }
+
+  DxfImage image;
+  std::string section;
+  for (std::size_t i = 0; i < groups.size();)
+  {
+    if (groups[i].code != 0)
+    {
+      ++i;
+      continue;
+    }
+    const std::string type = trim(groups[i].value);
+    std::size_t next = i + 1;
+    while (next < groups.size() && groups[next].code != 0)
+      ++next;
+    if (type == "SECTION")
+    {
+      section = i + 1 < next ? trim(groups[i + 1].value) : std::string();
+      if (section == "HEADER")
+      {
+        std::string name;
+        for (std::size_t k = i + 2; k < next; ++k)
+        {
+          if (groups[k].code == 9)
+            name = trim(groups[k].value);
+          else if (!name.empty())
+            image.header[name].push_back(groups[k]);
+        }
+      }
+    }
+    else if (type == "ENDSEC" || type == "EOF")
+    {
+    }
+    else if (type == "TABLE")
+    {
+      std::string name;
+      OdUInt64 handle = 0;
+      for (std::size_t k = i + 1; k < next; ++k)
+      {
+        if (groups[k].code == 2 && name.empty())
+          name = trim(groups[k].value);
+        if ((groups[k].code == 5 || groups[k].code == 105) && !handle)
+          handle = parseHandle(trim(groups[k].value));
+      }
+      image.tableHandles[name] = handle;
+    }
+    else if (type == "ENDTAB")
+    {
+    }
+    else if (section == "CLASSES" && type == "CLASS")
+    {
+      image.classes.emplace_back(groups.begin() + i + 1, groups.begin() + next);
+    }
+    else if (section == "TABLES" || section == "BLOCKS" || section == "ENTITIES" || section == "OBJECTS")
+    {
+      Record r;
+      r.type = type;
+      r.entity = section == "BLOCKS" || section == "ENTITIES";
+      bool seenMarker = false, inEntity = false;
+      std::string openGroup;
+      std::string app;
+      for (std::size_t k = i + 1; k < next; ++k)
+      {
+        const DwgGroup& g = groups[k];
+        if (!app.empty() || g.code == 1001)
+        {
+          if (g.code == 1001)
+          {
+            app = trim(g.value);
+            r.xdata.push_back({app, {}});
+          }
+          else
+            r.xdata.back().second.push_back(g);
+          continue;
+        }
+        if (!openGroup.empty())
+        {
+          if (g.code == 102)
+            openGroup.clear();
+          else if (openGroup == "{ACAD_REACTORS" && g.code == 330)
+            r.reactors.push_back(parseHandle(trim(g.value)));
+          else if (openGroup == "{ACAD_XDICTIONARY" && g.code == 360)
+            r.xdictionary = parseHandle(trim(g.value));
+          continue;
+        }
+        if (!seenMarker && (g.code == 5 || (g.code == 105 && r.type == "DIMSTYLE")) && !r.handle)
+        {
+          r.handle = parseHandle(trim(g.value));
+          continue;
+        }
+        if (!seenMarker && g.code == 102)
+        {
+          openGroup = trim(g.value);
+          continue;
+        }
+        if (!seenMarker && g.code == 330)
+        {
+          r.owner = parseHandle(trim(g.value));
+          continue;
+        }
+        if (g.code == 100)
+        {
+          seenMarker = true;
+          inEntity = r.entity && trim(g.value) == "AcDbEntity";
+          if (inEntity)
+            continue;
+        }
+        // The entity's own groups follow its common ones with or without a
+        // subclass marker between them (bodies read from R12 files have none).
+        static const std::set<int> kCommon = {6, 8, 48, 60, 62, 67, 92, 160, 284, 310, 347, 348, 370, 380, 390, 420, 430, 440};
+        if (inEntity && !kCommon.count(g.code))
+          inEntity = false;
+        if (inEntity)
+          r.common.push_back(g);
+        else
+          r.body.push_back(g);
+      }
+      if (r.handle != 0)
+        image.records.push_back(std::move(r));
+    }
+    i = next;
+  }
+  return image;
+}
+
+// Fixed object types by record name (entities whose type depends on their
+// data are chosen by the writer).
+const std::map<std::string, int>& fixedTypes()
+{
+  static const std::map<std::string, int> kTypes = {
+    {"TEXT", 0x01},          {"ATTRIB", 0x02},        {"ATTDEF", 0x03},         {"BLOCK", 0x04},
+    {"ENDBLK", 0x05},        {"SEQEND", 0x06},        {"INSERT", 0x07},         {"ARC", 0x11},
+    {"CIRCLE", 0x12},        {"LINE", 0x13},          {"POINT", 0x1B},          {"3DFACE", 0x1C},
+    {"SOLID", 0x1F},         {"TRACE", 0x20},         {"ELLIPSE", 0x23},        {"SPLINE", 0x24},
+    {"RAY", 0x28},           {"XLINE", 0x29},         {"DICTIONARY", 0x2A},     {"MTEXT", 0x2C},
+    {"BLOCK_CONTROL", 0x30}, {"BLOCK_RECORD", 0x31},  {"LAYER_CONTROL", 0x32},  {"LAYER", 0x33},
+    {"STYLE_CONTROL", 0x34}, {"STYLE", 0x35},         {"LTYPE_CONTROL", 0x38},  {"LTYPE", 0x39},
+    {"VIEW_CONTROL", 0x3C},  {"VIEW", 0x3D},          {"UCS_CONTROL", 0x3E},    {"UCS", 0x3F},
+    {"VPORT_CONTROL", 0x40}, {"VPORT", 0x41},         {"APPID_CONTROL", 0x42},  {"APPID", 0x43},
+    {"DIMSTYLE_CONTROL", 0x44}, {"DIMSTYLE", 0x45},   {"VX_CONTROL", 0x46},     {"GROUP", 0x48},
+    {"MLINESTYLE", 0x49},    {"LWPOLYLINE", 0x4D},    {"XRECORD", 0x4F},        {"ACDBPLACEHOLDER", 0x50},
+  };
+  return kTypes;
+}
+
+// Degrees to radians in the order that brings most values back exactly
+// through the reader's radians to degrees.
+double radians(double degrees)
+{
+  return degrees * M_PI / 180.0;
+}
+
+int lineWeightIndex(int weight)
+{
+  static const int kWeights[] = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,
+                                 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+  if (weight == -1)
+    return 29;
+  if (weight == -2)
+    return 30;
+  if (weight < 0)
+    return 31;
+  for (int i = 0; i < 24; ++i)
+    if (kWeights[i] == weight)
+      return i;
+  return 31;
+}
+
+// One object being written: its data and its references, kept apart
+// until the object is closed (the references follow the data).
+struct ObjectOut
+{
+  DwgBitWriter data;
+  DwgBitWriter strings;                            // texts, kept apart from 2007 on
+  DwgBitWriter refs;
+  void ref(unsigned code, OdUInt64 handle) { refs.writeH(code, handle); }
+};
+
+class DwgWriter
+{
+public:
+  DwgWriter(OdDbDatabase* pDb, DwgWriteResult& result, OdDb::DwgVersion version)
+      : m_db(pDb), m_result(result), m_version(version), m_r2004(version >= OdDb::vAC18),
+        m_unicode(version >= OdDb::vAC24), m_r2013(version >= OdDb::vAC27), m_r2018(version >= OdDb::vAC32)
+  {
+  }
+
+  void run();
+
+private:
+  void index();
+  void link();
+  // Before the written set is known every record counts as written.
+  bool written(OdUInt64 h) const { return !m_filtered || m_written.count(h) != 0; }
+  OdUInt64 ifWritten(OdUInt64 h) const { return written(h) ? h : 0; }
+  OdUInt64 named(const std::string& table, const std::string& name) const
+  {
+    const auto t = m_names.find(table);
+    if (t == m_names.end())
+      return 0;
+    const auto it = t->second.find(upper(name));
+    return it == t->second.end() ? 0 : it->second;
+  }
+  const Record* record(OdUInt64 handle) const
+  {
+    const auto it = m_byHandle.find(handle);
+    return it == m_byHandle.end() ? nullptr : &m_image.records[it->second];
+  }
+  int typeOf(const Record& r) const;
+  std::string headerText(const char* name) const;
+  double headerDouble(const char* name, double def, int code = 0) const;
+  long long headerInt(const char* name, long long def) const;
+
+  std::vector<OdUInt8> headerSection();
+  std::vector<OdUInt8> classesSection();
+  bool writeObject(const Record& r, std::vector<OdUInt8>& out);
+  void writeControl(ObjectOut& o, const std::string& table, OdUInt64 handle);
+  std::vector<OdUInt64> controlEntries(const std::string& table) const;
+  void entityCommon(ObjectOut& o, const Record& r);
+  void objectCommon(ObjectOut& o, const Record& r);
+  void commonRefs(ObjectOut& o, const Record& r);
+  bool body(ObjectOut& o, const Record& r, int type);
+  bool objectBody(ObjectOut& o, const Record& r, int type);
+  // Lighting of views and viewports (2007 and later).
+  void cameraLights(DwgBitWriter& w, const Record& r) const
+  {
+    if (!m_unicode)
+      return;
+    w.writeB(r.i(292, 1) != 0);
+    w.writeRC(static_cast<OdUInt8>(r.i(282, 1)));
+    w.writeBD(r.d(141));
+    w.writeBD(r.d(142));
+    writeCmc(w, static_cast<int>(r.i(63, 250)));
+  }
+  void dimension(ObjectOut& o, const Record& r, int type);
+  void viewport(ObjectOut& o, const Record& r);
+  bool hatch(ObjectOut& o, const Record& r);
+  bool xrecord(ObjectOut& o, const Record& r);
+  void runR2004();
+  void noteLeftOut();
+  void objectsInto(std::vector<OdUInt8>& out, std::map<OdUInt64, OdUInt64>& offsets);
+  void tableEntry(ObjectOut& o, const Record& r);
+  // A text of the object: 8-bit in the data before 2007, UTF-16 in the
+  // object's string stream from then on (values are UTF-8 there).
+  void str(ObjectOut& o, const std::string& value) const
+  {
+    if (m_unicode)
+      o.strings.writeTU(OdString(value, CP_UTF_8));
+    else
+      o.data.writeTV(value);
+  }
+  void textBody(ObjectOut& o, const Record& r, bool attribute);
+  std::vector<OdUInt8> finish(ObjectOut& o, int type, OdUInt64 handle, const Record* xdataOf);
+  void writeXdata(DwgBitWriter& w, const Record& r);
+
+  OdDbDatabase* m_db;
+  DwgWriteResult& m_result;
+  DxfImage m_image;
+  std::map<OdUInt64, std::size_t> m_byHandle;
+  std::map<std::string, std::map<std::string, OdUInt64>> m_names;   // table -> NAME -> handle
+  std::map<std::string, std::vector<OdUInt64>> m_tableEntries;      // table -> records in order
+  std::map<OdUInt64, std::vector<OdUInt64>> m_children;              // owner -> owned entities in order
+  std::map<OdUInt64, std::pair<OdUInt64, OdUInt64>> m_links;         // entity -> previous, next
+  std::map<OdUInt64, OdUInt64> m_blockBegin, m_blockEnd;             // block record -> BLOCK, ENDBLK
+  std::map<OdUInt64, OdUInt64> m_seqend;                              // polyline or insert -> its SEQEND
+  std::map<std::string, int> m_classNumbers;                         // DXF name -> type
+  std::map<std::string, int> m_left;                                  // kinds not stored, with counts
+  OdUInt64 m_modelSpace = 0, m_paperSpace = 0;
+  OdUInt64 m_vxControl = 0;
+  OdUInt64 m_handseed = 1;
+  OdUInt64 m_namedObjects = 0;
+  bool m_filtered = false;
+  OdCodePageId m_codePage = CP_ANSI_1252;
+  // R2000 or the 2004 format (pages, section maps, colours with their RGB).
+  bool m_r2004 = false;
+  // 2010 files (AC1024): the objects' texts in UTF-16 in string streams,
+  // object types and handle stream sizes in their later forms.
+  bool m_unicode = false;
+  // 2013 and 2018 files: a few fields more (and sections with a 64-bit size).
+  bool m_r2013 = false;
+  bool m_r2018 = false;
+  OdDb::DwgVersion m_version = OdDb::vAC15;
+  // A colour: its index before 2004; from then on also its RGB word, with
+  // the kind of colour in the top byte, and no names.
+  void writeCmc(DwgBitWriter& w, int index, long long rgb = -1) const
+  {
+    w.writeBS(static_cast<OdInt16>(index));
+    if (!m_r2004)
+      return;
+    const OdUInt32 word = rgb >= 0 ? (0xC2000000u | (static_cast<OdUInt32>(rgb) & 0xFFFFFF))
+                          : index == 256 ? 0xC0000000u
+                          : index == 0   ? 0xC1000000u
+                                         : (0xC3000000u | static_cast<OdUInt32>(index & 0xFF));
+    w.writeBL(static_cast<OdInt32>(word));
+    w.writeRC(0);                                   // no colour or book name
+  }
+  std::set<OdUInt64> m_written;
+};
+
+const char* const kTableNames[] = {"BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "UCS", "VPORT", "APPID", "DIMSTYLE"};
+
+void DwgWriter::index()
+{
+  for (std::size_t k = 0; k < m_image.records.size(); ++k)
+  {
+    const Record& r = m_image.records[k];
+    if (!m_byHandle.emplace(r.handle, k).second)
+      throw OdError(eDuplicateHandle, OdString("DWG writer: two records share handle " + std::to_string(r.handle)));
+    m_handseed = std::max(m_handseed, r.handle + 1);
+  }
+  for (const auto& t : m_image.tableHandles)
+    m_handseed = std::max(m_handseed, t.second + 1);
+  for (const Record& r : m_image.records)
+  {
+    if (!r.entity)
+    {
+      for (const char* table : kTableNames)
+        if (r.type == table)
+        {
+          m_names[table][upper(r.s(2))] = r.handle;
+          m_tableEntries[table].push_back(r.handle);
+        }
+      if (r.type == "MLINESTYLE")
+        m_names["MLINESTYLE"][upper(r.s(2))] = r.handle;
+      if (r.type == "DICTIONARY" && r.owner == 0 && !m_namedObjects)
+        m_namedObjects = r.handle;
+    }
+  }
+  m_modelSpace = named("BLOCK_RECORD", "*MODEL_SPACE");
+  m_paperSpace = named("BLOCK_RECORD", "*PAPER_SPACE");
+  if (!m_modelSpace || !m_paperSpace)
+    throw OdError(eInvalidInput, OdString("DWG writer: the drawing has no model or paper space block"));
+  link();
+  m_vxControl = m_handseed++;
+  // Kinds this writer stores as classes need a class even where the
+  // drawing did not list one.
+  static const char* const kOwnClasses[][4] = {
+    {"LAYOUT", "AcDbLayout", "ObjectDBX Classes", "0"},
+    {"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault", "ObjectDBX Classes", "0"},
+    {"DICTIONARYVAR", "AcDbDictionaryVar", "ObjectDBX Classes", "0"},
+    {"IMAGE", "AcDbRasterImage", "ISM", "1"},
+    {"IMAGEDEF", "AcDbRasterImageDef", "ISM", "0"},
+    {"WIPEOUT", "AcDbWipeout", "WipeOut", "1"},
+    {"HELIX", "AcDbHelix", "ObjectDBX Classes", "1"}};
+  for (const auto& c : kOwnClasses)
+  {
+    bool listed = false, used = false;
+    for (const std::vector<DwgGroup>& cls : m_image.classes)
+      for (const DwgGroup& g : cls)
+        listed = listed || (g.code == 1 && trim(g.value) == c[0]);
+    for (const Record& r : m_image.records)
+      used = used || r.type == c[0];
+    if (used && !listed)
+      m_image.classes.push_back({{1, c[0]}, {2, c[1]}, {3, c[2]}, {90, "0"}, {280, "0"}, {281, c[3]}});
+  }
+  // Class numbers: the classes of the drawing in their order, then the
+  // kinds this writer stores as classes that the drawing did not list.
+  for (const std::vector<DwgGroup>& c : m_image.classes)
+    for (const DwgGroup& g : c)
+      if (g.code == 1)
+      {
+        m_classNumbers.emplace(trim(g.value), 500 + static_cast<int>(m_classNumbers.size()));
+        break;
+      }
+}
+
+// Which entity follows which, and what each block and polyline owns; only
+// records that are written take part once that is known.
+void DwgWriter::link()
+{
+  m_blockBegin.clear();
+  m_blockEnd.clear();
+  m_seqend.clear();
+  m_children.clear();
+  m_links.clear();
+  for (auto& t : m_tableEntries)
+    t.second.erase(std::remove_if(t.second.begin(), t.second.end(), [&](OdUInt64 h) { return !written(h); }),
+                   t.second.end());
+  for (const Record& r : m_image.records)
+  {
+    if (!r.entity || !written(r.handle))
+      continue;
+    if (r.type == "BLOCK")
+      m_blockBegin[r.owner] = r.handle;
+    else if (r.type == "ENDBLK")
+      m_blockEnd[r.owner] = r.handle;
+    else if (r.type == "SEQEND")
+      m_seqend[r.owner] = r.handle;
+    else
+      m_children[r.owner].push_back(r.handle);
+  }
+  for (const auto& [owner, list] : m_children)
+    for (std::size_t k = 0; k < list.size(); ++k)
+      m_links[list[k]] = {k > 0 ? list[k - 1] : 0, k + 1 < list.size() ? list[k + 1] : 0};
+}
+
+int DwgWriter::typeOf(const Record& r) const
+{
+  if (r.type == "POLYLINE")
+  {
+    const long long flags = r.i(70);
+    return (flags & 64) ? 0x1D : (flags & 16) ? 0x1E : (flags & 8) ? 0x10 : 0x0F;
+  }
+  if (r.type == "VERTEX")
+  {
+    const Record* owner = record(r.owner);
+    const int ownerType = owner && owner->type == "POLYLINE" ? typeOf(*owner) : 0x0F;
+    const long long flags = r.i(70);
+    switch (ownerType)
+    {
+    case 0x1D: return (flags & 64) ? 0x0D : 0x0E;
+    case 0x1E: return 0x0C;
+    case 0x10: return 0x0B;
+    default: return 0x0A;
+    }
+  }
+  if (r.type == "INSERT")
+    return (r.i(70, 1) > 1 || r.i(71, 1) > 1) ? 0x08 : 0x07;
+  if (r.type == "DIMENSION")
+  {
+    static const int kKinds[] = {0x15, 0x16, 0x18, 0x1A, 0x19, 0x17, 0x14, 0x14};
+    return kKinds[r.i(70) & 7];
+  }
+  if (r.type == "VIEWPORT")
+    return 0x22;
+  if (r.type == "TOLERANCE")
+    return 0x2E;
+  if (r.type == "LEADER")
+    return 0x2D;
+  if (r.type == "MLINE")
+    return 0x2F;
+  if (r.type == "HATCH")
+    return 0x4E;
+  const auto fixed = fixedTypes().find(r.type);
+  if (fixed != fixedTypes().end())
+    return fixed->second;
+  const auto cls = m_classNumbers.find(r.type);
+  return cls == m_classNumbers.end() ? -1 : cls->second;
+}
+
+std::string DwgWriter::headerText(const char* name) const
+{
+  const auto it = m_image.header.find(name);
+  return it == m_image.header.end() || it->second.empty() ? std::string() : it->second.front().value;
+}
+
+double DwgWriter::headerDouble(const char* name, double def, int code) const
+{
+  const auto it = m_image.header.find(name);
+  if (it == m_image.header.end())
+    return def;
+  for (const DwgGroup& g : it->second)
+    if (code == 0 || g.code == code)
+      return std::strtod(g.value.c_str(), nullptr);
+  return def;
+}
+
+long long DwgWriter::headerInt(const char* name, long long def) const
+{
+  const auto it = m_image.header.find(name);
+  return it == m_image.header.end() || it->second.empty() ? def : std::strtoll(it->second.front().value.c_str(), nullptr, 10);
+}
+
+const OdUInt8 kHeaderSentinel[16] = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9,
+                                     0x5F, 0x7C, 0x68, 0xB8, 0x4E, 0x6D, 0x33, 0x5F};
+const OdUInt8 kHeaderEndSentinel[16] = {0x30, 0x84, 0xE0, 0xDC, 0x02, 0x21, 0xC7, 0x56,
+                                        0xA0, 0x83, 0x97, 0x47, 0xB1, 0x92, 0xCC, 0xA0};
+const OdUInt8 kClassesSentinel[16] = {0x8D, 0xA1, 0xC4, 0xB8, 0xC4, 0xA9, 0xF8, 0xC5,
+                                      0xC0, 0xDC, 0xF4, 0x5F, 0xE7, 0xCF, 0xB6, 0x8A};
+const OdUInt8 kClassesEndSentinel[16] = {0x72, 0x5E, 0x3B, 0x47, 0x3B, 0x56, 0x07, 0x3A,
+                                         0x3F, 0x23, 0x0B, 0xA0, 0x18, 0x30, 0x49, 0x75};
+const OdUInt8 kFileHeaderSentinel[16] = {0x95, 0xA0, 0x4E, 0x28, 0x99, 0x82, 0x1A, 0xE5,
+                                         0x5E, 0x41, 0xE0, 0x5F, 0x9D, 0x3A, 0x4D, 0x00};
+
+// Sentinel, size, data, CRC over size and data, closing sentinel.
+std::vector<OdUInt8> framed(const OdUInt8* sentinel, const OdUInt8* endSentinel, const DwgBitWriter& data,
+                            bool wideSize = false)
+{
+  std::vector<OdUInt8> out(sentinel, sentinel + 16);
+  const OdUInt32 size = static_cast<OdUInt32>(data.bytes().size());
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<OdUInt8>(size >> (8 * i)));
+  if (wideSize)
+    for (int i = 0; i < 4; ++i)
+      out.push_back(0);                             // the size's high word (2013 and later)
+  out.insert(out.end(), data.bytes().begin(), data.bytes().end());
+  const OdUInt16 crc = dwgCrc16(0xC0C1, out.data() + 16, out.size() - 16);
+  out.push_back(static_cast<OdUInt8>(crc & 0xFF));
+  out.push_back(static_cast<OdUInt8>(crc >> 8));
+  out.insert(out.end(), endSentinel, endSentinel + 16);
+  return out;
+}
+
+// The string stream of 2007 and later: the texts, their size in bits and a
+// bit saying there are any, so that a reader finds them from the end.
+static void appendStringStream(DwgBitWriter& w, const DwgBitWriter& strings)
+{
+  const OdUInt64 bits = strings.bitPosition();
+  if (bits == 0)
+  {
+    w.writeB(false);
+    return;
+  }
+  w.appendBits(strings);
+  if (bits >= 0x8000)
+  {
+    w.writeRS(static_cast<OdUInt16>((bits >> 15) & 0xFFFF));
+    w.writeRS(static_cast<OdUInt16>(0x8000 | (bits & 0x7FFF)));
+  }
+  else
+    w.writeRS(static_cast<OdUInt16>(bits));
+  w.writeB(true);
+}
+
+std::vector<OdUInt8> DwgWriter::headerSection()
+{
+  DwgBitWriter w, strings, handles;
+  // From 2007 on texts and references go to streams of their own.
+  auto href = [&](unsigned code, OdUInt64 handle) { (m_unicode ? handles : w).writeH(code, handle); };
+  auto text = [&](const std::string& value) {
+    if (m_unicode)
+      strings.writeTU(OdString(value, CP_UTF_8));
+    else
+      w.writeTV(value);
+  };
+  auto bd = [&](const char* name, double def) { w.writeBD(headerDouble(name, def)); };
+  auto bs = [&](const char* name, int def) { w.writeBS(static_cast<OdInt16>(headerInt(name, def))); };
+  auto b = [&](const char* name, int def) { w.writeB(headerInt(name, def) != 0); };
+  auto p3 = [&](const char* name) {
+    w.write3BD(headerDouble(name, 0, 10), headerDouble(name, 0, 20), headerDouble(name, 0, 30));
+  };
+  auto p2 = [&](const char* name, double x, double y) {
+    w.write2RD(headerDouble(name, x, 10), headerDouble(name, y, 20));
+  };
+  auto dir = [&](const char* name, double x, double y, double z) {
+    w.write3BD(headerDouble(name, x, 10), headerDouble(name, y, 20), headerDouble(name, z, 30));
+  };
+  auto tv = [&](const char* name) { text(headerText(name)); };
+  if (m_r2013)
+    w.writeBits(0, 3);                              // the releases needed to open the file: none
+  w.writeBD(412148564080.0);
+  w.writeBD(1.0);
+  w.writeBD(1.0);
+  w.writeBD(1.0);
+  for (int k = 0; k < 4; ++k)
+    text(std::string());
+  w.writeBL(24);
+  w.writeBL(0);
+  if (!m_r2004)
+    href(5, 0);                                     // current viewport entity
+  static const std::pair<const char*, int> kSwitches[] = {
+    {"$DIMASO", 1},   {"$DIMSHO", 1},    {"$PLINEGEN", 0},  {"$ORTHOMODE", 0}, {"$REGENMODE", 1},
+    {"$FILLMODE", 1}, {"$QTEXTMODE", 0}, {"$PSLTSCALE", 1}, {"$LIMCHECK", 0},  {"$USRTIMER", 1},
+    {"$SKPOLY", 0},   {"$ANGDIR", 0},    {"$SPLFRAME", 0},  {"$MIRRTEXT", 0},  {"$WORLDVIEW", 1},
+    {"$TILEMODE", 1}, {"$PLIMCHECK", 0}, {"$VISRETAIN", 1}, {"$DISPSILH", 0},  {"$PELLIPSE", 0}};
+  for (const auto& sw : kSwitches)
+  {
+    b(sw.first, sw.second);
+    if (m_r2004 && std::strcmp(sw.first, "$LIMCHECK") == 0)
+      w.writeB(false);                              // a switch of 2004 files
+  }
+  static const std::pair<const char*, int> kShorts[] = {
+    {"$PROXYGRAPHICS", 1}, {"$TREEDEPTH", 3020}, {"$LUNITS", 2}, {"$LUPREC", 4}, {"$AUNITS", 0},
+    {"$AUPREC", 0},        {"$ATTMODE", 1},      {"$PDMODE", 0}, {"$USERI1", 0}, {"$USERI2", 0},
+    {"$USERI3", 0},        {"$USERI4", 0},       {"$USERI5", 0}, {"$SPLINESEGS", 8}, {"$SURFU", 6},
+    {"$SURFV", 6},         {"$SURFTYPE", 6},     {"$SURFTAB1", 6}, {"$SURFTAB2", 6}, {"$SPLINETYPE", 6},
+    {"$SHADEDGE", 3},      {"$SHADEDIF", 70},    {"$UNITMODE", 0}, {"$MAXACTVP", 64}, {"$ISOLINES", 4},
+    {"$CMLJUST", 0},       {"$TEXTQLTY", 50}};
+  for (const auto& sh : kShorts)
+  {
+    bs(sh.first, sh.second);
+    if (m_r2004 && std::strcmp(sh.first, "$PDMODE") == 0)
+      for (int k = 0; k < 3; ++k)
+        w.writeBL(0);                               // values of 2004 files
+  }
+  static const std::pair<const char*, double> kDoubles[] = {
+    {"$LTSCALE", 1.0},  {"$TEXTSIZE", 2.5}, {"$TRACEWID", 1.0}, {"$SKETCHINC", 1.0}, {"$FILLETRAD", 0.0},
+    {"$THICKNESS", 0},  {"$ANGBASE", 0},    {"$PDSIZE", 0},     {"$PLINEWID", 0},    {"$USERR1", 0},
+    {"$USERR2", 0},     {"$USERR3", 0},     {"$USERR4", 0},     {"$USERR5", 0},      {"$CHAMFERA", 0},
+    {"$CHAMFERB", 0},   {"$CHAMFERC", 0},   {"$CHAMFERD", 0},   {"$FACETRES", 0.5},  {"$CMLSCALE", 1.0},
+    {"$CELTSCALE", 1.0}};
+  for (const auto& d : kDoubles)
+    bd(d.first, d.second);
+  if (!m_unicode)
+    tv("$MENUNAME");
+  // Creation and update dates as Julian day and milliseconds.
+  for (const char* name : {"$TDCREATE", "$TDUPDATE"})
+  {
+    const double date = headerDouble(name, 2451544.5);
+    const double day = std::floor(date);
+    w.writeBL(static_cast<OdInt32>(day));
+    w.writeBL(static_cast<OdInt32>((date - day) * 86400000.0));
+  }
+  if (m_r2004)
+  {
+    w.writeBL(0);
+    w.writeBL(0);
+    w.writeBL(0);
+  }
+  for (int k = 0; k < 4; ++k)
+    w.writeBL(0);                                   // time in the drawing and the user timer
+  writeCmc(w, static_cast<int>(headerInt("$CECOLOR", 256)));
+  w.writeH(0, m_handseed);
+  const OdUInt64 layer0 = named("LAYER", "0");
+  const OdUInt64 clayer = named("LAYER", headerText("$CLAYER"));
+  href(5, clayer ? clayer : layer0);
+  href(5, named("STYLE", headerText("$TEXTSTYLE").empty() ? "Standard" : headerText("$TEXTSTYLE")));
+  const OdUInt64 celtype = named("LTYPE", headerText("$CELTYPE"));
+  href(5, celtype ? celtype : named("LTYPE", "BYLAYER"));
+  if (m_unicode)
+    href(5, 0);                                     // material of new objects: by layer
+  href(5, named("DIMSTYLE", headerText("$DIMSTYLE").empty() ? "Standard" : headerText("$DIMSTYLE")));
+  href(5, named("MLINESTYLE", headerText("$CMLSTYLE").empty() ? "Standard" : headerText("$CMLSTYLE")));
+  bd("$PSVPSCALE", 0.0);
+  for (int space = 0; space < 2; ++space)
+  {
+    const bool paper = space == 0;
+    p3(paper ? "$PINSBASE" : "$INSBASE");
+    p3(paper ? "$PEXTMIN" : "$EXTMIN");
+    p3(paper ? "$PEXTMAX" : "$EXTMAX");
+    p2(paper ? "$PLIMMIN" : "$LIMMIN", 0, 0);
+    p2(paper ? "$PLIMMAX" : "$LIMMAX", 420, 297);
+    bd(paper ? "$PELEVATION" : "$ELEVATION", 0);
+    p3(paper ? "$PUCSORG" : "$UCSORG");
+    dir(paper ? "$PUCSXDIR" : "$UCSXDIR", 1, 0, 0);
+    dir(paper ? "$PUCSYDIR" : "$UCSYDIR", 0, 1, 0);
+    href(5, 0);                                 // named UCS
+    href(5, 0);                                 // orthographic reference
+    w.writeBS(0);
+    href(5, 0);                                 // base UCS
+    for (int k = 0; k < 6; ++k)
+      w.write3BD(0, 0, 0);
+  }
+  tv("$DIMPOST");
+  tv("$DIMAPOST");
+  static const std::pair<const char*, double> kDim1[] = {
+    {"$DIMSCALE", 1}, {"$DIMASZ", 0.18}, {"$DIMEXO", 0.0625}, {"$DIMDLI", 0.38}, {"$DIMEXE", 0.18},
+    {"$DIMRND", 0},   {"$DIMDLE", 0},    {"$DIMTP", 0},       {"$DIMTM", 0}};
+  for (const auto& d : kDim1)
+    bd(d.first, d.second);
+  if (m_unicode)
+  {
+    bd("$DIMFXL", 1);
+    bd("$DIMJOGANG", M_PI / 4);
+    bs("$DIMTFILL", 0);
+    writeCmc(w, 0);
+  }
+  for (const char* name : {"$DIMTOL", "$DIMLIM", "$DIMTIH", "$DIMTOH", "$DIMSE1", "$DIMSE2"})
+    b(name, std::strcmp(name, "$DIMTIH") == 0 || std::strcmp(name, "$DIMTOH") == 0 ? 1 : 0);
+  bs("$DIMTAD", 0);
+  bs("$DIMZIN", 0);
+  bs("$DIMAZIN", 0);
+  if (m_unicode)
+    bs("$DIMARCSYM", 0);
+  static const std::pair<const char*, double> kDim2[] = {
+    {"$DIMTXT", 0.18}, {"$DIMCEN", 0.09}, {"$DIMTSZ", 0}, {"$DIMALTF", 25.4}, {"$DIMLFAC", 1},
+    {"$DIMTVP", 0},    {"$DIMTFAC", 1},   {"$DIMGAP", 0.09}, {"$DIMALTRND", 0}};
+  for (const auto& d : kDim2)
+    bd(d.first, d.second);
+  b("$DIMALT", 0);
+  bs("$DIMALTD", 2);
+  b("$DIMTOFL", 0);
+  b("$DIMSAH", 0);
+  b("$DIMTIX", 0);
+  b("$DIMSOXD", 0);
+  writeCmc(w, static_cast<int>(headerInt("$DIMCLRD", 0)));
+  writeCmc(w, static_cast<int>(headerInt("$DIMCLRE", 0)));
+  writeCmc(w, static_cast<int>(headerInt("$DIMCLRT", 0)));
+  static const std::pair<const char*, int> kDim3[] = {
+    {"$DIMADEC", 0}, {"$DIMDEC", 4}, {"$DIMTDEC", 4}, {"$DIMALTU", 2}, {"$DIMALTTD", 2}, {"$DIMAUNIT", 0},
+    {"$DIMFRAC", 0}, {"$DIMLUNIT", 2}, {"$DIMDSEP", 46}, {"$DIMTMOVE", 0}, {"$DIMJUST", 0}};
+  for (const auto& d : kDim3)
+    bs(d.first, d.second);
+  b("$DIMSD1", 0);
+  b("$DIMSD2", 0);
+  bs("$DIMTOLJ", 1);
+  bs("$DIMTZIN", 0);
+  bs("$DIMALTZ", 0);
+  bs("$DIMALTTZ", 0);
+  b("$DIMUPT", 0);
+  bs("$DIMATFIT", 3);
+  if (m_unicode)
+  {
+    b("$DIMFXLON", 0);
+    b("$DIMTXTDIRECTION", 0);
+    bd("$DIMALTMZF", 100);
+    tv("$DIMALTMZS");
+    bd("$DIMMZF", 100);
+    tv("$DIMMZS");
+  }
+  href(5, named("STYLE", headerText("$DIMTXSTY").empty() ? "Standard" : headerText("$DIMTXSTY")));
+  for (int k = 0; k < 4; ++k)
+    href(5, 0);                                 // arrow blocks: the default ones
+  if (m_unicode)
+    for (int k = 0; k < 3; ++k)
+      href(5, 0);                                   // dimension line types: by block
+  bs("$DIMLWD", -2);
+  bs("$DIMLWE", -2);
+  for (const char* table : {"BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "UCS", "VPORT", "APPID", "DIMSTYLE"})
+  {
+    const auto it = m_image.tableHandles.find(table);
+    href(3, it == m_image.tableHandles.end() ? 0 : it->second);
+  }
+  if (!m_r2004)
+    href(3, m_vxControl);
+  const Record* root = record(m_namedObjects);
+  auto entry = [&](const char* name) -> OdUInt64 {
+    if (!root)
+      return 0;
+    for (std::size_t k = 0; k + 1 < root->body.size(); ++k)
+      if (root->body[k].code == 3 && upper(root->body[k].value) == name)
+        return parseHandle(trim(root->body[k + 1].value));
+    return 0;
+  };
+  href(5, entry("ACAD_GROUP"));
+  href(5, entry("ACAD_MLINESTYLE"));
+  href(5, m_namedObjects);
+  bs("$TSTACKALIGN", 1);
+  bs("$TSTACKSIZE", 70);
+  tv("$HYPERLINKBASE");
+  tv("$STYLESHEET");
+  href(5, entry("ACAD_LAYOUT"));
+  href(5, entry("ACAD_PLOTSETTINGS"));
+  href(5, entry("ACAD_PLOTSTYLENAME"));
+  if (m_r2004)
+  {
+    href(5, entry("ACAD_MATERIAL"));
+    href(5, entry("ACAD_COLOR"));
+  }
+  if (m_unicode)
+    href(5, entry("ACAD_VISUALSTYLE"));
+  if (m_r2013)
+    href(5, 0);
+  // Line weight of new entities, end caps, joins and switches in one word.
+  OdInt32 flags = lineWeightIndex(static_cast<int>(headerInt("$CELWEIGHT", -1)));
+  flags |= static_cast<OdInt32>(headerInt("$ENDCAPS", 0) & 3) << 5;
+  flags |= static_cast<OdInt32>(headerInt("$JOINSTYLE", 0) & 3) << 7;
+  if (!headerInt("$LWDISPLAY", 0))
+    flags |= 0x200;
+  if (!headerInt("$XEDIT", 1))
+    flags |= 0x400;
+  if (headerInt("$EXTNAMES", 1))
+    flags |= 0x800;
+  if (headerInt("$PSTYLEMODE", 1))
+    flags |= 0x2000;
+  if (headerInt("$OLESTARTUP", 0))
+    flags |= 0x4000;
+  w.writeBL(flags);
+  bs("$INSUNITS", 0);
+  w.writeBS(0);                                     // plot style of new entities: by layer
+  tv("$FINGERPRINTGUID");
+  tv("$VERSIONGUID");
+  if (m_r2004)
+  {
+    w.writeRC(static_cast<OdUInt8>(headerInt("$SORTENTS", 127)));
+    w.writeRC(static_cast<OdUInt8>(headerInt("$INDEXCTL", 0)));
+    w.writeRC(static_cast<OdUInt8>(headerInt("$HIDETEXT", 1)));
+    w.writeRC(static_cast<OdUInt8>(headerInt("$XCLIPFRAME", 0)));
+    w.writeRC(static_cast<OdUInt8>(headerInt("$DIMASSOC", 2)));
+    w.writeRC(static_cast<OdUInt8>(headerInt("$HALOGAP", 0)));
+    w.writeBS(static_cast<OdInt16>(headerInt("$OBSCUREDCOLOR", 257)));
+    w.writeBS(static_cast<OdInt16>(headerInt("$INTERSECTIONCOLOR", 257)));
+    w.writeRC(static_cast<OdUInt8>(headerInt("$OBSCUREDLTYPE", 0)));
+    w.writeRC(static_cast<OdUInt8>(headerInt("$INTERSECTIONDISPLAY", 0)));
+    tv("$PROJECTNAME");
+  }
+  href(5, m_paperSpace);
+  href(5, m_modelSpace);
+  href(5, named("LTYPE", "BYLAYER"));
+  href(5, named("LTYPE", "BYBLOCK"));
+  href(5, named("LTYPE", "CONTINUOUS"));
+  if (m_unicode)
+  {
+    // Cameras, solids' history, lofts, the sun and interference checks.
+    w.writeB(false);
+    w.writeBL(0);
+    w.writeBL(0);
+    w.writeBD(0);
+    bd("$STEPSPERSEC", 2);
+    bd("$STEPSIZE", 6);
+    bd("$3DDWFPREC", 2);
+    bd("$LENSLENGTH", 50);
+    bd("$CAMERAHEIGHT", 0);
+    w.writeRC(0);
+    w.writeRC(0);
+    bd("$PSOLWIDTH", 0.25);
+    bd("$PSOLHEIGHT", 4);
+    bd("$LOFTANG1", M_PI / 2);
+    bd("$LOFTANG2", M_PI / 2);
+    bd("$LOFTMAG1", 0);
+    bd("$LOFTMAG2", 0);
+    bs("$LOFTPARAM", 7);
+    w.writeRC(1);
+    bd("$LATITUDE", 37.795);
+    bd("$LONGITUDE", -122.394);
+    bd("$NORTHDIRECTION", 0);
+    w.writeBL(-8000);
+    w.writeRC(1);
+    w.writeRC(1);
+    w.writeRC(2);
+    w.writeRC(2);
+    w.writeB(false);
+    writeCmc(w, 1);
+    href(5, 0);
+    href(5, 0);
+    href(5, 0);
+    w.writeRC(0);
+    w.writeBD(0);
+  }
+  for (int k = 0; k < 4; ++k)
+    w.writeBS(0);
+  if (!m_unicode)
+    return framed(kHeaderSentinel, kHeaderEndSentinel, w);
+  // The size in bits of data and texts first; the references after them.
+  DwgBitWriter all;
+  all.writeRL(0);
+  all.appendBits(w);
+  appendStringStream(all, strings);
+  all.patchRL(0, static_cast<OdUInt32>(all.bitPosition()));
+  all.appendBits(handles);
+  return framed(kHeaderSentinel, kHeaderEndSentinel, all, m_r2013);
+}
+
+std::vector<OdUInt8> DwgWriter::classesSection()
+{
+  DwgBitWriter w, strings;
+  auto text = [&](const std::string& value) {
+    if (m_unicode)
+      strings.writeTU(OdString(value, CP_UTF_8));
+    else
+      w.writeTV(value);
+  };
+  if (m_r2004)
+  {
+    w.writeBS(static_cast<OdInt16>(500 + m_classNumbers.size()));   // highest class number
+    w.writeRC(0);
+    w.writeRC(0);
+    w.writeB(true);
+  }
+  for (const std::vector<DwgGroup>& c : m_image.classes)
+  {
+    std::string name;
+    for (const DwgGroup& g : c)
+      if (g.code == 1)
+        name = trim(g.value);
+    const auto it = m_classNumbers.find(name);
+    if (it == m_classNumbers.end())
+      continue;
+    auto value = [&](int code) {
+      for (const DwgGroup& g : c)
+        if (g.code == code)
+          return g.value;
+      return std::string();
+    };
+    w.writeBS(static_cast<OdInt16>(it->second));
+    w.writeBS(static_cast<OdInt16>(std::atoi(value(90).c_str())));
+    text(value(3));
+    text(value(2));
+    text(name);
+    w.writeB(std::atoi(value(280).c_str()) != 0);
+    w.writeBS(static_cast<OdInt16>(std::atoi(value(281).c_str()) ? 0x1F2 : 0x1F3));
+    if (m_r2004)
+    {
+      w.writeBL(std::atoi(value(91).c_str()));      // instance count
+      w.writeBL(0);                                 // release and maintenance the class came with
+      w.writeBL(0);
+      w.writeBL(0);
+      w.writeBL(0);
+    }
+  }
+  if (!m_unicode)
+    return framed(kClassesSentinel, kClassesEndSentinel, w);
+  DwgBitWriter all;
+  all.writeRL(0);
+  all.appendBits(w);
+  appendStringStream(all, strings);
+  all.patchRL(0, static_cast<OdUInt32>(all.bitPosition()));
+  return framed(kClassesSentinel, kClassesEndSentinel, all, m_r2013);
+}
+
+// Coordinates of a point group (code, code+10, code+20).
+struct P3
+{
+  double x, y, z;
+};
+P3 point(const Record& r, int code, const char* subclass = nullptr, P3 def = {0, 0, 0})
+{
+  return {r.d(code, def.x, subclass), r.d(code + 10, def.y, subclass), r.d(code + 20, def.z, subclass)};
+}
+
+void DwgWriter::entityCommon(ObjectOut& o, const Record& r)
+{
+  DwgBitWriter& w = o.data;
+  w.writeB(false);                                  // no graphics cache
+  const bool blockFrame = r.type == "BLOCK" || r.type == "ENDBLK";
+  const int mode = blockFrame ? 0 : r.owner == m_modelSpace ? 2 : r.owner == m_paperSpace ? 1 : 0;
+  w.writeBB(mode);
+  std::vector<OdUInt64> reactors;
+  for (OdUInt64 reactor : r.reactors)
+    if (written(reactor))
+      reactors.push_back(reactor);
+  w.writeBL(static_cast<OdInt32>(reactors.size()));
+  const OdUInt64 xdictionary = ifWritten(r.xdictionary);
+  if (m_r2004)
+    w.writeB(xdictionary == 0);                     // no extension dictionary
+  else
+    w.writeB(false);                                // links to the neighbours follow
+  if (m_r2013)
+    w.writeB(false);                                // no binary data after the object
+  const std::string color = r.commonValue(62);
+  const int index = color.empty() ? 256 : std::atoi(color.c_str());
+  if (!m_r2004)
+    w.writeBS(static_cast<OdInt16>(index));
+  else
+  {
+    // Index, then what the flags announce: an RGB word, a transparency.
+    const std::string rgb = r.commonValue(420), alpha = r.commonValue(440);
+    int flags = index & 0x1FF;
+    if (!rgb.empty())
+      flags |= 0x8000;
+    if (!alpha.empty())
+      flags |= 0x2000;
+    w.writeBS(static_cast<OdInt16>(flags));
+    if (!rgb.empty())
+      w.writeBL(static_cast<OdInt32>(0xC2000000u | (static_cast<OdUInt32>(std::atoll(rgb.c_str())) & 0xFFFFFF)));
+    if (!alpha.empty())
+      w.writeBL(static_cast<OdInt32>(std::atoll(alpha.c_str())));
+  }
+  const std::string scale = r.commonValue(48);
+  w.writeBD(scale.empty() ? 1.0 : std::strtod(scale.c_str(), nullptr));
+  const std::string linetype = upper(trim(r.commonValue(6)));
+  const int linetypeFlags = linetype.empty() || linetype == "BYLAYER" ? 0
+                            : linetype == "BYBLOCK"                  ? 1
+                            : linetype == "CONTINUOUS"               ? 2
+                                                                     : 3;
+  w.writeBB(named("LTYPE", linetype) || linetypeFlags < 3 ? linetypeFlags : 0);
+  w.writeBB(0);                                     // plot style by layer
+  if (m_unicode)
+  {
+    w.writeBB(0);                                   // material by layer
+    w.writeRC(0);                                   // shadows
+    w.writeB(false);                                // no visual styles of its own
+    w.writeB(false);
+    w.writeB(false);
+  }
+  const std::string invisible = r.commonValue(60);
+  w.writeBS(static_cast<OdInt16>(invisible.empty() ? 0 : std::atoi(invisible.c_str()) & 1));
+  const std::string weight = r.commonValue(370);
+  w.writeRC(static_cast<OdUInt8>(lineWeightIndex(weight.empty() ? -1 : std::atoi(weight.c_str()))));
+  // References.
+  if (mode == 0)
+    o.ref(4, r.owner);
+  for (OdUInt64 reactor : reactors)
+    o.ref(4, reactor);
+  if (!m_r2004 || xdictionary)
+    o.ref(3, xdictionary);
+  if (!m_r2004)
+  {
+    const auto links = m_links.find(r.handle);
+    o.ref(4, links == m_links.end() ? 0 : links->second.first);
+    o.ref(4, links == m_links.end() ? 0 : links->second.second);
+  }
+  const OdUInt64 layer = named("LAYER", trim(r.commonValue(8)));
+  o.ref(5, layer ? layer : named("LAYER", "0"));
+  if (linetypeFlags == 3 && named("LTYPE", linetype))
+    o.ref(5, named("LTYPE", linetype));
+}
+
+void DwgWriter::objectCommon(ObjectOut& o, const Record& r)
+{
+  std::vector<OdUInt64> reactors;
+  for (OdUInt64 reactor : r.reactors)
+    if (written(reactor))
+      reactors.push_back(reactor);
+  o.data.writeBL(static_cast<OdInt32>(reactors.size()));
+  const OdUInt64 xdictionary = ifWritten(r.xdictionary);
+  if (m_r2004)
+    o.data.writeB(xdictionary == 0);
+  if (m_r2013)
+    o.data.writeB(false);
+  o.ref(4, r.owner);
+  for (OdUInt64 reactor : reactors)
+    o.ref(4, reactor);
+  if (!m_r2004 || xdictionary)
+    o.ref(3, xdictionary);
+}
+
+void DwgWriter::tableEntry(ObjectOut& o, const Record& r)
+{
+  str(o, r.s(2));
+  o.data.writeB(false);                             // referenced
+  if (!m_unicode)
+    o.data.writeBS(0);                              // no external reference
+  o.data.writeB((r.i(70) & 16) != 0);               // depends on one
+}
+
+void DwgWriter::textBody(ObjectOut& o, const Record& r, bool attribute)
+{
+  DwgBitWriter& w = o.data;
+  const char* sub = "AcDbText";
+  const P3 at = point(r, 10, sub);
+  const int hAlign = static_cast<int>(r.i(72, 0, sub));
+  const int vAlign = static_cast<int>(attribute ? r.i(74, 0) : r.i(73, 0));
+  P3 align = at;
+  if (r.find(11, sub))
+    align = point(r, 11, sub);
+  w.writeRC(0);                                     // every value follows
+  w.writeRD(at.z);
+  w.write2RD(at.x, at.y);
+  w.writeDD(align.x, at.x);
+  w.writeDD(align.y, at.y);
+  w.writeBE(r.d(210, 0, sub), r.d(220, 0, sub), r.d(230, 1, sub));
+  w.writeBT(r.d(39, 0, sub));
+  w.writeRD(radians(r.d(51, 0, sub)));
+  w.writeRD(radians(r.d(50, 0, sub)));
+  w.writeRD(r.d(40, 1, sub));
+  w.writeRD(r.d(41, 1, sub));
+  str(o, r.s(1, sub));
+  w.writeBS(static_cast<OdInt16>(r.i(71, 0, sub)));
+  w.writeBS(static_cast<OdInt16>(hAlign));
+  w.writeBS(static_cast<OdInt16>(vAlign));
+  const std::string style = r.s(7, sub);
+  o.ref(5, named("STYLE", style.empty() ? "Standard" : style));
+}
+
+namespace {
+
+// Reads groups in order, as the DXF form of a record lists them.
+class GroupCursor
+{
+public:
+  GroupCursor(const std::vector<DwgGroup>& groups, std::size_t start) : m_groups(groups), m_at(start) {}
+  bool at(int code) const { return m_at < m_groups.size() && m_groups[m_at].code == code; }
+  // The next group's value when it has this code (consumed), else the default.
+  double d(int code, double def = 0.0)
+  {
+    return at(code) ? std::strtod(m_groups[m_at++].value.c_str(), nullptr) : def;
+  }
+  long long i(int code, long long def = 0)
+  {
+    return at(code) ? std::strtoll(m_groups[m_at++].value.c_str(), nullptr, 10) : def;
+  }
+  std::string s(int code)
+  {
+    return at(code) ? m_groups[m_at++].value : std::string();
+  }
+  // Skips groups until one of this code (false when there is none).
+  bool seek(int code)
+  {
+    while (m_at < m_groups.size() && m_groups[m_at].code != code)
+      ++m_at;
+    return m_at < m_groups.size();
+  }
+  bool done() const { return m_at >= m_groups.size(); }
+  // Whether a count read from the record can be what follows it: each item
+  // takes at least one group, and a short count field holds it.
+  bool fits(long long count, long long limit = 0x7FFF) const
+  {
+    return count >= 0 && count <= limit && static_cast<std::size_t>(count) <= m_groups.size() - std::min(m_at, m_groups.size());
+  }
+
+private:
+  const std::vector<DwgGroup>& m_groups;
+  std::size_t m_at;
+};
+
+} // namespace
+
+bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
+{
+  DwgBitWriter& w = o.data;
+  switch (type)
+  {
+  case 0x01: textBody(o, r, false); return true;
+  case 0x02:
+  case 0x03:
+  {
+    // The text part, then tag, field length, flags (and the prompt).
+    ObjectOut part;
+    textBody(part, r, true);
+    w.appendBits(part.data);
+    o.strings.appendBits(part.strings);
+    const char* sub = type == 0x02 ? "AcDbAttribute" : "AcDbAttributeDefinition";
+    if (m_unicode)
+      w.writeRC(0);                                 // version
+    if (m_r2018)
+      w.writeRC(1);                                 // a single-line attribute
+    str(o, r.s(2, sub));
+    w.writeBS(static_cast<OdInt16>(r.i(73, 0, sub)));
+    w.writeRC(static_cast<OdUInt8>(r.i(70, 0, sub)));
+    if (m_unicode)
+      w.writeB(r.i(280, 0, sub) != 0);              // lock position
+    if (type == 0x03)
+    {
+      if (m_unicode)
+        w.writeRC(0);
+      str(o, r.s(3, sub));
+    }
+    o.refs.appendBits(part.refs);
+    return true;
+  }
+  case 0x04: str(o, r.s(2)); return true;
+  case 0x05:
+  case 0x06: return true;
+  case 0x07:
+  case 0x08:
+  {
+    const P3 at = point(r, 10);
+    w.write3BD(at.x, at.y, at.z);
+    const double sx = r.d(41, 1), sy = r.d(42, 1), sz = r.d(43, 1);
+    if (sx == 1.0 && sy == 1.0 && sz == 1.0)
+      w.writeBB(3);
+    else
+    {
+      w.writeBB(0);
+      w.writeRD(sx);
+      w.writeDD(sy, sx);
+      w.writeDD(sz, sx);
+    }
+    w.writeBD(radians(r.d(50)));
+    w.write3BD(r.d(210, 0), r.d(220, 0), r.d(230, 1));
+    const auto children = m_children.find(r.handle);
+    const bool attributes = children != m_children.end() && !children->second.empty();
+    w.writeB(attributes);
+    if (m_r2004 && attributes)
+      w.writeBL(static_cast<OdInt32>(children->second.size()));
+    if (type == 0x08)
+    {
+      w.writeBS(static_cast<OdInt16>(r.i(70, 1)));
+      w.writeBS(static_cast<OdInt16>(r.i(71, 1)));
+      w.writeBD(r.d(44));
+      w.writeBD(r.d(45));
+    }
+    o.ref(5, named("BLOCK_RECORD", r.s(2)));
+    if (attributes)
+    {
+      if (m_r2004)
+        for (OdUInt64 h : children->second)
+          o.ref(4, h);
+      else
+      {
+        o.ref(4, children->second.front());
+        o.ref(4, children->second.back());
+      }
+      o.ref(3, m_seqend.count(r.handle) ? m_seqend[r.handle] : 0);
+    }
+    return true;
+  }
+  case 0x0A:
+  {
+    const P3 at = point(r, 10);
+    w.writeRC(static_cast<OdUInt8>(r.i(70)));
+    w.write3BD(at.x, at.y, at.z);
+    const double start = r.d(40), end = r.d(41);
+    if (start == end && start != 0.0)
+      w.writeBD(-start);
+    else
+    {
+      w.writeBD(start);
+      w.writeBD(end);
+    }
+    w.writeBD(r.d(42));
+    w.writeBD(radians(r.d(50)));
+    return true;
+  }
+  case 0x0B:
+  case 0x0C:
+  case 0x0D:
+  {
+    const P3 at = point(r, 10);
+    w.writeRC(static_cast<OdUInt8>(r.i(70)));
+    w.write3BD(at.x, at.y, at.z);
+    return true;
+  }
+  case 0x0E:
+    for (int code = 71; code <= 74; ++code)
+      w.writeBS(static_cast<OdInt16>(r.i(code)));
+    return true;
+  case 0x0F:
+  case 0x10:
+  case 0x1D:
+  case 0x1E:
+  {
+    const long long flags = r.i(70);
+    if (type == 0x0F)
+    {
+      w.writeBS(static_cast<OdInt16>(flags));
+      w.writeBS(static_cast<OdInt16>(r.i(75)));
+      w.writeBD(r.d(40));
+      w.writeBD(r.d(41));
+      w.writeBT(r.d(39));
+      w.writeBD(r.d(30));
+      w.writeBE(r.d(210, 0), r.d(220, 0), r.d(230, 1));
+    }
+    else if (type == 0x10)
+    {
+      w.writeRC((flags & 4) ? 1 : 0);
+      w.writeRC((flags & 1) ? 1 : 0);
+    }
+    else if (type == 0x1D)
+    {
+      w.writeBS(static_cast<OdInt16>(r.i(71)));
+      w.writeBS(static_cast<OdInt16>(r.i(72)));
+    }
+    else
+    {
+      w.writeBS(static_cast<OdInt16>(flags & ~16));
+      w.writeBS(static_cast<OdInt16>(r.i(75)));
+      for (int code = 71; code <= 74; ++code)
+        w.writeBS(static_cast<OdInt16>(r.i(code)));
+    }
+    const auto children = m_children.find(r.handle);
+    const bool any = children != m_children.end() && !children->second.empty();
+    if (m_r2004)
+    {
+      w.writeBL(any ? static_cast<OdInt32>(children->second.size()) : 0);
+      if (any)
+        for (OdUInt64 h : children->second)
+          o.ref(4, h);
+    }
+    else
+    {
+      o.ref(4, any ? children->second.front() : 0);
+      o.ref(4, any ? children->second.back() : 0);
+    }
+    o.ref(3, m_seqend.count(r.handle) ? m_seqend[r.handle] : 0);
+    return true;
+  }
+  case 0x11:
+  case 0x12:
+  {
+    const P3 c = point(r, 10);
+    w.write3BD(c.x, c.y, c.z);
+    w.writeBD(r.d(40));
+    w.writeBT(r.d(39));
+    w.writeBE(r.d(210, 0), r.d(220, 0), r.d(230, 1));
+    if (type == 0x11)
+    {
+      w.writeBD(radians(r.d(50)));
+      w.writeBD(radians(r.d(51)));
+    }
+    return true;
+  }
+  case 0x13:
+  {
+    const P3 a = point(r, 10), b = point(r, 11);
+    const bool flat = a.z == 0.0 && b.z == 0.0;
+    w.writeB(flat);
+    w.writeRD(a.x);
+    w.writeDD(b.x, a.x);
+    w.writeRD(a.y);
+    w.writeDD(b.y, a.y);
+    if (!flat)
+    {
+      w.writeRD(a.z);
+      w.writeDD(b.z, a.z);
+    }
+    w.writeBT(r.d(39));
+    w.writeBE(r.d(210, 0), r.d(220, 0), r.d(230, 1));
+    return true;
+  }
+  case 0x1B:
+  {
+    const P3 p = point(r, 10);
+    w.writeBD(p.x);
+    w.writeBD(p.y);
+    w.writeBD(p.z);
+    w.writeBT(r.d(39));
+    w.writeBE(r.d(210, 0), r.d(220, 0), r.d(230, 1));
+    w.writeBD(radians(r.d(50)));
+    return true;
+  }
+  case 0x1C:
+  {
+    P3 c[4];
+    for (int k = 0; k < 4; ++k)
+      c[k] = point(r, 10 + k);
+    const int invisible = static_cast<int>(r.i(70));
+    const bool flat = c[0].z == 0.0;
+    w.writeB(invisible == 0);
+    w.writeB(flat);
+    w.writeRD(c[0].x);
+    w.writeRD(c[0].y);
+    if (!flat)
+      w.writeRD(c[0].z);
+    for (int k = 1; k < 4; ++k)
+    {
+      w.writeDD(c[k].x, c[k - 1].x);
+      w.writeDD(c[k].y, c[k - 1].y);
+      w.writeDD(c[k].z, c[k - 1].z);
+    }
+    if (invisible)
+      w.writeBS(static_cast<OdInt16>(invisible));
+    return true;
+  }
+  case 0x1F:
+  case 0x20:
+  {
+    w.writeBT(r.d(39));
+    w.writeBD(r.d(30));
+    for (int k = 0; k < 4; ++k)
+      w.write2RD(r.d(10 + k), r.d(20 + k));
+    w.writeBE(r.d(210, 0), r.d(220, 0), r.d(230, 1));
+    return true;
+  }
+  case 0x23:
+  {
+    const P3 c = point(r, 10), axis = point(r, 11), normal = point(r, 210, nullptr, {0, 0, 1});
+    w.write3BD(c.x, c.y, c.z);
+    w.write3BD(axis.x, axis.y, axis.z);
+    w.write3BD(normal.x, normal.y, normal.z);
+    w.writeBD(r.d(40, 1));
+    w.writeBD(r.d(41));
+    w.writeBD(r.d(42, 2 * M_PI));
+    return true;
+  }
+  case 0x24:
+  {
+    const long long flags = r.i(70);
+    const int knots = static_cast<int>(r.i(72)), controls = static_cast<int>(r.i(73)), fits = static_cast<int>(r.i(74));
+    const bool byFit = controls == 0 && fits > 0;
+    w.writeBL(byFit ? 2 : 1);
+    if (m_r2013)
+    {
+      w.writeBL(byFit ? 1 : 0);                     // made by fitting, or by control points
+      w.writeBL(0);                                 // knot parameterization
+    }
+    w.writeBL(static_cast<OdInt32>(r.i(71, 3)));
+    std::vector<double> knotValues, weights;
+    std::vector<P3> ctrl, fit;
+    for (const DwgGroup& g : r.body)
+    {
+      if (g.code == 100 && g.value == "AcDbHelix")
+        break;                                      // a helix's own data follows its spline
+      const double v = std::strtod(g.value.c_str(), nullptr);
+      switch (g.code)
+      {
+      case 40: knotValues.push_back(v); break;
+      case 41: weights.push_back(v); break;
+      case 10: ctrl.push_back({v, 0, 0}); break;
+      case 20: if (!ctrl.empty()) ctrl.back().y = v; break;
+      case 30: if (!ctrl.empty()) ctrl.back().z = v; break;
+      case 11: fit.push_back({v, 0, 0}); break;
+      case 21: if (!fit.empty()) fit.back().y = v; break;
+      case 31: if (!fit.empty()) fit.back().z = v; break;
+      default: break;
+      }
+    }
+    (void)knots;
+    if (byFit)
+    {
+      w.writeBD(r.d(44));
+      const P3 s = point(r, 12), e = point(r, 13);
+      w.write3BD(s.x, s.y, s.z);
+      w.write3BD(e.x, e.y, e.z);
+      w.writeBL(static_cast<OdInt32>(fit.size()));
+      for (const P3& p : fit)
+        w.write3BD(p.x, p.y, p.z);
+      return true;
+    }
+    const bool weighted = !weights.empty() && weights.size() == ctrl.size();
+    w.writeB((flags & 4) != 0);
+    w.writeB((flags & 1) != 0);
+    w.writeB((flags & 2) != 0);
+    w.writeBD(r.d(42, 1e-10));
+    w.writeBD(r.d(43, 1e-10));
+    w.writeBL(static_cast<OdInt32>(knotValues.size()));
+    w.writeBL(static_cast<OdInt32>(ctrl.size()));
+    w.writeB(weighted);
+    for (double k : knotValues)
+      w.writeBD(k);
+    for (std::size_t k = 0; k < ctrl.size(); ++k)
+    {
+      w.write3BD(ctrl[k].x, ctrl[k].y, ctrl[k].z);
+      if (weighted)
+        w.writeBD(weights[k]);
+    }
+    return true;
+  }
+  case 0x28:
+  case 0x29:
+  {
+    const P3 a = point(r, 10), b = point(r, 11);
+    w.write3BD(a.x, a.y, a.z);
+    w.write3BD(b.x, b.y, b.z);
+    return true;
+  }
+  case 0x2C:
+  {
+    const P3 at = point(r, 10), normal = point(r, 210, nullptr, {0, 0, 1});
+    P3 axis = {1, 0, 0};
+    if (r.has(11))
+      axis = point(r, 11);
+    else if (r.has(50))
+      axis = {std::cos(radians(r.d(50))), std::sin(radians(r.d(50))), 0};
+    std::string text;
+    for (const DwgGroup& g : r.body)
+      if (g.code == 3)
+        text += g.value;
+    text += r.s(1);
+    w.write3BD(at.x, at.y, at.z);
+    w.write3BD(normal.x, normal.y, normal.z);
+    w.write3BD(axis.x, axis.y, axis.z);
+    w.writeBD(r.d(41));
+    if (m_unicode)
+      w.writeBD(r.d(46));                           // reference height
+    w.writeBD(r.d(40, 1));
+    w.writeBS(static_cast<OdInt16>(r.i(71, 1)));
+    w.writeBS(static_cast<OdInt16>(r.i(72, 1)));
+    w.writeBD(r.d(43));
+    w.writeBD(r.d(42));
+    str(o, text);
+    w.writeBS(static_cast<OdInt16>(r.i(73, 1)));
+    w.writeBD(r.d(44, 1));
+    w.writeB(false);
+    if (m_r2004)
+      w.writeBL(0);                                 // no background fill
+    const std::string style = r.s(7);
+    o.ref(5, named("STYLE", style.empty() ? "Standard" : style));
+    return true;
+  }
+  case 0x4D:
+  {
+    std::vector<std::pair<double, double>> points, widths;
+    std::vector<double> bulges;
+    bool anyBulge = false, anyWidth = false;
+    for (const DwgGroup& g : r.body)
+    {
+      const double v = std::strtod(g.value.c_str(), nullptr);
+      if (g.code == 10)
+      {
+        points.push_back({v, 0});
+        bulges.push_back(0);
+        widths.push_back({0, 0});
+      }
+      else if (points.empty())
+        continue;
+      else if (g.code == 20) points.back().second = v;
+      else if (g.code == 42) { bulges.back() = v; anyBulge = anyBulge || v != 0.0; }
+      else if (g.code == 40) { widths.back().first = v; anyWidth = anyWidth || v != 0.0; }
+      else if (g.code == 41) { widths.back().second = v; anyWidth = anyWidth || v != 0.0; }
+    }
+    const long long dxfFlags = r.i(70);
+    const P3 normal = point(r, 210, nullptr, {0, 0, 1});
+    const bool standardNormal = normal.x == 0 && normal.y == 0 && normal.z == 1;
+    int flags = 0;
+    if (r.has(43) && r.d(43) != 0.0) flags |= 4;
+    if (r.has(38) && r.d(38) != 0.0) flags |= 8;
+    if (r.has(39) && r.d(39) != 0.0) flags |= 2;
+    if (!standardNormal) flags |= 1;
+    if (anyBulge) flags |= 16;
+    if (anyWidth) flags |= 32;
+    if (dxfFlags & 1) flags |= 512;
+    if (dxfFlags & 128) flags |= 256;
+    w.writeBS(static_cast<OdInt16>(flags));
+    if (flags & 4) w.writeBD(r.d(43));
+    if (flags & 8) w.writeBD(r.d(38));
+    if (flags & 2) w.writeBD(r.d(39));
+    if (flags & 1) w.write3BD(normal.x, normal.y, normal.z);
+    w.writeBL(static_cast<OdInt32>(points.size()));
+    if (flags & 16) w.writeBL(static_cast<OdInt32>(points.size()));
+    if (flags & 32) w.writeBL(static_cast<OdInt32>(points.size()));
+    for (std::size_t k = 0; k < points.size(); ++k)
+    {
+      if (k == 0)
+        w.write2RD(points[k].first, points[k].second);
+      else
+      {
+        w.writeDD(points[k].first, points[k - 1].first);
+        w.writeDD(points[k].second, points[k - 1].second);
+      }
+    }
+    if (flags & 16)
+      for (double b : bulges)
+        w.writeBD(b);
+    if (flags & 32)
+      for (const auto& wd : widths)
+      {
+        w.writeBD(wd.first);
+        w.writeBD(wd.second);
+      }
+    return true;
+  }
+  case 0x14: case 0x15: case 0x16: case 0x17: case 0x18: case 0x19: case 0x1A:
+    dimension(o, r, type);
+    return true;
+  case 0x22: viewport(o, r); return true;
+  case 0x2E:
+  {
+    const P3 at = point(r, 10), direction = point(r, 11, nullptr, {1, 0, 0}), normal = point(r, 210, nullptr, {0, 0, 1});
+    w.write3BD(at.x, at.y, at.z);
+    w.write3BD(direction.x, direction.y, direction.z);
+    w.write3BD(normal.x, normal.y, normal.z);
+    str(o, r.s(1));
+    const std::string style = r.s(3);
+    o.ref(5, named("DIMSTYLE", style.empty() ? "Standard" : style));
+    return true;
+  }
+  case 0x2D:
+  {
+    std::vector<P3> points;
+    for (std::size_t k = 0; k < r.body.size(); ++k)
+      if (r.body[k].code == 10)
+      {
+        P3 p{std::strtod(r.body[k].value.c_str(), nullptr), 0, 0};
+        if (k + 1 < r.body.size() && r.body[k + 1].code == 20)
+          p.y = std::strtod(r.body[++k].value.c_str(), nullptr);
+        if (k + 1 < r.body.size() && r.body[k + 1].code == 30)
+          p.z = std::strtod(r.body[++k].value.c_str(), nullptr);
+        points.push_back(p);
+      }
+    w.writeB(false);
+    w.writeBS(static_cast<OdInt16>(r.i(73, 3)));
+    w.writeBS(static_cast<OdInt16>(r.i(72)));
+    w.writeBL(static_cast<OdInt32>(points.size()));
+    for (const P3& p : points)
+      w.write3BD(p.x, p.y, p.z);
+    const P3 last = points.empty() ? P3{0, 0, 0} : points.back();
+    w.write3BD(last.x, last.y, last.z);             // end point projection
+    const P3 normal = point(r, 210, nullptr, {0, 0, 1}), direction = point(r, 211, nullptr, {1, 0, 0});
+    const P3 blockOffset = point(r, 212), annotationOffset = point(r, 213);
+    w.write3BD(normal.x, normal.y, normal.z);
+    w.write3BD(direction.x, direction.y, direction.z);
+    w.write3BD(blockOffset.x, blockOffset.y, blockOffset.z);
+    w.write3BD(annotationOffset.x, annotationOffset.y, annotationOffset.z);
+    w.writeBD(r.d(40));
+    w.writeBD(r.d(41));
+    w.writeB(r.i(74) != 0);
+    w.writeB(r.i(71, 1) != 0);
+    if (!m_unicode)
+    {
+      w.writeBS(0);
+      w.writeB(false);
+      w.writeB(false);
+    }
+    o.ref(5, ifWritten(parseHandle(trim(r.s(340)))));
+    const std::string style = r.s(3);
+    o.ref(5, named("DIMSTYLE", style.empty() ? "Standard" : style));
+    return true;
+  }
+  case 0x2F:
+  {
+    const P3 base = point(r, 10), normal = point(r, 210, nullptr, {0, 0, 1});
+    const long long lines = r.i(73), vertices = r.i(72);
+    if (lines < 0 || lines > 255 || vertices < 0 || vertices > 0x7FFF ||
+        static_cast<std::size_t>(vertices) * 9 > r.body.size())
+      return false;                                 // counts that the record does not hold
+    w.writeBD(r.d(40, 1));
+    w.writeRC(static_cast<OdUInt8>(r.i(70)));
+    w.write3BD(base.x, base.y, base.z);
+    w.write3BD(normal.x, normal.y, normal.z);
+    w.writeBS((r.i(71) & 2) ? 3 : 1);
+    w.writeRC(static_cast<OdUInt8>(lines));
+    w.writeBS(static_cast<OdInt16>(vertices));
+    std::size_t first = 0;
+    while (first < r.body.size() && r.body[first].code != 11)
+      ++first;
+    GroupCursor c(r.body, first);
+    for (long long v = 0; v < vertices; ++v)
+    {
+      for (int code = 11; code <= 13; ++code)
+      {
+        const double x = c.d(code), y = c.d(code + 10), z = c.d(code + 20);
+        w.write3BD(x, y, z);
+      }
+      for (long long l = 0; l < lines; ++l)
+      {
+        const long long parameters = c.i(74);
+        if (!c.fits(parameters))
+          return false;
+        w.writeBS(static_cast<OdInt16>(parameters));
+        for (long long k = 0; k < parameters; ++k)
+          w.writeBD(c.d(41));
+        const long long fills = c.i(75);
+        if (!c.fits(fills))
+          return false;
+        w.writeBS(static_cast<OdInt16>(fills));
+        for (long long k = 0; k < fills; ++k)
+          w.writeBD(c.d(42));
+      }
+    }
+    o.ref(5, parseHandle(trim(r.s(340))) ? parseHandle(trim(r.s(340))) : named("MLINESTYLE", r.s(2)));
+    return true;
+  }
+  case 0x4E: return hatch(o, r);
+  default: break;
+  }
+  return objectBody(o, r, type);
+}
+
+bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
+{
+  DwgBitWriter& w = o.data;
+  auto bs = [&](int code, int def, const char* sub = nullptr) { w.writeBS(static_cast<OdInt16>(r.i(code, def, sub))); };
+  auto bd = [&](int code, double def, const char* sub = nullptr) { w.writeBD(r.d(code, def, sub)); };
+  auto b = [&](int code, int def) { w.writeB(r.i(code, def) != 0); };
+  auto handleOf = [&](int code, const char* sub = nullptr) { return parseHandle(trim(r.s(code, sub))); };
+  auto p3 = [&](int code, P3 def = {0, 0, 0}, const char* sub = nullptr) {
+    const P3 p = point(r, code, sub, def);
+    w.write3BD(p.x, p.y, p.z);
+  };
+  switch (type)
+  {
+  case 0x2A:
+  case -0x2A:
+  {
+    std::vector<std::pair<std::string, std::pair<unsigned, OdUInt64>>> entries;
+    for (std::size_t k = 0; k + 1 < r.body.size(); ++k)
+      if (r.body[k].code == 3 && (r.body[k + 1].code == 350 || r.body[k + 1].code == 360) &&
+          written(parseHandle(trim(r.body[k + 1].value))))
+        entries.push_back({r.body[k].value, {r.body[k + 1].code == 360 ? 3u : 2u, parseHandle(trim(r.body[k + 1].value))}});
+    w.writeBL(static_cast<OdInt32>(entries.size()));
+    w.writeBS(static_cast<OdInt16>(r.i(281, 1)));
+    w.writeRC(static_cast<OdUInt8>(r.i(280, 0)));
+    for (const auto& e : entries)
+      str(o, e.first);
+    for (const auto& e : entries)
+      o.ref(e.second.first, e.second.second);
+    return true;
+  }
+  case 0x31:
+  {
+    tableEntry(o, r);
+    const auto begin = m_blockBegin.find(r.handle);
+    const Record* blockBegin = begin == m_blockBegin.end() ? nullptr : record(begin->second);
+    const long long flags = blockBegin ? blockBegin->i(70) : 0;
+    w.writeB(flags & 1);
+    w.writeB(flags & 2);
+    w.writeB(flags & 4);
+    w.writeB(flags & 8);
+    w.writeB(true);                                 // loaded
+    const auto owned = m_children.find(r.handle);
+    const std::size_t ownedCount = owned == m_children.end() ? 0 : owned->second.size();
+    if (m_r2004)
+      w.writeBL(static_cast<OdInt32>(ownedCount));
+    const P3 base = blockBegin ? point(*blockBegin, 10) : P3{0, 0, 0};
+    w.write3BD(base.x, base.y, base.z);
+    // The path of an external reference; some writers repeat the block's
+    // name there, which is no path.
+    const std::string path = blockBegin ? blockBegin->s(1) : std::string();
+    str(o, (flags & 4) || upper(path) != upper(r.s(2)) ? path : std::string());
+    w.writeRC(0);                                   // no inserts listed
+    str(o, blockBegin ? blockBegin->s(4) : std::string());
+    w.writeBL(0);                                   // no preview
+    if (m_unicode)
+    {
+      w.writeBS(static_cast<OdInt16>(r.i(70)));     // insertion units
+      w.writeB(r.i(280, 1) != 0);                   // explodable
+      w.writeRC(static_cast<OdUInt8>(r.i(281)));    // scaling
+    }
+    o.ref(5, 0);
+    o.ref(3, begin == m_blockBegin.end() ? 0 : begin->second);
+    if (m_r2004)
+    {
+      if (ownedCount)
+        for (OdUInt64 h : owned->second)
+          o.ref(4, h);
+    }
+    else if (!(flags & 4))
+    {
+      o.ref(4, ownedCount ? owned->second.front() : 0);
+      o.ref(4, ownedCount ? owned->second.back() : 0);
+    }
+    const auto end = m_blockEnd.find(r.handle);
+    o.ref(3, end == m_blockEnd.end() ? 0 : end->second);
+    o.ref(5, handleOf(340));
+    return true;
+  }
+  case 0x33:
+  {
+    tableEntry(o, r);
+    const long long flags = r.i(70);
+    const long long color = r.i(62, 7);
+    int bits = 0;
+    if (flags & 1) bits |= 1;
+    if (color < 0) bits |= 2;
+    if (flags & 2) bits |= 4;
+    if (flags & 4) bits |= 8;
+    if (r.i(290, 1)) bits |= 16;
+    bits |= lineWeightIndex(static_cast<int>(r.i(370, -3))) << 5;
+    w.writeBS(static_cast<OdInt16>(bits));
+    writeCmc(w, static_cast<int>(color < 0 ? -color : color), r.has(420) ? r.i(420) : -1);
+    o.ref(5, 0);
+    o.ref(5, handleOf(390));
+    if (m_unicode)
+      o.ref(5, ifWritten(handleOf(347)));
+    const OdUInt64 linetype = named("LTYPE", r.s(6));
+    o.ref(5, linetype ? linetype : named("LTYPE", "CONTINUOUS"));
+    return true;
+  }
+  case 0x35:
+  {
+    tableEntry(o, r);
+    const long long flags = r.i(70);
+    w.writeB(flags & 1);
+    w.writeB(flags & 4);
+    bd(40, 0);
+    bd(41, 1);
+    w.writeBD(radians(r.d(50)));
+    w.writeRC(static_cast<OdUInt8>(r.i(71)));
+    bd(42, 2.5);
+    str(o, r.s(3));
+    str(o, r.s(4));
+    o.ref(5, 0);
+    return true;
+  }
+  case 0x39:
+  {
+    tableEntry(o, r);
+    struct Dash { double length = 0, x = 0, y = 0, scale = 1, rotation = 0; int shape = 0, flags = 0; OdUInt64 style = 0; };
+    std::vector<Dash> dashes;
+    for (const DwgGroup& g : r.body)
+    {
+      const double v = std::strtod(g.value.c_str(), nullptr);
+      if (g.code == 49) { dashes.emplace_back(); dashes.back().length = v; }
+      else if (dashes.empty()) continue;
+      else if (g.code == 74) dashes.back().flags = static_cast<int>(v);
+      else if (g.code == 75) dashes.back().shape = static_cast<int>(v);
+      else if (g.code == 340) dashes.back().style = parseHandle(trim(g.value));
+      else if (g.code == 46) dashes.back().scale = v;
+      else if (g.code == 50) dashes.back().rotation = radians(v);
+      else if (g.code == 44) dashes.back().x = v;
+      else if (g.code == 45) dashes.back().y = v;
+    }
+    if (dashes.size() > 255)
+      dashes.resize(255);                           // the count is one byte
+    str(o, r.s(3));
+    bd(40, 0);
+    w.writeRC(static_cast<OdUInt8>(r.i(72, 65)));
+    w.writeRC(static_cast<OdUInt8>(dashes.size()));
+    for (const Dash& d : dashes)
+    {
+      w.writeBD(d.length);
+      w.writeBS(static_cast<OdInt16>(d.shape));
+      w.writeRD(d.x);
+      w.writeRD(d.y);
+      w.writeBD(d.scale);
+      w.writeBD(d.rotation);
+      w.writeBS(static_cast<OdInt16>(d.flags));
+    }
+    const std::vector<OdUInt8> textArea(256, 0);
+    w.writeBytes(textArea.data(), textArea.size());
+    o.ref(5, 0);
+    for (const Dash& d : dashes)
+      o.ref(5, d.style);
+    return true;
+  }
+  case 0x3D:
+  {
+    tableEntry(o, r);
+    bd(40, 1);
+    bd(41, 1);
+    w.write2RD(r.d(10), r.d(20));
+    p3(12);
+    p3(11, {0, 0, 1});
+    w.writeBD(radians(r.d(50)));
+    bd(42, 50);
+    bd(43, 0);
+    bd(44, 0);
+    const long long mode = r.i(71);
+    for (int bit = 0; bit < 4; ++bit)
+      w.writeB((mode >> bit) & 1);
+    w.writeRC(static_cast<OdUInt8>(r.i(281)));
+    cameraLights(w, r);
+    w.writeB(r.i(70) & 1);
+    const bool ucs = r.i(72) != 0;
+    w.writeB(ucs);
+    if (ucs)
+    {
+      p3(110);
+      p3(111, {1, 0, 0});
+      p3(112, {0, 1, 0});
+      bd(146, 0);
+      bs(79, 0);
+    }
+    if (m_unicode)
+      w.writeB(r.i(73) != 0);                       // camera plottable
+    o.ref(5, 0);
+    if (ucs)
+    {
+      o.ref(5, handleOf(346));
+      o.ref(5, handleOf(345));
+    }
+    if (m_unicode)
+      for (int k = 0; k < 4; ++k)
+        o.ref(5, 0);                                // background, visual style, sun, live section
+    return true;
+  }
+  case 0x3F:
+  {
+    tableEntry(o, r);
+    p3(10);
+    p3(11, {1, 0, 0});
+    p3(12, {0, 1, 0});
+    bd(146, 0);
+    bs(79, 0);
+    bs(71, 0);
+    o.ref(5, 0);
+    o.ref(5, handleOf(346));
+    o.ref(5, 0);
+    return true;
+  }
+  case 0x41:
+  {
+    tableEntry(o, r);
+    bd(40, 1);
+    bd(41, 1);
+    w.write2RD(r.d(12), r.d(22));
+    p3(17);
+    p3(16, {0, 0, 1});
+    w.writeBD(radians(r.d(51)));
+    bd(42, 50);
+    bd(43, 0);
+    bd(44, 0);
+    const long long mode = r.i(71);
+    for (int bit = 0; bit < 4; ++bit)
+      w.writeB((mode >> bit) & 1);
+    w.writeRC(static_cast<OdUInt8>(r.i(281)));
+    cameraLights(w, r);
+    w.write2RD(r.d(10), r.d(20));
+    w.write2RD(r.d(11, 1), r.d(21, 1));
+    w.writeB((mode & 4) != 0);                      // UCS follows the view
+    bs(72, 1000);
+    b(73, 1);
+    const long long icon = r.i(74, 3);
+    w.writeB(icon & 1);
+    w.writeB(icon & 2);
+    b(76, 0);
+    w.write2RD(r.d(15, 10), r.d(25, 10));
+    b(75, 0);
+    b(77, 0);
+    bs(78, 0);
+    w.writeBD(radians(r.d(50)));
+    w.write2RD(r.d(13), r.d(23));
+    w.write2RD(r.d(14, 10), r.d(24, 10));
+    w.writeB(false);
+    b(65, 1);
+    p3(110);
+    p3(111, {1, 0, 0});
+    p3(112, {0, 1, 0});
+    bd(146, 0);
+    bs(79, 0);
+    if (m_unicode)
+    {
+      bs(60, 0);                                    // grid display
+      bs(61, 5);                                    // grid major lines
+    }
+    o.ref(5, 0);
+    if (m_unicode)
+      for (int k = 0; k < 3; ++k)
+        o.ref(5, 0);                                // background, visual style, sun
+    o.ref(5, handleOf(345));
+    o.ref(5, handleOf(346));
+    return true;
+  }
+  case 0x43:
+    tableEntry(o, r);
+    w.writeRC(0);
+    o.ref(5, 0);
+    return true;
+  case 0x45:
+  {
+    tableEntry(o, r);
+    str(o, r.s(3));
+    str(o, r.s(4));
+    static const std::pair<int, double> kFirst[] = {{40, 1}, {41, 0.18}, {42, 0.0625}, {43, 0.38}, {44, 0.18},
+                                                    {45, 0}, {46, 0},    {47, 0},      {48, 0}};
+    for (const auto& d : kFirst)
+      bd(d.first, d.second);
+    if (m_unicode)
+    {
+      bd(49, 1);                                    // fixed extension line length
+      w.writeBD(radians(r.d(50, 45)));              // jog angle
+      bs(69, 0);                                    // text fill
+      writeCmc(w, 0);                               // text fill colour by block
+    }
+    for (int code : {71, 72, 73, 74, 75, 76})
+      b(code, code == 73 || code == 74 ? 1 : 0);
+    bs(77, 0);
+    bs(78, 0);
+    bs(79, 0);
+    if (m_unicode)
+      bs(90, 0);                                    // arc length symbol
+    static const std::pair<int, double> kSecond[] = {{140, 0.18}, {141, 0.09}, {142, 0}, {143, 25.4}, {144, 1},
+                                                     {145, 0},    {146, 1},    {147, 0.09}, {148, 0}};
+    for (const auto& d : kSecond)
+      bd(d.first, d.second);
+    b(170, 0);
+    bs(171, 2);
+    b(172, 0);
+    b(173, 0);
+    b(174, 0);
+    b(175, 0);
+    writeCmc(w, static_cast<int>(r.i(176)));
+    writeCmc(w, static_cast<int>(r.i(177)));
+    writeCmc(w, static_cast<int>(r.i(178)));
+    static const std::pair<int, int> kShorts[] = {{179, 0}, {271, 4}, {272, 4}, {273, 2}, {274, 2}, {275, 0},
+                                                  {276, 0}, {277, 2}, {278, 46}, {279, 0}, {280, 0}};
+    for (const auto& s : kShorts)
+      bs(s.first, s.second);
+    b(281, 0);
+    b(282, 0);
+    bs(283, 1);
+    bs(284, 0);
+    bs(285, 0);
+    bs(286, 0);
+    b(288, 0);
+    bs(289, 3);
+    if (m_unicode)
+    {
+      b(290, 0);                                    // fixed extension lines
+      b(294, 0);                                    // text direction
+      bd(0, 0);                                     // alternate and main sub-unit factors and suffixes
+      str(o, std::string());
+      bd(0, 0);
+      str(o, std::string());
+    }
+    bs(371, -2);
+    bs(372, -2);
+    w.writeB(false);
+    o.ref(5, 0);
+    for (int code : {340, 341, 342, 343, 344})
+      o.ref(5, handleOf(code));
+    if (m_unicode)
+      for (int code : {345, 346, 347})
+        o.ref(5, ifWritten(handleOf(code)));
+    return true;
+  }
+  case 0x48:
+  {
+    std::vector<OdUInt64> members;
+    for (const DwgGroup& g : r.body)
+      if (g.code == 340)
+        members.push_back(parseHandle(trim(g.value)));
+    str(o, r.s(300));
+    bs(70, 0);
+    bs(71, 1);
+    w.writeBL(static_cast<OdInt32>(members.size()));
+    for (OdUInt64 h : members)
+      o.ref(5, h);
+    return true;
+  }
+  case 0x49:
+  {
+    struct Line { double offset = 0; int color = 256; int linetype = 32767; };
+    std::vector<Line> lines;
+    bool inLines = false;
+    for (const DwgGroup& g : r.body)
+    {
+      if (g.code == 71)
+        inLines = true;
+      else if (inLines && g.code == 49)
+      {
+        lines.emplace_back();
+        lines.back().offset = std::strtod(g.value.c_str(), nullptr);
+      }
+      else if (inLines && g.code == 62 && !lines.empty())
+        lines.back().color = std::atoi(g.value.c_str());
+      else if (inLines && g.code == 6 && !lines.empty())
+      {
+        // By layer, by block, or the place among the line type table's entries.
+        const std::string name = upper(trim(g.value));
+        const std::vector<OdUInt64>& entries = controlEntries("LTYPE");
+        const auto at = std::find(entries.begin(), entries.end(), named("LTYPE", name));
+        lines.back().linetype = name == "BYBLOCK" ? 32766
+                                : at != entries.end() && named("LTYPE", name) ? static_cast<int>(at - entries.begin())
+                                                                              : 32767;
+      }
+    }
+    if (lines.size() > 255)
+      lines.resize(255);
+    str(o, r.s(2));
+    str(o, r.s(3));
+    bs(70, 0);
+    writeCmc(w, static_cast<int>(r.i(62, 256)));
+    w.writeBD(radians(r.d(51, 90)));
+    w.writeBD(radians(r.d(52, 90)));
+    w.writeRC(static_cast<OdUInt8>(lines.size()));
+    for (const Line& l : lines)
+    {
+      w.writeBD(l.offset);
+      writeCmc(w, l.color);
+      if (m_r2018)
+        o.ref(5, l.linetype == 32767 ? named("LTYPE", "BYLAYER")
+                 : l.linetype == 32766 ? named("LTYPE", "BYBLOCK")
+                                       : controlEntries("LTYPE")[static_cast<std::size_t>(l.linetype)]);
+      else
+        w.writeBS(static_cast<OdInt16>(l.linetype));
+    }
+    return true;
+  }
+  case 0x50: return true;
+  case 0x4F: return xrecord(o, r);
+  default: break;
+  }
+  if (r.type == "ACDBDICTIONARYWDFLT")
+  {
+    objectBody(o, r, -0x2A);
+    o.ref(5, handleOf(340));
+    return true;
+  }
+  if (r.type == "HELIX")
+  {
+    // The spline it is drawn as, then the helix it was made from.
+    body(o, r, 0x24);
+    const char* hx = "AcDbHelix";
+    w.writeBL(static_cast<OdInt32>(r.i(90, 29, hx)));
+    w.writeBL(static_cast<OdInt32>(r.i(91, 63, hx)));
+    p3(10, {0, 0, 0}, hx);
+    p3(11, {1, 0, 0}, hx);
+    p3(12, {0, 0, 1}, hx);
+    bd(40, 1, hx);
+    bd(41, 3, hx);
+    bd(42, 1, hx);
+    w.writeB(r.i(290, 1, hx) != 0);
+    w.writeRC(static_cast<OdUInt8>(r.i(280, 1, hx)));
+    return true;
+  }
+  if (r.type == "IMAGE" || r.type == "WIPEOUT")
+  {
+    const P3 at = point(r, 10), u = point(r, 11), v = point(r, 12);
+    w.writeBL(static_cast<OdInt32>(r.i(90)));
+    w.write3BD(at.x, at.y, at.z);
+    w.write3BD(u.x, u.y, u.z);
+    w.write3BD(v.x, v.y, v.z);
+    w.write2RD(r.d(13), r.d(23));
+    w.writeBS(static_cast<OdInt16>(r.i(70)));
+    w.writeB(r.i(280) != 0);
+    w.writeRC(static_cast<OdUInt8>(r.i(281, 50)));
+    w.writeRC(static_cast<OdUInt8>(r.i(282, 50)));
+    w.writeRC(static_cast<OdUInt8>(r.i(283)));
+    if (m_unicode)
+      w.writeB(r.i(290) != 0);                      // clip inverted
+    std::vector<std::pair<double, double>> boundary;
+    for (std::size_t k = 0; k < r.body.size(); ++k)
+      if (r.body[k].code == 14)
+        boundary.push_back({std::strtod(r.body[k].value.c_str(), nullptr),
+                            k + 1 < r.body.size() && r.body[k + 1].code == 24 ? std::strtod(r.body[k + 1].value.c_str(), nullptr) : 0.0});
+    const long long kind = boundary.size() == 2 && r.i(71, 1) == 1 ? 1 : 2;
+    w.writeBS(static_cast<OdInt16>(kind));
+    if (kind != 1)
+      w.writeBL(static_cast<OdInt32>(boundary.size()));
+    for (const auto& p : boundary)
+      w.write2RD(p.first, p.second);
+    o.ref(5, ifWritten(handleOf(340)));
+    o.ref(3, ifWritten(handleOf(360)));
+    return true;
+  }
+  if (r.type == "IMAGEDEF")
+  {
+    w.writeBL(static_cast<OdInt32>(r.i(90)));
+    w.write2RD(r.d(10), r.d(20));
+    str(o, r.s(1));
+    w.writeB(r.i(280, 1) != 0);
+    w.writeRC(static_cast<OdUInt8>(r.i(281)));
+    w.write2RD(r.d(11, 1), r.d(21, 1));
+    return true;
+  }
+  if (r.type == "DICTIONARYVAR")
+  {
+    w.writeRC(static_cast<OdUInt8>(r.i(280)));
+    str(o, r.s(1));
+    return true;
+  }
+  if (r.type == "LAYOUT")
+  {
+    const char* ps = "AcDbPlotSettings";
+    const char* ly = "AcDbLayout";
+    str(o, r.s(1, ps));
+    str(o, r.s(2, ps));
+    bs(70, 688, ps);
+    for (int code = 40; code <= 43; ++code)
+      bd(code, 0, ps);
+    bd(44, 0, ps);
+    bd(45, 0, ps);
+    str(o, r.s(4, ps));
+    bd(46, 0, ps);
+    bd(47, 0, ps);
+    bs(72, 0, ps);
+    bs(73, 0, ps);
+    bs(74, 5, ps);
+    bd(48, 0, ps);
+    bd(49, 0, ps);
+    bd(140, 0, ps);
+    bd(141, 0, ps);
+    if (!m_r2004)
+      str(o, r.s(6, ps));
+    bd(142, 1, ps);
+    bd(143, 1, ps);
+    str(o, r.s(7, ps));
+    bs(75, 0, ps);
+    bd(147, 1, ps);
+    bd(148, 0, ps);
+    bd(149, 0, ps);
+    if (m_r2004)
+    {
+      bs(76, 0, ps);                                // shade plot mode, resolution, dpi
+      bs(77, 2, ps);
+      bs(78, 300, ps);
+    }
+    str(o, r.s(1, ly));
+    bs(71, 0, ly);
+    bs(70, 0, ly);
+    p3(13, {0, 0, 0}, ly);
+    w.write2RD(r.d(10, 0, ly), r.d(20, 0, ly));
+    w.write2RD(r.d(11, 12, ly), r.d(21, 9, ly));
+    p3(12, {0, 0, 0}, ly);
+    p3(16, {1, 0, 0}, ly);
+    p3(17, {0, 1, 0}, ly);
+    bd(146, 0, ly);
+    bs(76, 0, ly);
+    p3(14, {0, 0, 0}, ly);
+    p3(15, {0, 0, 0}, ly);
+    if (m_r2004)
+    {
+      w.writeBL(0);                                 // viewports listed
+      o.ref(4, 0);                                  // plot view
+      if (m_unicode)
+        o.ref(4, 0);                                // visual style
+    }
+    o.ref(4, handleOf(330, ly));
+    o.ref(4, handleOf(331, ly));
+    o.ref(5, handleOf(346, ly));
+    o.ref(5, handleOf(345, ly));
+    return true;
+  }
+  return false;
+}
+
+void DwgWriter::writeXdata(DwgBitWriter& w, const Record& r)
+{
+  for (const auto& [app, groups] : r.xdata)
+  {
+    const OdUInt64 appId = named("APPID", app);
+    if (!appId)
+      continue;
+    std::string bytes;
+    auto u8 = [&](unsigned v) { bytes.push_back(static_cast<char>(v & 0xFF)); };
+    auto u16 = [&](unsigned v) { u8(v); u8(v >> 8); };
+    auto u32 = [&](OdUInt32 v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto real = [&](double v) {
+      char raw[8];
+      std::memcpy(raw, &v, 8);
+      bytes.append(raw, 8);
+    };
+    auto bigHandle = [&](OdUInt64 h) {
+      for (int k = 7; k >= 0; --k)
+        u8(static_cast<unsigned>(h >> (8 * k)));
+    };
+    for (std::size_t k = 0; k < groups.size(); ++k)
+    {
+      const DwgGroup& g = groups[k];
+      const double v = std::strtod(g.value.c_str(), nullptr);
+      switch (g.code)
+      {
+      case 1000:
+      {
+        u8(0);
+        if (m_unicode)
+        {
+          const OdString text(g.value, CP_UTF_8);
+          const int n = std::min(text.getLength(), 255);
+          u16(static_cast<unsigned>(n));
+          for (int i = 0; i < n; ++i)
+            u16(static_cast<unsigned>(text.getAt(i)) & 0xFFFF);
+          break;
+        }
+        const std::size_t n = std::min<std::size_t>(g.value.size(), 255);
+        u8(static_cast<unsigned>(n));
+        u16(static_cast<unsigned>(m_codePage));
+        bytes.append(g.value, 0, n);
+        break;
+      }
+      case 1002: u8(2); u8(trim(g.value) == "}" ? 1 : 0); break;
+      case 1003: u8(3); bigHandle(named("LAYER", g.value)); break;
+      case 1005: u8(5); bigHandle(parseHandle(trim(g.value))); break;
+      case 1004:
+      {
+        const std::string hex = trim(g.value);
+        const std::size_t n = std::min<std::size_t>(hex.size() / 2, 255);
+        u8(4);
+        u8(static_cast<unsigned>(n));
+        for (std::size_t i = 0; i < n; ++i)
+          u8(static_cast<unsigned>(std::strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16)));
+        break;
+      }
+      case 1010: case 1011: case 1012: case 1013:
+      {
+        double y = 0, z = 0;
+        if (k + 1 < groups.size() && groups[k + 1].code == g.code + 10)
+          y = std::strtod(groups[++k].value.c_str(), nullptr);
+        if (k + 1 < groups.size() && groups[k + 1].code == g.code + 20)
+          z = std::strtod(groups[++k].value.c_str(), nullptr);
+        u8(static_cast<unsigned>(g.code - 1000));
+        real(v);
+        real(y);
+        real(z);
+        break;
+      }
+      case 1040: case 1041: case 1042: u8(static_cast<unsigned>(g.code - 1000)); real(v); break;
+      case 1070: u8(70); u16(static_cast<unsigned>(std::atoi(g.value.c_str()))); break;
+      case 1071: u8(71); u32(static_cast<OdUInt32>(std::strtoll(g.value.c_str(), nullptr, 10))); break;
+      default: break;
+      }
+    }
+    if (bytes.empty() || bytes.size() > 0x7FFF)
+      continue;
+    w.writeBS(static_cast<OdInt16>(bytes.size()));
+    w.writeH(5, appId);
+    w.writeBytes(bytes.data(), bytes.size());
+  }
+  w.writeBS(0);
+}
+
+std::vector<OdUInt8> DwgWriter::finish(ObjectOut& o, int type, OdUInt64 handle, const Record* xdataOf)
+{
+  DwgBitWriter w;
+  OdUInt64 sizeAt = 0;
+  if (m_unicode)
+    w.writeOT(static_cast<OdUInt16>(type));
+  else
+  {
+    w.writeBS(static_cast<OdInt16>(type));
+    sizeAt = w.bitPosition();
+    w.writeRL(0);
+  }
+  w.writeH(0, handle);
+  if (xdataOf)
+    writeXdata(w, *xdataOf);
+  else
+    w.writeBS(0);
+  w.appendBits(o.data);
+  if (m_unicode)
+    appendStringStream(w, o.strings);
+  const OdUInt64 handleStart = w.bitPosition();
+  if (!m_unicode)
+    w.patchRL(sizeAt, static_cast<OdUInt32>(handleStart));
+  w.appendBits(o.refs);
+  DwgBitWriter head;
+  head.writeMS(static_cast<OdUInt32>(w.bytes().size()));
+  if (m_unicode)
+    head.writeUMC(OdUInt64(w.bytes().size()) * 8 - handleStart);   // the handle stream's bits
+  std::vector<OdUInt8> out = head.bytes();
+  out.insert(out.end(), w.bytes().begin(), w.bytes().end());
+  const OdUInt16 crc = dwgCrc16(0xC0C1, out.data(), out.size());
+  out.push_back(static_cast<OdUInt8>(crc & 0xFF));
+  out.push_back(static_cast<OdUInt8>(crc >> 8));
+  return out;
+}
+
+// The entries a table control lists in its count: all records but the
+// ones it names apart (model and paper space, ByLayer and ByBlock).
+std::vector<OdUInt64> DwgWriter::controlEntries(const std::string& table) const
+{
+  std::vector<OdUInt64> entries;
+  const auto it = m_tableEntries.find(table);
+  if (it != m_tableEntries.end())
+    for (OdUInt64 h : it->second)
+    {
+      const Record* r = record(h);
+      const std::string name = r ? upper(r->s(2)) : std::string();
+      if (table == "BLOCK_RECORD" && (h == m_modelSpace || h == m_paperSpace))
+        continue;
+      if (table == "LTYPE" && (name == "BYLAYER" || name == "BYBLOCK"))
+        continue;
+      entries.push_back(h);
+    }
+  return entries;
+}
+
+void DwgWriter::writeControl(ObjectOut& o, const std::string& table, OdUInt64 handle)
+{
+  const std::vector<OdUInt64> entries = controlEntries(table);
+  std::vector<OdUInt64> extra;
+  if (table == "BLOCK_RECORD")
+    extra = {m_modelSpace, m_paperSpace};
+  else if (table == "LTYPE")
+    extra = {named("LTYPE", "BYBLOCK"), named("LTYPE", "BYLAYER")};
+  o.data.writeBL(0);                                // no reactors
+  if (m_r2004)
+    o.data.writeB(true);                            // no extension dictionary
+  if (m_r2013)
+    o.data.writeB(false);
+  o.data.writeBL(static_cast<OdInt32>(entries.size()));
+  o.ref(4, 0);
+  if (!m_r2004)
+    o.ref(3, 0);
+  for (OdUInt64 h : entries)
+    o.ref(2, h);
+  for (OdUInt64 h : extra)
+    o.ref(3, h);
+  (void)handle;
+}
+
+bool DwgWriter::writeObject(const Record& r, std::vector<OdUInt8>& out)
+{
+  const int type = typeOf(r);
+  if (type < 0)
+    return false;
+  ObjectOut o;
+  if (r.entity)
+    entityCommon(o, r);
+  else
+    objectCommon(o, r);
+  if (!body(o, r, type))
+    return false;
+  out = finish(o, type, r.handle, &r);
+  return true;
+}
+
+void putU32(std::vector<OdUInt8>& out, std::size_t at, OdUInt32 value)
+{
+  for (int k = 0; k < 4; ++k)
+    out[at + k] = static_cast<OdUInt8>(value >> (8 * k));
+}
+
+// Object handles and file offsets in blocks of at most 2032 bytes, each
+// with a big-endian size and CRC, deltas restarting in every block; a block
+// holding only its size ends the map.
+std::vector<OdUInt8> objectMap(const std::map<OdUInt64, OdUInt64>& offsets)
+{
+  std::vector<OdUInt8> out;
+  auto flush = [&](const std::vector<OdUInt8>& data) {
+    const std::size_t start = out.size();
+    const OdUInt16 size = static_cast<OdUInt16>(data.size() + 2);
+    out.push_back(static_cast<OdUInt8>(size >> 8));
+    out.push_back(static_cast<OdUInt8>(size & 0xFF));
+    out.insert(out.end(), data.begin(), data.end());
+    const OdUInt16 crc = dwgCrc16(0xC0C1, out.data() + start, out.size() - start);
+    out.push_back(static_cast<OdUInt8>(crc >> 8));
+    out.push_back(static_cast<OdUInt8>(crc & 0xFF));
+  };
+  std::vector<OdUInt8> block;
+  OdUInt64 lastHandle = 0, lastOffset = 0;
+  for (const auto& [handle, offset] : offsets)
+  {
+    DwgBitWriter entry;
+    entry.writeUMC(handle - lastHandle);
+    entry.writeMC(static_cast<OdInt64>(offset) - static_cast<OdInt64>(lastOffset));
+    if (block.size() + entry.bytes().size() > 2030)
+    {
+      flush(block);
+      block.clear();
+      entry = DwgBitWriter();
+      entry.writeUMC(handle);
+      entry.writeMC(static_cast<OdInt64>(offset));
+    }
+    block.insert(block.end(), entry.bytes().begin(), entry.bytes().end());
+    lastHandle = handle;
+    lastOffset = offset;
+  }
+  if (!block.empty())
+    flush(block);
+  flush({});
+  return out;
+}
+
+const char* const kControlNames[][2] = {
+  {"BLOCK_RECORD", "BLOCK_CONTROL"}, {"LAYER", "LAYER_CONTROL"}, {"STYLE", "STYLE_CONTROL"},
+  {"LTYPE", "LTYPE_CONTROL"},        {"VIEW", "VIEW_CONTROL"},   {"UCS", "UCS_CONTROL"},
+  {"VPORT", "VPORT_CONTROL"},        {"APPID", "APPID_CONTROL"}, {"DIMSTYLE", "DIMSTYLE_CONTROL"}};
+
+void DwgWriter::run()
+{
+  // 17 digits: every double exact. The 2004 form keeps true colours and
+  // transparency, which DXF files of R2000 leave out.
+  m_image = parseDxf(odDbWriteDxf(m_db, false, m_unicode ? OdDb::vAC24 : m_r2004 ? OdDb::vAC18 : OdDb::vAC15, 17));
+  // Texts of these files are in a single- or double-byte code page; a
+  // drawing kept in UTF-8 is stored in the Western page with every other
+  // character escaped, as DXF files of the same versions do.
+  const OdCodePageId source = m_db->getDWGCODEPAGE();
+  m_codePage = source > CP_UNDEFINED && source < CP_UTF_8 ? source : CP_ANSI_1252;
+  if (m_codePage != source && !m_unicode)
+  {
+    auto escape = [](std::vector<DwgGroup>& groups) {
+      for (DwgGroup& g : groups)
+        g.value = odDbDxfEscapeNonAscii(g.value);
+    };
+    for (auto& h : m_image.header)
+      escape(h.second);
+    for (auto& c : m_image.classes)
+      escape(c);
+    for (Record& r : m_image.records)
+    {
+      escape(r.common);
+      escape(r.body);
+      for (auto& x : r.xdata)
+        escape(x.second);
+    }
+  }
+  index();
+  // Which records this writer can store; the others are left out, and
+  // nothing written refers to them.
+  for (const Record& r : m_image.records)
+  {
+    std::vector<OdUInt8> scratch;
+    if (writeObject(r, scratch))
+      m_written.insert(r.handle);
+    else
+      ++m_left[r.type];
+  }
+  m_filtered = true;
+  link();
+
+  if (m_r2004)
+  {
+    runR2004();
+    return;
+  }
+  const std::size_t locators = 5;
+  const std::size_t fileHeaderSize = 0x19 + 9 * locators + 2 + 16;
+  std::vector<OdUInt8> file(fileHeaderSize, 0);
+  std::memcpy(file.data(), "AC1015", 6);
+  file[0x0C] = 1;
+  const OdUInt16 codePage = static_cast<OdUInt16>(m_codePage);
+  file[0x13] = static_cast<OdUInt8>(codePage & 0xFF);
+  file[0x14] = static_cast<OdUInt8>(codePage >> 8);
+  putU32(file, 0x15, static_cast<OdUInt32>(locators));
+  std::vector<std::pair<std::size_t, std::size_t>> sections;   // address, size per locator
+
+  auto append = [&](const std::vector<OdUInt8>& bytes) {
+    sections.push_back({file.size(), bytes.size()});
+    file.insert(file.end(), bytes.begin(), bytes.end());
+  };
+  append(headerSection());
+  append(classesSection());
+
+  std::map<OdUInt64, OdUInt64> offsets;
+  auto place = [&](OdUInt64 handle, const std::vector<OdUInt8>& bytes) {
+    offsets[handle] = file.size();
+    file.insert(file.end(), bytes.begin(), bytes.end());
+  };
+  for (const auto& control : kControlNames)
+  {
+    const auto it = m_image.tableHandles.find(control[0]);
+    if (it == m_image.tableHandles.end() || it->second == 0)
+      continue;
+    ObjectOut o;
+    writeControl(o, control[0], it->second);
+    place(it->second, finish(o, fixedTypes().at(control[1]), it->second, nullptr));
+  }
+  {
+    ObjectOut o;
+    o.data.writeBL(0);
+    o.data.writeBL(0);
+    o.ref(4, 0);
+    o.ref(3, 0);
+    place(m_vxControl, finish(o, 0x46, m_vxControl, nullptr));
+  }
+  for (const Record& r : m_image.records)
+  {
+    if (!m_written.count(r.handle))
+      continue;
+    std::vector<OdUInt8> bytes;
+    if (writeObject(r, bytes))
+      place(r.handle, bytes);
+  }
+  append(objectMap(offsets));
+  // Free space of the objects: the counts readers of the format expect.
+  {
+    std::vector<OdUInt8> free(4 * 4 + 1 + 8 * 4, 0);
+    putU32(free, 4, static_cast<OdUInt32>(offsets.size()));
+    putU32(free, 12, static_cast<OdUInt32>(sections[2].first));
+    free[16] = 4;
+    const OdUInt32 values[8] = {0x32, 0, 0x64, 0, 0x200, 0, 0xFFFFFFFF, 0};
+    for (int k = 0; k < 8; ++k)
+      putU32(free, 17 + 4 * k, values[k]);
+    append(free);
+  }
+  append(std::vector<OdUInt8>(4, 0));               // template: no description, imperial
+  std::size_t at = 0x19;
+  for (std::size_t k = 0; k < locators; ++k)
+  {
+    file[at] = static_cast<OdUInt8>(k);
+    putU32(file, at + 1, static_cast<OdUInt32>(sections[k].first));
+    putU32(file, at + 5, static_cast<OdUInt32>(sections[k].second));
+    at += 9;
+  }
+  static const OdUInt16 kCountMask[] = {0, 0, 0, 0xA598, 0x8101, 0x3CC4, 0x8461};
+  const OdUInt16 crc = static_cast<OdUInt16>(dwgCrc16(0, file.data(), at) ^ kCountMask[locators]);
+  file[at] = static_cast<OdUInt8>(crc & 0xFF);
+  file[at + 1] = static_cast<OdUInt8>(crc >> 8);
+  std::memcpy(file.data() + at + 2, kFileHeaderSentinel, 16);
+
+  m_result.bytes.assign(file.begin(), file.end());
+  m_result.version = OdDb::vAC15;
+  noteLeftOut();
+}
+
+void DwgWriter::noteLeftOut()
+{
+  for (const auto& [kind, count] : m_left)
+    m_result.notes.push_back(std::to_string(count) + " " + kind + (count == 1 ? " record" : " records") +
+                             " left out: this DWG writer does not store that kind");
+}
+
+// The objects one after the other from `start`, their offsets (from the
+// start of what holds them) in `offsets`.
+void DwgWriter::objectsInto(std::vector<OdUInt8>& out, std::map<OdUInt64, OdUInt64>& offsets)
+{
+  auto place = [&](OdUInt64 handle, const std::vector<OdUInt8>& bytes) {
+    offsets[handle] = out.size();
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  };
+  for (const auto& control : kControlNames)
+  {
+    const auto it = m_image.tableHandles.find(control[0]);
+    if (it == m_image.tableHandles.end() || it->second == 0)
+      continue;
+    ObjectOut o;
+    writeControl(o, control[0], it->second);
+    place(it->second, finish(o, fixedTypes().at(control[1]), it->second, nullptr));
+  }
+  for (const Record& r : m_image.records)
+  {
+    if (!m_written.count(r.handle))
+      continue;
+    std::vector<OdUInt8> bytes;
+    if (writeObject(r, bytes))
+      place(r.handle, bytes);
+  }
+}
+
+namespace {
+
+OdUInt32 crc32Of(const OdUInt8* data, std::size_t size)
+{
+  OdUInt32 crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i)
+  {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k)
+      crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return ~crc;
+}
+
+void putU64(std::vector<OdUInt8>& out, std::size_t at, OdUInt64 value)
+{
+  putU32(out, at, static_cast<OdUInt32>(value));
+  putU32(out, at + 4, static_cast<OdUInt32>(value >> 32));
+}
+
+void appendU32(std::vector<OdUInt8>& out, OdUInt32 value)
+{
+  for (int k = 0; k < 4; ++k)
+    out.push_back(static_cast<OdUInt8>(value >> (8 * k)));
+}
+
+void appendU64(std::vector<OdUInt8>& out, OdUInt64 value)
+{
+  appendU32(out, static_cast<OdUInt32>(value));
+  appendU32(out, static_cast<OdUInt32>(value >> 32));
+}
+
+const OdUInt32 kPageMapKind = 0x41630E3B;
+const OdUInt32 kSectionMapKind = 0x4163003B;
+const OdUInt32 kDataPageKind = 0x4163043B;
+const std::size_t kPageData = 0x7400;              // the most a section page holds
+
+} // namespace
+
+// The 2004 layout: pages from 0x100 on, each section's data cut into pages
+// (stored uncompressed), then the section map and the page map, and the
+// encrypted header block at 0x80 that leads to them.
+void DwgWriter::runR2004()
+{
+  struct Section
+  {
+    const char* name;
+    std::vector<OdUInt8> data;
+    std::vector<std::pair<OdUInt32, OdUInt64>> pages;   // page number, offset in the section
+  };
+  std::vector<Section> sections;
+  sections.push_back({kDwgSectionHeader, headerSection(), {}});
+  sections.push_back({kDwgSectionClasses, classesSection(), {}});
+  std::vector<OdUInt8> objects;
+  appendU32(objects, 0x0DCA);                       // the objects section's first word
+  std::map<OdUInt64, OdUInt64> offsets;
+  objectsInto(objects, offsets);
+  sections.push_back({kDwgSectionHandles, objectMap(offsets), {}});
+  sections.push_back({kDwgSectionObjects, std::move(objects), {}});
+
+  std::vector<OdUInt8> file(0x100, 0);
+  std::memcpy(file.data(), m_r2018 ? "AC1032" : m_r2013 ? "AC1027" : m_unicode ? "AC1024" : "AC1018", 6);
+  file[0x0C] = 3;
+  file[0x11] = 0x1F;                                // the writing application's release
+  file[0x13] = static_cast<OdUInt8>(m_codePage & 0xFF);
+  file[0x14] = static_cast<OdUInt8>(static_cast<unsigned>(m_codePage) >> 8);
+  putU32(file, 0x28, 0x80);
+  std::vector<std::pair<OdUInt32, OdUInt32>> pageList;  // number, size in the file
+  auto pad = [&](std::size_t n) { return (n + 0x1F) & ~std::size_t(0x1F); };
+
+  OdUInt32 nextPage = 1;
+  for (std::size_t id = 0; id < sections.size(); ++id)
+  {
+    Section& section = sections[id];
+    for (std::size_t start = 0; start < section.data.size() || start == 0; start += kPageData)
+    {
+      const std::size_t n = std::min(kPageData, section.data.size() - start);
+      const OdUInt32 number = nextPage++;
+      const std::size_t address = file.size();
+      std::vector<OdUInt8> page(32 + pad(n), 0);
+      dwgCopyBytes(page.data() + 32, section.data.data() + start, n);
+      const OdUInt32 dataSum = dwgPageChecksum(0, page.data() + 32, n);
+      OdUInt32 words[8] = {kDataPageKind, static_cast<OdUInt32>(id + 1), static_cast<OdUInt32>(n),
+                           static_cast<OdUInt32>(n), static_cast<OdUInt32>(start), 0, dataSum, 0};
+      OdUInt8 head[32];
+      std::memcpy(head, words, 32);
+      words[5] = dwgPageChecksum(dataSum, head, 32);
+      const OdUInt32 mask = 0x4164536B ^ static_cast<OdUInt32>(address);
+      for (int w = 0; w < 8; ++w)
+      {
+        const OdUInt32 v = words[w] ^ mask;
+        std::memcpy(page.data() + 4 * w, &v, 4);
+      }
+      file.insert(file.end(), page.begin(), page.end());
+      pageList.push_back({number, static_cast<OdUInt32>(page.size())});
+      section.pages.push_back({number, start});
+      if (section.data.empty())
+        break;
+    }
+  }
+
+  auto systemPage = [&](OdUInt32 kind, const std::vector<OdUInt8>& data) {
+    std::vector<OdUInt8> page;
+    appendU32(page, kind);
+    appendU32(page, static_cast<OdUInt32>(data.size()));
+    appendU32(page, static_cast<OdUInt32>(data.size()));
+    appendU32(page, 1);                             // stored as it is
+    appendU32(page, 0);
+    putU32(page, 16, dwgPageChecksum(dwgPageChecksum(0, page.data(), 20), data.data(), data.size()));
+    page.insert(page.end(), data.begin(), data.end());
+    page.resize(pad(page.size()), 0);
+    return page;
+  };
+
+  // The section map: one description per section with its pages.
+  std::vector<OdUInt8> map;
+  appendU32(map, static_cast<OdUInt32>(sections.size()));
+  appendU32(map, 2);
+  appendU32(map, static_cast<OdUInt32>(kPageData));
+  appendU32(map, 0);
+  appendU32(map, static_cast<OdUInt32>(sections.size()));
+  for (std::size_t id = 0; id < sections.size(); ++id)
+  {
+    const Section& section = sections[id];
+    appendU64(map, section.data.size());
+    appendU32(map, static_cast<OdUInt32>(section.pages.size()));
+    appendU32(map, static_cast<OdUInt32>(kPageData));
+    appendU32(map, 1);
+    appendU32(map, 1);                              // not compressed
+    appendU32(map, static_cast<OdUInt32>(id + 1));
+    appendU32(map, 0);                              // not encrypted
+    char name[64] = {};
+    std::strncpy(name, section.name, sizeof name - 1);
+    map.insert(map.end(), name, name + 64);
+    for (const auto& [number, start] : section.pages)
+    {
+      appendU32(map, number);
+      appendU32(map, static_cast<OdUInt32>(std::min(kPageData, section.data.size() - start)));
+      appendU64(map, start);
+    }
+  }
+  const OdUInt32 sectionMapPage = nextPage++;
+  const std::vector<OdUInt8> sectionMap = systemPage(kSectionMapKind, map);
+  file.insert(file.end(), sectionMap.begin(), sectionMap.end());
+  pageList.push_back({sectionMapPage, static_cast<OdUInt32>(sectionMap.size())});
+
+  // The page map lists every page, itself included, in file order.
+  const OdUInt32 pageMapPage = nextPage++;
+  const std::size_t pageMapAddress = file.size();
+  std::vector<OdUInt8> pages;
+  const std::size_t pageMapSize = pad(20 + 8 * (pageList.size() + 1));
+  pageList.push_back({pageMapPage, static_cast<OdUInt32>(pageMapSize)});
+  for (const auto& [number, size] : pageList)
+  {
+    appendU32(pages, number);
+    appendU32(pages, size);
+  }
+  const std::vector<OdUInt8> pageMap = systemPage(kPageMapKind, pages);
+  file.insert(file.end(), pageMap.begin(), pageMap.end());
+
+  // The header block, encrypted with the generator every such file uses.
+  std::vector<OdUInt8> header(0x6C, 0);
+  std::memcpy(header.data(), "AcFssFcAJMB", 11);
+  putU32(header, 0x10, 0x6C);
+  putU32(header, 0x14, 0x04);
+  putU32(header, 0x28, pageMapPage);
+  putU64(header, 0x2C, file.size() - 0x100);
+  putU64(header, 0x34, 0);
+  putU32(header, 0x40, static_cast<OdUInt32>(pageList.size()));
+  putU32(header, 0x44, 0x20);
+  putU32(header, 0x48, 0x80);
+  putU32(header, 0x4C, 0x40);
+  putU32(header, 0x50, pageMapPage);
+  putU64(header, 0x54, pageMapAddress - 0x100);
+  putU32(header, 0x5C, sectionMapPage);
+  putU32(header, 0x60, static_cast<OdUInt32>(pageList.size()));
+  putU32(header, 0x68, crc32Of(header.data(), header.size()));
+  OdUInt32 seed = 1;
+  for (std::size_t i = 0; i < 0x80; ++i)
+  {
+    seed = seed * 0x343FD + 0x269EC3;
+    const OdUInt8 key = static_cast<OdUInt8>(seed >> 16);
+    file[0x80 + i] = i < header.size() ? static_cast<OdUInt8>(header[i] ^ key) : key;
+  }
+  m_result.bytes.assign(file.begin(), file.end());
+  m_result.version = m_version;
+  noteLeftOut();
+}
+
+void writeDwgToStream(OdDbDatabase* pDb, OdStreamBuf* pStream, OdDb::DwgVersion version)
+{
+  const DwgWriteResult result = odDbWriteDwg(pDb, version);
+  pStream->putBytes(result.bytes.data(), result.bytes.size());
+}
+
+} // namespace
+
+OdDb::DwgVersion dwgWritableVersion(OdDb::DwgVersion version)
+{
+  // R2000, 2004, 2010, 2013 and 2018; R13 and R14 are written as R2000,
+  // 2007 as 2010 (whose texts are Unicode as its are).
+  if (version >= OdDb::vAC32)
+    return OdDb::vAC32;
+  if (version >= OdDb::vAC27)
+    return OdDb::vAC27;
+  if (version >= OdDb::vAC21)
+    return OdDb::vAC24;
+  return version >= OdDb::vAC18 ? OdDb::vAC18 : OdDb::vAC15;
+}
+
+DwgWriteResult odDbWriteDwg(OdDbDatabase* pDb, OdDb::DwgVersion version)
+{
+  if (!pDb)
+    throw OdError(eNullObjectPointer);
+  // Every DWG file has the tables and both spaces; a database without them
+  // (one made empty for a reader to fill) has nothing a file could hold.
+  if (pDb->getBlockTableId().isNull() || pDb->getModelSpaceId().isNull() || pDb->getPaperSpaceId().isNull())
+    throw OdError(eInvalidInput, OdString("DWG writer: the drawing has no block table or no model or paper space"));
+  DwgWriteResult result;
+  const OdDb::DwgVersion written = dwgWritableVersion(version);
+  DwgWriter(pDb, result, written).run();
+  if (written != version)
+    result.notes.push_back(std::string("DWG version ") + OdDb::versionName(version) + " is not written here; saved as " +
+                           OdDb::versionName(written));
+  return result;
+}
+
+void odDbInstallDwgWriter()
+{
+  OdDbHostAppServices::setDwgWriter(&writeDwgToStream);
+}
+
+
+void DwgWriter::dimension(ObjectOut& o, const Record& r, int type)
+{
+  DwgBitWriter& w = o.data;
+  const long long kind = r.i(70);
+  const P3 extrusion = point(r, 210, nullptr, {0, 0, 1});
+  const P3 definition = point(r, 10), text = point(r, 11), clone = point(r, 12);
+  if (m_unicode)
+    w.writeRC(0);                                   // version
+  w.write3BD(extrusion.x, extrusion.y, extrusion.z);
+  w.write2RD(text.x, text.y);
+  w.writeBD(text.z);
+  w.writeRC(static_cast<OdUInt8>(((kind & 128) ? 0 : 1) | ((kind & 32) ? 2 : 0)));
+  str(o, r.s(1));
+  w.writeBD(radians(r.d(53)));
+  w.writeBD(radians(r.d(51)));
+  w.write3BD(1, 1, 1);                              // insertion scale
+  w.writeBD(0);                                     // insertion rotation
+  w.writeBS(static_cast<OdInt16>(r.i(71, 5)));
+  w.writeBS(static_cast<OdInt16>(r.i(72, 1)));
+  w.writeBD(r.d(41, 1));
+  w.writeBD(r.d(42));
+  if (m_unicode)
+  {
+    w.writeB(false);
+    w.writeB(r.i(74) != 0);                         // arrows flipped
+    w.writeB(r.i(75) != 0);
+  }
+  w.write2RD(clone.x, clone.y);
+  auto put = [&](const P3& p) { w.write3BD(p.x, p.y, p.z); };
+  switch (type)
+  {
+  case 0x14:
+    put(definition);
+    put(point(r, 13));
+    put(point(r, 14));
+    w.writeRC((kind & 64) ? 1 : 0);
+    break;
+  case 0x15:
+  case 0x16:
+    put(point(r, 13));
+    put(point(r, 14));
+    put(definition);
+    w.writeBD(radians(r.d(52)));
+    if (type == 0x15)
+      w.writeBD(radians(r.d(50)));
+    break;
+  case 0x17:
+    put(definition);
+    put(point(r, 13));
+    put(point(r, 14));
+    put(point(r, 15));
+    break;
+  case 0x18:
+  {
+    const P3 arc = point(r, 16);
+    w.write2RD(arc.x, arc.y);
+    put(point(r, 13));
+    put(point(r, 14));
+    put(point(r, 15));
+    put(definition);
+    break;
+  }
+  default:
+    put(definition);
+    put(point(r, 15));
+    w.writeBD(r.d(40));
+    break;
+  }
+  const std::string style = r.s(3);
+  o.ref(5, named("DIMSTYLE", style.empty() ? "Standard" : style));
+  o.ref(5, named("BLOCK_RECORD", r.s(2)));
+}
+
+void DwgWriter::viewport(ObjectOut& o, const Record& r)
+{
+  DwgBitWriter& w = o.data;
+  auto p3 = [&](int code, P3 def) {
+    const P3 p = point(r, code, nullptr, def);
+    w.write3BD(p.x, p.y, p.z);
+  };
+  p3(10, {0, 0, 0});
+  w.writeBD(r.d(40));
+  w.writeBD(r.d(41));
+  p3(17, {0, 0, 0});
+  p3(16, {0, 0, 1});
+  w.writeBD(radians(r.d(51)));
+  w.writeBD(r.d(45, 1));
+  w.writeBD(r.d(42, 50));
+  w.writeBD(r.d(43));
+  w.writeBD(r.d(44));
+  w.writeBD(radians(r.d(50)));
+  w.write2RD(r.d(12), r.d(22));
+  w.write2RD(r.d(13), r.d(23));
+  w.write2RD(r.d(14, 10), r.d(24, 10));
+  w.write2RD(r.d(15, 10), r.d(25, 10));
+  w.writeBS(static_cast<OdInt16>(r.i(72, 1000)));
+  if (m_unicode)
+    w.writeBS(static_cast<OdInt16>(r.i(61, 5)));    // grid major lines
+  std::vector<OdUInt64> frozen;
+  for (const DwgGroup& g : r.body)
+    if (g.code == 331)
+      frozen.push_back(parseHandle(trim(g.value)));
+  w.writeBL(static_cast<OdInt32>(frozen.size()));
+  w.writeBL(static_cast<OdInt32>(r.i(90)));
+  str(o, r.s(1));
+  w.writeRC(static_cast<OdUInt8>(r.i(281)));
+  w.writeB(false);                                  // UCS at origin
+  w.writeB(r.i(71) != 0);
+  p3(110, {0, 0, 0});
+  p3(111, {1, 0, 0});
+  p3(112, {0, 1, 0});
+  w.writeBD(r.d(146));
+  w.writeBS(static_cast<OdInt16>(r.i(79)));
+  if (m_r2004)
+    w.writeBS(static_cast<OdInt16>(r.i(170)));      // shade plot mode
+  if (m_unicode)
+  {
+    w.writeB(r.i(292, 1) != 0);
+    w.writeRC(static_cast<OdUInt8>(r.i(282, 1)));
+    w.writeBD(r.d(141));
+    w.writeBD(r.d(142));
+    writeCmc(w, static_cast<int>(r.i(63, 250)));
+  }
+  for (OdUInt64 h : frozen)
+    o.ref(5, h);
+  o.ref(5, ifWritten(parseHandle(trim(r.s(340)))));
+  if (!m_r2004)
+    o.ref(5, 0);                                    // the viewport entity header
+  o.ref(5, parseHandle(trim(r.s(345))));
+  o.ref(5, parseHandle(trim(r.s(346))));
+}
+
+bool DwgWriter::hatch(ObjectOut& o, const Record& r)
+{
+  DwgBitWriter& w = o.data;
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < r.body.size(); ++k)
+    if (r.body[k].code == 100 && r.body[k].value == "AcDbHatch")
+      start = k + 1;
+  GroupCursor c(r.body, start);
+  c.d(10);
+  c.d(20);
+  const double elevation = c.d(30);
+  const double ex = c.d(210, 0), ey = c.d(220, 0), ez = c.d(230, 1);
+  const std::string pattern = c.s(2);
+  const bool solid = c.i(70) != 0;
+  const bool associative = c.i(71) != 0;
+  const long long paths = c.i(91);
+  if (!c.fits(paths, 0x7FFFFFFF))
+    return false;                                   // counts that the record does not hold
+  if (m_r2004)
+  {
+    // The gradient (450 to 470, at the end of the DXF form) comes first.
+    std::vector<std::pair<double, long long>> colors;
+    for (std::size_t k = start; k < r.body.size(); ++k)
+    {
+      if (r.body[k].code == 463)
+        colors.push_back({std::strtod(r.body[k].value.c_str(), nullptr), 0});
+      else if (r.body[k].code == 421 && !colors.empty())
+        colors.back().second = std::strtoll(r.body[k].value.c_str(), nullptr, 10);
+    }
+    const bool gradient = r.i(450) != 0;
+    w.writeBL(gradient ? 1 : 0);
+    w.writeBL(static_cast<OdInt32>(r.i(451)));
+    w.writeBD(r.d(460));
+    w.writeBD(r.d(461));
+    w.writeBL(static_cast<OdInt32>(r.i(452)));
+    w.writeBD(r.d(462));
+    w.writeBL(static_cast<OdInt32>(colors.size()));
+    for (const auto& color : colors)
+    {
+      w.writeBD(color.first);
+      w.writeBS(0);
+      w.writeBL(static_cast<OdInt32>(0xC2000000u | (static_cast<OdUInt32>(color.second) & 0xFFFFFF)));
+      w.writeRC(0);
+    }
+    str(o, r.s(470));
+  }
+  w.writeBD(elevation);
+  w.write3BD(ex, ey, ez);
+  str(o, pattern);
+  w.writeB(solid);
+  w.writeB(associative);
+  w.writeBL(static_cast<OdInt32>(paths));
+  std::vector<OdUInt64> boundaryObjects;
+  bool derived = false;
+  for (long long p = 0; p < paths; ++p)
+  {
+    if (!c.at(92))
+      return false;                                 // not the order this writer knows
+    const long long flags = c.i(92);
+    derived = derived || (flags & 4);
+    w.writeBL(static_cast<OdInt32>(flags));
+    if (!(flags & 2))
+    {
+      const long long edges = c.i(93);
+      if (!c.fits(edges, 0x7FFFFFFF))
+        return false;
+      w.writeBL(static_cast<OdInt32>(edges));
+      for (long long e = 0; e < edges; ++e)
+      {
+        const long long kind = c.i(72);
+        w.writeRC(static_cast<OdUInt8>(kind));
+        switch (kind)
+        {
+        case 1:
+        {
+          const double x0 = c.d(10), y0 = c.d(20), x1 = c.d(11), y1 = c.d(21);
+          w.write2RD(x0, y0);
+          w.write2RD(x1, y1);
+          break;
+        }
+        case 2:
+        {
+          const double x = c.d(10), y = c.d(20);
+          w.write2RD(x, y);
+          w.writeBD(c.d(40));
+          w.writeBD(radians(c.d(50)));
+          w.writeBD(radians(c.d(51)));
+          w.writeB(c.i(73, 1) != 0);
+          break;
+        }
+        case 3:
+        {
+          const double x = c.d(10), y = c.d(20), ax = c.d(11), ay = c.d(21);
+          w.write2RD(x, y);
+          w.write2RD(ax, ay);
+          w.writeBD(c.d(40));
+          w.writeBD(radians(c.d(50)));
+          w.writeBD(radians(c.d(51)));
+          w.writeB(c.i(73, 1) != 0);
+          break;
+        }
+        case 4:
+        {
+          const long long degree = c.i(94);
+          const bool rational = c.i(73) != 0;
+          const bool periodic = c.i(74) != 0;
+          const long long knots = c.i(95), controls = c.i(96);
+          if (!c.fits(knots, 0x7FFFFFFF) || !c.fits(controls, 0x7FFFFFFF) || !c.fits(knots + controls, 0x7FFFFFFF))
+            return false;
+          w.writeBL(static_cast<OdInt32>(degree));
+          w.writeB(rational);
+          w.writeB(periodic);
+          w.writeBL(static_cast<OdInt32>(knots));
+          w.writeBL(static_cast<OdInt32>(controls));
+          for (long long k = 0; k < knots; ++k)
+            w.writeBD(c.d(40));
+          for (long long k = 0; k < controls; ++k)
+          {
+            const double x = c.d(10), y = c.d(20);
+            w.write2RD(x, y);
+            if (rational)
+              w.writeBD(c.d(42, 1));
+          }
+          if (m_unicode)
+          {
+            // Fit data of 2010 files.
+            std::vector<std::pair<double, double>> fit;
+            double sx = 0, sy = 0, ex = 0, ey = 0;
+            if (c.at(97))
+            {
+              const long long fits = c.i(97);
+              if (!c.fits(fits, 0x7FFFFFFF))
+                return false;
+              for (long long f = 0; f < fits; ++f)
+              {
+                const double x = c.d(11), y = c.d(21);
+                fit.push_back({x, y});
+              }
+              if (fits)
+              {
+                sx = c.d(12); sy = c.d(22); ex = c.d(13); ey = c.d(23);
+              }
+            }
+            w.writeBL(static_cast<OdInt32>(fit.size()));
+            for (const auto& p : fit)
+              w.write2RD(p.first, p.second);
+            if (!fit.empty())
+            {
+              w.write2RD(sx, sy);
+              w.write2RD(ex, ey);
+            }
+          }
+          // Fit data (2010 files) has no place in older versions.
+          else if (c.at(97) && !c.at(330))
+          {
+            const long long fits = c.i(97);
+            if (!c.fits(fits, 0x7FFFFFFF))
+              return false;
+            for (long long f = 0; f < fits; ++f)
+            {
+              c.d(11);
+              c.d(21);
+            }
+            if (fits)
+            {
+              c.d(12); c.d(22); c.d(13); c.d(23);
+            }
+          }
+          break;
+        }
+        default:
+          return false;
+        }
+      }
+    }
+    else
+    {
+      const bool bulges = c.i(72) != 0;
+      const bool closed = c.i(73) != 0;
+      const long long vertices = c.i(93);
+      if (!c.fits(vertices, 0x7FFFFFFF))
+        return false;
+      w.writeB(bulges);
+      w.writeB(closed);
+      w.writeBL(static_cast<OdInt32>(vertices));
+      for (long long v = 0; v < vertices; ++v)
+      {
+        const double x = c.d(10), y = c.d(20);
+        w.write2RD(x, y);
+        if (bulges)
+          w.writeBD(c.d(42));
+      }
+    }
+    const long long boundary = c.i(97);
+    if (!c.fits(boundary, 0x7FFFFFFF))
+      return false;
+    std::vector<OdUInt64> mine;
+    for (long long b = 0; b < boundary; ++b)
+    {
+      const OdUInt64 h = parseHandle(trim(c.s(330)));
+      if (written(h) && h)
+        mine.push_back(h);
+    }
+    w.writeBL(static_cast<OdInt32>(mine.size()));
+    boundaryObjects.insert(boundaryObjects.end(), mine.begin(), mine.end());
+  }
+  w.writeBS(static_cast<OdInt16>(c.i(75)));
+  w.writeBS(static_cast<OdInt16>(c.i(76, 1)));
+  if (!solid)
+  {
+    w.writeBD(radians(c.d(52)));
+    w.writeBD(c.d(41, 1));
+    w.writeB(c.i(77) != 0);
+    const long long lines = c.i(78);
+    if (!c.fits(lines))
+      return false;
+    w.writeBS(static_cast<OdInt16>(lines));
+    for (long long l = 0; l < lines; ++l)
+    {
+      w.writeBD(radians(c.d(53)));
+      const double bx = c.d(43), by = c.d(44), ox = c.d(45), oy = c.d(46);
+      w.writeBD(bx);
+      w.writeBD(by);
+      w.writeBD(ox);
+      w.writeBD(oy);
+      const long long dashes = c.i(79);
+      if (!c.fits(dashes))
+        return false;
+      w.writeBS(static_cast<OdInt16>(dashes));
+      for (long long d = 0; d < dashes; ++d)
+        w.writeBD(c.d(49));
+    }
+  }
+  if (derived)
+    w.writeBD(c.d(47, 1));
+  const long long seeds = c.i(98);
+  if (!c.fits(seeds, 0x7FFFFFFF))
+    return false;
+  w.writeBL(static_cast<OdInt32>(seeds));
+  for (long long k = 0; k < seeds; ++k)
+  {
+    const double x = c.d(10), y = c.d(20);
+    w.write2RD(x, y);
+  }
+  for (OdUInt64 h : boundaryObjects)
+    o.ref(4, h);
+  return true;
+}
+
+// An extended record's groups as (code, value) pairs in a block of bytes;
+// a group of a code without a stored form leaves the record out.
+bool DwgWriter::xrecord(ObjectOut& o, const Record& r)
+{
+  std::string bytes;
+  auto u8 = [&](unsigned v) { bytes.push_back(static_cast<char>(v & 0xFF)); };
+  auto u16 = [&](unsigned v) { u8(v); u8(v >> 8); };
+  auto u32 = [&](OdUInt32 v) { u16(v & 0xFFFF); u16(v >> 16); };
+  auto u64 = [&](OdUInt64 v) { u32(static_cast<OdUInt32>(v)); u32(static_cast<OdUInt32>(v >> 32)); };
+  auto real = [&](double v) {
+    OdUInt64 bits;
+    std::memcpy(&bits, &v, 8);
+    u64(bits);
+  };
+  int cloning = 1;
+  std::size_t k = 0;
+  while (k < r.body.size() && !(r.body[k].code == 100 && trim(r.body[k].value) == "AcDbXrecord"))
+    ++k;
+  if (k < r.body.size())
+    ++k;
+  else
+    k = 0;                                          // no marker: the groups are all there is
+  // The first 280 is the record's cloning flag, not data.
+  if (k < r.body.size() && r.body[k].code == 280)
+    cloning = std::atoi(r.body[k++].value.c_str());
+  for (; k < r.body.size(); ++k)
+  {
+    const DwgGroup& g = r.body[k];
+    const double v = std::strtod(g.value.c_str(), nullptr);
+    const int code = g.code;
+    if ((code >= 0 && code <= 9) || (code >= 100 && code <= 109) || (code >= 300 && code <= 309) ||
+        (code >= 410 && code <= 419) || (code >= 430 && code <= 439) || (code >= 470 && code <= 479) ||
+        code == 999 || (code >= 1000 && code <= 1003))
+    {
+      u16(static_cast<unsigned>(code));
+      if (m_unicode)
+      {
+        const OdString text(g.value, CP_UTF_8);
+        const int n = std::min(text.getLength(), 0x7FFF);
+        u16(static_cast<unsigned>(n));
+        for (int i = 0; i < n; ++i)
+          u16(static_cast<unsigned>(text.getAt(i)) & 0xFFFF);
+        continue;
+      }
+      const std::size_t n = std::min<std::size_t>(g.value.size(), 0x7FFF);
+      u16(static_cast<unsigned>(n));
+      u8(static_cast<unsigned>(m_codePage));
+      bytes.append(g.value, 0, n);
+    }
+    else if ((code >= 10 && code <= 17) || (code >= 1010 && code <= 1013))
+    {
+      double y = 0, z = 0;
+      if (k + 1 < r.body.size() && r.body[k + 1].code == code + 10)
+        y = std::strtod(r.body[++k].value.c_str(), nullptr);
+      if (k + 1 < r.body.size() && r.body[k + 1].code == code + 20)
+        z = std::strtod(r.body[++k].value.c_str(), nullptr);
+      u16(static_cast<unsigned>(code));
+      real(v);
+      real(y);
+      real(z);
+    }
+    else if ((code >= 18 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
+             (code >= 460 && code <= 469) || (code >= 1014 && code <= 1059))
+    {
+      u16(static_cast<unsigned>(code));
+      real(v);
+    }
+    else if ((code >= 60 && code <= 79) || (code >= 170 && code <= 179) || (code >= 270 && code <= 279) ||
+             (code >= 370 && code <= 389) || (code >= 400 && code <= 409) || (code >= 1060 && code <= 1070))
+    {
+      u16(static_cast<unsigned>(code));
+      u16(static_cast<unsigned>(std::atoi(g.value.c_str())));
+    }
+    else if ((code >= 90 && code <= 99) || (code >= 420 && code <= 429) || (code >= 440 && code <= 459) || code == 1071)
+    {
+      u16(static_cast<unsigned>(code));
+      u32(static_cast<OdUInt32>(std::strtoll(g.value.c_str(), nullptr, 10)));
+    }
+    else if (code >= 160 && code <= 169)
+    {
+      u16(static_cast<unsigned>(code));
+      u64(static_cast<OdUInt64>(std::strtoll(g.value.c_str(), nullptr, 10)));
+    }
+    else if (code >= 280 && code <= 299)
+    {
+      u16(static_cast<unsigned>(code));
+      u8(static_cast<unsigned>(std::atoi(g.value.c_str())));
+    }
+    else if ((code >= 310 && code <= 319) || code == 1004)
+    {
+      const std::string hex = trim(g.value);
+      const std::size_t n = std::min<std::size_t>(hex.size() / 2, 255);
+      u16(static_cast<unsigned>(code));
+      u8(static_cast<unsigned>(n));
+      for (std::size_t i = 0; i < n; ++i)
+        u8(static_cast<unsigned>(std::strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16)));
+    }
+    else if ((code >= 320 && code <= 369) || (code >= 390 && code <= 399) || (code >= 480 && code <= 481) ||
+             code == 1005)
+    {
+      u16(static_cast<unsigned>(code));
+      u64(parseHandle(trim(g.value)));
+    }
+    else
+      return false;
+  }
+  o.data.writeBL(static_cast<OdInt32>(bytes.size()));
+  o.data.writeBytes(bytes.data(), bytes.size());
+  o.data.writeBS(static_cast<OdInt16>(cloning));
+  return true;
+}
