@@ -160,7 +160,16 @@ TEST(RoadRuns, AFormatWithoutWriterOrAMissingLayoutFailsAndWritesNothing)
   EXPECT_EQ(dir.names(), std::vector<std::string>{"plan.dxf"});
 }
 
-TEST(RoadRuns, CopiesInTheInputsFormatOrWithoutAWriterFailCleanly)
+size_t modelSpaceCount(const OdDbDatabasePtr& db)
+{
+  size_t count = 0;
+  OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject();
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step())
+    ++count;
+  return count;
+}
+
+TEST(RoadRuns, CopiesInTheInputsFormatFailAndDwgCopiesReadBack)
 {
   Scratch dir;
   writeDxf(planDrawing(), dir.file("plan.dxf"));
@@ -168,16 +177,24 @@ TEST(RoadRuns, CopiesInTheInputsFormatOrWithoutAWriterFailCleanly)
   std::string out;
   EXPECT_NE(run({dir.file("plan.dxf"), dir.file("copy.svg"), "-F=DXF"}, &out), 0);
   EXPECT_NE(out.find("Input and Output Formats must differ"), std::string::npos) << out;
-  if (OdDbHostAppServices::dwgWriter() == nullptr)
-  {
-    EXPECT_NE(run({dir.file("plan.dxf"), dir.file("copy.svg"), "-F=DWG"}, &out), 0);
-    EXPECT_NE(out.find("DWG writing is not available"), std::string::npos) << out;
-    // The DWG copy after the preprocessing is part of what was asked.
-    EXPECT_NE(run({dir.file("plan.dxf"), dir.file("plan.svg"), "-SAVEDWG"}, &out), 0) << out;
-  }
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"plan.dxf"});
+
+  // A DWG copy, and the DWG the save-DWG switch leaves beside the output.
+  EXPECT_EQ(run({dir.file("plan.dxf"), dir.file("copy.svg"), "-F=DWG"}, &out), 0) << out;
+  EXPECT_EQ(run({dir.file("plan.dxf"), dir.file("plan.svg"), "-SAVEDWG"}, &out), 0) << out;
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"copy.dwg", "plan.dxf", "plan.svg", "plan.svgpostbind.dwg"}));
   EXPECT_EQ(readAll(dir.file("plan.dxf")), before);
-  for (const std::string& name : dir.names())
-    EXPECT_TRUE(name == "plan.dxf" || name == "plan.svg") << name;
+  OdDbHostAppServices services;
+  const OdDbDatabasePtr original = services.readFile(OdString(dir.file("plan.dxf").c_str()));
+  ASSERT_FALSE(original.isNull());
+  ASSERT_GT(modelSpaceCount(original), 0u);
+  for (const char* copy : {"copy.dwg", "plan.svgpostbind.dwg"})
+  {
+    OdDbDatabasePtr back;
+    EXPECT_NO_THROW(back = services.readFile(OdString(dir.file(copy).c_str()))) << copy;
+    ASSERT_FALSE(back.isNull()) << copy;
+    EXPECT_EQ(modelSpaceCount(back), modelSpaceCount(original)) << copy;
+  }
 }
 
 TEST(RoadRuns, ADxfCopyOfADwgIsWrittenAndEzdxfReadsIt)
