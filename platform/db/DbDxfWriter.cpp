@@ -445,6 +445,10 @@ void OdDbDxfWriter::ensureFileRecords()
 
 std::string OdDbDxfWriter::run(bool withThumbnail)
 {
+  // A database made empty for a reader to fill has no tables until it is
+  // filled: there is no drawing to write yet.
+  if (!as<OdDbSymbolTable>(m_db->m_blockTableId) || !as<OdDbSymbolTable>(m_db->m_layerTableId))
+    throw OdError(eNotInitializedYet);
   ensureFileRecords();
   if (m_binary)
     m_out.append("AutoCAD Binary DXF\r\n\x1a\0", 22);

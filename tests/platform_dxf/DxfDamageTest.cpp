@@ -9,6 +9,7 @@
 #include "OdAnsiString.h"
 #include "OdDbEntities.h"
 #include "OdDbSymbolTable.h"
+#include "OdDbHostAppServices.h"
 #include "OdError.h"
 
 using namespace dxftest;
@@ -237,4 +238,24 @@ TEST(DxfDamage, TheProgressMeterHearsOfTheWholeFileEvenWhenReadingFails)
   EXPECT_THROW(services.readFile(OdString(path, CP_UTF_8)), OdError);
   EXPECT_EQ(services.starts, 2);
   EXPECT_EQ(services.stops, 2);
+}
+
+// A database made empty for a reader to fill has no tables: writing it is
+// refused with an error, not a crash, in every form and version.
+TEST(DxfWriteRefusals, AnUnfilledDatabaseIsNotWritten)
+{
+  const OdDbDatabasePtr empty = OdDbDatabase::createEmpty();
+  for (const bool binary : {false, true})
+    for (const OdDb::DwgVersion version : {OdDb::vAC12, OdDb::kDHL_CURRENT})
+    {
+      try
+      {
+        odDbWriteDxf(empty.get(), binary, version);
+        ADD_FAILURE() << "written, binary " << binary;
+      }
+      catch (const OdError& e)
+      {
+        EXPECT_EQ(e.code(), eNotInitializedYet);
+      }
+    }
 }
