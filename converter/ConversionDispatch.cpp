@@ -4,17 +4,16 @@
 #include <iostream>
 
 #include "CodePages.h"
-#include "DatabaseOperations.h"
-#include "Preprocessing.h"
-#include "RasterRender.h"
-#include "SaveRoads.h"
 #include "CommonRoutines.h"
+#include "DatabaseOperations.h"
 #include "DrawingConverter.h"
 #include "DriverGlobals.h"
 #include "DriverState.h"
 #include "HostServices.h"
 #include "OdError.h"
 #include "OutputGuard.h"
+#include "Preprocessing.h"
+#include "RasterRender.h"
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
