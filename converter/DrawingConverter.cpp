@@ -167,7 +167,7 @@ void CDrawingConverter::appendToList(OdString& joined, const OdString& text)
 int CDrawingConverter::addToLayerList(OdString& joined, std::vector<std::string>& list, const OdString& text)
 {
   appendToList(joined, text);
-  // The list is the joined text's pieces; later steps only ask whether a name is in it.
+  // The list is the joined text's items; later steps only ask whether a name is in it.
   list.clear();
   split(list, odStringToUtf8(joined), ";");
   return 0;
@@ -176,10 +176,10 @@ int CDrawingConverter::addToLayerList(OdString& joined, std::vector<std::string>
 int CDrawingConverter::AddSolidHatch(const OdString& text)
 {
   appendToList(m_solidHatchText, text);
-  std::vector<std::string> pieces;
-  split(pieces, odStringToUtf8(m_solidHatchText), ";");
+  std::vector<std::string> items;
+  split(items, odStringToUtf8(m_solidHatchText), ";");
   m_solidHatchNames.clear();
-  for (const std::string& p : pieces)
+  for (const std::string& p : items)
     m_solidHatchNames.push_back(utf8ToOdString(p));
   return 0;
 }

@@ -112,18 +112,18 @@ void MyServices::addFontPath(const OdString& folder)
 void MyServices::setXRefPaths(const OdString& list)
 {
   m_xrefPaths.clear();
-  std::vector<std::string> pieces;
-  split(pieces, odStringToUtf8(list), ";");
-  for (const std::string& p : pieces)
+  std::vector<std::string> items;
+  split(items, odStringToUtf8(list), ";");
+  for (const std::string& p : items)
     addXRefPath(utf8ToOdString(p));
 }
 
 void MyServices::setFontPaths(const OdString& list)
 {
   m_fontPaths.clear();
-  std::vector<std::string> pieces;
-  split(pieces, odStringToUtf8(list), ";");
-  for (const std::string& p : pieces)
+  std::vector<std::string> items;
+  split(items, odStringToUtf8(list), ";");
+  for (const std::string& p : items)
     addFontPath(utf8ToOdString(p));
 }
 

@@ -262,3 +262,37 @@ TEST(RealDrawingContents, SvgHoldsTheLayersHandlesAndTextsOfTheDrawing)
   EXPECT_GT(compared, 5);
 }
 } // namespace
+
+namespace
+{
+// Our picture of a drawing and ezdxf's agree: the same places carry ink.
+TEST(RealDrawingPixels, ModelSpaceLooksAsEzdxfDrawsIt)
+{
+  if (std::system("/usr/bin/python3 -c 'import ezdxf, matplotlib, PIL, numpy' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-ezdxf with matplotlib, PIL and numpy is not installed";
+  if (!tool("/usr/bin/rsvg-convert"))
+    GTEST_SKIP() << "rsvg-convert is not installed";
+  const std::string out = fs::temp_directory_path().string() + "/vt_e2e_pixels_" + std::to_string(::getpid());
+  fs::create_directories(out);
+  const std::string script = std::string(VT_SOURCE_DIR) + "/tests/converter_e2e/compare_render.py";
+  std::vector<std::string> drawings = {std::string(VT_SOURCE_DIR) + "/examples/sample.dxf"};
+  for (const char* rel : {"dxf/libredwg/sample_2000.dxf", "dxf/libredwg/r11/entities-2d.dxf"})
+    if (fs::exists(kTestdata + "/" + rel))
+      drawings.push_back(kTestdata + "/" + rel);
+  for (const std::string& file : drawings)
+  {
+    SCOPED_TRACE(file);
+    const RunResult r = run({kProgram, file, out + "/m.svg", "-MODEL", "-QUIET"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const RunResult png = run({"/usr/bin/rsvg-convert", "-w", "800", "-b", "white", "-o", out + "/m.png", out + "/m.svg"});
+    ASSERT_EQ(png.status, 0) << png.output;
+    const RunResult cmp = run({"/usr/bin/python3", script, file, out + "/m.png", out});
+    ASSERT_EQ(cmp.status, 0) << cmp.output;
+    const size_t at = cmp.output.rfind("agreement ");
+    ASSERT_NE(at, std::string::npos) << cmp.output;
+    const double agreement = std::atof(cmp.output.c_str() + at + 10);
+    EXPECT_GE(agreement, 0.6) << cmp.output;
+  }
+  fs::remove_all(out);
+}
+} // namespace
