@@ -4,17 +4,18 @@
 #include <iostream>
 
 #include "CodePages.h"
-#include "DatabaseOperations.h"
-#include "Preprocessing.h"
-#include "RasterRender.h"
-#include "SaveRoads.h"
 #include "CommonRoutines.h"
+#include "DatabaseOperations.h"
 #include "DrawingConverter.h"
 #include "DriverGlobals.h"
 #include "DriverState.h"
 #include "HostServices.h"
 #include "OdError.h"
 #include "OutputGuard.h"
+#include "OutputFiles.h"
+#include "Preprocessing.h"
+#include "RasterInput.h"
+#include "RasterRender.h"
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -52,7 +53,8 @@ int CDrawingConverter::StartConversion()
 
 int CDrawingConverter::dispatch(int code)
 {
-  if (isRasterCode(code))
+  // 2017: the drawing rendered to an image on a PDF page (option RPDF).
+  if (isRasterCode(code) || code == 2017)
     return ConvertToRaster(code);
   switch (code)
   {
@@ -72,10 +74,23 @@ int CDrawingConverter::dispatch(int code)
   }
 }
 
-int CDrawingConverter::ConvertToRaster(int /*code*/)
+int CDrawingConverter::ConvertToRaster(int code)
 {
   RasterRenderSettings settings = rasterRenderSettingsOf(*this);
   settings.dwfInput = inputIsDwf;
+  // A raster PDF is a PNG rendering placed on a page; the PNG lives in a
+  // private folder that goes with the run.
+  PrivateTempFolder scratch;
+  if (code == 2017)
+  {
+    if (!scratch.isReady())
+    {
+      logMessage("Unable to create a temporary folder");
+      return -1;
+    }
+    settings.output.formatCode = 2001;
+    settings.output.outputPath = scratch.path() + "rendering.png";
+  }
   // The views come from the view setup of the vector road, on the bitmap
   // device; the raster size is the one it worked out.
   auto setup = [this](OdGsDevice* pDevice, OdGiContextForDbDatabase* pContext, OdGsLayoutHelperPtr& helper,
@@ -95,11 +110,15 @@ int CDrawingConverter::ConvertToRaster(int /*code*/)
     }
     return 0;
   };
-  const int result = ::ConvertToRaster(drawingDb.get(), settings, setup);
+  int result = ::ConvertToRaster(drawingDb.get(), settings, setup);
   layoutHelper.release();
   gsDevice.release();
   giContext.release();
   ReleaseDatabase();
+  if (code == 2017 && result == 0 && !WriteRasterPdf(*this, settings.output.outputPath, odStringToUtf8(m_outputFile)))
+    result = kRasterSaveFailed;
+  if (code == 2017)
+    std::remove(settings.output.outputPath.c_str());
   return result;
 }
 

@@ -11,10 +11,10 @@
 #include "DatabaseOperations.h"
 #include "DeviceDatabaseAdapter.h"
 #include "DrawingCompare.h"
-#include "FontReport.h"
 #include "DrawingConverter.h"
 #include "DriverGlobals.h"
 #include "DriverState.h"
+#include "FontReport.h"
 #include "HostServices.h"
 #include "ImportRoads.h"
 #include "OdDbDictionary.h"
@@ -131,7 +131,8 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
     if (ImportDwfDrawing(services, path, m_pageNumber, drawingDb) == kImportRoadOk)
     {
       inputIsDwf = true;
-      if (m_saveDwg && SaveDwgCopy(drawingDb.get(), importedDrawingCopyName(odStringToUtf8(m_outputFile), name), name) != kSaveOk)
+      const std::string copy = importedDrawingCopyName(odStringToUtf8(m_outputFile), name);
+      if (m_saveDwg && SaveDwgCopy(drawingDb.get(), copy, name) != kSaveOk)
         return kReadFailed;
     }
     return afterRead(path);

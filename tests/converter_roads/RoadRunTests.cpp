@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -145,6 +146,23 @@ TEST(RoadRuns, EveryRasterFormatIsWrittenAndReadsBack)
     ASSERT_NE(image, nullptr) << c.option;
     EXPECT_GT(FreeImage_GetWidth(image), 100u);
     FreeImage_Unload(image);
+  }
+}
+
+TEST(RoadRuns, ARasterPdfHoldsTheRenderingOnOnePage)
+{
+  Scratch dir;
+  writeDxf(planDrawing(), dir.file("plan.dxf"));
+  std::string out;
+  ASSERT_EQ(run({dir.file("plan.dxf"), dir.file("plan.pdf"), "-RPDF"}, &out), 0) << out;
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"plan.dxf", "plan.pdf"}));
+  const std::string pdf = readAll(dir.file("plan.pdf"));
+  ASSERT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
+  EXPECT_NE(pdf.find("/Image"), std::string::npos);
+  if (::access("/usr/bin/qpdf", X_OK) == 0)
+  {
+    int status = std::system(("/usr/bin/qpdf --check '" + dir.file("plan.pdf") + "' > /dev/null 2>&1").c_str());
+    EXPECT_EQ(status, 0);
   }
 }
 
