@@ -21,21 +21,17 @@ TEST(SaveRoads, ADxfCopyIsWrittenWholeAndReadsBack)
   ASSERT_FALSE(back.isNull());
   EXPECT_EQ(countModelEntities(back), 2);
 
+  // setup.sh installs python3-ezdxf: a missing reader fails here, not skips.
   const char* python = "/usr/bin/python3";
-  if (toolThere(python))
-  {
-    int status = 0;
-    std::string out = runTool(std::string(python) +
-                                  " -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
-                                  "print(sorted(e.dxftype() for e in d.modelspace()))\" " +
-                                  dir.file("plan.dxf"),
-                              status);
-    if (out.find("No module named") == std::string::npos)
-    {
-      EXPECT_EQ(status, 0) << out;
-      EXPECT_NE(out.find("['LINE', 'TEXT']"), std::string::npos) << out;
-    }
-  }
+  ASSERT_TRUE(toolThere(python)) << python << " is missing; scripts/setup.sh installs it";
+  int status = 0;
+  std::string out = runTool(std::string(python) +
+                                " -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+                                "print(sorted(e.dxftype() for e in d.modelspace()))\" " +
+                                dir.file("plan.dxf"),
+                            status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("['LINE', 'TEXT']"), std::string::npos) << out;
 }
 
 TEST(SaveRoads, FailedWritesLeaveNoFileAndKeepAnEarlierOne)
@@ -43,15 +39,15 @@ TEST(SaveRoads, FailedWritesLeaveNoFileAndKeepAnEarlierOne)
   ScratchFolder dir;
   OdDbDatabasePtr db = newDrawing();
   addLine(db, 0, 0, 1, 1);
-  // DWG needs a writer; until there is one the save fails cleanly.
   {
     std::ofstream(dir.file("plan.dwg")) << "earlier";
   }
-  if (OdDbHostAppServices::dwgWriter() == nullptr)
-  {
-    EXPECT_EQ(SaveDwgCopy(db, dir.file("plan.dwg"), ""), kSaveFailed);
-    EXPECT_EQ(readBytes(dir.file("plan.dwg")), "earlier");
-  }
+  // A drawing that was never filled cannot be written: the earlier file stays.
+  EXPECT_EQ(SaveDwgCopy(OdDbDatabase::createEmpty().get(), dir.file("plan.dwg"), ""), kSaveFailed);
+  EXPECT_EQ(readBytes(dir.file("plan.dwg")), "earlier");
+  EXPECT_EQ(writeDrawingFile(OdDbDatabase::createEmpty().get(), dir.file("plan.dwg"), OdDb::kDxf, OdDb::vAC32, ""),
+            kSaveFailed);
+  EXPECT_EQ(readBytes(dir.file("plan.dwg")), "earlier");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"plan.dwg"});
 
   // A folder that does not exist.

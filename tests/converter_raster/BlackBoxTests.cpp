@@ -67,7 +67,7 @@ TEST_F(ProgramRun, PngInputToPdfAndSvg)
   EXPECT_EQ(readBytes(folder.file("o.pdf")).substr(0, 8), "%PDF-1.3");
   EXPECT_NE(readBytes(folder.file("o.svg")).find("<g id=\"layer_drawing\""), std::string::npos);
   if (!toolThere("qpdf"))
-    GTEST_SKIP() << "qpdf not installed";
+    return; // toolThere has failed the test
   int status = 0;
   runTool("/usr/bin/qpdf --check '" + folder.file("o.pdf") + "'", status);
   EXPECT_EQ(status, 0);

@@ -190,7 +190,7 @@ TEST_F(RasterInputRun, PdfPageHoldsTheImage)
   EXPECT_TRUE(temp.names().empty());
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"photo.jpg", "photo.pdf"}));
   if (!toolThere("qpdf") || !toolThere("pdfimages") || !toolThere("pdfinfo"))
-    GTEST_SKIP() << "qpdf or poppler-utils not installed";
+    return; // toolThere has failed the test
   int status = 0;
   const std::string check = runTool("/usr/bin/qpdf --check '" + out + "'", status);
   EXPECT_EQ(status, 0) << check;

@@ -246,7 +246,7 @@ TEST_F(LibraryOn, GroupFourTiffIsOneStripAndDecodesBack)
   EXPECT_TRUE(findSingleG4Strip(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 46, 36, offset, length));
 
   if (!toolThere("tiffinfo") || !toolThere("tiffdump"))
-    GTEST_SKIP() << "tiffinfo/tiffdump (libtiff-tools) not installed";
+    return; // toolThere has failed the test
   int status = 0;
   const std::string info = runTool("/usr/bin/tiffinfo '" + s.outputPath + "'", status);
   EXPECT_EQ(status, 0) << info;

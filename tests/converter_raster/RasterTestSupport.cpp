@@ -1,5 +1,7 @@
 #include "RasterTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -119,5 +121,10 @@ std::string runTool(const std::string& commandLine, int& status)
 
 bool toolThere(const std::string& name)
 {
-  return ::access(("/usr/bin/" + name).c_str(), X_OK) == 0;
+  // setup.sh installs every tool the tests use: a missing one fails the test
+  // that wanted it instead of letting it pass unchecked.
+  if (::access(("/usr/bin/" + name).c_str(), X_OK) == 0)
+    return true;
+  ADD_FAILURE() << "/usr/bin/" << name << " is missing; scripts/setup.sh installs it";
+  return false;
 }

@@ -227,19 +227,18 @@ TEST(RoadRuns, ADxfCopyOfADwgIsWrittenAndEzdxfReadsIt)
   OdDbDatabasePtr back;
   const std::string bytes = readAll(dir.file("plan.dxf"));
   EXPECT_NO_THROW(back = odDbReadDxf(bytes.data(), bytes.size()));
-  if (::access("/usr/bin/python3", X_OK) == 0)
-  {
-    FILE* pipe = ::popen(("/usr/bin/python3 -c \"import ezdxf,sys; ezdxf.readfile(sys.argv[1]); print('read')\" " +
-                          dir.file("plan.dxf") + " 2>&1")
-                             .c_str(),
-                         "r");
-    std::array<char, 4096> buffer{};
-    size_t n = std::fread(buffer.data(), 1, buffer.size() - 1, pipe);
-    const std::string text(buffer.data(), n);
-    ::pclose(pipe);
-    if (text.find("No module named") == std::string::npos)
-      EXPECT_NE(text.find("read"), std::string::npos) << text;
-  }
+  // setup.sh installs python3-ezdxf: a missing reader fails here, not skips.
+  ASSERT_EQ(::access("/usr/bin/python3", X_OK), 0) << "/usr/bin/python3 is missing; scripts/setup.sh installs it";
+  FILE* pipe = ::popen(("/usr/bin/python3 -c \"import ezdxf,sys; ezdxf.readfile(sys.argv[1]); print('read')\" " +
+                        dir.file("plan.dxf") + " 2>&1")
+                           .c_str(),
+                       "r");
+  ASSERT_NE(pipe, nullptr);
+  std::array<char, 4096> buffer{};
+  size_t n = std::fread(buffer.data(), 1, buffer.size() - 1, pipe);
+  const std::string text(buffer.data(), n);
+  ::pclose(pipe);
+  EXPECT_NE(text.find("read"), std::string::npos) << text;
 }
 
 TEST(RoadRuns, TheWatermarkReachesTheOutputButNotTheDrawing)

@@ -102,7 +102,7 @@ TEST_F(PdfDeviceTest, TwoViewsBecomeTwoCheckedPages)
     EXPECT_NE(output.find("B\xC3\xBCro \xCE\xA9"), std::string::npos) << output;
   }
   if (!pdfcheck::toolExists("pdftoppm"))
-    GTEST_SKIP() << "pdftoppm missing";
+    return; // toolExists has failed the test
   pdfcheck::Raster page1;
   ASSERT_TRUE(pdfcheck::render(pdf, 1, page1, 72));
   const struct
@@ -358,7 +358,7 @@ TEST_F(PdfDeviceTest, UnusableNumbersLeaveAValidPage)
   const std::string pdf = folder + "/bad.pdf";
   ASSERT_TRUE(pdfcheck::fileExists(pdf));
   if (!pdfcheck::toolExists("qpdf"))
-    GTEST_SKIP() << "qpdf missing";
+    return; // toolExists has failed the test
   std::string output;
   EXPECT_EQ(pdfcheck::run("/usr/bin/qpdf --check " + pdfcheck::shellQuote(pdf), output), 0) << output;
   const std::string plain = folder + "/plain.pdf";

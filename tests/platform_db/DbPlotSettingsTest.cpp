@@ -249,7 +249,7 @@ TEST(DbFontServices, RegisteredWithHostServicesAndFindInstalledFonts)
       << "SHX files are the host's to find";
   EXPECT_TRUE(pFonts->getFontFilePath(OdString(), &services).isEmpty());
   if (odgiFindSystemFont(OdString(L"DejaVuSans.ttf")).isEmpty())
-    GTEST_SKIP() << "DejaVu fonts are not installed";
+    FAIL() << "DejaVu fonts are missing; scripts/setup.sh installs fonts-dejavu-core";
   EXPECT_NE(pFonts->getFontFilePath(OdString(L"DejaVuSans.ttf"), &services).find(L"DejaVuSans"), -1);
 }
 

@@ -250,7 +250,7 @@ TEST(GsBitmapDevice, ModuleDeviceRendersTheSceneLikeAnSvgRenderer)
       << "'/></svg>";
   const std::optional<Diff> d = compareWithSvg(*image, svg.str(), "scene");
   if (!d)
-    GTEST_SKIP() << "rsvg-convert (librsvg2-bin) not available";
+    FAIL() << "rsvg-convert could not render (librsvg2-bin, installed by scripts/setup.sh)";
   EXPECT_LT(d->meanAbs, 2.0);
   EXPECT_LT(d->badFraction, 0.005);
   // And the scene is really there: the hole shows the background, the
@@ -469,7 +469,7 @@ TEST(GsBitmapDevice, TextRendersLikeItsOutlinesInAnSvgRenderer)
   svg << "</svg>";
   const std::optional<Diff> d = compareWithSvg(*image, svg.str(), "text");
   if (!d)
-    GTEST_SKIP() << "rsvg-convert (librsvg2-bin) not available";
+    FAIL() << "rsvg-convert could not render (librsvg2-bin, installed by scripts/setup.sh)";
   EXPECT_LT(d->meanAbs, 2.0);
   EXPECT_LT(d->badFraction, 0.01);
   // Ink where the text is: some pixels in its box are blue.

@@ -115,7 +115,7 @@ TEST_F(PdfResourcesTest, DamagedFontFilesFailCleanly)
 {
   const std::string original = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   if (!pdfcheck::fileExists(original))
-    GTEST_SKIP() << "DejaVu Sans missing";
+    FAIL() << "DejaVu Sans is missing; scripts/setup.sh installs fonts-dejavu-core";
   const std::string bytes = pdfcheck::readFile(original);
   std::mt19937 random(2020);
   for (int round = 0; round < 12; ++round)
