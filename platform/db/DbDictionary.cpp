@@ -4,6 +4,7 @@
 #include "OdDbDictionary.h"
 
 #include "DbEntityHelpers.h"
+#include "DbNameKey.h"
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
 #include "OdRxClass.h"
@@ -25,12 +26,27 @@ DB_DEFINE_MEMBERS(OdDbSun, OdDbObject)
 OdDbDictionary::OdDbDictionary() = default;
 OdString OdDbDictionary::dxfName() const { return L"DICTIONARY"; }
 
+namespace
+{
+constexpr std::size_t kNoEntry = std::size_t(-1);
+}
+
+std::size_t OdDbDictionary::findEntry(const OdString& name) const
+{
+  auto it = m_byKey.find(dbNameKey(name));
+  return it == m_byKey.end() ? kNoEntry : it->second;
+}
+
+void OdDbDictionary::reindexFrom(std::size_t first)
+{
+  for (std::size_t i = first; i < m_entries.size(); ++i)
+    m_byKey[dbNameKey(m_entries[i].name)] = i;
+}
+
 OdDbObjectId OdDbDictionary::getAt(const OdString& name) const
 {
-  for (const Entry& e : m_entries)
-    if (e.name.iCompare(name) == 0)
-      return e.id;
-  return OdDbObjectId();
+  const std::size_t pos = findEntry(name);
+  return pos == kNoEntry ? OdDbObjectId() : m_entries[pos].id;
 }
 
 OdDbObjectPtr OdDbDictionary::getAt(const OdString& name, OdDb::OpenMode openMode) const
@@ -38,7 +54,7 @@ OdDbObjectPtr OdDbDictionary::getAt(const OdString& name, OdDb::OpenMode openMod
   return getAt(name).openObject(openMode);
 }
 
-bool OdDbDictionary::has(const OdString& name) const { return !getAt(name).isNull(); }
+bool OdDbDictionary::has(const OdString& name) const { return findEntry(name) != kNoEntry; }
 
 bool OdDbDictionary::has(const OdDbObjectId& id) const
 {
@@ -79,27 +95,31 @@ OdDbObjectId OdDbDictionary::setAt(const OdString& name, OdDbObject* pObject)
 
 void OdDbDictionary::setAtId(const OdString& name, const OdDbObjectId& id, bool hardOwner)
 {
-  for (Entry& e : m_entries)
-    if (e.name.iCompare(name) == 0)
-    {
-      e.id = id;
-      e.hard = hardOwner;
-      return;
-    }
+  // One fold and one probe: the entry is either replaced in place (keeping
+  // its stored name and position) or appended.
+  auto inserted = m_byKey.emplace(dbNameKey(name), m_entries.size());
+  if (!inserted.second)
+  {
+    Entry& e = m_entries[inserted.first->second];
+    e.id = id;
+    e.hard = hardOwner;
+    return;
+  }
   m_entries.push_back(Entry{name, id, hardOwner});
 }
 
 OdDbObjectId OdDbDictionary::remove(const OdString& name)
 {
   assertWriteEnabled();
-  for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-    if (it->name.iCompare(name) == 0)
-    {
-      const OdDbObjectId id = it->id;
-      m_entries.erase(it);
-      return id;
-    }
-  throw OdError(eKeyNotFound);
+  auto it = m_byKey.find(dbNameKey(name));
+  if (it == m_byKey.end())
+    throw OdError(eKeyNotFound);
+  const std::size_t pos = it->second;
+  const OdDbObjectId id = m_entries[pos].id;
+  m_byKey.erase(it);
+  m_entries.erase(m_entries.begin() + std::ptrdiff_t(pos));
+  reindexFrom(pos);
+  return id;
 }
 
 bool OdDbDictionary::setName(const OdString& oldName, const OdString& newName)
@@ -107,13 +127,14 @@ bool OdDbDictionary::setName(const OdString& oldName, const OdString& newName)
   assertWriteEnabled();
   if (newName.isEmpty() || has(newName))
     return false;
-  for (Entry& e : m_entries)
-    if (e.name.iCompare(oldName) == 0)
-    {
-      e.name = newName;
-      return true;
-    }
-  return false;
+  auto it = m_byKey.find(dbNameKey(oldName));
+  if (it == m_byKey.end())
+    return false;
+  const std::size_t pos = it->second;
+  m_byKey.erase(it);
+  m_entries[pos].name = newName;
+  m_byKey.emplace(dbNameKey(newName), pos);
+  return true;
 }
 
 bool OdDbDictionary::isTreatElementsAsHard() const { return m_hard; }

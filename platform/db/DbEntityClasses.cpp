@@ -2247,6 +2247,8 @@ bool OdDbViewport::isOn() const
   // Status (group 68): 0 off, negative off screen, positive on.
   return m_groups.getInt(68, 1, kViewport) > 0 && (m_groups.getInt(90, 0, kViewport) & 0x20000) == 0;
 }
+bool OdDbViewport::isPerspectiveOn() const { return (m_groups.getInt(90, 0, kViewport) & 1) != 0; }
+double OdDbViewport::lensLength() const { return m_groups.getDouble(42, 50.0, kViewport); }
 OdDbObjectIdArray OdDbViewport::frozenLayers() const
 {
   OdDbObjectIdArray ids;

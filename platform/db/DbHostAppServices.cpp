@@ -71,7 +71,11 @@ MappedFile::MappedFile(const OdString& path)
   m_size = std::size_t(st.st_size);
   if (m_size > 0)
   {
-    m_data = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
+    // A small file is read whole at once: mapping it in one call costs less
+    // than taking a page fault for each of its pages. Large ones are paged
+    // in as the reader goes, so that it can give back what it has passed.
+    const std::size_t kPopulateBytes = std::size_t(16) << 20;
+    m_data = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | (m_size <= kPopulateBytes ? MAP_POPULATE : 0), fd, 0);
     if (m_data == MAP_FAILED)
     {
       m_data = nullptr;

@@ -45,6 +45,46 @@ void eyeAxes(const OdGeVector3d& direction, double twist, OdGeVector3d& xAxis, O
   }
 }
 
+// A perspective view: the camera sits where the file puts it (target plus
+// the direction, whose length is the camera's distance), and the lens sets
+// how much of the target's plane it sees. The lens length is that of a
+// 36 x 24 mm frame, so the field at distance d is 36 d / lens wide or
+// 24 d / lens high, whichever the view's aspect makes the limit. When the
+// direction carries no usable distance, the stored field and the lens give
+// it instead. A lens or field beyond use leaves the view parallel.
+void applyPerspective(OdGsViewportInfo& vp, double lens, double aspect)
+{
+  if (!std::isfinite(lens) || lens <= 1e-6 || lens > 1e6 || !std::isfinite(aspect) || aspect <= 1e-12 || aspect > 1e12)
+    return;
+  OdGeVector3d dir = vp.direction;
+  double d = dir.length();
+  if (!std::isfinite(d) || d <= 1e-9)
+  {
+    if (!usableSize(vp.fieldWidth, vp.fieldHeight))
+      return;
+    d = lens * std::max(vp.fieldWidth / 36.0, vp.fieldHeight / 24.0);
+    dir = vp.direction.isZeroLength() ? OdGeVector3d::kZAxis : vp.direction;
+  }
+  double w, h;
+  if (aspect >= 1.5)
+  {
+    w = 36.0 * d / lens;
+    h = w / aspect;
+  }
+  else
+  {
+    h = 24.0 * d / lens;
+    w = h * aspect;
+  }
+  if (!std::isfinite(d) || !usableSize(w, h))
+    return;
+  dir.normalize();
+  vp.direction = dir * d;
+  vp.fieldWidth = w;
+  vp.fieldHeight = h;
+  vp.perspective = true;
+}
+
 // A view that fits the extents, looking down the Z axis.
 void fitView(OdGsViewportInfo& vp, const OdGeExtents3d& ext)
 {
@@ -108,6 +148,8 @@ OdGsViewportInfo odDbViewportInfo(const OdDbViewport* pVp, OdIntPtr index)
   vp.fieldWidth = usableSize(vp.paperWidth, vp.paperHeight) ? vp.fieldHeight * vp.paperWidth / vp.paperHeight : 0.0;
   if (!usableSize(vp.fieldWidth, vp.fieldHeight) || !finite(vp.target))
     vp.isOn = false;
+  else if (pVp->isPerspectiveOn())
+    applyPerspective(vp, pVp->lensLength(), vp.fieldWidth / vp.fieldHeight);
   // A polyline clip boundary replaces the rectangle.
   if (pVp->isNonRectClipOn())
   {
@@ -170,6 +212,8 @@ OdDbLayoutViews odDbCollectLayoutViews(OdDbDatabase* pDb, const OdDbObjectId& la
         vp.fieldHeight = vr->height();
         vp.fieldWidth = vr->width();
         placed = usableSize(vp.fieldWidth, vp.fieldHeight) && finite(vp.target);
+        if (placed && vr->perspectiveEnabled())
+          applyPerspective(vp, vr->lensLength(), vp.fieldWidth / vp.fieldHeight);
       }
     }
     if (!placed)
@@ -270,9 +314,9 @@ public:
   OdGeVector3d upVector(const OdRxObject* p) const override { return info(p).upVector; }
   double fieldWidth(const OdRxObject* p) const override { return info(p).fieldWidth; }
   double fieldHeight(const OdRxObject* p) const override { return info(p).fieldHeight; }
-  bool isPerspective(const OdRxObject*) const override { return false; }
+  bool isPerspective(const OdRxObject* p) const override { return info(p).perspective; }
   void setView(OdRxObject* p, const OdGePoint3d& target, const OdGeVector3d& direction, const OdGeVector3d& up,
-               double w, double h, bool) const override
+               double w, double h, bool perspective) const override
   {
     auto* v = dynamic_cast<OdDbViewport*>(p);
     if (!v)
@@ -291,6 +335,17 @@ public:
     g.setPoint(12, OdGePoint3d(0, 0, 0), kViewportMarker);
     g.setPoint(16, OdGePoint3d(dir.x, dir.y, dir.z), kViewportMarker);
     g.setDouble(45, viewHeight, kViewportMarker);
+    const OdInt64 flags = g.getInt(90, 0, kViewportMarker);
+    g.setInt(90, perspective ? (flags | 1) : (flags & ~OdInt64(1)), kViewportMarker);
+    if (perspective)
+    {
+      // The lens that shows the asked field from the camera's distance.
+      const double d = dir.length();
+      const double aspect = usableSize(pw, ph) ? pw / ph : w / h;
+      const double lens = aspect >= 1.5 ? 36.0 * d / (viewHeight * aspect) : 24.0 * d / viewHeight;
+      if (std::isfinite(lens) && lens > 1e-6 && lens <= 1e6)
+        g.setDouble(42, lens, kViewportMarker);
+    }
     (void)up;
   }
   bool viewExtents(const OdRxObject* p, OdGeExtents3d& eyeExtents) const override

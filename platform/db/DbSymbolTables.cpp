@@ -4,6 +4,7 @@
 #include "OdDbSymbolTable.h"
 
 #include "DbIdCursor.h"
+#include "DbNameKey.h"
 #include "DbEntityHelpers.h"
 #include "OdDbDatabase.h"
 #include "OdDbStub.h"
@@ -35,13 +36,7 @@ DB_DEFINE_MEMBERS(OdDbDimStyleTableRecord, OdDbSymbolTableRecord)
 namespace
 {
 // Symbol names match ignoring case.
-std::wstring nameKey(const OdString& name)
-{
-  std::wstring key = name.toStdWString();
-  for (wchar_t& c : key)
-    c = odToLower(c);
-  return key;
-}
+std::wstring nameKey(const OdString& name) { return dbNameKey(name); }
 
 OdDbObject* objectOf(const OdDbObjectId& id)
 {
@@ -98,7 +93,8 @@ OdDbSymbolTable::OdDbSymbolTable() = default;
 
 OdDbObjectId OdDbSymbolTable::findByName(const OdString& name, bool getErasedRecord) const
 {
-  auto it = m_index.find(nameKey(name));
+  const std::wstring key = nameKey(name);
+  auto it = m_index.find(key);
   if (it == m_index.end())
     return OdDbObjectId();
   OdDbObjectId erasedOne;
@@ -106,7 +102,10 @@ OdDbObjectId OdDbSymbolTable::findByName(const OdString& name, bool getErasedRec
   {
     const OdDbSymbolTableRecord* pRecord = recordOf(id);
     // The index remembers every name a record carried; only its current one counts.
-    if (!pRecord || pRecord->getName().iCompare(name) != 0)
+    if (!pRecord)
+      continue;
+    const OdString& current = pRecord->getName();
+    if (current != name && nameKey(current) != key)
       continue;
     if (!id.isErased())
       return id;
@@ -648,7 +647,11 @@ OdGePoint2d OdDbAbstractViewTableRecord::centerPoint() const
 }
 double OdDbAbstractViewTableRecord::height() const
 {
-  return m_groups.getDouble(isKindOf(OdDbViewportTableRecord::desc()) ? 45 : 40, 1.0);
+  // Both tables keep the view height in group 40; a viewport record
+  // without one may carry it in 45, as viewport entities do.
+  if (isKindOf(OdDbViewportTableRecord::desc()) && !m_groups.has(40))
+    return m_groups.getDouble(45, 1.0);
+  return m_groups.getDouble(40, 1.0);
 }
 double OdDbAbstractViewTableRecord::width() const
 {
@@ -664,6 +667,8 @@ OdGeVector3d OdDbAbstractViewTableRecord::viewDirection() const
   return d.isZeroLength() ? OdGeVector3d::kZAxis : d;
 }
 double OdDbAbstractViewTableRecord::viewTwist() const { return m_groups.getDouble(isKindOf(OdDbViewportTableRecord::desc()) ? 51 : 50, 0.0) * kDegree; }
+bool OdDbAbstractViewTableRecord::perspectiveEnabled() const { return (m_groups.getInt(71, 0) & 1) != 0; }
+double OdDbAbstractViewTableRecord::lensLength() const { return m_groups.getDouble(42, 50.0); }
 
 OdGePoint2d OdDbViewportTableRecord::lowerLeftCorner() const
 {

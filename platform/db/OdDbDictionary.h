@@ -3,6 +3,8 @@
 // definitions, and proxies for every other object class a file holds.
 #pragma once
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "OdDbObject.h"
@@ -58,7 +60,12 @@ private:
     OdDbObjectId id;
     bool hard = true;
   };
+  // Position in m_entries of each case-folded name: a drawing's large
+  // dictionaries are filled one entry at a time and looked up by name.
+  std::size_t findEntry(const OdString& name) const;
+  void reindexFrom(std::size_t first);
   std::vector<Entry> m_entries;
+  std::unordered_map<std::wstring, std::size_t> m_byKey;
   bool m_hard = false;
 };
 typedef OdSmartPtr<OdDbDictionary> OdDbDictionaryPtr;

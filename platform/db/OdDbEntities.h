@@ -633,6 +633,10 @@ class OdDbViewport : public OdDbEntity
   double twistAngle() const;
   double customScale() const;
   bool isOn() const;
+  // Perspective (status flags, group 90, bit 0) and the lens length in
+  // millimetres of a 36 x 24 mm frame (group 42, 50 when missing).
+  bool isPerspectiveOn() const;
+  double lensLength() const;
   OdDbObjectIdArray frozenLayers() const;
   OdDbObjectId nonRectClipEntityId() const;
   bool isNonRectClipOn() const;

@@ -235,6 +235,10 @@ public:
   OdGePoint3d target() const;
   OdGeVector3d viewDirection() const;
   double viewTwist() const;
+  // Perspective (view mode, group 71, bit 0) and the camera's lens length
+  // in millimetres of a 36 x 24 mm frame (group 42, 50 when missing).
+  bool perspectiveEnabled() const;
+  double lensLength() const;
 
 protected:
   OdDbAbstractViewTableRecord();
