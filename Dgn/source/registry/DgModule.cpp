@@ -9,6 +9,7 @@
 #include "DgElement.h"
 #include "DgElementTypeTable.h"
 #include "DgLayerOverrides.h"
+#include "DgOverrules.h"
 #include "DgRxEvent.h"
 #include "DgTables.h"
 #include "OdRxDictionary.h"
@@ -101,6 +102,13 @@ void odDgInitialize()
     }
     registerClass<OdDgElementReactor>();
     registerClass<OdGiLayerOverridesForDgDatabase>();
+    registerClass<OdDgElementOverrule>();
+    registerClass<OdDgGeometryOverrule>();
+    registerClass<OdDgHighlightOverrule>();
+    registerClass<OdDgGripOverrule>();
+    registerClass<OdDgTransformOverrule>();
+    registerClass<OdDgOsnapOverrule>();
+    registerClass<OdDgGripPointsPE>();
 #define DG_ABSTRACT_CLASS(Name, Parent) registerClass<Name>();
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column) registerElementClass<Name>(Type, Column);
 #include "DgElementClasses.def"
