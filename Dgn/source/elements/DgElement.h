@@ -27,6 +27,7 @@ class OdGeMatrix3d;
 class OdGeVector3d;
 class OdDgCloneIdMap;
 class OdDgUndoRecorder;
+class OdDgAttributeLinkage;
 
 // Positions of grip or stretch points.
 typedef std::vector<int> OdDgIndexArray;
@@ -224,6 +225,8 @@ public:
   OdResult addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_t size);
   // Removes every linkage of the id; how many went.
   std::size_t removeLinkages(OdUInt16 id);
+  // Every linkage as an object, in store order (ascending primary id).
+  std::vector<OdSmartPtr<OdDgAttributeLinkage>> getLinkageObjects() const;
 
   // Reads the element from one whole record. The base keeps the bytes; an
   // element class with fields of its own reads them here as well. Throws

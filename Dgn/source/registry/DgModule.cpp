@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "DgAttributeLinkage.h"
 #include "DgCompoundStorage.h"
 #include "DgElement.h"
 #include "DgElementTypeTable.h"
@@ -102,6 +103,7 @@ void odDgInitialize()
     }
     registerClass<OdDgElementReactor>();
     registerClass<OdGiLayerOverridesForDgDatabase>();
+    registerClass<OdDgAttributeLinkage>();
     registerClass<OdDgElementOverrule>();
     registerClass<OdDgGeometryOverrule>();
     registerClass<OdDgHighlightOverrule>();
