@@ -311,6 +311,11 @@ TEST_F(Overrules, WriteCheckRefusesElementsOpenForRead)
   EXPECT_EQ(e->openMode(), kDgForRead);
   EXPECT_THROW(e->setColorIndex(4), OdError);
   EXPECT_EQ(e->getColorIndex(), 3u);
+
+  // Highlighting an element that has no graphics node ends write access.
+  e->setOpenMode(kDgForWrite);
+  e->highlight(true);
+  EXPECT_EQ(e->openMode(), kDgForRead);
 }
 
 TEST_F(Overrules, ClassesAreRegisteredOnceAndOnlyWhileTheModuleRuns)

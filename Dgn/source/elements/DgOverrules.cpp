@@ -428,8 +428,11 @@ OdDgElementPtr OdDgElement::subWblockClone(OdDgCloneIdMap& map) const
 
 void OdDgElement::subHighlight(bool, bool) const
 {
-  // Elements here are not drawn through a graphics-system node, so there
-  // is nothing to mark.
+  // Without a graphics-system node the element first ends write access
+  // (which is where a node would be made). Elements here are not drawn
+  // through such a node, so there is nothing to mark after that. Ending
+  // write access changes the open state only, not the element.
+  const_cast<OdDgElement*>(this)->downgradeOpen();
 }
 
 OdResult OdDgElement::subGetGripPoints(OdGePoint3dArray& points) const
