@@ -9,6 +9,7 @@
 #include "DgCompoundStorage.h"
 #include "DgElement.h"
 #include "DgElementTypeTable.h"
+#include "DgGraphicsElementPE.h"
 #include "DgLayerOverrides.h"
 #include "DgOverrules.h"
 #include "DgRxEvent.h"
@@ -116,6 +117,7 @@ void odDgInitialize()
 #include "DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
+    odDgRegisterGraphicsElementExtensions(g_undo);
   }
   catch (...)
   {
