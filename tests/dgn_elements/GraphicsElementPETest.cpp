@@ -23,12 +23,14 @@ TEST_F(GraphicsElementPE, EveryGraphicClassFindsTheDefaultExtensions)
   {
     ASSERT_NE(pe, nullptr);
     EXPECT_EQ(pe->myParent(), OdRxObject::desc());
-    EXPECT_NE(line->queryX(pe), nullptr) << OdAnsiString(pe->name()).c_str();
+    // queryX hands out a reference of its own.
+    OdRxObjectPtr found(line->queryX(pe), kOdRxAttach);
+    EXPECT_TRUE(found.get()) << OdAnsiString(pe->name()).c_str();
   }
   EXPECT_EQ(OdDgPropertiesOverrule::desc()->myParent(), OdRxOverrule::desc());
   // Records that are not graphic do not have them.
   OdDgElementPtr appData = make(OdDgApplicationData::desc());
-  EXPECT_EQ(appData->queryX(OdDgGraphicsElementPE::desc()), nullptr);
+  EXPECT_FALSE(OdDgGraphicsElementPE::cast(appData.get()).get());
 }
 
 TEST_F(GraphicsElementPE, ConversionsCopyTheElementOrHaveNothingToGive)
