@@ -28,6 +28,7 @@ class OdGeVector3d;
 class OdDgCloneIdMap;
 class OdDgUndoRecorder;
 class OdDgAttributeLinkage;
+class OdDgIdMapping;
 
 // Positions of grip or stretch points.
 typedef std::vector<int> OdDgIndexArray;
@@ -225,6 +226,15 @@ public:
   OdResult addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_t size);
   // Removes every linkage of the id; how many went.
   std::size_t removeLinkages(OdUInt16 id);
+  // Cloning: the elements that the element's dependency linkages name
+  // (element-id roots), reported so that a clone takes them along;
+  // linkages whose bits 8-9 of the flag word are 0 report nothing.
+  void collectDependencyReferences(const std::function<void(const OdDgElementId&)>& report) const;
+  // Maps those handles to their clones through `mapping` (unmapped ones
+  // stay as they were) and drops linkages whose bits 8-9 are 0. True when
+  // anything changed; the linkages are then rebuilt in their order.
+  // Nothing happens without an origin database in the mapping.
+  bool translateDependencyReferences(const OdDgIdMapping& mapping);
   // Every linkage as an object, in store order (ascending primary id).
   std::vector<OdSmartPtr<OdDgAttributeLinkage>> getLinkageObjects() const;
 
