@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "DgAttributeLinkage.h"
+#include "DgDatabase.h"
 #include "DgElement.h"
+#include "DgIdMapping.h"
 #include "DgGsPath.h"
 #include "DgOverrules.h"
 #include "DgElementTypeTable.h"
@@ -67,6 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     e->moveGripPointsAt({0}, OdGeVector3d(1, 0, 0));
     OdDgGsPath path;
     path.addElement(e.get(), size);
+    // Dependency roots are walked only as far as the linkage's bytes go.
+    static OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+    static OdDgDatabasePtr origin = services->createDatabase();
+    OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject(11);
+    mapping->setOriginDatabase(origin.get());
+    e->translateDependencyReferences(*mapping);
     e->setColorIndex(size > 40 ? data[40] : 1);
     e->setLineWeight(size > 41 ? static_cast<OdInt8>(data[41]) : 0);
     const OdUInt8 six[6] = {1, 2, 3, 4, 5, 6};
