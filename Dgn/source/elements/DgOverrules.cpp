@@ -2,6 +2,7 @@
 
 #include "DgDatabase.h"
 #include "DgElementUndo.h"
+#include "DgGraphicsElementPE.h"
 #include "OdError.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElementOverrule, OdRxOverrule)
@@ -361,13 +362,9 @@ void OdDgElement::afterTransformRecord(const OdGeMatrix3d&) {}
 
 OdResult OdDgElement::subGetTransformedCopy(const OdGeMatrix3d& xform, OdDgElementPtr& copy) const
 {
-  OdDgElementPtr made = OdDgElement::cast(isA()->create().get());
+  OdDgElementPtr made = odDgCopyOfElement(*this);
   if (!made.get())
     return eNotApplicable;
-  made->copyRecordFrom(*this);
-  made->setElementId(OdDgElementId());
-  made->setOwnerId(OdDgElementId());
-  made->setOpenMode(kDgForWrite);
   const OdResult r = made->transformBy(xform);
   if (r != eOk)
     return r;
