@@ -341,3 +341,19 @@ TEST_F(Overrules, ClassesAreRegisteredOnceAndOnlyWhileTheModuleRuns)
     EXPECT_EQ(err.code(), eExtendedError);
   }
 }
+
+TEST_F(Overrules, ReactorsAreCopiedOutInOrderReplacingWhatTheArrayHeld)
+{
+  OdSmartPtr<MovableLine> e = line();
+  std::vector<OdDgElementReactorPtr> out = {OdRxObjectImpl<OdDgElementReactor>::createObject()};
+  e->getReactors(out);
+  EXPECT_TRUE(out.empty());
+  OdDgElementReactorPtr r1 = OdRxObjectImpl<OdDgElementReactor>::createObject();
+  OdDgElementReactorPtr r2 = OdRxObjectImpl<OdDgElementReactor>::createObject();
+  e->addReactor(r2.get());
+  e->addReactor(r1.get());
+  e->getReactors(out);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].get(), r2.get());
+  EXPECT_EQ(out[1].get(), r1.get());
+}
