@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "DgAttributeLinkage.h"
 #include "DgDatabase.h"
 #include "DgModule.h"
 #include "Dgn8FileController.h"
@@ -115,6 +116,16 @@ TEST_F(DgnElementFiles, LinkageAreasSplitIntoWholeLinkages)
       }
       if (!e.linkages().empty())
         ++withLinkages;
+      // Every linkage handed out as an object gives back its stored bytes.
+      const std::vector<OdDgAttributeLinkagePtr> objects = e.getLinkageObjects();
+      ASSERT_EQ(objects.size(), e.linkages().size());
+      std::size_t i = 0;
+      for (const auto& kv : e.linkages().store())
+      {
+        EXPECT_EQ(objects[i]->getPrimaryId(), kv.first);
+        EXPECT_EQ(objects[i]->toRawData(), kv.second);
+        ++i;
+      }
     });
   }
   EXPECT_GT(withLinkages, 1000u);

@@ -1,12 +1,18 @@
 // One DGN element record from untrusted bytes: its key, its head and
 // display block, its linkage area, the symbology setters, extents, and the
-// record written back and read again. The whole input is also split as a
+// record written back and read again, its linkages as objects, and the
+// operations that overrules may take over. The whole input is also split as a
 // bare linkage area and as an X-attribute set.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "DgAttributeLinkage.h"
+#include "DgDatabase.h"
 #include "DgElement.h"
+#include "DgIdMapping.h"
+#include "DgGsPath.h"
+#include "DgOverrules.h"
 #include "DgElementTypeTable.h"
 #include "DgModule.h"
 #include "DgElementUndo.h"
@@ -48,6 +54,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OdGeExtents3d ext;
     e->getGeomExtents(ext);
     e->setAttributes(nullptr);
+    // Linkages handed out as objects give back exactly their stored bytes.
+    const std::vector<OdDgAttributeLinkagePtr> objects = e->getLinkageObjects();
+    if (objects.size() != e->linkages().size())
+      __builtin_trap();
+    std::size_t i = 0;
+    for (const auto& kv : e->linkages().store())
+      if (objects[i++]->toRawData() != kv.second)
+        __builtin_trap();
+    OdGePoint3dArray grips;
+    e->getGripPoints(grips);
+    OdDgObjectArray pieces;
+    e->explode(pieces);
+    e->moveGripPointsAt({0}, OdGeVector3d(1, 0, 0));
+    OdDgGsPath path;
+    path.addElement(e.get(), size);
+    // Dependency roots are walked only as far as the linkage's bytes go.
+    static OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+    static OdDgDatabasePtr origin = services->createDatabase();
+    OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject(11);
+    mapping->setOriginDatabase(origin.get());
+    e->translateDependencyReferences(*mapping);
     e->setColorIndex(size > 40 ? data[40] : 1);
     e->setLineWeight(size > 41 ? static_cast<OdInt8>(data[41]) : 0);
     const OdUInt8 six[6] = {1, 2, 3, 4, 5, 6};

@@ -232,6 +232,7 @@ OdResult changeHeader(OdDgElement& element, CDGDispHeader& disp, F setter)
 
 OdResult OdDgElement::setColorIndex(OdUInt32 color)
 {
+  assertWriteEnabled(false, false);
   const OdResult r = changeHeader(*this, m_disp, [&](CDGDispHeader& d) { return d.setColor(color); });
   if (r == eOk)
     syncHeaderBytes();
@@ -240,6 +241,7 @@ OdResult OdDgElement::setColorIndex(OdUInt32 color)
 
 OdResult OdDgElement::setLineWeight(OdInt32 weight)
 {
+  assertWriteEnabled(false, false);
   const OdResult r = changeHeader(*this, m_disp, [&](CDGDispHeader& d) { return d.setLineWeight(weight); });
   if (r == eOk)
     syncHeaderBytes();
@@ -248,6 +250,7 @@ OdResult OdDgElement::setLineWeight(OdInt32 weight)
 
 OdResult OdDgElement::setLineStyleEntryId(OdInt32 style)
 {
+  assertWriteEnabled(false, false);
   const OdResult r = changeHeader(*this, m_disp, [&](CDGDispHeader& d) { return d.setLineStyle(style); });
   if (r == eOk)
     syncHeaderBytes();
@@ -256,6 +259,7 @@ OdResult OdDgElement::setLineStyleEntryId(OdInt32 style)
 
 OdResult OdDgElement::setElementClass(OdUInt32 cls)
 {
+  assertWriteEnabled(false, false);
   const OdResult r = changeHeader(*this, m_disp, [&](CDGDispHeader& d) { return d.setElementClass(cls); });
   if (r == eOk)
     syncHeaderBytes();
@@ -264,6 +268,7 @@ OdResult OdDgElement::setElementClass(OdUInt32 cls)
 
 OdResult OdDgElement::setGroupValue(OdUInt32 value)
 {
+  assertWriteEnabled(false, false);
   const OdResult r = changeHeader(*this, m_disp, [&](CDGDispHeader& d) { return d.setGroupValue(value); });
   if (r == eOk)
     syncHeaderBytes();
@@ -272,6 +277,7 @@ OdResult OdDgElement::setGroupValue(OdUInt32 value)
 
 OdResult OdDgElement::setRange(const OdInt64 lowAndSizes[6], bool validate)
 {
+  assertWriteEnabled(false, false);
   const OdResult r = changeHeader(*this, m_disp, [&](CDGDispHeader& d) { return d.setRange(lowAndSizes, validate); });
   if (r == eOk)
     syncHeaderBytes();
@@ -280,6 +286,7 @@ OdResult OdDgElement::setRange(const OdInt64 lowAndSizes[6], bool validate)
 
 OdResult OdDgElement::setLevelEntryId(OdUInt32 level)
 {
+  assertWriteEnabled(false, false);
   if (!m_disp.hasDisplayBlock())
     return eInvalidInput;
   m_disp.levelEntryId = level;
@@ -291,6 +298,7 @@ OdResult OdDgElement::setLevelEntryId(OdUInt32 level)
 
 void OdDgElement::setThickness(double thickness)
 {
+  assertWriteEnabled(false, false);
   const int type = getElementType();
   if (thickness != 0.0 && (type == 7 || type == 33 || type == 35))
     return;
@@ -299,6 +307,7 @@ void OdDgElement::setThickness(double thickness)
 
 void OdDgElement::setTransparency(OdUInt32 transparency)
 {
+  assertWriteEnabled(false, false);
   if (transparency == m_transparency)
     return;
   m_transparency = transparency;
@@ -307,6 +316,7 @@ void OdDgElement::setTransparency(OdUInt32 transparency)
 
 void OdDgElement::setLineStyleScale(double scale)
 {
+  assertWriteEnabled(false, false);
   if (std::fabs(scale - m_lineStyleScale) <= 1e-10)
     return;
   m_lineStyleScale = scale;
@@ -338,20 +348,10 @@ bool OdDgElement::isAreaKind() const
   }
 }
 
-OdResult OdDgElement::getGeomExtents(OdGeExtents3d& extents) const
-{
-  if (!m_disp.hasDisplayBlock())
-    return eNotApplicable;
-  double r[6];
-  m_disp.getRange(r);
-  if (!m_disp.isRangeSet() || r[3] < r[0] || r[4] < r[1] || r[5] < r[2])
-    return eInvalidExtents;
-  extents.set(OdGePoint3d(r[0], r[1], r[2]), OdGePoint3d(r[3], r[4], r[5]));
-  return eOk;
-}
 
 OdResult OdDgElement::addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_t size)
 {
+  assertWriteEnabled(false, false);
   if (size && !data)
     return eInvalidInput;
   OdDgLinkageBytes bytes;
@@ -385,6 +385,7 @@ OdResult OdDgElement::addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_
 
 std::size_t OdDgElement::removeLinkages(OdUInt16 id)
 {
+  assertWriteEnabled(false, false);
   const std::size_t n = m_linkages.remove(id);
   if (n)
   {
@@ -520,6 +521,7 @@ std::vector<OdDgXAttributeEntry> OdDgElement::getAllXAttributes() const
 
 OdUInt32 OdDgElement::addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdDgByteArray& data)
 {
+  assertWriteEnabled(false, false);
   OdDgRawXAttributeSet set;
   if (!readXAttributeSet(m_xattr, set))
     throw OdError(eInvalidInput);
@@ -539,6 +541,7 @@ OdUInt32 OdDgElement::addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, c
 
 std::size_t OdDgElement::removeXAttributes(OdUInt32 handlerId)
 {
+  assertWriteEnabled(false, false);
   OdDgRawXAttributeSet set;
   if (m_xattr.empty() || !readXAttributeSet(m_xattr, set))
     return 0;
@@ -663,6 +666,7 @@ OdUInt16 OdDgApplicationData::getSignature() const
 
 void OdDgApplicationData::setSignature(OdUInt16 signature)
 {
+  assertWriteEnabled(false, false);
   rebuild(signature, getData());
 }
 
@@ -678,6 +682,7 @@ OdDgByteArray OdDgApplicationData::getData() const
 
 OdResult OdDgApplicationData::setData(const OdDgByteArray& data)
 {
+  assertWriteEnabled(false, false);
   return rebuild(getSignature(), data);
 }
 

@@ -15,6 +15,7 @@
 #include "DgLinkageStore.h"
 #include "DgXAttributes.h"
 #include "OdGeExtents3d.h"
+#include "OdGePoint3dArray.h"
 #include "OdResult.h"
 #include "OdRxClass.h"
 #include "OdRxObject.h"
@@ -22,6 +23,28 @@
 
 typedef std::vector<OdUInt8> OdDgByteArray;
 class OdGiSubEntityTraits;
+class OdGeMatrix3d;
+class OdGeVector3d;
+class OdDgCloneIdMap;
+class OdDgUndoRecorder;
+class OdDgAttributeLinkage;
+class OdDgIdMapping;
+
+// Positions of grip or stretch points.
+typedef std::vector<int> OdDgIndexArray;
+// What explosion produces: new elements outside any database.
+typedef std::vector<OdRxObjectPtr> OdDgObjectArray;
+
+// What an object snap asks; the element passes it on unchanged to whoever
+// answers (an overrule or the grip-and-snap extension).
+struct OdDgSnapQuery
+{
+  OdUInt32 mode = 0;
+  OdInt64 selectionMarker = 0;
+  OdGePoint3d pickPoint;
+  OdGePoint3d lastPoint;
+  const OdGeMatrix3d* viewTransform = nullptr;
+};
 
 // The record flag word of an element in memory (never stored in a file).
 namespace OdDgRecordFlags
@@ -92,9 +115,16 @@ public:
   OdUInt32 getElementClass() const { return m_disp.getElementClass(); }
   OdUInt32 getGroupValue() const { return m_disp.getGroupValue(); }
   OdUInt32 getLevelEntryId() const { return m_disp.levelEntryId; }
+  // The gate of every change. OdError(eNotOpenForWrite) when the element
+  // was opened for read only; with `recordModified` the element is marked
+  // modified. Undo data are recorded by the operations themselves (erase
+  // and hand-over), so `autoUndo` only says that the caller wants them.
+  void assertWriteEnabled(bool autoUndo = true, bool recordModified = true);
+
   // Setters answer eInvalidInput (and change nothing) for a value the record
   // cannot hold or an element without a display block; a change marks the
-  // element modified and reaches the record bytes at once.
+  // element modified and reaches the record bytes at once. Every setter
+  // passes the write check first.
   OdResult setColorIndex(OdUInt32 color);
   OdResult setLineWeight(OdInt32 weight);
   OdResult setLineStyleEntryId(OdInt32 style);
@@ -132,9 +162,58 @@ public:
   bool isThicknessKind() const;
   bool isAreaKind() const;
 
+  // Operations that applications may overrule (DgOverrules.h). Each is
+  // offered to the first applicable overrule of its family while
+  // overruling is on, and otherwise runs the element's sub-operation.
+  //
   // The stored range as extents: eNotApplicable for an element without a
   // display block, eInvalidExtents for an inverted or unset range.
   OdResult getGeomExtents(OdGeExtents3d& extents) const;
+  // Write check, then the record's own transformation; eNotApplicable from
+  // a record that has no transformation of its own.
+  OdResult transformBy(const OdGeMatrix3d& xform);
+  // A copy (of the same class, outside any database) transformed.
+  OdResult getTransformedCopy(const OdGeMatrix3d& xform, OdDgElementPtr& copy) const;
+  // Appends simpler elements to `pieces`; eCannotExplodeEntity when the
+  // element produces none.
+  OdResult explode(OdDgObjectArray& pieces) const;
+  OdResult erase(bool erasing = true, OdDgUndoRecorder* undo = nullptr);
+  // Ends write access: an element open for write is then open for read.
+  OdResult downgradeOpen();
+  OdDgElementPtr deepClone(OdDgCloneIdMap& map) const;
+  OdDgElementPtr wblockClone(OdDgCloneIdMap& map) const;
+  void highlight(bool on = true, bool all = false) const;
+  OdResult getGripPoints(OdGePoint3dArray& points) const;
+  OdResult moveGripPointsAt(const OdDgIndexArray& indices, const OdGeVector3d& offset);
+  OdResult getStretchPoints(OdGePoint3dArray& points) const;
+  OdResult moveStretchPointsAt(const OdDgIndexArray& indices, const OdGeVector3d& offset);
+  OdResult getOsnapPoints(const OdDgSnapQuery& query, OdGePoint3dArray& points) const;
+  OdResult getOsnapPointsWithTransform(const OdDgSnapQuery& query, const OdGeMatrix3d& insertion,
+                                       OdGePoint3dArray& points) const;
+  bool isSnappable() const;
+
+  // The element's own code behind the operations above.
+  virtual OdResult subGetGeomExtents(OdGeExtents3d& extents) const;
+  virtual OdResult subTransformBy(const OdGeMatrix3d& xform);
+  virtual OdResult subGetTransformedCopy(const OdGeMatrix3d& xform, OdDgElementPtr& copy) const;
+  virtual OdResult subExplode(OdDgObjectArray& pieces) const;
+  virtual OdResult subOpen(OdDgOpenMode mode);
+  virtual OdResult subClose();
+  virtual OdResult subErase(bool erasing);
+  virtual OdDgElementPtr subDeepClone(OdDgCloneIdMap& map) const;
+  virtual OdDgElementPtr subWblockClone(OdDgCloneIdMap& map) const;
+  virtual void subHighlight(bool on, bool all) const;
+  // Grip and snap: the class's OdDgGripPointsPE answers; without one
+  // eNotImplementedYet, except that the moves by index move the whole
+  // element by the offset (eInvalidInput for no indices).
+  virtual OdResult subGetGripPoints(OdGePoint3dArray& points) const;
+  virtual OdResult subMoveGripPointsAt(const OdDgIndexArray& indices, const OdGeVector3d& offset);
+  virtual OdResult subGetStretchPoints(OdGePoint3dArray& points) const;
+  virtual OdResult subMoveStretchPointsAt(const OdDgIndexArray& indices, const OdGeVector3d& offset);
+  virtual OdResult subGetOsnapPoints(const OdDgSnapQuery& query, OdGePoint3dArray& points) const;
+  virtual OdResult subGetOsnapPointsWithTransform(const OdDgSnapQuery& query, const OdGeMatrix3d& insertion,
+                                                  OdGePoint3dArray& points) const;
+  virtual bool subIsSnappable() const { return true; }
   // Hands the element's symbology to drawing traits (see DgElementDraw.cpp);
   // the result holds 0x01, and 0x10 when the element is not to be drawn.
   OdUInt32 setAttributes(OdGiSubEntityTraits* traits) const;
@@ -147,6 +226,17 @@ public:
   OdResult addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_t size);
   // Removes every linkage of the id; how many went.
   std::size_t removeLinkages(OdUInt16 id);
+  // Cloning: the elements that the element's dependency linkages name
+  // (element-id roots), reported so that a clone takes them along;
+  // linkages whose bits 8-9 of the flag word are 0 report nothing.
+  void collectDependencyReferences(const std::function<void(const OdDgElementId&)>& report) const;
+  // Maps those handles to their clones through `mapping` (unmapped ones
+  // stay as they were) and drops linkages whose bits 8-9 are 0. True when
+  // anything changed; the linkages are then rebuilt in their order.
+  // Nothing happens without an origin database in the mapping.
+  bool translateDependencyReferences(const OdDgIdMapping& mapping);
+  // Every linkage as an object, in store order (ascending primary id).
+  std::vector<OdSmartPtr<OdDgAttributeLinkage>> getLinkageObjects() const;
 
   // Reads the element from one whole record. The base keeps the bytes; an
   // element class with fields of its own reads them here as well. Throws
@@ -185,6 +275,8 @@ public:
   // The first reactor of exactly that class, or null.
   OdDgElementReactor* findReactor(const OdRxClass* cls) const;
   const std::vector<OdDgElementReactorPtr>& getReactors() const { return m_reactors; }
+  // Replaces the contents of `out` by the transient reactors, in order.
+  void getReactors(std::vector<OdDgElementReactorPtr>& out) const { out = m_reactors; }
   // Persistent reactors: ids of elements that hear this element's events.
   void addPersistentReactor(const OdDgElementId& id);
   void removePersistentReactor(const OdDgElementId& id);
@@ -215,6 +307,14 @@ public:
 
 protected:
   friend struct OdDgElementBroadcaster;
+  // The record's own transformation and what it does after a successful
+  // one. A record whose fields stay unread cannot move its geometry: the
+  // base refuses with eNotApplicable rather than report a move it did not
+  // make.
+  virtual OdResult transformRecord(const OdGeMatrix3d& xform);
+  virtual void afterTransformRecord(const OdGeMatrix3d& xform);
+  // The simpler elements the element draws as; none in the base.
+  virtual void explodeGeometry(OdDgObjectArray& pieces) const;
   // Re-reads the linkage store from the record's attribute area; the store
   // stays empty when the header's offsets do not describe one.
   void readLinkages();
@@ -247,6 +347,9 @@ protected:
   OdDgByteArray m_record;
   OdDgByteArray m_xattr;
   std::vector<OdDgElementId> m_children;
+  // The undo recorder of the erase in progress, for the sub-operation that
+  // an overrule's default reaches.
+  OdDgUndoRecorder* m_eraseUndo = nullptr;
 };
 
 // Classes without a type of their own that the loader picks by the record's

@@ -58,6 +58,7 @@ void OdDgGraphicsElement::setThickness(double thickness, bool children)
 
 OdResult OdDgGraphicsElement::setInvisibleFlag(bool invisible, bool children)
 {
+  assertWriteEnabled(false, false);
   const OdResult r = m_disp.setPropertyBit(7, invisible);
   if (r == eOk)
   {
@@ -77,6 +78,7 @@ OdInt32 OdDgGraphicsElement::getDisplayHeaderValue() const
 
 OdResult OdDgGraphicsElement::setDisplayHeaderValue(OdInt32 value)
 {
+  assertWriteEnabled(false, false);
   const OdResult r = m_disp.setPriority(value);
   if (r == eOk)
   {
@@ -113,6 +115,7 @@ bool OdDgGraphicsElement::isFillSupported() const
 
 OdResult OdDgGraphicsElement::setFillType(OdUInt32 type)
 {
+  assertWriteEnabled(false, false);
   if (type > 2)
     return eInvalidInput;
   m_fillType = type;
@@ -122,6 +125,7 @@ OdResult OdDgGraphicsElement::setFillType(OdUInt32 type)
 
 bool OdDgGraphicsElement::setFillColor(OdUInt32 color, bool enable)
 {
+  assertWriteEnabled(false, false);
   if (!isFillSupported())
     return false;
   if (enable)

@@ -5,10 +5,13 @@
 #include <mutex>
 #include <vector>
 
+#include "DgAttributeLinkage.h"
 #include "DgCompoundStorage.h"
 #include "DgElement.h"
 #include "DgElementTypeTable.h"
+#include "DgGraphicsElementPE.h"
 #include "DgLayerOverrides.h"
+#include "DgOverrules.h"
 #include "DgRxEvent.h"
 #include "DgTables.h"
 #include "OdRxDictionary.h"
@@ -101,11 +104,20 @@ void odDgInitialize()
     }
     registerClass<OdDgElementReactor>();
     registerClass<OdGiLayerOverridesForDgDatabase>();
+    registerClass<OdDgAttributeLinkage>();
+    registerClass<OdDgElementOverrule>();
+    registerClass<OdDgGeometryOverrule>();
+    registerClass<OdDgHighlightOverrule>();
+    registerClass<OdDgGripOverrule>();
+    registerClass<OdDgTransformOverrule>();
+    registerClass<OdDgOsnapOverrule>();
+    registerClass<OdDgGripPointsPE>();
 #define DG_ABSTRACT_CLASS(Name, Parent) registerClass<Name>();
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column) registerElementClass<Name>(Type, Column);
 #include "DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
+    odDgRegisterGraphicsElementExtensions(g_undo);
   }
   catch (...)
   {

@@ -1,0 +1,92 @@
+#include "DgAttributeLinkage.h"
+
+#include "DgElement.h"
+#include "OdRxObjectImpl.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgAttributeLinkage, OdRxObject)
+
+void OdDgAttributeLinkageHeader::setPrimaryId(OdUInt16 id)
+{
+  m_id = id;
+  if (id != 0)
+    m_word |= OdDgLinkageHeader::kUserData;
+}
+
+void OdDgAttributeLinkageHeader::setSizeInBytes(OdUInt32 size)
+{
+  const bool userData = (m_word & OdDgLinkageHeader::kUserData) != 0;
+  const OdUInt16 kept = static_cast<OdUInt16>(m_word & (0x2000 | 0x8000));
+  m_word = static_cast<OdUInt16>(OdDgLinkageHeader::forSize(size, userData) | kept);
+}
+
+OdDgAttributeLinkagePtr OdDgAttributeLinkage::createFromRawData(const OdUInt8* bytes, std::size_t size)
+{
+  if (!bytes || size < 4)
+    return OdDgAttributeLinkagePtr();
+  const OdUInt16 word = static_cast<OdUInt16>(bytes[0] | (bytes[1] << 8));
+  // Without user data the linkage has no primary id: its second word is
+  // data, kept in the header so that it goes back where it came from.
+  const OdUInt16 second = static_cast<OdUInt16>(bytes[2] | (bytes[3] << 8));
+  const OdUInt16 id = (word & OdDgLinkageHeader::kUserData) ? second : 0;
+  OdDgProxyLinkageImplPtr proxy = OdDgProxyLinkageImpl::createObject(id);
+  proxy->setKeptHeader(OdDgAttributeLinkageHeader(word, second));
+  proxy->setData(OdDgLinkageBytes(bytes + 4, bytes + size));
+  return OdDgAttributeLinkagePtr(proxy.get());
+}
+
+OdDgLinkageBytes OdDgAttributeLinkage::toRawData() const
+{
+  const OdDgAttributeLinkageHeader header = getHeader(false);
+  OdDgLinkageBytes out;
+  getData(out);
+  const OdUInt16 w = header.word(), id = header.getPrimaryId();
+  out.insert(out.begin(), {static_cast<OdUInt8>(w), static_cast<OdUInt8>(w >> 8), static_cast<OdUInt8>(id),
+                           static_cast<OdUInt8>(id >> 8)});
+  return out;
+}
+
+OdDgProxyLinkageImplPtr OdDgProxyLinkageImpl::createObject(OdUInt16 primaryId)
+{
+  OdDgProxyLinkageImplPtr p = OdRxObjectImpl<OdDgProxyLinkageImpl>::createObject();
+  p->m_id = primaryId;
+  return p;
+}
+
+void OdDgProxyLinkageImpl::getData(OdDgLinkageBytes& data) const
+{
+  data = *m_data;
+}
+
+OdDgAttributeLinkageHeader OdDgProxyLinkageImpl::getHeader(bool withSize) const
+{
+  OdDgAttributeLinkageHeader h = m_header;
+  // A linkage without user data keeps its second word as it was.
+  if (m_id != 0 || (h.word() & OdDgLinkageHeader::kUserData))
+    h.setPrimaryId(m_id);
+  // The size counts the header too, as the record's own linkage sizes do:
+  // a header written in front of the data then describes it exactly.
+  if (withSize)
+    h.setSizeInBytes(static_cast<OdUInt32>(m_data->size() + 4));
+  return h;
+}
+
+void OdDgProxyLinkageImpl::setHeader(const OdDgAttributeLinkageHeader& header)
+{
+  m_header.setPrimaryId(header.getPrimaryId());
+  m_header.setFlag15(header.getFlag15());
+  m_header.setFlag13(header.getFlag13());
+}
+
+void OdDgProxyLinkageImpl::setData(const OdDgLinkageBytes& data)
+{
+  m_data = std::make_shared<const OdDgLinkageBytes>(data);
+}
+
+std::vector<OdDgAttributeLinkagePtr> OdDgElement::getLinkageObjects() const
+{
+  std::vector<OdDgAttributeLinkagePtr> out;
+  for (const auto& entry : m_linkages.store())
+    if (OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(entry.second.data(), entry.second.size()))
+      out.push_back(l);
+  return out;
+}

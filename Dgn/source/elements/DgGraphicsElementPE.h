@@ -1,0 +1,66 @@
+// Protocol extensions that the library attaches to graphic elements at
+// start, found through an element's class, and the two overrule families
+// of graphic elements' visibility and properties.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "DgElement.h"
+#include "OdRxOverrule.h"
+
+// The stored range of an element.
+class OdDgGraphicsElementPE : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgGraphicsElementPE);
+
+public:
+  // eInvalidExtents without an element or for an inverted or unset range.
+  virtual OdResult getRange(const OdDgElement* element, OdGeExtents3d& range) const;
+};
+typedef OdSmartPtr<OdDgGraphicsElementPE> OdDgGraphicsElementPEPtr;
+
+// Conversion between the 2D and 3D forms of a graphic element.
+class OdDg2d3dConversionGraphicsElementPE : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDg2d3dConversionGraphicsElementPE);
+
+public:
+  // True for no element and for one that is not graphic.
+  virtual bool is3d(const OdDgElement* element) const;
+  // A 3D element's 2D form, else a copy; null for no element and for a 3D
+  // element whose record has no 2D form of its own.
+  virtual OdDgElementPtr convertTo2d(const OdDgElement* element) const;
+  // A 2D element's 3D form, else a copy; null for no element and for a 2D
+  // element whose record has no 3D form of its own.
+  virtual OdDgElementPtr convertTo3d(const OdDgElement* element) const;
+};
+typedef OdSmartPtr<OdDg2d3dConversionGraphicsElementPE> OdDg2d3dConversionGraphicsElementPEPtr;
+
+// Extensions whose operations come with the drawing and annotation code;
+// registered and attached now so that callers find them by class.
+class OdDgDisplayStyleGraphicsElementPE : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgDisplayStyleGraphicsElementPE);
+};
+class OdDgLineStyleDataElementPE : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgLineStyleDataElementPE);
+};
+class OdDgAnnotativeObjectPE : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgAnnotativeObjectPE);
+};
+
+class OdDgPropertiesOverrule : public OdRxOverrule
+{
+  RX_DECLARE_MEMBERS(OdDgPropertiesOverrule);
+};
+
+// A copy of the element (same class, same record) outside any database.
+OdDgElementPtr odDgCopyOfElement(const OdDgElement& element);
+
+// Registers the classes above and attaches one default object of each
+// extension to the graphic element class; `undo` receives the steps that
+// take it all back, newest last.
+void odDgRegisterGraphicsElementExtensions(std::vector<std::function<void()>>& undo);

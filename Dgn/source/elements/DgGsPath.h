@@ -1,0 +1,59 @@
+// A highlight path: the chain from an element up through its owners, as
+// the graphics system takes it. Nodes are pushed in front, so the node
+// pushed last is the leaf and the first one pushed the root.
+#pragma once
+
+#include <vector>
+
+#include "DgElement.h"
+
+class OdDgGsPath
+{
+public:
+  class Node
+  {
+  public:
+    // The next node toward the root; null at the root.
+    const Node* parent() const { return m_parent; }
+    OdDgElementId persistentDrawableId() const { return m_id; }
+    // Set only for an element without an id; counted while the node lives.
+    OdRxObject* transientDrawable() const { return m_drawable.get(); }
+    OdInt64 selectionMarker() const { return m_marker; }
+
+  private:
+    friend class OdDgGsPath;
+    const Node* m_parent = nullptr;
+    OdDgElementId m_id;
+    OdRxObjectPtr m_drawable;
+    OdInt64 m_marker = 0;
+  };
+
+  OdDgGsPath() = default;
+  // As setFromIds without a marker.
+  explicit OdDgGsPath(const std::vector<OdDgElementId>& ids) { setFromIds(ids, 0); }
+  ~OdDgGsPath() { clear(); }
+  OdDgGsPath(const OdDgGsPath&) = delete;
+  OdDgGsPath& operator=(const OdDgGsPath&) = delete;
+
+  void addNode(OdRxObject* drawable, const OdDgElementId& id, OdInt64 marker);
+  void addId(const OdDgElementId& id, OdInt64 marker) { addNode(nullptr, id, marker); }
+  // The element's id, and the element itself as drawable when it has none.
+  void addElement(OdDgElement* element, OdInt64 marker);
+  // Clears the path, then: the owner of the first id as root, every id but
+  // the last in order, the last with the marker as leaf. OdError:
+  // eInvalidInput for no ids, eNullObjectId / eWasErased when the first id
+  // does not open.
+  void setFromIds(const std::vector<OdDgElementId>& ids, OdInt64 marker);
+  // Pushes the element at `*it` (opened strictly, as above) and moves the
+  // iterator on.
+  void addElementAndDefinition(std::vector<OdDgElementId>::const_iterator& it);
+  // Frees every node, releasing the drawables.
+  void clear();
+
+  const Node* leafNode() const { return m_leaf; }
+  std::size_t size() const { return m_count; }
+
+private:
+  const Node* m_leaf = nullptr;
+  std::size_t m_count = 0;
+};

@@ -1,0 +1,487 @@
+#include "DgOverrules.h"
+
+#include "DgDatabase.h"
+#include "DgElementUndo.h"
+#include "DgGraphicsElementPE.h"
+#include "OdError.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgElementOverrule, OdRxOverrule)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgGeometryOverrule, OdRxOverrule)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgHighlightOverrule, OdRxOverrule)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgGripOverrule, OdRxOverrule)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgTransformOverrule, OdRxOverrule)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgOsnapOverrule, OdRxOverrule)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgGripPointsPE, OdRxObject)
+
+namespace
+{
+// The first applicable overrule of the family for the element's class, or
+// null: overruling off, the family not registered, or none applies.
+template <class Family>
+Family* overruleFor(const OdDgElement* element)
+{
+  if (!OdRxOverrule::isOverruling() || !Family::desc())
+    return nullptr;
+  return static_cast<Family*>(
+      OdRxOverrule::findApplicable(element->isA()->overrules(Family::desc()), element));
+}
+
+// The next applicable overrule behind `self`, or null.
+template <class Family>
+Family* nextAfter(const Family* self, const OdDgElement* element)
+{
+  return static_cast<Family*>(OdRxOverrule::findApplicable(self->successor(), element));
+}
+
+// The grip-and-snap extension of the element's class, or null.
+OdDgGripPointsPEPtr gripExtension(const OdDgElement* element)
+{
+  if (!OdDgGripPointsPE::desc())
+    return OdDgGripPointsPEPtr();
+  return OdDgGripPointsPE::cast(element);
+}
+
+OdResult moveWhole(OdDgElement* element, const OdDgIndexArray& indices, const OdGeVector3d& offset)
+{
+  if (indices.empty())
+    return eInvalidInput;
+  return element->transformBy(OdGeMatrix3d::translation(offset));
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Default operations: the next overrule, else the element's own code.
+
+OdResult OdDgElementOverrule::open(OdDgElement* element, OdDgOpenMode mode)
+{
+  if (OdDgElementOverrule* next = nextAfter(this, element))
+    return next->open(element, mode);
+  return element->subOpen(mode);
+}
+
+OdResult OdDgElementOverrule::close(OdDgElement* element)
+{
+  if (OdDgElementOverrule* next = nextAfter(this, element))
+    return next->close(element);
+  return element->subClose();
+}
+
+OdResult OdDgElementOverrule::erase(OdDgElement* element, bool erasing)
+{
+  if (OdDgElementOverrule* next = nextAfter(this, element))
+    return next->erase(element, erasing);
+  return element->subErase(erasing);
+}
+
+OdDgElementPtr OdDgElementOverrule::deepClone(const OdDgElement* element, OdDgCloneIdMap& map)
+{
+  if (OdDgElementOverrule* next = nextAfter(this, element))
+    return next->deepClone(element, map);
+  return element->subDeepClone(map);
+}
+
+OdDgElementPtr OdDgElementOverrule::wblockClone(const OdDgElement* element, OdDgCloneIdMap& map)
+{
+  if (OdDgElementOverrule* next = nextAfter(this, element))
+    return next->wblockClone(element, map);
+  return element->subWblockClone(map);
+}
+
+OdResult OdDgGeometryOverrule::getGeomExtents(const OdDgElement* element, OdGeExtents3d& extents)
+{
+  if (OdDgGeometryOverrule* next = nextAfter(this, element))
+    return next->getGeomExtents(element, extents);
+  return element->subGetGeomExtents(extents);
+}
+
+void OdDgHighlightOverrule::highlight(const OdDgElement* element, bool on, bool all)
+{
+  if (OdDgHighlightOverrule* next = nextAfter(this, element))
+    return next->highlight(element, on, all);
+  element->subHighlight(on, all);
+}
+
+OdResult OdDgGripOverrule::getGripPoints(const OdDgElement* element, OdGePoint3dArray& points)
+{
+  if (OdDgGripOverrule* next = nextAfter(this, element))
+    return next->getGripPoints(element, points);
+  return element->subGetGripPoints(points);
+}
+
+OdResult OdDgGripOverrule::moveGripPointsAt(OdDgElement* element, const OdDgIndexArray& indices,
+                                            const OdGeVector3d& offset)
+{
+  if (OdDgGripOverrule* next = nextAfter(this, element))
+    return next->moveGripPointsAt(element, indices, offset);
+  return element->subMoveGripPointsAt(indices, offset);
+}
+
+OdResult OdDgGripOverrule::getStretchPoints(const OdDgElement* element, OdGePoint3dArray& points)
+{
+  if (OdDgGripOverrule* next = nextAfter(this, element))
+    return next->getStretchPoints(element, points);
+  return element->subGetStretchPoints(points);
+}
+
+OdResult OdDgGripOverrule::moveStretchPointsAt(OdDgElement* element, const OdDgIndexArray& indices,
+                                               const OdGeVector3d& offset)
+{
+  if (OdDgGripOverrule* next = nextAfter(this, element))
+    return next->moveStretchPointsAt(element, indices, offset);
+  return element->subMoveStretchPointsAt(indices, offset);
+}
+
+OdResult OdDgTransformOverrule::transformBy(OdDgElement* element, const OdGeMatrix3d& xform)
+{
+  if (OdDgTransformOverrule* next = nextAfter(this, element))
+    return next->transformBy(element, xform);
+  return element->subTransformBy(xform);
+}
+
+OdResult OdDgTransformOverrule::getTransformedCopy(const OdDgElement* element, const OdGeMatrix3d& xform,
+                                                   OdDgElementPtr& copy)
+{
+  if (OdDgTransformOverrule* next = nextAfter(this, element))
+    return next->getTransformedCopy(element, xform, copy);
+  return element->subGetTransformedCopy(xform, copy);
+}
+
+OdResult OdDgTransformOverrule::explode(const OdDgElement* element, OdDgObjectArray& pieces)
+{
+  if (OdDgTransformOverrule* next = nextAfter(this, element))
+    return next->explode(element, pieces);
+  return element->subExplode(pieces);
+}
+
+OdResult OdDgOsnapOverrule::getOsnapPoints(const OdDgElement* element, const OdDgSnapQuery& query,
+                                           OdGePoint3dArray& points)
+{
+  if (OdDgOsnapOverrule* next = nextAfter(this, element))
+    return next->getOsnapPoints(element, query, points);
+  return element->subGetOsnapPoints(query, points);
+}
+
+OdResult OdDgOsnapOverrule::getOsnapPointsWithTransform(const OdDgElement* element, const OdDgSnapQuery& query,
+                                                        const OdGeMatrix3d& insertion, OdGePoint3dArray& points)
+{
+  if (OdDgOsnapOverrule* next = nextAfter(this, element))
+    return next->getOsnapPointsWithTransform(element, query, insertion, points);
+  return element->subGetOsnapPointsWithTransform(query, insertion, points);
+}
+
+bool OdDgOsnapOverrule::isSnappable(const OdDgElement* element)
+{
+  if (OdDgOsnapOverrule* next = nextAfter(this, element))
+    return next->isSnappable(element);
+  return element->subIsSnappable();
+}
+
+// ---------------------------------------------------------------------------
+
+OdResult OdDgGripPointsPE::getGripPoints(const OdDgElement*, OdGePoint3dArray&) const
+{
+  return eNotImplementedYet;
+}
+OdResult OdDgGripPointsPE::moveGripPointsAt(OdDgElement*, const OdDgIndexArray&, const OdGeVector3d&)
+{
+  return eNotImplementedYet;
+}
+OdResult OdDgGripPointsPE::getStretchPoints(const OdDgElement*, OdGePoint3dArray&) const
+{
+  return eNotImplementedYet;
+}
+OdResult OdDgGripPointsPE::moveStretchPointsAt(OdDgElement*, const OdDgIndexArray&, const OdGeVector3d&)
+{
+  return eNotImplementedYet;
+}
+OdResult OdDgGripPointsPE::getOsnapPoints(const OdDgElement*, const OdDgSnapQuery&, OdGePoint3dArray&) const
+{
+  return eNotImplementedYet;
+}
+OdResult OdDgGripPointsPE::getOsnapPointsWithTransform(const OdDgElement*, const OdDgSnapQuery&,
+                                                       const OdGeMatrix3d&, OdGePoint3dArray&) const
+{
+  return eNotImplementedYet;
+}
+
+// ---------------------------------------------------------------------------
+// The element side: offer the call, else run the element's own code.
+
+OdResult OdDgElement::getGeomExtents(OdGeExtents3d& extents) const
+{
+  if (OdDgGeometryOverrule* o = overruleFor<OdDgGeometryOverrule>(this))
+    return o->getGeomExtents(this, extents);
+  return subGetGeomExtents(extents);
+}
+
+OdResult OdDgElement::transformBy(const OdGeMatrix3d& xform)
+{
+  if (OdDgTransformOverrule* o = overruleFor<OdDgTransformOverrule>(this))
+    return o->transformBy(this, xform);
+  return subTransformBy(xform);
+}
+
+OdResult OdDgElement::getTransformedCopy(const OdGeMatrix3d& xform, OdDgElementPtr& copy) const
+{
+  if (OdDgTransformOverrule* o = overruleFor<OdDgTransformOverrule>(this))
+    return o->getTransformedCopy(this, xform, copy);
+  return subGetTransformedCopy(xform, copy);
+}
+
+OdResult OdDgElement::explode(OdDgObjectArray& pieces) const
+{
+  if (OdDgTransformOverrule* o = overruleFor<OdDgTransformOverrule>(this))
+    return o->explode(this, pieces);
+  return subExplode(pieces);
+}
+
+OdResult OdDgElement::erase(bool erasing, OdDgUndoRecorder* undo)
+{
+  // The recorder reaches the sub-operation however many overrules lie
+  // between; it is forgotten on every way out.
+  struct Keep
+  {
+    OdDgUndoRecorder*& slot;
+    OdDgUndoRecorder* old;
+    ~Keep() { slot = old; }
+  } keep{m_eraseUndo, m_eraseUndo};
+  m_eraseUndo = undo;
+  if (OdDgElementOverrule* o = overruleFor<OdDgElementOverrule>(this))
+    return o->erase(this, erasing);
+  return subErase(erasing);
+}
+
+OdResult OdDgElement::downgradeOpen()
+{
+  if (OdDgElementOverrule* o = overruleFor<OdDgElementOverrule>(this))
+    return o->close(this);
+  return subClose();
+}
+
+OdDgElementPtr OdDgElement::deepClone(OdDgCloneIdMap& map) const
+{
+  if (OdDgElementOverrule* o = overruleFor<OdDgElementOverrule>(this))
+    return o->deepClone(this, map);
+  return subDeepClone(map);
+}
+
+OdDgElementPtr OdDgElement::wblockClone(OdDgCloneIdMap& map) const
+{
+  if (OdDgElementOverrule* o = overruleFor<OdDgElementOverrule>(this))
+    return o->wblockClone(this, map);
+  return subWblockClone(map);
+}
+
+void OdDgElement::highlight(bool on, bool all) const
+{
+  if (OdDgHighlightOverrule* o = overruleFor<OdDgHighlightOverrule>(this))
+    return o->highlight(this, on, all);
+  subHighlight(on, all);
+}
+
+OdResult OdDgElement::getGripPoints(OdGePoint3dArray& points) const
+{
+  if (OdDgGripOverrule* o = overruleFor<OdDgGripOverrule>(this))
+    return o->getGripPoints(this, points);
+  return subGetGripPoints(points);
+}
+
+OdResult OdDgElement::moveGripPointsAt(const OdDgIndexArray& indices, const OdGeVector3d& offset)
+{
+  if (OdDgGripOverrule* o = overruleFor<OdDgGripOverrule>(this))
+    return o->moveGripPointsAt(this, indices, offset);
+  return subMoveGripPointsAt(indices, offset);
+}
+
+OdResult OdDgElement::getStretchPoints(OdGePoint3dArray& points) const
+{
+  if (OdDgGripOverrule* o = overruleFor<OdDgGripOverrule>(this))
+    return o->getStretchPoints(this, points);
+  return subGetStretchPoints(points);
+}
+
+OdResult OdDgElement::moveStretchPointsAt(const OdDgIndexArray& indices, const OdGeVector3d& offset)
+{
+  if (OdDgGripOverrule* o = overruleFor<OdDgGripOverrule>(this))
+    return o->moveStretchPointsAt(this, indices, offset);
+  return subMoveStretchPointsAt(indices, offset);
+}
+
+OdResult OdDgElement::getOsnapPoints(const OdDgSnapQuery& query, OdGePoint3dArray& points) const
+{
+  if (OdDgOsnapOverrule* o = overruleFor<OdDgOsnapOverrule>(this))
+    return o->getOsnapPoints(this, query, points);
+  return subGetOsnapPoints(query, points);
+}
+
+OdResult OdDgElement::getOsnapPointsWithTransform(const OdDgSnapQuery& query, const OdGeMatrix3d& insertion,
+                                                  OdGePoint3dArray& points) const
+{
+  if (OdDgOsnapOverrule* o = overruleFor<OdDgOsnapOverrule>(this))
+    return o->getOsnapPointsWithTransform(this, query, insertion, points);
+  return subGetOsnapPointsWithTransform(query, insertion, points);
+}
+
+bool OdDgElement::isSnappable() const
+{
+  if (OdDgOsnapOverrule* o = overruleFor<OdDgOsnapOverrule>(this))
+    return o->isSnappable(this);
+  return subIsSnappable();
+}
+
+// ---------------------------------------------------------------------------
+// The element's own code.
+
+OdResult OdDgElement::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  if (!m_disp.hasDisplayBlock())
+    return eNotApplicable;
+  double r[6];
+  m_disp.getRange(r);
+  if (!m_disp.isRangeSet() || r[3] < r[0] || r[4] < r[1] || r[5] < r[2])
+    return eInvalidExtents;
+  extents.set(OdGePoint3d(r[0], r[1], r[2]), OdGePoint3d(r[3], r[4], r[5]));
+  return eOk;
+}
+
+OdResult OdDgElement::subTransformBy(const OdGeMatrix3d& xform)
+{
+  assertWriteEnabled();
+  const OdResult r = transformRecord(xform);
+  if (r == eOk)
+    afterTransformRecord(xform);
+  return r;
+}
+
+OdResult OdDgElement::transformRecord(const OdGeMatrix3d&)
+{
+  return eNotApplicable;
+}
+
+void OdDgElement::afterTransformRecord(const OdGeMatrix3d&) {}
+
+OdResult OdDgElement::subGetTransformedCopy(const OdGeMatrix3d& xform, OdDgElementPtr& copy) const
+{
+  OdDgElementPtr made = odDgCopyOfElement(*this);
+  if (!made.get())
+    return eNotApplicable;
+  const OdResult r = made->transformBy(xform);
+  if (r != eOk)
+    return r;
+  copy = made;
+  return eOk;
+}
+
+void OdDgElement::explodeGeometry(OdDgObjectArray&) const {}
+
+OdResult OdDgElement::subExplode(OdDgObjectArray& pieces) const
+{
+  // The pieces are checked before any joins the caller's set, so a bad
+  // piece leaves the set as it was.
+  OdDgObjectArray made;
+  explodeGeometry(made);
+  if (made.empty())
+    return eCannotExplodeEntity;
+  for (const OdRxObjectPtr& piece : made)
+  {
+    OdDgElement* e = dynamic_cast<OdDgElement*>(piece.get());
+    if (!e)
+      throw OdError(eNotThatKindOfClass);
+    if (!e->elementId().isNull() && e->elementId().getHandle() != 0)
+      throw OdError(eAlreadyInDb);
+  }
+  pieces.insert(pieces.end(), made.begin(), made.end());
+  return eOk;
+}
+
+OdResult OdDgElement::subOpen(OdDgOpenMode mode)
+{
+  setOpenMode(mode);
+  return eOk;
+}
+
+OdResult OdDgElement::subClose()
+{
+  if (openMode() == kDgForWrite)
+    setOpenMode(kDgForRead);
+  return eOk;
+}
+
+OdResult OdDgElement::subErase(bool erasing)
+{
+  assertWriteEnabled(false, true);
+  return odDgEraseElement(*this, erasing, m_eraseUndo);
+}
+
+OdDgElementPtr OdDgElement::subDeepClone(OdDgCloneIdMap& map) const
+{
+  return odDgWblockClone(*this, map);
+}
+
+OdDgElementPtr OdDgElement::subWblockClone(OdDgCloneIdMap& map) const
+{
+  return odDgWblockClone(*this, map);
+}
+
+void OdDgElement::subHighlight(bool, bool) const
+{
+  // Without a graphics-system node the element first ends write access
+  // (which is where a node would be made). Elements here are not drawn
+  // through such a node, so there is nothing to mark after that. Ending
+  // write access changes the open state only, not the element.
+  const_cast<OdDgElement*>(this)->downgradeOpen();
+}
+
+OdResult OdDgElement::subGetGripPoints(OdGePoint3dArray& points) const
+{
+  if (OdDgGripPointsPEPtr pe = gripExtension(this))
+    return pe->getGripPoints(this, points);
+  return eNotImplementedYet;
+}
+
+OdResult OdDgElement::subMoveGripPointsAt(const OdDgIndexArray& indices, const OdGeVector3d& offset)
+{
+  if (OdDgGripPointsPEPtr pe = gripExtension(this))
+    return pe->moveGripPointsAt(this, indices, offset);
+  return moveWhole(this, indices, offset);
+}
+
+OdResult OdDgElement::subGetStretchPoints(OdGePoint3dArray& points) const
+{
+  if (OdDgGripPointsPEPtr pe = gripExtension(this))
+    return pe->getStretchPoints(this, points);
+  return eNotImplementedYet;
+}
+
+OdResult OdDgElement::subMoveStretchPointsAt(const OdDgIndexArray& indices, const OdGeVector3d& offset)
+{
+  if (OdDgGripPointsPEPtr pe = gripExtension(this))
+    return pe->moveStretchPointsAt(this, indices, offset);
+  return moveWhole(this, indices, offset);
+}
+
+OdResult OdDgElement::subGetOsnapPoints(const OdDgSnapQuery& query, OdGePoint3dArray& points) const
+{
+  if (OdDgGripPointsPEPtr pe = gripExtension(this))
+    return pe->getOsnapPoints(this, query, points);
+  return eNotImplementedYet;
+}
+
+OdResult OdDgElement::subGetOsnapPointsWithTransform(const OdDgSnapQuery& query, const OdGeMatrix3d& insertion,
+                                                     OdGePoint3dArray& points) const
+{
+  if (OdDgGripPointsPEPtr pe = gripExtension(this))
+    return pe->getOsnapPointsWithTransform(this, query, insertion, points);
+  return eNotImplementedYet;
+}
+
+void OdDgElement::assertWriteEnabled(bool /*autoUndo*/, bool recordModified)
+{
+  // Loaded elements sit closed until an id opens them with a mode; only an
+  // element explicitly opened for read is refused.
+  using namespace OdDgRecordFlags;
+  if ((m_recordFlags & kOpenForRead) && !(m_recordFlags & kOpenForWrite))
+    throw OdError(eNotOpenForWrite);
+  if (recordModified)
+    setModified(true);
+}

@@ -1,0 +1,112 @@
+// Overrules of DGN elements and the grip-and-snap protocol extension.
+//
+// An application registers overrules on an element class to take over
+// element operations without deriving classes. The element side offers
+// each public operation to the first applicable overrule of the operation's
+// family (only while overruling is switched on); an overrule's default
+// operation passes the call to the next applicable overrule behind it and,
+// when there is none, to the element's own sub-operation. So a chain of
+// overrules that all call the default ends in exactly one run of the
+// element's own code.
+#pragma once
+
+#include <vector>
+
+#include "DgElement.h"
+#include "DgElementCopy.h"
+#include "OdGeMatrix3d.h"
+#include "OdGePoint3dArray.h"
+#include "OdGeVector3d.h"
+#include "OdRxOverrule.h"
+
+// Open, close, erase and the two clone operations.
+class OdDgElementOverrule : public OdRxOverrule
+{
+  RX_DECLARE_MEMBERS(OdDgElementOverrule);
+
+public:
+  virtual OdResult open(OdDgElement* element, OdDgOpenMode mode);
+  virtual OdResult close(OdDgElement* element);
+  virtual OdResult erase(OdDgElement* element, bool erasing);
+  virtual OdDgElementPtr deepClone(const OdDgElement* element, OdDgCloneIdMap& map);
+  virtual OdDgElementPtr wblockClone(const OdDgElement* element, OdDgCloneIdMap& map);
+};
+
+// Extents.
+class OdDgGeometryOverrule : public OdRxOverrule
+{
+  RX_DECLARE_MEMBERS(OdDgGeometryOverrule);
+
+public:
+  virtual OdResult getGeomExtents(const OdDgElement* element, OdGeExtents3d& extents);
+};
+
+// Highlighting. Elements here have no graphics-system node, so the family
+// is registered for applications and the element operation only offers
+// the call.
+class OdDgHighlightOverrule : public OdRxOverrule
+{
+  RX_DECLARE_MEMBERS(OdDgHighlightOverrule);
+
+public:
+  virtual void highlight(const OdDgElement* element, bool on, bool all);
+};
+
+// Grip and stretch points.
+class OdDgGripOverrule : public OdRxOverrule
+{
+  RX_DECLARE_MEMBERS(OdDgGripOverrule);
+
+public:
+  virtual OdResult getGripPoints(const OdDgElement* element, OdGePoint3dArray& points);
+  virtual OdResult moveGripPointsAt(OdDgElement* element, const OdDgIndexArray& indices,
+                                    const OdGeVector3d& offset);
+  virtual OdResult getStretchPoints(const OdDgElement* element, OdGePoint3dArray& points);
+  virtual OdResult moveStretchPointsAt(OdDgElement* element, const OdDgIndexArray& indices,
+                                       const OdGeVector3d& offset);
+};
+
+// Transformation, transformed copies and explosion.
+class OdDgTransformOverrule : public OdRxOverrule
+{
+  RX_DECLARE_MEMBERS(OdDgTransformOverrule);
+
+public:
+  virtual OdResult transformBy(OdDgElement* element, const OdGeMatrix3d& xform);
+  virtual OdResult getTransformedCopy(const OdDgElement* element, const OdGeMatrix3d& xform,
+                                      OdDgElementPtr& copy);
+  virtual OdResult explode(const OdDgElement* element, OdDgObjectArray& pieces);
+};
+
+// Object snap.
+class OdDgOsnapOverrule : public OdRxOverrule
+{
+  RX_DECLARE_MEMBERS(OdDgOsnapOverrule);
+
+public:
+  virtual OdResult getOsnapPoints(const OdDgElement* element, const OdDgSnapQuery& query,
+                                  OdGePoint3dArray& points);
+  virtual OdResult getOsnapPointsWithTransform(const OdDgElement* element, const OdDgSnapQuery& query,
+                                               const OdGeMatrix3d& insertion, OdGePoint3dArray& points);
+  virtual bool isSnappable(const OdDgElement* element);
+};
+
+// Grip and snap points an application gives an element class. Every
+// operation of the base answers eNotImplementedYet.
+class OdDgGripPointsPE : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgGripPointsPE);
+
+public:
+  virtual OdResult getGripPoints(const OdDgElement* element, OdGePoint3dArray& points) const;
+  virtual OdResult moveGripPointsAt(OdDgElement* element, const OdDgIndexArray& indices,
+                                    const OdGeVector3d& offset);
+  virtual OdResult getStretchPoints(const OdDgElement* element, OdGePoint3dArray& points) const;
+  virtual OdResult moveStretchPointsAt(OdDgElement* element, const OdDgIndexArray& indices,
+                                       const OdGeVector3d& offset);
+  virtual OdResult getOsnapPoints(const OdDgElement* element, const OdDgSnapQuery& query,
+                                  OdGePoint3dArray& points) const;
+  virtual OdResult getOsnapPointsWithTransform(const OdDgElement* element, const OdDgSnapQuery& query,
+                                               const OdGeMatrix3d& insertion, OdGePoint3dArray& points) const;
+};
+typedef OdSmartPtr<OdDgGripPointsPE> OdDgGripPointsPEPtr;

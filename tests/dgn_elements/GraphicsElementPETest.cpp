@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "DgGraphicsElementPE.h"
+#include "DgModule.h"
+#include "OdAnsiString.h"
+
+namespace
+{
+class GraphicsElementPE : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  static OdDgElementPtr make(OdRxClass* cls) { return OdDgElement::cast(cls->create().get()); }
+};
+} // namespace
+
+TEST_F(GraphicsElementPE, EveryGraphicClassFindsTheDefaultExtensions)
+{
+  OdDgElementPtr line = make(OdDgLine2d::desc());
+  for (OdRxClass* pe : {OdDgGraphicsElementPE::desc(), OdDg2d3dConversionGraphicsElementPE::desc(),
+                        OdDgDisplayStyleGraphicsElementPE::desc(), OdDgLineStyleDataElementPE::desc(),
+                        OdDgAnnotativeObjectPE::desc()})
+  {
+    ASSERT_NE(pe, nullptr);
+    EXPECT_EQ(pe->myParent(), OdRxObject::desc());
+    // queryX hands out a reference of its own.
+    OdRxObjectPtr found(line->queryX(pe), kOdRxAttach);
+    EXPECT_TRUE(found.get()) << OdAnsiString(pe->name()).c_str();
+  }
+  EXPECT_EQ(OdDgPropertiesOverrule::desc()->myParent(), OdRxOverrule::desc());
+  // Records that are not graphic do not have them.
+  OdDgElementPtr appData = make(OdDgApplicationData::desc());
+  EXPECT_FALSE(OdDgGraphicsElementPE::cast(appData.get()).get());
+}
+
+TEST_F(GraphicsElementPE, ConversionsCopyTheElementOrHaveNothingToGive)
+{
+  OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(make(OdDgLine3d::desc()).get());
+  ASSERT_TRUE(pe.get());
+  OdDgElementPtr flat = make(OdDgLine2d::desc()), solid = make(OdDgLine3d::desc());
+  OdDgElementPtr appData = make(OdDgApplicationData::desc());
+  EXPECT_TRUE(pe->is3d(nullptr));
+  EXPECT_TRUE(pe->is3d(appData.get()));
+  EXPECT_FALSE(pe->is3d(flat.get()));
+  EXPECT_TRUE(pe->is3d(solid.get()));
+
+  const struct
+  {
+    OdDgElement* element;
+    bool to3d;
+    bool copied;
+  } cases[] = {{solid.get(), true, true},  {flat.get(), false, true}, {solid.get(), false, false},
+               {flat.get(), true, false},  {nullptr, true, false},    {nullptr, false, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.to3d) + (c.element ? OdAnsiString(c.element->isA()->name()).c_str() : "null"));
+    OdDgElementPtr r = c.to3d ? pe->convertTo3d(c.element) : pe->convertTo2d(c.element);
+    EXPECT_EQ(r.get() != nullptr, c.copied);
+    if (r.get())
+    {
+      EXPECT_NE(r.get(), c.element);
+      EXPECT_EQ(r->isA(), c.element->isA());
+      EXPECT_EQ(r->recordBytes(), c.element->recordBytes());
+      EXPECT_EQ(r->is3d(), c.element->is3d());
+    }
+  }
+}
+
+TEST_F(GraphicsElementPE, RangeOfTheDefaultExtension)
+{
+  OdDgGraphicsElementPEPtr pe = OdDgGraphicsElementPE::cast(make(OdDgLine3d::desc()).get());
+  ASSERT_TRUE(pe.get());
+  OdGeExtents3d ext;
+  EXPECT_EQ(pe->getRange(nullptr, ext), eInvalidExtents);
+  OdDgElementPtr line = make(OdDgLine3d::desc());
+  const OdInt64 inverted[6] = {10, 10, 10, -5, 0, 0};
+  line->setRange(inverted, false);
+  EXPECT_EQ(pe->getRange(line.get(), ext), eInvalidExtents);
+  const OdInt64 box[6] = {1, 2, 3, 4, 5, 6};
+  ASSERT_EQ(line->setRange(box, false), eOk);
+  OdGeExtents3d own;
+  ASSERT_EQ(line->getGeomExtents(own), eOk);
+  ASSERT_EQ(pe->getRange(line.get(), ext), eOk);
+  EXPECT_EQ(ext.minPoint(), own.minPoint());
+  EXPECT_EQ(ext.maxPoint(), own.maxPoint());
+}

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "DgGsPath.h"
+#include "DgModule.h"
+#include "OdError.h"
+
+namespace
+{
+class GsPath : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  std::deque<OdDgElementStub> stubs;
+
+  OdDgElementId make(const OdDgElementId& owner = OdDgElementId())
+  {
+    stubs.emplace_back();
+    OdDgElementStub& s = stubs.back();
+    s.handle = stubs.size() + 0x100;
+    OdDgElementPtr e = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+    e->setElementId(OdDgElementId(&s));
+    e->setOwnerId(owner);
+    s.object = e.get();
+    return OdDgElementId(&s);
+  }
+  void TearDown() override
+  {
+    for (OdDgElementStub& s : stubs)
+      s.object.release();
+  }
+  static OdResult codeOf(const std::function<void()>& f)
+  {
+    try
+    {
+      f();
+    }
+    catch (const OdError& e)
+    {
+      return e.code();
+    }
+    return eOk;
+  }
+};
+} // namespace
+
+TEST_F(GsPath, IdsRunFromTheLeafWithTheMarkerUpToTheFirstOwner)
+{
+  const OdDgElementId owner = make();
+  const OdDgElementId a = make(owner), b = make(), c = make();
+  OdDgGsPath path;
+  path.setFromIds({a, b, c}, 77);
+  ASSERT_EQ(path.size(), 4u);
+  const OdDgGsPath::Node* n = path.leafNode();
+  const struct
+  {
+    OdDgElementId id;
+    OdInt64 marker;
+  } expected[] = {{c, 77}, {b, 0}, {a, 0}, {owner, 0}};
+  for (const auto& x : expected)
+  {
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->persistentDrawableId(), x.id);
+    EXPECT_EQ(n->selectionMarker(), x.marker);
+    EXPECT_EQ(n->transientDrawable(), nullptr);
+    n = n->parent();
+  }
+  EXPECT_EQ(n, nullptr);
+
+  // Setting again starts from an empty path.
+  path.setFromIds({b}, 1);
+  EXPECT_EQ(path.size(), 2u);
+}
+
+TEST_F(GsPath, BadIdsAreErrorsAndLeaveAnEmptyPath)
+{
+  const OdDgElementId a = make(), gone = make();
+  gone.stub()->setFlag(OdDgStubFlags::kErased);
+  OdDgGsPath path;
+  path.addId(a, 0);
+  EXPECT_EQ(codeOf([&] { path.setFromIds({}, 0); }), eInvalidInput);
+  EXPECT_EQ(path.size(), 0u);
+  EXPECT_EQ(codeOf([&] { path.setFromIds({OdDgElementId(), a}, 0); }), eNullObjectId);
+  EXPECT_EQ(codeOf([&] { path.setFromIds({gone, a}, 0); }), eWasErased);
+  EXPECT_EQ(path.leafNode(), nullptr);
+}
+
+TEST_F(GsPath, ElementsWithoutIdAreHeldAsDrawablesUntilThePathIsCleared)
+{
+  OdDgElementPtr loose = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  const OdDgElementId a = make();
+  {
+    OdDgGsPath path;
+    path.addElement(loose.get(), 5);
+    path.addElement(static_cast<OdDgElement*>(a.stub()->object.get()), 6);
+    ASSERT_EQ(path.size(), 2u);
+    EXPECT_EQ(path.leafNode()->transientDrawable(), nullptr);
+    EXPECT_EQ(path.leafNode()->persistentDrawableId(), a);
+    EXPECT_EQ(path.leafNode()->parent()->transientDrawable(), loose.get());
+    EXPECT_TRUE(path.leafNode()->parent()->persistentDrawableId().isNull());
+    std::vector<OdDgElementId> ids = {a, a};
+    auto it = ids.cbegin();
+    path.addElementAndDefinition(it);
+    EXPECT_EQ(it, ids.cbegin() + 1);
+    EXPECT_EQ(path.size(), 3u);
+  }
+  // The path let go of its reference: this one is the last.
+  EXPECT_EQ(loose->numRefs(), 1);
+
+  // A long path is freed without recursion.
+  OdDgGsPath longPath;
+  for (int i = 0; i < 200000; ++i)
+    longPath.addId(a, i);
+  EXPECT_EQ(longPath.size(), 200000u);
+  longPath.clear();
+  EXPECT_EQ(longPath.size(), 0u);
+}

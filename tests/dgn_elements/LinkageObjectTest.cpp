@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "DgAttributeLinkage.h"
+#include "DgModule.h"
+#include "OdError.h"
+
+namespace
+{
+class LinkageObjects : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+} // namespace
+
+TEST_F(LinkageObjects, UnregisteredIdsBecomeProxiesThatKeepTheirBytes)
+{
+  // Header word: user data, 5 words after the first (12 bytes); id 0x7A11.
+  const OdDgLinkageBytes raw = {0x05, 0xB0, 0x11, 0x7A, 1, 2, 3, 4, 5, 6, 7, 8};
+  OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(raw.data(), raw.size());
+  ASSERT_TRUE(l.get());
+  EXPECT_TRUE(l->isKindOf(OdDgAttributeLinkage::desc()));
+  EXPECT_EQ(l->getPrimaryId(), 0x7A11);
+  OdDgLinkageBytes data;
+  l->getData(data);
+  EXPECT_EQ(data, OdDgLinkageBytes({1, 2, 3, 4, 5, 6, 7, 8}));
+  // Flags 13 and 15 survive with the bytes.
+  EXPECT_EQ(l->getHeader(false).word(), 0xB005);
+  EXPECT_EQ(l->toRawData(), raw);
+  // The size asked for counts the header, so it describes the bytes.
+  EXPECT_EQ(l->getHeader(true).getSizeInBytes(), raw.size());
+  EXPECT_EQ(l->getHeader(true).word() & 0xA000, 0xA000);
+
+  // A linkage without user data has no primary id; its second word is
+  // data and goes back unchanged.
+  const OdDgLinkageBytes plain = {0x00, 0x00, 0x0D, 0x00, 0x30, 0x01, 0x03, 0x01};
+  OdDgAttributeLinkagePtr p = OdDgAttributeLinkage::createFromRawData(plain.data(), plain.size());
+  ASSERT_TRUE(p.get());
+  EXPECT_EQ(p->getPrimaryId(), 0);
+  EXPECT_EQ(p->toRawData(), plain);
+
+  // Fewer bytes than a header: no linkage at all.
+  EXPECT_FALSE(OdDgAttributeLinkage::createFromRawData(raw.data(), 3).get());
+  EXPECT_FALSE(OdDgAttributeLinkage::createFromRawData(nullptr, 8).get());
+}
+
+TEST_F(LinkageObjects, ProxyForAnIdOnlyAndHeadersOfOtherIds)
+{
+  OdDgProxyLinkageImplPtr p = OdDgProxyLinkageImpl::createObject(0x1234);
+  EXPECT_EQ(p->getPrimaryId(), 0x1234);
+  OdDgLinkageBytes data = {9};
+  p->getData(data);
+  EXPECT_TRUE(data.empty());
+  // The id is set into the header with the user-data flag.
+  EXPECT_EQ(p->getHeader(false).getPrimaryId(), 0x1234);
+  EXPECT_EQ(p->getHeader(false).word() & 0x1000, 0x1000);
+
+  OdDgAttributeLinkageHeader other(0x8000, 0x5555);
+  p->setHeader(other);
+  EXPECT_EQ(p->getPrimaryId(), 0x1234);
+  EXPECT_TRUE(p->getHeader(false).getFlag15());
+  EXPECT_FALSE(p->getHeader(false).getFlag13());
+
+  // Data set later is what the proxy hands out, and the array given stays
+  // the caller's.
+  OdDgLinkageBytes given = {1, 2, 3, 4};
+  p->setData(given);
+  given[0] = 99;
+  p->getData(data);
+  EXPECT_EQ(data, OdDgLinkageBytes({1, 2, 3, 4}));
+  EXPECT_EQ(p->getHeader(true).getSizeInBytes(), 8u);
+}
+
+TEST(DgLinkageHeaderObject, SizesKeepTheFlags)
+{
+  OdDgAttributeLinkageHeader h(0xA000, 0);
+  h.setPrimaryId(7);
+  EXPECT_EQ(h.word() & 0x1000, 0x1000);
+  const struct
+  {
+    OdUInt32 size;
+    OdUInt32 encoded;
+  } cases[] = {{4, 4}, {9, 10}, {512, 512}, {514, 516}, {4000, 4000}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.size);
+    h.setSizeInBytes(c.size);
+    EXPECT_EQ(h.getSizeInBytes(), c.encoded);
+    EXPECT_TRUE(h.getFlag13());
+    EXPECT_TRUE(h.getFlag15());
+  }
+  // A size no header can say is refused, not wrapped.
+  EXPECT_THROW(h.setSizeInBytes(0x7FFFFFFF), OdError);
+}

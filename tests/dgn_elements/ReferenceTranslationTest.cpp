@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "DgDatabase.h"
+#include "DgIdMapping.h"
+#include "DgModule.h"
+#include "ElementFixtures.h"
+
+using namespace dgel;
+
+namespace
+{
+// The data of a dependency linkage after its header.
+std::vector<OdUInt8> dependency(OdUInt16 option, OdUInt16 type, std::vector<OdUInt64> handles, OdUInt16 count,
+                                std::size_t rootSize)
+{
+  std::vector<OdUInt8> d(8 + handles.size() * rootSize, 0);
+  putU16(d, 0, 10003);
+  putU16(d, 4, static_cast<OdUInt16>((option << 8) | (type << 10)));
+  putU16(d, 6, count);
+  for (std::size_t i = 0; i < handles.size(); ++i)
+    putI64(d, 8 + i * rootSize, static_cast<OdInt64>(handles[i]));
+  return d;
+}
+
+class ReferenceTranslation : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr source = services->createDatabase();
+  OdDgDatabasePtr target = services->createDatabase();
+
+  OdDgElementId add(OdDgDatabase* db, OdUInt64 handle)
+  {
+    OdDgElementPtr e = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+    return db->addElement(e.get(), handle);
+  }
+  static std::vector<OdUInt64> handlesOf(const OdDgLinkageBytes& b, std::size_t rootSize)
+  {
+    std::vector<OdUInt64> out;
+    for (std::size_t at = 12; at + 8 <= b.size(); at += rootSize)
+      out.push_back(static_cast<OdUInt64>(getI64(b, at)));
+    return out;
+  }
+};
+} // namespace
+
+TEST_F(ReferenceTranslation, HandlesAreCollectedAndMappedAndOptionZeroLinkagesDropped)
+{
+  const OdDgElementId a = add(source.get(), 0x100), b = add(source.get(), 0x101), c = add(source.get(), 0x102);
+  // An element read from a record, so that its linkages are written back.
+  const std::vector<OdUInt8> head = graphicRecord(3, 108, 108, 0x200);
+  OdDgElementPtr owner = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  {
+    OdDgRecordKey key;
+    key.read(head.data(), head.size(), 0);
+    owner->readRecord(key, head.data(), static_cast<OdUInt32>(head.size()));
+  }
+  source->addElement(owner.get(), 0x200);
+  const struct
+  {
+    std::vector<OdUInt8> data;
+  } linkages[] = {
+      {dependency(1, 0, {0x100, 0x101, 0x999}, 3, 8)},  // ids; one the database does not know
+      {dependency(0, 0, {0x101}, 1, 8)},                // option 0: dropped from a clone
+      {dependency(2, 1, {0x102}, 1, 16)},               // ids with values
+      {dependency(1, 0, {0x100}, 200, 8)},              // a count its bytes cannot hold
+  };
+  for (const auto& l : linkages)
+    ASSERT_EQ(owner->addRawLinkage(0x56D0, l.data.data(), l.data.size()), eOk);
+  const OdUInt8 other[6] = {1, 0, 0, 1, 0, 0};
+  ASSERT_EQ(owner->addRawLinkage(0x56D4, other, sizeof other), eOk);
+
+  std::multiset<OdUInt64> reported;
+  owner->collectDependencyReferences([&](const OdDgElementId& id) { reported.insert(id.getHandle()); });
+  EXPECT_EQ(reported, (std::multiset<OdUInt64>{0x100, 0x101, 0x102}));
+  (void)a;
+  (void)b;
+  (void)c;
+
+  OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(source.get());
+  mapping->setDestinationDatabase(target.get());
+  mapping->assign(OdDgIdPair(source->getElementId(0x100), add(target.get(), 0x500), true));
+  mapping->assign(OdDgIdPair(source->getElementId(0x102), add(target.get(), 0x502), true));
+
+  const std::vector<const OdDgLinkageBytes*> before = owner->linkages().linkages(0x56D0);
+  const OdDgLinkageBytes malformed = *before[3];
+  ASSERT_TRUE(owner->translateDependencyReferences(*mapping));
+  const std::vector<const OdDgLinkageBytes*> after = owner->linkages().linkages(0x56D0);
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(handlesOf(*after[0], 8), (std::vector<OdUInt64>{0x500, 0x101, 0x999}));
+  EXPECT_EQ(handlesOf(*after[1], 16), (std::vector<OdUInt64>{0x502}));
+  EXPECT_EQ(*after[2], malformed);
+  EXPECT_EQ(owner->linkages().count(0x56D4), 1u);
+  // The rebuilt linkages reach the record.
+  OdDgByteArray record;
+  owner->writeRecord(record);
+  OdDgElementPtr reread = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), 0);
+  reread->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  ASSERT_EQ(reread->linkages().count(0x56D0), 3u);
+  EXPECT_EQ(handlesOf(*reread->linkages().linkages(0x56D0)[0], 8), (std::vector<OdUInt64>{0x500, 0x101, 0x999}));
+
+  // Translating again: every handle that had a clone has its clone's
+  // handle now, and those have no pair: nothing changes.
+  EXPECT_FALSE(owner->translateDependencyReferences(*mapping));
+}
+
+TEST_F(ReferenceTranslation, NothingToTranslateLeavesTheRecordAlone)
+{
+  OdDgElementPtr plain = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  source->addElement(plain.get(), 0x300);
+  plain->setModified(false);
+  OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(source.get());
+  EXPECT_FALSE(plain->translateDependencyReferences(*mapping));
+  EXPECT_FALSE(plain->isModified());
+
+  // Roots without clones and a mapping without origin change nothing.
+  const std::vector<OdUInt8> d = dependency(1, 0, {0x300}, 1, 8);
+  ASSERT_EQ(plain->addRawLinkage(0x56D0, d.data(), d.size()), eOk);
+  const OdDgLinkageBytes stored = *plain->linkages().linkages(0x56D0)[0];
+  EXPECT_FALSE(plain->translateDependencyReferences(*mapping));
+  OdSmartPtr<OdDgIdMapping> noOrigin = OdDgIdMapping::createObject(11);
+  EXPECT_FALSE(plain->translateDependencyReferences(*noOrigin));
+  EXPECT_EQ(*plain->linkages().linkages(0x56D0)[0], stored);
+}
