@@ -21,6 +21,8 @@
 #include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
 #include "OutputGuard.h"
+#include "PlotStyleSheets.h"
+#include "HostServices.h"
 #include "TRANS_BASE2.h"
 #include "ViewDrawState.h"
 
@@ -442,6 +444,8 @@ int CDrawingConverter::ConvertToVector(int code)
   for (const std::string& folder : fontFolders)
     if (!folder.empty())
       giContext->addSupportFolder(utf8ToOdString(folder));
+
+  applyPlotStyleSheet(db, hostServices(), m_ctbFileName);
 
   if (device.BeginOutput() != 0)
   {
