@@ -88,6 +88,19 @@ std::vector<std::string> drawingFolders(const std::string& kind)
   return out;
 }
 
+// Each folder is checked in a few shards (every fourth file), so that ctest
+// runs a large folder on several cores.
+const int kShards = 4;
+
+std::vector<std::string> inShards(const std::vector<std::string>& folders)
+{
+  std::vector<std::string> out;
+  for (const std::string& folder : folders)
+    for (int shard = 0; shard < kShards; ++shard)
+      out.push_back(folder + "#" + std::to_string(shard));
+  return out;
+}
+
 std::vector<std::string> drawingsIn(const std::string& folder, const std::string& extension)
 {
   std::vector<std::string> out;
@@ -110,9 +123,9 @@ protected:
   {
     if (!fs::is_directory(kTestdata))
       GTEST_SKIP() << "no test data at " << kTestdata;
+    // setup.sh installs the checking tools: a missing one fails the test.
     for (const char* t : {"/usr/bin/xmllint", "/usr/bin/rsvg-convert", "/usr/bin/qpdf"})
-      if (!tool(t))
-        GTEST_SKIP() << t << " is not installed";
+      ASSERT_TRUE(tool(t)) << t << " is missing; scripts/setup.sh installs it";
     std::string name = GetParam();
     std::replace(name.begin(), name.end(), '/', '_');
     out = fs::temp_directory_path().string() + "/vt_e2e_" + std::to_string(::getpid()) + "_" + name;
@@ -126,11 +139,25 @@ protected:
       fs::remove_all(out, ec);
   }
 
-  // Converts every drawing of the folder to SVG and PDF and checks what
-  // was written; returns how many outputs were checked.
+  // The drawings of this test's shard of its folder.
+  std::vector<std::string> shardFiles(const std::string& extension) const
+  {
+    const std::string param = GetParam();
+    const std::size_t mark = param.find('#');
+    const int shard = std::stoi(param.substr(mark + 1));
+    const std::vector<std::string> all = drawingsIn(param.substr(0, mark), extension);
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < all.size(); ++i)
+      if (int(i % kShards) == shard)
+        files.push_back(all[i]);
+    return files;
+  }
+
+  // Converts every drawing of the shard to SVG and PDF and checks what was
+  // written; checked counts the outputs checked.
   void convertFolder(const std::string& extension, bool mustConvert = false)
   {
-    const std::vector<std::string> files = drawingsIn(GetParam(), extension);
+    const std::vector<std::string> files = shardFiles(extension);
     int index = 0;
     for (const std::string& file : files)
     {
@@ -203,14 +230,14 @@ TEST_P(PdfFolders, ImportToSvgAndPdf)
 {
   convertFolder(".pdf", true);
   // Two outputs of every file the folder holds itself.
-  EXPECT_EQ(checked, 2 * int(drawingsIn(GetParam(), ".pdf").size()));
+  EXPECT_EQ(checked, 2 * int(shardFiles(".pdf").size()));
 }
 
 TEST_P(DwfFolders, ImportToSvgAndPdf)
 {
   convertFolder(".dwf", true);
   // Two outputs of every file the folder holds itself.
-  EXPECT_EQ(checked, 2 * int(drawingsIn(GetParam(), ".dwf").size()));
+  EXPECT_EQ(checked, 2 * int(shardFiles(".dwf").size()));
 }
 
 std::string folderName(const ::testing::TestParamInfo<std::string>& info)
@@ -222,10 +249,14 @@ std::string folderName(const ::testing::TestParamInfo<std::string>& info)
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Testdata, DxfFolders, ::testing::ValuesIn(drawingFolders("dxf")), folderName);
-INSTANTIATE_TEST_SUITE_P(Testdata, DwgFolders, ::testing::ValuesIn(drawingFolders("dwg")), folderName);
-INSTANTIATE_TEST_SUITE_P(Testdata, PdfFolders, ::testing::ValuesIn(drawingFolders("pdf")), folderName);
-INSTANTIATE_TEST_SUITE_P(Testdata, DwfFolders, ::testing::ValuesIn(drawingFolders("dwf")), folderName);
+INSTANTIATE_TEST_SUITE_P(Testdata, DxfFolders, ::testing::ValuesIn(inShards(drawingFolders("dxf"))),
+                         folderName);
+INSTANTIATE_TEST_SUITE_P(Testdata, DwgFolders, ::testing::ValuesIn(inShards(drawingFolders("dwg"))),
+                         folderName);
+INSTANTIATE_TEST_SUITE_P(Testdata, PdfFolders, ::testing::ValuesIn(inShards(drawingFolders("pdf"))),
+                         folderName);
+INSTANTIATE_TEST_SUITE_P(Testdata, DwfFolders, ::testing::ValuesIn(inShards(drawingFolders("dwf"))),
+                         folderName);
 
 // A file that only carries the name of an imported format fails its import:
 // the run says so, ends with status 2 and leaves no output behind.
