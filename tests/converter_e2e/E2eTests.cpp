@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -292,6 +294,52 @@ TEST(ImportFailures, BrokenPdfAndDwfEndWithStatusTwoAndNoOutput)
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(output));
   }
+  fs::remove_all(dir);
+}
+
+// The words of a PDF page (as pdftotext reads them) are texts of the SVG the
+// page converts to, so its text arrives as text and not as outlines.
+TEST(ImportedPages, TheWordsOfThePageAreTextsOfTheSvg)
+{
+  const std::string pdf = kTestdata + "/pdf/qcad/flange.pdf";
+  if (!fs::exists(pdf))
+    GTEST_SKIP() << "no test data at " << pdf;
+  ASSERT_TRUE(tool("/usr/bin/pdftotext")) << "pdftotext is missing; scripts/setup.sh installs poppler-utils";
+  const std::string dir = fs::temp_directory_path().string() + "/vt_e2e_words_" + std::to_string(::getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const RunResult words = run({"/usr/bin/pdftotext", "-f", "1", "-l", "1", pdf, dir + "/page.txt"});
+  ASSERT_EQ(words.status, 0) << words.output;
+  const RunResult r = run({kProgram, pdf, dir + "/page.svg", "-F=SVG", "-QUIET"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::ifstream svgFile(dir + "/page.svg");
+  const std::string svg((std::istreambuf_iterator<char>(svgFile)), std::istreambuf_iterator<char>());
+  // The character data of the SVG's elements, one text after another.
+  std::string texts;
+  for (std::size_t at = svg.find('>'); at != std::string::npos; at = svg.find('>', at + 1))
+  {
+    const std::size_t end = svg.find('<', at);
+    if (end == std::string::npos)
+      break;
+    texts.append(svg, at + 1, end - at - 1);
+    texts += ' ';
+  }
+  std::ifstream wordFile(dir + "/page.txt");
+  std::string word;
+  int total = 0, found = 0;
+  while (wordFile >> word)
+  {
+    // Words of letters only: numbers and signs are split differently by
+    // the two readers.
+    if (word.size() < 4 || !std::all_of(word.begin(), word.end(), [](char c) { return std::isalpha((unsigned char)c); }))
+      continue;
+    ++total;
+    if (texts.find(word) != std::string::npos)
+      ++found;
+    else
+      ADD_FAILURE() << "not in the SVG: " << word;
+  }
+  EXPECT_GE(total, 20) << "the page has words to look for";
   fs::remove_all(dir);
 }
 
