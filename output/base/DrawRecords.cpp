@@ -79,14 +79,16 @@ std::uint32_t DrawLineTypeName::Intern(const OdString& name)
 {
   if (name.isEmpty())
     return 0;
-  // Most records of a run name the line type of the record before them.
-  thread_local OdString lastName;
+  // Most records of a run name the line type of the record before them: the
+  // text is compared with that name's entry, which never moves or changes.
+  thread_local const OdString* lastName = nullptr;
   thread_local std::uint32_t lastNumber = 0;
-  if (lastNumber != 0 && name == lastName)
+  const std::wstring_view text(name.c_str(), static_cast<size_t>(name.getLength()));
+  if (lastName != nullptr && text == std::wstring_view(lastName->c_str(), static_cast<size_t>(lastName->getLength())))
     return lastNumber;
 
   LineTypeTable& table = LineTypeTable::Get();
-  const std::wstring key(name.c_str(), static_cast<size_t>(name.getLength()));
+  const std::wstring key(text);
   std::lock_guard<std::mutex> guard(table.lock);
   auto found = table.numbers.find(key);
   std::uint32_t number;
@@ -108,7 +110,7 @@ std::uint32_t DrawLineTypeName::Intern(const OdString& name)
     // number leaves this function only after the lock is released.
     ++table.count;
   }
-  lastName = name;
+  lastName = &Name(number);
   lastNumber = number;
   return number;
 }
