@@ -1,10 +1,13 @@
 #include "DrawRecords.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <ostream>
 #include <string_view>
 
@@ -39,6 +42,87 @@ void DrawName::Release() noexcept
 std::ostream& operator<<(std::ostream& out, const DrawName& name)
 {
   return out << name.str();
+}
+
+std::ostream& operator<<(std::ostream& out, const DrawHandle& handle)
+{
+  return out << handle.view();
+}
+
+namespace {
+
+// The line type names met so far. Names are read by number without a lock
+// (the records of a device are written while other devices may be adding
+// names): they live in chunks that never move, and a chunk is published only
+// once made.
+struct LineTypeTable
+{
+  static constexpr std::uint32_t kChunkBits = 10;
+  static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+  static constexpr std::uint32_t kChunks = 4096;
+
+  std::mutex lock;
+  std::unordered_map<std::wstring, std::uint32_t> numbers;
+  std::uint32_t count = 1; // number 0 is the empty name and needs no entry
+  std::atomic<OdString*> chunks[kChunks] = {};
+
+  static LineTypeTable& Get()
+  {
+    static LineTypeTable* table = new LineTypeTable; // lives as long as the records that name it
+    return *table;
+  }
+};
+
+} // namespace
+
+std::uint32_t DrawLineTypeName::Intern(const OdString& name)
+{
+  if (name.isEmpty())
+    return 0;
+  // Most records of a run name the line type of the record before them: the
+  // text is compared with that name's entry, which never moves or changes.
+  thread_local const OdString* lastName = nullptr;
+  thread_local std::uint32_t lastNumber = 0;
+  const std::wstring_view text(name.c_str(), static_cast<size_t>(name.getLength()));
+  if (lastName != nullptr && text == std::wstring_view(lastName->c_str(), static_cast<size_t>(lastName->getLength())))
+    return lastNumber;
+
+  LineTypeTable& table = LineTypeTable::Get();
+  const std::wstring key(text);
+  std::lock_guard<std::mutex> guard(table.lock);
+  auto found = table.numbers.find(key);
+  std::uint32_t number;
+  if (found != table.numbers.end()) {
+    number = found->second;
+  } else {
+    number = table.count;
+    const std::uint32_t chunk = number >> LineTypeTable::kChunkBits;
+    if (chunk >= LineTypeTable::kChunks)
+      throw std::length_error("too many line type names");
+    OdString* names = table.chunks[chunk].load(std::memory_order_relaxed);
+    if (names == nullptr) {
+      names = new OdString[LineTypeTable::kChunkSize];
+      table.chunks[chunk].store(names, std::memory_order_release);
+    }
+    names[number & (LineTypeTable::kChunkSize - 1)] = name;
+    table.numbers.emplace(key, number);
+    // The name is in place before any record can carry its number: the
+    // number leaves this function only after the lock is released.
+    ++table.count;
+  }
+  lastName = &Name(number);
+  lastNumber = number;
+  return number;
+}
+
+const OdString& DrawLineTypeName::Name(std::uint32_t number) noexcept
+{
+  static const OdString empty;
+  if (number == 0)
+    return empty;
+  LineTypeTable& table = LineTypeTable::Get();
+  const OdString* names = table.chunks[number >> LineTypeTable::kChunkBits].load(std::memory_order_acquire);
+  return names[number & (LineTypeTable::kChunkSize - 1)];
 }
 
 void DrawBox::SetCorners(double x1, double y1, double x2, double y2)

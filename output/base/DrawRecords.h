@@ -10,6 +10,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -175,20 +176,125 @@ private:
   DrawName name;
 };
 
+// An entity's own handle, kept in the record itself: a handle is a few hex
+// digits, and a std::string for it made every record 8 bytes larger than
+// these 24 and its copy a call. A text too long for the record (a handle the
+// driver made up of its own) is kept whole in a shared name beside it.
+class DrawHandle
+{
+public:
+  static constexpr size_t kInlineLength = 15;
+
+  DrawHandle() noexcept = default;
+  DrawHandle(const std::string& text) { Assign(text.data(), text.size()); }
+  DrawHandle(const char* text) { Assign(text ? text : "", text ? std::char_traits<char>::length(text) : 0); }
+  DrawHandle& operator=(const std::string& text)
+  {
+    Assign(text.data(), text.size());
+    return *this;
+  }
+  DrawHandle& operator=(const char* text)
+  {
+    Assign(text ? text : "", text ? std::char_traits<char>::length(text) : 0);
+    return *this;
+  }
+
+  std::string_view view() const noexcept
+  {
+    return length <= kInlineLength ? std::string_view(text, length) : std::string_view(longText.str());
+  }
+  std::string str() const { return std::string(view()); }
+  operator std::string() const { return str(); }
+  bool empty() const noexcept { return length == 0; }
+  size_t size() const noexcept { return view().size(); }
+
+private:
+  void Assign(const char* data, size_t size)
+  {
+    if (size <= kInlineLength) {
+      if (!longText.empty())
+        longText = DrawName();
+      std::char_traits<char>::copy(text, data, size);
+      length = static_cast<unsigned char>(size);
+    } else {
+      longText = DrawName(std::string(data, size));
+      length = kInlineLength + 1;
+    }
+  }
+
+  DrawName longText;                // only for a text longer than kInlineLength
+  char text[kInlineLength] = {};    // the first length characters count
+  unsigned char length = 0;         // kInlineLength + 1: the text is longText
+};
+
+inline bool operator==(const DrawHandle& a, const DrawHandle& b) { return a.view() == b.view(); }
+inline bool operator==(const DrawHandle& a, const std::string& b) { return a.view() == b; }
+inline bool operator==(const std::string& a, const DrawHandle& b) { return b.view() == a; }
+inline bool operator==(const DrawHandle& a, const char* b) { return a.view() == std::string_view(b ? b : ""); }
+inline bool operator==(const char* a, const DrawHandle& b) { return b == a; }
+inline bool operator!=(const DrawHandle& a, const DrawHandle& b) { return !(a == b); }
+inline bool operator!=(const DrawHandle& a, const std::string& b) { return !(a == b); }
+inline bool operator!=(const std::string& a, const DrawHandle& b) { return !(a == b); }
+inline bool operator!=(const DrawHandle& a, const char* b) { return !(a == b); }
+inline bool operator!=(const char* a, const DrawHandle& b) { return !(a == b); }
+inline std::string operator+(const DrawHandle& a, const std::string& b) { return a.str() + b; }
+inline std::string operator+(const DrawHandle& a, const char* b) { return a.str() + b; }
+inline std::string operator+(const std::string& a, const DrawHandle& b) { return a + b.str(); }
+inline std::string operator+(const char* a, const DrawHandle& b) { return a + b.str(); }
+std::ostream& operator<<(std::ostream& out, const DrawHandle& handle);
+
+// A line type name as its number in a table of the process: a record carries
+// four bytes instead of a shared text whose count every copy of the record
+// changed. Equal names get equal numbers, so the name read back is the name
+// stored. The table keeps every name met for the life of the process; a
+// drawing has a handful of line types.
+class DrawLineTypeName
+{
+public:
+  DrawLineTypeName() noexcept = default;
+  DrawLineTypeName(const OdString& name) : index(Intern(name)) {}
+  DrawLineTypeName& operator=(const OdString& name)
+  {
+    index = Intern(name);
+    return *this;
+  }
+
+  const OdString& get() const noexcept { return Name(index); }
+  operator const OdString&() const noexcept { return get(); }
+  int compare(const OdString& other) const { return get().compare(other); }
+  bool isEmpty() const noexcept { return index == 0; }
+  std::uint32_t number() const noexcept { return index; }
+
+  // The number of a name; 0 is the empty name. Throws std::length_error past
+  // the table's capacity (millions of names).
+  static std::uint32_t Intern(const OdString& name);
+  static const OdString& Name(std::uint32_t number) noexcept;
+
+private:
+  std::uint32_t index = 0;
+};
+
+inline bool operator==(const DrawLineTypeName& a, const DrawLineTypeName& b) { return a.number() == b.number(); }
+inline bool operator!=(const DrawLineTypeName& a, const DrawLineTypeName& b) { return a.number() != b.number(); }
+inline bool operator==(const DrawLineTypeName& a, const OdString& b) { return a.get() == b; }
+inline bool operator==(const OdString& a, const DrawLineTypeName& b) { return a == b.get(); }
+inline bool operator!=(const DrawLineTypeName& a, const OdString& b) { return !(a.get() == b); }
+inline bool operator!=(const OdString& a, const DrawLineTypeName& b) { return !(a == b.get()); }
+
 // The head shared by the five geometric shape records; ordered so that no
 // field leaves a gap.
 struct DrawShape
 {
   int kind = 0;
   int viewport = 0;
+  DrawLineTypeName lineType;
   bool continuous = false;
   bool strokeText = false;
   bool weighted = false;
   bool written = false;
-  OdString lineType;
   double lineTypeScale = 1.0;
   double lineweight = 0.0;
-  std::string handle; // an entity's own, short: kept in the string itself
+  DrawHandle handle;
   DrawName blockHandle;
   DrawName className;
   DrawName hyperlink;

@@ -395,6 +395,7 @@ public:
   std::vector<double> standardWidths;
   DrawLineShape recentLines[5];
   int recentLineCount = 0;
+  int recentLineOldest = 0; // the entry the next line replaces once all five are in use
   bool outputSizeSet = false;
   int currentViewport = 0;
   OdString inputFileName;

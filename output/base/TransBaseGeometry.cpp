@@ -93,17 +93,19 @@ int TRANS_BASE2::DrawLine(const DrawPoint& start, const DrawPoint& end, const Od
         std::fabs(end.x - r.end.x) < minSegment && std::fabs(end.y - r.end.y) < minSegment)
       return 0;
   }
+  // The five are a ring: the order among them never matters, so the newest
+  // line takes the place of the oldest instead of every line moving up.
+  int slot;
   if (recentLineCount < 5) {
-    ++recentLineCount;
+    slot = recentLineCount++;
+    recentLineOldest = recentLineCount % 5;
   } else {
-    // Only the end points of the ring are ever compared.
-    for (int i = 0; i < 4; ++i) {
-      recentLines[i].start = recentLines[i + 1].start;
-      recentLines[i].end = recentLines[i + 1].end;
-    }
+    slot = recentLineOldest;
+    recentLineOldest = (recentLineOldest + 1) % 5;
   }
-  recentLines[recentLineCount - 1].start = start;
-  recentLines[recentLineCount - 1].end = end;
+  // Only the end points of the ring are ever compared.
+  recentLines[slot].start = start;
+  recentLines[slot].end = end;
 
   UpdateExtents(true, start.x, start.y);
   UpdateExtents(true, end.x, end.y);

@@ -352,7 +352,11 @@ double TRANS_BASE2::ViewExtentsHeight() const
 
 bool TRANS_BASE2::IsViewEmpty(const DrawView& view) const
 {
-  return view.extents.IsEmpty() || view.extents.Height() <= 0.0 || view.extents.Width() <= 0.0;
+  // A view that drew anything has something to show, also when it is one
+  // horizontal line, a column of vertical lines or one point: the fit gives
+  // such a view a side of its own. Only a view that drew nothing, or whose
+  // box holds no usable number, is left out.
+  return view.extents.IsEmpty() || !(view.extents.Width() >= 0.0) || !(view.extents.Height() >= 0.0);
 }
 
 namespace {

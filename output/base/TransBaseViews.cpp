@@ -154,6 +154,37 @@ int TRANS_BASE2::ClearDrawing()
   return 0;
 }
 
+namespace {
+
+// A box with a side of no length (one horizontal line, vertical lines only, one
+// point) gets the side the canvas' proportions give it, around its centre: the
+// fit then scales by the side that has a length, as it would without the
+// padding, and every size written from the box stays finite and above zero.
+// Without a canvas the box becomes square, and a point a box of one unit.
+void PadFlatBox(DrawBox& box, double W, double H)
+{
+  const bool canvas = W > 0.0 && H > 0.0;
+  double dx = box.Width() > 0.0 ? box.Width() : 0.0;
+  double dy = box.Height() > 0.0 ? box.Height() : 0.0;
+  if (dx > 0.0)
+    dy = canvas ? dx * H / W : dx;
+  else if (dy > 0.0)
+    dx = canvas ? dy * W / H : dy;
+  else {
+    dx = canvas ? W : 1.0;
+    dy = canvas ? H : 1.0;
+  }
+  if (!std::isfinite(dx) || !std::isfinite(dy))
+    dx = dy = std::isfinite(dx) ? dx : (std::isfinite(dy) ? dy : 1.0);
+  const double cx = (box.minX + box.maxX) / 2.0;
+  const double cy = (box.minY + box.maxY) / 2.0;
+  const int count = box.count;
+  box.SetCorners(cx - dx / 2.0, cy - dy / 2.0, cx + dx / 2.0, cy + dy / 2.0);
+  box.count = count;
+}
+
+} // namespace
+
 int TRANS_BASE2::FitAndOutputDrawing(bool firstConversion)
 {
   const double W = static_cast<double>(outputWidth);
@@ -173,6 +204,8 @@ int TRANS_BASE2::FitAndOutputDrawing(bool firstConversion)
       view.fitted = true;
       continue;
     }
+    if (!(view.extents.Width() > 0.0) || !(view.extents.Height() > 0.0))
+      PadFlatBox(view.extents, W, H);
     const double DX = view.extents.maxX - view.extents.minX;
     const double DY = view.extents.maxY - view.extents.minY;
     // An axis without extent sets no limit; a view without any extent (one

@@ -219,7 +219,7 @@ int DRAWSIMPLESVG::OutputPath(std::vector<DrawPolyShape>& polylines, int)
   bool open = false;
   double lastLineweight = -1.0;
   int lastViewport = -1;
-  OdString lastLineType;
+  DrawLineTypeName lastLineType; // compared by number
   int previousLoop = 0;
   int wrote = 0;
   try {
@@ -280,7 +280,7 @@ int DRAWSIMPLESVG::OutputLines(std::vector<DrawLineShape>& lines)
   const double tol = minSegment;
   bool open = false;
   int openViewport = 0;
-  OdString openLineType;
+  DrawLineTypeName openLineType; // compared by number
   double previousLineweight = -1.0;
   DrawPoint lastEnd(0.0, 0.0);
   for (size_t index = 0; index < lines.size(); ++index) {
@@ -361,7 +361,7 @@ int DRAWSIMPLESVG::OutputArcs(std::vector<DrawArcShape>& arcs)
     return 0;
   double previousLineweight = -1.0;
   int openViewport = 0;
-  OdString openLineType;
+  DrawLineTypeName openLineType; // compared by number
   for (size_t index = 0; index < arcs.size(); ++index) {
     const DrawArcShape& arc = arcs[index];
     if (index == 0 || arc.lineweight != previousLineweight || arc.viewport != openViewport ||

@@ -189,7 +189,7 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
   bool open = false;
   double previousLineweight = -1.0;
   int openViewport = 0;
-  OdString openLineType;
+  DrawLineTypeName openLineType; // compared by number
   double openScale = 1.0;
   DrawPoint lastEnd(0.0, 0.0);
   for (size_t i = 0; i < lines.size(); ++i)
@@ -211,7 +211,7 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
       bool begun = false;
       // A different line-type scale changes the dash array, which belongs to
       // the element: such a line starts an element of its own.
-      if (!open || i == 0 || line.lineweight != previousLineweight || line.lineType.compare(openLineType) != 0 ||
+      if (!open || i == 0 || line.lineweight != previousLineweight || line.lineType != openLineType ||
           line.viewport != openViewport || line.lineTypeScale != openScale || handlesOn)
       {
         if (open)
@@ -242,14 +242,14 @@ int DRAWSVG::OutputArcs(std::vector<DrawArcShape>& arcs)
   WriterScope out(writer);
   double previousLineweight = -1.0;
   int openViewport = 0;
-  OdString openLineType;
+  DrawLineTypeName openLineType; // compared by number
   double openScale = 1.0;
   for (size_t i = 0; i < arcs.size(); ++i)
   {
     DrawArcShape& arc = arcs[i];
     ApplyContinuousSwitch(arc);
     if (i == 0 || arc.lineweight != previousLineweight || arc.viewport != openViewport ||
-        arc.lineType.compare(openLineType) != 0 || arc.lineTypeScale != openScale || handlesOn)
+        arc.lineType != openLineType || arc.lineTypeScale != openScale || handlesOn)
     {
       if (i > 0)
         out << "\" />";

@@ -29,7 +29,7 @@ int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
   bool open = false;
   double lastLineweight = -1.0;
   int lastViewport = -1;
-  OdString lastLineType;
+  DrawLineTypeName lastLineType; // compared by number
   double lastScale = 1.0;
   std::string lastHandle;
   int lastHatchLoop = 0;
@@ -92,7 +92,7 @@ int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
       {
         const bool begin = (nodeMode != 0 && !equalsIgnoreCase(poly.handle, lastHandle)) || poly.room ||
                            poly.lineweight != lastLineweight || poly.viewport != lastViewport ||
-                           poly.lineType.compare(lastLineType) != 0 || poly.lineTypeScale != lastScale ||
+                           poly.lineType != lastLineType || poly.lineTypeScale != lastScale ||
                            poly.continuous != lastContinuous || index == 0 || !poly.label.empty() ||
                            lastWasNode || poly.area > 0.0 || poly.hatchLoop == 1 ||
                            (poly.hatchLoop == 0 && lastHatchLoop != 0) || points.size() > kMaxPointsPerElement ||

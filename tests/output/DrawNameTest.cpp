@@ -5,6 +5,8 @@
 
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "TestDevice.h"
 
@@ -102,5 +104,76 @@ TEST(DrawName, RecordsOfOneEntityShareItsNamesAndLaterEntitiesGetTheirOwn)
 TEST(DrawName, LineRecordsStaySmall)
 {
   EXPECT_LE(sizeof(DrawName), sizeof(void*));
-  EXPECT_LE(sizeof(DrawLineShape), 136u);
+  EXPECT_LE(sizeof(DrawHandle), 24u);
+  EXPECT_LE(sizeof(DrawLineTypeName), 4u);
+  EXPECT_LE(sizeof(DrawLineShape), 112u);
+}
+
+// Handles of every length read back as they were stored, through copies and
+// overwrites; the longest inline length and one beyond it are the edges.
+TEST(DrawHandle, EveryLengthReadsBackThroughCopiesAndOverwrites)
+{
+  const std::string texts[] = {"", "2F", std::string(DrawHandle::kInlineLength, 'A'),
+                               std::string(DrawHandle::kInlineLength + 1, 'B'), std::string(300, 'C')};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.size());
+    DrawHandle handle(text);
+    EXPECT_EQ(text, handle.str());
+    EXPECT_EQ(text.size(), handle.size());
+    EXPECT_EQ(text.empty(), handle.empty());
+    EXPECT_TRUE(handle == text);
+    EXPECT_TRUE(handle == text.c_str());
+    EXPECT_EQ(text + "/", handle + "/");
+    DrawHandle copy = handle;
+    handle = "7"; // the copy keeps its own text
+    EXPECT_EQ(text, copy.str());
+    EXPECT_EQ("7", handle.str());
+    for (const std::string& other : texts) {
+      DrawHandle over(other);
+      over = copy; // from long to short and back
+      EXPECT_EQ(text, over.str());
+      over = other;
+      EXPECT_EQ(other, over.str());
+    }
+    std::ostringstream printed;
+    printed << copy;
+    EXPECT_EQ(text, printed.str());
+  }
+  EXPECT_TRUE(DrawHandle(static_cast<const char*>(nullptr)).empty());
+}
+
+// A line type name read back from its number is the name stored; equal names
+// share a number, different ones (also by case) do not, from any thread.
+TEST(DrawLineTypeName, NamesReadBackAndEqualNamesShareANumber)
+{
+  DrawLineTypeName none;
+  EXPECT_TRUE(none.isEmpty());
+  EXPECT_TRUE(none.get().isEmpty());
+  EXPECT_TRUE(DrawLineTypeName(OdString()).isEmpty());
+
+  const DrawLineTypeName dashed(OdString(L"DASHED"));
+  const DrawLineTypeName lower(OdString(L"dashed"));
+  EXPECT_TRUE(dashed.get() == OdString(L"DASHED"));
+  EXPECT_TRUE(lower.get() == OdString(L"dashed"));
+  EXPECT_NE(dashed.number(), lower.number());
+  EXPECT_EQ(dashed.number(), DrawLineTypeName(OdString(L"DASHED")).number());
+  EXPECT_TRUE(dashed == OdString(L"DASHED"));
+  EXPECT_TRUE(dashed != OdString(L"dashed"));
+  EXPECT_EQ(0, dashed.compare(OdString(L"DASHED")));
+
+  // Many threads naming many line types at once: every number gives its name.
+  std::vector<std::thread> threads;
+  std::vector<std::vector<std::uint32_t>> numbers(4);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &numbers] {
+      for (int i = 0; i < 3000; ++i)
+        numbers[size_t(t)].push_back(DrawLineTypeName::Intern(OdString(("LT" + std::to_string(i)).c_str())));
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  for (int t = 0; t < 4; ++t)
+    for (int i = 0; i < 3000; ++i) {
+      ASSERT_EQ(numbers[0][size_t(i)], numbers[size_t(t)][size_t(i)]);
+      ASSERT_TRUE(DrawLineTypeName::Name(numbers[size_t(t)][size_t(i)]) == OdString(("LT" + std::to_string(i)).c_str()));
+    }
 }

@@ -34,6 +34,30 @@ TEST(OutputGeometry, LinesBelowToleranceAndRepeatsAreDropped)
   EXPECT_EQ(7u, FirstPath(*ring).lines.size());
 }
 
+// However often the ring of recent lines has wrapped, exactly the last five
+// lines are repeats and the sixth from the end is not.
+TEST(OutputGeometry, RingKeepsExactlyTheLastFiveLinesAfterWrapping)
+{
+  const OdString& lt = Continuous();
+  for (int drawn : {5, 7, 12, 23}) {
+    SCOPED_TRACE(drawn);
+    auto d = MakeDevice(0.001);
+    for (int i = 0; i < drawn; ++i)
+      d->DrawLine(DrawPoint(0, i), DrawPoint(10, i), lt, 1, true, 0, 0);
+    size_t count = FirstPath(*d).lines.size();
+    ASSERT_EQ(size_t(drawn), count);
+    // The last five, newest first: each is a repeat.
+    for (int back = 1; back <= 5; ++back) {
+      d->DrawLine(DrawPoint(0, drawn - back), DrawPoint(10, drawn - back), lt, 1, true, 0, 0);
+      EXPECT_EQ(count, FirstPath(*d).lines.size()) << back;
+    }
+    if (drawn > 5) {
+      d->DrawLine(DrawPoint(0, drawn - 6), DrawPoint(10, drawn - 6), lt, 1, true, 0, 0);
+      EXPECT_EQ(count + 1, FirstPath(*d).lines.size());
+    }
+  }
+}
+
 TEST(OutputGeometry, ShapeHeadCarriesDrawableAndLineAttributes)
 {
   auto d = MakeDevice();

@@ -84,6 +84,7 @@ struct FitCase
   std::vector<DrawPoint> points; // one polyline through them
   double W, H;
   double minX, minY, maxX, maxY; // expected extents after fitting
+  double pointMinX;              // the leftmost point after fitting
 };
 
 } // namespace
@@ -91,12 +92,14 @@ struct FitCase
 TEST(OutputViews, FittingTable)
 {
   const std::vector<FitCase> cases = {
-    {"wide", {DrawPoint(0, 0), DrawPoint(100, 50)}, 2500, 2500, 0, 625, 2500, 1875},
-    {"square", {DrawPoint(-5, -5), DrawPoint(5, 5)}, 2500, 2500, 0, 0, 2500, 2500},
-    {"tall", {DrawPoint(10, 10), DrawPoint(20, 50)}, 1000, 1000, 375, 0, 625, 1000},
-    {"horizontal line", {DrawPoint(0, 3), DrawPoint(100, 3)}, 2500, 2500, 0, 1250, 2500, 1250},
-    {"vertical line", {DrawPoint(7, 0), DrawPoint(7, 10)}, 2500, 1000, 1250, 0, 1250, 1000},
-    {"one point", {DrawPoint(40, 40), DrawPoint(40, 40)}, 2500, 2500, 1250, 1250, 1250, 1250},
+    {"wide", {DrawPoint(0, 0), DrawPoint(100, 50)}, 2500, 2500, 0, 625, 2500, 1875, 0},
+    {"square", {DrawPoint(-5, -5), DrawPoint(5, 5)}, 2500, 2500, 0, 0, 2500, 2500, 0},
+    {"tall", {DrawPoint(10, 10), DrawPoint(20, 50)}, 1000, 1000, 375, 0, 625, 1000, 375},
+    // A side of no length is padded from the canvas: the view box has an
+    // area, and the drawing is centred on it at the scale of its other side.
+    {"horizontal line", {DrawPoint(0, 3), DrawPoint(100, 3)}, 2500, 2500, 0, 0, 2500, 2500, 0},
+    {"vertical line", {DrawPoint(7, 0), DrawPoint(7, 10)}, 2500, 1000, 0, 0, 2500, 1000, 1250},
+    {"one point", {DrawPoint(40, 40), DrawPoint(40, 40)}, 2500, 2500, 0, 0, 2500, 2500, 1250},
   };
   for (const FitCase& c : cases) {
     auto d = MakeDevice(0.00001);
@@ -115,7 +118,7 @@ TEST(OutputViews, FittingTable)
     for (const DrawPoint& q : p.points) {
       EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y)) << c.name;
     }
-    EXPECT_NEAR(c.minX, p.points.front().x < p.points.back().x ? p.points.front().x : p.points.back().x, 1e-9)
+    EXPECT_NEAR(c.pointMinX, p.points.front().x < p.points.back().x ? p.points.front().x : p.points.back().x, 1e-9)
       << c.name;
   }
 }
@@ -185,4 +188,65 @@ TEST(OutputViews, EmptyViewStillReachesTheOutputHook)
   EXPECT_EQ(0, d->FitAndOutputDrawing(true));
   EXPECT_EQ(1, d->outputCalls);
   EXPECT_TRUE(d->IsViewEmpty(d->views.front()));
+}
+
+// Extents of no height or no width belong to a view that drew something: the
+// view is not empty, and the fit pads the flat side from the canvas so that
+// the drawing is centred at the scale of its other side, with finite boxes.
+TEST(OutputViews, FlatExtentsAreNotEmptyAndFitCentred)
+{
+  const struct
+  {
+    const char* name;
+    DrawPoint a, b;
+    double outW, outH;
+    DrawPoint fittedA, fittedB;
+  } cases[] = {
+    {"horizontal", DrawPoint(0, 5), DrawPoint(50, 5), 100, 100, DrawPoint(0, 50), DrawPoint(100, 50)},
+    {"vertical", DrawPoint(3, 0), DrawPoint(3, 20), 200, 100, DrawPoint(100, 0), DrawPoint(100, 100)},
+    // Without a canvas size the flat side is padded to a square, kept at its
+    // size and centred on the origin.
+    {"no canvas", DrawPoint(0, 5), DrawPoint(50, 5), 0, 0, DrawPoint(-25, 0), DrawPoint(25, 0)},
+  };
+  DrawBox boxes[3]; // the view box after the fit, case by case
+  boxes[0].SetCorners(0, 0, 100, 100);
+  boxes[1].SetCorners(0, 0, 200, 100);
+  boxes[2].SetCorners(-25, -25, 25, 25);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = MakeDevice();
+    d->SetOutputSize(c.outW, c.outH);
+    d->DrawLine(c.a, c.b, Continuous(), 1, true, 0, 0);
+    d->SaveViewSettings(OdString());
+    ASSERT_FALSE(d->IsViewEmpty(d->views.front()));
+    EXPECT_EQ(0, d->FitAndOutputDrawing(true));
+    EXPECT_EQ(1, d->outputCalls);
+    const DrawView& view = d->views.front();
+    const DrawBox& want = boxes[n++];
+    EXPECT_DOUBLE_EQ(want.minX, view.viewBox.minX);
+    EXPECT_DOUBLE_EQ(want.minY, view.viewBox.minY);
+    EXPECT_DOUBLE_EQ(want.maxX, view.viewBox.maxX);
+    EXPECT_DOUBLE_EQ(want.maxY, view.viewBox.maxY);
+    EXPECT_FALSE(d->IsViewEmpty(view));
+    ASSERT_EQ(1u, view.layers.size());
+    const DrawLineShape& line = view.layers.front().paths.front().lines.front();
+    EXPECT_DOUBLE_EQ(c.fittedA.x, line.start.x);
+    EXPECT_DOUBLE_EQ(c.fittedA.y, line.start.y);
+    EXPECT_DOUBLE_EQ(c.fittedB.x, line.end.x);
+    EXPECT_DOUBLE_EQ(c.fittedB.y, line.end.y);
+  }
+}
+
+// A box that holds no usable number is no drawing to fit.
+TEST(OutputViews, ExtentsWithoutUsableNumbersAreEmpty)
+{
+  auto d = MakeDevice();
+  DrawView view;
+  view.extents.SetCorners(0, 0, 10, 10);
+  EXPECT_FALSE(d->IsViewEmpty(view));
+  view.extents.maxY = std::nan("");
+  EXPECT_TRUE(d->IsViewEmpty(view));
+  view.extents = DrawBox();
+  EXPECT_TRUE(d->IsViewEmpty(view));
 }

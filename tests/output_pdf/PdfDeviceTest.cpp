@@ -376,3 +376,47 @@ TEST_F(PdfDeviceTest, UnusableNumbersLeaveAValidPage)
     EXPECT_NE(output.find("Page size: 800 x 600 pts"), std::string::npos) << output;
   }
 }
+
+// A view of one horizontal line or of vertical lines only has
+// extents of no height or width: it still gets its page, with the line drawn
+// across the middle and no NaN anywhere, both on a set page size and on the
+// size the drawing gives.
+TEST_F(PdfDeviceTest, FlatViewsGetAPage)
+{
+  device->SetOutputFileName(OdString(folder + "/flat.pdf"));
+  ASSERT_EQ(device->BeginOutput(), 0);
+  auto horizontal = [&] {
+    device->SetColor(1);
+    device->DrawLine(DrawPoint(0, 5), DrawPoint(100, 5), kContinuous, 1, true, 0, 0);
+  };
+  auto vertical = [&] {
+    device->SetColor(1);
+    device->DrawLine(DrawPoint(3, 0), DrawPoint(3, 40), kContinuous, 1, true, 0, 0);
+    device->DrawLine(DrawPoint(3, 40), DrawPoint(3, 80), kContinuous, 1, true, 0, 0);
+  };
+  testing::internal::CaptureStdout();
+  ConvertView(*device, "Horizontal", 400, 200, horizontal);
+  ConvertView(*device, "Vertical", 400, 200, vertical);
+  // Without a page size the padded extents give the page.
+  device->ResetViewState();
+  device->DefineView(OdString("Unsized"), 3);
+  horizontal();
+  device->SaveViewSettings(OdString());
+  EXPECT_EQ(device->FitAndOutputDrawing(true), 0);
+  EXPECT_EQ(device->EndOutput(), 0);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed.find("Empty View"), std::string::npos) << printed;
+
+  std::string output;
+  ASSERT_EQ(pdfcheck::run("/usr/bin/qpdf --qdf --object-streams=disable " + pdfcheck::shellQuote(folder + "/flat.pdf") +
+                            " " + pdfcheck::shellQuote(folder + "/q.pdf"),
+                          output),
+            0)
+    << output;
+  const std::string plain = pdfcheck::readFile(folder + "/q.pdf");
+  EXPECT_EQ(Count(plain, "/Type /Page\n"), 3u) << plain.substr(0, 2000);
+  EXPECT_EQ(Count(plain, "nan"), 0u);
+  EXPECT_EQ(Count(plain, "inf"), 0u);
+  // The horizontal line spans the page across its middle.
+  EXPECT_NE(plain.find("0 100 m\n400 100 l"), std::string::npos) << plain;
+}

@@ -260,3 +260,43 @@ TEST_F(SimpleSvgTest, FailedWriteLeavesNoPartialFile)
   EXPECT_EQ(0, device->FitAndOutputDrawing(false));
   EXPECT_EQ("", XmlErrors(Path("full__PaperSpace.svg")));
 }
+
+// A drawing of one horizontal line or of vertical lines only has extents of no
+// height or no width; it is written all the same, centred, with finite numbers.
+TEST_F(SimpleSvgTest, FlatDrawingsAreWrittenWithoutNaN)
+{
+  const struct
+  {
+    const char* file;
+    DrawPoint a, b;
+  } cases[] = {
+    {"horizontal.dwg", DrawPoint(0, 5), DrawPoint(50, 5)},
+    {"vertical.dwg", DrawPoint(3, -10), DrawPoint(3, 90)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    device.reset(new DRAWSIMPLESVG);
+    device->SetDefaultFont(OdAnsiString("arial"));
+    SetOutput(c.file);
+    device->SetOutputSize(200, 100);
+    device->ResetViewState();
+    device->DefineView(OdString(L"Model"), 1);
+    device->SetOutputSize(200, 100);
+    Layer("Walls", 1);
+    device->DrawLine(c.a, c.b, OdString("CONTINUOUS"), 1.0, true, 0, 0.0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, EndView(true));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string::npos, printed.find("Empty View")) << printed;
+    const std::string svg = Path(std::string(c.file).replace(std::string(c.file).size() - 3, 3, "svg"));
+    ASSERT_TRUE(std::filesystem::exists(svg));
+    EXPECT_EQ("", XmlErrors(svg));
+    std::ifstream in(svg);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const bool drawn = text.find("<path") != std::string::npos || text.find("<line") != std::string::npos ||
+                       text.find("<polyline") != std::string::npos;
+    EXPECT_TRUE(drawn) << text;
+    EXPECT_EQ(std::string::npos, text.find("nan")) << text;
+    EXPECT_EQ(std::string::npos, text.find("inf")) << text;
+  }
+}

@@ -247,12 +247,58 @@ TEST_F(SvgDeviceTest, EmptyViewsWriteNoFile)
 {
   BeginView("ModelSpace", 1);
   Layer("Walls", 1);
-  Line(0, 5, 50, 5); // no height: nothing to show
   testing::internal::CaptureStdout();
   ASSERT_EQ(0, EndView("ModelSpace", true));
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_FALSE(Exists(Path("plan.svg")));
   EXPECT_NE(std::string::npos, printed.find("Empty View: ModelSpace")) << printed;
+}
+
+// A drawing whose extents have no height or no width (one horizontal line,
+// vertical lines only, one text) is still a drawing: it is written,
+// centred on the canvas, with finite numbers throughout.
+TEST_F(SvgDeviceTest, FlatDrawingsAreWrittenCentredWithoutNaN)
+{
+  const struct
+  {
+    const char* name;
+    int drawing;          // 0 one horizontal line, 1 two vertical lines, 2 one text
+    const char* expected; // a piece of the written drawing
+  } cases[] = {
+    {"horizontal", 0, "d=\"M0,50H100\""},
+    {"vertical", 1, "d=\"M50,100v-50v-50\""},
+    {"text", 2, ">Room</text>"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string(c.name) + ".svg";
+    NewRun(name);
+    BeginView("ModelSpace", 1);
+    Layer("Walls", 1);
+    if (c.drawing == 0)
+      Line(0, 5, 50, 5);
+    else if (c.drawing == 1)
+    {
+      Line(10, 0, 10, 40);
+      Line(10, 40, 10, 80);
+    }
+    else
+      AddText("Room", 20, 30);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(0, EndView("ModelSpace", true));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string::npos, printed.find("Empty View")) << printed;
+    const std::string file = Path(name);
+    ASSERT_TRUE(Exists(file));
+    ASSERT_TRUE(WellFormed(file));
+    const std::string svg = ReadText(file);
+    EXPECT_NE(std::string::npos, svg.find(c.expected)) << svg;
+    if (c.drawing != 2) // a text's box has a height of its own
+      EXPECT_NE(std::string::npos, svg.find("viewBox=\"0 0 100 100\"")) << svg;
+    EXPECT_EQ(std::string::npos, svg.find("nan")) << svg;
+    EXPECT_EQ(std::string::npos, svg.find("inf")) << svg;
+  }
 }
 
 TEST_F(SvgDeviceTest, FramesGiveWorldUnitsWithoutNaN)
