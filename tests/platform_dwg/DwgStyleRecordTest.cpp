@@ -302,4 +302,48 @@ TEST(DwgStyleRecords, StylesBecomeTheirDatabaseClasses)
   EXPECT_FALSE(OdDbMlineStyle::cast(pLineStyles->getAt(L"Standard", OdDb::kForRead).get()).isNull());
 }
 
+// Multileader styles are saved to DWG again: each version's copy holds the
+// same styles with the same values (those the older versions have fields for).
+TEST(DwgStyleRecords, MultileaderStylesSurviveDwgCopies)
+{
+  const fs::path path = testdataDir() / "dwg" / "acadsharp" / "geoloc.dwg";
+  if (!fs::exists(path))
+    GTEST_SKIP() << "no test data under " << testdataDir();
+  const std::vector<OdUInt8> bytes = readAll(path);
+  const DwgDrawing original = DwgDrawing::read(DwgFile::open(bytes.data(), bytes.size()));
+  std::map<OdUInt64, std::vector<DwgGroup>> styles;
+  for (const auto& [handle, object] : original.objects())
+    if (object.dxfName == "MLEADERSTYLE" && object.decoded)
+      styles[handle] = object.groups;
+  ASSERT_GE(styles.size(), 2u);
+  OdDbDatabasePtr pDb = odDbReadDwg(bytes.data(), bytes.size());
+  ASSERT_FALSE(pDb.isNull());
+  for (OdDb::DwgVersion version : {OdDb::vAC15, OdDb::vAC18, OdDb::vAC24, OdDb::vAC27, OdDb::vAC32})
+  {
+    const DwgWriteResult written = odDbWriteDwg(pDb.get(), version);
+    for (const std::string& note : written.notes)
+      EXPECT_EQ(note.find("MLEADERSTYLE"), std::string::npos) << note;
+    const DwgDrawing copy = DwgDrawing::read(
+      DwgFile::open(reinterpret_cast<const OdUInt8*>(written.bytes.data()), written.bytes.size()));
+    std::size_t found = 0;
+    for (const auto& [handle, object] : copy.objects())
+    {
+      if (object.dxfName != "MLEADERSTYLE")
+        continue;
+      ASSERT_TRUE(object.decoded) << object.problem;
+      const auto expected = styles.find(handle);
+      ASSERT_NE(expected, styles.end()) << std::hex << handle;
+      ++found;
+      for (const DwgGroup& g : object.groups)
+      {
+        const auto want = std::find_if(expected->second.begin(), expected->second.end(),
+                                       [&](const DwgGroup& e) { return e.code == g.code; });
+        ASSERT_NE(want, expected->second.end()) << g.code;
+        EXPECT_EQ(g.value, want->value) << std::hex << handle << std::dec << " group " << g.code << " version " << version;
+      }
+    }
+    EXPECT_EQ(found, styles.size()) << "version " << version;
+  }
+}
+
 } // namespace
