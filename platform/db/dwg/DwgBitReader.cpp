@@ -518,6 +518,14 @@ DwgColor DwgBitReader::readCMC(OdCodePageId codePage, DwgBitReader* texts)
     color.hasRgb = true;
     color.rgb = rgb & 0xFFFFFF;
   }
+  // From 2004 on the index field may stay 0 while the method byte gives the
+  // colour: by layer, by block or an index in the low byte.
+  else if ((rgb >> 24) == 0xC3)
+    color.index = static_cast<OdInt16>(rgb & 0xFF);
+  else if ((rgb >> 24) == 0xC0)
+    color.index = 256;
+  else if ((rgb >> 24) == 0xC1)
+    color.index = 0;
   DwgBitReader& text = texts ? *texts : *this;
   if (flags & 1)
     color.name = text.readT(codePage);

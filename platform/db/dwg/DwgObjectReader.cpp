@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "OdCmEntityColor.h"
 #include "OdError.h"
 #include "dwg/DwgDrawing.h"
 #include "OdByteReader.h"
@@ -520,6 +521,142 @@ void readViewportRecord(Streams& s)
   s.group(51, c.twist * 180.0 / M_PI);
   s.groupInt(71, c.viewMode);
   s.groupInt(281, c.renderMode);
+}
+
+// A hard reference as DXF writes it: the handle in hexadecimal, "0" for none.
+void handleGroup(Streams& s, int code, OdUInt64 handle)
+{
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(handle));
+  s.group(code, buffer);
+  if (handle)
+    s.object->references.push_back(handle);
+}
+
+// A named coordinate system: its origin and axes, and from 2000 on the
+// elevation, orthographic kind and base system.
+void readUcs(Streams& s)
+{
+  readTableEntryCommon(s);
+  s.point(10, s.data.read3BD());
+  s.point(11, s.data.read3BD());
+  s.point(12, s.data.read3BD());
+  if (!s.atLeast(DwgVersion::kR2000))
+  {
+    s.ref();                                        // xref block
+    return;
+  }
+  const double elevation = s.data.readBD();
+  const int viewType = s.data.readBS();
+  const int orthographic = s.data.readBS();
+  s.groupInt(79, viewType);
+  s.group(146, elevation);
+  s.groupInt(71, orthographic);
+  s.ref();                                          // xref block
+  const OdUInt64 base = s.ref();
+  s.ref();                                          // named system it was made from
+  if (base)
+    handleGroup(s, 346, base);
+}
+
+// A dimension style: every variable under the group code DXF gives it, so
+// that a copy keeps the style and dimensions drawn from it look the same.
+void readDimStyle(Streams& s)
+{
+  readTableEntryCommon(s);
+  auto flag = [&](int code) { s.groupInt(code, s.data.readB() ? 1 : 0); };
+  auto real = [&](int code) { s.group(code, s.data.readBD()); };
+  auto shortInt = [&](int code) { s.groupInt(code, s.data.readBS()); };
+  auto byte = [&](int code) { s.groupInt(code, s.data.readRC()); };
+  auto color = [&](int code) {
+    // DXF keeps only an index here, so a true colour becomes its nearest.
+    const DwgColor c = s.data.readCMC(s.codePage, s.strings);
+    s.groupInt(code, c.hasRgb ? OdCmEntityColor::lookUpACI((c.rgb >> 16) & 0xFF, (c.rgb >> 8) & 0xFF, c.rgb & 0xFF)
+                              : c.index);
+  };
+  if (!s.atLeast(DwgVersion::kR2000))
+  {
+    for (int code : {71, 72, 73, 74, 75, 76, 170, 172, 173, 174, 175})
+      flag(code);
+    byte(171);                                      // alternate decimals
+    byte(78);                                       // zero suppression
+    flag(281);
+    flag(282);
+    byte(283);                                      // tolerance alignment
+    byte(280);                                      // text justification
+    byte(287);                                      // fit
+    flag(288);
+    byte(284);
+    byte(285);
+    byte(286);
+    byte(77);                                       // text above the line
+    for (int code : {270, 275, 271, 272, 273, 274})
+      shortInt(code);
+    for (int code : {40, 41, 42, 43, 44, 45, 46, 47, 48, 140, 141, 142, 143, 144, 145, 146, 147})
+      real(code);
+    s.groupText(3, s.text());
+    s.groupText(4, s.text());
+    // Arrow blocks were still named in the record itself.
+    for (int code : {5, 6, 7})
+      s.groupText(code, s.text());
+    for (int code : {176, 177, 178})
+      shortInt(code);
+    s.ref();                                        // xref block
+    handleGroup(s, 340, s.ref());
+    return;
+  }
+  s.groupText(3, s.text());
+  s.groupText(4, s.text());
+  for (int code : {40, 41, 42, 43, 44, 45, 46, 47, 48})
+    real(code);
+  if (s.atLeast(DwgVersion::kR2007))
+  {
+    real(49);                                       // fixed extension line length
+    s.group(50, s.data.readBD() * 180.0 / M_PI);    // jog angle
+    shortInt(69);                                   // text fill
+    s.data.readCMC(s.codePage, s.strings);          // text fill colour
+  }
+  for (int code : {71, 72, 73, 74, 75, 76})
+    flag(code);
+  for (int code : {77, 78, 79})
+    shortInt(code);
+  if (s.atLeast(DwgVersion::kR2007))
+    shortInt(90);                                   // arc length symbol
+  for (int code : {140, 141, 142, 143, 144, 145, 146, 147, 148})
+    real(code);
+  flag(170);
+  shortInt(171);
+  for (int code : {172, 173, 174, 175})
+    flag(code);
+  for (int code : {176, 177, 178})
+    color(code);
+  for (int code : {179, 271, 272, 273, 274, 275, 276, 277, 278, 279, 280})
+    shortInt(code);
+  flag(281);
+  flag(282);
+  for (int code : {283, 284, 285, 286})
+    shortInt(code);
+  flag(288);
+  shortInt(289);
+  if (s.atLeast(DwgVersion::kR2007))
+    flag(290);                                      // fixed extension lines on
+  if (s.atLeast(DwgVersion::kR2010))
+  {
+    flag(294);                                      // text direction
+    s.data.readBD();                                // alternate and main sub-unit factors and suffixes
+    s.text();
+    s.data.readBD();
+    s.text();
+  }
+  shortInt(371);
+  shortInt(372);
+  s.data.readB();                                   // kept by the style's flags
+  s.ref();                                          // xref block
+  for (int code : {340, 341, 342, 343, 344})
+    handleGroup(s, code, s.ref());
+  if (s.atLeast(DwgVersion::kR2007))
+    for (int code : {345, 346, 347})
+      handleGroup(s, code, s.ref());
 }
 
 void readBlockHeader(Streams& s)
@@ -1893,8 +2030,90 @@ void readMline(Streams& s)
     s.object->groups.push_back(g);
 }
 
+// A colour as the 32-bit value DXF writes for multileader styles: the
+// method in the top byte, then an index or the red, green and blue.
+long long rawColor(const DwgColor& c)
+{
+  OdUInt32 raw;
+  if (c.hasRgb)
+    raw = 0xC2000000u | (c.rgb & 0xFFFFFF);
+  else if (c.index == 256)
+    raw = 0xC0000000u;
+  else if (c.index == 0)
+    raw = 0xC1000000u;
+  else
+    raw = 0xC3000000u | (static_cast<OdUInt32>(c.index) & 0xFF);
+  return static_cast<OdInt32>(raw);
+}
+
+// A multileader style: how its leaders, landing, text and block look.
+void readMLeaderStyle(Streams& s)
+{
+  auto flag = [&](int code) { s.groupInt(code, s.data.readB() ? 1 : 0); };
+  auto real = [&](int code) { s.group(code, s.data.readBD()); };
+  auto shortInt = [&](int code) { s.groupInt(code, s.data.readBS()); };
+  auto color = [&](int code) { s.groupInt(code, rawColor(s.data.readCMC(s.codePage, s.strings))); };
+  auto handle = [&](int code) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(s.ref()));
+    s.group(code, buffer);
+  };
+  if (s.atLeast(DwgVersion::kR2010))
+    shortInt(179);                                  // version of the record
+  for (int code : {170, 171, 172})
+    shortInt(code);
+  s.groupInt(90, s.data.readBL());                  // most leader points
+  real(40);
+  real(41);
+  shortInt(173);
+  color(91);
+  handle(340);                                      // leader line type
+  s.groupInt(92, s.data.readBL());                  // leader line weight
+  flag(290);
+  real(42);
+  flag(291);
+  real(43);
+  const OdString description = s.text();
+  s.groupText(3, description);
+  handle(341);                                      // arrow head block
+  real(44);
+  s.groupText(300, s.text());                       // default text
+  handle(342);                                      // text style
+  for (int code : {174, 178, 175, 176})
+    shortInt(code);
+  color(93);
+  real(45);
+  flag(292);
+  flag(297);
+  real(46);
+  handle(343);                                      // content block
+  color(94);
+  const OdGePoint3d blockScale = s.data.read3BD();
+  s.group(47, blockScale.x);
+  s.group(49, blockScale.y);
+  s.group(140, blockScale.z);
+  flag(293);
+  real(141);
+  flag(294);
+  shortInt(177);
+  real(142);
+  flag(296);                                        // annotative, then the changed-property flag
+  flag(295);
+  real(143);
+  if (s.atLeast(DwgVersion::kR2010))
+    for (int code : {271, 272, 273})
+      shortInt(code);
+  if (s.atLeast(DwgVersion::kR2013))
+    flag(298);
+}
+
 bool readClassBody(Streams& s, const std::string& dxfName)
 {
+  if (dxfName == "MLEADERSTYLE")
+  {
+    readMLeaderStyle(s);
+    return true;
+  }
   if (dxfName == "LWPOLYLINE")
   {
     // R14 and R13 files keep light-weight polylines as a class.
@@ -2049,8 +2268,10 @@ bool readBody(Streams& s, int type)
   case 0x39: readLinetype(s); return true;
   case 0x3D: readView(s); return true;
   case 0x41: readViewportRecord(s); return true;
-  case 0x3F: case 0x43: case 0x45:
-    // Other table records: their name; the rest stays in the stored bytes.
+  case 0x3F: readUcs(s); return true;
+  case 0x45: readDimStyle(s); return true;
+  case 0x43:
+    // Application names: the name is all they hold.
     readTableEntryCommon(s);
     return true;
   case 0x4D: readLwPolyline(s); return true;

@@ -654,6 +654,8 @@ private:
       return "";                                    // no data and no marker of its own
     if (dxfName == "MLINESTYLE")
       return "AcDbMlineStyle";
+    if (dxfName == "MLEADERSTYLE")
+      return "AcDbMLeaderStyle";
     if (dxfName == "GROUP")
       return "AcDbGroup";
     if (dxfName == "XRECORD")

@@ -461,7 +461,8 @@ void DwgWriter::index()
     {"IMAGE", "AcDbRasterImage", "ISM", "1"},
     {"IMAGEDEF", "AcDbRasterImageDef", "ISM", "0"},
     {"WIPEOUT", "AcDbWipeout", "WipeOut", "1"},
-    {"HELIX", "AcDbHelix", "ObjectDBX Classes", "1"}};
+    {"HELIX", "AcDbHelix", "ObjectDBX Classes", "1"},
+    {"MLEADERSTYLE", "AcDbMLeaderStyle", "ACDB_MLEADERSTYLE_CLASS", "0"}};
   for (const auto& c : kOwnClasses)
   {
     bool listed = false, used = false;
@@ -2174,6 +2175,70 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     w.writeB(r.i(280, 1) != 0);
     w.writeRC(static_cast<OdUInt8>(r.i(281)));
     w.write2RD(r.d(11, 1), r.d(21, 1));
+    return true;
+  }
+  if (r.type == "MLEADERSTYLE")
+  {
+    // Colours are stored as DXF writes them: the method in the top byte.
+    auto color = [&](int code) {
+      const OdUInt32 raw = static_cast<OdUInt32>(r.i(code, static_cast<OdInt32>(0xC1000000u)));
+      switch (raw >> 24)
+      {
+      case 0xC2: writeCmc(w, 0, raw & 0xFFFFFF); break;
+      case 0xC3: writeCmc(w, static_cast<int>(raw & 0xFF)); break;
+      case 0xC0: writeCmc(w, 256); break;
+      default: writeCmc(w, 0); break;
+      }
+    };
+    if (m_unicode)
+      bs(179, 2);
+    bs(170, 2);
+    bs(171, 1);
+    bs(172, 0);
+    w.writeBL(static_cast<OdInt32>(r.i(90, 2)));
+    bd(40, 0);
+    bd(41, 0);
+    bs(173, 1);
+    color(91);
+    o.ref(5, ifWritten(handleOf(340)));
+    w.writeBL(static_cast<OdInt32>(r.i(92, -2)));
+    b(290, 1);
+    bd(42, 0.09);
+    b(291, 1);
+    bd(43, 0.36);
+    str(o, r.s(3));
+    o.ref(5, ifWritten(handleOf(341)));
+    bd(44, 0.18);
+    str(o, r.s(300));
+    o.ref(5, ifWritten(handleOf(342)));
+    for (int code : {174, 178, 175, 176})
+      bs(code, code == 176 ? 0 : 1);
+    color(93);
+    bd(45, 0.18);
+    b(292, 0);
+    b(297, 0);
+    bd(46, 0.18);
+    o.ref(5, ifWritten(handleOf(343)));
+    color(94);
+    bd(47, 1);
+    bd(49, 1);
+    bd(140, 1);
+    b(293, 1);
+    bd(141, 0);
+    b(294, 1);
+    bs(177, 0);
+    bd(142, 1);
+    b(296, 0);
+    b(295, 0);
+    bd(143, 0.125);
+    if (m_unicode)
+    {
+      bs(271, 0);
+      bs(272, 9);
+      bs(273, 9);
+    }
+    if (m_r2013)
+      b(298, 0);
     return true;
   }
   if (r.type == "DICTIONARYVAR")
