@@ -858,10 +858,54 @@ void OdGiBaseVectorizer::text(const OdGePoint3d& position, const OdGeVector3d& n
   const OdGeVector3d v = up * (h * std::cos(ob)) + dir * (h * std::sin(ob));
   const OdGePoint3d p = m_modelToDevice * position;
   const OdGeVector3d du = m_modelToDevice * u, dv = m_modelToDevice * v;
-  if (!simplifying())
-    m_pDest->textProc(p, du, dv, msg, length, raw, pStyle);
+  switch (simplifying() ? textClipFate(p, du, dv, msg, length, raw, pStyle, -1) : ClipFate::kWhole)
+  {
+  case ClipFate::kWhole: m_pDest->textProc(p, du, dv, msg, length, raw, pStyle); break;
+  case ClipFate::kOutlines: m_pStage->textProc(p, du, dv, msg, length, raw, pStyle); break;
+  case ClipFate::kHidden: break;
+  }
+}
+
+// Only a clip region decides; perspective and line types keep texts as
+// outlines. The glyphs' box comes from stroking them without output, which
+// costs less than cutting every outline to the region.
+OdGiBaseVectorizer::ClipFate OdGiBaseVectorizer::textClipFate(const OdGePoint3d& p, const OdGeVector3d& u,
+                                                              const OdGeVector3d& v, const OdChar* msg,
+                                                              OdInt32 length, bool raw, const OdGiTextStyle* pStyle,
+                                                              int shapeNumber) const
+{
+  if (m_perspective || m_clip.isUnbounded() || activeLinetype() != nullptr)
+    return ClipFate::kOutlines;
+  if (m_clip.isEmpty())
+    return ClipFate::kHidden;
+  struct BoxSink : OdGiGeometrySimplifier
+  {
+    OdGeExtents2d box;
+    void add(OdInt32 n, const OdGePoint3d* pts)
+    {
+      for (OdInt32 i = 0; i < n; ++i)
+        box.addPoint(OdGePoint2d(pts[i].x, pts[i].y));
+    }
+    void polylineOut(OdInt32 n, const OdGePoint3d* pts) override { add(n, pts); }
+    void polygonOut(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*) override { add(n, pts); }
+    void polygonWithHolesOut(OdInt32 numContours, const OdInt32* counts, const OdGePoint3d* pts) override
+    {
+      for (OdInt32 i = 0; i < numContours; ++i)
+      {
+        add(counts[i], pts);
+        pts += counts[i];
+      }
+    }
+  } sink;
+  sink.setDrawContext(const_cast<OdGiBaseVectorizer*>(this));
+  sink.setDeviation(m_deviation);
+  if (shapeNumber >= 0)
+    sink.shapeProc(p, u, v, shapeNumber, pStyle);
   else
-    m_pStage->textProc(p, du, dv, msg, length, raw, pStyle);
+    sink.textProc(p, u, v, msg, length, raw, pStyle);
+  if (!sink.box.isValidExtents() || m_clip.missesBox(sink.box))
+    return ClipFate::kHidden;
+  return m_clip.containsBox(sink.box) ? ClipFate::kWhole : ClipFate::kOutlines;
 }
 
 void OdGiBaseVectorizer::shape(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
@@ -876,10 +920,12 @@ void OdGiBaseVectorizer::shape(const OdGePoint3d& position, const OdGeVector3d& 
   const OdGeVector3d up = n.crossProduct(dir);
   const OdGePoint3d p = m_modelToDevice * position;
   const OdGeVector3d du = m_modelToDevice * (dir * (h * pStyle->xScale())), dv = m_modelToDevice * (up * h);
-  if (!simplifying())
-    m_pDest->shapeProc(p, du, dv, shapeNumber, pStyle);
-  else
-    m_pStage->shapeProc(p, du, dv, shapeNumber, pStyle);
+  switch (simplifying() ? textClipFate(p, du, dv, nullptr, 0, true, pStyle, shapeNumber) : ClipFate::kWhole)
+  {
+  case ClipFate::kWhole: m_pDest->shapeProc(p, du, dv, shapeNumber, pStyle); break;
+  case ClipFate::kOutlines: m_pStage->shapeProc(p, du, dv, shapeNumber, pStyle); break;
+  case ClipFate::kHidden: break;
+  }
 }
 
 bool OdGiBaseVectorizer::lineThrough(const OdGePoint3d& a, const OdGePoint3d& b, bool infiniteBack)

@@ -189,7 +189,46 @@ OdGeExtents2d boxOf(const OdGePoint3d* pts, int n)
     b.addPoint(OdGePoint2d(pts[i].x, pts[i].y));
   return b;
 }
+
+struct Edge
+{
+  OdGePoint2d a, b;
+  OdGeExtents2d box;
+};
+
+// Whether a segment meets a closed box: their boxes overlap and the box's
+// corners do not all lie strictly on one side of the segment's line.
+bool edgeMeetsBox(const Edge& e, const OdGeExtents2d& box)
+{
+  if (e.box.maxPoint().x < box.minPoint().x || e.box.minPoint().x > box.maxPoint().x ||
+      e.box.maxPoint().y < box.minPoint().y || e.box.minPoint().y > box.maxPoint().y)
+    return false;
+  const double dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
+  const double xs[2] = {box.minPoint().x, box.maxPoint().x}, ys[2] = {box.minPoint().y, box.maxPoint().y};
+  int above = 0, below = 0;
+  for (double x : xs)
+    for (double y : ys)
+    {
+      const double s = dx * (y - e.a.y) - dy * (x - e.a.x);
+      if (s > 0)
+        ++above;
+      else if (s < 0)
+        ++below;
+      else
+        return true;
+    }
+  return above != 4 && below != 4;
+}
 } // namespace
+
+struct OdGiClipRegion::Prepared
+{
+  explicit Prepared(const OdGeExtents2d& bounds) : frame(bounds) {}
+  IntFrame frame;
+  Paths paths;              // the contours on Clipper's integer grid
+  std::vector<Edge> edges;  // the contours' sides, for the box tests
+  double slack = 0.0;       // boxes grow by this before the border test
+};
 
 OdGiClipRegion OdGiClipRegion::rectangle(const OdGePoint2d& c1, const OdGePoint2d& c2)
 {
@@ -242,8 +281,58 @@ OdGiClipRegion OdGiClipRegion::polygons(const std::vector<Contour>& contours)
   if (!r.m_contours.empty() && d.x > 0 && d.y > 0 && std::isfinite(d.x) && std::isfinite(d.y) && area > 0 && scalable)
     r.m_kind = kPolygons;
   else
+  {
     r.m_contours.clear();
+    return r;
+  }
+  // Viewport borders and most block clips are plain rectangles: they take
+  // the exact segment clipper instead of Clipper.
+  if (r.m_contours.size() == 1)
+  {
+    Contour c = r.m_contours[0];
+    if (c.size() == 5 && c.front() == c.back())
+      c.pop_back();
+    const OdGePoint2d lo = r.m_bounds.minPoint(), hi = r.m_bounds.maxPoint();
+    bool rect = c.size() == 4;
+    for (size_t i = 0; rect && i < 4; ++i)
+    {
+      const OdGePoint2d& p = c[i];
+      const OdGePoint2d& q = c[(i + 1) % 4];
+      rect = (p.x == lo.x || p.x == hi.x) && (p.y == lo.y || p.y == hi.y) && ((p.x == q.x) != (p.y == q.y));
+    }
+    if (rect)
+      return rectangle(lo, hi);
+  }
+  auto prep = std::make_shared<Prepared>(r.m_bounds);
+  prep->paths = regionPaths(r.m_contours, prep->frame);
+  for (const auto& c : r.m_contours)
+    for (size_t i = 0; i < c.size(); ++i)
+    {
+      Edge e;
+      e.a = c[i];
+      e.b = c[(i + 1) % c.size()];
+      e.box.comparingSet(e.a, e.b);
+      prep->edges.push_back(e);
+    }
+  prep->slack = 1e-12 * std::max(d.x, d.y);
+  r.m_prepared = prep;
   return r;
+}
+
+bool OdGiClipRegion::containsPoint(const OdGePoint2d& pt) const
+{
+  switch (m_kind)
+  {
+  case kUnbounded: return true;
+  case kEmpty: return false;
+  case kRect: return m_bounds.contains(pt, OdGeTol(0.0));
+  case kPolygons: break;
+  }
+  bool inside = false;
+  for (const Edge& e : m_prepared->edges)
+    if ((e.a.y > pt.y) != (e.b.y > pt.y) && pt.x < e.a.x + (pt.y - e.a.y) * (e.b.x - e.a.x) / (e.b.y - e.a.y))
+      inside = !inside;
+  return inside;
 }
 
 OdGiClipRegion OdGiClipRegion::intersectWith(const OdGiClipRegion& other) const
@@ -261,6 +350,13 @@ OdGiClipRegion OdGiClipRegion::intersectWith(const OdGiClipRegion& other) const
     const OdGeExtents2d b = m_bounds.intersectWith(other.m_bounds);
     return b.isValidExtents() ? rectangle(b.minPoint(), b.maxPoint()) : empty;
   }
+  // One region inside the other, or apart from it: no Clipper run.
+  if (other.containsBox(m_bounds))
+    return *this;
+  if (containsBox(other.m_bounds))
+    return other;
+  if (missesBox(other.m_bounds) || other.missesBox(m_bounds))
+    return empty;
   OdGeExtents2d box = m_bounds;
   box.addExt(other.m_bounds);
   const IntFrame f(box);
@@ -290,13 +386,22 @@ OdGiClipRegion OdGiClipRegion::intersectWith(const OdGiClipRegion& other) const
   return polygons(contours);
 }
 
+// For polygons: a box that no side meets lies wholly on one side of the
+// border, which its centre tells.
 bool OdGiClipRegion::containsBox(const OdGeExtents2d& box) const
 {
   if (isUnbounded())
     return true;
   if (isRectangle())
     return m_bounds.contains(box, OdGeTol(0.0));
-  return false;
+  if (isEmpty() || !box.isValidExtents() || !m_bounds.contains(box, OdGeTol(0.0)))
+    return false;
+  const OdGeExtents2d grown(OdGePoint2d(box.minPoint().x - m_prepared->slack, box.minPoint().y - m_prepared->slack),
+                            OdGePoint2d(box.maxPoint().x + m_prepared->slack, box.maxPoint().y + m_prepared->slack));
+  for (const Edge& e : m_prepared->edges)
+    if (edgeMeetsBox(e, grown))
+      return false;
+  return containsPoint(box.center());
 }
 
 bool OdGiClipRegion::missesBox(const OdGeExtents2d& box) const
@@ -305,7 +410,16 @@ bool OdGiClipRegion::missesBox(const OdGeExtents2d& box) const
     return false;
   if (isEmpty())
     return true;
-  return !box.isValidExtents() || m_bounds.isDisjoint(box, OdGeTol(0.0));
+  if (!box.isValidExtents() || m_bounds.isDisjoint(box, OdGeTol(0.0)))
+    return true;
+  if (isRectangle())
+    return false;
+  const OdGeExtents2d grown(OdGePoint2d(box.minPoint().x - m_prepared->slack, box.minPoint().y - m_prepared->slack),
+                            OdGePoint2d(box.maxPoint().x + m_prepared->slack, box.maxPoint().y + m_prepared->slack));
+  for (const Edge& e : m_prepared->edges)
+    if (edgeMeetsBox(e, grown))
+      return false;
+  return !containsPoint(box.center());
 }
 
 void OdGiClipRegion::clipPolyline(const OdGePoint3d* pts, int n, std::vector<Piece>& pieces) const
@@ -322,24 +436,25 @@ void OdGiClipRegion::clipPolyline(const OdGePoint3d* pts, int n, std::vector<Pie
     return;
   std::vector<Piece> boxed;
   clipPolylineToBox(m_bounds, pts, n, boxed);
-  if (isRectangle())
+  if (isRectangle() || boxed.empty())
   {
     pieces.insert(pieces.end(), boxed.begin(), boxed.end());
     return;
   }
-  const IntFrame f(m_bounds);
+  const IntFrame& f = m_prepared->frame;
   ClipperLib::Clipper c;
   Paths open;
   try
   {
+    Path p;
     for (const auto& b : boxed)
     {
-      Path p;
+      p.clear();
       for (const auto& pt : b)
         p.push_back(f.to(pt.x, pt.y));
       c.AddPath(p, ClipperLib::ptSubject, false);
     }
-    c.AddPaths(regionPaths(m_contours, f), ClipperLib::ptClip, true);
+    c.AddPaths(m_prepared->paths, ClipperLib::ptClip, true);
     ClipperLib::PolyTree tree;
     c.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
     ClipperLib::OpenPathsFromPolyTree(tree, open);
@@ -423,7 +538,7 @@ void OdGiClipRegion::clipArea(const std::vector<Piece>& contours, std::vector<Pi
     }
     return;
   }
-  const IntFrame f(m_bounds);
+  const IntFrame& f = m_prepared->frame;
   ClipperLib::Clipper cl;
   const double z = contours.empty() || contours[0].empty() ? 0.0 : contours[0][0].z;
   Paths out;
@@ -439,7 +554,7 @@ void OdGiClipRegion::clipArea(const std::vector<Piece>& contours, std::vector<Pi
         p.push_back(f.to(pt.x, pt.y));
       cl.AddPath(p, ClipperLib::ptSubject, true);
     }
-    cl.AddPaths(regionPaths(m_contours, f), ClipperLib::ptClip, true);
+    cl.AddPaths(m_prepared->paths, ClipperLib::ptClip, true);
     cl.Execute(ClipperLib::ctIntersection, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
   }
   catch (const std::exception&)

@@ -199,6 +199,17 @@ private:
   void projectArea(const std::vector<std::vector<OdGePoint3d>>& contours,
                    std::vector<std::vector<OdGePoint3d>>& out) const;
   bool lineThrough(const OdGePoint3d& a, const OdGePoint3d& b, bool infiniteBack);
+  // Where a text or shape goes under a clip region: whole to the device
+  // when its glyphs lie inside, nowhere when they lie outside, else as
+  // outlines cut to the region.
+  enum class ClipFate
+  {
+    kWhole,
+    kOutlines,
+    kHidden
+  };
+  ClipFate textClipFate(const OdGePoint3d& p, const OdGeVector3d& u, const OdGeVector3d& v, const OdChar* msg,
+                        OdInt32 length, bool raw, const OdGiTextStyle* pStyle, int shapeNumber) const;
 
   OdGiContext* m_pContext = nullptr;
   OdGiConveyorGeometry* m_pDest = nullptr;

@@ -4,8 +4,12 @@
 // through it. Polygonal clipping is done by Clipper on integer coordinates
 // scaled to the region; subjects are first cut to the region's box in
 // floating point, so that far-away points cannot overflow the integers.
+// What Clipper needs of a polygonal region (its integer paths) and what the
+// quick box tests need (its edges) are made once per region and shared by
+// its copies: a region clips many thousands of polylines in a drawing.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "OdGeExtents2d.h"
@@ -22,7 +26,8 @@ public:
   OdGiClipRegion() = default;
   static OdGiClipRegion rectangle(const OdGePoint2d& corner1, const OdGePoint2d& corner2);
   // Contours with fewer than three points are dropped; no contour left
-  // gives an empty region (everything clipped away).
+  // gives an empty region (everything clipped away). One contour that is an
+  // axis-aligned rectangle gives a rectangle region.
   static OdGiClipRegion polygons(const std::vector<Contour>& contours);
 
   bool isUnbounded() const { return m_kind == kUnbounded; }
@@ -40,9 +45,15 @@ public:
   // holes) inside the region, as contours to fill even-odd.
   void clipArea(const std::vector<Piece>& contours, std::vector<Piece>& result) const;
   // Whether a box lies wholly inside or wholly outside the region (false
-  // when unsure).
+  // when unsure: a box that touches the region's border is neither).
   bool containsBox(const OdGeExtents2d& box) const;
   bool missesBox(const OdGeExtents2d& box) const;
+
+  // The even-odd rule for one point (borders count as inside for
+  // rectangles only).
+  bool containsPoint(const OdGePoint2d& point) const;
+
+  struct Prepared;
 
 private:
   enum Kind
@@ -55,4 +66,5 @@ private:
   Kind m_kind = kUnbounded;
   OdGeExtents2d m_bounds;
   std::vector<Contour> m_contours;
+  std::shared_ptr<const Prepared> m_prepared;  // polygons only
 };

@@ -113,6 +113,27 @@ void OdGsBaseVectorizeView::viewportClipRegion(std::vector<int>& counts, std::ve
   vertices = m_clipPoints;
 }
 
+void OdGsBaseVectorizeView::setWorldClipRegion(int numContours, const int* numVertices, const OdGePoint3d* vertices)
+{
+  m_worldClipCounts.clear();
+  m_worldClipPoints.clear();
+  if (numContours <= 0 || !numVertices || !vertices)
+    return;
+  for (int i = 0; i < numContours; ++i)
+  {
+    const int n = std::max(0, numVertices[i]);
+    m_worldClipCounts.push_back(n);
+    m_worldClipPoints.insert(m_worldClipPoints.end(), vertices, vertices + n);
+    vertices += n;
+  }
+}
+
+void OdGsBaseVectorizeView::worldClipRegion(std::vector<int>& counts, std::vector<OdGePoint3d>& vertices) const
+{
+  counts = m_worldClipCounts;
+  vertices = m_worldClipPoints;
+}
+
 void OdGsBaseVectorizeView::setView(const OdGePoint3d& position, const OdGePoint3d& target,
                                     const OdGeVector3d& upVector, double fieldWidth, double fieldHeight,
                                     Projection projection)
@@ -249,6 +270,7 @@ OdGiDrawable* OdGsBaseVectorizeView::drawableAt(OdUInt32 index) const
 void OdGsBaseVectorizeView::loadViewport()
 {
   setWorldToDeviceTransform(worldToDeviceMatrix());
+  OdGiClipRegion region;
   if (!m_clipCounts.empty())
   {
     std::vector<OdGiClipRegion::Contour> contours;
@@ -258,10 +280,36 @@ void OdGsBaseVectorizeView::loadViewport()
       contours.emplace_back(m_clipPoints.begin() + long(at), m_clipPoints.begin() + long(at + size_t(n)));
       at += size_t(n);
     }
-    setViewClipRegion(OdGiClipRegion::polygons(contours));
+    region = OdGiClipRegion::polygons(contours);
   }
-  else
-    setViewClipRegion(OdGiClipRegion());
+  if (!m_worldClipCounts.empty())
+  {
+    // To the device with the camera, divided in perspective; a corner
+    // behind the eye leaves no usable window, and nothing is shown.
+    const OdGeMatrix3d m = worldToDeviceMatrix();
+    std::vector<OdGiClipRegion::Contour> contours;
+    size_t at = 0;
+    bool usable = true;
+    for (int n : m_worldClipCounts)
+    {
+      OdGiClipRegion::Contour c;
+      for (int i = 0; i < n; ++i)
+      {
+        const OdGePoint3d& p = m_worldClipPoints[at + size_t(i)];
+        double q[4];
+        for (int r = 0; r < 4; ++r)
+          q[r] = m[r][0] * p.x + m[r][1] * p.y + m[r][2] * p.z + m[r][3];
+        if (!(q[3] > 0.0))
+          usable = false;
+        else
+          c.emplace_back(q[0] / q[3], q[1] / q[3]);
+      }
+      at += size_t(n);
+      contours.push_back(c);
+    }
+    region = region.intersectWith(usable ? OdGiClipRegion::polygons(contours) : OdGiClipRegion::polygons({}));
+  }
+  setViewClipRegion(region);
 }
 
 void OdGsBaseVectorizeView::update()

@@ -84,6 +84,11 @@ public:
   // Clip polygons in device pixels; no contours clears the clip.
   virtual void setViewportClipRegion(int numContours, const int* numVertices, const OdGePoint2d* vertices) = 0;
   virtual void viewportClipRegion(std::vector<int>& counts, std::vector<OdGePoint2d>& vertices) const = 0;
+  // Clip polygons in world coordinates (a window of the drawing, which
+  // follows the camera); combined with the viewport clip. No contours
+  // clears it.
+  virtual void setWorldClipRegion(int numContours, const int* numVertices, const OdGePoint3d* vertices) = 0;
+  virtual void worldClipRegion(std::vector<int>& counts, std::vector<OdGePoint3d>& vertices) const = 0;
 
   virtual void setView(const OdGePoint3d& position, const OdGePoint3d& target, const OdGeVector3d& upVector,
                        double fieldWidth, double fieldHeight, Projection projection = kParallel) = 0;
@@ -188,6 +193,8 @@ public:
   void getViewport(OdGePoint2d& lowerLeft, OdGePoint2d& upperRight) const override;
   void setViewportClipRegion(int numContours, const int* numVertices, const OdGePoint2d* vertices) override;
   void viewportClipRegion(std::vector<int>& counts, std::vector<OdGePoint2d>& vertices) const override;
+  void setWorldClipRegion(int numContours, const int* numVertices, const OdGePoint3d* vertices) override;
+  void worldClipRegion(std::vector<int>& counts, std::vector<OdGePoint3d>& vertices) const override;
   void setView(const OdGePoint3d& position, const OdGePoint3d& target, const OdGeVector3d& upVector,
                double fieldWidth, double fieldHeight, Projection projection = kParallel) override;
   OdGePoint3d position() const override { return m_position; }
@@ -232,6 +239,8 @@ private:
   OdGePoint2d m_upperRight = OdGePoint2d(1, 1);
   std::vector<int> m_clipCounts;
   std::vector<OdGePoint2d> m_clipPoints;
+  std::vector<int> m_worldClipCounts;
+  std::vector<OdGePoint3d> m_worldClipPoints;
   OdGePoint3d m_position = OdGePoint3d(0, 0, 1);
   OdGePoint3d m_target;
   OdGeVector3d m_up = OdGeVector3d::kYAxis;

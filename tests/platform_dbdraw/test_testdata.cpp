@@ -1,6 +1,7 @@
 // Every drawing of the test data draws, every layout, into the
 // recording device and the bitmap device without a fault.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "DbDrawTestKit.h"
@@ -119,4 +120,80 @@ TEST(DbDrawTestdata, MultileadersLeadersAndImagesOfATestDrawingDraw)
   }
   for (const char* name : {"MULTILEADER", "LEADER", "IMAGE", "MTEXT", "LWPOLYLINE", "LINE"})
     EXPECT_GT(prims[name], 0u) << name;
+}
+
+namespace
+{
+// Sums what a clipped view hands over: the length of its lines and the
+// texts that came whole.
+struct Lengths : gitest::Recorder
+{
+  double length = 0;
+  size_t lines = 0, texts = 0;
+  void polylineProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*, const OdGeVector3d*,
+                    OdGiSelectionMarker) override
+  {
+    ++lines;
+    // In the drawing plane: Clipper's pieces keep one depth.
+    for (OdInt32 i = 1; i < n; ++i)
+      length += std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
+  }
+  void textProc(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&, const OdChar*, OdInt32, bool,
+                const OdGiTextStyle*, const OdGeVector3d*) override
+  {
+    ++texts;
+  }
+};
+} // namespace
+
+// The model view of real drawings seen through a window that is a plain
+// rectangle (cut by the segment clipper) and through the same window with
+// one more corner on a side (cut by Clipper, the general road): both keep
+// the same lines and the same whole texts.
+TEST(DbDrawTestdata, RectangularClipsAgreeWithTheGeneralPolygonClipper)
+{
+  const std::vector<std::string> files = dxfFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no test data at " << testdata("dxf");
+  int compared = 0;
+  for (size_t f = 0; f < files.size() && compared < 12; f += std::max<size_t>(1, files.size() / 24))
+  {
+    SCOPED_TRACE(files[f]);
+    OdDbDatabasePtr db;
+    try
+    {
+      db = readDrawing(files[f]);
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
+    ctx->setDatabase(db);
+    Lengths result[2];
+    for (int form = 0; form < 2; ++form)
+    {
+      OdSmartPtr<OdGsBaseVectorizeDevice> device(new OdRxObjectImpl<OdGsBaseVectorizeDevice>(), kOdRxAttach);
+      device->setDestGeometry(&result[form]);
+      device->onSize(OdGsDCRect(OdGsDCPoint(0, 600), OdGsDCPoint(800, 0)));
+      OdGsLayoutHelperPtr helper = OdGsLayoutHelper::setupActiveLayoutViews(device.get(), ctx.get());
+      ASSERT_GE(helper->numViews(), 1);
+      OdAbstractViewPE* pe = odgsViewAbstractViewPE(helper->viewAt(0));
+      if (pe)
+        pe->zoomExtents(helper->viewAt(0), 1.0);
+      std::vector<OdGePoint2d> window{OdGePoint2d(211.3, 147.9), OdGePoint2d(598.7, 147.9),
+                                      OdGePoint2d(598.7, 451.1), OdGePoint2d(211.3, 451.1)};
+      if (form == 1)
+        window.insert(window.begin() + 1, OdGePoint2d(400.1, 147.9));
+      const int n = int(window.size());
+      for (int v = 0; v < helper->numViews(); ++v)
+        helper->viewAt(v)->setViewportClipRegion(1, &n, window.data());
+      helper->update();
+    }
+    EXPECT_EQ(result[0].texts, result[1].texts);
+    EXPECT_NEAR(result[0].length, result[1].length, 1e-6 * std::max(1.0, result[1].length));
+    compared += result[0].lines > 0;
+  }
+  std::printf("%d drawings compared\n", compared);
+  EXPECT_GT(compared, 0);
 }

@@ -151,11 +151,52 @@ TEST(GiText, VectorizerPassesTextOrStrokesItWhenClipped)
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_TRUE(texts[0].points[1].isEqualTo(OdGePoint3d(1, 3, 0))) << "u along the direction, scaled to the height";
   EXPECT_TRUE(texts[0].points[2].isEqualTo(OdGePoint3d(-1, 1, 0))) << "v is up";
+  // The text runs up from (1, 1) over about 5 units, 2 units to its left.
+  const OdGiClipRegion::Contour l{OdGePoint2d(-10, -10), OdGePoint2d(10, -10), OdGePoint2d(10, 20), OdGePoint2d(8, 20),
+                  OdGePoint2d(8, 0), OdGePoint2d(-10, 0)};
+  struct Case
+  {
+    const char* what;
+    OdGiClipRegion clip;
+    int texts;       // whole texts the device gets
+    bool outlines;   // outlines cut to the region
+  } cases[] = {
+    {"a rectangle around it", OdGiClipRegion::rectangle(OdGePoint2d(-10, -10), OdGePoint2d(10, 10)), 1, false},
+    {"a polygon around it", OdGiClipRegion::polygons({{OdGePoint2d(-30, -10), OdGePoint2d(30, -10), OdGePoint2d(0, 40)}}),
+     1, false},
+    {"a rectangle across it", OdGiClipRegion::rectangle(OdGePoint2d(-10, -10), OdGePoint2d(10, 3)), 0, true},
+    {"a polygon across it", OdGiClipRegion::polygons({{OdGePoint2d(-30, -10), OdGePoint2d(30, -10), OdGePoint2d(0, 4)}}),
+     0, true},
+    {"a rectangle beside it", OdGiClipRegion::rectangle(OdGePoint2d(5, -10), OdGePoint2d(10, 10)), 0, false},
+    {"a polygon whose notch holds it", OdGiClipRegion::polygons({l}), 0, false},
+  };
+  for (const Case& c : cases)
+  {
+    rig.rec.prims.clear();
+    rig.vect.setViewClipRegion(c.clip);
+    rig.vect.draw(d.get());
+    EXPECT_EQ(rig.rec.of("text").size(), size_t(c.texts)) << c.what;
+    const size_t strokes = rig.rec.of("polyline").size() + rig.rec.of("polygon").size() + rig.rec.of("shell").size();
+    EXPECT_EQ(strokes > 0, c.outlines) << c.what;
+    if (c.texts)
+    {
+      ASSERT_EQ(rig.rec.of("text").size(), 1u) << c.what;
+      EXPECT_EQ(rig.rec.of("text")[0].text, OdString("Abc")) << c.what;
+      EXPECT_TRUE(rig.rec.of("text")[0].points[0].isEqualTo(OdGePoint3d(1, 1, 0))) << c.what;
+    }
+  }
+  // The outlines of the crossing text stay below the cut.
   rig.rec.prims.clear();
-  rig.vect.setViewClipRegion(OdGiClipRegion::rectangle(OdGePoint2d(-10, -10), OdGePoint2d(10, 10)));
+  rig.vect.setViewClipRegion(OdGiClipRegion::rectangle(OdGePoint2d(-10, -10), OdGePoint2d(10, 3)));
   rig.vect.draw(d.get());
-  EXPECT_TRUE(rig.rec.of("text").empty());
-  EXPECT_FALSE(rig.rec.prims.empty());
+  for (const auto& p : rig.rec.prims)
+    for (const auto& pt : p.points)
+      EXPECT_LE(pt.y, 3.0 + 1e-9);
+  // Without a clip the text passes whole again.
+  rig.vect.setViewClipRegion(OdGiClipRegion());
+  rig.rec.prims.clear();
+  rig.vect.draw(d.get());
+  EXPECT_EQ(rig.rec.of("text").size(), 1u);
 }
 
 TEST(GiMText, FormattingCodesSplitIntoRuns)
@@ -434,8 +475,13 @@ TEST(GiText, BackwardUpsideDownAndObliqueTextMirrorAndSlant)
   const OdGeExtents3d down = stroke(OdString("E"), style, 10).extents();
   EXPECT_NEAR(down.minPoint().y, -10.0, 0.05);
   // Oblique text through the vectorizer: the top of the letter leans right.
+  // The clip takes a corner below the letter's right, where there is no
+  // ink, off its box: the vectorizer strokes the text.
+  const OdGiClipRegion notched = OdGiClipRegion::polygons(
+    {{OdGePoint2d(-100, -100), OdGePoint2d(4, -100), OdGePoint2d(4, 0.5), OdGePoint2d(100, 0.5),
+      OdGePoint2d(100, 100), OdGePoint2d(-100, 100)}});
   Rig rig;
-  rig.vect.setViewClipRegion(OdGiClipRegion::rectangle(OdGePoint2d(-100, -100), OdGePoint2d(100, 100)));
+  rig.vect.setViewClipRegion(notched);
   OdGiTextStyle slanted;
   slanted.setFont(OdString("DejaVu Sans"), false, false);
   slanted.setTextSize(10);
@@ -444,6 +490,7 @@ TEST(GiText, BackwardUpsideDownAndObliqueTextMirrorAndSlant)
     wd->geometry().text(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, L"l", -1, false, &slanted);
   });
   rig.vect.draw(d.get());
+  EXPECT_TRUE(rig.rec.of("text").empty());
   double topX = -1e9, bottomX = 1e9;
   for (const auto& p : rig.rec.prims)
     for (const auto& q : p.points)
@@ -456,7 +503,7 @@ TEST(GiText, BackwardUpsideDownAndObliqueTextMirrorAndSlant)
   EXPECT_GT(topX - bottomX, 10 * std::tan(0.5) * 0.8);
   // The lean keeps the text height: a capital still reaches 10.
   Rig capital;
-  capital.vect.setViewClipRegion(OdGiClipRegion::rectangle(OdGePoint2d(-100, -100), OdGePoint2d(100, 100)));
+  capital.vect.setViewClipRegion(notched);
   auto e = makeDrawable([&](OdGiWorldDraw* wd) {
     wd->geometry().text(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, L"E", -1, false, &slanted);
   });

@@ -552,9 +552,11 @@ TEST(GiClipRegion, FarAwayEndsKeepTheirCrossingsExact)
     OdGiClipRegion region;
     const char* name;
   } cases[] = {{OdGiClipRegion::rectangle(OdGePoint2d(0, 0), OdGePoint2d(10, 10)), "rectangle"},
-               {OdGiClipRegion::polygons({{OdGePoint2d(0, 0), OdGePoint2d(10, 0), OdGePoint2d(10, 10),
-                                           OdGePoint2d(0, 10)}}),
+               // A point on the lower side keeps this one a polygon.
+               {OdGiClipRegion::polygons({{OdGePoint2d(0, 0), OdGePoint2d(5, 0), OdGePoint2d(10, 0),
+                                           OdGePoint2d(10, 10), OdGePoint2d(0, 10)}}),
                 "polygon"}};
+  ASSERT_FALSE(cases[1].region.isRectangle());
   for (const auto& c : cases)
   {
     const OdGePoint3d line[2] = {OdGePoint3d(-1e30, 5, 0), OdGePoint3d(1e30, 5, 0)};

@@ -440,7 +440,7 @@ TEST(GsBitmapDevice, TextRendersLikeItsOutlinesInAnSvgRenderer)
   v.setDestGeometry(&outlines);
   outlines.setDrawContext(&v);
   v.setWorldToDeviceTransform(view->worldToDeviceMatrix());
-  // Through a clip region as wide as the image: text is stroked on the way.
+  // The recorder, being a simplifier, strokes the texts it is handed.
   v.setViewClipRegion(OdGiClipRegion::rectangle(OdGePoint2d(-1e4, -1e4), OdGePoint2d(1e4, 1e4)));
   v.draw(text.get());
   ASSERT_FALSE(outlines.areasWithHoles.empty() && outlines.areas.empty());
