@@ -372,9 +372,24 @@ void CDrawingConverter::ProcessModelSpace(const OdString& viewName)
   const bool namedView = !viewName.isEmpty() && namedViewWindow(db, viewName, named);
   namedViewClip() = namedView ? named : OdGeExtents3d();
   if (view && namedView)
+  {
     zoomView(view, named, 1.0);
-  else if (view && m_viewMode != 0 && (haveGeometry || headerSet))
-    zoomView(view, shown);
+    // What crosses the window's edge is cut there, as the view shows it.
+    const double z = named.minPoint().z;
+    const OdGePoint3d corners[4] = {OdGePoint3d(named.minPoint().x, named.minPoint().y, z),
+                                    OdGePoint3d(named.maxPoint().x, named.minPoint().y, z),
+                                    OdGePoint3d(named.maxPoint().x, named.maxPoint().y, z),
+                                    OdGePoint3d(named.minPoint().x, named.maxPoint().y, z)};
+    const int four = 4;
+    view->setWorldClipRegion(1, &four, corners);
+  }
+  else
+  {
+    if (view)
+      view->setWorldClipRegion(0, nullptr, nullptr);
+    if (view && m_viewMode != 0 && (haveGeometry || headerSet))
+      zoomView(view, shown);
+  }
   double width = 0.0, height = 0.0;
   if (namedView)
   {

@@ -350,7 +350,7 @@ TEST(RealDrawingContents, SvgHoldsTheLayersHandlesAndTextsOfTheDrawing)
   if (!fs::is_directory(kTestdata))
     GTEST_SKIP() << "no test data";
   if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "python3-ezdxf is not installed";
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
   const std::string out = fs::temp_directory_path().string() + "/vt_e2e_contents_" + std::to_string(::getpid());
   fs::create_directories(out);
   const char* drawings[] = {"dxf/libredwg/sample_2000.dxf", "dxf/libredwg/2000/entities-2d.dxf",
@@ -411,9 +411,9 @@ namespace
 TEST(RealDrawingPixels, ModelSpaceLooksAsEzdxfDrawsIt)
 {
   if (std::system("/usr/bin/python3 -c 'import ezdxf, matplotlib, PIL, numpy' >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "python3-ezdxf with matplotlib, PIL and numpy is not installed";
+    FAIL() << "python3-ezdxf with matplotlib, PIL and numpy is missing; scripts/setup.sh installs them";
   if (!tool("/usr/bin/rsvg-convert"))
-    GTEST_SKIP() << "rsvg-convert is not installed";
+    FAIL() << "rsvg-convert is missing; scripts/setup.sh installs librsvg2-bin";
   const std::string out = fs::temp_directory_path().string() + "/vt_e2e_pixels_" + std::to_string(::getpid());
   fs::create_directories(out);
   const std::string script = std::string(VT_SOURCE_DIR) + "/tests/converter_e2e/compare_render.py";

@@ -13,7 +13,7 @@ TEST_F(Road, EveryVectorFormatWritesItsFile)
 {
   const std::string plan = fixture("plan.dxf", roadtest::kPlan);
   if (plan.empty())
-    GTEST_SKIP() << "python3-ezdxf is not installed";
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
   const struct
   {
     int format;
@@ -61,7 +61,7 @@ TEST_F(Road, TheSvgCarriesTheDrawingsLayersAndTexts)
 {
   const std::string plan = fixture("plan.dxf", roadtest::kPlan);
   if (plan.empty())
-    GTEST_SKIP() << "python3-ezdxf is not installed";
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
   ASSERT_EQ(convert(plan, path("plan.svg"), 1016, [](CDrawingConverter& c) { c.SetModelSpaceMode(); }).convert, 0);
   const std::string svg = roadtest::readText(path("plan.svg"));
   EXPECT_NE(svg.find("lmjs:layerName=\"A\""), std::string::npos);
@@ -75,7 +75,7 @@ TEST_F(Road, DispatchStatusesByFormat)
 {
   const std::string plan = fixture("plan.dxf", roadtest::kPlan);
   if (plan.empty())
-    GTEST_SKIP() << "python3-ezdxf is not installed";
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
   const struct
   {
     const char* what;
@@ -105,7 +105,7 @@ TEST_F(Road, ADxfCopyAskedForIsWrittenAndASuccess)
 {
   const std::string plan = fixture("plan.dwg.dxf", roadtest::kPlan);
   if (plan.empty())
-    GTEST_SKIP() << "python3-ezdxf is not installed";
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
   // A DWG input may be saved as DXF: pretend the drawing came from a DWG.
   CDrawingConverter c;
   c.SetOutputFile(utf8ToOdString(path("copy.dxf")));
@@ -130,7 +130,7 @@ TEST_F(Road, DrawingEveryViewLeavesTheDrawingAsItWas)
 {
   const std::string plan = fixture("plan.dxf", roadtest::kPlan);
   if (plan.empty())
-    GTEST_SKIP() << "python3-ezdxf is not installed";
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
   CDrawingConverter c;
   c.SetOutputFile(utf8ToOdString(path("plan.svg")));
   c.SetViewMode(3);   // last saved view, model, paper, views and layouts
@@ -171,7 +171,7 @@ TEST_F(Road, AnEmptyDrawingIsAFailureWithoutOutput)
 {
   const std::string empty = fixture("empty.dxf", "doc = ezdxf.new('R2010')\ndoc.saveas(path)\n");
   if (empty.empty())
-    GTEST_SKIP() << "python3-ezdxf is not installed";
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
   const Outcome o = convert(empty, path("empty.svg"), 1016);
   ASSERT_EQ(o.read, 0) << o.log;
   EXPECT_LT(o.convert, 0) << o.log;

@@ -33,7 +33,7 @@ msp.add_text('Hi', dxfattribs={'style': 'Standard'}).set_placement((3, 4))
 doc.saveas(path)
 )");
   if (file.empty())
-    GTEST_SKIP() << "python3-ezdxf is not installed";
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
   OdDbHostAppServices services;
   OdDbDatabasePtr db = services.readFile(utf8ToOdString(file));
   OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject().get());

@@ -13,7 +13,7 @@ TEST_F(Road, EveryInputKindHasItsStatusAndMessage)
 {
   const std::string plan = fixture("plan.dxf", roadtest::kPlan);
   if (plan.empty())
-    GTEST_SKIP() << "python3-ezdxf is not installed";
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
   std::ofstream(path("notadrawing.dxf"), std::ios::binary) << std::string("\x00\x01\x02 not a drawing \xff", 19);
   std::ofstream(path("notadrawing.dwg")) << "AC1015 nothing else";
   std::ofstream(path("sheet.dwf")) << "not a sheet";
@@ -78,7 +78,7 @@ TEST_F(Road, TheInputIsNeverWrittenRenamedOrMoved)
 {
   const std::string plan = fixture("plan.dxf", roadtest::kPlan);
   if (plan.empty())
-    GTEST_SKIP() << "python3-ezdxf is not installed";
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
   std::ofstream(path("broken.dwg")) << "AC1018 broken beyond repair";
   char cwd[4096];
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);

@@ -24,7 +24,7 @@ TEST_F(Road, LayerListsSwitchExactlyTheLayersTheyName)
 {
   const std::string plan = fixture("plan.dxf", roadtest::kPlan);
   if (plan.empty())
-    GTEST_SKIP() << "python3-ezdxf is not installed";
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
   // Layers of the plan: 0, A, B (off), C, AB.
   const struct
   {
@@ -79,7 +79,7 @@ TEST_F(Road, LayerOperationsKeepTheLayerStatesInStep)
 {
   const std::string plan = fixture("plan.dxf", roadtest::kPlan);
   if (plan.empty())
-    GTEST_SKIP() << "python3-ezdxf is not installed";
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
   CDrawingConverter c;
   std::ostringstream sink;
   std::streambuf* saved = std::cout.rdbuf(sink.rdbuf());
@@ -120,7 +120,7 @@ msp.add_lwpolyline([(0, 0), (2, 0), (2, 2), (0, 2)], close=True, dxfattribs={'la
 doc.saveas(path)
 )");
   if (plan.empty())
-    GTEST_SKIP() << "python3-ezdxf is not installed";
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
   const Outcome o = convert(plan, path("plan.svg"), 1016, [](CDrawingConverter& c) { c.SetCSV(); });
   ASSERT_EQ(o.read, 0) << o.log;
   const std::string csv = roadtest::readText(path("plan.csv"));
@@ -139,7 +139,7 @@ TEST_F(Road, RoomAndTextLayersAreShownWhateverTheDrawingSays)
 {
   const std::string plan = fixture("plan.dxf", roadtest::kPlan);
   if (plan.empty())
-    GTEST_SKIP() << "python3-ezdxf is not installed";
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
   CDrawingConverter c;
   c.SetRLayers(OdString("b"));
   c.SetOutputFile(utf8ToOdString(path("x.svg")));
@@ -207,7 +207,7 @@ doc.saveas(path)
     SCOPED_TRACE(k.what);
     const std::string input = fixture(k.file, body);
     if (input.empty())
-      GTEST_SKIP() << "python3-ezdxf is not installed";
+      FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
     const std::string output = path(std::string(k.file) + ".svg");
     const std::string on = k.layersOn;
     const Outcome o = convert(input, output, 1016, [&](CDrawingConverter& c) {

@@ -20,7 +20,7 @@ TEST_F(Road, ViewModesChooseTheirLayoutsAndViews)
 {
   const std::string plan = fixture("plan.dxf", roadtest::kPlan);
   if (plan.empty())
-    GTEST_SKIP() << "python3-ezdxf is not installed";
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
   const struct
   {
     const char* what;
@@ -68,13 +68,14 @@ msp = doc.modelspace()
 msp.add_line((0, 0), (10, 0))
 msp.add_line((5, 0), (5, 4))
 msp.add_line((0, 100), (10, 100))
+msp.add_line((2, 1), (2, 50))
 msp.add_text('insidetext', dxfattribs={'height': 1}).set_placement((1, 1))
 msp.add_text('outsidetext', dxfattribs={'height': 1}).set_placement((0, 90))
 doc.views.new('PART', dxfattribs={'center': (5, 0), 'width': 20, 'height': 10, 'direction': (0, 0, 1), 'target': (0, 0, 0)})
 doc.saveas(path)
 )");
   if (file.empty())
-    GTEST_SKIP() << "python3-ezdxf is not installed";
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
   // A named view leaves out what lies wholly outside its window.
   const struct
   {
@@ -104,6 +105,29 @@ doc.saveas(path)
     const std::string svg = roadtest::readText(path("v.svg"));
     EXPECT_NE(svg.find("insidetext"), std::string::npos);
     EXPECT_EQ(svg.find("outsidetext") != std::string::npos, k.outsideShown);
+    // The long line across the window is cut at its edge: nothing of the
+    // view lies beyond the window's width.
+    if (!k.outsideShown)
+    {
+      for (std::size_t at = svg.find(" d=\""); at != std::string::npos; at = svg.find(" d=\"", at + 1))
+      {
+        const std::size_t end = svg.find('"', at + 4);
+        const std::string path = svg.substr(at + 4, end - at - 4);
+        for (std::size_t i = 0; i < path.size();)
+        {
+          char* stop = nullptr;
+          const double v = std::strtod(path.c_str() + i, &stop);
+          if (stop == path.c_str() + i)
+          {
+            ++i;
+            continue;
+          }
+          EXPECT_GE(v, -1.0) << path;
+          EXPECT_LE(v, 2501.0) << path;
+          i = std::size_t(stop - path.c_str());
+        }
+      }
+    }
   }
 }
 } // namespace

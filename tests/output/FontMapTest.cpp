@@ -100,7 +100,7 @@ TEST(OutputFontMap, MissingFilesLeaveEmptyListsAndFontconfigLookupIsCached)
   EXPECT_TRUE(path.empty());
   EXPECT_EQ(0, lxGetFontPath("No Such Font Family Anywhere", path));
   if (lxGetFontPath("dejavu sans", path) == 0)
-    GTEST_SKIP() << "DejaVu fonts are not installed";
+    FAIL() << "DejaVu fonts are missing; scripts/setup.sh installs fonts-dejavu-core";
   EXPECT_NE(std::string::npos, path.find("DejaVu"));
   std::string again;
   EXPECT_EQ(1, lxGetFontPath("dejavu sans", again));
