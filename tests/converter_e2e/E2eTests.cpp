@@ -199,6 +199,24 @@ protected:
     }
   }
 
+  // Every drawing of the shard also becomes a PNG that holds ink.
+  void rasterFolder(const std::string& extension)
+  {
+    ASSERT_TRUE(tool("/usr/bin/convert")) << "ImageMagick is missing; scripts/setup.sh installs it";
+    for (const std::string& file : shardFiles(extension))
+    {
+      SCOPED_TRACE(file);
+      const std::string output = out + "/page.png";
+      const RunResult r = run({kProgram, file, output, "-F=PNG", "-QUIET"});
+      ASSERT_EQ(r.status, 0) << r.output;
+      const RunResult stats =
+        run({"/usr/bin/convert", output, "-colorspace", "gray", "-format", "%[fx:minima]", "info:"});
+      ASSERT_EQ(stats.status, 0) << stats.output;
+      EXPECT_LT(std::atof(stats.output.c_str()), 0.5) << "no dark pixel: " << stats.output;
+      fs::remove(output);
+    }
+  }
+
   std::string out;
   int checked = 0;
 };
@@ -233,6 +251,7 @@ TEST_P(PdfFolders, ImportToSvgAndPdf)
   convertFolder(".pdf", true);
   // Two outputs of every file the folder holds itself.
   EXPECT_EQ(checked, 2 * int(shardFiles(".pdf").size()));
+  rasterFolder(".pdf");
 }
 
 TEST_P(DwfFolders, ImportToSvgAndPdf)
@@ -240,6 +259,7 @@ TEST_P(DwfFolders, ImportToSvgAndPdf)
   convertFolder(".dwf", true);
   // Two outputs of every file the folder holds itself.
   EXPECT_EQ(checked, 2 * int(shardFiles(".dwf").size()));
+  rasterFolder(".dwf");
 }
 
 std::string folderName(const ::testing::TestParamInfo<std::string>& info)
