@@ -2,6 +2,8 @@
 // with the same records, handles, layers, texts and coordinates.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -186,9 +188,25 @@ RoundTrip roundTrip(OdDbDatabase* pDb, OdDb::DwgVersion version)
   return out;
 }
 
-// Both formats the writer stores: R2000 and the 2004 one.
-class DwgWriterVersions : public ::testing::TestWithParam<OdDb::DwgVersion>
+// Both formats the writer stores: R2000 and the 2004 one. The test drawings
+// are taken in four shards (every fourth file), so ctest spreads them over
+// the cores.
+const int kShards = 4;
+
+class DwgWriterVersions : public ::testing::TestWithParam<std::tuple<OdDb::DwgVersion, int>>
 {
+protected:
+  OdDb::DwgVersion version() const { return std::get<0>(GetParam()); }
+  // This test's shard of the sorted files.
+  std::vector<fs::path> shard(std::vector<fs::path> files) const
+  {
+    std::sort(files.begin(), files.end());
+    std::vector<fs::path> mine;
+    for (std::size_t i = 0; i < files.size(); ++i)
+      if (int(i % kShards) == std::get<1>(GetParam()))
+        mine.push_back(files[i]);
+    return mine;
+  }
 };
 
 TEST_P(DwgWriterVersions, TestDataDrawingsSurviveADwgRoundTrip)
@@ -200,7 +218,7 @@ TEST_P(DwgWriterVersions, TestDataDrawingsSurviveADwgRoundTrip)
   for (const auto& entry : fs::recursive_directory_iterator(root))
     if (entry.path().extension() == ".dwg")
       files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
+  files = shard(files);
   std::size_t tried = 0, good = 0;
   for (const fs::path& path : files)
   {
@@ -216,14 +234,14 @@ TEST_P(DwgWriterVersions, TestDataDrawingsSurviveADwgRoundTrip)
       continue;                                     // unreadable inputs are the reader's tests' business
     }
     ++tried;
-    const RoundTrip trip = roundTrip(pDb.get(), GetParam());
+    const RoundTrip trip = roundTrip(pDb.get(), version());
     EXPECT_TRUE(trip.failure.empty()) << path << ": " << trip.failure;
     EXPECT_TRUE(trip.differences.empty()) << path << ": " << trip.differences.size() << " differences, first "
                                           << (trip.differences.empty() ? "" : trip.differences.front());
     if (trip.failure.empty() && trip.differences.empty())
       ++good;
   }
-  EXPECT_GT(tried, 100u);
+  EXPECT_GT(tried, 100u / kShards);
   std::printf("DWG round trips: %zu of %zu drawings kept every stored record\n", good, tried);
   for (const auto& [kind, count] : g_leftOut)
     std::printf("  left out: %ld %s\n", count, kind.c_str());
@@ -242,7 +260,7 @@ TEST_P(DwgWriterVersions, DxfDrawingsSurviveADwgRoundTrip)
   for (const auto& entry : fs::recursive_directory_iterator(root))
     if (entry.path().extension() == ".dxf" && fs::file_size(entry.path()) < 20'000'000)
       files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
+  files = shard(files);
   std::size_t tried = 0, good = 0;
   for (const fs::path& path : files)
   {
@@ -261,7 +279,7 @@ TEST_P(DwgWriterVersions, DxfDrawingsSurviveADwgRoundTrip)
     RoundTrip trip;
     try
     {
-      trip = roundTrip(pDb.get(), GetParam());
+      trip = roundTrip(pDb.get(), version());
     }
     catch (const OdError& e)
     {
@@ -273,11 +291,14 @@ TEST_P(DwgWriterVersions, DxfDrawingsSurviveADwgRoundTrip)
     if (trip.failure.empty() && trip.differences.empty())
       ++good;
   }
-  EXPECT_GT(tried, 10u);
+  EXPECT_GT(tried, 10u / kShards);
   std::printf("DXF to DWG round trips: %zu of %zu drawings kept every stored record\n", good, tried);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, DwgWriterVersions, ::testing::Values(OdDb::vAC15, OdDb::vAC18, OdDb::vAC24, OdDb::vAC27, OdDb::vAC32));
+INSTANTIATE_TEST_SUITE_P(Formats, DwgWriterVersions,
+                         ::testing::Combine(::testing::Values(OdDb::vAC15, OdDb::vAC18, OdDb::vAC24, OdDb::vAC27,
+                                                              OdDb::vAC32),
+                                            ::testing::Range(0, kShards)));
 
 } // namespace
 namespace {
