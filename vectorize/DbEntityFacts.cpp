@@ -70,6 +70,31 @@ OdString recordName(const OdDbObjectId& id)
   }
 }
 
+// Angles run counter-clockwise from the start; a clockwise edge mirrors them.
+// The sweep carries the edge's direction: positive counter-clockwise,
+// negative clockwise.
+void edgeSweep(const OdDbHatch::Edge& e, double& a0, double& sweep)
+{
+  a0 = e.startAngle;
+  double a1 = e.endAngle;
+  if (!e.counterClockwise)
+  {
+    a0 = -a0;
+    a1 = -a1;
+  }
+  sweep = a1 - a0;
+  if (e.counterClockwise)
+  {
+    while (sweep < 0)
+      sweep += 2 * kPi;
+  }
+  else
+  {
+    while (sweep > 0)
+      sweep -= 2 * kPi;
+  }
+}
+
 // Bulge of a circular arc of the given sweep (positive counter-clockwise).
 double bulgeOf(double sweep)
 {
@@ -89,24 +114,8 @@ void appendEdgeLoop(const OdDbHatch::Loop& loop, EntityFacts::HatchLoop& out)
       break;
     case OdDbHatch::kCirArc:
     {
-      // Angles run counter-clockwise from the start; a clockwise edge mirrors them.
-      double a0 = e.startAngle, a1 = e.endAngle;
-      if (!e.counterClockwise)
-      {
-        a0 = -a0;
-        a1 = -a1;
-      }
-      double sweep = a1 - a0;
-      if (e.counterClockwise)
-      {
-        while (sweep < 0)
-          sweep += 2 * kPi;
-      }
-      else
-      {
-        while (sweep > 0)
-          sweep -= 2 * kPi;
-      }
+      double a0 = 0, sweep = 0;
+      edgeSweep(e, a0, sweep);
       if (!std::isfinite(sweep) || !std::isfinite(e.radius))
         break;
       // Full circles are split in two halves: one bulge cannot describe them.
@@ -124,23 +133,8 @@ void appendEdgeLoop(const OdDbHatch::Loop& loop, EntityFacts::HatchLoop& out)
     {
       const OdGeVector2d major(e.majorAxisEnd.x, e.majorAxisEnd.y);
       const OdGeVector2d minor(-major.y * e.minorRatio, major.x * e.minorRatio);
-      double a0 = e.startAngle, a1 = e.endAngle;
-      if (!e.counterClockwise)
-      {
-        a0 = -a0;
-        a1 = -a1;
-      }
-      double sweep = a1 - a0;
-      if (e.counterClockwise)
-      {
-        while (sweep < 0)
-          sweep += 2 * kPi;
-      }
-      else
-      {
-        while (sweep > 0)
-          sweep -= 2 * kPi;
-      }
+      double a0 = 0, sweep = 0;
+      edgeSweep(e, a0, sweep);
       if (!std::isfinite(sweep))
         break;
       const int steps = 32;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 
+#include "DgnDatabaseTestKit.h"
 #include "DgCloneFilers.h"
 #include "DgDatabase.h"
 #include "DgModule.h"
@@ -12,18 +13,7 @@
 
 namespace
 {
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
+using dbtest::codeOf;
 
 class DgnCloneFilers : public ::testing::Test
 {

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
 #include "DgCompaction.h"
 #include "DgDatabase.h"
@@ -19,18 +20,14 @@ using namespace dgtest;
 
 namespace
 {
-class DgnCompaction : public ::testing::Test
+class DgnCompaction : public dbtest::FreshDatabase
 {
 protected:
   void SetUp() override
   {
-    db = services->createDatabase();
-    db->initialize();
+    FreshDatabase::SetUp();
     model = db->modelAt(0);
   }
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
   OdDgModel* model = nullptr;
 
   // A graphic element of the default model; complex ones announce
@@ -223,18 +220,7 @@ TEST_F(DgnCompaction, UnusedLevelsGoButTheDefaultLevelStays)
 
 TEST(DgnCompactionFiles, ReportingErasesNothingAndErasingKeepsEveryOtherRecord)
 {
-  std::vector<std::string> files;
-  for (const char* sub : {"/dgn/v8/tika", "/dgn/v8/mspython"})
-  {
-    const std::string dir = std::string(VT_TESTDATA) + sub;
-    if (DIR* d = opendir(dir.c_str()))
-    {
-      while (dirent* e = readdir(d))
-        if (e->d_name[0] != '.' && std::string(e->d_name).find(".i.dgn") == std::string::npos)
-          files.push_back(dir + "/" + e->d_name);
-      closedir(d);
-    }
-  }
+  const std::vector<std::string> files = dbtest::v8TestFiles();
   if (files.empty())
     GTEST_SKIP() << "no DGN V8 test data";
   OdDgModuleScope module;

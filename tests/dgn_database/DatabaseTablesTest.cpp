@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "DgnDatabaseTestKit.h"
 #include "DgDatabase.h"
 #include "DgModule.h"
 #include "DgTables.h"
@@ -17,22 +18,11 @@
 
 namespace
 {
+using dbtest::codeOf;
+
 std::string className(const OdRxObject* o)
 {
   return o ? std::string(OdAnsiString(o->isA()->name()).c_str()) : std::string("(none)");
-}
-
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
 }
 
 // Every stored element's class and record bytes by handle (models and

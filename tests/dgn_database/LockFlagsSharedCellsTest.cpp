@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
 #include "DgDatabase.h"
 #include "DgLockFlags.h"
@@ -12,17 +13,8 @@ using namespace dgtest;
 
 namespace
 {
-class DgnLocksAndCells : public ::testing::Test
+class DgnLocksAndCells : public dbtest::FreshDatabase
 {
-protected:
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-  }
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
 };
 } // namespace
 

@@ -6,39 +6,16 @@
 #include <string>
 #include <unistd.h>
 
+#include "DgnDatabaseTestKit.h"
 #include "DgDatabase.h"
 #include "DgModelIndex.h"
 #include "DgModule.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 
-namespace
-{
-std::vector<std::string> v8Files()
-{
-  std::vector<std::string> files;
-  for (const char* sub : {"/dgn/v8/tika", "/dgn/v8/mspython"})
-  {
-    const std::string dir = std::string(VT_TESTDATA) + sub;
-    if (DIR* d = opendir(dir.c_str()))
-    {
-      while (dirent* e = readdir(d))
-      {
-        const std::string name = e->d_name;
-        if (name[0] != '.' && name.find(".i.dgn") == std::string::npos)
-          files.push_back(dir + "/" + name);
-      }
-      closedir(d);
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-} // namespace
-
 TEST(DgnModelIndex, EveryFilesIndexListsItsModelsAndIsWrittenBackAsRead)
 {
-  const std::vector<std::string> files = v8Files();
+  const std::vector<std::string> files = dbtest::v8TestFiles();
   if (files.empty())
     GTEST_SKIP() << "no DGN V8 test data";
   OdDgModuleScope module;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
 #include "DgDatabase.h"
 #include "DgModule.h"
@@ -16,18 +17,7 @@ using namespace dgtest;
 
 namespace
 {
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
+using dbtest::codeOf;
 
 struct SettingLog : OdDgDatabaseReactor
 {
@@ -37,17 +27,8 @@ struct SettingLog : OdDgDatabaseReactor
   void settingChanged(const OdDgDatabase*, int kind) override { kinds.push_back(kind); }
 };
 
-class DgnSettings : public ::testing::Test
+class DgnSettings : public dbtest::FreshDatabase
 {
-protected:
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-  }
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
 };
 } // namespace
 

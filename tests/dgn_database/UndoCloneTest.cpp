@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "DgnDatabaseTestKit.h"
 #include "DgDatabase.h"
 #include "DgElementIterator.h"
 #include "DgIdMapping.h"
@@ -19,18 +20,7 @@
 
 namespace
 {
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
+using dbtest::codeOf;
 
 std::string text(const OdString& s)
 {
@@ -66,18 +56,9 @@ struct CountingReactor : OdDgTransactionReactor
   void afterTransactionAbort(OdDgDatabase*) override { log->push_back(name + ":afterAbort"); }
 };
 
-class DgnUndoClone : public ::testing::Test
+class DgnUndoClone : public dbtest::FreshDatabase
 {
 protected:
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-  }
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-
   OdDgElementId addLevel(OdDgDatabase* d, const char* name, OdUInt32 entry)
   {
     OdDgElementPtr table = d->getLevelTable(kDgOpenForWrite);
@@ -547,18 +528,7 @@ TEST(DgnTableRecordNames, RenamingKeepsTheRestOfTheRecord)
 
 TEST(DgnUndoFiles, UndoOfErasingAndCloningInEveryFileGivesBackItsRecords)
 {
-  std::vector<std::string> files;
-  for (const char* sub : {"/dgn/v8/tika", "/dgn/v8/mspython"})
-  {
-    const std::string dir = std::string(VT_TESTDATA) + sub;
-    if (DIR* d = opendir(dir.c_str()))
-    {
-      while (dirent* e = readdir(d))
-        if (e->d_name[0] != '.' && std::string(e->d_name).find(".i.dgn") == std::string::npos)
-          files.push_back(dir + "/" + e->d_name);
-      closedir(d);
-    }
-  }
+  const std::vector<std::string> files = dbtest::v8TestFiles();
   if (files.empty())
     GTEST_SKIP() << "no DGN V8 test data";
   OdDgModuleScope module;

@@ -1,0 +1,57 @@
+#pragma once
+// Shared by the fuzz targets that take the converter's whole road: the bytes
+// become a DXF input file in a private folder, one conversion runs, and the
+// folder is checked and emptied again for the next input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "CommonRoutines.h"
+#include "DrawingConverter.h"
+
+// Makes the run's folder from a mkdtemp pattern. The log goes nowhere:
+// libFuzzer reports on standard error.
+inline std::string makeRoadFolder(const char* pattern)
+{
+  if (!std::freopen("/dev/null", "w", stdout))
+    std::abort();
+  std::string path(pattern);
+  if (!::mkdtemp(&path[0]))
+    std::abort();
+  return path;
+}
+
+// Writes the body as the input file, lets `configure` set the converter up,
+// converts, and clears the folder. A failed run must leave no output behind.
+template <class Configure>
+void runRoad(const std::string& dir, const uint8_t* body, size_t size, const Configure& configure)
+{
+  const std::string input = dir + "/in.dxf";
+  {
+    std::ofstream out(input, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(body), std::streamsize(size));
+  }
+  int status = -1;
+  {
+    CDrawingConverter c;
+    configure(c);
+    c.readyToConvert = true;
+    if (c.ReadInputFile(utf8ToOdString(input)) == 0)
+    {
+      status = c.StartConversion();
+      c.ReleaseDatabase();
+    }
+  }
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+  {
+    if (status < 0 && entry.path().filename().string().rfind("out", 0) == 0)
+      std::abort();   // a failed run left output behind
+    if (entry.path() != input)
+      std::filesystem::remove(entry.path(), ec);
+  }
+}
