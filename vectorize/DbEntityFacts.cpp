@@ -3,6 +3,7 @@
 #include "DbEntityFacts.h"
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 
 #include "OdDbBlockTableRecord.h"
@@ -77,20 +78,30 @@ void edgeSweep(const OdDbHatch::Edge& e, double& a0, double& sweep)
 {
   a0 = e.startAngle;
   double a1 = e.endAngle;
+  if (!std::isfinite(a0) || !std::isfinite(a1))
+  {
+    // Angles from a damaged file: no sweep (callers skip the edge).
+    sweep = std::numeric_limits<double>::quiet_NaN();
+    return;
+  }
   if (!e.counterClockwise)
   {
     a0 = -a0;
     a1 = -a1;
   }
   sweep = a1 - a0;
-  if (e.counterClockwise)
+  // Into the turn of the edge's direction in one step: a file may hold
+  // angles of any size, and whole turns added one by one would not end.
+  if (e.counterClockwise && sweep < 0)
   {
-    while (sweep < 0)
+    sweep = std::fmod(sweep, 2 * kPi);
+    if (sweep < 0)
       sweep += 2 * kPi;
   }
-  else
+  else if (!e.counterClockwise && sweep > 0)
   {
-    while (sweep > 0)
+    sweep = std::fmod(sweep, 2 * kPi);
+    if (sweep > 0)
       sweep -= 2 * kPi;
   }
 }

@@ -105,3 +105,40 @@ doc.saveas(path)
   EXPECT_TRUE(block->layerName().isEmpty());
 }
 } // namespace
+
+namespace
+{
+// Hatch arc edges with angles far beyond a turn (a damaged or hostile file)
+// give a finite loop at once instead of turning the angle round whole turn
+// by whole turn.
+TEST_F(Road, HatchArcEdgesOfHugeAnglesGiveFiniteLoops)
+{
+  const std::string file = fixture("hugeangles.dxf", R"(
+doc = ezdxf.new('R2010')
+msp = doc.modelspace()
+h = msp.add_hatch(color=2)
+e = h.paths.add_edge_path(flags=1)
+e.add_line((0, 0), (4, 0))
+e.add_arc((2, 0), 2, 1e300, -1e300, ccw=True)
+e.add_ellipse((2, 0), (2, 0), 0.5, -1e300, 1e300, ccw=False)
+doc.saveas(path)
+)");
+  if (file.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  OdDbHostAppServices services;
+  OdDbDatabasePtr db = services.readFile(utf8ToOdString(file));
+  OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject().get());
+  OdDbObjectIteratorPtr it = model->newIterator();
+  ASSERT_FALSE(it->done());
+  const std::unique_ptr<EntityFacts> facts = dbEntityFacts(it->entity().get());
+  ASSERT_TRUE(facts);
+  const auto loops = facts->hatchLoops();
+  ASSERT_EQ(loops.size(), 1u);
+  EXPECT_GE(loops[0].vertices.size(), 3u);
+  for (const auto& v : loops[0].vertices)
+  {
+    EXPECT_TRUE(std::isfinite(v.point.x) && std::isfinite(v.point.y));
+    EXPECT_TRUE(std::isfinite(v.bulge));
+  }
+}
+} // namespace
