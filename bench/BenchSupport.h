@@ -2,8 +2,14 @@
 // Measuring helpers the benchmark programs share.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "OdGiConveyorGeometry.h"
 
@@ -34,4 +40,21 @@ inline long peakKb()
 inline double seconds(std::chrono::steady_clock::time_point t0)
 {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The count largest DXF files of the shared test data, largest first; none
+// when the test data is absent.
+inline std::vector<std::string> largestTestDrawings(size_t count)
+{
+  std::vector<std::pair<std::uintmax_t, std::string>> files;
+  const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../shared/testdata/dxf";
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".dxf" && it->is_regular_file(ec))
+      files.emplace_back(it->file_size(ec), it->path().string());
+  std::sort(files.rbegin(), files.rend());
+  std::vector<std::string> out;
+  for (size_t i = 0; i < files.size() && i < count; ++i)
+    out.push_back(files[i].second);
+  return out;
 }

@@ -21,24 +21,6 @@
 #include "OdGsLayoutHelper.h"
 #include "OdRxObjectImpl.h"
 
-namespace
-{
-std::vector<std::string> largestTestDrawings(size_t count)
-{
-  std::vector<std::pair<std::uintmax_t, std::string>> files;
-  const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../shared/testdata/dxf";
-  std::error_code ec;
-  for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().extension() == ".dxf" && it->is_regular_file(ec))
-      files.emplace_back(it->file_size(ec), it->path().string());
-  std::sort(files.rbegin(), files.rend());
-  std::vector<std::string> out;
-  for (size_t i = 0; i < files.size() && i < count; ++i)
-    out.push_back(files[i].second);
-  return out;
-}
-} // namespace
-
 int main(int argc, char** argv)
 {
   std::vector<std::string> files(argv + 1, argv + argc);
