@@ -67,6 +67,33 @@ TEST_F(DgnSettings, SettersStoreTellTheReactorsAndUndo)
   EXPECT_EQ(codeOf([&] { empty->setActiveColor(1); }), eNotInDatabase);
 }
 
+TEST_F(DgnSettings, TextSettingsKeepTheirLengthAndTellTheirKind)
+{
+  SettingLog log;
+  db->addReactor(&log);
+  db->setText2D0(OdString("abcdefghij"));
+  db->setText2D0(OdString("xyz"));
+  EXPECT_EQ(db->headerSettings().getText2D0(), OdString("xyz"));
+  // 600 characters keep their first 511 and leave the next text alone.
+  db->setText6D0(OdString("next"));
+  db->setTextAD8(OdString("after"));
+  db->setText2D0(OdString(std::string(600, 'q')));
+  const OdDgHeaderSettings s = db->headerSettings();
+  EXPECT_EQ(s.getText2D0(), OdString(std::string(511, 'q')));
+  EXPECT_EQ(s.getText6D0(), OdString("next"));
+  EXPECT_EQ(s.getTextAD8(), OdString("after"));
+  // 511 characters with one beyond the basic plane at the end: the pair
+  // does not fit whole and is left out.
+  std::wstring wide(510, L'w');
+  wide.push_back(static_cast<wchar_t>(0x1F600));
+  db->setTextF0E(OdString(wide));
+  EXPECT_EQ(db->headerSettings().getTextF0E(), OdString(std::wstring(510, L'w')));
+  db->setTextF0E(OdString(std::wstring(1, static_cast<wchar_t>(0x1F600))));
+  EXPECT_EQ(db->headerSettings().getTextF0EAlt(), OdString(std::wstring(1, static_cast<wchar_t>(0x1F600))));
+  EXPECT_EQ(log.kinds, (std::vector<int>{8, 8, 8, 9, 8, 10, 10}));
+  db->removeReactor(&log);
+}
+
 TEST_F(DgnSettings, ActiveViewGroupAndDefaultModelTakeOnlyTheirKind)
 {
   SettingLog log;

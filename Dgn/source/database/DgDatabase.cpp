@@ -1,4 +1,5 @@
 #include "DgDatabase.h"
+#include "DgColorTable.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -845,7 +846,8 @@ OdDgElementPtr OdDgDatabase::createdTable(OdDgElementId& id, OdRxClass* cls, int
 {
   if (!id.isNull())
   {
-    OdDgElementPtr e = id.openObject();
+    // Opened for write, the table's state is kept for undo first.
+    OdDgElementPtr e = mode == kDgOpenForWrite ? openForWrite(id) : id.openObject();
     if (e.isNull())
       throw OdError(eWasErased);
     return e;
@@ -878,12 +880,21 @@ OdSmartPtr<OdDgEnvironmentMapTable> OdDgDatabase::getEnvironmentMapTable(int mod
 
 OdSmartPtr<OdDgColorTable> OdDgDatabase::getColorTable(int mode)
 {
-  // A new colour table needs the default DGN palette, which this library
-  // does not hold: only a table read from a file is answered.
-  (void)mode;
+  if (m_colorTableId.isNull() && mode == kDgOpenForWrite)
+  {
+    // The colours are those index colours stood for until now: the drawing
+    // palette or the default DGN palette, so nothing drawn changes colour.
+    OdDgElementPtr table = odDgCreateElementFromRecord(odDgNewColorTableRecordBytes(odDgCurrentPalette(this)));
+    if (table.isNull() || !table->isKindOf(OdDgColorTable::desc()))
+      throw OdError(eNotThatKindOfClass);
+    addElement(table.get(), 0);
+    m_colorTableId = table->elementId();
+    // Stored with the non-model elements, so a save keeps it.
+    m_nonModel.push_back(m_colorTableId);
+  }
   if (m_colorTableId.isNull())
     return OdSmartPtr<OdDgColorTable>();
-  return castTable<OdDgColorTable>(createdTable(m_colorTableId, OdDgColorTable::desc(), kDgOpenForRead, false));
+  return castTable<OdDgColorTable>(createdTable(m_colorTableId, OdDgColorTable::desc(), mode, false));
 }
 
 OdSmartPtr<OdDgDictionaryTable> OdDgDatabase::getDictionaryTable(int mode)

@@ -422,8 +422,12 @@ public:
   void setActiveLineWeight(OdInt32 weight);                        // (6)
   // eInvalidInput, before anything changes, for an id that is no view group.
   void setActiveViewGroupId(const OdDgElementId& id);              // (7)
+  void setText2D0(const OdString& text);                           // (8)
+  void setText6D0(const OdString& text);                           // (8)
+  void setTextAD8(const OdString& text);                           // (9)
   void setFieldED8(double a, double b, double c, double d, double e);   // (9)
   void setFieldF08(OdInt32 value, OdInt16 second);                // (10)
+  void setTextF0E(const OdString& text);                           // (10)
   // The units code, without a notification.
   void setUnitsCode(OdInt16 code);
   // The model's entry id becomes the header data's default model.
@@ -434,6 +438,11 @@ public:
   // A text the host keeps with the database; nothing reads or stores it.
   void setStoredText(const OdString& text) { m_storedText = text; }
   OdString getStoredText() const { return m_storedText; }
+
+  // The kind of file the header data names (2 unless set); kinds 3 and 4
+  // give a database without a colour table the drawing palette.
+  OdInt32 getFileKind() const { return m_fileKind; }
+  void setFileKind(OdInt32 kind) { m_fileKind = kind; }
 
   // Plot settings the host may change; nothing in the library does.
   struct PlotSettings
@@ -547,6 +556,7 @@ private:
   OdDgElementId m_displayStyleTableId, m_environmentMapTableId, m_colorTableId, m_dictionaryId;
   bool m_initialized = false;
   OdString m_storedText;
+  OdInt32 m_fileKind = 2;
   PlotSettings m_plot;
   // Opens the design file header, recorded for undo; eNotInDatabase
   // without one.

@@ -1,6 +1,9 @@
 #include "DgHeaderSettings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 #include <cstring>
 #include <type_traits>
 
@@ -108,6 +111,62 @@ bool OdDgHeaderSettings::setField(int shift, int width, OdUInt32 value)
   const OdUInt32 mask = ((1u << width) - 1) << shift;
   const OdUInt32 word = OdUInt32(getSolarDateTimeWord());
   return setSolarDateTimeWord(OdInt32((word & ~mask) | ((value << shift) & mask)));
+}
+
+// The positions hold UTF-16 units; characters past the basic plane take two.
+OdString OdDgHeaderSettings::text(std::size_t offset) const
+{
+  if (!isValid())
+    return OdString();
+  const OdUInt8* p = m_header->recordBytes().data() + kFieldsStart + offset;
+  std::wstring chars;
+  for (std::size_t i = 0; i < kTextPositions; ++i)
+  {
+    OdUInt32 c = static_cast<OdUInt32>(p[2 * i] | (p[2 * i + 1] << 8));
+    if (c == 0)
+      break;
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < kTextPositions)
+    {
+      const OdUInt32 low = static_cast<OdUInt32>(p[2 * i + 2] | (p[2 * i + 3] << 8));
+      if (low >= 0xDC00 && low < 0xE000)
+      {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    chars.push_back(static_cast<wchar_t>(c));
+  }
+  return OdString(chars);
+}
+
+bool OdDgHeaderSettings::setText(std::size_t offset, const OdString& value)
+{
+  if (!isValid())
+    return false;
+  std::vector<OdUInt16> units;
+  for (int i = 0; i < value.getLength(); ++i)
+  {
+    const OdUInt32 c = static_cast<OdUInt32>(value[i]);
+    const bool pair = c > 0xFFFF && c <= 0x10FFFF;
+    // A character that does not fit whole is left out with all behind it.
+    if (units.size() + (pair ? 2 : 1) > kTextPositions - 1)
+      break;
+    if (pair)
+    {
+      units.push_back(static_cast<OdUInt16>(0xD800 + ((c - 0x10000) >> 10)));
+      units.push_back(static_cast<OdUInt16>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    }
+    else
+      units.push_back(static_cast<OdUInt16>(c > 0x10FFFF ? 0xFFFD : c));
+  }
+  units.push_back(0);
+  std::vector<OdUInt8> bytes(2 * units.size());
+  for (std::size_t i = 0; i < units.size(); ++i)
+  {
+    bytes[2 * i] = static_cast<OdUInt8>(units[i]);
+    bytes[2 * i + 1] = static_cast<OdUInt8>(units[i] >> 8);
+  }
+  return m_header->patchRecord(kFieldsStart + offset, bytes.data(), bytes.size());
 }
 
 // The stored types of the settings list.

@@ -78,7 +78,26 @@ public:
   bool getSolarFlag30() const { return field(30, 1) != 0; }
   bool setSolarFlag30(bool on) { return setField(30, 1, on); }
 
+  // Texts of 511 characters at most held in 512 16-bit positions: the one
+  // at 0x02D0, at 0x06D0, at 0x0AD8 and at 0x0F0E (also read as its Alt
+  // name). The getter stops at the first zero; the setter stores at most 511
+  // characters and a zero behind them, so a longer text never runs into the
+  // next setting.
+  OdString getText2D0() const { return text(0x02D0); }
+  bool setText2D0(const OdString& value) { return setText(0x02D0, value); }
+  OdString getText6D0() const { return text(0x06D0); }
+  bool setText6D0(const OdString& value) { return setText(0x06D0, value); }
+  OdString getTextAD8() const { return text(0x0AD8); }
+  bool setTextAD8(const OdString& value) { return setText(0x0AD8, value); }
+  OdString getTextF0E() const { return text(0x0F0E); }
+  bool setTextF0E(const OdString& value) { return setText(0x0F0E, value); }
+  OdString getTextF0EAlt() const { return getTextF0E(); }
+  bool setTextF0EAlt(const OdString& value) { return setTextF0E(value); }
+  static constexpr std::size_t kTextPositions = 512;
+
 private:
+  OdString text(std::size_t offset) const;
+  bool setText(std::size_t offset, const OdString& value);
   bool bit(std::size_t offset, int index) const { return (OdUInt16(read<OdInt16>(offset)) >> index) & 1; }
   bool setBit(std::size_t offset, int index, bool on);
   OdDgDegMinSec degMinSec(std::size_t offset) const;

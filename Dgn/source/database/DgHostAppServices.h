@@ -60,6 +60,11 @@ public:
   virtual int numThreads(int purpose) const;
   void setNumThreads(int purpose, int count);
 
+  // The palette file that replaces the default DGN palette
+  // (odDgLoadColorPalette); empty for the built-in one.
+  virtual OdString getColorTableFile() const { return m_colorTableFile; }
+  void setColorTableFile(const OdString& name) { m_colorTableFile = name; }
+
   // Folders of SHX and TrueType fonts, tried after the DGN's own folder.
   void setFontPaths(const std::vector<OdString>& paths) { m_fontPaths = paths; }
   const std::vector<OdString>& getFontPaths() const { return m_fontPaths; }
@@ -78,6 +83,7 @@ private:
   std::vector<OdString> m_warnings;
   std::size_t m_droppedWarnings = 0;
   std::vector<OdString> m_fontPaths;
+  OdString m_colorTableFile;
   OdUInt16 m_options = 0;
   int m_loadThreads = 0;
   int m_displayThreads = 0;

@@ -58,6 +58,30 @@ void OdDgDatabase::setActiveViewGroupId(const OdDgElementId& id)
   notifySettingChanged(7);
 }
 
+void OdDgDatabase::setText2D0(const OdString& text)
+{
+  headerForWrite().setText2D0(text);
+  notifySettingChanged(8);
+}
+
+void OdDgDatabase::setText6D0(const OdString& text)
+{
+  headerForWrite().setText6D0(text);
+  notifySettingChanged(8);
+}
+
+void OdDgDatabase::setTextAD8(const OdString& text)
+{
+  headerForWrite().setTextAD8(text);
+  notifySettingChanged(9);
+}
+
+void OdDgDatabase::setTextF0E(const OdString& text)
+{
+  headerForWrite().setTextF0E(text);
+  notifySettingChanged(10);
+}
+
 void OdDgDatabase::setFieldED8(double a, double b, double c, double d, double e)
 {
   OdDgHeaderSettings s = headerForWrite();

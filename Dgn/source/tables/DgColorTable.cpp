@@ -1,0 +1,164 @@
+#include "DgColorTable.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "OdCmEntityColor.h"
+#include "OdError.h"
+
+namespace
+{
+// The colours of a colour table as files written with default settings hold
+// it, entry 0 first.
+const OdUInt32 kBuiltinPalette[256] = {
+#include "DgDefaultPalette.inc"
+};
+
+std::mutex g_paletteMutex;
+OdDgPalette g_palette(kBuiltinPalette, kBuiltinPalette + 256);
+bool g_replaced = false;
+
+using namespace OdDgColorTableRecord;
+
+OdUInt32 rgbAt(const OdUInt8* p)
+{
+  return OdUInt32(p[0]) | (OdUInt32(p[1]) << 8) | (OdUInt32(p[2]) << 16);
+}
+
+void putRgb(OdUInt8* p, OdUInt32 c)
+{
+  p[0] = static_cast<OdUInt8>(c);
+  p[1] = static_cast<OdUInt8>(c >> 8);
+  p[2] = static_cast<OdUInt8>(c >> 16);
+}
+
+// Background first, then entries 0 to 254: the order of the record and of
+// palette files alike.
+OdDgPalette paletteFromTriples(const OdUInt8* p)
+{
+  OdDgPalette palette(256);
+  palette[255] = rgbAt(p);
+  for (int i = 0; i < 255; ++i)
+    palette[i] = rgbAt(p + 3 * (i + 1));
+  return palette;
+}
+
+void triplesFromPalette(const OdDgPalette& palette, OdUInt8* p)
+{
+  putRgb(p, palette[255]);
+  for (int i = 0; i < 255; ++i)
+    putRgb(p + 3 * (i + 1), palette[i]);
+}
+} // namespace
+
+OdDgPalette odDgDefaultPalette()
+{
+  std::lock_guard<std::mutex> lock(g_paletteMutex);
+  return g_palette;
+}
+
+OdDgPalette odDgDrawingPalette()
+{
+  OdDgPalette palette(256);
+  for (int i = 0; i < 256; ++i)
+  {
+    const OdUInt32 rgb = OdCmEntityColor::lookUpRGB(static_cast<OdUInt8>(i));   // 0x00RRGGBB
+    palette[i] = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+  }
+  return palette;
+}
+
+bool odDgColorTablePalette(const OdDgElement* table, OdDgPalette& palette)
+{
+  if (!table || table->recordBytes().size() < kNameAt)
+    return false;
+  palette = paletteFromTriples(table->recordBytes().data() + kColorsAt);
+  return true;
+}
+
+void odDgSetColorTablePalette(OdDgElement* table, const OdDgPalette& palette)
+{
+  if (!table)
+    throw OdError(eNullObjectPointer);
+  if (palette.size() < 256)
+    throw OdError(eInvalidInput, OdString("A palette has 256 colours"));
+  if (table->recordBytes().size() < kNameAt)
+    throw OdError(eNotThatKindOfClass, OdString("The colour table record is too short for its colours"));
+  OdUInt8 triples[256 * 3];
+  triplesFromPalette(palette, triples);
+  if (!table->patchRecord(kColorsAt, triples, sizeof(triples)))
+    throw OdError(eNotOpenForWrite);
+}
+
+OdDgByteArray odDgNewColorTableRecordBytes(const OdDgPalette& palette)
+{
+  if (palette.size() < 256)
+    throw OdError(eInvalidInput, OdString("A palette has 256 colours"));
+  OdDgByteArray r(kRecordSize, 0);
+  r[4] = 5;
+  // Flags as files hold them on their colour table: a non-graphic element
+  // that is not complex.
+  r[6] = 0x40;
+  r[7] = 0x04;
+  const OdUInt32 words = static_cast<OdUInt32>((kRecordSize - 4) / 2);
+  for (int i = 0; i < 4; ++i)
+  {
+    r[8 + i] = static_cast<OdUInt8>(words >> (8 * i));
+    r[12 + i] = static_cast<OdUInt8>(words >> (8 * i));
+  }
+  r[16] = 1;
+  triplesFromPalette(palette, r.data() + kColorsAt);
+  return r;
+}
+
+OdDgPalette odDgCurrentPalette(const OdDgDatabase* database)
+{
+  if (database)
+  {
+    const OdDgElementId id = database->getColorTableId();
+    if (!id.isNull() && !id.isErased())
+    {
+      OdDgElementPtr table = id.openObject();
+      OdDgPalette palette;
+      if (odDgColorTablePalette(table.get(), palette))
+        return palette;
+    }
+    const OdInt32 kind = database->getFileKind();
+    if (kind == 3 || kind == 4)
+      return odDgDrawingPalette();
+  }
+  return odDgDefaultPalette();
+}
+
+void odDgLoadColorPalette(const OdDgHostAppServices* services)
+{
+  if (!services)
+    return;
+  const OdString name = services->getColorTableFile();
+  if (name.isEmpty())
+  {
+    std::lock_guard<std::mutex> lock(g_paletteMutex);
+    if (g_replaced)
+      g_palette.assign(kBuiltinPalette, kBuiltinPalette + 256);
+    g_replaced = false;
+    return;
+  }
+  const OdString path = services->findFile(name, nullptr, OdDgHostAppServices::kDefault);
+  if (path.isEmpty())
+    return;
+  std::FILE* f = std::fopen(path.toUtf8().c_str(), "rb");
+  if (!f)
+    return;
+  // One byte more than a palette file holds tells a longer file apart.
+  OdUInt8 bytes[256 * 3 + 1];
+  const std::size_t got = std::fread(bytes, 1, sizeof(bytes), f);
+  std::fclose(f);
+  if (got != 256 * 3)
+    return;
+  std::lock_guard<std::mutex> lock(g_paletteMutex);
+  g_palette = paletteFromTriples(bytes);
+  g_replaced = true;
+}
