@@ -429,6 +429,7 @@ bool OdDgDatabase::writeThumbnailToFile(const OdString& fileName, const OdDgByte
 void OdDgDatabase::clearContents()
 {
   m_controller = nullptr;
+  m_materials.clearLevels();
   m_header.clear();
   m_settings1.clear();
   m_settings2.clear();
@@ -527,6 +528,7 @@ void OdDgDatabase::readFile(const OdString& fileName, bool partial)
   assignPendingHandles();
   fileNonModelElements();
   bindFileTables();
+  odDgReadMaterialAssignmentFile(this);
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
   {
@@ -623,6 +625,8 @@ void OdDgDatabase::writeFile(const OdString& fileName)
       OdDgFilePtr file = OdDgn8FileController::saveFile(this, fileName);
       file->saveAs(fileName);
     });
+    if (m_materials.writeMaterialFile)
+      odDgWriteMaterialAssignmentFile(this, fileName);
   }
   catch (...)
   {

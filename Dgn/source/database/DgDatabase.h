@@ -20,6 +20,7 @@
 #include "DgHostAppServices.h"
 #include "DgSummaryInformation.h"
 #include "DgIdMapping.h"
+#include "DgMaterialAssignments.h"
 #include "DgTables.h"
 #include "OdRxObject.h"
 #include "OdRxObjectImpl.h"
@@ -439,6 +440,12 @@ public:
   void setStoredText(const OdString& text) { m_storedText = text; }
   OdString getStoredText() const { return m_storedText; }
 
+  // What the material assignment file beside the DGN file said (levels'
+  // materials, rendering parameters, palettes) and the switch that makes a
+  // save by name write it.
+  OdDgMaterialAssignments& materialAssignments() { return m_materials; }
+  const OdDgMaterialAssignments& materialAssignments() const { return m_materials; }
+
   // The kind of file the header data names (2 unless set); kinds 3 and 4
   // give a database without a colour table the drawing palette.
   OdInt32 getFileKind() const { return m_fileKind; }
@@ -557,6 +564,7 @@ private:
   bool m_initialized = false;
   OdString m_storedText;
   OdInt32 m_fileKind = 2;
+  OdDgMaterialAssignments m_materials;
   PlotSettings m_plot;
   // Opens the design file header, recorded for undo; eNotInDatabase
   // without one.

@@ -215,6 +215,23 @@ OdString OdDgHostAppServices::findFile(const OdString& fileName, const OdDgDatab
   return OdString();
 }
 
+OdString OdDgHostAppServices::findInFolders(const OdString& fileName, const std::vector<OdString>& folders)
+{
+  std::wstring name = fileName.toStdWString();
+  for (wchar_t& ch : name)
+    if (ch == L'\\')
+      ch = L'/';
+  const std::size_t slash = name.find_last_of(L'/');
+  const std::wstring bare = slash == std::wstring::npos ? name : name.substr(slash + 1);
+  for (const OdString& folder : folders)
+  {
+    const std::wstring c = join(folder.toStdWString(), bare);
+    if (readable(c))
+      return OdString(c);
+  }
+  return OdString();
+}
+
 OdDgHostAppServicesPtr odDgCreateHostAppServices()
 {
   return OdDgHostAppServicesPtr(new OdRxObjectImpl<OdDgHostAppServices>(), kOdRxAttach);

@@ -65,6 +65,17 @@ public:
   virtual OdString getColorTableFile() const { return m_colorTableFile; }
   void setColorTableFile(const OdString& name) { m_colorTableFile = name; }
 
+  // Folders searched for material and palette files after the DGN's own
+  // folder and findFile, and the palette files a drawing without a material
+  // assignment file takes.
+  void setMaterialPaths(const std::vector<OdString>& paths) { m_materialPaths = paths; }
+  const std::vector<OdString>& getMaterialPaths() const { return m_materialPaths; }
+  void setDefaultPalettes(const std::vector<OdString>& names) { m_defaultPalettes = names; }
+  virtual std::vector<OdString> getDefaultPalettes() const { return m_defaultPalettes; }
+  // The first readable file of that bare name (folders the name carries
+  // are dropped) in the folders given, or empty.
+  static OdString findInFolders(const OdString& fileName, const std::vector<OdString>& folders);
+
   // Folders of SHX and TrueType fonts, tried after the DGN's own folder.
   void setFontPaths(const std::vector<OdString>& paths) { m_fontPaths = paths; }
   const std::vector<OdString>& getFontPaths() const { return m_fontPaths; }
@@ -84,6 +95,8 @@ private:
   std::size_t m_droppedWarnings = 0;
   std::vector<OdString> m_fontPaths;
   OdString m_colorTableFile;
+  std::vector<OdString> m_materialPaths;
+  std::vector<OdString> m_defaultPalettes;
   OdUInt16 m_options = 0;
   int m_loadThreads = 0;
   int m_displayThreads = 0;

@@ -1,0 +1,414 @@
+#include "DgMaterialAssignments.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <cwctype>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgTables.h"
+
+namespace
+{
+const char* const kSignature = "MV_AS--0";
+
+// Material and palette files are small text files; anything larger is not
+// one and is not read into memory.
+constexpr std::size_t kMaxTextFile = 64u << 20;
+
+bool readWhole(const OdString& path, std::string& bytes)
+{
+  std::ifstream in(path.toUtf8(), std::ios::binary);
+  if (!in)
+    return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<unsigned long long>(size) > kMaxTextFile)
+    return false;
+  in.seekg(0, std::ios::beg);
+  bytes.assign(static_cast<std::size_t>(size), '\0');
+  in.read(&bytes[0], size);
+  return static_cast<std::streamoff>(in.gcount()) == size;
+}
+
+bool readablePath(const OdString& path)
+{
+  if (path.isEmpty())
+    return false;
+  struct stat st;
+  const std::string p = path.toUtf8();
+  return ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::access(p.c_str(), R_OK) == 0;
+}
+
+OdString wide(const std::string& line)
+{
+  return OdString(line);
+}
+
+std::string narrow(const OdString& text)
+{
+  return text.toUtf8();
+}
+
+std::wstring lower(std::wstring s)
+{
+  for (wchar_t& c : s)
+    c = static_cast<wchar_t>(std::towlower(c));
+  return s;
+}
+
+// An assignment line: "level" colour. False when it gives no level and
+// colour.
+bool parseAssignment(const std::wstring& line, std::wstring& level, OdInt32& color)
+{
+  const std::size_t open = line.find(L'"');
+  const std::size_t close = open == std::wstring::npos ? open : line.find(L'"', open + 1);
+  if (close == std::wstring::npos)
+    return false;
+  level = line.substr(open + 1, close - open - 1);
+  const std::size_t blank = line.find(L' ', close + 1);
+  if (blank == std::wstring::npos || blank + 1 >= line.size())
+    return false;
+  const std::wstring text = line.substr(blank + 1);
+  long value = std::wcstol(text.c_str(), nullptr, 10);
+  // Beyond 32 bits the colour is cut to the nearest end, not wrapped.
+  value = std::max<long>(std::min<long>(value, 0x7FFFFFFFL), -0x7FFFFFFFL - 1);
+  color = static_cast<OdInt32>(value);
+  return true;
+}
+
+// The rendering parameter line: key TAB value, the value without the TABs
+// and double quotes around it.
+void parseRendering(const std::wstring& line, OdDgMaterialAssignments& store)
+{
+  const std::size_t tab = line.find(L'\t');
+  if (tab == std::wstring::npos)
+    return;
+  static const wchar_t* const kKeys[OdDgMaterialAssignments::kDirections] = {L"top",   L"bottom", L"left",
+                                                                              L"right", L"front",  L"back"};
+  const std::wstring key = lower(line.substr(0, tab));
+  std::wstring value = line.substr(tab + 1);
+  const auto trimmed = [](wchar_t c) { return c == L'\t' || c == L'"'; };
+  while (!value.empty() && trimmed(value.front()))
+    value.erase(value.begin());
+  while (!value.empty() && trimmed(value.back()))
+    value.pop_back();
+  for (int i = 0; i < OdDgMaterialAssignments::kDirections; ++i)
+    if (key == kKeys[i])
+    {
+      store.rendering[i] = OdString(value);
+      store.hasRenderingParameters = true;
+    }
+}
+
+// Registers a palette file once and reads its materials, unless it is a
+// DGN file (registered only).
+void registerPalette(OdDgDatabase* db, const OdString& name, bool dgnTest)
+{
+  OdDgMaterialAssignments& store = db->materialAssignments();
+  const OdString path = odDgFindMaterialFile(db, name);
+  if (path.isEmpty())
+    return;
+  if (std::find(store.loadedPalettes.begin(), store.loadedPalettes.end(), path) != store.loadedPalettes.end())
+    return;
+  store.loadedPalettes.push_back(path);
+  if (dgnTest)
+  {
+    const std::wstring n = name.toStdWString();
+    if (n.size() > 4 && lower(n.substr(n.size() - 4)) == L".dgn")
+      return;
+  }
+  std::string bytes;
+  if (!readWhole(path, bytes))
+    return;
+  for (const OdString& material : odDgReadPaletteMaterials(bytes))
+    store.paletteMaterials.emplace_back(material, path);
+}
+
+OdDgElementPtr levelTableOf(OdDgDatabase* db)
+{
+  const OdDgElementId id = db->getLevelTableId();
+  return id.isNull() || id.isErased() ? OdDgElementPtr() : id.openObject();
+}
+
+void writeLines(const OdString& path, const std::vector<std::string>& lines)
+{
+  std::ofstream out(path.toUtf8(), std::ios::binary | std::ios::trunc);
+  if (!out)
+    throw OdError(eFileAccessErr, OdString("The material assignment file cannot be written: ") + path);
+  for (const std::string& line : lines)
+    out << line << "\r\n";
+  if (!out)
+    throw OdError(eFileAccessErr, OdString("The material assignment file cannot be written: ") + path);
+}
+} // namespace
+
+const std::vector<OdDgLevelMaterialAssignment>& OdDgMaterialAssignments::levelAssignments(
+  const OdDgElementId& level) const
+{
+  static const std::vector<OdDgLevelMaterialAssignment> kNone;
+  const auto it = levels.find(level);
+  return it == levels.end() ? kNone : it->second;
+}
+
+void OdDgMaterialAssignments::addLevelAssignment(const OdDgElementId& level, OdInt32 color, const OdString& material)
+{
+  levels[level].push_back(OdDgLevelMaterialAssignment{color, material});
+}
+
+OdString odDgMaterialFileName(const OdString& dgnPath)
+{
+  std::wstring path = dgnPath.toStdWString();
+  path.resize(path.size() > 4 ? path.size() - 4 : 0);
+  return OdString(path + L".mat");
+}
+
+OdString odDgFindMaterialFile(const OdDgDatabase* database, const OdString& name)
+{
+  if (name.isEmpty())
+    return OdString();
+  // The material file of the drawing itself is named from the drawing's
+  // own path, which the caller chose: it is taken where it lies.
+  if (database && !database->getFilename().isEmpty() &&
+      name == odDgMaterialFileName(database->getFilename()) && readablePath(name))
+    return name;
+  OdDgHostAppServices* services = database ? database->appServices() : nullptr;
+  if (!services)
+    return OdString();
+  const OdString found = services->findFile(name, database);
+  if (!found.isEmpty())
+    return found;
+  return OdDgHostAppServices::findInFolders(name, services->getMaterialPaths());
+}
+
+std::vector<std::string> odDgReadMaterialFileLines(const std::string& bytes)
+{
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+  {
+    if (bytes[i] == '\r')
+    {
+      lines.push_back(line);
+      line.clear();
+      ++i;                                           // the byte after the carriage return
+      continue;
+    }
+    line.push_back(bytes[i]);
+  }
+  return lines;
+}
+
+std::vector<OdString> odDgReadPaletteMaterials(const std::string& bytes)
+{
+  std::vector<OdString> names;
+  std::size_t from = 0;
+  for (;;)
+  {
+    const std::size_t at = bytes.find("material", from);
+    if (at == std::string::npos)
+      break;
+    const std::size_t end = bytes.find('\r', at);
+    if (end == std::string::npos)
+      break;
+    const std::size_t start = at + 9;
+    names.push_back(wide(start < end ? bytes.substr(start, end - start) : std::string()));
+    from = end + 1;
+  }
+  return names;
+}
+
+void odDgReadMaterialAssignmentFile(OdDgDatabase* db)
+{
+  if (!db)
+    return;
+  OdDgMaterialAssignments& store = db->materialAssignments();
+  const OdString path = odDgFindMaterialFile(db, odDgMaterialFileName(db->getFilename()));
+  std::string bytes;
+  if (path.isEmpty() || !readWhole(path, bytes))
+  {
+    if (OdDgHostAppServices* services = db->appServices())
+      for (const OdString& palette : services->getDefaultPalettes())
+        registerPalette(db, palette, false);
+    return;
+  }
+  const std::vector<std::string> lines = odDgReadMaterialFileLines(bytes);
+  if (lines.empty() || lines[0] != kSignature)
+    return;
+  OdDgElementPtr levels = levelTableOf(db);
+  const bool hasMaterials = !db->getMaterialTableId().isNull();
+  OdString material;
+  bool inAssign = false, inRendering = false;
+  for (std::size_t i = 1; i < lines.size(); ++i)
+  {
+    const std::string& line = lines[i];
+    if (line.empty())
+      continue;
+    if (line == "assign")
+    {
+      inAssign = true;
+      inRendering = false;
+    }
+    else if (line == "rendering_parameters")
+    {
+      inRendering = true;
+      inAssign = false;
+    }
+    else if (line == "end")
+    {
+      material = OdString();
+      inAssign = inRendering = false;
+    }
+    else if (inAssign)
+    {
+      if (levels.isNull())
+        continue;
+      const std::wstring text = wide(line).toStdWString();
+      if (text.find(L'"') == std::wstring::npos)
+      {
+        material = OdString(text);
+        continue;
+      }
+      std::wstring levelName;
+      OdInt32 color = 0;
+      if (!parseAssignment(text, levelName, color) || material.isEmpty())
+        continue;
+      const OdDgElementId level = odDgTableGetAt(levels.get(), OdString(levelName));
+      if (level.isNull())
+        continue;
+      OdDgElementPtr record = level.openObject();
+      if (record.isNull() || !record->isKindOf(OdDgLevelTableRecord::desc()))
+        continue;
+      store.addLevelAssignment(level, color, material);
+    }
+    else if (inRendering)
+    {
+      if (hasMaterials)
+        parseRendering(wide(line).toStdWString(), store);
+    }
+    else if (line.compare(0, 8, "palette ") == 0)
+      registerPalette(db, wide(line.substr(8)), true);
+  }
+}
+
+bool odDgCollectMaterialAssignments(OdDgDatabase* db, std::vector<std::string>& lines)
+{
+  lines.clear();
+  lines.push_back("assign");
+  // Materials in order of first appearance, each with its (level, colour)
+  // lines in the order met.
+  std::vector<std::pair<OdString, std::vector<std::string>>> materials;
+  OdDgElementPtr levels = db ? levelTableOf(db) : OdDgElementPtr();
+  if (levels.get())
+    for (const OdDgElementId& level : levels->childIds())
+    {
+      if (level.isErased())
+        continue;
+      const std::vector<OdDgLevelMaterialAssignment>& pairs = db->materialAssignments().levelAssignments(level);
+      if (pairs.empty())
+        continue;
+      OdDgElementPtr record = level.openObject();
+      const std::string name = narrow(odDgTableRecordName(record.get()));
+      for (const OdDgLevelMaterialAssignment& a : pairs)
+      {
+        auto it = std::find_if(materials.begin(), materials.end(),
+                               [&](const std::pair<OdString, std::vector<std::string>>& m) { return m.first == a.material; });
+        if (it == materials.end())
+        {
+          materials.emplace_back(a.material, std::vector<std::string>());
+          it = materials.end() - 1;
+        }
+        char color[16];
+        std::snprintf(color, sizeof(color), "%d", static_cast<int>(a.color));
+        it->second.push_back("\"" + name + "\" " + color);
+      }
+    }
+  for (const auto& m : materials)
+  {
+    lines.push_back(narrow(m.first));
+    lines.insert(lines.end(), m.second.begin(), m.second.end());
+  }
+  lines.push_back("end");
+  return lines.size() > 2;
+}
+
+bool odDgCollectRenderingParameters(OdDgDatabase* db, std::vector<std::string>& lines)
+{
+  lines.clear();
+  if (!db || db->getMaterialTableId().isNull() || !db->materialAssignments().hasRenderingParameters)
+    return false;
+  const OdDgMaterialAssignments& store = db->materialAssignments();
+  lines.push_back("rendering_parameters");
+  const std::pair<const char*, int> order[] = {{"Front", OdDgMaterialAssignments::kFront},
+                                               {"Back", OdDgMaterialAssignments::kBack},
+                                               {"Left", OdDgMaterialAssignments::kLeft},
+                                               {"Right", OdDgMaterialAssignments::kRight},
+                                               {"Top", OdDgMaterialAssignments::kTop},
+                                               {"Bottom", OdDgMaterialAssignments::kBottom}};
+  for (const auto& o : order)
+    lines.push_back(std::string(o.first) + "\t" + narrow(store.rendering[o.second]));
+  lines.push_back("end");
+  return true;
+}
+
+void odDgWriteMaterialAssignmentFile(OdDgDatabase* db, const OdString& target)
+{
+  if (!db)
+    return;
+  const OdString oldPath = db->getFilename().isEmpty()
+                             ? OdString()
+                             : odDgFindMaterialFile(db, odDgMaterialFileName(db->getFilename()));
+  std::vector<std::string> assign, rendering;
+  const bool hasAssignments = odDgCollectMaterialAssignments(db, assign);
+  odDgCollectRenderingParameters(db, rendering);
+  if (!hasAssignments && rendering.empty() && target == db->getFilename())
+    return;
+  std::vector<std::string> out;
+  std::string oldBytes;
+  const bool oldFound = !oldPath.isEmpty() && readWhole(oldPath, oldBytes);
+  if (oldFound)
+  {
+    const std::vector<std::string> old = odDgReadMaterialFileLines(oldBytes);
+    if (!old.empty() && old[0] == kSignature)
+    {
+      out.push_back(old[0]);
+      bool skipping = false;
+      for (std::size_t i = 1; i < old.size(); ++i)
+      {
+        const std::string& line = old[i];
+        if (skipping)
+        {
+          if (line == "end")
+            skipping = false;
+          continue;
+        }
+        if (line == "assign")
+        {
+          out.insert(out.end(), assign.begin(), assign.end());
+          skipping = true;
+        }
+        else if (line == "rendering_parameters")
+        {
+          out.insert(out.end(), rendering.begin(), rendering.end());
+          skipping = true;
+        }
+        else
+          out.push_back(line);
+      }
+    }
+  }
+  else if (!hasAssignments)
+    return;
+  if (out.empty())
+  {
+    out.push_back(kSignature);
+    out.push_back(std::string());
+    out.insert(out.end(), assign.begin(), assign.end());
+  }
+  writeLines(odDgMaterialFileName(target), out);
+}

@@ -1,0 +1,86 @@
+// The material assignment file that may come with a DGN file: a ".mat" text
+// file beside it telling which material the elements of a level and colour
+// take, the rendering parameters of the six view directions and the
+// material palette files of the drawing. Nothing of it is stored in the DGN
+// file itself; the database keeps what was read until the next read.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DgElementId.h"
+#include "OdString.h"
+
+class OdDgDatabase;
+
+struct OdDgLevelMaterialAssignment
+{
+  OdInt32 color = 0;
+  OdString material;
+};
+
+struct OdDgMaterialAssignments
+{
+  // By level id: the pairs in the order they were added.
+  std::map<OdDgElementId, std::vector<OdDgLevelMaterialAssignment>> levels;
+  // The material table's rendering parameters (a name per view direction)
+  // and whether there are any.
+  enum Direction
+  {
+    kTop,
+    kBottom,
+    kLeft,
+    kRight,
+    kFront,
+    kBack,
+    kDirections
+  };
+  OdString rendering[kDirections];
+  bool hasRenderingParameters = false;
+  // Palette files registered (each path once) and the materials read from
+  // them: (material name, palette path) in file order. They grow with every
+  // read of the same database.
+  std::vector<OdString> loadedPalettes;
+  std::vector<std::pair<OdString, OdString>> paletteMaterials;
+  // Saving by name writes the material assignment file while this is set.
+  bool writeMaterialFile = true;
+
+  const std::vector<OdDgLevelMaterialAssignment>& levelAssignments(const OdDgElementId& level) const;
+  void addLevelAssignment(const OdDgElementId& level, OdInt32 color, const OdString& material);
+  // Forgets what belongs to the elements of a previous read.
+  void clearLevels() { levels.clear(); }
+};
+
+// The DGN path with its last four characters (taken to be the extension)
+// replaced by ".mat".
+OdString odDgMaterialFileName(const OdString& dgnPath);
+
+// The path of a material or palette file, or empty: the file of that name
+// in the DGN's own folder, then the host's file search, then the host's
+// material folders. Names never lead out of those folders.
+OdString odDgFindMaterialFile(const OdDgDatabase* database, const OdString& name);
+
+// Lines of a material file: each ends at a carriage return and the byte
+// after it is dropped, whatever it is; what follows the last carriage
+// return is no line.
+std::vector<std::string> odDgReadMaterialFileLines(const std::string& bytes);
+// The material names of a palette file, in file order.
+std::vector<OdString> odDgReadPaletteMaterials(const std::string& bytes);
+
+// Reads the material assignment file of the database's file and applies it
+// (levels by name, rendering parameters, palette files). A missing or
+// foreign file changes nothing; then the host's default palettes are
+// registered.
+void odDgReadMaterialAssignmentFile(OdDgDatabase* database);
+// Writes or updates the material assignment file of `target` (a DGN path):
+// the old file's lines are kept, its assignment and rendering blocks are
+// replaced by the database's own.
+void odDgWriteMaterialAssignmentFile(OdDgDatabase* database, const OdString& target);
+
+// The assignment block ("assign", materials with their "level" colour lines,
+// "end"); true when it names a material.
+bool odDgCollectMaterialAssignments(OdDgDatabase* database, std::vector<std::string>& lines);
+// The rendering parameters block; false (no lines) without parameters.
+bool odDgCollectRenderingParameters(OdDgDatabase* database, std::vector<std::string>& lines);
