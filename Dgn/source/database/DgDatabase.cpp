@@ -28,6 +28,8 @@ void OdDgDatabase::setMultithreadingMode(int mode)
 OdDgDatabase::~OdDgDatabase()
 {
   notifyReactors([&](OdDgDatabaseReactor* r) { r->goodbye(this); });
+  // Instances that go with the elements leave the registry alone.
+  m_ecRegistry.setDestroying(true);
   // The controller keeps chunks that resolvers in the stubs point into.
   m_controller = nullptr;
   m_models.clear();
@@ -500,11 +502,14 @@ struct OdDgLoadScope
   {
     db->m_loading = true;
     db->m_partialLoading = partial;
+    db->m_ecRegistry.deactivate();
   }
   ~OdDgLoadScope()
   {
     db->m_loading = false;
     db->m_partialLoading = false;
+    // Also after a failed read: the registry must not stay off.
+    db->m_ecRegistry.activate();
     if (!done)
       db->setFileController(nullptr);
   }

@@ -21,6 +21,7 @@
 #include "DgSummaryInformation.h"
 #include "DgIdMapping.h"
 #include "DgMaterialAssignments.h"
+#include "DgECRegistry.h"
 #include "DgTables.h"
 #include "OdRxObject.h"
 #include "OdRxObjectImpl.h"
@@ -446,6 +447,10 @@ public:
   OdDgMaterialAssignments& materialAssignments() { return m_materials; }
   const OdDgMaterialAssignments& materialAssignments() const { return m_materials; }
 
+  // The live EC class instances by schema and class; off while a file is
+  // read, filled with what the read made when it ends.
+  OdDgECClassRegistry& ecRegistry() { return m_ecRegistry; }
+
   // The kind of file the header data names (2 unless set); kinds 3 and 4
   // give a database without a colour table the drawing palette.
   OdInt32 getFileKind() const { return m_fileKind; }
@@ -565,6 +570,7 @@ private:
   OdString m_storedText;
   OdInt32 m_fileKind = 2;
   OdDgMaterialAssignments m_materials;
+  OdDgECClassRegistry m_ecRegistry;
   PlotSettings m_plot;
   // Opens the design file header, recorded for undo; eNotInDatabase
   // without one.

@@ -1,0 +1,81 @@
+// The live EC class instances of a database (item type instances, custom
+// attributes), by schema name and class name, so that a change of a
+// schema, class or property reaches every instance without searching the
+// file. While a file is read the registry only collects new instances;
+// activating it after the read files them.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "OdString.h"
+
+// Which class an instance is of: the schema's name and the class's name.
+// A key without a schema name names nothing.
+struct OdDgECClassKey
+{
+  OdString schema;
+  OdString className;
+  bool isValid() const { return !schema.isEmpty(); }
+};
+
+// What the registry needs of an instance; the EC classes derive from it.
+class OdDgECClassInstance
+{
+public:
+  virtual ~OdDgECClassInstance() = default;
+  virtual OdDgECClassKey classKey() const = 0;
+  virtual void setClassKey(const OdDgECClassKey& key) = 0;
+  // The property value with that name (exact comparison) takes the new
+  // name; false when there is none.
+  virtual bool renameProperty(const OdString& oldName, const OdString& newName) = 0;
+  // Drops the property value with that name; false when there is none.
+  virtual bool removeProperty(const OdString& name) = 0;
+};
+
+class OdDgECClassRegistry
+{
+public:
+  typedef std::set<OdDgECClassInstance*> Instances;
+
+  // Files an instance: while inactive among the pending ones, else under
+  // its key (an invalid key files nothing). Null does nothing.
+  void registerInstance(OdDgECClassInstance* instance);
+  // Takes an instance out again; nothing while the database is destroyed.
+  void unregisterInstance(OdDgECClassInstance* instance);
+
+  bool isActive() const;
+  // A read switches the registry off at its start ...
+  void deactivate();
+  // ... and on again at its end: the pending instances are filed.
+  void activate();
+  // While set, unregistering does nothing (the database's own teardown).
+  void setDestroying(bool destroying);
+
+  // A copy of the instances of a class; empty when there are none.
+  Instances getInstances(const OdDgECClassKey& key) const;
+  std::size_t numPending() const;
+  bool hasClass(const OdDgECClassKey& key) const;
+  bool hasSchema(const OdString& schema) const;
+
+  // Every instance of the old class takes the new key; under a new class
+  // name the instances join those already filed there.
+  void renameClass(const OdDgECClassKey& oldKey, const OdDgECClassKey& newKey);
+  // Every instance of every class of the old schema moves to the new one.
+  void renameSchema(const OdString& oldSchema, const OdString& newSchema);
+  // Every instance of the class renames the property.
+  void renameProperty(const OdDgECClassKey& key, const OdString& oldName, const OdString& newName);
+  // Every instance of the class drops the property.
+  void removeProperty(const OdDgECClassKey& key, const OdString& name);
+
+private:
+  typedef std::map<OdString, Instances> Classes;
+  void file(OdDgECClassInstance* instance);
+
+  mutable std::recursive_mutex m_mutex;
+  std::map<OdString, Classes> m_schemas;
+  Instances m_pending;
+  bool m_active = true;
+  bool m_destroying = false;
+};
