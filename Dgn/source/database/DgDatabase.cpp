@@ -432,6 +432,7 @@ void OdDgDatabase::clearContents()
 {
   m_controller = nullptr;
   m_materials.clearLevels();
+  m_referenceLinks.clear();
   m_header.clear();
   m_settings1.clear();
   m_settings2.clear();

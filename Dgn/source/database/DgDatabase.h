@@ -22,6 +22,9 @@
 #include "DgIdMapping.h"
 #include "DgMaterialAssignments.h"
 #include "DgECRegistry.h"
+#include "DgBuiltInLineStyles.h"
+#include "DgReferenceLinks.h"
+#include "DgTrueColors.h"
 #include "DgTables.h"
 #include "OdRxObject.h"
 #include "OdRxObjectImpl.h"
@@ -451,6 +454,16 @@ public:
   // read, filled with what the read made when it ends.
   OdDgECClassRegistry& ecRegistry() { return m_ecRegistry; }
 
+  // The built-in line styles of line codes 1, 4 and 6.
+  static const OdDgBuiltInLineStyle* getLineStyleRecord1() { return odDgBuiltInLineStyle(1); }
+  static const OdDgBuiltInLineStyle* getLineStyleRecord4() { return odDgBuiltInLineStyle(4); }
+  static const OdDgBuiltInLineStyle* getLineStyleRecord6() { return odDgBuiltInLineStyle(6); }
+
+  // Colours beyond the palette, by index.
+  OdDgTrueColors& trueColors() { return m_trueColors; }
+  // Attachments that show a model of this file, by the model's id.
+  OdDgReferenceLinks& referenceLinks() { return m_referenceLinks; }
+
   // The kind of file the header data names (2 unless set); kinds 3 and 4
   // give a database without a colour table the drawing palette.
   OdInt32 getFileKind() const { return m_fileKind; }
@@ -571,6 +584,8 @@ private:
   OdInt32 m_fileKind = 2;
   OdDgMaterialAssignments m_materials;
   OdDgECClassRegistry m_ecRegistry;
+  OdDgTrueColors m_trueColors;
+  OdDgReferenceLinks m_referenceLinks;
   PlotSettings m_plot;
   // Opens the design file header, recorded for undo; eNotInDatabase
   // without one.

@@ -1,0 +1,26 @@
+#include "DgReferenceLinks.h"
+
+void OdDgReferenceLinks::addReferenceLink(const OdDgElementId& model, const OdDgElementId& attachment)
+{
+  if (model.isNull() || attachment.isNull())
+    return;
+  m_links[model].insert(attachment);
+}
+
+void OdDgReferenceLinks::removeReferenceLink(const OdDgElementId& model, const OdDgElementId& attachment)
+{
+  if (model.isNull() || attachment.isNull())
+    return;
+  const auto it = m_links.find(model);
+  if (it == m_links.end())
+    return;
+  it->second.erase(attachment);
+  if (it->second.empty())
+    m_links.erase(it);
+}
+
+std::set<OdDgElementId> OdDgReferenceLinks::linksOf(const OdDgElementId& model) const
+{
+  const auto it = m_links.find(model);
+  return it == m_links.end() ? std::set<OdDgElementId>() : it->second;
+}
