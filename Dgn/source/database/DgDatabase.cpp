@@ -22,7 +22,10 @@ void OdDgDatabase::setMultithreadingMode(int mode)
 {
   if (mode < 0 || mode > 2)
     throw OdError(eInvalidInput);
+  if (mode == m_mtMode)
+    return;
   m_mtMode = mode;
+  m_mutexPool.setActive(mode == 2);
 }
 
 OdDgDatabase::~OdDgDatabase()

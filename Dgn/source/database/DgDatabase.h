@@ -25,6 +25,7 @@
 #include "DgBuiltInLineStyles.h"
 #include "DgReferenceLinks.h"
 #include "DgTrueColors.h"
+#include "DgMutexPool.h"
 #include "DgTables.h"
 #include "OdRxObject.h"
 #include "OdRxObjectImpl.h"
@@ -459,6 +460,10 @@ public:
   static const OdDgBuiltInLineStyle* getLineStyleRecord4() { return odDgBuiltInLineStyle(4); }
   static const OdDgBuiltInLineStyle* getLineStyleRecord6() { return odDgBuiltInLineStyle(6); }
 
+  // The keyed locks of multi-threading mode 2 (97 buckets then, none
+  // otherwise) and the named locks of reference attachments.
+  OdDgMutexPool& mutexPool() { return m_mutexPool; }
+
   // Colours beyond the palette, by index.
   OdDgTrueColors& trueColors() { return m_trueColors; }
   // Attachments that show a model of this file, by the model's id.
@@ -585,6 +590,7 @@ private:
   OdDgMaterialAssignments m_materials;
   OdDgECClassRegistry m_ecRegistry;
   OdDgTrueColors m_trueColors;
+  OdDgMutexPool m_mutexPool;
   OdDgReferenceLinks m_referenceLinks;
   PlotSettings m_plot;
   // Opens the design file header, recorded for undo; eNotInDatabase

@@ -130,10 +130,18 @@ void registerPalette(OdDgDatabase* db, const OdString& name, bool dgnTest)
     store.paletteMaterials.emplace_back(material, path);
 }
 
+// The tables the database holds; nothing is looked for among elements a
+// partial read left unloaded.
 OdDgElementPtr levelTableOf(OdDgDatabase* db)
 {
-  const OdDgElementId id = db->getLevelTableId();
-  return id.isNull() || id.isErased() ? OdDgElementPtr() : id.openObject();
+  OdDgElementPtr table = db->getLevelTable(kDgOpenForRead);
+  return table.isNull() || table->elementId().isNull() || table->elementId().isErased() ? OdDgElementPtr() : table;
+}
+
+bool hasMaterialTable(OdDgDatabase* db)
+{
+  OdDgElementPtr table = db->getMaterialTable(kDgOpenForRead);
+  return table.get() && !table->elementId().isNull() && !table->elementId().isErased();
 }
 
 void writeLines(const OdString& path, const std::vector<std::string>& lines)
@@ -241,7 +249,7 @@ void odDgReadMaterialAssignmentFile(OdDgDatabase* db)
   if (lines.empty() || lines[0] != kSignature)
     return;
   OdDgElementPtr levels = levelTableOf(db);
-  const bool hasMaterials = !db->getMaterialTableId().isNull();
+  const bool hasMaterials = hasMaterialTable(db);
   OdString material;
   bool inAssign = false, inRendering = false;
   for (std::size_t i = 1; i < lines.size(); ++i)
@@ -340,7 +348,7 @@ bool odDgCollectMaterialAssignments(OdDgDatabase* db, std::vector<std::string>& 
 bool odDgCollectRenderingParameters(OdDgDatabase* db, std::vector<std::string>& lines)
 {
   lines.clear();
-  if (!db || db->getMaterialTableId().isNull() || !db->materialAssignments().hasRenderingParameters)
+  if (!db || !db->materialAssignments().hasRenderingParameters || !hasMaterialTable(db))
     return false;
   const OdDgMaterialAssignments& store = db->materialAssignments();
   lines.push_back("rendering_parameters");

@@ -118,14 +118,12 @@ OdDgPalette odDgCurrentPalette(const OdDgDatabase* database)
 {
   if (database)
   {
-    const OdDgElementId id = database->getColorTableId();
-    if (!id.isNull() && !id.isErased())
-    {
-      OdDgElementPtr table = id.openObject();
-      OdDgPalette palette;
-      if (odDgColorTablePalette(table.get(), palette))
-        return palette;
-    }
+    // The table the database holds (read with the file's tables), not a
+    // search that would load what a partial read left unloaded.
+    OdDgElementPtr table = const_cast<OdDgDatabase*>(database)->getColorTable(kDgOpenForRead);
+    OdDgPalette palette;
+    if (odDgColorTablePalette(table.get(), palette))
+      return palette;
     const OdInt32 kind = database->getFileKind();
     if (kind == 3 || kind == 4)
       return odDgDrawingPalette();
