@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -58,13 +60,72 @@ TEST_F(DgnSettings, SettersStoreTellTheReactorsAndUndo)
   EXPECT_EQ(s.getUnitsCode(), 5);
   db->undo();
   EXPECT_EQ(db->getActiveLevelEntryId(), 64u);
-  EXPECT_EQ(db->getActiveColor(), 0u);
+  EXPECT_EQ(db->getActiveColor(), 2u);                 // a new drawing's colour
   EXPECT_EQ(db->headerSettings().getUnitsCode(), 0);
   db->removeReactor(&log);
 
   // Without a design file header there is nothing to set.
   OdDgDatabasePtr empty = services->createDatabase();
   EXPECT_EQ(codeOf([&] { empty->setActiveColor(1); }), eNotInDatabase);
+}
+
+TEST_F(DgnSettings, ANewHeaderHoldsItsDefaultsAndKeepsThemThroughASave)
+{
+  auto check = [](OdDgDatabase* d) {
+    const OdDgHeaderSettings s = d->headerSettings();
+    ASSERT_TRUE(s.isValid());
+    EXPECT_EQ(s.getLockFlagWord1(), 0x0410);
+    EXPECT_EQ(s.getLockFlagWord2(), 0x30200600);
+    EXPECT_EQ(s.getLockFlagWord3(), 0);
+    EXPECT_EQ(s.getLightingFlagWord(), 0x3955);
+    EXPECT_EQ(s.getActiveLevelEntryId(), 64);
+    EXPECT_EQ(s.getActiveColor(), 2);
+    EXPECT_EQ(s.getField0D0(), -1);
+    EXPECT_EQ(s.getFieldED8(), 1.0);
+    EXPECT_EQ(s.getFieldEE0(), 45.0);
+    EXPECT_EQ(s.getFieldEE8(), -45.0);
+    EXPECT_EQ(s.getFieldEF8(), 10000.0);
+    EXPECT_EQ(s.getSolarDateTimeWord(), 0x66000A01);
+    EXPECT_EQ(s.getSolarYear(), 2001);
+    EXPECT_EQ(s.getSolarGmtOffset(), -5.0);
+    EXPECT_EQ(s.getSolarLatitude().degrees, 39);
+    EXPECT_EQ(s.getSolarLatitude().minutes, 56);
+    EXPECT_EQ(s.getSolarLongitude().degrees, -75);
+    EXPECT_EQ(s.getSolarLongitude().minutes, 9);
+    EXPECT_TRUE(s.getText2D0().isEmpty());
+    // Fields without a setting of their own, read from the bytes: the
+    // text style block's height, a matrix's last diagonal value, the
+    // ambient intensity and the integer records' fourth values.
+    const OdDgElementPtr header = d->getDesignFileHeaderId().openObject();
+    const OdDgByteArray& r = header->recordBytes();
+    ASSERT_EQ(r.size(), OdDgHeaderSettings::kFieldsStart + OdDgHeaderSettings::kFieldsSize);
+    auto f64 = [&](std::size_t at) {
+      double v;
+      std::memcpy(&v, r.data() + OdDgHeaderSettings::kFieldsStart + at, 8);
+      return v;
+    };
+    auto i32 = [&](std::size_t at) {
+      OdInt32 v;
+      std::memcpy(&v, r.data() + OdDgHeaderSettings::kFieldsStart + at, 4);
+      return v;
+    };
+    EXPECT_EQ(f64(0x0140), 5000.0);
+    EXPECT_EQ(f64(0x14E0), 1.0);
+    EXPECT_EQ(f64(0x15F0), 0.3);
+    EXPECT_EQ(f64(0x1650), 0.5);
+    EXPECT_EQ(f64(0x1470), 10000.0);
+    EXPECT_EQ(i32(0x2520), 1);
+    EXPECT_EQ(i32(0x2534), 1);
+    EXPECT_EQ(i32(0x258C), 1);
+    EXPECT_EQ(i32(0x2590), 0);
+  };
+  check(db.get());
+  const std::string path = "/tmp/vt_dgn_header_defaults_" + std::to_string(getpid()) + ".dgn";
+  db->writeFile(OdString(path));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path));
+  std::remove(path.c_str());
+  check(back.get());
 }
 
 TEST_F(DgnSettings, TextSettingsKeepTheirLengthAndTellTheirKind)

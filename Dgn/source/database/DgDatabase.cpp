@@ -2,6 +2,7 @@
 #include "DgColorTable.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 #include <cstdio>
 #include <fstream>
@@ -992,6 +993,90 @@ OdDgByteArray newDesignFileHeaderRecord()
   putU32(r, 8, static_cast<OdUInt32>((size - 4) / 2));
   putU32(r, 12, static_cast<OdUInt32>((size - 4) / 2));
   putU32(r, 16, 8);
+  // The settings a new drawing starts with (offsets in the element data);
+  // everything not named here starts at 0.
+  struct Values
+  {
+    std::size_t at;
+    char kind;                                       // 'b' 8-bit, 'h' 16-bit, 'i' 32-bit, 'd' double
+    std::vector<double> values;
+  };
+  static const Values kDefaults[] = {
+    {0x0000, 'i', {8}},
+    {0x000C, 'h', {70, 0x0410}},
+    {0x0010, 'i', {0x30200600}},
+    {0x0018, 'd', {1000, 0, 1, 10000}},
+    {0x0040, 'd', {1, 1, 1, 1, 1}},
+    {0x0090, 'd', {0, -1866, -1886, 100000, 100000, 100000}},
+    {0x00C0, 'i', {64, 0, 0, 2, -1}},
+    {0x00D4, 'h', {2048}},
+    // The active text style parameters.
+    {0x0138, 'i', {3, 0}},
+    {0x0140, 'd', {5000, 5000, 0, 5000}},
+    {0x0194, 'h', {255}},
+    {0x01D4, 'i', {2048}},
+    {0x01FC, 'h', {1}},
+    {0x023C, 'h', {2, 2}},
+    {0x0246, 'h', {5, 256, 1}},
+    {0x02C0, 'i', {1}},
+    {0x0AD0, 'd', {1}},
+    {0x0ED8, 'd', {1, 45, -45, 1000, 10000, 0}},
+    {0x1390, 'd', {0, 0, 1000, 2000, 0, 0}},
+    {0x13D8, 'i', {5, 7}},
+    {0x13E0, 'd', {90, 0, 10000, 10000, 10, 10000, 10000, 0, 10000, 10000, 0, 30, 10000, 10000, 10000, 10000, 10000,
+                   90, 10000}},
+    {0x1478, 'h', {6, 3, 4, 2, 2}},
+    {0x1482, 'b', {0, 3, 1, 1}},
+    {0x1486, 'h', {1}},
+    {0x1488, 'd', {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}},
+    {0x1568, 'h', {0x3955, 0, 512}},
+    {0x1570, 'h', {39}},
+    {0x1572, 'b', {56, 0}},
+    {0x1574, 'h', {-75}},
+    {0x1576, 'b', {9, 0}},
+    {0x1578, 'i', {0x66000A01, 2001}},
+    {0x1580, 'd', {-5, 0, 0, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0.3, 1, 1, 1, 1, 0, 0.75, 0, 1, 1, 1, 0.02, 0.5}},
+    {0x165A, 'h', {7}},
+    {0x165C, 'i', {2000}},
+    {0x170C, 'i', {5}},
+    // The fourth value of each of the three 20-byte integer records is 1.
+    {0x2520, 'i', {1}},
+    {0x2534, 'i', {1}},
+    {0x258C, 'i', {1}},
+  };
+  const std::size_t base = OdDgHeaderSettings::kFieldsStart;
+  for (const Values& v : kDefaults)
+  {
+    std::size_t at = base + v.at;
+    for (double value : v.values)
+    {
+      switch (v.kind)
+      {
+      case 'b':
+        r[at] = static_cast<OdUInt8>(static_cast<int>(value));
+        at += 1;
+        break;
+      case 'h':
+        r[at] = static_cast<OdUInt8>(static_cast<OdInt32>(value));
+        r[at + 1] = static_cast<OdUInt8>(static_cast<OdInt32>(value) >> 8);
+        at += 2;
+        break;
+      case 'i':
+        putU32(r, at, static_cast<OdUInt32>(static_cast<OdInt64>(value)));
+        at += 4;
+        break;
+      default:
+      {
+        OdUInt64 bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        for (int i = 0; i < 8; ++i)
+          r[at + i] = static_cast<OdUInt8>(bits >> (8 * i));
+        at += 8;
+        break;
+      }
+      }
+    }
+  }
   return r;
 }
 
