@@ -93,6 +93,35 @@ TEST_F(DgnSettings, ANewHeaderHoldsItsDefaultsAndKeepsThemThroughASave)
     EXPECT_EQ(s.getSolarLongitude().degrees, -75);
     EXPECT_EQ(s.getSolarLongitude().minutes, 9);
     EXPECT_TRUE(s.getText2D0().isEmpty());
+    // A sample of the other settings through their accessors.
+    EXPECT_EQ(s.getField000(), 8);
+    EXPECT_EQ(s.getField00C(), 70u);
+    EXPECT_EQ(s.getField0D4(), 2048u);
+    EXPECT_EQ(s.getField1FC(), 1u);
+    EXPECT_EQ(s.getField23C(), 2u);
+    EXPECT_EQ(s.getField248(), 256u);
+    EXPECT_EQ(s.getField2C0(), 1);
+    EXPECT_EQ(s.getFieldAD0(), 1.0);
+    EXPECT_EQ(s.getField13A8(), 2000.0);
+    EXPECT_EQ(s.getField13DC(), 7);
+    EXPECT_EQ(s.getField13E0(), 90.0);
+    EXPECT_EQ(s.getField1438(), 30.0);
+    EXPECT_EQ(s.getField1468(), 90.0);
+    EXPECT_EQ(s.getField147A(), 3u);
+    EXPECT_EQ(s.getField1483(), 3u);
+    EXPECT_EQ(s.getField156C(), 512u);
+    EXPECT_EQ(s.getField1620(), 0.75);
+    EXPECT_EQ(s.getField1648(), 0.02);
+    EXPECT_EQ(s.getField165A(), 7);
+    EXPECT_EQ(s.getField165C(), 2000);
+    EXPECT_EQ(s.getField170C(), 5);
+    EXPECT_EQ(s.getField090().y, -1866.0);
+    EXPECT_EQ(s.getField0A8().z, 100000.0);
+    EXPECT_EQ(s.getSolarDirection().z, 1.0);
+    EXPECT_EQ(s.getAmbientLightColor().intensity, 0.3);
+    EXPECT_EQ(s.getViewLightColor().red, 1.0);
+    EXPECT_FALSE(s.getField2C6Bit0());
+    EXPECT_TRUE(s.getImageBackgroundName().isEmpty());
     // Fields without a setting of their own, read from the bytes: the
     // text style block's height, a matrix's last diagonal value, the
     // ambient intensity and the integer records' fourth values.
@@ -126,6 +155,38 @@ TEST_F(DgnSettings, ANewHeaderHoldsItsDefaultsAndKeepsThemThroughASave)
   back->readFile(OdString(path));
   std::remove(path.c_str());
   check(back.get());
+}
+
+TEST_F(DgnSettings, ImageBackgroundNameAndOtherAccessorsChangeOnlyTheirBytes)
+{
+  OdDgHeaderSettings s = db->headerSettings();
+  const OdDgByteArray before = db->getDesignFileHeaderId().openObject()->recordBytes();
+  db->setImageBackgroundName(OdString("sky.jpg"));
+  EXPECT_EQ(s.getImageBackgroundName(), OdString("sky.jpg"));
+  // 300 bytes keep 255, and the byte after the field is untouched.
+  db->setImageBackgroundName(OdString(std::string(300, 'n')));
+  EXPECT_EQ(s.getImageBackgroundName(), OdString(std::string(255, 'n')));
+  s.setField2C6Bit0(true);
+  EXPECT_TRUE(s.getField2C6Bit0());
+  s.setAmbientLightColor(OdDgHeaderColor{0.5, 0.25, 0.125, 0.75});
+  EXPECT_EQ(s.getAmbientLightColor().blue, 0.125);
+  s.setField1658(-3);
+  EXPECT_EQ(s.getField1658(), -3);
+  s.setField1658(0);
+  s.setField2C6Bit0(false);
+  s.setAmbientLightColor(OdDgHeaderColor{1, 1, 1, 0.3});
+  db->setImageBackgroundName(OdString());
+  const OdDgByteArray after = db->getDesignFileHeaderId().openObject()->recordBytes();
+  // Only the name's field differs: its unused bytes keep what the long
+  // name left there.
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i)
+  {
+    const std::size_t at = i - OdDgHeaderSettings::kFieldsStart;
+    if (i >= OdDgHeaderSettings::kFieldsStart && at > 0x1810 && at < 0x1810 + 256)
+      continue;
+    ASSERT_EQ(after[i], before[i]) << "byte " << i;
+  }
 }
 
 TEST_F(DgnSettings, TextSettingsKeepTheirLengthAndTellTheirKind)

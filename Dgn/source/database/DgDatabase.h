@@ -434,6 +434,9 @@ public:
   void setFieldED8(double a, double b, double c, double d, double e);   // (9)
   void setFieldF08(OdInt32 value, OdInt16 second);                // (10)
   void setTextF0E(const OdString& text);                           // (10)
+  // The image background's name in the header (no notification). The
+  // image background element is not told yet: it has no class of its own.
+  void setImageBackgroundName(const OdString& name);
   // The units code, without a notification.
   void setUnitsCode(OdInt16 code);
   // The model's entry id becomes the header data's default model.

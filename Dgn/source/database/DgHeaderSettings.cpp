@@ -169,9 +169,66 @@ bool OdDgHeaderSettings::setText(std::size_t offset, const OdString& value)
   return m_header->patchRecord(kFieldsStart + offset, bytes.data(), bytes.size());
 }
 
+OdGePoint3d OdDgHeaderSettings::point(std::size_t offset) const
+{
+  return OdGePoint3d(read<double>(offset), read<double>(offset + 8), read<double>(offset + 16));
+}
+
+bool OdDgHeaderSettings::setPoint(std::size_t offset, const OdGePoint3d& p)
+{
+  return write<double>(offset, p.x) && write<double>(offset + 8, p.y) && write<double>(offset + 16, p.z);
+}
+
+OdDgHeaderColor OdDgHeaderSettings::color(std::size_t offset) const
+{
+  OdDgHeaderColor c;
+  c.red = read<double>(offset);
+  c.green = read<double>(offset + 8);
+  c.blue = read<double>(offset + 16);
+  c.intensity = read<double>(offset + 24);
+  return c;
+}
+
+bool OdDgHeaderSettings::setColor(std::size_t offset, const OdDgHeaderColor& c)
+{
+  return write<double>(offset, c.red) && write<double>(offset + 8, c.green) && write<double>(offset + 16, c.blue) &&
+         write<double>(offset + 24, c.intensity);
+}
+
+OdString OdDgHeaderSettings::getImageBackgroundName() const
+{
+  if (!isValid())
+    return OdString();
+  const OdUInt8* p = m_header->recordBytes().data() + kFieldsStart + 0x1810;
+  std::size_t n = 0;
+  while (n < 256 && p[n])
+    ++n;
+  return OdString(std::string(reinterpret_cast<const char*>(p), n));
+}
+
+bool OdDgHeaderSettings::setImageBackgroundName(const OdString& name)
+{
+  if (!isValid())
+    return false;
+  std::string bytes = name.toUtf8();
+  if (bytes.size() > 255)
+  {
+    // Cut at a character boundary, so the name stays valid text.
+    std::size_t cut = 255;
+    while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+      --cut;
+    bytes.resize(cut);
+  }
+  std::vector<OdUInt8> field(bytes.begin(), bytes.end());
+  field.push_back(0);
+  return m_header->patchRecord(kFieldsStart + 0x1810, field.data(), field.size());
+}
+
 // The stored types of the settings list.
 template OdUInt8 OdDgHeaderSettings::read<OdUInt8>(std::size_t) const;
 template bool OdDgHeaderSettings::write<OdUInt8>(std::size_t, OdUInt8);
+template OdUInt16 OdDgHeaderSettings::read<OdUInt16>(std::size_t) const;
+template bool OdDgHeaderSettings::write<OdUInt16>(std::size_t, OdUInt16);
 template OdInt16 OdDgHeaderSettings::read<OdInt16>(std::size_t) const;
 template OdInt32 OdDgHeaderSettings::read<OdInt32>(std::size_t) const;
 template OdUInt64 OdDgHeaderSettings::read<OdUInt64>(std::size_t) const;

@@ -4,12 +4,19 @@
 #pragma once
 
 #include "DgElement.h"
+#include "OdGePoint3d.h"
 
 // The line style settings: a 32-bit value and four doubles.
 struct OdDgLineStyleInfo
 {
   OdInt32 intValue = 0;
   double values[4] = {0.0, 0.0, 0.0, 0.0};
+};
+
+// A light's colour and intensity.
+struct OdDgHeaderColor
+{
+  double red = 0.0, green = 0.0, blue = 0.0, intensity = 0.0;
 };
 
 // An angle as degrees, minutes and seconds.
@@ -95,7 +102,38 @@ public:
   bool setTextF0EAlt(const OdString& value) { return setTextF0E(value); }
   static constexpr std::size_t kTextPositions = 512;
 
+  // The name of the image background: narrow text of at most 255 bytes
+  // held in 256; a longer name keeps its first 255 bytes.
+  OdString getImageBackgroundName() const;
+  bool setImageBackgroundName(const OdString& name);
+
+  // Bit 0 of the flag word at 0x02C6; the setter changes that bit only.
+  bool getField2C6Bit0() const { return bit(0x02C6, 0); }
+  bool setField2C6Bit0(bool on) { return setBit(0x02C6, 0, on); }
+
+  // Points and vectors of three doubles, colours of four.
+  OdGePoint3d getField090() const { return point(0x0090); }
+  bool setField090(const OdGePoint3d& p) { return setPoint(0x0090, p); }
+  OdGePoint3d getField0A8() const { return point(0x00A8); }
+  bool setField0A8(const OdGePoint3d& p) { return setPoint(0x00A8, p); }
+  OdGePoint3d getSolarDirection() const { return point(0x1588); }
+  bool setSolarDirection(const OdGePoint3d& p) { return setPoint(0x1588, p); }
+  OdGePoint3d getField15A0() const { return point(0x15A0); }
+  bool setField15A0(const OdGePoint3d& p) { return setPoint(0x15A0, p); }
+  OdGePoint3d getField1630() const { return point(0x1630); }
+  bool setField1630(const OdGePoint3d& p) { return setPoint(0x1630, p); }
+  OdDgHeaderColor getSolarLightColor() const { return color(0x15B8); }
+  bool setSolarLightColor(const OdDgHeaderColor& c) { return setColor(0x15B8, c); }
+  OdDgHeaderColor getAmbientLightColor() const { return color(0x15D8); }
+  bool setAmbientLightColor(const OdDgHeaderColor& c) { return setColor(0x15D8, c); }
+  OdDgHeaderColor getViewLightColor() const { return color(0x15F8); }
+  bool setViewLightColor(const OdDgHeaderColor& c) { return setColor(0x15F8, c); }
+
 private:
+  OdGePoint3d point(std::size_t offset) const;
+  bool setPoint(std::size_t offset, const OdGePoint3d& p);
+  OdDgHeaderColor color(std::size_t offset) const;
+  bool setColor(std::size_t offset, const OdDgHeaderColor& c);
   OdString text(std::size_t offset) const;
   bool setText(std::size_t offset, const OdString& value);
   bool bit(std::size_t offset, int index) const { return (OdUInt16(read<OdInt16>(offset)) >> index) & 1; }

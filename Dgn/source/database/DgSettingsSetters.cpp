@@ -101,6 +101,11 @@ void OdDgDatabase::setFieldF08(OdInt32 value, OdInt16 second)
   notifySettingChanged(10);
 }
 
+void OdDgDatabase::setImageBackgroundName(const OdString& name)
+{
+  headerForWrite().setImageBackgroundName(name);
+}
+
 void OdDgDatabase::setUnitsCode(OdInt16 code)
 {
   headerForWrite().setUnitsCode(code);
