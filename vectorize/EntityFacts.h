@@ -14,6 +14,8 @@
 #include "OdGeVector3d.h"
 #include "OdString.h"
 
+class OdDbStub;
+
 class EntityFacts
 {
 public:
@@ -94,6 +96,9 @@ public:
   virtual int lineWeight() const { return -1; } // hundredths of a millimetre; -1 by layer, -2 by block, -3 default
   virtual OdString lineTypeName() const { return OdString(L"BYLAYER"); }
   virtual double lineTypeScale() const { return 1.0; }
+  // The plot style name the entity plots with (its own, else its layer's);
+  // null: the default style.
+  virtual OdDbStub* plotStyleNameId() const { return nullptr; }
 
   virtual std::vector<Hyperlink> hyperlinks() const { return {}; }
 

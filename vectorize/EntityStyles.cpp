@@ -7,6 +7,7 @@
 #include "DriverState.h"
 #include "ExGsSimpleDevice.h"
 #include "MessageLog.h"
+#include "OdGiPlotStyle.h"
 #include "TRANS_BASE2.h"
 #include "TempDrawables.h"
 #include "ViewDrawState.h"
@@ -17,6 +18,17 @@ int resolvedColorIndex(const EntityFacts& f)
 {
   const int index = f.colorIndex();
   return index == 256 ? f.layerColorIndex() : index;
+}
+
+// The pen of the plot style table for an entity of that colour number.
+bool penFor(const OdGiContext* context, const EntityFacts& f, int color, OdGiPlotStylePen& pen)
+{
+  if (context == nullptr || color < 1 || color > 255)
+    return false;
+  OdGiSubEntityTraitsData traits;
+  traits.trueColor.setColorIndex(OdInt16(color));
+  traits.plotStyleName = f.plotStyleNameId();
+  return context->plotStylePen(traits, pen);
 }
 } // namespace
 
@@ -177,19 +189,23 @@ bool ExSimpleView::styleStep(const EntityFacts& f, bool& restoreLineType)
   {
     if (!f.visible())
       return false;
+    int color = s.blockOnLayerZero == 0 && !blockNameStack.empty() && f.colorIndex() == 0 ? s.blockColorIndex
+                                                                                           : f.colorIndex();
+    if (color == 256)
+      color = f.layerColorIndex();
+    // A plot style table's pen decides the width and the line type; its
+    // colour reaches the device through the vectorizer's traits.
+    OdGiPlotStylePen pen;
+    const bool penned = penFor(giContext(), f, color, pen);
     if (!s.ownWidthSet)
     {
-      s.lineWidth = entityLineWeight(f);
+      s.lineWidth = penned && pen.lineWeightMm >= 0.0 ? pen.lineWeightMm : entityLineWeight(f);
       s.widthIsOwn = 0;
     }
     const EntityFacts::Kind kind = f.kind();
     if (kind == EntityFacts::kCircle || kind == EntityFacts::kArc)
       e.setDrawDefaultLineWeight(true);
 
-    int color = s.blockOnLayerZero == 0 && !blockNameStack.empty() && f.colorIndex() == 0 ? s.blockColorIndex
-                                                                                           : f.colorIndex();
-    if (color == 256)
-      color = f.layerColorIndex();
     if (color >= 0 && color <= 256)
     {
       if (ExGsSimpleDevice* device = simpleDevice())
@@ -198,6 +214,12 @@ bool ExSimpleView::styleStep(const EntityFacts& f, bool& restoreLineType)
         s.noColorChange = true;
     }
 
+    if (penned && pen.lineType != OdGiPlotStylePen::kUseObjectLinetype)
+    {
+      // Solid, or the pen's pattern, which the vectorizer draws.
+      ResetLineType();
+      return true;
+    }
     OdString name = f.lineTypeName();
     const double scale = f.lineTypeScale();
     if (name.iCompare(OdString(L"CONTINUOUS")) == 0)

@@ -85,7 +85,7 @@ void ExSimpleView::draw(const OdGiDrawable* pDrawable)
 
   const EntityFacts* facts = dynamic_cast<const EntityFacts*>(pDrawable);
   // Database objects answer through an adapter that lives for this call.
-  const std::unique_ptr<EntityFacts> adapted = facts ? nullptr : dbEntityFacts(pDrawable);
+  const std::unique_ptr<EntityFacts> adapted = facts ? nullptr : dbEntityFacts(pDrawable, this);
   if (facts == nullptr)
     facts = adapted.get();
   if (facts == nullptr)

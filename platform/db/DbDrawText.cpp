@@ -38,7 +38,7 @@ OdGiTextStyle loadedStyle(const OdGiCommonDraw* pWd, const OdDbObjectId& styleId
   return style;
 }
 
-void drawSingleLine(const OdDbText* e, const OdString& str, OdGiWorldDraw* pWd)
+void drawSingleLine(const OdDbText* e, const OdString& str, OdGiWorldDraw* pWd, const OdGePoint3d& position)
 {
   if (str.isEmpty())
     return;
@@ -59,14 +59,15 @@ void drawSingleLine(const OdDbText* e, const OdString& str, OdGiWorldDraw* pWd)
   const OdGeVector3d n = safeNormal(e->normal());
   const double rot = std::isfinite(e->rotation()) ? e->rotation() : 0.0;
   OdGeVector3d dir = OdGeMatrix3d::planeToWorld(n) * OdGeVector3d(std::cos(rot), std::sin(rot), 0.0);
-  OdGePoint3d p = e->position();
+  OdGePoint3d p = position;
   const OdDb::TextHorzMode hm = e->horizontalMode();
   const OdDb::TextVertMode vm = e->verticalMode();
   if (hm != OdDb::kTextLeft || vm != OdDb::kTextBase)
   {
     const OdGiContext* ctx = pWd->context();
     const double width = odgiMeasureText(str, style, h, ctx);
-    const OdGePoint3d align = e->alignmentPoint();
+    // A text moved by the view keeps its alignment: both points move.
+    const OdGePoint3d align = e->alignmentPoint() + (position - e->position());
     if (hm == OdDb::kTextAlign || hm == OdDb::kTextFit)
     {
       // Between the two points: aligned scales the whole text, fit only
@@ -113,7 +114,12 @@ void drawSingleLine(const OdDbText* e, const OdString& str, OdGiWorldDraw* pWd)
 bool drawText(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
   const auto* e = static_cast<const OdDbText*>(o);
-  drawSingleLine(e, e->textString(), pWd);
+  // A view may show other text (a filled-in field) at another place.
+  const OdGiDrawOverrides* ov = pWd->drawOverrides();
+  if (ov && ov->hasText)
+    drawSingleLine(e, ov->text, pWd, ov->textPosition);
+  else
+    drawSingleLine(e, e->textString(), pWd, e->position());
   return true;
 }
 
@@ -121,7 +127,7 @@ bool drawAttributeDefinition(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
   // Where it is defined, a definition shows its tag.
   const auto* e = static_cast<const OdDbAttributeDefinition*>(o);
-  drawSingleLine(e, blockScopes().empty() || !e->isConstant() ? e->tag() : e->textString(), pWd);
+  drawSingleLine(e, blockScopes().empty() || !e->isConstant() ? e->tag() : e->textString(), pWd, e->position());
   return true;
 }
 
@@ -181,7 +187,9 @@ MTextLayout mtextLayout(const OdDbMText* e)
 bool drawMText(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
   const auto* e = static_cast<const OdDbMText*>(o);
-  const OdString contents = e->contents();
+  const OdGiDrawOverrides* ov = pWd->drawOverrides();
+  const bool replaced = ov && ov->hasText;
+  const OdString contents = replaced ? ov->text : e->contents();
   if (contents.isEmpty())
     return true;
   OdGiTextStyle style = loadedStyle(pWd, e->textStyle());
@@ -227,7 +235,7 @@ bool drawMText(const OdDbObject* o, OdGiWorldDraw* pWd)
   dir.normalize();
   const OdGeVector3d up = n.crossProduct(dir);
   const double w = std::isfinite(size.x) ? size.x : 0.0, ht = std::isfinite(size.y) ? size.y : 0.0;
-  const OdGePoint3d topLeft = e->location() - dir * (col * w / 2) + up * (row * ht / 2);
+  const OdGePoint3d topLeft = (replaced ? ov->textPosition : e->location()) - dir * (col * w / 2) + up * (row * ht / 2);
   if (!finite(topLeft))
     return true;
   odgiDrawMText(*pWd, runs, style, topLeft, n, dir);
