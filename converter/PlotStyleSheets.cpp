@@ -21,14 +21,16 @@ namespace
 const wchar_t kValidatorModule[] = L"PlotSettingsValidator";
 const wchar_t kServicesModule[] = L"PlotStyleServices";
 
-// One style's settings as a pen. Colour policy bit 4: the style's own colour
-// (else the object's); bit 2: grey.
+// One style's settings as a pen. The reader marks "the object's colour" by
+// white without colour policy bit 4 (bit 4 is cleared for grey pens even
+// when they have a colour of their own); bit 2: grey.
 OdGiPlotStylePen penOf(const OdPsPlotStyleTable& table, const OdPsPlotStyle& style)
 {
   OdPsPlotStyleSettings s;
   style.settings(s);
   OdGiPlotStylePen pen;
-  pen.useObjectColor = (s.colorPolicy & 4) == 0;
+  const bool white = s.color.isByColor() && (s.color.color() & 0xFFFFFF) == 0xFFFFFF;
+  pen.useObjectColor = (s.colorPolicy & 4) == 0 && white;
   pen.color = s.color;
   pen.grayscale = (s.colorPolicy & 2) != 0;
   pen.screening = s.screen;
@@ -93,6 +95,8 @@ private:
   std::map<OdString, OdGiPlotStylePen, OdPsNameLess> m_named;
 };
 
+} // namespace
+
 OdPsPlotStyleServicesPtr plotStyleServices()
 {
   static const bool registered = [] {
@@ -109,7 +113,6 @@ OdPsPlotStyleServicesPtr plotStyleServices()
     return OdPsPlotStyleServicesPtr();
   }
 }
-} // namespace
 
 OdGiPlotStyleTablePtr plotStylePens(const OdPsPlotStyleTable* pTable)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The drawing's plot style table named on the command line: every layout of
-// the drawing is given it as its current style sheet, through the plot
-// settings validator module.
+// the drawing is given it as its current style sheet (through the plot
+// settings validator module), and its pens are what the drawing is drawn with.
 
 #include "OdGiPlotStyle.h"
 #include "OdString.h"
@@ -9,6 +9,7 @@
 class OdDbDatabase;
 class OdDbHostAppServices;
 class OdGiContextForDbDatabase;
+class OdPsPlotStyleServices;
 class OdPsPlotStyleTable;
 
 // Registers the validator module with the module loader once per process.
@@ -19,6 +20,10 @@ void registerPlotSettingsValidatorModule();
 // the output, so the conversion still runs. Returns the number of layouts
 // that took the style sheet.
 int applyPlotStyleSheet(OdDbDatabase* pDb, OdDbHostAppServices& services, const OdString& styleSheet);
+
+// The plot style services module (registered and loaded once); null when
+// it cannot be loaded.
+OdSmartPtr<OdPsPlotStyleServices> plotStyleServices();
 
 // The pens of a CTB or STB table read by the plot style services, as the
 // drawing interface asks for them. Null for a null table.

@@ -86,6 +86,9 @@ void ExSimpleView::style2dPolyline(const EntityFacts& f)
   {
     s.lineWidth = f.defaultStartWidth();
     s.widthIsOwn = 1;
+    // The style step must not replace it by the line weight: the vectorizer
+    // no longer draws the width, so it would be lost.
+    s.ownWidthSet = true;
     e.setDrawWithoutWidths(true);
   }
   double widest = 0.0;
