@@ -624,6 +624,19 @@ public:
   {
     change([on](OdGiDrawOverrides& o) { o.defaultLineWeight = on; });
   }
+  void setDrawAsMText(int attachment, bool ownStyle) const override
+  {
+    change([&](OdGiDrawOverrides& o) {
+      o.mtextAttachment = attachment;
+      o.mtextOwnStyle = ownStyle;
+    });
+  }
+  void textModes(int& horizontal, int& vertical) const override
+  {
+    const OdDbText* t = OdDbText::cast(m_object).get();
+    horizontal = t ? int(t->horizontalMode()) : 0;
+    vertical = t ? int(t->verticalMode()) : 0;
+  }
   void setDrawText(const OdString& text, const OdGePoint3d& position) const override
   {
     change([&](OdGiDrawOverrides& o) {

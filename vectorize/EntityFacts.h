@@ -159,6 +159,22 @@ public:
     (void)position;
   }
 
+  // Single-line texts: horizontal mode (0 left, 1 center, 2 right, 3
+  // aligned, 4 middle, 5 fit) and vertical mode (0 base, 1 bottom, 2
+  // middle, 3 top).
+  virtual void textModes(int& horizontal, int& vertical) const
+  {
+    horizontal = 0;
+    vertical = 0;
+  }
+  // The single-line text draws as multi-line text with that attachment (in
+  // its own style, or the drawing's standard one) while set; 0 ends it.
+  virtual void setDrawAsMText(int attachment, bool ownStyle) const
+  {
+    (void)attachment;
+    (void)ownStyle;
+  }
+
   // Viewports: the points of the non-rectangular clip boundary (a
   // lightweight polyline), empty when the viewport clips to its rectangle.
   virtual std::vector<OdGePoint2d> viewportClipBoundary() const { return {}; }

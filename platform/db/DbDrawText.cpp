@@ -155,12 +155,16 @@ void drawSingleLine(const OdDbText* e, const OdString& str, OdGiWorldDraw* pWd, 
     drawThickness(pWd, n * thickness, strokeJoins(pWd, p, n, dir, str, style), draw);
 }
 
+void drawTextAsMText(const OdDbText* e, OdGiWorldDraw* pWd, const OdGiDrawOverrides& ov);
+
 bool drawText(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
   const auto* e = static_cast<const OdDbText*>(o);
   // A view may show other text (a filled-in field) at another place.
   const OdGiDrawOverrides* ov = pWd->drawOverrides();
-  if (ov && ov->hasText)
+  if (ov && ov->mtextAttachment > 0)
+    drawTextAsMText(e, pWd, *ov);
+  else if (ov && ov->hasText)
     drawSingleLine(e, ov->text, pWd, ov->textPosition);
   else
     drawSingleLine(e, e->textString(), pWd, e->position());
@@ -228,21 +232,15 @@ MTextLayout mtextLayout(const OdDbMText* e)
   return out;
 }
 
-bool drawMText(const OdDbObject* o, OdGiWorldDraw* pWd)
+// Multi-line text content laid out at a location: the attachment (1 to 9)
+// says where the location sits on the text's box.
+void drawMTextContents(OdGiWorldDraw* pWd, const OdString& contents, OdGiTextStyle style, double h, double refWidth,
+                       const MTextLayout& layout, int att, const OdGePoint3d& location, const OdGeVector3d& normal,
+                       OdGeVector3d dir)
 {
-  const auto* e = static_cast<const OdDbMText*>(o);
-  const OdGiDrawOverrides* ov = pWd->drawOverrides();
-  const bool replaced = ov && ov->hasText;
-  const OdString contents = replaced ? ov->text : e->contents();
-  if (contents.isEmpty())
-    return true;
-  OdGiTextStyle style = loadedStyle(pWd, e->textStyle());
-  const double h = usableHeight(e->textHeight(), e, style);
   style.setTextSize(h);
-  double refWidth = e->width();
   if (!std::isfinite(refWidth) || refWidth < 0)
     refWidth = 0;
-  const MTextLayout layout = mtextLayout(e);
   double spacing = layout.lineSpacing;
   if (!std::isfinite(spacing) || spacing <= 0 || spacing > 100)
     spacing = 1.0;
@@ -257,7 +255,6 @@ bool drawMText(const OdDbObject* o, OdGiWorldDraw* pWd)
   }
   // The attachment point is where the location sits on the text's box;
   // its column also aligns every line.
-  const int att = int(e->attachment());
   const int col = att >= 1 && att <= 9 ? (att - 1) % 3 : 0;
   const int row = att >= 1 && att <= 9 ? (att - 1) / 3 : 0;
   std::vector<OdGiMTextRun> runs = odgiParseMText(contents, h);
@@ -271,18 +268,46 @@ bool drawMText(const OdDbObject* o, OdGiWorldDraw* pWd)
       heights = layout.heights;
   }
   const OdGePoint2d size = odgiLayoutMText(runs, style, refWidth, spacing, pWd->context(), col, stride, heights);
-  const OdGeVector3d n = safeNormal(e->normal());
-  OdGeVector3d dir = e->direction();
+  const OdGeVector3d n = safeNormal(normal);
   dir = dir - n * dir.dotProduct(n);
   if (!finite(dir) || dir.isZeroLength())
     dir = OdGeMatrix3d::planeToWorld(n) * OdGeVector3d::kXAxis;
   dir.normalize();
   const OdGeVector3d up = n.crossProduct(dir);
   const double w = std::isfinite(size.x) ? size.x : 0.0, ht = std::isfinite(size.y) ? size.y : 0.0;
-  const OdGePoint3d topLeft = (replaced ? ov->textPosition : e->location()) - dir * (col * w / 2) + up * (row * ht / 2);
+  const OdGePoint3d topLeft = location - dir * (col * w / 2) + up * (row * ht / 2);
   if (!finite(topLeft))
-    return true;
+    return;
   odgiDrawMText(*pWd, runs, style, topLeft, n, dir);
+}
+
+// A single-line text a view shows as multi-line text (with the text's style
+// or the drawing's standard one), in the text's plane and direction.
+void drawTextAsMText(const OdDbText* e, OdGiWorldDraw* pWd, const OdGiDrawOverrides& ov)
+{
+  const OdString contents = ov.hasText ? ov.text : e->textString();
+  if (contents.isEmpty())
+    return;
+  const OdGiTextStyle style = loadedStyle(pWd, ov.mtextOwnStyle ? e->textStyle() : OdDbObjectId());
+  const double h = usableHeight(e->height(), e, style);
+  const OdGeVector3d n = safeNormal(e->normal());
+  const double rot = std::isfinite(e->rotation()) ? e->rotation() : 0.0;
+  const OdGeVector3d dir = OdGeMatrix3d::planeToWorld(n) * OdGeVector3d(std::cos(rot), std::sin(rot), 0.0);
+  drawMTextContents(pWd, contents, style, h, 0.0, MTextLayout(), ov.mtextAttachment,
+                    ov.hasText ? ov.textPosition : e->position(), n, dir);
+}
+
+bool drawMText(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* e = static_cast<const OdDbMText*>(o);
+  const OdGiDrawOverrides* ov = pWd->drawOverrides();
+  const bool replaced = ov && ov->hasText;
+  const OdString contents = replaced ? ov->text : e->contents();
+  if (contents.isEmpty())
+    return true;
+  const OdGiTextStyle style = loadedStyle(pWd, e->textStyle());
+  drawMTextContents(pWd, contents, style, usableHeight(e->textHeight(), e, style), e->width(), mtextLayout(e),
+                    int(e->attachment()), replaced ? ov->textPosition : e->location(), e->normal(), e->direction());
   return true;
 }
 } // namespace

@@ -284,8 +284,13 @@ struct OdGiDrawOverrides
   bool hasText = false;           // a text shows `text` at `textPosition`
   OdString text;
   OdGePoint3d textPosition;
+  // Above 0: a single-line text is laid out as multi-line text with this
+  // attachment (1 top left to 9 bottom right), in its own style or the
+  // drawing's standard one.
+  int mtextAttachment = 0;
+  bool mtextOwnStyle = true;
 
-  bool any() const { return noWidths || continuous || defaultLineWeight || hasText; }
+  bool any() const { return noWidths || continuous || defaultLineWeight || hasText || mtextAttachment > 0; }
 };
 
 class OdGiCommonDraw

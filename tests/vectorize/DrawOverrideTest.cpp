@@ -2,12 +2,17 @@
 // line type the device dashes, the default line weight of circles, filled-in
 // text fields and percent placement) hold for that drawing only: the drawing
 // is the same, byte for byte, before and after.
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "DbSceneKit.h"
 #include "OdDbDxfGroups.h"
 #include "OdDbEntities.h"
+#include "ProcessState.h"
+#include "Variables.h"
 
 using namespace vtest;
 
@@ -98,4 +103,60 @@ TEST(DrawOverrides, DrawingLeavesTheDatabaseAsItWas)
     OdDbBlockTableRecordPtr model = scene.modelSpace();
     EXPECT_EQ(snapshot(scene), before);
   }
+}
+
+TEST(DrawOverrides, TextsBecomeMultiLineTextsWithoutChangingTheDrawing)
+{
+  const std::string file = ezdxfDrawing("t2m.dxf", R"(
+doc = ezdxf.new('R2010', setup=True)
+msp = doc.modelspace()
+msp.add_text('$$$JOB$$$', dxfattribs={'height': 2}).set_placement((10, 50))
+msp.add_text('TOPRIGHT', dxfattribs={'height': 2}).set_placement((60, 20), align=ezdxf.enums.TextEntityAlignment.TOP_RIGHT)
+doc.saveas(path)
+)");
+  if (file.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  CVariable job;
+  job.name = "JOB";
+  job.prefix = "Job: ";
+  job.value = "42/nB";
+  job.AddVariable();
+  struct Restore
+  {
+    ~Restore()
+    {
+      variableList.clear();
+      t2mMode = false;
+    }
+  } restore;
+
+  DbScene scene(file);
+  ASSERT_FALSE(scene.db.isNull());
+  const std::string before = snapshot(scene);
+  auto drawn = [&] {
+    Rig rig;
+    scene.draw(rig);
+    std::map<std::string, DrawPoint> out;
+    for (const DrawText& t : Texts(*rig.out))
+      out[odStringToUtf8(t.text)] = t.position;
+    return out;
+  };
+
+  // A field value of two paragraphs is laid out as two lines of text.
+  auto texts = drawn();
+  ASSERT_TRUE(texts.count("Job: 42") && texts.count("B")) << ::testing::PrintToString(texts.size());
+  EXPECT_NEAR(texts["Job: 42"].x, texts["B"].x, 1e-6) << "both lines start at the left";
+  EXPECT_GT(std::fabs(texts["Job: 42"].y - texts["B"].y), 1.0) << "one under the other";
+  ASSERT_TRUE(texts.count("TOPRIGHT"));
+  const DrawPoint single = texts["TOPRIGHT"];
+
+  // T2M: the top right text becomes a multi-line text attached at its top
+  // right, where the single-line text was: the same place within a line.
+  t2mMode = true;
+  texts = drawn();
+  ASSERT_TRUE(texts.count("TOPRIGHT"));
+  EXPECT_NEAR(texts["TOPRIGHT"].x, single.x, 1.0);
+  EXPECT_NEAR(texts["TOPRIGHT"].y, single.y, 2.0);
+  EXPECT_TRUE(texts.count("$$$JOB$$$")) << "texts made multi-line texts are not fields";
+  EXPECT_EQ(snapshot(scene), before);
 }
