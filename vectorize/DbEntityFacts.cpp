@@ -631,6 +631,15 @@ public:
       o.mtextOwnStyle = ownStyle;
     });
   }
+  double lineSpacingFactor() const override
+  {
+    const OdDbMText* m = OdDbMText::cast(m_object).get();
+    return m ? m->lineSpacingFactor() : 1.0;
+  }
+  void setDrawLineSpacing(double factor) const override
+  {
+    change([factor](OdGiDrawOverrides& o) { o.lineSpacing = factor; });
+  }
   void textModes(int& horizontal, int& vertical) const override
   {
     const OdDbText* t = OdDbText::cast(m_object).get();

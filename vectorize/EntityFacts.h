@@ -159,6 +159,10 @@ public:
     (void)position;
   }
 
+  // Multi-line texts: the line spacing factor, and the one drawn instead
+  // while set (0 ends it).
+  virtual double lineSpacingFactor() const { return 1.0; }
+  virtual void setDrawLineSpacing(double factor) const { (void)factor; }
   // Single-line texts: horizontal mode (0 left, 1 center, 2 right, 3
   // aligned, 4 middle, 5 fit) and vertical mode (0 base, 1 bottom, 2
   // middle, 3 top).

@@ -187,6 +187,7 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
       s.drawingText = false;
       entity.setDrawText(OdString(), OdGePoint3d());
       entity.setDrawAsMText(0, true);
+      entity.setDrawLineSpacing(0.0);
     }
     if (kind == EntityFacts::kTable)
       s.drawingTable = false;
@@ -585,6 +586,10 @@ void ExSimpleView::prepareText(const EntityFacts& f)
         name += L".shx";
     }
   };
+
+  // Imported DGN texts set their lines too close: drawn at 0.85 instead.
+  if (multiLine && s.dgnInput && f.lineSpacingFactor() < 0.75)
+    e.setDrawLineSpacing(0.85);
 
   // Texts that need their big font, and texts in right-to-left fonts, are
   // stroked by the sink with the style's SHX files.

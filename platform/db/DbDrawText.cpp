@@ -306,7 +306,10 @@ bool drawMText(const OdDbObject* o, OdGiWorldDraw* pWd)
   if (contents.isEmpty())
     return true;
   const OdGiTextStyle style = loadedStyle(pWd, e->textStyle());
-  drawMTextContents(pWd, contents, style, usableHeight(e->textHeight(), e, style), e->width(), mtextLayout(e),
+  MTextLayout layout = mtextLayout(e);
+  if (ov && ov->lineSpacing > 0.0)
+    layout.lineSpacing = ov->lineSpacing;
+  drawMTextContents(pWd, contents, style, usableHeight(e->textHeight(), e, style), e->width(), layout,
                     int(e->attachment()), replaced ? ov->textPosition : e->location(), e->normal(), e->direction());
   return true;
 }

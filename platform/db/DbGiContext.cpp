@@ -108,6 +108,7 @@ void OdGiContextForDbDatabase::setPlotStyleTable(OdGiPlotStyleTable* pTable)
 {
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
   m_plotStyles = pTable;
+  m_hasPlotStyles = pTable != nullptr;
 }
 
 OdString OdGiContextForDbDatabase::plotStyleNameOf(OdDbStub* id) const
@@ -141,6 +142,8 @@ OdString OdGiContextForDbDatabase::plotStyleNameOf(OdDbStub* id) const
 
 bool OdGiContextForDbDatabase::plotStylePen(const OdGiSubEntityTraitsData& traits, OdGiPlotStylePen& pen) const
 {
+  if (!m_hasPlotStyles.load(std::memory_order_relaxed))
+    return false;
   OdGiPlotStyleTablePtr table;
   {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

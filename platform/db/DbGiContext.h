@@ -4,6 +4,7 @@
 // helper turns into views.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -96,6 +97,8 @@ private:
   bool m_quiet = true;
   OdDbObjectId m_layoutId;
   OdGiPlotStyleTablePtr m_plotStyles;
+  // Asked for every change of traits: without a table no lock is taken.
+  std::atomic<bool> m_hasPlotStyles{false};
   mutable std::recursive_mutex m_mutex;
   std::unique_ptr<Cache> m_cache;
 };

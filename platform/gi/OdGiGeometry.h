@@ -289,8 +289,13 @@ struct OdGiDrawOverrides
   // drawing's standard one.
   int mtextAttachment = 0;
   bool mtextOwnStyle = true;
+  // Above 0: the line spacing factor of a multi-line text.
+  double lineSpacing = 0.0;
 
-  bool any() const { return noWidths || continuous || defaultLineWeight || hasText || mtextAttachment > 0; }
+  bool any() const
+  {
+    return noWidths || continuous || defaultLineWeight || hasText || mtextAttachment > 0 || lineSpacing > 0.0;
+  }
 };
 
 class OdGiCommonDraw

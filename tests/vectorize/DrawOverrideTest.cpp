@@ -160,3 +160,53 @@ doc.saveas(path)
   EXPECT_TRUE(texts.count("$$$JOB$$$")) << "texts made multi-line texts are not fields";
   EXPECT_EQ(snapshot(scene), before);
 }
+
+TEST(DrawOverrides, ImportedDgnTextsSpaceTheirLinesWithoutChangingTheDrawing)
+{
+  auto drawing = [](const char* name, double factor) {
+    return ezdxfDrawing(name, std::string(R"(
+doc = ezdxf.new('R2010', setup=True)
+msp = doc.modelspace()
+msp.add_mtext('UPPER\\PLOWER', dxfattribs={'char_height': 2, 'insert': (10, 60), 'line_spacing_factor': )") +
+                                    std::to_string(factor) + R"(})
+doc.saveas(path)
+)");
+  };
+  const std::string tight = drawing("dgn_tight.dxf", 0.5), usual = drawing("dgn_usual.dxf", 0.85);
+  if (tight.empty() || usual.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  // The height of what is drawn: DGN texts come stroked, others as texts.
+  auto height = [](const std::string& file, bool dgn, std::string* snapshotAfter = nullptr) {
+    DbScene scene(file);
+    EXPECT_FALSE(scene.db.isNull());
+    Rig rig;
+    viewDrawState().dgnInput = dgn;
+    scene.draw(rig);
+    viewDrawState().dgnInput = false;
+    if (snapshotAfter)
+      *snapshotAfter = snapshot(scene);
+    double lo = 1e300, hi = -1e300;
+    for (const DrawPolyShape& p : Polylines(*rig.out))
+      for (const DrawPoint& q : p.points)
+      {
+        lo = std::min(lo, q.y);
+        hi = std::max(hi, q.y);
+      }
+    for (const DrawLineShape& l : Lines(*rig.out))
+    {
+      lo = std::min({lo, l.start.y, l.end.y});
+      hi = std::max({hi, l.start.y, l.end.y});
+    }
+    for (const DrawText& t : Texts(*rig.out))
+    {
+      lo = std::min(lo, t.position.y);
+      hi = std::max(hi, t.position.y);
+    }
+    return hi - lo;
+  };
+  EXPECT_LT(height(tight, false), height(usual, false)) << "as the drawings say";
+  std::string after;
+  EXPECT_NEAR(height(tight, true, &after), height(usual, true), 1e-6) << "imported: at least 0.85";
+  DbScene fresh(tight);
+  EXPECT_EQ(after, snapshot(fresh)) << "the drawing keeps its own factor";
+}
