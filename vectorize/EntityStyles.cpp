@@ -23,7 +23,8 @@ int resolvedColorIndex(const EntityFacts& f)
 // The pen of the plot style table for an entity of that colour number.
 bool penFor(const OdGiContext* context, const EntityFacts& f, int color, OdGiPlotStylePen& pen)
 {
-  if (context == nullptr || color < 1 || color > 255)
+  // Without a table the plot style name (a layer look-up) is not needed.
+  if (context == nullptr || !context->hasPlotStyleTable() || color < 1 || color > 255)
     return false;
   OdGiSubEntityTraitsData traits;
   traits.trueColor.setColorIndex(OdInt16(color));

@@ -49,6 +49,7 @@ public:
 
   // OdGiContext
   OdGiLayerTraits layerTraits(OdDbStub* layerId) const override;
+  bool hasPlotStyleTable() const override { return m_hasPlotStyles.load(std::memory_order_relaxed); }
   bool plotStylePen(const OdGiSubEntityTraitsData& traits, OdGiPlotStylePen& pen) const override;
   const OdGiLinetype* lineType(OdDbStub* lineTypeId) const override;
   int defaultLineWeight() const override { return 25; }

@@ -381,7 +381,7 @@ const OdGiSubEntityTraitsData& OdGiBaseVectorizer::effectiveTraits() const
   m_effectiveUnpenned = e;
   m_penLinetypeOn = false;
   OdGiPlotStylePen pen;
-  if (m_pContext && m_pContext->plotStylePen(e, pen))
+  if (m_pContext && m_pContext->hasPlotStyleTable() && m_pContext->plotStylePen(e, pen))
   {
     e.trueColor = odgiPlotStyleColor(pen, e.trueColor);
     if (pen.lineWeightMm >= 0.0 && std::isfinite(pen.lineWeightMm))

@@ -226,6 +226,8 @@ public:
   // The pen of the plot style table in force for primitives of these
   // resolved traits (colour number, plot style name); false without a table
   // or a pen for them.
+  // Whether a plot style table is in force (plotStylePen can answer true).
+  virtual bool hasPlotStyleTable() const { return false; }
   virtual bool plotStylePen(const OdGiSubEntityTraitsData& traits, OdGiPlotStylePen& pen) const
   {
     (void)traits;

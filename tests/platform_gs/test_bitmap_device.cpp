@@ -788,6 +788,7 @@ TEST(GsBitmapDevice, PlotStylePensColourTheRender)
   // A pen that turns colour 1 into a dark grey: the red square renders grey.
   struct Pens : Scene
   {
+    bool hasPlotStyleTable() const override { return true; }
     bool plotStylePen(const OdGiSubEntityTraitsData& traits, OdGiPlotStylePen& pen) const override
     {
       if (traits.color() != 1)
