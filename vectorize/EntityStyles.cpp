@@ -143,7 +143,8 @@ bool ExSimpleView::stylePolyline(const OdGiDrawable*, const EntityFacts& f)
         s.lineWidth = 0.0;
         s.widthIsOwn = 1;
         s.hatchPending = true;
-        e.setDrawContinuous(true);
+        // A disc has no dashes: its circle is drawn continuous.
+        drawOverridesFor(circle.get()).continuous = true;
       }
       else if (w > 0.0)
       {
@@ -157,9 +158,18 @@ bool ExSimpleView::stylePolyline(const OdGiDrawable*, const EntityFacts& f)
         if (ExGsSimpleDevice* device = simpleDevice())
           device->setColorIndex(OdUInt16(color));
       s.circlePending = true;
-      drawBase(circle.get());
+      {
+        // Cleared however the drawing ends: the next drawable made at this
+        // address must not inherit it.
+        struct Clear
+        {
+          ExSimpleView& view;
+          const OdGiDrawable* drawable;
+          ~Clear() { view.clearDrawOverrides(drawable); }
+        } clear{*this, circle.get()};
+        drawBase(circle.get());
+      }
       s.hatchPending = false;
-      e.setDrawContinuous(false);
       return true;
     }
   }
