@@ -3,7 +3,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "DbGiContext.h"
 #include "MessageLog.h"
+#include "OdFileStream.h"
+#include "OdPsPlotStyles.h"
+#include "OdRxObjectImpl.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include "OdDbHostAppServices.h"
@@ -15,6 +19,143 @@
 namespace
 {
 const wchar_t kValidatorModule[] = L"PlotSettingsValidator";
+const wchar_t kServicesModule[] = L"PlotStyleServices";
+
+// One style's settings as a pen. The reader marks "the object's colour" by
+// white without colour policy bit 4 (bit 4 is cleared for grey pens even
+// when they have a colour of their own); bit 2: grey.
+OdGiPlotStylePen penOf(const OdPsPlotStyleTable& table, const OdPsPlotStyle& style)
+{
+  OdPsPlotStyleSettings s;
+  style.settings(s);
+  OdGiPlotStylePen pen;
+  const bool white = s.color.isByColor() && (s.color.color() & 0xFFFFFF) == 0xFFFFFF;
+  pen.useObjectColor = (s.colorPolicy & 4) == 0 && white;
+  pen.color = s.color;
+  pen.grayscale = (s.colorPolicy & 2) != 0;
+  pen.screening = s.screen;
+  // A lineweight of 1 or more is a 1-based place in the table's list (mm).
+  const double place = s.lineweight;
+  if (place >= 1.0 && place - 1.0 < double(table.customLineweightCount()))
+  {
+    const double mm = table.customLineweight(unsigned(place - 1.0));
+    if (mm >= 0.0 && mm < 100.0)
+      pen.lineWeightMm = mm;
+  }
+  pen.lineType = s.linetype >= 0 && s.linetype <= 30 ? s.linetype : OdGiPlotStylePen::kUseObjectLinetype;
+  pen.linePatternSize = s.linePatternSize;
+  return pen;
+}
+
+// The pens are copied out once: drawing asks for them per primitive.
+class PenTable : public OdGiPlotStyleTable
+{
+public:
+  void fill(const OdPsPlotStyleTable& table)
+  {
+    m_byColor = table.aciTableAvailable();
+    if (m_byColor)
+    {
+      const unsigned count = table.plotStyleCount();
+      for (unsigned i = 0; i < count && i < 255; ++i)
+        if (OdPsPlotStylePtr style = table.plotStyle(i))
+        {
+          m_pens[i] = penOf(table, *style);
+          m_has[i] = true;
+        }
+    }
+    else
+    {
+      for (const auto& entry : table.nameIndex())
+        if (!entry.second.isNull())
+          m_named.emplace(entry.first, penOf(table, *entry.second));
+    }
+  }
+  bool isColorDependent() const override { return m_byColor; }
+  bool penForColor(OdUInt16 colorIndex, OdGiPlotStylePen& pen) const override
+  {
+    if (!m_byColor || colorIndex < 1 || colorIndex > 255 || !m_has[colorIndex - 1])
+      return false;
+    pen = m_pens[colorIndex - 1];
+    return true;
+  }
+  bool penForName(const OdString& name, OdGiPlotStylePen& pen) const override
+  {
+    const auto it = m_named.find(name);
+    if (m_byColor || it == m_named.end())
+      return false;
+    pen = it->second;
+    return true;
+  }
+
+private:
+  bool m_byColor = false;
+  OdGiPlotStylePen m_pens[255];
+  bool m_has[255] = {};
+  std::map<OdString, OdGiPlotStylePen, OdPsNameLess> m_named;
+};
+
+} // namespace
+
+OdPsPlotStyleServicesPtr plotStyleServices()
+{
+  static const bool registered = [] {
+    odrxDynamicLinker()->registerStaticModule(OdString(kServicesModule), odPsCreatePlotStyleServicesModule);
+    return true;
+  }();
+  (void)registered;
+  try
+  {
+    return OdPsPlotStyleServices::cast(odrxDynamicLinker()->loadModule(OdString(kServicesModule)).get());
+  }
+  catch (const OdError&)
+  {
+    return OdPsPlotStyleServicesPtr();
+  }
+}
+
+OdGiPlotStyleTablePtr plotStylePens(const OdPsPlotStyleTable* pTable)
+{
+  if (pTable == nullptr)
+    return OdGiPlotStyleTablePtr();
+  OdSmartPtr<PenTable> pens(new OdRxObjectImpl<PenTable>(), kOdRxAttach);
+  pens->fill(*pTable);
+  return OdGiPlotStyleTablePtr(pens.get());
+}
+
+bool loadPlotStyleTable(OdGiContextForDbDatabase* pContext, OdDbDatabase* pDb, OdDbHostAppServices& services,
+                        const OdString& styleSheet)
+{
+  if (pContext == nullptr || styleSheet.isEmpty())
+    return false;
+  const OdString fullPath = services.findFile(styleSheet, pDb);
+  if (fullPath.isEmpty())
+    return false;
+  OdPsPlotStyleServicesPtr reader = plotStyleServices();
+  if (reader.isNull())
+  {
+    logMessage("Unable to load Plot Style Services, CTB File Ignored");
+    return false;
+  }
+  OdPsPlotStyleTablePtr table;
+  try
+  {
+    OdStreamBufPtr stream(OdFileStream::create(fullPath, OdFileMode::kFileRead).get());
+    traceMessage("Load Plot Style Table");
+    table = reader->readPlotStyleTable(stream.get());
+  }
+  catch (const OdError& e)
+  {
+    logMessageString("Unable to read plot style table", odStringToUtf8(e.description()));
+    return false;
+  }
+  if (table.isNull())
+  {
+    logMessageString("Unable to read plot style table", odStringToUtf8(fullPath));
+    return false;
+  }
+  pContext->setPlotStyleTable(plotStylePens(table.get()).get());
+  return true;
 }
 
 void registerPlotSettingsValidatorModule()

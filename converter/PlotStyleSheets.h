@@ -1,12 +1,16 @@
 #pragma once
 // The drawing's plot style table named on the command line: every layout of
-// the drawing is given it as its current style sheet, through the plot
-// settings validator module.
+// the drawing is given it as its current style sheet (through the plot
+// settings validator module), and its pens are what the drawing is drawn with.
 
+#include "OdGiPlotStyle.h"
 #include "OdString.h"
 
 class OdDbDatabase;
 class OdDbHostAppServices;
+class OdGiContextForDbDatabase;
+class OdPsPlotStyleServices;
+class OdPsPlotStyleTable;
 
 // Registers the validator module with the module loader once per process.
 void registerPlotSettingsValidatorModule();
@@ -16,3 +20,19 @@ void registerPlotSettingsValidatorModule();
 // the output, so the conversion still runs. Returns the number of layouts
 // that took the style sheet.
 int applyPlotStyleSheet(OdDbDatabase* pDb, OdDbHostAppServices& services, const OdString& styleSheet);
+
+// The plot style services module (registered and loaded once); null when
+// it cannot be loaded.
+OdSmartPtr<OdPsPlotStyleServices> plotStyleServices();
+
+// The pens of a CTB or STB table read by the plot style services, as the
+// drawing interface asks for them. Null for a null table.
+OdGiPlotStyleTablePtr plotStylePens(const OdPsPlotStyleTable* pTable);
+
+// Finds the named table through the host services and, when the file can be
+// opened and read, gives it to the context as the table the drawing is drawn
+// with (traced "Load Plot Style Table"). Does nothing for an empty name.
+// Returns whether a table was loaded; a file that cannot be found, opened
+// or read is logged and leaves the context without a table.
+bool loadPlotStyleTable(OdGiContextForDbDatabase* pContext, OdDbDatabase* pDb, OdDbHostAppServices& services,
+                        const OdString& styleSheet);

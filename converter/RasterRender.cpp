@@ -16,6 +16,8 @@
 #include "OdGsBitmapDevice.h"
 #include "OdRxDynamicLinker.h"
 #include "OdVariant.h"
+#include "HostServices.h"
+#include "PlotStyleSheets.h"
 #include "RasterBitmap.h"
 #include "TextConversion.h"
 
@@ -168,6 +170,7 @@ int ConvertToRaster(OdDbDatabase* pDb, const RasterRenderSettings& settings, con
   }
   pContext->setDatabase(pDb);
   pContext->setLineWeightDisplay(pDb->getLWDISPLAY());
+  loadPlotStyleTable(pContext.get(), pDb, hostServices(), utf8ToOdString(settings.plotStyleFile));
 
   // Palette and background: the dark palette only over black.
   const RasterBackground background =

@@ -446,6 +446,7 @@ int CDrawingConverter::ConvertToVector(int code)
       giContext->addSupportFolder(utf8ToOdString(folder));
 
   applyPlotStyleSheet(db, hostServices(), m_ctbFileName);
+  loadPlotStyleTable(giContext.get(), db, hostServices(), m_ctbFileName);
 
   if (device.BeginOutput() != 0)
   {

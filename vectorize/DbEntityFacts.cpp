@@ -13,6 +13,7 @@
 #include "OdDbEntity.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdGePoint2dArray.h"
+#include "OdGiBaseVectorizer.h"
 #include "OdRxClass.h"
 
 namespace
@@ -176,7 +177,8 @@ void appendEdgeLoop(const OdDbHatch::Loop& loop, EntityFacts::HatchLoop& out)
 class DbFacts : public EntityFacts
 {
 public:
-  explicit DbFacts(const OdDbObject* object) : m_object(object), m_entity(OdDbEntity::cast(object).get())
+  DbFacts(const OdDbObject* object, const OdGiDrawable* drawable, OdGiBaseVectorizer* view)
+    : m_object(object), m_entity(OdDbEntity::cast(object).get()), m_drawable(drawable), m_view(view)
   {
     if (m_entity)
       m_layer = layerOf(m_entity);
@@ -281,6 +283,15 @@ public:
     return name.isEmpty() ? OdString(L"BYLAYER") : name;
   }
   double lineTypeScale() const override { return m_entity ? m_entity->linetypeScale() : 1.0; }
+  OdDbStub* plotStyleNameId() const override
+  {
+    if (!m_entity)
+      return nullptr;
+    if (OdDbStub* own = m_entity->plotStyleNameId().stub())
+      return own;
+    const OdGiContext* context = m_view ? m_view->giContext() : nullptr;
+    return context ? context->layerTraits(m_entity->layerId().stub()).plotStyleName : nullptr;
+  }
 
   std::vector<Hyperlink> hyperlinks() const override
   {
@@ -599,7 +610,66 @@ public:
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
   }
 
+  // The switches live in the view's drawing state for this drawable: the
+  // entity and the drawing stay as they are.
+  void setDrawWithoutWidths(bool on) const override
+  {
+    change([on](OdGiDrawOverrides& o) { o.noWidths = on; });
+  }
+  void setDrawContinuous(bool on) const override
+  {
+    change([on](OdGiDrawOverrides& o) { o.continuous = on; });
+  }
+  void setDrawDefaultLineWeight(bool on) const override
+  {
+    change([on](OdGiDrawOverrides& o) { o.defaultLineWeight = on; });
+  }
+  void setDrawAsMText(int attachment, bool ownStyle) const override
+  {
+    change([&](OdGiDrawOverrides& o) {
+      o.mtextAttachment = attachment;
+      o.mtextOwnStyle = ownStyle;
+    });
+  }
+  double lineSpacingFactor() const override
+  {
+    const OdDbMText* m = OdDbMText::cast(m_object).get();
+    return m ? m->lineSpacingFactor() : 1.0;
+  }
+  void setDrawLineSpacing(double factor) const override
+  {
+    change([factor](OdGiDrawOverrides& o) { o.lineSpacing = factor; });
+  }
+  void textModes(int& horizontal, int& vertical) const override
+  {
+    const OdDbText* t = OdDbText::cast(m_object).get();
+    horizontal = t ? int(t->horizontalMode()) : 0;
+    vertical = t ? int(t->verticalMode()) : 0;
+  }
+  void setDrawText(const OdString& text, const OdGePoint3d& position) const override
+  {
+    change([&](OdGiDrawOverrides& o) {
+      o.hasText = !text.isEmpty();
+      o.text = text;
+      o.textPosition = position;
+    });
+  }
+
 private:
+  template <class F> void change(F edit) const
+  {
+    if (m_view == nullptr)
+      return;
+    // Clearing a switch that was never set makes no entry.
+    const OdGiDrawOverrides* now = m_view->drawOverridesOf(m_drawable);
+    OdGiDrawOverrides next = now ? *now : OdGiDrawOverrides();
+    edit(next);
+    if (next.any())
+      m_view->drawOverridesFor(m_drawable) = next;
+    else if (now)
+      m_view->clearDrawOverrides(m_drawable);
+  }
+
   OdString styleFile(bool bigFont) const
   {
     OdDbObjectId id;
@@ -624,14 +694,16 @@ private:
 
   const OdDbObject* m_object;
   const OdDbEntity* m_entity;
+  const OdGiDrawable* m_drawable;
+  OdGiBaseVectorizer* m_view;
   OdDbLayerTableRecordPtr m_layer;
 };
 } // namespace
 
-std::unique_ptr<EntityFacts> dbEntityFacts(const OdGiDrawable* pDrawable)
+std::unique_ptr<EntityFacts> dbEntityFacts(const OdGiDrawable* pDrawable, OdGiBaseVectorizer* pView)
 {
   const OdDbObject* object = dynamic_cast<const OdDbObject*>(pDrawable);
   if (object == nullptr)
     return nullptr;
-  return std::unique_ptr<EntityFacts>(new DbFacts(object));
+  return std::unique_ptr<EntityFacts>(new DbFacts(object, pDrawable, pView));
 }

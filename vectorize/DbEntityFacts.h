@@ -7,8 +7,12 @@
 
 #include "EntityFacts.h"
 
+class OdGiBaseVectorizer;
 class OdGiDrawable;
 
 // The facts of a database object drawn by the walk (entities, block
 // definitions, layouts); null for drawables that are no database object.
-std::unique_ptr<EntityFacts> dbEntityFacts(const OdGiDrawable* pDrawable);
+// The drawing switches (widths, line type, line weight, shown text) are
+// kept by the view as overrides of that drawable; without a view they do
+// nothing.
+std::unique_ptr<EntityFacts> dbEntityFacts(const OdGiDrawable* pDrawable, OdGiBaseVectorizer* pView = nullptr);

@@ -14,6 +14,8 @@
 #include "OdGeVector3d.h"
 #include "OdString.h"
 
+class OdDbStub;
+
 class EntityFacts
 {
 public:
@@ -94,6 +96,9 @@ public:
   virtual int lineWeight() const { return -1; } // hundredths of a millimetre; -1 by layer, -2 by block, -3 default
   virtual OdString lineTypeName() const { return OdString(L"BYLAYER"); }
   virtual double lineTypeScale() const { return 1.0; }
+  // The plot style name the entity plots with (its own, else its layer's);
+  // null: the default style.
+  virtual OdDbStub* plotStyleNameId() const { return nullptr; }
 
   virtual std::vector<Hyperlink> hyperlinks() const { return {}; }
 
@@ -152,6 +157,26 @@ public:
   {
     (void)text;
     (void)position;
+  }
+
+  // Multi-line texts: the line spacing factor, and the one drawn instead
+  // while set (0 ends it).
+  virtual double lineSpacingFactor() const { return 1.0; }
+  virtual void setDrawLineSpacing(double factor) const { (void)factor; }
+  // Single-line texts: horizontal mode (0 left, 1 center, 2 right, 3
+  // aligned, 4 middle, 5 fit) and vertical mode (0 base, 1 bottom, 2
+  // middle, 3 top).
+  virtual void textModes(int& horizontal, int& vertical) const
+  {
+    horizontal = 0;
+    vertical = 0;
+  }
+  // The single-line text draws as multi-line text with that attachment (in
+  // its own style, or the drawing's standard one) while set; 0 ends it.
+  virtual void setDrawAsMText(int attachment, bool ownStyle) const
+  {
+    (void)attachment;
+    (void)ownStyle;
   }
 
   // Viewports: the points of the non-rectangular clip boundary (a

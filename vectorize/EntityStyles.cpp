@@ -7,6 +7,7 @@
 #include "DriverState.h"
 #include "ExGsSimpleDevice.h"
 #include "MessageLog.h"
+#include "OdGiPlotStyle.h"
 #include "TRANS_BASE2.h"
 #include "TempDrawables.h"
 #include "ViewDrawState.h"
@@ -17,6 +18,18 @@ int resolvedColorIndex(const EntityFacts& f)
 {
   const int index = f.colorIndex();
   return index == 256 ? f.layerColorIndex() : index;
+}
+
+// The pen of the plot style table for an entity of that colour number.
+bool penFor(const OdGiContext* context, const EntityFacts& f, int color, OdGiPlotStylePen& pen)
+{
+  // Without a table the plot style name (a layer look-up) is not needed.
+  if (context == nullptr || !context->hasPlotStyleTable() || color < 1 || color > 255)
+    return false;
+  OdGiSubEntityTraitsData traits;
+  traits.trueColor.setColorIndex(OdInt16(color));
+  traits.plotStyleName = f.plotStyleNameId();
+  return context->plotStylePen(traits, pen);
 }
 } // namespace
 
@@ -74,6 +87,9 @@ void ExSimpleView::style2dPolyline(const EntityFacts& f)
   {
     s.lineWidth = f.defaultStartWidth();
     s.widthIsOwn = 1;
+    // The style step must not replace it by the line weight: the vectorizer
+    // no longer draws the width, so it would be lost.
+    s.ownWidthSet = true;
     e.setDrawWithoutWidths(true);
   }
   double widest = 0.0;
@@ -127,7 +143,8 @@ bool ExSimpleView::stylePolyline(const OdGiDrawable*, const EntityFacts& f)
         s.lineWidth = 0.0;
         s.widthIsOwn = 1;
         s.hatchPending = true;
-        e.setDrawContinuous(true);
+        // A disc has no dashes: its circle is drawn continuous.
+        drawOverridesFor(circle.get()).continuous = true;
       }
       else if (w > 0.0)
       {
@@ -141,9 +158,18 @@ bool ExSimpleView::stylePolyline(const OdGiDrawable*, const EntityFacts& f)
         if (ExGsSimpleDevice* device = simpleDevice())
           device->setColorIndex(OdUInt16(color));
       s.circlePending = true;
-      drawBase(circle.get());
+      {
+        // Cleared however the drawing ends: the next drawable made at this
+        // address must not inherit it.
+        struct Clear
+        {
+          ExSimpleView& view;
+          const OdGiDrawable* drawable;
+          ~Clear() { view.clearDrawOverrides(drawable); }
+        } clear{*this, circle.get()};
+        drawBase(circle.get());
+      }
       s.hatchPending = false;
-      e.setDrawContinuous(false);
       return true;
     }
   }
@@ -177,19 +203,23 @@ bool ExSimpleView::styleStep(const EntityFacts& f, bool& restoreLineType)
   {
     if (!f.visible())
       return false;
+    int color = s.blockOnLayerZero == 0 && !blockNameStack.empty() && f.colorIndex() == 0 ? s.blockColorIndex
+                                                                                           : f.colorIndex();
+    if (color == 256)
+      color = f.layerColorIndex();
+    // A plot style table's pen decides the width and the line type; its
+    // colour reaches the device through the vectorizer's traits.
+    OdGiPlotStylePen pen;
+    const bool penned = penFor(giContext(), f, color, pen);
     if (!s.ownWidthSet)
     {
-      s.lineWidth = entityLineWeight(f);
+      s.lineWidth = penned && pen.lineWeightMm >= 0.0 ? pen.lineWeightMm : entityLineWeight(f);
       s.widthIsOwn = 0;
     }
     const EntityFacts::Kind kind = f.kind();
     if (kind == EntityFacts::kCircle || kind == EntityFacts::kArc)
       e.setDrawDefaultLineWeight(true);
 
-    int color = s.blockOnLayerZero == 0 && !blockNameStack.empty() && f.colorIndex() == 0 ? s.blockColorIndex
-                                                                                           : f.colorIndex();
-    if (color == 256)
-      color = f.layerColorIndex();
     if (color >= 0 && color <= 256)
     {
       if (ExGsSimpleDevice* device = simpleDevice())
@@ -198,6 +228,12 @@ bool ExSimpleView::styleStep(const EntityFacts& f, bool& restoreLineType)
         s.noColorChange = true;
     }
 
+    if (penned && pen.lineType != OdGiPlotStylePen::kUseObjectLinetype)
+    {
+      // Solid, or the pen's pattern, which the vectorizer draws.
+      ResetLineType();
+      return true;
+    }
     OdString name = f.lineTypeName();
     const double scale = f.lineTypeScale();
     if (name.iCompare(OdString(L"CONTINUOUS")) == 0)

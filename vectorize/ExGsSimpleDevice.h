@@ -120,6 +120,9 @@ private:
   bool styleStep(const EntityFacts& facts, bool& restoreLineType);
 };
 
+// The layer the extents probe is drawn on; output devices never write it.
+constexpr const wchar_t* kProbeLayerName = L"brwExtraLayerDoNotConvert";
+
 // Point text of log lines: "[x y z]" with one decimal, tiny values as 0.
 OdString traceText(const OdGePoint3d& point);
 

@@ -7,6 +7,7 @@
 
 #include "DbEntityFacts.h"
 #include "DriverState.h"
+#include "ProcessState.h"
 #include "ExGsSimpleDevice.h"
 #include "MessageLog.h"
 #include "TRANS_BASE2.h"
@@ -85,7 +86,7 @@ void ExSimpleView::draw(const OdGiDrawable* pDrawable)
 
   const EntityFacts* facts = dynamic_cast<const EntityFacts*>(pDrawable);
   // Database objects answer through an adapter that lives for this call.
-  const std::unique_ptr<EntityFacts> adapted = facts ? nullptr : dbEntityFacts(pDrawable);
+  const std::unique_ptr<EntityFacts> adapted = facts ? nullptr : dbEntityFacts(pDrawable, this);
   if (facts == nullptr)
     facts = adapted.get();
   if (facts == nullptr)
@@ -185,6 +186,8 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
     {
       s.drawingText = false;
       entity.setDrawText(OdString(), OdGePoint3d());
+      entity.setDrawAsMText(0, true);
+      entity.setDrawLineSpacing(0.0);
     }
     if (kind == EntityFacts::kTable)
       s.drawingTable = false;
@@ -548,6 +551,22 @@ bool ExSimpleView::attribute(const EntityFacts& f, const std::string& parent)
   return true;
 }
 
+namespace
+{
+// The multi-line attachment of a single-line text's modes: rows by the
+// vertical mode, columns by the horizontal one; any other horizontal mode
+// is bottom left.
+int mtextAttachmentOf(const EntityFacts& f)
+{
+  int horizontal = 0, vertical = 0;
+  f.textModes(horizontal, vertical);
+  if (horizontal < 0 || horizontal > 2)
+    return 7;
+  const int row = vertical == 3 ? 0 : vertical == 2 ? 1 : 2;
+  return row * 3 + horizontal + 1;
+}
+} // namespace
+
 void ExSimpleView::prepareText(const EntityFacts& f)
 {
   ViewDrawState& s = viewDrawState();
@@ -567,6 +586,10 @@ void ExSimpleView::prepareText(const EntityFacts& f)
         name += L".shx";
     }
   };
+
+  // Imported DGN texts set their lines too close: drawn at 0.85 instead.
+  if (multiLine && s.dgnInput && f.lineSpacingFactor() < 0.75)
+    e.setDrawLineSpacing(0.85);
 
   // Texts that need their big font, and texts in right-to-left fonts, are
   // stroked by the sink with the style's SHX files.
@@ -595,6 +618,13 @@ void ExSimpleView::prepareText(const EntityFacts& f)
     s.forcedBigFontFile = odStringToUtf8(OdString(big));
   }
 
+  // Texts to multi-line texts: the attachment follows the text's modes.
+  if (!multiLine && t2mMode)
+  {
+    e.setDrawAsMText(mtextAttachmentOf(f), true);
+    return;
+  }
+
   // Fields, then percent placement of single-line texts.
   const std::string content = odStringToUtf8(OdString(text));
   std::string replaced;
@@ -604,6 +634,10 @@ void ExSimpleView::prepareText(const EntityFacts& f)
                           replaced))
   {
     e.setDrawText(utf8ToOdString(replaced), f.textPosition());
+    // A value of several paragraphs needs multi-line text (top left, the
+    // drawing's standard style).
+    if (!multiLine && replaced.find("\\P") != std::string::npos)
+      e.setDrawAsMText(1, false);
     return;
   }
   const std::string marker = "%% USE PERCENT %%";

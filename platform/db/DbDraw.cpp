@@ -257,6 +257,8 @@ OdUInt32 OdDbObject::setAttributes(OdGiDrawableTraits* pTraits) const
   pTraits->setLineTypeScale(ltScale);
   pTraits->setLineWeight(int(pEnt->lineWeight()));
   pTraits->setTransparency(effectiveTransparency(pEnt, pCtx, layer));
+  // Null: the layer's (the vectorizer takes it).
+  pTraits->setPlotStyleName(pEnt->plotStyleNameId().stub());
   pTraits->setFillType(kOdGiFillNever);
 
   OdUInt32 flags = kDrawableIsAnEntity;

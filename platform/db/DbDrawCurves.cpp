@@ -57,7 +57,9 @@ void drawVertices2d(OdGiWorldDraw* pWd, const std::vector<Vertex2d>& v, bool clo
   const double dev = sampleDeviation(pWd, OdGePoint3d(v[0].p.x, v[0].p.y, z), size);
   const size_t segs = closed ? n : n - 1;
   bool wide = false;
-  for (size_t i = 0; i < segs && !wide; ++i)
+  // A view that draws the widths itself asks for the thin centre line.
+  const OdGiDrawOverrides* ov = pWd->drawOverrides();
+  for (size_t i = 0; i < segs && !wide && !(ov && ov->noWidths); ++i)
     wide = v[i].startWidth > 0 || v[i].endWidth > 0;
 
   if (!wide)

@@ -5,6 +5,7 @@
 
 #include "DbDrawKit.h"
 #include "OdDbDatabase.h"
+#include "OdGiConveyorGeometry.h"
 #include "OdGiMText.h"
 
 namespace dbdraw
@@ -38,7 +39,46 @@ OdGiTextStyle loadedStyle(const OdGiCommonDraw* pWd, const OdDbObjectId& styleId
   return style;
 }
 
-void drawSingleLine(const OdDbText* e, const OdString& str, OdGiWorldDraw* pWd)
+// The vertices of a text's strokes (model coordinates), where a text with
+// a thickness joins its two copies, as a polyline joins them at its
+// vertices. Bounded: beyond that many, the joins would only blacken the
+// text.
+constexpr size_t kMaxJoins = 4096;
+
+std::vector<OdGePoint3d> strokeJoins(OdGiWorldDraw* pWd, const OdGePoint3d& p, const OdGeVector3d& n,
+                                     const OdGeVector3d& dir, const OdString& str, const OdGiTextStyle& style)
+{
+  struct Collect : OdGiGeometrySimplifier
+  {
+    std::vector<OdGePoint3d> points;
+    void add(OdInt32 count, const OdGePoint3d* pts)
+    {
+      for (OdInt32 i = 0; i < count && points.size() < kMaxJoins; ++i)
+        points.push_back(pts[i]);
+    }
+    void polylineOut(OdInt32 count, const OdGePoint3d* pts) override { add(count, pts); }
+    void polygonOut(OdInt32 count, const OdGePoint3d* pts, const OdGeVector3d*) override { add(count, pts); }
+    void polygonWithHolesOut(OdInt32 contours, const OdInt32* counts, const OdGePoint3d* pts) override
+    {
+      for (OdInt32 i = 0; i < contours; ++i)
+      {
+        add(counts[i], pts);
+        pts += counts[i];
+      }
+    }
+  } sink;
+  sink.setDrawContext(dynamic_cast<OdGiConveyorContext*>(pWd));
+  const double h = style.textSize();
+  sink.setDeviation(h / 50.0);
+  const double ob = style.obliquingAngle();
+  const OdGeVector3d up = n.crossProduct(dir);
+  const OdGeVector3d u = dir * (h * style.xScale());
+  const OdGeVector3d v = up * (h * std::cos(ob)) + dir * (h * std::sin(ob));
+  sink.textProc(p, u, v, str.c_str(), str.getLength(), false, &style);
+  return sink.points;
+}
+
+void drawSingleLine(const OdDbText* e, const OdString& str, OdGiWorldDraw* pWd, const OdGePoint3d& position)
 {
   if (str.isEmpty())
     return;
@@ -59,14 +99,15 @@ void drawSingleLine(const OdDbText* e, const OdString& str, OdGiWorldDraw* pWd)
   const OdGeVector3d n = safeNormal(e->normal());
   const double rot = std::isfinite(e->rotation()) ? e->rotation() : 0.0;
   OdGeVector3d dir = OdGeMatrix3d::planeToWorld(n) * OdGeVector3d(std::cos(rot), std::sin(rot), 0.0);
-  OdGePoint3d p = e->position();
+  OdGePoint3d p = position;
   const OdDb::TextHorzMode hm = e->horizontalMode();
   const OdDb::TextVertMode vm = e->verticalMode();
   if (hm != OdDb::kTextLeft || vm != OdDb::kTextBase)
   {
     const OdGiContext* ctx = pWd->context();
     const double width = odgiMeasureText(str, style, h, ctx);
-    const OdGePoint3d align = e->alignmentPoint();
+    // A text moved by the view keeps its alignment: both points move.
+    const OdGePoint3d align = e->alignmentPoint() + (position - e->position());
     if (hm == OdDb::kTextAlign || hm == OdDb::kTextFit)
     {
       // Between the two points: aligned scales the whole text, fit only
@@ -107,13 +148,26 @@ void drawSingleLine(const OdDbText* e, const OdString& str, OdGiWorldDraw* pWd)
   }
   if (!finite(p) || !finite(dir))
     return;
-  pWd->geometry().text(p, n, dir, str.c_str(), -1, false, &style);
+  auto draw = [&] { pWd->geometry().text(p, n, dir, str.c_str(), -1, false, &style); };
+  draw();
+  const double thickness = e->thickness();
+  if (thickness != 0.0 && std::isfinite(thickness))
+    drawThickness(pWd, n * thickness, strokeJoins(pWd, p, n, dir, str, style), draw);
 }
+
+void drawTextAsMText(const OdDbText* e, OdGiWorldDraw* pWd, const OdGiDrawOverrides& ov);
 
 bool drawText(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
   const auto* e = static_cast<const OdDbText*>(o);
-  drawSingleLine(e, e->textString(), pWd);
+  // A view may show other text (a filled-in field) at another place.
+  const OdGiDrawOverrides* ov = pWd->drawOverrides();
+  if (ov && ov->mtextAttachment > 0)
+    drawTextAsMText(e, pWd, *ov);
+  else if (ov && ov->hasText)
+    drawSingleLine(e, ov->text, pWd, ov->textPosition);
+  else
+    drawSingleLine(e, e->textString(), pWd, e->position());
   return true;
 }
 
@@ -121,7 +175,7 @@ bool drawAttributeDefinition(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
   // Where it is defined, a definition shows its tag.
   const auto* e = static_cast<const OdDbAttributeDefinition*>(o);
-  drawSingleLine(e, blockScopes().empty() || !e->isConstant() ? e->tag() : e->textString(), pWd);
+  drawSingleLine(e, blockScopes().empty() || !e->isConstant() ? e->tag() : e->textString(), pWd, e->position());
   return true;
 }
 
@@ -178,19 +232,15 @@ MTextLayout mtextLayout(const OdDbMText* e)
   return out;
 }
 
-bool drawMText(const OdDbObject* o, OdGiWorldDraw* pWd)
+// Multi-line text content laid out at a location: the attachment (1 to 9)
+// says where the location sits on the text's box.
+void drawMTextContents(OdGiWorldDraw* pWd, const OdString& contents, OdGiTextStyle style, double h, double refWidth,
+                       const MTextLayout& layout, int att, const OdGePoint3d& location, const OdGeVector3d& normal,
+                       OdGeVector3d dir)
 {
-  const auto* e = static_cast<const OdDbMText*>(o);
-  const OdString contents = e->contents();
-  if (contents.isEmpty())
-    return true;
-  OdGiTextStyle style = loadedStyle(pWd, e->textStyle());
-  const double h = usableHeight(e->textHeight(), e, style);
   style.setTextSize(h);
-  double refWidth = e->width();
   if (!std::isfinite(refWidth) || refWidth < 0)
     refWidth = 0;
-  const MTextLayout layout = mtextLayout(e);
   double spacing = layout.lineSpacing;
   if (!std::isfinite(spacing) || spacing <= 0 || spacing > 100)
     spacing = 1.0;
@@ -205,7 +255,6 @@ bool drawMText(const OdDbObject* o, OdGiWorldDraw* pWd)
   }
   // The attachment point is where the location sits on the text's box;
   // its column also aligns every line.
-  const int att = int(e->attachment());
   const int col = att >= 1 && att <= 9 ? (att - 1) % 3 : 0;
   const int row = att >= 1 && att <= 9 ? (att - 1) / 3 : 0;
   std::vector<OdGiMTextRun> runs = odgiParseMText(contents, h);
@@ -219,18 +268,49 @@ bool drawMText(const OdDbObject* o, OdGiWorldDraw* pWd)
       heights = layout.heights;
   }
   const OdGePoint2d size = odgiLayoutMText(runs, style, refWidth, spacing, pWd->context(), col, stride, heights);
-  const OdGeVector3d n = safeNormal(e->normal());
-  OdGeVector3d dir = e->direction();
+  const OdGeVector3d n = safeNormal(normal);
   dir = dir - n * dir.dotProduct(n);
   if (!finite(dir) || dir.isZeroLength())
     dir = OdGeMatrix3d::planeToWorld(n) * OdGeVector3d::kXAxis;
   dir.normalize();
   const OdGeVector3d up = n.crossProduct(dir);
   const double w = std::isfinite(size.x) ? size.x : 0.0, ht = std::isfinite(size.y) ? size.y : 0.0;
-  const OdGePoint3d topLeft = e->location() - dir * (col * w / 2) + up * (row * ht / 2);
+  const OdGePoint3d topLeft = location - dir * (col * w / 2) + up * (row * ht / 2);
   if (!finite(topLeft))
-    return true;
+    return;
   odgiDrawMText(*pWd, runs, style, topLeft, n, dir);
+}
+
+// A single-line text a view shows as multi-line text (with the text's style
+// or the drawing's standard one), in the text's plane and direction.
+void drawTextAsMText(const OdDbText* e, OdGiWorldDraw* pWd, const OdGiDrawOverrides& ov)
+{
+  const OdString contents = ov.hasText ? ov.text : e->textString();
+  if (contents.isEmpty())
+    return;
+  const OdGiTextStyle style = loadedStyle(pWd, ov.mtextOwnStyle ? e->textStyle() : OdDbObjectId());
+  const double h = usableHeight(e->height(), e, style);
+  const OdGeVector3d n = safeNormal(e->normal());
+  const double rot = std::isfinite(e->rotation()) ? e->rotation() : 0.0;
+  const OdGeVector3d dir = OdGeMatrix3d::planeToWorld(n) * OdGeVector3d(std::cos(rot), std::sin(rot), 0.0);
+  drawMTextContents(pWd, contents, style, h, 0.0, MTextLayout(), ov.mtextAttachment,
+                    ov.hasText ? ov.textPosition : e->position(), n, dir);
+}
+
+bool drawMText(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* e = static_cast<const OdDbMText*>(o);
+  const OdGiDrawOverrides* ov = pWd->drawOverrides();
+  const bool replaced = ov && ov->hasText;
+  const OdString contents = replaced ? ov->text : e->contents();
+  if (contents.isEmpty())
+    return true;
+  const OdGiTextStyle style = loadedStyle(pWd, e->textStyle());
+  MTextLayout layout = mtextLayout(e);
+  if (ov && ov->lineSpacing > 0.0)
+    layout.lineSpacing = ov->lineSpacing;
+  drawMTextContents(pWd, contents, style, usableHeight(e->textHeight(), e, style), e->width(), layout,
+                    int(e->attachment()), replaced ? ov->textPosition : e->location(), e->normal(), e->direction());
   return true;
 }
 } // namespace

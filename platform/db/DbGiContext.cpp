@@ -10,6 +10,8 @@
 
 #include "DbLayoutSource.h"
 #include "OdDbBlockTableRecord.h"
+#include "OdDbDictionary.h"
+#include "OdDbDxfGroups.h"
 #include "OdDbEntities.h"
 #include "OdDbSymbolTable.h"
 #include "OdFont.h"
@@ -30,6 +32,7 @@ struct OdGiContextForDbDatabase::Cache
   std::map<std::wstring, std::pair<OdDbStub*, OdUInt16>> shapes;
   std::vector<OdString> warnings;
   std::unique_ptr<OdDbLayoutViews> views;
+  std::unordered_map<OdDbStub*, OdString> plotStyleNames;
 };
 
 OdGiContextForDbDatabase::OdGiContextForDbDatabase() : m_cache(new Cache) {}
@@ -72,6 +75,93 @@ OdGiTransparency giTransparency(const OdCmTransparency& t)
 }
 } // namespace
 
+namespace
+{
+// The layer record keeps its plot style name only among its stored groups
+// (390, a handle).
+OdDbStub* layerPlotStyleName(const OdDbLayerTableRecord* layer)
+{
+  OdDbDatabase* pDb = layer->database();
+  if (pDb == nullptr)
+    return nullptr;
+  for (const OdDbDxfGroups::Group g : layer->dxfGroups())
+  {
+    if (g.code != 390)
+      continue;
+    OdUInt64 h = 0;
+    size_t digits = 0;
+    for (char c : g.value)
+    {
+      const int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                  : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+      if (d < 0 || ++digits > 16)
+        return nullptr;
+      h = (h << 4) | OdUInt64(d);
+    }
+    return h == 0 ? nullptr : pDb->getOdDbObjectId(OdDbHandle(h)).stub();
+  }
+  return nullptr;
+}
+} // namespace
+
+void OdGiContextForDbDatabase::setPlotStyleTable(OdGiPlotStyleTable* pTable)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  m_plotStyles = pTable;
+  m_hasPlotStyles = pTable != nullptr;
+}
+
+OdString OdGiContextForDbDatabase::plotStyleNameOf(OdDbStub* id) const
+{
+  if (id == nullptr)
+    return OdString(L"Normal");
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  auto it = m_cache->plotStyleNames.find(id);
+  if (it != m_cache->plotStyleNames.end())
+    return it->second;
+  OdString name;
+  try
+  {
+    OdDbObjectPtr obj = OdDbObjectId(id).openObject();
+    if (!obj.isNull())
+    {
+      OdDbDictionaryPtr owner = OdDbDictionary::cast(obj->ownerId().openObject().get());
+      if (!owner.isNull())
+        name = owner->nameAt(OdDbObjectId(id));
+    }
+  }
+  catch (...)
+  {
+  }
+  // An id that names nothing falls back to the style every table has.
+  if (name.isEmpty())
+    name = OdString(L"Normal");
+  m_cache->plotStyleNames.emplace(id, name);
+  return name;
+}
+
+bool OdGiContextForDbDatabase::plotStylePen(const OdGiSubEntityTraitsData& traits, OdGiPlotStylePen& pen) const
+{
+  if (!m_hasPlotStyles.load(std::memory_order_relaxed))
+    return false;
+  OdGiPlotStyleTablePtr table;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    table = m_plotStyles;
+  }
+  if (table.isNull())
+    return false;
+  if (table->isColorDependent())
+  {
+    const OdCmEntityColor& c = traits.trueColor;
+    if (!c.isByACI() && !c.isByColor() && !c.isForeground())
+      return false;
+    const int index = c.colorIndex();
+    return index >= 1 && index <= 255 && table->penForColor(OdUInt16(index), pen);
+  }
+  return table->penForName(plotStyleNameOf(traits.plotStyleName), pen);
+}
+
 OdGiLayerTraits OdGiContextForDbDatabase::layerTraits(OdDbStub* layerId) const
 {
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -92,6 +182,7 @@ OdGiLayerTraits OdGiContextForDbDatabase::layerTraits(OdDbStub* layerId) const
     traits.isOff = layer->isOff();
     traits.isFrozen = layer->isFrozen();
     traits.isPlottable = layer->isPlottable();
+    traits.plotStyleName = layerPlotStyleName(layer);
   }
   m_cache->layers.emplace(layerId, traits);
   return traits;

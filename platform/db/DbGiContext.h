@@ -4,6 +4,7 @@
 // helper turns into views.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include "OdDbDatabase.h"
 #include "OdGiLinetype.h"
+#include "OdGiPlotStyle.h"
 #include "OdGiTextStyle.h"
 #include "OdGsLayoutHelper.h"
 
@@ -36,8 +38,19 @@ public:
   // Line weights shown (default: the drawing's LWDISPLAY).
   void setLineWeightDisplay(bool on) { m_lwDisplay = on ? 1 : 0; }
 
+  // The plot style table the drawing is drawn with (null: none). Its pens
+  // replace colours, line weights and line types while drawing; the
+  // drawing itself is not changed.
+  void setPlotStyleTable(OdGiPlotStyleTable* pTable);
+  OdGiPlotStyleTable* plotStyleTable() const { return m_plotStyles.get(); }
+  // The name of a plot style name object (the key it is stored under in the
+  // drawing's plot style name dictionary); "Normal" for a null id.
+  OdString plotStyleNameOf(OdDbStub* plotStyleNameId) const;
+
   // OdGiContext
   OdGiLayerTraits layerTraits(OdDbStub* layerId) const override;
+  bool hasPlotStyleTable() const override { return m_hasPlotStyles.load(std::memory_order_relaxed); }
+  bool plotStylePen(const OdGiSubEntityTraitsData& traits, OdGiPlotStylePen& pen) const override;
   const OdGiLinetype* lineType(OdDbStub* lineTypeId) const override;
   int defaultLineWeight() const override { return 25; }
   bool isLineWeightDisplayOn() const override;
@@ -84,6 +97,9 @@ private:
   int m_lwDisplay = -1;
   bool m_quiet = true;
   OdDbObjectId m_layoutId;
+  OdGiPlotStyleTablePtr m_plotStyles;
+  // Asked for every change of traits: without a table no lock is taken.
+  std::atomic<bool> m_hasPlotStyles{false};
   mutable std::recursive_mutex m_mutex;
   std::unique_ptr<Cache> m_cache;
 };

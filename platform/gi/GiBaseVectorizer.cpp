@@ -318,6 +318,39 @@ void OdGiBaseVectorizer::setDrawFlags(OdUInt32 f) { VT_SET_TRAIT(drawFlags, f); 
 void OdGiBaseVectorizer::setMaterial(OdDbStub* id) { VT_SET_TRAIT(material, id); }
 #undef VT_SET_TRAIT
 
+OdGiDrawOverrides& OdGiBaseVectorizer::drawOverridesFor(const OdGiDrawable* pDrawable)
+{
+  m_effectiveValid = false;
+  m_traitsChanged = true;
+  for (auto& entry : m_overrides)
+    if (entry.first == pDrawable)
+      return entry.second;
+  m_overrides.emplace_back(pDrawable, OdGiDrawOverrides());
+  return m_overrides.back().second;
+}
+
+void OdGiBaseVectorizer::clearDrawOverrides(const OdGiDrawable* pDrawable)
+{
+  for (size_t i = 0; i < m_overrides.size(); ++i)
+    if (m_overrides[i].first == pDrawable)
+    {
+      m_overrides.erase(m_overrides.begin() + std::ptrdiff_t(i));
+      m_effectiveValid = false;
+      m_traitsChanged = true;
+      return;
+    }
+}
+
+const OdGiDrawOverrides* OdGiBaseVectorizer::drawOverridesOf(const OdGiDrawable* pDrawable) const
+{
+  if (pDrawable == nullptr)
+    return nullptr;
+  for (const auto& entry : m_overrides)
+    if (entry.first == pDrawable)
+      return &entry.second;
+  return nullptr;
+}
+
 const OdGiSubEntityTraitsData& OdGiBaseVectorizer::effectiveTraits() const
 {
   if (m_effectiveValid)
@@ -345,6 +378,29 @@ const OdGiSubEntityTraitsData& OdGiBaseVectorizer::effectiveTraits() const
     e.transparency = block ? block->transparency : OdGiTransparency();
   if (e.plotStyleName == nullptr)
     e.plotStyleName = layer.plotStyleName;
+  m_effectiveUnpenned = e;
+  m_penLinetypeOn = false;
+  OdGiPlotStylePen pen;
+  if (m_pContext && m_pContext->hasPlotStyleTable() && m_pContext->plotStylePen(e, pen))
+  {
+    e.trueColor = odgiPlotStyleColor(pen, e.trueColor);
+    if (pen.lineWeightMm >= 0.0 && std::isfinite(pen.lineWeightMm))
+      e.lineWeight = int(std::lround(std::min(pen.lineWeightMm, 100.0) * 100.0));
+    if (pen.lineType == 0)
+      e.lineType = nullptr;
+    else if (pen.lineType != OdGiPlotStylePen::kUseObjectLinetype)
+      m_penLinetypeOn = odgiPlotStyleLinetype(pen.lineType, pen.linePatternSize, m_penLinetype);
+  }
+  if (const OdGiDrawOverrides* ov = m_drawables.empty() ? nullptr : drawOverridesOf(m_drawables.back()))
+  {
+    if (ov->continuous)
+    {
+      e.lineType = nullptr;
+      m_penLinetypeOn = false;
+    }
+    if (ov->defaultLineWeight)
+      e.lineWeight = m_pContext ? m_pContext->defaultLineWeight() : 25;
+  }
   m_effective = e;
   m_effectiveValid = true;
   return m_effective;
@@ -364,7 +420,10 @@ const OdGiLinetype* OdGiBaseVectorizer::activeLinetype() const
 {
   if (!m_linetypesOn || !m_pContext)
     return nullptr;
-  const OdGiLinetype* lt = m_pContext->lineType(effectiveTraits().lineType);
+  const OdGiSubEntityTraitsData& traits = effectiveTraits();
+  if (m_penLinetypeOn)
+    return &m_penLinetype;
+  const OdGiLinetype* lt = m_pContext->lineType(traits.lineType);
   return lt && !lt->isContinuous() ? lt : nullptr;
 }
 
@@ -523,7 +582,8 @@ void OdGiBaseVectorizer::draw(const OdGiDrawable* pDrawable)
       }
     }
   };
-  const OdGiSubEntityTraitsData parent = m_drawables.empty() ? OdGiSubEntityTraitsData() : effectiveTraits();
+  const OdGiSubEntityTraitsData parent =
+    m_drawables.empty() ? OdGiSubEntityTraitsData() : (effectiveTraits(), m_effectiveUnpenned);
   m_blockTraits.push_back(parent);
   m_drawables.push_back(pDrawable);
   Restore restore{*this, m_traits, m_modelToWorld.size(), m_clipStack.size()};

@@ -13,6 +13,7 @@
 #include "OdGiClipRegion.h"
 #include "OdGiConveyorGeometry.h"
 #include "OdGiLinetype.h"
+#include "OdGiPlotStyle.h"
 
 class OdGiBaseVectorizer : public OdGiViewportGeometry,
                            public OdGiWorldDraw,
@@ -66,6 +67,13 @@ public:
   // Switches of the current drawing pass that a view may set and clear
   // (their meaning belongs to the view).
   OdUInt32& drawContextFlags() { return m_drawContextFlags; }
+  // Overrides of one drawable for its next drawing (made when missing); they
+  // last until cleared, and apply to that drawable only, not to what it
+  // contains.
+  OdGiDrawOverrides& drawOverridesFor(const OdGiDrawable* pDrawable);
+  void clearDrawOverrides(const OdGiDrawable* pDrawable);
+  const OdGiDrawOverrides* drawOverridesOf(const OdGiDrawable* pDrawable) const;
+  const OdGiDrawOverrides* drawOverrides() const override { return drawOverridesOf(currentDrawable()); }
 
   // OdGiCommonDraw, OdGiWorldDraw, OdGiViewportDraw
   OdGiGeometry& rawGeometry() const override;
@@ -228,6 +236,12 @@ private:
 
   OdGiSubEntityTraitsData m_traits;
   mutable OdGiSubEntityTraitsData m_effective;
+  // The traits before a plot style's pen: what nested drawables inherit by
+  // block (the pen applies to each of them once, not again and again).
+  mutable OdGiSubEntityTraitsData m_effectiveUnpenned;
+  // The pen's own line type while one is in force.
+  mutable OdGiLinetype m_penLinetype;
+  mutable bool m_penLinetypeOn = false;
   mutable bool m_effectiveValid = false;
   bool m_traitsChanged = true;
   std::vector<OdGiSubEntityTraitsData> m_blockTraits;  // traits of each enclosing drawable
@@ -241,6 +255,8 @@ private:
   OdGeVector3d m_cameraUp = OdGeVector3d::kYAxis;
   std::vector<OdString> m_warnings;
   OdUInt32 m_drawContextFlags = 0;
+  // Few at a time (the drawables being walked): a list beats a map.
+  std::vector<std::pair<const OdGiDrawable*, OdGiDrawOverrides>> m_overrides;
   OdGiAuxiliaryDataPtr m_auxData;
 };
 

@@ -13,6 +13,8 @@
 
 class OdGiLinetype;
 class OdGiTextStyle;
+struct OdGiPlotStylePen;
+struct OdGiSubEntityTraitsData;
 
 // Line weight in hundredths of a millimetre; the negative values say where
 // the weight comes from.
@@ -221,6 +223,17 @@ public:
   // Told whenever something was substituted or dropped while drawing (a
   // missing font, a self-referencing block); never silent.
   virtual void reportWarning(const OdString& message) const;
+  // The pen of the plot style table in force for primitives of these
+  // resolved traits (colour number, plot style name); false without a table
+  // or a pen for them.
+  // Whether a plot style table is in force (plotStylePen can answer true).
+  virtual bool hasPlotStyleTable() const { return false; }
+  virtual bool plotStylePen(const OdGiSubEntityTraitsData& traits, OdGiPlotStylePen& pen) const
+  {
+    (void)traits;
+    (void)pen;
+    return false;
+  }
 };
 
 // The drawing context as a reference-counted object, the base of the

@@ -272,10 +272,38 @@ public:
 };
 
 // What a drawable is drawn through.
+// What a view asks of one drawable while it draws it, beside the drawable's
+// own data: the view takes over the widths or the dashes, or shows other
+// text. The drawable itself (and so the drawing) never changes; the view sets
+// these before drawing it and clears them after.
+struct OdGiDrawOverrides
+{
+  bool noWidths = false;          // polyline widths are left to the view
+  bool continuous = false;        // the line type is drawn continuous
+  bool defaultLineWeight = false; // the line weight is the default one
+  bool hasText = false;           // a text shows `text` at `textPosition`
+  OdString text;
+  OdGePoint3d textPosition;
+  // Above 0: a single-line text is laid out as multi-line text with this
+  // attachment (1 top left to 9 bottom right), in its own style or the
+  // drawing's standard one.
+  int mtextAttachment = 0;
+  bool mtextOwnStyle = true;
+  // Above 0: the line spacing factor of a multi-line text.
+  double lineSpacing = 0.0;
+
+  bool any() const
+  {
+    return noWidths || continuous || defaultLineWeight || hasText || mtextAttachment > 0 || lineSpacing > 0.0;
+  }
+};
+
 class OdGiCommonDraw
 {
 public:
   virtual ~OdGiCommonDraw() = default;
+  // The overrides of the drawable being drawn, or null when it has none.
+  virtual const OdGiDrawOverrides* drawOverrides() const { return nullptr; }
 
   virtual OdGiGeometry& rawGeometry() const = 0;
   virtual OdGiRegenType regenType() const = 0;

@@ -648,3 +648,52 @@ doc.saveas(path)
   EXPECT_NEAR(copy, base, 1e-6);
   EXPECT_GT(thickPrims[2].points[0].distanceTo(thickPrims[2].points[1]), 1.0);
 }
+
+TEST(DbDraw, TextWithThicknessIsExtrudedLikeOtherCurves)
+{
+  const std::string path = makeFixture("text_thickness.dxf", R"(
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+for t in (0, 5):
+    msp.add_text('HI', dxfattribs={'height': 2, 'thickness': t}).set_placement((0, 0))
+doc.saveas(path)
+)");
+  OdDbDatabasePtr db = readDrawing(path);
+  ASSERT_FALSE(db.isNull());
+  const auto ents = modelEntities(db);
+  ASSERT_EQ(ents.size(), 2u);
+  auto draw = [&](const OdDbEntity* e, const OdGePoint3d& eye) {
+    OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
+    ctx->setDatabase(db);
+    OdSmartPtr<OdGsBaseVectorizeDevice> device(new OdRxObjectImpl<OdGsBaseVectorizeDevice>(), kOdRxAttach);
+    gitest::Recorder rec;
+    device->setUserGiContext(ctx.get());
+    device->setDestGeometry(&rec);
+    device->onSize(OdGsDCRect(OdGsDCPoint(0, 0), OdGsDCPoint(400, 400)));
+    OdGsViewPtr view = device->createView();
+    device->addView(view);
+    view->setView(eye, OdGePoint3d(0, 0, 0), eye.x == 0 && eye.y == 0 ? OdGeVector3d::kYAxis : OdGeVector3d::kZAxis,
+                  60, 60);
+    view->add(const_cast<OdDbEntity*>(e), nullptr);
+    device->update();
+    return rec.prims;
+  };
+  const OdGePoint3d plan(0, 0, 10), oblique(10, -10, 10);
+  // From above the extrusion hides behind the text itself.
+  EXPECT_EQ(draw(ents[1].get(), plan).size(), draw(ents[0].get(), plan).size());
+  const auto thin = draw(ents[0].get(), oblique), thick = draw(ents[1].get(), oblique);
+  int thinText = 0, thickText = 0, joins = 0;
+  for (const auto& p : thin)
+    thinText += p.kind == "text";
+  for (const auto& p : thick)
+  {
+    thickText += p.kind == "text";
+    // The joins are the only two-point lines as long as the extrusion looks.
+    if (p.kind == "polyline" && p.points.size() == 2 && p.points[0].distanceTo(p.points[1]) > 1.0)
+      ++joins;
+  }
+  ASSERT_EQ(thinText, 1);
+  EXPECT_EQ(thickText, 2) << "the text and its moved copy";
+  EXPECT_GT(joins, 4) << "each stroke vertex joins its copy";
+  EXPECT_LE(joins, 4096);
+}

@@ -241,6 +241,13 @@ public:
     return it == linetypes.end() ? nullptr : &it->second;
   }
   void reportWarning(const OdString& message) const override { warnings.push_back(message); }
+  // The plot style table's answer, when a test gives one.
+  std::function<bool(const OdGiSubEntityTraitsData&, OdGiPlotStylePen&)> pens;
+  bool hasPlotStyleTable() const override { return bool(pens); }
+  bool plotStylePen(const OdGiSubEntityTraitsData& traits, OdGiPlotStylePen& pen) const override
+  {
+    return pens && pens(traits, pen);
+  }
 };
 
 // A vectorizer wired to a recorder and a context.

@@ -782,3 +782,43 @@ TEST(GsBitmapDevice, ImageFilesTakeTheirBrightnessContrastAndFade)
   }
   std::remove(path.c_str());
 }
+
+TEST(GsBitmapDevice, PlotStylePensColourTheRender)
+{
+  // A pen that turns colour 1 into a dark grey: the red square renders grey.
+  struct Pens : Scene
+  {
+    bool hasPlotStyleTable() const override { return true; }
+    bool plotStylePen(const OdGiSubEntityTraitsData& traits, OdGiPlotStylePen& pen) const override
+    {
+      if (traits.color() != 1)
+        return false;
+      pen.useObjectColor = false;
+      pen.color = OdCmEntityColor(OdUInt8(40), OdUInt8(40), OdUInt8(40));
+      return true;
+    }
+  };
+  auto render = [](const Scene& ctx) {
+    OdGsDevicePtr device = whiteBitmapDevice(const_cast<Scene*>(&ctx));
+    device->onSize(OdGsDCRect(OdGsDCPoint(0, 9), OdGsDCPoint(9, 0)));
+    OdGsViewPtr view = device->createView();
+    view->setView(OdGePoint3d(5, 5, 1), OdGePoint3d(5, 5, 0), OdGeVector3d::kYAxis, 10, 10);
+    auto d = makeDrawable([](OdGiWorldDraw* wd) {
+      wd->subEntityTraits().setColor(1);
+      wd->subEntityTraits().setFillType(kOdGiFillAlways);
+      const OdGePoint3d sq[4] = {OdGePoint3d(-5, -5, 0), OdGePoint3d(15, -5, 0), OdGePoint3d(15, 15, 0),
+                                 OdGePoint3d(-5, 15, 0)};
+      wd->geometry().polygon(4, sq);
+    });
+    view->add(d.get(), nullptr);
+    device->addView(view.get());
+    device->update();
+    OdGsRasterImagePtr out = OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+    return out.isNull() ? OdUInt32(0xFFFFFFFF) : out->pixelAt(5, 5);
+  };
+  const Scene plain;
+  const Pens pens;
+  const OdUInt32 red = render(plain), grey = render(pens);
+  EXPECT_EQ(red & 0xFFFFFF, 0xFF0000u & 0xFFFFFF) << std::hex << red;
+  EXPECT_EQ(grey & 0xFFFFFF, 0x282828u) << std::hex << grey;
+}

@@ -1,0 +1,212 @@
+// The walk's drawing switches on database entities (no widths, a continuous
+// line type the device dashes, the default line weight of circles, filled-in
+// text fields and percent placement) hold for that drawing only: the drawing
+// is the same, byte for byte, before and after.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DbSceneKit.h"
+#include "OdDbDxfGroups.h"
+#include "OdDbEntities.h"
+#include "ProcessState.h"
+#include "Variables.h"
+
+using namespace vtest;
+
+namespace
+{
+// Every stored group of every model space entity (and 2D polyline vertex).
+std::string snapshot(DbScene& scene)
+{
+  std::string out;
+  auto groups = [&out](const OdDbObject* o) {
+    for (const OdDbDxfGroups::Group g : o->dxfGroups())
+      out += std::to_string(g.code) + "=" + std::string(g.value) + "\n";
+    out += "--\n";
+  };
+  OdDbBlockTableRecordPtr model = scene.modelSpace();
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step())
+  {
+    OdDbEntityPtr e = it->entity();
+    groups(e.get());
+    if (const OdDb2dPolyline* pl = OdDb2dPolyline::cast(e.get()).get())
+    {
+      const OdDbObjectIdArray ids = pl->vertexIds();
+      for (unsigned i = 0; i < ids.length(); ++i)
+        groups(ids[i].openObject().get());
+    }
+  }
+  return out;
+}
+
+const char* const kScene = R"(
+doc = ezdxf.new('R2010', setup=True)
+msp = doc.modelspace()
+msp.add_lwpolyline([(10, 10), (40, 10), (40, 20)], dxfattribs={'const_width': 2, 'linetype': 'DASHED'})
+p = msp.add_polyline2d([(10, 30), (40, 30)], dxfattribs={'default_start_width': 1.5, 'default_end_width': 1.5})
+msp.add_circle((70, 70), 5, dxfattribs={'lineweight': 70})
+msp.add_text('$$$USERNAME$$$', dxfattribs={'height': 2}).set_placement((10, 50))
+msp.add_text('%% USE PERCENT %%Legend', dxfattribs={'height': 2}).set_placement((50, 50))
+msp.add_mtext('%%%USERNAME%%%', dxfattribs={'char_height': 2, 'insert': (10, 60)})
+doc.saveas(path)
+)";
+} // namespace
+
+TEST(DrawOverrides, DrawingLeavesTheDatabaseAsItWas)
+{
+  const std::string file = ezdxfDrawing("overrides.dxf", kScene);
+  if (file.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  DbScene scene(file);
+  ASSERT_FALSE(scene.db.isNull());
+  const std::string before = snapshot(scene);
+  ASSERT_NE(before.find("$$$USERNAME$$$"), std::string::npos);
+  for (int pass = 0; pass < 2; ++pass)
+  {
+    SCOPED_TRACE(pass);
+    Rig rig;
+    // The device knows the dashes: the vectorizer draws the line solid.
+    ViewDrawState::DeviceLineType dashed;
+    dashed.name = "DASHED";
+    dashed.dashes = {0.5, -0.25};
+    viewDrawState().deviceLineTypes = {dashed};
+    scene.draw(rig);
+    EXPECT_EQ(snapshot(scene), before);
+
+    // The widths became the device's line width: thin centre lines, no
+    // filled bands; the dashed polyline came as one piece for the device
+    // to dash.
+    EXPECT_TRUE(Fills(*rig.out).empty());
+    int dashedPieces = 0, wide = 0;
+    for (const DrawPolyShape& p : Polylines(*rig.out))
+    {
+      if (p.lineType.get() == OdString(L"DASHED"))
+        ++dashedPieces;
+      if (p.lineweight > 0.0)
+        ++wide;
+    }
+    EXPECT_EQ(dashedPieces, 1);
+    EXPECT_GE(wide, 2);
+
+    // Fields show their values, the percent text its remainder.
+    std::vector<std::string> texts;
+    for (const DrawText& t : Texts(*rig.out))
+      texts.push_back(odStringToUtf8(t.text));
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Lumvero"), 2) << ::testing::PrintToString(texts);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Legend"), 1) << ::testing::PrintToString(texts);
+  }
+  // Drawn without the walk, the drawing shows its own text and widths.
+  {
+    OdDbBlockTableRecordPtr model = scene.modelSpace();
+    EXPECT_EQ(snapshot(scene), before);
+  }
+}
+
+TEST(DrawOverrides, TextsBecomeMultiLineTextsWithoutChangingTheDrawing)
+{
+  const std::string file = ezdxfDrawing("t2m.dxf", R"(
+doc = ezdxf.new('R2010', setup=True)
+msp = doc.modelspace()
+msp.add_text('$$$JOB$$$', dxfattribs={'height': 2}).set_placement((10, 50))
+msp.add_text('TOPRIGHT', dxfattribs={'height': 2}).set_placement((60, 20), align=ezdxf.enums.TextEntityAlignment.TOP_RIGHT)
+doc.saveas(path)
+)");
+  if (file.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  CVariable job;
+  job.name = "JOB";
+  job.prefix = "Job: ";
+  job.value = "42/nB";
+  job.AddVariable();
+  struct Restore
+  {
+    ~Restore()
+    {
+      variableList.clear();
+      t2mMode = false;
+    }
+  } restore;
+
+  DbScene scene(file);
+  ASSERT_FALSE(scene.db.isNull());
+  const std::string before = snapshot(scene);
+  auto drawn = [&] {
+    Rig rig;
+    scene.draw(rig);
+    std::map<std::string, DrawPoint> out;
+    for (const DrawText& t : Texts(*rig.out))
+      out[odStringToUtf8(t.text)] = t.position;
+    return out;
+  };
+
+  // A field value of two paragraphs is laid out as two lines of text.
+  auto texts = drawn();
+  ASSERT_TRUE(texts.count("Job: 42") && texts.count("B")) << ::testing::PrintToString(texts.size());
+  EXPECT_NEAR(texts["Job: 42"].x, texts["B"].x, 1e-6) << "both lines start at the left";
+  EXPECT_GT(std::fabs(texts["Job: 42"].y - texts["B"].y), 1.0) << "one under the other";
+  ASSERT_TRUE(texts.count("TOPRIGHT"));
+  const DrawPoint single = texts["TOPRIGHT"];
+
+  // T2M: the top right text becomes a multi-line text attached at its top
+  // right, where the single-line text was: the same place within a line.
+  t2mMode = true;
+  texts = drawn();
+  ASSERT_TRUE(texts.count("TOPRIGHT"));
+  EXPECT_NEAR(texts["TOPRIGHT"].x, single.x, 1.0);
+  EXPECT_NEAR(texts["TOPRIGHT"].y, single.y, 2.0);
+  EXPECT_TRUE(texts.count("$$$JOB$$$")) << "texts made multi-line texts are not fields";
+  EXPECT_EQ(snapshot(scene), before);
+}
+
+TEST(DrawOverrides, ImportedDgnTextsSpaceTheirLinesWithoutChangingTheDrawing)
+{
+  auto drawing = [](const char* name, double factor) {
+    return ezdxfDrawing(name, std::string(R"(
+doc = ezdxf.new('R2010', setup=True)
+msp = doc.modelspace()
+msp.add_mtext('UPPER\\PLOWER', dxfattribs={'char_height': 2, 'insert': (10, 60), 'line_spacing_factor': )") +
+                                    std::to_string(factor) + R"(})
+doc.saveas(path)
+)");
+  };
+  const std::string tight = drawing("dgn_tight.dxf", 0.5), usual = drawing("dgn_usual.dxf", 0.85);
+  if (tight.empty() || usual.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  // The height of what is drawn: DGN texts come stroked, others as texts.
+  auto height = [](const std::string& file, bool dgn, std::string* snapshotAfter = nullptr) {
+    DbScene scene(file);
+    EXPECT_FALSE(scene.db.isNull());
+    Rig rig;
+    viewDrawState().dgnInput = dgn;
+    scene.draw(rig);
+    viewDrawState().dgnInput = false;
+    if (snapshotAfter)
+      *snapshotAfter = snapshot(scene);
+    double lo = 1e300, hi = -1e300;
+    for (const DrawPolyShape& p : Polylines(*rig.out))
+      for (const DrawPoint& q : p.points)
+      {
+        lo = std::min(lo, q.y);
+        hi = std::max(hi, q.y);
+      }
+    for (const DrawLineShape& l : Lines(*rig.out))
+    {
+      lo = std::min({lo, l.start.y, l.end.y});
+      hi = std::max({hi, l.start.y, l.end.y});
+    }
+    for (const DrawText& t : Texts(*rig.out))
+    {
+      lo = std::min(lo, t.position.y);
+      hi = std::max(hi, t.position.y);
+    }
+    return hi - lo;
+  };
+  EXPECT_LT(height(tight, false), height(usual, false)) << "as the drawings say";
+  std::string after;
+  EXPECT_NEAR(height(tight, true, &after), height(usual, true), 1e-6) << "imported: at least 0.85";
+  DbScene fresh(tight);
+  EXPECT_EQ(after, snapshot(fresh)) << "the drawing keeps its own factor";
+}
