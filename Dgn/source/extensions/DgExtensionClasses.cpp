@@ -1,0 +1,399 @@
+#include "DgExtensionClasses.h"
+
+#include <cstring>
+
+#include "OdByteReader.h"
+#include "OdError.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgStringLinkage, OdDgAttributeLinkage)
+RX_CONS_DEFINE_MEMBERS(OdDgOleLinkage, OdDgAttributeLinkage, OdDgOleLinkage)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgProxyLinkage, OdDgAttributeLinkage)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgDependencyLinkage, OdDgAttributeLinkage)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgDBLinkage, OdDgAttributeLinkage)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgDimensionLinkage, OdDgAttributeLinkage)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgXAttribute, OdRxObject)
+RX_CONS_DEFINE_MEMBERS(OdDgProxyXAttribute, OdDgXAttribute, OdDgProxyXAttribute)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgHatchPattern, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgDimOption, OdRxObject)
+
+#define DG_EXT_ABSTRACT(Name, Parent) RX_NO_CONS_DEFINE_MEMBERS(Name, Parent)
+#define DG_EXT_CLASS(Name, Parent, Value) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
+#define DG_EXT_OWN_ABSTRACT(Name, Parent)
+#define DG_EXT_OWN_CLASS(Name, Parent, Value)
+#include "DgExtensionClasses.def"
+#undef DG_EXT_ABSTRACT
+#undef DG_EXT_CLASS
+#undef DG_EXT_OWN_ABSTRACT
+#undef DG_EXT_OWN_CLASS
+
+namespace
+{
+template <class T>
+void registerOne(std::vector<std::function<void()>>& undo)
+{
+  T::rxInit();
+  undo.push_back([] { T::rxUninit(); });
+}
+
+void putU16(OdDgLinkageBytes& out, OdUInt16 v)
+{
+  out.push_back(static_cast<OdUInt8>(v));
+  out.push_back(static_cast<OdUInt8>(v >> 8));
+}
+
+void putU32(OdDgLinkageBytes& out, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+} // namespace
+
+void odDgRegisterExtensionClasses(std::vector<std::function<void()>>& undo)
+{
+#define DG_EXT_ABSTRACT(Name, Parent) registerOne<Name>(undo);
+#define DG_EXT_CLASS(Name, Parent, Value) registerOne<Name>(undo);
+#include "DgExtensionClasses.def"
+#undef DG_EXT_ABSTRACT
+#undef DG_EXT_CLASS
+}
+
+int odDgExtensionClassCount()
+{
+  int n = 0;
+#define DG_EXT_ABSTRACT(Name, Parent) ++n;
+#define DG_EXT_CLASS(Name, Parent, Value) ++n;
+#include "DgExtensionClasses.def"
+#undef DG_EXT_ABSTRACT
+#undef DG_EXT_CLASS
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+
+void OdDgLinkageBody::setClassValue(OdUInt32 primaryId)
+{
+  m_primaryId = static_cast<OdUInt16>(primaryId);
+  m_header.setPrimaryId(m_primaryId);
+}
+
+void OdDgLinkageBody::getData(OdDgLinkageBytes& data) const
+{
+  data.clear();
+  writeFields(data);
+  data.insert(data.end(), m_rest.begin(), m_rest.end());
+}
+
+OdDgAttributeLinkageHeader OdDgLinkageBody::getHeader(bool withSize) const
+{
+  OdDgAttributeLinkageHeader h = m_header;
+  if (m_primaryId != 0 || (h.word() & OdDgLinkageHeader::kUserData))
+    h.setPrimaryId(m_primaryId);
+  if (withSize)
+  {
+    OdDgLinkageBytes data;
+    getData(data);
+    h.setSizeInBytes(static_cast<OdUInt32>(data.size() + 4));
+  }
+  return h;
+}
+
+void OdDgLinkageBody::setHeader(const OdDgAttributeLinkageHeader& header)
+{
+  copyHeaderFlags(header);
+}
+
+void OdDgLinkageBody::copyHeaderFlags(const OdDgAttributeLinkageHeader& header)
+{
+  m_header.setFlag15(header.getFlag15());
+  m_header.setFlag13(header.getFlag13());
+}
+
+bool OdDgLinkageBody::readRawData(const OdUInt8* bytes, std::size_t size)
+{
+  if (!bytes || size < 4)
+    return false;
+  const OdUInt16 word = static_cast<OdUInt16>(bytes[0] | (bytes[1] << 8));
+  const OdUInt16 second = static_cast<OdUInt16>(bytes[2] | (bytes[3] << 8));
+  std::size_t used = 0;
+  if (!readFields(bytes + 4, size - 4, used) || used > size - 4)
+    return false;
+  m_header = OdDgAttributeLinkageHeader(word, second);
+  if (word & OdDgLinkageHeader::kUserData)
+    m_primaryId = second;
+  m_rest.assign(bytes + 4 + used, bytes + size);
+  return true;
+}
+
+bool OdDgLinkageBody::readFields(const OdUInt8*, std::size_t, std::size_t& used)
+{
+  used = 0;
+  return true;
+}
+
+void OdDgLinkageBody::writeFields(OdDgLinkageBytes&) const {}
+
+// ---------------------------------------------------------------------------
+
+bool OdDgStringLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
+{
+  OdByteReader r(data, size);
+  if (!r.canRead(8))
+    return false;
+  const OdUInt32 id = r.readU32();
+  const OdUInt32 n = r.readU32();
+  if (n > r.remaining())
+    return false;
+  const OdUInt8* text = r.current();
+  bool marked = false;
+  std::size_t skip = 0;
+  if (n >= 4 && text[0] == 0xFF && text[1] == 0xFE && text[2] == 0x01 && text[3] == 0x00)
+  {
+    marked = true;
+    skip = 4;
+  }
+  std::size_t len = skip;
+  while (len < n && text[len])
+    ++len;
+  m_stringId = id;
+  m_marked = marked;
+  m_text = OdString(std::string(reinterpret_cast<const char*>(text + skip), len - skip), CP_UTF_8);
+  // The text's own bytes (terminator included) belong to the field; what
+  // follows them is the linkage's padding.
+  used = 8 + n;
+  return true;
+}
+
+void OdDgStringLinkage::writeFields(OdDgLinkageBytes& out) const
+{
+  const std::string utf8 = m_text.toUtf8();
+  putU32(out, m_stringId);
+  const std::size_t n = (m_marked ? 4 : 0) + utf8.size() + 1;
+  putU32(out, static_cast<OdUInt32>(n));
+  if (m_marked)
+    out.insert(out.end(), {0xFF, 0xFE, 0x01, 0x00});
+  out.insert(out.end(), utf8.begin(), utf8.end());
+  out.push_back(0);
+}
+
+// ---------------------------------------------------------------------------
+
+OdDgOleLinkage::OdDgOleLinkage()
+{
+  setClassValue(0xB01E);
+  static const OdUInt32 kNew[7] = {2, 0, 1, 1, 1, 3, 2};
+  std::memcpy(m_words, kNew, sizeof(kNew));
+}
+
+OdUInt32 OdDgOleLinkage::getWord(int index) const
+{
+  if (index < 0 || index >= 17)
+    throw OdError(eInvalidIndex);
+  return m_words[index];
+}
+
+void OdDgOleLinkage::setWord(int index, OdUInt32 value)
+{
+  if (index < 0 || index >= 17)
+    throw OdError(eInvalidIndex);
+  m_words[index] = value;
+  if (static_cast<std::size_t>(index) >= m_wordCount)
+    m_wordCount = 17;
+}
+
+void OdDgOleLinkage::setFlag(int bit, bool on)
+{
+  const OdUInt32 mask = 1u << bit;
+  m_words[6] = on ? (m_words[6] | mask) : (m_words[6] & ~mask);
+}
+
+bool OdDgOleLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
+{
+  // Word n is read only while the linkage holds it; a short linkage keeps
+  // the defaults of the words it lacks. The last ten come only with a
+  // linkage of 72 bytes or more.
+  OdByteReader r(data, size);
+  const std::size_t wanted = size + 4 >= 72 ? 17 : 7;
+  std::size_t n = 0;
+  for (; n < wanted && r.canRead(4); ++n)
+    m_words[n] = r.readU32();
+  m_wordCount = n;
+  used = r.position();
+  return true;
+}
+
+void OdDgOleLinkage::writeFields(OdDgLinkageBytes& out) const
+{
+  for (std::size_t i = 0; i < m_wordCount; ++i)
+    putU32(out, m_words[i]);
+}
+
+// ---------------------------------------------------------------------------
+
+OdDgDependencyLinkage::OdDgDependencyLinkage()
+{
+  OdDgLinkageBody::setClassValue(0x56D0);
+}
+
+void OdDgDependencyLinkage::setClassValue(OdUInt32 rootType)
+{
+  m_flags = static_cast<OdUInt16>((m_flags & ~0x3C00u) | ((rootType & 0xFu) << 10));
+}
+
+void OdDgDependencyLinkage::setBits8To9(OdUInt32 value)
+{
+  m_flags = static_cast<OdUInt16>((m_flags & ~0x0300u) | ((value & 3u) << 8));
+}
+
+std::size_t OdDgDependencyLinkage::itemSize(OdUInt32 rootType)
+{
+  switch (rootType)
+  {
+  case kElementId:
+    return 8;
+  case kElementIdV:
+  case kFarElementId:
+    return 16;
+  case kFarElementIdV:
+    return 24;
+  default:
+    return 0;
+  }
+}
+
+OdDgLinkageBytes OdDgDependencyLinkage::getItemAt(OdUInt32 index) const
+{
+  if (index >= m_count)
+    throw OdError(eInvalidIndex);
+  const std::size_t n = itemSize(getDataType());
+  if (!n)
+    throw OdError(eNotApplicable);
+  const std::size_t at = static_cast<std::size_t>(index) * n;
+  return OdDgLinkageBytes(m_items.begin() + static_cast<std::ptrdiff_t>(at),
+                          m_items.begin() + static_cast<std::ptrdiff_t>(at + n));
+}
+
+OdUInt64 OdDgDependencyLinkage::getElementHandleAt(OdUInt32 index) const
+{
+  const OdDgLinkageBytes item = getItemAt(index);
+  OdUInt64 h = 0;
+  for (int i = 7; i >= 0; --i)
+    h = (h << 8) | item[static_cast<std::size_t>(i)];
+  return h;
+}
+
+void OdDgDependencyLinkage::addItem(const OdDgLinkageBytes& item)
+{
+  const std::size_t n = itemSize(getDataType());
+  if (!n || item.size() != n || m_count >= 0xFFFF)
+    throw OdError(eInvalidInput);
+  m_items.insert(m_items.end(), item.begin(), item.end());
+  ++m_count;
+}
+
+bool OdDgDependencyLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
+{
+  OdByteReader r(data, size);
+  if (!r.canRead(8))
+    return false;
+  const OdUInt16 appId = r.readU16();
+  const OdUInt16 appValue = r.readU16();
+  const OdUInt16 flags = r.readU16();
+  const OdUInt16 count = r.readU16();
+  const std::size_t n = itemSize((flags >> 10) & 0xFu);
+  // The count is bounded by the bytes that follow it: a count the linkage
+  // cannot hold makes the linkage malformed, never a long read.
+  if (n && static_cast<std::size_t>(count) > r.remaining() / n)
+    return false;
+  m_appId = appId;
+  m_appValue = appValue;
+  m_flags = flags;
+  m_count = count;
+  if (n)
+  {
+    m_items.assign(r.current(), r.current() + static_cast<std::size_t>(count) * n);
+    used = 8 + m_items.size();
+  }
+  else
+  {
+    // Association points and paths stay as read, together with the rest.
+    m_items.clear();
+    used = 8;
+  }
+  return true;
+}
+
+void OdDgDependencyLinkage::writeFields(OdDgLinkageBytes& out) const
+{
+  putU16(out, m_appId);
+  putU16(out, m_appValue);
+  putU16(out, m_flags);
+  putU16(out, static_cast<OdUInt16>(m_count));
+  out.insert(out.end(), m_items.begin(), m_items.end());
+}
+
+// ---------------------------------------------------------------------------
+
+int OdDgDBLinkage::kindOfId(OdUInt16 primaryId)
+{
+  switch (primaryId)
+  {
+  case 0x0F81:
+    return 0;
+  case 0x0020:
+    return 1;
+  case 0x3948:
+    return 2;
+  case 0x3A77:
+    return 3;
+  case 0x5E62:
+    return 4;
+  case 0x5800:
+    return 5;
+  case 0x6091:
+    return 6;
+  case 0x71FB:
+    return 7;
+  case 0x4F58:
+    return 8;
+  case 0x1971:
+    return 9;
+  default:
+    return -1;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+int OdDgDimensionLinkage::subTypeOf(const OdUInt8* data, std::size_t size)
+{
+  if (!data || size < 2)
+    return -1;
+  return data[0] | (data[1] << 8);
+}
+
+bool OdDgDimensionLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
+{
+  OdByteReader r(data, size);
+  if (!r.canRead(4))
+    return false;
+  const OdUInt16 subtype = r.readU16();
+  if (subtype != m_subtype)
+    return false;
+  m_word = r.readU16();
+  if (hasFlags())
+  {
+    if (!r.canRead(4))
+      return false;
+    m_flags = r.readU32();
+  }
+  used = r.position();
+  return true;
+}
+
+void OdDgDimensionLinkage::writeFields(OdDgLinkageBytes& out) const
+{
+  putU16(out, static_cast<OdUInt16>(m_subtype));
+  putU16(out, m_word);
+  if (hasFlags())
+    putU32(out, m_flags);
+}

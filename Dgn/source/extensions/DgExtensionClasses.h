@@ -1,0 +1,385 @@
+// The extension classes of the DGN library: attribute linkages, X-attributes,
+// associations, hatch patterns, dimension options, geometry-cache actions,
+// schemas, constraints, terrain options, item types and table components.
+//
+// Every class is one row of DgExtensionClasses.def. A row without members of
+// its own expands into a class that keeps what it was read from (a linkage
+// its data bytes, an X-attribute its data) and answers its family's constant
+// (primary id, handler id, option type, pattern type). The classes with
+// members of their own are declared here by hand, before the expansion,
+// since every one of them has a parent outside the table or declared here.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "DgAttributeLinkage.h"
+#include "DgElementReactor.h"
+#include "OdGeMatrix3d.h"
+#include "OdGePoint3d.h"
+#include "OdRxClass.h"
+#include "OdRxObjectImpl.h"
+#include "OdString.h"
+
+// The C++ base of an extension object that is no linkage. It keeps the
+// family's constant of the class it was made for.
+class OdDgExtensionObject : public OdRxObject
+{
+public:
+  OdUInt32 classValue() const { return m_classValue; }
+  void setClassValue(OdUInt32 value) { m_classValue = value; }
+
+protected:
+  OdUInt32 m_classValue = 0;
+};
+
+// The C++ base of every linkage class: the header and the bytes after it.
+// A class that understands its data reads it into members and writes it
+// back from them; the bytes it did not read (the padding of the linkage
+// area, a newer writer's additions) follow unchanged, so a linkage read and
+// written again is the same linkage.
+class OdDgLinkageBody : public OdDgAttributeLinkage
+{
+public:
+  OdUInt16 getPrimaryId() const override { return m_primaryId; }
+  void getData(OdDgLinkageBytes& data) const override;
+  OdDgAttributeLinkageHeader getHeader(bool withSize) const override;
+  // Takes the primary id (when the class has none of its own) and flags 13
+  // and 15; the size is always computed from the data.
+  void setHeader(const OdDgAttributeLinkageHeader& header) override;
+  // Takes flags 15 and 13 of `header`, nothing else.
+  void copyHeaderFlags(const OdDgAttributeLinkageHeader& header);
+
+  // Reads one whole linkage (4-byte header included). False, with the
+  // object unchanged, when the bytes do not hold what the class expects.
+  bool readRawData(const OdUInt8* bytes, std::size_t size);
+
+  void setClassValue(OdUInt32 primaryId);
+
+protected:
+  // The bytes after the header: parse what the class knows and say how many
+  // bytes that was; false when the data are malformed. The base reads none.
+  virtual bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used);
+  // Writes the fields the class knows; the kept rest follows them.
+  virtual void writeFields(OdDgLinkageBytes& out) const;
+
+  OdUInt16 m_primaryId = 0;
+  OdDgAttributeLinkageHeader m_header;
+  OdDgLinkageBytes m_rest;
+};
+
+// Which C++ base a table row derives from, by its registered parent.
+template <class Parent>
+struct OdDgExtCppBase
+{
+  typedef Parent type;
+};
+template <>
+struct OdDgExtCppBase<OdRxObject>
+{
+  typedef OdDgExtensionObject type;
+};
+template <>
+struct OdDgExtCppBase<OdDgAttributeLinkage>
+{
+  typedef OdDgLinkageBody type;
+};
+
+// ---------------------------------------------------------------------------
+// Linkages with members of their own.
+
+// A string linkage (id 0x56D2): a 32-bit string id, the text's byte count,
+// then the text (UTF-8, after an optional FF FE 01 00 mark, up to a zero).
+class OdDgStringLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgStringLinkage);
+
+public:
+  OdDgStringLinkage() { setClassValue(0x56D2); }
+  OdUInt32 getStringId() const { return m_stringId; }
+  void setStringId(OdUInt32 id) { m_stringId = id; }
+  OdString getString() const { return m_text; }
+  void setString(const OdString& text) { m_text = text; }
+
+protected:
+  bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
+  void writeFields(OdDgLinkageBytes& out) const override;
+
+private:
+  OdUInt32 m_stringId = 0;
+  OdString m_text;
+  bool m_marked = false;
+};
+typedef OdSmartPtr<OdDgStringLinkage> OdDgStringLinkagePtr;
+
+// The OLE linkage (id 0xB01E): seven 32-bit words, the seventh the flag
+// word, and in a linkage of 72 bytes or more ten words after them.
+class OdDgOleLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgOleLinkage);
+
+public:
+  OdDgOleLinkage();
+  OdUInt32 getWord(int index) const;
+  // Setting a word past those read lengthens the linkage to all seventeen.
+  void setWord(int index, OdUInt32 value);
+  OdUInt32 getFlagWord() const { return m_words[6]; }
+
+  bool getFlag7() const { return flag(7); }
+  void setFlag7(bool on) { setFlag(7, on); }
+  bool getFlag5() const { return flag(5); }
+  void setFlag5(bool on) { setFlag(5, on); }
+  bool getFlag6() const { return flag(6); }
+  void setFlag6(bool on) { setFlag(6, on); }
+  bool getFlag0() const { return flag(0); }
+  void setFlag0(bool on) { setFlag(0, on); }
+  bool getFlag2() const { return flag(2); }
+  void setFlag2(bool on) { setFlag(2, on); }
+  bool getFlag1() const { return flag(1); }
+  void setFlag1(bool on) { setFlag(1, on); }
+
+protected:
+  bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
+  void writeFields(OdDgLinkageBytes& out) const override;
+
+private:
+  bool flag(int bit) const { return ((m_words[6] >> bit) & 1u) != 0; }
+  void setFlag(int bit, bool on);
+  OdUInt32 m_words[17] = {};
+  // How many words go back: all seventeen for a new linkage, as many as
+  // were read for one from a file, so that a short linkage stays as short
+  // and its bytes as they were.
+  std::size_t m_wordCount = 17;
+};
+typedef OdSmartPtr<OdDgOleLinkage> OdDgOleLinkagePtr;
+
+// The linkage of an id without a class of its own: the bytes unchanged.
+class OdDgProxyLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgProxyLinkage);
+};
+
+// A dependency linkage (id 0x56D0): application id, application value,
+// flag word (bits 8-9 a value, 10-13 the root data type), a 16-bit item
+// count, then the items. Items of the fixed-size kinds are reachable one by
+// one (element ids 8 bytes, with a value 16, far element ids 16, far ids
+// with a value 24); association points and id paths are kept as read.
+class OdDgDependencyLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgDependencyLinkage);
+
+public:
+  enum RootDataType
+  {
+    kElementId = 0,
+    kElementIdV = 1,
+    kAssocPoint = 2,
+    kAssocPointI = 3,
+    kFarElementId = 4,
+    kFarElementIdV = 5,
+    kPath = 6
+  };
+  OdDgDependencyLinkage();
+  // The class's root type (the kind a new linkage writes into its flags).
+  void setClassValue(OdUInt32 rootType);
+
+  OdUInt16 getAppId() const { return m_appId; }
+  void setAppId(OdUInt16 id) { m_appId = id; }
+  OdUInt16 getAppValue() const { return m_appValue; }
+  void setAppValue(OdUInt16 value) { m_appValue = value; }
+  OdUInt16 getFlagWord() const { return m_flags; }
+  bool getFlagBit1() const { return (m_flags & 0x0002) != 0; }
+  bool getFlagBit2() const { return (m_flags & 0x0004) != 0; }
+  bool getFlagBit14() const { return (m_flags & 0x4000) != 0; }
+  bool getFlagBit15() const { return (m_flags & 0x8000) != 0; }
+  OdUInt32 getBits8To9() const { return (m_flags >> 8) & 3u; }
+  void setFlagBit1(bool on) { setBit(0x0002, on); }
+  void setFlagBit2(bool on) { setBit(0x0004, on); }
+  void setFlagBit14(bool on) { setBit(0x4000, on); }
+  void setFlagBit15(bool on) { setBit(0x8000, on); }
+  void setBits8To9(OdUInt32 value);
+  // Bits 10-13 of the flag word.
+  OdUInt32 getDataType() const { return (m_flags >> 10) & 0xFu; }
+
+  // The size of one item of the root type, 0 for the kinds kept as read.
+  static std::size_t itemSize(OdUInt32 rootType);
+  OdUInt32 getItemCount() const { return m_count; }
+  // The bytes of item i. OdError(eInvalidIndex) at or past the count;
+  // OdError(eNotApplicable) for the kinds whose items are kept as read.
+  OdDgLinkageBytes getItemAt(OdUInt32 index) const;
+  // The 64-bit element handle that opens item i of the element-id kinds.
+  OdUInt64 getElementHandleAt(OdUInt32 index) const;
+  // Appends an item of the class's fixed size (OdError(eInvalidInput) for
+  // another size or a kind kept as read).
+  void addItem(const OdDgLinkageBytes& item);
+
+protected:
+  bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
+  void writeFields(OdDgLinkageBytes& out) const override;
+
+private:
+  void setBit(OdUInt16 bit, bool on) { m_flags = static_cast<OdUInt16>(on ? (m_flags | bit) : (m_flags & ~bit)); }
+  OdUInt16 m_appId = 0;
+  OdUInt16 m_appValue = 0;
+  OdUInt16 m_flags = 0x0100;
+  OdUInt32 m_count = 0;
+  OdDgLinkageBytes m_items;
+};
+typedef OdSmartPtr<OdDgDependencyLinkage> OdDgDependencyLinkagePtr;
+
+// A database linkage: one of ten primary ids, each naming a database kind.
+class OdDgDBLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgDBLinkage);
+
+public:
+  // The database kind of a primary id, -1 for an id that is none.
+  static int kindOfId(OdUInt16 primaryId);
+  int getDatabaseKind() const { return kindOfId(m_primaryId); }
+};
+
+// A dimension linkage (id 0x56DE): the data open with the 16-bit subtype
+// (0 overall, 1 segment, 2 point, 3 segment flags, 4 reference value, 5 text
+// item, 6 info) and a 16-bit word; the overall, segment, point, segment
+// flags and info kinds follow it with a 32-bit flag word.
+class OdDgDimensionLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgDimensionLinkage);
+
+public:
+  enum SubType
+  {
+    kOverall = 0,
+    kSegment = 1,
+    kPoint = 2,
+    kSegmentFlags = 3,
+    kRefValue = 4,
+    kTextItem = 5,
+    kInfo = 6
+  };
+  OdDgDimensionLinkage() { OdDgLinkageBody::setClassValue(0x56DE); }
+  void setClassValue(OdUInt32 subtype) { m_subtype = subtype; }
+  OdUInt32 getDimensionSubType() const { return m_subtype; }
+  // Whether the kind carries a flag word.
+  bool hasFlags() const { return m_subtype != kRefValue && m_subtype != kTextItem; }
+  OdUInt32 getFlags() const { return m_flags; }
+  void setFlags(OdUInt32 flags) { m_flags = flags; }
+  // The subtype a linkage's data name; -1 when they are too short.
+  static int subTypeOf(const OdUInt8* data, std::size_t size);
+
+protected:
+  bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
+  void writeFields(OdDgLinkageBytes& out) const override;
+
+private:
+  OdUInt32 m_subtype = 0;
+  OdUInt16 m_word = 0;
+  OdUInt32 m_flags = 0;
+};
+typedef OdSmartPtr<OdDgDimensionLinkage> OdDgDimensionLinkagePtr;
+
+// ---------------------------------------------------------------------------
+// X-attributes: an X-attribute id and the data as stored. The handler id is
+// the class's constant; the proxy keeps the one it was read with.
+class OdDgXAttribute : public OdDgExtensionObject
+{
+  RX_DECLARE_MEMBERS(OdDgXAttribute);
+
+public:
+  virtual OdUInt32 getHandlerId() const { return m_classValue; }
+  OdUInt32 getXAttrId() const { return m_xAttrId; }
+  void setXAttrId(OdUInt32 id) { m_xAttrId = id; }
+  const std::vector<OdUInt8>& getData() const { return m_data; }
+  void setData(const std::vector<OdUInt8>& data) { m_data = data; }
+
+protected:
+  OdUInt32 m_xAttrId = 0;
+  std::vector<OdUInt8> m_data;
+};
+typedef OdSmartPtr<OdDgXAttribute> OdDgXAttributePtr;
+
+class OdDgProxyXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgProxyXAttribute);
+
+public:
+  void setHandlerId(OdUInt32 id) { m_classValue = id; }
+};
+
+// ---------------------------------------------------------------------------
+// Hatch patterns; the pattern type is the class's constant.
+class OdDgHatchPattern : public OdDgExtensionObject
+{
+  RX_DECLARE_MEMBERS(OdDgHatchPattern);
+
+public:
+  enum PatternType
+  {
+    kLinearPattern = 0,
+    kCrossPattern = 1,
+    kSymbolPattern = 2,
+    kDWGPattern = 3,
+    kProxyPattern = 4
+  };
+  PatternType getType() const { return static_cast<PatternType>(m_classValue); }
+};
+
+// Dimension options; the option type is the class's constant.
+class OdDgDimOption : public OdDgExtensionObject
+{
+  RX_DECLARE_MEMBERS(OdDgDimOption);
+
+public:
+  enum Type
+  {
+    kNone = 0,
+    kTolerance = 1,
+    kTerminators = 2,
+    kPrefixSymbol = 3,
+    kSuffixSymbol = 4,
+    kDiameterSymbol = 7,
+    kPrefixSuffix = 8,
+    kPrimaryUnits = 9,
+    kSecondaryUnits = 10,
+    kTerminatorSymbology = 11,
+    kView = 12,
+    kPrimaryAltFormat = 13,
+    kOffset = 14,
+    kSecondaryAltFormat = 15,
+    kAltPrefixSeparator = 16,
+    kAltSuffixSeparator = 17,
+    kProxyCell = 18
+  };
+  Type getType() const { return static_cast<Type>(m_classValue); }
+};
+
+// ---------------------------------------------------------------------------
+// Every other row.
+#define DG_EXT_ABSTRACT(Name, Parent)                                                              \
+  class Name : public OdDgExtCppBase<Parent>::type                                                 \
+  {                                                                                                \
+    RX_DECLARE_MEMBERS(Name);                                                                      \
+  };
+#define DG_EXT_CLASS(Name, Parent, Value)                                                          \
+  class Name : public OdDgExtCppBase<Parent>::type                                                 \
+  {                                                                                                \
+    RX_DECLARE_MEMBERS(Name);                                                                      \
+                                                                                                   \
+  public:                                                                                          \
+    Name() { this->setClassValue(Value); }                                                         \
+  };
+#define DG_EXT_OWN_ABSTRACT(Name, Parent)
+#define DG_EXT_OWN_CLASS(Name, Parent, Value)
+#include "DgExtensionClasses.def"
+#undef DG_EXT_ABSTRACT
+#undef DG_EXT_CLASS
+#undef DG_EXT_OWN_ABSTRACT
+#undef DG_EXT_OWN_CLASS
+
+// Registers every class of the table, parents first, and records the
+// unregistrations in `undo` (run newest first). Throws what a registration
+// throws; what was registered before stays recorded in `undo`.
+void odDgRegisterExtensionClasses(std::vector<std::function<void()>>& undo);
+
+// How many classes the table holds.
+int odDgExtensionClassCount();
