@@ -258,3 +258,35 @@ TEST(DgModuleNames, ConstantsExistBeforeTheModuleStartsAndLightKindsCompareExact
   for (const Case& c : cases)
     EXPECT_EQ(odDgLightKindOfName(OdString(c.name)), c.kind) << OdAnsiString(OdString(c.name)).c_str();
 }
+
+TEST_F(DgExtensionMembers, StringLinkageTextsOfEveryEncodingWriteBackAsStored)
+{
+  struct Case
+  {
+    const char* label;
+    std::vector<OdUInt8> text;   // the counted bytes
+    std::vector<OdUInt8> rest;   // terminator and padding, or none
+    const wchar_t* expected;
+  } cases[] = {
+    {"utf-8 with its mark", {0xFF, 0xFE, 0x01, 0x00, 'D', 'e', 'f'}, {0}, L"Def"},
+    {"latin code page", {'S', 0xDC, 'D'}, {0}, L"S\u00dcD"},
+    {"text filling the linkage", {'a', 'b', 'c', 'd'}, {}, L"abcd"},
+    {"empty text", {}, {0, 0}, L""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    std::vector<OdUInt8> raw = {0, 0, 0xD2, 0x56, 1, 0, 0, 0, static_cast<OdUInt8>(c.text.size()), 0, 0, 0};
+    raw.insert(raw.end(), c.text.begin(), c.text.end());
+    raw.insert(raw.end(), c.rest.begin(), c.rest.end());
+    if (raw.size() % 2)
+      raw.push_back(0);
+    const OdUInt16 word = OdDgLinkageHeader::forSize(static_cast<OdUInt32>(raw.size()), true);
+    raw[0] = static_cast<OdUInt8>(word);
+    raw[1] = static_cast<OdUInt8>(word >> 8);
+    OdDgStringLinkagePtr s = OdDgStringLinkage::cast(odDgCreateLinkage(raw.data(), raw.size()).get());
+    ASSERT_FALSE(s.isNull());
+    EXPECT_EQ(s->getString(), OdString(c.expected));
+    EXPECT_EQ(s->toRawData(), raw);
+  }
+}

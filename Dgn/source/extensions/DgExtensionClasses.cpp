@@ -121,6 +121,7 @@ bool OdDgLinkageBody::readRawData(const OdUInt8* bytes, std::size_t size)
   if (word & OdDgLinkageHeader::kUserData)
     m_primaryId = second;
   m_rest.assign(bytes + 4 + used, bytes + size);
+  m_read = true;
   return true;
 }
 
@@ -134,6 +135,31 @@ void OdDgLinkageBody::writeFields(OdDgLinkageBytes&) const {}
 
 // ---------------------------------------------------------------------------
 
+namespace
+{
+bool isUtf8(const OdUInt8* p, std::size_t n)
+{
+  for (std::size_t i = 0; i < n;)
+  {
+    const OdUInt8 c = p[i];
+    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (!len || i + len > n)
+      return false;
+    for (std::size_t k = 1; k < len; ++k)
+      if ((p[i + k] & 0xC0) != 0x80)
+        return false;
+    i += len;
+  }
+  return true;
+}
+} // namespace
+
+void OdDgStringLinkage::setString(const OdString& text)
+{
+  m_text = text;
+  m_textSet = true;
+}
+
 bool OdDgStringLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
 {
   OdByteReader r(data, size);
@@ -144,35 +170,46 @@ bool OdDgStringLinkage::readFields(const OdUInt8* data, std::size_t size, std::s
   if (n > r.remaining())
     return false;
   const OdUInt8* text = r.current();
-  bool marked = false;
-  std::size_t skip = 0;
-  if (n >= 4 && text[0] == 0xFF && text[1] == 0xFE && text[2] == 0x01 && text[3] == 0x00)
-  {
-    marked = true;
-    skip = 4;
-  }
+  const bool marked = n >= 4 && text[0] == 0xFF && text[1] == 0xFE && text[2] == 0x01 && text[3] == 0x00;
+  const std::size_t skip = marked ? 4 : 0;
   std::size_t len = skip;
   while (len < n && text[len])
     ++len;
+  const std::string bytes(reinterpret_cast<const char*>(text + skip), len - skip);
   m_stringId = id;
   m_marked = marked;
-  m_text = OdString(std::string(reinterpret_cast<const char*>(text + skip), len - skip), CP_UTF_8);
-  // The text's own bytes (terminator included) belong to the field; what
-  // follows them is the linkage's padding.
+  m_text = OdString(bytes, marked || isUtf8(text + skip, len - skip) ? CP_UTF_8 : CP_ANSI_1252);
+  m_textBytes.assign(text, text + n);
+  m_textSet = false;
+  // The count covers the text only; its terminator and the linkage's
+  // padding follow as the rest.
   used = 8 + n;
   return true;
 }
 
 void OdDgStringLinkage::writeFields(OdDgLinkageBytes& out) const
 {
-  const std::string utf8 = m_text.toUtf8();
   putU32(out, m_stringId);
-  const std::size_t n = (m_marked ? 4 : 0) + utf8.size() + 1;
-  putU32(out, static_cast<OdUInt32>(n));
+  if (!m_textSet)
+  {
+    putU32(out, static_cast<OdUInt32>(m_textBytes.size()));
+    out.insert(out.end(), m_textBytes.begin(), m_textBytes.end());
+    return;
+  }
+  const std::string utf8 = m_text.toUtf8();
+  putU32(out, static_cast<OdUInt32>((m_marked ? 4 : 0) + utf8.size()));
   if (m_marked)
     out.insert(out.end(), {0xFF, 0xFE, 0x01, 0x00});
   out.insert(out.end(), utf8.begin(), utf8.end());
-  out.push_back(0);
+  // A linkage made here has no rest: it gets its terminator, and a padding
+  // byte to end on a word. One read keeps its own end (which may have no
+  // terminator when the text fills the linkage).
+  if (!m_read)
+  {
+    out.push_back(0);
+    if (out.size() % 2)
+      out.push_back(0);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -66,6 +66,8 @@ protected:
   OdUInt16 m_primaryId = 0;
   OdDgAttributeLinkageHeader m_header;
   OdDgLinkageBytes m_rest;
+  // Whether the object was read from bytes (and so has its own end).
+  bool m_read = false;
 };
 
 // Which C++ base a table row derives from, by its registered parent.
@@ -89,7 +91,9 @@ struct OdDgExtCppBase<OdDgAttributeLinkage>
 // Linkages with members of their own.
 
 // A string linkage (id 0x56D2): a 32-bit string id, the text's byte count,
-// then the text (UTF-8, after an optional FF FE 01 00 mark, up to a zero).
+// then the text: UTF-8 after an FF FE 01 00 mark; without the mark UTF-8
+// where the bytes are UTF-8, else the Windows Latin code page. The bytes
+// read are written back as they were until the text is set.
 class OdDgStringLinkage : public OdDgLinkageBody
 {
   RX_DECLARE_MEMBERS(OdDgStringLinkage);
@@ -99,7 +103,7 @@ public:
   OdUInt32 getStringId() const { return m_stringId; }
   void setStringId(OdUInt32 id) { m_stringId = id; }
   OdString getString() const { return m_text; }
-  void setString(const OdString& text) { m_text = text; }
+  void setString(const OdString& text);
 
 protected:
   bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
@@ -109,6 +113,8 @@ private:
   OdUInt32 m_stringId = 0;
   OdString m_text;
   bool m_marked = false;
+  OdDgLinkageBytes m_textBytes;
+  bool m_textSet = true;
 };
 typedef OdSmartPtr<OdDgStringLinkage> OdDgStringLinkagePtr;
 
