@@ -14,7 +14,6 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgDimensionLinkage, OdDgAttributeLinkage)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgXAttribute, OdRxObject)
 RX_CONS_DEFINE_MEMBERS(OdDgProxyXAttribute, OdDgXAttribute, OdDgProxyXAttribute)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgHatchPattern, OdRxObject)
-RX_NO_CONS_DEFINE_MEMBERS(OdDgDimOption, OdRxObject)
 
 #define DG_EXT_ABSTRACT(Name, Parent) RX_NO_CONS_DEFINE_MEMBERS(Name, Parent)
 #define DG_EXT_CLASS(Name, Parent, Value) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
