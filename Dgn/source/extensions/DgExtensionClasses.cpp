@@ -433,3 +433,146 @@ void OdDgDimensionLinkage::writeFields(OdDgLinkageBytes& out) const
   if (hasFlags())
     putU32(out, m_flags);
 }
+
+// ---------------------------------------------------------------------------
+
+void OdDgHatchPattern::require(int n) const
+{
+  if (!bit(n))
+    throw OdError(eNotApplicable);
+}
+
+double OdDgHatchPattern::getDistance() const
+{
+  require(6);
+  return m_distance;
+}
+
+void OdDgHatchPattern::setDistance(double distance)
+{
+  m_distance = distance;
+  setBit(6, true);
+}
+
+OdGeQuaternion OdDgHatchPattern::getRotation() const
+{
+  require(11);
+  return m_rotation;
+}
+
+void OdDgHatchPattern::setRotation(const OdGeQuaternion& rotation)
+{
+  m_rotation = rotation;
+  setBit(11, true);
+}
+
+void OdDgHatchPattern::setFirstIndex(OdUInt32 index)
+{
+  m_index1 = index;
+  setBit(15, true);
+}
+
+void OdDgHatchPattern::setSecondIndex(OdUInt32 index)
+{
+  m_index2 = index;
+  setBit(15, true);
+}
+
+void OdDgHatchPattern::getOffset(double& x, double& y, double& z) const
+{
+  require(12);
+  x = m_offset[0];
+  y = m_offset[1];
+  z = m_offset[2];
+}
+
+void OdDgHatchPattern::setOffset(double x, double y, double z)
+{
+  m_offset[0] = x;
+  m_offset[1] = y;
+  m_offset[2] = z;
+  setBit(12, true);
+}
+
+OdUInt16 OdDgHatchPattern::getWordValue() const
+{
+  require(13);
+  return m_word;
+}
+
+void OdDgHatchPattern::setWordValue(OdUInt16 value)
+{
+  m_word = value;
+  setBit(13, true);
+}
+
+double OdDgHatchPattern::getSpacing(int which) const
+{
+  if (which != 0 && which != 1)
+    throw OdError(eInvalidIndex);
+  require(which == 0 ? 0 : 2);
+  return m_spacing[which];
+}
+
+void OdDgHatchPattern::setSpacing(int which, double spacing)
+{
+  if (which != 0 && which != 1)
+    throw OdError(eInvalidIndex);
+  m_spacing[which] = spacing;
+  setBit(which == 0 ? 0 : 2, true);
+}
+
+double OdDgHatchPattern::getAngle(int which) const
+{
+  if (which != 0 && which != 1)
+    throw OdError(eInvalidIndex);
+  require(which == 0 ? 1 : 3);
+  return m_angle[which];
+}
+
+void OdDgHatchPattern::setAngle(int which, double angle)
+{
+  if (which != 0 && which != 1)
+    throw OdError(eInvalidIndex);
+  m_angle[which] = angle;
+  setBit(which == 0 ? 1 : 3, true);
+}
+
+double OdDgHatchPattern::getSymbolScale() const
+{
+  require(4);
+  return m_symbolScale;
+}
+
+void OdDgHatchPattern::setSymbolScale(double scale)
+{
+  m_symbolScale = scale;
+  setBit(4, true);
+}
+
+void OdDgHatchPattern::setDwgHatchLines(const std::vector<OdDgDwgHatchLine>& lines)
+{
+  m_lines = lines;
+  setBit(14, !lines.empty());
+}
+
+void OdDgHatchPattern::scaleBy(double factor)
+{
+  m_spacing[0] *= factor;
+  m_spacing[1] *= factor;
+  m_symbolScale *= factor;
+  m_distance *= factor;
+  for (double& v : m_offset)
+    v *= factor;
+  // The lines are this pattern's own copy: a pattern copied from this one
+  // keeps its values.
+  for (OdDgDwgHatchLine& line : m_lines)
+  {
+    line.base.x *= factor;
+    line.base.y *= factor;
+    line.offset.x *= factor;
+    line.offset.y *= factor;
+    for (double& d : line.dashes)
+      d *= factor;
+  }
+}

@@ -16,7 +16,10 @@
 #include "DgAttributeLinkage.h"
 #include "DgElementReactor.h"
 #include "OdGeMatrix3d.h"
+#include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
+#include "OdGeQuaternion.h"
+#include "OdGeVector2d.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 #include "OdString.h"
@@ -250,7 +253,23 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-// Hatch patterns; the pattern type is the class's constant.
+// Hatch patterns; the pattern type is the class's constant. Optional values
+// are guarded by bits of one flag word: a value setter sets its bit, a
+// use-setter sets or clears the bit alone and keeps the value, and a getter
+// whose bit is clear throws OdError(eNotApplicable).
+//
+// Flag bits: 0 first spacing, 1 first angle, 2 second spacing, 3 second
+// angle, 4 symbol scale, 5 symbol cell, 6 distance, 7-9 line values, 10 a
+// plain flag, 11 rotation, 12 offset, 13 word value, 14 DWG hatch lines,
+// 15 the two indices, 19 a symbol flag.
+struct OdDgDwgHatchLine
+{
+  double angle = 0.0;
+  OdGePoint2d base;
+  OdGeVector2d offset;
+  std::vector<double> dashes;
+};
+
 class OdDgHatchPattern : public OdDgExtensionObject
 {
   RX_DECLARE_MEMBERS(OdDgHatchPattern);
@@ -265,6 +284,65 @@ public:
     kProxyPattern = 4
   };
   PatternType getType() const { return static_cast<PatternType>(m_classValue); }
+  OdUInt32 getFlags() const { return m_flags; }
+
+  double getDistance() const;
+  void setDistance(double distance);
+  bool getUseDistance() const { return bit(6); }
+  void setUseDistance(bool on) { setBit(6, on); }
+  OdGeQuaternion getRotation() const;
+  void setRotation(const OdGeQuaternion& rotation);
+  bool getUseRotation() const { return bit(11); }
+  void setUseRotation(bool on) { setBit(11, on); }
+  // The indices answer whatever their bit holds.
+  OdUInt32 getFirstIndex() const { return m_index1; }
+  void setFirstIndex(OdUInt32 index);
+  OdUInt32 getSecondIndex() const { return m_index2; }
+  void setSecondIndex(OdUInt32 index);
+  bool getUseIndices() const { return bit(15); }
+  void setUseIndices(bool on) { setBit(15, on); }
+  // Leaves the caller's values as they were when it throws.
+  void getOffset(double& x, double& y, double& z) const;
+  void setOffset(double x, double y, double z);
+  bool getUseOffset() const { return bit(12); }
+  void setUseOffset(bool on) { setBit(12, on); }
+  OdUInt16 getWordValue() const;
+  void setWordValue(OdUInt16 value);
+  bool getUseWordValue() const { return bit(13); }
+  void setUseWordValue(bool on) { setBit(13, on); }
+  bool getFlag10() const { return bit(10); }
+  void setFlag10(bool on) { setBit(10, on); }
+
+  // The line values of the linear, cross and symbol patterns.
+  double getSpacing(int which) const;
+  void setSpacing(int which, double spacing);
+  double getAngle(int which) const;
+  void setAngle(int which, double angle);
+  double getSymbolScale() const;
+  void setSymbolScale(double scale);
+  const std::vector<OdDgDwgHatchLine>& getDwgHatchLines() const { return m_lines; }
+  void setDwgHatchLines(const std::vector<OdDgDwgHatchLine>& lines);
+
+  // Multiplies every length (spacings, symbol scale, distance, offset, the
+  // DWG lines' base points, offsets and dashes) whether or not its bit is
+  // set; angles, rotation, indices and the word value stay.
+  void scaleBy(double factor);
+
+private:
+  bool bit(int n) const { return ((m_flags >> n) & 1u) != 0; }
+  void setBit(int n, bool on) { m_flags = on ? (m_flags | (1u << n)) : (m_flags & ~(1u << n)); }
+  void require(int n) const;
+  OdUInt32 m_flags = 0;
+  double m_spacing[2] = {};
+  double m_angle[2] = {};
+  double m_symbolScale = 1.0;
+  double m_distance = 0.0;
+  OdGeQuaternion m_rotation;
+  double m_offset[3] = {};
+  OdUInt16 m_word = 0;
+  OdUInt32 m_index1 = 0;
+  OdUInt32 m_index2 = 0;
+  std::vector<OdDgDwgHatchLine> m_lines;
 };
 
 // ---------------------------------------------------------------------------
