@@ -13,6 +13,8 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgDBLinkage, OdDgAttributeLinkage)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgDimensionLinkage, OdDgAttributeLinkage)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgXAttribute, OdRxObject)
 RX_CONS_DEFINE_MEMBERS(OdDgProxyXAttribute, OdDgXAttribute, OdDgProxyXAttribute)
+RX_CONS_DEFINE_MEMBERS(OdDgDetailingSymbolXAttribute, OdDgXAttribute, OdDgDetailingSymbolXAttribute)
+RX_CONS_DEFINE_MEMBERS(OdDgSectionClipDataXAttribute, OdDgXAttribute, OdDgSectionClipDataXAttribute)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgHatchPattern, OdRxObject)
 
 #define DG_EXT_ABSTRACT(Name, Parent) RX_NO_CONS_DEFINE_MEMBERS(Name, Parent)
