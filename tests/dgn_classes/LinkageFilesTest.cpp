@@ -134,6 +134,11 @@ TEST_F(DgClassFiles, EveryLinkageBecomesTheClassItsIdNamesAndWritesBackAsStored)
     db->readFile(OdString(path));
     std::map<std::string, int> perFile;
     forEachElement(db.get(), [&](OdDgElement& e) {
+      // The element hands out its linkages as objects of the same classes.
+      std::vector<std::string> handedOut;
+      for (const OdDgAttributeLinkagePtr& l : e.getLinkageObjects())
+        handedOut.push_back(nameOf(l.get()));
+      std::vector<std::string> made;
       for (const auto& entry : e.linkages().store())
       {
         const OdDgLinkageBytes& raw = entry.second;
@@ -149,7 +154,9 @@ TEST_F(DgClassFiles, EveryLinkageBecomesTheClassItsIdNamesAndWritesBackAsStored)
           EXPECT_EQ(got, want) << "linkage id " << std::hex << entry.first;
         EXPECT_EQ(l->toRawData(), raw) << got;
         ++perFile[got];
+        made.push_back(got);
       }
+      EXPECT_EQ(handedOut, made);
     });
     for (const auto& c : perFile)
       total[c.first] += c.second;

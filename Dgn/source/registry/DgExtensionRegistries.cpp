@@ -271,9 +271,7 @@ OdDgAttributeLinkagePtr odDgCreateLinkage(const OdUInt8* bytes, std::size_t size
       if (OdDgAttributeLinkagePtr made = creator(id, bytes, size))
         return made;
   // A proxy reads no fields, so it takes any linkage of 4 bytes or more.
-  if (OdDgProxyLinkage::desc())
-    return createProxy(id, bytes, size);
-  return OdDgAttributeLinkage::createFromRawData(bytes, size);
+  return createProxy(id, bytes, size);
 }
 
 OdDgXAttributePtr odDgCreateXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdUInt8* data,
