@@ -212,3 +212,71 @@ TEST_F(DgDimOptions, SettersTellTheOwnerUnlessUpdatesAreSuspended)
   EXPECT_EQ(owner.refreshed, 2);
   EXPECT_EQ(owner.marked, 1);
 }
+
+namespace
+{
+Bytes area(std::initializer_list<Bytes> blocks)
+{
+  Bytes out;
+  for (const Bytes& b : blocks)
+    out.insert(out.end(), b.begin(), b.end());
+  return out;
+}
+
+Bytes blockOf(OdDgDimOption::Type type)
+{
+  return written(*OdDgDimOption::createObject(type));
+}
+} // namespace
+
+TEST_F(DgDimOptions, AnOptionAreaSplitsIntoBlocksAndWritesBackAsRead)
+{
+  const Bytes unknown = {3, 5, 0xAA, 0xBB, 0xCC, 0xDD};            // type 5 has no class
+  const Bytes longer = {5, 14, 1, 2, 3, 4, 5, 6, 7, 8};             // an offset block of 5 words
+  const Bytes raw = area({blockOf(OdDgDimOption::kTolerance), unknown, blockOf(OdDgDimOption::kOffset), longer,
+                          blockOf(OdDgDimOption::kPrimaryUnits)});
+  OdDgDimOptionArea a;
+  ASSERT_TRUE(a.read(raw.data(), raw.size()));
+  ASSERT_EQ(a.blocks().size(), 5u);
+  EXPECT_FALSE(a.blocks()[1].option);
+  EXPECT_FALSE(a.blocks()[3].option);
+  EXPECT_NE(a.find(OdDgDimOption::kTolerance), nullptr);
+  EXPECT_NE(a.find(OdDgDimOption::kPrimaryUnits), nullptr);
+  EXPECT_EQ(a.find(OdDgDimOption::kView), nullptr);
+  Bytes out;
+  a.write(out);
+  EXPECT_EQ(out, raw);
+
+  a.set(OdDgDimOption::createObject(OdDgDimOption::kView).get());
+  EXPECT_EQ(a.remove(5), 1u);
+  out.clear();
+  a.write(out);
+  EXPECT_EQ(out.size(), raw.size() - unknown.size() + 40);
+  EXPECT_TRUE(a.read(nullptr, 0));
+  EXPECT_TRUE(a.blocks().empty());
+}
+
+// Lengths from the record that the record cannot hold: the area is refused
+// whole, never read past its end, and a length of 0 does not spin.
+TEST_F(DgDimOptions, MalformedOptionAreasAreRefused)
+{
+  struct Case
+  {
+    const char* label;
+    Bytes bytes;
+  } cases[] = {
+    {"length 0", {0, 12, 0, 0}},
+    {"length 0 after a good block", area({blockOf(OdDgDimOption::kOffset), {0, 1}})},
+    {"past the end", {40, 12, 0, 0, 0, 0}},
+    {"one byte left", area({blockOf(OdDgDimOption::kOffset), {3}})},
+    {"length 255", Bytes(200, 0xFF)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdDgDimOptionArea a;
+    a.set(OdDgDimOption::createObject(OdDgDimOption::kView).get());
+    EXPECT_FALSE(a.read(c.bytes.data(), c.bytes.size()));
+    EXPECT_TRUE(a.blocks().empty());
+  }
+}

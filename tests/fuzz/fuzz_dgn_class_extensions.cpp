@@ -6,11 +6,14 @@
 //   1 the rest is a handler id (4 bytes), an X-attribute id (4 bytes) and
 //     the data;
 //   2 the rest is a dimension option block (length, type, fields); an
-//     option that reads it must write the same fields back.
+//     option that reads it must write the same fields back;
+//   3 the rest is a dimension record's option area: an area that reads
+//     must write back as it came.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "DgExtensionRegistries.h"
 #include "DgFiler.h"
@@ -78,6 +81,20 @@ void option(const uint8_t* data, size_t size)
   if (out->tell() != 2u * o->blockLength())
     std::abort();
 }
+void optionArea(const uint8_t* data, size_t size)
+{
+  OdDgDimOptionArea area;
+  if (!area.read(data, size))
+    return;
+  std::vector<OdUInt8> out;
+  area.write(out);
+  // The reserved word of a terminator symbology block goes back as 0, so
+  // only the length is fixed for areas that hold one.
+  if (out.size() != size)
+    std::abort();
+  if (!area.find(OdDgDimOption::kTerminatorSymbology) && !std::equal(out.begin(), out.end(), data))
+    std::abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -85,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (size < 1)
     return 0;
   module();
-  switch (data[0] % 3)
+  switch (data[0] % 4)
   {
   case 0:
     linkage(data + 1, size - 1);
@@ -95,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     break;
   case 2:
     option(data + 1, size - 1);
+    break;
+  case 3:
+    optionArea(data + 1, size - 1);
     break;
   }
   return 0;

@@ -1,8 +1,13 @@
 #include "DgDimOptions.h"
 
+#include <algorithm>
+
+
 #include "DgExtensionClasses.h"
 #include "DgFiler.h"
 #include "OdError.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgDimOption, OdRxObject)
 RX_CONS_DEFINE_MEMBERS(OdDgDimOptionTolerance, OdDgDimOption, OdDgDimOptionTolerance)
@@ -525,4 +530,92 @@ void OdDgDimOptionPrefixSuffixSymbol::setCellScale(double scale)
 {
   m_scale = scale;
   onModified(true);
+}
+
+// ---------------------------------------------------------------------------
+
+bool OdDgDimOptionArea::read(const OdUInt8* data, std::size_t size)
+{
+  m_blocks.clear();
+  if (!data && size)
+    return false;
+  std::vector<Block> blocks;
+  std::size_t at = 0;
+  while (at < size)
+  {
+    const std::size_t words = data[at];
+    if (size - at < 2 || words == 0 || words * 2 > size - at)
+      return false;
+    Block block;
+    block.type = data[at + 1];
+    const std::size_t length = words * 2;
+    OdDgDimOptionPtr option = OdDgDimOption::createObject(static_cast<OdDgDimOption::Type>(block.type));
+    if (option && option->blockLength() == words)
+    {
+      OdStreamBufPtr in = OdFlatMemStream::create(static_cast<const void*>(data + at + 2), length - 2);
+      OdDgFileFilerPtr filer = OdDgFileFiler::createObject(in.get(), nullptr);
+      option->readData(filer.get());
+      block.option = option;
+    }
+    else
+      block.bytes.assign(data + at, data + at + length);
+    blocks.push_back(block);
+    at += length;
+  }
+  m_blocks.swap(blocks);
+  return true;
+}
+
+void OdDgDimOptionArea::write(std::vector<OdUInt8>& out) const
+{
+  for (const Block& block : m_blocks)
+  {
+    if (!block.option)
+    {
+      out.insert(out.end(), block.bytes.begin(), block.bytes.end());
+      continue;
+    }
+    OdMemoryStreamPtr stream = OdMemoryStream::create();
+    OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
+    block.option->writeData(filer.get());
+    const std::size_t n = static_cast<std::size_t>(stream->tell());
+    const std::size_t start = out.size();
+    out.resize(start + n);
+    stream->rewind();
+    if (n)
+      stream->getBytes(out.data() + start, n);
+  }
+}
+
+OdDgDimOption* OdDgDimOptionArea::find(OdDgDimOption::Type type) const
+{
+  for (const Block& block : m_blocks)
+    if (block.option && block.type == type)
+      return block.option.get();
+  return nullptr;
+}
+
+void OdDgDimOptionArea::set(OdDgDimOption* option)
+{
+  if (!option)
+    throw OdError(eInvalidInput);
+  for (Block& block : m_blocks)
+    if (block.type == option->getType())
+    {
+      block.option = option;
+      block.bytes.clear();
+      return;
+    }
+  Block block;
+  block.type = static_cast<OdUInt8>(option->getType());
+  block.option = option;
+  m_blocks.push_back(block);
+}
+
+std::size_t OdDgDimOptionArea::remove(OdUInt8 type)
+{
+  const std::size_t before = m_blocks.size();
+  m_blocks.erase(std::remove_if(m_blocks.begin(), m_blocks.end(), [type](const Block& b) { return b.type == type; }),
+                 m_blocks.end());
+  return before - m_blocks.size();
 }

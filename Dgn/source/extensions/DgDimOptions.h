@@ -8,6 +8,8 @@
 // accessor names are kept and written back as read.
 #pragma once
 
+#include <vector>
+
 #include "DgElementId.h"
 #include "DgExtensionBase.h"
 #include "OdGeMatrix3d.h"
@@ -403,4 +405,37 @@ private:
   OdUInt32 m_kind = kNoSymbol;
   OdUInt64 m_cell = 0;
   double m_scale = 1.0;
+};
+
+// The option area of a dimension record: blocks one after the other, each
+// opening with its length in words and its type. Blocks of a type without
+// an option class, or whose length is not the one their class reads, are
+// kept as their bytes and written back unchanged.
+class OdDgDimOptionArea
+{
+public:
+  struct Block
+  {
+    OdUInt8 type = 0;
+    OdDgDimOptionPtr option;          // null for a block kept as bytes
+    std::vector<OdUInt8> bytes;       // the whole block when kept as bytes
+  };
+
+  // Splits an area into blocks. A length of 0 (which would never advance)
+  // or one that runs past the area makes the area malformed: false, and
+  // the area is left empty.
+  bool read(const OdUInt8* data, std::size_t size);
+  // Every block in order.
+  void write(std::vector<OdUInt8>& out) const;
+
+  const std::vector<Block>& blocks() const { return m_blocks; }
+  // The first option of the type, or null.
+  OdDgDimOption* find(OdDgDimOption::Type type) const;
+  // Replaces the option of its type, or appends it.
+  void set(OdDgDimOption* option);
+  // Removes every block of the type; how many went.
+  std::size_t remove(OdUInt8 type);
+
+private:
+  std::vector<Block> m_blocks;
 };
