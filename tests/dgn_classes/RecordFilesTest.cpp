@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "DgBSplinePolesRecord.h"
+#include "DgCellRecord.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "DgTextNodeRecord.h"
+#include "OdAnsiString.h"
 #include "OdError.h"
 
 namespace
@@ -229,4 +231,64 @@ TEST_F(DgRecordFiles, PoleCountsAreBoundedByTheRecordAndWritesKeepTheCount)
     EXPECT_FALSE(bad.read(*e)) << count;
     EXPECT_EQ(bad.getNumPoles(), 0u);
   }
+}
+
+TEST_F(DgRecordFiles, CellFieldsReadAsCellsAndWriteBackAsStored)
+{
+  int cells = 0, named = 0, plain = 0;
+  forEachOfType(2, [&](OdDgElement& e) {
+    OdDgCellRecord cell;
+    ASSERT_TRUE(cell.read(e)) << OdAnsiString(e.isA()->name()).c_str();
+    ++cells;
+    EXPECT_TRUE(sameBytes(e, OdDgCellRecord::kFieldsAt, cell.toBytes()));
+    const OdGePoint3d lo = cell.getRangeLow(), hi = cell.getRangeHigh();
+    EXPECT_TRUE(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z);
+    const OdGeMatrix3d m = cell.getTransformation();
+    for (unsigned r = 0; r < 3; ++r)
+      for (unsigned c = 0; c < 3; ++c)
+        EXPECT_TRUE(std::isfinite(m(r, c)));
+    if (!OdDgCellRecord::getName(e).isEmpty())
+      ++named;
+    if (OdDgCellRecord::isPlainCell(e))
+      ++plain;
+  });
+  EXPECT_GT(cells, 100);
+  EXPECT_GT(named, 0);
+  EXPECT_GT(plain, 0);
+}
+
+TEST_F(DgRecordFiles, CellOriginRangeAndNameReachTheRecord)
+{
+  for (bool threeD : {false, true})
+  {
+    SCOPED_TRACE(threeD);
+    OdDgDatabasePtr db;
+    OdDgElementPtr e = firstOfType(services.get(), 2, threeD, db);
+    ASSERT_FALSE(e.isNull());
+    OdDgCellRecord cell;
+    ASSERT_TRUE(cell.read(*e));
+    const OdDgByteArray before = e->recordBytes();
+    cell.setOrigin(OdGePoint3d(10, 20, 30));
+    cell.applyUnitScale(2.0);
+    ASSERT_EQ(cell.write(*e), eOk);
+    OdDgCellRecord back;
+    ASSERT_TRUE(back.read(*e));
+    EXPECT_EQ(back.getOrigin().x, 20.0);
+    EXPECT_EQ(back.getOrigin().z, threeD ? 60.0 : 0.0);
+    EXPECT_EQ(back.getRangeHigh().x, cell.getRangeHigh().x);
+    // The component count and everything outside the fields stay.
+    const OdDgByteArray& after = e->recordBytes();
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + OdDgCellRecord::kFieldsAt + 4, after.begin()));
+    EXPECT_EQ(OdDgCellRecord(!threeD).write(*e), eInvalidInput);
+
+    const std::size_t strings = e->linkages().count(0x56D2);
+    const std::size_t hadName = OdDgCellRecord::getName(*e).isEmpty() ? 0 : 1;
+    ASSERT_EQ(OdDgCellRecord::setName(*e, OdString(L"Renamed \u00c4")), eOk);
+    EXPECT_EQ(OdDgCellRecord::getName(*e), OdString(L"Renamed \u00c4"));
+    EXPECT_EQ(e->linkages().count(0x56D2), strings + 1 - hadName);
+  }
+  OdDgElementPtr fresh = OdDgCellHeader2d::createObject();
+  EXPECT_FALSE(OdDgCellRecord().read(*fresh));
+  EXPECT_EQ(OdDgCellRecord().write(*fresh), eInvalidInput);
+  EXPECT_TRUE(OdDgCellRecord::getName(*fresh).isEmpty());
 }
