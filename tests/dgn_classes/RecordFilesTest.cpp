@@ -16,6 +16,7 @@
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "DgTextNodeRecord.h"
+#include "DgTextRecord.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 
@@ -291,4 +292,96 @@ TEST_F(DgRecordFiles, CellOriginRangeAndNameReachTheRecord)
   EXPECT_FALSE(OdDgCellRecord().read(*fresh));
   EXPECT_EQ(OdDgCellRecord().write(*fresh), eInvalidInput);
   EXPECT_TRUE(OdDgCellRecord::getName(*fresh).isEmpty());
+}
+
+TEST_F(DgRecordFiles, TextFieldsReadAsTextsAndWriteBackAsStored)
+{
+  int texts = 0, visible = 0, fields = 0, threeD = 0;
+  forEachOfType(17, [&](OdDgElement& e) {
+    OdDgTextRecord text;
+    ASSERT_TRUE(text.read(e));
+    ++texts;
+    EXPECT_TRUE(sameBytes(e, OdDgTextRecord::kFieldsAt, text.toBytes()));
+    EXPECT_EQ(text.toBytes().size(),
+              std::min<std::size_t>(e.recordBytes().size(), e.header().attributeStart()) - OdDgTextRecord::kFieldsAt);
+    if (text.hasVisibleText())
+      ++visible;
+    fields += static_cast<int>(text.getEnterDataFieldCount());
+    for (OdUInt32 i = 0; i < text.getEnterDataFieldCount(); ++i)
+    {
+      OdDgTextEditField f;
+      ASSERT_EQ(text.getEnterDataField(i, &f), eOk);
+      EXPECT_LE(f.value & 0xFFu, text.getStoredTextLength());
+    }
+    if (text.is3d())
+    {
+      ++threeD;
+      const OdGeQuaternion q = text.getRotation();
+      EXPECT_NEAR(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z, 1.0, 1e-6);
+    }
+  });
+  EXPECT_GT(texts, 100);
+  EXPECT_GT(visible, texts / 2);
+  EXPECT_GT(fields, 0);
+  EXPECT_GT(threeD, 0);
+}
+
+TEST_F(DgRecordFiles, TextChangesGoInPlaceAndMalformedCountsAreRefused)
+{
+  OdDgDatabasePtr db;
+  OdDgElementPtr e = firstOfType(services.get(), 17, false, db);
+  ASSERT_FALSE(e.isNull());
+  OdDgTextRecord text;
+  ASSERT_TRUE(text.read(*e));
+  const OdString original = text.getText();
+  ASSERT_FALSE(original.isEmpty());
+  // The same number of characters fits the record; two more do not (one
+  // more may take the place of the padding byte).
+  std::wstring same(static_cast<std::size_t>(original.getLength()), L'x');
+  ASSERT_EQ(text.setText(OdString(same.c_str())), eOk);
+  text.setTextHeight(0.03);
+  ASSERT_EQ(text.write(*e), eOk);
+  OdDgTextRecord back;
+  ASSERT_TRUE(back.read(*e));
+  EXPECT_EQ(back.getText(), OdString(same.c_str()));
+  EXPECT_DOUBLE_EQ(back.getTextHeight(), 0.03);
+  same += L"yy";
+  ASSERT_EQ(text.setText(OdString(same.c_str())), eOk);
+  EXPECT_EQ(text.write(*e), eInvalidInput);
+  ASSERT_TRUE(back.read(*e));
+  EXPECT_EQ(back.getText().getLength(), original.getLength());
+  OdDgTextEditField f;
+  EXPECT_EQ(back.getEnterDataField(back.getEnterDataFieldCount(), &f), eInvalidInput);
+
+  // A blank text is no visible text; annotation scales follow their ratio.
+  OdDgTextRecord blank;
+  blank.setTextHeight(1.0);
+  blank.setTextWidth(1.0);
+  blank.setText(OdString(L"   "));
+  EXPECT_FALSE(blank.hasVisibleText());
+  blank.setText(OdString(L" a "));
+  EXPECT_TRUE(blank.hasVisibleText());
+  blank.setAnnotationScale(2.0);
+  EXPECT_TRUE(blank.getAnnotationFlag());
+  EXPECT_DOUBLE_EQ(blank.getTextHeight(), 2.0);
+
+  // Lengths and counts the record cannot hold.
+  const std::size_t countAt = OdDgTextRecord::kFieldsAt + 64;
+  struct Case
+  {
+    const char* label;
+    std::size_t at;
+    OdUInt16 value;
+  } cases[] = {{"text length", OdDgTextRecord::kFieldsAt + 6, 0xFFFF}, {"field count", countAt, 0xFFFF},
+               {"field count just past", countAt, 200}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdDgElementPtr fresh = firstOfType(services.get(), 17, false, db);
+    const OdUInt8 b[2] = {static_cast<OdUInt8>(c.value), static_cast<OdUInt8>(c.value >> 8)};
+    ASSERT_TRUE(fresh->patchRecord(c.at, b, 2));
+    OdDgTextRecord bad;
+    EXPECT_FALSE(bad.read(*fresh));
+    EXPECT_TRUE(bad.getText().isEmpty());
+  }
 }
