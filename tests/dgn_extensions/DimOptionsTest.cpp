@@ -41,7 +41,7 @@ OdDgDimOptionPtr readBlock(const Bytes& block)
   OdDgFileFilerPtr filer = OdDgFileFiler::createObject(in.get(), nullptr);
   filer->readInt8();
   const OdUInt8 type = static_cast<OdUInt8>(filer->readInt8());
-  OdDgDimOptionPtr option = OdDgDimOption::createObject(static_cast<OdDgDimOption::Type>(type));
+  OdDgDimOptionPtr option = OdDgDimOption::createObject(type);
   if (option)
     option->readData(filer.get());
   return option;
@@ -91,7 +91,7 @@ TEST_F(DgDimOptions, EveryOptionWritesItsBlockLengthAndTypeAndReadsItBackUnchang
     const Bytes cut(block.begin(), block.end() - 1);
     EXPECT_THROW(readBlock(cut), OdError);
   }
-  EXPECT_TRUE(OdDgDimOption::createObject(static_cast<OdDgDimOption::Type>(5)).isNull());
+  EXPECT_TRUE(OdDgDimOption::createObject(5).isNull());
 }
 
 TEST_F(DgDimOptions, NewOptionsStartWithTheirInitialRecords)

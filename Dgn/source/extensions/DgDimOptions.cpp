@@ -47,7 +47,7 @@ void checkIndex(int index, int count)
 }
 } // namespace
 
-OdDgDimOptionPtr OdDgDimOption::createObject(Type type)
+OdDgDimOptionPtr OdDgDimOption::createObject(int type)
 {
   OdRxClass* (*desc)() = nullptr;
   switch (type)
@@ -549,7 +549,7 @@ bool OdDgDimOptionArea::read(const OdUInt8* data, std::size_t size)
     Block block;
     block.type = data[at + 1];
     const std::size_t length = words * 2;
-    OdDgDimOptionPtr option = OdDgDimOption::createObject(static_cast<OdDgDimOption::Type>(block.type));
+    OdDgDimOptionPtr option = OdDgDimOption::createObject(block.type);
     if (option && option->blockLength() == words)
     {
       OdStreamBufPtr in = OdFlatMemStream::create(static_cast<const void*>(data + at + 2), length - 2);

@@ -58,7 +58,7 @@ public:
   Type getType() const { return static_cast<Type>(m_classValue); }
 
   // A new option of a type code; null for a code without an option class.
-  static OdSmartPtr<OdDgDimOption> createObject(Type type);
+  static OdSmartPtr<OdDgDimOption> createObject(int type);
 
   // The block length in 16-bit words, the two header bytes included.
   virtual OdUInt8 blockLength() const { return 1; }
