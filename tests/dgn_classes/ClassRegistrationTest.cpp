@@ -167,3 +167,50 @@ TEST(DgClassRegistration, KindsFollowTheClassTree)
   EXPECT_FALSE(OdDgTrueColorXAttribute::desc()->create().isNull());
   EXPECT_EQ(lookup("OdDgStringLinkageImpl"), nullptr);
 }
+
+namespace
+{
+// A singleton extension object: counts nothing, like the module's own.
+class OdDgTestLinkagePE : public OdRxObject
+{
+public:
+  void addRef() override {}
+  void release() override {}
+};
+} // namespace
+
+TEST(DgClassRegistration, InterfaceQueriesFollowTheParentChainAndItsExtensions)
+{
+  OdDgModuleScope module;
+  OdRxObjectPtr thickness = OdDgThicknessLinkage::desc()->create();
+  // A protocol extension attached to a parent answers for the child.
+  static OdDgTestLinkagePE pe;
+  OdDgAttributeLinkage::desc()->addX(OdDgXAttribute::desc(), &pe);
+  OdRxObject* found = thickness->queryX(OdDgXAttribute::desc());
+  EXPECT_EQ(found, &pe);
+  if (found)
+    found->release();
+  OdDgAttributeLinkage::desc()->delX(OdDgXAttribute::desc());
+  EXPECT_EQ(thickness->queryX(OdDgXAttribute::desc()), nullptr);
+  // The object answers for its own chain, and for nothing else.
+  OdRxObject* self = thickness->queryX(OdDgAttributeLinkage::desc());
+  EXPECT_EQ(self, thickness.get());
+  if (self)
+    self->release();
+  EXPECT_EQ(thickness->queryX(OdDgDimOption::desc()), nullptr);
+  EXPECT_EQ(thickness->numRefs(), 1);
+}
+
+TEST(DgClassRegistration, AnObjectThatOutlivesTheModuleAnswersNoClass)
+{
+  OdRxObjectPtr kept;
+  {
+    OdDgModuleScope module;
+    kept = OdDgDepLinkagePath::desc()->create();
+    EXPECT_EQ(kept->isA(), OdDgDepLinkagePath::desc());
+  }
+  EXPECT_EQ(kept->isA(), nullptr);
+  OdDgModuleScope again;
+  EXPECT_NE(OdDgDepLinkagePath::desc(), nullptr);
+  EXPECT_EQ(kept->isA(), OdDgDepLinkagePath::desc());
+}
