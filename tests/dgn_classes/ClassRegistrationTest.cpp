@@ -9,6 +9,7 @@
 
 #include "DgElement.h"
 #include "DgExtensionClasses.h"
+#include "DgExtensionRegistries.h"
 #include "DgModule.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
@@ -213,4 +214,26 @@ TEST(DgClassRegistration, AnObjectThatOutlivesTheModuleAnswersNoClass)
   OdDgModuleScope again;
   EXPECT_NE(OdDgDepLinkagePath::desc(), nullptr);
   EXPECT_EQ(kept->isA(), OdDgDepLinkagePath::desc());
+}
+
+TEST(DgClassRegistration, AStartThatFailsTakesBackEverythingItRegistered)
+{
+  ASSERT_FALSE(odDgIsInitialized());
+  const std::set<std::string> before = dictionaryNames();
+  // A class registered by someone else makes the start's own registration
+  // of it fail, late in the start.
+  OdDgTerrainOptions::rxInit();
+  OdDgTerrainOptionsFlowArrows::rxInit();
+  EXPECT_EQ(codeOf([] { odDgInitialize(); }), eExtendedError);
+  EXPECT_FALSE(odDgIsInitialized());
+  EXPECT_EQ(OdDgThicknessLinkage::desc(), nullptr);
+  EXPECT_EQ(OdDgLinkageCreatorRegistry::getInstance(), nullptr);
+  OdDgTerrainOptionsFlowArrows::rxUninit();
+  OdDgTerrainOptions::rxUninit();
+  EXPECT_EQ(dictionaryNames(), before);
+  {
+    OdDgModuleScope module;
+    EXPECT_NE(OdDgTerrainOptionsFlowArrows::desc(), nullptr);
+    EXPECT_NE(OdDgLinkageCreatorRegistry::getInstance(), nullptr);
+  }
 }
