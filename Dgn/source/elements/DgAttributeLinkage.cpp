@@ -1,6 +1,7 @@
 #include "DgAttributeLinkage.h"
 
 #include "DgElement.h"
+#include "DgExtensionRegistries.h"
 #include "OdRxObjectImpl.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgAttributeLinkage, OdRxObject)
@@ -23,6 +24,9 @@ OdDgAttributeLinkagePtr OdDgAttributeLinkage::createFromRawData(const OdUInt8* b
 {
   if (!bytes || size < 4)
     return OdDgAttributeLinkagePtr();
+  // While the module runs, the linkage creators pick the class.
+  if (OdDgLinkageCreatorRegistry::getInstance())
+    return odDgCreateLinkage(bytes, size);
   const OdUInt16 word = static_cast<OdUInt16>(bytes[0] | (bytes[1] << 8));
   // Without user data the linkage has no primary id: its second word is
   // data, kept in the header so that it goes back where it came from.

@@ -9,6 +9,8 @@
 #include "DgCompoundStorage.h"
 #include "DgElement.h"
 #include "DgElementTypeTable.h"
+#include "DgExtensionClasses.h"
+#include "DgExtensionRegistries.h"
 #include "DgGraphicsElementPE.h"
 #include "DgLayerOverrides.h"
 #include "DgOverrules.h"
@@ -118,6 +120,14 @@ void odDgInitialize()
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
     odDgRegisterGraphicsElementExtensions(g_undo);
+    // The extension families, then the two id registries over them: the
+    // linkage creators once the linkage classes stand, the X-attribute
+    // handlers once the X-attribute classes do.
+    odDgRegisterExtensionClasses(g_undo);
+    odDgStartExtensionRegistries();
+    g_undo.push_back([] { odDgStopExtensionRegistries(); });
+    odDgFillLinkageCreators();
+    odDgFillXAttributeHandlers();
   }
   catch (...)
   {

@@ -1,0 +1,129 @@
+// The template of a dimension: its one-byte kind code and the 32-bit
+// template word with the kind's settings, the ordinate settings, and the
+// tool interface through which a kind offers the part of the template that
+// belongs to it.
+//
+// Template word: bits 0-2, 3-5, 6-8, 9-11 terminators 1-4 (0 none, 1
+// arrow, 2 stroke, 3 origin, 4 dot; bits 0-2 are also the radial code of
+// the radial kinds), 12-14 and 16-18 small values (0-5), 15, 19, 22, 23
+// and 31 flags, 24-25 a two-bit value, 26 the centre mark and 27-30 its
+// left, right, top and bottom extensions.
+//
+// This is the template as the dimension kinds define it; where the word
+// lives in a dimension's record is the dimension record's business.
+#pragma once
+
+#include "OdPlatformTypes.h"
+#include "OdResult.h"
+
+class OdDgDimTemplate
+{
+public:
+  // Kind codes 0-19 and 50-53 are accepted; another code is refused with
+  // eInvalidInput and nothing changes.
+  OdResult setDimensionType(OdUInt32 code);
+  OdUInt32 getDimensionType() const { return m_type; }
+  // The template common to every kind, then the kind's own settings.
+  void setDefaultTemplate();
+  OdUInt32 word() const { return m_word; }
+  void setWord(OdUInt32 word) { m_word = word; }
+
+  bool getBit(int bit) const { return ((m_word >> bit) & 1u) != 0; }
+  void setBit(int bit, bool on);
+  // 0 for a stored 5, 6 or 7; a value above 4 is ignored.
+  OdUInt32 getTerminator(int number) const;
+  void setTerminator(int number, OdUInt32 code);
+  // 0 for a stored 6 or 7; a value above 5 is ignored.
+  OdUInt32 getBits12to14() const { return small(12); }
+  void setBits12to14(OdUInt32 value) { setSmall(12, value); }
+  OdUInt32 getBits16to18() const { return small(16); }
+  void setBits16to18(OdUInt32 value) { setSmall(16, value); }
+  // Keeps the low two bits of the value.
+  OdUInt32 getBits24to25() const { return (m_word >> 24) & 3u; }
+  void setBits24to25(OdUInt32 value) { m_word = (m_word & ~(3u << 24)) | ((value & 3u) << 24); }
+  // 0 when bit 2 is set; a value above 3 is ignored.
+  OdUInt32 getRadialCode() const { return (m_word & 4u) ? 0 : (m_word & 7u); }
+  void setRadialCode(OdUInt32 code);
+
+  bool getOrdinateFlag1() const { return m_ordFlag1; }
+  void setOrdinateFlag1(bool on) { m_ordFlag1 = on; }
+  bool getOrdinateFlag2() const { return m_ordFlag2; }
+  void setOrdinateFlag2(bool on) { m_ordFlag2 = on; }
+  double getOrdinateValue() const { return m_ordValue; }
+  void setOrdinateValue(double value) { m_ordValue = value; }
+
+private:
+  OdUInt32 small(int shift) const;
+  void setSmall(int shift, OdUInt32 value);
+  OdUInt32 m_type = 0;
+  OdUInt32 m_word = 0;
+  bool m_ordFlag1 = false;
+  bool m_ordFlag2 = false;
+  double m_ordValue = 0.0;
+};
+
+// The 21 get/set pairs a dimension kind may offer. A pair the kind does not
+// offer answers false, 0 or 0.0 and its setter changes nothing; a setter
+// that changes the template tells the dimension through `modified`.
+class OdDgDimTool
+{
+public:
+  enum Pair
+  {
+    kBit15 = 1, kBit22, kBit23, kCenterMark, kCenterLeft, kCenterRight, kCenterTop, kCenterBottom, kBit19, kBit31,
+    kTerminator1, kTerminator2, kTerminator3, kTerminator4, kBits24to25, kBits12to14, kBits16to18,
+    kOrdinateFlag1, kOrdinateFlag2, kOrdinateValue, kRadialCode
+  };
+  // The tool of a kind code over a template; `modified` (may be null) is
+  // called after each change.
+  OdDgDimTool(OdUInt32 kindCode, OdDgDimTemplate& tmpl, void (*modified)(void*) = nullptr, void* context = nullptr);
+  // Whether the kind offers the pair.
+  bool offers(Pair pair) const { return (m_pairs >> pair) & 1u; }
+  static OdUInt32 pairsOfKind(OdUInt32 kindCode);
+
+  bool getTemplateBit15() const { return flag(kBit15, 15); }
+  void setTemplateBit15(bool on) { setFlag(kBit15, 15, on); }
+  bool getTemplateBit22() const { return flag(kBit22, 22); }
+  void setTemplateBit22(bool on) { setFlag(kBit22, 22, on); }
+  bool getTemplateBit23() const { return flag(kBit23, 23); }
+  void setTemplateBit23(bool on) { setFlag(kBit23, 23, on); }
+  bool getCenterMark() const { return flag(kCenterMark, 26); }
+  void setCenterMark(bool on) { setFlag(kCenterMark, 26, on); }
+  bool getCenterMarkLeftExtension() const { return flag(kCenterLeft, 27); }
+  void setCenterMarkLeftExtension(bool on) { setFlag(kCenterLeft, 27, on); }
+  bool getCenterMarkRightExtension() const { return flag(kCenterRight, 28); }
+  void setCenterMarkRightExtension(bool on) { setFlag(kCenterRight, 28, on); }
+  bool getCenterMarkTopExtension() const { return flag(kCenterTop, 29); }
+  void setCenterMarkTopExtension(bool on) { setFlag(kCenterTop, 29, on); }
+  bool getCenterMarkBottomExtension() const { return flag(kCenterBottom, 30); }
+  void setCenterMarkBottomExtension(bool on) { setFlag(kCenterBottom, 30, on); }
+  bool getTemplateBit19() const { return flag(kBit19, 19); }
+  void setTemplateBit19(bool on) { setFlag(kBit19, 19, on); }
+  bool getTemplateBit31() const { return flag(kBit31, 31); }
+  void setTemplateBit31(bool on) { setFlag(kBit31, 31, on); }
+  OdUInt32 getTerminator(int number) const;
+  void setTerminator(int number, OdUInt32 code);
+  OdUInt32 getTemplateBits24to25() const { return offers(kBits24to25) ? m_t.getBits24to25() : 0; }
+  void setTemplateBits24to25(OdUInt32 value);
+  OdUInt32 getTemplateBits12to14() const { return offers(kBits12to14) ? m_t.getBits12to14() : 0; }
+  void setTemplateBits12to14(OdUInt32 value);
+  OdUInt32 getTemplateBits16to18() const { return offers(kBits16to18) ? m_t.getBits16to18() : 0; }
+  void setTemplateBits16to18(OdUInt32 value);
+  bool getOrdinateFlag1() const { return offers(kOrdinateFlag1) && m_t.getOrdinateFlag1(); }
+  void setOrdinateFlag1(bool on);
+  bool getOrdinateFlag2() const { return offers(kOrdinateFlag2) && m_t.getOrdinateFlag2(); }
+  void setOrdinateFlag2(bool on);
+  double getOrdinateValue() const { return offers(kOrdinateValue) ? m_t.getOrdinateValue() : 0.0; }
+  void setOrdinateValue(double value);
+  OdUInt32 getRadialCode() const { return offers(kRadialCode) ? m_t.getRadialCode() : 0; }
+  void setRadialCode(OdUInt32 code);
+
+private:
+  bool flag(Pair pair, int bit) const { return offers(pair) && m_t.getBit(bit); }
+  void setFlag(Pair pair, int bit, bool on);
+  void changed();
+  OdUInt32 m_pairs;
+  OdDgDimTemplate& m_t;
+  void (*m_modified)(void*);
+  void* m_context;
+};

@@ -1,0 +1,178 @@
+#include "DgTextNodeRecord.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "OdByteReader.h"
+
+namespace
+{
+void putU16(std::vector<OdUInt8>& out, OdUInt16 v)
+{
+  out.push_back(static_cast<OdUInt8>(v));
+  out.push_back(static_cast<OdUInt8>(v >> 8));
+}
+
+void putU32(std::vector<OdUInt8>& out, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+
+void putDouble(std::vector<OdUInt8>& out, double d)
+{
+  OdUInt64 bits = 0;
+  std::memcpy(&bits, &d, sizeof(bits));
+  for (int i = 0; i < 8; ++i)
+    out.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
+}
+
+// The end of a record's own fields: its attribute area, or its end.
+std::size_t fieldsEnd(const OdDgElement& element)
+{
+  const OdDgByteArray& r = element.recordBytes();
+  const OdUInt64 attributes = element.header().attributeStart();
+  return static_cast<std::size_t>(attributes < r.size() ? attributes : r.size());
+}
+} // namespace
+
+bool OdDgTextNodeRecord::read(const OdDgElement& element)
+{
+  if (element.getElementType() != 7)
+    return false;
+  const bool threeD = element.is3d();
+  const std::size_t need = threeD ? k3dSize : k2dSize;
+  const std::size_t end = fieldsEnd(element);
+  if (end < kFieldsAt || end - kFieldsAt < need)
+    return false;
+  OdByteReader r(element.recordBytes().data() + kFieldsAt, need);
+  OdDgTextNodeRecord f(threeD);
+  f.m_nodeNumber = r.readU32();
+  f.m_fontId = r.readU32();
+  f.m_maxLength = r.readU16();
+  f.m_justification = r.readU16();
+  f.m_lineSpacing = r.readDouble();
+  f.m_lengthMult = r.readDouble();
+  f.m_heightMult = r.readDouble();
+  if (threeD)
+  {
+    f.m_rotation.w = r.readDouble();
+    f.m_rotation.x = r.readDouble();
+    f.m_rotation.y = r.readDouble();
+    f.m_rotation.z = r.readDouble();
+  }
+  else
+    f.m_angle = r.readDouble();
+  f.m_origin.x = r.readDouble();
+  f.m_origin.y = r.readDouble();
+  f.m_origin.z = threeD ? r.readDouble() : 0.0;
+  // What lives beside the record stays as it was.
+  f.m_firstIndent = m_firstIndent;
+  f.m_secondIndent = m_secondIndent;
+  f.m_tabs = m_tabs;
+  f.m_whiteSpace = m_whiteSpace;
+  f.m_annotationScale = m_annotationScale;
+  f.m_annotation = m_annotation;
+  f.m_secondFlag = m_secondFlag;
+  *this = f;
+  return true;
+}
+
+std::vector<OdUInt8> OdDgTextNodeRecord::toBytes() const
+{
+  std::vector<OdUInt8> out;
+  putU32(out, m_nodeNumber);
+  putU32(out, m_fontId);
+  putU16(out, m_maxLength);
+  putU16(out, m_justification);
+  putDouble(out, m_lineSpacing);
+  putDouble(out, m_lengthMult);
+  putDouble(out, m_heightMult);
+  if (m_threeD)
+  {
+    putDouble(out, m_rotation.w);
+    putDouble(out, m_rotation.x);
+    putDouble(out, m_rotation.y);
+    putDouble(out, m_rotation.z);
+  }
+  else
+    putDouble(out, m_angle);
+  putDouble(out, m_origin.x);
+  putDouble(out, m_origin.y);
+  if (m_threeD)
+    putDouble(out, m_origin.z);
+  return out;
+}
+
+OdResult OdDgTextNodeRecord::write(OdDgElement& element) const
+{
+  if (element.getElementType() != 7 || element.is3d() != m_threeD)
+    return eInvalidInput;
+  const std::vector<OdUInt8> bytes = toBytes();
+  const std::size_t end = fieldsEnd(element);
+  if (end < kFieldsAt || end - kFieldsAt < bytes.size())
+    return eInvalidInput;
+  element.assertWriteEnabled();
+  if (!element.patchRecord(kFieldsAt, bytes.data(), bytes.size()))
+    return eInvalidInput;
+  element.setModified(true);
+  return eOk;
+}
+
+OdResult OdDgTextNodeRecord::setNodeNumber(OdUInt32 number)
+{
+  m_nodeNumber = number;
+  return eOk;
+}
+
+OdResult OdDgTextNodeRecord::setMaxLength(OdUInt16 length)
+{
+  m_maxLength = length;
+  return eOk;
+}
+
+OdResult OdDgTextNodeRecord::setJustification(OdUInt16 justification)
+{
+  m_justification = justification;
+  return eOk;
+}
+
+OdResult OdDgTextNodeRecord::setLineSpacing(double spacing)
+{
+  if (!(spacing >= 0.0))
+    return eInvalidInput;
+  m_lineSpacing = spacing;
+  return eOk;
+}
+
+OdResult OdDgTextNodeRecord::setTextWidth(double width)
+{
+  if (!(width > 0.0) || !std::isfinite(width))
+    return eInvalidInput;
+  m_lengthMult = width / 0.006;
+  return eOk;
+}
+
+OdResult OdDgTextNodeRecord::setTextHeight(double height)
+{
+  if (!(height > 0.0) || !std::isfinite(height))
+    return eInvalidInput;
+  m_heightMult = height / 0.006;
+  return eOk;
+}
+
+void OdDgTextNodeRecord::setOrigin(const OdGePoint3d& origin)
+{
+  m_origin = origin;
+  if (!m_threeD)
+    m_origin.z = 0.0;
+}
+
+void OdDgTextNodeRecord::setAnnotationScale(double scale)
+{
+  if (std::fabs(scale - m_annotationScale) > 1e-10)
+  {
+    m_annotationScale = scale;
+    m_annotation = true;
+  }
+}

@@ -1,0 +1,108 @@
+// The own fields of a text node (element type 7), read from and written
+// into the element's record. They follow the element header, the display
+// block and the 32-bit component count that every complex element keeps
+// there: node number, font entry id, maximum length, justification, line
+// spacing, length and height multipliers (the text size is 0.006 times
+// them), then the rotation (2D: an angle; 3D: a quaternion w, x, y, z) and
+// the origin. The 2D part is 60 bytes long, the 3D part 92.
+//
+// The indentation, tab stops, white-space codes and annotation values live
+// beside the record: they are the in-memory form of linkages and are not
+// written here.
+#pragma once
+
+#include <vector>
+
+#include "DgElement.h"
+#include "OdGePoint3d.h"
+#include "OdGeQuaternion.h"
+#include "OdResult.h"
+
+class OdDgTextNodeRecord
+{
+public:
+  static constexpr std::size_t kFieldsAt = OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize + 4;
+  static constexpr std::size_t k2dSize = 60;
+  static constexpr std::size_t k3dSize = 92;
+
+  // A new node: 2D or 3D, everything zero, no rotation.
+  explicit OdDgTextNodeRecord(bool threeD = false) : m_threeD(threeD) {}
+
+  // Reads the fields of a text node element. False (and nothing changed)
+  // for another element type or a record whose own fields are cut short.
+  bool read(const OdDgElement& element);
+  // Writes the fields into the element's record, which must be open for
+  // write (OdError(eNotOpenForWrite) otherwise). eInvalidInput, and the
+  // record unchanged, when the element is no text node of the same
+  // dimension or its record has no room for the fields.
+  OdResult write(OdDgElement& element) const;
+
+  bool is3d() const { return m_threeD; }
+  OdUInt32 getNodeNumber() const { return m_nodeNumber; }
+  OdResult setNodeNumber(OdUInt32 number);
+  OdUInt32 getFontEntryId() const { return m_fontId; }
+  void setFontEntryId(OdUInt32 id) { m_fontId = id; }
+  OdUInt16 getMaxLength() const { return m_maxLength; }
+  OdResult setMaxLength(OdUInt16 length);
+  OdUInt16 getJustification() const { return m_justification; }
+  OdResult setJustification(OdUInt16 justification);
+  double getLineSpacing() const { return m_lineSpacing; }
+  // A negative spacing is refused (eInvalidInput) and changes nothing.
+  OdResult setLineSpacing(double spacing);
+  double getLengthMultiplier() const { return m_lengthMult; }
+  double getHeightMultiplier() const { return m_heightMult; }
+  double getTextWidth() const { return 0.006 * m_lengthMult; }
+  double getTextHeight() const { return 0.006 * m_heightMult; }
+  // Sizes not above 0 are refused (eInvalidInput) and change nothing.
+  OdResult setTextWidth(double width);
+  OdResult setTextHeight(double height);
+  double getFourfoldHeight() const { return 4.0 * m_heightMult; }
+  // 2D: the angle; 3D: the quaternion.
+  double getRotationAngle() const { return m_angle; }
+  void setRotationAngle(double angle) { m_angle = angle; }
+  OdGeQuaternion getRotation() const { return m_rotation; }
+  void setRotation(const OdGeQuaternion& q) { m_rotation = q; }
+  // 2D nodes keep z at 0.
+  OdGePoint3d getOrigin() const { return m_origin; }
+  void setOrigin(const OdGePoint3d& origin);
+
+  double getFirstIndent() const { return m_firstIndent; }
+  void setFirstIndent(double value) { m_firstIndent = value; }
+  double getSecondIndent() const { return m_secondIndent; }
+  void setSecondIndent(double value) { m_secondIndent = value; }
+  const std::vector<double>& getTabStops() const { return m_tabs; }
+  void setTabStops(const std::vector<double>& tabs) { m_tabs = tabs; }
+  const std::vector<OdUInt32>& getWhiteSpaceCodes() const { return m_whiteSpace; }
+  void setWhiteSpaceCodes(const std::vector<OdUInt32>& codes) { m_whiteSpace = codes; }
+  bool getAnnotationFlag() const { return m_annotation; }
+  void setAnnotationFlag(bool on) { m_annotation = on; }
+  double getAnnotationScale() const { return m_annotationScale; }
+  // A scale that differs by more than 1e-10 is taken and makes the node an
+  // annotation; a nearer one changes nothing.
+  void setAnnotationScale(double scale);
+  bool getSecondFlag() const { return m_secondFlag; }
+  void setSecondFlag(bool on) { m_secondFlag = on; }
+
+  // The fields in their stored form.
+  std::vector<OdUInt8> toBytes() const;
+
+private:
+  bool m_threeD = false;
+  OdUInt32 m_nodeNumber = 0;
+  OdUInt32 m_fontId = 0;
+  OdUInt16 m_maxLength = 0;
+  OdUInt16 m_justification = 0;
+  double m_lineSpacing = 0.0;
+  double m_lengthMult = 0.0;
+  double m_heightMult = 0.0;
+  double m_angle = 0.0;
+  OdGeQuaternion m_rotation;
+  OdGePoint3d m_origin;
+  double m_firstIndent = 0.0;
+  double m_secondIndent = 0.0;
+  std::vector<double> m_tabs;
+  std::vector<OdUInt32> m_whiteSpace;
+  double m_annotationScale = 1.0;
+  bool m_annotation = false;
+  bool m_secondFlag = false;
+};

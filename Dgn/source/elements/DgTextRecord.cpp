@@ -1,0 +1,257 @@
+#include "DgTextRecord.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "OdByteReader.h"
+
+namespace
+{
+void putU16(std::vector<OdUInt8>& out, OdUInt16 v)
+{
+  out.push_back(static_cast<OdUInt8>(v));
+  out.push_back(static_cast<OdUInt8>(v >> 8));
+}
+
+void putU32(std::vector<OdUInt8>& out, OdUInt32 v)
+{
+  putU16(out, static_cast<OdUInt16>(v));
+  putU16(out, static_cast<OdUInt16>(v >> 16));
+}
+
+void putDouble(std::vector<OdUInt8>& out, double d)
+{
+  OdUInt64 bits = 0;
+  std::memcpy(&bits, &d, sizeof(bits));
+  for (int i = 0; i < 8; ++i)
+    out.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
+}
+
+std::size_t fieldsEnd(const OdDgElement& element)
+{
+  const OdDgByteArray& r = element.recordBytes();
+  const OdUInt64 attributes = element.header().attributeStart();
+  return static_cast<std::size_t>(attributes < r.size() ? attributes : r.size());
+}
+
+const OdUInt8 kUtf8Mark[4] = {0xFF, 0xFE, 0x01, 0x00};
+
+// The stored bytes of a text: UTF-8 behind the mark when `marked`, else
+// Windows Latin.
+std::vector<OdUInt8> encode(const OdString& text, bool marked)
+{
+  std::vector<OdUInt8> out;
+  if (marked)
+  {
+    out.assign(kUtf8Mark, kUtf8Mark + 4);
+    const std::string utf8 = text.toUtf8();
+    out.insert(out.end(), utf8.begin(), utf8.end());
+    return out;
+  }
+  const std::string latin = odWideToMultiByte(text.c_str(), static_cast<std::size_t>(text.getLength()), CP_ANSI_1252);
+  out.assign(latin.begin(), latin.end());
+  return out;
+}
+
+bool isLatin1(const OdString& text)
+{
+  for (int i = 0; i < text.getLength(); ++i)
+    if (static_cast<OdUInt32>(text.c_str()[i]) > 0x7F)
+      return false;
+  return true;
+}
+} // namespace
+
+bool OdDgTextRecord::read(const OdDgElement& element)
+{
+  if (element.getElementType() != 17)
+    return false;
+  const bool threeD = element.is3d();
+  const std::size_t end = fieldsEnd(element);
+  if (end < kFieldsAt)
+    return false;
+  OdByteReader r(element.recordBytes().data() + kFieldsAt, end - kFieldsAt);
+  const std::size_t fixed = threeD ? 96 : 64;
+  if (!r.canRead(fixed + 2))
+    return false;
+  OdDgTextRecord f(threeD);
+  f.m_fontId = r.readU32();
+  f.m_justification = r.readU16();
+  f.m_storedLength = r.readU16();
+  f.m_lengthMult = r.readDouble();
+  f.m_heightMult = r.readDouble();
+  f.m_third = r.readDouble();
+  f.m_fourth = r.readDouble();
+  if (threeD)
+  {
+    f.m_rotation.w = r.readDouble();
+    f.m_rotation.x = r.readDouble();
+    f.m_rotation.y = r.readDouble();
+    f.m_rotation.z = r.readDouble();
+  }
+  else
+    f.m_angle = r.readDouble();
+  f.m_origin.x = r.readDouble();
+  f.m_origin.y = r.readDouble();
+  f.m_origin.z = threeD ? r.readDouble() : 0.0;
+  const OdUInt16 fieldCount = r.readU16();
+  // The text, then its enter-data fields: both checked against what
+  // remains before anything is read.
+  if (f.m_storedLength > r.remaining() || fieldCount > (r.remaining() - f.m_storedLength) / 3)
+    return false;
+  f.m_textBytes.assign(r.current(), r.current() + f.m_storedLength);
+  r.skip(f.m_storedLength);
+  f.m_fields.resize(fieldCount);
+  for (OdDgTextEditField& field : f.m_fields)
+  {
+    field.value = r.readU16();
+    field.thirdByte = r.readU8();
+  }
+  f.m_pad.assign(r.current(), r.current() + r.remaining());
+  const OdUInt8* t = f.m_textBytes.data();
+  const std::size_t n = f.m_textBytes.size();
+  f.m_marked = n >= 4 && std::memcmp(t, kUtf8Mark, 4) == 0;
+  if (f.m_marked)
+    f.m_text = OdString(std::string(reinterpret_cast<const char*>(t + 4), n - 4), CP_UTF_8);
+  else
+    f.m_text = OdString(std::string(reinterpret_cast<const char*>(t), n), CP_ANSI_1252);
+  // What lives beside the record stays as it was.
+  f.m_annotationScale = m_annotationScale;
+  f.m_annotation = m_annotation;
+  f.m_firstIndent = m_firstIndent;
+  f.m_secondIndent = m_secondIndent;
+  f.m_tabs = m_tabs;
+  f.m_indentChanged = m_indentChanged;
+  *this = f;
+  return true;
+}
+
+std::vector<OdUInt8> OdDgTextRecord::toBytes() const
+{
+  const std::vector<OdUInt8> text = m_textSet ? encode(m_text, m_marked) : m_textBytes;
+  std::vector<OdUInt8> out;
+  putU32(out, m_fontId);
+  putU16(out, m_justification);
+  putU16(out, static_cast<OdUInt16>(text.size()));
+  putDouble(out, m_lengthMult);
+  putDouble(out, m_heightMult);
+  putDouble(out, m_third);
+  putDouble(out, m_fourth);
+  if (m_threeD)
+  {
+    putDouble(out, m_rotation.w);
+    putDouble(out, m_rotation.x);
+    putDouble(out, m_rotation.y);
+    putDouble(out, m_rotation.z);
+  }
+  else
+    putDouble(out, m_angle);
+  putDouble(out, m_origin.x);
+  putDouble(out, m_origin.y);
+  if (m_threeD)
+    putDouble(out, m_origin.z);
+  putU16(out, static_cast<OdUInt16>(m_fields.size()));
+  out.insert(out.end(), text.begin(), text.end());
+  for (const OdDgTextEditField& field : m_fields)
+  {
+    putU16(out, field.value);
+    out.push_back(field.thirdByte);
+  }
+  if (m_textSet)
+  {
+    if (out.size() % 2)
+      out.push_back(0);
+  }
+  else
+    out.insert(out.end(), m_pad.begin(), m_pad.end());
+  return out;
+}
+
+OdResult OdDgTextRecord::write(OdDgElement& element) const
+{
+  if (element.getElementType() != 17 || element.is3d() != m_threeD)
+    return eInvalidInput;
+  const std::vector<OdUInt8> bytes = toBytes();
+  const std::size_t end = fieldsEnd(element);
+  // In place only: the fields must fill the same bytes as before.
+  if (end < kFieldsAt || end - kFieldsAt != bytes.size())
+    return eInvalidInput;
+  element.assertWriteEnabled();
+  if (!element.patchRecord(kFieldsAt, bytes.data(), bytes.size()))
+    return eInvalidInput;
+  element.setModified(true);
+  return eOk;
+}
+
+OdResult OdDgTextRecord::setJustification(OdUInt16 justification)
+{
+  m_justification = justification;
+  return eOk;
+}
+
+OdResult OdDgTextRecord::setText(const OdString& text)
+{
+  // Text beyond Latin goes behind the UTF-8 mark.
+  if (!m_marked && !isLatin1(text))
+    m_marked = true;
+  if (encode(text, m_marked).size() > 0xFFFF)
+    return eInvalidInput;
+  m_text = text;
+  m_textSet = true;
+  return eOk;
+}
+
+void OdDgTextRecord::setOrigin(const OdGePoint3d& origin)
+{
+  m_origin = origin;
+  if (!m_threeD)
+    m_origin.z = 0.0;
+}
+
+OdResult OdDgTextRecord::getEnterDataField(OdUInt32 index, OdDgTextEditField* out) const
+{
+  if (index >= m_fields.size() || !out)
+    return eInvalidInput;
+  *out = m_fields[index];
+  return eOk;
+}
+
+bool OdDgTextRecord::hasVisibleText() const
+{
+  if (std::fabs(m_heightMult) <= 1e-10 || std::fabs(m_lengthMult) <= 1e-10 || m_text.isEmpty())
+    return false;
+  for (int i = 0; i < m_text.getLength(); ++i)
+    if (m_text.c_str()[i] != L' ')
+      return true;
+  return false;
+}
+
+void OdDgTextRecord::setAnnotationScale(double scale)
+{
+  if (std::fabs(scale - m_annotationScale) <= 1e-10)
+    return;
+  // A held scale of 0 gives no ratio: the sizes stay.
+  const double ratio = m_annotationScale != 0.0 ? scale / m_annotationScale : 1.0;
+  m_annotationScale = scale;
+  m_annotation = true;
+  m_lengthMult *= ratio;
+  m_heightMult *= ratio;
+}
+
+void OdDgTextRecord::setFirstIndent(double value)
+{
+  m_firstIndent = value;
+  m_indentChanged = true;
+}
+
+void OdDgTextRecord::setSecondIndent(double value)
+{
+  m_secondIndent = value;
+  m_indentChanged = true;
+}
+
+void OdDgTextRecord::setTabStops(const std::vector<double>& tabs)
+{
+  m_tabs = tabs;
+  m_indentChanged = true;
+}

@@ -1,0 +1,122 @@
+// The own fields of a text element (element type 17), read from and written
+// into the element's record. After the element header and the display
+// block: font entry id, justification, the stored text length in bytes,
+// the length and height multipliers (the text size is 0.006 times them),
+// two further size values, the rotation (2D: an angle; 3D: a quaternion
+// w, x, y, z) and the origin; then the count of enter-data fields, the
+// fields (3 bytes each: a 16-bit value and a byte), the text bytes
+// and, to end on a word, one padding byte kept as read.
+//
+// The text is UTF-8 after an FF FE 01 00 mark and 8-bit Windows Latin text
+// without it. Counts and lengths are checked against the record's bytes.
+#pragma once
+
+#include <vector>
+
+#include "DgElement.h"
+#include "OdGePoint3d.h"
+#include "OdGeQuaternion.h"
+#include "OdResult.h"
+#include "OdString.h"
+
+// An enter-data field as stored: a 16-bit value (in the files seen, the
+// field's first character in its low byte and its length in its high
+// byte) and a further byte.
+struct OdDgTextEditField
+{
+  OdUInt16 value = 0;
+  OdUInt8 thirdByte = 0;
+};
+
+class OdDgTextRecord
+{
+public:
+  static constexpr std::size_t kFieldsAt = OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize;
+
+  explicit OdDgTextRecord(bool threeD = false) : m_threeD(threeD) {}
+
+  // False (and nothing changed) for another element type or a record whose
+  // counts and lengths its bytes cannot hold.
+  bool read(const OdDgElement& element);
+  // Writes the fields into the record of an element open for write. The
+  // record is rewritten in place: fields of another length (a text of
+  // another byte length, other enter-data fields) are refused with
+  // eInvalidInput, as are another type or dimension.
+  OdResult write(OdDgElement& element) const;
+
+  bool is3d() const { return m_threeD; }
+  OdUInt32 getFontEntryId() const { return m_fontId; }
+  void setFontEntryId(OdUInt32 id) { m_fontId = id; }
+  OdUInt16 getJustification() const { return m_justification; }
+  OdResult setJustification(OdUInt16 justification);
+  OdUInt16 getStoredTextLength() const { return m_storedLength; }
+  OdString getText() const { return m_text; }
+  OdResult setText(const OdString& text);
+  double getLengthMultiplier() const { return m_lengthMult; }
+  void setLengthMultiplier(double value) { m_lengthMult = value; }
+  double getHeightMultiplier() const { return m_heightMult; }
+  void setHeightMultiplier(double value) { m_heightMult = value; }
+  double getTextWidth() const { return 0.006 * m_lengthMult; }
+  void setTextWidth(double width) { m_lengthMult = width / 0.006; }
+  double getTextHeight() const { return 0.006 * m_heightMult; }
+  void setTextHeight(double height) { m_heightMult = height / 0.006; }
+  double getThirdSizeValue() const { return m_third; }
+  void setThirdSizeValue(double value) { m_third = value; }
+  double getFourthSizeValue() const { return m_fourth; }
+  void setFourthSizeValue(double value) { m_fourth = value; }
+  double getRotationAngle() const { return m_angle; }
+  void setRotationAngle(double angle) { m_angle = angle; }
+  OdGeQuaternion getRotation() const { return m_rotation; }
+  void setRotation(const OdGeQuaternion& q) { m_rotation = q; }
+  OdGePoint3d getOrigin() const { return m_origin; }
+  void setOrigin(const OdGePoint3d& origin);
+
+  OdUInt32 getEnterDataFieldCount() const { return static_cast<OdUInt32>(m_fields.size()); }
+  // eInvalidInput for an index at or past the count or without `out`.
+  OdResult getEnterDataField(OdUInt32 index, OdDgTextEditField* out) const;
+
+  // Sizes both above 1e-10, a text, and a character other than a blank.
+  bool hasVisibleText() const;
+
+  double getAnnotationScale() const { return m_annotationScale; }
+  // A scale that differs by more than 1e-10 is taken and makes the text
+  // an annotation; the multipliers follow the ratio of the scales.
+  void setAnnotationScale(double scale);
+  bool getAnnotationFlag() const { return m_annotation; }
+  void setAnnotationFlag(bool on) { m_annotation = on; }
+  double getFirstIndent() const { return m_firstIndent; }
+  void setFirstIndent(double value);
+  double getSecondIndent() const { return m_secondIndent; }
+  void setSecondIndent(double value);
+  const std::vector<double>& getTabStops() const { return m_tabs; }
+  void setTabStops(const std::vector<double>& tabs);
+  bool getIndentationChanged() const { return m_indentChanged; }
+  void setIndentationChanged(bool on) { m_indentChanged = on; }
+
+  std::vector<OdUInt8> toBytes() const;
+
+private:
+  bool m_threeD = false;
+  OdUInt32 m_fontId = 0;
+  OdUInt16 m_justification = 0;
+  OdUInt16 m_storedLength = 0;
+  double m_lengthMult = 0.0;
+  double m_heightMult = 0.0;
+  double m_third = 0.0;
+  double m_fourth = 0.0;
+  double m_angle = 0.0;
+  OdGeQuaternion m_rotation;
+  OdGePoint3d m_origin;
+  std::vector<OdDgTextEditField> m_fields;
+  OdString m_text;
+  bool m_marked = false;
+  std::vector<OdUInt8> m_textBytes;
+  bool m_textSet = false;
+  std::vector<OdUInt8> m_pad;
+  double m_annotationScale = 1.0;
+  bool m_annotation = false;
+  double m_firstIndent = 0.0;
+  double m_secondIndent = 0.0;
+  std::vector<double> m_tabs;
+  bool m_indentChanged = false;
+};

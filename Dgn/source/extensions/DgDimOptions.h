@@ -1,0 +1,441 @@
+// Dimension options: the optional blocks of a dimension record (tolerance,
+// terminators, symbols, units, alternate formats, view, offset, proxy cell).
+//
+// A block opens with two bytes, its length in 16-bit words (the two bytes
+// included) and its type code; the option's fields follow in a fixed order.
+// The dimension's reader consumes the two bytes and picks the option by the
+// type; the option reads the rest and writes all of it again. Fields that no
+// accessor names are kept and written back as read.
+#pragma once
+
+#include <vector>
+
+#include "DgElementId.h"
+#include "DgExtensionBase.h"
+#include "OdGeMatrix3d.h"
+#include "OdGePoint3d.h"
+#include "OdGeQuaternion.h"
+#include "OdString.h"
+
+class OdDgFiler;
+
+// The dimension an option belongs to, as the option sees it: told after a
+// change, unless the option's updates are suspended.
+class OdDgDimOptionOwner
+{
+public:
+  virtual ~OdDgDimOptionOwner() = default;
+  // `markModified`: whether the change is one the dimension records as a
+  // modification (some settings only refresh what depends on them).
+  virtual void optionModified(bool markModified) = 0;
+};
+
+class OdDgDimOption : public OdDgExtensionObject
+{
+  RX_DECLARE_MEMBERS(OdDgDimOption);
+
+public:
+  enum Type
+  {
+    kNone = 0,
+    kTolerance = 1,
+    kTerminators = 2,
+    kPrefixSymbol = 3,
+    kSuffixSymbol = 4,
+    kDiameterSymbol = 7,
+    kPrefixSuffix = 8,
+    kPrimaryUnits = 9,
+    kSecondaryUnits = 10,
+    kTerminatorSymbology = 11,
+    kView = 12,
+    kPrimaryAltFormat = 13,
+    kOffset = 14,
+    kSecondaryAltFormat = 15,
+    kAltPrefixSeparator = 16,
+    kAltSuffixSeparator = 17,
+    kProxyCell = 18
+  };
+  Type getType() const { return static_cast<Type>(m_classValue); }
+
+  // A new option of a type code; null for a code without an option class.
+  static OdSmartPtr<OdDgDimOption> createObject(int type);
+
+  // The block length in 16-bit words, the two header bytes included.
+  virtual OdUInt8 blockLength() const { return 1; }
+  // Reads the fields; the caller has consumed the two header bytes. What the
+  // filer throws (a block cut short) passes on.
+  virtual void readData(OdDgFiler* filer);
+  // Writes the whole block: length, type, fields.
+  void writeData(OdDgFiler* filer) const;
+
+  void setOwner(OdDgDimOptionOwner* owner) { m_owner = owner; }
+  OdDgDimOptionOwner* owner() const { return m_owner; }
+  void setUpdateSuspended(bool suspended) { m_suspended = suspended; }
+  bool isUpdateSuspended() const { return m_suspended; }
+
+protected:
+  virtual void writeFields(OdDgFiler* filer) const;
+  void onModified(bool markModified);
+
+private:
+  OdDgDimOptionOwner* m_owner = nullptr;
+  bool m_suspended = false;
+};
+typedef OdSmartPtr<OdDgDimOption> OdDgDimOptionPtr;
+
+// Type 1, 32 words: a flag word, a 32-bit value, six doubles and four
+// 16-bit words. What the values mean is the dimension's business.
+class OdDgDimOptionTolerance : public OdDgDimOption
+{
+  RX_DECLARE_MEMBERS(OdDgDimOptionTolerance);
+
+public:
+  OdDgDimOptionTolerance();
+  OdUInt8 blockLength() const override { return 32; }
+  void readData(OdDgFiler* filer) override;
+  OdUInt16 getFlags() const { return m_flags; }
+  void setFlags(OdUInt16 flags);
+  // Values 0-5; OdError(eInvalidIndex) outside.
+  double getValue(int index) const;
+  void setValue(int index, double value);
+  // Words 0-3; OdError(eInvalidIndex) outside.
+  OdInt32 getWord(int index) const;
+  void setWord(int index, OdInt32 value);
+
+protected:
+  void writeFields(OdDgFiler* filer) const override;
+
+private:
+  OdUInt16 m_flags = 0;
+  OdUInt32 m_value = 0;
+  double m_values[6] = {0.75, 1.0, 0.0, 0.0, 0.5, 0.5};
+  OdInt32 m_words[4] = {};
+};
+
+// Type 2, 24 words: a flag word, a 32-bit value, the four terminator cells'
+// handles and their scale.
+class OdDgDimOptionTerminators : public OdDgDimOption
+{
+  RX_DECLARE_MEMBERS(OdDgDimOptionTerminators);
+
+public:
+  OdDgDimOptionTerminators() { setClassValue(kTerminators); }
+  OdUInt8 blockLength() const override { return 24; }
+  void readData(OdDgFiler* filer) override;
+  OdUInt16 getFlags() const { return m_flags; }
+  void setFlags(OdUInt16 flags);
+  // Cells 0-3 (arrow, stroke, origin, dot); OdError(eInvalidIndex) outside.
+  OdUInt64 getCellHandle(int index) const;
+  void setCellHandle(int index, OdUInt64 handle);
+  double getScale() const { return m_scale; }
+  void setScale(double scale);
+
+protected:
+  void writeFields(OdDgFiler* filer) const override;
+
+private:
+  OdUInt16 m_flags = 0;
+  OdUInt32 m_value = 0;
+  OdUInt64 m_cells[4] = {};
+  double m_scale = 1.0;
+};
+
+// Type 8, 8 words: a flag word and six characters, held as signed values
+// widened from their 16 bits and written back as the low 16 bits.
+class OdDgDimOptionPrefixSuffix : public OdDgDimOption
+{
+  RX_DECLARE_MEMBERS(OdDgDimOptionPrefixSuffix);
+
+public:
+  OdDgDimOptionPrefixSuffix() { setClassValue(kPrefixSuffix); }
+  OdUInt8 blockLength() const override { return 8; }
+  void readData(OdDgFiler* filer) override;
+  // Characters 1-6; OdError(eInvalidIndex) outside.
+  OdInt32 getChar(int number) const;
+  void setChar(int number, OdInt32 code);
+
+protected:
+  void writeFields(OdDgFiler* filer) const override;
+
+private:
+  OdInt32 m_flags = 0;
+  OdInt32 m_chars[6] = {};
+};
+
+// Type 11, 10 words: a reserved word (written as 0), the use flags (bit 0
+// style, 1 weight, 2 colour) and the symbology triple.
+class OdDgDimOptionTerminatorSymbology : public OdDgDimOption
+{
+  RX_DECLARE_MEMBERS(OdDgDimOptionTerminatorSymbology);
+
+public:
+  OdDgDimOptionTerminatorSymbology() { setClassValue(kTerminatorSymbology); }
+  OdUInt8 blockLength() const override { return 10; }
+  void readData(OdDgFiler* filer) override;
+  bool getUseStyle() const { return (m_flags & 1u) != 0; }
+  void setUseStyle(bool on) { setFlag(1u, on); }
+  bool getUseWeight() const { return (m_flags & 2u) != 0; }
+  void setUseWeight(bool on) { setFlag(2u, on); }
+  bool getUseColor() const { return (m_flags & 4u) != 0; }
+  void setUseColor(bool on) { setFlag(4u, on); }
+  OdUInt32 getStyle() const { return m_style; }
+  void setStyle(OdUInt32 style);
+  OdUInt32 getWeight() const { return m_weight; }
+  void setWeight(OdUInt32 weight);
+  OdUInt32 getColor() const { return m_color; }
+  void setColor(OdUInt32 color);
+
+protected:
+  void writeFields(OdDgFiler* filer) const override;
+
+private:
+  void setFlag(OdUInt32 bit, bool on);
+  OdUInt32 m_flags = 0;
+  OdUInt32 m_style = 0;
+  OdUInt32 m_weight = 0;
+  OdUInt32 m_color = 0;
+};
+
+// Type 12, 20 words: three kept words and the view rotation as four doubles.
+class OdDgDimOptionView : public OdDgDimOption
+{
+  RX_DECLARE_MEMBERS(OdDgDimOptionView);
+
+public:
+  OdDgDimOptionView() { setClassValue(kView); }
+  OdUInt8 blockLength() const override { return 20; }
+  void readData(OdDgFiler* filer) override;
+  // The four values in stored order, as (w, x, y, z).
+  OdGeQuaternion getRotationQuaternion() const;
+  void setRotationQuaternion(const OdGeQuaternion& q);
+
+protected:
+  void writeFields(OdDgFiler* filer) const override;
+
+private:
+  OdUInt16 m_words[3] = {};
+  double m_rotation[4] = {1.0, 0.0, 0.0, 0.0};
+};
+
+// Type 14, 3 words: a kept first word and a flag word of small fields.
+class OdDgDimOptionOffset : public OdDgDimOption
+{
+  RX_DECLARE_MEMBERS(OdDgDimOptionOffset);
+
+public:
+  OdDgDimOptionOffset() { setClassValue(kOffset); }
+  OdUInt8 blockLength() const override { return 3; }
+  void readData(OdDgFiler* filer) override;
+  OdUInt32 getBits0to3() const { return m_flags & 0xFu; }
+  OdUInt32 getBits4to7() const { return (m_flags >> 4) & 0xFu; }
+  OdUInt32 getBits9to10() const { return (m_flags >> 9) & 3u; }
+  bool getBit8() const { return (m_flags & 0x100u) != 0; }
+  bool getBit11() const { return (m_flags & 0x800u) != 0; }
+  // A value wider than its field keeps its low bits.
+  void setBits0to3(OdUInt32 value) { setField(0, 0xF, value); }
+  void setBits4to7(OdUInt32 value) { setField(4, 0xF, value); }
+  void setBits9to10(OdUInt32 value) { setField(9, 3, value); }
+  void setBit8(bool on) { setField(8, 1, on ? 1 : 0); }
+  void setBit11(bool on) { setField(11, 1, on ? 1 : 0); }
+  OdUInt16 getFirstWord() const { return m_first; }
+  void setFirstWord(OdUInt16 word) { m_first = word; }
+
+protected:
+  void writeFields(OdDgFiler* filer) const override;
+
+private:
+  void setField(int shift, OdUInt32 mask, OdUInt32 value);
+  OdUInt16 m_first = 0;
+  OdUInt16 m_flags = 0;
+};
+
+// Type 18, 56 words: three kept words, the origin, the rotation (nine
+// doubles, row by row) and four words, the first one public. The proxy
+// cell's element id is kept beside the block.
+class OdDgDimOptionProxyCell : public OdDgDimOption
+{
+  RX_DECLARE_MEMBERS(OdDgDimOptionProxyCell);
+
+public:
+  OdDgDimOptionProxyCell() { setClassValue(kProxyCell); }
+  OdUInt8 blockLength() const override { return 56; }
+  void readData(OdDgFiler* filer) override;
+  OdGePoint3d getOrigin() const { return m_origin; }
+  void setOrigin(const OdGePoint3d& origin) { m_origin = origin; }
+  // Only the upper 3 by 3 part reaches the file.
+  OdGeMatrix3d getTransformation() const { return m_transformation; }
+  void setTransformation(const OdGeMatrix3d& m) { m_transformation = m; }
+  OdUInt16 getExtraWord() const { return m_trailing[0]; }
+  void setExtraWord(OdUInt16 word) { m_trailing[0] = word; }
+  OdDgElementId getProxyCellId() const { return m_cellId; }
+  void setProxyCellId(const OdDgElementId& id) { m_cellId = id; }
+
+protected:
+  void writeFields(OdDgFiler* filer) const override;
+
+private:
+  OdUInt16 m_words[3] = {};
+  OdGePoint3d m_origin;
+  OdGeMatrix3d m_transformation;
+  OdUInt16 m_trailing[4] = {};
+  OdDgElementId m_cellId;
+};
+
+// A unit of a units option: base and system codes, numerator over
+// denominator units in one metre, and a label (not stored in the block).
+struct OdDgDimUnitDefinition
+{
+  OdUInt32 base = 1;
+  OdUInt32 system = 1;
+  double numerator = 1.0;
+  double denominator = 1.0;
+  OdString label = OdString(L"m");
+};
+
+// Types 9 and 10, 28 words: a flag word, the packed master and sub unit
+// words (bits 0-2 base, 3-5 system, the rest kept), a kept word, the value,
+// and numerator and denominator of each unit.
+class OdDgDimOptionUnits : public OdDgDimOption
+{
+  RX_DECLARE_MEMBERS(OdDgDimOptionUnits);
+
+public:
+  OdUInt8 blockLength() const override { return 28; }
+  void readData(OdDgFiler* filer) override;
+  bool getFlag0() const { return (m_flags & 1u) != 0; }
+  void setFlag0(bool on);
+  // Base reported as 1 or 0, system as 1, 2 or 0; a stored code outside
+  // those stays in the record until the unit is set.
+  void getMasterUnit(OdDgDimUnitDefinition& unit) const { report(m_master, unit); }
+  void setMasterUnit(const OdDgDimUnitDefinition& unit) { store(m_master, unit); }
+  void getSubUnit(OdDgDimUnitDefinition& unit) const { report(m_sub, unit); }
+  void setSubUnit(const OdDgDimUnitDefinition& unit) { store(m_sub, unit); }
+  double getValue() const { return m_value; }
+  void setValue(double value);
+
+protected:
+  void writeFields(OdDgFiler* filer) const override;
+
+private:
+  static void report(const OdDgDimUnitDefinition& stored, OdDgDimUnitDefinition& out);
+  void store(OdDgDimUnitDefinition& stored, const OdDgDimUnitDefinition& given);
+  OdUInt16 m_flags = 0;
+  OdUInt32 m_masterWord = 0;
+  OdUInt32 m_subWord = 0;
+  OdUInt32 m_kept = 0;
+  double m_value = 0.0;
+  OdDgDimUnitDefinition m_master;
+  OdDgDimUnitDefinition m_sub;
+};
+
+// Types 13 and 15, 8 words: a flag word (bits 0-7 accuracy, 8-14 flags, 15
+// a flag stored inverted), a kept word and the threshold distance.
+class OdDgDimOptionAltFormat : public OdDgDimOption
+{
+  RX_DECLARE_MEMBERS(OdDgDimOptionAltFormat);
+
+public:
+  OdUInt8 blockLength() const override { return 8; }
+  void readData(OdDgFiler* filer) override;
+  OdUInt16 getAccuracy() const { return m_flags & 0xFFu; }
+  // Codes of 256 and more are refused with OdError(eInvalidInput).
+  void setAccuracy(OdUInt16 accuracy);
+  bool getFlag(int bit) const;
+  // Bits 8-14; OdError(eInvalidIndex) for another bit.
+  void setFlag(int bit, bool on);
+  bool getNotFlag15() const { return (m_flags & 0x8000u) == 0; }
+  void setNotFlag15(bool on);
+  double getThreshold() const { return m_threshold; }
+  void setThreshold(double value);
+
+protected:
+  void writeFields(OdDgFiler* filer) const override;
+
+private:
+  OdUInt16 m_flags = 0;
+  OdUInt32 m_kept = 0;
+  double m_threshold = 0.0;
+};
+
+// Types 7, 16 and 17 (and the prefix and suffix symbols), 4 words: the
+// symbol font, a signed 16-bit value widened, and the character code.
+class OdDgDimOptionSymbol : public OdDgDimOption
+{
+  RX_DECLARE_MEMBERS(OdDgDimOptionSymbol);
+
+public:
+  OdUInt8 blockLength() const override { return 4; }
+  void readData(OdDgFiler* filer) override;
+  OdUInt32 getSymbolChar() const { return m_char; }
+  virtual void setSymbolChar(OdUInt32 code);
+  OdInt32 getSymbolFont() const { return m_font; }
+  virtual void setSymbolFont(OdInt32 font);
+
+protected:
+  void writeFields(OdDgFiler* filer) const override;
+  OdInt32 m_font = 0;
+  OdUInt32 m_char = 0;
+};
+
+// Types 3 and 4: a symbol that is a character (kind 1) or a cell (kind 2,
+// by handle and scale). Only a character symbol reaches the file; one read
+// from a file is a character symbol.
+class OdDgDimOptionPrefixSuffixSymbol : public OdDgDimOptionSymbol
+{
+  RX_DECLARE_MEMBERS(OdDgDimOptionPrefixSuffixSymbol);
+
+public:
+  enum Kind
+  {
+    kNoSymbol = 0,
+    kCharacter = 1,
+    kCell = 2
+  };
+  void readData(OdDgFiler* filer) override;
+  void setSymbolChar(OdUInt32 code) override;
+  void setSymbolFont(OdInt32 font) override;
+  OdUInt32 getSymbolKind() const { return m_kind; }
+  void setSymbolKind(OdUInt32 kind);
+  OdUInt64 getCellHandle() const { return m_cell; }
+  void setCellHandle(OdUInt64 handle);
+  double getCellScale() const { return m_scale; }
+  void setCellScale(double scale);
+
+private:
+  OdUInt32 m_kind = kNoSymbol;
+  OdUInt64 m_cell = 0;
+  double m_scale = 1.0;
+};
+
+// The option area of a dimension record: blocks one after the other, each
+// opening with its length in words and its type. Blocks of a type without
+// an option class, or whose length is not the one their class reads, are
+// kept as their bytes and written back unchanged.
+class OdDgDimOptionArea
+{
+public:
+  struct Block
+  {
+    OdUInt8 type = 0;
+    OdDgDimOptionPtr option;          // null for a block kept as bytes
+    std::vector<OdUInt8> bytes;       // the whole block when kept as bytes
+  };
+
+  // Splits an area into blocks. A length of 0 (which would never advance)
+  // or one that runs past the area makes the area malformed: false, and
+  // the area is left empty.
+  bool read(const OdUInt8* data, std::size_t size);
+  // Every block in order.
+  void write(std::vector<OdUInt8>& out) const;
+
+  const std::vector<Block>& blocks() const { return m_blocks; }
+  // The first option of the type, or null.
+  OdDgDimOption* find(OdDgDimOption::Type type) const;
+  // Replaces the option of its type, or appends it.
+  void set(OdDgDimOption* option);
+  // Removes every block of the type; how many went.
+  std::size_t remove(OdUInt8 type);
+
+private:
+  std::vector<Block> m_blocks;
+};

@@ -1,0 +1,580 @@
+#include "DgExtensionClasses.h"
+
+#include <cstring>
+
+#include "OdByteReader.h"
+#include "OdError.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgStringLinkage, OdDgAttributeLinkage)
+RX_CONS_DEFINE_MEMBERS(OdDgOleLinkage, OdDgAttributeLinkage, OdDgOleLinkage)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgProxyLinkage, OdDgAttributeLinkage)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgDependencyLinkage, OdDgAttributeLinkage)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgDBLinkage, OdDgAttributeLinkage)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgDimensionLinkage, OdDgAttributeLinkage)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgXAttribute, OdRxObject)
+RX_CONS_DEFINE_MEMBERS(OdDgProxyXAttribute, OdDgXAttribute, OdDgProxyXAttribute)
+RX_CONS_DEFINE_MEMBERS(OdDgDetailingSymbolXAttribute, OdDgXAttribute, OdDgDetailingSymbolXAttribute)
+RX_CONS_DEFINE_MEMBERS(OdDgSectionClipDataXAttribute, OdDgXAttribute, OdDgSectionClipDataXAttribute)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgHatchPattern, OdRxObject)
+
+#define DG_EXT_ABSTRACT(Name, Parent) RX_NO_CONS_DEFINE_MEMBERS(Name, Parent)
+#define DG_EXT_CLASS(Name, Parent, Value) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
+#define DG_EXT_OWN_ABSTRACT(Name, Parent)
+#define DG_EXT_OWN_CLASS(Name, Parent, Value)
+#include "DgExtensionClasses.def"
+#undef DG_EXT_ABSTRACT
+#undef DG_EXT_CLASS
+#undef DG_EXT_OWN_ABSTRACT
+#undef DG_EXT_OWN_CLASS
+
+namespace
+{
+template <class T>
+void registerOne(std::vector<std::function<void()>>& undo)
+{
+  T::rxInit();
+  undo.push_back([] { T::rxUninit(); });
+}
+
+void putU16(OdDgLinkageBytes& out, OdUInt16 v)
+{
+  out.push_back(static_cast<OdUInt8>(v));
+  out.push_back(static_cast<OdUInt8>(v >> 8));
+}
+
+void putU32(OdDgLinkageBytes& out, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+} // namespace
+
+void odDgRegisterExtensionClasses(std::vector<std::function<void()>>& undo)
+{
+#define DG_EXT_ABSTRACT(Name, Parent) registerOne<Name>(undo);
+#define DG_EXT_CLASS(Name, Parent, Value) registerOne<Name>(undo);
+#include "DgExtensionClasses.def"
+#undef DG_EXT_ABSTRACT
+#undef DG_EXT_CLASS
+}
+
+int odDgExtensionClassCount()
+{
+  int n = 0;
+#define DG_EXT_ABSTRACT(Name, Parent) ++n;
+#define DG_EXT_CLASS(Name, Parent, Value) ++n;
+#include "DgExtensionClasses.def"
+#undef DG_EXT_ABSTRACT
+#undef DG_EXT_CLASS
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+
+void OdDgLinkageBody::setClassValue(OdUInt32 primaryId)
+{
+  m_primaryId = static_cast<OdUInt16>(primaryId);
+  m_header.setPrimaryId(m_primaryId);
+}
+
+void OdDgLinkageBody::getData(OdDgLinkageBytes& data) const
+{
+  data.clear();
+  writeFields(data);
+  data.insert(data.end(), m_rest.begin(), m_rest.end());
+}
+
+OdDgAttributeLinkageHeader OdDgLinkageBody::getHeader(bool withSize) const
+{
+  OdDgAttributeLinkageHeader h = m_header;
+  if (m_primaryId != 0 || (h.word() & OdDgLinkageHeader::kUserData))
+    h.setPrimaryId(m_primaryId);
+  if (withSize)
+  {
+    OdDgLinkageBytes data;
+    getData(data);
+    h.setSizeInBytes(static_cast<OdUInt32>(data.size() + 4));
+  }
+  return h;
+}
+
+void OdDgLinkageBody::setHeader(const OdDgAttributeLinkageHeader& header)
+{
+  copyHeaderFlags(header);
+}
+
+void OdDgLinkageBody::copyHeaderFlags(const OdDgAttributeLinkageHeader& header)
+{
+  m_header.setFlag15(header.getFlag15());
+  m_header.setFlag13(header.getFlag13());
+}
+
+bool OdDgLinkageBody::readRawData(const OdUInt8* bytes, std::size_t size)
+{
+  if (!bytes || size < 4)
+    return false;
+  const OdUInt16 word = static_cast<OdUInt16>(bytes[0] | (bytes[1] << 8));
+  const OdUInt16 second = static_cast<OdUInt16>(bytes[2] | (bytes[3] << 8));
+  std::size_t used = 0;
+  if (!readFields(bytes + 4, size - 4, used) || used > size - 4)
+    return false;
+  m_header = OdDgAttributeLinkageHeader(word, second);
+  if (word & OdDgLinkageHeader::kUserData)
+    m_primaryId = second;
+  m_rest.assign(bytes + 4 + used, bytes + size);
+  m_read = true;
+  return true;
+}
+
+bool OdDgLinkageBody::readFields(const OdUInt8*, std::size_t, std::size_t& used)
+{
+  used = 0;
+  return true;
+}
+
+void OdDgLinkageBody::writeFields(OdDgLinkageBytes&) const {}
+
+// ---------------------------------------------------------------------------
+
+namespace
+{
+bool isUtf8(const OdUInt8* p, std::size_t n)
+{
+  for (std::size_t i = 0; i < n;)
+  {
+    const OdUInt8 c = p[i];
+    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (!len || i + len > n)
+      return false;
+    for (std::size_t k = 1; k < len; ++k)
+      if ((p[i + k] & 0xC0) != 0x80)
+        return false;
+    i += len;
+  }
+  return true;
+}
+} // namespace
+
+void OdDgStringLinkage::setString(const OdString& text)
+{
+  m_text = text;
+  m_textSet = true;
+}
+
+bool OdDgStringLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
+{
+  OdByteReader r(data, size);
+  if (!r.canRead(8))
+    return false;
+  const OdUInt32 id = r.readU32();
+  const OdUInt32 n = r.readU32();
+  if (n > r.remaining())
+    return false;
+  const OdUInt8* text = r.current();
+  const bool marked = n >= 4 && text[0] == 0xFF && text[1] == 0xFE && text[2] == 0x01 && text[3] == 0x00;
+  const std::size_t skip = marked ? 4 : 0;
+  std::size_t len = skip;
+  while (len < n && text[len])
+    ++len;
+  const std::string bytes(reinterpret_cast<const char*>(text + skip), len - skip);
+  m_stringId = id;
+  m_marked = marked;
+  m_text = OdString(bytes, marked || isUtf8(text + skip, len - skip) ? CP_UTF_8 : CP_ANSI_1252);
+  m_textBytes.assign(text, text + n);
+  m_textSet = false;
+  // The count covers the text only; its terminator and the linkage's
+  // padding follow as the rest.
+  used = 8 + n;
+  return true;
+}
+
+void OdDgStringLinkage::writeFields(OdDgLinkageBytes& out) const
+{
+  putU32(out, m_stringId);
+  if (!m_textSet)
+  {
+    putU32(out, static_cast<OdUInt32>(m_textBytes.size()));
+    out.insert(out.end(), m_textBytes.begin(), m_textBytes.end());
+    return;
+  }
+  const std::string utf8 = m_text.toUtf8();
+  putU32(out, static_cast<OdUInt32>((m_marked ? 4 : 0) + utf8.size()));
+  if (m_marked)
+    out.insert(out.end(), {0xFF, 0xFE, 0x01, 0x00});
+  out.insert(out.end(), utf8.begin(), utf8.end());
+  // A linkage made here has no rest: it gets its terminator, and a padding
+  // byte to end on a word. One read keeps its own end (which may have no
+  // terminator when the text fills the linkage).
+  if (!m_read)
+  {
+    out.push_back(0);
+    if (out.size() % 2)
+      out.push_back(0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+OdDgOleLinkage::OdDgOleLinkage()
+{
+  setClassValue(0xB01E);
+  static const OdUInt32 kNew[7] = {2, 0, 1, 1, 1, 3, 2};
+  std::memcpy(m_words, kNew, sizeof(kNew));
+}
+
+OdUInt32 OdDgOleLinkage::getWord(int index) const
+{
+  if (index < 0 || index >= 17)
+    throw OdError(eInvalidIndex);
+  return m_words[index];
+}
+
+void OdDgOleLinkage::setWord(int index, OdUInt32 value)
+{
+  if (index < 0 || index >= 17)
+    throw OdError(eInvalidIndex);
+  m_words[index] = value;
+  if (static_cast<std::size_t>(index) >= m_wordCount)
+    m_wordCount = 17;
+}
+
+void OdDgOleLinkage::setFlag(int bit, bool on)
+{
+  const OdUInt32 mask = 1u << bit;
+  m_words[6] = on ? (m_words[6] | mask) : (m_words[6] & ~mask);
+}
+
+bool OdDgOleLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
+{
+  // Word n is read only while the linkage holds it; a short linkage keeps
+  // the defaults of the words it lacks. The last ten come only with a
+  // linkage of 72 bytes or more.
+  OdByteReader r(data, size);
+  const std::size_t wanted = size + 4 >= 72 ? 17 : 7;
+  std::size_t n = 0;
+  for (; n < wanted && r.canRead(4); ++n)
+    m_words[n] = r.readU32();
+  m_wordCount = n;
+  used = r.position();
+  return true;
+}
+
+void OdDgOleLinkage::writeFields(OdDgLinkageBytes& out) const
+{
+  for (std::size_t i = 0; i < m_wordCount; ++i)
+    putU32(out, m_words[i]);
+}
+
+// ---------------------------------------------------------------------------
+
+OdDgDependencyLinkage::OdDgDependencyLinkage()
+{
+  OdDgLinkageBody::setClassValue(0x56D0);
+}
+
+void OdDgDependencyLinkage::setClassValue(OdUInt32 rootType)
+{
+  m_flags = static_cast<OdUInt16>((m_flags & ~0x3C00u) | ((rootType & 0xFu) << 10));
+}
+
+void OdDgDependencyLinkage::setBits8To9(OdUInt32 value)
+{
+  m_flags = static_cast<OdUInt16>((m_flags & ~0x0300u) | ((value & 3u) << 8));
+}
+
+std::size_t OdDgDependencyLinkage::itemSize(OdUInt32 rootType)
+{
+  switch (rootType)
+  {
+  case kElementId:
+    return 8;
+  case kElementIdV:
+  case kFarElementId:
+    return 16;
+  case kFarElementIdV:
+    return 24;
+  default:
+    return 0;
+  }
+}
+
+OdDgLinkageBytes OdDgDependencyLinkage::getItemAt(OdUInt32 index) const
+{
+  if (index >= m_count)
+    throw OdError(eInvalidIndex);
+  const std::size_t n = itemSize(getDataType());
+  if (!n)
+    throw OdError(eNotApplicable);
+  const std::size_t at = static_cast<std::size_t>(index) * n;
+  return OdDgLinkageBytes(m_items.begin() + static_cast<std::ptrdiff_t>(at),
+                          m_items.begin() + static_cast<std::ptrdiff_t>(at + n));
+}
+
+OdUInt64 OdDgDependencyLinkage::getElementHandleAt(OdUInt32 index) const
+{
+  const OdDgLinkageBytes item = getItemAt(index);
+  OdUInt64 h = 0;
+  for (int i = 7; i >= 0; --i)
+    h = (h << 8) | item[static_cast<std::size_t>(i)];
+  return h;
+}
+
+void OdDgDependencyLinkage::addItem(const OdDgLinkageBytes& item)
+{
+  const std::size_t n = itemSize(getDataType());
+  if (!n || item.size() != n || m_count >= 0xFFFF)
+    throw OdError(eInvalidInput);
+  m_items.insert(m_items.end(), item.begin(), item.end());
+  ++m_count;
+}
+
+bool OdDgDependencyLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
+{
+  OdByteReader r(data, size);
+  if (!r.canRead(8))
+    return false;
+  const OdUInt16 appId = r.readU16();
+  const OdUInt16 appValue = r.readU16();
+  const OdUInt16 flags = r.readU16();
+  const OdUInt16 count = r.readU16();
+  const std::size_t n = itemSize((flags >> 10) & 0xFu);
+  // The count is bounded by the bytes that follow it: a count the linkage
+  // cannot hold makes the linkage malformed, never a long read.
+  if (n && static_cast<std::size_t>(count) > r.remaining() / n)
+    return false;
+  m_appId = appId;
+  m_appValue = appValue;
+  m_flags = flags;
+  m_count = count;
+  if (n)
+  {
+    m_items.assign(r.current(), r.current() + static_cast<std::size_t>(count) * n);
+    used = 8 + m_items.size();
+  }
+  else
+  {
+    // Association points and paths stay as read, together with the rest.
+    m_items.clear();
+    used = 8;
+  }
+  return true;
+}
+
+void OdDgDependencyLinkage::writeFields(OdDgLinkageBytes& out) const
+{
+  putU16(out, m_appId);
+  putU16(out, m_appValue);
+  putU16(out, m_flags);
+  putU16(out, static_cast<OdUInt16>(m_count));
+  out.insert(out.end(), m_items.begin(), m_items.end());
+}
+
+// ---------------------------------------------------------------------------
+
+int OdDgDBLinkage::kindOfId(OdUInt16 primaryId)
+{
+  switch (primaryId)
+  {
+  case 0x0F81:
+    return 0;
+  case 0x0020:
+    return 1;
+  case 0x3948:
+    return 2;
+  case 0x3A77:
+    return 3;
+  case 0x5E62:
+    return 4;
+  case 0x5800:
+    return 5;
+  case 0x6091:
+    return 6;
+  case 0x71FB:
+    return 7;
+  case 0x4F58:
+    return 8;
+  case 0x1971:
+    return 9;
+  default:
+    return -1;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+int OdDgDimensionLinkage::subTypeOf(const OdUInt8* data, std::size_t size)
+{
+  if (!data || size < 2)
+    return -1;
+  return data[0] | (data[1] << 8);
+}
+
+bool OdDgDimensionLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
+{
+  OdByteReader r(data, size);
+  if (!r.canRead(4))
+    return false;
+  const OdUInt16 subtype = r.readU16();
+  if (subtype != m_subtype)
+    return false;
+  m_word = r.readU16();
+  if (hasFlags())
+  {
+    if (!r.canRead(4))
+      return false;
+    m_flags = r.readU32();
+  }
+  used = r.position();
+  return true;
+}
+
+void OdDgDimensionLinkage::writeFields(OdDgLinkageBytes& out) const
+{
+  putU16(out, static_cast<OdUInt16>(m_subtype));
+  putU16(out, m_word);
+  if (hasFlags())
+    putU32(out, m_flags);
+}
+
+// ---------------------------------------------------------------------------
+
+void OdDgHatchPattern::require(int n) const
+{
+  if (!bit(n))
+    throw OdError(eNotApplicable);
+}
+
+double OdDgHatchPattern::getDistance() const
+{
+  require(6);
+  return m_distance;
+}
+
+void OdDgHatchPattern::setDistance(double distance)
+{
+  m_distance = distance;
+  setBit(6, true);
+}
+
+OdGeQuaternion OdDgHatchPattern::getRotation() const
+{
+  require(11);
+  return m_rotation;
+}
+
+void OdDgHatchPattern::setRotation(const OdGeQuaternion& rotation)
+{
+  m_rotation = rotation;
+  setBit(11, true);
+}
+
+void OdDgHatchPattern::setFirstIndex(OdUInt32 index)
+{
+  m_index1 = index;
+  setBit(15, true);
+}
+
+void OdDgHatchPattern::setSecondIndex(OdUInt32 index)
+{
+  m_index2 = index;
+  setBit(15, true);
+}
+
+void OdDgHatchPattern::getOffset(double& x, double& y, double& z) const
+{
+  require(12);
+  x = m_offset[0];
+  y = m_offset[1];
+  z = m_offset[2];
+}
+
+void OdDgHatchPattern::setOffset(double x, double y, double z)
+{
+  m_offset[0] = x;
+  m_offset[1] = y;
+  m_offset[2] = z;
+  setBit(12, true);
+}
+
+OdUInt16 OdDgHatchPattern::getWordValue() const
+{
+  require(13);
+  return m_word;
+}
+
+void OdDgHatchPattern::setWordValue(OdUInt16 value)
+{
+  m_word = value;
+  setBit(13, true);
+}
+
+double OdDgHatchPattern::getSpacing(int which) const
+{
+  if (which != 0 && which != 1)
+    throw OdError(eInvalidIndex);
+  require(which == 0 ? 0 : 2);
+  return m_spacing[which];
+}
+
+void OdDgHatchPattern::setSpacing(int which, double spacing)
+{
+  if (which != 0 && which != 1)
+    throw OdError(eInvalidIndex);
+  m_spacing[which] = spacing;
+  setBit(which == 0 ? 0 : 2, true);
+}
+
+double OdDgHatchPattern::getAngle(int which) const
+{
+  if (which != 0 && which != 1)
+    throw OdError(eInvalidIndex);
+  require(which == 0 ? 1 : 3);
+  return m_angle[which];
+}
+
+void OdDgHatchPattern::setAngle(int which, double angle)
+{
+  if (which != 0 && which != 1)
+    throw OdError(eInvalidIndex);
+  m_angle[which] = angle;
+  setBit(which == 0 ? 1 : 3, true);
+}
+
+double OdDgHatchPattern::getSymbolScale() const
+{
+  require(4);
+  return m_symbolScale;
+}
+
+void OdDgHatchPattern::setSymbolScale(double scale)
+{
+  m_symbolScale = scale;
+  setBit(4, true);
+}
+
+void OdDgHatchPattern::setDwgHatchLines(const std::vector<OdDgDwgHatchLine>& lines)
+{
+  m_lines = lines;
+  setBit(14, !lines.empty());
+}
+
+void OdDgHatchPattern::scaleBy(double factor)
+{
+  m_spacing[0] *= factor;
+  m_spacing[1] *= factor;
+  m_symbolScale *= factor;
+  m_distance *= factor;
+  for (double& v : m_offset)
+    v *= factor;
+  // The lines are this pattern's own copy: a pattern copied from this one
+  // keeps its values.
+  for (OdDgDwgHatchLine& line : m_lines)
+  {
+    line.base.x *= factor;
+    line.base.y *= factor;
+    line.offset.x *= factor;
+    line.offset.y *= factor;
+    for (double& d : line.dashes)
+      d *= factor;
+  }
+}

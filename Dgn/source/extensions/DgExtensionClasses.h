@@ -1,0 +1,464 @@
+// The extension classes of the DGN library: attribute linkages, X-attributes,
+// associations, hatch patterns, dimension options, geometry-cache actions,
+// schemas, constraints, terrain options, item types and table components.
+//
+// Every class is one row of DgExtensionClasses.def. A row without members of
+// its own expands into a class that keeps what it was read from (a linkage
+// its data bytes, an X-attribute its data) and answers its family's constant
+// (primary id, handler id, option type, pattern type). The classes with
+// members of their own are declared here by hand, before the expansion,
+// since every one of them has a parent outside the table or declared here.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "DgAttributeLinkage.h"
+#include "DgElementReactor.h"
+#include "OdGeMatrix3d.h"
+#include "OdGePoint2d.h"
+#include "OdGePoint3d.h"
+#include "OdGeQuaternion.h"
+#include "OdGeVector2d.h"
+#include "OdRxClass.h"
+#include "OdRxObjectImpl.h"
+#include "OdString.h"
+
+#include "DgExtensionBase.h"
+#include "DgDimOptions.h"
+#include "DgGeometryCacheActions.h"
+
+// ---------------------------------------------------------------------------
+// Linkages with members of their own.
+
+// A string linkage (id 0x56D2): a 32-bit string id, the text's byte count,
+// then the text: UTF-8 after an FF FE 01 00 mark; without the mark UTF-8
+// where the bytes are UTF-8, else the Windows Latin code page. The bytes
+// read are written back as they were until the text is set.
+class OdDgStringLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgStringLinkage);
+
+public:
+  OdDgStringLinkage() { setClassValue(0x56D2); }
+  OdUInt32 getStringId() const { return m_stringId; }
+  void setStringId(OdUInt32 id) { m_stringId = id; }
+  OdString getString() const { return m_text; }
+  void setString(const OdString& text);
+
+protected:
+  bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
+  void writeFields(OdDgLinkageBytes& out) const override;
+
+private:
+  OdUInt32 m_stringId = 0;
+  OdString m_text;
+  bool m_marked = false;
+  OdDgLinkageBytes m_textBytes;
+  bool m_textSet = true;
+};
+typedef OdSmartPtr<OdDgStringLinkage> OdDgStringLinkagePtr;
+
+// The OLE linkage (id 0xB01E): seven 32-bit words, the seventh the flag
+// word, and in a linkage of 72 bytes or more ten words after them.
+class OdDgOleLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgOleLinkage);
+
+public:
+  OdDgOleLinkage();
+  OdUInt32 getWord(int index) const;
+  // Setting a word past those read lengthens the linkage to all seventeen.
+  void setWord(int index, OdUInt32 value);
+  OdUInt32 getFlagWord() const { return m_words[6]; }
+
+  bool getFlag7() const { return flag(7); }
+  void setFlag7(bool on) { setFlag(7, on); }
+  bool getFlag5() const { return flag(5); }
+  void setFlag5(bool on) { setFlag(5, on); }
+  bool getFlag6() const { return flag(6); }
+  void setFlag6(bool on) { setFlag(6, on); }
+  bool getFlag0() const { return flag(0); }
+  void setFlag0(bool on) { setFlag(0, on); }
+  bool getFlag2() const { return flag(2); }
+  void setFlag2(bool on) { setFlag(2, on); }
+  bool getFlag1() const { return flag(1); }
+  void setFlag1(bool on) { setFlag(1, on); }
+
+protected:
+  bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
+  void writeFields(OdDgLinkageBytes& out) const override;
+
+private:
+  bool flag(int bit) const { return ((m_words[6] >> bit) & 1u) != 0; }
+  void setFlag(int bit, bool on);
+  OdUInt32 m_words[17] = {};
+  // How many words go back: all seventeen for a new linkage, as many as
+  // were read for one from a file, so that a short linkage stays as short
+  // and its bytes as they were.
+  std::size_t m_wordCount = 17;
+};
+typedef OdSmartPtr<OdDgOleLinkage> OdDgOleLinkagePtr;
+
+// The linkage of an id without a class of its own: the bytes unchanged.
+class OdDgProxyLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgProxyLinkage);
+};
+
+// A dependency linkage (id 0x56D0): application id, application value,
+// flag word (bits 8-9 a value, 10-13 the root data type), a 16-bit item
+// count, then the items. Items of the fixed-size kinds are reachable one by
+// one (element ids 8 bytes, with a value 16, far element ids 16, far ids
+// with a value 24); association points and id paths are kept as read.
+class OdDgDependencyLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgDependencyLinkage);
+
+public:
+  enum RootDataType
+  {
+    kElementId = 0,
+    kElementIdV = 1,
+    kAssocPoint = 2,
+    kAssocPointI = 3,
+    kFarElementId = 4,
+    kFarElementIdV = 5,
+    kPath = 6
+  };
+  OdDgDependencyLinkage();
+  // The class's root type (the kind a new linkage writes into its flags).
+  void setClassValue(OdUInt32 rootType);
+
+  OdUInt16 getAppId() const { return m_appId; }
+  void setAppId(OdUInt16 id) { m_appId = id; }
+  OdUInt16 getAppValue() const { return m_appValue; }
+  void setAppValue(OdUInt16 value) { m_appValue = value; }
+  OdUInt16 getFlagWord() const { return m_flags; }
+  bool getFlagBit1() const { return (m_flags & 0x0002) != 0; }
+  bool getFlagBit2() const { return (m_flags & 0x0004) != 0; }
+  bool getFlagBit14() const { return (m_flags & 0x4000) != 0; }
+  bool getFlagBit15() const { return (m_flags & 0x8000) != 0; }
+  OdUInt32 getBits8To9() const { return (m_flags >> 8) & 3u; }
+  void setFlagBit1(bool on) { setBit(0x0002, on); }
+  void setFlagBit2(bool on) { setBit(0x0004, on); }
+  void setFlagBit14(bool on) { setBit(0x4000, on); }
+  void setFlagBit15(bool on) { setBit(0x8000, on); }
+  void setBits8To9(OdUInt32 value);
+  // Bits 10-13 of the flag word.
+  OdUInt32 getDataType() const { return (m_flags >> 10) & 0xFu; }
+
+  // The size of one item of the root type, 0 for the kinds kept as read.
+  static std::size_t itemSize(OdUInt32 rootType);
+  OdUInt32 getItemCount() const { return m_count; }
+  // The bytes of item i. OdError(eInvalidIndex) at or past the count;
+  // OdError(eNotApplicable) for the kinds whose items are kept as read.
+  OdDgLinkageBytes getItemAt(OdUInt32 index) const;
+  // The 64-bit element handle that opens item i of the element-id kinds.
+  OdUInt64 getElementHandleAt(OdUInt32 index) const;
+  // Appends an item of the class's fixed size (OdError(eInvalidInput) for
+  // another size or a kind kept as read).
+  void addItem(const OdDgLinkageBytes& item);
+
+protected:
+  bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
+  void writeFields(OdDgLinkageBytes& out) const override;
+
+private:
+  void setBit(OdUInt16 bit, bool on) { m_flags = static_cast<OdUInt16>(on ? (m_flags | bit) : (m_flags & ~bit)); }
+  OdUInt16 m_appId = 0;
+  OdUInt16 m_appValue = 0;
+  OdUInt16 m_flags = 0x0100;
+  OdUInt32 m_count = 0;
+  OdDgLinkageBytes m_items;
+};
+typedef OdSmartPtr<OdDgDependencyLinkage> OdDgDependencyLinkagePtr;
+
+// A database linkage: one of ten primary ids, each naming a database kind.
+class OdDgDBLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgDBLinkage);
+
+public:
+  // The database kind of a primary id, -1 for an id that is none.
+  static int kindOfId(OdUInt16 primaryId);
+  int getDatabaseKind() const { return kindOfId(m_primaryId); }
+};
+
+// A dimension linkage (id 0x56DE): the data open with the 16-bit subtype
+// (0 overall, 1 segment, 2 point, 3 segment flags, 4 reference value, 5 text
+// item, 6 info) and a 16-bit word; the overall, segment, point, segment
+// flags and info kinds follow it with a 32-bit flag word.
+class OdDgDimensionLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgDimensionLinkage);
+
+public:
+  enum SubType
+  {
+    kOverall = 0,
+    kSegment = 1,
+    kPoint = 2,
+    kSegmentFlags = 3,
+    kRefValue = 4,
+    kTextItem = 5,
+    kInfo = 6
+  };
+  OdDgDimensionLinkage() { OdDgLinkageBody::setClassValue(0x56DE); }
+  void setClassValue(OdUInt32 subtype) { m_subtype = subtype; }
+  OdUInt32 getDimensionSubType() const { return m_subtype; }
+  // Whether the kind carries a flag word.
+  bool hasFlags() const { return m_subtype != kRefValue && m_subtype != kTextItem; }
+  OdUInt32 getFlags() const { return m_flags; }
+  void setFlags(OdUInt32 flags) { m_flags = flags; }
+  // The subtype a linkage's data name; -1 when they are too short.
+  static int subTypeOf(const OdUInt8* data, std::size_t size);
+
+protected:
+  bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
+  void writeFields(OdDgLinkageBytes& out) const override;
+
+private:
+  OdUInt32 m_subtype = 0;
+  OdUInt16 m_word = 0;
+  OdUInt32 m_flags = 0;
+};
+typedef OdSmartPtr<OdDgDimensionLinkage> OdDgDimensionLinkagePtr;
+
+// ---------------------------------------------------------------------------
+// X-attributes: an X-attribute id and the data as stored. The handler id is
+// the class's constant; the proxy keeps the one it was read with.
+class OdDgXAttribute : public OdDgExtensionObject
+{
+  RX_DECLARE_MEMBERS(OdDgXAttribute);
+
+public:
+  virtual OdUInt32 getHandlerId() const { return m_classValue; }
+  OdUInt32 getXAttrId() const { return m_xAttrId; }
+  void setXAttrId(OdUInt32 id) { m_xAttrId = id; }
+  const std::vector<OdUInt8>& getData() const { return m_data; }
+  void setData(const std::vector<OdUInt8>& data) { m_data = data; }
+
+protected:
+  OdUInt32 m_xAttrId = 0;
+  std::vector<OdUInt8> m_data;
+};
+typedef OdSmartPtr<OdDgXAttribute> OdDgXAttributePtr;
+
+class OdDgProxyXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgProxyXAttribute);
+
+public:
+  void setHandlerId(OdUInt32 id) { m_classValue = id; }
+};
+
+// The detailing symbol X-attribute (0x5700/0). Its X-attribute id picks
+// the form: 4 the second, anything else the first. The first form has a
+// presence word (bit 1: a double value is present) and a symbol word with
+// four flags in bits 2-5; the second a presence word and a symbol word with
+// a 3-bit number in bits 0-2 and flags in bits 6 and 7. Flags change only
+// their bits; a flag does not set a presence bit.
+class OdDgDetailingSymbolXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgDetailingSymbolXAttribute);
+
+public:
+  OdDgDetailingSymbolXAttribute()
+  {
+    setClassValue(0x57000000);
+    m_xAttrId = 1;
+  }
+  bool isSecondForm() const { return m_xAttrId == 4; }
+  bool getSymbolFlag2() const { return bit16(m_word1, 2); }
+  bool getSymbolFlag3() const { return bit16(m_word1, 3); }
+  bool getSymbolFlag4() const { return bit16(m_word1, 4); }
+  bool getSymbolFlag5() const { return bit16(m_word1, 5); }
+  void setSymbolFlag2(bool on) { setBit16(m_word1, 2, on); }
+  void setSymbolFlag3(bool on) { setBit16(m_word1, 3, on); }
+  void setSymbolFlag4(bool on) { setBit16(m_word1, 4, on); }
+  void setSymbolFlag5(bool on) { setBit16(m_word1, 5, on); }
+  bool hasSymbolValue() const { return (m_presence1 & 2u) != 0; }
+  void setHasSymbolValue(bool on) { m_presence1 = on ? (m_presence1 | 2u) : (m_presence1 & ~2u); }
+  double getSymbolValue() const { return m_value; }
+  // Sets the presence bit before the value, as the element does.
+  void setSymbolValue(double value)
+  {
+    setHasSymbolValue(true);
+    m_value = value;
+  }
+  OdUInt32 getSymbolNumber() const { return m_word2 & 7u; }
+  // Keeps bits 3-15; higher bits of the number are dropped.
+  void setSymbolNumber(OdInt32 number)
+  {
+    m_word2 = static_cast<OdUInt16>((m_word2 & ~7u) | (static_cast<OdUInt32>(number) & 7u));
+  }
+  bool getSymbolFlag6() const { return bit16(m_word2, 6); }
+  void setSymbolFlag6(bool on) { setBit16(m_word2, 6, on); }
+  bool getSymbolFlag7() const { return bit16(m_word2, 7); }
+  void setSymbolFlag7(bool on) { setBit16(m_word2, 7, on); }
+  OdUInt32 getPresenceWord(bool secondForm) const { return secondForm ? m_presence2 : m_presence1; }
+  OdUInt16 getSymbolWord(bool secondForm) const { return secondForm ? m_word2 : m_word1; }
+
+private:
+  static bool bit16(OdUInt16 w, int n) { return ((w >> n) & 1u) != 0; }
+  static void setBit16(OdUInt16& w, int n, bool on)
+  {
+    w = static_cast<OdUInt16>(on ? (w | (1u << n)) : (w & ~(1u << n)));
+  }
+  OdUInt32 m_presence1 = 1;
+  OdUInt16 m_word1 = 1;
+  double m_value = 0.0;
+  OdUInt32 m_presence2 = 105;
+  OdUInt16 m_word2 = 1;
+};
+
+// The section clip data X-attribute (0x006D/0): seven flags in bits 0-6 of
+// a 32-bit word; the other bits stay as they are.
+class OdDgSectionClipDataXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgSectionClipDataXAttribute);
+
+public:
+  OdDgSectionClipDataXAttribute() { setClassValue(0x006D0000); }
+  OdUInt32 getFlagWord() const { return m_flags; }
+  void setFlagWord(OdUInt32 flags) { m_flags = flags; }
+#define DG_CLIP_FLAG(N)                                                                            \
+  bool getClipFlag##N() const { return ((m_flags >> N) & 1u) != 0; }                               \
+  void setClipFlag##N(bool on) { m_flags = on ? (m_flags | (1u << N)) : (m_flags & ~(1u << N)); }
+  DG_CLIP_FLAG(6)
+  DG_CLIP_FLAG(0)
+  DG_CLIP_FLAG(1)
+  DG_CLIP_FLAG(4)
+  DG_CLIP_FLAG(5)
+  DG_CLIP_FLAG(2)
+  DG_CLIP_FLAG(3)
+#undef DG_CLIP_FLAG
+
+private:
+  OdUInt32 m_flags = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Hatch patterns; the pattern type is the class's constant. Optional values
+// are guarded by bits of one flag word: a value setter sets its bit, a
+// use-setter sets or clears the bit alone and keeps the value, and a getter
+// whose bit is clear throws OdError(eNotApplicable).
+//
+// Flag bits: 0 first spacing, 1 first angle, 2 second spacing, 3 second
+// angle, 4 symbol scale, 5 symbol cell, 6 distance, 7-9 line values, 10 a
+// plain flag, 11 rotation, 12 offset, 13 word value, 14 DWG hatch lines,
+// 15 the two indices, 19 a symbol flag.
+struct OdDgDwgHatchLine
+{
+  double angle = 0.0;
+  OdGePoint2d base;
+  OdGeVector2d offset;
+  std::vector<double> dashes;
+};
+
+class OdDgHatchPattern : public OdDgExtensionObject
+{
+  RX_DECLARE_MEMBERS(OdDgHatchPattern);
+
+public:
+  enum PatternType
+  {
+    kLinearPattern = 0,
+    kCrossPattern = 1,
+    kSymbolPattern = 2,
+    kDWGPattern = 3,
+    kProxyPattern = 4
+  };
+  PatternType getType() const { return static_cast<PatternType>(m_classValue); }
+  OdUInt32 getFlags() const { return m_flags; }
+
+  double getDistance() const;
+  void setDistance(double distance);
+  bool getUseDistance() const { return bit(6); }
+  void setUseDistance(bool on) { setBit(6, on); }
+  OdGeQuaternion getRotation() const;
+  void setRotation(const OdGeQuaternion& rotation);
+  bool getUseRotation() const { return bit(11); }
+  void setUseRotation(bool on) { setBit(11, on); }
+  // The indices answer whatever their bit holds.
+  OdUInt32 getFirstIndex() const { return m_index1; }
+  void setFirstIndex(OdUInt32 index);
+  OdUInt32 getSecondIndex() const { return m_index2; }
+  void setSecondIndex(OdUInt32 index);
+  bool getUseIndices() const { return bit(15); }
+  void setUseIndices(bool on) { setBit(15, on); }
+  // Leaves the caller's values as they were when it throws.
+  void getOffset(double& x, double& y, double& z) const;
+  void setOffset(double x, double y, double z);
+  bool getUseOffset() const { return bit(12); }
+  void setUseOffset(bool on) { setBit(12, on); }
+  OdUInt16 getWordValue() const;
+  void setWordValue(OdUInt16 value);
+  bool getUseWordValue() const { return bit(13); }
+  void setUseWordValue(bool on) { setBit(13, on); }
+  bool getFlag10() const { return bit(10); }
+  void setFlag10(bool on) { setBit(10, on); }
+
+  // The line values of the linear, cross and symbol patterns.
+  double getSpacing(int which) const;
+  void setSpacing(int which, double spacing);
+  double getAngle(int which) const;
+  void setAngle(int which, double angle);
+  double getSymbolScale() const;
+  void setSymbolScale(double scale);
+  const std::vector<OdDgDwgHatchLine>& getDwgHatchLines() const { return m_lines; }
+  void setDwgHatchLines(const std::vector<OdDgDwgHatchLine>& lines);
+
+  // Multiplies every length (spacings, symbol scale, distance, offset, the
+  // DWG lines' base points, offsets and dashes) whether or not its bit is
+  // set; angles, rotation, indices and the word value stay.
+  void scaleBy(double factor);
+
+private:
+  bool bit(int n) const { return ((m_flags >> n) & 1u) != 0; }
+  void setBit(int n, bool on) { m_flags = on ? (m_flags | (1u << n)) : (m_flags & ~(1u << n)); }
+  void require(int n) const;
+  OdUInt32 m_flags = 0;
+  double m_spacing[2] = {};
+  double m_angle[2] = {};
+  double m_symbolScale = 1.0;
+  double m_distance = 0.0;
+  OdGeQuaternion m_rotation;
+  double m_offset[3] = {};
+  OdUInt16 m_word = 0;
+  OdUInt32 m_index1 = 0;
+  OdUInt32 m_index2 = 0;
+  std::vector<OdDgDwgHatchLine> m_lines;
+};
+
+// ---------------------------------------------------------------------------
+// Every other row.
+#define DG_EXT_ABSTRACT(Name, Parent)                                                              \
+  class Name : public OdDgExtCppBase<Parent>::type                                                 \
+  {                                                                                                \
+    RX_DECLARE_MEMBERS(Name);                                                                      \
+  };
+#define DG_EXT_CLASS(Name, Parent, Value)                                                          \
+  class Name : public OdDgExtCppBase<Parent>::type                                                 \
+  {                                                                                                \
+    RX_DECLARE_MEMBERS(Name);                                                                      \
+                                                                                                   \
+  public:                                                                                          \
+    Name() { this->setClassValue(Value); }                                                         \
+  };
+#define DG_EXT_OWN_ABSTRACT(Name, Parent)
+#define DG_EXT_OWN_CLASS(Name, Parent, Value)
+#include "DgExtensionClasses.def"
+#undef DG_EXT_ABSTRACT
+#undef DG_EXT_CLASS
+#undef DG_EXT_OWN_ABSTRACT
+#undef DG_EXT_OWN_CLASS
+
+// Registers every class of the table, parents first, and records the
+// unregistrations in `undo` (run newest first). Throws what a registration
+// throws; what was registered before stays recorded in `undo`.
+void odDgRegisterExtensionClasses(std::vector<std::function<void()>>& undo);
+
+// How many classes the table holds.
+int odDgExtensionClassCount();

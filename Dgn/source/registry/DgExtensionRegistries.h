@@ -1,0 +1,69 @@
+// The two id registries of the running DGN module: X-attribute classes by
+// 32-bit handler id and linkage creators by 16-bit primary id. Both are
+// filled while the module starts and emptied while it stops; in between
+// they are only read (also by restore workers). Ids without an entry still
+// become objects: proxies that keep the id and the bytes, so that what a
+// file holds survives a load.
+#pragma once
+
+#include <cstddef>
+#include <map>
+
+#include "DgExtensionClasses.h"
+
+class OdDgXAttributeHandlerRegistry
+{
+public:
+  // The registry of the running module, or null while none runs.
+  static OdDgXAttributeHandlerRegistry* getInstance();
+
+  // Enters a class for a handler id, replacing any earlier entry; a null
+  // class removes the entry. A class that is no X-attribute class is
+  // refused with OdError(eNotThatKindOfClass) and nothing changes.
+  void add(OdUInt32 handlerId, OdRxClass* cls);
+  void remove(OdUInt32 handlerId) { m_classes.erase(handlerId); }
+  OdRxClass* lookup(OdUInt32 handlerId) const;
+  std::size_t size() const { return m_classes.size(); }
+
+private:
+  std::map<OdUInt32, OdRxClassPtr> m_classes;
+};
+
+// Builds the linkage object for one whole raw linkage (4-byte header
+// included); null when the data do not suit the creator.
+typedef OdDgAttributeLinkagePtr (*OdDgLinkageCreatorFn)(OdUInt16 primaryId, const OdUInt8* bytes, std::size_t size);
+
+class OdDgLinkageCreatorRegistry
+{
+public:
+  static OdDgLinkageCreatorRegistry* getInstance();
+
+  // A null creator removes the entry.
+  void add(OdUInt16 primaryId, OdDgLinkageCreatorFn creator);
+  void remove(OdUInt16 primaryId) { m_creators.erase(primaryId); }
+  OdDgLinkageCreatorFn lookup(OdUInt16 primaryId) const;
+  std::size_t size() const { return m_creators.size(); }
+
+private:
+  std::map<OdUInt16, OdDgLinkageCreatorFn> m_creators;
+};
+
+// The object for one whole raw linkage: the registered creator's, else a
+// proxy keeping the bytes. Null for fewer than the 4 header bytes.
+OdDgAttributeLinkagePtr odDgCreateLinkage(const OdUInt8* bytes, std::size_t size);
+
+// The X-attribute for a handler id: an object of the registered class with
+// the X-attribute id and data, else a proxy keeping all three.
+OdDgXAttributePtr odDgCreateXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdUInt8* data,
+                                       std::size_t size);
+
+// Used by the module: fill both registries (their tables of ids) and
+// empty them again. Start and stop bracket the instances' lifetime.
+void odDgStartExtensionRegistries();
+void odDgFillLinkageCreators();
+void odDgFillXAttributeHandlers();
+void odDgStopExtensionRegistries();
+
+// The number of entries each table enters.
+std::size_t odDgLinkageCreatorTableSize();
+std::size_t odDgXAttributeHandlerTableSize();

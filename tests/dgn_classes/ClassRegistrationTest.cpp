@@ -1,0 +1,239 @@
+// Class registration by the DGN module: every element and extension class
+// by name with its parent after the start, none after the stop, and a
+// start after a stop leaves the class dictionary as the first one did.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "DgElement.h"
+#include "DgExtensionClasses.h"
+#include "DgExtensionRegistries.h"
+#include "DgModule.h"
+#include "OdAnsiString.h"
+#include "OdError.h"
+#include "OdRxDictionary.h"
+
+namespace
+{
+struct Row
+{
+  const char* name;
+  const char* parent;
+  OdRxClass* (*desc)();
+  bool creatable;
+  bool element;
+};
+
+// Both tables the module expands, as rows to loop over.
+const Row kRows[] = {
+#define DG_ABSTRACT_CLASS(Name, Parent) {#Name, #Parent, &Name::desc, false, true},
+#define DG_ELEMENT_CLASS(Name, Parent, Type, Column) {#Name, #Parent, &Name::desc, true, true},
+#include "DgElementClasses.def"
+#undef DG_ELEMENT_CLASS
+#undef DG_ABSTRACT_CLASS
+#define DG_EXT_ABSTRACT(Name, Parent) {#Name, #Parent, &Name::desc, false, false},
+#define DG_EXT_CLASS(Name, Parent, Value) {#Name, #Parent, &Name::desc, true, false},
+#include "DgExtensionClasses.def"
+#undef DG_EXT_ABSTRACT
+#undef DG_EXT_CLASS
+};
+
+std::string str(const OdString& s)
+{
+  return OdAnsiString(s).c_str();
+}
+
+std::set<std::string> dictionaryNames()
+{
+  std::set<std::string> names;
+  for (OdRxDictionaryIteratorPtr it = odrxClassDictionary()->newIterator(); !it->done(); it->next())
+    names.insert(str(it->getKey()));
+  return names;
+}
+
+OdRxClass* lookup(const char* name)
+{
+  OdRxObjectPtr o = odrxClassDictionary()->getAt(OdString(name));
+  return dynamic_cast<OdRxClass*>(o.get());
+}
+
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+} // namespace
+
+TEST(DgClassRegistration, EveryClassIsFoundByNameUnderItsParentOnlyWhileTheModuleRuns)
+{
+  ASSERT_FALSE(odDgIsInitialized());
+  for (const Row& row : kRows)
+    EXPECT_EQ(row.desc(), nullptr) << row.name;
+  {
+    OdDgModuleScope module;
+    for (const Row& row : kRows)
+    {
+      SCOPED_TRACE(row.name);
+      OdRxClass* cls = lookup(row.name);
+      ASSERT_NE(cls, nullptr);
+      EXPECT_EQ(cls, row.desc());
+      ASSERT_NE(cls->myParent(), nullptr);
+      EXPECT_EQ(str(cls->myParent()->name()), row.parent);
+      // The element bases answer an empty object through their descriptor
+      // instead of refusing.
+      if (!row.element)
+        EXPECT_EQ(cls->constructor() != nullptr, row.creatable);
+      if (row.creatable)
+      {
+        OdRxObjectPtr made = cls->create();
+        ASSERT_FALSE(made.isNull());
+        EXPECT_EQ(made->isA(), cls);
+        EXPECT_EQ(made->numRefs(), 1);
+      }
+      else if (!row.element)
+      {
+        EXPECT_EQ(codeOf([&] { cls->create(); }), eNotApplicable);
+      }
+    }
+  }
+  for (const Row& row : kRows)
+  {
+    EXPECT_EQ(row.desc(), nullptr) << row.name;
+    EXPECT_EQ(lookup(row.name), nullptr) << row.name;
+  }
+}
+
+TEST(DgClassRegistration, AStartAfterAStopLeavesTheDictionaryAsTheFirstStartDid)
+{
+  const std::set<std::string> before = dictionaryNames();
+  std::set<std::string> first;
+  {
+    OdDgModuleScope module;
+    first = dictionaryNames();
+  }
+  EXPECT_EQ(dictionaryNames(), before);
+  {
+    OdDgModuleScope module;
+    EXPECT_EQ(dictionaryNames(), first);
+  }
+  EXPECT_EQ(dictionaryNames(), before);
+  EXPECT_EQ(first.size() - before.size() >= sizeof(kRows) / sizeof(kRows[0]), true);
+}
+
+TEST(DgClassRegistration, RegisteringTwiceAndRemovingTwiceAreRefused)
+{
+  OdDgModuleScope module;
+  OdRxClass* first = OdDgThicknessLinkage::desc();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(codeOf([] { OdDgThicknessLinkage::rxInit(); }), eExtendedError);
+  EXPECT_EQ(OdDgThicknessLinkage::desc(), first);
+  EXPECT_EQ(lookup("OdDgThicknessLinkage"), first);
+  // A child outlives its parent's removal: the parent's descriptor stays
+  // alive while the child refers to it.
+  OdDgDimensionLinkage::rxUninit();
+  EXPECT_EQ(lookup("OdDgDimensionLinkage"), nullptr);
+  EXPECT_EQ(codeOf([] { OdDgDimensionLinkage::rxUninit(); }), eNotInitializedYet);
+  EXPECT_EQ(str(OdDgDimensionPointLinkage::desc()->myParent()->name()), "OdDgDimensionLinkage");
+  OdDgDimensionPointLinkage::rxUninit();
+  EXPECT_EQ(lookup("OdDgDimensionPointLinkage"), nullptr);
+  // Registered again, both get new descriptors; the module's stop then
+  // takes them down as usual.
+  OdDgDimensionLinkage::rxInit();
+  OdDgDimensionPointLinkage::rxInit();
+  EXPECT_EQ(lookup("OdDgDimensionPointLinkage"), OdDgDimensionPointLinkage::desc());
+  EXPECT_TRUE(OdDgDimensionPointLinkage::desc()->isDerivedFrom(OdDgDimensionLinkage::desc()));
+}
+
+TEST(DgClassRegistration, KindsFollowTheClassTree)
+{
+  OdDgModuleScope module;
+  OdRxObjectPtr path = OdDgDepLinkagePath::desc()->create();
+  EXPECT_TRUE(path->isKindOf(OdDgDependencyLinkage::desc()));
+  EXPECT_TRUE(path->isKindOf(OdDgAttributeLinkage::desc()));
+  EXPECT_FALSE(path->isKindOf(OdDgXAttribute::desc()));
+  OdRxObjectPtr ext = OdDgMaterialTableExtXAttribute::desc()->create();
+  EXPECT_TRUE(ext->isKindOf(OdDgProcessedXmlXAttribute::desc()));
+  EXPECT_TRUE(ext->isKindOf(OdDgXmlXAttribute::desc()));
+  EXPECT_TRUE(OdDgElement::desc()->isDerivedFrom(OdRxObject::desc()));
+  EXPECT_EQ(codeOf([] { OdDgXAttribute::desc()->create(); }), eNotApplicable);
+  EXPECT_FALSE(OdDgTrueColorXAttribute::desc()->create().isNull());
+  EXPECT_EQ(lookup("OdDgStringLinkageImpl"), nullptr);
+}
+
+namespace
+{
+// A singleton extension object: counts nothing, like the module's own.
+class OdDgTestLinkagePE : public OdRxObject
+{
+public:
+  void addRef() override {}
+  void release() override {}
+};
+} // namespace
+
+TEST(DgClassRegistration, InterfaceQueriesFollowTheParentChainAndItsExtensions)
+{
+  OdDgModuleScope module;
+  OdRxObjectPtr thickness = OdDgThicknessLinkage::desc()->create();
+  // A protocol extension attached to a parent answers for the child.
+  static OdDgTestLinkagePE pe;
+  OdDgAttributeLinkage::desc()->addX(OdDgXAttribute::desc(), &pe);
+  OdRxObject* found = thickness->queryX(OdDgXAttribute::desc());
+  EXPECT_EQ(found, &pe);
+  if (found)
+    found->release();
+  OdDgAttributeLinkage::desc()->delX(OdDgXAttribute::desc());
+  EXPECT_EQ(thickness->queryX(OdDgXAttribute::desc()), nullptr);
+  // The object answers for its own chain, and for nothing else.
+  OdRxObject* self = thickness->queryX(OdDgAttributeLinkage::desc());
+  EXPECT_EQ(self, thickness.get());
+  if (self)
+    self->release();
+  EXPECT_EQ(thickness->queryX(OdDgDimOption::desc()), nullptr);
+  EXPECT_EQ(thickness->numRefs(), 1);
+}
+
+TEST(DgClassRegistration, AnObjectThatOutlivesTheModuleAnswersNoClass)
+{
+  OdRxObjectPtr kept;
+  {
+    OdDgModuleScope module;
+    kept = OdDgDepLinkagePath::desc()->create();
+    EXPECT_EQ(kept->isA(), OdDgDepLinkagePath::desc());
+  }
+  EXPECT_EQ(kept->isA(), nullptr);
+  OdDgModuleScope again;
+  EXPECT_NE(OdDgDepLinkagePath::desc(), nullptr);
+  EXPECT_EQ(kept->isA(), OdDgDepLinkagePath::desc());
+}
+
+TEST(DgClassRegistration, AStartThatFailsTakesBackEverythingItRegistered)
+{
+  ASSERT_FALSE(odDgIsInitialized());
+  const std::set<std::string> before = dictionaryNames();
+  // A class registered by someone else makes the start's own registration
+  // of it fail, late in the start.
+  OdDgTerrainOptions::rxInit();
+  OdDgTerrainOptionsFlowArrows::rxInit();
+  EXPECT_EQ(codeOf([] { odDgInitialize(); }), eExtendedError);
+  EXPECT_FALSE(odDgIsInitialized());
+  EXPECT_EQ(OdDgThicknessLinkage::desc(), nullptr);
+  EXPECT_EQ(OdDgLinkageCreatorRegistry::getInstance(), nullptr);
+  OdDgTerrainOptionsFlowArrows::rxUninit();
+  OdDgTerrainOptions::rxUninit();
+  EXPECT_EQ(dictionaryNames(), before);
+  {
+    OdDgModuleScope module;
+    EXPECT_NE(OdDgTerrainOptionsFlowArrows::desc(), nullptr);
+    EXPECT_NE(OdDgLinkageCreatorRegistry::getInstance(), nullptr);
+  }
+}

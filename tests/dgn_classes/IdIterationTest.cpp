@@ -1,0 +1,42 @@
+// Element id iteration as the collections use it: seeking the first
+// occurrence, stepping, and the end.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "DgDatabase.h"
+#include "DgElementIterator.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+
+TEST(DgIdIteration, SeekFindsTheFirstOccurrenceAndTheEndAnswersNothing)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  std::vector<OdDgElementId> some;
+  db->forEachStub([&](OdDgElementStub& stub) {
+    if (some.size() < 3)
+      some.push_back(OdDgElementId(&stub));
+  });
+  ASSERT_EQ(some.size(), 3u);
+  const OdDgElementId a = some[0], b = some[1], c = some[2];
+  const std::vector<OdDgElementId> ids = {a, b, a};
+  OdDgElementIteratorPtr it = odDgCreateElementIterator(&ids, true, false);
+  EXPECT_TRUE(it->seek(a));
+  EXPECT_EQ(it->elementId(), a);
+  it->step(true, false);
+  EXPECT_EQ(it->elementId(), b);
+  EXPECT_FALSE(it->seek(c));
+  EXPECT_TRUE(it->done());
+  EXPECT_TRUE(it->elementId().isNull());
+  it->step(true, false);
+  EXPECT_TRUE(it->done());
+
+  const std::vector<OdDgElementId> none;
+  OdDgElementIteratorPtr empty = odDgCreateElementIterator(&none, true, false);
+  EXPECT_TRUE(empty->done());
+  EXPECT_FALSE(empty->seek(a));
+  EXPECT_TRUE(empty->elementId().isNull());
+}

@@ -1,0 +1,271 @@
+// The id registries: X-attribute classes by handler id and linkage creators
+// by primary id, and the objects they make from raw bytes, well-formed and
+// malformed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DgExtensionRegistries.h"
+#include "DgModule.h"
+#include "OdAnsiString.h"
+#include "OdError.h"
+
+namespace
+{
+class DgRegistries : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+
+std::string nameOf(const OdRxObject* o)
+{
+  return o ? std::string(OdAnsiString(o->isA()->name()).c_str()) : std::string("(null)");
+}
+
+typedef std::vector<OdUInt8> Bytes;
+
+void put16(Bytes& b, unsigned v)
+{
+  b.push_back(static_cast<OdUInt8>(v));
+  b.push_back(static_cast<OdUInt8>(v >> 8));
+}
+void put32(Bytes& b, OdUInt32 v)
+{
+  put16(b, v & 0xFFFF);
+  put16(b, v >> 16);
+}
+
+// A whole linkage: header word for its size (padded to words), the id,
+// then the data.
+Bytes linkage(OdUInt16 id, Bytes data)
+{
+  if (data.size() % 2)
+    data.push_back(0);
+  Bytes b;
+  put16(b, OdDgLinkageHeader::forSize(static_cast<OdUInt32>(data.size() + 4), true));
+  put16(b, id);
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+Bytes dependencyData(unsigned rootType, unsigned count, std::size_t itemBytes)
+{
+  Bytes d;
+  put16(d, 10003);
+  put16(d, 7);
+  put16(d, 0x0100 | (rootType << 10));
+  put16(d, count);
+  for (std::size_t i = 0; i < itemBytes; ++i)
+    d.push_back(static_cast<OdUInt8>(i + 1));
+  return d;
+}
+
+Bytes stringData(OdUInt32 id, const std::string& text, OdUInt32 declared)
+{
+  Bytes d;
+  put32(d, id);
+  put32(d, declared);
+  d.insert(d.end(), text.begin(), text.end());
+  d.push_back(0);
+  return d;
+}
+
+Bytes dimensionData(unsigned subtype, OdUInt32 flags)
+{
+  Bytes d;
+  put16(d, subtype);
+  put16(d, 0);
+  put32(d, flags);
+  return d;
+}
+
+Bytes fillData(unsigned kind, unsigned second)
+{
+  Bytes d;
+  put16(d, kind);
+  put16(d, second);
+  put32(d, 0x00FF00FF);
+  return d;
+}
+
+Bytes roundTrip(const OdDgAttributeLinkagePtr& l)
+{
+  return l->toRawData();
+}
+} // namespace
+
+TEST_F(DgRegistries, BothRegistriesHoldTheirWholeTablesWhileTheModuleRuns)
+{
+  ASSERT_NE(OdDgXAttributeHandlerRegistry::getInstance(), nullptr);
+  ASSERT_NE(OdDgLinkageCreatorRegistry::getInstance(), nullptr);
+  EXPECT_EQ(OdDgXAttributeHandlerRegistry::getInstance()->size(), 52u);
+  EXPECT_EQ(odDgXAttributeHandlerTableSize(), 52u);
+  // The shared cell flags linkage (0x56EA) has no linkage class yet.
+  EXPECT_EQ(OdDgLinkageCreatorRegistry::getInstance()->size(), 38u);
+  EXPECT_EQ(odDgLinkageCreatorTableSize(), 38u);
+}
+
+TEST_F(DgRegistries, EveryRegisteredHandlerMakesItsClassWhichAnswersThatHandlerId)
+{
+  OdDgXAttributeHandlerRegistry* reg = OdDgXAttributeHandlerRegistry::getInstance();
+  int seen = 0;
+  static const OdUInt32 ids[] = {0x57170001, 0x57020000, 0x57090000, 0x57040000, 0x56F50000, 0x57080000, 0x56DF0002,
+                                 0x56FF0001, 0x583B0001, 0x583B0004, 0x570B0000, 0x570B0007, 0x57050000, 0x57000000,
+                                 0x006D0000, 0x006D0001, 0x58750001, 0x58750000, 0x571A0001, 0x58660000, 0x58790000,
+                                 0x58EA1000, 0x58EA1001, 0x586B0001, 0x58EA1003, 0x586A0000, 0x58620000, 0x58EC012E,
+                                 0x58EC012F, 0x58EC0130, 0x587A0000, 0x58EC014E, 0x58EC012C, 0x58EC012D, 0x58EC0131,
+                                 0x58EC0140, 0x56EC0000, 0x58EC0136, 0x58EC0001, 0x58EC0064, 0x58010001, 0x56D2003D,
+                                 0x56D20050, 0x56D20054, 0x56FF0000, 0x57180000, 0xECDA0000, 0xEC5C0000, 0x570A0000,
+                                 0x58E4000A, 0x56DA0001, 0x57160001};
+  for (OdUInt32 id : ids)
+  {
+    SCOPED_TRACE(id);
+    OdRxClass* cls = reg->lookup(id);
+    ASSERT_NE(cls, nullptr);
+    const OdUInt8 data[] = {1, 2, 3};
+    OdDgXAttributePtr x = odDgCreateXAttribute(id, 5, data, sizeof(data));
+    ASSERT_FALSE(x.isNull());
+    EXPECT_EQ(x->isA(), cls);
+    EXPECT_EQ(x->getHandlerId(), id);
+    EXPECT_EQ(x->getXAttrId(), 5u);
+    EXPECT_EQ(x->getData(), Bytes(data, data + 3));
+    ++seen;
+  }
+  EXPECT_EQ(seen, 52);
+}
+
+TEST_F(DgRegistries, HandlerIdsPickTheirClassesAndUnknownOnesAProxyThatKeepsTheId)
+{
+  struct Case
+  {
+    OdUInt32 handler;
+    const char* cls;
+  } cases[] = {{0x57170001, "OdDgAcsXAttribute"},
+               {0x006D0001, "OdDgSectionClipDataExtXAttribute"},
+               {0x57170002, "OdDgProxyXAttribute"},
+               {0x58660000, "OdDgDisplayStyleExtXAttribute"},
+               {0, "OdDgProxyXAttribute"}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.cls);
+    OdDgXAttributePtr x = odDgCreateXAttribute(c.handler, 1, nullptr, 0);
+    EXPECT_EQ(nameOf(x.get()), c.cls);
+    EXPECT_EQ(x->getHandlerId(), c.handler);
+    EXPECT_TRUE(x->getData().empty());
+  }
+}
+
+TEST_F(DgRegistries, TheHandlerRegistryRefusesNonXAttributeClassesAndNullRemoves)
+{
+  OdDgXAttributeHandlerRegistry* reg = OdDgXAttributeHandlerRegistry::getInstance();
+  try
+  {
+    reg->add(0x12340000, OdDgThicknessLinkage::desc());
+    FAIL() << "a linkage class was accepted";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNotThatKindOfClass);
+  }
+  EXPECT_EQ(reg->lookup(0x12340000), nullptr);
+  EXPECT_EQ(reg->size(), 52u);
+  reg->add(0x57170001, nullptr);
+  EXPECT_EQ(reg->lookup(0x57170001), nullptr);
+  EXPECT_EQ(nameOf(odDgCreateXAttribute(0x57170001, 0, nullptr, 0).get()), "OdDgProxyXAttribute");
+  reg->add(0x57170001, OdDgAcsXAttribute::desc());
+  EXPECT_EQ(reg->lookup(0x57170001), OdDgAcsXAttribute::desc());
+}
+
+TEST_F(DgRegistries, WellFormedLinkagesBecomeTheirClassesAndWriteBackUnchanged)
+{
+  struct Case
+  {
+    const char* label;
+    Bytes bytes;
+    const char* cls;
+  } cases[] = {
+    {"db kind 0", linkage(0x0F81, {1, 2, 3, 4}), "OdDgDBLinkage"},
+    {"db kind 1", linkage(0x0020, {1, 2, 3, 4}), "OdDgDBLinkage"},
+    {"dmrs", linkage(0x0000, {9, 9, 9, 9}), "OdDgDMRSLinkage"},
+    {"no creator", linkage(0x56D9, {5, 6, 7, 8}), "OdDgProxyLinkage"},
+    {"string", linkage(0x56D2, stringData(1, "Default", 8)), "OdDgStringLinkage"},
+    {"thickness", linkage(0x56D4, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}), "OdDgThicknessLinkage"},
+    {"dep element ids", linkage(0x56D0, dependencyData(0, 2, 16)), "OdDgDepLinkageElementId"},
+    {"dep ids with value", linkage(0x56D0, dependencyData(1, 1, 16)), "OdDgDepLinkageElementIdV"},
+    {"dep assoc points", linkage(0x56D0, dependencyData(2, 1, 20)), "OdDgDepLinkageAssocPoint"},
+    {"dep far ids", linkage(0x56D0, dependencyData(4, 1, 16)), "OdDgDepLinkageFarElementId"},
+    {"dep far ids v", linkage(0x56D0, dependencyData(5, 1, 24)), "OdDgDepLinkageFarElementIdV"},
+    {"dep path", linkage(0x56D0, dependencyData(6, 1, 12)), "OdDgDepLinkagePath"},
+    {"dim overall", linkage(0x56DE, dimensionData(0, 5)), "OdDgDimensionOverallLinkage"},
+    {"dim point", linkage(0x56DE, dimensionData(2, 5)), "OdDgDimensionPointLinkage"},
+    {"dim info", linkage(0x56DE, dimensionData(6, 5)), "OdDgDimensionInfoLinkage"},
+    {"dim ref value", linkage(0x56DE, dimensionData(4, 5)), "OdDgDimensionRefValueLinkage"},
+    {"display style", linkage(0x0041, fillData(16, 0)), "OdDgDisplayStyleLinkage"},
+    {"fill colour", linkage(0x0041, fillData(8, 0)), "OdDgFillColorLinkage"},
+    {"gradient", linkage(0x0041, fillData(8, 1)), "OdDgGradientFillLinkage"},
+    {"transparency", linkage(0x0041, fillData(9, 0)), "OdDgTransparencyLinkage"},
+    {"internal material", linkage(0x0041, fillData(3, 0)), "OdDgInternalMaterialLinkage"},
+    {"ole short", linkage(0xB01E, Bytes(28, 0)), "OdDgOleLinkage"},
+    {"ole long", linkage(0xB01E, Bytes(68, 0)), "OdDgOleLinkage"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdDgAttributeLinkagePtr l = odDgCreateLinkage(c.bytes.data(), c.bytes.size());
+    ASSERT_FALSE(l.isNull());
+    EXPECT_EQ(nameOf(l.get()), c.cls);
+    EXPECT_EQ(roundTrip(l), c.bytes);
+  }
+  const Bytes db = linkage(0x0F81, {1, 2, 3, 4});
+  EXPECT_EQ(OdDgDBLinkage::cast(odDgCreateLinkage(db.data(), db.size()).get())->getDatabaseKind(), 0);
+  const Bytes db1 = linkage(0x0020, {1, 2, 3, 4});
+  EXPECT_EQ(OdDgDBLinkage::cast(odDgCreateLinkage(db1.data(), db1.size()).get())->getDatabaseKind(), 1);
+}
+
+// Counts and lengths from the bytes that the bytes cannot hold: the
+// linkage is kept as a proxy with its bytes, never read past its end.
+TEST_F(DgRegistries, MalformedLinkagesBecomeProxiesThatKeepTheirBytes)
+{
+  struct Case
+  {
+    const char* label;
+    Bytes bytes;
+  } cases[] = {
+    {"dependency count past the end", linkage(0x56D0, dependencyData(0, 3, 16))},
+    {"dependency count 0xFFFF", linkage(0x56D0, dependencyData(1, 0xFFFF, 16))},
+    {"dependency without its words", linkage(0x56D0, {1, 0, 2, 0})},
+    {"dependency root type 9", linkage(0x56D0, dependencyData(9, 0, 0))},
+    {"string length past the end", linkage(0x56D2, stringData(1, "abc", 400))},
+    {"string length 0xFFFFFFFF", linkage(0x56D2, stringData(1, "abc", 0xFFFFFFFF))},
+    {"string without its length", linkage(0x56D2, {1, 0, 0, 0})},
+    {"dimension subtype 9", linkage(0x56DE, dimensionData(9, 0))},
+    {"dimension without flags", linkage(0x56DE, {0, 0, 0, 0})},
+    {"dimension empty", linkage(0x56DE, {})},
+    {"fill family empty", linkage(0x0041, {})},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdDgAttributeLinkagePtr l = odDgCreateLinkage(c.bytes.data(), c.bytes.size());
+    ASSERT_FALSE(l.isNull());
+    EXPECT_EQ(nameOf(l.get()), "OdDgProxyLinkage");
+    EXPECT_EQ(l->toRawData(), c.bytes);
+  }
+  const OdUInt8 three[] = {0x02, 0x10, 0xD0};
+  EXPECT_TRUE(odDgCreateLinkage(three, sizeof(three)).isNull());
+  EXPECT_TRUE(odDgCreateLinkage(nullptr, 8).isNull());
+}
+
+TEST_F(DgRegistries, AfterTheStopBothRegistriesAreGoneAndAStartFillsThemAgain)
+{
+  odDgUninitialize();
+  EXPECT_EQ(OdDgXAttributeHandlerRegistry::getInstance(), nullptr);
+  EXPECT_EQ(OdDgLinkageCreatorRegistry::getInstance(), nullptr);
+  EXPECT_EQ(OdDgThicknessLinkage::desc(), nullptr);
+  odDgInitialize();
+  ASSERT_NE(OdDgLinkageCreatorRegistry::getInstance(), nullptr);
+  EXPECT_EQ(OdDgLinkageCreatorRegistry::getInstance()->size(), 38u);
+  EXPECT_EQ(OdDgXAttributeHandlerRegistry::getInstance()->size(), 52u);
+}

@@ -1,0 +1,172 @@
+// Linkages, X-attributes and dimension option blocks built from untrusted
+// bytes through the DGN module's registries. The first byte chooses the
+// road:
+//   0 the rest is one whole linkage (header included): its object, written
+//     back, must be the bytes it came from;
+//   1 the rest is a handler id (4 bytes), an X-attribute id (4 bytes) and
+//     the data;
+//   2 the rest is a dimension option block (length, type, fields); an
+//     option that reads it must write the same fields back;
+//   3 the rest is a dimension record's option area: an area that reads
+//     writes back at its length, and stays so read and written again;
+//   4 the rest is one element record read by a text, text node, cell and
+//     B-spline pole list; a record whose fields read must give back the
+//     bytes they came from.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "DgBSplinePolesRecord.h"
+#include "DgCellRecord.h"
+#include "DgElementRecord.h"
+#include "DgExtensionRegistries.h"
+#include "DgTextNodeRecord.h"
+#include "DgTextRecord.h"
+#include "DgFiler.h"
+#include "DgModule.h"
+#include "OdError.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
+
+namespace
+{
+void module()
+{
+  static OdDgModuleScope scope;
+}
+
+OdUInt32 u32(const uint8_t* p)
+{
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<OdUInt32>(p[3]) << 24);
+}
+
+void linkage(const uint8_t* data, size_t size)
+{
+  OdDgAttributeLinkagePtr l = odDgCreateLinkage(data, size);
+  if (!l)
+  {
+    if (size >= 4)
+      std::abort();
+    return;
+  }
+  const OdDgLinkageBytes back = l->toRawData();
+  if (back.size() != size || !std::equal(back.begin(), back.end(), data))
+    std::abort();
+  l->getHeader(true);
+}
+
+void xattribute(const uint8_t* data, size_t size)
+{
+  if (size < 8)
+    return;
+  OdDgXAttributePtr x = odDgCreateXAttribute(u32(data), u32(data + 4), data + 8, size - 8);
+  if (x->getHandlerId() != u32(data) || x->getData().size() != size - 8)
+    std::abort();
+}
+
+void option(const uint8_t* data, size_t size)
+{
+  if (size < 2)
+    return;
+  OdDgDimOptionPtr o = OdDgDimOption::createObject(data[1]);
+  if (!o)
+    return;
+  OdStreamBufPtr in = OdFlatMemStream::create(static_cast<const void*>(data + 2), size - 2);
+  OdDgFileFilerPtr reader = OdDgFileFiler::createObject(in.get(), nullptr);
+  try
+  {
+    o->readData(reader.get());
+  }
+  catch (const OdError&)
+  {
+    return;   // cut short: refused
+  }
+  OdMemoryStreamPtr out = OdMemoryStream::create();
+  OdDgFileFilerPtr writer = OdDgFileFiler::createObject(out.get(), nullptr);
+  o->writeData(writer.get());
+  if (out->tell() != 2u * o->blockLength())
+    std::abort();
+}
+void optionArea(const uint8_t* data, size_t size)
+{
+  OdDgDimOptionArea area;
+  if (!area.read(data, size))
+    return;
+  std::vector<OdUInt8> out;
+  area.write(out);
+  if (out.size() != size)
+    std::abort();
+  // Values that never reach a record (NaN, infinities, subnormals) come
+  // back as 0 and the reserved word of a terminator symbology block as 0;
+  // after that, reading and writing again changes nothing.
+  OdDgDimOptionArea again;
+  if (!again.read(out.data(), out.size()))
+    std::abort();
+  std::vector<OdUInt8> twice;
+  again.write(twice);
+  if (twice != out)
+    std::abort();
+}
+template <class Record>
+void fields(const OdDgElement& e, std::size_t at)
+{
+  Record r;
+  if (!r.read(e))
+    return;
+  const std::vector<OdUInt8> back = r.toBytes();
+  const OdDgByteArray& stored = e.recordBytes();
+  if (at + back.size() > stored.size() || !std::equal(back.begin(), back.end(), stored.begin() + at))
+    std::abort();
+}
+
+void record(const uint8_t* data, size_t size)
+{
+  if (size < OdDgRecord::kHeaderSize)
+    return;
+  OdDgRecordKey key;
+  OdDgElementPtr e;
+  try
+  {
+    key.read(data, size, 0);
+    e = OdDgProxyGraphicsElement::createObject();
+    e->readRecord(key, data, static_cast<OdUInt32>(size));
+  }
+  catch (const OdError&)
+  {
+    return;
+  }
+  fields<OdDgTextRecord>(*e, OdDgTextRecord::kFieldsAt);
+  fields<OdDgTextNodeRecord>(*e, OdDgTextNodeRecord::kFieldsAt);
+  fields<OdDgCellRecord>(*e, OdDgCellRecord::kFieldsAt);
+  fields<OdDgBSplinePolesRecord>(*e, OdDgBSplinePolesRecord::fieldsAt(*e));
+  OdDgCellRecord::getName(*e);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  if (size < 1)
+    return 0;
+  module();
+  switch (data[0] % 5)
+  {
+  case 0:
+    linkage(data + 1, size - 1);
+    break;
+  case 1:
+    xattribute(data + 1, size - 1);
+    break;
+  case 2:
+    option(data + 1, size - 1);
+    break;
+  case 3:
+    optionArea(data + 1, size - 1);
+    break;
+  case 4:
+    record(data + 1, size - 1);
+    break;
+  }
+  return 0;
+}
