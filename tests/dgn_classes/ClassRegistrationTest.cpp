@@ -13,6 +13,7 @@
 #include "DgModule.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "OdGiDrawable.h"
 #include "OdRxDictionary.h"
 
 namespace
@@ -47,6 +48,9 @@ std::string str(const OdString& s)
 
 std::set<std::string> dictionaryNames()
 {
+  // Platform classes the module names as parents are made on their first
+  // use and stay to the end of the program; made here, every snapshot has them.
+  OdGiLayerOverrides::desc();
   std::set<std::string> names;
   for (OdRxDictionaryIteratorPtr it = odrxClassDictionary()->newIterator(); !it->done(); it->next())
     names.insert(str(it->getKey()));
