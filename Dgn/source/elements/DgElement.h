@@ -76,6 +76,23 @@ enum OdDgOpenMode
   kDgForNotify = 2
 };
 
+// One entry of the symbology stack an element keeps while it is drawn with
+// overrides (display styles, print styles): which overrides are on, the
+// names they bring, and the attached override object.
+struct OdDgSymbologyCacheEntry
+{
+  OdUInt8 overrideFlags[13] = {};
+  OdString name;
+  OdString furtherName1;
+  OdString furtherName2;
+  OdUInt32 overrideCount = 0;
+  std::vector<OdUInt32> overrideItems;
+  bool forced = false;
+
+  // Nothing in the entry changes what the element draws.
+  bool overridesNothing() const;
+};
+
 class OdDgElement : public OdRxObject
 {
   RX_DECLARE_MEMBERS(OdDgElement);
@@ -218,6 +235,14 @@ public:
   // the result holds 0x01, and 0x10 when the element is not to be drawn.
   OdUInt32 setAttributes(OdGiSubEntityTraits* traits) const;
 
+  // The drawing symbology stack: the cached symbology is usable exactly
+  // when the top entry overrides nothing (or the stack is empty).
+  void pushSymbologyCache(const OdDgSymbologyCacheEntry& entry);
+  // Popping an empty stack changes nothing but the usable flag (true).
+  void popSymbologyCache();
+  bool isSymbologyCacheInvalid() const { return !m_symbologyUsable; }
+  std::size_t symbologyCacheDepth() const { return m_symbologyStack.size(); }
+
   // Raw attribute linkages by primary id.
   const OdDgLinkageMultimap& linkages() const { return m_linkages; }
   bool hasLinkage(OdUInt16 id) const { return m_linkages.has(id); }
@@ -235,6 +260,15 @@ public:
   // anything changed; the linkages are then rebuilt in their order.
   // Nothing happens without an origin database in the mapping.
   bool translateDependencyReferences(const OdDgIdMapping& mapping);
+  // String linkages (id 0x56D2): texts kept under 32-bit keys. The first
+  // linkage of a key in store order is the one read and written; null or
+  // empty when the key has none.
+  const OdDgLinkageBytes* findStringLinkage(OdUInt32 key) const;
+  OdString getStringLinkageText(OdUInt32 key) const;
+  // Writes the text in its 16-bit form, replacing the key's linkage in its
+  // place or adding one after the other string linkages; an empty text
+  // removes it. The caller checks write access.
+  void setStringLinkageText(OdUInt32 key, const OdString& text);
   // Every linkage as an object, in store order (ascending primary id).
   std::vector<OdSmartPtr<OdDgAttributeLinkage>> getLinkageObjects() const;
 
@@ -347,6 +381,8 @@ protected:
   OdDgByteArray m_record;
   OdDgByteArray m_xattr;
   std::vector<OdDgElementId> m_children;
+  std::vector<OdDgSymbologyCacheEntry> m_symbologyStack;
+  bool m_symbologyUsable = true;
   // The undo recorder of the erase in progress, for the sub-operation that
   // an overrule's default reaches.
   OdDgUndoRecorder* m_eraseUndo = nullptr;
