@@ -1,5 +1,7 @@
 #include "DgEditorServices.h"
 
+#include "DgElement.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -160,6 +162,7 @@ bool OdDgBrepBuilderInitialDataPE::getBrepBuilderInitialData(const OdDgElement*,
   throw OdError(eNotImplementedYet);
 }
 
+#include "DgLinkNodes.h"
 #include "DgSelectionSet.h"
 
 namespace
@@ -184,4 +187,14 @@ void odDgRegisterElementCoreServices(std::vector<std::function<void()>>& undo)
   registerServiceClass<OdDgSelectionSet>(undo);
   registerServiceClass<OdDgSelectionSetIterator>(undo);
   registerServiceClass<OdDgSelectionFilter>(undo);
+  registerServiceClass<OdDgLinkNodeElementPE>(undo);
+  // One extension for every element. It lives while it is attached and is
+  // detached at stop, before its class goes: never freed by an exit handler
+  // while a class still points at it.
+  OdRxObjectPtr linkNodes(new OdRxObjectImpl<OdDgLinkNodeElementPE>(), kOdRxAttach);
+  OdDgElement::desc()->addX(OdDgLinkNodeElementPE::desc(), linkNodes.get());
+  undo.push_back([] {
+    if (OdDgElement::desc())
+      OdDgElement::desc()->delX(OdDgLinkNodeElementPE::desc());
+  });
 }
