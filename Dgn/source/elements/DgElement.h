@@ -322,6 +322,11 @@ public:
   // event of `sender`; nothing here.
   virtual void persistentEvent(const OdDgElement* sender, OdDgElementEvent event, bool erasing);
 
+  // Extents cached from the element's content (models, shared cell
+  // definitions) are no longer right; whoever draws them computes again.
+  bool areExtentsStale() const { return m_extentsStale; }
+  void setExtentsStale(bool stale) { m_extentsStale = stale; }
+
   // Components of a complex element, in record order.
   const std::vector<OdDgElementId>& childIds() const { return m_children; }
   void appendChildId(const OdDgElementId& id) { m_children.push_back(id); }
@@ -383,6 +388,7 @@ protected:
   std::vector<OdDgElementId> m_children;
   std::vector<OdDgSymbologyCacheEntry> m_symbologyStack;
   bool m_symbologyUsable = true;
+  bool m_extentsStale = false;
   // The undo recorder of the erase in progress, for the sub-operation that
   // an overrule's default reaches.
   OdDgUndoRecorder* m_eraseUndo = nullptr;
@@ -429,6 +435,9 @@ public:
   const std::vector<OdDgElementId>& controlElementIds() const { return m_control; }
   // Takes an id out of both lists (a record that could not be restored).
   void removeElementId(const OdDgElementId& id);
+  // Set when the model's elements change (added, erased, unerased).
+  bool isContentChanged() const { return m_contentChanged; }
+  void setContentChanged(bool changed) { m_contentChanged = changed; }
 
 private:
   OdString m_name;
@@ -436,8 +445,14 @@ private:
   OdDgByteArray m_headerData;
   std::vector<OdDgElementId> m_graphic;
   std::vector<OdDgElementId> m_control;
+  bool m_contentChanged = false;
 };
 typedef OdSmartPtr<OdDgModel> OdDgModelPtr;
+
+// After an element was erased or unerased: a model owner has changed
+// content and stale extents, a shared cell definition stale extents. An
+// empty or unopenable id does nothing.
+void odDgInvalidateOwnerExtents(const OdDgElementId& ownerId);
 
 // Whether an element is drawn at all, before any view decides: not with an
 // uncomputed range, the invisible bit, or element class 5 or 6. Elements

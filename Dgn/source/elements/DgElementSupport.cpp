@@ -22,3 +22,17 @@ void OdDgElement::popSymbologyCache()
   if (!m_symbologyStack.empty())
     m_symbologyUsable = m_symbologyStack.back().overridesNothing();
 }
+
+void odDgInvalidateOwnerExtents(const OdDgElementId& ownerId)
+{
+  OdDgElementPtr owner = ownerId.openObject();
+  if (!owner.get())
+    return;
+  if (OdDgModel* model = dynamic_cast<OdDgModel*>(owner.get()))
+  {
+    model->setContentChanged(true);
+    model->setExtentsStale(true);
+  }
+  else if (owner->isKindOf(OdDgSharedCellDefinition::desc()))
+    owner->setExtentsStale(true);
+}
