@@ -79,10 +79,8 @@ protected:
   OdDgModuleScope module;
   TestCodec codec;
   OdDgElementPtr element = OdDgElement::cast(OdDgLine2d::desc()->create().get());
-  OdDgLinkNodeElementPE* pe() const
-  {
-    return static_cast<OdDgLinkNodeElementPE*>(element->queryX(OdDgLinkNodeElementPE::desc()));
-  }
+  // The extension attached to every element class, found through the element.
+  OdSmartPtr<OdDgLinkNodeElementPE> pe() const { return OdDgLinkNodeElementPE::cast(element.get()); }
   // Stores one X-attribute as it might come from a file.
   void put(OdInt32 id, const OdDgLinkNode& node, std::vector<OdInt32> children)
   {
@@ -100,8 +98,8 @@ protected:
 
 TEST_F(LinkNodes, TreesAreWrittenInPreOrderAndReadBack)
 {
-  OdDgLinkNodeElementPE* ext = pe();
-  ASSERT_TRUE(ext);
+  OdSmartPtr<OdDgLinkNodeElementPE> ext = pe();
+  ASSERT_TRUE(ext.get());
   EXPECT_EQ(ext->getLinkNodeCount(element.get()), 0u);
   ASSERT_EQ(ext->addLinkNode(element.get(), folder("docs", {url("a"), folder("sub", {url("b")})})), eOk);
   ASSERT_EQ(ext->addLinkNode(element.get(), url("c")), eOk);
@@ -132,7 +130,8 @@ TEST_F(LinkNodes, TreesAreWrittenInPreOrderAndReadBack)
 
 TEST_F(LinkNodes, ErrorsAndTreesWithoutARoot)
 {
-  OdDgLinkNodeElementPE* ext = pe();
+  OdSmartPtr<OdDgLinkNodeElementPE> ext = pe();
+  ASSERT_TRUE(ext.get());
   OdDgLinkNodePtr got;
   EXPECT_EQ(ext->getLinkNodeAt(nullptr, 0, got), eNullObjectPointer);
   EXPECT_EQ(ext->addLinkNode(nullptr, url("a")), eNullObjectPointer);
@@ -151,7 +150,8 @@ TEST_F(LinkNodes, ErrorsAndTreesWithoutARoot)
 
 TEST_F(LinkNodes, CyclesMissingChildrenAndIdsFromAFile)
 {
-  OdDgLinkNodeElementPE* ext = pe();
+  OdSmartPtr<OdDgLinkNodeElementPE> ext = pe();
+  ASSERT_TRUE(ext.get());
   // Root -> 2 (folder) -> 3 (folder) -> back to 2 and to the root; root
   // also names 9, which has no X-attribute.
   put(1, *folder("Root Folder", {}), {2, 9});
@@ -208,4 +208,28 @@ TEST_F(LinkNodes, ForeignDataAndAMissingCodecAreRefused)
   }
   // Nothing was half written.
   EXPECT_TRUE(other->getXAttributes(OdDgLinkNodeElementPE::kHandlerId).empty());
+}
+
+TEST_F(LinkNodes, NodesNamedFromManyPlacesAreBuiltOnce)
+{
+  // Twenty folders, each naming the next three times: as a tree that would
+  // be 3^20 nodes.
+  put(1, *folder("Root Folder", {}), {2});
+  for (OdInt32 id = 2; id < 22; ++id)
+    put(id, *folder("f", {}), {id + 1, id + 1, id + 1});
+  put(22, *url("leaf"), {});
+  OdDgLinkNodePtr got;
+  ASSERT_EQ(pe()->getLinkNodeAt(element.get(), 0, got), eOk);
+  std::size_t count = 0;
+  std::vector<const OdDgLinkNode*> todo{got.get()};
+  while (!todo.empty())
+  {
+    const OdDgLinkNode* n = todo.back();
+    todo.pop_back();
+    ++count;
+    if (auto* f = dynamic_cast<const OdDgFolderLinkNode*>(n))
+      for (const auto& c : f->children())
+        todo.push_back(c.get());
+  }
+  EXPECT_EQ(count, 21u);
 }

@@ -121,15 +121,22 @@ OdInt32 odDgMaxLinkNodeId(const std::vector<OdDgLinkNodeXAttributeData>& list)
   return best;
 }
 
-void odDgBuildLinkNodeTree(const std::vector<OdDgLinkNodeXAttributeData>& list, OdInt32 wantedId,
-                           std::vector<std::size_t>& path, OdDgLinkNodePtr& out)
+namespace
+{
+// `used` marks X-attributes already built into this tree. A stored tree
+// holds each node once; child ids that name one node from several places
+// would otherwise rebuild its subtree once per mention, exponentially often
+// in a damaged file.
+void buildTree(const std::vector<OdDgLinkNodeXAttributeData>& list, OdInt32 wantedId, std::vector<std::size_t>& path,
+               std::vector<bool>& used, OdDgLinkNodePtr& out)
 {
   if (path.size() > kMaxDepth)
     return;
   for (std::size_t i = 0; i < list.size(); ++i)
   {
-    if (list[i].id != wantedId || std::find(path.begin(), path.end(), i) != path.end())
+    if (list[i].id != wantedId || used[i] || std::find(path.begin(), path.end(), i) != path.end())
       continue;
+    used[i] = true;
     out = list[i].node->copy();
     auto* folder = dynamic_cast<OdDgFolderLinkNode*>(out.get());
     if (!folder || out->getType() != OdDgLinkNode::kFolder)
@@ -138,12 +145,20 @@ void odDgBuildLinkNodeTree(const std::vector<OdDgLinkNodeXAttributeData>& list, 
     {
       path.push_back(i);
       OdDgLinkNodePtr child;
-      odDgBuildLinkNodeTree(list, childId, path, child);
+      buildTree(list, childId, path, used, child);
       path.pop_back();
       if (child)
         folder->addChild(child);
     }
   }
+}
+} // namespace
+
+void odDgBuildLinkNodeTree(const std::vector<OdDgLinkNodeXAttributeData>& list, OdInt32 wantedId,
+                           std::vector<std::size_t>& path, OdDgLinkNodePtr& out)
+{
+  std::vector<bool> used(list.size(), false);
+  buildTree(list, wantedId, path, used, out);
 }
 
 void odDgWriteLinkNodes(OdDgElement& element, const std::vector<OdDgLinkNodePtr>& nodes)

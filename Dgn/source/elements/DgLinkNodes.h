@@ -98,7 +98,9 @@ std::vector<OdDgLinkNodeXAttributeData> odDgReadLinkNodeXAttributes(const OdDgEl
 int odDgFindRootLinkNodeXAttribute(const std::vector<OdDgLinkNodeXAttributeData>& list);
 OdInt32 odDgMaxLinkNodeId(const std::vector<OdDgLinkNodeXAttributeData>& list);
 // Builds the tree of `wantedId`; X-attributes already on the path from the
-// root are passed over, so child ids that point back up end. A later
+// root are passed over, so child ids that point back up end, and each
+// X-attribute is built into the tree once at most, so a damaged list that
+// names one node from many places cannot multiply the work. A later
 // X-attribute with the same id replaces an earlier result.
 void odDgBuildLinkNodeTree(const std::vector<OdDgLinkNodeXAttributeData>& list, OdInt32 wantedId,
                            std::vector<std::size_t>& path, OdDgLinkNodePtr& out);
