@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -29,6 +30,7 @@ class OdDgCloneIdMap;
 class OdDgUndoRecorder;
 class OdDgAttributeLinkage;
 class OdDgIdMapping;
+struct OdDgGradientMeshCache;
 
 // Positions of grip or stretch points.
 typedef std::vector<int> OdDgIndexArray;
@@ -325,6 +327,9 @@ public:
   // Extents cached from the element's content (models, shared cell
   // definitions) are no longer right; whoever draws them computes again.
   bool areExtentsStale() const { return m_extentsStale; }
+  // The triangulated gradient fill kept for drawing (DgGradientFill.h).
+  std::shared_ptr<OdDgGradientMeshCache> gradientCache() const { return m_gradientCache; }
+  void setGradientCache(const std::shared_ptr<OdDgGradientMeshCache>& cache) { m_gradientCache = cache; }
   void setExtentsStale(bool stale) { m_extentsStale = stale; }
 
   // Components of a complex element, in record order.
@@ -389,6 +394,7 @@ protected:
   std::vector<OdDgSymbologyCacheEntry> m_symbologyStack;
   bool m_symbologyUsable = true;
   bool m_extentsStale = false;
+  std::shared_ptr<OdDgGradientMeshCache> m_gradientCache;
   // The undo recorder of the erase in progress, for the sub-operation that
   // an overrule's default reaches.
   OdDgUndoRecorder* m_eraseUndo = nullptr;
