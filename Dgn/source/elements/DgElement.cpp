@@ -85,6 +85,8 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_recordFlags = other.m_recordFlags;
   m_record = other.m_record;
   m_xattr = other.m_xattr;
+  // Item types are read again from the X-attributes just taken over.
+  m_itemTypes.reset();
   m_children = other.m_children;
   m_ownerId = other.m_ownerId;
 }

@@ -31,6 +31,7 @@ class OdDgUndoRecorder;
 class OdDgAttributeLinkage;
 class OdDgIdMapping;
 struct OdDgGradientMeshCache;
+class OdDgItemTypeCache;
 
 // Positions of grip or stretch points.
 typedef std::vector<int> OdDgIndexArray;
@@ -290,7 +291,12 @@ public:
 
   // The element's X-attribute set in its stored form, empty when it has none.
   const OdDgByteArray& xAttributeSet() const { return m_xattr; }
-  void setXAttributeSet(const OdDgByteArray& set) { m_xattr = set; }
+  // A new set also drops the item-type cache built from the old one.
+  void setXAttributeSet(const OdDgByteArray& set)
+  {
+    m_xattr = set;
+    m_itemTypes.reset();
+  }
 
   // X-attributes by handler id, read from the stored set (none when the
   // element has no set or its set is damaged).
@@ -303,6 +309,10 @@ public:
   OdUInt32 addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdDgByteArray& data);
   // Removes every X-attribute of the handler; how many went.
   std::size_t removeXAttributes(OdUInt32 handlerId);
+
+  // The element's item-type instances (DgItemTypes.h), built from its
+  // X-attributes on first use.
+  OdDgItemTypeCache& itemTypes();
 
   // Transient reactors, in attachment order (duplicates allowed).
   void addReactor(OdDgElementReactor* reactor);
@@ -395,6 +405,7 @@ protected:
   bool m_symbologyUsable = true;
   bool m_extentsStale = false;
   std::shared_ptr<OdDgGradientMeshCache> m_gradientCache;
+  std::shared_ptr<OdDgItemTypeCache> m_itemTypes;
   // The undo recorder of the erase in progress, for the sub-operation that
   // an overrule's default reaches.
   OdDgUndoRecorder* m_eraseUndo = nullptr;
