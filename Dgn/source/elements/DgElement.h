@@ -272,6 +272,12 @@ public:
   // place or adding one after the other string linkages; an empty text
   // removes it. The caller checks write access.
   void setStringLinkageText(OdUInt32 key, const OdString& text);
+  // The same for the ids that X-attributes hold: the item type library an
+  // item-type X-attribute names (DgItemTypes.h). Unmapped handles stay;
+  // the set is rebuilt only when something changed. X-attributes of other
+  // kinds are passed over.
+  void collectXAttributeReferences(const std::function<void(const OdDgElementId&)>& report) const;
+  bool translateXAttributeReferences(const OdDgIdMapping& mapping);
   // Every linkage as an object, in store order (ascending primary id).
   std::vector<OdSmartPtr<OdDgAttributeLinkage>> getLinkageObjects() const;
 

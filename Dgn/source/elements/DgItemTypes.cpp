@@ -278,3 +278,65 @@ OdDgItemTypeCache& OdDgElement::itemTypes()
     m_itemTypes = std::make_shared<OdDgItemTypeCache>(*this);
   return *m_itemTypes;
 }
+
+// ---------------------------------------------------------------------------
+// References held in X-attributes. Without a codec there is no way to read
+// item-type X-attributes, and their references stay as they are.
+
+#include "DgDatabase.h"
+#include "DgIdMapping.h"
+
+void OdDgElement::collectXAttributeReferences(const std::function<void(const OdDgElementId&)>& report) const
+{
+  OdDgDatabase* db = database();
+  if (!db || !g_codec)
+    return;
+  for (const OdDgXAttributeEntry& e : getXAttributes(OdDgItemTypeCache::kHandlerId))
+  {
+    OdDgItemTypeXAttributeData data;
+    if (!g_codec->decode(e.data, data))
+      throw OdError(eNotThatKindOfClass);
+    if (data.libraryHandle == 0)
+      continue;
+    const OdDgElementId library = db->getElementId(data.libraryHandle);
+    if (!library.isNull())
+      report(library);
+  }
+}
+
+bool OdDgElement::translateXAttributeReferences(const OdDgIdMapping& mapping)
+{
+  OdDgDatabase* origin = mapping.originDatabase();
+  if (!origin || !g_codec || m_xattr.empty())
+    return false;
+  OdDgRawXAttributeSet set;
+  if (!set.parse(m_xattr.data(), m_xattr.size()))
+    return false;
+  // Changed in the parsed copy; the stored set changes only when every
+  // entry was read.
+  bool changed = false;
+  for (std::size_t i = 0; i < set.entries().size(); ++i)
+  {
+    const OdDgXAttributeEntry& entry = set.entries()[i];
+    if (entry.handlerId != OdDgItemTypeCache::kHandlerId)
+      continue;
+    OdDgItemTypeXAttributeData data;
+    if (!g_codec->decode(entry.data, data))
+      throw OdError(eNotThatKindOfClass);
+    const OdUInt64 mapped = origin->remapElementHandle(data.libraryHandle, &mapping, false);
+    if (data.libraryHandle != 0 && mapped != data.libraryHandle)
+    {
+      data.libraryHandle = mapped;
+      set.setDataAt(i, g_codec->encode(data));
+      changed = true;
+    }
+  }
+  if (!changed)
+    return false;
+  assertWriteEnabled(false, false);
+  OdDgByteArray bytes = set.toBytes();
+  m_xattr.swap(bytes);
+  m_itemTypes.reset();
+  setModified(true);
+  return true;
+}
