@@ -101,3 +101,38 @@ TEST(GradientFill, OneTriangulationPerToleranceAndFlagsRestored)
                                     }));
   EXPECT_EQ(geometry.shells, 3);
 }
+
+#include "DgDatabase.h"
+
+TEST(GradientFill, TheGradientComesFromTheElementOrACellsFirstFilledNonHole)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdDgElementPtr cell = OdDgElement::cast(OdDgCellHeader2d::desc()->create().get());
+  const OdDgElementId cellId = db->addElement(cell.get(), 0x9000);
+  // Shapes read from records, the hole one with bit 15 of its properties.
+  auto shape = [&](OdUInt64 handle, OdUInt32 fill, bool hole) {
+    std::vector<OdUInt8> r = graphicRecord(6, 108, 108, handle);
+    if (hole)
+      putU16(r, 44, 0x8000);
+    OdDgRecordKey key;
+    key.read(r.data(), r.size(), 0);
+    OdSmartPtr<OdDgGraphicsElement> s = OdDgGraphicsElement::cast(OdDgShape2d::desc()->create().get());
+    s->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+    s->setOpenMode(kDgForWrite);
+    EXPECT_EQ(s->setFillType(fill), eOk);
+    cell->appendChildId(db->addElement(s.get(), handle, cellId));
+    return s;
+  };
+  auto plain = shape(0x9001, 1, false);
+  auto hole = shape(0x9002, 2, true);
+  auto filled = shape(0x9003, 2, false);
+  ASSERT_TRUE(hole->displayHeader().getPropertyBit(15));
+
+  EXPECT_EQ(odDgGradientFillSource(*cell, true).get(), filled.get());
+  EXPECT_FALSE(odDgGradientFillSource(*cell, false).get());
+  EXPECT_EQ(odDgGradientFillSource(*filled, false).get(), filled.get());
+  // A colour fill is no gradient, and a shape is no cell.
+  EXPECT_FALSE(odDgGradientFillSource(*plain, true).get());
+}

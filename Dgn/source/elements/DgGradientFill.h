@@ -10,6 +10,7 @@
 #include "OdCmEntityColor.h"
 #include "OdGeExtents3d.h"
 #include "OdGePoint3d.h"
+#include "OdSmartPtr.h"
 
 class OdDgElement;
 class OdGiGeometry;
@@ -36,6 +37,11 @@ double odDgGradientTolerance(double curveDeviation, double worldToEyeScale, cons
 // drawing code supplies it with the gradient.
 typedef std::function<bool(const OdDgElement& boundary, double tolerance, OdDgGradientMeshCache& mesh)>
   OdDgGradientTriangulator;
+
+// The element whose gradient fills `element`: the element itself when its
+// fill is a gradient; for a cell header whose boundary is closed, its first
+// graphic component that is no hole and has a gradient fill; else null.
+OdSmartPtr<OdDgElement> odDgGradientFillSource(const OdDgElement& element, bool closedRegion);
 
 // Draws the gradient over `boundary` as one shell with per-vertex colours
 // through the element's cache (made on first use); the traits' draw flags
