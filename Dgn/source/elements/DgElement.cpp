@@ -86,7 +86,8 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_record = other.m_record;
   m_xattr = other.m_xattr;
   // Item types are read again from the X-attributes just taken over.
-  m_itemTypes.reset();
+  if (m_caches)
+    m_caches->itemTypes.reset();
   m_children = other.m_children;
   m_ownerId = other.m_ownerId;
 }

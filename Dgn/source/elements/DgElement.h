@@ -243,8 +243,8 @@ public:
   void pushSymbologyCache(const OdDgSymbologyCacheEntry& entry);
   // Popping an empty stack changes nothing but the usable flag (true).
   void popSymbologyCache();
-  bool isSymbologyCacheInvalid() const { return !m_symbologyUsable; }
-  std::size_t symbologyCacheDepth() const { return m_symbologyStack.size(); }
+  bool isSymbologyCacheInvalid() const { return m_caches && !m_caches->symbologyUsable; }
+  std::size_t symbologyCacheDepth() const { return m_caches ? m_caches->symbologyStack.size() : 0; }
 
   // Raw attribute linkages by primary id.
   const OdDgLinkageMultimap& linkages() const { return m_linkages; }
@@ -301,7 +301,8 @@ public:
   void setXAttributeSet(const OdDgByteArray& set)
   {
     m_xattr = set;
-    m_itemTypes.reset();
+    if (m_caches)
+      m_caches->itemTypes.reset();
   }
 
   // X-attributes by handler id, read from the stored set (none when the
@@ -344,8 +345,11 @@ public:
   // definitions) are no longer right; whoever draws them computes again.
   bool areExtentsStale() const { return m_extentsStale; }
   // The triangulated gradient fill kept for drawing (DgGradientFill.h).
-  std::shared_ptr<OdDgGradientMeshCache> gradientCache() const { return m_gradientCache; }
-  void setGradientCache(const std::shared_ptr<OdDgGradientMeshCache>& cache) { m_gradientCache = cache; }
+  std::shared_ptr<OdDgGradientMeshCache> gradientCache() const
+  {
+    return m_caches ? m_caches->gradientCache : std::shared_ptr<OdDgGradientMeshCache>();
+  }
+  void setGradientCache(const std::shared_ptr<OdDgGradientMeshCache>& cache) { caches().gradientCache = cache; }
   void setExtentsStale(bool stale) { m_extentsStale = stale; }
 
   // Components of a complex element, in record order.
@@ -407,11 +411,23 @@ protected:
   OdDgByteArray m_record;
   OdDgByteArray m_xattr;
   std::vector<OdDgElementId> m_children;
-  std::vector<OdDgSymbologyCacheEntry> m_symbologyStack;
-  bool m_symbologyUsable = true;
   bool m_extentsStale = false;
-  std::shared_ptr<OdDgGradientMeshCache> m_gradientCache;
-  std::shared_ptr<OdDgItemTypeCache> m_itemTypes;
+  // State that drawing and editing build on demand, kept apart so that the
+  // many elements that never need it carry one pointer only.
+  struct Caches
+  {
+    std::vector<OdDgSymbologyCacheEntry> symbologyStack;
+    bool symbologyUsable = true;
+    std::shared_ptr<OdDgGradientMeshCache> gradientCache;
+    std::shared_ptr<OdDgItemTypeCache> itemTypes;
+  };
+  std::unique_ptr<Caches> m_caches;
+  Caches& caches()
+  {
+    if (!m_caches)
+      m_caches.reset(new Caches());
+    return *m_caches;
+  }
   // The undo recorder of the erase in progress, for the sub-operation that
   // an overrule's default reaches.
   OdDgUndoRecorder* m_eraseUndo = nullptr;

@@ -10,17 +10,18 @@ bool OdDgSymbologyCacheEntry::overridesNothing() const
 
 void OdDgElement::pushSymbologyCache(const OdDgSymbologyCacheEntry& entry)
 {
-  m_symbologyStack.push_back(entry);
-  m_symbologyUsable = entry.overridesNothing();
+  caches().symbologyStack.push_back(entry);
+  m_caches->symbologyUsable = entry.overridesNothing();
 }
 
 void OdDgElement::popSymbologyCache()
 {
-  if (!m_symbologyStack.empty())
-    m_symbologyStack.pop_back();
-  m_symbologyUsable = true;
-  if (!m_symbologyStack.empty())
-    m_symbologyUsable = m_symbologyStack.back().overridesNothing();
+  if (!m_caches)
+    return;
+  auto& stack = m_caches->symbologyStack;
+  if (!stack.empty())
+    stack.pop_back();
+  m_caches->symbologyUsable = stack.empty() || stack.back().overridesNothing();
 }
 
 void odDgInvalidateOwnerExtents(const OdDgElementId& ownerId)

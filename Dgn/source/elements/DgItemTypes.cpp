@@ -274,9 +274,10 @@ void OdDgItemTypeCache::remove(const OdString& classKey)
 
 OdDgItemTypeCache& OdDgElement::itemTypes()
 {
-  if (!m_itemTypes)
-    m_itemTypes = std::make_shared<OdDgItemTypeCache>(*this);
-  return *m_itemTypes;
+  Caches& c = caches();
+  if (!c.itemTypes)
+    c.itemTypes = std::make_shared<OdDgItemTypeCache>(*this);
+  return *c.itemTypes;
 }
 
 // ---------------------------------------------------------------------------
@@ -336,7 +337,8 @@ bool OdDgElement::translateXAttributeReferences(const OdDgIdMapping& mapping)
   assertWriteEnabled(false, false);
   OdDgByteArray bytes = set.toBytes();
   m_xattr.swap(bytes);
-  m_itemTypes.reset();
+  if (m_caches)
+    m_caches->itemTypes.reset();
   setModified(true);
   return true;
 }
