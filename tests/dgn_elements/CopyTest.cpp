@@ -152,3 +152,35 @@ TEST_F(DgCopy, CloningAFileIntoASecondDatabaseMapsEveryElement)
   if (!files)
     GTEST_SKIP() << "tags.dgn and problem_dims.dgn are absent";
 }
+
+TEST_F(DgCopy, LinkagesOfNewElementsAndLinkagesAddedSinceReadingAreCopied)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<OdDgElementPtr()> make;
+  };
+  const std::vector<Case> cases = {
+    {"new element", [] { return OdDgElement::cast(OdDgLine2d::desc()->create().get()); }},
+    {"read element", [] { return loadRecord(OdDgLine2d::desc(), graphicRecord(3, 108, 108, 0x200)); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgElementPtr source = c.make();
+    const OdUInt8 data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_EQ(source->addRawLinkage(0x56D0, data, sizeof data), eOk);
+    source->setStringLinkageText(4, OdString("text"));
+    // Written and read back.
+    OdDgByteArray record;
+    source->writeRecord(record);
+    OdDgElementPtr reread = loadRecord(OdDgLine2d::desc(), record);
+    EXPECT_EQ(reread->linkages().size(), 2u);
+    EXPECT_EQ(reread->getStringLinkageText(4), OdString("text"));
+    // Copied into another element.
+    OdDgElementPtr target = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+    odDgCopyElement(*target, source.get());
+    EXPECT_EQ(target->linkages().size(), 2u);
+    EXPECT_EQ(target->getStringLinkageText(4), OdString("text"));
+  }
+}

@@ -431,3 +431,43 @@ TEST_F(DgnElementFiles, EveryRecordGetsTheClassItsBytesName)
   EXPECT_GT(byClass.size(), 30u);
   EXPECT_GT(proxies, 0u);
 }
+
+TEST_F(DgnElementFiles, StringLinkageTextsReadAndSurviveARewrite)
+{
+  OdUInt64 texts = 0, nonEmpty = 0;
+  for (const std::string& path : v8Files())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    forEachElement(db.get(), [&](OdDgElement& e) {
+      std::vector<OdUInt32> keys;
+      for (const OdDgLinkageBytes* b : e.linkages().linkages(0x56D2))
+        if (b->size() >= 12)
+          keys.push_back(getU32(*b, 4));
+      for (OdUInt32 key : keys)
+      {
+        const OdString text = e.getStringLinkageText(key);
+        ++texts;
+        if (text.isEmpty())
+          continue;
+        ++nonEmpty;
+        e.setStringLinkageText(key, text);
+        const OdString back = e.getStringLinkageText(key);
+        ASSERT_EQ(back.getLength(), text.getLength()) << "key " << key;
+        for (int i = 0; i < text.getLength(); ++i)
+          ASSERT_EQ(static_cast<OdUInt32>(back.getAt(i)), static_cast<OdUInt32>(text.getAt(i)) & 0xFFFF);
+        // The rewritten record reads back with the same text.
+        OdDgByteArray record;
+        e.writeRecord(record);
+        OdDgElementPtr again = OdDgElement::cast(e.isA()->create().get());
+        OdDgRecordKey k;
+        k.read(record.data(), record.size(), e.getElementSubType());
+        again->readRecord(k, record.data(), static_cast<OdUInt32>(record.size()));
+        ASSERT_EQ(again->getStringLinkageText(key), back);
+      }
+    });
+  }
+  RecordProperty("stringTexts", static_cast<int>(texts));
+  EXPECT_GT(nonEmpty, 0u);
+}

@@ -129,3 +129,80 @@ TEST_F(ReferenceTranslation, NothingToTranslateLeavesTheRecordAlone)
   EXPECT_FALSE(plain->translateDependencyReferences(*noOrigin));
   EXPECT_EQ(*plain->linkages().linkages(0x56D0)[0], stored);
 }
+
+#include "DgElementCopy.h"
+#include "DgItemTypes.h"
+
+namespace
+{
+// Item-type X-attributes of the test: the library handle as 8 bytes, then
+// the class name.
+class HandleCodec : public OdDgItemTypeXAttributeCodec
+{
+public:
+  bool decode(const std::vector<OdUInt8>& d, OdDgItemTypeXAttributeData& out) const override
+  {
+    if (d.size() < 8)
+      return false;
+    out.libraryHandle = static_cast<OdUInt64>(getI64(d, 0));
+    out.className = OdString(std::string(d.begin() + 8, d.end()).c_str());
+    return true;
+  }
+  std::vector<OdUInt8> encode(const OdDgItemTypeXAttributeData& in) const override
+  {
+    std::vector<OdUInt8> d(8);
+    putI64(d, 0, static_cast<OdInt64>(in.libraryHandle));
+    for (int i = 0; i < in.className.getLength(); ++i)
+      d.push_back(static_cast<OdUInt8>(in.className.getAt(i)));
+    return d;
+  }
+};
+} // namespace
+
+TEST_F(ReferenceTranslation, WblockClonesTakeReferencedElementsAlongAndPointAtThem)
+{
+  HandleCodec codec;
+  odDgSetItemTypeXAttributeCodec(&codec);
+  // In the source: a line naming two others through a dependency linkage
+  // and a library through an item type; the two others name each other.
+  auto line = [&](OdUInt64 handle) {
+    OdDgElementPtr e = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+    source->addElement(e.get(), handle);
+    return e;
+  };
+  OdDgElementPtr head = line(0x200), a = line(0x201), b = line(0x202), library = line(0x203);
+  const std::vector<OdUInt8> both = dependency(1, 0, {0x201, 0x202}, 2, 8);
+  ASSERT_EQ(head->addRawLinkage(0x56D0, both.data(), both.size()), eOk);
+  const std::vector<OdUInt8> toB = dependency(1, 0, {0x202}, 1, 8);
+  const std::vector<OdUInt8> toA = dependency(1, 0, {0x201}, 1, 8);
+  ASSERT_EQ(a->addRawLinkage(0x56D0, toB.data(), toB.size()), eOk);
+  ASSERT_EQ(b->addRawLinkage(0x56D0, toA.data(), toA.size()), eOk);
+  std::vector<OdUInt8> item(8);
+  putI64(item, 0, 0x203);
+  item.push_back('T');
+  head->addXAttribute(OdDgItemTypeCache::kHandlerId, 1, item);
+
+  // The destination already uses the handles of a and of the library.
+  add(target.get(), 0x201);
+  add(target.get(), 0x203);
+  OdDgCloneIdMap map(target.get());
+  OdDgElementPtr clone = odDgWblockClone(*head, map);
+  ASSERT_TRUE(clone.get());
+  // Head, a, b and the library, each once in spite of the loop a <-> b.
+  EXPECT_EQ(map.size(), 4u);
+  const OdUInt64 aClone = map.lookup(a->elementId()).getHandle();
+  const OdUInt64 bClone = map.lookup(b->elementId()).getHandle();
+  const OdUInt64 libClone = map.lookup(library->elementId()).getHandle();
+  EXPECT_NE(aClone, 0x201u);
+  EXPECT_NE(libClone, 0x203u);
+  EXPECT_EQ(handlesOf(*clone->linkages().linkages(0x56D0)[0], 8), (std::vector<OdUInt64>{aClone, bClone}));
+  OdDgElementPtr bc = map.lookup(b->elementId()).openObject();
+  EXPECT_EQ(handlesOf(*bc->linkages().linkages(0x56D0)[0], 8), (std::vector<OdUInt64>{aClone}));
+  const auto xattrs = clone->getXAttributes(OdDgItemTypeCache::kHandlerId);
+  ASSERT_EQ(xattrs.size(), 1u);
+  EXPECT_EQ(static_cast<OdUInt64>(getI64(xattrs[0].data, 0)), libClone);
+  EXPECT_EQ(xattrs[0].xAttributeId, 1u);
+  // The source keeps its own handles.
+  EXPECT_EQ(static_cast<OdUInt64>(getI64(head->getXAttributes(OdDgItemTypeCache::kHandlerId)[0].data, 0)), 0x203u);
+  odDgSetItemTypeXAttributeCodec(nullptr);
+}

@@ -201,3 +201,35 @@ TEST_F(DgUndo, UndoingEraseAndHandOverRestoresTheRecordBytes)
     EXPECT_EQ(e->elementId(), b.id);
   }
 }
+
+TEST(DgUndoExtents, UndoneErasesMarkTheOwnersExtentsStale)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdDgModelPtr model = OdDgModel::createObject();
+  const OdDgElementId modelId = db->addElement(model.get(), 0x9000);
+  OdDgElementPtr def = OdDgElement::cast(OdDgSharedCellDefinition::desc()->create().get());
+  const OdDgElementId defId = db->addElement(def.get(), 0x9001);
+  OdDgElementPtr inModel = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  OdDgElementPtr inDef = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  OdDgElementPtr loose = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  db->addElement(inModel.get(), 0x9002, modelId);
+  db->addElement(inDef.get(), 0x9003, defId);
+  db->addElement(loose.get(), 0x9004);
+
+  OdDgUndoRecorder undo;
+  ASSERT_EQ(odDgEraseElement(*inModel, true, &undo), eOk);
+  ASSERT_EQ(odDgEraseElement(*inDef, true, &undo), eOk);
+  ASSERT_EQ(odDgEraseElement(*loose, true, &undo), eOk);
+  model->setContentChanged(false);
+  model->setExtentsStale(false);
+  undo.undoAll();
+  EXPECT_FALSE(inModel->elementId().isErased());
+  EXPECT_TRUE(model->isContentChanged());
+  EXPECT_TRUE(model->areExtentsStale());
+  EXPECT_TRUE(def->areExtentsStale());
+  EXPECT_FALSE(loose->areExtentsStale());
+  // No owner, or one that does not open: nothing happens.
+  odDgInvalidateOwnerExtents(OdDgElementId());
+}

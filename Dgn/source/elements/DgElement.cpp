@@ -85,35 +85,45 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_recordFlags = other.m_recordFlags;
   m_record = other.m_record;
   m_xattr = other.m_xattr;
+  // Item types are read again from the X-attributes just taken over.
+  if (m_caches)
+    m_caches->itemTypes.reset();
   m_children = other.m_children;
   m_ownerId = other.m_ownerId;
 }
 
 void OdDgElement::writeRecord(OdDgByteArray& record) const
 {
+  OdDgByteArray head;
   if (m_record.empty())
   {
-    // A new element: its head alone.
+    // A new element: its head, and behind it whatever linkages it was
+    // given (without them the linkages of a new element were lost).
     OdMemoryStreamPtr stream = OdMemoryStream::create(256);
     OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
     m_disp.writeFields(filer.get());
-    record.resize(static_cast<std::size_t>(stream->tell()));
+    head.resize(static_cast<std::size_t>(stream->tell()));
     stream->seek(0, OdDb::kSeekFromStart);
-    stream->getBytes(record.data(), record.size());
-    return;
+    stream->getBytes(head.data(), head.size());
+    if (m_linkages.empty())
+    {
+      record.swap(head);
+      return;
+    }
   }
-  if (!m_linkagesChanged)
+  else if (!m_linkagesChanged)
   {
     record = m_record;
     return;
   }
+  const OdDgByteArray& base = m_record.empty() ? head : m_record;
   // The fixed part as it stands, then the linkage store in its order.
   const std::size_t fixed =
-      static_cast<std::size_t>(std::min<OdUInt64>(m_record.size(), 2ull * m_disp.attributeOffset + 4ull));
+      static_cast<std::size_t>(std::min<OdUInt64>(base.size(), 2ull * m_disp.attributeOffset + 4ull));
   OdDgByteArray area;
   OdDgLinkageMultimap store = m_linkages;
   store.toRawArea(area, true);
-  record.assign(m_record.begin(), m_record.begin() + static_cast<std::ptrdiff_t>(fixed));
+  record.assign(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(fixed));
   record.insert(record.end(), area.begin(), area.end());
   if (record.size() & 1)
     record.push_back(0);

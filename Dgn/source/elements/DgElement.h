@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -29,6 +30,8 @@ class OdDgCloneIdMap;
 class OdDgUndoRecorder;
 class OdDgAttributeLinkage;
 class OdDgIdMapping;
+struct OdDgGradientMeshCache;
+class OdDgItemTypeCache;
 
 // Positions of grip or stretch points.
 typedef std::vector<int> OdDgIndexArray;
@@ -74,6 +77,23 @@ enum OdDgOpenMode
   kDgForRead = 0,
   kDgForWrite = 1,
   kDgForNotify = 2
+};
+
+// One entry of the symbology stack an element keeps while it is drawn with
+// overrides (display styles, print styles): which overrides are on, the
+// names they bring, and the attached override object.
+struct OdDgSymbologyCacheEntry
+{
+  OdUInt8 overrideFlags[13] = {};
+  OdString name;
+  OdString furtherName1;
+  OdString furtherName2;
+  OdUInt32 overrideCount = 0;
+  std::vector<OdUInt32> overrideItems;
+  bool forced = false;
+
+  // Nothing in the entry changes what the element draws.
+  bool overridesNothing() const;
 };
 
 class OdDgElement : public OdRxObject
@@ -218,6 +238,14 @@ public:
   // the result holds 0x01, and 0x10 when the element is not to be drawn.
   OdUInt32 setAttributes(OdGiSubEntityTraits* traits) const;
 
+  // The drawing symbology stack: the cached symbology is usable exactly
+  // when the top entry overrides nothing (or the stack is empty).
+  void pushSymbologyCache(const OdDgSymbologyCacheEntry& entry);
+  // Popping an empty stack changes nothing but the usable flag (true).
+  void popSymbologyCache();
+  bool isSymbologyCacheInvalid() const { return m_caches && !m_caches->symbologyUsable; }
+  std::size_t symbologyCacheDepth() const { return m_caches ? m_caches->symbologyStack.size() : 0; }
+
   // Raw attribute linkages by primary id.
   const OdDgLinkageMultimap& linkages() const { return m_linkages; }
   bool hasLinkage(OdUInt16 id) const { return m_linkages.has(id); }
@@ -235,6 +263,21 @@ public:
   // anything changed; the linkages are then rebuilt in their order.
   // Nothing happens without an origin database in the mapping.
   bool translateDependencyReferences(const OdDgIdMapping& mapping);
+  // String linkages (id 0x56D2): texts kept under 32-bit keys. The first
+  // linkage of a key in store order is the one read and written; null or
+  // empty when the key has none.
+  const OdDgLinkageBytes* findStringLinkage(OdUInt32 key) const;
+  OdString getStringLinkageText(OdUInt32 key) const;
+  // Writes the text in its 16-bit form, replacing the key's linkage in its
+  // place or adding one after the other string linkages; an empty text
+  // removes it. The caller checks write access.
+  void setStringLinkageText(OdUInt32 key, const OdString& text);
+  // The same for the ids that X-attributes hold: the item type library an
+  // item-type X-attribute names (DgItemTypes.h). Unmapped handles stay;
+  // the set is rebuilt only when something changed. X-attributes of other
+  // kinds are passed over.
+  void collectXAttributeReferences(const std::function<void(const OdDgElementId&)>& report) const;
+  bool translateXAttributeReferences(const OdDgIdMapping& mapping);
   // Every linkage as an object, in store order (ascending primary id).
   std::vector<OdSmartPtr<OdDgAttributeLinkage>> getLinkageObjects() const;
 
@@ -254,7 +297,13 @@ public:
 
   // The element's X-attribute set in its stored form, empty when it has none.
   const OdDgByteArray& xAttributeSet() const { return m_xattr; }
-  void setXAttributeSet(const OdDgByteArray& set) { m_xattr = set; }
+  // A new set also drops the item-type cache built from the old one.
+  void setXAttributeSet(const OdDgByteArray& set)
+  {
+    m_xattr = set;
+    if (m_caches)
+      m_caches->itemTypes.reset();
+  }
 
   // X-attributes by handler id, read from the stored set (none when the
   // element has no set or its set is damaged).
@@ -267,6 +316,10 @@ public:
   OdUInt32 addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdDgByteArray& data);
   // Removes every X-attribute of the handler; how many went.
   std::size_t removeXAttributes(OdUInt32 handlerId);
+
+  // The element's item-type instances (DgItemTypes.h), built from its
+  // X-attributes on first use.
+  OdDgItemTypeCache& itemTypes();
 
   // Transient reactors, in attachment order (duplicates allowed).
   void addReactor(OdDgElementReactor* reactor);
@@ -287,6 +340,17 @@ public:
   // What this element does when it hears, as a persistent reactor, an
   // event of `sender`; nothing here.
   virtual void persistentEvent(const OdDgElement* sender, OdDgElementEvent event, bool erasing);
+
+  // Extents cached from the element's content (models, shared cell
+  // definitions) are no longer right; whoever draws them computes again.
+  bool areExtentsStale() const { return m_extentsStale; }
+  // The triangulated gradient fill kept for drawing (DgGradientFill.h).
+  std::shared_ptr<OdDgGradientMeshCache> gradientCache() const
+  {
+    return m_caches ? m_caches->gradientCache : std::shared_ptr<OdDgGradientMeshCache>();
+  }
+  void setGradientCache(const std::shared_ptr<OdDgGradientMeshCache>& cache) { caches().gradientCache = cache; }
+  void setExtentsStale(bool stale) { m_extentsStale = stale; }
 
   // Components of a complex element, in record order.
   const std::vector<OdDgElementId>& childIds() const { return m_children; }
@@ -347,6 +411,23 @@ protected:
   OdDgByteArray m_record;
   OdDgByteArray m_xattr;
   std::vector<OdDgElementId> m_children;
+  bool m_extentsStale = false;
+  // State that drawing and editing build on demand, kept apart so that the
+  // many elements that never need it carry one pointer only.
+  struct Caches
+  {
+    std::vector<OdDgSymbologyCacheEntry> symbologyStack;
+    bool symbologyUsable = true;
+    std::shared_ptr<OdDgGradientMeshCache> gradientCache;
+    std::shared_ptr<OdDgItemTypeCache> itemTypes;
+  };
+  std::unique_ptr<Caches> m_caches;
+  Caches& caches()
+  {
+    if (!m_caches)
+      m_caches.reset(new Caches());
+    return *m_caches;
+  }
   // The undo recorder of the erase in progress, for the sub-operation that
   // an overrule's default reaches.
   OdDgUndoRecorder* m_eraseUndo = nullptr;
@@ -393,6 +474,9 @@ public:
   const std::vector<OdDgElementId>& controlElementIds() const { return m_control; }
   // Takes an id out of both lists (a record that could not be restored).
   void removeElementId(const OdDgElementId& id);
+  // Set when the model's elements change (added, erased, unerased).
+  bool isContentChanged() const { return m_contentChanged; }
+  void setContentChanged(bool changed) { m_contentChanged = changed; }
 
 private:
   OdString m_name;
@@ -400,8 +484,14 @@ private:
   OdDgByteArray m_headerData;
   std::vector<OdDgElementId> m_graphic;
   std::vector<OdDgElementId> m_control;
+  bool m_contentChanged = false;
 };
 typedef OdSmartPtr<OdDgModel> OdDgModelPtr;
+
+// After an element was erased or unerased: a model owner has changed
+// content and stale extents, a shared cell definition stale extents. An
+// empty or unopenable id does nothing.
+void odDgInvalidateOwnerExtents(const OdDgElementId& ownerId);
 
 // Whether an element is drawn at all, before any view decides: not with an
 // uncomputed range, the invisible bit, or element class 5 or 6. Elements

@@ -1,5 +1,7 @@
 #include "DgElementCopy.h"
 
+#include "DgIdMapping.h"
+
 #include <unordered_set>
 #include <vector>
 
@@ -27,6 +29,11 @@ OdDgByteArray throughCopyFiler(const OdDgElement& source, OdDgDatabase* db)
   OdDgByteArray out(static_cast<std::size_t>(filer->length()));
   if (!out.empty())
     filer->readBytes(out.data(), static_cast<OdUInt32>(out.size()));
+  // The size word says how long the record written is, linkages added
+  // since it was read included; the head kept in memory may still give the
+  // old size, which would cut the new linkages off.
+  if (out.size() >= 12 && record.size() >= 12)
+    std::copy(record.begin() + 8, record.begin() + 12, out.begin() + 8);
   return out;
 }
 
@@ -139,11 +146,37 @@ OdDgElementPtr odDgWblockClone(const OdDgElement& source, OdDgCloneIdMap& map)
   if (!map.lookup(source.elementId()).isNull())
     return OdDgElementPtr();
   std::vector<OdDgElementPtr> clones;
-  clones.push_back(cloneOne(source, map));
-  odDgVisitDescendants(source, true, [&](OdDgElement& child) {
-    if (map.lookup(child.elementId()).isNull())
-      clones.push_back(cloneOne(child, map));
-  });
+  // The elements that linkages and X-attributes of what is cloned name are
+  // cloned with it, through one work list: an element reached twice, or a
+  // chain of references that loops, is cloned once.
+  std::vector<OdDgElementPtr> work;
+  auto cloneWithComponents = [&](const OdDgElement& element) {
+    clones.push_back(cloneOne(element, map));
+    work.push_back(OdDgElementPtr(const_cast<OdDgElement*>(&element)));
+    odDgVisitDescendants(element, true, [&](OdDgElement& child) {
+      if (map.lookup(child.elementId()).isNull())
+      {
+        clones.push_back(cloneOne(child, map));
+        work.push_back(OdDgElementPtr(&child));
+      }
+    });
+  };
+  cloneWithComponents(source);
+  auto follow = [&](const OdDgElementId& id) {
+    if (id.isNull() || id.isErased() || id.database() != source.database() || !map.lookup(id).isNull())
+      return;
+    OdDgElementPtr referenced = id.openObject();
+    // Models and the containers of a database are not elements to clone.
+    if (referenced.isNull() || dynamic_cast<OdDgModel*>(referenced.get()))
+      return;
+    cloneWithComponents(*referenced);
+  };
+  for (std::size_t i = 0; i < work.size(); ++i)
+  {
+    const OdDgElementPtr original = work[i];
+    original->collectDependencyReferences(follow);
+    original->collectXAttributeReferences(follow);
+  }
   // References across the operation: to the clones, or cleared. Owners
   // first, while every clone still names source ids.
   for (const OdDgElementPtr& clone : clones)
@@ -166,6 +199,18 @@ OdDgElementPtr odDgWblockClone(const OdDgElement& source, OdDgCloneIdMap& map)
       if (OdDgElementPtr c = child.openObject())
         c->setOwnerId(clone->elementId());
     }
+  }
+  // Handles inside linkages and X-attributes name the clones where there
+  // are clones; the others keep their source value.
+  OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(source.database());
+  mapping->setDestinationDatabase(map.destination());
+  for (const auto& pair : map.pairs())
+    mapping->assign(OdDgIdPair(OdDgElementId(const_cast<OdDgElementStub*>(pair.first)), pair.second, true));
+  for (const OdDgElementPtr& clone : clones)
+  {
+    clone->translateDependencyReferences(*mapping);
+    clone->translateXAttributeReferences(*mapping);
   }
   return clones.front();
 }

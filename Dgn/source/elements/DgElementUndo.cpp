@@ -91,10 +91,14 @@ void OdDgUndoRecorder::undoAll()
     switch (r.opcode)
     {
     case kErased:
-      r.stub->clearFlag(OdDgStubFlags::kErased);
-      break;
     case kUnerased:
-      r.stub->setFlag(OdDgStubFlags::kErased);
+      if (r.opcode == kErased)
+        r.stub->clearFlag(OdDgStubFlags::kErased);
+      else
+        r.stub->setFlag(OdDgStubFlags::kErased);
+      // The owner's cached extents counted the element, or did not.
+      if (const OdDgElement* e = dynamic_cast<const OdDgElement*>(r.stub->object.get()))
+        odDgInvalidateOwnerExtents(e->ownerId());
       break;
     case kHandedOver:
     {

@@ -1,5 +1,6 @@
 #include "DgGraphicsElementPE.h"
 
+#include "DgEditorServices.h"
 #include "OdRxObjectImpl.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgGraphicsElementPE, OdRxObject)
@@ -88,4 +89,5 @@ void odDgRegisterGraphicsElementExtensions(std::vector<std::function<void()>>& u
   registerWithDefault<OdDgLineStyleDataElementPE>(undo);
   registerWithDefault<OdDgAnnotativeObjectPE>(undo);
   registerClass<OdDgPropertiesOverrule>(undo);
+  odDgRegisterElementCoreServices(undo);
 }

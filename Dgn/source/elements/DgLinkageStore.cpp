@@ -79,6 +79,32 @@ void OdDgLinkageMultimap::insert(OdUInt16 key, const OdDgLinkageBytes& bytes)
   m_store.emplace(key, bytes);
 }
 
+bool OdDgLinkageMultimap::replace(OdUInt16 key, std::size_t n, const OdDgLinkageBytes& bytes)
+{
+  if (bytes.size() < 4 || OdDgLinkageHeader::encodedSize(le16(bytes.data())) != bytes.size())
+    throw OdError(eInvalidInput);
+  auto range = m_store.equal_range(key);
+  for (auto it = range.first; it != range.second; ++it, --n)
+    if (n == 0)
+    {
+      it->second = bytes;
+      return true;
+    }
+  return false;
+}
+
+bool OdDgLinkageMultimap::removeAt(OdUInt16 key, std::size_t n)
+{
+  auto range = m_store.equal_range(key);
+  for (auto it = range.first; it != range.second; ++it, --n)
+    if (n == 0)
+    {
+      m_store.erase(it);
+      return true;
+    }
+  return false;
+}
+
 std::size_t OdDgLinkageMultimap::remove(OdUInt16 key)
 {
   return m_store.erase(key);

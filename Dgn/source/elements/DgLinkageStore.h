@@ -45,6 +45,11 @@ public:
   // OdError(eInvalidInput) when its length differs from the size its header
   // encodes (or when it is shorter than a header); the store is unchanged.
   void insert(OdUInt16 key, const OdDgLinkageBytes& bytes);
+  // Replaces the bytes of the n-th linkage under `key` in its place, with
+  // the same check as insert. False (store unchanged) when there is none.
+  bool replace(OdUInt16 key, std::size_t n, const OdDgLinkageBytes& bytes);
+  // Erases the n-th linkage under `key`; false when there is none.
+  bool removeAt(OdUInt16 key, std::size_t n);
   // Erases every linkage under `key`; how many went.
   std::size_t remove(OdUInt16 key);
   bool has(OdUInt16 key) const { return m_store.count(key) != 0; }

@@ -37,6 +37,12 @@ public:
   // Appends a copy; an X-attribute id of 0 gets the next free id of its
   // handler (one above the largest in use).
   void add(const OdDgXAttributeEntry& entry);
+  // Replaces the data of the entry at `index` (nothing past the end).
+  void setDataAt(std::size_t index, const OdDgXAttributeBytes& data)
+  {
+    if (index < m_entries.size())
+      m_entries[index].data = data;
+  }
   // Removes every entry of the handler, keeping the others in order; how
   // many went.
   std::size_t remove(OdUInt32 handlerId);

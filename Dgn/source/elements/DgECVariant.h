@@ -1,0 +1,203 @@
+// Typed EC property values and the variant that a binary-XML value carries
+// when an element's item-type or custom-attribute values are written into
+// its X-attributes.
+#pragma once
+
+#include "OdArray.h"
+#include "OdBinaryData.h"
+#include "OdGePoint3d.h"
+#include "OdPlatformTypes.h"
+#include "OdString.h"
+
+// A property value as EC instances hold it: a type code and the value of
+// that type. Arrays and strings are shared buffers, so handing a value on
+// copies nothing until someone changes it.
+class OdDgECPropertyInstance
+{
+public:
+  enum ValueType
+  {
+    kEmpty = 0,
+    kBool = 1,
+    kBoolArray = 2,
+    kByte = 3,
+    kByteArray = 4,
+    kShort = 5,
+    kShortArray = 6,
+    kInt32 = 7,
+    kInt32Array = 8,
+    kInt64 = 9,
+    kInt64Array = 10,
+    kDouble = 11,
+    kDoubleArray = 12,
+    kString = 13,
+    kStringArray = 14,
+    kPoint3d = 15,
+    kPoint3dArray = 16,
+    kDateTime = 17,
+    kDateTimeArray = 18,
+    kBinary = 19,
+    kBinaryArray = 20,
+    kClassInstance = 21,
+    kClassInstanceArray = 22
+  };
+
+  OdDgECPropertyInstance() = default;
+  explicit OdDgECPropertyInstance(const OdString& name) : m_name(name) {}
+
+  const OdString& getName() const { return m_name; }
+  ValueType getType() const { return m_type; }
+
+  // Each setter makes the value of its type; the matching getter answers the
+  // value only when the instance holds that type (an empty value otherwise).
+  void setBool(bool v) { reset(kBool); m_int = v ? 1 : 0; }
+  void setByte(OdUInt8 v) { reset(kByte); m_int = v; }
+  void setShort(OdInt16 v) { reset(kShort); m_int = v; }
+  void setInt32(OdInt32 v) { reset(kInt32); m_int = v; }
+  void setInt64(OdInt64 v) { reset(kInt64); m_int = v; }
+  void setDouble(double v) { reset(kDouble); m_double = v; }
+  void setDateTime(OdUInt64 ticks) { reset(kDateTime); m_int = static_cast<OdInt64>(ticks); }
+  void setString(const OdString& v) { reset(kString); m_string = v; }
+  void setPoint(const OdGePoint3d& v) { reset(kPoint3d); m_point = v; }
+  void setBinary(const OdBinaryData& v) { reset(kBinary); m_binary = v; }
+  void setBoolArray(const OdArray<OdUInt8>& v) { reset(kBoolArray); m_bools = v; }
+  void setByteArray(const OdArray<OdUInt8>& v) { reset(kByteArray); m_bytes = v; }
+  void setShortArray(const OdArray<OdInt16>& v) { reset(kShortArray); m_shorts = v; }
+  void setInt32Array(const OdArray<OdInt32>& v) { reset(kInt32Array); m_ints = v; }
+  void setInt64Array(const OdArray<OdInt64>& v) { reset(kInt64Array); m_int64s = v; }
+  void setDoubleArray(const OdArray<double>& v) { reset(kDoubleArray); m_doubles = v; }
+  void setDateTimeArray(const OdArray<OdUInt64>& v) { reset(kDateTimeArray); m_times = v; }
+  void setStringArray(const OdArray<OdString>& v) { reset(kStringArray); m_strings = v; }
+  void setPointArray(const OdArray<OdGePoint3d>& v) { reset(kPoint3dArray); m_points = v; }
+  void setBinaryArray(const OdArray<OdBinaryData>& v) { reset(kBinaryArray); m_binaries = v; }
+  // Nested instances are carried as child nodes by their owners; the value
+  // itself only records the kind.
+  void setClassInstanceKind(bool array) { reset(array ? kClassInstanceArray : kClassInstance); }
+
+  bool getBool() const { return m_type == kBool && m_int != 0; }
+  OdUInt8 getByte() const { return m_type == kByte ? static_cast<OdUInt8>(m_int) : 0; }
+  OdInt16 getShort() const { return m_type == kShort ? static_cast<OdInt16>(m_int) : 0; }
+  OdInt32 getInt32() const { return m_type == kInt32 ? static_cast<OdInt32>(m_int) : 0; }
+  OdInt64 getInt64() const { return m_type == kInt64 ? m_int : 0; }
+  double getDouble() const { return m_type == kDouble ? m_double : 0.0; }
+  OdUInt64 getDateTime() const { return m_type == kDateTime ? static_cast<OdUInt64>(m_int) : 0; }
+  OdString getString() const { return m_type == kString ? m_string : OdString(); }
+  OdGePoint3d getPoint() const { return m_type == kPoint3d ? m_point : OdGePoint3d(); }
+  OdBinaryData getBinary() const { return m_type == kBinary ? m_binary : OdBinaryData(); }
+  OdArray<OdUInt8> getBoolArray() const { return m_type == kBoolArray ? m_bools : OdArray<OdUInt8>(); }
+  OdArray<OdUInt8> getByteArray() const { return m_type == kByteArray ? m_bytes : OdArray<OdUInt8>(); }
+  OdArray<OdInt16> getShortArray() const { return m_type == kShortArray ? m_shorts : OdArray<OdInt16>(); }
+  OdArray<OdInt32> getInt32Array() const { return m_type == kInt32Array ? m_ints : OdArray<OdInt32>(); }
+  OdArray<OdInt64> getInt64Array() const { return m_type == kInt64Array ? m_int64s : OdArray<OdInt64>(); }
+  OdArray<double> getDoubleArray() const { return m_type == kDoubleArray ? m_doubles : OdArray<double>(); }
+  OdArray<OdUInt64> getDateTimeArray() const { return m_type == kDateTimeArray ? m_times : OdArray<OdUInt64>(); }
+  OdArray<OdString> getStringArray() const { return m_type == kStringArray ? m_strings : OdArray<OdString>(); }
+  OdArray<OdGePoint3d> getPointArray() const
+  {
+    return m_type == kPoint3dArray ? m_points : OdArray<OdGePoint3d>();
+  }
+  OdArray<OdBinaryData> getBinaryArray() const
+  {
+    return m_type == kBinaryArray ? m_binaries : OdArray<OdBinaryData>();
+  }
+
+private:
+  void reset(ValueType type);
+
+  OdString m_name;
+  ValueType m_type = kEmpty;
+  OdInt64 m_int = 0;
+  double m_double = 0.0;
+  OdString m_string;
+  OdGePoint3d m_point;
+  OdBinaryData m_binary;
+  OdArray<OdUInt8> m_bools;
+  OdArray<OdUInt8> m_bytes;
+  OdArray<OdInt16> m_shorts;
+  OdArray<OdInt32> m_ints;
+  OdArray<OdInt64> m_int64s;
+  OdArray<double> m_doubles;
+  OdArray<OdUInt64> m_times;
+  OdArray<OdString> m_strings;
+  OdArray<OdGePoint3d> m_points;
+  OdArray<OdBinaryData> m_binaries;
+};
+
+// One value of one of twenty kinds; the presence flags say which member
+// holds it (at most one bit is set, none for an empty value). The variant
+// stores no type code of its own: the flag is the type.
+class OdDgBECXMLVariant
+{
+public:
+  enum Flags : OdUInt32
+  {
+    kByte = 0x2,
+    kBool = 0x4,
+    kShort = 0x8,
+    kInt32 = 0x10,
+    kInt64 = 0x20,
+    kDouble = 0x40,
+    kString = 0x80,
+    kBinary = 0x100,
+    kPoint = 0x200,
+    kDateTime = 0x400,
+    kStringArray = 0x800,
+    kBoolArray = 0x1000,
+    kByteArray = 0x2000,
+    kShortArray = 0x4000,
+    kInt32Array = 0x8000,
+    kInt64Array = 0x10000,
+    kDoubleArray = 0x20000,
+    kDateTimeArray = 0x40000,
+    kPointArray = 0x80000,
+    kBinaryArray = 0x100000
+  };
+
+  OdDgBECXMLVariant() = default;
+  explicit OdDgBECXMLVariant(const OdDgECPropertyInstance& value);
+  virtual ~OdDgBECXMLVariant() = default;
+
+  OdUInt32 flags() const { return m_flags; }
+  OdUInt8 smallValue() const { return m_small; }
+  OdInt16 shortValue() const { return m_short; }
+  OdInt32 int32Value() const { return m_int32; }
+  OdInt64 int64Value() const { return m_int64; }
+  double doubleValue() const { return m_double; }
+  OdUInt64 dateTimeValue() const { return m_time; }
+  const OdString& stringValue() const { return m_string; }
+  const OdBinaryData& binaryValue() const { return m_binary; }
+  const OdGePoint3d& pointValue() const { return m_point; }
+  const OdArray<OdString>& stringArray() const { return m_strings; }
+  const OdArray<OdUInt8>& boolArray() const { return m_bools; }
+  const OdArray<OdUInt8>& byteArray() const { return m_bytes; }
+  const OdArray<OdInt16>& shortArray() const { return m_shorts; }
+  const OdArray<OdInt32>& int32Array() const { return m_ints; }
+  const OdArray<OdInt64>& int64Array() const { return m_int64s; }
+  const OdArray<double>& doubleArray() const { return m_doubles; }
+  const OdArray<OdUInt64>& dateTimeArray() const { return m_times; }
+  const OdArray<OdGePoint3d>& pointArray() const { return m_points; }
+  const OdArray<OdBinaryData>& binaryArray() const { return m_binaries; }
+
+private:
+  OdUInt32 m_flags = 0;
+  OdUInt8 m_reserved = 0;
+  OdUInt8 m_small = 0;
+  OdInt16 m_short = 0;
+  OdInt32 m_int32 = 0;
+  OdInt64 m_int64 = 0;
+  double m_double = 0.0;
+  OdString m_string;
+  OdBinaryData m_binary;
+  OdGePoint3d m_point;
+  OdUInt64 m_time = 0;
+  OdArray<OdString> m_strings;
+  OdArray<OdUInt8> m_bools;
+  OdArray<OdUInt8> m_bytes;
+  OdArray<OdInt16> m_shorts;
+  OdArray<OdInt32> m_ints;
+  OdArray<OdInt64> m_int64s;
+  OdArray<double> m_doubles;
+  OdArray<OdUInt64> m_times;
+  OdArray<OdGePoint3d> m_points;
+  OdArray<OdBinaryData> m_binaries;
+};

@@ -1,0 +1,115 @@
+// Editing-side services of DGN databases for hosts that edit DGN data: the
+// units formatter, the abstract command-context and user-IO interfaces, and
+// the interfaces through which solids reach a boundary-representation
+// builder or a modeler. The converter itself formats and edits nothing.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "DgCmColor.h"
+#include "OdRxObject.h"
+#include "OdString.h"
+
+class OdDgDatabase;
+class OdDgElement;
+
+// Lengths, angles and colours as text and back.
+class OdDgUnitsFormatter : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgUnitsFormatter);
+
+public:
+  virtual OdString formatColor(OdUInt32 colorValue) const = 0;
+  virtual std::shared_ptr<OdDgCmColor> unformatColor(const OdString& text) const = 0;
+  virtual OdString formatLinear(double value) const = 0;
+  virtual double unformatLinear(const OdString& text) const = 0;
+  virtual OdString formatAngle(double radians) const = 0;
+  virtual double unformatAngle(const OdString& text) const = 0;
+};
+typedef OdSmartPtr<OdDgUnitsFormatter> OdDgUnitsFormatterPtr;
+
+// Fixed settings: decimal lengths with four places, whole degrees; colours
+// have no text form (DGN defines none).
+class OdDgUnitsFormatterImpl : public OdDgUnitsFormatter
+{
+  RX_DECLARE_MEMBERS(OdDgUnitsFormatterImpl);
+
+public:
+  void setDatabase(OdDgDatabase* database) { m_database = database; }
+  OdDgDatabase* database() const { return m_database; }
+
+  // OdError(eInvalidInput) for a value whose method is none; else empty.
+  OdString formatColor(OdUInt32 colorValue) const override;
+  // By level, whatever the text.
+  std::shared_ptr<OdDgCmColor> unformatColor(const OdString& text) const override;
+  // Trailing zeros and then a trailing point are dropped ("2", "1.25");
+  // magnitudes beyond 9999999999999998 use the scientific form.
+  OdString formatLinear(double value) const override;
+  // Optional sign and number, with feet (') and inches (") forms; a text
+  // that holds no number gives OdError(eInvalidInput).
+  double unformatLinear(const OdString& text) const override;
+  // The angle brought into one turn first, so -pi/2 reads as 270.
+  OdString formatAngle(double radians) const override;
+  // Degrees in, radians out, in [0, 2pi).
+  double unformatAngle(const OdString& text) const override;
+
+private:
+  OdDgDatabase* m_database = nullptr;
+};
+
+// Interfaces that hosts implement; the library supplies only the adaptation
+// of colour prompts to DGN colours.
+class OdDgCommandContext : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgCommandContext);
+
+public:
+  virtual OdDgDatabase* database() = 0;
+  virtual OdRxObject* userIO() = 0;
+  virtual OdRxObject* baseDatabase() = 0;
+  virtual void setArbitraryData(const OdString& name, OdRxObject* data) = 0;
+  virtual OdRxObjectPtr arbitraryData(const OdString& name) const = 0;
+};
+
+class OdDgUserIO : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgUserIO);
+
+public:
+  // The host's DGN colour prompt.
+  virtual OdDgCmColor getDgColor(const OdString& prompt, int options, const OdDgCmColor* defaultColor) = 0;
+  // The generic colour prompt: the DGN prompt with the default passed on
+  // only when it is a DGN colour; the answer as a new colour object. Errors
+  // of the prompt propagate.
+  std::shared_ptr<OdDgCmColor> getColor(const OdString& prompt, int options, const OdDgCmColor* defaultColor);
+};
+
+// What a cone, surface or solid gives a boundary-representation builder.
+// Element kinds that can feed the builder attach a subclass; this base
+// answers that the element cannot.
+class OdDgBrepBuilderInitialDataPE : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgBrepBuilderInitialDataPE);
+
+public:
+  // Always OdError(eNotImplementedYet).
+  virtual bool getBrepBuilderInitialData(const OdDgElement* element, OdRxObject* builderData) const;
+};
+typedef OdSmartPtr<OdDgBrepBuilderInitialDataPE> OdDgBrepBuilderInitialDataPEPtr;
+
+// The modeler bridge's interfaces; their implementations come with it.
+class OdDgModelerGeometry : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgModelerGeometry);
+};
+class OdDgModelerGeometryCreator : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgModelerGeometryCreator);
+};
+
+// Registers the classes of the element core's services (these, selection
+// sets, link nodes, X-attribute sets); `undo` receives the steps that take
+// them back.
+void odDgRegisterElementCoreServices(std::vector<std::function<void()>>& undo);

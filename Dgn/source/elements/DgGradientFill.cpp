@@ -1,0 +1,77 @@
+#include "DgGradientFill.h"
+
+#include <cmath>
+
+#include "DgElement.h"
+#include "OdGiDrawable.h"
+#include "OdGiGeometry.h"
+
+double odDgGradientTolerance(double curveDeviation, double worldToEyeScale, const OdGeExtents3d& boundary)
+{
+  double tolerance = 0.0;
+  if (worldToEyeScale != 0.0 && std::isfinite(worldToEyeScale))
+    tolerance = 50.0 * curveDeviation / worldToEyeScale;
+  if (std::fabs(tolerance) > 1e-10 && std::isfinite(tolerance))
+    return tolerance;
+  // A view that gives no deviation: the boundary's own size decides.
+  if (!boundary.isValidExtents())
+    return 1e-4;
+  return (boundary.maxPoint() - boundary.minPoint()).length() / 5000.0;
+}
+
+bool odDgDrawGradientFill(OdDgElement& boundary, bool closed, OdGiGeometry& geometry, OdGiSubEntityTraits& traits,
+                          double curveDeviation, double worldToEyeScale, const OdDgGradientTriangulator& triangulate)
+{
+  if (!closed || !triangulate)
+    return false;
+  OdDgGradientMeshCachePtr cache = boundary.gradientCache();
+  if (!cache)
+    cache = std::make_shared<OdDgGradientMeshCache>();
+  OdGeExtents3d extents;
+  boundary.getGeomExtents(extents);
+  const double tolerance = odDgGradientTolerance(curveDeviation, worldToEyeScale, extents);
+  // The mesh is kept per tolerance: the same view draws it again as it is.
+  if (!(cache->valid && cache->tolerance == tolerance))
+  {
+    OdDgGradientMeshCache fresh;
+    if (triangulate(boundary, tolerance, fresh))
+    {
+      fresh.valid = true;
+      fresh.tolerance = tolerance;
+      cache = std::make_shared<OdDgGradientMeshCache>(std::move(fresh));
+      boundary.setGradientCache(cache);
+    }
+  }
+  if (!cache->valid || cache->vertices.empty() || cache->vertexColors.size() != cache->vertices.size())
+    return false;
+  const OdUInt32 flags = traits.drawFlags();
+  const OdGiFillType fill = traits.fillType();
+  traits.setDrawFlags(flags | 0x10);
+  traits.setFillType(kOdGiFillAlways);
+  OdGiVertexData colors;
+  colors.setTrueColors(cache->vertexColors.data());
+  geometry.shell(static_cast<OdInt32>(cache->vertices.size()), cache->vertices.data(),
+                 static_cast<OdInt32>(cache->faceList.size()), cache->faceList.data(), nullptr, nullptr, &colors);
+  traits.setDrawFlags(flags);
+  traits.setFillType(fill);
+  return true;
+}
+
+OdDgElementPtr odDgGradientFillSource(const OdDgElement& element, bool closedRegion)
+{
+  const OdDgGraphicsElement* graphic = dynamic_cast<const OdDgGraphicsElement*>(&element);
+  if (graphic && graphic->getFillType() == 2)
+    return OdDgElementPtr(const_cast<OdDgElement*>(&element));
+  const bool cell = element.isKindOf(OdDgCellHeader2d::desc()) || element.isKindOf(OdDgCellHeader3d::desc());
+  if (!cell || !closedRegion)
+    return OdDgElementPtr();
+  for (const OdDgElementId& id : element.childIds())
+  {
+    OdDgElementPtr child = id.openObject();
+    const OdDgGraphicsElement* g = dynamic_cast<const OdDgGraphicsElement*>(child.get());
+    // Bit 15 of the properties word marks a hole of a grouped region.
+    if (g && !g->displayHeader().getPropertyBit(15) && g->getFillType() == 2)
+      return child;
+  }
+  return OdDgElementPtr();
+}

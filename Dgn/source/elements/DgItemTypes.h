@@ -1,0 +1,134 @@
+// Item-type instances of elements: named, typed business properties kept in
+// X-attributes (handler 0x56FF0000), one per instance. An element turns them
+// into class instances on first use, keeps them in a cache, and writes the
+// cache back into its X-attributes after every change.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "DgECVariant.h"
+#include "OdString.h"
+
+class OdDgElement;
+
+// The instance of one EC class: its class reference and its property values
+// in order. Instances are compared by class key, the text form of the
+// reference, exactly.
+class OdDgECClassInstance
+{
+public:
+  OdDgECClassInstance(const OdString& schemaName, const OdString& schemaVersion, const OdString& className)
+    : m_schema(schemaName), m_version(schemaVersion), m_class(className)
+  {
+  }
+  virtual ~OdDgECClassInstance() = default;
+
+  OdString getSchemaName() const { return m_schema; }
+  OdString getSchemaVersion() const { return m_version; }
+  OdString getClassName() const { return m_class; }
+  // "schema.version:class".
+  OdString classKey() const;
+
+  std::vector<OdDgECPropertyInstance>& properties() { return m_properties; }
+  const std::vector<OdDgECPropertyInstance>& properties() const { return m_properties; }
+  // Sets the value of the property of that name, appending it when new.
+  void setProperty(const OdDgECPropertyInstance& value);
+
+  // The handle of the item type library the instance came from.
+  OdUInt64 libraryHandle() const { return m_library; }
+  void setLibraryHandle(OdUInt64 handle) { m_library = handle; }
+
+  // An instance that no cache holds may be taken as it is; one that a cache
+  // holds is copied, so two elements never share one instance.
+  bool isFreeToTake() const { return !m_held; }
+  bool isDetached() const { return m_detached; }
+  bool isChanged() const { return m_changed; }
+  void setChanged(bool changed) { m_changed = changed; }
+  virtual std::shared_ptr<OdDgECClassInstance> copy() const;
+
+private:
+  friend class OdDgItemTypeCache;
+  OdString m_schema;
+  OdString m_version;
+  OdString m_class;
+  std::vector<OdDgECPropertyInstance> m_properties;
+  OdUInt64 m_library = 0;
+  bool m_held = false;
+  bool m_detached = false;
+  bool m_changed = true;
+};
+typedef std::shared_ptr<OdDgECClassInstance> OdDgECClassInstancePtr;
+
+// One item-type X-attribute as the cache sees it.
+struct OdDgItemTypeXAttributeData
+{
+  OdString schemaName;
+  OdString schemaVersion;
+  OdString className;
+  OdUInt64 libraryHandle = 0;
+  std::vector<OdDgECPropertyInstance> properties;
+};
+
+// Turns the stored data of an item-type X-attribute (names, library handle
+// and the property values as a binary XML tree) into its parts and back.
+// The EC code installs it; until then item types cannot be read or written
+// (OdError(eNotInitializedYet)).
+class OdDgItemTypeXAttributeCodec
+{
+public:
+  virtual ~OdDgItemTypeXAttributeCodec() = default;
+  // False for data that is no item-type X-attribute.
+  virtual bool decode(const std::vector<OdUInt8>& data, OdDgItemTypeXAttributeData& out) const = 0;
+  virtual std::vector<OdUInt8> encode(const OdDgItemTypeXAttributeData& in) const = 0;
+};
+// Not owned; null removes it.
+void odDgSetItemTypeXAttributeCodec(const OdDgItemTypeXAttributeCodec* codec);
+
+// The cache of one element. Built from the element's X-attributes on first
+// use; every change writes the item-type X-attributes again (ids 1, 2, ...
+// in cache order; an instance without property values writes none).
+class OdDgItemTypeCache
+{
+public:
+  static constexpr OdUInt32 kHandlerId = 0x56FF0000;
+
+  explicit OdDgItemTypeCache(OdDgElement& element) : m_element(element) {}
+  ~OdDgItemTypeCache();
+  OdDgItemTypeCache(const OdDgItemTypeCache&) = delete;
+  OdDgItemTypeCache& operator=(const OdDgItemTypeCache&) = delete;
+
+  OdUInt32 count();
+  // Null for an index not below the count.
+  OdDgECClassInstancePtr at(OdUInt32 index);
+  OdDgECClassInstancePtr find(const OdString& classKey);
+  // Nothing when the class sits at another position; OdError(eInvalidIndex)
+  // for an index that is not there.
+  void setAt(OdUInt32 index, const OdDgECClassInstancePtr& instance);
+  // Replaces the instance of the same class in place, or appends.
+  void add(const OdDgECClassInstancePtr& instance);
+  // Appends unless the class is already there.
+  void addNew(const OdDgECClassInstancePtr& instance);
+  void removeAt(OdUInt32 index);
+  void remove(const OdString& classKey);
+
+  // Builds the cache from the X-attributes (OdError(eNotThatKindOfClass)
+  // for data that is no item-type X-attribute).
+  void load();
+  bool isLoaded() const { return m_loaded; }
+  // Writes the cache back when a change asks for it.
+  void save();
+
+private:
+  void ensureLoaded();
+  // Writes the changed cache; a failed write puts `before` back.
+  void commit(const std::vector<OdDgECClassInstancePtr>& before);
+  OdDgECClassInstancePtr take(const OdDgECClassInstancePtr& instance) const;
+  void leave(const OdDgECClassInstancePtr& instance) const;
+  int indexOf(const OdString& classKey) const;
+
+  OdDgElement& m_element;
+  std::vector<OdDgECClassInstancePtr> m_instances;
+  bool m_loaded = false;
+  bool m_writeBack = false;
+};

@@ -1,0 +1,110 @@
+// Link nodes of elements: the tree of folders and links (files, models,
+// URLs, regions) that any element can carry, stored as a flat list of
+// X-attributes (handler 0x56F50000), one per node. Each X-attribute holds its
+// node and the ids of its children; id 1 is the root folder "Root Folder",
+// whose children are the element's top-level link nodes.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "DgElement.h"
+#include "OdString.h"
+
+// A link node; kind 1 is a folder. A folder as stored does not hold its
+// children: the child id list of its X-attribute does.
+class OdDgLinkNode
+{
+public:
+  enum Kind
+  {
+    kFolder = 1
+  };
+  virtual ~OdDgLinkNode() = default;
+  virtual int getType() const = 0;
+  // The node alone: a folder is copied without its children.
+  virtual std::shared_ptr<OdDgLinkNode> copy() const = 0;
+  OdString getName() const { return m_name; }
+  void setName(const OdString& name) { m_name = name; }
+
+private:
+  OdString m_name;
+};
+typedef std::shared_ptr<OdDgLinkNode> OdDgLinkNodePtr;
+
+class OdDgFolderLinkNode : public OdDgLinkNode
+{
+public:
+  int getType() const override { return kFolder; }
+  OdDgLinkNodePtr copy() const override;
+  const std::vector<OdDgLinkNodePtr>& children() const { return m_children; }
+  void addChild(const OdDgLinkNodePtr& child) { m_children.push_back(child); }
+  void clearChildren() { m_children.clear(); }
+
+private:
+  std::vector<OdDgLinkNodePtr> m_children;
+};
+
+// One link-node X-attribute as the tree code sees it.
+struct OdDgLinkNodeXAttributeData
+{
+  OdInt32 id = 0;
+  OdDgLinkNodePtr node;
+  std::vector<OdInt32> childIds;
+};
+
+// Turns the stored data of a link-node X-attribute into a node and its
+// child ids and back. The link-set code, which knows every kind of node,
+// installs it; until then link nodes cannot be read or written.
+class OdDgLinkNodeXAttributeCodec
+{
+public:
+  virtual ~OdDgLinkNodeXAttributeCodec() = default;
+  // False for data that is no link-node X-attribute.
+  virtual bool decode(const OdDgByteArray& data, OdDgLinkNodePtr& node, std::vector<OdInt32>& childIds) const = 0;
+  virtual OdDgByteArray encode(const OdDgLinkNode& node, const std::vector<OdInt32>& childIds) const = 0;
+};
+// Not owned; null removes it.
+void odDgSetLinkNodeXAttributeCodec(const OdDgLinkNodeXAttributeCodec* codec);
+
+// The protocol extension through which callers read and change an
+// element's top-level link nodes. One instance serves every element.
+// Results: eNullObjectPointer for no element, eInvalidIndex for an index
+// that is not there; a changing operation passes the write check first.
+// Reading throws OdError(eNotThatKindOfClass) for a stored X-attribute
+// that is no link node and OdError(eNotInitializedYet) while no codec is
+// installed.
+class OdDgLinkNodeElementPE : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgLinkNodeElementPE);
+
+public:
+  static constexpr OdUInt32 kHandlerId = 0x56F50000;
+
+  virtual OdUInt32 getLinkNodeCount(const OdDgElement* element) const;
+  // The node with its whole subtree built; an entry whose X-attribute is
+  // missing answers eOk with an empty node.
+  virtual OdResult getLinkNodeAt(const OdDgElement* element, OdUInt32 index, OdDgLinkNodePtr& node) const;
+  // Rewrites every link node, numbered again from 1 without gaps.
+  virtual OdResult setLinkNodeAt(OdDgElement* element, OdUInt32 index, const OdDgLinkNodePtr& node) const;
+  // Appends under the root (made when missing); existing X-attributes keep
+  // their ids and the new ones continue after the highest.
+  virtual OdResult addLinkNode(OdDgElement* element, const OdDgLinkNodePtr& node) const;
+  virtual OdResult removeLinkNodeAt(OdDgElement* element, OdUInt32 index) const;
+};
+
+// The internal steps, open for tests and for the link-set code.
+std::vector<OdDgLinkNodeXAttributeData> odDgReadLinkNodeXAttributes(const OdDgElement& element);
+int odDgFindRootLinkNodeXAttribute(const std::vector<OdDgLinkNodeXAttributeData>& list);
+OdInt32 odDgMaxLinkNodeId(const std::vector<OdDgLinkNodeXAttributeData>& list);
+// Builds the tree of `wantedId`; X-attributes already on the path from the
+// root are passed over, so child ids that point back up end, and each
+// X-attribute is built into the tree once at most, so a damaged list that
+// names one node from many places cannot multiply the work. A later
+// X-attribute with the same id replaces an earlier result.
+void odDgBuildLinkNodeTree(const std::vector<OdDgLinkNodeXAttributeData>& list, OdInt32 wantedId,
+                           std::vector<std::size_t>& path, OdDgLinkNodePtr& out);
+// Replaces the element's link-node X-attributes by the tree of `nodes`
+// (root 1, then depth-first pre-order). Null entries write nothing; no
+// node at all leaves the element without link nodes, root included.
+void odDgWriteLinkNodes(OdDgElement& element, const std::vector<OdDgLinkNodePtr>& nodes);

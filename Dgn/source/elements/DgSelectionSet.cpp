@@ -1,0 +1,401 @@
+#include "DgSelectionSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "DgDatabase.h"
+#include "OdError.h"
+#include "OdRxObjectImpl.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgSelectionSet, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgSelectionSetIterator, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgSelectionFilter, OdRxObject)
+
+// ---------------------------------------------------------------------------
+// The interface's own forms, in terms of the single-member operations.
+
+void OdDgSelectionSet::append(const std::vector<OdDgElementId>& ids, OdRxObject* how)
+{
+  for (const OdDgElementId& id : ids)
+    append(id, how);
+}
+
+void OdDgSelectionSet::append(const OdDgSelectionSet& other)
+{
+  for (OdDgSelectionSetIteratorPtr it = other.newIterator(); !it->done(); it->next())
+  {
+    const OdDgElementId id = it->elementId();
+    OdRxObjectPtr how = it->method();
+    append(id, how.get());
+    OdDgSubentityPath path;
+    for (OdUInt32 i = 0; it->getSubentity(i, path); ++i)
+      append(path, how.get());
+  }
+}
+
+void OdDgSelectionSet::remove(const std::vector<OdDgElementId>& ids)
+{
+  for (const OdDgElementId& id : ids)
+    remove(id);
+}
+
+void OdDgSelectionSet::remove(const OdDgSelectionSet& other)
+{
+  // Taken first: `other` may be this very set.
+  std::vector<std::pair<OdDgElementId, std::vector<OdDgSubentityPath>>> members;
+  for (OdDgSelectionSetIteratorPtr it = other.newIterator(); !it->done(); it->next())
+  {
+    members.emplace_back(it->elementId(), std::vector<OdDgSubentityPath>());
+    OdDgSubentityPath path;
+    for (OdUInt32 i = 0; it->getSubentity(i, path); ++i)
+      members.back().second.push_back(path);
+  }
+  for (const auto& m : members)
+  {
+    for (const OdDgSubentityPath& p : m.second)
+      remove(p);
+    if (isMember(m.first) && subentCount(m.first) == 0)
+      remove(m.first);
+  }
+}
+
+std::vector<OdDgElementId> OdDgSelectionSet::objectIdArray() const
+{
+  std::vector<OdDgElementId> ids;
+  for (OdDgSelectionSetIteratorPtr it = newIterator(); !it->done(); it->next())
+    ids.push_back(it->elementId());
+  return ids;
+}
+
+OdDgSelectionSetPtr OdDgSelectionSet::createObject(OdDgDatabase* database)
+{
+  return OdDgSelectionSetImpl::createObject(database);
+}
+
+OdDgSelectionSetPtr OdDgSelectionSet::createObject(const OdDgElementId& id)
+{
+  if (id.isNull())
+    throw OdError(eNullObjectId);
+  if (id.isErased())
+    throw OdError(eWasErased);
+  OdDgElementPtr opened = id.openObject();
+  if (!opened.get())
+    throw OdError(eNullObjectId);
+  return createObject(id.database());
+}
+
+// ---------------------------------------------------------------------------
+
+OdSmartPtr<OdDgSelectionSetImpl> OdDgSelectionSetImpl::createObject(OdDgDatabase* database)
+{
+  if (!database)
+    throw OdError(eNoDatabase);
+  OdSmartPtr<OdDgSelectionSetImpl> set(new OdRxObjectImpl<OdDgSelectionSetImpl>(), kOdRxAttach);
+  set->m_database = database;
+  return set;
+}
+
+OdDgSelectionSetIteratorPtr OdDgSelectionSetImpl::newIterator() const
+{
+  return OdDgSelectionSetIteratorImpl::createObject(
+    OdSmartPtr<OdDgSelectionSetImpl>(const_cast<OdDgSelectionSetImpl*>(this)));
+}
+
+void OdDgSelectionSetImpl::append(const OdDgElementId& id, OdRxObject* how)
+{
+  if (m_members.count(id))
+    return;
+  Member m;
+  m.method = how;
+  m_members.emplace(id, std::move(m));
+  m_order.push_back(id);
+}
+
+void OdDgSelectionSetImpl::append(const OdDgSubentityPath& path, OdRxObject* how)
+{
+  if (path.ids.empty())
+    return;
+  const OdDgElementId id = path.ids.back();
+  auto it = m_members.find(id);
+  if (it == m_members.end())
+  {
+    Member m;
+    m.method = how;
+    m.paths.push_back(path);
+    m_members.emplace(id, std::move(m));
+    m_order.push_back(id);
+    return;
+  }
+  auto& paths = it->second.paths;
+  if (std::find(paths.begin(), paths.end(), path) == paths.end())
+    paths.push_back(path);
+}
+
+void OdDgSelectionSetImpl::remove(const OdDgElementId& id)
+{
+  if (!m_members.erase(id))
+    return;
+  auto at = std::find(m_order.begin(), m_order.end(), id);
+  if (at != m_order.end())
+    m_order.erase(at);
+}
+
+void OdDgSelectionSetImpl::remove(const OdDgSubentityPath& path)
+{
+  if (path.ids.empty())
+    return;
+  const OdDgElementId id = path.ids.back();
+  auto it = m_members.find(id);
+  if (it == m_members.end())
+    return;
+  auto& paths = it->second.paths;
+  // A member selected whole goes with any path that ends at it.
+  if (paths.empty())
+  {
+    remove(id);
+    return;
+  }
+  auto at = std::find(paths.begin(), paths.end(), path);
+  if (at == paths.end())
+    return;
+  paths.erase(at);
+  if (paths.empty())
+    remove(id);
+}
+
+bool OdDgSelectionSetImpl::isMember(const OdDgSubentityPath& path) const
+{
+  if (path.ids.empty())
+    return false;
+  auto it = m_members.find(path.ids.back());
+  if (it == m_members.end())
+    return false;
+  const auto& paths = it->second.paths;
+  return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
+
+OdRxObjectPtr OdDgSelectionSetImpl::method(const OdDgElementId& id) const
+{
+  auto it = m_members.find(id);
+  return it == m_members.end() ? OdRxObjectPtr() : it->second.method;
+}
+
+void OdDgSelectionSetImpl::clear()
+{
+  m_members.clear();
+  m_order.clear();
+}
+
+OdUInt32 OdDgSelectionSetImpl::subentCount(const OdDgElementId& id) const
+{
+  auto it = m_members.find(id);
+  return it == m_members.end() ? 0 : static_cast<OdUInt32>(it->second.paths.size());
+}
+
+bool OdDgSelectionSetImpl::getSubentity(const OdDgElementId& id, OdUInt32 index, OdDgSubentityPath& path) const
+{
+  auto it = m_members.find(id);
+  if (it == m_members.end() || index >= it->second.paths.size())
+    return false;
+  path = it->second.paths[index];
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+OdDgSelectionSetIteratorPtr OdDgSelectionSetIteratorImpl::createObject(const OdSmartPtr<OdDgSelectionSetImpl>& set)
+{
+  OdSmartPtr<OdDgSelectionSetIteratorImpl> it(new OdRxObjectImpl<OdDgSelectionSetIteratorImpl>(), kOdRxAttach);
+  it->m_set = set;
+  it->m_order = set->order();
+  return OdDgSelectionSetIteratorPtr(it.get());
+}
+
+bool OdDgSelectionSetIteratorImpl::next()
+{
+  if (done())
+    return false;
+  ++m_pos;
+  return !done();
+}
+
+OdDgElementId OdDgSelectionSetIteratorImpl::elementId() const
+{
+  return done() ? OdDgElementId() : m_order[m_pos];
+}
+
+OdRxObjectPtr OdDgSelectionSetIteratorImpl::method() const
+{
+  return done() ? OdRxObjectPtr() : m_set->method(m_order[m_pos]);
+}
+
+OdUInt32 OdDgSelectionSetIteratorImpl::subentCount() const
+{
+  return done() ? 0 : m_set->subentCount(m_order[m_pos]);
+}
+
+bool OdDgSelectionSetIteratorImpl::getSubentity(OdUInt32 index, OdDgSubentityPath& path) const
+{
+  return !done() && m_set->getSubentity(m_order[m_pos], index, path);
+}
+
+// ---------------------------------------------------------------------------
+// Picking.
+
+namespace
+{
+// Owner chains of real files nest a few levels; anything deeper is damage.
+constexpr int kMaxOwnerDepth = 64;
+
+OdInt64 toDevice(double v)
+{
+  const double rounded = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+  // 2^63 itself does not fit.
+  if (!std::isfinite(v) || std::fabs(v) + 0.5 > 9223372036854775808.0 || std::fabs(rounded) >= 9223372036854775808.0)
+    throw OdError(eArithmeticOverflow);
+  return static_cast<OdInt64>(rounded);
+}
+
+// Erased owners still name their elements while the stub holds them.
+OdDgElementPtr openIncludingErased(const OdDgElementId& id)
+{
+  if (id.isNull())
+    return OdDgElementPtr();
+  if (!id.isErased())
+    return id.openObject();
+  return OdDgElementPtr(dynamic_cast<OdDgElement*>(id.stub()->object.get()));
+}
+
+OdDgElementPtr openElementStrict(const OdDgElementId& id)
+{
+  OdDgElementPtr e = openIncludingErased(id);
+  if (!e.get())
+    throw OdError(eNotThatKindOfClass);
+  return e;
+}
+} // namespace
+
+int OdDgSelectionSet::viewSelectionMode(int mode, const std::vector<OdGePoint3d>& worldPoints,
+                                        const OdGeMatrix3d& viewing)
+{
+  switch (mode)
+  {
+  case kPoint:
+    return 16;
+  case kWindow:
+    return 0;
+  case kFence:
+    return 2;
+  case kWPoly:
+    return 3;
+  case kCPoly:
+    return 4;
+  case kBox:
+  {
+    if (worldPoints.size() != 2)
+      throw OdError(eInvalidInput);
+    // Drawn to the right it is a window, to the left a crossing.
+    const OdGePoint3d a = viewing * worldPoints[0];
+    const OdGePoint3d b = viewing * worldPoints[1];
+    return b.x > a.x ? 0 : 1;
+  }
+  default:
+    return 1;
+  }
+}
+
+OdDgSelectionSetPtr OdDgSelectionSet::select(OdDgDatabase* database, OdDgSelectionView* view,
+                                             const std::vector<OdGePoint3d>& worldPoints, int mode, int subentMode,
+                                             OdRxObject* filter, OdInt64 pickBox)
+{
+  (void)subentMode; // whole elements only: subentities are not picked
+  if (!view)
+    return OdDgSelectionSetPtr();
+  if (!database)
+    throw OdError(eNoDatabase);
+  const OdGeMatrix3d toDeviceXform = view->worldToDeviceMatrix();
+  const int viewMode = viewSelectionMode(mode, worldPoints, view->viewingMatrix());
+
+  std::vector<std::pair<OdInt64, OdInt64>> device;
+  const std::size_t n = worldPoints.size();
+  if (n > 2 || mode > kCrossing)
+  {
+    for (const OdGePoint3d& p : worldPoints)
+    {
+      const OdGePoint3d d = toDeviceXform * p;
+      device.emplace_back(toDevice(d.x), toDevice(d.y));
+    }
+  }
+  else if (n == 1)
+  {
+    const OdGePoint3d d = toDeviceXform * worldPoints[0];
+    const OdInt64 x = toDevice(d.x), y = toDevice(d.y);
+    device.emplace_back(x - pickBox, y - pickBox);
+    device.emplace_back(x + pickBox, y + pickBox);
+  }
+  else if (n == 2)
+  {
+    for (const OdGePoint3d& p : worldPoints)
+    {
+      const OdGePoint3d d = toDeviceXform * p;
+      device.emplace_back(toDevice(d.x), toDevice(d.y));
+    }
+  }
+
+  OdDgSelectionSetPtr set = createObject(database);
+  // A fence needs two points, a polygon three.
+  if ((mode > kCrossing && n <= 1) || (mode > kFence && n < 3))
+    return set;
+  if (filter && !OdDgSelectionFilter::cast(filter).get())
+    throw OdError(eNotThatKindOfClass);
+
+  OdDgElementId root = view->rootDrawableId();
+  if (root.isNull())
+    root = database->getActiveModelId();
+
+  view->select(device, viewMode, [&](std::vector<OdDgPickedDrawable>& chain) -> bool {
+    if (chain.empty())
+      return true;
+    if (chain.size() == 1)
+    {
+      if (chain[0].id == root)
+      {
+        chain[0].flags |= mode == kPoint ? 0x21 : 0x01;
+        set->append(root);
+      }
+      return false;
+    }
+    OdDgPickedDrawable& node = chain[chain.size() - 2];
+    if (node.id.isNull() || chain.back().id != root)
+      return true;
+    node.flags |= mode == kPoint ? 0x21 : 0x01;
+    OdDgElementPtr element = openElementStrict(node.id);
+    OdDgElementId member = node.id;
+    // Up to the element directly below the root; a looping owner chain
+    // stops at the first repeat.
+    std::set<OdDgElementId> seen{member};
+    for (int depth = 0; depth < kMaxOwnerDepth; ++depth)
+    {
+      const OdDgElementId owner = element->ownerId();
+      if (owner.isNull() || owner == root || !seen.insert(owner).second)
+        break;
+      OdDgElementPtr up = openIncludingErased(owner);
+      if (!up.get())
+        break;
+      element = up;
+      member = owner;
+    }
+    set->append(member);
+    return true;
+  });
+
+  if (root != database->getActiveModelId() && set->numEntities() != 0)
+  {
+    OdDgElementPtr rootElement = openElementStrict(root);
+    (void)rootElement; // reference layouts, which carry another id, come with the reference code
+    set->clear();
+    set->append(root);
+  }
+  return set;
+}

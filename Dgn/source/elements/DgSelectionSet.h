@@ -1,0 +1,198 @@
+// Selection sets of DGN elements for hosts that edit: an ordered set of
+// element ids, each optionally refined by subentity paths and tagged with
+// how it was picked, and the routine that asks a view for the elements
+// under a pick point, box, window, polygon or fence.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "DgElement.h"
+#include "OdGeMatrix3d.h"
+#include "OdGePoint3d.h"
+
+class OdDgDatabase;
+
+// A face, edge or vertex of a member, reached through its owners: the ids
+// run from the outermost owner down to the member itself.
+struct OdDgSubentityPath
+{
+  enum Type
+  {
+    kNullSubentType = 0,
+    kFaceSubentType = 1,
+    kEdgeSubentType = 2,
+    kVertexSubentType = 3,
+    kMlineSubentCache = 4,
+    kClassSubentType = 5
+  };
+  std::vector<OdDgElementId> ids;
+  OdInt32 type = kNullSubentType;
+  OdInt64 index = 0;
+
+  bool operator==(const OdDgSubentityPath& o) const { return ids == o.ids && type == o.type && index == o.index; }
+};
+
+class OdDgSelectionSetIterator;
+typedef OdSmartPtr<OdDgSelectionSetIterator> OdDgSelectionSetIteratorPtr;
+class OdDgSelectionSet;
+typedef OdSmartPtr<OdDgSelectionSet> OdDgSelectionSetPtr;
+
+// Decides which picked elements a selection keeps; hosts implement it.
+class OdDgSelectionFilter : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgSelectionFilter);
+
+public:
+  virtual bool accept(const OdDgElementId& id) const = 0;
+};
+
+// What a view reports for one pick: the chain from the picked drawable up
+// through its parents (the last entry is the top node).
+struct OdDgPickedDrawable
+{
+  OdDgElementId id;
+  OdUInt32 flags = 0;
+};
+
+// The view side of a selection: its transforms, its first drawable, and the
+// pick itself. The graphics system's view answers these for a host.
+class OdDgSelectionView
+{
+public:
+  virtual ~OdDgSelectionView() = default;
+  virtual OdGeMatrix3d worldToDeviceMatrix() const = 0;
+  virtual OdGeMatrix3d viewingMatrix() const = 0;
+  // The id of the view's first drawable; null when it has none.
+  virtual OdDgElementId rootDrawableId() const = 0;
+  // Reports each picked chain to `report`, which answers whether to go on.
+  virtual void select(const std::vector<std::pair<OdInt64, OdInt64>>& devicePoints, int viewMode,
+                      const std::function<bool(std::vector<OdDgPickedDrawable>& chain)>& report) = 0;
+};
+
+class OdDgSelectionSet : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgSelectionSet);
+
+public:
+  // Picking modes as callers name them.
+  enum Mode
+  {
+    kPoint = 0,
+    kBox = 1,
+    kWindow = 2,
+    kCrossing = 3,
+    kFence = 4,
+    kWPoly = 5,
+    kCPoly = 6
+  };
+
+  // OdError(eNoDatabase) for no database.
+  static OdDgSelectionSetPtr createObject(OdDgDatabase* database);
+  // The set of the id's database, after the id was opened (its errors
+  // propagate).
+  static OdDgSelectionSetPtr createObject(const OdDgElementId& id);
+
+  // Null for no view. OdError: eNoDatabase, eInvalidInput for a box
+  // without exactly two points, eArithmeticOverflow for device coordinates
+  // beyond 64 bits, eNotThatKindOfClass for a filter or root of another
+  // class. `pickBox` is the half size of a pick point's square.
+  static OdDgSelectionSetPtr select(OdDgDatabase* database, OdDgSelectionView* view,
+                                    const std::vector<OdGePoint3d>& worldPoints, int mode, int subentMode,
+                                    OdRxObject* filter, OdInt64 pickBox = 3);
+  // The view's selection mode for a picking mode (box decides by its
+  // direction after the viewing transform).
+  static int viewSelectionMode(int mode, const std::vector<OdGePoint3d>& worldPoints, const OdGeMatrix3d& viewing);
+
+  virtual OdDgDatabase* database() const = 0;
+  virtual OdDgSelectionSetIteratorPtr newIterator() const = 0;
+  virtual OdUInt32 numEntities() const = 0;
+  // Not counted: always 0.
+  virtual OdUInt32 numEntitiesUnder(const OdDgElementId&) const { return 0; }
+  virtual void append(const OdDgElementId& id, OdRxObject* method = nullptr) = 0;
+  void append(const std::vector<OdDgElementId>& ids, OdRxObject* method = nullptr);
+  virtual void append(const OdDgSubentityPath& path, OdRxObject* method = nullptr) = 0;
+  void append(const OdDgSelectionSet& other);
+  virtual void remove(const OdDgElementId& id) = 0;
+  void remove(const std::vector<OdDgElementId>& ids);
+  virtual void remove(const OdDgSubentityPath& path) = 0;
+  void remove(const OdDgSelectionSet& other);
+  virtual bool isMember(const OdDgElementId& id) const = 0;
+  virtual bool isMember(const OdDgSubentityPath& path) const = 0;
+  virtual OdRxObjectPtr method(const OdDgElementId& id) const = 0;
+  OdRxObjectPtr method(const OdDgSubentityPath&) const { return OdRxObjectPtr(); }
+  virtual void clear() = 0;
+  virtual std::vector<OdDgElementId> objectIdArray() const;
+  virtual OdUInt32 subentCount(const OdDgElementId&) const { return 0; }
+  virtual bool getSubentity(const OdDgElementId&, OdUInt32, OdDgSubentityPath&) const { return false; }
+};
+
+class OdDgSelectionSetIterator : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgSelectionSetIterator);
+
+public:
+  virtual bool done() const = 0;
+  virtual bool next() = 0;
+  virtual OdDgElementId elementId() const = 0;
+  OdDgElementId objectId() const { return elementId(); }
+  virtual OdRxObjectPtr method() const = 0;
+  virtual OdUInt32 subentCount() const = 0;
+  virtual bool getSubentity(OdUInt32 index, OdDgSubentityPath& path) const = 0;
+};
+
+class OdDgSelectionSetImpl : public OdDgSelectionSet
+{
+public:
+  static OdSmartPtr<OdDgSelectionSetImpl> createObject(OdDgDatabase* database);
+  ~OdDgSelectionSetImpl() override { clear(); }
+
+  OdDgDatabase* database() const override { return m_database; }
+  OdDgSelectionSetIteratorPtr newIterator() const override;
+  OdUInt32 numEntities() const override { return static_cast<OdUInt32>(m_order.size()); }
+  using OdDgSelectionSet::append;
+  using OdDgSelectionSet::remove;
+  using OdDgSelectionSet::method;
+  void append(const OdDgElementId& id, OdRxObject* method = nullptr) override;
+  void append(const OdDgSubentityPath& path, OdRxObject* method = nullptr) override;
+  void remove(const OdDgElementId& id) override;
+  void remove(const OdDgSubentityPath& path) override;
+  bool isMember(const OdDgElementId& id) const override { return m_members.count(id) != 0; }
+  bool isMember(const OdDgSubentityPath& path) const override;
+  OdRxObjectPtr method(const OdDgElementId& id) const override;
+  void clear() override;
+  std::vector<OdDgElementId> objectIdArray() const override { return m_order; }
+  OdUInt32 subentCount(const OdDgElementId& id) const override;
+  bool getSubentity(const OdDgElementId& id, OdUInt32 index, OdDgSubentityPath& path) const override;
+
+  const std::vector<OdDgElementId>& order() const { return m_order; }
+
+private:
+  struct Member
+  {
+    OdRxObjectPtr method;
+    std::vector<OdDgSubentityPath> paths;
+  };
+  OdDgDatabase* m_database = nullptr;
+  std::map<OdDgElementId, Member> m_members;
+  std::vector<OdDgElementId> m_order;
+};
+
+// Walks the order of the set as it was when the iterator was made.
+class OdDgSelectionSetIteratorImpl : public OdDgSelectionSetIterator
+{
+public:
+  static OdDgSelectionSetIteratorPtr createObject(const OdSmartPtr<OdDgSelectionSetImpl>& set);
+
+  bool done() const override { return m_pos >= m_order.size(); }
+  bool next() override;
+  OdDgElementId elementId() const override;
+  OdRxObjectPtr method() const override;
+  OdUInt32 subentCount() const override;
+  bool getSubentity(OdUInt32 index, OdDgSubentityPath& path) const override;
+
+private:
+  OdSmartPtr<OdDgSelectionSetImpl> m_set;
+  std::vector<OdDgElementId> m_order;
+  std::size_t m_pos = 0;
+};

@@ -1,0 +1,130 @@
+// Texts in string linkages. After the linkage header: the 32-bit key, the
+// 32-bit byte count n, then n text bytes in one of three forms chosen by
+// their first bytes (see decodeText), then zeros up to the linkage size.
+#include <vector>
+
+#include "DgElement.h"
+#include "OdByteReader.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr OdUInt16 kStringLinkage = 0x56D2;
+constexpr std::size_t kTextAt = 12;
+
+OdUInt32 keyOf(const OdDgLinkageBytes& b)
+{
+  if (b.size() < 8)
+    return 0;
+  return OdByteReader(b.data() + 4, 4).readU32();
+}
+
+OdString decodeText(const OdUInt8* t, std::size_t n)
+{
+  if (n == 0)
+    return OdString();
+  // 0xFF followed by a byte above 0xF0 marks a wide form; anything else is
+  // 8-bit text of the host's code page.
+  if (n < 2 || t[0] != 0xFF || t[1] <= 0xF0)
+    return OdString(reinterpret_cast<const char*>(t), static_cast<int>(n), CP_UNDEFINED);
+  if (n >= 5 && t[2] == 0x01 && t[3] == 0x00)
+  {
+    // Multibyte text after a 4-byte marker, ending at its first zero.
+    std::size_t len = 0;
+    while (4 + len < n && t[4 + len] != 0)
+      ++len;
+    return OdString(reinterpret_cast<const char*>(t + 4), static_cast<int>(len), CP_UNDEFINED);
+  }
+  // 16-bit units after the 2-byte marker; an odd last byte is no unit.
+  std::vector<OdChar> chars;
+  for (std::size_t at = 2; at + 1 < n; at += 2)
+    chars.push_back(static_cast<OdChar>(t[at] | (t[at + 1] << 8)));
+  return OdString(chars.data(), static_cast<int>(chars.size()));
+}
+
+void put32(OdDgLinkageBytes& b, std::size_t at, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    b[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(v >> (8 * i));
+}
+
+// The index among the key's linkages of the first whose key matches.
+bool findIndex(const OdDgLinkageMultimap& store, OdUInt32 key, std::size_t& index)
+{
+  std::size_t i = 0;
+  for (const OdDgLinkageBytes* b : store.linkages(kStringLinkage))
+  {
+    if (keyOf(*b) == key && b->size() >= 8)
+    {
+      index = i;
+      return true;
+    }
+    ++i;
+  }
+  return false;
+}
+} // namespace
+
+const OdDgLinkageBytes* OdDgElement::findStringLinkage(OdUInt32 key) const
+{
+  std::size_t index = 0;
+  if (!findIndex(m_linkages, key, index))
+    return nullptr;
+  return m_linkages.linkages(kStringLinkage)[index];
+}
+
+OdString OdDgElement::getStringLinkageText(OdUInt32 key) const
+{
+  const OdDgLinkageBytes* b = findStringLinkage(key);
+  if (!b || b->size() < kTextAt)
+    return OdString();
+  OdByteReader r(b->data() + 8, 4);
+  const OdUInt32 n = r.readU32();
+  // The count may not reach past the linkage.
+  const std::size_t available = b->size() - kTextAt;
+  return decodeText(b->data() + kTextAt, n < available ? n : available);
+}
+
+void OdDgElement::setStringLinkageText(OdUInt32 key, const OdString& text)
+{
+  std::size_t index = 0;
+  const bool present = findIndex(m_linkages, key, index);
+  if (text.isEmpty())
+  {
+    if (present && m_linkages.removeAt(kStringLinkage, index))
+      m_linkagesChanged = true;
+    return;
+  }
+  const std::size_t chars = static_cast<std::size_t>(text.getLength());
+  const OdUInt32 n = static_cast<OdUInt32>(2 * chars + 2);
+  const OdUInt32 wanted = n + kTextAt;
+  // Linkages of the plain form are kept in whole 8-byte units.
+  const OdUInt32 rounded = wanted < 256 ? (wanted + 7) & ~7u : wanted;
+  const OdUInt16 word = OdDgLinkageHeader::forSize(rounded, true);
+  const OdUInt32 size = OdDgLinkageHeader::encodedSize(word);
+  // A text too long for any linkage header cannot be stored.
+  if (size < wanted)
+    throw OdError(eInvalidInput);
+  OdDgLinkageBytes b(size, 0);
+  b[0] = static_cast<OdUInt8>(word);
+  b[1] = static_cast<OdUInt8>(word >> 8);
+  b[2] = static_cast<OdUInt8>(kStringLinkage);
+  b[3] = static_cast<OdUInt8>(kStringLinkage >> 8);
+  put32(b, 4, key);
+  put32(b, 8, n);
+  b[12] = 0xFF;
+  b[13] = 0xFD;
+  for (std::size_t i = 0; i < chars; ++i)
+  {
+    const OdUInt32 c = static_cast<OdUInt32>(text.getAt(static_cast<int>(i)));
+    b[14 + 2 * i] = static_cast<OdUInt8>(c);
+    b[15 + 2 * i] = static_cast<OdUInt8>(c >> 8);
+  }
+  if (present)
+    m_linkages.replace(kStringLinkage, index, b);
+  else
+    m_linkages.insert(kStringLinkage, b);
+  // The record bytes are rebuilt from the store when written; without this
+  // the new text would never reach the file.
+  m_linkagesChanged = true;
+}

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "DgElement.h"
+#include "DgItemTypes.h"
+#include "DgModule.h"
+#include "OdError.h"
+
+namespace
+{
+std::string narrow(const OdString& s)
+{
+  std::string out;
+  for (int i = 0; i < s.getLength(); ++i)
+    out.push_back(static_cast<char>(s.getAt(i)));
+  return out;
+}
+
+// The test's own stored form: class name, then "name=int" pairs, separated
+// by '|'. "!" marks data that is no item type.
+class TextCodec : public OdDgItemTypeXAttributeCodec
+{
+public:
+  bool decode(const std::vector<OdUInt8>& data, OdDgItemTypeXAttributeData& out) const override
+  {
+    const std::string s(data.begin(), data.end());
+    if (s.empty() || s[0] == '!')
+      return false;
+    std::size_t at = s.find('|');
+    out.schemaName = OdString("S");
+    out.schemaVersion = OdString("1.0");
+    out.className = OdString(s.substr(0, at).c_str());
+    while (at != std::string::npos)
+    {
+      const std::size_t next = s.find('|', at + 1);
+      const std::string pair = s.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+      const std::size_t eq = pair.find('=');
+      OdDgECPropertyInstance p(OdString(pair.substr(0, eq).c_str()));
+      p.setInt32(std::stoi(pair.substr(eq + 1)));
+      out.properties.push_back(p);
+      at = next;
+    }
+    return true;
+  }
+  std::vector<OdUInt8> encode(const OdDgItemTypeXAttributeData& in) const override
+  {
+    std::string s = narrow(in.className);
+    for (const OdDgECPropertyInstance& p : in.properties)
+      s += "|" + narrow(p.getName()) + "=" + std::to_string(p.getInt32());
+    return std::vector<OdUInt8>(s.begin(), s.end());
+  }
+};
+
+class ItemTypeCache : public ::testing::Test
+{
+protected:
+  void SetUp() override { odDgSetItemTypeXAttributeCodec(&codec); }
+  void TearDown() override { odDgSetItemTypeXAttributeCodec(nullptr); }
+
+  void put(OdUInt32 id, const std::string& text)
+  {
+    element->addXAttribute(OdDgItemTypeCache::kHandlerId, id, std::vector<OdUInt8>(text.begin(), text.end()));
+  }
+  std::vector<std::pair<OdUInt32, std::string>> stored() const
+  {
+    std::vector<std::pair<OdUInt32, std::string>> out;
+    for (const auto& e : element->getXAttributes(OdDgItemTypeCache::kHandlerId))
+      out.emplace_back(e.xAttributeId, std::string(e.data.begin(), e.data.end()));
+    return out;
+  }
+  static OdDgECClassInstancePtr instance(const char* cls, const char* prop, int value)
+  {
+    auto i = std::make_shared<OdDgECClassInstance>(OdString("S"), OdString("1.0"), OdString(cls));
+    if (prop)
+    {
+      OdDgECPropertyInstance p{OdString(prop)};
+      p.setInt32(value);
+      i->setProperty(p);
+    }
+    return i;
+  }
+
+  OdDgModuleScope module;
+  TextCodec codec;
+  OdDgElementPtr element = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+};
+typedef std::vector<std::pair<OdUInt32, std::string>> Stored;
+} // namespace
+
+TEST_F(ItemTypeCache, NothingStoredMeansNothingWritten)
+{
+  EXPECT_EQ(element->itemTypes().count(), 0u);
+  EXPECT_FALSE(element->itemTypes().at(0));
+  element->itemTypes().remove(OdString("S.1.0:None"));
+  EXPECT_TRUE(element->getAllXAttributes().empty());
+}
+
+TEST_F(ItemTypeCache, StoredInstancesLoadAndWriteBackInCacheOrder)
+{
+  put(7, "Pipe|d=10");
+  put(9, "Valve|n=2");
+  put(11, "Pipe|len=5");   // a second X-attribute of a class joins its instance
+  OdDgItemTypeCache& c = element->itemTypes();
+  ASSERT_EQ(c.count(), 2u);
+  ASSERT_TRUE(c.find(OdString("S.1.0:Pipe")));
+  EXPECT_EQ(c.find(OdString("S.1.0:Pipe"))->properties().size(), 2u);
+  EXPECT_FALSE(c.find(OdString("S.1.0:Pipe"))->isChanged());
+  EXPECT_FALSE(c.at(2));
+
+  // Any change writes ids 1, 2, ... in cache order.
+  c.addNew(instance("Gauge", "g", 3));
+  EXPECT_EQ(stored(), (Stored{{1, "Pipe|d=10|len=5"}, {2, "Valve|n=2"}, {3, "Gauge|g=3"}}));
+  // An instance without values writes no X-attribute.
+  c.addNew(instance("Empty", nullptr, 0));
+  EXPECT_EQ(c.count(), 4u);
+  EXPECT_EQ(stored().size(), 3u);
+}
+
+TEST_F(ItemTypeCache, AddReplacesInPlaceAddNewAndSetAtKeepOneInstancePerClass)
+{
+  OdDgItemTypeCache& c = element->itemTypes();
+  c.addNew(instance("A", "x", 1));
+  c.addNew(instance("B", "y", 2));
+  c.addNew(instance("A", "x", 99));
+  EXPECT_EQ(c.at(0)->properties()[0].getInt32(), 1);
+  c.add(instance("A", "x", 5));
+  EXPECT_EQ(c.count(), 2u);
+  EXPECT_EQ(c.at(0)->properties()[0].getInt32(), 5);
+  // B's class already sits at 1: setting it at 0 changes nothing.
+  c.setAt(0, instance("B", "y", 7));
+  EXPECT_EQ(c.at(0)->getClassName(), OdString("A"));
+  c.setAt(1, instance("C", "z", 8));
+  EXPECT_EQ(c.at(1)->getClassName(), OdString("C"));
+  EXPECT_THROW(c.setAt(5, instance("D", "w", 1)), OdError);
+  EXPECT_EQ(stored(), (Stored{{1, "A|x=5"}, {2, "C|z=8"}}));
+
+  c.removeAt(7);
+  EXPECT_EQ(c.count(), 2u);
+  c.removeAt(0);
+  c.remove(OdString("S.1.0:C"));
+  EXPECT_EQ(c.count(), 0u);
+  EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(ItemTypeCache, HeldInstancesAreCopiedAndLeavingOnesDetached)
+{
+  OdDgItemTypeCache& c = element->itemTypes();
+  OdDgECClassInstancePtr mine = instance("A", "x", 1);
+  c.add(mine);
+  EXPECT_EQ(c.at(0), mine);
+  EXPECT_FALSE(mine->isFreeToTake());
+  // Another element takes a copy of an instance a cache holds.
+  OdDgElementPtr other = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  other->itemTypes().add(mine);
+  EXPECT_NE(other->itemTypes().at(0), mine);
+  c.add(instance("A", "x", 2));
+  EXPECT_TRUE(mine->isDetached());
+  EXPECT_TRUE(mine->isFreeToTake());
+}
+
+TEST_F(ItemTypeCache, ForeignDataAndAMissingCodecAreRefused)
+{
+  put(1, "!");
+  EXPECT_THROW(element->itemTypes().count(), OdError);
+  odDgSetItemTypeXAttributeCodec(nullptr);
+  OdDgElementPtr other = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  EXPECT_THROW(other->itemTypes().addNew(instance("A", "x", 1)), OdError);
+  // Nothing half written, and the cache went back to what is stored.
+  EXPECT_TRUE(other->getAllXAttributes().empty());
+  // A copied record reads its item types again from what it took over.
+  odDgSetItemTypeXAttributeCodec(&codec);
+  OdDgElementPtr source = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  source->itemTypes().addNew(instance("Q", "q", 4));
+  EXPECT_EQ(other->itemTypes().count(), 0u);
+  other->copyRecordFrom(*source);
+  ASSERT_EQ(other->itemTypes().count(), 1u);
+  EXPECT_EQ(other->itemTypes().at(0)->getClassName(), OdString("Q"));
+}

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "DgElement.h"
+#include "DgModule.h"
+
+TEST(SymbologyCache, TheTopEntryDecidesWhetherTheCacheIsUsable)
+{
+  OdDgModuleScope module;
+  OdDgElementPtr e = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  // Popping an empty stack only marks the cache usable.
+  e->popSymbologyCache();
+  EXPECT_FALSE(e->isSymbologyCacheInvalid());
+  EXPECT_EQ(e->symbologyCacheDepth(), 0u);
+
+  OdDgSymbologyCacheEntry plain;
+  plain.name = OdString("style");
+  e->pushSymbologyCache(plain);
+  EXPECT_FALSE(e->isSymbologyCacheInvalid());
+
+  struct Case
+  {
+    const char* what;
+    std::function<void(OdDgSymbologyCacheEntry&)> set;
+  };
+  const std::vector<Case> cases = {
+    {"first flag", [](OdDgSymbologyCacheEntry& x) { x.overrideFlags[0] = 1; }},
+    {"last flag", [](OdDgSymbologyCacheEntry& x) { x.overrideFlags[12] = 1; }},
+    {"override count", [](OdDgSymbologyCacheEntry& x) { x.overrideCount = 2; }},
+    {"override items", [](OdDgSymbologyCacheEntry& x) { x.overrideItems.push_back(3); }},
+    {"forced", [](OdDgSymbologyCacheEntry& x) { x.forced = true; }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgSymbologyCacheEntry over;
+    c.set(over);
+    e->pushSymbologyCache(over);
+    EXPECT_TRUE(e->isSymbologyCacheInvalid());
+    e->popSymbologyCache();
+    EXPECT_FALSE(e->isSymbologyCacheInvalid());
+    EXPECT_EQ(e->symbologyCacheDepth(), 1u);
+  }
+  OdDgSymbologyCacheEntry over;
+  over.overrideFlags[3] = 1;
+  e->pushSymbologyCache(over);
+  e->pushSymbologyCache(plain);
+  e->popSymbologyCache();
+  // Back to the overriding entry below.
+  EXPECT_TRUE(e->isSymbologyCacheInvalid());
+}
