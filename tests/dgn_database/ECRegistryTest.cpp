@@ -8,34 +8,26 @@
 
 namespace
 {
-// An instance with a key and named property values; it leaves the
-// registry of its database when it goes, as EC instances do.
+// An instance that leaves the registry of its database when it goes, as
+// EC instances do.
 class Instance : public OdDgECClassInstance
 {
 public:
   Instance(OdDgECClassRegistry& r, const char* schema, const char* cls)
-    : registry(r), key{OdString(schema), OdString(cls)}
+    : OdDgECClassInstance(OdString(schema), OdString("01.00"), OdString(cls)), registry(r)
   {
     registry.registerInstance(this);
   }
   ~Instance() override { registry.unregisterInstance(this); }
-  OdDgECClassKey classKey() const override { return key; }
-  void setClassKey(const OdDgECClassKey& k) override { key = k; }
-  bool renameProperty(const OdString& oldName, const OdString& newName) override
+  bool has(const char* property) const
   {
-    auto it = values.find(oldName);
-    if (it == values.end())
-      return false;
-    const int v = it->second;
-    values.erase(it);
-    values[newName] = v;
-    return true;
+    for (const OdDgECPropertyInstance& p : properties())
+      if (p.getName() == OdString(property))
+        return true;
+    return false;
   }
-  bool removeProperty(const OdString& name) override { return values.erase(name) != 0; }
 
   OdDgECClassRegistry& registry;
-  OdDgECClassKey key;
-  std::map<OdString, int> values;
 };
 
 OdDgECClassKey key(const char* schema, const char* cls)
@@ -99,27 +91,28 @@ TEST_F(DgnECRegistry, RenamesMoveAndMergeAndReachEveryInstance)
   Instance a(r, "S", "A");
   Instance b(r, "S", "B");
   Instance c(r, "T", "C");
-  a.values[OdString("width")] = 1;
-  b.values[OdString("width")] = 2;
+  a.setProperty(OdDgECPropertyInstance(OdString("width")));
+  b.setProperty(OdDgECPropertyInstance(OdString("width")));
 
   // A class renamed onto an existing name merges the two sets.
   r.renameClass(key("S", "A"), key("S", "B"));
   EXPECT_FALSE(r.hasClass(key("S", "A")));
   EXPECT_EQ(r.getInstances(key("S", "B")).size(), 2u);
-  EXPECT_EQ(a.key.className, OdString("B"));
+  EXPECT_EQ(a.getClassName(), OdString("B"));
 
   r.renameProperty(key("S", "B"), OdString("width"), OdString("breadth"));
-  EXPECT_EQ(a.values.count(OdString("breadth")), 1u);
-  EXPECT_EQ(b.values.count(OdString("width")), 0u);
+  EXPECT_TRUE(a.has("breadth"));
+  EXPECT_FALSE(b.has("width"));
+  EXPECT_TRUE(b.has("breadth"));
   r.removeProperty(key("S", "B"), OdString("breadth"));
-  EXPECT_TRUE(a.values.empty());
-  EXPECT_TRUE(b.values.empty());
+  EXPECT_TRUE(a.properties().empty());
+  EXPECT_TRUE(b.properties().empty());
 
   r.renameSchema(OdString("S"), OdString("T"));
   EXPECT_FALSE(r.hasSchema(OdString("S")));
   EXPECT_EQ(r.getInstances(key("T", "B")).size(), 2u);
   EXPECT_EQ(r.getInstances(key("T", "C")).size(), 1u);
-  EXPECT_EQ(b.key.schema, OdString("T"));
+  EXPECT_EQ(b.getSchemaName(), OdString("T"));
   // Keys without a schema change nothing.
   r.renameSchema(OdString("T"), OdString());
   EXPECT_TRUE(r.hasSchema(OdString("T")));

@@ -4,7 +4,7 @@
 
 void OdDgECClassRegistry::file(OdDgECClassInstance* instance)
 {
-  const OdDgECClassKey key = instance->classKey();
+  const OdDgECClassKey key = instance->registryKey();
   if (key.isValid())
     m_schemas[key.schema][key.className].insert(instance);
 }
@@ -30,7 +30,7 @@ void OdDgECClassRegistry::unregisterInstance(OdDgECClassInstance* instance)
     m_pending.erase(instance);
     return;
   }
-  const OdDgECClassKey key = instance->classKey();
+  const OdDgECClassKey key = instance->registryKey();
   if (!key.isValid())
     return;
   auto schema = m_schemas.find(key.schema);

@@ -9,30 +9,8 @@
 #include <mutex>
 #include <set>
 
+#include "DgItemTypes.h"
 #include "OdString.h"
-
-// Which class an instance is of: the schema's name and the class's name.
-// A key without a schema name names nothing.
-struct OdDgECClassKey
-{
-  OdString schema;
-  OdString className;
-  bool isValid() const { return !schema.isEmpty(); }
-};
-
-// What the registry needs of an instance; the EC classes derive from it.
-class OdDgECClassInstance
-{
-public:
-  virtual ~OdDgECClassInstance() = default;
-  virtual OdDgECClassKey classKey() const = 0;
-  virtual void setClassKey(const OdDgECClassKey& key) = 0;
-  // The property value with that name (exact comparison) takes the new
-  // name; false when there is none.
-  virtual bool renameProperty(const OdString& oldName, const OdString& newName) = 0;
-  // Drops the property value with that name; false when there is none.
-  virtual bool removeProperty(const OdString& name) = 0;
-};
 
 class OdDgECClassRegistry
 {

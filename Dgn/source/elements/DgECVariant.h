@@ -46,6 +46,7 @@ public:
   explicit OdDgECPropertyInstance(const OdString& name) : m_name(name) {}
 
   const OdString& getName() const { return m_name; }
+  void setName(const OdString& name) { m_name = name; }
   ValueType getType() const { return m_type; }
 
   // Each setter makes the value of its type; the matching getter answers the

@@ -30,6 +30,37 @@ OdString OdDgECClassInstance::classKey() const
   return key;
 }
 
+void OdDgECClassInstance::setClassKey(const OdDgECClassKey& key)
+{
+  m_schema = key.schema;
+  m_class = key.className;
+  m_changed = true;
+}
+
+bool OdDgECClassInstance::renameProperty(const OdString& oldName, const OdString& newName)
+{
+  for (OdDgECPropertyInstance& p : m_properties)
+    if (p.getName() == oldName)
+    {
+      p.setName(newName);
+      m_changed = true;
+      return true;
+    }
+  return false;
+}
+
+bool OdDgECClassInstance::removeProperty(const OdString& name)
+{
+  for (auto it = m_properties.begin(); it != m_properties.end(); ++it)
+    if (it->getName() == name)
+    {
+      m_properties.erase(it);
+      m_changed = true;
+      return true;
+    }
+  return false;
+}
+
 void OdDgECClassInstance::setProperty(const OdDgECPropertyInstance& value)
 {
   for (OdDgECPropertyInstance& p : m_properties)

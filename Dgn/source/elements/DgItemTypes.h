@@ -12,6 +12,15 @@
 
 class OdDgElement;
 
+// Which class an instance is of, as the database's registry files it: the
+// schema's name and the class's name. A key without a schema names nothing.
+struct OdDgECClassKey
+{
+  OdString schema;
+  OdString className;
+  bool isValid() const { return !schema.isEmpty(); }
+};
+
 // The instance of one EC class: its class reference and its property values
 // in order. Instances are compared by class key, the text form of the
 // reference, exactly.
@@ -29,6 +38,12 @@ public:
   OdString getClassName() const { return m_class; }
   // "schema.version:class".
   OdString classKey() const;
+  OdDgECClassKey registryKey() const { return OdDgECClassKey{m_schema, m_class}; }
+  // Renames of schemas and classes reach live instances through these.
+  void setClassKey(const OdDgECClassKey& key);
+  // False when no property value has that name (exact comparison).
+  bool renameProperty(const OdString& oldName, const OdString& newName);
+  bool removeProperty(const OdString& name);
 
   std::vector<OdDgECPropertyInstance>& properties() { return m_properties; }
   const std::vector<OdDgECPropertyInstance>& properties() const { return m_properties; }

@@ -21,6 +21,16 @@ void OdDgElementTypeTable::initialize()
     m_rows[s.type].assign(s.slots, OdRxClassPtr());
 }
 
+namespace
+{
+// Types past the rows are kept by one key; the arithmetic stays unsigned so
+// that no type, however large, shifts into the sign bit.
+OdInt32 overflowKey(OdUInt16 type, OdUInt32 column)
+{
+  return static_cast<OdInt32>((static_cast<OdUInt32>(type) << 16) | (column & 0xFFFFu));
+}
+} // namespace
+
 void OdDgElementTypeTable::registerClass(OdUInt16 type, OdUInt8 subtype, OdRxClass* cls)
 {
   if (type < m_rows.size() && subtype < m_rows[type].size())
@@ -30,7 +40,7 @@ void OdDgElementTypeTable::registerClass(OdUInt16 type, OdUInt8 subtype, OdRxCla
   }
   if (type == 0xFFFF)
     return;
-  m_overflow[(static_cast<OdInt32>(type) << 16) | subtype] = cls;
+  m_overflow[overflowKey(type, subtype)] = cls;
 }
 
 void OdDgElementTypeTable::unregisterClass(OdUInt16 type, OdUInt8 subtype)
@@ -42,7 +52,7 @@ void OdDgElementTypeTable::unregisterClass(OdUInt16 type, OdUInt8 subtype)
   }
   if (type == 0xFFFF)
     return;
-  m_overflow.erase((static_cast<OdInt32>(type) << 16) | subtype);
+  m_overflow.erase(overflowKey(type, subtype));
 }
 
 OdRxClass* OdDgElementTypeTable::lookup(OdInt32 type, OdUInt32 column) const
@@ -50,6 +60,8 @@ OdRxClass* OdDgElementTypeTable::lookup(OdInt32 type, OdUInt32 column) const
   const OdUInt16 row = static_cast<OdUInt16>(type);
   if (row < m_rows.size() && column < m_rows[row].size())
     return m_rows[row][column].get();
-  auto it = m_overflow.find((type << 16) | static_cast<OdInt32>(column));
+  if (column > 0xFF)
+    return nullptr; // subtypes are one byte
+  auto it = m_overflow.find(overflowKey(row, column));
   return it == m_overflow.end() ? nullptr : it->second.get();
 }
