@@ -31,7 +31,7 @@ char* writeNumber(char* out, double value, int decimals)
     value = 1e12;
   if (value < -1e12)
     value = -1e12;
-  char* end = WriteTrimmedFixed(out, value, decimals);
+  char* end = WriteTrimmedNumber(out, value, decimals);
   // A negative value that rounds to zero is plain 0 in a content stream.
   if (end - out == 2 && out[0] == '-' && out[1] == '0')
   {
