@@ -186,4 +186,34 @@ protected:
   std::unordered_set<std::string> usedFileNames;
   std::vector<std::string> finishedFiles;
   std::string openFileName;
+
+  // The class part of a solid stroke's start tag (from the end of its id to
+  // the opening of its path data), by what decides it: a drawing has a few
+  // dozen such heads, and a line of its own for each of a million lines made
+  // the same text a million times. Heads with handles, line types or dash
+  // arrays are made every time.
+  struct StrokeHeadKey
+  {
+    bool modelSpace;
+    bool strokeText;
+    int viewport;
+    double lineweight; // only whether it is 0 decides
+    double strokeWidth;
+    bool operator==(const StrokeHeadKey& other) const
+    {
+      return modelSpace == other.modelSpace && strokeText == other.strokeText && viewport == other.viewport &&
+             (lineweight != 0.0) == (other.lineweight != 0.0) &&
+             (lineweight == 0.0 || strokeWidth == other.strokeWidth);
+    }
+  };
+  struct StrokeHead
+  {
+    StrokeHeadKey key;
+    std::string text;
+  };
+  static constexpr size_t kStrokeHeads = 16;
+  StrokeHead strokeHeads[kStrokeHeads];
+  size_t strokeHeadCount = 0;
+  size_t strokeHeadNext = 0; // the entry the next new head replaces once all are in use
+  const std::string& SolidStrokeHead(const StrokeHeadKey& key);
 };
