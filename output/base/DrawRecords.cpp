@@ -83,7 +83,12 @@ std::uint32_t DrawLineTypeName::Intern(const OdString& name)
   // text is compared with that name's entry, which never moves or changes.
   thread_local const OdString* lastName = nullptr;
   thread_local std::uint32_t lastNumber = 0;
-  const std::wstring_view text(name.c_str(), static_cast<size_t>(name.getLength()));
+  // The entry shares the text of the name it was made from, and a text never
+  // changes while shared: the same characters mean the same name, unread.
+  const OdChar* chars = name.c_str();
+  if (lastName != nullptr && chars == lastName->c_str())
+    return lastNumber;
+  const std::wstring_view text(chars, static_cast<size_t>(name.getLength()));
   if (lastName != nullptr && text == std::wstring_view(lastName->c_str(), static_cast<size_t>(lastName->getLength())))
     return lastNumber;
 
