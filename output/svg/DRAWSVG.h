@@ -102,6 +102,7 @@ public:
   bool OutputTexts(const std::vector<DrawText>& texts, const std::string& blockHandleText, bool smallFont,
                    bool hyphens);
   std::string FontFamilyList(const DrawFont& font) const;
+  std::string MakeFontFamilyList(const DrawFont& font) const;
   int OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode);
   int OutputImages(std::vector<DrawImage>& images);
 
@@ -216,4 +217,11 @@ protected:
   size_t strokeHeadCount = 0;
   size_t strokeHeadNext = 0; // the entry the next new head replaces once all are in use
   const std::string& SolidStrokeHead(const StrokeHeadKey& key);
+
+  // The family list made last and what it was made from (FontFamilyList).
+  mutable bool familyListValid = false;
+  mutable std::string familyListFont;
+  mutable std::string familyListStyle;
+  mutable std::string familyListDefault;
+  mutable std::string familyList;
 };
