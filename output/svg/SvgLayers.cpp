@@ -27,7 +27,12 @@ const char* const kPdfFillsLayer = "PDF_Solid Fills";
 // they are at the cost of one look.
 bool HasAnyOf(const std::string& text, const char* characters)
 {
-  return text.find_first_of(characters) != std::string::npos;
+  // A plain walk: find_first_of searches the set once for every character.
+  for (const char ch : text)
+    for (const char* c = characters; *c != '\0'; ++c)
+      if (ch == *c)
+        return true;
+  return false;
 }
 
 std::string HandledName(const OdString& svgName)
