@@ -56,7 +56,7 @@ void PageContentContext::numbers(std::initializer_list<double> operands, const c
       content.append(text, static_cast<size_t>(end - text));
       end = text;
     }
-    end = pdfsyntax::writeNumber(end, value, 4);
+    end = pdfsyntax::writeContentNumber(end, value);
     *end++ = ' ';
   }
   const size_t nameLength = std::strlen(name);
@@ -315,6 +315,23 @@ void PageContentContext::DrawSegment(double x1, double y1, double x2, double y2,
     setColor(options);
   if (options.drawingType == eStroke)
     w(options.strokeWidth);
+  if (options.drawingType == eStroke && !options.close)
+  {
+    // "x1 y1 m", "x2 y2 l" and "S" as m, l and S write them, made at once:
+    // a large drawing is mostly these three lines, once for every segment.
+    char text[4 * (pdfsyntax::kNumberWidth + 1) + 16];
+    char* end = pdfsyntax::writeContentNumber(text, x1);
+    *end++ = ' ';
+    end = pdfsyntax::writeContentNumber(end, y1);
+    std::memcpy(end, " m\n", 3);
+    end = pdfsyntax::writeContentNumber(end + 3, x2);
+    *end++ = ' ';
+    end = pdfsyntax::writeContentNumber(end, y2);
+    std::memcpy(end, " l\nS\n", 5);
+    content.append(text, static_cast<size_t>(end + 5 - text));
+    handOverIfLarge();
+    return;
+  }
   m(x1, y1);
   l(x2, y2);
   endPath(options);
