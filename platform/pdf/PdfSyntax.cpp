@@ -80,13 +80,14 @@ std::string literalString(const std::string& bytes)
 std::string hexString(const std::string& bytes)
 {
   static const char digits[] = "0123456789ABCDEF";
-  std::string out = "<";
+  std::string out(bytes.size() * 2 + 2, '<');
+  char* o = &out[1];
   for (unsigned char b : bytes)
   {
-    out += digits[b >> 4];
-    out += digits[b & 15];
+    *o++ = digits[b >> 4];
+    *o++ = digits[b & 15];
   }
-  out += '>';
+  *o = '>';
   return out;
 }
 
