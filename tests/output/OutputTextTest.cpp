@@ -226,3 +226,21 @@ TEST(OutputNumbers, TrimmedTwoAndFourDecimalsAreThoseOfPrintf)
   EXPECT_EQ("-0", inlineTrimmed(-0.001, 2)); // the sign of a value rounding to zero stays, as printf keeps it
   EXPECT_EQ(0, mismatches);
 }
+
+// Texts said to be plain are left as they are by the escaper, for every byte;
+// markup characters, controls and every byte beyond ASCII are never plain.
+TEST(OutputEscaping, PlainTextsAreThoseTheEscaperLeavesAlone)
+{
+  int plain = 0;
+  for (int b = 1; b < 256; ++b) {
+    const std::string text = std::string("a") + static_cast<char>(b) + "z";
+    if (IsPlainXmlText(text)) {
+      ++plain;
+      EXPECT_EQ(text, EscapeXml(text)) << b;
+      EXPECT_TRUE(b >= 0x20 && b < 0x7F) << b;
+    }
+  }
+  EXPECT_EQ(0x7F - 0x20 - 5, plain); // printable ASCII but & < > " '
+  EXPECT_TRUE(IsPlainXmlText(""));
+  EXPECT_FALSE(IsPlainXmlText("B\xC3\xBCro"));
+}
