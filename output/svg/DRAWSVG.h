@@ -152,6 +152,8 @@ protected:
   void WriteMove(double x, double y);
   // Class part, handle attributes and dash array of a stroked path element.
   void WriteStrokeHead(DrawShape& shape, bool lineRecord, double strokeWidth);
+  // WriteStrokeHead for a shape with a line type, dash array or handles.
+  [[gnu::noinline]] void WriteStrokeHeadWithClasses(DrawShape& shape, bool lineRecord, double strokeWidth);
   // The leading classes of a stroked shape, each followed by a blank: its
   // viewport class outside model space, then its line-type class when the
   // pattern is drawn at scale 1 through the style block.

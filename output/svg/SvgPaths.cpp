@@ -102,15 +102,26 @@ const std::string& DRAWSVG::SolidStrokeHead(const StrokeHeadKey& key)
 
 void DRAWSVG::WriteStrokeHead(DrawShape& shape, bool lineRecord, double strokeWidth)
 {
-  WriterScope out(writer);
-  out << "<path id=\"lm_" << IdPrefixText() << ++elementCounter;
   if (shape.continuous && !handlesOn)
   {
-    out << SolidStrokeHead(
-      StrokeHeadKey{modelSpaceActive, lineRecord && shape.strokeText, shape.viewport, shape.lineweight, strokeWidth});
+    // Kept apart from the general way below, whose texts and handles make
+    // this, the way of nearly every stroke, dearer to enter.
+    WriterScope out(writer);
+    out << "<path id=\"lm_";
+    if (uniqueIds)
+      out << idPrefix;
+    out << ++elementCounter
+        << SolidStrokeHead(StrokeHeadKey{modelSpaceActive, lineRecord && shape.strokeText, shape.viewport,
+                                         shape.lineweight, strokeWidth});
     return;
   }
-  out << "\" class=\"";
+  WriteStrokeHeadWithClasses(shape, lineRecord, strokeWidth);
+}
+
+void DRAWSVG::WriteStrokeHeadWithClasses(DrawShape& shape, bool lineRecord, double strokeWidth)
+{
+  WriterScope out(writer);
+  out << "<path id=\"lm_" << IdPrefixText() << ++elementCounter << "\" class=\"";
   if (!modelSpaceActive)
     out << "sLO_" << shape.viewport << ' ';
   if (!shape.continuous && shape.lineTypeScale == 1.0)
