@@ -83,7 +83,12 @@ std::uint32_t DrawLineTypeName::Intern(const OdString& name)
   // text is compared with that name's entry, which never moves or changes.
   thread_local const OdString* lastName = nullptr;
   thread_local std::uint32_t lastNumber = 0;
-  const std::wstring_view text(name.c_str(), static_cast<size_t>(name.getLength()));
+  // The entry shares the text of the name it was made from, and a text never
+  // changes while shared: the same characters mean the same name, unread.
+  const OdChar* chars = name.c_str();
+  if (lastName != nullptr && chars == lastName->c_str())
+    return lastNumber;
+  const std::wstring_view text(chars, static_cast<size_t>(name.getLength()));
   if (lastName != nullptr && text == std::wstring_view(lastName->c_str(), static_cast<size_t>(lastName->getLength())))
     return lastNumber;
 
@@ -393,11 +398,62 @@ void DrawPathIndex::IndexNewPaths(std::list<DrawPath>& paths)
   indexed = paths.size();
 }
 
-size_t DrawLayerIndex::NameHash::operator()(const OdString& name) const
+size_t DrawLayerIndex::HashOf(const OdString& name)
 {
   // An OdString never holds a null character (its text ends at the first
   // one), so operator== compares exactly these characters.
   return std::hash<std::wstring_view>()(std::wstring_view(name.c_str(), static_cast<size_t>(name.getLength())));
+}
+
+DrawLayer* DrawLayerIndex::Lookup(const OdString& name, size_t hash, bool& renamed) const
+{
+  renamed = false;
+  if (slots.empty())
+    return nullptr;
+  const size_t mask = slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots[i];
+    if (slot.layer == nullptr)
+      return nullptr;
+    if (slot.hash == hash) {
+      if (slot.layer->name == name)
+        return slot.layer;
+      // Two names of one hash, or a layer renamed since it was indexed.
+      if (HashOf(slot.layer->name) != slot.hash) {
+        renamed = true;
+        return nullptr;
+      }
+    }
+  }
+}
+
+void DrawLayerIndex::Insert(DrawLayer* layer)
+{
+  if ((used + 1) * 2 > slots.size()) {
+    // Twice as many slots; the layers go in again in slot order, which keeps
+    // one layer per name and so the first of each.
+    std::vector<Slot> old(std::max<size_t>(16, slots.size() * 2));
+    old.swap(slots);
+    const size_t mask = slots.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.layer == nullptr)
+        continue;
+      size_t i = slot.hash & mask;
+      while (slots[i].layer != nullptr)
+        i = (i + 1) & mask;
+      slots[i] = slot;
+    }
+  }
+  const size_t hash = HashOf(layer->name);
+  const size_t mask = slots.size() - 1;
+  size_t i = hash & mask;
+  for (; slots[i].layer != nullptr; i = (i + 1) & mask) {
+    if (slots[i].hash == hash && slots[i].layer->name == layer->name)
+      return; // an earlier layer of the name counts
+  }
+  slots[i].hash = hash;
+  slots[i].layer = layer;
+  ++used;
 }
 
 DrawLayer* DrawLayerIndex::Find(std::list<DrawLayer>& layers, const OdString& name)
@@ -412,21 +468,21 @@ DrawLayer* DrawLayerIndex::Find(std::list<DrawLayer>& layers, const OdString& na
     return nullptr;
   }
   IndexNewLayers(layers);
-  const auto found = firstLayer.find(name);
-  if (found == firstLayer.end())
-    return nullptr;
-  if (found->second->name == name)
-    return found->second;
+  const size_t hash = HashOf(name);
+  bool renamed = false;
+  DrawLayer* found = Lookup(name, hash, renamed);
+  if (!renamed)
+    return found;
   // A layer was renamed behind the index: index the list afresh.
   Reset();
   IndexNewLayers(layers);
-  const auto again = firstLayer.find(name);
-  return again == firstLayer.end() ? nullptr : again->second;
+  return Lookup(name, hash, renamed);
 }
 
 void DrawLayerIndex::Reset() noexcept
 {
-  firstLayer.clear();
+  slots.clear();
+  used = 0;
   state.reset();
   indexed = 0;
   last = nullptr;
@@ -450,9 +506,9 @@ void DrawLayerIndex::IndexNewLayers(std::list<DrawLayer>& layers)
     return;
   if (!state)
     state = std::make_shared<DrawLayerIndexState>();
-  // emplace keeps an earlier layer of the same name, which is the one that counts.
+  // Insert keeps an earlier layer of the same name, which is the one that counts.
   for (; next != layers.end(); ++next) {
-    firstLayer.emplace(next->name, &*next);
+    Insert(&*next);
     next->indexLink.state = state;
   }
   indexed = layers.size();

@@ -633,18 +633,28 @@ public:
   static constexpr size_t kLinearLimit = 8;
 
 private:
-  // Not noexcept on purpose: see DrawFontIndex::KeyHash. With a layer list of
-  // a hundred thousand names, hashing the names met on every lookup was the
-  // largest cost of collecting.
-  struct NameHash
+  // The index is a flat table with open addressing: a lookup reads one slot,
+  // where a node-based map read a bucket, a node and the node's copy of the
+  // name before reaching the layer. With a hundred thousand layers in random
+  // order each of those reads missed the caches. A slot keeps the hash of
+  // the name its layer had when it was indexed; the layer's own name decides.
+  struct Slot
   {
-    size_t operator()(const OdString& name) const;
+    size_t hash = 0;
+    DrawLayer* layer = nullptr; // null: an empty slot
   };
+  static size_t HashOf(const OdString& name);
+  // The first indexed layer named name, or null; renamed is set when a
+  // layer indexed under this hash has another name now.
+  DrawLayer* Lookup(const OdString& name, size_t hash, bool& renamed) const;
+  // Indexes layer unless a layer of its name is indexed already (the first counts).
+  void Insert(DrawLayer* layer);
   void IndexNewLayers(std::list<DrawLayer>& layers);
 
-  std::unordered_map<OdString, DrawLayer*, NameHash> firstLayer;
+  std::vector<Slot> slots;           // empty, or a power of two long and at most half full
+  size_t used = 0;                   // slots that hold a layer
   std::shared_ptr<DrawLayerIndexState> state; // shared with the indexed layers
-  size_t indexed = 0;                // layers at the front of the list already in firstLayer
+  size_t indexed = 0;                // layers at the front of the list already in slots
   const DrawLayer* last = nullptr;   // the last of them, to notice a list changed in the middle
 };
 

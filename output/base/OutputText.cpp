@@ -65,8 +65,20 @@ std::string ValidUtf8(const std::string& text)
   return out;
 }
 
+bool IsPlainXmlText(const std::string& utf8)
+{
+  for (const char ch : utf8) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c > 0x7E || ch == '&' || ch == '<' || ch == '>' || ch == '"' || ch == '\'')
+      return false;
+  }
+  return true;
+}
+
 std::string EscapeXml(const std::string& utf8)
 {
+  if (IsPlainXmlText(utf8))
+    return utf8;
   const std::string text = ValidUtf8(utf8);
   std::string out;
   out.reserve(text.size() + 8);

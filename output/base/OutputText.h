@@ -17,6 +17,9 @@ std::string ValidUtf8(const std::string& text);
 // characters other than tab, line feed and carriage return, and U+FFFE and
 // U+FFFF (not allowed in XML 1.0) are dropped.
 std::string EscapeXml(const std::string& utf8);
+// True when EscapeXml leaves the text as it is for certain: printable ASCII
+// without & < > " '.
+bool IsPlainXmlText(const std::string& utf8);
 
 // The inside of a JSON string (without the surrounding quotes): " \ and every
 // control character are escaped.

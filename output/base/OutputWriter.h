@@ -98,7 +98,7 @@ public:
   void Write(TrimmedNumber n)
   {
     Reserve(kNumberTextCapacity);
-    pos = WriteTrimmedFixed(pos, n.value, n.decimals);
+    pos = WriteTrimmedNumber(pos, n.value, n.decimals);
   }
   template <typename Integer, std::enable_if_t<std::is_integral_v<Integer>, int> = 0>
   void Write(Integer value)

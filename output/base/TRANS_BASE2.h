@@ -24,6 +24,7 @@
 
 #include "DrawRecords.h"
 #include "DriverState.h"
+#include "OdGeTol.h"
 #include "OdAnsiString.h"
 #include "OdString.h"
 #include "SFILE.h"
@@ -110,7 +111,19 @@ public:
   int SelectViewport(int number);
   int GetCurrentViewport() const { return currentViewport; }
 
-  void UpdateExtents(bool counted, double x, double y);
+  // Every point of every primitive passes here: once both boxes hold points
+  // it is settled inline, the rest (a box restarting or empty) out of line.
+  void UpdateExtents(bool counted, double x, double y)
+  {
+    if (counted && !viewExtentsRestart && !allExtentsRestart && viewExtents.count >= 2 && allExtents.count >= 2)
+    {
+      const double tolerance = OdGeGlobals::tolerance.equalPoint();
+      GrowExtents(viewExtents, x, y, tolerance);
+      GrowExtents(allExtents, x, y, tolerance);
+      return;
+    }
+    UpdateExtentsSlow(counted, x, y);
+  }
   void SetExtentsFromView(const DrawView& view);
   void GetViewExtents(double& minX, double& minY, double& maxX, double& maxY) const;
   double ViewExtentsWidth() const;
@@ -214,7 +227,19 @@ public:
   // ---- Geometry primitives (TransBaseGeometry.cpp) ------------------------
   bool IsDifferent(double a, double b) const;
   bool IsSignificant(double x) const;
-  int SetPathAttributes(bool filled);
+  // Sorts the next primitive into its layer-and-colour bucket. A primitive of
+  // the layer and colour of the one before (nearly all of them) is settled
+  // inline; SetAttributes decides the rest.
+  int SetPathAttributes(bool filled)
+  {
+    if (pathColor == selectedColor && (currentPath != nullptr || inNode) && !layerName.isEmpty() &&
+        (layerName.c_str() == lastLayerName.c_str() || layerName == lastLayerName))
+    {
+      currentColor = selectedColor;
+      return 0;
+    }
+    return SetPathAttributesSlow(filled);
+  }
   int DrawLine(const DrawPoint& start, const DrawPoint& end, const OdString& lineType, double lineTypeScale,
                bool continuous, int weighted, double lineweight);
   int DrawArc(const DrawPoint& centre, double radius, double startAngle, double endAngle, const OdString& lineType,
@@ -486,6 +511,22 @@ public:
   int blockGroupNumber = 0;
 
 protected:
+  int SetPathAttributesSlow(bool filled);
+  void UpdateExtentsSlow(bool counted, double x, double y);
+  // The box grown by a point beyond the tolerance (a box of points already).
+  static void GrowExtents(DrawBox& box, double x, double y, double tolerance)
+  {
+    if (x < box.minX - tolerance)
+      box.minX = x;
+    if (x > box.maxX + tolerance)
+      box.maxX = x;
+    if (y < box.minY - tolerance)
+      box.minY = y;
+    if (y > box.maxY + tolerance)
+      box.maxY = y;
+    if (box.count < 2)
+      box.count = 2;
+  }
   void UseColorIndex(int color);
   // The lowest index from 1 up whose entry is (red, green, blue), or -1.
   int FindColorEntry(std::int16_t red, std::int16_t green, std::int16_t blue);

@@ -256,7 +256,9 @@ int TRANS_BASE2::SetAttributes()
       currentColor = 7;
 
     static const OdString kNodePrefix(L"NODE_");
-    if (layerName.left(5) == kNodePrefix) {
+    // Compared in place: a new text for the first five characters of every
+    // layer name met was a large part of a change of layer.
+    if (layerName.getLength() >= 5 && std::char_traits<OdChar>::compare(layerName.c_str(), L"NODE_", 5) == 0) {
       // The prefix goes whenever a name follows it; "NODE_" alone stays as it is.
       nodeName = layerName.getLength() > kNodePrefix.getLength() ? layerName.mid(kNodePrefix.getLength()) : layerName;
       lastLayerName = layerName;

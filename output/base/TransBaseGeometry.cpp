@@ -36,7 +36,7 @@ bool TRANS_BASE2::IsSignificant(double x) const
   return x >= minSegment;
 }
 
-int TRANS_BASE2::SetPathAttributes(bool)
+int TRANS_BASE2::SetPathAttributesSlow(bool)
 {
   try {
     SyncColor();

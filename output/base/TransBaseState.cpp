@@ -30,7 +30,13 @@ void AssignHexHandle(std::string& text, std::uint64_t handle)
     *--p = kDigits[handle & 0xF];
     handle >>= 4;
   } while (handle != 0);
-  text.assign(p, digits + sizeof digits);
+  const size_t length = static_cast<size_t>(digits + sizeof digits - p);
+  // Handles in a row have the same length: the digits are written over the
+  // old ones instead of through the general replacement of a string.
+  if (text.size() == length)
+    std::char_traits<char>::copy(&text[0], p, length);
+  else
+    text.assign(p, length);
 }
 
 } // namespace
@@ -282,25 +288,7 @@ int TRANS_BASE2::SelectViewport(int number)
   return 1;
 }
 
-namespace {
-
-void GrowBox(DrawBox& box, double x, double y, double tolerance)
-{
-  if (x < box.minX - tolerance)
-    box.minX = x;
-  if (x > box.maxX + tolerance)
-    box.maxX = x;
-  if (y < box.minY - tolerance)
-    box.minY = y;
-  if (y > box.maxY + tolerance)
-    box.maxY = y;
-  if (box.count < 2)
-    box.count = 2;
-}
-
-} // namespace
-
-void TRANS_BASE2::UpdateExtents(bool counted, double x, double y)
+void TRANS_BASE2::UpdateExtentsSlow(bool counted, double x, double y)
 {
   const double tolerance = OdGeGlobals::tolerance.equalPoint();
   if (viewExtentsRestart && counted) {
@@ -314,14 +302,14 @@ void TRANS_BASE2::UpdateExtents(bool counted, double x, double y)
     if (viewExtents.IsEmpty())
       viewExtents.SetCorners(x, y, x, y);
     else
-      GrowBox(viewExtents, x, y, tolerance);
+      GrowExtents(viewExtents, x, y, tolerance);
   }
 
   if (allExtentsRestart) {
     allExtents.SetCorners(x, y, x, y);
     allExtentsRestart = false;
   } else {
-    GrowBox(allExtents, x, y, tolerance);
+    GrowExtents(allExtents, x, y, tolerance);
   }
 }
 

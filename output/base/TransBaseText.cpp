@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cwctype>
 #include <iostream>
+#include <string_view>
 
 #include "CommonRoutines.h"
 #include "DeviceShared.h"
@@ -22,10 +23,19 @@ void ReplaceEvery(std::wstring& text, const std::wstring& from, const std::wstri
 
 // The drawing's text codes as the writers expect them: the drawing's own
 // Unicode escapes stay "\u" codes, every other backslash is doubled.
+// Every pattern RewriteText replaces holds one of these characters; most
+// texts hold none and are kept as they are.
+bool NeedsRewrite(std::wstring_view text)
+{
+  for (const wchar_t c : text)
+    if (c == L'%' || c == L'\\' || c == L'\'' || c == L'*')
+      return true;
+  return false;
+}
+
 std::wstring RewriteText(const std::wstring& source)
 {
-  // Every pattern below holds one of these characters; most texts hold none.
-  if (source.find_first_of(L"%\\'*") == std::wstring::npos)
+  if (!NeedsRewrite(source))
     return source;
   std::wstring t = source;
   ReplaceEvery(t, L"%2Edwg", L".dwg");
@@ -93,11 +103,12 @@ bool IsDrawingLink(const OdString& text)
 }
 
 // The points of the text as its UTF-8 holds them.
-long DotCount(const std::wstring& text)
+long DotCount(std::wstring_view text)
 {
-  if (text.find(L'\0') == std::wstring::npos && IsAsciiText(text.c_str()))
+  if (text.find(L'\0') == std::wstring_view::npos &&
+      std::all_of(text.begin(), text.end(), [](wchar_t c) { return static_cast<std::uint32_t>(c) <= 0x7F; }))
     return static_cast<long>(std::count(text.begin(), text.end(), L'.'));
-  const std::string utf8 = utf32ToUtf8(text);
+  const std::string utf8 = utf32ToUtf8(std::wstring(text));
   return static_cast<long>(std::count(utf8.begin(), utf8.end(), '.'));
 }
 
@@ -175,7 +186,12 @@ int TRANS_BASE2::AddText(const TextDescription& d)
     if (isDebugMode())
       std::cout << "     Using Font Name: " << fontName << std::endl;
 
-    const std::wstring rewritten = RewriteText(d.text.toStdWString());
+    // A text that needs no rewriting (nearly every one) keeps the text it came
+    // with, shared instead of copied twice.
+    const std::wstring_view given(d.text.c_str(), static_cast<size_t>(d.text.getLength()));
+    const bool rewrite = NeedsRewrite(given);
+    const std::wstring rewrittenText = rewrite ? RewriteText(d.text.toStdWString()) : std::wstring();
+    const std::wstring_view rewritten = rewrite ? std::wstring_view(rewrittenText) : given;
     const double x0 = d.position.x * coordinateFactor;
     const double y0 = d.position.y * coordinateFactor;
     UpdateExtents(true, x0, y0);
@@ -185,7 +201,7 @@ int TRANS_BASE2::AddText(const TextDescription& d)
       return 0;
     DrawText text;
     text.position = DrawPoint(x0, y0);
-    text.text = OdString(rewritten);
+    text.text = rewrite ? OdString(rewrittenText) : d.text;
     text.tag = attributeTag;
     text.hidden = tagHidden;
     text.rotation = d.rotation;
@@ -206,7 +222,7 @@ int TRANS_BASE2::AddText(const TextDescription& d)
     long dots = DotCount(rewritten);
     const size_t paragraph = rewritten.find(L"\\P");
     long length;
-    if (paragraph == std::wstring::npos) {
+    if (paragraph == std::wstring_view::npos) {
       length = static_cast<long>(rewritten.size());
       dots = std::min(dots, length);
     } else {

@@ -232,9 +232,18 @@ bool DRAWPDF::OutputText(std::vector<DrawText>& texts, const std::string& fontNa
     }
     // The drawing's code for the diameter sign becomes the letter the fonts
     // have a glyph for.
-    std::wstring shown = text.text.toStdWString();
-    replaceAll(shown, L"\\U+2205", std::wstring(1, wchar_t(216)));
-    const std::string utf8 = odStringToUtf8(OdString(shown));
+    // A text without a backslash holds no code and is converted as it is.
+    std::string utf8;
+    if (text.text.find(L'\\') < 0)
+    {
+      utf8 = odStringToUtf8(text.text);
+    }
+    else
+    {
+      std::wstring shown = text.text.toStdWString();
+      replaceAll(shown, L"\\U+2205", std::wstring(1, wchar_t(216)));
+      utf8 = odStringToUtf8(OdString(shown));
+    }
     if (utf8 == "**EMPTY**" || !pdfFont)
       continue;
     unsigned gray = 0;

@@ -102,6 +102,7 @@ public:
   bool OutputTexts(const std::vector<DrawText>& texts, const std::string& blockHandleText, bool smallFont,
                    bool hyphens);
   std::string FontFamilyList(const DrawFont& font) const;
+  std::string MakeFontFamilyList(const DrawFont& font) const;
   int OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode);
   int OutputImages(std::vector<DrawImage>& images);
 
@@ -151,6 +152,8 @@ protected:
   void WriteMove(double x, double y);
   // Class part, handle attributes and dash array of a stroked path element.
   void WriteStrokeHead(DrawShape& shape, bool lineRecord, double strokeWidth);
+  // WriteStrokeHead for a shape with a line type, dash array or handles.
+  [[gnu::noinline]] void WriteStrokeHeadWithClasses(DrawShape& shape, bool lineRecord, double strokeWidth);
   // The leading classes of a stroked shape, each followed by a blank: its
   // viewport class outside model space, then its line-type class when the
   // pattern is drawn at scale 1 through the style block.
@@ -186,4 +189,41 @@ protected:
   std::unordered_set<std::string> usedFileNames;
   std::vector<std::string> finishedFiles;
   std::string openFileName;
+
+  // The class part of a solid stroke's start tag (from the end of its id to
+  // the opening of its path data), by what decides it: a drawing has a few
+  // dozen such heads, and a line of its own for each of a million lines made
+  // the same text a million times. Heads with handles, line types or dash
+  // arrays are made every time.
+  struct StrokeHeadKey
+  {
+    bool modelSpace;
+    bool strokeText;
+    int viewport;
+    double lineweight; // only whether it is 0 decides
+    double strokeWidth;
+    bool operator==(const StrokeHeadKey& other) const
+    {
+      return modelSpace == other.modelSpace && strokeText == other.strokeText && viewport == other.viewport &&
+             (lineweight != 0.0) == (other.lineweight != 0.0) &&
+             (lineweight == 0.0 || strokeWidth == other.strokeWidth);
+    }
+  };
+  struct StrokeHead
+  {
+    StrokeHeadKey key;
+    std::string text;
+  };
+  static constexpr size_t kStrokeHeads = 16;
+  StrokeHead strokeHeads[kStrokeHeads];
+  size_t strokeHeadCount = 0;
+  size_t strokeHeadNext = 0; // the entry the next new head replaces once all are in use
+  const std::string& SolidStrokeHead(const StrokeHeadKey& key);
+
+  // The family list made last and what it was made from (FontFamilyList).
+  mutable bool familyListValid = false;
+  mutable std::string familyListFont;
+  mutable std::string familyListStyle;
+  mutable std::string familyListDefault;
+  mutable std::string familyList;
 };

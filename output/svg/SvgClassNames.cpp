@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <unordered_set>
 
 #include "DeviceShared.h"
@@ -179,10 +180,15 @@ void StandardizeViewLayerNames(std::list<DrawView>& views, std::vector<OdString>
 {
   // The names already listed, so that a drawing of many layers does not search
   // the whole list for each of them.
-  std::unordered_set<std::wstring> listed;
+  // The set looks at the texts of the names in svgNames, which share them and
+  // keep them unchanged while it lives: no name is copied for the set.
+  auto textOf = [](const OdString& name) {
+    return std::wstring_view(name.c_str(), static_cast<size_t>(name.getLength()));
+  };
+  std::unordered_set<std::wstring_view> listed;
   listed.reserve(svgNames.size());
   for (const OdString& name : svgNames)
-    listed.insert(name.toStdWString());
+    listed.insert(textOf(name));
   auto standardizeLayer = [&](DrawLayer& layer) {
     // The visibility lists of the driver are UTF-8; the layer's text form
     // must be too, or a non-ASCII layer name could never match them.
@@ -190,10 +196,11 @@ void StandardizeViewLayerNames(std::list<DrawView>& views, std::vector<OdString>
     OdString svgName = layer.name;
     StandardizeSvgName(svgName, false);
     layer.displayName = svgName;
-    if (listed.insert(svgName.toStdWString()).second)
+    if (listed.find(textOf(svgName)) == listed.end())
     {
       svgNames.push_back(svgName);
       sourceNames.push_back(layer.name);
+      listed.insert(textOf(svgNames.back()));
     }
   };
   for (DrawView& view : views)

@@ -22,9 +22,24 @@ namespace
 const char* const kPdfFillsLayer = "PDF_Solid Fills";
 
 // The handled form of a layer's SVG name: ids take no "\u" and no ampersand.
+// Most names hold none of the characters the replacements below look for,
+// and a drawing may have a hundred thousand layers: those names are left as
+// they are at the cost of one look.
+bool HasAnyOf(const std::string& text, const char* characters)
+{
+  // A plain walk: find_first_of searches the set once for every character.
+  for (const char ch : text)
+    for (const char* c = characters; *c != '\0'; ++c)
+      if (ch == *c)
+        return true;
+  return false;
+}
+
 std::string HandledName(const OdString& svgName)
 {
   std::string text = odStringToUtf8(svgName);
+  if (!HasAnyOf(text, "\\&"))
+    return text;
   replaceAll(text, "\\U+", "_u");
   replaceAll(text, "\\u", "_u");
   replaceAll(text, "&amp;", "_");
@@ -81,8 +96,11 @@ std::string SpelledName(const std::string& utf8)
 std::string LayerIdText(const std::string& handled)
 {
   std::string text = SpelledName(handled);
-  replaceAll(text, "\\U+", "_u");
-  replaceAll(text, "\\u", "_u");
+  if (HasAnyOf(text, "\\"))
+  {
+    replaceAll(text, "\\U+", "_u");
+    replaceAll(text, "\\u", "_u");
+  }
   return SvgXmlText(text);
 }
 
@@ -90,8 +108,11 @@ std::string LayerIdText(const std::string& handled)
 std::string LayerDisplayText(const OdString& name)
 {
   std::string text = SpelledName(name);
-  replaceAll(text, "\\U+", "\\u");
-  replaceAll(text, "$$", "|");
+  if (HasAnyOf(text, "\\$"))
+  {
+    replaceAll(text, "\\U+", "\\u");
+    replaceAll(text, "$$", "|");
+  }
   return SvgXmlText(text);
 }
 

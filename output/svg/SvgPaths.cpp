@@ -71,7 +71,54 @@ std::string DRAWSVG::ViewportAndLineTypeClasses(const DrawShape& shape) const
   return classes;
 }
 
+const std::string& DRAWSVG::SolidStrokeHead(const StrokeHeadKey& key)
+{
+  for (size_t i = 0; i < strokeHeadCount; ++i)
+    if (strokeHeads[i].key == key)
+      return strokeHeads[i].text;
+  size_t slot;
+  if (strokeHeadCount < kStrokeHeads)
+    slot = strokeHeadCount++;
+  else
+  {
+    slot = strokeHeadNext;
+    strokeHeadNext = (strokeHeadNext + 1) % kStrokeHeads;
+  }
+  // The same text WriteStrokeHead writes for a solid shape without handles.
+  std::string& text = strokeHeads[slot].text;
+  text = "\" class=\"";
+  if (!key.modelSpace)
+    text += "sLO_" + std::to_string(key.viewport) + ' ';
+  if (key.strokeText)
+    text += "STxt ";
+  if (key.lineweight != 0.0)
+    text += "nZW " + LineWidthClassName(key.strokeWidth);
+  else
+    text += "ZW";
+  text += "\" d=\"";
+  strokeHeads[slot].key = key;
+  return text;
+}
+
 void DRAWSVG::WriteStrokeHead(DrawShape& shape, bool lineRecord, double strokeWidth)
+{
+  if (shape.continuous && !handlesOn)
+  {
+    // Kept apart from the general way below, whose texts and handles make
+    // this, the way of nearly every stroke, dearer to enter.
+    WriterScope out(writer);
+    out << "<path id=\"lm_";
+    if (uniqueIds)
+      out << idPrefix;
+    out << ++elementCounter
+        << SolidStrokeHead(StrokeHeadKey{modelSpaceActive, lineRecord && shape.strokeText, shape.viewport,
+                                         shape.lineweight, strokeWidth});
+    return;
+  }
+  WriteStrokeHeadWithClasses(shape, lineRecord, strokeWidth);
+}
+
+void DRAWSVG::WriteStrokeHeadWithClasses(DrawShape& shape, bool lineRecord, double strokeWidth)
 {
   WriterScope out(writer);
   out << "<path id=\"lm_" << IdPrefixText() << ++elementCounter << "\" class=\"";

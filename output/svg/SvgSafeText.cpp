@@ -7,6 +7,10 @@
 
 std::string SvgXmlText(const std::string& utf8)
 {
+  // Printable ASCII without a markup character, as nearly every name and
+  // handle is, comes out as it went in.
+  if (IsPlainXmlText(utf8))
+    return utf8;
   std::string text = utf8;
   replaceAll(text, "&amp;", "&");
   return EscapeXml(text);

@@ -51,6 +51,23 @@ std::string TagText(const OdString& tag)
 
 std::string DRAWSVG::FontFamilyList(const DrawFont& font) const
 {
+  // Every layer with texts opens a family group of its own, nearly always in
+  // the font of the one before: the list made last is handed out again.
+  const std::string defaultName = odStringToUtf8(OdString(defaultFont));
+  if (!isDebugMode() && familyListValid && font.name == familyListFont && font.style == familyListStyle &&
+      defaultName == familyListDefault)
+    return familyList;
+  std::string list = MakeFontFamilyList(font);
+  familyListFont = font.name;
+  familyListStyle = font.style;
+  familyListDefault = defaultName;
+  familyList = list;
+  familyListValid = true;
+  return list;
+}
+
+std::string DRAWSVG::MakeFontFamilyList(const DrawFont& font) const
+{
   std::string F = font.name;
   std::string O = font.style;
   std::string D = odStringToUtf8(OdString(defaultFont));

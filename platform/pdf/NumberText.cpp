@@ -2,6 +2,8 @@
 #include "NumberText.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -83,9 +85,15 @@ namespace
 
 // The decimal digits of a whole number, as to_chars writes them; written here
 // so that the two common ways below keep it inline.
-const char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+} // namespace
+
+const char numbertext::kDigitPairs[201] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                            "8081828384858687888990919293949596979899";
+
+namespace
+{
+using numbertext::kDigitPairs;
 [[gnu::always_inline]] inline char* WriteWhole(char* o, std::uint64_t value)
 {
   int length;
@@ -119,6 +127,34 @@ const char kDigitPairs[] = "0001020304050607080910111213141516171819202122232425
     p[-1] = static_cast<char>('0' + value);
   }
   return end;
+}
+
+using numbertext::TrimmedPair;
+const TrimmedPair* const kTrimmedPairs = numbertext::kTrimmedPairs;
+
+// ".dd" of a first pair of decimals (0..99), its trailing zeros and then a
+// bare point dropped: nothing for 00.
+[[gnu::always_inline]] inline char* AppendFirstPair(char* o, unsigned pair)
+{
+  const TrimmedPair& p = kTrimmedPairs[pair];
+  std::memcpy(o, p.text, 4);
+  return o + p.length;
+}
+
+// "dd" of a last pair of decimals (1..99) after others, a trailing zero dropped.
+[[gnu::always_inline]] inline char* AppendLastPair(char* o, unsigned pair)
+{
+  const TrimmedPair& p = kTrimmedPairs[pair];
+  std::memcpy(o, p.text + 1, 2);
+  return o + (p.length - 1);
+}
+
+// The whole part, by table below 10 000 (see NumberText.h).
+[[gnu::always_inline]] inline char* WriteWholeShort(char* o, std::uint64_t value)
+{
+  if (value >= 10000)
+    return WriteWhole(o, value);
+  return numbertext::WriteWholeBelow10000(o, static_cast<unsigned>(value));
 }
 
 // The sign, the whole part and, after a point, count decimals of fraction
@@ -159,6 +195,15 @@ char* WriteFixedNumber(char* out, double value, int decimals)
   return WriteUnits(out, std::signbit(value), whole, units - whole * kIntegerPowersOfTen[decimals], decimals);
 }
 
+const numbertext::TrimmedPair numbertext::kTrimmedPairs[100] = {
+#define VT_PAIR(i) {{'.', char('0' + (i) / 10), char('0' + (i) % 10), 0}, (i) == 0 ? 0 : (i) % 10 == 0 ? 2 : 3}
+#define VT_TEN(t) VT_PAIR(t), VT_PAIR(t + 1), VT_PAIR(t + 2), VT_PAIR(t + 3), VT_PAIR(t + 4), VT_PAIR(t + 5), \
+  VT_PAIR(t + 6), VT_PAIR(t + 7), VT_PAIR(t + 8), VT_PAIR(t + 9)
+  VT_TEN(0), VT_TEN(10), VT_TEN(20), VT_TEN(30), VT_TEN(40), VT_TEN(50), VT_TEN(60), VT_TEN(70), VT_TEN(80), VT_TEN(90)
+#undef VT_TEN
+#undef VT_PAIR
+};
+
 char* WriteTrimmedFixed(char* out, double value, int decimals)
 {
   if (!std::isfinite(value))
@@ -168,47 +213,35 @@ char* WriteTrimmedFixed(char* out, double value, int decimals)
   if (ScaledUnits(value, decimals, units))
   {
     // The trailing zeros of the fraction are never written. Two decimals, the
-    // coordinates' own, get a way of their own.
+    // coordinates' own, and four, the page content's own, are looked up two
+    // digits at a time; the out buffer has room for the whole bytes stored
+    // past the end of the text.
     if (decimals == 2)
     {
       const std::uint64_t whole = units / 100;
       const unsigned fraction = static_cast<unsigned>(units - whole * 100);
       char* o = out;
-      if (std::signbit(value))
-        *o++ = '-';
-      o = WriteWhole(o, whole);
-      if (fraction != 0)
-      {
-        *o++ = '.';
-        *o++ = static_cast<char>('0' + fraction / 10);
-        if (fraction % 10 != 0)
-          *o++ = static_cast<char>('0' + fraction % 10);
-      }
-      return o;
+      *o = '-';
+      o += std::signbit(value) ? 1 : 0;
+      o = WriteWholeShort(o, whole);
+      return AppendFirstPair(o, fraction);
     }
-    // Four decimals, the page content's own, likewise.
     if (decimals == 4)
     {
       const std::uint64_t whole = units / 10000;
       const unsigned fraction = static_cast<unsigned>(units - whole * 10000);
       char* o = out;
-      if (std::signbit(value))
-        *o++ = '-';
-      o = WriteWhole(o, whole);
-      if (fraction != 0)
-      {
-        *o++ = '.';
-        const unsigned high = fraction / 100;
-        const unsigned low = fraction % 100;
-        o[0] = static_cast<char>('0' + high / 10);
-        o[1] = static_cast<char>('0' + high % 10);
-        o[2] = static_cast<char>('0' + low / 10);
-        o[3] = static_cast<char>('0' + low % 10);
-        o += 4;
-        while (o[-1] == '0') // stops at a digit: the fraction is not zero
-          --o;
-      }
-      return o;
+      *o = '-';
+      o += std::signbit(value) ? 1 : 0;
+      o = WriteWholeShort(o, whole);
+      const unsigned high = fraction / 100;
+      const unsigned low = fraction - high * 100;
+      if (low == 0)
+        return AppendFirstPair(o, high);
+      o[0] = '.';
+      o[1] = kDigitPairs[high * 2];
+      o[2] = kDigitPairs[high * 2 + 1];
+      return AppendLastPair(o + 3, low);
     }
     // Every decimal is written and the zeros at the end are then taken back:
     // cheaper than dividing them away one by one first.

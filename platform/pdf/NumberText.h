@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 // The one number formatter of every writer (the SVG devices, the PDF content
 // streams): the digits printf gives for "%.*g"
@@ -20,5 +23,97 @@ char* WriteFixedNumber(char* out, double value, int decimals);
 // decimals this is the historical ".00"/last-"0" rule of the coordinates; it
 // also stays right at other precisions (0.0012 with four decimals stays 0.0012).
 char* WriteTrimmedFixed(char* out, double value, int decimals);
+
+// Tables of the formatter, for the inline ways below.
+namespace numbertext
+{
+// "00" to "99", two characters each.
+extern const char kDigitPairs[201];
+// For every pair of decimals 00..99: a point and the two digits, and how many
+// of those three are left once the zeros at the end and then a bare point
+// are dropped (0 for 00, 2 for a pair ending in 0, else 3).
+struct TrimmedPair
+{
+  char text[4];
+  unsigned char length;
+};
+extern const TrimmedPair kTrimmedPairs[100];
+
+// Whole numbers below 10 000, as coordinates of a page or canvas are: four
+// digits made by table, the leading zeros shifted away. Stores four bytes.
+[[gnu::always_inline]] inline char* WriteWholeBelow10000(char* o, unsigned v)
+{
+  const unsigned high = v / 100;
+  const unsigned low = v - high * 100;
+  const unsigned length = 1u + (v >= 10) + (v >= 100) + (v >= 1000);
+  const char digits[4] = {kDigitPairs[high * 2], kDigitPairs[high * 2 + 1], kDigitPairs[low * 2],
+                          kDigitPairs[low * 2 + 1]};
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // The first character is the lowest byte: leading zeros go by a shift.
+  std::uint32_t word;
+  std::memcpy(&word, digits, 4);
+  word >>= 8 * (4 - length);
+  std::memcpy(o, &word, 4);
+#else
+  std::memcpy(o, digits + (4 - length), length);
+#endif
+  return o + length;
+}
+
+// value scaled by scale (100 or 10 000) and rounded to a whole number below
+// limit, as WriteTrimmedFixed rounds it; false for what the general way must
+// decide (ties, large and non-finite values).
+[[gnu::always_inline]] inline bool ShortUnits(double value, double scale, double limit, unsigned& units)
+{
+  const double p = (value < 0 ? -value : value) * scale;
+  if (!(p < limit)) // also false for NaN
+    return false;
+  // Adding and taking away 2^52 rounds p to a whole number, ties to even.
+  const double r = (p + 4503599627370496.0) - 4503599627370496.0;
+  const double rest = p - r;
+  if (rest == 0.5 || rest == -0.5)
+    return false;
+  units = static_cast<unsigned>(r);
+  return true;
+}
+} // namespace numbertext
+
+// WriteTrimmedFixed for the decimals every coordinate has: two (SVG) and four
+// (page content) are written here, inline, when the whole part stays below
+// 10 000; every other number goes the general way. Same digits either way.
+// Stores a few bytes past the end of the text (out has kNumberTextCapacity).
+[[gnu::always_inline]] inline char* WriteTrimmedNumber(char* out, double value, int decimals)
+{
+  using namespace numbertext;
+  unsigned units;
+  if (decimals == 2 && ShortUnits(value, 100.0, 999999.5, units))
+  {
+    const unsigned whole = units / 100;
+    const unsigned fraction = units - whole * 100;
+    *out = '-'; // kept only for a negative value (printf keeps the sign of -0.001 too)
+    char* o = WriteWholeBelow10000(out + std::signbit(value), whole);
+    std::memcpy(o, kTrimmedPairs[fraction].text, 4);
+    return o + kTrimmedPairs[fraction].length;
+  }
+  if (decimals == 4 && ShortUnits(value, 10000.0, 99999999.5, units))
+  {
+    const unsigned whole = units / 10000;
+    const unsigned fraction = units - whole * 10000;
+    const unsigned high = fraction / 100;
+    const unsigned low = fraction - high * 100;
+    *out = '-';
+    char* o = WriteWholeBelow10000(out + std::signbit(value), whole);
+    if (low == 0)
+    {
+      std::memcpy(o, kTrimmedPairs[high].text, 4);
+      return o + kTrimmedPairs[high].length;
+    }
+    // A point, the first pair whole, the second without a zero at its end.
+    std::memcpy(o, kTrimmedPairs[high].text, 4);
+    std::memcpy(o + 3, kTrimmedPairs[low].text + 1, 2);
+    return o + 3 + (kTrimmedPairs[low].length - 1);
+  }
+  return WriteTrimmedFixed(out, value, decimals);
+}
 
 

@@ -56,7 +56,7 @@ void PageContentContext::numbers(std::initializer_list<double> operands, const c
       content.append(text, static_cast<size_t>(end - text));
       end = text;
     }
-    end = pdfsyntax::writeNumber(end, value, 4);
+    end = pdfsyntax::writeContentNumber(end, value);
     *end++ = ' ';
   }
   const size_t nameLength = std::strlen(name);
@@ -73,6 +73,13 @@ void PageContentContext::numbers(std::initializer_list<double> operands, const c
     content += name;
     content += '\n';
   }
+  handOverIfLarge();
+}
+
+void PageContentContext::op(const char* name)
+{
+  content += name;
+  content += '\n';
   handOverIfLarge();
 }
 
@@ -208,31 +215,31 @@ void PageContentContext::c(double x1, double y1, double x2, double y2, double x3
   numbers({x1, y1, x2, y2, x3, y3}, "c");
 }
 
-void PageContentContext::h() { op("", "h"); }
+void PageContentContext::h() { op("h"); }
 
 void PageContentContext::re(double left, double bottom, double width, double height)
 {
   numbers({left, bottom, width, height}, "re");
 }
 
-void PageContentContext::S() { op("", "S"); }
-void PageContentContext::s() { op("", "s"); }
-void PageContentContext::f() { op("", "f"); }
-void PageContentContext::fStar() { op("", "f*"); }
-void PageContentContext::B() { op("", "B"); }
-void PageContentContext::n() { op("", "n"); }
-void PageContentContext::W() { op("", "W"); }
-void PageContentContext::WStar() { op("", "W*"); }
+void PageContentContext::S() { op("S"); }
+void PageContentContext::s() { op("s"); }
+void PageContentContext::f() { op("f"); }
+void PageContentContext::fStar() { op("f*"); }
+void PageContentContext::B() { op("B"); }
+void PageContentContext::n() { op("n"); }
+void PageContentContext::W() { op("W"); }
+void PageContentContext::WStar() { op("W*"); }
 void PageContentContext::BT()
 {
   forgetState();
-  op("", "BT");
+  op("BT");
 }
 
 void PageContentContext::ET()
 {
   forgetState();
-  op("", "ET");
+  op("ET");
 }
 void PageContentContext::Tz(int horizontalScaling) { op(std::to_string(horizontalScaling), "Tz"); }
 
@@ -245,11 +252,22 @@ bool PageContentContext::Tf(PDFUsedFont* font, double fontSize)
 {
   if (!font)
     return false;
-  std::string resourceName;
-  int id = document.fontObject(font, resourceName);
-  page->fontResources[resourceName] = id;
+  // Texts in a row nearly always set the font and size of the one before:
+  // the operator made for them is written again, its font already listed
+  // among the page's resources.
+  if (font != tfFont || fontSize != tfSize || tfText.empty() || font->GetState().objectId != tfObjectId)
+  {
+    std::string resourceName;
+    int id = document.fontObject(font, resourceName);
+    page->fontResources[resourceName] = id;
+    tfText = pdfsyntax::name(resourceName) + " " + number(fontSize) + " Tf\n";
+    tfFont = font;
+    tfSize = fontSize;
+    tfObjectId = id;
+  }
   currentFont = font;
-  op(pdfsyntax::name(resourceName) + " " + number(fontSize), "Tf");
+  content += tfText;
+  handOverIfLarge();
   return true;
 }
 
@@ -315,6 +333,23 @@ void PageContentContext::DrawSegment(double x1, double y1, double x2, double y2,
     setColor(options);
   if (options.drawingType == eStroke)
     w(options.strokeWidth);
+  if (options.drawingType == eStroke && !options.close)
+  {
+    // "x1 y1 m", "x2 y2 l" and "S" as m, l and S write them, made at once:
+    // a large drawing is mostly these three lines, once for every segment.
+    char text[4 * (pdfsyntax::kNumberWidth + 1) + 16];
+    char* end = pdfsyntax::writeContentNumber(text, x1);
+    *end++ = ' ';
+    end = pdfsyntax::writeContentNumber(end, y1);
+    std::memcpy(end, " m\n", 3);
+    end = pdfsyntax::writeContentNumber(end + 3, x2);
+    *end++ = ' ';
+    end = pdfsyntax::writeContentNumber(end, y2);
+    std::memcpy(end, " l\nS\n", 5);
+    content.append(text, static_cast<size_t>(end + 5 - text));
+    handOverIfLarge();
+    return;
+  }
   m(x1, y1);
   l(x2, y2);
   endPath(options);

@@ -156,6 +156,8 @@ private:
   };
 
   void op(const std::string& operands, const char* name);
+  // An operator without operands.
+  void op(const char* name);
   // From 4 MB on, a page's content goes to a deflater as it is made (see
   // PdfDocument::streamDeflater), so the page's making and its compression
   // overlap and the whole content is never held.
@@ -184,6 +186,11 @@ private:
   std::unique_ptr<pdfdeflate::StreamDeflater> deflater;
   size_t handOverSize = size_t(4) << 20;
   PDFUsedFont* currentFont = nullptr;
+  // The Tf operator (with its line end) last made, and its font and size.
+  std::string tfText;
+  PDFUsedFont* tfFont = nullptr;
+  double tfSize = 0.0;
+  int tfObjectId = -1;
   // Colours and line width set in this stream, so that figures repeating them
   // (a thousand lines of one layer) do not write them again. Forgotten at
   // q and Q and at the start and end of a text object, so every figure still

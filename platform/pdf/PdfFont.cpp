@@ -321,11 +321,15 @@ unsigned int PDFUsedFont::State::glyphFor(unsigned long code)
 
 std::string PDFUsedFont::State::encode(const std::string& utf8)
 {
+  const std::u32string codes = pdfsyntax::decodeUtf8(utf8);
   std::string bytes;
-  for (char32_t c : pdfsyntax::decodeUtf8(utf8))
+  bytes.reserve(codes.size() * 2);
+  for (char32_t c : codes)
   {
     unsigned int glyph = glyphFor(c);
-    codeOfGlyph.emplace(glyph, c);
+    // The first character shown with a glyph stays its meaning; a glyph met
+    // again (nearly every one) costs no new map entry made and dropped.
+    codeOfGlyph.try_emplace(glyph, c);
     putU16(bytes, glyph);
   }
   return bytes;

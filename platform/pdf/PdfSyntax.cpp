@@ -31,7 +31,7 @@ char* writeNumber(char* out, double value, int decimals)
     value = 1e12;
   if (value < -1e12)
     value = -1e12;
-  char* end = WriteTrimmedFixed(out, value, decimals);
+  char* end = WriteTrimmedNumber(out, value, decimals);
   // A negative value that rounds to zero is plain 0 in a content stream.
   if (end - out == 2 && out[0] == '-' && out[1] == '0')
   {
@@ -80,13 +80,14 @@ std::string literalString(const std::string& bytes)
 std::string hexString(const std::string& bytes)
 {
   static const char digits[] = "0123456789ABCDEF";
-  std::string out = "<";
+  std::string out(bytes.size() * 2 + 2, '<');
+  char* o = &out[1];
   for (unsigned char b : bytes)
   {
-    out += digits[b >> 4];
-    out += digits[b & 15];
+    *o++ = digits[b >> 4];
+    *o++ = digits[b & 15];
   }
-  out += '>';
+  *o = '>';
   return out;
 }
 

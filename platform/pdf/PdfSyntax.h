@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "NumberText.h"
+
 namespace pdfsyntax
 {
 // A real number without exponent and with at most four decimals, in the C
@@ -22,6 +24,16 @@ char* writeNumber(char* out, double value, int decimals);
 // Room for the longest number writeNumber writes (25 bytes: values are kept
 // within 1e12 and to ten decimals).
 constexpr size_t kNumberWidth = 32;
+
+// writeNumber for the four decimals of page content, inline: the coordinates
+// of a page (below 10 000) are written here, everything else by writeNumber.
+inline char* writeContentNumber(char* out, double value)
+{
+  unsigned units;
+  if (numbertext::ShortUnits(value, 10000.0, 99999999.5, units) && units != 0)
+    return WriteTrimmedNumber(out, value, 4);
+  return writeNumber(out, value, 4); // zero (never "-0"), large and non-finite values
+}
 
 // "(...)" with "(", ")" and "\" escaped and bytes below 32 or of 127 and more
 // written as octal escapes.

@@ -177,3 +177,70 @@ TEST(OutputNumbers, FixedAndGeneralDigitsAreThoseOfPrintf)
   EXPECT_EQ("0", Trimmed(std::nan(""), 2));
   EXPECT_EQ("0", Trimmed(-HUGE_VAL, 2));
 }
+
+// The coordinates' two decimals and the page content's four are written by
+// table: every pair of decimals, every length of the whole part (and the step
+// to the general way at 10 000), both signs and the ties between two
+// neighbours are checked against printf.
+TEST(OutputNumbers, TrimmedTwoAndFourDecimalsAreThoseOfPrintf)
+{
+  int mismatches = 0;
+  // Both the general way and the inline one the writers use.
+  auto inlineTrimmed = [](double v, int d) {
+    char text[kNumberTextCapacity];
+    return std::string(text, WriteTrimmedNumber(text, v, d));
+  };
+  auto check = [&](double v, int d) {
+    const std::string expected = PrintfTrimmed(v, d);
+    if (mismatches < 10 && (expected != Trimmed(v, d) || expected != inlineTrimmed(v, d))) {
+      ADD_FAILURE() << Printf("%.17g", 0, v) << " trimmed with " << d << ": " << Trimmed(v, d) << " / "
+                    << inlineTrimmed(v, d);
+      ++mismatches;
+    }
+  };
+  const double wholes[] = {0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 99999, 123456, 4503599627};
+  for (double whole : wholes) {
+    for (int k = 0; k < 10000; ++k) {
+      for (int d : {2, 4}) {
+        const double v = whole + k / 10000.0;
+        check(v, d);
+        check(-v, d);
+        // Halfway between two values of d decimals, and just beside it.
+        const double half = whole + (k + 0.5) / (d == 2 ? 100.0 : 10000.0);
+        check(half, d);
+        check(std::nextafter(half, 0.0), d);
+        check(std::nextafter(half, 1e300), d);
+      }
+    }
+  }
+  std::mt19937_64 random(777);
+  std::uniform_real_distribution<double> canvas(-30000.0, 30000.0);
+  for (int i = 0; i < 300000; ++i) {
+    const double v = canvas(random);
+    check(v, 2);
+    check(v, 4);
+  }
+  for (double v : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -0.0, 0.005, -0.005, 0.00005, -0.00005})
+    for (int d : {2, 4})
+      check(v, d);
+  EXPECT_EQ("-0", inlineTrimmed(-0.001, 2)); // the sign of a value rounding to zero stays, as printf keeps it
+  EXPECT_EQ(0, mismatches);
+}
+
+// Texts said to be plain are left as they are by the escaper, for every byte;
+// markup characters, controls and every byte beyond ASCII are never plain.
+TEST(OutputEscaping, PlainTextsAreThoseTheEscaperLeavesAlone)
+{
+  int plain = 0;
+  for (int b = 1; b < 256; ++b) {
+    const std::string text = std::string("a") + static_cast<char>(b) + "z";
+    if (IsPlainXmlText(text)) {
+      ++plain;
+      EXPECT_EQ(text, EscapeXml(text)) << b;
+      EXPECT_TRUE(b >= 0x20 && b < 0x7F) << b;
+    }
+  }
+  EXPECT_EQ(0x7F - 0x20 - 5, plain); // printable ASCII but & < > " '
+  EXPECT_TRUE(IsPlainXmlText(""));
+  EXPECT_FALSE(IsPlainXmlText("B\xC3\xBCro"));
+}

@@ -318,3 +318,42 @@ TEST_F(PdfDocumentTest, SecondDocumentOfOneWriterIsComplete)
     }
   }
 }
+
+// Texts in a row set font and size each: a size that changes and changes back
+// is written every time, with the font's resource name.
+TEST_F(PdfDocumentTest, EachTextSetsItsOwnFontSize)
+{
+  std::string fontPath = findSansFont();
+  if (fontPath.empty())
+    GTEST_SKIP() << "no DejaVu Sans or Liberation Sans through Fontconfig";
+  PDFWriter writer;
+  PDFUsedFont* font = writer.GetFontForFile(fontPath);
+  ASSERT_NE(font, nullptr);
+  ASSERT_EQ(writer.StartPDF(folder + "/sizes.pdf", ePDFVersion13), eSuccess);
+  PDFPage page;
+  page.SetMediaBox(PDFRectangle(0, 0, 200, 100));
+  PageContentContext* content = writer.StartPageContentContext(&page);
+  ASSERT_NE(content, nullptr);
+  const double sizes[] = {10, 10, 12, 10, 7.5};
+  double y = 5;
+  for (double size : sizes)
+  {
+    ASSERT_TRUE(content->WriteText(5, y, "Abc", PageContentContext::TextOptions(font, size, PageContentContext::eGray, 0)));
+    y += 15;
+  }
+  std::vector<std::string> tf;
+  const std::string& text = content->GetContent();
+  for (size_t at = text.find(" Tf\n"); at != std::string::npos; at = text.find(" Tf\n", at + 1))
+    tf.push_back(text.substr(text.rfind('\n', at) + 1, at - text.rfind('\n', at) - 1));
+  ASSERT_EQ(5u, tf.size()) << text;
+  const std::string resource = tf[0].substr(0, tf[0].find(' '));
+  EXPECT_EQ('/', resource[0]);
+  EXPECT_EQ((std::vector<std::string>{resource + " 10", resource + " 10", resource + " 12", resource + " 10",
+                                      resource + " 7.5"}),
+            tf);
+  ASSERT_EQ(writer.EndPageContentContext(content), eSuccess);
+  ASSERT_EQ(writer.WritePage(&page), eSuccess);
+  ASSERT_EQ(writer.EndPDF(), eSuccess);
+  std::string output;
+  EXPECT_EQ(pdfcheck::run("/usr/bin/qpdf --check " + pdfcheck::shellQuote(folder + "/sizes.pdf"), output), 0) << output;
+}
