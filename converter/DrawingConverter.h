@@ -89,6 +89,9 @@ public:
   bool IsModelSpaceEmpty() const;
   bool IsPaperSpaceEmpty() const;
   bool IsLayoutEmpty(const OdString& name) const;
+  // Gives an empty paper layout one viewport onto model space, filling its
+  // paper and zoomed to model space's extents. False when it cannot.
+  bool CreateModelSpaceViewport(const OdDbObjectId& layoutId, const OdDbObjectId& layoutBlockId);
 
   // Layer lists and switching.
   void WriteLayerListFile(OdDbDatabase* pDb, const OdString& name);
@@ -325,6 +328,9 @@ private:
   int afterRead(const OdString& path);
   // The road of an output format code.
   int dispatch(int code);
+  // An empty paper layout met by the walk: true when it was given a viewport
+  // onto model space and is to be converted, false when it is skipped.
+  bool prepareEmptyLayout(const OdString& name, const OdDbObjectId& layoutId);
   int registerOutputNames(bool modelStep, bool singleView, bool modelOnly, bool firstLayout, OdString& lastName);
   static void appendToList(OdString& joined, const OdString& text);
   static int addToLayerList(OdString& joined, std::vector<std::string>& list, const OdString& text);

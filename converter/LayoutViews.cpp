@@ -18,6 +18,8 @@
 #include "OdError.h"
 #include "TRANS_BASE2.h"
 #include "ViewDrawState.h"
+#include "DbLayoutSource.h"
+#include "OdGsLayoutHelper.h"
 #include "Watermark.h"
 
 namespace
@@ -121,6 +123,91 @@ bool CDrawingConverter::IsLayoutEmpty(const OdString& name) const
     return true;
   const OdDbObjectId id = drawingDb->findLayoutNamed(name);
   return id.isNull() || blockEmpty(layoutBlock(id));
+}
+
+bool CDrawingConverter::CreateModelSpaceViewport(const OdDbObjectId& layoutId, const OdDbObjectId& layoutBlockId)
+{
+  if (drawingDb.isNull())
+    return false;
+  try
+  {
+    OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObject().get());
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(layoutBlockId.openObject(OdDb::kForWrite).get());
+    if (layout.isNull() || block.isNull() || block->getLayoutId() != layoutId)
+      return false;
+    drawingDb->setCurrentLayout(layout->getLayoutName());
+
+    // The new viewport takes the place of the paper's own viewport, a little
+    // inside it; a layout that never had one is sized by its limits, and
+    // without those by the default sheet.
+    OdGePoint3d centre(6.0, 4.5, 0.0);
+    double width = 12.0, height = 9.0;
+    const OdDbObjectIdArray viewports = layout->getViewportArray();
+    OdDbViewportPtr first = viewports.isEmpty() ? OdDbViewportPtr()
+                                                : OdDbViewport::cast(viewports[0].openObject().get());
+    if (!first.isNull() && first->width() > 0 && first->height() > 0)
+    {
+      centre = first->centerPoint();
+      width = first->width();
+      height = first->height();
+    }
+    else
+    {
+      const OdGePoint2d a = layout->getLimitsMin(), b = layout->getLimitsMax();
+      if (b.x > a.x && b.y > a.y)
+      {
+        centre = OdGePoint3d((a.x + b.x) / 2, (a.y + b.y) / 2, 0.0);
+        width = b.x - a.x;
+        height = b.y - a.y;
+      }
+    }
+    width /= 1.058;
+    height /= 1.058;
+    if (!std::isfinite(width) || !std::isfinite(height) || !std::isfinite(centre.x) || !std::isfinite(centre.y) ||
+        !(width > 0) || !(height > 0))
+      return false;
+
+    OdDbViewportPtr viewport = OdDbViewport::createObject();
+    OdDbDxfGroups& g = viewport->dxfGroupsForWrite();
+    const char* marker = "AcDbViewport";
+    g.setPoint(10, centre, marker);
+    g.setDouble(40, width, marker);
+    g.setDouble(41, height, marker);
+    g.setInt(68, 2, marker);
+    // Never number 1: that is the paper's own viewport.
+    g.setInt(69, std::max<int>(2, int(viewports.length()) + 1), marker);
+    const OdGePoint2d viewCentre = first.isNull() ? OdGePoint2d(centre.x, centre.y) : first->viewCenter();
+    g.setPoint(12, OdGePoint3d(viewCentre.x, viewCentre.y, 0.0), marker);
+    g.setPoint(16, OdGePoint3d(0.0, 0.0, 1.0), marker);
+    g.setPoint(17, OdGePoint3d(), marker);
+    g.setDouble(45, height, marker);
+    g.setInt(90, 0, marker);
+    block->appendOdDbEntity(viewport.get());
+
+    OdAbstractViewPE* view = odDbViewportAbstractViewPE(viewport.get());
+    if (view == nullptr || !view->zoomExtents(viewport.get(), 1.02))
+      return false;
+    return true;
+  }
+  catch (const OdError& e)
+  {
+    logMessageOdString("Unable to create a Modelspace Viewport", e.description());
+    return false;
+  }
+}
+
+bool CDrawingConverter::prepareEmptyLayout(const OdString& name, const OdDbObjectId& layoutId)
+{
+  // A DWF sheet is what it shows; and with model space empty as well a
+  // viewport onto it would show nothing.
+  if (m_initialiseEmptyLayouts && m_inputFormat != 1000 && !IsModelSpaceEmpty())
+  {
+    logMessageString("Empty Layout, Creating Modelspace Viewport", odStringToUtf8(name));
+    if (CreateModelSpaceViewport(layoutId, layoutBlock(layoutId)))
+      return true;
+  }
+  traceOdString("Empty Layout", name);
+  return false;
 }
 
 void CDrawingConverter::StripExtension(OdString& name, const OdString& extension)
@@ -378,11 +465,8 @@ int CDrawingConverter::Convert()
     {
       if (equalsName(l.first, L"Model") || equalsName(l.first, L"ModelSpace") || beginsWith(l.first, L"OLE"))
         continue;
-      if (blockEmpty(layoutBlock(l.second)))
-      {
-        traceOdString("Empty Layout", l.first);
+      if (blockEmpty(layoutBlock(l.second)) && !prepareEmptyLayout(l.first, l.second))
         continue;
-      }
       m_viewPrepared = false;
       m_viewMode = 2;
       m_layoutName = l.first;
@@ -446,9 +530,7 @@ int CDrawingConverter::Convert()
       const OdDbObjectId id = drawingDb->findLayoutNamed(m_layoutName);
       if (!id.isNull())
       {
-        if (blockEmpty(layoutBlock(id)))
-          traceOdString("Empty Layout", m_layoutName);
-        else
+        if (!blockEmpty(layoutBlock(id)) || prepareEmptyLayout(m_layoutName, id))
         {
           m_viewMode = 2;
           result = ConvertView(m_layoutName, 2, true);
