@@ -5,6 +5,10 @@
 #include "DriverGlobals.h"
 #include "DriverState.h"
 #include "HostServices.h"
+#include "ImportSettings.h"
+#include "OdDbPlotSettingsValidator.h"
+#include "OdGsBitmapDevice.h"
+#include "OdRxDynamicLinker.h"
 #include "OdAssert.h"
 #include "OdCharMapper.h"
 #include "RasterInput.h"
@@ -27,6 +31,17 @@ void converterAssertion(const char* expression, const char* fileName, int lineNu
     return;
   std::cout << "\nAssertion Failed: " << expression << "\nfile: " << fileName << "\nline: " << lineNumber
             << std::endl;
+}
+
+// The modules of this build, entered by name so that every later step loads
+// them as modules: the DWF and PDF imports, the bitmap device and the plot
+// settings validator. The others of the table are not part of this build
+// (the DGN modules come with the DGN import).
+void registerModuleTable()
+{
+  registerImportModules();
+  odgsRegisterBitmapModule();
+  odrxDynamicLinker()->registerStaticModule(OdString(L"PlotSettingsValidator"), odDbCreatePlotSettingsValidatorModule);
 }
 
 int loadCharacterMapping()
@@ -55,6 +70,7 @@ CDrawingConverter::CDrawingConverter()
   SetDefaultItalicFont(OdString("ARIALI"));
   SetBackground(255);
   odSetAssertFunc(converterAssertion);
+  registerModuleTable();
   hostServices().setSupportFolder(utf8ToOdString(programFolderPath()));
   loadCharacterMapping();
   FreeImage_Initialise(FALSE);
@@ -87,6 +103,8 @@ CDrawingConverter::~CDrawingConverter()
   // keep pointing at them.
   restoreStandardOutput();
   FreeImage_DeInitialise();
+  traceMessage("Close GS Library");
+  traceMessage("Close TG Library");
   OdCharMapper::clear();
   odSetAssertFunc(nullptr);
 }

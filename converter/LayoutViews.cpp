@@ -203,11 +203,41 @@ bool CDrawingConverter::prepareEmptyLayout(const OdString& name, const OdDbObjec
   if (m_initialiseEmptyLayouts && m_inputFormat != 1000 && !IsModelSpaceEmpty())
   {
     logMessageString("Empty Layout, Creating Modelspace Viewport", odStringToUtf8(name));
+    OdDbLayoutPtr current = OdDbLayout::cast(drawingDb->currentLayoutId().openObject().get());
+    const OdString before = current.isNull() ? OdString() : current->getLayoutName();
+    const OdDbObjectIdArray viewports = OdDbLayout::cast(layoutId.openObject().get())->getViewportArray();
     if (CreateModelSpaceViewport(layoutId, layoutBlock(layoutId)))
+    {
+      const OdDbObjectIdArray now = OdDbLayout::cast(layoutId.openObject().get())->getViewportArray();
+      for (const OdDbObjectId& id : now)
+        if (std::find(viewports.begin(), viewports.end(), id) == viewports.end())
+          m_temporaryViewport = id;
+      m_layoutBeforeViewport = before;
       return true;
+    }
   }
   traceOdString("Empty Layout", name);
   return false;
+}
+
+void CDrawingConverter::removeTemporaryViewport()
+{
+  if (m_temporaryViewport.isNull())
+    return;
+  try
+  {
+    OdDbObjectPtr viewport = m_temporaryViewport.openObject(OdDb::kForWrite);
+    if (!viewport.isNull())
+      viewport->erase(true);
+    if (!m_layoutBeforeViewport.isEmpty() && !drawingDb.isNull())
+      drawingDb->setCurrentLayout(m_layoutBeforeViewport);
+  }
+  catch (const OdError& e)
+  {
+    logMessageOdString("Unable to remove the Modelspace Viewport", e.description());
+  }
+  m_temporaryViewport = OdDbObjectId();
+  m_layoutBeforeViewport = OdString();
 }
 
 void CDrawingConverter::StripExtension(OdString& name, const OdString& extension)
@@ -358,20 +388,38 @@ int CDrawingConverter::Convert()
   const OdString base = outputName;
   bool first = true;
   OdString lastName = base;
-  if (stepModel || m_viewMode == 1)
+  const bool pdfInput = m_inputFormat == 1007, dwfInput = m_inputFormat == 1000;
+  if (pdfInput)
+  {
+    // The page that was imported takes the output name; the document's other
+    // pages are named for the links between them.
+    const int converted = m_pageNumber > 0 ? m_pageNumber : 1;
+    for (int page = 1; page <= m_pageCount; ++page)
+    {
+      const OdString key = OdString(L"Page_") + OdString(std::to_wstring(page).c_str());
+      if (page == converted)
+      {
+        lastName = base;
+        first = false;
+      }
+      device.AddPage(key, page == converted ? base : base + L"__" + key);
+    }
+  }
+  else if (!dwfInput && (stepModel || m_viewMode == 1))
   {
     lastName = (first || single) ? base : base + L"__ModelSpace";
     first = false;
     device.AddPage(OdString(L"ModelSpace"), lastName);
   }
-  else
+  else if (!dwfInput)
     device.AddPage(OdString(L"ModelSpace"), base + L"__ModelSpace");
-  if (!(modelOnly && m_viewMode == 1))
+  if (!pdfInput && !(modelOnly && m_viewMode == 1))
   {
     bool firstRegistered = true;
     for (const auto& l : layouts)
     {
-      if (equalsName(l.first, L"Model") || equalsName(l.first, L"OLE"))
+      if (dwfInput ? blockEmpty(layoutBlock(l.second))
+                   : (equalsName(l.first, L"Model") || equalsName(l.first, L"OLE")))
         continue;
       OdString file;
       if (first || (single && l.first.iCompare(m_layoutName) == 0))
@@ -477,6 +525,7 @@ int CDrawingConverter::Convert()
         m_inputUnits = 0;
       traceOdString("Converting Layout", l.first);
       result = ConvertView(l.first, 3, first);
+      removeTemporaryViewport();
       first = false;
       if (result < 0)
       {
@@ -534,6 +583,7 @@ int CDrawingConverter::Convert()
         {
           m_viewMode = 2;
           result = ConvertView(m_layoutName, 2, true);
+          removeTemporaryViewport();
         }
       }
       else

@@ -291,7 +291,11 @@ TEST_F(Cli, CrashHandlerReportsTheSignal)
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status)) << output;
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(output.rfind("Error: signal 11:\n", 0), 0u) << output;
+  // The converter's start-up lines may come first; the report opens a line.
+  const size_t report = output.find("Error: signal 11:\n");
+  ASSERT_NE(report, std::string::npos) << output;
+  EXPECT_TRUE(report == 0 || output[report - 1] == '\n') << output;
+  EXPECT_EQ(output.substr(0, report).find("Error"), std::string::npos) << output;
 }
 
 TEST_F(Cli, UnwritableOutputs)
@@ -363,3 +367,37 @@ TEST_F(Cli, FileNamesAreTakenAsTheBytesGiven)
   EXPECT_EQ(logged.status, 2) << logged.output;
   EXPECT_NE(readFile(path("out/pl\xFF" "an.log")).find("Elapsed Time"), std::string::npos);
 }
+
+namespace {
+// G4 (format 2102) has no writer: the run says so, writes nothing and does
+// not pass for a success; the two group 4 formats next to it are written.
+TEST_F(Cli, GroupFourFormatsWriteOrRefuseClearly)
+{
+  const std::string sample = VT_SOURCE_DIR "/examples/sample.dxf";
+  if (!fs::exists(sample))
+    GTEST_SKIP() << "no sample drawing at " << sample;
+  ::mkdir(path("out").c_str(), 0755);
+  struct Case
+  {
+    const char* format;
+    const char* file;
+    int status;
+  };
+  const Case cases[] = {{"-F=G4", "plan.g4", 2}, {"-F=CALS", "plan.cal", 0}, {"-F=CCITT", "plan.tif", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const RunResult r = runVt({sample, path(std::string("out/") + c.file), c.format, "-RWD=400", "-RHT=300"}, dir);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_EQ(fs::exists(path(std::string("out/") + c.file)), c.status == 0) << r.output;
+    if (c.status != 0)
+      EXPECT_NE(r.output.find("G4 output is not written: CALS (2101) or CCITT (2103) give group 4 images"),
+                std::string::npos)
+          << r.output;
+  }
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(path("out")))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"plan.cal", "plan.tif"}));
+}
+} // namespace

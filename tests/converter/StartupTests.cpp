@@ -6,6 +6,7 @@
 #include "HostServices.h"
 #include "OdAssert.h"
 #include "OdCharMapper.h"
+#include "OdRxDynamicLinker.h"
 #include "OdDbBlockTableRecord.h"
 #include "OdDbEntities.h"
 #include "ProcessState.h"
@@ -209,4 +210,15 @@ TEST_F(Startup, OnlyBareSupportNamesAreTakenFromTheProgramFolder)
   EXPECT_TRUE(services.findFile(OdString("plan.dxf")).isEmpty());
   EXPECT_TRUE(services.findFile(OdString("sub/../adinit.dat")).isEmpty());
   EXPECT_TRUE(services.findFile(OdString("..adinit.dat")).isEmpty());
+}
+
+TEST_F(Startup, TheModulesOfThisBuildAreLoadedByName)
+{
+  CDrawingConverter converter;
+  for (const char* name : {"TD_Dwf7Import", "TD_PdfImport", "WinBitmap.txv", "PlotSettingsValidator"})
+  {
+    EXPECT_TRUE(odrxDynamicLinker()->isStaticModule(OdString(name))) << name;
+    EXPECT_FALSE(odrxDynamicLinker()->loadModule(OdString(name), true).isNull()) << name;
+    odrxDynamicLinker()->unloadModule(OdString(name));
+  }
 }
