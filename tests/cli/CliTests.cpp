@@ -401,3 +401,43 @@ TEST_F(Cli, GroupFourFormatsWriteOrRefuseClearly)
   EXPECT_EQ(names, (std::vector<std::string>{"plan.cal", "plan.tif"}));
 }
 } // namespace
+
+namespace {
+// The image library with its codecs, and the zip library with the
+// cryptography library behind it, are opened only by the runs that need them;
+// a vector run of a DXF drawing starts without them.
+TEST_F(Cli, HeavyLibrariesAreOpenedOnlyByRunsThatNeedThem)
+{
+  const std::string sample = VT_SOURCE_DIR "/examples/sample.dxf";
+  if (!fs::exists(sample))
+    GTEST_SKIP() << "no sample drawing at " << sample;
+  const std::string dwf = VT_TESTDATA "/dwf/tika/testDWF2010.dwf";
+  ::mkdir(path("out").c_str(), 0755);
+  struct Case
+  {
+    std::string input;
+    const char* format;
+    const char* file;
+    bool opensImageLibrary;
+    bool opensZipLibrary;
+  };
+  std::vector<Case> cases = {{sample, "-F=SVG", "plan.svg", false, false},
+                             {sample, "-F=PDF", "plan.pdf", false, false},
+                             {sample, "-F=PNG", "plan.png", true, false}};
+  if (fs::exists(dwf))
+    cases.push_back({dwf, "-F=SVG", "sheet.svg", false, true});
+  // The dynamic loader names every library it opens.
+  ::setenv("LD_DEBUG", "files", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input + " " + c.format);
+    const RunResult r = runVt({c.input, path(std::string("out/") + c.file), c.format, "-RWD=400", "-RHT=300"}, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::exists(path(std::string("out/") + c.file)));
+    EXPECT_NE(r.output.find("file=libc.so.6"), std::string::npos) << "the loader reports its files";
+    EXPECT_EQ(r.output.find("file=libfreeimage.so") != std::string::npos, c.opensImageLibrary);
+    EXPECT_EQ(r.output.find("file=libzip.so") != std::string::npos, c.opensZipLibrary);
+    EXPECT_EQ(r.output.find("file=libcrypto.so") != std::string::npos, c.opensZipLibrary);
+  }
+  ::unsetenv("LD_DEBUG");
+}
+} // namespace
