@@ -186,7 +186,11 @@ bool CDrawingConverter::CreateModelSpaceViewport(const OdDbObjectId& layoutId, c
 
     OdAbstractViewPE* view = odDbViewportAbstractViewPE(viewport.get());
     if (view == nullptr || !view->zoomExtents(viewport.get(), 1.02))
+    {
+      // A viewport that shows nothing is not left behind.
+      viewport->erase(true);
       return false;
+    }
     return true;
   }
   catch (const OdError& e)
@@ -205,16 +209,19 @@ bool CDrawingConverter::prepareEmptyLayout(const OdString& name, const OdDbObjec
     logMessageString("Empty Layout, Creating Modelspace Viewport", odStringToUtf8(name));
     OdDbLayoutPtr current = OdDbLayout::cast(drawingDb->currentLayoutId().openObject().get());
     const OdString before = current.isNull() ? OdString() : current->getLayoutName();
-    const OdDbObjectIdArray viewports = OdDbLayout::cast(layoutId.openObject().get())->getViewportArray();
-    if (CreateModelSpaceViewport(layoutId, layoutBlock(layoutId)))
+    OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObject().get());
+    const OdDbObjectIdArray viewports = layout.isNull() ? OdDbObjectIdArray() : layout->getViewportArray();
+    m_layoutBeforeViewport = before;
+    if (!layout.isNull() && CreateModelSpaceViewport(layoutId, layoutBlock(layoutId)))
     {
-      const OdDbObjectIdArray now = OdDbLayout::cast(layoutId.openObject().get())->getViewportArray();
-      for (const OdDbObjectId& id : now)
+      for (const OdDbObjectId& id : layout->getViewportArray())
         if (std::find(viewports.begin(), viewports.end(), id) == viewports.end())
           m_temporaryViewport = id;
-      m_layoutBeforeViewport = before;
       return true;
     }
+    if (!before.isEmpty())
+      drawingDb->setCurrentLayout(before);
+    m_layoutBeforeViewport = OdString();
   }
   traceOdString("Empty Layout", name);
   return false;
@@ -222,11 +229,12 @@ bool CDrawingConverter::prepareEmptyLayout(const OdString& name, const OdDbObjec
 
 void CDrawingConverter::removeTemporaryViewport()
 {
-  if (m_temporaryViewport.isNull())
+  if (m_temporaryViewport.isNull() && m_layoutBeforeViewport.isEmpty())
     return;
   try
   {
-    OdDbObjectPtr viewport = m_temporaryViewport.openObject(OdDb::kForWrite);
+    OdDbObjectPtr viewport =
+        m_temporaryViewport.isNull() ? OdDbObjectPtr() : m_temporaryViewport.openObject(OdDb::kForWrite);
     if (!viewport.isNull())
       viewport->erase(true);
     if (!m_layoutBeforeViewport.isEmpty() && !drawingDb.isNull())
