@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -28,11 +29,11 @@ struct Mapping
   std::array<PageMap, CP_CNT> pages;
 };
 
-// Readers on any thread may hold the current mapping while another is
-// installed: every mapping lives until the process ends.
-std::atomic<const Mapping*> g_current{nullptr};
-std::mutex g_keepLock;
-std::vector<std::unique_ptr<Mapping>> g_kept;
+// Readers on any thread hold the mapping they convert with while another is
+// installed; the flag spares conversions of runs without a mapping the
+// shared pointer's lock.
+std::shared_ptr<const Mapping> g_current;
+std::atomic<bool> g_active{false};
 
 bool mappable(OdCodePageId id)
 {
@@ -78,19 +79,19 @@ OdResult refuse(std::string* pError, std::size_t line, const std::string& why)
   return eInvalidInput;
 }
 
-void install(std::unique_ptr<Mapping> mapping)
+void install(std::shared_ptr<const Mapping> mapping)
 {
-  std::lock_guard<std::mutex> lock(g_keepLock);
-  g_current.store(mapping.get());
-  g_kept.push_back(std::move(mapping));
+  std::atomic_store(&g_current, std::move(mapping));
+  g_active.store(true);
 }
 
-const PageMap* pageOf(OdCodePageId id)
+// The installed mapping when it has the page; null otherwise.
+std::shared_ptr<const Mapping> mappingOf(OdCodePageId id)
 {
-  const Mapping* m = g_current.load(std::memory_order_acquire);
-  if (!m || int(id) < 0 || int(id) >= int(CP_CNT) || !m->pages[id].used)
+  if (!g_active.load() || int(id) < 0 || int(id) >= int(CP_CNT))
     return nullptr;
-  return &m->pages[id];
+  std::shared_ptr<const Mapping> m = std::atomic_load(&g_current);
+  return m && m->pages[id].used ? m : nullptr;
 }
 
 // Which bytes open a two-byte character of a multi-byte page: those the
@@ -116,7 +117,7 @@ OdResult OdCharMapper::initializeFromText(const std::string& text, std::string* 
 {
   if (text.size() > kMaxFileSize)
     return refuse(pError, 0, "the file is larger than a character mapping can be");
-  auto mapping = std::make_unique<Mapping>();
+  auto mapping = std::make_shared<Mapping>();
   OdCodePageId page = CP_UNDEFINED;
   std::size_t pos = 0, lineNo = 0;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -222,20 +223,22 @@ OdResult OdCharMapper::initialize(const OdString& path, std::string* pError)
 
 void OdCharMapper::clear()
 {
-  g_current.store(nullptr);
+  g_active.store(false);
+  std::atomic_store(&g_current, std::shared_ptr<const Mapping>());
 }
 
 bool OdCharMapper::hasMapping(OdCodePageId codePage)
 {
-  return pageOf(codePage) != nullptr;
+  return mappingOf(codePage) != nullptr;
 }
 
 bool odCharMapperToWide(const char* bytes, std::size_t length, OdCodePageId codePage, OdBuiltInToWide builtIn,
                         std::wstring& out)
 {
-  const PageMap* map = pageOf(codePage);
-  if (!map)
+  const std::shared_ptr<const Mapping> mapping = mappingOf(codePage);
+  if (!mapping)
     return false;
+  const PageMap* map = &mapping->pages[codePage];
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
   const bool multi = odIsMultiByteCodePage(codePage);
   const std::array<bool, 256>* lead = multi ? &leadBytes(codePage, builtIn) : nullptr;
@@ -277,9 +280,10 @@ bool odCharMapperToWide(const char* bytes, std::size_t length, OdCodePageId code
 bool odCharMapperFromWide(const OdChar* text, std::size_t length, OdCodePageId codePage, OdBuiltInFromWide builtIn,
                           std::string& out)
 {
-  const PageMap* map = pageOf(codePage);
-  if (!map)
+  const std::shared_ptr<const Mapping> mapping = mappingOf(codePage);
+  if (!mapping)
     return false;
+  const PageMap* map = &mapping->pages[codePage];
   out.clear();
   std::size_t run = 0;
   for (std::size_t i = 0; i < length; ++i)
