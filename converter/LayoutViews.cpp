@@ -642,6 +642,7 @@ int CDrawingConverter::ConvertView(const OdString& name, int kind, bool firstOut
   const int insunits = drawingDb->getINSUNITS();
   const double factor = insunits == 2 ? 0.0032808398950131237 : insunits == 3 ? 6.213711922373341e-7
                       : insunits == 5 ? 0.1 : insunits == 6 ? 0.001 : insunits == 7 ? 1e-6 : 0.03937007874015748;
+  traceMessage("Process Customer Watermark");
   traceOdString("Define View", name);
   device.DefineView(name, kind);
   traceMessage("*****Convert To Vector By View");
@@ -677,6 +678,9 @@ int CDrawingConverter::ConvertView(const OdString& name, int kind, bool firstOut
       scale = double(m_height) / h;
     if (!std::isfinite(scale))
       scale = 0.0;
+    if (isDebugMode())
+      std::cout << " LayoutScale:  " << (j < layoutScales.size() ? layoutScales[j] : 0.0) << " scaleFactor: " << factor
+                << " scale: " << scale << std::endl;
     if (j < layoutScales.size())
       layoutScales[j] = std::min(layoutScales[j], scale) * factor;
     else
