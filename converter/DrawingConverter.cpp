@@ -1,8 +1,16 @@
 #include "DrawingConverter.h"
 
+#include "CodePages.h"
 #include "CommonRoutines.h"
 #include "DriverGlobals.h"
 #include "DriverState.h"
+#include "HostServices.h"
+#include "ImportSettings.h"
+#include "OdDbPlotSettingsValidator.h"
+#include "OdGsBitmapDevice.h"
+#include "OdRxDynamicLinker.h"
+#include "OdAssert.h"
+#include "OdCharMapper.h"
 #include "RasterInput.h"
 #include "TRANS_BASE2.h"
 
@@ -13,11 +21,58 @@
 bool allLayersOn = false;
 bool networkMode = false;
 
+namespace
+{
+// A broken assumption inside the platform is news for whoever debugs a
+// drawing, not a reason to stop the conversion.
+void converterAssertion(const char* expression, const char* fileName, int lineNumber)
+{
+  if (!isDebugMode())
+    return;
+  std::cout << "\nAssertion Failed: " << expression << "\nfile: " << fileName << "\nline: " << lineNumber
+            << std::endl;
+}
+
+// The modules of this build, entered by name so that every later step loads
+// them as modules: the DWF and PDF imports, the bitmap device and the plot
+// settings validator. The others of the table are not part of this build
+// (the DGN modules come with the DGN import).
+void registerModuleTable()
+{
+  registerImportModules();
+  odgsRegisterBitmapModule();
+  odrxDynamicLinker()->registerStaticModule(OdString(L"PlotSettingsValidator"), odDbCreatePlotSettingsValidatorModule);
+}
+
+int loadCharacterMapping()
+{
+  const OdString path = hostServices().findFile(OdString("adinit.dat"));
+  if (path.isEmpty())
+  {
+    logMessage("adinit.dat is NOT found");
+    return -1;
+  }
+  std::string error;
+  if (OdCharMapper::initialize(path, &error) != eOk)
+  {
+    // Texts then keep the built-in code page tables.
+    logMessageString(("Character mapping not used, adinit.dat " + error).c_str(), odStringToUtf8(path));
+    return -1;
+  }
+  traceOdString("Character Mapping", path);
+  return 0;
+}
+} // namespace
+
 CDrawingConverter::CDrawingConverter()
 {
   SetDefaultFont(OdString("ARIAL"));
   SetDefaultItalicFont(OdString("ARIALI"));
   SetBackground(255);
+  odSetAssertFunc(converterAssertion);
+  registerModuleTable();
+  hostServices().setSupportFolder(utf8ToOdString(programFolderPath()));
+  loadCharacterMapping();
   FreeImage_Initialise(FALSE);
 }
 
@@ -48,6 +103,10 @@ CDrawingConverter::~CDrawingConverter()
   // keep pointing at them.
   restoreStandardOutput();
   FreeImage_DeInitialise();
+  traceMessage("Close GS Library");
+  traceMessage("Close TG Library");
+  OdCharMapper::clear();
+  odSetAssertFunc(nullptr);
 }
 
 void CDrawingConverter::restoreStandardOutput()

@@ -83,12 +83,18 @@ public:
   bool SetView();
   void ProcessPaperSpace(const OdString& layoutName);
   void ProcessModelSpace(const OdString& viewName);
+  // Geographic reference from the marker blocks "GPS_MARKERS" in model space:
+  // their attributes "latitude,longitude" against their insertion points.
+  void ProcessGpsMarkers();
   double CalculateViewSize(double width, double height);
   static int RecalculateExtents(OdGeExtents3d& extents, const OdGeExtents3d& drawn, const OdGeExtents3d& frame);
   static void StripExtension(OdString& name, const OdString& extension);
   bool IsModelSpaceEmpty() const;
   bool IsPaperSpaceEmpty() const;
   bool IsLayoutEmpty(const OdString& name) const;
+  // Gives an empty paper layout one viewport onto model space, filling its
+  // paper and zoomed to model space's extents. False when it cannot.
+  bool CreateModelSpaceViewport(const OdDbObjectId& layoutId, const OdDbObjectId& layoutBlockId);
 
   // Layer lists and switching.
   void WriteLayerListFile(OdDbDatabase* pDb, const OdString& name);
@@ -325,6 +331,13 @@ private:
   int afterRead(const OdString& path);
   // The road of an output format code.
   int dispatch(int code);
+  // An empty paper layout met by the walk: true when it was given a viewport
+  // onto model space and is to be converted, false when it is skipped.
+  bool prepareEmptyLayout(const OdString& name, const OdDbObjectId& layoutId);
+  // Takes the viewport of prepareEmptyLayout out again once its layout is
+  // drawn, and makes the layout current before it current again: the next
+  // view, and any copy saved later, see the drawing as read.
+  void removeTemporaryViewport();
   int registerOutputNames(bool modelStep, bool singleView, bool modelOnly, bool firstLayout, OdString& lastName);
   static void appendToList(OdString& joined, const OdString& text);
   static int addToLayerList(OdString& joined, std::vector<std::string>& list, const OdString& text);
@@ -441,6 +454,8 @@ private:
 
   // The vector road.
   std::unique_ptr<TRANS_BASE2> m_device;
+  OdDbObjectId m_temporaryViewport;
+  OdString m_layoutBeforeViewport;
   double m_viewWidth = 0.0;
   double m_viewHeight = 0.0;
   bool m_viewPrepared = false;

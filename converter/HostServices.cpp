@@ -134,6 +134,40 @@ void MyServices::setDrawingFolder(const OdString& folder)
     m_drawingFolder += L"/";
 }
 
+void MyServices::setSupportFolder(const OdString& folder)
+{
+  m_supportFolder = folder;
+  if (!m_supportFolder.isEmpty() && !endsWithSeparator(m_supportFolder))
+    m_supportFolder += L"/";
+}
+
+// Support files are asked for by their bare name and only from the program's
+// folder: a drawing cannot point this search anywhere else, and drawings,
+// images and fonts are never taken from there.
+OdString MyServices::supportFile(const OdString& name) const
+{
+  if (m_supportFolder.isEmpty() || lastSeparatorPosition(name) >= 0 || name.find(L"..") >= 0)
+    return OdString();
+  std::string lower = odStringToUtf8(name);
+  toLowerCase(lower);
+  for (const char* ext : {".dwg", ".dxf", ".dgn", ".jpg", ".jpeg", ".png", ".tif", ".gif", ".bmp", ".shx", ".ttf"})
+    if (lower.find(ext) != std::string::npos)
+      return OdString();
+  OdString candidate = m_supportFolder;
+  joinPath(candidate, name);
+  const std::string path = odStringToUtf8(candidate);
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return OdString();
+  std::string folder = realPath(odStringToUtf8(m_supportFolder));
+  const std::string real = realPath(path);
+  if (folder.empty() || real.empty())
+    return OdString();
+  if (folder.back() != '/')
+    folder += '/';
+  return insideFolder(real, folder) ? utf8ToOdString(real) : OdString();
+}
+
 void MyServices::clear()
 {
   m_xrefPaths.clear();
@@ -184,6 +218,9 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
   for (size_t at; (at = text.find(L".SHX.SHX")) != std::wstring::npos;)
     text.erase(at, 4);
   OdString name(text.c_str());
+  const OdString support = supportFile(name);
+  if (!support.isEmpty())
+    return support;
   // Windows folders of the drawing's author.
   if (lastSeparatorPosition(name) >= 0)
   {

@@ -22,6 +22,10 @@ public:
   void setFontPaths(const OdString& list);
   // The drawing's own folder (with or without its closing separator).
   void setDrawingFolder(const OdString& folder);
+  // The program's own folder: support files of the program (the character
+  // mapping) are found there by their bare name, before anything else.
+  void setSupportFolder(const OdString& folder);
+  const OdString& supportFolder() const { return m_supportFolder; }
   const std::vector<OdString>& xrefPaths() const { return m_xrefPaths; }
   const std::vector<OdString>& fontPaths() const { return m_fontPaths; }
   void clear();
@@ -33,9 +37,11 @@ private:
   // The candidate when it is an existing regular file inside an allowed
   // folder; empty otherwise.
   OdString confined(const std::string& candidate) const;
+  OdString supportFile(const OdString& name) const;
   std::vector<OdString> m_xrefPaths;
   std::vector<OdString> m_fontPaths;
   OdString m_drawingFolder;
+  OdString m_supportFolder;
   bool m_repo = false;
 };
 

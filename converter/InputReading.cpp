@@ -154,6 +154,7 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
     if (ImportPdfDrawing(services, path, m_pageNumber, pageCount, drawingDb) != kImportRoadOk)
       return -2;
     m_inputFormat = 1007;
+    m_pageCount = pageCount;
     inputIsPdf = true;
     if (efrMode)
     {

@@ -18,6 +18,8 @@
 #include "OdError.h"
 #include "TRANS_BASE2.h"
 #include "ViewDrawState.h"
+#include "DbLayoutSource.h"
+#include "OdGsLayoutHelper.h"
 #include "Watermark.h"
 
 namespace
@@ -121,6 +123,129 @@ bool CDrawingConverter::IsLayoutEmpty(const OdString& name) const
     return true;
   const OdDbObjectId id = drawingDb->findLayoutNamed(name);
   return id.isNull() || blockEmpty(layoutBlock(id));
+}
+
+bool CDrawingConverter::CreateModelSpaceViewport(const OdDbObjectId& layoutId, const OdDbObjectId& layoutBlockId)
+{
+  if (drawingDb.isNull())
+    return false;
+  try
+  {
+    OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObject().get());
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(layoutBlockId.openObject(OdDb::kForWrite).get());
+    if (layout.isNull() || block.isNull() || block->getLayoutId() != layoutId)
+      return false;
+    drawingDb->setCurrentLayout(layout->getLayoutName());
+
+    // The new viewport takes the place of the paper's own viewport, a little
+    // inside it; a layout that never had one is sized by its limits, and
+    // without those by the default sheet.
+    OdGePoint3d centre(6.0, 4.5, 0.0);
+    double width = 12.0, height = 9.0;
+    const OdDbObjectIdArray viewports = layout->getViewportArray();
+    OdDbViewportPtr first = viewports.isEmpty() ? OdDbViewportPtr()
+                                                : OdDbViewport::cast(viewports[0].openObject().get());
+    if (!first.isNull() && first->width() > 0 && first->height() > 0)
+    {
+      centre = first->centerPoint();
+      width = first->width();
+      height = first->height();
+    }
+    else
+    {
+      const OdGePoint2d a = layout->getLimitsMin(), b = layout->getLimitsMax();
+      if (b.x > a.x && b.y > a.y)
+      {
+        centre = OdGePoint3d((a.x + b.x) / 2, (a.y + b.y) / 2, 0.0);
+        width = b.x - a.x;
+        height = b.y - a.y;
+      }
+    }
+    width /= 1.058;
+    height /= 1.058;
+    if (!std::isfinite(width) || !std::isfinite(height) || !std::isfinite(centre.x) || !std::isfinite(centre.y) ||
+        !(width > 0) || !(height > 0))
+      return false;
+
+    OdDbViewportPtr viewport = OdDbViewport::createObject();
+    OdDbDxfGroups& g = viewport->dxfGroupsForWrite();
+    const char* marker = "AcDbViewport";
+    g.setPoint(10, centre, marker);
+    g.setDouble(40, width, marker);
+    g.setDouble(41, height, marker);
+    g.setInt(68, 2, marker);
+    // Never number 1: that is the paper's own viewport.
+    g.setInt(69, std::max<int>(2, int(viewports.length()) + 1), marker);
+    const OdGePoint2d viewCentre = first.isNull() ? OdGePoint2d(centre.x, centre.y) : first->viewCenter();
+    g.setPoint(12, OdGePoint3d(viewCentre.x, viewCentre.y, 0.0), marker);
+    g.setPoint(16, OdGePoint3d(0.0, 0.0, 1.0), marker);
+    g.setPoint(17, OdGePoint3d(), marker);
+    g.setDouble(45, height, marker);
+    g.setInt(90, 0, marker);
+    block->appendOdDbEntity(viewport.get());
+
+    OdAbstractViewPE* view = odDbViewportAbstractViewPE(viewport.get());
+    if (view == nullptr || !view->zoomExtents(viewport.get(), 1.02))
+    {
+      // A viewport that shows nothing is not left behind.
+      viewport->erase(true);
+      return false;
+    }
+    return true;
+  }
+  catch (const OdError& e)
+  {
+    logMessageOdString("Unable to create a Modelspace Viewport", e.description());
+    return false;
+  }
+}
+
+bool CDrawingConverter::prepareEmptyLayout(const OdString& name, const OdDbObjectId& layoutId)
+{
+  // A DWF sheet is what it shows; and with model space empty as well a
+  // viewport onto it would show nothing.
+  if (m_initialiseEmptyLayouts && m_inputFormat != 1000 && !IsModelSpaceEmpty())
+  {
+    logMessageString("Empty Layout, Creating Modelspace Viewport", odStringToUtf8(name));
+    OdDbLayoutPtr current = OdDbLayout::cast(drawingDb->currentLayoutId().openObject().get());
+    const OdString before = current.isNull() ? OdString() : current->getLayoutName();
+    OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObject().get());
+    const OdDbObjectIdArray viewports = layout.isNull() ? OdDbObjectIdArray() : layout->getViewportArray();
+    m_layoutBeforeViewport = before;
+    if (!layout.isNull() && CreateModelSpaceViewport(layoutId, layoutBlock(layoutId)))
+    {
+      for (const OdDbObjectId& id : layout->getViewportArray())
+        if (std::find(viewports.begin(), viewports.end(), id) == viewports.end())
+          m_temporaryViewport = id;
+      return true;
+    }
+    if (!before.isEmpty())
+      drawingDb->setCurrentLayout(before);
+    m_layoutBeforeViewport = OdString();
+  }
+  traceOdString("Empty Layout", name);
+  return false;
+}
+
+void CDrawingConverter::removeTemporaryViewport()
+{
+  if (m_temporaryViewport.isNull() && m_layoutBeforeViewport.isEmpty())
+    return;
+  try
+  {
+    OdDbObjectPtr viewport =
+        m_temporaryViewport.isNull() ? OdDbObjectPtr() : m_temporaryViewport.openObject(OdDb::kForWrite);
+    if (!viewport.isNull())
+      viewport->erase(true);
+    if (!m_layoutBeforeViewport.isEmpty() && !drawingDb.isNull())
+      drawingDb->setCurrentLayout(m_layoutBeforeViewport);
+  }
+  catch (const OdError& e)
+  {
+    logMessageOdString("Unable to remove the Modelspace Viewport", e.description());
+  }
+  m_temporaryViewport = OdDbObjectId();
+  m_layoutBeforeViewport = OdString();
 }
 
 void CDrawingConverter::StripExtension(OdString& name, const OdString& extension)
@@ -271,20 +396,38 @@ int CDrawingConverter::Convert()
   const OdString base = outputName;
   bool first = true;
   OdString lastName = base;
-  if (stepModel || m_viewMode == 1)
+  const bool pdfInput = m_inputFormat == 1007, dwfInput = m_inputFormat == 1000;
+  if (pdfInput)
+  {
+    // The page that was imported takes the output name; the document's other
+    // pages are named for the links between them.
+    const int converted = m_pageNumber > 0 ? m_pageNumber : 1;
+    for (int page = 1; page <= m_pageCount; ++page)
+    {
+      const OdString key = OdString(L"Page_") + OdString(std::to_wstring(page).c_str());
+      if (page == converted)
+      {
+        lastName = base;
+        first = false;
+      }
+      device.AddPage(key, page == converted ? base : base + L"__" + key);
+    }
+  }
+  else if (!dwfInput && (stepModel || m_viewMode == 1))
   {
     lastName = (first || single) ? base : base + L"__ModelSpace";
     first = false;
     device.AddPage(OdString(L"ModelSpace"), lastName);
   }
-  else
+  else if (!dwfInput)
     device.AddPage(OdString(L"ModelSpace"), base + L"__ModelSpace");
-  if (!(modelOnly && m_viewMode == 1))
+  if (!pdfInput && !(modelOnly && m_viewMode == 1))
   {
     bool firstRegistered = true;
     for (const auto& l : layouts)
     {
-      if (equalsName(l.first, L"Model") || equalsName(l.first, L"OLE"))
+      if (dwfInput ? blockEmpty(layoutBlock(l.second))
+                   : (equalsName(l.first, L"Model") || equalsName(l.first, L"OLE")))
         continue;
       OdString file;
       if (first || (single && l.first.iCompare(m_layoutName) == 0))
@@ -378,11 +521,8 @@ int CDrawingConverter::Convert()
     {
       if (equalsName(l.first, L"Model") || equalsName(l.first, L"ModelSpace") || beginsWith(l.first, L"OLE"))
         continue;
-      if (blockEmpty(layoutBlock(l.second)))
-      {
-        traceOdString("Empty Layout", l.first);
+      if (blockEmpty(layoutBlock(l.second)) && !prepareEmptyLayout(l.first, l.second))
         continue;
-      }
       m_viewPrepared = false;
       m_viewMode = 2;
       m_layoutName = l.first;
@@ -393,6 +533,7 @@ int CDrawingConverter::Convert()
         m_inputUnits = 0;
       traceOdString("Converting Layout", l.first);
       result = ConvertView(l.first, 3, first);
+      removeTemporaryViewport();
       first = false;
       if (result < 0)
       {
@@ -446,12 +587,11 @@ int CDrawingConverter::Convert()
       const OdDbObjectId id = drawingDb->findLayoutNamed(m_layoutName);
       if (!id.isNull())
       {
-        if (blockEmpty(layoutBlock(id)))
-          traceOdString("Empty Layout", m_layoutName);
-        else
+        if (!blockEmpty(layoutBlock(id)) || prepareEmptyLayout(m_layoutName, id))
         {
           m_viewMode = 2;
           result = ConvertView(m_layoutName, 2, true);
+          removeTemporaryViewport();
         }
       }
       else
@@ -502,6 +642,7 @@ int CDrawingConverter::ConvertView(const OdString& name, int kind, bool firstOut
   const int insunits = drawingDb->getINSUNITS();
   const double factor = insunits == 2 ? 0.0032808398950131237 : insunits == 3 ? 6.213711922373341e-7
                       : insunits == 5 ? 0.1 : insunits == 6 ? 0.001 : insunits == 7 ? 1e-6 : 0.03937007874015748;
+  traceMessage("Process Customer Watermark");
   traceOdString("Define View", name);
   device.DefineView(name, kind);
   traceMessage("*****Convert To Vector By View");
@@ -537,6 +678,9 @@ int CDrawingConverter::ConvertView(const OdString& name, int kind, bool firstOut
       scale = double(m_height) / h;
     if (!std::isfinite(scale))
       scale = 0.0;
+    if (isDebugMode())
+      std::cout << " LayoutScale:  " << (j < layoutScales.size() ? layoutScales[j] : 0.0) << " scaleFactor: " << factor
+                << " scale: " << scale << std::endl;
     if (j < layoutScales.size())
       layoutScales[j] = std::min(layoutScales[j], scale) * factor;
     else

@@ -102,6 +102,17 @@ std::string localTimeText()
 
 } // namespace
 
+int refuseRasterFormat(int code)
+{
+  // G4 never had a writer of its own: which of the two group 4 files it
+  // stood for is unknown, so it is refused rather than guessed.
+  if (code == 2102)
+    logMessage("G4 output is not written: CALS (2101) or CCITT (2103) give group 4 images");
+  else
+    logMessageInt("No raster writer for output format", code);
+  return kRasterNoFormat;
+}
+
 bool rasterFormatForCode(int code, RasterFormat& format)
 {
   format = RasterFormat();
@@ -215,10 +226,8 @@ int SaveRasterImage(FIBITMAP* rendered, const RasterOutputSettings& settings)
   traceInt("Set Output Format", settings.formatCode);
 
   RasterFormat format;
-  if (!rasterFormatForCode(settings.formatCode, format)) {
-    logMessageInt("No raster writer for output format", settings.formatCode);
-    return kRasterNoFormat;
-  }
+  if (!rasterFormatForCode(settings.formatCode, format))
+    return refuseRasterFormat(settings.formatCode);
   if (refusesInput(settings))
     return kRasterSaveFailed;
   if (format.depth == 1)
@@ -240,14 +249,26 @@ int SaveRasterImage(FIBITMAP* rendered, const RasterOutputSettings& settings)
   FreeImage_FillBackground(bitmap.get(), &fill, 0);
 
   traceMessage("Process Image");
+  // Row by row through the scan lines: both bitmaps keep their rows bottom
+  // up with the same byte order, so a 24-bit rendering is copied whole.
+  const unsigned step = FreeImage_GetBPP(rendered) / 8;
   for (unsigned y = 0; y < hi; ++y) {
-    for (unsigned x = 0; x < wi; ++x) {
+    const BYTE* src = FreeImage_GetScanLine(rendered, int(y));
+    BYTE* dst = FreeImage_GetScanLine(bitmap.get(), int(y + m)) + 3 * size_t(m);
+    if (!settings.monochrome && step == 3) {
+      std::memcpy(dst, src, 3 * size_t(wi));
+      continue;
+    }
+    for (unsigned x = 0; x < wi; ++x, src += step, dst += 3) {
       RGBQUAD pixel;
-      FreeImage_GetPixelColor(rendered, x, y, &pixel);
+      pixel.rgbBlue = src[FI_RGBA_BLUE];
+      pixel.rgbGreen = src[FI_RGBA_GREEN];
+      pixel.rgbRed = src[FI_RGBA_RED];
       if (settings.monochrome)
         pixel = nearColour(pixel, background.rendered) ? white : black;
-      pixel.rgbReserved = 0;
-      FreeImage_SetPixelColor(bitmap.get(), x + m, y + m, &pixel);
+      dst[FI_RGBA_BLUE] = pixel.rgbBlue;
+      dst[FI_RGBA_GREEN] = pixel.rgbGreen;
+      dst[FI_RGBA_RED] = pixel.rgbRed;
     }
   }
 
@@ -296,14 +317,19 @@ int SaveMonochromeImage(FIBITMAP* rendered, const RasterFormat& format, const Ra
   // the light strokes are the ink.
   const uint32_t paper = rasterBackgroundFor(settings.background, false, true).rendered;
   const bool darkPaper = rasterLuminance((paper >> 16) & 0xFF, (paper >> 8) & 0xFF, paper & 0xFF) < 127;
+  const unsigned step = FreeImage_GetBPP(rendered) / 8;
   for (unsigned y = 0; y < hi; ++y) {
-    for (unsigned x = 0; x < wi; ++x) {
+    const BYTE* src = FreeImage_GetScanLine(rendered, int(y));
+    BYTE* dst = FreeImage_GetScanLine(bitmap.get(), int(y + m));
+    for (unsigned x = 0; x < wi; ++x, src += step) {
       RGBQUAD pixel;
-      FreeImage_GetPixelColor(rendered, x, y, &pixel);
+      pixel.rgbBlue = src[FI_RGBA_BLUE];
+      pixel.rgbGreen = src[FI_RGBA_GREEN];
+      pixel.rgbRed = src[FI_RGBA_RED];
       const bool dark = rasterLuminance(pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue) < 127;
-      BYTE index = !nearColour(pixel, paper) && dark != darkPaper ? 1 : 0;
-      if (!FreeImage_SetPixelIndex(bitmap.get(), x + m, y + m, &index))
-        std::cout << "Error at " << x << "," << y << std::endl;
+      // One bit a pixel, the leftmost in the high bit; the row starts clear.
+      if (!nearColour(pixel, paper) && dark != darkPaper)
+        dst[(x + m) >> 3] |= BYTE(0x80 >> ((x + m) & 7));
     }
   }
 

@@ -29,6 +29,8 @@ struct RasterFormat
   bool cals = false;      // CALS type 1 around group 4 data
 };
 bool rasterFormatForCode(int code, RasterFormat& format);
+// Says why a code has no raster writer; kRasterNoFormat.
+int refuseRasterFormat(int code);
 
 // Colours as 0xRRGGBB: what the renderer paints the background with, and
 // what the frame of the bitmap is filled with.

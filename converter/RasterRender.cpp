@@ -141,10 +141,7 @@ int ConvertToRaster(OdDbDatabase* pDb, const RasterRenderSettings& settings, con
     return -667;
   RasterFormat format;
   if (!rasterFormatForCode(settings.output.formatCode, format))
-  {
-    logMessageInt("No raster writer for output format", settings.output.formatCode);
-    return kRasterNoFormat;
-  }
+    return refuseRasterFormat(settings.output.formatCode);
   DrawingChanges changes(pDb);
   if (format.cals)
     changes.thinDefaultWeights();

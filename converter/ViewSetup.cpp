@@ -4,6 +4,7 @@
 // as the next view expects it.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "CommonRoutines.h"
@@ -338,12 +339,100 @@ void CDrawingConverter::ProcessPaperSpace(const OdString& layoutName)
   CalculateViewSize(width, height);
 }
 
+namespace
+{
+// A number that is the whole text (blanks around allowed).
+bool wholeNumber(const std::string& text, double& value)
+{
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  value = std::strtod(begin, &end);
+  if (end == begin || !std::isfinite(value))
+    return false;
+  while (*end == ' ' || *end == '\t')
+    ++end;
+  return *end == '\0';
+}
+} // namespace
+
+void CDrawingConverter::ProcessGpsMarkers()
+{
+  OdDbDatabase* db = drawingDb.get();
+  if (db == nullptr)
+    return;
+  OdDbBlockTablePtr blocks = OdDbBlockTable::cast(db->getBlockTableId().openObject().get());
+  if (blocks.isNull() || !blocks->has(OdString(L"GPS_MARKERS")))
+    return;
+  OdGeExtents3d positions;
+  bool anyPair = false, anyPosition = false;
+  double aMin = 0, aMax = 0, bMin = 0, bMax = 0;
+  OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject().get());
+  if (model.isNull())
+    return;
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step())
+  {
+    try
+    {
+      OdDbEntityPtr entity = it->entity();
+      if (entity.isNull() || entity->isA() != OdDbBlockReference::desc() ||
+          entity->layer().iCompare(OdString(L"GPS_MARKERS")) != 0)
+        continue;
+      const OdDbBlockReference* marker = static_cast<const OdDbBlockReference*>(entity.get());
+      const OdGePoint3d at = marker->position();
+      if (!anyPosition)
+        positions = OdGeExtents3d(at, at);
+      else
+        positions.addPoint(at);
+      anyPosition = anyPosition || positions.isValidExtents();
+      for (const OdDbObjectId& id : marker->attributeIds())
+      {
+        OdDbAttributePtr attribute = OdDbAttribute::cast(id.openObject().get());
+        if (attribute.isNull())
+          continue;
+        std::vector<std::string> parts;
+        split(parts, odStringToUtf8(attribute->textString()), ",");
+        if (parts.size() != 2)
+          continue;
+        double a = 0, b = 0;
+        // A part that is no number ends this marker.
+        if (!wholeNumber(parts[0], a) || !wholeNumber(parts[1], b))
+          break;
+        if (!anyPair)
+        {
+          aMin = aMax = a;
+          bMin = bMax = b;
+          anyPair = true;
+        }
+        else
+        {
+          aMin = std::min(aMin, a);
+          aMax = std::max(aMax, a);
+          bMin = std::min(bMin, b);
+          bMax = std::max(bMax, b);
+        }
+      }
+    }
+    catch (const OdError&)
+    {
+    }
+  }
+  if (!anyPair || !anyPosition || !m_device)
+    return;
+  // One marker, or markers in a line, span nothing on an axis: that axis has
+  // no scale rather than an infinite one.
+  const OdGePoint3d p0 = positions.minPoint(), p1 = positions.maxPoint();
+  const double bScale = p1.x > p0.x ? (bMax - bMin) / (p1.x - p0.x) : 0.0;
+  const double aScale = p1.y > p0.y ? (aMax - aMin) / (p1.y - p0.y) : 0.0;
+  m_device->SetGeoLocation(aMax, bMin, aMin, bMax, bScale, aScale, p0.x, p0.y, p0.z, p1.x, p1.y, p1.z);
+}
+
 void CDrawingConverter::ProcessModelSpace(const OdString& viewName)
 {
   OdDbDatabase* db = drawingDb.get();
   modelSpaceActive = true;
   traceMessage("******************* In ProcessModelSpace *********************");
   traceOdString("   ViewName", viewName);
+  ProcessGpsMarkers();
   ViewDrawState& s = viewDrawState();
   s.entityExtents.push_back(OdGeExtents3d());
   s.entityExtentsSet.push_back(false);
@@ -491,3 +580,4 @@ double CDrawingConverter::CalculateViewSize(double width, double height)
   m_viewPrepared = true;
   return viewWidth;
 }
+

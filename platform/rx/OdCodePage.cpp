@@ -5,6 +5,8 @@
 // 256-entry table once, multi-byte (DBCS) pages are converted call by call.
 #include "OdCodePage.h"
 
+#include "OdCharMapper.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -404,7 +406,9 @@ OdCodePageId odCodePageFromWindowsNumber(unsigned number)
   return CP_UNDEFINED;
 }
 
-std::wstring odMultiByteToWide(const char* bytes, std::size_t length, OdCodePageId codePage)
+namespace
+{
+std::wstring builtInToWide(const char* bytes, std::size_t length, OdCodePageId codePage)
 {
   if (!bytes || !length)
     return std::wstring();
@@ -439,6 +443,16 @@ std::wstring odMultiByteToWide(const char* bytes, std::size_t length, OdCodePage
   for (std::size_t i = 0; i < length; ++i)
     out[i] = t.toWide[p[i]];
   return out;
+}
+
+} // namespace
+
+std::wstring odMultiByteToWide(const char* bytes, std::size_t length, OdCodePageId codePage)
+{
+  std::wstring mapped;
+  if (bytes && length && odCharMapperToWide(bytes, length, codePage, builtInToWide, mapped))
+    return mapped;
+  return builtInToWide(bytes, length, codePage);
 }
 
 std::wstring odFileNameToWide(const char* bytes, std::size_t length)
@@ -486,7 +500,9 @@ std::string odWideToFileName(const OdChar* text, std::size_t length)
   return out;
 }
 
-std::string odWideToMultiByte(const OdChar* text, std::size_t length, OdCodePageId codePage)
+namespace
+{
+std::string builtInFromWide(const OdChar* text, std::size_t length, OdCodePageId codePage)
 {
   std::string out;
   if (!text || !length)
@@ -518,4 +534,13 @@ std::string odWideToMultiByte(const OdChar* text, std::size_t length, OdCodePage
     out += (it != t.fromWide.end() && it->first == text[i]) ? char(it->second) : '?';
   }
   return out;
+}
+} // namespace
+
+std::string odWideToMultiByte(const OdChar* text, std::size_t length, OdCodePageId codePage)
+{
+  std::string mapped;
+  if (text && length && odCharMapperFromWide(text, length, codePage, builtInFromWide, mapped))
+    return mapped;
+  return builtInFromWide(text, length, codePage);
 }

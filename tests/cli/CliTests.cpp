@@ -291,7 +291,11 @@ TEST_F(Cli, CrashHandlerReportsTheSignal)
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status)) << output;
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(output.rfind("Error: signal 11:\n", 0), 0u) << output;
+  // The converter's start-up lines may come first; the report opens a line.
+  const size_t report = output.find("Error: signal 11:\n");
+  ASSERT_NE(report, std::string::npos) << output;
+  EXPECT_TRUE(report == 0 || output[report - 1] == '\n') << output;
+  EXPECT_EQ(output.substr(0, report).find("Error"), std::string::npos) << output;
 }
 
 TEST_F(Cli, UnwritableOutputs)
@@ -363,3 +367,77 @@ TEST_F(Cli, FileNamesAreTakenAsTheBytesGiven)
   EXPECT_EQ(logged.status, 2) << logged.output;
   EXPECT_NE(readFile(path("out/pl\xFF" "an.log")).find("Elapsed Time"), std::string::npos);
 }
+
+namespace {
+// G4 (format 2102) has no writer: the run says so, writes nothing and does
+// not pass for a success; the two group 4 formats next to it are written.
+TEST_F(Cli, GroupFourFormatsWriteOrRefuseClearly)
+{
+  const std::string sample = VT_SOURCE_DIR "/examples/sample.dxf";
+  if (!fs::exists(sample))
+    GTEST_SKIP() << "no sample drawing at " << sample;
+  ::mkdir(path("out").c_str(), 0755);
+  struct Case
+  {
+    const char* format;
+    const char* file;
+    int status;
+  };
+  const Case cases[] = {{"-F=G4", "plan.g4", 2}, {"-F=CALS", "plan.cal", 0}, {"-F=CCITT", "plan.tif", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const RunResult r = runVt({sample, path(std::string("out/") + c.file), c.format, "-RWD=400", "-RHT=300"}, dir);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_EQ(fs::exists(path(std::string("out/") + c.file)), c.status == 0) << r.output;
+    if (c.status != 0)
+      EXPECT_NE(r.output.find("G4 output is not written: CALS (2101) or CCITT (2103) give group 4 images"),
+                std::string::npos)
+          << r.output;
+  }
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(path("out")))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"plan.cal", "plan.tif"}));
+}
+} // namespace
+
+namespace {
+// The image library with its codecs, and the zip library with the
+// cryptography library behind it, are opened only by the runs that need them;
+// a vector run of a DXF drawing starts without them.
+TEST_F(Cli, HeavyLibrariesAreOpenedOnlyByRunsThatNeedThem)
+{
+  const std::string sample = VT_SOURCE_DIR "/examples/sample.dxf";
+  if (!fs::exists(sample))
+    GTEST_SKIP() << "no sample drawing at " << sample;
+  const std::string dwf = VT_TESTDATA "/dwf/tika/testDWF2010.dwf";
+  ::mkdir(path("out").c_str(), 0755);
+  struct Case
+  {
+    std::string input;
+    const char* format;
+    const char* file;
+    bool opensImageLibrary;
+    bool opensZipLibrary;
+  };
+  std::vector<Case> cases = {{sample, "-F=SVG", "plan.svg", false, false},
+                             {sample, "-F=PDF", "plan.pdf", false, false},
+                             {sample, "-F=PNG", "plan.png", true, false}};
+  if (fs::exists(dwf))
+    cases.push_back({dwf, "-F=SVG", "sheet.svg", false, true});
+  // The dynamic loader names every library it opens.
+  ::setenv("LD_DEBUG", "files", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input + " " + c.format);
+    const RunResult r = runVt({c.input, path(std::string("out/") + c.file), c.format, "-RWD=400", "-RHT=300"}, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::exists(path(std::string("out/") + c.file)));
+    EXPECT_NE(r.output.find("file=libc.so.6"), std::string::npos) << "the loader reports its files";
+    EXPECT_EQ(r.output.find("file=libfreeimage.so") != std::string::npos, c.opensImageLibrary);
+    EXPECT_EQ(r.output.find("file=libzip.so") != std::string::npos, c.opensZipLibrary);
+    EXPECT_EQ(r.output.find("file=libcrypto.so") != std::string::npos, c.opensZipLibrary);
+  }
+  ::unsetenv("LD_DEBUG");
+}
+} // namespace

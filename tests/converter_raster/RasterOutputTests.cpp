@@ -414,3 +414,43 @@ TEST(GroupFourStrip, OnlyOneValidStripIsAccepted)
 }
 
 } // namespace
+
+namespace {
+// Pixels copied row by row: every pixel of 24- and 32-bit renderings, framed
+// by margins that shift rows and (for one bit a pixel) bytes, lands in place.
+TEST_F(LibraryOn, EveryPixelLandsInItsPlaceWhateverTheDepthAndMargin)
+{
+  struct Case { int code; unsigned bpp; int margin; };
+  const Case cases[] = {{2001, 24, 0}, {2001, 24, 3}, {2001, 32, 0}, {2001, 32, 5},
+                        {2103, 24, 0}, {2103, 24, 3}, {2103, 32, 5}};
+  const unsigned w = 13, h = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + " depth " + std::to_string(c.bpp) + " margin " + std::to_string(c.margin));
+    TestBitmap image(FreeImage_Allocate(int(w), int(h), int(c.bpp)));
+    ASSERT_TRUE(image);
+    std::vector<uint32_t> expected(w * h);
+    for (unsigned y = 0; y < h; ++y)
+      for (unsigned x = 0; x < w; ++x) {
+        // Ink (black) on a diagonal pattern, colours elsewhere for the PNG.
+        const bool ink = (x * 3 + y * 5) % 7 < 2;
+        const uint32_t rgb = ink ? 0x000000u : (c.code == 2103 ? 0xFFFFFFu : 0x400000u + x * 0x100u + y * 0x10u + 8u);
+        expected[y * w + x] = rgb;
+        setPixel(image.get(), x, y, rgb);
+      }
+    RasterOutputSettings s = settings(c.code, "every" + std::to_string(&c - cases) + ".tif", c.margin);
+    ASSERT_EQ(SaveRasterImage(image.get(), s), kRasterOk);
+    TestBitmap back = loadFile(s.outputPath);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(FreeImage_GetWidth(back.get()), w + 2 * unsigned(c.margin));
+    ASSERT_EQ(FreeImage_GetHeight(back.get()), h + 2 * unsigned(c.margin));
+    for (unsigned y = 0; y < h; ++y)
+      for (unsigned x = 0; x < w; ++x)
+        ASSERT_EQ(pixelAt(back.get(), x + unsigned(c.margin), y + unsigned(c.margin)), expected[y * w + x])
+            << x << "," << y;
+    if (c.margin > 0) {
+      EXPECT_EQ(pixelAt(back.get(), 0, 0), 0xFFFFFFu);
+      EXPECT_EQ(pixelAt(back.get(), w + 2 * unsigned(c.margin) - 1, h + 2 * unsigned(c.margin) - 1), 0xFFFFFFu);
+    }
+  }
+}
+} // namespace

@@ -143,7 +143,17 @@ TEST_F(Road, DrawingEveryViewLeavesTheDrawingAsItWas)
   const int result = c.StartConversion();
   std::cout.rdbuf(saved);
   EXPECT_EQ(result, 0) << sink.str();
-  EXPECT_EQ(odDbWriteDxf(kept, false, OdDb::kDHL_CURRENT), before);
+  // The empty layout was drawn through a viewport made for it and taken out
+  // again: only the handle it used stays used.
+  const auto withoutHandleSeed = [](std::string dxf) {
+    const size_t at = dxf.find("$HANDSEED\n  5\n");
+    if (at != std::string::npos)
+      dxf.erase(at, dxf.find('\n', at + 15) - at);
+    return dxf;
+  };
+  EXPECT_EQ(withoutHandleSeed(odDbWriteDxf(kept, false, OdDb::kDHL_CURRENT)), withoutHandleSeed(before));
+  EXPECT_NE(sink.str().find("Empty Layout, Creating Modelspace Viewport"), std::string::npos) << sink.str();
+  EXPECT_TRUE(fs::exists(path("plan_Layout_Layout1.svg"))) << sink.str();
   EXPECT_TRUE(fs::exists(path("plan.svg")));
   EXPECT_TRUE(fs::exists(path("plan_Layout_Sheet.svg")) || fs::exists(path("plan__ModelSpace.svg"))) << sink.str();
 }

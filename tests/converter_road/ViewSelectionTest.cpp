@@ -1,6 +1,8 @@
 // Which layouts and views a run converts, and under which file names.
 #include <set>
 
+#include "OdDbDictionary.h"
+#include "OdDbEntities.h"
 #include "RoadRig.h"
 
 namespace
@@ -28,18 +30,23 @@ TEST_F(Road, ViewModesChooseTheirLayoutsAndViews)
     const char* layout;
     int status;
     std::set<std::string> files;
+    bool keepEmptyLayouts = true;
   } cases[] = {
     {"model space", 1, "", 0, {"plan.svg"}},
     {"last saved view", 0, "", 0, {"plan.svg"}},
-    {"everything: the empty layout is left out", 3, "", 0,
-     {"plan.svg", "plan__ModelSpace.svg", "plan_Layout_Sheet.svg"}},
-    {"layouts only", 6, "", 0, {"plan.svg"}},
-    {"model space and layouts", 9, "", 0, {"plan.svg", "plan_Layout_Sheet.svg"}},
+    {"everything: the empty layout shows model space", 3, "", 0,
+     {"plan.svg", "plan__ModelSpace.svg", "plan_Layout_Layout1.svg", "plan_Layout_Sheet.svg"}},
+    {"everything without initialising empty layouts", 3, "", 0,
+     {"plan.svg", "plan__ModelSpace.svg", "plan_Layout_Sheet.svg"}, false},
+    {"layouts only", 6, "", 0, {"plan.svg", "plan_Layout_Sheet.svg"}},
+    {"layouts only without initialising empty layouts", 6, "", 0, {"plan.svg"}, false},
+    {"model space and layouts", 9, "", 0, {"plan.svg", "plan_Layout_Layout1.svg", "plan_Layout_Sheet.svg"}},
     {"first layout with something in it", 10, "", 0, {"plan.svg"}},
     {"model only", 11, "", 0, {"plan.svg"}},
     {"one layout by name", 12, "Sheet", 0, {"plan.svg"}},
     {"a layout the drawing lacks", 12, "Nope", kNoLayouts, {}},
-    {"an empty layout by name", 12, "Layout1", kOutputFailed, {}},
+    {"an empty layout by name", 12, "Layout1", 0, {"plan.svg"}},
+    {"an empty layout by name without initialising it", 12, "Layout1", kOutputFailed, {}, false},
   };
   for (const auto& k : cases)
   {
@@ -48,6 +55,7 @@ TEST_F(Road, ViewModesChooseTheirLayoutsAndViews)
     fs::create_directories(out);
     const Outcome o = convert(plan, out + "/plan.svg", 1016, [&](CDrawingConverter& c) {
       c.SetViewMode(k.mode);
+      c.SetInitialiseEmptyLayouts(k.keepEmptyLayouts);
       if (*k.layout)
         c.SetLayoutName(OdString(k.layout));
     });
@@ -55,6 +63,66 @@ TEST_F(Road, ViewModesChooseTheirLayoutsAndViews)
     EXPECT_EQ(o.convert, k.status) << o.log;
     EXPECT_EQ(svgFiles(out), k.files) << o.log;
   }
+}
+
+// An empty paper layout gets a viewport onto model space filling its paper,
+// zoomed to model space: what model space holds is on the sheet.
+TEST_F(Road, AnEmptyLayoutShowsModelSpaceThroughANewViewport)
+{
+  const std::string plan = fixture("plan.dxf", roadtest::kPlan);
+  if (plan.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  // Every log line shows, also when an earlier test printed it.
+  const bool debugBefore = debugMode;
+  debugMode = true;
+  const Outcome o = convert(plan, path("sheet.svg"), 1016, [](CDrawingConverter& c) {
+    c.SetViewMode(12);
+    c.SetLayoutName(OdString("Layout1"));
+  });
+  debugMode = debugBefore;
+  ASSERT_EQ(o.read, 0) << o.log;
+  ASSERT_EQ(o.convert, 0) << o.log;
+  EXPECT_NE(o.log.find("Empty Layout, Creating Modelspace Viewport: Layout1"), std::string::npos) << o.log;
+  const std::string svg = roadtest::readText(path("sheet.svg"));
+  EXPECT_NE(svg.find("Hello road"), std::string::npos);
+
+  // The viewport itself: inside the paper, numbered after the paper's own,
+  // and showing all of model space (the polyline spans 0..100 x 0..50).
+  CDrawingConverter c;
+  c.readyToConvert = true;
+  std::ostringstream quiet;
+  std::streambuf* saved = std::cout.rdbuf(quiet.rdbuf());
+  ASSERT_EQ(c.ReadInputFile(utf8ToOdString(plan)), 0);
+  std::cout.rdbuf(saved);
+  const OdDbObjectId layoutId = drawingDb->findLayoutNamed(OdString("Layout1"));
+  OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObject().get());
+  ASSERT_FALSE(layout.isNull());
+  const unsigned before = layout->getViewportArray().length();
+  ASSERT_TRUE(c.CreateModelSpaceViewport(layoutId, layout->getBlockTableRecordId()));
+  const OdDbObjectIdArray viewports = layout->getViewportArray();
+  ASSERT_EQ(viewports.length(), before + 1);
+  OdDbViewportPtr added = OdDbViewport::cast(viewports[viewports.length() - 1].openObject().get());
+  ASSERT_FALSE(added.isNull());
+  EXPECT_NE(added->number(), 1);
+  EXPECT_TRUE(added->isOn());
+  EXPECT_GT(added->width(), 0.0);
+  EXPECT_GT(added->height(), 0.0);
+  if (before > 0)
+  {
+    OdDbViewportPtr paper = OdDbViewport::cast(viewports[0].openObject().get());
+    EXPECT_NEAR(added->width(), paper->width() / 1.058, 1e-9);
+    EXPECT_NEAR(added->height(), paper->height() / 1.058, 1e-9);
+  }
+  const double shownHeight = added->viewHeight();
+  const double shownWidth = shownHeight * added->width() / added->height();
+  EXPECT_GE(shownWidth, 100.0 - 1e-6);
+  EXPECT_GE(shownHeight, 50.0 - 1e-6);
+  // Looking straight down, the middle of the view is target + view centre.
+  EXPECT_NEAR(added->viewTarget().x + added->viewCenter().x, 50.0, 1.0);
+  EXPECT_NEAR(added->viewTarget().y + added->viewCenter().y, 25.0, 1.0);
+  // A block that is no layout's gets nothing.
+  EXPECT_FALSE(c.CreateModelSpaceViewport(layoutId, drawingDb->getModelSpaceId()));
+  c.ReleaseDatabase();
 }
 } // namespace
 
