@@ -4,7 +4,9 @@
 #include "OdDbDxfGroups.h"
 #include "DbDxfText.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +17,12 @@
 namespace
 {
 const char kMarkerCode = 100;
+// Set in a group's length when its value is kept as bytes, not as text.
+const OdUInt32 kStoredAsBytes = 0x80000000u;
+const std::size_t kMaxStoredLength = 0x7FFFFFFFu;
+// Binary chunks shorter than this stay text: their mark would cost more
+// than the bytes saved.
+const std::size_t kMinBytesKept = 24;
 
 inline int readCode(const std::string& bytes, std::size_t pos)
 {
@@ -23,28 +31,61 @@ inline int readCode(const std::string& bytes, std::size_t pos)
   return code;
 }
 
-inline std::size_t readLength(const std::string& bytes, std::size_t pos)
+inline OdUInt32 readField(const std::string& bytes, std::size_t pos)
 {
   OdUInt32 length;
   std::memcpy(&length, bytes.data() + pos + 2, 4);
   return length;
 }
 
-inline std::size_t nextOffset(const std::string& bytes, std::size_t pos)
+void putHeader(char* out, int code, OdUInt32 field)
 {
-  return pos + OdDbDxfGroups::kHeader + readLength(bytes, pos);
+  const OdInt16 c = OdInt16(code);
+  std::memcpy(out, &c, 2);
+  std::memcpy(out + 2, &field, 4);
 }
 
 std::string encode(int code, std::string_view value)
 {
+  if (value.size() > kMaxStoredLength)
+    throw OdError(eStringTooLong);
   std::string out(OdDbDxfGroups::kHeader + value.size(), '\0');
-  const OdInt16 c = OdInt16(code);
-  const OdUInt32 n = OdUInt32(value.size());
-  std::memcpy(&out[0], &c, 2);
-  std::memcpy(&out[2], &n, 4);
+  putHeader(&out[0], code, OdUInt32(value.size()));
   if (!value.empty())
     std::memcpy(&out[6], value.data(), value.size());
   return out;
+}
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+// Upper-case hex digits to their values; 0xFF for anything else (lower
+// case too: such a text would not be written back as it was read).
+struct HexTable
+{
+  OdUInt8 value[256];
+  HexTable()
+  {
+    std::memset(value, 0xFF, sizeof(value));
+    for (int i = 0; i < 16; ++i)
+      value[static_cast<unsigned char>(kHexDigits[i])] = OdUInt8(i);
+  }
+};
+const HexTable kHex;
+
+// Decodes plain upper-case hex text into out (size / 2 bytes); false at the
+// first character that is not one.
+bool decodeHex(std::string_view text, char* out)
+{
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size() / 2;
+  unsigned bad = 0;
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const unsigned hi = kHex.value[p[2 * i]], lo = kHex.value[p[2 * i + 1]];
+    bad |= hi | lo;
+    out[i] = char((hi << 4) | lo);
+  }
+  return (bad & 0xF0) == 0;
 }
 
 std::string_view trimmed(std::string_view text) { return odDbDxfTrimmed(text); }
@@ -59,47 +100,248 @@ std::string_view numberText(std::string_view text)
 }
 } // namespace
 
+OdDbDxfGroups::OdDbDxfGroups(const OdDbDxfGroups& other) : m_bytes(other.m_bytes)
+{
+  if (other.m_binary && !other.m_binary->marks.empty())
+  {
+    m_binary.reset(new Binary);
+    m_binary->marks = other.m_binary->marks;
+  }
+}
+
+OdDbDxfGroups::OdDbDxfGroups(OdDbDxfGroups&& other) noexcept
+    : m_bytes(std::move(other.m_bytes)), m_binary(std::move(other.m_binary))
+{
+  other.changed();
+  changed();
+}
+
+OdDbDxfGroups& OdDbDxfGroups::operator=(const OdDbDxfGroups& other)
+{
+  if (this == &other)
+    return *this;
+  m_bytes = other.m_bytes;
+  m_binary.reset();
+  if (other.m_binary && !other.m_binary->marks.empty())
+  {
+    m_binary.reset(new Binary);
+    m_binary->marks = other.m_binary->marks;
+  }
+  changed();
+  return *this;
+}
+
+OdDbDxfGroups& OdDbDxfGroups::operator=(OdDbDxfGroups&& other) noexcept
+{
+  if (this == &other)
+    return *this;
+  m_bytes = std::move(other.m_bytes);
+  m_binary = std::move(other.m_binary);
+  other.changed();
+  changed();
+  return *this;
+}
+
+OdDbDxfGroups::~OdDbDxfGroups() = default;
+
+void OdDbDxfGroups::clear()
+{
+  m_bytes.clear();
+  m_binary.reset();
+  changed();
+}
+
+void OdDbDxfGroups::shrink()
+{
+  m_bytes.shrink_to_fit();
+  if (m_binary)
+    m_binary->marks.shrink_to_fit();
+}
+
+std::size_t OdDbDxfGroups::stored(std::size_t offset) const
+{
+  if (!m_binary || m_binary->marks.empty() || offset <= m_binary->marks.front().offset)
+    return offset;
+  const std::vector<Mark>& marks = m_binary->marks;
+  // The last mark before the offset tells how much shorter the block is
+  // up to there.
+  auto it = std::lower_bound(marks.begin(), marks.end(), offset,
+                             [](const Mark& m, std::size_t o) { return m.offset < o; });
+  return offset - std::prev(it)->saved;
+}
+
+std::string_view OdDbDxfGroups::hexText(std::size_t offset, std::string_view bytes) const
+{
+  auto it = m_binary->texts.find(offset);
+  if (it == m_binary->texts.end())
+  {
+    std::string text(bytes.size() * 2, '0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+      const unsigned char b = static_cast<unsigned char>(bytes[i]);
+      text[2 * i] = kHexDigits[b >> 4];
+      text[2 * i + 1] = kHexDigits[b & 15];
+    }
+    it = m_binary->texts.emplace(offset, std::move(text)).first;
+  }
+  return it->second;
+}
+
+OdDbDxfGroups::Iterator::Iterator(const OdDbDxfGroups* groups, std::size_t pos)
+    : m_groups(groups), m_pos(pos), m_stored(groups->stored(pos))
+{
+}
+
+int OdDbDxfGroups::Iterator::code() const { return readCode(m_groups->m_bytes, m_stored); }
+
 OdDbDxfGroups::Group OdDbDxfGroups::Iterator::operator*() const
 {
+  const std::string& bytes = m_groups->m_bytes;
   Group g;
-  g.code = readCode(*m_bytes, m_pos);
-  g.value = std::string_view(m_bytes->data() + m_pos + kHeader, readLength(*m_bytes, m_pos));
+  g.code = readCode(bytes, m_stored);
+  const OdUInt32 field = readField(bytes, m_stored);
+  const std::string_view value(bytes.data() + m_stored + kHeader, field & ~kStoredAsBytes);
+  g.value = (field & kStoredAsBytes) ? m_groups->hexText(m_pos, value) : value;
   return g;
 }
 
 OdDbDxfGroups::Iterator& OdDbDxfGroups::Iterator::operator++()
 {
-  m_pos = nextOffset(*m_bytes, m_pos);
+  const OdUInt32 field = readField(m_groups->m_bytes, m_stored);
+  const std::size_t n = field & ~kStoredAsBytes;
+  m_stored += kHeader + n;
+  m_pos += kHeader + ((field & kStoredAsBytes) ? 2 * n : n);
   return *this;
+}
+
+std::size_t OdDbDxfGroups::next(std::size_t offset) const
+{
+  Iterator it(this, offset);
+  ++it;
+  return it.offset();
+}
+
+bool OdDbDxfGroups::binaryAt(std::size_t offset, std::string_view& bytes) const
+{
+  if (!m_binary)
+    return false;
+  const std::size_t s = stored(offset);
+  if (s >= m_bytes.size())
+    return false;
+  const OdUInt32 field = readField(m_bytes, s);
+  if (!(field & kStoredAsBytes))
+    return false;
+  bytes = std::string_view(m_bytes.data() + s + kHeader, field & ~kStoredAsBytes);
+  return true;
 }
 
 std::size_t OdDbDxfGroups::count() const
 {
   std::size_t n = 0;
-  for (std::size_t pos = 0; pos < m_bytes.size(); pos = nextOffset(m_bytes, pos))
+  for (Iterator it = begin(), e = end(); it != e; ++it)
     ++n;
   return n;
 }
 
 void OdDbDxfGroups::append(int code, std::string_view value)
 {
-  if (value.size() > std::numeric_limits<OdUInt32>::max())
+  if (value.size() > kMaxStoredLength)
     throw OdError(eStringTooLong);
-  const OdInt16 c = OdInt16(code);
-  const OdUInt32 n = OdUInt32(value.size());
   changed();
+  char header[kHeader];
+  if (value.size() >= 2 * kMinBytesKept && value.size() % 2 == 0 && kindOf(code) == kBinary)
+  {
+    // Decoded in place; a text that turns out not to be plain hex is put
+    // back as text.
+    const std::size_t at = m_bytes.size(), n = value.size() / 2;
+    putHeader(header, code, OdUInt32(n) | kStoredAsBytes);
+    m_bytes.append(header, kHeader);
+    m_bytes.resize(at + kHeader + n);
+    if (decodeHex(value, &m_bytes[at + kHeader]))
+    {
+      if (!m_binary)
+        m_binary.reset(new Binary);
+      const std::size_t offset = at + savedBytes();
+      m_binary->marks.push_back(Mark{offset, savedBytes() + n});
+      return;
+    }
+    m_bytes.resize(at);
+  }
+  putHeader(header, code, OdUInt32(value.size()));
   // Short values (nearly all) go in with their header in one append.
   char buffer[kHeader + 58];
-  std::memcpy(buffer, &c, 2);
-  std::memcpy(buffer + 2, &n, 4);
   if (value.size() <= sizeof(buffer) - kHeader)
   {
+    std::memcpy(buffer, header, kHeader);
     std::memcpy(buffer + kHeader, value.data(), value.size());
     m_bytes.append(buffer, kHeader + value.size());
     return;
   }
-  m_bytes.append(buffer, kHeader);
+  m_bytes.append(header, kHeader);
   m_bytes.append(value.data(), value.size());
+}
+
+void OdDbDxfGroups::appendBinary(int code, const void* bytes, std::size_t size)
+{
+  const char* p = static_cast<const char*>(bytes);
+  if (size < kMinBytesKept)
+  {
+    char text[2 * kMinBytesKept];
+    for (std::size_t i = 0; i < size; ++i)
+    {
+      const unsigned char b = static_cast<unsigned char>(p[i]);
+      text[2 * i] = kHexDigits[b >> 4];
+      text[2 * i + 1] = kHexDigits[b & 15];
+    }
+    append(code, std::string_view(text, 2 * size));
+    return;
+  }
+  // Its text must fit a group too.
+  if (size > kMaxStoredLength / 2)
+    throw OdError(eStringTooLong);
+  changed();
+  const std::size_t offset = byteSize();
+  char header[kHeader];
+  putHeader(header, code, OdUInt32(size) | kStoredAsBytes);
+  m_bytes.append(header, kHeader);
+  m_bytes.append(p, size);
+  if (!m_binary)
+    m_binary.reset(new Binary);
+  m_binary->marks.push_back(Mark{offset, savedBytes() + size});
+}
+
+void OdDbDxfGroups::appendCopy(const OdDbDxfGroups& source, std::size_t offset)
+{
+  const std::size_t s = source.stored(offset);
+  const int code = readCode(source.m_bytes, s);
+  const OdUInt32 field = readField(source.m_bytes, s);
+  const char* value = source.m_bytes.data() + s + kHeader;
+  if (field & kStoredAsBytes)
+    appendBinary(code, value, field & ~kStoredAsBytes);
+  else
+    append(code, std::string_view(value, field));
+}
+
+void OdDbDxfGroups::replaceRange(std::size_t from, std::size_t to, std::string_view encoded)
+{
+  changed();
+  const std::size_t storedFrom = stored(from), storedTo = stored(to);
+  m_bytes.replace(storedFrom, storedTo - storedFrom, encoded.data(), encoded.size());
+  if (!m_binary || m_binary->marks.empty())
+    return;
+  // Marks of the groups replaced go; those after move with the text.
+  std::vector<Mark>& marks = m_binary->marks;
+  auto byOffset = [](const Mark& m, std::size_t o) { return m.offset < o; };
+  const auto first = std::lower_bound(marks.begin(), marks.end(), from, byOffset);
+  const auto last = std::lower_bound(first, marks.end(), to, byOffset);
+  const std::size_t savedBefore = first == marks.begin() ? 0 : std::prev(first)->saved;
+  const std::size_t savedGone = (last == marks.begin() ? 0 : std::prev(last)->saved) - savedBefore;
+  for (auto it = last; it != marks.end(); ++it)
+  {
+    it->offset = it->offset - (to - from) + encoded.size();
+    it->saved -= savedGone;
+  }
+  marks.erase(first, last);
 }
 
 void OdDbDxfGroups::append(int code, double value)
@@ -126,14 +368,61 @@ void OdDbDxfGroups::appendPoint(int code, const OdGePoint3d& point)
   append(code + 20, point.z);
 }
 
+void OdDbDxfGroups::appendAll(const OdDbDxfGroups& other)
+{
+  const std::size_t base = byteSize(), baseSaved = savedBytes();
+  std::vector<Mark> marks;
+  if (other.m_binary)
+    marks = other.m_binary->marks;
+  m_bytes += other.m_bytes;
+  changed();
+  if (marks.empty())
+    return;
+  if (!m_binary)
+    m_binary.reset(new Binary);
+  for (const Mark& m : marks)
+    m_binary->marks.push_back(Mark{base + m.offset, baseSaved + m.saved});
+}
+
+bool OdDbDxfGroups::operator==(const OdDbDxfGroups& other) const
+{
+  if (savedBytes() == 0 && other.savedBytes() == 0)
+    return m_bytes == other.m_bytes;
+  if (byteSize() != other.byteSize())
+    return false;
+  // Compared group by group as text, without keeping the texts made.
+  auto textOf = [](const OdDbDxfGroups& g, const Iterator& it) {
+    std::string_view bytes;
+    if (!g.binaryAt(it.offset(), bytes))
+    {
+      const std::size_t s = g.stored(it.offset());
+      return std::string(g.m_bytes.data() + s + kHeader, readField(g.m_bytes, s));
+    }
+    std::string text(bytes.size() * 2, '0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+      const unsigned char b = static_cast<unsigned char>(bytes[i]);
+      text[2 * i] = kHexDigits[b >> 4];
+      text[2 * i + 1] = kHexDigits[b & 15];
+    }
+    return text;
+  };
+  Iterator a = begin(), b = other.begin();
+  const Iterator ea = end(), eb = other.end();
+  for (; a != ea && b != eb; ++a, ++b)
+    if (a.code() != b.code() || textOf(*this, a) != textOf(other, b))
+      return false;
+  return a == ea && b == eb;
+}
+
 std::size_t OdDbDxfGroups::xdataOffset() const
 {
   if (m_xdata != npos)
     return m_xdata;
-  for (std::size_t pos = 0; pos < m_bytes.size(); pos = nextOffset(m_bytes, pos))
-    if (readCode(m_bytes, pos) == 1001)
-      return m_xdata = pos;
-  return m_xdata = m_bytes.size();
+  for (Iterator it = begin(), e = end(); it != e; ++it)
+    if (it.code() == 1001)
+      return m_xdata = it.offset();
+  return m_xdata = byteSize();
 }
 
 OdDbDxfGroups::Section OdDbDxfGroups::section(const char* marker) const
@@ -161,18 +450,21 @@ OdDbDxfGroups::Section OdDbDxfGroups::findSection(const char* marker) const
   }
   bool anyMarker = false;
   const std::string_view wanted(marker);
-  for (std::size_t pos = 0; pos < xdata; pos = nextOffset(m_bytes, pos))
+  for (Iterator it = begin(); it.offset() < xdata; ++it)
   {
-    if (readCode(m_bytes, pos) != kMarkerCode)
+    if (it.code() != kMarkerCode)
       continue;
     if (s.begin != npos)
     {
-      s.end = pos;
+      s.end = it.offset();
       return s;
     }
     anyMarker = true;
-    if (at(pos).value == wanted)
-      s.begin = nextOffset(m_bytes, pos);
+    if ((*it).value == wanted)
+    {
+      Iterator after = it;
+      s.begin = (++after).offset();
+    }
   }
   if (s.begin != npos)
   {
@@ -192,13 +484,14 @@ OdDbDxfGroups::Section OdDbDxfGroups::findSection(const char* marker) const
 
 std::size_t OdDbDxfGroups::find(int code, std::size_t from, std::size_t to) const
 {
-  if (to == npos || to > m_bytes.size())
-    to = m_bytes.size();
-  for (std::size_t pos = from; pos < to; pos = nextOffset(m_bytes, pos))
+  const std::size_t size = byteSize();
+  if (to == npos || to > size)
+    to = size;
+  for (Iterator it(this, from); it.offset() < to; ++it)
   {
-    const int c = readCode(m_bytes, pos);
+    const int c = it.code();
     if (c == code)
-      return pos;
+      return it.offset();
     if (c == 1001 && code < 1000)
       return npos;
   }
@@ -253,13 +546,14 @@ OdGePoint3d OdDbDxfGroups::getPoint(int code, const OdGePoint3d& def, const char
   if (parseDouble(at(pos).value, v))
     p.x = v;
   // The coordinates follow each other; a missing z (2D points) keeps 0.
-  std::size_t next = nextOffset(m_bytes, pos);
-  if (next < s.end && readCode(m_bytes, next) == code + 10)
+  Iterator it(this, pos);
+  ++it;
+  if (it.offset() < s.end && it.code() == code + 10)
   {
-    if (parseDouble(at(next).value, v))
+    if (parseDouble((*it).value, v))
       p.y = v;
-    next = nextOffset(m_bytes, next);
-    if (next < s.end && readCode(m_bytes, next) == code + 20 && parseDouble(at(next).value, v))
+    ++it;
+    if (it.offset() < s.end && it.code() == code + 20 && parseDouble((*it).value, v))
       p.z = v;
     else
       p.z = 0.0;
@@ -269,8 +563,7 @@ OdGePoint3d OdDbDxfGroups::getPoint(int code, const OdGePoint3d& def, const char
 
 void OdDbDxfGroups::insert(std::size_t offset, int code, std::string_view value)
 {
-  changed();
-  m_bytes.insert(offset, encode(code, value));
+  replaceRange(offset, offset, encode(code, value));
 }
 
 void OdDbDxfGroups::set(int code, std::string_view value, const char* marker)
@@ -280,7 +573,7 @@ void OdDbDxfGroups::set(int code, std::string_view value, const char* marker)
   {
     const std::size_t xdata = xdataOffset();
     insert(xdata, kMarkerCode, marker);
-    s.begin = s.end = nextOffset(m_bytes, xdata);
+    s.begin = s.end = next(xdata);
   }
   const std::size_t pos = find(code, s.begin, s.end);
   if (pos == npos)
@@ -288,9 +581,7 @@ void OdDbDxfGroups::set(int code, std::string_view value, const char* marker)
     insert(s.end, code, value);
     return;
   }
-  const std::size_t oldLength = readLength(m_bytes, pos);
-  changed();
-  m_bytes.replace(pos, kHeader + oldLength, encode(code, value));
+  replaceRange(pos, next(pos), encode(code, value));
 }
 
 void OdDbDxfGroups::setDouble(int code, double value, const char* marker)
@@ -327,24 +618,22 @@ void OdDbDxfGroups::setPoint(int code, const OdGePoint3d& point, const char* mar
   std::size_t pos = s.begin, end = s.end;
   while (pos < end)
   {
-    const int c = readCode(m_bytes, pos);
-    const std::size_t next = nextOffset(m_bytes, pos);
+    const int c = Iterator(this, pos).code();
+    const std::size_t after = next(pos);
     if (c == code || c == code + 10 || c == code + 20)
     {
-      const std::size_t n = next - pos;
-      changed();
-      m_bytes.erase(pos, n);
+      const std::size_t n = after - pos;
+      replaceRange(pos, after, std::string_view());
       end -= n;
       if (at > pos)
         at -= n;
       continue;
     }
-    pos = next;
+    pos = after;
   }
   const std::string groups = encode(code, formatDouble(point.x)) + encode(code + 10, formatDouble(point.y)) +
                              encode(code + 20, formatDouble(point.z));
-  changed();
-  m_bytes.insert(at, groups);
+  replaceRange(at, at, groups);
 }
 
 void OdDbDxfGroups::remove(int code, const char* marker)
@@ -356,16 +645,14 @@ void OdDbDxfGroups::remove(int code, const char* marker)
   std::size_t end = s.end;
   while (pos < end)
   {
-    const std::size_t next = nextOffset(m_bytes, pos);
-    if (readCode(m_bytes, pos) == code)
+    const std::size_t after = next(pos);
+    if (Iterator(this, pos).code() == code)
     {
-      const std::size_t n = next - pos;
-      changed();
-      m_bytes.erase(pos, n);
-      end -= n;
+      replaceRange(pos, after, std::string_view());
+      end -= after - pos;
     }
     else
-      pos = next;
+      pos = after;
   }
 }
 

@@ -181,6 +181,7 @@ bool OdDbDxfReader::next()
   }
   for (;;)
   {
+    m_token.bytes = false;
     const bool ok = m_binary ? nextBinary() : nextAscii();
     if (!ok)
       return false;
@@ -293,18 +294,13 @@ bool OdDbDxfReader::nextBinary()
       break;
     case OdDbDxfGroups::kBinary:
     {
+      // Kept as the bytes they are: as hex text they would take twice the
+      // memory.
       const std::size_t n = m_bytes.readU8();
       m_bytes.requireCount(n, 1);
-      static const char hex[] = "0123456789ABCDEF";
-      std::string text(n * 2, '0');
-      const OdUInt8* p = m_bytes.current();
-      for (std::size_t i = 0; i < n; ++i)
-      {
-        text[2 * i] = hex[p[i] >> 4];
-        text[2 * i + 1] = hex[p[i] & 15];
-      }
+      m_token.value = std::string_view(reinterpret_cast<const char*>(m_bytes.current()), n);
+      m_token.bytes = true;
       m_bytes.skip(n);
-      m_token.value = hold(std::move(text));
       break;
     }
     default:
@@ -327,6 +323,14 @@ bool OdDbDxfReader::nextBinary()
                   OdString(("DXF: binary file cut off at byte " + std::to_string(m_bytes.position())).c_str()));
   }
   return true;
+}
+
+void OdDbDxfReader::appendPair(OdDbDxfGroups& groups, const Pair& p)
+{
+  if (p.bytes)
+    groups.appendBinary(p.code, p.value.data(), p.value.size());
+  else
+    groups.append(p.code, p.value);
 }
 
 std::string OdDbDxfReader::text(std::string_view raw) const
@@ -498,9 +502,12 @@ void OdDbDxfReader::readHeader()
       continue;
     }
     if (!name.empty())
-      groups.append(m_token.code, OdDbDxfGroups::kindOf(m_token.code) == OdDbDxfGroups::kText
-                                      ? std::string_view(text(m_token.value))
-                                      : m_token.value);
+    {
+      if (OdDbDxfGroups::kindOf(m_token.code) == OdDbDxfGroups::kText)
+        groups.append(m_token.code, std::string_view(text(m_token.value)));
+      else
+        appendPair(groups, m_token);
+    }
   }
   flush();
 }
@@ -517,7 +524,7 @@ void OdDbDxfReader::readClasses()
     readRecord();
     OdDbDxfGroups g;
     for (const Pair& p : m_record)
-      g.append(p.code, p.value);
+      appendPair(g, p);
     m_db->m_classes.push_back(std::move(g));
   }
 }
@@ -536,6 +543,11 @@ void OdDbDxfReader::readThumbnail()
     }
     if (m_token.code != 310)
       continue;
+    if (m_token.bytes)
+    {
+      bytes.insert(bytes.end(), m_token.value.begin(), m_token.value.end());
+      continue;
+    }
     const std::string_view hex = trimmedView(m_token.value);
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
     {
@@ -555,7 +567,7 @@ void OdDbDxfReader::readUnknownSection(const std::string& name)
     m_scratchUsed = m_numbersUsed = 0;
     if (m_token.code == 0 && trimmedView(m_token.value) == "ENDSEC")
       break;
-    g.append(m_token.code, m_token.value);
+    appendPair(g, m_token);
   }
   m_db->m_extraSections.emplace_back(name, std::move(g));
 }
@@ -647,7 +659,9 @@ OdDbObjectId OdDbDxfReader::addObject(OdDbObject* pObject, std::size_t first, co
   {
     const Pair& p = m_record[i];
     const bool isText = OdDbDxfGroups::kindOf(p.code) == OdDbDxfGroups::kText;
-    if (isText && !m_binary && odDbDxfHasCaret(p.value))
+    if (p.bytes)
+      body.appendBinary(p.code, p.value.data(), p.value.size());
+    else if (isText && !m_binary && odDbDxfHasCaret(p.value))
       body.append(p.code, text(odDbDxfDecodeCaret(p.value)));
     else if (!m_utf8 && isText && !isAscii(p.value))
       body.append(p.code, text(p.value));
@@ -1493,6 +1507,12 @@ void OdDbDxfReader::readObjects()
       bool havePending = false;
       for (auto it = g.begin(); it != g.end(); ++it)
       {
+        std::string_view kept;
+        if (g.binaryAt(it.offset(), kept))
+        {
+          rebuilt.appendCopy(g, it.offset());
+          continue;
+        }
         const OdDbDxfGroups::Group grp = *it;
         if (grp.code == 3 && !havePending)
         {

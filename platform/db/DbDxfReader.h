@@ -34,8 +34,11 @@ private:
   struct Pair
   {
     int code;
+    // Binary chunks of binary files are their bytes, not hex text.
+    bool bytes;
     std::string_view value;
   };
+  static void appendPair(OdDbDxfGroups& groups, const Pair& p);
 
   // Tokens.
   bool next();
@@ -72,7 +75,7 @@ private:
   bool m_twoByteCodes = true;
   std::size_t m_line = 0;
   bool m_haveToken = false;
-  Pair m_token{0, {}};
+  Pair m_token{0, false, {}};
   std::deque<std::string> m_scratch;
   std::size_t m_scratchUsed = 0;
   // Numbers of binary files as text, in slots that never move while a

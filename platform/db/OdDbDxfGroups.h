@@ -10,12 +10,23 @@
 //
 // Layout of the block: per group a 16-bit code, a 32-bit length and the
 // value's bytes (UTF-8 for texts).
+//
+// Binary chunks (groups 310-319 and 1004: proxy graphics, embedded objects,
+// solid and thumbnail data) are often most of a file. Their value is hex
+// text, but those whose text is plain upper-case hex are kept as the bytes
+// it stands for, half the size. Nothing outside sees the difference: offsets
+// count such a group as its hex text, and its value reads as that text
+// (made when first asked for and kept until the groups change). Code that
+// only needs the bytes asks binaryAt() and never pays for the text.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "OdGePoint3d.h"
 #include "OdPlatformTypes.h"
@@ -34,65 +45,68 @@ public:
   class Iterator
   {
   public:
-    Iterator(const std::string* bytes, std::size_t pos) : m_bytes(bytes), m_pos(pos) {}
+    Iterator(const OdDbDxfGroups* groups, std::size_t pos);
     Group operator*() const;
     Iterator& operator++();
     bool operator!=(const Iterator& other) const { return m_pos != other.m_pos; }
     bool operator==(const Iterator& other) const { return m_pos == other.m_pos; }
     std::size_t offset() const { return m_pos; }
+    // The group's code alone, without making the text of a binary chunk.
+    int code() const;
 
   private:
-    const std::string* m_bytes;
-    std::size_t m_pos;
+    const OdDbDxfGroups* m_groups;
+    std::size_t m_pos;      // as offsets count
+    std::size_t m_stored;   // in the block
   };
 
   static constexpr std::size_t kHeader = 6;
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
   OdDbDxfGroups() = default;
-  OdDbDxfGroups(const OdDbDxfGroups& other) : m_bytes(other.m_bytes) {}
-  OdDbDxfGroups(OdDbDxfGroups&& other) noexcept : m_bytes(std::move(other.m_bytes)) {}
-  OdDbDxfGroups& operator=(const OdDbDxfGroups& other)
-  {
-    m_bytes = other.m_bytes;
-    changed();
-    return *this;
-  }
-  OdDbDxfGroups& operator=(OdDbDxfGroups&& other) noexcept
-  {
-    m_bytes = std::move(other.m_bytes);
-    changed();
-    return *this;
-  }
+  OdDbDxfGroups(const OdDbDxfGroups& other);
+  OdDbDxfGroups(OdDbDxfGroups&& other) noexcept;
+  OdDbDxfGroups& operator=(const OdDbDxfGroups& other);
+  OdDbDxfGroups& operator=(OdDbDxfGroups&& other) noexcept;
+  ~OdDbDxfGroups();
 
-  Iterator begin() const { return Iterator(&m_bytes, 0); }
-  Iterator end() const { return Iterator(&m_bytes, m_bytes.size()); }
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, byteSize()); }
   bool empty() const { return m_bytes.empty(); }
-  void clear()
-  {
-    m_bytes.clear();
-    changed();
-  }
-  std::size_t byteSize() const { return m_bytes.size(); }
+  void clear();
+  // The size offsets count in: binary chunks kept as bytes count as their
+  // hex text.
+  std::size_t byteSize() const { return m_bytes.size() + savedBytes(); }
+  // What the groups take in memory.
+  std::size_t storedSize() const { return m_bytes.size(); }
   std::size_t count() const;
   void reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
-  void shrink() { m_bytes.shrink_to_fit(); }
+  void shrink();
 
+  // Texts of binary chunk groups that are plain upper-case hex are kept as
+  // their bytes (see above); anything else as it stands.
   void append(int code, std::string_view value);
+  // A binary chunk group from its bytes: reads as upper-case hex text.
+  void appendBinary(int code, const void* bytes, std::size_t size);
+  // The group at an offset of another block, kept as it is kept there.
+  void appendCopy(const OdDbDxfGroups& source, std::size_t offset);
   void append(int code, double value);
   void append(int code, OdInt64 value);
   void append(int code, int value) { append(code, OdInt64(value)); }
   void appendHandle(int code, OdUInt64 handle);
   // Three groups code, code+10, code+20.
   void appendPoint(int code, const OdGePoint3d& point);
-  void appendAll(const OdDbDxfGroups& other)
-  {
-    m_bytes += other.m_bytes;
-    changed();
-  }
+  void appendAll(const OdDbDxfGroups& other);
 
   // The group at an offset from an iterator.
-  Group at(std::size_t offset) const { return *Iterator(&m_bytes, offset); }
+  Group at(std::size_t offset) const { return *Iterator(this, offset); }
+  // The code of the group at an offset (never makes a text).
+  int codeAt(std::size_t offset) const { return Iterator(this, offset).code(); }
+  // The offset of the group after the one at an offset.
+  std::size_t next(std::size_t offset) const;
+  // The bytes of a binary chunk group kept as bytes; false for any other
+  // group (a binary chunk kept as text reads through at()).
+  bool binaryAt(std::size_t offset, std::string_view& bytes) const;
 
   // The section of the subclass marker (code 100 with that value): from the
   // group after the marker to the next marker. When the body holds no
@@ -136,15 +150,12 @@ public:
   void remove(int code, const char* marker = nullptr);
   // Inserts raw groups at an offset.
   void insert(std::size_t offset, int code, std::string_view value);
-  void eraseRange(std::size_t from, std::size_t to)
-  {
-    m_bytes.erase(from, to - from);
-    changed();
-  }
+  void eraseRange(std::size_t from, std::size_t to) { replaceRange(from, to, std::string_view()); }
   // Offset of the first extended-data group (1001); the end when none.
   std::size_t xdataOffset() const;
 
-  bool operator==(const OdDbDxfGroups& other) const { return m_bytes == other.m_bytes; }
+  // The same groups, however each is kept.
+  bool operator==(const OdDbDxfGroups& other) const;
 
   // Shortest text that reads back as the same double; locale-free.
   static std::string formatDouble(double value);
@@ -178,9 +189,33 @@ private:
   {
     m_xdata = npos;
     m_lastMarker = nullptr;
+    if (m_binary)
+      m_binary->texts.clear();
   }
 
+  // Each group kept as bytes has a mark: its offset, and how many bytes
+  // fewer than its text it and those before it take. Offsets map to the
+  // block through them; groups without marks cost nothing.
+  struct Mark
+  {
+    std::size_t offset;
+    std::size_t saved;
+  };
+  struct Binary
+  {
+    std::vector<Mark> marks;
+    // Hex texts made for readers, by offset (a node never moves, so a view
+    // of one lasts until the groups change).
+    std::map<std::size_t, std::string> texts;
+  };
+  std::size_t savedBytes() const { return m_binary && !m_binary->marks.empty() ? m_binary->marks.back().saved : 0; }
+  std::size_t stored(std::size_t offset) const;
+  std::string_view hexText(std::size_t offset, std::string_view bytes) const;
+  // Puts encoded text groups in place of the groups in [from, to).
+  void replaceRange(std::size_t from, std::size_t to, std::string_view encoded);
+
   std::string m_bytes;
+  std::unique_ptr<Binary> m_binary;
   mutable std::size_t m_xdata = npos;
   mutable const char* m_lastMarker = nullptr;
   mutable Section m_lastSection;
