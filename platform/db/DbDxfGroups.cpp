@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 
 #include "OdError.h"
 
@@ -24,17 +25,17 @@ const std::size_t kMaxStoredLength = 0x7FFFFFFFu;
 // than the bytes saved.
 const std::size_t kMinBytesKept = 24;
 
-inline int readCode(const std::string& bytes, std::size_t pos)
+inline int readCode(const char* bytes, std::size_t pos)
 {
   OdInt16 code;
-  std::memcpy(&code, bytes.data() + pos, 2);
+  std::memcpy(&code, bytes + pos, 2);
   return code;
 }
 
-inline OdUInt32 readField(const std::string& bytes, std::size_t pos)
+inline OdUInt32 readField(const char* bytes, std::size_t pos)
 {
   OdUInt32 length;
-  std::memcpy(&length, bytes.data() + pos + 2, 4);
+  std::memcpy(&length, bytes + pos + 2, 4);
   return length;
 }
 
@@ -153,7 +154,7 @@ void OdDbDxfGroups::clear()
 
 void OdDbDxfGroups::shrink()
 {
-  m_bytes.shrink_to_fit();
+  m_bytes.shrink();
   if (m_binary)
     m_binary->marks.shrink_to_fit();
 }
@@ -192,22 +193,22 @@ OdDbDxfGroups::Iterator::Iterator(const OdDbDxfGroups* groups, std::size_t pos)
 {
 }
 
-int OdDbDxfGroups::Iterator::code() const { return readCode(m_groups->m_bytes, m_stored); }
+int OdDbDxfGroups::Iterator::code() const { return readCode(m_groups->m_bytes.data(), m_stored); }
 
 OdDbDxfGroups::Group OdDbDxfGroups::Iterator::operator*() const
 {
-  const std::string& bytes = m_groups->m_bytes;
+  const char* bytes = m_groups->m_bytes.data();
   Group g;
   g.code = readCode(bytes, m_stored);
   const OdUInt32 field = readField(bytes, m_stored);
-  const std::string_view value(bytes.data() + m_stored + kHeader, field & ~kStoredAsBytes);
+  const std::string_view value(bytes + m_stored + kHeader, field & ~kStoredAsBytes);
   g.value = (field & kStoredAsBytes) ? m_groups->hexText(m_pos, value) : value;
   return g;
 }
 
 OdDbDxfGroups::Iterator& OdDbDxfGroups::Iterator::operator++()
 {
-  const OdUInt32 field = readField(m_groups->m_bytes, m_stored);
+  const OdUInt32 field = readField(m_groups->m_bytes.data(), m_stored);
   const std::size_t n = field & ~kStoredAsBytes;
   m_stored += kHeader + n;
   m_pos += kHeader + ((field & kStoredAsBytes) ? 2 * n : n);
@@ -228,7 +229,7 @@ bool OdDbDxfGroups::binaryAt(std::size_t offset, std::string_view& bytes) const
   const std::size_t s = stored(offset);
   if (s >= m_bytes.size())
     return false;
-  const OdUInt32 field = readField(m_bytes, s);
+  const OdUInt32 field = readField(m_bytes.data(), s);
   if (!(field & kStoredAsBytes))
     return false;
   bytes = std::string_view(m_bytes.data() + s + kHeader, field & ~kStoredAsBytes);
@@ -243,42 +244,98 @@ std::size_t OdDbDxfGroups::count() const
   return n;
 }
 
+void OdDbDxfGroups::appendOwnText(int code, std::string_view value)
+{
+  const std::string copy(value);
+  appendText(code, copy);
+}
+
 void OdDbDxfGroups::append(int code, std::string_view value)
 {
   if (value.size() > kMaxStoredLength)
     throw OdError(eStringTooLong);
-  changed();
-  char header[kHeader];
   if (value.size() >= 2 * kMinBytesKept && value.size() % 2 == 0 && kindOf(code) == kBinary)
   {
+    if (m_bytes.holds(value.data()))
+    {
+      const std::string copy(value);
+      append(code, copy);
+      return;
+    }
     // Decoded in place; a text that turns out not to be plain hex is put
     // back as text.
     const std::size_t at = m_bytes.size(), n = value.size() / 2;
-    putHeader(header, code, OdUInt32(n) | kStoredAsBytes);
-    m_bytes.append(header, kHeader);
-    m_bytes.resize(at + kHeader + n);
-    if (decodeHex(value, &m_bytes[at + kHeader]))
+    char* p = m_bytes.extend(kHeader + n);
+    putHeader(p, code, OdUInt32(n) | kStoredAsBytes);
+    if (decodeHex(value, p + kHeader))
     {
       if (!m_binary)
         m_binary.reset(new Binary);
       const std::size_t offset = at + savedBytes();
       m_binary->marks.push_back(Mark{offset, savedBytes() + n});
+      // Last: the value may be a text made for a reader of these groups.
+      changed();
       return;
     }
-    m_bytes.resize(at);
+    m_bytes.truncate(at);
   }
-  putHeader(header, code, OdUInt32(value.size()));
-  // Short values (nearly all) go in with their header in one append.
-  char buffer[kHeader + 58];
-  if (value.size() <= sizeof(buffer) - kHeader)
+  appendText(code, value);
+}
+
+void OdDbDxfGroups::tooLong() { throw OdError(eStringTooLong); }
+
+void OdDbDxfGroups::Bytes::grow(std::size_t n)
+{
+  if (n > std::size_t(-1) / 2 - m_size)
+    throw std::bad_alloc();
+  // Doubling keeps a run of appends linear.
+  std::size_t capacity = m_capacity * 2;
+  if (capacity < m_size + n)
+    capacity = m_size + n;
+  if (capacity < 64)
+    capacity = 64;
+  reserve(capacity);
+}
+
+void OdDbDxfGroups::Bytes::reserve(std::size_t n)
+{
+  if (n <= m_capacity)
+    return;
+  char* p = static_cast<char*>(std::realloc(m_data, n));
+  if (!p)
+    throw std::bad_alloc();
+  m_data = p;
+  m_capacity = n;
+}
+
+void OdDbDxfGroups::Bytes::shrink()
+{
+  if (m_size == m_capacity)
+    return;
+  if (m_size == 0)
   {
-    std::memcpy(buffer, header, kHeader);
-    std::memcpy(buffer + kHeader, value.data(), value.size());
-    m_bytes.append(buffer, kHeader + value.size());
+    std::free(m_data);
+    m_data = nullptr;
+    m_capacity = 0;
     return;
   }
-  m_bytes.append(header, kHeader);
-  m_bytes.append(value.data(), value.size());
+  if (char* p = static_cast<char*>(std::realloc(m_data, m_size)))
+  {
+    m_data = p;
+    m_capacity = m_size;
+  }
+}
+
+void OdDbDxfGroups::Bytes::replace(std::size_t pos, std::size_t n, const char* p, std::size_t m)
+{
+  const std::size_t tail = m_size - pos - n;
+  if (m > n)
+    extend(m - n);
+  else
+    m_size -= n - m;
+  std::memmove(m_data + pos + m, m_data + pos + n, tail);
+  if (m)
+    std::memcpy(m_data + pos, p, m);
 }
 
 void OdDbDxfGroups::appendBinary(int code, const void* bytes, std::size_t size)
@@ -299,12 +356,17 @@ void OdDbDxfGroups::appendBinary(int code, const void* bytes, std::size_t size)
   // Its text must fit a group too.
   if (size > kMaxStoredLength / 2)
     throw OdError(eStringTooLong);
+  if (m_bytes.holds(p))
+  {
+    const std::string copy(p, size);
+    appendBinary(code, copy.data(), copy.size());
+    return;
+  }
   changed();
   const std::size_t offset = byteSize();
-  char header[kHeader];
-  putHeader(header, code, OdUInt32(size) | kStoredAsBytes);
-  m_bytes.append(header, kHeader);
-  m_bytes.append(p, size);
+  char* out = m_bytes.extend(kHeader + size);
+  putHeader(out, code, OdUInt32(size) | kStoredAsBytes);
+  std::memcpy(out + kHeader, p, size);
   if (!m_binary)
     m_binary.reset(new Binary);
   m_binary->marks.push_back(Mark{offset, savedBytes() + size});
@@ -313,8 +375,8 @@ void OdDbDxfGroups::appendBinary(int code, const void* bytes, std::size_t size)
 void OdDbDxfGroups::appendCopy(const OdDbDxfGroups& source, std::size_t offset)
 {
   const std::size_t s = source.stored(offset);
-  const int code = readCode(source.m_bytes, s);
-  const OdUInt32 field = readField(source.m_bytes, s);
+  const int code = readCode(source.m_bytes.data(), s);
+  const OdUInt32 field = readField(source.m_bytes.data(), s);
   const char* value = source.m_bytes.data() + s + kHeader;
   if (field & kStoredAsBytes)
     appendBinary(code, value, field & ~kStoredAsBytes);
@@ -374,7 +436,7 @@ void OdDbDxfGroups::appendAll(const OdDbDxfGroups& other)
   std::vector<Mark> marks;
   if (other.m_binary)
     marks = other.m_binary->marks;
-  m_bytes += other.m_bytes;
+  m_bytes.append(other.m_bytes.data(), other.m_bytes.size());
   changed();
   if (marks.empty())
     return;
@@ -396,7 +458,7 @@ bool OdDbDxfGroups::operator==(const OdDbDxfGroups& other) const
     if (!g.binaryAt(it.offset(), bytes))
     {
       const std::size_t s = g.stored(it.offset());
-      return std::string(g.m_bytes.data() + s + kHeader, readField(g.m_bytes, s));
+      return std::string(g.m_bytes.data() + s + kHeader, readField(g.m_bytes.data(), s));
     }
     std::string text(bytes.size() * 2, '0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -566,8 +628,11 @@ void OdDbDxfGroups::insert(std::size_t offset, int code, std::string_view value)
   replaceRange(offset, offset, encode(code, value));
 }
 
-void OdDbDxfGroups::set(int code, std::string_view value, const char* marker)
+void OdDbDxfGroups::set(int code, std::string_view text, const char* marker)
 {
+  // The value may be a view of these groups, which the marker added first
+  // would move.
+  const std::string value(text);
   Section s = section(marker);
   if (!s.found())
   {
@@ -724,27 +789,7 @@ bool OdDbDxfGroups::parseHandle(std::string_view text, OdUInt64& value)
 
 namespace
 {
-OdDbDxfGroups::Kind kindByRanges(int code);
-}
-
-// Every group's kind is asked for while reading: looked up in a table made
-// once from the ranges below.
-OdDbDxfGroups::Kind OdDbDxfGroups::kindOf(int code)
-{
-  static const auto table = [] {
-    std::array<OdUInt8, 1072> t{};
-    for (int c = 0; c < 1072; ++c)
-      t[std::size_t(c)] = OdUInt8(kindByRanges(c));
-    return t;
-  }();
-  if (code >= 0 && code < 1072)
-    return Kind(table[std::size_t(code)]);
-  return kText;
-}
-
-namespace
-{
-OdDbDxfGroups::Kind kindByRanges(int code)
+constexpr OdDbDxfGroups::Kind kindByRanges(int code)
 {
   using K = OdDbDxfGroups;
   if (code >= 0 && code <= 9)
@@ -817,7 +862,19 @@ OdDbDxfGroups::Kind kindByRanges(int code)
     return K::kInt32;
   return K::kText;
 }
+
+constexpr std::array<OdUInt8, 1072> kindTable()
+{
+  std::array<OdUInt8, 1072> t{};
+  for (int c = 0; c < 1072; ++c)
+    t[std::size_t(c)] = OdUInt8(kindByRanges(c));
+  return t;
+}
 } // namespace
+
+// Every group's kind is asked for while reading: a table made at compile
+// time from the ranges above.
+const std::array<OdUInt8, 1072> OdDbDxfGroups::kKinds = kindTable();
 
 bool OdDbDxfGroups::isHandleReference(int code)
 {

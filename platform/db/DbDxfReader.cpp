@@ -190,71 +190,127 @@ bool OdDbDxfReader::next()
   }
 }
 
+namespace
+{
+// Bytes of a word equal to c get their high bit set; the lowest such byte
+// is exact (later ones may be false, and are never looked at).
+inline OdUInt64 bytesEqual(OdUInt64 word, unsigned char c)
+{
+  const OdUInt64 ones = 0x0101010101010101ull;
+  const OdUInt64 x = word ^ (ones * c);
+  return (x - ones) & ~x & (ones << 7);
+}
+
+inline int lowestByte(OdUInt64 mask)
+{
+  return __builtin_ctzll(mask) >> 3;
+}
+
+// A code line ending at the line feed at end: blanks, an optional minus,
+// up to six digits, blanks or a carriage return. The line feed stops every
+// loop, so none needs to look at the end. False for anything else.
+inline bool parseCodeLine(const char* p, const char* end, int& code)
+{
+  while (*p == ' ')
+    ++p;
+  const bool negative = *p == '-';
+  p += negative ? 1 : 0;
+  const char* digits = p;
+  unsigned value = 0;
+  while (unsigned(*p - '0') < 10)
+    value = value * 10 + unsigned(*p++ - '0');
+  if (p == digits || p - digits > 6)
+    return false;
+  while (*p == ' ' || *p == '\r' || *p == '\t')
+    ++p;
+  if (p != end)
+    return false;
+  code = negative ? -int(value) : int(value);
+  return true;
+}
+} // namespace
+
+int OdDbDxfReader::codeOfLine(const char* start, const char* end)
+{
+  // Long or odd code lines: trimmed and parsed whole, or a clear message.
+  std::string_view codeLine = trimmedView(std::string_view(start, std::size_t(end - start)));
+  int code = 0;
+  auto r = std::from_chars(codeLine.data(), codeLine.data() + codeLine.size(), code);
+  if (r.ec != std::errc() || r.ptr != codeLine.data() + codeLine.size())
+    throw OdError(eDwgObjectImproperlyRead,
+                  OdString(("DXF: bad group code \"" + std::string(codeLine.substr(0, 40)) + "\" at line " +
+                            std::to_string(m_line + 1))
+                               .c_str()));
+  return code;
+}
+
+void OdDbDxfReader::valueMissing(int code)
+{
+  throw OdError(eDwgObjectImproperlyRead,
+                OdString(("DXF: group " + std::to_string(code) + " without a value at the end of the file").c_str()));
+}
+
 bool OdDbDxfReader::nextAscii()
 {
   const char* base = reinterpret_cast<const char*>(m_bytes.data());
   const std::size_t size = m_bytes.size();
-  auto readLine = [&](std::string_view& line) {
-    std::size_t pos = m_bytes.position();
-    if (pos >= size)
-      return false;
-    const void* nl = std::memchr(base + pos, '\n', size - pos);
-    const std::size_t end = nl ? std::size_t(static_cast<const char*>(nl) - base) : size;
-    line = std::string_view(base + pos, end - pos);
-    if (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
-    m_bytes.seek(nl ? end + 1 : size);
-    ++m_line;
-    return true;
-  };
-  std::string_view codeLine, valueLine;
-  int code = 0;
-  // Code lines are short numbers: read in place when the line is exactly
-  // blanks, digits, blanks and its end; anything else takes the general
-  // path with its checks and message.
-  const std::size_t pos = m_bytes.position();
-  if (pos >= size)
+  const std::size_t start = m_bytes.position();
+  if (start >= size)
     return false;
-  bool fast = false;
+  const char* const fileEnd = base + size;
+  const char* const codeStart = base + start;
+  // Code lines are short and few different ones make up a file: the line
+  // feed is looked for in the next eight bytes at once, and a line seen
+  // before is found with its code in a small table of the last ones.
+  const char* codeEnd = nullptr;
+  int code = 0;
+  if (fileEnd - codeStart >= 8)
   {
-    std::size_t i = pos;
-    while (i < size && (base[i] == ' ' || base[i] == '\t'))
-      ++i;
-    const bool negative = i < size && base[i] == '-';
-    if (negative)
-      ++i;
-    const std::size_t digits = i;
-    int value = 0;
-    while (i < size && i - digits < 6 && base[i] >= '0' && base[i] <= '9')
-      value = value * 10 + (base[i++] - '0');
-    const bool haveDigits = i > digits;
-    while (i < size && (base[i] == ' ' || base[i] == '\t' || base[i] == '\r'))
-      ++i;
-    if (haveDigits && i < size && base[i] == '\n')
+    OdUInt64 word;
+    std::memcpy(&word, codeStart, 8);
+    if (const OdUInt64 nl = bytesEqual(word, '\n'))
     {
-      code = negative ? -value : value;
-      m_bytes.seek(i + 1);
-      ++m_line;
-      fast = true;
+      const int length = lowestByte(nl);
+      const OdUInt64 line = word & ((OdUInt64(1) << (8 * length)) - 1);
+      CodeLine& known = m_codeLines[std::size_t((line * 0x9E3779B97F4A7C15ull) >> 58)];
+      codeEnd = codeStart + length;
+      if (known.line == line)
+        code = known.code;
+      else if (parseCodeLine(codeStart, codeEnd, code))
+        known = CodeLine{line, code};
+      else
+        codeEnd = nullptr;
     }
   }
-  if (!fast)
+  if (!codeEnd)
   {
-    if (!readLine(codeLine))
-      return false;
-    codeLine = trimmedView(codeLine);
-    auto r = std::from_chars(codeLine.data(), codeLine.data() + codeLine.size(), code);
-    if (r.ec != std::errc() || r.ptr != codeLine.data() + codeLine.size())
-      throw OdError(eDwgObjectImproperlyRead,
-                    OdString(("DXF: bad group code \"" + std::string(codeLine.substr(0, 40)) + "\" at line " +
-                              std::to_string(m_line))
-                                 .c_str()));
+    const void* nl = std::memchr(codeStart, '\n', std::size_t(fileEnd - codeStart));
+    codeEnd = nl ? static_cast<const char*>(nl) : fileEnd;
+    code = codeOfLine(codeStart, codeEnd);
+    if (codeEnd == fileEnd)
+      valueMissing(code);
   }
-  if (!readLine(valueLine))
-    throw OdError(eDwgObjectImproperlyRead,
-                  OdString(("DXF: group " + std::to_string(code) + " without a value at the end of the file").c_str()));
+  const char* valueStart = codeEnd + 1;
+  const char* valueEnd = nullptr;
+  if (fileEnd - valueStart >= 8)
+  {
+    OdUInt64 word;
+    std::memcpy(&word, valueStart, 8);
+    if (const OdUInt64 nl = bytesEqual(word, '\n'))
+      valueEnd = valueStart + lowestByte(nl);
+  }
+  if (!valueEnd)
+  {
+    const void* nl = std::memchr(valueStart, '\n', std::size_t(fileEnd - valueStart));
+    valueEnd = nl ? static_cast<const char*>(nl) : fileEnd;
+  }
+  std::size_t length = std::size_t(valueEnd - valueStart);
+  if (length > 0 && valueStart[length - 1] == '\r')
+    --length;
+  m_line += 2;
+  m_bytes.seek(valueEnd == fileEnd ? size : std::size_t(valueEnd + 1 - base));
   m_token.code = code;
-  m_token.value = valueLine;
+  m_token.value = std::string_view(valueStart, length);
   return true;
 }
 
@@ -327,10 +383,12 @@ bool OdDbDxfReader::nextBinary()
 
 void OdDbDxfReader::appendPair(OdDbDxfGroups& groups, const Pair& p)
 {
+  // Hex texts of ASCII files stay text: decoding them would cost more time
+  // than the memory it saves is worth.
   if (p.bytes)
     groups.appendBinary(p.code, p.value.data(), p.value.size());
   else
-    groups.append(p.code, p.value);
+    groups.appendText(p.code, p.value);
 }
 
 std::string OdDbDxfReader::text(std::string_view raw) const
@@ -666,7 +724,7 @@ OdDbObjectId OdDbDxfReader::addObject(OdDbObject* pObject, std::size_t first, co
     else if (!m_utf8 && isText && !isAscii(p.value))
       body.append(p.code, text(p.value));
     else
-      body.append(p.code, p.value);
+      body.appendText(p.code, p.value);
   }
 
   // A handle another object has already, or none, gets a fresh one.

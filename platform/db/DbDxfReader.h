@@ -44,6 +44,16 @@ private:
   bool next();
   bool nextAscii();
   bool nextBinary();
+  int codeOfLine(const char* start, const char* end);
+  [[noreturn]] static void valueMissing(int code);
+  // Code lines seen lately (their bytes, at most seven, and their code);
+  // no line matches the empty entries' all-ones bytes.
+  struct CodeLine
+  {
+    OdUInt64 line = ~OdUInt64(0);
+    int code = 0;
+  };
+  std::array<CodeLine, 64> m_codeLines{};
   std::string_view hold(std::string&& text);
 
   // Sections and records.

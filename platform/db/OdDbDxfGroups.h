@@ -20,12 +20,15 @@
 // only needs the bytes asks binaryAt() and never pays for the text.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "OdGePoint3d.h"
@@ -62,6 +65,8 @@ public:
 
   static constexpr std::size_t kHeader = 6;
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  // The longest value a group holds.
+  static constexpr std::size_t kMaxTextLength = 0x7FFFFFFF;
 
   OdDbDxfGroups() = default;
   OdDbDxfGroups(const OdDbDxfGroups& other);
@@ -86,6 +91,26 @@ public:
   // Texts of binary chunk groups that are plain upper-case hex are kept as
   // their bytes (see above); anything else as it stands.
   void append(int code, std::string_view value);
+  // As it stands, whatever the code: for readers that would rather not
+  // spend the time decoding. Readers call it for every group of a file.
+  void appendText(int code, std::string_view value)
+  {
+    if (value.size() > kMaxTextLength)
+      tooLong();
+    if (m_bytes.holds(value.data()))
+    {
+      appendOwnText(code, value);
+      return;
+    }
+    char* p = m_bytes.extend(kHeader + value.size());
+    const OdInt16 c = OdInt16(code);
+    const OdUInt32 n = OdUInt32(value.size());
+    std::memcpy(p, &c, 2);
+    std::memcpy(p + 2, &n, 4);
+    if (!value.empty())
+      std::memcpy(p + kHeader, value.data(), value.size());
+    changed();
+  }
   // A binary chunk group from its bytes: reads as upper-case hex text.
   void appendBinary(int code, const void* bytes, std::size_t size);
   // The group at an offset of another block, kept as it is kept there.
@@ -177,10 +202,20 @@ public:
     kHandle,
     kBinary
   };
-  static Kind kindOf(int code);
+  static Kind kindOf(int code)
+  {
+    return code >= 0 && code < kKindTableSize ? Kind(kKinds[code]) : kText;
+  }
   // Codes whose value is a handle of another object (owner, pointers,
   // extended-data handles), which a copy into another database maps.
   static bool isHandleReference(int code);
+
+private:
+  // Kinds of the codes below 1072, made once at compile time.
+  static constexpr int kKindTableSize = 1072;
+  static const std::array<OdUInt8, kKindTableSize> kKinds;
+
+public:
 
 private:
   // The last section looked up and the start of extended data, kept until
@@ -208,13 +243,96 @@ private:
     // of one lasts until the groups change).
     std::map<std::size_t, std::string> texts;
   };
+  // The block: a plain growable buffer, so that the many small appends of
+  // a reader cost a copy each and little else.
+  class Bytes
+  {
+  public:
+    Bytes() = default;
+    Bytes(const Bytes& other) { append(other.m_data, other.m_size); }
+    Bytes(Bytes&& other) noexcept : m_data(other.m_data), m_size(other.m_size), m_capacity(other.m_capacity)
+    {
+      other.m_data = nullptr;
+      other.m_size = other.m_capacity = 0;
+    }
+    Bytes& operator=(const Bytes& other)
+    {
+      if (this != &other)
+      {
+        m_size = 0;
+        append(other.m_data, other.m_size);
+      }
+      return *this;
+    }
+    Bytes& operator=(Bytes&& other) noexcept
+    {
+      std::swap(m_data, other.m_data);
+      std::swap(m_size, other.m_size);
+      std::swap(m_capacity, other.m_capacity);
+      return *this;
+    }
+    ~Bytes() { std::free(m_data); }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const char* data() const { return m_data; }
+    char* data() { return m_data; }
+    // n more bytes at the end, not yet written.
+    char* extend(std::size_t n)
+    {
+      if (m_capacity - m_size < n)
+        grow(n);
+      char* p = m_data + m_size;
+      m_size += n;
+      return p;
+    }
+    void append(const void* p, std::size_t n)
+    {
+      if (n == 0)
+        return;
+      if (holds(p))
+      {
+        // From the block itself: found again where growing moved it.
+        const std::size_t from = std::size_t(static_cast<const char*>(p) - m_data);
+        char* out = extend(n);
+        std::memmove(out, m_data + from, n);
+        return;
+      }
+      std::memcpy(extend(n), p, n);
+    }
+    void truncate(std::size_t n) { m_size = n < m_size ? n : m_size; }
+    // Whether p points into the block (which growing would move).
+    bool holds(const void* p) const
+    {
+      return m_data && static_cast<const char*>(p) >= m_data && static_cast<const char*>(p) < m_data + m_size;
+    }
+    void clear() { m_size = 0; }
+    void reserve(std::size_t n);
+    void shrink();
+    // n bytes at pos become the m bytes at p.
+    void replace(std::size_t pos, std::size_t n, const char* p, std::size_t m);
+    bool operator==(const Bytes& other) const
+    {
+      return m_size == other.m_size && (m_size == 0 || std::memcmp(m_data, other.m_data, m_size) == 0);
+    }
+
+  private:
+    void grow(std::size_t n);
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+  };
+
+  [[noreturn]] static void tooLong();
+  // A value read from these same groups, copied before the block grows.
+  void appendOwnText(int code, std::string_view value);
   std::size_t savedBytes() const { return m_binary && !m_binary->marks.empty() ? m_binary->marks.back().saved : 0; }
   std::size_t stored(std::size_t offset) const;
   std::string_view hexText(std::size_t offset, std::string_view bytes) const;
   // Puts encoded text groups in place of the groups in [from, to).
   void replaceRange(std::size_t from, std::size_t to, std::string_view encoded);
 
-  std::string m_bytes;
+  Bytes m_bytes;
   std::unique_ptr<Binary> m_binary;
   mutable std::size_t m_xdata = npos;
   mutable const char* m_lastMarker = nullptr;

@@ -290,3 +290,31 @@ TEST(DbDxfGroups, TextOfAChunkStaysValidWhileTheGroupsAreOnlyRead)
   EXPECT_EQ(total, 50u * (200 + 200 + 1));
   EXPECT_EQ(std::string(first), hexRun(100));
 }
+
+TEST(DbDxfGroups, ValuesOfTheSameGroupsCanBeAddedBack)
+{
+  // Values read from a block, added back to it while it grows (and drops
+  // the texts it made), come out whole.
+  OdDbDxfGroups g = appended({{100, "AcDbXrecord"}, {1, "first text"}, {310, hexRun(100)}});
+  for (int i = 0; i < 20; ++i)
+  {
+    g.append(1, g.getText(1));
+    g.append(310, g.getText(310));
+    g.appendText(1, g.getText(1));
+    g.appendCopy(g, g.find(310));
+  }
+  g.set(2, g.getText(310), "AcDbXrecord");
+  g.appendAll(g);
+  std::size_t ones = 0, chunks = 0;
+  for (auto it = g.begin(); it != g.end(); ++it)
+  {
+    const OdDbDxfGroups::Group grp = *it;
+    if (grp.code == 1)
+      ones += grp.value == "first text" ? 1 : 1000;
+    else if (grp.code == 310)
+      chunks += grp.value == hexRun(100) ? 1 : 1000;
+  }
+  EXPECT_EQ(ones, 2u * 41);
+  EXPECT_EQ(chunks, 2u * 41);
+  EXPECT_EQ(std::string(g.getText(2)), hexRun(100));
+}
