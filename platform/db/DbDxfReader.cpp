@@ -71,13 +71,31 @@ bool isEntityCommon(int code)
     return false;
   }
 }
-// Texts of plain ASCII read the same in every code page.
-bool isAscii(std::string_view text)
+// What a text of a file needs beyond copying: its caret escapes decoded
+// (ASCII files), its bytes read in the drawing's code page (files before
+// 2007; plain ASCII reads the same in every code page). Eight bytes at a
+// time: texts of solids and descriptions run long.
+const unsigned kHasCaret = 1, kNotAscii = 2;
+unsigned textNeeds(std::string_view text)
 {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80)
-      return false;
-  return true;
+  const OdUInt64 ones = 0x0101010101010101ull, high = ones << 7, carets = ones * '^';
+  const char* p = text.data();
+  std::size_t n = text.size();
+  OdUInt64 caret = 0, notAscii = 0;
+  for (; n >= 8; p += 8, n -= 8)
+  {
+    OdUInt64 word;
+    std::memcpy(&word, p, 8);
+    notAscii |= word & high;
+    const OdUInt64 x = word ^ carets;
+    caret |= (x - ones) & ~x & high;
+  }
+  for (; n > 0; ++p, --n)
+  {
+    notAscii |= static_cast<unsigned char>(*p) & 0x80;
+    caret |= *p == '^' ? 1 : 0;
+  }
+  return (caret ? kHasCaret : 0) | (notAscii ? kNotAscii : 0);
 }
 } // namespace
 
@@ -145,31 +163,57 @@ std::string_view OdDbDxfReader::hold(std::string&& text)
   return slot;
 }
 
+char* OdDbDxfReader::numberSlot()
+{
+  // Blocks are kept from record to record; within one they never move, so
+  // the views into them hold until the record is done.
+  const std::size_t kBlock = 4096, kSlot = 40;
+  if (m_numberBlock == m_numberBlocks.size() || m_numberUsed + kSlot > kBlock)
+  {
+    if (m_numberBlock < m_numberBlocks.size())
+      ++m_numberBlock;
+    if (m_numberBlock == m_numberBlocks.size())
+      m_numberBlocks.emplace_back(new char[kBlock]);
+    m_numberUsed = 0;
+  }
+  return m_numberBlocks[m_numberBlock].get() + m_numberUsed;
+}
+
 std::string_view OdDbDxfReader::holdNumber(double value)
 {
-  if (m_numbersUsed == m_numbers.size())
-    m_numbers.emplace_back();
-  std::array<char, 40>& slot = m_numbers[m_numbersUsed++];
+  char* slot = numberSlot();
   if (!std::isfinite(value))
     value = 0.0;
-  auto r = std::to_chars(slot.data(), slot.data() + 36, value);
-  std::size_t n = std::size_t(r.ptr - slot.data());
+  // Whole numbers of up to five digits print the same as integers (the
+  // shortest form is never the exponent one there), and much faster.
+  if (value > -1e5 && value < 1e5 && value == double(int(value)) && !(value == 0.0 && std::signbit(value)))
+  {
+    auto r = std::to_chars(slot, slot + 36, int(value));
+    std::size_t n = std::size_t(r.ptr - slot);
+    slot[n++] = '.';
+    slot[n++] = '0';
+    m_numberUsed += n;
+    return std::string_view(slot, n);
+  }
+  auto r = std::to_chars(slot, slot + 36, value);
+  std::size_t n = std::size_t(r.ptr - slot);
   // Readers of DXF expect a decimal point in real numbers.
-  if (std::string_view(slot.data(), n).find_first_of(".eEn") == std::string_view::npos)
+  if (std::string_view(slot, n).find_first_of(".eEn") == std::string_view::npos)
   {
     slot[n++] = '.';
     slot[n++] = '0';
   }
-  return std::string_view(slot.data(), n);
+  m_numberUsed += n;
+  return std::string_view(slot, n);
 }
 
 std::string_view OdDbDxfReader::holdNumber(OdInt64 value)
 {
-  if (m_numbersUsed == m_numbers.size())
-    m_numbers.emplace_back();
-  std::array<char, 40>& slot = m_numbers[m_numbersUsed++];
-  auto r = std::to_chars(slot.data(), slot.data() + 40, value);
-  return std::string_view(slot.data(), std::size_t(r.ptr - slot.data()));
+  char* slot = numberSlot();
+  auto r = std::to_chars(slot, slot + 40, value);
+  const std::size_t n = std::size_t(r.ptr - slot);
+  m_numberUsed += n;
+  return std::string_view(slot, n);
 }
 
 bool OdDbDxfReader::next()
@@ -250,11 +294,11 @@ void OdDbDxfReader::valueMissing(int code)
                 OdString(("DXF: group " + std::to_string(code) + " without a value at the end of the file").c_str()));
 }
 
-bool OdDbDxfReader::nextAscii()
+inline bool OdDbDxfReader::scanAscii(std::size_t& position, Pair& out)
 {
   const char* base = reinterpret_cast<const char*>(m_bytes.data());
   const std::size_t size = m_bytes.size();
-  const std::size_t start = m_bytes.position();
+  const std::size_t start = position;
   if (start >= size)
     return false;
   const char* const fileEnd = base + size;
@@ -308,76 +352,123 @@ bool OdDbDxfReader::nextAscii()
   if (length > 0 && valueStart[length - 1] == '\r')
     --length;
   m_line += 2;
-  m_bytes.seek(valueEnd == fileEnd ? size : std::size_t(valueEnd + 1 - base));
-  m_token.code = code;
-  m_token.value = std::string_view(valueStart, length);
+  position = valueEnd == fileEnd ? size : std::size_t(valueEnd + 1 - base);
+  out.code = code;
+  out.bytes = false;
+  out.value = std::string_view(valueStart, length);
   return true;
+}
+
+bool OdDbDxfReader::nextAscii()
+{
+  std::size_t position = m_bytes.position();
+  if (!scanAscii(position, m_token))
+    return false;
+  m_bytes.seek(position);
+  return true;
+}
+
+void OdDbDxfReader::cutOff() const
+{
+  throw OdError(eDwgObjectImproperlyRead,
+                OdString(("DXF: binary file cut off at byte " + std::to_string(m_bytes.position())).c_str()));
 }
 
 bool OdDbDxfReader::nextBinary()
 {
-  if (m_bytes.atEnd())
+  // Each group is checked against what remains once, then read in place.
+  const std::size_t remaining = m_bytes.remaining();
+  if (remaining == 0)
     return false;
-  try
+  const OdUInt8* p = m_bytes.current();
+  std::size_t used = 0;
+  int code = 0;
+  if (m_twoByteCodes || p[0] == 255)
   {
-    int code;
-    if (m_twoByteCodes)
-      code = m_bytes.readI16();
-    else
-    {
-      code = m_bytes.readU8();
-      if (code == 255)
-        code = m_bytes.readI16();
-    }
-    m_token.code = code;
-    switch (OdDbDxfGroups::kindOf(code))
-    {
-    case OdDbDxfGroups::kDouble:
-      m_token.value = holdNumber(m_bytes.readDouble());
-      break;
-    case OdDbDxfGroups::kInt16:
-      m_token.value = holdNumber(OdInt64(m_bytes.readI16()));
-      break;
-    case OdDbDxfGroups::kInt32:
-      m_token.value = holdNumber(OdInt64(m_bytes.readI32()));
-      break;
-    case OdDbDxfGroups::kInt64:
-      m_token.value = holdNumber(m_bytes.readI64());
-      break;
-    case OdDbDxfGroups::kBool:
-    case OdDbDxfGroups::kInt8:
-      m_token.value = holdNumber(OdInt64(m_bytes.readU8()));
-      break;
-    case OdDbDxfGroups::kBinary:
-    {
-      // Kept as the bytes they are: as hex text they would take twice the
-      // memory.
-      const std::size_t n = m_bytes.readU8();
-      m_bytes.requireCount(n, 1);
-      m_token.value = std::string_view(reinterpret_cast<const char*>(m_bytes.current()), n);
-      m_token.bytes = true;
-      m_bytes.skip(n);
-      break;
-    }
-    default:
-    {
-      // Zero-terminated text (handles too).
-      const OdUInt8* p = m_bytes.current();
-      const void* z = std::memchr(p, 0, m_bytes.remaining());
-      if (!z)
-        throw OdError(eEndOfFile);
-      const std::size_t n = std::size_t(static_cast<const OdUInt8*>(z) - p);
-      m_token.value = std::string_view(reinterpret_cast<const char*>(p), n);
-      m_bytes.skip(n + 1);
-      break;
-    }
-    }
+    used = m_twoByteCodes ? 0 : 1;
+    if (remaining < used + 2)
+      cutOff();
+    OdInt16 c;
+    std::memcpy(&c, p + used, 2);
+    code = c;
+    used += 2;
   }
-  catch (const OdError&)
+  else
   {
-    throw OdError(eDwgObjectImproperlyRead,
-                  OdString(("DXF: binary file cut off at byte " + std::to_string(m_bytes.position())).c_str()));
+    code = p[0];
+    used = 1;
   }
+  m_token.code = code;
+  const OdUInt8* v = p + used;
+  const std::size_t left = remaining - used;
+  auto fixed = [&](std::size_t n) {
+    if (left < n)
+      cutOff();
+    used += n;
+  };
+  switch (OdDbDxfGroups::kindOf(code))
+  {
+  case OdDbDxfGroups::kDouble:
+  {
+    fixed(8);
+    double d;
+    std::memcpy(&d, v, 8);
+    m_token.value = holdNumber(d);
+    break;
+  }
+  case OdDbDxfGroups::kInt16:
+  {
+    fixed(2);
+    OdInt16 i;
+    std::memcpy(&i, v, 2);
+    m_token.value = holdNumber(OdInt64(i));
+    break;
+  }
+  case OdDbDxfGroups::kInt32:
+  {
+    fixed(4);
+    OdInt32 i;
+    std::memcpy(&i, v, 4);
+    m_token.value = holdNumber(OdInt64(i));
+    break;
+  }
+  case OdDbDxfGroups::kInt64:
+  {
+    fixed(8);
+    OdInt64 i;
+    std::memcpy(&i, v, 8);
+    m_token.value = holdNumber(i);
+    break;
+  }
+  case OdDbDxfGroups::kBool:
+  case OdDbDxfGroups::kInt8:
+    fixed(1);
+    m_token.value = holdNumber(OdInt64(v[0]));
+    break;
+  case OdDbDxfGroups::kBinary:
+  {
+    // Kept as the bytes they are: as hex text they would take twice the
+    // memory.
+    fixed(1);
+    const std::size_t n = v[0];
+    fixed(n);
+    m_token.value = std::string_view(reinterpret_cast<const char*>(v + 1), n);
+    m_token.bytes = true;
+    break;
+  }
+  default:
+  {
+    // Zero-terminated text (handles too).
+    const void* z = std::memchr(v, 0, left);
+    if (!z)
+      cutOff();
+    const std::size_t n = std::size_t(static_cast<const OdUInt8*>(z) - v);
+    m_token.value = std::string_view(reinterpret_cast<const char*>(v), n);
+    used += n + 1;
+    break;
+  }
+  }
+  m_bytes.skip(used);
   return true;
 }
 
@@ -431,7 +522,7 @@ OdDbDatabasePtr OdDbDxfReader::read()
   while (next())
   {
     m_scratchUsed = 0;
-    m_numbersUsed = 0;
+    releaseNumbers();
     if (m_token.code != 0)
       continue; // stray groups between sections
     const std::string_view v = trimmedView(m_token.value);
@@ -483,9 +574,13 @@ OdDbDatabasePtr OdDbDxfReader::read()
 
 void OdDbDxfReader::skipSection()
 {
-  while (next() && ((m_scratchUsed = m_numbersUsed = 0) == 0))
+  while (next())
+  {
+    m_scratchUsed = 0;
+    releaseNumbers();
     if (m_token.code == 0 && trimmedView(m_token.value) == "ENDSEC")
       return;
+  }
 }
 
 // Reads the groups of one record (after its 0 group) into m_record.
@@ -496,7 +591,28 @@ void OdDbDxfReader::readRecord()
     releaseReadInput();
   m_record.clear();
   m_scratchUsed = 0;
-  m_numbersUsed = 0;
+  releaseNumbers();
+  if (!m_binary && !m_haveToken)
+  {
+    // ASCII groups straight into the record, the reader's position set
+    // once at its end.
+    std::size_t position = m_bytes.position();
+    Pair p;
+    while (scanAscii(position, p))
+    {
+      if (p.code == 999)
+        continue;
+      if (p.code == 0)
+      {
+        m_token = p;
+        m_haveToken = true;
+        break;
+      }
+      m_record.push_back(p);
+    }
+    m_bytes.seek(position);
+    return;
+  }
   while (next())
   {
     if (m_token.code == 0)
@@ -544,7 +660,8 @@ void OdDbDxfReader::readHeader()
   while (next())
   {
     // Values are copied as they come: the slots are free again.
-    m_scratchUsed = m_numbersUsed = 0;
+    m_scratchUsed = 0;
+    releaseNumbers();
     if (m_token.code == 0)
     {
       flush();
@@ -592,7 +709,8 @@ void OdDbDxfReader::readThumbnail()
   std::vector<OdUInt8> bytes;
   while (next())
   {
-    m_scratchUsed = m_numbersUsed = 0;
+    m_scratchUsed = 0;
+    releaseNumbers();
     if (m_token.code == 0)
     {
       if (trimmedView(m_token.value) == "ENDSEC")
@@ -622,7 +740,8 @@ void OdDbDxfReader::readUnknownSection(const std::string& name)
   OdDbDxfGroups g;
   while (next())
   {
-    m_scratchUsed = m_numbersUsed = 0;
+    m_scratchUsed = 0;
+    releaseNumbers();
     if (m_token.code == 0 && trimmedView(m_token.value) == "ENDSEC")
       break;
     appendPair(g, m_token);
@@ -713,18 +832,29 @@ OdDbObjectId OdDbDxfReader::addObject(OdDbObject* pObject, std::size_t first, co
   for (std::size_t k = i; k < m_record.size(); ++k)
     bytes += OdDbDxfGroups::kHeader + m_record[k].value.size();
   body.reserve(bytes);
-  for (; i < m_record.size(); ++i)
+  for (const std::size_t n = m_record.size(); i < n; ++i)
   {
     const Pair& p = m_record[i];
-    const bool isText = OdDbDxfGroups::kindOf(p.code) == OdDbDxfGroups::kText;
     if (p.bytes)
+    {
       body.appendBinary(p.code, p.value.data(), p.value.size());
-    else if (isText && !m_binary && odDbDxfHasCaret(p.value))
-      body.append(p.code, text(odDbDxfDecodeCaret(p.value)));
-    else if (!m_utf8 && isText && !isAscii(p.value))
-      body.append(p.code, text(p.value));
-    else
-      body.appendText(p.code, p.value);
+      continue;
+    }
+    if (OdDbDxfGroups::kindOf(p.code) == OdDbDxfGroups::kText)
+    {
+      const unsigned needs = textNeeds(p.value);
+      if ((needs & kHasCaret) && !m_binary)
+      {
+        body.append(p.code, text(odDbDxfDecodeCaret(p.value)));
+        continue;
+      }
+      if ((needs & kNotAscii) && !m_utf8)
+      {
+        body.append(p.code, text(p.value));
+        continue;
+      }
+    }
+    body.appendText(p.code, p.value);
   }
 
   // A handle another object has already, or none, gets a fresh one.
@@ -744,10 +874,11 @@ OdDbObjectId OdDbDxfReader::addObject(OdDbObject* pObject, std::size_t first, co
 // are put back together, each y and z right after its x.
 void OdDbDxfReader::normalizeCoordinates(std::size_t first)
 {
-  auto isX = [](int c) { return (c >= 10 && c <= 18) || c == 210 || (c >= 1010 && c <= 1013); };
+  auto isX = [](int c) { return unsigned(c - 10) <= 8u || c == 210 || unsigned(c - 1010) <= 3u; };
   bool misordered = false;
-  for (std::size_t k = first; k < m_record.size(); ++k)
-    if (isX(m_record[k].code) && (k + 1 >= m_record.size() || m_record[k + 1].code != m_record[k].code + 10))
+  const std::size_t n = m_record.size();
+  for (std::size_t k = first; k < n; ++k)
+    if (isX(m_record[k].code) && (k + 1 >= n || m_record[k + 1].code != m_record[k].code + 10))
     {
       // A y of the same point further on means the record is misordered.
       for (std::size_t j = k + 1; j < m_record.size() && m_record[j].code != m_record[k].code; ++j)

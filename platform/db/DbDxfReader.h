@@ -5,6 +5,7 @@
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,6 +45,8 @@ private:
   bool next();
   bool nextAscii();
   bool nextBinary();
+  // The ASCII group at position, moving it past the group.
+  bool scanAscii(std::size_t& position, Pair& out);
   int codeOfLine(const char* start, const char* end);
   [[noreturn]] static void valueMissing(int code);
   // Code lines seen lately (their bytes, at most seven, and their code);
@@ -88,12 +91,20 @@ private:
   Pair m_token{0, false, {}};
   std::deque<std::string> m_scratch;
   std::size_t m_scratchUsed = 0;
-  // Numbers of binary files as text, in slots that never move while a
+  // Numbers of binary files as text, in blocks that never move while a
   // record is read (a string_view points into them).
-  std::deque<std::array<char, 40>> m_numbers;
-  std::size_t m_numbersUsed = 0;
+  std::vector<std::unique_ptr<char[]>> m_numberBlocks;
+  std::size_t m_numberBlock = 0;
+  std::size_t m_numberUsed = 0;
+  char* numberSlot();
+  void releaseNumbers()
+  {
+    m_numberBlock = 0;
+    m_numberUsed = 0;
+  }
   std::string_view holdNumber(double value);
   std::string_view holdNumber(OdInt64 value);
+  [[noreturn]] void cutOff() const;
 
   std::vector<Pair> m_record;
   std::string m_recordType;

@@ -1,6 +1,8 @@
 // Binary chunks (proxy graphics, embedded objects, extended data bytes):
 // kept as bytes, read as the hex text they stand for, and written back as
-// they were read, in ASCII and binary files.
+// they were read, in ASCII and binary files. Also the quick ways values of
+// a file are read: numbers of binary files as text, texts scanned for
+// escapes and code page bytes a word at a time.
 
 #include "DxfTestSupport.h"
 
@@ -221,4 +223,74 @@ TEST(DxfBinaryChunks, TestdataChunksComeBackTheSameThroughASCIIAndBinaryFiles)
   }
   EXPECT_GT(checked, 100);
   EXPECT_GT(withChunks, 5);
+}
+
+TEST(DxfTextScan, NumbersOfBinaryFilesReadAsTheirShortestText)
+{
+  // Whole numbers take a faster way to text: it must give what the
+  // general one gives, on both sides of where the exponent form wins.
+  const double values[] = {0.0,   -0.0,     1.0,     -1.0,   99999.0, -99999.0, 100000.0, -100000.0, 1e6,
+                           10000, -10000.0, 12345.5, 0.1,    1e-7,    65535.0,  1e15,     -2.5,      4e5};
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  OdDbBlockTableRecordPtr pModel = pDb->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+  std::vector<OdDbObjectId> ids;
+  for (double v : values)
+  {
+    OdDbLinePtr pLine = OdDbLine::createObject();
+    pLine->setStartPoint(OdGePoint3d(v, -v, v * 3));
+    ids.push_back(pModel->appendOdDbEntity(pLine));
+  }
+  const std::string binary = odDbWriteDxf(pDb, true, OdDb::vAC15);
+  OdDbDatabasePtr pAgain = odDbReadDxf(binary.data(), binary.size());
+  for (std::size_t i = 0; i < ids.size(); ++i)
+  {
+    SCOPED_TRACE(values[i]);
+    OdDbEntityPtr pLine = byHandle<OdDbEntity>(pAgain, OdUInt64(ids[i].handle()));
+    ASSERT_FALSE(pLine.isNull());
+    const OdDbDxfGroups& g = pLine->dxfGroups();
+    EXPECT_EQ(std::string(g.getText(10)), OdDbDxfGroups::formatDouble(values[i]));
+    EXPECT_EQ(std::string(g.getText(20)), OdDbDxfGroups::formatDouble(-values[i]));
+    EXPECT_EQ(std::string(g.getText(30)), OdDbDxfGroups::formatDouble(values[i] * 3));
+  }
+}
+
+TEST(DxfTextScan, CaretsAndCodePageBytesAreFoundAnywhereInATextLine)
+{
+  // Texts are scanned eight bytes at a time: a caret escape or a byte of
+  // the code page at every place of a line, inside a word or in the tail,
+  // must be decoded.
+  std::string entities;
+  std::vector<std::pair<std::string, std::string>> expected;   // handle, UTF-8
+  for (int at = 0; at < 20; ++at)
+  {
+    for (int kind = 0; kind < 2; ++kind)
+    {
+      std::string raw(20, 'a'), decoded(20, 'a');
+      if (kind == 0)
+      {
+        raw.replace(std::size_t(at), 1, "^J");
+        decoded.replace(std::size_t(at), 1, "\n");
+      }
+      else
+      {
+        raw[std::size_t(at)] = char(0xE9);                 // e acute in code page 1252
+        decoded.replace(std::size_t(at), 1, "\xC3\xA9");
+      }
+      const std::string handle = std::to_string(100 + at * 2 + kind);
+      entities += "0\nTEXT\n5\n" + handle + "\n100\nAcDbEntity\n8\n0\n100\nAcDbText\n10\n0.0\n20\n0.0\n30\n0.0\n40\n1.0\n1\n" +
+                  raw + "\n";
+      expected.emplace_back(handle, decoded);
+    }
+  }
+  const std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_1252\n9\n$HANDSEED\n5\n"
+                           "400\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
+                           entities + "0\nENDSEC\n0\nEOF\n";
+  OdDbDatabasePtr pDb = odDbReadDxf(text.data(), text.size());
+  for (const auto& e : expected)
+  {
+    SCOPED_TRACE(e.first);
+    OdDbEntityPtr pText = byHandle<OdDbEntity>(pDb, std::stoull(e.first, nullptr, 16));
+    ASSERT_FALSE(pText.isNull());
+    EXPECT_EQ(std::string(pText->dxfGroups().getText(1)), e.second);
+  }
 }
