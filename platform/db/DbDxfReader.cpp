@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -368,19 +369,20 @@ bool OdDbDxfReader::nextAscii()
   return true;
 }
 
-void OdDbDxfReader::cutOff() const
+void OdDbDxfReader::cutOff(std::size_t position)
 {
   throw OdError(eDwgObjectImproperlyRead,
-                OdString(("DXF: binary file cut off at byte " + std::to_string(m_bytes.position())).c_str()));
+                OdString(("DXF: binary file cut off at byte " + std::to_string(position)).c_str()));
 }
 
-bool OdDbDxfReader::nextBinary()
+inline bool OdDbDxfReader::scanBinary(std::size_t& position, Pair& out)
 {
   // Each group is checked against what remains once, then read in place.
-  const std::size_t remaining = m_bytes.remaining();
+  const std::size_t remaining = m_bytes.size() - position;
   if (remaining == 0)
     return false;
-  const OdUInt8* p = m_bytes.current();
+  const OdUInt8* p = m_bytes.data() + position;
+  auto cutOff = [&]() { OdDbDxfReader::cutOff(position); };
   std::size_t used = 0;
   int code = 0;
   if (m_twoByteCodes || p[0] == 255)
@@ -398,7 +400,8 @@ bool OdDbDxfReader::nextBinary()
     code = p[0];
     used = 1;
   }
-  m_token.code = code;
+  out.code = code;
+  out.bytes = false;
   const OdUInt8* v = p + used;
   const std::size_t left = remaining - used;
   auto fixed = [&](std::size_t n) {
@@ -413,7 +416,7 @@ bool OdDbDxfReader::nextBinary()
     fixed(8);
     double d;
     std::memcpy(&d, v, 8);
-    m_token.value = holdNumber(d);
+    out.value = holdNumber(d);
     break;
   }
   case OdDbDxfGroups::kInt16:
@@ -421,7 +424,7 @@ bool OdDbDxfReader::nextBinary()
     fixed(2);
     OdInt16 i;
     std::memcpy(&i, v, 2);
-    m_token.value = holdNumber(OdInt64(i));
+    out.value = holdNumber(OdInt64(i));
     break;
   }
   case OdDbDxfGroups::kInt32:
@@ -429,7 +432,7 @@ bool OdDbDxfReader::nextBinary()
     fixed(4);
     OdInt32 i;
     std::memcpy(&i, v, 4);
-    m_token.value = holdNumber(OdInt64(i));
+    out.value = holdNumber(OdInt64(i));
     break;
   }
   case OdDbDxfGroups::kInt64:
@@ -437,13 +440,13 @@ bool OdDbDxfReader::nextBinary()
     fixed(8);
     OdInt64 i;
     std::memcpy(&i, v, 8);
-    m_token.value = holdNumber(i);
+    out.value = holdNumber(i);
     break;
   }
   case OdDbDxfGroups::kBool:
   case OdDbDxfGroups::kInt8:
     fixed(1);
-    m_token.value = holdNumber(OdInt64(v[0]));
+    out.value = holdNumber(OdInt64(v[0]));
     break;
   case OdDbDxfGroups::kBinary:
   {
@@ -452,8 +455,8 @@ bool OdDbDxfReader::nextBinary()
     fixed(1);
     const std::size_t n = v[0];
     fixed(n);
-    m_token.value = std::string_view(reinterpret_cast<const char*>(v + 1), n);
-    m_token.bytes = true;
+    out.value = std::string_view(reinterpret_cast<const char*>(v + 1), n);
+    out.bytes = true;
     break;
   }
   default:
@@ -463,12 +466,21 @@ bool OdDbDxfReader::nextBinary()
     if (!z)
       cutOff();
     const std::size_t n = std::size_t(static_cast<const OdUInt8*>(z) - v);
-    m_token.value = std::string_view(reinterpret_cast<const char*>(v), n);
+    out.value = std::string_view(reinterpret_cast<const char*>(v), n);
     used += n + 1;
     break;
   }
   }
-  m_bytes.skip(used);
+  position += used;
+  return true;
+}
+
+bool OdDbDxfReader::nextBinary()
+{
+  std::size_t position = m_bytes.position();
+  if (!scanBinary(position, m_token))
+    return false;
+  m_bytes.seek(position);
   return true;
 }
 
@@ -592,24 +604,30 @@ void OdDbDxfReader::readRecord()
   m_record.clear();
   m_scratchUsed = 0;
   releaseNumbers();
-  if (!m_binary && !m_haveToken)
+  if (!m_haveToken)
   {
-    // ASCII groups straight into the record, the reader's position set
-    // once at its end.
+    // Groups straight into the record, the reader's position set once at
+    // its end; one loop for each kind of file.
     std::size_t position = m_bytes.position();
-    Pair p;
-    while (scanAscii(position, p))
-    {
-      if (p.code == 999)
-        continue;
-      if (p.code == 0)
+    auto collect = [&](auto binary) {
+      Pair p;
+      while (decltype(binary)::value ? scanBinary(position, p) : scanAscii(position, p))
       {
-        m_token = p;
-        m_haveToken = true;
-        break;
+        if (p.code == 999)
+          continue;
+        if (p.code == 0)
+        {
+          m_token = p;
+          m_haveToken = true;
+          break;
+        }
+        m_record.push_back(p);
       }
-      m_record.push_back(p);
-    }
+    };
+    if (m_binary)
+      collect(std::true_type());
+    else
+      collect(std::false_type());
     m_bytes.seek(position);
     return;
   }

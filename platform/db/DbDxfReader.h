@@ -45,8 +45,9 @@ private:
   bool next();
   bool nextAscii();
   bool nextBinary();
-  // The ASCII group at position, moving it past the group.
+  // The group at position, moving it past the group.
   bool scanAscii(std::size_t& position, Pair& out);
+  bool scanBinary(std::size_t& position, Pair& out);
   int codeOfLine(const char* start, const char* end);
   [[noreturn]] static void valueMissing(int code);
   // Code lines seen lately (their bytes, at most seven, and their code);
@@ -104,7 +105,7 @@ private:
   }
   std::string_view holdNumber(double value);
   std::string_view holdNumber(OdInt64 value);
-  [[noreturn]] void cutOff() const;
+  [[noreturn]] static void cutOff(std::size_t position);
 
   std::vector<Pair> m_record;
   std::string m_recordType;
