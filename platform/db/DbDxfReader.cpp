@@ -31,11 +31,13 @@ const std::size_t kBinarySentinelSize = 22; // with its terminating zero
 std::string_view trimmedView(std::string_view s) { return odDbDxfTrimmed(s); }
 bool equalsNoCase(std::string_view a, std::string_view b) { return odDbDxfEqualsNoCase(a, b); }
 
+// ASCII letters only, as the C locale has it, without a call per letter.
 std::string upperKey(std::string_view s)
 {
   std::string k(s);
   for (char& c : k)
-    c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (c >= 'a' && c <= 'z')
+      c = char(c - 'a' + 'A');
   return k;
 }
 
