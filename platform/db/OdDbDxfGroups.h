@@ -215,9 +215,6 @@ private:
   static constexpr int kKindTableSize = 1072;
   static const std::array<OdUInt8, kKindTableSize> kKinds;
 
-public:
-
-private:
   // The last section looked up and the start of extended data, kept until
   // the bytes change: accessors ask for the same section again and again.
   void changed()
@@ -240,7 +237,8 @@ private:
   {
     std::vector<Mark> marks;
     // Hex texts made for readers, by offset (a node never moves, so a view
-    // of one lasts until the groups change).
+    // of one lasts until the groups change). Like the section kept above,
+    // made by const readers: one object is not read from two threads.
     std::map<std::size_t, std::string> texts;
   };
   // The block: a plain growable buffer, so that the many small appends of
