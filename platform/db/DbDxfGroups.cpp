@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "OdError.h"
 
@@ -78,7 +81,24 @@ const HexTable kHex;
 bool decodeHex(std::string_view text, char* out)
 {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size() / 2;
+  std::size_t n = text.size() / 2;
+#ifdef __SSE2__
+  // Sixteen characters at a time: readers of ASCII files hand over whole
+  // lines of them.
+  for (; n >= 8; n -= 8, p += 16, out += 8)
+  {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('F' + 1)));
+    if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF)
+      return false;
+    const __m128i nibbles = _mm_sub_epi8(_mm_sub_epi8(v, _mm_set1_epi8('0')), _mm_and_si128(letter, _mm_set1_epi8(7)));
+    const __m128i high = _mm_slli_epi16(_mm_and_si128(nibbles, _mm_set1_epi16(0x00FF)), 4);
+    const __m128i low = _mm_srli_epi16(nibbles, 8);
+    const __m128i bytes = _mm_packus_epi16(_mm_or_si128(high, low), _mm_setzero_si128());
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+  }
+#endif
   unsigned bad = 0;
   for (std::size_t i = 0; i < n; ++i)
   {
