@@ -4,47 +4,109 @@
 #include "OdDbDxfGroups.h"
 #include "DbDxfText.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "OdError.h"
 
 namespace
 {
 const char kMarkerCode = 100;
+// Set in a group's length when its value is kept as bytes, not as text.
+const OdUInt32 kStoredAsBytes = 0x80000000u;
+const std::size_t kMaxStoredLength = 0x7FFFFFFFu;
+// Binary chunks shorter than this stay text: their mark would cost more
+// than the bytes saved.
+const std::size_t kMinBytesKept = 24;
 
-inline int readCode(const std::string& bytes, std::size_t pos)
+inline int readCode(const char* bytes, std::size_t pos)
 {
   OdInt16 code;
-  std::memcpy(&code, bytes.data() + pos, 2);
+  std::memcpy(&code, bytes + pos, 2);
   return code;
 }
 
-inline std::size_t readLength(const std::string& bytes, std::size_t pos)
+inline OdUInt32 readField(const char* bytes, std::size_t pos)
 {
   OdUInt32 length;
-  std::memcpy(&length, bytes.data() + pos + 2, 4);
+  std::memcpy(&length, bytes + pos + 2, 4);
   return length;
 }
 
-inline std::size_t nextOffset(const std::string& bytes, std::size_t pos)
+void putHeader(char* out, int code, OdUInt32 field)
 {
-  return pos + OdDbDxfGroups::kHeader + readLength(bytes, pos);
+  const OdInt16 c = OdInt16(code);
+  std::memcpy(out, &c, 2);
+  std::memcpy(out + 2, &field, 4);
 }
 
 std::string encode(int code, std::string_view value)
 {
+  if (value.size() > kMaxStoredLength)
+    throw OdError(eStringTooLong);
   std::string out(OdDbDxfGroups::kHeader + value.size(), '\0');
-  const OdInt16 c = OdInt16(code);
-  const OdUInt32 n = OdUInt32(value.size());
-  std::memcpy(&out[0], &c, 2);
-  std::memcpy(&out[2], &n, 4);
+  putHeader(&out[0], code, OdUInt32(value.size()));
   if (!value.empty())
     std::memcpy(&out[6], value.data(), value.size());
   return out;
+}
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+// Upper-case hex digits to their values; 0xFF for anything else (lower
+// case too: such a text would not be written back as it was read).
+struct HexTable
+{
+  OdUInt8 value[256];
+  HexTable()
+  {
+    std::memset(value, 0xFF, sizeof(value));
+    for (int i = 0; i < 16; ++i)
+      value[static_cast<unsigned char>(kHexDigits[i])] = OdUInt8(i);
+  }
+};
+const HexTable kHex;
+
+// Decodes plain upper-case hex text into out (size / 2 bytes); false at the
+// first character that is not one.
+bool decodeHex(std::string_view text, char* out)
+{
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t n = text.size() / 2;
+#ifdef __SSE2__
+  // Sixteen characters at a time: readers of ASCII files hand over whole
+  // lines of them.
+  for (; n >= 8; n -= 8, p += 16, out += 8)
+  {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('F' + 1)));
+    if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF)
+      return false;
+    const __m128i nibbles = _mm_sub_epi8(_mm_sub_epi8(v, _mm_set1_epi8('0')), _mm_and_si128(letter, _mm_set1_epi8(7)));
+    const __m128i high = _mm_slli_epi16(_mm_and_si128(nibbles, _mm_set1_epi16(0x00FF)), 4);
+    const __m128i low = _mm_srli_epi16(nibbles, 8);
+    const __m128i bytes = _mm_packus_epi16(_mm_or_si128(high, low), _mm_setzero_si128());
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+  }
+#endif
+  unsigned bad = 0;
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const unsigned hi = kHex.value[p[2 * i]], lo = kHex.value[p[2 * i + 1]];
+    bad |= hi | lo;
+    out[i] = char((hi << 4) | lo);
+  }
+  return (bad & 0xF0) == 0;
 }
 
 std::string_view trimmed(std::string_view text) { return odDbDxfTrimmed(text); }
@@ -59,47 +121,309 @@ std::string_view numberText(std::string_view text)
 }
 } // namespace
 
+OdDbDxfGroups::OdDbDxfGroups(const OdDbDxfGroups& other) : m_bytes(other.m_bytes)
+{
+  if (other.m_binary && !other.m_binary->marks.empty())
+  {
+    m_binary.reset(new Binary);
+    m_binary->marks = other.m_binary->marks;
+  }
+}
+
+OdDbDxfGroups::OdDbDxfGroups(OdDbDxfGroups&& other) noexcept
+    : m_bytes(std::move(other.m_bytes)), m_binary(std::move(other.m_binary))
+{
+  other.changed();
+  changed();
+}
+
+OdDbDxfGroups& OdDbDxfGroups::operator=(const OdDbDxfGroups& other)
+{
+  if (this == &other)
+    return *this;
+  m_bytes = other.m_bytes;
+  m_binary.reset();
+  if (other.m_binary && !other.m_binary->marks.empty())
+  {
+    m_binary.reset(new Binary);
+    m_binary->marks = other.m_binary->marks;
+  }
+  changed();
+  return *this;
+}
+
+OdDbDxfGroups& OdDbDxfGroups::operator=(OdDbDxfGroups&& other) noexcept
+{
+  if (this == &other)
+    return *this;
+  m_bytes = std::move(other.m_bytes);
+  m_binary = std::move(other.m_binary);
+  other.changed();
+  changed();
+  return *this;
+}
+
+OdDbDxfGroups::~OdDbDxfGroups() = default;
+
+void OdDbDxfGroups::clear()
+{
+  m_bytes.clear();
+  m_binary.reset();
+  changed();
+}
+
+void OdDbDxfGroups::shrink()
+{
+  m_bytes.shrink();
+  if (m_binary)
+    m_binary->marks.shrink_to_fit();
+}
+
+std::size_t OdDbDxfGroups::stored(std::size_t offset) const
+{
+  if (!m_binary || m_binary->marks.empty() || offset <= m_binary->marks.front().offset)
+    return offset;
+  const std::vector<Mark>& marks = m_binary->marks;
+  // The last mark before the offset tells how much shorter the block is
+  // up to there.
+  auto it = std::lower_bound(marks.begin(), marks.end(), offset,
+                             [](const Mark& m, std::size_t o) { return m.offset < o; });
+  return offset - std::prev(it)->saved;
+}
+
+std::string_view OdDbDxfGroups::hexText(std::size_t offset, std::string_view bytes) const
+{
+  auto it = m_binary->texts.find(offset);
+  if (it == m_binary->texts.end())
+  {
+    std::string text(bytes.size() * 2, '0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+      const unsigned char b = static_cast<unsigned char>(bytes[i]);
+      text[2 * i] = kHexDigits[b >> 4];
+      text[2 * i + 1] = kHexDigits[b & 15];
+    }
+    it = m_binary->texts.emplace(offset, std::move(text)).first;
+  }
+  return it->second;
+}
+
+OdDbDxfGroups::Iterator::Iterator(const OdDbDxfGroups* groups, std::size_t pos)
+    : m_groups(groups), m_pos(pos), m_stored(groups->stored(pos))
+{
+}
+
+int OdDbDxfGroups::Iterator::code() const { return readCode(m_groups->m_bytes.data(), m_stored); }
+
 OdDbDxfGroups::Group OdDbDxfGroups::Iterator::operator*() const
 {
+  const char* bytes = m_groups->m_bytes.data();
   Group g;
-  g.code = readCode(*m_bytes, m_pos);
-  g.value = std::string_view(m_bytes->data() + m_pos + kHeader, readLength(*m_bytes, m_pos));
+  g.code = readCode(bytes, m_stored);
+  const OdUInt32 field = readField(bytes, m_stored);
+  const std::string_view value(bytes + m_stored + kHeader, field & ~kStoredAsBytes);
+  g.value = (field & kStoredAsBytes) ? m_groups->hexText(m_pos, value) : value;
   return g;
 }
 
 OdDbDxfGroups::Iterator& OdDbDxfGroups::Iterator::operator++()
 {
-  m_pos = nextOffset(*m_bytes, m_pos);
+  const OdUInt32 field = readField(m_groups->m_bytes.data(), m_stored);
+  const std::size_t n = field & ~kStoredAsBytes;
+  m_stored += kHeader + n;
+  m_pos += kHeader + ((field & kStoredAsBytes) ? 2 * n : n);
   return *this;
+}
+
+std::size_t OdDbDxfGroups::next(std::size_t offset) const
+{
+  Iterator it(this, offset);
+  ++it;
+  return it.offset();
+}
+
+bool OdDbDxfGroups::binaryAt(std::size_t offset, std::string_view& bytes) const
+{
+  if (!m_binary)
+    return false;
+  const std::size_t s = stored(offset);
+  if (s >= m_bytes.size())
+    return false;
+  const OdUInt32 field = readField(m_bytes.data(), s);
+  if (!(field & kStoredAsBytes))
+    return false;
+  bytes = std::string_view(m_bytes.data() + s + kHeader, field & ~kStoredAsBytes);
+  return true;
 }
 
 std::size_t OdDbDxfGroups::count() const
 {
   std::size_t n = 0;
-  for (std::size_t pos = 0; pos < m_bytes.size(); pos = nextOffset(m_bytes, pos))
+  for (Iterator it = begin(), e = end(); it != e; ++it)
     ++n;
   return n;
 }
 
+void OdDbDxfGroups::appendOwnText(int code, std::string_view value)
+{
+  const std::string copy(value);
+  appendText(code, copy);
+}
+
 void OdDbDxfGroups::append(int code, std::string_view value)
 {
-  if (value.size() > std::numeric_limits<OdUInt32>::max())
+  if (value.size() > kMaxStoredLength)
     throw OdError(eStringTooLong);
-  const OdInt16 c = OdInt16(code);
-  const OdUInt32 n = OdUInt32(value.size());
-  changed();
-  // Short values (nearly all) go in with their header in one append.
-  char buffer[kHeader + 58];
-  std::memcpy(buffer, &c, 2);
-  std::memcpy(buffer + 2, &n, 4);
-  if (value.size() <= sizeof(buffer) - kHeader)
+  if (value.size() >= 2 * kMinBytesKept && value.size() % 2 == 0 && kindOf(code) == kBinary)
   {
-    std::memcpy(buffer + kHeader, value.data(), value.size());
-    m_bytes.append(buffer, kHeader + value.size());
+    if (m_bytes.holds(value.data()))
+    {
+      const std::string copy(value);
+      append(code, copy);
+      return;
+    }
+    // Decoded in place; a text that turns out not to be plain hex is put
+    // back as text.
+    const std::size_t at = m_bytes.size(), n = value.size() / 2;
+    char* p = m_bytes.extend(kHeader + n);
+    putHeader(p, code, OdUInt32(n) | kStoredAsBytes);
+    if (decodeHex(value, p + kHeader))
+    {
+      if (!m_binary)
+        m_binary.reset(new Binary);
+      const std::size_t offset = at + savedBytes();
+      m_binary->marks.push_back(Mark{offset, savedBytes() + n});
+      // Last: the value may be a text made for a reader of these groups.
+      changed();
+      return;
+    }
+    m_bytes.truncate(at);
+  }
+  appendText(code, value);
+}
+
+void OdDbDxfGroups::tooLong() { throw OdError(eStringTooLong); }
+
+void OdDbDxfGroups::Bytes::grow(std::size_t n)
+{
+  if (n > std::size_t(-1) / 2 - m_size)
+    throw std::bad_alloc();
+  // Doubling keeps a run of appends linear.
+  std::size_t capacity = m_capacity * 2;
+  if (capacity < m_size + n)
+    capacity = m_size + n;
+  if (capacity < 64)
+    capacity = 64;
+  reserve(capacity);
+}
+
+void OdDbDxfGroups::Bytes::reserve(std::size_t n)
+{
+  if (n <= m_capacity)
+    return;
+  char* p = static_cast<char*>(std::realloc(m_data, n));
+  if (!p)
+    throw std::bad_alloc();
+  m_data = p;
+  m_capacity = n;
+}
+
+void OdDbDxfGroups::Bytes::shrink()
+{
+  if (m_size == m_capacity)
+    return;
+  if (m_size == 0)
+  {
+    std::free(m_data);
+    m_data = nullptr;
+    m_capacity = 0;
     return;
   }
-  m_bytes.append(buffer, kHeader);
-  m_bytes.append(value.data(), value.size());
+  if (char* p = static_cast<char*>(std::realloc(m_data, m_size)))
+  {
+    m_data = p;
+    m_capacity = m_size;
+  }
+}
+
+void OdDbDxfGroups::Bytes::replace(std::size_t pos, std::size_t n, const char* p, std::size_t m)
+{
+  const std::size_t tail = m_size - pos - n;
+  if (m > n)
+    extend(m - n);
+  else
+    m_size -= n - m;
+  std::memmove(m_data + pos + m, m_data + pos + n, tail);
+  if (m)
+    std::memcpy(m_data + pos, p, m);
+}
+
+void OdDbDxfGroups::appendBinary(int code, const void* bytes, std::size_t size)
+{
+  const char* p = static_cast<const char*>(bytes);
+  if (size < kMinBytesKept)
+  {
+    char text[2 * kMinBytesKept];
+    for (std::size_t i = 0; i < size; ++i)
+    {
+      const unsigned char b = static_cast<unsigned char>(p[i]);
+      text[2 * i] = kHexDigits[b >> 4];
+      text[2 * i + 1] = kHexDigits[b & 15];
+    }
+    append(code, std::string_view(text, 2 * size));
+    return;
+  }
+  // Its text must fit a group too.
+  if (size > kMaxStoredLength / 2)
+    throw OdError(eStringTooLong);
+  if (m_bytes.holds(p))
+  {
+    const std::string copy(p, size);
+    appendBinary(code, copy.data(), copy.size());
+    return;
+  }
+  changed();
+  const std::size_t offset = byteSize();
+  char* out = m_bytes.extend(kHeader + size);
+  putHeader(out, code, OdUInt32(size) | kStoredAsBytes);
+  std::memcpy(out + kHeader, p, size);
+  if (!m_binary)
+    m_binary.reset(new Binary);
+  m_binary->marks.push_back(Mark{offset, savedBytes() + size});
+}
+
+void OdDbDxfGroups::appendCopy(const OdDbDxfGroups& source, std::size_t offset)
+{
+  const std::size_t s = source.stored(offset);
+  const int code = readCode(source.m_bytes.data(), s);
+  const OdUInt32 field = readField(source.m_bytes.data(), s);
+  const char* value = source.m_bytes.data() + s + kHeader;
+  if (field & kStoredAsBytes)
+    appendBinary(code, value, field & ~kStoredAsBytes);
+  else
+    append(code, std::string_view(value, field));
+}
+
+void OdDbDxfGroups::replaceRange(std::size_t from, std::size_t to, std::string_view encoded)
+{
+  changed();
+  const std::size_t storedFrom = stored(from), storedTo = stored(to);
+  m_bytes.replace(storedFrom, storedTo - storedFrom, encoded.data(), encoded.size());
+  if (!m_binary || m_binary->marks.empty())
+    return;
+  // Marks of the groups replaced go; those after move with the text.
+  std::vector<Mark>& marks = m_binary->marks;
+  auto byOffset = [](const Mark& m, std::size_t o) { return m.offset < o; };
+  const auto first = std::lower_bound(marks.begin(), marks.end(), from, byOffset);
+  const auto last = std::lower_bound(first, marks.end(), to, byOffset);
+  const std::size_t savedBefore = first == marks.begin() ? 0 : std::prev(first)->saved;
+  const std::size_t savedGone = (last == marks.begin() ? 0 : std::prev(last)->saved) - savedBefore;
+  for (auto it = last; it != marks.end(); ++it)
+  {
+    it->offset = it->offset - (to - from) + encoded.size();
+    it->saved -= savedGone;
+  }
+  marks.erase(first, last);
 }
 
 void OdDbDxfGroups::append(int code, double value)
@@ -126,14 +450,61 @@ void OdDbDxfGroups::appendPoint(int code, const OdGePoint3d& point)
   append(code + 20, point.z);
 }
 
+void OdDbDxfGroups::appendAll(const OdDbDxfGroups& other)
+{
+  const std::size_t base = byteSize(), baseSaved = savedBytes();
+  std::vector<Mark> marks;
+  if (other.m_binary)
+    marks = other.m_binary->marks;
+  m_bytes.append(other.m_bytes.data(), other.m_bytes.size());
+  changed();
+  if (marks.empty())
+    return;
+  if (!m_binary)
+    m_binary.reset(new Binary);
+  for (const Mark& m : marks)
+    m_binary->marks.push_back(Mark{base + m.offset, baseSaved + m.saved});
+}
+
+bool OdDbDxfGroups::operator==(const OdDbDxfGroups& other) const
+{
+  if (savedBytes() == 0 && other.savedBytes() == 0)
+    return m_bytes == other.m_bytes;
+  if (byteSize() != other.byteSize())
+    return false;
+  // Compared group by group as text, without keeping the texts made.
+  auto textOf = [](const OdDbDxfGroups& g, const Iterator& it) {
+    std::string_view bytes;
+    if (!g.binaryAt(it.offset(), bytes))
+    {
+      const std::size_t s = g.stored(it.offset());
+      return std::string(g.m_bytes.data() + s + kHeader, readField(g.m_bytes.data(), s));
+    }
+    std::string text(bytes.size() * 2, '0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+      const unsigned char b = static_cast<unsigned char>(bytes[i]);
+      text[2 * i] = kHexDigits[b >> 4];
+      text[2 * i + 1] = kHexDigits[b & 15];
+    }
+    return text;
+  };
+  Iterator a = begin(), b = other.begin();
+  const Iterator ea = end(), eb = other.end();
+  for (; a != ea && b != eb; ++a, ++b)
+    if (a.code() != b.code() || textOf(*this, a) != textOf(other, b))
+      return false;
+  return a == ea && b == eb;
+}
+
 std::size_t OdDbDxfGroups::xdataOffset() const
 {
   if (m_xdata != npos)
     return m_xdata;
-  for (std::size_t pos = 0; pos < m_bytes.size(); pos = nextOffset(m_bytes, pos))
-    if (readCode(m_bytes, pos) == 1001)
-      return m_xdata = pos;
-  return m_xdata = m_bytes.size();
+  for (Iterator it = begin(), e = end(); it != e; ++it)
+    if (it.code() == 1001)
+      return m_xdata = it.offset();
+  return m_xdata = byteSize();
 }
 
 OdDbDxfGroups::Section OdDbDxfGroups::section(const char* marker) const
@@ -161,18 +532,21 @@ OdDbDxfGroups::Section OdDbDxfGroups::findSection(const char* marker) const
   }
   bool anyMarker = false;
   const std::string_view wanted(marker);
-  for (std::size_t pos = 0; pos < xdata; pos = nextOffset(m_bytes, pos))
+  for (Iterator it = begin(); it.offset() < xdata; ++it)
   {
-    if (readCode(m_bytes, pos) != kMarkerCode)
+    if (it.code() != kMarkerCode)
       continue;
     if (s.begin != npos)
     {
-      s.end = pos;
+      s.end = it.offset();
       return s;
     }
     anyMarker = true;
-    if (at(pos).value == wanted)
-      s.begin = nextOffset(m_bytes, pos);
+    if ((*it).value == wanted)
+    {
+      Iterator after = it;
+      s.begin = (++after).offset();
+    }
   }
   if (s.begin != npos)
   {
@@ -192,13 +566,14 @@ OdDbDxfGroups::Section OdDbDxfGroups::findSection(const char* marker) const
 
 std::size_t OdDbDxfGroups::find(int code, std::size_t from, std::size_t to) const
 {
-  if (to == npos || to > m_bytes.size())
-    to = m_bytes.size();
-  for (std::size_t pos = from; pos < to; pos = nextOffset(m_bytes, pos))
+  const std::size_t size = byteSize();
+  if (to == npos || to > size)
+    to = size;
+  for (Iterator it(this, from); it.offset() < to; ++it)
   {
-    const int c = readCode(m_bytes, pos);
+    const int c = it.code();
     if (c == code)
-      return pos;
+      return it.offset();
     if (c == 1001 && code < 1000)
       return npos;
   }
@@ -253,13 +628,14 @@ OdGePoint3d OdDbDxfGroups::getPoint(int code, const OdGePoint3d& def, const char
   if (parseDouble(at(pos).value, v))
     p.x = v;
   // The coordinates follow each other; a missing z (2D points) keeps 0.
-  std::size_t next = nextOffset(m_bytes, pos);
-  if (next < s.end && readCode(m_bytes, next) == code + 10)
+  Iterator it(this, pos);
+  ++it;
+  if (it.offset() < s.end && it.code() == code + 10)
   {
-    if (parseDouble(at(next).value, v))
+    if (parseDouble((*it).value, v))
       p.y = v;
-    next = nextOffset(m_bytes, next);
-    if (next < s.end && readCode(m_bytes, next) == code + 20 && parseDouble(at(next).value, v))
+    ++it;
+    if (it.offset() < s.end && it.code() == code + 20 && parseDouble((*it).value, v))
       p.z = v;
     else
       p.z = 0.0;
@@ -269,18 +645,20 @@ OdGePoint3d OdDbDxfGroups::getPoint(int code, const OdGePoint3d& def, const char
 
 void OdDbDxfGroups::insert(std::size_t offset, int code, std::string_view value)
 {
-  changed();
-  m_bytes.insert(offset, encode(code, value));
+  replaceRange(offset, offset, encode(code, value));
 }
 
-void OdDbDxfGroups::set(int code, std::string_view value, const char* marker)
+void OdDbDxfGroups::set(int code, std::string_view text, const char* marker)
 {
+  // The value may be a view of these groups, which the marker added first
+  // would move.
+  const std::string value(text);
   Section s = section(marker);
   if (!s.found())
   {
     const std::size_t xdata = xdataOffset();
     insert(xdata, kMarkerCode, marker);
-    s.begin = s.end = nextOffset(m_bytes, xdata);
+    s.begin = s.end = next(xdata);
   }
   const std::size_t pos = find(code, s.begin, s.end);
   if (pos == npos)
@@ -288,9 +666,7 @@ void OdDbDxfGroups::set(int code, std::string_view value, const char* marker)
     insert(s.end, code, value);
     return;
   }
-  const std::size_t oldLength = readLength(m_bytes, pos);
-  changed();
-  m_bytes.replace(pos, kHeader + oldLength, encode(code, value));
+  replaceRange(pos, next(pos), encode(code, value));
 }
 
 void OdDbDxfGroups::setDouble(int code, double value, const char* marker)
@@ -327,24 +703,22 @@ void OdDbDxfGroups::setPoint(int code, const OdGePoint3d& point, const char* mar
   std::size_t pos = s.begin, end = s.end;
   while (pos < end)
   {
-    const int c = readCode(m_bytes, pos);
-    const std::size_t next = nextOffset(m_bytes, pos);
+    const int c = Iterator(this, pos).code();
+    const std::size_t after = next(pos);
     if (c == code || c == code + 10 || c == code + 20)
     {
-      const std::size_t n = next - pos;
-      changed();
-      m_bytes.erase(pos, n);
+      const std::size_t n = after - pos;
+      replaceRange(pos, after, std::string_view());
       end -= n;
       if (at > pos)
         at -= n;
       continue;
     }
-    pos = next;
+    pos = after;
   }
   const std::string groups = encode(code, formatDouble(point.x)) + encode(code + 10, formatDouble(point.y)) +
                              encode(code + 20, formatDouble(point.z));
-  changed();
-  m_bytes.insert(at, groups);
+  replaceRange(at, at, groups);
 }
 
 void OdDbDxfGroups::remove(int code, const char* marker)
@@ -356,16 +730,14 @@ void OdDbDxfGroups::remove(int code, const char* marker)
   std::size_t end = s.end;
   while (pos < end)
   {
-    const std::size_t next = nextOffset(m_bytes, pos);
-    if (readCode(m_bytes, pos) == code)
+    const std::size_t after = next(pos);
+    if (Iterator(this, pos).code() == code)
     {
-      const std::size_t n = next - pos;
-      changed();
-      m_bytes.erase(pos, n);
-      end -= n;
+      replaceRange(pos, after, std::string_view());
+      end -= after - pos;
     }
     else
-      pos = next;
+      pos = after;
   }
 }
 
@@ -437,27 +809,7 @@ bool OdDbDxfGroups::parseHandle(std::string_view text, OdUInt64& value)
 
 namespace
 {
-OdDbDxfGroups::Kind kindByRanges(int code);
-}
-
-// Every group's kind is asked for while reading: looked up in a table made
-// once from the ranges below.
-OdDbDxfGroups::Kind OdDbDxfGroups::kindOf(int code)
-{
-  static const auto table = [] {
-    std::array<OdUInt8, 1072> t{};
-    for (int c = 0; c < 1072; ++c)
-      t[std::size_t(c)] = OdUInt8(kindByRanges(c));
-    return t;
-  }();
-  if (code >= 0 && code < 1072)
-    return Kind(table[std::size_t(code)]);
-  return kText;
-}
-
-namespace
-{
-OdDbDxfGroups::Kind kindByRanges(int code)
+constexpr OdDbDxfGroups::Kind kindByRanges(int code)
 {
   using K = OdDbDxfGroups;
   if (code >= 0 && code <= 9)
@@ -530,7 +882,19 @@ OdDbDxfGroups::Kind kindByRanges(int code)
     return K::kInt32;
   return K::kText;
 }
+
+constexpr std::array<OdUInt8, 1072> kindTable()
+{
+  std::array<OdUInt8, 1072> t{};
+  for (int c = 0; c < 1072; ++c)
+    t[std::size_t(c)] = OdUInt8(kindByRanges(c));
+  return t;
+}
 } // namespace
+
+// Every group's kind is asked for while reading: a table made at compile
+// time from the ranges above.
+const std::array<OdUInt8, 1072> OdDbDxfGroups::kKinds = kindTable();
 
 bool OdDbDxfGroups::isHandleReference(int code)
 {

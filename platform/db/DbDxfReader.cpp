@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -30,11 +31,13 @@ const std::size_t kBinarySentinelSize = 22; // with its terminating zero
 std::string_view trimmedView(std::string_view s) { return odDbDxfTrimmed(s); }
 bool equalsNoCase(std::string_view a, std::string_view b) { return odDbDxfEqualsNoCase(a, b); }
 
+// ASCII letters only, as the C locale has it, without a call per letter.
 std::string upperKey(std::string_view s)
 {
   std::string k(s);
   for (char& c : k)
-    c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (c >= 'a' && c <= 'z')
+      c = char(c - 'a' + 'A');
   return k;
 }
 
@@ -71,13 +74,31 @@ bool isEntityCommon(int code)
     return false;
   }
 }
-// Texts of plain ASCII read the same in every code page.
-bool isAscii(std::string_view text)
+// What a text of a file needs beyond copying: its caret escapes decoded
+// (ASCII files), its bytes read in the drawing's code page (files before
+// 2007; plain ASCII reads the same in every code page). Eight bytes at a
+// time: texts of solids and descriptions run long.
+const unsigned kHasCaret = 1, kNotAscii = 2;
+unsigned textNeeds(std::string_view text)
 {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80)
-      return false;
-  return true;
+  const OdUInt64 ones = 0x0101010101010101ull, high = ones << 7, carets = ones * '^';
+  const char* p = text.data();
+  std::size_t n = text.size();
+  OdUInt64 caret = 0, notAscii = 0;
+  for (; n >= 8; p += 8, n -= 8)
+  {
+    OdUInt64 word;
+    std::memcpy(&word, p, 8);
+    notAscii |= word & high;
+    const OdUInt64 x = word ^ carets;
+    caret |= (x - ones) & ~x & high;
+  }
+  for (; n > 0; ++p, --n)
+  {
+    notAscii |= static_cast<unsigned char>(*p) & 0x80;
+    caret |= *p == '^' ? 1 : 0;
+  }
+  return (caret ? kHasCaret : 0) | (notAscii ? kNotAscii : 0);
 }
 } // namespace
 
@@ -145,31 +166,57 @@ std::string_view OdDbDxfReader::hold(std::string&& text)
   return slot;
 }
 
+char* OdDbDxfReader::numberSlot()
+{
+  // Blocks are kept from record to record; within one they never move, so
+  // the views into them hold until the record is done.
+  const std::size_t kBlock = 4096, kSlot = 40;
+  if (m_numberBlock == m_numberBlocks.size() || m_numberUsed + kSlot > kBlock)
+  {
+    if (m_numberBlock < m_numberBlocks.size())
+      ++m_numberBlock;
+    if (m_numberBlock == m_numberBlocks.size())
+      m_numberBlocks.emplace_back(new char[kBlock]);
+    m_numberUsed = 0;
+  }
+  return m_numberBlocks[m_numberBlock].get() + m_numberUsed;
+}
+
 std::string_view OdDbDxfReader::holdNumber(double value)
 {
-  if (m_numbersUsed == m_numbers.size())
-    m_numbers.emplace_back();
-  std::array<char, 40>& slot = m_numbers[m_numbersUsed++];
+  char* slot = numberSlot();
   if (!std::isfinite(value))
     value = 0.0;
-  auto r = std::to_chars(slot.data(), slot.data() + 36, value);
-  std::size_t n = std::size_t(r.ptr - slot.data());
+  // Whole numbers of up to five digits print the same as integers (the
+  // shortest form is never the exponent one there), and much faster.
+  if (value > -1e5 && value < 1e5 && value == double(int(value)) && !(value == 0.0 && std::signbit(value)))
+  {
+    auto r = std::to_chars(slot, slot + 36, int(value));
+    std::size_t n = std::size_t(r.ptr - slot);
+    slot[n++] = '.';
+    slot[n++] = '0';
+    m_numberUsed += n;
+    return std::string_view(slot, n);
+  }
+  auto r = std::to_chars(slot, slot + 36, value);
+  std::size_t n = std::size_t(r.ptr - slot);
   // Readers of DXF expect a decimal point in real numbers.
-  if (std::string_view(slot.data(), n).find_first_of(".eEn") == std::string_view::npos)
+  if (std::string_view(slot, n).find_first_of(".eEn") == std::string_view::npos)
   {
     slot[n++] = '.';
     slot[n++] = '0';
   }
-  return std::string_view(slot.data(), n);
+  m_numberUsed += n;
+  return std::string_view(slot, n);
 }
 
 std::string_view OdDbDxfReader::holdNumber(OdInt64 value)
 {
-  if (m_numbersUsed == m_numbers.size())
-    m_numbers.emplace_back();
-  std::array<char, 40>& slot = m_numbers[m_numbersUsed++];
-  auto r = std::to_chars(slot.data(), slot.data() + 40, value);
-  return std::string_view(slot.data(), std::size_t(r.ptr - slot.data()));
+  char* slot = numberSlot();
+  auto r = std::to_chars(slot, slot + 40, value);
+  const std::size_t n = std::size_t(r.ptr - slot);
+  m_numberUsed += n;
+  return std::string_view(slot, n);
 }
 
 bool OdDbDxfReader::next()
@@ -181,6 +228,7 @@ bool OdDbDxfReader::next()
   }
   for (;;)
   {
+    m_token.bytes = false;
     const bool ok = m_binary ? nextBinary() : nextAscii();
     if (!ok)
       return false;
@@ -189,144 +237,263 @@ bool OdDbDxfReader::next()
   }
 }
 
-bool OdDbDxfReader::nextAscii()
+namespace
+{
+// Bytes of a word equal to c get their high bit set; the lowest such byte
+// is exact (later ones may be false, and are never looked at).
+inline OdUInt64 bytesEqual(OdUInt64 word, unsigned char c)
+{
+  const OdUInt64 ones = 0x0101010101010101ull;
+  const OdUInt64 x = word ^ (ones * c);
+  return (x - ones) & ~x & (ones << 7);
+}
+
+inline int lowestByte(OdUInt64 mask)
+{
+  return __builtin_ctzll(mask) >> 3;
+}
+
+// A code line ending at the line feed at end: blanks, an optional minus,
+// up to six digits, blanks or a carriage return. The line feed stops every
+// loop, so none needs to look at the end. False for anything else.
+inline bool parseCodeLine(const char* p, const char* end, int& code)
+{
+  while (*p == ' ')
+    ++p;
+  const bool negative = *p == '-';
+  p += negative ? 1 : 0;
+  const char* digits = p;
+  unsigned value = 0;
+  while (unsigned(*p - '0') < 10)
+    value = value * 10 + unsigned(*p++ - '0');
+  if (p == digits || p - digits > 6)
+    return false;
+  while (*p == ' ' || *p == '\r' || *p == '\t')
+    ++p;
+  if (p != end)
+    return false;
+  code = negative ? -int(value) : int(value);
+  return true;
+}
+} // namespace
+
+int OdDbDxfReader::codeOfLine(const char* start, const char* end)
+{
+  // Long or odd code lines: trimmed and parsed whole, or a clear message.
+  std::string_view codeLine = trimmedView(std::string_view(start, std::size_t(end - start)));
+  int code = 0;
+  auto r = std::from_chars(codeLine.data(), codeLine.data() + codeLine.size(), code);
+  if (r.ec != std::errc() || r.ptr != codeLine.data() + codeLine.size())
+    throw OdError(eDwgObjectImproperlyRead,
+                  OdString(("DXF: bad group code \"" + std::string(codeLine.substr(0, 40)) + "\" at line " +
+                            std::to_string(m_line + 1))
+                               .c_str()));
+  return code;
+}
+
+void OdDbDxfReader::valueMissing(int code)
+{
+  throw OdError(eDwgObjectImproperlyRead,
+                OdString(("DXF: group " + std::to_string(code) + " without a value at the end of the file").c_str()));
+}
+
+inline bool OdDbDxfReader::scanAscii(std::size_t& position, Pair& out)
 {
   const char* base = reinterpret_cast<const char*>(m_bytes.data());
   const std::size_t size = m_bytes.size();
-  auto readLine = [&](std::string_view& line) {
-    std::size_t pos = m_bytes.position();
-    if (pos >= size)
-      return false;
-    const void* nl = std::memchr(base + pos, '\n', size - pos);
-    const std::size_t end = nl ? std::size_t(static_cast<const char*>(nl) - base) : size;
-    line = std::string_view(base + pos, end - pos);
-    if (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
-    m_bytes.seek(nl ? end + 1 : size);
-    ++m_line;
-    return true;
-  };
-  std::string_view codeLine, valueLine;
-  int code = 0;
-  // Code lines are short numbers: read in place when the line is exactly
-  // blanks, digits, blanks and its end; anything else takes the general
-  // path with its checks and message.
-  const std::size_t pos = m_bytes.position();
-  if (pos >= size)
+  const std::size_t start = position;
+  if (start >= size)
     return false;
-  bool fast = false;
+  const char* const fileEnd = base + size;
+  const char* const codeStart = base + start;
+  // Code lines are short and few different ones make up a file: the line
+  // feed is looked for in the next eight bytes at once, and a line seen
+  // before is found with its code in a small table of the last ones.
+  const char* codeEnd = nullptr;
+  int code = 0;
+  if (fileEnd - codeStart >= 8)
   {
-    std::size_t i = pos;
-    while (i < size && (base[i] == ' ' || base[i] == '\t'))
-      ++i;
-    const bool negative = i < size && base[i] == '-';
-    if (negative)
-      ++i;
-    const std::size_t digits = i;
-    int value = 0;
-    while (i < size && i - digits < 6 && base[i] >= '0' && base[i] <= '9')
-      value = value * 10 + (base[i++] - '0');
-    const bool haveDigits = i > digits;
-    while (i < size && (base[i] == ' ' || base[i] == '\t' || base[i] == '\r'))
-      ++i;
-    if (haveDigits && i < size && base[i] == '\n')
+    OdUInt64 word;
+    std::memcpy(&word, codeStart, 8);
+    if (const OdUInt64 nl = bytesEqual(word, '\n'))
     {
-      code = negative ? -value : value;
-      m_bytes.seek(i + 1);
-      ++m_line;
-      fast = true;
+      const int length = lowestByte(nl);
+      const OdUInt64 line = word & ((OdUInt64(1) << (8 * length)) - 1);
+      CodeLine& known = m_codeLines[std::size_t((line * 0x9E3779B97F4A7C15ull) >> 58)];
+      codeEnd = codeStart + length;
+      if (known.line == line)
+        code = known.code;
+      else if (parseCodeLine(codeStart, codeEnd, code))
+        known = CodeLine{line, code};
+      else
+        codeEnd = nullptr;
     }
   }
-  if (!fast)
+  if (!codeEnd)
   {
-    if (!readLine(codeLine))
-      return false;
-    codeLine = trimmedView(codeLine);
-    auto r = std::from_chars(codeLine.data(), codeLine.data() + codeLine.size(), code);
-    if (r.ec != std::errc() || r.ptr != codeLine.data() + codeLine.size())
-      throw OdError(eDwgObjectImproperlyRead,
-                    OdString(("DXF: bad group code \"" + std::string(codeLine.substr(0, 40)) + "\" at line " +
-                              std::to_string(m_line))
-                                 .c_str()));
+    const void* nl = std::memchr(codeStart, '\n', std::size_t(fileEnd - codeStart));
+    codeEnd = nl ? static_cast<const char*>(nl) : fileEnd;
+    code = codeOfLine(codeStart, codeEnd);
+    if (codeEnd == fileEnd)
+      valueMissing(code);
   }
-  if (!readLine(valueLine))
-    throw OdError(eDwgObjectImproperlyRead,
-                  OdString(("DXF: group " + std::to_string(code) + " without a value at the end of the file").c_str()));
-  m_token.code = code;
-  m_token.value = valueLine;
+  const char* valueStart = codeEnd + 1;
+  const char* valueEnd = nullptr;
+  if (fileEnd - valueStart >= 8)
+  {
+    OdUInt64 word;
+    std::memcpy(&word, valueStart, 8);
+    if (const OdUInt64 nl = bytesEqual(word, '\n'))
+      valueEnd = valueStart + lowestByte(nl);
+  }
+  if (!valueEnd)
+  {
+    const void* nl = std::memchr(valueStart, '\n', std::size_t(fileEnd - valueStart));
+    valueEnd = nl ? static_cast<const char*>(nl) : fileEnd;
+  }
+  std::size_t length = std::size_t(valueEnd - valueStart);
+  if (length > 0 && valueStart[length - 1] == '\r')
+    --length;
+  m_line += 2;
+  position = valueEnd == fileEnd ? size : std::size_t(valueEnd + 1 - base);
+  out.code = code;
+  out.bytes = false;
+  out.value = std::string_view(valueStart, length);
+  return true;
+}
+
+bool OdDbDxfReader::nextAscii()
+{
+  std::size_t position = m_bytes.position();
+  if (!scanAscii(position, m_token))
+    return false;
+  m_bytes.seek(position);
+  return true;
+}
+
+void OdDbDxfReader::cutOff(std::size_t position)
+{
+  throw OdError(eDwgObjectImproperlyRead,
+                OdString(("DXF: binary file cut off at byte " + std::to_string(position)).c_str()));
+}
+
+inline bool OdDbDxfReader::scanBinary(std::size_t& position, Pair& out)
+{
+  // Each group is checked against what remains once, then read in place.
+  const std::size_t remaining = m_bytes.size() - position;
+  if (remaining == 0)
+    return false;
+  const OdUInt8* p = m_bytes.data() + position;
+  auto cutOff = [&]() { OdDbDxfReader::cutOff(position); };
+  std::size_t used = 0;
+  int code = 0;
+  if (m_twoByteCodes || p[0] == 255)
+  {
+    used = m_twoByteCodes ? 0 : 1;
+    if (remaining < used + 2)
+      cutOff();
+    OdInt16 c;
+    std::memcpy(&c, p + used, 2);
+    code = c;
+    used += 2;
+  }
+  else
+  {
+    code = p[0];
+    used = 1;
+  }
+  out.code = code;
+  out.bytes = false;
+  const OdUInt8* v = p + used;
+  const std::size_t left = remaining - used;
+  auto fixed = [&](std::size_t n) {
+    if (left < n)
+      cutOff();
+    used += n;
+  };
+  switch (OdDbDxfGroups::kindOf(code))
+  {
+  case OdDbDxfGroups::kDouble:
+  {
+    fixed(8);
+    double d;
+    std::memcpy(&d, v, 8);
+    out.value = holdNumber(d);
+    break;
+  }
+  case OdDbDxfGroups::kInt16:
+  {
+    fixed(2);
+    OdInt16 i;
+    std::memcpy(&i, v, 2);
+    out.value = holdNumber(OdInt64(i));
+    break;
+  }
+  case OdDbDxfGroups::kInt32:
+  {
+    fixed(4);
+    OdInt32 i;
+    std::memcpy(&i, v, 4);
+    out.value = holdNumber(OdInt64(i));
+    break;
+  }
+  case OdDbDxfGroups::kInt64:
+  {
+    fixed(8);
+    OdInt64 i;
+    std::memcpy(&i, v, 8);
+    out.value = holdNumber(i);
+    break;
+  }
+  case OdDbDxfGroups::kBool:
+  case OdDbDxfGroups::kInt8:
+    fixed(1);
+    out.value = holdNumber(OdInt64(v[0]));
+    break;
+  case OdDbDxfGroups::kBinary:
+  {
+    // Kept as the bytes they are: as hex text they would take twice the
+    // memory.
+    fixed(1);
+    const std::size_t n = v[0];
+    fixed(n);
+    out.value = std::string_view(reinterpret_cast<const char*>(v + 1), n);
+    out.bytes = true;
+    break;
+  }
+  default:
+  {
+    // Zero-terminated text (handles too).
+    const void* z = std::memchr(v, 0, left);
+    if (!z)
+      cutOff();
+    const std::size_t n = std::size_t(static_cast<const OdUInt8*>(z) - v);
+    out.value = std::string_view(reinterpret_cast<const char*>(v), n);
+    used += n + 1;
+    break;
+  }
+  }
+  position += used;
   return true;
 }
 
 bool OdDbDxfReader::nextBinary()
 {
-  if (m_bytes.atEnd())
+  std::size_t position = m_bytes.position();
+  if (!scanBinary(position, m_token))
     return false;
-  try
-  {
-    int code;
-    if (m_twoByteCodes)
-      code = m_bytes.readI16();
-    else
-    {
-      code = m_bytes.readU8();
-      if (code == 255)
-        code = m_bytes.readI16();
-    }
-    m_token.code = code;
-    switch (OdDbDxfGroups::kindOf(code))
-    {
-    case OdDbDxfGroups::kDouble:
-      m_token.value = holdNumber(m_bytes.readDouble());
-      break;
-    case OdDbDxfGroups::kInt16:
-      m_token.value = holdNumber(OdInt64(m_bytes.readI16()));
-      break;
-    case OdDbDxfGroups::kInt32:
-      m_token.value = holdNumber(OdInt64(m_bytes.readI32()));
-      break;
-    case OdDbDxfGroups::kInt64:
-      m_token.value = holdNumber(m_bytes.readI64());
-      break;
-    case OdDbDxfGroups::kBool:
-    case OdDbDxfGroups::kInt8:
-      m_token.value = holdNumber(OdInt64(m_bytes.readU8()));
-      break;
-    case OdDbDxfGroups::kBinary:
-    {
-      const std::size_t n = m_bytes.readU8();
-      m_bytes.requireCount(n, 1);
-      static const char hex[] = "0123456789ABCDEF";
-      std::string text(n * 2, '0');
-      const OdUInt8* p = m_bytes.current();
-      for (std::size_t i = 0; i < n; ++i)
-      {
-        text[2 * i] = hex[p[i] >> 4];
-        text[2 * i + 1] = hex[p[i] & 15];
-      }
-      m_bytes.skip(n);
-      m_token.value = hold(std::move(text));
-      break;
-    }
-    default:
-    {
-      // Zero-terminated text (handles too).
-      const OdUInt8* p = m_bytes.current();
-      const void* z = std::memchr(p, 0, m_bytes.remaining());
-      if (!z)
-        throw OdError(eEndOfFile);
-      const std::size_t n = std::size_t(static_cast<const OdUInt8*>(z) - p);
-      m_token.value = std::string_view(reinterpret_cast<const char*>(p), n);
-      m_bytes.skip(n + 1);
-      break;
-    }
-    }
-  }
-  catch (const OdError&)
-  {
-    throw OdError(eDwgObjectImproperlyRead,
-                  OdString(("DXF: binary file cut off at byte " + std::to_string(m_bytes.position())).c_str()));
-  }
+  m_bytes.seek(position);
   return true;
+}
+
+void OdDbDxfReader::appendPair(OdDbDxfGroups& groups, const Pair& p)
+{
+  // Hex texts of ASCII files stay text: decoding them would cost more time
+  // than the memory it saves is worth.
+  if (p.bytes)
+    groups.appendBinary(p.code, p.value.data(), p.value.size());
+  else
+    groups.appendText(p.code, p.value);
 }
 
 std::string OdDbDxfReader::text(std::string_view raw) const
@@ -369,7 +536,7 @@ OdDbDatabasePtr OdDbDxfReader::read()
   while (next())
   {
     m_scratchUsed = 0;
-    m_numbersUsed = 0;
+    releaseNumbers();
     if (m_token.code != 0)
       continue; // stray groups between sections
     const std::string_view v = trimmedView(m_token.value);
@@ -421,9 +588,13 @@ OdDbDatabasePtr OdDbDxfReader::read()
 
 void OdDbDxfReader::skipSection()
 {
-  while (next() && ((m_scratchUsed = m_numbersUsed = 0) == 0))
+  while (next())
+  {
+    m_scratchUsed = 0;
+    releaseNumbers();
     if (m_token.code == 0 && trimmedView(m_token.value) == "ENDSEC")
       return;
+  }
 }
 
 // Reads the groups of one record (after its 0 group) into m_record.
@@ -434,7 +605,34 @@ void OdDbDxfReader::readRecord()
     releaseReadInput();
   m_record.clear();
   m_scratchUsed = 0;
-  m_numbersUsed = 0;
+  releaseNumbers();
+  if (!m_haveToken)
+  {
+    // Groups straight into the record, the reader's position set once at
+    // its end; one loop for each kind of file.
+    std::size_t position = m_bytes.position();
+    auto collect = [&](auto binary) {
+      Pair p;
+      while (decltype(binary)::value ? scanBinary(position, p) : scanAscii(position, p))
+      {
+        if (p.code == 999)
+          continue;
+        if (p.code == 0)
+        {
+          m_token = p;
+          m_haveToken = true;
+          break;
+        }
+        m_record.push_back(p);
+      }
+    };
+    if (m_binary)
+      collect(std::true_type());
+    else
+      collect(std::false_type());
+    m_bytes.seek(position);
+    return;
+  }
   while (next())
   {
     if (m_token.code == 0)
@@ -482,7 +680,8 @@ void OdDbDxfReader::readHeader()
   while (next())
   {
     // Values are copied as they come: the slots are free again.
-    m_scratchUsed = m_numbersUsed = 0;
+    m_scratchUsed = 0;
+    releaseNumbers();
     if (m_token.code == 0)
     {
       flush();
@@ -498,9 +697,12 @@ void OdDbDxfReader::readHeader()
       continue;
     }
     if (!name.empty())
-      groups.append(m_token.code, OdDbDxfGroups::kindOf(m_token.code) == OdDbDxfGroups::kText
-                                      ? std::string_view(text(m_token.value))
-                                      : m_token.value);
+    {
+      if (OdDbDxfGroups::kindOf(m_token.code) == OdDbDxfGroups::kText)
+        groups.append(m_token.code, std::string_view(text(m_token.value)));
+      else
+        appendPair(groups, m_token);
+    }
   }
   flush();
 }
@@ -517,7 +719,7 @@ void OdDbDxfReader::readClasses()
     readRecord();
     OdDbDxfGroups g;
     for (const Pair& p : m_record)
-      g.append(p.code, p.value);
+      appendPair(g, p);
     m_db->m_classes.push_back(std::move(g));
   }
 }
@@ -527,7 +729,8 @@ void OdDbDxfReader::readThumbnail()
   std::vector<OdUInt8> bytes;
   while (next())
   {
-    m_scratchUsed = m_numbersUsed = 0;
+    m_scratchUsed = 0;
+    releaseNumbers();
     if (m_token.code == 0)
     {
       if (trimmedView(m_token.value) == "ENDSEC")
@@ -536,6 +739,11 @@ void OdDbDxfReader::readThumbnail()
     }
     if (m_token.code != 310)
       continue;
+    if (m_token.bytes)
+    {
+      bytes.insert(bytes.end(), m_token.value.begin(), m_token.value.end());
+      continue;
+    }
     const std::string_view hex = trimmedView(m_token.value);
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
     {
@@ -552,10 +760,11 @@ void OdDbDxfReader::readUnknownSection(const std::string& name)
   OdDbDxfGroups g;
   while (next())
   {
-    m_scratchUsed = m_numbersUsed = 0;
+    m_scratchUsed = 0;
+    releaseNumbers();
     if (m_token.code == 0 && trimmedView(m_token.value) == "ENDSEC")
       break;
-    g.append(m_token.code, m_token.value);
+    appendPair(g, m_token);
   }
   m_db->m_extraSections.emplace_back(name, std::move(g));
 }
@@ -643,16 +852,29 @@ OdDbObjectId OdDbDxfReader::addObject(OdDbObject* pObject, std::size_t first, co
   for (std::size_t k = i; k < m_record.size(); ++k)
     bytes += OdDbDxfGroups::kHeader + m_record[k].value.size();
   body.reserve(bytes);
-  for (; i < m_record.size(); ++i)
+  for (const std::size_t n = m_record.size(); i < n; ++i)
   {
     const Pair& p = m_record[i];
-    const bool isText = OdDbDxfGroups::kindOf(p.code) == OdDbDxfGroups::kText;
-    if (isText && !m_binary && odDbDxfHasCaret(p.value))
-      body.append(p.code, text(odDbDxfDecodeCaret(p.value)));
-    else if (!m_utf8 && isText && !isAscii(p.value))
-      body.append(p.code, text(p.value));
-    else
-      body.append(p.code, p.value);
+    if (p.bytes)
+    {
+      body.appendBinary(p.code, p.value.data(), p.value.size());
+      continue;
+    }
+    if (OdDbDxfGroups::kindOf(p.code) == OdDbDxfGroups::kText)
+    {
+      const unsigned needs = textNeeds(p.value);
+      if ((needs & kHasCaret) && !m_binary)
+      {
+        body.append(p.code, text(odDbDxfDecodeCaret(p.value)));
+        continue;
+      }
+      if ((needs & kNotAscii) && !m_utf8)
+      {
+        body.append(p.code, text(p.value));
+        continue;
+      }
+    }
+    body.appendText(p.code, p.value);
   }
 
   // A handle another object has already, or none, gets a fresh one.
@@ -672,10 +894,11 @@ OdDbObjectId OdDbDxfReader::addObject(OdDbObject* pObject, std::size_t first, co
 // are put back together, each y and z right after its x.
 void OdDbDxfReader::normalizeCoordinates(std::size_t first)
 {
-  auto isX = [](int c) { return (c >= 10 && c <= 18) || c == 210 || (c >= 1010 && c <= 1013); };
+  auto isX = [](int c) { return unsigned(c - 10) <= 8u || c == 210 || unsigned(c - 1010) <= 3u; };
   bool misordered = false;
-  for (std::size_t k = first; k < m_record.size(); ++k)
-    if (isX(m_record[k].code) && (k + 1 >= m_record.size() || m_record[k + 1].code != m_record[k].code + 10))
+  const std::size_t n = m_record.size();
+  for (std::size_t k = first; k < n; ++k)
+    if (isX(m_record[k].code) && (k + 1 >= n || m_record[k + 1].code != m_record[k].code + 10))
     {
       // A y of the same point further on means the record is misordered.
       for (std::size_t j = k + 1; j < m_record.size() && m_record[j].code != m_record[k].code; ++j)
@@ -1493,6 +1716,12 @@ void OdDbDxfReader::readObjects()
       bool havePending = false;
       for (auto it = g.begin(); it != g.end(); ++it)
       {
+        std::string_view kept;
+        if (g.binaryAt(it.offset(), kept))
+        {
+          rebuilt.appendCopy(g, it.offset());
+          continue;
+        }
         const OdDbDxfGroups::Group grp = *it;
         if (grp.code == 3 && !havePending)
         {

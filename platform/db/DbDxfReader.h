@@ -5,6 +5,7 @@
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,13 +35,29 @@ private:
   struct Pair
   {
     int code;
+    // Binary chunks of binary files are their bytes, not hex text.
+    bool bytes;
     std::string_view value;
   };
+  static void appendPair(OdDbDxfGroups& groups, const Pair& p);
 
   // Tokens.
   bool next();
   bool nextAscii();
   bool nextBinary();
+  // The group at position, moving it past the group.
+  bool scanAscii(std::size_t& position, Pair& out);
+  bool scanBinary(std::size_t& position, Pair& out);
+  int codeOfLine(const char* start, const char* end);
+  [[noreturn]] static void valueMissing(int code);
+  // Code lines seen lately (their bytes, at most seven, and their code);
+  // no line matches the empty entries' all-ones bytes.
+  struct CodeLine
+  {
+    OdUInt64 line = ~OdUInt64(0);
+    int code = 0;
+  };
+  std::array<CodeLine, 64> m_codeLines{};
   std::string_view hold(std::string&& text);
 
   // Sections and records.
@@ -72,15 +89,23 @@ private:
   bool m_twoByteCodes = true;
   std::size_t m_line = 0;
   bool m_haveToken = false;
-  Pair m_token{0, {}};
+  Pair m_token{0, false, {}};
   std::deque<std::string> m_scratch;
   std::size_t m_scratchUsed = 0;
-  // Numbers of binary files as text, in slots that never move while a
+  // Numbers of binary files as text, in blocks that never move while a
   // record is read (a string_view points into them).
-  std::deque<std::array<char, 40>> m_numbers;
-  std::size_t m_numbersUsed = 0;
+  std::vector<std::unique_ptr<char[]>> m_numberBlocks;
+  std::size_t m_numberBlock = 0;
+  std::size_t m_numberUsed = 0;
+  char* numberSlot();
+  void releaseNumbers()
+  {
+    m_numberBlock = 0;
+    m_numberUsed = 0;
+  }
   std::string_view holdNumber(double value);
   std::string_view holdNumber(OdInt64 value);
+  [[noreturn]] static void cutOff(std::size_t position);
 
   std::vector<Pair> m_record;
   std::string m_recordType;

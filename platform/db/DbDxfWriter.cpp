@@ -139,19 +139,19 @@ OdDbDxfGroups withMarkers(const std::string& type, const OdDbDxfGroups& body)
   }
   for (auto it = body.begin(); it != body.end(); ++it)
   {
-    const OdDbDxfGroups::Group g = *it;
+    const int code = it.code();
     if (!secondDone)
     {
-      bool here = g.code >= 1000;
+      bool here = code >= 1000;
       for (int c : plan.secondBefore)
-        here = here || (c != 0 && g.code == c);
+        here = here || (c != 0 && code == c);
       if (here)
       {
         out.append(100, std::string_view(plan.second));
         secondDone = true;
       }
     }
-    out.append(g.code, g.value);
+    out.appendCopy(body, it.offset());
   }
   if (!secondDone && std::string(plan.second) != "AcDbText")
     out.insert(out.xdataOffset(), 100, plan.second);
@@ -177,6 +177,10 @@ private:
   void ensureFileRecords();
   void group(int code, std::string_view value);
   void group(int code, const char* value) { group(code, std::string_view(value)); }
+  // The group at an offset; binary chunks kept as bytes are written from
+  // their bytes.
+  void groupAt(const OdDbDxfGroups& g, std::size_t offset);
+  void binaryGroup(int code, std::string_view bytes);
   void groupInt(int code, OdInt64 value);
   void groupDouble(int code, double value);
   void groupHandle(int code, const OdDbHandle& h) { group(code, OdDbDxfGroups::formatHandle(h)); }
@@ -392,10 +396,65 @@ void OdDbDxfWriter::groupDouble(int code, double value)
 void OdDbDxfWriter::groups(const OdDbDxfGroups& g)
 {
   for (auto it = g.begin(); it != g.end(); ++it)
+    groupAt(g, it.offset());
+}
+
+void OdDbDxfWriter::groupAt(const OdDbDxfGroups& g, std::size_t offset)
+{
+  std::string_view bytes;
+  if (g.binaryAt(offset, bytes))
+    binaryGroup(g.codeAt(offset), bytes);
+  else
   {
-    const OdDbDxfGroups::Group grp = *it;
+    const OdDbDxfGroups::Group grp = g.at(offset);
     group(grp.code, grp.value);
   }
+}
+
+void OdDbDxfWriter::binaryGroup(int code, std::string_view bytes)
+{
+  if (!keep(code))
+    return;
+  if (!m_binary)
+  {
+    // The upper-case hex text the bytes were read from (or that a reader
+    // of the text would read).
+    static const char hex[] = "0123456789ABCDEF";
+    char buf[16];
+    const int n = std::snprintf(buf, sizeof(buf), "%d\n", code);
+    m_out.append(buf, std::size_t(n));
+    const std::size_t at = m_out.size();
+    m_out.resize(at + 2 * bytes.size() + 1);
+    char* out = &m_out[at];
+    for (unsigned char b : bytes)
+    {
+      *out++ = hex[b >> 4];
+      *out++ = hex[b & 15];
+    }
+    *out = '\n';
+    return;
+  }
+  auto put = [&](const void* p, std::size_t n) { m_out.append(static_cast<const char*>(p), n); };
+  if (m_r12)
+  {
+    if (code < 255)
+      m_out += char(code);
+    else
+    {
+      m_out += char(255);
+      const OdInt16 c = OdInt16(code);
+      put(&c, 2);
+    }
+  }
+  else
+  {
+    const OdInt16 c = OdInt16(code);
+    put(&c, 2);
+  }
+  // At most 255 bytes a group, as from text.
+  const std::size_t n = std::min<std::size_t>(bytes.size(), 255);
+  m_out += char(OdUInt8(n));
+  m_out.append(bytes.data(), n);
 }
 
 // ---------------------------------------------------------------------------
@@ -642,7 +701,7 @@ void OdDbDxfWriter::table(const OdDbObjectId& tableId)
     // Keep the record's groups after its marker; the typed fields replace
     // their own groups.
     for (auto it = g.begin(); it != g.end(); ++it)
-      rebuilt.append((*it).code, (*it).value);
+      rebuilt.appendCopy(g, it.offset());
     g = std::move(rebuilt);
     g.set(2, odDbDxfUtf8(pRec->m_name), marker);
     if (!isBlocks)
@@ -713,12 +772,8 @@ void OdDbDxfWriter::table(const OdDbObjectId& tableId)
       }
       // Extended data stays.
       const std::size_t xd = pRec->m_groups.xdataOffset();
-      for (std::size_t pos = xd; pos < pRec->m_groups.byteSize();)
-      {
-        const OdDbDxfGroups::Group grp = pRec->m_groups.at(pos);
-        out.append(grp.code, grp.value);
-        pos += OdDbDxfGroups::kHeader + grp.value.size();
-      }
+      for (std::size_t pos = xd; pos < pRec->m_groups.byteSize(); pos = pRec->m_groups.next(pos))
+        out.appendCopy(pRec->m_groups, pos);
       g = std::move(out);
     }
     else if (const OdDbBlockTableRecord* pBlock = OdDbBlockTableRecord::cast(pRec).get())
@@ -943,19 +998,11 @@ void OdDbDxfWriter::dictionary(const OdDbDictionary* pDict)
   }
   // Entries follow the dictionary's own groups, before extended data.
   const std::size_t xd = g.xdataOffset();
-  for (std::size_t pos = 0; pos < xd;)
-  {
-    const OdDbDxfGroups::Group grp = g.at(pos);
-    group(grp.code, grp.value);
-    pos += OdDbDxfGroups::kHeader + grp.value.size();
-  }
+  for (std::size_t pos = 0; pos < xd; pos = g.next(pos))
+    groupAt(g, pos);
   groups(entries);
-  for (std::size_t pos = xd; pos < g.byteSize();)
-  {
-    const OdDbDxfGroups::Group grp = g.at(pos);
-    group(grp.code, grp.value);
-    pos += OdDbDxfGroups::kHeader + grp.value.size();
-  }
+  for (std::size_t pos = xd; pos < g.byteSize(); pos = g.next(pos))
+    groupAt(g, pos);
 }
 
 void OdDbDxfWriter::objects()

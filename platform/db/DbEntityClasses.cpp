@@ -2581,10 +2581,16 @@ std::vector<OdUInt8> OdDbOle2Frame::data() const
   const OdDbDxfGroups::Section s = m_groups.section(kOle);
   if (!s.found())
     return bytes;
-  for (std::size_t pos = s.begin; pos < s.end;)
+  for (std::size_t pos = s.begin; pos < s.end; pos = m_groups.next(pos))
   {
+    std::string_view kept;
+    if (m_groups.binaryAt(pos, kept))
+    {
+      if (m_groups.codeAt(pos) == 310)
+        bytes.insert(bytes.end(), kept.begin(), kept.end());
+      continue;
+    }
     const OdDbDxfGroups::Group g = m_groups.at(pos);
-    pos += OdDbDxfGroups::kHeader + g.value.size();
     if (g.code != 310)
       continue;
     for (std::size_t i = 0; i + 1 < g.value.size(); i += 2)

@@ -220,15 +220,16 @@ OdDbDxfGroups OdDbObject::xData(const OdString& regAppName) const
   OdDbDxfGroups out;
   const std::string wanted = OdAnsiString(regAppName, CP_UTF_8).str();
   bool inApp = false;
+  // Binary chunks (1004) are copied as they are kept, never as text.
   for (auto it = m_groups.begin(); it != m_groups.end(); ++it)
   {
-    const OdDbDxfGroups::Group g = *it;
-    if (g.code == 1001)
-      inApp = wanted.empty() || sameApp(g.value, wanted);
-    else if (g.code < 1000)
+    const int code = it.code();
+    if (code == 1001)
+      inApp = wanted.empty() || sameApp((*it).value, wanted);
+    else if (code < 1000)
       inApp = false;
     if (inApp)
-      out.append(g.code, g.value);
+      out.appendCopy(m_groups, it.offset());
   }
   return out;
 }
@@ -249,10 +250,10 @@ void OdDbObject::setXData(const OdDbDxfGroups& groups)
   bool written = false;
   for (auto it = m_groups.begin(); it != m_groups.end(); ++it)
   {
-    const OdDbDxfGroups::Group g = *it;
-    if (g.code == 1001)
-      inApp = sameApp(g.value, app);
-    else if (g.code < 1000)
+    const int code = it.code();
+    if (code == 1001)
+      inApp = sameApp((*it).value, app);
+    else if (code < 1000)
       inApp = false;
     if (inApp)
     {
@@ -261,7 +262,7 @@ void OdDbObject::setXData(const OdDbDxfGroups& groups)
       written = true;
       continue;
     }
-    rebuilt.append(g.code, g.value);
+    rebuilt.appendCopy(m_groups, it.offset());
   }
   if (!written && groups.count() > 1)
     rebuilt.appendAll(groups);

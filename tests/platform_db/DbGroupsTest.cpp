@@ -1,7 +1,13 @@
 // The DXF group store every object keeps its class data in: sections by
-// subclass marker, typed reads, replacing and adding groups in place.
+// subclass marker, typed reads, replacing and adding groups in place,
+// binary chunks kept as bytes.
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "OdDbDxfGroups.h"
 
@@ -111,4 +117,204 @@ TEST(DbDxfGroups, NumbersParseAndPrintExactly)
   EXPECT_FALSE(OdDbDxfGroups::parseHandle("12345678901234567", h)); // more than 64 bits
   EXPECT_FALSE(OdDbDxfGroups::parseHandle("G1", h));
   EXPECT_EQ(OdDbDxfGroups::formatHandle(0x2F), "2F");
+}
+
+namespace
+{
+// Upper-case hex of n bytes counting up from first.
+std::string hexRun(std::size_t n, int first = 0)
+{
+  static const char digits[] = "0123456789ABCDEF";
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const unsigned b = unsigned(first + int(i)) & 0xFF;
+    s += digits[b >> 4];
+    s += digits[b & 15];
+  }
+  return s;
+}
+
+// The same groups kept as text throughout: insert() never keeps bytes.
+OdDbDxfGroups asText(const std::vector<std::pair<int, std::string>>& groups)
+{
+  OdDbDxfGroups g;
+  for (const auto& p : groups)
+    g.insert(g.byteSize(), p.first, p.second);
+  return g;
+}
+
+OdDbDxfGroups appended(const std::vector<std::pair<int, std::string>>& groups)
+{
+  OdDbDxfGroups g;
+  for (const auto& p : groups)
+    g.append(p.first, std::string_view(p.second));
+  return g;
+}
+} // namespace
+
+TEST(DbDxfGroups, BinaryChunksReadAsTheTextTheyCameAs)
+{
+  const std::string lower = [] {
+    std::string s = hexRun(40, 0xA0);
+    for (char& c : s)
+      c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  }();
+  struct Case
+  {
+    const char* name;
+    int code;
+    std::string text;
+    bool keptAsBytes;
+  } cases[] = {
+      {"upper-case hex", 310, hexRun(127), true},
+      {"extended data chunk", 1004, hexRun(64, 7), true},
+      {"other chunk codes", 319, hexRun(200, 3), true},
+      {"lower-case hex", 310, lower, false},
+      {"odd length", 310, hexRun(40) + "A", false},
+      {"blank inside", 310, hexRun(20) + " " + hexRun(20), false},
+      {"not hex at the end", 310, hexRun(40) + "0G", false},
+      {"short chunk", 310, hexRun(4), false},
+      {"empty chunk", 310, "", false},
+      {"hex in a text group", 1, hexRun(100), false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDbDxfGroups g;
+    g.append(100, std::string_view("AcDbProxyEntity"));
+    g.append(c.code, std::string_view(c.text));
+    g.append(90, std::string_view("12"));
+    // Offsets count every group as its text, as walkers stepping by the
+    // value's size expect.
+    EXPECT_EQ(g.byteSize(), 3 * OdDbDxfGroups::kHeader + 15 + c.text.size() + 2);
+    std::vector<int> codes;
+    for (std::size_t pos = 0; pos < g.byteSize(); pos += OdDbDxfGroups::kHeader + g.at(pos).value.size())
+      codes.push_back(g.at(pos).code);
+    EXPECT_EQ(codes, (std::vector<int>{100, c.code, 90}));
+    EXPECT_EQ(std::string(g.getText(c.code)), c.text);
+    EXPECT_EQ(g.getInt(90), 12);
+    std::string_view bytes;
+    const std::size_t at = g.find(c.code);
+    EXPECT_EQ(g.binaryAt(at, bytes), c.keptAsBytes);
+    EXPECT_FALSE(g.binaryAt(0, bytes));
+    if (c.keptAsBytes)
+    {
+      ASSERT_TRUE(g.binaryAt(at, bytes));
+      EXPECT_EQ(bytes.size() * 2, c.text.size());
+      EXPECT_EQ(static_cast<unsigned char>(bytes[1]), std::stoul(c.text.substr(2, 2), nullptr, 16));
+      EXPECT_LT(g.storedSize(), g.byteSize());
+    }
+    else
+      EXPECT_EQ(g.storedSize(), g.byteSize());
+  }
+  // Bytes given as bytes read as upper-case hex; a few stay text.
+  OdDbDxfGroups g;
+  const std::string raw = std::string("\x00\x01\x7F\x80\xFF\xAB", 6) + std::string(40, '\x5A');
+  g.appendBinary(310, raw.data(), raw.size());
+  g.appendBinary(311, "\x0F\xF0", 2);
+  std::string expected = "00017F80FFAB";
+  for (int i = 0; i < 40; ++i)
+    expected += "5A";
+  EXPECT_EQ(std::string(g.getText(310)), expected);
+  EXPECT_EQ(std::string(g.getText(311)), "0FF0");
+}
+
+TEST(DbDxfGroups, EditsAroundChunksKeptAsBytesMatchTheSameEditsOnText)
+{
+  const std::vector<std::pair<int, std::string>> start = {
+      {100, "AcDbEntity"}, {8, "0"},          {100, "AcDbProxyEntity"}, {90, "498"},
+      {92, "381"},         {310, hexRun(127)}, {310, hexRun(127, 9)},   {310, hexRun(127, 77)},
+      {93, "5"},           {310, hexRun(60, 1)}, {1001, "APP"},         {1004, hexRun(50, 5)},
+      {1000, "tail"}};
+  OdDbDxfGroups kept = appended(start), text = asText(start);
+  ASSERT_LT(kept.storedSize(), text.storedSize());
+  ASSERT_EQ(dump(kept), dump(text));
+  EXPECT_TRUE(kept == text);
+  // Each edit on both; the two must read the same after each.
+  const std::function<void(OdDbDxfGroups&)> edits[] = {
+      [](OdDbDxfGroups& g) { g.setInt(92, 1000, "AcDbProxyEntity"); },       // longer text before chunks
+      [](OdDbDxfGroups& g) { g.set(8, "LAYER", "AcDbEntity"); },            // before every chunk
+      [](OdDbDxfGroups& g) { g.setInt(95, 7, "AcDbProxyEntity"); },         // added after the chunks
+      [](OdDbDxfGroups& g) { g.insert(g.find(93), 94, "between"); },        // between chunks
+      [](OdDbDxfGroups& g) { g.remove(310, "AcDbProxyEntity"); },           // the chunks go
+      [](OdDbDxfGroups& g) { g.setPoint(10, OdGePoint3d(1, 2, 3), "AcDbProxyEntity"); },
+      [](OdDbDxfGroups& g) { g.eraseRange(g.find(1004), g.next(g.find(1004))); },
+  };
+  for (std::size_t i = 0; i < sizeof(edits) / sizeof(edits[0]); ++i)
+  {
+    SCOPED_TRACE(i);
+    OdDbDxfGroups a = appended(start), b = asText(start);
+    // Views into the kept groups are made before each edit, as callers do.
+    EXPECT_EQ(std::string(a.getText(310)), hexRun(127));
+    for (std::size_t k = 0; k <= i; ++k)
+    {
+      edits[k](a);
+      edits[k](b);
+      ASSERT_EQ(dump(a), dump(b)) << "after edit " << k;
+      ASSERT_EQ(a.byteSize(), b.byteSize());
+      ASSERT_TRUE(a == b);
+    }
+  }
+  // Copies, moves and joins keep what is kept as bytes.
+  OdDbDxfGroups copy(kept);
+  EXPECT_EQ(copy.storedSize(), kept.storedSize());
+  OdDbDxfGroups joined = kept;
+  joined.appendAll(kept);
+  OdDbDxfGroups joinedText = text;
+  joinedText.appendAll(text);
+  EXPECT_EQ(dump(joined), dump(joinedText));
+  EXPECT_EQ(joined.storedSize(), 2 * kept.storedSize());
+  OdDbDxfGroups moved(std::move(copy));
+  EXPECT_EQ(dump(moved), dump(text));
+  OdDbDxfGroups each;
+  for (auto it = kept.begin(); it != kept.end(); ++it)
+    each.appendCopy(kept, it.offset());
+  EXPECT_EQ(each.storedSize(), kept.storedSize());
+  EXPECT_EQ(dump(each), dump(text));
+  // A different chunk is a difference.
+  OdDbDxfGroups other = appended(start);
+  other.set(1004, hexRun(50, 6));
+  EXPECT_FALSE(other == kept);
+}
+
+TEST(DbDxfGroups, TextOfAChunkStaysValidWhileTheGroupsAreOnlyRead)
+{
+  OdDbDxfGroups g = appended({{310, hexRun(100)}, {310, hexRun(100, 50)}, {1, "x"}});
+  const std::string_view first = g.getText(310);
+  std::size_t total = 0;
+  for (int round = 0; round < 50; ++round)
+    for (auto it = g.begin(); it != g.end(); ++it)
+      total += (*it).value.size();
+  EXPECT_EQ(total, 50u * (200 + 200 + 1));
+  EXPECT_EQ(std::string(first), hexRun(100));
+}
+
+TEST(DbDxfGroups, ValuesOfTheSameGroupsCanBeAddedBack)
+{
+  // Values read from a block, added back to it while it grows (and drops
+  // the texts it made), come out whole.
+  OdDbDxfGroups g = appended({{100, "AcDbXrecord"}, {1, "first text"}, {310, hexRun(100)}});
+  for (int i = 0; i < 20; ++i)
+  {
+    g.append(1, g.getText(1));
+    g.append(310, g.getText(310));
+    g.appendText(1, g.getText(1));
+    g.appendCopy(g, g.find(310));
+  }
+  g.set(2, g.getText(310), "AcDbXrecord");
+  g.appendAll(g);
+  std::size_t ones = 0, chunks = 0;
+  for (auto it = g.begin(); it != g.end(); ++it)
+  {
+    const OdDbDxfGroups::Group grp = *it;
+    if (grp.code == 1)
+      ones += grp.value == "first text" ? 1 : 1000;
+    else if (grp.code == 310)
+      chunks += grp.value == hexRun(100) ? 1 : 1000;
+  }
+  EXPECT_EQ(ones, 2u * 41);
+  EXPECT_EQ(chunks, 2u * 41);
+  EXPECT_EQ(std::string(g.getText(2)), hexRun(100));
 }
