@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -11,6 +12,7 @@
 #include "DgDatabase.h"
 #include "DgModule.h"
 #include "DgTables.h"
+#include "DgXAttributes.h"
 #include "OdAnsiString.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -203,6 +205,48 @@ TEST_F(DgnDatabase, TablesOfTheThirdKindAreCreatedOnceOnTheFirstOpeningForWrite)
   EXPECT_FALSE(db->getEnvironmentMapTable(kDgOpenForWrite).isNull());
   // A new database has no colour table to read.
   EXPECT_TRUE(db->getColorTable(kDgOpenForRead).isNull());
+}
+
+TEST_F(DgnDatabase, DisplayStyleAndEnvironmentMapTablesMadeOnFirstWriteAreSaved)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  const OdDgElementId styles = db->getDisplayStyleTable(kDgOpenForWrite)->elementId();
+  const OdDgElementId maps = db->getEnvironmentMapTable(kDgOpenForWrite)->elementId();
+  ASSERT_FALSE(styles.isNull());
+  ASSERT_FALSE(maps.isNull());
+  EXPECT_NE(styles, maps);
+  // A second opening for write gives the same table, not a second one.
+  EXPECT_EQ(db->getDisplayStyleTable(kDgOpenForWrite)->elementId(), styles);
+  EXPECT_EQ(std::count(db->nonModelElementIds().begin(), db->nonModelElementIds().end(), styles), 1);
+
+  const std::string path = scratchPath("extended_tables.dgn");
+  db->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  OdSmartPtr<OdDgDisplayStyleTable> styles2 = back->getDisplayStyleTable(kDgOpenForRead);
+  OdSmartPtr<OdDgEnvironmentMapTable> maps2 = back->getEnvironmentMapTable(kDgOpenForRead);
+  ASSERT_FALSE(styles2.isNull());
+  ASSERT_FALSE(maps2.isNull());
+  EXPECT_EQ(styles2->elementId().getHandle(), styles.getHandle());
+  EXPECT_EQ(maps2->elementId().getHandle(), maps.getHandle());
+  // The stored X-attributes name their own element.
+  OdDgRawXAttributeSet set;
+  ASSERT_TRUE(set.parse(styles2->xAttributeSet().data(), styles2->xAttributeSet().size()));
+  EXPECT_EQ(set.ownerHandle(), styles.getHandle());
+  // Saved again, the tables are not doubled.
+  back->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr again = services->createDatabase();
+  again->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  int tables = 0;
+  for (const OdDgElementId& id : again->nonModelElementIds())
+  {
+    OdDgElementPtr e = id.openObject();
+    tables += e.get() && (e->isKindOf(OdDgDisplayStyleTable::desc()) || e->isKindOf(OdDgEnvironmentMapTable::desc()));
+  }
+  EXPECT_EQ(tables, 2);
 }
 
 TEST_F(DgnDatabase, AddElementKeepsResidentElementsAndReplacesTakenHandles)

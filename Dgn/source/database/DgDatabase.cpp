@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "DgRxEvent.h"
+#include "DgXAttributes.h"
 #include "Dgn8FileController.h"
 #include "OdAnsiString.h"
 #include "OdByteReader.h"
@@ -880,16 +881,62 @@ OdDgElementPtr OdDgDatabase::createdTable(OdDgElementId& id, OdRxClass* cls, int
   return table;
 }
 
+namespace
+{
+// The extended types files give their display style and environment map
+// tables; a table is known by them even while it holds no entry.
+constexpr OdUInt32 kDisplayStyleTableType = 0x006F0000;
+constexpr OdUInt32 kEnvironmentMapTableType = 0x58740001;
+constexpr OdUInt32 kExtendedTypeHandler = 0x56EC0000;
+constexpr std::size_t kExtendedTableRecordSize = 44;
+} // namespace
+
+OdDgElementPtr OdDgDatabase::createdExtendedTable(OdDgElementId& id, OdRxClass* cls, int mode, OdUInt32 extendedType)
+{
+  if (!id.isNull() || mode != kDgOpenForWrite)
+    return createdTable(id, cls, mode, false);
+  // A type-107 record as files hold these tables: non-graphic, its
+  // attribute offset at its end, its extended type in an X-attribute.
+  OdDgByteArray r(kExtendedTableRecordSize, 0);
+  r[4] = 107;
+  r[6] = 0xC0;
+  r[7] = 0x04;
+  putU32(r, 8, static_cast<OdUInt32>((kExtendedTableRecordSize - 4) / 2));
+  putU32(r, 12, static_cast<OdUInt32>((kExtendedTableRecordSize - 4) / 2));
+  OdDgElementPtr table = OdDgElement::cast(createOf(cls).get());
+  if (table.isNull() || !table->isKindOf(cls))
+    throw OdError(eNotThatKindOfClass);
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  table->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  OdDgRawXAttributeSet set;
+  OdDgXAttributeEntry entry;
+  entry.handlerId = kExtendedTypeHandler;
+  entry.xAttributeId = 1;
+  entry.flags = 0x80;
+  entry.data.assign(8, 0);
+  for (int i = 0; i < 4; ++i)
+    entry.data[i] = static_cast<OdUInt8>(extendedType >> (8 * i));
+  set.add(entry);
+  addElement(table.get(), 0);
+  id = table->elementId();
+  set.setOwnerHandle(id.getHandle());
+  table->setXAttributeSet(set.toBytes());
+  // Stored with the non-model elements, so a save keeps it.
+  m_nonModel.push_back(id);
+  return table;
+}
+
 OdSmartPtr<OdDgDisplayStyleTable> OdDgDatabase::getDisplayStyleTable(int mode)
 {
   return castTable<OdDgDisplayStyleTable>(
-    createdTable(m_displayStyleTableId, OdDgDisplayStyleTable::desc(), mode, false));
+    createdExtendedTable(m_displayStyleTableId, OdDgDisplayStyleTable::desc(), mode, kDisplayStyleTableType));
 }
 
 OdSmartPtr<OdDgEnvironmentMapTable> OdDgDatabase::getEnvironmentMapTable(int mode)
 {
   return castTable<OdDgEnvironmentMapTable>(
-    createdTable(m_environmentMapTableId, OdDgEnvironmentMapTable::desc(), mode, false));
+    createdExtendedTable(m_environmentMapTableId, OdDgEnvironmentMapTable::desc(), mode, kEnvironmentMapTableType));
 }
 
 OdSmartPtr<OdDgColorTable> OdDgDatabase::getColorTable(int mode)

@@ -581,6 +581,7 @@ private:
   OdDgElementPtr builtinTable(OdDgBuiltinTable which);
   OdDgCollectionElementPtr collectionObject(int which, OdRxClass* cls);
   OdDgElementPtr createdTable(OdDgElementId& id, OdRxClass* cls, int mode, bool fromRecord);
+  OdDgElementPtr createdExtendedTable(OdDgElementId& id, OdRxClass* cls, int mode, OdUInt32 extendedType);
   void bindFileTables();
   void setHandleSeed(OdUInt64 seed);
   OdDgElementPtr m_tables[kDgBuiltinTableCount];
