@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <shared_mutex>
 #include <type_traits>
 #include <cstdio>
 #include <fstream>
@@ -241,20 +242,21 @@ void OdDgDatabase::fileNonModelElements()
 
 OdDgElementId OdDgDatabase::getElementId(OdUInt64 handle) const
 {
-  std::lock_guard<std::mutex> lock(m_stubMutex);
+  // Shared: restore workers look handles up side by side.
+  std::shared_lock<std::shared_mutex> lock(m_stubMutex);
   auto it = m_byHandle.find(handle);
   return it == m_byHandle.end() ? OdDgElementId() : OdDgElementId(it->second);
 }
 
 OdUInt64 OdDgDatabase::numStubs() const
 {
-  std::lock_guard<std::mutex> lock(m_stubMutex);
+  std::shared_lock<std::shared_mutex> lock(m_stubMutex);
   return m_stubs.size();
 }
 
 OdDgElementStub* OdDgDatabase::createStub(OdUInt64 handle, OdRxObject* object, bool inTree)
 {
-  std::lock_guard<std::mutex> lock(m_stubMutex);
+  std::unique_lock<std::shared_mutex> lock(m_stubMutex);
   m_stubs.emplace_back(new OdDgElementStub());
   OdDgElementStub* stub = m_stubs.back().get();
   stub->database = this;
@@ -282,7 +284,7 @@ void OdDgDatabase::assignPendingHandles()
 {
   // Handles the file handed out once are not handed out again.
   const OdUInt64 seed = getHandleSeed();
-  std::lock_guard<std::mutex> lock(m_stubMutex);
+  std::unique_lock<std::shared_mutex> lock(m_stubMutex);
   if (seed < ~0ull && seed + 1 > m_nextHandle)
     m_nextHandle = seed + 1;
   for (OdDgElementStub* stub : m_pending)
@@ -346,7 +348,7 @@ OdUInt64 OdDgDatabase::getNextHandle() const
 {
   OdUInt64 next;
   {
-    std::lock_guard<std::mutex> lock(m_stubMutex);
+    std::unique_lock<std::shared_mutex> lock(m_stubMutex);
     next = m_nextHandle;
     while (m_byHandle.count(next))
       ++next;
@@ -369,7 +371,7 @@ void OdDgDatabase::forEachStub(const std::function<void(OdDgElementStub&)>& visi
 {
   std::vector<OdDgElementStub*> stubs;
   {
-    std::lock_guard<std::mutex> lock(m_stubMutex);
+    std::unique_lock<std::shared_mutex> lock(m_stubMutex);
     for (const auto& kv : m_byHandle)
       stubs.push_back(kv.second);
   }
@@ -449,7 +451,7 @@ void OdDgDatabase::clearContents()
   m_nonModel.clear();
   for (auto& c : m_collections)
     c.clear();
-  std::lock_guard<std::mutex> lock(m_stubMutex);
+  std::unique_lock<std::shared_mutex> lock(m_stubMutex);
   for (auto& stub : m_stubs)
     stub->object = nullptr;
   m_stubs.clear();

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -565,7 +566,7 @@ private:
   std::vector<OdDgElementId> m_nonModel;
   std::vector<OdDgElementId> m_collections[kDgNonModelCollectionCount];
 
-  mutable std::mutex m_stubMutex;
+  mutable std::shared_mutex m_stubMutex;
   mutable std::mutex m_onDemandMutex;
   std::deque<std::unique_ptr<OdDgElementStub>> m_stubs;
   std::unordered_map<OdUInt64, OdDgElementStub*> m_byHandle;
