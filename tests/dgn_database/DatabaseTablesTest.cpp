@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <map>
 #include <string>
@@ -416,6 +417,44 @@ TEST_F(DgnDatabase, AReadFileAnswersItsOwnTables)
     if (++checked == 12)
       break;
   }
+}
+
+TEST_F(DgnDatabase, TheHeaderTimeStampIsTheLocalTimeOfCreationOrTheFilesOwn)
+{
+  // Milliseconds since 1970 in local time.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const double expected = (static_cast<double>(now) + static_cast<double>(local.tm_gmtoff)) * 1000.0;
+  OdDgDatabasePtr db = services->createDatabase();
+  EXPECT_EQ(db->getHeaderTimeStamp(), 0.0);
+  db->initialize();
+  EXPECT_NEAR(db->getHeaderTimeStamp(), expected, 60000.0);
+  const double made = db->getHeaderTimeStamp();
+  const std::string path = scratchPath("stamp.dgn");
+  db->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  EXPECT_EQ(back->getHeaderTimeStamp(), made);
+
+  // Real drawings were made between 1995 and now.
+  const std::vector<std::string> files = someV8Files();
+  int dated = 0;
+  for (const std::string& file : files)
+  {
+    OdDgDatabasePtr read = services->createDatabase();
+    read->readFile(OdString(file.c_str()));
+    const double stamp = read->getHeaderTimeStamp();
+    if (stamp == 0.0)
+      continue;
+    EXPECT_GT(stamp, 788918400000.0) << file;
+    EXPECT_LT(stamp, expected + 86400000.0) << file;
+    if (++dated == 10)
+      break;
+  }
+  if (!files.empty())
+    EXPECT_EQ(dated, 10);
 }
 
 TEST(DgnCollectionClasses, AFailedSecondRegistrationLeavesTheFirstInPlace)

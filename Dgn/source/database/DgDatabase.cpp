@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <shared_mutex>
 #include <type_traits>
 #include <cstdio>
@@ -62,6 +63,8 @@ namespace
 // Where the header data sits in the inflated header stream.
 constexpr std::size_t kDefaultModelAt = 312;
 constexpr std::size_t kHandleSeedAt = 316;
+// Milliseconds since 1970 in local time, as files hold it.
+constexpr std::size_t kTimeStampAt = 324;
 
 template <class T>
 bool readAt(const OdDgByteArray& bytes, std::size_t at, T& value)
@@ -90,6 +93,13 @@ OdUInt64 OdDgDatabase::getHandleSeed() const
 {
   OdUInt64 v = 0;
   readAt(m_header, kHandleSeedAt, v);
+  return v;
+}
+
+double OdDgDatabase::getHeaderTimeStamp() const
+{
+  double v = 0.0;
+  readAt(m_header, kTimeStampAt, v);
   return v;
 }
 
@@ -1219,6 +1229,17 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   settings.setActiveViewGroupHandle(0);
   settings.setLineStyleScale(1.0);
   putU32(m_header, kDefaultModelAt, 0);
+  {
+    // The drawing is stamped with the local time it was made at.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const double ms = (static_cast<double>(now) + static_cast<double>(local.tm_gmtoff)) * 1000.0;
+    OdUInt64 bits = 0;
+    std::memcpy(&bits, &ms, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+      m_header[kTimeStampAt + i] = static_cast<OdUInt8>(bits >> (8 * i));
+  }
   fileNonModelElements();
   m_initialized = true;
 }

@@ -231,6 +231,8 @@ public:
   // the last handle the file handed out (0 when the header is too short).
   OdUInt32 getDefaultModelEntryId() const;
   OdUInt64 getHandleSeed() const;
+  // The header's time stamp: milliseconds since 1970, local time.
+  double getHeaderTimeStamp() const;
   // The default model: the one of the header's entry id, else the first
   // model; null when there is none.
   OdDgElementId getDefaultModelId() const;
