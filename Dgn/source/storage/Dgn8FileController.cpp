@@ -364,6 +364,10 @@ void OdDgn8FileController::decompressChunks(OdDgFile* file, int threads)
   std::vector<OdDgBaseChunk*> chunks;
   chunks.reserve(10000);
   file->gatherChunks(chunks);
+  // The largest first: a drawing often keeps most of its records in one
+  // chunk, and workers that start on it early finish together.
+  std::stable_sort(chunks.begin(), chunks.end(),
+                   [](const OdDgBaseChunk* a, const OdDgBaseChunk* b) { return a->size() > b->size(); });
   std::atomic<std::size_t> next{0};
   std::function<void()> work = [&]() {
     for (std::size_t i = next.fetch_add(1); i < chunks.size(); i = next.fetch_add(1))
