@@ -1,9 +1,11 @@
 // Loads every readable DGN V8 file of the test data on one thread and on the
-// thread pool and prints the throughput and the peak memory of the process;
+// thread pool and prints the throughput and the peak memory of the process,
+// and the same for the largest files alone;
 // then, per loaded file, clones its models' graphic elements into a new
 // database, undoes a deep clone inside the file, reports what compaction
 // would take out and saves the file, and prints the elements per second.
 // Usage: bench_dgn_load [folder] [rounds]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +94,52 @@ int main(int argc, char** argv)
     std::printf("%-12s %d loads, %d refused, %.1f MB in %.3f s: %.1f MB/s, peak %ld KB\n",
                 pool ? "thread pool" : "one thread", loaded, refused, bytes / 1e6, seconds, bytes / 1e6 / seconds,
                 peakKb());
+  }
+
+  // The largest readable files alone: what the pool gives where there is
+  // enough work for it.
+  {
+    std::vector<std::pair<off_t, std::string>> bySize;
+    for (const std::string& path : files)
+    {
+      struct stat st;
+      if (stat(path.c_str(), &st) == 0)
+        bySize.emplace_back(st.st_size, path);
+    }
+    std::sort(bySize.rbegin(), bySize.rend());
+    int shown = 0;
+    for (const auto& [size, path] : bySize)
+    {
+      if (shown == 4)
+        break;
+      double seconds[2] = {0, 0};
+      bool ok = true;
+      for (int mode = 0; mode < 2 && ok; ++mode)
+      {
+        const auto start = std::chrono::steady_clock::now();
+        for (int r = 0; r < rounds * 4 && ok; ++r)
+        {
+          OdDgDatabasePtr db = services->createDatabase();
+          db->setMultithreadingMode(mode);
+          try
+          {
+            db->readFile(OdString(path.c_str()));
+          }
+          catch (const OdError&)
+          {
+            ok = false;
+          }
+          services->clearWarnings();
+        }
+        seconds[mode] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      }
+      if (!ok)
+        continue;
+      ++shown;
+      const double mb = static_cast<double>(size) * rounds * 4 / 1e6;
+      std::printf("%-40.40s %6.2f MB: one thread %.1f MB/s, thread pool %.1f MB/s\n",
+                  path.substr(path.find_last_of('/') + 1).c_str(), size / 1e6, mb / seconds[0], mb / seconds[1]);
+    }
   }
 
   // Element work on the loaded files.

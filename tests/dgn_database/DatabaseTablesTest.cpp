@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <map>
 #include <string>
@@ -11,6 +13,7 @@
 #include "DgDatabase.h"
 #include "DgModule.h"
 #include "DgTables.h"
+#include "DgXAttributes.h"
 #include "OdAnsiString.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -205,6 +208,48 @@ TEST_F(DgnDatabase, TablesOfTheThirdKindAreCreatedOnceOnTheFirstOpeningForWrite)
   EXPECT_TRUE(db->getColorTable(kDgOpenForRead).isNull());
 }
 
+TEST_F(DgnDatabase, DisplayStyleAndEnvironmentMapTablesMadeOnFirstWriteAreSaved)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  const OdDgElementId styles = db->getDisplayStyleTable(kDgOpenForWrite)->elementId();
+  const OdDgElementId maps = db->getEnvironmentMapTable(kDgOpenForWrite)->elementId();
+  ASSERT_FALSE(styles.isNull());
+  ASSERT_FALSE(maps.isNull());
+  EXPECT_NE(styles, maps);
+  // A second opening for write gives the same table, not a second one.
+  EXPECT_EQ(db->getDisplayStyleTable(kDgOpenForWrite)->elementId(), styles);
+  EXPECT_EQ(std::count(db->nonModelElementIds().begin(), db->nonModelElementIds().end(), styles), 1);
+
+  const std::string path = scratchPath("extended_tables.dgn");
+  db->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  OdSmartPtr<OdDgDisplayStyleTable> styles2 = back->getDisplayStyleTable(kDgOpenForRead);
+  OdSmartPtr<OdDgEnvironmentMapTable> maps2 = back->getEnvironmentMapTable(kDgOpenForRead);
+  ASSERT_FALSE(styles2.isNull());
+  ASSERT_FALSE(maps2.isNull());
+  EXPECT_EQ(styles2->elementId().getHandle(), styles.getHandle());
+  EXPECT_EQ(maps2->elementId().getHandle(), maps.getHandle());
+  // The stored X-attributes name their own element.
+  OdDgRawXAttributeSet set;
+  ASSERT_TRUE(set.parse(styles2->xAttributeSet().data(), styles2->xAttributeSet().size()));
+  EXPECT_EQ(set.ownerHandle(), styles.getHandle());
+  // Saved again, the tables are not doubled.
+  back->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr again = services->createDatabase();
+  again->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  int tables = 0;
+  for (const OdDgElementId& id : again->nonModelElementIds())
+  {
+    OdDgElementPtr e = id.openObject();
+    tables += e.get() && (e->isKindOf(OdDgDisplayStyleTable::desc()) || e->isKindOf(OdDgEnvironmentMapTable::desc()));
+  }
+  EXPECT_EQ(tables, 2);
+}
+
 TEST_F(DgnDatabase, AddElementKeepsResidentElementsAndReplacesTakenHandles)
 {
   OdDgDatabasePtr db = services->createDatabase();
@@ -372,6 +417,44 @@ TEST_F(DgnDatabase, AReadFileAnswersItsOwnTables)
     if (++checked == 12)
       break;
   }
+}
+
+TEST_F(DgnDatabase, TheHeaderTimeStampIsTheLocalTimeOfCreationOrTheFilesOwn)
+{
+  // Milliseconds since 1970 in local time.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const double expected = (static_cast<double>(now) + static_cast<double>(local.tm_gmtoff)) * 1000.0;
+  OdDgDatabasePtr db = services->createDatabase();
+  EXPECT_EQ(db->getHeaderTimeStamp(), 0.0);
+  db->initialize();
+  EXPECT_NEAR(db->getHeaderTimeStamp(), expected, 60000.0);
+  const double made = db->getHeaderTimeStamp();
+  const std::string path = scratchPath("stamp.dgn");
+  db->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  EXPECT_EQ(back->getHeaderTimeStamp(), made);
+
+  // Real drawings were made between 1995 and now.
+  const std::vector<std::string> files = someV8Files();
+  int dated = 0;
+  for (const std::string& file : files)
+  {
+    OdDgDatabasePtr read = services->createDatabase();
+    read->readFile(OdString(file.c_str()));
+    const double stamp = read->getHeaderTimeStamp();
+    if (stamp == 0.0)
+      continue;
+    EXPECT_GT(stamp, 788918400000.0) << file;
+    EXPECT_LT(stamp, expected + 86400000.0) << file;
+    if (++dated == 10)
+      break;
+  }
+  if (!files.empty())
+    EXPECT_EQ(dated, 10);
 }
 
 TEST(DgnCollectionClasses, AFailedSecondRegistrationLeavesTheFirstInPlace)

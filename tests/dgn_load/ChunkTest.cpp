@@ -26,7 +26,9 @@ TEST(DgChunk, FactoryPicksTheClassByExactName)
     OdDgBaseChunkPtr chunk = OdDgBaseChunk::createForStream(OdString(c.name));
     EXPECT_EQ(chunk->kind(), c.kind) << OdAnsiString(OdString(c.name)).c_str();
     if (c.kind != OdDgBaseChunk::kPlain)
+    {
       EXPECT_EQ(static_cast<OdDgZipChunk*>(chunk.get())->plainPrefix(), c.prefix);
+    }
     EXPECT_EQ(chunk->size(), 0u);
     EXPECT_EQ(chunk->name().compare(OdString(c.name)), 0);
   }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
@@ -33,6 +35,56 @@ TEST(DgThreadPool, WorkerErrorsAreRaisedOnTheWaitingThreadAfterAllWorkersStop)
     EXPECT_EQ(e.code(), eInvalidContext);
   }
   EXPECT_EQ(finished.load(), 4);
+}
+
+TEST(DgThreadPool, LoadsShareKeptWorkersAndEachWaitsForItsOwnWork)
+{
+  // Threads of one run serve the next: none is started per load. A mark
+  // left on a worker thread is found again by a later run.
+  static thread_local bool marked = false;
+  std::atomic<int> found{0};
+  std::function<void()> mark = [&]() {
+    if (marked)
+      found.fetch_add(1);
+    marked = true;
+  };
+  for (int run = 0; run < 20; ++run)
+    ASSERT_TRUE(odDgRunOnThreadPool(2, mark));
+  EXPECT_GT(found.load(), 0) << "every run started new threads";
+  EXPECT_FALSE(marked) << "the work ran on the calling thread";
+
+  // A run started on a worker is left to its caller.
+  std::atomic<int> nested{-1};
+  std::function<void()> outer = [&]() {
+    std::function<void()> inner = [] {};
+    nested = odDgRunOnThreadPool(2, inner) ? 1 : 0;
+  };
+  ASSERT_TRUE(odDgRunOnThreadPool(1, outer));
+  EXPECT_EQ(nested.load(), 0);
+
+  // Two loads at once: each gets its own error, or none, and waits for all
+  // of its own atoms.
+  std::atomic<int> slowDone{0};
+  std::function<void()> slow = [&]() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    slowDone.fetch_add(1);
+  };
+  std::function<void()> failing = []() { throw OdError(eInvalidContext); };
+  OdResult failingCode = eOk;
+  std::thread other([&] {
+    try
+    {
+      odDgRunOnThreadPool(3, failing);
+    }
+    catch (const OdError& e)
+    {
+      failingCode = e.code();
+    }
+  });
+  EXPECT_NO_THROW(odDgRunOnThreadPool(3, slow));
+  EXPECT_EQ(slowDone.load(), 3);
+  other.join();
+  EXPECT_EQ(failingCode, eInvalidContext);
 }
 
 namespace

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <shared_mutex>
 #include <type_traits>
 #include <cstdio>
 #include <fstream>
 
 #include "DgRxEvent.h"
+#include "DgXAttributes.h"
 #include "Dgn8FileController.h"
 #include "OdAnsiString.h"
 #include "OdByteReader.h"
@@ -60,6 +63,8 @@ namespace
 // Where the header data sits in the inflated header stream.
 constexpr std::size_t kDefaultModelAt = 312;
 constexpr std::size_t kHandleSeedAt = 316;
+// Milliseconds since 1970 in local time, as files hold it.
+constexpr std::size_t kTimeStampAt = 324;
 
 template <class T>
 bool readAt(const OdDgByteArray& bytes, std::size_t at, T& value)
@@ -88,6 +93,13 @@ OdUInt64 OdDgDatabase::getHandleSeed() const
 {
   OdUInt64 v = 0;
   readAt(m_header, kHandleSeedAt, v);
+  return v;
+}
+
+double OdDgDatabase::getHeaderTimeStamp() const
+{
+  double v = 0.0;
+  readAt(m_header, kTimeStampAt, v);
   return v;
 }
 
@@ -240,20 +252,21 @@ void OdDgDatabase::fileNonModelElements()
 
 OdDgElementId OdDgDatabase::getElementId(OdUInt64 handle) const
 {
-  std::lock_guard<std::mutex> lock(m_stubMutex);
+  // Shared: restore workers look handles up side by side.
+  std::shared_lock<std::shared_mutex> lock(m_stubMutex);
   auto it = m_byHandle.find(handle);
   return it == m_byHandle.end() ? OdDgElementId() : OdDgElementId(it->second);
 }
 
 OdUInt64 OdDgDatabase::numStubs() const
 {
-  std::lock_guard<std::mutex> lock(m_stubMutex);
+  std::shared_lock<std::shared_mutex> lock(m_stubMutex);
   return m_stubs.size();
 }
 
 OdDgElementStub* OdDgDatabase::createStub(OdUInt64 handle, OdRxObject* object, bool inTree)
 {
-  std::lock_guard<std::mutex> lock(m_stubMutex);
+  std::unique_lock<std::shared_mutex> lock(m_stubMutex);
   m_stubs.emplace_back(new OdDgElementStub());
   OdDgElementStub* stub = m_stubs.back().get();
   stub->database = this;
@@ -281,7 +294,7 @@ void OdDgDatabase::assignPendingHandles()
 {
   // Handles the file handed out once are not handed out again.
   const OdUInt64 seed = getHandleSeed();
-  std::lock_guard<std::mutex> lock(m_stubMutex);
+  std::unique_lock<std::shared_mutex> lock(m_stubMutex);
   if (seed < ~0ull && seed + 1 > m_nextHandle)
     m_nextHandle = seed + 1;
   for (OdDgElementStub* stub : m_pending)
@@ -345,7 +358,7 @@ OdUInt64 OdDgDatabase::getNextHandle() const
 {
   OdUInt64 next;
   {
-    std::lock_guard<std::mutex> lock(m_stubMutex);
+    std::unique_lock<std::shared_mutex> lock(m_stubMutex);
     next = m_nextHandle;
     while (m_byHandle.count(next))
       ++next;
@@ -368,7 +381,7 @@ void OdDgDatabase::forEachStub(const std::function<void(OdDgElementStub&)>& visi
 {
   std::vector<OdDgElementStub*> stubs;
   {
-    std::lock_guard<std::mutex> lock(m_stubMutex);
+    std::unique_lock<std::shared_mutex> lock(m_stubMutex);
     for (const auto& kv : m_byHandle)
       stubs.push_back(kv.second);
   }
@@ -448,7 +461,7 @@ void OdDgDatabase::clearContents()
   m_nonModel.clear();
   for (auto& c : m_collections)
     c.clear();
-  std::lock_guard<std::mutex> lock(m_stubMutex);
+  std::unique_lock<std::shared_mutex> lock(m_stubMutex);
   for (auto& stub : m_stubs)
     stub->object = nullptr;
   m_stubs.clear();
@@ -880,16 +893,62 @@ OdDgElementPtr OdDgDatabase::createdTable(OdDgElementId& id, OdRxClass* cls, int
   return table;
 }
 
+namespace
+{
+// The extended types files give their display style and environment map
+// tables; a table is known by them even while it holds no entry.
+constexpr OdUInt32 kDisplayStyleTableType = 0x006F0000;
+constexpr OdUInt32 kEnvironmentMapTableType = 0x58740001;
+constexpr OdUInt32 kExtendedTypeHandler = 0x56EC0000;
+constexpr std::size_t kExtendedTableRecordSize = 44;
+} // namespace
+
+OdDgElementPtr OdDgDatabase::createdExtendedTable(OdDgElementId& id, OdRxClass* cls, int mode, OdUInt32 extendedType)
+{
+  if (!id.isNull() || mode != kDgOpenForWrite)
+    return createdTable(id, cls, mode, false);
+  // A type-107 record as files hold these tables: non-graphic, its
+  // attribute offset at its end, its extended type in an X-attribute.
+  OdDgByteArray r(kExtendedTableRecordSize, 0);
+  r[4] = 107;
+  r[6] = 0xC0;
+  r[7] = 0x04;
+  putU32(r, 8, static_cast<OdUInt32>((kExtendedTableRecordSize - 4) / 2));
+  putU32(r, 12, static_cast<OdUInt32>((kExtendedTableRecordSize - 4) / 2));
+  OdDgElementPtr table = OdDgElement::cast(createOf(cls).get());
+  if (table.isNull() || !table->isKindOf(cls))
+    throw OdError(eNotThatKindOfClass);
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  table->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  OdDgRawXAttributeSet set;
+  OdDgXAttributeEntry entry;
+  entry.handlerId = kExtendedTypeHandler;
+  entry.xAttributeId = 1;
+  entry.flags = 0x80;
+  entry.data.assign(8, 0);
+  for (int i = 0; i < 4; ++i)
+    entry.data[i] = static_cast<OdUInt8>(extendedType >> (8 * i));
+  set.add(entry);
+  addElement(table.get(), 0);
+  id = table->elementId();
+  set.setOwnerHandle(id.getHandle());
+  table->setXAttributeSet(set.toBytes());
+  // Stored with the non-model elements, so a save keeps it.
+  m_nonModel.push_back(id);
+  return table;
+}
+
 OdSmartPtr<OdDgDisplayStyleTable> OdDgDatabase::getDisplayStyleTable(int mode)
 {
   return castTable<OdDgDisplayStyleTable>(
-    createdTable(m_displayStyleTableId, OdDgDisplayStyleTable::desc(), mode, false));
+    createdExtendedTable(m_displayStyleTableId, OdDgDisplayStyleTable::desc(), mode, kDisplayStyleTableType));
 }
 
 OdSmartPtr<OdDgEnvironmentMapTable> OdDgDatabase::getEnvironmentMapTable(int mode)
 {
   return castTable<OdDgEnvironmentMapTable>(
-    createdTable(m_environmentMapTableId, OdDgEnvironmentMapTable::desc(), mode, false));
+    createdExtendedTable(m_environmentMapTableId, OdDgEnvironmentMapTable::desc(), mode, kEnvironmentMapTableType));
 }
 
 OdSmartPtr<OdDgColorTable> OdDgDatabase::getColorTable(int mode)
@@ -1170,6 +1229,17 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   settings.setActiveViewGroupHandle(0);
   settings.setLineStyleScale(1.0);
   putU32(m_header, kDefaultModelAt, 0);
+  {
+    // The drawing is stamped with the local time it was made at.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const double ms = (static_cast<double>(now) + static_cast<double>(local.tm_gmtoff)) * 1000.0;
+    OdUInt64 bits = 0;
+    std::memcpy(&bits, &ms, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+      m_header[kTimeStampAt + i] = static_cast<OdUInt8>(bits >> (8 * i));
+  }
   fileNonModelElements();
   m_initialized = true;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -230,6 +231,8 @@ public:
   // the last handle the file handed out (0 when the header is too short).
   OdUInt32 getDefaultModelEntryId() const;
   OdUInt64 getHandleSeed() const;
+  // The header's time stamp: milliseconds since 1970, local time.
+  double getHeaderTimeStamp() const;
   // The default model: the one of the header's entry id, else the first
   // model; null when there is none.
   OdDgElementId getDefaultModelId() const;
@@ -565,7 +568,7 @@ private:
   std::vector<OdDgElementId> m_nonModel;
   std::vector<OdDgElementId> m_collections[kDgNonModelCollectionCount];
 
-  mutable std::mutex m_stubMutex;
+  mutable std::shared_mutex m_stubMutex;
   mutable std::mutex m_onDemandMutex;
   std::deque<std::unique_ptr<OdDgElementStub>> m_stubs;
   std::unordered_map<OdUInt64, OdDgElementStub*> m_byHandle;
@@ -581,6 +584,7 @@ private:
   OdDgElementPtr builtinTable(OdDgBuiltinTable which);
   OdDgCollectionElementPtr collectionObject(int which, OdRxClass* cls);
   OdDgElementPtr createdTable(OdDgElementId& id, OdRxClass* cls, int mode, bool fromRecord);
+  OdDgElementPtr createdExtendedTable(OdDgElementId& id, OdRxClass* cls, int mode, OdUInt32 extendedType);
   void bindFileTables();
   void setHandleSeed(OdUInt64 seed);
   OdDgElementPtr m_tables[kDgBuiltinTableCount];

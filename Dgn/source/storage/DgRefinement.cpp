@@ -128,7 +128,12 @@ OdDgElementPtr odDgRefineElement(OdDgElement* element)
       }
       else
       {
-        if (ext == 0x58E40005)
+        // Tables that hold no entry yet are known by their extended type alone.
+        if (ext == 0x006F0000)
+          cls = OdDgDisplayStyleTable::desc();
+        else if (ext == 0x58740001)
+          cls = OdDgEnvironmentMapTable::desc();
+        else if (ext == 0x58E40005)
           cls = OdDgVariablesList::desc();
         else if (ext == 0x58EC0015)
           cls = OdDgTerrainControlElement::desc();

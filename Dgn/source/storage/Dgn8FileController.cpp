@@ -1,6 +1,7 @@
 #include "Dgn8FileController.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cwctype>
 #include <exception>
@@ -78,44 +79,103 @@ struct Nesting
 };
 } // namespace
 
+namespace
+{
+// The loading workers: one queue kept from its first use to the end of the
+// process, so a load does not start and join a thread per worker (on a busy
+// machine a new thread took milliseconds to run, longer than restoring a
+// mid-sized file) and does not load and unload the pool module per call.
+struct LoadingWorkers
+{
+  std::mutex mutex;
+  OdApcQueuePtr queue;
+  int size = 0;
+};
+
+LoadingWorkers& loadingWorkers()
+{
+  static LoadingWorkers workers;
+  return workers;
+}
+
+// Set on a loading worker: a load started from inside one runs there.
+thread_local bool t_onLoadingWorker = false;
+} // namespace
+
 bool odDgRunOnThreadPool(int threads, const std::function<void()>& work)
 {
-  OdRxThreadPoolServicePtr pool = threadPool();
-  if (pool.isNull())
+  if (t_onLoadingWorker)
     return false;
-  if (threads <= 0)
-    threads = pool->numCPUs();
+  LoadingWorkers& workers = loadingWorkers();
+  OdApcQueuePtr queue;
+  {
+    std::lock_guard<std::mutex> lock(workers.mutex);
+    if (workers.queue.isNull())
+    {
+      OdRxThreadPoolServicePtr pool = threadPool();
+      if (pool.isNull())
+        return false;
+      workers.size = std::max(1, pool->numCPUs());
+      workers.queue = pool->newQueue(0, workers.size);
+    }
+    queue = workers.queue;
+    if (threads <= 0 || threads > workers.size)
+      threads = workers.size;
+  }
+  if (queue.isNull())
+    return false;
+  // The queue is shared by every load: each call counts its own atoms done
+  // and keeps its own first error rather than wait for the whole queue.
   struct Atom : public OdApcAtom
   {
     const std::function<void()>* work = nullptr;
     std::mutex mutex;
+    std::condition_variable done;
+    int left = 0;
     std::exception_ptr error;
     void execute(OdApcParameter) override
     {
       // Caught here so that no error crosses the worker's boundary; the
       // first one is raised again on the waiting thread.
+      std::exception_ptr failed;
+      t_onLoadingWorker = true;
       try
       {
         (*work)();
       }
       catch (...)
       {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!error)
-          error = std::current_exception();
+        failed = std::current_exception();
       }
+      t_onLoadingWorker = false;
+      std::lock_guard<std::mutex> lock(mutex);
+      if (failed && !error)
+        error = failed;
+      if (--left == 0)
+        done.notify_all();
     }
   };
   OdSmartPtr<Atom> atom(new OdRxObjectImpl<Atom>(), kOdRxAttach);
   atom->work = &work;
+  atom->left = threads;
+  for (int i = 0; i < threads; ++i)
   {
-    OdApcQueuePtr queue = pool->newQueue(0, threads);
-    for (int i = 0; i < threads; ++i)
+    try
+    {
       queue->post(atom.get(), i);
-    queue->wait();
+    }
+    catch (...)
+    {
+      // Atoms not posted are not waited for.
+      std::lock_guard<std::mutex> lock(atom->mutex);
+      atom->left -= threads - i;
+      break;
+    }
   }
-  pool.release();
-  odrxDynamicLinker()->unloadModule(OD_THREAD_POOL_SERVICE_NAME);
+  {
+    std::unique_lock<std::mutex> lock(atom->mutex);
+    atom->done.wait(lock, [&] { return atom->left <= 0; });
+  }
   if (atom->error)
     std::rethrow_exception(atom->error);
   return true;
@@ -304,6 +364,10 @@ void OdDgn8FileController::decompressChunks(OdDgFile* file, int threads)
   std::vector<OdDgBaseChunk*> chunks;
   chunks.reserve(10000);
   file->gatherChunks(chunks);
+  // The largest first: a drawing often keeps most of its records in one
+  // chunk, and workers that start on it early finish together.
+  std::stable_sort(chunks.begin(), chunks.end(),
+                   [](const OdDgBaseChunk* a, const OdDgBaseChunk* b) { return a->size() > b->size(); });
   std::atomic<std::size_t> next{0};
   std::function<void()> work = [&]() {
     for (std::size_t i = next.fetch_add(1); i < chunks.size(); i = next.fetch_add(1))
