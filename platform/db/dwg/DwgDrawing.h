@@ -69,8 +69,15 @@ struct DwgObject
   // Extended data per application (its APPID handle), as DXF groups from
   // 1000 on.
   std::vector<std::pair<OdUInt64, std::vector<DwgGroup>>> extendedData;
-  // The object's bytes as stored, for proxies and for what is not decoded.
+  // The object's bytes as stored, for proxies and for what is not decoded:
+  // from its type to its last handle (without the size before and the CRC
+  // after). From 2010 on the size of its handle stream in bits goes with
+  // them, since the bytes alone do not say where that stream begins.
   std::string data;
+  OdUInt64 handleBits = 0;
+  // The drawing instructions an entity stored for itself, kept for the
+  // entities not decoded so that they can still be shown.
+  std::string graphics;
 };
 
 // The shortest text that reads back as the same double (DXF values).

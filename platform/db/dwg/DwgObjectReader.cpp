@@ -47,6 +47,7 @@ const FixedType kFixedTypes[] = {
   {0x4B, "DUMMY", false},        {0x4C, "LONG_TRANSACTION", false}, {0x4D, "LWPOLYLINE", true},
   {0x4E, "HATCH", true},         {0x4F, "XRECORD", false},      {0x50, "ACDBPLACEHOLDER", false},
   {0x51, "VBA_PROJECT", false},  {0x52, "LAYOUT", false},
+  {498, "ACAD_PROXY_ENTITY", true}, {499, "ACAD_PROXY_OBJECT", false},
 };
 
 const FixedType* fixedType(int type)
@@ -91,6 +92,9 @@ struct Streams
   OdCodePageId codePage;
   OdUInt64 handle;
   DwgObject* object;
+  // Where an entity's drawing instructions lie in its data (bits, bytes).
+  OdUInt64 graphicsBit = 0;
+  OdUInt64 graphicsSize = 0;
 
   bool atLeast(DwgVersion v) const { return version >= v; }
   OdString text() { return strings->readT(codePage); }
@@ -940,11 +944,14 @@ void readCommon(Streams& s, bool entity, OdUInt64 r13BitSizeBase, OdUInt64& hand
   {
     if (s.data.readB())
     {
-      // Drawing instructions of the entity (graphics cache): skipped.
+      // Drawing instructions of the entity: skipped here, taken later only
+      // for an entity that is not decoded (they are all it can show then).
       const OdUInt64 size = s.atLeast(DwgVersion::kR2010) ? s.data.readBLL()
                                                           : static_cast<OdUInt32>(s.data.readRL());
       if (size > s.data.bitsRemaining() / 8)
         throw OdError(eDwgObjectImproperlyRead, OdString("entity graphics larger than the entity"));
+      s.graphicsBit = s.data.bitPosition();
+      s.graphicsSize = size;
       s.data.skipBits(size * 8);
     }
     if (r13)
@@ -2189,6 +2196,82 @@ bool readClassBody(Streams& s, const std::string& dxfName)
   return false;
 }
 
+// Bytes as the hex texts of DXF binary groups, 127 bytes a group.
+void hexGroups(Streams& s, int code, const std::string& bytes)
+{
+  static const char* const kHex = "0123456789ABCDEF";
+  for (std::size_t at = 0; at < bytes.size(); at += 127)
+  {
+    std::string chunk;
+    for (std::size_t i = at; i < bytes.size() && i < at + 127; ++i)
+    {
+      const unsigned char c = static_cast<unsigned char>(bytes[i]);
+      chunk += kHex[c >> 4];
+      chunk += kHex[c & 15];
+    }
+    s.group(code, chunk);
+  }
+}
+
+// A proxy as DXF keeps it: the class it stands for, its drawing
+// instructions (entities), its data as bits and the objects it refers to.
+void readProxy(Streams& s, int type)
+{
+  const OdInt32 classId = s.data.readBL();
+  OdUInt32 format = 0;
+  if (s.atLeast(DwgVersion::kR2018))
+  {
+    const OdUInt32 version = static_cast<OdUInt32>(s.data.readBL());
+    const OdUInt32 maintenance = static_cast<OdUInt32>(s.data.readBL());
+    format = (maintenance << 16) | (version & 0xFFFF);
+  }
+  else if (s.atLeast(DwgVersion::kR2000))
+    format = static_cast<OdUInt32>(s.data.readBL());
+  const bool fromDxf = s.atLeast(DwgVersion::kR2000) && s.data.readB();
+  s.groupInt(90, type);
+  s.groupInt(91, classId);
+  if (type == 498 && s.graphicsSize != 0)
+  {
+    DwgBitReader graphics = s.data;
+    graphics.seekBit(s.graphicsBit);
+    s.groupInt(92, static_cast<long long>(s.graphicsSize));
+    hexGroups(s, 310, graphics.readBytes(static_cast<std::size_t>(s.graphicsSize)));
+  }
+  // The data runs to the texts of 2007 and later files (or to their flag
+  // when there are none), else to the references.
+  OdUInt64 end = s.data.bitLimit();
+  if (s.atLeast(DwgVersion::kR2007) && s.strings == &s.stringStream)
+    end = s.stringStream.bitLimit() == s.data.bitLimit() ? end - 1 : s.stringStream.bitPosition();
+  const OdUInt64 bits = end > s.data.bitPosition() ? end - s.data.bitPosition() : 0;
+  std::string data;
+  data.reserve(static_cast<std::size_t>((bits + 7) / 8));
+  for (OdUInt64 left = bits; left > 0;)
+  {
+    const unsigned n = left >= 8 ? 8 : static_cast<unsigned>(left);
+    OdUInt32 value = 0;
+    for (unsigned k = 0; k < n; ++k)
+      value = (value << 1) | (s.data.readB() ? 1u : 0u);
+    data.push_back(static_cast<char>(value << (8 - n)));
+    left -= n;
+  }
+  s.groupInt(93, static_cast<long long>(bits));
+  hexGroups(s, 310, data);
+  // The references it names, each by its kind.
+  while (s.handles.bitsRemaining() >= 8)
+  {
+    const DwgHandleRef h = s.handles.readH();
+    static const int kCodes[] = {330, 330, 350, 360, 330, 340};
+    const int code = h.code < 6 ? kCodes[h.code] : 330;
+    handleGroup(s, code, h.absolute(s.handle));
+  }
+  s.groupInt(94, 0);
+  if (s.atLeast(DwgVersion::kR2000))
+  {
+    s.groupInt(95, format);
+    s.groupInt(70, fromDxf ? 1 : 0);
+  }
+}
+
 bool readBody(Streams& s, int type)
 {
   if (type >= 500 || type == 0x52)
@@ -2275,6 +2358,8 @@ bool readBody(Streams& s, int type)
     readTableEntryCommon(s);
     return true;
   case 0x4D: readLwPolyline(s); return true;
+  case 498:
+  case 499: readProxy(s, type); return true;
   default: return false;
   }
 }
@@ -2382,6 +2467,7 @@ DwgObject DwgDrawing::readObject(const std::vector<OdUInt8>& objects, OdUInt64 o
     throw OdError(eEndOfFile, OdString("object larger than what remains of its section"));
   DwgObject object;
   object.data.assign(reinterpret_cast<const char*>(objects.data() + start), size);
+  object.handleBits = handleBits;
   Streams s{DwgBitReader(objects.data() + start, size, version), DwgBitReader(), DwgBitReader(),
             nullptr, version, codePage, 0, &object};
   s.strings = &s.data;
@@ -2471,6 +2557,13 @@ DwgObject DwgDrawing::readObject(const std::vector<OdUInt8>& objects, OdUInt64 o
     object.dictionaryEntries.clear();
     object.decoded = false;
     object.bodyError = true;
+  }
+  if (!object.decoded && s.graphicsSize != 0)
+  {
+    // The size was checked against the entity when it was read.
+    DwgBitReader graphics(objects.data() + start, size, version);
+    graphics.seekBit(s.graphicsBit);
+    object.graphics = graphics.readBytes(static_cast<std::size_t>(s.graphicsSize));
   }
   return object;
 }

@@ -1,6 +1,8 @@
 // The DWG writer: the database's DXF records, each stored in the DWG form of
 // its kind, in an R2000 (AC1015) file: file header with section locators,
-// header variables, classes, objects and the object map.
+// header variables, classes, objects and the object map (or the paged form
+// of 2004 and later). Proxies read from a DWG file of the version written go
+// back as they were stored.
 
 #include <algorithm>
 #include <cmath>
@@ -300,8 +302,8 @@ class DwgWriter
 {
 public:
   DwgWriter(OdDbDatabase* pDb, DwgWriteResult& result, OdDb::DwgVersion version)
-      : m_db(pDb), m_result(result), m_version(version), m_r2004(version >= OdDb::vAC18),
-        m_unicode(version >= OdDb::vAC24), m_r2013(version >= OdDb::vAC27), m_r2018(version >= OdDb::vAC32)
+      : m_db(pDb), m_result(result), m_r2004(version >= OdDb::vAC18), m_unicode(version >= OdDb::vAC24),
+        m_r2013(version >= OdDb::vAC27), m_r2018(version >= OdDb::vAC32), m_version(version)
   {
   }
 
@@ -336,7 +338,8 @@ private:
   bool writeObject(const Record& r, std::vector<OdUInt8>& out);
   void writeControl(ObjectOut& o, const std::string& table, OdUInt64 handle);
   std::vector<OdUInt64> controlEntries(const std::string& table) const;
-  void entityCommon(ObjectOut& o, const Record& r);
+  // `graphics`: the entity's drawing instructions (proxies keep theirs).
+  void entityCommon(ObjectOut& o, const Record& r, const std::string& graphics = std::string());
   void objectCommon(ObjectOut& o, const Record& r);
   void commonRefs(ObjectOut& o, const Record& r);
   bool body(ObjectOut& o, const Record& r, int type);
@@ -356,6 +359,14 @@ private:
   void viewport(ObjectOut& o, const Record& r);
   bool hatch(ObjectOut& o, const Record& r);
   bool xrecord(ObjectOut& o, const Record& r);
+  bool proxy(const Record& r, std::vector<OdUInt8>& out);
+  bool storedProxy(const Record& r, const std::string& bytes, int type, OdUInt64 handleBits,
+                   std::vector<OdUInt8>& out) const;
+  DwgVersion fileVersion() const
+  {
+    return m_r2018 ? DwgVersion::kR2018 : m_r2013 ? DwgVersion::kR2013 : m_unicode ? DwgVersion::kR2010
+           : m_r2004 ? DwgVersion::kR2004 : DwgVersion::kR2000;
+  }
   void runR2004();
   void noteLeftOut();
   void objectsInto(std::vector<OdUInt8>& out, std::map<OdUInt64, OdUInt64>& offsets);
@@ -415,6 +426,9 @@ private:
     w.writeRC(0);                                   // no colour or book name
   }
   std::set<OdUInt64> m_written;
+  // Proxies whose stored bytes belong to another version than the one
+  // written, by that version's number: saved without their data.
+  std::map<int, std::set<OdUInt64>> m_proxiesWithoutData;
 };
 
 const char* const kTableNames[] = {"BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "UCS", "VPORT", "APPID", "DIMSTYLE"};
@@ -1009,10 +1023,27 @@ P3 point(const Record& r, int code, const char* subclass = nullptr, P3 def = {0,
   return {r.d(code, def.x, subclass), r.d(code + 10, def.y, subclass), r.d(code + 20, def.z, subclass)};
 }
 
-void DwgWriter::entityCommon(ObjectOut& o, const Record& r)
+void DwgWriter::entityCommon(ObjectOut& o, const Record& r, const std::string& graphics)
 {
   DwgBitWriter& w = o.data;
-  w.writeB(false);                                  // no graphics cache
+  w.writeB(!graphics.empty());
+  if (!graphics.empty())
+  {
+    if (m_unicode)
+    {
+      // A long of bit-packed kind: its byte count in three bits, then the bytes.
+      OdUInt64 size = graphics.size();
+      unsigned count = 0;
+      for (OdUInt64 v = size; v; v >>= 8)
+        ++count;
+      w.writeBits(count, 3);
+      for (unsigned k = 0; k < count; ++k)
+        w.writeRC(static_cast<OdUInt8>(size >> (8 * k)));
+    }
+    else
+      w.writeRL(static_cast<OdUInt32>(graphics.size()));
+    w.writeBytes(graphics.data(), graphics.size());
+  }
   const bool blockFrame = r.type == "BLOCK" || r.type == "ENDBLK";
   const int mode = blockFrame ? 0 : r.owner == m_modelSpace ? 2 : r.owner == m_paperSpace ? 1 : 0;
   w.writeBB(mode);
@@ -2479,6 +2510,8 @@ void DwgWriter::writeControl(ObjectOut& o, const std::string& table, OdUInt64 ha
 
 bool DwgWriter::writeObject(const Record& r, std::vector<OdUInt8>& out)
 {
+  if (r.type == "ACAD_PROXY_ENTITY" || r.type == "ACAD_PROXY_OBJECT")
+    return proxy(r, out);
   const int type = typeOf(r);
   if (type < 0)
     return false;
@@ -2674,6 +2707,18 @@ void DwgWriter::run()
 
 void DwgWriter::noteLeftOut()
 {
+  for (const auto& [format, handles] : m_proxiesWithoutData)
+  {
+    std::string from = "another version";
+    for (OdDb::DwgVersion v : {OdDb::vAC13, OdDb::vAC14, OdDb::vAC15, OdDb::vAC18, OdDb::vAC21, OdDb::vAC24,
+                               OdDb::vAC27, OdDb::vAC32})
+      if (int(v) == (format & 0xFFFF))
+        from = OdDb::versionName(v);
+    m_result.notes.push_back("Proxy data of " + std::to_string(handles.size()) + " record" +
+                             (handles.size() == 1 ? "" : "s") + " stored by DWG " + from +
+                             " cannot be carried into " + OdDb::versionName(m_version) +
+                             ": they keep their class, owner and drawing instructions only");
+  }
   for (const auto& [kind, count] : m_left)
     m_result.notes.push_back(std::to_string(count) + " " + kind + (count == 1 ? " record" : " records") +
                              " left out: this DWG writer does not store that kind");
@@ -3429,5 +3474,227 @@ bool DwgWriter::xrecord(ObjectOut& o, const Record& r)
   o.data.writeBL(static_cast<OdInt32>(bytes.size()));
   o.data.writeBytes(bytes.data(), bytes.size());
   o.data.writeBS(static_cast<OdInt16>(cloning));
+  return true;
+}
+
+namespace {
+
+int hexDigit(char c)
+{
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  return -1;
+}
+
+// The bytes of DXF binary groups; false for a text that is not hex.
+bool appendHex(std::string& out, const std::string& text)
+{
+  const std::string value = trim(text);
+  if (value.size() % 2)
+    return false;
+  for (std::size_t i = 0; i < value.size(); i += 2)
+  {
+    const int hi = hexDigit(value[i]), lo = hexDigit(value[i + 1]);
+    if (hi < 0 || lo < 0)
+      return false;
+    out.push_back(static_cast<char>(hi * 16 + lo));
+  }
+  return true;
+}
+
+// What a proxy record holds: the class it stands for, its drawing
+// instructions and data, the objects it refers to; from this reader, also
+// its stored object (class name, bytes and the version they belong to).
+struct ProxyParts
+{
+  long long classId = 0;
+  long long format = -1;                           // 95: the version its data belongs to
+  bool fromDxf = false;
+  std::string className;                           // 1: set for a stored object
+  std::string graphics;
+  std::string data;
+  OdUInt64 dataBits = 0;
+  OdUInt64 handleBits = 0;
+  std::vector<std::pair<int, OdUInt64>> references;
+  bool valid = true;
+};
+
+ProxyParts proxyParts(const Record& r)
+{
+  ProxyParts p;
+  std::string* binary = nullptr;                   // where 310 groups go
+  OdUInt64 graphicsSize = 0;
+  bool dataSeen = false;
+  for (const DwgGroup& g : r.body)
+  {
+    switch (g.code)
+    {
+    case 91: p.classId = std::atoll(g.value.c_str()); binary = nullptr; break;
+    case 92:
+    case 160:
+      graphicsSize = std::strtoull(trim(g.value).c_str(), nullptr, 10);
+      binary = &p.graphics;
+      break;
+    case 93:
+      p.dataBits = std::strtoull(trim(g.value).c_str(), nullptr, 10);
+      binary = &p.data;
+      dataSeen = true;
+      break;
+    case 310:
+      if (binary && !appendHex(*binary, g.value))
+        p.valid = false;
+      break;
+    case 1: p.className = trim(g.value); binary = nullptr; break;
+    case 95: p.format = std::atoll(g.value.c_str()); binary = nullptr; break;
+    case 96: p.handleBits = std::strtoull(trim(g.value).c_str(), nullptr, 10); binary = nullptr; break;
+    case 70: p.fromDxf = std::atoi(g.value.c_str()) != 0; binary = nullptr; break;
+    case 330:
+    case 340:
+    case 350:
+    case 360:
+      if (dataSeen)
+        p.references.push_back({g.code, parseHandle(trim(g.value))});
+      binary = nullptr;
+      break;
+    default: binary = nullptr; break;
+    }
+  }
+  // The counts name what the groups hold; the bytes decide.
+  if (p.graphics.size() > graphicsSize)
+    p.graphics.resize(static_cast<std::size_t>(graphicsSize));
+  if (p.dataBits > OdUInt64(p.data.size()) * 8)
+    p.valid = false;
+  return p;
+}
+
+// Copies `bits` bits of `in` from its position.
+void copyBits(DwgBitReader& in, DwgBitWriter& out, OdUInt64 bits)
+{
+  for (; bits >= 8; bits -= 8)
+    out.writeRC(in.readRC());
+  for (; bits > 0; --bits)
+    out.writeB(in.readB());
+}
+
+} // namespace
+
+// A stored object of this version, framed again as it was stored: its type
+// renumbered where the class list changed it, everything else as read.
+bool DwgWriter::storedProxy(const Record& r, const std::string& bytes, int type, OdUInt64 handleBits,
+                            std::vector<OdUInt8>& out) const
+{
+  if (bytes.empty())
+    return false;
+  const DwgVersion version = fileVersion();
+  const OdUInt64 totalBits = OdUInt64(bytes.size()) * 8;
+  if (m_unicode && handleBits > totalBits)
+    return false;
+  DwgBitWriter w;
+  OdUInt64 newHandleBits = handleBits;
+  try
+  {
+    DwgBitReader in(reinterpret_cast<const OdUInt8*>(bytes.data()), bytes.size(), version);
+    in.readOT();
+    const OdUInt64 typeEnd = in.bitPosition();
+    if (m_unicode)
+      w.writeOT(static_cast<OdUInt16>(type));
+    else
+      w.writeBS(static_cast<OdInt16>(type));
+    const OdInt64 shift = static_cast<OdInt64>(w.bitPosition()) - static_cast<OdInt64>(typeEnd);
+    if (!m_unicode)
+    {
+      // The handle stream's start follows the type; it moves with it.
+      const OdUInt64 handleStart = static_cast<OdUInt32>(in.readRL());
+      if (handleStart > totalBits)
+        return false;
+      w.writeRL(static_cast<OdUInt32>(handleStart + shift));
+    }
+    copyBits(in, w, in.bitsRemaining());
+    // The stored handle of the object must be the record's.
+    DwgBitReader check(w.bytes().data(), w.bytes().size(), version);
+    check.readOT();
+    if (!m_unicode)
+      check.readRL();
+    if (check.readH().value != r.handle)
+      return false;
+    if (m_unicode)
+    {
+      const OdUInt64 handleStart = totalBits - handleBits + shift;
+      newHandleBits = OdUInt64(w.bytes().size()) * 8 - handleStart;
+    }
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  DwgBitWriter head;
+  head.writeMS(static_cast<OdUInt32>(w.bytes().size()));
+  if (m_unicode)
+    head.writeUMC(newHandleBits);
+  out = head.bytes();
+  out.insert(out.end(), w.bytes().begin(), w.bytes().end());
+  const OdUInt16 crc = dwgCrc16(0xC0C1, out.data(), out.size());
+  out.push_back(static_cast<OdUInt8>(crc & 0xFF));
+  out.push_back(static_cast<OdUInt8>(crc >> 8));
+  return true;
+}
+
+// Proxies: an object this system read from a DWG file of the version
+// written goes back as it was stored; any other becomes a proxy of the
+// format (498 entity, 499 object) with its class, drawing instructions,
+// data and references. Stored bytes of another version cannot be carried
+// (their layout is the version's): such proxies keep their class, owner
+// and drawing instructions, and a note says their data was dropped.
+bool DwgWriter::proxy(const Record& r, std::vector<OdUInt8>& out)
+{
+  const ProxyParts p = proxyParts(r);
+  if (!p.valid)
+    return false;
+  long long classId = p.classId;
+  bool withData = true;
+  if (!p.className.empty())
+  {
+    const auto cls = m_classNumbers.find(p.className);
+    const int type = cls != m_classNumbers.end() ? cls->second
+                     : p.classId > 0 && p.classId < 500 ? static_cast<int>(p.classId) : -1;
+    const bool sameVersion = p.format == dwgFormatNumber(fileVersion()) && (!m_unicode || p.handleBits != 0);
+    if (type >= 0 && sameVersion && p.dataBits == OdUInt64(p.data.size()) * 8 &&
+        storedProxy(r, p.data, type, p.handleBits, out))
+      return true;
+    if (type < 0)
+      return false;
+    classId = type;
+    withData = false;
+  }
+  ObjectOut o;
+  if (r.entity)
+    entityCommon(o, r, p.graphics);
+  else
+    objectCommon(o, r);
+  DwgBitWriter& w = o.data;
+  w.writeBL(static_cast<OdInt32>(classId));
+  const long long format = withData && p.format >= 0 ? p.format : dwgFormatNumber(fileVersion());
+  if (m_r2018)
+  {
+    w.writeBL(static_cast<OdInt32>(format & 0xFFFF));
+    w.writeBL(static_cast<OdInt32>((format >> 16) & 0xFFFF));
+  }
+  else
+    w.writeBL(static_cast<OdInt32>(format));
+  w.writeB(withData && p.fromDxf);
+  if (withData)
+  {
+    DwgBitReader in(reinterpret_cast<const OdUInt8*>(p.data.data()), p.data.size(), fileVersion());
+    copyBits(in, w, p.dataBits);
+    for (const auto& [code, handle] : p.references)
+      o.ref(code == 360 ? 3 : code == 350 ? 2 : code == 340 ? 5 : 4, ifWritten(handle));
+  }
+  else if (m_filtered)
+    m_proxiesWithoutData[static_cast<int>(p.format)].insert(r.handle);
+  out = finish(o, r.entity ? 498 : 499, r.handle, &r);
   return true;
 }
