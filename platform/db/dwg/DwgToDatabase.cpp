@@ -812,9 +812,10 @@ OdDbDatabasePtr odDbReadDwg(const void* data, std::size_t size, OdDbAuditInfo* p
   const std::string dxf = dwgDrawingToDxf(drawing);
   OdDbDatabasePtr pDb = odDbReadDxf(dxf.data(), dxf.size(), pAudit, pServices);
   pDb->setDWGCODEPAGE(file.codePage());
-  // The database keeps a bitmap thumbnail, as DXF files carry it.
+  // The database keeps the preview image as read (a bitmap, as DXF files
+  // carry it, where the file has one).
   const DwgThumbnail thumbnail = file.thumbnail();
-  if (thumbnail.kind == DwgThumbnail::kBitmap)
+  if (thumbnail.kind != DwgThumbnail::kNone)
     pDb->setThumbnailBitmap(thumbnail.bytes);
   return pDb;
 }

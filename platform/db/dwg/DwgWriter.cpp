@@ -17,6 +17,7 @@
 #include "dwg/DwgBitWriter.h"
 #include "dwg/DwgCompression.h"
 #include "dwg/DwgDrawing.h"
+#include "dwg/DwgFile.h"
 #include "dwg/OdDbDwgWriter.h"
 
 namespace {
@@ -2686,6 +2687,13 @@ void DwgWriter::run()
     append(free);
   }
   append(std::vector<OdUInt8>(4, 0));               // template: no description, imperial
+  // The preview image, which the file header points at.
+  const std::vector<OdUInt8> preview = dwgPreviewBlock(m_db->thumbnailBitmap(), file.size());
+  if (!preview.empty())
+  {
+    putU32(file, 0x0D, static_cast<OdUInt32>(file.size()));
+    file.insert(file.end(), preview.begin(), preview.end());
+  }
   std::size_t at = 0x19;
   for (std::size_t k = 0; k < locators; ++k)
   {
@@ -2802,6 +2810,13 @@ void DwgWriter::runR2004()
     std::vector<std::pair<OdUInt32, OdUInt64>> pages;   // page number, offset in the section
   };
   std::vector<Section> sections;
+  // The preview goes first: its index names file addresses, and the first
+  // page's data begins at a known one (after the file header and the
+  // page's own header). The file header points there.
+  const std::size_t previewAddress = 0x100 + 32;
+  std::vector<OdUInt8> preview = dwgPreviewBlock(m_db->thumbnailBitmap(), previewAddress);
+  if (!preview.empty())
+    sections.push_back({kDwgSectionPreview, std::move(preview), {}});
   sections.push_back({kDwgSectionHeader, headerSection(), {}});
   sections.push_back({kDwgSectionClasses, classesSection(), {}});
   std::vector<OdUInt8> objects;
@@ -2818,6 +2833,8 @@ void DwgWriter::runR2004()
   file[0x13] = static_cast<OdUInt8>(m_codePage & 0xFF);
   file[0x14] = static_cast<OdUInt8>(static_cast<unsigned>(m_codePage) >> 8);
   putU32(file, 0x28, 0x80);
+  if (sections.front().name == kDwgSectionPreview)
+    putU32(file, 0x0D, static_cast<OdUInt32>(previewAddress));
   std::vector<std::pair<OdUInt32, OdUInt32>> pageList;  // number, size in the file
   auto pad = [&](std::size_t n) { return (n + 0x1F) & ~std::size_t(0x1F); };
 
