@@ -1161,6 +1161,9 @@ void readSpline(Streams& s)
     s.point(10, p);
 }
 
+// Arc length dimensions are a class; they share the data of the others.
+const int kArcDimensionType = -1;
+
 // Dimensions: the data all kinds share, then their own points; the block
 // that draws them is named by the second of their references.
 void readDimension(Streams& s, int type)
@@ -1177,12 +1180,13 @@ void readDimension(Streams& s, int type)
   s.data.read3BD();                                 // insertion scale
   s.data.readBD();                                  // insertion rotation
   int attachment = 5;
+  double measurement = -1.0;
   if (s.atLeast(DwgVersion::kR2000))
   {
     attachment = s.data.readBS();
     s.data.readBS();                                // line spacing style
     s.data.readBD();                                // line spacing factor
-    s.data.readBD();                                // measurement
+    measurement = s.data.readBD();
   }
   if (s.atLeast(DwgVersion::kR2007))
   {
@@ -1248,6 +1252,28 @@ void readDimension(Streams& s, int type)
     marker = "AcDb2LineAngularDimension";
     break;
   }
+  case kArcDimensionType:
+  {
+    // An arc's length: its extension lines' origins, the arc's centre, the
+    // part of the arc measured (radians) and the leader of a partial one.
+    definition = s.data.read3BD();
+    point(13, s.data.read3BD());
+    point(14, s.data.read3BD());
+    point(15, s.data.read3BD());
+    const bool partial = s.data.readB();
+    const double start = s.data.readBD();
+    const double end = s.data.readBD();
+    const bool leader = s.data.readB();
+    own.push_back({70, partial ? "1" : "0"});
+    own.push_back({40, number(start)});
+    own.push_back({41, number(end)});
+    own.push_back({71, leader ? "1" : "0"});
+    point(16, s.data.read3BD());
+    point(17, s.data.read3BD());
+    kind = 5;
+    marker = "AcDbArcDimension";
+    break;
+  }
   default:
     definition = s.data.read3BD();
     point(15, s.data.read3BD());
@@ -1268,6 +1294,8 @@ void readDimension(Streams& s, int type)
   s.point(12, OdGePoint3d(clonePoint.x, clonePoint.y, 0.0));
   s.groupInt(70, kind);
   s.groupInt(71, attachment);
+  if (measurement >= 0.0)
+    s.group(42, measurement);
   if (!userText.isEmpty())
     s.groupText(1, userText);
   if (textRotation != 0.0)
@@ -2116,6 +2144,11 @@ void readMLeaderStyle(Streams& s)
 
 bool readClassBody(Streams& s, const std::string& dxfName)
 {
+  if (dxfName == "ARC_DIMENSION")
+  {
+    readDimension(s, kArcDimensionType);
+    return true;
+  }
   if (dxfName == "MLEADERSTYLE")
   {
     readMLeaderStyle(s);

@@ -45,6 +45,7 @@ const Markers kEntityMarkers[] = {
   {"SPLINE", "AcDbSpline", nullptr, 0},
   {"VIEWPORT", "AcDbViewport", nullptr, 0},
   {"DIMENSION", "AcDbDimension", nullptr, 0},
+  {"ARC_DIMENSION", "AcDbDimension", nullptr, 0},
   {"HATCH", "AcDbHatch", nullptr, 0},
   {"LEADER", "AcDbLeader", nullptr, 0},
   {"TOLERANCE", "AcDbFcf", nullptr, 0},
@@ -429,7 +430,7 @@ private:
       for (const DwgGroup& g : o.groups)
         group(g.code, g.code == 2 && !o.references.empty() ? blockName(o.references.front()) : g.value);
     }
-    else if (o.dxfName == "DIMENSION")
+    else if (o.dxfName == "DIMENSION" || o.dxfName == "ARC_DIMENSION")
     {
       // Block and style names come from their records.
       group(100, markers->first);

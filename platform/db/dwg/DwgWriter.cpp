@@ -289,6 +289,10 @@ int lineWeightIndex(int weight)
   return 31;
 }
 
+// Arc length dimensions are a class of their own; they share the data of
+// the fixed kinds of dimensions.
+const int kArcDimension = -1;
+
 // One object being written: its data and its references, kept apart
 // until the object is closed (the references follow the data).
 struct ObjectOut
@@ -477,7 +481,8 @@ void DwgWriter::index()
     {"IMAGEDEF", "AcDbRasterImageDef", "ISM", "0"},
     {"WIPEOUT", "AcDbWipeout", "WipeOut", "1"},
     {"HELIX", "AcDbHelix", "ObjectDBX Classes", "1"},
-    {"MLEADERSTYLE", "AcDbMLeaderStyle", "ACDB_MLEADERSTYLE_CLASS", "0"}};
+    {"MLEADERSTYLE", "AcDbMLeaderStyle", "ACDB_MLEADERSTYLE_CLASS", "0"},
+    {"ARC_DIMENSION", "AcDbArcDimension", "ObjectDBX Classes", "1"}};
   for (const auto& c : kOwnClasses)
   {
     bool listed = false, used = false;
@@ -2521,7 +2526,9 @@ bool DwgWriter::writeObject(const Record& r, std::vector<OdUInt8>& out)
     entityCommon(o, r);
   else
     objectCommon(o, r);
-  if (!body(o, r, type))
+  if (r.type == "ARC_DIMENSION")
+    dimension(o, r, kArcDimension);
+  else if (!body(o, r, type))
     return false;
   out = finish(o, type, r.handle, &r);
   return true;
@@ -3004,34 +3011,52 @@ void odDbInstallDwgWriter()
 void DwgWriter::dimension(ObjectOut& o, const Record& r, int type)
 {
   DwgBitWriter& w = o.data;
-  const long long kind = r.i(70);
-  const P3 extrusion = point(r, 210, nullptr, {0, 0, 1});
-  const P3 definition = point(r, 10), text = point(r, 11), clone = point(r, 12);
+  // An arc length dimension repeats codes in its own part: the shared data
+  // is taken from the shared part only.
+  const char* shared = type == kArcDimension ? "AcDbDimension" : nullptr;
+  const long long kind = r.i(70, 0, shared);
+  const P3 extrusion = point(r, 210, shared, {0, 0, 1});
+  const P3 definition = point(r, 10, shared), text = point(r, 11, shared), clone = point(r, 12, shared);
   if (m_unicode)
     w.writeRC(0);                                   // version
   w.write3BD(extrusion.x, extrusion.y, extrusion.z);
   w.write2RD(text.x, text.y);
   w.writeBD(text.z);
   w.writeRC(static_cast<OdUInt8>(((kind & 128) ? 0 : 1) | ((kind & 32) ? 2 : 0)));
-  str(o, r.s(1));
-  w.writeBD(radians(r.d(53)));
-  w.writeBD(radians(r.d(51)));
+  str(o, r.s(1, shared));
+  w.writeBD(radians(r.d(53, 0.0, shared)));
+  w.writeBD(radians(r.d(51, 0.0, shared)));
   w.write3BD(1, 1, 1);                              // insertion scale
   w.writeBD(0);                                     // insertion rotation
-  w.writeBS(static_cast<OdInt16>(r.i(71, 5)));
-  w.writeBS(static_cast<OdInt16>(r.i(72, 1)));
-  w.writeBD(r.d(41, 1));
-  w.writeBD(r.d(42));
+  w.writeBS(static_cast<OdInt16>(r.i(71, 5, shared)));
+  w.writeBS(static_cast<OdInt16>(r.i(72, 1, shared)));
+  w.writeBD(r.d(41, 1, shared));
+  w.writeBD(r.d(42, 0.0, shared));
   if (m_unicode)
   {
     w.writeB(false);
-    w.writeB(r.i(74) != 0);                         // arrows flipped
-    w.writeB(r.i(75) != 0);
+    w.writeB(r.i(74, 0, shared) != 0);              // arrows flipped
+    w.writeB(r.i(75, 0, shared) != 0);
   }
   w.write2RD(clone.x, clone.y);
   auto put = [&](const P3& p) { w.write3BD(p.x, p.y, p.z); };
   switch (type)
   {
+  case kArcDimension:
+  {
+    const char* own = "AcDbArcDimension";
+    put(definition);
+    put(point(r, 13, own));
+    put(point(r, 14, own));
+    put(point(r, 15, own));
+    w.writeB(r.i(70, 0, own) != 0);                 // partial
+    w.writeBD(r.d(40, 0.0, own));
+    w.writeBD(r.d(41, 0.0, own));
+    w.writeB(r.i(71, 0, own) != 0);                 // with a leader
+    put(point(r, 16, own));
+    put(point(r, 17, own));
+    break;
+  }
   case 0x14:
     put(definition);
     put(point(r, 13));
@@ -3069,9 +3094,9 @@ void DwgWriter::dimension(ObjectOut& o, const Record& r, int type)
     w.writeBD(r.d(40));
     break;
   }
-  const std::string style = r.s(3);
+  const std::string style = r.s(3, shared);
   o.ref(5, named("DIMSTYLE", style.empty() ? "Standard" : style));
-  o.ref(5, named("BLOCK_RECORD", r.s(2)));
+  o.ref(5, named("BLOCK_RECORD", r.s(2, shared)));
 }
 
 void DwgWriter::viewport(ObjectOut& o, const Record& r)
