@@ -2810,11 +2810,18 @@ const std::size_t kPageData = 0x7400;              // the most a section page ho
 // encrypted header block at 0x80 that leads to them.
 void DwgWriter::runR2004()
 {
+  struct Page
+  {
+    OdUInt32 number;
+    OdUInt64 start;                                 // offset in the section
+    std::size_t stored;                             // bytes in the file (compressed)
+  };
   struct Section
   {
     const char* name;
     std::vector<OdUInt8> data;
-    std::vector<std::pair<OdUInt32, OdUInt64>> pages;   // page number, offset in the section
+    std::vector<Page> pages;
+    bool compressed = false;
   };
   std::vector<Section> sections;
   // The preview goes first: its index names file addresses, and the first
@@ -2849,15 +2856,29 @@ void DwgWriter::runR2004()
   for (std::size_t id = 0; id < sections.size(); ++id)
   {
     Section& section = sections[id];
-    for (std::size_t start = 0; start < section.data.size() || start == 0; start += kPageData)
+    // Pages are compressed in the form readers of the format expect; the
+    // form has no page of 1 to 3 bytes, so the last two pages are cut to
+    // leave none (and a section that small is stored as it is).
+    // The preview stays as it is: the file header points into its bytes,
+    // which programs that only show thumbnails read straight from there.
+    const std::size_t total = section.data.size();
+    section.compressed = (total == 0 || total >= 4) && section.name != kDwgSectionPreview;
+    std::size_t start = 0;
+    do
     {
-      const std::size_t n = std::min(kPageData, section.data.size() - start);
+      std::size_t n = std::min(kPageData, total - start);
+      const std::size_t rest = total - start - n;
+      if (section.compressed && rest > 0 && rest < 4)
+        n -= 4;
+      std::vector<OdUInt8> stored = section.compressed ? dwgCompressR2004(section.data.data() + start, n)
+                                                       : std::vector<OdUInt8>(section.data.begin() + start,
+                                                                              section.data.begin() + start + n);
       const OdUInt32 number = nextPage++;
       const std::size_t address = file.size();
-      std::vector<OdUInt8> page(32 + pad(n), 0);
-      dwgCopyBytes(page.data() + 32, section.data.data() + start, n);
-      const OdUInt32 dataSum = dwgPageChecksum(0, page.data() + 32, n);
-      OdUInt32 words[8] = {kDataPageKind, static_cast<OdUInt32>(id + 1), static_cast<OdUInt32>(n),
+      std::vector<OdUInt8> page(32 + pad(stored.size()), 0);
+      dwgCopyBytes(page.data() + 32, stored.data(), stored.size());
+      const OdUInt32 dataSum = dwgPageChecksum(0, stored.data(), stored.size());
+      OdUInt32 words[8] = {kDataPageKind, static_cast<OdUInt32>(id + 1), static_cast<OdUInt32>(stored.size()),
                            static_cast<OdUInt32>(n), static_cast<OdUInt32>(start), 0, dataSum, 0};
       OdUInt8 head[32];
       std::memcpy(head, words, 32);
@@ -2870,10 +2891,9 @@ void DwgWriter::runR2004()
       }
       file.insert(file.end(), page.begin(), page.end());
       pageList.push_back({number, static_cast<OdUInt32>(page.size())});
-      section.pages.push_back({number, start});
-      if (section.data.empty())
-        break;
-    }
+      section.pages.push_back({number, start, stored.size()});
+      start += n;
+    } while (start < total);
   }
 
   auto systemPage = [&](OdUInt32 kind, const std::vector<OdUInt8>& data) {
@@ -2903,17 +2923,17 @@ void DwgWriter::runR2004()
     appendU32(map, static_cast<OdUInt32>(section.pages.size()));
     appendU32(map, static_cast<OdUInt32>(kPageData));
     appendU32(map, 1);
-    appendU32(map, 1);                              // not compressed
+    appendU32(map, section.compressed ? 2 : 1);
     appendU32(map, static_cast<OdUInt32>(id + 1));
     appendU32(map, 0);                              // not encrypted
     char name[64] = {};
     std::strncpy(name, section.name, sizeof name - 1);
     map.insert(map.end(), name, name + 64);
-    for (const auto& [number, start] : section.pages)
+    for (const Page& page : section.pages)
     {
-      appendU32(map, number);
-      appendU32(map, static_cast<OdUInt32>(std::min(kPageData, section.data.size() - start)));
-      appendU64(map, start);
+      appendU32(map, page.number);
+      appendU32(map, static_cast<OdUInt32>(page.stored));
+      appendU64(map, page.start);
     }
   }
   const OdUInt32 sectionMapPage = nextPage++;
