@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 #include "DbDxfText.h"
@@ -300,6 +301,67 @@ TEST(DwgProxies, CopiesOfAnotherVersionKeepTheRecordsAndTheirGraphics)
   EXPECT_GT(withGraphics, 0u);
   std::printf("proxies kept across versions: %zu in %zu drawings, %zu with graphics\n", records, drawings,
               withGraphics);
+}
+
+// R2000 files chain each block's entities through links in the entities.
+// Entities written back as stored keep links to their old neighbours, so
+// the chains the writer makes go around them: every link of a copy leads to
+// an entity that links back.
+TEST(DwgProxies, R2000ChainsOfEntitiesLeaveStoredProxiesOut)
+{
+  const std::vector<fs::path> files = testDrawings();
+  if (files.empty())
+    GTEST_SKIP() << "no test data at " << testdataDir();
+  std::size_t drawings = 0, stored = 0, links = 0;
+  for (const fs::path& path : files)
+  {
+    const std::vector<OdUInt8> bytes = readAll(path);
+    if (writtenVersionOf(bytes) != OdDb::vAC15)
+      continue;
+    OdDbDatabasePtr pDb;
+    try
+    {
+      OdDbAuditInfo audit;
+      pDb = odDbReadDwg(bytes.data(), bytes.size(), &audit);
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    const std::map<OdUInt64, ProxyShown> before = proxies(pDb.get());
+    const bool anyEntity = std::any_of(before.begin(), before.end(),
+                                       [](const auto& p) { return p.second.kind == "ACAD_PROXY_ENTITY"; });
+    if (!anyEntity)
+      continue;
+    ++drawings;
+    const DwgWriteResult written = odDbWriteDwg(pDb.get(), OdDb::vAC15);
+    const DwgDrawing copy =
+      DwgDrawing::read(DwgFile::open(reinterpret_cast<const OdUInt8*>(written.bytes.data()), written.bytes.size()));
+    std::set<OdUInt64> storedEntities;
+    for (const auto& [handle, shown] : before)
+      if (shown.kind == "ACAD_PROXY_ENTITY" && !shown.value(1).empty())
+        storedEntities.insert(handle);
+    stored += storedEntities.size();
+    for (const auto& [handle, object] : copy.objects())
+    {
+      if (!object.isEntity || storedEntities.count(handle))
+        continue;
+      for (const OdUInt64 link : {object.previous, object.next})
+      {
+        if (!link)
+          continue;
+        ++links;
+        EXPECT_FALSE(storedEntities.count(link)) << path << ": " << std::hex << handle << " links to a stored proxy";
+        const DwgObject* neighbour = copy.object(link);
+        ASSERT_TRUE(neighbour) << path << ": " << std::hex << handle << " links to a missing " << link;
+        EXPECT_TRUE(neighbour->previous == handle || neighbour->next == handle)
+          << path << ": " << std::hex << link << " does not link back to " << handle;
+      }
+    }
+  }
+  EXPECT_GT(drawings, 2u);
+  EXPECT_GT(stored, 5u);
+  EXPECT_GT(links, 1000u);
 }
 
 // A proxy of a DXF file (class, drawing instructions, data in bits, the

@@ -57,6 +57,10 @@ struct DwgObject
   double linetypeScale = 1.0;
   int lineWeight = -1;
   bool invisible = false;
+  // The neighbours an entity of R13 to R2000 links to (0 when it stores no
+  // links); readers that walk a block's entities follow them.
+  OdUInt64 previous = 0;
+  OdUInt64 next = 0;
   // Table records and blocks: their name. Text entities: their text.
   OdString name;
   OdString text;

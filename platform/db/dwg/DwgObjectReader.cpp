@@ -1025,8 +1025,8 @@ void readCommon(Streams& s, bool entity, OdUInt64 r13BitSizeBase, OdUInt64& hand
   }
   if (!noLinks)
   {
-    s.ref();                                        // previous entity
-    s.ref();                                        // next entity
+    o.previous = s.ref();
+    o.next = s.ref();
   }
   if (o.color.hasBookReference)
     s.ref();

@@ -434,6 +434,10 @@ private:
   // Proxies whose stored bytes belong to another version than the one
   // written, by that version's number: saved without their data.
   std::map<int, std::set<OdUInt64>> m_proxiesWithoutData;
+  // Entities written back as they were stored. Their bytes keep the links
+  // to their old neighbours, so the R2000 chains of entities leave them
+  // out: a reader walking a chain meets only links this writer made.
+  std::set<OdUInt64> m_storedProxies;
 };
 
 const char* const kTableNames[] = {"BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "UCS", "VPORT", "APPID", "DIMSTYLE"};
@@ -527,7 +531,7 @@ void DwgWriter::link()
       m_blockEnd[r.owner] = r.handle;
     else if (r.type == "SEQEND")
       m_seqend[r.owner] = r.handle;
-    else
+    else if (m_r2004 || !m_storedProxies.count(r.handle))
       m_children[r.owner].push_back(r.handle);
   }
   for (const auto& [owner, list] : m_children)
@@ -3726,7 +3730,11 @@ bool DwgWriter::proxy(const Record& r, std::vector<OdUInt8>& out)
     const bool sameVersion = p.format == dwgFormatNumber(fileVersion()) && (!m_unicode || p.handleBits != 0);
     if (type >= 0 && sameVersion && p.dataBits == OdUInt64(p.data.size()) * 8 &&
         storedProxy(r, p.data, type, p.handleBits, out))
+    {
+      if (r.entity)
+        m_storedProxies.insert(r.handle);
       return true;
+    }
     if (type < 0)
       return false;
     classId = type;
