@@ -1634,8 +1634,14 @@ void readLeader(Streams& s)
   }
   if (!s.atLeast(DwgVersion::kR2000))
     s.data.readBD();                                // gap
-  const double boxHeight = s.data.readBD();
-  const double boxWidth = s.data.readBD();
+  // From 2010 on the annotation's box is not stored (it is the annotation's
+  // own); the flags and the three values after them remain.
+  double boxHeight = 0.0, boxWidth = 0.0;
+  if (!s.atLeast(DwgVersion::kR2010))
+  {
+    boxHeight = s.data.readBD();
+    boxWidth = s.data.readBD();
+  }
   const bool hookOnX = s.data.readB();
   const bool arrowhead = s.data.readB();
   if (!s.atLeast(DwgVersion::kR2000))
@@ -1649,7 +1655,7 @@ void readLeader(Streams& s)
     s.data.readB();
     s.data.readB();
   }
-  else if (!s.atLeast(DwgVersion::kR2010))
+  else
   {
     s.data.readBS();
     s.data.readB();
@@ -1664,8 +1670,11 @@ void readLeader(Streams& s)
   s.groupInt(73, annotationType);
   s.groupInt(74, hookOnX ? 1 : 0);
   s.groupInt(75, 0);
-  s.group(40, boxHeight);
-  s.group(41, boxWidth);
+  if (!s.atLeast(DwgVersion::kR2010))
+  {
+    s.group(40, boxHeight);
+    s.group(41, boxWidth);
+  }
   s.groupInt(76, count);
   for (const OdGePoint3d& p : points)
     s.point(10, p);

@@ -1685,16 +1685,17 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
     w.write3BD(direction.x, direction.y, direction.z);
     w.write3BD(blockOffset.x, blockOffset.y, blockOffset.z);
     w.write3BD(annotationOffset.x, annotationOffset.y, annotationOffset.z);
-    w.writeBD(r.d(40));
-    w.writeBD(r.d(41));
-    w.writeB(r.i(74) != 0);
-    w.writeB(r.i(71, 1) != 0);
+    // From 2010 on the annotation's box is the annotation's own.
     if (!m_unicode)
     {
-      w.writeBS(0);
-      w.writeB(false);
-      w.writeB(false);
+      w.writeBD(r.d(40));
+      w.writeBD(r.d(41));
     }
+    w.writeB(r.i(74) != 0);
+    w.writeB(r.i(71, 1) != 0);
+    w.writeBS(0);
+    w.writeB(false);
+    w.writeB(false);
     o.ref(5, ifWritten(parseHandle(trim(r.s(340)))));
     const std::string style = r.s(3);
     o.ref(5, named("DIMSTYLE", style.empty() ? "Standard" : style));
