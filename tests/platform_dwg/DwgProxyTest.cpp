@@ -406,6 +406,106 @@ TEST(DwgProxies, DxfProxiesAreSavedAsTheFormatsProxies)
   }
 }
 
+// What a proxy holds, however its DXF spells it (92 or 160 for the drawing
+// instructions, 93 or 162 for the data, 161 for its texts).
+struct ProxyContent
+{
+  std::string classId, graphics, data, strings, dataBits, stringBits;
+  int references = 0;
+  bool operator==(const ProxyContent& o) const
+  {
+    return classId == o.classId && graphics == o.graphics && data == o.data && strings == o.strings &&
+           dataBits == o.dataBits && stringBits == o.stringBits && references == o.references;
+  }
+};
+
+ProxyContent contentOf(const ProxyShown& shown)
+{
+  ProxyContent c;
+  std::string* binary = nullptr;
+  bool dataSeen = false;
+  for (const auto& [code, value] : shown.groups)
+  {
+    if (code == 310 || code == 311)
+    {
+      if (binary)
+        *binary += value;
+      continue;
+    }
+    binary = nullptr;
+    if (code == 91)
+      c.classId = value;
+    else if (code == 92 || code == 160)
+      binary = &c.graphics;
+    else if (code == 93 || code == 162)
+    {
+      binary = &c.data;
+      c.dataBits = value;
+      dataSeen = true;
+    }
+    else if (code == 161)
+    {
+      binary = &c.strings;
+      c.stringBits = value;
+    }
+    else if (dataSeen && code >= 330 && code <= 369)
+      ++c.references;
+  }
+  // Bits past the count only pad the last byte.
+  auto bits = [](const std::string& hex, const std::string& count) {
+    std::string out;
+    for (char h : hex)
+    {
+      const int v = std::stoi(std::string(1, h), nullptr, 16);
+      for (int b = 3; b >= 0; --b)
+        out += ((v >> b) & 1) ? '1' : '0';
+    }
+    out.resize(std::min<std::size_t>(out.size(), std::strtoull(count.c_str(), nullptr, 10)));
+    return out;
+  };
+  c.data = bits(c.data, c.dataBits);
+  c.strings = bits(c.strings, c.stringBits);
+  return c;
+}
+
+// Proxies of DXF files of 2010 and later (drawing instructions, data and
+// texts in the groups of those files) are saved as the format's proxies and
+// read back whole in the versions that keep texts apart.
+TEST(DwgProxies, ProxiesOfTestDxfFilesSurviveDwgCopies)
+{
+  const char* const kFiles[] = {"libredwg/2013/gh109_1.dxf", "libredwg/2010/gh209_1.dxf"};
+  if (!fs::is_directory(testdataDir() / "dxf"))
+    GTEST_SKIP() << "no test data under " << testdataDir();
+  std::size_t compared = 0, withTexts = 0;
+  for (const char* name : kFiles)
+  {
+    const std::vector<OdUInt8> bytes = readAll(testdataDir() / "dxf" / name);
+    OdDbAuditInfo audit;
+    OdDbDatabasePtr pDb = odDbReadDxf(bytes.data(), bytes.size(), &audit);
+    const std::map<OdUInt64, ProxyShown> before = proxies(pDb.get());
+    ASSERT_FALSE(before.empty()) << name;
+    for (OdDb::DwgVersion version : {OdDb::vAC24, OdDb::vAC27, OdDb::vAC32})
+    {
+      const std::map<OdUInt64, ProxyShown> after = proxies(copyOf(pDb.get(), version).get());
+      for (const auto& [handle, shown] : before)
+      {
+        const auto it = after.find(handle);
+        ASSERT_NE(it, after.end()) << name << " as " << OdDb::versionName(version) << ": " << std::hex << handle;
+        const ProxyContent want = contentOf(shown), got = contentOf(it->second);
+        EXPECT_TRUE(want == got) << name << " as " << OdDb::versionName(version) << ": " << std::hex << handle
+                                 << " class " << want.classId << "/" << got.classId << " data bits "
+                                 << want.dataBits << "/" << got.dataBits << " text bits " << want.stringBits << "/"
+                                 << got.stringBits << " references " << want.references << "/" << got.references;
+        ++compared;
+        if (!want.strings.empty())
+          ++withTexts;
+      }
+    }
+  }
+  EXPECT_GT(compared, 50u);
+  EXPECT_GT(withTexts, 0u);
+}
+
 // A proxy whose groups do not hold what they announce (data shorter than
 // its bit count, text that is not hex) is left out with a note, never
 // written with made-up bytes.

@@ -2298,6 +2298,24 @@ void readProxy(Streams& s, int type)
   }
   s.groupInt(93, static_cast<long long>(bits));
   hexGroups(s, 310, data);
+  if (s.atLeast(DwgVersion::kR2007) && s.strings == &s.stringStream && s.stringStream.bitsRemaining() > 0)
+  {
+    // Its texts, from the string stream.
+    const OdUInt64 stringBits = s.stringStream.bitsRemaining();
+    std::string strings;
+    strings.reserve(static_cast<std::size_t>((stringBits + 7) / 8));
+    for (OdUInt64 left = stringBits; left > 0;)
+    {
+      const unsigned n = left >= 8 ? 8 : static_cast<unsigned>(left);
+      OdUInt32 value = 0;
+      for (unsigned k = 0; k < n; ++k)
+        value = (value << 1) | (s.stringStream.readB() ? 1u : 0u);
+      strings.push_back(static_cast<char>(value << (8 - n)));
+      left -= n;
+    }
+    s.groupInt(161, static_cast<long long>(stringBits));
+    hexGroups(s, 310, strings);
+  }
   // The references it names, each by its kind.
   while (s.handles.bitsRemaining() >= 8)
   {

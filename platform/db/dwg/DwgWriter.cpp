@@ -3585,6 +3585,9 @@ struct ProxyParts
   std::string graphics;
   std::string data;
   OdUInt64 dataBits = 0;
+  // The texts of the data, kept apart from 2007 on (DXF 161 and 310).
+  std::string strings;
+  OdUInt64 stringBits = 0;
   OdUInt64 handleBits = 0;
   std::vector<std::pair<int, OdUInt64>> references;
   bool valid = true;
@@ -3607,11 +3610,18 @@ ProxyParts proxyParts(const Record& r)
       binary = &p.graphics;
       break;
     case 93:
+    case 162:                                       // 2010 and later DXF files
       p.dataBits = std::strtoull(trim(g.value).c_str(), nullptr, 10);
       binary = &p.data;
       dataSeen = true;
       break;
+    case 161:
+      p.stringBits = std::strtoull(trim(g.value).c_str(), nullptr, 10);
+      binary = &p.strings;
+      dataSeen = true;
+      break;
     case 310:
+    case 311:
       if (binary && !appendHex(*binary, g.value))
         p.valid = false;
       break;
@@ -3633,7 +3643,7 @@ ProxyParts proxyParts(const Record& r)
   // The counts name what the groups hold; the bytes decide.
   if (p.graphics.size() > graphicsSize)
     p.graphics.resize(static_cast<std::size_t>(graphicsSize));
-  if (p.dataBits > OdUInt64(p.data.size()) * 8)
+  if (p.dataBits > OdUInt64(p.data.size()) * 8 || p.stringBits > OdUInt64(p.strings.size()) * 8)
     p.valid = false;
   return p;
 }
@@ -3761,6 +3771,10 @@ bool DwgWriter::proxy(const Record& r, std::vector<OdUInt8>& out)
   {
     DwgBitReader in(reinterpret_cast<const OdUInt8*>(p.data.data()), p.data.size(), fileVersion());
     copyBits(in, w, p.dataBits);
+    // The texts go to the string stream where the file has one, else they
+    // follow the data.
+    DwgBitReader texts(reinterpret_cast<const OdUInt8*>(p.strings.data()), p.strings.size(), fileVersion());
+    copyBits(texts, m_unicode ? o.strings : w, p.stringBits);
     for (const auto& [code, handle] : p.references)
       o.ref(code == 360 ? 3 : code == 350 ? 2 : code == 340 ? 5 : 4, ifWritten(handle));
   }
