@@ -2,11 +2,13 @@
 // the input. Whole files exercise version detection, section locators, the
 // 2004 page and section maps and every object; the other entries reach the
 // decompressors, the object map and single objects directly, and the last
-// one reads a file into a database the way a recover does, saves it as
-// DWG and reads the copy back.
+// but one reads a file into a database the way a recover does, saves it as
+// DWG and reads the copy back; the last compresses the input as a page and
+// checks that it decompresses to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "OdError.h"
@@ -27,8 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                          DwgVersion::kR2013, DwgVersion::kR2018};
   try
   {
-    switch (mode % 7)
+    switch (mode % 8)
     {
+    case 7:
+    {
+      if (n >= 1 && n <= 3)
+        break;                                      // no page of the form is that short
+      const std::vector<OdUInt8> packed = dwgCompressR2004(in, n);
+      std::vector<OdUInt8> out(n + 16);
+      const std::size_t got = dwgDecompressR2004(packed.data(), packed.size(), out.data(), out.size());
+      if (got != n || (n && std::memcmp(out.data(), in, n) != 0))
+        std::abort();
+      break;
+    }
     case 6:
     {
       // The whole road into the database, recovering.
@@ -37,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       // What was read saves as DWG, and the copy reads back whole: a file
       // the writer makes that its own reader refuses is a fault.
       static const OdDb::DwgVersion kWritten[] = {OdDb::vAC15, OdDb::vAC18, OdDb::vAC24, OdDb::vAC27, OdDb::vAC32};
-      const DwgWriteResult copy = odDbWriteDwg(pDb.get(), kWritten[(mode / 7) % 5]);
+      const DwgWriteResult copy = odDbWriteDwg(pDb.get(), kWritten[(mode / 8) % 5]);
       try
       {
         odDbReadDwg(copy.bytes.data(), copy.bytes.size());

@@ -49,6 +49,13 @@ const char* dwgVersionName(DwgVersion version)
   return (i >= 0 && i < 9) ? kVersionNames[i] : "unknown";
 }
 
+int dwgFormatNumber(DwgVersion version)
+{
+  static const int kNumbers[] = {0, 19, 21, 23, 25, 27, 29, 31, 33};
+  const int i = static_cast<int>(version);
+  return (i >= 0 && i < 9) ? kNumbers[i] : 0;
+}
+
 OdUInt64 DwgHandleRef::absolute(OdUInt64 referrer) const
 {
   // Codes 6, 8, 0xA and 0xC store the link as a step from the referrer so

@@ -371,3 +371,193 @@ OdUInt16 dwgCrc16(OdUInt16 seed, const OdUInt8* data, std::size_t size)
   }
   return crc;
 }
+
+namespace {
+
+// Writes the instructions of the 2004 form. A copy's instruction holds the
+// count of up to three literals that follow it, so each copy is kept back
+// until the literals after it are known.
+class Compressor
+{
+public:
+  explicit Compressor(std::vector<OdUInt8>& out) : m_out(out) {}
+
+  // Literals before the first copy (at least 4) or after a copy.
+  void literals(const OdUInt8* data, std::size_t n)
+  {
+    if (n == 0)
+      return;
+    if (m_hasCopy && n <= 3)
+    {
+      flushCopy(n);
+      m_out.insert(m_out.end(), data, data + n);
+      return;
+    }
+    flushCopy(0);
+    // A run of n >= 4: its length less 3 in the opcode, or 0 and the rest
+    // in the long form.
+    const std::size_t value = n - 3;
+    if (value <= 0x0F)
+      m_out.push_back(static_cast<OdUInt8>(value));
+    else
+    {
+      m_out.push_back(0);
+      longLength(value - 0x0F);
+    }
+    m_out.insert(m_out.end(), data, data + n);
+  }
+
+  // A copy of `count` bytes from `back` bytes before (count >= 3; 4 or
+  // more beyond 0x4000, where a 3-byte copy would read as the end mark).
+  void copy(std::size_t back, std::size_t count)
+  {
+    flushCopy(0);
+    m_pending.clear();
+    const std::size_t distance = back - 1;
+    if (count <= 14 && distance <= 0x3FF)
+    {
+      m_pending.push_back(static_cast<OdUInt8>(((count + 1) << 4) | ((distance & 3) << 2)));
+      m_pending.push_back(static_cast<OdUInt8>(distance >> 2));
+      m_literalsAt = 0;
+    }
+    else if (distance <= 0x3FFF)
+    {
+      if (count <= 0x21)
+        m_pending.push_back(static_cast<OdUInt8>(count + 0x1E));
+      else
+      {
+        m_pending.push_back(0x20);
+        pendingLongLength(count - 0x21);
+      }
+      m_literalsAt = m_pending.size();
+      m_pending.push_back(static_cast<OdUInt8>((distance & 0x3F) << 2));
+      m_pending.push_back(static_cast<OdUInt8>(distance >> 6));
+    }
+    else
+    {
+      const std::size_t far = distance - 0x3FFF;
+      const OdUInt8 high = static_cast<OdUInt8>((far >> 14) & 1) << 3;
+      if (count <= 9)
+        m_pending.push_back(static_cast<OdUInt8>(0x10 | high | (count - 2)));
+      else
+      {
+        m_pending.push_back(static_cast<OdUInt8>(0x10 | high));
+        pendingLongLength(count - 9);
+      }
+      m_literalsAt = m_pending.size();
+      m_pending.push_back(static_cast<OdUInt8>((far & 0x3F) << 2));
+      m_pending.push_back(static_cast<OdUInt8>((far >> 6) & 0xFF));
+    }
+    m_hasCopy = true;
+  }
+
+  void end()
+  {
+    flushCopy(0);
+    m_out.push_back(0x11);
+  }
+
+private:
+  // A length in the long form: zeros for each 255, then the rest (1..255).
+  static void appendLongLength(std::vector<OdUInt8>& out, std::size_t value)
+  {
+    while (value > 0xFF)
+    {
+      out.push_back(0);
+      value -= 0xFF;
+    }
+    out.push_back(static_cast<OdUInt8>(value));
+  }
+  void longLength(std::size_t value) { appendLongLength(m_out, value); }
+  void pendingLongLength(std::size_t value) { appendLongLength(m_pending, value); }
+
+  void flushCopy(std::size_t literalCount)
+  {
+    if (!m_hasCopy)
+      return;
+    m_pending[m_literalsAt] |= static_cast<OdUInt8>(literalCount);
+    m_out.insert(m_out.end(), m_pending.begin(), m_pending.end());
+    m_hasCopy = false;
+  }
+
+  std::vector<OdUInt8>& m_out;
+  std::vector<OdUInt8> m_pending;
+  std::size_t m_literalsAt = 0;                   // the byte of the copy that counts its literals
+  bool m_hasCopy = false;
+};
+
+} // namespace
+
+std::vector<OdUInt8> dwgCompressR2004(const OdUInt8* input, std::size_t inputSize)
+{
+  if (inputSize > 0 && inputSize < 4)
+    throw OdError(eInvalidInput, OdString("a DWG page of 1 to 3 bytes cannot be compressed"));
+  std::vector<OdUInt8> out;
+  out.reserve(inputSize / 2 + 16);
+  Compressor c(out);
+  // Matches are found through chains of earlier places with the same three
+  // bytes; a bounded walk keeps saving linear in the page's size.
+  const std::size_t kHashBits = 14;
+  const int kMaxChain = 8;
+  const std::size_t kMaxBack = 0x3FFF + 0x7FFF;   // what the far form reaches
+  const std::size_t kMaxCount = 0xFFFF;
+  std::vector<std::int32_t> head(std::size_t(1) << kHashBits, -1);
+  std::vector<std::int32_t> previous(inputSize, -1);
+  auto hashAt = [&](std::size_t i) {
+    const OdUInt32 v = input[i] | (OdUInt32(input[i + 1]) << 8) | (OdUInt32(input[i + 2]) << 16);
+    return static_cast<std::size_t>((v * 2654435761u) >> (32 - kHashBits));
+  };
+  auto insert = [&](std::size_t i) {
+    if (i + 3 > inputSize)
+      return;
+    const std::size_t h = hashAt(i);
+    previous[i] = head[h];
+    head[h] = static_cast<std::int32_t>(i);
+  };
+  std::size_t literalStart = 0;
+  std::size_t i = 0;
+  while (i + 3 <= inputSize)
+  {
+    std::size_t bestCount = 0, bestBack = 0;
+    // The first run of literals is at least 4 bytes long: no copy before.
+    if (i >= 4 || literalStart != 0)
+    {
+      const std::size_t limit = std::min(kMaxCount, inputSize - i);
+      std::int32_t candidate = head[hashAt(i)];
+      for (int chain = 0; candidate >= 0 && chain < kMaxChain; ++chain)
+      {
+        const std::size_t from = static_cast<std::size_t>(candidate);
+        const std::size_t back = i - from;
+        if (back > kMaxBack)
+          break;
+        std::size_t n = 0;
+        while (n < limit && input[from + n] == input[i + n])
+          ++n;
+        const std::size_t needed = back > 0x4000 ? 4 : 3;
+        if (n >= needed && n > bestCount)
+        {
+          bestCount = n;
+          bestBack = back;
+          if (n == limit)
+            break;
+        }
+        candidate = previous[from];
+      }
+    }
+    if (bestCount == 0)
+    {
+      insert(i);
+      ++i;
+      continue;
+    }
+    c.literals(input + literalStart, i - literalStart);
+    c.copy(bestBack, bestCount);
+    for (std::size_t k = 0; k < bestCount; ++k)
+      insert(i + k);
+    i += bestCount;
+    literalStart = i;
+  }
+  c.literals(input + literalStart, inputSize - literalStart);
+  c.end();
+  return out;
+}

@@ -19,6 +19,11 @@
 // bytes written (at most outputSize; a shorter page leaves the rest zero).
 std::size_t dwgDecompressR2004(const OdUInt8* input, std::size_t inputSize, OdUInt8* output,
                                std::size_t outputSize);
+// The same LZ77 variant written: the page's bytes as the decompressor above
+// reads them back. A page of 1 to 3 bytes cannot be written in this form
+// (its shortest literal run is 4 bytes): OdError(eInvalidInput) for those;
+// an empty page is the end mark alone.
+std::vector<OdUInt8> dwgCompressR2004(const OdUInt8* input, std::size_t inputSize);
 // The variant of 2007 files (literal runs stored in reversed groups).
 std::size_t dwgDecompressR2007(const OdUInt8* input, std::size_t inputSize, OdUInt8* output,
                                std::size_t outputSize);

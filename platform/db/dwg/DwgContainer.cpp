@@ -547,26 +547,82 @@ DwgThumbnail DwgFile::thumbnail() const
     return result;
   try
   {
+    // A bitmap is what the database and DXF files keep best; a PNG or a
+    // metafile only when there is no bitmap.
     OdByteReader in(block.data() + 20, block.size() - 20);
     const OdUInt8 count = in.readU8();
+    int best = 0;
     for (OdUInt8 i = 0; i < count; ++i)
     {
       const OdUInt8 code = in.readU8();
       const OdUInt32 start = in.readU32();
       const OdUInt32 length = in.readU32();
-      if (code != 2 && code != 6)
-        continue;                                   // header data and metafiles
+      const int rank = code == 2 ? 3 : code == 6 ? 2 : code == 3 ? 1 : 0;
+      if (rank <= best)
+        continue;                                   // header data, or no better than what was found
       const std::size_t base = m_previewAddress;
-      if (start < base || start - base > block.size() || length > block.size() - (start - base))
+      if (start < base || start - base > block.size() || length > block.size() - (start - base) || length == 0)
         continue;
       const OdUInt8* image = block.data() + (start - base);
-      result.kind = code == 2 ? DwgThumbnail::kBitmap : DwgThumbnail::kPng;
+      result.kind = code == 2 ? DwgThumbnail::kBitmap : code == 6 ? DwgThumbnail::kPng : DwgThumbnail::kMetafile;
       result.bytes.assign(image, image + length);
-      return result;
+      best = rank;
     }
   }
   catch (const OdError&)
   {
   }
   return result;
+}
+
+DwgThumbnail::Kind dwgThumbnailKind(const std::vector<OdUInt8>& bytes)
+{
+  static const OdUInt8 kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  static const OdUInt8 kPlaceable[4] = {0xD7, 0xCD, 0xC6, 0x9A};
+  if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0)
+    return DwgThumbnail::kPng;
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), kPlaceable, 4) == 0)
+    return DwgThumbnail::kMetafile;
+  // A metafile without its placeable header: kind 1 or 2, header of 9 words.
+  if (bytes.size() >= 18 && (bytes[0] == 1 || bytes[0] == 2) && bytes[1] == 0 && bytes[2] == 9 && bytes[3] == 0)
+    return DwgThumbnail::kMetafile;
+  // A bitmap starts with the size of its header (12, 40, 52, 56, 108, 124).
+  if (bytes.size() >= 12)
+  {
+    const OdUInt32 header = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (OdUInt32(bytes[3]) << 24);
+    if ((header == 12 || header == 40 || header == 52 || header == 56 || header == 108 || header == 124) &&
+        header <= bytes.size())
+      return DwgThumbnail::kBitmap;
+  }
+  return DwgThumbnail::kNone;
+}
+
+std::vector<OdUInt8> dwgPreviewBlock(const std::vector<OdUInt8>& image, std::size_t base)
+{
+  static const OdUInt8 kEndSentinel[16] = {0xE0, 0xDA, 0x92, 0xF8, 0x2B, 0xC9, 0xD7, 0xD7,
+                                           0x62, 0xA8, 0x35, 0xC0, 0x62, 0xBB, 0xEF, 0xD4};
+  const DwgThumbnail::Kind kind = dwgThumbnailKind(image);
+  const std::size_t kHeaderData = 80;
+  // Sentinel, size, count, two index entries, header data, image.
+  const std::size_t headerAt = 16 + 4 + 1 + 2 * 9;
+  const std::size_t imageAt = headerAt + kHeaderData;
+  if (kind == DwgThumbnail::kNone || image.size() > 0x7FFFFFFF - imageAt || base > 0x7FFFFFFF - imageAt - image.size())
+    return {};
+  std::vector<OdUInt8> block(kPreviewSentinel, kPreviewSentinel + 16);
+  auto u32 = [&](std::size_t value) {
+    for (int k = 0; k < 4; ++k)
+      block.push_back(static_cast<OdUInt8>(value >> (8 * k)));
+  };
+  u32(imageAt + image.size() - 20);                 // what follows the size, up to the closing sentinel
+  block.push_back(2);
+  block.push_back(1);                               // header data
+  u32(base + headerAt);
+  u32(kHeaderData);
+  block.push_back(kind == DwgThumbnail::kBitmap ? 2 : kind == DwgThumbnail::kPng ? 6 : 3);
+  u32(base + imageAt);
+  u32(image.size());
+  block.resize(imageAt, 0);
+  block.insert(block.end(), image.begin(), image.end());
+  block.insert(block.end(), kEndSentinel, kEndSentinel + 16);
+  return block;
 }

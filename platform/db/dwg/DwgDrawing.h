@@ -57,6 +57,10 @@ struct DwgObject
   double linetypeScale = 1.0;
   int lineWeight = -1;
   bool invisible = false;
+  // The neighbours an entity of R13 to R2000 links to (0 when it stores no
+  // links); readers that walk a block's entities follow them.
+  OdUInt64 previous = 0;
+  OdUInt64 next = 0;
   // Table records and blocks: their name. Text entities: their text.
   OdString name;
   OdString text;
@@ -69,8 +73,15 @@ struct DwgObject
   // Extended data per application (its APPID handle), as DXF groups from
   // 1000 on.
   std::vector<std::pair<OdUInt64, std::vector<DwgGroup>>> extendedData;
-  // The object's bytes as stored, for proxies and for what is not decoded.
+  // The object's bytes as stored, for proxies and for what is not decoded:
+  // from its type to its last handle (without the size before and the CRC
+  // after). From 2010 on the size of its handle stream in bits goes with
+  // them, since the bytes alone do not say where that stream begins.
   std::string data;
+  OdUInt64 handleBits = 0;
+  // The drawing instructions an entity stored for itself, kept for the
+  // entities not decoded so that they can still be shown.
+  std::string graphics;
 };
 
 // The shortest text that reads back as the same double (DXF values).

@@ -37,14 +37,23 @@ const std::size_t kDwgMaxSectionSize = std::size_t(1) << 30;
 std::size_t dwgSectionBudget(std::size_t fileSize);
 
 // The preview image a DWG file carries: a device-independent bitmap (the
-// bitmap file without its 14-byte file header, as DXF stores it) or, from
-// 2013 on, a PNG file.
+// bitmap file without its 14-byte file header, as DXF stores it), a Windows
+// metafile or, from 2013 on, a PNG file.
 struct DwgThumbnail
 {
-  enum Kind { kNone, kBitmap, kPng };
+  enum Kind { kNone, kBitmap, kMetafile, kPng };
   Kind kind = kNone;
   std::vector<OdUInt8> bytes;
 };
+
+// The kind of a preview image by its first bytes (kNone when it is none of
+// the three).
+DwgThumbnail::Kind dwgThumbnailKind(const std::vector<OdUInt8>& bytes);
+// The thumbnail block a DWG file stores: sentinel, size, the index of its
+// images (header data and the image), the images and the closing sentinel.
+// The index gives addresses counted from `base`, where the block lies in
+// the file. Empty for an image of no known kind or one too large to index.
+std::vector<OdUInt8> dwgPreviewBlock(const std::vector<OdUInt8>& image, std::size_t base);
 
 class DwgFile
 {

@@ -47,6 +47,7 @@ const FixedType kFixedTypes[] = {
   {0x4B, "DUMMY", false},        {0x4C, "LONG_TRANSACTION", false}, {0x4D, "LWPOLYLINE", true},
   {0x4E, "HATCH", true},         {0x4F, "XRECORD", false},      {0x50, "ACDBPLACEHOLDER", false},
   {0x51, "VBA_PROJECT", false},  {0x52, "LAYOUT", false},
+  {498, "ACAD_PROXY_ENTITY", true}, {499, "ACAD_PROXY_OBJECT", false},
 };
 
 const FixedType* fixedType(int type)
@@ -91,6 +92,9 @@ struct Streams
   OdCodePageId codePage;
   OdUInt64 handle;
   DwgObject* object;
+  // Where an entity's drawing instructions lie in its data (bits, bytes).
+  OdUInt64 graphicsBit = 0;
+  OdUInt64 graphicsSize = 0;
 
   bool atLeast(DwgVersion v) const { return version >= v; }
   OdString text() { return strings->readT(codePage); }
@@ -940,11 +944,14 @@ void readCommon(Streams& s, bool entity, OdUInt64 r13BitSizeBase, OdUInt64& hand
   {
     if (s.data.readB())
     {
-      // Drawing instructions of the entity (graphics cache): skipped.
+      // Drawing instructions of the entity: skipped here, taken later only
+      // for an entity that is not decoded (they are all it can show then).
       const OdUInt64 size = s.atLeast(DwgVersion::kR2010) ? s.data.readBLL()
                                                           : static_cast<OdUInt32>(s.data.readRL());
       if (size > s.data.bitsRemaining() / 8)
         throw OdError(eDwgObjectImproperlyRead, OdString("entity graphics larger than the entity"));
+      s.graphicsBit = s.data.bitPosition();
+      s.graphicsSize = size;
       s.data.skipBits(size * 8);
     }
     if (r13)
@@ -1018,8 +1025,8 @@ void readCommon(Streams& s, bool entity, OdUInt64 r13BitSizeBase, OdUInt64& hand
   }
   if (!noLinks)
   {
-    s.ref();                                        // previous entity
-    s.ref();                                        // next entity
+    o.previous = s.ref();
+    o.next = s.ref();
   }
   if (o.color.hasBookReference)
     s.ref();
@@ -1154,6 +1161,9 @@ void readSpline(Streams& s)
     s.point(10, p);
 }
 
+// Arc length dimensions are a class; they share the data of the others.
+const int kArcDimensionType = -1;
+
 // Dimensions: the data all kinds share, then their own points; the block
 // that draws them is named by the second of their references.
 void readDimension(Streams& s, int type)
@@ -1170,12 +1180,13 @@ void readDimension(Streams& s, int type)
   s.data.read3BD();                                 // insertion scale
   s.data.readBD();                                  // insertion rotation
   int attachment = 5;
+  double measurement = -1.0;
   if (s.atLeast(DwgVersion::kR2000))
   {
     attachment = s.data.readBS();
     s.data.readBS();                                // line spacing style
     s.data.readBD();                                // line spacing factor
-    s.data.readBD();                                // measurement
+    measurement = s.data.readBD();
   }
   if (s.atLeast(DwgVersion::kR2007))
   {
@@ -1241,6 +1252,28 @@ void readDimension(Streams& s, int type)
     marker = "AcDb2LineAngularDimension";
     break;
   }
+  case kArcDimensionType:
+  {
+    // An arc's length: its extension lines' origins, the arc's centre, the
+    // part of the arc measured (radians) and the leader of a partial one.
+    definition = s.data.read3BD();
+    point(13, s.data.read3BD());
+    point(14, s.data.read3BD());
+    point(15, s.data.read3BD());
+    const bool partial = s.data.readB();
+    const double start = s.data.readBD();
+    const double end = s.data.readBD();
+    const bool leader = s.data.readB();
+    own.push_back({70, partial ? "1" : "0"});
+    own.push_back({40, number(start)});
+    own.push_back({41, number(end)});
+    own.push_back({71, leader ? "1" : "0"});
+    point(16, s.data.read3BD());
+    point(17, s.data.read3BD());
+    kind = 5;
+    marker = "AcDbArcDimension";
+    break;
+  }
   default:
     definition = s.data.read3BD();
     point(15, s.data.read3BD());
@@ -1261,6 +1294,8 @@ void readDimension(Streams& s, int type)
   s.point(12, OdGePoint3d(clonePoint.x, clonePoint.y, 0.0));
   s.groupInt(70, kind);
   s.groupInt(71, attachment);
+  if (measurement >= 0.0)
+    s.group(42, measurement);
   if (!userText.isEmpty())
     s.groupText(1, userText);
   if (textRotation != 0.0)
@@ -1599,8 +1634,14 @@ void readLeader(Streams& s)
   }
   if (!s.atLeast(DwgVersion::kR2000))
     s.data.readBD();                                // gap
-  const double boxHeight = s.data.readBD();
-  const double boxWidth = s.data.readBD();
+  // From 2010 on the annotation's box is not stored (it is the annotation's
+  // own); the flags and the three values after them remain.
+  double boxHeight = 0.0, boxWidth = 0.0;
+  if (!s.atLeast(DwgVersion::kR2010))
+  {
+    boxHeight = s.data.readBD();
+    boxWidth = s.data.readBD();
+  }
   const bool hookOnX = s.data.readB();
   const bool arrowhead = s.data.readB();
   if (!s.atLeast(DwgVersion::kR2000))
@@ -1614,7 +1655,7 @@ void readLeader(Streams& s)
     s.data.readB();
     s.data.readB();
   }
-  else if (!s.atLeast(DwgVersion::kR2010))
+  else
   {
     s.data.readBS();
     s.data.readB();
@@ -1629,8 +1670,11 @@ void readLeader(Streams& s)
   s.groupInt(73, annotationType);
   s.groupInt(74, hookOnX ? 1 : 0);
   s.groupInt(75, 0);
-  s.group(40, boxHeight);
-  s.group(41, boxWidth);
+  if (!s.atLeast(DwgVersion::kR2010))
+  {
+    s.group(40, boxHeight);
+    s.group(41, boxWidth);
+  }
   s.groupInt(76, count);
   for (const OdGePoint3d& p : points)
     s.point(10, p);
@@ -2109,6 +2153,11 @@ void readMLeaderStyle(Streams& s)
 
 bool readClassBody(Streams& s, const std::string& dxfName)
 {
+  if (dxfName == "ARC_DIMENSION")
+  {
+    readDimension(s, kArcDimensionType);
+    return true;
+  }
   if (dxfName == "MLEADERSTYLE")
   {
     readMLeaderStyle(s);
@@ -2187,6 +2236,100 @@ bool readClassBody(Streams& s, const std::string& dxfName)
     return true;
   }
   return false;
+}
+
+// Bytes as the hex texts of DXF binary groups, 127 bytes a group.
+void hexGroups(Streams& s, int code, const std::string& bytes)
+{
+  static const char* const kHex = "0123456789ABCDEF";
+  for (std::size_t at = 0; at < bytes.size(); at += 127)
+  {
+    std::string chunk;
+    for (std::size_t i = at; i < bytes.size() && i < at + 127; ++i)
+    {
+      const unsigned char c = static_cast<unsigned char>(bytes[i]);
+      chunk += kHex[c >> 4];
+      chunk += kHex[c & 15];
+    }
+    s.group(code, chunk);
+  }
+}
+
+// A proxy as DXF keeps it: the class it stands for, its drawing
+// instructions (entities), its data as bits and the objects it refers to.
+void readProxy(Streams& s, int type)
+{
+  const OdInt32 classId = s.data.readBL();
+  OdUInt32 format = 0;
+  if (s.atLeast(DwgVersion::kR2018))
+  {
+    const OdUInt32 version = static_cast<OdUInt32>(s.data.readBL());
+    const OdUInt32 maintenance = static_cast<OdUInt32>(s.data.readBL());
+    format = (maintenance << 16) | (version & 0xFFFF);
+  }
+  else if (s.atLeast(DwgVersion::kR2000))
+    format = static_cast<OdUInt32>(s.data.readBL());
+  const bool fromDxf = s.atLeast(DwgVersion::kR2000) && s.data.readB();
+  s.groupInt(90, type);
+  s.groupInt(91, classId);
+  if (type == 498 && s.graphicsSize != 0)
+  {
+    DwgBitReader graphics = s.data;
+    graphics.seekBit(s.graphicsBit);
+    s.groupInt(92, static_cast<long long>(s.graphicsSize));
+    hexGroups(s, 310, graphics.readBytes(static_cast<std::size_t>(s.graphicsSize)));
+  }
+  // The data runs to the texts of 2007 and later files (or to their flag
+  // when there are none), else to the references.
+  OdUInt64 end = s.data.bitLimit();
+  if (s.atLeast(DwgVersion::kR2007) && s.strings == &s.stringStream)
+    end = s.stringStream.bitLimit() == s.data.bitLimit() ? end - 1 : s.stringStream.bitPosition();
+  const OdUInt64 bits = end > s.data.bitPosition() ? end - s.data.bitPosition() : 0;
+  std::string data;
+  data.reserve(static_cast<std::size_t>((bits + 7) / 8));
+  for (OdUInt64 left = bits; left > 0;)
+  {
+    const unsigned n = left >= 8 ? 8 : static_cast<unsigned>(left);
+    OdUInt32 value = 0;
+    for (unsigned k = 0; k < n; ++k)
+      value = (value << 1) | (s.data.readB() ? 1u : 0u);
+    data.push_back(static_cast<char>(value << (8 - n)));
+    left -= n;
+  }
+  s.groupInt(93, static_cast<long long>(bits));
+  hexGroups(s, 310, data);
+  if (s.atLeast(DwgVersion::kR2007) && s.strings == &s.stringStream && s.stringStream.bitsRemaining() > 0)
+  {
+    // Its texts, from the string stream.
+    const OdUInt64 stringBits = s.stringStream.bitsRemaining();
+    std::string strings;
+    strings.reserve(static_cast<std::size_t>((stringBits + 7) / 8));
+    for (OdUInt64 left = stringBits; left > 0;)
+    {
+      const unsigned n = left >= 8 ? 8 : static_cast<unsigned>(left);
+      OdUInt32 value = 0;
+      for (unsigned k = 0; k < n; ++k)
+        value = (value << 1) | (s.stringStream.readB() ? 1u : 0u);
+      strings.push_back(static_cast<char>(value << (8 - n)));
+      left -= n;
+    }
+    s.groupInt(161, static_cast<long long>(stringBits));
+    hexGroups(s, 310, strings);
+  }
+  // The references it names, each by its kind.
+  while (s.handles.bitsRemaining() >= 8)
+  {
+    const DwgHandleRef h = s.handles.readH();
+    static const int kCodes[] = {330, 330, 350, 360, 330, 340};
+    const int code = h.code < 6 ? kCodes[h.code] : 330;
+    handleGroup(s, code, h.absolute(s.handle));
+  }
+  s.groupInt(94, 0);
+  if (s.atLeast(DwgVersion::kR2000))
+  {
+    s.groupInt(95, format);
+    s.groupInt(70, fromDxf ? 1 : 0);
+  }
 }
 
 bool readBody(Streams& s, int type)
@@ -2275,6 +2418,8 @@ bool readBody(Streams& s, int type)
     readTableEntryCommon(s);
     return true;
   case 0x4D: readLwPolyline(s); return true;
+  case 498:
+  case 499: readProxy(s, type); return true;
   default: return false;
   }
 }
@@ -2382,6 +2527,7 @@ DwgObject DwgDrawing::readObject(const std::vector<OdUInt8>& objects, OdUInt64 o
     throw OdError(eEndOfFile, OdString("object larger than what remains of its section"));
   DwgObject object;
   object.data.assign(reinterpret_cast<const char*>(objects.data() + start), size);
+  object.handleBits = handleBits;
   Streams s{DwgBitReader(objects.data() + start, size, version), DwgBitReader(), DwgBitReader(),
             nullptr, version, codePage, 0, &object};
   s.strings = &s.data;
@@ -2471,6 +2617,13 @@ DwgObject DwgDrawing::readObject(const std::vector<OdUInt8>& objects, OdUInt64 o
     object.dictionaryEntries.clear();
     object.decoded = false;
     object.bodyError = true;
+  }
+  if (!object.decoded && s.graphicsSize != 0)
+  {
+    // The size was checked against the entity when it was read.
+    DwgBitReader graphics(objects.data() + start, size, version);
+    graphics.seekBit(s.graphicsBit);
+    object.graphics = graphics.readBytes(static_cast<std::size_t>(s.graphicsSize));
   }
   return object;
 }

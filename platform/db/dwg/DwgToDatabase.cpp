@@ -45,6 +45,7 @@ const Markers kEntityMarkers[] = {
   {"SPLINE", "AcDbSpline", nullptr, 0},
   {"VIEWPORT", "AcDbViewport", nullptr, 0},
   {"DIMENSION", "AcDbDimension", nullptr, 0},
+  {"ARC_DIMENSION", "AcDbDimension", nullptr, 0},
   {"HATCH", "AcDbHatch", nullptr, 0},
   {"LEADER", "AcDbLeader", nullptr, 0},
   {"TOLERANCE", "AcDbFcf", nullptr, 0},
@@ -429,7 +430,7 @@ private:
       for (const DwgGroup& g : o.groups)
         group(g.code, g.code == 2 && !o.references.empty() ? blockName(o.references.front()) : g.value);
     }
-    else if (o.dxfName == "DIMENSION")
+    else if (o.dxfName == "DIMENSION" || o.dxfName == "ARC_DIMENSION")
     {
       // Block and style names come from their records.
       group(100, markers->first);
@@ -518,6 +519,10 @@ private:
         entity(*object(h), o.handle, false);
   }
 
+  // An object this reader does not decode, as a proxy: a proxy of the file
+  // is written with its own groups; any other keeps the object's bytes as
+  // stored, its class name (1) and the version they belong to (95), from
+  // which the DWG writer carries them into a file of the same version.
   void proxy(const DwgObject& o, OdUInt64 owner, bool isEntity)
   {
     group(0, isEntity ? "ACAD_PROXY_ENTITY" : "ACAD_PROXY_OBJECT");
@@ -528,27 +533,46 @@ private:
       const std::string layer = nameOf(o.layer);
       group(8, layer.empty() ? "0" : layer);
       group(100, "AcDbProxyEntity");
-      group(90, "498");
     }
     else
-    {
       group(100, "AcDbProxyObject");
-      group(90, "499");
+    if (o.decoded)
+    {
+      for (const DwgGroup& g : o.groups)
+        group(g.code, g.value);
+      xdata(o);
+      return;
     }
+    group(90, isEntity ? "498" : "499");
     group(91, std::to_string(o.type));
+    if (isEntity && !o.graphics.empty())
+    {
+      group(92, std::to_string(o.graphics.size()));
+      hexGroups(310, o.graphics);
+    }
     group(1, o.dxfName);
     group(93, std::to_string(o.data.size() * 8));
+    hexGroups(310, o.data);
+    if (m_drawing.version() >= DwgVersion::kR2010)
+      group(96, std::to_string(o.handleBits));
+    group(94, "0");
+    group(95, std::to_string(dwgFormatNumber(m_drawing.version())));
+    group(70, "0");
+  }
+
+  void hexGroups(int code, const std::string& bytes)
+  {
     static const char* const kHex = "0123456789ABCDEF";
-    for (std::size_t at = 0; at < o.data.size(); at += 127)
+    for (std::size_t at = 0; at < bytes.size(); at += 127)
     {
       std::string chunk;
-      for (std::size_t i = at; i < o.data.size() && i < at + 127; ++i)
+      for (std::size_t i = at; i < bytes.size() && i < at + 127; ++i)
       {
-        const unsigned char c = static_cast<unsigned char>(o.data[i]);
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
         chunk += kHex[c >> 4];
         chunk += kHex[c & 15];
       }
-      group(310, chunk);
+      group(code, chunk);
     }
   }
 
@@ -789,9 +813,10 @@ OdDbDatabasePtr odDbReadDwg(const void* data, std::size_t size, OdDbAuditInfo* p
   const std::string dxf = dwgDrawingToDxf(drawing);
   OdDbDatabasePtr pDb = odDbReadDxf(dxf.data(), dxf.size(), pAudit, pServices);
   pDb->setDWGCODEPAGE(file.codePage());
-  // The database keeps a bitmap thumbnail, as DXF files carry it.
+  // The database keeps the preview image as read (a bitmap, as DXF files
+  // carry it, where the file has one).
   const DwgThumbnail thumbnail = file.thumbnail();
-  if (thumbnail.kind == DwgThumbnail::kBitmap)
+  if (thumbnail.kind != DwgThumbnail::kNone)
     pDb->setThumbnailBitmap(thumbnail.bytes);
   return pDb;
 }

@@ -26,3 +26,7 @@ bool dwgIsPreR13Tag(const std::string& tag);
 const char* dwgVersionTag(DwgVersion version);
 // The release name users know ("R2000", "2018").
 const char* dwgVersionName(DwgVersion version);
+// The number the database's version list gives the version (AC1015 is 23,
+// AC1018 25 ...; 0 for kUnknown), as DXF proxies name the format of their
+// data.
+int dwgFormatNumber(DwgVersion version);

@@ -1,6 +1,8 @@
 // The DWG writer: the database's DXF records, each stored in the DWG form of
 // its kind, in an R2000 (AC1015) file: file header with section locators,
-// header variables, classes, objects and the object map.
+// header variables, classes, objects and the object map (or the paged form
+// of 2004 and later). Proxies read from a DWG file of the version written go
+// back as they were stored.
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "dwg/DwgBitWriter.h"
 #include "dwg/DwgCompression.h"
 #include "dwg/DwgDrawing.h"
+#include "dwg/DwgFile.h"
 #include "dwg/OdDbDwgWriter.h"
 
 namespace {
@@ -286,6 +289,10 @@ int lineWeightIndex(int weight)
   return 31;
 }
 
+// Arc length dimensions are a class of their own; they share the data of
+// the fixed kinds of dimensions.
+const int kArcDimension = -1;
+
 // One object being written: its data and its references, kept apart
 // until the object is closed (the references follow the data).
 struct ObjectOut
@@ -300,8 +307,8 @@ class DwgWriter
 {
 public:
   DwgWriter(OdDbDatabase* pDb, DwgWriteResult& result, OdDb::DwgVersion version)
-      : m_db(pDb), m_result(result), m_version(version), m_r2004(version >= OdDb::vAC18),
-        m_unicode(version >= OdDb::vAC24), m_r2013(version >= OdDb::vAC27), m_r2018(version >= OdDb::vAC32)
+      : m_db(pDb), m_result(result), m_r2004(version >= OdDb::vAC18), m_unicode(version >= OdDb::vAC24),
+        m_r2013(version >= OdDb::vAC27), m_r2018(version >= OdDb::vAC32), m_version(version)
   {
   }
 
@@ -336,7 +343,8 @@ private:
   bool writeObject(const Record& r, std::vector<OdUInt8>& out);
   void writeControl(ObjectOut& o, const std::string& table, OdUInt64 handle);
   std::vector<OdUInt64> controlEntries(const std::string& table) const;
-  void entityCommon(ObjectOut& o, const Record& r);
+  // `graphics`: the entity's drawing instructions (proxies keep theirs).
+  void entityCommon(ObjectOut& o, const Record& r, const std::string& graphics = std::string());
   void objectCommon(ObjectOut& o, const Record& r);
   void commonRefs(ObjectOut& o, const Record& r);
   bool body(ObjectOut& o, const Record& r, int type);
@@ -356,6 +364,14 @@ private:
   void viewport(ObjectOut& o, const Record& r);
   bool hatch(ObjectOut& o, const Record& r);
   bool xrecord(ObjectOut& o, const Record& r);
+  bool proxy(const Record& r, std::vector<OdUInt8>& out);
+  bool storedProxy(const Record& r, const std::string& bytes, int type, OdUInt64 handleBits,
+                   std::vector<OdUInt8>& out) const;
+  DwgVersion fileVersion() const
+  {
+    return m_r2018 ? DwgVersion::kR2018 : m_r2013 ? DwgVersion::kR2013 : m_unicode ? DwgVersion::kR2010
+           : m_r2004 ? DwgVersion::kR2004 : DwgVersion::kR2000;
+  }
   void runR2004();
   void noteLeftOut();
   void objectsInto(std::vector<OdUInt8>& out, std::map<OdUInt64, OdUInt64>& offsets);
@@ -415,6 +431,13 @@ private:
     w.writeRC(0);                                   // no colour or book name
   }
   std::set<OdUInt64> m_written;
+  // Proxies whose stored bytes belong to another version than the one
+  // written, by that version's number: saved without their data.
+  std::map<int, std::set<OdUInt64>> m_proxiesWithoutData;
+  // Entities written back as they were stored. Their bytes keep the links
+  // to their old neighbours, so the R2000 chains of entities leave them
+  // out: a reader walking a chain meets only links this writer made.
+  std::set<OdUInt64> m_storedProxies;
 };
 
 const char* const kTableNames[] = {"BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "UCS", "VPORT", "APPID", "DIMSTYLE"};
@@ -462,7 +485,8 @@ void DwgWriter::index()
     {"IMAGEDEF", "AcDbRasterImageDef", "ISM", "0"},
     {"WIPEOUT", "AcDbWipeout", "WipeOut", "1"},
     {"HELIX", "AcDbHelix", "ObjectDBX Classes", "1"},
-    {"MLEADERSTYLE", "AcDbMLeaderStyle", "ACDB_MLEADERSTYLE_CLASS", "0"}};
+    {"MLEADERSTYLE", "AcDbMLeaderStyle", "ACDB_MLEADERSTYLE_CLASS", "0"},
+    {"ARC_DIMENSION", "AcDbArcDimension", "ObjectDBX Classes", "1"}};
   for (const auto& c : kOwnClasses)
   {
     bool listed = false, used = false;
@@ -507,7 +531,7 @@ void DwgWriter::link()
       m_blockEnd[r.owner] = r.handle;
     else if (r.type == "SEQEND")
       m_seqend[r.owner] = r.handle;
-    else
+    else if (m_r2004 || !m_storedProxies.count(r.handle))
       m_children[r.owner].push_back(r.handle);
   }
   for (const auto& [owner, list] : m_children)
@@ -1009,10 +1033,27 @@ P3 point(const Record& r, int code, const char* subclass = nullptr, P3 def = {0,
   return {r.d(code, def.x, subclass), r.d(code + 10, def.y, subclass), r.d(code + 20, def.z, subclass)};
 }
 
-void DwgWriter::entityCommon(ObjectOut& o, const Record& r)
+void DwgWriter::entityCommon(ObjectOut& o, const Record& r, const std::string& graphics)
 {
   DwgBitWriter& w = o.data;
-  w.writeB(false);                                  // no graphics cache
+  w.writeB(!graphics.empty());
+  if (!graphics.empty())
+  {
+    if (m_unicode)
+    {
+      // A long of bit-packed kind: its byte count in three bits, then the bytes.
+      OdUInt64 size = graphics.size();
+      unsigned count = 0;
+      for (OdUInt64 v = size; v; v >>= 8)
+        ++count;
+      w.writeBits(count, 3);
+      for (unsigned k = 0; k < count; ++k)
+        w.writeRC(static_cast<OdUInt8>(size >> (8 * k)));
+    }
+    else
+      w.writeRL(static_cast<OdUInt32>(graphics.size()));
+    w.writeBytes(graphics.data(), graphics.size());
+  }
   const bool blockFrame = r.type == "BLOCK" || r.type == "ENDBLK";
   const int mode = blockFrame ? 0 : r.owner == m_modelSpace ? 2 : r.owner == m_paperSpace ? 1 : 0;
   w.writeBB(mode);
@@ -1644,16 +1685,17 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
     w.write3BD(direction.x, direction.y, direction.z);
     w.write3BD(blockOffset.x, blockOffset.y, blockOffset.z);
     w.write3BD(annotationOffset.x, annotationOffset.y, annotationOffset.z);
-    w.writeBD(r.d(40));
-    w.writeBD(r.d(41));
-    w.writeB(r.i(74) != 0);
-    w.writeB(r.i(71, 1) != 0);
+    // From 2010 on the annotation's box is the annotation's own.
     if (!m_unicode)
     {
-      w.writeBS(0);
-      w.writeB(false);
-      w.writeB(false);
+      w.writeBD(r.d(40));
+      w.writeBD(r.d(41));
     }
+    w.writeB(r.i(74) != 0);
+    w.writeB(r.i(71, 1) != 0);
+    w.writeBS(0);
+    w.writeB(false);
+    w.writeB(false);
     o.ref(5, ifWritten(parseHandle(trim(r.s(340)))));
     const std::string style = r.s(3);
     o.ref(5, named("DIMSTYLE", style.empty() ? "Standard" : style));
@@ -2479,6 +2521,8 @@ void DwgWriter::writeControl(ObjectOut& o, const std::string& table, OdUInt64 ha
 
 bool DwgWriter::writeObject(const Record& r, std::vector<OdUInt8>& out)
 {
+  if (r.type == "ACAD_PROXY_ENTITY" || r.type == "ACAD_PROXY_OBJECT")
+    return proxy(r, out);
   const int type = typeOf(r);
   if (type < 0)
     return false;
@@ -2487,7 +2531,9 @@ bool DwgWriter::writeObject(const Record& r, std::vector<OdUInt8>& out)
     entityCommon(o, r);
   else
     objectCommon(o, r);
-  if (!body(o, r, type))
+  if (r.type == "ARC_DIMENSION")
+    dimension(o, r, kArcDimension);
+  else if (!body(o, r, type))
     return false;
   out = finish(o, type, r.handle, &r);
   return true;
@@ -2653,6 +2699,13 @@ void DwgWriter::run()
     append(free);
   }
   append(std::vector<OdUInt8>(4, 0));               // template: no description, imperial
+  // The preview image, which the file header points at.
+  const std::vector<OdUInt8> preview = dwgPreviewBlock(m_db->thumbnailBitmap(), file.size());
+  if (!preview.empty())
+  {
+    putU32(file, 0x0D, static_cast<OdUInt32>(file.size()));
+    file.insert(file.end(), preview.begin(), preview.end());
+  }
   std::size_t at = 0x19;
   for (std::size_t k = 0; k < locators; ++k)
   {
@@ -2674,6 +2727,18 @@ void DwgWriter::run()
 
 void DwgWriter::noteLeftOut()
 {
+  for (const auto& [format, handles] : m_proxiesWithoutData)
+  {
+    std::string from = "another version";
+    for (OdDb::DwgVersion v : {OdDb::vAC13, OdDb::vAC14, OdDb::vAC15, OdDb::vAC18, OdDb::vAC21, OdDb::vAC24,
+                               OdDb::vAC27, OdDb::vAC32})
+      if (int(v) == (format & 0xFFFF))
+        from = OdDb::versionName(v);
+    m_result.notes.push_back("Proxy data of " + std::to_string(handles.size()) + " record" +
+                             (handles.size() == 1 ? "" : "s") + " stored by DWG " + from +
+                             " cannot be carried into " + OdDb::versionName(m_version) +
+                             ": they keep their class, owner and drawing instructions only");
+  }
   for (const auto& [kind, count] : m_left)
     m_result.notes.push_back(std::to_string(count) + " " + kind + (count == 1 ? " record" : " records") +
                              " left out: this DWG writer does not store that kind");
@@ -2750,13 +2815,27 @@ const std::size_t kPageData = 0x7400;              // the most a section page ho
 // encrypted header block at 0x80 that leads to them.
 void DwgWriter::runR2004()
 {
+  struct Page
+  {
+    OdUInt32 number;
+    OdUInt64 start;                                 // offset in the section
+    std::size_t stored;                             // bytes in the file (compressed)
+  };
   struct Section
   {
     const char* name;
     std::vector<OdUInt8> data;
-    std::vector<std::pair<OdUInt32, OdUInt64>> pages;   // page number, offset in the section
+    std::vector<Page> pages;
+    bool compressed = false;
   };
   std::vector<Section> sections;
+  // The preview goes first: its index names file addresses, and the first
+  // page's data begins at a known one (after the file header and the
+  // page's own header). The file header points there.
+  const std::size_t previewAddress = 0x100 + 32;
+  std::vector<OdUInt8> preview = dwgPreviewBlock(m_db->thumbnailBitmap(), previewAddress);
+  if (!preview.empty())
+    sections.push_back({kDwgSectionPreview, std::move(preview), {}});
   sections.push_back({kDwgSectionHeader, headerSection(), {}});
   sections.push_back({kDwgSectionClasses, classesSection(), {}});
   std::vector<OdUInt8> objects;
@@ -2773,6 +2852,8 @@ void DwgWriter::runR2004()
   file[0x13] = static_cast<OdUInt8>(m_codePage & 0xFF);
   file[0x14] = static_cast<OdUInt8>(static_cast<unsigned>(m_codePage) >> 8);
   putU32(file, 0x28, 0x80);
+  if (sections.front().name == kDwgSectionPreview)
+    putU32(file, 0x0D, static_cast<OdUInt32>(previewAddress));
   std::vector<std::pair<OdUInt32, OdUInt32>> pageList;  // number, size in the file
   auto pad = [&](std::size_t n) { return (n + 0x1F) & ~std::size_t(0x1F); };
 
@@ -2780,15 +2861,29 @@ void DwgWriter::runR2004()
   for (std::size_t id = 0; id < sections.size(); ++id)
   {
     Section& section = sections[id];
-    for (std::size_t start = 0; start < section.data.size() || start == 0; start += kPageData)
+    // Pages are compressed in the form readers of the format expect; the
+    // form has no page of 1 to 3 bytes, so the last two pages are cut to
+    // leave none (and a section that small is stored as it is).
+    // The preview stays as it is: the file header points into its bytes,
+    // which programs that only show thumbnails read straight from there.
+    const std::size_t total = section.data.size();
+    section.compressed = (total == 0 || total >= 4) && section.name != kDwgSectionPreview;
+    std::size_t start = 0;
+    do
     {
-      const std::size_t n = std::min(kPageData, section.data.size() - start);
+      std::size_t n = std::min(kPageData, total - start);
+      const std::size_t rest = total - start - n;
+      if (section.compressed && rest > 0 && rest < 4)
+        n -= 4;
+      std::vector<OdUInt8> stored = section.compressed ? dwgCompressR2004(section.data.data() + start, n)
+                                                       : std::vector<OdUInt8>(section.data.begin() + start,
+                                                                              section.data.begin() + start + n);
       const OdUInt32 number = nextPage++;
       const std::size_t address = file.size();
-      std::vector<OdUInt8> page(32 + pad(n), 0);
-      dwgCopyBytes(page.data() + 32, section.data.data() + start, n);
-      const OdUInt32 dataSum = dwgPageChecksum(0, page.data() + 32, n);
-      OdUInt32 words[8] = {kDataPageKind, static_cast<OdUInt32>(id + 1), static_cast<OdUInt32>(n),
+      std::vector<OdUInt8> page(32 + pad(stored.size()), 0);
+      dwgCopyBytes(page.data() + 32, stored.data(), stored.size());
+      const OdUInt32 dataSum = dwgPageChecksum(0, stored.data(), stored.size());
+      OdUInt32 words[8] = {kDataPageKind, static_cast<OdUInt32>(id + 1), static_cast<OdUInt32>(stored.size()),
                            static_cast<OdUInt32>(n), static_cast<OdUInt32>(start), 0, dataSum, 0};
       OdUInt8 head[32];
       std::memcpy(head, words, 32);
@@ -2801,10 +2896,9 @@ void DwgWriter::runR2004()
       }
       file.insert(file.end(), page.begin(), page.end());
       pageList.push_back({number, static_cast<OdUInt32>(page.size())});
-      section.pages.push_back({number, start});
-      if (section.data.empty())
-        break;
-    }
+      section.pages.push_back({number, start, stored.size()});
+      start += n;
+    } while (start < total);
   }
 
   auto systemPage = [&](OdUInt32 kind, const std::vector<OdUInt8>& data) {
@@ -2834,17 +2928,17 @@ void DwgWriter::runR2004()
     appendU32(map, static_cast<OdUInt32>(section.pages.size()));
     appendU32(map, static_cast<OdUInt32>(kPageData));
     appendU32(map, 1);
-    appendU32(map, 1);                              // not compressed
+    appendU32(map, section.compressed ? 2 : 1);
     appendU32(map, static_cast<OdUInt32>(id + 1));
     appendU32(map, 0);                              // not encrypted
     char name[64] = {};
     std::strncpy(name, section.name, sizeof name - 1);
     map.insert(map.end(), name, name + 64);
-    for (const auto& [number, start] : section.pages)
+    for (const Page& page : section.pages)
     {
-      appendU32(map, number);
-      appendU32(map, static_cast<OdUInt32>(std::min(kPageData, section.data.size() - start)));
-      appendU64(map, start);
+      appendU32(map, page.number);
+      appendU32(map, static_cast<OdUInt32>(page.stored));
+      appendU64(map, page.start);
     }
   }
   const OdUInt32 sectionMapPage = nextPage++;
@@ -2942,34 +3036,52 @@ void odDbInstallDwgWriter()
 void DwgWriter::dimension(ObjectOut& o, const Record& r, int type)
 {
   DwgBitWriter& w = o.data;
-  const long long kind = r.i(70);
-  const P3 extrusion = point(r, 210, nullptr, {0, 0, 1});
-  const P3 definition = point(r, 10), text = point(r, 11), clone = point(r, 12);
+  // An arc length dimension repeats codes in its own part: the shared data
+  // is taken from the shared part only.
+  const char* shared = type == kArcDimension ? "AcDbDimension" : nullptr;
+  const long long kind = r.i(70, 0, shared);
+  const P3 extrusion = point(r, 210, shared, {0, 0, 1});
+  const P3 definition = point(r, 10, shared), text = point(r, 11, shared), clone = point(r, 12, shared);
   if (m_unicode)
     w.writeRC(0);                                   // version
   w.write3BD(extrusion.x, extrusion.y, extrusion.z);
   w.write2RD(text.x, text.y);
   w.writeBD(text.z);
   w.writeRC(static_cast<OdUInt8>(((kind & 128) ? 0 : 1) | ((kind & 32) ? 2 : 0)));
-  str(o, r.s(1));
-  w.writeBD(radians(r.d(53)));
-  w.writeBD(radians(r.d(51)));
+  str(o, r.s(1, shared));
+  w.writeBD(radians(r.d(53, 0.0, shared)));
+  w.writeBD(radians(r.d(51, 0.0, shared)));
   w.write3BD(1, 1, 1);                              // insertion scale
   w.writeBD(0);                                     // insertion rotation
-  w.writeBS(static_cast<OdInt16>(r.i(71, 5)));
-  w.writeBS(static_cast<OdInt16>(r.i(72, 1)));
-  w.writeBD(r.d(41, 1));
-  w.writeBD(r.d(42));
+  w.writeBS(static_cast<OdInt16>(r.i(71, 5, shared)));
+  w.writeBS(static_cast<OdInt16>(r.i(72, 1, shared)));
+  w.writeBD(r.d(41, 1, shared));
+  w.writeBD(r.d(42, 0.0, shared));
   if (m_unicode)
   {
     w.writeB(false);
-    w.writeB(r.i(74) != 0);                         // arrows flipped
-    w.writeB(r.i(75) != 0);
+    w.writeB(r.i(74, 0, shared) != 0);              // arrows flipped
+    w.writeB(r.i(75, 0, shared) != 0);
   }
   w.write2RD(clone.x, clone.y);
   auto put = [&](const P3& p) { w.write3BD(p.x, p.y, p.z); };
   switch (type)
   {
+  case kArcDimension:
+  {
+    const char* own = "AcDbArcDimension";
+    put(definition);
+    put(point(r, 13, own));
+    put(point(r, 14, own));
+    put(point(r, 15, own));
+    w.writeB(r.i(70, 0, own) != 0);                 // partial
+    w.writeBD(r.d(40, 0.0, own));
+    w.writeBD(r.d(41, 0.0, own));
+    w.writeB(r.i(71, 0, own) != 0);                 // with a leader
+    put(point(r, 16, own));
+    put(point(r, 17, own));
+    break;
+  }
   case 0x14:
     put(definition);
     put(point(r, 13));
@@ -3007,9 +3119,9 @@ void DwgWriter::dimension(ObjectOut& o, const Record& r, int type)
     w.writeBD(r.d(40));
     break;
   }
-  const std::string style = r.s(3);
+  const std::string style = r.s(3, shared);
   o.ref(5, named("DIMSTYLE", style.empty() ? "Standard" : style));
-  o.ref(5, named("BLOCK_RECORD", r.s(2)));
+  o.ref(5, named("BLOCK_RECORD", r.s(2, shared)));
 }
 
 void DwgWriter::viewport(ObjectOut& o, const Record& r)
@@ -3429,5 +3541,245 @@ bool DwgWriter::xrecord(ObjectOut& o, const Record& r)
   o.data.writeBL(static_cast<OdInt32>(bytes.size()));
   o.data.writeBytes(bytes.data(), bytes.size());
   o.data.writeBS(static_cast<OdInt16>(cloning));
+  return true;
+}
+
+namespace {
+
+int hexDigit(char c)
+{
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  return -1;
+}
+
+// The bytes of DXF binary groups; false for a text that is not hex.
+bool appendHex(std::string& out, const std::string& text)
+{
+  const std::string value = trim(text);
+  if (value.size() % 2)
+    return false;
+  for (std::size_t i = 0; i < value.size(); i += 2)
+  {
+    const int hi = hexDigit(value[i]), lo = hexDigit(value[i + 1]);
+    if (hi < 0 || lo < 0)
+      return false;
+    out.push_back(static_cast<char>(hi * 16 + lo));
+  }
+  return true;
+}
+
+// What a proxy record holds: the class it stands for, its drawing
+// instructions and data, the objects it refers to; from this reader, also
+// its stored object (class name, bytes and the version they belong to).
+struct ProxyParts
+{
+  long long classId = 0;
+  long long format = -1;                           // 95: the version its data belongs to
+  bool fromDxf = false;
+  std::string className;                           // 1: set for a stored object
+  std::string graphics;
+  std::string data;
+  OdUInt64 dataBits = 0;
+  // The texts of the data, kept apart from 2007 on (DXF 161 and 310).
+  std::string strings;
+  OdUInt64 stringBits = 0;
+  OdUInt64 handleBits = 0;
+  std::vector<std::pair<int, OdUInt64>> references;
+  bool valid = true;
+};
+
+ProxyParts proxyParts(const Record& r)
+{
+  ProxyParts p;
+  std::string* binary = nullptr;                   // where 310 groups go
+  OdUInt64 graphicsSize = 0;
+  bool dataSeen = false;
+  for (const DwgGroup& g : r.body)
+  {
+    switch (g.code)
+    {
+    case 91: p.classId = std::atoll(g.value.c_str()); binary = nullptr; break;
+    case 92:
+    case 160:
+      graphicsSize = std::strtoull(trim(g.value).c_str(), nullptr, 10);
+      binary = &p.graphics;
+      break;
+    case 93:
+    case 162:                                       // 2010 and later DXF files
+      p.dataBits = std::strtoull(trim(g.value).c_str(), nullptr, 10);
+      binary = &p.data;
+      dataSeen = true;
+      break;
+    case 161:
+      p.stringBits = std::strtoull(trim(g.value).c_str(), nullptr, 10);
+      binary = &p.strings;
+      dataSeen = true;
+      break;
+    case 310:
+    case 311:
+      if (binary && !appendHex(*binary, g.value))
+        p.valid = false;
+      break;
+    case 1: p.className = trim(g.value); binary = nullptr; break;
+    case 95: p.format = std::atoll(g.value.c_str()); binary = nullptr; break;
+    case 96: p.handleBits = std::strtoull(trim(g.value).c_str(), nullptr, 10); binary = nullptr; break;
+    case 70: p.fromDxf = std::atoi(g.value.c_str()) != 0; binary = nullptr; break;
+    case 330:
+    case 340:
+    case 350:
+    case 360:
+      if (dataSeen)
+        p.references.push_back({g.code, parseHandle(trim(g.value))});
+      binary = nullptr;
+      break;
+    default: binary = nullptr; break;
+    }
+  }
+  // The counts name what the groups hold; the bytes decide.
+  if (p.graphics.size() > graphicsSize)
+    p.graphics.resize(static_cast<std::size_t>(graphicsSize));
+  if (p.dataBits > OdUInt64(p.data.size()) * 8 || p.stringBits > OdUInt64(p.strings.size()) * 8)
+    p.valid = false;
+  return p;
+}
+
+// Copies `bits` bits of `in` from its position.
+void copyBits(DwgBitReader& in, DwgBitWriter& out, OdUInt64 bits)
+{
+  for (; bits >= 8; bits -= 8)
+    out.writeRC(in.readRC());
+  for (; bits > 0; --bits)
+    out.writeB(in.readB());
+}
+
+} // namespace
+
+// A stored object of this version, framed again as it was stored: its type
+// renumbered where the class list changed it, everything else as read.
+bool DwgWriter::storedProxy(const Record& r, const std::string& bytes, int type, OdUInt64 handleBits,
+                            std::vector<OdUInt8>& out) const
+{
+  if (bytes.empty())
+    return false;
+  const DwgVersion version = fileVersion();
+  const OdUInt64 totalBits = OdUInt64(bytes.size()) * 8;
+  if (m_unicode && handleBits > totalBits)
+    return false;
+  DwgBitWriter w;
+  OdUInt64 newHandleBits = handleBits;
+  try
+  {
+    DwgBitReader in(reinterpret_cast<const OdUInt8*>(bytes.data()), bytes.size(), version);
+    in.readOT();
+    const OdUInt64 typeEnd = in.bitPosition();
+    if (m_unicode)
+      w.writeOT(static_cast<OdUInt16>(type));
+    else
+      w.writeBS(static_cast<OdInt16>(type));
+    const OdInt64 shift = static_cast<OdInt64>(w.bitPosition()) - static_cast<OdInt64>(typeEnd);
+    if (!m_unicode)
+    {
+      // The handle stream's start follows the type; it moves with it.
+      const OdUInt64 handleStart = static_cast<OdUInt32>(in.readRL());
+      if (handleStart > totalBits)
+        return false;
+      w.writeRL(static_cast<OdUInt32>(handleStart + shift));
+    }
+    copyBits(in, w, in.bitsRemaining());
+    // The stored handle of the object must be the record's.
+    DwgBitReader check(w.bytes().data(), w.bytes().size(), version);
+    check.readOT();
+    if (!m_unicode)
+      check.readRL();
+    if (check.readH().value != r.handle)
+      return false;
+    if (m_unicode)
+    {
+      const OdUInt64 handleStart = totalBits - handleBits + shift;
+      newHandleBits = OdUInt64(w.bytes().size()) * 8 - handleStart;
+    }
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  DwgBitWriter head;
+  head.writeMS(static_cast<OdUInt32>(w.bytes().size()));
+  if (m_unicode)
+    head.writeUMC(newHandleBits);
+  out = head.bytes();
+  out.insert(out.end(), w.bytes().begin(), w.bytes().end());
+  const OdUInt16 crc = dwgCrc16(0xC0C1, out.data(), out.size());
+  out.push_back(static_cast<OdUInt8>(crc & 0xFF));
+  out.push_back(static_cast<OdUInt8>(crc >> 8));
+  return true;
+}
+
+// Proxies: an object this system read from a DWG file of the version
+// written goes back as it was stored; any other becomes a proxy of the
+// format (498 entity, 499 object) with its class, drawing instructions,
+// data and references. Stored bytes of another version cannot be carried
+// (their layout is the version's): such proxies keep their class, owner
+// and drawing instructions, and a note says their data was dropped.
+bool DwgWriter::proxy(const Record& r, std::vector<OdUInt8>& out)
+{
+  const ProxyParts p = proxyParts(r);
+  if (!p.valid)
+    return false;
+  long long classId = p.classId;
+  bool withData = true;
+  if (!p.className.empty())
+  {
+    const auto cls = m_classNumbers.find(p.className);
+    const int type = cls != m_classNumbers.end() ? cls->second
+                     : p.classId > 0 && p.classId < 500 ? static_cast<int>(p.classId) : -1;
+    const bool sameVersion = p.format == dwgFormatNumber(fileVersion()) && (!m_unicode || p.handleBits != 0);
+    if (type >= 0 && sameVersion && p.dataBits == OdUInt64(p.data.size()) * 8 &&
+        storedProxy(r, p.data, type, p.handleBits, out))
+    {
+      if (r.entity)
+        m_storedProxies.insert(r.handle);
+      return true;
+    }
+    if (type < 0)
+      return false;
+    classId = type;
+    withData = false;
+  }
+  ObjectOut o;
+  if (r.entity)
+    entityCommon(o, r, p.graphics);
+  else
+    objectCommon(o, r);
+  DwgBitWriter& w = o.data;
+  w.writeBL(static_cast<OdInt32>(classId));
+  const long long format = withData && p.format >= 0 ? p.format : dwgFormatNumber(fileVersion());
+  if (m_r2018)
+  {
+    w.writeBL(static_cast<OdInt32>(format & 0xFFFF));
+    w.writeBL(static_cast<OdInt32>((format >> 16) & 0xFFFF));
+  }
+  else
+    w.writeBL(static_cast<OdInt32>(format));
+  w.writeB(withData && p.fromDxf);
+  if (withData)
+  {
+    DwgBitReader in(reinterpret_cast<const OdUInt8*>(p.data.data()), p.data.size(), fileVersion());
+    copyBits(in, w, p.dataBits);
+    // The texts go to the string stream where the file has one, else they
+    // follow the data.
+    DwgBitReader texts(reinterpret_cast<const OdUInt8*>(p.strings.data()), p.strings.size(), fileVersion());
+    copyBits(texts, m_unicode ? o.strings : w, p.stringBits);
+    for (const auto& [code, handle] : p.references)
+      o.ref(code == 360 ? 3 : code == 350 ? 2 : code == 340 ? 5 : 4, ifWritten(handle));
+  }
+  else if (m_filtered)
+    m_proxiesWithoutData[static_cast<int>(p.format)].insert(r.handle);
+  out = finish(o, r.entity ? 498 : 499, r.handle, &r);
   return true;
 }
