@@ -44,6 +44,11 @@ OdGiPlotStylePen penOf(const OdPsPlotStyleTable& table, const OdPsPlotStyle& sty
   }
   pen.lineType = s.linetype >= 0 && s.linetype <= 30 ? s.linetype : OdGiPlotStylePen::kUseObjectLinetype;
   pen.linePatternSize = s.linePatternSize;
+  pen.adaptiveLinetype = s.adaptiveLinetype;
+  // Codes outside the known ones keep the object's.
+  pen.fillStyle = s.fillStyle >= 64 && s.fillStyle <= 73 ? s.fillStyle : OdGiPlotStylePen::kUseObjectFillStyle;
+  pen.endStyle = s.endStyle >= 0 && s.endStyle <= 4 ? s.endStyle : OdGiPlotStylePen::kUseObjectEndStyle;
+  pen.joinStyle = s.joinStyle >= 0 && s.joinStyle <= 5 ? s.joinStyle : OdGiPlotStylePen::kUseObjectJoinStyle;
   return pen;
 }
 

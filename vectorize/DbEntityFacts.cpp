@@ -649,9 +649,17 @@ public:
   void setDrawText(const OdString& text, const OdGePoint3d& position) const override
   {
     change([&](OdGiDrawOverrides& o) {
-      o.hasText = !text.isEmpty();
+      o.hasText = true;
       o.text = text;
       o.textPosition = position;
+    });
+  }
+  void clearDrawText() const override
+  {
+    change([](OdGiDrawOverrides& o) {
+      o.hasText = false;
+      o.text = OdString();
+      o.textPosition = OdGePoint3d();
     });
   }
 

@@ -151,13 +151,15 @@ public:
   virtual OdGePoint3d textPosition() const { return OdGePoint3d(); }
   virtual OdString textStyleFileName() const { return OdString(); }
   virtual OdString textStyleBigFontFileName() const { return OdString(); }
-  // The text draws with this content and position instead of its own while
-  // the override is set (an empty content ends the override).
+  // The text draws with this content and position instead of its own until
+  // the override is cleared. An empty content is a value like any other (a
+  // field that came out empty draws nothing), so clearing is its own call.
   virtual void setDrawText(const OdString& text, const OdGePoint3d& position) const
   {
     (void)text;
     (void)position;
   }
+  virtual void clearDrawText() const {}
 
   // Multi-line texts: the line spacing factor, and the one drawn instead
   // while set (0 ends it).

@@ -46,7 +46,7 @@ bool ExSimpleView::styleCircle(const EntityFacts& f)
   return false;
 }
 
-bool ExSimpleView::styleEllipse(const OdGiDrawable*, const EntityFacts& f)
+bool ExSimpleView::styleEllipse(const OdGiDrawable* pDrawable, const EntityFacts& f)
 {
   ViewDrawState& s = viewDrawState();
   if (!s.hatchPending)
@@ -67,14 +67,35 @@ bool ExSimpleView::styleEllipse(const OdGiDrawable*, const EntityFacts& f)
   circle->center = f.center();
   circle->normal = f.normal();
   circle->radius = major;
+  circle->standsFor = pDrawable;
   const int color = resolvedColorIndex(f);
   circle->colorIndex = color;
   if (color >= 0)
     if (ExGsSimpleDevice* device = simpleDevice())
       device->setColorIndex(OdUInt16(color));
   bool restoreLineType = false;
+  // Undone however the drawing ends: the ellipse is drawn again in the next
+  // view, and the next drawable made at the circle's address must not
+  // inherit the circle's switches.
+  struct Clear
+  {
+    ExSimpleView& view;
+    const OdGiDrawable* drawable;
+    const EntityFacts& entity;
+    const bool& restore;
+    ~Clear()
+    {
+      view.clearDrawOverrides(drawable);
+      if (restore)
+        entity.setDrawContinuous(false);
+    }
+  } clear{*this, circle.get(), f, restoreLineType};
   if (!styleStep(f, restoreLineType))
     return true;
+  // The device draws the dashes it took from the ellipse; the vectorizer
+  // draws the circle solid, as it would have drawn the ellipse.
+  if (restoreLineType)
+    drawOverridesFor(circle.get()).continuous = true;
   drawBase(circle.get());
   return true;
 }

@@ -44,12 +44,18 @@ public:
   OdGeVector3d normal = OdGeVector3d::kZAxis;
   double radius = 0.0;
   int colorIndex = -1;
+  // The entity the circle stands in for: its layer, line type and scale,
+  // weight and plot style carry over, so a dashed ellipse stays dashed.
+  const OdGiDrawable* standsFor = nullptr;
 
   OdUInt32 setAttributes(OdGiDrawableTraits* traits) const override
   {
+    OdUInt32 flags = kDrawableIsAnEntity;
+    if (traits && standsFor)
+      flags |= standsFor->setAttributes(traits) & kDrawableIsInvisible;
     if (traits && colorIndex >= 0)
       traits->setColor(OdUInt16(colorIndex));
-    return kDrawableIsAnEntity;
+    return flags;
   }
   bool worldDraw(OdGiWorldDraw* wd) const override
   {

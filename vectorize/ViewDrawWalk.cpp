@@ -185,7 +185,7 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
     if (textKind)
     {
       s.drawingText = false;
-      entity.setDrawText(OdString(), OdGePoint3d());
+      entity.clearDrawText();
       entity.setDrawAsMText(0, true);
       entity.setDrawLineSpacing(0.0);
     }

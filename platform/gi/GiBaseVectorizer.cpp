@@ -380,16 +380,25 @@ const OdGiSubEntityTraitsData& OdGiBaseVectorizer::effectiveTraits() const
     e.plotStyleName = layer.plotStyleName;
   m_effectiveUnpenned = e;
   m_penLinetypeOn = false;
+  m_penFillStyle = OdGiPlotStylePen::kUseObjectFillStyle;
+  m_penEndStyle = OdGiPlotStylePen::kUseObjectEndStyle;
+  m_penJoinStyle = OdGiPlotStylePen::kUseObjectJoinStyle;
   OdGiPlotStylePen pen;
   if (m_pContext && m_pContext->hasPlotStyleTable() && m_pContext->plotStylePen(e, pen))
   {
+    m_penFillStyle = pen.fillStyle;
+    m_penEndStyle = pen.endStyle;
+    m_penJoinStyle = pen.joinStyle;
     e.trueColor = odgiPlotStyleColor(pen, e.trueColor);
     if (pen.lineWeightMm >= 0.0 && std::isfinite(pen.lineWeightMm))
       e.lineWeight = int(std::lround(std::min(pen.lineWeightMm, 100.0) * 100.0));
     if (pen.lineType == 0)
       e.lineType = nullptr;
     else if (pen.lineType != OdGiPlotStylePen::kUseObjectLinetype)
+    {
       m_penLinetypeOn = odgiPlotStyleLinetype(pen.lineType, pen.linePatternSize, m_penLinetype);
+      m_penLinetype.scaleToFit = pen.adaptiveLinetype;
+    }
   }
   if (const OdGiDrawOverrides* ov = m_drawables.empty() ? nullptr : drawOverridesOf(m_drawables.back()))
   {
@@ -404,6 +413,24 @@ const OdGiSubEntityTraitsData& OdGiBaseVectorizer::effectiveTraits() const
   m_effective = e;
   m_effectiveValid = true;
   return m_effective;
+}
+
+int OdGiBaseVectorizer::penFillStyle() const
+{
+  effectiveTraits();
+  return m_penFillStyle;
+}
+
+int OdGiBaseVectorizer::penEndStyle() const
+{
+  effectiveTraits();
+  return m_penEndStyle;
+}
+
+int OdGiBaseVectorizer::penJoinStyle() const
+{
+  effectiveTraits();
+  return m_penJoinStyle;
 }
 
 void OdGiBaseVectorizer::updateTraits()

@@ -138,6 +138,12 @@ public:
   }
   OdGiRegenType conveyorRegenType() const override { return m_regenType; }
   int nestingDepth() const { return int(m_drawables.size()); }
+  // The plot style pen's fill, end and join style codes for what is drawn
+  // now (OdGiPlotStylePen's codes; the object's own without a pen), for
+  // devices that can stroke and fill by them.
+  int penFillStyle() const;
+  int penEndStyle() const;
+  int penJoinStyle() const;
 
   // OdGiGeometry
   void polyline(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal = nullptr,
@@ -242,6 +248,9 @@ private:
   // The pen's own line type while one is in force.
   mutable OdGiLinetype m_penLinetype;
   mutable bool m_penLinetypeOn = false;
+  mutable int m_penFillStyle = OdGiPlotStylePen::kUseObjectFillStyle;
+  mutable int m_penEndStyle = OdGiPlotStylePen::kUseObjectEndStyle;
+  mutable int m_penJoinStyle = OdGiPlotStylePen::kUseObjectJoinStyle;
   mutable bool m_effectiveValid = false;
   bool m_traitsChanged = true;
   std::vector<OdGiSubEntityTraitsData> m_blockTraits;  // traits of each enclosing drawable

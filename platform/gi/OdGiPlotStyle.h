@@ -31,6 +31,18 @@ struct OdGiPlotStylePen
   // Length of one repetition of a pattern, in drawing units (0: the
   // pattern's own length).
   double linePatternSize = 0.0;
+  // The pen's pattern is stretched so that every curve holds a whole
+  // number of repetitions, instead of being cut wherever the curve ends.
+  bool adaptiveLinetype = false;
+  // Codes of the table: fill 64 solid to 72, kUseObjectFillStyle the
+  // object's; ends 0 butt, 1 square, 2 round, 3 diamond, kUseObjectEndStyle;
+  // joins 0 mitre, 1 bevel, 2 round, 3 diamond, kUseObjectJoinStyle.
+  static constexpr int kUseObjectFillStyle = 73;
+  static constexpr int kUseObjectEndStyle = 4;
+  static constexpr int kUseObjectJoinStyle = 5;
+  int fillStyle = kUseObjectFillStyle;
+  int endStyle = kUseObjectEndStyle;
+  int joinStyle = kUseObjectJoinStyle;
 };
 
 // The colour a pen gives an object of colour `objectColor` (an RGB or a

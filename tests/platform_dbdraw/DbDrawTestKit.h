@@ -5,12 +5,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "../platform_dxf/DxfTestSupport.h"
 #include "../platform_gi/GiTestKit.h"
@@ -25,15 +27,30 @@ namespace dbdrawtest
 using dxftest::kPython;
 using dxftest::run;
 
-// A scratch folder of the running test's own: tests run in parallel and
-// several make fixtures of one name.
+// A scratch folder of the running test's own, inside a folder of this
+// process: tests run in parallel, several make fixtures of one name, and two
+// runs of one test (two test runs over one build) must not write or delete
+// each other's fixture while the other reads it. The process's folder goes
+// when the program ends.
 inline std::string tempDir()
 {
-  std::string dir = std::string(VT_BINARY_DIR) + "/platform_dbdraw_tmp";
+  struct ProcessFolder
+  {
+    std::string path =
+      std::string(VT_BINARY_DIR) + "/platform_dbdraw_tmp/" + std::to_string(static_cast<long>(::getpid()));
+    ~ProcessFolder()
+    {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const ProcessFolder folder;
+  std::string dir = folder.path;
   if (const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info())
     dir += std::string("/") + info->test_suite_name() + "." + info->name();
-  const std::string cmd = "mkdir -p '" + dir + "'";
-  if (std::system(cmd.c_str()) != 0)
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec)
     return "/tmp";
   return dir;
 }

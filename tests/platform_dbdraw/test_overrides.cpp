@@ -70,6 +70,36 @@ doc.saveas(path)
   }
 }
 
+// An empty replacement is a value: the text and the multi-line text draw
+// nothing rather than their own contents.
+TEST(DbDrawOverrides, AnEmptyTextShowsNothing)
+{
+  const std::string path = makeFixture("override_empty_texts.dxf", R"(
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+msp.add_text('PLACEHOLDER', dxfattribs={'height': 1}).set_placement((1, 2))
+msp.add_mtext('MPLACEHOLDER', dxfattribs={'char_height': 1, 'insert': (1, 10)})
+doc.saveas(path)
+)");
+  OdDbDatabasePtr db = readDrawing(path);
+  ASSERT_FALSE(db.isNull());
+  const auto ents = modelEntities(db);
+  ASSERT_EQ(ents.size(), 2u);
+  for (const auto& e : ents)
+  {
+    SCOPED_TRACE(e->dxfName().toUtf8());
+    Scene plain(db);
+    plain.draw(e.get());
+    ASSERT_EQ(plain.rec.of("text").size(), 1u);
+    Scene changed(db);
+    OdGiDrawOverrides& ov = changed.vec.drawOverridesFor(e.get());
+    ov.hasText = true;
+    ov.text = OdString();
+    changed.draw(e.get());
+    EXPECT_TRUE(textsOf(changed).empty());
+  }
+}
+
 TEST(DbDrawOverrides, WithoutWidthsPolylinesDrawTheirCentreLine)
 {
   const std::string path = makeFixture("override_widths.dxf", R"(

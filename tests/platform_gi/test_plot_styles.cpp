@@ -204,3 +204,79 @@ TEST(GiDrawOverrides, HoldForTheirDrawableOnlyAndUntilCleared)
   EXPECT_EQ(polylines().size(), 10u);
   EXPECT_EQ(rig.vect.drawOverridesOf(outer.get()), nullptr);
 }
+
+// An adaptive pen stretches its pattern to whole repetitions of each curve;
+// otherwise the pattern runs on and is cut at the end.
+TEST(GiPlotStyles, AdaptivePensFitWholeRepetitions)
+{
+  for (const bool adaptive : {false, true})
+  {
+    SCOPED_TRACE(adaptive ? "adaptive" : "fixed");
+    Rig rig;
+    rig.ctx.pens = [adaptive](const OdGiSubEntityTraitsData&, OdGiPlotStylePen& p) {
+      p = OdGiPlotStylePen();
+      p.lineType = 1; // dashed: 6 on, 2 off
+      p.linePatternSize = 3.0;
+      p.adaptiveLinetype = adaptive;
+      return true;
+    };
+    auto red = line(1);
+    rig.vect.draw(red.get());
+    const auto pieces = rig.rec.of("polyline");
+    if (adaptive)
+    {
+      // 10 units hold 3 repetitions of 10/3: dashes 2.5 long.
+      ASSERT_EQ(pieces.size(), 3u);
+      for (const auto& p : pieces)
+        EXPECT_NEAR(p.points[0].distanceTo(p.points[1]), 2.5, 1e-9);
+      EXPECT_NEAR(pieces[2].points[0].x, 20.0 / 3.0, 1e-9);
+    }
+    else
+    {
+      // Dashes of 2.25 every 3 units; the fourth is cut at the end.
+      ASSERT_EQ(pieces.size(), 4u);
+      EXPECT_NEAR(pieces[0].points[0].distanceTo(pieces[0].points[1]), 2.25, 1e-9);
+      EXPECT_NEAR(pieces[3].points[0].distanceTo(pieces[3].points[1]), 1.0, 1e-9);
+    }
+  }
+}
+
+// The pen's fill, end and join styles are what a device finds while the
+// drawable draws; without a pen they are the object's.
+TEST(GiPlotStyles, PenFillEndAndJoinStylesReachTheDevice)
+{
+  Rig rig;
+  rig.ctx.pens = [](const OdGiSubEntityTraitsData& t, OdGiPlotStylePen& p) {
+    if (t.color() != 1)
+      return false;
+    p = OdGiPlotStylePen();
+    p.fillStyle = 66;
+    p.endStyle = 2;
+    p.joinStyle = 1;
+    return true;
+  };
+  struct Seen
+  {
+    int fill = -1, end = -1, join = -1;
+  };
+  auto drawSeeing = [&rig](int color, Seen& seen) {
+    auto d = makeDrawable([&rig, &seen](OdGiWorldDraw* wd) {
+      wd->geometry().polyline(2, kLine);
+      seen = Seen{rig.vect.penFillStyle(), rig.vect.penEndStyle(), rig.vect.penJoinStyle()};
+    });
+    d->attributes = [color](OdGiDrawableTraits* t) {
+      t->setColor(OdUInt16(color));
+      return OdUInt32(OdGiDrawable::kDrawableIsAnEntity);
+    };
+    rig.vect.draw(d.get());
+  };
+  Seen penned, plain;
+  drawSeeing(1, penned);
+  drawSeeing(3, plain);
+  EXPECT_EQ(penned.fill, 66);
+  EXPECT_EQ(penned.end, 2);
+  EXPECT_EQ(penned.join, 1);
+  EXPECT_EQ(plain.fill, OdGiPlotStylePen::kUseObjectFillStyle);
+  EXPECT_EQ(plain.end, OdGiPlotStylePen::kUseObjectEndStyle);
+  EXPECT_EQ(plain.join, OdGiPlotStylePen::kUseObjectJoinStyle);
+}

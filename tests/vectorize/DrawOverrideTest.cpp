@@ -210,3 +210,45 @@ doc.saveas(path)
   DbScene fresh(tight);
   EXPECT_EQ(after, snapshot(fresh)) << "the drawing keeps its own factor";
 }
+
+// A full ellipse of equal axes is drawn as a circle; the circle keeps the
+// ellipse's line type, whoever draws the dashes, and leaves no switch behind.
+TEST(DrawOverrides, CircleForAFullEllipseKeepsItsLineType)
+{
+  const std::string file = ezdxfDrawing("round_ellipse.dxf", R"(
+doc = ezdxf.new('R2010', setup=True)
+msp = doc.modelspace()
+msp.add_ellipse((50, 50), major_axis=(20, 0), ratio=1.0, dxfattribs={'linetype': 'DASHED', 'ltscale': 0.2})
+doc.saveas(path)
+)");
+  if (file.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  DbScene scene(file);
+  ASSERT_FALSE(scene.db.isNull());
+  OdDbBlockTableRecordPtr model = scene.modelSpace();
+  OdDbObjectIteratorPtr it = model->newIterator();
+  ASSERT_FALSE(it->done());
+  const OdDbEntityPtr ellipse = it->entity();
+  for (const bool deviceDashes : {false, true})
+  {
+    SCOPED_TRACE(deviceDashes ? "the device dashes" : "the vectorizer dashes");
+    Rig rig;
+    if (deviceDashes)
+      viewDrawState().deviceLineTypes = {{"DASHED", {0.5, -0.25}, false, false}};
+    scene.draw(rig);
+    size_t pieces = Polylines(*rig.out).size() + Lines(*rig.out).size();
+    const auto circles = Ellipses(*rig.out);
+    if (deviceDashes)
+    {
+      ASSERT_EQ(circles.size(), 1u);
+      EXPECT_EQ(circles[0].lineType.get(), OdString(L"DASHED"));
+      EXPECT_EQ(pieces, 0u) << "drawn whole for the device to dash";
+    }
+    else
+    {
+      EXPECT_TRUE(circles.empty()) << "a solid circle lost the dashes";
+      EXPECT_GT(pieces, 10u);
+    }
+    EXPECT_EQ(rig.simpleView().drawOverridesOf(ellipse.get()), nullptr) << "no switch outlives the drawing";
+  }
+}

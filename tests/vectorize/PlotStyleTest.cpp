@@ -273,6 +273,10 @@ TEST(PlotStyles, RealTablesGiveThePensTheyHold)
   EXPECT_EQ(pen.color.green(), 135);
   EXPECT_EQ(pen.color.blue(), 20);
   EXPECT_TRUE(pen.grayscale);
+  EXPECT_TRUE(pen.adaptiveLinetype);
+  EXPECT_EQ(pen.fillStyle, 64);
+  EXPECT_EQ(pen.endStyle, 1);
+  EXPECT_EQ(pen.joinStyle, 2);
   EXPECT_EQ(pen.screening, 95);
   EXPECT_NEAR(pen.lineWeightMm, 0.70, 1e-6);
   EXPECT_EQ(pen.lineType, 1);
@@ -280,6 +284,9 @@ TEST(PlotStyles, RealTablesGiveThePensTheyHold)
   EXPECT_TRUE(pen.useObjectColor);
   EXPECT_LT(pen.lineWeightMm, 0.0);
   EXPECT_EQ(pen.lineType, OdGiPlotStylePen::kUseObjectLinetype);
+  EXPECT_EQ(pen.fillStyle, OdGiPlotStylePen::kUseObjectFillStyle);
+  EXPECT_EQ(pen.endStyle, OdGiPlotStylePen::kUseObjectEndStyle);
+  EXPECT_EQ(pen.joinStyle, OdGiPlotStylePen::kUseObjectJoinStyle);
   EXPECT_FALSE(pens->penForColor(0, pen));
   EXPECT_FALSE(pens->penForName(OdString(L"Normal"), pen));
   // Colour 1 drawn: grey of (235, 135, 20) is 152, screened to 95 percent.

@@ -105,3 +105,27 @@ TEST(TextFields, WalkSubstitutesPlacesAndRestores)
   EXPECT_EQ("bigfont.shx", viewDrawState().forcedBigFontFile);
   modelSpaceActive = true;
 }
+
+// A field whose value is empty shows nothing, not its placeholder; the
+// override still ends with the drawing.
+TEST(TextFields, EmptyValueDrawsAsEmpty)
+{
+  variableList.clear();
+  CVariable blank;
+  blank.name = "BLANK";
+  blank.AddVariable();
+  Rig rig;
+  bool set = false;
+  OdString seen(L"unseen");
+  auto legend = Entity(EntityFacts::kText, "TEXT", [&](OdGiWorldDraw*, const FakeEntity& self) {
+    set = self.drawTextSet;
+    seen = self.drawText;
+  });
+  legend->content = OdString(L"$$$BLANK$$$");
+  rig.simpleView().beginViewVectorization();
+  rig.simpleView().draw(legend.get());
+  EXPECT_TRUE(set) << "an empty value is still an override";
+  EXPECT_TRUE(seen.isEmpty());
+  EXPECT_FALSE(legend->drawTextSet) << "the override ends with the drawing";
+  variableList.clear();
+}

@@ -65,6 +65,7 @@ public:
   OdGePoint3d position;
   OdString styleFile, styleBigFont;
   mutable OdString drawText;
+  mutable bool drawTextSet = false;
   mutable OdGePoint3d drawPosition;
   std::vector<OdGePoint3d> oleCorners;
   std::vector<unsigned char> oleData;
@@ -111,6 +112,13 @@ public:
   {
     drawText = text;
     drawPosition = at;
+    drawTextSet = true;
+  }
+  void clearDrawText() const override
+  {
+    drawText = OdString();
+    drawPosition = OdGePoint3d();
+    drawTextSet = false;
   }
   OdGePoint3d center() const override { return c; }
   OdGeVector3d normal() const override { return n; }
