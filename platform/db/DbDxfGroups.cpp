@@ -302,6 +302,23 @@ void OdDbDxfGroups::append(int code, std::string_view value)
   appendText(code, value);
 }
 
+void OdDbDxfGroups::reserve(std::size_t bytes, std::size_t binaryChunks)
+{
+  m_bytes.reserve(bytes);
+  if (binaryChunks == 0)
+    return;
+  if (!m_binary)
+    m_binary.reset(new Binary);
+  m_binary->marks.reserve(m_binary->marks.size() + binaryChunks);
+}
+
+std::size_t OdDbDxfGroups::storedSizeOf(int code, std::size_t textLength)
+{
+  if (textLength >= 2 * kMinBytesKept && textLength % 2 == 0 && kindOf(code) == kBinary)
+    return kHeader + textLength / 2;
+  return kHeader + textLength;
+}
+
 void OdDbDxfGroups::tooLong() { throw OdError(eStringTooLong); }
 
 void OdDbDxfGroups::Bytes::grow(std::size_t n)
