@@ -5,7 +5,8 @@
 //   bench_dxf_load [--no-ezdxf] [--testdata DIR] [--keep]
 //
 // Each load runs in a child process of its own, so that its peak resident
-// memory (VmHWM) is its alone.
+// memory (VmHWM) is its alone; so does each ezdxf load. Both are timed
+// around the load call only, on the same files, taking turns.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +93,17 @@ int loadOnce(const char* path)
   return 0;
 }
 
+double median(std::vector<double> values)
+{
+  if (values.empty())
+    return -1;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Timed inside Python around ezdxf.readfile alone, as ours is timed around
+// readFile alone: neither figure holds process start, interpreter start or
+// library loading.
 double ezdxfSeconds(const std::string& path)
 {
   const std::string command = "/usr/bin/python3 -c \"import time, ezdxf; t = time.time(); ezdxf.readfile('" + path +
@@ -254,20 +266,24 @@ int main(int argc, char** argv)
   for (const std::string& path : chosen)
   {
     const double mb = fileMb(path);
-    // Small files: the best of three runs of each reader, so that a busy
-    // machine does not decide the ratio.
-    const int tries = mb < 10 ? 3 : 1;
-    Result r = measure(self, path);
-    double ez = withEzdxf ? ezdxfSeconds(path) : -1;
-    for (int t = 1; t < tries; ++t)
+    // Small files: the median of five rounds of each reader, the two taking
+    // turns, so that a busy moment of the machine decides neither figure.
+    const int tries = mb < 10 ? 5 : 1;
+    std::vector<double> ours, theirs, ourPeaks;
+    Result r;
+    for (int t = 0; t < tries; ++t)
     {
-      const Result again = measure(self, path);
-      if (again.ok && again.seconds < r.seconds)
-        r.seconds = again.seconds;
-      const double ezAgain = withEzdxf ? ezdxfSeconds(path) : -1;
-      if (ezAgain > 0 && ezAgain < ez)
-        ez = ezAgain;
+      const Result once = measure(self, path);
+      r.ok = once.ok;
+      r.entities = once.entities;
+      ours.push_back(once.seconds);
+      ourPeaks.push_back(once.peakMb);
+      if (withEzdxf)
+        theirs.push_back(ezdxfSeconds(path));
     }
+    r.seconds = median(ours);
+    r.peakMb = median(ourPeaks);
+    const double ez = withEzdxf ? median(theirs) : -1;
     std::string shown = path.size() > 60 ? "..." + path.substr(path.size() - 57) : path;
     std::printf("%-60s %9.2f %9.3f %9.1f %9.1f %9.2f %9.2f %9.2f %8.1f%s\n", shown.c_str(), mb, r.seconds,
                 r.seconds > 0 ? mb / r.seconds : 0.0, r.peakMb, mb > 0 ? r.peakMb / mb : 0.0,

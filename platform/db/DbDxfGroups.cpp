@@ -2,6 +2,9 @@
 // and the number formats of DXF files.
 
 #include "OdDbDxfGroups.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
 #include "DbDxfText.h"
 
 #include <algorithm>
@@ -300,6 +303,37 @@ void OdDbDxfGroups::append(int code, std::string_view value)
     m_bytes.truncate(at);
   }
   appendText(code, value);
+}
+
+void OdDbDxfGroups::reserve(std::size_t bytes, std::size_t binaryChunks)
+{
+  const std::size_t before = m_bytes.size();
+  m_bytes.reserve(bytes);
+  // A large block is fresh pages of its own, all about to be written: one
+  // call maps them at once instead of a page fault for each (a hint only,
+  // so older kernels without it lose nothing).
+  const std::size_t kPrefaultBytes = std::size_t(64) << 10;
+  if (bytes >= before + kPrefaultBytes)
+  {
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(m_bytes.data() + before);
+    const auto to = reinterpret_cast<std::uintptr_t>(m_bytes.data() + bytes);
+    const std::uintptr_t first = (from + page - 1) / page * page, last = to / page * page;
+    if (page && last > first)
+      ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  }
+  if (binaryChunks == 0)
+    return;
+  if (!m_binary)
+    m_binary.reset(new Binary);
+  m_binary->marks.reserve(m_binary->marks.size() + binaryChunks);
+}
+
+std::size_t OdDbDxfGroups::storedSizeOf(int code, std::size_t textLength)
+{
+  if (textLength >= 2 * kMinBytesKept && textLength % 2 == 0 && kindOf(code) == kBinary)
+    return kHeader + textLength / 2;
+  return kHeader + textLength;
 }
 
 void OdDbDxfGroups::tooLong() { throw OdError(eStringTooLong); }

@@ -848,10 +848,19 @@ OdDbObjectId OdDbDxfReader::addObject(OdDbObject* pObject, std::size_t first, co
 
   // The body: everything else, texts in UTF-8.
   OdDbDxfGroups& body = pObject->m_groups;
-  std::size_t bytes = 0;
+  // Reserved once, at what the groups will take: binary chunk text goes in
+  // as its bytes, half its size, so the block is never larger than it ends
+  // up (large ones are fresh pages, each first touch costs a fault).
+  std::size_t bytes = 0, chunks = 0;
   for (std::size_t k = i; k < m_record.size(); ++k)
-    bytes += OdDbDxfGroups::kHeader + m_record[k].value.size();
-  body.reserve(bytes);
+  {
+    const Pair& p = m_record[k];
+    const std::size_t stored =
+        p.bytes ? OdDbDxfGroups::kHeader + p.value.size() : OdDbDxfGroups::storedSizeOf(p.code, p.value.size());
+    bytes += stored;
+    chunks += p.bytes || stored < OdDbDxfGroups::kHeader + p.value.size() ? 1 : 0;
+  }
+  body.reserve(bytes, chunks);
   for (const std::size_t n = m_record.size(); i < n; ++i)
   {
     const Pair& p = m_record[i];
@@ -860,7 +869,14 @@ OdDbObjectId OdDbDxfReader::addObject(OdDbObject* pObject, std::size_t first, co
       body.appendBinary(p.code, p.value.data(), p.value.size());
       continue;
     }
-    if (OdDbDxfGroups::kindOf(p.code) == OdDbDxfGroups::kText)
+    const OdDbDxfGroups::Kind kind = OdDbDxfGroups::kindOf(p.code);
+    if (kind == OdDbDxfGroups::kBinary)
+    {
+      // Hex text of binary chunks is often most of a file: kept as bytes.
+      body.append(p.code, p.value);
+      continue;
+    }
+    if (kind == OdDbDxfGroups::kText)
     {
       const unsigned needs = textNeeds(p.value);
       if ((needs & kHasCaret) && !m_binary)

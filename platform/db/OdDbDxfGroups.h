@@ -84,8 +84,14 @@ public:
   std::size_t byteSize() const { return m_bytes.size() + savedBytes(); }
   // What the groups take in memory.
   std::size_t storedSize() const { return m_bytes.size(); }
+  // What append() of a text of that length under that code takes in the
+  // block at most (binary chunks that are plain hex take half).
+  static std::size_t storedSizeOf(int code, std::size_t textLength);
   std::size_t count() const;
   void reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
+  // Room also for that many binary chunks kept as bytes, so that their
+  // bookkeeping is not grown by doubling.
+  void reserve(std::size_t bytes, std::size_t binaryChunks);
   void shrink();
 
   // Texts of binary chunk groups that are plain upper-case hex are kept as

@@ -135,10 +135,9 @@ TEST(DxfBinaryChunks, BinaryFilesKeepChunksAsBytesAndGiveThemBackUnchanged)
     SCOPED_TRACE(pDb == pFromText.get() ? "from ASCII" : "from binary");
     OdDbProxyEntityPtr pProxy = byHandle<OdDbProxyEntity>(pDb, 0x2A);
     ASSERT_FALSE(pProxy.isNull());
-    // From a binary file, about half the memory of the hex text.
+    // From either kind of file, about half the memory of the hex text.
     const OdDbDxfGroups& g = pProxy->dxfGroups();
-    if (pDb == pFromBinary.get())
-      EXPECT_LT(double(g.storedSize()), 0.6 * double(g.byteSize()));
+    EXPECT_LT(double(g.storedSize()), 0.6 * double(g.byteSize()));
     // The graphics read through the hex texts as before.
     OdGeExtents3d ext;
     ASSERT_EQ(pProxy->getGeomExtents(ext), eOk);
