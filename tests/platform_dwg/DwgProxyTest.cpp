@@ -174,28 +174,26 @@ OdDbDatabasePtr copyOf(OdDbDatabase* pDb, OdDb::DwgVersion version, std::vector<
   return odDbReadDwg(written.bytes.data(), written.bytes.size());
 }
 
-std::vector<fs::path> testDrawings()
+std::vector<fs::path> testDrawings() { return testDwgFiles(); }
+
+// The copies of every test drawing take minutes under the sanitizers: the
+// work is split so that ctest runs the parts side by side.
+constexpr int kProxyShards = 4;
+class DwgProxyShards : public ::testing::TestWithParam<int>
 {
-  std::vector<fs::path> files;
-  const fs::path root = testdataDir() / "dwg";
-  if (fs::exists(root))
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-      if (entry.path().extension() == ".dwg")
-        files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
+};
 
 // A copy in the version the drawing was read from holds every proxy with
 // every group as read: its class, stored bytes and drawing instructions.
-TEST(DwgProxies, CopiesOfTheSameVersionKeepEveryProxyAsStored)
+TEST_P(DwgProxyShards, CopiesOfTheSameVersionKeepEveryProxyAsStored)
 {
   const std::vector<fs::path> files = testDrawings();
   if (files.empty())
     GTEST_SKIP() << "no test data at " << testdataDir();
   std::size_t drawings = 0, kept = 0, objects = 0, entities = 0;
-  for (const fs::path& path : files)
+  for (std::size_t i = static_cast<std::size_t>(GetParam()); i < files.size(); i += kProxyShards)
   {
+    const fs::path& path = files[i];
     const std::vector<OdUInt8> bytes = readAll(path);
     const OdDb::DwgVersion version = writtenVersionOf(bytes);
     if (version == OdDb::kDHL_Unknown)
@@ -244,11 +242,15 @@ TEST(DwgProxies, CopiesOfTheSameVersionKeepEveryProxyAsStored)
     EXPECT_EQ(lost, 0u) << path << ": proxies lost of " << before.size();
     EXPECT_EQ(changed, 0u) << path << ": proxies changed of " << before.size();
   }
-  EXPECT_GT(drawings, 50u);
-  EXPECT_GT(objects, 5000u);
-  EXPECT_GT(entities, 100u);
+  // Each part holds a quarter of the drawings with proxies (118 in all,
+  // with 11,126 objects and 244 entities).
+  EXPECT_GT(drawings, 20u);
+  EXPECT_GT(objects, 1000u);
+  EXPECT_GT(entities, 20u);
   std::printf("proxies kept as stored: %zu objects and %zu entities in %zu drawings\n", objects, entities, drawings);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, DwgProxyShards, ::testing::Range(0, kProxyShards));
 
 // Into another version the bytes cannot go: the records stay (handle,
 // kind, layer, class, drawing instructions) and a note says what was lost.

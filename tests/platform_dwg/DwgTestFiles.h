@@ -1,6 +1,7 @@
 // Shared helpers of the tests that read the real drawings of the test data.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,20 @@
 #include "OdPlatformTypes.h"
 
 inline std::filesystem::path testdataDir() { return std::filesystem::path(VT_TESTDATA); }
+
+// Every DWG file of the test data in a stable order, so that tests split
+// into shards see the same files on every run. Empty without the test data.
+inline std::vector<std::filesystem::path> testDwgFiles()
+{
+  std::vector<std::filesystem::path> files;
+  const std::filesystem::path root = testdataDir() / "dwg";
+  if (std::filesystem::exists(root))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+      if (entry.path().extension() == ".dwg")
+        files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
 
 inline std::vector<OdUInt8> readAll(const std::filesystem::path& path)
 {

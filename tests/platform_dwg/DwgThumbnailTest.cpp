@@ -89,18 +89,24 @@ TEST(DwgThumbnail, EveryKindIsWrittenBackInEveryVersion)
     }
 }
 
-// The previews of the test drawings come back the same from their copies.
-TEST(DwgThumbnail, TestDrawingsKeepTheirPreviews)
+// The copies of every test drawing take minutes under the sanitizers: the
+// work is split so that ctest runs the parts side by side.
+constexpr int kPreviewShards = 4;
+class DwgThumbnailShards : public ::testing::TestWithParam<int>
 {
-  const fs::path root = testdataDir() / "dwg";
-  if (!fs::exists(root))
-    GTEST_SKIP() << "no test data at " << root;
+};
+
+// The previews of the test drawings come back the same from their copies.
+TEST_P(DwgThumbnailShards, TestDrawingsKeepTheirPreviews)
+{
+  const std::vector<fs::path> files = testDwgFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no test data at " << testdataDir();
   std::map<int, int> kinds;
   std::size_t kept = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
+  for (std::size_t i = static_cast<std::size_t>(GetParam()); i < files.size(); i += kPreviewShards)
   {
-    if (entry.path().extension() != ".dwg")
-      continue;
+    const fs::directory_entry entry(files[i]);
     const std::vector<OdUInt8> bytes = readAll(entry.path());
     OdDbDatabasePtr pDb;
     DwgThumbnail thumbnail;
@@ -126,10 +132,13 @@ TEST(DwgThumbnail, TestDrawingsKeepTheirPreviews)
     EXPECT_TRUE(pCopy->thumbnailBitmap() == thumbnail.bytes) << entry.path() << " as " << OdDb::versionName(version);
     ++kept;
   }
-  EXPECT_GT(kinds[DwgThumbnail::kBitmap], 20);
-  EXPECT_GT(kinds[DwgThumbnail::kPng], 5);
+  // Each part holds a quarter of the drawings (102 bitmaps and 42 PNG in all).
+  EXPECT_GT(kinds[DwgThumbnail::kBitmap], 10);
+  EXPECT_GT(kinds[DwgThumbnail::kPng], 2);
   std::printf("previews: %d none, %d bitmaps, %d metafiles, %d PNG\n", kinds[DwgThumbnail::kNone],
               kinds[DwgThumbnail::kBitmap], kinds[DwgThumbnail::kMetafile], kinds[DwgThumbnail::kPng]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, DwgThumbnailShards, ::testing::Range(0, kPreviewShards));
 
 } // namespace
