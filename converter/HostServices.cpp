@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include "CommonRoutines.h"
+#include "OdDbFontServices.h"
+#include "OdRxDictionary.h"
+#include <unistd.h>
 
 MyServices& hostServices()
 {
@@ -202,6 +205,25 @@ OdString MyServices::confined(const std::string& candidate) const
   return OdString();
 }
 
+OdString MyServices::systemFont(const OdString& base, const std::string& lowerBase) const
+{
+  OdDbFontServicesPtr fonts = OdDbFontServices::cast(odrxSysRegistry()->getAt(OdString(L"OdDbFontServices")).get());
+  if (fonts.isNull())
+    return OdString();
+  std::vector<OdString> names{base};
+  if (lowerBase.find(".shx") == std::string::npos && lowerBase.find(".ttf") == std::string::npos)
+    names.push_back(base + L".ttf");
+  for (const OdString& name : names)
+  {
+    const OdString path = fonts->getFontFilePath(name, const_cast<MyServices*>(this));
+    struct stat info;
+    if (!path.isEmpty() && ::stat(odStringToUtf8(path).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        ::access(odStringToUtf8(path).c_str(), R_OK) == 0)
+      return path;
+  }
+  return OdString();
+}
+
 OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
                               OdDbBaseHostAppServices::FindFileHint hint)
 {
@@ -309,6 +331,14 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
         traceOdString("Found Font", hit);
         return hit;
       }
+    }
+    // Fonts installed on the system, by bare file name only: the folder a
+    // drawing names never reaches this search.
+    const OdString hit = systemFont(base, lowerBase);
+    if (!hit.isEmpty())
+    {
+      traceOdString("Found Font", hit);
+      return hit;
     }
   }
   traceOdString("File Not Found", fileName);

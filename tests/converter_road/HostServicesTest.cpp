@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include "HostServices.h"
+#include "OdDbFontServices.h"
+#include "OdRxDictionary.h"
 #include "RoadRig.h"
 
 namespace
@@ -84,5 +86,35 @@ TEST_F(Road, LookupsStayInsideTheirFolders)
   s.setRepoMode(true);
   EXPECT_EQ(find(path("drawing/refs/deep.png"), OdDbBaseHostAppServices::kDefault), "");
   EXPECT_EQ(find("/anywhere/ref.dwg", OdDbBaseHostAppServices::kDefault), real + "/drawing/ref.dwg");
+}
+} // namespace
+
+namespace
+{
+// Fonts the system has installed are found by bare name after the font
+// folders; a folder in the requested name never steers that search.
+TEST_F(Road, InstalledFontsAreFoundByTheirBareName)
+{
+  MyServices services;
+  OdDbFontServicesPtr fonts = OdDbFontServices::cast(odrxSysRegistry()->getAt(OdString(L"OdDbFontServices")).get());
+  ASSERT_FALSE(fonts.isNull());
+  const OdString installed = fonts->getFontFilePath(OdString("DejaVuSans.ttf"), &services);
+  if (installed.isEmpty())
+    GTEST_SKIP() << "no DejaVu font installed";
+  const std::string expected = odStringToUtf8(installed);
+  EXPECT_EQ(odStringToUtf8(services.findFile(OdString("DejaVuSans.ttf"))), expected);
+  EXPECT_EQ(odStringToUtf8(services.findFile(OdString("DejaVuSans"), nullptr,
+                                             OdDbBaseHostAppServices::kTrueTypeFontFile)),
+            expected);
+  EXPECT_EQ(odStringToUtf8(services.findFile(OdString("C:\\Windows\\Fonts\\DejaVuSans.ttf"))), expected);
+  // A font in a given folder comes first.
+  std::ofstream(path("DejaVuSans.ttf")) << "not really a font";
+  services.setFontPaths(utf8ToOdString(folder));
+  char real[4096];
+  ASSERT_NE(::realpath(path("DejaVuSans.ttf").c_str(), real), nullptr);
+  EXPECT_EQ(odStringToUtf8(services.findFile(OdString("DejaVuSans.ttf"))), std::string(real));
+  // SHX fonts are never the system's; an unknown name stays unfound.
+  EXPECT_TRUE(services.findFile(OdString("romans.shx")).isEmpty());
+  EXPECT_TRUE(services.findFile(OdString("no-such-font-anywhere.ttf")).isEmpty());
 }
 } // namespace
