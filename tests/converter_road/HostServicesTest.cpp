@@ -1,5 +1,6 @@
 // Where the host services look for files: the lists, the joining of names,
 // and lookups that never leave the drawing's folder and the given folders.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "HostServices.h"
@@ -116,5 +117,37 @@ TEST_F(Road, InstalledFontsAreFoundByTheirBareName)
   // SHX fonts are never the system's; an unknown name stays unfound.
   EXPECT_TRUE(services.findFile(OdString("romans.shx")).isEmpty());
   EXPECT_TRUE(services.findFile(OdString("no-such-font-anywhere.ttf")).isEmpty());
+}
+} // namespace
+
+namespace
+{
+// With tracing on, a search can be followed line by line in the log.
+TEST_F(Road, TracedSearchesNameEveryStep)
+{
+  ::mkdir(path("refs").c_str(), 0700);
+  ::mkdir(path("fonts").c_str(), 0700);
+  std::ofstream(path("refs/plan.dwg")) << "x";
+  std::ofstream(path("fonts/romans.ttf")) << "x";
+  MyServices services;
+  services.setXRefPaths(utf8ToOdString(path("refs")));
+  services.setFontPaths(utf8ToOdString(path("fonts")));
+  const bool before = traceMode;
+  traceMode = true;
+  testing::internal::CaptureStdout();
+  const OdString plan = services.findFile(OdString("C:\\old\\plan"));
+  const OdString romans = services.findFile(OdString("romans"), nullptr, OdDbBaseHostAppServices::kFontFile);
+  const OdString none = services.findFile(OdString("nothing.dwg"));
+  const std::string log = testing::internal::GetCapturedStdout();
+  traceMode = before;
+  EXPECT_FALSE(plan.isEmpty());
+  EXPECT_FALSE(romans.isEmpty());
+  EXPECT_TRUE(none.isEmpty());
+  for (const std::string& line :
+       std::vector<std::string>{"-------------------------------------", "Checking File: plan", "*** No extension found",
+        "Checking newPath: " + path("refs/plan"), "Found XRef: ", "File Found: ", "Font Path Count: 1",
+        "Check Font Path Item #: 1", "   Path: " + path("fonts/"), "Checking: " + path("fonts/romans"),
+        "Found TTF Font: ", "File Not Found: nothing.dwg"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 } // namespace
