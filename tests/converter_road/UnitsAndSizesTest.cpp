@@ -189,3 +189,24 @@ TEST_F(Road, ANamedSheetGivesTheOutputItsProportion)
   }
 }
 } // namespace
+
+namespace
+{
+// A traced run names the steps of the view setup and the walk, so that a
+// wrong size or an empty view can be followed in the log.
+TEST_F(Road, ATracedRunNamesTheViewAndSizeSteps)
+{
+  const std::string plan = fixture("plan.dxf", roadtest::kPlan);
+  if (plan.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  const bool before = traceMode;
+  traceMode = true;
+  const Outcome o = convert(plan, path("traced.svg"), 1016, [](CDrawingConverter& k) { k.SetDrawingSize(10); });
+  traceMode = before;
+  ASSERT_EQ(o.convert, 0) << o.log;
+  for (const char* line : {"    after setupActiveLayoutViews", "    getEXTMIN/getEXTMAX", "SetPaperSize: 10",
+                           "SetPaperMode: 0", "FixPaperSize", "CheckExistingPoints", "Garbage Collection",
+                           "Exit ConvertToVectorByView"})
+    EXPECT_NE(o.log.find(line), std::string::npos) << line;
+}
+} // namespace
