@@ -204,6 +204,11 @@ bool CDrawingConverter::prepareEmptyLayout(const OdString& name, const OdDbObjec
 {
   // A DWF sheet is what it shows; and with model space empty as well a
   // viewport onto it would show nothing.
+  if (m_inputFormat == 1000)
+  {
+    logMessageString("Empty Layout Ignored from DWF", odStringToUtf8(name));
+    return false;
+  }
   if (m_initialiseEmptyLayouts && m_inputFormat != 1000 && !IsModelSpaceEmpty())
   {
     logMessageString("Empty Layout, Creating Modelspace Viewport", odStringToUtf8(name));
