@@ -3,6 +3,7 @@
 #include "DriverGlobals.h"
 #include "ExtrasSupport.h"
 #include "OdRxObjectImpl.h"
+#include "MessageLog.h"
 #include "ProcessState.h"
 #include "TextConversion.h"
 
@@ -16,6 +17,14 @@
 
 namespace
 {
+std::string roadText(const std::string& path)
+{
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 std::vector<std::string> texts(const std::vector<OdString>& list)
 {
   std::vector<std::string> out;
@@ -211,9 +220,14 @@ TEST(DgnImportResult, LevelListsNameTheImportedLayersAndTheDrawingIsTaken)
   EXPECT_EQ(c.GetLayersOff(), (std::vector<std::string>{"Level 3", "Design_Level 3"}));
   EXPECT_TRUE(c.GetPartOn().empty());   // "Walls" is no level
 
+  // The failure is recorded beside the output, here a scratch folder.
+  ScratchFolder scratch;
+  setLogFolder(utf8ToOdString(scratch.file("out.svg")));
   CDrawingConverter empty;
   saved = std::cout.rdbuf(out.rdbuf());
   EXPECT_EQ(empty.AcceptDgnImport(OdDbDatabasePtr()), -1);
   std::cout.rdbuf(saved);
+  EXPECT_NE(roadText(scratch.file("critical_errors.log")).find("File Not Successfully Imported"), std::string::npos);
+  setLogFolder(OdString());
 }
 } // namespace
