@@ -67,6 +67,11 @@ public:
   // Input reading: a DWG or DXF file into db (left alone when it already
   // holds a drawing); 0 or kReadFailed. The file is only ever read.
   int ReadDwgFile(const OdString& path, OdDbDatabasePtr& db);
+  // What follows a DGN import: the drawing it made becomes the drawing of
+  // the run, DGN sheets get their pen widths and border, and level numbers
+  // in the layer lists become the layers the import made. 0, a border
+  // result of DgnBorders.h, or -1 without a drawing.
+  int AcceptDgnImport(OdDbDatabasePtr db);
   // Roads.
   int SaveDrawing(int asDxf, int version);
   // Renders the drawing with the bitmap device and writes the raster file
@@ -328,6 +333,7 @@ private:
   int switchLayers(const std::vector<OdString>& names, bool on);
   int switchAllLayers(bool on);
   int readDrawingInput(const OdString& path);
+  int readDgnInput(const OdString& path);
   int afterRead(const OdString& path);
   // The road of an output format code.
   int dispatch(int code);

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include "CommonRoutines.h"
+#include "OdDbFontServices.h"
+#include "OdRxDictionary.h"
+#include <unistd.h>
 
 MyServices& hostServices()
 {
@@ -202,6 +205,25 @@ OdString MyServices::confined(const std::string& candidate) const
   return OdString();
 }
 
+OdString MyServices::systemFont(const OdString& base, const std::string& lowerBase) const
+{
+  OdDbFontServicesPtr fonts = OdDbFontServices::cast(odrxSysRegistry()->getAt(OdString(L"OdDbFontServices")).get());
+  if (fonts.isNull())
+    return OdString();
+  std::vector<OdString> names{base};
+  if (lowerBase.find(".shx") == std::string::npos && lowerBase.find(".ttf") == std::string::npos)
+    names.push_back(base + L".ttf");
+  for (const OdString& name : names)
+  {
+    const OdString path = fonts->getFontFilePath(name, const_cast<MyServices*>(this));
+    struct stat info;
+    if (!path.isEmpty() && ::stat(odStringToUtf8(path).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        ::access(odStringToUtf8(path).c_str(), R_OK) == 0)
+      return path;
+  }
+  return OdString();
+}
+
 OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
                               OdDbBaseHostAppServices::FindFileHint hint)
 {
@@ -241,6 +263,7 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
     if (!hit.isEmpty())
       return hit;
   }
+  traceMessage("-------------------------------------");
   OdString base = filePart(name);
   if (!hasExtension(base))
   {
@@ -249,8 +272,16 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
     else if (hint == OdDbBaseHostAppServices::kCompiledShapeFile)
       base += L".shx";
   }
+  traceOdString("Checking File", base);
+  traceString("Checking File", utf8ToLatin1(odStringToUtf8(base)));
+  traceOdString("File Not Found", base);
   std::string lowerBase = odStringToUtf8(base);
   toLowerCase(lowerBase);
+  auto found = [](const char* how, const OdString& hit) {
+    traceOdString(how, hit);
+    traceOdString("File Found", hit);
+    return hit;
+  };
   const bool fontHint = hint == OdDbBaseHostAppServices::kFontFile ||
                         hint == OdDbBaseHostAppServices::kCompiledShapeFile ||
                         hint == OdDbBaseHostAppServices::kTrueTypeFontFile;
@@ -262,7 +293,10 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
     if (!reference)
       font = lowerBase.find(".shx") != std::string::npos || lowerBase.find(".ttf") != std::string::npos;
     if (!reference && !font)
+    {
+      traceMessage("*** No extension found");
       reference = font = true;
+    }
   }
   std::vector<OdString> referenceFolders = m_xrefPaths;
   if (!m_drawingFolder.isEmpty())
@@ -273,7 +307,18 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
     {
       OdString candidate = folder;
       joinPath(candidate, base);
-      OdString hit = confined(odStringToUtf8(candidate));
+      traceOdString("Checking newPath", candidate);
+      const std::string utf8 = odStringToUtf8(candidate);
+      OdString hit = confined(utf8);
+      if (hit.isEmpty())
+      {
+        // The same name as it would be spelt in the drawing's own code page.
+        traceString("Checking nPath as UTF8", utf8);
+        traceOdString("Checking nPath as Unicode", candidate);
+        const std::string latin = utf8ToLatin1(utf8);
+        if (latin != utf8)
+          hit = confined(latin);
+      }
       if (hit.isEmpty() && lowerBase.find(".dwg") == std::string::npos &&
           lowerBase.find(".dxf") == std::string::npos && lowerBase.find(".dgn") == std::string::npos)
       {
@@ -282,10 +327,7 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
             hit = confined(odStringToUtf8(candidate + ext));
       }
       if (!hit.isEmpty())
-      {
-        traceOdString("Found XRef", hit);
-        return hit;
-      }
+        return found("Found XRef", hit);
     }
   }
   if (font)
@@ -293,23 +335,34 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
     std::vector<OdString> fontFolders = m_fontPaths;
     if (!m_drawingFolder.isEmpty())
       fontFolders.push_back(m_drawingFolder);
+    traceInt("Font Path Count", static_cast<int>(fontFolders.size()));
+    int position = 0;
     for (const OdString& folder : fontFolders)
     {
+      traceInt("Check Font Path Item #", ++position);
+      traceOdString("   Path", folder);
       OdString candidate = folder;
       joinPath(candidate, base);
+      traceOdString("Checking", candidate);
       OdString hit = confined(odStringToUtf8(candidate));
       if (hit.isEmpty() && lowerBase.find(".shx") == std::string::npos && lowerBase.find(".ttf") == std::string::npos)
       {
         hit = confined(odStringToUtf8(candidate + L".shx"));
         if (hit.isEmpty())
+        {
           hit = confined(odStringToUtf8(candidate + L".ttf"));
+          if (!hit.isEmpty())
+            return found("Found TTF Font", hit);
+        }
       }
       if (!hit.isEmpty())
-      {
-        traceOdString("Found Font", hit);
-        return hit;
-      }
+        return found("Found Font", hit);
     }
+    // Fonts installed on the system, by bare file name only: the folder a
+    // drawing names never reaches this search.
+    const OdString hit = systemFont(base, lowerBase);
+    if (!hit.isEmpty())
+      return found("Found Font", hit);
   }
   traceOdString("File Not Found", fileName);
   return OdString();

@@ -38,6 +38,9 @@ private:
   // folder; empty otherwise.
   OdString confined(const std::string& candidate) const;
   OdString supportFile(const OdString& name) const;
+  // A font the system has installed under that bare name (or with ".ttf"
+  // appended), as the drawing database's font services find it.
+  OdString systemFont(const OdString& base, const std::string& lowerBase) const;
   std::vector<OdString> m_xrefPaths;
   std::vector<OdString> m_fontPaths;
   OdString m_drawingFolder;

@@ -10,6 +10,11 @@
 #include "CommonRoutines.h"
 #include "DatabaseOperations.h"
 #include "DeviceDatabaseAdapter.h"
+#include "DgnBorders.h"
+#include "DgnServices.h"
+#include "LevelNames.h"
+#include "OdRxObjectImpl.h"
+#include <unistd.h>
 #include "DrawingCompare.h"
 #include "DrawingConverter.h"
 #include "DriverGlobals.h"
@@ -166,10 +171,7 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
     return afterRead(path);
   }
   if (extension == ".dgn" || m_treatAs == 1021)
-  {
-    logMessage("DGN input cannot be converted: the DGN import module (TD_DgnImport) is not part of this build");
-    return kUnsupportedInputType;
-  }
+    return readDgnInput(path);
   // Raster images need no drawing database: they are written here, and the
   // conversion start has nothing left to do.
   if (isRasterInputExtension(extension))
@@ -186,6 +188,66 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
   }
   logMessageString("Input file type cannot be converted", extension.empty() ? name : extension);
   return kUnsupportedInputType;
+}
+
+int CDrawingConverter::readDgnInput(const OdString& path)
+{
+  if (!fileExists(path))
+  {
+    logCriticalError("Input DGN File Does Not Exist", path);
+    return -1;
+  }
+  OdStaticRxObject<MyDgnServices> dgnServices;
+  if (!m_xrefPath.isEmpty())
+    dgnServices.setMyXrefPath(m_xrefPath);
+  if (m_outputBaseName.isEmpty())
+    m_outputBaseName = path;
+  const int sep = lastSeparatorPosition(path);
+  const OdString inputFolder = sep >= 1 ? path.left(sep + 1) : OdString();
+  if (!inputFolder.isEmpty())
+    dgnServices.setInputPath(inputFolder);
+  // The working folder is only read: the importer gets the whole input path,
+  // so nothing of the process has to move into the drawing's folder.
+  char cwd[4096];
+  const OdString workingDirectory = ::getcwd(cwd, sizeof cwd) ? utf8ToOdString(cwd) : OdString();
+  dgnServices.setMyXrefPath(m_xrefPath);
+  dgnServices.initXrefPath(workingDirectory, inputFolder);
+  dgnServices.initFontPath(workingDirectory, inputFolder, m_fontPath);
+  dgnServices.disableProgressMeterOutput(true);
+  logMessage("Could not create DGN Importer");
+  logMessage("DGN input cannot be converted: the DGN import module (TD_DgnImport) is not part of this build");
+  return kUnsupportedInputType;
+}
+
+int CDrawingConverter::AcceptDgnImport(OdDbDatabasePtr db)
+{
+  if (db.isNull())
+  {
+    logCriticalError("File Not Successfully Imported", m_inputFile);
+    return -1;
+  }
+  drawingDb = db;
+  traceMessage("DGN File Successfully Imported");
+  inputIsDgn = true;
+  const int borders = ProcessDgnPenTableAndBorders(*this, drawingDb.get());
+  if (borders != 0)
+    return borders;
+  struct List
+  {
+    OdString& text;
+    std::vector<std::string>& items;
+  } lists[] = {{m_layersOffText, m_layersOff}, {m_layersOnText, m_layersOn}, {m_partOffText, m_partOff}, {m_partOnText, m_partOn}};
+  for (List& list : lists)
+  {
+    OdString mapped = list.text;
+    if (MapLevelNames(drawingDb.get(), mapped) == 0)
+      continue;
+    list.text = OdString();
+    list.items.clear();
+    if (!mapped.isEmpty())
+      addToLayerList(list.text, list.items, mapped);
+  }
+  return afterRead(m_inputFile);
 }
 
 int CDrawingConverter::afterRead(const OdString& path)

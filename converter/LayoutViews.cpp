@@ -204,6 +204,11 @@ bool CDrawingConverter::prepareEmptyLayout(const OdString& name, const OdDbObjec
 {
   // A DWF sheet is what it shows; and with model space empty as well a
   // viewport onto it would show nothing.
+  if (m_inputFormat == 1000)
+  {
+    logMessageString("Empty Layout Ignored from DWF", odStringToUtf8(name));
+    return false;
+  }
   if (m_initialiseEmptyLayouts && m_inputFormat != 1000 && !IsModelSpaceEmpty())
   {
     logMessageString("Empty Layout, Creating Modelspace Viewport", odStringToUtf8(name));
@@ -401,6 +406,7 @@ int CDrawingConverter::Convert()
   {
     // The page that was imported takes the output name; the document's other
     // pages are named for the links between them.
+    device.SetPageNumber(m_pageNumber);
     const int converted = m_pageNumber > 0 ? m_pageNumber : 1;
     for (int page = 1; page <= m_pageCount; ++page)
     {
@@ -616,6 +622,7 @@ int CDrawingConverter::Convert()
   {
     device.FinishHeader();
     traceMessage("Garbage Collection");
+    device.CollectGarbage();
     if (m_outputFormat == 1017)
     {
       const OdString svg = device.GetOutputFileName() + L".svg";
@@ -658,6 +665,7 @@ int CDrawingConverter::ConvertView(const OdString& name, int kind, bool firstOut
     for (const OdGeExtents3d& box : s.viewportExtentsList)
       if (box.contains(first.minPoint()) || box.contains(first.maxPoint()))
         AddEntityExtents(box);
+    device.SetDrawingExtents(first.minPoint().x, first.minPoint().y, first.maxPoint().x, first.maxPoint().y);
   }
   traceMessage("Save View Settings");
   device.SaveViewSettings(name);
@@ -690,6 +698,7 @@ int CDrawingConverter::ConvertView(const OdString& name, int kind, bool firstOut
   if (device.FitAndOutputDrawing(firstOutput) != 0)
     result = kOutputFailed;
   traceMessage("Garbage Collection");
+  device.CollectGarbage();
   if (!m_unified && m_outputFormat == 1017 && result == 0)
   {
     const OdString svg = device.GetOutputFileName() + L".svg";
@@ -766,7 +775,13 @@ int CDrawingConverter::ConvertToVectorByView(const OdString& name)
     w = 2500.0;
   if (!(h > 0.0) || !std::isfinite(h))
     h = 2500.0;
+  traceInt("SetPaperSize", m_drawingSize);
   device.SetPaperSizeCode(m_drawingSize);
+  traceInt("SetPaperMode", m_drawingSizeMode);
+  device.SetPaperMode(m_drawingSizeMode);
+  traceMessage("FixPaperSize");
+  device.FixPaperSize(w, h);
+  traceMessage("SetPaperSize");
   device.SetOutputSize(w, h);
   const long right = long(10.0 * w - 2.0 * m_margin + 0.99), bottom = long(10.0 * h - 2.0 * m_margin + 0.99);
   traceMessage("onSize");
@@ -801,6 +816,8 @@ int CDrawingConverter::ConvertToVectorByView(const OdString& name)
   }
   traceMessage("Release Layout Helper");
   layoutHelper.release();
+  traceMessage("CheckExistingPoints");
+  device.CheckExistingPoints(OdString(), 1.0, 0.0, true, false);
   traceMessage("Exit ConvertToVectorByView");
   return 0;
 }

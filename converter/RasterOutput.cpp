@@ -272,6 +272,7 @@ int SaveRasterImage(FIBITMAP* rendered, const RasterOutputSettings& settings)
     }
   }
 
+  traceMessage("Delete Temporary ScanLine Array");
   Bitmap converted;
   if (format.depth == 8 || settings.greyscale) {
     traceMessage("Change Color Depth");

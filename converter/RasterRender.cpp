@@ -226,6 +226,8 @@ int ConvertToRaster(OdDbDatabase* pDb, const RasterRenderSettings& settings, con
     // Without a DPI the side that follows the ratio is worked out from the
     // requested raster size, margin included, as files made before expect.
     fitRasterSize(dx, dy, run.rasterWidth, run.rasterHeight, run.output.dpi, format.cals, width, height);
+    if (run.output.dpi > 0 && isDebugMode())
+      std::cout << "Width: " << width << "   Height: " << height << "\n";
     if (run.viewMode == 1 && width > 0 && height > 0)
     {
       traceDouble("DX", dx);
@@ -235,6 +237,10 @@ int ConvertToRaster(OdDbDatabase* pDb, const RasterRenderSettings& settings, con
       // The margin becomes a border of drawing units around the entities:
       // the model's image is exactly the rendered size.
       const double pixel = std::min(dx / width, dy / height);
+      if (isDebugMode())
+        std::cout << "xPixel Size: " << dx / width << "\nyPixel Size: " << dy / height << "\nPixel Size: " << pixel
+                  << "\nMinimum Extents: " << eye.minPoint().x << "   " << eye.minPoint().y
+                  << "\nMaximum Extents: " << eye.maxPoint().x << "   " << eye.maxPoint().y << "\n";
       const double border = pixel * std::max(1, run.output.margin);
       run.output.margin = 0;
       eye.set(OdGePoint3d(eye.minPoint().x - border, eye.minPoint().y - border, eye.minPoint().z),

@@ -257,6 +257,7 @@ void CDrawingConverter::ProcessPaperSpace(const OdString& layoutName)
   }
   else
   {
+    traceMessage(m_viewMode != 0 ? "Paperspace Default" : "Last Saved View");
     // The paper layout shown last, else the first paper layout.
     const OdDbObjectId current = db->currentLayoutId();
     OdDbLayoutPtr layout = OdDbLayout::cast(current.openObject().get());
@@ -303,6 +304,8 @@ void CDrawingConverter::ProcessPaperSpace(const OdString& layoutName)
         scale = 1.0 / 25.4;
       if (!std::isfinite(scale))
         scale = 0.0;
+      if (isDebugMode())
+        logMessageDouble("Custom Scale", scale);
       layoutScales.push_back(scale);
       const OdGePoint3d c = vp->centerPoint();
       if (m_device)
@@ -312,6 +315,7 @@ void CDrawingConverter::ProcessPaperSpace(const OdString& layoutName)
     if (i == 0)
       layoutScales.push_back(0.03937007874015748);
   }
+  traceMessage("Set Units");
   if (m_inputUnits == 0)
   {
     double factor = m_inputUnitsFactor;
@@ -328,6 +332,7 @@ void CDrawingConverter::ProcessPaperSpace(const OdString& layoutName)
   double width = 0.0, height = 0.0;
   if (paper)
   {
+    traceMessage("Valid Viewport");
     OdAbstractViewPE* pe = odgsViewAbstractViewPE(paper);
     if (m_extents && pe)
       pe->zoomExtents(paper, 1.02);
@@ -436,22 +441,34 @@ void CDrawingConverter::ProcessModelSpace(const OdString& viewName)
   ViewDrawState& s = viewDrawState();
   s.entityExtents.push_back(OdGeExtents3d());
   s.entityExtentsSet.push_back(false);
+  if (m_viewMode != 0)
+    traceMessage("   setCurrentLayout");
   giContext->setActiveLayout(db->findLayoutNamed(OdString(L"Model")));
   try
   {
     traceMessage("    setupActiveLayoutViews");
     layoutHelper = OdGsLayoutHelper::setupActiveLayoutViews(gsDevice.get(), giContext.get());
+    traceMessage("    after setupActiveLayoutViews");
   }
   catch (const OdError& e)
   {
     logMessageString("ERROR", odStringToUtf8(e.description()));
     return;
   }
+  catch (...)
+  {
+    traceMessage("ARRGGHHH !!!");
+    return;
+  }
+  traceMessage("    getActiveViewportId");
+  traceMessage("    getEXTMIN/getEXTMAX");
   OdGeExtents3d header(db->getEXTMIN(), db->getEXTMAX());
   const bool headerSet = header.isValidExtents() && header.maxPoint().x - header.minPoint().x > -2e20;
   OdGeExtents3d geometry;
   const bool haveGeometry = modelGeometryExtents(db, geometry);
   const OdGeExtents3d shown = haveGeometry ? geometry : header;
+  if (m_device && shown.isValidExtents())
+    m_device->SetDrawingExtents(shown.minPoint().x, shown.minPoint().y, shown.maxPoint().x, shown.maxPoint().y);
   OdGsView* view = layoutHelper.isNull() ? nullptr : layoutHelper->activeView();
   if (!view)
     view = firstView();
@@ -476,6 +493,23 @@ void CDrawingConverter::ProcessModelSpace(const OdString& viewName)
   {
     if (view)
       view->setWorldClipRegion(0, nullptr, nullptr);
+    if (m_viewMode != 0)
+    {
+      traceMessage("Not LastSavedView and View Not Set");
+      traceMessage("    Zoom To Header");
+      traceMessage("    Zoom to GeomExtents");
+      if (haveGeometry)
+        traceMessage("Calculate Geometric Extents");
+    }
+    else
+    {
+      traceMessage("    Last Save View or View Set");
+      traceMessage("    Open id");
+      traceMessage("    Define Layer Helper");
+      traceMessage("    Get Viewport Table");
+      traceMessage("    Define Abstract View Pointer");
+      traceMessage("    Define Abstract View");
+    }
     if (view && m_viewMode != 0 && (haveGeometry || headerSet))
       zoomView(view, shown);
   }

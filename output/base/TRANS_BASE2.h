@@ -285,6 +285,25 @@ public:
   void SetPaperOrientation(int orientation) { paperOrientation = orientation; }
   int GetPaperOrientation() const { return paperOrientation; }
   void SetPaperSizeCode(int code) { paperSizeCode = code; }
+  int GetPaperSizeCode() const { return paperSizeCode; }
+  // The size standard the sheet is named in: 0 ANSI, 1 DIN, 2 points.
+  void SetPaperMode(int mode) { paperMode = mode; }
+  int GetPaperMode() const { return paperMode; }
+  // Fits an output size to the chosen sheet (TransBasePaper.cpp); without a
+  // sheet the size stays as given.
+  void FixPaperSize(double& width, double& height) const;
+  // The drawing-unit box of what the view shows, as the walk measured it.
+  void SetDrawingExtents(double minX, double minY, double maxX, double maxY);
+  bool GetDrawingExtents(double& minX, double& minY, double& maxX, double& maxY) const;
+  void SetPageNumber(int page) { pageNumber = page; }
+  int GetPageNumber() const { return pageNumber; }
+  // Points collected for a view (empty name: the current one) that are not
+  // yet written: their number; kept unless `keep` is false, listed on
+  // standard output when `list` is set.
+  int CheckExistingPoints(const OdString& viewName, double scale, double offset, bool keep, bool list);
+  // Gives back the spare room of the records of views already fitted; what
+  // is drawn stays as it is.
+  void CollectGarbage();
   void SetHiddenText(const OdString& text);
   std::string GetHiddenText() const { return hiddenText; }
   bool HasHiddenText() const { return !hiddenText.empty(); }
@@ -495,6 +514,10 @@ public:
   bool geoLocationSet = false;
   int paperOrientation = -1;
   int paperSizeCode = 0;
+  int paperMode = 0;
+  int pageNumber = 0;
+  bool drawingExtentsSet = false;
+  double drawingExtents[4] = {0.0, 0.0, 0.0, 0.0};
   std::string hiddenText;
   bool exportBlockAttributes = false;
 

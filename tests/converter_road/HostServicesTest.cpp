@@ -1,8 +1,11 @@
 // Where the host services look for files: the lists, the joining of names,
 // and lookups that never leave the drawing's folder and the given folders.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "HostServices.h"
+#include "OdDbFontServices.h"
+#include "OdRxDictionary.h"
 #include "RoadRig.h"
 
 namespace
@@ -84,5 +87,67 @@ TEST_F(Road, LookupsStayInsideTheirFolders)
   s.setRepoMode(true);
   EXPECT_EQ(find(path("drawing/refs/deep.png"), OdDbBaseHostAppServices::kDefault), "");
   EXPECT_EQ(find("/anywhere/ref.dwg", OdDbBaseHostAppServices::kDefault), real + "/drawing/ref.dwg");
+}
+} // namespace
+
+namespace
+{
+// Fonts the system has installed are found by bare name after the font
+// folders; a folder in the requested name never steers that search.
+TEST_F(Road, InstalledFontsAreFoundByTheirBareName)
+{
+  MyServices services;
+  OdDbFontServicesPtr fonts = OdDbFontServices::cast(odrxSysRegistry()->getAt(OdString(L"OdDbFontServices")).get());
+  ASSERT_FALSE(fonts.isNull());
+  const OdString installed = fonts->getFontFilePath(OdString("DejaVuSans.ttf"), &services);
+  if (installed.isEmpty())
+    GTEST_SKIP() << "no DejaVu font installed";
+  const std::string expected = odStringToUtf8(installed);
+  EXPECT_EQ(odStringToUtf8(services.findFile(OdString("DejaVuSans.ttf"))), expected);
+  EXPECT_EQ(odStringToUtf8(services.findFile(OdString("DejaVuSans"), nullptr,
+                                             OdDbBaseHostAppServices::kTrueTypeFontFile)),
+            expected);
+  EXPECT_EQ(odStringToUtf8(services.findFile(OdString("C:\\Windows\\Fonts\\DejaVuSans.ttf"))), expected);
+  // A font in a given folder comes first.
+  std::ofstream(path("DejaVuSans.ttf")) << "not really a font";
+  services.setFontPaths(utf8ToOdString(folder));
+  char real[4096];
+  ASSERT_NE(::realpath(path("DejaVuSans.ttf").c_str(), real), nullptr);
+  EXPECT_EQ(odStringToUtf8(services.findFile(OdString("DejaVuSans.ttf"))), std::string(real));
+  // SHX fonts are never the system's; an unknown name stays unfound.
+  EXPECT_TRUE(services.findFile(OdString("romans.shx")).isEmpty());
+  EXPECT_TRUE(services.findFile(OdString("no-such-font-anywhere.ttf")).isEmpty());
+}
+} // namespace
+
+namespace
+{
+// With tracing on, a search can be followed line by line in the log.
+TEST_F(Road, TracedSearchesNameEveryStep)
+{
+  ::mkdir(path("refs").c_str(), 0700);
+  ::mkdir(path("fonts").c_str(), 0700);
+  std::ofstream(path("refs/plan.dwg")) << "x";
+  std::ofstream(path("fonts/romans.ttf")) << "x";
+  MyServices services;
+  services.setXRefPaths(utf8ToOdString(path("refs")));
+  services.setFontPaths(utf8ToOdString(path("fonts")));
+  const bool before = traceMode;
+  traceMode = true;
+  testing::internal::CaptureStdout();
+  const OdString plan = services.findFile(OdString("C:\\old\\plan"));
+  const OdString romans = services.findFile(OdString("romans"), nullptr, OdDbBaseHostAppServices::kFontFile);
+  const OdString none = services.findFile(OdString("nothing.dwg"));
+  const std::string log = testing::internal::GetCapturedStdout();
+  traceMode = before;
+  EXPECT_FALSE(plan.isEmpty());
+  EXPECT_FALSE(romans.isEmpty());
+  EXPECT_TRUE(none.isEmpty());
+  for (const std::string& line :
+       std::vector<std::string>{"-------------------------------------", "Checking File: plan", "*** No extension found",
+        "Checking newPath: " + path("refs/plan"), "Found XRef: ", "File Found: ", "Font Path Count: 1",
+        "Check Font Path Item #: 1", "   Path: " + path("fonts/"), "Checking: " + path("fonts/romans"),
+        "Found TTF Font: ", "File Not Found: nothing.dwg"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 } // namespace

@@ -133,3 +133,80 @@ TEST(RoadNames, StripExtensionCutsOnlyAMatchingExtension)
   }
 }
 } // namespace
+
+namespace
+{
+// The width and height the SVG root names, as numbers.
+bool svgSize(const std::string& svg, double& w, double& h)
+{
+  const size_t root = svg.find("<svg");
+  if (root == std::string::npos)
+    return false;
+  const std::string tag = svg.substr(root, svg.find('>', root) - root);
+  const size_t wAt = tag.find("\nwidth=\""), hAt = tag.find(" height=\"");
+  if (wAt == std::string::npos || hAt == std::string::npos)
+    return false;
+  w = std::atof(tag.c_str() + wAt + 8);
+  h = std::atof(tag.c_str() + hAt + 9);
+  return w > 0 && h > 0;
+}
+
+using roadtest::Road;
+
+TEST_F(Road, ANamedSheetGivesTheOutputItsProportion)
+{
+  const std::string plan = fixture("plan.dxf", roadtest::kPlan);
+  if (plan.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  struct Case
+  {
+    const char* what;
+    int size, orientation;
+    double width;   // the drawing (twice as wide as high) fills the sheet's width
+  } cases[] = {
+      {"no sheet", 0, 0, 2000.0},
+      {"A4 portrait", 10, 0, 2000.0 * 210.0 / 297.0},
+      {"letter portrait", 1, 0, 2000.0 * 8.5 / 11.0},
+      {"ANSI B landscape", 2, 1, 2000.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const std::string out = path(std::string("sheet") + std::to_string(c.size) + ".svg");
+    const Outcome o = convert(plan, out, 1016, [&](CDrawingConverter& k) {
+      k.SetWidth(2000);
+      k.SetHeight(2000);
+      k.SetDrawingSize(c.size);
+      k.SetOrientation(c.orientation);
+    });
+    ASSERT_EQ(o.read, 0) << o.log;
+    ASSERT_EQ(o.convert, 0) << o.log;
+    double w = 0, h = 0;
+    const std::string svg = roadtest::readText(out);
+    ASSERT_TRUE(svgSize(svg, w, h)) << svg.substr(svg.find("<svg"), 300);
+    EXPECT_NEAR(w, c.width, 1.5) << w << " x " << h;
+    EXPECT_NEAR(h, w / 2.0, 1.5) << w << " x " << h;
+  }
+}
+} // namespace
+
+namespace
+{
+// A traced run names the steps of the view setup and the walk, so that a
+// wrong size or an empty view can be followed in the log.
+TEST_F(Road, ATracedRunNamesTheViewAndSizeSteps)
+{
+  const std::string plan = fixture("plan.dxf", roadtest::kPlan);
+  if (plan.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  const bool before = traceMode;
+  traceMode = true;
+  const Outcome o = convert(plan, path("traced.svg"), 1016, [](CDrawingConverter& k) { k.SetDrawingSize(10); });
+  traceMode = before;
+  ASSERT_EQ(o.convert, 0) << o.log;
+  for (const char* line : {"    after setupActiveLayoutViews", "    getEXTMIN/getEXTMAX", "SetPaperSize: 10",
+                           "SetPaperMode: 0", "FixPaperSize", "CheckExistingPoints", "Garbage Collection",
+                           "Exit ConvertToVectorByView"})
+    EXPECT_NE(o.log.find(line), std::string::npos) << line;
+}
+} // namespace

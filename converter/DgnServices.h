@@ -1,0 +1,101 @@
+#pragma once
+// The converter's host services for DGN drawings. The DGN library's own
+// search looks only in the drawing's folder and its configured places; a
+// DGN file often names references and resource files by paths of the
+// machine it was made on, so these services try again by bare name in two
+// folder lists of their own (references, fonts), with the encodings such
+// names come in and with ".dgn" appended. Whatever they answer is an
+// existing file inside the folder it was found in (checked on the real
+// path), so a name in a drawing never reaches elsewhere.
+
+#include <string>
+#include <vector>
+
+#include "DgHostAppServices.h"
+#include "OdDbHostAppServices.h"
+#include "OdString.h"
+
+// Progress of a DGN load, printed on standard output unless switched off.
+class OdExDgnHostAppProgressMeter : public OdDbHostAppProgressMeter
+{
+public:
+  void start(const OdString& displayString = OdString()) override;
+  void stop() override;
+  void meterProgress() override;
+  void setLimit(int max) override;
+
+  void setPrefix(const OdString& prefix) { m_prefix = prefix; }
+  void disableOutput(bool disable) { m_disabled = disable; }
+  bool isOutputDisabled() const { return m_disabled; }
+  int limit() const { return m_limit; }
+  int count() const { return m_count; }
+
+private:
+  OdString m_prefix;
+  int m_limit = 0;
+  int m_count = 0;
+  int m_lastPrinted = 0;
+  bool m_disabled = false;
+};
+
+class OdExDgnHostAppServices : public OdDgHostAppServices
+{
+public:
+  virtual OdDbHostAppProgressMeter* newProgressMeter() { return &m_meter; }
+  virtual void releaseProgressMeter(OdDbHostAppProgressMeter*) {}
+  // No further service object stands behind these services.
+  virtual OdRxObject* forwardedServices() const { return nullptr; }
+  int numThreads(int purpose) const override;
+  virtual bool getOption(OdUInt32 mask) const;
+  virtual void setOption32(OdUInt32 mask, bool on);
+  virtual void storeNumThreads(int purpose, int count);
+
+  OdExDgnHostAppProgressMeter& meter() { return m_meter; }
+  void disableProgressMeterOutput(bool disable) { m_meter.disableOutput(disable); }
+
+private:
+  OdExDgnHostAppProgressMeter m_meter;
+  int m_threadsLoading = 0;
+  int m_threadsDisplay = 0;
+};
+
+class MyDgnServices : public OdExDgnHostAppServices
+{
+public:
+  void setInputPath(const OdString& path);
+  const OdString& inputPath() const { return m_inputPath; }
+  void setMyXrefPath(const OdString& list);
+  void addXrefItem(const OdString& path);
+  void initXrefPath(const OdString& workingDirectory, const OdString& inputFolder);
+  void addFontPath(const OdString& path);
+  void setFontPaths(const OdString& list);
+  void initFontPath(const OdString& workingDirectory, const OdString& inputFolder, const OdString& fontPathList);
+
+  const std::vector<OdString>& xrefList() const { return m_xrefList; }
+  int xrefCount() const { return m_xrefCount; }
+  const std::vector<OdString>& fontList() const { return m_fontList; }
+  int fontCount() const { return m_fontCount; }
+
+  OdString locateFile(const OdString& fileName, const OdDgDatabase* database, FindFileHint hint) const;
+  OdString findFile(const OdString& fileName, const OdDgDatabase* database = nullptr,
+                    FindFileHint hint = kDefault) const override;
+
+private:
+  // Steps shared by the reference and the font list: the default entries
+  // that the first reference entry implies, added through `add`.
+  template <class Add> void addRelativeEntries(const OdString& workingDirectory, const OdString& inputFolder, bool trace, Add add);
+  // The search name in one folder: the base search first, then the file
+  // itself when it lies inside that folder.
+  OdString lookIn(const OdString& folder, const OdString& candidate, const OdDgDatabase* database,
+                  FindFileHint hint) const;
+
+  OdString m_inputPath;
+  std::vector<OdString> m_xrefList;
+  int m_xrefCount = 0;
+  std::vector<OdString> m_fontList;
+  int m_fontCount = 0;
+};
+
+// The folder of a path: the text before its last '/' or '\'; empty when the
+// last separator is at index 0 or there is none.
+OdString dgnFolderOf(const OdString& path);

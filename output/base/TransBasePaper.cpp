@@ -1,0 +1,135 @@
+// Sheet sizes, the walk's drawing extents, and the housekeeping the walk
+// asks of the device after each view.
+#include <cmath>
+#include <iostream>
+
+#include "TRANS_BASE2.h"
+
+void TRANS_BASE2::FixPaperSize(double& width, double& height) const
+{
+  if (!(width > 0.0) || !(height > 0.0) || !std::isfinite(width) || !std::isfinite(height))
+    return;
+  // The orientation follows the requested size unless one was chosen.
+  const int orientation = paperOrientation == -1 ? (width > height ? 1 : 0) : paperOrientation;
+  double sheetW = 0.0, sheetH = 0.0;
+  // Points: the sheet itself, at 72 to the inch, is the output size.
+  if (paperMode == 2)
+  {
+    if (PaperSizeFromCode(paperSizeCode, 1007, orientation, sheetW, sheetH))
+    {
+      width = sheetW;
+      height = sheetH;
+    }
+    return;
+  }
+  // ANSI and DIN (the code itself names the sheet of either standard): the
+  // longer requested side keeps its length, the other takes the sheet's
+  // proportion, so the resolution asked for is kept.
+  if (!PaperSizeFromCode(paperSizeCode, GetFormatCode(), orientation, sheetW, sheetH))
+    return;
+  const double longest = width > height ? width : height;
+  if (sheetW >= sheetH)
+  {
+    width = longest;
+    height = longest * sheetH / sheetW;
+  }
+  else
+  {
+    height = longest;
+    width = longest * sheetW / sheetH;
+  }
+}
+
+void TRANS_BASE2::SetDrawingExtents(double minX, double minY, double maxX, double maxY)
+{
+  drawingExtents[0] = minX;
+  drawingExtents[1] = minY;
+  drawingExtents[2] = maxX;
+  drawingExtents[3] = maxY;
+  drawingExtentsSet = true;
+}
+
+bool TRANS_BASE2::GetDrawingExtents(double& minX, double& minY, double& maxX, double& maxY) const
+{
+  if (!drawingExtentsSet)
+    return false;
+  minX = drawingExtents[0];
+  minY = drawingExtents[1];
+  maxX = drawingExtents[2];
+  maxY = drawingExtents[3];
+  return true;
+}
+
+namespace
+{
+int checkPoints(std::list<DrawLayer>& layers, bool keep, bool list)
+{
+  int count = 0;
+  for (DrawLayer& layer : layers)
+    for (DrawPath& path : layer.paths)
+    {
+      count += static_cast<int>(path.points.size());
+      if (list)
+        for (const DrawPoint& p : path.points)
+          std::cout << "Point: " << p.x << ", " << p.y << std::endl;
+      if (!keep)
+        std::vector<DrawPoint>().swap(path.points);
+    }
+  return count;
+}
+
+template <class T> void shrink(std::vector<T>& v)
+{
+  if (v.capacity() != v.size())
+    v.shrink_to_fit();
+}
+
+void shrinkLayers(std::list<DrawLayer>& layers)
+{
+  for (DrawLayer& layer : layers)
+    for (DrawPath& path : layer.paths)
+    {
+      shrink(path.polylines);
+      for (DrawPolyShape& poly : path.polylines)
+        shrink(poly.points);
+      shrink(path.fills);
+      for (DrawPolyShape& poly : path.fills)
+        shrink(poly.points);
+      shrink(path.lines);
+      shrink(path.arcs);
+      shrink(path.points);
+      shrink(path.ellipses);
+      shrink(path.images);
+    }
+}
+} // namespace
+
+int TRANS_BASE2::CheckExistingPoints(const OdString& viewName, double, double, bool keep, bool list)
+{
+  DrawView* view = currentView;
+  if (!viewName.isEmpty())
+  {
+    view = nullptr;
+    for (DrawView& v : views)
+      if (v.name == viewName)
+        view = &v;
+  }
+  if (view == nullptr || view->fitted)
+    return 0;
+  int count = checkPoints(view->layers, keep, list);
+  for (DrawGroup& group : view->groups)
+    count += checkPoints(group.layers, keep, list);
+  return count;
+}
+
+void TRANS_BASE2::CollectGarbage()
+{
+  for (DrawView& view : views)
+  {
+    if (!view.fitted)
+      continue;
+    shrinkLayers(view.layers);
+    for (DrawGroup& group : view.groups)
+      shrinkLayers(group.layers);
+  }
+}

@@ -1,0 +1,107 @@
+// The sheet a drawing size names decides the output size; the walk's
+// drawing extents, page number and per-view housekeeping on the device.
+#include "../output/TestDevice.h"
+
+#include <cmath>
+
+namespace
+{
+const DrawPath& FirstPath(const TestDevice& d)
+{
+  return d.views.front().layers.front().paths.front();
+}
+
+TEST(OutputPaper, SheetSizesFitTheOutput)
+{
+  struct Case
+  {
+    const char* what;
+    int code, mode, orientation;
+    double w, h;
+    double expectW, expectH;
+  } cases[] = {
+      {"no sheet", 0, 0, 0, 800, 600, 800, 600},
+      {"unknown sheet", 26, 1, 0, 800, 600, 800, 600},
+      {"letter portrait keeps the long side", 1, 0, 0, 1100, 500, 1100 * 8.5 / 11, 1100},
+      {"letter landscape", 1, 0, 1, 500, 1100, 1100, 1100 * 8.5 / 11},
+      {"A4 from the requested shape", 10, 1, -1, 2970, 1000, 2970, 2100},
+      {"A4 portrait from the shape", 10, 1, -1, 1000, 2970, 2100, 2970},
+      {"A4 in points", 10, 2, 0, 5, 5, 210 * 72 / 25.4, 297 * 72 / 25.4},
+      {"ANSI D in points, landscape", 4, 2, 1, 5, 5, 34 * 72, 22 * 72},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    auto d = MakeDevice();
+    d->SetPaperSizeCode(c.code);
+    d->SetPaperMode(c.mode);
+    d->SetPaperOrientation(c.orientation);
+    double w = c.w, h = c.h;
+    d->FixPaperSize(w, h);
+    EXPECT_NEAR(w, c.expectW, 1e-9);
+    EXPECT_NEAR(h, c.expectH, 1e-9);
+  }
+  // Sizes that cannot be fitted are left for the caller's own checks.
+  auto d = MakeDevice();
+  d->SetPaperSizeCode(10);
+  for (double bad : {0.0, -5.0, double(NAN), double(INFINITY)})
+  {
+    double w = bad, h = 100;
+    d->FixPaperSize(w, h);
+    EXPECT_TRUE(std::isnan(bad) ? std::isnan(w) : w == bad);
+    EXPECT_EQ(h, 100);
+  }
+}
+
+TEST(OutputPaper, DrawingExtentsAndPageNumberAreKept)
+{
+  auto d = MakeDevice();
+  double a = 0, b = 0, c = 0, e = 0;
+  EXPECT_FALSE(d->GetDrawingExtents(a, b, c, e));
+  d->SetDrawingExtents(-1, 2, 30, 40);
+  ASSERT_TRUE(d->GetDrawingExtents(a, b, c, e));
+  EXPECT_EQ(a, -1);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(c, 30);
+  EXPECT_EQ(e, 40);
+  EXPECT_EQ(d->GetPageNumber(), 0);
+  d->SetPageNumber(3);
+  EXPECT_EQ(d->GetPageNumber(), 3);
+}
+
+TEST(OutputPaper, PendingPointsAreCountedKeptOrDropped)
+{
+  auto d = MakeDevice();
+  d->AddPoint(1, 2);
+  d->AddPoint(3, 4);
+  EXPECT_EQ(d->CheckExistingPoints(OdString(), 1.0, 0.0, true, false), 2);
+  EXPECT_EQ(d->CheckExistingPoints(OdString(L"No such view"), 1.0, 0.0, true, false), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(d->CheckExistingPoints(OdString(), 1.0, 0.0, false, true), 2);
+  const std::string listed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(listed.find("Point: 3, 4"), std::string::npos) << listed;
+  EXPECT_EQ(d->CheckExistingPoints(OdString(), 1.0, 0.0, true, false), 0);
+}
+
+TEST(OutputPaper, GarbageCollectionKeepsWhatIsDrawn)
+{
+  auto d = MakeDevice();
+  for (int i = 0; i < 5; ++i)
+    d->DrawLine(DrawPoint(i, 0), DrawPoint(i, 10), Continuous(), 1, true, 0, 0);
+  d->DrawPolyline({DrawPoint(0, 0), DrawPoint(5, 5), DrawPoint(9, 1)}, false, 0, Continuous(), true, 1, 0, 0);
+  d->CollectGarbage();   // not fitted yet: left as it grows
+  ASSERT_EQ(0, d->FitAndOutputDrawing(true));
+  const DrawPath before = FirstPath(*d);
+  d->CollectGarbage();
+  const DrawPath& after = FirstPath(*d);
+  EXPECT_EQ(after.lines.capacity(), after.lines.size());
+  ASSERT_EQ(after.lines.size(), before.lines.size());
+  for (size_t i = 0; i < after.lines.size(); ++i)
+  {
+    EXPECT_EQ(after.lines[i].start.x, before.lines[i].start.x);
+    EXPECT_EQ(after.lines[i].end.y, before.lines[i].end.y);
+  }
+  ASSERT_EQ(after.polylines.size(), 1u);
+  EXPECT_EQ(after.polylines[0].points.size(), before.polylines[0].points.size());
+}
+} // namespace
