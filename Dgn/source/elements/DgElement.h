@@ -614,6 +614,8 @@ public:
   void setSignature(OdUInt16) override {}
 };
 
+#include "DgOwnRecordElements.h"
+
 #include "DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
