@@ -4,9 +4,11 @@
 
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OdRxObjectImpl.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgStringLinkage, OdDgAttributeLinkage)
 RX_CONS_DEFINE_MEMBERS(OdDgOleLinkage, OdDgAttributeLinkage, OdDgOleLinkage)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgBrepLinkage, OdDgAttributeLinkage)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgProxyLinkage, OdDgAttributeLinkage)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgDependencyLinkage, OdDgAttributeLinkage)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgDBLinkage, OdDgAttributeLinkage)
@@ -211,6 +213,67 @@ void OdDgStringLinkage::writeFields(OdDgLinkageBytes& out) const
     if (out.size() % 2)
       out.push_back(0);
   }
+}
+
+OdSmartPtr<OdDgStringLinkage> OdDgStringLinkage::createObject(OdUInt16 stringId)
+{
+  if (!desc())
+    return OdSmartPtr<OdDgStringLinkage>();
+  OdSmartPtr<OdDgStringLinkage> p = OdRxObjectImpl<OdDgStringLinkage>::createObject();
+  p->setStringId(stringId);
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+
+OdSmartPtr<OdDgBrepLinkage> OdDgBrepLinkage::createObject(OdUInt16 value1, OdUInt16 value2, double scale)
+{
+  if (!desc())
+    return OdSmartPtr<OdDgBrepLinkage>();
+  OdSmartPtr<OdDgBrepLinkage> p = OdRxObjectImpl<OdDgBrepLinkage>::createObject();
+  p->setValue1(value1);
+  p->setValue2(value2);
+  p->setScale(scale);
+  return p;
+}
+
+double OdDgBrepLinkage::getScale() const
+{
+  // Zero, subnormal, infinite and NaN scales carry no scale.
+  const OdUInt64 exponent = (m_scaleBits >> 52) & 0x7FFu;
+  if (exponent == 0 || exponent == 0x7FF)
+    return 0.0;
+  double value;
+  std::memcpy(&value, &m_scaleBits, sizeof value);
+  return value;
+}
+
+void OdDgBrepLinkage::setScale(double scale)
+{
+  std::memcpy(&m_scaleBits, &scale, sizeof scale);
+}
+
+bool OdDgBrepLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
+{
+  OdByteReader r(data, size);
+  if (!r.canRead(12))
+    return false;
+  m_value1 = r.readU16();
+  m_value2 = r.readU16();
+  OdUInt64 bits = 0;
+  for (int i = 0; i < 8; ++i)
+    bits |= static_cast<OdUInt64>(r.readU8()) << (8 * i);
+  m_scaleBits = bits;
+  used = 12;
+  return true;
+}
+
+void OdDgBrepLinkage::writeFields(OdDgLinkageBytes& out) const
+{
+  putU16(out, m_value1);
+  putU16(out, m_value2);
+  for (int i = 0; i < 8; ++i)
+    out.push_back(static_cast<OdUInt8>(m_scaleBits >> (8 * i)));
 }
 
 // ---------------------------------------------------------------------------

@@ -41,6 +41,9 @@ class OdDgStringLinkage : public OdDgLinkageBody
 
 public:
   OdDgStringLinkage() { setClassValue(0x56D2); }
+  // A new linkage of the string id with an empty text; null while the
+  // class is not registered.
+  static OdSmartPtr<OdDgStringLinkage> createObject(OdUInt16 stringId);
   OdUInt32 getStringId() const { return m_stringId; }
   void setStringId(OdUInt32 id) { m_stringId = id; }
   OdString getString() const { return m_text; }
@@ -99,6 +102,37 @@ private:
   std::size_t m_wordCount = 17;
 };
 typedef OdSmartPtr<OdDgOleLinkage> OdDgOleLinkagePtr;
+
+// An embedded B-rep linkage (id 0x522E): two 16-bit values and a scale,
+// 12 data bytes. A stored scale whose exponent bits are all clear or all
+// set answers 0; its bytes are written back as read until it is set.
+class OdDgBrepLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgBrepLinkage);
+
+public:
+  static constexpr OdUInt16 kPrimaryId = 0x522E;
+  OdDgBrepLinkage() { setClassValue(kPrimaryId); }
+  // A new linkage with the values given (the values of a new one are 4, 0
+  // and 0); null while the class is not registered.
+  static OdSmartPtr<OdDgBrepLinkage> createObject(OdUInt16 value1, OdUInt16 value2, double scale);
+  OdUInt16 getValue1() const { return m_value1; }
+  void setValue1(OdUInt16 value) { m_value1 = value; }
+  OdUInt16 getValue2() const { return m_value2; }
+  void setValue2(OdUInt16 value) { m_value2 = value; }
+  double getScale() const;
+  void setScale(double scale);
+
+protected:
+  bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
+  void writeFields(OdDgLinkageBytes& out) const override;
+
+private:
+  OdUInt16 m_value1 = 4;
+  OdUInt16 m_value2 = 0;
+  OdUInt64 m_scaleBits = 0;
+};
+typedef OdSmartPtr<OdDgBrepLinkage> OdDgBrepLinkagePtr;
 
 // The linkage of an id without a class of its own: the bytes unchanged.
 class OdDgProxyLinkage : public OdDgLinkageBody
