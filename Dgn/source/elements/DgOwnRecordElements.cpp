@@ -1,8 +1,15 @@
 #include "DgBSplinePolesRecord.h"
 #include "DgCellRecord.h"
 #include "DgElement.h"
+#include "DgFiler.h"
+#include "DgMatrixDoubleData.h"
 #include "DgTextNodeRecord.h"
 #include "DgTextRecord.h"
+#include "OdError.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
+
+#include <algorithm>
 
 // A new element of these classes carries the header and display block of
 // its kind; its own fields arrive with a record read from a file, and until
@@ -312,4 +319,61 @@ OdUInt32 OdDgBSplinePolesElement::getValueAfterCount() const { return polesRecor
 OdResult OdDgBSplinePolesElement::setValueAfterCount(OdUInt32 value)
 {
   return changePoles([value](OdDgBSplinePolesRecord& r) { r.setValueAfterCount(value); return eOk; });
+}
+
+// ---------------------------------------------------------------------------
+// Matrix double data
+
+OdDgMatrixDoubleData::OdDgMatrixDoubleData() { initNewRecord(103, 0, false); }
+
+std::size_t OdDgMatrixDoubleData::fieldsBegin() const
+{
+  return OdDgRecord::kHeaderSize + (m_header.isGraphic() ? OdDgRecord::kDisplayBlockSize : 0);
+}
+
+std::size_t OdDgMatrixDoubleData::fieldsEnd() const
+{
+  return static_cast<std::size_t>(std::min<OdUInt64>(m_record.size(), 2ull * m_disp.attributeOffset + 4ull));
+}
+
+bool OdDgMatrixDoubleData::getData(EMatrixDoubleData& out) const
+{
+  const std::size_t begin = fieldsBegin(), end = fieldsEnd();
+  if (end <= begin)
+    return false;
+  OdStreamBufPtr s = OdFlatMemStream::create(m_record.data() + begin, end - begin);
+  OdDgFileFilerPtr filer = OdDgFileFiler::createObject(s.get(), nullptr);
+  EMatrixDoubleData read;
+  try
+  {
+    read.readFields(*filer);
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  out = read;
+  return true;
+}
+
+OdResult OdDgMatrixDoubleData::setData(const EMatrixDoubleData& data)
+{
+  assertWriteEnabled();
+  if (data.values().size() > EMatrixDoubleData::kMaxValues)
+    return eInvalidInput;
+  OdMemoryStreamPtr s = OdMemoryStream::create();
+  OdDgFileFilerPtr filer = OdDgFileFiler::createObject(s.get(), nullptr);
+  data.writeFields(*filer);
+  std::vector<OdUInt8> bytes(static_cast<std::size_t>(s->tell()));
+  s->seek(0, OdDb::kSeekFromStart);
+  if (!bytes.empty())
+    s->getBytes(bytes.data(), bytes.size());
+  const std::size_t begin = fieldsBegin(), end = fieldsEnd();
+  // The bytes after the table up to the linkages (padding) stay as read.
+  if (end <= begin || bytes.size() > end - begin || end - begin - bytes.size() > 1)
+    return eInvalidInput;
+  if (!patchRecord(begin, bytes.data(), bytes.size()))
+    return eInvalidInput;
+  setModified(true);
+  return eOk;
 }

@@ -256,3 +256,27 @@ class OdDgBSplinePoles3d : public OdDgBSplinePolesElement
 public:
   OdDgBSplinePoles3d();
 };
+
+class EMatrixDoubleData;
+
+// A matrix double-data record (element type 103): the table of doubles of
+// matrix headers and meshes, read from and written into the record's own
+// fields through the matrix double-data reader.
+class OdDgMatrixDoubleData : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgMatrixDoubleData);
+
+public:
+  OdDgMatrixDoubleData();
+  // False (and `out` unchanged) when the record's fields do not hold a
+  // whole table.
+  bool getData(EMatrixDoubleData& out) const;
+  // Writes the table into the record in place: a table of another stored
+  // length is refused with eInvalidInput and changes nothing.
+  OdResult setData(const EMatrixDoubleData& data);
+
+private:
+  // Where the own fields start and end in the record.
+  std::size_t fieldsBegin() const;
+  std::size_t fieldsEnd() const;
+};
