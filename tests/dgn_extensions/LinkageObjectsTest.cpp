@@ -73,9 +73,9 @@ TEST(DgLinkageObjects, BrepLinkagesReadTheirValuesAndWriteBackTheBytesAsStored)
     OdDgAttributeLinkagePtr l = odDgCreateLinkage(raw.data(), raw.size());
     OdDgBrepLinkagePtr b = OdDgBrepLinkage::cast(l.get());
     ASSERT_FALSE(b.isNull()) << nameOf(l.get());
-    EXPECT_EQ(b->getValue1(), 9);
-    EXPECT_EQ(b->getValue2(), 3);
-    EXPECT_EQ(b->getScale(), c.answered);
+    EXPECT_EQ(b->getKind(), 9);
+    EXPECT_EQ(b->getBodyMode(), 3);
+    EXPECT_EQ(b->getValue(), c.answered);
     EXPECT_EQ(b->toRawData(), raw);
   }
   Bytes shortData;
@@ -87,6 +87,15 @@ TEST(DgLinkageObjects, BrepLinkagesReadTheirValuesAndWriteBackTheBytesAsStored)
   EXPECT_EQ(proxy->toRawData(), shortRaw);
 
   OdDgBrepLinkagePtr made = OdDgBrepLinkage::createObject(4, 1, 0.5);
+  ASSERT_FALSE(made.isNull());
+  // Body modes 0 and 1 are surfaces, 2 a solid, others nothing to draw.
+  const std::pair<OdUInt16, OdUInt32> bodies[] = {{0, 0}, {1, 0}, {2, 1}, {3, 0x7FFFFFFF}, {0xFFFF, 0x7FFFFFFF}};
+  for (const auto& b : bodies)
+  {
+    made->setBodyMode(b.first);
+    EXPECT_EQ(made->getBodyType(), b.second) << b.first;
+  }
+  made->setBodyMode(1);
   ASSERT_FALSE(made.isNull());
   EXPECT_EQ(made->getPrimaryId(), 0x522E);
   Bytes expected;

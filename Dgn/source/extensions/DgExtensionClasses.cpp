@@ -226,31 +226,31 @@ OdSmartPtr<OdDgStringLinkage> OdDgStringLinkage::createObject(OdUInt16 stringId)
 
 // ---------------------------------------------------------------------------
 
-OdSmartPtr<OdDgBrepLinkage> OdDgBrepLinkage::createObject(OdUInt16 value1, OdUInt16 value2, double scale)
+OdSmartPtr<OdDgBrepLinkage> OdDgBrepLinkage::createObject(OdUInt16 kind, OdUInt16 bodyMode, double value)
 {
   if (!desc())
     return OdSmartPtr<OdDgBrepLinkage>();
   OdSmartPtr<OdDgBrepLinkage> p = OdRxObjectImpl<OdDgBrepLinkage>::createObject();
-  p->setValue1(value1);
-  p->setValue2(value2);
-  p->setScale(scale);
+  p->setKind(kind);
+  p->setBodyMode(bodyMode);
+  p->setValue(value);
   return p;
 }
 
-double OdDgBrepLinkage::getScale() const
+double OdDgBrepLinkage::getValue() const
 {
-  // Zero, subnormal, infinite and NaN scales carry no scale.
-  const OdUInt64 exponent = (m_scaleBits >> 52) & 0x7FFu;
+  // Zero, subnormal, infinite and NaN values read as 0.
+  const OdUInt64 exponent = (m_valueBits >> 52) & 0x7FFu;
   if (exponent == 0 || exponent == 0x7FF)
     return 0.0;
   double value;
-  std::memcpy(&value, &m_scaleBits, sizeof value);
+  std::memcpy(&value, &m_valueBits, sizeof value);
   return value;
 }
 
-void OdDgBrepLinkage::setScale(double scale)
+void OdDgBrepLinkage::setValue(double value)
 {
-  std::memcpy(&m_scaleBits, &scale, sizeof scale);
+  std::memcpy(&m_valueBits, &value, sizeof value);
 }
 
 bool OdDgBrepLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
@@ -258,22 +258,22 @@ bool OdDgBrepLinkage::readFields(const OdUInt8* data, std::size_t size, std::siz
   OdByteReader r(data, size);
   if (!r.canRead(12))
     return false;
-  m_value1 = r.readU16();
-  m_value2 = r.readU16();
+  m_kind = r.readU16();
+  m_bodyMode = r.readU16();
   OdUInt64 bits = 0;
   for (int i = 0; i < 8; ++i)
     bits |= static_cast<OdUInt64>(r.readU8()) << (8 * i);
-  m_scaleBits = bits;
+  m_valueBits = bits;
   used = 12;
   return true;
 }
 
 void OdDgBrepLinkage::writeFields(OdDgLinkageBytes& out) const
 {
-  putU16(out, m_value1);
-  putU16(out, m_value2);
+  putU16(out, m_kind);
+  putU16(out, m_bodyMode);
   for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(m_scaleBits >> (8 * i)));
+    out.push_back(static_cast<OdUInt8>(m_valueBits >> (8 * i)));
 }
 
 // ---------------------------------------------------------------------------

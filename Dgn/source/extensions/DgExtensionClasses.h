@@ -103,9 +103,10 @@ private:
 };
 typedef OdSmartPtr<OdDgOleLinkage> OdDgOleLinkagePtr;
 
-// An embedded B-rep linkage (id 0x522E): two 16-bit values and a scale,
-// 12 data bytes. A stored scale whose exponent bits are all clear or all
-// set answers 0; its bytes are written back as read until it is set.
+// An embedded B-rep linkage (id 0x522E): the kind, the body mode (2 a
+// solid, 0 a surface) and a value, 12 data bytes. A stored value whose
+// exponent bits are all clear or all set answers 0; its bytes are written
+// back as read until it is set.
 class OdDgBrepLinkage : public OdDgLinkageBody
 {
   RX_DECLARE_MEMBERS(OdDgBrepLinkage);
@@ -115,22 +116,25 @@ public:
   OdDgBrepLinkage() { setClassValue(kPrimaryId); }
   // A new linkage with the values given (the values of a new one are 4, 0
   // and 0); null while the class is not registered.
-  static OdSmartPtr<OdDgBrepLinkage> createObject(OdUInt16 value1, OdUInt16 value2, double scale);
-  OdUInt16 getValue1() const { return m_value1; }
-  void setValue1(OdUInt16 value) { m_value1 = value; }
-  OdUInt16 getValue2() const { return m_value2; }
-  void setValue2(OdUInt16 value) { m_value2 = value; }
-  double getScale() const;
-  void setScale(double scale);
+  static OdSmartPtr<OdDgBrepLinkage> createObject(OdUInt16 kind, OdUInt16 bodyMode, double value);
+  OdUInt16 getKind() const { return m_kind; }
+  void setKind(OdUInt16 value) { m_kind = value; }
+  OdUInt16 getBodyMode() const { return m_bodyMode; }
+  void setBodyMode(OdUInt16 value) { m_bodyMode = value; }
+  double getValue() const;
+  void setValue(double value);
+  // Body modes 0 and 1 give 0, mode 2 gives 1 (a solid); any other mode
+  // 0x7FFFFFFF: no body the modeller can draw.
+  OdUInt32 getBodyType() const { return m_bodyMode <= 1 ? 0u : (m_bodyMode == 2 ? 1u : 0x7FFFFFFFu); }
 
 protected:
   bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
   void writeFields(OdDgLinkageBytes& out) const override;
 
 private:
-  OdUInt16 m_value1 = 4;
-  OdUInt16 m_value2 = 0;
-  OdUInt64 m_scaleBits = 0;
+  OdUInt16 m_kind = 4;
+  OdUInt16 m_bodyMode = 0;
+  OdUInt64 m_valueBits = 0;
 };
 typedef OdSmartPtr<OdDgBrepLinkage> OdDgBrepLinkagePtr;
 
