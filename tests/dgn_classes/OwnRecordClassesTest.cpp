@@ -267,3 +267,42 @@ TEST(DgOwnRecordNew, NewElementsOfTheOwnClassesCarryTheirKindAndRefuseFieldsThey
   EXPECT_EQ(poles.getNumPoles(), 0u);
   EXPECT_EQ(poles.setValueAfterCount(5), eInvalidInput);
 }
+
+TEST(DgOwnRecordNew, NewSupportAndRasterComponentsCarryTheHeaderOfTheirKind)
+{
+  OdDgModuleScope module;
+  struct Case
+  {
+    OdRxClass* (*desc)();
+    int type;
+    bool graphic;
+    OdUInt16 componentField;   // header flag bits 6 to 8
+  };
+  const Case cases[] = {
+      {&OdDgBSplineKnots::desc, 26, false, 0},
+      {&OdDgBSplineWeights::desc, 28, false, 0},
+      {&OdDgRasterComponent::desc, 88, true, 0},
+      {&OdDgRasterAttachmentComponentBinary::desc, 91, false, 1},
+      {&OdDgRasterAttachmentComponentClip::desc, 91, false, 1},
+      {&OdDgRasterAttachmentComponentGeo::desc, 91, false, 1},
+      {&OdDgRasterAttachmentComponentMask::desc, 91, false, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.type);
+    OdRxObjectPtr made = c.desc()->create();
+    OdDgElementPtr e = OdDgElement::cast(made.get());
+    ASSERT_FALSE(e.isNull());
+    EXPECT_EQ(e->getElementType(), c.type);
+    EXPECT_EQ(e->header().isGraphic(), c.graphic);
+    EXPECT_EQ(e->displayHeader().isGraphic(), c.graphic);
+    if (c.graphic)
+      EXPECT_EQ(e->getLevelEntryId(), 64u);
+    EXPECT_EQ((e->displayHeader().flags >> 6) & 7u, c.componentField);
+    // The field reaches the stored header too.
+    OdDgByteArray record;
+    e->writeRecord(record);
+    ASSERT_GE(record.size(), 8u);
+    EXPECT_EQ(((record[6] | (record[7] << 8)) >> 6) & 7, c.componentField);
+  }
+}
