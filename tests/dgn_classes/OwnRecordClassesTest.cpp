@@ -306,3 +306,31 @@ TEST(DgOwnRecordNew, NewSupportAndRasterComponentsCarryTheHeaderOfTheirKind)
     EXPECT_EQ(((record[6] | (record[7] << 8)) >> 6) & 7, c.componentField);
   }
 }
+
+TEST(DgOwnRecordNew, DimensionKindsAnswerTheirTypeCodeFromTheirClass)
+{
+  OdDgModuleScope module;
+  const std::pair<OdRxClass* (*)(), OdInt32> kinds[] = {
+      {&OdDgDimSizeArrow::desc, 1},          {&OdDgDimSizeStroke::desc, 2},
+      {&OdDgDimSingleLocation::desc, 3},     {&OdDgDimStackedLocation::desc, 4},
+      {&OdDgDimAngleSize::desc, 5},          {&OdDgDimArcSize::desc, 6},
+      {&OdDgDimAngleLocation::desc, 7},      {&OdDgDimArcLocation::desc, 8},
+      {&OdDgDimAngleLines::desc, 9},         {&OdDgDimRadius::desc, 11},
+      {&OdDgDimDiameter::desc, 12},          {&OdDgDimDiameterParallel::desc, 13},
+      {&OdDgDimDiameterPerpendicular::desc, 14}, {&OdDgDimCustomLinear::desc, 15},
+      {&OdDgDimOrdinate::desc, 16},          {&OdDgDimRadiusExtended::desc, 17},
+      {&OdDgDimDiameterExtended::desc, 18},  {&OdDgDimCenter::desc, 19},
+      {&OdDgDimAngleAxisX::desc, 50},        {&OdDgDimAngleAxisY::desc, 51},
+      {&OdDgDimLabelLine::desc, 52},         {&OdDgDimNote::desc, 53},
+  };
+  for (const auto& k : kinds)
+  {
+    OdRxObjectPtr made = k.first()->create();
+    OdSmartPtr<OdDgDimension> d = OdDgDimension::cast(made.get());
+    ASSERT_FALSE(d.isNull()) << k.second;
+    EXPECT_EQ(d->getKindTypeCode(), k.second);
+    EXPECT_EQ(d->getElementType(), 33);
+  }
+  // The abstract base makes nothing through its descriptor.
+  EXPECT_TRUE(OdDgDimension::desc()->create().isNull());
+}

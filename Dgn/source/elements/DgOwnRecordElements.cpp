@@ -10,6 +10,7 @@
 #include "OdMemoryStream.h"
 
 #include <algorithm>
+#include <type_traits>
 
 // A new element of these classes carries the header and display block of
 // its kind; its own fields arrive with a record read from a file, and until
@@ -376,4 +377,33 @@ OdResult OdDgMatrixDoubleData::setData(const EMatrixDoubleData& data)
     return eInvalidInput;
   setModified(true);
   return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Dimensions
+
+OdInt32 OdDgDimension::getKindTypeCode() const
+{
+  // Each kind's type code is the subtype it is registered under.
+  struct Kind
+  {
+    OdRxClass* (*desc)();
+    OdInt32 code;
+  };
+  static const std::vector<Kind> kinds = [] {
+    std::vector<Kind> out;
+#define DG_ELEMENT_CLASS(Name, Parent, Type, Column)                                              \
+  if (std::is_base_of<OdDgDimension, Name>::value)                                                \
+    out.push_back({&Name::desc, Column});
+#include "DgElementClasses.def"
+#undef DG_ELEMENT_CLASS
+    return out;
+  }();
+  const OdRxClass* cls = isA();
+  if (!cls)
+    return 0;
+  for (const Kind& k : kinds)
+    if (k.desc() == cls)
+      return k.code;
+  return 0;
 }

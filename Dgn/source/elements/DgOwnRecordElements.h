@@ -280,3 +280,14 @@ private:
   std::size_t fieldsBegin() const;
   std::size_t fieldsEnd() const;
 };
+
+// The base of the dimension kinds (element type 33).
+class OdDgDimension : public OdDgGraphicsElement
+{
+  RX_DECLARE_MEMBERS(OdDgDimension);
+
+public:
+  // The type code of the object's dimension kind, from its class alone
+  // (the record is not read): 0 for a class that is no kind.
+  OdInt32 getKindTypeCode() const;
+};
