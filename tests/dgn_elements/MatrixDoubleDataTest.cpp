@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "DgElement.h"
 #include "DgFiler.h"
 #include "DgMatrixDoubleData.h"
 #include "ElementFixtures.h"
@@ -169,4 +170,71 @@ TEST(MultilineJoints, DirectionFactorAndOffsets)
   ASSERT_EQ(pts.size(), 2u);
   EXPECT_EQ(pts[0], OdGePoint3d(1, 0, 4.5));
   EXPECT_EQ(pts[1], OdGePoint3d(1, 3, 6));
+}
+
+namespace
+{
+// A type 103 record: header, then the field section, no linkages.
+OdSmartPtr<OdDgMatrixDoubleData> matrixElement(OdUInt32 count, std::size_t stored, std::vector<OdUInt8>& record)
+{
+  const std::vector<OdUInt8> fields = section(count, stored);
+  record.assign(36, 0);
+  record.insert(record.end(), fields.begin(), fields.end());
+  putU16(record, 4, 103);
+  putU32(record, 8, static_cast<OdUInt32>((record.size() - 4) / 2));
+  putU32(record, 12, static_cast<OdUInt32>((record.size() - 4) / 2));
+  record[20] = 0x42;
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), 0);
+  OdSmartPtr<OdDgMatrixDoubleData> e = OdDgMatrixDoubleData::createObject();
+  e->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  return e;
+}
+} // namespace
+
+TEST(MatrixDoubleData, TheElementOfType103ReadsAndRewritesItsTableInPlace)
+{
+  std::vector<OdUInt8> record;
+  OdSmartPtr<OdDgMatrixDoubleData> e = matrixElement(3, 3, record);
+  EXPECT_EQ(e->getElementType(), 103);
+  EMatrixDoubleData m;
+  ASSERT_TRUE(e->getData(m));
+  ASSERT_EQ(m.values().size(), 3u);
+  EXPECT_EQ(m.values()[2], 2.5);
+  EXPECT_EQ(m.getIntValue(), 42u);
+
+  m.values()[2] = -8.0;
+  m.setIntValue(77);
+  ASSERT_EQ(e->setData(m), eOk);
+  EMatrixDoubleData back;
+  ASSERT_TRUE(e->getData(back));
+  EXPECT_EQ(back.values()[2], -8.0);
+  EXPECT_EQ(back.getIntValue(), 77u);
+  EXPECT_EQ(e->recordBytes().size(), record.size());
+
+  // A table of another length does not fit the record: refused, unchanged.
+  const OdDgByteArray before = e->recordBytes();
+  m.values().push_back(1.0);
+  EXPECT_EQ(e->setData(m), eInvalidInput);
+  EXPECT_EQ(e->recordBytes(), before);
+}
+
+TEST(MatrixDoubleData, TheElementRefusesTablesItsRecordDoesNotHold)
+{
+  std::vector<OdUInt8> record;
+  // A count beyond the stored values, and the largest count.
+  for (OdUInt32 count : {4u, 1000u, 0xFFFFFFFFu})
+  {
+    SCOPED_TRACE(count);
+    OdSmartPtr<OdDgMatrixDoubleData> e = matrixElement(count, 3, record);
+    EMatrixDoubleData m;
+    m.setIntValue(5);
+    EXPECT_FALSE(e->getData(m));
+    EXPECT_EQ(m.getIntValue(), 5u);
+  }
+  // A new element has no table yet.
+  OdSmartPtr<OdDgMatrixDoubleData> fresh = OdDgMatrixDoubleData::createObject();
+  EMatrixDoubleData m;
+  EXPECT_FALSE(fresh->getData(m));
+  EXPECT_EQ(fresh->setData(m), eInvalidInput);
 }

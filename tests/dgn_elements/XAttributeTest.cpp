@@ -2,10 +2,13 @@
 
 #include "DgDatabase.h"
 #include "DgElement.h"
+#include "DgExtensionRegistries.h"
 #include "DgModule.h"
 #include "DgXAttributes.h"
 #include "ElementFixtures.h"
+#include "OdAnsiString.h"
 #include "OdError.h"
+#include "OdRxObjectImpl.h"
 
 using namespace dgel;
 
@@ -134,4 +137,33 @@ TEST(DgXAttributeSet, EveryStoredSetOfTheTestFilesParsesAndWritesBackAsStored)
   }
   EXPECT_GT(sets, 100u);
   EXPECT_GT(entries, sets / 2);
+}
+
+TEST(DgXAttributeSet, ElementsHandOutTheirXAttributesAsObjectsOfTheirHandlersClass)
+{
+  {
+    OdDgModuleScope module;
+    OdDgElementPtr e = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+    EXPECT_TRUE(e->getXAttributeObjects().empty());
+    e->addXAttribute(0x57090000, 5, OdDgByteArray{1, 2, 3});
+    e->addXAttribute(0x12340001, 0, OdDgByteArray{9});
+    e->addXAttribute(0x57090000, 0, OdDgByteArray{});
+    const std::vector<OdDgXAttributePtr> all = e->getXAttributeObjects();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_STREQ(OdAnsiString(all[0]->isA()->name()).c_str(), "OdDgTrueColorXAttribute");
+    EXPECT_EQ(all[0]->getXAttrId(), 5u);
+    EXPECT_EQ(all[0]->getData(), (std::vector<OdUInt8>{1, 2, 3}));
+    // A handler without a class: a proxy that keeps its id and bytes.
+    EXPECT_STREQ(OdAnsiString(all[1]->isA()->name()).c_str(), "OdDgProxyXAttribute");
+    EXPECT_EQ(all[1]->getHandlerId(), 0x12340001u);
+    EXPECT_EQ(all[1]->getData(), (std::vector<OdUInt8>{9}));
+    const std::vector<OdDgXAttributePtr> colours = e->getXAttributeObjects(0x57090000);
+    ASSERT_EQ(colours.size(), 2u);
+    EXPECT_EQ(colours[1]->getXAttrId(), 6u);
+    EXPECT_TRUE(e->getXAttributeObjects(0x11110000).empty());
+  }
+  // Without the module there are no classes to make them of.
+  OdSmartPtr<OdDgLine3d> bare = OdRxObjectImpl<OdDgLine3d>::createObject();
+  bare->addXAttribute(0x12340001, 0, OdDgByteArray{9});
+  EXPECT_THROW(bare->getXAttributeObjects(), OdError);
 }

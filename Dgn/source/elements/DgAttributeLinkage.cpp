@@ -94,3 +94,11 @@ std::vector<OdDgAttributeLinkagePtr> OdDgElement::getLinkageObjects() const
       out.push_back(l);
   return out;
 }
+
+std::vector<OdDgXAttributePtr> OdDgElement::getXAttributeObjects(OdUInt32 handlerId) const
+{
+  std::vector<OdDgXAttributePtr> out;
+  for (const OdDgXAttributeEntry& e : handlerId ? getXAttributes(handlerId) : getAllXAttributes())
+    out.push_back(odDgCreateXAttribute(e.handlerId, e.xAttributeId, e.data.data(), e.data.size()));
+  return out;
+}

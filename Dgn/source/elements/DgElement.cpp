@@ -173,6 +173,10 @@ void OdDgElement::initNewRecord(int type, int column, bool graphic)
     m_disp.levelEntryId = m_subtype;
     m_disp.wordsToFollow = m_disp.attributeOffset = (CDGDispHeader::kHeaderSize - 4) / 2;
   }
+  // A raster attachment component starts with 1 in the 3-bit field of
+  // header flag bits 6 to 8, as every component a file holds does.
+  if (type == 91)
+    m_disp.flags = static_cast<OdUInt16>((m_disp.flags & ~0x01C0u) | 0x0040u);
   m_header.flags = m_disp.flags;
   m_header.wordsToFollow = m_disp.wordsToFollow;
   m_header.attributeOffset = m_disp.attributeOffset;

@@ -29,6 +29,7 @@ class OdGeVector3d;
 class OdDgCloneIdMap;
 class OdDgUndoRecorder;
 class OdDgAttributeLinkage;
+class OdDgXAttribute;
 class OdDgIdMapping;
 struct OdDgGradientMeshCache;
 class OdDgItemTypeCache;
@@ -316,6 +317,12 @@ public:
   OdUInt32 addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdDgByteArray& data);
   // Removes every X-attribute of the handler; how many went.
   std::size_t removeXAttributes(OdUInt32 handlerId);
+  // The X-attributes as objects of their handler's class (a proxy that
+  // keeps handler id and bytes where none is registered), in set order;
+  // those of one handler only when `handlerId` is not 0. The classes come
+  // with the DGN module: OdError(eNotInitializedYet) while it is not
+  // running.
+  std::vector<OdSmartPtr<OdDgXAttribute>> getXAttributeObjects(OdUInt32 handlerId = 0) const;
 
   // The element's item-type instances (DgItemTypes.h), built from its
   // X-attributes on first use.
@@ -613,6 +620,8 @@ public:
   OdUInt16 getSignature() const override { return kSignature; }
   void setSignature(OdUInt16) override {}
 };
+
+#include "DgOwnRecordElements.h"
 
 #include "DgElementClasses.def"
 #undef DG_ELEMENT_CLASS

@@ -4,9 +4,11 @@
 
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OdRxObjectImpl.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgStringLinkage, OdDgAttributeLinkage)
 RX_CONS_DEFINE_MEMBERS(OdDgOleLinkage, OdDgAttributeLinkage, OdDgOleLinkage)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgBrepLinkage, OdDgAttributeLinkage)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgProxyLinkage, OdDgAttributeLinkage)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgDependencyLinkage, OdDgAttributeLinkage)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgDBLinkage, OdDgAttributeLinkage)
@@ -211,6 +213,67 @@ void OdDgStringLinkage::writeFields(OdDgLinkageBytes& out) const
     if (out.size() % 2)
       out.push_back(0);
   }
+}
+
+OdSmartPtr<OdDgStringLinkage> OdDgStringLinkage::createObject(OdUInt16 stringId)
+{
+  if (!desc())
+    return OdSmartPtr<OdDgStringLinkage>();
+  OdSmartPtr<OdDgStringLinkage> p = OdRxObjectImpl<OdDgStringLinkage>::createObject();
+  p->setStringId(stringId);
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+
+OdSmartPtr<OdDgBrepLinkage> OdDgBrepLinkage::createObject(OdUInt16 kind, OdUInt16 bodyMode, double value)
+{
+  if (!desc())
+    return OdSmartPtr<OdDgBrepLinkage>();
+  OdSmartPtr<OdDgBrepLinkage> p = OdRxObjectImpl<OdDgBrepLinkage>::createObject();
+  p->setKind(kind);
+  p->setBodyMode(bodyMode);
+  p->setValue(value);
+  return p;
+}
+
+double OdDgBrepLinkage::getValue() const
+{
+  // Zero, subnormal, infinite and NaN values read as 0.
+  const OdUInt64 exponent = (m_valueBits >> 52) & 0x7FFu;
+  if (exponent == 0 || exponent == 0x7FF)
+    return 0.0;
+  double value;
+  std::memcpy(&value, &m_valueBits, sizeof value);
+  return value;
+}
+
+void OdDgBrepLinkage::setValue(double value)
+{
+  std::memcpy(&m_valueBits, &value, sizeof value);
+}
+
+bool OdDgBrepLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
+{
+  OdByteReader r(data, size);
+  if (!r.canRead(12))
+    return false;
+  m_kind = r.readU16();
+  m_bodyMode = r.readU16();
+  OdUInt64 bits = 0;
+  for (int i = 0; i < 8; ++i)
+    bits |= static_cast<OdUInt64>(r.readU8()) << (8 * i);
+  m_valueBits = bits;
+  used = 12;
+  return true;
+}
+
+void OdDgBrepLinkage::writeFields(OdDgLinkageBytes& out) const
+{
+  putU16(out, m_kind);
+  putU16(out, m_bodyMode);
+  for (int i = 0; i < 8; ++i)
+    out.push_back(static_cast<OdUInt8>(m_valueBits >> (8 * i)));
 }
 
 // ---------------------------------------------------------------------------

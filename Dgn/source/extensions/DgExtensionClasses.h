@@ -41,6 +41,9 @@ class OdDgStringLinkage : public OdDgLinkageBody
 
 public:
   OdDgStringLinkage() { setClassValue(0x56D2); }
+  // A new linkage of the string id with an empty text; null while the
+  // class is not registered.
+  static OdSmartPtr<OdDgStringLinkage> createObject(OdUInt16 stringId);
   OdUInt32 getStringId() const { return m_stringId; }
   void setStringId(OdUInt32 id) { m_stringId = id; }
   OdString getString() const { return m_text; }
@@ -99,6 +102,41 @@ private:
   std::size_t m_wordCount = 17;
 };
 typedef OdSmartPtr<OdDgOleLinkage> OdDgOleLinkagePtr;
+
+// An embedded B-rep linkage (id 0x522E): the kind, the body mode (2 a
+// solid, 0 a surface) and a value, 12 data bytes. A stored value whose
+// exponent bits are all clear or all set answers 0; its bytes are written
+// back as read until it is set.
+class OdDgBrepLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgBrepLinkage);
+
+public:
+  static constexpr OdUInt16 kPrimaryId = 0x522E;
+  OdDgBrepLinkage() { setClassValue(kPrimaryId); }
+  // A new linkage with the values given (the values of a new one are 4, 0
+  // and 0); null while the class is not registered.
+  static OdSmartPtr<OdDgBrepLinkage> createObject(OdUInt16 kind, OdUInt16 bodyMode, double value);
+  OdUInt16 getKind() const { return m_kind; }
+  void setKind(OdUInt16 value) { m_kind = value; }
+  OdUInt16 getBodyMode() const { return m_bodyMode; }
+  void setBodyMode(OdUInt16 value) { m_bodyMode = value; }
+  double getValue() const;
+  void setValue(double value);
+  // Body modes 0 and 1 give 0, mode 2 gives 1 (a solid); any other mode
+  // 0x7FFFFFFF: no body the modeller can draw.
+  OdUInt32 getBodyType() const { return m_bodyMode <= 1 ? 0u : (m_bodyMode == 2 ? 1u : 0x7FFFFFFFu); }
+
+protected:
+  bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
+  void writeFields(OdDgLinkageBytes& out) const override;
+
+private:
+  OdUInt16 m_kind = 4;
+  OdUInt16 m_bodyMode = 0;
+  OdUInt64 m_valueBits = 0;
+};
+typedef OdSmartPtr<OdDgBrepLinkage> OdDgBrepLinkagePtr;
 
 // The linkage of an id without a class of its own: the bytes unchanged.
 class OdDgProxyLinkage : public OdDgLinkageBody

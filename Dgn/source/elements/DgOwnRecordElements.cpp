@@ -1,0 +1,409 @@
+#include "DgBSplinePolesRecord.h"
+#include "DgCellRecord.h"
+#include "DgElement.h"
+#include "DgFiler.h"
+#include "DgMatrixDoubleData.h"
+#include "DgTextNodeRecord.h"
+#include "DgTextRecord.h"
+#include "OdError.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
+
+#include <algorithm>
+#include <type_traits>
+
+// A new element of these classes carries the header and display block of
+// its kind; its own fields arrive with a record read from a file, and until
+// then every setter reports the record's refusal.
+OdDgText2d::OdDgText2d() { initNewRecord(17, 0, true); }
+OdDgText3d::OdDgText3d() { initNewRecord(17, 1, true); }
+OdDgTextNode2d::OdDgTextNode2d() { initNewRecord(7, 0, true); }
+OdDgTextNode3d::OdDgTextNode3d() { initNewRecord(7, 1, true); }
+OdDgCellHeader2d::OdDgCellHeader2d() { initNewRecord(2, 0, true); }
+OdDgCellHeader3d::OdDgCellHeader3d() { initNewRecord(2, 1, true); }
+OdDgBSplinePoles2d::OdDgBSplinePoles2d() { initNewRecord(21, 0, false); }
+OdDgBSplinePoles3d::OdDgBSplinePoles3d() { initNewRecord(21, 1, false); }
+
+namespace
+{
+// Reads the fields afresh from the element's bytes into the held copy
+// (made on first use), keeping what lives only in memory. `read` tells
+// whether the record held the fields.
+template <class Record>
+const Record& freshFields(const OdDgElement& element, std::shared_ptr<Record>& held, bool& read)
+{
+  if (!held)
+    held = std::make_shared<Record>(element.is3d());
+  read = held->read(element);
+  return *held;
+}
+
+// Runs `change` on a copy of the fields and writes it in place; the held
+// fields take the copy only when the record took it.
+template <class Record>
+OdResult changeFields(OdDgElement& element, std::shared_ptr<Record>& held, bool& read,
+                      const std::function<OdResult(Record&)>& change)
+{
+  element.assertWriteEnabled();
+  freshFields(element, held, read);
+  if (!read)
+    return eInvalidInput;
+  Record trial = *held;
+  OdResult res = change(trial);
+  if (res != eOk)
+    return res;
+  res = trial.write(element);
+  if (res == eOk)
+    *held = trial;
+  return res;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Texts
+
+const OdDgTextRecord& OdDgTextElement::textRecord() const { return freshFields(*this, m_text, m_textRead); }
+
+OdResult OdDgTextElement::changeText(const std::function<OdResult(OdDgTextRecord&)>& change)
+{
+  return changeFields(*this, m_text, m_textRead, change);
+}
+
+OdUInt32 OdDgTextElement::getFontEntryId() const { return textRecord().getFontEntryId(); }
+OdResult OdDgTextElement::setFontEntryId(OdUInt32 id)
+{
+  return changeText([id](OdDgTextRecord& r) { r.setFontEntryId(id); return eOk; });
+}
+OdUInt16 OdDgTextElement::getJustification() const { return textRecord().getJustification(); }
+OdResult OdDgTextElement::setJustification(OdUInt16 justification)
+{
+  return changeText([justification](OdDgTextRecord& r) { return r.setJustification(justification); });
+}
+OdString OdDgTextElement::getText() const { return textRecord().getText(); }
+OdResult OdDgTextElement::setText(const OdString& text)
+{
+  return changeText([&text](OdDgTextRecord& r) { return r.setText(text); });
+}
+OdUInt16 OdDgTextElement::getStoredTextLength() const { return textRecord().getStoredTextLength(); }
+double OdDgTextElement::getLengthMultiplier() const { return textRecord().getLengthMultiplier(); }
+OdResult OdDgTextElement::setLengthMultiplier(double value)
+{
+  return changeText([value](OdDgTextRecord& r) { r.setLengthMultiplier(value); return eOk; });
+}
+double OdDgTextElement::getHeightMultiplier() const { return textRecord().getHeightMultiplier(); }
+OdResult OdDgTextElement::setHeightMultiplier(double value)
+{
+  return changeText([value](OdDgTextRecord& r) { r.setHeightMultiplier(value); return eOk; });
+}
+double OdDgTextElement::getTextWidth() const { return textRecord().getTextWidth(); }
+OdResult OdDgTextElement::setTextWidth(double width)
+{
+  return changeText([width](OdDgTextRecord& r) { r.setTextWidth(width); return eOk; });
+}
+double OdDgTextElement::getTextHeight() const { return textRecord().getTextHeight(); }
+OdResult OdDgTextElement::setTextHeight(double height)
+{
+  return changeText([height](OdDgTextRecord& r) { r.setTextHeight(height); return eOk; });
+}
+double OdDgTextElement::getThirdSizeValue() const { return textRecord().getThirdSizeValue(); }
+OdResult OdDgTextElement::setThirdSizeValue(double value)
+{
+  return changeText([value](OdDgTextRecord& r) { r.setThirdSizeValue(value); return eOk; });
+}
+double OdDgTextElement::getFourthSizeValue() const { return textRecord().getFourthSizeValue(); }
+OdResult OdDgTextElement::setFourthSizeValue(double value)
+{
+  return changeText([value](OdDgTextRecord& r) { r.setFourthSizeValue(value); return eOk; });
+}
+OdGePoint3d OdDgTextElement::getOrigin() const { return textRecord().getOrigin(); }
+OdResult OdDgTextElement::setOrigin(const OdGePoint3d& origin)
+{
+  return changeText([&origin](OdDgTextRecord& r) { r.setOrigin(origin); return eOk; });
+}
+OdUInt32 OdDgTextElement::getEnterDataFieldCount() const { return textRecord().getEnterDataFieldCount(); }
+OdResult OdDgTextElement::getEnterDataField(OdUInt32 index, OdDgTextEditField* out) const
+{
+  return textRecord().getEnterDataField(index, out);
+}
+bool OdDgTextElement::hasVisibleText() const { return textRecord().hasVisibleText(); }
+double OdDgTextElement::getAnnotationScale() const { return textRecord().getAnnotationScale(); }
+OdResult OdDgTextElement::setAnnotationScale(double scale)
+{
+  return changeText([scale](OdDgTextRecord& r) { r.setAnnotationScale(scale); return eOk; });
+}
+bool OdDgTextElement::getAnnotationFlag() const { return textRecord().getAnnotationFlag(); }
+OdResult OdDgTextElement::setAnnotationFlag(bool on)
+{
+  return changeText([on](OdDgTextRecord& r) { r.setAnnotationFlag(on); return eOk; });
+}
+double OdDgTextElement::getFirstIndent() const { return textRecord().getFirstIndent(); }
+OdResult OdDgTextElement::setFirstIndent(double value)
+{
+  return changeText([value](OdDgTextRecord& r) { r.setFirstIndent(value); return eOk; });
+}
+double OdDgTextElement::getSecondIndent() const { return textRecord().getSecondIndent(); }
+OdResult OdDgTextElement::setSecondIndent(double value)
+{
+  return changeText([value](OdDgTextRecord& r) { r.setSecondIndent(value); return eOk; });
+}
+std::vector<double> OdDgTextElement::getTabStops() const { return textRecord().getTabStops(); }
+OdResult OdDgTextElement::setTabStops(const std::vector<double>& tabs)
+{
+  return changeText([&tabs](OdDgTextRecord& r) { r.setTabStops(tabs); return eOk; });
+}
+bool OdDgTextElement::getIndentationChanged() const { return textRecord().getIndentationChanged(); }
+OdResult OdDgTextElement::setIndentationChanged(bool on)
+{
+  return changeText([on](OdDgTextRecord& r) { r.setIndentationChanged(on); return eOk; });
+}
+double OdDgTextElement::getRotationAngleValue() const { return textRecord().getRotationAngle(); }
+OdResult OdDgTextElement::setRotationAngleValue(double angle)
+{
+  return changeText([angle](OdDgTextRecord& r) { r.setRotationAngle(angle); return eOk; });
+}
+OdGeQuaternion OdDgTextElement::getRotationValue() const { return textRecord().getRotation(); }
+OdResult OdDgTextElement::setRotationValue(const OdGeQuaternion& q)
+{
+  return changeText([&q](OdDgTextRecord& r) { r.setRotation(q); return eOk; });
+}
+
+// ---------------------------------------------------------------------------
+// Text nodes
+
+const OdDgTextNodeRecord& OdDgTextNodeElement::textNodeRecord() const
+{
+  return freshFields(*this, m_node, m_nodeRead);
+}
+
+OdResult OdDgTextNodeElement::changeNode(const std::function<OdResult(OdDgTextNodeRecord&)>& change)
+{
+  return changeFields(*this, m_node, m_nodeRead, change);
+}
+
+OdUInt32 OdDgTextNodeElement::getTextNodeNumber() const { return textNodeRecord().getNodeNumber(); }
+OdResult OdDgTextNodeElement::setTextNodeNumber(OdUInt32 number)
+{
+  return changeNode([number](OdDgTextNodeRecord& r) { return r.setNodeNumber(number); });
+}
+OdUInt32 OdDgTextNodeElement::getFontEntryId() const { return textNodeRecord().getFontEntryId(); }
+OdResult OdDgTextNodeElement::setFontEntryId(OdUInt32 id)
+{
+  return changeNode([id](OdDgTextNodeRecord& r) { r.setFontEntryId(id); return eOk; });
+}
+OdUInt16 OdDgTextNodeElement::getMaxLength() const { return textNodeRecord().getMaxLength(); }
+OdResult OdDgTextNodeElement::setMaxLength(OdUInt16 length)
+{
+  return changeNode([length](OdDgTextNodeRecord& r) { return r.setMaxLength(length); });
+}
+OdUInt16 OdDgTextNodeElement::getJustification() const { return textNodeRecord().getJustification(); }
+OdResult OdDgTextNodeElement::setJustification(OdUInt16 justification)
+{
+  return changeNode([justification](OdDgTextNodeRecord& r) { return r.setJustification(justification); });
+}
+double OdDgTextNodeElement::getLineSpacing() const { return textNodeRecord().getLineSpacing(); }
+OdResult OdDgTextNodeElement::setLineSpacing(double spacing)
+{
+  return changeNode([spacing](OdDgTextNodeRecord& r) { return r.setLineSpacing(spacing); });
+}
+double OdDgTextNodeElement::getLengthMultiplier() const { return textNodeRecord().getLengthMultiplier(); }
+double OdDgTextNodeElement::getHeightMultiplier() const { return textNodeRecord().getHeightMultiplier(); }
+double OdDgTextNodeElement::getTextWidth() const { return textNodeRecord().getTextWidth(); }
+OdResult OdDgTextNodeElement::setTextWidth(double width)
+{
+  return changeNode([width](OdDgTextNodeRecord& r) { return r.setTextWidth(width); });
+}
+double OdDgTextNodeElement::getTextHeight() const { return textNodeRecord().getTextHeight(); }
+OdResult OdDgTextNodeElement::setTextHeight(double height)
+{
+  return changeNode([height](OdDgTextNodeRecord& r) { return r.setTextHeight(height); });
+}
+OdGePoint3d OdDgTextNodeElement::getOrigin() const { return textNodeRecord().getOrigin(); }
+OdResult OdDgTextNodeElement::setOrigin(const OdGePoint3d& origin)
+{
+  return changeNode([&origin](OdDgTextNodeRecord& r) { r.setOrigin(origin); return eOk; });
+}
+double OdDgTextNodeElement::getAnnotationScale() const { return textNodeRecord().getAnnotationScale(); }
+OdResult OdDgTextNodeElement::setAnnotationScale(double scale)
+{
+  return changeNode([scale](OdDgTextNodeRecord& r) { r.setAnnotationScale(scale); return eOk; });
+}
+bool OdDgTextNodeElement::getAnnotationFlag() const { return textNodeRecord().getAnnotationFlag(); }
+OdResult OdDgTextNodeElement::setAnnotationFlag(bool on)
+{
+  return changeNode([on](OdDgTextNodeRecord& r) { r.setAnnotationFlag(on); return eOk; });
+}
+double OdDgTextNodeElement::getFirstIndent() const { return textNodeRecord().getFirstIndent(); }
+OdResult OdDgTextNodeElement::setFirstIndent(double value)
+{
+  return changeNode([value](OdDgTextNodeRecord& r) { r.setFirstIndent(value); return eOk; });
+}
+double OdDgTextNodeElement::getSecondIndent() const { return textNodeRecord().getSecondIndent(); }
+OdResult OdDgTextNodeElement::setSecondIndent(double value)
+{
+  return changeNode([value](OdDgTextNodeRecord& r) { r.setSecondIndent(value); return eOk; });
+}
+std::vector<double> OdDgTextNodeElement::getTabStops() const { return textNodeRecord().getTabStops(); }
+OdResult OdDgTextNodeElement::setTabStops(const std::vector<double>& tabs)
+{
+  return changeNode([&tabs](OdDgTextNodeRecord& r) { r.setTabStops(tabs); return eOk; });
+}
+std::vector<OdUInt32> OdDgTextNodeElement::getWhiteSpaceCodes() const { return textNodeRecord().getWhiteSpaceCodes(); }
+OdResult OdDgTextNodeElement::setWhiteSpaceCodes(const std::vector<OdUInt32>& codes)
+{
+  return changeNode([&codes](OdDgTextNodeRecord& r) { r.setWhiteSpaceCodes(codes); return eOk; });
+}
+double OdDgTextNodeElement::getRotationAngleValue() const { return textNodeRecord().getRotationAngle(); }
+OdResult OdDgTextNodeElement::setRotationAngleValue(double angle)
+{
+  return changeNode([angle](OdDgTextNodeRecord& r) { r.setRotationAngle(angle); return eOk; });
+}
+OdGeQuaternion OdDgTextNodeElement::getRotationValue() const { return textNodeRecord().getRotation(); }
+OdResult OdDgTextNodeElement::setRotationValue(const OdGeQuaternion& q)
+{
+  return changeNode([&q](OdDgTextNodeRecord& r) { r.setRotation(q); return eOk; });
+}
+
+// ---------------------------------------------------------------------------
+// Cell headers
+
+const OdDgCellRecord& OdDgCellHeaderElement::cellRecord() const { return freshFields(*this, m_cell, m_cellRead); }
+
+OdResult OdDgCellHeaderElement::changeCell(const std::function<OdResult(OdDgCellRecord&)>& change)
+{
+  return changeFields(*this, m_cell, m_cellRead, change);
+}
+
+OdGePoint3d OdDgCellHeaderElement::getOrigin() const { return cellRecord().getOrigin(); }
+OdResult OdDgCellHeaderElement::setOrigin(const OdGePoint3d& origin)
+{
+  return changeCell([&origin](OdDgCellRecord& r) { r.setOrigin(origin); return eOk; });
+}
+OdGePoint3d OdDgCellHeaderElement::getRangeLow() const { return cellRecord().getRangeLow(); }
+OdResult OdDgCellHeaderElement::setRangeLow(const OdGePoint3d& p)
+{
+  return changeCell([&p](OdDgCellRecord& r) { return r.setRangeLow(p); });
+}
+OdGePoint3d OdDgCellHeaderElement::getRangeHigh() const { return cellRecord().getRangeHigh(); }
+OdResult OdDgCellHeaderElement::setRangeHigh(const OdGePoint3d& p)
+{
+  return changeCell([&p](OdDgCellRecord& r) { return r.setRangeHigh(p); });
+}
+OdGeMatrix3d OdDgCellHeaderElement::getTransformation() const { return cellRecord().getTransformation(); }
+OdResult OdDgCellHeaderElement::setTransformation(const OdGeMatrix3d& m)
+{
+  return changeCell([&m](OdDgCellRecord& r) { r.setTransformation(m); return eOk; });
+}
+OdString OdDgCellHeaderElement::getName() const { return OdDgCellRecord::getName(*this); }
+OdResult OdDgCellHeaderElement::setName(const OdString& name) { return OdDgCellRecord::setName(*this, name); }
+bool OdDgCellHeaderElement::isPlainCell() const { return OdDgCellRecord::isPlainCell(*this); }
+
+// ---------------------------------------------------------------------------
+// B-spline poles
+
+const OdDgBSplinePolesRecord& OdDgBSplinePolesElement::polesRecord() const
+{
+  return freshFields(*this, m_poles, m_polesRead);
+}
+
+OdResult OdDgBSplinePolesElement::changePoles(const std::function<OdResult(OdDgBSplinePolesRecord&)>& change)
+{
+  return changeFields(*this, m_poles, m_polesRead, change);
+}
+
+OdUInt32 OdDgBSplinePolesElement::getNumPoles() const { return polesRecord().getNumPoles(); }
+OdGePoint3d OdDgBSplinePolesElement::getPole(OdUInt32 index) const { return polesRecord().getPole(index); }
+OdResult OdDgBSplinePolesElement::setPoles(const std::vector<OdGePoint3d>& poles)
+{
+  return changePoles([&poles](OdDgBSplinePolesRecord& r) { r.setPoles(poles); return eOk; });
+}
+OdUInt32 OdDgBSplinePolesElement::getValueAfterCount() const { return polesRecord().getValueAfterCount(); }
+OdResult OdDgBSplinePolesElement::setValueAfterCount(OdUInt32 value)
+{
+  return changePoles([value](OdDgBSplinePolesRecord& r) { r.setValueAfterCount(value); return eOk; });
+}
+
+// ---------------------------------------------------------------------------
+// Matrix double data
+
+OdDgMatrixDoubleData::OdDgMatrixDoubleData() { initNewRecord(103, 0, false); }
+
+std::size_t OdDgMatrixDoubleData::fieldsBegin() const
+{
+  return OdDgRecord::kHeaderSize + (m_header.isGraphic() ? OdDgRecord::kDisplayBlockSize : 0);
+}
+
+std::size_t OdDgMatrixDoubleData::fieldsEnd() const
+{
+  return static_cast<std::size_t>(std::min<OdUInt64>(m_record.size(), 2ull * m_disp.attributeOffset + 4ull));
+}
+
+bool OdDgMatrixDoubleData::getData(EMatrixDoubleData& out) const
+{
+  const std::size_t begin = fieldsBegin(), end = fieldsEnd();
+  if (end <= begin)
+    return false;
+  OdStreamBufPtr s = OdFlatMemStream::create(m_record.data() + begin, end - begin);
+  OdDgFileFilerPtr filer = OdDgFileFiler::createObject(s.get(), nullptr);
+  EMatrixDoubleData read;
+  try
+  {
+    read.readFields(*filer);
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  out = read;
+  return true;
+}
+
+OdResult OdDgMatrixDoubleData::setData(const EMatrixDoubleData& data)
+{
+  assertWriteEnabled();
+  if (data.values().size() > EMatrixDoubleData::kMaxValues)
+    return eInvalidInput;
+  OdMemoryStreamPtr s = OdMemoryStream::create();
+  OdDgFileFilerPtr filer = OdDgFileFiler::createObject(s.get(), nullptr);
+  data.writeFields(*filer);
+  std::vector<OdUInt8> bytes(static_cast<std::size_t>(s->tell()));
+  s->seek(0, OdDb::kSeekFromStart);
+  if (!bytes.empty())
+    s->getBytes(bytes.data(), bytes.size());
+  const std::size_t begin = fieldsBegin(), end = fieldsEnd();
+  // The bytes after the table up to the linkages (padding) stay as read.
+  if (end <= begin || bytes.size() > end - begin || end - begin - bytes.size() > 1)
+    return eInvalidInput;
+  if (!patchRecord(begin, bytes.data(), bytes.size()))
+    return eInvalidInput;
+  setModified(true);
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Dimensions
+
+OdInt32 OdDgDimension::getKindTypeCode() const
+{
+  // Each kind's type code is the subtype it is registered under.
+  struct Kind
+  {
+    OdRxClass* (*desc)();
+    OdInt32 code;
+  };
+  static const std::vector<Kind> kinds = [] {
+    std::vector<Kind> out;
+#define DG_ELEMENT_CLASS(Name, Parent, Type, Column)                                              \
+  if (std::is_base_of<OdDgDimension, Name>::value)                                                \
+    out.push_back({&Name::desc, Column});
+#include "DgElementClasses.def"
+#undef DG_ELEMENT_CLASS
+    return out;
+  }();
+  const OdRxClass* cls = isA();
+  if (!cls)
+    return 0;
+  for (const Kind& k : kinds)
+    if (k.desc() == cls)
+      return k.code;
+  return 0;
+}

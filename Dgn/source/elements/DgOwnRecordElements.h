@@ -1,0 +1,293 @@
+// Element classes that own the record of their kind: texts, text nodes,
+// cell headers and B-spline poles. The bytes of the element stay the truth:
+// each getter reads the fields afresh (so a transform, an undo or a copy is
+// seen at once), while what lives only in memory beside the record (the
+// annotation and indentation values) is kept between reads. A setter works
+// on a copy of the fields and takes it only when the record accepted it, so
+// a refused value leaves element and fields as they were and is reported.
+//
+// Included by DgElement.h before the element vocabulary is expanded, so
+// that the classes derived from a cell header find it declared.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "OdGeMatrix3d.h"
+#include "OdGePoint3d.h"
+#include "OdGeQuaternion.h"
+
+class OdDgTextRecord;
+class OdDgTextNodeRecord;
+class OdDgCellRecord;
+class OdDgBSplinePolesRecord;
+struct OdDgTextEditField;
+
+// The members shared by 2D and 3D texts (element type 17).
+class OdDgTextElement : public OdDgGraphicsElement
+{
+public:
+  OdUInt32 getFontEntryId() const;
+  OdResult setFontEntryId(OdUInt32 id);
+  OdUInt16 getJustification() const;
+  OdResult setJustification(OdUInt16 justification);
+  OdString getText() const;
+  // A text of another stored length than the one read is refused: the
+  // record is rewritten in place.
+  OdResult setText(const OdString& text);
+  OdUInt16 getStoredTextLength() const;
+  double getLengthMultiplier() const;
+  OdResult setLengthMultiplier(double value);
+  double getHeightMultiplier() const;
+  OdResult setHeightMultiplier(double value);
+  double getTextWidth() const;
+  OdResult setTextWidth(double width);
+  double getTextHeight() const;
+  OdResult setTextHeight(double height);
+  double getThirdSizeValue() const;
+  OdResult setThirdSizeValue(double value);
+  double getFourthSizeValue() const;
+  OdResult setFourthSizeValue(double value);
+  OdGePoint3d getOrigin() const;
+  OdResult setOrigin(const OdGePoint3d& origin);
+  OdUInt32 getEnterDataFieldCount() const;
+  // eInvalidInput for an index at or past the count or without `out`.
+  OdResult getEnterDataField(OdUInt32 index, OdDgTextEditField* out) const;
+  // Both sizes above 1e-10, a text, and a character other than a blank.
+  bool hasVisibleText() const;
+
+  double getAnnotationScale() const;
+  OdResult setAnnotationScale(double scale);
+  bool getAnnotationFlag() const;
+  OdResult setAnnotationFlag(bool on);
+  double getFirstIndent() const;
+  OdResult setFirstIndent(double value);
+  double getSecondIndent() const;
+  OdResult setSecondIndent(double value);
+  std::vector<double> getTabStops() const;
+  OdResult setTabStops(const std::vector<double>& tabs);
+  bool getIndentationChanged() const;
+  OdResult setIndentationChanged(bool on);
+
+  // The fields as read now (defaults when the record holds none).
+  const OdDgTextRecord& textRecord() const;
+
+protected:
+  OdResult changeText(const std::function<OdResult(OdDgTextRecord&)>& change);
+  double getRotationAngleValue() const;
+  OdResult setRotationAngleValue(double angle);
+  OdGeQuaternion getRotationValue() const;
+  OdResult setRotationValue(const OdGeQuaternion& q);
+
+private:
+  mutable std::shared_ptr<OdDgTextRecord> m_text;
+  mutable bool m_textRead = false;
+};
+
+class OdDgText2d : public OdDgTextElement
+{
+  RX_DECLARE_MEMBERS(OdDgText2d);
+
+public:
+  OdDgText2d();
+  double getRotationAngle() const { return getRotationAngleValue(); }
+  OdResult setRotationAngle(double angle) { return setRotationAngleValue(angle); }
+};
+
+class OdDgText3d : public OdDgTextElement
+{
+  RX_DECLARE_MEMBERS(OdDgText3d);
+
+public:
+  OdDgText3d();
+  OdGeQuaternion getRotation() const { return getRotationValue(); }
+  OdResult setRotation(const OdGeQuaternion& q) { return setRotationValue(q); }
+};
+
+// The members shared by 2D and 3D text nodes (element type 7).
+class OdDgTextNodeElement : public OdDgGraphicsElement
+{
+public:
+  OdUInt32 getTextNodeNumber() const;
+  OdResult setTextNodeNumber(OdUInt32 number);
+  OdUInt32 getFontEntryId() const;
+  OdResult setFontEntryId(OdUInt32 id);
+  OdUInt16 getMaxLength() const;
+  OdResult setMaxLength(OdUInt16 length);
+  OdUInt16 getJustification() const;
+  OdResult setJustification(OdUInt16 justification);
+  double getLineSpacing() const;
+  OdResult setLineSpacing(double spacing);
+  double getLengthMultiplier() const;
+  double getHeightMultiplier() const;
+  double getTextWidth() const;
+  OdResult setTextWidth(double width);
+  double getTextHeight() const;
+  OdResult setTextHeight(double height);
+  OdGePoint3d getOrigin() const;
+  OdResult setOrigin(const OdGePoint3d& origin);
+
+  double getAnnotationScale() const;
+  OdResult setAnnotationScale(double scale);
+  bool getAnnotationFlag() const;
+  OdResult setAnnotationFlag(bool on);
+  double getFirstIndent() const;
+  OdResult setFirstIndent(double value);
+  double getSecondIndent() const;
+  OdResult setSecondIndent(double value);
+  std::vector<double> getTabStops() const;
+  OdResult setTabStops(const std::vector<double>& tabs);
+  std::vector<OdUInt32> getWhiteSpaceCodes() const;
+  OdResult setWhiteSpaceCodes(const std::vector<OdUInt32>& codes);
+
+  const OdDgTextNodeRecord& textNodeRecord() const;
+
+protected:
+  OdResult changeNode(const std::function<OdResult(OdDgTextNodeRecord&)>& change);
+  double getRotationAngleValue() const;
+  OdResult setRotationAngleValue(double angle);
+  OdGeQuaternion getRotationValue() const;
+  OdResult setRotationValue(const OdGeQuaternion& q);
+
+private:
+  mutable std::shared_ptr<OdDgTextNodeRecord> m_node;
+  mutable bool m_nodeRead = false;
+};
+
+class OdDgTextNode2d : public OdDgTextNodeElement
+{
+  RX_DECLARE_MEMBERS(OdDgTextNode2d);
+
+public:
+  OdDgTextNode2d();
+  double getRotationAngle() const { return getRotationAngleValue(); }
+  OdResult setRotationAngle(double angle) { return setRotationAngleValue(angle); }
+};
+
+class OdDgTextNode3d : public OdDgTextNodeElement
+{
+  RX_DECLARE_MEMBERS(OdDgTextNode3d);
+
+public:
+  OdDgTextNode3d();
+  OdGeQuaternion getRotation() const { return getRotationValue(); }
+  OdResult setRotation(const OdGeQuaternion& q) { return setRotationValue(q); }
+};
+
+// The members shared by 2D and 3D cell headers (element type 2) and the
+// cell kinds derived from them.
+class OdDgCellHeaderElement : public OdDgGraphicsElement
+{
+public:
+  OdGePoint3d getOrigin() const;
+  OdResult setOrigin(const OdGePoint3d& origin);
+  OdGePoint3d getRangeLow() const;
+  OdResult setRangeLow(const OdGePoint3d& p);
+  OdGePoint3d getRangeHigh() const;
+  OdResult setRangeHigh(const OdGePoint3d& p);
+  // 3D: the 3 by 3 part in a 4 by 4 matrix; 2D: the 2 by 2 part.
+  OdGeMatrix3d getTransformation() const;
+  OdResult setTransformation(const OdGeMatrix3d& m);
+  OdString getName() const;
+  OdResult setName(const OdString& name);
+  bool isPlainCell() const;
+
+  const OdDgCellRecord& cellRecord() const;
+
+protected:
+  OdResult changeCell(const std::function<OdResult(OdDgCellRecord&)>& change);
+
+private:
+  mutable std::shared_ptr<OdDgCellRecord> m_cell;
+  mutable bool m_cellRead = false;
+};
+
+class OdDgCellHeader2d : public OdDgCellHeaderElement
+{
+  RX_DECLARE_MEMBERS(OdDgCellHeader2d);
+
+public:
+  OdDgCellHeader2d();
+};
+
+class OdDgCellHeader3d : public OdDgCellHeaderElement
+{
+  RX_DECLARE_MEMBERS(OdDgCellHeader3d);
+
+public:
+  OdDgCellHeader3d();
+};
+
+// The members shared by 2D and 3D B-spline poles (element type 21).
+class OdDgBSplinePolesElement : public OdDgElement
+{
+public:
+  OdUInt32 getNumPoles() const;
+  // OdError(eInvalidIndex) at or past the count.
+  OdGePoint3d getPole(OdUInt32 index) const;
+  // Another count than the stored one is refused: in place only.
+  OdResult setPoles(const std::vector<OdGePoint3d>& poles);
+  OdUInt32 getValueAfterCount() const;
+  OdResult setValueAfterCount(OdUInt32 value);
+
+  const OdDgBSplinePolesRecord& polesRecord() const;
+
+protected:
+  OdResult changePoles(const std::function<OdResult(OdDgBSplinePolesRecord&)>& change);
+
+private:
+  mutable std::shared_ptr<OdDgBSplinePolesRecord> m_poles;
+  mutable bool m_polesRead = false;
+};
+
+class OdDgBSplinePoles2d : public OdDgBSplinePolesElement
+{
+  RX_DECLARE_MEMBERS(OdDgBSplinePoles2d);
+
+public:
+  OdDgBSplinePoles2d();
+};
+
+class OdDgBSplinePoles3d : public OdDgBSplinePolesElement
+{
+  RX_DECLARE_MEMBERS(OdDgBSplinePoles3d);
+
+public:
+  OdDgBSplinePoles3d();
+};
+
+class EMatrixDoubleData;
+
+// A matrix double-data record (element type 103): the table of doubles of
+// matrix headers and meshes, read from and written into the record's own
+// fields through the matrix double-data reader.
+class OdDgMatrixDoubleData : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgMatrixDoubleData);
+
+public:
+  OdDgMatrixDoubleData();
+  // False (and `out` unchanged) when the record's fields do not hold a
+  // whole table.
+  bool getData(EMatrixDoubleData& out) const;
+  // Writes the table into the record in place: a table of another stored
+  // length is refused with eInvalidInput and changes nothing.
+  OdResult setData(const EMatrixDoubleData& data);
+
+private:
+  // Where the own fields start and end in the record.
+  std::size_t fieldsBegin() const;
+  std::size_t fieldsEnd() const;
+};
+
+// The base of the dimension kinds (element type 33).
+class OdDgDimension : public OdDgGraphicsElement
+{
+  RX_DECLARE_MEMBERS(OdDgDimension);
+
+public:
+  // The type code of the object's dimension kind, from its class alone
+  // (the record is not read): 0 for a class that is no kind.
+  OdInt32 getKindTypeCode() const;
+};
