@@ -1,0 +1,196 @@
+#include "DgLineStyleTable.h"
+
+#include "OdError.h"
+
+namespace
+{
+// All built-in patterns are multiples of one gap length; the stored doubles
+// are kept literally so that patterns compare equal to those of other files.
+const double kGap = 0.024718104699379823;
+const double kShapeScale = 0.06179526174844955;
+
+struct StandardRow
+{
+  int slot;
+  OdUInt32 entryId;
+  const wchar_t* name;
+  std::vector<double> dashes;
+  double patternLength;
+};
+
+const std::vector<StandardRow>& standardRows()
+{
+  static const std::vector<StandardRow> rows = {
+      {1, 1, L"Dotted", {0.0, -0.03707715704906973}, 0.03707715704906973},
+      {2, 2, L"Dashed", {0.03707715704906973, -kGap}, 0.06179526174844955},
+      {3, 3, L"Long Dash", {0.06179526174844955, -kGap}, 0.08651336644782937},
+      {4, 4, L"Dash Dot", {0.049436209398759645, -kGap, 0.0, -kGap}, 0.09887241879751929},
+      {5, 5, L"Medium Dash", {0.018538578524534863, -kGap}, 0.04325668322391468},
+      {6, 6, L"Dash Dot Dot", {0.0, -kGap, 0.04325668322391468, -kGap, 0.0, -kGap}, 0.11741099732205415},
+      {7, 7, L"Long Dash Short Dash", {0.055615735573604594, -kGap, 0.018538578524534863, -kGap},
+       0.1235905234968991},
+      {0, OdDgLineStyleEntryId::kSolid, L"Solid", {}, 0.0},
+      {8, OdDgLineStyleEntryId::kByLevel, L"By Level", {}, 0.0},
+      {9, OdDgLineStyleEntryId::kByCell, L"By Cell", {}, 0.0},
+  };
+  return rows;
+}
+}
+
+OdDgLineStyleTableImpl::OdDgLineStyleTableImpl()
+{
+  createStandardRecords();
+}
+
+void OdDgLineStyleTableImpl::createStandardRecords()
+{
+  for (const StandardRow& row : standardRows())
+  {
+    std::unique_ptr<OdDgLineStyleTableRecordImpl> record(new OdDgLineStyleTableRecordImpl());
+    record->setEntryId(row.entryId);
+    if (row.entryId >= 1 && row.entryId <= OdDgLineStyleEntryId::kLastBuiltIn)
+    {
+      std::vector<OdDgLineStyleSimpleDash> dashes;
+      for (double length : row.dashes)
+      {
+        OdDgLineStyleSimpleDash dash;
+        dash.length = length;
+        dash.shapeScale = kShapeScale;
+        dashes.push_back(dash);
+      }
+      record->setSimplePattern(dashes, row.patternLength);
+    }
+    record->setName(OdString(row.name));
+    m_standard[row.slot] = std::move(record);
+  }
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::standardRecord(int slot) const
+{
+  if (slot < 0 || slot >= kStandardSlots)
+    return nullptr;
+  return m_standard[slot].get();
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::addLoaded(std::unique_ptr<OdDgLineStyleTableRecordImpl> record)
+{
+  const std::size_t index = m_records.size();
+  const std::wstring name(record->getName().c_str());
+  const OdUInt32 entryId = record->getEntryId();
+  m_records.push_back(std::move(record));
+  m_nameIndex.emplace(name, index);
+  m_entryIndex.emplace(entryId, index);
+  return m_records.back().get();
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::readRecord(OdByteReader& reader)
+{
+  std::unique_ptr<OdDgLineStyleTableRecordImpl> record(new OdDgLineStyleTableRecordImpl());
+  record->readFields(reader);
+  return addLoaded(std::move(record));
+}
+
+OdUInt32 OdDgLineStyleTableImpl::freeEntryId() const
+{
+  OdUInt32 candidate = kFirstFreeEntryId;
+  for (auto it = m_entryIndex.lower_bound(kFirstFreeEntryId); it != m_entryIndex.end(); ++it)
+  {
+    if (candidate >= OdDgLineStyleEntryId::kByCell)
+      break;
+    if (it->first > candidate)
+      return candidate;
+    if (m_records[it->second]->isErased())
+      return it->first;
+    candidate = it->first + 1;
+  }
+  return candidate >= OdDgLineStyleEntryId::kByCell ? OdDgLineStyleEntryId::kByCell : candidate;
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::add(std::unique_ptr<OdDgLineStyleTableRecordImpl> record)
+{
+  if (!record)
+    throw OdError(eInvalidInput);
+  const OdString name = record->getName();
+  if (name.getLength() == 0)
+    throw OdError(eEmptyRecordName);
+  OdDgLineStyleTableRecordImpl* existing = getAt(name, true);
+  if (existing && !existing->isErased())
+    throw OdError(eDuplicateRecordName);
+  if (existing)
+  {
+    // The new record takes the erased one's place: same slot, same number.
+    const auto it = m_nameIndex.find(std::wstring(name.c_str()));
+    if (it != m_nameIndex.end() && m_records[it->second].get() == existing)
+    {
+      record->setEntryId(existing->getEntryId());
+      record->setErased(false);
+      m_records[it->second] = std::move(record);
+      return m_records[it->second].get();
+    }
+    // An erased standard record is never reached here: they refuse erasing.
+  }
+  const OdUInt32 entryId = freeEntryId();
+  if (entryId == OdDgLineStyleEntryId::kByCell)
+    throw OdError(eOutOfMemory);
+  record->setEntryId(entryId);
+  const std::size_t index = m_records.size();
+  m_records.push_back(std::move(record));
+  // A reused number of an erased record now belongs to the new one.
+  m_entryIndex[entryId] = index;
+  m_nameIndex[std::wstring(name.c_str())] = index;
+  return m_records.back().get();
+}
+
+OdResult OdDgLineStyleTableImpl::erase(OdDgLineStyleTableRecordImpl* record)
+{
+  if (!record)
+    return eInvalidInput;
+  const OdResult allowed = record->checkErase();
+  if (allowed != eOk)
+    return allowed;
+  record->setErased(true);
+  return eOk;
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::indexedByName(const OdString& name, bool openErased) const
+{
+  const auto it = m_nameIndex.find(std::wstring(name.c_str()));
+  if (it == m_nameIndex.end())
+    return nullptr;
+  OdDgLineStyleTableRecordImpl* record = m_records[it->second].get();
+  return (!record->isErased() || openErased) ? record : nullptr;
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::indexedByEntryId(OdUInt32 entryId, bool openErased) const
+{
+  const auto it = m_entryIndex.find(entryId);
+  if (it == m_entryIndex.end())
+    return nullptr;
+  OdDgLineStyleTableRecordImpl* record = m_records[it->second].get();
+  return (!record->isErased() || openErased) ? record : nullptr;
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::getAtEntryId(OdUInt32 entryId, bool openErased) const
+{
+  if (entryId <= OdDgLineStyleEntryId::kLastBuiltIn)
+    return m_standard[entryId].get();
+  if (OdDgLineStyleTableRecordImpl* found = indexedByEntryId(entryId, openErased))
+    return found;
+  if (OdInt32(entryId) < 0)
+    return nullptr;
+  if (entryId == OdDgLineStyleEntryId::kByLevel)
+    return m_standard[8].get();
+  if (entryId == OdDgLineStyleEntryId::kByCell)
+    return m_standard[9].get();
+  return m_standard[0].get();
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::getAt(const OdString& name, bool openErased) const
+{
+  if (OdDgLineStyleTableRecordImpl* found = indexedByName(name, openErased))
+    return found;
+  for (int slot = 0; slot <= 7; ++slot)
+    if (m_standard[slot]->getName().compare(name) == 0)
+      return m_standard[slot].get();
+  return nullptr;
+}

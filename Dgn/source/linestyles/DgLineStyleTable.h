@@ -1,0 +1,55 @@
+// The line style table: the ten standard styles every database has (solid,
+// the seven built-in line codes, by level, by cell) in fixed slots, and the
+// records of the file, indexed by name and by entry id.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DgLineStyleRecord.h"
+
+class OdDgLineStyleTableImpl
+{
+public:
+  static constexpr int kStandardSlots = 10;
+  static constexpr OdUInt32 kFirstFreeEntryId = 9;
+
+  OdDgLineStyleTableImpl();
+
+  // Fills the ten standard slots (done by the constructor; again replaces them).
+  void createStandardRecords();
+  OdDgLineStyleTableRecordImpl* standardRecord(int slot) const;
+
+  // A record read from a file: registered under its own name and entry id.
+  // A name or entry id that an earlier record holds keeps the earlier one in
+  // the index (a damaged file must not make a style unreachable by swapping).
+  OdDgLineStyleTableRecordImpl* addLoaded(std::unique_ptr<OdDgLineStyleTableRecordImpl> record);
+  // Reads one stored record and keeps it; eEndOfFile for a short record.
+  OdDgLineStyleTableRecordImpl* readRecord(OdByteReader& reader);
+
+  // A new record from a caller: eEmptyRecordName, eDuplicateRecordName, or
+  // eOutOfMemory when no entry id from 9 to 0x7FFFFFFD is free. A record
+  // named like an erased one takes over its entry id and its slot.
+  OdDgLineStyleTableRecordImpl* add(std::unique_ptr<OdDgLineStyleTableRecordImpl> record);
+
+  // Erases a file record (the built-in entries 0 to 7 refuse).
+  OdResult erase(OdDgLineStyleTableRecordImpl* record);
+
+  // Lookups; null when nothing matches.
+  OdDgLineStyleTableRecordImpl* getAtEntryId(OdUInt32 entryId, bool openErased = false) const;
+  OdDgLineStyleTableRecordImpl* getAt(const OdString& name, bool openErased = false) const;
+
+  const std::vector<std::unique_ptr<OdDgLineStyleTableRecordImpl>>& fileRecords() const { return m_records; }
+
+private:
+  OdDgLineStyleTableRecordImpl* indexedByName(const OdString& name, bool openErased) const;
+  OdDgLineStyleTableRecordImpl* indexedByEntryId(OdUInt32 entryId, bool openErased) const;
+  OdUInt32 freeEntryId() const;
+
+  std::unique_ptr<OdDgLineStyleTableRecordImpl> m_standard[kStandardSlots];
+  std::vector<std::unique_ptr<OdDgLineStyleTableRecordImpl>> m_records;
+  std::map<std::wstring, std::size_t> m_nameIndex;   // exact, case-sensitive
+  std::map<OdUInt32, std::size_t> m_entryIndex;
+};
