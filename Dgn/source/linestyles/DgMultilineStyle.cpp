@@ -293,3 +293,10 @@ OdResult CDGMultiLineStyle::setProfileLineWeight(OdUInt32 index, OdUInt32 weight
   m_profiles[index].symbology.weight = weight;
   return use(index, kOwnWeight, 1);
 }
+
+void CDGMultiLineStyle::getProfile(OdUInt32 index, OdDgMultilineProfile& profile) const
+{
+  if (!valid(index))
+    throw OdError(eInvalidIndex);
+  profile = m_profiles[index];
+}

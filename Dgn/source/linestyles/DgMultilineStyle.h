@@ -71,6 +71,12 @@ public:
   OdDgMultilineSymbology& endCap() { return m_endCap; }
   OdDgMultilineSymbology& middleCap() { return m_middleCap; }
   const std::vector<OdDgMultilineProfile>& profiles() const { return m_profiles; }
+  void setFillFlag(bool on) { m_fillFlags = OdUInt16(on ? (m_fillFlags | 2) : (m_fillFlags & ~2u)); }
+  // The whole profile, modifiers and marks included; eInvalidIndex (thrown)
+  // for an index at or beyond the count, and the target is left alone.
+  void getProfile(OdUInt32 index, OdDgMultilineProfile& profile) const;
+  void addProfile(const OdDgMultilineProfile& profile) { m_profiles.push_back(profile); }
+  void removeAllProfiles() { m_profiles.clear(); }
 
   OdResult addProfile(OdUInt32* index);
   OdResult removeProfile(OdUInt32 index);
