@@ -109,6 +109,10 @@ public:
   // codes); marks the drawing data valid and clears the drawing flag.
   void setSimplePattern(const std::vector<OdDgLineStyleSimpleDash>& dashes, double patternLength);
 
+  // The RSC file a style came from (kept in the record's string linkage).
+  OdString getRscFileName() const { return m_rscFileName; }
+  void setRscFileName(const OdString& path) { m_rscFileName = path; }
+
   bool isErased() const { return m_erased; }
   void setErased(bool erased) { m_erased = erased; }
 
@@ -134,6 +138,7 @@ private:
   double m_simplePatternLength = 0.0;
   bool m_drawingFlag = true;
   bool m_erased = false;
+  OdString m_rscFileName;
 };
 
 // UTF-16 units of a text (surrogate pairs above U+FFFF) and back; a lone

@@ -176,6 +176,8 @@ OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::getAtEntryId(OdUInt32 entr
     return m_standard[entryId].get();
   if (OdDgLineStyleTableRecordImpl* found = indexedByEntryId(entryId, openErased))
     return found;
+  if (OdDgLineStyleTableRecordImpl* rsc = findRscRecordByEntryId(entryId))
+    return rsc;
   if (OdInt32(entryId) < 0)
     return nullptr;
   if (entryId == OdDgLineStyleEntryId::kByLevel)
@@ -193,4 +195,91 @@ OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::getAt(const OdString& name
     if (m_standard[slot]->getName().compare(name) == 0)
       return m_standard[slot].get();
   return nullptr;
+}
+
+// RSC style numbers sit above every number a file hands out to its own styles.
+static const OdUInt32 kRscEntryIdBase = 0xFF00;
+
+OdString OdDgLineStyleTableImpl::rscName(OdUInt32 n) const
+{
+  return m_rscMap ? m_rscMap->getNameAt(n) : odDgGetRscLineStyleName(n);
+}
+
+OdInt32 OdDgLineStyleTableImpl::rscIndex(const OdString& name) const
+{
+  return m_rscMap ? m_rscMap->getIndex(name) : odDgGetRscLineStyleIndex(name);
+}
+
+OdString OdDgLineStyleTableImpl::rscFile(const OdString& name) const
+{
+  return m_rscMap ? m_rscMap->getRscFileName(name) : odDgGetRscLineStyleFileName(name);
+}
+
+int OdDgLineStyleTableImpl::rscKind(const OdString& name) const
+{
+  const OdDgRscLineStyleDefPtr def = m_rscMap ? m_rscMap->getDefinition(name) : odDgGetRscLineStyleDefinition(name);
+  return def.isNull() ? 0 : def->getResourceKind();
+}
+
+OdUInt32 OdDgLineStyleTableImpl::getRscLineStyleCount() const
+{
+  return m_rscMap ? m_rscMap->getCount() : odDgGetRscLineStyleCount();
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::findRscRecord(const OdString& name) const
+{
+  for (const auto& r : m_rscRecords)
+    if (r->getName().compare(name) == 0)
+      return r.get();
+  return nullptr;
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::findRscRecordByEntryId(OdUInt32 entryId) const
+{
+  for (const auto& r : m_rscRecords)
+    if (r->getEntryId() == entryId)
+      return r.get();
+  return nullptr;
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::addRscRecord(const OdString& name, OdUInt32 entryId)
+{
+  std::unique_ptr<OdDgLineStyleTableRecordImpl> record(new OdDgLineStyleTableRecordImpl());
+  record->setName(name);
+  record->setRscFileName(rscFile(name));
+  record->setFlagBit0(false);                      // the definition is found by name
+  record->setUnitsType(0);
+  record->setDefinitionKind(OdUInt16(rscKind(name)));
+  record->setDefinitionHandle(0);
+  record->setEntryId(entryId);
+  m_rscRecords.push_back(std::move(record));
+  return m_rscRecords.back().get();
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::getRscLineStyleAt(OdUInt32 n)
+{
+  const OdString name = rscName(n);
+  if (name.getLength() == 0)
+    return nullptr;
+  if (OdDgLineStyleTableRecordImpl* found = findRscRecord(name))
+    return found;
+  const OdInt32 i = rscIndex(name);
+  // A negative index is a raw built-in line code id.
+  const OdUInt32 entryId = i < 0 ? OdUInt32(i) & 1 : OdUInt32(i) + kRscEntryIdBase;
+  return addRscRecord(name, entryId);
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::getRscLineStyle(const OdString& name)
+{
+  if (OdDgLineStyleTableRecordImpl* found = findRscRecord(name))
+    return found;
+  const OdInt32 i = rscIndex(name);
+  if (i == 0)
+    return nullptr;
+  return addRscRecord(name, i < 0 ? 1u : OdUInt32(i) + kRscEntryIdBase);
+}
+
+OdString OdDgLineStyleTableImpl::rscFileNameOf(const OdDgLineStyleTableRecordImpl& record) const
+{
+  return record.getFlagBit0() ? record.getRscFileName() : rscFile(record.getName());
 }

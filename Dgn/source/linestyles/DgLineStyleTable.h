@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DgLineStyleRecord.h"
+#include "DgLineStyleRscMap.h"
 
 class OdDgLineStyleTableImpl
 {
@@ -43,13 +44,37 @@ public:
 
   const std::vector<std::unique_ptr<OdDgLineStyleTableRecordImpl>>& fileRecords() const { return m_records; }
 
+  // Line styles of the RSC files. Without a map of its own the table reads
+  // the process-wide one; without either, counts are 0 and lookups null.
+  void setRscMap(const OdDgLineStyleDefRscMap* map) { m_rscMap = map; }
+  OdUInt32 getRscLineStyleCount() const;
+  // The n-th RSC style by name order, made into a record on first use.
+  OdDgLineStyleTableRecordImpl* getRscLineStyleAt(OdUInt32 n);
+  // The RSC style of that name; null for an unknown name or the style at
+  // RSC position 0 (only the ordinal lookup reaches that one).
+  OdDgLineStyleTableRecordImpl* getRscLineStyle(const OdString& name);
+  OdDgLineStyleTableRecordImpl* findRscRecord(const OdString& name) const;
+  OdDgLineStyleTableRecordImpl* findRscRecordByEntryId(OdUInt32 entryId) const;
+  // Records made for RSC styles stay outside the file's records and indexes.
+  const std::vector<std::unique_ptr<OdDgLineStyleTableRecordImpl>>& rscRecords() const { return m_rscRecords; }
+  // The RSC file of a record: its own for a definition stored in the file,
+  // else the file the RSC map read its name from.
+  OdString rscFileNameOf(const OdDgLineStyleTableRecordImpl& record) const;
+
 private:
   OdDgLineStyleTableRecordImpl* indexedByName(const OdString& name, bool openErased) const;
   OdDgLineStyleTableRecordImpl* indexedByEntryId(OdUInt32 entryId, bool openErased) const;
   OdUInt32 freeEntryId() const;
+  OdDgLineStyleTableRecordImpl* addRscRecord(const OdString& name, OdUInt32 entryId);
+  OdString rscName(OdUInt32 n) const;
+  OdInt32 rscIndex(const OdString& name) const;
+  OdString rscFile(const OdString& name) const;
+  int rscKind(const OdString& name) const;
 
   std::unique_ptr<OdDgLineStyleTableRecordImpl> m_standard[kStandardSlots];
   std::vector<std::unique_ptr<OdDgLineStyleTableRecordImpl>> m_records;
   std::map<std::wstring, std::size_t> m_nameIndex;   // exact, case-sensitive
   std::map<OdUInt32, std::size_t> m_entryIndex;
+  std::vector<std::unique_ptr<OdDgLineStyleTableRecordImpl>> m_rscRecords;
+  const OdDgLineStyleDefRscMap* m_rscMap = nullptr;
 };
