@@ -94,3 +94,76 @@ TEST(LineStyleRscRecords, FileStoredDefinitionKeepsItsOwnRscFileName)
   rec.setFlagBit0(true);
   EXPECT_EQ(table.rscFileNameOf(rec), OdString(L"own.rsc"));
 }
+
+namespace
+{
+// "Code" a line code of a dash 1.0 and a gap 0.5; "Point" a line point on
+// it with a symbol at the end of stroke 0; "Both" a compound of the two.
+OdDgLineStyleDefRscMapPtr dashMap()
+{
+  const std::vector<std::uint8_t> bytes = buildLineStyleFile({
+      {kLsPS, {{70, pointSymbol(0.0, {1, 2, 3})}}},
+      {kLsLS, {{30, compound({{kLsLP, 40, 0.0}, {kLsLC, 50, 0.0}})}}},
+      {kLsLC, {{50, lineCode({{1.0, true}, {0.5, false}})}}},
+      {kLsLP, {{40, linePoint(kLsLC, 50, {{kLsPS, 70, 0, 0x2, 0.0, 0.0, 0.0}})}}},
+      {kLsNM, {{1, nameTable({{kLsLS, 30, "Both"}, {kLsLC, 50, "Code"}, {kLsLP, 40, "Point"}})}}},
+  });
+  OdDgLineStyleDefRscMapPtr map = OdDgLineStyleDefRscMap::createObject();
+  map->readRscBytes(bytes.data(), bytes.size(), OdString(L"dash.rsc"));
+  return map;
+}
+}
+
+TEST(LineStyleRscRecords, SimpleDashesFromLineCodesLinePointsAndCompounds)
+{
+  const OdDgLineStyleDefRscMapPtr map = dashMap();
+  OdDgLineStyleTableImpl table;
+  table.setRscMap(map.get());
+
+  OdDgLineStyleTableRecordImpl* code = table.getRscLineStyle(OdString(L"Code"));
+  ASSERT_NE(code, nullptr);
+  ASSERT_TRUE(table.buildSimpleDashes(*code));
+  ASSERT_EQ(code->simpleDashes().size(), 2u);
+  EXPECT_EQ(code->simpleDashes()[0].length, 1.0);
+  EXPECT_EQ(code->simpleDashes()[1].length, -0.5);
+  EXPECT_EQ(code->simplePatternLength(), 1.5);
+  EXPECT_TRUE(code->drawingDataValid());
+
+  // Stroke placement 2 on stroke 0: the dash is halved and the second half
+  // carries the symbol. The line point alone makes the symbol's stroke a gap
+  // (the symbol is drawn instead); a compound keeps the line code's dash.
+  struct Case { const wchar_t* name; double half; };
+  for (const Case& c : {Case{L"Point", -0.5}, Case{L"Both", 0.5}})
+  {
+    const wchar_t* name = c.name;
+    OdDgLineStyleTableRecordImpl* rec = table.getRscLineStyle(OdString(name));
+    ASSERT_NE(rec, nullptr) << name;
+    ASSERT_TRUE(table.buildSimpleDashes(*rec)) << name;
+    ASSERT_EQ(rec->simpleDashes().size(), 3u) << name;
+    EXPECT_EQ(rec->simpleDashes()[0].length, c.half) << name;
+    EXPECT_EQ(rec->simpleDashes()[1].length, c.half) << name;
+    EXPECT_EQ(rec->simpleDashes()[2].length, -0.5) << name;
+    EXPECT_FALSE(rec->simpleDashes()[0].carriesSymbol) << name;
+    EXPECT_TRUE(rec->simpleDashes()[1].carriesSymbol) << name;
+  }
+}
+
+TEST(LineStyleRscRecords, BuiltDashesAreKeptUntilTheCacheIsCleared)
+{
+  const OdDgLineStyleDefRscMapPtr map = dashMap();
+  OdDgLineStyleTableImpl table;
+  table.setRscMap(map.get());
+  OdDgLineStyleTableRecordImpl* code = table.getRscLineStyle(OdString(L"Code"));
+  ASSERT_TRUE(table.buildSimpleDashes(*code));
+  code->clearSimpleDashes();                     // stands for a stale copy
+  EXPECT_FALSE(table.buildSimpleDashes(*code));  // still valid: not rebuilt
+  code->invalidateCache();
+  EXPECT_TRUE(table.buildSimpleDashes(*code));
+  EXPECT_EQ(code->simpleDashes().size(), 2u);
+
+  // A style the map does not define builds nothing and says so.
+  OdDgLineStyleTableRecordImpl orphan;
+  orphan.setName(OdString(L"Orphan"));
+  EXPECT_FALSE(table.buildSimpleDashes(orphan));
+  EXPECT_TRUE(orphan.drawingDataValid());
+}

@@ -1,6 +1,10 @@
 #include "DgLineStyleRecord.h"
 
+#include "DgLineStyleResources.h"
 #include "OdError.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -200,4 +204,57 @@ void OdDgLineStyleTableRecordImpl::setSimplePattern(const std::vector<OdDgLineSt
   m_simplePatternLength = patternLength;
   m_drawingDataValid = true;
   m_drawingFlag = false;
+}
+
+void OdDgLineStyleTableRecordImpl::addLineCodeDashes(const OdDgLineCodeResource& lineCode,
+                                                     const std::vector<OdUInt32>& symbolStrokes, double factor)
+{
+  const OdUInt32 count = lineCode.getStrokeCount();
+  m_simpleDashes.resize(count);
+  m_simplePatternLength = 0.0;
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    OdDgLineCodeStrokeInfo stroke;
+    lineCode.getStroke(i, stroke);
+    double length = stroke.length;
+    if (getUnitsType() == 1 && factor != 0.0)
+      length /= factor;
+    m_simplePatternLength += length;
+    const bool symbolHere = std::find(symbolStrokes.begin(), symbolStrokes.end(), i) != symbolStrokes.end();
+    m_simpleDashes[i].length = (!stroke.isDash() || symbolHere) ? -length : length;
+  }
+}
+
+void OdDgLineStyleTableRecordImpl::addLinePointShapes(const OdDgLinePointResource& linePoint)
+{
+  std::size_t inserted = 0;
+  for (OdUInt32 s = 0; s < linePoint.getSymbolsCount(); ++s)
+  {
+    OdDgLinePointSymbolInfo symbol;
+    linePoint.getSymbol(s, symbol);
+    const int placement = symbol.flags & 3;
+    if (placement == 0)
+      continue;
+    const std::size_t j = std::size_t(symbol.strokeNumber) + inserted;
+    if (j >= m_simpleDashes.size())
+      continue;
+    OdDgLineStyleSimpleDash& dash = m_simpleDashes[j];
+    dash.length /= 2.0;
+    dash.shapeOffsetX = 0.0;
+    dash.shapeOffsetY = 0.0;
+    OdDgLineStyleSimpleDash second = dash;
+    OdDgLineStyleSimpleDash first = dash;
+    if (placement == 1)
+    {
+      first.shapeOffsetX = -std::fabs(first.length);
+      first.carriesSymbol = true;
+    }
+    else if (placement == 2)
+      second.carriesSymbol = true;
+    else
+      first.carriesSymbol = true;
+    m_simpleDashes[j] = first;
+    m_simpleDashes.insert(m_simpleDashes.begin() + std::ptrdiff_t(j + 1), second);
+    ++inserted;
+  }
 }

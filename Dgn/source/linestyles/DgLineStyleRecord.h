@@ -11,6 +11,9 @@
 #include "OdResult.h"
 #include "OdString.h"
 
+class OdDgLineCodeResource;
+class OdDgLinePointResource;
+
 // One stroke of a simple (built-in) pattern; a negative length is a gap.
 struct OdDgLineStyleSimpleDash
 {
@@ -19,6 +22,9 @@ struct OdDgLineStyleSimpleDash
   double startWidth = 0.0;
   double endWidth = 0.0;
   OdUInt32 flags = 0;
+  double shapeOffsetX = 0.0;
+  double shapeOffsetY = 0.0;
+  bool carriesSymbol = false;                       // a point symbol is drawn on this dash
 };
 
 // Entry ids with a fixed meaning.
@@ -112,6 +118,25 @@ public:
   // The RSC file a style came from (kept in the record's string linkage).
   OdString getRscFileName() const { return m_rscFileName; }
   void setRscFileName(const OdString& path) { m_rscFileName = path; }
+
+  // Simple dashes from a line code's strokes: one per stroke, lengths divided
+  // by `factor` in units type 1, negated for gaps and for the strokes listed
+  // (a symbol is drawn there instead).
+  void addLineCodeDashes(const OdDgLineCodeResource& lineCode, const std::vector<OdUInt32>& symbolStrokes,
+                         double factor);
+  // Splits each dash that carries a placed symbol into two halves.
+  void addLinePointShapes(const OdDgLinePointResource& linePoint);
+  void setDrawingDataValid(bool valid, OdUInt32 rscNumber)
+  {
+    m_drawingDataValid = valid;
+    m_rscNumber = rscNumber;
+  }
+  OdUInt32 rscNumber() const { return m_rscNumber; }
+  void clearSimpleDashes()
+  {
+    m_simpleDashes.clear();
+    m_simplePatternLength = 0.0;
+  }
 
   bool isErased() const { return m_erased; }
   void setErased(bool erased) { m_erased = erased; }

@@ -1,5 +1,6 @@
 #include "DgLineStyleTable.h"
 
+#include "DgLineStyleResources.h"
 #include "OdError.h"
 
 namespace
@@ -282,4 +283,91 @@ OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::getRscLineStyle(const OdSt
 OdString OdDgLineStyleTableImpl::rscFileNameOf(const OdDgLineStyleTableRecordImpl& record) const
 {
   return record.getFlagBit0() ? record.getRscFileName() : rscFile(record.getName());
+}
+
+OdDgRscLineStyleDefPtr OdDgLineStyleTableImpl::rscDefinition(const OdString& name) const
+{
+  return m_rscMap ? m_rscMap->getDefinition(name) : odDgGetRscLineStyleDefinition(name);
+}
+
+OdDgRscLineStyleDefPtr OdDgLineStyleTableImpl::rscDefinitionAt(OdUInt32 position, int typeIndex) const
+{
+  return m_rscMap ? m_rscMap->getDefinitionAt(position, typeIndex) : odDgGetRscLineStyleDefinitionAt(position, typeIndex);
+}
+
+OdUInt32 OdDgLineStyleTableImpl::rscNumber(const OdString& name) const
+{
+  return m_rscMap ? m_rscMap->getNumber(name) : odDgGetRscLineStyleNumber(name);
+}
+
+void OdDgLineStyleTableImpl::addLinePoint(OdDgLineStyleTableRecordImpl& record,
+                                          const OdDgLinePointResource& linePoint) const
+{
+  if (linePoint.getLineCodeType() != kLsTypeLineCode)
+    return;
+  const OdDgRscLineStyleDefPtr code = rscDefinitionAt(OdUInt32(linePoint.getLineCodeId()), kLsTypeLineCode);
+  if (code.isNull() || code->getResourceKind() != OdDgLineStyleResource::kLineCode)
+    return;
+  std::vector<OdUInt32> strokes;
+  for (OdUInt32 s = 0; s < linePoint.getSymbolsCount(); ++s)
+  {
+    OdDgLinePointSymbolInfo symbol;
+    linePoint.getSymbol(s, symbol);
+    strokes.push_back(symbol.strokeNumber);
+  }
+  record.addLineCodeDashes(*static_cast<OdDgLineCodeResource*>(code->getResource()), strokes, 1.0);
+  record.addLinePointShapes(linePoint);
+}
+
+bool OdDgLineStyleTableImpl::buildSimpleDashes(OdDgLineStyleTableRecordImpl& record) const
+{
+  const bool fromRsc = !record.getFlagBit0();
+  if (record.drawingDataValid() && (!fromRsc || record.rscNumber() == rscNumber(record.getName())))
+    return !record.simpleDashes().empty();
+  if (!fromRsc)
+    return !record.simpleDashes().empty();
+  record.clearSimpleDashes();
+  const OdDgRscLineStyleDefPtr def = rscDefinition(record.getName());
+  OdDgLineStyleResource* resource = def.isNull() ? nullptr : def->getResource();
+  if (resource)
+  {
+    switch (resource->getKind())
+    {
+    case OdDgLineStyleResource::kLineCode:
+      record.addLineCodeDashes(*static_cast<OdDgLineCodeResource*>(resource), {}, 1.0);
+      break;
+    case OdDgLineStyleResource::kLinePoint:
+      addLinePoint(record, *static_cast<OdDgLinePointResource*>(resource));
+      break;
+    case OdDgLineStyleResource::kCompound:
+    {
+      const auto* compound = static_cast<OdDgCompoundLineStyleResource*>(resource);
+      OdDgRscLineStyleDefPtr lineCode, linePoint;
+      for (OdUInt32 c = 0; c < compound->getComponentsCount(); ++c)
+      {
+        OdDgCompoundComponentInfo component;
+        compound->getComponent(c, component);
+        if (component.getType() == kLsTypeLineCode && lineCode.isNull())
+          lineCode = rscDefinitionAt(OdUInt32(component.getId()), kLsTypeLineCode);
+        else if (component.getType() == kLsTypeLinePoint && linePoint.isNull())
+          linePoint = rscDefinitionAt(OdUInt32(component.getId()), kLsTypeLinePoint);
+      }
+      const bool haveCode = !lineCode.isNull() && lineCode->getResourceKind() == OdDgLineStyleResource::kLineCode;
+      const bool havePoint = !linePoint.isNull() && linePoint->getResourceKind() == OdDgLineStyleResource::kLinePoint;
+      if (haveCode)
+      {
+        record.addLineCodeDashes(*static_cast<OdDgLineCodeResource*>(lineCode->getResource()), {}, 1.0);
+        if (havePoint)
+          record.addLinePointShapes(*static_cast<OdDgLinePointResource*>(linePoint->getResource()));
+      }
+      else if (havePoint)
+        addLinePoint(record, *static_cast<OdDgLinePointResource*>(linePoint->getResource()));
+      break;
+    }
+    default:
+      break;
+    }
+  }
+  record.setDrawingDataValid(true, rscNumber(record.getName()));
+  return !record.simpleDashes().empty();
 }

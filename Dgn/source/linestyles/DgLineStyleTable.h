@@ -61,6 +61,13 @@ public:
   // else the file the RSC map read its name from.
   OdString rscFileNameOf(const OdDgLineStyleTableRecordImpl& record) const;
 
+  // The simple dashes of a style whose definition comes from an RSC file
+  // (line code, line point, or a compound's first line code and line
+  // point); built once and kept until the cache is cleared or the map gives
+  // the name another number. True when there are dashes. Definitions stored
+  // in the file are not built here.
+  bool buildSimpleDashes(OdDgLineStyleTableRecordImpl& record) const;
+
 private:
   OdDgLineStyleTableRecordImpl* indexedByName(const OdString& name, bool openErased) const;
   OdDgLineStyleTableRecordImpl* indexedByEntryId(OdUInt32 entryId, bool openErased) const;
@@ -70,6 +77,10 @@ private:
   OdInt32 rscIndex(const OdString& name) const;
   OdString rscFile(const OdString& name) const;
   int rscKind(const OdString& name) const;
+  OdDgRscLineStyleDefPtr rscDefinition(const OdString& name) const;
+  OdDgRscLineStyleDefPtr rscDefinitionAt(OdUInt32 position, int typeIndex) const;
+  OdUInt32 rscNumber(const OdString& name) const;
+  void addLinePoint(OdDgLineStyleTableRecordImpl& record, const OdDgLinePointResource& linePoint) const;
 
   std::unique_ptr<OdDgLineStyleTableRecordImpl> m_standard[kStandardSlots];
   std::vector<std::unique_ptr<OdDgLineStyleTableRecordImpl>> m_records;
