@@ -1,6 +1,8 @@
 // Any bytes as a run of stored line style records read into a table, each
 // kept record written back and compared, then every read number and name
-// looked up. Broken input must end in an OdError, never a crash.
+// looked up; and the same bytes as an RSC file whose every style is made a
+// record and its simple dashes built. Broken input must end in an OdError,
+// never a crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "DgLineStyleTable.h"
 #include "OdError.h"
+#include "OdRxObjectImpl.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -47,5 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   catch (const OdError&)
   {
   }
+  OdDgLineStyleDefRscMapPtr map = OdDgLineStyleDefRscMap::createObject();
+  map->readRscBytes(data, size, OdString(L"fuzz.rsc"));
+  OdDgLineStyleTableImpl rscTable;
+  rscTable.setRscMap(map.get());
+  for (OdUInt32 n = 0; n < rscTable.getRscLineStyleCount(); ++n)
+    if (OdDgLineStyleTableRecordImpl* rec = rscTable.getRscLineStyleAt(n))
+      rscTable.buildSimpleDashes(*rec);
   return 0;
 }
