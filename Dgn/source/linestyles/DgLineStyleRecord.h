@@ -1,0 +1,172 @@
+// A line style record: the entry of the line style table that elements name
+// by number in their symbology. Its stored fields round-trip bit for bit, so
+// words nobody here interprets are kept as they were read.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "OdByteReader.h"
+#include "OdPlatformTypes.h"
+#include "OdResult.h"
+#include "OdString.h"
+
+class OdDgLineCodeResource;
+class OdDgLinePointResource;
+
+// One stroke of a simple (built-in) pattern; a negative length is a gap.
+struct OdDgLineStyleSimpleDash
+{
+  double length = 0.0;
+  double shapeScale = 0.0;
+  double startWidth = 0.0;
+  double endWidth = 0.0;
+  OdUInt32 flags = 0;
+  double shapeOffsetX = 0.0;
+  double shapeOffsetY = 0.0;
+  bool carriesSymbol = false;                       // a point symbol is drawn on this dash
+};
+
+// Entry ids with a fixed meaning.
+namespace OdDgLineStyleEntryId
+{
+const OdUInt32 kSolid = 0;
+const OdUInt32 kLastBuiltIn = 7;
+const OdUInt32 kByCell = 0x7FFFFFFE;
+const OdUInt32 kByLevel = 0x7FFFFFFF;
+}
+
+// Bits of the drawing attributes a record reports.
+namespace OdDgLineStyleAttr
+{
+const OdUInt32 kByCell = 0x20000;
+const OdUInt32 kByLevel = 0x40000;
+const OdUInt32 kSolid = 0x80000;
+const OdUInt32 kDrawingFlag = 0x200000;
+const OdUInt32 kLinetype = 0x400000;
+}
+
+class OdDgLineStyleTableRecordImpl
+{
+public:
+  // The size of the stored record: 64 bytes of fields and a 128-byte name.
+  static constexpr std::size_t kRecordSize = 192;
+  static constexpr int kNameUnits = 64;
+
+  OdDgLineStyleTableRecordImpl() = default;
+
+  // Reads the fixed record; a short record is eEndOfFile and leaves this
+  // record unchanged.
+  void readFields(OdByteReader& reader);
+  // Appends the fixed record. A name beyond 64 UTF-16 units cannot be stored
+  // whole, so it is refused (eInvalidInput) rather than silently cut.
+  void writeFields(std::vector<OdUInt8>& out) const;
+
+  OdString getName() const { return m_name; }
+  // eInvalidInput for a name that would not fit the stored record.
+  void setName(const OdString& name);
+  OdUInt32 getEntryId() const { return m_entryId; }
+  void setEntryId(OdUInt32 id) { m_entryId = id; }
+
+  bool getFlagBit0() const { return (m_flags & 1) != 0; }
+  void setFlagBit0(bool on) { setBit16(m_flags, 0, on); }
+  bool getFlagBit1() const { return (m_flags & 2) != 0; }
+  void setFlagBit1(bool on) { setBit16(m_flags, 1, on); }
+  OdUInt32 getUnitsType() const { return m_options & 3; }
+  void setUnitsType(OdUInt32 type) { m_options = (m_options & ~OdUInt32(3)) | (type & 3); }
+  // Options bits 2 to 7; `bit` outside that range answers false / changes nothing.
+  bool getOptionFlag(int bit) const;
+  void setOptionFlag(int bit, bool on);
+  OdUInt32 options() const { return m_options; }
+  OdUInt16 flags() const { return m_flags; }
+
+  OdUInt64 getDefinitionHandle() const { return m_definitionHandle; }
+  void setDefinitionHandle(OdUInt64 handle) { m_definitionHandle = handle; }
+  OdUInt16 getDefinitionKind() const { return m_definitionKind; }
+  void setDefinitionKind(OdUInt16 kind) { m_definitionKind = kind; }
+
+  // The definition handle the record refers to for reference collection:
+  // only a definition stored in this file (flags bit 0) is a reference.
+  bool collectReference(OdUInt64& handle) const;
+  // Maps the definition handle through `map` (0 = unmapped, kept).
+  template <class Map> void translateReference(Map map)
+  {
+    if (!getFlagBit0())
+      return;
+    const OdUInt64 mapped = map(m_definitionHandle);
+    if (mapped != 0)
+      m_definitionHandle = mapped;
+  }
+
+  // eOk, or eCannotBeErasedByCaller for the built-in entries 0 to 7.
+  OdResult checkErase() const;
+
+  // Drawing attributes for a plain linetype traits object (no DGN linetype
+  // traits here): `baseFlags` from the element base.
+  OdUInt32 drawingAttributes(OdUInt32 baseFlags);
+
+  // Drawing state, not stored.
+  bool drawingDataValid() const { return m_drawingDataValid; }
+  void invalidateCache() { m_drawingDataValid = false; }
+  const std::vector<OdDgLineStyleSimpleDash>& simpleDashes() const { return m_simpleDashes; }
+  double simplePatternLength() const { return m_simplePatternLength; }
+  bool drawingFlag() const { return m_drawingFlag; }
+  // Fills the simple pattern directly (the table does this for its built-in
+  // codes); marks the drawing data valid and clears the drawing flag.
+  void setSimplePattern(const std::vector<OdDgLineStyleSimpleDash>& dashes, double patternLength);
+
+  // The RSC file a style came from (kept in the record's string linkage).
+  OdString getRscFileName() const { return m_rscFileName; }
+  void setRscFileName(const OdString& path) { m_rscFileName = path; }
+
+  // Simple dashes from a line code's strokes: one per stroke, lengths divided
+  // by `factor` in units type 1, negated for gaps and for the strokes listed
+  // (a symbol is drawn there instead).
+  void addLineCodeDashes(const OdDgLineCodeResource& lineCode, const std::vector<OdUInt32>& symbolStrokes,
+                         double factor);
+  // Splits each dash that carries a placed symbol into two halves.
+  void addLinePointShapes(const OdDgLinePointResource& linePoint);
+  void setDrawingDataValid(bool valid, OdUInt32 rscNumber)
+  {
+    m_drawingDataValid = valid;
+    m_rscNumber = rscNumber;
+  }
+  OdUInt32 rscNumber() const { return m_rscNumber; }
+  void clearSimpleDashes()
+  {
+    m_simpleDashes.clear();
+    m_simplePatternLength = 0.0;
+  }
+
+  bool isErased() const { return m_erased; }
+  void setErased(bool erased) { m_erased = erased; }
+
+private:
+  static void setBit16(OdUInt16& word, int bit, bool on);
+
+  OdUInt32 m_wordA = 0, m_wordB = 0;
+  OdInt16 m_shortA = 0, m_shortB = 0;
+  OdUInt16 m_flags = 0;
+  OdInt16 m_shortC = 0;
+  OdUInt32 m_wordC = 0, m_wordD = 0, m_wordE = 0, m_wordF = 0;
+  OdUInt32 m_options = 0;
+  OdUInt32 m_wordG = 0, m_wordH = 0, m_wordI = 0;
+  OdUInt64 m_definitionHandle = 0;
+  OdUInt16 m_definitionKind = 0;
+  OdInt16 m_shortD = 0;
+  OdUInt32 m_entryId = 0;
+  OdString m_name;
+
+  bool m_drawingDataValid = false;
+  OdUInt32 m_rscNumber = 0;
+  std::vector<OdDgLineStyleSimpleDash> m_simpleDashes;
+  double m_simplePatternLength = 0.0;
+  bool m_drawingFlag = true;
+  bool m_erased = false;
+  OdString m_rscFileName;
+};
+
+// UTF-16 units of a text (surrogate pairs above U+FFFF) and back; a lone
+// surrogate read from a file is kept as its own unit so nothing is lost.
+std::vector<OdUInt16> odDgToUtf16(const OdString& text);
+OdString odDgFromUtf16(const std::vector<OdUInt16>& units);

@@ -1,0 +1,373 @@
+#include "DgLineStyleTable.h"
+
+#include "DgLineStyleResources.h"
+#include "OdError.h"
+
+namespace
+{
+// All built-in patterns are multiples of one gap length; the stored doubles
+// are kept literally so that patterns compare equal to those of other files.
+const double kGap = 0.024718104699379823;
+const double kShapeScale = 0.06179526174844955;
+
+struct StandardRow
+{
+  int slot;
+  OdUInt32 entryId;
+  const wchar_t* name;
+  std::vector<double> dashes;
+  double patternLength;
+};
+
+const std::vector<StandardRow>& standardRows()
+{
+  static const std::vector<StandardRow> rows = {
+      {1, 1, L"Dotted", {0.0, -0.03707715704906973}, 0.03707715704906973},
+      {2, 2, L"Dashed", {0.03707715704906973, -kGap}, 0.06179526174844955},
+      {3, 3, L"Long Dash", {0.06179526174844955, -kGap}, 0.08651336644782937},
+      {4, 4, L"Dash Dot", {0.049436209398759645, -kGap, 0.0, -kGap}, 0.09887241879751929},
+      {5, 5, L"Medium Dash", {0.018538578524534863, -kGap}, 0.04325668322391468},
+      {6, 6, L"Dash Dot Dot", {0.0, -kGap, 0.04325668322391468, -kGap, 0.0, -kGap}, 0.11741099732205415},
+      {7, 7, L"Long Dash Short Dash", {0.055615735573604594, -kGap, 0.018538578524534863, -kGap},
+       0.1235905234968991},
+      {0, OdDgLineStyleEntryId::kSolid, L"Solid", {}, 0.0},
+      {8, OdDgLineStyleEntryId::kByLevel, L"By Level", {}, 0.0},
+      {9, OdDgLineStyleEntryId::kByCell, L"By Cell", {}, 0.0},
+  };
+  return rows;
+}
+}
+
+OdDgLineStyleTableImpl::OdDgLineStyleTableImpl()
+{
+  createStandardRecords();
+}
+
+void OdDgLineStyleTableImpl::createStandardRecords()
+{
+  for (const StandardRow& row : standardRows())
+  {
+    std::unique_ptr<OdDgLineStyleTableRecordImpl> record(new OdDgLineStyleTableRecordImpl());
+    record->setEntryId(row.entryId);
+    if (row.entryId >= 1 && row.entryId <= OdDgLineStyleEntryId::kLastBuiltIn)
+    {
+      std::vector<OdDgLineStyleSimpleDash> dashes;
+      for (double length : row.dashes)
+      {
+        OdDgLineStyleSimpleDash dash;
+        dash.length = length;
+        dash.shapeScale = kShapeScale;
+        dashes.push_back(dash);
+      }
+      record->setSimplePattern(dashes, row.patternLength);
+    }
+    record->setName(OdString(row.name));
+    m_standard[row.slot] = std::move(record);
+  }
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::standardRecord(int slot) const
+{
+  if (slot < 0 || slot >= kStandardSlots)
+    return nullptr;
+  return m_standard[slot].get();
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::addLoaded(std::unique_ptr<OdDgLineStyleTableRecordImpl> record)
+{
+  const std::size_t index = m_records.size();
+  const std::wstring name(record->getName().c_str());
+  const OdUInt32 entryId = record->getEntryId();
+  m_records.push_back(std::move(record));
+  m_nameIndex.emplace(name, index);
+  m_entryIndex.emplace(entryId, index);
+  return m_records.back().get();
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::readRecord(OdByteReader& reader)
+{
+  std::unique_ptr<OdDgLineStyleTableRecordImpl> record(new OdDgLineStyleTableRecordImpl());
+  record->readFields(reader);
+  return addLoaded(std::move(record));
+}
+
+OdUInt32 OdDgLineStyleTableImpl::freeEntryId() const
+{
+  OdUInt32 candidate = kFirstFreeEntryId;
+  for (auto it = m_entryIndex.lower_bound(kFirstFreeEntryId); it != m_entryIndex.end(); ++it)
+  {
+    if (candidate >= OdDgLineStyleEntryId::kByCell)
+      break;
+    if (it->first > candidate)
+      return candidate;
+    if (m_records[it->second]->isErased())
+      return it->first;
+    candidate = it->first + 1;
+  }
+  return candidate >= OdDgLineStyleEntryId::kByCell ? OdDgLineStyleEntryId::kByCell : candidate;
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::add(std::unique_ptr<OdDgLineStyleTableRecordImpl> record)
+{
+  if (!record)
+    throw OdError(eInvalidInput);
+  const OdString name = record->getName();
+  if (name.getLength() == 0)
+    throw OdError(eEmptyRecordName);
+  OdDgLineStyleTableRecordImpl* existing = getAt(name, true);
+  if (existing && !existing->isErased())
+    throw OdError(eDuplicateRecordName);
+  if (existing)
+  {
+    // The new record takes the erased one's place: same slot, same number.
+    const auto it = m_nameIndex.find(std::wstring(name.c_str()));
+    if (it != m_nameIndex.end() && m_records[it->second].get() == existing)
+    {
+      record->setEntryId(existing->getEntryId());
+      record->setErased(false);
+      m_records[it->second] = std::move(record);
+      return m_records[it->second].get();
+    }
+    // An erased standard record is never reached here: they refuse erasing.
+  }
+  const OdUInt32 entryId = freeEntryId();
+  if (entryId == OdDgLineStyleEntryId::kByCell)
+    throw OdError(eOutOfMemory);
+  record->setEntryId(entryId);
+  const std::size_t index = m_records.size();
+  m_records.push_back(std::move(record));
+  // A reused number of an erased record now belongs to the new one.
+  m_entryIndex[entryId] = index;
+  m_nameIndex[std::wstring(name.c_str())] = index;
+  return m_records.back().get();
+}
+
+OdResult OdDgLineStyleTableImpl::erase(OdDgLineStyleTableRecordImpl* record)
+{
+  if (!record)
+    return eInvalidInput;
+  const OdResult allowed = record->checkErase();
+  if (allowed != eOk)
+    return allowed;
+  record->setErased(true);
+  return eOk;
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::indexedByName(const OdString& name, bool openErased) const
+{
+  const auto it = m_nameIndex.find(std::wstring(name.c_str()));
+  if (it == m_nameIndex.end())
+    return nullptr;
+  OdDgLineStyleTableRecordImpl* record = m_records[it->second].get();
+  return (!record->isErased() || openErased) ? record : nullptr;
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::indexedByEntryId(OdUInt32 entryId, bool openErased) const
+{
+  const auto it = m_entryIndex.find(entryId);
+  if (it == m_entryIndex.end())
+    return nullptr;
+  OdDgLineStyleTableRecordImpl* record = m_records[it->second].get();
+  return (!record->isErased() || openErased) ? record : nullptr;
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::getAtEntryId(OdUInt32 entryId, bool openErased) const
+{
+  if (entryId <= OdDgLineStyleEntryId::kLastBuiltIn)
+    return m_standard[entryId].get();
+  if (OdDgLineStyleTableRecordImpl* found = indexedByEntryId(entryId, openErased))
+    return found;
+  if (OdDgLineStyleTableRecordImpl* rsc = findRscRecordByEntryId(entryId))
+    return rsc;
+  if (OdInt32(entryId) < 0)
+    return nullptr;
+  if (entryId == OdDgLineStyleEntryId::kByLevel)
+    return m_standard[8].get();
+  if (entryId == OdDgLineStyleEntryId::kByCell)
+    return m_standard[9].get();
+  return m_standard[0].get();
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::getAt(const OdString& name, bool openErased) const
+{
+  if (OdDgLineStyleTableRecordImpl* found = indexedByName(name, openErased))
+    return found;
+  for (int slot = 0; slot <= 7; ++slot)
+    if (m_standard[slot]->getName().compare(name) == 0)
+      return m_standard[slot].get();
+  return nullptr;
+}
+
+// RSC style numbers sit above every number a file hands out to its own styles.
+static const OdUInt32 kRscEntryIdBase = 0xFF00;
+
+OdString OdDgLineStyleTableImpl::rscName(OdUInt32 n) const
+{
+  return m_rscMap ? m_rscMap->getNameAt(n) : odDgGetRscLineStyleName(n);
+}
+
+OdInt32 OdDgLineStyleTableImpl::rscIndex(const OdString& name) const
+{
+  return m_rscMap ? m_rscMap->getIndex(name) : odDgGetRscLineStyleIndex(name);
+}
+
+OdString OdDgLineStyleTableImpl::rscFile(const OdString& name) const
+{
+  return m_rscMap ? m_rscMap->getRscFileName(name) : odDgGetRscLineStyleFileName(name);
+}
+
+int OdDgLineStyleTableImpl::rscKind(const OdString& name) const
+{
+  const OdDgRscLineStyleDefPtr def = m_rscMap ? m_rscMap->getDefinition(name) : odDgGetRscLineStyleDefinition(name);
+  return def.isNull() ? 0 : def->getResourceKind();
+}
+
+OdUInt32 OdDgLineStyleTableImpl::getRscLineStyleCount() const
+{
+  return m_rscMap ? m_rscMap->getCount() : odDgGetRscLineStyleCount();
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::findRscRecord(const OdString& name) const
+{
+  for (const auto& r : m_rscRecords)
+    if (r->getName().compare(name) == 0)
+      return r.get();
+  return nullptr;
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::findRscRecordByEntryId(OdUInt32 entryId) const
+{
+  for (const auto& r : m_rscRecords)
+    if (r->getEntryId() == entryId)
+      return r.get();
+  return nullptr;
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::addRscRecord(const OdString& name, OdUInt32 entryId)
+{
+  std::unique_ptr<OdDgLineStyleTableRecordImpl> record(new OdDgLineStyleTableRecordImpl());
+  record->setName(name);
+  record->setRscFileName(rscFile(name));
+  record->setFlagBit0(false);                      // the definition is found by name
+  record->setUnitsType(0);
+  record->setDefinitionKind(OdUInt16(rscKind(name)));
+  record->setDefinitionHandle(0);
+  record->setEntryId(entryId);
+  m_rscRecords.push_back(std::move(record));
+  return m_rscRecords.back().get();
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::getRscLineStyleAt(OdUInt32 n)
+{
+  const OdString name = rscName(n);
+  if (name.getLength() == 0)
+    return nullptr;
+  if (OdDgLineStyleTableRecordImpl* found = findRscRecord(name))
+    return found;
+  const OdInt32 i = rscIndex(name);
+  // A negative index is a raw built-in line code id.
+  const OdUInt32 entryId = i < 0 ? OdUInt32(i) & 1 : OdUInt32(i) + kRscEntryIdBase;
+  return addRscRecord(name, entryId);
+}
+
+OdDgLineStyleTableRecordImpl* OdDgLineStyleTableImpl::getRscLineStyle(const OdString& name)
+{
+  if (OdDgLineStyleTableRecordImpl* found = findRscRecord(name))
+    return found;
+  const OdInt32 i = rscIndex(name);
+  if (i == 0)
+    return nullptr;
+  return addRscRecord(name, i < 0 ? 1u : OdUInt32(i) + kRscEntryIdBase);
+}
+
+OdString OdDgLineStyleTableImpl::rscFileNameOf(const OdDgLineStyleTableRecordImpl& record) const
+{
+  return record.getFlagBit0() ? record.getRscFileName() : rscFile(record.getName());
+}
+
+OdDgRscLineStyleDefPtr OdDgLineStyleTableImpl::rscDefinition(const OdString& name) const
+{
+  return m_rscMap ? m_rscMap->getDefinition(name) : odDgGetRscLineStyleDefinition(name);
+}
+
+OdDgRscLineStyleDefPtr OdDgLineStyleTableImpl::rscDefinitionAt(OdUInt32 position, int typeIndex) const
+{
+  return m_rscMap ? m_rscMap->getDefinitionAt(position, typeIndex) : odDgGetRscLineStyleDefinitionAt(position, typeIndex);
+}
+
+OdUInt32 OdDgLineStyleTableImpl::rscNumber(const OdString& name) const
+{
+  return m_rscMap ? m_rscMap->getNumber(name) : odDgGetRscLineStyleNumber(name);
+}
+
+void OdDgLineStyleTableImpl::addLinePoint(OdDgLineStyleTableRecordImpl& record,
+                                          const OdDgLinePointResource& linePoint) const
+{
+  if (linePoint.getLineCodeType() != kLsTypeLineCode)
+    return;
+  const OdDgRscLineStyleDefPtr code = rscDefinitionAt(OdUInt32(linePoint.getLineCodeId()), kLsTypeLineCode);
+  if (code.isNull() || code->getResourceKind() != OdDgLineStyleResource::kLineCode)
+    return;
+  std::vector<OdUInt32> strokes;
+  for (OdUInt32 s = 0; s < linePoint.getSymbolsCount(); ++s)
+  {
+    OdDgLinePointSymbolInfo symbol;
+    linePoint.getSymbol(s, symbol);
+    strokes.push_back(symbol.strokeNumber);
+  }
+  record.addLineCodeDashes(*static_cast<OdDgLineCodeResource*>(code->getResource()), strokes, 1.0);
+  record.addLinePointShapes(linePoint);
+}
+
+bool OdDgLineStyleTableImpl::buildSimpleDashes(OdDgLineStyleTableRecordImpl& record) const
+{
+  const bool fromRsc = !record.getFlagBit0();
+  if (record.drawingDataValid() && (!fromRsc || record.rscNumber() == rscNumber(record.getName())))
+    return !record.simpleDashes().empty();
+  if (!fromRsc)
+    return !record.simpleDashes().empty();
+  record.clearSimpleDashes();
+  const OdDgRscLineStyleDefPtr def = rscDefinition(record.getName());
+  OdDgLineStyleResource* resource = def.isNull() ? nullptr : def->getResource();
+  if (resource)
+  {
+    switch (resource->getKind())
+    {
+    case OdDgLineStyleResource::kLineCode:
+      record.addLineCodeDashes(*static_cast<OdDgLineCodeResource*>(resource), {}, 1.0);
+      break;
+    case OdDgLineStyleResource::kLinePoint:
+      addLinePoint(record, *static_cast<OdDgLinePointResource*>(resource));
+      break;
+    case OdDgLineStyleResource::kCompound:
+    {
+      const auto* compound = static_cast<OdDgCompoundLineStyleResource*>(resource);
+      OdDgRscLineStyleDefPtr lineCode, linePoint;
+      for (OdUInt32 c = 0; c < compound->getComponentsCount(); ++c)
+      {
+        OdDgCompoundComponentInfo component;
+        compound->getComponent(c, component);
+        if (component.getType() == kLsTypeLineCode && lineCode.isNull())
+          lineCode = rscDefinitionAt(OdUInt32(component.getId()), kLsTypeLineCode);
+        else if (component.getType() == kLsTypeLinePoint && linePoint.isNull())
+          linePoint = rscDefinitionAt(OdUInt32(component.getId()), kLsTypeLinePoint);
+      }
+      const bool haveCode = !lineCode.isNull() && lineCode->getResourceKind() == OdDgLineStyleResource::kLineCode;
+      const bool havePoint = !linePoint.isNull() && linePoint->getResourceKind() == OdDgLineStyleResource::kLinePoint;
+      if (haveCode)
+      {
+        record.addLineCodeDashes(*static_cast<OdDgLineCodeResource*>(lineCode->getResource()), {}, 1.0);
+        if (havePoint)
+          record.addLinePointShapes(*static_cast<OdDgLinePointResource*>(linePoint->getResource()));
+      }
+      else if (havePoint)
+        addLinePoint(record, *static_cast<OdDgLinePointResource*>(linePoint->getResource()));
+      break;
+    }
+    default:
+      break;
+    }
+  }
+  record.setDrawingDataValid(true, rscNumber(record.getName()));
+  return !record.simpleDashes().empty();
+}

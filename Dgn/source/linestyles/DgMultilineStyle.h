@@ -1,0 +1,143 @@
+// A multiline style record: the parallel lines (profiles) of a multiline
+// with their offsets and symbology, its caps, cap angles and fill. Stored
+// words nobody here interprets are kept so a record writes back as read.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "OdByteReader.h"
+#include "OdPlatformTypes.h"
+#include "OdResult.h"
+#include "OdString.h"
+
+// Symbology of one line or cap. Flag bits 16, 17 and 18: the record's own
+// line style, weight and colour apply (clear: the multiline's own do).
+struct OdDgMultilineSymbology
+{
+  OdUInt32 flags = 0;
+  OdUInt32 lineStyle = 0;
+  OdUInt32 weight = 1;
+  OdUInt32 colorIndex = 0;
+  OdUInt32 levelEntryId = 0xFFFFFFFF;
+  double lineStyleScale = 1.0;
+  double lineStyleWidth = 0.0;
+  OdUInt8 scalePresent = 0;
+  OdUInt8 widthPresent = 0;
+};
+
+struct OdDgMultilineProfile
+{
+  double distance = 0.0;
+  OdDgMultilineSymbology symbology;
+};
+
+class CDGMultiLineStyle
+{
+public:
+  static constexpr std::size_t kFixedSize = 256;
+  static constexpr std::size_t kProfileSize = 32;
+  static constexpr int kNameUnits = 64;
+  static constexpr int kMaxSetName = 63;
+
+  // Reads the body; eEndOfFile when the fixed part or the profiles its count
+  // announces do not fit, and then the record is left as it was.
+  void readFields(OdByteReader& reader);
+  // Appends the body. More than 255 profiles cannot be counted in the body's
+  // one-byte count, so writing them is refused (eInvalidInput) rather than
+  // storing a count that disagrees with what follows.
+  void writeFields(std::vector<OdUInt8>& out) const;
+
+  // The name is the text of the name string linkage; the body's copy is
+  // written for readers that look there.
+  OdString getName() const { return m_hasNameLinkage ? m_nameLinkage : OdString(); }
+  void setName(const OdString& name);
+  OdString bodyName() const { return m_name; }
+  // A loaded record's name linkage (none when the file had none).
+  void setNameLinkage(const OdString* text);
+
+  OdUInt32 getEntryId() const { return 0xFFFFFFFF; }   // a multiline style has none
+  void setEntryId(OdUInt32) {}
+
+  OdUInt32 getFillColorIndex() const { return m_fillColor; }
+  OdResult setFillColorIndex(OdUInt32 index) { m_fillColor = index; return eOk; }
+  bool isFilled() const { return (m_fillFlags & 2) != 0; }
+  bool isActive() const { return (m_styleFlags & 1) != 0; }
+  void setActive(bool on) { m_styleFlags = OdUInt16(on ? (m_styleFlags | 1) : (m_styleFlags & ~1u)); }
+  double originCapAngle() const { return m_originCapAngle; }
+  double endCapAngle() const { return m_endCapAngle; }
+  void setCapAngles(double origin, double end) { m_originCapAngle = origin; m_endCapAngle = end; }
+  OdDgMultilineSymbology& originCap() { return m_originCap; }
+  OdDgMultilineSymbology& endCap() { return m_endCap; }
+  OdDgMultilineSymbology& middleCap() { return m_middleCap; }
+  const std::vector<OdDgMultilineProfile>& profiles() const { return m_profiles; }
+  void setFillFlag(bool on) { m_fillFlags = OdUInt16(on ? (m_fillFlags | 2) : (m_fillFlags & ~2u)); }
+  // The whole profile, modifiers and marks included; eInvalidIndex (thrown)
+  // for an index at or beyond the count, and the target is left alone.
+  void getProfile(OdUInt32 index, OdDgMultilineProfile& profile) const;
+  void addProfile(const OdDgMultilineProfile& profile) { m_profiles.push_back(profile); }
+  void removeAllProfiles() { m_profiles.clear(); }
+
+  OdResult addProfile(OdUInt32* index);
+  OdResult removeProfile(OdUInt32 index);
+  OdResult getProfileDistance(OdUInt32 index, double* distance) const;
+  OdResult setProfileDistance(OdUInt32 index, double distance);
+  OdResult getProfileLevelEntryId(OdUInt32 index, OdUInt32* level) const;
+  OdResult getProfileInheritsColor(OdUInt32 index, OdUInt32* inherits) const;
+  OdResult setProfileUseColor(OdUInt32 index, OdUInt32 use);
+  OdResult getProfileColorIndex(OdUInt32 index, OdUInt32* color) const;
+  OdResult setProfileColorIndex(OdUInt32 index, OdUInt32 color);
+  OdResult getProfileInheritsLineStyle(OdUInt32 index, OdUInt32* inherits) const;
+  OdResult setProfileUseLineStyle(OdUInt32 index, OdUInt32 use);
+  OdResult getProfileLineStyleEntryId(OdUInt32 index, OdUInt32* style) const;
+  OdResult setProfileLineStyleEntryId(OdUInt32 index, OdUInt32 style);
+  OdResult getProfileInheritsLineWeight(OdUInt32 index, OdUInt32* inherits) const;
+  OdResult setProfileUseLineWeight(OdUInt32 index, OdUInt32 use);
+  OdResult getProfileLineWeight(OdUInt32 index, OdUInt32* weight) const;
+  OdResult setProfileLineWeight(OdUInt32 index, OdUInt32 weight);
+
+  // Cloning: the scratch word is cleared and the line styles (bit 16) and
+  // colours (bit 18) of caps and profiles go through the given maps.
+  template <class StyleMap, class ColorMap> void translateReferences(StyleMap style, ColorMap color)
+  {
+    m_word2 = 0;
+    auto one = [&](OdDgMultilineSymbology& s) {
+      if (s.flags & kOwnStyle)
+        s.lineStyle = style(s.lineStyle);
+      if (s.flags & kOwnColor)
+        s.colorIndex = color(s.colorIndex);
+    };
+    one(m_originCap);
+    one(m_endCap);
+    one(m_middleCap);
+    for (OdDgMultilineProfile& p : m_profiles)
+      one(p.symbology);
+  }
+  OdUInt32 storedWord2() const { return m_word2; }
+
+  static constexpr OdUInt32 kOwnStyle = 1u << 16;
+  static constexpr OdUInt32 kOwnWeight = 1u << 17;
+  static constexpr OdUInt32 kOwnColor = 1u << 18;
+
+private:
+  OdResult inherits(OdUInt32 index, OdUInt32 bit, OdUInt32* out) const;
+  OdResult use(OdUInt32 index, OdUInt32 bit, OdUInt32 value);
+  bool valid(OdUInt32 index) const { return index < m_profiles.size(); }
+
+  OdUInt32 m_word1 = 0, m_word2 = 0;
+  OdInt16 m_short1 = 0;
+  OdString m_name;
+  bool m_hasNameLinkage = false;
+  OdString m_nameLinkage;
+  OdUInt16 m_styleFlags = 0;
+  OdUInt32 m_word3 = 0;
+  double m_originCapAngle = 0.0, m_endCapAngle = 0.0;
+  OdDgMultilineSymbology m_originCap, m_endCap, m_middleCap;
+  OdUInt32 m_word4 = 0, m_word5 = 0, m_word6 = 0;
+  OdUInt8 m_byte1 = 0, m_byte2 = 0, m_byte3 = 0;
+  OdUInt32 m_fillColor = 0;
+  OdUInt16 m_fillFlags = 0;
+  OdInt16 m_short2 = 0;
+  OdUInt32 m_word7 = 0, m_word8 = 0, m_word9 = 0;
+  std::vector<OdDgMultilineProfile> m_profiles;
+};
