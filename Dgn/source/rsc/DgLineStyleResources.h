@@ -47,6 +47,9 @@ public:
   virtual OdUInt16 getKind() const = 0;
   virtual OdUInt16 getDataSize() const = 0;
   virtual void applyScale(double factor) = 0;
+  // Appends the data in stored order, getDataSize() bytes, so a resource
+  // read and written again gives back the bytes it was read from.
+  virtual void writeData(OdBinaryData& out) const = 0;
 
   // A new empty resource of kind 1 to 4, or for a type code; null otherwise.
   static OdSmartPtr<OdDgLineStyleResource> createByKind(int kind);
@@ -61,6 +64,7 @@ public:
 protected:
   OdUInt64 m_readExtent = 0;
   void readHead(OdByteReader& in);
+  void writeHead(OdBinaryData& out) const;
   OdUInt8 m_description[128] = {};
   OdUInt64 m_headValue = 0;
   OdUInt32 m_headWord = 0;
@@ -96,6 +100,8 @@ public:
   bool getComponent(OdUInt32 i, OdDgCompoundComponentInfo& component) const;
   bool setComponent(OdUInt32 i, const OdDgCompoundComponentInfo& component);
   void addComponent(const OdDgCompoundComponentInfo& component) { m_components.push_back(component); }
+  bool deleteComponent(OdUInt32 i);
+  void writeData(OdBinaryData& out) const override;
 
 private:
   OdUInt32 m_words[8] = {};
@@ -114,7 +120,31 @@ struct OdDgLineCodeStrokeInfo
   OdUInt8 carriedByte = 0;
 
   bool isDash() const { return (strokeFlags & 1) != 0; }
+  void setDash(bool on) { setBit(strokeFlags, 0, on); }
+  bool getStrokeBit(int bit) const { return bit >= 1 && bit <= 4 && (strokeFlags >> bit & 1) != 0; }
+  void setStrokeBit(int bit, bool on) { if (bit >= 1 && bit <= 4) setBit(strokeFlags, bit, on); }
   int getWidthMode() const { return widthFlags & 3; }
+  void setWidthMode(int mode) { if (mode >= 0 && mode <= 3) widthFlags = OdUInt8((widthFlags & ~3) | mode); }
+  bool getWidensToEnd() const { return (widthFlags & 4) != 0; }
+  void setWidensToEnd(bool on) { setBit(widthFlags, 2, on); }
+  bool getNarrowsToEnd() const { return (widthFlags & 8) != 0; }
+  void setNarrowsToEnd(bool on) { setBit(widthFlags, 3, on); }
+  double getLength() const { return length; }
+  double getStartWidth() const { return startWidth; }
+  double getEndWidth() const { return endWidth; }
+  // Lengths and widths are sizes: a negative value or a NaN changes nothing.
+  void setLength(double v) { if (v >= 0.0) length = v; }
+  void setStartWidth(double v) { if (v >= 0.0) startWidth = v; }
+  void setEndWidth(double v) { if (v >= 0.0) endWidth = v; }
+  OdUInt8 getCapCode() const { return capCode; }
+  void setCapCode(OdUInt8 code) { capCode = code; }
+  void scaleBy(double factor) { length *= factor; startWidth *= factor; endWidth *= factor; }
+
+private:
+  static void setBit(OdUInt8& flags, int bit, bool on)
+  {
+    flags = OdUInt8(on ? flags | (1u << bit) : flags & ~(1u << bit));
+  }
 };
 
 class OdDgLineCodeResource : public OdDgLineStyleResource
@@ -125,10 +155,22 @@ public:
   OdUInt16 getDataSize() const override { return OdUInt16(208 + 48 * m_strokes.size()); }
   void applyScale(double factor) override;
 
+  void writeData(OdBinaryData& out) const override;
+
   double getPhase() const { return m_phase; }
+  void setPhase(double phase) { if (phase >= 0.0) m_phase = phase; }
   OdUInt32 getOptions() const { return m_options; }
+  // Bits 0, 3, 4 and 5 of the options word; other bits are kept as read.
+  bool getOptionBit(int bit) const;
+  void setOptionBit(int bit, bool on);
+  OdUInt32 getOptionValue() const { return m_optionValue; }
+  void setOptionValue(OdUInt32 value) { m_optionValue = value; }
   OdUInt32 getStrokeCount() const { return OdUInt32(m_strokes.size()); }
+  OdUInt32 getStrokesCount() const { return getStrokeCount(); }
   bool getStroke(OdUInt32 i, OdDgLineCodeStrokeInfo& stroke) const;
+  void addStroke(const OdDgLineCodeStrokeInfo& stroke) { m_strokes.push_back(stroke); }
+  bool setStroke(OdUInt32 i, const OdDgLineCodeStrokeInfo& stroke);
+  bool deleteStroke(OdUInt32 i);
 
 private:
   OdUInt32 m_word = 0;
@@ -175,6 +217,8 @@ public:
   OdUInt32 getSymbolsCount() const { return OdUInt32(m_symbols.size()); }
   bool getSymbol(OdUInt32 i, OdDgLinePointSymbolInfo& symbol) const;
   bool setSymbol(OdUInt32 i, const OdDgLinePointSymbolInfo& symbol);
+  void addSymbol(const OdDgLinePointSymbolInfo& symbol) { m_symbols.push_back(symbol); }
+  void writeData(OdBinaryData& out) const override;
 
 private:
   OdUInt32 m_word = 0;
@@ -192,6 +236,7 @@ public:
   OdUInt16 getKind() const override { return kPointSymbol; }
   OdUInt16 getDataSize() const override { return 336; }
   void applyScale(double factor) override { m_scale *= factor; }
+  void writeData(OdBinaryData& out) const override;
 
   OdGePoint3d getRangeLow() const { return m_range1; }
   OdGePoint3d getRangeHigh() const { return m_range2; }
@@ -219,6 +264,8 @@ public:
   OdUInt16 getDataSize() const override { return OdUInt16(m_bytes.size()); }
   void applyScale(double) override {}
   void setKind(OdUInt16 kind) { m_kind = kind; }
+  void writeData(OdBinaryData& out) const override;
+  static OdSmartPtr<OdDgLineStyleUnknownResource> createWithKind(OdUInt16 kind);
 
 private:
   OdUInt16 m_kind = 0xFFFF;
