@@ -221,3 +221,81 @@ TEST(LineStyleResourceWrite, OptionBitsChangeOnlyTheirBit)
   EXPECT_EQ(out[196], 0xCD);
   EXPECT_EQ(out[197], 0xAB);
 }
+
+TEST(LineStyleResourceWrite, LinePointPlacementsKeepTheirFlagsAndDegrees)
+{
+  const OdDgLineStyleResourcePtr r = OdDgLineStyleResource::createByKind(4);
+  OdDgLinePointResource& lp = static_cast<OdDgLinePointResource&>(*r.get());
+  OdDgLinePointSymbolInfo s;
+  s.setType(kLsTypePointSymbolV8);
+  s.setId(5);
+  s.setStrokeNumber(2);
+  s.setFlagBit(7, true);                       // no accessor: left alone
+  s.flags = 0x0080;
+  s.setStrokePlacement(2);
+  s.setStrokePlacement(7);                     // outside 0..3: unchanged
+  s.setFlagBit(15, true);
+  s.setFlagBit(2, true);
+  EXPECT_EQ(s.flags, 0x8086);
+  s.setRotation(3.141592653589793 / 2);
+  EXPECT_DOUBLE_EQ(s.rotation, 90.0);
+  EXPECT_DOUBLE_EQ(s.getRotation(), 3.141592653589793 / 2);
+  s.setOffset(1.0, -2.0);
+  lp.addSymbol(s);
+  lp.addSymbol(s);
+  lp.setLineCodeType(kLsTypeLineCode);
+  lp.setLineCodeHandle(0x44);
+  EXPECT_EQ(lp.getDataSize(), 168 + 2 * 88);
+
+  // Written bytes read back to the same placements; handles are not stored.
+  const std::vector<std::uint8_t> out = written(lp);
+  ASSERT_EQ(out.size(), 344u);
+  const OdDgLineStyleResourcePtr back = readAs(4, out, 344);
+  OdDgLinePointResource& b = static_cast<OdDgLinePointResource&>(*back.get());
+  EXPECT_EQ(b.getLineCodeType(), kLsTypeLineCode);
+  EXPECT_EQ(b.getLineCodeHandle(), 0u);
+  OdDgLinePointSymbolInfo got;
+  ASSERT_TRUE(b.getSymbol(1, got));
+  EXPECT_EQ(got.flags, 0x8086);
+  EXPECT_EQ(got.getType(), kLsTypePointSymbolV8);
+  EXPECT_EQ(got.getStrokeNumber(), 2);
+  EXPECT_DOUBLE_EQ(got.rotation, 90.0);
+
+  b.applyScale(3.0);
+  ASSERT_TRUE(b.getSymbol(0, got));
+  EXPECT_EQ(got.getOffsetX(), 3.0);
+  EXPECT_EQ(got.getOffsetY(), -6.0);
+  EXPECT_FALSE(b.deleteSymbol(2));
+  EXPECT_TRUE(b.deleteSymbol(0));
+  EXPECT_EQ(b.getSymbolsCount(), 1u);
+}
+
+TEST(LineStyleResourceWrite, PointSymbolScaleAndRangeRules)
+{
+  struct Case
+  {
+    double stored;
+    double expected;
+  };
+  for (const Case& c : {Case{0.0, 1.0}, Case{5e-11, 1.0}, Case{-2.0, -2.0}, Case{3.0, 3.0}})
+  {
+    const std::vector<std::uint8_t> bytes = pointSymbol(c.stored, {});
+    const OdDgLineStyleResourcePtr r = readAs(1, bytes, OdUInt32(bytes.size()));
+    EXPECT_EQ(static_cast<OdDgPointSymbolResource&>(*r.get()).getScale(), c.expected) << c.stored;
+  }
+  const OdDgLineStyleResourcePtr r = OdDgLineStyleResource::createByKind(1);
+  OdDgPointSymbolResource& ps = static_cast<OdDgPointSymbolResource&>(*r.get());
+  EXPECT_EQ(ps.getScale(), 1.0);
+  ps.setScale(0.0);
+  ps.setScale(-1.0);
+  EXPECT_EQ(ps.getScale(), 1.0);
+  ps.setScale(2.0);
+  EXPECT_EQ(ps.getScale(), 2.0);
+  ps.setRange(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 2, 3));
+  ps.setRange(OdGePoint3d(0, 0, 0), OdGePoint3d(1, -2, 3));      // inverted in y: ignored
+  EXPECT_EQ(ps.getRangeHigh().y, 2.0);
+  ps.setFlagBit0(true);
+  EXPECT_TRUE(ps.getFlagBit0());
+  ps.setFlagBit0(false);
+  EXPECT_EQ(ps.getFlags(), 0u);
+}

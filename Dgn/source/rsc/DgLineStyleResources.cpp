@@ -247,6 +247,22 @@ bool OdDgLineCodeResource::deleteStroke(OdUInt32 i)
   return true;
 }
 
+bool OdDgLinePointResource::deleteSymbol(OdUInt32 i)
+{
+  if (i >= m_symbols.size())
+    return false;
+  m_symbols.erase(m_symbols.begin() + i);
+  return true;
+}
+
+void OdDgPointSymbolResource::setRange(const OdGePoint3d& minimum, const OdGePoint3d& maximum)
+{
+  if (maximum.x < minimum.x || maximum.y < minimum.y || maximum.z < minimum.z)
+    return;
+  m_range1 = minimum;
+  m_range2 = maximum;
+}
+
 void OdDgLinePointResource::writeData(OdBinaryData& out) const
 {
   writeHead(out);

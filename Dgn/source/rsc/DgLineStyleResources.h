@@ -200,6 +200,32 @@ struct OdDgLinePointSymbolInfo
   void setType(int typeIndex) { typeCode = odDgLsTypeIndexToTypeCode(typeIndex); }
   OdInt32 getId() const { return id; }
   void setId(OdInt32 value) { id = value; }
+  OdUInt64 getHandle() const { return handle; }
+  void setHandle(OdUInt64 value) { handle = value; }
+  OdUInt16 getStrokeNumber() const { return strokeNumber; }
+  void setStrokeNumber(OdUInt16 value) { strokeNumber = value; }
+  int getStrokePlacement() const { return flags & 3; }
+  void setStrokePlacement(int value) { if (value >= 0 && value <= 3) flags = OdUInt16((flags & ~3u) | unsigned(value)); }
+  // Flag bits 2-6, 8-11, 14 and 15 have accessors; the others are kept.
+  bool getFlagBit(int bit) const { return isFlagBit(bit) && (flags >> bit & 1u) != 0; }
+  void setFlagBit(int bit, bool on)
+  {
+    if (isFlagBit(bit))
+      flags = OdUInt16(on ? flags | (1u << bit) : flags & ~(1u << bit));
+  }
+  double getOffsetX() const { return offsetX; }
+  double getOffsetY() const { return offsetY; }
+  void setOffset(double x, double y) { offsetX = x; offsetY = y; }
+  // Stored in degrees, handed out in radians.
+  double getRotation() const { return 3.141592653589793 * rotation / 180.0; }
+  void setRotation(double radians) { rotation = radians * 180.0 / 3.141592653589793; }
+  void scaleBy(double factor) { offsetX *= factor; offsetY *= factor; }
+
+private:
+  static bool isFlagBit(int bit)
+  {
+    return (bit >= 2 && bit <= 6) || (bit >= 8 && bit <= 11) || bit == 14 || bit == 15;
+  }
 };
 
 class OdDgLinePointResource : public OdDgLineStyleResource
@@ -218,6 +244,9 @@ public:
   bool getSymbol(OdUInt32 i, OdDgLinePointSymbolInfo& symbol) const;
   bool setSymbol(OdUInt32 i, const OdDgLinePointSymbolInfo& symbol);
   void addSymbol(const OdDgLinePointSymbolInfo& symbol) { m_symbols.push_back(symbol); }
+  bool deleteSymbol(OdUInt32 i);
+  OdUInt64 getLineCodeHandle() const { return m_lineCodeHandle; }
+  void setLineCodeHandle(OdUInt64 handle) { m_lineCodeHandle = handle; }
   void writeData(OdBinaryData& out) const override;
 
 private:
@@ -226,6 +255,7 @@ private:
   OdUInt32 m_lineCodeType = 0;
   OdInt32 m_lineCodeId = 0;
   OdUInt32 m_carriedWord = 0;
+  OdUInt64 m_lineCodeHandle = 0;
   std::vector<OdDgLinePointSymbolInfo> m_symbols;
 };
 
@@ -238,6 +268,15 @@ public:
   void applyScale(double factor) override { m_scale *= factor; }
   void writeData(OdBinaryData& out) const override;
 
+  // An inverted box (maximum below minimum in any axis) is ignored.
+  void setRange(const OdGePoint3d& minimum, const OdGePoint3d& maximum);
+  void setOrigin(const OdGePoint3d& origin) { m_origin = origin; }
+  // Scales are above 0 when set; a stored one may be negative.
+  void setScale(double scale) { if (scale > 0.0) m_scale = scale; }
+  bool getFlagBit0() const { return (m_flags & 1u) != 0; }
+  void setFlagBit0(bool on) { m_flags = on ? m_flags | 1u : m_flags & ~1u; }
+  OdUInt64 getSymbolCellHandle() const { return m_cellHandle; }
+  void setSymbolCellHandle(OdUInt64 handle) { m_cellHandle = handle; }
   OdGePoint3d getRangeLow() const { return m_range1; }
   OdGePoint3d getRangeHigh() const { return m_range2; }
   OdGePoint3d getOrigin() const { return m_origin; }
@@ -252,6 +291,7 @@ private:
   double m_scale = 1.0;
   double m_carried[12] = {};
   OdUInt32 m_flags = 0;
+  OdUInt64 m_cellHandle = 0;
   OdBinaryData m_bytes;
 };
 
