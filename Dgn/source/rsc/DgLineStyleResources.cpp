@@ -176,8 +176,8 @@ void OdDgCompoundLineStyleResource::writeData(OdBinaryData& out) const
     for (OdUInt32 w : c.carried)
       putU32(out, w);
     putDouble(out, c.offset);
-    for (double d : c.carriedDoubles)
-      putDouble(out, d);
+    for (OdUInt64 w : c.carriedWords)
+      putU64(out, w);
   }
 }
 
@@ -194,8 +194,8 @@ void OdDgLineCodeResource::writeData(OdBinaryData& out) const
   writeHead(out);
   putU32(out, m_word);
   putDouble(out, m_phase);
-  for (double d : m_carried)
-    putDouble(out, d);
+  for (OdUInt64 w : m_carried)
+    putU64(out, w);
   putU32(out, m_options);
   putU32(out, m_optionValue);
   putU32(out, m_carriedWord);
@@ -267,7 +267,7 @@ void OdDgLinePointResource::writeData(OdBinaryData& out) const
 {
   writeHead(out);
   putU32(out, m_word);
-  putDouble(out, m_carried);
+  putU64(out, m_carried);
   putU32(out, m_lineCodeType);
   putU32(out, OdUInt32(m_lineCodeId));
   putU32(out, m_carriedWord);
@@ -281,11 +281,11 @@ void OdDgLinePointResource::writeData(OdBinaryData& out) const
     putU32(out, s.carried);
     putDouble(out, s.offsetX);
     putDouble(out, s.offsetY);
-    for (double d : s.carriedA)
-      putDouble(out, d);
+    for (OdUInt64 w : s.carriedA)
+      putU64(out, w);
     putDouble(out, s.rotation);
-    for (double d : s.carriedB)
-      putDouble(out, d);
+    for (OdUInt64 w : s.carriedB)
+      putU64(out, w);
   }
 }
 
@@ -300,8 +300,8 @@ void OdDgPointSymbolResource::writeData(OdBinaryData& out) const
   putPoint(out, m_range2);
   putPoint(out, m_origin);
   putDouble(out, m_scale);
-  for (double d : m_carried)
-    putDouble(out, d);
+  for (OdUInt64 w : m_carried)
+    putU64(out, w);
   putU32(out, m_flags);
   putU32(out, 0);
   putU64(out, 0);
@@ -337,8 +337,8 @@ void OdDgCompoundLineStyleResource::readData(OdByteReader& in, OdUInt32 size)
     for (OdUInt32& w : c.carried)
       w = in.readU32();
     c.offset = readDouble(in);
-    for (double& d : c.carriedDoubles)
-      d = readDouble(in);
+    for (OdUInt64& w : c.carriedWords)
+      w = in.readU64();
   }
   finish(in, start, size, m_readExtent);
 }
@@ -371,8 +371,8 @@ void OdDgLineCodeResource::readData(OdByteReader& in, OdUInt32 size)
   readHead(in);
   m_word = in.readU32();
   m_phase = readDouble(in);
-  for (double& d : m_carried)
-    d = readDouble(in);
+  for (OdUInt64& w : m_carried)
+    w = in.readU64();
   m_options = in.readU32();
   m_optionValue = in.readU32();
   m_carriedWord = in.readU32();
@@ -418,7 +418,7 @@ void OdDgLinePointResource::readData(OdByteReader& in, OdUInt32 size)
   const std::size_t start = in.position();
   readHead(in);
   m_word = in.readU32();
-  m_carried = readDouble(in);
+  m_carried = in.readU64();
   m_lineCodeType = in.readU32();
   m_lineCodeId = in.readI32();
   m_carriedWord = in.readU32();
@@ -434,11 +434,11 @@ void OdDgLinePointResource::readData(OdByteReader& in, OdUInt32 size)
     s.carried = in.readU32();
     s.offsetX = readDouble(in);
     s.offsetY = readDouble(in);
-    for (double& d : s.carriedA)
-      d = readDouble(in);
+    for (OdUInt64& w : s.carriedA)
+      w = in.readU64();
     s.rotation = readDouble(in);
-    for (double& d : s.carriedB)
-      d = readDouble(in);
+    for (OdUInt64& w : s.carriedB)
+      w = in.readU64();
   }
   finish(in, start, size, m_readExtent);
 }
@@ -479,8 +479,8 @@ void OdDgPointSymbolResource::readData(OdByteReader& in, OdUInt32 size)
   m_scale = readDouble(in);
   if (std::fabs(m_scale) <= 1e-10)
     m_scale = 1.0;
-  for (double& d : m_carried)
-    d = readDouble(in);
+  for (OdUInt64& w : m_carried)
+    w = in.readU64();
   m_flags = in.readU32();
   const OdUInt32 count = in.readU32();
   m_bytes = in.readBinary(count);

@@ -77,7 +77,9 @@ struct OdDgCompoundComponentInfo
   OdInt32 id = 0;
   OdUInt32 carried[4] = {};
   double offset = 0.0;
-  double carriedDoubles[3] = {};
+  // Kept as raw bits: they are not always doubles, and reading them as
+  // doubles would zero the ones that look like denormals.
+  OdUInt64 carriedWords[3] = {};
   OdUInt64 handle = 0;
 
   int getType() const { return odDgLsTypeCodeToTypeIndex(typeCode); }
@@ -175,7 +177,7 @@ public:
 private:
   OdUInt32 m_word = 0;
   double m_phase = 0.0;
-  double m_carried[5] = {};
+  OdUInt64 m_carried[5] = {};     // raw bits: kept, not interpreted
   OdUInt32 m_options = 0;
   OdUInt32 m_optionValue = 0;
   OdUInt32 m_carriedWord = 0;
@@ -191,9 +193,9 @@ struct OdDgLinePointSymbolInfo
   OdUInt32 carried = 0;
   double offsetX = 0.0;
   double offsetY = 0.0;
-  double carriedA[3] = {};
+  OdUInt64 carriedA[3] = {};      // raw bits: kept, not interpreted
   double rotation = 0.0;
-  double carriedB[3] = {};
+  OdUInt64 carriedB[3] = {};
   OdUInt64 handle = 0;
 
   int getType() const { return odDgLsTypeCodeToTypeIndex(typeCode); }
@@ -251,7 +253,7 @@ public:
 
 private:
   OdUInt32 m_word = 0;
-  double m_carried = 0.0;
+  OdUInt64 m_carried = 0;         // raw bits: kept, not interpreted
   OdUInt32 m_lineCodeType = 0;
   OdInt32 m_lineCodeId = 0;
   OdUInt32 m_carriedWord = 0;
@@ -289,7 +291,7 @@ private:
   OdUInt32 m_word = 0;
   OdGePoint3d m_range1, m_range2, m_origin;
   double m_scale = 1.0;
-  double m_carried[12] = {};
+  OdUInt64 m_carried[12] = {};    // raw bits: kept, not interpreted
   OdUInt32 m_flags = 0;
   OdUInt64 m_cellHandle = 0;
   OdBinaryData m_bytes;
