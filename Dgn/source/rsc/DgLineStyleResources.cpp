@@ -32,6 +32,42 @@ OdGePoint3d readPoint(OdByteReader& in)
   return OdGePoint3d(x, y, z);
 }
 
+// Little-endian appends, the mirror of the checked reads above.
+void put(OdBinaryData& out, const void* data, std::size_t n)
+{
+  const OdUInt8* bytes = static_cast<const OdUInt8*>(data);
+  for (std::size_t i = 0; i < n; ++i)
+    out.push_back(bytes[i]);
+}
+void putU8(OdBinaryData& out, OdUInt8 v) { out.push_back(v); }
+void putU16(OdBinaryData& out, OdUInt16 v)
+{
+  for (int i = 0; i < 2; ++i)
+    out.push_back(OdUInt8(v >> (8 * i)));
+}
+void putU32(OdBinaryData& out, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(OdUInt8(v >> (8 * i)));
+}
+void putU64(OdBinaryData& out, OdUInt64 v)
+{
+  for (int i = 0; i < 8; ++i)
+    out.push_back(OdUInt8(v >> (8 * i)));
+}
+void putDouble(OdBinaryData& out, double d)
+{
+  OdUInt64 bits;
+  std::memcpy(&bits, &d, 8);
+  putU64(out, bits);
+}
+void putPoint(OdBinaryData& out, const OdGePoint3d& p)
+{
+  putDouble(out, p.x);
+  putDouble(out, p.y);
+  putDouble(out, p.z);
+}
+
 // The reader ends at start + size whatever the fields took.
 void finish(OdByteReader& in, std::size_t start, OdUInt32 size, OdUInt64& extent)
 {
@@ -120,6 +156,171 @@ void OdDgLineStyleResource::readHead(OdByteReader& in)
   m_headWord = in.readU32();
 }
 
+void OdDgLineStyleResource::writeHead(OdBinaryData& out) const
+{
+  put(out, m_description, sizeof m_description);
+  putU64(out, m_headValue);
+  putU32(out, m_headWord);
+}
+
+void OdDgCompoundLineStyleResource::writeData(OdBinaryData& out) const
+{
+  writeHead(out);
+  for (OdUInt32 w : m_words)
+    putU32(out, w);
+  putU32(out, OdUInt32(m_components.size()));
+  for (const OdDgCompoundComponentInfo& c : m_components)
+  {
+    putU32(out, c.typeCode);
+    putU32(out, OdUInt32(c.id));
+    for (OdUInt32 w : c.carried)
+      putU32(out, w);
+    putDouble(out, c.offset);
+    for (OdUInt64 w : c.carriedWords)
+      putU64(out, w);
+  }
+}
+
+bool OdDgCompoundLineStyleResource::deleteComponent(OdUInt32 i)
+{
+  if (i >= m_components.size())
+    return false;
+  m_components.erase(m_components.begin() + i);
+  return true;
+}
+
+void OdDgLineCodeResource::writeData(OdBinaryData& out) const
+{
+  writeHead(out);
+  putU32(out, m_word);
+  putDouble(out, m_phase);
+  for (OdUInt64 w : m_carried)
+    putU64(out, w);
+  putU32(out, m_options);
+  putU32(out, m_optionValue);
+  putU32(out, m_carriedWord);
+  putU32(out, OdUInt32(m_strokes.size()));
+  for (const OdDgLineCodeStrokeInfo& s : m_strokes)
+  {
+    putDouble(out, s.length);
+    putDouble(out, s.startWidth);
+    putDouble(out, s.endWidth);
+    for (OdUInt32 w : s.carried)
+      putU32(out, w);
+    putU8(out, s.strokeFlags);
+    putU8(out, s.widthFlags);
+    putU8(out, s.capCode);
+    putU8(out, s.carriedByte);
+  }
+}
+
+namespace
+{
+bool isOptionBit(int bit) { return bit == 0 || bit == 3 || bit == 4 || bit == 5; }
+} // namespace
+
+bool OdDgLineCodeResource::getOptionBit(int bit) const
+{
+  return isOptionBit(bit) && (m_options >> bit & 1u) != 0;
+}
+
+void OdDgLineCodeResource::setOptionBit(int bit, bool on)
+{
+  if (!isOptionBit(bit))
+    return;
+  m_options = on ? m_options | (1u << bit) : m_options & ~(1u << bit);
+}
+
+bool OdDgLineCodeResource::setStroke(OdUInt32 i, const OdDgLineCodeStrokeInfo& stroke)
+{
+  if (i >= m_strokes.size())
+    return false;
+  m_strokes[i] = stroke;
+  return true;
+}
+
+bool OdDgLineCodeResource::deleteStroke(OdUInt32 i)
+{
+  if (i >= m_strokes.size())
+    return false;
+  m_strokes.erase(m_strokes.begin() + i);
+  return true;
+}
+
+bool OdDgLinePointResource::deleteSymbol(OdUInt32 i)
+{
+  if (i >= m_symbols.size())
+    return false;
+  m_symbols.erase(m_symbols.begin() + i);
+  return true;
+}
+
+void OdDgPointSymbolResource::setRange(const OdGePoint3d& minimum, const OdGePoint3d& maximum)
+{
+  if (maximum.x < minimum.x || maximum.y < minimum.y || maximum.z < minimum.z)
+    return;
+  m_range1 = minimum;
+  m_range2 = maximum;
+}
+
+void OdDgLinePointResource::writeData(OdBinaryData& out) const
+{
+  writeHead(out);
+  putU32(out, m_word);
+  putU64(out, m_carried);
+  putU32(out, m_lineCodeType);
+  putU32(out, OdUInt32(m_lineCodeId));
+  putU32(out, m_carriedWord);
+  putU32(out, OdUInt32(m_symbols.size()));
+  for (const OdDgLinePointSymbolInfo& s : m_symbols)
+  {
+    putU32(out, s.typeCode);
+    putU32(out, OdUInt32(s.id));
+    putU16(out, s.strokeNumber);
+    putU16(out, s.flags);
+    putU32(out, s.carried);
+    putDouble(out, s.offsetX);
+    putDouble(out, s.offsetY);
+    for (OdUInt64 w : s.carriedA)
+      putU64(out, w);
+    putDouble(out, s.rotation);
+    for (OdUInt64 w : s.carriedB)
+      putU64(out, w);
+  }
+}
+
+// The symbol's element bytes are not written: the symbol cell the definition
+// record refers to carries the geometry, so the count is 0 and the block
+// ends with eight zero bytes, 336 bytes in all.
+void OdDgPointSymbolResource::writeData(OdBinaryData& out) const
+{
+  writeHead(out);
+  putU32(out, m_word);
+  putPoint(out, m_range1);
+  putPoint(out, m_range2);
+  putPoint(out, m_origin);
+  putDouble(out, m_scale);
+  for (OdUInt64 w : m_carried)
+    putU64(out, w);
+  putU32(out, m_flags);
+  putU32(out, 0);
+  putU64(out, 0);
+}
+
+void OdDgLineStyleUnknownResource::writeData(OdBinaryData& out) const
+{
+  for (OdUInt8 b : m_bytes)
+    out.push_back(b);
+}
+
+OdSmartPtr<OdDgLineStyleUnknownResource> OdDgLineStyleUnknownResource::createWithKind(OdUInt16 kind)
+{
+  OdSmartPtr<OdDgLineStyleUnknownResource> r =
+      OdRxObjectImpl<OdDgLineStyleUnknownResource, OdDgLineStyleUnknownResource>::createObject();
+  r->setKind(kind);
+  return r;
+}
+
 void OdDgCompoundLineStyleResource::readData(OdByteReader& in, OdUInt32 size)
 {
   const std::size_t start = in.position();
@@ -136,8 +337,8 @@ void OdDgCompoundLineStyleResource::readData(OdByteReader& in, OdUInt32 size)
     for (OdUInt32& w : c.carried)
       w = in.readU32();
     c.offset = readDouble(in);
-    for (double& d : c.carriedDoubles)
-      d = readDouble(in);
+    for (OdUInt64& w : c.carriedWords)
+      w = in.readU64();
   }
   finish(in, start, size, m_readExtent);
 }
@@ -170,8 +371,8 @@ void OdDgLineCodeResource::readData(OdByteReader& in, OdUInt32 size)
   readHead(in);
   m_word = in.readU32();
   m_phase = readDouble(in);
-  for (double& d : m_carried)
-    d = readDouble(in);
+  for (OdUInt64& w : m_carried)
+    w = in.readU64();
   m_options = in.readU32();
   m_optionValue = in.readU32();
   m_carriedWord = in.readU32();
@@ -217,7 +418,7 @@ void OdDgLinePointResource::readData(OdByteReader& in, OdUInt32 size)
   const std::size_t start = in.position();
   readHead(in);
   m_word = in.readU32();
-  m_carried = readDouble(in);
+  m_carried = in.readU64();
   m_lineCodeType = in.readU32();
   m_lineCodeId = in.readI32();
   m_carriedWord = in.readU32();
@@ -233,11 +434,11 @@ void OdDgLinePointResource::readData(OdByteReader& in, OdUInt32 size)
     s.carried = in.readU32();
     s.offsetX = readDouble(in);
     s.offsetY = readDouble(in);
-    for (double& d : s.carriedA)
-      d = readDouble(in);
+    for (OdUInt64& w : s.carriedA)
+      w = in.readU64();
     s.rotation = readDouble(in);
-    for (double& d : s.carriedB)
-      d = readDouble(in);
+    for (OdUInt64& w : s.carriedB)
+      w = in.readU64();
   }
   finish(in, start, size, m_readExtent);
 }
@@ -278,8 +479,8 @@ void OdDgPointSymbolResource::readData(OdByteReader& in, OdUInt32 size)
   m_scale = readDouble(in);
   if (std::fabs(m_scale) <= 1e-10)
     m_scale = 1.0;
-  for (double& d : m_carried)
-    d = readDouble(in);
+  for (OdUInt64& w : m_carried)
+    w = in.readU64();
   m_flags = in.readU32();
   const OdUInt32 count = in.readU32();
   m_bytes = in.readBinary(count);

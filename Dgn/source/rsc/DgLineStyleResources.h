@@ -47,6 +47,9 @@ public:
   virtual OdUInt16 getKind() const = 0;
   virtual OdUInt16 getDataSize() const = 0;
   virtual void applyScale(double factor) = 0;
+  // Appends the data in stored order, getDataSize() bytes, so a resource
+  // read and written again gives back the bytes it was read from.
+  virtual void writeData(OdBinaryData& out) const = 0;
 
   // A new empty resource of kind 1 to 4, or for a type code; null otherwise.
   static OdSmartPtr<OdDgLineStyleResource> createByKind(int kind);
@@ -61,6 +64,7 @@ public:
 protected:
   OdUInt64 m_readExtent = 0;
   void readHead(OdByteReader& in);
+  void writeHead(OdBinaryData& out) const;
   OdUInt8 m_description[128] = {};
   OdUInt64 m_headValue = 0;
   OdUInt32 m_headWord = 0;
@@ -73,7 +77,9 @@ struct OdDgCompoundComponentInfo
   OdInt32 id = 0;
   OdUInt32 carried[4] = {};
   double offset = 0.0;
-  double carriedDoubles[3] = {};
+  // Kept as raw bits: they are not always doubles, and reading them as
+  // doubles would zero the ones that look like denormals.
+  OdUInt64 carriedWords[3] = {};
   OdUInt64 handle = 0;
 
   int getType() const { return odDgLsTypeCodeToTypeIndex(typeCode); }
@@ -96,6 +102,8 @@ public:
   bool getComponent(OdUInt32 i, OdDgCompoundComponentInfo& component) const;
   bool setComponent(OdUInt32 i, const OdDgCompoundComponentInfo& component);
   void addComponent(const OdDgCompoundComponentInfo& component) { m_components.push_back(component); }
+  bool deleteComponent(OdUInt32 i);
+  void writeData(OdBinaryData& out) const override;
 
 private:
   OdUInt32 m_words[8] = {};
@@ -114,7 +122,31 @@ struct OdDgLineCodeStrokeInfo
   OdUInt8 carriedByte = 0;
 
   bool isDash() const { return (strokeFlags & 1) != 0; }
+  void setDash(bool on) { setBit(strokeFlags, 0, on); }
+  bool getStrokeBit(int bit) const { return bit >= 1 && bit <= 4 && (strokeFlags >> bit & 1) != 0; }
+  void setStrokeBit(int bit, bool on) { if (bit >= 1 && bit <= 4) setBit(strokeFlags, bit, on); }
   int getWidthMode() const { return widthFlags & 3; }
+  void setWidthMode(int mode) { if (mode >= 0 && mode <= 3) widthFlags = OdUInt8((widthFlags & ~3) | mode); }
+  bool getWidensToEnd() const { return (widthFlags & 4) != 0; }
+  void setWidensToEnd(bool on) { setBit(widthFlags, 2, on); }
+  bool getNarrowsToEnd() const { return (widthFlags & 8) != 0; }
+  void setNarrowsToEnd(bool on) { setBit(widthFlags, 3, on); }
+  double getLength() const { return length; }
+  double getStartWidth() const { return startWidth; }
+  double getEndWidth() const { return endWidth; }
+  // Lengths and widths are sizes: a negative value or a NaN changes nothing.
+  void setLength(double v) { if (v >= 0.0) length = v; }
+  void setStartWidth(double v) { if (v >= 0.0) startWidth = v; }
+  void setEndWidth(double v) { if (v >= 0.0) endWidth = v; }
+  OdUInt8 getCapCode() const { return capCode; }
+  void setCapCode(OdUInt8 code) { capCode = code; }
+  void scaleBy(double factor) { length *= factor; startWidth *= factor; endWidth *= factor; }
+
+private:
+  static void setBit(OdUInt8& flags, int bit, bool on)
+  {
+    flags = OdUInt8(on ? flags | (1u << bit) : flags & ~(1u << bit));
+  }
 };
 
 class OdDgLineCodeResource : public OdDgLineStyleResource
@@ -125,15 +157,27 @@ public:
   OdUInt16 getDataSize() const override { return OdUInt16(208 + 48 * m_strokes.size()); }
   void applyScale(double factor) override;
 
+  void writeData(OdBinaryData& out) const override;
+
   double getPhase() const { return m_phase; }
+  void setPhase(double phase) { if (phase >= 0.0) m_phase = phase; }
   OdUInt32 getOptions() const { return m_options; }
+  // Bits 0, 3, 4 and 5 of the options word; other bits are kept as read.
+  bool getOptionBit(int bit) const;
+  void setOptionBit(int bit, bool on);
+  OdUInt32 getOptionValue() const { return m_optionValue; }
+  void setOptionValue(OdUInt32 value) { m_optionValue = value; }
   OdUInt32 getStrokeCount() const { return OdUInt32(m_strokes.size()); }
+  OdUInt32 getStrokesCount() const { return getStrokeCount(); }
   bool getStroke(OdUInt32 i, OdDgLineCodeStrokeInfo& stroke) const;
+  void addStroke(const OdDgLineCodeStrokeInfo& stroke) { m_strokes.push_back(stroke); }
+  bool setStroke(OdUInt32 i, const OdDgLineCodeStrokeInfo& stroke);
+  bool deleteStroke(OdUInt32 i);
 
 private:
   OdUInt32 m_word = 0;
   double m_phase = 0.0;
-  double m_carried[5] = {};
+  OdUInt64 m_carried[5] = {};     // raw bits: kept, not interpreted
   OdUInt32 m_options = 0;
   OdUInt32 m_optionValue = 0;
   OdUInt32 m_carriedWord = 0;
@@ -149,15 +193,41 @@ struct OdDgLinePointSymbolInfo
   OdUInt32 carried = 0;
   double offsetX = 0.0;
   double offsetY = 0.0;
-  double carriedA[3] = {};
+  OdUInt64 carriedA[3] = {};      // raw bits: kept, not interpreted
   double rotation = 0.0;
-  double carriedB[3] = {};
+  OdUInt64 carriedB[3] = {};
   OdUInt64 handle = 0;
 
   int getType() const { return odDgLsTypeCodeToTypeIndex(typeCode); }
   void setType(int typeIndex) { typeCode = odDgLsTypeIndexToTypeCode(typeIndex); }
   OdInt32 getId() const { return id; }
   void setId(OdInt32 value) { id = value; }
+  OdUInt64 getHandle() const { return handle; }
+  void setHandle(OdUInt64 value) { handle = value; }
+  OdUInt16 getStrokeNumber() const { return strokeNumber; }
+  void setStrokeNumber(OdUInt16 value) { strokeNumber = value; }
+  int getStrokePlacement() const { return flags & 3; }
+  void setStrokePlacement(int value) { if (value >= 0 && value <= 3) flags = OdUInt16((flags & ~3u) | unsigned(value)); }
+  // Flag bits 2-6, 8-11, 14 and 15 have accessors; the others are kept.
+  bool getFlagBit(int bit) const { return isFlagBit(bit) && (flags >> bit & 1u) != 0; }
+  void setFlagBit(int bit, bool on)
+  {
+    if (isFlagBit(bit))
+      flags = OdUInt16(on ? flags | (1u << bit) : flags & ~(1u << bit));
+  }
+  double getOffsetX() const { return offsetX; }
+  double getOffsetY() const { return offsetY; }
+  void setOffset(double x, double y) { offsetX = x; offsetY = y; }
+  // Stored in degrees, handed out in radians.
+  double getRotation() const { return 3.141592653589793 * rotation / 180.0; }
+  void setRotation(double radians) { rotation = radians * 180.0 / 3.141592653589793; }
+  void scaleBy(double factor) { offsetX *= factor; offsetY *= factor; }
+
+private:
+  static bool isFlagBit(int bit)
+  {
+    return (bit >= 2 && bit <= 6) || (bit >= 8 && bit <= 11) || bit == 14 || bit == 15;
+  }
 };
 
 class OdDgLinePointResource : public OdDgLineStyleResource
@@ -175,13 +245,19 @@ public:
   OdUInt32 getSymbolsCount() const { return OdUInt32(m_symbols.size()); }
   bool getSymbol(OdUInt32 i, OdDgLinePointSymbolInfo& symbol) const;
   bool setSymbol(OdUInt32 i, const OdDgLinePointSymbolInfo& symbol);
+  void addSymbol(const OdDgLinePointSymbolInfo& symbol) { m_symbols.push_back(symbol); }
+  bool deleteSymbol(OdUInt32 i);
+  OdUInt64 getLineCodeHandle() const { return m_lineCodeHandle; }
+  void setLineCodeHandle(OdUInt64 handle) { m_lineCodeHandle = handle; }
+  void writeData(OdBinaryData& out) const override;
 
 private:
   OdUInt32 m_word = 0;
-  double m_carried = 0.0;
+  OdUInt64 m_carried = 0;         // raw bits: kept, not interpreted
   OdUInt32 m_lineCodeType = 0;
   OdInt32 m_lineCodeId = 0;
   OdUInt32 m_carriedWord = 0;
+  OdUInt64 m_lineCodeHandle = 0;
   std::vector<OdDgLinePointSymbolInfo> m_symbols;
 };
 
@@ -192,7 +268,17 @@ public:
   OdUInt16 getKind() const override { return kPointSymbol; }
   OdUInt16 getDataSize() const override { return 336; }
   void applyScale(double factor) override { m_scale *= factor; }
+  void writeData(OdBinaryData& out) const override;
 
+  // An inverted box (maximum below minimum in any axis) is ignored.
+  void setRange(const OdGePoint3d& minimum, const OdGePoint3d& maximum);
+  void setOrigin(const OdGePoint3d& origin) { m_origin = origin; }
+  // Scales are above 0 when set; a stored one may be negative.
+  void setScale(double scale) { if (scale > 0.0) m_scale = scale; }
+  bool getFlagBit0() const { return (m_flags & 1u) != 0; }
+  void setFlagBit0(bool on) { m_flags = on ? m_flags | 1u : m_flags & ~1u; }
+  OdUInt64 getSymbolCellHandle() const { return m_cellHandle; }
+  void setSymbolCellHandle(OdUInt64 handle) { m_cellHandle = handle; }
   OdGePoint3d getRangeLow() const { return m_range1; }
   OdGePoint3d getRangeHigh() const { return m_range2; }
   OdGePoint3d getOrigin() const { return m_origin; }
@@ -205,8 +291,9 @@ private:
   OdUInt32 m_word = 0;
   OdGePoint3d m_range1, m_range2, m_origin;
   double m_scale = 1.0;
-  double m_carried[12] = {};
+  OdUInt64 m_carried[12] = {};    // raw bits: kept, not interpreted
   OdUInt32 m_flags = 0;
+  OdUInt64 m_cellHandle = 0;
   OdBinaryData m_bytes;
 };
 
@@ -219,6 +306,8 @@ public:
   OdUInt16 getDataSize() const override { return OdUInt16(m_bytes.size()); }
   void applyScale(double) override {}
   void setKind(OdUInt16 kind) { m_kind = kind; }
+  void writeData(OdBinaryData& out) const override;
+  static OdSmartPtr<OdDgLineStyleUnknownResource> createWithKind(OdUInt16 kind);
 
 private:
   OdUInt16 m_kind = 0xFFFF;
