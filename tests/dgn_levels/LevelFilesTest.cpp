@@ -95,7 +95,9 @@ TEST(LevelFiles, LevelsMatchTheirRecordsAndWriteBackUnchanged)
       EXPECT_EQ(level.getRawPriority(), static_cast<OdInt32>(u32(r, at + 52)));
       // Levels not yet given an entry id (library levels) all carry -1.
       if (level.getEntryId() != 0xFFFFFFFFu)
+      {
         EXPECT_TRUE(entryIds.insert(level.getEntryId()).second) << "duplicate entry id " << level.getEntryId() << " subtype " << record->getElementSubType() << " name " << OdAnsiString(odDgTableRecordName(record.get())).c_str() << " size " << r.size() << " number " << level.getNumber();
+      }
       if (level.getEntryId() == CDGLevel::kDefaultEntryId)
       {
         hasDefault = true;
