@@ -366,3 +366,51 @@ TEST(LevelRecord, LinkageTextsRoundTripThroughAnElement)
   EXPECT_EQ(e->findStringLinkage(OdDgLevelKeys::kOverrideMaterial), nullptr);
   EXPECT_EQ(odDgTableRecordName(e.get()), OdString("Walls"));
 }
+
+TEST(LevelRecord, ColourObjectsAreNotInverse)
+{
+  CDGLevel level;
+  level.setElementColor(OdDgCmColor(OdDgCmColor::kByLevel));
+  EXPECT_EQ(level.getElementColorIndex(), 256u);
+  EXPECT_EQ(level.getElementColor().colorMethod(), OdDgCmColor::kByDgnIndex);
+  EXPECT_EQ(level.getElementColor().colorIndex(), 256);
+  level.setElementColorIndex(0xFFFF);
+  EXPECT_TRUE(level.getElementColor().isByLevel());
+  level.setOverrideColorIndex(0xFFFE);
+  EXPECT_TRUE(level.getOverrideColor().isByCell());
+  for (OdUInt32 bad : {0x8000u, 0xFFFDu})
+  {
+    level.setElementColorIndex(bad);
+    EXPECT_EQ(codeOf([&] { level.getElementColor(); }), eInvalidInput) << bad;
+  }
+  level.setElementColorIndex(12);
+  EXPECT_EQ(level.getElementColor().colorIndex(), 12);
+}
+
+TEST(LevelRecord, LayerFlagsReadTheLevelAndNeverChangeIt)
+{
+  CDGLevel level;
+  level.setEntryId(64);
+  EXPECT_EQ(level.layerFlags(0, false), 0x20000u | 0x100000u);
+  CDGLevel hidden;
+  hidden.setEntryId(5);
+  hidden.setFlag(CDGLevel::kFrozen, true);
+  hidden.setFlag(CDGLevel::kDisplayed, false);
+  hidden.setFlag(CDGLevel::kPlotted, false);
+  const OdUInt16 before = hidden.getFlags();
+  EXPECT_EQ(hidden.layerFlags(0x100000, false), 0x40000u | 0x80000u);
+  hidden.setRunTimeSwitch2(true);
+  EXPECT_EQ(hidden.layerFlags(0, true), 0u);
+  EXPECT_EQ(hidden.layerFlags(0, false), 0xC0000u);
+  EXPECT_EQ(hidden.getFlags(), before);
+}
+
+TEST(LevelRecord, TheDefaultLevelCannotBeErased)
+{
+  OdDgModuleScope module;
+  OdDgElementPtr def = odDgCreateLevelRecord("Default", 64);
+  OdDgElementPtr other = odDgCreateLevelRecord("Other", 65);
+  EXPECT_EQ(odDgCheckLevelErase(*def, true), eCannotBeErasedByCaller);
+  EXPECT_EQ(odDgCheckLevelErase(*def, false), eOk);
+  EXPECT_EQ(odDgCheckLevelErase(*other, true), eOk);
+}

@@ -346,3 +346,39 @@ CDGLevel odDgReadLevel(const OdDgElement& element, bool referenceTable)
   level.readLinkages(element, referenceTable);
   return level;
 }
+
+OdDgCmColor CDGLevel::colorObject(OdUInt32 stored)
+{
+  const OdInt16 index = static_cast<OdInt16>(stored & 0xFFFFu);
+  if (index < -2)
+    throw OdError(eInvalidInput);
+  OdDgCmColor c;
+  c.setColorIndex(index);
+  return c;
+}
+
+OdUInt32 CDGLevel::layerFlags(OdUInt32 flags, bool levelDisplayOption) const
+{
+  constexpr OdUInt32 kDefaultLayer = 0x20000;
+  constexpr OdUInt32 kFrozenLayer = 0x40000;
+  constexpr OdUInt32 kOffLayer = 0x80000;
+  constexpr OdUInt32 kPlottable = 0x100000;
+  flags = getIsFrozen() ? (flags | kFrozenLayer) : (flags & ~kFrozenLayer);
+  flags = getIsDisplayed() ? (flags & ~kOffLayer) : (flags | kOffLayer);
+  flags = getIsPlotted() ? (flags | kPlottable) : (flags & ~kPlottable);
+  if (levelDisplayOption && getRunTimeSwitch2())
+    flags &= ~(kFrozenLayer | kOffLayer);
+  if (m_entryId == 0 || m_entryId == kDefaultEntryId)
+    flags |= kDefaultLayer;
+  return flags;
+}
+
+OdResult odDgCheckLevelErase(const OdDgElement& level, bool erasing)
+{
+  const OdDgByteArray& r = level.recordBytes();
+  if (!erasing || r.size() < OdDgRecord::kHeaderSize + 4)
+    return eOk;
+  const OdUInt8* p = r.data() + OdDgRecord::kHeaderSize;
+  const OdUInt32 entryId = OdUInt32(p[0]) | OdUInt32(p[1]) << 8 | OdUInt32(p[2]) << 16 | OdUInt32(p[3]) << 24;
+  return entryId == CDGLevel::kDefaultEntryId ? eCannotBeErasedByCaller : eOk;
+}

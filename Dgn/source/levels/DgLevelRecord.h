@@ -172,6 +172,24 @@ public:
   bool getIsUsed() const { return m_used != 0; }
   void setIsUsed(bool on) { m_used = on ? 1 : 0; }
 
+  // Colours as colour objects: the low 16 bits of the stored index read as
+  // a signed DGN colour index (-1 by level, -2 by cell); other negative
+  // values throw OdError(eInvalidInput). Setting stores the object's colour
+  // index, so a by-level colour is stored as 256 and reads back as DGN
+  // colour 256.
+  OdDgCmColor getElementColor() const { return colorObject(m_elementColor); }
+  void setElementColor(const OdDgCmColor& color) { m_elementColor = color.colorIndex(); }
+  OdDgCmColor getOverrideColor() const { return colorObject(m_overrideColor); }
+  void setOverrideColor(const OdDgCmColor& color) { m_overrideColor = color.colorIndex(); }
+
+  // The level as a layer for drawing: `flags` with frozen (0x40000), off
+  // (0x80000) and plottable (0x100000) set from the level, frozen and off
+  // taken away again when the host shows every level
+  // (`levelDisplayOption`) and the second run-time switch is set, and
+  // 0x20000 for the default layer (entry id 0 or 64). Only reads the
+  // level: drawing never changes a stored flag.
+  OdUInt32 layerFlags(OdUInt32 flags, bool levelDisplayOption) const;
+
   // Text forms of the linkages. A true colour: "r g b" (the element form
   // pads each number to three places), then the quoted book and colour
   // names when there are any.
@@ -188,6 +206,8 @@ public:
   void fixUpColors();
 
 private:
+  static OdDgCmColor colorObject(OdUInt32 stored);
+
   OdUInt32 m_entryId = 0;
   OdUInt32 m_keptWord1 = 0xFFFFFFFFu;
   OdUInt16 m_keptWord2 = 2;
@@ -227,3 +247,7 @@ private:
 // the element's string linkages (keys 1 and 2). OdError(eEndOfFile) for a
 // record whose level data is shorter than the fixed fields.
 CDGLevel odDgReadLevel(const OdDgElement& element, bool referenceTable = false);
+
+// Whether a level element may be erased: the default level (entry id 64)
+// cannot (eCannotBeErasedByCaller); unerasing is always allowed.
+OdResult odDgCheckLevelErase(const OdDgElement& level, bool erasing);
