@@ -180,4 +180,5 @@ TEST(LinkSet, ACyclicTreeMadeByACallerWritesAndCopiesFinitely)
   EXPECT_FALSE(odDgLinkNodesEqual(f, copy));
   EXPECT_TRUE(odDgLinkNodesEqual(url("a"), url("a")));
   EXPECT_FALSE(odDgLinkNodesEqual(url("a"), folder("a")));
+  f->clearChildren();                      // the shared pointers' own cycle
 }
