@@ -1,0 +1,93 @@
+#include "DgLevelMaskIndex.h"
+
+#include "DgElementRecord.h"
+#include "DgTables.h"
+#include "OdByteReader.h"
+
+namespace
+{
+void put(OdDgByteArray& out, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+
+std::wstring upper(const OdString& s)
+{
+  OdString u = s;
+  u.makeUpper();
+  return u.toStdWString();
+}
+} // namespace
+
+void OdDgLevelMaskIndexTableImpl::readFields(const OdUInt8* data, std::size_t size)
+{
+  OdByteReader r(data, size);
+  r.readU32();
+  const OdUInt32 top = r.readU32();
+  r.readU32();
+  m_maxIndex = top;
+}
+
+void OdDgLevelMaskIndexTableImpl::writeFields(OdDgByteArray& out) const
+{
+  out.clear();
+  put(out, 0);
+  put(out, m_maxIndex);
+  put(out, 0);
+}
+
+void OdDgLevelMaskIndexRecordFields::read(const OdUInt8* data, std::size_t size)
+{
+  OdByteReader r(data, size);
+  const OdUInt32 i = r.readU32();
+  r.readU32();
+  r.readU32();
+  r.readU32();
+  index = i;
+}
+
+void OdDgLevelMaskIndexRecordFields::write(OdDgByteArray& out) const
+{
+  out.clear();
+  put(out, index);
+  put(out, 0);
+  put(out, 0);
+  put(out, 0);
+}
+
+void OdDgLevelMaskIndexCache::rebuild(const OdDgElement& table)
+{
+  m_byName.clear();
+  m_byIndex.clear();
+  for (const OdDgElementId& id : table.childIds())
+  {
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull() || e->getElementType() != 95 || e->recordBytes().size() < OdDgRecord::kHeaderSize + 4)
+      continue;
+    const OdUInt32 index = odDgTableRecordEntryId(e.get());
+    const OdString name = odDgTableRecordName(e.get());
+    m_byName[upper(name)] = index;
+    m_byIndex[index] = name;
+  }
+  m_stale = false;
+}
+
+OdUInt32 OdDgLevelMaskIndexCache::getIndex(const OdDgElement& table, const OdString& name)
+{
+  if (m_stale)
+    rebuild(table);
+  auto it = m_byName.find(upper(name));
+  return it == m_byName.end() ? 0 : it->second;
+}
+
+bool OdDgLevelMaskIndexCache::getNameAtIndex(const OdDgElement& table, OdUInt32 index, OdString& name)
+{
+  if (m_stale)
+    rebuild(table);
+  auto it = m_byIndex.find(index);
+  if (it == m_byIndex.end())
+    return false;
+  name = it->second;
+  return true;
+}

@@ -1,0 +1,239 @@
+#include "DgLevelTable.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "DgDatabase.h"
+#include "DgElementRecord.h"
+#include "DgLevelRecord.h"
+#include "DgTables.h"
+#include "OdByteReader.h"
+#include "OdError.h"
+
+namespace
+{
+// Level tables keep a 32-bit component count ahead of their own fields.
+constexpr std::size_t kFieldsAt = OdDgRecord::kHeaderSize + 4;
+// Offsets of a level's entry id and level number in its record.
+constexpr std::size_t kEntryIdAt = OdDgRecord::kHeaderSize;
+constexpr std::size_t kNumberAt = OdDgRecord::kHeaderSize + 60;
+constexpr OdUInt32 kReferenceModelNameKey = 42;
+
+template <class F> void forEachLevel(const OdDgElement* table, bool includeErased, F f)
+{
+  if (!table)
+    return;
+  for (const OdDgElementId& id : table->childIds())
+  {
+    OdDgElementPtr e;
+    if (id.isErased())
+    {
+      if (!includeErased || !id.stub())
+        continue;
+      e = OdDgElement::cast(id.stub()->object.get());
+    }
+    else
+      e = id.openObject();
+    if (e.isNull() || e->getElementType() != 95 || e->recordBytes().size() < kNumberAt + 4)
+      continue;
+    if (!f(id, *e))
+      return;
+  }
+}
+
+OdUInt32 readU32(const OdDgByteArray& r, std::size_t at)
+{
+  return OdUInt32(r[at]) | OdUInt32(r[at + 1]) << 8 | OdUInt32(r[at + 2]) << 16 | OdUInt32(r[at + 3]) << 24;
+}
+
+void patchU32(OdDgElement& e, std::size_t at, OdUInt32 v)
+{
+  OdUInt8 b[4];
+  for (int i = 0; i < 4; ++i)
+    b[i] = static_cast<OdUInt8>(v >> (8 * i));
+  if (!e.patchRecord(at, b, 4))
+    throw OdError(eInvalidInput);
+}
+
+bool isLevelRecord(const OdDgElement* e)
+{
+  return e && e->getElementType() == 95 && e->isKindOf(OdDgLevelTableRecord::desc()) &&
+         e->recordBytes().size() >= kNumberAt + 4;
+}
+} // namespace
+
+void CDGLevelTable::readFields(const OdUInt8* data, std::size_t size)
+{
+  OdByteReader r(data, size);
+  m_word = r.readI16();
+  m_flags = r.readU16();
+  m_owner = r.readU64();
+  m_real1 = r.readDouble();
+  m_real2 = r.readDouble();
+}
+
+void CDGLevelTable::writeFields(OdDgByteArray& out) const
+{
+  out.clear();
+  auto put = [&out](OdUInt64 v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+  };
+  put(static_cast<OdUInt16>(m_word), 2);
+  put(m_flags, 2);
+  put(m_owner, 8);
+  OdUInt64 bits = 0;
+  std::memcpy(&bits, &m_real1, 8);
+  put(bits, 8);
+  std::memcpy(&bits, &m_real2, 8);
+  put(bits, 8);
+}
+
+CDGLevelTable odDgReadLevelTableFields(const OdDgElement& table)
+{
+  CDGLevelTable fields;
+  const OdDgByteArray& r = table.recordBytes();
+  const std::size_t end = static_cast<std::size_t>(std::min<OdUInt64>(table.header().attributeStart(), r.size()));
+  if (end >= kFieldsAt + CDGLevelTable::kFieldsSize)
+    fields.readFields(r.data() + kFieldsAt, end - kFieldsAt);
+  return fields;
+}
+
+OdDgElementId odDgLevelTableGetAt(const OdDgElement* table, const OdString& name, bool includeErased)
+{
+  OdDgElementId found;
+  forEachLevel(table, includeErased, [&](const OdDgElementId& id, const OdDgElement& e) {
+    if (odDgTableRecordName(&e).compare(name) != 0)
+      return true;
+    found = id;
+    return false;
+  });
+  return found;
+}
+
+OdDgElementId odDgLevelTableGetAtEntryId(const OdDgElement* table, OdUInt32 entryId, bool includeErased)
+{
+  OdDgElementId found;
+  forEachLevel(table, includeErased, [&](const OdDgElementId& id, const OdDgElement& e) {
+    if (readU32(e.recordBytes(), kEntryIdAt) != entryId)
+      return true;
+    found = id;
+    return false;
+  });
+  return found;
+}
+
+OdDgElementId odDgLevelTableGetAtNumber(const OdDgElement* table, OdUInt32 number)
+{
+  OdDgElementId found;
+  forEachLevel(table, false, [&](const OdDgElementId& id, const OdDgElement& e) {
+    if (readU32(e.recordBytes(), kNumberAt) != number)
+      return true;
+    found = id;
+    return false;
+  });
+  return found;
+}
+
+OdUInt32 odDgLevelTableMaxEntryId(const OdDgElement* table)
+{
+  OdUInt32 top = 0;
+  forEachLevel(table, false, [&](const OdDgElementId&, const OdDgElement& e) {
+    const OdUInt32 id = readU32(e.recordBytes(), kEntryIdAt);
+    if (id != CDGLevel::kDefaultEntryId)
+      top = std::max(top, id);
+    return true;
+  });
+  return top;
+}
+
+OdUInt32 odDgLevelTableMaxNumber(const OdDgElement* table)
+{
+  OdUInt32 top = 0;
+  forEachLevel(table, false, [&](const OdDgElementId&, const OdDgElement& e) {
+    top = std::max(top, readU32(e.recordBytes(), kNumberAt));
+    return true;
+  });
+  return top;
+}
+
+OdUInt32 odDgLevelTableLevelCount(const OdDgElement* table)
+{
+  OdUInt32 n = 0;
+  forEachLevel(table, false, [&](const OdDgElementId&, const OdDgElement&) {
+    ++n;
+    return true;
+  });
+  return n;
+}
+
+OdDgElementId odDgLevelTableAdd(OdDgElement* table, OdDgElement* level)
+{
+  if (!table || !level)
+    throw OdError(eNullObjectPointer);
+  table->assertWriteEnabled();
+  if (!isLevelRecord(level))
+    throw OdError(eNotThatKindOfClass);
+  const OdString name = odDgTableRecordName(level);
+  if (name.isEmpty())
+    throw OdError(eEmptyRecordName);
+  const OdDgElementId same = odDgLevelTableGetAt(table, name, true);
+  if (!same.isNull())
+  {
+    if (!same.isErased())
+      throw OdError(eDuplicateRecordName);
+    // Revival: the erased level keeps its identity, entry id and number
+    // and takes the new level's record.
+    OdDgElementPtr old = OdDgElement::cast(same.stub()->object.get());
+    if (old.isNull() || old.get() == level)
+      throw OdError(eInvalidInput);
+    const OdUInt32 entryId = readU32(old->recordBytes(), kEntryIdAt);
+    const OdUInt32 number = readU32(old->recordBytes(), kNumberAt);
+    const OdResult r = old->erase(false);
+    if (r != eOk)
+      throw OdError(r);
+    old->assertWriteEnabled();
+    old->copyRecordFrom(*level);
+    patchU32(*old, kEntryIdAt, entryId);
+    patchU32(*old, kNumberAt, number);
+    return same;
+  }
+
+  OdUInt32 entryId = readU32(level->recordBytes(), kEntryIdAt);
+  if (entryId == 0 || !odDgLevelTableGetAtEntryId(table, entryId).isNull())
+  {
+    entryId = odDgLevelTableMaxEntryId(table) + 1;
+    if (entryId == CDGLevel::kDefaultEntryId)
+      entryId = CDGLevel::kDefaultEntryId + 1;
+  }
+  OdUInt32 number = readU32(level->recordBytes(), kNumberAt);
+  if (number == 0 || !odDgLevelTableGetAtNumber(table, number).isNull())
+    number = odDgLevelTableGetAtNumber(table, entryId).isNull() ? entryId : odDgLevelTableMaxNumber(table) + 1;
+  patchU32(*level, kEntryIdAt, entryId);
+  patchU32(*level, kNumberAt, number);
+
+  if (level->elementId().isNull())
+  {
+    OdDgDatabase* db = table->database();
+    if (!db)
+      throw OdError(eNotInDatabase);
+    db->addElement(level, 0, table->elementId());
+  }
+  odDgAppendTableRecord(table, level);
+  return level->elementId();
+}
+
+bool odDgIsReferenceLevelTable(const OdDgElement& table)
+{
+  return odDgReadLevelTableFields(table).getOwnerAttachmentHandle() != 0;
+}
+
+OdString odDgLevelTableReferenceFileName(const OdDgElement& table)
+{
+  return table.getStringLinkageText(OdDgLevelKeys::kName);
+}
+
+OdString odDgLevelTableReferenceModelName(const OdDgElement& table)
+{
+  return table.getStringLinkageText(kReferenceModelNameKey);
+}

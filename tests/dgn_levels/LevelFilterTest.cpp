@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "DgLevelFilter.h"
+#include "OdError.h"
+
+namespace
+{
+OdDgLevelFilterMember stored(OdInt32 id, const char* expression, const char* name = "", OdInt32 type = 0)
+{
+  OdDgLevelFilterMember m;
+  m.id = id;
+  m.type = type;
+  m.name = name;
+  m.expression = expression;
+  return m;
+}
+} // namespace
+
+TEST(LevelFilter, DefaultMembersAndIdsThatAreNeverReused)
+{
+  OdDgLevelFilterTableImpl t;
+  t.initDefaultMembers();
+  ASSERT_EQ(t.getMemberCount(), 39u);
+  EXPECT_EQ(t.members().front().name, OdString("filter-compose"));
+  EXPECT_EQ(t.members().front().id, 1);
+  EXPECT_EQ(t.members().back().name, OdString("level-locate"));
+  EXPECT_EQ(t.members().back().id, 39);
+  EXPECT_EQ(t.getMemberName(32), OdString("level-style-name"));
+  OdInt32 type = 0;
+  ASSERT_TRUE(t.getMemberType("level-style-name", type));
+  EXPECT_EQ(type, 4);
+  EXPECT_FALSE(t.getMemberType("Level-Name", type));   // exact names
+
+  EXPECT_FALSE(t.addMember("level-name", 5));
+  EXPECT_EQ(t.getMemberCount(), 39u);
+  EXPECT_EQ(t.nextMemberId(), 40);
+  ASSERT_TRUE(t.removeMember("level-attachment-name"));   // id 5
+  ASSERT_TRUE(t.addMember("mine", 5));
+  EXPECT_EQ(t.members().back().id, 40);
+  EXPECT_FALSE(t.removeMember("absent"));
+  OdString name;
+  EXPECT_FALSE(t.getMember(39, name, type));
+  ASSERT_TRUE(t.getMember(38, name, type));
+  EXPECT_EQ(name, OdString("mine"));
+}
+
+TEST(LevelFilter, RecordsKeepTheirExpressionsByMemberId)
+{
+  OdDgLevelFilterTableImpl t;
+  t.initDefaultMembers();
+  OdDgLevelFilterTableRecordImpl r;
+  // As read: ids and expressions only.
+  r.loadEntries({stored(3, "Walls*"), stored(7, "1-5"), stored(77, "gone")});
+  EXPECT_TRUE(r.getFilterExpression("level-name").isEmpty());
+  r.mergeWith(t);
+  EXPECT_EQ(r.getFilterExpression("level-name"), OdString("Walls*"));
+  EXPECT_EQ(r.getFilterExpression("level-color"), OdString("1-5"));
+  EXPECT_EQ(r.getFilterMemberCount(), 39u);
+  EXPECT_TRUE(r.expressionsChanged());            // member 77 lost its expression
+
+  OdDgLevelFilterMemberArray out;
+  ASSERT_TRUE(r.entriesToWrite(out));
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].id, 3);
+  EXPECT_TRUE(out[0].name.isEmpty());
+  EXPECT_EQ(out[0].type, 0);
+  EXPECT_FALSE(r.entriesToWrite(out));           // cleared by the write
+
+  // Renaming member 3 keeps the expression; removing it drops it.
+  ASSERT_TRUE(t.setMember(2, "renamed", 5));
+  r.mergeWith(t);
+  EXPECT_EQ(r.getFilterExpression("renamed"), OdString("Walls*"));
+  EXPECT_FALSE(r.expressionsChanged());
+  ASSERT_TRUE(t.removeMember("renamed"));
+  r.mergeWith(t);
+  EXPECT_TRUE(r.expressionsChanged());
+  EXPECT_EQ(r.getFilterMemberCount(), 38u);
+
+  // Expression setters by index and by name.
+  EXPECT_FALSE(r.setFilterExpressionAt(38, "x"));
+  EXPECT_TRUE(r.setFilterExpression("level-frozen", "1"));
+  EXPECT_FALSE(r.setFilterExpression("nothing", "1"));
+  EXPECT_TRUE(r.getFilterExpressionAt(99).isEmpty());
+  EXPECT_EQ(r.getFilterMemberType(99), 0);
+
+  // Without any expression no member linkage is written.
+  OdDgLevelFilterTableRecordImpl empty;
+  empty.mergeWith(t);
+  empty.setFilterExpressionAt(0, "");
+  ASSERT_TRUE(empty.entriesToWrite(out));
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(LevelFilter, StoredMembersSetTheNextId)
+{
+  OdDgLevelFilterTableImpl t;
+  OdDgLevelFilterMemberArray list;
+  for (OdInt32 id = 1; id <= 39; ++id)
+    list.push_back(stored(id, "", "m", 2));
+  list.push_back(stored(45, "", "n", 2));
+  t.loadMembers(list);
+  EXPECT_EQ(t.nextMemberId(), 46);
+  EXPECT_FALSE(t.membersChanged());
+  OdDgLevelFilterMemberArray out;
+  EXPECT_FALSE(t.membersToWrite(out));
+  // An id at the top of the range does not wrap the next id around.
+  t.loadMembers({stored(0x7FFFFFFF, "", "top", 2)});
+  EXPECT_EQ(t.nextMemberId(), 46);
+}
+
+TEST(LevelFilter, Fields)
+{
+  OdDgLevelFilterTableRecordImpl r;
+  EXPECT_EQ(r.getFilterWord(), 1);
+  r.setFilterWord(0);
+  EXPECT_EQ(r.getFilterWord(), 1);
+  r.setFilterFlag(true);
+  r.setEntryId(9);
+  OdDgByteArray out;
+  r.writeFields(out);
+  ASSERT_EQ(out.size(), 16u);
+  OdDgLevelFilterTableRecordImpl back;
+  back.readFields(out.data(), out.size());
+  EXPECT_EQ(back.getEntryId(), 9u);
+  EXPECT_EQ(back.getLinkedFilterEntryId(), 0xFFFFFFFFu);
+  EXPECT_TRUE(back.getFilterFlag());
+  OdDgByteArray again;
+  back.writeFields(again);
+  EXPECT_EQ(again, out);
+  OdDgLevelFilterTableRecordImpl shortRecord;
+  EXPECT_THROW(shortRecord.readFields(out.data(), 13), OdError);
+
+  OdDgLevelFilterTableImpl t;
+  const OdUInt8 onlyWords[] = {5, 0, 0, 0};
+  t.readFields(onlyWords, 4);
+  EXPECT_EQ(t.getTableValue(), 0xFFFFFFFFu);
+  const OdUInt8 full[] = {5, 0, 0, 0, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0};
+  t.readFields(full, sizeof(full));
+  EXPECT_EQ(t.getTableValue(), 0x12345678u);
+  t.writeFields(out);
+  EXPECT_EQ(out, OdDgByteArray(full, full + sizeof(full)));
+  EXPECT_THROW(t.readFields(full, 6), OdError);
+}

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "DgDatabase.h"
+#include "DgElementRecord.h"
+#include "DgHostAppServices.h"
+#include "DgLevelRecord.h"
+#include "DgLevelTable.h"
+#include "DgModule.h"
+#include "DgTables.h"
+#include "OdError.h"
+
+namespace
+{
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+// A level with entry id and number as given (the number sits at the end of
+// the level's fixed fields).
+OdDgElementPtr makeLevel(const char* name, OdUInt32 entryId, OdUInt32 number = 0)
+{
+  OdDgElementPtr e = odDgCreateLevelRecord(OdString(name), entryId);
+  OdUInt8 b[4];
+  for (int i = 0; i < 4; ++i)
+    b[i] = static_cast<OdUInt8>(number >> (8 * i));
+  EXPECT_TRUE(e->patchRecord(OdDgRecord::kHeaderSize + 60, b, 4));
+  return e;
+}
+
+class LevelTable : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgElementPtr table;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    table = db->getLevelTable(kDgOpenForWrite);
+    ASSERT_FALSE(table.isNull());
+  }
+
+  CDGLevel levelOf(const OdDgElementId& id)
+  {
+    OdDgElementPtr e = id.openObject();
+    EXPECT_FALSE(e.isNull());
+    return odDgReadLevel(*e);
+  }
+};
+} // namespace
+
+TEST_F(LevelTable, ANewDatabaseHoldsOnlyTheDefaultLevel)
+{
+  EXPECT_EQ(odDgLevelTableLevelCount(table.get()), 1u);
+  const OdDgElementId id = odDgLevelTableGetAt(table.get(), "Default");
+  ASSERT_FALSE(id.isNull());
+  EXPECT_EQ(odDgLevelTableGetAtEntryId(table.get(), 64), id);
+  EXPECT_EQ(levelOf(id).getEntryId(), 64u);
+  EXPECT_EQ(odDgLevelTableMaxEntryId(table.get()), 0u);   // 64 does not count
+  EXPECT_FALSE(odDgIsReferenceLevelTable(*table));
+}
+
+TEST_F(LevelTable, NewLevelsGetFreeEntryIdsAndNumbers)
+{
+  const OdUInt32 defaultNumber = levelOf(odDgLevelTableGetAt(table.get(), "Default")).getNumber();
+  OdDgElementPtr a = makeLevel("A", 0, 0);
+  const OdDgElementId ida = odDgLevelTableAdd(table.get(), a.get());
+  EXPECT_EQ(levelOf(ida).getEntryId(), 1u);
+  EXPECT_EQ(levelOf(ida).getNumber(), defaultNumber == 1 ? 2u : 1u);
+  EXPECT_EQ(a->ownerId(), table->elementId());
+
+  // A free non-zero entry id and number stay.
+  OdDgElementPtr b = makeLevel("B", 63, 200);
+  const OdDgElementId idb = odDgLevelTableAdd(table.get(), b.get());
+  EXPECT_EQ(levelOf(idb).getEntryId(), 63u);
+  EXPECT_EQ(levelOf(idb).getNumber(), 200u);
+
+  // Highest is 63: the next would be 64, which belongs to "Default".
+  OdDgElementPtr c = makeLevel("C", 0, 0);
+  const OdDgElementId idc = odDgLevelTableAdd(table.get(), c.get());
+  EXPECT_EQ(levelOf(idc).getEntryId(), 65u);
+  EXPECT_EQ(levelOf(idc).getNumber(), 65u);
+
+  // A taken entry id and a taken number: the entry id is renewed, and the
+  // number, whose candidate (66) is free, follows it.
+  OdDgElementPtr d = makeLevel("D", 63, 200);
+  const OdDgElementId idd = odDgLevelTableAdd(table.get(), d.get());
+  EXPECT_EQ(levelOf(idd).getEntryId(), 66u);
+  EXPECT_EQ(levelOf(idd).getNumber(), 66u);
+
+  // Candidate number taken too: highest number plus one.
+  OdDgElementPtr e = makeLevel("E", 0, 0);
+  OdDgElementPtr f = makeLevel("F", 500, 67);
+  odDgLevelTableAdd(table.get(), f.get());
+  const OdDgElementId ide = odDgLevelTableAdd(table.get(), e.get());
+  EXPECT_EQ(levelOf(ide).getEntryId(), 501u);
+  EXPECT_EQ(levelOf(ide).getNumber(), 501u);
+  OdDgElementPtr g = makeLevel("G", 0, 0);
+  OdDgElementPtr h = makeLevel("H", 700, 503);
+  odDgLevelTableAdd(table.get(), h.get());
+  OdDgElementPtr i = makeLevel("I", 0, 701);
+  odDgLevelTableAdd(table.get(), i.get());            // entry 701, number 701 stays
+  const OdDgElementId idg = odDgLevelTableAdd(table.get(), g.get());
+  EXPECT_EQ(levelOf(idg).getEntryId(), 702u);
+  EXPECT_EQ(levelOf(idg).getNumber(), 702u);
+
+  EXPECT_EQ(odDgLevelTableGetAtNumber(table.get(), 200), idb);
+  EXPECT_TRUE(odDgLevelTableGetAtNumber(table.get(), 9999).isNull());
+  EXPECT_EQ(odDgLevelTableLevelCount(table.get()), 10u);
+}
+
+TEST_F(LevelTable, RefusalsLeaveTheTableUnchanged)
+{
+  odDgLevelTableAdd(table.get(), makeLevel("Walls", 0).get());
+  const OdUInt32 count = odDgLevelTableLevelCount(table.get());
+  EXPECT_EQ(codeOf([&] { odDgLevelTableAdd(table.get(), makeLevel("Walls", 0).get()); }), eDuplicateRecordName);
+  EXPECT_EQ(codeOf([&] { odDgLevelTableAdd(table.get(), makeLevel("", 0).get()); }), eEmptyRecordName);
+  EXPECT_EQ(codeOf([&] { odDgLevelTableAdd(table.get(), db->getFontTable().get()); }), eNotThatKindOfClass);
+  EXPECT_EQ(codeOf([&] { odDgLevelTableAdd(table.get(), nullptr); }), eNullObjectPointer);
+  EXPECT_EQ(odDgLevelTableLevelCount(table.get()), count);
+  // Names compare case-sensitively.
+  EXPECT_EQ(codeOf([&] { odDgLevelTableAdd(table.get(), makeLevel("WALLS", 0).get()); }), eOk);
+  EXPECT_EQ(odDgLevelTableLevelCount(table.get()), count + 1);
+
+  OdDgElementPtr readOnly = db->getLevelTable(kDgOpenForRead);
+  readOnly->setOpenMode(kDgForRead);
+  EXPECT_EQ(codeOf([&] { odDgLevelTableAdd(readOnly.get(), makeLevel("Roof", 0).get()); }), eNotOpenForWrite);
+}
+
+TEST_F(LevelTable, AddingTheNameOfAnErasedLevelRevivesIt)
+{
+  OdDgElementPtr walls = makeLevel("Walls", 0);
+  const OdDgElementId id = odDgLevelTableAdd(table.get(), walls.get());
+  const CDGLevel before = levelOf(id);
+  ASSERT_EQ(walls->erase(true), eOk);
+  EXPECT_TRUE(odDgLevelTableGetAt(table.get(), "Walls").isNull());
+  EXPECT_EQ(odDgLevelTableGetAt(table.get(), "Walls", true), id);
+
+  OdDgElementPtr again = makeLevel("Walls", 900, 900);
+  EXPECT_EQ(odDgLevelTableAdd(table.get(), again.get()), id);
+  EXPECT_FALSE(id.isErased());
+  const CDGLevel after = levelOf(id);
+  EXPECT_EQ(after.getEntryId(), before.getEntryId());
+  EXPECT_EQ(after.getNumber(), before.getNumber());
+  EXPECT_EQ(odDgLevelTableGetAt(table.get(), "Walls"), id);
+}
+
+TEST(LevelTableFields, FiveFieldsRoundTripAndShortDataIsAnError)
+{
+  OdDgByteArray d;
+  for (int i = 0; i < 28; ++i)
+    d.push_back(static_cast<OdUInt8>(0xF0 + i));
+  CDGLevelTable t;
+  t.readFields(d.data(), d.size());
+  EXPECT_EQ(t.getTableFlags(), 0xF3F2);
+  EXPECT_FALSE(t.getFlagBit0());
+  EXPECT_EQ(t.getOwnerAttachmentHandle(), 0xFBFAF9F8F7F6F5F4ull);
+  OdDgByteArray out;
+  t.writeFields(out);
+  EXPECT_EQ(out, d);
+  t.setFlagBit0(true);
+  EXPECT_EQ(t.getTableFlags(), 0xF3F3);
+  for (std::size_t n : {0u, 3u, 12u, 27u})
+  {
+    CDGLevelTable s;
+    EXPECT_EQ(codeOf([&] { s.readFields(n ? d.data() : nullptr, n); }), eEndOfFile) << n;
+  }
+}
