@@ -130,6 +130,40 @@ TEST_F(ReferenceTranslation, NothingToTranslateLeavesTheRecordAlone)
   EXPECT_EQ(*plain->linkages().linkages(0x56D0)[0], stored);
 }
 
+TEST_F(ReferenceTranslation, FarRootsReportTheAttachmentNotTheRemoteElement)
+{
+  add(source.get(), 0x100);
+  add(source.get(), 0x101);
+  add(source.get(), 0x180);  // a reference attachment
+  OdDgElementPtr owner = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  source->addElement(owner.get(), 0x200);
+  // Pairs of (element, attachment): a local root, then a root inside the
+  // attachment, whose element handle belongs to the attached file.
+  const std::vector<OdUInt8> d = dependency(1, 4, {0x100, 0, 0x101, 0x180}, 2, 8);
+  ASSERT_EQ(owner->addRawLinkage(0x56D0, d.data(), d.size()), eOk);
+  // A far linkage whose count its bytes cannot hold is left alone.
+  const std::vector<OdUInt8> shortFar = dependency(1, 4, {0x100, 0, 0x101}, 2, 8);
+  ASSERT_EQ(owner->addRawLinkage(0x56D0, shortFar.data(), shortFar.size()), eOk);
+
+  std::multiset<OdUInt64> reported;
+  owner->collectDependencyReferences([&](const OdDgElementId& id) { reported.insert(id.getHandle()); });
+  EXPECT_EQ(reported, (std::multiset<OdUInt64>{0x100, 0x180}));
+
+  OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(source.get());
+  mapping->setDestinationDatabase(target.get());
+  mapping->assign(OdDgIdPair(source->getElementId(0x100), add(target.get(), 0x500), true));
+  mapping->assign(OdDgIdPair(source->getElementId(0x180), add(target.get(), 0x580), true));
+  const OdDgLinkageBytes malformed = *owner->linkages().linkages(0x56D0)[1];
+  ASSERT_TRUE(owner->translateDependencyReferences(*mapping));
+  const std::vector<const OdDgLinkageBytes*> after = owner->linkages().linkages(0x56D0);
+  ASSERT_EQ(after.size(), 2u);
+  // Both handles of a pair are mapped; 0x101 has no clone and stays.
+  EXPECT_EQ(handlesOf(*after[0], 8), (std::vector<OdUInt64>{0x500, 0, 0x101, 0x580}));
+  EXPECT_EQ(*after[1], malformed);
+  EXPECT_FALSE(owner->translateDependencyReferences(*mapping));
+}
+
 #include "DgElementCopy.h"
 #include "DgItemTypes.h"
 
