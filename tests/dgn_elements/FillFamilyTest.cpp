@@ -132,3 +132,53 @@ TEST_F(FillFamily, ShortFamilyLinkagesAreNotReadAsValues)
   EXPECT_EQ(e->linkages().count(0x41), 2u);
   EXPECT_EQ(e->getDisplayStyleIndex(), 2);
 }
+
+namespace
+{
+// The data of a material linkage: length word, 30 name bytes, a word, the
+// material value, the two markers; cut to `size` bytes.
+std::vector<OdUInt8> material(OdInt16 length, const std::string& bytes, OdUInt16 value, std::size_t size = 44)
+{
+  std::vector<OdUInt8> d(44, 0);
+  putU16(d, 0, static_cast<OdUInt16>(length));
+  for (std::size_t i = 0; i < bytes.size() && i < 30; ++i)
+    d[2 + i] = static_cast<OdUInt8>(bytes[i]);
+  putU16(d, 34, value);
+  putU32(d, 36, 0x4F5A1017);
+  putU32(d, 40, 0x0020EBA0);
+  d.resize(size);
+  return d;
+}
+} // namespace
+
+TEST_F(FillFamily, MaterialNameAndValueComeFromTheFirstWholeMaterialLinkage)
+{
+  EXPECT_EQ(e->getMaterialName(), OdString());
+  EXPECT_EQ(e->getMaterialNumber(), 0u);
+  const std::string thirty = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcd";
+  const struct
+  {
+    const char* name;
+    std::vector<std::vector<OdUInt8>> linkages;
+    const char* expected;
+    OdUInt16 value;
+  } cases[] = {
+      {"plain", {material(5, "Steel", 7)}, "Steel", 7},
+      {"zero bytes are gaps", {material(6, std::string("Ab\0cd", 5), 1)}, "Abcd", 1},
+      // Words up to and including word n/2 are taken.
+      {"length cuts by words", {material(2, thirty, 0)}, "ABCD", 0},
+      {"negative length takes every word", {material(-1, thirty, 3)}, thirty.c_str(), 3},
+      {"a 40-byte linkage has no value", {material(5, "Glass", 9, 36)}, "Glass", 0},
+      {"a linkage without its whole name field is skipped",
+       {material(5, "Oak", 2, 8), material(4, "Pine", 4)}, "Pine", 4},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgElementPtr m = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+    for (const auto& l : c.linkages)
+      ASSERT_EQ(m->addRawLinkage(0x4F5A, l.data(), l.size()), eOk);
+    EXPECT_EQ(m->getMaterialName(), OdString(c.expected));
+    EXPECT_EQ(m->getMaterialNumber(), c.value);
+  }
+}

@@ -279,6 +279,11 @@ public:
   // The same replacement for the kind's linkage; handle 0 leaves none.
   // eInvalidInput (nothing changed) for a kind other than 0, 1 or 2.
   OdResult setInternalMaterial(int kind, OdUInt64 handle);
+  // The material named by the first material linkage (id 0x4F5A) that
+  // holds a whole name field, and its 16-bit material value; empty and 0
+  // without one.
+  OdString getMaterialName() const;
+  OdUInt16 getMaterialNumber() const;
   // String linkages (id 0x56D2): texts kept under 32-bit keys. The first
   // linkage of a key in store order is the one read and written; null or
   // empty when the key has none.

@@ -3,6 +3,10 @@
 // 4-byte header, with a kind word: 16 display style, 12 to 14 an internal
 // material (kind = word - 12), 8 a fill, 9 a transparency. Both kinds here
 // take 12 data bytes.
+//
+// The material linkage (0x4F5A) names a material: behind its header a
+// 16-bit name length, 15 words of 8-bit name bytes, then (in linkages
+// longer than 40 bytes) a word and the 16-bit material value.
 #include "DgElement.h"
 
 namespace
@@ -113,4 +117,46 @@ OdResult OdDgElement::setInternalMaterial(int kind, OdUInt64 handle)
   putN(data + 2, 1, 2);
   putN(data + 4, handle, 8);
   return addRawLinkage(kFillFamily, data, sizeof data);
+}
+
+namespace
+{
+constexpr OdUInt16 kMaterialLinkage = 0x4F5A;
+constexpr std::size_t kNameWordsEnd = 4 + 2 + 30;
+
+const OdDgLinkageBytes* firstMaterialLinkage(const OdDgLinkageMultimap& store)
+{
+  for (const OdDgLinkageBytes* b : store.linkages(kMaterialLinkage))
+    if (b->size() >= kNameWordsEnd)
+      return b;
+  return nullptr;
+}
+} // namespace
+
+OdString OdDgElement::getMaterialName() const
+{
+  const OdDgLinkageBytes* b = firstMaterialLinkage(m_linkages);
+  if (!b)
+    return OdString();
+  // The length is signed on file; a negative one admits every word. Zero
+  // bytes are gaps, not ends.
+  const OdInt16 stored = static_cast<OdInt16>(u16(*b, 4));
+  const OdUInt32 length = static_cast<OdUInt32>(static_cast<OdInt32>(stored));
+  OdString name;
+  for (OdUInt32 k = 0; k < 15; ++k)
+  {
+    if (2 * k > length)
+      continue;
+    const OdUInt16 w = u16(*b, 6 + 2 * k);
+    for (const OdUInt8 c : {static_cast<OdUInt8>(w), static_cast<OdUInt8>(w >> 8)})
+      if (c)
+        name += static_cast<OdChar>(c);
+  }
+  return name;
+}
+
+OdUInt16 OdDgElement::getMaterialNumber() const
+{
+  const OdDgLinkageBytes* b = firstMaterialLinkage(m_linkages);
+  return b && b->size() > 40 ? u16(*b, 38) : 0;
 }
