@@ -130,6 +130,138 @@ TEST_F(ReferenceTranslation, NothingToTranslateLeavesTheRecordAlone)
   EXPECT_EQ(*plain->linkages().linkages(0x56D0)[0], stored);
 }
 
+TEST_F(ReferenceTranslation, FarRootsReportTheAttachmentNotTheRemoteElement)
+{
+  add(source.get(), 0x100);
+  add(source.get(), 0x101);
+  add(source.get(), 0x180);  // a reference attachment
+  OdDgElementPtr owner = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  source->addElement(owner.get(), 0x200);
+  // Pairs of (element, attachment): a local root, then a root inside the
+  // attachment, whose element handle belongs to the attached file.
+  const std::vector<OdUInt8> d = dependency(1, 4, {0x100, 0, 0x101, 0x180}, 2, 8);
+  ASSERT_EQ(owner->addRawLinkage(0x56D0, d.data(), d.size()), eOk);
+  // A far linkage whose count its bytes cannot hold is left alone.
+  const std::vector<OdUInt8> shortFar = dependency(1, 4, {0x100, 0, 0x101}, 2, 8);
+  ASSERT_EQ(owner->addRawLinkage(0x56D0, shortFar.data(), shortFar.size()), eOk);
+
+  std::multiset<OdUInt64> reported;
+  owner->collectDependencyReferences([&](const OdDgElementId& id) { reported.insert(id.getHandle()); });
+  EXPECT_EQ(reported, (std::multiset<OdUInt64>{0x100, 0x180}));
+
+  OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(source.get());
+  mapping->setDestinationDatabase(target.get());
+  mapping->assign(OdDgIdPair(source->getElementId(0x100), add(target.get(), 0x500), true));
+  mapping->assign(OdDgIdPair(source->getElementId(0x180), add(target.get(), 0x580), true));
+  // The remote element's handle is the attached file's: even a local
+  // element of that handle with a clone does not change it.
+  mapping->assign(OdDgIdPair(source->getElementId(0x101), add(target.get(), 0x501), true));
+  const OdDgLinkageBytes malformed = *owner->linkages().linkages(0x56D0)[1];
+  ASSERT_TRUE(owner->translateDependencyReferences(*mapping));
+  const std::vector<const OdDgLinkageBytes*> after = owner->linkages().linkages(0x56D0);
+  ASSERT_EQ(after.size(), 2u);
+  // The local element and the attachment are mapped; the remote one stays.
+  EXPECT_EQ(handlesOf(*after[0], 8), (std::vector<OdUInt64>{0x500, 0, 0x101, 0x580}));
+  EXPECT_EQ(*after[1], malformed);
+  EXPECT_FALSE(owner->translateDependencyReferences(*mapping));
+}
+
+namespace
+{
+// Raw root bytes built field by field.
+struct RootBytes
+{
+  std::vector<OdUInt8> b;
+  RootBytes& u8(OdUInt8 v) { b.push_back(v); return *this; }
+  RootBytes& u32(OdUInt32 v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<OdUInt8>(v >> (8 * i))); return *this; }
+  RootBytes& u64(OdUInt64 v) { for (int i = 0; i < 8; ++i) b.push_back(static_cast<OdUInt8>(v >> (8 * i))); return *this; }
+  RootBytes& zeros(std::size_t n) { b.insert(b.end(), n, 0); return *this; }
+};
+
+// An association record: kind, 7 small bytes, element, attachment, then
+// the kind's 16 (20 for kind 13) bytes, whose first two handles are given.
+RootBytes& assoc(RootBytes& r, OdUInt8 kind, OdUInt64 e, OdUInt64 a, OdUInt64 e2 = 0, OdUInt64 a2 = 0)
+{
+  r.u8(kind).zeros(7).u64(e).u64(a).u64(e2).u64(a2);
+  if (kind == 13)
+    r.zeros(4);
+  return r;
+}
+
+std::vector<OdUInt8> dependencyOf(OdUInt16 type, OdUInt16 count, const RootBytes& roots)
+{
+  std::vector<OdUInt8> d(8, 0);
+  putU16(d, 0, 10003);
+  putU16(d, 4, static_cast<OdUInt16>((1 << 8) | (type << 10)));
+  putU16(d, 6, count);
+  d.insert(d.end(), roots.b.begin(), roots.b.end());
+  return d;
+}
+} // namespace
+
+TEST_F(ReferenceTranslation, EveryRootFormReportsAndMapsItsLocalHandles)
+{
+  for (OdUInt64 h : {0x100, 0x101, 0x102, 0x180, 0x181})
+    add(source.get(), h);
+  OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(source.get());
+  mapping->setDestinationDatabase(target.get());
+  for (OdUInt64 h : {0x100, 0x101, 0x102, 0x180, 0x181})
+    mapping->assign(OdDgIdPair(source->getElementId(h), add(target.get(), h + 0x400), true));
+
+  RootBytes farV, path, points, pointsI, shortPath, emptyPath;
+  farV.u64(0x100).u64(0x3FF0000000000000ull).u64(0).u64(0x101).u64(0).u64(0x180);
+  path.u32(3).u32(0).u64(0).u64(0x102).u64(0x100).u64(0x101);
+  emptyPath.u32(0).u32(0).u64(0);
+  shortPath.u32(1000).u32(0).u64(0).u64(0x102);
+  // A point on a local element, an intersection of a local element with one
+  // in attachment 0x181, a surface point (44 bytes) on a remote element.
+  assoc(points, 1, 0x100, 0);
+  assoc(points, 2, 0x101, 0, 0x102, 0x181);
+  assoc(points, 13, 0x100, 0x180);
+  assoc(pointsI, 5, 0x102, 0).u32(7).u32(8);
+  const struct
+  {
+    const char* name;
+    std::vector<OdUInt8> data;
+    std::multiset<OdUInt64> reported;
+    std::vector<std::pair<std::size_t, OdUInt64>> after;  // (byte offset of a handle, its value)
+  } cases[] = {
+      {"far with values", dependencyOf(5, 2, farV), {0x100, 0x180},
+       {{12, 0x500}, {28, 0}, {36, 0x101}, {52, 0x580}}},
+      {"path", dependencyOf(6, 1, path), {0x102}, {{28, 0x502}, {36, 0x100}, {44, 0x101}}},
+      {"empty path", dependencyOf(6, 1, emptyPath), {}, {}},
+      {"path longer than its bytes", dependencyOf(6, 1, shortPath), {}, {{28, 0x102}}},
+      {"association points", dependencyOf(2, 3, points), {0x100, 0x101, 0x181, 0x180},
+       {{20, 0x500}, {28, 0}, {60, 0x501}, {68, 0}, {76, 0x102}, {84, 0x581}, {100, 0x100}, {108, 0x580}}},
+      {"indexed association point", dependencyOf(3, 1, pointsI), {0x102}, {{20, 0x502}}},
+      {"points beyond their bytes", dependencyOf(2, 4, points), {}, {{20, 0x100}}},
+  };
+  OdUInt64 handle = 0x200;
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgElementPtr owner = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+    source->addElement(owner.get(), handle++);
+    ASSERT_EQ(owner->addRawLinkage(0x56D0, c.data.data(), c.data.size()), eOk);
+    std::multiset<OdUInt64> reported;
+    owner->collectDependencyReferences([&](const OdDgElementId& id) { reported.insert(id.getHandle()); });
+    EXPECT_EQ(reported, c.reported);
+    const OdDgLinkageBytes before = *owner->linkages().linkages(0x56D0)[0];
+    EXPECT_EQ(owner->translateDependencyReferences(*mapping), !c.reported.empty());
+    const OdDgLinkageBytes now = *owner->linkages().linkages(0x56D0)[0];
+    ASSERT_EQ(now.size(), before.size());
+    for (const auto& h : c.after)
+      EXPECT_EQ(static_cast<OdUInt64>(getI64(now, h.first)), h.second) << "at " << h.first;
+    // Only handles changed: the other bytes are as they were.
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < now.size(); ++i)
+      differing += now[i] != before[i];
+    EXPECT_LE(differing, 8 * c.reported.size());
+  }
+}
+
 #include "DgElementCopy.h"
 #include "DgItemTypes.h"
 

@@ -264,6 +264,26 @@ public:
   // anything changed; the linkages are then rebuilt in their order.
   // Nothing happens without an origin database in the mapping.
   bool translateDependencyReferences(const OdDgIdMapping& mapping);
+  // The fill family (linkages under id 0x41) carries the display style
+  // and the internal material references; the linkages themselves are the
+  // stored values, so these read and rewrite them at once.
+  // The display style index of the last display style linkage; -1 none.
+  OdInt32 getDisplayStyleIndex() const;
+  // Replaces the first display style linkage in its place among the other
+  // fill-family linkages; a negative index leaves none. Setting the stored
+  // index changes nothing.
+  OdResult setDisplayStyleIndex(OdInt32 index);
+  // The material handle of the first internal material linkage of `kind`
+  // (0, 1 or 2); 0 when none or for another kind.
+  OdUInt64 getInternalMaterial(int kind) const;
+  // The same replacement for the kind's linkage; handle 0 leaves none.
+  // eInvalidInput (nothing changed) for a kind other than 0, 1 or 2.
+  OdResult setInternalMaterial(int kind, OdUInt64 handle);
+  // The material named by the first material linkage (id 0x4F5A) that
+  // holds a whole name field, and its 16-bit material value; empty and 0
+  // without one.
+  OdString getMaterialName() const;
+  OdUInt16 getMaterialNumber() const;
   // String linkages (id 0x56D2): texts kept under 32-bit keys. The first
   // linkage of a key in store order is the one read and written; null or
   // empty when the key has none.

@@ -3,10 +3,19 @@
 //
 // A dependency linkage (id 0x56D0) holds, after its 4-byte header, the
 // application id, the application value, a flag word (bits 8-9 an option,
-// bits 10-13 the root type) and a 16-bit root count, then the roots.
-// Element-id roots are 64-bit handles (type 0) or a handle followed by a
-// double (type 1). Roots of other types are left alone here.
+// bits 10-13 the root type) and a 16-bit root count, then the roots:
+//   0 element handle                       4 element, attachment handles
+//   1 element handle, double               5 element, double, attachment
+//   2 association record (40 bytes, 44 for kind 13): element handle at 8,
+//     its attachment at 16; intersections (kinds 2 and 8) a second element
+//     at 24 and its attachment at 32
+//   3 association record, then two 32-bit values
+//   6 path: 32-bit count, 4 reserved bytes, double, then the handles
+// An element reached through a reference attachment lives in the attached
+// file, so only local elements (attachment 0) are ours to clone and map.
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "DgDatabase.h"
 #include "DgElement.h"
@@ -27,22 +36,95 @@ bool optionIsZero(const OdDgLinkageBytes& b)
   return b.size() >= 10 && (word(b, 8) & 0x0300) == 0;
 }
 
-// Calls `visit` with the byte offset of each element handle. Nothing for
-// other root types and for a count the linkage's bytes cannot hold.
-template <class Visit>
-void forEachHandle(const OdDgLinkageBytes& b, Visit visit)
+constexpr std::size_t kNoAttachment = ~std::size_t(0);
+
+// Where one root keeps its handles: one element (two for intersections),
+// each with the offset of its attachment handle or kNoAttachment.
+struct RootHandles
 {
+  std::size_t element[2];
+  std::size_t attachment[2];
+  int count = 0;
+};
+
+std::uint32_t dword(const OdDgLinkageBytes& b, std::size_t at)
+{
+  return static_cast<std::uint32_t>(word(b, at)) | (static_cast<std::uint32_t>(word(b, at + 2)) << 16);
+}
+
+// The handles of every root, in stored order. False (and nothing to visit)
+// for root types without handles and for roots the linkage's bytes cannot
+// hold.
+bool rootsOf(const OdDgLinkageBytes& b, std::vector<RootHandles>& roots)
+{
+  roots.clear();
   if (b.size() < kRootsAt)
-    return;
+    return false;
   const OdUInt16 type = static_cast<OdUInt16>((word(b, 8) >> 10) & 0xF);
-  const std::size_t rootSize = type == 0 ? 8 : type == 1 ? 16 : 0;
-  if (!rootSize)
-    return;
   const std::size_t count = word(b, 10);
-  if (count > (b.size() - kRootsAt) / rootSize)
-    return;
+  std::size_t at = kRootsAt;
+  const auto fits = [&](std::size_t n) { return n <= b.size() - at; };
   for (std::size_t i = 0; i < count; ++i)
-    visit(kRootsAt + i * rootSize);
+  {
+    RootHandles r;
+    std::size_t size = 0;
+    switch (type)
+    {
+    case 0:
+    case 1:
+      size = type == 0 ? 8 : 16;
+      r.element[0] = at;
+      r.attachment[0] = kNoAttachment;
+      r.count = 1;
+      break;
+    case 2:
+    case 3:
+    {
+      if (!fits(1))
+        return false;
+      const OdUInt8 kind = b[at];
+      size = (kind == 13 ? 44 : 40) + (type == 3 ? 8 : 0);
+      r.element[0] = at + 8;
+      r.attachment[0] = at + 16;
+      r.count = 1;
+      if (kind == 2 || kind == 8)
+      {
+        r.element[1] = at + 24;
+        r.attachment[1] = at + 32;
+        r.count = 2;
+      }
+      break;
+    }
+    case 4:
+    case 5:
+      size = type == 4 ? 16 : 24;
+      r.element[0] = at;
+      r.attachment[0] = at + size - 8;
+      r.count = 1;
+      break;
+    case 6:
+    {
+      if (!fits(16))
+        return false;
+      const std::uint64_t ids = dword(b, at);
+      if (ids > (b.size() - at - 16) / 8)
+        return false;
+      size = 16 + static_cast<std::size_t>(ids) * 8;
+      // Only the first handle of a path names an element of this file.
+      r.element[0] = at + 16;
+      r.attachment[0] = kNoAttachment;
+      r.count = ids ? 1 : 0;
+      break;
+    }
+    default:
+      return false;
+    }
+    if (!fits(size))
+      return false;
+    roots.push_back(r);
+    at += size;
+  }
+  return true;
 }
 
 OdUInt64 handleAt(const OdDgLinkageBytes& b, std::size_t at)
@@ -65,18 +147,30 @@ void OdDgElement::collectDependencyReferences(const std::function<void(const OdD
   OdDgDatabase* db = database();
   if (!db)
     return;
+  const auto reportHandle = [&](OdUInt64 h) {
+    if (h == 0)
+      return;
+    const OdDgElementId id = db->getElementId(h);
+    if (!id.isNull())
+      report(id);
+  };
   for (const OdDgLinkageBytes* b : m_linkages.linkages(kDependencyLinkage))
   {
     if (optionIsZero(*b))
       continue;
-    forEachHandle(*b, [&](std::size_t at) {
-      const OdUInt64 h = handleAt(*b, at);
-      if (h == 0)
-        return;
-      const OdDgElementId id = db->getElementId(h);
-      if (!id.isNull())
-        report(id);
-    });
+    std::vector<RootHandles> roots;
+    if (!rootsOf(*b, roots))
+      continue;
+    for (const RootHandles& r : roots)
+    {
+      // Local elements first, then the attachments that bring in remote ones.
+      for (int k = 0; k < r.count; ++k)
+        if (r.attachment[k] == kNoAttachment || handleAt(*b, r.attachment[k]) == 0)
+          reportHandle(handleAt(*b, r.element[k]));
+      for (int k = 0; k < r.count; ++k)
+        if (r.attachment[k] != kNoAttachment)
+          reportHandle(handleAt(*b, r.attachment[k]));
+    }
   }
 }
 
@@ -101,7 +195,7 @@ bool OdDgElement::translateDependencyReferences(const OdDgIdMapping& mapping)
       continue;
     }
     OdDgLinkageBytes b = entry.second;
-    forEachHandle(b, [&](std::size_t at) {
+    const auto remap = [&](std::size_t at) {
       const OdUInt64 h = handleAt(b, at);
       const OdUInt64 mapped = origin->remapElementHandle(h, &mapping, false);
       if (mapped != h)
@@ -109,7 +203,18 @@ bool OdDgElement::translateDependencyReferences(const OdDgIdMapping& mapping)
         putHandle(b, at, mapped);
         changed = true;
       }
-    });
+    };
+    std::vector<RootHandles> roots;
+    if (rootsOf(b, roots))
+      for (const RootHandles& r : roots)
+        for (int k = 0; k < r.count; ++k)
+        {
+          const bool local = r.attachment[k] == kNoAttachment || handleAt(b, r.attachment[k]) == 0;
+          if (r.attachment[k] != kNoAttachment)
+            remap(r.attachment[k]);
+          if (local)
+            remap(r.element[k]);
+        }
     rebuilt.insert(entry.first, b);
   }
   if (!changed)
