@@ -2151,8 +2151,220 @@ void readMLeaderStyle(Streams& s)
     flag(298);
 }
 
+// A multileader: its annotation context (leader roots with their lines,
+// then its text or block content), then the properties it takes from or
+// overrides in its style. Groups follow the order DXF keeps them in.
+void readMLeader(Streams& s)
+{
+  DwgBitReader& d = s.data;
+  // Every count is held against what the object still has: an item takes
+  // at least minBits bits.
+  auto count = [&](unsigned minBits) {
+    const OdInt32 n = d.readBL();
+    if (n < 0 || static_cast<OdUInt64>(n) * minBits > d.bitsRemaining())
+      throw OdError(eDwgObjectImproperlyRead, OdString("multileader count exceeds its data"));
+    return n;
+  };
+  auto flag = [&](int code) { s.groupInt(code, d.readB() ? 1 : 0); };
+  auto real = [&](int code) { s.group(code, d.readBD()); };
+  auto shortInt = [&](int code) { s.groupInt(code, d.readBS()); };
+  auto longInt = [&](int code) { s.groupInt(code, d.readBL()); };
+  auto color = [&](int code) { s.groupInt(code, rawColor(d.readCMC(s.codePage, s.strings))); };
+  // Null references are left out, as DXF leaves them.
+  auto handle = [&](int code) {
+    const OdUInt64 h = s.ref();
+    if (h)
+      handleGroup(s, code, h);
+  };
+  const bool r2010 = s.atLeast(DwgVersion::kR2010);
+
+  if (r2010)
+    s.groupInt(270, d.readBS());
+  s.group(300, std::string("CONTEXT_DATA{"));
+  // The roots come first in the file but last in DXF: read them aside.
+  std::vector<DwgGroup> roots;
+  {
+    std::vector<DwgGroup>& own = s.object->groups;
+    std::vector<DwgGroup> kept;
+    kept.swap(own);
+    const OdInt32 rootCount = count(8);
+    for (OdInt32 r = 0; r < rootCount; ++r)
+    {
+      s.group(302, std::string("LEADER{"));
+      flag(290);
+      flag(291);
+      s.point(10, d.read3BD());
+      s.vector(11, OdGeVector3d(d.read3BD().asVector()));
+      const OdInt32 breaks = count(12);
+      for (OdInt32 b = 0; b < breaks; ++b)
+      {
+        s.point(12, d.read3BD());
+        s.point(13, d.read3BD());
+      }
+      longInt(90);
+      real(40);
+      const OdInt32 lines = count(8);
+      for (OdInt32 l = 0; l < lines; ++l)
+      {
+        s.group(304, std::string("LEADER_LINE{"));
+        const OdInt32 points = count(6);
+        for (OdInt32 p = 0; p < points; ++p)
+          s.point(10, d.read3BD());
+        const OdInt32 breakInfo = count(4);
+        for (OdInt32 b = 0; b < breakInfo; ++b)
+        {
+          longInt(90);
+          const OdInt32 pairs = count(12);
+          for (OdInt32 q = 0; q < pairs; ++q)
+          {
+            s.point(11, d.read3BD());
+            s.point(12, d.read3BD());
+          }
+        }
+        longInt(91);
+        if (r2010)
+        {
+          shortInt(170);
+          color(92);
+          handle(340);
+          longInt(171);
+          real(40);
+          handle(341);
+          longInt(93);
+        }
+        s.group(305, std::string("}"));
+      }
+      if (r2010)
+        shortInt(271);
+      s.group(303, std::string("}"));
+    }
+    roots.swap(own);
+    own.swap(kept);
+  }
+  real(40);
+  s.point(10, d.read3BD());
+  real(41);
+  real(140);
+  real(145);
+  for (int code : {174, 175, 176, 177})
+    shortInt(code);
+  const bool hasText = d.readB();
+  s.groupInt(290, hasText ? 1 : 0);
+  if (hasText)
+  {
+    s.groupText(304, s.text());
+    s.vector(11, OdGeVector3d(d.read3BD().asVector()));
+    handle(340);
+    s.point(12, d.read3BD());
+    s.vector(13, OdGeVector3d(d.read3BD().asVector()));
+    for (int code : {42, 43, 44, 45})
+      real(code);
+    shortInt(170);
+    color(90);
+    shortInt(171);
+    shortInt(172);
+    color(91);
+    real(141);
+    longInt(92);
+    flag(291);
+    flag(292);
+    shortInt(173);
+    flag(293);
+    real(142);
+    real(143);
+    flag(294);
+    const OdInt32 columns = count(2);
+    for (OdInt32 c = 0; c < columns; ++c)
+      real(144);
+    flag(295);
+  }
+  // With text content this bit has no known use; it is kept as it stands.
+  const bool blockBit = d.readB();
+  s.groupInt(296, blockBit ? 1 : 0);
+  if (blockBit && !hasText)
+  {
+    handle(341);
+    s.vector(14, OdGeVector3d(d.read3BD().asVector()));
+    s.point(15, d.read3BD());
+    s.point(16, d.read3BD());
+    real(46);
+    color(93);
+    for (int k = 0; k < 16; ++k)
+      real(47);
+  }
+  s.point(110, d.read3BD());
+  s.vector(111, OdGeVector3d(d.read3BD().asVector()));
+  s.vector(112, OdGeVector3d(d.read3BD().asVector()));
+  flag(297);
+  for (const DwgGroup& g : roots)
+    s.object->groups.push_back(g);
+  if (r2010)
+  {
+    shortInt(272);
+    shortInt(273);
+  }
+  s.group(301, std::string("}"));
+
+  handle(340);
+  longInt(90);
+  shortInt(170);
+  color(91);
+  handle(341);
+  longInt(171);
+  flag(290);
+  flag(291);
+  real(41);
+  handle(342);
+  real(42);
+  shortInt(172);
+  handle(343);
+  shortInt(173);
+  shortInt(95);
+  shortInt(174);
+  shortInt(175);
+  color(92);
+  flag(292);
+  handle(344);
+  color(93);
+  s.point(10, d.read3BD());
+  real(43);
+  shortInt(176);
+  flag(293);
+  if (!r2010)
+  {
+    const OdInt32 arrows = count(1);
+    for (OdInt32 a = 0; a < arrows; ++a)
+    {
+      flag(94);
+      handle(345);
+    }
+  }
+  const OdInt32 labels = count(4);
+  for (OdInt32 l = 0; l < labels; ++l)
+  {
+    handle(330);
+    s.groupText(302, s.text());
+    shortInt(177);
+    real(44);
+  }
+  flag(294);
+  shortInt(178);
+  shortInt(179);
+  real(45);
+  if (r2010)
+    for (int code : {271, 272, 273})
+      shortInt(code);
+  if (s.atLeast(DwgVersion::kR2013))
+    flag(295);
+}
+
 bool readClassBody(Streams& s, const std::string& dxfName)
 {
+  if (dxfName == "MULTILEADER")
+  {
+    readMLeader(s);
+    return true;
+  }
   if (dxfName == "ARC_DIMENSION")
   {
     readDimension(s, kArcDimensionType);

@@ -53,6 +53,7 @@ const Markers kEntityMarkers[] = {
   {"WIPEOUT", "AcDbRasterImage", nullptr, 0},
   {"MLINE", "AcDbMline", nullptr, 0},
   {"HELIX", "AcDbSpline", nullptr, 0},
+  {"MULTILEADER", "AcDbMLeader", nullptr, 0},
 };
 
 const Markers* markersOf(const std::string& kind)

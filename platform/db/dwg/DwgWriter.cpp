@@ -364,6 +364,7 @@ private:
   void viewport(ObjectOut& o, const Record& r);
   bool hatch(ObjectOut& o, const Record& r);
   bool xrecord(ObjectOut& o, const Record& r);
+  bool mleader(ObjectOut& o, const Record& r);
   bool proxy(const Record& r, std::vector<OdUInt8>& out);
   bool storedProxy(const Record& r, const std::string& bytes, int type, OdUInt64 handleBits,
                    std::vector<OdUInt8>& out) const;
@@ -486,7 +487,8 @@ void DwgWriter::index()
     {"WIPEOUT", "AcDbWipeout", "WipeOut", "1"},
     {"HELIX", "AcDbHelix", "ObjectDBX Classes", "1"},
     {"MLEADERSTYLE", "AcDbMLeaderStyle", "ACDB_MLEADERSTYLE_CLASS", "0"},
-    {"ARC_DIMENSION", "AcDbArcDimension", "ObjectDBX Classes", "1"}};
+    {"ARC_DIMENSION", "AcDbArcDimension", "ObjectDBX Classes", "1"},
+    {"MULTILEADER", "AcDbMLeader", "ACDB_MLEADER_CLASS", "1"}};
   for (const auto& c : kOwnClasses)
   {
     bool listed = false, used = false;
@@ -2162,6 +2164,8 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     o.ref(5, handleOf(340));
     return true;
   }
+  if (r.type == "MULTILEADER")
+    return mleader(o, r);
   if (r.type == "HELIX")
   {
     // The spline it is drawn as, then the helix it was made from.
@@ -2517,6 +2521,320 @@ void DwgWriter::writeControl(ObjectOut& o, const std::string& table, OdUInt64 ha
   for (OdUInt64 h : extra)
     o.ref(3, h);
   (void)handle;
+}
+
+// A multileader from its DXF groups, read in order: its annotation context
+// (the leader roots, which DXF lists after the content, come first here),
+// then its own properties. Groups a DXF file left out (null handles, the
+// later versions' fields) take their defaults.
+bool DwgWriter::mleader(ObjectOut& o, const Record& r)
+{
+  DwgBitWriter& w = o.data;
+  const bool r2010 = m_version >= OdDb::vAC24;
+  const bool r2013 = m_r2013;
+  std::size_t start = 0;
+  while (start < r.body.size() && !(r.body[start].code == 100 && trim(r.body[start].value) == "AcDbMLeader"))
+    ++start;
+  if (start == r.body.size())
+    return false;
+  ++start;
+  // Colours as DXF writes them: the method in the top byte.
+  auto color = [&](long long value) {
+    const OdUInt32 raw = static_cast<OdUInt32>(value);
+    switch (raw >> 24)
+    {
+    case 0xC2: writeCmc(w, 0, raw & 0xFFFFFF); break;
+    case 0xC3: writeCmc(w, static_cast<int>(raw & 0xFF)); break;
+    case 0xC1: writeCmc(w, 0); break;
+    default: writeCmc(w, 256); break;
+    }
+  };
+  auto ref = [&](GroupCursor& c, int code) { o.ref(5, ifWritten(parseHandle(trim(c.s(code))))); };
+  auto p3 = [&](GroupCursor& c, int code, P3 def = {0, 0, 0}) {
+    const double x = c.d(code, def.x), y = c.d(code + 10, def.y), z = c.d(code + 20, def.z);
+    w.write3BD(x, y, z);
+  };
+  auto bl = [&](GroupCursor& c, int code, long long def = 0) { w.writeBL(static_cast<OdInt32>(c.i(code, def))); };
+  auto bs = [&](GroupCursor& c, int code, long long def = 0) { w.writeBS(static_cast<OdInt16>(c.i(code, def))); };
+  auto bd = [&](GroupCursor& c, int code, double def = 0) { w.writeBD(c.d(code, def)); };
+  auto b = [&](GroupCursor& c, int code, long long def = 0) { w.writeB(c.i(code, def) != 0); };
+
+  GroupCursor head(r.body, start);
+  const long long version = head.i(270, 2);
+  if (r2010)
+    w.writeBS(static_cast<OdInt16>(version));
+  if (!head.at(300))
+    return false;
+  head.s(300);
+  // The leader roots: counted first, each "302 LEADER{" ... "303 }".
+  std::vector<std::size_t> roots;
+  std::size_t end = start;
+  for (std::size_t k = start; k < r.body.size(); ++k)
+  {
+    if (r.body[k].code == 301)
+    {
+      end = k;
+      break;
+    }
+    if (r.body[k].code == 302 && trim(r.body[k].value) == "LEADER{")
+      roots.push_back(k);
+  }
+  if (end == start)
+    return false;
+  w.writeBL(static_cast<OdInt32>(roots.size()));
+  for (std::size_t rootAt : roots)
+  {
+    GroupCursor c(r.body, rootAt + 1);
+    b(c, 290, 1);
+    b(c, 291, 1);
+    p3(c, 10);
+    p3(c, 11, {1, 0, 0});
+    std::vector<std::pair<P3, P3>> breaks;
+    while (c.at(12))
+    {
+      const double x = c.d(12), y = c.d(22), z = c.d(32);
+      const double ex = c.d(13), ey = c.d(23), ez = c.d(33);
+      breaks.push_back({{x, y, z}, {ex, ey, ez}});
+    }
+    w.writeBL(static_cast<OdInt32>(breaks.size()));
+    for (const auto& pair : breaks)
+    {
+      w.write3BD(pair.first.x, pair.first.y, pair.first.z);
+      w.write3BD(pair.second.x, pair.second.y, pair.second.z);
+    }
+    bl(c, 90);
+    bd(c, 40);
+    // Its lines: "304 LEADER_LINE{" ... "305 }" up to the root's "303 }".
+    std::vector<std::size_t> lines;
+    std::size_t rootEnd = rootAt + 1;
+    for (std::size_t k = rootAt + 1; k < end; ++k)
+    {
+      if (r.body[k].code == 303)
+      {
+        rootEnd = k;
+        break;
+      }
+      if (r.body[k].code == 304 && trim(r.body[k].value) == "LEADER_LINE{")
+        lines.push_back(k);
+    }
+    w.writeBL(static_cast<OdInt32>(lines.size()));
+    for (std::size_t lineAt : lines)
+    {
+      GroupCursor l(r.body, lineAt + 1);
+      std::vector<P3> points;
+      while (l.at(10))
+      {
+        const double x = l.d(10), y = l.d(20), z = l.d(30);
+        points.push_back({x, y, z});
+      }
+      w.writeBL(static_cast<OdInt32>(points.size()));
+      for (const P3& p : points)
+        w.write3BD(p.x, p.y, p.z);
+      // Break information: a segment index (90), then its pairs (11, 12).
+      std::vector<std::pair<long long, std::vector<std::pair<P3, P3>>>> info;
+      while (l.at(90))
+      {
+        info.push_back({l.i(90), {}});
+        while (l.at(11))
+        {
+          const double x = l.d(11), y = l.d(21), z = l.d(31);
+          const double ex = l.d(12), ey = l.d(22), ez = l.d(32);
+          info.back().second.push_back({{x, y, z}, {ex, ey, ez}});
+        }
+      }
+      w.writeBL(static_cast<OdInt32>(info.size()));
+      for (const auto& item : info)
+      {
+        w.writeBL(static_cast<OdInt32>(item.first));
+        w.writeBL(static_cast<OdInt32>(item.second.size()));
+        for (const auto& pair : item.second)
+        {
+          w.write3BD(pair.first.x, pair.first.y, pair.first.z);
+          w.write3BD(pair.second.x, pair.second.y, pair.second.z);
+        }
+      }
+      bl(l, 91);
+      if (r2010)
+      {
+        bs(l, 170, 1);
+        color(l.i(92, static_cast<OdInt32>(0xC1000000u)));
+        ref(l, 340);
+        bl(l, 171, -2);
+        bd(l, 40);
+        ref(l, 341);
+        bl(l, 93);
+      }
+    }
+    if (r2010)
+    {
+      // The attachment direction follows the root's last line.
+      std::size_t k = rootEnd;
+      while (k > rootAt && r.body[k - 1].code != 305 && r.body[k - 1].code != 271)
+        --k;
+      long long direction = 0;
+      if (k > rootAt && r.body[k - 1].code == 271)
+        direction = std::strtoll(r.body[k - 1].value.c_str(), nullptr, 10);
+      w.writeBS(static_cast<OdInt16>(direction));
+    }
+  }
+  // The context's own values, before the roots in DXF.
+  GroupCursor c(r.body, start);
+  c.seek(300);
+  c.s(300);
+  bd(c, 40, 1);
+  p3(c, 10);
+  bd(c, 41, 0.18);
+  bd(c, 140, 0.18);
+  bd(c, 145, 0.09);
+  bs(c, 174, 1);
+  bs(c, 175, 1);
+  bs(c, 176);
+  bs(c, 177);
+  const bool hasText = c.i(290) != 0;
+  w.writeB(hasText);
+  if (hasText)
+  {
+    str(o, c.s(304));
+    p3(c, 11, {0, 0, 1});
+    ref(c, 340);
+    p3(c, 12);
+    p3(c, 13, {1, 0, 0});
+    bd(c, 42);
+    bd(c, 43);
+    bd(c, 44);
+    bd(c, 45, 1);
+    bs(c, 170, 1);
+    color(c.i(90, static_cast<OdInt32>(0xC1000000u)));
+    bs(c, 171, 1);
+    bs(c, 172, 5);
+    color(c.i(91, static_cast<OdInt32>(0xC1000000u)));
+    bd(c, 141, 1.5);
+    bl(c, 92);
+    b(c, 291);
+    b(c, 292);
+    bs(c, 173);
+    b(c, 293);
+    bd(c, 142);
+    bd(c, 143);
+    b(c, 294);
+    std::vector<double> columns;
+    while (c.at(144))
+      columns.push_back(c.d(144));
+    w.writeBL(static_cast<OdInt32>(columns.size()));
+    for (double size : columns)
+      w.writeBD(size);
+    b(c, 295);
+  }
+  const bool blockBit = c.i(296) != 0;
+  w.writeB(blockBit);
+  if (blockBit && !hasText)
+  {
+    ref(c, 341);
+    p3(c, 14, {0, 0, 1});
+    p3(c, 15);
+    p3(c, 16, {1, 1, 1});
+    bd(c, 46);
+    color(c.i(93, static_cast<OdInt32>(0xC1000000u)));
+    for (int k = 0; k < 16; ++k)
+      bd(c, 47, k % 5 == 0 ? 1.0 : 0.0);
+  }
+  p3(c, 110);
+  p3(c, 111, {1, 0, 0});
+  p3(c, 112, {0, 1, 0});
+  b(c, 297);
+  GroupCursor after(r.body, end);
+  // The top and bottom attachments close the context (2010 on).
+  if (r2010)
+  {
+    std::size_t k = end;
+    long long top = 9, bottom = 9;
+    if (k >= 2 && r.body[k - 2].code == 272 && r.body[k - 1].code == 273)
+    {
+      top = std::strtoll(r.body[k - 2].value.c_str(), nullptr, 10);
+      bottom = std::strtoll(r.body[k - 1].value.c_str(), nullptr, 10);
+    }
+    w.writeBS(static_cast<OdInt16>(top));
+    w.writeBS(static_cast<OdInt16>(bottom));
+  }
+  after.s(301);
+  ref(after, 340);
+  bl(after, 90);
+  bs(after, 170, 1);
+  color(after.i(91, static_cast<OdInt32>(0xC1000000u)));
+  ref(after, 341);
+  bl(after, 171, -2);
+  b(after, 290, 1);
+  b(after, 291, 1);
+  bd(after, 41, 0.36);
+  ref(after, 342);
+  bd(after, 42, 0.18);
+  bs(after, 172, 2);
+  ref(after, 343);
+  bs(after, 173, 1);
+  bs(after, 95, 1);
+  bs(after, 174, 1);
+  bs(after, 175);
+  color(after.i(92, static_cast<OdInt32>(0xC1000000u)));
+  b(after, 292);
+  ref(after, 344);
+  color(after.i(93, static_cast<OdInt32>(0xC1000000u)));
+  p3(after, 10, {1, 1, 1});
+  bd(after, 43);
+  bs(after, 176);
+  b(after, 293);
+  if (!r2010)
+  {
+    std::vector<std::pair<long long, std::string>> arrows;
+    while (after.at(94))
+    {
+      const long long isDefault = after.i(94);
+      arrows.push_back({isDefault, after.s(345)});
+    }
+    w.writeBL(static_cast<OdInt32>(arrows.size()));
+    for (const auto& arrow : arrows)
+    {
+      w.writeB(arrow.first != 0);
+      o.ref(5, ifWritten(parseHandle(trim(arrow.second))));
+    }
+  }
+  // Block labels: the count goes first, so they are gathered before.
+  struct Label
+  {
+    std::string attribute, text;
+    long long index;
+    double width;
+  };
+  std::vector<Label> labels;
+  while (after.at(330))
+  {
+    Label label;
+    label.attribute = after.s(330);
+    label.text = after.s(302);
+    label.index = after.i(177);
+    label.width = after.d(44);
+    labels.push_back(label);
+  }
+  w.writeBL(static_cast<OdInt32>(labels.size()));
+  for (const Label& label : labels)
+  {
+    o.ref(5, ifWritten(parseHandle(trim(label.attribute))));
+    str(o, label.text);
+    w.writeBS(static_cast<OdInt16>(label.index));
+    w.writeBD(label.width);
+  }
+  b(after, 294);
+  bs(after, 178);
+  bs(after, 179);
+  bd(after, 45, 1);
+  if (r2010)
+  {
+    bs(after, 271);
+    bs(after, 272, 9);
+    bs(after, 273, 9);
+  }
+  if (r2013)
+    b(after, 295);
+  return true;
 }
 
 bool DwgWriter::writeObject(const Record& r, std::vector<OdUInt8>& out)
