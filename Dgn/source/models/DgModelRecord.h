@@ -136,6 +136,17 @@ enum Kind
 };
 }
 
+// Carried in the model's table entry only.
+struct ModelTableExtraData
+{
+  OdUInt32 firstValue = 0;
+  OdUInt32 secondValue = 0;
+  std::vector<OdUInt16> words;
+  // Bytes in the entry: 8 and the words with a first value, 8 with only a
+  // second value, none without either.
+  std::size_t storedSize() const;
+};
+
 class CDGModel
 {
 public:
@@ -173,6 +184,15 @@ public:
   const std::array<OdUInt8, kSettingsSize>& settingsBlock() const { return m_settings; }
   OdUInt64 ownHandle() const { return m_ownHandle; }
   void setOwnHandle(OdUInt64 h) { m_ownHandle = h; }
+
+  OdUInt32 getEntryId() const { return m_entryId; }
+  void setEntryId(OdUInt32 id) { m_entryId = id; }
+  const ModelTableExtraData& getTableExtra() const { return m_tableExtra; }
+  void setTableExtra(const ModelTableExtraData& extra) { m_tableExtra = extra; }
+  bool getTableFlag3() const { return m_tableFlag3; }
+  void setTableFlag3(bool on) { m_tableFlag3 = on; }
+  OdUInt32 getFlags() const { return m_info.flags; }
+  void setFlags(OdUInt32 flags) { m_info.flags = flags; }
 
   OdString getName() const { return stringLinkage(kNameKey); }
   // A read-only model (flags bit 2) refuses a new name or description with
@@ -226,6 +246,9 @@ private:
   void afterRead(const OdString& oldName, const OdString& oldDescription);
   void beforeWrite(double now, OdDgLinkageBytes& area);
 
+  OdUInt32 m_entryId = 0;
+  ModelTableExtraData m_tableExtra;
+  bool m_tableFlag3 = false;
   OdUInt32 m_storedEntryCount = 0;
   std::array<OdUInt8, kSettingsSize> m_settings{};
   OdUInt64 m_ownHandle = kUnassignedHandle;
