@@ -1,0 +1,89 @@
+// The own fields of a DGN view (element type 98): rotation, volume,
+// camera, screen window, the two words of display switches, the index of
+// the view in its group and the entry id of the model it shows. In a V8
+// record they follow the 36-byte element header and the 4-byte component
+// count of the complex element, 268 bytes in all.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "OdPlatformTypes.h"
+
+typedef std::vector<OdUInt8> OdDgViewBytes;
+
+class CDGView
+{
+public:
+  static constexpr std::size_t kFieldsSize = 268;
+  static constexpr std::size_t kFieldsAt = 40;  // in a whole element record
+  static constexpr OdUInt32 kViewOnBit = 1u << 7;
+  static constexpr OdUInt32 kCameraOnBit = 1u << 22;
+  static constexpr OdUInt32 kNamedViewBit = 1u << 15;  // of the second word
+
+  // Reads the fields from `size` bytes. Throws OdError(eEndOfFile) for
+  // fewer than 268, the record unchanged. Subnormal, infinite and
+  // not-a-number doubles read as 0.0, so no such value reaches the view
+  // geometry; zeros keep their sign.
+  void readFields(const OdUInt8* data, std::size_t size);
+  // Reads the fields of a whole type-98 element record.
+  void readRecord(const OdDgViewBytes& record);
+  // The 268 bytes of the fields.
+  OdDgViewBytes writeFields() const;
+
+  OdUInt16 getIndex() const { return m_viewIndex; }
+  // 0 to 7, or 0xFFFF for none; anything else fails with 5 (invalid input).
+  int setIndex(OdUInt16 index);
+  OdInt32 getModelIndex() const { return m_modelIndex; }
+  void setModelIndex(OdInt32 entryId) { m_modelIndex = entryId; }
+  OdUInt32 getFlags1() const { return m_flags1; }
+  OdUInt32 getFlags2() const { return m_flags2; }
+  void setFlags1(OdUInt32 f) { m_flags1 = f; }
+  void setFlags2(OdUInt32 f) { m_flags2 = f; }
+  bool getViewOn() const { return (m_flags1 & kViewOnBit) != 0; }
+  // Also keeps the open state with the switch.
+  void setViewOn(bool on);
+  OdInt16 getOpenState() const { return m_openState; }
+  bool isCameraOn() const { return (m_flags1 & kCameraOnBit) != 0; }
+  bool isNamedView() const { return (m_flags2 & kNamedViewBit) != 0; }
+
+  const std::array<double, 9>& getRotation() const { return m_rotation; }
+  void setRotation(const std::array<double, 9>& r) { m_rotation = r; }
+  const std::array<double, 3>& getOrigin() const { return m_origin; }
+  void setOrigin(const std::array<double, 3>& p) { m_origin = p; }
+  const std::array<double, 3>& getDelta() const { return m_delta; }
+  void setDelta(const std::array<double, 3>& v) { m_delta = v; }
+  const std::array<double, 3>& getCameraPosition() const { return m_cameraPosition; }
+  double getLensAngle() const { return m_lensAngle; }
+  double getFocalLength() const { return m_focalLength; }
+  double getViewDistanceValue() const { return m_viewDistance; }
+  // Only values above 0; else 5 and no change.
+  int setViewDistanceValue(double v);
+  const std::array<double, 4>& getScreenFraction() const { return m_screenFraction; }
+  const std::array<OdUInt16, 4>& getWindowRectangle() const { return m_window; }
+  void setWindowRectangle(const std::array<OdUInt16, 4>& r) { m_window = r; }
+  OdUInt32 getBackgroundColor() const { return m_backgroundColor; }
+  void setBackgroundColor(OdUInt32 c) { m_backgroundColor = c; }
+
+private:
+  OdUInt32 m_dataWord = 0;
+  std::array<double, 9> m_rotation{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+  std::array<double, 4> m_screenFraction{{0, 0, 1, 1}};
+  std::array<double, 3> m_origin{};
+  std::array<double, 3> m_delta{{10000000.0, 10000000.0, 0.0}};
+  std::array<double, 3> m_cameraPosition{};
+  double m_lensAngle = 0.0;
+  double m_focalLength = 1.0;
+  double m_viewDistance = 100000.0;
+  std::array<OdUInt16, 4> m_window{{0, 0, 1024, 768}};
+  OdUInt32 m_flags1 = 0x0005B278;
+  OdUInt32 m_flags2 = 0x000C0000;
+  OdUInt32 m_dataValue = 0;
+  OdInt16 m_dataShort = 0;
+  OdInt16 m_openState = 0;
+  OdUInt16 m_viewIndex = 0;
+  OdInt16 m_dataShort2 = 0;
+  OdInt32 m_modelIndex = 0;
+  OdUInt32 m_backgroundColor = 0;
+  std::array<OdUInt32, 7> m_dataWords{};
+};

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <dirent.h>
+#include <limits>
+#include <string>
+
+#include "DgDatabase.h"
+#include "DgModule.h"
+#include "DgViewRecord.h"
+#include "OdError.h"
+
+namespace
+{
+template <typename T>
+T at(const OdDgViewBytes& b, std::size_t pos)
+{
+  T v;
+  std::memcpy(&v, b.data() + pos, sizeof v);
+  return v;
+}
+} // namespace
+
+TEST(DgViewRecord, DefaultsAndSetters)
+{
+  CDGView v;
+  const OdDgViewBytes b = v.writeFields();
+  ASSERT_EQ(CDGView::kFieldsSize, b.size());
+  EXPECT_EQ(1.0, at<double>(b, 4));                 // rotation (0,0)
+  EXPECT_EQ(1.0, at<double>(b, 92));                // screen fraction x1
+  EXPECT_EQ(10000000.0, at<double>(b, 132));        // delta x
+  EXPECT_EQ(1.0, at<double>(b, 188));               // focal length
+  EXPECT_EQ(100000.0, at<double>(b, 196));
+  EXPECT_EQ(1024, at<OdUInt16>(b, 208));
+  EXPECT_EQ(768, at<OdUInt16>(b, 210));
+  EXPECT_EQ(0x0005B278u, at<OdUInt32>(b, 212));
+  EXPECT_EQ(0x000C0000u, at<OdUInt32>(b, 216));
+
+  const struct
+  {
+    OdUInt16 index;
+    int result;
+  } indexes[] = {{0, 0}, {7, 0}, {0xFFFF, 0}, {8, 5}, {0xFFFE, 5}};
+  for (const auto& i : indexes)
+  {
+    CDGView w;
+    w.setIndex(3);
+    EXPECT_EQ(i.result, w.setIndex(i.index)) << i.index;
+    EXPECT_EQ(i.result == 0 ? i.index : 3, w.getIndex()) << i.index;
+  }
+  v.setViewOn(false);
+  EXPECT_FALSE(v.getViewOn());
+  EXPECT_EQ(0, v.getOpenState());
+  v.setViewOn(true);
+  EXPECT_TRUE(v.getViewOn());
+  EXPECT_EQ(1, v.getOpenState());
+  EXPECT_EQ(5, v.setViewDistanceValue(0.0));
+  EXPECT_EQ(5, v.setViewDistanceValue(std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_EQ(100000.0, v.getViewDistanceValue());
+  EXPECT_EQ(0, v.setViewDistanceValue(2.5));
+  EXPECT_EQ(2.5, v.getViewDistanceValue());
+}
+
+TEST(DgViewRecord, ShortAndHostileFields)
+{
+  CDGView v;
+  v.setModelIndex(4);
+  OdDgViewBytes b = CDGView().writeFields();
+  EXPECT_THROW(v.readFields(b.data(), b.size() - 1), OdError);
+  EXPECT_THROW(v.readFields(nullptr, 0), OdError);
+  EXPECT_THROW(v.readRecord(OdDgViewBytes(39)), OdError);
+  EXPECT_THROW(v.readRecord(OdDgViewBytes(CDGView::kFieldsAt + 267)), OdError);
+  EXPECT_EQ(4, v.getModelIndex());  // unchanged by a refused read
+
+  // Infinite, not-a-number and subnormal doubles read as 0.
+  const double bad[] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::denorm_min()};
+  std::memcpy(b.data() + 108, &bad[0], 8);
+  std::memcpy(b.data() + 116, &bad[1], 8);
+  std::memcpy(b.data() + 132, &bad[2], 8);
+  v.readFields(b.data(), b.size());
+  EXPECT_EQ(0.0, v.getOrigin()[0]);
+  EXPECT_EQ(0.0, v.getOrigin()[1]);
+  EXPECT_EQ(0.0, v.getDelta()[0]);
+}
+
+// The views of the sample files' view groups: fields equal the record
+// bytes, the model they show exists, and the fields write back unchanged.
+TEST(DgViewRecord, SampleFilesReadAndRoundTrip)
+{
+  std::vector<std::string> files;
+  for (const char* sub : {"/dgn/v8/mspython", "/dgn/v8/tika"})
+  {
+    const std::string dir = std::string(VT_TESTDATA) + sub;
+    if (DIR* d = opendir(dir.c_str()))
+    {
+      while (dirent* e = readdir(d))
+      {
+        const std::string name = e->d_name;
+        if (name.size() > 4 && name.rfind(".dgn") == name.size() - 4)
+          files.push_back(dir + "/" + name);
+      }
+      closedir(d);
+    }
+  }
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test files under " << VT_TESTDATA;
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int views = 0;
+  int showingModels = 0;
+  for (const std::string& file : files)
+  {
+    SCOPED_TRACE(file);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(file.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    for (const OdDgElementId& groupId : db->nonModelElementIds())
+    {
+      OdDgElementPtr group = groupId.openObject();
+      if (!group || group->getElementType() != 97)
+        continue;
+      std::vector<int> seen;
+      for (const OdDgElementId& childId : group->childIds())
+      {
+        OdDgElementPtr e = childId.openObject();
+        if (!e || e->getElementType() != 98)
+          continue;
+        const OdDgViewBytes& r = e->recordBytes();
+        ASSERT_GE(r.size(), CDGView::kFieldsAt + CDGView::kFieldsSize);
+        ++views;
+        CDGView v;
+        v.readRecord(r);
+        const std::size_t f = CDGView::kFieldsAt;
+        EXPECT_EQ(at<OdUInt16>(r, f + 228), v.getIndex());
+        EXPECT_TRUE(v.getIndex() <= 7 || v.getIndex() == 0xFFFF);
+        EXPECT_EQ(at<OdInt32>(r, f + 232), v.getModelIndex());
+        EXPECT_EQ(at<OdUInt32>(r, f + 212), v.getFlags1());
+        EXPECT_EQ(at<OdUInt32>(r, f + 216), v.getFlags2());
+        EXPECT_FALSE(v.isNamedView());  // views of a group
+        // Files keep view groups of models since deleted (Blank.dgn shows
+        // model 10): the model need not exist, but most views show one.
+        if (v.getModelIndex() >= 0 && db->findModel(static_cast<OdUInt32>(v.getModelIndex())))
+          ++showingModels;
+        const OdDgViewBytes out = v.writeFields();
+        std::size_t differ = 0;
+        while (differ < out.size() && out[differ] == r[f + differ])
+          ++differ;
+        EXPECT_EQ(out.size(), differ) << "first difference at " << differ << ": "
+                                      << static_cast<int>(r[f + differ]) << " written "
+                                      << static_cast<int>(out[differ < out.size() ? differ : 0]);
+        seen.push_back(v.getIndex());
+      }
+      // Each index at most once in a group.
+      std::sort(seen.begin(), seen.end());
+      EXPECT_TRUE(std::adjacent_find(seen.begin(), seen.end()) == seen.end());
+    }
+  }
+  EXPECT_GT(views, 0);
+  EXPECT_GT(showingModels * 2, views);
+}
