@@ -213,7 +213,8 @@ TEST(DgModelRecord, HostileHeadersLoadAsErrorsOrDefaults)
   {
     std::size_t offset;
     double value;
-  } units[] = {{4180, 0.0}, {4188, nan}, {4196, -1.0}, {4204, inf}, {4324, 0.0}, {4332, nan}, {4340, 0.0}};
+  } units[] = {{4180, 0.0}, {4188, nan}, {4196, -1.0}, {4204, inf}, {4324, 0.0}, {4332, nan}, {4340, 0.0},
+                 {4332, 1e300}, {4340, 1e-300}, {4324, 1e200}};
   for (const auto& u : units)
   {
     OdDgModelBytes s = good;

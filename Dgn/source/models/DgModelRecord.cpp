@@ -44,7 +44,9 @@ private:
   OdDgModelBytes& m_out;
 };
 
-bool usable(double v) { return std::isfinite(v) && v > 0.0; }
+// A unit value far outside any real unit would overflow the products of
+// the conversion factors (up to six terms): such values are refused.
+bool usable(double v) { return std::isfinite(v) && v >= 1e-30 && v <= 1e30; }
 
 OdUInt32 keyOf(const OdDgLinkageBytes& b)
 {

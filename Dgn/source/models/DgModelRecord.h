@@ -166,8 +166,9 @@ public:
   // OdError(eEndOfFile) for fewer bytes than the fixed part. A linkage area
   // that the header places outside the data is not read (the model then
   // has no linkages and `linkageAreaIgnored()` answers true). Units that
-  // cannot convert (zero, negative or not finite) are replaced by the
-  // defaults, and `unitsRepaired()` answers true.
+  // cannot convert (zero, negative, not finite, or outside 1e-30..1e30 so
+  // that their factors would overflow) are replaced by the defaults, and
+  // `unitsRepaired()` answers true.
   int readFromStream(const OdDgModelBytes* data);
   // Writes the stream: `write(position, bytes, length)` takes the fixed
   // part at 0 and the linkage area after it. 5 for a null writer. An entry
@@ -215,8 +216,9 @@ public:
   const OdDgUnitDefinition& subUnit() const { return m_sub; }
   const OdDgUnitDefinition& storageUnit() const { return m_storage; }
   double uorPerStorage() const { return m_uorPerStorage; }
-  // Each refuses a zero, negative or non-finite numerator, denominator or
-  // UORs per storage unit with OdError(eInvalidInput), unchanged.
+  // Each refuses a numerator, denominator or UORs per storage unit that is
+  // zero, negative, not finite or outside 1e-30..1e30 with
+  // OdError(eInvalidInput), unchanged.
   void setMasterUnit(const OdDgUnitDefinition& def);
   void setSubUnit(const OdDgUnitDefinition& def);
   void setStorageUnit(const OdDgUnitDefinition& def, double uorPerStorage);
