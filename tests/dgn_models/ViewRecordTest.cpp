@@ -165,3 +165,64 @@ TEST(DgViewRecord, SampleFilesReadAndRoundTrip)
   EXPECT_GT(views, 0);
   EXPECT_GT(showingModels * 2, views);
 }
+
+TEST(DgViewRecord, DisplaySwitches)
+{
+  CDGView v;
+  // The defaults of the two words, switch by switch.
+  EXPECT_FALSE(v.areTextsHidden());
+  EXPECT_TRUE(v.areLineWeightsShown());
+  EXPECT_TRUE(v.arePatternsShown());
+  EXPECT_TRUE(v.areConstructionsShown());
+  EXPECT_TRUE(v.areDimensionsShown());
+  EXPECT_TRUE(v.areFillsShown());
+  EXPECT_FALSE(v.areLevelSymbologiesUsed());
+  EXPECT_FALSE(v.isCameraOn());
+  EXPECT_TRUE(v.areTagsShown());
+  EXPECT_FALSE(v.isFrontClipOn());  // bits 18 and 19 of the second word are set
+  EXPECT_FALSE(v.isBackClipOn());
+  EXPECT_TRUE(v.isClipVolumeOn());
+  EXPECT_FALSE(v.isNamedView());
+
+  // Inverted switches store the opposite bit.
+  const struct
+  {
+    void (CDGView::*set)(bool);
+    bool (CDGView::*get)() const;
+    int bit;
+  } inverted[] = {{&CDGView::setTagsShown, &CDGView::areTagsShown, 12},
+                  {&CDGView::setFrontClipOn, &CDGView::isFrontClipOn, 18},
+                  {&CDGView::setBackClipOn, &CDGView::isBackClipOn, 19},
+                  {&CDGView::setClipVolumeOn, &CDGView::isClipVolumeOn, 20}};
+  for (const auto& s : inverted)
+  {
+    for (bool on : {true, false})
+    {
+      (v.*s.set)(on);
+      EXPECT_EQ(on, (v.*s.get)()) << s.bit;
+      EXPECT_EQ(!on, v.getFlag2Bit(s.bit)) << s.bit;
+    }
+  }
+
+  // Switches that change the derived display parameters mark them.
+  v.setViewParametersDirty(false);
+  v.setFlag1Bit(1, true);
+  EXPECT_TRUE(v.areTextsHidden());
+  EXPECT_FALSE(v.isViewParametersDirty());
+  v.setFlag1Bit(22, true);
+  EXPECT_TRUE(v.isCameraOn());
+  EXPECT_TRUE(v.isViewParametersDirty());
+  v.setViewParametersDirty(false);
+  v.setRenderMode(0x47);  // low six bits kept
+  EXPECT_EQ(7u, v.getRenderMode());
+  EXPECT_TRUE(v.getFlag1Bit(22));
+  EXPECT_TRUE(v.isViewParametersDirty());
+  v.setFlag1Bit(7, true);  // the view-on switch keeps the open state with it
+  EXPECT_EQ(1, v.getOpenState());
+
+  // The window as a device rectangle: (left, bottom, right, top).
+  v.setWindowRectangle({{10, 20, 300, 400}});
+  EXPECT_EQ((std::array<OdInt64, 4>{{10, 400, 300, 20}}), v.getDeviceRectangle());
+  v.setDeviceRectangle({{5, 0x10064, 50, 7}});
+  EXPECT_EQ((std::array<OdUInt16, 4>{{5, 7, 50, 0x64}}), v.getWindowRectangle());
+}

@@ -69,6 +69,7 @@ void CDGView::readFields(const OdUInt8* data, std::size_t size)
   v.m_backgroundColor = in.readU32();
   for (auto& w : v.m_dataWords)
     w = in.readU32();
+  v.m_parametersDirty = true;
   *this = v;
 }
 
@@ -133,4 +134,45 @@ int CDGView::setViewDistanceValue(double v)
     return 5;
   m_viewDistance = v;
   return 0;
+}
+
+void CDGView::setFlag1Bit(int bit, bool on)
+{
+  if (bit < 0 || bit > 31)
+    return;
+  if (bit == 7)
+  {
+    setViewOn(on);
+    return;
+  }
+  m_flags1 = on ? (m_flags1 | (1u << bit)) : (m_flags1 & ~(1u << bit));
+  if (bit == 22)
+    m_parametersDirty = true;
+}
+
+void CDGView::setFlag2Bit(int bit, bool on)
+{
+  if (bit < 0 || bit > 31)
+    return;
+  m_flags2 = on ? (m_flags2 | (1u << bit)) : (m_flags2 & ~(1u << bit));
+  if (bit == 11 || bit == 18 || bit == 19)
+    m_parametersDirty = true;
+}
+
+void CDGView::setRenderMode(OdUInt32 mode)
+{
+  m_flags1 = (m_flags1 & ~(0x3Fu << 23)) | ((mode & 0x3Fu) << 23);
+  m_parametersDirty = true;
+}
+
+std::array<OdInt64, 4> CDGView::getDeviceRectangle() const
+{
+  return {{m_window[0], m_window[3], m_window[2], m_window[1]}};
+}
+
+void CDGView::setDeviceRectangle(const std::array<OdInt64, 4>& r)
+{
+  m_window = {{static_cast<OdUInt16>(r[0]), static_cast<OdUInt16>(r[3]), static_cast<OdUInt16>(r[2]),
+               static_cast<OdUInt16>(r[1])}};
+  m_parametersDirty = true;
 }

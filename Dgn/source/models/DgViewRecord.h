@@ -47,6 +47,43 @@ public:
   bool isCameraOn() const { return (m_flags1 & kCameraOnBit) != 0; }
   bool isNamedView() const { return (m_flags2 & kNamedViewBit) != 0; }
 
+  // The display switches by bit of the first and the second word. Setting
+  // the camera switch, the render mode, bits 11, 18 and 19 of the second
+  // word or the window marks the display parameters for derivation.
+  bool getFlag1Bit(int bit) const { return bit >= 0 && bit < 32 && ((m_flags1 >> bit) & 1u) != 0; }
+  void setFlag1Bit(int bit, bool on);
+  bool getFlag2Bit(int bit) const { return bit >= 0 && bit < 32 && ((m_flags2 >> bit) & 1u) != 0; }
+  void setFlag2Bit(int bit, bool on);
+  bool areTextsHidden() const { return getFlag1Bit(1); }
+  bool areLineWeightsShown() const { return getFlag1Bit(3); }
+  bool arePatternsShown() const { return getFlag1Bit(4); }
+  bool areLevelSymbologiesUsed() const { return getFlag1Bit(10); }
+  bool areConstructionsShown() const { return getFlag1Bit(12); }
+  bool areDimensionsShown() const { return getFlag1Bit(13); }
+  bool areFillsShown() const { return getFlag1Bit(16); }
+  bool isBackgroundImageShown() const { return getFlag1Bit(29); }
+  bool isTransparencyShown() const { return getFlag2Bit(6); }
+  bool areCustomLineStylesOff() const { return getFlag2Bit(8); }
+  // Three switches are stored inverted: a set bit turns the thing off.
+  bool areTagsShown() const { return !getFlag2Bit(12); }
+  void setTagsShown(bool on) { setFlag2Bit(12, !on); }
+  bool isFrontClipOn() const { return !getFlag2Bit(18); }
+  void setFrontClipOn(bool on) { setFlag2Bit(18, !on); }
+  bool isBackClipOn() const { return !getFlag2Bit(19); }
+  void setBackClipOn(bool on) { setFlag2Bit(19, !on); }
+  bool isClipVolumeOn() const { return !getFlag2Bit(20); }
+  void setClipVolumeOn(bool on) { setFlag2Bit(20, !on); }
+  bool isBackgroundColorUsed() const { return getFlag2Bit(17); }
+  // Bits 23 to 28 of the first word; the setter keeps the low 6 bits.
+  OdUInt32 getRenderMode() const { return (m_flags1 >> 23) & 0x3Fu; }
+  void setRenderMode(OdUInt32 mode);
+  bool isViewParametersDirty() const { return m_parametersDirty; }
+  void setViewParametersDirty(bool dirty) { m_parametersDirty = dirty; }
+  // The window as a device rectangle (left, bottom, right, top), and back
+  // (each value truncated to 16 bits).
+  std::array<OdInt64, 4> getDeviceRectangle() const;
+  void setDeviceRectangle(const std::array<OdInt64, 4>& r);
+
   const std::array<double, 9>& getRotation() const { return m_rotation; }
   void setRotation(const std::array<double, 9>& r) { m_rotation = r; }
   const std::array<double, 3>& getOrigin() const { return m_origin; }
@@ -86,4 +123,5 @@ private:
   OdInt32 m_modelIndex = 0;
   OdUInt32 m_backgroundColor = 0;
   std::array<OdUInt32, 7> m_dataWords{};
+  bool m_parametersDirty = true;
 };
