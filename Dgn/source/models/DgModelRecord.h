@@ -11,26 +11,12 @@
 #include <vector>
 
 #include "DgLinkageStore.h"
+#include "DgSheetDefinition.h"
+#include "DgUnitDefinition.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"
 
 typedef std::vector<OdUInt8> OdDgModelBytes;
-
-// One unit: numerator / denominator of them make a metre.
-struct OdDgUnitDefinition
-{
-  OdUInt32 base = 1;    // 1 based on the metre, 0 none
-  OdUInt32 system = 2;  // 1 English, 2 metric, 0 none
-  double numerator = 1.0;
-  double denominator = 1.0;
-  OdString label;
-
-  bool operator==(const OdDgUnitDefinition& o) const
-  {
-    return base == o.base && system == o.system && numerator == o.numerator && denominator == o.denominator &&
-           label == o.label;
-  }
-};
 
 // The element header and the model's fixed fields, in file order from byte
 // 4096 of the record on.
@@ -159,6 +145,7 @@ public:
   static constexpr OdUInt32 kMasterLabelKey = 19;
   static constexpr OdUInt32 kSubLabelKey = 20;
   static constexpr OdUInt32 kStoredTextKey = 47;
+  static constexpr OdUInt32 kSheetSizeNameKey = 53;
 
   CDGModel();
 
@@ -235,6 +222,10 @@ public:
 
   const OdDgModelLinkages& linkages() const { return m_linkages; }
   OdDgModelLinkages& linkages() { return m_linkages; }
+  // Sheet size, margins and scale; its size name is written (string key
+  // 53) for sheet models only.
+  SheetDefinition& sheetDefinition() { return m_sheet; }
+  const SheetDefinition& sheetDefinition() const { return m_sheet; }
   double loadedLineStyleScale() const { return m_loadedLineStyleScale; }
 
   // The text of the string linkage (0x56D2) under `key`; empty when none.
@@ -263,6 +254,7 @@ private:
   OdDgUnitDefinition m_storage;
   double m_uorPerStorage = 10000.0;
   OdDgModelLinkages m_linkages;
+  SheetDefinition m_sheet;
   bool m_unitsRepaired = false;
   bool m_linkageAreaIgnored = false;
 };
