@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <dirent.h>
 #include <string>
@@ -64,6 +65,53 @@ TEST(DgViewGroupRecord, NextFreeIndexAndModelIndex)
   EXPECT_EQ(9, CDGViewGroup::modelIndexOf({{0xFFFF, 4}, {2, 9}, {0, 1}}));
 }
 
+TEST(DgViewGroupRecord, ViewOrderLinkage)
+{
+  CDGViewGroup g;
+  const std::vector<std::pair<OdUInt16, bool>> views = {{0, true}, {1, true}, {2, true}, {3, true},
+                                                        {4, false}, {5, false}, {6, false}, {7, false}};
+  const OdDgLinkageBytes b = g.makeViewOrderLinkage(views);
+  ASSERT_EQ(24u, b.size());
+  const OdUInt8 head[] = {0x0B, 0x10, 0x51, 0x57, 0x06, 0x58, 0, 0, 8, 0, 0, 0, 4, 3, 2, 1, 0, 0, 0, 0};
+  EXPECT_EQ(0, std::memcmp(head, b.data(), sizeof head));
+  ASSERT_TRUE(g.applyViewOrderLinkage(b));
+  EXPECT_EQ((std::vector<OdUInt8>{4, 5, 6, 7, 3, 2, 1, 0}), g.getViewOrder());
+
+  // No view on: eight zeros, read back as ascending order.
+  const std::vector<std::pair<OdUInt16, bool>> off = {{0, false}, {5, false}};
+  ASSERT_TRUE(g.applyViewOrderLinkage(g.makeViewOrderLinkage(off)));
+  EXPECT_EQ((std::vector<OdUInt8>{0, 1, 2, 3, 4, 5, 6, 7}), g.getViewOrder());
+
+  const struct
+  {
+    std::vector<OdUInt8> data;
+    std::vector<OdUInt8> order;
+  } cases[] = {
+      // bytes above 8 passed over; ten bytes read as their first eight
+      {{9, 2, 200, 1, 0, 0, 0, 0, 3, 4}, {2, 3, 4, 5, 6, 7, 1, 0}},
+      // a view listed again is taken once: the order stays a permutation
+      {{1, 1, 1, 1, 1, 1, 1, 1}, {1, 2, 3, 4, 5, 6, 7, 0}},
+      {{8, 7, 8, 7, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 7, 6}},
+  };
+  for (const auto& c : cases)
+  {
+    OdDgLinkageBytes l = {0, 0x10, 0x51, 0x57, 0x06, 0x58, 0, 0, static_cast<OdUInt8>(c.data.size()), 0, 0, 0};
+    l.insert(l.end(), c.data.begin(), c.data.end());
+    ASSERT_TRUE(g.applyViewOrderLinkage(l));
+    EXPECT_EQ(c.order, g.getViewOrder());
+  }
+  // Another array id, a count past the linkage, too short: order unchanged.
+  const std::vector<OdUInt8> kept = g.getViewOrder();
+  OdDgLinkageBytes other = b;
+  other[4] = 0x07;
+  EXPECT_FALSE(g.applyViewOrderLinkage(other));
+  OdDgLinkageBytes past = b;
+  past[8] = 200;
+  EXPECT_FALSE(g.applyViewOrderLinkage(past));
+  EXPECT_FALSE(g.applyViewOrderLinkage(OdDgLinkageBytes(b.begin(), b.begin() + 11)));
+  EXPECT_EQ(kept, g.getViewOrder());
+}
+
 // The view groups of the sample files: fields write back as read, and the
 // views of a group are numbered apart.
 TEST(DgViewGroupRecord, SampleFilesRoundTrip)
@@ -88,6 +136,7 @@ TEST(DgViewGroupRecord, SampleFilesRoundTrip)
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   int groups = 0;
+  int orderLinkages = 0;
   for (const std::string& file : files)
   {
     SCOPED_TRACE(file);
@@ -118,6 +167,7 @@ TEST(DgViewGroupRecord, SampleFilesRoundTrip)
 
       std::vector<std::pair<OdUInt16, OdInt32>> views;
       std::vector<OdUInt16> indexes;
+      std::vector<std::pair<OdUInt16, bool>> onViews;
       for (const OdDgElementId& childId : group->childIds())
       {
         OdDgElementPtr e = childId.openObject();
@@ -126,9 +176,31 @@ TEST(DgViewGroupRecord, SampleFilesRoundTrip)
         CDGView v;
         v.readRecord(e->recordBytes());
         views.emplace_back(v.getIndex(), v.getModelIndex());
+        onViews.emplace_back(v.getIndex(), v.getViewOn());
         indexes.push_back(v.getIndex());
       }
       ASSERT_FALSE(views.empty());
+      // The stored view order linkage reads, and one that lists each view
+      // that is on once (files also hold views listed twice) is rebuilt
+      // byte for byte from the order it gives and the views that are on.
+      for (const OdDgLinkageBytes* l : group->linkages().linkages(CDGViewGroup::kViewOrderLinkageId))
+      {
+        ASSERT_TRUE(g.applyViewOrderLinkage(*l));
+        const std::vector<OdUInt8>& order = g.getViewOrder();
+        EXPECT_TRUE(std::is_permutation(order.begin(), order.end(), CDGViewGroup().getViewOrder().begin()));
+        std::vector<OdUInt8> listed(l->begin() + 12, l->begin() + 20);
+        listed.erase(std::remove(listed.begin(), listed.end(), 0), listed.end());
+        std::vector<OdUInt8> on;
+        for (const auto& v : onViews)
+          if (v.second)
+            on.push_back(static_cast<OdUInt8>(v.first + 1));
+        if (l->size() == 24 && std::is_permutation(listed.begin(), listed.end(), on.begin(), on.end()))
+        {
+          ++orderLinkages;
+          EXPECT_EQ(*l, g.makeViewOrderLinkage(onViews));
+        }
+        break;
+      }
       ASSERT_LE(views.size(), 8u);
       // Views of one group have distinct indexes of 0 to 7, so a new view
       // gets the one after the largest.
@@ -139,4 +211,5 @@ TEST(DgViewGroupRecord, SampleFilesRoundTrip)
     }
   }
   EXPECT_GT(groups, 0);
+  EXPECT_GT(orderLinkages, 0);
 }

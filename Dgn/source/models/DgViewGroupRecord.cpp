@@ -101,3 +101,56 @@ OdInt32 CDGViewGroup::modelIndexOf(const std::vector<std::pair<OdUInt16, OdInt32
       return v.second;
   return -1;
 }
+
+OdDgLinkageBytes CDGViewGroup::makeViewOrderLinkage(const std::vector<std::pair<OdUInt16, bool>>& views) const
+{
+  std::vector<OdUInt8> listed;
+  for (OdUInt8 index : m_viewOrder)
+    for (const auto& v : views)
+      if (v.first == index)
+      {
+        if (v.second)
+          listed.push_back(static_cast<OdUInt8>(index + 1));
+        break;
+      }
+  listed.resize(8, 0);
+  // Header, id, array id, byte count, the bytes, padding to whole words.
+  const OdUInt32 size = 24;
+  const OdUInt16 word = OdDgLinkageHeader::forSize(size, true);
+  OdDgLinkageBytes b;
+  put(b, word, 2);
+  put(b, kViewOrderLinkageId, 2);
+  put(b, kViewOrderArrayId, 4);
+  put(b, listed.size(), 4);
+  b.insert(b.end(), listed.begin(), listed.end());
+  b.resize(OdDgLinkageHeader::encodedSize(word), 0);
+  return b;
+}
+
+bool CDGViewGroup::applyViewOrderLinkage(const OdDgLinkageBytes& linkage)
+{
+  if (linkage.size() < 12)
+    return false;
+  OdByteReader in(linkage.data() + 4, linkage.size() - 4);
+  if (in.readU32() != kViewOrderArrayId)
+    return false;
+  const OdUInt32 count = in.readU32();
+  if (count > in.remaining())
+    return false;
+  const std::size_t n = count < 8 ? count : 8;
+  std::vector<OdUInt8> order;
+  bool seen[8] = {};
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const OdUInt8 b = in.readU8();
+    if (b == 0 || b > 8 || seen[b - 1])
+      continue;
+    seen[b - 1] = true;
+    order.push_back(static_cast<OdUInt8>(b - 1));
+  }
+  for (int j = 7; j >= 0; --j)
+    if (!seen[j])
+      order.insert(order.begin(), static_cast<OdUInt8>(j));
+  m_viewOrder = order;
+  return true;
+}

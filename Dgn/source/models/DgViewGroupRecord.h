@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "DgLinkageStore.h"
 #include "OdPlatformTypes.h"
 
 typedef std::vector<OdUInt8> OdDgViewGroupBytes;
@@ -36,6 +37,19 @@ public:
   const std::vector<OdUInt8>& getViewOrder() const { return m_viewOrder; }
   // Only eight distinct bytes of 0 to 7; else 5 and nothing changes.
   int setViewOrder(const std::vector<OdUInt8>& order);
+
+  // The view-order linkage (primary id 0x5751, a byte array with array id
+  // 0x5806): eight bytes, each 1 plus the index of a view that is on, in
+  // view order, then zeros. `views` are (index, on) of the group's views.
+  static constexpr OdUInt16 kViewOrderLinkageId = 0x5751;
+  static constexpr OdUInt32 kViewOrderArrayId = 0x5806;
+  OdDgLinkageBytes makeViewOrderLinkage(const std::vector<std::pair<OdUInt16, bool>>& views) const;
+  // Takes the view order from such a linkage: the views it lists last, in
+  // its order, the others first in ascending order. Bytes 0 and above 8
+  // are passed over, and so is a view listed twice, so the order stays a
+  // permutation. False, the order unchanged, for a linkage of another
+  // array id or too short for what it says it holds.
+  bool applyViewOrderLinkage(const OdDgLinkageBytes& linkage);
 
   // The index a view added with index 0 gets: one past the largest index of
   // the group's views compared as unsigned 16-bit values (0 for a group
