@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <dirent.h>
 #include <limits>
 #include <string>
@@ -226,4 +228,107 @@ TEST(DgViewRecord, DisplaySwitches)
   EXPECT_EQ((std::array<OdInt64, 4>{{10, 400, 300, 20}}), v.getDeviceRectangle());
   v.setDeviceRectangle({{5, 0x10064, 50, 7}});
   EXPECT_EQ((std::array<OdUInt16, 4>{{5, 7, 50, 0x64}}), v.getWindowRectangle());
+}
+
+namespace
+{
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+} // namespace
+
+TEST(DgViewRecord, CameraDerivedAndStoredBack)
+{
+  CDGView v;
+  v.setOrigin({{-5, -5, -10}});
+  v.setDelta({{10, 10, 15}});
+  OdDgViewBytes b = v.writeFields();
+  std::memcpy(b.data() + 156 + 16, "\0\0\0\0\0\0\x24\x40", 8);  // camera position z = 10
+  v.readFields(b.data(), b.size());
+  EXPECT_EQ(eNotApplicable, codeOf([&] { v.getCamera(); }));
+  v.setCameraOn(true);
+  EXPECT_TRUE(v.isViewParametersDirty());
+  const OdDgViewCamera c = v.getCamera();
+  EXPECT_EQ((std::array<double, 4>{{-5, -5, 5, 5}}), c.rectangle);
+  EXPECT_EQ(20.0, c.backClip);
+  EXPECT_EQ(5.0, c.frontClip);
+  EXPECT_EQ(1.0, c.focalLength);
+  // No change: switching off and writing give the bytes read.
+  v.setCameraOn(false);
+  EXPECT_EQ(b, v.writeFields());
+  std::array<double, 3> lo, hi;
+  v.setCameraOn(true);
+  EXPECT_EQ(eNotApplicable, codeOf([&] { v.getOrthographyVisibleBox(lo, hi); }));
+  // A camera that moves takes the view volume with it on writing.
+  OdDgViewCamera moved = c;
+  moved.position = {{1, 2, 10}};
+  v.setCamera(moved);
+  const OdDgViewBytes w = v.writeFields();
+  double origin[3];
+  std::memcpy(origin, w.data() + 108, sizeof origin);
+  EXPECT_EQ(-4.0, origin[0]);
+  EXPECT_EQ(-3.0, origin[1]);
+  EXPECT_EQ(-10.0, origin[2]);
+  // Camera on at reading derives the block from the stored fields.
+  CDGView again;
+  again.readFields(w.data(), w.size());
+  EXPECT_EQ(moved.position, again.getCamera().position);
+  EXPECT_EQ(moved.rectangle, again.getCamera().rectangle);
+  EXPECT_EQ(w, again.writeFields());
+
+  // A focal length of exactly 0 comes from the lens angle.
+  CDGView lens;
+  OdDgViewBytes l = lens.writeFields();
+  const double angle = 0.5, zero = 0.0;
+  std::memcpy(l.data() + 180, &angle, 8);
+  std::memcpy(l.data() + 188, &zero, 8);
+  lens.readFields(l.data(), l.size());
+  lens.setCameraOn(true);
+  EXPECT_DOUBLE_EQ(5.8 / std::tan(0.25), lens.getCamera().focalLength);
+}
+
+TEST(DgViewRecord, OrthographicBoxAndClipping)
+{
+  CDGView v;
+  v.setOrigin({{1, 2, 3}});
+  v.setDelta({{4, 5, 6}});
+  std::array<double, 3> lo, hi;
+  v.getOrthographyVisibleBox(lo, hi);
+  EXPECT_EQ((std::array<double, 3>{{1, 2, 3}}), lo);
+  EXPECT_EQ((std::array<double, 3>{{5, 7, 9}}), hi);
+  // A rotated view keeps its box in view coordinates.
+  v.setRotation({{0, 1, 0, -1, 0, 0, 0, 0, 1}});
+  v.setOrthographyVisibleBox({{1, 2, 3}}, {{5, 7, 9}});
+  v.getOrthographyVisibleBox(lo, hi);
+  EXPECT_EQ((std::array<double, 3>{{1, 2, 3}}), lo);
+  EXPECT_EQ((std::array<double, 3>{{5, 7, 9}}), hi);
+  EXPECT_EQ(-2.0, v.getOrigin()[0]);
+  EXPECT_EQ(1.0, v.getOrigin()[1]);
+
+  // Eye at view z 20: front plane 11 away, back plane 17.
+  OdDgViewBytes b = v.writeFields();
+  const double z = 20.0;
+  std::memcpy(b.data() + 172, &z, 8);
+  v.readFields(b.data(), b.size());
+  EXPECT_EQ(11.0, v.getOrthographyFrontClippingDistance());
+  EXPECT_EQ(17.0, v.getOrthographyBackClippingDistance());
+  v.setOrthographyBackClippingDistance(15.0);
+  EXPECT_EQ(15.0, v.getOrthographyBackClippingDistance());
+  v.setOrthographyBackClippingDistance(2.0);  // never in front of the front plane
+  EXPECT_EQ(11.0, v.getOrthographyBackClippingDistance());
+  v.setOrthographyFrontClippingDistance(8.0);
+  EXPECT_EQ(8.0, v.getOrthographyFrontClippingDistance());
+  v.setOrthographyFrontClippingDistance(30.0);  // never behind the back plane
+  EXPECT_EQ(11.0, v.getOrthographyFrontClippingDistance());
+  v.setCameraOn(true);
+  EXPECT_EQ(eNotApplicable, codeOf([&] { v.getOrthographyFrontClippingDistance(); }));
 }

@@ -1,5 +1,7 @@
 #include "DgViewRecord.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "OdByteReader.h"
@@ -20,6 +22,30 @@ double filerDouble(OdByteReader& in)
   double d;
   std::memcpy(&d, &bits, 8);
   return d;
+}
+
+typedef std::array<double, 3> Vec;
+
+Vec rotate(const std::array<double, 9>& r, const Vec& v)
+{
+  return {{r[0] * v[0] + r[1] * v[1] + r[2] * v[2], r[3] * v[0] + r[4] * v[1] + r[5] * v[2],
+           r[6] * v[0] + r[7] * v[1] + r[8] * v[2]}};
+}
+
+Vec rotateBack(const std::array<double, 9>& r, const Vec& v)
+{
+  return {{r[0] * v[0] + r[3] * v[1] + r[6] * v[2], r[1] * v[0] + r[4] * v[1] + r[7] * v[2],
+           r[2] * v[0] + r[5] * v[1] + r[8] * v[2]}};
+}
+
+// The stretch of the distances along the line through the centre of the
+// camera's rectangle.
+double stretch(const OdDgViewCamera& c)
+{
+  const double cx = (c.rectangle[0] + c.rectangle[2]) * 0.5;
+  const double cy = (c.rectangle[1] + c.rectangle[3]) * 0.5;
+  const double ratio = std::sqrt(cx * cx + cy * cy) / c.focalLength;
+  return std::sqrt(1.0 + ratio * ratio);
 }
 
 void put(OdDgViewBytes& out, OdUInt64 v, int n)
@@ -70,6 +96,8 @@ void CDGView::readFields(const OdUInt8* data, std::size_t size)
   for (auto& w : v.m_dataWords)
     w = in.readU32();
   v.m_parametersDirty = true;
+  if (v.isCameraOn())
+    v.deriveCameraData();
   *this = v;
 }
 
@@ -80,8 +108,10 @@ void CDGView::readRecord(const OdDgViewBytes& record)
   readFields(record.data() + kFieldsAt, record.size() - kFieldsAt);
 }
 
-OdDgViewBytes CDGView::writeFields() const
+OdDgViewBytes CDGView::writeFields()
 {
+  if (isCameraOn() && m_cameraChanged)
+    storeCameraData();
   OdDgViewBytes out;
   out.reserve(kFieldsSize);
   put(out, m_dataWord, 4);
@@ -175,4 +205,139 @@ void CDGView::setDeviceRectangle(const std::array<OdInt64, 4>& r)
   m_window = {{static_cast<OdUInt16>(r[0]), static_cast<OdUInt16>(r[3]), static_cast<OdUInt16>(r[2]),
                static_cast<OdUInt16>(r[1])}};
   m_parametersDirty = true;
+}
+
+void CDGView::deriveCameraData()
+{
+  OdDgViewCamera& c = m_camera;
+  c.position = m_cameraPosition;
+  c.rotation = m_rotation;
+  c.lensAngle = m_lensAngle;
+  c.focalLength = m_focalLength;
+  if (m_focalLength == 0.0 && c.lensAngle != 0.0)
+    c.focalLength = 5.8 / std::tan(c.lensAngle * 0.5);
+  const Vec d = rotate(c.rotation, {{m_origin[0] - c.position[0], m_origin[1] - c.position[1],
+                                    m_origin[2] - c.position[2]}});
+  c.rectangle = {{d[0], d[1], d[0] + m_delta[0], d[1] + m_delta[1]}};
+  const double s = stretch(c);
+  c.backClip = d[2] < 0.0 ? -d[2] : -d[2] / s;
+  c.frontClip = (-d[2] - m_delta[2] < -d[2]) ? -d[2] - m_delta[2] : m_delta[2] / s;
+  m_cameraChanged = false;
+}
+
+void CDGView::storeCameraData()
+{
+  const OdDgViewCamera& c = m_camera;
+  m_cameraPosition = c.position;
+  m_rotation = c.rotation;
+  m_focalLength = c.focalLength;
+  m_lensAngle = c.lensAngle == 0.0 ? 2.0 * std::atan(5.8 / c.focalLength) : c.lensAngle;
+  const double s = stretch(c);
+  const double width = c.rectangle[2] - c.rectangle[0], height = c.rectangle[3] - c.rectangle[1];
+  double z0;
+  if (c.backClip - c.frontClip > 0.0 && c.frontClip >= 0.0)
+  {
+    m_delta = {{width, height, c.backClip - c.frontClip}};
+    z0 = -c.backClip;
+  }
+  else
+  {
+    m_delta = {{width, height, c.frontClip * s}};
+    z0 = -c.backClip * s;
+  }
+  const Vec o = rotateBack(c.rotation, {{c.rectangle[0], c.rectangle[1], z0}});
+  m_origin = {{c.position[0] + o[0], c.position[1] + o[1], c.position[2] + o[2]}};
+  m_cameraChanged = false;
+}
+
+void CDGView::setCameraOn(bool on)
+{
+  if (on == isCameraOn())
+    return;
+  if (on)
+  {
+    m_flags1 |= kCameraOnBit;
+    deriveCameraData();
+  }
+  else
+  {
+    if (m_cameraChanged)
+      storeCameraData();
+    m_flags1 &= ~kCameraOnBit;
+  }
+  m_parametersDirty = true;
+}
+
+const OdDgViewCamera& CDGView::getCamera() const
+{
+  if (!isCameraOn())
+    throw OdError(eNotApplicable);
+  return m_camera;
+}
+
+void CDGView::setCamera(const OdDgViewCamera& camera)
+{
+  if (!isCameraOn())
+    throw OdError(eNotApplicable);
+  m_camera = camera;
+  m_cameraChanged = true;
+  m_parametersDirty = true;
+}
+
+void CDGView::getOrthographyVisibleBox(std::array<double, 3>& minimum, std::array<double, 3>& maximum) const
+{
+  if (isCameraOn())
+    throw OdError(eNotApplicable);
+  minimum = rotate(m_rotation, m_origin);
+  for (int i = 0; i < 3; ++i)
+    maximum[i] = minimum[i] + m_delta[i];
+}
+
+void CDGView::setOrthographyVisibleBox(const std::array<double, 3>& minimum, const std::array<double, 3>& maximum)
+{
+  if (isCameraOn())
+    throw OdError(eNotApplicable);
+  m_origin = rotateBack(m_rotation, minimum);
+  for (int i = 0; i < 3; ++i)
+    m_delta[i] = maximum[i] - minimum[i];
+  m_parametersDirty = true;
+}
+
+double CDGView::getOrthographyFrontClippingDistance() const
+{
+  std::array<double, 3> lo, hi;
+  getOrthographyVisibleBox(lo, hi);
+  const double e = rotate(m_rotation, m_cameraPosition)[2];
+  const double a = e - hi[2], b = e - lo[2];
+  return (a < 0.0 && b < 0.0) ? std::min(a, b) : a;
+}
+
+double CDGView::getOrthographyBackClippingDistance() const
+{
+  std::array<double, 3> lo, hi;
+  getOrthographyVisibleBox(lo, hi);
+  const double e = rotate(m_rotation, m_cameraPosition)[2];
+  const double a = e - hi[2], b = e - lo[2];
+  return (a < 0.0 && b < 0.0) ? std::max(a, b) : b;
+}
+
+void CDGView::setOrthographyBackClippingDistance(double v)
+{
+  std::array<double, 3> lo, hi;
+  getOrthographyVisibleBox(lo, hi);
+  const double e = rotate(m_rotation, m_cameraPosition)[2];
+  const double a = e - hi[2];
+  // The back plane never comes in front of the front plane.
+  lo[2] = e - std::max(a, v);
+  setOrthographyVisibleBox(lo, hi);
+}
+
+void CDGView::setOrthographyFrontClippingDistance(double v)
+{
+  std::array<double, 3> lo, hi;
+  getOrthographyVisibleBox(lo, hi);
+  const double e = rotate(m_rotation, m_cameraPosition)[2];
+  const double b = e - lo[2];
+  hi[2] = e - std::min(b, v);
+  setOrthographyVisibleBox(lo, hi);
 }

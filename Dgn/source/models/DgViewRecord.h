@@ -12,6 +12,18 @@
 
 typedef std::vector<OdUInt8> OdDgViewBytes;
 
+// The camera of a view while its camera switch is on.
+struct OdDgViewCamera
+{
+  std::array<double, 3> position{};
+  std::array<double, 9> rotation{{1, 0, 0, 0, 1, 0, 0, 0, 1}};  // world to view, row by row
+  double focalLength = 1.0;
+  double lensAngle = 0.0;
+  std::array<double, 4> rectangle{{-1, -1, 1, 1}};  // left, bottom, right, top
+  double frontClip = 0.0;
+  double backClip = 1.0;
+};
+
 class CDGView
 {
 public:
@@ -28,8 +40,9 @@ public:
   void readFields(const OdUInt8* data, std::size_t size);
   // Reads the fields of a whole type-98 element record.
   void readRecord(const OdDgViewBytes& record);
-  // The 268 bytes of the fields.
-  OdDgViewBytes writeFields() const;
+  // The 268 bytes of the fields; with the camera on and its block changed,
+  // the stored camera fields are brought up to date first.
+  OdDgViewBytes writeFields();
 
   OdUInt16 getIndex() const { return m_viewIndex; }
   // 0 to 7, or 0xFFFF for none; anything else fails with 5 (invalid input).
@@ -84,6 +97,27 @@ public:
   std::array<OdInt64, 4> getDeviceRectangle() const;
   void setDeviceRectangle(const std::array<OdInt64, 4>& r);
 
+  // Camera on: the camera block is derived from the stored fields; off: a
+  // camera block that was changed is stored back into them. The state it
+  // already has changes nothing.
+  void setCameraOn(bool on);
+  // The camera block; eNotApplicable (thrown) with the camera off.
+  const OdDgViewCamera& getCamera() const;
+  // Replaces the block (camera on only, else eNotApplicable); the stored
+  // fields take it when the record is written.
+  void setCamera(const OdDgViewCamera& camera);
+  void deriveCameraData();
+  void storeCameraData();
+
+  // The orthographic box in view coordinates, camera off only (else
+  // OdError(eNotApplicable)).
+  void getOrthographyVisibleBox(std::array<double, 3>& minimum, std::array<double, 3>& maximum) const;
+  void setOrthographyVisibleBox(const std::array<double, 3>& minimum, const std::array<double, 3>& maximum);
+  double getOrthographyFrontClippingDistance() const;
+  double getOrthographyBackClippingDistance() const;
+  void setOrthographyFrontClippingDistance(double v);
+  void setOrthographyBackClippingDistance(double v);
+
   const std::array<double, 9>& getRotation() const { return m_rotation; }
   void setRotation(const std::array<double, 9>& r) { m_rotation = r; }
   const std::array<double, 3>& getOrigin() const { return m_origin; }
@@ -124,4 +158,8 @@ private:
   OdUInt32 m_backgroundColor = 0;
   std::array<OdUInt32, 7> m_dataWords{};
   bool m_parametersDirty = true;
+  OdDgViewCamera m_camera;
+  // Set when the camera block was changed by a caller: only then is it
+  // stored back, so an unchanged view writes the bytes it was read from.
+  bool m_cameraChanged = false;
 };
