@@ -332,3 +332,66 @@ TEST(DgViewRecord, OrthographicBoxAndClipping)
   v.setCameraOn(true);
   EXPECT_EQ(eNotApplicable, codeOf([&] { v.getOrthographyFrontClippingDistance(); }));
 }
+
+TEST(DgViewRecord, DisplayParameters)
+{
+  const struct
+  {
+    OdUInt32 mode;
+    bool wireframe;
+    OdUInt32 expected;
+  } modes[] = {{0, false, 0}, {1, true, 0}, {2, false, 1}, {3, false, 2}, {4, true, 2}, {5, false, 3},
+               {5, true, 5},  {6, false, 4}, {7, true, 6},  {8, false, 0}, {63, true, 0}};
+  for (const auto& m : modes)
+    EXPECT_EQ(m.expected, CDGView::renderModeFor(m.mode, m.wireframe)) << m.mode;
+
+  // Orthographic: the box centre moved to the eye's depth.
+  CDGView v;
+  v.setDelta({{10, 20, 30}});
+  OdDgViewBytes b = v.writeFields();
+  const double eye[3] = {5, 10, 100};
+  std::memcpy(b.data() + 156, eye, sizeof eye);
+  v.readFields(b.data(), b.size());
+  v.setRenderMode(6);
+  v.setFlag2Bit(13, true);
+  const OdDgViewParameters p = v.getViewParameters();
+  EXPECT_FALSE(v.isViewParametersDirty());
+  EXPECT_FALSE(p.perspective);
+  EXPECT_EQ(6u, p.renderMode);
+  EXPECT_EQ((std::array<double, 3>{{5, 10, 100}}), p.position);
+  EXPECT_EQ((std::array<double, 3>{{5, 10, 99}}), p.target);
+  EXPECT_EQ((std::array<double, 3>{{0, 0, 1}}), p.direction);
+  EXPECT_EQ((std::array<double, 3>{{0, 1, 0}}), p.upVector);
+  EXPECT_EQ(10.0, p.fieldWidth);
+  EXPECT_EQ(20.0, p.fieldHeight);
+  EXPECT_EQ(50.0, p.lensLength);
+  EXPECT_EQ(-69.0, p.frontClip);
+  EXPECT_EQ(-99.0, p.backClip);
+  EXPECT_EQ(0.0, p.twistAngle);
+
+  // Perspective: from the camera block.
+  CDGView c;
+  c.setOrigin({{-5, -5, -10}});
+  c.setDelta({{10, 10, 15}});
+  OdDgViewBytes cb = c.writeFields();
+  const double z = 10.0;
+  std::memcpy(cb.data() + 172, &z, 8);
+  c.readFields(cb.data(), cb.size());
+  c.setCameraOn(true);
+  const OdDgViewParameters q = c.getViewParameters();
+  EXPECT_TRUE(q.perspective);
+  EXPECT_DOUBLE_EQ(2.4, q.lensLength);
+  EXPECT_EQ((std::array<double, 2>{{0, 0}}), q.lowerLeft);
+  EXPECT_EQ((std::array<double, 2>{{1, 1}}), q.upperRight);
+  EXPECT_EQ((std::array<double, 3>{{0, 0, 9}}), q.target);
+  EXPECT_EQ(-4.0, q.frontClip);
+  EXPECT_EQ(-19.0, q.backClip);
+
+  // Twist about z is measured from x (the axis' perpendicular): y is three
+  // quarter turns on, -y one; a vector too short has none.
+  const double pi = 3.14159265358979323846;
+  EXPECT_NEAR(1.5 * pi, CDGView::twistAbout({{0, 1, 0}}, {{0, 0, 1}}), 1e-12);
+  EXPECT_NEAR(0.5 * pi, CDGView::twistAbout({{0, -1, 0}}, {{0, 0, 1}}), 1e-12);
+  EXPECT_NEAR(0.0, CDGView::twistAbout({{2, 0, 0}}, {{0, 0, 1}}), 1e-12);
+  EXPECT_EQ(0.0, CDGView::twistAbout({{0, 0, 0}}, {{0, 0, 1}}));
+}

@@ -82,7 +82,9 @@ TEST(DgViewTables, SampleFilesFindByName)
       ++named;
       const OdString name = v->getStringLinkageText(1);
       if (!name.isEmpty())
+      {
         EXPECT_FALSE(odDgFindNamedView(db.get(), name).isNull());
+      }
     }
     EXPECT_TRUE(odDgFindViewGroup(db.get(), OdString("no such group \x01")).isNull());
   }

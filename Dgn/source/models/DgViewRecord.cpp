@@ -38,6 +38,25 @@ Vec rotateBack(const std::array<double, 9>& r, const Vec& v)
            r[2] * v[0] + r[5] * v[1] + r[8] * v[2]}};
 }
 
+Vec cross(const Vec& a, const Vec& b)
+{
+  return {{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}};
+}
+
+double dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double length(const Vec& a) { return std::sqrt(dot(a, a)); }
+
+Vec normalised(const Vec& a)
+{
+  const double l = length(a);
+  return l > 0.0 ? Vec{{a[0] / l, a[1] / l, a[2] / l}} : a;
+}
+
+std::array<double, 9> transposed(const std::array<double, 9>& r)
+{
+  return {{r[0], r[3], r[6], r[1], r[4], r[7], r[2], r[5], r[8]}};
+}
+
 // The stretch of the distances along the line through the centre of the
 // camera's rectangle.
 double stretch(const OdDgViewCamera& c)
@@ -340,4 +359,116 @@ void CDGView::setOrthographyFrontClippingDistance(double v)
   const double b = e - lo[2];
   hi[2] = e - std::min(b, v);
   setOrthographyVisibleBox(lo, hi);
+}
+
+OdUInt32 CDGView::renderModeFor(OdUInt32 m, bool wireframe)
+{
+  switch (m)
+  {
+  case 2: return 1;
+  case 3:
+  case 4: return 2;
+  case 5: return wireframe ? 5 : 3;
+  case 6:
+  case 7: return wireframe ? 6 : 4;
+  default: return 0;
+  }
+}
+
+double CDGView::twistAbout(const std::array<double, 3>& v, const std::array<double, 3>& axis)
+{
+  const Vec n = normalised(axis);
+  Vec r = (std::fabs(n[0]) < 1.0 / 64 && std::fabs(n[1]) < 1.0 / 64) ? Vec{{n[2], 0.0, -n[0]}}
+                                                                     : Vec{{-n[1], n[0], 0.0}};
+  if (length(v) < 1e-10 || length(r) < 1e-10)
+    return 0.0;
+  const Vec a = normalised(v);
+  r = normalised(r);
+  const Vec c = cross(a, r);
+  double angle = std::atan2(length(c), dot(a, r));
+  if (dot(c, n) < -1e-10)
+    angle = 2.0 * 3.14159265358979323846 - angle;
+  return angle;
+}
+
+const OdDgViewParameters& CDGView::getViewParameters()
+{
+  if (!m_parametersDirty)
+    return m_parameters;
+  OdDgViewParameters p;
+  p.perspective = isCameraOn();
+  p.renderMode = renderModeFor(getRenderMode(), getFlag2Bit(13));
+  if (p.perspective)
+  {
+    const OdDgViewCamera& c = m_camera;
+    const std::array<double, 9> m = transposed(c.rotation);
+    p.upVector = rotate(m, {{0, 1, 0}});
+    p.direction = rotate(m, {{0, 0, 1}});
+    const double left = c.rectangle[0], bottom = c.rectangle[1], right = c.rectangle[2], top = c.rectangle[3];
+    p.fieldWidth = right - left;
+    p.fieldHeight = top - bottom;
+    p.lensLength = 1000.0 * std::min(c.focalLength * 0.036 / p.fieldWidth, c.focalLength * 0.024 / p.fieldHeight);
+    if (std::fabs(right) > std::fabs(left))
+    {
+      p.upperRight[0] = 1.0;
+      p.lowerLeft[0] = 1.0 - 2.0 * right / p.fieldWidth;
+    }
+    else
+    {
+      p.lowerLeft[0] = 0.0;
+      p.upperRight[0] = -2.0 * left / p.fieldWidth;
+    }
+    if (std::fabs(top) > std::fabs(bottom))
+    {
+      p.upperRight[1] = 1.0;
+      p.lowerLeft[1] = 1.0 - 2.0 * top / p.fieldHeight;
+    }
+    else
+    {
+      p.lowerLeft[1] = 0.0;
+      p.upperRight[1] = -2.0 * bottom / p.fieldHeight;
+    }
+    p.position = c.position;
+    for (int i = 0; i < 3; ++i)
+      p.target[i] = c.position[i] - c.focalLength * p.direction[i];
+    p.twistAngle = twistAbout(cross(p.upVector, p.direction), p.direction);
+    p.frontClip = c.focalLength - c.frontClip;
+    p.backClip = c.focalLength - c.backClip;
+  }
+  else
+  {
+    const std::array<double, 9> m = transposed(m_rotation);
+    const Vec up = rotate(m, {{0, 1, 0}});
+    const Vec d = rotate(m, {{0, 0, -1}});
+    std::array<double, 3> lo, hi;
+    getOrthographyVisibleBox(lo, hi);
+    const Vec centre = rotate(m, {{(lo[0] + hi[0]) * 0.5, (lo[1] + hi[1]) * 0.5, (lo[2] + hi[2]) * 0.5}});
+    p.fieldWidth = hi[0] - lo[0];
+    p.fieldHeight = hi[1] - lo[1];
+    // The eye projected onto the plane through the centre across the view.
+    const Vec toEye{{m_cameraPosition[0] - centre[0], m_cameraPosition[1] - centre[1], m_cameraPosition[2] - centre[2]}};
+    const Vec dn = normalised(d);
+    const double along = dot(toEye, dn);
+    const Vec offset{{dn[0] * along, dn[1] * along, dn[2] * along}};
+    const double t = length(offset);
+    p.position = centre;
+    if (t > 1e-10 && t <= 1e10)
+      for (int i = 0; i < 3; ++i)
+        p.position[i] += offset[i];
+    for (int i = 0; i < 3; ++i)
+    {
+      p.target[i] = p.position[i] + d[i];
+      p.direction[i] = -d[i];
+    }
+    p.upVector = up;
+    p.lowerLeft = {{0.0, 0.0}};
+    p.upperRight = {{1.0, 1.0}};
+    p.lensLength = 50.0;
+    p.frontClip = 1.0 - getOrthographyFrontClippingDistance();
+    p.backClip = 1.0 - getOrthographyBackClippingDistance();
+    p.twistAngle = twistAbout(cross(up, d), d);
+  }
+  m_parameters = p;
+  m_parametersDirty = false;
+  return m_parameters;
 }

@@ -24,6 +24,26 @@ struct OdDgViewCamera
   double backClip = 1.0;
 };
 
+// What drawing needs of a view, derived from its volume and camera.
+struct OdDgViewParameters
+{
+  std::array<double, 2> lowerLeft{};
+  std::array<double, 2> upperRight{};
+  std::array<double, 3> target{};
+  std::array<double, 3> position{};
+  std::array<double, 3> direction{};  // unit, from the target toward the eye
+  std::array<double, 3> upVector{};
+  std::array<double, 2> viewOffset{};
+  double fieldWidth = 0.0;
+  double fieldHeight = 0.0;
+  double twistAngle = 0.0;
+  double lensLength = 0.0;
+  double frontClip = 0.0;
+  double backClip = 0.0;
+  OdUInt32 renderMode = 0;
+  bool perspective = false;
+};
+
 class CDGView
 {
 public:
@@ -118,6 +138,14 @@ public:
   void setOrthographyFrontClippingDistance(double v);
   void setOrthographyBackClippingDistance(double v);
 
+  // Derives the display parameters (when marked) and answers them.
+  const OdDgViewParameters& getViewParameters();
+  // The drawing system's render mode for the stored 6-bit mode and the
+  // wireframe switch (bit 13 of the second word).
+  static OdUInt32 renderModeFor(OdUInt32 storedMode, bool wireframe);
+  // The twist of `v` about the axis `n` (radians, 0 to 2 pi).
+  static double twistAbout(const std::array<double, 3>& v, const std::array<double, 3>& n);
+
   const std::array<double, 9>& getRotation() const { return m_rotation; }
   void setRotation(const std::array<double, 9>& r) { m_rotation = r; }
   const std::array<double, 3>& getOrigin() const { return m_origin; }
@@ -159,6 +187,7 @@ private:
   std::array<OdUInt32, 7> m_dataWords{};
   bool m_parametersDirty = true;
   OdDgViewCamera m_camera;
+  OdDgViewParameters m_parameters;
   // Set when the camera block was changed by a caller: only then is it
   // stored back, so an unchanged view writes the bytes it was read from.
   bool m_cameraChanged = false;
