@@ -395,3 +395,42 @@ TEST(DgViewRecord, DisplayParameters)
   EXPECT_NEAR(0.0, CDGView::twistAbout({{2, 0, 0}}, {{0, 0, 1}}), 1e-12);
   EXPECT_EQ(0.0, CDGView::twistAbout({{0, 0, 0}}, {{0, 0, 1}}));
 }
+
+TEST(DgViewRecord, FitToExtents)
+{
+  // A 100 x 50 x 0 box in a 200 x 100 pixel window: proportions already
+  // match, so only the 1 % margin and the depth of half the diagonal apply.
+  CDGView v;
+  v.setWindowRectangle({{0, 0, 200, 100}});
+  ASSERT_TRUE(v.fitToExtents({{0, 0, 0}}, {{100, 50, 0}}));
+  const double w = std::sqrt(100.0 * 100 + 50 * 50);
+  EXPECT_NEAR(-1.0, v.getOrigin()[0], 1e-9);
+  EXPECT_NEAR(-1.0, v.getOrigin()[1], 1e-9);
+  EXPECT_NEAR(-w / 2 - 1.0, v.getOrigin()[2], 1e-9);
+  EXPECT_NEAR(102.0, v.getDelta()[0], 1e-9);
+  EXPECT_NEAR(52.0, v.getDelta()[1], 1e-9);
+  EXPECT_NEAR(w + 2.0, v.getDelta()[2], 1e-9);
+  EXPECT_EQ(0.0, v.getViewDistanceValue());
+
+  // A square window widens the box in x to its height.
+  CDGView s;
+  s.setWindowRectangle({{0, 0, 100, 100}});
+  ASSERT_TRUE(s.fitToExtents({{0, 0, 0}}, {{100, 50, 0}}));
+  EXPECT_NEAR(102.0, s.getDelta()[0], 1e-9);
+  EXPECT_NEAR(102.0, s.getDelta()[1], 1e-9);
+  EXPECT_NEAR(-26.0, s.getOrigin()[1], 1e-9);
+
+  // A window without height: no widening, no margin.
+  CDGView flat;
+  flat.setWindowRectangle({{0, 5, 100, 5}});
+  ASSERT_TRUE(flat.fitToExtents({{0, 0, 0}}, {{100, 50, 0}}));
+  EXPECT_EQ(100.0, flat.getDelta()[0]);
+  EXPECT_EQ(50.0, flat.getDelta()[1]);
+
+  // Boxes that are empty or not finite change nothing.
+  CDGView bad;
+  EXPECT_FALSE(bad.fitToExtents({{1, 0, 0}}, {{0, 1, 1}}));
+  EXPECT_FALSE(bad.fitToExtents({{0, 0, 0}}, {{std::numeric_limits<double>::infinity(), 1, 1}}));
+  EXPECT_EQ(10000000.0, bad.getDelta()[0]);
+  EXPECT_EQ(100000.0, bad.getViewDistanceValue());
+}

@@ -472,3 +472,50 @@ const OdDgViewParameters& CDGView::getViewParameters()
   m_parametersDirty = false;
   return m_parameters;
 }
+
+bool CDGView::fitToExtents(const std::array<double, 3>& minimum, const std::array<double, 3>& maximum)
+{
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(minimum[i]) || !std::isfinite(maximum[i]) || minimum[i] > maximum[i])
+      return false;
+  Vec lo{{0, 0, 0}}, hi{{0, 0, 0}};
+  for (int corner = 0; corner < 8; ++corner)
+  {
+    const Vec p = rotate(m_rotation, {{(corner & 1) ? maximum[0] : minimum[0], (corner & 2) ? maximum[1] : minimum[1],
+                                       (corner & 4) ? maximum[2] : minimum[2]}});
+    for (int i = 0; i < 3; ++i)
+    {
+      lo[i] = corner == 0 || p[i] < lo[i] ? p[i] : lo[i];
+      hi[i] = corner == 0 || p[i] > hi[i] ? p[i] : hi[i];
+    }
+  }
+  const double w = length({{hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}});
+  lo[2] -= w * 0.5;
+  hi[2] += w * 0.5;
+  double c = hi[0] - lo[0], d = hi[1] - lo[1], ez = hi[2] - lo[2];
+  const double width = static_cast<double>(m_window[2]) - m_window[0];
+  const double height = static_cast<double>(m_window[3]) - m_window[1];
+  if (height != 0.0 && width != 0.0)
+  {
+    double px = 0.0, py = 0.0;
+    if (c / width > d / height)
+      py = (height * c / width - d) * 0.5;
+    else
+      px = (width * d / height - c) * 0.5;
+    const double m = std::max(c, d) * 0.01;
+    lo[0] -= px + m;
+    hi[0] += px + m;
+    lo[1] -= py + m;
+    hi[1] += py + m;
+    lo[2] -= m;
+    hi[2] += m;
+    c += 2 * (px + m);
+    d += 2 * (py + m);
+    ez += 2 * m;
+  }
+  m_origin = rotateBack(m_rotation, lo);
+  m_delta = {{c, d, ez}};
+  m_viewDistance = 0.0;
+  m_parametersDirty = true;
+  return true;
+}

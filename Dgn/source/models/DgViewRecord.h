@@ -138,6 +138,13 @@ public:
   void setOrthographyFrontClippingDistance(double v);
   void setOrthographyBackClippingDistance(double v);
 
+  // Fits the view volume around a world box: the box in view axes, deepened
+  // by half its diagonal each way, widened to the window's proportions
+  // with a margin of 1 % (a window without width or height gets neither).
+  // The distance value becomes 0. A box with a minimum above its maximum
+  // or values that are not finite changes nothing (false).
+  bool fitToExtents(const std::array<double, 3>& minimum, const std::array<double, 3>& maximum);
+
   // Derives the display parameters (when marked) and answers them.
   const OdDgViewParameters& getViewParameters();
   // The drawing system's render mode for the stored 6-bit mode and the
