@@ -1,0 +1,592 @@
+#include "DgModelRecord.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "OdByteReader.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr OdUInt16 kStringLinkageId = 0x56D2;
+constexpr std::size_t kTextAt = 12;
+constexpr std::size_t kHeaderAt = 4096;
+// The linkage area is counted in 16-bit words from the type word at 4100.
+constexpr std::size_t kWordBase = 4100;
+constexpr OdUInt32 kAttributeOffset = 248;
+
+// Appends values little-endian; the fixed part is written field by field
+// so that its layout is the one the reader takes apart.
+class LeWriter
+{
+public:
+  explicit LeWriter(OdDgModelBytes& out) : m_out(out) {}
+  void u8(OdUInt8 v) { m_out.push_back(v); }
+  void u16(OdUInt16 v) { put(v, 2); }
+  void u32(OdUInt32 v) { put(v, 4); }
+  void u64(OdUInt64 v) { put(v, 8); }
+  void i64(OdInt64 v) { put(static_cast<OdUInt64>(v), 8); }
+  void dbl(double v)
+  {
+    OdUInt64 bits = 0;
+    std::memcpy(&bits, &v, 8);
+    put(bits, 8);
+  }
+  void bytes(const OdUInt8* p, std::size_t n) { m_out.insert(m_out.end(), p, p + n); }
+
+private:
+  void put(OdUInt64 v, int n)
+  {
+    for (int i = 0; i < n; ++i)
+      m_out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+  }
+  OdDgModelBytes& m_out;
+};
+
+// A unit value far outside any real unit would overflow the products of
+// the conversion factors (up to six terms): such values are refused.
+bool usable(double v) { return std::isfinite(v) && v >= 1e-30 && v <= 1e30; }
+
+OdUInt32 keyOf(const OdDgLinkageBytes& b)
+{
+  if (b.size() < 8)
+    return 0;
+  return OdByteReader(b.data() + 4, 4).readU32();
+}
+
+void unpackUnit(OdUInt32 word, double num, double den, OdDgUnitDefinition& def)
+{
+  def.base = word & 7u;
+  def.system = (word >> 3) & 7u;
+  def.numerator = num;
+  def.denominator = den;
+  def.label = OdString();
+}
+
+OdUInt32 packUnit(OdUInt32 word, const OdDgUnitDefinition& def)
+{
+  return (word & ~0x3Fu) | (def.base & 7u) | ((def.system & 7u) << 3);
+}
+
+double nowMillis()
+{
+  using namespace std::chrono;
+  return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+void checkUnit(const OdDgUnitDefinition& def)
+{
+  if (!usable(def.numerator) || !usable(def.denominator))
+    throw OdError(eInvalidInput);
+}
+} // namespace
+
+void OdDgModelLinkages::fromRawArea(const OdUInt8* data, std::size_t size)
+{
+  m_items.clear();
+  if (!data)
+    return;
+  std::size_t at = 0;
+  while (size - at >= 4)
+  {
+    const OdUInt16 word = static_cast<OdUInt16>(data[at] | (data[at + 1] << 8));
+    std::size_t length = OdDgLinkageHeader::encodedSize(word);
+    if (length == 0)
+      length = size - at;
+    if (length < 4 || length > size - at)
+      break;
+    const OdUInt16 id =
+        (word & OdDgLinkageHeader::kUserData) ? static_cast<OdUInt16>(data[at + 2] | (data[at + 3] << 8)) : 0;
+    m_items.push_back(Item{id, OdDgLinkageBytes(data + at, data + at + length)});
+    at += length;
+  }
+}
+
+void OdDgModelLinkages::toRawArea(OdDgLinkageBytes& out) const
+{
+  out.clear();
+  for (const Item& i : m_items)
+    out.insert(out.end(), i.bytes.begin(), i.bytes.end());
+}
+
+void OdDgModelLinkages::add(OdUInt16 id, const OdDgLinkageBytes& bytes)
+{
+  auto pos = m_items.end();
+  for (auto it = m_items.begin(); it != m_items.end(); ++it)
+    if (it->id == id)
+      pos = it + 1;
+  m_items.insert(pos, Item{id, bytes});
+}
+
+std::size_t OdDgModelLinkages::count(OdUInt16 id) const
+{
+  std::size_t n = 0;
+  for (const Item& i : m_items)
+    n += i.id == id ? 1 : 0;
+  return n;
+}
+
+OdString odDgStringLinkageText(const OdDgLinkageBytes& b)
+{
+  if (b.size() < kTextAt)
+    return OdString();
+  const OdUInt32 count = OdByteReader(b.data() + 8, 4).readU32();
+  // The count may not reach past the linkage.
+  const std::size_t n = count < b.size() - kTextAt ? count : b.size() - kTextAt;
+  const OdUInt8* t = b.data() + kTextAt;
+  if (n == 0)
+    return OdString();
+  // 0xFF and a byte above 0xF0 mark a wide form; anything else is 8-bit
+  // text of the host's code page.
+  if (n < 2 || t[0] != 0xFF || t[1] <= 0xF0)
+    return OdString(reinterpret_cast<const char*>(t), static_cast<int>(n), CP_UNDEFINED);
+  if (n >= 5 && t[2] == 0x01 && t[3] == 0x00)
+  {
+    std::size_t len = 0;
+    while (4 + len < n && t[4 + len] != 0)
+      ++len;
+    return OdString(reinterpret_cast<const char*>(t + 4), static_cast<int>(len), CP_UNDEFINED);
+  }
+  std::vector<OdChar> chars;
+  for (std::size_t at = 2; at + 1 < n; at += 2)
+  {
+    const OdChar c = static_cast<OdChar>(t[at] | (t[at + 1] << 8));
+    if (c == 0)
+      break;  // the end mark the 16-bit form carries
+    chars.push_back(c);
+  }
+  return OdString(chars.data(), static_cast<int>(chars.size()));
+}
+
+CDGModel::CDGModel()
+{
+  // Standard units: metres as master and storage unit, millimetres as sub.
+  m_master = OdDgUnitDefinition{1, 2, 1.0, 1.0, OdString("m")};
+  m_sub = OdDgUnitDefinition{1, 2, 1000.0, 1.0, OdString("mm")};
+  m_storage = OdDgUnitDefinition{1, 2, 1.0, 1.0, OdString("m")};
+}
+
+OdString CDGModel::stringLinkage(OdUInt32 key) const
+{
+  for (const auto& i : m_linkages.items())
+    if (i.id == kStringLinkageId && i.bytes.size() >= 8 && keyOf(i.bytes) == key)
+      return odDgStringLinkageText(i.bytes);
+  return OdString();
+}
+
+void CDGModel::setStringLinkage(OdUInt32 key, const OdString& text)
+{
+  auto& items = m_linkages.items();
+  auto found = items.end();
+  for (auto it = items.begin(); it != items.end(); ++it)
+    if (it->id == kStringLinkageId && it->bytes.size() >= 8 && keyOf(it->bytes) == key)
+    {
+      found = it;
+      break;
+    }
+  const bool present = found != items.end();
+  if (text.isEmpty())
+  {
+    if (present)
+      items.erase(found);
+    return;
+  }
+  // An unchanged text keeps its stored bytes (and their form).
+  if (present && stringLinkage(key) == text)
+    return;
+  const std::size_t chars = static_cast<std::size_t>(text.getLength());
+  const OdUInt32 n = static_cast<OdUInt32>(2 * chars + 2);  // marker and units
+  const OdUInt32 wanted = n + static_cast<OdUInt32>(kTextAt);
+  const OdUInt32 rounded = wanted < 256 ? (wanted + 7) & ~7u : wanted;
+  const OdUInt16 word = OdDgLinkageHeader::forSize(rounded, true);
+  const OdUInt32 size = OdDgLinkageHeader::encodedSize(word);
+  if (size < wanted)
+    throw OdError(eInvalidInput);
+  OdDgLinkageBytes b(size, 0);
+  b[0] = static_cast<OdUInt8>(word);
+  b[1] = static_cast<OdUInt8>(word >> 8);
+  b[2] = static_cast<OdUInt8>(kStringLinkageId);
+  b[3] = static_cast<OdUInt8>(kStringLinkageId >> 8);
+  for (int i = 0; i < 4; ++i)
+  {
+    b[4 + i] = static_cast<OdUInt8>(key >> (8 * i));
+    b[8 + i] = static_cast<OdUInt8>(n >> (8 * i));
+  }
+  b[12] = 0xFF;
+  b[13] = 0xFD;
+  for (std::size_t i = 0; i < chars; ++i)
+  {
+    const OdUInt32 c = static_cast<OdUInt32>(text.getAt(static_cast<int>(i)));
+    b[14 + 2 * i] = static_cast<OdUInt8>(c);
+    b[15 + 2 * i] = static_cast<OdUInt8>(c >> 8);
+  }
+  if (present)
+    found->bytes = b;
+  else
+    m_linkages.add(kStringLinkageId, b);
+}
+
+void CDGModel::setName(const OdString& name)
+{
+  if (isReadOnly())
+    throw OdError(eNotApplicable);
+  setStringLinkage(kNameKey, name);
+}
+
+void CDGModel::setDescription(const OdString& text)
+{
+  if (isReadOnly())
+    throw OdError(eNotApplicable);
+  setStringLinkage(kDescriptionKey, text);
+}
+
+void CDGModel::setFlag(int bit, bool on)
+{
+  if (on)
+    m_info.flags |= 1u << bit;
+  else
+    m_info.flags &= ~(1u << bit);
+}
+
+int CDGModel::getType() const
+{
+  if (m_info.flags & (1u << 10))
+    return 3;
+  return m_info.type;
+}
+
+void CDGModel::setType(int type)
+{
+  if (type == 3)
+  {
+    m_info.type = 0;
+    setFlag(10, true);
+    setFlag(0, false);
+    return;
+  }
+  m_info.type = static_cast<OdUInt16>(type);
+  setFlag(10, false);
+}
+
+void CDGModel::setMasterUnit(const OdDgUnitDefinition& def)
+{
+  checkUnit(def);
+  m_master = def;
+  m_master.base = def.base == 1 ? 1 : 0;
+  m_master.system = (def.system == 1 || def.system == 2) ? def.system : 0;
+}
+
+void CDGModel::setSubUnit(const OdDgUnitDefinition& def)
+{
+  checkUnit(def);
+  m_sub = def;
+  m_sub.base = def.base == 1 ? 1 : 0;
+  m_sub.system = (def.system == 1 || def.system == 2) ? def.system : 0;
+}
+
+void CDGModel::setStorageUnit(const OdDgUnitDefinition& def, double uorPerStorage)
+{
+  checkUnit(def);
+  if (!usable(uorPerStorage))
+    throw OdError(eInvalidInput);
+  m_storage = def;
+  m_storage.base = def.base == 1 ? 1 : 0;
+  m_storage.system = (def.system == 1 || def.system == 2) ? def.system : 0;
+  m_uorPerStorage = uorPerStorage;
+}
+
+double CDGModel::getUnitConversionFactor(int from, int to) const
+{
+  if (from < 0 || from > 4 || to < 0 || to > 4 || from == to)
+    return 1.0;
+  const double U = m_uorPerStorage, N = m_storage.numerator, Nd = m_storage.denominator;
+  const double M = m_master.numerator, Md = m_master.denominator;
+  const double S = m_sub.numerator, Sd = m_sub.denominator;
+  // Every kind goes through metres: to metres, then from metres.
+  double toMeters = 1.0;
+  switch (from)
+  {
+  case 0: toMeters = 1.0 / U * Nd / N; break;
+  case 1: toMeters = Nd / N; break;
+  case 2: toMeters = 1.0; break;
+  case 3: toMeters = Md / M; break;
+  case 4: toMeters = Sd / S; break;
+  }
+  switch (to)
+  {
+  case 0: return toMeters * U * N / Nd;
+  case 1: return toMeters * N / Nd;
+  case 2: return toMeters;
+  case 3: return toMeters * M / Md;
+  default: return toMeters * S / Sd;
+  }
+}
+
+int CDGModel::readFromStream(const OdDgModelBytes* data)
+{
+  if (!data)
+    return 5;
+  OdByteReader in(data->data(), data->size());
+  if (data->size() < kFixedSize)
+    throw OdError(eEndOfFile);
+  OdDgModelInfo info;
+  const OdUInt32 entryCount = in.readU32();
+  std::array<OdUInt8, kSettingsSize> settings;
+  in.readBytes(settings.data(), settings.size());
+  info.headerWord1 = in.readU32();
+  info.typeWord = in.readU16();
+  info.headerWord3 = in.readU16();
+  info.wordsToFollow = in.readU32();
+  info.attributeOffset = in.readU32();
+  info.headerWord6 = in.readU32();
+  info.elementId = in.readU64();
+  info.lastModified = in.readDouble();
+  info.infoWord1 = in.readU16();
+  info.type = in.readU16();
+  info.acsType = in.readU16();
+  for (auto& w : info.infoWords)
+    w = in.readU16();
+  info.infoLong1 = in.readU32();
+  info.infoLong2 = in.readU32();
+  info.flags2 = in.readU32();
+  info.infoLong3 = in.readU32();
+  info.storageUnitWord = in.readU32();
+  info.flags = in.readU32();
+  info.masterUnitWord = in.readU32();
+  info.subUnitWord = in.readU32();
+  info.masterNumerator = in.readDouble();
+  info.masterDenominator = in.readDouble();
+  info.subNumerator = in.readDouble();
+  info.subDenominator = in.readDouble();
+  for (auto& v : info.globalOrigin)
+    v = in.readDouble();
+  info.timeStamp = in.readDouble();
+  for (auto& v : info.range)
+    v = in.readI64();
+  info.infoWord2 = in.readU16();
+  info.infoWord3 = in.readU16();
+  info.defaultLineStyle = in.readU32();
+  info.defaultWeight = in.readU32();
+  info.defaultColor = in.readU32();
+  info.tableValue = in.readU16();
+  info.infoWord4 = in.readU16();
+  info.infoLong4 = in.readU32();
+  info.infoLong5 = in.readU32();
+  info.infoLong6 = in.readU32();
+  info.uorPerStorage = in.readDouble();
+  info.storageNumerator = in.readDouble();
+  info.storageDenominator = in.readDouble();
+  info.infoDouble1 = in.readDouble();
+  info.acsElementHandle = in.readU64();
+  for (auto& v : info.acsOrigin)
+    v = in.readDouble();
+  for (auto& v : info.acsMatrix)
+    v = in.readDouble();
+  info.infoDouble2 = in.readDouble();
+  info.infoUorDistance = in.readDouble();
+  info.infoDouble3 = in.readDouble();
+  for (auto& v : info.infoPoint2d)
+    v = in.readDouble();
+  for (auto& v : info.basePoint)
+    v = in.readDouble();
+  info.infoDouble4 = in.readDouble();
+  info.lineStyleScale = in.readDouble();
+  info.infoDouble5 = in.readDouble();
+  const OdUInt32 c0 = in.readU8(), c1 = in.readU8(), c2 = in.readU8();
+  info.backgroundColor = c0 + 256u * c1 + 65536u * c2;
+  for (auto& b : info.infoBytes)
+    b = in.readU8();
+  for (auto& v : info.infoDoubles)
+    v = in.readDouble();
+
+  // Everything fixed is read: only now does the record change.
+  const OdString oldName = getName();
+  const OdString oldDescription = getDescription();
+  m_storedEntryCount = entryCount;
+  m_settings = settings;
+  m_info = info;
+  m_loadedLineStyleScale = info.lineStyleScale;
+
+  // The linkage area lies where the header says; one that starts before
+  // the end of the fixed part or runs past the data is not read.
+  m_linkages.clear();
+  m_linkageAreaIgnored = false;
+  const OdUInt64 start = kWordBase + 2ull * info.attributeOffset;
+  const OdInt64 words = static_cast<OdInt64>(info.wordsToFollow) - static_cast<OdInt64>(info.attributeOffset);
+  if (info.attributeOffset < kAttributeOffset || words < 0 || start + 2ull * static_cast<OdUInt64>(words) > data->size())
+    m_linkageAreaIgnored = true;
+  else
+    m_linkages.fromRawArea(data->data() + start, static_cast<std::size_t>(2 * words));
+  afterRead(oldName, oldDescription);
+  return 0;
+}
+
+void CDGModel::afterRead(const OdString& oldName, const OdString& oldDescription)
+{
+  m_ownHandle = m_info.elementId;
+  unpackUnit(m_info.masterUnitWord, m_info.masterNumerator, m_info.masterDenominator, m_master);
+  unpackUnit(m_info.subUnitWord, m_info.subNumerator, m_info.subDenominator, m_sub);
+  unpackUnit(m_info.storageUnitWord, m_info.storageNumerator, m_info.storageDenominator, m_storage);
+  m_uorPerStorage = m_info.uorPerStorage;
+  // Units that cannot convert would make every distance of the model
+  // infinite or undefined: the standard units stand in for them.
+  m_unitsRepaired = false;
+  const CDGModel defaults;
+  if (!usable(m_master.numerator) || !usable(m_master.denominator))
+  {
+    m_master = defaults.m_master;
+    m_unitsRepaired = true;
+  }
+  if (!usable(m_sub.numerator) || !usable(m_sub.denominator))
+  {
+    m_sub = defaults.m_sub;
+    m_unitsRepaired = true;
+  }
+  if (!usable(m_storage.numerator) || !usable(m_storage.denominator) || !usable(m_uorPerStorage))
+  {
+    m_storage = defaults.m_storage;
+    m_uorPerStorage = defaults.m_uorPerStorage;
+    m_unitsRepaired = true;
+  }
+  // A name or description given by the model table survives a header
+  // that carries none.
+  if (getName().isEmpty() && !oldName.isEmpty())
+    setStringLinkage(kNameKey, oldName);
+  if (getDescription().isEmpty() && !oldDescription.isEmpty())
+    setStringLinkage(kDescriptionKey, oldDescription);
+  m_master.label = stringLinkage(kMasterLabelKey);
+  m_sub.label = stringLinkage(kSubLabelKey);
+  m_storage.label = OdString();
+  m_storedText = stringLinkage(kStoredTextKey);
+  m_sheet.setSizeName(stringLinkage(kSheetSizeNameKey));
+  m_sheet.clearChangeFlags();
+}
+
+void CDGModel::beforeWrite(double now, OdDgLinkageBytes& area)
+{
+  m_info.typeWord = 66;
+  m_info.attributeOffset = kAttributeOffset;
+  m_info.headerWord6 = 32;
+  m_info.elementId = m_ownHandle;
+  m_info.storageUnitWord = packUnit(m_info.storageUnitWord, m_storage);
+  m_info.masterUnitWord = packUnit(m_info.masterUnitWord, m_master);
+  m_info.subUnitWord = packUnit(m_info.subUnitWord, m_sub);
+  m_info.masterNumerator = m_master.numerator;
+  m_info.masterDenominator = m_master.denominator;
+  m_info.subNumerator = m_sub.numerator;
+  m_info.subDenominator = m_sub.denominator;
+  m_info.storageNumerator = m_storage.numerator;
+  m_info.storageDenominator = m_storage.denominator;
+  m_info.uorPerStorage = m_uorPerStorage;
+  const double t = now < 0.0 ? nowMillis() : now;
+  m_info.lastModified = t;
+  m_info.timeStamp = t;
+  if (m_info.type == 1)
+    setStringLinkage(kSheetSizeNameKey, m_sheet.getSizeName());
+  setStringLinkage(kMasterLabelKey, m_master.label);
+  setStringLinkage(kSubLabelKey, m_sub.label);
+  setStringLinkage(kStoredTextKey, m_storedText);
+  area.clear();
+  m_linkages.toRawArea(area);
+  m_info.wordsToFollow = static_cast<OdUInt32>((area.size() + 500) / 2 - 2);
+}
+
+int CDGModel::writeToStream(const Writer* write, OdUInt32 storedEntryCount, double now)
+{
+  if (!write || !*write)
+    return 5;
+  m_storedEntryCount = storedEntryCount == 0 ? 1 : storedEntryCount;
+  OdDgLinkageBytes area;
+  beforeWrite(now, area);
+  const OdDgModelInfo& i = m_info;
+  OdDgModelBytes fixed;
+  fixed.reserve(kFixedSize);
+  LeWriter w(fixed);
+  w.u32(m_storedEntryCount);
+  w.bytes(m_settings.data(), m_settings.size());
+  w.u32(i.headerWord1);
+  w.u16(i.typeWord);
+  w.u16(i.headerWord3);
+  w.u32(i.wordsToFollow);
+  w.u32(i.attributeOffset);
+  w.u32(i.headerWord6);
+  w.u64(i.elementId);
+  w.dbl(i.lastModified);
+  w.u16(i.infoWord1);
+  w.u16(i.type);
+  w.u16(i.acsType);
+  for (auto v : i.infoWords)
+    w.u16(v);
+  w.u32(i.infoLong1);
+  w.u32(i.infoLong2);
+  w.u32(i.flags2);
+  w.u32(i.infoLong3);
+  w.u32(i.storageUnitWord);
+  w.u32(i.flags);
+  w.u32(i.masterUnitWord);
+  w.u32(i.subUnitWord);
+  w.dbl(i.masterNumerator);
+  w.dbl(i.masterDenominator);
+  w.dbl(i.subNumerator);
+  w.dbl(i.subDenominator);
+  for (auto v : i.globalOrigin)
+    w.dbl(v);
+  w.dbl(i.timeStamp);
+  for (auto v : i.range)
+    w.i64(v);
+  w.u16(i.infoWord2);
+  w.u16(i.infoWord3);
+  w.u32(i.defaultLineStyle);
+  w.u32(i.defaultWeight);
+  w.u32(i.defaultColor);
+  w.u16(i.tableValue);
+  w.u16(i.infoWord4);
+  w.u32(i.infoLong4);
+  w.u32(i.infoLong5);
+  w.u32(i.infoLong6);
+  w.dbl(i.uorPerStorage);
+  w.dbl(i.storageNumerator);
+  w.dbl(i.storageDenominator);
+  w.dbl(i.infoDouble1);
+  w.u64(i.acsElementHandle);
+  for (auto v : i.acsOrigin)
+    w.dbl(v);
+  for (auto v : i.acsMatrix)
+    w.dbl(v);
+  w.dbl(i.infoDouble2);
+  w.dbl(i.infoUorDistance);
+  w.dbl(i.infoDouble3);
+  for (auto v : i.infoPoint2d)
+    w.dbl(v);
+  for (auto v : i.basePoint)
+    w.dbl(v);
+  w.dbl(i.infoDouble4);
+  w.dbl(i.lineStyleScale);
+  w.dbl(i.infoDouble5);
+  w.u8(static_cast<OdUInt8>(i.backgroundColor));
+  w.u8(static_cast<OdUInt8>(i.backgroundColor >> 8));
+  w.u8(static_cast<OdUInt8>(i.backgroundColor >> 16));
+  for (auto v : i.infoBytes)
+    w.u8(v);
+  for (auto v : i.infoDoubles)
+    w.dbl(v);
+  if (fixed.size() != kFixedSize)
+    throw OdError(eInvalidInput);  // the layout above is the format; never differs
+  (*write)(0, fixed.data(), fixed.size());
+  if (!area.empty())
+    (*write)(kFixedSize, area.data(), area.size());
+  return 0;
+}
+
+OdDgModelBytes CDGModel::toStream(OdUInt32 storedEntryCount, double now)
+{
+  OdDgModelBytes out;
+  const Writer w = [&out](std::size_t pos, const OdUInt8* p, std::size_t n) {
+    if (out.size() < pos + n)
+      out.resize(pos + n);
+    std::memcpy(out.data() + pos, p, n);
+  };
+  writeToStream(&w, storedEntryCount, now);
+  return out;
+}

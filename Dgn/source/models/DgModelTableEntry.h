@@ -1,0 +1,36 @@
+// What the model table keeps of each model: its entry in the model index
+// stream and the name of the storage that holds the model's own records.
+#pragma once
+
+#include <vector>
+
+#include "DgModelIndex.h"
+#include "DgModelRecord.h"
+#include "OdByteReader.h"
+
+// "#" and the entry id in at least six lower-case hex digits.
+OdString odDgModelStorageName(OdUInt32 entryId);
+// The entry id of a storage name of exactly seven characters beginning
+// with "#" (a character that is no hex digit counts as 0). False, `entryId`
+// unchanged, for a name of another form.
+bool odDgEntryIdFromStorageName(const OdString& name, OdUInt32& entryId);
+
+// Reads the extra data of an entry: the two values and `wordCount` words.
+// Throws OdError(eEndOfFile) when the reader holds less.
+void readModelTableExtra(ModelTableExtraData& extra, OdByteReader& in, std::size_t wordCount);
+
+// Fills a model from its table entry: type, flags bits 0, 2 and 3 and the
+// table's own flag, entry id, time stamp, table value, name, description
+// and extra data. Extra data of 8 bytes or more is read (a table that holds
+// only the second value writes 8).
+void odDgApplyModelIndexEntry(const OdDgModelIndexEntry& entry, CDGModel& model);
+// The entry of a model, stamped with `time`.
+OdDgModelIndexEntry odDgMakeModelIndexEntry(const CDGModel& model, double time);
+
+// The first model whose name equals `name` ignoring case; null for an
+// empty name or none.
+CDGModel* odDgFindModelByName(const std::vector<CDGModel*>& models, const OdString& name);
+// The entry id for a new model: one past the last assigned, or past the
+// largest in use when a model already holds the last assigned one.
+// `lastAssigned` takes the result.
+OdUInt32 odDgNextModelEntryId(const std::vector<CDGModel*>& models, OdUInt32& lastAssigned);

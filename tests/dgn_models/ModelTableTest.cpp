@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "DgModelTableEntry.h"
+#include "OdError.h"
+
+TEST(DgModelTable, StorageNames)
+{
+  const struct
+  {
+    OdUInt32 id;
+    const char* name;
+  } names[] = {{1, "#000001"}, {300, "#00012c"}, {20000000, "#1312d00"}, {0, "#000000"}};
+  for (const auto& n : names)
+    EXPECT_EQ(OdString(n.name), odDgModelStorageName(n.id)) << n.id;
+
+  const struct
+  {
+    const char* name;
+    bool taken;
+    OdUInt32 id;
+  } back[] = {{"#00012c", true, 300},  {"#00012C", true, 300}, {"#zz0001", true, 1},
+              {"#1312d00", false, 77}, {"#0001", false, 77},   {"x000001", false, 77}};
+  for (const auto& b : back)
+  {
+    OdUInt32 id = 77;
+    EXPECT_EQ(b.taken, odDgEntryIdFromStorageName(OdString(b.name), id)) << b.name;
+    EXPECT_EQ(b.id, id) << b.name;
+  }
+}
+
+TEST(DgModelTable, ExtraDataSizesAndBounds)
+{
+  ModelTableExtraData x;
+  EXPECT_EQ(0u, x.storedSize());
+  x.secondValue = 9;
+  x.words = {1, 2};
+  EXPECT_EQ(8u, x.storedSize());  // words go only with a first value
+  x.firstValue = 3;
+  EXPECT_EQ(12u, x.storedSize());
+
+  // A word count beyond the bytes: refused before anything is sized.
+  const OdUInt8 bytes[10] = {1, 0, 0, 0, 2, 0, 0, 0, 5, 0};
+  OdByteReader in(bytes, sizeof bytes);
+  ModelTableExtraData read;
+  EXPECT_THROW(readModelTableExtra(read, in, 0x7FFFFFFF), OdError);
+  EXPECT_TRUE(read.words.empty());
+  OdByteReader again(bytes, sizeof bytes);
+  readModelTableExtra(read, again, 1);
+  EXPECT_EQ(1u, read.firstValue);
+  EXPECT_EQ(2u, read.secondValue);
+  EXPECT_EQ(std::vector<OdUInt16>{5}, read.words);
+}
+
+// A model goes through its index entry, the index stream and back.
+TEST(DgModelTable, EntriesRoundTripThroughTheIndex)
+{
+  struct Case
+  {
+    const char* name;
+    OdUInt16 type;
+    OdUInt32 flags;
+    bool flag3;
+    OdUInt32 first, second;
+    std::vector<OdUInt16> words;
+  } cases[] = {
+      {"Design", 0, 0x1, false, 0, 0, {}},
+      {"Sheet", 1, 0x4 | 0x8, true, 7, 8, {0x1234, 0xFFFF}},
+      {"Only second", 0, 0x0, false, 0, 42, {}},
+  };
+  std::vector<OdDgModelIndexEntry> entries;
+  OdUInt32 id = 10;
+  for (const Case& c : cases)
+  {
+    CDGModel m;
+    m.setName(OdString(c.name));
+    m.setDescription(OdString("about ") + OdString(c.name));
+    OdDgModelInfo info = m.getInfo();
+    info.type = c.type;
+    info.tableValue = 0x55;
+    m.setInfo(info);
+    m.setFlags(c.flags | 0x20);  // bit 5 is not the table's
+    m.setTableFlag3(c.flag3);
+    m.setEntryId(id++);
+    m.setTableExtra(ModelTableExtraData{c.first, c.second, c.words});
+    entries.push_back(odDgMakeModelIndexEntry(m, 99.5));
+  }
+  std::vector<OdDgModelIndexEntry> read;
+  ASSERT_TRUE(odDgReadModelIndex(odDgWriteModelIndex(entries), read));
+  ASSERT_EQ(entries.size(), read.size());
+  id = 10;
+  std::vector<CDGModel> models(read.size());
+  for (std::size_t i = 0; i < read.size(); ++i)
+  {
+    const Case& c = cases[i];
+    CDGModel& m = models[i];
+    odDgApplyModelIndexEntry(read[i], m);
+    EXPECT_EQ(OdString(c.name), m.getName());
+    EXPECT_EQ(OdString("about ") + OdString(c.name), m.getDescription());
+    EXPECT_EQ(c.type, m.getInfo().type);
+    EXPECT_EQ(c.flags, m.getFlags() & 0xD);
+    EXPECT_EQ(c.flag3, m.getTableFlag3());
+    EXPECT_EQ(id++, m.getEntryId());
+    EXPECT_EQ(99.5, m.getInfo().timeStamp);
+    EXPECT_EQ(0x55, m.getInfo().tableValue);
+    EXPECT_EQ(c.first, m.getTableExtra().firstValue);
+    EXPECT_EQ(c.second, m.getTableExtra().secondValue);  // kept with only the second value too
+    EXPECT_EQ(c.first ? c.words : std::vector<OdUInt16>{}, m.getTableExtra().words);
+  }
+
+  std::vector<CDGModel*> list;
+  for (CDGModel& m : models)
+    list.push_back(&m);
+  EXPECT_EQ(&models[1], odDgFindModelByName(list, OdString("sHEET")));
+  EXPECT_EQ(nullptr, odDgFindModelByName(list, OdString()));
+  EXPECT_EQ(nullptr, odDgFindModelByName(list, OdString("none")));
+
+  // Entry ids 10..12 in use: a last assigned id that a model holds moves past the largest.
+  OdUInt32 last = 10;
+  EXPECT_EQ(13u, odDgNextModelEntryId(list, last));
+  EXPECT_EQ(13u, last);
+  EXPECT_EQ(14u, odDgNextModelEntryId(list, last));
+  last = 50;
+  EXPECT_EQ(51u, odDgNextModelEntryId(list, last));
+}

@@ -1,0 +1,52 @@
+// Any bytes laid over a model header stream: the header is refused or read,
+// its unit factors stay finite, and what it writes reads back and writes
+// again to the same bytes.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "DgModelRecord.h"
+#include "OdError.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  // Short inputs would only ever be refused as too short: they patch a
+  // good header at the offset their first two bytes give instead.
+  CDGModel seed;
+  seed.setName(OdString("Model"));
+  OdDgModelBytes bytes = seed.toStream(1, 1.0);
+  if (size >= CDGModel::kFixedSize)
+    bytes.assign(data, data + size);
+  else if (size >= 2)
+  {
+    const std::size_t at = 4096 + (static_cast<std::size_t>(data[0] | (data[1] << 8)) % 1024);
+    const std::size_t n = size - 2;
+    if (bytes.size() < at + n)
+      bytes.resize(at + n);
+    std::memcpy(bytes.data() + at, data + 2, n);
+  }
+  try
+  {
+    CDGModel m;
+    if (m.readFromStream(&bytes) != 0)
+      abort();
+    for (int from = 0; from < 5; ++from)
+      for (int to = 0; to < 5; ++to)
+        if (!std::isfinite(m.getUnitConversionFactor(from, to)))
+          abort();
+    (void)m.getName();
+    (void)m.getDescription();
+    const OdDgModelBytes first = m.toStream(m.storedEntryCount(), 1.0);
+    CDGModel again;
+    if (again.readFromStream(&first) != 0)
+      abort();
+    if (again.toStream(again.storedEntryCount(), 1.0) != first)
+      abort();
+  }
+  catch (const OdError&)
+  {
+  }
+  return 0;
+}
