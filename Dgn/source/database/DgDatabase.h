@@ -420,6 +420,10 @@ public:
   // assignPendingHandles gives it the next free handle.
   OdDgElementStub* createStub(OdUInt64 handle, OdRxObject* object, bool inTree = true);
   void assignPendingHandles();
+  // What every read does once its elements are in: the database-level
+  // steps that need the whole file (the EC registry files the instances it
+  // held back), before anyone is told the read is over.
+  void initElementsAfterLoad(bool threaded, bool partial);
   // Makes the element resident under `handle` (or the next free handle,
   // which also becomes the header's handle seed), owned by `ownerId`. The
   // handle in the element's stored record is made to match. Null id for a
