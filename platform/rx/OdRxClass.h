@@ -35,16 +35,18 @@ class OdRxClass : public OdRxObject
 public:
   ~OdRxClass() override;
 
-  OdString name() const;
+  // Virtual so that a class standing in for another (a proxy class) can
+  // answer with the name, ancestry and factory of what it stands for.
+  virtual OdString name() const;
   // The parent descriptor; null only for the root "OdRxObject".
   OdRxClass* myParent() const;
   // True when this class is pClass or one of its descendants (walks the
   // parent chain; null pClass gives false).
-  bool isDerivedFrom(const OdRxClass* pClass) const;
+  virtual bool isDerivedFrom(const OdRxClass* pClass) const;
 
   // A new object through the creation function. Throws OdError(eNotApplicable)
   // for a class registered without one.
-  OdRxObjectPtr create() const;
+  virtual OdRxObjectPtr create() const;
   OdRxPseudoConstructorFn constructor() const;
 
   // The module that was being loaded when the class was created, or null.

@@ -155,3 +155,32 @@ TEST(DgHostAppServices, WarningsAreBounded)
   services->clearWarnings();
   EXPECT_TRUE(services->warnings().empty());
 }
+
+TEST(DgEvents, ReactorsToldOfAReadFindTheECRegistryOn)
+{
+  OdDgModuleScope module;
+  struct Seen : public OdDgRxEventReactor
+  {
+    int told = 0;
+    int activeWhenTold = 0;
+    void note(OdDgDatabase* db)
+    {
+      ++told;
+      if (db->ecRegistry().isActive())
+        ++activeWhenTold;
+    }
+    void fileRead(OdDgDatabase* db, const OdString&) override { note(db); }
+    void loadCompleted(OdDgDatabase* db) override { note(db); }
+  };
+  OdSmartPtr<Seen> seen(new OdRxObjectImpl<Seen>(), kOdRxAttach);
+  odDgRxEvent()->addReactor(seen.get());
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  const std::string path = tempPath("ec-active.dgn");
+  writeV8(path, {});
+  db->readFile(OdString(path));
+  odDgRxEvent()->removeReactor(seen.get());
+  EXPECT_EQ(seen->told, 2);
+  EXPECT_EQ(seen->activeWhenTold, 2);
+  EXPECT_TRUE(db->ecRegistry().isActive());
+}

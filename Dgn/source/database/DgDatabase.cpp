@@ -533,6 +533,13 @@ struct OdDgLoadScope
   }
 };
 
+void OdDgDatabase::initElementsAfterLoad(bool /*threaded*/, bool /*partial*/)
+{
+  // Reactors told of the read look the instances up: the registry must be
+  // on before they hear of it, not only when the read's scope ends.
+  m_ecRegistry.activate();
+}
+
 void OdDgDatabase::readFile(const OdString& fileName, bool partial)
 {
   clearContents();
@@ -552,6 +559,7 @@ void OdDgDatabase::readFile(const OdString& fileName, bool partial)
   fileNonModelElements();
   bindFileTables();
   odDgReadMaterialAssignmentFile(this);
+  initElementsAfterLoad(multiThreadedLoad(), partial);
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
   {
@@ -588,6 +596,7 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
   assignPendingHandles();
   fileNonModelElements();
   bindFileTables();
+  initElementsAfterLoad(multiThreadedLoad(), false);
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
     events->fire([&](OdDgRxEventReactor* r) { r->loadCompleted(this); });

@@ -26,6 +26,7 @@
 #include "DgBuiltInLineStyles.h"
 #include "DgReferenceLinks.h"
 #include "DgTrueColors.h"
+#include "DgUndoFiler.h"
 #include "DgMutexPool.h"
 #include "DgTables.h"
 #include "OdRxObject.h"
@@ -319,6 +320,38 @@ public:
   void disableUndoRecording(bool disable);
   bool isUndoRecordingDisabled() const { return m_undoDisabled > 0; }
 
+  // The undo filer: the byte form of undo records, beside the element
+  // images above. Undo flags: 0x01 replay running, 0x02 the caller may
+  // write partial data, 0x04 record even when recorded at this depth,
+  // 0x08 undo group open, 0x20 undo-to-mark running, 0x80 marks inside an
+  // undone group are not depth marks.
+  enum UndoFlags : OdUInt32
+  {
+    kUndoReplaying = 0x01,
+    kUndoPartialAllowed = 0x02,
+    kUndoForce = 0x04,
+    kUndoGroupOpen = 0x08,
+    kUndoToMark = 0x20,
+    kUndoGroupMarks = 0x80
+  };
+  OdUInt32 undoFlags() const { return m_undoFlags; }
+  void setUndoFlags(OdUInt32 flags) { m_undoFlags = flags; }
+  // The database's undo filer, made on first need when `create` is set
+  // (which also allows partial data); null while recording is disabled,
+  // even when one exists.
+  OdDgUndoFiler* undoFiler(bool create);
+  // The undo filer while partial data may be written (flag 0x02) and
+  // recording is enabled; else null.
+  OdDgUndoFiler* partialUndoFiler();
+  // Replays one database-level partial record from `filer`, positioned
+  // after its class descriptor: opcode (16-bit), then its data. Records of
+  // another class than the database's own (a null class) are ignored;
+  // an unknown opcode is eInvalidInput.
+  void applyPartialUndo(OdDgUndoFiler* filer, const OdRxClass* pClass);
+  // Writes a database-level partial record (head, null class, opcode) into
+  // `filer`; the caller adds the opcode's data.
+  static void writeDatabaseOpcode(OdDgUndoFiler* filer, OdInt16 opcode);
+
   // Cloning. Copies `ids` of `source` (this database for a deep clone)
   // with their components into this database, each a new element of the
   // source's class with the source's record under a new handle, and pairs
@@ -387,6 +420,10 @@ public:
   // assignPendingHandles gives it the next free handle.
   OdDgElementStub* createStub(OdUInt64 handle, OdRxObject* object, bool inTree = true);
   void assignPendingHandles();
+  // What every read does once its elements are in: the database-level
+  // steps that need the whole file (the EC registry files the instances it
+  // held back), before anyone is told the read is over.
+  void initElementsAfterLoad(bool threaded, bool partial);
   // Makes the element resident under `handle` (or the next free handle,
   // which also becomes the header's handle seed), owned by `ownerId`. The
   // handle in the element's stored record is made to match. Null id for a
@@ -635,5 +672,7 @@ private:
   std::map<OdString, OdDgElementId> m_handlePaths;
   std::deque<std::unique_ptr<OdDgElementStub>> m_detachedStubs;
   int m_undoDisabled = 0;
+  OdUInt32 m_undoFlags = 0;
+  OdSmartPtr<OdDgUndoFiler> m_undoFiler;
 };
 typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;

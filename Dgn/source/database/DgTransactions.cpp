@@ -245,3 +245,107 @@ void OdDgDatabase::disableUndoRecording(bool disable)
   else if (m_undoDisabled > 0)
     --m_undoDisabled;
 }
+
+// ---------------------------------------------------------------------------
+// The undo filer and database-level partial records.
+
+OdDgUndoFiler* OdDgDatabase::undoFiler(bool create)
+{
+  if (m_undoDisabled > 0)
+    return nullptr;
+  if (m_undoFiler.isNull() && create)
+  {
+    m_undoFiler = OdDgUndoFiler::createForWriting(this);
+    m_undoFlags |= kUndoPartialAllowed;
+  }
+  return m_undoFiler.get();
+}
+
+OdDgUndoFiler* OdDgDatabase::partialUndoFiler()
+{
+  if (m_undoDisabled > 0 || !(m_undoFlags & kUndoPartialAllowed))
+    return nullptr;
+  return m_undoFiler.get();
+}
+
+void OdDgDatabase::writeDatabaseOpcode(OdDgUndoFiler* filer, OdInt16 opcode)
+{
+  filer->writeDatabaseRecord(false);
+  filer->writeClass(nullptr);
+  filer->writeInt16(opcode);
+}
+
+void OdDgDatabase::applyPartialUndo(OdDgUndoFiler* filer, const OdRxClass* pClass)
+{
+  if (pClass || !filer)
+    return;
+  const OdInt16 opcode = filer->readInt16();
+  switch (opcode)
+  {
+  case 0: // start of an undo record: its depth
+  {
+    const OdInt32 depth = filer->readInt32();
+    if (!(m_undoFlags & kUndoGroupMarks))
+    {
+      filer->setDepth(depth);
+      if (depth == 0)
+      {
+        filer->setHasRecords(false);
+        filer->setMarkType(OdDgUndoFiler::kNoMark);
+      }
+    }
+    break;
+  }
+  case -1: // end of a group: undoing it reopens the group for redo
+  {
+    filer->readInt32();
+    if (OdDgUndoFiler* redo = partialUndoFiler())
+      writeDatabaseOpcode(redo, -6);
+    m_undoFlags |= kUndoGroupMarks | kUndoToMark | kUndoGroupOpen;
+    filer->setMarkType(OdDgUndoFiler::kGroupBegin);
+    break;
+  }
+  case -2: // begin of a group
+  {
+    const OdInt32 nesting = filer->readInt32();
+    if (OdDgUndoFiler* redo = partialUndoFiler())
+      writeDatabaseOpcode(redo, -5);
+    m_undoFlags &= ~OdUInt32(kUndoToMark | kUndoGroupOpen);
+    if (nesting < 2)
+      m_undoFlags &= ~OdUInt32(kUndoGroupMarks);
+    filer->setMarkType(OdDgUndoFiler::kGroupEnd);
+    break;
+  }
+  case -3: // a mark
+    if (OdDgUndoFiler* redo = partialUndoFiler())
+      writeDatabaseOpcode(redo, -4);
+    m_undoFlags &= ~OdUInt32(kUndoToMark);
+    if (filer->markCount() > 0)
+      filer->setMarkCount(filer->markCount() - 1);
+    break;
+  case -4: // replay of a mark: the mark again
+    if (OdDgUndoFiler* u = undoFiler(false))
+      writeDatabaseOpcode(u, -3);
+    break;
+  case -5: // replay of a group begin
+  case -6: // replay of a group end
+    if (OdDgUndoFiler* u = undoFiler(false))
+    {
+      const bool begin = opcode == -5;
+      const OdUInt32 nesting = u->groupNesting();
+      if (!begin && nesting == 0)
+        break; // no open group to close
+      u->setGroupNesting(begin ? nesting + 1 : nesting - 1);
+      u->setMarkType(begin ? OdDgUndoFiler::kGroupBegin : OdDgUndoFiler::kGroupEnd);
+      writeDatabaseOpcode(u, begin ? -2 : -1);
+      u->writeInt32(static_cast<OdInt32>(u->groupNesting()));
+      if (begin)
+        m_undoFlags |= kUndoGroupOpen;
+      else if (u->groupNesting() == 0)
+        m_undoFlags &= ~OdUInt32(kUndoGroupOpen);
+    }
+    break;
+  default:
+    throw OdError(eInvalidInput);
+  }
+}

@@ -14,6 +14,7 @@
 #include "DgGraphicsElementPE.h"
 #include "DgLayerOverrides.h"
 #include "DgOverrules.h"
+#include "DgProxyClass.h"
 #include "DgRxEvent.h"
 #include "DgTables.h"
 #include "OdRxDictionary.h"
@@ -86,6 +87,7 @@ void odDgInitialize()
     registerClass<OdDgProxyGraphicsElement>();
     registerClass<OdDgComplexProxyGraphicsElement>();
     registerClass<OdDgModel>();
+    registerClass<OdDgProxyClass>();
     odDgRegisterCollectionClasses();
     g_undo.push_back([] { odDgUnregisterCollectionClasses(); });
     registerClass<OdDgRxEvent>();

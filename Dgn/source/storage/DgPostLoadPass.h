@@ -1,0 +1,50 @@
+// The work queue of the post-load passes: elements finished after a read,
+// on the thread pool when there is one, each paired with an owner (its
+// model's id, or null). Elements whose finishing touches other elements
+// are only prepared on a worker and finished on the calling thread after
+// the wait, in the order the workers met them.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "DgElementId.h"
+
+class OdDgElement;
+
+struct OdDgPostLoadWork
+{
+  std::vector<OdDgElementStub*> stubs;
+  // Parallel to stubs; may be shorter only by mistake (eInvalidIndex).
+  std::vector<OdDgElementId> owners;
+
+  void add(OdDgElementStub* stub, const OdDgElementId& owner = OdDgElementId())
+  {
+    stubs.push_back(stub);
+    owners.push_back(owner);
+  }
+};
+
+struct OdDgPostLoadSteps
+{
+  // Whether the element may be finished off the calling thread (true when
+  // not given).
+  std::function<bool(OdDgElement*)> canFinishInThread;
+  // Runs on a worker for every element taken.
+  std::function<void(OdDgElement*, const OdDgElementId& owner)> inWorker;
+  // Runs on the calling thread, after the wait, for each element that may
+  // not be finished on a worker (erased ones included).
+  std::function<void(OdDgElement*, const OdDgElementId& owner)> deferred;
+};
+
+// Runs the steps over the work on up to `threads` workers (0: one per
+// processor; never more workers than entries). Workers take entries by an
+// atomic next index; a null stub ends the worker that takes it; a stub still
+// waiting for its restore or without a loaded element is skipped. An error
+// on a worker is raised again here after the wait. Answers false, with
+// nothing done, when there is no thread pool, `threads` is 1, or the call
+// comes from a loading worker: the caller then runs the serial form.
+bool odDgRunPostLoadPass(const OdDgPostLoadWork& work, int threads, const OdDgPostLoadSteps& steps);
+
+// The same steps on the calling thread, in entry order.
+void odDgRunPostLoadPassSerial(const OdDgPostLoadWork& work, const OdDgPostLoadSteps& steps);

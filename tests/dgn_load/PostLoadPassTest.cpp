@@ -1,0 +1,178 @@
+// The post-load work queue: every loaded element taken once, elements that
+// must finish on the calling thread deferred there, skipped entries, worker
+// errors raised on the caller, and the threaded form matching the serial one.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "DgElement.h"
+#include "DgModule.h"
+#include "DgPostLoadPass.h"
+#include "OdError.h"
+
+namespace
+{
+struct Fixture
+{
+  OdDgModuleScope module;
+  std::vector<std::unique_ptr<OdDgElementStub>> stubs;
+  OdDgPostLoadWork work;
+
+  // n entries; every 7th still waiting for its restore, every 11th empty.
+  explicit Fixture(int n)
+  {
+    OdDgElementStub* model = newStub();
+    for (int i = 0; i < n; ++i)
+    {
+      OdDgElementStub* s = newStub();
+      s->handle = static_cast<OdUInt64>(i + 1);
+      if (i % 11 != 10)
+        s->object = OdDgProxyElement::createObject();
+      if (i % 7 == 6)
+        s->setFlag(OdDgStubFlags::kRestorePending);
+      work.add(s, i % 2 ? OdDgElementId(model) : OdDgElementId());
+    }
+  }
+  OdDgElementStub* newStub()
+  {
+    stubs.emplace_back(new OdDgElementStub());
+    return stubs.back().get();
+  }
+  static bool takenEver(int i) { return i % 11 != 10 && i % 7 != 6; }
+};
+
+// Per element: how often each step ran, with the owner it was given.
+struct Record
+{
+  std::mutex mutex;
+  std::map<const OdDgElement*, int> inWorker;
+  std::map<const OdDgElement*, OdDgElementId> owners;
+  std::vector<const OdDgElement*> deferred;
+  bool deferredOffCaller = false;
+  std::thread::id caller = std::this_thread::get_id();
+
+  OdDgPostLoadSteps steps()
+  {
+    OdDgPostLoadSteps s;
+    s.inWorker = [this](OdDgElement* e, const OdDgElementId& owner) {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++inWorker[e];
+      owners[e] = owner;
+    };
+    s.deferred = [this](OdDgElement* e, const OdDgElementId&) {
+      if (std::this_thread::get_id() != caller)
+        deferredOffCaller = true;
+      deferred.push_back(e);
+    };
+    return s;
+  }
+};
+} // namespace
+
+TEST(DgPostLoadPass, ThreadedAndSerialFormsTakeEachLoadedElementOnceAndDeferTheSame)
+{
+  Fixture f(300);
+  std::set<const OdDgElement*> mustDefer;
+  for (int i = 0; i < 300; ++i)
+    if (Fixture::takenEver(i) && i % 3 == 0)
+      mustDefer.insert(static_cast<OdDgElement*>(f.work.stubs[i]->object.get()));
+  const auto canFinish = [&](OdDgElement* e) { return mustDefer.count(e) == 0; };
+
+  Record serial;
+  OdDgPostLoadSteps serialSteps = serial.steps();
+  serialSteps.canFinishInThread = canFinish;
+  odDgRunPostLoadPassSerial(f.work, serialSteps);
+
+  Record threaded;
+  OdDgPostLoadSteps threadedSteps = threaded.steps();
+  threadedSteps.canFinishInThread = canFinish;
+  ASSERT_TRUE(odDgRunPostLoadPass(f.work, 4, threadedSteps)) << "the thread pool must be there";
+
+  for (Record* r : {&serial, &threaded})
+  {
+    int taken = 0;
+    for (int i = 0; i < 300; ++i)
+    {
+      const OdDgElement* e = static_cast<OdDgElement*>(f.work.stubs[i]->object.get());
+      if (!Fixture::takenEver(i))
+      {
+        EXPECT_EQ(r->inWorker.count(e), 0u) << i;
+        continue;
+      }
+      ++taken;
+      EXPECT_EQ(r->inWorker[e], 1) << i;
+      EXPECT_EQ(r->owners[e], f.work.owners[i]) << i;
+    }
+    EXPECT_EQ(r->inWorker.size(), static_cast<size_t>(taken));
+    EXPECT_EQ(std::set<const OdDgElement*>(r->deferred.begin(), r->deferred.end()), mustDefer);
+    EXPECT_EQ(r->deferred.size(), mustDefer.size());
+    EXPECT_FALSE(r->deferredOffCaller);
+  }
+}
+
+TEST(DgPostLoadPass, OneThreadMeansTheSerialFormAndNothingIsDone)
+{
+  Fixture f(10);
+  Record r;
+  EXPECT_FALSE(odDgRunPostLoadPass(f.work, 1, r.steps()));
+  EXPECT_TRUE(r.inWorker.empty());
+  OdDgPostLoadWork empty;
+  EXPECT_TRUE(odDgRunPostLoadPass(empty, 4, r.steps()));
+}
+
+TEST(DgPostLoadPass, ANullStubEndsTheSerialPass)
+{
+  Fixture f(5);
+  f.work.stubs[2] = nullptr;
+  Record r;
+  odDgRunPostLoadPassSerial(f.work, r.steps());
+  EXPECT_EQ(r.inWorker.size(), 2u);
+}
+
+TEST(DgPostLoadPass, WorkerErrorsAndShortOwnerArraysReachTheCaller)
+{
+  Fixture f(100);
+  OdDgElement* bad = static_cast<OdDgElement*>(f.work.stubs[50]->object.get());
+  OdDgPostLoadSteps steps;
+  steps.inWorker = [bad](OdDgElement* e, const OdDgElementId&) {
+    if (e == bad)
+      throw OdError(eInvalidInput);
+  };
+  for (bool threaded : {true, false})
+  {
+    try
+    {
+      if (threaded)
+        ASSERT_TRUE(odDgRunPostLoadPass(f.work, 3, steps));
+      else
+        odDgRunPostLoadPassSerial(f.work, steps);
+      ADD_FAILURE() << "the worker's error must come back";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eInvalidInput) << threaded;
+    }
+  }
+  f.work.owners.resize(40);
+  OdDgPostLoadSteps quiet;
+  for (bool threaded : {true, false})
+  {
+    try
+    {
+      if (threaded)
+        odDgRunPostLoadPass(f.work, 3, quiet);
+      else
+        odDgRunPostLoadPassSerial(f.work, quiet);
+      ADD_FAILURE() << "an entry without an owner must be refused";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eInvalidIndex) << threaded;
+    }
+  }
+}
