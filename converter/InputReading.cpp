@@ -206,10 +206,19 @@ int CDrawingConverter::readDgnInput(const OdString& path)
   const OdString inputFolder = sep >= 1 ? path.left(sep + 1) : OdString();
   if (!inputFolder.isEmpty())
     dgnServices.setInputPath(inputFolder);
-  // The working folder is only read: the importer gets the whole input path,
-  // so nothing of the process has to move into the drawing's folder.
-  char cwd[4096];
-  const OdString workingDirectory = ::getcwd(cwd, sizeof cwd) ? utf8ToOdString(cwd) : OdString();
+  // The search lists are made as if the run stood in the drawing's folder,
+  // without moving the process there: the importer gets the whole input
+  // path, and the server's own working folder is never searched. Only a
+  // bare input name lies in the working folder itself.
+  OdString workingDirectory;
+  if (sep >= 1)
+    workingDirectory = path.left(sep);
+  else
+  {
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd))
+      workingDirectory = utf8ToOdString(cwd);
+  }
   dgnServices.setMyXrefPath(m_xrefPath);
   dgnServices.initXrefPath(workingDirectory, inputFolder);
   dgnServices.initFontPath(workingDirectory, inputFolder, m_fontPath);

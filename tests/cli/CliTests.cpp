@@ -441,3 +441,24 @@ TEST_F(Cli, HeavyLibrariesAreOpenedOnlyByRunsThatNeedThem)
   ::unsetenv("LD_DEBUG");
 }
 } // namespace
+
+namespace {
+// A DGN run builds its reference and font search lists as if it stood in the
+// drawing's folder; the folder the server happens to run in is never one of
+// them (the run neither moves there nor searches there).
+TEST_F(Cli, DgnSearchListsNeverNameTheServersWorkingFolder)
+{
+  const std::string drawings = path("drawings/site");
+  const std::string server = path("server/work");
+  fs::create_directories(drawings);
+  fs::create_directories(server);
+  fs::create_directories(path("out"));
+  std::ofstream(drawings + "/plan.dgn", std::ios::binary) << "not really a design file";
+  const RunResult r = runVt({drawings + "/plan.dgn", path("out/plan.svg"), "-DEBUG=1"}, server);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find("DGN Services: addXrefItem - " + drawings + "\n"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(server), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(path("server")), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(path("out/plan.svg")));
+}
+} // namespace
