@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DgImportLineStylePE.h"
+#include "DgModule.h"
 #include "OdDbObjectId.h"
 #include "OdError.h"
 #include "OdRxClass.h"
@@ -64,4 +65,16 @@ TEST(ImportLineStylePE, RegisteredOnceRemovedOnceAndNeverConstructed)
   {
     EXPECT_EQ(e.code(), eNotInitializedYet);
   }
+}
+
+// The DGN module's start registers the hook and its stop takes it away.
+TEST(ImportLineStylePE, TheModuleRegistersItWhileItRuns)
+{
+  ASSERT_EQ(OdDgImportLineStylePE::desc(), nullptr);
+  {
+    OdDgModuleScope module;
+    ASSERT_NE(OdDgImportLineStylePE::desc(), nullptr);
+    EXPECT_EQ(OdDgImportLineStylePE::desc()->name(), OdString(L"OdDgImportLineStylePE"));
+  }
+  EXPECT_EQ(OdDgImportLineStylePE::desc(), nullptr);
 }

@@ -12,6 +12,7 @@
 #include "DgExtensionClasses.h"
 #include "DgExtensionRegistries.h"
 #include "DgGraphicsElementPE.h"
+#include "DgImportLineStylePE.h"
 #include "DgLayerOverrides.h"
 #include "DgOverrules.h"
 #include "DgProxyClass.h"
@@ -116,6 +117,7 @@ void odDgInitialize()
     registerClass<OdDgTransformOverrule>();
     registerClass<OdDgOsnapOverrule>();
     registerClass<OdDgGripPointsPE>();
+    registerClass<OdDgImportLineStylePE>();
 #define DG_ABSTRACT_CLASS(Name, Parent) registerClass<Name>();
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column) registerElementClass<Name>(Type, Column);
 #include "DgElementClasses.def"
