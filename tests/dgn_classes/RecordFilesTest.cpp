@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../dgn_common/DgnV8TestFiles.h"
 #include "DgBSplinePolesRecord.h"
 #include "DgCellRecord.h"
 #include "DgDatabase.h"
@@ -22,26 +23,7 @@
 
 namespace
 {
-std::vector<std::string> drawings()
-{
-  std::vector<std::string> files;
-  for (const char* sub : {"/dgn/v8/tika", "/dgn/v8/mspython"})
-  {
-    const std::string dir = std::string(VT_TESTDATA) + sub;
-    if (DIR* d = opendir(dir.c_str()))
-    {
-      while (dirent* e = readdir(d))
-      {
-        const std::string name = e->d_name;
-        if (name[0] != '.' && name.find(".i.dgn") == std::string::npos)
-          files.push_back(dir + "/" + name);
-      }
-      closedir(d);
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<std::string> drawings() { return dgntest::v8TestFiles(); }
 
 class DgRecordFiles : public ::testing::Test
 {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../dgn_common/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
@@ -30,28 +31,7 @@ inline OdResult codeOf(const std::function<void()>& f)
   return eOk;
 }
 
-// The V8 drawings of the test data (interim ".i.dgn" copies left out), in
-// name order; empty when the test data is not there.
-inline std::vector<std::string> v8TestFiles()
-{
-  std::vector<std::string> files;
-  for (const char* sub : {"/dgn/v8/tika", "/dgn/v8/mspython"})
-  {
-    const std::string dir = std::string(VT_TESTDATA) + sub;
-    if (DIR* d = opendir(dir.c_str()))
-    {
-      while (dirent* e = readdir(d))
-      {
-        const std::string name = e->d_name;
-        if (name[0] != '.' && name.find(".i.dgn") == std::string::npos)
-          files.push_back(dir + "/" + name);
-      }
-      closedir(d);
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using dgntest::v8TestFiles;
 
 class FreshDatabase : public ::testing::Test
 {

@@ -1,0 +1,33 @@
+// The V8 drawings of the test data, shared by the DGN test programs.
+#pragma once
+
+#include <algorithm>
+#include <dirent.h>
+#include <string>
+#include <vector>
+
+namespace dgntest
+{
+// The V8 drawings of the test data (interim ".i.dgn" copies left out), in
+// name order; empty when the test data is not there.
+inline std::vector<std::string> v8TestFiles()
+{
+  std::vector<std::string> files;
+  for (const char* sub : {"/dgn/v8/tika", "/dgn/v8/mspython"})
+  {
+    const std::string dir = std::string(VT_TESTDATA) + sub;
+    if (DIR* d = opendir(dir.c_str()))
+    {
+      while (dirent* e = readdir(d))
+      {
+        const std::string name = e->d_name;
+        if (name[0] != '.' && name.find(".i.dgn") == std::string::npos)
+          files.push_back(dir + "/" + name);
+      }
+      closedir(d);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+} // namespace dgntest
