@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DgnV8FilesFixture.h"
 #include "../dgn_common/DgnV8TestFiles.h"
 #include "DgBSplinePolesRecord.h"
 #include "DgCellRecord.h"
@@ -24,29 +25,9 @@ namespace
 {
 std::vector<std::string> drawings() { return dgntest::v8TestFiles(); }
 
-class DgOwnRecordClasses : public ::testing::Test
+class DgOwnRecordClasses : public DgnV8FilesFixture
 {
 protected:
-  void SetUp() override
-  {
-    if (drawings().empty())
-      GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
-  }
-  template <class Visit>
-  void forEachOfType(int type, Visit visit)
-  {
-    for (const std::string& path : drawings())
-    {
-      SCOPED_TRACE(path);
-      OdDgDatabasePtr db = services->createDatabase();
-      db->readFile(OdString(path));
-      db->forEachStub([&](OdDgElementStub& stub) {
-        OdDgElementPtr e = OdDgElementId(&stub).openObject();
-        if (!e.isNull() && e->getElementType() == type)
-          visit(*e);
-      });
-    }
-  }
   // The first element of the type and dimension, opened for write.
   OdDgElementPtr firstOfType(int type, bool threeD)
   {
@@ -71,8 +52,6 @@ protected:
     }
     return OdDgElementPtr();
   }
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDgDatabasePtr keep;
 };
 } // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DgnV8FilesFixture.h"
 #include "../dgn_common/DgnV8TestFiles.h"
 #include "DgBSplinePolesRecord.h"
 #include "DgCellRecord.h"
@@ -25,31 +26,8 @@ namespace
 {
 std::vector<std::string> drawings() { return dgntest::v8TestFiles(); }
 
-class DgRecordFiles : public ::testing::Test
+class DgRecordFiles : public DgnV8FilesFixture
 {
-protected:
-  void SetUp() override
-  {
-    if (drawings().empty())
-      GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
-  }
-  template <class Visit>
-  void forEachOfType(int type, Visit visit)
-  {
-    for (const std::string& path : drawings())
-    {
-      SCOPED_TRACE(path);
-      OdDgDatabasePtr db = services->createDatabase();
-      db->readFile(OdString(path));
-      db->forEachStub([&](OdDgElementStub& stub) {
-        OdDgElementPtr e = OdDgElementId(&stub).openObject();
-        if (!e.isNull() && e->getElementType() == type)
-          visit(*e);
-      });
-    }
-  }
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
 };
 
 bool sameBytes(const OdDgElement& e, std::size_t at, const std::vector<OdUInt8>& bytes)
