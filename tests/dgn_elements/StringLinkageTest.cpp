@@ -63,6 +63,8 @@ TEST_F(StringLinkages, StoredEncodingsAreTold)
     {"odd count drops the last byte", {0xFF, 0xFD, 'o', 0, 'k'}, 5, "o"},
     {"multibyte after a 4-byte marker, to its zero", {0xFF, 0xFE, 0x01, 0x00, 'm', 'b', 0, 'x'}, 8, "mb"},
     {"no text", {}, 0, ""},
+    {"8-bit text ends at its zero", {'a', 0, 'b'}, 3, "a"},
+    {"zero units are skipped", {0xFF, 0xFD, 'a', 0, 0, 0, 'b', 0}, 8, "ab"},
     {"count past the linkage reads what is there", {'a', 'b', 'c', 'd'}, 4000, "abcd"},
   };
   OdUInt32 key = 100;
@@ -71,6 +73,26 @@ TEST_F(StringLinkages, StoredEncodingsAreTold)
     SCOPED_TRACE(c.what);
     store(stored(key, c.text, c.count));
     EXPECT_EQ(element->getStringLinkageText(key), OdString(std::string(c.expected), CP_UTF_8));
+    ++key;
+  }
+}
+
+TEST_F(StringLinkages, TextsThatLookLikeAnotherFormSurviveTheirRewrite)
+{
+  // A first character of 1 is the multibyte form's marker when it follows
+  // 0xFF 0xFD; zero characters are not stored at all.
+  const std::vector<std::vector<OdChar>> texts = {
+    {1, 'x', 'y'}, {1}, {'a', 1, 'b'}, {'a', 0x10000, 'b'}, {0xFE, 0xFF, 1, 0}};
+  OdUInt32 key = 300;
+  for (const std::vector<OdChar>& t : texts)
+  {
+    const OdString text(t.data(), static_cast<int>(t.size()));
+    element->setStringLinkageText(key, text);
+    OdString expected;
+    for (OdChar c : t)
+      if (c & 0xFFFF)
+        expected += static_cast<OdChar>(c & 0xFFFF);
+    EXPECT_EQ(element->getStringLinkageText(key), expected) << "key " << key;
     ++key;
   }
 }

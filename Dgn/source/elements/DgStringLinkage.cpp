@@ -26,7 +26,12 @@ OdString decodeText(const OdUInt8* t, std::size_t n)
   // 0xFF followed by a byte above 0xF0 marks a wide form; anything else is
   // 8-bit text of the host's code page.
   if (n < 2 || t[0] != 0xFF || t[1] <= 0xF0)
-    return OdString(reinterpret_cast<const char*>(t), static_cast<int>(n), CP_UNDEFINED);
+  {
+    std::size_t len = 0;
+    while (len < n && t[len] != 0)
+      ++len;
+    return OdString(reinterpret_cast<const char*>(t), static_cast<int>(len), CP_UNDEFINED);
+  }
   if (n >= 5 && t[2] == 0x01 && t[3] == 0x00)
   {
     // Multibyte text after a 4-byte marker, ending at its first zero.
@@ -35,10 +40,12 @@ OdString decodeText(const OdUInt8* t, std::size_t n)
       ++len;
     return OdString(reinterpret_cast<const char*>(t + 4), static_cast<int>(len), CP_UNDEFINED);
   }
-  // 16-bit units after the 2-byte marker; an odd last byte is no unit.
+  // 16-bit units after the 2-byte marker; an odd last byte is no unit, and a
+  // zero unit is padding, not a character.
   std::vector<OdChar> chars;
   for (std::size_t at = 2; at + 1 < n; at += 2)
-    chars.push_back(static_cast<OdChar>(t[at] | (t[at + 1] << 8)));
+    if (const OdChar c = static_cast<OdChar>(t[at] | (t[at + 1] << 8)))
+      chars.push_back(c);
   return OdString(chars.data(), static_cast<int>(chars.size()));
 }
 
@@ -95,7 +102,21 @@ void OdDgElement::setStringLinkageText(OdUInt32 key, const OdString& text)
       m_linkagesChanged = true;
     return;
   }
-  const std::size_t chars = static_cast<std::size_t>(text.getLength());
+  // The 16-bit units to store. A zero unit would be skipped when read. A
+  // first unit of 1 after the marker would read as the multibyte form's
+  // marker, so such a text starts with one zero unit of padding.
+  std::vector<OdUInt16> units;
+  units.reserve(static_cast<std::size_t>(text.getLength()) + 1);
+  for (int i = 0; i < text.getLength(); ++i)
+  {
+    const OdUInt16 u = static_cast<OdUInt16>(static_cast<OdUInt32>(text.getAt(i)));
+    if (u == 0)
+      continue;
+    if (units.empty() && u == 1)
+      units.push_back(0);
+    units.push_back(u);
+  }
+  const std::size_t chars = units.size();
   const OdUInt32 n = static_cast<OdUInt32>(2 * chars + 2);
   const OdUInt32 wanted = n + kTextAt;
   // Linkages of the plain form are kept in whole 8-byte units.
@@ -116,9 +137,8 @@ void OdDgElement::setStringLinkageText(OdUInt32 key, const OdString& text)
   b[13] = 0xFD;
   for (std::size_t i = 0; i < chars; ++i)
   {
-    const OdUInt32 c = static_cast<OdUInt32>(text.getAt(static_cast<int>(i)));
-    b[14 + 2 * i] = static_cast<OdUInt8>(c);
-    b[15 + 2 * i] = static_cast<OdUInt8>(c >> 8);
+    b[14 + 2 * i] = static_cast<OdUInt8>(units[i]);
+    b[15 + 2 * i] = static_cast<OdUInt8>(units[i] >> 8);
   }
   if (present)
     m_linkages.replace(kStringLinkage, index, b);
