@@ -63,6 +63,8 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
   }
   export -f fuzz_one
   export VT_FUZZ_SECONDS
+  LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  export LSAN_OPTIONS
   find build-fuzz/tests/fuzz -maxdepth 1 -name 'fuzz_*' -type f -perm -u+x | sort |
     xargs -P "$(( jobs > 1 ? jobs / 2 : 1 ))" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$logs"
   failed=0
