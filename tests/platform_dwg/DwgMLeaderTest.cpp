@@ -186,9 +186,16 @@ TEST(DwgMLeaders, ReadAsTheirDxfTwins)
   EXPECT_GT(compared, 50u);
 }
 
+// The copies of every test drawing in six versions take minutes under the
+// sanitizers: the drawings are split so that ctest runs the parts side by side.
+constexpr int kMLeaderShards = 4;
+class DwgMLeaderShards : public ::testing::TestWithParam<int>
+{
+};
+
 // Every drawing's multileaders come back from a DWG copy in each version
 // this system saves, with the same handles, lines, text and references.
-TEST(DwgMLeaders, CopiesInEveryVersionKeepThem)
+TEST_P(DwgMLeaderShards, CopiesInEveryVersionKeepThem)
 {
   const fs::path root = testdataDir() / "dwg";
   if (!fs::exists(root))
@@ -199,8 +206,9 @@ TEST(DwgMLeaders, CopiesInEveryVersionKeepThem)
       files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   std::size_t drawings = 0, kept = 0, exact = 0;
-  for (const fs::path& path : files)
+  for (std::size_t i = static_cast<std::size_t>(GetParam()); i < files.size(); i += kMLeaderShards)
   {
+    const fs::path& path = files[i];
     OdDbDatabasePtr pDb;
     try
     {
@@ -244,7 +252,11 @@ TEST(DwgMLeaders, CopiesInEveryVersionKeepThem)
       }
     }
   }
-  EXPECT_GT(drawings, 10u);
-  EXPECT_GT(exact, 10u);
-  std::printf("multileaders kept: %zu in %zu drawings\n", kept, drawings);
+  // Each part holds about a quarter of the drawings with multileaders (23 in
+  // all, 19 of them copied exactly in their own version).
+  EXPECT_GT(drawings, 3u);
+  EXPECT_GT(exact, 2u);
+  std::printf("multileaders kept: %zu in %zu drawings, %zu copies exact\n", kept, drawings, exact);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, DwgMLeaderShards, ::testing::Range(0, kMLeaderShards));
