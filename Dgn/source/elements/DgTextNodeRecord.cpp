@@ -74,6 +74,8 @@ bool OdDgTextNodeRecord::read(const OdDgElement& element)
   f.m_annotationScale = m_annotationScale;
   f.m_annotation = m_annotation;
   f.m_secondFlag = m_secondFlag;
+  // The text attribute part lives in the linkages, not beside the record.
+  f.readLinkages(element);
   *this = f;
   return true;
 }
@@ -116,7 +118,7 @@ OdResult OdDgTextNodeRecord::write(OdDgElement& element) const
   if (!element.patchRecord(kFieldsAt, bytes.data(), bytes.size()))
     return eInvalidInput;
   element.setModified(true);
-  return eOk;
+  return odDgStoreTextProperties(element, m_attributes, m_block);
 }
 
 OdResult OdDgTextNodeRecord::setNodeNumber(OdUInt32 number)
@@ -175,4 +177,27 @@ void OdDgTextNodeRecord::setAnnotationScale(double scale)
     m_annotationScale = scale;
     m_annotation = true;
   }
+}
+
+void OdDgTextNodeRecord::readLinkages(const OdDgElement& element)
+{
+  odDgLoadTextProperties(element, m_attributes, m_block);
+}
+
+OdResult OdDgTextNodeRecord::writeLinkages(OdDgElement& element)
+{
+  odDgPackTextProperties(m_block, m_attributes);
+  return odDgStoreTextProperties(element, m_attributes, m_block);
+}
+
+void OdDgTextNodeRecord::collectReferences(const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report) const
+{
+  report(OdDgTextReferenceKind::kFont, m_fontId);
+  odDgCollectTextPropertyReferences(m_block, report);
+}
+
+void OdDgTextNodeRecord::translateReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map)
+{
+  m_fontId = map(OdDgTextReferenceKind::kFont, m_fontId);
+  odDgTranslateTextPropertyReferences(m_block, map);
 }

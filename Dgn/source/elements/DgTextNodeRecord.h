@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DgElement.h"
+#include "DgTextPropertyBlock.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
 #include "OdResult.h"
@@ -83,6 +84,34 @@ public:
   bool getSecondFlag() const { return m_secondFlag; }
   void setSecondFlag(bool on) { m_secondFlag = on; }
 
+
+  // The text attribute part (linkage 0x80D4) and its unpacked block. Reading
+  // the record loads the part from the element's linkages and unpacks it;
+  // writing packs the block and stores the part back when it changed.
+  const CDGAttribText& textAttributes() const { return m_attributes; }
+  // eKeyNotFound (the part unchanged) when the store has no 0x80D4 linkage.
+  OdResult loadTextAttributes(const OdDgLinkageMultimap& store) { return m_attributes.loadFromLinkages(store); }
+  // Both flag words 0: the linkage goes; otherwise it is replaced or added.
+  void storeTextAttributes(OdDgLinkageMultimap& store) { m_attributes.saveToLinkages(store); }
+  void getTextPropertyBlock(OdDgTextPropertyBlock& block) const { block = m_block; }
+  const OdDgTextPropertyBlock& textPropertyBlock() const { return m_block; }
+  OdResult setTextPropertyBlock(const OdDgTextPropertyBlock& block)
+  {
+    m_block = block;
+    return eOk;
+  }
+  void unpackTextProperties() { odDgUnpackTextProperties(m_attributes, m_block); }
+  void packTextProperties() { odDgPackTextProperties(m_block, m_attributes); }
+  // The linkage hooks: load and unpack after reading, pack and store into
+  // the element (open for write) before writing. Storing changes the
+  // element only when the stored linkage differs.
+  void readLinkages(const OdDgElement& element);
+  OdResult writeLinkages(OdDgElement& element);
+  // The font and what the block names (alternate font, line styles, text
+  // style), for cloning; and their mapping to the clone's entries.
+  void collectReferences(const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report) const;
+  void translateReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map);
+
   // The fields in their stored form.
   std::vector<OdUInt8> toBytes() const;
 
@@ -105,4 +134,6 @@ private:
   double m_annotationScale = 1.0;
   bool m_annotation = false;
   bool m_secondFlag = false;
+  CDGAttribText m_attributes;
+  OdDgTextPropertyBlock m_block;
 };

@@ -122,6 +122,9 @@ bool OdDgTextRecord::read(const OdDgElement& element)
   f.m_secondIndent = m_secondIndent;
   f.m_tabs = m_tabs;
   f.m_indentChanged = m_indentChanged;
+  f.m_whiteSpace = m_whiteSpace;
+  // The text attribute part lives in the linkages, not beside the record.
+  f.readLinkages(element);
   *this = f;
   return true;
 }
@@ -180,7 +183,7 @@ OdResult OdDgTextRecord::write(OdDgElement& element) const
   if (!element.patchRecord(kFieldsAt, bytes.data(), bytes.size()))
     return eInvalidInput;
   element.setModified(true);
-  return eOk;
+  return odDgStoreTextProperties(element, m_attributes, m_block);
 }
 
 OdResult OdDgTextRecord::setJustification(OdUInt16 justification)
@@ -220,6 +223,9 @@ bool OdDgTextRecord::hasVisibleText() const
 {
   if (std::fabs(m_heightMult) <= 1e-10 || std::fabs(m_lengthMult) <= 1e-10 || m_text.isEmpty())
     return false;
+  // These properties draw something even for a text of blanks.
+  if (m_block.flag2 || m_block.lineStyleGroup1 || m_block.extFlag0)
+    return true;
   for (int i = 0; i < m_text.getLength(); ++i)
     if (m_text.c_str()[i] != L' ')
       return true;
@@ -254,4 +260,27 @@ void OdDgTextRecord::setTabStops(const std::vector<double>& tabs)
 {
   m_tabs = tabs;
   m_indentChanged = true;
+}
+
+void OdDgTextRecord::readLinkages(const OdDgElement& element)
+{
+  odDgLoadTextProperties(element, m_attributes, m_block);
+}
+
+OdResult OdDgTextRecord::writeLinkages(OdDgElement& element)
+{
+  odDgPackTextProperties(m_block, m_attributes);
+  return odDgStoreTextProperties(element, m_attributes, m_block);
+}
+
+void OdDgTextRecord::collectReferences(const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report) const
+{
+  report(OdDgTextReferenceKind::kFont, m_fontId);
+  odDgCollectTextPropertyReferences(m_block, report);
+}
+
+void OdDgTextRecord::translateReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map)
+{
+  m_fontId = map(OdDgTextReferenceKind::kFont, m_fontId);
+  odDgTranslateTextPropertyReferences(m_block, map);
 }

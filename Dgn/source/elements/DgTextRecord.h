@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DgElement.h"
+#include "DgTextPropertyBlock.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
 #include "OdResult.h"
@@ -75,7 +76,8 @@ public:
   // eInvalidInput for an index at or past the count or without `out`.
   OdResult getEnterDataField(OdUInt32 index, OdDgTextEditField* out) const;
 
-  // Sizes both above 1e-10, a text, and a character other than a blank.
+  // Sizes both above 1e-10, a text, and a character other than a blank,
+  // or block field 3, 12 or 17 set (they draw something for blanks too).
   bool hasVisibleText() const;
 
   double getAnnotationScale() const { return m_annotationScale; }
@@ -92,6 +94,37 @@ public:
   void setTabStops(const std::vector<double>& tabs);
   bool getIndentationChanged() const { return m_indentChanged; }
   void setIndentationChanged(bool on) { m_indentChanged = on; }
+
+
+  // The text attribute part (linkage 0x80D4) and its unpacked block. Reading
+  // the record loads the part from the element's linkages and unpacks it;
+  // writing packs the block and stores the part back when it changed.
+  const CDGAttribText& textAttributes() const { return m_attributes; }
+  // eKeyNotFound (the part unchanged) when the store has no 0x80D4 linkage.
+  OdResult loadTextAttributes(const OdDgLinkageMultimap& store) { return m_attributes.loadFromLinkages(store); }
+  // Both flag words 0: the linkage goes; otherwise it is replaced or added.
+  void storeTextAttributes(OdDgLinkageMultimap& store) { m_attributes.saveToLinkages(store); }
+  void getTextPropertyBlock(OdDgTextPropertyBlock& block) const { block = m_block; }
+  const OdDgTextPropertyBlock& textPropertyBlock() const { return m_block; }
+  OdResult setTextPropertyBlock(const OdDgTextPropertyBlock& block)
+  {
+    m_block = block;
+    return eOk;
+  }
+  void unpackTextProperties() { odDgUnpackTextProperties(m_attributes, m_block); }
+  void packTextProperties() { odDgPackTextProperties(m_block, m_attributes); }
+  // The linkage hooks: load and unpack after reading, pack and store into
+  // the element (open for write) before writing. Storing changes the
+  // element only when the stored linkage differs.
+  void readLinkages(const OdDgElement& element);
+  OdResult writeLinkages(OdDgElement& element);
+  // The font and what the block names (alternate font, line styles, text
+  // style), for cloning; and their mapping to the clone's entries.
+  void collectReferences(const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report) const;
+  void translateReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map);
+  // Filled and read by the table cell content parser only.
+  const std::vector<OdUInt32>& getWhiteSpaceCodes() const { return m_whiteSpace; }
+  void setWhiteSpaceCodes(const std::vector<OdUInt32>& codes) { m_whiteSpace = codes; }
 
   std::vector<OdUInt8> toBytes() const;
 
@@ -119,4 +152,7 @@ private:
   double m_secondIndent = 0.0;
   std::vector<double> m_tabs;
   bool m_indentChanged = false;
+  std::vector<OdUInt32> m_whiteSpace;
+  CDGAttribText m_attributes;
+  OdDgTextPropertyBlock m_block;
 };
