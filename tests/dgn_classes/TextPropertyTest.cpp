@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "DgnV8FilesFixture.h"
+#include "DgFiler.h"
 #include "DgTextNodeRecord.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
 #include "DgTextPropertyBlock.h"
 #include "DgTextRecord.h"
 
@@ -452,4 +455,82 @@ TEST_F(DgTextPropertyFiles, AChangedBlockReachesTheElementsLinkageAndReadsBack)
   });
   if (!done)
     GTEST_SKIP() << "no attributed text";
+}
+
+namespace
+{
+// The bytes a record writes through a filer of the kind.
+template <class Filer>
+std::vector<OdUInt8> writtenThrough(const OdDgTextNodeRecord& node)
+{
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+  OdSmartPtr<Filer> filer = Filer::createObject(stream.get(), nullptr);
+  node.writeFields(*filer);
+  std::vector<OdUInt8> out(static_cast<std::size_t>(stream->length()));
+  stream->seek(0, OdDb::kSeekFromStart);
+  stream->getBytes(out.data(), out.size());
+  return out;
+}
+
+OdDgTextNodeRecord readBack(const std::vector<OdUInt8>& bytes, bool threeD)
+{
+  OdSmartPtr<OdFlatMemStream> stream = OdFlatMemStream::create(bytes.data(), bytes.size());
+  OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
+  OdDgTextNodeRecord node(threeD);
+  node.readFields(*filer);
+  return node;
+}
+} // namespace
+
+TEST(DgTextNodeRecords, ConversionFilersWriteThePreparedRotationAndKeepTheRest)
+{
+  OdDgTextNodeRecord node2d(false);
+  node2d.setNodeNumber(5);
+  node2d.setFontEntryId(3);
+  node2d.setLineSpacing(0.5);
+  ASSERT_EQ(node2d.setTextHeight(1.2), eOk);
+  EXPECT_EQ(node2d.getHeightMultiplier(), 1.2 / 0.006);
+  EXPECT_NEAR(node2d.getFourfoldHeight(), 4.0 * 200.0, 1e-9);
+  node2d.setRotationAngle(0.25);
+  node2d.setOrigin(OdGePoint3d(1, 2, 3));
+  const OdGeQuaternion prepared(0.5, 0.5, 0.5, 0.5);
+  node2d.setConversionRotation(prepared);
+
+  EXPECT_EQ(writtenThrough<OdDgFileFiler>(node2d), node2d.toBytes());
+  const std::vector<OdUInt8> to3d = writtenThrough<OdDg2dTo3dFiler>(node2d);
+  ASSERT_EQ(to3d.size(), OdDgTextNodeRecord::k3dSize);
+  const OdDgTextNodeRecord node3d = readBack(to3d, true);
+  EXPECT_EQ(node3d.getNodeNumber(), 5u);
+  EXPECT_EQ(node3d.getFontEntryId(), 3u);
+  EXPECT_EQ(node3d.getLineSpacing(), 0.5);
+  EXPECT_EQ(node3d.getHeightMultiplier(), node2d.getHeightMultiplier());
+  EXPECT_EQ(node3d.getRotation().w, 0.5);
+  EXPECT_EQ(node3d.getRotation().z, 0.5);
+  EXPECT_EQ(node3d.getOrigin(), OdGePoint3d(1, 2, 0));
+
+  OdDgTextNodeRecord back3d = node3d;
+  back3d.setConversionAngle(1.5);
+  const std::vector<OdUInt8> to2d = writtenThrough<OdDg3dTo2dFiler>(back3d);
+  ASSERT_EQ(to2d.size(), OdDgTextNodeRecord::k2dSize);
+  EXPECT_EQ(readBack(to2d, false).getRotationAngle(), 1.5);
+}
+
+TEST(DgTextNodeRecords, RangeChecksRefuseAndChangeNothing)
+{
+  OdDgTextNodeRecord node(true);
+  EXPECT_EQ(node.getRotation().w, 1.0);
+  EXPECT_EQ(node.getAnnotationScale(), 1.0);
+  ASSERT_EQ(node.setTextHeight(1.2), eOk);
+  ASSERT_EQ(node.setTextWidth(0.6), eOk);
+  EXPECT_EQ(node.setTextHeight(0.0), eInvalidInput);
+  EXPECT_EQ(node.setTextWidth(-1.0), eInvalidInput);
+  EXPECT_NEAR(node.getTextHeight(), 1.2, 1e-12);
+  EXPECT_NEAR(node.getTextWidth(), 0.6, 1e-12);
+  EXPECT_EQ(node.setLineSpacing(0.0), eOk);
+  EXPECT_EQ(node.setLineSpacing(-0.1), eInvalidInput);
+  node.setAnnotationScale(1.0 + 1e-11);
+  EXPECT_FALSE(node.getAnnotationFlag());
+  node.setAnnotationScale(2.0);
+  EXPECT_TRUE(node.getAnnotationFlag());
+  EXPECT_FALSE(OdDgTextNodeRecord::canInitializeConcurrently());
 }

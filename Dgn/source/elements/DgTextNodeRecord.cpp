@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "DgFiler.h"
 #include "OdByteReader.h"
 
 namespace
@@ -200,4 +201,55 @@ void OdDgTextNodeRecord::translateReferences(const std::function<OdUInt32(OdDgTe
 {
   m_fontId = map(OdDgTextReferenceKind::kFont, m_fontId);
   odDgTranslateTextPropertyReferences(m_block, map);
+}
+
+void OdDgTextNodeRecord::readFields(OdDgFiler& filer)
+{
+  m_nodeNumber = static_cast<OdUInt32>(filer.readInt32());
+  m_fontId = static_cast<OdUInt32>(filer.readInt32());
+  m_maxLength = static_cast<OdUInt16>(filer.readInt16());
+  m_justification = static_cast<OdUInt16>(filer.readInt16());
+  m_lineSpacing = filer.readDouble();
+  m_lengthMult = filer.readDouble();
+  m_heightMult = filer.readDouble();
+  if (m_threeD)
+  {
+    m_rotation = filer.readQuaternion();
+    m_origin = filer.readPoint3d();
+  }
+  else
+  {
+    m_angle = filer.readDouble();
+    const OdGePoint2d p = filer.readPoint2d();
+    m_origin.set(p.x, p.y, 0.0);
+  }
+}
+
+void OdDgTextNodeRecord::writeFields(OdDgFiler& filer) const
+{
+  filer.writeInt32(static_cast<OdInt32>(m_nodeNumber));
+  filer.writeInt32(static_cast<OdInt32>(m_fontId));
+  filer.writeInt16(static_cast<OdInt16>(m_maxLength));
+  filer.writeInt16(static_cast<OdInt16>(m_justification));
+  filer.writeDouble(m_lineSpacing);
+  filer.writeDouble(m_lengthMult);
+  filer.writeDouble(m_heightMult);
+  switch (filer.filerType())
+  {
+  case OdDgFiler::k3dTo2dFiler:
+    filer.writeDouble(m_conversionAngle);
+    break;
+  case OdDgFiler::k2dTo3dFiler:
+    filer.writeQuaternion(m_conversionRotation);
+    break;
+  default:
+    if (m_threeD)
+      filer.writeQuaternion(m_rotation);
+    else
+      filer.writeDouble(m_angle);
+  }
+  if (m_threeD)
+    filer.writePoint3d(m_origin);
+  else
+    filer.writePoint2d(OdGePoint2d(m_origin.x, m_origin.y));
 }

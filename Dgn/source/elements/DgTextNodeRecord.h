@@ -19,6 +19,8 @@
 #include "OdGeQuaternion.h"
 #include "OdResult.h"
 
+class OdDgFiler;
+
 class OdDgTextNodeRecord
 {
 public:
@@ -112,6 +114,24 @@ public:
   void collectReferences(const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report) const;
   void translateReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map);
 
+  // The persistent fields through a filer. Reading uses the record's own
+  // dimension and passes on what the filer throws. Writing writes the
+  // rotation a conversion filer asks for: the conversion angle for the
+  // 3D-to-2D filer, the conversion quaternion for the 2D-to-3D filer, the
+  // record's own rotation otherwise; the origin goes with the record's own
+  // point width (the conversion filers change what they pass on).
+  void readFields(OdDgFiler& filer);
+  void writeFields(OdDgFiler& filer) const;
+  // Prepared by the 2D/3D conversions before they write through a
+  // conversion filer; never stored by the record itself.
+  double getConversionAngle() const { return m_conversionAngle; }
+  void setConversionAngle(double angle) { m_conversionAngle = angle; }
+  OdGeQuaternion getConversionRotation() const { return m_conversionRotation; }
+  void setConversionRotation(const OdGeQuaternion& q) { m_conversionRotation = q; }
+  // Texts nodes touch their children after loading, so the pass that runs
+  // on several threads must leave them for the loading thread.
+  static bool canInitializeConcurrently() { return false; }
+
   // The fields in their stored form.
   std::vector<OdUInt8> toBytes() const;
 
@@ -134,6 +154,8 @@ private:
   double m_annotationScale = 1.0;
   bool m_annotation = false;
   bool m_secondFlag = false;
+  double m_conversionAngle = 0.0;
+  OdGeQuaternion m_conversionRotation;
   CDGAttribText m_attributes;
   OdDgTextPropertyBlock m_block;
 };
