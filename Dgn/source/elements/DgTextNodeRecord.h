@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DgElement.h"
+#include "DgRecordFields.h"
 #include "DgTextPropertyBlock.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
@@ -61,12 +62,12 @@ public:
   OdResult setTextHeight(double height);
   double getFourfoldHeight() const { return 4.0 * m_heightMult; }
   // 2D: the angle; 3D: the quaternion.
-  double getRotationAngle() const { return m_angle; }
-  void setRotationAngle(double angle) { m_angle = angle; }
-  OdGeQuaternion getRotation() const { return m_rotation; }
-  void setRotation(const OdGeQuaternion& q) { m_rotation = q; }
+  double getRotationAngle() const { return m_placement.angle; }
+  void setRotationAngle(double angle) { m_placement.angle = angle; }
+  OdGeQuaternion getRotation() const { return m_placement.rotation; }
+  void setRotation(const OdGeQuaternion& q) { m_placement.rotation = q; }
   // 2D nodes keep z at 0.
-  OdGePoint3d getOrigin() const { return m_origin; }
+  OdGePoint3d getOrigin() const { return m_placement.origin; }
   void setOrigin(const OdGePoint3d& origin);
 
   double getFirstIndent() const { return m_firstIndent; }
@@ -144,9 +145,7 @@ private:
   double m_lineSpacing = 0.0;
   double m_lengthMult = 0.0;
   double m_heightMult = 0.0;
-  double m_angle = 0.0;
-  OdGeQuaternion m_rotation;
-  OdGePoint3d m_origin;
+  OdDgRecordPlacement m_placement;
   double m_firstIndent = 0.0;
   double m_secondIndent = 0.0;
   std::vector<double> m_tabs;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DgElement.h"
+#include "DgRecordFields.h"
 #include "DgTextPropertyBlock.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
@@ -65,11 +66,11 @@ public:
   void setThirdSizeValue(double value) { m_third = value; }
   double getFourthSizeValue() const { return m_fourth; }
   void setFourthSizeValue(double value) { m_fourth = value; }
-  double getRotationAngle() const { return m_angle; }
-  void setRotationAngle(double angle) { m_angle = angle; }
-  OdGeQuaternion getRotation() const { return m_rotation; }
-  void setRotation(const OdGeQuaternion& q) { m_rotation = q; }
-  OdGePoint3d getOrigin() const { return m_origin; }
+  double getRotationAngle() const { return m_placement.angle; }
+  void setRotationAngle(double angle) { m_placement.angle = angle; }
+  OdGeQuaternion getRotation() const { return m_placement.rotation; }
+  void setRotation(const OdGeQuaternion& q) { m_placement.rotation = q; }
+  OdGePoint3d getOrigin() const { return m_placement.origin; }
   void setOrigin(const OdGePoint3d& origin);
 
   OdUInt32 getEnterDataFieldCount() const { return static_cast<OdUInt32>(m_fields.size()); }
@@ -137,9 +138,7 @@ private:
   double m_heightMult = 0.0;
   double m_third = 0.0;
   double m_fourth = 0.0;
-  double m_angle = 0.0;
-  OdGeQuaternion m_rotation;
-  OdGePoint3d m_origin;
+  OdDgRecordPlacement m_placement;
   std::vector<OdDgTextEditField> m_fields;
   OdString m_text;
   bool m_marked = false;
