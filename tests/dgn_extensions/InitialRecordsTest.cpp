@@ -200,6 +200,15 @@ TEST_F(DgInitialRecords, FilterMembersReadBothStringsAndPadWhatTheyWrite)
   EXPECT_EQ(written[16], 8);
   EXPECT_EQ(std::string(written.begin() + 20, written.begin() + 28), std::string("abcdefxy"));
 
+  // A stored total that is not the sum of the lengths goes back as read
+  // until a string is set.
+  OdDgLinkageBytes odd = d;
+  odd[16] = 9;
+  const OdDgLinkageBytes oddRaw = linkage(0x56DD, odd);
+  l = odDgCreateLinkage(oddRaw.data(), oddRaw.size());
+  ASSERT_FALSE(OdDgFilterMemberLinkage::cast(l.get()).isNull());
+  EXPECT_EQ(dataOf(*l), odd);
+
   // String lengths past the bytes are refused.
   OdDgLinkageBytes bad = d;
   bad[8] = 40;

@@ -807,7 +807,7 @@ bool OdDgFilterMemberLinkage::readFields(const OdUInt8* data, std::size_t size, 
   const OdUInt16 kept = r.readU16();
   const OdUInt32 a = r.readU32();
   const OdUInt32 b = r.readU32();
-  r.readU32(); // the sum, written again from the lengths
+  const OdUInt32 total = r.readU32();
   if (a > r.remaining() || b > r.remaining() - a)
     return false;
   OdDgLinkageBytes stored[2];
@@ -816,6 +816,7 @@ bool OdDgFilterMemberLinkage::readFields(const OdUInt8* data, std::size_t size, 
   m_first = first;
   m_second = second;
   m_kept = kept;
+  m_storedTotal = total;
   for (int i = 0; i < 2; ++i)
   {
     m_stored[i] = stored[i];
@@ -838,7 +839,8 @@ void OdDgFilterMemberLinkage::writeFields(OdDgLinkageBytes& out) const
   const OdUInt32 b = static_cast<OdUInt32>(m_stored[1].size());
   putU32(out, a);
   putU32(out, b);
-  putU32(out, a + b);
+  // A linkage read keeps the total it stored until a string is set.
+  putU32(out, m_read ? m_storedTotal : a + b);
   out.insert(out.end(), m_stored[0].begin(), m_stored[0].end());
   out.insert(out.end(), m_stored[1].begin(), m_stored[1].end());
   if (!m_read)

@@ -356,6 +356,7 @@ private:
   OdInt32 m_first = 0;
   OdInt32 m_second = 0;
   OdUInt16 m_kept = 0;
+  OdUInt32 m_storedTotal = 0;
   OdString m_strings[2];
   OdDgLinkageBytes m_stored[2];
 };
