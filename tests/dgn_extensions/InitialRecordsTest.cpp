@@ -230,3 +230,31 @@ TEST_F(DgInitialRecords, WhiteSpaceCodesPackTwoBitsEach)
   expected.insert(expected.end(), {0x89, 0x01, 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(dataOf(*w), expected);
 }
+
+TEST_F(DgInitialRecords, StringXAttributesReadTheirSixteenBitTextAndWriteTheVersionOneForm)
+{
+  const std::vector<OdUInt8> stored = {1, 0, 0, 0, 6, 0, 0, 0, 'a', 0, 'b', 0, 0, 0};
+  OdDgXAttributePtr x = odDgCreateXAttribute(0x56D2003D, 2, stored.data(), stored.size());
+  OdSmartPtr<OdDgStringXAttribute> s = OdDgStringXAttribute::cast(x.get());
+  ASSERT_FALSE(s.isNull());
+  EXPECT_EQ(s->getString(), OdString(L"ab"));
+  s->setString(OdString(L"xyz"));
+  EXPECT_EQ(s->getData(), (std::vector<OdUInt8>{1, 0, 0, 0, 8, 0, 0, 0, 'x', 0, 'y', 0, 'z', 0, 0, 0}));
+
+  struct Case
+  {
+    const char* what;
+    std::vector<OdUInt8> data;
+  } unread[] = {{"a count past the bytes", {1, 0, 0, 0, 200, 0, 0, 0, 'a', 0}},
+                {"another version", {2, 0, 0, 0, 4, 0, 0, 0, 'a', 'b', 'c', 'd'}},
+                {"too short", {1, 0, 0}}};
+  for (const Case& c : unread)
+  {
+    SCOPED_TRACE(c.what);
+    x = odDgCreateXAttribute(0x56D20050, 1, c.data.data(), c.data.size());
+    s = OdDgStringXAttribute::cast(x.get());
+    ASSERT_FALSE(s.isNull());
+    EXPECT_TRUE(s->getString().isEmpty());
+    EXPECT_EQ(s->getData(), c.data);
+  }
+}

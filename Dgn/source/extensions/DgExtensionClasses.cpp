@@ -937,3 +937,47 @@ void OdDgDisplayStyleNumberXAttribute::dataChanged()
   OdByteReader r(m_data.data(), m_data.size());
   m_number = r.readU32();
 }
+
+void OdDgStringXAttribute::setString(const OdString& text)
+{
+  m_text = text;
+  m_format = 1;
+  const std::size_t n = static_cast<std::size_t>(text.getLength());
+  std::vector<OdUInt8> data;
+  data.reserve(8 + 2 * (n + 1));
+  OdDgLinkageBytes head;
+  putU32(head, 1);
+  putU32(head, static_cast<OdUInt32>(2 * (n + 1)));
+  data.assign(head.begin(), head.end());
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const OdUInt32 unit = static_cast<OdUInt32>(text.c_str()[i]) & 0xFFFFu;
+    data.push_back(static_cast<OdUInt8>(unit));
+    data.push_back(static_cast<OdUInt8>(unit >> 8));
+  }
+  data.push_back(0);
+  data.push_back(0);
+  m_data.swap(data);
+}
+
+void OdDgStringXAttribute::dataChanged()
+{
+  m_text.empty();
+  if (m_data.size() < 8)
+    return;
+  OdByteReader r(m_data.data(), m_data.size());
+  m_format = r.readU32();
+  const OdUInt32 n = r.readU32();
+  if (m_format != 1 || n > r.remaining())
+    return;
+  // Units up to the closing zero (or the end of the counted bytes).
+  std::wstring text;
+  for (OdUInt32 i = 0; i + 1 < n; i += 2)
+  {
+    const OdUInt16 unit = r.readU16();
+    if (!unit)
+      break;
+    text.push_back(static_cast<wchar_t>(unit));
+  }
+  m_text = OdString(text.c_str());
+}

@@ -455,18 +455,27 @@ private:
   OdUInt32 m_number = 0;
 };
 
-// The base of the X-attributes that hold one text. The format word says
-// how the stored text is read: 1 (the value of a new one) takes it as
-// 16-bit characters.
+// The base of the X-attributes that hold one text: a version word, the
+// byte count of the text, then the text as 16-bit units with a closing
+// zero unit. The version says how the text is read: 1 (the value of a new
+// one, and the one written) takes it as 16-bit units; data of another
+// version keep their text empty and are written back as they were.
 class OdDgStringXAttribute : public OdDgXAttribute
 {
   RX_DECLARE_MEMBERS(OdDgStringXAttribute);
 
 public:
   OdUInt32 getFormat() const { return m_format; }
+  OdString getString() const { return m_text; }
+  // Rewrites the data in the version 1 form.
+  void setString(const OdString& text);
+
+protected:
+  void dataChanged() override;
 
 private:
   OdUInt32 m_format = 1;
+  OdString m_text;
 };
 
 // The detailing symbol X-attribute (0x5700/0). Its X-attribute id picks
