@@ -38,7 +38,8 @@ public:
   // Writes the fields into the element's record, which must be open for
   // write (OdError(eNotOpenForWrite) otherwise). eInvalidInput, and the
   // record unchanged, when the element is no text node of the same
-  // dimension or its record has no room for the fields.
+  // dimension or its record has no room for the fields. The text property
+  // block then goes back into the element's text attribute linkage.
   OdResult write(OdDgElement& element) const;
 
   bool is3d() const { return m_threeD; }
@@ -87,7 +88,6 @@ public:
   bool getSecondFlag() const { return m_secondFlag; }
   void setSecondFlag(bool on) { m_secondFlag = on; }
 
-
   // The text attribute part (linkage 0x80D4) and its unpacked block. Reading
   // the record loads the part from the element's linkages and unpacks it;
   // writing packs the block and stores the part back when it changed.
@@ -129,7 +129,7 @@ public:
   void setConversionAngle(double angle) { m_conversionAngle = angle; }
   OdGeQuaternion getConversionRotation() const { return m_conversionRotation; }
   void setConversionRotation(const OdGeQuaternion& q) { m_conversionRotation = q; }
-  // Texts nodes touch their children after loading, so the pass that runs
+  // Text nodes touch their children after loading, so the pass that runs
   // on several threads must leave them for the loading thread.
   static bool canInitializeConcurrently() { return false; }
 

@@ -43,7 +43,8 @@ public:
   // Writes the fields into the record of an element open for write. The
   // record is rewritten in place: fields of another length (a text of
   // another byte length, other enter-data fields) are refused with
-  // eInvalidInput, as are another type or dimension.
+  // eInvalidInput, as are another type or dimension. The text property
+  // block then goes back into the element's text attribute linkage.
   OdResult write(OdDgElement& element) const;
 
   bool is3d() const { return m_threeD; }
@@ -77,8 +78,9 @@ public:
   // eInvalidInput for an index at or past the count or without `out`.
   OdResult getEnterDataField(OdUInt32 index, OdDgTextEditField* out) const;
 
-  // Sizes both above 1e-10, a text, and a character other than a blank,
-  // or block field 3, 12 or 17 set (they draw something for blanks too).
+  // Sizes both above 1e-10, a text, and a character other than a blank;
+  // or, for blanks too, the block's flag 2, line-style group 1 or extended
+  // flag 0 (they draw something of their own).
   bool hasVisibleText() const;
 
   double getAnnotationScale() const { return m_annotationScale; }
@@ -95,7 +97,6 @@ public:
   void setTabStops(const std::vector<double>& tabs);
   bool getIndentationChanged() const { return m_indentChanged; }
   void setIndentationChanged(bool on) { m_indentChanged = on; }
-
 
   // The text attribute part (linkage 0x80D4) and its unpacked block. Reading
   // the record loads the part from the element's linkages and unpacks it;
