@@ -258,3 +258,43 @@ TEST_F(DgInitialRecords, StringXAttributesReadTheirSixteenBitTextAndWriteTheVers
     EXPECT_EQ(s->getData(), c.data);
   }
 }
+
+TEST_F(DgInitialRecords, XmlXAttributesReadPlainAndCompressedTextAndWriteTheCompressedForm)
+{
+  // A new one holds no text.
+  OdRxObjectPtr o = OdDgMaterialXAttribute::desc()->create();
+  OdSmartPtr<OdDgXmlXAttribute> fresh = OdDgXmlXAttribute::cast(o.get());
+  ASSERT_FALSE(fresh.isNull());
+  EXPECT_TRUE(fresh->getXmlString().isEmpty());
+  EXPECT_EQ(fresh->getXAttrId(), 0u);
+
+  // Written compressed, read back by another object of the kind.
+  ASSERT_TRUE(fresh->setXmlString(OdString(L"<Material Name=\"\u00e9\"/>")));
+  EXPECT_EQ(fresh->getData()[0], 3);
+  OdDgXAttributePtr x = odDgCreateXAttribute(0x57080000, 1, fresh->getData().data(), fresh->getData().size());
+  OdSmartPtr<OdDgXmlXAttribute> back = OdDgXmlXAttribute::cast(x.get());
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back->getXmlString(), OdString(L"<Material Name=\"\u00e9\"/>"));
+
+  // The plain form.
+  const std::vector<OdUInt8> plain = {2, 0, 0, 0, 6, 0, 0, 0, '<', 0, 'a', 0, 0, 0};
+  x = odDgCreateXAttribute(0x58660000, 1, plain.data(), plain.size());
+  EXPECT_EQ(OdDgXmlXAttribute::cast(x.get())->getXmlString(), OdString(L"<a"));
+
+  // A compressed payload larger than it says, damaged bytes, a size past
+  // any text: no text, data as they were.
+  std::vector<OdUInt8> understated = fresh->getData();
+  understated[4] = 4;
+  understated[5] = 0;
+  std::vector<OdUInt8> damaged = fresh->getData();
+  damaged.resize(12);
+  const std::vector<OdUInt8> huge = {3, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x78, 0x9C, 0, 0};
+  for (const std::vector<OdUInt8>& data : {understated, damaged, huge})
+  {
+    x = odDgCreateXAttribute(0x57080000, 1, data.data(), data.size());
+    OdSmartPtr<OdDgXmlXAttribute> xml = OdDgXmlXAttribute::cast(x.get());
+    ASSERT_FALSE(xml.isNull());
+    EXPECT_TRUE(xml->getXmlString().isEmpty());
+    EXPECT_EQ(xml->getData(), data);
+  }
+}

@@ -1,7 +1,9 @@
 #include "DgExtensionClasses.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "DgChunk.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
@@ -25,6 +27,7 @@ RX_CONS_DEFINE_MEMBERS(OdDgTextWhiteSpaceLinkage, OdDgAttributeLinkage, OdDgText
 RX_CONS_DEFINE_MEMBERS(OdDgAnnotationCellXAttribute, OdDgXAttribute, OdDgAnnotationCellXAttribute)
 RX_CONS_DEFINE_MEMBERS(OdDgDisplayStyleNumberXAttribute, OdDgXAttribute, OdDgDisplayStyleNumberXAttribute)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgStringXAttribute, OdDgXAttribute)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgXmlXAttribute, OdDgXAttribute)
 
 #define DG_EXT_ABSTRACT(Name, Parent) RX_NO_CONS_DEFINE_MEMBERS(Name, Parent)
 #define DG_EXT_CLASS(Name, Parent, Value) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
@@ -980,4 +983,74 @@ void OdDgStringXAttribute::dataChanged()
     text.push_back(static_cast<wchar_t>(unit));
   }
   m_text = OdString(text.c_str());
+}
+
+namespace
+{
+// Plain payloads above this are not texts any element carries; their
+// stated size is not trusted for an allocation.
+constexpr OdUInt32 kMaxXmlPayload = 64u << 20;
+
+// 16-bit units up to the first zero unit (or the end).
+OdString unitsToString(const OdUInt8* p, std::size_t n)
+{
+  std::wstring text;
+  for (std::size_t i = 0; i + 1 < n; i += 2)
+  {
+    const OdUInt16 unit = static_cast<OdUInt16>(p[i] | (p[i + 1] << 8));
+    if (!unit)
+      break;
+    text.push_back(static_cast<wchar_t>(unit));
+  }
+  return OdString(text.c_str());
+}
+} // namespace
+
+bool OdDgXmlXAttribute::setXmlString(const OdString& xml)
+{
+  std::vector<OdUInt8> units;
+  const std::size_t n = static_cast<std::size_t>(xml.getLength());
+  units.reserve(2 * (n + 1));
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const OdUInt32 unit = static_cast<OdUInt32>(xml.c_str()[i]) & 0xFFFFu;
+    units.push_back(static_cast<OdUInt8>(unit));
+    units.push_back(static_cast<OdUInt8>(unit >> 8));
+  }
+  units.push_back(0);
+  units.push_back(0);
+  if (units.size() > kMaxXmlPayload)
+    return false;
+  OdDgByteArray packed;
+  if (odDgDeflate(units.data(), units.size(), packed) != eOk)
+    return false;
+  OdDgLinkageBytes data;
+  putU32(data, 3);
+  putU32(data, static_cast<OdUInt32>(units.size()));
+  data.insert(data.end(), packed.begin(), packed.end());
+  m_data.swap(data);
+  m_xml = xml;
+  return true;
+}
+
+void OdDgXmlXAttribute::dataChanged()
+{
+  m_xml.empty();
+  if (m_data.size() < 8)
+    return;
+  OdByteReader r(m_data.data(), m_data.size());
+  const OdUInt32 format = r.readU32();
+  const OdUInt32 size = r.readU32();
+  if (format == 2)
+  {
+    m_xml = unitsToString(r.current(), std::min<std::size_t>(size, r.remaining()));
+    return;
+  }
+  if (format != 3 || size > kMaxXmlPayload || r.remaining() == 0)
+    return;
+  OdDgByteArray plain;
+  // One byte of room past the stated size lets the stream report its end.
+  if (odDgInflate(r.current(), r.remaining(), plain, static_cast<std::size_t>(size) + 1) != eOk)
+    return;
+  m_xml = unitsToString(plain.data(), plain.size());
 }

@@ -455,6 +455,26 @@ private:
   OdUInt32 m_number = 0;
 };
 
+// The base of the X-attributes that hold an XML text: a format word (3
+// compressed, 2 plain), the byte count of the plain payload, then the
+// payload: the text as 16-bit units with a closing zero unit. Data that do
+// not hold such a text leave it empty and stay as they were.
+class OdDgXmlXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgXmlXAttribute);
+
+public:
+  OdString getXmlString() const { return m_xml; }
+  // Stores the text and rewrites the data in the compressed form.
+  virtual bool setXmlString(const OdString& xml);
+
+protected:
+  void dataChanged() override;
+
+private:
+  OdString m_xml;
+};
+
 // The base of the X-attributes that hold one text: a version word, the
 // byte count of the text, then the text as 16-bit units with a closing
 // zero unit. The version says how the text is read: 1 (the value of a new
