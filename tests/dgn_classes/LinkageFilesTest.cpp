@@ -177,3 +177,38 @@ TEST_F(DgClassFiles, EveryXAttributeBecomesItsHandlersClassOrAProxyKeepingItsDat
     std::printf("  %-40s %d\n", c.first.c_str(), c.second);
   EXPECT_GT(total.size(), 3u);
 }
+
+TEST_F(DgClassFiles, XmlAndStringXAttributesOfTheDrawingsReadTheirTexts)
+{
+  // Every XML X-attribute of the drawings holds a document and every
+  // string X-attribute a text; both read whole from their stored forms.
+  int xml = 0, strings = 0;
+  for (const std::string& path : v8Files())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    forEachElement(db.get(), [&](OdDgElement& e) {
+      for (const OdDgXAttributeEntry& x : e.getAllXAttributes())
+      {
+        OdDgXAttributePtr made = odDgCreateXAttribute(x.handlerId, x.xAttributeId, x.data.data(), x.data.size());
+        if (OdSmartPtr<OdDgXmlXAttribute> doc = OdDgXmlXAttribute::cast(made.get()))
+        {
+          const OdString text = doc->getXmlString();
+          EXPECT_FALSE(text.isEmpty()) << std::hex << x.handlerId;
+          if (!text.isEmpty())
+            EXPECT_EQ(text.c_str()[0], L'<') << std::hex << x.handlerId;
+          ++xml;
+        }
+        if (OdSmartPtr<OdDgStringXAttribute> s = OdDgStringXAttribute::cast(made.get()))
+        {
+          EXPECT_EQ(s->getFormat(), 1u);
+          EXPECT_FALSE(s->getString().isEmpty());
+          ++strings;
+        }
+      }
+    });
+  }
+  RecordProperty("xml", xml);
+  RecordProperty("strings", strings);
+}

@@ -222,15 +222,19 @@ TEST_F(DgExtensionMembers, OptionsAndPatternsAnswerTheirTypes)
 
 TEST_F(DgExtensionMembers, NewLinkagesOfTheInPlaceClassesCarryTheirPrimaryIds)
 {
+  // A new linkage written unfilled holds exactly its empty stored form: no
+  // values, zero counts, and the closing zero word of the double array.
   struct Case
   {
     OdRxClass* cls;
     OdUInt16 id;
-  } cases[] = {{OdDgDoubleArrayLinkage::desc(), 22229}, {OdDgTextWhiteSpaceLinkage::desc(), 22227},
-               {OdDgFilterMemberLinkage::desc(), 22237}, {OdDgByteArrayLinkage::desc(), 22353},
-               {OdDgThicknessLinkage::desc(), 22228}};
+    std::size_t dataSize;
+  } cases[] = {{OdDgDoubleArrayLinkage::desc(), 22229, 12}, {OdDgTextWhiteSpaceLinkage::desc(), 22227, 12},
+               {OdDgFilterMemberLinkage::desc(), 22237, 20}, {OdDgByteArrayLinkage::desc(), 22353, 8},
+               {OdDgThicknessLinkage::desc(), 22228, 0}};
   for (const Case& c : cases)
   {
+    SCOPED_TRACE(c.id);
     OdRxObjectPtr o = c.cls->create();
     OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::cast(o.get());
     ASSERT_FALSE(l.isNull());
@@ -238,7 +242,10 @@ TEST_F(DgExtensionMembers, NewLinkagesOfTheInPlaceClassesCarryTheirPrimaryIds)
     EXPECT_EQ(l->getHeader(false).getPrimaryId(), c.id);
     OdDgLinkageBytes data;
     l->getData(data);
-    EXPECT_TRUE(data.empty());
+    EXPECT_EQ(data.size(), c.dataSize);
+    // Only the white-space linkage's mask type (6) is not zero.
+    for (std::size_t i = 0; i < data.size(); ++i)
+      EXPECT_EQ(data[i], c.cls == OdDgTextWhiteSpaceLinkage::desc() && i == 0 ? 6 : 0) << i;
   }
 }
 

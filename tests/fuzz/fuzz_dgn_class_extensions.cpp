@@ -11,7 +11,10 @@
 //     writes back at its length, and stays so read and written again;
 //   4 the rest is one element record read by a text, text node, cell and
 //     B-spline pole list; a record whose fields read must give back the
-//     bytes they came from.
+//     bytes they came from;
+//   5 the rest is a text attribute linkage: a part that reads it goes
+//     through a text property block and is written; what it wrote goes
+//     through the same way unchanged.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +26,7 @@
 #include "DgElementRecord.h"
 #include "DgExtensionRegistries.h"
 #include "DgTextNodeRecord.h"
+#include "DgTextPropertyBlock.h"
 #include "DgTextRecord.h"
 #include "DgFiler.h"
 #include "DgModule.h"
@@ -143,6 +147,34 @@ void record(const uint8_t* data, size_t size)
   fields<OdDgBSplinePolesRecord>(*e, OdDgBSplinePolesRecord::fieldsAt(*e));
   OdDgCellRecord::getName(*e);
 }
+
+void textAttributes(const uint8_t* data, size_t size)
+{
+  // One pass through the block may settle values the setters refuse to
+  // keep (a code page flag over a code page of 0, angles beyond a turn);
+  // what it wrote must then pass through again unchanged.
+  OdDgLinkageBytes written[2];
+  OdDgLinkageBytes in(data, data + size);
+  for (OdDgLinkageBytes& out : written)
+  {
+    CDGAttribText part;
+    if (part.readLinkage(in.data(), in.size()) != eOk)
+    {
+      if (&out == &written[0])
+        return;
+      std::abort();
+    }
+    OdDgTextPropertyBlock block;
+    odDgUnpackTextProperties(part, block);
+    odDgPackTextProperties(block, part);
+    out = part.writeLinkage();
+    if (out.size() % 8 || out.size() > 152)
+      std::abort();
+    in = out;
+  }
+  if (written[0] != written[1])
+    std::abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -150,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (size < 1)
     return 0;
   module();
-  switch (data[0] % 5)
+  switch (data[0] % 6)
   {
   case 0:
     linkage(data + 1, size - 1);
@@ -166,6 +198,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     break;
   case 4:
     record(data + 1, size - 1);
+    break;
+  case 5:
+    textAttributes(data + 1, size - 1);
     break;
   }
   return 0;

@@ -1,33 +1,11 @@
 #include "DgBSplinePolesRecord.h"
 
-#include <cstring>
 
+#include "DgRecordFields.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
-namespace
-{
-void putU32(std::vector<OdUInt8>& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-
-void putDouble(std::vector<OdUInt8>& out, double d)
-{
-  OdUInt64 bits = 0;
-  std::memcpy(&bits, &d, sizeof(bits));
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
-}
-
-std::size_t fieldsEnd(const OdDgElement& element)
-{
-  const OdDgByteArray& r = element.recordBytes();
-  const OdUInt64 attributes = element.header().attributeStart();
-  return static_cast<std::size_t>(attributes < r.size() ? attributes : r.size());
-}
-} // namespace
+using namespace OdDgRecordFields;
 
 std::size_t OdDgBSplinePolesRecord::fieldsAt(const OdDgElement& element)
 {
@@ -53,11 +31,7 @@ bool OdDgBSplinePolesRecord::read(const OdDgElement& element)
     return false;
   std::vector<OdGePoint3d> poles(count);
   for (OdGePoint3d& p : poles)
-  {
-    p.x = r.readDouble();
-    p.y = r.readDouble();
-    p.z = threeD ? r.readDouble() : 0.0;
-  }
+    p = readPoint(r, threeD);
   m_threeD = threeD;
   m_value = value;
   m_poles.swap(poles);
@@ -70,12 +44,7 @@ std::vector<OdUInt8> OdDgBSplinePolesRecord::toBytes() const
   putU32(out, static_cast<OdUInt32>(m_poles.size()));
   putU32(out, m_value);
   for (const OdGePoint3d& p : m_poles)
-  {
-    putDouble(out, p.x);
-    putDouble(out, p.y);
-    if (m_threeD)
-      putDouble(out, p.z);
-  }
+    putPoint(out, p, m_threeD);
   return out;
 }
 

@@ -1,58 +1,16 @@
 #include "DgCellRecord.h"
 
-#include <cstring>
 #include <vector>
 
 #include "DgExtensionClasses.h"
 #include "DgExtensionRegistries.h"
+#include "DgRecordFields.h"
 #include "OdByteReader.h"
+
+using namespace OdDgRecordFields;
 
 namespace
 {
-void putU16(std::vector<OdUInt8>& out, OdUInt16 v)
-{
-  out.push_back(static_cast<OdUInt8>(v));
-  out.push_back(static_cast<OdUInt8>(v >> 8));
-}
-
-void putU32(std::vector<OdUInt8>& out, OdUInt32 v)
-{
-  putU16(out, static_cast<OdUInt16>(v));
-  putU16(out, static_cast<OdUInt16>(v >> 16));
-}
-
-void putDouble(std::vector<OdUInt8>& out, double d)
-{
-  OdUInt64 bits = 0;
-  std::memcpy(&bits, &d, sizeof(bits));
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
-}
-
-std::size_t fieldsEnd(const OdDgElement& element)
-{
-  const OdDgByteArray& r = element.recordBytes();
-  const OdUInt64 attributes = element.header().attributeStart();
-  return static_cast<std::size_t>(attributes < r.size() ? attributes : r.size());
-}
-
-OdGePoint3d readPoint(OdByteReader& r, bool threeD)
-{
-  OdGePoint3d p;
-  p.x = r.readDouble();
-  p.y = r.readDouble();
-  p.z = threeD ? r.readDouble() : 0.0;
-  return p;
-}
-
-void putPoint(std::vector<OdUInt8>& out, const OdGePoint3d& p, bool threeD)
-{
-  putDouble(out, p.x);
-  putDouble(out, p.y);
-  if (threeD)
-    putDouble(out, p.z);
-}
-
 constexpr OdUInt16 kStringLinkage = 0x56D2;
 constexpr OdUInt32 kNameStringId = 1;
 } // namespace

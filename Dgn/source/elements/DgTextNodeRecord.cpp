@@ -1,40 +1,11 @@
 #include "DgTextNodeRecord.h"
 
 #include <cmath>
-#include <cstring>
 
+#include "DgFiler.h"
 #include "OdByteReader.h"
 
-namespace
-{
-void putU16(std::vector<OdUInt8>& out, OdUInt16 v)
-{
-  out.push_back(static_cast<OdUInt8>(v));
-  out.push_back(static_cast<OdUInt8>(v >> 8));
-}
-
-void putU32(std::vector<OdUInt8>& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-
-void putDouble(std::vector<OdUInt8>& out, double d)
-{
-  OdUInt64 bits = 0;
-  std::memcpy(&bits, &d, sizeof(bits));
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
-}
-
-// The end of a record's own fields: its attribute area, or its end.
-std::size_t fieldsEnd(const OdDgElement& element)
-{
-  const OdDgByteArray& r = element.recordBytes();
-  const OdUInt64 attributes = element.header().attributeStart();
-  return static_cast<std::size_t>(attributes < r.size() ? attributes : r.size());
-}
-} // namespace
+using namespace OdDgRecordFields;
 
 bool OdDgTextNodeRecord::read(const OdDgElement& element)
 {
@@ -54,18 +25,7 @@ bool OdDgTextNodeRecord::read(const OdDgElement& element)
   f.m_lineSpacing = r.readDouble();
   f.m_lengthMult = r.readDouble();
   f.m_heightMult = r.readDouble();
-  if (threeD)
-  {
-    f.m_rotation.w = r.readDouble();
-    f.m_rotation.x = r.readDouble();
-    f.m_rotation.y = r.readDouble();
-    f.m_rotation.z = r.readDouble();
-  }
-  else
-    f.m_angle = r.readDouble();
-  f.m_origin.x = r.readDouble();
-  f.m_origin.y = r.readDouble();
-  f.m_origin.z = threeD ? r.readDouble() : 0.0;
+  f.m_placement.read(r, threeD);
   // What lives beside the record stays as it was.
   f.m_firstIndent = m_firstIndent;
   f.m_secondIndent = m_secondIndent;
@@ -74,6 +34,8 @@ bool OdDgTextNodeRecord::read(const OdDgElement& element)
   f.m_annotationScale = m_annotationScale;
   f.m_annotation = m_annotation;
   f.m_secondFlag = m_secondFlag;
+  // The text attribute part lives in the linkages, not beside the record.
+  f.readLinkages(element);
   *this = f;
   return true;
 }
@@ -88,19 +50,7 @@ std::vector<OdUInt8> OdDgTextNodeRecord::toBytes() const
   putDouble(out, m_lineSpacing);
   putDouble(out, m_lengthMult);
   putDouble(out, m_heightMult);
-  if (m_threeD)
-  {
-    putDouble(out, m_rotation.w);
-    putDouble(out, m_rotation.x);
-    putDouble(out, m_rotation.y);
-    putDouble(out, m_rotation.z);
-  }
-  else
-    putDouble(out, m_angle);
-  putDouble(out, m_origin.x);
-  putDouble(out, m_origin.y);
-  if (m_threeD)
-    putDouble(out, m_origin.z);
+  m_placement.write(out, m_threeD);
   return out;
 }
 
@@ -116,7 +66,7 @@ OdResult OdDgTextNodeRecord::write(OdDgElement& element) const
   if (!element.patchRecord(kFieldsAt, bytes.data(), bytes.size()))
     return eInvalidInput;
   element.setModified(true);
-  return eOk;
+  return odDgStoreTextProperties(element, m_attributes, m_block);
 }
 
 OdResult OdDgTextNodeRecord::setNodeNumber(OdUInt32 number)
@@ -163,9 +113,9 @@ OdResult OdDgTextNodeRecord::setTextHeight(double height)
 
 void OdDgTextNodeRecord::setOrigin(const OdGePoint3d& origin)
 {
-  m_origin = origin;
+  m_placement.origin = origin;
   if (!m_threeD)
-    m_origin.z = 0.0;
+    m_placement.origin.z = 0.0;
 }
 
 void OdDgTextNodeRecord::setAnnotationScale(double scale)
@@ -175,4 +125,78 @@ void OdDgTextNodeRecord::setAnnotationScale(double scale)
     m_annotationScale = scale;
     m_annotation = true;
   }
+}
+
+void OdDgTextNodeRecord::readLinkages(const OdDgElement& element)
+{
+  odDgLoadTextProperties(element, m_attributes, m_block);
+}
+
+OdResult OdDgTextNodeRecord::writeLinkages(OdDgElement& element)
+{
+  odDgPackTextProperties(m_block, m_attributes);
+  return odDgStoreTextProperties(element, m_attributes, m_block);
+}
+
+void OdDgTextNodeRecord::collectReferences(const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report) const
+{
+  report(OdDgTextReferenceKind::kFont, m_fontId);
+  odDgCollectTextPropertyReferences(m_block, report);
+}
+
+void OdDgTextNodeRecord::translateReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map)
+{
+  m_fontId = map(OdDgTextReferenceKind::kFont, m_fontId);
+  odDgTranslateTextPropertyReferences(m_block, map);
+}
+
+void OdDgTextNodeRecord::readFields(OdDgFiler& filer)
+{
+  m_nodeNumber = static_cast<OdUInt32>(filer.readInt32());
+  m_fontId = static_cast<OdUInt32>(filer.readInt32());
+  m_maxLength = static_cast<OdUInt16>(filer.readInt16());
+  m_justification = static_cast<OdUInt16>(filer.readInt16());
+  m_lineSpacing = filer.readDouble();
+  m_lengthMult = filer.readDouble();
+  m_heightMult = filer.readDouble();
+  if (m_threeD)
+  {
+    m_placement.rotation = filer.readQuaternion();
+    m_placement.origin = filer.readPoint3d();
+  }
+  else
+  {
+    m_placement.angle = filer.readDouble();
+    const OdGePoint2d p = filer.readPoint2d();
+    m_placement.origin.set(p.x, p.y, 0.0);
+  }
+}
+
+void OdDgTextNodeRecord::writeFields(OdDgFiler& filer) const
+{
+  filer.writeInt32(static_cast<OdInt32>(m_nodeNumber));
+  filer.writeInt32(static_cast<OdInt32>(m_fontId));
+  filer.writeInt16(static_cast<OdInt16>(m_maxLength));
+  filer.writeInt16(static_cast<OdInt16>(m_justification));
+  filer.writeDouble(m_lineSpacing);
+  filer.writeDouble(m_lengthMult);
+  filer.writeDouble(m_heightMult);
+  switch (filer.filerType())
+  {
+  case OdDgFiler::k3dTo2dFiler:
+    filer.writeDouble(m_conversionAngle);
+    break;
+  case OdDgFiler::k2dTo3dFiler:
+    filer.writeQuaternion(m_conversionRotation);
+    break;
+  default:
+    if (m_threeD)
+      filer.writeQuaternion(m_placement.rotation);
+    else
+      filer.writeDouble(m_placement.angle);
+  }
+  if (m_threeD)
+    filer.writePoint3d(m_placement.origin);
+  else
+    filer.writePoint2d(OdGePoint2d(m_placement.origin.x, m_placement.origin.y));
 }

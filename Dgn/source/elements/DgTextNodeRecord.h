@@ -14,9 +14,13 @@
 #include <vector>
 
 #include "DgElement.h"
+#include "DgRecordFields.h"
+#include "DgTextPropertyBlock.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
 #include "OdResult.h"
+
+class OdDgFiler;
 
 class OdDgTextNodeRecord
 {
@@ -34,7 +38,8 @@ public:
   // Writes the fields into the element's record, which must be open for
   // write (OdError(eNotOpenForWrite) otherwise). eInvalidInput, and the
   // record unchanged, when the element is no text node of the same
-  // dimension or its record has no room for the fields.
+  // dimension or its record has no room for the fields. The text property
+  // block then goes back into the element's text attribute linkage.
   OdResult write(OdDgElement& element) const;
 
   bool is3d() const { return m_threeD; }
@@ -58,12 +63,12 @@ public:
   OdResult setTextHeight(double height);
   double getFourfoldHeight() const { return 4.0 * m_heightMult; }
   // 2D: the angle; 3D: the quaternion.
-  double getRotationAngle() const { return m_angle; }
-  void setRotationAngle(double angle) { m_angle = angle; }
-  OdGeQuaternion getRotation() const { return m_rotation; }
-  void setRotation(const OdGeQuaternion& q) { m_rotation = q; }
+  double getRotationAngle() const { return m_placement.angle; }
+  void setRotationAngle(double angle) { m_placement.angle = angle; }
+  OdGeQuaternion getRotation() const { return m_placement.rotation; }
+  void setRotation(const OdGeQuaternion& q) { m_placement.rotation = q; }
   // 2D nodes keep z at 0.
-  OdGePoint3d getOrigin() const { return m_origin; }
+  OdGePoint3d getOrigin() const { return m_placement.origin; }
   void setOrigin(const OdGePoint3d& origin);
 
   double getFirstIndent() const { return m_firstIndent; }
@@ -83,6 +88,51 @@ public:
   bool getSecondFlag() const { return m_secondFlag; }
   void setSecondFlag(bool on) { m_secondFlag = on; }
 
+  // The text attribute part (linkage 0x80D4) and its unpacked block. Reading
+  // the record loads the part from the element's linkages and unpacks it;
+  // writing packs the block and stores the part back when it changed.
+  const CDGAttribText& textAttributes() const { return m_attributes; }
+  // eKeyNotFound (the part unchanged) when the store has no 0x80D4 linkage.
+  OdResult loadTextAttributes(const OdDgLinkageMultimap& store) { return m_attributes.loadFromLinkages(store); }
+  // Both flag words 0: the linkage goes; otherwise it is replaced or added.
+  void storeTextAttributes(OdDgLinkageMultimap& store) { m_attributes.saveToLinkages(store); }
+  void getTextPropertyBlock(OdDgTextPropertyBlock& block) const { block = m_block; }
+  const OdDgTextPropertyBlock& textPropertyBlock() const { return m_block; }
+  OdResult setTextPropertyBlock(const OdDgTextPropertyBlock& block)
+  {
+    m_block = block;
+    return eOk;
+  }
+  void unpackTextProperties() { odDgUnpackTextProperties(m_attributes, m_block); }
+  void packTextProperties() { odDgPackTextProperties(m_block, m_attributes); }
+  // The linkage hooks: load and unpack after reading, pack and store into
+  // the element (open for write) before writing. Storing changes the
+  // element only when the stored linkage differs.
+  void readLinkages(const OdDgElement& element);
+  OdResult writeLinkages(OdDgElement& element);
+  // The font and what the block names (alternate font, line styles, text
+  // style), for cloning; and their mapping to the clone's entries.
+  void collectReferences(const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report) const;
+  void translateReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map);
+
+  // The persistent fields through a filer. Reading uses the record's own
+  // dimension and passes on what the filer throws. Writing writes the
+  // rotation a conversion filer asks for: the conversion angle for the
+  // 3D-to-2D filer, the conversion quaternion for the 2D-to-3D filer, the
+  // record's own rotation otherwise; the origin goes with the record's own
+  // point width (the conversion filers change what they pass on).
+  void readFields(OdDgFiler& filer);
+  void writeFields(OdDgFiler& filer) const;
+  // Prepared by the 2D/3D conversions before they write through a
+  // conversion filer; never stored by the record itself.
+  double getConversionAngle() const { return m_conversionAngle; }
+  void setConversionAngle(double angle) { m_conversionAngle = angle; }
+  OdGeQuaternion getConversionRotation() const { return m_conversionRotation; }
+  void setConversionRotation(const OdGeQuaternion& q) { m_conversionRotation = q; }
+  // Text nodes touch their children after loading, so the pass that runs
+  // on several threads must leave them for the loading thread.
+  static bool canInitializeConcurrently() { return false; }
+
   // The fields in their stored form.
   std::vector<OdUInt8> toBytes() const;
 
@@ -95,9 +145,7 @@ private:
   double m_lineSpacing = 0.0;
   double m_lengthMult = 0.0;
   double m_heightMult = 0.0;
-  double m_angle = 0.0;
-  OdGeQuaternion m_rotation;
-  OdGePoint3d m_origin;
+  OdDgRecordPlacement m_placement;
   double m_firstIndent = 0.0;
   double m_secondIndent = 0.0;
   std::vector<double> m_tabs;
@@ -105,4 +153,8 @@ private:
   double m_annotationScale = 1.0;
   bool m_annotation = false;
   bool m_secondFlag = false;
+  double m_conversionAngle = 0.0;
+  OdGeQuaternion m_conversionRotation;
+  CDGAttribText m_attributes;
+  OdDgTextPropertyBlock m_block;
 };

@@ -5,35 +5,10 @@
 
 #include "OdByteReader.h"
 
+using namespace OdDgRecordFields;
+
 namespace
 {
-void putU16(std::vector<OdUInt8>& out, OdUInt16 v)
-{
-  out.push_back(static_cast<OdUInt8>(v));
-  out.push_back(static_cast<OdUInt8>(v >> 8));
-}
-
-void putU32(std::vector<OdUInt8>& out, OdUInt32 v)
-{
-  putU16(out, static_cast<OdUInt16>(v));
-  putU16(out, static_cast<OdUInt16>(v >> 16));
-}
-
-void putDouble(std::vector<OdUInt8>& out, double d)
-{
-  OdUInt64 bits = 0;
-  std::memcpy(&bits, &d, sizeof(bits));
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
-}
-
-std::size_t fieldsEnd(const OdDgElement& element)
-{
-  const OdDgByteArray& r = element.recordBytes();
-  const OdUInt64 attributes = element.header().attributeStart();
-  return static_cast<std::size_t>(attributes < r.size() ? attributes : r.size());
-}
-
 const OdUInt8 kUtf8Mark[4] = {0xFF, 0xFE, 0x01, 0x00};
 
 // The stored bytes of a text: UTF-8 behind the mark when `marked`, else
@@ -82,18 +57,7 @@ bool OdDgTextRecord::read(const OdDgElement& element)
   f.m_heightMult = r.readDouble();
   f.m_third = r.readDouble();
   f.m_fourth = r.readDouble();
-  if (threeD)
-  {
-    f.m_rotation.w = r.readDouble();
-    f.m_rotation.x = r.readDouble();
-    f.m_rotation.y = r.readDouble();
-    f.m_rotation.z = r.readDouble();
-  }
-  else
-    f.m_angle = r.readDouble();
-  f.m_origin.x = r.readDouble();
-  f.m_origin.y = r.readDouble();
-  f.m_origin.z = threeD ? r.readDouble() : 0.0;
+  f.m_placement.read(r, threeD);
   const OdUInt16 fieldCount = r.readU16();
   // The text, then its enter-data fields: both checked against what
   // remains before anything is read.
@@ -122,6 +86,9 @@ bool OdDgTextRecord::read(const OdDgElement& element)
   f.m_secondIndent = m_secondIndent;
   f.m_tabs = m_tabs;
   f.m_indentChanged = m_indentChanged;
+  f.m_whiteSpace = m_whiteSpace;
+  // The text attribute part lives in the linkages, not beside the record.
+  f.readLinkages(element);
   *this = f;
   return true;
 }
@@ -137,19 +104,7 @@ std::vector<OdUInt8> OdDgTextRecord::toBytes() const
   putDouble(out, m_heightMult);
   putDouble(out, m_third);
   putDouble(out, m_fourth);
-  if (m_threeD)
-  {
-    putDouble(out, m_rotation.w);
-    putDouble(out, m_rotation.x);
-    putDouble(out, m_rotation.y);
-    putDouble(out, m_rotation.z);
-  }
-  else
-    putDouble(out, m_angle);
-  putDouble(out, m_origin.x);
-  putDouble(out, m_origin.y);
-  if (m_threeD)
-    putDouble(out, m_origin.z);
+  m_placement.write(out, m_threeD);
   putU16(out, static_cast<OdUInt16>(m_fields.size()));
   out.insert(out.end(), text.begin(), text.end());
   for (const OdDgTextEditField& field : m_fields)
@@ -180,7 +135,7 @@ OdResult OdDgTextRecord::write(OdDgElement& element) const
   if (!element.patchRecord(kFieldsAt, bytes.data(), bytes.size()))
     return eInvalidInput;
   element.setModified(true);
-  return eOk;
+  return odDgStoreTextProperties(element, m_attributes, m_block);
 }
 
 OdResult OdDgTextRecord::setJustification(OdUInt16 justification)
@@ -203,9 +158,9 @@ OdResult OdDgTextRecord::setText(const OdString& text)
 
 void OdDgTextRecord::setOrigin(const OdGePoint3d& origin)
 {
-  m_origin = origin;
+  m_placement.origin = origin;
   if (!m_threeD)
-    m_origin.z = 0.0;
+    m_placement.origin.z = 0.0;
 }
 
 OdResult OdDgTextRecord::getEnterDataField(OdUInt32 index, OdDgTextEditField* out) const
@@ -220,6 +175,9 @@ bool OdDgTextRecord::hasVisibleText() const
 {
   if (std::fabs(m_heightMult) <= 1e-10 || std::fabs(m_lengthMult) <= 1e-10 || m_text.isEmpty())
     return false;
+  // These properties draw something even for a text of blanks.
+  if (m_block.flag2 || m_block.lineStyleGroup1 || m_block.extFlag0)
+    return true;
   for (int i = 0; i < m_text.getLength(); ++i)
     if (m_text.c_str()[i] != L' ')
       return true;
@@ -254,4 +212,27 @@ void OdDgTextRecord::setTabStops(const std::vector<double>& tabs)
 {
   m_tabs = tabs;
   m_indentChanged = true;
+}
+
+void OdDgTextRecord::readLinkages(const OdDgElement& element)
+{
+  odDgLoadTextProperties(element, m_attributes, m_block);
+}
+
+OdResult OdDgTextRecord::writeLinkages(OdDgElement& element)
+{
+  odDgPackTextProperties(m_block, m_attributes);
+  return odDgStoreTextProperties(element, m_attributes, m_block);
+}
+
+void OdDgTextRecord::collectReferences(const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report) const
+{
+  report(OdDgTextReferenceKind::kFont, m_fontId);
+  odDgCollectTextPropertyReferences(m_block, report);
+}
+
+void OdDgTextRecord::translateReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map)
+{
+  m_fontId = map(OdDgTextReferenceKind::kFont, m_fontId);
+  odDgTranslateTextPropertyReferences(m_block, map);
 }

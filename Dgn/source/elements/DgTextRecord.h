@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "DgElement.h"
+#include "DgRecordFields.h"
+#include "DgTextPropertyBlock.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
 #include "OdResult.h"
@@ -41,7 +43,8 @@ public:
   // Writes the fields into the record of an element open for write. The
   // record is rewritten in place: fields of another length (a text of
   // another byte length, other enter-data fields) are refused with
-  // eInvalidInput, as are another type or dimension.
+  // eInvalidInput, as are another type or dimension. The text property
+  // block then goes back into the element's text attribute linkage.
   OdResult write(OdDgElement& element) const;
 
   bool is3d() const { return m_threeD; }
@@ -64,18 +67,20 @@ public:
   void setThirdSizeValue(double value) { m_third = value; }
   double getFourthSizeValue() const { return m_fourth; }
   void setFourthSizeValue(double value) { m_fourth = value; }
-  double getRotationAngle() const { return m_angle; }
-  void setRotationAngle(double angle) { m_angle = angle; }
-  OdGeQuaternion getRotation() const { return m_rotation; }
-  void setRotation(const OdGeQuaternion& q) { m_rotation = q; }
-  OdGePoint3d getOrigin() const { return m_origin; }
+  double getRotationAngle() const { return m_placement.angle; }
+  void setRotationAngle(double angle) { m_placement.angle = angle; }
+  OdGeQuaternion getRotation() const { return m_placement.rotation; }
+  void setRotation(const OdGeQuaternion& q) { m_placement.rotation = q; }
+  OdGePoint3d getOrigin() const { return m_placement.origin; }
   void setOrigin(const OdGePoint3d& origin);
 
   OdUInt32 getEnterDataFieldCount() const { return static_cast<OdUInt32>(m_fields.size()); }
   // eInvalidInput for an index at or past the count or without `out`.
   OdResult getEnterDataField(OdUInt32 index, OdDgTextEditField* out) const;
 
-  // Sizes both above 1e-10, a text, and a character other than a blank.
+  // Sizes both above 1e-10, a text, and a character other than a blank;
+  // or, for blanks too, the block's flag 2, line-style group 1 or extended
+  // flag 0 (they draw something of their own).
   bool hasVisibleText() const;
 
   double getAnnotationScale() const { return m_annotationScale; }
@@ -93,6 +98,36 @@ public:
   bool getIndentationChanged() const { return m_indentChanged; }
   void setIndentationChanged(bool on) { m_indentChanged = on; }
 
+  // The text attribute part (linkage 0x80D4) and its unpacked block. Reading
+  // the record loads the part from the element's linkages and unpacks it;
+  // writing packs the block and stores the part back when it changed.
+  const CDGAttribText& textAttributes() const { return m_attributes; }
+  // eKeyNotFound (the part unchanged) when the store has no 0x80D4 linkage.
+  OdResult loadTextAttributes(const OdDgLinkageMultimap& store) { return m_attributes.loadFromLinkages(store); }
+  // Both flag words 0: the linkage goes; otherwise it is replaced or added.
+  void storeTextAttributes(OdDgLinkageMultimap& store) { m_attributes.saveToLinkages(store); }
+  void getTextPropertyBlock(OdDgTextPropertyBlock& block) const { block = m_block; }
+  const OdDgTextPropertyBlock& textPropertyBlock() const { return m_block; }
+  OdResult setTextPropertyBlock(const OdDgTextPropertyBlock& block)
+  {
+    m_block = block;
+    return eOk;
+  }
+  void unpackTextProperties() { odDgUnpackTextProperties(m_attributes, m_block); }
+  void packTextProperties() { odDgPackTextProperties(m_block, m_attributes); }
+  // The linkage hooks: load and unpack after reading, pack and store into
+  // the element (open for write) before writing. Storing changes the
+  // element only when the stored linkage differs.
+  void readLinkages(const OdDgElement& element);
+  OdResult writeLinkages(OdDgElement& element);
+  // The font and what the block names (alternate font, line styles, text
+  // style), for cloning; and their mapping to the clone's entries.
+  void collectReferences(const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report) const;
+  void translateReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map);
+  // Filled and read by the table cell content parser only.
+  const std::vector<OdUInt32>& getWhiteSpaceCodes() const { return m_whiteSpace; }
+  void setWhiteSpaceCodes(const std::vector<OdUInt32>& codes) { m_whiteSpace = codes; }
+
   std::vector<OdUInt8> toBytes() const;
 
 private:
@@ -104,9 +139,7 @@ private:
   double m_heightMult = 0.0;
   double m_third = 0.0;
   double m_fourth = 0.0;
-  double m_angle = 0.0;
-  OdGeQuaternion m_rotation;
-  OdGePoint3d m_origin;
+  OdDgRecordPlacement m_placement;
   std::vector<OdDgTextEditField> m_fields;
   OdString m_text;
   bool m_marked = false;
@@ -119,4 +152,7 @@ private:
   double m_secondIndent = 0.0;
   std::vector<double> m_tabs;
   bool m_indentChanged = false;
+  std::vector<OdUInt32> m_whiteSpace;
+  CDGAttribText m_attributes;
+  OdDgTextPropertyBlock m_block;
 };

@@ -1,7 +1,9 @@
 #include "DgExtensionClasses.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "DgChunk.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
@@ -18,6 +20,14 @@ RX_CONS_DEFINE_MEMBERS(OdDgProxyXAttribute, OdDgXAttribute, OdDgProxyXAttribute)
 RX_CONS_DEFINE_MEMBERS(OdDgDetailingSymbolXAttribute, OdDgXAttribute, OdDgDetailingSymbolXAttribute)
 RX_CONS_DEFINE_MEMBERS(OdDgSectionClipDataXAttribute, OdDgXAttribute, OdDgSectionClipDataXAttribute)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgHatchPattern, OdRxObject)
+RX_CONS_DEFINE_MEMBERS(OdDgByteArrayLinkage, OdDgAttributeLinkage, OdDgByteArrayLinkage)
+RX_CONS_DEFINE_MEMBERS(OdDgDoubleArrayLinkage, OdDgAttributeLinkage, OdDgDoubleArrayLinkage)
+RX_CONS_DEFINE_MEMBERS(OdDgFilterMemberLinkage, OdDgAttributeLinkage, OdDgFilterMemberLinkage)
+RX_CONS_DEFINE_MEMBERS(OdDgTextWhiteSpaceLinkage, OdDgAttributeLinkage, OdDgTextWhiteSpaceLinkage)
+RX_CONS_DEFINE_MEMBERS(OdDgAnnotationCellXAttribute, OdDgXAttribute, OdDgAnnotationCellXAttribute)
+RX_CONS_DEFINE_MEMBERS(OdDgDisplayStyleNumberXAttribute, OdDgXAttribute, OdDgDisplayStyleNumberXAttribute)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgStringXAttribute, OdDgXAttribute)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgXmlXAttribute, OdDgXAttribute)
 
 #define DG_EXT_ABSTRACT(Name, Parent) RX_NO_CONS_DEFINE_MEMBERS(Name, Parent)
 #define DG_EXT_CLASS(Name, Parent, Value) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
@@ -640,4 +650,407 @@ void OdDgHatchPattern::scaleBy(double factor)
     for (double& d : line.dashes)
       d *= factor;
   }
+}
+
+// ---------------------------------------------------------------------------
+
+namespace
+{
+void putU64(OdDgLinkageBytes& out, OdUInt64 v)
+{
+  for (int i = 0; i < 8; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+
+OdUInt64 bitsOf(double value)
+{
+  OdUInt64 bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// Zero, subnormal, infinite and NaN values read as 0.
+double checkedDouble(OdUInt64 bits)
+{
+  const OdUInt64 exponent = (bits >> 52) & 0x7FFu;
+  if (exponent == 0 || exponent == 0x7FF)
+    return 0.0;
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void padTo8(OdDgLinkageBytes& out, std::size_t from)
+{
+  while ((out.size() - from) % 8)
+    out.push_back(0);
+}
+} // namespace
+
+OdDgAttributeLinkageHeader OdDgByteArrayLinkage::getHeader(bool withSize) const
+{
+  OdDgAttributeLinkageHeader h = m_header;
+  if (h.getPrimaryId() == 0)
+    h.setPrimaryId(kPrimaryId);
+  if (withSize)
+  {
+    OdDgLinkageBytes data;
+    getData(data);
+    h.setSizeInBytes(static_cast<OdUInt32>(data.size() + 4));
+  }
+  return h;
+}
+
+void OdDgByteArrayLinkage::setHeader(const OdDgAttributeLinkageHeader& header)
+{
+  copyHeaderFlags(header);
+  if (header.getPrimaryId() != 0)
+    m_header.setPrimaryId(header.getPrimaryId());
+}
+
+bool OdDgByteArrayLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
+{
+  OdByteReader r(data, size);
+  if (!r.canRead(8))
+    return false;
+  const OdUInt16 first = r.readU16();
+  const OdUInt16 second = r.readU16();
+  const OdUInt32 count = r.readU32();
+  // The count is bounded by the bytes that follow it.
+  if (count > r.remaining())
+    return false;
+  m_first = first;
+  m_second = second;
+  m_bytes.assign(r.current(), r.current() + count);
+  used = 8 + count;
+  return true;
+}
+
+void OdDgByteArrayLinkage::writeFields(OdDgLinkageBytes& out) const
+{
+  putU16(out, m_first);
+  putU16(out, m_second);
+  putU32(out, static_cast<OdUInt32>(m_bytes.size()));
+  out.insert(out.end(), m_bytes.begin(), m_bytes.end());
+}
+
+// ---------------------------------------------------------------------------
+
+double OdDgDoubleArrayLinkage::getValue(OdUInt32 index) const
+{
+  return index < m_values.size() ? checkedDouble(m_values[index]) : 0.0;
+}
+
+void OdDgDoubleArrayLinkage::setValue(OdUInt32 index, double value)
+{
+  if (index < m_values.size())
+    m_values[index] = bitsOf(value);
+}
+
+void OdDgDoubleArrayLinkage::addValue(double value)
+{
+  m_values.push_back(bitsOf(value));
+}
+
+void OdDgDoubleArrayLinkage::removeValue(OdUInt32 index)
+{
+  if (index < m_values.size())
+    m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+bool OdDgDoubleArrayLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
+{
+  OdByteReader r(data, size);
+  if (!r.canRead(8))
+    return false;
+  const OdInt32 kind = r.readI32();
+  const OdUInt32 count = r.readU32();
+  if (count > r.remaining() / 8)
+    return false;
+  std::vector<OdUInt64> values(count);
+  for (OdUInt64& v : values)
+    v = r.readU64();
+  m_kind = kind;
+  m_values.swap(values);
+  // The zero word after the values and the padding stay as the rest.
+  used = r.position();
+  return true;
+}
+
+void OdDgDoubleArrayLinkage::writeFields(OdDgLinkageBytes& out) const
+{
+  putU32(out, static_cast<OdUInt32>(m_kind));
+  putU32(out, static_cast<OdUInt32>(m_values.size()));
+  for (OdUInt64 v : m_values)
+    putU64(out, v);
+  // A linkage made here ends with its zero word; one read keeps its own.
+  if (!m_read)
+    putU32(out, 0);
+}
+
+// ---------------------------------------------------------------------------
+
+void OdDgFilterMemberLinkage::setString(int which, const OdString& text)
+{
+  m_strings[which] = text;
+  // The strings bring their own padding; the end of the old ones goes.
+  m_rest.clear();
+  m_read = false;
+  const std::string bytes = odWideToMultiByte(text.c_str(), static_cast<std::size_t>(text.getLength()), CP_ANSI_1252);
+  m_stored[which].assign(bytes.begin(), bytes.end());
+}
+
+bool OdDgFilterMemberLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
+{
+  OdByteReader r(data, size);
+  if (!r.canRead(20))
+    return false;
+  const OdInt32 first = r.readI32();
+  const OdInt16 second = r.readI16();
+  const OdUInt16 kept = r.readU16();
+  const OdUInt32 a = r.readU32();
+  const OdUInt32 b = r.readU32();
+  const OdUInt32 total = r.readU32();
+  if (a > r.remaining() || b > r.remaining() - a)
+    return false;
+  OdDgLinkageBytes stored[2];
+  stored[0].assign(r.current(), r.current() + a);
+  stored[1].assign(r.current() + a, r.current() + a + b);
+  m_first = first;
+  m_second = second;
+  m_kept = kept;
+  m_storedTotal = total;
+  for (int i = 0; i < 2; ++i)
+  {
+    m_stored[i] = stored[i];
+    std::size_t n = 0;
+    while (n < stored[i].size() && stored[i][n])
+      ++n;
+    m_strings[i] = OdString(std::string(stored[i].begin(), stored[i].begin() + static_cast<std::ptrdiff_t>(n)), CP_ANSI_1252);
+  }
+  used = 20 + a + b;
+  return true;
+}
+
+void OdDgFilterMemberLinkage::writeFields(OdDgLinkageBytes& out) const
+{
+  const std::size_t start = out.size();
+  putU32(out, static_cast<OdUInt32>(m_first));
+  putU16(out, static_cast<OdUInt16>(m_second));
+  putU16(out, m_kept);
+  const OdUInt32 a = static_cast<OdUInt32>(m_stored[0].size());
+  const OdUInt32 b = static_cast<OdUInt32>(m_stored[1].size());
+  putU32(out, a);
+  putU32(out, b);
+  // A linkage read keeps the total it stored until a string is set.
+  putU32(out, m_read ? m_storedTotal : a + b);
+  out.insert(out.end(), m_stored[0].begin(), m_stored[0].end());
+  out.insert(out.end(), m_stored[1].begin(), m_stored[1].end());
+  if (!m_read)
+    padTo8(out, start + 20);
+}
+
+// ---------------------------------------------------------------------------
+
+void OdDgTextWhiteSpaceLinkage::setCodes(const std::vector<OdUInt32>& codes)
+{
+  m_codes = codes;
+  m_changed = true;
+  // The codes bring their own padding; the end of the old ones goes.
+  m_rest.clear();
+}
+
+bool OdDgTextWhiteSpaceLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
+{
+  OdByteReader r(data, size);
+  if (!r.canRead(12))
+    return false;
+  r.readU32(); // the mask type
+  const OdInt32 bits = r.readI32();
+  const OdUInt32 words = r.readU32();
+  if (bits < 0 || words > r.remaining() / 2 || static_cast<OdUInt64>(bits) > static_cast<OdUInt64>(words) * 16)
+    return false;
+  const OdUInt8* packed = r.current();
+  std::vector<OdUInt32> codes(static_cast<std::size_t>(bits) / 2);
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    codes[i] = (packed[i / 4] >> (2 * (i % 4))) & 3u;
+  m_codes.swap(codes);
+  used = 12 + static_cast<std::size_t>(words) * 2;
+  m_stored.assign(data, data + used);
+  m_changed = false;
+  return true;
+}
+
+void OdDgTextWhiteSpaceLinkage::writeFields(OdDgLinkageBytes& out) const
+{
+  if (!m_changed)
+  {
+    out.insert(out.end(), m_stored.begin(), m_stored.end());
+    return;
+  }
+  const std::size_t start = out.size();
+  const std::size_t g = m_codes.size();
+  putU32(out, 6);
+  putU32(out, static_cast<OdUInt32>(2 * g));
+  putU32(out, static_cast<OdUInt32>((g + 7) / 8));
+  OdDgLinkageBytes packed((g + 3) / 4, 0);
+  for (std::size_t i = 0; i < g; ++i)
+  {
+    const OdUInt32 code = m_codes[i] == 1 || m_codes[i] == 2 ? m_codes[i] : 0;
+    packed[i / 4] = static_cast<OdUInt8>(packed[i / 4] | (code << (2 * (i % 4))));
+  }
+  out.insert(out.end(), packed.begin(), packed.end());
+  // The packed codes end on a multiple of 8 bytes.
+  padTo8(out, start + 12);
+}
+
+// ---------------------------------------------------------------------------
+
+void OdDgAnnotationCellXAttribute::setAnnotationScale(double scale)
+{
+  m_scale = scale;
+  if (m_data.size() < 8)
+    m_data.resize(8);
+  const OdUInt64 bits = bitsOf(scale);
+  for (int i = 0; i < 8; ++i)
+    m_data[static_cast<std::size_t>(i)] = static_cast<OdUInt8>(bits >> (8 * i));
+}
+
+void OdDgAnnotationCellXAttribute::dataChanged()
+{
+  if (m_data.size() < 8)
+    return;
+  OdByteReader r(m_data.data(), m_data.size());
+  m_scale = checkedDouble(r.readU64());
+}
+
+void OdDgDisplayStyleNumberXAttribute::setDisplayStyleNumber(OdUInt32 number)
+{
+  m_number = number;
+  if (m_data.size() < 4)
+    m_data.resize(4);
+  for (int i = 0; i < 4; ++i)
+    m_data[static_cast<std::size_t>(i)] = static_cast<OdUInt8>(number >> (8 * i));
+}
+
+void OdDgDisplayStyleNumberXAttribute::dataChanged()
+{
+  if (m_data.size() < 4)
+    return;
+  OdByteReader r(m_data.data(), m_data.size());
+  m_number = r.readU32();
+}
+
+void OdDgStringXAttribute::setString(const OdString& text)
+{
+  m_text = text;
+  m_format = 1;
+  const std::size_t n = static_cast<std::size_t>(text.getLength());
+  std::vector<OdUInt8> data;
+  data.reserve(8 + 2 * (n + 1));
+  OdDgLinkageBytes head;
+  putU32(head, 1);
+  putU32(head, static_cast<OdUInt32>(2 * (n + 1)));
+  data.assign(head.begin(), head.end());
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const OdUInt32 unit = static_cast<OdUInt32>(text.c_str()[i]) & 0xFFFFu;
+    data.push_back(static_cast<OdUInt8>(unit));
+    data.push_back(static_cast<OdUInt8>(unit >> 8));
+  }
+  data.push_back(0);
+  data.push_back(0);
+  m_data.swap(data);
+}
+
+void OdDgStringXAttribute::dataChanged()
+{
+  m_text.empty();
+  if (m_data.size() < 8)
+    return;
+  OdByteReader r(m_data.data(), m_data.size());
+  m_format = r.readU32();
+  const OdUInt32 n = r.readU32();
+  if (m_format != 1 || n > r.remaining())
+    return;
+  // Units up to the closing zero (or the end of the counted bytes).
+  std::wstring text;
+  for (OdUInt32 i = 0; i + 1 < n; i += 2)
+  {
+    const OdUInt16 unit = r.readU16();
+    if (!unit)
+      break;
+    text.push_back(static_cast<wchar_t>(unit));
+  }
+  m_text = OdString(text.c_str());
+}
+
+namespace
+{
+// Plain payloads above this are not texts any element carries; their
+// stated size is not trusted for an allocation.
+constexpr OdUInt32 kMaxXmlPayload = 64u << 20;
+
+// 16-bit units up to the first zero unit (or the end).
+OdString unitsToString(const OdUInt8* p, std::size_t n)
+{
+  std::wstring text;
+  for (std::size_t i = 0; i + 1 < n; i += 2)
+  {
+    const OdUInt16 unit = static_cast<OdUInt16>(p[i] | (p[i + 1] << 8));
+    if (!unit)
+      break;
+    text.push_back(static_cast<wchar_t>(unit));
+  }
+  return OdString(text.c_str());
+}
+} // namespace
+
+bool OdDgXmlXAttribute::setXmlString(const OdString& xml)
+{
+  std::vector<OdUInt8> units;
+  const std::size_t n = static_cast<std::size_t>(xml.getLength());
+  units.reserve(2 * (n + 1));
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const OdUInt32 unit = static_cast<OdUInt32>(xml.c_str()[i]) & 0xFFFFu;
+    units.push_back(static_cast<OdUInt8>(unit));
+    units.push_back(static_cast<OdUInt8>(unit >> 8));
+  }
+  units.push_back(0);
+  units.push_back(0);
+  if (units.size() > kMaxXmlPayload)
+    return false;
+  OdDgByteArray packed;
+  if (odDgDeflate(units.data(), units.size(), packed) != eOk)
+    return false;
+  OdDgLinkageBytes data;
+  putU32(data, 3);
+  putU32(data, static_cast<OdUInt32>(units.size()));
+  data.insert(data.end(), packed.begin(), packed.end());
+  m_data.swap(data);
+  m_xml = xml;
+  return true;
+}
+
+void OdDgXmlXAttribute::dataChanged()
+{
+  m_xml.empty();
+  if (m_data.size() < 8)
+    return;
+  OdByteReader r(m_data.data(), m_data.size());
+  const OdUInt32 format = r.readU32();
+  const OdUInt32 size = r.readU32();
+  if (format == 2)
+  {
+    m_xml = unitsToString(r.current(), std::min<std::size_t>(size, r.remaining()));
+    return;
+  }
+  if (format != 3 || size > kMaxXmlPayload || r.remaining() == 0)
+    return;
+  OdDgByteArray plain;
+  // One byte of room past the stated size lets the stream report its end.
+  if (odDgInflate(r.current(), r.remaining(), plain, static_cast<std::size_t>(size) + 1) != eOk)
+    return;
+  m_xml = unitsToString(plain.data(), plain.size());
 }

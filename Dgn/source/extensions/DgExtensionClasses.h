@@ -263,6 +263,128 @@ private:
 };
 typedef OdSmartPtr<OdDgDimensionLinkage> OdDgDimensionLinkagePtr;
 
+// A byte array linkage (id 0x5751): a first word, a second word kept as
+// read, a 32-bit byte count and the bytes. Its header may be given another
+// primary id, under which the element then stores it; the class still
+// answers 0x5751.
+class OdDgByteArrayLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgByteArrayLinkage);
+
+public:
+  static constexpr OdUInt16 kPrimaryId = 0x5751;
+  OdDgByteArrayLinkage() { setClassValue(kPrimaryId); }
+  OdUInt16 getPrimaryId() const override { return kPrimaryId; }
+  OdDgAttributeLinkageHeader getHeader(bool withSize) const override;
+  // Takes the primary id as well as flags 13 and 15.
+  void setHeader(const OdDgAttributeLinkageHeader& header) override;
+  OdUInt16 getFirstWord() const { return m_first; }
+  void setFirstWord(OdUInt16 word) { m_first = word; }
+  OdUInt16 getSecondWord() const { return m_second; }
+  const OdDgLinkageBytes& getBytes() const { return m_bytes; }
+  // The padding behind the old bytes goes with them.
+  void setBytes(const OdDgLinkageBytes& bytes)
+  {
+    m_bytes = bytes;
+    m_rest.clear();
+  }
+
+protected:
+  bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
+  void writeFields(OdDgLinkageBytes& out) const override;
+
+private:
+  OdUInt16 m_first = 0;
+  OdUInt16 m_second = 0;
+  OdDgLinkageBytes m_bytes;
+};
+
+// A double array linkage (id 0x56D5): the array kind, a 32-bit count, the
+// values and a zero word. Values are kept as their stored bits, so that
+// one read and written again is the same linkage; a value whose exponent
+// bits are all clear or all set answers 0.
+class OdDgDoubleArrayLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgDoubleArrayLinkage);
+
+public:
+  OdDgDoubleArrayLinkage() { setClassValue(0x56D5); }
+  OdInt32 getArrayKind() const { return m_kind; }
+  void setArrayKind(OdInt32 kind) { m_kind = kind; }
+  OdUInt32 getCount() const { return static_cast<OdUInt32>(m_values.size()); }
+  // 0.0 at or past the count.
+  double getValue(OdUInt32 index) const;
+  // An index at or past the count changes nothing.
+  void setValue(OdUInt32 index, double value);
+  void addValue(double value);
+  void removeValue(OdUInt32 index);
+
+protected:
+  bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
+  void writeFields(OdDgLinkageBytes& out) const override;
+
+private:
+  OdInt32 m_kind = 0;
+  std::vector<OdUInt64> m_values;
+};
+
+// A filter member linkage (id 0x56DD): a 32-bit value, a signed 16-bit
+// value, a kept word, the two string lengths and their sum, then the two
+// 8-bit strings. Strings read are written back as their bytes until set.
+class OdDgFilterMemberLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgFilterMemberLinkage);
+
+public:
+  OdDgFilterMemberLinkage() { setClassValue(0x56DD); }
+  OdInt32 getFirstValue() const { return m_first; }
+  void setFirstValue(OdInt32 value) { m_first = value; }
+  // Only the low 16 bits reach the file.
+  OdInt32 getSecondValue() const { return m_second; }
+  void setSecondValue(OdInt32 value) { m_second = value; }
+  OdString getFirstString() const { return m_strings[0]; }
+  void setFirstString(const OdString& text) { setString(0, text); }
+  OdString getSecondString() const { return m_strings[1]; }
+  void setSecondString(const OdString& text) { setString(1, text); }
+
+protected:
+  bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
+  void writeFields(OdDgLinkageBytes& out) const override;
+
+private:
+  void setString(int which, const OdString& text);
+  OdInt32 m_first = 0;
+  OdInt32 m_second = 0;
+  OdUInt16 m_kept = 0;
+  OdUInt32 m_storedTotal = 0;
+  OdString m_strings[2];
+  OdDgLinkageBytes m_stored[2];
+};
+
+// The white-space codes of a text (id 0x56D3, mask type 6): 0 tab, 1
+// paragraph break, 2 line break, two bits each, after the mask type, the
+// bit count and the count of 16-bit words.
+class OdDgTextWhiteSpaceLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgTextWhiteSpaceLinkage);
+
+public:
+  OdDgTextWhiteSpaceLinkage() { setClassValue(0x56D3); }
+  const std::vector<OdUInt32>& getCodes() const { return m_codes; }
+  void setCodes(const std::vector<OdUInt32>& codes);
+
+protected:
+  bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
+  void writeFields(OdDgLinkageBytes& out) const override;
+
+private:
+  std::vector<OdUInt32> m_codes;
+  // As read: mask type, bit count, word count and the packed words, so
+  // that one read and written again is the same linkage.
+  OdDgLinkageBytes m_stored;
+  bool m_changed = true;
+};
+
 // ---------------------------------------------------------------------------
 // X-attributes: an X-attribute id and the data as stored. The handler id is
 // the class's constant; the proxy keeps the one it was read with.
@@ -275,9 +397,16 @@ public:
   OdUInt32 getXAttrId() const { return m_xAttrId; }
   void setXAttrId(OdUInt32 id) { m_xAttrId = id; }
   const std::vector<OdUInt8>& getData() const { return m_data; }
-  void setData(const std::vector<OdUInt8>& data) { m_data = data; }
+  void setData(const std::vector<OdUInt8>& data)
+  {
+    m_data = data;
+    dataChanged();
+  }
 
 protected:
+  // Classes with members of their own take them from the new data here;
+  // data too short for a member leaves it as it was.
+  virtual void dataChanged() {}
   OdUInt32 m_xAttrId = 0;
   std::vector<OdUInt8> m_data;
 };
@@ -289,6 +418,84 @@ class OdDgProxyXAttribute : public OdDgXAttribute
 
 public:
   void setHandlerId(OdUInt32 id) { m_classValue = id; }
+};
+
+// The annotation cell X-attribute (0x5702/0): the annotation scale, a
+// double that opens its data (1.0 for a new one).
+class OdDgAnnotationCellXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgAnnotationCellXAttribute);
+
+public:
+  OdDgAnnotationCellXAttribute() { setClassValue(0x57020000); }
+  double getAnnotationScale() const { return m_scale; }
+  void setAnnotationScale(double scale);
+
+protected:
+  void dataChanged() override;
+
+private:
+  double m_scale = 1.0;
+};
+
+// The display style number X-attribute (0x586A/0): a 32-bit number.
+class OdDgDisplayStyleNumberXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgDisplayStyleNumberXAttribute);
+
+public:
+  OdDgDisplayStyleNumberXAttribute() { setClassValue(0x586A0000); }
+  OdUInt32 getDisplayStyleNumber() const { return m_number; }
+  void setDisplayStyleNumber(OdUInt32 number);
+
+protected:
+  void dataChanged() override;
+
+private:
+  OdUInt32 m_number = 0;
+};
+
+// The base of the X-attributes that hold an XML text: a format word (3
+// compressed, 2 plain), the byte count of the plain payload, then the
+// payload: the text as 16-bit units with a closing zero unit. Data that do
+// not hold such a text leave it empty and stay as they were.
+class OdDgXmlXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgXmlXAttribute);
+
+public:
+  OdString getXmlString() const { return m_xml; }
+  // Stores the text and rewrites the data in the compressed form.
+  virtual bool setXmlString(const OdString& xml);
+
+protected:
+  void dataChanged() override;
+
+private:
+  OdString m_xml;
+};
+
+// The base of the X-attributes that hold one text: a version word, the
+// byte count of the text, then the text as 16-bit units with a closing
+// zero unit. The version says how the text is read: 1 (the value of a new
+// one, and the one written) takes it as 16-bit units; data of another
+// version keep their text empty and are written back as they were.
+class OdDgStringXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgStringXAttribute);
+
+public:
+  OdUInt32 getFormat() const { return m_format; }
+  OdString getString() const { return m_text; }
+  // Rewrites the data in the version 1 form.
+  void setString(const OdString& text);
+
+protected:
+  void dataChanged() override;
+
+private:
+  OdUInt32 m_format = 1;
+  OdString m_text;
 };
 
 // The detailing symbol X-attribute (0x5700/0). Its X-attribute id picks
