@@ -104,6 +104,7 @@ void OdDgPatternLinkageImpl::readTyped(OdByteReader& r)
     p.setProxyShort(r.readU16());
   // Flag 19 comes from the file; flag 10 keeps the kind's default (clear).
   p.setFlag19((f & V::kFlag19) != 0);
+  p.setUnusedBits(f);
   m_pattern = pattern;
 }
 

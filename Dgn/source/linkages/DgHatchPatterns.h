@@ -118,6 +118,12 @@ public:
   OdString getText() const { return m_text; }
   void setText(const OdString& t) { m_text = t; }
 
+  // Bits 16 and 20-31 name no value; a stored pattern keeps them so that
+  // what a file holds is written back.
+  static constexpr OdUInt32 kUnusedBits = 0xFFF10000u;
+  OdUInt32 getUnusedBits() const { return m_extra & kUnusedBits; }
+  void setUnusedBits(OdUInt32 bits) { m_extra = (m_extra & ~kUnusedBits) | (bits & kUnusedBits); }
+
   const std::vector<OdDgDwgHatchLine>& getHatchLines() const { return host().getDwgHatchLines(); }
   // Replaces the lines and sets bit 14 (so a symbol pattern read with the
   // bit keeps its lines).
@@ -139,8 +145,8 @@ protected:
   void requireExtra(OdUInt32 bit) const;
 
   // The bits the registered class does not keep: 5, 7-9, 14, 17-19.
-  static constexpr OdUInt32 kExtraMask =
-      kSymbolKind | kLineStyle | kLineWeight | kColor | kHatchLines | kProxyDouble | kProxyShort | kFlag19;
+  static constexpr OdUInt32 kExtraMask = kSymbolKind | kLineStyle | kLineWeight | kColor | kHatchLines |
+                                         kProxyDouble | kProxyShort | kFlag19 | 0xFFF10000u;
   OdUInt32 m_extra = 0;
   OdInt32 m_lineStyle = 0;
   OdInt32 m_lineWeight = 0;
