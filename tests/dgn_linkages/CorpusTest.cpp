@@ -13,6 +13,7 @@
 #include "DgDatabase.h"
 #include "DgDependencyKinds.h"
 #include "DgDimensionKinds.h"
+#include "DgDimensionStyleLinkages.h"
 #include "DgElement.h"
 #include "DgExtensionRegistries.h"
 #include "DgHostAppServices.h"
@@ -57,7 +58,9 @@ const char* expectedClass(const std::string& kind)
     {"dim segment", "OdDgDimensionSegmentLinkage"},
     {"dim point", "OdDgDimensionPointLinkage"},
     {"dim segment flags", "OdDgDimensionSegmentFlagsLinkage"},
-    {"dim ref value", "OdDgDimensionRefValueLinkage"}};
+    {"dim ref value", "OdDgDimensionRefValueLinkage"},
+    {"text style data", "OdDgDimensionTextStyleDataLinkage"},
+    {"note", "OdDgNoteLinkage"}};
   return names.at(kind);
 }
 
@@ -85,6 +88,8 @@ bool canonicalOf(const OdDgAttributeLinkage* l, OdDgLinkageBytes& out, std::stri
   TRY_KIND(OdDgDimensionPointLinkageImpl, "dim point")
   TRY_KIND(OdDgDimensionSegmentFlagsLinkageImpl, "dim segment flags")
   TRY_KIND(OdDgDimensionRefValueLinkageImpl, "dim ref value")
+  TRY_KIND(OdDgDimensionTextStyleDataLinkageImpl, "text style data")
+  TRY_KIND(OdDgNoteLinkageImpl, "note")
 #undef TRY_KIND
   return false;
 }
@@ -122,6 +127,17 @@ bool fillOnly(const OdDgLinkageBytes& canonical, const OdDgLinkageBytes& raw)
       return false;
   return true;
 }
+// Text style data whose writer left other bytes than zeros in the two
+// words a reader skips (and after the values): equal where it counts.
+bool skippedOnly(const OdDgLinkageBytes& canonical, const OdDgLinkageBytes& raw)
+{
+  if (raw.size() < canonical.size() + 4 || canonical.size() < 12)
+    return false;
+  OdDgLinkageBytes data(raw.begin() + 4, raw.begin() + 4 + static_cast<std::ptrdiff_t>(canonical.size()));
+  std::fill(data.begin(), data.begin() + 4, 0);
+  std::fill(data.begin() + 8, data.begin() + 12, 0);
+  return data == canonical;
+}
 } // namespace
 
 TEST_F(DgLinkageCorpus, TypedKindsReadAndTheirStoredFormsComeBack)
@@ -158,7 +174,7 @@ TEST_F(DgLinkageCorpus, TypedKindsReadAndTheirStoredFormsComeBack)
         ++t.read;
         if (sameAsStored(canonical, raw, kind == "dmrs"))
           ++t.exact;
-        else if (fillOnly(canonical, raw))
+        else if (fillOnly(canonical, raw) || (kind == "text style data" && skippedOnly(canonical, raw)))
           ++t.fillOnly;
         // The typed object answers the class the factory table names.
         EXPECT_EQ(OdAnsiString(l->isA()->name()), OdAnsiString(expectedClass(kind)));
@@ -173,7 +189,7 @@ TEST_F(DgLinkageCorpus, TypedKindsReadAndTheirStoredFormsComeBack)
   // and patterns. Segment dimension linkages (both values always written)
   // and region linkages (their fixed bits) are rewritten by design.
   for (const char* kind : {"dmrs", "dep element id", "dep element id v", "dep far element id", "dep far element id v",
-                           "dep path", "pattern", "dim overall", "dim point", "dim segment flags", "dim ref value"})
+                           "dep path", "pattern", "dim overall", "dim point", "dim segment flags", "dim ref value", "text style data", "note"})
   {
     auto it = tally.find(kind);
     if (it == tally.end())

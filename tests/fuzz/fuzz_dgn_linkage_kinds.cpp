@@ -13,6 +13,7 @@
 #include "DgAreaLinkages.h"
 #include "DgDependencyKinds.h"
 #include "DgDimensionKinds.h"
+#include "DgDimensionStyleLinkages.h"
 #include "DgExtensionRegistries.h"
 #include "DgModule.h"
 #include "OdError.h"
@@ -47,6 +48,8 @@ bool canonical(const OdDgAttributeLinkage* l, OdDgLinkageBytes& out)
   TRY_KIND(OdDgDimensionPointLinkageImpl)
   TRY_KIND(OdDgDimensionSegmentFlagsLinkageImpl)
   TRY_KIND(OdDgDimensionRefValueLinkageImpl)
+  TRY_KIND(OdDgDimensionTextStyleDataLinkageImpl)
+  TRY_KIND(OdDgNoteLinkageImpl)
 #undef TRY_KIND
   return false;
 }

@@ -3,6 +3,7 @@
 #include "DgAreaLinkages.h"
 #include "DgDependencyKinds.h"
 #include "DgDimensionKinds.h"
+#include "DgDimensionStyleLinkages.h"
 #include "DgElement.h"
 #include "DgExtensionRegistries.h"
 
@@ -171,6 +172,8 @@ const Row kRows[] = {
   {0x56D8, &createImpl<OdDgAssocRegionLinkageImpl, OdDgAssocRegionLinkage>},
   {0x56DA, &createImpl<OdDgSeedPointsLinkageImpl, OdDgSeedPointsLinkage>},
   {0x56DE, &odDgCreateDimensionKind},
+  {0x5801, &odDgCreateTextStyleDataKind},
+  {0x562E, &odDgCreateNoteKind},
 };
 } // namespace
 
