@@ -12,6 +12,7 @@
 #include "DgAreaLinkages.h"
 #include "DgDatabase.h"
 #include "DgDependencyKinds.h"
+#include "DgDimensionInfoLinkage.h"
 #include "DgDimensionKinds.h"
 #include "DgDimensionStyleLinkages.h"
 #include "DgElement.h"
@@ -60,7 +61,8 @@ const char* expectedClass(const std::string& kind)
     {"dim segment flags", "OdDgDimensionSegmentFlagsLinkage"},
     {"dim ref value", "OdDgDimensionRefValueLinkage"},
     {"text style data", "OdDgDimensionTextStyleDataLinkage"},
-    {"note", "OdDgNoteLinkage"}};
+    {"note", "OdDgNoteLinkage"},
+    {"dim info", "OdDgDimensionInfoLinkage"}};
   return names.at(kind);
 }
 
@@ -90,6 +92,7 @@ bool canonicalOf(const OdDgAttributeLinkage* l, OdDgLinkageBytes& out, std::stri
   TRY_KIND(OdDgDimensionRefValueLinkageImpl, "dim ref value")
   TRY_KIND(OdDgDimensionTextStyleDataLinkageImpl, "text style data")
   TRY_KIND(OdDgNoteLinkageImpl, "note")
+  TRY_KIND(OdDgDimensionInfoLinkageImpl, "dim info")
 #undef TRY_KIND
   return false;
 }
@@ -138,6 +141,15 @@ bool skippedOnly(const OdDgLinkageBytes& canonical, const OdDgLinkageBytes& raw)
   std::fill(data.begin() + 8, data.begin() + 12, 0);
   return data == canonical;
 }
+// Info linkages whose count word (never read) was counted another way.
+bool countWordOnly(OdDgLinkageBytes canonical, const OdDgLinkageBytes& raw)
+{
+  if (canonical.size() < 4 || raw.size() < 8)
+    return false;
+  canonical[2] = raw[6];
+  canonical[3] = raw[7];
+  return sameAsStored(canonical, raw, false) || fillOnly(canonical, raw);
+}
 } // namespace
 
 TEST_F(DgLinkageCorpus, TypedKindsReadAndTheirStoredFormsComeBack)
@@ -174,7 +186,8 @@ TEST_F(DgLinkageCorpus, TypedKindsReadAndTheirStoredFormsComeBack)
         ++t.read;
         if (sameAsStored(canonical, raw, kind == "dmrs"))
           ++t.exact;
-        else if (fillOnly(canonical, raw) || (kind == "text style data" && skippedOnly(canonical, raw)))
+        else if (fillOnly(canonical, raw) || (kind == "text style data" && skippedOnly(canonical, raw)) ||
+                 (kind == "dim info" && countWordOnly(canonical, raw)))
           ++t.fillOnly;
         // The typed object answers the class the factory table names.
         EXPECT_EQ(OdAnsiString(l->isA()->name()), OdAnsiString(expectedClass(kind)));
@@ -189,7 +202,7 @@ TEST_F(DgLinkageCorpus, TypedKindsReadAndTheirStoredFormsComeBack)
   // and patterns. Segment dimension linkages (both values always written)
   // and region linkages (their fixed bits) are rewritten by design.
   for (const char* kind : {"dmrs", "dep element id", "dep element id v", "dep far element id", "dep far element id v",
-                           "dep path", "pattern", "dim overall", "dim point", "dim segment flags", "dim ref value", "text style data", "note"})
+                           "dep path", "pattern", "dim overall", "dim point", "dim segment flags", "dim ref value", "text style data", "note", "dim info"})
   {
     auto it = tally.find(kind);
     if (it == tally.end())

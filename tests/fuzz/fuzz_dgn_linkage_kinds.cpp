@@ -12,6 +12,7 @@
 
 #include "DgAreaLinkages.h"
 #include "DgDependencyKinds.h"
+#include "DgDimensionInfoLinkage.h"
 #include "DgDimensionKinds.h"
 #include "DgDimensionStyleLinkages.h"
 #include "DgExtensionRegistries.h"
@@ -50,6 +51,7 @@ bool canonical(const OdDgAttributeLinkage* l, OdDgLinkageBytes& out)
   TRY_KIND(OdDgDimensionRefValueLinkageImpl)
   TRY_KIND(OdDgDimensionTextStyleDataLinkageImpl)
   TRY_KIND(OdDgNoteLinkageImpl)
+  TRY_KIND(OdDgDimensionInfoLinkageImpl)
 #undef TRY_KIND
   return false;
 }

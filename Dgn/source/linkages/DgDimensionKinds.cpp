@@ -1,5 +1,7 @@
 #include "DgDimensionKinds.h"
 
+#include "DgDimensionInfoLinkage.h"
+
 #include <cmath>
 
 #include "OdRxObjectImpl.h"
@@ -309,10 +311,10 @@ OdDgAttributeLinkagePtr odDgCreateDimensionKind(OdUInt16, const OdUInt8* bytes, 
   case 4:
     return odDgReadTypedLinkage<OdDgDimensionRefValueLinkageImpl, OdDgDimensionRefValueLinkage>(bytes, size);
   case 5:
+    // Text items keep the registered class's reading.
+    return odDgReadGenericLinkage(OdDgDimensionTextItemLinkage::desc(), bytes, size);
   case 6:
-    // Text items and infos keep the registered class's reading.
-    return odDgReadGenericLinkage(subtype == 5 ? OdDgDimensionTextItemLinkage::desc() : OdDgDimensionInfoLinkage::desc(),
-                                  bytes, size);
+    return odDgCreateDimensionInfoKind(bytes, size);
   default:
     return OdDgAttributeLinkagePtr();
   }
