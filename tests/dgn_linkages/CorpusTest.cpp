@@ -18,6 +18,7 @@
 #include "DgElement.h"
 #include "DgExtensionRegistries.h"
 #include "DgHostAppServices.h"
+#include "DgPatternDraw.h"
 #include "DgModule.h"
 #include "OdAnsiString.h"
 
@@ -216,4 +217,86 @@ TEST_F(DgLinkageCorpus, TypedKindsReadAndTheirStoredFormsComeBack)
   EXPECT_GT(tally["assoc region"].read, 0);
   EXPECT_GT(tally["dim overall"].read, 0);
   EXPECT_GT(tally["dim segment"].read, 0);
+}
+
+namespace
+{
+struct CountingDrawer : OdGiGeometry
+{
+  std::size_t lines = 0;
+  int depth = 0;
+  int shells = 0;
+  void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, const OdGeVector3d*, OdGiSelectionMarker) override
+  {
+    ++lines;
+  }
+  void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType,
+                   const OdGeVector3d*) override
+  {
+  }
+  void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
+  void shell(OdInt32, const OdGePoint3d*, OdInt32, const OdInt32*, const OdGiEdgeData*, const OdGiFaceData*,
+             const OdGiVertexData*) override
+  {
+    ++shells;
+  }
+  void pushClipBoundary(OdGiClipBoundary*) override { ++depth; }
+  void popClipBoundary() override { --depth; }
+};
+} // namespace
+
+TEST_F(DgLinkageCorpus, ElementsCollectTheirPatternsAndThePatternsDrawBounded)
+{
+  int own = 0, fromCell = 0, drawn = 0, overflow = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull())
+        return;
+      const OdDgElementPatterns found = odDgCollectHatchPatterns(*e);
+      const std::size_t ownCount = e->linkages().count(0x7D28);
+      if (ownCount)
+      {
+        EXPECT_EQ(found.patterns.size(), ownCount);
+        EXPECT_EQ(found.host.get(), e.get());
+        ++own;
+      }
+      else if (!found.patterns.empty())
+      {
+        EXPECT_EQ(found.host->getElementType(), 2);
+        ++fromCell;
+      }
+      // Every pattern draws over a square of its element's size class
+      // within the limits, its clip popped.
+      for (const OdSmartPtr<OdDgHatchPattern>& p : found.patterns)
+      {
+        OdDgPatternLoops loops;
+        const double side = 1000.0;
+        loops.loops.push_back({{OdGePoint3d(0, 0, 0), OdGePoint3d(side, 0, 0), OdGePoint3d(side, side, 0),
+                                OdGePoint3d(0, side, 0)},
+                               false});
+        loops.updateBox();
+        CountingDrawer d;
+        try
+        {
+          odDgDrawHatchPattern(d, nullptr, *odDgPatternValues(p.get()), OdDgPatternFrame(), loops, 0);
+          ++drawn;
+        }
+        catch (const OdError& err)
+        {
+          EXPECT_EQ(err.code(), eArithmeticOverflow);
+          ++overflow;
+        }
+        EXPECT_EQ(d.depth, 0);
+        EXPECT_LE(d.lines, 2 * kMaxLinesPerFamily + kMaxDashesPerFamily);
+      }
+    });
+  }
+  std::printf("  own patterns %d, from the owner cell %d, drawn %d, refused %d\n", own, fromCell, drawn, overflow);
+  EXPECT_GT(own, 0);
+  EXPECT_GT(drawn, 0);
 }

@@ -1,5 +1,10 @@
 #include "DgPatternDraw.h"
 
+#include "DgAreaLinkages.h"
+#include "DgElement.h"
+#include "DgElementId.h"
+#include "DgExtensionRegistries.h"
+
 #include <cmath>
 
 #include "OdError.h"
@@ -392,4 +397,38 @@ OdDgPatternDrawStats odDgDrawHatchPattern(OdGiGeometry& g, OdGiSubEntityTraits* 
       ++stats.lines;
     }
   return stats;
+}
+
+namespace
+{
+void patternsOf(const OdDgElement& e, std::vector<OdSmartPtr<OdDgHatchPattern>>& out)
+{
+  for (const OdDgLinkageBytes* raw : e.linkages().linkages(0x7D28))
+  {
+    OdSmartPtr<OdDgPatternLinkageImpl> l =
+        OdDgPatternLinkageImpl::cast(odDgCreateLinkage(raw->data(), raw->size()).get());
+    if (!l.isNull() && !l->getHatchPattern().isNull())
+      out.push_back(l->getHatchPattern());
+  }
+}
+} // namespace
+
+OdDgElementPatterns odDgCollectHatchPatterns(const OdDgElement& element)
+{
+  OdDgElementPatterns result;
+  patternsOf(element, result.patterns);
+  if (!result.patterns.empty())
+  {
+    result.host = OdSmartPtr<OdDgElement>(const_cast<OdDgElement*>(&element));
+    return result;
+  }
+  if (element.ownerId().isNull())
+    return result;
+  OdSmartPtr<OdDgElement> owner = element.ownerId().openObject();
+  if (owner.isNull() || owner->getElementType() != 2)
+    return result;
+  patternsOf(*owner, result.patterns);
+  if (!result.patterns.empty())
+    result.host = owner;
+  return result;
 }

@@ -18,6 +18,7 @@
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
 
+class OdDgElement;
 class OdGiSubEntityTraits;
 
 // One boundary loop in pattern-frame coordinates (all points at one
@@ -91,3 +92,14 @@ void measurePatternExtents(const OdGePoint2d corners[4], double& min1, double& m
 void odDgDrawDwgHatchLines(OdGiGeometry& geometry, const std::vector<OdDgDwgHatchLine>& lines,
                            const OdDgPatternLoops& loops, const OdGeMatrix3d& frameToWorld, double z0,
                            std::size_t* lineCount = nullptr);
+
+// The patterns an element is hatched with and the element that carries
+// them (the host): its own pattern linkages in store order; an element
+// without any takes those of its owner when the owner is a cell header
+// (type 2). Linkages whose bytes hold no pattern are passed over.
+struct OdDgElementPatterns
+{
+  std::vector<OdSmartPtr<OdDgHatchPattern>> patterns;
+  OdSmartPtr<OdDgElement> host;
+};
+OdDgElementPatterns odDgCollectHatchPatterns(const OdDgElement& element);
