@@ -323,3 +323,20 @@ TEST_F(DgPatternDraw, ARotatedFrameMapsTheLatticeToWorld)
   EXPECT_TRUE(near(r.lines[0].second, OdGePoint3d(100, 52, 7)));
   EXPECT_TRUE(near(r.lines[1].first, OdGePoint3d(99, 50, 7)));
 }
+
+TEST_F(DgPatternDraw, ManyFamiliesTogetherStayWithinThePatternLimit)
+{
+  OdDgDwgHatchLine line;
+  line.offset = OdGeVector2d(0, 1);
+  // Fifty families of 15001 lines each: every one within its own limit,
+  // together beyond the pattern's.
+  std::vector<OdDgDwgHatchLine> lines(50, line);
+  Recorder r;
+  OdDgPatternLoops loops;
+  loops.loops.push_back(
+      {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 15000, 0), OdGePoint3d(0, 15000, 0)}, false});
+  loops.updateBox();
+  EXPECT_THROW(odDgDrawDwgHatchLines(r, lines, loops, OdGeMatrix3d(), 0), OdError);
+  EXPECT_LE(r.lines.size(), kMaxSegmentsPerPattern);
+  EXPECT_GT(r.lines.size(), 0u);
+}

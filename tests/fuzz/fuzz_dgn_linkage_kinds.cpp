@@ -3,7 +3,8 @@
 // is the linkage's data after a header sized for it); every object must
 // give back the bytes it came from, and a typed object's own written form
 // must read back to the same form (so an edited linkage survives a write
-// and a re-read).
+// and a re-read). A pattern is also drawn over a square with a counting
+// drawer: within the limits, its clip boundary popped.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "DgDimensionStyleLinkages.h"
 #include "DgExtensionRegistries.h"
 #include "DgModule.h"
+#include "DgPatternDraw.h"
 #include "OdError.h"
 
 namespace
@@ -71,6 +73,46 @@ OdDgLinkageBytes storedForm(const OdDgAttributeLinkage& l, const OdDgLinkageByte
   return whole;
 }
 
+struct CountingDrawer : OdGiGeometry
+{
+  std::size_t lines = 0;
+  int depth = 0;
+  void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, const OdGeVector3d*, OdGiSelectionMarker) override
+  {
+    ++lines;
+  }
+  void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType,
+                   const OdGeVector3d*) override
+  {
+  }
+  void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
+  void pushClipBoundary(OdGiClipBoundary*) override { ++depth; }
+  void popClipBoundary() override { --depth; }
+};
+
+void drawPattern(const OdDgAttributeLinkage* l)
+{
+  const OdDgPatternLinkageImpl* p = dynamic_cast<const OdDgPatternLinkageImpl*>(l);
+  if (!p || p->getHatchPattern().isNull())
+    return;
+  OdDgPatternLoops loops;
+  loops.loops.push_back({{OdGePoint3d(0, 0, 0), OdGePoint3d(50, 0, 0), OdGePoint3d(50, 50, 0), OdGePoint3d(0, 50, 0)},
+                         false});
+  loops.updateBox();
+  CountingDrawer d;
+  try
+  {
+    odDgDrawHatchPattern(d, nullptr, *odDgPatternValues(p->getHatchPattern().get()), OdDgPatternFrame(), loops, 0);
+  }
+  catch (const OdError& e)
+  {
+    if (e.code() != eArithmeticOverflow)
+      std::abort();
+  }
+  if (d.depth != 0 || d.lines > kMaxSegmentsPerPattern + 2 * kMaxLinesPerFamily)
+    std::abort();
+}
+
 OdDgAttributeLinkagePtr made(const OdDgLinkageBytes& raw)
 {
   OdDgAttributeLinkagePtr l = odDgCreateLinkage(raw.data(), raw.size());
@@ -114,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   try
   {
     OdDgAttributeLinkagePtr l = made(raw);
+    drawPattern(l.get());
     OdDgLinkageBytes form;
     if (!canonical(l.get(), form))
       return 0;

@@ -157,6 +157,7 @@ void odDgDrawDwgHatchLines(OdGiGeometry& g, const std::vector<OdDgDwgHatchLine>&
     ymin = ymax;
   const OdGePoint2d corners[4] = {OdGePoint2d(xmin, ymin), OdGePoint2d(xmax, ymin), OdGePoint2d(xmin, ymax),
                                   OdGePoint2d(xmax, ymax)};
+  double total = 0.0;
   for (const OdDgDwgHatchLine& line : lines)
   {
     double dashSum = 0.0;
@@ -205,6 +206,9 @@ void odDgDrawDwgHatchLines(OdGiGeometry& g, const std::vector<OdDgDwgHatchLine>&
     };
     if (std::fabs(dashSum) <= 1e-10)
     {
+      total += span + 1;
+      if (total > static_cast<double>(kMaxSegmentsPerPattern))
+        throw OdError(eArithmeticOverflow);
       for (long k = 0; k <= count && posAt(k) <= perpMax; ++k)
       {
         segment(g, toWorld, point(posAt(k), alongMin), point(posAt(k), alongMax));
@@ -225,6 +229,9 @@ void odDgDrawDwgHatchLines(OdGiGeometry& g, const std::vector<OdDgDwgHatchLine>&
         estimate += std::ceil(rest / dashSum) * static_cast<double>(drawnDashes);
     }
     if (!(estimate <= static_cast<double>(kMaxDashesPerFamily)))
+      throw OdError(eArithmeticOverflow);
+    total += estimate;
+    if (total > static_cast<double>(kMaxSegmentsPerPattern))
       throw OdError(eArithmeticOverflow);
     // Only gaps: nothing to draw (and no walk over them).
     if (drawnDashes == 0)

@@ -63,6 +63,9 @@ struct OdDgPatternClipBoundary : OdGiClipBoundary
 // The limits of one pattern draw.
 constexpr std::size_t kMaxLinesPerFamily = 15000;
 constexpr std::size_t kMaxDashesPerFamily = 150000;
+// All families of one DWG pattern together: a pattern may list thousands
+// of families, each within its own limit.
+constexpr std::size_t kMaxSegmentsPerPattern = 600000;
 
 struct OdDgPatternDrawStats
 {
@@ -88,7 +91,9 @@ void measurePatternExtents(const OdGePoint2d corners[4], double& min1, double& m
 
 // The DWG line families of a pattern over the loops' bounding rectangle,
 // at height z0, mapped to world by the frame. Throws
-// OdError(eArithmeticOverflow) for a family beyond the limits.
+// OdError(eArithmeticOverflow) for a family beyond the limits, or when the
+// families together would pass `kMaxSegmentsPerPattern` (the families
+// before it stay drawn).
 void odDgDrawDwgHatchLines(OdGiGeometry& geometry, const std::vector<OdDgDwgHatchLine>& lines,
                            const OdDgPatternLoops& loops, const OdGeMatrix3d& frameToWorld, double z0,
                            std::size_t* lineCount = nullptr);
