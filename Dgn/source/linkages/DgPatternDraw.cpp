@@ -217,6 +217,14 @@ void odDgDrawDwgHatchLines(OdGiGeometry& g, const std::vector<OdDgDwgHatchLine>&
       }
       continue;
     }
+    // Only gaps: nothing to draw (and no walk over them).
+    if (drawnDashes == 0)
+      continue;
+    // The line positions count toward the pattern's work as well, so that
+    // many families of few dashes stay bounded too.
+    total += span + 1;
+    if (total > static_cast<double>(kMaxSegmentsPerPattern))
+      throw OdError(eArithmeticOverflow);
     // Dashed: estimate first, so that a family too fine to draw draws
     // nothing at all.
     double estimate = 0.0;
@@ -233,9 +241,6 @@ void odDgDrawDwgHatchLines(OdGiGeometry& g, const std::vector<OdDgDwgHatchLine>&
     total += estimate;
     if (total > static_cast<double>(kMaxSegmentsPerPattern))
       throw OdError(eArithmeticOverflow);
-    // Only gaps: nothing to draw (and no walk over them).
-    if (drawnDashes == 0)
-      continue;
     for (long k = 0; k <= count && posAt(k) <= perpMax; ++k)
     {
       const double pos = posAt(k);
