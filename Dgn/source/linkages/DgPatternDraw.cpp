@@ -246,8 +246,14 @@ void odDgDrawDwgHatchLines(OdGiGeometry& g, const std::vector<OdDgDwgHatchLine>&
       const double pos = posAt(k);
       const double shift = (k0 + static_cast<double>(k)) * alongShift;
       const double t = std::floor((alongMin - shift) / dashSum);
-      double along = (t - 1) * dashSum + shift;
-      while (along < alongMax)
+      const double base = (t - 1) * dashSum + shift;
+      // Whole passes over the dashes, counted rather than walked: far from
+      // the origin an added dash may not move a large coordinate at all.
+      const double rest = alongMax - base;
+      const long passes = rest > 0 ? static_cast<long>(std::ceil(rest / dashSum)) : 0;
+      for (long pass = 0; pass < passes; ++pass)
+      {
+        double along = base + static_cast<double>(pass) * dashSum;
         for (double dash : line.dashes)
         {
           const double next = along + std::fabs(dash);
@@ -259,6 +265,7 @@ void odDgDrawDwgHatchLines(OdGiGeometry& g, const std::vector<OdDgDwgHatchLine>&
           }
           along = next;
         }
+      }
     }
   }
 }
