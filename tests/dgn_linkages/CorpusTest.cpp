@@ -247,7 +247,7 @@ struct CountingDrawer : OdGiGeometry
 
 TEST_F(DgLinkageCorpus, ElementsCollectTheirPatternsAndThePatternsDrawBounded)
 {
-  int own = 0, fromCell = 0, drawn = 0, overflow = 0;
+  int own = 0, fromCell = 0, drawn = 0, overflow = 0, complexWithLevel = 0;
   for (const std::string& path : dgntest::v8TestFiles())
   {
     SCOPED_TRACE(path);
@@ -258,6 +258,12 @@ TEST_F(DgLinkageCorpus, ElementsCollectTheirPatternsAndThePatternsDrawBounded)
       if (e.isNull())
         return;
       const OdDgElementPatterns found = odDgCollectHatchPatterns(*e);
+      // The level of a pattern: the element's own without components.
+      const OdDgElementId level = odDgFindFirstLevelId(*e);
+      if (e->childIds().empty())
+        EXPECT_EQ(level, e->getLevelId());
+      else if (!level.isNull())
+        ++complexWithLevel;
       const std::size_t ownCount = e->linkages().count(0x7D28);
       if (ownCount)
       {
@@ -299,4 +305,5 @@ TEST_F(DgLinkageCorpus, ElementsCollectTheirPatternsAndThePatternsDrawBounded)
   std::printf("  own patterns %d, from the owner cell %d, drawn %d, refused %d\n", own, fromCell, drawn, overflow);
   EXPECT_GT(own, 0);
   EXPECT_GT(drawn, 0);
+  EXPECT_GT(complexWithLevel, 0);
 }

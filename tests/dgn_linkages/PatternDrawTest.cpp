@@ -194,7 +194,11 @@ TEST_F(DgPatternDraw, TooDensePatternsBecomeAFillWithTheirHolesOpen)
       EXPECT_EQ(r.shellFaces[5], -3);
     }
     else
+    {
       EXPECT_LE(r.lines.size(), kMaxLinesPerFamily);
+      // The boundary carries both loops, the hole's count negative.
+      EXPECT_EQ(r.lastCounts, (std::vector<OdInt32>{4, -3}));
+    }
   }
 }
 

@@ -451,3 +451,31 @@ OdDgElementPatterns odDgCollectHatchPatterns(const OdDgElement& element)
     result.host = owner;
   return result;
 }
+
+namespace
+{
+OdDgElementId firstLevelBelow(const OdDgElement& e, int depth)
+{
+  if (depth > 64)
+    return OdDgElementId();
+  for (const OdDgElementId& id : e.childIds())
+  {
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull() || !dynamic_cast<const OdDgGraphicsElement*>(child.get()))
+      continue;
+    if (child->getLevelEntryId() != 0)
+      return child->getLevelId();
+    const OdDgElementId below = firstLevelBelow(*child, depth + 1);
+    if (!below.isNull())
+      return below;
+  }
+  return OdDgElementId();
+}
+} // namespace
+
+OdDgElementId odDgFindFirstLevelId(const OdDgElement& element)
+{
+  if (element.childIds().empty())
+    return element.getLevelId();
+  return firstLevelBelow(element, 0);
+}

@@ -108,3 +108,10 @@ struct OdDgElementPatterns
   OdSmartPtr<OdDgElement> host;
 };
 OdDgElementPatterns odDgCollectHatchPatterns(const OdDgElement& element);
+
+// The level a pattern is drawn on for an element with components: the
+// level of the first graphic component, depth first, whose level entry is
+// set; for an element without components its own level. Null when none is
+// found. Component trees deeper than 64 levels (or looping back on
+// themselves) are not followed further.
+OdDgElementId odDgFindFirstLevelId(const OdDgElement& element);
