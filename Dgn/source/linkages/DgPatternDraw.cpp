@@ -225,16 +225,22 @@ void odDgDrawDwgHatchLines(OdGiGeometry& g, const std::vector<OdDgDwgHatchLine>&
     total += span + 1;
     if (total > static_cast<double>(kMaxSegmentsPerPattern))
       throw OdError(eArithmeticOverflow);
+    // The passes over the dashes that line k needs, and where they start;
+    // the estimate and the drawing use the same numbers.
+    auto passesAt = [&](long k, double& base) {
+      const double shift = (k0 + static_cast<double>(k)) * alongShift;
+      const double t = std::floor((alongMin - shift) / dashSum);
+      base = (t - 1) * dashSum + shift;
+      const double rest = alongMax - base;
+      return rest > 0 ? std::ceil(rest / dashSum) : 0.0;
+    };
     // Dashed: estimate first, so that a family too fine to draw draws
     // nothing at all.
     double estimate = 0.0;
     for (long k = 0; k <= count && posAt(k) <= perpMax; ++k)
     {
-      const double shift = (k0 + static_cast<double>(k)) * alongShift;
-      const double t = std::floor((alongMin - shift) / dashSum);
-      const double rest = alongMax - shift - (t - 1) * dashSum;
-      if (rest > 0)
-        estimate += std::ceil(rest / dashSum) * static_cast<double>(drawnDashes);
+      double base = 0.0;
+      estimate += passesAt(k, base) * static_cast<double>(drawnDashes);
     }
     if (!(estimate <= static_cast<double>(kMaxDashesPerFamily)))
       throw OdError(eArithmeticOverflow);
@@ -244,13 +250,10 @@ void odDgDrawDwgHatchLines(OdGiGeometry& g, const std::vector<OdDgDwgHatchLine>&
     for (long k = 0; k <= count && posAt(k) <= perpMax; ++k)
     {
       const double pos = posAt(k);
-      const double shift = (k0 + static_cast<double>(k)) * alongShift;
-      const double t = std::floor((alongMin - shift) / dashSum);
-      const double base = (t - 1) * dashSum + shift;
+      double base = 0.0;
       // Whole passes over the dashes, counted rather than walked: far from
       // the origin an added dash may not move a large coordinate at all.
-      const double rest = alongMax - base;
-      const long passes = rest > 0 ? static_cast<long>(std::ceil(rest / dashSum)) : 0;
+      const long passes = static_cast<long>(passesAt(k, base));
       for (long pass = 0; pass < passes; ++pass)
       {
         double along = base + static_cast<double>(pass) * dashSum;
