@@ -14,6 +14,7 @@
 #include "DgDependencyKinds.h"
 #include "DgDimensionInfoLinkage.h"
 #include "DgDimensionKinds.h"
+#include "DgDimensionTextItem.h"
 #include "DgDimensionStyleLinkages.h"
 #include "DgElement.h"
 #include "DgExtensionRegistries.h"
@@ -63,7 +64,8 @@ const char* expectedClass(const std::string& kind)
     {"dim ref value", "OdDgDimensionRefValueLinkage"},
     {"text style data", "OdDgDimensionTextStyleDataLinkage"},
     {"note", "OdDgNoteLinkage"},
-    {"dim info", "OdDgDimensionInfoLinkage"}};
+    {"dim info", "OdDgDimensionInfoLinkage"},
+    {"dim text item", "OdDgDimensionTextItemLinkage"}};
   return names.at(kind);
 }
 
@@ -94,6 +96,7 @@ bool canonicalOf(const OdDgAttributeLinkage* l, OdDgLinkageBytes& out, std::stri
   TRY_KIND(OdDgDimensionTextStyleDataLinkageImpl, "text style data")
   TRY_KIND(OdDgNoteLinkageImpl, "note")
   TRY_KIND(OdDgDimensionInfoLinkageImpl, "dim info")
+  TRY_KIND(OdDgDimensionTextItemLinkageImpl, "dim text item")
 #undef TRY_KIND
   return false;
 }

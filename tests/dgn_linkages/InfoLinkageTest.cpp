@@ -2,7 +2,10 @@
 // words, emptiness and merging.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DgDimensionInfoLinkage.h"
+#include "DgDimensionTextItem.h"
 #include "DgExtensionRegistries.h"
 #include "DgModule.h"
 #include "LinkageBytes.h"
@@ -164,4 +167,109 @@ TEST_F(DgInfoLinkage, ValuesEmptinessAndMerging)
   EXPECT_TRUE(target->hasValue(16));
   EXPECT_EQ(target->getFlagsC(), 0x20u);
   EXPECT_THROW(target->getDouble(5), OdError);
+}
+
+namespace
+{
+// A text item's data: head, item word, mask, the guarded fields, text,
+// attribute block length, attribute block, trailing word, trailing bytes.
+Bytes textItem(OdUInt32 mask, OdUInt16 lengthWord, const Bytes& text, OdUInt16 blockLengthWord, const Bytes& tail)
+{
+  Bytes d;
+  put16(d, 5);
+  put16(d, 0);
+  put32(d, 0xABCD);
+  put32(d, mask);
+  if (mask & 1)
+    put16(d, lengthWord);
+  if (mask & 2)
+    put32(d, 42);
+  for (int bit = 2; bit <= 7; ++bit)
+    if (mask & (1u << bit))
+      putD(d, bit * 1.5);
+  d.insert(d.end(), text.begin(), text.end());
+  put16(d, blockLengthWord);
+  // An attribute linkage of 8 bytes: header, id, four data bytes.
+  for (OdUInt8 b : {0x03, 0x10, 0xD4, 0x80, 1, 2, 3, 4})
+    d.push_back(b);
+  put16(d, 0x7777);
+  d.insert(d.end(), tail.begin(), tail.end());
+  return d;
+}
+} // namespace
+
+TEST_F(DgInfoLinkage, TextItemsReadTheirGuardedFieldsAndCarryTheRest)
+{
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> fresh = OdDgDimensionTextItemLinkageImpl::createObject();
+  EXPECT_EQ(fresh->getItemMask(), 0x3FFu);
+  EXPECT_EQ(fresh->getValue(5), 1.0);
+  Bytes out;
+  fresh->getData(out);
+  // Head, word, mask, length word 0, value 1, two doubles, four doubles,
+  // block length, the empty block, trailing word.
+  EXPECT_EQ(out.size(), 4u + 8 + 2 + 4 + 16 + 32 + 2 + 4 + 2);
+
+  const Bytes sixBytes = {'a', 'b', 'c', 'd', 'e', 'f'};
+  struct Case
+  {
+    const char* label;
+    Bytes data;
+    OdInt32 value1;
+    double value5;
+    const char* text;
+    OdUInt8 code;
+  } cases[] = {
+    {"all fields", textItem(0xFF, 0x0031, sixBytes, 8, {0, 0, 9}), 42, 7.5, "abcdef", 1},
+    {"no value 1", textItem(0xFD, 0x0031, sixBytes, 8, {}), -1, 7.5, "abcdef", 1},
+    {"no value 5", textItem(0xDF, 0x0031, sixBytes, 8, {}), 42, 0.0, "abcdef", 1},
+    {"wrong block length word", textItem(0xFF, 0x0031, sixBytes, 999, {}), 42, 7.5, "abcdef", 1},
+    {"marked text", textItem(0xFF, 7 << 3, {0xFF, 0xFE, 0x01, 0x00, 'x', 'y', 'z'}, 8, {}), 42, 7.5, "xyz", 0},
+    {"16-bit text", textItem(0xFF, 6 << 3, {0xFF, 0xFD, 'q', 0, 'r', 0}, 8, {}), 42, 7.5, "qr", 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    const Bytes raw = linkage(0x56DE, c.data);
+    OdSmartPtr<OdDgDimensionTextItemLinkageImpl> l =
+        OdDgDimensionTextItemLinkageImpl::cast(odDgCreateLinkage(raw.data(), raw.size()).get());
+    ASSERT_FALSE(l.isNull());
+    EXPECT_EQ(l->getItemWord(), 0xABCDu);
+    EXPECT_EQ(l->getValue1(), c.value1);
+    EXPECT_EQ(l->getValue(5), c.value5);
+    EXPECT_EQ(l->getItemMask() & 0xFEu, 0xFEu);
+    EXPECT_EQ(l->getText(), OdString(c.text));
+    EXPECT_EQ(l->getTextCode(), c.code);
+    EXPECT_EQ(l->getTextAttributes(), (Bytes{0x03, 0x10, 0xD4, 0x80, 1, 2, 3, 4}));
+    EXPECT_EQ(l->getTrailingWord(), 0x7777);
+    EXPECT_EQ(l->toRawData(), raw);
+    // Its own form reads back to the same values (the text rewritten in
+    // the marked form).
+    l->setText(l->getText() + OdString(L"!"));
+    const Bytes whole = odDgLinkageStoredForm(*l);
+    OdSmartPtr<OdDgDimensionTextItemLinkageImpl> back =
+        OdDgDimensionTextItemLinkageImpl::cast(odDgCreateLinkage(whole.data(), whole.size()).get());
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back->getText(), OdString(c.text) + OdString(L"!"));
+    EXPECT_EQ(back->getValue1(), c.value1);
+    // The trailing bytes come back, with at most the zero fill that
+    // aligns the grown linkage.
+    const Bytes& before = l->getTrailingBytes();
+    const Bytes& after = back->getTrailingBytes();
+    ASSERT_GE(after.size(), before.size());
+    EXPECT_LT(after.size() - before.size(), 8u);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    EXPECT_TRUE(std::all_of(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end(),
+                            [](OdUInt8 b) { return b == 0; }));
+    // Written again unchanged, it stays as long.
+    EXPECT_EQ(odDgLinkageStoredForm(*back).size(), whole.size());
+  }
+
+  // An attribute block whose own size runs past the data: the generic
+  // class keeps the bytes.
+  Bytes bad = textItem(0x01, 0, {}, 8, {});
+  bad[bad.size() - 10] = 0x40; // the block's header says 130 bytes
+  const Bytes raw = linkage(0x56DE, bad);
+  OdDgAttributeLinkagePtr g = odDgCreateLinkage(raw.data(), raw.size());
+  EXPECT_TRUE(OdDgDimensionTextItemLinkageImpl::cast(g.get()).isNull());
+  EXPECT_EQ(g->toRawData(), raw);
 }

@@ -15,6 +15,7 @@
 #include "DgDependencyKinds.h"
 #include "DgDimensionInfoLinkage.h"
 #include "DgDimensionKinds.h"
+#include "DgDimensionTextItem.h"
 #include "DgDimensionStyleLinkages.h"
 #include "DgExtensionRegistries.h"
 #include "DgModule.h"
@@ -54,6 +55,7 @@ bool canonical(const OdDgAttributeLinkage* l, OdDgLinkageBytes& out)
   TRY_KIND(OdDgDimensionTextStyleDataLinkageImpl)
   TRY_KIND(OdDgNoteLinkageImpl)
   TRY_KIND(OdDgDimensionInfoLinkageImpl)
+  TRY_KIND(OdDgDimensionTextItemLinkageImpl)
 #undef TRY_KIND
   return false;
 }

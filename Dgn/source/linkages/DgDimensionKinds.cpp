@@ -1,6 +1,7 @@
 #include "DgDimensionKinds.h"
 
 #include "DgDimensionInfoLinkage.h"
+#include "DgDimensionTextItem.h"
 
 #include <cmath>
 
@@ -311,8 +312,7 @@ OdDgAttributeLinkagePtr odDgCreateDimensionKind(OdUInt16, const OdUInt8* bytes, 
   case 4:
     return odDgReadTypedLinkage<OdDgDimensionRefValueLinkageImpl, OdDgDimensionRefValueLinkage>(bytes, size);
   case 5:
-    // Text items keep the registered class's reading.
-    return odDgReadGenericLinkage(OdDgDimensionTextItemLinkage::desc(), bytes, size);
+    return odDgCreateDimensionTextItemKind(bytes, size);
   case 6:
     return odDgCreateDimensionInfoKind(bytes, size);
   default:
