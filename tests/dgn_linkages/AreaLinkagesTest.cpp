@@ -380,3 +380,37 @@ TEST_F(DgAreaLinkages, RotationMatrices)
   EXPECT_EQ(t(1, 0), 1.0);
   EXPECT_EQ(t(2, 2), 1.0);
 }
+
+TEST(DgAreaLinkagesWithoutModule, PatternsAndLinkagesNeedTheModule)
+{
+  for (int type = 0; type <= 4; ++type)
+  {
+    try
+    {
+      createHatchPattern(type);
+      ADD_FAILURE() << "pattern " << type << " made without the module";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eNotInitializedYet);
+    }
+  }
+  EXPECT_THROW(OdDgPatternLinkageImpl::createObject(), OdError);
+  EXPECT_THROW(OdDgSeedPointsLinkageImpl::createObject(), OdError);
+}
+
+TEST_F(DgAreaLinkages, APatternOutlivesItsLinkage)
+{
+  OdSmartPtr<OdDgHatchPattern> kept;
+  {
+    OdSmartPtr<OdDgPatternLinkageImpl> l = OdDgPatternLinkageImpl::createObject();
+    l->setHatchPattern(createHatchPattern(OdDgHatchPattern::kCrossPattern));
+    kept = l->getHatchPattern();
+  }
+  // The linkage is gone; the pattern it shared is still whole.
+  EXPECT_EQ(odDgPatternValues(kept.get())->getOptionFlags(), 0xFu);
+  // A new pattern linkage without a pattern writes nothing.
+  Bytes out{1, 2, 3};
+  OdDgPatternLinkageImpl::createObject()->getData(out);
+  EXPECT_TRUE(out.empty());
+}
