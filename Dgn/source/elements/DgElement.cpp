@@ -397,6 +397,23 @@ OdResult OdDgElement::addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_
   return eOk;
 }
 
+OdResult OdDgElement::replaceRawLinkage(OdUInt16 id, std::size_t n, const OdDgLinkageBytes& whole)
+{
+  assertWriteEnabled(false, false);
+  try
+  {
+    if (!m_linkages.replace(id, n, whole))
+      return eInvalidInput;
+  }
+  catch (const OdError&)
+  {
+    return eInvalidInput;
+  }
+  m_linkagesChanged = true;
+  setModified(true);
+  return eOk;
+}
+
 std::size_t OdDgElement::removeLinkages(OdUInt16 id)
 {
   assertWriteEnabled(false, false);

@@ -255,6 +255,11 @@ public:
   OdResult addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_t size);
   // Removes every linkage of the id; how many went.
   std::size_t removeLinkages(OdUInt16 id);
+  // Replaces the n-th linkage of the id in its place with `whole` (header
+  // included, exactly as long as its header says), so that an edited
+  // linkage object reaches the record. eInvalidInput, nothing changed, when
+  // there is no such linkage or the bytes do not fit their header.
+  OdResult replaceRawLinkage(OdUInt16 id, std::size_t n, const OdDgLinkageBytes& whole);
   // Cloning: the elements that the element's dependency linkages name
   // (element-id roots), reported so that a clone takes them along;
   // linkages whose bits 8-9 of the flag word are 0 report nothing.

@@ -11,6 +11,7 @@
 #include "DgElementTypeTable.h"
 #include "DgExtensionClasses.h"
 #include "DgExtensionRegistries.h"
+#include "DgLinkageKinds.h"
 #include "DgGraphicsElementPE.h"
 #include "DgImportLineStylePE.h"
 #include "DgLayerOverrides.h"
@@ -131,6 +132,7 @@ void odDgInitialize()
     odDgStartExtensionRegistries();
     g_undo.push_back([] { odDgStopExtensionRegistries(); });
     odDgFillLinkageCreators();
+    odDgFillTypedLinkageCreators();
     odDgFillXAttributeHandlers();
   }
   catch (...)

@@ -1,0 +1,124 @@
+// The DMRS linkage (id 0) and the typed dependency linkages (id 0x56D0).
+#pragma once
+
+#include <vector>
+
+#include "DgLinkageKinds.h"
+
+// The database record linkage: a header word without user data, then a
+// 16-bit, a 24-bit and an 8-bit value. By the library's convention the
+// second header word (bytes 2-3) is the header's id slot, here the 16-bit
+// value, and `getData` is the 4 bytes after it.
+class OdDgDMRSLinkageImpl : public OdDgTypedLinkage<OdDgDMRSLinkage>
+{
+public:
+  OdDgDMRSLinkageImpl() { m_header = OdDgAttributeLinkageHeader(0x2000, 0); }
+  static OdSmartPtr<OdDgDMRSLinkageImpl> createObject();
+  static OdSmartPtr<OdDgDMRSLinkageImpl> cast(const OdRxObject* o);
+
+  OdDgAttributeLinkageHeader getHeader(bool withSize) const override;
+  // Takes flags 15 and 13; the other bits stay.
+  void setHeader(const OdDgAttributeLinkageHeader& header) override { copyHeaderFlags(header); }
+
+  OdUInt16 getValue16() const { return m_value16; }
+  void setValue16(OdUInt16 v) { m_value16 = v; }
+  OdUInt32 getValue24() const { return m_value24; }
+  // OdError(eInvalidInput) above 0xFFFFFF; the old value stays.
+  void setValue24(OdUInt32 v);
+  OdUInt8 getValue8() const { return m_value8; }
+  void setValue8(OdUInt8 v) { m_value8 = v; }
+  // The six bytes after the header word.
+  void getValueBytes(OdDgLinkageBytes& out) const;
+
+  // Library-wide: whether the last two bytes hold the 8-bit value first.
+  static void setSwapLastBytes(bool on);
+  static bool getSwapLastBytes();
+
+protected:
+  bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
+  void readTyped(OdByteReader& r) override;
+  void writeTyped(OdDgLinkageBytes& out) const override;
+
+private:
+  OdUInt16 m_value16 = 0;
+  OdUInt32 m_value24 = 0;
+  OdUInt8 m_value8 = 0;
+};
+
+// The entries of the typed dependency kinds.
+struct OdDgDepElementIdV
+{
+  OdUInt64 elementHandle = 0;
+  double value = 0.0;
+  bool operator==(const OdDgDepElementIdV& o) const { return elementHandle == o.elementHandle && value == o.value; }
+};
+struct OdDgDepFarElementId
+{
+  OdUInt64 elementHandle = 0;
+  OdUInt64 referenceAttachmentHandle = 0;
+  bool operator==(const OdDgDepFarElementId& o) const
+  {
+    return elementHandle == o.elementHandle && referenceAttachmentHandle == o.referenceAttachmentHandle;
+  }
+};
+struct OdDgDepFarElementIdV
+{
+  OdUInt64 elementHandle = 0;
+  double value = 0.0;
+  OdUInt64 referenceAttachmentHandle = 0;
+  bool operator==(const OdDgDepFarElementIdV& o) const
+  {
+    return elementHandle == o.elementHandle && value == o.value &&
+           referenceAttachmentHandle == o.referenceAttachmentHandle;
+  }
+};
+struct OdDgDepPath
+{
+  double value = 0.0;
+  std::vector<OdUInt64> idPath;
+  bool operator==(const OdDgDepPath& o) const { return value == o.value && idPath == o.idPath; }
+};
+
+// One dependency kind with entries of type Entry. The application id and
+// value and the flag word are the registered class's; the entries are
+// held here. The stored form ends with zero fill up to the size its header
+// encodes, so `getData` gives the whole linkage after the header.
+template <class Kind, class Entry, int RootType>
+class OdDgDependencyKindImpl : public OdDgTypedLinkage<Kind>
+{
+public:
+  static OdSmartPtr<OdDgDependencyKindImpl> createObject();
+  static OdSmartPtr<OdDgDependencyKindImpl> cast(const OdRxObject* o)
+  {
+    return OdSmartPtr<OdDgDependencyKindImpl>(dynamic_cast<OdDgDependencyKindImpl*>(const_cast<OdRxObject*>(o)));
+  }
+
+  OdUInt32 getRootType() const { return RootType; }
+  OdUInt32 getCount() const { return static_cast<OdUInt32>(m_entries.size()); }
+  // OdError(eInvalidIndex) at or past the count.
+  Entry getAt(OdUInt32 index) const;
+  void setAt(OdUInt32 index, const Entry& e);
+  void removeAt(OdUInt32 index);
+  // OdError(eInvalidInput) past the 65535 entries a stored count can say.
+  void append(const Entry& e);
+
+protected:
+  bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
+  void readTyped(OdByteReader& r) override;
+  void writeTyped(OdDgLinkageBytes& out) const override;
+
+private:
+  std::vector<Entry> m_entries;
+};
+
+typedef OdDgDependencyKindImpl<OdDgDepLinkageElementId, OdUInt64, 0> OdDgDepLinkageElementIdImpl;
+typedef OdDgDependencyKindImpl<OdDgDepLinkageElementIdV, OdDgDepElementIdV, 1> OdDgDepLinkageElementIdVImpl;
+typedef OdDgDependencyKindImpl<OdDgDepLinkageFarElementId, OdDgDepFarElementId, 4> OdDgDepLinkageFarElementIdImpl;
+typedef OdDgDependencyKindImpl<OdDgDepLinkageFarElementIdV, OdDgDepFarElementIdV, 5> OdDgDepLinkageFarElementIdVImpl;
+typedef OdDgDependencyKindImpl<OdDgDepLinkagePath, OdDgDepPath, 6> OdDgDepLinkagePathImpl;
+
+// The creators of the two ids: null (a proxy then) for a malformed linkage
+// or, for dependencies, a root type above 6. Association-point roots (2
+// and 3) keep the registered class's reading.
+OdDgAttributeLinkagePtr odDgCreateDMRSLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
+OdDgAttributeLinkagePtr odDgCreateDependencyKind(OdUInt16 id, const OdUInt8* bytes, std::size_t size);

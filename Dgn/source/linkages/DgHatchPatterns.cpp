@@ -1,0 +1,369 @@
+#include "DgHatchPatterns.h"
+
+#include <cmath>
+
+#include "DgLinkageKinds.h"
+#include "OdError.h"
+#include "OdGeTol.h"
+#include "OdRxObjectImpl.h"
+
+using namespace OdDgLinkageIo;
+
+OdUInt32 OdDgHatchPatternValues::getOptionFlags() const
+{
+  return (host().getFlags() & ~kExtraMask) | m_extra;
+}
+
+void OdDgHatchPatternValues::requireExtra(OdUInt32 bit) const
+{
+  if (!(m_extra & bit))
+    throw OdError(eNotApplicable);
+}
+
+void OdDgHatchPatternValues::getRotation(double r[4]) const
+{
+  const OdGeQuaternion q = host().getRotation();
+  r[0] = q.w;
+  r[1] = q.x;
+  r[2] = q.y;
+  r[3] = q.z;
+}
+
+void OdDgHatchPatternValues::setRotation(const double r[4])
+{
+  host().setRotation(OdGeQuaternion(r[0], r[1], r[2], r[3]));
+}
+
+OdGePoint3d OdDgHatchPatternValues::getOffset() const
+{
+  OdGePoint3d p;
+  host().getOffset(p.x, p.y, p.z);
+  return p;
+}
+
+OdInt32 OdDgHatchPatternValues::getLineStyle() const
+{
+  requireExtra(kLineStyle);
+  return m_lineStyle;
+}
+
+void OdDgHatchPatternValues::setLineStyle(OdInt32 v)
+{
+  m_lineStyle = v;
+  setExtra(kLineStyle, true);
+}
+
+OdInt32 OdDgHatchPatternValues::getLineWeight() const
+{
+  requireExtra(kLineWeight);
+  return m_lineWeight;
+}
+
+void OdDgHatchPatternValues::setLineWeight(OdInt32 v)
+{
+  m_lineWeight = v;
+  setExtra(kLineWeight, true);
+}
+
+OdInt32 OdDgHatchPatternValues::getColor() const
+{
+  requireExtra(kColor);
+  return m_color;
+}
+
+void OdDgHatchPatternValues::setColor(OdInt32 v)
+{
+  m_color = v;
+  setExtra(kColor, true);
+}
+
+double OdDgHatchPatternValues::getProxyDouble() const
+{
+  requireExtra(kProxyDouble);
+  return m_proxyDouble;
+}
+
+void OdDgHatchPatternValues::setProxyDouble(double v)
+{
+  m_proxyDouble = v;
+  setExtra(kProxyDouble, true);
+}
+
+OdUInt16 OdDgHatchPatternValues::getProxyShort() const
+{
+  requireExtra(kProxyShort);
+  return m_proxyShort;
+}
+
+void OdDgHatchPatternValues::setProxyShort(OdUInt16 v)
+{
+  m_proxyShort = v;
+  setExtra(kProxyShort, true);
+}
+
+void OdDgHatchPatternValues::setHatchLines(const std::vector<OdDgDwgHatchLine>& lines)
+{
+  host().setDwgHatchLines(lines);
+  setExtra(kHatchLines, true);
+}
+
+OdSmartPtr<OdDgHatchPattern> OdDgHatchPatternValues::clone() const
+{
+  OdSmartPtr<OdDgHatchPattern> copy = createHatchPattern(getType());
+  OdDgHatchPatternValues* to = odDgPatternValues(copy.get());
+  const OdUInt32 f = getOptionFlags();
+  // Values behind the always-set bits 0-4 go through their setters; the
+  // others are copied with their bits, set or clear as here.
+  if (f & kSpacing)
+    to->setSpacing(getSpacing());
+  if (f & kAngle)
+    to->setAngle(getAngle());
+  if (f & kSpacing2)
+    to->setSpacing2(getSpacing2());
+  if (f & kAngle2)
+    to->setAngle2(getAngle2());
+  if (f & kSymbolScale)
+    to->setSymbolScale(getSymbolScale());
+  OdDgHatchPattern& h = to->host();
+  const OdDgHatchPattern& me = host();
+  // The values behind clear bits: lift the bit to read, then put it back.
+  auto& self = const_cast<OdDgHatchPattern&>(me);
+  const bool useDistance = me.getUseDistance(), useRotation = me.getUseRotation(), useOffset = me.getUseOffset(),
+             useWord = me.getUseWordValue(), useIndices = me.getUseIndices();
+  self.setUseDistance(true);
+  self.setUseRotation(true);
+  self.setUseOffset(true);
+  self.setUseWordValue(true);
+  h.setDistance(me.getDistance());
+  h.setRotation(me.getRotation());
+  double x, y, z;
+  me.getOffset(x, y, z);
+  h.setOffset(x, y, z);
+  h.setWordValue(me.getWordValue());
+  self.setUseDistance(useDistance);
+  self.setUseRotation(useRotation);
+  self.setUseOffset(useOffset);
+  self.setUseWordValue(useWord);
+  h.setUseDistance(useDistance);
+  h.setUseRotation(useRotation);
+  h.setUseOffset(useOffset);
+  h.setUseWordValue(useWord);
+  h.setFirstIndex(me.getFirstIndex());
+  h.setSecondIndex(me.getSecondIndex());
+  h.setUseIndices(useIndices);
+  h.setFlag10(me.getFlag10());
+  h.setDwgHatchLines(me.getDwgHatchLines());
+  to->m_extra = m_extra;
+  to->m_lineStyle = m_lineStyle;
+  to->m_lineWeight = m_lineWeight;
+  to->m_color = m_color;
+  to->m_proxyDouble = m_proxyDouble;
+  to->m_proxyShort = m_proxyShort;
+  to->m_cellHandle = m_cellHandle;
+  to->m_text = m_text;
+  return copy;
+}
+
+void OdDgHatchPatternValues::writeLinkageData(OdDgLinkageBytes& out) const
+{
+  const OdUInt32 f = getOptionFlags();
+  putU32(out, f);
+  if (f & kSpacing)
+    putDouble(out, getSpacing());
+  if (f & kAngle)
+    putDouble(out, getAngle());
+  if (f & kSpacing2)
+    putDouble(out, getSpacing2());
+  if (f & kAngle2)
+    putDouble(out, getAngle2());
+  if (f & kSymbolScale)
+    putDouble(out, getSymbolScale());
+  if (f & kLengthValue)
+    putDouble(out, getLengthValue());
+  if (f & kLineStyle)
+    putU32(out, static_cast<OdUInt32>(m_lineStyle));
+  if (f & kLineWeight)
+    putU32(out, static_cast<OdUInt32>(m_lineWeight));
+  if (f & kColor)
+    putU32(out, static_cast<OdUInt32>(m_color));
+  if (f & kRotation)
+  {
+    double r[4];
+    getRotation(r);
+    for (double v : r)
+      putDouble(out, v);
+  }
+  if (f & kOffset)
+  {
+    const OdGePoint3d p = getOffset();
+    putDouble(out, p.x);
+    putDouble(out, p.y);
+    putDouble(out, p.z);
+  }
+  if (f & kMultilineIndices)
+  {
+    putU32(out, static_cast<OdUInt32>(getMultilineLowIndex()));
+    putU32(out, static_cast<OdUInt32>(getMultilineHighIndex()));
+  }
+  if (f & kDwgStyle)
+    putU16(out, getDwgStyleValue());
+  if (f & kHatchLines)
+  {
+    const std::vector<OdDgDwgHatchLine>& lines = getHatchLines();
+    // The stored counts are 16-bit: a longer list cannot be written.
+    if (lines.size() > 0xFFFF)
+      throw OdError(eInvalidInput);
+    putU16(out, static_cast<OdUInt16>(lines.size()));
+    for (const OdDgDwgHatchLine& l : lines)
+    {
+      if (l.dashes.size() > 0xFFFF)
+        throw OdError(eInvalidInput);
+      putDouble(out, l.angle);
+      putDouble(out, l.base.x);
+      putDouble(out, l.base.y);
+      putDouble(out, l.offset.x);
+      putDouble(out, l.offset.y);
+      putU16(out, static_cast<OdUInt16>(l.dashes.size()));
+      for (double d : l.dashes)
+        putDouble(out, d);
+    }
+  }
+  if (f & kProxyDouble)
+    putDouble(out, m_proxyDouble);
+  if (f & kProxyShort)
+    putU16(out, m_proxyShort);
+}
+
+template <class Kind>
+OdDgHatchPatternImpl<Kind>::OdDgHatchPatternImpl()
+{
+  switch (OdDgHatchPattern::getType())
+  {
+  case OdDgHatchPattern::kSymbolPattern:
+    OdDgHatchPattern::setSymbolScale(1.0);
+    m_extra |= kSymbolKind;
+    // fall through: a symbol pattern has the two line families too
+  case OdDgHatchPattern::kCrossPattern:
+    // The second angle is the literal 1.57 that files were written with.
+    OdDgHatchPattern::setSpacing(1, 1.0);
+    OdDgHatchPattern::setAngle(1, 1.57);
+    // fall through
+  case OdDgHatchPattern::kLinearPattern:
+    OdDgHatchPattern::setSpacing(0, 1.0);
+    OdDgHatchPattern::setAngle(0, 0.0);
+    break;
+  case OdDgHatchPattern::kDWGPattern:
+    m_extra |= kHatchLines;
+    break;
+  default:
+    break;
+  }
+}
+
+template class OdDgHatchPatternImpl<OdDgLinearHatchPattern>;
+template class OdDgHatchPatternImpl<OdDgCrossHatchPattern>;
+template class OdDgHatchPatternImpl<OdDgSymbolHatchPattern>;
+template class OdDgHatchPatternImpl<OdDgDWGHatchPattern>;
+template class OdDgHatchPatternImpl<OdDgProxyHatchPattern>;
+
+namespace
+{
+template <class Kind>
+OdSmartPtr<OdDgHatchPattern> make()
+{
+  if (!Kind::desc())
+    throw OdError(eNotInitializedYet);
+  OdSmartPtr<OdDgHatchPatternImpl<Kind>> p = OdRxObjectImpl<OdDgHatchPatternImpl<Kind>>::createObject();
+  return OdSmartPtr<OdDgHatchPattern>(p.get());
+}
+} // namespace
+
+OdSmartPtr<OdDgHatchPattern> createHatchPattern(int type)
+{
+  switch (type)
+  {
+  case OdDgHatchPattern::kLinearPattern:
+    return make<OdDgLinearHatchPattern>();
+  case OdDgHatchPattern::kCrossPattern:
+    return make<OdDgCrossHatchPattern>();
+  case OdDgHatchPattern::kSymbolPattern:
+    return make<OdDgSymbolHatchPattern>();
+  case OdDgHatchPattern::kDWGPattern:
+    return make<OdDgDWGHatchPattern>();
+  case OdDgHatchPattern::kProxyPattern:
+    return make<OdDgProxyHatchPattern>();
+  default:
+    return OdSmartPtr<OdDgHatchPattern>();
+  }
+}
+
+OdDgHatchPatternValues* odDgPatternValues(OdDgHatchPattern* pattern)
+{
+  return dynamic_cast<OdDgHatchPatternValues*>(pattern);
+}
+
+const OdDgHatchPatternValues* odDgPatternValues(const OdDgHatchPattern* pattern)
+{
+  return dynamic_cast<const OdDgHatchPatternValues*>(pattern);
+}
+
+OdDgHatchPattern::PatternType odDgPatternTypeOfFlags(OdUInt32 f)
+{
+  if (f & OdDgHatchPatternValues::kSymbolKind)
+    return OdDgHatchPattern::kSymbolPattern;
+  if (f & OdDgHatchPatternValues::kHatchLines)
+    return OdDgHatchPattern::kDWGPattern;
+  if (f & OdDgHatchPatternValues::kSpacing)
+    return (f & OdDgHatchPatternValues::kSpacing2) ? OdDgHatchPattern::kCrossPattern
+                                                   : OdDgHatchPattern::kLinearPattern;
+  return OdDgHatchPattern::kProxyPattern;
+}
+
+void getRotationMatrix2d(const OdDgHatchPatternValues& pattern, OdGeMatrix2d& m)
+{
+  double r[4];
+  pattern.getRotation(r);
+  m(0, 0) = r[0];
+  m(0, 1) = r[1];
+  m(1, 0) = r[2];
+  m(1, 1) = r[3];
+}
+
+void setRotationMatrix2d(OdDgHatchPatternValues& pattern, const OdGeMatrix2d& m)
+{
+  const double r[4] = {m(0, 0), m(0, 1), m(1, 0), m(1, 1)};
+  pattern.setRotation(r);
+}
+
+OdGeMatrix3d getRotationMatrix3d(bool host3d, const OdDgHatchPatternValues& pattern)
+{
+  OdGeMatrix3d m;
+  if (!pattern.hasRotation())
+    return m;
+  if (host3d)
+  {
+    double q[4];
+    pattern.getRotation(q);
+    const double w = q[0], x = q[1], y = q[2], z = q[3];
+    m(0, 0) = w * w + x * x - y * y - z * z;
+    m(0, 1) = 2 * (x * y - w * z);
+    m(0, 2) = 2 * (w * y + x * z);
+    m(1, 0) = 2 * (x * y + w * z);
+    m(1, 1) = w * w - x * x + y * y - z * z;
+    m(1, 2) = 2 * (y * z - w * x);
+    m(2, 0) = 2 * (x * z - w * y);
+    m(2, 1) = 2 * (y * z + w * x);
+    m(2, 2) = w * w - x * x - y * y + z * z;
+    return m.transpose();
+  }
+  OdGeMatrix2d m2;
+  getRotationMatrix2d(pattern, m2);
+  const double det = m2(0, 0) * m2(1, 1) - m2(0, 1) * m2(1, 0);
+  if (std::fabs(det) <= OdGeGlobals::tolerance.equalVector())
+    return m;
+  m(0, 0) = m2(0, 0);
+  m(0, 1) = m2(0, 1);
+  m(1, 0) = m2(1, 0);
+  m(1, 1) = m2(1, 1);
+  return m;
+}

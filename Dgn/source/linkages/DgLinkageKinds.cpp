@@ -1,0 +1,193 @@
+#include "DgLinkageKinds.h"
+
+#include "DgAreaLinkages.h"
+#include "DgDependencyKinds.h"
+#include "DgDimensionKinds.h"
+#include "DgDimensionStyleLinkages.h"
+#include "DgElement.h"
+#include "DgExtensionRegistries.h"
+
+namespace OdDgLinkageIo
+{
+double saneDouble(OdUInt64 bits)
+{
+  const OdUInt64 exponent = (bits >> 52) & 0x7FFu;
+  if (exponent == 0 || exponent == 0x7FF)
+    return 0.0;
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+double readSaneDouble(OdByteReader& r)
+{
+  return saneDouble(r.readU64());
+}
+
+void putU16(OdDgLinkageBytes& out, OdUInt16 v)
+{
+  out.push_back(static_cast<OdUInt8>(v));
+  out.push_back(static_cast<OdUInt8>(v >> 8));
+}
+
+void putU32(OdDgLinkageBytes& out, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+
+void putU64(OdDgLinkageBytes& out, OdUInt64 v)
+{
+  for (int i = 0; i < 8; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+
+void putDouble(OdDgLinkageBytes& out, double v)
+{
+  OdUInt64 bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  putU64(out, bits);
+}
+
+OdUInt16 sizeWord(OdUInt32 size, OdUInt16 flags)
+{
+  const OdUInt16 kept = static_cast<OdUInt16>(flags & 0xA000);
+  if (size < 256)
+  {
+    const OdUInt32 rounded = (size + 7) & ~7u;
+    const OdUInt32 words = rounded / 2;
+    return static_cast<OdUInt16>(OdDgLinkageHeader::kUserData | kept | (words ? words - 1 : 0));
+  }
+  for (OdUInt32 exponent = 1; exponent <= 15; ++exponent)
+  {
+    const OdUInt64 unit = 2ull << exponent;
+    const OdUInt64 count = (size + unit - 1) / unit;
+    if (count <= 0xFF)
+      return static_cast<OdUInt16>(OdDgLinkageHeader::kUserData | OdDgLinkageHeader::kExponentSize | kept |
+                                   (exponent << 8) | count);
+  }
+  throw OdError(eInvalidInput);
+}
+} // namespace OdDgLinkageIo
+
+OdDgLinkageBytes odDgLinkageStoredForm(const OdDgAttributeLinkage& linkage)
+{
+  OdDgLinkageBytes data;
+  linkage.getData(data);
+  const OdDgAttributeLinkageHeader h = linkage.getHeader(false);
+  const OdUInt16 id = linkage.getPrimaryId();
+  OdDgLinkageBytes whole;
+  if (id == 0 && !(h.word() & OdDgLinkageHeader::kUserData))
+  {
+    // No user data: always 8 bytes, the header word then six bytes.
+    if (data.size() != 4)
+      throw OdError(eInvalidInput);
+    OdDgLinkageIo::putU16(whole, h.word());
+    OdDgLinkageIo::putU16(whole, h.getPrimaryId());
+    whole.insert(whole.end(), data.begin(), data.end());
+    return whole;
+  }
+  const std::size_t length = data.size() + 4;
+  if (length > 0xFFFFFFu)
+    throw OdError(eInvalidInput);
+  // A header that still says the data's size stays as it is.
+  OdUInt16 word = h.word();
+  if ((word & OdDgLinkageHeader::kUserData) == 0 || OdDgLinkageHeader::encodedSize(word) != length)
+    word = OdDgLinkageIo::sizeWord(static_cast<OdUInt32>(length), word);
+  OdDgLinkageIo::putU16(whole, word);
+  OdDgLinkageIo::putU16(whole, id);
+  whole.insert(whole.end(), data.begin(), data.end());
+  whole.resize(OdDgLinkageHeader::encodedSize(word), 0);
+  return whole;
+}
+
+OdResult odDgStoreLinkage(OdDgElement& element, std::size_t n, const OdDgAttributeLinkage& linkage)
+{
+  OdDgLinkageBytes whole;
+  try
+  {
+    whole = odDgLinkageStoredForm(linkage);
+  }
+  catch (const OdError&)
+  {
+    return eInvalidInput;
+  }
+  return element.replaceRawLinkage(linkage.getPrimaryId(), n, whole);
+}
+
+OdResult odDgAppendLinkage(OdDgElement& element, const OdDgAttributeLinkage& linkage)
+{
+  OdDgLinkageBytes whole;
+  try
+  {
+    whole = odDgLinkageStoredForm(linkage);
+  }
+  catch (const OdError&)
+  {
+    return eInvalidInput;
+  }
+  if (linkage.getPrimaryId() == 0)
+    return element.addRawLinkage(0, whole.data() + 2, 6);
+  // The element writes its own header for the data and their fill.
+  return element.addRawLinkage(linkage.getPrimaryId(), whole.data() + 4, whole.size() - 4);
+}
+
+OdDgAttributeLinkagePtr odDgLinkageAt(const OdDgElement& element, OdUInt16 id, std::size_t n)
+{
+  const std::vector<const OdDgLinkageBytes*> all = element.linkages().linkages(id);
+  if (n >= all.size())
+    return OdDgAttributeLinkagePtr();
+  return odDgCreateLinkage(all[n]->data(), all[n]->size());
+}
+
+OdDgAttributeLinkagePtr odDgReadGenericLinkage(OdRxClass* cls, const OdUInt8* bytes, std::size_t size)
+{
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdDgAttributeLinkagePtr made = OdDgAttributeLinkage::cast(cls->create().get());
+  OdDgLinkageBody* body = dynamic_cast<OdDgLinkageBody*>(made.get());
+  if (!body)
+    throw OdError(eNotThatKindOfClass);
+  return body->readRawData(bytes, size) ? made : OdDgAttributeLinkagePtr();
+}
+
+namespace
+{
+template <class Impl, class Public>
+OdDgAttributeLinkagePtr createImpl(OdUInt16, const OdUInt8* bytes, std::size_t size)
+{
+  return odDgReadTypedLinkage<Impl, Public>(bytes, size);
+}
+
+struct Row
+{
+  OdUInt16 id;
+  OdDgLinkageCreatorFn creator;
+};
+
+const Row kRows[] = {
+  {0x0000, &odDgCreateDMRSLinkage},
+  {0x56D0, &odDgCreateDependencyKind},
+  {0x7D28, &createImpl<OdDgPatternLinkageImpl, OdDgPatternLinkage>},
+  {0x56D8, &createImpl<OdDgAssocRegionLinkageImpl, OdDgAssocRegionLinkage>},
+  {0x56DA, &createImpl<OdDgSeedPointsLinkageImpl, OdDgSeedPointsLinkage>},
+  {0x56DE, &odDgCreateDimensionKind},
+  {0x5801, &odDgCreateTextStyleDataKind},
+  {0x562E, &odDgCreateNoteKind},
+};
+} // namespace
+
+void odDgFillTypedLinkageCreators()
+{
+  if (OdDgLinkageCreatorRegistry* reg = OdDgLinkageCreatorRegistry::getInstance())
+    for (const Row& row : kRows)
+      reg->add(row.id, row.creator);
+}
+
+std::vector<OdUInt16> odDgTypedLinkageIds()
+{
+  std::vector<OdUInt16> ids;
+  for (const Row& row : kRows)
+    ids.push_back(row.id);
+  return ids;
+}

@@ -1,0 +1,117 @@
+// Hatch patterns drawn inside an element's boundary: the boundary loops are
+// pushed as a clip boundary, the pattern's lines are laid over the loops'
+// bounding rectangle and clipped by the drawing pipeline, then the
+// boundary is popped again, on every path (errors included).
+//
+// Everything here is bounded: a line family is never drawn with more than
+// `kMaxLinesPerFamily` lines; a linear or cross pattern that would need
+// more (or that is denser than 0.7 pixel per spacing) is drawn as a fill of
+// the loops instead; DWG line families refuse more than 15000 lines or
+// 150000 dashes with OdError(eArithmeticOverflow). Drawing changes no
+// element and no database.
+#pragma once
+
+#include <vector>
+
+#include "DgHatchPatterns.h"
+#include "OdGiGeometry.h"
+#include "OdGePoint3d.h"
+#include "OdGeVector3d.h"
+
+class OdDgElement;
+class OdGiSubEntityTraits;
+
+// One boundary loop in pattern-frame coordinates (all points at one
+// height); a hole loop is cut out of the area.
+struct OdDgPatternLoop
+{
+  std::vector<OdGePoint3d> points;
+  bool hole = false;
+};
+
+struct OdDgPatternLoops
+{
+  std::vector<OdDgPatternLoop> loops;
+  // The loops' common bounding box; computed by `updateBox`.
+  OdGePoint3d boxMin{1e20, 1e20, 1e20};
+  OdGePoint3d boxMax{-1e20, -1e20, -1e20};
+  void updateBox();
+};
+
+// The pattern frame S: origin P and axes C, B, -A (X, Y, Z of an unrotated
+// pattern).
+struct OdDgPatternFrame
+{
+  OdGePoint3d origin;
+  OdGeVector3d xAxis = OdGeVector3d::kXAxis;
+  OdGeVector3d yAxis = OdGeVector3d::kYAxis;
+  OdGeVector3d zAxis = OdGeVector3d::kZAxis;
+  OdGeMatrix3d toWorld() const;
+};
+
+// The clip boundary of the loops. The platform's clip boundary holds one
+// polygon (`m_Points`: the first outer loop); all loops with their counts
+// (negative for holes) ride along for a pipeline that takes them.
+struct OdDgPatternClipBoundary : OdGiClipBoundary
+{
+  std::vector<OdInt32> counts;
+  std::vector<OdGePoint2d> allPoints;
+  // An extended description (one loop or any hole kept), else complex.
+  bool extended = false;
+};
+
+// The limits of one pattern draw.
+constexpr std::size_t kMaxLinesPerFamily = 15000;
+constexpr std::size_t kMaxDashesPerFamily = 150000;
+// All families of one DWG pattern together: a pattern may list thousands
+// of families, each within its own limit.
+constexpr std::size_t kMaxSegmentsPerPattern = 600000;
+
+struct OdDgPatternDrawStats
+{
+  std::size_t lines = 0;
+  std::size_t pushes = 0;
+  std::size_t pops = 0;
+  bool filled = false;
+};
+
+// Draws one linear, cross or DWG pattern inside the loops. `pixelsPerUnit`
+// is the view's pixels per drawing unit at the pattern (0: no view, no
+// density test). `traits`, when given, receives the fill settings of a
+// too-dense pattern and gets them back afterwards. Symbol and proxy
+// patterns draw nothing here.
+OdDgPatternDrawStats odDgDrawHatchPattern(OdGiGeometry& geometry, OdGiSubEntityTraits* traits,
+                                          const OdDgHatchPatternValues& pattern, const OdDgPatternFrame& frame,
+                                          const OdDgPatternLoops& loops, double pixelsPerUnit);
+
+// The signed extents of four corners measured from `origin` along the
+// direction and along its perpendicular (left-hand normal).
+void measurePatternExtents(const OdGePoint2d corners[4], double& min1, double& max1, double& min2, double& max2,
+                           const OdGeVector2d& direction, const OdGePoint2d& origin);
+
+// The DWG line families of a pattern over the loops' bounding rectangle,
+// at height z0, mapped to world by the frame. Throws
+// OdError(eArithmeticOverflow) for a family beyond the limits, or when the
+// families together would pass `kMaxSegmentsPerPattern` (the families
+// before it stay drawn).
+void odDgDrawDwgHatchLines(OdGiGeometry& geometry, const std::vector<OdDgDwgHatchLine>& lines,
+                           const OdDgPatternLoops& loops, const OdGeMatrix3d& frameToWorld, double z0,
+                           std::size_t* lineCount = nullptr);
+
+// The patterns an element is hatched with and the element that carries
+// them (the host): its own pattern linkages in store order; an element
+// without any takes those of its owner when the owner is a cell header
+// (type 2). Linkages whose bytes hold no pattern are passed over.
+struct OdDgElementPatterns
+{
+  std::vector<OdSmartPtr<OdDgHatchPattern>> patterns;
+  OdSmartPtr<OdDgElement> host;
+};
+OdDgElementPatterns odDgCollectHatchPatterns(const OdDgElement& element);
+
+// The level a pattern is drawn on for an element with components: the
+// level of the first graphic component, depth first, whose level entry is
+// set; for an element without components its own level. Null when none is
+// found. Component trees deeper than 64 levels (or looping back on
+// themselves) are not followed further.
+OdDgElementId odDgFindFirstLevelId(const OdDgElement& element);

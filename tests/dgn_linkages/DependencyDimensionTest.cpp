@@ -1,0 +1,275 @@
+// DMRS, dependency and simple dimension linkages: reading, the stored forms
+// they write, and what malformed bytes become.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "DgDependencyKinds.h"
+#include "DgDimensionKinds.h"
+#include "DgExtensionRegistries.h"
+#include "DgModule.h"
+#include "LinkageBytes.h"
+#include "OdAnsiString.h"
+
+using namespace lk;
+
+namespace
+{
+class DgLinkageKinds : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  void TearDown() override { OdDgDMRSLinkageImpl::setSwapLastBytes(false); }
+};
+
+std::string className(const OdRxObject* o)
+{
+  return OdAnsiString(o->isA()->name()).c_str();
+}
+
+Bytes dependency(unsigned rootType, unsigned count, const Bytes& entries)
+{
+  Bytes d;
+  put16(d, 10003);
+  put16(d, 7);
+  put16(d, 0x0100 | (rootType << 10));
+  put16(d, count);
+  d.insert(d.end(), entries.begin(), entries.end());
+  return d;
+}
+
+template <class Impl>
+OdSmartPtr<Impl> made(const Bytes& raw)
+{
+  return Impl::cast(odDgCreateLinkage(raw.data(), raw.size()).get());
+}
+} // namespace
+
+TEST_F(DgLinkageKinds, DmrsValuesAndTheByteOrderSwitch)
+{
+  const Bytes raw = {0x00, 0x20, 0x0A, 0x00, 0x34, 0x12, 0x56, 0x07};
+  OdSmartPtr<OdDgDMRSLinkageImpl> l = made<OdDgDMRSLinkageImpl>(raw);
+  ASSERT_FALSE(l.isNull());
+  EXPECT_EQ(className(l.get()), "OdDgDMRSLinkage");
+  EXPECT_EQ(l->getValue16(), 10);
+  EXPECT_EQ(l->getValue24(), 0x561234u);
+  EXPECT_EQ(l->getValue8(), 7);
+  EXPECT_TRUE(l->getHeader(false).getFlag13());
+  Bytes six;
+  l->getValueBytes(six);
+  EXPECT_EQ(six, (Bytes{0x0A, 0x00, 0x34, 0x12, 0x56, 0x07}));
+  EXPECT_EQ(l->toRawData(), raw);
+  EXPECT_THROW(l->setValue24(0x1000000), OdError);
+  EXPECT_EQ(l->getValue24(), 0x561234u);
+
+  OdDgDMRSLinkageImpl::setSwapLastBytes(true);
+  OdSmartPtr<OdDgDMRSLinkageImpl> s = made<OdDgDMRSLinkageImpl>(raw);
+  EXPECT_EQ(s->getValue24(), 0x071234u);
+  EXPECT_EQ(s->getValue8(), 0x56);
+}
+
+TEST_F(DgLinkageKinds, DependencyStoredSizesAndZeroFill)
+{
+  struct Case
+  {
+    unsigned entries;
+    std::size_t stored;
+    OdUInt16 word;
+  } cases[] = {{0, 16, 0x1007}, {1, 24, 0x100B}, {31, 260, 0x5141}, {128, 1040, 0x5282}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.entries);
+    OdSmartPtr<OdDgDepLinkageElementIdImpl> l = OdDgDepLinkageElementIdImpl::createObject();
+    for (unsigned i = 0; i < c.entries; ++i)
+      l->append(1000 + i);
+    Bytes data;
+    l->getData(data);
+    EXPECT_EQ(data.size() + 4, c.stored);
+    const Bytes whole = odDgLinkageStoredForm(*l);
+    ASSERT_EQ(whole.size(), c.stored);
+    EXPECT_EQ(whole[0] | (whole[1] << 8), c.word);
+    // Read again, the same entries and the same bytes.
+    OdSmartPtr<OdDgDepLinkageElementIdImpl> back = made<OdDgDepLinkageElementIdImpl>(whole);
+    ASSERT_FALSE(back.isNull());
+    ASSERT_EQ(back->getCount(), c.entries);
+    if (c.entries)
+      EXPECT_EQ(back->getAt(c.entries - 1), 1000u + c.entries - 1);
+    EXPECT_EQ(back->toRawData(), whole);
+  }
+}
+
+TEST_F(DgLinkageKinds, DependencyKindsReadTheirEntries)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Bytes v;
+  put64(v, 0x42);
+  putD(v, nan);
+  OdSmartPtr<OdDgDepLinkageElementIdVImpl> ev = made<OdDgDepLinkageElementIdVImpl>(linkage(0x56D0, dependency(1, 1, v)));
+  ASSERT_FALSE(ev.isNull());
+  EXPECT_EQ(ev->getAt(0).elementHandle, 0x42u);
+  EXPECT_EQ(ev->getAt(0).value, 0.0);
+
+  Bytes far;
+  put64(far, 5);
+  putD(far, 2.5);
+  put64(far, 9);
+  OdSmartPtr<OdDgDepLinkageFarElementIdVImpl> fv =
+      made<OdDgDepLinkageFarElementIdVImpl>(linkage(0x56D0, dependency(5, 1, far)));
+  ASSERT_FALSE(fv.isNull());
+  EXPECT_EQ(fv->getAt(0).referenceAttachmentHandle, 9u);
+  EXPECT_EQ(fv->getAt(0).value, 2.5);
+
+  Bytes path;
+  put32(path, 2);
+  put32(path, 0xFFFFFFFF);
+  putD(path, 1.25);
+  put64(path, 11);
+  put64(path, 12);
+  OdSmartPtr<OdDgDepLinkagePathImpl> p = made<OdDgDepLinkagePathImpl>(linkage(0x56D0, dependency(6, 1, path)));
+  ASSERT_FALSE(p.isNull());
+  EXPECT_EQ(p->getAt(0).idPath, (std::vector<OdUInt64>{11, 12}));
+  EXPECT_EQ(p->getAt(0).value, 1.25);
+  EXPECT_EQ(p->getAppId(), 10003);
+  // An edit writes the reserved word as 0.
+  OdDgDepPath e = p->getAt(0);
+  e.idPath.push_back(13);
+  p->setAt(0, e);
+  Bytes out;
+  p->getData(out);
+  EXPECT_EQ(get32(out, 8), 3u);
+  EXPECT_EQ(get32(out, 12), 0u);
+
+  // An empty path entry is 16 bytes.
+  OdSmartPtr<OdDgDepLinkagePathImpl> fresh = OdDgDepLinkagePathImpl::createObject();
+  fresh->append(OdDgDepPath());
+  fresh->getCanonicalData(out);
+  EXPECT_EQ(out.size(), 28u); // 8 fields + 16 entry + 4 zero fill to 32 in all
+
+  EXPECT_THROW(fresh->getAt(1), OdError);
+  fresh->removeAt(0);
+  EXPECT_EQ(fresh->getCount(), 0u);
+  EXPECT_THROW(fresh->removeAt(0), OdError);
+  fresh->setBits8To9(6);
+  EXPECT_EQ(fresh->getBits8To9(), 2u);
+  EXPECT_EQ(fresh->getRootType(), 6u);
+  EXPECT_EQ(fresh->getDataType(), 6u);
+}
+
+TEST_F(DgLinkageKinds, MalformedDependenciesAndDimensionsKeepTheirBytes)
+{
+  Bytes shortPath;
+  put32(shortPath, 3);
+  put32(shortPath, 0);
+  putD(shortPath, 1.0);
+  put64(shortPath, 1);
+  struct Case
+  {
+    const char* label;
+    Bytes raw;
+    const char* cls;
+  } cases[] = {
+    {"root type 7", linkage(0x56D0, dependency(7, 0, {})), "OdDgProxyLinkage"},
+    {"count beyond the bytes", linkage(0x56D0, dependency(0, 0xFFFF, {})), "OdDgProxyLinkage"},
+    {"truncated path", linkage(0x56D0, dependency(6, 1, shortPath)), "OdDgDepLinkagePath"},
+    {"dimension sub-type 7", linkage(0x56DE, {7, 0, 0, 0}), "OdDgProxyLinkage"},
+    {"header only", {0x01, 0x10, 0xDE, 0x56}, "OdDgProxyLinkage"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdDgAttributeLinkagePtr l = odDgCreateLinkage(c.raw.data(), c.raw.size());
+    ASSERT_FALSE(l.isNull());
+    EXPECT_EQ(className(l.get()), c.cls);
+    EXPECT_EQ(l->toRawData(), c.raw);
+  }
+}
+
+TEST_F(DgLinkageKinds, OverallDimensionValuesFollowTheirPresenceWord)
+{
+  Bytes d;
+  put16(d, 0);
+  put16(d, 0);
+  put32(d, 0);
+  put32(d, 0x12);
+  putD(d, 2.0);
+  putD(d, std::numeric_limits<double>::infinity());
+  OdSmartPtr<OdDgDimensionOverallLinkageImpl> l = made<OdDgDimensionOverallLinkageImpl>(linkage(0x56DE, d));
+  ASSERT_FALSE(l.isNull());
+  EXPECT_EQ(l->getPresenceFlags(), 0x12u);
+  EXPECT_EQ(l->getValue1(), 2.0);
+  EXPECT_EQ(l->getValue4(), 0.0);
+  EXPECT_EQ(l->getValue0(), 1.0);
+  EXPECT_EQ(l->getValue2(), 0);
+  EXPECT_EQ(l->getValue3(), 0.0);
+
+  // A stored value 3 of 0 reads back absent.
+  Bytes z;
+  put16(z, 0);
+  put16(z, 0);
+  put32(z, 0);
+  put32(z, 0x8);
+  putD(z, 0.0);
+  OdSmartPtr<OdDgDimensionOverallLinkageImpl> zero = made<OdDgDimensionOverallLinkageImpl>(linkage(0x56DE, z));
+  ASSERT_FALSE(zero.isNull());
+  EXPECT_FALSE(zero->hasValue(3));
+
+  // Merging takes only what the other holds.
+  OdSmartPtr<OdDgDimensionOverallLinkageImpl> target = OdDgDimensionOverallLinkageImpl::createObject();
+  target->setValue2(9);
+  target->copyFrom(zero.get());
+  EXPECT_EQ(target->getPresenceFlags(), 0x4u);
+  target->copyFrom(l.get());
+  EXPECT_EQ(target->getPresenceFlags(), 0x16u);
+  EXPECT_EQ(target->getValue1(), 2.0);
+  Bytes out;
+  target->getData(out);
+  // Head, reserved, presence, value 1, value 2, value 4.
+  EXPECT_EQ(out.size(), 12u + 8 + 2 + 8);
+}
+
+TEST_F(DgLinkageKinds, SegmentPointFlagsAndReferenceValues)
+{
+  Bytes seg;
+  put16(seg, 1);
+  put16(seg, 0);
+  put32(seg, 0);
+  put32(seg, 1);
+  putD(seg, 4.5);
+  OdSmartPtr<OdDgDimensionSegmentLinkageImpl> s = made<OdDgDimensionSegmentLinkageImpl>(linkage(0x56DE, seg));
+  ASSERT_FALSE(s.isNull());
+  EXPECT_EQ(s->getPresenceFlags(), 3u);
+  EXPECT_EQ(s->getValue0(), 4.5);
+  EXPECT_EQ(s->getValue1(), 0);
+  Bytes out;
+  s->getCanonicalData(out);
+  EXPECT_EQ(out.size(), 12u + 8 + 4);
+
+  OdSmartPtr<OdDgDimensionPointLinkageImpl> p = OdDgDimensionPointLinkageImpl::createObject();
+  p->setValue(2, -7);
+  p->setValue4(0.125);
+  p->setHasValue(3, false);
+  p->getData(out);
+  OdSmartPtr<OdDgDimensionPointLinkageImpl> back = made<OdDgDimensionPointLinkageImpl>(odDgLinkageStoredForm(*p));
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back->getValue(2), -7);
+  EXPECT_EQ(back->getValue4(), 0.125);
+  EXPECT_EQ(back->getPresenceFlags(), 0x1Eu);
+
+  Bytes flags;
+  put16(flags, 3);
+  put16(flags, 0);
+  put32(flags, 0x41 | 0x0A);
+  OdSmartPtr<OdDgDimensionSegmentFlagsLinkageImpl> f =
+      made<OdDgDimensionSegmentFlagsLinkageImpl>(linkage(0x56DE, flags));
+  ASSERT_FALSE(f.isNull());
+  EXPECT_EQ(f->getFlags(), 0x0Au);
+  EXPECT_TRUE(f->getFlag(1));
+  EXPECT_FALSE(f->getFlag(2));
+
+  OdSmartPtr<OdDgDimensionRefValueLinkageImpl> r = OdDgDimensionRefValueLinkageImpl::createObject();
+  r->setValue(3.5);
+  r->getData(out);
+  ASSERT_EQ(out.size(), 20u);
+  EXPECT_EQ(get32(out, 8), 1u);
+  EXPECT_EQ(getD(out, 12), 3.5);
+}
