@@ -641,6 +641,15 @@ void CDrawingConverter::ProcessModelSpace(const OdString& viewName)
   traceDouble("MS Width", width);
   traceDouble("MS Height", height);
   CalculateViewSize(width, height);
+  // The last saved view and a named view are pages of the header's extents;
+  // header extents that were never set give no page (only their plan
+  // counts: a drawing's elevations are often left unset).
+  const OdGePoint3d h0 = header.minPoint(), h1 = header.maxPoint();
+  const bool headerPlan = std::isfinite(h0.x) && std::isfinite(h0.y) && std::isfinite(h1.x) && std::isfinite(h1.y) &&
+                          h0.x <= h1.x && h0.y <= h1.y;
+  if (m_device && view && (m_viewMode == 0 || !viewName.isEmpty()) && headerPlan)
+    m_device->WritePageSize(0, 0, view->worldToDeviceMatrix().scale(), header.minPoint().x, header.minPoint().y,
+                            header.maxPoint().x, header.maxPoint().y);
 }
 
 double CDrawingConverter::CalculateViewSize(double width, double height)

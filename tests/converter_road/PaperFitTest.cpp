@@ -40,13 +40,14 @@ struct LayoutRun
   double extents[4] = {0, 0, 0, 0};
 };
 
-LayoutRun convertLayout(const std::string& input, const std::string& output, const char* layout, bool debug = false)
+LayoutRun convertWith(const std::string& input, const std::string& output,
+                      const std::function<void(CDrawingConverter&)>& configure, bool debug = false)
 {
   LayoutRun r;
   CDrawingConverter c;
   c.SetOutputFile(utf8ToOdString(output));
   c.SetOutputFormat(1016);
-  c.SetLayoutName(utf8ToOdString(layout));
+  configure(c);
   c.readyToConvert = true;
   std::ostringstream sink;
   std::streambuf* saved = std::cout.rdbuf(sink.rdbuf());
@@ -71,6 +72,19 @@ LayoutRun convertLayout(const std::string& input, const std::string& output, con
   }
   c.ReleaseDatabase();
   return r;
+}
+
+LayoutRun convertLayout(const std::string& input, const std::string& output, const char* layout, bool debug = false,
+                        int dpi = 0)
+{
+  return convertWith(
+      input, output,
+      [&](CDrawingConverter& c) {
+        c.SetLayoutName(utf8ToOdString(layout));
+        if (dpi != 0)
+          c.SetDpi(dpi);
+      },
+      debug);
 }
 
 // The paper sizes the view setup traced.
@@ -207,6 +221,65 @@ TEST_F(Road, DebugModeNamesEachViewportsStandardScale)
     if (at != std::string::npos)
       from = at;
   }
+}
+
+// A drawing without units of its own is measured in its sheet's units: at
+// 100 dots per inch, 10 inches and 254 millimetres are both 1000 dots.
+TEST_F(Road, ADrawingWithoutUnitsIsMeasuredInItsSheetsUnits)
+{
+  if (!roadtest::ezdxfAvailable())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  const struct
+  {
+    const char* setup;
+    double length;
+  } cases[] = {
+      {"sheet.page_setup(size=(11, 8.5), margins=(0.5, 0.5, 0.5, 0.5), units='inch')", 10},
+      {"sheet.page_setup(size=(297, 210), margins=(10, 10, 10, 10), units='mm')", 254},
+  };
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.setup);
+    const std::string l = std::to_string(k.length);
+    const std::string file = fixture("units.dxf", std::string("doc = ezdxf.new('R2010')\ndoc.units = 0\n"
+                                                              "doc.header['$INSUNITS'] = 0\n"
+                                                              "sheet = doc.layouts.new('Sheet')\n") +
+                                                      k.setup + "\nsheet.add_lwpolyline([(0, 0), (" + l + ", 0), (" + l +
+                                                      ", " + l + " / 4), (0, " + l + " / 4)], close=True)\n"
+                                                      "doc.saveas(path)");
+    const LayoutRun r = convertLayout(file, path("units.svg"), "Sheet", false, 100);
+    ASSERT_EQ(r.convert, 0) << r.log;
+    EXPECT_NEAR(r.viewWidth, 1000.0, 1e-6) << r.log;
+    EXPECT_NE(r.log.find("DPI: 100"), std::string::npos) << r.log;
+  }
+}
+
+// Model space is a page of the header's extents when the last saved view
+// or a named view is drawn; the whole model drawn by itself names no page.
+TEST_F(Road, TheLastSavedViewIsAPageOfTheHeadersExtents)
+{
+  const std::string file = fixture("model.dxf", R"(
+doc = ezdxf.new('R2010')
+msp = doc.modelspace()
+msp.add_line((-20, 5), (80, 45))
+doc.saveas(path)
+# The writer resets the header's extents: they are set in the file itself.
+import re
+text = open(path).read()
+text = re.sub(r'\$EXTMIN\n 10\n[^\n]*\n 20\n[^\n]*\n', '$EXTMIN\n 10\n-20\n 20\n5\n', text)
+text = re.sub(r'\$EXTMAX\n 10\n[^\n]*\n 20\n[^\n]*\n', '$EXTMAX\n 10\n80\n 20\n45\n', text)
+open(path, 'w').write(text)
+)");
+  if (file.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  const LayoutRun last = convertWith(file, path("last.svg"), [](CDrawingConverter& c) { c.SetLastSavedViewMode(); });
+  ASSERT_EQ(last.convert, 0) << last.log;
+  EXPECT_TRUE(last.originSet);
+  EXPECT_NEAR(last.originX, -20.0, 1e-9);
+  EXPECT_NEAR(last.originY, 5.0, 1e-9);
+  const LayoutRun model = convertWith(file, path("model.svg"), [](CDrawingConverter& c) { c.SetModelSpaceMode(); });
+  ASSERT_EQ(model.convert, 0) << model.log;
+  EXPECT_FALSE(model.originSet);
 }
 
 TEST(ViewportScales, EachNamedRatioHasItsCodeAndOthersAreCustom)
