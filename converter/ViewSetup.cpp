@@ -229,6 +229,15 @@ bool CDrawingConverter::SetView()
       logMessageString("Layout Does Not Exist in Drawing", odStringToUtf8(m_layoutName));
       return true;
     }
+    // An empty layout is drawn through a viewport onto model space, or not
+    // at all. The layout walk prepares its layouts before it gets here; the
+    // raster road meets them here, and takes the viewport out once drawn.
+    if (m_temporaryViewport.isNull() && IsLayoutEmpty(m_layoutName) && !prepareEmptyLayout(m_layoutName, id))
+    {
+      traceMessage("Create pLayoutHelper");
+      layoutHelper = OdGsLayoutHelper::setupActiveLayoutViews(gsDevice.get(), giContext.get());
+      return false;
+    }
     traceOdString("Process PaperSpace", m_layoutName);
     ProcessPaperSpace(m_layoutName);
     return false;

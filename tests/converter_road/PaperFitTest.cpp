@@ -2,6 +2,8 @@
 // holds, with the viewport's proportion where the contents are wider, and
 // the output page takes that size; the device hears of the page's origin
 // and of the drawing's extents in paper units.
+#include <FreeImage.h>
+
 #include <cmath>
 
 #include "OdDbDictionary.h"
@@ -280,6 +282,48 @@ open(path, 'w').write(text)
   const LayoutRun model = convertWith(file, path("model.svg"), [](CDrawingConverter& c) { c.SetModelSpaceMode(); });
   ASSERT_EQ(model.convert, 0) << model.log;
   EXPECT_FALSE(model.originSet);
+}
+
+// The raster road meets an empty layout in the view setup itself: it is
+// drawn through a viewport onto model space, as the vector road draws it.
+TEST_F(Road, AnEmptyLayoutIsRenderedThroughAViewportOntoModelSpace)
+{
+  const std::string file = fixture("empty.dxf", R"(
+doc = ezdxf.new('R2010')
+msp = doc.modelspace()
+msp.add_lwpolyline([(0, 0), (100, 0), (100, 60), (0, 60)], close=True, dxfattribs={'lineweight': 200})
+msp.add_line((0, 0), (100, 60), dxfattribs={'lineweight': 200})
+empty = doc.layouts.new('Empty')
+empty.page_setup(size=(297, 210), margins=(10, 10, 10, 10), units='mm')
+doc.saveas(path)
+)");
+  if (file.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  const bool before = traceMode;
+  traceMode = true;
+  const Outcome o = convert(file, path("empty.png"), 2001, [](CDrawingConverter& c) {
+    c.SetLayoutName(OdString("Empty"));
+    c.SetWidth(400);
+    c.SetHeight(400);
+  });
+  traceMode = before;
+  ASSERT_EQ(o.convert, 0) << o.log;
+  EXPECT_NE(o.log.find("Empty Layout, Creating Modelspace Viewport: Empty"), std::string::npos) << o.log;
+  EXPECT_NE(o.log.find("Process PaperSpace: Empty"), std::string::npos) << o.log;
+  const std::string png = path("empty.png");
+  FIBITMAP* image = FreeImage_Load(FIF_PNG, png.c_str(), 0);
+  ASSERT_NE(image, nullptr);
+  // The model's lines are ink on the white sheet.
+  unsigned ink = 0;
+  for (unsigned y = 0; y < FreeImage_GetHeight(image); ++y)
+    for (unsigned x = 0; x < FreeImage_GetWidth(image); ++x)
+    {
+      RGBQUAD q{};
+      FreeImage_GetPixelColor(image, x, y, &q);
+      ink += (q.rgbRed + q.rgbGreen + q.rgbBlue) < 3 * 128 ? 1 : 0;
+    }
+  FreeImage_Unload(image);
+  EXPECT_GT(ink, 100u);
 }
 
 TEST(ViewportScales, EachNamedRatioHasItsCodeAndOthersAreCustom)
