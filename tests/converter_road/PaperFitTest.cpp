@@ -136,6 +136,9 @@ TEST_F(Road, APaperLayoutIsFittedToWhatItsSheetHolds)
        "sheet.add_line((10, 20), (110, 20))\nsheet.add_line((10, 20), (10, 320))", 100, 300, 10, 20},
       // One horizontal line: the missing height comes from the viewport.
       {"one line", "sheet.add_line((5, 7), (105, 7))", 100, 100 / vpAspect, 5, 7},
+      // Contents beyond any sheet are held to 1e101: the sizes stay finite.
+      {"far beyond the sheet", "sheet.add_line((0, 0), (1e150, 0))\nsheet.add_line((0, 0), (0, 50))", 1e101,
+       1e101 / vpAspect, 0, 0},
   };
   for (const auto& k : cases)
   {
