@@ -4,6 +4,7 @@
 // and of the drawing's extents in paper units.
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "OdDbDictionary.h"
@@ -435,5 +436,47 @@ TEST_F(Road, RealPaperLayoutsAreFittedToTheirContents)
       EXPECT_NEAR(r.originY, k.originY, 1e-5);
     }
   }
+}
+} // namespace
+
+namespace
+{
+using roadtest::Road;
+
+// Every layout of every test drawing: each paper view that is fitted gets
+// a finite size of its own, and a run either writes its layouts or says
+// that it had nothing to write.
+TEST_F(Road, EveryLayoutOfTheTestDrawingsIsFittedFinitely)
+{
+  const std::string root = std::string(VT_TESTDATA) + "/dxf";
+  if (!fs::exists(root))
+    GTEST_SKIP() << "no test drawings at " << root;
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file() && entry.path().extension() == ".dxf")
+      files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  int fitted = 0;
+  for (const std::string& file : files)
+  {
+    SCOPED_TRACE(file);
+    const LayoutRun r = convertWith(file, path("all.svg"), [](CDrawingConverter& c) { c.SetViewMode(6); });
+    if (r.read != 0)
+      continue;  // what cannot be read is the reader's tests' concern
+    EXPECT_TRUE(r.convert == 0 || r.convert == kOutputFailed || r.convert == kEmptyDrawing || r.convert == kNoLayouts)
+        << r.convert;
+    for (size_t at = r.log.find("PS Width: "); at != std::string::npos; at = r.log.find("PS Width: ", at + 1))
+    {
+      const size_t h = r.log.find("PS Height: ", at);
+      ASSERT_NE(h, std::string::npos);
+      const double w = std::atof(r.log.c_str() + at + 10), hh = std::atof(r.log.c_str() + h + 11);
+      EXPECT_TRUE(std::isfinite(w) && std::isfinite(hh) && w > 0 && hh > 0) << w << " x " << hh;
+      ++fitted;
+    }
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename().string().rfind("all", 0) == 0)
+        fs::remove(entry.path());
+  }
+  EXPECT_GT(fitted, 20);
 }
 } // namespace
