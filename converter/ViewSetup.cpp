@@ -248,12 +248,20 @@ bool CDrawingConverter::SetView()
     ProcessModelSpace(m_viewName);
     return false;
   }
+  // Codes beyond paper space reach here only from the walk's model step
+  // (a run of model space alone): they are drawn as model space.
   const bool model = m_viewMode == 1 || (m_viewMode == 0 && db->getTILEMODE()) ||
                      (m_viewMode != 2 && m_viewMode != 0);
   if (model)
+  {
+    traceMessage("Process ModelSpace");
     ProcessModelSpace(OdString());
+  }
   else
+  {
+    traceMessage("Process PaperSpace");
     ProcessPaperSpace(OdString());
+  }
   return false;
 }
 

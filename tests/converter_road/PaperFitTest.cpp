@@ -280,6 +280,7 @@ open(path, 'w').write(text)
     FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
   const LayoutRun last = convertWith(file, path("last.svg"), [](CDrawingConverter& c) { c.SetLastSavedViewMode(); });
   ASSERT_EQ(last.convert, 0) << last.log;
+  EXPECT_NE(last.log.find("Process ModelSpace\n"), std::string::npos) << last.log;
   EXPECT_TRUE(last.originSet);
   EXPECT_NEAR(last.originX, -20.0, 1e-9);
   EXPECT_NEAR(last.originY, 5.0, 1e-9);
