@@ -112,6 +112,7 @@ int CDrawingConverter::ConvertToRaster(int code)
   };
   int result = ::ConvertToRaster(drawingDb.get(), settings, setup);
   layoutHelper.release();
+  removeTemporaryViewport();
   gsDevice.release();
   giContext.release();
   ReleaseDatabase();

@@ -88,6 +88,8 @@ public:
   bool SetView();
   void ProcessPaperSpace(const OdString& layoutName);
   void ProcessModelSpace(const OdString& viewName);
+  // The paper view fitted to what the layout's overall viewport shows.
+  void FitPaperView(const OdDbObjectIdArray& viewports);
   // Geographic reference from the marker blocks "GPS_MARKERS" in model space:
   // their attributes "latitude,longitude" against their insertion points.
   void ProcessGpsMarkers();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "CommonRoutines.h"
 
@@ -16,7 +17,8 @@ std::string realPathOf(const std::string& path)
   return ::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
 }
 
-std::map<std::string, std::string> listing(const std::string& folder, const std::string& prefix)
+std::map<std::string, std::string> listing(const std::string& folder, const std::string& prefix,
+                                           const std::set<std::pair<dev_t, ino_t>>& kept)
 {
   std::map<std::string, std::string> out;
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -32,7 +34,8 @@ std::map<std::string, std::string> listing(const std::string& folder, const std:
       continue;
     const std::string path = folder + name;
     struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        kept.count(std::make_pair(info.st_dev, info.st_ino)) != 0)
       continue;
     out[path] = std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
                 std::to_string(info.st_mtim.tv_nsec);
@@ -50,8 +53,14 @@ bool sameFileName(const OdString& a, const OdString& b)
   return !ra.empty() && ra == rb;
 }
 
-OutputGuard::OutputGuard(const OdString& outputName)
+OutputGuard::OutputGuard(const OdString& outputName, const OdString& logFile)
 {
+  struct stat info;
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO})
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+      m_kept.insert(std::make_pair(info.st_dev, info.st_ino));
+  if (!logFile.isEmpty() && ::stat(odStringToFileName(logFile).c_str(), &info) == 0)
+    m_kept.insert(std::make_pair(info.st_dev, info.st_ino));
   const std::string name = odStringToUtf8(outputName);
   const size_t sep = name.find_last_of('/');
   m_folder = sep == std::string::npos ? std::string() : name.substr(0, sep + 1);
@@ -60,7 +69,7 @@ OutputGuard::OutputGuard(const OdString& outputName)
   if (dot != std::string::npos && dot > 0)
     file = file.substr(0, dot);
   m_prefix = file;
-  m_before = listing(m_folder, m_prefix);
+  m_before = listing(m_folder, m_prefix, m_kept);
 }
 
 std::map<std::string, std::string> OutputGuard::written() const
@@ -68,7 +77,7 @@ std::map<std::string, std::string> OutputGuard::written() const
   std::map<std::string, std::string> out;
   if (m_prefix.empty())
     return out;
-  for (const auto& entry : listing(m_folder, m_prefix))
+  for (const auto& entry : listing(m_folder, m_prefix, m_kept))
   {
     const auto before = m_before.find(entry.first);
     if (before == m_before.end() || before->second != entry.second)

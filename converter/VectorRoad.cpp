@@ -345,7 +345,7 @@ int CDrawingConverter::ConvertToVector(int code)
   traceOdString("Fix Output Name", output);
   device.GetDefaultExtension(output);
   logMessageString("Output File Name", odStringToUtf8(output));
-  const OutputGuard guard(output);
+  const OutputGuard guard(output, m_logFile);
   device.SetInputFileName(m_inputFile);
   device.SetOutputFileName(output);
   device.SetDefaultFont(m_defaultFont);

@@ -17,6 +17,8 @@
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
+#include "OdGsLayoutHelper.h"
+#include "DbLayoutSource.h"
 #include "TRANS_BASE2.h"
 #include "ViewDrawState.h"
 
@@ -227,6 +229,15 @@ bool CDrawingConverter::SetView()
       logMessageString("Layout Does Not Exist in Drawing", odStringToUtf8(m_layoutName));
       return true;
     }
+    // An empty layout is drawn through a viewport onto model space, or not
+    // at all. The layout walk prepares its layouts before it gets here; the
+    // raster road meets them here, and takes the viewport out once drawn.
+    if (m_temporaryViewport.isNull() && IsLayoutEmpty(m_layoutName) && !prepareEmptyLayout(m_layoutName, id))
+    {
+      traceMessage("Create pLayoutHelper");
+      layoutHelper = OdGsLayoutHelper::setupActiveLayoutViews(gsDevice.get(), giContext.get());
+      return false;
+    }
     traceOdString("Process PaperSpace", m_layoutName);
     ProcessPaperSpace(m_layoutName);
     return false;
@@ -237,12 +248,20 @@ bool CDrawingConverter::SetView()
     ProcessModelSpace(m_viewName);
     return false;
   }
+  // Codes beyond paper space reach here only from the walk's model step
+  // (a run of model space alone): they are drawn as model space.
   const bool model = m_viewMode == 1 || (m_viewMode == 0 && db->getTILEMODE()) ||
                      (m_viewMode != 2 && m_viewMode != 0);
   if (model)
+  {
+    traceMessage("Process ModelSpace");
     ProcessModelSpace(OdString());
+  }
   else
+  {
+    traceMessage("Process PaperSpace");
     ProcessPaperSpace(OdString());
+  }
   return false;
 }
 
@@ -305,7 +324,10 @@ void CDrawingConverter::ProcessPaperSpace(const OdString& layoutName)
       if (!std::isfinite(scale))
         scale = 0.0;
       if (isDebugMode())
+      {
         logMessageDouble("Custom Scale", scale);
+        logMessageInt("Standard Scale", vp->standardScale());
+      }
       layoutScales.push_back(scale);
       const OdGePoint3d c = vp->centerPoint();
       if (m_device)
@@ -319,7 +341,21 @@ void CDrawingConverter::ProcessPaperSpace(const OdString& layoutName)
   if (m_inputUnits == 0)
   {
     double factor = m_inputUnitsFactor;
-    const int code = unitsCodeOf(db->getINSUNITS(), factor);
+    int code = unitsCodeOf(db->getINSUNITS(), factor);
+    // A drawing without units of its own is measured in its sheet's units.
+    if (code == 0 && !layout.isNull())
+    {
+      if (layout->plotPaperUnits() == OdDbPlotSettings::kInches)
+      {
+        code = 1;
+        factor = 1.0;
+      }
+      else if (layout->plotPaperUnits() == OdDbPlotSettings::kMillimeters)
+      {
+        code = 5;
+        factor = 25.4;
+      }
+    }
     if (code != 0)
     {
       m_inputUnits = code;
@@ -328,20 +364,110 @@ void CDrawingConverter::ProcessPaperSpace(const OdString& layoutName)
   }
   traceMessage("Create pLayoutHelper");
   layoutHelper = OdGsLayoutHelper::setupActiveLayoutViews(gsDevice.get(), giContext.get());
+  FitPaperView(viewports);
+}
+
+namespace
+{
+// Every coordinate of a view extents box held to what the sizes worked out
+// from it can carry.
+void clampBox(OdGeExtents3d& box)
+{
+  OdGePoint3d a = box.minPoint(), b = box.maxPoint();
+  a.x = std::max(a.x, -1e101);
+  a.y = std::max(a.y, -1e101);
+  a.z = std::max(a.z, -1e101);
+  b.x = std::min(b.x, 1e101);
+  b.y = std::min(b.y, 1e101);
+  b.z = std::min(b.z, 1e101);
+  box.set(a, b);
+}
+
+bool finiteBox(const OdGeExtents3d& box)
+{
+  const OdGePoint3d a = box.minPoint(), b = box.maxPoint();
+  return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) && std::isfinite(b.x) &&
+         std::isfinite(b.y) && std::isfinite(b.z) && a.x <= b.x && a.y <= b.y;
+}
+} // namespace
+
+// The overall paper viewport shows what its sheet holds, with a margin, in
+// the viewport's own proportion where the contents are wider. What is read
+// comes from the viewport; what is changed is the view drawn from it, so the
+// drawing stays as the next view expects it (the viewport's scale is read
+// again by every view of the layout).
+void CDrawingConverter::FitPaperView(const OdDbObjectIdArray& viewports)
+{
   OdGsView* paper = firstView();
-  double width = 0.0, height = 0.0;
-  if (paper)
+  OdDbViewportPtr overall;
+  if (!viewports.isEmpty())
+    overall = OdDbViewport::cast(viewports[0].openObject().get());
+  // A layout whose first viewport is not the sheet's own has none: the
+  // paper view made for it from the sheet stands in for it.
+  if (!overall.isNull() && overall->number() != 1)
+    overall.release();
+  const OdRxObject* source = overall.isNull() ? static_cast<const OdRxObject*>(paper) : overall.get();
+  OdAbstractViewPE* pe = overall.isNull() ? odgsViewAbstractViewPE(paper) : odDbViewportAbstractViewPE(overall.get());
+  if (source == nullptr || pe == nullptr)
+    return;
+  traceMessage("Valid Viewport");
+  const double vpWidth = overall.isNull() ? paper->fieldWidth() : overall->width();
+  const double vpHeight = overall.isNull() ? paper->fieldHeight() : overall->height();
+  const bool vpSized = std::isfinite(vpWidth) && std::isfinite(vpHeight) && vpWidth > 1e-10 && vpHeight > 1e-10;
+  // The view drawn from the viewport: its size so far stands for a sheet
+  // that draws nothing.
+  double width = paper ? paper->fieldWidth() : vpWidth;
+  double height = paper ? paper->fieldHeight() : vpHeight;
+  // The zoom to extents of the switch is what the fit below does to every
+  // paper view.
+  OdGeExtents3d eye;
+  const bool haveExtents = pe->viewExtents(source, eye) && finiteBox(eye);
+  if (haveExtents)
   {
-    traceMessage("Valid Viewport");
-    OdAbstractViewPE* pe = odgsViewAbstractViewPE(paper);
-    if (m_extents && pe)
-      pe->zoomExtents(paper, 1.02);
-    width = paper->fieldWidth();
-    height = paper->fieldHeight();
+    clampBox(eye);
+    width = eye.maxPoint().x - eye.minPoint().x;
+    height = eye.maxPoint().y - eye.minPoint().y;
+    const OdGeMatrix3d eyeToWorld = pe->eyeToWorld(source);
+    const OdGePoint3d middle((eye.minPoint().x + eye.maxPoint().x) / 2, (eye.minPoint().y + eye.maxPoint().y) / 2, 0.0);
+    OdGePoint3d target = eyeToWorld * middle;
+    OdGeVector3d direction = pe->direction(source);
+    const bool perspective = pe->isPerspective(source);
+    if (perspective && !direction.isZeroLength())
+    {
+      // A camera keeps its line of sight: the target moves along it only.
+      const OdGePoint3d current = pe->target(source);
+      const OdGeVector3d axis = direction.normal();
+      target = current + axis * (target - current).dotProduct(axis);
+    }
+    // Contents of one line (or one point) would give the view a side of no
+    // length: that side follows the viewport's proportion.
+    if (height <= 1e-10 && width > 1e-10)
+      height = vpSized ? width * vpHeight / vpWidth : width;
+    else if (width <= 1e-10 && height > 1e-10)
+      width = vpSized ? height * vpWidth / vpHeight : height;
+    if (height > 1e-10 && vpSized && width / height > vpWidth / vpHeight)
+      height = width * vpHeight / vpWidth;
+    if (paper && width > 1e-10 && height > 1e-10 && std::isfinite(width * 1.02) && std::isfinite(height * 1.02))
+      if (OdAbstractViewPE* view = odgsViewAbstractViewPE(paper))
+        view->setView(paper, target, direction, pe->upVector(source), width * 1.02, height * 1.02, perspective);
+    traceDouble("PS Width", width);
+    traceDouble("PS Height", height);
+    if (m_device)
+    {
+      CalculateViewSize(width, height);
+      // Both boxes in paper coordinates: the eye box moved by the view's
+      // own placement.
+      const OdGeVector3d t = eyeToWorld.translation();
+      const double originX = eye.minPoint().x + t.x, originY = eye.minPoint().y + t.y;
+      m_device->WritePageSize(0, 0, eyeToWorld.scale(), originX, originY, originX + width, originY + height);
+      m_device->SetDrawingExtents(originX, originY, eye.maxPoint().x + t.x, eye.maxPoint().y + t.y);
+    }
+    return;
   }
   traceDouble("PS Width", width);
   traceDouble("PS Height", height);
-  CalculateViewSize(width, height);
+  if (m_device)
+    CalculateViewSize(width, height);
 }
 
 namespace
@@ -532,6 +658,15 @@ void CDrawingConverter::ProcessModelSpace(const OdString& viewName)
   traceDouble("MS Width", width);
   traceDouble("MS Height", height);
   CalculateViewSize(width, height);
+  // The last saved view and a named view are pages of the header's extents;
+  // header extents that were never set give no page (only their plan
+  // counts: a drawing's elevations are often left unset).
+  const OdGePoint3d h0 = header.minPoint(), h1 = header.maxPoint();
+  const bool headerPlan = std::isfinite(h0.x) && std::isfinite(h0.y) && std::isfinite(h1.x) && std::isfinite(h1.y) &&
+                          h0.x <= h1.x && h0.y <= h1.y;
+  if (m_device && view && (m_viewMode == 0 || !viewName.isEmpty()) && headerPlan)
+    m_device->WritePageSize(0, 0, view->worldToDeviceMatrix().scale(), header.minPoint().x, header.minPoint().y,
+                            header.maxPoint().x, header.maxPoint().y);
 }
 
 double CDrawingConverter::CalculateViewSize(double width, double height)

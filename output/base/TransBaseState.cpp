@@ -184,6 +184,9 @@ void TRANS_BASE2::ResetViewState()
 {
   currentViewport = 0;
   geoLocationSet = false;
+  // A view without a page of its own names its frame's corner as its
+  // origin, never the page of the view before it.
+  geoOriginSet = false;
   viewports.clear();
   viewportBoxes.clear();
   widthClasses.clear();

@@ -2242,6 +2242,25 @@ double OdDbViewport::customScale() const
   const double vh = viewHeight();
   return vh != 0.0 ? height() / vh : 1.0;
 }
+int OdDbViewport::standardScale() const
+{
+  // Paper units per drawing unit of each code from 2 on; the architectural
+  // ones are inches of paper per foot of drawing.
+  static const double kRatios[] = {1.0,           1.0 / 2,      1.0 / 4,      1.0 / 8,     1.0 / 10,
+                                   1.0 / 16,      1.0 / 20,     1.0 / 30,     1.0 / 40,    1.0 / 50,
+                                   1.0 / 100,     2.0,          4.0,          8.0,         10.0,
+                                   100.0,         1.0 / 1536,   1.0 / 768,    1.0 / 384,   1.0 / 192,
+                                   3.0 / 384,     1.0 / 96,     3.0 / 192,    1.0 / 48,    3.0 / 96,
+                                   1.0 / 24,      3.0 / 48,     1.0 / 12,     3.0 / 12,    6.0 / 12,
+                                   1.0};
+  const double scale = customScale();
+  if (!std::isfinite(scale) || scale <= 0.0)
+    return 1;
+  for (int i = 0; i < int(sizeof(kRatios) / sizeof(kRatios[0])); ++i)
+    if (std::fabs(scale - kRatios[i]) <= 1e-9 * kRatios[i])
+      return i + 2;
+  return 1;
+}
 bool OdDbViewport::isOn() const
 {
   // Status (group 68): 0 off, negative off screen, positive on.

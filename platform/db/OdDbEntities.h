@@ -632,6 +632,12 @@ class OdDbViewport : public OdDbEntity
   OdGeVector3d viewDirection() const;
   double twistAngle() const;
   double customScale() const;
+  // The standard scale the viewport is set to: 0 scale to fit, 1 custom, 2
+  // to 17 the ratios 1:1 to 100:1, 18 to 32 the architectural ones (1/128"
+  // = 1' to 1' = 1'). Files keep no code of their own, so a scale that is
+  // one of the ratios answers the first code of that ratio and any other
+  // scale answers 1.
+  int standardScale() const;
   bool isOn() const;
   // Perspective (status flags, group 90, bit 0) and the lens length in
   // millimetres of a 36 x 24 mm frame (group 42, 50 when missing).

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -170,6 +171,37 @@ TEST_F(Cli, HelpEndsSuccessfully)
     EXPECT_GT(r.output.size(), 200u) << args[0];
     EXPECT_FALSE(fs::exists(path("critical_errors.log"))) << args[0];
   }
+}
+
+// A failed run removes what it wrote beside its output, but never the log it
+// writes there itself nor the file its standard output was sent to, though
+// both are named like the output.
+TEST_F(Cli, AFailedRunKeepsItsLogAndItsRedirectedOutput)
+{
+  ::mkdir(path("out").c_str(), 0755);
+  std::ofstream(path("empty.dxf")) << "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+  const std::string redirected = path("out/empty.txt");
+  const pid_t pid = ::fork();
+  if (pid == 0)
+  {
+    const int fd = ::open(redirected.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+      ::_exit(120);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::execl(kProgram.c_str(), kProgram.c_str(), path("empty.dxf").c_str(), path("out/empty.svg").c_str(), "-F=SVG",
+            "-TRACE", "-LOG", (char*)nullptr);
+    ::_exit(121);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_FALSE(fs::exists(path("out/empty.svg")));
+  ASSERT_TRUE(fs::exists(path("out/empty.log")));
+  EXPECT_NE(readFile(path("out/empty.log")).find("Quillmark 2022"), std::string::npos);
+  ASSERT_TRUE(fs::exists(redirected));
+  EXPECT_NE(readFile(redirected).find("Close TG Library"), std::string::npos) << readFile(redirected);
 }
 
 TEST_F(Cli, LogRedirection)
@@ -390,9 +422,11 @@ TEST_F(Cli, GroupFourFormatsWriteOrRefuseClearly)
     EXPECT_EQ(r.status, c.status) << r.output;
     EXPECT_EQ(fs::exists(path(std::string("out/") + c.file)), c.status == 0) << r.output;
     if (c.status != 0)
+    {
       EXPECT_NE(r.output.find("G4 output is not written: CALS (2101) or CCITT (2103) give group 4 images"),
                 std::string::npos)
           << r.output;
+    }
   }
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(path("out")))

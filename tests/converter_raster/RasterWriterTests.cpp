@@ -167,12 +167,16 @@ TEST_F(Writers, TrueColourOrderAlphaAndTransparencySnap)
     const unsigned bpp = FreeImage_GetBPP(back.get());
     ASSERT_TRUE(bpp == 24 || bpp == 32);
     if (c.transparency && c.alpha != 255)
+    {
       EXPECT_EQ(bpp, 32u);
+    }
     RGBQUAD q{};
     FreeImage_GetPixelColor(back.get(), 3, 0, &q);
     EXPECT_EQ((uint32_t(q.rgbRed) << 16) | (q.rgbGreen << 8) | q.rgbBlue, c.rgb);
     if (c.transparency)
+    {
       EXPECT_EQ(bpp == 32 ? unsigned(q.rgbReserved) : 255u, c.alpha);
+    }
   }
 }
 

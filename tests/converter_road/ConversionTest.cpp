@@ -177,6 +177,45 @@ TEST_F(Road, AFailedRoadRemovesWhatItWrote)
   EXPECT_TRUE(fs::exists(path("plans.svg")));
 }
 
+// The run's log, named like its output, is neither output nor partial
+// output: writing it never makes a run that wrote nothing a success, and a
+// failed run keeps it.
+TEST_F(Road, TheRunsOwnLogIsNoOutputOfTheRoad)
+{
+  {
+    std::ofstream(path("plan.log")) << "";
+    const OutputGuard guard(utf8ToOdString(path("plan.svg")), utf8ToOdString(path("plan.log")));
+    std::ofstream(path("plan.log"), std::ios::app) << "a line of the log";
+    EXPECT_FALSE(guard.anyWritten());
+    std::ofstream(path("plan_Layout_A.svg")) << "partial";
+    EXPECT_TRUE(guard.anyWritten());
+    guard.removeWritten();
+    EXPECT_TRUE(fs::exists(path("plan.log")));
+    EXPECT_FALSE(fs::exists(path("plan_Layout_A.svg")));
+  }
+  // A whole run: layouts only, every one empty and left so: nothing drawn.
+  const std::string file = fixture("layouts.dxf", R"(
+doc = ezdxf.new('R2010')
+doc.modelspace().add_line((0, 0), (10, 10))
+doc.layouts.new('Sheet')
+doc.saveas(path)
+)");
+  if (file.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  const bool before = traceMode;
+  traceMode = true;
+  const Outcome o = convert(file, path("layouts.svg"), 1016, [&](CDrawingConverter& c) {
+    c.SetViewMode(6);
+    c.SetInitialiseEmptyLayouts(false);
+    ASSERT_EQ(c.OpenLogFile(utf8ToOdString(path("layouts.log"))), 0);
+  });
+  traceMode = before;
+  EXPECT_LT(o.convert, 0) << o.log;
+  EXPECT_NE(o.log.find("No output was written"), std::string::npos) << o.log;
+  ASSERT_TRUE(fs::exists(path("layouts.log")));
+  EXPECT_NE(roadtest::readText(path("layouts.log")).find("Empty Layout: Sheet"), std::string::npos);
+}
+
 TEST_F(Road, AnEmptyDrawingIsAFailureWithoutOutput)
 {
   const std::string empty = fixture("empty.dxf", "doc = ezdxf.new('R2010')\ndoc.saveas(path)\n");

@@ -69,6 +69,25 @@ TEST(OutputPaper, DrawingExtentsAndPageNumberAreKept)
   EXPECT_EQ(d->GetPageNumber(), 3);
 }
 
+// The page origin belongs to the view that set it: the next view starts
+// without one, as it starts without a geolocation.
+TEST(OutputPaper, EachViewStartsWithoutThePageOriginOfTheOneBefore)
+{
+  auto d = MakeDevice();
+  d->WritePageSize(0, 0, 1, 5, 6, 7, 8);
+  d->SetGeoLocation(1, 2, 3, 4, 5, 6, 0, 0, 0, 1, 1, 0);
+  ASSERT_TRUE(d->geoOriginSet);
+  EXPECT_EQ(d->geoOriginX, 5);
+  EXPECT_EQ(d->geoOriginY, 6);
+  d->ResetViewState();
+  EXPECT_FALSE(d->geoOriginSet);
+  EXPECT_FALSE(d->geoLocationSet);
+  d->WritePageSize(0, 0, 1, -3, 4, 0, 9);
+  EXPECT_TRUE(d->geoOriginSet);
+  EXPECT_EQ(d->geoOriginX, -3);
+  EXPECT_EQ(d->geoOriginY, 4);
+}
+
 TEST(OutputPaper, PendingPointsAreCountedKeptOrDropped)
 {
   auto d = MakeDevice();
