@@ -13,6 +13,7 @@
 #include "DgElementId.h"
 #include "DgElementReactor.h"
 #include "DgElementRecord.h"
+#include "DgHatchPatterns.h"
 #include "DgLinkageStore.h"
 #include "DgXAttributes.h"
 #include "OdGeExtents3d.h"
@@ -32,6 +33,7 @@ class OdDgAttributeLinkage;
 class OdDgXAttribute;
 class OdDgIdMapping;
 struct OdDgGradientMeshCache;
+class OdDgGradientFill;
 class OdDgItemTypeCache;
 
 // Positions of grip or stretch points.
@@ -284,6 +286,67 @@ public:
   // without one.
   OdString getMaterialName() const;
   OdUInt16 getMaterialNumber() const;
+  // The fill: the first fill-family linkage that is a fill colour or a
+  // gradient decides the type (0 none, 1 colour, 2 gradient). The colour
+  // and gradient last set are kept beside the linkages, so that switching
+  // the type back brings them back.
+  OdUInt32 getFillType() const;
+  bool hasFill() const { return getFillType() != 0; }
+  // The fill colour or gradient linkage goes and type 1 or 2 adds one with
+  // the kept value; eInvalidInput for another type. Setting the present
+  // type changes nothing.
+  OdResult setFillType(OdUInt32 type);
+  // The colour of the fill colour linkage, else the colour kept.
+  OdUInt32 getFillColor() const;
+  // Replaces the fill linkage by a colour linkage; the colour present
+  // changes nothing.
+  OdResult setFillColor(OdUInt32 color);
+  // The gradient of the gradient linkage, else the gradient kept.
+  OdDgGradientFill getGradient() const;
+  // Always replaces the fill linkage by a gradient linkage.
+  OdResult setGradient(const OdDgGradientFill& gradient);
+  // The material linkage (0x4F5A) is rewritten at once: every material
+  // linkage goes, and one with the name and number follows when the name
+  // is not empty. Names keep at most 29 characters.
+  OdResult setMaterialName(const OdString& name);
+  OdResult setMaterialNumber(OdUInt16 number);
+  // No material name and no kind-2 internal material.
+  void clearMaterial();
+  // Clears the material, then attaches the material record `material`
+  // names: by name when its table says so, else as the kind-2 internal
+  // material. A null id or an id of another kind attaches nothing;
+  // OdError(eNotThatKindOfClass) when the record's owner is no material
+  // table.
+  void setMaterial(const OdDgElementId& material);
+  // The reciprocal of the model's unit conversion (1 without a model);
+  // hatch patterns read from linkages are scaled by it.
+  double getUnitsFactor() const { return m_unitsFactor; }
+  void setUnitsFactor(double factor) { m_unitsFactor = factor; }
+
+  // Hatch patterns: one pattern linkage (0x7D28) each, the symbols of
+  // symbol patterns in dependency linkages (0x56D0, application id 10004,
+  // value = the position among the symbol patterns) and the names of DWG
+  // patterns in string linkages of key 38. The list is read on first use.
+  std::size_t getHatchPatternCount() const;
+  // Null past the end.
+  const OdDgHatchPatternEntry* getHatchPatternAt(std::size_t index) const;
+  // Each changes the list (an index out of range changes nothing) and
+  // rewrites the linkages; OdError(eNotInitializedYet) while no pattern
+  // linkage codec is registered (DgHatchPatterns.h).
+  void setHatchPatternAt(std::size_t index, const OdDgHatchPatternEntry& pattern);
+  void addHatchPattern(const OdDgHatchPatternEntry& pattern);
+  void removeHatchPatternAt(std::size_t index);
+  void writeHatchPatterns();
+  // Refreshes the list after linkages changed: 0 the pattern, 1 the
+  // string, 2 the dependency linkages.
+  void reloadHatchPatterns(int reason);
+  // The element of the first symbol pattern's symbol; null without a
+  // database or a symbol pattern.
+  OdDgElementId getSymbolPatternCellId() const;
+  // Whether the kept list differs from the linkages (read patterns that
+  // were scaled by the units factor).
+  bool arePatternsChanged() const;
+
   // String linkages (id 0x56D2): texts kept under 32-bit keys. The first
   // linkage of a key in store order is the one read and written; null or
   // empty when the key has none.
@@ -411,6 +474,8 @@ protected:
   void readLinkages();
   // Writes the display header back into the record bytes.
   void syncHeaderBytes();
+  // Drops what was read from linkages of `id` (0: of every id).
+  void forgetLinkageCaches(OdUInt16 id);
   // The head of a new element of a class: its type, slot as subtype where
   // the type has subtypes, and for graphic classes a display block on
   // level 64 (3D for slot 1 of the types chosen by dimension).
@@ -425,8 +490,8 @@ protected:
   OdUInt16 m_recordFlags = OdDgRecordFlags::kNewRecord;
   mutable OdDgElementId m_levelId;
   OdDgElementId m_modelId;
-  OdUInt32 m_fillType = 0;
   OdUInt32 m_fillColor = 0;
+  double m_unitsFactor = 1.0;
   std::vector<OdDgElementReactorPtr> m_reactors;
   std::vector<OdDgElementId> m_persistentReactors;
   double m_thickness = 0.0;
@@ -447,6 +512,10 @@ protected:
     bool symbologyUsable = true;
     std::shared_ptr<OdDgGradientMeshCache> gradientCache;
     std::shared_ptr<OdDgItemTypeCache> itemTypes;
+    std::shared_ptr<OdDgGradientFill> gradient;
+    std::vector<OdDgHatchPatternEntry> patterns;
+    bool patternsLoaded = false;
+    bool patternsChanged = false;
   };
   std::unique_ptr<Caches> m_caches;
   Caches& caches()
@@ -591,15 +660,20 @@ public:
   // Cells, shapes, complex shapes, ellipses, multilines and extended
   // graphics take a fill.
   bool isFillSupported() const;
-  bool hasFill() const { return m_fillType != 0; }
-  OdUInt32 getFillType() const { return m_fillType; }
-  // 0 none, 1 colour, 2 gradient; eInvalidInput otherwise.
-  OdResult setFillType(OdUInt32 type);
-  OdUInt32 getFillColor() const { return isFillSupported() ? m_fillColor : 0; }
+  using OdDgElement::setFillColor;
+  OdUInt32 getFillColor() const { return isFillSupported() ? OdDgElement::getFillColor() : 0; }
   // False (nothing changed) for an element that takes no fill. With
   // `enable` the fill becomes a colour fill of that colour, without it the
   // element has no fill and keeps its colour.
   bool setFillColor(OdUInt32 color, bool enable);
+  // False (nothing changed) for an element that takes no fill; otherwise
+  // the fill becomes that gradient.
+  bool setGradientFill(const OdDgGradientFill& gradient);
+  // Kinds that take hatch patterns (the closed ones, cells and B-spline
+  // curves); setting one pattern replaces them all. False (nothing
+  // changed) for other kinds.
+  bool isPatternSupported() const;
+  bool setHatchPattern(const OdDgHatchPatternEntry& pattern);
 
 private:
   // Runs `set` on every graphic component below this element.

@@ -291,3 +291,33 @@ public:
   // (the record is not read): 0 for a class that is no kind.
   OdInt32 getKindTypeCode() const;
 };
+
+// A material and the table that owns the materials. What elements need of
+// them: the material's name, and whether the table has elements refer to
+// materials by name (true) or by handle (false). Their record fields are
+// the material records' own to read; these are the values kept for them.
+class OdDgMaterialTableRecord : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgMaterialTableRecord);
+
+public:
+  OdDgMaterialTableRecord();
+  OdString getName() const { return m_name; }
+  void setName(const OdString& name) { m_name = name; }
+
+private:
+  OdString m_name;
+};
+
+class OdDgMaterialTable : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgMaterialTable);
+
+public:
+  OdDgMaterialTable();
+  bool getReferByName() const { return m_byName; }
+  void setReferByName(bool byName) { m_byName = byName; }
+
+private:
+  bool m_byName = false;
+};
