@@ -29,11 +29,13 @@ RX_CONS_DEFINE_MEMBERS(OdDgModel, OdDgElement, OdDgModel)
   OdSmartPtr<Name> Name::createObject() { return OdSmartPtr<Name>(); }
 #define DG_OWN_ABSTRACT_CLASS(Name, Parent) DG_ABSTRACT_CLASS(Name, Parent)
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
+#define DG_UNTYPED_CLASS(Name, Parent) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
 // Own classes are defined like the others; their constructors are below.
 #include "DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
 #undef DG_OWN_ABSTRACT_CLASS
+#undef DG_UNTYPED_CLASS
 
 void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
 {

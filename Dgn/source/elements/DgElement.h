@@ -618,6 +618,11 @@ OdDgElementPtr odDgLevelForDraw(const OdDgElement& element);
   };
 #define DG_OWN_ELEMENT_CLASS(Name, Parent, Type, Column)
 #define DG_OWN_ABSTRACT_CLASS(Name, Parent)
+#define DG_UNTYPED_CLASS(Name, Parent)                                                            \
+  class Name : public Parent                                                                      \
+  {                                                                                               \
+    RX_DECLARE_MEMBERS(Name);                                                                     \
+  };
 
 // The base of every graphic element: symbology and display settings, each
 // setter optionally passed on to the components of a complex element. A
@@ -722,3 +727,4 @@ public:
 #undef DG_ABSTRACT_CLASS
 #undef DG_OWN_ELEMENT_CLASS
 #undef DG_OWN_ABSTRACT_CLASS
+#undef DG_UNTYPED_CLASS

@@ -292,11 +292,21 @@ public:
   OdInt32 getKindTypeCode() const;
 };
 
+// The bases of the table records (type 95) and of the tables (type 96).
+class OdDgTableRecord : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgTableRecord);
+};
+class OdDgTable : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgTable);
+};
+
 // A material and the table that owns the materials. What elements need of
 // them: the material's name, and whether the table has elements refer to
 // materials by name (true) or by handle (false). Their record fields are
 // the material records' own to read; these are the values kept for them.
-class OdDgMaterialTableRecord : public OdDgElement
+class OdDgMaterialTableRecord : public OdDgTableRecord
 {
   RX_DECLARE_MEMBERS(OdDgMaterialTableRecord);
 
@@ -309,7 +319,7 @@ private:
   OdString m_name;
 };
 
-class OdDgMaterialTable : public OdDgElement
+class OdDgMaterialTable : public OdDgTable
 {
   RX_DECLARE_MEMBERS(OdDgMaterialTable);
 
