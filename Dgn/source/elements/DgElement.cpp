@@ -232,6 +232,10 @@ OdDgOpenMode OdDgElement::openMode() const
 void OdDgElement::closeRecord()
 {
   m_recordFlags = static_cast<OdUInt16>(m_recordFlags & OdDgRecordFlags::kKeptOnClose);
+  // The first change after the next opening is recorded again.
+  m_undoDepth = -1;
+  m_transactionDepth = -1;
+  m_noUndo = 0;
 }
 
 void OdDgElement::setModified(bool modified)

@@ -35,6 +35,7 @@ class OdDgIdMapping;
 struct OdDgGradientMeshCache;
 class OdDgGradientFill;
 class OdDgItemTypeCache;
+class OdDgFiler;
 
 // Positions of grip or stretch points.
 typedef std::vector<int> OdDgIndexArray;
@@ -143,6 +144,56 @@ public:
   // modified. Undo data are recorded by the operations themselves (erase
   // and hand-over), so `autoUndo` only says that the caller wants them.
   void assertWriteEnabled(bool autoUndo = true, bool recordModified = true);
+
+  // Undo recording of this element is off while the count is above 0
+  // (operations that write their own undo data); closing resets it.
+  void suspendUndoRecording() { ++m_noUndo; }
+  void resumeUndoRecording()
+  {
+    if (m_noUndo > 0)
+      --m_noUndo;
+  }
+  int undoSuspensionCount() const { return m_noUndo; }
+  // The transaction depths at which a whole undo image of the element was
+  // last written and at which it last joined the transaction's list; -1
+  // while neither happened since the element was opened.
+  OdInt32 undoDepth() const { return m_undoDepth; }
+  OdInt32 transactionListDepth() const { return m_transactionDepth; }
+  // Replays a partial undo record of the element class (opcode read, its
+  // data follow in `filer`): opcode 9 puts both depths back.
+  // eInvalidInput for an opcode the element does not know.
+  virtual OdResult applyPartialUndo(OdDgFiler* filer, OdInt16 opcode);
+  // Tells the element's own reactors that it is about to change; the
+  // write gate calls it on the first change after opening.
+  virtual void notifyOpenedForModify();
+
+  // Hooks of the database's post-load passes.
+  // Attaches the element to its model once loaded: stores the model (when
+  // given), looks its level up again and drops what was read from
+  // X-attributes for the model it now knows. With `children` the
+  // components that are loaded do the same.
+  virtual void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId);
+  // Whether the element may be finished on a worker thread: not when its
+  // finishing touches other elements (cells, text nodes, shared cell
+  // instances, tags, multilines, dimensions).
+  virtual bool canInitInThread() const;
+  // The work left for the calling thread of a load; nothing in the base.
+  virtual void afterLoad() {}
+  // Whether the element stands on its own after loading (no references to
+  // other elements to settle).
+  virtual bool isIndependentAfterLoad() const;
+  // Whether a release that leaves only the system's references closes the
+  // element even without a handle; no in the base.
+  virtual bool needsCloseOnRelease() const { return false; }
+  // Header flag 0x0800 and properties bit 11 of the display block.
+  bool getHeaderFlag0800() const { return (m_disp.flags & 0x0800) != 0; }
+  void setHeaderFlag0800(bool on);
+  bool getPropertyBit11() const { return m_disp.hasDisplayBlock() && m_disp.getPropertyBit(11); }
+  // Only exactly 1 sets the bit; false (nothing changed) without a display
+  // block.
+  bool setPropertyBit11(int value);
+  // The inverse of the model's unit scale: 1 until a model is known.
+  double getUnitScaleInverse() const { return m_unitsFactor; }
 
   // Setters answer eInvalidInput (and change nothing) for a value the record
   // cannot hold or an element without a display block; a change marks the
@@ -527,6 +578,9 @@ protected:
   // The undo recorder of the erase in progress, for the sub-operation that
   // an overrule's default reaches.
   OdDgUndoRecorder* m_eraseUndo = nullptr;
+  OdInt32 m_undoDepth = -1;
+  OdInt32 m_transactionDepth = -1;
+  int m_noUndo = 0;
 };
 
 // Classes without a type of their own that the loader picks by the record's

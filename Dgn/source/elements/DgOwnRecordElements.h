@@ -300,6 +300,17 @@ class OdDgTableRecord : public OdDgElement
 class OdDgTable : public OdDgElement
 {
   RX_DECLARE_MEMBERS(OdDgTable);
+
+public:
+  // Set for the tables the database keeps as its own; such a table has the
+  // database's reference besides the id's, so a user's release is the last
+  // one at 3 references, not 2.
+  bool isDatabaseMemberTable() const { return m_member; }
+  void setDatabaseMemberTable(bool member) { m_member = member; }
+  virtual int getOwnerReferenceCount() const { return m_member ? 3 : 2; }
+
+private:
+  bool m_member = false;
 };
 
 // A material and the table that owns the materials. What elements need of
