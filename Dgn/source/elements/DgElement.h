@@ -121,6 +121,12 @@ public:
 
   // Record state. A new element is new, modified and open for write.
   OdUInt16 recordFlags() const { return m_recordFlags; }
+  // Sets or clears bits of the record flag word (clone marks and the like;
+  // the open mode has its own setter).
+  void setRecordFlags(OdUInt16 bits, bool on)
+  {
+    m_recordFlags = static_cast<OdUInt16>(on ? (m_recordFlags | bits) : (m_recordFlags & ~bits));
+  }
   void setOpenMode(OdDgOpenMode mode);
   OdDgOpenMode openMode() const;
   // Keeps the clone mark and the high flags; the element is then closed.
