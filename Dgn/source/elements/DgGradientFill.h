@@ -132,3 +132,12 @@ OdSmartPtr<OdDgElement> odDgGradientFillSource(const OdDgElement& element, bool 
 // test, done by the caller's fill helpers.
 bool odDgDrawGradientFill(OdDgElement& boundary, bool closed, OdGiGeometry& geometry, OdGiSubEntityTraits& traits,
                           double curveDeviation, double worldToEyeScale, const OdDgGradientTriangulator& triangulate);
+
+// The fill display entry point: draws the gradient that fills `element`
+// (its own, or for a closed cell its first gradient-filled component that
+// is no hole) with the element as boundary. `outline` receives the
+// gradient's outline flag. False when nothing was drawn, also when drawing
+// failed: a fill that cannot be drawn never stops the element's drawing.
+bool odDgDrawFillGradient(OdDgElement& element, bool closed, OdGiGeometry& geometry, OdGiSubEntityTraits& traits,
+                          double curveDeviation, double worldToEyeScale, const OdDgGradientTriangulator& triangulate,
+                          bool& outline);
