@@ -234,3 +234,32 @@ TEST_F(WriteGate, HeaderAndPropertyBitsAndMemberTables)
   t->setDatabaseMemberTable(true);
   EXPECT_EQ(t->getOwnerReferenceCount(), 3);
 }
+
+#include "DgElementIterator.h"
+
+TEST_F(WriteGate, OnlyElementsThatKeepComponentsIterateAndMakeThem)
+{
+  // A plain element: no iterator, no new component.
+  EXPECT_TRUE(line->newChildIterator().isNull());
+  EXPECT_TRUE(line->addNewChild(OdDgLine2d::desc()).isNull());
+  EXPECT_TRUE(line->childIds().empty());
+
+  OdDgElementPtr cell = OdDgElement::cast(OdDgCellHeader2d::desc()->create().get());
+  // Outside a database nothing can be made.
+  EXPECT_TRUE(cell->addNewChild(OdDgLine2d::desc()).isNull());
+  const OdDgElementId cellId = db->addElement(cell.get(), 0x4200);
+  OdDgElementIteratorPtr empty = cell->newChildIterator();
+  ASSERT_FALSE(empty.isNull());
+  EXPECT_TRUE(empty->done());
+
+  OdDgElementPtr a = cell->addNewChild(OdDgLine2d::desc());
+  OdDgElementPtr b = cell->addNewChild(OdDgShape2d::desc());
+  ASSERT_TRUE(a.get() && b.get());
+  EXPECT_EQ(a->ownerId(), cellId);
+  EXPECT_EQ(a->database(), db.get());
+  EXPECT_TRUE(cell->addNewChild(OdDgElementReactor::desc()).isNull());
+  std::vector<OdDgElementId> seen;
+  for (OdDgElementIteratorPtr it = cell->newChildIterator(); !it->done(); it->step())
+    seen.push_back(it->elementId());
+  EXPECT_EQ(seen, (std::vector<OdDgElementId>{a->elementId(), b->elementId()}));
+}

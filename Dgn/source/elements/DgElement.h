@@ -36,6 +36,7 @@ struct OdDgGradientMeshCache;
 class OdDgGradientFill;
 class OdDgItemTypeCache;
 class OdDgFiler;
+class OdDgElementIterator;
 
 // Positions of grip or stretch points.
 typedef std::vector<int> OdDgIndexArray;
@@ -498,6 +499,21 @@ public:
   }
   void setGradientCache(const std::shared_ptr<OdDgGradientMeshCache>& cache) { caches().gradientCache = cache; }
   void setExtentsStale(bool stale) { m_extentsStale = stale; }
+
+  // Whether the element's kind keeps components (cells, text nodes,
+  // complex chains and shapes, surfaces and solids, B-spline curves and
+  // surfaces, shared cell definitions, raster headers, mesh headers) or its
+  // header says it is complex.
+  bool keepsComponents() const;
+  // The components as an iterator (odDgCreateElementIterator); null for an
+  // element that keeps none. The iterator walks this element's list, which
+  // must stay unchanged while it is used.
+  OdSmartPtr<OdDgElementIterator> newChildIterator(bool atBeginning = true, bool skipErased = true) const;
+  // A new component of class `cls` in the element's database, owned by
+  // this element and appended to its components; null without a database,
+  // for an element that keeps no components, or for a class that is no
+  // element class.
+  OdDgElementPtr addNewChild(OdRxClass* cls);
 
   // Components of a complex element, in record order.
   const std::vector<OdDgElementId>& childIds() const { return m_children; }

@@ -8,6 +8,7 @@
 #include "DgDatabase.h"
 #include "DgDatabaseReactor.h"
 #include "DgElement.h"
+#include "DgElementIterator.h"
 #include "DgItemTypes.h"
 #include "DgUndoFiler.h"
 #include "OdError.h"
@@ -195,4 +196,37 @@ bool OdDgElement::setPropertyBit11(int value)
   if (!m_record.empty())
     syncHeaderBytes();
   return true;
+}
+
+bool OdDgElement::keepsComponents() const
+{
+  if (m_header.isComplex())
+    return true;
+  switch (getElementType())
+  {
+  case 2: case 7: case 12: case 14: case 18: case 19: case 24: case 27: case 34: case 87: case 105:
+    return true;
+  default:
+    return false;
+  }
+}
+
+OdDgElementIteratorPtr OdDgElement::newChildIterator(bool atBeginning, bool skipErased) const
+{
+  if (!keepsComponents())
+    return OdDgElementIteratorPtr();
+  return odDgCreateElementIterator(&m_children, atBeginning, skipErased);
+}
+
+OdDgElementPtr OdDgElement::addNewChild(OdRxClass* cls)
+{
+  OdDgDatabase* db = database();
+  if (!db || !cls || !keepsComponents() || !cls->isDerivedFrom(OdDgElement::desc()))
+    return OdDgElementPtr();
+  assertWriteEnabled();
+  OdDgElementPtr child = OdDgElement::cast(cls->create().get());
+  if (child.isNull())
+    return child;
+  m_children.push_back(db->addElement(child.get(), 0, m_id));
+  return child;
 }
