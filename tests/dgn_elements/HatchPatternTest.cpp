@@ -15,9 +15,12 @@ using namespace dgel;
 namespace
 {
 // A pattern of the test codec: one spacing.
+int g_patternsAlive = 0;
 class TestPattern : public OdRxObject
 {
 public:
+  TestPattern() { ++g_patternsAlive; }
+  ~TestPattern() override { --g_patternsAlive; }
   double spacing = 1.0;
 };
 
@@ -256,4 +259,22 @@ TEST(DependencyLinkageBytes, MalformedRootCountsAreRefused)
   putU16(other, 8, 0x0400);
   EXPECT_FALSE(odDgReadElementIdDependency(other, out));
   EXPECT_FALSE(odDgReadElementIdDependency(OdDgLinkageBytes(6, 0), out));
+}
+
+TEST_F(HatchPatterns, AnElementReleasesItsPatternsWhenItGoes)
+{
+  const int before = g_patternsAlive;
+  {
+    OdRxObjectPtr holder;
+    {
+      OdSmartPtr<OdDgGraphicsElement> e = OdDgGraphicsElement::cast(OdDgShape2d::desc()->create().get());
+      e->addHatchPattern(pattern(OdDgHatchPatternEntry::kLinear, 1.0));
+      e->addHatchPattern(pattern(OdDgHatchPatternEntry::kCross, 2.0));
+      EXPECT_EQ(g_patternsAlive, before + 2);
+      // The last reference is dropped through the object base.
+      holder = e.get();
+    }
+    EXPECT_EQ(g_patternsAlive, before + 2);
+  }
+  EXPECT_EQ(g_patternsAlive, before);
 }

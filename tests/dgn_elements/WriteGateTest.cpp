@@ -146,6 +146,10 @@ TEST_F(WriteGate, PartialAndSuspendedRecordingWriteWhatTheCallerAskedFor)
   other->resumeUndoRecording();
   other->resumeUndoRecording();
   EXPECT_EQ(other->undoSuspensionCount(), 0);
+  // A suspension never outlives the opening it was made in.
+  other->suspendUndoRecording();
+  other->closeRecord();
+  EXPECT_EQ(other->undoSuspensionCount(), 0);
   db->endTransaction();
 }
 
