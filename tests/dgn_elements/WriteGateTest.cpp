@@ -231,6 +231,14 @@ TEST_F(WriteGate, HeaderAndPropertyBitsAndMemberTables)
   EXPECT_FALSE(table->setPropertyBit11(1));
   EXPECT_FALSE(table->getPropertyBit11());
   EXPECT_EQ(line->getUnitScaleInverse(), 1.0);
+  EXPECT_EQ(line->getDisplayHeaderIfBlock(), &line->displayHeader());
+  EXPECT_EQ(table->getDisplayHeaderIfBlock(), nullptr);
+  OdDgElementPtr read = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  const std::vector<OdUInt8> r = graphicRecord(3, 108, 108, 0x1234567890ABCDEFull);
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  read->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  EXPECT_EQ(read->getHeaderElementId(), 0x1234567890ABCDEFull);
 
   OdSmartPtr<OdDgTable> t = OdDgTable::cast(table.get());
   ASSERT_TRUE(t.get());

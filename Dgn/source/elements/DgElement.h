@@ -199,6 +199,11 @@ public:
   // Only exactly 1 sets the bit; false (nothing changed) without a display
   // block.
   bool setPropertyBit11(int value);
+  // The handle kept in the element header (the record's own, whatever id
+  // the element has in memory).
+  OdUInt64 getHeaderElementId() const { return m_disp.handle; }
+  // The display header when it holds a display block, else null.
+  const CDGDispHeader* getDisplayHeaderIfBlock() const { return m_disp.hasDisplayBlock() ? &m_disp : nullptr; }
   // The inverse of the model's unit scale: 1 until a model is known.
   double getUnitScaleInverse() const { return m_unitsFactor; }
 
