@@ -26,7 +26,7 @@ struct Row
   const char* name;
   OdRxClass* (*desc)();
   OdRxClass* (*parent)();
-  int type;                 // -1 for the abstract bases
+  int type;                 // -1 for the abstract bases, -2 without a type
   int column;
 };
 
@@ -34,7 +34,9 @@ struct Row
 const Row kRows[] = {
 #define DG_ABSTRACT_CLASS(Name, Parent) {#Name, &Name::desc, &Parent::desc, -1, -1},
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column) {#Name, &Name::desc, &Parent::desc, Type, Column},
+#define DG_UNTYPED_CLASS(Name, Parent) {#Name, &Name::desc, &Parent::desc, -2, -2},
 #include "DgElementClasses.def"
+#undef DG_UNTYPED_CLASS
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
 };
@@ -84,7 +86,7 @@ TEST_F(DgClassGlue, AbstractBasesMakeNothingAndAreNotInTheTypeTable)
   int bases = 0;
   for (const Row& row : kRows)
   {
-    if (row.type >= 0)
+    if (row.type != -1)
       continue;
     SCOPED_TRACE(row.name);
     ++bases;
@@ -93,7 +95,70 @@ TEST_F(DgClassGlue, AbstractBasesMakeNothingAndAreNotInTheTypeTable)
     EXPECT_TRUE(row.desc()->isDerivedFrom(row.parent()));
     EXPECT_TRUE(row.desc()->create().isNull());
   }
-  EXPECT_EQ(bases, 11);
+  EXPECT_EQ(bases, 13);
+}
+
+TEST_F(DgClassGlue, ClassesWithoutATypeMakeObjectsButStayOutOfTheTypeTable)
+{
+  int untyped = 0;
+  for (const Row& row : kRows)
+  {
+    if (row.type != -2)
+      continue;
+    SCOPED_TRACE(row.name);
+    ++untyped;
+    ASSERT_NE(row.desc(), nullptr);
+    EXPECT_TRUE(row.desc()->isDerivedFrom(row.parent()));
+    OdRxObjectPtr made = row.desc()->create();
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(made->isA(), row.desc());
+    EXPECT_EQ(made->numRefs(), 1);
+    // No pair of the type table names the class.
+    for (int type = 0; type < 128; ++type)
+      for (OdUInt32 column = 0; column < 256; ++column)
+        ASSERT_NE(OdDgElementTypeTable::getInstance()->lookup(type, column), row.desc());
+  }
+  EXPECT_EQ(untyped, 3);
+}
+
+TEST_F(DgClassGlue, TablesRecordsAndModelsAnswerForTheirBases)
+{
+  const struct
+  {
+    OdRxClass* (*made)();
+    OdRxClass* (*asked)();
+  } cases[] = {
+      {&OdDgLevelTableRecord::desc, &OdDgTableRecord::desc},
+      {&OdDgMaterialTableRecord::desc, &OdDgTableRecord::desc},
+      {&OdDgLevelTable::desc, &OdDgTable::desc},
+      {&OdDgRegAppTable::desc, &OdDgTable::desc},
+      {&OdDgElementTemplate::desc, &OdDgApplicationData::desc},
+      {&OdDgSheetModel::desc, &OdDgModel::desc},
+      {&OdDgXMLSchemaContainer::desc, &OdDgItemTypeLibrary::desc},
+      {&OdDgTextStyleTableRecordEx::desc, &OdDgTextStyleTableRecord::desc},
+      {&OdDgTextStyleTableRecordEx::desc, &OdDgTableRecord::desc},
+      {&OdDgInternalPlotStyle::desc, &OdDgElement::desc},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(nameOf(c.made()));
+    OdRxObjectPtr o = c.made()->create();
+    ASSERT_FALSE(o.isNull());
+    OdRxObjectPtr answer(o->queryX(c.asked()), kOdRxAttach);
+    EXPECT_EQ(answer.get(), o.get());
+  }
+  // Tables are no table records, and the other way round.
+  OdRxObjectPtr table = OdDgLevelTable::desc()->create();
+  OdRxObjectPtr none(table->queryX(OdDgTableRecord::desc()), kOdRxAttach);
+  EXPECT_TRUE(none.isNull());
+  // A plot style counts for itself, not through any record.
+  OdRxObjectPtr style = OdDgInternalPlotStyle::desc()->create();
+  EXPECT_EQ(style->numRefs(), 1);
+  {
+    OdRxObjectPtr second = style;
+    EXPECT_EQ(style->numRefs(), 2);
+  }
+  EXPECT_EQ(style->numRefs(), 1);
 }
 
 TEST_F(DgClassGlue, QueriesClimbTheParentChainOnly)

@@ -184,3 +184,31 @@ TEST_F(DgCopy, LinkagesOfNewElementsAndLinkagesAddedSinceReadingAreCopied)
     EXPECT_EQ(target->getStringLinkageText(4), OdString("text"));
   }
 }
+
+TEST_F(DgCopy, ClonesCarryTheCloneMarkAndAMoveHandsTheElementItselfOver)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr source = services->createDatabase();
+  OdDgDatabasePtr target = services->createDatabase();
+  OdDgElementPtr line = loadRecord(OdDgLine2d::desc(), graphicRecord(3, 108, 108, 0x600));
+  const OdDgElementId lineId = source->addElement(line.get(), 0x600);
+
+  OdDgCloneIdMap map(target.get());
+  OdDgElementPtr clone = odDgWblockClone(*line, map);
+  ASSERT_TRUE(clone.get());
+  EXPECT_TRUE(clone->recordFlags() & OdDgRecordFlags::kCloneMark);
+  EXPECT_FALSE(line->recordFlags() & OdDgRecordFlags::kCloneMark);
+  EXPECT_EQ(clone->database(), target.get());
+  // Cloned once per map.
+  EXPECT_FALSE(odDgWblockClone(*line, map).get());
+
+  const std::size_t before = target->getElementId(0x600).isNull() ? 0 : 1;
+  OdDgCloneIdMap move(target.get(), OdDgCloneIdMap::kMove);
+  line->setOpenMode(kDgForRead);
+  OdDgElementPtr moved = odDgWblockClone(*line, move);
+  EXPECT_EQ(moved.get(), line.get());
+  EXPECT_EQ(moved->openMode(), kDgForWrite);
+  EXPECT_EQ(move.size(), 0u);
+  EXPECT_EQ(moved->elementId(), lineId);
+  EXPECT_EQ(target->getElementId(0x600).isNull() ? 0u : 1u, before);
+}

@@ -7,6 +7,8 @@
 #include "DgDatabase.h"
 #include "Dgn8FileController.h"
 #include "DgFiler.h"
+#include "DgGradientFill.h"
+#include "DgHatchPatterns.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
@@ -27,11 +29,13 @@ RX_CONS_DEFINE_MEMBERS(OdDgModel, OdDgElement, OdDgModel)
   OdSmartPtr<Name> Name::createObject() { return OdSmartPtr<Name>(); }
 #define DG_OWN_ABSTRACT_CLASS(Name, Parent) DG_ABSTRACT_CLASS(Name, Parent)
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
+#define DG_UNTYPED_CLASS(Name, Parent) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
 // Own classes are defined like the others; their constructors are below.
 #include "DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
 #undef DG_OWN_ABSTRACT_CLASS
+#undef DG_UNTYPED_CLASS
 
 void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
 {
@@ -58,6 +62,7 @@ void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, Od
 void OdDgElement::readLinkages()
 {
   m_linkages.clear();
+  forgetLinkageCaches(0);
   const OdUInt64 start = 2ull * m_disp.attributeOffset + 4ull;
   const OdUInt64 end = 2ull * m_disp.wordsToFollow + 4ull;
   // An attribute offset beyond the record's end leaves no linkage area; the
@@ -76,8 +81,8 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_linkages = other.m_linkages;
   m_modelId = other.m_modelId;
   m_thickness = other.m_thickness;
-  m_fillType = other.m_fillType;
   m_fillColor = other.m_fillColor;
+  m_unitsFactor = other.m_unitsFactor;
   m_transparency = other.m_transparency;
   m_lineStyleScale = other.m_lineStyleScale;
   m_lineStyleChanged = other.m_lineStyleChanged;
@@ -85,9 +90,16 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_recordFlags = other.m_recordFlags;
   m_record = other.m_record;
   m_xattr = other.m_xattr;
-  // Item types are read again from the X-attributes just taken over.
+  // Item types and patterns are read again from what was just taken over.
   if (m_caches)
+  {
     m_caches->itemTypes.reset();
+    m_caches->patterns.clear();
+    m_caches->patternsLoaded = false;
+    m_caches->patternsChanged = false;
+  }
+  if (other.m_caches && other.m_caches->gradient)
+    caches().gradient = std::make_shared<OdDgGradientFill>(*other.m_caches->gradient);
   m_children = other.m_children;
   m_ownerId = other.m_ownerId;
 }
@@ -220,6 +232,10 @@ OdDgOpenMode OdDgElement::openMode() const
 void OdDgElement::closeRecord()
 {
   m_recordFlags = static_cast<OdUInt16>(m_recordFlags & OdDgRecordFlags::kKeptOnClose);
+  // The first change after the next opening is recorded again.
+  m_undoDepth = -1;
+  m_transactionDepth = -1;
+  m_noUndo = 0;
 }
 
 void OdDgElement::setModified(bool modified)
@@ -393,6 +409,7 @@ OdResult OdDgElement::addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_
   m_linkages.insert(id, bytes);
   m_linkagesChanged = true;
   m_recordFlags |= OdDgRecordFlags::kLinkagesAdded;
+  forgetLinkageCaches(id);
   setModified(true);
   return eOk;
 }
@@ -420,6 +437,7 @@ std::size_t OdDgElement::removeLinkages(OdUInt16 id)
   const std::size_t n = m_linkages.remove(id);
   if (n)
   {
+    forgetLinkageCaches(id);
     m_linkagesChanged = true;
     setModified(true);
   }
@@ -764,4 +782,16 @@ OdDgElementIdPath::OdDgElementIdPath()
   initNewRecord(66, 237, false);
   rebuild(kSignature, OdDgByteArray());
   m_recordFlags = OdDgRecordFlags::kNewRecord;
+}
+
+void OdDgElement::forgetLinkageCaches(OdUInt16 id)
+{
+  // The pattern list is built from three kinds of linkage; when one of them
+  // changes behind the list's back it is read again on next use.
+  if (m_caches && (id == 0 || id == 0x7D28 || id == 0x56D0 || id == 0x56D2))
+  {
+    m_caches->patterns.clear();
+    m_caches->patternsLoaded = false;
+    m_caches->patternsChanged = false;
+  }
 }

@@ -13,6 +13,7 @@
 #include "DgElementId.h"
 #include "DgElementReactor.h"
 #include "DgElementRecord.h"
+#include "DgHatchPatterns.h"
 #include "DgLinkageStore.h"
 #include "DgXAttributes.h"
 #include "OdGeExtents3d.h"
@@ -32,7 +33,10 @@ class OdDgAttributeLinkage;
 class OdDgXAttribute;
 class OdDgIdMapping;
 struct OdDgGradientMeshCache;
+class OdDgGradientFill;
 class OdDgItemTypeCache;
+class OdDgFiler;
+class OdDgElementIterator;
 
 // Positions of grip or stretch points.
 typedef std::vector<int> OdDgIndexArray;
@@ -118,6 +122,12 @@ public:
 
   // Record state. A new element is new, modified and open for write.
   OdUInt16 recordFlags() const { return m_recordFlags; }
+  // Sets or clears bits of the record flag word (clone marks and the like;
+  // the open mode has its own setter).
+  void setRecordFlags(OdUInt16 bits, bool on)
+  {
+    m_recordFlags = static_cast<OdUInt16>(on ? (m_recordFlags | bits) : (m_recordFlags & ~bits));
+  }
   void setOpenMode(OdDgOpenMode mode);
   OdDgOpenMode openMode() const;
   // Keeps the clone mark and the high flags; the element is then closed.
@@ -141,6 +151,61 @@ public:
   // modified. Undo data are recorded by the operations themselves (erase
   // and hand-over), so `autoUndo` only says that the caller wants them.
   void assertWriteEnabled(bool autoUndo = true, bool recordModified = true);
+
+  // Undo recording of this element is off while the count is above 0
+  // (operations that write their own undo data); closing resets it.
+  void suspendUndoRecording() { ++m_noUndo; }
+  void resumeUndoRecording()
+  {
+    if (m_noUndo > 0)
+      --m_noUndo;
+  }
+  int undoSuspensionCount() const { return m_noUndo; }
+  // The transaction depths at which a whole undo image of the element was
+  // last written and at which it last joined the transaction's list; -1
+  // while neither happened since the element was opened.
+  OdInt32 undoDepth() const { return m_undoDepth; }
+  OdInt32 transactionListDepth() const { return m_transactionDepth; }
+  // Replays a partial undo record of the element class (opcode read, its
+  // data follow in `filer`): opcode 9 puts both depths back.
+  // eInvalidInput for an opcode the element does not know.
+  virtual OdResult applyPartialUndo(OdDgFiler* filer, OdInt16 opcode);
+  // Tells the element's own reactors that it is about to change; the
+  // write gate calls it on the first change after opening.
+  virtual void notifyOpenedForModify();
+
+  // Hooks of the database's post-load passes.
+  // Attaches the element to its model once loaded: stores the model (when
+  // given), looks its level up again and drops what was read from
+  // X-attributes for the model it now knows. With `children` the
+  // components that are loaded do the same.
+  virtual void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId);
+  // Whether the element may be finished on a worker thread: not when its
+  // finishing touches other elements (cells, text nodes, shared cell
+  // instances, tags, multilines, dimensions).
+  virtual bool canInitInThread() const;
+  // The work left for the calling thread of a load; nothing in the base.
+  virtual void afterLoad() {}
+  // Whether the element stands on its own after loading (no references to
+  // other elements to settle).
+  virtual bool isIndependentAfterLoad() const;
+  // Whether a release that leaves only the system's references closes the
+  // element even without a handle; no in the base.
+  virtual bool needsCloseOnRelease() const { return false; }
+  // Header flag 0x0800 and properties bit 11 of the display block.
+  bool getHeaderFlag0800() const { return (m_disp.flags & 0x0800) != 0; }
+  void setHeaderFlag0800(bool on);
+  bool getPropertyBit11() const { return m_disp.hasDisplayBlock() && m_disp.getPropertyBit(11); }
+  // Only exactly 1 sets the bit; false (nothing changed) without a display
+  // block.
+  bool setPropertyBit11(int value);
+  // The handle kept in the element header (the record's own, whatever id
+  // the element has in memory).
+  OdUInt64 getHeaderElementId() const { return m_disp.handle; }
+  // The display header when it holds a display block, else null.
+  const CDGDispHeader* getDisplayHeaderIfBlock() const { return m_disp.hasDisplayBlock() ? &m_disp : nullptr; }
+  // The inverse of the model's unit scale: 1 until a model is known.
+  double getUnitScaleInverse() const { return m_unitsFactor; }
 
   // Setters answer eInvalidInput (and change nothing) for a value the record
   // cannot hold or an element without a display block; a change marks the
@@ -289,6 +354,67 @@ public:
   // without one.
   OdString getMaterialName() const;
   OdUInt16 getMaterialNumber() const;
+  // The fill: the first fill-family linkage that is a fill colour or a
+  // gradient decides the type (0 none, 1 colour, 2 gradient). The colour
+  // and gradient last set are kept beside the linkages, so that switching
+  // the type back brings them back.
+  OdUInt32 getFillType() const;
+  bool hasFill() const { return getFillType() != 0; }
+  // The fill colour or gradient linkage goes and type 1 or 2 adds one with
+  // the kept value; eInvalidInput for another type. Setting the present
+  // type changes nothing.
+  OdResult setFillType(OdUInt32 type);
+  // The colour of the fill colour linkage, else the colour kept.
+  OdUInt32 getFillColor() const;
+  // Replaces the fill linkage by a colour linkage; the colour present
+  // changes nothing.
+  OdResult setFillColor(OdUInt32 color);
+  // The gradient of the gradient linkage, else the gradient kept.
+  OdDgGradientFill getGradient() const;
+  // Always replaces the fill linkage by a gradient linkage.
+  OdResult setGradient(const OdDgGradientFill& gradient);
+  // The material linkage (0x4F5A) is rewritten at once: every material
+  // linkage goes, and one with the name and number follows when the name
+  // is not empty. Names keep at most 29 characters.
+  OdResult setMaterialName(const OdString& name);
+  OdResult setMaterialNumber(OdUInt16 number);
+  // No material name and no kind-2 internal material.
+  void clearMaterial();
+  // Clears the material, then attaches the material record `material`
+  // names: by name when its table says so, else as the kind-2 internal
+  // material. A null id or an id of another kind attaches nothing;
+  // OdError(eNotThatKindOfClass) when the record's owner is no material
+  // table.
+  void setMaterial(const OdDgElementId& material);
+  // The reciprocal of the model's unit conversion (1 without a model);
+  // hatch patterns read from linkages are scaled by it.
+  double getUnitsFactor() const { return m_unitsFactor; }
+  void setUnitsFactor(double factor) { m_unitsFactor = factor; }
+
+  // Hatch patterns: one pattern linkage (0x7D28) each, the symbols of
+  // symbol patterns in dependency linkages (0x56D0, application id 10004,
+  // value = the position among the symbol patterns) and the names of DWG
+  // patterns in string linkages of key 38. The list is read on first use.
+  std::size_t getHatchPatternCount() const;
+  // Null past the end.
+  const OdDgHatchPatternEntry* getHatchPatternAt(std::size_t index) const;
+  // Each changes the list (an index out of range changes nothing) and
+  // rewrites the linkages; OdError(eNotInitializedYet) while no pattern
+  // linkage codec is registered (DgHatchPatterns.h).
+  void setHatchPatternAt(std::size_t index, const OdDgHatchPatternEntry& pattern);
+  void addHatchPattern(const OdDgHatchPatternEntry& pattern);
+  void removeHatchPatternAt(std::size_t index);
+  void writeHatchPatterns();
+  // Refreshes the list after linkages changed: 0 the pattern, 1 the
+  // string, 2 the dependency linkages.
+  void reloadHatchPatterns(int reason);
+  // The element of the first symbol pattern's symbol; null without a
+  // database or a symbol pattern.
+  OdDgElementId getSymbolPatternCellId() const;
+  // Whether the kept list differs from the linkages (read patterns that
+  // were scaled by the units factor).
+  bool arePatternsChanged() const;
+
   // String linkages (id 0x56D2): texts kept under 32-bit keys. The first
   // linkage of a key in store order is the one read and written; null or
   // empty when the key has none.
@@ -384,6 +510,21 @@ public:
   void setGradientCache(const std::shared_ptr<OdDgGradientMeshCache>& cache) { caches().gradientCache = cache; }
   void setExtentsStale(bool stale) { m_extentsStale = stale; }
 
+  // Whether the element's kind keeps components (cells, text nodes,
+  // complex chains and shapes, surfaces and solids, B-spline curves and
+  // surfaces, shared cell definitions, raster headers, mesh headers) or its
+  // header says it is complex.
+  bool keepsComponents() const;
+  // The components as an iterator (odDgCreateElementIterator); null for an
+  // element that keeps none. The iterator walks this element's list, which
+  // must stay unchanged while it is used.
+  OdSmartPtr<OdDgElementIterator> newChildIterator(bool atBeginning = true, bool skipErased = true) const;
+  // A new component of class `cls` in the element's database, owned by
+  // this element and appended to its components; null without a database,
+  // for an element that keeps no components, or for a class that is no
+  // element class.
+  OdDgElementPtr addNewChild(OdRxClass* cls);
+
   // Components of a complex element, in record order.
   const std::vector<OdDgElementId>& childIds() const { return m_children; }
   void appendChildId(const OdDgElementId& id) { m_children.push_back(id); }
@@ -416,6 +557,8 @@ protected:
   void readLinkages();
   // Writes the display header back into the record bytes.
   void syncHeaderBytes();
+  // Drops what was read from linkages of `id` (0: of every id).
+  void forgetLinkageCaches(OdUInt16 id);
   // The head of a new element of a class: its type, slot as subtype where
   // the type has subtypes, and for graphic classes a display block on
   // level 64 (3D for slot 1 of the types chosen by dimension).
@@ -430,8 +573,8 @@ protected:
   OdUInt16 m_recordFlags = OdDgRecordFlags::kNewRecord;
   mutable OdDgElementId m_levelId;
   OdDgElementId m_modelId;
-  OdUInt32 m_fillType = 0;
   OdUInt32 m_fillColor = 0;
+  double m_unitsFactor = 1.0;
   std::vector<OdDgElementReactorPtr> m_reactors;
   std::vector<OdDgElementId> m_persistentReactors;
   double m_thickness = 0.0;
@@ -452,6 +595,10 @@ protected:
     bool symbologyUsable = true;
     std::shared_ptr<OdDgGradientMeshCache> gradientCache;
     std::shared_ptr<OdDgItemTypeCache> itemTypes;
+    std::shared_ptr<OdDgGradientFill> gradient;
+    std::vector<OdDgHatchPatternEntry> patterns;
+    bool patternsLoaded = false;
+    bool patternsChanged = false;
   };
   std::unique_ptr<Caches> m_caches;
   Caches& caches()
@@ -463,6 +610,9 @@ protected:
   // The undo recorder of the erase in progress, for the sub-operation that
   // an overrule's default reaches.
   OdDgUndoRecorder* m_eraseUndo = nullptr;
+  OdInt32 m_undoDepth = -1;
+  OdInt32 m_transactionDepth = -1;
+  int m_noUndo = 0;
 };
 
 // Classes without a type of their own that the loader picks by the record's
@@ -554,6 +704,11 @@ OdDgElementPtr odDgLevelForDraw(const OdDgElement& element);
   };
 #define DG_OWN_ELEMENT_CLASS(Name, Parent, Type, Column)
 #define DG_OWN_ABSTRACT_CLASS(Name, Parent)
+#define DG_UNTYPED_CLASS(Name, Parent)                                                            \
+  class Name : public Parent                                                                      \
+  {                                                                                               \
+    RX_DECLARE_MEMBERS(Name);                                                                     \
+  };
 
 // The base of every graphic element: symbology and display settings, each
 // setter optionally passed on to the components of a complex element. A
@@ -596,15 +751,20 @@ public:
   // Cells, shapes, complex shapes, ellipses, multilines and extended
   // graphics take a fill.
   bool isFillSupported() const;
-  bool hasFill() const { return m_fillType != 0; }
-  OdUInt32 getFillType() const { return m_fillType; }
-  // 0 none, 1 colour, 2 gradient; eInvalidInput otherwise.
-  OdResult setFillType(OdUInt32 type);
-  OdUInt32 getFillColor() const { return isFillSupported() ? m_fillColor : 0; }
+  using OdDgElement::setFillColor;
+  OdUInt32 getFillColor() const { return isFillSupported() ? OdDgElement::getFillColor() : 0; }
   // False (nothing changed) for an element that takes no fill. With
   // `enable` the fill becomes a colour fill of that colour, without it the
   // element has no fill and keeps its colour.
   bool setFillColor(OdUInt32 color, bool enable);
+  // False (nothing changed) for an element that takes no fill; otherwise
+  // the fill becomes that gradient.
+  bool setGradientFill(const OdDgGradientFill& gradient);
+  // Kinds that take hatch patterns (the closed ones, cells and B-spline
+  // curves); setting one pattern replaces them all. False (nothing
+  // changed) for other kinds.
+  bool isPatternSupported() const;
+  bool setHatchPattern(const OdDgHatchPatternEntry& pattern);
 
 private:
   // Runs `set` on every graphic component below this element.
@@ -653,3 +813,4 @@ public:
 #undef DG_ABSTRACT_CLASS
 #undef DG_OWN_ELEMENT_CLASS
 #undef DG_OWN_ABSTRACT_CLASS
+#undef DG_UNTYPED_CLASS

@@ -134,6 +134,10 @@ OdDgElementPtr cloneOne(const OdDgElement& source, OdDgCloneIdMap& map)
   rehome(bytes, xattr, id.getHandle());
   clone->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
   clone->setXAttributeSet(xattr);
+  clone->setRecordFlags(OdDgRecordFlags::kCloneMark, true);
+  if (clone->recordFlags() & OdDgRecordFlags::kOpenForWrite)
+    clone->setRecordFlags(OdDgRecordFlags::kGraphicsChanged,
+                          (source.recordFlags() & OdDgRecordFlags::kGraphicsChanged) != 0);
   map.assign(source.elementId(), id);
   return clone;
 }
@@ -145,6 +149,12 @@ OdDgElementPtr odDgWblockClone(const OdDgElement& source, OdDgCloneIdMap& map)
     throw OdError(eNoDatabase);
   if (!map.lookup(source.elementId()).isNull())
     return OdDgElementPtr();
+  if (map.context() == OdDgCloneIdMap::kMove)
+  {
+    OdDgElementPtr moved(const_cast<OdDgElement*>(&source));
+    moved->setOpenMode(kDgForWrite);
+    return moved;
+  }
   std::vector<OdDgElementPtr> clones;
   // The elements that linkages and X-attributes of what is cloned name are
   // cloned with it, through one work list: an element reached twice, or a

@@ -23,8 +23,19 @@ void odDgCopyElement(OdDgElement& target, const OdRxObject* source);
 class OdDgCloneIdMap
 {
 public:
-  explicit OdDgCloneIdMap(OdDgDatabase* destination) : m_destination(destination) {}
+  // What a clone operation is for; a move hands the element itself over
+  // instead of copying it.
+  enum Context
+  {
+    kCopy = 0,
+    kMove = 6
+  };
+  explicit OdDgCloneIdMap(OdDgDatabase* destination, int context = kCopy)
+      : m_destination(destination), m_context(context)
+  {
+  }
   OdDgDatabase* destination() const { return m_destination; }
+  int context() const { return m_context; }
   // The clone of `key`; null when it was not cloned.
   OdDgElementId lookup(const OdDgElementId& key) const;
   void assign(const OdDgElementId& key, const OdDgElementId& value);
@@ -33,11 +44,15 @@ public:
 
 private:
   OdDgDatabase* m_destination;
+  int m_context;
   std::map<const OdDgElementStub*, OdDgElementId> m_pairs;
 };
 
 // Clones `source` and its components into the map's destination database
 // (under the same handles where they are free) and records the pairs. Null
 // when the source was cloned through this map already. Components and
-// owners point at their clones; ids without a clone are cleared.
+// owners point at their clones; ids without a clone are cleared. Every
+// clone carries the clone mark, and the source's "graphics changed" mark
+// when it is open for write. A move (context kMove) answers the source
+// itself, open for write, and neither adds an element nor records a pair.
 OdDgElementPtr odDgWblockClone(const OdDgElement& source, OdDgCloneIdMap& map);

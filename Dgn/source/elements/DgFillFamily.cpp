@@ -160,3 +160,224 @@ OdUInt16 OdDgElement::getMaterialNumber() const
   const OdDgLinkageBytes* b = firstMaterialLinkage(m_linkages);
   return b && b->size() > 40 ? u16(*b, 38) : 0;
 }
+
+// ---------------------------------------------------------------------------
+// The fill: a fill colour linkage (kind word 8, second word other than 1,
+// the colour behind them) or a gradient fill linkage (kind word 8, second
+// word 1). Only the first of either counts.
+#include "DgGradientFill.h"
+#include "DgDatabase.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr OdUInt16 kFillKind = 8;
+
+enum class FillLinkage
+{
+  kNone,
+  kColor,
+  kGradient
+};
+
+FillLinkage fillKindOf(const OdDgLinkageBytes& b)
+{
+  if (b.size() < kDataAt + 4 || u16(b, kDataAt) != kFillKind)
+    return FillLinkage::kNone;
+  if (u16(b, kDataAt + 2) != 1)
+    return b.size() >= kDataAt + kDataSize ? FillLinkage::kColor : FillLinkage::kNone;
+  // A gradient that does not read stays a linkage of no kind of ours.
+  OdDgGradientFill g;
+  return odDgReadGradientLinkage(b.data(), b.size(), g) ? FillLinkage::kGradient : FillLinkage::kNone;
+}
+
+// The position among the fill-family linkages of the fill linkage, or npos.
+std::size_t firstFill(const OdDgLinkageMultimap& store, FillLinkage* kind = nullptr)
+{
+  const std::vector<const OdDgLinkageBytes*> all = store.linkages(kFillFamily);
+  for (std::size_t i = 0; i < all.size(); ++i)
+  {
+    const FillLinkage k = fillKindOf(*all[i]);
+    if (k != FillLinkage::kNone)
+    {
+      if (kind)
+        *kind = k;
+      return i;
+    }
+  }
+  return static_cast<std::size_t>(-1);
+}
+} // namespace
+
+OdUInt32 OdDgElement::getFillType() const
+{
+  FillLinkage kind = FillLinkage::kNone;
+  firstFill(m_linkages, &kind);
+  return kind == FillLinkage::kColor ? 1u : (kind == FillLinkage::kGradient ? 2u : 0u);
+}
+
+OdUInt32 OdDgElement::getFillColor() const
+{
+  FillLinkage kind = FillLinkage::kNone;
+  const std::size_t at = firstFill(m_linkages, &kind);
+  if (kind == FillLinkage::kColor)
+    return static_cast<OdUInt32>(uN(*m_linkages.linkages(kFillFamily)[at], kDataAt + 4, 4));
+  return m_fillColor;
+}
+
+OdDgGradientFill OdDgElement::getGradient() const
+{
+  FillLinkage kind = FillLinkage::kNone;
+  const std::size_t at = firstFill(m_linkages, &kind);
+  if (kind == FillLinkage::kGradient)
+  {
+    const OdDgLinkageBytes& b = *m_linkages.linkages(kFillFamily)[at];
+    OdDgGradientFill g;
+    odDgReadGradientLinkage(b.data(), b.size(), g);
+    return g;
+  }
+  return m_caches && m_caches->gradient ? *m_caches->gradient : OdDgGradientFill();
+}
+
+namespace
+{
+// Takes the fill linkage out of the store; the others keep their order.
+bool removeFill(OdDgLinkageMultimap& store)
+{
+  const std::size_t at = firstFill(store);
+  return at != static_cast<std::size_t>(-1) && store.removeAt(kFillFamily, at);
+}
+} // namespace
+
+OdResult OdDgElement::setFillType(OdUInt32 type)
+{
+  if (type > 2)
+    return eInvalidInput;
+  if (type == getFillType())
+    return eOk;
+  assertWriteEnabled(false, false);
+  // The values the new linkage takes are those present before the old
+  // linkage goes.
+  const OdUInt32 color = getFillColor();
+  const OdDgGradientFill gradient = getGradient();
+  removeFill(m_linkages);
+  m_linkagesChanged = true;
+  setModified(true);
+  if (type == 1)
+  {
+    OdUInt8 data[kDataSize] = {};
+    putN(data, kFillKind, 2);
+    putN(data + 4, color, 4);
+    m_fillColor = color;
+    return addRawLinkage(kFillFamily, data, sizeof data);
+  }
+  if (type == 2)
+  {
+    const std::vector<OdUInt8> data = odDgGradientLinkageData(gradient);
+    caches().gradient = std::make_shared<OdDgGradientFill>(gradient);
+    return addRawLinkage(kFillFamily, data.data(), data.size());
+  }
+  return eOk;
+}
+
+OdResult OdDgElement::setFillColor(OdUInt32 color)
+{
+  if (color == getFillColor() && getFillType() == 1)
+    return eOk;
+  assertWriteEnabled(false, false);
+  // The gradient stays at hand for a later switch back.
+  if (getFillType() == 2)
+    caches().gradient = std::make_shared<OdDgGradientFill>(getGradient());
+  m_fillColor = color;
+  removeFill(m_linkages);
+  OdUInt8 data[kDataSize] = {};
+  putN(data, kFillKind, 2);
+  putN(data + 4, color, 4);
+  return addRawLinkage(kFillFamily, data, sizeof data);
+}
+
+OdResult OdDgElement::setGradient(const OdDgGradientFill& gradient)
+{
+  assertWriteEnabled(false, false);
+  if (getFillType() == 1)
+    m_fillColor = getFillColor();
+  caches().gradient = std::make_shared<OdDgGradientFill>(gradient);
+  removeFill(m_linkages);
+  const std::vector<OdUInt8> data = odDgGradientLinkageData(gradient);
+  return addRawLinkage(kFillFamily, data.data(), data.size());
+}
+
+// ---------------------------------------------------------------------------
+// The material linkage, written as the material linkage of a new element:
+// name length, 30 name bytes, a zero word, the material value and the two
+// markers its writer always puts behind it.
+namespace
+{
+OdResult writeMaterial(OdDgElement& e, const OdString& name, OdUInt16 number)
+{
+  e.removeLinkages(kMaterialLinkage);
+  if (name.isEmpty())
+    return eOk;
+  OdUInt8 data[44] = {};
+  const int length = name.getLength() < 30 ? name.getLength() : 29;
+  putN(data, static_cast<OdUInt16>(length), 2);
+  for (int i = 0; i < length; ++i)
+  {
+    // The field holds 8-bit characters.
+    const OdUInt32 c = static_cast<OdUInt32>(name.getAt(i));
+    data[2 + i] = static_cast<OdUInt8>(c < 256 ? c : '?');
+  }
+  putN(data + 34, number, 2);
+  putN(data + 36, 0x4F5A1017u, 4);
+  putN(data + 40, 0x0020EBA0u, 4);
+  return e.addRawLinkage(kMaterialLinkage, data, sizeof data);
+}
+} // namespace
+
+OdResult OdDgElement::setMaterialName(const OdString& name)
+{
+  OdString kept = name.getLength() < 30 ? name : name.left(29);
+  if (kept == getMaterialName() && (kept.isEmpty() || firstMaterialLinkage(m_linkages)))
+    return eOk;
+  assertWriteEnabled(false, false);
+  return writeMaterial(*this, kept, getMaterialNumber());
+}
+
+OdResult OdDgElement::setMaterialNumber(OdUInt16 number)
+{
+  if (number == getMaterialNumber())
+    return eOk;
+  assertWriteEnabled(false, false);
+  // Without a name there is no material linkage to carry the number.
+  const OdString name = getMaterialName();
+  if (name.isEmpty())
+    return eInvalidInput;
+  return writeMaterial(*this, name, number);
+}
+
+void OdDgElement::clearMaterial()
+{
+  setMaterialName(OdString());
+  setInternalMaterial(2, 0);
+}
+
+void OdDgElement::setMaterial(const OdDgElementId& material)
+{
+  clearMaterial();
+  if (material.isNull())
+    return;
+  OdDgElementPtr record = material.openObject();
+  OdDgMaterialTableRecord* m = record.isNull() ? nullptr : dynamic_cast<OdDgMaterialTableRecord*>(record.get());
+  if (!m)
+    return;
+  OdDgElementPtr owner = m->ownerId().openObject();
+  OdDgMaterialTable* table = owner.isNull() ? nullptr : dynamic_cast<OdDgMaterialTable*>(owner.get());
+  if (!table)
+    throw OdError(eNotThatKindOfClass);
+  if (table->getReferByName())
+  {
+    setMaterialName(m->getName());
+    return;
+  }
+  setInternalMaterial(2, material.getHandle());
+}

@@ -5,6 +5,8 @@
 #include "DgElement.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
+#include "OdError.h"
+#include "DgGradientFill.h"
 
 double odDgGradientTolerance(double curveDeviation, double worldToEyeScale, const OdGeExtents3d& boundary)
 {
@@ -74,4 +76,22 @@ OdDgElementPtr odDgGradientFillSource(const OdDgElement& element, bool closedReg
       return child;
   }
   return OdDgElementPtr();
+}
+
+bool odDgDrawFillGradient(OdDgElement& element, bool closed, OdGiGeometry& geometry, OdGiSubEntityTraits& traits,
+                          double curveDeviation, double worldToEyeScale, const OdDgGradientTriangulator& triangulate,
+                          bool& outline)
+{
+  try
+  {
+    OdDgElementPtr source = odDgGradientFillSource(element, closed);
+    if (source.isNull())
+      return false;
+    outline = source->getGradient().getOutlineFlag();
+    return odDgDrawGradientFill(element, closed, geometry, traits, curveDeviation, worldToEyeScale, triangulate);
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
 }

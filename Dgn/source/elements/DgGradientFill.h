@@ -16,6 +16,88 @@ class OdDgElement;
 class OdGiGeometry;
 class OdGiSubEntityTraits;
 
+// One colour stop: a position along the gradient (0 to 1) and a colour with
+// red in the low byte, then green, then blue.
+struct OdDgGradientKey
+{
+  double position = 0.0;
+  OdUInt32 color = 0;
+};
+
+// The gradient of a filled element, a plain value. It always holds at least
+// two keys: the operations never leave it fewer, since drawing interpolates
+// between neighbouring stops.
+class OdDgGradientFill
+{
+public:
+  enum OdDgGradientType
+  {
+    kLinear = 1,
+    kCurved = 2,
+    kCylindrical = 3,
+    kSpherical = 4,
+    kHemispherical = 5
+  };
+
+  OdDgGradientFill();
+  virtual ~OdDgGradientFill() = default;
+  OdDgGradientFill(const OdDgGradientFill&) = default;
+  OdDgGradientFill& operator=(const OdDgGradientFill&) = default;
+
+  double getAngle() const { return m_angle; }
+  void setAngle(double angle) { m_angle = angle; }
+  double getShift() const { return m_shift; }
+  void setShift(double shift) { m_shift = shift; }
+  double getWhiteIntensity() const { return m_white; }
+  // Clamps into [0, 1] and answers what it stored.
+  double setWhiteIntensity(double value);
+  // Files may carry any number; whatever is not 1 to 5 reads as linear.
+  OdDgGradientType getType() const;
+  OdInt32 getStoredType() const { return m_type; }
+  void setType(OdInt32 type) { m_type = type; }
+  bool getInvertFlag() const { return m_invert; }
+  void setInvertFlag(bool on) { m_invert = on; }
+  bool getOutlineFlag() const { return m_outline; }
+  void setOutlineFlag(bool on) { m_outline = on; }
+
+  // Indices are taken as 16-bit values, as the stored count is.
+  OdUInt16 getKeyCount() const { return static_cast<OdUInt16>(m_keys.size()); }
+  // OdError(eInvalidIndex) past the last key.
+  OdDgGradientKey getKey(OdUInt32 index) const;
+  bool setKeyColor(OdUInt32 index, OdUInt32 color);
+  // False for a position outside [0, 1]; otherwise the key goes before the
+  // first key whose position lies beyond it, keeping the order ascending.
+  bool addKey(const OdDgGradientKey& key);
+  // Only inner keys go: the first and the last stay.
+  bool removeKey(OdUInt32 index);
+  // Nothing changes for fewer than two keys or a position outside
+  // [-1e-10, 1 + 1e-10].
+  void setKeys(const std::vector<OdDgGradientKey>& keys);
+  const std::vector<OdDgGradientKey>& keys() const { return m_keys; }
+
+  // Angles, intensities and positions within 1e-10; the shift takes no part.
+  bool operator==(const OdDgGradientFill& other) const;
+  bool operator!=(const OdDgGradientFill& other) const { return !(*this == other); }
+
+private:
+  double m_angle = 0.0;
+  double m_white = 1.0;
+  double m_shift = 0.0;
+  bool m_invert = false;
+  bool m_outline = false;
+  OdInt32 m_type = kLinear;
+  std::vector<OdDgGradientKey> m_keys;
+};
+
+// The gradient fill linkage (id 0x41, kind word 8, second word 1) behind
+// its 4-byte header: angle, white intensity, shift, key count, type, flags,
+// then 16 bytes per key whose colour word holds red, blue, green. A file's
+// keys are completed to run from 0 to 1. False when the bytes are not such
+// a linkage or end before its keys do; `out` is then unchanged.
+bool odDgReadGradientLinkage(const OdUInt8* linkage, std::size_t size, OdDgGradientFill& out);
+// The data bytes (after the header) of the linkage for `gradient`.
+std::vector<OdUInt8> odDgGradientLinkageData(const OdDgGradientFill& gradient);
+
 struct OdDgGradientMeshCache
 {
   std::vector<OdGePoint3d> vertices;
@@ -50,3 +132,12 @@ OdSmartPtr<OdDgElement> odDgGradientFillSource(const OdDgElement& element, bool 
 // test, done by the caller's fill helpers.
 bool odDgDrawGradientFill(OdDgElement& boundary, bool closed, OdGiGeometry& geometry, OdGiSubEntityTraits& traits,
                           double curveDeviation, double worldToEyeScale, const OdDgGradientTriangulator& triangulate);
+
+// The fill display entry point: draws the gradient that fills `element`
+// (its own, or for a closed cell its first gradient-filled component that
+// is no hole) with the element as boundary. `outline` receives the
+// gradient's outline flag. False when nothing was drawn, also when drawing
+// failed: a fill that cannot be drawn never stops the element's drawing.
+bool odDgDrawFillGradient(OdDgElement& element, bool closed, OdGiGeometry& geometry, OdGiSubEntityTraits& traits,
+                          double curveDeviation, double worldToEyeScale, const OdDgGradientTriangulator& triangulate,
+                          bool& outline);

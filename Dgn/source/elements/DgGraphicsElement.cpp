@@ -1,5 +1,6 @@
 #include "DgComplexTree.h"
 #include "DgElement.h"
+#include "DgGradientFill.h"
 
 void OdDgGraphicsElement::passOn(const std::function<void(OdDgGraphicsElement&)>& set)
 {
@@ -113,28 +114,25 @@ bool OdDgGraphicsElement::isFillSupported() const
   }
 }
 
-OdResult OdDgGraphicsElement::setFillType(OdUInt32 type)
-{
-  assertWriteEnabled(false, false);
-  if (type > 2)
-    return eInvalidInput;
-  m_fillType = type;
-  setModified(true);
-  return eOk;
-}
-
 bool OdDgGraphicsElement::setFillColor(OdUInt32 color, bool enable)
 {
-  assertWriteEnabled(false, false);
   if (!isFillSupported())
     return false;
   if (enable)
   {
-    m_fillType = 1;
-    m_fillColor = color;
+    // The type first, so that the colour replaces the colour linkage.
+    setFillType(1);
+    setFillColor(color);
   }
   else
-    m_fillType = 0;
-  setModified(true);
+    setFillType(0);
+  return true;
+}
+
+bool OdDgGraphicsElement::setGradientFill(const OdDgGradientFill& gradient)
+{
+  if (!isFillSupported())
+    return false;
+  setGradient(gradient);
   return true;
 }

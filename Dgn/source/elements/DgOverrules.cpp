@@ -475,13 +475,3 @@ OdResult OdDgElement::subGetOsnapPointsWithTransform(const OdDgSnapQuery& query,
   return eNotImplementedYet;
 }
 
-void OdDgElement::assertWriteEnabled(bool /*autoUndo*/, bool recordModified)
-{
-  // Loaded elements sit closed until an id opens them with a mode; only an
-  // element explicitly opened for read is refused.
-  using namespace OdDgRecordFlags;
-  if ((m_recordFlags & kOpenForRead) && !(m_recordFlags & kOpenForWrite))
-    throw OdError(eNotOpenForWrite);
-  if (recordModified)
-    setModified(true);
-}

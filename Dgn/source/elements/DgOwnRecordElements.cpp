@@ -21,6 +21,8 @@ OdDgTextNode2d::OdDgTextNode2d() { initNewRecord(7, 0, true); }
 OdDgTextNode3d::OdDgTextNode3d() { initNewRecord(7, 1, true); }
 OdDgCellHeader2d::OdDgCellHeader2d() { initNewRecord(2, 0, true); }
 OdDgCellHeader3d::OdDgCellHeader3d() { initNewRecord(2, 1, true); }
+OdDgMaterialTableRecord::OdDgMaterialTableRecord() { initNewRecord(95, 18, false); }
+OdDgMaterialTable::OdDgMaterialTable() { initNewRecord(96, 18, false); }
 OdDgBSplinePoles2d::OdDgBSplinePoles2d() { initNewRecord(21, 0, false); }
 OdDgBSplinePoles3d::OdDgBSplinePoles3d() { initNewRecord(21, 1, false); }
 

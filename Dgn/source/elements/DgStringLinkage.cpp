@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DgElement.h"
+#include "DgHatchPatterns.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
@@ -83,25 +84,27 @@ const OdDgLinkageBytes* OdDgElement::findStringLinkage(OdUInt32 key) const
 OdString OdDgElement::getStringLinkageText(OdUInt32 key) const
 {
   const OdDgLinkageBytes* b = findStringLinkage(key);
-  if (!b || b->size() < kTextAt)
-    return OdString();
-  OdByteReader r(b->data() + 8, 4);
-  const OdUInt32 n = r.readU32();
-  // The count may not reach past the linkage.
-  const std::size_t available = b->size() - kTextAt;
-  return decodeText(b->data() + kTextAt, n < available ? n : available);
+  return b ? odDgRawStringLinkageText(*b) : OdString();
 }
 
-void OdDgElement::setStringLinkageText(OdUInt32 key, const OdString& text)
+OdString odDgRawStringLinkageText(const OdDgLinkageBytes& b)
 {
-  std::size_t index = 0;
-  const bool present = findIndex(m_linkages, key, index);
-  if (text.isEmpty())
-  {
-    if (present && m_linkages.removeAt(kStringLinkage, index))
-      m_linkagesChanged = true;
-    return;
-  }
+  if (b.size() < kTextAt)
+    return OdString();
+  OdByteReader r(b.data() + 8, 4);
+  const OdUInt32 n = r.readU32();
+  // The count may not reach past the linkage.
+  const std::size_t available = b.size() - kTextAt;
+  return decodeText(b.data() + kTextAt, n < available ? n : available);
+}
+
+OdUInt32 odDgRawStringLinkageKey(const OdDgLinkageBytes& b)
+{
+  return keyOf(b);
+}
+
+OdDgLinkageBytes odDgMakeRawStringLinkage(OdUInt32 key, const OdString& text)
+{
   // The 16-bit units to store. A zero unit would be skipped when read. A
   // first unit of 1 after the marker would read as the multibyte form's
   // marker, so such a text starts with one zero unit of padding.
@@ -140,6 +143,20 @@ void OdDgElement::setStringLinkageText(OdUInt32 key, const OdString& text)
     b[14 + 2 * i] = static_cast<OdUInt8>(units[i]);
     b[15 + 2 * i] = static_cast<OdUInt8>(units[i] >> 8);
   }
+  return b;
+}
+
+void OdDgElement::setStringLinkageText(OdUInt32 key, const OdString& text)
+{
+  std::size_t index = 0;
+  const bool present = findIndex(m_linkages, key, index);
+  if (text.isEmpty())
+  {
+    if (present && m_linkages.removeAt(kStringLinkage, index))
+      m_linkagesChanged = true;
+    return;
+  }
+  const OdDgLinkageBytes b = odDgMakeRawStringLinkage(key, text);
   if (present)
     m_linkages.replace(kStringLinkage, index, b);
   else

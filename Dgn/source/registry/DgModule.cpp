@@ -121,7 +121,9 @@ void odDgInitialize()
     registerClass<OdDgImportLineStylePE>();
 #define DG_ABSTRACT_CLASS(Name, Parent) registerClass<Name>();
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column) registerElementClass<Name>(Type, Column);
+#define DG_UNTYPED_CLASS(Name, Parent) registerClass<Name>();
 #include "DgElementClasses.def"
+#undef DG_UNTYPED_CLASS
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
     odDgRegisterGraphicsElementExtensions(g_undo);

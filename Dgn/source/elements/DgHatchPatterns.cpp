@@ -1,0 +1,335 @@
+#include "DgHatchPatterns.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "DgDatabase.h"
+#include "DgElement.h"
+#include "OdByteReader.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr OdUInt16 kPatternLinkage = 0x7D28;
+constexpr OdUInt16 kDependencyLinkage = 0x56D0;
+constexpr OdUInt16 kStringLinkage = 0x56D2;
+constexpr OdUInt16 kSymbolAppId = 10004;
+constexpr OdUInt32 kDwgNameKey = 38;
+
+std::atomic<const OdDgPatternLinkageCodec*> g_codec{nullptr};
+
+void put(OdDgLinkageBytes& b, std::size_t at, OdUInt64 v, int bytes)
+{
+  for (int i = 0; i < bytes; ++i)
+    b[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(v >> (8 * i));
+}
+
+// A whole user-data linkage of `id` around `data`, zero-padded to the size
+// its header can say.
+OdDgLinkageBytes wholeLinkage(OdUInt16 id, const std::vector<OdUInt8>& data)
+{
+  if (data.size() > 0xFFFFu * 2u)
+    throw OdError(eInvalidInput);
+  const OdUInt16 word = OdDgLinkageHeader::forSize(static_cast<OdUInt32>(data.size() + 4), true);
+  OdDgLinkageBytes b(OdDgLinkageHeader::encodedSize(word), 0);
+  if (b.size() < data.size() + 4)
+    throw OdError(eInvalidInput);
+  put(b, 0, word, 2);
+  put(b, 2, id, 2);
+  std::copy(data.begin(), data.end(), b.begin() + 4);
+  return b;
+}
+} // namespace
+
+void odDgSetPatternLinkageCodec(const OdDgPatternLinkageCodec* codec)
+{
+  g_codec.store(codec);
+}
+
+const OdDgPatternLinkageCodec* odDgPatternLinkageCodec()
+{
+  return g_codec.load();
+}
+
+bool odDgReadElementIdDependency(const OdDgLinkageBytes& b, OdDgElementIdDependency& out)
+{
+  try
+  {
+    OdByteReader in(b.data(), b.size());
+    in.skip(4);
+    OdDgElementIdDependency d;
+    d.appId = in.readU16();
+    d.appValue = in.readU16();
+    d.flags = in.readU16();
+    if (((d.flags >> 10) & 0xF) != 0)
+      return false;
+    const OdUInt16 count = in.readU16();
+    in.requireCount(count, 8);
+    d.roots.reserve(count);
+    for (OdUInt16 i = 0; i < count; ++i)
+      d.roots.push_back(in.readU64());
+    out = d;
+    return true;
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+}
+
+OdDgLinkageBytes odDgMakeElementIdDependency(const OdDgElementIdDependency& d)
+{
+  if (d.roots.size() > 0xFFFF)
+    throw OdError(eInvalidInput);
+  std::vector<OdUInt8> data(8 + 8 * d.roots.size(), 0);
+  OdDgLinkageBytes tmp(data.size(), 0);
+  put(tmp, 0, d.appId, 2);
+  put(tmp, 2, d.appValue, 2);
+  put(tmp, 4, d.flags & ~0x3C00u, 2);
+  put(tmp, 6, d.roots.size(), 2);
+  for (std::size_t i = 0; i < d.roots.size(); ++i)
+    put(tmp, 8 + 8 * i, d.roots[i], 8);
+  return wholeLinkage(kDependencyLinkage, tmp);
+}
+
+// ---------------------------------------------------------------------------
+// The element's pattern list.
+
+namespace
+{
+// The symbol of the k-th symbol pattern: the first root of the last
+// matching dependency linkage; 0 and false without one.
+bool symbolFor(const OdDgLinkageMultimap& store, OdUInt16 k, OdUInt64& symbol)
+{
+  bool found = false;
+  for (const OdDgLinkageBytes* b : store.linkages(kDependencyLinkage))
+  {
+    OdDgElementIdDependency d;
+    if (odDgReadElementIdDependency(*b, d) && d.appId == kSymbolAppId && d.appValue == k && !d.roots.empty())
+    {
+      symbol = d.roots.front();
+      found = true;
+    }
+  }
+  return found;
+}
+
+void assignSymbols(const OdDgLinkageMultimap& store, std::vector<OdDgHatchPatternEntry>& list)
+{
+  OdUInt16 k = 0;
+  for (OdDgHatchPatternEntry& p : list)
+    if (p.type == OdDgHatchPatternEntry::kSymbol)
+      symbolFor(store, k++, p.symbol);
+}
+
+void assignNames(const OdDgLinkageMultimap& store, std::vector<OdDgHatchPatternEntry>& list)
+{
+  std::vector<OdString> names;
+  for (const OdDgLinkageBytes* b : store.linkages(kStringLinkage))
+    if (b->size() >= 8 && odDgRawStringLinkageKey(*b) == kDwgNameKey)
+      names.push_back(odDgRawStringLinkageText(*b));
+  std::size_t n = 0;
+  for (OdDgHatchPatternEntry& p : list)
+    if (p.type == OdDgHatchPatternEntry::kDWG && n < names.size())
+      p.name = names[n++];
+}
+} // namespace
+
+void OdDgElement::reloadHatchPatterns(int reason)
+{
+  Caches& c = caches();
+  if (!c.patternsLoaded || reason == 0)
+  {
+    c.patterns.clear();
+    c.patternsLoaded = true;
+    c.patternsChanged = false;
+    const OdDgPatternLinkageCodec* codec = odDgPatternLinkageCodec();
+    // Without the linkage classes no pattern can be read; the linkages stay
+    // as they are and are written back unchanged.
+    if (!codec)
+      return;
+    bool dwg = false;
+    OdUInt16 symbols = 0;
+    for (const OdDgLinkageBytes* b : m_linkages.linkages(kPatternLinkage))
+    {
+      OdDgHatchPatternEntry p;
+      if (!codec->read(b->data(), b->size(), p) || p.pattern.isNull())
+        continue;
+      if (p.type == OdDgHatchPatternEntry::kSymbol)
+        symbolFor(m_linkages, symbols++, p.symbol);
+      else if (p.type == OdDgHatchPatternEntry::kDWG)
+        dwg = true;
+      c.patterns.push_back(p);
+    }
+    if (!c.patterns.empty() && std::fabs(m_unitsFactor - 1.0) > 1e-10)
+    {
+      for (OdDgHatchPatternEntry& p : c.patterns)
+        codec->scale(p, m_unitsFactor);
+      c.patternsChanged = true;
+    }
+    if (dwg)
+      assignNames(m_linkages, c.patterns);
+    return;
+  }
+  if (reason == 1 && !c.patterns.empty())
+    assignNames(m_linkages, c.patterns);
+  else if (reason == 2)
+    assignSymbols(m_linkages, c.patterns);
+}
+
+std::size_t OdDgElement::getHatchPatternCount() const
+{
+  OdDgElement* self = const_cast<OdDgElement*>(this);
+  if (!m_caches || !m_caches->patternsLoaded)
+    self->reloadHatchPatterns(0);
+  return m_caches->patterns.size();
+}
+
+const OdDgHatchPatternEntry* OdDgElement::getHatchPatternAt(std::size_t index) const
+{
+  if (index >= getHatchPatternCount())
+    return nullptr;
+  return &m_caches->patterns[index];
+}
+
+bool OdDgElement::arePatternsChanged() const
+{
+  getHatchPatternCount();
+  return m_caches->patternsChanged;
+}
+
+void OdDgElement::setHatchPatternAt(std::size_t index, const OdDgHatchPatternEntry& pattern)
+{
+  if (index >= getHatchPatternCount())
+    return;
+  assertWriteEnabled(false, false);
+  m_caches->patterns[index] = pattern;
+  writeHatchPatterns();
+}
+
+void OdDgElement::addHatchPattern(const OdDgHatchPatternEntry& pattern)
+{
+  getHatchPatternCount();
+  assertWriteEnabled(false, false);
+  m_caches->patterns.push_back(pattern);
+  writeHatchPatterns();
+}
+
+void OdDgElement::removeHatchPatternAt(std::size_t index)
+{
+  if (index >= getHatchPatternCount())
+    return;
+  assertWriteEnabled(false, false);
+  m_caches->patterns.erase(m_caches->patterns.begin() + static_cast<std::ptrdiff_t>(index));
+  writeHatchPatterns();
+}
+
+void OdDgElement::writeHatchPatterns()
+{
+  const OdDgPatternLinkageCodec* codec = odDgPatternLinkageCodec();
+  if (!codec)
+    throw OdError(eNotInitializedYet);
+  getHatchPatternCount();
+  const std::vector<OdDgHatchPatternEntry>& list = m_caches->patterns;
+  // Everything is built aside first, so that a pattern the codec cannot
+  // write leaves the linkages as they were.
+  std::vector<OdDgLinkageBytes> patterns;
+  std::vector<OdUInt64> symbols;
+  std::vector<OdString> names;
+  for (const OdDgHatchPatternEntry& p : list)
+  {
+    if (p.type == OdDgHatchPatternEntry::kSymbol)
+      symbols.push_back(p.symbol);
+    else if (p.type == OdDgHatchPatternEntry::kDWG && !p.name.isEmpty())
+      names.push_back(p.name);
+    patterns.push_back(wholeLinkage(kPatternLinkage, codec->write(p)));
+  }
+  std::vector<OdDgLinkageBytes> nameLinkages;
+  for (const OdString& n : names)
+    nameLinkages.push_back(odDgMakeRawStringLinkage(kDwgNameKey, n));
+  if (symbols.size() > 0xFFFF)
+    throw OdError(eInvalidInput);
+
+  // Rewriting the patterns is no addition of linkages by the caller.
+  const OdUInt16 added = static_cast<OdUInt16>(m_recordFlags & OdDgRecordFlags::kLinkagesAdded);
+  m_linkages.remove(kPatternLinkage);
+  for (const OdDgLinkageBytes& b : patterns)
+    m_linkages.insert(kPatternLinkage, b);
+  if (!nameLinkages.empty())
+  {
+    std::vector<const OdDgLinkageBytes*> all = m_linkages.linkages(kStringLinkage);
+    for (std::size_t i = all.size(); i-- > 0;)
+      if (all[i]->size() >= 8 && odDgRawStringLinkageKey(*all[i]) == kDwgNameKey)
+        m_linkages.removeAt(kStringLinkage, i);
+    for (const OdDgLinkageBytes& b : nameLinkages)
+      m_linkages.insert(kStringLinkage, b);
+  }
+  if (!symbols.empty())
+  {
+    std::vector<bool> written(symbols.size(), false);
+    const std::vector<const OdDgLinkageBytes*> deps = m_linkages.linkages(kDependencyLinkage);
+    for (std::size_t i = 0; i < deps.size(); ++i)
+    {
+      OdDgElementIdDependency d;
+      if (!odDgReadElementIdDependency(*deps[i], d) || d.appId != kSymbolAppId || d.appValue >= symbols.size() ||
+          d.roots.size() != 1)
+        continue;
+      const OdUInt16 v = d.appValue;
+      written[v] = true;
+      if (d.roots.front() == symbols[v])
+        continue;
+      // The root is rewritten in place; the rest of the linkage stays.
+      OdDgLinkageBytes b = *deps[i];
+      put(b, 12, symbols[v], 8);
+      m_linkages.replace(kDependencyLinkage, i, b);
+    }
+    for (std::size_t i = 0; i < symbols.size(); ++i)
+    {
+      if (written[i])
+        continue;
+      OdDgElementIdDependency d;
+      d.appId = kSymbolAppId;
+      d.appValue = static_cast<OdUInt16>(i);
+      d.flags = 0x0100;
+      d.roots.push_back(symbols[i]);
+      m_linkages.insert(kDependencyLinkage, odDgMakeElementIdDependency(d));
+    }
+  }
+  m_caches->patternsChanged = false;
+  m_linkagesChanged = true;
+  setModified(true);
+  m_recordFlags = static_cast<OdUInt16>((m_recordFlags & ~OdDgRecordFlags::kLinkagesAdded) | added);
+}
+
+OdDgElementId OdDgElement::getSymbolPatternCellId() const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return OdDgElementId();
+  for (std::size_t i = 0; i < getHatchPatternCount(); ++i)
+    if (m_caches->patterns[i].type == OdDgHatchPatternEntry::kSymbol)
+      return db->getElementId(m_caches->patterns[i].symbol);
+  return OdDgElementId();
+}
+
+bool OdDgGraphicsElement::isPatternSupported() const
+{
+  switch (getElementType())
+  {
+  case 2: case 6: case 12: case 14: case 15: case 16: case 18: case 19: case 24: case 27: case 36: case 106:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool OdDgGraphicsElement::setHatchPattern(const OdDgHatchPatternEntry& pattern)
+{
+  if (!isPatternSupported())
+    return false;
+  getHatchPatternCount();
+  assertWriteEnabled(false, false);
+  m_caches->patterns.assign(1, pattern);
+  writeHatchPatterns();
+  return true;
+}

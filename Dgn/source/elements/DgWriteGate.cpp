@@ -1,0 +1,232 @@
+// The write gate of elements and the hooks the database's load passes run.
+//
+// Every change enters through assertWriteEnabled: it refuses an element
+// not open for write, marks it modified, tells reactors of the first
+// change, enters it in the open transaction and writes its undo image into
+// the database's undo filer, once per transaction depth.
+#include "DgComplexTree.h"
+#include "DgDatabase.h"
+#include "DgDatabaseReactor.h"
+#include "DgElement.h"
+#include "DgElementIterator.h"
+#include "DgItemTypes.h"
+#include "DgUndoFiler.h"
+#include "OdError.h"
+
+namespace
+{
+// Element-class opcode of the partial record that puts back both depths.
+constexpr OdInt16 kRestoreDepths = 9;
+
+void clearPartialFlags(OdDgDatabase& db)
+{
+  db.setUndoFlags(db.undoFlags() & ~(OdDgDatabase::kUndoPartialAllowed | OdDgDatabase::kUndoForce));
+}
+} // namespace
+
+void OdDgElement::assertWriteEnabled(bool autoUndo, bool recordModified)
+{
+  // Loaded elements sit closed until an id opens them with a mode; only an
+  // element explicitly opened for read is refused.
+  using namespace OdDgRecordFlags;
+  if ((m_recordFlags & kOpenForRead) && !(m_recordFlags & kOpenForWrite))
+    throw OdError(eNotOpenForWrite);
+  OdDgDatabase* db = m_id.getHandle() ? database() : nullptr;
+  if (!db)
+  {
+    // Outside a database nothing is recorded; the element still knows it
+    // changed, which is what its writer asks.
+    if (recordModified)
+      setModified(true);
+    return;
+  }
+  const OdInt32 depth = static_cast<OdInt32>(db->activeTransactionCount());
+  if (recordModified)
+  {
+    const bool wasModified = isModified();
+    setModified(true);
+    if (!wasModified)
+    {
+      db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementOpenedForModify(db, this); });
+      notifyOpenedForModify();
+    }
+  }
+  OdDgUndoFiler* undo = db->undoFiler(false);
+  if (!(undo && depth == 0))
+  {
+    if (depth > 0 && recordModified && m_transactionDepth < depth && m_noUndo == 0)
+    {
+      // The transaction keeps the element's state before this change; a
+      // partial record lets undo put the depth marks back as well.
+      db->recordChange(m_id);
+      if (undo)
+      {
+        undo->writeObjectRecord(this, false);
+        undo->writeClass(OdDgElement::desc());
+        undo->writeInt16(kRestoreDepths);
+        undo->writeInt32(m_transactionDepth);
+        undo->writeInt32(m_undoDepth);
+      }
+      m_transactionDepth = depth;
+    }
+    if (!undo)
+    {
+      clearPartialFlags(*db);
+      return;
+    }
+  }
+  else if (!undo->hasData())
+  {
+    clearPartialFlags(*db);
+    return;
+  }
+  if (m_noUndo != 0 || (!(db->undoFlags() & OdDgDatabase::kUndoForce) && depth <= m_undoDepth))
+  {
+    clearPartialFlags(*db);
+    return;
+  }
+  if (!recordModified)
+  {
+    db->setUndoFlags(db->undoFlags() | OdDgDatabase::kUndoPartialAllowed);
+    return;
+  }
+  if (!autoUndo)
+  {
+    // The caller follows the head with its class, opcode and data.
+    db->setUndoFlags((db->undoFlags() | OdDgDatabase::kUndoPartialAllowed) & ~OdDgDatabase::kUndoForce);
+    undo->writeObjectRecord(this, false);
+    return;
+  }
+  db->setUndoFlags(db->undoFlags() & ~OdDgDatabase::kUndoPartialAllowed);
+  undo->writeObjectRecord(this, true);
+  m_undoDepth = depth;
+  db->setUndoFlags(db->undoFlags() & ~OdDgDatabase::kUndoForce);
+}
+
+OdResult OdDgElement::applyPartialUndo(OdDgFiler* filer, OdInt16 opcode)
+{
+  if (!filer || opcode != kRestoreDepths)
+    return eInvalidInput;
+  const OdInt32 transactionDepth = filer->readInt32();
+  const OdInt32 undoDepth = filer->readInt32();
+  m_transactionDepth = transactionDepth;
+  m_undoDepth = undoDepth;
+  return eOk;
+}
+
+void OdDgElement::notifyOpenedForModify()
+{
+  odDgBroadcastElementEvent(*this, kDgEventOpenedForModify);
+}
+
+void OdDgElement::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
+{
+  if (modelId)
+    storeModelId(*modelId);
+  // The level is looked up afresh: the cached one may have been looked up
+  // before the level table was read.
+  if (database())
+  {
+    m_levelId = OdDgElementId();
+    m_levelId = getLevelId();
+  }
+  if (m_caches)
+    m_caches->itemTypes.reset();
+  if (!children)
+    return;
+  // Components still waiting for their record are finished when they load.
+  for (const OdDgElementId& id : m_children)
+  {
+    if (id.isNull() || id.isErased() || !id.isLoaded())
+      continue;
+    if (OdDgElementPtr child = id.openObject())
+      child->setLevelFromModel(attach, children, nullptr);
+  }
+}
+
+namespace
+{
+// Kinds whose finishing after a load reads other elements: cells (2), text
+// nodes (7), dimensions (33), shared cell instances (35), multilines (36)
+// and tags (37).
+bool finishesWithOthers(int type)
+{
+  switch (type)
+  {
+  case 2: case 7: case 33: case 35: case 36: case 37:
+    return true;
+  default:
+    return false;
+  }
+}
+} // namespace
+
+bool OdDgElement::canInitInThread() const
+{
+  return !finishesWithOthers(getElementType());
+}
+
+bool OdDgElement::isIndependentAfterLoad() const
+{
+  // Besides those: complex chains and shapes (12, 14), shared cell
+  // definitions (34), raster references (90) and reference attachments
+  // (100) name other elements.
+  switch (getElementType())
+  {
+  case 12: case 14: case 34: case 90: case 100:
+    return false;
+  default:
+    return !finishesWithOthers(getElementType());
+  }
+}
+
+void OdDgElement::setHeaderFlag0800(bool on)
+{
+  m_disp.flags = static_cast<OdUInt16>(on ? (m_disp.flags | 0x0800) : (m_disp.flags & ~0x0800));
+  m_header.flags = m_disp.flags;
+  if (!m_record.empty())
+    syncHeaderBytes();
+}
+
+bool OdDgElement::setPropertyBit11(int value)
+{
+  if (!m_disp.hasDisplayBlock())
+    return false;
+  m_disp.setPropertyBit(11, value == 1);
+  if (!m_record.empty())
+    syncHeaderBytes();
+  return true;
+}
+
+bool OdDgElement::keepsComponents() const
+{
+  if (m_header.isComplex())
+    return true;
+  switch (getElementType())
+  {
+  case 2: case 7: case 12: case 14: case 18: case 19: case 24: case 27: case 34: case 87: case 105:
+    return true;
+  default:
+    return false;
+  }
+}
+
+OdDgElementIteratorPtr OdDgElement::newChildIterator(bool atBeginning, bool skipErased) const
+{
+  if (!keepsComponents())
+    return OdDgElementIteratorPtr();
+  return odDgCreateElementIterator(&m_children, atBeginning, skipErased);
+}
+
+OdDgElementPtr OdDgElement::addNewChild(OdRxClass* cls)
+{
+  OdDgDatabase* db = database();
+  if (!db || !cls || !keepsComponents() || !cls->isDerivedFrom(OdDgElement::desc()))
+    return OdDgElementPtr();
+  assertWriteEnabled();
+  OdDgElementPtr child = OdDgElement::cast(cls->create().get());
+  if (child.isNull())
+    return child;
+  m_children.push_back(db->addElement(child.get(), 0, m_id));
+  return child;
+}
