@@ -30,6 +30,8 @@ void OdDgDatabase::setMultithreadingMode(int mode)
     return;
   m_mtMode = mode;
   m_mutexPool.setActive(mode == 2);
+  // Elements kept loaded for multi-threaded access are let go.
+  releaseHeldStubs();
 }
 
 OdDgDatabase::~OdDgDatabase()
@@ -37,6 +39,11 @@ OdDgDatabase::~OdDgDatabase()
   notifyReactors([&](OdDgDatabaseReactor* r) { r->goodbye(this); });
   // Instances that go with the elements leave the registry alone.
   m_ecRegistry.setDestroying(true);
+  m_destroying = true;
+  releaseHeldStubs();
+  for (auto& entry : m_substitutes)
+    entry.second->object = nullptr;
+  m_substitutes.clear();
   // The controller keeps chunks that resolvers in the stubs point into.
   m_controller = nullptr;
   m_models.clear();
@@ -447,6 +454,7 @@ bool OdDgDatabase::writeThumbnailToFile(const OdString& fileName, const OdDgByte
 
 void OdDgDatabase::clearContents()
 {
+  releaseHeldStubs();
   m_controller = nullptr;
   m_materials.clearLevels();
   m_referenceLinks.clear();
@@ -482,6 +490,13 @@ void OdDgDatabase::clearContents()
   m_referenceLayouts.clear();
   m_namedObjects.clear();
   m_handlePaths.clear();
+  m_deferredUpdates.clear();
+  m_collectingDeferred = false;
+  for (auto& map : m_resourceLineStyles)
+    map.clear();
+  m_substitutes.clear();
+  m_auxData = nullptr;
+  m_lastScaleArgument = 0;
   // Detached stubs stay until the database goes: an element may still name
   // one as its id.
   for (auto& stub : m_detachedStubs)
@@ -611,6 +626,7 @@ void OdDgDatabase::savePrepared(Save&& save)
   try
   {
     ensureActiveModel();
+    prepareForSave();
     save();
   }
   catch (...)

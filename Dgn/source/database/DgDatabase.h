@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <atomic>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -28,6 +30,7 @@
 #include "DgTrueColors.h"
 #include "DgUndoFiler.h"
 #include "DgMutexPool.h"
+#include "DgRecordHooks.h"
 #include "DgTables.h"
 #include "OdRxObject.h"
 #include "OdRxObjectImpl.h"
@@ -583,6 +586,69 @@ public:
   bool setParentDatabase(OdDgDatabase* parent, bool force);
   OdDgDatabase* getParentDatabase() const { return m_parent; }
 
+  // Stubs by handle: the null id for 0; a handle not in the tree gives
+  // the null id, or with `create` a new stub with nothing bound to it.
+  OdDgElementId getStub(OdUInt64 handle, bool create);
+
+  // Line styles that come from resource files: made resident (filed with
+  // the other non-model elements) and found by resource number in one of
+  // two maps; a number registered again takes the newer element.
+  void registerResourceLineStyle(OdDgElement* element, OdUInt32 number, bool firstMap);
+  OdDgElementId findResourceLineStyle(OdUInt32 number, bool firstMap) const;
+
+  // Deferred updates: while collecting, records that depend on others
+  // register here instead of updating at once; endTransaction collects
+  // while it closes its elements and then runs the pass, which stops
+  // collecting, updates every registered element once (in handle order)
+  // and forgets them.
+  bool isCollectingDeferredUpdates() const { return m_collectingDeferred; }
+  void setCollectingDeferredUpdates(bool collect) { m_collectingDeferred = collect; }
+  // False when the element was registered already.
+  bool addDeferredUpdate(const OdDgElementId& id);
+  std::size_t numDeferredUpdates() const { return m_deferredUpdates.size(); }
+  void runDeferredUpdates();
+
+  // Before anything is written: every element of every model (graphic,
+  // then control; elements still unloaded are left alone) and every tag
+  // definition set writes its live data back (OdDgSavePreparation), with
+  // undo recording suspended. Saves run it.
+  void prepareForSave();
+
+  // While set, changes record no undo data; bulk passes set it for their
+  // duration and put the old value back.
+  bool isUndoRecordingSuspended() const { return m_undoSuspended; }
+  void setUndoRecordingSuspended(bool suspended) { m_undoSuspended = suspended; }
+  // True only while the destructor lets go of the elements.
+  bool isDestroying() const { return m_destroying; }
+  // Drawing data shared along a chain of referenced files (a reference
+  // held; setting the object already held changes nothing).
+  OdRxObjectPtr getAuxData() const { return m_auxData; }
+  void setAuxData(OdRxObject* data);
+  // The plot style table the database names; loaded by the host.
+  OdString getPlotStyleTableName() const { return m_plotStyleTableName; }
+  void setPlotStyleTableName(const OdString& name) { m_plotStyleTableName = name; }
+  // The argument of the last post-load unit scale pass (0 before one ran).
+  OdInt32 getLastScaleArgument() const { return m_lastScaleArgument; }
+  void setLastScaleArgument(OdInt32 argument) { m_lastScaleArgument = argument; }
+  // Set at rest; nested loads (shared cell definitions, cells, referenced
+  // files) clear it while they work.
+  bool isNestedLoadAllowed() const { return m_nestedLoad; }
+  void setNestedLoadAllowed(bool allowed) { m_nestedLoad = allowed; }
+  // Set while an element explodes, so that texts draw as pieces.
+  bool isExploding() const { return m_exploding; }
+  void setExploding(bool exploding) { m_exploding = exploding; }
+
+  // A substitute element per reference attachment: kept outside the handle
+  // tree (never saved) and replaced by a second call; null removes it.
+  void setSubstituteElement(const OdDgElementId& attachmentId, OdDgElement* element);
+  OdDgElementPtr getSubstituteElement(const OdDgElementId& attachmentId) const;
+
+  // In multi-threading mode 2 an element opened for read stays loaded:
+  // the database keeps one reference to it (stub flag 0x400) until the
+  // mode changes. A stub held already, or any other mode, changes nothing.
+  void holdStub(OdDgElementStub* stub);
+  std::size_t numHeldStubs() const;
+
   // Used by the loader.
   void setFileController(OdDgn8FileController* controller);
   void warning(const OdString& message) const;
@@ -671,8 +737,27 @@ private:
   std::map<OdString, OdDgElementStub*> m_namedObjects;
   std::map<OdString, OdDgElementId> m_handlePaths;
   std::deque<std::unique_ptr<OdDgElementStub>> m_detachedStubs;
-  int m_undoDisabled = 0;
+  bool m_collectingDeferred = false;
+  std::set<OdDgElementId> m_deferredUpdates;
+  std::map<OdUInt32, OdDgElementId> m_resourceLineStyles[2];
+  bool m_undoSuspended = false;
+  bool m_destroying = false;
+  bool m_nestedLoad = true;
+  bool m_exploding = false;
+  OdRxObjectPtr m_auxData;
+  OdString m_plotStyleTableName;
+  OdInt32 m_lastScaleArgument = 0;
+  std::map<OdDgElementId, OdDgElementStub*> m_substitutes;
+  mutable std::mutex m_heldMutex;
+  // The stub and the reference the database keeps to its element.
+  std::vector<std::pair<OdDgElementStub*, OdRxObjectPtr>> m_heldStubs;
+  void releaseHeldStubs();
+  std::atomic<int> m_undoDisabled{0};
   OdUInt32 m_undoFlags = 0;
   OdSmartPtr<OdDgUndoFiler> m_undoFiler;
 };
 typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;
+
+// The database at the top of a chain of referenced files: itself for a
+// master file, null for null.
+OdDgDatabase* odDgGetMasterDatabase(OdDgDatabase* database);
