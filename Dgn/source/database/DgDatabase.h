@@ -224,6 +224,20 @@ public:
   bool setThumbnail(const OdDgByteArray& bitmap);
   bool getKeepThumbnail() const { return m_summaryInfo.getKeepThumbnail(); }
   void setKeepThumbnail(bool keep) { m_summaryInfo.setKeepThumbnail(keep); }
+  // Renders the drawing through the host and stores the picture as the
+  // thumbnail. eNoDatabase without host services; eAlreadyInDb when the
+  // keep flag holds a stored thumbnail (it stays). Throws eFileNotFound
+  // when the host cannot draw and eInvalidInput for a picture whose sizes
+  // do not match its bytes; the thumbnail changes only on success.
+  OdResult updateThumbnail();
+  // A freshly rendered thumbnail, whatever the keep flag says; the stored
+  // thumbnail and the flag are as they were afterwards, also when the
+  // rendering fails. False when nothing was rendered.
+  bool createThumbnail(OdDgByteArray& bitmap);
+  // The packed device-independent bitmap of a picture (header, palette,
+  // rows); eInvalidInput when the picture's bytes do not hold what its
+  // sizes say.
+  static OdDgByteArray packThumbnail(const OdDgThumbnailImage& image);
   // The same on a file, without loading it (see odDgReadThumbnailFromFile).
   static bool readThumbnailFromFile(const OdString& fileName, OdDgByteArray& bitmap);
   static bool writeThumbnailToFile(const OdString& fileName, const OdDgByteArray& bitmap);
