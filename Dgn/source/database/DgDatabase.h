@@ -400,9 +400,11 @@ public:
   // With a result record the steps report what they find and erase
   // nothing; without one they erase it at once. Built: empty cells (0x1),
   // text nodes without texts (0x2), unused levels (0x40, given up when an
-  // element names levels in fields not read yet) and the level tables of
-  // reference attachments (0x100); the other bits find nothing yet, as
-  // their steps need fields that the element classes do not read yet.
+  // element names levels in fields not read yet), the level tables of
+  // reference attachments (0x100) and unused element templates (0x400,
+  // given up when a template id is stored in a form not known here); the
+  // other bits find nothing yet, as their steps need fields that the
+  // element classes do not read yet.
   void compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult* result = nullptr);
 
   // Lookup maps beside the tables.
