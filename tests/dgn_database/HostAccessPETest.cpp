@@ -28,8 +28,7 @@ TEST_F(DgnHostAccessPE, LevelsTurnOffAndOnThroughTheirDisplayFlag)
   OdDbBaseLayerPE* pe = odDgLayerPE();
   OdDgElementPtr level = addLevel("Walls", 70);
   EXPECT_EQ(pe->getLayerName(level.get()), OdString("Walls"));
-  // A new level may start hidden: show it first.
-  pe->setLayerOff(level.get(), false);
+  // A new level is shown.
   ASSERT_TRUE(odDgReadLevel(*level).getIsDisplayed());
   EXPECT_FALSE(pe->isLayerOff(level.get()));
   const CDGLevel before = odDgReadLevel(*level);
@@ -114,4 +113,20 @@ TEST_F(DgnHostAccessPE, BlocksReferencesAndMaterials)
   EXPECT_FALSE(material->isDefaultMaterial(create(OdDgMaterialTableRecord::desc()).get()));
   EXPECT_FALSE(material->isDefaultMaterial(nullptr));
   EXPECT_TRUE(material->getMaterialName(white.get()).isEmpty());
+}
+
+TEST_F(DgnHostAccessPE, TheDefaultLevelOfANewDatabaseIsShownAndPlotted)
+{
+  OdDgElementPtr table = db->getLevelTable();
+  ASSERT_FALSE(table.isNull());
+  OdDgElementPtr level;
+  for (const OdDgElementId& id : table->childIds())
+    if (odDgTableRecordEntryId(id.openObject().get()) == 64)
+      level = id.openObject();
+  ASSERT_FALSE(level.isNull());
+  const CDGLevel fields = odDgReadLevel(*level);
+  EXPECT_TRUE(fields.getIsDisplayed());
+  EXPECT_TRUE(fields.getFlag(CDGLevel::kPlotted));
+  EXPECT_FALSE(fields.getFlag(CDGLevel::kFrozen));
+  EXPECT_FALSE(odDgLayerPE()->isLayerOff(level.get()));
 }

@@ -194,6 +194,9 @@ OdDgElementPtr odDgCreateLevelRecord(const OdString& name, OdUInt32 entryId)
   OdDgByteArray r = newRecord(95, 0x4480, OdDgRecord::kHeaderSize + 72, 1, 0);
   putU32(r, 36, entryId);
   putU32(r, 40, 0xFFFFFFFFu);
+  // A new level is shown and plotted: a level made hidden would hide every
+  // element put on it (the default level of a new database included).
+  putU16(r, 46, 0x0060);
   appendNameLinkage(r, name);
   return elementFromRecord(r, 1);
 }
