@@ -1,4 +1,5 @@
 #include "DgTables.h"
+#include "DgProxyElements.h"
 
 #include <algorithm>
 #include <string>
@@ -130,15 +131,8 @@ OdDgElementPtr elementFromRecord(const OdDgByteArray& record, OdUInt32 tableSubt
 {
   OdDgRecordKey key;
   key.read(record.data(), record.size(), tableSubtype);
-  OdDgElementTypeTable* types = OdDgElementTypeTable::getInstance();
-  if (!types)
-    throw OdError(eNotInitializedYet);
-  OdRxClass* cls = types->lookup(key.header.type, odDgElementColumn(key.header.type, key.subtype, key.threeD));
-  if (!cls)
-    throw OdError(eNotInitializedYet);
-  OdDgElementPtr element = OdDgElement::cast(cls->create().get());
-  if (element.isNull())
-    throw OdError(eNotThatKindOfClass);
+  // As the loader does: a type no class reads is kept in a proxy.
+  OdDgElementPtr element = odDgCreateElementForKey(key);
   element->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   return element;
 }
