@@ -2,6 +2,7 @@
 // held stubs, substitute elements and the master database of a chain.
 #include "DgnDatabaseTestKit.h"
 
+#include "DgViewTables.h"
 #include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
 
@@ -271,4 +272,52 @@ TEST_F(DgnDatabaseServices, MasterDatabaseIsTheTopOfTheChain)
   // A link that would close the chain into a cycle is refused.
   EXPECT_FALSE(db->setParentDatabase(leaf.get(), false));
   EXPECT_EQ(odDgGetMasterDatabase(middle.get()), db.get());
+}
+
+TEST(DgnDatabaseFiles, TheActiveModelsViewGroupIsTheFirstThatShowsIt)
+{
+  const std::vector<std::string> files = dbtest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int found = 0, agreeing = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    const OdDgElementId group = db->findViewGroupOfActiveModel();
+    if (group.isNull())
+      continue;
+    ++found;
+    EXPECT_EQ(db->getViewGroupModelId(group), db->getActiveModelId());
+    // The group the header names as active, when it shows the active
+    // model, is that group or comes after it in file order.
+    const OdDgElementId named = db->getActiveViewGroupId();
+    if (!named.isNull() && db->getViewGroupModelId(named) == db->getActiveModelId())
+    {
+      ++agreeing;
+      const std::vector<OdDgElementId> order = odDgViewGroupIds(db.get());
+      const auto at = [&](const OdDgElementId& id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+      EXPECT_LE(at(group), at(named));
+    }
+  }
+  EXPECT_GT(found, 0);
+  EXPECT_GT(agreeing, 0);
+  std::printf("%d files with a view group of the active model, %d naming one as active\n", found, agreeing);
+}
+
+TEST_F(DgnDatabaseServices, ANewDatabaseHasNoViewGroupOfItsActiveModel)
+{
+  EXPECT_TRUE(db->findViewGroupOfActiveModel().isNull());
+  EXPECT_TRUE(db->getViewGroupModelId(db->modelAt(0)->elementId()).isNull());
+  EXPECT_TRUE(db->getViewGroupModelId(OdDgElementId()).isNull());
 }

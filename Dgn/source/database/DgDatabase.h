@@ -665,6 +665,13 @@ public:
   void holdStub(OdDgElementStub* stub);
   std::size_t numHeldStubs() const;
 
+  // The model a view group shows (that of its first view with an index),
+  // or null when it shows none of this database's models.
+  OdDgElementId getViewGroupModelId(const OdDgElementId& viewGroupId) const;
+  // The first view group, in file order, that shows the active model; null
+  // when there is no active model or no group shows it.
+  OdDgElementId findViewGroupOfActiveModel() const;
+
   // Used by the loader.
   void setFileController(OdDgn8FileController* controller);
   void warning(const OdString& message) const;

@@ -2,6 +2,9 @@
 // deferred updates, save preparation, held stubs and substitute elements.
 #include "DgDatabase.h"
 
+#include "DgViewGroupRecord.h"
+#include "DgViewRecord.h"
+#include "DgViewTables.h"
 #include "OdError.h"
 
 OdDgElementId OdDgDatabase::getStub(OdUInt64 handle, bool create)
@@ -211,4 +214,46 @@ OdDgDatabase* odDgGetMasterDatabase(OdDgDatabase* database)
   while (database && database->getParentDatabase() && ++steps < 100000)
     database = database->getParentDatabase();
   return database;
+}
+
+OdDgElementId OdDgDatabase::getViewGroupModelId(const OdDgElementId& viewGroupId) const
+{
+  OdDgElementPtr group = viewGroupId.isNull() ? OdDgElementPtr() : viewGroupId.openObject();
+  if (group.isNull() || !group->isKindOf(OdDgViewGroup::desc()))
+    return OdDgElementId();
+  std::vector<std::pair<OdUInt16, OdInt32>> views;
+  for (const OdDgElementId& id : group->childIds())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr view = id.openObject();
+    if (view.isNull() || !view->isKindOf(OdDgView::desc()))
+      continue;
+    CDGView fields;
+    try
+    {
+      fields.readRecord(view->recordBytes());
+    }
+    catch (const OdError&)
+    {
+      continue;                                    // a cut-short view shows nothing
+    }
+    views.emplace_back(fields.getIndex(), fields.getModelIndex());
+  }
+  const OdInt32 number = CDGViewGroup::modelIndexOf(views);
+  if (number < 0)
+    return OdDgElementId();
+  OdDgModel* model = findModel(static_cast<OdUInt32>(number));
+  return model ? model->elementId() : OdDgElementId();
+}
+
+OdDgElementId OdDgDatabase::findViewGroupOfActiveModel() const
+{
+  const OdDgElementId active = getActiveModelId();
+  if (active.isNull())
+    return OdDgElementId();
+  for (const OdDgElementId& group : odDgViewGroupIds(const_cast<OdDgDatabase*>(this)))
+    if (getViewGroupModelId(group) == active)
+      return group;
+  return OdDgElementId();
 }
