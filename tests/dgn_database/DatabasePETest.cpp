@@ -267,3 +267,48 @@ TEST_F(DgnDatabasePE, LayoutsReportTheDatabasePageOrTheDefaults)
   Stranger stranger;
   EXPECT_EQ(codeOf([&] { layout->getTopMargin(&stranger); }), eNotThatKindOfClass);
 }
+
+TEST(DgnDatabasePEFiles, VisibleViewsOfTheActiveModelAndOfLayouts)
+{
+  const std::vector<std::string> files = dbtest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDbBaseDatabasePE* pe = odDgDatabasePE();
+  int withViews = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    const OdDgElementId group = db->findViewGroupOfActiveModel();
+    std::vector<OdDgElementId> seen;
+    for (OdDgElementId v = pe->nextVisibleViewOfActiveModel(db.get(), OdDgElementId()); !v.isNull();
+         v = pe->nextVisibleViewOfActiveModel(db.get(), v))
+    {
+      ASSERT_LT(seen.size(), 8u) << "a view group holds eight views at most";
+      EXPECT_EQ(std::find(seen.begin(), seen.end(), v), seen.end());
+      seen.push_back(v);
+      // Each is a view of that group.
+      const std::vector<OdDgElementId>& members = group.openObject()->childIds();
+      EXPECT_NE(std::find(members.begin(), members.end(), v), members.end());
+    }
+    if (seen.empty())
+      continue;
+    ++withViews;
+    // The layout of the active model, with or without a view suffix, shows
+    // the same first view.
+    const OdString name = static_cast<OdDgModel*>(db->getActiveModelId().openObject().get())->getName();
+    EXPECT_EQ(pe->findFirstVisibleViewOfLayout(db.get(), name), seen.front());
+    EXPECT_EQ(pe->findFirstVisibleViewOfLayout(db.get(), name + OdString("$3")), seen.front());
+  }
+  EXPECT_GT(withViews, 0);
+}

@@ -1,8 +1,11 @@
 #include "DgDatabasePE.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
+#include "DgViewRecord.h"
+#include "DgViewTables.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 
@@ -98,6 +101,34 @@ const OdDgDatabase* layoutDatabase(const OdRxObject* layout)
   if (!model)
     throw OdError(eNotThatKindOfClass);
   return model->elementId().database();
+}
+// The views of a group that are on, in order.
+std::vector<OdDgElementId> openViews(const OdDgElementId& groupId)
+{
+  std::vector<OdDgElementId> views;
+  OdDgElementPtr group = groupId.isNull() ? OdDgElementPtr() : groupId.openObject();
+  if (group.isNull())
+    return views;
+  for (const OdDgElementId& id : group->childIds())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr view = id.openObject();
+    if (view.isNull() || !view->isKindOf(OdDgView::desc()))
+      continue;
+    CDGView fields;
+    try
+    {
+      fields.readRecord(view->recordBytes());
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    if (fields.getViewOn())
+      views.push_back(id);
+  }
+  return views;
 }
 } // namespace
 
@@ -337,6 +368,35 @@ OdUInt32 OdDgDatabasePE::modelCount(OdRxObject* database) const
     if (!m.isNull() && !m->elementId().isErased())
       ++n;
   return n;
+}
+
+OdDgElementId OdDgDatabasePE::nextVisibleViewOfActiveModel(OdRxObject* database, const OdDgElementId& viewId) const
+{
+  const std::vector<OdDgElementId> views = openViews(requireDatabase(database)->findViewGroupOfActiveModel());
+  if (viewId.isNull())
+    return views.empty() ? OdDgElementId() : views.front();
+  const auto it = std::find(views.begin(), views.end(), viewId);
+  return it == views.end() || it + 1 == views.end() ? OdDgElementId() : *(it + 1);
+}
+
+OdDgElementId OdDgDatabasePE::findFirstVisibleViewOfLayout(OdRxObject* database, const OdString& layoutName) const
+{
+  OdDgDatabase* db = requireDatabase(database);
+  OdDgElementPtr layout = openLayoutByName(database, layoutName);
+  if (layout.isNull())
+    return OdDgElementId();
+  // Groups are matched by their model's name, as the name was found.
+  const OdString name = static_cast<OdDgModel*>(layout.get())->getName();
+  for (const OdDgElementId& group : odDgViewGroupIds(db))
+  {
+    const OdDgElementId modelId = db->getViewGroupModelId(group);
+    OdDgElementPtr model = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
+    if (model.isNull() || static_cast<OdDgModel*>(model.get())->getName() != name)
+      continue;
+    const std::vector<OdDgElementId> views = openViews(group);
+    return views.empty() ? OdDgElementId() : views.front();
+  }
+  return OdDgElementId();
 }
 
 // ---------------------------------------------------------------------------

@@ -67,6 +67,8 @@ public:
   virtual double plotExtentsMarginFactor(OdUInt32 extentsFlags, double fieldWidth, double fieldHeight) const = 0;
   virtual OdString findPlotStyleTableFile(OdRxObject* database) const = 0;
   virtual OdUInt32 modelCount(OdRxObject* database) const = 0;
+  virtual OdDgElementId nextVisibleViewOfActiveModel(OdRxObject* database, const OdDgElementId& viewId) const = 0;
+  virtual OdDgElementId findFirstVisibleViewOfLayout(OdRxObject* database, const OdString& layoutName) const = 0;
 };
 
 class OdDgDatabasePE : public OdDbBaseDatabasePE
@@ -121,6 +123,12 @@ public:
   OdString findPlotStyleTableFile(OdRxObject* database) const override;
   // Models that are not erased.
   OdUInt32 modelCount(OdRxObject* database) const override;
+  // In the view group of the active model: the first view that is on
+  // (null input) or the first after `viewId`; null when the walk ends.
+  OdDgElementId nextVisibleViewOfActiveModel(OdRxObject* database, const OdDgElementId& viewId) const override;
+  // The first view that is on in the first view group showing the layout
+  // (found by name, or without the last two characters); null when none.
+  OdDgElementId findFirstVisibleViewOfLayout(OdRxObject* database, const OdString& layoutName) const override;
 };
 
 // Page and plot questions about one layout (a model). A model without a
