@@ -4,8 +4,11 @@
 #include "DgnDatabaseTestKit.h"
 
 #include <cmath>
+#include <map>
 
 #include "DgDatabasePE.h"
+#include "DgViewRecord.h"
+#include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
 
 using dbtest::codeOf;
@@ -311,4 +314,86 @@ TEST(DgnDatabasePEFiles, VisibleViewsOfTheActiveModelAndOfLayouts)
     EXPECT_EQ(pe->findFirstVisibleViewOfLayout(db.get(), name + OdString("$3")), seen.front());
   }
   EXPECT_GT(withViews, 0);
+}
+
+namespace
+{
+// Index and on-state of the views of a group, by index.
+std::map<OdUInt16, bool> viewStates(const OdDgElementId& group)
+{
+  std::map<OdUInt16, bool> states;
+  for (const OdDgElementId& id : group.openObject()->childIds())
+  {
+    OdDgElementPtr v = id.openObject();
+    if (v.isNull() || !v->isKindOf(OdDgView::desc()))
+      continue;
+    CDGView fields;
+    fields.readRecord(v->recordBytes());
+    states[fields.getIndex()] = fields.getViewOn();
+  }
+  return states;
+}
+} // namespace
+
+TEST(DgnDatabasePEFiles, ActivatingALayoutWithAViewSuffixTurnsThatViewOn)
+{
+  const std::vector<std::string> files = dbtest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDbBaseDatabasePE* pe = odDgDatabasePE();
+  int tried = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    const OdDgElementId group = db->findViewGroupOfActiveModel();
+    if (group.isNull())
+      continue;
+    std::map<OdUInt16, bool> before = viewStates(group);
+    // Wanted: view 2 off and some lower view on.
+    if (!before.count(2) || before[2] || !(before[0] || before[1]))
+      continue;
+    ++tried;
+    const OdDgElementId model = db->getActiveModelId();
+    const OdString name = static_cast<OdDgModel*>(model.openObject().get())->getName();
+    // A digit beyond 7: the model is made active, no view changes.
+    pe->activateLayoutByName(db.get(), name + OdString("$9"));
+    EXPECT_EQ(db->getActiveModelId(), model);
+    EXPECT_EQ(viewStates(group), before);
+
+    pe->activateLayoutByName(db.get(), name + OdString("$2"));
+    EXPECT_EQ(db->getActiveModelId(), model);
+    std::map<OdUInt16, bool> after = viewStates(group);
+    EXPECT_TRUE(after[2]);
+    EXPECT_FALSE(after[0]);
+    EXPECT_FALSE(after[1]);
+    for (const auto& v : before)
+      if (v.first > 2)
+        EXPECT_EQ(after[v.first], v.second) << v.first;
+    // The changed views write back and read again the same way.
+    OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+    db->writeFile(stream.get());
+    OdDgDatabasePtr again = services->createDatabase();
+    again->readFile(stream.get());
+    EXPECT_EQ(viewStates(again->findViewGroupOfActiveModel()), after);
+
+    // No model of that name: none is active.
+    pe->activateLayoutByName(db.get(), OdString("No such model"));
+    EXPECT_TRUE(db->getActiveModelId().isNull());
+    if (tried >= 3)
+      break;
+  }
+  if (tried == 0)
+    GTEST_SKIP() << "no test drawing has a view group with view 2 off and a lower view on";
+  std::printf("activated a layout's view 2 in %d files\n", tried);
 }

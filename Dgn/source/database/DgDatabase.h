@@ -269,8 +269,8 @@ public:
   // or something else.
   OdDgElementId getActiveViewGroupId() const;
   // Makes a model of this database the active one and tells the reactors
-  // (settingChanged, kind 1). eNotThatKindOfClass for an id that is no
-  // model of this database.
+  // (settingChanged, kind 1); the null id leaves no model active.
+  // eNotThatKindOfClass for an id that is no model of this database.
   void setActiveModelId(const OdDgElementId& id);
 
   // Models in load order.

@@ -130,6 +130,79 @@ std::vector<OdDgElementId> openViews(const OdDgElementId& groupId)
   }
   return views;
 }
+struct ViewInfo
+{
+  OdDgElementId id;
+  OdUInt16 index = 0xFFFF;
+  OdInt32 model = -1;
+  bool on = false;
+};
+
+std::vector<ViewInfo> viewsOf(const OdDgElementId& groupId)
+{
+  std::vector<ViewInfo> views;
+  OdDgElementPtr group = groupId.isNull() ? OdDgElementPtr() : groupId.openObject();
+  if (group.isNull())
+    return views;
+  for (const OdDgElementId& id : group->childIds())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr view = id.openObject();
+    if (view.isNull() || !view->isKindOf(OdDgView::desc()))
+      continue;
+    CDGView fields;
+    try
+    {
+      fields.readRecord(view->recordBytes());
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    views.push_back({id, fields.getIndex(), fields.getModelIndex(), fields.getViewOn()});
+  }
+  return views;
+}
+
+bool isMixed(const std::vector<ViewInfo>& views)
+{
+  for (const ViewInfo& v : views)
+    if (v.model != views.front().model)
+      return true;
+  return false;
+}
+
+// Turns a view on or off, changing only the stored bytes that say so.
+void setViewOn(OdDgDatabase* db, const OdDgElementId& id, bool on)
+{
+  OdDgElementPtr view = id.openObject();
+  if (view.isNull())
+    return;
+  OdDgByteArray record = view->recordBytes();
+  CDGView fields;
+  fields.readRecord(record);
+  if (fields.getViewOn() == on)
+    return;
+  const OdDgViewBytes before = fields.writeFields();
+  fields.setViewOn(on);
+  const OdDgViewBytes after = fields.writeFields();
+  if (before.size() != after.size() || record.size() < CDGView::kFieldsAt + after.size())
+    throw OdError(eInvalidInput);
+  db->recordChange(id);
+  for (std::size_t i = 0; i < after.size(); ++i)
+    if (before[i] != after[i])
+      record[CDGView::kFieldsAt + i] = after[i];
+  const OdDgByteArray xattr = view->xAttributeSet();
+  const std::vector<OdDgElementId> children = view->childIds();
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), view->getElementSubType());
+  view->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  view->setXAttributeSet(xattr);
+  if (view->childIds().empty())
+    for (const OdDgElementId& child : children)
+      view->appendChildId(child);
+}
 } // namespace
 
 OdDgHostAppServices* OdDgDatabasePE::appServices(OdRxObject* database) const
@@ -397,6 +470,107 @@ OdDgElementId OdDgDatabasePE::findFirstVisibleViewOfLayout(OdRxObject* database,
     return views.empty() ? OdDgElementId() : views.front();
   }
   return OdDgElementId();
+}
+
+void OdDgDatabasePE::activateLayoutByName(OdRxObject* database, const OdString& layoutName) const
+{
+  OdDgDatabase* db = requireDatabase(database);
+  auto findModel = [&](const OdString& name) -> OdDgModel* {
+    for (const OdDgModelPtr& m : db->models())
+      if (!m.isNull() && !m->elementId().isErased() && m->getName() == name)
+        return m.get();
+    return nullptr;
+  };
+  OdDgModel* model = findModel(layoutName);
+  int viewIndex = -1;
+  bool select = model != nullptr || layoutName.getLength() < 3;
+  if (!model && layoutName.getLength() >= 3 && layoutName.getAt(layoutName.getLength() - 2) == L'$')
+  {
+    model = findModel(layoutName.left(layoutName.getLength() - 2));
+    const wchar_t digit = layoutName.getAt(layoutName.getLength() - 1);
+    if (model && digit >= L'0' && digit <= L'7')
+    {
+      viewIndex = digit - L'0';
+      select = true;
+    }
+  }
+  if (select && model)
+  {
+    const OdInt32 entry = static_cast<OdInt32>(model->getEntryId());
+    // The group: the active one when it shows the model, else the first
+    // group that shows only it, else a group of several models with a
+    // view of it.
+    OdDgElementId chosen;
+    const OdDgElementId active = db->getActiveViewGroupId();
+    const std::vector<ViewInfo> activeViews = viewsOf(active);
+    if (!activeViews.empty())
+    {
+      if (isMixed(activeViews))
+      {
+        if (viewIndex >= 0)
+          for (const ViewInfo& v : activeViews)
+            if (v.index == viewIndex && v.model == entry)
+              chosen = active;
+      }
+      else if (activeViews.front().model == entry)
+        chosen = active;
+    }
+    std::vector<OdDgElementId> mixed;
+    if (chosen.isNull())
+      for (const OdDgElementId& g : odDgViewGroupIds(db))
+      {
+        const std::vector<ViewInfo> views = viewsOf(g);
+        if (views.empty())
+          continue;
+        if (isMixed(views))
+          mixed.push_back(g);
+        else if (views.front().model == entry)
+        {
+          chosen = g;
+          break;
+        }
+      }
+    for (std::size_t i = 0; chosen.isNull() && i < mixed.size(); ++i)
+      for (const ViewInfo& v : viewsOf(mixed[i]))
+        if (v.model == entry && (viewIndex < 0 || v.index == viewIndex))
+        {
+          chosen = mixed[i];
+          break;
+        }
+    if (!chosen.isNull())
+    {
+      const std::vector<ViewInfo> views = viewsOf(chosen);
+      const ViewInfo* stop = nullptr;
+      std::vector<const ViewInfo*> closeFirst;
+      for (const ViewInfo& v : views)
+      {
+        if (v.model != entry)
+          continue;
+        if (viewIndex > 0)
+        {
+          if (v.index != 0xFFFF && v.index >= viewIndex)
+          {
+            stop = &v;
+            break;
+          }
+          if (v.on)
+            closeFirst.push_back(&v);
+        }
+        else if (viewIndex == 0 || v.on)
+        {
+          stop = &v;
+          break;
+        }
+      }
+      if (stop)
+        for (const ViewInfo* v : closeFirst)
+          setViewOn(db, v->id, false);
+      const OdDgElementId target = stop ? stop->id : (views.empty() ? OdDgElementId() : views.front().id);
+      if (!target.isNull())
+        setViewOn(db, target, true);
+    }
+  }
+  db->setActiveModelId(model ? model->elementId() : OdDgElementId());
 }
 
 // ---------------------------------------------------------------------------

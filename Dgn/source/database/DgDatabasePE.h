@@ -69,6 +69,7 @@ public:
   virtual OdUInt32 modelCount(OdRxObject* database) const = 0;
   virtual OdDgElementId nextVisibleViewOfActiveModel(OdRxObject* database, const OdDgElementId& viewId) const = 0;
   virtual OdDgElementId findFirstVisibleViewOfLayout(OdRxObject* database, const OdString& layoutName) const = 0;
+  virtual void activateLayoutByName(OdRxObject* database, const OdString& layoutName) const = 0;
 };
 
 class OdDgDatabasePE : public OdDbBaseDatabasePE
@@ -129,6 +130,13 @@ public:
   // The first view that is on in the first view group showing the layout
   // (found by name, or without the last two characters); null when none.
   OdDgElementId findFirstVisibleViewOfLayout(OdRxObject* database, const OdString& layoutName) const override;
+  // Makes the named model active (none when no model has the name) and
+  // turns on a view of it in the view group that shows it: "Name$N", N
+  // from 0 to 7, asks for its view N, and that model's open views with a
+  // lower index are turned off. A group showing several models is taken
+  // only for its view showing the model. The view changes are recorded for
+  // undo.
+  void activateLayoutByName(OdRxObject* database, const OdString& layoutName) const override;
 };
 
 // Page and plot questions about one layout (a model). A model without a
