@@ -2,6 +2,9 @@
 // held stubs, substitute elements and the master database of a chain.
 #include "DgnDatabaseTestKit.h"
 
+#include "../dgn_load/DgnFixtures.h"
+#include "DgOwnRecordElements.h"
+#include "DgTables.h"
 #include "DgViewTables.h"
 #include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
@@ -320,4 +323,41 @@ TEST_F(DgnDatabaseServices, ANewDatabaseHasNoViewGroupOfItsActiveModel)
   EXPECT_TRUE(db->findViewGroupOfActiveModel().isNull());
   EXPECT_TRUE(db->getViewGroupModelId(db->modelAt(0)->elementId()).isNull());
   EXPECT_TRUE(db->getViewGroupModelId(OdDgElementId()).isNull());
+}
+
+TEST_F(DgnDatabaseServices, TextNodesAddedWithoutANumberAreNumberedInTurn)
+{
+  EXPECT_EQ(db->getNextTextNodeNumber(), 1u);
+  auto addNode = [&](OdUInt32 number) {
+    // A 2D node with room for its own fields.
+    OdSmartPtr<OdDgTextNodeElement> node = odDgCreateElementFromRecord(dgtest::record(7, 0x3000, 172, 0));
+    EXPECT_EQ(node->isA(), OdDgTextNode2d::desc());
+    if (number)
+      EXPECT_EQ(node->setTextNodeNumber(number), eOk);
+    db->addElement(node.get(), 0, db->modelAt(0)->elementId());
+    db->modelAt(0)->graphicElementIds().push_back(node->elementId());
+    return node;
+  };
+  OdSmartPtr<OdDgTextNodeElement> first = addNode(0);
+  EXPECT_EQ(first->getTextNodeNumber(), 1u);
+  EXPECT_EQ(db->getNextTextNodeNumber(), 2u);
+  // A node that has its number keeps it and leaves the counter alone.
+  OdSmartPtr<OdDgTextNodeElement> numbered = addNode(5);
+  EXPECT_EQ(numbered->getTextNodeNumber(), 5u);
+  EXPECT_EQ(db->getNextTextNodeNumber(), 2u);
+  OdSmartPtr<OdDgTextNodeElement> second = addNode(0);
+  EXPECT_EQ(second->getTextNodeNumber(), 2u);
+  EXPECT_EQ(db->getNextTextNodeNumber(), 3u);
+
+  // The numbers and the counter are saved.
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+  db->writeFile(stream.get());
+  OdDgDatabasePtr again = services->createDatabase();
+  again->readFile(stream.get());
+  EXPECT_EQ(again->getNextTextNodeNumber(), 3u);
+  std::vector<OdUInt32> numbers;
+  for (const OdDgElementId& id : again->modelAt(0)->graphicElementIds())
+    if (auto* node = dynamic_cast<OdDgTextNodeElement*>(id.openObject().get()))
+      numbers.push_back(node->getTextNodeNumber());
+  EXPECT_EQ(numbers, (std::vector<OdUInt32>{1, 5, 2}));
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "DgOwnRecordElements.h"
 #include "DgRxEvent.h"
 #include "DgXAttributes.h"
 #include "Dgn8FileController.h"
@@ -72,6 +73,8 @@ constexpr std::size_t kDefaultModelAt = 312;
 constexpr std::size_t kHandleSeedAt = 316;
 // Milliseconds since 1970 in local time, as files hold it.
 constexpr std::size_t kTimeStampAt = 324;
+// The number the next text node gets (one above the highest in files).
+constexpr std::size_t kNextTextNodeAt = 336;
 
 template <class T>
 bool readAt(const OdDgByteArray& bytes, std::size_t at, T& value)
@@ -94,6 +97,26 @@ OdUInt32 OdDgDatabase::getDefaultModelEntryId() const
   OdUInt32 v = 0;
   readAt(m_header, kDefaultModelAt, v);
   return v;
+}
+
+OdUInt32 OdDgDatabase::getNextTextNodeNumber() const
+{
+  OdUInt32 next = 0;
+  return readAt(m_header, kNextTextNodeAt, next) ? next : 0;
+}
+
+void OdDgDatabase::numberTextNode(OdDgElement* element)
+{
+  auto* node = dynamic_cast<OdDgTextNodeElement*>(element);
+  if (!node || node->getTextNodeNumber() != 0 || m_header.size() < kNextTextNodeAt + 4)
+    return;
+  OdUInt32 next = getNextTextNodeNumber();
+  if (next == 0)
+    next = 1;
+  if (node->setTextNodeNumber(next) != eOk)
+    return;
+  for (int i = 0; i < 4; ++i)
+    m_header[kNextTextNodeAt + i] = static_cast<OdUInt8>((next + 1) >> (8 * i));
 }
 
 OdUInt64 OdDgDatabase::getHandleSeed() const
@@ -357,6 +380,7 @@ OdDgElementId OdDgDatabase::addElement(OdDgElement* element, OdUInt64 handle, co
         for (const OdDgElementId& child : children)
           element->appendChildId(child);
     }
+    numberTextNode(element);
   }
   return element->elementId();
 }
@@ -1197,6 +1221,7 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   m_header.assign(kHeaderPrefix + kHeaderDataSize, 0);
   m_header[0] = 1;
   m_header[2] = 4;
+  m_header[kNextTextNodeAt] = 1;
   m_settings1.assign(kSettingsBlock1Size, 0);
   m_settings2.assign(kSettingsBlock2Size, 0);
 

@@ -249,6 +249,10 @@ public:
   // the last handle the file handed out (0 when the header is too short).
   OdUInt32 getDefaultModelEntryId() const;
   OdUInt64 getHandleSeed() const;
+  // The number the next text node added without one gets (0 when the
+  // header is too short). addElement gives it to such a node and raises
+  // it; a node that has a number keeps it and leaves the counter alone.
+  OdUInt32 getNextTextNodeNumber() const;
   // The header's time stamp: milliseconds since 1970, local time.
   double getHeaderTimeStamp() const;
   // The default model: the one of the header's entry id, else the first
@@ -775,6 +779,7 @@ private:
   // The stub and the reference the database keeps to its element.
   std::vector<std::pair<OdDgElementStub*, OdRxObjectPtr>> m_heldStubs;
   void releaseHeldStubs();
+  void numberTextNode(OdDgElement* element);
   std::atomic<int> m_undoDisabled{0};
   OdUInt32 m_undoFlags = 0;
   OdSmartPtr<OdDgUndoFiler> m_undoFiler;
