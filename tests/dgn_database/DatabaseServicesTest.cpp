@@ -361,3 +361,44 @@ TEST_F(DgnDatabaseServices, TextNodesAddedWithoutANumberAreNumberedInTurn)
       numbers.push_back(node->getTextNodeNumber());
   EXPECT_EQ(numbers, (std::vector<OdUInt32>{1, 5, 2}));
 }
+
+TEST_F(DgnDatabaseServices, TheLastModelIdIsKeptInTheHeader)
+{
+  EXPECT_EQ(db->getLastModelId(), 0);
+  db->setLastModelId(7);
+  EXPECT_EQ(db->getLastModelId(), 7);
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+  db->writeFile(stream.get());
+  OdDgDatabasePtr again = services->createDatabase();
+  again->readFile(stream.get());
+  EXPECT_EQ(again->getLastModelId(), 7);
+  // A database without header data has none.
+  EXPECT_EQ(services->createDatabase()->getLastModelId(), -1);
+}
+
+TEST(DgnDatabaseFiles, NoModelOfAFileIsAboveItsLastModelId)
+{
+  const std::vector<std::string> files = dbtest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int checked = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    for (OdUInt32 i = 0; i < db->numModels(); ++i)
+      EXPECT_LE(static_cast<OdInt64>(db->modelAt(i)->getEntryId()), db->getLastModelId());
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}

@@ -69,6 +69,8 @@ OdDgModel* OdDgDatabase::findModel(OdUInt32 number) const
 namespace
 {
 // Where the header data sits in the inflated header stream.
+// The entry id the last new model got; the next model takes one above.
+constexpr std::size_t kLastModelIdAt = 308;
 constexpr std::size_t kDefaultModelAt = 312;
 constexpr std::size_t kHandleSeedAt = 316;
 // Milliseconds since 1970 in local time, as files hold it.
@@ -97,6 +99,20 @@ OdUInt32 OdDgDatabase::getDefaultModelEntryId() const
   OdUInt32 v = 0;
   readAt(m_header, kDefaultModelAt, v);
   return v;
+}
+
+OdInt32 OdDgDatabase::getLastModelId() const
+{
+  OdInt32 id = -1;
+  return readAt(m_header, kLastModelIdAt, id) ? id : -1;
+}
+
+void OdDgDatabase::setLastModelId(OdInt32 id)
+{
+  if (m_header.size() < kLastModelIdAt + 4)
+    return;
+  for (int i = 0; i < 4; ++i)
+    m_header[kLastModelIdAt + i] = static_cast<OdUInt8>(static_cast<OdUInt32>(id) >> (8 * i));
 }
 
 OdUInt32 OdDgDatabase::getNextTextNodeNumber() const
@@ -1263,6 +1279,7 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   model->setHeaderData(newModelHeader(OdString("Default")));
   addElement(model.get(), 0);
   m_models.push_back(model);
+  setLastModelId(0);
   modelTable->add(model->elementId());
 
   // The default level.

@@ -253,6 +253,10 @@ public:
   // header is too short). addElement gives it to such a node and raises
   // it; a node that has a number keeps it and leaves the counter alone.
   OdUInt32 getNextTextNodeNumber() const;
+  // The entry id the newest model was given (never below that of any model
+  // of the file); -1 when the header is too short.
+  OdInt32 getLastModelId() const;
+  void setLastModelId(OdInt32 id);
   // The header's time stamp: milliseconds since 1970, local time.
   double getHeaderTimeStamp() const;
   // The default model: the one of the header's entry id, else the first
