@@ -14,6 +14,7 @@
 #include "DgTables.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "OdMemoryStream.h"
 
 using namespace dgtest;
 
@@ -393,4 +394,39 @@ TEST(DgnThumbnail, HostsThatCannotDrawRenderNothing)
   EXPECT_TRUE(db->getKeepThumbnail());
   OdDgByteArray stored;
   EXPECT_FALSE(db->getThumbnail(stored));
+}
+
+TEST(DgnThumbnail, ASaveWithAThumbnailStoresTheRenderedPicture)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<PaintingServices> host(new OdRxObjectImpl<PaintingServices>(), kOdRxAttach);
+  host->picture.width = 1;
+  host->picture.height = 1;
+  host->picture.palette.assign(8, 0x22);
+  host->picture.scanLineSize = 4;
+  host->picture.pixels = {7, 0, 0, 0};
+  OdDgDatabasePtr db = host->createDatabase();
+  db->initialize();
+  db->setKeepThumbnail(false);
+
+  OdSmartPtr<OdMemoryStream> plain = OdMemoryStream::create();
+  db->writeFile(plain.get());
+  EXPECT_EQ(host->calls, 0);
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+  db->writeFile(stream.get(), true);
+  EXPECT_EQ(host->calls, 1);
+  OdDgDatabasePtr again = host->createDatabase();
+  again->readFile(stream.get());
+  OdDgByteArray stored;
+  ASSERT_TRUE(again->getThumbnail(stored));
+  EXPECT_EQ(stored, OdDgDatabase::packThumbnail(host->picture));
+
+  // A host that cannot draw fails the save and writes nothing.
+  OdDgHostAppServicesPtr blind = odDgCreateHostAppServices();
+  OdDgDatabasePtr other = blind->createDatabase();
+  other->initialize();
+  other->setKeepThumbnail(false);
+  OdSmartPtr<OdMemoryStream> none = OdMemoryStream::create();
+  EXPECT_EQ(dbtest::codeOf([&] { other->writeFile(none.get(), true); }), eFileNotFound);
+  EXPECT_EQ(none->length(), 0u);
 }

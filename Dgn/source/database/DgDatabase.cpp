@@ -677,10 +677,12 @@ void OdDgDatabase::savePrepared(Save&& save)
   abortTransaction();
 }
 
-void OdDgDatabase::writeFile(OdStreamBuf* stream)
+void OdDgDatabase::writeFile(OdStreamBuf* stream, bool withThumbnail)
 {
   if (!stream)
     throw OdError(eNullObjectPointer);
+  if (withThumbnail)
+    updateThumbnail();
   const OdString name = stream->fileName();
   OdDgRxEventPtr events = odDgRxEvent();
   if (events)

@@ -191,8 +191,10 @@ public:
   void readFile(OdStreamBuf* stream);
   // Writes the database as a new DGN V8 file.
   void writeFile(const OdString& fileName);
-  // The same into a stream, from its start.
-  void writeFile(OdStreamBuf* stream);
+  // The same into a stream, from its start. With `withThumbnail` the host
+  // renders a thumbnail first (updateThumbnail: a kept one stays; a host
+  // that cannot draw fails the save with eFileNotFound).
+  void writeFile(OdStreamBuf* stream, bool withThumbnail = false);
   OdString getFilename() const { return m_fileName; }
   // 8 for a V8 file (and a new database).
   OdUInt32 getFileVersion() const { return 8; }
