@@ -253,7 +253,7 @@ TEST(DgnCompactionFiles, ReportingErasesNothingAndErasingKeepsEveryOtherRecord)
       ASSERT_TRUE(result.getElementAt(static_cast<int>(i), id, reasons));
       EXPECT_EQ(id.database(), db.get());
       EXPECT_NE(reasons & (kDgRemoveEmptyCells | kDgRemoveEmptyTexts | kDgRemoveUnusedLevels |
-                           kDgRemoveReferenceLevelTables),
+                           kDgRemoveReferenceLevelTables | kDgRemoveUnusedElementTemplates),
                 0);
     }
     // Erasing what was found and saving keeps every other record's bytes.
@@ -339,4 +339,83 @@ TEST_F(DgnCompaction, DeeplyNestedCellsAreWalkedClonedAndUndoneWithoutRecursion)
   db->undo();
   EXPECT_TRUE(pair.value.isErased());
   EXPECT_EQ(model->graphicElementIds().size(), 1u);
+}
+
+namespace
+{
+// The template id X-attribute as files store it.
+OdDgByteArray templateIdData(OdUInt64 handle)
+{
+  return {0x00, 0x00, 0x01, 0x01, 0x15, static_cast<OdUInt8>(handle), static_cast<OdUInt8>(handle >> 8),
+          static_cast<OdUInt8>(handle >> 16), static_cast<OdUInt8>(handle >> 24)};
+}
+} // namespace
+
+TEST_F(DgnCompaction, UnusedElementTemplatesGoWithTheirMembers)
+{
+  // Groups A (holding A1, which holds A2) and B (holding B1); C alone.
+  auto newTemplate = [&](OdDgElement* parent) {
+    OdDgElementPtr t = OdDgElement::cast(OdDgElementTemplate::desc()->create().get());
+    db->addElement(t.get(), 0, parent ? parent->elementId() : OdDgElementId());
+    if (parent)
+      parent->appendChildId(t->elementId());
+    else
+      db->getElementTemplateTable()->add(t->elementId());
+    return t;
+  };
+  OdDgElementPtr a = newTemplate(nullptr), a1 = newTemplate(a.get()), a2 = newTemplate(a1.get());
+  OdDgElementPtr b = newTemplate(nullptr), b1 = newTemplate(b.get());
+  OdDgElementPtr c = newTemplate(nullptr);
+  // A line made from A1, and one inside a cell made from C.
+  const OdDgElementId line = addGraphic(3, false);
+  line.openObject()->addXAttribute(0x583B0004, 1, templateIdData(a1->elementId().getHandle()));
+  OdDgElementPtr cell = addGraphic(2, true, 1).openObject();
+  const OdDgElementId component = addGraphic(3, false, 0, cell.get());
+  component.openObject()->addXAttribute(0x583B0004, 1, templateIdData(c->elementId().getHandle()));
+
+  OdUInt32 flags = kDgRemoveUnusedElementTemplates;
+  OdDgCompressDatabaseResult result;
+  db->compressDatabase(flags, &result);
+  EXPECT_EQ(result.numElements(), 2u);
+  EXPECT_EQ(result.getElementFlags(b->elementId()), kDgRemoveUnusedElementTemplates);
+  EXPECT_EQ(result.getElementFlags(b1->elementId()), kDgRemoveUnusedElementTemplates);
+  EXPECT_FALSE(result.hasElement(a->elementId()));
+  EXPECT_FALSE(result.hasElement(a2->elementId()));
+  EXPECT_FALSE(result.hasElement(c->elementId()));
+  // Asked again, nothing new.
+  db->compressDatabase(flags, &result);
+  EXPECT_EQ(result.numElements(), 2u);
+
+  // Without a result record they are erased at once.
+  db->compressDatabase(flags);
+  EXPECT_TRUE(b->elementId().isErased());
+  EXPECT_TRUE(b1->elementId().isErased());
+  EXPECT_FALSE(a->elementId().isErased());
+
+  // A template id in a form not known here: nothing is taken out.
+  OdDgElementPtr d = newTemplate(nullptr);
+  line.openObject()->addXAttribute(0x583B0004, 2, OdDgByteArray{1, 2, 3});
+  OdDgCompressDatabaseResult unsure;
+  db->compressDatabase(flags, &unsure);
+  EXPECT_EQ(unsure.numElements(), 0u);
+}
+
+TEST(DgnCompactionFiles, TemplatesNamedByElementsOfAFileStay)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::string file = std::string(VT_TESTDATA) + "/dgn/v8/mspython/AddURLLink_Test.dgn";
+  if (access(file.c_str(), R_OK) != 0)
+    GTEST_SKIP() << "no test file " << file;
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(file.c_str()));
+  // Its two templates: elements were made from the second one only.
+  const std::vector<OdDgElementId> templates = db->getElementTemplateTable()->members();
+  ASSERT_EQ(templates.size(), 2u);
+  OdUInt32 flags = kDgRemoveUnusedElementTemplates;
+  OdDgCompressDatabaseResult result;
+  db->compressDatabase(flags, &result);
+  ASSERT_EQ(result.numElements(), 1u);
+  EXPECT_TRUE(result.hasElement(templates[0]));
+  EXPECT_FALSE(result.hasElement(templates[1]));
 }

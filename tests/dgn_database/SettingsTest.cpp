@@ -14,6 +14,7 @@
 #include "DgTables.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "OdMemoryStream.h"
 
 using namespace dgtest;
 
@@ -292,4 +293,140 @@ TEST_F(DgnSettings, ASaveMakesAFileModelActiveInTheFileOnly)
   std::remove(path.c_str());
   EXPECT_EQ(back->getActiveModelEntryId(), 0u);
   EXPECT_EQ(back->getActiveModelId(), back->modelAt(0)->elementId());
+}
+
+namespace
+{
+// A host that draws a fixed picture, or fails.
+class PaintingServices : public OdDgHostAppServices
+{
+public:
+  mutable int calls = 0;
+  mutable OdUInt32 askedWidth = 0, askedHeight = 0;
+  bool fail = false;
+  OdDgThumbnailImage picture;
+  bool renderThumbnail(OdDgDatabase*, OdUInt32 width, OdUInt32 height, OdDgThumbnailImage& image) const override
+  {
+    ++calls;
+    askedWidth = width;
+    askedHeight = height;
+    if (fail)
+      throw OdError(eInvalidInput);
+    image = picture;
+    return true;
+  }
+};
+} // namespace
+
+TEST(DgnThumbnail, RenderedPicturesArePackedAsBitmaps)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<PaintingServices> host(new OdRxObjectImpl<PaintingServices>(), kOdRxAttach);
+  host->picture.width = 3;
+  host->picture.height = 2;
+  host->picture.palette.assign(1024, 0x11);
+  host->picture.scanLineSize = 4;
+  host->picture.pixels = {1, 2, 3, 0, 4, 5, 6, 0};
+  OdDgDatabasePtr db = host->createDatabase();
+  db->initialize();
+
+  OdDgByteArray bitmap;
+  ASSERT_TRUE(db->createThumbnail(bitmap));
+  EXPECT_EQ(host->askedWidth, 180u);
+  EXPECT_EQ(host->askedHeight, 88u);
+  ASSERT_EQ(bitmap.size(), 40u + 1024u + 8u);
+  auto u32 = [&](std::size_t at) {
+    return OdUInt32(bitmap[at]) | OdUInt32(bitmap[at + 1]) << 8 | OdUInt32(bitmap[at + 2]) << 16 |
+           OdUInt32(bitmap[at + 3]) << 24;
+  };
+  EXPECT_EQ(u32(0), 40u);
+  EXPECT_EQ(u32(4), 3u);
+  EXPECT_EQ(u32(8), 2u);
+  EXPECT_EQ(bitmap[12], 1);
+  EXPECT_EQ(bitmap[14], 8);
+  EXPECT_EQ(u32(20), 8u);
+  EXPECT_EQ(u32(32), 256u);
+  EXPECT_EQ(bitmap[40], 0x11);
+  EXPECT_EQ(bitmap[40 + 1024 + 4], 4);
+  // Nothing was stored: the database had no thumbnail and keeps none.
+  OdDgByteArray stored;
+  EXPECT_FALSE(db->getThumbnail(stored));
+  EXPECT_TRUE(db->getKeepThumbnail());
+
+  // A stored thumbnail with the keep flag stays through createThumbnail,
+  // and updateThumbnail leaves it alone.
+  const OdDgByteArray old = {40, 0, 0, 0, 9, 9};
+  db->setThumbnail(old);
+  ASSERT_TRUE(db->createThumbnail(bitmap));
+  ASSERT_TRUE(db->getThumbnail(stored));
+  EXPECT_EQ(stored, old);
+  EXPECT_TRUE(db->getKeepThumbnail());
+  const int calls = host->calls;
+  EXPECT_EQ(db->updateThumbnail(), eAlreadyInDb);
+  EXPECT_EQ(host->calls, calls);
+  db->setKeepThumbnail(false);
+  EXPECT_EQ(db->updateThumbnail(), eOk);
+  ASSERT_TRUE(db->getThumbnail(stored));
+  EXPECT_EQ(stored, bitmap);
+
+  // A failing or lying host leaves everything as it was.
+  db->setThumbnail(old);
+  db->setKeepThumbnail(true);
+  host->fail = true;
+  EXPECT_EQ(dbtest::codeOf([&] { db->createThumbnail(bitmap); }), eInvalidInput);
+  ASSERT_TRUE(db->getThumbnail(stored));
+  EXPECT_EQ(stored, old);
+  EXPECT_TRUE(db->getKeepThumbnail());
+  host->fail = false;
+  host->picture.pixels.resize(7);
+  EXPECT_EQ(dbtest::codeOf([&] { db->createThumbnail(bitmap); }), eInvalidInput);
+  EXPECT_EQ(dbtest::codeOf([] { OdDgDatabase::packThumbnail(OdDgThumbnailImage()); }), eInvalidInput);
+}
+
+TEST(DgnThumbnail, HostsThatCannotDrawRenderNothing)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr host = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = host->createDatabase();
+  db->initialize();
+  OdDgByteArray bitmap{1, 2};
+  EXPECT_EQ(dbtest::codeOf([&] { db->createThumbnail(bitmap); }), eFileNotFound);
+  EXPECT_TRUE(db->getKeepThumbnail());
+  OdDgByteArray stored;
+  EXPECT_FALSE(db->getThumbnail(stored));
+}
+
+TEST(DgnThumbnail, ASaveWithAThumbnailStoresTheRenderedPicture)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<PaintingServices> host(new OdRxObjectImpl<PaintingServices>(), kOdRxAttach);
+  host->picture.width = 1;
+  host->picture.height = 1;
+  host->picture.palette.assign(8, 0x22);
+  host->picture.scanLineSize = 4;
+  host->picture.pixels = {7, 0, 0, 0};
+  OdDgDatabasePtr db = host->createDatabase();
+  db->initialize();
+  db->setKeepThumbnail(false);
+
+  OdSmartPtr<OdMemoryStream> plain = OdMemoryStream::create();
+  db->writeFile(plain.get());
+  EXPECT_EQ(host->calls, 0);
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+  db->writeFile(stream.get(), true);
+  EXPECT_EQ(host->calls, 1);
+  OdDgDatabasePtr again = host->createDatabase();
+  again->readFile(stream.get());
+  OdDgByteArray stored;
+  ASSERT_TRUE(again->getThumbnail(stored));
+  EXPECT_EQ(stored, OdDgDatabase::packThumbnail(host->picture));
+
+  // A host that cannot draw fails the save and writes nothing.
+  OdDgHostAppServicesPtr blind = odDgCreateHostAppServices();
+  OdDgDatabasePtr other = blind->createDatabase();
+  other->initialize();
+  other->setKeepThumbnail(false);
+  OdSmartPtr<OdMemoryStream> none = OdMemoryStream::create();
+  EXPECT_EQ(dbtest::codeOf([&] { other->writeFile(none.get(), true); }), eFileNotFound);
+  EXPECT_EQ(none->length(), 0u);
 }

@@ -2,6 +2,7 @@
 // report it or erase it at once.
 #include "DgCompaction.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "DgDatabase.h"
@@ -208,6 +209,73 @@ struct Compactor
     }
   }
 
+  // Elements name the template they were made from in an X-attribute
+  // (handler 0x583B0004). Its one layout seen in files: five bytes 00 00
+  // 01 01 15, then the template's handle in 32 bits. Anything else makes
+  // the step give up rather than take out a template that is in use.
+  static bool templateHandleOf(const OdDgByteArray& data, OdUInt64& handle)
+  {
+    static const OdUInt8 kLead[5] = {0x00, 0x00, 0x01, 0x01, 0x15};
+    if (data.size() != 9 || !std::equal(kLead, kLead + 5, data.begin()))
+      return false;
+    handle = OdUInt64(data[5]) | OdUInt64(data[6]) << 8 | OdUInt64(data[7]) << 16 | OdUInt64(data[8]) << 24;
+    return true;
+  }
+
+  bool markTemplates(const OdDgElementId& root, std::map<OdDgElementId, bool>& used)
+  {
+    std::vector<OdDgElementId> pending(1, root);
+    while (!pending.empty())
+    {
+      const OdDgElementId id = pending.back();
+      pending.pop_back();
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull())
+        continue;
+      for (const OdDgXAttributeEntry& x : e->getXAttributes(0x583B0004))
+      {
+        OdUInt64 handle = 0;
+        if (!templateHandleOf(x.data, handle))
+          return false;
+        const OdDgElementId named = db->getElementId(handle);
+        auto it = used.find(named);
+        if (it != used.end())
+          it->second = true;
+      }
+      if (e->isComplex())
+        for (const OdDgElementId& c : e->childIds())
+          if (!c.isErased())
+            pending.push_back(c);
+    }
+    return true;
+  }
+
+  // Templates of the table and those nested in them: each with the one
+  // that contains it (null for the table's own).
+  void templateTree(std::map<OdDgElementId, OdDgElementId>& parents)
+  {
+    std::vector<std::pair<OdDgElementId, OdDgElementId>> pending;
+    const std::vector<OdDgElementId> top = db->getElementTemplateTable()->members();
+    for (auto it = top.rbegin(); it != top.rend(); ++it)
+      pending.emplace_back(*it, OdDgElementId());
+    while (!pending.empty())
+    {
+      const auto entry = pending.back();
+      pending.pop_back();
+      if (entry.first.isNull() || entry.first.isErased())
+        continue;
+      OdDgElementPtr t = entry.first.openObject();
+      if (t.isNull() || !t->isKindOf(OdDgElementTemplate::desc()))
+        continue;
+      // A damaged file may nest a template in itself: met once.
+      if (!parents.emplace(entry.first, entry.second).second)
+        continue;
+      const std::vector<OdDgElementId>& children = t->childIds();
+      for (auto it = children.rbegin(); it != children.rend(); ++it)
+        pending.emplace_back(*it, entry.first);
+    }
+  }
+
   template <class F>
   void forSharedCellDefinitions(F&& visit)
   {
@@ -264,6 +332,62 @@ void OdDgDatabase::compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult*
         if (entry != 64 && !used[entry])
           c.take(id, kDgRemoveUnusedLevels);
       }
+    }
+  }
+  if (flags & kDgRemoveUnusedElementTemplates)
+  {
+    std::map<OdDgElementId, OdDgElementId> parents;
+    c.templateTree(parents);
+    std::map<OdDgElementId, bool> used;
+    for (const auto& p : parents)
+      used.emplace(p.first, false);
+    bool sure = !used.empty();
+    auto visit = [&](const OdDgElementId& id) {
+      if (sure)
+        sure = c.markTemplates(id, used);
+    };
+    c.forModelElements(true, visit);
+    c.forSharedCellDefinitions(visit);
+    if (OdDgElement* table = m_tables[kDgLineStyleDefTable].get())
+      for (const OdDgElementId& id : std::vector<OdDgElementId>(table->childIds()))
+        if (!id.isErased())
+          visit(id);
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(m_collections[kDgOtherNonModelElements]))
+      if (!id.isErased())
+        visit(id);
+    if (sure)
+    {
+      // A used template keeps the templates nested in it and those it is
+      // nested in.
+      std::map<OdDgElementId, std::vector<OdDgElementId>> children;
+      for (const auto& p : parents)
+        if (!p.second.isNull())
+          children[p.second].push_back(p.first);
+      std::vector<OdDgElementId> marked;
+      for (const auto& u : used)
+        if (u.second)
+          marked.push_back(u.first);
+      for (const OdDgElementId& id : marked)
+      {
+        std::vector<OdDgElementId> down(1, id);
+        while (!down.empty())
+        {
+          const OdDgElementId d = down.back();
+          down.pop_back();
+          for (const OdDgElementId& k : children[d])
+            if (!used[k])
+            {
+              used[k] = true;
+              down.push_back(k);
+            }
+        }
+        std::size_t steps = 0;
+        for (OdDgElementId up = parents[id]; !up.isNull() && steps++ < parents.size(); up = parents[up])
+          used[up] = true;
+      }
+      for (const auto& u : used)
+        if (!u.second)
+          c.take(u.first, kDgRemoveUnusedElementTemplates);
     }
   }
   if (flags & kDgRemoveReferenceLevelTables)

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "DgOwnRecordElements.h"
 #include "DgRxEvent.h"
 #include "DgXAttributes.h"
 #include "Dgn8FileController.h"
@@ -30,6 +31,8 @@ void OdDgDatabase::setMultithreadingMode(int mode)
     return;
   m_mtMode = mode;
   m_mutexPool.setActive(mode == 2);
+  // Elements kept loaded for multi-threaded access are let go.
+  releaseHeldStubs();
 }
 
 OdDgDatabase::~OdDgDatabase()
@@ -37,6 +40,11 @@ OdDgDatabase::~OdDgDatabase()
   notifyReactors([&](OdDgDatabaseReactor* r) { r->goodbye(this); });
   // Instances that go with the elements leave the registry alone.
   m_ecRegistry.setDestroying(true);
+  m_destroying = true;
+  releaseHeldStubs();
+  for (auto& entry : m_substitutes)
+    entry.second->object = nullptr;
+  m_substitutes.clear();
   // The controller keeps chunks that resolvers in the stubs point into.
   m_controller = nullptr;
   m_models.clear();
@@ -61,10 +69,14 @@ OdDgModel* OdDgDatabase::findModel(OdUInt32 number) const
 namespace
 {
 // Where the header data sits in the inflated header stream.
+// The entry id the last new model got; the next model takes one above.
+constexpr std::size_t kLastModelIdAt = 308;
 constexpr std::size_t kDefaultModelAt = 312;
 constexpr std::size_t kHandleSeedAt = 316;
 // Milliseconds since 1970 in local time, as files hold it.
 constexpr std::size_t kTimeStampAt = 324;
+// The number the next text node gets (one above the highest in files).
+constexpr std::size_t kNextTextNodeAt = 336;
 
 template <class T>
 bool readAt(const OdDgByteArray& bytes, std::size_t at, T& value)
@@ -87,6 +99,40 @@ OdUInt32 OdDgDatabase::getDefaultModelEntryId() const
   OdUInt32 v = 0;
   readAt(m_header, kDefaultModelAt, v);
   return v;
+}
+
+OdInt32 OdDgDatabase::getLastModelId() const
+{
+  OdInt32 id = -1;
+  return readAt(m_header, kLastModelIdAt, id) ? id : -1;
+}
+
+void OdDgDatabase::setLastModelId(OdInt32 id)
+{
+  if (m_header.size() < kLastModelIdAt + 4)
+    return;
+  for (int i = 0; i < 4; ++i)
+    m_header[kLastModelIdAt + i] = static_cast<OdUInt8>(static_cast<OdUInt32>(id) >> (8 * i));
+}
+
+OdUInt32 OdDgDatabase::getNextTextNodeNumber() const
+{
+  OdUInt32 next = 0;
+  return readAt(m_header, kNextTextNodeAt, next) ? next : 0;
+}
+
+void OdDgDatabase::numberTextNode(OdDgElement* element)
+{
+  auto* node = dynamic_cast<OdDgTextNodeElement*>(element);
+  if (!node || node->getTextNodeNumber() != 0 || m_header.size() < kNextTextNodeAt + 4)
+    return;
+  OdUInt32 next = getNextTextNodeNumber();
+  if (next == 0)
+    next = 1;
+  if (node->setTextNodeNumber(next) != eOk)
+    return;
+  for (int i = 0; i < 4; ++i)
+    m_header[kNextTextNodeAt + i] = static_cast<OdUInt8>((next + 1) >> (8 * i));
 }
 
 OdUInt64 OdDgDatabase::getHandleSeed() const
@@ -350,6 +396,7 @@ OdDgElementId OdDgDatabase::addElement(OdDgElement* element, OdUInt64 handle, co
         for (const OdDgElementId& child : children)
           element->appendChildId(child);
     }
+    numberTextNode(element);
   }
   return element->elementId();
 }
@@ -447,6 +494,7 @@ bool OdDgDatabase::writeThumbnailToFile(const OdString& fileName, const OdDgByte
 
 void OdDgDatabase::clearContents()
 {
+  releaseHeldStubs();
   m_controller = nullptr;
   m_materials.clearLevels();
   m_referenceLinks.clear();
@@ -482,6 +530,13 @@ void OdDgDatabase::clearContents()
   m_referenceLayouts.clear();
   m_namedObjects.clear();
   m_handlePaths.clear();
+  m_deferredUpdates.clear();
+  m_collectingDeferred = false;
+  for (auto& map : m_resourceLineStyles)
+    map.clear();
+  m_substitutes.clear();
+  m_auxData = nullptr;
+  m_lastScaleArgument = 0;
   // Detached stubs stay until the database goes: an element may still name
   // one as its id.
   for (auto& stub : m_detachedStubs)
@@ -611,6 +666,7 @@ void OdDgDatabase::savePrepared(Save&& save)
   try
   {
     ensureActiveModel();
+    prepareForSave();
     save();
   }
   catch (...)
@@ -621,10 +677,12 @@ void OdDgDatabase::savePrepared(Save&& save)
   abortTransaction();
 }
 
-void OdDgDatabase::writeFile(OdStreamBuf* stream)
+void OdDgDatabase::writeFile(OdStreamBuf* stream, bool withThumbnail)
 {
   if (!stream)
     throw OdError(eNullObjectPointer);
+  if (withThumbnail)
+    updateThumbnail();
   const OdString name = stream->fileName();
   OdDgRxEventPtr events = odDgRxEvent();
   if (events)
@@ -1181,6 +1239,7 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   m_header.assign(kHeaderPrefix + kHeaderDataSize, 0);
   m_header[0] = 1;
   m_header[2] = 4;
+  m_header[kNextTextNodeAt] = 1;
   m_settings1.assign(kSettingsBlock1Size, 0);
   m_settings2.assign(kSettingsBlock2Size, 0);
 
@@ -1222,6 +1281,7 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   model->setHeaderData(newModelHeader(OdString("Default")));
   addElement(model.get(), 0);
   m_models.push_back(model);
+  setLastModelId(0);
   modelTable->add(model->elementId());
 
   // The default level.

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <atomic>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -28,6 +30,7 @@
 #include "DgTrueColors.h"
 #include "DgUndoFiler.h"
 #include "DgMutexPool.h"
+#include "DgRecordHooks.h"
 #include "DgTables.h"
 #include "OdRxObject.h"
 #include "OdRxObjectImpl.h"
@@ -188,8 +191,10 @@ public:
   void readFile(OdStreamBuf* stream);
   // Writes the database as a new DGN V8 file.
   void writeFile(const OdString& fileName);
-  // The same into a stream, from its start.
-  void writeFile(OdStreamBuf* stream);
+  // The same into a stream, from its start. With `withThumbnail` the host
+  // renders a thumbnail first (updateThumbnail: a kept one stays; a host
+  // that cannot draw fails the save with eFileNotFound).
+  void writeFile(OdStreamBuf* stream, bool withThumbnail = false);
   OdString getFilename() const { return m_fileName; }
   // 8 for a V8 file (and a new database).
   OdUInt32 getFileVersion() const { return 8; }
@@ -221,6 +226,20 @@ public:
   bool setThumbnail(const OdDgByteArray& bitmap);
   bool getKeepThumbnail() const { return m_summaryInfo.getKeepThumbnail(); }
   void setKeepThumbnail(bool keep) { m_summaryInfo.setKeepThumbnail(keep); }
+  // Renders the drawing through the host and stores the picture as the
+  // thumbnail. eNoDatabase without host services; eAlreadyInDb when the
+  // keep flag holds a stored thumbnail (it stays). Throws eFileNotFound
+  // when the host cannot draw and eInvalidInput for a picture whose sizes
+  // do not match its bytes; the thumbnail changes only on success.
+  OdResult updateThumbnail();
+  // A freshly rendered thumbnail, whatever the keep flag says; the stored
+  // thumbnail and the flag are as they were afterwards, also when the
+  // rendering fails. False when nothing was rendered.
+  bool createThumbnail(OdDgByteArray& bitmap);
+  // The packed device-independent bitmap of a picture (header, palette,
+  // rows); eInvalidInput when the picture's bytes do not hold what its
+  // sizes say.
+  static OdDgByteArray packThumbnail(const OdDgThumbnailImage& image);
   // The same on a file, without loading it (see odDgReadThumbnailFromFile).
   static bool readThumbnailFromFile(const OdString& fileName, OdDgByteArray& bitmap);
   static bool writeThumbnailToFile(const OdString& fileName, const OdDgByteArray& bitmap);
@@ -232,6 +251,14 @@ public:
   // the last handle the file handed out (0 when the header is too short).
   OdUInt32 getDefaultModelEntryId() const;
   OdUInt64 getHandleSeed() const;
+  // The number the next text node added without one gets (0 when the
+  // header is too short). addElement gives it to such a node and raises
+  // it; a node that has a number keeps it and leaves the counter alone.
+  OdUInt32 getNextTextNodeNumber() const;
+  // The entry id the newest model was given (never below that of any model
+  // of the file); -1 when the header is too short.
+  OdInt32 getLastModelId() const;
+  void setLastModelId(OdInt32 id);
   // The header's time stamp: milliseconds since 1970, local time.
   double getHeaderTimeStamp() const;
   // The default model: the one of the header's entry id, else the first
@@ -252,8 +279,8 @@ public:
   // or something else.
   OdDgElementId getActiveViewGroupId() const;
   // Makes a model of this database the active one and tells the reactors
-  // (settingChanged, kind 1). eNotThatKindOfClass for an id that is no
-  // model of this database.
+  // (settingChanged, kind 1); the null id leaves no model active.
+  // eNotThatKindOfClass for an id that is no model of this database.
   void setActiveModelId(const OdDgElementId& id);
 
   // Models in load order.
@@ -383,9 +410,11 @@ public:
   // With a result record the steps report what they find and erase
   // nothing; without one they erase it at once. Built: empty cells (0x1),
   // text nodes without texts (0x2), unused levels (0x40, given up when an
-  // element names levels in fields not read yet) and the level tables of
-  // reference attachments (0x100); the other bits find nothing yet, as
-  // their steps need fields that the element classes do not read yet.
+  // element names levels in fields not read yet), the level tables of
+  // reference attachments (0x100) and unused element templates (0x400,
+  // given up when a template id is stored in a form not known here); the
+  // other bits find nothing yet, as their steps need fields that the
+  // element classes do not read yet.
   void compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult* result = nullptr);
 
   // Lookup maps beside the tables.
@@ -583,6 +612,76 @@ public:
   bool setParentDatabase(OdDgDatabase* parent, bool force);
   OdDgDatabase* getParentDatabase() const { return m_parent; }
 
+  // Stubs by handle: the null id for 0; a handle not in the tree gives
+  // the null id, or with `create` a new stub with nothing bound to it.
+  OdDgElementId getStub(OdUInt64 handle, bool create);
+
+  // Line styles that come from resource files: made resident (filed with
+  // the other non-model elements) and found by resource number in one of
+  // two maps; a number registered again takes the newer element.
+  void registerResourceLineStyle(OdDgElement* element, OdUInt32 number, bool firstMap);
+  OdDgElementId findResourceLineStyle(OdUInt32 number, bool firstMap) const;
+
+  // Deferred updates: while collecting, records that depend on others
+  // register here instead of updating at once; endTransaction collects
+  // while it closes its elements and then runs the pass, which stops
+  // collecting, updates every registered element once (in handle order)
+  // and forgets them.
+  bool isCollectingDeferredUpdates() const { return m_collectingDeferred; }
+  void setCollectingDeferredUpdates(bool collect) { m_collectingDeferred = collect; }
+  // False when the element was registered already.
+  bool addDeferredUpdate(const OdDgElementId& id);
+  std::size_t numDeferredUpdates() const { return m_deferredUpdates.size(); }
+  void runDeferredUpdates();
+
+  // Before anything is written: every element of every model (graphic,
+  // then control; elements still unloaded are left alone) and every tag
+  // definition set writes its live data back (OdDgSavePreparation), with
+  // undo recording suspended. Saves run it.
+  void prepareForSave();
+
+  // While set, changes record no undo data; bulk passes set it for their
+  // duration and put the old value back.
+  bool isUndoRecordingSuspended() const { return m_undoSuspended; }
+  void setUndoRecordingSuspended(bool suspended) { m_undoSuspended = suspended; }
+  // True only while the destructor lets go of the elements.
+  bool isDestroying() const { return m_destroying; }
+  // Drawing data shared along a chain of referenced files (a reference
+  // held; setting the object already held changes nothing).
+  OdRxObjectPtr getAuxData() const { return m_auxData; }
+  void setAuxData(OdRxObject* data);
+  // The plot style table the database names; loaded by the host.
+  OdString getPlotStyleTableName() const { return m_plotStyleTableName; }
+  void setPlotStyleTableName(const OdString& name) { m_plotStyleTableName = name; }
+  // The argument of the last post-load unit scale pass (0 before one ran).
+  OdInt32 getLastScaleArgument() const { return m_lastScaleArgument; }
+  void setLastScaleArgument(OdInt32 argument) { m_lastScaleArgument = argument; }
+  // Set at rest; nested loads (shared cell definitions, cells, referenced
+  // files) clear it while they work.
+  bool isNestedLoadAllowed() const { return m_nestedLoad; }
+  void setNestedLoadAllowed(bool allowed) { m_nestedLoad = allowed; }
+  // Set while an element explodes, so that texts draw as pieces.
+  bool isExploding() const { return m_exploding; }
+  void setExploding(bool exploding) { m_exploding = exploding; }
+
+  // A substitute element per reference attachment: kept outside the handle
+  // tree (never saved) and replaced by a second call; null removes it.
+  void setSubstituteElement(const OdDgElementId& attachmentId, OdDgElement* element);
+  OdDgElementPtr getSubstituteElement(const OdDgElementId& attachmentId) const;
+
+  // In multi-threading mode 2 an element opened for read stays loaded:
+  // the database keeps one reference to it (stub flag 0x400) until the
+  // mode changes. A stub held already, or any other mode, changes nothing.
+  void holdStub(OdDgElementStub* stub);
+  std::size_t numHeldStubs() const;
+
+  // The model a view group shows (that of its first view with an index),
+  // or null when it shows none of this database's models.
+  OdDgElementId getViewGroupModelId(const OdDgElementId& viewGroupId) const;
+  // The first view group, in file order, that shows the active model; null
+  // when there is no active model or no group shows it.
+  OdDgElementId findViewGroupOfActiveModel() const;
+
   // Used by the loader.
   void setFileController(OdDgn8FileController* controller);
   void warning(const OdString& message) const;
@@ -671,8 +770,28 @@ private:
   std::map<OdString, OdDgElementStub*> m_namedObjects;
   std::map<OdString, OdDgElementId> m_handlePaths;
   std::deque<std::unique_ptr<OdDgElementStub>> m_detachedStubs;
-  int m_undoDisabled = 0;
+  bool m_collectingDeferred = false;
+  std::set<OdDgElementId> m_deferredUpdates;
+  std::map<OdUInt32, OdDgElementId> m_resourceLineStyles[2];
+  bool m_undoSuspended = false;
+  bool m_destroying = false;
+  bool m_nestedLoad = true;
+  bool m_exploding = false;
+  OdRxObjectPtr m_auxData;
+  OdString m_plotStyleTableName;
+  OdInt32 m_lastScaleArgument = 0;
+  std::map<OdDgElementId, OdDgElementStub*> m_substitutes;
+  mutable std::mutex m_heldMutex;
+  // The stub and the reference the database keeps to its element.
+  std::vector<std::pair<OdDgElementStub*, OdRxObjectPtr>> m_heldStubs;
+  void releaseHeldStubs();
+  void numberTextNode(OdDgElement* element);
+  std::atomic<int> m_undoDisabled{0};
   OdUInt32 m_undoFlags = 0;
   OdSmartPtr<OdDgUndoFiler> m_undoFiler;
 };
 typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;
+
+// The database at the top of a chain of referenced files: itself for a
+// master file, null for null.
+OdDgDatabase* odDgGetMasterDatabase(OdDgDatabase* database);

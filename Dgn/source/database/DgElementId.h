@@ -17,6 +17,10 @@ typedef OdSmartPtr<OdDgElement> OdDgElementPtr;
 namespace OdDgStubFlags
 {
 constexpr OdUInt32 kRedirected = 0x100;
+// The database keeps one reference to the element (multi-threaded access);
+// 0x200 goes with it and is cleared with it.
+constexpr OdUInt32 kHeldCompanion = 0x200;
+constexpr OdUInt32 kHeld = 0x400;
 constexpr OdUInt32 kErased = 0x10000000;
 constexpr OdUInt32 kRestorePending = 0x20000000;
 constexpr OdUInt32 kLoaded = 0x40000000;

@@ -15,6 +15,19 @@
 class OdDgDatabase;
 typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;
 
+// A picture of a drawing that a host rendered for a thumbnail: the palette
+// (four bytes an entry) and the pixel rows as a device-independent bitmap
+// keeps them, each row `scanLineSize` bytes.
+struct OdDgThumbnailImage
+{
+  OdUInt32 width = 0;
+  OdUInt32 height = 0;
+  OdUInt16 bitsPerPixel = 8;
+  std::vector<OdUInt8> palette;
+  OdUInt32 scanLineSize = 0;
+  std::vector<OdUInt8> pixels;
+};
+
 class OdDgHostAppServices : public OdRxObject
 {
 public:
@@ -89,7 +102,27 @@ public:
   virtual OdString findFile(const OdString& fileName, const OdDgDatabase* database = nullptr,
                             FindFileHint hint = kDefault) const;
 
+  // The size of rendered thumbnails: 180 by 88 unless set.
+  virtual OdUInt32 getThumbnailWidth() const { return m_thumbnailWidth; }
+  virtual OdUInt32 getThumbnailHeight() const { return m_thumbnailHeight; }
+  void setThumbnailSize(OdUInt32 width, OdUInt32 height)
+  {
+    m_thumbnailWidth = width;
+    m_thumbnailHeight = height;
+  }
+  // Draws the database's active model, in the first visible view of its
+  // active view group, at 8 bits per pixel on a black background with the
+  // default DGN palette. False when the host has no way to draw (so by
+  // default: drawing lives outside the DGN library).
+  virtual bool renderThumbnail(OdDgDatabase* /*database*/, OdUInt32 /*width*/, OdUInt32 /*height*/,
+                               OdDgThumbnailImage& /*image*/) const
+  {
+    return false;
+  }
+
 private:
+  OdUInt32 m_thumbnailWidth = 180;
+  OdUInt32 m_thumbnailHeight = 88;
   mutable std::mutex m_mutex;
   std::vector<OdString> m_warnings;
   std::size_t m_droppedWarnings = 0;

@@ -128,7 +128,14 @@ bool OdDgDatabase::setDefaultModelId(const OdDgElementId& id)
 
 void OdDgDatabase::setActiveModelId(const OdDgElementId& id)
 {
-  OdDgModel* model = id.isNull() || id.isErased() ? nullptr : dynamic_cast<OdDgModel*>(id.stub()->object.get());
+  if (id.isNull())
+  {
+    // No model is active (a save makes the first one active again).
+    headerForWrite().setActiveModelEntryId(-1);
+    notifySettingChanged(1);
+    return;
+  }
+  OdDgModel* model = id.isErased() ? nullptr : dynamic_cast<OdDgModel*>(id.stub()->object.get());
   if (!model || id.database() != this)
     throw OdError(eNotThatKindOfClass, OdString("The active model must be a model of the database"));
   headerForWrite().setActiveModelEntryId(static_cast<OdInt32>(model->getEntryId()));

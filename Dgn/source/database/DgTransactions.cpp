@@ -57,12 +57,25 @@ void OdDgDatabase::endTransaction()
   }
   else
   {
-    tellTransactionReactors([&](OdDgTransactionReactor* r) { r->beforeOutermostTransactionEnd(this); });
+    // Elements told of the end register their dependants; those are
+    // brought up to date once all of them have heard.
+    m_collectingDeferred = true;
+    try
+    {
+      tellTransactionReactors([&](OdDgTransactionReactor* r) { r->beforeOutermostTransactionEnd(this); });
+    }
+    catch (...)
+    {
+      m_collectingDeferred = false;
+      m_deferredUpdates.clear();
+      throw;
+    }
     if (!done.images.empty())
     {
       m_undoStep.reset(new OdDgUndoStep(std::move(done)));
       m_redoStep.reset();
     }
+    runDeferredUpdates();
   }
   tellTransactionReactors([&](OdDgTransactionReactor* r) { r->afterTransactionEnd(this); });
 }
@@ -113,7 +126,7 @@ OdDgElementImage OdDgDatabase::imageOf(OdDgElementStub* stub) const
 void OdDgDatabase::recordChange(const OdDgElementId& id)
 {
   OdDgElementStub* stub = id.stub();
-  if (!stub || stub->database != this || m_transactions.empty() || m_undoDisabled > 0)
+  if (!stub || stub->database != this || m_transactions.empty() || m_undoDisabled > 0 || m_undoSuspended)
     return;
   OdDgUndoStep& top = m_transactions.back();
   if (top.has(stub))
@@ -127,7 +140,7 @@ void OdDgDatabase::recordChange(const OdDgElementId& id)
 
 void OdDgDatabase::recordAdded(OdDgElementStub* stub)
 {
-  if (m_transactions.empty() || m_undoDisabled > 0)
+  if (m_transactions.empty() || m_undoDisabled > 0 || m_undoSuspended)
     return;
   OdDgUndoStep& top = m_transactions.back();
   if (top.has(stub))
@@ -241,9 +254,16 @@ void OdDgDatabase::clearUndoHistory()
 void OdDgDatabase::disableUndoRecording(bool disable)
 {
   if (disable)
+  {
     ++m_undoDisabled;
-  else if (m_undoDisabled > 0)
-    --m_undoDisabled;
+    return;
+  }
+  // Lowered only while raised: a lowering without a raise is not stored up
+  // against the next raise.
+  int count = m_undoDisabled.load();
+  while (count > 0 && !m_undoDisabled.compare_exchange_weak(count, count - 1))
+  {
+  }
 }
 
 // ---------------------------------------------------------------------------

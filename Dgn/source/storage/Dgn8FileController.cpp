@@ -12,6 +12,7 @@
 #include "DgModelIndex.h"
 #include "DgRefinement.h"
 #include "OdError.h"
+#include "DgProxyElements.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
 
@@ -24,34 +25,6 @@ OdString hexHandle(OdUInt64 handle)
   return OdString(buf);
 }
 
-OdDgElementPtr createElementForKey(const OdDgRecordKey& key)
-{
-  OdDgElementPtr element;
-  OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();
-  if (!table)
-    throw OdError(eNotInitializedYet);
-  const OdUInt32 column = odDgElementColumn(key.header.type, key.subtype, key.threeD);
-  if (OdRxClass* cls = table->lookup(key.header.type, column))
-  {
-    OdRxObjectPtr obj = cls->create();
-    element = OdDgElement::cast(obj.get());
-  }
-  if (element.isNull())
-  {
-    // No class for the record: a proxy keeps it whole.
-    OdRxClass* proxy = nullptr;
-    if (key.header.isComplex())
-      proxy = key.header.isGraphic() ? OdDgComplexProxyGraphicsElement::desc() : OdDgComplexProxyElement::desc();
-    else
-      proxy = key.header.isGraphic() ? OdDgProxyGraphicsElement::desc() : OdDgProxyElement::desc();
-    if (!proxy)
-      throw OdError(eNotInitializedYet);
-    element = OdDgElement::cast(proxy->create().get());
-    if (element.isNull())
-      throw OdError(eNotThatKindOfClass);
-  }
-  return element;
-}
 
 // The thread pool, when the system has one.
 OdRxThreadPoolServicePtr threadPool()
@@ -214,7 +187,7 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
                   OdString("> is too short for its type and was skipped"));
     return OdDgElementPtr();
   }
-  OdDgElementPtr element = createElementForKey(key);
+  OdDgElementPtr element = odDgCreateElementForKey(key);
   if (header.attributeOffset == 0 && db)
     db->warning(OdString("Dgn element ") + element->isA()->name() + OdString("<") + hexHandle(header.elementId) +
                 OdString("> has invalid header data"));

@@ -1,4 +1,5 @@
 #include "DgTables.h"
+#include "DgProxyElements.h"
 
 #include <algorithm>
 #include <string>
@@ -130,15 +131,8 @@ OdDgElementPtr elementFromRecord(const OdDgByteArray& record, OdUInt32 tableSubt
 {
   OdDgRecordKey key;
   key.read(record.data(), record.size(), tableSubtype);
-  OdDgElementTypeTable* types = OdDgElementTypeTable::getInstance();
-  if (!types)
-    throw OdError(eNotInitializedYet);
-  OdRxClass* cls = types->lookup(key.header.type, odDgElementColumn(key.header.type, key.subtype, key.threeD));
-  if (!cls)
-    throw OdError(eNotInitializedYet);
-  OdDgElementPtr element = OdDgElement::cast(cls->create().get());
-  if (element.isNull())
-    throw OdError(eNotThatKindOfClass);
+  // As the loader does: a type no class reads is kept in a proxy.
+  OdDgElementPtr element = odDgCreateElementForKey(key);
   element->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   return element;
 }
@@ -194,6 +188,9 @@ OdDgElementPtr odDgCreateLevelRecord(const OdString& name, OdUInt32 entryId)
   OdDgByteArray r = newRecord(95, 0x4480, OdDgRecord::kHeaderSize + 72, 1, 0);
   putU32(r, 36, entryId);
   putU32(r, 40, 0xFFFFFFFFu);
+  // A new level is shown and plotted: a level made hidden would hide every
+  // element put on it (the default level of a new database included).
+  putU16(r, 46, 0x0060);
   appendNameLinkage(r, name);
   return elementFromRecord(r, 1);
 }

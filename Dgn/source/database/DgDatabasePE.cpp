@@ -1,0 +1,711 @@
+#include "DgDatabasePE.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "DgViewRecord.h"
+#include "DgViewTables.h"
+#include "OdError.h"
+#include "OdRxObjectImpl.h"
+
+namespace
+{
+// Null for null; another class is the caller's mistake.
+OdDgDatabase* toDatabase(OdRxObject* object)
+{
+  if (!object)
+    return nullptr;
+  auto* db = dynamic_cast<OdDgDatabase*>(object);
+  if (!db)
+    throw OdError(eNotThatKindOfClass);
+  return db;
+}
+
+OdDgDatabase* requireDatabase(OdRxObject* object)
+{
+  OdDgDatabase* db = toDatabase(object);
+  if (!db)
+    throw OdError(eNoDatabase);
+  return db;
+}
+
+// Walks a list of ids that `holder` keeps alive.
+class ObjectIteratorWrapper : public OdRxIterator
+{
+public:
+  static OdRxIteratorPtr create(const OdRxObjectPtr& holder, const std::vector<OdDgElementId>* ids)
+  {
+    OdSmartPtr<ObjectIteratorWrapper> it(new OdRxObjectImpl<ObjectIteratorWrapper>(), kOdRxAttach);
+    it->m_holder = holder;
+    if (ids)
+      it->m_ids = odDgCreateElementIterator(ids, true, true);
+    return OdRxIteratorPtr(it.get());
+  }
+  bool done() const override { return m_ids.isNull() || m_ids->done(); }
+  bool next() override
+  {
+    if (m_ids.isNull())
+      return false;
+    m_ids->step(true, true);
+    return !m_ids->done();
+  }
+  OdRxObjectPtr object() const override
+  {
+    if (done())
+      return OdRxObjectPtr();
+    return OdRxObjectPtr(m_ids->elementId().openObject().get());
+  }
+
+private:
+  OdRxObjectPtr m_holder;
+  OdDgElementIteratorPtr m_ids;
+};
+
+// u: the unit of the built-in patterns.
+constexpr double kU = 0.006179526174844955;
+struct BuiltInPattern
+{
+  double length;
+  std::vector<double> dashes;
+};
+const BuiltInPattern& builtInPattern(OdUInt32 code)
+{
+  static const BuiltInPattern kPatterns[8] = {
+    {0.0, {}},
+    {0.03707715704906973, {0.0, -0.03707715704906973}},
+    {0.06179526174844955, {0.03707715704906973, -0.024718104699379823}},
+    {0.08651336644782937, {0.06179526174844955, -0.024718104699379823}},
+    {0.09887241879751929, {0.049436209398759645, -0.024718104699379823, 0.0, -0.024718104699379823}},
+    {0.04325668322391468, {0.018538578524534863, -0.024718104699379823}},
+    {0.11741099732205415,
+     {0.0, -0.024718104699379823, 0.04325668322391468, -0.024718104699379823, 0.0, -0.024718104699379823}},
+    {0.1235905234968991, {0.055615735573604594, -0.024718104699379823, 0.018538578524534863, -0.024718104699379823}},
+  };
+  static_assert(kU > 0.0, "the pattern unit");
+  return kPatterns[code];
+}
+
+const OdDgDatabase::PlotSettings& plotOf(const OdDgDatabase* db)
+{
+  return db->plotSettings();
+}
+
+// The database of a layout; null for no model or a model outside any
+// database. Anything but a model is the caller's mistake.
+const OdDgDatabase* layoutDatabase(const OdRxObject* layout)
+{
+  if (!layout)
+    return nullptr;
+  auto* model = dynamic_cast<const OdDgModel*>(layout);
+  if (!model)
+    throw OdError(eNotThatKindOfClass);
+  return model->elementId().database();
+}
+// The views of a group that are on, in order.
+std::vector<OdDgElementId> openViews(const OdDgElementId& groupId)
+{
+  std::vector<OdDgElementId> views;
+  OdDgElementPtr group = groupId.isNull() ? OdDgElementPtr() : groupId.openObject();
+  if (group.isNull())
+    return views;
+  for (const OdDgElementId& id : group->childIds())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr view = id.openObject();
+    if (view.isNull() || !view->isKindOf(OdDgView::desc()))
+      continue;
+    CDGView fields;
+    try
+    {
+      fields.readRecord(view->recordBytes());
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    if (fields.getViewOn())
+      views.push_back(id);
+  }
+  return views;
+}
+struct ViewInfo
+{
+  OdDgElementId id;
+  OdUInt16 index = 0xFFFF;
+  OdInt32 model = -1;
+  bool on = false;
+};
+
+std::vector<ViewInfo> viewsOf(const OdDgElementId& groupId)
+{
+  std::vector<ViewInfo> views;
+  OdDgElementPtr group = groupId.isNull() ? OdDgElementPtr() : groupId.openObject();
+  if (group.isNull())
+    return views;
+  for (const OdDgElementId& id : group->childIds())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr view = id.openObject();
+    if (view.isNull() || !view->isKindOf(OdDgView::desc()))
+      continue;
+    CDGView fields;
+    try
+    {
+      fields.readRecord(view->recordBytes());
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    views.push_back({id, fields.getIndex(), fields.getModelIndex(), fields.getViewOn()});
+  }
+  return views;
+}
+
+bool isMixed(const std::vector<ViewInfo>& views)
+{
+  for (const ViewInfo& v : views)
+    if (v.model != views.front().model)
+      return true;
+  return false;
+}
+
+// Turns a view on or off, changing only the stored bytes that say so.
+void setViewOn(OdDgDatabase* db, const OdDgElementId& id, bool on)
+{
+  OdDgElementPtr view = id.openObject();
+  if (view.isNull())
+    return;
+  OdDgByteArray record = view->recordBytes();
+  CDGView fields;
+  fields.readRecord(record);
+  if (fields.getViewOn() == on)
+    return;
+  const OdDgViewBytes before = fields.writeFields();
+  fields.setViewOn(on);
+  const OdDgViewBytes after = fields.writeFields();
+  if (before.size() != after.size() || record.size() < CDGView::kFieldsAt + after.size())
+    throw OdError(eInvalidInput);
+  db->recordChange(id);
+  for (std::size_t i = 0; i < after.size(); ++i)
+    if (before[i] != after[i])
+      record[CDGView::kFieldsAt + i] = after[i];
+  const OdDgByteArray xattr = view->xAttributeSet();
+  const std::vector<OdDgElementId> children = view->childIds();
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), view->getElementSubType());
+  view->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  view->setXAttributeSet(xattr);
+  if (view->childIds().empty())
+    for (const OdDgElementId& child : children)
+      view->appendChildId(child);
+}
+} // namespace
+
+OdDgHostAppServices* OdDgDatabasePE::appServices(OdRxObject* database) const
+{
+  OdDgDatabase* db = toDatabase(database);
+  return db ? db->appServices() : nullptr;
+}
+
+OdString OdDgDatabasePE::getFilename(OdRxObject* database) const
+{
+  OdDgDatabase* db = toDatabase(database);
+  return db ? db->getFilename() : OdString();
+}
+
+OdRxIteratorPtr OdDgDatabasePE::createLevelIterator(OdRxObject* database) const
+{
+  OdDgDatabase* db = requireDatabase(database);
+  OdDgElementPtr table = db->getBuiltinTable(kDgLevelTable);
+  return ObjectIteratorWrapper::create(OdRxObjectPtr(table.get()), table.isNull() ? nullptr : &table->childIds());
+}
+
+OdRxIteratorPtr OdDgDatabasePE::createModelIterator(OdRxObject* database) const
+{
+  OdDgDatabase* db = requireDatabase(database);
+  OdDgModelTablePtr table = db->getModelTable();
+  return ObjectIteratorWrapper::create(OdRxObjectPtr(table.get()), table.isNull() ? nullptr : &table->members());
+}
+
+OdDgElementPtr OdDgDatabasePE::openLayoutByName(OdRxObject* database, const OdString& name) const
+{
+  OdDgDatabase* db = requireDatabase(database);
+  auto find = [&](const OdString& wanted) -> OdDgElementPtr {
+    for (const OdDgModelPtr& m : db->models())
+      if (!m.isNull() && !m->elementId().isErased() && m->getName() == wanted)
+        return OdDgElementPtr(m.get());
+    return OdDgElementPtr();
+  };
+  OdDgElementPtr found = find(name);
+  if (found.isNull() && name.getLength() > 2)
+    found = find(name.left(name.getLength() - 2));
+  return found;
+}
+
+OdDgElementId OdDgDatabasePE::getOwnerModelId(const OdDgElementId& id) const
+{
+  OdDgElementPtr element = openElement(id);
+  if (element.isNull())
+    return OdDgElementId();
+  if (element->isKindOf(OdDgModel::desc()))
+    return id;
+  if (!element->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+    return OdDgElementId();
+  std::unordered_set<const OdDgElementStub*> seen;
+  for (OdDgElementId owner = element->ownerId(); !owner.isNull() && seen.insert(owner.stub()).second;)
+  {
+    OdDgElementPtr e = owner.openObject();
+    if (e.isNull())
+      break;
+    if (e->isKindOf(OdDgModel::desc()))
+      return owner;
+    owner = e->ownerId();
+  }
+  return OdDgElementId();
+}
+
+OdTimeStamp OdDgDatabasePE::getCreationTime(OdRxObject* database) const
+{
+  return requireDatabase(database)->summaryInfo().getCreatedTime();
+}
+
+OdTimeStamp OdDgDatabasePE::getLastSaveTime(OdRxObject* database) const
+{
+  return requireDatabase(database)->summaryInfo().getLastSavedTime();
+}
+
+OdInt32 OdDgDatabasePE::getDrawingUnits(OdRxObject* database) const
+{
+  const OdDgHeaderSettings settings = requireDatabase(database)->headerSettings();
+  if (!settings.isValid())
+    return 0;
+  const OdInt32 code = settings.getUnitsCode();
+  return code > 20 ? 0 : code;
+}
+
+bool OdDgDatabasePE::getLinetype(OdRxObject* database, OdUInt32 lineStyleEntryId, OdDgBaseLinetype& linetype) const
+{
+  if (!toDatabase(database))
+  {
+    linetype.patternLength = 0.0;
+    linetype.dashes.clear();
+    linetype.flags &= ~(OdDgBaseLinetype::kByLayer | OdDgBaseLinetype::kByBlock);
+    return false;
+  }
+  // 0 is solid: nothing to convert. Defined line styles draw through
+  // their own resources.
+  if (lineStyleEntryId == 0 || lineStyleEntryId > 7)
+    return false;
+  const BuiltInPattern& p = builtInPattern(lineStyleEntryId);
+  linetype.patternLength = p.length;
+  linetype.flags &= ~OdDgBaseLinetype::kByLayer;
+  linetype.dashes = p.dashes;
+  return true;
+}
+
+OdDgElementId OdDgDatabasePE::getObjectId(const OdRxObject* object) const
+{
+  auto* element = dynamic_cast<const OdDgElement*>(object);
+  return element ? element->elementId() : OdDgElementId();
+}
+
+OdDgElementId OdDgDatabasePE::getElementIdByHandle(OdRxObject* database, OdUInt64 handle) const
+{
+  OdDgDatabase* db = toDatabase(database);
+  return db ? db->getElementId(handle) : OdDgElementId();
+}
+
+OdDgElementId OdDgDatabasePE::getModelBlockId(OdRxObject* database) const
+{
+  return requireDatabase(database)->getActiveModelId();
+}
+
+OdDgElementId OdDgDatabasePE::getCurrentLayoutId(OdRxObject* database) const
+{
+  return requireDatabase(database)->getActiveModelId();
+}
+
+void OdDgDatabasePE::setMultithreadedAccess(OdRxObject* database, bool on) const
+{
+  requireDatabase(database)->setMultithreadingMode(on ? 2 : 0);
+}
+
+OdDgElementPtr OdDgDatabasePE::openElement(const OdDgElementId& id) const
+{
+  return id.isNull() ? OdDgElementPtr() : id.openObject();
+}
+
+OdDgPalette OdDgDatabasePE::setUpPalette(OdRxObject* database, OdUInt32 background) const
+{
+  OdDgPalette palette = odDgCurrentPalette(requireDatabase(database));
+  palette.resize(256, 0);
+  if (background >> 24)
+    background &= 0xFFFFFF;
+  palette[255] = background;
+  // White drawn on white would vanish.
+  if ((palette[255] & 0xFFFFFF) == 0xFFFFFF)
+    for (std::size_t i = 0; i < 255; ++i)
+      if ((palette[i] & 0xFFFFFF) == 0xFFFFFF)
+        palette[i] = palette[i] & 0xFF000000u;
+  return palette;
+}
+
+OdDgPlotClip OdDgDatabasePE::applyPageSettings(OdRxObject* database, double dotsPerInch, bool sheetModel) const
+{
+  const OdDgDatabase::PlotSettings& page = plotOf(requireDatabase(database));
+  OdDgPlotClip clip;
+  const double k = dotsPerInch / 25.4;
+  clip.plotType = page.type;
+  if (clip.plotType == 2 && !sheetModel)
+    clip.plotType = 1;
+  clip.paperWidth = page.paperWidth * k;
+  clip.paperHeight = page.paperHeight * k;
+  double top = page.marginTop, bottom = page.marginBottom, left = page.marginLeft, right = page.marginRight;
+  double ox = page.originX, oy = page.originY;
+  switch (page.rotation)
+  {
+  case 1:
+  {
+    const double oldTop = top;
+    top = right;
+    right = bottom;
+    bottom = left;
+    left = oldTop;
+    std::swap(ox, oy);
+    break;
+  }
+  case 2:
+    std::swap(top, bottom);
+    std::swap(left, right);
+    break;
+  case 3:
+  {
+    const double oldTop = top;
+    top = left;
+    left = bottom;
+    bottom = right;
+    right = oldTop;
+    std::swap(ox, oy);
+    break;
+  }
+  default:
+    break;
+  }
+  clip.marginTop = top;
+  clip.marginBottom = bottom;
+  clip.marginLeft = left;
+  clip.marginRight = right;
+  clip.offsetX = ox;
+  clip.offsetY = oy;
+  double scale = page.useStandardScale ? page.standardScale
+                                       : (page.customDenominator != 0.0 ? page.customNumerator / page.customDenominator
+                                                                        : 0.0);
+  if (!(std::fabs(scale) > 1e-10))
+    scale = 1.0;
+  clip.scale = scale;
+  clip.minX = static_cast<long>(left * k);
+  clip.minY = static_cast<long>(bottom * k);
+  clip.maxX = static_cast<long>(clip.paperWidth - right * k);
+  clip.maxY = static_cast<long>(clip.paperHeight - top * k);
+  return clip;
+}
+
+double OdDgDatabasePE::plotExtentsMarginFactor(OdUInt32 extentsFlags, double fieldWidth, double fieldHeight) const
+{
+  if (!(extentsFlags & 1))
+    return 1.00001;
+  const double l = std::max(fieldWidth, fieldHeight);
+  if (!(l > 0.0))
+    return 1.001;
+  return std::min((l + 0.5) / l, 1.001);
+}
+
+OdString OdDgDatabasePE::findPlotStyleTableFile(OdRxObject* database) const
+{
+  OdDgDatabase* db = requireDatabase(database);
+  const OdString name = db->getPlotStyleTableName();
+  if (name.isEmpty() || !db->appServices())
+    return OdString();
+  return db->appServices()->findFile(name, nullptr, OdDgHostAppServices::kDefault);
+}
+
+OdUInt32 OdDgDatabasePE::modelCount(OdRxObject* database) const
+{
+  OdDgDatabase* db = requireDatabase(database);
+  OdUInt32 n = 0;
+  for (const OdDgModelPtr& m : db->models())
+    if (!m.isNull() && !m->elementId().isErased())
+      ++n;
+  return n;
+}
+
+OdDgElementId OdDgDatabasePE::nextVisibleViewOfActiveModel(OdRxObject* database, const OdDgElementId& viewId) const
+{
+  const std::vector<OdDgElementId> views = openViews(requireDatabase(database)->findViewGroupOfActiveModel());
+  if (viewId.isNull())
+    return views.empty() ? OdDgElementId() : views.front();
+  const auto it = std::find(views.begin(), views.end(), viewId);
+  return it == views.end() || it + 1 == views.end() ? OdDgElementId() : *(it + 1);
+}
+
+OdDgElementId OdDgDatabasePE::findFirstVisibleViewOfLayout(OdRxObject* database, const OdString& layoutName) const
+{
+  OdDgDatabase* db = requireDatabase(database);
+  OdDgElementPtr layout = openLayoutByName(database, layoutName);
+  if (layout.isNull())
+    return OdDgElementId();
+  // Groups are matched by their model's name, as the name was found.
+  const OdString name = static_cast<OdDgModel*>(layout.get())->getName();
+  for (const OdDgElementId& group : odDgViewGroupIds(db))
+  {
+    const OdDgElementId modelId = db->getViewGroupModelId(group);
+    OdDgElementPtr model = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
+    if (model.isNull() || static_cast<OdDgModel*>(model.get())->getName() != name)
+      continue;
+    const std::vector<OdDgElementId> views = openViews(group);
+    return views.empty() ? OdDgElementId() : views.front();
+  }
+  return OdDgElementId();
+}
+
+void OdDgDatabasePE::activateLayoutByName(OdRxObject* database, const OdString& layoutName) const
+{
+  OdDgDatabase* db = requireDatabase(database);
+  auto findModel = [&](const OdString& name) -> OdDgModel* {
+    for (const OdDgModelPtr& m : db->models())
+      if (!m.isNull() && !m->elementId().isErased() && m->getName() == name)
+        return m.get();
+    return nullptr;
+  };
+  OdDgModel* model = findModel(layoutName);
+  int viewIndex = -1;
+  bool select = model != nullptr || layoutName.getLength() < 3;
+  if (!model && layoutName.getLength() >= 3 && layoutName.getAt(layoutName.getLength() - 2) == L'$')
+  {
+    model = findModel(layoutName.left(layoutName.getLength() - 2));
+    const wchar_t digit = layoutName.getAt(layoutName.getLength() - 1);
+    if (model && digit >= L'0' && digit <= L'7')
+    {
+      viewIndex = digit - L'0';
+      select = true;
+    }
+  }
+  if (select && model)
+  {
+    const OdInt32 entry = static_cast<OdInt32>(model->getEntryId());
+    // The group: the active one when it shows the model, else the first
+    // group that shows only it, else a group of several models with a
+    // view of it.
+    OdDgElementId chosen;
+    const OdDgElementId active = db->getActiveViewGroupId();
+    const std::vector<ViewInfo> activeViews = viewsOf(active);
+    if (!activeViews.empty())
+    {
+      if (isMixed(activeViews))
+      {
+        if (viewIndex >= 0)
+          for (const ViewInfo& v : activeViews)
+            if (v.index == viewIndex && v.model == entry)
+              chosen = active;
+      }
+      else if (activeViews.front().model == entry)
+        chosen = active;
+    }
+    std::vector<OdDgElementId> mixed;
+    if (chosen.isNull())
+      for (const OdDgElementId& g : odDgViewGroupIds(db))
+      {
+        const std::vector<ViewInfo> views = viewsOf(g);
+        if (views.empty())
+          continue;
+        if (isMixed(views))
+          mixed.push_back(g);
+        else if (views.front().model == entry)
+        {
+          chosen = g;
+          break;
+        }
+      }
+    for (std::size_t i = 0; chosen.isNull() && i < mixed.size(); ++i)
+      for (const ViewInfo& v : viewsOf(mixed[i]))
+        if (v.model == entry && (viewIndex < 0 || v.index == viewIndex))
+        {
+          chosen = mixed[i];
+          break;
+        }
+    if (!chosen.isNull())
+    {
+      const std::vector<ViewInfo> views = viewsOf(chosen);
+      const ViewInfo* stop = nullptr;
+      std::vector<const ViewInfo*> closeFirst;
+      for (const ViewInfo& v : views)
+      {
+        if (v.model != entry)
+          continue;
+        if (viewIndex > 0)
+        {
+          if (v.index != 0xFFFF && v.index >= viewIndex)
+          {
+            stop = &v;
+            break;
+          }
+          if (v.on)
+            closeFirst.push_back(&v);
+        }
+        else if (viewIndex == 0 || v.on)
+        {
+          stop = &v;
+          break;
+        }
+      }
+      if (stop)
+        for (const ViewInfo* v : closeFirst)
+          setViewOn(db, v->id, false);
+      const OdDgElementId target = stop ? stop->id : (views.empty() ? OdDgElementId() : views.front().id);
+      if (!target.isNull())
+        setViewOn(db, target, true);
+    }
+  }
+  db->setActiveModelId(model ? model->elementId() : OdDgElementId());
+}
+
+// ---------------------------------------------------------------------------
+
+OdString OdDgBaseLayoutPEImpl::getLayoutName(const OdRxObject* layout) const
+{
+  layoutDatabase(layout);
+  return layout ? static_cast<const OdDgModel*>(layout)->getName() : OdString();
+}
+
+bool OdDgBaseLayoutPEImpl::getPageSwitch1(const OdRxObject* layout) const
+{
+  const OdDgDatabase* db = layoutDatabase(layout);
+  return db ? plotOf(db).lineweights : false;
+}
+
+bool OdDgBaseLayoutPEImpl::getPageSwitch2(const OdRxObject* layout) const
+{
+  const OdDgDatabase* db = layoutDatabase(layout);
+  return db ? plotOf(db).paperSpaceLinetypeScale : false;
+}
+
+bool OdDgBaseLayoutPEImpl::getPageSwitch3(const OdRxObject* layout) const
+{
+  const OdDgDatabase* db = layoutDatabase(layout);
+  return db ? plotOf(db).showPlotStyles : false;
+}
+
+OdString OdDgBaseLayoutPEImpl::getPaperName(const OdRxObject* layout) const
+{
+  const OdDgDatabase* db = layoutDatabase(layout);
+  return db ? plotOf(db).paperName : OdDgDatabase::PlotSettings().paperName;
+}
+
+void OdDgBaseLayoutPEImpl::getPaperSize(const OdRxObject* layout, double& width, double& height) const
+{
+  const OdDgDatabase* db = layoutDatabase(layout);
+  const OdDgDatabase::PlotSettings page = db ? plotOf(db) : OdDgDatabase::PlotSettings();
+  width = page.paperWidth;
+  height = page.paperHeight;
+}
+
+OdInt32 OdDgBaseLayoutPEImpl::getPlotRotation(const OdRxObject* layout) const
+{
+  const OdDgDatabase* db = layoutDatabase(layout);
+  return db ? plotOf(db).rotation : 0;
+}
+
+double OdDgBaseLayoutPEImpl::getTopMargin(const OdRxObject* layout) const
+{
+  const OdDgDatabase* db = layoutDatabase(layout);
+  return db ? plotOf(db).marginTop : 20.0;
+}
+
+double OdDgBaseLayoutPEImpl::getRightMargin(const OdRxObject* layout) const
+{
+  const OdDgDatabase* db = layoutDatabase(layout);
+  return db ? plotOf(db).marginRight : 7.5;
+}
+
+double OdDgBaseLayoutPEImpl::getBottomMargin(const OdRxObject* layout) const
+{
+  const OdDgDatabase* db = layoutDatabase(layout);
+  return db ? plotOf(db).marginBottom : 20.0;
+}
+
+double OdDgBaseLayoutPEImpl::getLeftMargin(const OdRxObject* layout) const
+{
+  const OdDgDatabase* db = layoutDatabase(layout);
+  return db ? plotOf(db).marginLeft : 7.5;
+}
+
+bool OdDgBaseLayoutPEImpl::getStandardScaleSwitch(const OdRxObject* layout) const
+{
+  const OdDgDatabase* db = layoutDatabase(layout);
+  return db ? plotOf(db).useStandardScale : false;
+}
+
+double OdDgBaseLayoutPEImpl::getStandardScale(const OdRxObject* layout) const
+{
+  const OdDgDatabase* db = layoutDatabase(layout);
+  return db ? plotOf(db).standardScale : 0.0;
+}
+
+void OdDgBaseLayoutPEImpl::getCustomScale(const OdRxObject* layout, double& numerator, double& denominator) const
+{
+  const OdDgDatabase* db = layoutDatabase(layout);
+  numerator = db ? plotOf(db).customNumerator : 1.0;
+  denominator = db ? plotOf(db).customDenominator : 1.0;
+}
+
+OdInt32 OdDgBaseLayoutPEImpl::getPlotType(const OdRxObject* layout) const
+{
+  const OdDgDatabase* db = layoutDatabase(layout);
+  return db ? plotOf(db).type : 0;
+}
+
+void OdDgBaseLayoutPEImpl::getPlotWindow(const OdRxObject* layout, double& x1, double& y1, double& x2,
+                                         double& y2) const
+{
+  const OdDgDatabase* db = layoutDatabase(layout);
+  const OdDgDatabase::PlotSettings page = db ? plotOf(db) : OdDgDatabase::PlotSettings();
+  x1 = page.windowLowerLeftX;
+  y1 = page.windowLowerLeftY;
+  x2 = page.windowUpperRightX;
+  y2 = page.windowUpperRightY;
+}
+
+void OdDgBaseLayoutPEImpl::getPlotOffset(const OdRxObject* layout, double& x, double& y) const
+{
+  const OdDgDatabase* db = layoutDatabase(layout);
+  x = db ? plotOf(db).originX : 0.0;
+  y = db ? plotOf(db).originY : 0.0;
+}
+
+OdInt32 OdDgBaseLayoutPEImpl::getPageOption2(const OdRxObject* layout) const
+{
+  const OdDgDatabase* db = layoutDatabase(layout);
+  return db ? plotOf(db).paperUnits : 0;
+}
+
+OdDgElementId OdDgBaseLayoutPEImpl::getLayoutBlockId(const OdRxObject* layout) const
+{
+  layoutDatabase(layout);
+  return layout ? static_cast<const OdDgModel*>(layout)->elementId() : OdDgElementId();
+}
+
+OdDbBaseDatabasePE* odDgDatabasePE()
+{
+  static OdDgDatabasePE instance;
+  return &instance;
+}
+
+OdDbBaseLayoutPE* odDgLayoutPE()
+{
+  static OdDgBaseLayoutPEImpl instance;
+  return &instance;
+}

@@ -1,0 +1,197 @@
+// What generic host code (layout and plot set-up, export, the material and
+// colour helpers) asks of a drawing database and of its layouts, answered
+// in DGN terms: a layout is a model, a layer a level, a linetype a line
+// style, the page settings are the database's plot settings.
+//
+// The interfaces are our own: the drawing side (devices, views, drawing
+// contexts) is not reached from here, so the operations that would set a
+// device up hand back the values they would give it.
+#pragma once
+
+#include <vector>
+
+#include "DgDatabase.h"
+#include "DgColorTable.h"
+#include "DgElementIterator.h"
+#include "OdRxIterator.h"
+#include "OdTimeStamp.h"
+
+// A linetype as hosts take it: dashes are positive, gaps negative, dots 0.
+struct OdDgBaseLinetype
+{
+  enum Flags : OdUInt32
+  {
+    kByLayer = 0x2,
+    kByBlock = 0x4
+  };
+  double patternLength = 0.0;
+  std::vector<double> dashes;
+  OdUInt32 flags = 0;
+};
+
+// Where a page lands on the device, in whole pixels, and the values the
+// camera and the viewport placement are computed from.
+struct OdDgPlotClip
+{
+  long minX = 0, minY = 0, maxX = 0, maxY = 0;
+  double paperWidth = 0.0, paperHeight = 0.0;                 // pixels
+  double marginTop = 0.0, marginBottom = 0.0, marginLeft = 0.0, marginRight = 0.0;   // millimetres, rotated
+  double offsetX = 0.0, offsetY = 0.0;                         // millimetres, rotated
+  double scale = 1.0;
+  OdInt32 plotType = 0;
+};
+
+class OdDbBaseDatabasePE : public OdRxObject
+{
+public:
+  virtual OdDgHostAppServices* appServices(OdRxObject* database) const = 0;
+  virtual OdString getFilename(OdRxObject* database) const = 0;
+  // Iterators over the level table's records and the models; erased ones
+  // are passed over. object() opens the current one for read.
+  virtual OdRxIteratorPtr createLevelIterator(OdRxObject* database) const = 0;
+  virtual OdRxIteratorPtr createModelIterator(OdRxObject* database) const = 0;
+  virtual OdDgElementPtr openLayoutByName(OdRxObject* database, const OdString& name) const = 0;
+  virtual OdDgElementId getOwnerModelId(const OdDgElementId& id) const = 0;
+  virtual OdTimeStamp getCreationTime(OdRxObject* database) const = 0;
+  virtual OdTimeStamp getLastSaveTime(OdRxObject* database) const = 0;
+  virtual OdInt32 getDrawingUnits(OdRxObject* database) const = 0;
+  virtual bool getLinetype(OdRxObject* database, OdUInt32 lineStyleEntryId, OdDgBaseLinetype& linetype) const = 0;
+  virtual OdDgElementId getObjectId(const OdRxObject* object) const = 0;
+  virtual OdDgElementId getElementIdByHandle(OdRxObject* database, OdUInt64 handle) const = 0;
+  virtual OdDgElementId getModelBlockId(OdRxObject* database) const = 0;
+  virtual OdDgElementId getCurrentLayoutId(OdRxObject* database) const = 0;
+  virtual void setMultithreadedAccess(OdRxObject* database, bool on) const = 0;
+  virtual OdDgElementPtr openElement(const OdDgElementId& id) const = 0;
+  virtual OdDgPalette setUpPalette(OdRxObject* database, OdUInt32 background) const = 0;
+  virtual OdDgPlotClip applyPageSettings(OdRxObject* database, double dotsPerInch, bool sheetModel) const = 0;
+  virtual double plotExtentsMarginFactor(OdUInt32 extentsFlags, double fieldWidth, double fieldHeight) const = 0;
+  virtual OdString findPlotStyleTableFile(OdRxObject* database) const = 0;
+  virtual OdUInt32 modelCount(OdRxObject* database) const = 0;
+  virtual OdDgElementId nextVisibleViewOfActiveModel(OdRxObject* database, const OdDgElementId& viewId) const = 0;
+  virtual OdDgElementId findFirstVisibleViewOfLayout(OdRxObject* database, const OdString& layoutName) const = 0;
+  virtual void activateLayoutByName(OdRxObject* database, const OdString& layoutName) const = 0;
+};
+
+class OdDgDatabasePE : public OdDbBaseDatabasePE
+{
+public:
+  void addRef() override {}
+  void release() override {}
+
+  OdDgHostAppServices* appServices(OdRxObject* database) const override;
+  OdString getFilename(OdRxObject* database) const override;
+  OdRxIteratorPtr createLevelIterator(OdRxObject* database) const override;
+  OdRxIteratorPtr createModelIterator(OdRxObject* database) const override;
+  // The model of that name; else, for a name longer than two characters,
+  // the model named without its last two characters (a view suffix such
+  // as "$2"); null when neither exists.
+  OdDgElementPtr openLayoutByName(OdRxObject* database, const OdString& name) const override;
+  // A model answers its own id; a reference attachment the first model
+  // among its owners; anything else the null id.
+  OdDgElementId getOwnerModelId(const OdDgElementId& id) const override;
+  // Properties 12 and 13 of the summary information; a default time stamp
+  // when they are missing.
+  OdTimeStamp getCreationTime(OdRxObject* database) const override;
+  OdTimeStamp getLastSaveTime(OdRxObject* database) const override;
+  // The header's units code; 0 above 20.
+  OdInt32 getDrawingUnits(OdRxObject* database) const override;
+  // The built-in patterns of line codes 1 to 7 (by-layer cleared); 0 and
+  // any defined line style answer false with the linetype unchanged. A
+  // null database clears the linetype.
+  bool getLinetype(OdRxObject* database, OdUInt32 lineStyleEntryId, OdDgBaseLinetype& linetype) const override;
+  OdDgElementId getObjectId(const OdRxObject* object) const override;
+  OdDgElementId getElementIdByHandle(OdRxObject* database, OdUInt64 handle) const override;
+  // Both the active model.
+  OdDgElementId getModelBlockId(OdRxObject* database) const override;
+  OdDgElementId getCurrentLayoutId(OdRxObject* database) const override;
+  // Multi-threading mode 2 on, 0 off.
+  void setMultithreadedAccess(OdRxObject* database, bool on) const override;
+  OdDgElementPtr openElement(const OdDgElementId& id) const override;
+  // The palette in force, entry 255 the background (its low 24 bits when
+  // the top byte is set); on a white background the other white entries
+  // turn black. eNoDatabase without a database.
+  OdDgPalette setUpPalette(OdRxObject* database, OdUInt32 background) const override;
+  // The printable area of the page at a resolution: margins and offsets
+  // turned with the plot rotation, the scale (standard or custom, 1 when
+  // nearly 0), plot type 2 taken as 1 on a model that is no sheet.
+  OdDgPlotClip applyPageSettings(OdRxObject* database, double dotsPerInch, bool sheetModel) const override;
+  // How much a view zoomed to the plot extents is widened: 1.00001, or with
+  // bit 0 of the flags (L + 0.5) / L for the larger field value L, at most
+  // 1.001.
+  double plotExtentsMarginFactor(OdUInt32 extentsFlags, double fieldWidth, double fieldHeight) const override;
+  // Where the host finds the database's plot style table; empty when the
+  // database names none or the host finds nothing.
+  OdString findPlotStyleTableFile(OdRxObject* database) const override;
+  // Models that are not erased.
+  OdUInt32 modelCount(OdRxObject* database) const override;
+  // In the view group of the active model: the first view that is on
+  // (null input) or the first after `viewId`; null when the walk ends.
+  OdDgElementId nextVisibleViewOfActiveModel(OdRxObject* database, const OdDgElementId& viewId) const override;
+  // The first view that is on in the first view group showing the layout
+  // (found by name, or without the last two characters); null when none.
+  OdDgElementId findFirstVisibleViewOfLayout(OdRxObject* database, const OdString& layoutName) const override;
+  // Makes the named model active (none when no model has the name) and
+  // turns on a view of it in the view group that shows it: "Name$N", N
+  // from 0 to 7, asks for its view N, and that model's open views with a
+  // lower index are turned off. A group showing several models is taken
+  // only for its view showing the model. The view changes are recorded for
+  // undo.
+  void activateLayoutByName(OdRxObject* database, const OdString& layoutName) const override;
+};
+
+// Page and plot questions about one layout (a model). A model without a
+// database, or no model, answers the defaults of a new page.
+class OdDbBaseLayoutPE : public OdRxObject
+{
+public:
+  virtual OdString getLayoutName(const OdRxObject* layout) const = 0;
+  virtual bool getPageSwitch1(const OdRxObject* layout) const = 0;
+  virtual bool getPageSwitch2(const OdRxObject* layout) const = 0;
+  virtual bool getPageSwitch3(const OdRxObject* layout) const = 0;
+  virtual OdString getPaperName(const OdRxObject* layout) const = 0;
+  virtual void getPaperSize(const OdRxObject* layout, double& width, double& height) const = 0;
+  virtual OdInt32 getPlotRotation(const OdRxObject* layout) const = 0;
+  virtual double getTopMargin(const OdRxObject* layout) const = 0;
+  virtual double getRightMargin(const OdRxObject* layout) const = 0;
+  virtual double getBottomMargin(const OdRxObject* layout) const = 0;
+  virtual double getLeftMargin(const OdRxObject* layout) const = 0;
+  virtual bool getStandardScaleSwitch(const OdRxObject* layout) const = 0;
+  virtual double getStandardScale(const OdRxObject* layout) const = 0;
+  virtual void getCustomScale(const OdRxObject* layout, double& numerator, double& denominator) const = 0;
+  virtual OdInt32 getPlotType(const OdRxObject* layout) const = 0;
+  virtual void getPlotWindow(const OdRxObject* layout, double& x1, double& y1, double& x2, double& y2) const = 0;
+  virtual void getPlotOffset(const OdRxObject* layout, double& x, double& y) const = 0;
+  virtual OdInt32 getPageOption2(const OdRxObject* layout) const = 0;
+  virtual OdDgElementId getLayoutBlockId(const OdRxObject* layout) const = 0;
+};
+
+class OdDgBaseLayoutPEImpl : public OdDbBaseLayoutPE
+{
+public:
+  void addRef() override {}
+  void release() override {}
+  OdString getLayoutName(const OdRxObject* layout) const override;
+  bool getPageSwitch1(const OdRxObject* layout) const override;
+  bool getPageSwitch2(const OdRxObject* layout) const override;
+  bool getPageSwitch3(const OdRxObject* layout) const override;
+  OdString getPaperName(const OdRxObject* layout) const override;
+  void getPaperSize(const OdRxObject* layout, double& width, double& height) const override;
+  OdInt32 getPlotRotation(const OdRxObject* layout) const override;
+  double getTopMargin(const OdRxObject* layout) const override;
+  double getRightMargin(const OdRxObject* layout) const override;
+  double getBottomMargin(const OdRxObject* layout) const override;
+  double getLeftMargin(const OdRxObject* layout) const override;
+  // Without a database: false and 0 (a page that has no scale yet).
+  bool getStandardScaleSwitch(const OdRxObject* layout) const override;
+  double getStandardScale(const OdRxObject* layout) const override;
+  void getCustomScale(const OdRxObject* layout, double& numerator, double& denominator) const override;
+  OdInt32 getPlotType(const OdRxObject* layout) const override;
+  void getPlotWindow(const OdRxObject* layout, double& x1, double& y1, double& x2, double& y2) const override;
+  void getPlotOffset(const OdRxObject* layout, double& x, double& y) const override;
+  OdInt32 getPageOption2(const OdRxObject* layout) const override;
+  OdDgElementId getLayoutBlockId(const OdRxObject* layout) const override;
+};
+
+// The one instance of each.
+OdDbBaseDatabasePE* odDgDatabasePE();
+OdDbBaseLayoutPE* odDgLayoutPE();

@@ -1,0 +1,259 @@
+// Smaller services of the database: stub lookup, resource line styles,
+// deferred updates, save preparation, held stubs and substitute elements.
+#include "DgDatabase.h"
+
+#include "DgViewGroupRecord.h"
+#include "DgViewRecord.h"
+#include "DgViewTables.h"
+#include "OdError.h"
+
+OdDgElementId OdDgDatabase::getStub(OdUInt64 handle, bool create)
+{
+  if (handle == 0)
+    return OdDgElementId();
+  OdDgElementId id = getElementId(handle);
+  if (!id.isNull() || !create)
+    return id;
+  // Nothing bound and no flags: whoever asked for it fills it.
+  return OdDgElementId(createStub(handle, nullptr, true));
+}
+
+void OdDgDatabase::registerResourceLineStyle(OdDgElement* element, OdUInt32 number, bool firstMap)
+{
+  if (!element)
+    throw OdError(eNullObjectPointer);
+  OdDgElementId id = element->elementId();
+  if (id.database() != this || id.getHandle() == 0)
+  {
+    // Resident, but in no list that is saved: it came from a resource file
+    // and goes back there, not into the DGN file.
+    id = addElement(element, 0);
+    if (id.isNull())
+      throw OdError(eAlreadyInDb);
+  }
+  m_resourceLineStyles[firstMap ? 0 : 1][number] = id;
+}
+
+OdDgElementId OdDgDatabase::findResourceLineStyle(OdUInt32 number, bool firstMap) const
+{
+  const auto& map = m_resourceLineStyles[firstMap ? 0 : 1];
+  const auto it = map.find(number);
+  return it == map.end() ? OdDgElementId() : it->second;
+}
+
+bool OdDgDatabase::addDeferredUpdate(const OdDgElementId& id)
+{
+  if (id.isNull())
+    return false;
+  return m_deferredUpdates.insert(id).second;
+}
+
+void OdDgDatabase::runDeferredUpdates()
+{
+  m_collectingDeferred = false;
+  // An update may register further elements (a region that depends on a
+  // region): those run in a further round, each element at most once per
+  // round, so a cycle of registrations ends when the set stays empty.
+  std::set<OdDgElementId> done;
+  while (!m_deferredUpdates.empty())
+  {
+    std::set<OdDgElementId> round;
+    round.swap(m_deferredUpdates);
+    for (const OdDgElementId& id : round)
+    {
+      if (!done.insert(id).second)
+        continue;
+      OdDgElementPtr element = id.openObject();
+      if (element.isNull())
+        continue;
+      if (auto* client = dynamic_cast<OdDgDeferredUpdateClient*>(element.get()))
+        client->deferredUpdate();
+    }
+  }
+}
+
+namespace
+{
+// Restores a switch on every way out.
+struct SwitchScope
+{
+  bool& value;
+  bool saved;
+  SwitchScope(bool& v, bool set)
+    : value(v)
+    , saved(v)
+  {
+    value = set;
+  }
+  ~SwitchScope() { value = saved; }
+};
+
+void prepareOne(const OdDgElementId& id)
+{
+  // Elements still behind their resolver hold nothing live: their stored
+  // bytes are what gets written.
+  if (id.isNull() || id.isErased() || !id.isLoaded())
+    return;
+  OdDgElementPtr element = id.openObject();
+  if (element.isNull())
+    return;
+  if (auto* prep = dynamic_cast<OdDgSavePreparation*>(element.get()))
+    prep->prepareForSave();
+  // Components of a complex element write theirs too.
+  std::vector<OdDgElementId> work = element->childIds();
+  std::set<OdDgElementStub*> seen;
+  while (!work.empty())
+  {
+    const OdDgElementId child = work.back();
+    work.pop_back();
+    if (child.isNull() || child.isErased() || !child.isLoaded() || !seen.insert(child.stub()).second)
+      continue;
+    OdDgElementPtr c = child.openObject();
+    if (c.isNull())
+      continue;
+    if (auto* prep = dynamic_cast<OdDgSavePreparation*>(c.get()))
+      prep->prepareForSave();
+    const std::vector<OdDgElementId> grand = c->childIds();
+    work.insert(work.end(), grand.rbegin(), grand.rend());
+  }
+}
+} // namespace
+
+void OdDgDatabase::prepareForSave()
+{
+  SwitchScope suspend(m_undoSuspended, true);
+  for (const OdDgModelPtr& model : m_models)
+  {
+    if (model.isNull() || model->elementId().isErased())
+      continue;
+    // Copies: a preparation may add elements to the model.
+    const std::vector<OdDgElementId> graphic = model->graphicElementIds();
+    for (const OdDgElementId& id : graphic)
+      prepareOne(id);
+    const std::vector<OdDgElementId> control = model->controlElementIds();
+    for (const OdDgElementId& id : control)
+      prepareOne(id);
+  }
+  const std::vector<OdDgElementId> tagSets = m_collections[kDgTagDefinitionSets];
+  for (const OdDgElementId& id : tagSets)
+    prepareOne(id);
+}
+
+void OdDgDatabase::setAuxData(OdRxObject* data)
+{
+  if (m_auxData.get() == data)
+    return;
+  m_auxData = data;
+}
+
+void OdDgDatabase::setSubstituteElement(const OdDgElementId& attachmentId, OdDgElement* element)
+{
+  if (attachmentId.isNull())
+    throw OdError(eNullObjectId);
+  const auto it = m_substitutes.find(attachmentId);
+  if (it != m_substitutes.end())
+  {
+    // The old stub stays (its element may still name it) but lets go.
+    it->second->object = nullptr;
+    it->second->setFlag(OdDgStubFlags::kErased);
+    m_substitutes.erase(it);
+  }
+  if (!element)
+    return;
+  if (element->elementId().database() && element->elementId().getHandle() != 0)
+    throw OdError(eAlreadyInDb);
+  OdDgElementStub* stub = createDetachedStub(element);
+  element->setElementId(OdDgElementId(stub));
+  m_substitutes[attachmentId] = stub;
+}
+
+OdDgElementPtr OdDgDatabase::getSubstituteElement(const OdDgElementId& attachmentId) const
+{
+  const auto it = m_substitutes.find(attachmentId);
+  if (it == m_substitutes.end())
+    return OdDgElementPtr();
+  return OdDgElement::cast(it->second->object.get());
+}
+
+void OdDgDatabase::holdStub(OdDgElementStub* stub)
+{
+  if (!stub || stub->database != this || m_mtMode != 2)
+    return;
+  std::lock_guard<std::mutex> lock(m_heldMutex);
+  // The flag is tested under the lock: two readers opening one element
+  // hold it once.
+  if (stub->hasFlag(OdDgStubFlags::kHeld) || stub->object.isNull())
+    return;
+  m_heldStubs.emplace_back(stub, stub->object);
+  stub->setFlag(OdDgStubFlags::kHeld);
+}
+
+std::size_t OdDgDatabase::numHeldStubs() const
+{
+  std::lock_guard<std::mutex> lock(m_heldMutex);
+  return m_heldStubs.size();
+}
+
+void OdDgDatabase::releaseHeldStubs()
+{
+  std::vector<std::pair<OdDgElementStub*, OdRxObjectPtr>> held;
+  {
+    std::lock_guard<std::mutex> lock(m_heldMutex);
+    held.swap(m_heldStubs);
+  }
+  // The references go with `held`.
+  for (auto& entry : held)
+    entry.first->clearFlag(OdDgStubFlags::kHeld | OdDgStubFlags::kHeldCompanion);
+}
+
+OdDgDatabase* odDgGetMasterDatabase(OdDgDatabase* database)
+{
+  // Parent links are refused when they would close a cycle; the bound
+  // still ends a chain that was forced into one.
+  std::size_t steps = 0;
+  while (database && database->getParentDatabase() && ++steps < 100000)
+    database = database->getParentDatabase();
+  return database;
+}
+
+OdDgElementId OdDgDatabase::getViewGroupModelId(const OdDgElementId& viewGroupId) const
+{
+  OdDgElementPtr group = viewGroupId.isNull() ? OdDgElementPtr() : viewGroupId.openObject();
+  if (group.isNull() || !group->isKindOf(OdDgViewGroup::desc()))
+    return OdDgElementId();
+  std::vector<std::pair<OdUInt16, OdInt32>> views;
+  for (const OdDgElementId& id : group->childIds())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr view = id.openObject();
+    if (view.isNull() || !view->isKindOf(OdDgView::desc()))
+      continue;
+    CDGView fields;
+    try
+    {
+      fields.readRecord(view->recordBytes());
+    }
+    catch (const OdError&)
+    {
+      continue;                                    // a cut-short view shows nothing
+    }
+    views.emplace_back(fields.getIndex(), fields.getModelIndex());
+  }
+  const OdInt32 number = CDGViewGroup::modelIndexOf(views);
+  if (number < 0)
+    return OdDgElementId();
+  OdDgModel* model = findModel(static_cast<OdUInt32>(number));
+  return model ? model->elementId() : OdDgElementId();
+}
+
+OdDgElementId OdDgDatabase::findViewGroupOfActiveModel() const
+{
+  const OdDgElementId active = getActiveModelId();
+  if (active.isNull())
+    return OdDgElementId();
+  for (const OdDgElementId& group : odDgViewGroupIds(const_cast<OdDgDatabase*>(this)))
+    if (getViewGroupModelId(group) == active)
+      return group;
+  return OdDgElementId();
+}

@@ -1,0 +1,104 @@
+// What generic host code asks of single objects of a DGN database: a layer
+// is a level, a block a model (or a shared cell definition, a named
+// group), a block reference a shared cell reference or reference
+// attachment, a material a material record or the default white material.
+#pragma once
+
+#include "DgDatabasePE.h"
+#include "OdGeMatrix3d.h"
+
+class OdDbBaseLayerPE : public OdRxObject
+{
+public:
+  virtual OdString getLayerName(const OdRxObject* layer) const = 0;
+  virtual bool isLayerOff(const OdRxObject* layer) const = 0;
+  virtual bool getLayerFlagBit14(const OdRxObject* layer) const = 0;
+  virtual void setLayerOff(OdRxObject* layer, bool off) const = 0;
+  virtual void setLayerFlagBit14(OdRxObject* layer, bool on) const = 0;
+  virtual bool getLayerLinetype(const OdRxObject* layer, OdDgBaseLinetype& linetype) const = 0;
+};
+
+// Levels: off is the display flag (bit 5 of the flags word) clear. The
+// setters record the level for undo before they change it and do nothing
+// for null. Reading a level whose data is cut short throws eEndOfFile.
+class OdDgBaseLayerPEImpl : public OdDbBaseLayerPE
+{
+public:
+  void addRef() override {}
+  void release() override {}
+  OdString getLayerName(const OdRxObject* layer) const override;
+  bool isLayerOff(const OdRxObject* layer) const override;
+  bool getLayerFlagBit14(const OdRxObject* layer) const override;
+  void setLayerOff(OdRxObject* layer, bool off) const override;
+  void setLayerFlagBit14(OdRxObject* layer, bool on) const override;
+  // A level has no linetype of its own: cleared, and false.
+  bool getLayerLinetype(const OdRxObject* layer, OdDgBaseLinetype& linetype) const override;
+};
+
+class OdDbBaseBlockPE : public OdRxObject
+{
+public:
+  virtual bool isBlockDatabaseResident(const OdRxObject* block) const = 0;
+  virtual OdString getBlockName(const OdRxObject* block) const = 0;
+};
+
+class OdDgBaseBlockPEImpl : public OdDbBaseBlockPE
+{
+public:
+  void addRef() override {}
+  void release() override {}
+  // An element: whether it has a handle in a database; anything else: true.
+  bool isBlockDatabaseResident(const OdRxObject* block) const override;
+  // A model's name; empty for what is no block.
+  OdString getBlockName(const OdRxObject* block) const override;
+};
+
+class OdDbBaseBlockRefPE : public OdRxObject
+{
+public:
+  virtual OdDgElementId getBlockId(const OdRxObject* reference) const = 0;
+  virtual OdGeMatrix3d getBlockTransform(const OdRxObject* reference) const = 0;
+  virtual bool isBlockReference(const OdRxObject* reference) const = 0;
+  virtual bool hasOwnBlock(const OdRxObject* reference) const = 0;
+  virtual bool isReferenceKind(const OdRxObject* reference) const = 0;
+};
+
+// Plain graphic elements are no block references: no block, the identity.
+// The definition and placement of shared cell references and attachments
+// live in fields their classes do not read yet; they answer the same.
+class OdDgBaseBlockRefPEImpl : public OdDbBaseBlockRefPE
+{
+public:
+  void addRef() override {}
+  void release() override {}
+  OdDgElementId getBlockId(const OdRxObject* reference) const override;
+  OdGeMatrix3d getBlockTransform(const OdRxObject* reference) const override;
+  // Shared cell references and reference attachments.
+  bool isBlockReference(const OdRxObject* reference) const override;
+  bool hasOwnBlock(const OdRxObject*) const override { return false; }
+  // Shared cell references, dimensions and reference attachments.
+  bool isReferenceKind(const OdRxObject* reference) const override;
+};
+
+class OdDbBaseMaterialPE : public OdRxObject
+{
+public:
+  virtual OdString getMaterialName(const OdRxObject* material) const = 0;
+  virtual bool isDefaultMaterial(const OdRxObject* material) const = 0;
+};
+
+class OdDgBaseMaterialPEImpl : public OdDbBaseMaterialPE
+{
+public:
+  void addRef() override {}
+  void release() override {}
+  // A material record's name; empty for anything else.
+  OdString getMaterialName(const OdRxObject* material) const override;
+  // Only the white material is the default one.
+  bool isDefaultMaterial(const OdRxObject* material) const override;
+};
+
+OdDbBaseLayerPE* odDgLayerPE();
+OdDbBaseBlockPE* odDgBlockPE();
+OdDbBaseBlockRefPE* odDgBlockRefPE();
+OdDbBaseMaterialPE* odDgMaterialPE();
