@@ -39,6 +39,30 @@ void DrawName::Release() noexcept
   body = nullptr;
 }
 
+DrawEntityTag::DrawEntityTag(const DrawName& blockHandle, const DrawName& className, const DrawName& hyperlink)
+{
+  if (!blockHandle.empty() || !className.empty() || !hyperlink.empty()) {
+    std::unique_ptr<Body> made(new Body);
+    made->blockHandle = blockHandle;
+    made->className = className;
+    made->hyperlink = hyperlink;
+    body = made.release();
+  }
+}
+
+const DrawName& DrawEntityTag::EmptyName() noexcept
+{
+  static const DrawName empty;
+  return empty;
+}
+
+void DrawEntityTag::Release() noexcept
+{
+  if (--body->refs == 0)
+    delete body;
+  body = nullptr;
+}
+
 std::ostream& operator<<(std::ostream& out, const DrawName& name)
 {
   return out << name.str();

@@ -398,6 +398,8 @@ public:
   // The two texts above as the records store them, made once per change.
   DrawNameCache blockHandleName;
   DrawNameCache entityClassName;
+  // The shape records' tag of the two names above.
+  DrawEntityTagCache entityTags;
   std::vector<OdString> handleLayers;
   bool allHandleLayers = false;
   bool lastLayerPlottable = false;

@@ -138,10 +138,10 @@ void DRAWSVG::WriteStrokeHeadWithClasses(DrawShape& shape, bool lineRecord, doub
     out << "ZW";
   if (handlesOn)
   {
-    out << " lmjs_handles " << SvgXmlText(shape.className) << "\" lmjs:handle='" << SvgXmlText(shape.handle) << "' ";
-    if (!shape.blockHandle.empty())
-      out << "lmjs:bhandle='" << SvgXmlText(shape.blockHandle) << "' ";
-    WriteCsvRow(elementCounter, shape.handle, shape.blockHandle, shape.className);
+    out << " lmjs_handles " << SvgXmlText(shape.ClassName()) << "\" lmjs:handle='" << SvgXmlText(shape.handle) << "' ";
+    if (!shape.BlockHandle().empty())
+      out << "lmjs:bhandle='" << SvgXmlText(shape.BlockHandle()) << "' ";
+    WriteCsvRow(elementCounter, shape.handle, shape.BlockHandle(), shape.ClassName());
   }
   else
   {
@@ -188,9 +188,9 @@ int DRAWSVG::OutputFill(std::vector<DrawPolyShape>& fills)
       if (!open || fill.hatchLoop != 2)
       {
         closeElement();
-        if (!fill.hyperlink.empty() && !IsScriptLink(fill.hyperlink))
+        if (!fill.Hyperlink().empty() && !IsScriptLink(fill.Hyperlink()))
         {
-          out << "<a href = \"" << SvgXmlText(fill.hyperlink) << "\" stroke=\"none\" fill=\"" << colorText << "\" >"
+          out << "<a href = \"" << SvgXmlText(fill.Hyperlink()) << "\" stroke=\"none\" fill=\"" << colorText << "\" >"
               << '\n';
           linkOpen = true;
         }
@@ -201,10 +201,10 @@ int DRAWSVG::OutputFill(std::vector<DrawPolyShape>& fills)
             out << "class=\"lmjs_handles ";
           else
             out << "class=\"sLO_" << fill.viewport << " lmjs_handles ";
-          out << SvgXmlText(fill.className) << "\" lmjs:handle='" << SvgXmlText(fill.handle) << "' ";
-          if (!fill.blockHandle.empty())
-            out << "lmjs:bhandle='" << SvgXmlText(fill.blockHandle) << "' ";
-          WriteCsvRow(elementCounter, fill.handle, fill.blockHandle, fill.className);
+          out << SvgXmlText(fill.ClassName()) << "\" lmjs:handle='" << SvgXmlText(fill.handle) << "' ";
+          if (!fill.BlockHandle().empty())
+            out << "lmjs:bhandle='" << SvgXmlText(fill.BlockHandle()) << "' ";
+          WriteCsvRow(elementCounter, fill.handle, fill.BlockHandle(), fill.ClassName());
         }
         else if (!modelSpaceActive)
         {

@@ -83,30 +83,32 @@ TEST(DrawName, RecordsOfOneEntityShareItsNamesAndLaterEntitiesGetTheirOwn)
 
   const DrawPath& path = d->views.front().layers.front().paths.front();
   ASSERT_EQ(3u, path.lines.size());
-  EXPECT_EQ(&path.lines[0].blockHandle.str(), &path.lines[1].blockHandle.str());
+  EXPECT_EQ(&path.lines[0].BlockHandle().str(), &path.lines[1].BlockHandle().str());
   EXPECT_EQ("2F", path.lines[0].handle);
   EXPECT_EQ("2F", path.lines[1].handle);
-  EXPECT_EQ("1A", path.lines[1].blockHandle);
+  EXPECT_EQ("1A", path.lines[1].BlockHandle());
   EXPECT_EQ("30", path.lines[2].handle);
-  EXPECT_TRUE(path.lines[2].blockHandle.empty());
-  EXPECT_EQ("AcDbPolyline", path.lines[2].className);
-  EXPECT_EQ(&path.lines[0].className.str(), &path.lines[2].className.str());
+  EXPECT_TRUE(path.lines[2].BlockHandle().empty());
+  EXPECT_EQ("AcDbPolyline", path.lines[2].ClassName());
+  EXPECT_EQ(&path.lines[0].ClassName().str(), &path.lines[2].ClassName().str());
   ASSERT_FALSE(path.fonts.empty());
   ASSERT_FALSE(path.fonts.front().texts.empty());
   const DrawText& text = path.fonts.front().texts.front();
   EXPECT_EQ("30", text.handle);
-  EXPECT_EQ(&text.className.str(), &path.lines[2].className.str());
+  EXPECT_EQ(&text.className.str(), &path.lines[2].ClassName().str());
   EXPECT_TRUE(text.blockHandle.empty());
 }
 
 // The records' size decides the time and memory of collecting a large
-// drawing: a line record is a head of shared names and two points.
+// drawing: a line record is a head of an inline handle, one shared tag and
+// two points.
 TEST(DrawName, LineRecordsStaySmall)
 {
   EXPECT_LE(sizeof(DrawName), sizeof(void*));
-  EXPECT_LE(sizeof(DrawHandle), 24u);
+  EXPECT_LE(sizeof(DrawEntityTag), sizeof(void*));
+  EXPECT_LE(sizeof(DrawHandle), 16u);
   EXPECT_LE(sizeof(DrawLineTypeName), 4u);
-  EXPECT_LE(sizeof(DrawLineShape), 112u);
+  EXPECT_LE(sizeof(DrawLineShape), 88u);
 }
 
 // Handles of every length read back as they were stored, through copies and
@@ -140,6 +142,41 @@ TEST(DrawHandle, EveryLengthReadsBackThroughCopiesAndOverwrites)
     EXPECT_EQ(text, printed.str());
   }
   EXPECT_TRUE(DrawHandle(static_cast<const char*>(nullptr)).empty());
+}
+
+// Records share one tag: giving one record another text must leave every
+// other record of the entity as it was, and records moved by a growing bucket
+// keep their tags and their long handles.
+TEST(DrawEntityTag, ChangingOneRecordLeavesTheOthersAndMovesKeepEverything)
+{
+  DrawEntityTagCache cache;
+  const DrawName block("1A");
+  const DrawName kind("AcDbPolyline");
+  std::vector<DrawLineShape> lines(2);
+  lines[0].tag = cache.Of(block, kind);
+  lines[1].tag = cache.Of(block, kind);
+  EXPECT_EQ(&lines[0].BlockHandle().str(), &lines[1].BlockHandle().str());
+  lines[1].SetHyperlink("https://example.org/b");
+  lines[0].SetClassName("AcDbLine");
+  EXPECT_TRUE(lines[0].Hyperlink().empty());
+  EXPECT_EQ("AcDbLine", lines[0].ClassName());
+  EXPECT_EQ("1A", lines[0].BlockHandle());
+  EXPECT_EQ("AcDbPolyline", lines[1].ClassName());
+  EXPECT_EQ("https://example.org/b", lines[1].Hyperlink());
+  // The cache hands out a clean tag again after a record changed its copy.
+  EXPECT_TRUE(cache.Of(block, kind).Hyperlink().empty());
+  EXPECT_TRUE(cache.Of(DrawName(), DrawName()).empty());
+
+  const std::string longHandle(40, 'D');
+  lines[0].handle = longHandle;
+  lines[1].handle = "2F";
+  for (int i = 0; i < 300; ++i) // the bucket moves its records several times
+    lines.emplace_back(lines[size_t(i % 2)]);
+  EXPECT_EQ(longHandle, lines[0].handle.str());
+  EXPECT_EQ(longHandle, lines[300].handle.str());
+  EXPECT_EQ("2F", lines[301].handle.str());
+  EXPECT_EQ("https://example.org/b", lines[301].Hyperlink());
+  EXPECT_EQ("AcDbLine", lines[300].ClassName());
 }
 
 // A line type name read back from its number is the name stored; equal names

@@ -124,10 +124,10 @@ TEST_F(SvgWriterTest, ConnectedLinesShareAnElementUnlessHandlesAreOn)
   device->SetAllHandleLayers();
   device->handlesOn = true;
   lines[0].handle = "A1";
-  lines[0].className = "AcDbLine";
+  lines[0].SetClassName("AcDbLine");
   lines[1].handle = "A2";
-  lines[1].blockHandle = "B7";
-  lines[1].className = "AcDbLine";
+  lines[1].SetBlockHandle("B7");
+  lines[1].SetClassName("AcDbLine");
   device->OutputLines(lines);
   const std::string text = Text();
   EXPECT_NE(std::string::npos, text.find("class=\"ZW lmjs_handles AcDbLine\" lmjs:handle='A1' d=\"M0,0h10\" />"))
@@ -367,7 +367,7 @@ TEST_F(SvgWriterTest, PolylinesMergeRunAndCarryNodes)
   Capture(0, 0, 100, 100);
   modelSpaceActive = false;
   polys = {MakePoly({{0, 0}, {10, 0}, {10, 10}})};
-  polys[0].className = "AcDbViewport";
+  polys[0].SetClassName("AcDbViewport");
   polys[0].viewport = 2;
   device->OutputPath(polys, 0);
   EXPECT_NE(std::string::npos, Text().find("class=\"sLO_2 AcDbViewport nZW\" d=\"M0,100h10v-10\" />")) << Text();
