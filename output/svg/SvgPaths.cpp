@@ -1,7 +1,9 @@
 // Fills, lines and arcs as SVG path elements, and the rules every stroked
 // element shares: id, class list, handle attributes, dash array and the path
 // data with relative commands for short displacements.
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 
 #include "CommonRoutines.h"
@@ -25,13 +27,32 @@ double DRAWSVG::StrokeWidthFor(const DrawShape& shape, bool weighted)
   return LineWidthFromLineweight(shape.viewport, weighted, shape.lineweight);
 }
 
-void DRAWSVG::WriteMove(double x, double y)
+namespace
 {
-  WriterScope out(writer);
-  out << 'M' << Coordinate(x - OriginX()) << ',' << Coordinate(OriginY() - y);
+char* Put(char* o, const char* text, size_t size)
+{
+  std::memcpy(o, text, size);
+  return o + size;
+}
+template <size_t N> char* Put(char* o, const char (&text)[N])
+{
+  return Put(o, text, N - 1);
+}
+char* Put(char* o, const std::string& text)
+{
+  return Put(o, text.data(), text.size());
+}
+} // namespace
+
+char* DRAWSVG::PutMove(char* o, double x, double y) const
+{
+  *o++ = 'M';
+  o = WriteTrimmedNumber(o, x - OriginX(), precision);
+  *o++ = ',';
+  return WriteTrimmedNumber(o, OriginY() - y, precision);
 }
 
-void DRAWSVG::WriteSegment(double qx, double qy, double px, double py, bool inclusive)
+char* DRAWSVG::PutSegment(char* o, double qx, double qy, double px, double py, bool inclusive) const
 {
   const double tol = minSegment;
   const double dx = px - qx;
@@ -39,22 +60,44 @@ void DRAWSVG::WriteSegment(double qx, double qy, double px, double py, bool incl
   const double adx = std::fabs(dx);
   const double ady = std::fabs(dy);
   if (!(adx > tol || ady > tol))
-    return;
+    return o;
   const bool noDy = inclusive ? ady <= tol : ady < tol;
   const bool noDx = inclusive ? adx <= tol : adx < tol;
-  WriterScope out(writer);
   if (noDy && adx < 100.0)
-    out << 'h' << Coordinate(dx);
-  else if (noDy)
-    out << 'H' << Coordinate(px - OriginX());
-  else if (noDx && ady < 100.0)
-    out << 'v' << Coordinate(-dy);
-  else if (noDx)
-    out << 'V' << Coordinate(OriginY() - py);
-  else if (adx < 100.0 && ady < 100.0)
-    out << 'l' << Coordinate(dx) << ',' << Coordinate(-dy);
-  else
-    out << 'L' << Coordinate(px - OriginX()) << ',' << Coordinate(OriginY() - py);
+  {
+    *o++ = 'h';
+    return WriteTrimmedNumber(o, dx, precision);
+  }
+  if (noDy)
+  {
+    *o++ = 'H';
+    return WriteTrimmedNumber(o, px - OriginX(), precision);
+  }
+  if (noDx && ady < 100.0)
+  {
+    *o++ = 'v';
+    return WriteTrimmedNumber(o, -dy, precision);
+  }
+  if (noDx)
+  {
+    *o++ = 'V';
+    return WriteTrimmedNumber(o, OriginY() - py, precision);
+  }
+  const bool relative = adx < 100.0 && ady < 100.0;
+  *o++ = relative ? 'l' : 'L';
+  o = WriteTrimmedNumber(o, relative ? dx : px - OriginX(), precision);
+  *o++ = ',';
+  return WriteTrimmedNumber(o, relative ? -dy : OriginY() - py, precision);
+}
+
+void DRAWSVG::WriteMove(double x, double y)
+{
+  writer.Commit(PutMove(writer.Claim(kPieceRoom), x, y));
+}
+
+void DRAWSVG::WriteSegment(double qx, double qy, double px, double py, bool inclusive)
+{
+  writer.Commit(PutSegment(writer.Claim(kPieceRoom), qx, qy, px, py, inclusive));
 }
 
 std::string DRAWSVG::ViewportAndLineTypeClasses(const DrawShape& shape) const
@@ -239,6 +282,13 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
   DrawLineTypeName openLineType; // compared by number
   double openScale = 1.0;
   DrawPoint lastEnd(0.0, 0.0);
+  // The stroke width of the last solid head: the lines of a bucket take a few
+  // weights in turn, and the width's lookup cost as much as writing the line.
+  int widthViewport = 0;
+  double widthLineweight = 0.0;
+  double width = 0.0;
+  bool widthKnown = false;
+  const std::string& prefix = IdPrefixText();
   for (size_t i = 0; i < lines.size(); ++i)
   {
     DrawLineShape& line = lines[i];
@@ -255,25 +305,75 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
     }
     if (std::fabs(x2 - x1) > tol || std::fabs(y2 - y1) > tol)
     {
-      bool begun = false;
       // A different line-type scale changes the dash array, which belongs to
       // the element: such a line starts an element of its own.
-      if (!open || i == 0 || line.lineweight != previousLineweight || line.lineType != openLineType ||
-          line.viewport != openViewport || line.lineTypeScale != openScale || handlesOn)
+      const bool begin = !open || i == 0 || line.lineweight != previousLineweight || line.lineType != openLineType ||
+                         line.viewport != openViewport || line.lineTypeScale != openScale || handlesOn;
+      const bool far = begin || std::fabs(x1 - lastEnd.x) > tol || std::fabs(y1 - lastEnd.y) > tol;
+      const std::string* head = nullptr;
+      if (begin)
       {
-        if (open)
-          out << "\" />" << '\n';
-        WriteStrokeHead(line, true, StrokeWidthFor(line, false));
-        open = true;
-        begun = true;
         openViewport = line.viewport;
         openLineType = line.lineType;
         openScale = line.lineTypeScale;
+        if (!line.continuous || handlesOn)
+        {
+          // Line types, dash arrays and handles: the general way.
+          if (open)
+            out << "\" />" << '\n';
+          WriteStrokeHeadWithClasses(line, true, StrokeWidthFor(line, false));
+          open = true;
+        }
+        else
+        {
+          // A solid stroke's width is that of its weight alone (StrokeWidthFor).
+          if (!widthKnown || line.viewport != widthViewport ||
+              std::memcmp(&line.lineweight, &widthLineweight, sizeof(double)) != 0)
+          {
+            width = LineWidthFromLineweight(line.viewport, false, line.lineweight);
+            widthViewport = line.viewport;
+            widthLineweight = line.lineweight;
+            widthKnown = true;
+          }
+          head = &SolidStrokeHead(
+            StrokeHeadKey{modelSpaceActive, line.strokeText, line.viewport, line.lineweight, width});
+        }
       }
-      if (begun || std::fabs(x1 - lastEnd.x) > tol || std::fabs(y1 - lastEnd.y) > tol)
-        WriteMove(x1, y1);
+      const size_t room =
+        2 * kPieceRoom + (head != nullptr ? head->size() + prefix.size() + 40 : 0);
+      if (room <= OutputWriter::kLargestClaim)
+      {
+        // The whole element, or the rest of it, written with one look at the room left.
+        char* o = writer.Claim(room);
+        if (head != nullptr)
+        {
+          if (open)
+            o = Put(o, "\" />\n");
+          o = Put(o, "<path id=\"lm_");
+          o = Put(o, prefix);
+          o = std::to_chars(o, o + 20, ++elementCounter).ptr;
+          o = Put(o, *head);
+          open = true;
+        }
+        if (far)
+          o = PutMove(o, x1, y1);
+        o = PutSegment(o, x1, y1, x2, y2, false);
+        writer.Commit(o);
+      }
+      else
+      {
+        if (head != nullptr)
+        {
+          if (open)
+            out << "\" />" << '\n';
+          out << "<path id=\"lm_" << prefix << ++elementCounter << *head;
+          open = true;
+        }
+        if (far)
+          WriteMove(x1, y1);
+        WriteSegment(x1, y1, x2, y2);
+      }
       lastEnd = DrawPoint(x2, y2);
-      WriteSegment(x1, y1, x2, y2);
     }
     previousLineweight = line.lineweight;
   }
