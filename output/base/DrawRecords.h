@@ -219,6 +219,13 @@ public:
   const DrawName& ClassName() const noexcept { return body ? body->className : EmptyName(); }
   const DrawName& Hyperlink() const noexcept { return body ? body->hyperlink : EmptyName(); }
   bool empty() const noexcept { return body == nullptr; }
+  // True when this tag is of these two made names (DrawName::Shares) and no link.
+  bool Holds(const DrawName& blockHandle, const DrawName& className) const noexcept
+  {
+    if (body == nullptr)
+      return blockHandle.empty() && className.empty();
+    return body->blockHandle.Shares(blockHandle) && body->className.Shares(className) && body->hyperlink.empty();
+  }
 
 private:
   struct Body
@@ -242,7 +249,7 @@ class DrawEntityTagCache
 public:
   const DrawEntityTag& Of(const DrawName& blockHandle, const DrawName& className)
   {
-    if (!tag.BlockHandle().Shares(blockHandle) || !tag.ClassName().Shares(className) || !tag.Hyperlink().empty())
+    if (!tag.Holds(blockHandle, className))
       tag = DrawEntityTag(blockHandle, className, DrawName());
     return tag;
   }

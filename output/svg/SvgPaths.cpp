@@ -8,6 +8,7 @@
 
 #include "CommonRoutines.h"
 #include "DRAWSVG.h"
+#include "SvgPathData.h"
 #include "SvgSafeText.h"
 
 void DRAWSVG::ApplyContinuousSwitch(DrawShape& shape) const
@@ -27,67 +28,14 @@ double DRAWSVG::StrokeWidthFor(const DrawShape& shape, bool weighted)
   return LineWidthFromLineweight(shape.viewport, weighted, shape.lineweight);
 }
 
-namespace
-{
-char* Put(char* o, const char* text, size_t size)
-{
-  std::memcpy(o, text, size);
-  return o + size;
-}
-template <size_t N> char* Put(char* o, const char (&text)[N])
-{
-  return Put(o, text, N - 1);
-}
-char* Put(char* o, const std::string& text)
-{
-  return Put(o, text.data(), text.size());
-}
-} // namespace
-
 char* DRAWSVG::PutMove(char* o, double x, double y) const
 {
-  *o++ = 'M';
-  o = WriteTrimmedNumber(o, x - OriginX(), precision);
-  *o++ = ',';
-  return WriteTrimmedNumber(o, OriginY() - y, precision);
+  return PutSvgMove(o, SvgPathFrame{OriginX(), OriginY(), precision}, x, y);
 }
 
 char* DRAWSVG::PutSegment(char* o, double qx, double qy, double px, double py, bool inclusive) const
 {
-  const double tol = minSegment;
-  const double dx = px - qx;
-  const double dy = py - qy;
-  const double adx = std::fabs(dx);
-  const double ady = std::fabs(dy);
-  if (!(adx > tol || ady > tol))
-    return o;
-  const bool noDy = inclusive ? ady <= tol : ady < tol;
-  const bool noDx = inclusive ? adx <= tol : adx < tol;
-  if (noDy && adx < 100.0)
-  {
-    *o++ = 'h';
-    return WriteTrimmedNumber(o, dx, precision);
-  }
-  if (noDy)
-  {
-    *o++ = 'H';
-    return WriteTrimmedNumber(o, px - OriginX(), precision);
-  }
-  if (noDx && ady < 100.0)
-  {
-    *o++ = 'v';
-    return WriteTrimmedNumber(o, -dy, precision);
-  }
-  if (noDx)
-  {
-    *o++ = 'V';
-    return WriteTrimmedNumber(o, OriginY() - py, precision);
-  }
-  const bool relative = adx < 100.0 && ady < 100.0;
-  *o++ = relative ? 'l' : 'L';
-  o = WriteTrimmedNumber(o, relative ? dx : px - OriginX(), precision);
-  *o++ = ',';
-  return WriteTrimmedNumber(o, relative ? -dy : OriginY() - py, precision);
+  return PutSvgSegment(o, SvgPathFrame{OriginX(), OriginY(), precision}, minSegment, qx, qy, px, py, inclusive, true);
 }
 
 void DRAWSVG::WriteMove(double x, double y)
@@ -348,11 +296,11 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
         if (head != nullptr)
         {
           if (open)
-            o = Put(o, "\" />\n");
-          o = Put(o, "<path id=\"lm_");
-          o = Put(o, prefix);
+            o = PutSvgText(o, "\" />\n");
+          o = PutSvgText(o, "<path id=\"lm_");
+          o = PutSvgText(o, prefix);
           o = std::to_chars(o, o + 20, ++elementCounter).ptr;
-          o = Put(o, *head);
+          o = PutSvgText(o, *head);
           open = true;
         }
         if (far)
