@@ -391,21 +391,21 @@ DrawPath* DrawPathIndex::Find(std::list<DrawPath>& paths, int color)
   if (indexed > paths.size())
     Reset();
   IndexNewPaths(paths);
-  const auto found = firstPath.find(color);
-  if (found == firstPath.end())
+  DrawPath* const* found = firstPath.Find(color);
+  if (found == nullptr)
     return nullptr;
-  if (found->second->color == color)
-    return found->second;
+  if ((*found)->color == color)
+    return *found;
   // A path changed colour behind the index: index the list afresh.
   Reset();
   IndexNewPaths(paths);
-  const auto again = firstPath.find(color);
-  return again == firstPath.end() ? nullptr : again->second;
+  found = firstPath.Find(color);
+  return found == nullptr ? nullptr : *found;
 }
 
 void DrawPathIndex::Reset() noexcept
 {
-  firstPath.clear();
+  firstPath.Clear();
   indexed = 0;
 }
 
@@ -418,7 +418,7 @@ void DrawPathIndex::IndexNewPaths(std::list<DrawPath>& paths)
   auto it = paths.end();
   std::advance(it, -static_cast<std::ptrdiff_t>(paths.size() - indexed));
   for (; it != paths.end(); ++it)
-    firstPath.emplace(it->color, &*it);
+    firstPath.Emplace(it->color, &*it);
   indexed = paths.size();
 }
 

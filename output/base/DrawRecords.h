@@ -640,6 +640,87 @@ struct DrawPath
   bool IsEmpty() const;
 };
 
+// Whole-number key -> value in one flat table with open addressing: a lookup
+// reads one slot, where a node-based map read a bucket and a node, each a
+// likely cache miss once a drawing has hundreds of thousands of entries (one
+// colour per entity); clearing or dropping the table frees one block instead
+// of a node per entry. Entries are added, never removed one by one; the table
+// is at most three quarters full.
+template <typename Key, typename Value>
+class DrawFlatIndex
+{
+public:
+  // The value of key, or nullptr.
+  Value* Find(Key key) noexcept
+  {
+    if (slots.empty())
+      return nullptr;
+    const size_t mask = slots.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots[i];
+      if (!slot.used)
+        return nullptr;
+      if (slot.key == key)
+        return &slot.value;
+    }
+  }
+  // Adds key with value unless key is there; returns key's value either way.
+  Value& Emplace(Key key, const Value& value)
+  {
+    if ((count + 1) * 4 > slots.size() * 3)
+      Grow();
+    Slot& slot = SlotFor(slots, key);
+    if (!slot.used) {
+      slot.used = true;
+      slot.key = key;
+      slot.value = value;
+      ++count;
+    }
+    return slot.value;
+  }
+  void Clear() noexcept
+  {
+    std::vector<Slot>().swap(slots);
+    count = 0;
+  }
+  size_t Size() const noexcept { return count; }
+
+private:
+  struct Slot
+  {
+    Key key{};
+    Value value{};
+    bool used = false;
+  };
+  static size_t Hash(Key key) noexcept
+  {
+    // The final mix of splitmix64: neighbouring keys land far apart.
+    std::uint64_t x = static_cast<std::uint64_t>(key);
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<size_t>(x ^ (x >> 31));
+  }
+  // The slot of key, or the empty slot where it belongs.
+  static Slot& SlotFor(std::vector<Slot>& table, Key key) noexcept
+  {
+    const size_t mask = table.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask)
+      if (!table[i].used || table[i].key == key)
+        return table[i];
+  }
+  void Grow()
+  {
+    std::vector<Slot> larger(slots.empty() ? 16 : slots.size() * 2);
+    for (const Slot& slot : slots)
+      if (slot.used)
+        SlotFor(larger, slot.key) = slot;
+    slots.swap(larger);
+  }
+
+  std::vector<Slot> slots; // empty, or a power of two long
+  size_t count = 0;        // slots in use
+};
+
 // Colour -> first DrawPath of that colour in one layer's path list, so that
 // sorting a primitive into its bucket does not walk every colour of a layer
 // (a drawing of true colours has one bucket per entity). It points into the
@@ -676,7 +757,7 @@ public:
 private:
   void IndexNewPaths(std::list<DrawPath>& paths);
 
-  std::unordered_map<int, DrawPath*> firstPath;
+  DrawFlatIndex<int, DrawPath*> firstPath;
   size_t indexed = 0; // paths at the front of the list already in firstPath
 };
 

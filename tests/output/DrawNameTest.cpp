@@ -214,3 +214,30 @@ TEST(DrawLineTypeName, NamesReadBackAndEqualNamesShareANumber)
       ASSERT_TRUE(DrawLineTypeName::Name(numbers[size_t(t)][size_t(i)]) == OdString(("LT" + std::to_string(i)).c_str()));
     }
 }
+
+// The flat index behind colours and colour buckets: every key added reads
+// back through growth, the first value of a key stays, keys never added are
+// not found, and a cleared index is empty and usable again.
+TEST(DrawFlatIndex, KeysReadBackThroughGrowthAndTheFirstValueStays)
+{
+  DrawFlatIndex<std::uint64_t, int> index;
+  EXPECT_EQ(nullptr, index.Find(0));
+  const int count = 20000;
+  auto keyOf = [](int i) { return (std::uint64_t(i) * 0x9E3779u) & 0xFFFFFFu; }; // distinct 24-bit keys
+  for (int i = 0; i < count; ++i)
+    EXPECT_EQ(i, index.Emplace(keyOf(i), i));
+  EXPECT_EQ(size_t(count), index.Size());
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(i, index.Emplace(keyOf(i), -1)) << "the first value of a key counts";
+    const int* found = index.Find(keyOf(i));
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(i, *found);
+  }
+  EXPECT_EQ(nullptr, index.Find(0x1000000u)); // beyond every key added
+  index.Emplace(0, 5) = 3;                  // 0 is a key like any other
+  EXPECT_EQ(3, *index.Find(0));
+  index.Clear();
+  EXPECT_EQ(0u, index.Size());
+  EXPECT_EQ(nullptr, index.Find(keyOf(7)));
+  EXPECT_EQ(9, index.Emplace(keyOf(7), 9));
+}
