@@ -12,6 +12,7 @@ namespace {
 // 179, not 229: that is the level the viewer's files have always carried.
 const int kGreysDark[6] = {51, 91, 132, 173, 214, 255};
 const int kGreysLight[6] = {0, 45, 91, 137, 183, 179};
+const size_t kFirstLines = 4;
 
 std::uint64_t ColorKey(std::int16_t red, std::int16_t green, std::int16_t blue)
 {
@@ -309,21 +310,32 @@ int TRANS_BASE2::SetAttributes()
     if (layer != nullptr) {
       path = layer->pathIndex.Find(layer->paths, currentColor);
     } else {
-      DrawLayer created;
-      created.name = layerName;
+      // Made in place: a drawing of many layers makes one for nearly every
+      // entity, and a layer moved into the list cost as much again.
       char handle[24];
       std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(layerHandle));
-      created.handleText = handle;
-      created.flags = 0;
-      layers.push_back(std::move(created));
-      layer = &layers.back();
+      layer = &layers.emplace_back();
+      try {
+        layer->name = layerName;
+        layer->handleText = handle;
+        layer->flags = 0;
+      } catch (...) {
+        layers.pop_back(); // a layer half made is no layer
+        throw;
+      }
     }
     if (path == nullptr) {
-      DrawPath created;
-      created.layer = layerName;
-      created.color = currentColor;
-      layer->paths.push_back(std::move(created));
-      path = &layer->paths.back();
+      path = &layer->paths.emplace_back();
+      try {
+        path->layer = layerName;
+        path->color = currentColor;
+        // The first lines of a new bucket: room for four at once instead of
+        // growing through one and two, each a block of its own.
+        path->lines.reserve(kFirstLines);
+      } catch (...) {
+        layer->paths.pop_back();
+        throw;
+      }
     }
     currentLayer = layer;
     currentPath = path;
