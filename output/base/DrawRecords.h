@@ -343,8 +343,11 @@ private:
   void Assign(const char* data, size_t size)
   {
     if (size <= kInlineLength) {
+      // Taken first: data may lie in this handle's own text.
+      char taken[kInlineLength];
+      std::char_traits<char>::copy(taken, data, size);
       Reset();
-      std::char_traits<char>::copy(text, data, size);
+      std::char_traits<char>::copy(text, taken, size);
       length = static_cast<unsigned char>(size);
     } else {
       DrawName made{std::string(data, size)}; // may throw: the handle stays as it was

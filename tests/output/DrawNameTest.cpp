@@ -142,6 +142,14 @@ TEST(DrawHandle, EveryLengthReadsBackThroughCopiesAndOverwrites)
     EXPECT_EQ(text, printed.str());
   }
   EXPECT_TRUE(DrawHandle(static_cast<const char*>(nullptr)).empty());
+  // A handle given a text that lies in its own storage keeps that text.
+  // (The last ten characters of a long handle's text, ended by its null.)
+  DrawHandle self(std::string(30, 'E') + "0123456789");
+  self = self.view().data() + 30;
+  EXPECT_EQ("0123456789", self.str());
+  DrawHandle longSelf(std::string(40, 'F'));
+  longSelf = longSelf.view().data() + 10;
+  EXPECT_EQ(std::string(30, 'F'), longSelf.str());
 }
 
 // Records share one tag: giving one record another text must leave every
