@@ -345,17 +345,12 @@ int DRAWSIMPLESVG::OutputLines(std::vector<DrawLineShape>& lines)
           open = true;
         }
       }
-      const size_t room = 2 * kSvgPieceRoom + (head != nullptr ? head->size() + prefix.size() + 40 : 0);
+      const size_t room = 2 * kSvgPieceRoom + (head != nullptr ? SvgPathStartRoom(prefix, *head) : 0);
       if (room <= OutputWriter::kLargestClaim) {
         // The whole element, or the rest of it, with one look at the room left.
         char* o = writer.Claim(room);
         if (head != nullptr) {
-          if (open)
-            o = PutSvgText(o, "\" />\n");
-          o = PutSvgText(o, "<path id=\"lm_");
-          o = PutSvgText(o, prefix);
-          o = std::to_chars(o, o + 20, ++elementCounter).ptr;
-          o = PutSvgText(o, *head);
+          o = PutSvgPathStart(o, open, prefix, ++elementCounter, *head);
           open = true;
         }
         if (far)

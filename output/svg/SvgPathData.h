@@ -3,8 +3,10 @@
 // writer (OutputWriter::Claim): a move and a segment each store at most
 // kSvgPieceRoom bytes and return the end of what they wrote.
 
+#include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -33,6 +35,24 @@ template <std::size_t N> inline char* PutSvgText(char* o, const char (&text)[N])
 inline char* PutSvgText(char* o, const std::string& text)
 {
   return PutSvgText(o, text.data(), text.size());
+}
+
+// The start of a solid path element ("<path id=\"lm_" prefix number head),
+// after the end of the element before it when one is open: at most
+// SvgPathStartRoom(prefix, head) bytes.
+inline std::size_t SvgPathStartRoom(const std::string& prefix, const std::string& head)
+{
+  return head.size() + prefix.size() + 40;
+}
+inline char* PutSvgPathStart(char* o, bool closeOpen, const std::string& prefix, std::int64_t number,
+                             const std::string& head)
+{
+  if (closeOpen)
+    o = PutSvgText(o, "\" />\n");
+  o = PutSvgText(o, "<path id=\"lm_");
+  o = PutSvgText(o, prefix);
+  o = std::to_chars(o, o + 20, number).ptr;
+  return PutSvgText(o, head);
 }
 
 inline char* PutSvgMove(char* o, const SvgPathFrame& frame, double x, double y)

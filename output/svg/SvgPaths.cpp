@@ -288,19 +288,13 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
         }
       }
       const size_t room =
-        2 * kPieceRoom + (head != nullptr ? head->size() + prefix.size() + 40 : 0);
+        2 * kPieceRoom + (head != nullptr ? SvgPathStartRoom(prefix, *head) : 0);
       if (room <= OutputWriter::kLargestClaim)
       {
         // The whole element, or the rest of it, written with one look at the room left.
         char* o = writer.Claim(room);
-        if (head != nullptr)
-        {
-          if (open)
-            o = PutSvgText(o, "\" />\n");
-          o = PutSvgText(o, "<path id=\"lm_");
-          o = PutSvgText(o, prefix);
-          o = std::to_chars(o, o + 20, ++elementCounter).ptr;
-          o = PutSvgText(o, *head);
+        if (head != nullptr) {
+          o = PutSvgPathStart(o, open, prefix, ++elementCounter, *head);
           open = true;
         }
         if (far)
