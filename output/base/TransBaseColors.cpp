@@ -12,7 +12,6 @@ namespace {
 // 179, not 229: that is the level the viewer's files have always carried.
 const int kGreysDark[6] = {51, 91, 132, 173, 214, 255};
 const int kGreysLight[6] = {0, 45, 91, 137, 183, 179};
-const size_t kFirstLines = 4;
 
 std::uint64_t ColorKey(std::int16_t red, std::int16_t green, std::int16_t blue)
 {
@@ -329,9 +328,8 @@ int TRANS_BASE2::SetAttributes()
       try {
         path->layer = layerName;
         path->color = currentColor;
-        // The first lines of a new bucket: room for four at once instead of
-        // growing through one and two, each a block of its own.
-        path->lines.reserve(kFirstLines);
+        // No room is set aside for lines ahead: a drawing of true colours
+        // makes a bucket for nearly every entity, most of them of one line.
       } catch (...) {
         layer->paths.pop_back();
         throw;
