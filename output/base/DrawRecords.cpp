@@ -39,6 +39,30 @@ void DrawName::Release() noexcept
   body = nullptr;
 }
 
+DrawEntityTag::DrawEntityTag(const DrawName& blockHandle, const DrawName& className, const DrawName& hyperlink)
+{
+  if (!blockHandle.empty() || !className.empty() || !hyperlink.empty()) {
+    std::unique_ptr<Body> made(new Body);
+    made->blockHandle = blockHandle;
+    made->className = className;
+    made->hyperlink = hyperlink;
+    body = made.release();
+  }
+}
+
+const DrawName& DrawEntityTag::EmptyName() noexcept
+{
+  static const DrawName empty;
+  return empty;
+}
+
+void DrawEntityTag::Release() noexcept
+{
+  if (--body->refs == 0)
+    delete body;
+  body = nullptr;
+}
+
 std::ostream& operator<<(std::ostream& out, const DrawName& name)
 {
   return out << name.str();
@@ -367,21 +391,21 @@ DrawPath* DrawPathIndex::Find(std::list<DrawPath>& paths, int color)
   if (indexed > paths.size())
     Reset();
   IndexNewPaths(paths);
-  const auto found = firstPath.find(color);
-  if (found == firstPath.end())
+  DrawPath* const* found = firstPath.Find(color);
+  if (found == nullptr)
     return nullptr;
-  if (found->second->color == color)
-    return found->second;
+  if ((*found)->color == color)
+    return *found;
   // A path changed colour behind the index: index the list afresh.
   Reset();
   IndexNewPaths(paths);
-  const auto again = firstPath.find(color);
-  return again == firstPath.end() ? nullptr : again->second;
+  found = firstPath.Find(color);
+  return found == nullptr ? nullptr : *found;
 }
 
 void DrawPathIndex::Reset() noexcept
 {
-  firstPath.clear();
+  firstPath.Clear();
   indexed = 0;
 }
 
@@ -394,7 +418,7 @@ void DrawPathIndex::IndexNewPaths(std::list<DrawPath>& paths)
   auto it = paths.end();
   std::advance(it, -static_cast<std::ptrdiff_t>(paths.size() - indexed));
   for (; it != paths.end(); ++it)
-    firstPath.emplace(it->color, &*it);
+    firstPath.Emplace(it->color, &*it);
   indexed = paths.size();
 }
 

@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <list>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -133,6 +134,9 @@ public:
   bool empty() const noexcept { return body == nullptr; }
   size_t size() const noexcept { return str().size(); }
   const char* c_str() const noexcept { return str().c_str(); }
+  // True when both are the same made name (or both empty): a cheap test for
+  // "unchanged" where names are handed on from one cache.
+  bool Shares(const DrawName& other) const noexcept { return body == other.body; }
 
 private:
   struct Body
@@ -176,10 +180,89 @@ private:
   DrawName name;
 };
 
-// An entity's own handle, kept in the record itself: a handle is a few hex
-// digits, and a std::string for it made every record 8 bytes larger than
-// these 24 and its copy a call. A text too long for the record (a handle the
-// driver made up of its own) is kept whole in a shared name beside it.
+// What the records of one entity share besides its own handle: the handle of
+// the block it is drawn in, its class and its link, in one word of each record
+// instead of three. An entity of no block, class or link takes no storage. The
+// texts never change once made: a record given another text gets a tag of its
+// own. The count is a plain one, as DrawName's is.
+class DrawEntityTag
+{
+public:
+  DrawEntityTag() noexcept = default;
+  DrawEntityTag(const DrawName& blockHandle, const DrawName& className, const DrawName& hyperlink);
+  DrawEntityTag(const DrawEntityTag& other) noexcept : body(other.body)
+  {
+    if (body)
+      ++body->refs;
+  }
+  DrawEntityTag(DrawEntityTag&& other) noexcept : body(other.body) { other.body = nullptr; }
+  DrawEntityTag& operator=(const DrawEntityTag& other) noexcept
+  {
+    if (body != other.body) {
+      DrawEntityTag copy(other);
+      std::swap(body, copy.body);
+    }
+    return *this;
+  }
+  DrawEntityTag& operator=(DrawEntityTag&& other) noexcept
+  {
+    std::swap(body, other.body);
+    return *this;
+  }
+  ~DrawEntityTag()
+  {
+    if (body)
+      Release();
+  }
+
+  const DrawName& BlockHandle() const noexcept { return body ? body->blockHandle : EmptyName(); }
+  const DrawName& ClassName() const noexcept { return body ? body->className : EmptyName(); }
+  const DrawName& Hyperlink() const noexcept { return body ? body->hyperlink : EmptyName(); }
+  bool empty() const noexcept { return body == nullptr; }
+  // True when this tag is of these two made names (DrawName::Shares) and no link.
+  bool Holds(const DrawName& blockHandle, const DrawName& className) const noexcept
+  {
+    if (body == nullptr)
+      return blockHandle.empty() && className.empty();
+    return body->blockHandle.Shares(blockHandle) && body->className.Shares(className) && body->hyperlink.empty();
+  }
+
+private:
+  struct Body
+  {
+    long refs = 1;
+    DrawName blockHandle;
+    DrawName className;
+    DrawName hyperlink;
+  };
+  static const DrawName& EmptyName() noexcept;
+  void Release() noexcept; // body is not null
+
+  Body* body = nullptr;
+};
+
+// The tag of the entity being collected, made again only when its block
+// handle or class is another made name: the records of one entity, and of a
+// run of entities in the same block and class, share one tag.
+class DrawEntityTagCache
+{
+public:
+  const DrawEntityTag& Of(const DrawName& blockHandle, const DrawName& className)
+  {
+    if (!tag.Holds(blockHandle, className))
+      tag = DrawEntityTag(blockHandle, className, DrawName());
+    return tag;
+  }
+
+private:
+  DrawEntityTag tag;
+};
+
+// An entity's own handle, kept in the record itself in 16 bytes: a handle is
+// a few hex digits, and every byte of a line record is written, moved and
+// read again for each of a drawing's hundreds of thousands of lines. A text
+// too long for the record (a handle the driver made up of its own) is kept
+// whole in a shared name in the same bytes.
 class DrawHandle
 {
 public:
@@ -188,6 +271,24 @@ public:
   DrawHandle() noexcept = default;
   DrawHandle(const std::string& text) { Assign(text.data(), text.size()); }
   DrawHandle(const char* text) { Assign(text ? text : "", text ? std::char_traits<char>::length(text) : 0); }
+  DrawHandle(const DrawHandle& other) noexcept { CopyFrom(other); }
+  DrawHandle(DrawHandle&& other) noexcept { MoveFrom(other); }
+  DrawHandle& operator=(const DrawHandle& other) noexcept
+  {
+    if (this != &other) {
+      Reset();
+      CopyFrom(other);
+    }
+    return *this;
+  }
+  DrawHandle& operator=(DrawHandle&& other) noexcept
+  {
+    if (this != &other) {
+      Reset();
+      MoveFrom(other);
+    }
+    return *this;
+  }
   DrawHandle& operator=(const std::string& text)
   {
     Assign(text.data(), text.size());
@@ -198,10 +299,11 @@ public:
     Assign(text ? text : "", text ? std::char_traits<char>::length(text) : 0);
     return *this;
   }
+  ~DrawHandle() { Reset(); }
 
   std::string_view view() const noexcept
   {
-    return length <= kInlineLength ? std::string_view(text, length) : std::string_view(longText.str());
+    return length <= kInlineLength ? std::string_view(text, length) : std::string_view(LongText().str());
   }
   std::string str() const { return std::string(view()); }
   operator std::string() const { return str(); }
@@ -209,23 +311,58 @@ public:
   size_t size() const noexcept { return view().size(); }
 
 private:
+  static constexpr unsigned char kLong = kInlineLength + 1; // the text is a DrawName in text
+
+  const DrawName& LongText() const noexcept { return *std::launder(reinterpret_cast<const DrawName*>(text)); }
+  DrawName& LongText() noexcept { return *std::launder(reinterpret_cast<DrawName*>(text)); }
+  void Reset() noexcept
+  {
+    if (length == kLong)
+      LongText().~DrawName();
+    length = 0;
+  }
+  void CopyFrom(const DrawHandle& other) noexcept
+  {
+    if (other.length == kLong)
+      new (text) DrawName(other.LongText());
+    else
+      std::char_traits<char>::copy(text, other.text, kInlineLength);
+    length = other.length;
+  }
+  void MoveFrom(DrawHandle& other) noexcept
+  {
+    if (other.length == kLong) {
+      new (text) DrawName(std::move(other.LongText()));
+      other.LongText().~DrawName();
+    } else {
+      std::char_traits<char>::copy(text, other.text, kInlineLength);
+    }
+    length = other.length;
+    other.length = 0;
+  }
   void Assign(const char* data, size_t size)
   {
     if (size <= kInlineLength) {
-      if (!longText.empty())
-        longText = DrawName();
-      std::char_traits<char>::copy(text, data, size);
+      // Taken first: data may lie in this handle's own text.
+      char taken[kInlineLength];
+      std::char_traits<char>::copy(taken, data, size);
+      Reset();
+      std::char_traits<char>::copy(text, taken, size);
       length = static_cast<unsigned char>(size);
     } else {
-      longText = DrawName(std::string(data, size));
-      length = kInlineLength + 1;
+      DrawName made{std::string(data, size)}; // may throw: the handle stays as it was
+      Reset();
+      new (text) DrawName(std::move(made));
+      length = kLong;
     }
   }
 
-  DrawName longText;                // only for a text longer than kInlineLength
-  char text[kInlineLength] = {};    // the first length characters count
-  unsigned char length = 0;         // kInlineLength + 1: the text is longText
+  // The first length characters count; with length kLong a DrawName lives here.
+  alignas(DrawName) char text[kInlineLength] = {};
+  unsigned char length = 0;
 };
+static_assert(sizeof(DrawHandle) == 16, "a handle takes 16 bytes of its record");
+static_assert(sizeof(DrawName) <= DrawHandle::kInlineLength, "a long handle's name fits in the handle");
 
 inline bool operator==(const DrawHandle& a, const DrawHandle& b) { return a.view() == b.view(); }
 inline bool operator==(const DrawHandle& a, const std::string& b) { return a.view() == b; }
@@ -281,8 +418,9 @@ inline bool operator==(const OdString& a, const DrawLineTypeName& b) { return a 
 inline bool operator!=(const DrawLineTypeName& a, const OdString& b) { return !(a.get() == b); }
 inline bool operator!=(const OdString& a, const DrawLineTypeName& b) { return !(a == b.get()); }
 
-// The head shared by the five geometric shape records; ordered so that no
-// field leaves a gap.
+// The head shared by the five geometric shape records, 56 bytes; ordered so
+// that no field leaves a gap. A line record is this and its two points: the
+// size of every line of a drawing, written, moved and read again.
 struct DrawShape
 {
   int kind = 0;
@@ -295,15 +433,22 @@ struct DrawShape
   double lineTypeScale = 1.0;
   double lineweight = 0.0;
   DrawHandle handle;
-  DrawName blockHandle;
-  DrawName className;
-  DrawName hyperlink;
+  DrawEntityTag tag; // block handle, class and link
 
   explicit DrawShape(int shapeKind = 0) : kind(shapeKind) {}
   void SetLineType(const OdString& name, bool isContinuous, double scale);
   // Stores the weight and registers the triple in lineClasses.
   void SetWeight(bool isWeighted, int viewportNumber, double weight);
+
+  const DrawName& BlockHandle() const noexcept { return tag.BlockHandle(); }
+  const DrawName& ClassName() const noexcept { return tag.ClassName(); }
+  const DrawName& Hyperlink() const noexcept { return tag.Hyperlink(); }
+  // Each gives this record a tag of its own with the one text changed.
+  void SetBlockHandle(const DrawName& name) { tag = DrawEntityTag(name, tag.ClassName(), tag.Hyperlink()); }
+  void SetClassName(const DrawName& name) { tag = DrawEntityTag(tag.BlockHandle(), name, tag.Hyperlink()); }
+  void SetHyperlink(const DrawName& name) { tag = DrawEntityTag(tag.BlockHandle(), tag.ClassName(), name); }
 };
+static_assert(sizeof(DrawShape) == 56, "the head of a shape record stays 56 bytes");
 
 struct DrawLineShape : DrawShape
 {
@@ -498,6 +643,87 @@ struct DrawPath
   bool IsEmpty() const;
 };
 
+// Whole-number key -> value in one flat table with open addressing: a lookup
+// reads one slot, where a node-based map read a bucket and a node, each a
+// likely cache miss once a drawing has hundreds of thousands of entries (one
+// colour per entity); clearing or dropping the table frees one block instead
+// of a node per entry. Entries are added, never removed one by one; the table
+// is at most three quarters full.
+template <typename Key, typename Value>
+class DrawFlatIndex
+{
+public:
+  // The value of key, or nullptr.
+  Value* Find(Key key) noexcept
+  {
+    if (slots.empty())
+      return nullptr;
+    const size_t mask = slots.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots[i];
+      if (!slot.used)
+        return nullptr;
+      if (slot.key == key)
+        return &slot.value;
+    }
+  }
+  // Adds key with value unless key is there; returns key's value either way.
+  Value& Emplace(Key key, const Value& value)
+  {
+    if ((count + 1) * 4 > slots.size() * 3)
+      Grow();
+    Slot& slot = SlotFor(slots, key);
+    if (!slot.used) {
+      slot.used = true;
+      slot.key = key;
+      slot.value = value;
+      ++count;
+    }
+    return slot.value;
+  }
+  void Clear() noexcept
+  {
+    std::vector<Slot>().swap(slots);
+    count = 0;
+  }
+  size_t Size() const noexcept { return count; }
+
+private:
+  struct Slot
+  {
+    Key key{};
+    Value value{};
+    bool used = false;
+  };
+  static size_t Hash(Key key) noexcept
+  {
+    // The final mix of splitmix64: neighbouring keys land far apart.
+    std::uint64_t x = static_cast<std::uint64_t>(key);
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<size_t>(x ^ (x >> 31));
+  }
+  // The slot of key, or the empty slot where it belongs.
+  static Slot& SlotFor(std::vector<Slot>& table, Key key) noexcept
+  {
+    const size_t mask = table.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask)
+      if (!table[i].used || table[i].key == key)
+        return table[i];
+  }
+  void Grow()
+  {
+    std::vector<Slot> larger(slots.empty() ? 16 : slots.size() * 2);
+    for (const Slot& slot : slots)
+      if (slot.used)
+        SlotFor(larger, slot.key) = slot;
+    slots.swap(larger);
+  }
+
+  std::vector<Slot> slots; // empty, or a power of two long
+  size_t count = 0;        // slots in use
+};
+
 // Colour -> first DrawPath of that colour in one layer's path list, so that
 // sorting a primitive into its bucket does not walk every colour of a layer
 // (a drawing of true colours has one bucket per entity). It points into the
@@ -534,7 +760,7 @@ public:
 private:
   void IndexNewPaths(std::list<DrawPath>& paths);
 
-  std::unordered_map<int, DrawPath*> firstPath;
+  DrawFlatIndex<int, DrawPath*> firstPath;
   size_t indexed = 0; // paths at the front of the list already in firstPath
 };
 

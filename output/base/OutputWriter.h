@@ -126,6 +126,17 @@ public:
   }
   bool Empty() const { return pos == storage.get(); }
 
+  // Room for size bytes (at most kLargestClaim) at the end of the buffer,
+  // which the caller fills directly and hands back with Commit(end): a whole
+  // element made with one look at the room left instead of one per piece.
+  char* Claim(std::size_t size)
+  {
+    Reserve(size);
+    return pos;
+  }
+  void Commit(char* end) { pos = end; }
+  static constexpr std::size_t kLargestClaim = (1 << 16) / 2;
+
   // The document's number style for plain doubles (see above).
   bool numbersFixed = false;
 
@@ -138,7 +149,7 @@ private:
   }
 
   // Large enough that the stream sees few calls, small enough to stay in cache.
-  static constexpr std::size_t kBufferSize = 1 << 16;
+  static constexpr std::size_t kBufferSize = 2 * kLargestClaim;
   std::ostream*& target;
   std::unique_ptr<char[]> storage;
   char* pos;

@@ -398,6 +398,8 @@ public:
   // The two texts above as the records store them, made once per change.
   DrawNameCache blockHandleName;
   DrawNameCache entityClassName;
+  // The shape records' tag of the two names above.
+  DrawEntityTagCache entityTags;
   std::vector<OdString> handleLayers;
   bool allHandleLayers = false;
   bool lastLayerPlottable = false;
@@ -555,7 +557,7 @@ protected:
   int FindColorEntry(std::int16_t red, std::int16_t green, std::int16_t blue);
   // Packed (red, green, blue) -> lowest index from 1 up with that entry, over
   // the first colorIndexSize entries of colorTable.
-  std::unordered_map<std::uint64_t, int> colorIndex;
+  DrawFlatIndex<std::uint64_t, int> colorIndex;
   // Node name -> its entry of nodes (see SetAttributes).
   std::unordered_map<std::wstring, DrawNode*> nodeIndex;
   size_t colorIndexSize = 0;

@@ -30,14 +30,14 @@ int TRANS_BASE2::SetColorTableEntry(int index, int red, int green, int blue)
     const DrawColor replaced = entry;
     entry = DrawColor(red, green, blue);
     if (index >= 1 && static_cast<size_t>(index) < colorIndexSize) {
-      const auto old = colorIndex.find(ColorKey(replaced.red, replaced.green, replaced.blue));
-      if (old != colorIndex.end() && old->second == index) {
+      const int* old = colorIndex.Find(ColorKey(replaced.red, replaced.green, replaced.blue));
+      if (old != nullptr && *old == index) {
         // A later entry may hold the old colour too: only a fresh scan knows.
         InvalidateColorIndex();
       } else {
-        auto result = colorIndex.emplace(ColorKey(entry.red, entry.green, entry.blue), index);
-        if (result.first->second > index)
-          result.first->second = index;
+        int& first = colorIndex.Emplace(ColorKey(entry.red, entry.green, entry.blue), index);
+        if (first > index)
+          first = index;
       }
     }
     if (index >= colorCount)
@@ -126,7 +126,7 @@ int TRANS_BASE2::SelectRGBColor(std::int16_t red, std::int16_t green, std::int16
 
 void TRANS_BASE2::InvalidateColorIndex()
 {
-  colorIndex.clear();
+  colorIndex.Clear();
   colorIndexSize = 0;
 }
 
@@ -140,13 +140,13 @@ int TRANS_BASE2::FindColorEntry(std::int16_t red, std::int16_t green, std::int16
       InvalidateColorIndex();
     // Entries appended since the last look; emplace keeps a lower index.
     for (size_t i = std::max<size_t>(colorIndexSize, 1); i < colorTable.size(); ++i)
-      colorIndex.emplace(ColorKey(colorTable[i].red, colorTable[i].green, colorTable[i].blue), static_cast<int>(i));
+      colorIndex.Emplace(ColorKey(colorTable[i].red, colorTable[i].green, colorTable[i].blue), static_cast<int>(i));
     colorIndexSize = colorTable.size();
-    const auto found = colorIndex.find(ColorKey(red, green, blue));
-    if (found == colorIndex.end())
+    const int* found = colorIndex.Find(ColorKey(red, green, blue));
+    if (found == nullptr)
       return -1;
-    if (colorTable[static_cast<size_t>(found->second)].Equals(red, green, blue))
-      return found->second;
+    if (colorTable[static_cast<size_t>(*found)].Equals(red, green, blue))
+      return *found;
     // The table was changed behind the index: index it afresh.
     InvalidateColorIndex();
   }
@@ -309,21 +309,31 @@ int TRANS_BASE2::SetAttributes()
     if (layer != nullptr) {
       path = layer->pathIndex.Find(layer->paths, currentColor);
     } else {
-      DrawLayer created;
-      created.name = layerName;
+      // Made in place: a drawing of many layers makes one for nearly every
+      // entity, and a layer moved into the list cost as much again.
       char handle[24];
       std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(layerHandle));
-      created.handleText = handle;
-      created.flags = 0;
-      layers.push_back(std::move(created));
-      layer = &layers.back();
+      layer = &layers.emplace_back();
+      try {
+        layer->name = layerName;
+        layer->handleText = handle;
+        layer->flags = 0;
+      } catch (...) {
+        layers.pop_back(); // a layer half made is no layer
+        throw;
+      }
     }
     if (path == nullptr) {
-      DrawPath created;
-      created.layer = layerName;
-      created.color = currentColor;
-      layer->paths.push_back(std::move(created));
-      path = &layer->paths.back();
+      path = &layer->paths.emplace_back();
+      try {
+        path->layer = layerName;
+        path->color = currentColor;
+        // No room is set aside for lines ahead: a drawing of true colours
+        // makes a bucket for nearly every entity, most of them of one line.
+      } catch (...) {
+        layer->paths.pop_back();
+        throw;
+      }
     }
     currentLayer = layer;
     currentPath = path;

@@ -66,8 +66,8 @@ void FillHead(DrawShape& shape, TRANS_BASE2& device, const OdString& lineType, d
   shape.viewport = device.currentViewport;
   shape.strokeText = strokeTextActive;
   shape.handle = device.entityHandle;
-  shape.blockHandle = device.blockHandleName.Of(device.blockHandle);
-  shape.className = device.entityClassName.Of(device.entityClass);
+  shape.tag = device.entityTags.Of(device.blockHandleName.Of(device.blockHandle),
+                                   device.entityClassName.Of(device.entityClass));
   shape.written = false;
 }
 
@@ -246,7 +246,7 @@ int TRANS_BASE2::DrawEllipse(const OdString& lineType, bool continuous, int weig
     poly.hatchLoop = 0;
     FillHead(poly, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
     if (!hyperlinkUrl.isEmpty())
-      poly.hyperlink = odStringToUtf8(hyperlinkUrl);
+      poly.SetHyperlink(DrawName(odStringToUtf8(hyperlinkUrl)));
     MakeRoomForOne(*currentPolylines);
     currentPolylines->push_back(std::move(poly));
   } catch (...) {
@@ -297,12 +297,12 @@ int TRANS_BASE2::DrawPolyline(const std::vector<DrawPoint>& points, bool filled,
     FillHead(poly, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
     poly.hatchLoop = hatchLoop;
     if (!hyperlinkUrl.isEmpty())
-      poly.hyperlink = odStringToUtf8(hyperlinkUrl);
+      poly.SetHyperlink(DrawName(odStringToUtf8(hyperlinkUrl)));
     double area = 0.0;
     if (GetHatchArea(poly.handle, area))
       poly.area = area;
 
-    if (equalsIgnoreCase(poly.className, "AcDbViewport")) {
+    if (equalsIgnoreCase(poly.ClassName(), "AcDbViewport")) {
       ViewportBox box{poly.points[0].x, poly.points[0].y, poly.points[0].x, poly.points[0].y};
       for (const DrawPoint& p : poly.points) {
         box.minX = std::min(box.minX, p.x);

@@ -150,6 +150,11 @@ protected:
   // inclusive: a displacement equal to the tolerance counts as none.
   void WriteSegment(double qx, double qy, double px, double py, bool inclusive = false);
   void WriteMove(double x, double y);
+  // WriteMove and WriteSegment into room claimed from the writer: each stores
+  // at most kPieceRoom bytes from o and returns the end of what it wrote.
+  static constexpr size_t kPieceRoom = 2 * kNumberTextCapacity + 8; // kSvgPieceRoom
+  char* PutMove(char* o, double x, double y) const;
+  char* PutSegment(char* o, double qx, double qy, double px, double py, bool inclusive) const;
   // Class part, handle attributes and dash array of a stroked path element.
   void WriteStrokeHead(DrawShape& shape, bool lineRecord, double strokeWidth);
   // WriteStrokeHead for a shape with a line type, dash array or handles.

@@ -1,6 +1,8 @@
 // The body of a simplified SVG file: visible layers as flat colour groups, and
 // the writers of fills, polylines, lines, points, arcs, circles and ellipses.
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <set>
 #include <unordered_set>
@@ -10,6 +12,7 @@
 #include "DrawRecordWalk.h"
 #include "OutputText.h"
 #include "SvgClassNames.h"
+#include "SvgPathData.h"
 
 std::string DRAWSIMPLESVG::ElementId()
 {
@@ -27,34 +30,16 @@ void DRAWSIMPLESVG::Newline()
 
 void DRAWSIMPLESVG::WriteMove(const DrawPoint& p)
 {
-  WriterScope out(writer);
-  out << "M" << Coordinate(p.x - OriginX()) << "," << Coordinate(OriginY() - p.y);
+  writer.Commit(PutSvgMove(writer.Claim(kSvgPieceRoom), SvgPathFrame{OriginX(), OriginY(), precision}, p.x, p.y));
 }
 
 bool DRAWSIMPLESVG::WriteSegment(const DrawPoint& q, const DrawPoint& p, bool inclusive)
 {
-  const double tol = minSegment;
-  const double dx = p.x - q.x;
-  const double dy = p.y - q.y;
-  if (!(std::fabs(dx) > tol || std::fabs(dy) > tol))
-    return false;
-  auto within = [&](double d) { return inclusive ? std::fabs(d) <= tol : std::fabs(d) < tol; };
-  WriterScope out(writer);
-  // Short steps are written relative to keep the file small; long ones
-  // absolute, so rounding of relative steps cannot pile up over a long way.
-  if (within(dy) && std::fabs(dx) < 100)
-    out << "h" << Coordinate(dx);
-  else if (within(dy))
-    out << "H" << Coordinate(p.x - OriginX());
-  else if (within(dx) && std::fabs(dy) < 100)
-    out << "v" << Coordinate(0.0 - dy);
-  else if (within(dx))
-    out << "V" << Coordinate(OriginY() - p.y);
-  else if (std::fabs(dx) < 100 && std::fabs(dy) < 100)
-    out << "l" << Coordinate(dx) << "," << Coordinate(0.0 - dy);
-  else
-    out << "L" << Coordinate(p.x - OriginX()) << "," << Coordinate(OriginY() - p.y);
-  return true;
+  char* start = writer.Claim(kSvgPieceRoom);
+  char* end = PutSvgSegment(start, SvgPathFrame{OriginX(), OriginY(), precision}, minSegment, q.x, q.y, p.x, p.y,
+                            inclusive, false);
+  writer.Commit(end);
+  return end != start;
 }
 
 double DRAWSIMPLESVG::StrokeWidth(const DrawShape& shape)
@@ -278,11 +263,50 @@ int DRAWSIMPLESVG::OutputLines(std::vector<DrawLineShape>& lines)
 {
   WriterScope out(writer);
   const double tol = minSegment;
+  const SvgPathFrame frame{OriginX(), OriginY(), precision};
   bool open = false;
   int openViewport = 0;
   DrawLineTypeName openLineType; // compared by number
   double previousLineweight = -1.0;
   DrawPoint lastEnd(0.0, 0.0);
+  // The class part of a solid line's start tag depends on its weight alone:
+  // the few a bucket's lines take in turn are made once per bucket.
+  struct SolidHead
+  {
+    int viewport;
+    bool weighted;
+    bool strokeText;
+    double lineweight;
+    std::string text;
+  };
+  SolidHead heads[4];
+  size_t headCount = 0;
+  size_t headNext = 0;
+  auto solidHead = [&](const DrawLineShape& line) -> const std::string& {
+    for (size_t h = 0; h < headCount; ++h)
+      if (heads[h].viewport == line.viewport && heads[h].weighted == line.weighted &&
+          heads[h].strokeText == line.strokeText &&
+          std::memcmp(&heads[h].lineweight, &line.lineweight, sizeof(double)) == 0)
+        return heads[h].text;
+    SolidHead& head = heads[headCount < 4 ? headCount++ : headNext];
+    if (headCount == 4)
+      headNext = (headNext + 1) % 4;
+    head.viewport = line.viewport;
+    head.weighted = line.weighted;
+    head.strokeText = line.strokeText;
+    head.lineweight = line.lineweight;
+    // As the general way below writes it for a solid line: no line-type class, no dashes.
+    head.text = "\" class=\"";
+    if (line.strokeText)
+      head.text += " STxt ";
+    if (line.lineweight == 0.0)
+      head.text += "ZW\" ";
+    else
+      head.text += "nZW " + LineWidthClassName(StrokeWidth(line)) + "\" ";
+    head.text += "d=\"";
+    return head.text;
+  };
+  const std::string& prefix = uniqueIds ? idPrefix : std::string();
   for (size_t index = 0; index < lines.size(); ++index) {
     const DrawLineShape& line = lines[index];
     // Canvas coordinates are final: the coordinate factor was applied when
@@ -294,34 +318,59 @@ int DRAWSIMPLESVG::OutputLines(std::vector<DrawLineShape>& lines)
     if (std::fabs(dx) > tol || std::fabs(dy) > tol) {
       const bool begin = !open || index == 0 || line.lineweight != previousLineweight ||
                          line.lineType != openLineType || line.viewport != openViewport;
+      const bool far = begin || std::fabs(a.x - lastEnd.x) > tol || std::fabs(a.y - lastEnd.y) > tol;
+      const std::string* head = nullptr;
       if (begin) {
-        if (open) {
-          out << "\" />";
-          Newline();
-        }
-        // The id as ElementId makes it, written in place: one for every line.
-        out << "<path id=\"lm_";
-        if (uniqueIds)
-          out << idPrefix;
-        out << ++elementCounter << "\" class=\"";
-        const std::string lineTypeClass = ShapeLineTypeClass(line);
-        if (!lineTypeClass.empty())
-          out << lineTypeClass << " ";
-        if (line.strokeText)
-          out << " STxt ";
-        if (line.lineweight == 0.0)
-          out << "ZW\" ";
-        else
-          out << "nZW " << LineWidthClassName(StrokeWidth(line)) << "\" ";
-        out << DashAttribute(line) << "d=\"";
-        open = true;
         openViewport = line.viewport;
         openLineType = line.lineType;
+        if (line.continuous) {
+          head = &solidHead(line);
+        } else {
+          if (open) {
+            out << "\" />";
+            Newline();
+          }
+          // The id as ElementId makes it, written in place: one for every line.
+          out << "<path id=\"lm_" << prefix << ++elementCounter << "\" class=\"";
+          const std::string lineTypeClass = ShapeLineTypeClass(line);
+          if (!lineTypeClass.empty())
+            out << lineTypeClass << " ";
+          if (line.strokeText)
+            out << " STxt ";
+          if (line.lineweight == 0.0)
+            out << "ZW\" ";
+          else
+            out << "nZW " << LineWidthClassName(StrokeWidth(line)) << "\" ";
+          out << DashAttribute(line) << "d=\"";
+          open = true;
+        }
       }
-      if (begin || std::fabs(a.x - lastEnd.x) > tol || std::fabs(a.y - lastEnd.y) > tol)
-        WriteMove(a);
+      const size_t room = 2 * kSvgPieceRoom + (head != nullptr ? SvgPathStartRoom(prefix, *head) : 0);
+      if (room <= OutputWriter::kLargestClaim) {
+        // The whole element, or the rest of it, with one look at the room left.
+        char* o = writer.Claim(room);
+        if (head != nullptr) {
+          o = PutSvgPathStart(o, open, prefix, ++elementCounter, *head);
+          open = true;
+        }
+        if (far)
+          o = PutSvgMove(o, frame, a.x, a.y);
+        o = PutSvgSegment(o, frame, tol, a.x, a.y, b.x, b.y, false, false);
+        writer.Commit(o);
+      } else {
+        if (head != nullptr) {
+          if (open) {
+            out << "\" />";
+            Newline();
+          }
+          out << "<path id=\"lm_" << prefix << ++elementCounter << *head;
+          open = true;
+        }
+        if (far)
+          WriteMove(a);
+        WriteSegment(a, b, false);
+      }
       lastEnd = b;
-      WriteSegment(a, b, false);
     }
     previousLineweight = line.lineweight;
   }

@@ -2,6 +2,7 @@
 // with one text element per text record, and raster images embedded as Base64
 // PNG data with their clip paths.
 #include <cmath>
+#include <string_view>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -186,11 +187,18 @@ bool DRAWSIMPLESVG::OutputTexts(std::vector<DrawText>& texts, const std::string&
     if (smallFont && text.rotation != 0.0)
       continue;
     const double W = widthFactorMode ? text.widthFactor : 0.9;
-    out << "<text id=\"" << ElementId() << "\" ";
+    // The id as ElementId makes it and the coordinates as p2x and p2y write
+    // them, made in place: one of each for every text.
+    out << "<text id=\"lm_";
+    if (uniqueIds)
+      out << idPrefix;
+    out << ++elementCounter << "\" ";
     const double X = text.position.x - OriginX();
     const double Y = OriginY() - text.position.y;
-    const std::string xText = p2x(X);
-    const std::string yText = p2y(Y);
+    char xDigits[kNumberTextCapacity];
+    char yDigits[kNumberTextCapacity];
+    const std::string_view xText(xDigits, static_cast<size_t>(WriteTrimmedNumber(xDigits, X, precision) - xDigits));
+    const std::string_view yText(yDigits, static_cast<size_t>(WriteTrimmedNumber(yDigits, Y, precision) - yDigits));
     out << "x=\"" << xText << "\" y=\"" << yText << "\" ";
     if (text.rotation != 0.0 || W != 0.9) {
       bool transform = false;
@@ -201,9 +209,9 @@ bool DRAWSIMPLESVG::OutputTexts(std::vector<DrawText>& texts, const std::string&
       if (std::fabs(text.widthFactor - 0.9) > 0.01) {
         if (!transform)
           out << "transform=\"";
-        out << "translate(" << xText << " " << p2y(0.0 - Y) << ") ";
+        out << "translate(" << xText << " " << Coordinate(0.0 - Y) << ") ";
         out << "scale(" << FormatNumber(W / 0.9) << " 1) ";
-        out << "translate(" << p2x(0.0 - X) << " " << yText << ") ";
+        out << "translate(" << Coordinate(0.0 - X) << " " << yText << ") ";
         transform = true;
       }
       if (transform)

@@ -54,7 +54,7 @@ bool DRAWSVG::OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double
 
     out << (circle ? "<circle id=\"" : "<ellipse id=\"") << NextElementId() << "\" ";
     if (handlesOn)
-      out << "class=\"lmjs_handles " << SvgXmlText(shape.className) << " ";
+      out << "class=\"lmjs_handles " << SvgXmlText(shape.ClassName()) << " ";
     else
       out << "class=\"";
     out << ViewportAndLineTypeClasses(shape);
@@ -66,9 +66,9 @@ bool DRAWSVG::OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double
     if (handlesOn)
     {
       out << "lmjs:handle='" << SvgXmlText(shape.handle) << "' ";
-      if (!shape.blockHandle.empty())
-        out << "lmjs:bhandle='" << SvgXmlText(shape.blockHandle) << "' ";
-      WriteCsvRow(elementCounter, shape.handle, shape.blockHandle, shape.className);
+      if (!shape.BlockHandle().empty())
+        out << "lmjs:bhandle='" << SvgXmlText(shape.BlockHandle()) << "' ";
+      WriteCsvRow(elementCounter, shape.handle, shape.BlockHandle(), shape.ClassName());
     }
     std::string dashes;
     if (!shape.continuous && shape.lineTypeScale != 1.0 && DashArray(shape.lineType, dashes, shape.lineTypeScale))

@@ -295,10 +295,11 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
     out << "<g id=\"layer_" << prefix << id << suffix << "\" class=\"layer_" << prefix << id << suffix
         << "\"  lmjs:layerName=\"" << display << "\"" << " lmjs:plottable=\"" << (plottable ? "YES" : "NO") << "\""
         << '\n';
-    const std::string escaped = SpelledName(nameInDrawing);
-    if (offNames.count(escaped) != 0)
+    // Most drawings turn no layer off: the name is spelled only to be looked up.
+    const std::string escaped = offNames.empty() && frozenNames.empty() ? std::string() : SpelledName(nameInDrawing);
+    if (!offNames.empty() && offNames.count(escaped) != 0)
       out << " lmjs:status=\"OFF\" visibility=\"hidden\">" << '\n';
-    else if (frozenNames.count(escaped) != 0)
+    else if (!frozenNames.empty() && frozenNames.count(escaped) != 0)
       out << " lmjs:status=\"FROZEN\" visibility=\"hidden\">" << '\n';
     else
       out << " lmjs:status=\"ON\" visibility=\"visible\">" << '\n';

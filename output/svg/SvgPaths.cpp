@@ -1,11 +1,14 @@
 // Fills, lines and arcs as SVG path elements, and the rules every stroked
 // element shares: id, class list, handle attributes, dash array and the path
 // data with relative commands for short displacements.
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 
 #include "CommonRoutines.h"
 #include "DRAWSVG.h"
+#include "SvgPathData.h"
 #include "SvgSafeText.h"
 
 void DRAWSVG::ApplyContinuousSwitch(DrawShape& shape) const
@@ -25,36 +28,24 @@ double DRAWSVG::StrokeWidthFor(const DrawShape& shape, bool weighted)
   return LineWidthFromLineweight(shape.viewport, weighted, shape.lineweight);
 }
 
+char* DRAWSVG::PutMove(char* o, double x, double y) const
+{
+  return PutSvgMove(o, SvgPathFrame{OriginX(), OriginY(), precision}, x, y);
+}
+
+char* DRAWSVG::PutSegment(char* o, double qx, double qy, double px, double py, bool inclusive) const
+{
+  return PutSvgSegment(o, SvgPathFrame{OriginX(), OriginY(), precision}, minSegment, qx, qy, px, py, inclusive, true);
+}
+
 void DRAWSVG::WriteMove(double x, double y)
 {
-  WriterScope out(writer);
-  out << 'M' << Coordinate(x - OriginX()) << ',' << Coordinate(OriginY() - y);
+  writer.Commit(PutMove(writer.Claim(kPieceRoom), x, y));
 }
 
 void DRAWSVG::WriteSegment(double qx, double qy, double px, double py, bool inclusive)
 {
-  const double tol = minSegment;
-  const double dx = px - qx;
-  const double dy = py - qy;
-  const double adx = std::fabs(dx);
-  const double ady = std::fabs(dy);
-  if (!(adx > tol || ady > tol))
-    return;
-  const bool noDy = inclusive ? ady <= tol : ady < tol;
-  const bool noDx = inclusive ? adx <= tol : adx < tol;
-  WriterScope out(writer);
-  if (noDy && adx < 100.0)
-    out << 'h' << Coordinate(dx);
-  else if (noDy)
-    out << 'H' << Coordinate(px - OriginX());
-  else if (noDx && ady < 100.0)
-    out << 'v' << Coordinate(-dy);
-  else if (noDx)
-    out << 'V' << Coordinate(OriginY() - py);
-  else if (adx < 100.0 && ady < 100.0)
-    out << 'l' << Coordinate(dx) << ',' << Coordinate(-dy);
-  else
-    out << 'L' << Coordinate(px - OriginX()) << ',' << Coordinate(OriginY() - py);
+  writer.Commit(PutSegment(writer.Claim(kPieceRoom), qx, qy, px, py, inclusive));
 }
 
 std::string DRAWSVG::ViewportAndLineTypeClasses(const DrawShape& shape) const
@@ -138,10 +129,10 @@ void DRAWSVG::WriteStrokeHeadWithClasses(DrawShape& shape, bool lineRecord, doub
     out << "ZW";
   if (handlesOn)
   {
-    out << " lmjs_handles " << SvgXmlText(shape.className) << "\" lmjs:handle='" << SvgXmlText(shape.handle) << "' ";
-    if (!shape.blockHandle.empty())
-      out << "lmjs:bhandle='" << SvgXmlText(shape.blockHandle) << "' ";
-    WriteCsvRow(elementCounter, shape.handle, shape.blockHandle, shape.className);
+    out << " lmjs_handles " << SvgXmlText(shape.ClassName()) << "\" lmjs:handle='" << SvgXmlText(shape.handle) << "' ";
+    if (!shape.BlockHandle().empty())
+      out << "lmjs:bhandle='" << SvgXmlText(shape.BlockHandle()) << "' ";
+    WriteCsvRow(elementCounter, shape.handle, shape.BlockHandle(), shape.ClassName());
   }
   else
   {
@@ -188,9 +179,9 @@ int DRAWSVG::OutputFill(std::vector<DrawPolyShape>& fills)
       if (!open || fill.hatchLoop != 2)
       {
         closeElement();
-        if (!fill.hyperlink.empty() && !IsScriptLink(fill.hyperlink))
+        if (!fill.Hyperlink().empty() && !IsScriptLink(fill.Hyperlink()))
         {
-          out << "<a href = \"" << SvgXmlText(fill.hyperlink) << "\" stroke=\"none\" fill=\"" << colorText << "\" >"
+          out << "<a href = \"" << SvgXmlText(fill.Hyperlink()) << "\" stroke=\"none\" fill=\"" << colorText << "\" >"
               << '\n';
           linkOpen = true;
         }
@@ -201,10 +192,10 @@ int DRAWSVG::OutputFill(std::vector<DrawPolyShape>& fills)
             out << "class=\"lmjs_handles ";
           else
             out << "class=\"sLO_" << fill.viewport << " lmjs_handles ";
-          out << SvgXmlText(fill.className) << "\" lmjs:handle='" << SvgXmlText(fill.handle) << "' ";
-          if (!fill.blockHandle.empty())
-            out << "lmjs:bhandle='" << SvgXmlText(fill.blockHandle) << "' ";
-          WriteCsvRow(elementCounter, fill.handle, fill.blockHandle, fill.className);
+          out << SvgXmlText(fill.ClassName()) << "\" lmjs:handle='" << SvgXmlText(fill.handle) << "' ";
+          if (!fill.BlockHandle().empty())
+            out << "lmjs:bhandle='" << SvgXmlText(fill.BlockHandle()) << "' ";
+          WriteCsvRow(elementCounter, fill.handle, fill.BlockHandle(), fill.ClassName());
         }
         else if (!modelSpaceActive)
         {
@@ -239,6 +230,13 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
   DrawLineTypeName openLineType; // compared by number
   double openScale = 1.0;
   DrawPoint lastEnd(0.0, 0.0);
+  // The stroke width of the last solid head: the lines of a bucket take a few
+  // weights in turn, and the width's lookup cost as much as writing the line.
+  int widthViewport = 0;
+  double widthLineweight = 0.0;
+  double width = 0.0;
+  bool widthKnown = false;
+  const std::string& prefix = IdPrefixText();
   for (size_t i = 0; i < lines.size(); ++i)
   {
     DrawLineShape& line = lines[i];
@@ -255,25 +253,69 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
     }
     if (std::fabs(x2 - x1) > tol || std::fabs(y2 - y1) > tol)
     {
-      bool begun = false;
       // A different line-type scale changes the dash array, which belongs to
       // the element: such a line starts an element of its own.
-      if (!open || i == 0 || line.lineweight != previousLineweight || line.lineType != openLineType ||
-          line.viewport != openViewport || line.lineTypeScale != openScale || handlesOn)
+      const bool begin = !open || i == 0 || line.lineweight != previousLineweight || line.lineType != openLineType ||
+                         line.viewport != openViewport || line.lineTypeScale != openScale || handlesOn;
+      const bool far = begin || std::fabs(x1 - lastEnd.x) > tol || std::fabs(y1 - lastEnd.y) > tol;
+      const std::string* head = nullptr;
+      if (begin)
       {
-        if (open)
-          out << "\" />" << '\n';
-        WriteStrokeHead(line, true, StrokeWidthFor(line, false));
-        open = true;
-        begun = true;
         openViewport = line.viewport;
         openLineType = line.lineType;
         openScale = line.lineTypeScale;
+        if (!line.continuous || handlesOn)
+        {
+          // Line types, dash arrays and handles: the general way.
+          if (open)
+            out << "\" />" << '\n';
+          WriteStrokeHeadWithClasses(line, true, StrokeWidthFor(line, false));
+          open = true;
+        }
+        else
+        {
+          // A solid stroke's width is that of its weight alone (StrokeWidthFor).
+          if (!widthKnown || line.viewport != widthViewport ||
+              std::memcmp(&line.lineweight, &widthLineweight, sizeof(double)) != 0)
+          {
+            width = LineWidthFromLineweight(line.viewport, false, line.lineweight);
+            widthViewport = line.viewport;
+            widthLineweight = line.lineweight;
+            widthKnown = true;
+          }
+          head = &SolidStrokeHead(
+            StrokeHeadKey{modelSpaceActive, line.strokeText, line.viewport, line.lineweight, width});
+        }
       }
-      if (begun || std::fabs(x1 - lastEnd.x) > tol || std::fabs(y1 - lastEnd.y) > tol)
-        WriteMove(x1, y1);
+      const size_t room =
+        2 * kPieceRoom + (head != nullptr ? SvgPathStartRoom(prefix, *head) : 0);
+      if (room <= OutputWriter::kLargestClaim)
+      {
+        // The whole element, or the rest of it, written with one look at the room left.
+        char* o = writer.Claim(room);
+        if (head != nullptr) {
+          o = PutSvgPathStart(o, open, prefix, ++elementCounter, *head);
+          open = true;
+        }
+        if (far)
+          o = PutMove(o, x1, y1);
+        o = PutSegment(o, x1, y1, x2, y2, false);
+        writer.Commit(o);
+      }
+      else
+      {
+        if (head != nullptr)
+        {
+          if (open)
+            out << "\" />" << '\n';
+          out << "<path id=\"lm_" << prefix << ++elementCounter << *head;
+          open = true;
+        }
+        if (far)
+          WriteMove(x1, y1);
+        WriteSegment(x1, y1, x2, y2);
+      }
       lastEnd = DrawPoint(x2, y2);
-      WriteSegment(x1, y1, x2, y2);
     }
     previousLineweight = line.lineweight;
   }

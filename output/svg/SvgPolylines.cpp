@@ -56,7 +56,7 @@ int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
       if (points.size() < 2 || poly.lineweight < 0.0)
         continue;
       // A script link is not written as a link: the outline stays, inert.
-      const std::string link = IsScriptLink(poly.hyperlink) ? std::string() : poly.hyperlink.str();
+      const std::string link = IsScriptLink(poly.Hyperlink()) ? std::string() : poly.Hyperlink().str();
       if (!link.empty())
       {
         closeElement();
@@ -81,7 +81,7 @@ int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
         nodeMode = 1;
       ApplyContinuousSwitch(poly);
 
-      const bool viewportOutline = equalsIgnoreCase(poly.className, "AcDbViewport") && !modelSpaceActive;
+      const bool viewportOutline = equalsIgnoreCase(poly.ClassName(), "AcDbViewport") && !modelSpaceActive;
       if (viewportOutline)
       {
         closeElement();
@@ -134,17 +134,17 @@ int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
                 out << "hyperlink ";
               if (!handlesOn)
                 out << "lmjs_nodes ";
-              out << "lmjs_handles " << SvgXmlText(poly.className) << "\"";
+              out << "lmjs_handles " << SvgXmlText(poly.ClassName()) << "\"";
               if (!handlesOn)
                 out << " lmjs:node='NODE_" << IdPrefixText() << ++svgNodeCounter << "' "
                     << " lmjs:roomName=\"" << handle << "\" lmjs:roomId=\"" << handle << "\"";
               out << " lmjs:handle=\"" << handle;
-              if (!poly.blockHandle.empty())
+              if (!poly.BlockHandle().empty())
               {
-                out << "\" " << "lmjs:bhandle='" << SvgXmlText(poly.blockHandle) << "' ";
+                out << "\" " << "lmjs:bhandle='" << SvgXmlText(poly.BlockHandle()) << "' ";
                 valueOpen = false;
               }
-              WriteCsvRow(elementCounter, poly.handle, poly.blockHandle, poly.className);
+              WriteCsvRow(elementCounter, poly.handle, poly.BlockHandle(), poly.ClassName());
             }
             if (valueOpen)
               out << "\" ";

@@ -156,7 +156,8 @@ bool DRAWSVG::OutputTexts(const std::vector<DrawText>& texts, const std::string&
     if (smallFont && text.rotation != 0.0)
       continue;
     const double W = widthFactorMode ? text.widthFactor : kPlainWidthFactor;
-    out << "<text id=\"" << NextElementId() << "\" ";
+    // The id as NextElementId makes it, written in place: one for every text.
+    out << "<text id=\"lm_" << IdPrefixText() << ++elementCounter << "\" ";
     if (handlesOn && !text.handle.empty())
     {
       out << "class=\"lmjs_handles " << SvgXmlText(text.className);
@@ -183,16 +184,14 @@ bool DRAWSVG::OutputTexts(const std::vector<DrawText>& texts, const std::string&
         else
           out << "scale(" << S << " 1) ";
       }
-      out << "translate(" << p2x(X / S);
-      out << " " << p2y(Y) << ") ";
+      out << "translate(" << Coordinate(X / S) << " " << Coordinate(Y) << ") ";
       if (std::fabs(text.rotation) > 0.01)
         out << "rotate(" << RotateDegrees(text.rotation) << ") ";
       out << "\" ";
     }
     else
     {
-      out << "x=\"" << p2x(X);
-      out << "\" y=\"" << p2y(Y) << "\" ";
+      out << "x=\"" << Coordinate(X) << "\" y=\"" << Coordinate(Y) << "\" ";
     }
     out << TextStyleAttributes(text);
     if (!text.tag.isEmpty())

@@ -83,30 +83,32 @@ TEST(DrawName, RecordsOfOneEntityShareItsNamesAndLaterEntitiesGetTheirOwn)
 
   const DrawPath& path = d->views.front().layers.front().paths.front();
   ASSERT_EQ(3u, path.lines.size());
-  EXPECT_EQ(&path.lines[0].blockHandle.str(), &path.lines[1].blockHandle.str());
+  EXPECT_EQ(&path.lines[0].BlockHandle().str(), &path.lines[1].BlockHandle().str());
   EXPECT_EQ("2F", path.lines[0].handle);
   EXPECT_EQ("2F", path.lines[1].handle);
-  EXPECT_EQ("1A", path.lines[1].blockHandle);
+  EXPECT_EQ("1A", path.lines[1].BlockHandle());
   EXPECT_EQ("30", path.lines[2].handle);
-  EXPECT_TRUE(path.lines[2].blockHandle.empty());
-  EXPECT_EQ("AcDbPolyline", path.lines[2].className);
-  EXPECT_EQ(&path.lines[0].className.str(), &path.lines[2].className.str());
+  EXPECT_TRUE(path.lines[2].BlockHandle().empty());
+  EXPECT_EQ("AcDbPolyline", path.lines[2].ClassName());
+  EXPECT_EQ(&path.lines[0].ClassName().str(), &path.lines[2].ClassName().str());
   ASSERT_FALSE(path.fonts.empty());
   ASSERT_FALSE(path.fonts.front().texts.empty());
   const DrawText& text = path.fonts.front().texts.front();
   EXPECT_EQ("30", text.handle);
-  EXPECT_EQ(&text.className.str(), &path.lines[2].className.str());
+  EXPECT_EQ(&text.className.str(), &path.lines[2].ClassName().str());
   EXPECT_TRUE(text.blockHandle.empty());
 }
 
 // The records' size decides the time and memory of collecting a large
-// drawing: a line record is a head of shared names and two points.
+// drawing: a line record is a head of an inline handle, one shared tag and
+// two points.
 TEST(DrawName, LineRecordsStaySmall)
 {
   EXPECT_LE(sizeof(DrawName), sizeof(void*));
-  EXPECT_LE(sizeof(DrawHandle), 24u);
+  EXPECT_LE(sizeof(DrawEntityTag), sizeof(void*));
+  EXPECT_LE(sizeof(DrawHandle), 16u);
   EXPECT_LE(sizeof(DrawLineTypeName), 4u);
-  EXPECT_LE(sizeof(DrawLineShape), 112u);
+  EXPECT_LE(sizeof(DrawLineShape), 88u);
 }
 
 // Handles of every length read back as they were stored, through copies and
@@ -140,6 +142,49 @@ TEST(DrawHandle, EveryLengthReadsBackThroughCopiesAndOverwrites)
     EXPECT_EQ(text, printed.str());
   }
   EXPECT_TRUE(DrawHandle(static_cast<const char*>(nullptr)).empty());
+  // A handle given a text that lies in its own storage keeps that text.
+  // (The last ten characters of a long handle's text, ended by its null.)
+  DrawHandle self(std::string(30, 'E') + "0123456789");
+  self = self.view().data() + 30;
+  EXPECT_EQ("0123456789", self.str());
+  DrawHandle longSelf(std::string(40, 'F'));
+  longSelf = longSelf.view().data() + 10;
+  EXPECT_EQ(std::string(30, 'F'), longSelf.str());
+}
+
+// Records share one tag: giving one record another text must leave every
+// other record of the entity as it was, and records moved by a growing bucket
+// keep their tags and their long handles.
+TEST(DrawEntityTag, ChangingOneRecordLeavesTheOthersAndMovesKeepEverything)
+{
+  DrawEntityTagCache cache;
+  const DrawName block("1A");
+  const DrawName kind("AcDbPolyline");
+  std::vector<DrawLineShape> lines(2);
+  lines[0].tag = cache.Of(block, kind);
+  lines[1].tag = cache.Of(block, kind);
+  EXPECT_EQ(&lines[0].BlockHandle().str(), &lines[1].BlockHandle().str());
+  lines[1].SetHyperlink("https://example.org/b");
+  lines[0].SetClassName("AcDbLine");
+  EXPECT_TRUE(lines[0].Hyperlink().empty());
+  EXPECT_EQ("AcDbLine", lines[0].ClassName());
+  EXPECT_EQ("1A", lines[0].BlockHandle());
+  EXPECT_EQ("AcDbPolyline", lines[1].ClassName());
+  EXPECT_EQ("https://example.org/b", lines[1].Hyperlink());
+  // The cache hands out a clean tag again after a record changed its copy.
+  EXPECT_TRUE(cache.Of(block, kind).Hyperlink().empty());
+  EXPECT_TRUE(cache.Of(DrawName(), DrawName()).empty());
+
+  const std::string longHandle(40, 'D');
+  lines[0].handle = longHandle;
+  lines[1].handle = "2F";
+  for (int i = 0; i < 300; ++i) // the bucket moves its records several times
+    lines.emplace_back(lines[size_t(i % 2)]);
+  EXPECT_EQ(longHandle, lines[0].handle.str());
+  EXPECT_EQ(longHandle, lines[300].handle.str());
+  EXPECT_EQ("2F", lines[301].handle.str());
+  EXPECT_EQ("https://example.org/b", lines[301].Hyperlink());
+  EXPECT_EQ("AcDbLine", lines[300].ClassName());
 }
 
 // A line type name read back from its number is the name stored; equal names
@@ -176,4 +221,31 @@ TEST(DrawLineTypeName, NamesReadBackAndEqualNamesShareANumber)
       ASSERT_EQ(numbers[0][size_t(i)], numbers[size_t(t)][size_t(i)]);
       ASSERT_TRUE(DrawLineTypeName::Name(numbers[size_t(t)][size_t(i)]) == OdString(("LT" + std::to_string(i)).c_str()));
     }
+}
+
+// The flat index behind colours and colour buckets: every key added reads
+// back through growth, the first value of a key stays, keys never added are
+// not found, and a cleared index is empty and usable again.
+TEST(DrawFlatIndex, KeysReadBackThroughGrowthAndTheFirstValueStays)
+{
+  DrawFlatIndex<std::uint64_t, int> index;
+  EXPECT_EQ(nullptr, index.Find(0));
+  const int count = 20000;
+  auto keyOf = [](int i) { return (std::uint64_t(i) * 0x9E3779u) & 0xFFFFFFu; }; // distinct 24-bit keys
+  for (int i = 0; i < count; ++i)
+    EXPECT_EQ(i, index.Emplace(keyOf(i), i));
+  EXPECT_EQ(size_t(count), index.Size());
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(i, index.Emplace(keyOf(i), -1)) << "the first value of a key counts";
+    const int* found = index.Find(keyOf(i));
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(i, *found);
+  }
+  EXPECT_EQ(nullptr, index.Find(0x1000000u)); // beyond every key added
+  index.Emplace(0, 5) = 3;                  // 0 is a key like any other
+  EXPECT_EQ(3, *index.Find(0));
+  index.Clear();
+  EXPECT_EQ(0u, index.Size());
+  EXPECT_EQ(nullptr, index.Find(keyOf(7)));
+  EXPECT_EQ(9, index.Emplace(keyOf(7), 9));
 }

@@ -79,8 +79,8 @@ TEST(OutputGeometry, ShapeHeadCarriesDrawableAndLineAttributes)
   EXPECT_EQ(1, line.viewport);
   EXPECT_TRUE(line.strokeText);
   EXPECT_EQ("2F", line.handle);
-  EXPECT_EQ("1A", line.blockHandle);
-  EXPECT_EQ("AcDbLine", line.className);
+  EXPECT_EQ("1A", line.BlockHandle());
+  EXPECT_EQ("AcDbLine", line.ClassName());
   ASSERT_EQ(1u, lineClasses.size());
   EXPECT_EQ(1, lineClasses[0].viewport);
 }
@@ -187,7 +187,7 @@ TEST(OutputGeometry, PolylinePointsClosingFillsAndViewportOutlines)
   d->SetHyperlink(OdString(L"https://example.org/a"), OdString(L"A"), 1);
   d->DrawPolyline(square, false, 0, Continuous(), true, 1, 0, 0);
   EXPECT_DOUBLE_EQ(42.0, FirstPath(*d).polylines.back().area);
-  EXPECT_EQ("https://example.org/a", FirstPath(*d).polylines.back().hyperlink);
+  EXPECT_EQ("https://example.org/a", FirstPath(*d).polylines.back().Hyperlink());
 
   d->DrawPolyline({DrawPoint(1, 1)}, false, 0, Continuous(), true, 1, 0, 0);
   EXPECT_EQ(6u, FirstPath(*d).polylines.size());

@@ -140,6 +140,22 @@ TEST_F(SimpleSvgTest, LineSegmentsAndHeads)
             written.str());
 }
 
+// Weights taken in turn start an element each; a solid stroke-text line
+// names its class first, as a dashed one does.
+TEST_F(SimpleSvgTest, SolidLinesOfWeightsInTurn)
+{
+  WriteToString();
+  std::vector<DrawLineShape> lines = {Line(0, 0, 5, 0), Line(5, 0, 5, 5, 50.0), Line(5, 5, 10, 5),
+                                      Line(10, 5, 15, 5, 50.0), Line(15, 5, 20, 5, 50.0)};
+  lines[3].strokeText = true;
+  device->OutputLines(lines);
+  EXPECT_EQ("<path id=\"lm_1\" class=\"ZW\" d=\"M0,100h5\" />\n"
+            "<path id=\"lm_2\" class=\"nZW sLW_5_0\" d=\"M5,100v-5\" />\n"
+            "<path id=\"lm_3\" class=\"ZW\" d=\"M5,95h5\" />\n"
+            "<path id=\"lm_4\" class=\" STxt nZW sLW_5_0\" d=\"M10,95h5h5\" />\n",
+            written.str());
+}
+
 TEST_F(SimpleSvgTest, LineAfterASkippedFirstLineStillGetsItsHead)
 {
   WriteToString();

@@ -113,6 +113,22 @@ TEST_F(SvgWriterTest, SegmentsChooseTheShortestCommand)
   }
 }
 
+// Weights taken in turn start an element each, with the width class of each
+// weight; a stroke-text line names its class first.
+TEST_F(SvgWriterTest, LinesOfWeightsInTurnGetAnElementAndWidthClassEach)
+{
+  Capture(0, -100, 100, 0);
+  std::vector<DrawLineShape> lines{MakeLine(0, 0, 10, 0), MakeLine(10, 0, 10, 10, 50.0), MakeLine(10, 10, 20, 10),
+                                   MakeLine(20, 10, 30, 10, 50.0), MakeLine(30, 10, 40, 10, 50.0)};
+  lines[3].strokeText = true;
+  device->OutputLines(lines);
+  EXPECT_EQ("<path id=\"lm_1\" class=\"ZW\" d=\"M0,0h10\" />\n"
+            "<path id=\"lm_2\" class=\"nZW sLW_5_0\" d=\"M10,0v-10\" />\n"
+            "<path id=\"lm_3\" class=\"ZW\" d=\"M10,-10h10\" />\n"
+            "<path id=\"lm_4\" class=\"STxt nZW sLW_5_0\" d=\"M20,-10h10h10\" />\n",
+            Text());
+}
+
 TEST_F(SvgWriterTest, ConnectedLinesShareAnElementUnlessHandlesAreOn)
 {
   Capture(0, -100, 100, 0);
@@ -124,10 +140,10 @@ TEST_F(SvgWriterTest, ConnectedLinesShareAnElementUnlessHandlesAreOn)
   device->SetAllHandleLayers();
   device->handlesOn = true;
   lines[0].handle = "A1";
-  lines[0].className = "AcDbLine";
+  lines[0].SetClassName("AcDbLine");
   lines[1].handle = "A2";
-  lines[1].blockHandle = "B7";
-  lines[1].className = "AcDbLine";
+  lines[1].SetBlockHandle("B7");
+  lines[1].SetClassName("AcDbLine");
   device->OutputLines(lines);
   const std::string text = Text();
   EXPECT_NE(std::string::npos, text.find("class=\"ZW lmjs_handles AcDbLine\" lmjs:handle='A1' d=\"M0,0h10\" />"))
@@ -367,7 +383,7 @@ TEST_F(SvgWriterTest, PolylinesMergeRunAndCarryNodes)
   Capture(0, 0, 100, 100);
   modelSpaceActive = false;
   polys = {MakePoly({{0, 0}, {10, 0}, {10, 10}})};
-  polys[0].className = "AcDbViewport";
+  polys[0].SetClassName("AcDbViewport");
   polys[0].viewport = 2;
   device->OutputPath(polys, 0);
   EXPECT_NE(std::string::npos, Text().find("class=\"sLO_2 AcDbViewport nZW\" d=\"M0,100h10v-10\" />")) << Text();

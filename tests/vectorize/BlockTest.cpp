@@ -75,7 +75,7 @@ TEST(Blocks, SpecialNamesAndInvisibleReferences)
     EXPECT_TRUE(rig.out->views.back().groups.empty());
     const auto lines = Lines(*rig.out);
     ASSERT_EQ(1u, lines.size());
-    EXPECT_EQ("AC", lines[0].blockHandle);
+    EXPECT_EQ("AC", lines[0].BlockHandle());
   }
 }
 

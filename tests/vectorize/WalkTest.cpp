@@ -184,12 +184,12 @@ TEST(Walk, GroupsAndStacksCloseOnEveryWayOut)
   for (const DrawLayer& layer : group.layers)
     for (const DrawPath& path : layer.paths)
       for (const DrawLineShape& l : path.lines)
-        inGroup.push_back(l.handle + "/" + l.blockHandle.str());
+        inGroup.push_back(l.handle + "/" + l.BlockHandle().str());
   EXPECT_EQ(std::vector<std::string>{"C1/B1"}, inGroup);
   const auto lines = Lines(*rig.out);
   ASSERT_EQ(1u, lines.size());
   EXPECT_EQ("A1", lines[0].handle);
-  EXPECT_EQ("", lines[0].blockHandle) << "the line after the block is not inside it";
+  EXPECT_EQ("", lines[0].BlockHandle()) << "the line after the block is not inside it";
 }
 
 TEST(Walk, NothingADrawableOrAViewSetsReachesTheNext)
@@ -315,8 +315,8 @@ TEST(Walk, HyperlinksAreSentOncePerUrl)
   rig.Draw({linked.get(), plain.get()});
   const auto polys = Polylines(*rig.out);
   ASSERT_EQ(2u, polys.size());
-  EXPECT_EQ("http://example.org/A", polys[0].hyperlink);
-  EXPECT_EQ("", polys[1].hyperlink) << "a link ends with its entity";
+  EXPECT_EQ("http://example.org/A", polys[0].Hyperlink());
+  EXPECT_EQ("", polys[1].Hyperlink()) << "a link ends with its entity";
 }
 
 TEST(Walk, ViewportsGiveClipOutlinesAndExtentsButNoGeometry)
