@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -35,6 +36,7 @@ const Markers kEntityMarkers[] = {
   {"ATTDEF", "AcDbText", "AcDbAttributeDefinition", 2},
   {"MTEXT", "AcDbMText", nullptr, 0},
   {"INSERT", "AcDbBlockReference", nullptr, 0},
+  {"ACAD_TABLE", "AcDbBlockReference", "AcDbTable", 342},
   {"LWPOLYLINE", "AcDbPolyline", nullptr, 0},
   {"POLYLINE", "AcDb2dPolyline", nullptr, 0},
   {"VERTEX", "AcDbVertex", "AcDb2dVertex", 10},
@@ -173,6 +175,32 @@ private:
         m_paperSpace = h;
       else if (upper == "*PAPER_SPACE" && h != m_paperSpace)
         m_blockNames[h] = "*Paper_Space" + std::to_string(paperNumber++);
+    }
+    // Anonymous blocks are stored by their kind's letter alone ("*T",
+    // "*U"); the database finds blocks by name, so each gets a number, as
+    // DXF files give them, that no other block has.
+    std::set<std::string> taken;
+    for (const auto& [h, o] : m_drawing.objects())
+      if (o.dxfName == "BLOCK_RECORD")
+      {
+        std::string upper = o.name.toUtf8();
+        std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+        taken.insert(upper);
+      }
+    std::map<std::string, int> numbers;
+    for (const auto& [h, o] : m_drawing.objects())
+    {
+      const std::string name = o.name.toUtf8();
+      if (o.dxfName != "BLOCK_RECORD" || name.size() != 2 || name[0] != '*' || !std::isalpha(static_cast<unsigned char>(name[1])))
+        continue;
+      std::string upper = name;
+      std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+      std::string numbered;
+      do
+        numbered = upper + std::to_string(++numbers[upper]);
+      while (taken.count(numbered));
+      taken.insert(numbered);
+      m_blockNames[h] = numbered;
     }
     for (const auto& [h, o] : m_drawing.objects())
     {
@@ -424,12 +452,26 @@ private:
       return;
     }
     entityCommon(o, owner);
-    if (o.dxfName == "INSERT")
+    if (o.dxfName == "INSERT" || o.dxfName == "ACAD_TABLE")
     {
-      // The block's name comes from its record.
+      // The block's name comes from its record; a table's own part begins
+      // with its version (2010 and later) or its style.
       group(100, markers->first);
+      bool second = !markers->second;
       for (const DwgGroup& g : o.groups)
-        group(g.code, g.code == 2 && !o.references.empty() ? blockName(o.references.front()) : g.value);
+      {
+        if (!second && (g.code == 280 || g.code == markers->splitBefore))
+        {
+          group(100, markers->second);
+          second = true;
+        }
+        if (g.code == 2 && !o.references.empty())
+          group(2, blockName(o.references.front()));
+        else if (g.code == 7 && second)
+          group(7, nameOf(std::strtoull(g.value.c_str(), nullptr, 16)));   // a cell's text style
+        else
+          group(g.code, g.value);
+      }
     }
     else if (o.dxfName == "DIMENSION" || o.dxfName == "ARC_DIMENSION")
     {
