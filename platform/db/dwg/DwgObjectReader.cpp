@@ -874,6 +874,80 @@ void readMText(Streams& s)
   s.object->references.push_back(s.ref());         // text style
 }
 
+// A shape: where and how it is drawn, and its number in the shape file of
+// its style (the style is its one reference). DXF names shapes instead; the
+// name is looked up once the drawing's styles are known, "#" and the number
+// stand for it until then.
+void readShape(Streams& s)
+{
+  const OdGePoint3d at = s.data.read3BD();
+  const double size = s.data.readBD();
+  const double rotation = s.data.readBD();
+  const double widthFactor = s.data.readBD();
+  const double oblique = s.data.readBD();
+  const double thickness = s.data.readBD();
+  const int number = static_cast<OdUInt16>(s.data.readBS());
+  const OdGeVector3d extrusion(s.data.read3BD().asVector());
+  s.object->references.push_back(s.ref());         // the style of its shape file
+  if (thickness != 0.0)
+    s.group(39, thickness);
+  s.point(10, at);
+  s.group(40, size);
+  s.group(2, "#" + std::to_string(number));
+  if (rotation != 0.0)
+    s.group(50, rotation * 180.0 / M_PI);
+  if (widthFactor != 1.0)
+    s.group(41, widthFactor);
+  if (oblique != 0.0)
+    s.group(51, oblique * 180.0 / M_PI);
+  s.vector(210, extrusion);
+}
+
+void hexGroups(Streams& s, int code, const std::string& bytes);
+
+// An embedded object's frame: its kind and tiling, then the data as stored
+// (a header with the frame's four corners, then the object). DXF gives the
+// upper-left and lower-right corners apart; they are taken from the header.
+void readOle2Frame(Streams& s)
+{
+  const int flags = static_cast<OdUInt16>(s.data.readBS());
+  int mode = 0;
+  if (s.atLeast(DwgVersion::kR2000))
+    mode = static_cast<OdUInt16>(s.data.readBS());
+  const OdInt32 size = s.data.readBL();
+  if (size < 0 || static_cast<OdUInt64>(size) * 8 > s.data.bitsRemaining())
+    throw OdError(eDwgObjectImproperlyRead, OdString("embedded object larger than its frame"));
+  const std::string bytes = s.data.readBytes(static_cast<std::size_t>(size));
+  int unknown = 0;
+  if (s.atLeast(DwgVersion::kR2000))
+    unknown = s.data.readRC();
+  s.groupInt(70, 2);                                // the object linking version
+  s.group(3, std::string("OLE"));
+  OdGePoint3d upperLeft, lowerRight;
+  if (bytes.size() >= 2 + 4 * 24 && static_cast<unsigned char>(bytes[0]) == 0x80 &&
+      static_cast<unsigned char>(bytes[1]) == 0x55)
+  {
+    OdByteReader in(bytes.data() + 2, 4 * 24);
+    OdGePoint3d corners[4];
+    for (OdGePoint3d& c : corners)
+    {
+      c.x = in.readDouble();
+      c.y = in.readDouble();
+      c.z = in.readDouble();
+    }
+    upperLeft = corners[0];
+    lowerRight = corners[2];
+  }
+  s.point(10, upperLeft);
+  s.point(11, lowerRight);
+  s.groupInt(71, flags);
+  s.groupInt(72, mode);
+  s.groupInt(73, unknown);
+  s.groupInt(90, size);
+  hexGroups(s, 310, bytes);
+  s.group(1, std::string("OLE"));
+}
+
 void readVertex2d(Streams& s)
 {
   const int flags = s.data.readRC();
@@ -3099,6 +3173,8 @@ bool readBody(Streams& s, int type)
     readDimension(s, type);
     return true;
   case 0x1C: read3dFace(s); return true;
+  case 0x21: readShape(s); return true;
+  case 0x4A: readOle2Frame(s); return true;
   case 0x4E: readHatch(s); return true;
   case 0x2D: readLeader(s); return true;
   case 0x2F: readMline(s); return true;

@@ -6,6 +6,10 @@
 #include <map>
 #include <set>
 
+#include "DbDxfText.h"
+#include "DbGiContext.h"
+#include "OdDbEntities.h"
+#include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
 #include "dwg/DwgDrawing.h"
 #include "dwg/OdDbDwgReader.h"
@@ -42,6 +46,8 @@ const Markers kEntityMarkers[] = {
   {"VERTEX", "AcDbVertex", "AcDb2dVertex", 10},
   {"SEQEND", nullptr, nullptr, 0},
   {"3DFACE", "AcDbFace", nullptr, 0},
+  {"SHAPE", "AcDbShape", nullptr, 0},
+  {"OLE2FRAME", "AcDbOle2Frame", nullptr, 0},
   {"XLINE", "AcDbXline", nullptr, 0},
   {"RAY", "AcDbRay", nullptr, 0},
   {"SPLINE", "AcDbSpline", nullptr, 0},
@@ -821,13 +827,19 @@ private:
   std::size_t m_proxies = 0;
 };
 
+OdDbDatabasePtr readDwg(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices,
+                        const std::string& folder);
+
 OdDbDatabasePtr readDwgFile(OdDbHostAppServices* pServices, const OdString& path, OdDbAuditInfo* pAudit)
 {
   std::ifstream in(path.toUtf8(), std::ios::binary);
   if (!in)
     throw OdError_FileNotFound(path);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return odDbReadDwg(bytes.data(), bytes.size(), pAudit, pServices);
+  std::string folder = path.toUtf8();
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  folder = folder.substr(0, folder.find_last_of('/') + 1);
+  return readDwg(bytes.data(), bytes.size(), pAudit, pServices, folder);
 }
 
 } // namespace
@@ -837,7 +849,93 @@ std::string dwgDrawingToDxf(const DwgDrawing& drawing)
   return DxfWriter(drawing).write();
 }
 
+namespace {
+
+// DWG files number their shapes in the shape file of a style; the drawing
+// names them. The style's file is looked for where fonts are (the host's
+// confined search), then beside the drawing; a shape whose file is not
+// found keeps its number ("#" and the number).
+void nameShapes(const DwgDrawing& drawing, OdDbDatabase* pDb, const std::string& folder)
+{
+  OdSmartPtr<OdGiContextForDbDatabase> pContext;
+  std::map<OdUInt64, OdFontPtr> fonts;              // by style: its shape file, null when not found
+  for (const auto& [handle, o] : drawing.objects())
+  {
+    if (o.dxfName != "SHAPE" || !o.decoded || o.references.empty())
+      continue;
+    OdDbShapePtr pShape = OdDbShape::cast(pDb->getOdDbObjectId(OdDbHandle(handle)).openObject().get());
+    const OdUInt64 styleHandle = o.references.front();
+    OdDbTextStyleTableRecordPtr pStyle =
+      OdDbTextStyleTableRecord::cast(pDb->getOdDbObjectId(OdDbHandle(styleHandle)).openObject().get());
+    if (pShape.isNull() || pStyle.isNull() || !pStyle->isShapeFile())
+      continue;
+    const std::string kept = pShape->name().toUtf8();
+    const long number = kept.size() > 1 && kept[0] == '#' ? std::strtol(kept.c_str() + 1, nullptr, 10) : 0;
+    if (number <= 0 || number > 0xFFFF)
+      continue;
+    if (!fonts.count(styleHandle))
+    {
+      if (pContext.isNull())
+      {
+        pContext = OdGiContextForDbDatabase::createObject();
+        pContext->setDatabase(pDb);
+      }
+      OdGiTextStyle style;
+      style.set(pStyle->fileName(), OdString(), 1.0, 1.0, 0.0, 1.0, false, false, false, false, false);
+      style.setShapeFile(true);
+      OdDbHostAppServices* pHost = pDb->appServices();
+      const OdString found =
+        pHost ? pHost->findFile(pStyle->fileName(), pDb, OdDbBaseHostAppServices::kCompiledShapeFile) : OdString();
+      if (found.isEmpty() && !folder.empty())
+      {
+        // Beside the drawing: its file name alone, nothing above the folder.
+        std::string name = pStyle->fileName().toUtf8();
+        std::replace(name.begin(), name.end(), '\\', '/');
+        name = name.substr(name.find_last_of('/') + 1);
+        if (!name.empty() && name.find('.') == std::string::npos)
+          name += ".shx";
+        std::ifstream probe(folder + name, std::ios::binary);
+        if (!name.empty() && name != "." && name != ".." && probe)
+          style.setFileName(OdString(folder + name, CP_UTF_8));
+      }
+      // A shape file that cannot be read leaves the number in place.
+      try
+      {
+        style.loadStyleRec(pContext.get());
+        fonts[styleHandle] = style.isShapeLoaded() ? style.getFont() : OdFontPtr();
+      }
+      catch (...)
+      {
+        fonts[styleHandle] = OdFontPtr();
+      }
+    }
+    const OdFontPtr& font = fonts[styleHandle];
+    if (font.isNull())
+      continue;
+    const OdString name = font->getShapeName(static_cast<OdUInt16>(number));
+    if (name.isEmpty())
+      continue;
+    OdDbShapePtr pWritten =
+      OdDbShape::cast(pDb->getOdDbObjectId(OdDbHandle(handle)).openObject(OdDb::kForWrite).get());
+    if (!pWritten.isNull())
+      pWritten->dxfGroupsForWrite().set(2, odDbDxfUtf8(name), "AcDbShape");
+  }
+}
+
+OdDbDatabasePtr readDwg(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices,
+                        const std::string& folder);
+
+} // namespace
+
 OdDbDatabasePtr odDbReadDwg(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices)
+{
+  return readDwg(data, size, pAudit, pServices, std::string());
+}
+
+namespace {
+
+OdDbDatabasePtr readDwg(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices,
+                        const std::string& folder)
 {
   const DwgFile file = DwgFile::open(static_cast<const OdUInt8*>(data), size);
   const DwgDrawing drawing = DwgDrawing::read(file);
@@ -855,6 +953,7 @@ OdDbDatabasePtr odDbReadDwg(const void* data, std::size_t size, OdDbAuditInfo* p
   }
   const std::string dxf = dwgDrawingToDxf(drawing);
   OdDbDatabasePtr pDb = odDbReadDxf(dxf.data(), dxf.size(), pAudit, pServices);
+  nameShapes(drawing, pDb.get(), folder);
   pDb->setDWGCODEPAGE(file.codePage());
   // The database keeps the preview image as read (a bitmap, as DXF files
   // carry it, where the file has one).
@@ -863,6 +962,8 @@ OdDbDatabasePtr odDbReadDwg(const void* data, std::size_t size, OdDbAuditInfo* p
     pDb->setThumbnailBitmap(thumbnail.bytes);
   return pDb;
 }
+
+} // namespace
 
 void odDbInstallDwgReader()
 {

@@ -5,6 +5,7 @@
 // back as they were stored.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <set>
 
 #include "DbDxfText.h"
+#include "DbGiContext.h"
 #include "OdDbHostAppServices.h"
 #include "OdError.h"
 #include "dwg/DwgBitWriter.h"
@@ -254,7 +256,7 @@ const std::map<std::string, int>& fixedTypes()
     {"TEXT", 0x01},          {"ATTRIB", 0x02},        {"ATTDEF", 0x03},         {"BLOCK", 0x04},
     {"ENDBLK", 0x05},        {"SEQEND", 0x06},        {"INSERT", 0x07},         {"ARC", 0x11},
     {"CIRCLE", 0x12},        {"LINE", 0x13},          {"POINT", 0x1B},          {"3DFACE", 0x1C},
-    {"SOLID", 0x1F},         {"TRACE", 0x20},         {"ELLIPSE", 0x23},        {"SPLINE", 0x24},
+    {"SOLID", 0x1F},         {"TRACE", 0x20},         {"SHAPE", 0x21},         {"OLE2FRAME", 0x4A},         {"ELLIPSE", 0x23},        {"SPLINE", 0x24},
     {"RAY", 0x28},           {"XLINE", 0x29},         {"DICTIONARY", 0x2A},     {"MTEXT", 0x2C},
     {"BLOCK_CONTROL", 0x30}, {"BLOCK_RECORD", 0x31},  {"LAYER_CONTROL", 0x32},  {"LAYER", 0x33},
     {"STYLE_CONTROL", 0x34}, {"STYLE", 0x35},         {"LTYPE_CONTROL", 0x38},  {"LTYPE", 0x39},
@@ -366,6 +368,12 @@ private:
   bool xrecord(ObjectOut& o, const Record& r);
   bool mleader(ObjectOut& o, const Record& r);
   bool table(ObjectOut& o, const Record& r);
+  bool shape(ObjectOut& o, const Record& r);
+  bool oleFrame(ObjectOut& o, const Record& r);
+  // Shape name (upper case) -> its style record and number, from the shape
+  // files of the drawing's styles (loaded once).
+  std::map<std::string, std::pair<OdUInt64, int>> m_shapes;
+  bool m_shapesIndexed = false;
   void tableInsert(ObjectOut& o, const Record& r);
   bool proxy(const Record& r, std::vector<OdUInt8>& out);
   bool storedProxy(const Record& r, const std::string& bytes, int type, OdUInt64 handleBits,
@@ -1439,6 +1447,8 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
     w.writeBD(radians(r.d(50)));
     return true;
   }
+  case 0x4A: return oleFrame(o, r);
+  case 0x21: return shape(o, r);
   case 0x1C:
   {
     P3 c[4];
@@ -2957,6 +2967,121 @@ TableParts tableParts(const Record& r)
 }
 
 } // namespace
+
+// An embedded object's frame: kind, tiling and the data as stored (whose
+// header holds the frame's corners).
+bool DwgWriter::oleFrame(ObjectOut& o, const Record& r)
+{
+  std::string data;
+  bool inside = false;
+  for (const DwgGroup& g : r.body)
+  {
+    if (g.code == 100)
+      inside = g.value == "AcDbOle2Frame";
+    else if (inside && g.code == 310)
+    {
+      const std::string hex = trim(g.value);
+      if (hex.size() % 2)
+        return false;
+      for (std::size_t i = 0; i < hex.size(); i += 2)
+      {
+        if (!std::isxdigit(static_cast<unsigned char>(hex[i])) || !std::isxdigit(static_cast<unsigned char>(hex[i + 1])))
+          return false;
+        const char pair[3] = {hex[i], hex[i + 1], 0};
+        data.push_back(static_cast<char>(std::strtol(pair, nullptr, 16)));
+      }
+    }
+  }
+  if (data.size() > 0x7FFFFFFF)
+    return false;
+  DwgBitWriter& w = o.data;
+  w.writeBS(static_cast<OdInt16>(r.i(71, 2, "AcDbOle2Frame")));
+  w.writeBS(static_cast<OdInt16>(r.i(72, 0, "AcDbOle2Frame")));
+  w.writeBL(static_cast<OdInt32>(data.size()));
+  for (char c : data)
+    w.writeRC(static_cast<OdUInt8>(c));
+  w.writeRC(static_cast<OdUInt8>(r.i(73, 0, "AcDbOle2Frame")));
+  return true;
+}
+
+// A shape: its number in the shape file of a style. Shapes read from DWG
+// whose file was not found keep their number as their name ("#12");
+// others are looked up by name in the shape files of the drawing's styles.
+bool DwgWriter::shape(ObjectOut& o, const Record& r)
+{
+  const char* sub = "AcDbShape";
+  const std::string name = trim(r.s(2, sub));
+  OdUInt64 style = 0;
+  long number = 0;
+  if (name.size() > 1 && name[0] == '#')
+  {
+    number = std::strtol(name.c_str() + 1, nullptr, 10);
+    // The first style that is a shape file stands for the unknown one.
+    for (const Record& t : m_image.records)
+      if (t.type == "STYLE" && (t.i(70) & 1) && written(t.handle))
+      {
+        style = t.handle;
+        break;
+      }
+  }
+  else
+  {
+    if (!m_shapesIndexed)
+    {
+      m_shapesIndexed = true;
+      OdSmartPtr<OdGiContextForDbDatabase> pContext = OdGiContextForDbDatabase::createObject();
+      pContext->setDatabase(m_db);
+      for (const Record& t : m_image.records)
+      {
+        if (t.type != "STYLE" || !(t.i(70) & 1))
+          continue;
+        const OdDbObjectId id = m_db->getOdDbObjectId(OdDbHandle(t.handle));
+        const OdGiTextStyle* pStyle = pContext->textStyle(id.stub());
+        if (!pStyle)
+          continue;
+        try
+        {
+          pStyle->loadStyleRec(pContext.get());
+        }
+        catch (...)
+        {
+          continue;                                 // a shape file that cannot be read names nothing
+        }
+        if (!pStyle->isShapeLoaded() || pStyle->getFont().isNull())
+          continue;
+        OdCharArray codes;
+        pStyle->getFont()->getAvailableCharacters(codes);
+        for (unsigned k = 0; k < codes.length(); ++k)
+        {
+          OdString shapeName = pStyle->getFont()->getShapeName(OdUInt16(codes[k]));
+          shapeName.makeUpper();
+          if (!shapeName.isEmpty())
+            m_shapes.emplace(shapeName.toUtf8(), std::make_pair(t.handle, static_cast<int>(OdUInt16(codes[k]))));
+        }
+      }
+    }
+    const auto found = m_shapes.find(upper(odDbDxfDecodeText(name).toUtf8()));
+    if (found != m_shapes.end())
+    {
+      style = found->second.first;
+      number = found->second.second;
+    }
+  }
+  if (number <= 0 || number > 0xFFFF || !style)
+    return false;
+  DwgBitWriter& w = o.data;
+  const P3 at = point(r, 10, sub);
+  w.write3BD(at.x, at.y, at.z);
+  w.writeBD(r.d(40, 1, sub));
+  w.writeBD(radians(r.d(50, 0, sub)));
+  w.writeBD(r.d(41, 1, sub));
+  w.writeBD(radians(r.d(51, 0, sub)));
+  w.writeBD(r.d(39, 0, sub));
+  w.writeBS(static_cast<OdInt16>(number));
+  w.write3BD(r.d(210, 0, sub), r.d(220, 0, sub), r.d(230, 1, sub));
+  o.ref(5, style);
+  return true;
+}
 
 // The block reference a table draws as.
 void DwgWriter::tableInsert(ObjectOut& o, const Record& r)
