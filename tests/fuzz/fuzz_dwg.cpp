@@ -1,10 +1,11 @@
 // Fuzzes the DWG reader: the first byte picks the entry point, the rest is
 // the input. Whole files exercise version detection, section locators, the
 // 2004 page and section maps and every object; the other entries reach the
-// decompressors, the object map and single objects directly, and the last
-// but one reads a file into a database the way a recover does, saves it as
-// DWG and reads the copy back; the last compresses the input as a page and
-// checks that it decompresses to the same bytes.
+// decompressors, the object map and single objects directly (of classes
+// decoded by value too), and the last but one reads a file into a database
+// the way a recover does, saves it as DWG and reads the copy back; the last
+// compresses the input as a page and checks that it decompresses to the
+// same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -94,11 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     default:
     {
+      // With the top bit of the mode the classes are ones the reader
+      // decodes by value (tables, multileaders), else nameless ones.
+      static const char* const kNamed[] = {"ACAD_TABLE", "MULTILEADER", "MLEADERSTYLE"};
       std::vector<DwgClass> classes(3);
       for (int i = 0; i < 3; ++i)
       {
         classes[i].number = 500 + i;
-        classes[i].isEntity = i == 1;
+        classes[i].isEntity = (mode & 0x80) ? i < 2 : i == 1;
+        if (mode & 0x80)
+          classes[i].dxfName = kNamed[i];
       }
       DwgDrawing::readObject(std::vector<OdUInt8>(in, in + n), 0, kVersions[(mode / 6) % 8], CP_ANSI_1252, classes);
       break;

@@ -36,7 +36,7 @@ Contents contentsOf(OdDbDatabase* pDb)
                                                "POLYLINE", "ATTDEF",   "SPLINE",  "DIMENSION", "VIEWPORT",
                                                "3DFACE",   "XLINE",    "RAY",     "HATCH",
                                                "LEADER",   "TOLERANCE", "IMAGE",  "WIPEOUT",
-                                               "HELIX",    "MLINE"};
+                                               "HELIX",    "MLINE",    "ACAD_TABLE"};
   Contents c;
   OdDbSymbolTablePtr pLayers = pDb->getLayerTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = pLayers->newIterator(); !it->done(); it->step())

@@ -243,10 +243,11 @@ TEST_P(DwgProxyShards, CopiesOfTheSameVersionKeepEveryProxyAsStored)
     EXPECT_EQ(changed, 0u) << path << ": proxies changed of " << before.size();
   }
   // Each part holds a quarter of the drawings with proxies (118 in all,
-  // with 11,126 objects and 244 entities).
+  // with 11,126 objects and some 200 entities; tables and the other
+  // entities read by value since are no longer among them).
   EXPECT_GT(drawings, 20u);
   EXPECT_GT(objects, 1000u);
-  EXPECT_GT(entities, 20u);
+  EXPECT_GT(entities, 10u);
   std::printf("proxies kept as stored: %zu objects and %zu entities in %zu drawings\n", objects, entities, drawings);
 }
 

@@ -874,6 +874,80 @@ void readMText(Streams& s)
   s.object->references.push_back(s.ref());         // text style
 }
 
+// A shape: where and how it is drawn, and its number in the shape file of
+// its style (the style is its one reference). DXF names shapes instead; the
+// name is looked up once the drawing's styles are known, "#" and the number
+// stand for it until then.
+void readShape(Streams& s)
+{
+  const OdGePoint3d at = s.data.read3BD();
+  const double size = s.data.readBD();
+  const double rotation = s.data.readBD();
+  const double widthFactor = s.data.readBD();
+  const double oblique = s.data.readBD();
+  const double thickness = s.data.readBD();
+  const int number = static_cast<OdUInt16>(s.data.readBS());
+  const OdGeVector3d extrusion(s.data.read3BD().asVector());
+  s.object->references.push_back(s.ref());         // the style of its shape file
+  if (thickness != 0.0)
+    s.group(39, thickness);
+  s.point(10, at);
+  s.group(40, size);
+  s.group(2, "#" + std::to_string(number));
+  if (rotation != 0.0)
+    s.group(50, rotation * 180.0 / M_PI);
+  if (widthFactor != 1.0)
+    s.group(41, widthFactor);
+  if (oblique != 0.0)
+    s.group(51, oblique * 180.0 / M_PI);
+  s.vector(210, extrusion);
+}
+
+void hexGroups(Streams& s, int code, const std::string& bytes);
+
+// An embedded object's frame: its kind and tiling, then the data as stored
+// (a header with the frame's four corners, then the object). DXF gives the
+// upper-left and lower-right corners apart; they are taken from the header.
+void readOle2Frame(Streams& s)
+{
+  const int flags = static_cast<OdUInt16>(s.data.readBS());
+  int mode = 0;
+  if (s.atLeast(DwgVersion::kR2000))
+    mode = static_cast<OdUInt16>(s.data.readBS());
+  const OdInt32 size = s.data.readBL();
+  if (size < 0 || static_cast<OdUInt64>(size) * 8 > s.data.bitsRemaining())
+    throw OdError(eDwgObjectImproperlyRead, OdString("embedded object larger than its frame"));
+  const std::string bytes = s.data.readBytes(static_cast<std::size_t>(size));
+  int unknown = 0;
+  if (s.atLeast(DwgVersion::kR2000))
+    unknown = s.data.readRC();
+  s.groupInt(70, 2);                                // the object linking version
+  s.group(3, std::string("OLE"));
+  OdGePoint3d upperLeft, lowerRight;
+  if (bytes.size() >= 2 + 4 * 24 && static_cast<unsigned char>(bytes[0]) == 0x80 &&
+      static_cast<unsigned char>(bytes[1]) == 0x55)
+  {
+    OdByteReader in(bytes.data() + 2, 4 * 24);
+    OdGePoint3d corners[4];
+    for (OdGePoint3d& c : corners)
+    {
+      c.x = in.readDouble();
+      c.y = in.readDouble();
+      c.z = in.readDouble();
+    }
+    upperLeft = corners[0];
+    lowerRight = corners[2];
+  }
+  s.point(10, upperLeft);
+  s.point(11, lowerRight);
+  s.groupInt(71, flags);
+  s.groupInt(72, mode);
+  s.groupInt(73, unknown);
+  s.groupInt(90, size);
+  hexGroups(s, 310, bytes);
+  s.group(1, std::string("OLE"));
+}
+
 void readVertex2d(Streams& s)
 {
   const int flags = s.data.readRC();
@@ -2358,8 +2432,524 @@ void readMLeader(Streams& s)
     flag(295);
 }
 
+// A cell value of 2007 and later, as DXF keeps it between CELL_VALUE and
+// ACVALUE_END: its flags and kind, the value itself, its unit, format and
+// the text it shows.
+void readTableValue(Streams& s)
+{
+  DwgBitReader& d = s.data;
+  const OdInt32 flags = d.readBL();
+  const OdInt32 kind = d.readBL();
+  s.group(301, std::string("CELL_VALUE"));
+  s.groupInt(93, flags);
+  s.groupInt(90, kind);
+  if (!(flags & 0x01))
+  {
+    // Numbers are stored as themselves, every other kind as its size in
+    // bytes and the bytes (texts in UTF-16 with their closing zero).
+    switch (kind)
+    {
+    case 0: d.readBL(); break;
+    case 1: s.groupInt(91, d.readBL()); break;
+    case 2: s.group(140, d.readBD()); break;
+    case 64: break;                                 // an object, by its handle
+    case 4:
+    case 8:
+    case 16:
+    case 32:
+    case 128:
+    case 256:
+    case 512:
+    {
+      const OdInt32 size = d.readBL();
+      if (size < 0 || static_cast<OdUInt64>(size) * 8 > d.bitsRemaining())
+        throw OdError(eDwgObjectImproperlyRead, OdString("table value larger than its data"));
+      const std::string bytes = d.readBytes(static_cast<std::size_t>(size));
+      if (kind == 4)
+      {
+        std::wstring text;
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        {
+          const wchar_t c = static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                                 (static_cast<unsigned char>(bytes[i + 1]) << 8));
+          if (c == 0)
+            break;
+          text.push_back(c);
+        }
+        if (!text.empty())
+          s.groupText(1, OdString(text));
+      }
+      else if ((kind == 16 || kind == 32) && bytes.size() >= (kind == 16 ? 16u : 24u))
+      {
+        OdByteReader in(bytes.data(), bytes.size());
+        for (int axis = 0; axis < (kind == 16 ? 2 : 3); ++axis)
+          s.group(11 + 10 * axis, in.readDouble());
+      }
+      else
+        s.groupInt(92, size);
+      break;
+    }
+    default:
+      throw OdError(eDwgObjectImproperlyRead, OdString("table value of an unknown kind"));
+    }
+  }
+  s.groupInt(94, d.readBL());
+  s.groupText(300, s.text());
+  s.groupText(302, s.text());
+  s.group(304, std::string("ACVALUE_END"));
+}
+
+// A table of 2000 to 2007: the block reference it draws as (its anonymous
+// block holds the drawn cells), then rows, columns and every cell with its
+// text or block, then the overrides of its style. Groups follow DXF.
+void readTable(Streams& s)
+{
+  DwgBitReader& d = s.data;
+  readInsert(s, false);
+  auto count = [&](unsigned minBits) {
+    const OdInt32 n = d.readBL();
+    if (n < 0 || static_cast<OdUInt64>(n) * minBits > d.bitsRemaining())
+      throw OdError(eDwgObjectImproperlyRead, OdString("table count exceeds its data"));
+    return n;
+  };
+  // Tables keep their colours in the full form of 2004 (index, method and
+  // value, names) in every version.
+  auto color = [&](int code) {
+    int index = d.readBS();
+    const OdUInt32 value = static_cast<OdUInt32>(d.readBL());
+    const OdUInt8 flags = d.readRC();
+    if (flags & 1)
+      s.text();
+    if (flags & 2)
+      s.text();
+    switch (value >> 24)
+    {
+    case 0xC0: index = 256; break;
+    case 0xC1: index = 0; break;
+    case 0xC3: index = static_cast<int>(value & 0xFF); break;
+    default: break;
+    }
+    s.groupInt(code, index);
+  };
+  auto ref = [&](int code) { handleGroup(s, code, s.ref()); };
+
+  const int valueFlags = static_cast<OdUInt16>(d.readBS());
+  const OdGePoint3d direction = d.read3BD();
+  const OdInt32 columns = count(2);
+  const OdInt32 rows = count(2);
+  if (static_cast<OdUInt64>(columns) * static_cast<OdUInt64>(rows) * 12 > d.bitsRemaining())
+    throw OdError(eDwgObjectImproperlyRead, OdString("table cells exceed its data"));
+  ref(342);                                         // table style
+  handleGroup(s, 343, s.object->references.front());
+  s.vector(11, direction.asVector());
+  s.groupInt(90, valueFlags);
+  s.groupInt(91, rows);
+  s.groupInt(92, columns);
+  std::vector<double> widths(static_cast<std::size_t>(columns)), heights(static_cast<std::size_t>(rows));
+  for (double& w : widths)
+    w = d.readBD();
+  for (double& h : heights)
+    h = d.readBD();
+  // The table-wide override flags come after the cells in the file but
+  // before them in DXF.
+  std::vector<DwgGroup> cells;
+  cells.swap(s.object->groups);
+  for (OdInt32 cell = 0; cell < rows * columns; ++cell)
+  {
+    const int kind = static_cast<OdUInt16>(d.readBS());
+    s.groupInt(171, kind);
+    s.groupInt(172, d.readRC());
+    s.groupInt(173, d.readB() ? 1 : 0);
+    s.groupInt(174, d.readB() ? 1 : 0);
+    s.groupInt(175, d.readBL());
+    s.groupInt(176, d.readBL());
+    const double rotation = d.readBD();
+    // The groups that follow the rotation: a text or block, then the
+    // cell's overrides of its style.
+    std::vector<DwgGroup> own;
+    own.swap(s.object->groups);
+    if (kind == 1)
+    {
+      if (!s.atLeast(DwgVersion::kR2007))
+        s.groupText(1, s.text());
+      const OdUInt64 field = s.ref();
+      if (field)
+        handleGroup(s, 344, field);
+    }
+    else if (kind == 2)
+    {
+      handleGroup(s, 340, s.ref());
+      s.group(144, d.readBD());
+      if (d.readB())
+      {
+        const int attributes = static_cast<OdUInt16>(d.readBS());
+        if (static_cast<OdUInt64>(attributes) * 3 > d.bitsRemaining())
+          throw OdError(eDwgObjectImproperlyRead, OdString("table cell attributes exceed its data"));
+        s.groupInt(179, attributes);
+        for (int a = 0; a < attributes; ++a)
+        {
+          handleGroup(s, 331, s.ref());
+          d.readBS();                               // its index
+          s.groupText(300, s.text());
+        }
+      }
+      else
+        s.groupInt(179, 0);
+    }
+    OdInt32 overrides = 0;
+    int virtualEdges = 0;
+    if (d.readB())
+    {
+      overrides = d.readBL();
+      virtualEdges = d.readRC();
+      if (overrides & 0x01) s.groupInt(170, d.readBS());
+      if (overrides & 0x02) s.groupInt(283, d.readB() ? 1 : 0);
+      if (overrides & 0x04) color(63);
+      if (overrides & 0x08) color(64);
+      if (overrides & 0x10) handleGroup(s, 7, s.ref());
+      if (overrides & 0x20) s.group(140, d.readBD());
+      // Each edge: colour, weight, visibility.
+      static const int kEdges[4][6] = {{0x40, 0x400, 0x4000, 69, 279, 289},
+                                       {0x80, 0x800, 0x8000, 65, 275, 285},
+                                       {0x100, 0x1000, 0x10000, 66, 276, 286},
+                                       {0x200, 0x2000, 0x20000, 68, 278, 288}};
+      for (const auto& e : kEdges)
+      {
+        if (overrides & e[0]) color(e[3]);
+        if (overrides & e[1]) s.groupInt(e[4], d.readBS());
+        if (overrides & e[2]) s.groupInt(e[5], d.readBS());
+      }
+    }
+    std::vector<DwgGroup> after;
+    after.swap(s.object->groups);
+    s.object->groups.swap(own);
+    // 2007 and later files keep all 32 bits of the flags (and DXF follows
+    // with 91); before, DXF keeps the low 16 in 177.
+    if (s.atLeast(DwgVersion::kR2007))
+      s.groupInt(91, overrides);
+    else
+      s.groupInt(177, static_cast<OdInt16>(overrides & 0xFFFF));
+    s.groupInt(178, virtualEdges);
+    s.group(145, rotation * 180.0 / M_PI);
+    for (const DwgGroup& g : after)
+      s.object->groups.push_back(g);
+    if (s.atLeast(DwgVersion::kR2007))
+    {
+      s.groupInt(92, d.readBL());
+      readTableValue(s);
+    }
+  }
+  std::vector<DwgGroup> cellGroups;
+  cellGroups.swap(s.object->groups);
+  s.object->groups.swap(cells);
+  // Overrides of the table as a whole, of its borders' colours, weights and
+  // visibility.
+  std::vector<DwgGroup> tail;
+  OdInt32 tableOverrides = 0, colorOverrides = 0, weightOverrides = 0, visibilityOverrides = 0;
+  {
+    std::vector<DwgGroup> own;
+    own.swap(s.object->groups);
+    if (d.readB())
+    {
+      tableOverrides = d.readBL();
+      if (tableOverrides & 0x0001) s.groupInt(280, d.readB() ? 1 : 0);
+      if (tableOverrides & 0x0002) s.groupInt(281, d.readB() ? 1 : 0);
+      if (tableOverrides & 0x0004) s.groupInt(70, d.readBS());
+      if (tableOverrides & 0x0008) s.group(40, d.readBD());
+      if (tableOverrides & 0x0010) s.group(41, d.readBD());
+      for (int bit = 0x0020; bit <= 0x0080; bit <<= 1)
+        if (tableOverrides & bit) color(64);
+      for (int bit = 0x0100; bit <= 0x0400; bit <<= 1)
+        if (tableOverrides & bit) s.groupInt(283, d.readB() ? 1 : 0);
+      for (int bit = 0x0800; bit <= 0x2000; bit <<= 1)
+        if (tableOverrides & bit) color(63);
+      for (int bit = 0x4000; bit <= 0x10000; bit <<= 1)
+        if (tableOverrides & bit) s.groupInt(170, d.readBS());
+      for (int bit = 0x20000; bit <= 0x80000; bit <<= 1)
+        if (tableOverrides & bit) handleGroup(s, 7, s.ref());
+      for (int bit = 0x100000; bit <= 0x400000; bit <<= 1)
+        if (tableOverrides & bit) s.group(140, d.readBD());
+    }
+    if (d.readB())
+    {
+      colorOverrides = d.readBL();
+      for (int bit = 0; bit < 18; ++bit)
+        if (colorOverrides & (1 << bit)) color(63 + bit % 6);
+    }
+    if (d.readB())
+    {
+      weightOverrides = d.readBL();
+      for (int bit = 0; bit < 18; ++bit)
+        if (weightOverrides & (1 << bit)) s.groupInt(274 + bit % 6, d.readBS());
+    }
+    if (d.readB())
+    {
+      visibilityOverrides = d.readBL();
+      for (int bit = 0; bit < 18; ++bit)
+        if (visibilityOverrides & (1 << bit)) s.groupInt(284 + bit % 6, d.readBS());
+    }
+    tail.swap(s.object->groups);
+    s.object->groups.swap(own);
+  }
+  s.groupInt(93, tableOverrides);
+  s.groupInt(94, colorOverrides);
+  s.groupInt(95, weightOverrides);
+  s.groupInt(96, visibilityOverrides);
+  for (const DwgGroup& g : tail)
+    s.object->groups.push_back(g);
+  for (double w : heights)
+    s.group(141, w);
+  for (double w : widths)
+    s.group(142, w);
+  for (const DwgGroup& g : cellGroups)
+    s.object->groups.push_back(g);
+}
+
+// Tables of 2010 and later keep their content as the table content object
+// does: columns, rows and cells (each with its values, formats and drawn
+// size), then the merged ranges. This is read into the groups DXF gives the
+// table entity: rows, columns, their sizes and every cell with its value.
+void readTableContent(Streams& s)
+{
+  DwgBitReader& d = s.data;
+  readInsert(s, false);
+  auto count = [&](unsigned minBits) {
+    const OdInt32 n = d.readBL();
+    if (n < 0 || static_cast<OdUInt64>(n) * minBits > d.bitsRemaining())
+      throw OdError(eDwgObjectImproperlyRead, OdString("table count exceeds its data"));
+    return n;
+  };
+  auto skipColor = [&]() {
+    d.readBS();
+    d.readBL();
+    const OdUInt8 flags = d.readRC();
+    if (flags & 1)
+      s.text();
+    if (flags & 2)
+      s.text();
+  };
+  // A value kept aside as its groups (the value of a cell goes to DXF).
+  auto value = [&](std::vector<DwgGroup>* into) {
+    std::vector<DwgGroup> own;
+    own.swap(s.object->groups);
+    readTableValue(s);
+    if (into)
+      into->swap(s.object->groups);
+    s.object->groups.swap(own);
+  };
+  auto dataMap = [&]() {
+    const OdInt32 n = count(4);
+    for (OdInt32 i = 0; i < n; ++i)
+    {
+      s.text();                                     // its key
+      value(nullptr);
+    }
+  };
+  // How a content is shown; returns its rotation.
+  auto contentFormat = [&]() {
+    d.readBL();                                     // overridden properties
+    d.readBL();                                     // properties
+    d.readBL();                                     // value kind
+    d.readBL();                                     // unit
+    s.text();                                       // value format
+    const double rotation = d.readBD();
+    d.readBD();                                     // block scale
+    d.readBL();                                     // alignment
+    skipColor();
+    d.readBD();                                     // text height
+    return rotation;
+  };
+  auto tableFormat = [&]() {
+    d.readBL();                                     // kind
+    if (d.readBS() == 0)
+      return;
+    d.readBL();                                     // overridden properties
+    d.readBL();                                     // merge flags
+    skipColor();                                    // background
+    d.readBL();                                     // content layout
+    contentFormat();
+    if (d.readBS() & 1)
+      for (int k = 0; k < 6; ++k)
+        d.readBD();                                 // margins
+    const OdInt32 borders = count(8);
+    for (OdInt32 b = 0; b < borders; ++b)
+    {
+      d.readBL();                                   // edge
+      d.readBL();                                   // overridden properties
+      d.readBL();                                   // kind
+      skipColor();
+      d.readBL();                                   // weight
+      d.readBL();                                   // visibility
+      d.readBD();                                   // spacing of double lines
+    }
+  };
+
+  d.readRC();                                       // version of the content
+  d.readBL();
+  if (s.atLeast(DwgVersion::kR2013))
+    d.readBL();
+  else
+    d.readB();
+  s.text();                                         // name and description of its data
+  s.text();
+  const OdInt32 columns = count(8);
+  std::vector<double> widths;
+  for (OdInt32 c = 0; c < columns; ++c)
+  {
+    s.text();                                       // name
+    d.readBL();                                     // custom data
+    dataMap();
+    tableFormat();
+    d.readBL();                                     // cell style
+    widths.push_back(d.readBD());
+  }
+  const OdInt32 rows = count(8);
+  if (static_cast<OdUInt64>(rows) * static_cast<OdUInt64>(columns) * 16 > d.bitsRemaining())
+    throw OdError(eDwgObjectImproperlyRead, OdString("table cells exceed its data"));
+  struct Cell
+  {
+    int kind = 1;
+    double rotation = 0;
+    std::vector<DwgGroup> value;
+  };
+  std::vector<Cell> cells;
+  std::vector<double> heights;
+  for (OdInt32 r = 0; r < rows; ++r)
+  {
+    const OdInt32 n = count(16);
+    if (n != columns)
+      throw OdError(eDwgObjectImproperlyRead, OdString("table row of another width than its columns"));
+    for (OdInt32 c = 0; c < n; ++c)
+    {
+      Cell cell;
+      d.readBL();                                   // state
+      s.text();                                     // tooltip
+      d.readBL();                                   // custom data
+      dataMap();
+      if (d.readBL() != 0)
+      {
+        d.readBL();
+        d.readBL();
+        d.readBL();
+      }
+      const OdInt32 contents = count(4);
+      for (OdInt32 k = 0; k < contents; ++k)
+      {
+        const OdInt32 kind = d.readBL();
+        std::vector<DwgGroup> groups;
+        if (kind == 1)
+          value(&groups);
+        else if (kind == 4)
+          cell.kind = 2;                            // a block (its reference is not kept)
+        const OdInt32 attributes = count(4);
+        for (OdInt32 a = 0; a < attributes; ++a)
+        {
+          s.text();
+          d.readBL();
+        }
+        if (d.readBS() != 0)
+        {
+          const double rotation = contentFormat();
+          if (k == 0)
+            cell.rotation = rotation;
+        }
+        if (k == 0 && kind == 1)
+          cell.value.swap(groups);
+      }
+      tableFormat();
+      d.readBL();
+      if (d.readBL() != 0)
+      {
+        // The drawn size of the cell and of each of its contents.
+        d.readBL();
+        d.readBD();
+        d.readBD();
+        const OdInt32 drawn = count(8);
+        for (OdInt32 k = 0; k < drawn; ++k)
+        {
+          for (int q = 0; q < 10; ++q)
+            d.readBD();
+          d.readBL();
+        }
+      }
+      cells.push_back(std::move(cell));
+    }
+    d.readBL();                                     // custom data
+    dataMap();
+    tableFormat();
+    d.readBL();                                     // cell style
+    heights.push_back(d.readBD());
+  }
+  d.readBL();                                       // fields
+  tableFormat();
+  // Merged ranges: top row, left column, bottom row, right column.
+  std::vector<std::pair<int, int>> spans(cells.size(), {1, 1});
+  std::vector<bool> covered(cells.size(), false);
+  const OdInt32 merged = count(8);
+  for (OdInt32 m = 0; m < merged; ++m)
+  {
+    const OdInt32 top = d.readBL(), left = d.readBL(), bottom = d.readBL(), right = d.readBL();
+    if (top < 0 || left < 0 || bottom < top || right < left || bottom >= rows || right >= columns)
+      continue;
+    spans[static_cast<std::size_t>(top * columns + left)] = {right - left + 1, bottom - top + 1};
+    for (OdInt32 r = top; r <= bottom; ++r)
+      for (OdInt32 c = left; c <= right; ++c)
+        if (r != top || c != left)
+          covered[static_cast<std::size_t>(r * columns + c)] = true;
+  }
+  // The references of the content are not read one by one: the table's
+  // style is the last of them.
+  OdUInt64 style = 0;
+  while (s.handles.bitsRemaining() >= 8)
+    style = s.ref();
+  s.groupInt(280, 0);
+  handleGroup(s, 342, style);
+  handleGroup(s, 343, s.object->references.front());
+  s.groupInt(91, rows);
+  s.groupInt(92, columns);
+  for (double h : heights)
+    s.group(141, h);
+  for (double w : widths)
+    s.group(142, w);
+  for (std::size_t i = 0; i < cells.size(); ++i)
+  {
+    const Cell& cell = cells[i];
+    s.groupInt(171, cell.kind);
+    s.groupInt(172, 0);
+    s.groupInt(173, covered[i] ? 1 : 0);
+    s.groupInt(174, 0);
+    s.groupInt(175, spans[i].first);
+    s.groupInt(176, spans[i].second);
+    s.groupInt(91, 0);
+    s.groupInt(178, 0);
+    s.group(145, cell.rotation * 180.0 / M_PI);
+    s.groupInt(92, 0);
+    if (cell.value.empty())
+    {
+      s.group(301, std::string("CELL_VALUE"));
+      s.groupInt(93, 1);
+      s.groupInt(90, 0);
+      s.groupInt(94, 0);
+      s.group(300, std::string());
+      s.group(302, std::string());
+      s.group(304, std::string("ACVALUE_END"));
+    }
+    for (const DwgGroup& g : cell.value)
+      s.object->groups.push_back(g);
+  }
+}
+
 bool readClassBody(Streams& s, const std::string& dxfName)
 {
+  if (dxfName == "ACAD_TABLE")
+  {
+    if (s.atLeast(DwgVersion::kR2010))
+      readTableContent(s);
+    else
+      readTable(s);
+    return true;
+  }
+
   if (dxfName == "MULTILEADER")
   {
     readMLeader(s);
@@ -2583,6 +3173,8 @@ bool readBody(Streams& s, int type)
     readDimension(s, type);
     return true;
   case 0x1C: read3dFace(s); return true;
+  case 0x21: readShape(s); return true;
+  case 0x4A: readOle2Frame(s); return true;
   case 0x4E: readHatch(s); return true;
   case 0x2D: readLeader(s); return true;
   case 0x2F: readMline(s); return true;

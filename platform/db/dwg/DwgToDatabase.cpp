@@ -1,10 +1,15 @@
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
 
+#include "DbDxfText.h"
+#include "DbGiContext.h"
+#include "OdDbEntities.h"
+#include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
 #include "dwg/DwgDrawing.h"
 #include "dwg/OdDbDwgReader.h"
@@ -35,11 +40,14 @@ const Markers kEntityMarkers[] = {
   {"ATTDEF", "AcDbText", "AcDbAttributeDefinition", 2},
   {"MTEXT", "AcDbMText", nullptr, 0},
   {"INSERT", "AcDbBlockReference", nullptr, 0},
+  {"ACAD_TABLE", "AcDbBlockReference", "AcDbTable", 342},
   {"LWPOLYLINE", "AcDbPolyline", nullptr, 0},
   {"POLYLINE", "AcDb2dPolyline", nullptr, 0},
   {"VERTEX", "AcDbVertex", "AcDb2dVertex", 10},
   {"SEQEND", nullptr, nullptr, 0},
   {"3DFACE", "AcDbFace", nullptr, 0},
+  {"SHAPE", "AcDbShape", nullptr, 0},
+  {"OLE2FRAME", "AcDbOle2Frame", nullptr, 0},
   {"XLINE", "AcDbXline", nullptr, 0},
   {"RAY", "AcDbRay", nullptr, 0},
   {"SPLINE", "AcDbSpline", nullptr, 0},
@@ -173,6 +181,32 @@ private:
         m_paperSpace = h;
       else if (upper == "*PAPER_SPACE" && h != m_paperSpace)
         m_blockNames[h] = "*Paper_Space" + std::to_string(paperNumber++);
+    }
+    // Anonymous blocks are stored by their kind's letter alone ("*T",
+    // "*U"); the database finds blocks by name, so each gets a number, as
+    // DXF files give them, that no other block has.
+    std::set<std::string> taken;
+    for (const auto& [h, o] : m_drawing.objects())
+      if (o.dxfName == "BLOCK_RECORD")
+      {
+        std::string upper = o.name.toUtf8();
+        std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+        taken.insert(upper);
+      }
+    std::map<std::string, int> numbers;
+    for (const auto& [h, o] : m_drawing.objects())
+    {
+      const std::string name = o.name.toUtf8();
+      if (o.dxfName != "BLOCK_RECORD" || name.size() != 2 || name[0] != '*' || !std::isalpha(static_cast<unsigned char>(name[1])))
+        continue;
+      std::string upper = name;
+      std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+      std::string numbered;
+      do
+        numbered = upper + std::to_string(++numbers[upper]);
+      while (taken.count(numbered));
+      taken.insert(numbered);
+      m_blockNames[h] = numbered;
     }
     for (const auto& [h, o] : m_drawing.objects())
     {
@@ -424,12 +458,26 @@ private:
       return;
     }
     entityCommon(o, owner);
-    if (o.dxfName == "INSERT")
+    if (o.dxfName == "INSERT" || o.dxfName == "ACAD_TABLE")
     {
-      // The block's name comes from its record.
+      // The block's name comes from its record; a table's own part begins
+      // with its version (2010 and later) or its style.
       group(100, markers->first);
+      bool second = !markers->second;
       for (const DwgGroup& g : o.groups)
-        group(g.code, g.code == 2 && !o.references.empty() ? blockName(o.references.front()) : g.value);
+      {
+        if (!second && (g.code == 280 || g.code == markers->splitBefore))
+        {
+          group(100, markers->second);
+          second = true;
+        }
+        if (g.code == 2 && !o.references.empty())
+          group(2, blockName(o.references.front()));
+        else if (g.code == 7 && second)
+          group(7, nameOf(std::strtoull(g.value.c_str(), nullptr, 16)));   // a cell's text style
+        else
+          group(g.code, g.value);
+      }
     }
     else if (o.dxfName == "DIMENSION" || o.dxfName == "ARC_DIMENSION")
     {
@@ -779,13 +827,19 @@ private:
   std::size_t m_proxies = 0;
 };
 
+OdDbDatabasePtr readDwg(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices,
+                        const std::string& folder);
+
 OdDbDatabasePtr readDwgFile(OdDbHostAppServices* pServices, const OdString& path, OdDbAuditInfo* pAudit)
 {
   std::ifstream in(path.toUtf8(), std::ios::binary);
   if (!in)
     throw OdError_FileNotFound(path);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return odDbReadDwg(bytes.data(), bytes.size(), pAudit, pServices);
+  std::string folder = path.toUtf8();
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  folder = folder.substr(0, folder.find_last_of('/') + 1);
+  return readDwg(bytes.data(), bytes.size(), pAudit, pServices, folder);
 }
 
 } // namespace
@@ -795,7 +849,93 @@ std::string dwgDrawingToDxf(const DwgDrawing& drawing)
   return DxfWriter(drawing).write();
 }
 
+namespace {
+
+// DWG files number their shapes in the shape file of a style; the drawing
+// names them. The style's file is looked for where fonts are (the host's
+// confined search), then beside the drawing; a shape whose file is not
+// found keeps its number ("#" and the number).
+void nameShapes(const DwgDrawing& drawing, OdDbDatabase* pDb, const std::string& folder)
+{
+  OdSmartPtr<OdGiContextForDbDatabase> pContext;
+  std::map<OdUInt64, OdFontPtr> fonts;              // by style: its shape file, null when not found
+  for (const auto& [handle, o] : drawing.objects())
+  {
+    if (o.dxfName != "SHAPE" || !o.decoded || o.references.empty())
+      continue;
+    OdDbShapePtr pShape = OdDbShape::cast(pDb->getOdDbObjectId(OdDbHandle(handle)).openObject().get());
+    const OdUInt64 styleHandle = o.references.front();
+    OdDbTextStyleTableRecordPtr pStyle =
+      OdDbTextStyleTableRecord::cast(pDb->getOdDbObjectId(OdDbHandle(styleHandle)).openObject().get());
+    if (pShape.isNull() || pStyle.isNull() || !pStyle->isShapeFile())
+      continue;
+    const std::string kept = pShape->name().toUtf8();
+    const long number = kept.size() > 1 && kept[0] == '#' ? std::strtol(kept.c_str() + 1, nullptr, 10) : 0;
+    if (number <= 0 || number > 0xFFFF)
+      continue;
+    if (!fonts.count(styleHandle))
+    {
+      if (pContext.isNull())
+      {
+        pContext = OdGiContextForDbDatabase::createObject();
+        pContext->setDatabase(pDb);
+      }
+      OdGiTextStyle style;
+      style.set(pStyle->fileName(), OdString(), 1.0, 1.0, 0.0, 1.0, false, false, false, false, false);
+      style.setShapeFile(true);
+      OdDbHostAppServices* pHost = pDb->appServices();
+      const OdString found =
+        pHost ? pHost->findFile(pStyle->fileName(), pDb, OdDbBaseHostAppServices::kCompiledShapeFile) : OdString();
+      if (found.isEmpty() && !folder.empty())
+      {
+        // Beside the drawing: its file name alone, nothing above the folder.
+        std::string name = pStyle->fileName().toUtf8();
+        std::replace(name.begin(), name.end(), '\\', '/');
+        name = name.substr(name.find_last_of('/') + 1);
+        if (!name.empty() && name.find('.') == std::string::npos)
+          name += ".shx";
+        std::ifstream probe(folder + name, std::ios::binary);
+        if (!name.empty() && name != "." && name != ".." && probe)
+          style.setFileName(OdString(folder + name, CP_UTF_8));
+      }
+      // A shape file that cannot be read leaves the number in place.
+      try
+      {
+        style.loadStyleRec(pContext.get());
+        fonts[styleHandle] = style.isShapeLoaded() ? style.getFont() : OdFontPtr();
+      }
+      catch (...)
+      {
+        fonts[styleHandle] = OdFontPtr();
+      }
+    }
+    const OdFontPtr& font = fonts[styleHandle];
+    if (font.isNull())
+      continue;
+    const OdString name = font->getShapeName(static_cast<OdUInt16>(number));
+    if (name.isEmpty())
+      continue;
+    OdDbShapePtr pWritten =
+      OdDbShape::cast(pDb->getOdDbObjectId(OdDbHandle(handle)).openObject(OdDb::kForWrite).get());
+    if (!pWritten.isNull())
+      pWritten->dxfGroupsForWrite().set(2, odDbDxfUtf8(name), "AcDbShape");
+  }
+}
+
+OdDbDatabasePtr readDwg(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices,
+                        const std::string& folder);
+
+} // namespace
+
 OdDbDatabasePtr odDbReadDwg(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices)
+{
+  return readDwg(data, size, pAudit, pServices, std::string());
+}
+
+namespace {
+
+OdDbDatabasePtr readDwg(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices,
+                        const std::string& folder)
 {
   const DwgFile file = DwgFile::open(static_cast<const OdUInt8*>(data), size);
   const DwgDrawing drawing = DwgDrawing::read(file);
@@ -813,6 +953,7 @@ OdDbDatabasePtr odDbReadDwg(const void* data, std::size_t size, OdDbAuditInfo* p
   }
   const std::string dxf = dwgDrawingToDxf(drawing);
   OdDbDatabasePtr pDb = odDbReadDxf(dxf.data(), dxf.size(), pAudit, pServices);
+  nameShapes(drawing, pDb.get(), folder);
   pDb->setDWGCODEPAGE(file.codePage());
   // The database keeps the preview image as read (a bitmap, as DXF files
   // carry it, where the file has one).
@@ -821,6 +962,8 @@ OdDbDatabasePtr odDbReadDwg(const void* data, std::size_t size, OdDbAuditInfo* p
     pDb->setThumbnailBitmap(thumbnail.bytes);
   return pDb;
 }
+
+} // namespace
 
 void odDbInstallDwgReader()
 {

@@ -5,6 +5,7 @@
 // back as they were stored.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <set>
 
 #include "DbDxfText.h"
+#include "DbGiContext.h"
 #include "OdDbHostAppServices.h"
 #include "OdError.h"
 #include "dwg/DwgBitWriter.h"
@@ -254,7 +256,7 @@ const std::map<std::string, int>& fixedTypes()
     {"TEXT", 0x01},          {"ATTRIB", 0x02},        {"ATTDEF", 0x03},         {"BLOCK", 0x04},
     {"ENDBLK", 0x05},        {"SEQEND", 0x06},        {"INSERT", 0x07},         {"ARC", 0x11},
     {"CIRCLE", 0x12},        {"LINE", 0x13},          {"POINT", 0x1B},          {"3DFACE", 0x1C},
-    {"SOLID", 0x1F},         {"TRACE", 0x20},         {"ELLIPSE", 0x23},        {"SPLINE", 0x24},
+    {"SOLID", 0x1F},         {"TRACE", 0x20},         {"SHAPE", 0x21},         {"OLE2FRAME", 0x4A},         {"ELLIPSE", 0x23},        {"SPLINE", 0x24},
     {"RAY", 0x28},           {"XLINE", 0x29},         {"DICTIONARY", 0x2A},     {"MTEXT", 0x2C},
     {"BLOCK_CONTROL", 0x30}, {"BLOCK_RECORD", 0x31},  {"LAYER_CONTROL", 0x32},  {"LAYER", 0x33},
     {"STYLE_CONTROL", 0x34}, {"STYLE", 0x35},         {"LTYPE_CONTROL", 0x38},  {"LTYPE", 0x39},
@@ -365,6 +367,14 @@ private:
   bool hatch(ObjectOut& o, const Record& r);
   bool xrecord(ObjectOut& o, const Record& r);
   bool mleader(ObjectOut& o, const Record& r);
+  bool table(ObjectOut& o, const Record& r);
+  bool shape(ObjectOut& o, const Record& r);
+  bool oleFrame(ObjectOut& o, const Record& r);
+  // Shape name (upper case) -> its style record and number, from the shape
+  // files of the drawing's styles (loaded once).
+  std::map<std::string, std::pair<OdUInt64, int>> m_shapes;
+  bool m_shapesIndexed = false;
+  void tableInsert(ObjectOut& o, const Record& r);
   bool proxy(const Record& r, std::vector<OdUInt8>& out);
   bool storedProxy(const Record& r, const std::string& bytes, int type, OdUInt64 handleBits,
                    std::vector<OdUInt8>& out) const;
@@ -439,6 +449,8 @@ private:
   // to their old neighbours, so the R2000 chains of entities leave them
   // out: a reader walking a chain meets only links this writer made.
   std::set<OdUInt64> m_storedProxies;
+  // Tables saved as references to the blocks that draw them.
+  std::set<OdUInt64> m_tablesAsInserts;
 };
 
 const char* const kTableNames[] = {"BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "UCS", "VPORT", "APPID", "DIMSTYLE"};
@@ -488,7 +500,8 @@ void DwgWriter::index()
     {"HELIX", "AcDbHelix", "ObjectDBX Classes", "1"},
     {"MLEADERSTYLE", "AcDbMLeaderStyle", "ACDB_MLEADERSTYLE_CLASS", "0"},
     {"ARC_DIMENSION", "AcDbArcDimension", "ObjectDBX Classes", "1"},
-    {"MULTILEADER", "AcDbMLeader", "ACDB_MLEADER_CLASS", "1"}};
+    {"MULTILEADER", "AcDbMLeader", "ACDB_MLEADER_CLASS", "1"},
+    {"ACAD_TABLE", "AcDbTable", "ObjectDBX Classes", "1"}};
   for (const auto& c : kOwnClasses)
   {
     bool listed = false, used = false;
@@ -1434,6 +1447,8 @@ bool DwgWriter::body(ObjectOut& o, const Record& r, int type)
     w.writeBD(radians(r.d(50)));
     return true;
   }
+  case 0x4A: return oleFrame(o, r);
+  case 0x21: return shape(o, r);
   case 0x1C:
   {
     P3 c[4];
@@ -2837,19 +2852,427 @@ bool DwgWriter::mleader(ObjectOut& o, const Record& r)
   return true;
 }
 
+namespace {
+
+// A table cell as DXF gives it, in either of its layouts (texts in group 1
+// before 2007, in a value between CELL_VALUE and ACVALUE_END from then on).
+struct TableCell
+{
+  int kind = 1;
+  int flags = 0;
+  bool merged = false;
+  bool autofit = false;
+  int width = 1;
+  int height = 1;
+  double rotation = 0;
+  int edges = 0;
+  std::string text;                                // legacy text
+  std::string valueText;                           // the text of its value
+  std::string shownText;                           // what its value shows
+  OdUInt64 field = 0;
+  OdUInt64 block = 0;
+  double scale = 1;
+  std::vector<std::pair<OdUInt64, std::string>> attributes;
+  std::map<int, std::string> overrides;            // style overrides by DXF code
+};
+
+struct TableParts
+{
+  std::vector<double> heights, widths;
+  std::vector<TableCell> cells;
+  std::vector<DwgGroup> tableOverrides;            // between the flags and the row heights
+};
+
+// Cell override flags by the DXF code of their value, in file order.
+const std::pair<int, int> kCellOverrides[] = {
+  {170, 0x01},     {283, 0x02},     {63, 0x04},      {64, 0x08},      {7, 0x10},       {140, 0x20},
+  {69, 0x40},      {279, 0x400},    {289, 0x4000},   {65, 0x80},      {275, 0x800},    {285, 0x8000},
+  {66, 0x100},     {276, 0x1000},   {286, 0x10000},  {68, 0x200},     {278, 0x2000},   {288, 0x20000}};
+
+TableParts tableParts(const Record& r)
+{
+  TableParts t;
+  bool inside = false, inValue = false, seenFlags = false;
+  TableCell* cell = nullptr;
+  for (const DwgGroup& g : r.body)
+  {
+    if (g.code == 100)
+    {
+      inside = g.value == "AcDbTable";
+      continue;
+    }
+    if (!inside)
+      continue;
+    const long long n = std::strtoll(g.value.c_str(), nullptr, 10);
+    const double x = std::strtod(g.value.c_str(), nullptr);
+    if (g.code == 171)
+    {
+      t.cells.emplace_back();
+      cell = &t.cells.back();
+      cell->kind = static_cast<int>(n);
+      inValue = false;
+      continue;
+    }
+    if (!cell)
+    {
+      if (g.code == 141)
+        t.heights.push_back(x);
+      else if (g.code == 142)
+        t.widths.push_back(x);
+      else if (g.code == 96)
+        seenFlags = true;
+      else if (seenFlags)
+        t.tableOverrides.push_back(g);
+      continue;
+    }
+    if (inValue)
+    {
+      if (g.code == 304)
+        inValue = false;
+      else if (g.code == 1 || g.code == 2 || g.code == 3)
+        cell->valueText += g.value;
+      else if (g.code == 302)
+        cell->shownText = g.value;
+      continue;
+    }
+    switch (g.code)
+    {
+    case 172: cell->flags = static_cast<int>(n); break;
+    case 173: cell->merged = n != 0; break;
+    case 174: cell->autofit = n != 0; break;
+    case 175: cell->width = static_cast<int>(n); break;
+    case 176: cell->height = static_cast<int>(n); break;
+    case 178: cell->edges = static_cast<int>(n); break;
+    case 145: cell->rotation = x; break;
+    case 1:
+    case 2:
+    case 3: cell->text += g.value; break;
+    case 344: cell->field = parseHandle(trim(g.value)); break;
+    case 340: cell->block = parseHandle(trim(g.value)); break;
+    case 144: cell->scale = x; break;
+    case 331: cell->attributes.push_back({parseHandle(trim(g.value)), std::string()}); break;
+    case 300:
+      if (!cell->attributes.empty())
+        cell->attributes.back().second = g.value;
+      break;
+    case 301: inValue = true; break;
+    default:
+      for (const auto& [code, bit] : kCellOverrides)
+        if (code == g.code)
+          cell->overrides[code] = g.value;
+      break;
+    }
+  }
+  return t;
+}
+
+} // namespace
+
+// An embedded object's frame: kind, tiling and the data as stored (whose
+// header holds the frame's corners).
+bool DwgWriter::oleFrame(ObjectOut& o, const Record& r)
+{
+  std::string data;
+  bool inside = false;
+  for (const DwgGroup& g : r.body)
+  {
+    if (g.code == 100)
+      inside = g.value == "AcDbOle2Frame";
+    else if (inside && g.code == 310)
+    {
+      const std::string hex = trim(g.value);
+      if (hex.size() % 2)
+        return false;
+      for (std::size_t i = 0; i < hex.size(); i += 2)
+      {
+        if (!std::isxdigit(static_cast<unsigned char>(hex[i])) || !std::isxdigit(static_cast<unsigned char>(hex[i + 1])))
+          return false;
+        const char pair[3] = {hex[i], hex[i + 1], 0};
+        data.push_back(static_cast<char>(std::strtol(pair, nullptr, 16)));
+      }
+    }
+  }
+  if (data.size() > 0x7FFFFFFF)
+    return false;
+  DwgBitWriter& w = o.data;
+  w.writeBS(static_cast<OdInt16>(r.i(71, 2, "AcDbOle2Frame")));
+  w.writeBS(static_cast<OdInt16>(r.i(72, 0, "AcDbOle2Frame")));
+  w.writeBL(static_cast<OdInt32>(data.size()));
+  for (char c : data)
+    w.writeRC(static_cast<OdUInt8>(c));
+  w.writeRC(static_cast<OdUInt8>(r.i(73, 0, "AcDbOle2Frame")));
+  return true;
+}
+
+// A shape: its number in the shape file of a style. Shapes read from DWG
+// whose file was not found keep their number as their name ("#12");
+// others are looked up by name in the shape files of the drawing's styles.
+bool DwgWriter::shape(ObjectOut& o, const Record& r)
+{
+  const char* sub = "AcDbShape";
+  const std::string name = trim(r.s(2, sub));
+  OdUInt64 style = 0;
+  long number = 0;
+  if (name.size() > 1 && name[0] == '#')
+  {
+    number = std::strtol(name.c_str() + 1, nullptr, 10);
+    // The first style that is a shape file stands for the unknown one.
+    for (const Record& t : m_image.records)
+      if (t.type == "STYLE" && (t.i(70) & 1) && written(t.handle))
+      {
+        style = t.handle;
+        break;
+      }
+  }
+  else
+  {
+    if (!m_shapesIndexed)
+    {
+      m_shapesIndexed = true;
+      OdSmartPtr<OdGiContextForDbDatabase> pContext = OdGiContextForDbDatabase::createObject();
+      pContext->setDatabase(m_db);
+      for (const Record& t : m_image.records)
+      {
+        if (t.type != "STYLE" || !(t.i(70) & 1))
+          continue;
+        const OdDbObjectId id = m_db->getOdDbObjectId(OdDbHandle(t.handle));
+        const OdGiTextStyle* pStyle = pContext->textStyle(id.stub());
+        if (!pStyle)
+          continue;
+        try
+        {
+          pStyle->loadStyleRec(pContext.get());
+        }
+        catch (...)
+        {
+          continue;                                 // a shape file that cannot be read names nothing
+        }
+        if (!pStyle->isShapeLoaded() || pStyle->getFont().isNull())
+          continue;
+        OdCharArray codes;
+        pStyle->getFont()->getAvailableCharacters(codes);
+        for (unsigned k = 0; k < codes.length(); ++k)
+        {
+          OdString shapeName = pStyle->getFont()->getShapeName(OdUInt16(codes[k]));
+          shapeName.makeUpper();
+          if (!shapeName.isEmpty())
+            m_shapes.emplace(shapeName.toUtf8(), std::make_pair(t.handle, static_cast<int>(OdUInt16(codes[k]))));
+        }
+      }
+    }
+    const auto found = m_shapes.find(upper(odDbDxfDecodeText(name).toUtf8()));
+    if (found != m_shapes.end())
+    {
+      style = found->second.first;
+      number = found->second.second;
+    }
+  }
+  if (number <= 0 || number > 0xFFFF || !style)
+    return false;
+  DwgBitWriter& w = o.data;
+  const P3 at = point(r, 10, sub);
+  w.write3BD(at.x, at.y, at.z);
+  w.writeBD(r.d(40, 1, sub));
+  w.writeBD(radians(r.d(50, 0, sub)));
+  w.writeBD(r.d(41, 1, sub));
+  w.writeBD(radians(r.d(51, 0, sub)));
+  w.writeBD(r.d(39, 0, sub));
+  w.writeBS(static_cast<OdInt16>(number));
+  w.write3BD(r.d(210, 0, sub), r.d(220, 0, sub), r.d(230, 1, sub));
+  o.ref(5, style);
+  return true;
+}
+
+// The block reference a table draws as.
+void DwgWriter::tableInsert(ObjectOut& o, const Record& r)
+{
+  DwgBitWriter& w = o.data;
+  const char* sub = "AcDbBlockReference";
+  const P3 at = point(r, 10, sub);
+  w.write3BD(at.x, at.y, at.z);
+  const double sx = r.d(41, 1, sub), sy = r.d(42, 1, sub), sz = r.d(43, 1, sub);
+  if (sx == 1.0 && sy == 1.0 && sz == 1.0)
+    w.writeBB(3);
+  else
+  {
+    w.writeBB(0);
+    w.writeRD(sx);
+    w.writeDD(sy, sx);
+    w.writeDD(sz, sx);
+  }
+  w.writeBD(radians(r.d(50, 0, sub)));
+  w.write3BD(r.d(210, 0, sub), r.d(220, 0, sub), r.d(230, 1, sub));
+  w.writeB(false);                                  // no attributes
+  // Anonymous table blocks may share their name: the table names its own.
+  const OdUInt64 own = parseHandle(trim(r.s(343, "AcDbTable")));
+  const Record* block = record(own);
+  o.ref(5, block && block->type == "BLOCK_RECORD" && written(own) ? own : named("BLOCK_RECORD", r.s(2, sub)));
+}
+
+// A table in the form of 2000 to 2007 files: its block reference, rows,
+// columns and cells with their texts, blocks and overrides. Override flags
+// are made from the values present, so that they always agree.
+bool DwgWriter::table(ObjectOut& o, const Record& r)
+{
+  const char* sub = "AcDbTable";
+  const TableParts t = tableParts(r);
+  const long long rows = r.i(91, 0, sub), columns = r.i(92, 0, sub);
+  if (rows < 0 || columns < 0 || t.heights.size() != static_cast<std::size_t>(rows) ||
+      t.widths.size() != static_cast<std::size_t>(columns) ||
+      t.cells.size() != static_cast<std::size_t>(rows * columns))
+    return false;
+  DwgBitWriter& w = o.data;
+  tableInsert(o, r);
+  w.writeBS(static_cast<OdInt16>(r.i(90, 22, sub)));
+  const P3 direction = point(r, 11, sub, {1, 0, 0});
+  w.write3BD(direction.x, direction.y, direction.z);
+  w.writeBL(static_cast<OdInt32>(columns));
+  w.writeBL(static_cast<OdInt32>(rows));
+  for (double x : t.widths)
+    w.writeBD(x);
+  for (double x : t.heights)
+    w.writeBD(x);
+  o.ref(5, ifWritten(parseHandle(trim(r.s(342, sub)))));
+  for (const TableCell& c : t.cells)
+  {
+    w.writeBS(static_cast<OdInt16>(c.kind));
+    w.writeRC(static_cast<OdUInt8>(c.flags));
+    w.writeB(c.merged);
+    w.writeB(c.autofit);
+    w.writeBL(c.width);
+    w.writeBL(c.height);
+    w.writeBD(radians(c.rotation));
+    if (c.kind == 1)
+    {
+      const std::string& text = !c.text.empty() ? c.text : !c.shownText.empty() ? c.shownText : c.valueText;
+      str(o, text);
+      o.ref(5, ifWritten(c.field));
+    }
+    else if (c.kind == 2)
+    {
+      o.ref(5, ifWritten(c.block));
+      w.writeBD(c.scale);
+      w.writeB(!c.attributes.empty());
+      if (!c.attributes.empty())
+      {
+        w.writeBS(static_cast<OdInt16>(c.attributes.size()));
+        for (std::size_t a = 0; a < c.attributes.size(); ++a)
+        {
+          o.ref(5, ifWritten(c.attributes[a].first));
+          w.writeBS(static_cast<OdInt16>(a + 1));
+          str(o, c.attributes[a].second);
+        }
+      }
+    }
+    OdInt32 flags = 0;
+    for (const auto& [code, bit] : kCellOverrides)
+      if (c.overrides.count(code))
+        flags |= bit;
+    w.writeB(flags != 0 || c.edges != 0);
+    if (flags != 0 || c.edges != 0)
+    {
+      w.writeBL(flags);
+      w.writeRC(static_cast<OdUInt8>(c.edges));
+      for (const auto& [code, bit] : kCellOverrides)
+      {
+        const auto v = c.overrides.find(code);
+        if (v == c.overrides.end())
+          continue;
+        const long long n = std::strtoll(v->second.c_str(), nullptr, 10);
+        if (code == 63 || code == 64 || (code >= 65 && code <= 69))
+        {
+          // Colours in their full form, whatever the version.
+          w.writeBS(0);
+          w.writeBL(static_cast<OdInt32>(n == 256 ? 0xC0000000u : n == 0 ? 0xC1000000u
+                                                                         : 0xC3000000u | (n & 0xFF)));
+          w.writeRC(0);
+        }
+        else if (code == 283)
+          w.writeB(n != 0);
+        else if (code == 140)
+          w.writeBD(std::strtod(v->second.c_str(), nullptr));
+        else if (code == 7)
+          o.ref(5, named("STYLE", v->second));
+        else
+          w.writeBS(static_cast<OdInt16>(n));
+      }
+    }
+  }
+  // The table's own overrides go back when their values agree with their
+  // flags; border overrides are not kept.
+  const OdInt32 tableFlags = static_cast<OdInt32>(r.i(93, 0, sub));
+  std::vector<std::pair<int, int>> expected;        // (code, bit) in file order
+  for (int bit = 0; bit < 23; ++bit)
+  {
+    if (!(tableFlags & (1 << bit)))
+      continue;
+    static const int kCodes[23] = {280, 281, 70, 40, 41, 64, 64, 64, 283, 283, 283, 63,
+                                   63,  63,  170, 170, 170, 7, 7, 7, 140, 140, 140};
+    expected.push_back({kCodes[bit], bit});
+  }
+  bool agree = expected.size() == t.tableOverrides.size() && tableFlags >= 0 && tableFlags < (1 << 23);
+  for (std::size_t k = 0; agree && k < expected.size(); ++k)
+    agree = expected[k].first == t.tableOverrides[k].code;
+  w.writeB(agree && !expected.empty());
+  if (agree && !expected.empty())
+  {
+    w.writeBL(tableFlags);
+    for (std::size_t k = 0; k < expected.size(); ++k)
+    {
+      const std::string& v = t.tableOverrides[k].value;
+      const long long n = std::strtoll(v.c_str(), nullptr, 10);
+      switch (expected[k].first)
+      {
+      case 280:
+      case 281:
+      case 283: w.writeB(n != 0); break;
+      case 40:
+      case 41:
+      case 140: w.writeBD(std::strtod(v.c_str(), nullptr)); break;
+      case 63:
+      case 64:
+        w.writeBS(0);
+        w.writeBL(static_cast<OdInt32>(n == 256 ? 0xC0000000u : n == 0 ? 0xC1000000u : 0xC3000000u | (n & 0xFF)));
+        w.writeRC(0);
+        break;
+      case 7: o.ref(5, named("STYLE", v)); break;
+      default: w.writeBS(static_cast<OdInt16>(n)); break;
+      }
+    }
+  }
+  w.writeB(false);
+  w.writeB(false);
+  w.writeB(false);
+  return true;
+}
+
 bool DwgWriter::writeObject(const Record& r, std::vector<OdUInt8>& out)
 {
   if (r.type == "ACAD_PROXY_ENTITY" || r.type == "ACAD_PROXY_OBJECT")
     return proxy(r, out);
-  const int type = typeOf(r);
-  if (type < 0)
+  int type = typeOf(r);
+  if (type < 0 && r.type != "ACAD_TABLE")
     return false;
   ObjectOut o;
   if (r.entity)
     entityCommon(o, r);
   else
     objectCommon(o, r);
-  if (r.type == "ARC_DIMENSION")
+  if (r.type == "ACAD_TABLE" && (m_unicode || type < 0))
+  {
+    // 2010 and later files keep tables in a form this writer does not
+    // make: the table goes as a reference to the block that draws it.
+    tableInsert(o, r);
+    type = 0x07;
+    if (m_filtered)
+      m_tablesAsInserts.insert(r.handle);
+  }
+  else if (r.type == "ACAD_TABLE")
+  {
+    if (!table(o, r))
+      return false;
+  }
+  else if (r.type == "ARC_DIMENSION")
     dimension(o, r, kArcDimension);
   else if (!body(o, r, type))
     return false;
@@ -3057,6 +3480,11 @@ void DwgWriter::noteLeftOut()
                              " cannot be carried into " + OdDb::versionName(m_version) +
                              ": they keep their class, owner and drawing instructions only");
   }
+  if (!m_tablesAsInserts.empty())
+    m_result.notes.push_back(std::to_string(m_tablesAsInserts.size()) + " ACAD_TABLE record" +
+                             (m_tablesAsInserts.size() == 1 ? "" : "s") +
+                             " saved as references to the blocks that draw them: this DWG writer stores tables in "
+                             "the form of 2000 to 2007 files only");
   for (const auto& [kind, count] : m_left)
     m_result.notes.push_back(std::to_string(count) + " " + kind + (count == 1 ? " record" : " records") +
                              " left out: this DWG writer does not store that kind");
