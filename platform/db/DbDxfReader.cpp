@@ -526,9 +526,22 @@ OdDbDatabasePtr OdDbDxfReader::read()
 
   m_pDb = OdDbDatabase::createEmpty();
   m_db = m_pDb.get();
-  // About one object per 150 bytes of file: the handle table is sized
-  // once instead of growing step by step.
-  m_db->m_stubs.reserve(size / 150 + 64);
+  // The handle table is sized once instead of growing step by step, when
+  // the first section after the header begins: at the header's handle
+  // seed, which bounds the handles a sound file uses, or at one object per
+  // 150 bytes of file where that is less or the seed is missing (files with
+  // large binary data hold far fewer objects than their size suggests). A
+  // file that holds more only makes the table grow.
+  bool sized = false;
+  auto sizeHandleTable = [&]() {
+    if (sized)
+      return;
+    sized = true;
+    std::size_t objects = size / 150;
+    if (m_headerSeed != 0 && m_headerSeed < objects)
+      objects = std::size_t(m_headerSeed);
+    m_db->m_stubs.reserve(objects + 64);
+  };
   m_db->m_originalVersion = OdDb::vAC12;
 
   bool sawSection = false;
@@ -561,6 +574,8 @@ OdDbDatabasePtr OdDbDxfReader::read()
       continue;
     }
     const std::string name = upperKey(trimmedView(m_token.value));
+    if (name != "HEADER")
+      sizeHandleTable();
     if (name == "HEADER")
       readHeader();
     else if (name == "CLASSES")

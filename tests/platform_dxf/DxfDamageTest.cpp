@@ -152,6 +152,37 @@ TEST(DxfDamage, CountsFromTheFileAreCheckedBeforeUse)
   EXPECT_EQ(pSpline->getGeomExtents(ext), eOk);
 }
 
+TEST(DxfDamage, AHandleSeedThatLiesNeitherLosesObjectsNorSizesMemory)
+{
+  // The handle seed sizes the handle table: a seed far below the handles
+  // the file uses must still give every object, and a seed at the top of
+  // the range must not size the table after it.
+  std::string lines;
+  const int count = 3000;
+  for (int i = 0; i < count; ++i)
+  {
+    char handle[32];
+    std::snprintf(handle, sizeof(handle), "%X", 0x100 + i);
+    lines += std::string("0\nLINE\n5\n") + handle + "\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n11\n1\n21\n1\n";
+  }
+  for (const char* seed : {"2", "FFFFFFFFFFFFFFFF", "0"})
+  {
+    SCOPED_TRACE(seed);
+    const std::string text = std::string("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\n") + seed +
+                             "\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + lines + "0\nENDSEC\n0\nEOF\n";
+    OdDbDatabasePtr pDb = odDbReadDxf(text.data(), text.size());
+    EXPECT_EQ(modelSpaceCount(pDb.get()), count);
+    for (int i : {0, count / 2, count - 1})
+    {
+      OdDbLinePtr pLine = OdDbLine::cast(pDb->getOdDbObjectId(OdDbHandle(OdUInt64(0x100 + i))).openObject().get());
+      ASSERT_FALSE(pLine.isNull()) << i;
+      EXPECT_EQ(pLine->startPoint().x, double(i));
+    }
+    // New objects still take handles no object of the file has.
+    EXPECT_GE(OdUInt64(pDb->handseed()), OdUInt64(0x100 + count));
+  }
+}
+
 TEST(DxfDamage, TestdataBrokenOnPurposeIsRecoveredWithAReport)
 {
   const std::string dir = std::string(VT_TESTDATA) + "/dxf/ezdxf/";
