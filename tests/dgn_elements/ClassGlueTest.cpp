@@ -93,7 +93,7 @@ TEST_F(DgClassGlue, AbstractBasesMakeNothingAndAreNotInTheTypeTable)
     EXPECT_TRUE(row.desc()->isDerivedFrom(row.parent()));
     EXPECT_TRUE(row.desc()->create().isNull());
   }
-  EXPECT_EQ(bases, 11);
+  EXPECT_EQ(bases, 12);
 }
 
 TEST_F(DgClassGlue, QueriesClimbTheParentChainOnly)

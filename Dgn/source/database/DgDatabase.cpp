@@ -1,5 +1,6 @@
 #include "DgDatabase.h"
 #include "DgColorTable.h"
+#include "DgLevelTable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -164,7 +165,8 @@ OdDgElementId OdDgDatabase::findNonModelElement(const OdRxClass* cls) const
   for (const OdDgElementId& id : m_nonModel)
   {
     OdDgElementPtr e = id.openObject();
-    if (e.get() && e->isKindOf(cls))
+    // Level tables of reference attachments may come before the file's own.
+    if (e.get() && e->isKindOf(cls) && !odDgIsReferenceLevelTable(*e))
       return id;
   }
   return OdDgElementId();
@@ -1005,7 +1007,7 @@ void OdDgDatabase::bindFileTables()
       if (!id.isLoaded())
         continue;
       OdDgElementPtr e = id.openObject();
-      if (e.get() && e->isKindOf(cls))
+      if (e.get() && e->isKindOf(cls) && !odDgIsReferenceLevelTable(*e))
         return e;
     }
     return OdDgElementPtr();

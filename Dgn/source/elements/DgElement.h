@@ -642,6 +642,7 @@ public:
 };
 
 #include "DgOwnRecordElements.h"
+#include "DgTableRecordClasses.h"
 
 #include "DgElementClasses.def"
 #undef DG_ELEMENT_CLASS

@@ -1,0 +1,168 @@
+// The element classes of levels and level tables. Included through
+// DgTableRecordClasses.h by DgElement.h; include DgElement.h to use them.
+#pragma once
+
+class OdDgLevelTableRecord;
+
+// One level (table kind 1). The level's own fields live in its record and
+// are read afresh by every getter; the material assignments and the used
+// switch are run-time state of the object and never stored.
+class OdDgLevelTableRecord : public OdDgTableRecord
+{
+  RX_DECLARE_MEMBERS(OdDgLevelTableRecord);
+
+public:
+  OdDgLevelTableRecord();
+  ~OdDgLevelTableRecord() override;
+
+  OdUInt32 getEntryId() const override;
+  void setEntryId(OdUInt32 id) override;
+  OdUInt32 getNumber() const;
+  void setNumber(OdUInt32 number);
+
+  // Colours as colour objects: the low 16 bits of the stored index read as
+  // a signed DGN index (OdError(eInvalidInput) below -2); set stores the
+  // object's colour index.
+  OdDgCmColor getElementColor() const;
+  void setElementColor(const OdDgCmColor& color);
+  OdUInt32 getElementColorIndex() const;
+  void setElementColorIndex(OdUInt32 index);
+  OdUInt32 getElementLineStyleEntryId() const;
+  void setElementLineStyleEntryId(OdUInt32 style);
+  OdUInt32 getElementLineWeight() const;
+  void setElementLineWeight(OdUInt32 weight);
+  OdDgCmColor getOverrideColor() const;
+  void setOverrideColor(const OdDgCmColor& color);
+  OdUInt32 getOverrideColorIndex() const;
+  void setOverrideColorIndex(OdUInt32 index);
+  OdUInt32 getOverrideLineStyleEntryId() const;
+  void setOverrideLineStyleEntryId(OdUInt32 style);
+  OdUInt32 getOverrideLineWeight() const;
+  void setOverrideLineWeight(OdUInt32 weight);
+
+  // Stored 0 and 0xFFFFFFFF mean no time stamp; getTimeStamp converts the
+  // stored seconds whatever they are.
+  bool hasTimeStamp() const;
+  OdTimeStamp getTimeStamp() const;
+  // `clear` stores 0; a time before 1970 stores 0xFFFFFFFF.
+  void setTimeStamp(bool clear, const OdTimeStamp& time);
+
+  // Flag word switches. Every setter passes the write check and changes
+  // its bit only.
+  bool getUseOverrideColor() const;
+  void setUseOverrideColor(bool on);
+  bool getUseOverrideLineStyle() const;
+  void setUseOverrideLineStyle(bool on);
+  bool getUseOverrideLineWeight() const;
+  void setUseOverrideLineWeight(bool on);
+  bool getUseOverrideFillColor() const;
+  void setUseOverrideFillColor(bool on);
+  bool getIsDisplayed() const;
+  void setIsDisplayed(bool on);
+  bool getIsPlotted() const;
+  void setIsPlotted(bool on);
+  bool getFlagBit7() const { return getFlagWordBit(0x0080); }
+  void setFlagBit7(bool on) { setFlagWordBit(0x0080, on); }
+  bool getFlagBit9() const { return getFlagWordBit(0x0200); }
+  void setFlagBit9(bool on) { setFlagWordBit(0x0200, on); }
+  bool getFlagBit10() const { return getFlagWordBit(0x0400); }
+  void setFlagBit10(bool on) { setFlagWordBit(0x0400, on); }
+  bool getFlagBit11() const { return getFlagWordBit(0x0800); }
+  void setFlagBit11(bool on) { setFlagWordBit(0x0800, on); }
+  // Bit 14: the level is frozen.
+  bool getFlagBit14() const { return getFlagWordBit(0x4000); }
+  void setFlagBit14(bool on) { setFlagWordBit(0x4000, on); }
+  bool getFlagBit15() const { return getFlagWordBit(0x8000); }
+  void setFlagBit15(bool on) { setFlagWordBit(0x8000, on); }
+  OdUInt16 getFlagWord() const;
+  // 0 to 3 (1 locked); values other than 1, 2 and 3 store 0.
+  OdUInt32 getElementAccess() const;
+  void setElementAccess(OdUInt32 access);
+
+  // The description (string linkage key 2).
+  OdString getDescription() const;
+  void setDescription(const OdString& text);
+
+  // Method 2 (by alpha) in the top byte, alpha (255 opaque) in the low one.
+  OdUInt32 getTransparency() const;
+  void setTransparency(OdUInt32 value);
+  bool hasTransparency() const;
+  // Kept times 1000; set clamps to -500..500.
+  OdInt32 getPriority() const;
+  void setPriority(OdInt32 priority);
+
+  OdString getOverrideMaterialName() const;
+  void setOverrideMaterialName(const OdString& name);
+  OdString getOverrideMaterialPalette() const;
+  void setOverrideMaterialPalette(const OdString& palette);
+  OdString getElementMaterialName() const;
+  void setElementMaterialName(const OdString& name);
+  OdString getElementMaterialPalette() const;
+  void setElementMaterialPalette(const OdString& palette);
+
+  // One material name per key (a colour index), in key order. An index out
+  // of range does nothing; get then answers key 0 and an empty name.
+  OdUInt32 getMaterialAssignmentCount() const;
+  std::pair<OdInt32, OdString> getMaterialAssignment(OdUInt32 index) const;
+  // The key decides which entry changes; the index only has to be in range.
+  void setMaterialAssignment(OdUInt32 index, const std::pair<OdInt32, OdString>& assignment);
+  void addMaterialAssignment(const std::pair<OdInt32, OdString>& assignment);
+  void removeMaterialAssignment(OdUInt32 index);
+
+  // True colours, kept for the levels of reference level tables.
+  bool getOverrideColorIsTrueColor() const;
+  OdDgCmColor getOverrideTrueColor() const;
+
+  // Set by the level table's scan of the models for every level in use.
+  bool getIsUsed() const;
+  void setIsUsed(bool used);
+
+  // The level as a layer for drawing: `flags` with frozen (0x40000), off
+  // (0x80000), plottable (0x100000) and default layer (0x20000) decided by
+  // the level. Reading only: drawing never changes a stored flag.
+  OdUInt32 layerFlags(OdUInt32 flags) const;
+
+  // The fields as the record reader holds them (a copy), with this
+  // object's run-time state.
+  CDGLevel fields() const;
+  // The default level (entry id 64) cannot be erased
+  // (eCannotBeErasedByCaller).
+  OdResult subErase(bool erasing) override;
+
+protected:
+  // The assignments are run-time state: a clone takes them along here.
+  OdDgElementPtr subDeepClone(OdDgCloneIdMap& map) const override;
+  OdDgElementPtr subWblockClone(OdDgCloneIdMap& map) const override;
+
+private:
+  bool getFlagWordBit(OdUInt16 mask) const;
+  void setFlagWordBit(OdUInt16 mask, bool on);
+  template <class F> void change(F f);
+  CDGLevel& runTimeState() const;
+  void copyRunTimeStateTo(const OdDgElementPtr& clone) const;
+
+  mutable std::unique_ptr<CDGLevel> m_runTime;
+};
+typedef OdSmartPtr<OdDgLevelTableRecord> OdDgLevelTableRecordPtr;
+
+// The level table: the levels of the database (or of one reference
+// attachment), found by name, entry id or number among its components.
+class OdDgLevelTable : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgLevelTable);
+
+public:
+  OdDgLevelTable();
+  OdDgElementId getAt(const OdString& name, bool includeErased = false) const;
+  OdDgElementId getAt(OdUInt32 entryId, bool includeErased = false) const;
+  OdDgElementId getAtNumber(OdUInt32 number) const;
+  bool has(const OdString& name) const { return !getAt(name).isNull(); }
+  OdUInt32 getLevelCount() const;
+  // Write check, then the level joins the table (see odDgLevelTableAdd in
+  // DgLevelTable.h for how its entry id and number are chosen); the level's
+  // id in the table. OdError for a level the table refuses.
+  OdDgElementId add(OdDgLevelTableRecord* level);
+  // A reference attachment's table rather than the database's own.
+  bool isReferenceTable() const;
+};
+typedef OdSmartPtr<OdDgLevelTable> OdDgLevelTablePtr;

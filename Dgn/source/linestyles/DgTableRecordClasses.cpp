@@ -1,0 +1,470 @@
+#include "DgElement.h"
+
+#include <algorithm>
+#include <set>
+
+#include "DgDatabase.h"
+#include "DgLineStyleRecord.h"
+#include "DgLineStyleRscMap.h"
+#include "DgLineStyleTable.h"
+#include "DgMultilineStyle.h"
+#include "DgTables.h"
+#include "OdByteReader.h"
+#include "OdError.h"
+
+namespace
+{
+// String linkage key of the RSC file a line style came from.
+constexpr OdUInt32 kRscFileNameKey = 3;
+
+void putU32(OdDgByteArray& r, std::size_t at, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    r[at + i] = static_cast<OdUInt8>(v >> (8 * i));
+}
+
+OdUInt32 getU32(const OdDgByteArray& r, std::size_t at)
+{
+  return OdUInt32(r[at]) | OdUInt32(r[at + 1]) << 8 | OdUInt32(r[at + 2]) << 16 | OdUInt32(r[at + 3]) << 24;
+}
+
+// The first live component of a table that `match` accepts.
+template <class T, class F> OdDgElementId findComponent(const OdDgElement& table, F match)
+{
+  for (const OdDgElementId& id : table.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull() || !e->isKindOf(T::desc()))
+      continue;
+    if (match(static_cast<const T&>(*e)))
+      return id;
+  }
+  return OdDgElementId();
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Table record base
+
+OdString OdDgTableRecord::getName() const
+{
+  return getStringLinkageText(1);
+}
+
+void OdDgTableRecord::setName(const OdString& name)
+{
+  assertWriteEnabled();
+  subSetName(name);
+}
+
+void OdDgTableRecord::subSetName(const OdString& name)
+{
+  setStringLinkageText(1, name);
+}
+
+OdDgByteArray odDgElementOwnData(const OdDgElement& element)
+{
+  OdDgByteArray r;
+  element.writeRecord(r);
+  if (r.size() < OdDgRecord::kHeaderSize)
+    return OdDgByteArray();
+  const std::size_t end = static_cast<std::size_t>(std::min<OdUInt64>(2ull * getU32(r, 12) + 4ull, r.size()));
+  if (end <= OdDgRecord::kHeaderSize)
+    return OdDgByteArray();
+  return OdDgByteArray(r.begin() + OdDgRecord::kHeaderSize, r.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+OdDgByteArray odDgRecordWithOwnData(const OdDgElement& element, const OdDgByteArray& data)
+{
+  // The record as it stands (pending linkage changes included), so the
+  // linkages survive the new fields.
+  OdDgByteArray r;
+  element.writeRecord(r);
+  if (r.size() < OdDgRecord::kHeaderSize)
+    throw OdError(eInvalidInput);
+  const std::size_t attributes = std::max<std::size_t>(
+      OdDgRecord::kHeaderSize, static_cast<std::size_t>(std::min<OdUInt64>(2ull * getU32(r, 12) + 4ull, r.size())));
+  OdDgByteArray out(r.begin(), r.begin() + OdDgRecord::kHeaderSize);
+  out.insert(out.end(), data.begin(), data.end());
+  // Records count in 16-bit words.
+  if (out.size() & 1)
+    out.push_back(0);
+  const std::size_t newAttributes = out.size();
+  out.insert(out.end(), r.begin() + static_cast<std::ptrdiff_t>(attributes), r.end());
+  if (out.size() & 1)
+    out.push_back(0);
+  putU32(out, 12, static_cast<OdUInt32>((newAttributes - 4) / 2));
+  putU32(out, 8, static_cast<OdUInt32>((out.size() - 4) / 2));
+  return out;
+}
+
+OdDgByteArray OdDgTableRecord::ownData() const
+{
+  return odDgElementOwnData(*this);
+}
+
+void OdDgTableRecord::replaceOwnData(const OdDgByteArray& data)
+{
+  rereadRecord(odDgRecordWithOwnData(*this, data));
+}
+
+void OdDgTableRecord::rereadRecord(const OdDgByteArray& record)
+{
+  const OdUInt16 flags = m_recordFlags;
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), getElementSubType());
+  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  m_recordFlags = flags;
+}
+
+// ---------------------------------------------------------------------------
+// Line style records
+
+namespace
+{
+OdDgLineStyleTableRecordImpl readLineStyle(const OdDgTableRecord& record)
+{
+  OdDgLineStyleTableRecordImpl impl;
+  const OdDgByteArray data = record.ownData();
+  // A record too short for its fields (a new one) answers the defaults.
+  if (data.size() >= OdDgLineStyleTableRecordImpl::kRecordSize)
+  {
+    OdByteReader reader(data.data(), data.size());
+    impl.readFields(reader);
+  }
+  return impl;
+}
+} // namespace
+
+OdDgLineStyleTableRecord::OdDgLineStyleTableRecord()
+{
+  initNewRecord(95, 7, false);
+}
+
+template <class F> void OdDgLineStyleTableRecord::change(F f)
+{
+  assertWriteEnabled();
+  OdDgLineStyleTableRecordImpl impl = readLineStyle(*this);
+  f(impl);
+  OdDgByteArray written;
+  impl.writeFields(written);
+  // Bytes behind the fixed fields are not the record's to drop.
+  const OdDgByteArray old = ownData();
+  if (old.size() > written.size())
+    written.insert(written.end(), old.begin() + static_cast<std::ptrdiff_t>(written.size()), old.end());
+  replaceOwnData(written);
+}
+
+OdDgLineStyleTableRecordImpl OdDgLineStyleTableRecord::fields() const
+{
+  return readLineStyle(*this);
+}
+
+OdString OdDgLineStyleTableRecord::getName() const
+{
+  return readLineStyle(*this).getName();
+}
+
+void OdDgLineStyleTableRecord::subSetName(const OdString& name)
+{
+  change([&](OdDgLineStyleTableRecordImpl& r) { r.setName(name); });
+}
+
+OdUInt32 OdDgLineStyleTableRecord::getEntryId() const
+{
+  return readLineStyle(*this).getEntryId();
+}
+
+void OdDgLineStyleTableRecord::setEntryId(OdUInt32 id)
+{
+  change([&](OdDgLineStyleTableRecordImpl& r) { r.setEntryId(id); });
+}
+
+bool OdDgLineStyleTableRecord::getFlagBit0() const
+{
+  return readLineStyle(*this).getFlagBit0();
+}
+
+void OdDgLineStyleTableRecord::setFlagBit0(bool on)
+{
+  change([&](OdDgLineStyleTableRecordImpl& r) { r.setFlagBit0(on); });
+}
+
+bool OdDgLineStyleTableRecord::getFlagBit1() const
+{
+  return readLineStyle(*this).getFlagBit1();
+}
+
+void OdDgLineStyleTableRecord::setFlagBit1(bool on)
+{
+  change([&](OdDgLineStyleTableRecordImpl& r) { r.setFlagBit1(on); });
+}
+
+OdUInt32 OdDgLineStyleTableRecord::getUnitsType() const
+{
+  return readLineStyle(*this).getUnitsType();
+}
+
+void OdDgLineStyleTableRecord::setUnitsType(OdUInt32 type)
+{
+  change([&](OdDgLineStyleTableRecordImpl& r) { r.setUnitsType(type); });
+}
+
+bool OdDgLineStyleTableRecord::getOptionBit(int bit) const
+{
+  return readLineStyle(*this).getOptionFlag(bit);
+}
+
+void OdDgLineStyleTableRecord::setOptionBit(int bit, bool on)
+{
+  change([&](OdDgLineStyleTableRecordImpl& r) { r.setOptionFlag(bit, on); });
+}
+
+OdDgElementId OdDgLineStyleTableRecord::getDefinitionId() const
+{
+  const OdUInt64 handle = readLineStyle(*this).getDefinitionHandle();
+  OdDgDatabase* db = database();
+  if (handle == 0 || !db)
+    return OdDgElementId();
+  return db->getElementId(handle);
+}
+
+void OdDgLineStyleTableRecord::setDefinitionId(const OdDgElementId& id)
+{
+  change([&](OdDgLineStyleTableRecordImpl& r) { r.setDefinitionHandle(id.getHandle()); });
+}
+
+OdUInt16 OdDgLineStyleTableRecord::getDefinitionKind() const
+{
+  return readLineStyle(*this).getDefinitionKind();
+}
+
+void OdDgLineStyleTableRecord::setDefinitionKind(OdUInt16 kind)
+{
+  change([&](OdDgLineStyleTableRecordImpl& r) { r.setDefinitionKind(kind); });
+}
+
+OdString OdDgLineStyleTableRecord::getRscFileName() const
+{
+  const OdDgLineStyleTableRecordImpl impl = readLineStyle(*this);
+  if (impl.getFlagBit0())
+    return getStringLinkageText(kRscFileNameKey);
+  return odDgGetRscLineStyleFileName(impl.getName());
+}
+
+void OdDgLineStyleTableRecord::setRscFileName(const OdString& path)
+{
+  assertWriteEnabled();
+  setStringLinkageText(kRscFileNameKey, path);
+}
+
+OdResult OdDgLineStyleTableRecord::subErase(bool erasing)
+{
+  if (erasing)
+  {
+    const OdResult allowed = readLineStyle(*this).checkErase();
+    if (allowed != eOk)
+      return allowed;
+  }
+  return OdDgTableRecord::subErase(erasing);
+}
+
+// ---------------------------------------------------------------------------
+// Line-style definition records
+
+OdDgLineStyleDefTableRecord::OdDgLineStyleDefTableRecord()
+{
+  initNewRecord(95, 8, false);
+}
+
+// ---------------------------------------------------------------------------
+// Multiline style records
+
+namespace
+{
+// The style's body, and how many bytes of the own data it took.
+CDGMultiLineStyle readMultiline(const OdDgTableRecord& record, std::size_t* consumed = nullptr)
+{
+  CDGMultiLineStyle style;
+  const OdDgByteArray data = record.ownData();
+  std::size_t used = 0;
+  if (data.size() >= CDGMultiLineStyle::kFixedSize)
+  {
+    OdByteReader reader(data.data(), data.size());
+    style.readFields(reader);
+    used = reader.position();
+  }
+  if (record.findStringLinkage(1))
+  {
+    const OdString name = record.getStringLinkageText(1);
+    style.setNameLinkage(&name);
+  }
+  if (consumed)
+    *consumed = used;
+  return style;
+}
+} // namespace
+
+OdDgMultilineStyleTableRecord::OdDgMultilineStyleTableRecord()
+{
+  initNewRecord(95, 6, false);
+}
+
+template <class F> void OdDgMultilineStyleTableRecord::change(F f)
+{
+  assertWriteEnabled();
+  std::size_t consumed = 0;
+  CDGMultiLineStyle style = readMultiline(*this, &consumed);
+  f(style);
+  OdDgByteArray written;
+  style.writeFields(written);
+  const OdDgByteArray old = ownData();
+  if (old.size() > consumed)
+    written.insert(written.end(), old.begin() + static_cast<std::ptrdiff_t>(consumed), old.end());
+  replaceOwnData(written);
+}
+
+CDGMultiLineStyle OdDgMultilineStyleTableRecord::fields() const
+{
+  return readMultiline(*this);
+}
+
+OdString OdDgMultilineStyleTableRecord::getName() const
+{
+  return readMultiline(*this).getName();
+}
+
+void OdDgMultilineStyleTableRecord::subSetName(const OdString& name)
+{
+  // The body's copy first: a refused write leaves the linkage as it was.
+  change([&](CDGMultiLineStyle& s) { s.setName(name); });
+  setStringLinkageText(1, name);
+}
+
+OdUInt32 OdDgMultilineStyleTableRecord::getFillColorIndex() const
+{
+  return readMultiline(*this).getFillColorIndex();
+}
+
+void OdDgMultilineStyleTableRecord::setFillColorIndex(OdUInt32 index)
+{
+  change([&](CDGMultiLineStyle& s) { s.setFillColorIndex(index); });
+}
+
+bool OdDgMultilineStyleTableRecord::getUseFillFlag() const
+{
+  return readMultiline(*this).isFilled();
+}
+
+void OdDgMultilineStyleTableRecord::setUseFillFlag(bool on)
+{
+  change([&](CDGMultiLineStyle& s) { s.setFillFlag(on); });
+}
+
+double OdDgMultilineStyleTableRecord::getOriginCapAngle() const
+{
+  return readMultiline(*this).originCapAngle();
+}
+
+double OdDgMultilineStyleTableRecord::getEndCapAngle() const
+{
+  return readMultiline(*this).endCapAngle();
+}
+
+void OdDgMultilineStyleTableRecord::setCapAngles(double origin, double end)
+{
+  change([&](CDGMultiLineStyle& s) { s.setCapAngles(origin, end); });
+}
+
+OdUInt32 OdDgMultilineStyleTableRecord::getProfilesCount() const
+{
+  return static_cast<OdUInt32>(readMultiline(*this).profiles().size());
+}
+
+OdResult OdDgMultilineStyleTableRecord::getProfile(OdUInt32 index, OdDgMultilineProfile& profile) const
+{
+  const CDGMultiLineStyle style = readMultiline(*this);
+  if (index >= style.profiles().size())
+    return eInvalidIndex;
+  profile = style.profiles()[index];
+  return eOk;
+}
+
+void OdDgMultilineStyleTableRecord::addProfile(const OdDgMultilineProfile& profile)
+{
+  change([&](CDGMultiLineStyle& s) { s.addProfile(profile); });
+}
+
+void OdDgMultilineStyleTableRecord::removeAllProfiles()
+{
+  change([&](CDGMultiLineStyle& s) { s.removeAllProfiles(); });
+}
+
+// ---------------------------------------------------------------------------
+// Tables
+
+OdDgLineStyleTable::OdDgLineStyleTable()
+{
+  initNewRecord(96, 7, false);
+}
+
+OdDgElementId OdDgLineStyleTable::getAt(const OdString& name) const
+{
+  if (name.isEmpty())
+    return OdDgElementId();
+  return findComponent<OdDgLineStyleTableRecord>(
+      *this, [&](const OdDgLineStyleTableRecord& r) { return r.getName() == name; });
+}
+
+OdDgElementId OdDgLineStyleTable::getAt(OdUInt32 entryId) const
+{
+  return findComponent<OdDgLineStyleTableRecord>(
+      *this, [&](const OdDgLineStyleTableRecord& r) { return r.getEntryId() == entryId; });
+}
+
+OdResult OdDgLineStyleTable::add(OdDgLineStyleTableRecord* style)
+{
+  if (!style)
+    return eNullObjectPointer;
+  if (style->getElementType() != 95 || style->getElementSubType() != 7)
+    return eNotThatKindOfClass;
+  const OdString name = style->getName();
+  if (name.isEmpty())
+    return eEmptyRecordName;
+  if (!getAt(name).isNull())
+    return eDuplicateRecordName;
+  assertWriteEnabled();
+  // Entry ids 0 to 8 belong to the standard styles every table has.
+  std::set<OdUInt32> taken;
+  for (const OdDgElementId& id : childIds())
+  {
+    OdDgElementPtr e = id.isNull() || id.isErased() ? OdDgElementPtr() : id.openObject();
+    if (!e.isNull() && e->isKindOf(OdDgLineStyleTableRecord::desc()))
+      taken.insert(static_cast<const OdDgLineStyleTableRecord&>(*e).getEntryId());
+  }
+  OdUInt32 entryId = style->getEntryId();
+  if (entryId < OdDgLineStyleTableImpl::kFirstFreeEntryId || taken.count(entryId))
+  {
+    entryId = OdDgLineStyleTableImpl::kFirstFreeEntryId;
+    while (taken.count(entryId))
+      ++entryId;
+    style->setEntryId(entryId);
+  }
+  odDgAppendTableRecord(this, style);
+  return eOk;
+}
+
+OdDgMultilineStyleTable::OdDgMultilineStyleTable()
+{
+  initNewRecord(96, 6, false);
+}
+
+OdDgElementId OdDgMultilineStyleTable::getAt(const OdString& name) const
+{
+  if (name.isEmpty())
+    return OdDgElementId();
+  return findComponent<OdDgMultilineStyleTableRecord>(
+      *this, [&](const OdDgMultilineStyleTableRecord& r) { return r.getName() == name; });
+}

@@ -1,0 +1,202 @@
+// The element classes of table records (element type 95) and of the tables
+// that hold them (type 96): levels, line styles, line-style definitions and
+// multiline styles, and the classes of view groups and views. Each public
+// class is thin: the record bytes stay the truth, every getter reads the
+// fields afresh through the record reader of its kind, and every setter
+// passes the write check, changes a copy of the fields and stores it back,
+// so an undo, a copy or a re-read is seen at once and an unchanged record
+// writes back the bytes it was read from.
+//
+// Included by DgElement.h before the element vocabulary is expanded (the
+// vocabulary names these classes as parents and registers them); include
+// DgElement.h to use them.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "OdTimeStamp.h"
+
+class CDGLevel;
+class OdDgCmColor;
+class OdDgLineStyleTableRecordImpl;
+class CDGMultiLineStyle;
+struct OdDgMultilineProfile;
+
+// The own data of an element's record: the bytes between the element header
+// and the linkages (empty for a record too short to hold any).
+OdDgByteArray odDgElementOwnData(const OdDgElement& element);
+// The element's whole record with other own data: the header and the
+// linkages stay, the header's word counts follow. OdError(eInvalidInput)
+// for an element without a whole header.
+OdDgByteArray odDgRecordWithOwnData(const OdDgElement& element, const OdDgByteArray& data);
+
+// What every entry of a DGN table is: an element with a name and, for most
+// kinds, an entry id by which elements refer to it.
+class OdDgTableRecord : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgTableRecord);
+
+public:
+  // The record's name: by default the text of its name string linkage
+  // (key 1), which is where most kinds keep it.
+  virtual OdString getName() const;
+  // Passes the write check, then stores the name the way the kind keeps it.
+  void setName(const OdString& name);
+  // The entry id; kinds without one answer all bits set and ignore a set.
+  virtual OdUInt32 getEntryId() const { return 0xFFFFFFFFu; }
+  virtual void setEntryId(OdUInt32) {}
+
+  // The record's own data: the bytes between the element header and the
+  // linkages (empty for a record too short to hold any).
+  OdDgByteArray ownData() const;
+
+protected:
+  virtual void subSetName(const OdString& name);
+  // Replaces the own data; the header and the linkages stay, the header's
+  // word counts follow. The element is re-read from the new bytes and keeps
+  // its open state and record flags.
+  void replaceOwnData(const OdDgByteArray& data);
+  // Re-reads the element from whole record bytes, keeping its record flags.
+  void rereadRecord(const OdDgByteArray& record);
+};
+typedef OdSmartPtr<OdDgTableRecord> OdDgTableRecordPtr;
+
+// A line style (table kind 7): the number elements carry in their
+// symbology, the style's name, its option bits and the definition it is
+// drawn from (a definition record of this file, or an RSC style by name).
+class OdDgLineStyleTableRecord : public OdDgTableRecord
+{
+  RX_DECLARE_MEMBERS(OdDgLineStyleTableRecord);
+
+public:
+  OdDgLineStyleTableRecord();
+
+  OdString getName() const override;
+  OdUInt32 getEntryId() const override;
+  void setEntryId(OdUInt32 id) override;
+  bool getFlagBit0() const;
+  void setFlagBit0(bool on);
+  bool getFlagBit1() const;
+  void setFlagBit1(bool on);
+  OdUInt32 getUnitsType() const;
+  // Takes the value masked with 3; the other option bits stay.
+  void setUnitsType(OdUInt32 type);
+  // Option bits 2 to 7.
+  bool getFlagB2() const { return getOptionBit(2); }
+  bool getFlagB3() const { return getOptionBit(3); }
+  bool getFlagB4() const { return getOptionBit(4); }
+  bool getFlagB5() const { return getOptionBit(5); }
+  bool getFlagB6() const { return getOptionBit(6); }
+  bool getFlagB7() const { return getOptionBit(7); }
+  void setFlagB2(bool on) { setOptionBit(2, on); }
+  void setFlagB3(bool on) { setOptionBit(3, on); }
+  void setFlagB4(bool on) { setOptionBit(4, on); }
+  void setFlagB5(bool on) { setOptionBit(5, on); }
+  void setFlagB6(bool on) { setOptionBit(6, on); }
+  void setFlagB7(bool on) { setOptionBit(7, on); }
+  // The definition record by its handle in the element's database; null
+  // for handle 0, an unknown handle or an element outside a database.
+  OdDgElementId getDefinitionId() const;
+  // Stores the handle of the id (0 for the null id).
+  void setDefinitionId(const OdDgElementId& id);
+  OdUInt16 getDefinitionKind() const;
+  void setDefinitionKind(OdUInt16 kind);
+  // The RSC file the style came from (string linkage key 3) for a style
+  // defined in this file; else the RSC map's file for the style's name.
+  OdString getRscFileName() const;
+  void setRscFileName(const OdString& path);
+  // The stored fields as the record reader holds them (a copy).
+  OdDgLineStyleTableRecordImpl fields() const;
+  // The built-in entries 0 to 7 cannot be erased (eCannotBeErasedByCaller).
+  OdResult subErase(bool erasing) override;
+
+protected:
+  void subSetName(const OdString& name) override;
+
+private:
+  bool getOptionBit(int bit) const;
+  void setOptionBit(int bit, bool on);
+  template <class F> void change(F f);
+};
+typedef OdSmartPtr<OdDgLineStyleTableRecord> OdDgLineStyleTableRecordPtr;
+
+// A line-style definition record (table kind 8): its name is its name
+// linkage, it has no entry id.
+class OdDgLineStyleDefTableRecord : public OdDgTableRecord
+{
+  RX_DECLARE_MEMBERS(OdDgLineStyleDefTableRecord);
+
+public:
+  OdDgLineStyleDefTableRecord();
+};
+typedef OdSmartPtr<OdDgLineStyleDefTableRecord> OdDgLineStyleDefTableRecordPtr;
+
+// A multiline style (table kind 6): profiles, caps and fill; no entry id.
+class OdDgMultilineStyleTableRecord : public OdDgTableRecord
+{
+  RX_DECLARE_MEMBERS(OdDgMultilineStyleTableRecord);
+
+public:
+  OdDgMultilineStyleTableRecord();
+
+  OdString getName() const override;
+  OdUInt32 getFillColorIndex() const;
+  void setFillColorIndex(OdUInt32 index);
+  bool getUseFillFlag() const;
+  void setUseFillFlag(bool on);
+  double getOriginCapAngle() const;
+  double getEndCapAngle() const;
+  void setCapAngles(double origin, double end);
+  OdUInt32 getProfilesCount() const;
+  // eInvalidIndex past the profiles (the profile then unchanged).
+  OdResult getProfile(OdUInt32 index, OdDgMultilineProfile& profile) const;
+  void addProfile(const OdDgMultilineProfile& profile);
+  void removeAllProfiles();
+  // The stored fields as the record reader holds them (a copy).
+  CDGMultiLineStyle fields() const;
+
+protected:
+  // The name linkage, and the body's copy of it (cut to 63 units there).
+  void subSetName(const OdString& name) override;
+
+private:
+  template <class F> void change(F f);
+};
+typedef OdSmartPtr<OdDgMultilineStyleTableRecord> OdDgMultilineStyleTableRecordPtr;
+
+// The line style table: the line styles of the file, found by name or entry
+// id among its live components.
+class OdDgLineStyleTable : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgLineStyleTable);
+
+public:
+  OdDgLineStyleTable();
+  OdDgElementId getAt(const OdString& name) const;
+  OdDgElementId getAt(OdUInt32 entryId) const;
+  bool has(const OdString& name) const { return !getAt(name).isNull(); }
+  // Adds a line style: eNotThatKindOfClass for another record kind,
+  // eEmptyRecordName without a name, eDuplicateRecordName for a name a
+  // live style has; an entry id below 9 or already taken becomes the
+  // lowest free one from 9. The style must be in the table's database.
+  OdResult add(OdDgLineStyleTableRecord* style);
+};
+typedef OdSmartPtr<OdDgLineStyleTable> OdDgLineStyleTablePtr;
+
+// The multiline style table: its styles by name.
+class OdDgMultilineStyleTable : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgMultilineStyleTable);
+
+public:
+  OdDgMultilineStyleTable();
+  OdDgElementId getAt(const OdString& name) const;
+  bool has(const OdString& name) const { return !getAt(name).isNull(); }
+};
+typedef OdSmartPtr<OdDgMultilineStyleTable> OdDgMultilineStyleTablePtr;
+
+#include "DgLevelClasses.h"
+#include "DgViewClasses.h"

@@ -1,0 +1,89 @@
+// The element classes of view groups (element type 97) and views (type 98).
+// Included through DgTableRecordClasses.h by DgElement.h; include
+// DgElement.h to use them.
+#pragma once
+
+#include <array>
+
+class CDGView;
+class CDGViewGroup;
+struct OdDgViewCamera;
+
+// One view of a view group: its volume, camera, window, display switches,
+// its index in the group and the model it shows. The fields are read afresh
+// from the record by every getter; a setter changes a copy and stores it
+// back only when the change was taken.
+class OdDgView : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgView);
+
+public:
+  OdDgView();
+
+  // The view's name (string linkage key 1); named views have one.
+  OdString getName() const;
+  void setName(const OdString& name);
+  OdUInt16 getIndex() const;
+  // 0 to 7, or 0xFFFF for none; else eInvalidInput and nothing changes.
+  OdResult setIndex(OdUInt16 index);
+  // The entry id of the model the view shows.
+  OdInt32 getModelIndex() const;
+  void setModelIndex(OdInt32 entryId);
+  bool getViewOn() const;
+  void setViewOn(bool on);
+  bool isNamedView() const;
+  bool isCameraOn() const;
+  void setCameraOn(bool on);
+  // The camera; OdError(eNotApplicable) with the camera off.
+  OdDgViewCamera getCamera() const;
+  void setCamera(const OdDgViewCamera& camera);
+  OdUInt32 getFlags1() const;
+  OdUInt32 getFlags2() const;
+  OdUInt32 getRenderMode() const;
+  void setRenderMode(OdUInt32 mode);
+  std::array<double, 9> getRotation() const;
+  std::array<double, 3> getOrigin() const;
+  std::array<double, 3> getDelta() const;
+  // Fits the volume around a world box (see CDGView::fitToExtents); false,
+  // nothing changed, for an inverted or non-finite box.
+  bool fitToExtents(const std::array<double, 3>& minimum, const std::array<double, 3>& maximum);
+  // The stored fields as the record reader holds them (a copy).
+  // OdError(eEndOfFile) for a record too short for them.
+  CDGView fields() const;
+
+private:
+  // Runs `f` on a copy of the fields and stores them when it answers true.
+  template <class F> bool change(F f);
+};
+typedef OdSmartPtr<OdDgView> OdDgViewPtr;
+
+// A view group: up to eight views of one model, their order, and symbology
+// kept for the group.
+class OdDgViewGroup : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgViewGroup);
+
+public:
+  OdDgViewGroup();
+
+  // The group's name (string linkage key 1).
+  OdString getName() const;
+  void setName(const OdString& name);
+  // The group's views in component order; erased ones are left out.
+  std::vector<OdDgElementId> getViewIds() const;
+  // The live view with that index; the null id when there is none.
+  OdDgElementId getViewAt(OdUInt16 index) const;
+  // The model the group shows: that of its first view with an index; -1
+  // when none.
+  OdInt32 getModelIndex() const;
+  OdUInt32 getLevelEntryId() const;
+  OdUInt32 getLineStyle() const;
+  OdUInt32 getLineWeight() const;
+  OdUInt32 getColor() const;
+  // The view order: from the group's view-order linkage where it has one,
+  // else the stored default (7 down to 0).
+  std::vector<OdUInt8> getViewOrder() const;
+  // The stored fields as the record reader holds them (a copy).
+  CDGViewGroup fields() const;
+};
+typedef OdSmartPtr<OdDgViewGroup> OdDgViewGroupPtr;
