@@ -1,0 +1,160 @@
+// The public classes of views and view groups over their records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "../dgn_common/DgnV8TestFiles.h"
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "DgViewGroupRecord.h"
+#include "DgViewRecord.h"
+#include "OdError.h"
+
+namespace
+{
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+} // namespace
+
+TEST(ViewClass, ANewViewTakesItsFieldsIntoItsRecord)
+{
+  OdDgModuleScope module;
+  OdDgViewPtr view = OdDgView::createObject();
+  ASSERT_FALSE(view.isNull());
+  EXPECT_EQ(view->getElementType(), 98);
+  EXPECT_EQ(view->setIndex(3), eOk);
+  EXPECT_EQ(view->setIndex(8), eInvalidInput);
+  view->setModelIndex(5);
+  view->setViewOn(true);
+  view->setName(OdString("Plan"));
+  EXPECT_EQ(view->getIndex(), 3u);
+  EXPECT_EQ(view->getModelIndex(), 5);
+  EXPECT_TRUE(view->getViewOn());
+  EXPECT_EQ(view->getName(), OdString("Plan"));
+  // Component count, then the fields.
+  EXPECT_EQ(odDgElementOwnData(*view).size(), 4 + CDGView::kFieldsSize);
+
+  EXPECT_FALSE(view->isCameraOn());
+  EXPECT_EQ(codeOf([&] { view->getCamera(); }), eNotApplicable);
+  view->setCameraOn(true);
+  EXPECT_TRUE(view->isCameraOn());
+  EXPECT_EQ(codeOf([&] { view->getCamera(); }), eOk);
+  view->setCameraOn(false);
+  EXPECT_FALSE(view->isCameraOn());
+}
+
+TEST(ViewClass, FittingChangesTheVolumeOnlyForAnUsableBox)
+{
+  OdDgModuleScope module;
+  OdDgViewPtr view = OdDgView::createObject();
+  view->setIndex(0);
+  const OdDgByteArray before = view->recordBytes();
+  EXPECT_FALSE(view->fitToExtents({{1, 1, 0}}, {{0, 0, 0}}));
+  EXPECT_FALSE(view->fitToExtents({{0, 0, 0}}, {{NAN, 1, 0}}));
+  EXPECT_EQ(view->recordBytes(), before);
+  EXPECT_TRUE(view->fitToExtents({{0, 0, 0}}, {{100, 50, 0}}));
+  const std::array<double, 3> delta = view->getDelta();
+  EXPECT_GE(delta[0], 100.0);
+  EXPECT_GE(delta[1], 50.0);
+}
+
+TEST(ViewClass, AViewOpenForReadRefusesChanges)
+{
+  OdDgModuleScope module;
+  OdDgViewPtr view = OdDgView::createObject();
+  view->setIndex(2);
+  view->setOpenMode(kDgForRead);
+  EXPECT_EQ(codeOf([&] { view->setIndex(4); }), eNotOpenForWrite);
+  EXPECT_EQ(codeOf([&] { view->setViewOn(false); }), eNotOpenForWrite);
+  EXPECT_EQ(view->getIndex(), 2u);
+}
+
+TEST(ViewClassFiles, ViewsAndGroupsAnswerTheirRecords)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int views = 0;
+  int groups = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;                                    // files the loader refuses are its own tests' concern
+    }
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull())
+        return;
+      if (e->getElementType() == 98)
+      {
+        OdDgViewPtr view = OdDgView::cast(e.get());
+        ASSERT_FALSE(view.isNull());
+        CDGView stored;
+        try
+        {
+          stored.readRecord(e->recordBytes());
+        }
+        catch (const OdError&)
+        {
+          return;                                  // a view too short for its fields is the reader's test
+        }
+        ++views;
+        EXPECT_EQ(view->getIndex(), stored.getIndex());
+        EXPECT_EQ(view->getModelIndex(), stored.getModelIndex());
+        EXPECT_EQ(view->getViewOn(), stored.getViewOn());
+        EXPECT_EQ(view->isCameraOn(), stored.isCameraOn());
+        EXPECT_EQ(view->getFlags1(), stored.getFlags1());
+        const OdDgByteArray before = view->recordBytes();
+        view->setModelIndex(view->getModelIndex());
+        view->setRenderMode(view->getRenderMode());
+        EXPECT_EQ(view->recordBytes(), before);
+      }
+      else if (e->getElementType() == 97)
+      {
+        OdDgViewGroupPtr group = OdDgViewGroup::cast(e.get());
+        ASSERT_FALSE(group.isNull());
+        ++groups;
+        CDGViewGroup stored;
+        stored.readRecord(e->recordBytes());
+        EXPECT_EQ(group->getLevelEntryId(), stored.getLevelEntryId());
+        EXPECT_EQ(group->getColor(), stored.getColor());
+        // Every live view of the group is found by its index.
+        for (const OdDgElementId& id : group->getViewIds())
+        {
+          const OdUInt16 index = OdDgView::cast(id.openObject().get())->getIndex();
+          if (index <= 7)
+            EXPECT_FALSE(group->getViewAt(index).isNull());
+        }
+        const std::vector<OdUInt8> order = group->getViewOrder();
+        EXPECT_EQ(order.size(), 8u);
+        // The group shows the model of its first view.
+        const std::vector<OdDgElementId> ids = group->getViewIds();
+        if (!ids.empty())
+          EXPECT_EQ(group->getModelIndex(), OdDgView::cast(ids.front().openObject().get())->getModelIndex());
+      }
+    });
+  }
+  EXPECT_GT(views, 0);
+  EXPECT_GT(groups, 0);
+}
