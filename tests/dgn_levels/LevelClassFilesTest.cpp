@@ -7,6 +7,7 @@
 #include "../dgn_common/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
+#include "DgLevelMask.h"
 #include "DgLevelRecord.h"
 #include "DgModule.h"
 #include "DgTables.h"
@@ -21,6 +22,7 @@ TEST(LevelClassFiles, LevelsAnswerTheirRecordsAndWriteBackUnchanged)
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   int levels = 0;
   int tables = 0;
+  int masks = 0;
   for (const std::string& path : files)
   {
     SCOPED_TRACE(path);
@@ -61,6 +63,27 @@ TEST(LevelClassFiles, LevelsAnswerTheirRecordsAndWriteBackUnchanged)
         }
         return;
       }
+      if (e->getElementType() == 99)
+      {
+        OdDgLevelMaskPtr mask = OdDgLevelMask::cast(e.get());
+        ASSERT_FALSE(mask.isNull());
+        ++masks;
+        OdDgLevelMaskImpl stored;
+        const OdDgByteArray own = odDgElementOwnData(*e);
+        stored.readFields(own.data(), own.size());
+        EXPECT_EQ(mask->getViewIndex(), stored.getViewIndex());
+        EXPECT_EQ(mask->getLevelTableHandle(), stored.getLevelTableHandle());
+        if (mask->fields().hasNameStates())
+          return;
+        for (OdUInt32 entryId = 1; entryId <= stored.getLevelCount() && entryId <= 80; ++entryId)
+          EXPECT_EQ(mask->getLevelIsVisibleByEntryId(entryId), stored.getLevelBit(entryId, false));
+        // Without name states, storing a level's own visibility back changes
+        // no byte.
+        const OdDgByteArray before = mask->recordBytes();
+        mask->setLevelIsVisible(1, mask->getLevelIsVisibleByEntryId(1));
+        EXPECT_EQ(mask->recordBytes(), before);
+        return;
+      }
       if (e->getElementType() != 95 || e->getElementSubType() != 1)
         return;
       OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(e.get());
@@ -90,4 +113,5 @@ TEST(LevelClassFiles, LevelsAnswerTheirRecordsAndWriteBackUnchanged)
   }
   EXPECT_GT(levels, 0);
   EXPECT_GT(tables, 0);
+  EXPECT_GT(masks, 0);
 }

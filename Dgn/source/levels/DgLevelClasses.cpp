@@ -1,10 +1,13 @@
 #include "DgElement.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "DgCmColor.h"
 #include "DgDatabase.h"
 #include "DgLevelRecord.h"
+#include "DgLevelMask.h"
+#include "DgLevelMaskIndex.h"
 #include "DgLevelTable.h"
 #include "OdError.h"
 
@@ -13,6 +16,8 @@ namespace
 // Days from the start of the Julian day count to 1970-01-01.
 constexpr OdInt64 kJulianDay1970 = 2440588;
 constexpr OdInt64 kSecondsPerDay = 86400;
+// String linkage key of a reference table's model name.
+constexpr OdUInt32 kReferenceModelNameKey = 42;
 
 bool inReferenceTable(const OdDgElement& level)
 {
@@ -503,13 +508,380 @@ OdUInt32 OdDgLevelTable::getLevelCount() const
   return odDgLevelTableLevelCount(this);
 }
 
-OdDgElementId OdDgLevelTable::add(OdDgLevelTableRecord* level)
+namespace
+{
+// Runs `f` on every live component of `owner` of the class T, opened.
+template <class T, class F> void forEachChild(const OdDgElement& owner, F f)
+{
+  for (const OdDgElementId& id : owner.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdSmartPtr<T> child = T::cast(id.openObject().get());
+    if (!child.isNull())
+      f(*child);
+  }
+}
+
+// The masks a new level's visibility reaches: those of the attachment that
+// owns a reference table, else every view's masks of the file itself.
+void showInMasks(const OdDgLevelTable& table, OdUInt32 entryId, bool visible)
+{
+  OdDgDatabase* db = table.database();
+  if (!db)
+    return;
+  const OdUInt64 owner = odDgReadLevelTableFields(table).getOwnerAttachmentHandle();
+  if (owner != 0)
+  {
+    const OdDgElementId attachment = db->getElementId(owner);
+    if (attachment.isNull())
+      return;
+    OdDgElementPtr header = attachment.openObject();
+    if (header.isNull() || !header->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+      return;
+    forEachChild<OdDgLevelMask>(*header, [&](OdDgLevelMask& mask) { mask.setLevelIsVisible(entryId, visible); });
+    return;
+  }
+  OdDgViewGroupTablePtr groups = db->getViewGroupTable();
+  if (groups.isNull())
+    return;
+  for (const OdDgElementId& groupId : groups->members())
+  {
+    if (groupId.isNull() || groupId.isErased())
+      continue;
+    OdDgElementPtr group = groupId.openObject();
+    if (group.isNull())
+      continue;
+    forEachChild<OdDgView>(*group, [&](OdDgView& view) {
+      forEachChild<OdDgLevelMask>(view, [&](OdDgLevelMask& mask) {
+        if (mask.getReferenceAttachId().isNull())
+          mask.setLevelIsVisible(entryId, visible);
+      });
+    });
+  }
+}
+} // namespace
+
+OdDgElementId OdDgLevelTable::add(OdDgLevelTableRecord* level, bool skipLevelMaskUpdate)
 {
   assertWriteEnabled();
-  return odDgLevelTableAdd(this, level);
+  const OdDgElementId id = odDgLevelTableAdd(this, level);
+  // A revived namesake keeps the masks as they were.
+  if (skipLevelMaskUpdate || id != level->elementId())
+    return id;
+  showInMasks(*this, level->getEntryId(), level->getIsDisplayed() && !level->getFlagBit14());
+  return id;
 }
 
 bool OdDgLevelTable::isReferenceTable() const
 {
   return odDgIsReferenceLevelTable(*this);
+}
+
+bool OdDgLevelTable::getFlagBit0() const
+{
+  return odDgReadLevelTableFields(*this).getFlagBit0();
+}
+
+void OdDgLevelTable::setFlagBit0(bool on)
+{
+  assertWriteEnabled();
+  CDGLevelTable fields = odDgReadLevelTableFields(*this);
+  fields.setFlagBit0(on);
+  OdDgByteArray written;
+  fields.writeFields(written);
+  // The component count comes first; bytes behind the fields stay.
+  const OdDgByteArray old = odDgElementOwnData(*this);
+  OdDgByteArray own(4, 0);
+  std::copy_n(old.begin(), std::min<std::size_t>(old.size(), 4), own.begin());
+  own.insert(own.end(), written.begin(), written.end());
+  if (old.size() > own.size())
+    own.insert(own.end(), old.begin() + static_cast<std::ptrdiff_t>(own.size()), old.end());
+  const OdDgByteArray record = odDgRecordWithOwnData(*this, own);
+  const OdUInt16 flags = m_recordFlags;
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), getElementSubType());
+  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  m_recordFlags = flags;
+}
+
+OdString OdDgLevelTable::getReferenceFileName() const
+{
+  return odDgLevelTableReferenceFileName(*this);
+}
+
+void OdDgLevelTable::setReferenceFileName(const OdString& name)
+{
+  assertWriteEnabled();
+  setStringLinkageText(OdDgLevelKeys::kName, name);
+}
+
+OdString OdDgLevelTable::getReferenceModelName() const
+{
+  return odDgLevelTableReferenceModelName(*this);
+}
+
+void OdDgLevelTable::setReferenceModelName(const OdString& name)
+{
+  assertWriteEnabled();
+  setStringLinkageText(kReferenceModelNameKey, name);
+}
+
+void OdDgLevelTable::markUsedLevels()
+{
+  assertWriteEnabled();
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  OdDgModelTablePtr models = db->getModelTable();
+  if (models.isNull())
+    return;
+  for (const OdDgElementId& modelId : models->members())
+  {
+    OdDgModelPtr model = OdDgModel::cast(modelId.isNull() ? nullptr : modelId.openObject().get());
+    if (model.isNull())
+      continue;
+    for (const OdDgElementId& id : model->graphicElementIds())
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull() || !e->header().isGraphic())
+        continue;
+      OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(getAt(e->getLevelEntryId()).openObject().get());
+      if (!level.isNull())
+        level->setIsUsed(true);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Level masks
+
+namespace
+{
+constexpr OdUInt32 kVisible = 1;
+constexpr OdUInt32 kHidden = 2;
+// Element types of the owners a mask can have.
+constexpr int kReferenceAttachmentType = 100;
+constexpr int kLevelMaskGroupType = 107;
+
+OdDgLevelMaskImpl readMask(const OdDgElement& e)
+{
+  OdDgLevelMaskImpl mask;
+  const OdDgByteArray own = odDgElementOwnData(e);
+  // A new mask without fields answers the defaults: 64 levels, all shown.
+  if (!own.empty())
+    mask.readFields(own.data(), own.size());
+  mask.loadNameStates(e);
+  return mask;
+}
+
+int ownerType(const OdDgElement& e)
+{
+  if (e.ownerId().isNull())
+    return 0;
+  OdDgElementPtr owner = e.ownerId().openObject();
+  return owner.isNull() ? 0 : owner->getElementType();
+}
+} // namespace
+
+OdDgLevelMask::OdDgLevelMask()
+{
+  initNewRecord(99, 0, false);
+}
+
+OdDgLevelMaskImpl OdDgLevelMask::fields() const
+{
+  return readMask(*this);
+}
+
+void OdDgLevelMask::store(OdDgLevelMaskImpl& mask)
+{
+  assertWriteEnabled();
+  OdDgByteArray own;
+  mask.writeFields(own);
+  // The name states go back into their linkage only when they changed, so
+  // a file's own linkage is written as it was read otherwise.
+  if (mask.hasNameStates() && mask.nameStatesModified())
+  {
+    const OdDgLinkageBytes linkage = mask.storeNameStates();
+    removeLinkages(OdDgLevelMaskImpl::kNameStatesLinkageId);
+    if (linkage.size() > 4)
+      addRawLinkage(OdDgLevelMaskImpl::kNameStatesLinkageId, linkage.data() + 4, linkage.size() - 4);
+  }
+  const OdDgByteArray record = odDgRecordWithOwnData(*this, own);
+  const OdUInt16 flags = m_recordFlags;
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), getElementSubType());
+  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  m_recordFlags = flags;
+}
+
+OdUInt16 OdDgLevelMask::getViewIndex() const
+{
+  return readMask(*this).getViewIndex();
+}
+
+OdResult OdDgLevelMask::setViewIndex(OdUInt16 index)
+{
+  OdDgLevelMaskImpl mask = readMask(*this);
+  const OdResult r = mask.setViewIndex(index);
+  if (r == eOk)
+    store(mask);
+  return r;
+}
+
+OdUInt64 OdDgLevelMask::getLevelTableHandle() const
+{
+  return readMask(*this).getLevelTableHandle();
+}
+
+void OdDgLevelMask::setLevelTableHandle(OdUInt64 handle)
+{
+  OdDgLevelMaskImpl mask = readMask(*this);
+  mask.setLevelTableHandle(handle);
+  store(mask);
+}
+
+void OdDgLevelMask::setReferenceAttachId(const OdDgElementId& id)
+{
+  setLevelTableHandle(id.getHandle());
+}
+
+OdDgElementId OdDgLevelMask::getReferenceAttachId() const
+{
+  const OdUInt64 handle = readMask(*this).getLevelTableHandle();
+  OdDgDatabase* db = database();
+  if (db && handle != 0)
+  {
+    const int owner = ownerType(*this);
+    if (owner == 0 || owner == kLevelMaskGroupType)
+      return OdDgElementId();
+    return db->getElementId(handle);
+  }
+  return ownerType(*this) == kReferenceAttachmentType ? ownerId() : OdDgElementId();
+}
+
+OdUInt32 OdDgLevelMask::getMaxLevelEntryId() const
+{
+  return readMask(*this).getMaxLevelEntryId();
+}
+
+OdDgElementPtr OdDgLevelMask::levelTable() const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return OdDgElementPtr();
+  const OdDgElementId reference = getReferenceAttachId();
+  if (!reference.isNull())
+  {
+    OdDgElementPtr table = db->getReferenceLevelTable(reference);
+    if (!table.isNull())
+      return table;
+  }
+  return db->getLevelTable();
+}
+
+OdUInt32 OdDgLevelMask::nameIndex(const OdString& name) const
+{
+  OdDgDatabase* db = database();
+  if (!db || name.isEmpty())
+    return 0;
+  OdDgElementPtr table = db->getLevelMaskIndexTable();
+  if (table.isNull())
+    return 0;
+  OdDgLevelMaskIndexCache cache;
+  return cache.getIndex(*table, name);
+}
+
+OdUInt32 OdDgLevelMask::getLevelIsVisible(const OdDgElementId& levelId, bool hideUncoveredLevels) const
+{
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(levelId.isNull() ? nullptr : levelId.openObject().get());
+  if (level.isNull())
+    return 0;
+  const OdDgLevelMaskImpl mask = readMask(*this);
+  if (mask.hasNameStates())
+  {
+    const OdUInt32 index = nameIndex(level->getName());
+    if (index != 0)
+    {
+      const OdDgLevelMaskImpl::Visibility v = mask.getNameState(index, false);
+      if (v != OdDgLevelMaskImpl::kUndetermined)
+        return v == OdDgLevelMaskImpl::kVisible ? kVisible : kHidden;
+    }
+    // A level made after the mask was last saved is not one it hides on
+    // purpose; asked to hide what it does not cover, it hides that level.
+    if (hideUncoveredLevels && level->hasTimeStamp())
+    {
+      const OdInt64 levelSeconds = odDgReadLevel(*level).getRawTimeStamp();
+      const double maskSeconds = displayHeader().lastModified / 1000.0;
+      if (static_cast<double>(levelSeconds) > maskSeconds)
+        return kHidden;
+    }
+  }
+  return mask.getLevelBit(level->getEntryId(), hideUncoveredLevels) ? kVisible : kHidden;
+}
+
+bool OdDgLevelMask::getLevelIsVisibleByEntryId(OdUInt32 entryId) const
+{
+  const OdDgLevelMaskImpl mask = readMask(*this);
+  if (mask.hasNameStates())
+  {
+    if (!database())
+      return false;
+    OdDgLevelTablePtr table = OdDgLevelTable::cast(levelTable().get());
+    if (table.isNull())
+      return false;
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(table->getAt(entryId).openObject().get());
+    if (level.isNull())
+      return false;
+    const OdUInt32 index = nameIndex(level->getName());
+    if (index != 0)
+    {
+      const OdDgLevelMaskImpl::Visibility v = mask.getNameState(index, false);
+      if (v != OdDgLevelMaskImpl::kUndetermined)
+        return v == OdDgLevelMaskImpl::kVisible;
+    }
+  }
+  return mask.getLevelBit(entryId, false);
+}
+
+OdUInt32 OdDgLevelMask::getLevelIsVisibleByName(const OdString& name, bool hideUncoveredLevels) const
+{
+  const OdDgLevelMaskImpl mask = readMask(*this);
+  if (mask.hasNameStates() && database())
+  {
+    const OdUInt32 index = nameIndex(name);
+    const OdDgLevelMaskImpl::Visibility v = mask.getNameState(index, hideUncoveredLevels);
+    if (v != OdDgLevelMaskImpl::kUndetermined)
+      return v == OdDgLevelMaskImpl::kVisible ? kVisible : kHidden;
+  }
+  if (!database())
+    return 0;
+  OdDgLevelTablePtr table = OdDgLevelTable::cast(levelTable().get());
+  if (table.isNull())
+    return 0;
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(table->getAt(name).openObject().get());
+  if (level.isNull())
+    return 0;
+  return mask.getLevelBit(level->getEntryId(), hideUncoveredLevels) ? kVisible : kHidden;
+}
+
+void OdDgLevelMask::setLevelIsVisible(OdUInt32 entryId, bool visible)
+{
+  assertWriteEnabled();
+  OdDgLevelMaskImpl mask = readMask(*this);
+  if (mask.hasNameStates())
+  {
+    OdDgLevelTablePtr table = OdDgLevelTable::cast(levelTable().get());
+    OdDgLevelTableRecordPtr level =
+        table.isNull() ? OdDgLevelTableRecordPtr()
+                       : OdDgLevelTableRecord::cast(table->getAt(entryId).openObject().get());
+    const OdUInt32 index = level.isNull() ? 0 : nameIndex(level->getName());
+    if (index != 0)
+      mask.setNameState(index, visible);
+  }
+  mask.setLevelBit(entryId, visible);
+  store(mask);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 class OdDgLevelTableRecord;
+class OdDgLevelMaskImpl;
 
 // One level (table kind 1). The level's own fields live in its record and
 // are read afresh by every getter; the material assignments and the used
@@ -160,9 +161,71 @@ public:
   OdUInt32 getLevelCount() const;
   // Write check, then the level joins the table (see odDgLevelTableAdd in
   // DgLevelTable.h for how its entry id and number are chosen); the level's
-  // id in the table. OdError for a level the table refuses.
-  OdDgElementId add(OdDgLevelTableRecord* level);
+  // id in the table. OdError for a level the table refuses. Unless
+  // skipped, a level that is new to the table (not the revival of an
+  // erased namesake) is shown or hidden, as it is displayed and not
+  // frozen, in the level masks it concerns: those of the reference
+  // attachment that owns a reference table, else the file's own masks of
+  // every view.
+  OdDgElementId add(OdDgLevelTableRecord* level, bool skipLevelMaskUpdate = false);
   // A reference attachment's table rather than the database's own.
   bool isReferenceTable() const;
+  // Bit 0 of the table flags; the other bits stay as stored.
+  bool getFlagBit0() const;
+  void setFlagBit0(bool on);
+  // The attachment's file name (string linkage key 1) and model name (key
+  // 42) of a reference table.
+  OdString getReferenceFileName() const;
+  void setReferenceFileName(const OdString& name);
+  OdString getReferenceModelName() const;
+  void setReferenceModelName(const OdString& name);
+  // Sets the run-time used switch of every level a graphic element of a
+  // model names; switches are only ever set here.
+  void markUsedLevels();
 };
 typedef OdSmartPtr<OdDgLevelTable> OdDgLevelTablePtr;
+
+// A level mask (element type 99): which levels one view shows, for the file
+// itself or one reference attachment, as entry-id bits and, where the mask
+// has them, name states by the database's level-mask index table (which
+// take precedence while determined).
+class OdDgLevelMask : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgLevelMask);
+
+public:
+  OdDgLevelMask();
+
+  OdUInt16 getViewIndex() const;
+  // eInvalidInput (nothing changed) above 7.
+  OdResult setViewIndex(OdUInt16 index);
+  OdUInt64 getLevelTableHandle() const;
+  void setLevelTableHandle(OdUInt64 handle);
+  void setReferenceAttachId(const OdDgElementId& id);
+  // The reference the mask applies to: its handle resolved (null when the
+  // mask belongs to a reference level-mask group), or with handle 0 an
+  // owner that is a reference attachment; null for the file's own masks.
+  OdDgElementId getReferenceAttachId() const;
+  OdUInt32 getMaxLevelEntryId() const;
+  // 0 undetermined, 1 visible, 2 hidden.
+  OdUInt32 getLevelIsVisible(const OdDgElementId& levelId, bool hideUncoveredLevels = false) const;
+  bool getLevelIsVisibleByEntryId(OdUInt32 entryId) const;
+  OdUInt32 getLevelIsVisibleByName(const OdString& name, bool hideUncoveredLevels = false) const;
+  // The name state of the level with that entry id where the mask keeps
+  // name states and the index table knows its name, and always its
+  // entry-id bit.
+  void setLevelIsVisible(OdUInt32 entryId, bool visible);
+  // The stored fields and name states as the record reader holds them.
+  OdDgLevelMaskImpl fields() const;
+
+private:
+  void store(OdDgLevelMaskImpl& mask);
+  // The level table the mask's levels belong to: the reference's where the
+  // mask has one and the database keeps a table for it, else the
+  // database's own.
+  OdDgElementPtr levelTable() const;
+  // The index of a level name in the database's level-mask index table; 0
+  // when there is no table or no index.
+  OdUInt32 nameIndex(const OdString& name) const;
+};
+typedef OdSmartPtr<OdDgLevelMask> OdDgLevelMaskPtr;
