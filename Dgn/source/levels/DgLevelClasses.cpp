@@ -788,11 +788,8 @@ OdUInt32 OdDgLevelMask::nameIndex(const OdString& name) const
   OdDgDatabase* db = database();
   if (!db || name.isEmpty())
     return 0;
-  OdDgElementPtr table = db->getLevelMaskIndexTable();
-  if (table.isNull())
-    return 0;
-  OdDgLevelMaskIndexCache cache;
-  return cache.getIndex(*table, name);
+  OdDgLevelMaskIndexTablePtr table = db->getLevelMaskIndexTable();
+  return table.isNull() ? 0 : table->getIndex(name);
 }
 
 OdUInt32 OdDgLevelMask::getLevelIsVisible(const OdDgElementId& levelId, bool hideUncoveredLevels) const
@@ -884,4 +881,181 @@ void OdDgLevelMask::setLevelIsVisible(OdUInt32 entryId, bool visible)
   }
   mask.setLevelBit(entryId, visible);
   store(mask);
+}
+
+// ---------------------------------------------------------------------------
+// Level-mask index table
+
+OdDgLevelMaskIndexTableRecord::OdDgLevelMaskIndexTableRecord()
+{
+  initNewRecord(95, 19, false);
+}
+
+OdUInt32 OdDgLevelMaskIndexTableRecord::getIndex() const
+{
+  const OdDgByteArray own = odDgElementOwnData(*this);
+  OdDgLevelMaskIndexRecordFields fields;
+  if (own.size() >= OdDgLevelMaskIndexRecordFields::kSize)
+    fields.read(own.data(), own.size());
+  return fields.index;
+}
+
+void OdDgLevelMaskIndexTableRecord::setIndex(OdUInt32 index)
+{
+  assertWriteEnabled();
+  OdDgByteArray own = odDgElementOwnData(*this);
+  OdDgLevelMaskIndexRecordFields fields;
+  fields.index = index;
+  OdDgByteArray written;
+  fields.write(written);
+  if (own.size() > written.size())
+    written.insert(written.end(), own.begin() + static_cast<std::ptrdiff_t>(written.size()), own.end());
+  replaceOwnData(written);
+}
+
+OdDgLevelMaskIndexTable::OdDgLevelMaskIndexTable()
+{
+  initNewRecord(96, 19, false);
+}
+
+OdDgLevelMaskIndexTable::~OdDgLevelMaskIndexTable() = default;
+
+OdDgLevelMaskIndexCache& OdDgLevelMaskIndexTable::cache() const
+{
+  if (!m_cache)
+    m_cache.reset(new OdDgLevelMaskIndexCache());
+  // Records that came or went since the maps were built make them stale.
+  if (m_cachedChildren != childIds().size())
+  {
+    m_cache->markStale();
+    m_cachedChildren = childIds().size();
+  }
+  return *m_cache;
+}
+
+namespace
+{
+constexpr std::size_t kComponentCountSize = 4;
+
+OdDgLevelMaskIndexTableImpl readIndexTable(const OdDgElement& table)
+{
+  OdDgLevelMaskIndexTableImpl fields;
+  const OdDgByteArray own = odDgElementOwnData(table);
+  if (own.size() >= kComponentCountSize + OdDgLevelMaskIndexTableImpl::kFieldsSize)
+    fields.readFields(own.data() + kComponentCountSize, own.size() - kComponentCountSize);
+  return fields;
+}
+} // namespace
+
+OdUInt32 OdDgLevelMaskIndexTable::getMaxIndex() const
+{
+  return readIndexTable(*this).getMaxIndex();
+}
+
+void OdDgLevelMaskIndexTable::setMaxIndex(OdUInt32 index)
+{
+  assertWriteEnabled();
+  OdDgLevelMaskIndexTableImpl fields = readIndexTable(*this);
+  fields.setMaxIndex(index);
+  OdDgByteArray written;
+  fields.writeFields(written);
+  const OdDgByteArray old = odDgElementOwnData(*this);
+  OdDgByteArray own(kComponentCountSize, 0);
+  std::copy_n(old.begin(), std::min(old.size(), kComponentCountSize), own.begin());
+  own.insert(own.end(), written.begin(), written.end());
+  if (old.size() > own.size())
+    own.insert(own.end(), old.begin() + static_cast<std::ptrdiff_t>(own.size()), old.end());
+  const OdDgByteArray record = odDgRecordWithOwnData(*this, own);
+  const OdUInt16 flags = m_recordFlags;
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), getElementSubType());
+  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  m_recordFlags = flags;
+}
+
+OdResult OdDgLevelMaskIndexTable::addIndexRecord(OdDgLevelMaskIndexTableRecord* record)
+{
+  assertWriteEnabled();
+  if (!record || !record->isKindOf(OdDgLevelMaskIndexTableRecord::desc()))
+    return eNotThatKindOfClass;
+  const OdString name = record->getName();
+  if (name.isEmpty())
+    return eEmptyRecordName;
+  const OdUInt32 index = record->getIndex();
+  OdDgElementId namesake;
+  OdDgElementId sameIndex;
+  for (const OdDgElementId& id : childIds())
+  {
+    // Erased records are looked at too: a namesake among them is revived.
+    OdDgLevelMaskIndexTableRecordPtr r = OdDgLevelMaskIndexTableRecord::cast(
+        id.isNull() ? nullptr : (id.isErased() ? id.stub()->object.get() : id.openObject().get()));
+    if (r.isNull())
+      continue;
+    if (namesake.isNull() && r->getName() == name)
+      namesake = id;
+    if (sameIndex.isNull() && !id.isErased() && r->getIndex() == index)
+      sameIndex = id;
+  }
+  if (!namesake.isNull() && !namesake.isErased())
+    return eDuplicateRecordName;
+  if (!sameIndex.isNull() && sameIndex != namesake)
+    return eDuplicateIndex;
+  if (!namesake.isNull())
+  {
+    // The erased namesake comes back with the new record's content.
+    OdDgElementPtr old = OdDgElement::cast(namesake.stub()->object.get());
+    if (old.isNull() || old.get() == record)
+      return eInvalidInput;
+    const OdResult r = old->erase(false);
+    if (r != eOk)
+      return r;
+    old->assertWriteEnabled();
+    old->copyRecordFrom(*record);
+    return eOk;
+  }
+  OdDgDatabase* db = database();
+  if (record->elementId().isNull())
+  {
+    if (!db)
+      return eNotInDatabase;
+    db->addElement(record, 0, elementId());
+  }
+  odDgAppendTableRecord(this, record);
+  if (getMaxIndex() < index)
+    setMaxIndex(index);
+  if (m_cache)
+    m_cache->markStale();
+  return eOk;
+}
+
+OdUInt32 OdDgLevelMaskIndexTable::getIndex(const OdString& name) const
+{
+  return cache().getIndex(*this, name);
+}
+
+OdUInt32 OdDgLevelMaskIndexTable::getLevelIndex(const OdDgLevelTableRecord* level) const
+{
+  return level ? getIndex(level->getName()) : 0;
+}
+
+OdUInt32 OdDgLevelMaskIndexTable::getLevelIndexByEntryId(OdUInt32 entryId) const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return 0;
+  OdDgLevelTablePtr levels = db->getLevelTable();
+  if (levels.isNull())
+    return 0;
+  const OdDgElementId id = levels->getAt(entryId);
+  if (id.isNull())
+    return 0;
+  OdDgElementPtr e = id.openObject();
+  if (e.isNull() || !e->isKindOf(OdDgLevelTableRecord::desc()))
+    throw OdError(eNotThatKindOfClass);
+  return getLevelIndex(static_cast<const OdDgLevelTableRecord*>(e.get()));
+}
+
+bool OdDgLevelMaskIndexTable::getNameAtIndex(OdUInt32 index, OdString& name) const
+{
+  return cache().getNameAtIndex(*this, index, name);
 }

@@ -4,6 +4,7 @@
 
 class OdDgLevelTableRecord;
 class OdDgLevelMaskImpl;
+class OdDgLevelMaskIndexCache;
 
 // One level (table kind 1). The level's own fields live in its record and
 // are read afresh by every getter; the material assignments and the used
@@ -229,3 +230,53 @@ private:
   OdUInt32 nameIndex(const OdString& name) const;
 };
 typedef OdSmartPtr<OdDgLevelMask> OdDgLevelMaskPtr;
+
+// One entry of the level-mask index table: a level name (its name linkage)
+// and the index masks keep its two bits under, which is also its entry id.
+class OdDgLevelMaskIndexTableRecord : public OdDgTableRecord
+{
+  RX_DECLARE_MEMBERS(OdDgLevelMaskIndexTableRecord);
+
+public:
+  OdDgLevelMaskIndexTableRecord();
+  OdUInt32 getIndex() const;
+  void setIndex(OdUInt32 index);
+  OdUInt32 getEntryId() const override { return getIndex(); }
+  void setEntryId(OdUInt32 id) override { setIndex(id); }
+};
+typedef OdSmartPtr<OdDgLevelMaskIndexTableRecord> OdDgLevelMaskIndexTableRecordPtr;
+
+// The database's level-mask index table: every level name a mask mentions
+// with its index, unique in the database. Look-ups go through maps built
+// from the records once and again after the records changed.
+class OdDgLevelMaskIndexTable : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgLevelMaskIndexTable);
+
+public:
+  OdDgLevelMaskIndexTable();
+  ~OdDgLevelMaskIndexTable() override;
+
+  OdUInt32 getMaxIndex() const;
+  void setMaxIndex(OdUInt32 index);
+  // Write check, then: eNotThatKindOfClass for another record kind,
+  // eEmptyRecordName, eDuplicateRecordName for a live namesake,
+  // eDuplicateIndex for an index a live record has. An erased namesake is
+  // revived with the new record's content; otherwise the record joins the
+  // table and the highest index grows to its index. Nothing changes on
+  // failure.
+  OdResult addIndexRecord(OdDgLevelMaskIndexTableRecord* record);
+  // The index of a name, compared without regard to case; 0 for none.
+  OdUInt32 getIndex(const OdString& name) const;
+  OdUInt32 getLevelIndex(const OdDgLevelTableRecord* level) const;
+  // 0 without a database, a level table or a live level of that entry id.
+  OdUInt32 getLevelIndexByEntryId(OdUInt32 entryId) const;
+  // The stored name of an index; false (name untouched) when none has it.
+  bool getNameAtIndex(OdUInt32 index, OdString& name) const;
+
+private:
+  OdDgLevelMaskIndexCache& cache() const;
+  mutable std::unique_ptr<OdDgLevelMaskIndexCache> m_cache;
+  mutable std::size_t m_cachedChildren = 0;
+};
+typedef OdSmartPtr<OdDgLevelMaskIndexTable> OdDgLevelMaskIndexTablePtr;
