@@ -93,6 +93,8 @@ TEST(LevelClassFiles, LevelsAnswerTheirRecordsAndWriteBackUnchanged)
       // Every level of a file is named, in the 16-bit form of its name linkage.
       EXPECT_FALSE(level->getName().isEmpty());
       EXPECT_EQ(level->getName(), e->getStringLinkageText(1));
+      // The tables' name helper reads the same 16-bit text.
+      EXPECT_EQ(odDgTableRecordName(e.get()), level->getName());
       EXPECT_EQ(level->getEntryId(), stored.getEntryId());
       EXPECT_EQ(level->getNumber(), stored.getNumber());
       EXPECT_EQ(level->getFlagWord(), stored.getFlags());

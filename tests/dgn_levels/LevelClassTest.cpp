@@ -279,6 +279,7 @@ TEST_F(LevelClass, ANewLevelOfItsClassTakesFieldsAndKeepsItsName)
   level->setNumber(12);
   level->setDescription(OdString("by hand"));
   EXPECT_EQ(level->getName(), OdString("Made"));
+  EXPECT_EQ(odDgTableRecordName(level.get()), OdString("Made"));   // before the record is written
   EXPECT_EQ(level->getNumber(), 12u);
   EXPECT_EQ(level->getDescription(), OdString("by hand"));
   EXPECT_EQ(level->ownData().size(), CDGLevel::kFixedSize + 8);
