@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "DgCmColor.h"
 #include "DgElement.h"
 #include "DgModule.h"
 #include "DgTables.h"
+#include "DgViewRecord.h"
 #include "OdError.h"
 
 namespace
