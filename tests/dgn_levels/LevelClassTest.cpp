@@ -284,3 +284,25 @@ TEST_F(LevelClass, ANewLevelOfItsClassTakesFieldsAndKeepsItsName)
   EXPECT_EQ(level->getDescription(), OdString("by hand"));
   EXPECT_EQ(level->ownData().size(), CDGLevel::kFixedSize + 8);
 }
+
+TEST_F(LevelClass, MaterialsByIdTakeTheRecordsName)
+{
+  OdSmartPtr<OdDgMaterialTableRecord> material = OdDgMaterialTableRecord::createObject();
+  material->setStringLinkageText(1, OdString("Oak"));
+  db->addElement(material.get(), 0);
+  OdDgLevelTableRecordPtr level = addLevel("Wood");
+  level->setElementMaterialPalette(OdString("Old"));
+  level->setElementMaterialId(material->elementId());
+  EXPECT_EQ(level->getElementMaterialId(), material->elementId());
+  EXPECT_EQ(level->getElementMaterialName(), OdString("Oak"));
+  EXPECT_EQ(level->getElementMaterialPalette(), OdString());
+  EXPECT_TRUE(level->getOverrideMaterialId().isNull());
+  // Another kind of element clears the pair.
+  level->setElementMaterialId(table->getAt(OdUInt32(64)));
+  EXPECT_TRUE(level->getElementMaterialId().isNull());
+  EXPECT_EQ(level->getElementMaterialName(), OdString());
+  level->setOverrideMaterialId(material->elementId());
+  EXPECT_EQ(level->getOverrideMaterialName(), OdString("Oak"));
+  level->setOverrideMaterialId(OdDgElementId());
+  EXPECT_EQ(level->getOverrideMaterialName(), OdString());
+}

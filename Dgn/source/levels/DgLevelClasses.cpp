@@ -9,6 +9,7 @@
 #include "DgLevelMask.h"
 #include "DgLevelMaskIndex.h"
 #include "DgLevelTable.h"
+#include "DgTables.h"
 #include "OdError.h"
 
 namespace
@@ -388,6 +389,55 @@ OdString OdDgLevelTableRecord::getElementMaterialPalette() const
 void OdDgLevelTableRecord::setElementMaterialPalette(const OdString& palette)
 {
   change([&](CDGLevel& l) { l.setElementMaterialPalette(palette); });
+}
+
+OdDgElementId OdDgLevelTableRecord::getOverrideMaterialId() const
+{
+  return database() && m_overrideMaterial ? database()->getElementId(m_overrideMaterial) : OdDgElementId();
+}
+
+OdDgElementId OdDgLevelTableRecord::getElementMaterialId() const
+{
+  return database() && m_elementMaterial ? database()->getElementId(m_elementMaterial) : OdDgElementId();
+}
+
+void OdDgLevelTableRecord::setOverrideMaterialId(const OdDgElementId& id)
+{
+  setMaterialId(id, true);
+}
+
+void OdDgLevelTableRecord::setElementMaterialId(const OdDgElementId& id)
+{
+  setMaterialId(id, false);
+}
+
+void OdDgLevelTableRecord::setMaterialId(const OdDgElementId& id, bool override)
+{
+  assertWriteEnabled();
+  OdString name;
+  OdUInt64 handle = 0;
+  if (!id.isNull())
+  {
+    OdDgElementPtr e = id.openObject();
+    if (!e.isNull() && e->isKindOf(OdDgMaterialTableRecord::desc()) && id.getHandle() != 0)
+    {
+      name = odDgTableRecordName(e.get());
+      handle = id.getHandle();
+    }
+  }
+  change([&](CDGLevel& l) {
+    if (override)
+    {
+      l.setOverrideMaterialName(name);
+      l.setOverrideMaterialPalette(OdString());
+    }
+    else
+    {
+      l.setElementMaterialName(name);
+      l.setElementMaterialPalette(OdString());
+    }
+  });
+  (override ? m_overrideMaterial : m_elementMaterial) = handle;
 }
 
 OdUInt32 OdDgLevelTableRecord::getMaterialAssignmentCount() const

@@ -102,6 +102,16 @@ public:
   OdString getElementMaterialPalette() const;
   void setElementMaterialPalette(const OdString& palette);
 
+  // Materials by id: the material table record the level names, kept with
+  // the level while it is loaded (the file keeps the names). Setting a
+  // material record takes its name and clears the palette; any other id
+  // (null, unopenable, another kind of element) clears name, palette and
+  // handle.
+  OdDgElementId getOverrideMaterialId() const;
+  void setOverrideMaterialId(const OdDgElementId& id);
+  OdDgElementId getElementMaterialId() const;
+  void setElementMaterialId(const OdDgElementId& id);
+
   // One material name per key (a colour index), in key order. An index out
   // of range does nothing; get then answers key 0 and an empty name.
   OdUInt32 getMaterialAssignmentCount() const;
@@ -143,7 +153,12 @@ private:
   CDGLevel& runTimeState() const;
   void copyRunTimeStateTo(const OdDgElementPtr& clone) const;
 
+  // Sets name, palette and handle of one material pair from an id.
+  void setMaterialId(const OdDgElementId& id, bool override);
+
   mutable std::unique_ptr<CDGLevel> m_runTime;
+  OdUInt64 m_overrideMaterial = 0;
+  OdUInt64 m_elementMaterial = 0;
 };
 typedef OdSmartPtr<OdDgLevelTableRecord> OdDgLevelTableRecordPtr;
 
