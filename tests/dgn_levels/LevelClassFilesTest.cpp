@@ -77,11 +77,22 @@ TEST(LevelClassFiles, LevelsAnswerTheirRecordsAndWriteBackUnchanged)
           return;
         for (OdUInt32 entryId = 1; entryId <= stored.getLevelCount() && entryId <= 80; ++entryId)
           EXPECT_EQ(mask->getLevelIsVisibleByEntryId(entryId), stored.getLevelBit(entryId, false));
-        // Without name states, storing a level's own visibility back changes
-        // no byte.
+        // A level the mask's table holds (with name states, only those
+        // answer by entry id).
+        const OdUInt32 entryId = CDGLevel::kDefaultEntryId;
+        const bool shown = mask->getLevelIsVisibleByEntryId(entryId);
         const OdDgByteArray before = mask->recordBytes();
-        mask->setLevelIsVisible(1, mask->getLevelIsVisibleByEntryId(1));
-        EXPECT_EQ(mask->recordBytes(), before);
+        OdDgLevelMaskIndexTablePtr index = db->getLevelMaskIndexTable();
+        const bool namesIndexed = !index.isNull() && index->getMaxIndex() != 0;
+        mask->setLevelIsVisible(entryId, shown);
+        if (mask->getReferenceAttachId().isNull())
+          EXPECT_EQ(mask->getLevelIsVisibleByEntryId(entryId), shown);
+        // Without names to index, storing a level's own visibility back
+        // changes no byte; with them the mask starts keeping name states.
+        if (!namesIndexed && mask->getReferenceAttachId().isNull())
+          EXPECT_EQ(mask->recordBytes(), before);
+        else if (namesIndexed)
+          EXPECT_TRUE(mask->fields().hasNameStates());
         return;
       }
       if (e->getElementType() != 95 || e->getElementSubType() != 1)

@@ -70,6 +70,13 @@ TEST_F(LevelClass, TheTableAndItsLevelsAreTheirClasses)
   OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(e.get());
   EXPECT_EQ(level->getName(), OdString("Default"));
   EXPECT_EQ(level->getEntryId(), 64u);
+  // The default level of a new database is shown and plotted, as any new
+  // level is.
+  EXPECT_TRUE(level->getIsDisplayed());
+  EXPECT_TRUE(level->getIsPlotted());
+  EXPECT_FALSE(level->getFlagBit14());
+  EXPECT_FALSE(level->hasTimeStamp());
+  EXPECT_EQ(level->getNumber(), 0u);
   // The class table makes levels of this class for type 95, kind 1.
   OdRxObjectPtr made = OdDgLevelTableRecord::desc()->create();
   OdDgLevelTableRecordPtr fresh = OdDgLevelTableRecord::cast(made.get());

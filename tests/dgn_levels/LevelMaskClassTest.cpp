@@ -194,3 +194,36 @@ TEST_F(LevelMaskClass, UsedLevelsAreThoseModelElementsName)
   EXPECT_TRUE(used->getIsUsed());
   EXPECT_FALSE(idle->getIsUsed());
 }
+
+TEST_F(LevelMaskClass, NameStatesStartOnceTheIndexTableHoldsNames)
+{
+  const ViewWithMasks m = makeView();
+  OdDgLevelTableRecordPtr a = newLevel("A", true, false);
+  table->add(a.get(), true);
+  // Without indexed names the mask keeps entry-id bits only.
+  m.own->setLevelIsVisible(a->getEntryId(), true);
+  EXPECT_FALSE(m.own->fields().hasNameStates());
+
+  OdDgLevelMaskIndexTablePtr index = db->getLevelMaskIndexTable(kDgOpenForWrite);
+  OdDgLevelMaskIndexTableRecordPtr first = OdDgLevelMaskIndexTableRecord::createObject();
+  first->setName(OdString("Default"));
+  first->setIndex(1);
+  ASSERT_EQ(index->addIndexRecord(first.get()), eOk);
+
+  m.own->setLevelIsVisible(a->getEntryId(), false);
+  const OdDgLevelMaskImpl stored = m.own->fields();
+  ASSERT_TRUE(stored.hasNameStates());
+  // Every level of the table got an index; A's state is what was set, the
+  // default level's its display switch.
+  const OdUInt32 indexOfA = index->getIndex(OdString("A"));
+  ASSERT_NE(indexOfA, 0u);
+  EXPECT_EQ(stored.getNameState(indexOfA, false), OdDgLevelMaskImpl::kHidden);
+  EXPECT_EQ(stored.getNameState(1, false), OdDgLevelMaskImpl::kVisible);
+  EXPECT_EQ(m.own->getLevelIsVisibleByName(OdString("A")), 2u);
+  EXPECT_FALSE(m.own->getLevelIsVisibleByEntryId(a->getEntryId()));
+  // The name state decides over the entry-id bit.
+  m.own->setLevelIsVisible(a->getEntryId(), true);
+  EXPECT_EQ(m.own->getLevelIsVisible(a->elementId()), 1u);
+  // The states are stored in the mask's linkage.
+  EXPECT_TRUE(m.own->hasLinkage(OdDgLevelMaskImpl::kNameStatesLinkageId));
+}

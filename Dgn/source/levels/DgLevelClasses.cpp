@@ -915,19 +915,99 @@ OdUInt32 OdDgLevelMask::getLevelIsVisibleByName(const OdString& name, bool hideU
   return mask.getLevelBit(level->getEntryId(), hideUncoveredLevels) ? kVisible : kHidden;
 }
 
+void OdDgLevelMask::registerNames(const OdDgElement& levels) const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  OdDgLevelMaskIndexTablePtr index = db->getLevelMaskIndexTable();
+  if (index.isNull())
+    return;
+  forEachChild<OdDgLevelTableRecord>(levels, [&](OdDgLevelTableRecord& level) {
+    const OdString name = level.getName();
+    if (name.isEmpty() || index->getIndex(name) != 0)
+      return;
+    OdDgLevelMaskIndexTablePtr writable = db->getLevelMaskIndexTable(kDgOpenForWrite);
+    OdDgLevelMaskIndexTableRecordPtr record = OdDgLevelMaskIndexTableRecord::createObject();
+    record->setName(name);
+    record->setIndex(writable->getMaxIndex() + 1);
+    writable->addIndexRecord(record.get());
+    index = writable;
+  });
+}
+
+void OdDgLevelMask::createNameStates(OdDgLevelMaskImpl& mask) const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  OdDgLevelMaskIndexTablePtr index = db->getLevelMaskIndexTable();
+  if (index.isNull())
+    return;
+  const OdDgElementId reference = getReferenceAttachId();
+  const OdDgElementPtr referenceTable = reference.isNull() ? OdDgElementPtr() : db->getReferenceLevelTable(reference);
+  if (index->getMaxIndex() == 0 && referenceTable.isNull())
+    return;
+  OdDgLevelTablePtr own = db->getLevelTable();
+  if (!own.isNull())
+    registerNames(*own);
+  if (!referenceTable.isNull())
+    registerNames(*referenceTable);
+  index = db->getLevelMaskIndexTable();
+  const OdUInt32 top = index->getMaxIndex();
+  mask.createNameStates(top > 0 ? top - 1 : 0);
+  const OdDgElementPtr levels = referenceTable.isNull() ? OdDgElementPtr(own.get()) : referenceTable;
+  if (levels.isNull())
+    return;
+  forEachChild<OdDgLevelTableRecord>(*levels, [&](OdDgLevelTableRecord& level) {
+    const OdUInt32 i = index->getIndex(level.getName());
+    if (i != 0)
+      mask.setNameState(i, level.getIsDisplayed());
+  });
+}
+
+void OdDgLevelMask::registerLevelNames(OdDgLevelMaskImpl& mask, const OdString& name) const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  if (nameIndex(name) == 0)
+  {
+    const OdDgElementPtr levels = levelTable();
+    if (!levels.isNull())
+      registerNames(*levels);
+  }
+  OdDgLevelMaskIndexTablePtr index = db->getLevelMaskIndexTable();
+  if (!index.isNull() && index->getMaxIndex() >= 1)
+    mask.coverIndexes(index->getMaxIndex() - 1);
+}
+
 void OdDgLevelMask::setLevelIsVisible(OdUInt32 entryId, bool visible)
 {
   assertWriteEnabled();
   OdDgLevelMaskImpl mask = readMask(*this);
+  if (!mask.hasNameStates())
+    createNameStates(mask);
   if (mask.hasNameStates())
   {
     OdDgLevelTablePtr table = OdDgLevelTable::cast(levelTable().get());
     OdDgLevelTableRecordPtr level =
         table.isNull() ? OdDgLevelTableRecordPtr()
                        : OdDgLevelTableRecord::cast(table->getAt(entryId).openObject().get());
-    const OdUInt32 index = level.isNull() ? 0 : nameIndex(level->getName());
-    if (index != 0)
-      mask.setNameState(index, visible);
+    if (!level.isNull())
+    {
+      // A failure to index the name leaves the entry-id bit to answer.
+      try
+      {
+        registerLevelNames(mask, level->getName());
+        const OdUInt32 index = nameIndex(level->getName());
+        if (index != 0)
+          mask.setNameState(index, visible);
+      }
+      catch (const OdError&)
+      {
+      }
+    }
   }
   mask.setLevelBit(entryId, visible);
   store(mask);

@@ -243,6 +243,16 @@ private:
   // The index of a level name in the database's level-mask index table; 0
   // when there is no table or no index.
   OdUInt32 nameIndex(const OdString& name) const;
+  // Gives every level of `levels` whose name the index table lacks the next
+  // index; the table opened for write only when there is one to add.
+  void registerNames(const OdDgElement& levels) const;
+  // Name states for a mask without them, where the index table holds names
+  // (or the mask's reference has a table of its own): every level's name
+  // indexed and its display switch as its state.
+  void createNameStates(OdDgLevelMaskImpl& mask) const;
+  // Before a level's state is set: its name (and its table's others)
+  // indexed, the states widened to the names the table holds.
+  void registerLevelNames(OdDgLevelMaskImpl& mask, const OdString& name) const;
 };
 typedef OdSmartPtr<OdDgLevelMask> OdDgLevelMaskPtr;
 

@@ -189,11 +189,15 @@ OdDgElementPtr odDgCreateElementFromRecord(const OdDgByteArray& record)
 
 OdDgElementPtr odDgCreateLevelRecord(const OdString& name, OdUInt32 entryId)
 {
-  // Entry id, then the parent level's (none); the rest of the level's
-  // fields start at 0.
+  // Entry id, then the parent level's (none); a new level is displayed and
+  // plotted and has no time stamp; the rest of the level's fields start
+  // at 0.
   OdDgByteArray r = newRecord(95, 0x4480, OdDgRecord::kHeaderSize + 72, 1, 0);
   putU32(r, 36, entryId);
   putU32(r, 40, 0xFFFFFFFFu);
+  putU16(r, 44, 2);
+  putU16(r, 46, 0x0260);
+  putU32(r, 48, 0xFFFFFFFFu);
   appendNameLinkage(r, name);
   return elementFromRecord(r, 1);
 }
