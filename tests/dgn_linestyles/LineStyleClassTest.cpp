@@ -220,3 +220,49 @@ TEST_F(LineStyleClass, MultilineStylesKeepTheirBodyAndName)
   EXPECT_EQ(style->getProfilesCount(), 2u);
   EXPECT_EQ(style->getName(), OdString("Road"));
 }
+
+TEST_F(LineStyleClass, TheTableAnswersItsStandardStyles)
+{
+  OdDgLineStyleTablePtr table = db->getLineStyleTable();
+  ASSERT_FALSE(table.isNull());
+  struct Row
+  {
+    OdUInt32 entryId;
+    const char* name;
+  };
+  const Row rows[] = {{0, "Solid"}, {2, "Dashed"}, {7, "Long Dash Short Dash"},
+                      {0x7FFFFFFF, "By Level"}, {0x7FFFFFFE, "By Cell"}, {12345, "Solid"}};
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::cast(table->getAt(row.entryId).openObject().get());
+    ASSERT_FALSE(style.isNull());
+    EXPECT_EQ(style->getName(), OdString(row.name));
+  }
+  EXPECT_TRUE(table->getAt(OdUInt32(0x80000001)).isNull());        // negative numbers name nothing
+  // The line codes carry their exact dashes.
+  OdDgLineStyleTableRecordPtr dashed = OdDgLineStyleTableRecord::cast(table->getAt(OdUInt32(2)).openObject().get());
+  ASSERT_TRUE(dashed->drawingDataValid());
+  ASSERT_EQ(dashed->simpleDashes().size(), 2u);
+  EXPECT_EQ(dashed->simpleDashes()[0].length, 0.03707715704906973);
+  EXPECT_EQ(dashed->simpleDashes()[1].length, -0.024718104699379823);
+  EXPECT_EQ(dashed->simplePatternLength(), 0.06179526174844955);
+  EXPECT_FALSE(dashed->drawingFlag());
+  // By name: the standard styles 0 to 7, but not "By Level".
+  EXPECT_EQ(table->getAt(OdString("Long Dash")), table->getAt(OdUInt32(3)));
+  EXPECT_TRUE(table->getAt(OdString("By Level")).isNull());
+  // The standard styles stay outside the database.
+  EXPECT_TRUE(table->getAt(OdUInt32(3)).database() == nullptr);
+}
+
+TEST_F(LineStyleClass, AFileStyleIsFoundBeforeTheStandardOneOfItsName)
+{
+  OdDgLineStyleTablePtr table = db->getLineStyleTable(kDgOpenForWrite);
+  OdDgLineStyleTableRecordImpl impl;
+  impl.setName(OdString("Dashed"));
+  OdDgLineStyleTableRecordPtr style = styleFromImpl(impl);
+  db->addElement(style.get(), 0);
+  ASSERT_EQ(table->add(style.get()), eOk);
+  EXPECT_EQ(table->getAt(OdString("Dashed")), style->elementId());
+  EXPECT_NE(table->getAt(OdUInt32(2)), style->elementId());
+}

@@ -271,6 +271,44 @@ OdResult OdDgLineStyleTableRecord::subErase(bool erasing)
   return OdDgTableRecord::subErase(erasing);
 }
 
+OdDgLineStyleTableRecordImpl& OdDgLineStyleTableRecord::drawing() const
+{
+  if (!m_drawing)
+    m_drawing = std::make_shared<OdDgLineStyleTableRecordImpl>();
+  return *m_drawing;
+}
+
+bool OdDgLineStyleTableRecord::drawingDataValid() const
+{
+  return m_drawing && m_drawing->drawingDataValid();
+}
+
+const std::vector<OdDgLineStyleSimpleDash>& OdDgLineStyleTableRecord::simpleDashes() const
+{
+  return drawing().simpleDashes();
+}
+
+double OdDgLineStyleTableRecord::simplePatternLength() const
+{
+  return m_drawing ? m_drawing->simplePatternLength() : 0.0;
+}
+
+bool OdDgLineStyleTableRecord::drawingFlag() const
+{
+  return !m_drawing || m_drawing->drawingFlag();
+}
+
+void OdDgLineStyleTableRecord::invalidateCache()
+{
+  if (m_drawing)
+    m_drawing->invalidateCache();
+}
+
+void OdDgLineStyleTableRecord::setDrawingData(const OdDgLineStyleTableRecordImpl& data)
+{
+  m_drawing = std::make_shared<OdDgLineStyleTableRecordImpl>(data);
+}
+
 // ---------------------------------------------------------------------------
 // Line-style definition records
 
@@ -410,18 +448,163 @@ OdDgLineStyleTable::OdDgLineStyleTable()
   initNewRecord(96, 7, false);
 }
 
-OdDgElementId OdDgLineStyleTable::getAt(const OdString& name) const
+OdDgLineStyleTable::~OdDgLineStyleTable()
+{
+  // Records that outlive the table must not keep ids into freed stubs.
+  for (const std::unique_ptr<OdDgElementStub>& stub : m_private)
+  {
+    OdDgElement* e = dynamic_cast<OdDgElement*>(stub->object.get());
+    if (e && e->elementId().stub() == stub.get())
+      e->setElementId(OdDgElementId());
+  }
+}
+
+OdDgElementId OdDgLineStyleTable::keepPrivately(const OdDgElementPtr& record) const
+{
+  std::unique_ptr<OdDgElementStub> stub(new OdDgElementStub());
+  stub->object = record.get();
+  const OdDgElementId id(stub.get());
+  m_private.push_back(std::move(stub));
+  record->setElementId(id);
+  return id;
+}
+
+OdDgElementId OdDgLineStyleTable::standardStyleId(int slot) const
+{
+  if (slot < 0 || slot >= OdDgLineStyleTableImpl::kStandardSlots)
+    return OdDgElementId();
+  if (m_standard.empty())
+  {
+    // The ten styles every table has, with the exact dashes of the seven
+    // line codes, made once from the record readers' table.
+    const OdDgLineStyleTableImpl standard;
+    for (int i = 0; i < OdDgLineStyleTableImpl::kStandardSlots; ++i)
+    {
+      const OdDgLineStyleTableRecordImpl* row = standard.standardRecord(i);
+      OdDgLineStyleTableRecordPtr record = OdDgLineStyleTableRecord::createObject();
+      record->setEntryId(row->getEntryId());
+      record->setName(row->getName());
+      if (row->drawingDataValid())
+        record->setDrawingData(*row);
+      m_standard.push_back(keepPrivately(record.get()));
+    }
+  }
+  return m_standard[static_cast<std::size_t>(slot)];
+}
+
+OdDgElementId OdDgLineStyleTable::getAt(const OdString& name, bool openErased) const
 {
   if (name.isEmpty())
     return OdDgElementId();
-  return findComponent<OdDgLineStyleTableRecord>(
-      *this, [&](const OdDgLineStyleTableRecord& r) { return r.getName() == name; });
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || (id.isErased() && !openErased))
+      continue;
+    OdDgLineStyleTableRecordPtr r = OdDgLineStyleTableRecord::cast(
+        id.isErased() ? id.stub()->object.get() : id.openObject().get());
+    if (!r.isNull() && r->getName() == name)
+      return id;
+  }
+  for (int slot = 0; slot <= static_cast<int>(OdDgLineStyleEntryId::kLastBuiltIn); ++slot)
+  {
+    const OdDgElementId id = standardStyleId(slot);
+    if (OdDgLineStyleTableRecord::cast(id.openObject().get())->getName() == name)
+      return id;
+  }
+  return OdDgElementId();
 }
 
-OdDgElementId OdDgLineStyleTable::getAt(OdUInt32 entryId) const
+OdDgElementId OdDgLineStyleTable::getAt(OdUInt32 entryId, bool openErased) const
 {
-  return findComponent<OdDgLineStyleTableRecord>(
-      *this, [&](const OdDgLineStyleTableRecord& r) { return r.getEntryId() == entryId; });
+  if (entryId <= OdDgLineStyleEntryId::kLastBuiltIn)
+    return standardStyleId(static_cast<int>(entryId));
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || (id.isErased() && !openErased))
+      continue;
+    OdDgLineStyleTableRecordPtr r = OdDgLineStyleTableRecord::cast(
+        id.isErased() ? id.stub()->object.get() : id.openObject().get());
+    if (!r.isNull() && r->getEntryId() == entryId)
+      return id;
+  }
+  const OdDgElementId rsc = findRscRecordByEntryId(entryId);
+  if (!rsc.isNull())
+    return rsc;
+  if (static_cast<OdInt32>(entryId) < 0)
+    return OdDgElementId();
+  if (entryId == OdDgLineStyleEntryId::kByLevel)
+    return standardStyleId(8);
+  if (entryId == OdDgLineStyleEntryId::kByCell)
+    return standardStyleId(9);
+  // An unknown number draws solid.
+  return standardStyleId(0);
+}
+
+OdDgElementId OdDgLineStyleTable::findRscRecord(const OdString& name) const
+{
+  for (const OdDgElementId& id : m_rsc)
+  {
+    OdDgLineStyleTableRecordPtr r = OdDgLineStyleTableRecord::cast(id.openObject().get());
+    if (!r.isNull() && r->getName() == name)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+OdDgElementId OdDgLineStyleTable::findRscRecordByEntryId(OdUInt32 entryId) const
+{
+  for (const OdDgElementId& id : m_rsc)
+  {
+    OdDgLineStyleTableRecordPtr r = OdDgLineStyleTableRecord::cast(id.openObject().get());
+    if (!r.isNull() && r->getEntryId() == entryId)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+OdUInt32 OdDgLineStyleTable::getRscLineStyleCount() const
+{
+  return odDgGetRscLineStyleCount();
+}
+
+OdDgLineStyleTableRecordPtr OdDgLineStyleTable::makeRscRecord(const OdString& name, OdUInt32 entryId)
+{
+  OdDgLineStyleTableRecordPtr record = OdDgLineStyleTableRecord::createObject();
+  record->setName(name);
+  record->setRscFileName(odDgGetRscLineStyleFileName(name));
+  // The definition is found by the style's name in the RSC map.
+  record->setFlagBit0(false);
+  record->setUnitsType(0);
+  const OdDgRscLineStyleDefPtr definition = odDgGetRscLineStyleDefinition(name);
+  record->setDefinitionKind(static_cast<OdUInt16>(definition.isNull() ? 0 : definition->getResourceKind()));
+  record->setEntryId(entryId);
+  m_rsc.push_back(keepPrivately(record.get()));
+  return record;
+}
+
+OdDgLineStyleTableRecordPtr OdDgLineStyleTable::getRscLineStyleAt(OdUInt32 n)
+{
+  const OdString name = odDgGetRscLineStyleName(n);
+  if (name.isEmpty())
+    return OdDgLineStyleTableRecordPtr();
+  const OdDgElementId found = findRscRecord(name);
+  if (!found.isNull())
+    return OdDgLineStyleTableRecord::cast(found.openObject().get());
+  const OdInt32 index = odDgGetRscLineStyleIndex(name);
+  // A negative index is a raw built-in line code.
+  const OdUInt32 entryId = index < 0 ? static_cast<OdUInt32>(index & 1) : static_cast<OdUInt32>(index) + 0xFF00u;
+  return makeRscRecord(name, entryId);
+}
+
+OdDgLineStyleTableRecordPtr OdDgLineStyleTable::getRscLineStyle(const OdString& name)
+{
+  const OdDgElementId found = findRscRecord(name);
+  if (!found.isNull())
+    return OdDgLineStyleTableRecord::cast(found.openObject().get());
+  const OdInt32 index = odDgGetRscLineStyleIndex(name);
+  if (index == 0)
+    return OdDgLineStyleTableRecordPtr();
+  return makeRscRecord(name, index < 0 ? 1u : static_cast<OdUInt32>(index) + 0xFF00u);
 }
 
 OdResult OdDgLineStyleTable::add(OdDgLineStyleTableRecord* style)
@@ -433,8 +616,13 @@ OdResult OdDgLineStyleTable::add(OdDgLineStyleTableRecord* style)
   const OdString name = style->getName();
   if (name.isEmpty())
     return eEmptyRecordName;
-  if (!getAt(name).isNull())
-    return eDuplicateRecordName;
+  // Only the file's own styles clash; a standard style's name may be taken.
+  for (const OdDgElementId& id : childIds())
+  {
+    OdDgLineStyleTableRecordPtr r = OdDgLineStyleTableRecord::cast(id.isErased() ? nullptr : id.openObject().get());
+    if (!r.isNull() && r->getName() == name)
+      return eDuplicateRecordName;
+  }
   assertWriteEnabled();
   // Entry ids 0 to 8 belong to the standard styles every table has.
   std::set<OdUInt32> taken;

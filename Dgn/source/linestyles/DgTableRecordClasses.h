@@ -22,6 +22,7 @@
 class CDGLevel;
 class OdDgCmColor;
 class OdDgLineStyleTableRecordImpl;
+struct OdDgLineStyleSimpleDash;
 class CDGMultiLineStyle;
 struct OdDgMultilineProfile;
 
@@ -113,6 +114,19 @@ public:
   // The built-in entries 0 to 7 cannot be erased (eCannotBeErasedByCaller).
   OdResult subErase(bool erasing) override;
 
+  // Drawing data, kept with the object and never stored: the simple dashes
+  // the style draws with once they are built (the table fills those of the
+  // built-in line codes itself).
+  bool drawingDataValid() const;
+  const std::vector<OdDgLineStyleSimpleDash>& simpleDashes() const;
+  double simplePatternLength() const;
+  // The drawing flag: set from construction, cleared where the table fills
+  // the drawing data.
+  bool drawingFlag() const;
+  void invalidateCache();
+  // Takes the drawing data of a record reader (the table's built-in codes).
+  void setDrawingData(const OdDgLineStyleTableRecordImpl& data);
+
 protected:
   void subSetName(const OdString& name) override;
 
@@ -120,6 +134,9 @@ private:
   bool getOptionBit(int bit) const;
   void setOptionBit(int bit, bool on);
   template <class F> void change(F f);
+  OdDgLineStyleTableRecordImpl& drawing() const;
+
+  mutable std::shared_ptr<OdDgLineStyleTableRecordImpl> m_drawing;
 };
 typedef OdSmartPtr<OdDgLineStyleTableRecord> OdDgLineStyleTableRecordPtr;
 
@@ -175,14 +192,44 @@ class OdDgLineStyleTable : public OdDgElement
 
 public:
   OdDgLineStyleTable();
-  OdDgElementId getAt(const OdString& name) const;
-  OdDgElementId getAt(OdUInt32 entryId) const;
+  ~OdDgLineStyleTable() override;
+
+  // The file's style of that exact name, else the standard style (solid
+  // and the seven line codes) of that name; null when none.
+  OdDgElementId getAt(const OdString& name, bool openErased = false) const;
+  // Entry ids 0 to 7 are the standard styles; then the file's style and
+  // the RSC styles made so far; else null for a negative id, "By Level"
+  // and "By Cell" for theirs, and "Solid" for any other number.
+  OdDgElementId getAt(OdUInt32 entryId, bool openErased = false) const;
   bool has(const OdString& name) const { return !getAt(name).isNull(); }
   // Adds a line style: eNotThatKindOfClass for another record kind,
   // eEmptyRecordName without a name, eDuplicateRecordName for a name a
   // live style has; an entry id below 9 or already taken becomes the
   // lowest free one from 9. The style must be in the table's database.
   OdResult add(OdDgLineStyleTableRecord* style);
+
+  // The styles of the RSC files (the shared RSC map); each is made into a
+  // record on first use and kept with the table, outside the database.
+  OdUInt32 getRscLineStyleCount() const;
+  OdDgLineStyleTableRecordPtr getRscLineStyleAt(OdUInt32 n);
+  // Null for an unknown name and for the style at RSC position 0.
+  OdDgLineStyleTableRecordPtr getRscLineStyle(const OdString& name);
+
+  // The id of a standard style by its slot (0 solid, 1 to 7 the line
+  // codes, 8 by level, 9 by cell); made on first use.
+  OdDgElementId standardStyleId(int slot) const;
+
+private:
+  // A record kept with the table under an id of its own that no database
+  // knows; the table holds the record while it lives.
+  OdDgElementId keepPrivately(const OdDgElementPtr& record) const;
+  OdDgElementId findRscRecord(const OdString& name) const;
+  OdDgElementId findRscRecordByEntryId(OdUInt32 entryId) const;
+  OdDgLineStyleTableRecordPtr makeRscRecord(const OdString& name, OdUInt32 entryId);
+
+  mutable std::vector<std::unique_ptr<OdDgElementStub>> m_private;
+  mutable std::vector<OdDgElementId> m_standard;
+  std::vector<OdDgElementId> m_rsc;
 };
 typedef OdSmartPtr<OdDgLineStyleTable> OdDgLineStyleTablePtr;
 
