@@ -158,3 +158,73 @@ TEST(ViewClassFiles, ViewsAndGroupsAnswerTheirRecords)
   EXPECT_GT(views, 0);
   EXPECT_GT(groups, 0);
 }
+
+TEST(ViewGroupClass, ViewsJoinNumberedAndShowTheGroupsModel)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgViewGroupPtr group = OdDgViewGroup::createObject();
+  db->addElement(group.get(), 0);
+  for (int i = 0; i < 3; ++i)
+  {
+    OdDgViewPtr view = OdDgView::createObject();
+    view->setViewOn(i != 1);
+    group->add(view.get());
+  }
+  const std::vector<OdDgElementId> views = group->getViewIds();
+  ASSERT_EQ(views.size(), 3u);
+  // The first view keeps index 0; the others take the next free ones.
+  for (OdUInt16 i = 0; i < 3; ++i)
+    EXPECT_EQ(group->getViewAt(i), views[i]);
+  EXPECT_TRUE(group->getViewAt(3).isNull());
+
+  OdDgModelTablePtr models = db->getModelTable();
+  ASSERT_FALSE(models->members().empty());
+  const OdDgElementId modelId = models->members().front();
+  group->setModel(modelId);
+  EXPECT_EQ(group->getModelId(), modelId);
+  EXPECT_FALSE(group->hasViewsOfSeveralModels());
+  OdDgView::cast(views[2].openObject().get())->setModelIndex(99);
+  EXPECT_TRUE(group->hasViewsOfSeveralModels());
+  EXPECT_THROW(group->setModel(OdDgElementId()), OdError);
+  EXPECT_THROW(group->setModel(views[0]), OdError);
+}
+
+TEST(ViewGroupClass, SymbologyAndViewOrderAreStored)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgViewGroupPtr group = OdDgViewGroup::createObject();
+  db->addElement(group.get(), 0);
+  for (int i = 0; i < 8; ++i)
+  {
+    OdDgViewPtr view = OdDgView::createObject();
+    view->setViewOn(i < 4);
+    group->add(view.get());
+  }
+  group->setLevelEntryId(7);
+  group->setColor(3);
+  group->setLineStyle(2);
+  group->setLineWeight(5);
+  group->setViewGroupValue(11);
+  group->setDescription(OdString("plans"));
+  EXPECT_EQ(group->getLevelEntryId(), 7u);
+  EXPECT_EQ(group->getColor(), 3u);
+  EXPECT_EQ(group->getLineStyle(), 2u);
+  EXPECT_EQ(group->getLineWeight(), 5u);
+  EXPECT_EQ(group->getViewGroupValue(), 11u);
+  EXPECT_EQ(group->getDescription(), OdString("plans"));
+  EXPECT_EQ(odDgElementOwnData(*group).size(), 4 + CDGViewGroup::kFieldsSize);
+
+  EXPECT_EQ(group->setViewOrder({0, 1, 2}), eInvalidInput);
+  EXPECT_EQ(group->setViewOrder({0, 1, 2, 3, 4, 5, 6, 6}), eInvalidInput);
+  // The linkage lists the views that are on (0 to 3) in the new order; the
+  // others come first when it is read back.
+  ASSERT_EQ(group->setViewOrder({3, 2, 1, 0, 7, 6, 5, 4}), eOk);
+  EXPECT_EQ(group->getViewOrder(), (std::vector<OdUInt8>{4, 5, 6, 7, 3, 2, 1, 0}));
+  EXPECT_TRUE(group->hasLinkage(CDGViewGroup::kViewOrderLinkageId));
+}

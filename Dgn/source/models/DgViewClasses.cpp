@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "DgDatabase.h"
 #include "DgViewGroupRecord.h"
 #include "DgViewRecord.h"
 #include "OdError.h"
@@ -300,4 +301,184 @@ OdUInt32 OdDgViewGroup::getColor() const
 std::vector<OdUInt8> OdDgViewGroup::getViewOrder() const
 {
   return fields().getViewOrder();
+}
+
+template <class F> void OdDgViewGroup::change(F f)
+{
+  assertWriteEnabled();
+  CDGViewGroup g = fields();
+  f(g);
+  const OdDgByteArray record =
+      odDgRecordWithOwnData(*this, withFields(odDgElementOwnData(*this), g.writeFields()));
+  const OdUInt16 flags = m_recordFlags;
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), getElementSubType());
+  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  m_recordFlags = flags;
+}
+
+void OdDgViewGroup::setLevelEntryId(OdUInt32 level)
+{
+  change([&](CDGViewGroup& g) { g.setLevelEntryId(level); });
+}
+
+void OdDgViewGroup::setLineStyle(OdUInt32 style)
+{
+  change([&](CDGViewGroup& g) { g.setLineStyle(style); });
+}
+
+void OdDgViewGroup::setLineWeight(OdUInt32 weight)
+{
+  change([&](CDGViewGroup& g) { g.setLineWeight(weight); });
+}
+
+void OdDgViewGroup::setColor(OdUInt32 color)
+{
+  change([&](CDGViewGroup& g) { g.setColor(color); });
+}
+
+OdUInt32 OdDgViewGroup::getViewGroupValue() const
+{
+  return fields().getViewGroupValue();
+}
+
+void OdDgViewGroup::setViewGroupValue(OdUInt32 value)
+{
+  change([&](CDGViewGroup& g) { g.setViewGroupValue(value); });
+}
+
+OdString OdDgViewGroup::getDescription() const
+{
+  return getStringLinkageText(2);
+}
+
+void OdDgViewGroup::setDescription(const OdString& text)
+{
+  assertWriteEnabled();
+  setStringLinkageText(2, text);
+}
+
+OdResult OdDgViewGroup::setViewOrder(const std::vector<OdUInt8>& order)
+{
+  assertWriteEnabled();
+  CDGViewGroup g = fields();
+  if (g.setViewOrder(order) != 0)
+    return eInvalidInput;
+  std::vector<std::pair<OdUInt16, bool>> views;
+  for (const OdDgElementId& id : getViewIds())
+  {
+    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    try
+    {
+      views.emplace_back(view->getIndex(), view->getViewOn());
+    }
+    catch (const OdError&)
+    {
+      // A view too short for its fields is left out of the order.
+    }
+  }
+  const OdDgLinkageBytes linkage = g.makeViewOrderLinkage(views);
+  removeLinkages(CDGViewGroup::kViewOrderLinkageId);
+  if (linkage.size() > 4)
+    addRawLinkage(CDGViewGroup::kViewOrderLinkageId, linkage.data() + 4, linkage.size() - 4);
+  return eOk;
+}
+
+void OdDgViewGroup::add(OdDgView* view)
+{
+  if (!view)
+    throw OdError(eNullObjectPointer);
+  assertWriteEnabled();
+  OdDgDatabase* db = database();
+  if (!db)
+    throw OdError(eNotInDatabase);
+  std::vector<OdUInt16> indexes;
+  for (const OdDgElementId& id : getViewIds())
+  {
+    OdDgViewPtr other = OdDgView::cast(id.openObject().get());
+    try
+    {
+      indexes.push_back(other->getIndex());
+    }
+    catch (const OdError&)
+    {
+    }
+  }
+  if (view->getIndex() == 0)
+  {
+    const OdUInt16 next = CDGViewGroup::nextFreeViewIndex(indexes, !indexes.empty());
+    if (view->setIndex(next) != eOk)
+      throw OdError(eInvalidInput);      // a group holds eight numbered views at most
+  }
+  if (view->elementId().isNull())
+    db->addElement(view, 0, elementId());
+  else
+    view->setOwnerId(elementId());
+  appendChildId(view->elementId());
+}
+
+OdDgElementId OdDgViewGroup::getModelId() const
+{
+  const OdInt32 index = getModelIndex();
+  OdDgDatabase* db = database();
+  if (index == -1 || !db)
+    return OdDgElementId();
+  OdDgModelTablePtr models = db->getModelTable();
+  if (models.isNull())
+    return OdDgElementId();
+  for (const OdDgElementId& id : models->members())
+  {
+    OdDgModelPtr model = OdDgModel::cast(id.isNull() || id.isErased() ? nullptr : id.openObject().get());
+    if (!model.isNull() && model->getEntryId() == static_cast<OdUInt32>(index))
+      return id;
+  }
+  return OdDgElementId();
+}
+
+void OdDgViewGroup::setModel(const OdDgElementId& modelId)
+{
+  if (modelId.isNull())
+    throw OdError(eNullObjectId);
+  if (modelId.isErased())
+    throw OdError(eWasErased);
+  OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
+  if (model.isNull())
+    throw OdError(eNotThatKindOfClass);
+  for (const OdDgElementId& id : getViewIds())
+  {
+    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    try
+    {
+      if (view->getIndex() == 0xFFFF)
+        continue;
+      view->setModelIndex(static_cast<OdInt32>(model->getEntryId()));
+      view->storeModelId(modelId);
+    }
+    catch (const OdError&)
+    {
+    }
+  }
+}
+
+bool OdDgViewGroup::hasViewsOfSeveralModels() const
+{
+  bool first = true;
+  OdInt32 shown = 0;
+  for (const OdDgElementId& id : getViewIds())
+  {
+    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    try
+    {
+      const OdInt32 model = view->getModelIndex();
+      if (first)
+        shown = model;
+      else if (model != shown)
+        return true;
+      first = false;
+    }
+    catch (const OdError&)
+    {
+    }
+  }
+  return false;
 }

@@ -83,7 +83,33 @@ public:
   // The view order: from the group's view-order linkage where it has one,
   // else the stored default (7 down to 0).
   std::vector<OdUInt8> getViewOrder() const;
+  // Only the numbers 0 to 7, each once: eInvalidInput and nothing changes
+  // otherwise. The order is stored in the view-order linkage, which lists
+  // the views that are on.
+  OdResult setViewOrder(const std::vector<OdUInt8>& order);
+  void setLevelEntryId(OdUInt32 level);
+  void setLineStyle(OdUInt32 style);
+  void setLineWeight(OdUInt32 weight);
+  void setColor(OdUInt32 color);
+  OdUInt32 getViewGroupValue() const;
+  void setViewGroupValue(OdUInt32 value);
+  // The description (string linkage key 2).
+  OdString getDescription() const;
+  void setDescription(const OdString& text);
+  // Appends a view of the group's database; a view with index 0 is given
+  // the next free index when the group has views already.
+  void add(OdDgView* view);
+  // The model the group shows, by its entry id in the model table; null
+  // without one or outside a database.
+  OdDgElementId getModelId() const;
+  // Makes every numbered view show the model.
+  void setModel(const OdDgElementId& modelId);
+  // Two of the group's views show different models.
+  bool hasViewsOfSeveralModels() const;
   // The stored fields as the record reader holds them (a copy).
   CDGViewGroup fields() const;
+
+private:
+  template <class F> void change(F f);
 };
 typedef OdSmartPtr<OdDgViewGroup> OdDgViewGroupPtr;
