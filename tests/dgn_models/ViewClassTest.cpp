@@ -228,3 +228,36 @@ TEST(ViewGroupClass, SymbologyAndViewOrderAreStored)
   EXPECT_EQ(group->getViewOrder(), (std::vector<OdUInt8>{4, 5, 6, 7, 3, 2, 1, 0}));
   EXPECT_TRUE(group->hasLinkage(CDGViewGroup::kViewOrderLinkageId));
 }
+
+TEST(ViewClass, FittingToTheModelTakesItsDisplayedElements)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getModelTable()->members().front().openObject().get());
+  ASSERT_FALSE(model.isNull());
+  OdDgViewPtr view = OdDgView::createObject();
+  db->addElement(view.get(), 0);
+  view->setModelIndex(static_cast<OdInt32>(model->getEntryId()));
+  // An empty model changes nothing.
+  const OdDgByteArray before = view->recordBytes();
+  EXPECT_FALSE(view->fitToModel());
+  EXPECT_EQ(view->recordBytes(), before);
+
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  const OdInt64 range[6] = {0, 0, 0, 1000, 500, 0};
+  ASSERT_EQ(line->setRange(range, false), eOk);
+  db->addElement(line.get(), 0, model->elementId());
+  model->graphicElementIds().push_back(line->elementId());
+  OdGeExtents3d lineExtents;
+  ASSERT_EQ(line->getGeomExtents(lineExtents), eOk);
+  ASSERT_TRUE(view->fitToModel());
+  const std::array<double, 3> delta = view->getDelta();
+  EXPECT_GE(delta[0], lineExtents.maxPoint().x - lineExtents.minPoint().x);
+  EXPECT_GE(delta[1], lineExtents.maxPoint().y - lineExtents.minPoint().y);
+  // A view outside a database whose model index names no model is not fitted.
+  OdDgViewPtr loose = OdDgView::createObject();
+  loose->setModelIndex(12345);
+  EXPECT_FALSE(loose->fitToModel());
+}

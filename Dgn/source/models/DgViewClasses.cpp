@@ -196,6 +196,44 @@ bool OdDgView::fitToExtents(const std::array<double, 3>& minimum, const std::arr
   return change([&](CDGView& v) { return v.fitToExtents(minimum, maximum); });
 }
 
+bool OdDgView::fitToModel()
+{
+  OdDgModelPtr model = OdDgModel::cast(getRootModelId().openObject().get());
+  OdDgDatabase* db = database();
+  if (model.isNull() && db)
+  {
+    OdDgModelTablePtr models = db->getModelTable();
+    const OdInt32 index = getModelIndex();
+    for (const OdDgElementId& id : models.isNull() ? std::vector<OdDgElementId>() : models->members())
+    {
+      OdDgModelPtr m = OdDgModel::cast(id.isNull() || id.isErased() ? nullptr : id.openObject().get());
+      if (!m.isNull() && static_cast<OdInt32>(m->getEntryId()) == index)
+      {
+        model = m;
+        break;
+      }
+    }
+  }
+  if (model.isNull())
+    return false;
+  // What is drawn counts: invisible elements and unset ranges do not.
+  OdGeExtents3d extents;
+  for (const OdDgElementId& id : model->graphicElementIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    OdGeExtents3d range;
+    if (!e.isNull() && odDgIsElementDisplayed(*e) && e->getGeomExtents(range) == eOk)
+      extents.addExt(range);
+  }
+  if (!extents.isValidExtents())
+    return false;
+  const OdGePoint3d& lo = extents.minPoint();
+  const OdGePoint3d& hi = extents.maxPoint();
+  return fitToExtents({{lo.x, lo.y, lo.z}}, {{hi.x, hi.y, hi.z}});
+}
+
 // ---------------------------------------------------------------------------
 // View groups
 

@@ -47,6 +47,10 @@ public:
   // Fits the volume around a world box (see CDGView::fitToExtents); false,
   // nothing changed, for an inverted or non-finite box.
   bool fitToExtents(const std::array<double, 3>& minimum, const std::array<double, 3>& maximum);
+  // Fits the volume around the displayed elements of the view's model (its
+  // root model, else the model of its model index); false, nothing
+  // changed, without a model or without elements with a range.
+  bool fitToModel();
   // The stored fields as the record reader holds them (a copy).
   // OdError(eEndOfFile) for a record too short for them.
   CDGView fields() const;
