@@ -8,6 +8,7 @@
 #include "DgElementRecord.h"
 #include "DgHostAppServices.h"
 #include "DgLineStyleRecord.h"
+#include "DgLineStyleResources.h"
 #include "DgModule.h"
 #include "DgMultilineStyle.h"
 #include "DgTables.h"
@@ -265,4 +266,35 @@ TEST_F(LineStyleClass, AFileStyleIsFoundBeforeTheStandardOneOfItsName)
   ASSERT_EQ(table->add(style.get()), eOk);
   EXPECT_EQ(table->getAt(OdString("Dashed")), style->elementId());
   EXPECT_NE(table->getAt(OdUInt32(2)), style->elementId());
+}
+
+TEST_F(LineStyleClass, DefinitionRecordsKeepTheirResourceKindAndName)
+{
+  for (int kind : {1, 2, 3, 4})
+  {
+    SCOPED_TRACE(kind);
+    OdDgLineStyleDefTableRecordPtr def = OdDgLineStyleDefTableRecord::createWithResourceKind(kind);
+    ASSERT_FALSE(def.isNull());
+    EXPECT_EQ(def->getResourceKind(), kind);
+    ASSERT_FALSE(def->getResource().isNull());
+    def->setName(OdString("Fence"));
+    EXPECT_EQ(def->getName(), OdString("Fence"));
+    EXPECT_EQ(def->getResourceKind(), kind);
+    EXPECT_EQ(def->getEntryId(), 0xFFFFFFFFu);
+    // The stored record reads back as the same definition.
+    OdDgByteArray record;
+    def->writeRecord(record);
+    OdDgLineStyleDefTableRecordPtr back =
+        OdDgLineStyleDefTableRecord::cast(odDgCreateElementFromRecord(record).get());
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back->getName(), OdString("Fence"));
+    EXPECT_EQ(back->getResourceKind(), kind);
+  }
+  OdDgLineStyleDefTableRecordPtr none = OdDgLineStyleDefTableRecord::createWithResourceKind(9);
+  // No resource is stored as kind 0 without data, which reads back as a
+  // resource of that unrecognised kind.
+  EXPECT_EQ(none->getResourceKind(), 0);
+  OdDgLineStyleDefTableRecordPtr empty = OdDgLineStyleDefTableRecord::createObject();
+  EXPECT_EQ(empty->getResourceKind(), -1);
+  EXPECT_TRUE(empty->getResource().isNull());
 }

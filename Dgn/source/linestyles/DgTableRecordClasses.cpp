@@ -4,6 +4,7 @@
 #include <set>
 
 #include "DgDatabase.h"
+#include "DgLineStyleDefRecord.h"
 #include "DgLineStyleRecord.h"
 #include "DgLineStyleRscMap.h"
 #include "DgLineStyleTable.h"
@@ -315,6 +316,68 @@ void OdDgLineStyleTableRecord::setDrawingData(const OdDgLineStyleTableRecordImpl
 OdDgLineStyleDefTableRecord::OdDgLineStyleDefTableRecord()
 {
   initNewRecord(95, 8, false);
+}
+
+namespace
+{
+OdDgLineStyleDefTableRecordImpl readDefinition(const OdDgTableRecord& record)
+{
+  OdDgLineStyleDefTableRecordImpl def;
+  const OdDgByteArray data = record.ownData();
+  // A new record without a body answers an empty definition.
+  if (!data.empty())
+  {
+    OdByteReader reader(data.data(), data.size());
+    def.readFields(reader);
+  }
+  return def;
+}
+} // namespace
+
+template <class F> void OdDgLineStyleDefTableRecord::change(F f)
+{
+  OdDgLineStyleDefTableRecordImpl def = readDefinition(*this);
+  f(def);
+  OdDgByteArray written;
+  def.writeFields(written);
+  replaceOwnData(written);
+}
+
+OdSmartPtr<OdDgLineStyleDefTableRecord> OdDgLineStyleDefTableRecord::createWithResourceKind(int kind)
+{
+  OdSmartPtr<OdDgLineStyleDefTableRecord> record = OdDgLineStyleDefTableRecord::createObject();
+  record->setResourceKind(kind);
+  return record;
+}
+
+OdString OdDgLineStyleDefTableRecord::getName() const
+{
+  return readDefinition(*this).getName();
+}
+
+void OdDgLineStyleDefTableRecord::subSetName(const OdString& name)
+{
+  change([&](OdDgLineStyleDefTableRecordImpl& d) { d.setName(name); });
+}
+
+OdSmartPtr<OdDgLineStyleResource> OdDgLineStyleDefTableRecord::getResource() const
+{
+  return OdSmartPtr<OdDgLineStyleResource>(readDefinition(*this).resource());
+}
+
+int OdDgLineStyleDefTableRecord::getResourceKind() const
+{
+  const OdDgLineStyleDefTableRecordImpl def = readDefinition(*this);
+  const int kind = def.getResourceKind();
+  if (kind < 0)
+    return -1;
+  const OdUInt16 stored = static_cast<OdUInt16>(kind);
+  return stored == 0xFFFF ? -1 : stored;
+}
+
+void OdDgLineStyleDefTableRecord::setResourceKind(int kind)
+{
+  change([&](OdDgLineStyleDefTableRecordImpl& d) { d.setResourceKind(kind); });
 }
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 class CDGLevel;
 class OdDgCmColor;
 class OdDgLineStyleTableRecordImpl;
+class OdDgLineStyleResource;
 struct OdDgLineStyleSimpleDash;
 class CDGMultiLineStyle;
 struct OdDgMultilineProfile;
@@ -148,6 +149,28 @@ class OdDgLineStyleDefTableRecord : public OdDgTableRecord
 
 public:
   OdDgLineStyleDefTableRecord();
+  // A new record holding an empty resource of the kind (1 point symbol,
+  // 2 compound, 3 line code, 4 line point; other kinds: none).
+  static OdSmartPtr<OdDgLineStyleDefTableRecord> createWithResourceKind(int kind);
+
+  // The name kept in the definition's body.
+  OdString getName() const override;
+  // The resource as stored (a copy: changes to it are not stored); null
+  // without one.
+  OdSmartPtr<OdDgLineStyleResource> getResource() const;
+  // The kind as an unsigned 16-bit value; -1 without a resource or for
+  // the kind 0xFFFF.
+  int getResourceKind() const;
+  // A kind other than the stored one gives the record a new empty
+  // resource of that kind (none for kinds other than 1 to 4).
+  void setResourceKind(int kind);
+
+protected:
+  // The body keeps at most 63 characters of the name.
+  void subSetName(const OdString& name) override;
+
+private:
+  template <class F> void change(F f);
 };
 typedef OdSmartPtr<OdDgLineStyleDefTableRecord> OdDgLineStyleDefTableRecordPtr;
 
