@@ -298,3 +298,56 @@ TEST_F(LineStyleClass, DefinitionRecordsKeepTheirResourceKindAndName)
   EXPECT_EQ(empty->getResourceKind(), -1);
   EXPECT_TRUE(empty->getResource().isNull());
 }
+
+TEST_F(LineStyleClass, MultilineCapsAnglesAndTheActiveStyle)
+{
+  OdDgMultilineStyleTablePtr table = db->getMultilineStyleTable(kDgOpenForWrite);
+  ASSERT_FALSE(table.isNull());
+  std::vector<OdDgMultilineStyleTableRecordPtr> styles;
+  for (const char* name : {"Road", "Rail", "Path"})
+  {
+    CDGMultiLineStyle body;
+    body.setName(OdString(name));
+    OdDgByteArray own;
+    body.writeFields(own);
+    OdDgMultilineStyleTableRecordPtr style =
+        OdDgMultilineStyleTableRecord::cast(odDgCreateElementFromRecord(tableRecord(6, own)).get());
+    // Named before it joins the database: the name must survive the join.
+    style->setName(OdString(name));
+    db->addElement(style.get(), 0, table->elementId());
+    odDgAppendTableRecord(table.get(), style.get());
+    styles.push_back(style);
+  }
+  EXPECT_EQ(table->getAt(OdString("Rail")), styles[1]->elementId());
+  EXPECT_TRUE(table->getAt(OdString("rail")).isNull());          // exact names
+  EXPECT_TRUE(table->getActiveStyle().isNull());
+  styles[0]->setActive(true);
+  styles[2]->setActive(true);
+  EXPECT_EQ(table->getActiveStyle().get(), styles[0].get());     // the first marked one
+  table->setActiveStyle(styles[2].get());
+  EXPECT_FALSE(styles[0]->isActive());
+  EXPECT_TRUE(styles[2]->isActive());
+  EXPECT_EQ(table->getActiveStyle().get(), styles[2].get());
+  table->setActiveStyle(nullptr);
+  EXPECT_TRUE(styles[2]->isActive());
+
+  OdDgMultilineStyleTableRecordPtr road = styles[0];
+  road->setOriginCapAngle(45.0);
+  road->setEndCapAngle(135.0);
+  EXPECT_EQ(road->getOriginCapAngle(), 45.0);
+  EXPECT_EQ(road->getEndCapAngle(), 135.0);
+  OdDgMultilineSymbology cap;
+  cap.colorIndex = 5;
+  cap.lineStyle = 2;
+  cap.flags = 0x50000;
+  road->setEndCap(cap);
+  OdDgMultilineSymbology back;
+  road->getEndCap(back);
+  EXPECT_EQ(back.colorIndex, 5u);
+  EXPECT_EQ(back.lineStyle, 2u);
+  EXPECT_EQ(back.flags, 0x50000u);
+  road->getOriginCap(back);
+  EXPECT_EQ(back.colorIndex, 0u);
+  road->setOpenMode(kDgForRead);
+  EXPECT_THROW(road->setMiddleCap(cap), OdError);
+}

@@ -336,7 +336,10 @@ OdDgElementId OdDgDatabase::addElement(OdDgElement* element, OdUInt64 handle, co
       setHandleSeed(stub->handle);
     // The stored record names its element by handle: a new element, or one
     // whose handle was taken, must say the handle it now has.
-    const OdDgByteArray& bytes = element->recordBytes();
+    // Linkages changed since the record was read are part of it.
+    OdDgByteArray bytes;
+    if (!element->recordBytes().empty())
+      element->writeRecord(bytes);
     if (bytes.size() >= OdDgRecord::kHeaderSize && element->header().elementId != stub->handle)
     {
       OdDgByteArray record = bytes;

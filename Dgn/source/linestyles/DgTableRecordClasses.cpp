@@ -413,9 +413,10 @@ OdDgMultilineStyleTableRecord::OdDgMultilineStyleTableRecord()
   initNewRecord(95, 6, false);
 }
 
-template <class F> void OdDgMultilineStyleTableRecord::change(F f)
+template <class F> void OdDgMultilineStyleTableRecord::change(F f, bool writeCheck)
 {
-  assertWriteEnabled();
+  if (writeCheck)
+    assertWriteEnabled();
   std::size_t consumed = 0;
   CDGMultiLineStyle style = readMultiline(*this, &consumed);
   f(style);
@@ -501,6 +502,56 @@ void OdDgMultilineStyleTableRecord::addProfile(const OdDgMultilineProfile& profi
 void OdDgMultilineStyleTableRecord::removeAllProfiles()
 {
   change([&](CDGMultiLineStyle& s) { s.removeAllProfiles(); });
+}
+
+void OdDgMultilineStyleTableRecord::setOriginCapAngle(double angle)
+{
+  change([&](CDGMultiLineStyle& s) { s.setCapAngles(angle, s.endCapAngle()); });
+}
+
+void OdDgMultilineStyleTableRecord::setEndCapAngle(double angle)
+{
+  change([&](CDGMultiLineStyle& s) { s.setCapAngles(s.originCapAngle(), angle); });
+}
+
+void OdDgMultilineStyleTableRecord::getOriginCap(OdDgMultilineSymbology& cap) const
+{
+  cap = readMultiline(*this).originCap();
+}
+
+void OdDgMultilineStyleTableRecord::setOriginCap(const OdDgMultilineSymbology& cap)
+{
+  change([&](CDGMultiLineStyle& s) { s.originCap() = cap; });
+}
+
+void OdDgMultilineStyleTableRecord::getEndCap(OdDgMultilineSymbology& cap) const
+{
+  cap = readMultiline(*this).endCap();
+}
+
+void OdDgMultilineStyleTableRecord::setEndCap(const OdDgMultilineSymbology& cap)
+{
+  change([&](CDGMultiLineStyle& s) { s.endCap() = cap; });
+}
+
+void OdDgMultilineStyleTableRecord::getMiddleCap(OdDgMultilineSymbology& cap) const
+{
+  cap = readMultiline(*this).middleCap();
+}
+
+void OdDgMultilineStyleTableRecord::setMiddleCap(const OdDgMultilineSymbology& cap)
+{
+  change([&](CDGMultiLineStyle& s) { s.middleCap() = cap; });
+}
+
+bool OdDgMultilineStyleTableRecord::isActive() const
+{
+  return readMultiline(*this).isActive();
+}
+
+void OdDgMultilineStyleTableRecord::setActive(bool on)
+{
+  change([&](CDGMultiLineStyle& s) { s.setActive(on); }, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -718,4 +769,39 @@ OdDgElementId OdDgMultilineStyleTable::getAt(const OdString& name) const
     return OdDgElementId();
   return findComponent<OdDgMultilineStyleTableRecord>(
       *this, [&](const OdDgMultilineStyleTableRecord& r) { return r.getName() == name; });
+}
+
+OdDgMultilineStyleTableRecordPtr OdDgMultilineStyleTable::getActiveStyle() const
+{
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      continue;
+    if (!e->isKindOf(OdDgMultilineStyleTableRecord::desc()))
+      throw OdError(eNotThatKindOfClass);
+    OdDgMultilineStyleTableRecordPtr style = OdDgMultilineStyleTableRecord::cast(e.get());
+    if (style->isActive())
+      return style;
+  }
+  return OdDgMultilineStyleTableRecordPtr();
+}
+
+void OdDgMultilineStyleTable::setActiveStyle(const OdDgMultilineStyleTableRecord* style)
+{
+  if (!style)
+    return;
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgMultilineStyleTableRecordPtr record = OdDgMultilineStyleTableRecord::cast(id.openObject().get());
+    if (record.isNull())
+      continue;
+    const bool active = record.get() == style;
+    if (record->isActive() != active)
+      record->setActive(active);
+  }
 }

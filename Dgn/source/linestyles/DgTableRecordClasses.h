@@ -26,6 +26,7 @@ class OdDgLineStyleResource;
 struct OdDgLineStyleSimpleDash;
 class CDGMultiLineStyle;
 struct OdDgMultilineProfile;
+struct OdDgMultilineSymbology;
 
 // The own data of an element's record: the bytes between the element header
 // and the linkages (empty for a record too short to hold any).
@@ -187,14 +188,30 @@ public:
   void setFillColorIndex(OdUInt32 index);
   bool getUseFillFlag() const;
   void setUseFillFlag(bool on);
+  bool getFillFlag() const { return getUseFillFlag(); }
+  void setFillFlag(bool on) { setUseFillFlag(on); }
+  // Cap angles in degrees, stored unchanged.
   double getOriginCapAngle() const;
   double getEndCapAngle() const;
   void setCapAngles(double origin, double end);
+  void setOriginCapAngle(double angle);
+  void setEndCapAngle(double angle);
   OdUInt32 getProfilesCount() const;
   // eInvalidIndex past the profiles (the profile then unchanged).
   OdResult getProfile(OdUInt32 index, OdDgMultilineProfile& profile) const;
   void addProfile(const OdDgMultilineProfile& profile);
   void removeAllProfiles();
+  // The caps: whole symbologies, modifiers and marks included.
+  void getOriginCap(OdDgMultilineSymbology& cap) const;
+  void setOriginCap(const OdDgMultilineSymbology& cap);
+  void getEndCap(OdDgMultilineSymbology& cap) const;
+  void setEndCap(const OdDgMultilineSymbology& cap);
+  void getMiddleCap(OdDgMultilineSymbology& cap) const;
+  void setMiddleCap(const OdDgMultilineSymbology& cap);
+  // The active mark (bit 0 of the style flags). The table's active-style
+  // switch sets it without a write check of each record.
+  bool isActive() const;
+  void setActive(bool on);
   // The stored fields as the record reader holds them (a copy).
   CDGMultiLineStyle fields() const;
 
@@ -203,7 +220,7 @@ protected:
   void subSetName(const OdString& name) override;
 
 private:
-  template <class F> void change(F f);
+  template <class F> void change(F f, bool writeCheck = true);
 };
 typedef OdSmartPtr<OdDgMultilineStyleTableRecord> OdDgMultilineStyleTableRecordPtr;
 
@@ -265,6 +282,11 @@ public:
   OdDgMultilineStyleTable();
   OdDgElementId getAt(const OdString& name) const;
   bool has(const OdString& name) const { return !getAt(name).isNull(); }
+  // The first live style in table order with the active mark; null when
+  // none is marked.
+  OdDgMultilineStyleTableRecordPtr getActiveStyle() const;
+  // Leaves only `style` marked; null changes nothing.
+  void setActiveStyle(const OdDgMultilineStyleTableRecord* style);
 };
 typedef OdSmartPtr<OdDgMultilineStyleTable> OdDgMultilineStyleTablePtr;
 
