@@ -351,3 +351,33 @@ TEST_F(LineStyleClass, MultilineCapsAnglesAndTheActiveStyle)
   road->setOpenMode(kDgForRead);
   EXPECT_THROW(road->setMiddleCap(cap), OdError);
 }
+
+TEST_F(LineStyleClass, AttributeFlagsFollowTheEntryIdAndTheDrawingData)
+{
+  const OdUInt32 base = 0x1;
+  struct Case
+  {
+    OdUInt32 entryId;
+    OdUInt32 flags;
+  };
+  // Without drawing data: a built-in code has no dashes to draw with.
+  const Case cases[] = {{0x7FFFFFFF, base | 0x40000}, {0x7FFFFFFE, base | 0x20000}, {0, base | 0x80000},
+                        {3, base | 0x480000 | 0x200000}, {12, base | 0x400000 | 0x200000}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.entryId);
+    OdDgLineStyleTableRecordImpl impl;
+    impl.setName(OdString("S"));
+    impl.setEntryId(c.entryId);
+    EXPECT_EQ(styleFromImpl(impl)->attributeFlags(base), c.flags);
+  }
+  // The table's standard code has its dashes and its drawing flag cleared.
+  OdDgLineStyleTablePtr table = db->getLineStyleTable();
+  OdDgLineStyleTableRecordPtr dashed = OdDgLineStyleTableRecord::cast(table->getAt(OdUInt32(2)).openObject().get());
+  EXPECT_EQ(dashed->attributeFlags(base), base | 0x400000);
+  // A style defined in the file is not built from the RSC files.
+  OdDgLineStyleTableRecordImpl own;
+  own.setName(OdString("Own"));
+  own.setFlagBit0(true);
+  EXPECT_FALSE(styleFromImpl(own)->buildSimpleDashes());
+}

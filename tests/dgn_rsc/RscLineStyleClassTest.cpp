@@ -66,6 +66,12 @@ TEST(RscLineStyleClass, StylesOfTheMapBecomeRecordsKeptWithTheTable)
   EXPECT_TRUE(rail->elementId().database() == nullptr);
   EXPECT_EQ(table->childIds().size(), 0u);
 
+  // Its dashes come from the map: the compound's line code, a dash and a
+  // gap; built once.
+  EXPECT_TRUE(rail->buildSimpleDashes());
+  EXPECT_TRUE(rail->drawingDataValid());
+  EXPECT_FALSE(rail->simpleDashes().empty());
+  EXPECT_TRUE(rail->buildSimpleDashes());
   // A raw built-in code named in the file maps to entry id 1.
   OdDgLineStyleTableRecordPtr builtin = table->getRscLineStyle(OdString("Builtin3"));
   ASSERT_FALSE(builtin.isNull());

@@ -310,6 +310,33 @@ void OdDgLineStyleTableRecord::setDrawingData(const OdDgLineStyleTableRecordImpl
   m_drawing = std::make_shared<OdDgLineStyleTableRecordImpl>(data);
 }
 
+bool OdDgLineStyleTableRecord::buildSimpleDashes()
+{
+  // The stored fields with the drawing state kept so far, so that a valid
+  // build is not repeated.
+  OdDgLineStyleTableRecordImpl record = readLineStyle(*this);
+  if (record.getFlagBit0())
+    return false;
+  if (m_drawing)
+  {
+    record.setDrawingDataValid(m_drawing->drawingDataValid(), m_drawing->rscNumber());
+    if (m_drawing->drawingDataValid())
+      record.setSimplePattern(m_drawing->simpleDashes(), m_drawing->simplePatternLength());
+    record.setDrawingDataValid(m_drawing->drawingDataValid(), m_drawing->rscNumber());
+  }
+  const OdDgLineStyleTableImpl table;
+  const bool built = table.buildSimpleDashes(record);
+  setDrawingData(record);
+  return built;
+}
+
+OdUInt32 OdDgLineStyleTableRecord::attributeFlags(OdUInt32 baseFlags) const
+{
+  OdDgLineStyleTableRecordImpl state = m_drawing ? *m_drawing : OdDgLineStyleTableRecordImpl();
+  state.setEntryId(getEntryId());
+  return state.drawingAttributes(baseFlags);
+}
+
 // ---------------------------------------------------------------------------
 // Line-style definition records
 

@@ -128,6 +128,16 @@ public:
   void invalidateCache();
   // Takes the drawing data of a record reader (the table's built-in codes).
   void setDrawingData(const OdDgLineStyleTableRecordImpl& data);
+  // Builds the simple dashes of a style whose definition comes from the
+  // RSC files (flags bit 0 clear) through the shared RSC map, once until
+  // the cache is cleared or the map renumbers the name; true when there
+  // are dashes. Styles defined in the file are not built here.
+  bool buildSimpleDashes();
+  // The attribute flags the style reports to drawing, from `baseFlags`:
+  // by cell 0x20000, by level 0x40000, solid 0x80000 (and nothing else
+  // then); otherwise linetype 0x400000 (with 0x80000 for a built-in code
+  // without dashes) and the drawing flag 0x200000.
+  OdUInt32 attributeFlags(OdUInt32 baseFlags) const;
 
 protected:
   void subSetName(const OdString& name) override;
