@@ -261,3 +261,56 @@ TEST(ViewClass, FittingToTheModelTakesItsDisplayedElements)
   loose->setModelIndex(12345);
   EXPECT_FALSE(loose->fitToModel());
 }
+
+TEST(ViewClass, SwitchesWindowAndOrthographyReachTheRecord)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgViewPtr view = OdDgView::createObject();
+  db->addElement(view.get(), 0);
+  view->setIndex(0);
+  // Defaults of a new view: line weights shown, texts not hidden.
+  EXPECT_TRUE(view->getViewFlag(3));
+  EXPECT_FALSE(view->getViewFlag(1));
+  view->setViewFlag(1, true);
+  view->setViewFlagB(8, true);
+  EXPECT_TRUE(view->getViewFlag(1));
+  EXPECT_TRUE(view->getViewFlagB(8));
+  EXPECT_EQ(view->fields().getFlags1() & 0x2u, 0x2u);
+  // Bit 7 is the view-on switch, bit 22 the camera; the render-mode bits
+  // are not switches.
+  view->setViewFlag(7, true);
+  EXPECT_TRUE(view->getViewOn());
+  const OdUInt32 mode = view->getRenderMode();
+  view->setViewFlag(24, !view->getViewFlag(24));
+  EXPECT_EQ(view->getRenderMode(), mode);
+
+  view->setWindowRectangle({{10, 20, 300, 400}});
+  EXPECT_EQ(view->getWindowRectangle(), (std::array<OdInt64, 4>{{10, 20, 300, 400}}));
+
+  std::array<double, 3> lo{{-5, -5, -5}};
+  std::array<double, 3> hi{{5, 10, 5}};
+  view->setOrthographyVisibleBox(lo, hi);
+  std::array<double, 3> lo2, hi2;
+  view->getOrthographyVisibleBox(lo2, hi2);
+  for (int i = 0; i < 3; ++i)
+  {
+    EXPECT_NEAR(lo2[i], lo[i], 1e-9);
+    EXPECT_NEAR(hi2[i], hi[i], 1e-9);
+  }
+  view->setCameraOn(true);
+  EXPECT_THROW(view->getOrthographyVisibleBox(lo2, hi2), OdError);
+
+  // Level masks join the view; the view shows the model of its index.
+  OdDgLevelMaskPtr mask = OdDgLevelMask::createObject();
+  view->add(mask.get());
+  EXPECT_EQ(mask->ownerId(), view->elementId());
+  ASSERT_EQ(view->childIds().size(), 1u);
+  const OdDgElementId modelId = db->getModelTable()->members().front();
+  view->setModelIndex(static_cast<OdInt32>(OdDgModel::cast(modelId.openObject().get())->getEntryId()));
+  EXPECT_EQ(view->getModelId(), modelId);
+  view->setModelIndex(4711);
+  EXPECT_TRUE(view->getModelId().isNull());
+}

@@ -176,6 +176,126 @@ void OdDgView::setRenderMode(OdUInt32 mode)
   });
 }
 
+bool OdDgView::getViewFlag(int bit) const
+{
+  return fields().getFlag1Bit(bit);
+}
+
+void OdDgView::setViewFlag(int bit, bool on)
+{
+  if (bit == 7)
+    return setViewOn(on);
+  if (bit == 22)
+    return setCameraOn(on);
+  if (bit >= 23 && bit <= 28)
+    return;
+  change([&](CDGView& v) {
+    v.setFlag1Bit(bit, on);
+    return true;
+  });
+}
+
+bool OdDgView::getViewFlagB(int bit) const
+{
+  return fields().getFlag2Bit(bit);
+}
+
+void OdDgView::setViewFlagB(int bit, bool on)
+{
+  change([&](CDGView& v) {
+    v.setFlag2Bit(bit, on);
+    return true;
+  });
+}
+
+std::array<OdInt64, 4> OdDgView::getWindowRectangle() const
+{
+  return fields().getDeviceRectangle();
+}
+
+void OdDgView::setWindowRectangle(const std::array<OdInt64, 4>& rectangle)
+{
+  change([&](CDGView& v) {
+    v.setDeviceRectangle(rectangle);
+    return true;
+  });
+}
+
+OdDgElementId OdDgView::getModelId() const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return OdDgElementId();
+  OdDgModelTablePtr models = db->getModelTable();
+  if (models.isNull())
+    return OdDgElementId();
+  const OdInt32 index = getModelIndex();
+  for (const OdDgElementId& id : models->members())
+  {
+    OdDgModelPtr m = OdDgModel::cast(id.isNull() || id.isErased() ? nullptr : id.openObject().get());
+    if (!m.isNull() && static_cast<OdInt32>(m->getEntryId()) == index)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+void OdDgView::add(OdDgElement* element)
+{
+  if (!element)
+    throw OdError(eNullObjectPointer);
+  assertWriteEnabled(false);
+  OdDgDatabase* db = database();
+  if (!db)
+    throw OdError(eNotInDatabase);
+  if (element->elementId().isNull())
+    db->addElement(element, 0, elementId());
+  else
+    element->setOwnerId(elementId());
+  appendChildId(element->elementId());
+}
+
+void OdDgView::getOrthographyVisibleBox(std::array<double, 3>& minimum, std::array<double, 3>& maximum) const
+{
+  fields().getOrthographyVisibleBox(minimum, maximum);
+}
+
+void OdDgView::setOrthographyVisibleBox(const std::array<double, 3>& minimum, const std::array<double, 3>& maximum)
+{
+  change([&](CDGView& v) {
+    v.setOrthographyVisibleBox(minimum, maximum);
+    v.setViewParametersDirty(true);
+    return true;
+  });
+}
+
+double OdDgView::getOrthographyFrontClippingDistance() const
+{
+  return fields().getOrthographyFrontClippingDistance();
+}
+
+double OdDgView::getOrthographyBackClippingDistance() const
+{
+  return fields().getOrthographyBackClippingDistance();
+}
+
+void OdDgView::setOrthographyFrontClippingDistance(double distance)
+{
+  change([&](CDGView& v) {
+    v.setOrthographyFrontClippingDistance(distance);
+    v.setViewParametersDirty(true);
+    return true;
+  });
+}
+
+void OdDgView::setOrthographyBackClippingDistance(double distance)
+{
+  change([&](CDGView& v) {
+    v.setOrthographyBackClippingDistance(distance);
+    v.setViewParametersDirty(true);
+    return true;
+  });
+}
+
 std::array<double, 9> OdDgView::getRotation() const
 {
   return fields().getRotation();

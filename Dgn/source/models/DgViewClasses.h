@@ -39,6 +39,31 @@ public:
   void setCamera(const OdDgViewCamera& camera);
   OdUInt32 getFlags1() const;
   OdUInt32 getFlags2() const;
+  // The display switches by bit of the first and the second flag word, as
+  // stored (the inverted switches of the second word are the stored bits
+  // here). Bit 7 of the first word is the view-on switch and keeps the
+  // open state with it, bit 22 the camera switch, bits 23 to 28 the render
+  // mode (not a switch: unchanged here).
+  bool getViewFlag(int bit) const;
+  void setViewFlag(int bit, bool on);
+  bool getViewFlagB(int bit) const;
+  void setViewFlagB(int bit, bool on);
+  // The window as a device rectangle (left, bottom, right, top), each
+  // zero-extended; set truncates each to 16 bits.
+  std::array<OdInt64, 4> getWindowRectangle() const;
+  void setWindowRectangle(const std::array<OdInt64, 4>& rectangle);
+  // The model the view shows: its model index looked up in the model
+  // table; null outside a database or for an index no model has.
+  OdDgElementId getModelId() const;
+  // Adds an element (a level mask) as a component of the view.
+  void add(OdDgElement* element);
+  // Orthography (camera off; OdError(eNotApplicable) otherwise).
+  void getOrthographyVisibleBox(std::array<double, 3>& minimum, std::array<double, 3>& maximum) const;
+  void setOrthographyVisibleBox(const std::array<double, 3>& minimum, const std::array<double, 3>& maximum);
+  double getOrthographyFrontClippingDistance() const;
+  double getOrthographyBackClippingDistance() const;
+  void setOrthographyFrontClippingDistance(double distance);
+  void setOrthographyBackClippingDistance(double distance);
   OdUInt32 getRenderMode() const;
   void setRenderMode(OdUInt32 mode);
   std::array<double, 9> getRotation() const;
