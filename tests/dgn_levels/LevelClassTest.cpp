@@ -260,7 +260,13 @@ TEST_F(LevelClass, TheDefaultLevelCannotBeErased)
   EXPECT_EQ(level->erase(true), eCannotBeErasedByCaller);
   EXPECT_FALSE(table->getAt(OdUInt32(64)).isErased());
   OdDgLevelTableRecordPtr other = addLevel("Goes");
+  const OdUInt32 entryId = other->getEntryId();
   EXPECT_EQ(other->erase(true), eOk);
+  // An erased level is found by neither its name nor its entry id, unless
+  // erased ones are asked for.
+  EXPECT_TRUE(table->getAt(OdString("Goes")).isNull());
+  EXPECT_TRUE(table->getAt(entryId).isNull());
+  EXPECT_EQ(table->getAt(OdString("Goes"), true), other->elementId());
 }
 
 TEST_F(LevelClass, LayerFlagsOnlyReadTheLevel)
