@@ -210,9 +210,11 @@ TEST_F(LineStyleClass, MultilineStylesKeepTheirBodyAndName)
   EXPECT_EQ(style->fields().bodyName(), OdString("Road"));
   ASSERT_EQ(style->getProfilesCount(), 1u);
   OdDgMultilineProfile p;
-  EXPECT_EQ(style->getProfile(0, p), eOk);
+  style->getProfile(0, p);
   EXPECT_EQ(p.distance, 2.5);
-  EXPECT_EQ(style->getProfile(1, p), eInvalidIndex);
+  p.distance = 9.0;
+  EXPECT_EQ(codeOf([&] { style->getProfile(1, p); }), eInvalidIndex);
+  EXPECT_EQ(p.distance, 9.0);                        // untouched
   style->setFillColorIndex(4);
   style->setUseFillFlag(true);
   style->addProfile(edge);

@@ -512,13 +512,12 @@ OdUInt32 OdDgMultilineStyleTableRecord::getProfilesCount() const
   return static_cast<OdUInt32>(readMultiline(*this).profiles().size());
 }
 
-OdResult OdDgMultilineStyleTableRecord::getProfile(OdUInt32 index, OdDgMultilineProfile& profile) const
+void OdDgMultilineStyleTableRecord::getProfile(OdUInt32 index, OdDgMultilineProfile& profile) const
 {
   const CDGMultiLineStyle style = readMultiline(*this);
   if (index >= style.profiles().size())
-    return eInvalidIndex;
+    throw OdError(eInvalidIndex);
   profile = style.profiles()[index];
-  return eOk;
 }
 
 void OdDgMultilineStyleTableRecord::addProfile(const OdDgMultilineProfile& profile)

@@ -207,8 +207,9 @@ public:
   void setOriginCapAngle(double angle);
   void setEndCapAngle(double angle);
   OdUInt32 getProfilesCount() const;
-  // eInvalidIndex past the profiles (the profile then unchanged).
-  OdResult getProfile(OdUInt32 index, OdDgMultilineProfile& profile) const;
+  // Copies the whole profile; OdError(eInvalidIndex) past the profiles,
+  // the target then untouched.
+  void getProfile(OdUInt32 index, OdDgMultilineProfile& profile) const;
   void addProfile(const OdDgMultilineProfile& profile);
   void removeAllProfiles();
   // The caps: whole symbologies, modifiers and marks included.
