@@ -1,5 +1,6 @@
 #include "DgDatabase.h"
 #include "DgColorTable.h"
+#include "DgLevelTable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -210,7 +211,8 @@ OdDgElementId OdDgDatabase::findNonModelElement(const OdRxClass* cls) const
   for (const OdDgElementId& id : m_nonModel)
   {
     OdDgElementPtr e = id.openObject();
-    if (e.get() && e->isKindOf(cls))
+    // Level tables of reference attachments may come before the file's own.
+    if (e.get() && e->isKindOf(cls) && !odDgIsReferenceLevelTable(*e))
       return id;
   }
   return OdDgElementId();
@@ -380,7 +382,10 @@ OdDgElementId OdDgDatabase::addElement(OdDgElement* element, OdUInt64 handle, co
       setHandleSeed(stub->handle);
     // The stored record names its element by handle: a new element, or one
     // whose handle was taken, must say the handle it now has.
-    const OdDgByteArray& bytes = element->recordBytes();
+    // Linkages changed since the record was read are part of it.
+    OdDgByteArray bytes;
+    if (!element->recordBytes().empty())
+      element->writeRecord(bytes);
     if (bytes.size() >= OdDgRecord::kHeaderSize && element->header().elementId != stub->handle)
     {
       OdDgByteArray record = bytes;
@@ -1063,7 +1068,7 @@ void OdDgDatabase::bindFileTables()
       if (!id.isLoaded())
         continue;
       OdDgElementPtr e = id.openObject();
-      if (e.get() && e->isKindOf(cls))
+      if (e.get() && e->isKindOf(cls) && !odDgIsReferenceLevelTable(*e))
         return e;
     }
     return OdDgElementPtr();

@@ -806,6 +806,7 @@ public:
   void setSignature(OdUInt16) override {}
 };
 
+#include "DgTableRecordClasses.h"
 #include "DgOwnRecordElements.h"
 
 #include "DgElementClasses.def"

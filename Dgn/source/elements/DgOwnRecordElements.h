@@ -292,27 +292,6 @@ public:
   OdInt32 getKindTypeCode() const;
 };
 
-// The bases of the table records (type 95) and of the tables (type 96).
-class OdDgTableRecord : public OdDgElement
-{
-  RX_DECLARE_MEMBERS(OdDgTableRecord);
-};
-class OdDgTable : public OdDgElement
-{
-  RX_DECLARE_MEMBERS(OdDgTable);
-
-public:
-  // Set for the tables the database keeps as its own; such a table has the
-  // database's reference besides the id's, so a user's release is the last
-  // one at 3 references, not 2.
-  bool isDatabaseMemberTable() const { return m_member; }
-  void setDatabaseMemberTable(bool member) { m_member = member; }
-  virtual int getOwnerReferenceCount() const { return m_member ? 3 : 2; }
-
-private:
-  bool m_member = false;
-};
-
 // A material and the table that owns the materials. What elements need of
 // them: the material's name, and whether the table has elements refer to
 // materials by name (true) or by handle (false). Their record fields are

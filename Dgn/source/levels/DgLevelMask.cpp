@@ -198,6 +198,16 @@ void OdDgLevelMaskImpl::createNameStates(OdUInt32 covered)
   m_hasNameStates = true;
 }
 
+void OdDgLevelMaskImpl::coverIndexes(OdUInt32 covered)
+{
+  if (!m_hasNameStates || covered <= m_covered)
+    return;
+  m_covered = covered;
+  m_stateWordCount = (covered + 7) / 8;
+  m_states.resize(m_stateWordCount, 0xAAAA);
+  m_nameStatesModified = true;
+}
+
 bool odDgHiddenLevelListContains(const OdDgElementId& id)
 {
   const auto& l = hiddenLevels();

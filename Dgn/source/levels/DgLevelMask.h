@@ -75,6 +75,9 @@ public:
   // Starts empty name states covering `covered` index entries, all
   // undetermined.
   void createNameStates(OdUInt32 covered);
+  // Widens existing name states to cover `covered` index entries, the new
+  // ones undetermined; a smaller count changes nothing.
+  void coverIndexes(OdUInt32 covered);
   // With name states: covered count - 1; otherwise the level count.
   OdUInt32 getMaxLevelEntryId() const { return m_hasNameStates ? m_covered - 1 : m_levelCount; }
 

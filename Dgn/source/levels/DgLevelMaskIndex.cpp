@@ -66,7 +66,7 @@ void OdDgLevelMaskIndexCache::rebuild(const OdDgElement& table)
     if (e.isNull() || e->getElementType() != 95 || e->recordBytes().size() < OdDgRecord::kHeaderSize + 4)
       continue;
     const OdUInt32 index = odDgTableRecordEntryId(e.get());
-    const OdString name = odDgTableRecordName(e.get());
+    const OdString name = e->getStringLinkageText(1);
     m_byName[upper(name)] = index;
     m_byIndex[index] = name;
   }

@@ -103,7 +103,7 @@ OdDgElementId odDgLevelTableGetAt(const OdDgElement* table, const OdString& name
 {
   OdDgElementId found;
   forEachLevel(table, includeErased, [&](const OdDgElementId& id, const OdDgElement& e) {
-    if (odDgTableRecordName(&e).compare(name) != 0)
+    if (e.getStringLinkageText(OdDgLevelKeys::kName).compare(name) != 0)
       return true;
     found = id;
     return false;
@@ -174,7 +174,7 @@ OdDgElementId odDgLevelTableAdd(OdDgElement* table, OdDgElement* level)
   table->assertWriteEnabled();
   if (!isLevelRecord(level))
     throw OdError(eNotThatKindOfClass);
-  const OdString name = odDgTableRecordName(level);
+  const OdString name = level->getStringLinkageText(OdDgLevelKeys::kName);
   if (name.isEmpty())
     throw OdError(eEmptyRecordName);
   const OdDgElementId same = odDgLevelTableGetAt(table, name, true);
@@ -225,6 +225,8 @@ OdDgElementId odDgLevelTableAdd(OdDgElement* table, OdDgElement* level)
 
 bool odDgIsReferenceLevelTable(const OdDgElement& table)
 {
+  if (table.getElementType() != 96 || table.getElementSubType() != 1)
+    return false;
   return odDgReadLevelTableFields(table).getOwnerAttachmentHandle() != 0;
 }
 

@@ -67,7 +67,8 @@ OdUInt32 odDgLevelTableLevelCount(const OdDgElement* table);
 // added to it first. Answers the level's id in the table.
 OdDgElementId odDgLevelTableAdd(OdDgElement* table, OdDgElement* level);
 
-// Reference level tables: those with an owner attachment handle.
+// Reference level tables: level tables with an owner attachment handle;
+// false for any other element.
 bool odDgIsReferenceLevelTable(const OdDgElement& table);
 // The attachment's file name (string key 1) and model name (key 42).
 OdString odDgLevelTableReferenceFileName(const OdDgElement& table);

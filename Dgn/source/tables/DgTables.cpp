@@ -183,51 +183,28 @@ OdDgElementPtr odDgCreateElementFromRecord(const OdDgByteArray& record)
 
 OdDgElementPtr odDgCreateLevelRecord(const OdString& name, OdUInt32 entryId)
 {
-  // Entry id, then the parent level's (none); the rest of the level's
-  // fields start at 0.
+  // Entry id, then the parent level's (none); a new level is displayed and
+  // plotted and has no time stamp; the rest of the level's fields start
+  // at 0.
   OdDgByteArray r = newRecord(95, 0x4480, OdDgRecord::kHeaderSize + 72, 1, 0);
   putU32(r, 36, entryId);
   putU32(r, 40, 0xFFFFFFFFu);
-  // A new level is shown and plotted: a level made hidden would hide every
-  // element put on it (the default level of a new database included).
-  putU16(r, 46, 0x0060);
+  // A new level is shown and plotted, with the record's defaults: a level
+  // made hidden would hide every element put on it (the default level of a
+  // new database included).
+  putU16(r, 44, 2);
+  putU16(r, 46, 0x0260);
+  putU32(r, 48, 0xFFFFFFFFu);
   appendNameLinkage(r, name);
   return elementFromRecord(r, 1);
 }
 
 OdString odDgTableRecordName(const OdDgElement* record)
 {
-  if (!record)
-    return OdString();
-  const OdDgByteArray& r = record->recordBytes();
-  const OdUInt64 start = record->header().attributeStart();
-  std::size_t at = static_cast<std::size_t>(std::min<OdUInt64>(start, r.size()));
-  // Linkages: a word count in the low 12 bits of the first word (size in
-  // words minus one), the linkage id in the second.
-  while (at + 4 <= r.size())
-  {
-    const OdUInt16 head = static_cast<OdUInt16>(r[at] | (r[at + 1] << 8));
-    const OdUInt16 id = static_cast<OdUInt16>(r[at + 2] | (r[at + 3] << 8));
-    const std::size_t size = 2u * ((head & 0x0FFFu) + 1u);
-    if (size < 4 || size > r.size() - at)
-      break;
-    if (id == 0x56D2 && size >= 12)
-    {
-      OdByteReader reader(r.data() + at + 4, size - 4);
-      const OdUInt32 stringId = reader.readU32();
-      const OdUInt32 length = reader.readU32();
-      if (stringId == 1 && length <= size - 12)
-      {
-        const OdUInt8* text = r.data() + at + 12;
-        std::size_t n = 0;
-        while (n < length && text[n])
-          ++n;
-        return OdString(std::string(reinterpret_cast<const char*>(text), n), CP_UTF_8);
-      }
-    }
-    at += size;
-  }
-  return OdString();
+  // The element reads both stored forms of the text (8-bit with its marker,
+  // and the 16-bit form files use) and sees a name changed since the record
+  // bytes were last written.
+  return record ? record->getStringLinkageText(1) : OdString();
 }
 
 void odDgSetTableRecordName(OdDgElement* record, const OdString& name)

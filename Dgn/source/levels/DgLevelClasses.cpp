@@ -1,0 +1,1191 @@
+#include "DgElement.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "DgCmColor.h"
+#include "DgDatabase.h"
+#include "DgLevelRecord.h"
+#include "DgLevelMask.h"
+#include "DgLevelMaskIndex.h"
+#include "DgLevelTable.h"
+#include "DgTables.h"
+#include "OdError.h"
+
+namespace
+{
+// Days from the start of the Julian day count to 1970-01-01.
+constexpr OdInt64 kJulianDay1970 = 2440588;
+constexpr OdInt64 kSecondsPerDay = 86400;
+// String linkage key of a reference table's model name.
+constexpr OdUInt32 kReferenceModelNameKey = 42;
+
+bool inReferenceTable(const OdDgElement& level)
+{
+  const OdDgElementId owner = level.ownerId();
+  if (owner.isNull())
+    return false;
+  OdDgElementPtr table = owner.openObject();
+  return !table.isNull() && table->getElementType() == 96 && odDgIsReferenceLevelTable(*table);
+}
+
+// The level's fields from its record; a record too short for them (a new
+// one made by its class) answers the defaults.
+CDGLevel readLevel(const OdDgTableRecord& record)
+{
+  if (record.ownData().size() < CDGLevel::kFixedSize)
+  {
+    CDGLevel level;
+    level.readLinkages(record, inReferenceTable(record));
+    return level;
+  }
+  return odDgReadLevel(record, inReferenceTable(record));
+}
+// The texts a level keeps in string linkages, by key, as it would store
+// them (empty: no linkage).
+std::vector<std::pair<OdUInt32, OdString>> linkageTexts(const CDGLevel& l)
+{
+  return {
+      {OdDgLevelKeys::kElementTrueColor,
+       l.getElementColorIsTrueColor() ? CDGLevel::formatTrueColor(l.getElementTrueColor(), true) : OdString()},
+      {OdDgLevelKeys::kOverrideTrueColor,
+       l.getOverrideColorIsTrueColor() ? CDGLevel::formatTrueColor(l.getOverrideTrueColor(), false) : OdString()},
+      {OdDgLevelKeys::kOverrideMaterial,
+       CDGLevel::formatMaterial(l.getOverrideMaterialPalette(), l.getOverrideMaterialName())},
+      {OdDgLevelKeys::kElementMaterial,
+       CDGLevel::formatMaterial(l.getElementMaterialPalette(), l.getElementMaterialName())},
+  };
+}
+} // namespace
+
+OdDgLevelTableRecord::OdDgLevelTableRecord()
+{
+  initNewRecord(95, 1, false);
+}
+
+OdDgLevelTableRecord::~OdDgLevelTableRecord() = default;
+
+CDGLevel& OdDgLevelTableRecord::runTimeState() const
+{
+  if (!m_runTime)
+    m_runTime.reset(new CDGLevel());
+  return *m_runTime;
+}
+
+CDGLevel OdDgLevelTableRecord::fields() const
+{
+  CDGLevel level = readLevel(*this);
+  if (m_runTime)
+  {
+    level.setIsUsed(m_runTime->getIsUsed());
+    level.setRunTimeSwitch2(m_runTime->getRunTimeSwitch2());
+    for (OdUInt32 i = 0; i < m_runTime->getMaterialAssignmentCount(); ++i)
+    {
+      const std::pair<OdInt32, OdString> a = m_runTime->getMaterialAssignment(i);
+      level.addMaterialAssignment(a.first, a.second);
+    }
+  }
+  return level;
+}
+
+template <class F> void OdDgLevelTableRecord::change(F f)
+{
+  assertWriteEnabled();
+  CDGLevel level = readLevel(*this);
+  const std::vector<std::pair<OdUInt32, OdString>> textsBefore = linkageTexts(level);
+  f(level);
+  // Only the linkage texts that changed are written: a file's own encoding
+  // of the others stays as it was. They change the linkage area only,
+  // which the new own data then keeps.
+  const std::vector<std::pair<OdUInt32, OdString>> textsAfter = linkageTexts(level);
+  for (std::size_t i = 0; i < textsAfter.size(); ++i)
+    if (textsAfter[i].second != textsBefore[i].second)
+      setStringLinkageText(textsAfter[i].first, textsAfter[i].second);
+  OdDgByteArray data;
+  level.writeFields(data);
+  replaceOwnData(data);
+}
+
+OdUInt32 OdDgLevelTableRecord::getEntryId() const
+{
+  return readLevel(*this).getEntryId();
+}
+
+void OdDgLevelTableRecord::setEntryId(OdUInt32 id)
+{
+  change([&](CDGLevel& l) { l.setEntryId(id); });
+}
+
+OdUInt32 OdDgLevelTableRecord::getNumber() const
+{
+  return readLevel(*this).getNumber();
+}
+
+void OdDgLevelTableRecord::setNumber(OdUInt32 number)
+{
+  change([&](CDGLevel& l) { l.setNumber(number); });
+}
+
+OdDgCmColor OdDgLevelTableRecord::getElementColor() const
+{
+  return readLevel(*this).getElementColor();
+}
+
+void OdDgLevelTableRecord::setElementColor(const OdDgCmColor& color)
+{
+  // The low 16 bits of the colour's index, zero-extended.
+  const OdUInt32 index = static_cast<OdUInt32>(color.colorIndex()) & 0xFFFFu;
+  change([&](CDGLevel& l) { l.setElementColorIndex(index); });
+}
+
+OdUInt32 OdDgLevelTableRecord::getElementColorIndex() const
+{
+  return readLevel(*this).getElementColorIndex();
+}
+
+void OdDgLevelTableRecord::setElementColorIndex(OdUInt32 index)
+{
+  change([&](CDGLevel& l) { l.setElementColorIndex(index); });
+}
+
+OdUInt32 OdDgLevelTableRecord::getElementLineStyleEntryId() const
+{
+  return readLevel(*this).getElementLineStyleEntryId();
+}
+
+void OdDgLevelTableRecord::setElementLineStyleEntryId(OdUInt32 style)
+{
+  change([&](CDGLevel& l) { l.setElementLineStyleEntryId(style); });
+}
+
+OdUInt32 OdDgLevelTableRecord::getElementLineWeight() const
+{
+  return readLevel(*this).getElementLineWeight();
+}
+
+void OdDgLevelTableRecord::setElementLineWeight(OdUInt32 weight)
+{
+  change([&](CDGLevel& l) { l.setElementLineWeight(weight); });
+}
+
+OdDgCmColor OdDgLevelTableRecord::getOverrideColor() const
+{
+  return readLevel(*this).getOverrideColor();
+}
+
+void OdDgLevelTableRecord::setOverrideColor(const OdDgCmColor& color)
+{
+  const OdUInt32 index = static_cast<OdUInt32>(color.colorIndex()) & 0xFFFFu;
+  change([&](CDGLevel& l) { l.setOverrideColorIndex(index); });
+}
+
+OdUInt32 OdDgLevelTableRecord::getOverrideColorIndex() const
+{
+  return readLevel(*this).getOverrideColorIndex();
+}
+
+void OdDgLevelTableRecord::setOverrideColorIndex(OdUInt32 index)
+{
+  change([&](CDGLevel& l) { l.setOverrideColorIndex(index); });
+}
+
+OdUInt32 OdDgLevelTableRecord::getOverrideLineStyleEntryId() const
+{
+  return readLevel(*this).getOverrideLineStyleEntryId();
+}
+
+void OdDgLevelTableRecord::setOverrideLineStyleEntryId(OdUInt32 style)
+{
+  change([&](CDGLevel& l) { l.setOverrideLineStyleEntryId(style); });
+}
+
+OdUInt32 OdDgLevelTableRecord::getOverrideLineWeight() const
+{
+  return readLevel(*this).getOverrideLineWeight();
+}
+
+void OdDgLevelTableRecord::setOverrideLineWeight(OdUInt32 weight)
+{
+  change([&](CDGLevel& l) { l.setOverrideLineWeight(weight); });
+}
+
+bool OdDgLevelTableRecord::hasTimeStamp() const
+{
+  return readLevel(*this).hasTimeStamp();
+}
+
+OdTimeStamp OdDgLevelTableRecord::getTimeStamp() const
+{
+  const OdInt64 seconds = readLevel(*this).getRawTimeStamp();
+  OdTimeStamp t;
+  t.setJulianDate(static_cast<OdUInt32>(kJulianDay1970 + seconds / kSecondsPerDay),
+                  static_cast<OdUInt32>((seconds % kSecondsPerDay) * 1000));
+  return t;
+}
+
+void OdDgLevelTableRecord::setTimeStamp(bool clear, const OdTimeStamp& time)
+{
+  const OdInt64 seconds =
+      (static_cast<OdInt64>(time.julianDay()) - kJulianDay1970) * kSecondsPerDay + time.msecsPastMidnight() / 1000;
+  change([&](CDGLevel& l) { l.setTimeStampSeconds(seconds, clear); });
+}
+
+bool OdDgLevelTableRecord::getFlagWordBit(OdUInt16 mask) const
+{
+  return readLevel(*this).getFlag(mask);
+}
+
+void OdDgLevelTableRecord::setFlagWordBit(OdUInt16 mask, bool on)
+{
+  change([&](CDGLevel& l) { l.setFlag(mask, on); });
+}
+
+OdUInt16 OdDgLevelTableRecord::getFlagWord() const
+{
+  return readLevel(*this).getFlags();
+}
+
+bool OdDgLevelTableRecord::getUseOverrideColor() const
+{
+  return readLevel(*this).getUseOverrideColor();
+}
+
+void OdDgLevelTableRecord::setUseOverrideColor(bool on)
+{
+  change([&](CDGLevel& l) { l.setUseOverrideColor(on ? 1 : 0); });
+}
+
+bool OdDgLevelTableRecord::getUseOverrideLineStyle() const
+{
+  return readLevel(*this).getUseOverrideLineStyle();
+}
+
+void OdDgLevelTableRecord::setUseOverrideLineStyle(bool on)
+{
+  change([&](CDGLevel& l) { l.setUseOverrideLineStyle(on ? 1 : 0); });
+}
+
+bool OdDgLevelTableRecord::getUseOverrideLineWeight() const
+{
+  return readLevel(*this).getUseOverrideLineWeight();
+}
+
+void OdDgLevelTableRecord::setUseOverrideLineWeight(bool on)
+{
+  change([&](CDGLevel& l) { l.setUseOverrideLineWeight(on ? 1 : 0); });
+}
+
+bool OdDgLevelTableRecord::getUseOverrideFillColor() const
+{
+  return readLevel(*this).getUseOverrideFillColor();
+}
+
+void OdDgLevelTableRecord::setUseOverrideFillColor(bool on)
+{
+  change([&](CDGLevel& l) { l.setUseOverrideFillColor(on ? 1 : 0); });
+}
+
+bool OdDgLevelTableRecord::getIsDisplayed() const
+{
+  return readLevel(*this).getIsDisplayed();
+}
+
+void OdDgLevelTableRecord::setIsDisplayed(bool on)
+{
+  change([&](CDGLevel& l) { l.setIsDisplayed(on ? 1 : 0); });
+}
+
+bool OdDgLevelTableRecord::getIsPlotted() const
+{
+  return readLevel(*this).getIsPlotted();
+}
+
+void OdDgLevelTableRecord::setIsPlotted(bool on)
+{
+  change([&](CDGLevel& l) { l.setFlag(CDGLevel::kPlotted, on); });
+}
+
+OdUInt32 OdDgLevelTableRecord::getElementAccess() const
+{
+  return readLevel(*this).getElementAccess();
+}
+
+void OdDgLevelTableRecord::setElementAccess(OdUInt32 access)
+{
+  change([&](CDGLevel& l) { l.setElementAccess(access); });
+}
+
+OdString OdDgLevelTableRecord::getDescription() const
+{
+  return getStringLinkageText(OdDgLevelKeys::kDescription);
+}
+
+void OdDgLevelTableRecord::setDescription(const OdString& text)
+{
+  assertWriteEnabled();
+  setStringLinkageText(OdDgLevelKeys::kDescription, text);
+}
+
+OdUInt32 OdDgLevelTableRecord::getTransparency() const
+{
+  return readLevel(*this).getTransparency();
+}
+
+void OdDgLevelTableRecord::setTransparency(OdUInt32 value)
+{
+  change([&](CDGLevel& l) { l.setTransparency(value); });
+}
+
+bool OdDgLevelTableRecord::hasTransparency() const
+{
+  return readLevel(*this).hasTransparency();
+}
+
+OdInt32 OdDgLevelTableRecord::getPriority() const
+{
+  return readLevel(*this).getPriority();
+}
+
+void OdDgLevelTableRecord::setPriority(OdInt32 priority)
+{
+  change([&](CDGLevel& l) { l.setPriority(priority); });
+}
+
+OdString OdDgLevelTableRecord::getOverrideMaterialName() const
+{
+  return readLevel(*this).getOverrideMaterialName();
+}
+
+void OdDgLevelTableRecord::setOverrideMaterialName(const OdString& name)
+{
+  change([&](CDGLevel& l) { l.setOverrideMaterialName(name); });
+}
+
+OdString OdDgLevelTableRecord::getOverrideMaterialPalette() const
+{
+  return readLevel(*this).getOverrideMaterialPalette();
+}
+
+void OdDgLevelTableRecord::setOverrideMaterialPalette(const OdString& palette)
+{
+  change([&](CDGLevel& l) { l.setOverrideMaterialPalette(palette); });
+}
+
+OdString OdDgLevelTableRecord::getElementMaterialName() const
+{
+  return readLevel(*this).getElementMaterialName();
+}
+
+void OdDgLevelTableRecord::setElementMaterialName(const OdString& name)
+{
+  change([&](CDGLevel& l) { l.setElementMaterialName(name); });
+}
+
+OdString OdDgLevelTableRecord::getElementMaterialPalette() const
+{
+  return readLevel(*this).getElementMaterialPalette();
+}
+
+void OdDgLevelTableRecord::setElementMaterialPalette(const OdString& palette)
+{
+  change([&](CDGLevel& l) { l.setElementMaterialPalette(palette); });
+}
+
+OdDgElementId OdDgLevelTableRecord::getOverrideMaterialId() const
+{
+  return database() && m_overrideMaterial ? database()->getElementId(m_overrideMaterial) : OdDgElementId();
+}
+
+OdDgElementId OdDgLevelTableRecord::getElementMaterialId() const
+{
+  return database() && m_elementMaterial ? database()->getElementId(m_elementMaterial) : OdDgElementId();
+}
+
+void OdDgLevelTableRecord::setOverrideMaterialId(const OdDgElementId& id)
+{
+  setMaterialId(id, true);
+}
+
+void OdDgLevelTableRecord::setElementMaterialId(const OdDgElementId& id)
+{
+  setMaterialId(id, false);
+}
+
+void OdDgLevelTableRecord::setMaterialId(const OdDgElementId& id, bool override)
+{
+  assertWriteEnabled();
+  OdString name;
+  OdUInt64 handle = 0;
+  if (!id.isNull())
+  {
+    OdDgElementPtr e = id.openObject();
+    if (!e.isNull() && e->isKindOf(OdDgMaterialTableRecord::desc()) && id.getHandle() != 0)
+    {
+      name = odDgTableRecordName(e.get());
+      handle = id.getHandle();
+    }
+  }
+  change([&](CDGLevel& l) {
+    if (override)
+    {
+      l.setOverrideMaterialName(name);
+      l.setOverrideMaterialPalette(OdString());
+    }
+    else
+    {
+      l.setElementMaterialName(name);
+      l.setElementMaterialPalette(OdString());
+    }
+  });
+  (override ? m_overrideMaterial : m_elementMaterial) = handle;
+}
+
+OdUInt32 OdDgLevelTableRecord::getMaterialAssignmentCount() const
+{
+  return m_runTime ? m_runTime->getMaterialAssignmentCount() : 0;
+}
+
+std::pair<OdInt32, OdString> OdDgLevelTableRecord::getMaterialAssignment(OdUInt32 index) const
+{
+  return runTimeState().getMaterialAssignment(index);
+}
+
+void OdDgLevelTableRecord::setMaterialAssignment(OdUInt32 index, const std::pair<OdInt32, OdString>& assignment)
+{
+  assertWriteEnabled();
+  runTimeState().setMaterialAssignment(index, assignment.first, assignment.second);
+}
+
+void OdDgLevelTableRecord::addMaterialAssignment(const std::pair<OdInt32, OdString>& assignment)
+{
+  assertWriteEnabled();
+  runTimeState().addMaterialAssignment(assignment.first, assignment.second);
+}
+
+void OdDgLevelTableRecord::removeMaterialAssignment(OdUInt32 index)
+{
+  assertWriteEnabled();
+  runTimeState().removeMaterialAssignment(index);
+}
+
+bool OdDgLevelTableRecord::getOverrideColorIsTrueColor() const
+{
+  return readLevel(*this).getOverrideColorIsTrueColor();
+}
+
+OdDgCmColor OdDgLevelTableRecord::getOverrideTrueColor() const
+{
+  return readLevel(*this).getOverrideTrueColor();
+}
+
+bool OdDgLevelTableRecord::getIsUsed() const
+{
+  return m_runTime && m_runTime->getIsUsed();
+}
+
+void OdDgLevelTableRecord::setIsUsed(bool used)
+{
+  runTimeState().setIsUsed(used);
+}
+
+OdUInt32 OdDgLevelTableRecord::layerFlags(OdUInt32 flags) const
+{
+  // The host's show-every-level option is not offered here; it only ever
+  // takes frozen and off away again.
+  return fields().layerFlags(flags, false);
+}
+
+OdResult OdDgLevelTableRecord::subErase(bool erasing)
+{
+  const OdResult allowed = odDgCheckLevelErase(*this, erasing);
+  if (allowed != eOk)
+    return allowed;
+  return OdDgTableRecord::subErase(erasing);
+}
+
+void OdDgLevelTableRecord::copyRunTimeStateTo(const OdDgElementPtr& clone) const
+{
+  if (clone.isNull() || !m_runTime || m_runTime->getMaterialAssignmentCount() == 0 ||
+      !clone->isKindOf(OdDgLevelTableRecord::desc()))
+    return;
+  OdDgLevelTableRecord& level = static_cast<OdDgLevelTableRecord&>(*clone);
+  for (OdUInt32 i = 0; i < m_runTime->getMaterialAssignmentCount(); ++i)
+  {
+    const std::pair<OdInt32, OdString> a = m_runTime->getMaterialAssignment(i);
+    level.runTimeState().addMaterialAssignment(a.first, a.second);
+  }
+}
+
+OdDgElementPtr OdDgLevelTableRecord::subDeepClone(OdDgCloneIdMap& map) const
+{
+  OdDgElementPtr clone = OdDgTableRecord::subDeepClone(map);
+  copyRunTimeStateTo(clone);
+  return clone;
+}
+
+OdDgElementPtr OdDgLevelTableRecord::subWblockClone(OdDgCloneIdMap& map) const
+{
+  OdDgElementPtr clone = OdDgTableRecord::subWblockClone(map);
+  copyRunTimeStateTo(clone);
+  return clone;
+}
+
+// ---------------------------------------------------------------------------
+// Level table
+
+OdDgLevelTable::OdDgLevelTable()
+{
+  initNewRecord(96, 1, false);
+}
+
+OdDgElementId OdDgLevelTable::getAt(const OdString& name, bool includeErased) const
+{
+  return odDgLevelTableGetAt(this, name, includeErased);
+}
+
+OdDgElementId OdDgLevelTable::getAt(OdUInt32 entryId, bool includeErased) const
+{
+  return odDgLevelTableGetAtEntryId(this, entryId, includeErased);
+}
+
+OdDgElementId OdDgLevelTable::getAtNumber(OdUInt32 number) const
+{
+  return odDgLevelTableGetAtNumber(this, number);
+}
+
+OdUInt32 OdDgLevelTable::getLevelCount() const
+{
+  return odDgLevelTableLevelCount(this);
+}
+
+namespace
+{
+// Runs `f` on every live component of `owner` of the class T, opened.
+template <class T, class F> void forEachChild(const OdDgElement& owner, F f)
+{
+  for (const OdDgElementId& id : owner.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdSmartPtr<T> child = T::cast(id.openObject().get());
+    if (!child.isNull())
+      f(*child);
+  }
+}
+
+// The masks a new level's visibility reaches: those of the attachment that
+// owns a reference table, else every view's masks of the file itself.
+void showInMasks(const OdDgLevelTable& table, OdUInt32 entryId, bool visible)
+{
+  OdDgDatabase* db = table.database();
+  if (!db)
+    return;
+  const OdUInt64 owner = odDgReadLevelTableFields(table).getOwnerAttachmentHandle();
+  if (owner != 0)
+  {
+    const OdDgElementId attachment = db->getElementId(owner);
+    if (attachment.isNull())
+      return;
+    OdDgElementPtr header = attachment.openObject();
+    if (header.isNull() || !header->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+      return;
+    forEachChild<OdDgLevelMask>(*header, [&](OdDgLevelMask& mask) { mask.setLevelIsVisible(entryId, visible); });
+    return;
+  }
+  OdDgViewGroupTablePtr groups = db->getViewGroupTable();
+  if (groups.isNull())
+    return;
+  for (const OdDgElementId& groupId : groups->members())
+  {
+    if (groupId.isNull() || groupId.isErased())
+      continue;
+    OdDgElementPtr group = groupId.openObject();
+    if (group.isNull())
+      continue;
+    forEachChild<OdDgView>(*group, [&](OdDgView& view) {
+      forEachChild<OdDgLevelMask>(view, [&](OdDgLevelMask& mask) {
+        if (mask.getReferenceAttachId().isNull())
+          mask.setLevelIsVisible(entryId, visible);
+      });
+    });
+  }
+}
+} // namespace
+
+OdDgElementId OdDgLevelTable::add(OdDgLevelTableRecord* level, bool skipLevelMaskUpdate)
+{
+  assertWriteEnabled();
+  const OdDgElementId id = odDgLevelTableAdd(this, level);
+  // A revived namesake keeps the masks as they were.
+  if (skipLevelMaskUpdate || id != level->elementId())
+    return id;
+  showInMasks(*this, level->getEntryId(), level->getIsDisplayed() && !level->getFlagBit14());
+  return id;
+}
+
+bool OdDgLevelTable::isReferenceTable() const
+{
+  return odDgIsReferenceLevelTable(*this);
+}
+
+bool OdDgLevelTable::getFlagBit0() const
+{
+  return odDgReadLevelTableFields(*this).getFlagBit0();
+}
+
+void OdDgLevelTable::setFlagBit0(bool on)
+{
+  assertWriteEnabled();
+  CDGLevelTable fields = odDgReadLevelTableFields(*this);
+  fields.setFlagBit0(on);
+  OdDgByteArray written;
+  fields.writeFields(written);
+  // The component count comes first; bytes behind the fields stay.
+  const OdDgByteArray old = odDgElementOwnData(*this);
+  OdDgByteArray own(4, 0);
+  std::copy_n(old.begin(), std::min<std::size_t>(old.size(), 4), own.begin());
+  own.insert(own.end(), written.begin(), written.end());
+  if (old.size() > own.size())
+    own.insert(own.end(), old.begin() + static_cast<std::ptrdiff_t>(own.size()), old.end());
+  const OdDgByteArray record = odDgRecordWithOwnData(*this, own);
+  const OdUInt16 flags = m_recordFlags;
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), getElementSubType());
+  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  m_recordFlags = flags;
+}
+
+OdString OdDgLevelTable::getReferenceFileName() const
+{
+  return odDgLevelTableReferenceFileName(*this);
+}
+
+void OdDgLevelTable::setReferenceFileName(const OdString& name)
+{
+  assertWriteEnabled();
+  setStringLinkageText(OdDgLevelKeys::kName, name);
+}
+
+OdString OdDgLevelTable::getReferenceModelName() const
+{
+  return odDgLevelTableReferenceModelName(*this);
+}
+
+void OdDgLevelTable::setReferenceModelName(const OdString& name)
+{
+  assertWriteEnabled();
+  setStringLinkageText(kReferenceModelNameKey, name);
+}
+
+void OdDgLevelTable::markUsedLevels()
+{
+  assertWriteEnabled();
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  OdDgModelTablePtr models = db->getModelTable();
+  if (models.isNull())
+    return;
+  for (const OdDgElementId& modelId : models->members())
+  {
+    OdDgModelPtr model = OdDgModel::cast(modelId.isNull() ? nullptr : modelId.openObject().get());
+    if (model.isNull())
+      continue;
+    for (const OdDgElementId& id : model->graphicElementIds())
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull() || !e->header().isGraphic())
+        continue;
+      OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(getAt(e->getLevelEntryId()).openObject().get());
+      if (!level.isNull())
+        level->setIsUsed(true);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Level masks
+
+namespace
+{
+constexpr OdUInt32 kVisible = 1;
+constexpr OdUInt32 kHidden = 2;
+// Element types of the owners a mask can have.
+constexpr int kReferenceAttachmentType = 100;
+constexpr int kLevelMaskGroupType = 107;
+
+OdDgLevelMaskImpl readMask(const OdDgElement& e)
+{
+  OdDgLevelMaskImpl mask;
+  const OdDgByteArray own = odDgElementOwnData(e);
+  // A new mask without fields answers the defaults: 64 levels, all shown.
+  if (!own.empty())
+    mask.readFields(own.data(), own.size());
+  mask.loadNameStates(e);
+  return mask;
+}
+
+int ownerType(const OdDgElement& e)
+{
+  if (e.ownerId().isNull())
+    return 0;
+  OdDgElementPtr owner = e.ownerId().openObject();
+  return owner.isNull() ? 0 : owner->getElementType();
+}
+} // namespace
+
+OdDgLevelMask::OdDgLevelMask()
+{
+  initNewRecord(99, 0, false);
+}
+
+OdDgLevelMaskImpl OdDgLevelMask::fields() const
+{
+  return readMask(*this);
+}
+
+void OdDgLevelMask::store(OdDgLevelMaskImpl& mask)
+{
+  assertWriteEnabled();
+  OdDgByteArray own;
+  mask.writeFields(own);
+  // The name states go back into their linkage only when they changed, so
+  // a file's own linkage is written as it was read otherwise.
+  if (mask.hasNameStates() && mask.nameStatesModified())
+  {
+    const OdDgLinkageBytes linkage = mask.storeNameStates();
+    removeLinkages(OdDgLevelMaskImpl::kNameStatesLinkageId);
+    if (linkage.size() > 4)
+      addRawLinkage(OdDgLevelMaskImpl::kNameStatesLinkageId, linkage.data() + 4, linkage.size() - 4);
+  }
+  const OdDgByteArray record = odDgRecordWithOwnData(*this, own);
+  const OdUInt16 flags = m_recordFlags;
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), getElementSubType());
+  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  m_recordFlags = flags;
+}
+
+OdUInt16 OdDgLevelMask::getViewIndex() const
+{
+  return readMask(*this).getViewIndex();
+}
+
+OdResult OdDgLevelMask::setViewIndex(OdUInt16 index)
+{
+  OdDgLevelMaskImpl mask = readMask(*this);
+  const OdResult r = mask.setViewIndex(index);
+  if (r == eOk)
+    store(mask);
+  return r;
+}
+
+OdUInt64 OdDgLevelMask::getLevelTableHandle() const
+{
+  return readMask(*this).getLevelTableHandle();
+}
+
+void OdDgLevelMask::setLevelTableHandle(OdUInt64 handle)
+{
+  OdDgLevelMaskImpl mask = readMask(*this);
+  mask.setLevelTableHandle(handle);
+  store(mask);
+}
+
+void OdDgLevelMask::setReferenceAttachId(const OdDgElementId& id)
+{
+  setLevelTableHandle(id.getHandle());
+}
+
+OdDgElementId OdDgLevelMask::getReferenceAttachId() const
+{
+  const OdUInt64 handle = readMask(*this).getLevelTableHandle();
+  OdDgDatabase* db = database();
+  if (db && handle != 0)
+  {
+    const int owner = ownerType(*this);
+    if (owner == 0 || owner == kLevelMaskGroupType)
+      return OdDgElementId();
+    return db->getElementId(handle);
+  }
+  return ownerType(*this) == kReferenceAttachmentType ? ownerId() : OdDgElementId();
+}
+
+OdUInt32 OdDgLevelMask::getMaxLevelEntryId() const
+{
+  return readMask(*this).getMaxLevelEntryId();
+}
+
+OdDgElementPtr OdDgLevelMask::levelTable() const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return OdDgElementPtr();
+  const OdDgElementId reference = getReferenceAttachId();
+  if (!reference.isNull())
+  {
+    OdDgElementPtr table = db->getReferenceLevelTable(reference);
+    if (!table.isNull())
+      return table;
+  }
+  return db->getLevelTable();
+}
+
+OdUInt32 OdDgLevelMask::nameIndex(const OdString& name) const
+{
+  OdDgDatabase* db = database();
+  if (!db || name.isEmpty())
+    return 0;
+  OdDgLevelMaskIndexTablePtr table = db->getLevelMaskIndexTable();
+  return table.isNull() ? 0 : table->getIndex(name);
+}
+
+OdUInt32 OdDgLevelMask::getLevelIsVisible(const OdDgElementId& levelId, bool hideUncoveredLevels) const
+{
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(levelId.isNull() ? nullptr : levelId.openObject().get());
+  if (level.isNull())
+    return 0;
+  const OdDgLevelMaskImpl mask = readMask(*this);
+  if (mask.hasNameStates())
+  {
+    const OdUInt32 index = nameIndex(level->getName());
+    if (index != 0)
+    {
+      const OdDgLevelMaskImpl::Visibility v = mask.getNameState(index, false);
+      if (v != OdDgLevelMaskImpl::kUndetermined)
+        return v == OdDgLevelMaskImpl::kVisible ? kVisible : kHidden;
+    }
+    // A level made after the mask was last saved is not one it hides on
+    // purpose; asked to hide what it does not cover, it hides that level.
+    if (hideUncoveredLevels && level->hasTimeStamp())
+    {
+      const OdInt64 levelSeconds = odDgReadLevel(*level).getRawTimeStamp();
+      const double maskSeconds = displayHeader().lastModified / 1000.0;
+      if (static_cast<double>(levelSeconds) > maskSeconds)
+        return kHidden;
+    }
+  }
+  return mask.getLevelBit(level->getEntryId(), hideUncoveredLevels) ? kVisible : kHidden;
+}
+
+bool OdDgLevelMask::getLevelIsVisibleByEntryId(OdUInt32 entryId) const
+{
+  const OdDgLevelMaskImpl mask = readMask(*this);
+  if (mask.hasNameStates())
+  {
+    if (!database())
+      return false;
+    OdDgLevelTablePtr table = OdDgLevelTable::cast(levelTable().get());
+    if (table.isNull())
+      return false;
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(table->getAt(entryId).openObject().get());
+    if (level.isNull())
+      return false;
+    const OdUInt32 index = nameIndex(level->getName());
+    if (index != 0)
+    {
+      const OdDgLevelMaskImpl::Visibility v = mask.getNameState(index, false);
+      if (v != OdDgLevelMaskImpl::kUndetermined)
+        return v == OdDgLevelMaskImpl::kVisible;
+    }
+  }
+  return mask.getLevelBit(entryId, false);
+}
+
+OdUInt32 OdDgLevelMask::getLevelIsVisibleByName(const OdString& name, bool hideUncoveredLevels) const
+{
+  const OdDgLevelMaskImpl mask = readMask(*this);
+  if (mask.hasNameStates() && database())
+  {
+    const OdUInt32 index = nameIndex(name);
+    const OdDgLevelMaskImpl::Visibility v = mask.getNameState(index, hideUncoveredLevels);
+    if (v != OdDgLevelMaskImpl::kUndetermined)
+      return v == OdDgLevelMaskImpl::kVisible ? kVisible : kHidden;
+  }
+  if (!database())
+    return 0;
+  OdDgLevelTablePtr table = OdDgLevelTable::cast(levelTable().get());
+  if (table.isNull())
+    return 0;
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(table->getAt(name).openObject().get());
+  if (level.isNull())
+    return 0;
+  return mask.getLevelBit(level->getEntryId(), hideUncoveredLevels) ? kVisible : kHidden;
+}
+
+void OdDgLevelMask::registerNames(const OdDgElement& levels) const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  OdDgLevelMaskIndexTablePtr index = db->getLevelMaskIndexTable();
+  if (index.isNull())
+    return;
+  forEachChild<OdDgLevelTableRecord>(levels, [&](OdDgLevelTableRecord& level) {
+    const OdString name = level.getName();
+    if (name.isEmpty() || index->getIndex(name) != 0)
+      return;
+    OdDgLevelMaskIndexTablePtr writable = db->getLevelMaskIndexTable(kDgOpenForWrite);
+    OdDgLevelMaskIndexTableRecordPtr record = OdDgLevelMaskIndexTableRecord::createObject();
+    record->setName(name);
+    record->setIndex(writable->getMaxIndex() + 1);
+    writable->addIndexRecord(record.get());
+    index = writable;
+  });
+}
+
+void OdDgLevelMask::createNameStates(OdDgLevelMaskImpl& mask) const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  OdDgLevelMaskIndexTablePtr index = db->getLevelMaskIndexTable();
+  if (index.isNull())
+    return;
+  const OdDgElementId reference = getReferenceAttachId();
+  const OdDgElementPtr referenceTable = reference.isNull() ? OdDgElementPtr() : db->getReferenceLevelTable(reference);
+  if (index->getMaxIndex() == 0 && referenceTable.isNull())
+    return;
+  OdDgLevelTablePtr own = db->getLevelTable();
+  if (!own.isNull())
+    registerNames(*own);
+  if (!referenceTable.isNull())
+    registerNames(*referenceTable);
+  index = db->getLevelMaskIndexTable();
+  const OdUInt32 top = index->getMaxIndex();
+  mask.createNameStates(top > 0 ? top - 1 : 0);
+  const OdDgElementPtr levels = referenceTable.isNull() ? OdDgElementPtr(own.get()) : referenceTable;
+  if (levels.isNull())
+    return;
+  forEachChild<OdDgLevelTableRecord>(*levels, [&](OdDgLevelTableRecord& level) {
+    const OdUInt32 i = index->getIndex(level.getName());
+    if (i != 0)
+      mask.setNameState(i, level.getIsDisplayed());
+  });
+}
+
+void OdDgLevelMask::registerLevelNames(OdDgLevelMaskImpl& mask, const OdString& name) const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  if (nameIndex(name) == 0)
+  {
+    const OdDgElementPtr levels = levelTable();
+    if (!levels.isNull())
+      registerNames(*levels);
+  }
+  OdDgLevelMaskIndexTablePtr index = db->getLevelMaskIndexTable();
+  if (!index.isNull() && index->getMaxIndex() >= 1)
+    mask.coverIndexes(index->getMaxIndex() - 1);
+}
+
+void OdDgLevelMask::setLevelIsVisible(OdUInt32 entryId, bool visible)
+{
+  assertWriteEnabled();
+  OdDgLevelMaskImpl mask = readMask(*this);
+  if (!mask.hasNameStates())
+    createNameStates(mask);
+  if (mask.hasNameStates())
+  {
+    OdDgLevelTablePtr table = OdDgLevelTable::cast(levelTable().get());
+    OdDgLevelTableRecordPtr level =
+        table.isNull() ? OdDgLevelTableRecordPtr()
+                       : OdDgLevelTableRecord::cast(table->getAt(entryId).openObject().get());
+    if (!level.isNull())
+    {
+      // A failure to index the name leaves the entry-id bit to answer.
+      try
+      {
+        registerLevelNames(mask, level->getName());
+        const OdUInt32 index = nameIndex(level->getName());
+        if (index != 0)
+          mask.setNameState(index, visible);
+      }
+      catch (const OdError&)
+      {
+      }
+    }
+  }
+  mask.setLevelBit(entryId, visible);
+  store(mask);
+}
+
+// ---------------------------------------------------------------------------
+// Level-mask index table
+
+OdDgLevelMaskIndexTableRecord::OdDgLevelMaskIndexTableRecord()
+{
+  initNewRecord(95, 19, false);
+}
+
+OdUInt32 OdDgLevelMaskIndexTableRecord::getIndex() const
+{
+  const OdDgByteArray own = odDgElementOwnData(*this);
+  OdDgLevelMaskIndexRecordFields fields;
+  if (own.size() >= OdDgLevelMaskIndexRecordFields::kSize)
+    fields.read(own.data(), own.size());
+  return fields.index;
+}
+
+void OdDgLevelMaskIndexTableRecord::setIndex(OdUInt32 index)
+{
+  assertWriteEnabled();
+  OdDgByteArray own = odDgElementOwnData(*this);
+  OdDgLevelMaskIndexRecordFields fields;
+  fields.index = index;
+  OdDgByteArray written;
+  fields.write(written);
+  if (own.size() > written.size())
+    written.insert(written.end(), own.begin() + static_cast<std::ptrdiff_t>(written.size()), own.end());
+  replaceOwnData(written);
+}
+
+OdDgLevelMaskIndexTable::OdDgLevelMaskIndexTable()
+{
+  initNewRecord(96, 19, false);
+}
+
+OdDgLevelMaskIndexTable::~OdDgLevelMaskIndexTable() = default;
+
+OdDgLevelMaskIndexCache& OdDgLevelMaskIndexTable::cache() const
+{
+  if (!m_cache)
+    m_cache.reset(new OdDgLevelMaskIndexCache());
+  // Records that came or went since the maps were built make them stale.
+  if (m_cachedChildren != childIds().size())
+  {
+    m_cache->markStale();
+    m_cachedChildren = childIds().size();
+  }
+  return *m_cache;
+}
+
+namespace
+{
+constexpr std::size_t kComponentCountSize = 4;
+
+OdDgLevelMaskIndexTableImpl readIndexTable(const OdDgElement& table)
+{
+  OdDgLevelMaskIndexTableImpl fields;
+  const OdDgByteArray own = odDgElementOwnData(table);
+  if (own.size() >= kComponentCountSize + OdDgLevelMaskIndexTableImpl::kFieldsSize)
+    fields.readFields(own.data() + kComponentCountSize, own.size() - kComponentCountSize);
+  return fields;
+}
+} // namespace
+
+OdUInt32 OdDgLevelMaskIndexTable::getMaxIndex() const
+{
+  return readIndexTable(*this).getMaxIndex();
+}
+
+void OdDgLevelMaskIndexTable::setMaxIndex(OdUInt32 index)
+{
+  assertWriteEnabled();
+  OdDgLevelMaskIndexTableImpl fields = readIndexTable(*this);
+  fields.setMaxIndex(index);
+  OdDgByteArray written;
+  fields.writeFields(written);
+  const OdDgByteArray old = odDgElementOwnData(*this);
+  OdDgByteArray own(kComponentCountSize, 0);
+  std::copy_n(old.begin(), std::min(old.size(), kComponentCountSize), own.begin());
+  own.insert(own.end(), written.begin(), written.end());
+  if (old.size() > own.size())
+    own.insert(own.end(), old.begin() + static_cast<std::ptrdiff_t>(own.size()), old.end());
+  const OdDgByteArray record = odDgRecordWithOwnData(*this, own);
+  const OdUInt16 flags = m_recordFlags;
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), getElementSubType());
+  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  m_recordFlags = flags;
+}
+
+OdResult OdDgLevelMaskIndexTable::addIndexRecord(OdDgLevelMaskIndexTableRecord* record)
+{
+  assertWriteEnabled();
+  if (!record || !record->isKindOf(OdDgLevelMaskIndexTableRecord::desc()))
+    return eNotThatKindOfClass;
+  const OdString name = record->getName();
+  if (name.isEmpty())
+    return eEmptyRecordName;
+  const OdUInt32 index = record->getIndex();
+  OdDgElementId namesake;
+  OdDgElementId sameIndex;
+  for (const OdDgElementId& id : childIds())
+  {
+    // Erased records are looked at too: a namesake among them is revived.
+    OdDgLevelMaskIndexTableRecordPtr r = OdDgLevelMaskIndexTableRecord::cast(
+        id.isNull() ? nullptr : (id.isErased() ? id.stub()->object.get() : id.openObject().get()));
+    if (r.isNull())
+      continue;
+    if (namesake.isNull() && r->getName() == name)
+      namesake = id;
+    if (sameIndex.isNull() && !id.isErased() && r->getIndex() == index)
+      sameIndex = id;
+  }
+  if (!namesake.isNull() && !namesake.isErased())
+    return eDuplicateRecordName;
+  if (!sameIndex.isNull() && sameIndex != namesake)
+    return eDuplicateIndex;
+  if (!namesake.isNull())
+  {
+    // The erased namesake comes back with the new record's content.
+    OdDgElementPtr old = OdDgElement::cast(namesake.stub()->object.get());
+    if (old.isNull() || old.get() == record)
+      return eInvalidInput;
+    const OdResult r = old->erase(false);
+    if (r != eOk)
+      return r;
+    old->assertWriteEnabled();
+    old->copyRecordFrom(*record);
+    return eOk;
+  }
+  OdDgDatabase* db = database();
+  if (record->elementId().isNull())
+  {
+    if (!db)
+      return eNotInDatabase;
+    db->addElement(record, 0, elementId());
+  }
+  odDgAppendTableRecord(this, record);
+  if (getMaxIndex() < index)
+    setMaxIndex(index);
+  if (m_cache)
+    m_cache->markStale();
+  return eOk;
+}
+
+OdUInt32 OdDgLevelMaskIndexTable::getIndex(const OdString& name) const
+{
+  return cache().getIndex(*this, name);
+}
+
+OdUInt32 OdDgLevelMaskIndexTable::getLevelIndex(const OdDgLevelTableRecord* level) const
+{
+  return level ? getIndex(level->getName()) : 0;
+}
+
+OdUInt32 OdDgLevelMaskIndexTable::getLevelIndexByEntryId(OdUInt32 entryId) const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return 0;
+  OdDgLevelTablePtr levels = db->getLevelTable();
+  if (levels.isNull())
+    return 0;
+  const OdDgElementId id = levels->getAt(entryId);
+  if (id.isNull())
+    return 0;
+  OdDgElementPtr e = id.openObject();
+  if (e.isNull() || !e->isKindOf(OdDgLevelTableRecord::desc()))
+    throw OdError(eNotThatKindOfClass);
+  return getLevelIndex(static_cast<const OdDgLevelTableRecord*>(e.get()));
+}
+
+bool OdDgLevelMaskIndexTable::getNameAtIndex(OdUInt32 index, OdString& name) const
+{
+  return cache().getNameAtIndex(*this, index, name);
+}

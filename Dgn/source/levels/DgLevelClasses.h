@@ -1,0 +1,307 @@
+// The element classes of levels and level tables. Included through
+// DgTableRecordClasses.h by DgElement.h; include DgElement.h to use them.
+#pragma once
+
+class OdDgLevelTableRecord;
+class OdDgLevelMaskImpl;
+class OdDgLevelMaskIndexCache;
+
+// One level (table kind 1). The level's own fields live in its record and
+// are read afresh by every getter; the material assignments and the used
+// switch are run-time state of the object and never stored.
+class OdDgLevelTableRecord : public OdDgTableRecord
+{
+  RX_DECLARE_MEMBERS(OdDgLevelTableRecord);
+
+public:
+  OdDgLevelTableRecord();
+  ~OdDgLevelTableRecord() override;
+
+  OdUInt32 getEntryId() const override;
+  void setEntryId(OdUInt32 id) override;
+  OdUInt32 getNumber() const;
+  void setNumber(OdUInt32 number);
+
+  // Colours as colour objects: the low 16 bits of the stored index read as
+  // a signed DGN index (OdError(eInvalidInput) below -2); set stores the
+  // object's colour index.
+  OdDgCmColor getElementColor() const;
+  void setElementColor(const OdDgCmColor& color);
+  OdUInt32 getElementColorIndex() const;
+  void setElementColorIndex(OdUInt32 index);
+  OdUInt32 getElementLineStyleEntryId() const;
+  void setElementLineStyleEntryId(OdUInt32 style);
+  OdUInt32 getElementLineWeight() const;
+  void setElementLineWeight(OdUInt32 weight);
+  OdDgCmColor getOverrideColor() const;
+  void setOverrideColor(const OdDgCmColor& color);
+  OdUInt32 getOverrideColorIndex() const;
+  void setOverrideColorIndex(OdUInt32 index);
+  OdUInt32 getOverrideLineStyleEntryId() const;
+  void setOverrideLineStyleEntryId(OdUInt32 style);
+  OdUInt32 getOverrideLineWeight() const;
+  void setOverrideLineWeight(OdUInt32 weight);
+
+  // Stored 0 and 0xFFFFFFFF mean no time stamp; getTimeStamp converts the
+  // stored seconds whatever they are.
+  bool hasTimeStamp() const;
+  OdTimeStamp getTimeStamp() const;
+  // `clear` stores 0; a time before 1970 stores 0xFFFFFFFF.
+  void setTimeStamp(bool clear, const OdTimeStamp& time);
+
+  // Flag word switches. Every setter passes the write check and changes
+  // its bit only.
+  bool getUseOverrideColor() const;
+  void setUseOverrideColor(bool on);
+  bool getUseOverrideLineStyle() const;
+  void setUseOverrideLineStyle(bool on);
+  bool getUseOverrideLineWeight() const;
+  void setUseOverrideLineWeight(bool on);
+  bool getUseOverrideFillColor() const;
+  void setUseOverrideFillColor(bool on);
+  bool getIsDisplayed() const;
+  void setIsDisplayed(bool on);
+  bool getIsPlotted() const;
+  void setIsPlotted(bool on);
+  bool getFlagBit7() const { return getFlagWordBit(0x0080); }
+  void setFlagBit7(bool on) { setFlagWordBit(0x0080, on); }
+  bool getFlagBit9() const { return getFlagWordBit(0x0200); }
+  void setFlagBit9(bool on) { setFlagWordBit(0x0200, on); }
+  bool getFlagBit10() const { return getFlagWordBit(0x0400); }
+  void setFlagBit10(bool on) { setFlagWordBit(0x0400, on); }
+  bool getFlagBit11() const { return getFlagWordBit(0x0800); }
+  void setFlagBit11(bool on) { setFlagWordBit(0x0800, on); }
+  // Bit 14: the level is frozen.
+  bool getFlagBit14() const { return getFlagWordBit(0x4000); }
+  void setFlagBit14(bool on) { setFlagWordBit(0x4000, on); }
+  bool getFlagBit15() const { return getFlagWordBit(0x8000); }
+  void setFlagBit15(bool on) { setFlagWordBit(0x8000, on); }
+  OdUInt16 getFlagWord() const;
+  // 0 to 3 (1 locked); values other than 1, 2 and 3 store 0.
+  OdUInt32 getElementAccess() const;
+  void setElementAccess(OdUInt32 access);
+
+  // The description (string linkage key 2).
+  OdString getDescription() const;
+  void setDescription(const OdString& text);
+
+  // Method 2 (by alpha) in the top byte, alpha (255 opaque) in the low one.
+  OdUInt32 getTransparency() const;
+  void setTransparency(OdUInt32 value);
+  bool hasTransparency() const;
+  // Kept times 1000; set clamps to -500..500.
+  OdInt32 getPriority() const;
+  void setPriority(OdInt32 priority);
+
+  OdString getOverrideMaterialName() const;
+  void setOverrideMaterialName(const OdString& name);
+  OdString getOverrideMaterialPalette() const;
+  void setOverrideMaterialPalette(const OdString& palette);
+  OdString getElementMaterialName() const;
+  void setElementMaterialName(const OdString& name);
+  OdString getElementMaterialPalette() const;
+  void setElementMaterialPalette(const OdString& palette);
+
+  // Materials by id: the material table record the level names, kept with
+  // the level while it is loaded (the file keeps the names). Setting a
+  // material record takes its name and clears the palette; any other id
+  // (null, unopenable, another kind of element) clears name, palette and
+  // handle.
+  OdDgElementId getOverrideMaterialId() const;
+  void setOverrideMaterialId(const OdDgElementId& id);
+  OdDgElementId getElementMaterialId() const;
+  void setElementMaterialId(const OdDgElementId& id);
+
+  // One material name per key (a colour index), in key order. An index out
+  // of range does nothing; get then answers key 0 and an empty name.
+  OdUInt32 getMaterialAssignmentCount() const;
+  std::pair<OdInt32, OdString> getMaterialAssignment(OdUInt32 index) const;
+  // The key decides which entry changes; the index only has to be in range.
+  void setMaterialAssignment(OdUInt32 index, const std::pair<OdInt32, OdString>& assignment);
+  void addMaterialAssignment(const std::pair<OdInt32, OdString>& assignment);
+  void removeMaterialAssignment(OdUInt32 index);
+
+  // True colours, kept for the levels of reference level tables.
+  bool getOverrideColorIsTrueColor() const;
+  OdDgCmColor getOverrideTrueColor() const;
+
+  // Set by the level table's scan of the models for every level in use.
+  bool getIsUsed() const;
+  void setIsUsed(bool used);
+
+  // The level as a layer for drawing: `flags` with frozen (0x40000), off
+  // (0x80000), plottable (0x100000) and default layer (0x20000) decided by
+  // the level. Reading only: drawing never changes a stored flag.
+  OdUInt32 layerFlags(OdUInt32 flags) const;
+
+  // The fields as the record reader holds them (a copy), with this
+  // object's run-time state.
+  CDGLevel fields() const;
+  // The default level (entry id 64) cannot be erased
+  // (eCannotBeErasedByCaller).
+  OdResult subErase(bool erasing) override;
+
+protected:
+  // The assignments are run-time state: a clone takes them along here.
+  OdDgElementPtr subDeepClone(OdDgCloneIdMap& map) const override;
+  OdDgElementPtr subWblockClone(OdDgCloneIdMap& map) const override;
+
+private:
+  bool getFlagWordBit(OdUInt16 mask) const;
+  void setFlagWordBit(OdUInt16 mask, bool on);
+  template <class F> void change(F f);
+  CDGLevel& runTimeState() const;
+  void copyRunTimeStateTo(const OdDgElementPtr& clone) const;
+
+  // Sets name, palette and handle of one material pair from an id.
+  void setMaterialId(const OdDgElementId& id, bool override);
+
+  mutable std::unique_ptr<CDGLevel> m_runTime;
+  OdUInt64 m_overrideMaterial = 0;
+  OdUInt64 m_elementMaterial = 0;
+};
+typedef OdSmartPtr<OdDgLevelTableRecord> OdDgLevelTableRecordPtr;
+
+// The level table: the levels of the database (or of one reference
+// attachment), found by name, entry id or number among its components.
+class OdDgLevelTable : public OdDgTable
+{
+  RX_DECLARE_MEMBERS(OdDgLevelTable);
+
+public:
+  OdDgLevelTable();
+  OdDgElementId getAt(const OdString& name, bool includeErased = false) const;
+  OdDgElementId getAt(OdUInt32 entryId, bool includeErased = false) const;
+  OdDgElementId getAtNumber(OdUInt32 number) const;
+  bool has(const OdString& name) const { return !getAt(name).isNull(); }
+  OdUInt32 getLevelCount() const;
+  // Write check, then the level joins the table (see odDgLevelTableAdd in
+  // DgLevelTable.h for how its entry id and number are chosen); the level's
+  // id in the table. OdError for a level the table refuses. Unless
+  // skipped, a level that is new to the table (not the revival of an
+  // erased namesake) is shown or hidden, as it is displayed and not
+  // frozen, in the level masks it concerns: those of the reference
+  // attachment that owns a reference table, else the file's own masks of
+  // every view.
+  OdDgElementId add(OdDgLevelTableRecord* level, bool skipLevelMaskUpdate = false);
+  // A reference attachment's table rather than the database's own.
+  bool isReferenceTable() const;
+  // Bit 0 of the table flags; the other bits stay as stored.
+  bool getFlagBit0() const;
+  void setFlagBit0(bool on);
+  // The attachment's file name (string linkage key 1) and model name (key
+  // 42) of a reference table.
+  OdString getReferenceFileName() const;
+  void setReferenceFileName(const OdString& name);
+  OdString getReferenceModelName() const;
+  void setReferenceModelName(const OdString& name);
+  // Sets the run-time used switch of every level a graphic element of a
+  // model names; switches are only ever set here.
+  void markUsedLevels();
+};
+typedef OdSmartPtr<OdDgLevelTable> OdDgLevelTablePtr;
+
+// A level mask (element type 99): which levels one view shows, for the file
+// itself or one reference attachment, as entry-id bits and, where the mask
+// has them, name states by the database's level-mask index table (which
+// take precedence while determined).
+class OdDgLevelMask : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgLevelMask);
+
+public:
+  OdDgLevelMask();
+
+  OdUInt16 getViewIndex() const;
+  // eInvalidInput (nothing changed) above 7.
+  OdResult setViewIndex(OdUInt16 index);
+  OdUInt64 getLevelTableHandle() const;
+  void setLevelTableHandle(OdUInt64 handle);
+  void setReferenceAttachId(const OdDgElementId& id);
+  // The reference the mask applies to: its handle resolved (null when the
+  // mask belongs to a reference level-mask group), or with handle 0 an
+  // owner that is a reference attachment; null for the file's own masks.
+  OdDgElementId getReferenceAttachId() const;
+  OdUInt32 getMaxLevelEntryId() const;
+  // 0 undetermined, 1 visible, 2 hidden.
+  OdUInt32 getLevelIsVisible(const OdDgElementId& levelId, bool hideUncoveredLevels = false) const;
+  bool getLevelIsVisibleByEntryId(OdUInt32 entryId) const;
+  OdUInt32 getLevelIsVisibleByName(const OdString& name, bool hideUncoveredLevels = false) const;
+  // The name state of the level with that entry id where the mask keeps
+  // name states and the index table knows its name, and always its
+  // entry-id bit.
+  void setLevelIsVisible(OdUInt32 entryId, bool visible);
+  // The stored fields and name states as the record reader holds them.
+  OdDgLevelMaskImpl fields() const;
+
+private:
+  void store(OdDgLevelMaskImpl& mask);
+  // The level table the mask's levels belong to: the reference's where the
+  // mask has one and the database keeps a table for it, else the
+  // database's own.
+  OdDgElementPtr levelTable() const;
+  // The index of a level name in the database's level-mask index table; 0
+  // when there is no table or no index.
+  OdUInt32 nameIndex(const OdString& name) const;
+  // Gives every level of `levels` whose name the index table lacks the next
+  // index; the table opened for write only when there is one to add.
+  void registerNames(const OdDgElement& levels) const;
+  // Name states for a mask without them, where the index table holds names
+  // (or the mask's reference has a table of its own): every level's name
+  // indexed and its display switch as its state.
+  void createNameStates(OdDgLevelMaskImpl& mask) const;
+  // Before a level's state is set: its name (and its table's others)
+  // indexed, the states widened to the names the table holds.
+  void registerLevelNames(OdDgLevelMaskImpl& mask, const OdString& name) const;
+};
+typedef OdSmartPtr<OdDgLevelMask> OdDgLevelMaskPtr;
+
+// One entry of the level-mask index table: a level name (its name linkage)
+// and the index masks keep its two bits under, which is also its entry id.
+class OdDgLevelMaskIndexTableRecord : public OdDgTableRecord
+{
+  RX_DECLARE_MEMBERS(OdDgLevelMaskIndexTableRecord);
+
+public:
+  OdDgLevelMaskIndexTableRecord();
+  OdUInt32 getIndex() const;
+  void setIndex(OdUInt32 index);
+  OdUInt32 getEntryId() const override { return getIndex(); }
+  void setEntryId(OdUInt32 id) override { setIndex(id); }
+};
+typedef OdSmartPtr<OdDgLevelMaskIndexTableRecord> OdDgLevelMaskIndexTableRecordPtr;
+
+// The database's level-mask index table: every level name a mask mentions
+// with its index, unique in the database. Look-ups go through maps built
+// from the records once and again after the records changed.
+class OdDgLevelMaskIndexTable : public OdDgTable
+{
+  RX_DECLARE_MEMBERS(OdDgLevelMaskIndexTable);
+
+public:
+  OdDgLevelMaskIndexTable();
+  ~OdDgLevelMaskIndexTable() override;
+
+  OdUInt32 getMaxIndex() const;
+  void setMaxIndex(OdUInt32 index);
+  // Write check, then: eNotThatKindOfClass for another record kind,
+  // eEmptyRecordName, eDuplicateRecordName for a live namesake,
+  // eDuplicateIndex for an index a live record has. An erased namesake is
+  // revived with the new record's content; otherwise the record joins the
+  // table and the highest index grows to its index. Nothing changes on
+  // failure.
+  OdResult addIndexRecord(OdDgLevelMaskIndexTableRecord* record);
+  // The index of a name, compared without regard to case; 0 for none.
+  OdUInt32 getIndex(const OdString& name) const;
+  OdUInt32 getLevelIndex(const OdDgLevelTableRecord* level) const;
+  // 0 without a database, a level table or a live level of that entry id.
+  OdUInt32 getLevelIndexByEntryId(OdUInt32 entryId) const;
+  // The stored name of an index; false (name untouched) when none has it.
+  bool getNameAtIndex(OdUInt32 index, OdString& name) const;
+
+private:
+  OdDgLevelMaskIndexCache& cache() const;
+  mutable std::unique_ptr<OdDgLevelMaskIndexCache> m_cache;
+  mutable std::size_t m_cachedChildren = 0;
+};
+typedef OdSmartPtr<OdDgLevelMaskIndexTable> OdDgLevelMaskIndexTablePtr;

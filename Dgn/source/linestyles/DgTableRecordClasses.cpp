@@ -1,0 +1,833 @@
+#include "DgElement.h"
+
+#include <algorithm>
+#include <set>
+
+#include "DgDatabase.h"
+#include "DgLineStyleDefRecord.h"
+#include "DgLineStyleRecord.h"
+#include "DgLineStyleRscMap.h"
+#include "DgLineStyleTable.h"
+#include "DgMultilineStyle.h"
+#include "DgTables.h"
+#include "OdByteReader.h"
+#include "OdError.h"
+
+namespace
+{
+// String linkage key of the RSC file a line style came from.
+constexpr OdUInt32 kRscFileNameKey = 3;
+
+void putU32(OdDgByteArray& r, std::size_t at, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    r[at + i] = static_cast<OdUInt8>(v >> (8 * i));
+}
+
+OdUInt32 getU32(const OdDgByteArray& r, std::size_t at)
+{
+  return OdUInt32(r[at]) | OdUInt32(r[at + 1]) << 8 | OdUInt32(r[at + 2]) << 16 | OdUInt32(r[at + 3]) << 24;
+}
+
+// The first live component of a table that `match` accepts.
+template <class T, class F> OdDgElementId findComponent(const OdDgElement& table, F match)
+{
+  for (const OdDgElementId& id : table.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull() || !e->isKindOf(T::desc()))
+      continue;
+    if (match(static_cast<const T&>(*e)))
+      return id;
+  }
+  return OdDgElementId();
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Table record base
+
+OdString OdDgTableRecord::getName() const
+{
+  return getStringLinkageText(1);
+}
+
+void OdDgTableRecord::setName(const OdString& name)
+{
+  assertWriteEnabled();
+  subSetName(name);
+}
+
+void OdDgTableRecord::subSetName(const OdString& name)
+{
+  setStringLinkageText(1, name);
+}
+
+OdDgByteArray odDgElementOwnData(const OdDgElement& element)
+{
+  OdDgByteArray r;
+  element.writeRecord(r);
+  if (r.size() < OdDgRecord::kHeaderSize)
+    return OdDgByteArray();
+  const std::size_t end = static_cast<std::size_t>(std::min<OdUInt64>(2ull * getU32(r, 12) + 4ull, r.size()));
+  if (end <= OdDgRecord::kHeaderSize)
+    return OdDgByteArray();
+  return OdDgByteArray(r.begin() + OdDgRecord::kHeaderSize, r.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+OdDgByteArray odDgRecordWithOwnData(const OdDgElement& element, const OdDgByteArray& data)
+{
+  // The record as it stands (pending linkage changes included), so the
+  // linkages survive the new fields.
+  OdDgByteArray r;
+  element.writeRecord(r);
+  if (r.size() < OdDgRecord::kHeaderSize)
+    throw OdError(eInvalidInput);
+  const std::size_t attributes = std::max<std::size_t>(
+      OdDgRecord::kHeaderSize, static_cast<std::size_t>(std::min<OdUInt64>(2ull * getU32(r, 12) + 4ull, r.size())));
+  OdDgByteArray out(r.begin(), r.begin() + OdDgRecord::kHeaderSize);
+  out.insert(out.end(), data.begin(), data.end());
+  // Records count in 16-bit words.
+  if (out.size() & 1)
+    out.push_back(0);
+  const std::size_t newAttributes = out.size();
+  out.insert(out.end(), r.begin() + static_cast<std::ptrdiff_t>(attributes), r.end());
+  if (out.size() & 1)
+    out.push_back(0);
+  putU32(out, 12, static_cast<OdUInt32>((newAttributes - 4) / 2));
+  putU32(out, 8, static_cast<OdUInt32>((out.size() - 4) / 2));
+  return out;
+}
+
+OdDgByteArray OdDgTableRecord::ownData() const
+{
+  return odDgElementOwnData(*this);
+}
+
+void OdDgTableRecord::replaceOwnData(const OdDgByteArray& data)
+{
+  rereadRecord(odDgRecordWithOwnData(*this, data));
+}
+
+void OdDgTableRecord::rereadRecord(const OdDgByteArray& record)
+{
+  const OdUInt16 flags = m_recordFlags;
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), getElementSubType());
+  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  m_recordFlags = flags;
+}
+
+// ---------------------------------------------------------------------------
+// Line style records
+
+namespace
+{
+OdDgLineStyleTableRecordImpl readLineStyle(const OdDgTableRecord& record)
+{
+  OdDgLineStyleTableRecordImpl impl;
+  const OdDgByteArray data = record.ownData();
+  // A record too short for its fields (a new one) answers the defaults.
+  if (data.size() >= OdDgLineStyleTableRecordImpl::kRecordSize)
+  {
+    OdByteReader reader(data.data(), data.size());
+    impl.readFields(reader);
+  }
+  return impl;
+}
+} // namespace
+
+OdDgLineStyleTableRecord::OdDgLineStyleTableRecord()
+{
+  initNewRecord(95, 7, false);
+}
+
+template <class F> void OdDgLineStyleTableRecord::change(F f)
+{
+  assertWriteEnabled();
+  OdDgLineStyleTableRecordImpl impl = readLineStyle(*this);
+  f(impl);
+  OdDgByteArray written;
+  impl.writeFields(written);
+  // Bytes behind the fixed fields are not the record's to drop.
+  const OdDgByteArray old = ownData();
+  if (old.size() > written.size())
+    written.insert(written.end(), old.begin() + static_cast<std::ptrdiff_t>(written.size()), old.end());
+  replaceOwnData(written);
+}
+
+OdDgLineStyleTableRecordImpl OdDgLineStyleTableRecord::fields() const
+{
+  return readLineStyle(*this);
+}
+
+OdString OdDgLineStyleTableRecord::getName() const
+{
+  return readLineStyle(*this).getName();
+}
+
+void OdDgLineStyleTableRecord::subSetName(const OdString& name)
+{
+  change([&](OdDgLineStyleTableRecordImpl& r) { r.setName(name); });
+}
+
+OdUInt32 OdDgLineStyleTableRecord::getEntryId() const
+{
+  return readLineStyle(*this).getEntryId();
+}
+
+void OdDgLineStyleTableRecord::setEntryId(OdUInt32 id)
+{
+  change([&](OdDgLineStyleTableRecordImpl& r) { r.setEntryId(id); });
+}
+
+bool OdDgLineStyleTableRecord::getFlagBit0() const
+{
+  return readLineStyle(*this).getFlagBit0();
+}
+
+void OdDgLineStyleTableRecord::setFlagBit0(bool on)
+{
+  change([&](OdDgLineStyleTableRecordImpl& r) { r.setFlagBit0(on); });
+}
+
+bool OdDgLineStyleTableRecord::getFlagBit1() const
+{
+  return readLineStyle(*this).getFlagBit1();
+}
+
+void OdDgLineStyleTableRecord::setFlagBit1(bool on)
+{
+  change([&](OdDgLineStyleTableRecordImpl& r) { r.setFlagBit1(on); });
+}
+
+OdUInt32 OdDgLineStyleTableRecord::getUnitsType() const
+{
+  return readLineStyle(*this).getUnitsType();
+}
+
+void OdDgLineStyleTableRecord::setUnitsType(OdUInt32 type)
+{
+  change([&](OdDgLineStyleTableRecordImpl& r) { r.setUnitsType(type); });
+}
+
+bool OdDgLineStyleTableRecord::getOptionBit(int bit) const
+{
+  return readLineStyle(*this).getOptionFlag(bit);
+}
+
+void OdDgLineStyleTableRecord::setOptionBit(int bit, bool on)
+{
+  change([&](OdDgLineStyleTableRecordImpl& r) { r.setOptionFlag(bit, on); });
+}
+
+OdDgElementId OdDgLineStyleTableRecord::getDefinitionId() const
+{
+  const OdUInt64 handle = readLineStyle(*this).getDefinitionHandle();
+  OdDgDatabase* db = database();
+  if (handle == 0 || !db)
+    return OdDgElementId();
+  return db->getElementId(handle);
+}
+
+void OdDgLineStyleTableRecord::setDefinitionId(const OdDgElementId& id)
+{
+  change([&](OdDgLineStyleTableRecordImpl& r) { r.setDefinitionHandle(id.getHandle()); });
+}
+
+OdUInt16 OdDgLineStyleTableRecord::getDefinitionKind() const
+{
+  return readLineStyle(*this).getDefinitionKind();
+}
+
+void OdDgLineStyleTableRecord::setDefinitionKind(OdUInt16 kind)
+{
+  change([&](OdDgLineStyleTableRecordImpl& r) { r.setDefinitionKind(kind); });
+}
+
+OdString OdDgLineStyleTableRecord::getRscFileName() const
+{
+  const OdDgLineStyleTableRecordImpl impl = readLineStyle(*this);
+  if (impl.getFlagBit0())
+    return getStringLinkageText(kRscFileNameKey);
+  return odDgGetRscLineStyleFileName(impl.getName());
+}
+
+void OdDgLineStyleTableRecord::setRscFileName(const OdString& path)
+{
+  assertWriteEnabled();
+  setStringLinkageText(kRscFileNameKey, path);
+}
+
+OdResult OdDgLineStyleTableRecord::subErase(bool erasing)
+{
+  if (erasing)
+  {
+    const OdResult allowed = readLineStyle(*this).checkErase();
+    if (allowed != eOk)
+      return allowed;
+  }
+  return OdDgTableRecord::subErase(erasing);
+}
+
+OdDgLineStyleTableRecordImpl& OdDgLineStyleTableRecord::drawing() const
+{
+  if (!m_drawing)
+    m_drawing = std::make_shared<OdDgLineStyleTableRecordImpl>();
+  return *m_drawing;
+}
+
+bool OdDgLineStyleTableRecord::drawingDataValid() const
+{
+  return m_drawing && m_drawing->drawingDataValid();
+}
+
+const std::vector<OdDgLineStyleSimpleDash>& OdDgLineStyleTableRecord::simpleDashes() const
+{
+  return drawing().simpleDashes();
+}
+
+double OdDgLineStyleTableRecord::simplePatternLength() const
+{
+  return m_drawing ? m_drawing->simplePatternLength() : 0.0;
+}
+
+bool OdDgLineStyleTableRecord::drawingFlag() const
+{
+  return !m_drawing || m_drawing->drawingFlag();
+}
+
+void OdDgLineStyleTableRecord::invalidateCache()
+{
+  if (m_drawing)
+    m_drawing->invalidateCache();
+}
+
+void OdDgLineStyleTableRecord::setDrawingData(const OdDgLineStyleTableRecordImpl& data)
+{
+  m_drawing = std::make_shared<OdDgLineStyleTableRecordImpl>(data);
+}
+
+bool OdDgLineStyleTableRecord::buildSimpleDashes()
+{
+  // The stored fields with the drawing state kept so far, so that a valid
+  // build is not repeated.
+  OdDgLineStyleTableRecordImpl record = readLineStyle(*this);
+  if (record.getFlagBit0())
+    return false;
+  if (m_drawing)
+  {
+    record.setDrawingDataValid(m_drawing->drawingDataValid(), m_drawing->rscNumber());
+    if (m_drawing->drawingDataValid())
+      record.setSimplePattern(m_drawing->simpleDashes(), m_drawing->simplePatternLength());
+    record.setDrawingDataValid(m_drawing->drawingDataValid(), m_drawing->rscNumber());
+  }
+  const OdDgLineStyleTableImpl table;
+  const bool built = table.buildSimpleDashes(record);
+  setDrawingData(record);
+  return built;
+}
+
+OdUInt32 OdDgLineStyleTableRecord::attributeFlags(OdUInt32 baseFlags) const
+{
+  OdDgLineStyleTableRecordImpl state = m_drawing ? *m_drawing : OdDgLineStyleTableRecordImpl();
+  state.setEntryId(getEntryId());
+  return state.drawingAttributes(baseFlags);
+}
+
+// ---------------------------------------------------------------------------
+// Line-style definition records
+
+OdDgLineStyleDefTableRecord::OdDgLineStyleDefTableRecord()
+{
+  initNewRecord(95, 8, false);
+}
+
+namespace
+{
+OdDgLineStyleDefTableRecordImpl readDefinition(const OdDgTableRecord& record)
+{
+  OdDgLineStyleDefTableRecordImpl def;
+  const OdDgByteArray data = record.ownData();
+  // A new record without a body answers an empty definition.
+  if (!data.empty())
+  {
+    OdByteReader reader(data.data(), data.size());
+    def.readFields(reader);
+  }
+  return def;
+}
+} // namespace
+
+template <class F> void OdDgLineStyleDefTableRecord::change(F f)
+{
+  OdDgLineStyleDefTableRecordImpl def = readDefinition(*this);
+  f(def);
+  OdDgByteArray written;
+  def.writeFields(written);
+  replaceOwnData(written);
+}
+
+OdSmartPtr<OdDgLineStyleDefTableRecord> OdDgLineStyleDefTableRecord::createWithResourceKind(int kind)
+{
+  OdSmartPtr<OdDgLineStyleDefTableRecord> record = OdDgLineStyleDefTableRecord::createObject();
+  record->setResourceKind(kind);
+  return record;
+}
+
+OdString OdDgLineStyleDefTableRecord::getName() const
+{
+  return readDefinition(*this).getName();
+}
+
+void OdDgLineStyleDefTableRecord::subSetName(const OdString& name)
+{
+  change([&](OdDgLineStyleDefTableRecordImpl& d) { d.setName(name); });
+}
+
+OdSmartPtr<OdDgLineStyleResource> OdDgLineStyleDefTableRecord::getResource() const
+{
+  return OdSmartPtr<OdDgLineStyleResource>(readDefinition(*this).resource());
+}
+
+int OdDgLineStyleDefTableRecord::getResourceKind() const
+{
+  const OdDgLineStyleDefTableRecordImpl def = readDefinition(*this);
+  const int kind = def.getResourceKind();
+  if (kind < 0)
+    return -1;
+  const OdUInt16 stored = static_cast<OdUInt16>(kind);
+  return stored == 0xFFFF ? -1 : stored;
+}
+
+void OdDgLineStyleDefTableRecord::setResourceKind(int kind)
+{
+  change([&](OdDgLineStyleDefTableRecordImpl& d) { d.setResourceKind(kind); });
+}
+
+// ---------------------------------------------------------------------------
+// Multiline style records
+
+namespace
+{
+// The style's body, and how many bytes of the own data it took.
+CDGMultiLineStyle readMultiline(const OdDgTableRecord& record, std::size_t* consumed = nullptr)
+{
+  CDGMultiLineStyle style;
+  const OdDgByteArray data = record.ownData();
+  std::size_t used = 0;
+  if (data.size() >= CDGMultiLineStyle::kFixedSize)
+  {
+    OdByteReader reader(data.data(), data.size());
+    style.readFields(reader);
+    used = reader.position();
+  }
+  if (record.findStringLinkage(1))
+  {
+    const OdString name = record.getStringLinkageText(1);
+    style.setNameLinkage(&name);
+  }
+  if (consumed)
+    *consumed = used;
+  return style;
+}
+} // namespace
+
+OdDgMultilineStyleTableRecord::OdDgMultilineStyleTableRecord()
+{
+  initNewRecord(95, 6, false);
+}
+
+template <class F> void OdDgMultilineStyleTableRecord::change(F f, bool writeCheck)
+{
+  if (writeCheck)
+    assertWriteEnabled();
+  std::size_t consumed = 0;
+  CDGMultiLineStyle style = readMultiline(*this, &consumed);
+  f(style);
+  OdDgByteArray written;
+  style.writeFields(written);
+  const OdDgByteArray old = ownData();
+  if (old.size() > consumed)
+    written.insert(written.end(), old.begin() + static_cast<std::ptrdiff_t>(consumed), old.end());
+  replaceOwnData(written);
+}
+
+CDGMultiLineStyle OdDgMultilineStyleTableRecord::fields() const
+{
+  return readMultiline(*this);
+}
+
+OdString OdDgMultilineStyleTableRecord::getName() const
+{
+  return readMultiline(*this).getName();
+}
+
+void OdDgMultilineStyleTableRecord::subSetName(const OdString& name)
+{
+  // The body's copy first: a refused write leaves the linkage as it was.
+  change([&](CDGMultiLineStyle& s) { s.setName(name); });
+  setStringLinkageText(1, name);
+}
+
+OdUInt32 OdDgMultilineStyleTableRecord::getFillColorIndex() const
+{
+  return readMultiline(*this).getFillColorIndex();
+}
+
+void OdDgMultilineStyleTableRecord::setFillColorIndex(OdUInt32 index)
+{
+  change([&](CDGMultiLineStyle& s) { s.setFillColorIndex(index); });
+}
+
+bool OdDgMultilineStyleTableRecord::getUseFillFlag() const
+{
+  return readMultiline(*this).isFilled();
+}
+
+void OdDgMultilineStyleTableRecord::setUseFillFlag(bool on)
+{
+  change([&](CDGMultiLineStyle& s) { s.setFillFlag(on); });
+}
+
+double OdDgMultilineStyleTableRecord::getOriginCapAngle() const
+{
+  return readMultiline(*this).originCapAngle();
+}
+
+double OdDgMultilineStyleTableRecord::getEndCapAngle() const
+{
+  return readMultiline(*this).endCapAngle();
+}
+
+void OdDgMultilineStyleTableRecord::setCapAngles(double origin, double end)
+{
+  change([&](CDGMultiLineStyle& s) { s.setCapAngles(origin, end); });
+}
+
+OdUInt32 OdDgMultilineStyleTableRecord::getProfilesCount() const
+{
+  return static_cast<OdUInt32>(readMultiline(*this).profiles().size());
+}
+
+void OdDgMultilineStyleTableRecord::getProfile(OdUInt32 index, OdDgMultilineProfile& profile) const
+{
+  const CDGMultiLineStyle style = readMultiline(*this);
+  if (index >= style.profiles().size())
+    throw OdError(eInvalidIndex);
+  profile = style.profiles()[index];
+}
+
+void OdDgMultilineStyleTableRecord::addProfile(const OdDgMultilineProfile& profile)
+{
+  change([&](CDGMultiLineStyle& s) { s.addProfile(profile); });
+}
+
+void OdDgMultilineStyleTableRecord::removeAllProfiles()
+{
+  change([&](CDGMultiLineStyle& s) { s.removeAllProfiles(); });
+}
+
+void OdDgMultilineStyleTableRecord::setOriginCapAngle(double angle)
+{
+  change([&](CDGMultiLineStyle& s) { s.setCapAngles(angle, s.endCapAngle()); });
+}
+
+void OdDgMultilineStyleTableRecord::setEndCapAngle(double angle)
+{
+  change([&](CDGMultiLineStyle& s) { s.setCapAngles(s.originCapAngle(), angle); });
+}
+
+void OdDgMultilineStyleTableRecord::getOriginCap(OdDgMultilineSymbology& cap) const
+{
+  cap = readMultiline(*this).originCap();
+}
+
+void OdDgMultilineStyleTableRecord::setOriginCap(const OdDgMultilineSymbology& cap)
+{
+  change([&](CDGMultiLineStyle& s) { s.originCap() = cap; });
+}
+
+void OdDgMultilineStyleTableRecord::getEndCap(OdDgMultilineSymbology& cap) const
+{
+  cap = readMultiline(*this).endCap();
+}
+
+void OdDgMultilineStyleTableRecord::setEndCap(const OdDgMultilineSymbology& cap)
+{
+  change([&](CDGMultiLineStyle& s) { s.endCap() = cap; });
+}
+
+void OdDgMultilineStyleTableRecord::getMiddleCap(OdDgMultilineSymbology& cap) const
+{
+  cap = readMultiline(*this).middleCap();
+}
+
+void OdDgMultilineStyleTableRecord::setMiddleCap(const OdDgMultilineSymbology& cap)
+{
+  change([&](CDGMultiLineStyle& s) { s.middleCap() = cap; });
+}
+
+bool OdDgMultilineStyleTableRecord::isActive() const
+{
+  return readMultiline(*this).isActive();
+}
+
+void OdDgMultilineStyleTableRecord::setActive(bool on)
+{
+  change([&](CDGMultiLineStyle& s) { s.setActive(on); }, false);
+}
+
+// ---------------------------------------------------------------------------
+// Tables
+
+OdDgLineStyleTable::OdDgLineStyleTable()
+{
+  initNewRecord(96, 7, false);
+}
+
+OdDgLineStyleTable::~OdDgLineStyleTable()
+{
+  // Records that outlive the table must not keep ids into freed stubs.
+  for (const std::unique_ptr<OdDgElementStub>& stub : m_private)
+  {
+    OdDgElement* e = dynamic_cast<OdDgElement*>(stub->object.get());
+    if (e && e->elementId().stub() == stub.get())
+      e->setElementId(OdDgElementId());
+  }
+}
+
+OdDgElementId OdDgLineStyleTable::keepPrivately(const OdDgElementPtr& record) const
+{
+  std::unique_ptr<OdDgElementStub> stub(new OdDgElementStub());
+  stub->object = record.get();
+  const OdDgElementId id(stub.get());
+  m_private.push_back(std::move(stub));
+  record->setElementId(id);
+  return id;
+}
+
+OdDgElementId OdDgLineStyleTable::standardStyleId(int slot) const
+{
+  if (slot < 0 || slot >= OdDgLineStyleTableImpl::kStandardSlots)
+    return OdDgElementId();
+  if (m_standard.empty())
+  {
+    // The ten styles every table has, with the exact dashes of the seven
+    // line codes, made once from the record readers' table.
+    const OdDgLineStyleTableImpl standard;
+    for (int i = 0; i < OdDgLineStyleTableImpl::kStandardSlots; ++i)
+    {
+      const OdDgLineStyleTableRecordImpl* row = standard.standardRecord(i);
+      OdDgLineStyleTableRecordPtr record = OdDgLineStyleTableRecord::createObject();
+      record->setEntryId(row->getEntryId());
+      record->setName(row->getName());
+      if (row->drawingDataValid())
+        record->setDrawingData(*row);
+      m_standard.push_back(keepPrivately(record.get()));
+    }
+  }
+  return m_standard[static_cast<std::size_t>(slot)];
+}
+
+OdDgElementId OdDgLineStyleTable::getAt(const OdString& name, bool openErased) const
+{
+  if (name.isEmpty())
+    return OdDgElementId();
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || (id.isErased() && !openErased))
+      continue;
+    OdDgLineStyleTableRecordPtr r = OdDgLineStyleTableRecord::cast(
+        id.isErased() ? id.stub()->object.get() : id.openObject().get());
+    if (!r.isNull() && r->getName() == name)
+      return id;
+  }
+  for (int slot = 0; slot <= static_cast<int>(OdDgLineStyleEntryId::kLastBuiltIn); ++slot)
+  {
+    const OdDgElementId id = standardStyleId(slot);
+    if (OdDgLineStyleTableRecord::cast(id.openObject().get())->getName() == name)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+OdDgElementId OdDgLineStyleTable::getAt(OdUInt32 entryId, bool openErased) const
+{
+  if (entryId <= OdDgLineStyleEntryId::kLastBuiltIn)
+    return standardStyleId(static_cast<int>(entryId));
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || (id.isErased() && !openErased))
+      continue;
+    OdDgLineStyleTableRecordPtr r = OdDgLineStyleTableRecord::cast(
+        id.isErased() ? id.stub()->object.get() : id.openObject().get());
+    if (!r.isNull() && r->getEntryId() == entryId)
+      return id;
+  }
+  const OdDgElementId rsc = findRscRecordByEntryId(entryId);
+  if (!rsc.isNull())
+    return rsc;
+  if (static_cast<OdInt32>(entryId) < 0)
+    return OdDgElementId();
+  if (entryId == OdDgLineStyleEntryId::kByLevel)
+    return standardStyleId(8);
+  if (entryId == OdDgLineStyleEntryId::kByCell)
+    return standardStyleId(9);
+  // An unknown number draws solid.
+  return standardStyleId(0);
+}
+
+OdDgElementId OdDgLineStyleTable::findRscRecord(const OdString& name) const
+{
+  for (const OdDgElementId& id : m_rsc)
+  {
+    OdDgLineStyleTableRecordPtr r = OdDgLineStyleTableRecord::cast(id.openObject().get());
+    if (!r.isNull() && r->getName() == name)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+OdDgElementId OdDgLineStyleTable::findRscRecordByEntryId(OdUInt32 entryId) const
+{
+  for (const OdDgElementId& id : m_rsc)
+  {
+    OdDgLineStyleTableRecordPtr r = OdDgLineStyleTableRecord::cast(id.openObject().get());
+    if (!r.isNull() && r->getEntryId() == entryId)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+OdUInt32 OdDgLineStyleTable::getRscLineStyleCount() const
+{
+  return odDgGetRscLineStyleCount();
+}
+
+OdDgLineStyleTableRecordPtr OdDgLineStyleTable::makeRscRecord(const OdString& name, OdUInt32 entryId)
+{
+  OdDgLineStyleTableRecordPtr record = OdDgLineStyleTableRecord::createObject();
+  record->setName(name);
+  record->setRscFileName(odDgGetRscLineStyleFileName(name));
+  // The definition is found by the style's name in the RSC map.
+  record->setFlagBit0(false);
+  record->setUnitsType(0);
+  const OdDgRscLineStyleDefPtr definition = odDgGetRscLineStyleDefinition(name);
+  record->setDefinitionKind(static_cast<OdUInt16>(definition.isNull() ? 0 : definition->getResourceKind()));
+  record->setEntryId(entryId);
+  m_rsc.push_back(keepPrivately(record.get()));
+  return record;
+}
+
+OdDgLineStyleTableRecordPtr OdDgLineStyleTable::getRscLineStyleAt(OdUInt32 n)
+{
+  const OdString name = odDgGetRscLineStyleName(n);
+  if (name.isEmpty())
+    return OdDgLineStyleTableRecordPtr();
+  const OdDgElementId found = findRscRecord(name);
+  if (!found.isNull())
+    return OdDgLineStyleTableRecord::cast(found.openObject().get());
+  const OdInt32 index = odDgGetRscLineStyleIndex(name);
+  // A negative index is a raw built-in line code.
+  const OdUInt32 entryId = index < 0 ? static_cast<OdUInt32>(index & 1) : static_cast<OdUInt32>(index) + 0xFF00u;
+  return makeRscRecord(name, entryId);
+}
+
+OdDgLineStyleTableRecordPtr OdDgLineStyleTable::getRscLineStyle(const OdString& name)
+{
+  const OdDgElementId found = findRscRecord(name);
+  if (!found.isNull())
+    return OdDgLineStyleTableRecord::cast(found.openObject().get());
+  const OdInt32 index = odDgGetRscLineStyleIndex(name);
+  if (index == 0)
+    return OdDgLineStyleTableRecordPtr();
+  return makeRscRecord(name, index < 0 ? 1u : static_cast<OdUInt32>(index) + 0xFF00u);
+}
+
+OdResult OdDgLineStyleTable::add(OdDgLineStyleTableRecord* style)
+{
+  if (!style)
+    return eNullObjectPointer;
+  if (style->getElementType() != 95 || style->getElementSubType() != 7)
+    return eNotThatKindOfClass;
+  const OdString name = style->getName();
+  if (name.isEmpty())
+    return eEmptyRecordName;
+  // Only the file's own styles clash; a standard style's name may be taken.
+  for (const OdDgElementId& id : childIds())
+  {
+    OdDgLineStyleTableRecordPtr r = OdDgLineStyleTableRecord::cast(id.isErased() ? nullptr : id.openObject().get());
+    if (!r.isNull() && r->getName() == name)
+      return eDuplicateRecordName;
+  }
+  assertWriteEnabled();
+  // Entry ids 0 to 8 belong to the standard styles every table has.
+  std::set<OdUInt32> taken;
+  for (const OdDgElementId& id : childIds())
+  {
+    OdDgElementPtr e = id.isNull() || id.isErased() ? OdDgElementPtr() : id.openObject();
+    if (!e.isNull() && e->isKindOf(OdDgLineStyleTableRecord::desc()))
+      taken.insert(static_cast<const OdDgLineStyleTableRecord&>(*e).getEntryId());
+  }
+  OdUInt32 entryId = style->getEntryId();
+  if (entryId < OdDgLineStyleTableImpl::kFirstFreeEntryId || taken.count(entryId))
+  {
+    entryId = OdDgLineStyleTableImpl::kFirstFreeEntryId;
+    while (taken.count(entryId))
+      ++entryId;
+    style->setEntryId(entryId);
+  }
+  odDgAppendTableRecord(this, style);
+  return eOk;
+}
+
+OdDgMultilineStyleTable::OdDgMultilineStyleTable()
+{
+  initNewRecord(96, 6, false);
+}
+
+OdDgElementId OdDgMultilineStyleTable::getAt(const OdString& name) const
+{
+  if (name.isEmpty())
+    return OdDgElementId();
+  return findComponent<OdDgMultilineStyleTableRecord>(
+      *this, [&](const OdDgMultilineStyleTableRecord& r) { return r.getName() == name; });
+}
+
+OdDgMultilineStyleTableRecordPtr OdDgMultilineStyleTable::getActiveStyle() const
+{
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      continue;
+    if (!e->isKindOf(OdDgMultilineStyleTableRecord::desc()))
+      throw OdError(eNotThatKindOfClass);
+    OdDgMultilineStyleTableRecordPtr style = OdDgMultilineStyleTableRecord::cast(e.get());
+    if (style->isActive())
+      return style;
+  }
+  return OdDgMultilineStyleTableRecordPtr();
+}
+
+void OdDgMultilineStyleTable::setActiveStyle(const OdDgMultilineStyleTableRecord* style)
+{
+  if (!style)
+    return;
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgMultilineStyleTableRecordPtr record = OdDgMultilineStyleTableRecord::cast(id.openObject().get());
+    if (record.isNull())
+      continue;
+    const bool active = record.get() == style;
+    if (record->isActive() != active)
+      record->setActive(active);
+  }
+}

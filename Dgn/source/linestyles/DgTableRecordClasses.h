@@ -1,0 +1,322 @@
+// The element classes of table records (element type 95) and of the tables
+// that hold them (type 96): levels, line styles, line-style definitions and
+// multiline styles, and the classes of view groups and views. Each public
+// class is thin: the record bytes stay the truth, every getter reads the
+// fields afresh through the record reader of its kind, and every setter
+// passes the write check, changes a copy of the fields and stores it back,
+// so an undo, a copy or a re-read is seen at once and an unchanged record
+// writes back the bytes it was read from.
+//
+// Included by DgElement.h before the element vocabulary is expanded (the
+// vocabulary names these classes as parents and registers them); include
+// DgElement.h to use them.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "OdTimeStamp.h"
+
+class CDGLevel;
+class OdDgCmColor;
+class OdDgLineStyleTableRecordImpl;
+class OdDgLineStyleResource;
+struct OdDgLineStyleSimpleDash;
+class CDGMultiLineStyle;
+struct OdDgMultilineProfile;
+struct OdDgMultilineSymbology;
+
+// The own data of an element's record: the bytes between the element header
+// and the linkages (empty for a record too short to hold any).
+OdDgByteArray odDgElementOwnData(const OdDgElement& element);
+// The element's whole record with other own data: the header and the
+// linkages stay, the header's word counts follow. OdError(eInvalidInput)
+// for an element without a whole header.
+OdDgByteArray odDgRecordWithOwnData(const OdDgElement& element, const OdDgByteArray& data);
+
+// What every entry of a DGN table is: an element with a name and, for most
+// kinds, an entry id by which elements refer to it.
+class OdDgTableRecord : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgTableRecord);
+
+public:
+  // The record's name: by default the text of its name string linkage
+  // (key 1), which is where most kinds keep it.
+  virtual OdString getName() const;
+  // Passes the write check, then stores the name the way the kind keeps it.
+  void setName(const OdString& name);
+  // The entry id; kinds without one answer all bits set and ignore a set.
+  virtual OdUInt32 getEntryId() const { return 0xFFFFFFFFu; }
+  virtual void setEntryId(OdUInt32) {}
+
+  // The record's own data: the bytes between the element header and the
+  // linkages (empty for a record too short to hold any).
+  OdDgByteArray ownData() const;
+
+protected:
+  virtual void subSetName(const OdString& name);
+  // Replaces the own data; the header and the linkages stay, the header's
+  // word counts follow. The element is re-read from the new bytes and keeps
+  // its open state and record flags.
+  void replaceOwnData(const OdDgByteArray& data);
+  // Re-reads the element from whole record bytes, keeping its record flags.
+  void rereadRecord(const OdDgByteArray& record);
+};
+typedef OdSmartPtr<OdDgTableRecord> OdDgTableRecordPtr;
+
+// What every DGN table (type 96) is.
+class OdDgTable : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgTable);
+
+public:
+  // Set for the tables the database keeps as its own; such a table has the
+  // database's reference besides the id's, so a user's release is the last
+  // one at 3 references, not 2.
+  bool isDatabaseMemberTable() const { return m_member; }
+  void setDatabaseMemberTable(bool member) { m_member = member; }
+  virtual int getOwnerReferenceCount() const { return m_member ? 3 : 2; }
+
+private:
+  bool m_member = false;
+};
+
+// A line style (table kind 7): the number elements carry in their
+// symbology, the style's name, its option bits and the definition it is
+// drawn from (a definition record of this file, or an RSC style by name).
+class OdDgLineStyleTableRecord : public OdDgTableRecord
+{
+  RX_DECLARE_MEMBERS(OdDgLineStyleTableRecord);
+
+public:
+  OdDgLineStyleTableRecord();
+
+  OdString getName() const override;
+  OdUInt32 getEntryId() const override;
+  void setEntryId(OdUInt32 id) override;
+  bool getFlagBit0() const;
+  void setFlagBit0(bool on);
+  bool getFlagBit1() const;
+  void setFlagBit1(bool on);
+  OdUInt32 getUnitsType() const;
+  // Takes the value masked with 3; the other option bits stay.
+  void setUnitsType(OdUInt32 type);
+  // Option bits 2 to 7.
+  bool getFlagB2() const { return getOptionBit(2); }
+  bool getFlagB3() const { return getOptionBit(3); }
+  bool getFlagB4() const { return getOptionBit(4); }
+  bool getFlagB5() const { return getOptionBit(5); }
+  bool getFlagB6() const { return getOptionBit(6); }
+  bool getFlagB7() const { return getOptionBit(7); }
+  void setFlagB2(bool on) { setOptionBit(2, on); }
+  void setFlagB3(bool on) { setOptionBit(3, on); }
+  void setFlagB4(bool on) { setOptionBit(4, on); }
+  void setFlagB5(bool on) { setOptionBit(5, on); }
+  void setFlagB6(bool on) { setOptionBit(6, on); }
+  void setFlagB7(bool on) { setOptionBit(7, on); }
+  // The definition record by its handle in the element's database; null
+  // for handle 0, an unknown handle or an element outside a database.
+  OdDgElementId getDefinitionId() const;
+  // Stores the handle of the id (0 for the null id).
+  void setDefinitionId(const OdDgElementId& id);
+  OdUInt16 getDefinitionKind() const;
+  void setDefinitionKind(OdUInt16 kind);
+  // The RSC file the style came from (string linkage key 3) for a style
+  // defined in this file; else the RSC map's file for the style's name.
+  OdString getRscFileName() const;
+  void setRscFileName(const OdString& path);
+  // The stored fields as the record reader holds them (a copy).
+  OdDgLineStyleTableRecordImpl fields() const;
+  // The built-in entries 0 to 7 cannot be erased (eCannotBeErasedByCaller).
+  OdResult subErase(bool erasing) override;
+
+  // Drawing data, kept with the object and never stored: the simple dashes
+  // the style draws with once they are built (the table fills those of the
+  // built-in line codes itself).
+  bool drawingDataValid() const;
+  const std::vector<OdDgLineStyleSimpleDash>& simpleDashes() const;
+  double simplePatternLength() const;
+  // The drawing flag: set from construction, cleared where the table fills
+  // the drawing data.
+  bool drawingFlag() const;
+  void invalidateCache();
+  // Takes the drawing data of a record reader (the table's built-in codes).
+  void setDrawingData(const OdDgLineStyleTableRecordImpl& data);
+  // Builds the simple dashes of a style whose definition comes from the
+  // RSC files (flags bit 0 clear) through the shared RSC map, once until
+  // the cache is cleared or the map renumbers the name; true when there
+  // are dashes. Styles defined in the file are not built here.
+  bool buildSimpleDashes();
+  // The attribute flags the style reports to drawing, from `baseFlags`:
+  // by cell 0x20000, by level 0x40000, solid 0x80000 (and nothing else
+  // then); otherwise linetype 0x400000 (with 0x80000 for a built-in code
+  // without dashes) and the drawing flag 0x200000.
+  OdUInt32 attributeFlags(OdUInt32 baseFlags) const;
+
+protected:
+  void subSetName(const OdString& name) override;
+
+private:
+  bool getOptionBit(int bit) const;
+  void setOptionBit(int bit, bool on);
+  template <class F> void change(F f);
+  OdDgLineStyleTableRecordImpl& drawing() const;
+
+  mutable std::shared_ptr<OdDgLineStyleTableRecordImpl> m_drawing;
+};
+typedef OdSmartPtr<OdDgLineStyleTableRecord> OdDgLineStyleTableRecordPtr;
+
+// A line-style definition record (table kind 8): its name is its name
+// linkage, it has no entry id.
+class OdDgLineStyleDefTableRecord : public OdDgTableRecord
+{
+  RX_DECLARE_MEMBERS(OdDgLineStyleDefTableRecord);
+
+public:
+  OdDgLineStyleDefTableRecord();
+  // A new record holding an empty resource of the kind (1 point symbol,
+  // 2 compound, 3 line code, 4 line point; other kinds: none).
+  static OdSmartPtr<OdDgLineStyleDefTableRecord> createWithResourceKind(int kind);
+
+  // The name kept in the definition's body.
+  OdString getName() const override;
+  // The resource as stored (a copy: changes to it are not stored); null
+  // without one.
+  OdSmartPtr<OdDgLineStyleResource> getResource() const;
+  // The kind as an unsigned 16-bit value; -1 without a resource or for
+  // the kind 0xFFFF.
+  int getResourceKind() const;
+  // A kind other than the stored one gives the record a new empty
+  // resource of that kind (none for kinds other than 1 to 4).
+  void setResourceKind(int kind);
+
+protected:
+  // The body keeps at most 63 characters of the name.
+  void subSetName(const OdString& name) override;
+
+private:
+  template <class F> void change(F f);
+};
+typedef OdSmartPtr<OdDgLineStyleDefTableRecord> OdDgLineStyleDefTableRecordPtr;
+
+// A multiline style (table kind 6): profiles, caps and fill; no entry id.
+class OdDgMultilineStyleTableRecord : public OdDgTableRecord
+{
+  RX_DECLARE_MEMBERS(OdDgMultilineStyleTableRecord);
+
+public:
+  OdDgMultilineStyleTableRecord();
+
+  OdString getName() const override;
+  OdUInt32 getFillColorIndex() const;
+  void setFillColorIndex(OdUInt32 index);
+  bool getUseFillFlag() const;
+  void setUseFillFlag(bool on);
+  bool getFillFlag() const { return getUseFillFlag(); }
+  void setFillFlag(bool on) { setUseFillFlag(on); }
+  // Cap angles in degrees, stored unchanged.
+  double getOriginCapAngle() const;
+  double getEndCapAngle() const;
+  void setCapAngles(double origin, double end);
+  void setOriginCapAngle(double angle);
+  void setEndCapAngle(double angle);
+  OdUInt32 getProfilesCount() const;
+  // Copies the whole profile; OdError(eInvalidIndex) past the profiles,
+  // the target then untouched.
+  void getProfile(OdUInt32 index, OdDgMultilineProfile& profile) const;
+  void addProfile(const OdDgMultilineProfile& profile);
+  void removeAllProfiles();
+  // The caps: whole symbologies, modifiers and marks included.
+  void getOriginCap(OdDgMultilineSymbology& cap) const;
+  void setOriginCap(const OdDgMultilineSymbology& cap);
+  void getEndCap(OdDgMultilineSymbology& cap) const;
+  void setEndCap(const OdDgMultilineSymbology& cap);
+  void getMiddleCap(OdDgMultilineSymbology& cap) const;
+  void setMiddleCap(const OdDgMultilineSymbology& cap);
+  // The active mark (bit 0 of the style flags). The table's active-style
+  // switch sets it without a write check of each record.
+  bool isActive() const;
+  void setActive(bool on);
+  // The stored fields as the record reader holds them (a copy).
+  CDGMultiLineStyle fields() const;
+
+protected:
+  // The name linkage, and the body's copy of it (cut to 63 units there).
+  void subSetName(const OdString& name) override;
+
+private:
+  template <class F> void change(F f, bool writeCheck = true);
+};
+typedef OdSmartPtr<OdDgMultilineStyleTableRecord> OdDgMultilineStyleTableRecordPtr;
+
+// The line style table: the line styles of the file, found by name or entry
+// id among its live components.
+class OdDgLineStyleTable : public OdDgTable
+{
+  RX_DECLARE_MEMBERS(OdDgLineStyleTable);
+
+public:
+  OdDgLineStyleTable();
+  ~OdDgLineStyleTable() override;
+
+  // The file's style of that exact name, else the standard style (solid
+  // and the seven line codes) of that name; null when none.
+  OdDgElementId getAt(const OdString& name, bool openErased = false) const;
+  // Entry ids 0 to 7 are the standard styles; then the file's style and
+  // the RSC styles made so far; else null for a negative id, "By Level"
+  // and "By Cell" for theirs, and "Solid" for any other number.
+  OdDgElementId getAt(OdUInt32 entryId, bool openErased = false) const;
+  bool has(const OdString& name) const { return !getAt(name).isNull(); }
+  // Adds a line style: eNotThatKindOfClass for another record kind,
+  // eEmptyRecordName without a name, eDuplicateRecordName for a name a
+  // live style has; an entry id below 9 or already taken becomes the
+  // lowest free one from 9. The style must be in the table's database.
+  OdResult add(OdDgLineStyleTableRecord* style);
+
+  // The styles of the RSC files (the shared RSC map); each is made into a
+  // record on first use and kept with the table, outside the database.
+  OdUInt32 getRscLineStyleCount() const;
+  OdDgLineStyleTableRecordPtr getRscLineStyleAt(OdUInt32 n);
+  // Null for an unknown name and for the style at RSC position 0.
+  OdDgLineStyleTableRecordPtr getRscLineStyle(const OdString& name);
+
+  // The id of a standard style by its slot (0 solid, 1 to 7 the line
+  // codes, 8 by level, 9 by cell); made on first use.
+  OdDgElementId standardStyleId(int slot) const;
+
+private:
+  // A record kept with the table under an id of its own that no database
+  // knows; the table holds the record while it lives.
+  OdDgElementId keepPrivately(const OdDgElementPtr& record) const;
+  OdDgElementId findRscRecord(const OdString& name) const;
+  OdDgElementId findRscRecordByEntryId(OdUInt32 entryId) const;
+  OdDgLineStyleTableRecordPtr makeRscRecord(const OdString& name, OdUInt32 entryId);
+
+  mutable std::vector<std::unique_ptr<OdDgElementStub>> m_private;
+  mutable std::vector<OdDgElementId> m_standard;
+  std::vector<OdDgElementId> m_rsc;
+};
+typedef OdSmartPtr<OdDgLineStyleTable> OdDgLineStyleTablePtr;
+
+// The multiline style table: its styles by name.
+class OdDgMultilineStyleTable : public OdDgTable
+{
+  RX_DECLARE_MEMBERS(OdDgMultilineStyleTable);
+
+public:
+  OdDgMultilineStyleTable();
+  OdDgElementId getAt(const OdString& name) const;
+  bool has(const OdString& name) const { return !getAt(name).isNull(); }
+  // The first live style in table order with the active mark; null when
+  // none is marked.
+  OdDgMultilineStyleTableRecordPtr getActiveStyle() const;
+  // Leaves only `style` marked; null changes nothing.
+  void setActiveStyle(const OdDgMultilineStyleTableRecord* style);
+};
+typedef OdSmartPtr<OdDgMultilineStyleTable> OdDgMultilineStyleTablePtr;
+
+#include "DgLevelClasses.h"
+#include "DgViewClasses.h"

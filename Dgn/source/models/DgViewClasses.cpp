@@ -1,0 +1,642 @@
+#include "DgElement.h"
+
+#include <algorithm>
+
+#include "DgDatabase.h"
+#include "DgViewGroupRecord.h"
+#include "DgViewRecord.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr OdUInt32 kNameKey = 1;
+// View groups and views are complex records: a 32-bit component count
+// comes first in their own data.
+constexpr std::size_t kComponentCountSize = 4;
+
+// The fields of a view, or the defaults for a new view without any.
+CDGView readView(const OdDgElement& e, bool strict)
+{
+  CDGView v;
+  const OdDgByteArray& r = e.recordBytes();
+  if (r.empty() && !strict)
+    return v;
+  v.readRecord(r);
+  return v;
+}
+
+// The own data with new fields in place: the component count stays, bytes
+// behind the fields stay.
+OdDgByteArray withFields(const OdDgByteArray& old, const OdDgByteArray& fields)
+{
+  OdDgByteArray out(kComponentCountSize, 0);
+  std::copy_n(old.begin(), std::min(old.size(), kComponentCountSize), out.begin());
+  out.insert(out.end(), fields.begin(), fields.end());
+  const std::size_t behind = kComponentCountSize + fields.size();
+  if (old.size() > behind)
+    out.insert(out.end(), old.begin() + static_cast<std::ptrdiff_t>(behind), old.end());
+  return out;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Views
+
+OdDgView::OdDgView()
+{
+  initNewRecord(98, 0, false);
+}
+
+CDGView OdDgView::fields() const
+{
+  return readView(*this, false);
+}
+
+template <class F> bool OdDgView::change(F f)
+{
+  assertWriteEnabled();
+  CDGView v = readView(*this, false);
+  if (!f(v))
+    return false;
+  const OdDgByteArray record = odDgRecordWithOwnData(*this, withFields(odDgElementOwnData(*this), v.writeFields()));
+  const OdUInt16 flags = m_recordFlags;
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), getElementSubType());
+  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  m_recordFlags = flags;
+  return true;
+}
+
+OdString OdDgView::getName() const
+{
+  return getStringLinkageText(kNameKey);
+}
+
+void OdDgView::setName(const OdString& name)
+{
+  assertWriteEnabled();
+  setStringLinkageText(kNameKey, name);
+}
+
+OdUInt16 OdDgView::getIndex() const
+{
+  return fields().getIndex();
+}
+
+OdResult OdDgView::setIndex(OdUInt16 index)
+{
+  if (index != 0xFFFF && index > 7)
+    return eInvalidInput;
+  change([&](CDGView& v) { return v.setIndex(index) == 0; });
+  return eOk;
+}
+
+OdInt32 OdDgView::getModelIndex() const
+{
+  return fields().getModelIndex();
+}
+
+void OdDgView::setModelIndex(OdInt32 entryId)
+{
+  change([&](CDGView& v) {
+    v.setModelIndex(entryId);
+    return true;
+  });
+}
+
+bool OdDgView::getViewOn() const
+{
+  return fields().getViewOn();
+}
+
+void OdDgView::setViewOn(bool on)
+{
+  change([&](CDGView& v) {
+    v.setViewOn(on);
+    return true;
+  });
+}
+
+bool OdDgView::isNamedView() const
+{
+  return fields().isNamedView();
+}
+
+bool OdDgView::isCameraOn() const
+{
+  return fields().isCameraOn();
+}
+
+void OdDgView::setCameraOn(bool on)
+{
+  change([&](CDGView& v) {
+    v.setCameraOn(on);
+    return true;
+  });
+}
+
+OdDgViewCamera OdDgView::getCamera() const
+{
+  CDGView v = fields();
+  if (v.isCameraOn())
+    v.deriveCameraData();
+  return v.getCamera();
+}
+
+void OdDgView::setCamera(const OdDgViewCamera& camera)
+{
+  change([&](CDGView& v) {
+    if (v.isCameraOn())
+      v.deriveCameraData();
+    v.setCamera(camera);
+    return true;
+  });
+}
+
+OdUInt32 OdDgView::getFlags1() const
+{
+  return fields().getFlags1();
+}
+
+OdUInt32 OdDgView::getFlags2() const
+{
+  return fields().getFlags2();
+}
+
+OdUInt32 OdDgView::getRenderMode() const
+{
+  return fields().getRenderMode();
+}
+
+void OdDgView::setRenderMode(OdUInt32 mode)
+{
+  change([&](CDGView& v) {
+    v.setRenderMode(mode);
+    return true;
+  });
+}
+
+bool OdDgView::getViewFlag(int bit) const
+{
+  return fields().getFlag1Bit(bit);
+}
+
+void OdDgView::setViewFlag(int bit, bool on)
+{
+  if (bit == 7)
+    return setViewOn(on);
+  if (bit == 22)
+    return setCameraOn(on);
+  if (bit >= 23 && bit <= 28)
+    return;
+  change([&](CDGView& v) {
+    v.setFlag1Bit(bit, on);
+    return true;
+  });
+}
+
+bool OdDgView::getViewFlagB(int bit) const
+{
+  return fields().getFlag2Bit(bit);
+}
+
+void OdDgView::setViewFlagB(int bit, bool on)
+{
+  change([&](CDGView& v) {
+    v.setFlag2Bit(bit, on);
+    return true;
+  });
+}
+
+std::array<OdInt64, 4> OdDgView::getWindowRectangle() const
+{
+  return fields().getDeviceRectangle();
+}
+
+void OdDgView::setWindowRectangle(const std::array<OdInt64, 4>& rectangle)
+{
+  change([&](CDGView& v) {
+    v.setDeviceRectangle(rectangle);
+    return true;
+  });
+}
+
+OdDgElementId OdDgView::getModelId() const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return OdDgElementId();
+  OdDgModelTablePtr models = db->getModelTable();
+  if (models.isNull())
+    return OdDgElementId();
+  const OdInt32 index = getModelIndex();
+  for (const OdDgElementId& id : models->members())
+  {
+    OdDgModelPtr m = OdDgModel::cast(id.isNull() || id.isErased() ? nullptr : id.openObject().get());
+    if (!m.isNull() && static_cast<OdInt32>(m->getEntryId()) == index)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+void OdDgView::add(OdDgElement* element)
+{
+  if (!element)
+    throw OdError(eNullObjectPointer);
+  assertWriteEnabled(false);
+  OdDgDatabase* db = database();
+  if (!db)
+    throw OdError(eNotInDatabase);
+  if (element->elementId().isNull())
+    db->addElement(element, 0, elementId());
+  else
+    element->setOwnerId(elementId());
+  appendChildId(element->elementId());
+}
+
+void OdDgView::getOrthographyVisibleBox(std::array<double, 3>& minimum, std::array<double, 3>& maximum) const
+{
+  fields().getOrthographyVisibleBox(minimum, maximum);
+}
+
+void OdDgView::setOrthographyVisibleBox(const std::array<double, 3>& minimum, const std::array<double, 3>& maximum)
+{
+  change([&](CDGView& v) {
+    v.setOrthographyVisibleBox(minimum, maximum);
+    v.setViewParametersDirty(true);
+    return true;
+  });
+}
+
+double OdDgView::getOrthographyFrontClippingDistance() const
+{
+  return fields().getOrthographyFrontClippingDistance();
+}
+
+double OdDgView::getOrthographyBackClippingDistance() const
+{
+  return fields().getOrthographyBackClippingDistance();
+}
+
+void OdDgView::setOrthographyFrontClippingDistance(double distance)
+{
+  change([&](CDGView& v) {
+    v.setOrthographyFrontClippingDistance(distance);
+    v.setViewParametersDirty(true);
+    return true;
+  });
+}
+
+void OdDgView::setOrthographyBackClippingDistance(double distance)
+{
+  change([&](CDGView& v) {
+    v.setOrthographyBackClippingDistance(distance);
+    v.setViewParametersDirty(true);
+    return true;
+  });
+}
+
+std::array<double, 9> OdDgView::getRotation() const
+{
+  return fields().getRotation();
+}
+
+std::array<double, 3> OdDgView::getOrigin() const
+{
+  return fields().getOrigin();
+}
+
+std::array<double, 3> OdDgView::getDelta() const
+{
+  return fields().getDelta();
+}
+
+bool OdDgView::fitToExtents(const std::array<double, 3>& minimum, const std::array<double, 3>& maximum)
+{
+  return change([&](CDGView& v) { return v.fitToExtents(minimum, maximum); });
+}
+
+bool OdDgView::fitToModel()
+{
+  OdDgModelPtr model = OdDgModel::cast(getRootModelId().openObject().get());
+  OdDgDatabase* db = database();
+  if (model.isNull() && db)
+  {
+    OdDgModelTablePtr models = db->getModelTable();
+    const OdInt32 index = getModelIndex();
+    for (const OdDgElementId& id : models.isNull() ? std::vector<OdDgElementId>() : models->members())
+    {
+      OdDgModelPtr m = OdDgModel::cast(id.isNull() || id.isErased() ? nullptr : id.openObject().get());
+      if (!m.isNull() && static_cast<OdInt32>(m->getEntryId()) == index)
+      {
+        model = m;
+        break;
+      }
+    }
+  }
+  if (model.isNull())
+    return false;
+  // What is drawn counts: invisible elements and unset ranges do not.
+  OdGeExtents3d extents;
+  for (const OdDgElementId& id : model->graphicElementIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    OdGeExtents3d range;
+    if (!e.isNull() && odDgIsElementDisplayed(*e) && e->getGeomExtents(range) == eOk)
+      extents.addExt(range);
+  }
+  if (!extents.isValidExtents())
+    return false;
+  const OdGePoint3d& lo = extents.minPoint();
+  const OdGePoint3d& hi = extents.maxPoint();
+  return fitToExtents({{lo.x, lo.y, lo.z}}, {{hi.x, hi.y, hi.z}});
+}
+
+// ---------------------------------------------------------------------------
+// View groups
+
+OdDgViewGroup::OdDgViewGroup()
+{
+  initNewRecord(97, 0, false);
+}
+
+CDGViewGroup OdDgViewGroup::fields() const
+{
+  CDGViewGroup g;
+  if (!recordBytes().empty())
+    g.readRecord(recordBytes());
+  const std::vector<const OdDgLinkageBytes*> order = linkages().linkages(CDGViewGroup::kViewOrderLinkageId);
+  if (!order.empty() && order.front())
+    g.applyViewOrderLinkage(*order.front());
+  return g;
+}
+
+OdString OdDgViewGroup::getName() const
+{
+  return getStringLinkageText(kNameKey);
+}
+
+void OdDgViewGroup::setName(const OdString& name)
+{
+  assertWriteEnabled();
+  setStringLinkageText(kNameKey, name);
+}
+
+std::vector<OdDgElementId> OdDgViewGroup::getViewIds() const
+{
+  std::vector<OdDgElementId> out;
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (!e.isNull() && e->isKindOf(OdDgView::desc()))
+      out.push_back(id);
+  }
+  return out;
+}
+
+OdDgElementId OdDgViewGroup::getViewAt(OdUInt16 index) const
+{
+  for (const OdDgElementId& id : getViewIds())
+  {
+    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    try
+    {
+      if (!view.isNull() && view->getIndex() == index)
+        return id;
+    }
+    catch (const OdError&)
+    {
+      // A view record too short for its fields has no index.
+    }
+  }
+  return OdDgElementId();
+}
+
+OdInt32 OdDgViewGroup::getModelIndex() const
+{
+  std::vector<std::pair<OdUInt16, OdInt32>> views;
+  for (const OdDgElementId& id : getViewIds())
+  {
+    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    if (view.isNull())
+      continue;
+    try
+    {
+      const CDGView v = view->fields();
+      views.emplace_back(v.getIndex(), v.getModelIndex());
+    }
+    catch (const OdError&)
+    {
+    }
+  }
+  return CDGViewGroup::modelIndexOf(views);
+}
+
+OdUInt32 OdDgViewGroup::getLevelEntryId() const
+{
+  return fields().getLevelEntryId();
+}
+
+OdUInt32 OdDgViewGroup::getLineStyle() const
+{
+  return fields().getLineStyle();
+}
+
+OdUInt32 OdDgViewGroup::getLineWeight() const
+{
+  return fields().getLineWeight();
+}
+
+OdUInt32 OdDgViewGroup::getColor() const
+{
+  return fields().getColor();
+}
+
+std::vector<OdUInt8> OdDgViewGroup::getViewOrder() const
+{
+  return fields().getViewOrder();
+}
+
+template <class F> void OdDgViewGroup::change(F f)
+{
+  assertWriteEnabled();
+  CDGViewGroup g = fields();
+  f(g);
+  const OdDgByteArray record =
+      odDgRecordWithOwnData(*this, withFields(odDgElementOwnData(*this), g.writeFields()));
+  const OdUInt16 flags = m_recordFlags;
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), getElementSubType());
+  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  m_recordFlags = flags;
+}
+
+void OdDgViewGroup::setLevelEntryId(OdUInt32 level)
+{
+  change([&](CDGViewGroup& g) { g.setLevelEntryId(level); });
+}
+
+void OdDgViewGroup::setLineStyle(OdUInt32 style)
+{
+  change([&](CDGViewGroup& g) { g.setLineStyle(style); });
+}
+
+void OdDgViewGroup::setLineWeight(OdUInt32 weight)
+{
+  change([&](CDGViewGroup& g) { g.setLineWeight(weight); });
+}
+
+void OdDgViewGroup::setColor(OdUInt32 color)
+{
+  change([&](CDGViewGroup& g) { g.setColor(color); });
+}
+
+OdUInt32 OdDgViewGroup::getViewGroupValue() const
+{
+  return fields().getViewGroupValue();
+}
+
+void OdDgViewGroup::setViewGroupValue(OdUInt32 value)
+{
+  change([&](CDGViewGroup& g) { g.setViewGroupValue(value); });
+}
+
+OdString OdDgViewGroup::getDescription() const
+{
+  return getStringLinkageText(2);
+}
+
+void OdDgViewGroup::setDescription(const OdString& text)
+{
+  assertWriteEnabled();
+  setStringLinkageText(2, text);
+}
+
+OdResult OdDgViewGroup::setViewOrder(const std::vector<OdUInt8>& order)
+{
+  assertWriteEnabled();
+  CDGViewGroup g = fields();
+  if (g.setViewOrder(order) != 0)
+    return eInvalidInput;
+  std::vector<std::pair<OdUInt16, bool>> views;
+  for (const OdDgElementId& id : getViewIds())
+  {
+    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    try
+    {
+      views.emplace_back(view->getIndex(), view->getViewOn());
+    }
+    catch (const OdError&)
+    {
+      // A view too short for its fields is left out of the order.
+    }
+  }
+  const OdDgLinkageBytes linkage = g.makeViewOrderLinkage(views);
+  removeLinkages(CDGViewGroup::kViewOrderLinkageId);
+  if (linkage.size() > 4)
+    addRawLinkage(CDGViewGroup::kViewOrderLinkageId, linkage.data() + 4, linkage.size() - 4);
+  return eOk;
+}
+
+void OdDgViewGroup::add(OdDgView* view)
+{
+  if (!view)
+    throw OdError(eNullObjectPointer);
+  assertWriteEnabled();
+  OdDgDatabase* db = database();
+  if (!db)
+    throw OdError(eNotInDatabase);
+  std::vector<OdUInt16> indexes;
+  for (const OdDgElementId& id : getViewIds())
+  {
+    OdDgViewPtr other = OdDgView::cast(id.openObject().get());
+    try
+    {
+      indexes.push_back(other->getIndex());
+    }
+    catch (const OdError&)
+    {
+    }
+  }
+  if (view->getIndex() == 0)
+  {
+    const OdUInt16 next = CDGViewGroup::nextFreeViewIndex(indexes, !indexes.empty());
+    if (view->setIndex(next) != eOk)
+      throw OdError(eInvalidInput);      // a group holds eight numbered views at most
+  }
+  if (view->elementId().isNull())
+    db->addElement(view, 0, elementId());
+  else
+    view->setOwnerId(elementId());
+  appendChildId(view->elementId());
+}
+
+OdDgElementId OdDgViewGroup::getModelId() const
+{
+  const OdInt32 index = getModelIndex();
+  OdDgDatabase* db = database();
+  if (index == -1 || !db)
+    return OdDgElementId();
+  OdDgModelTablePtr models = db->getModelTable();
+  if (models.isNull())
+    return OdDgElementId();
+  for (const OdDgElementId& id : models->members())
+  {
+    OdDgModelPtr model = OdDgModel::cast(id.isNull() || id.isErased() ? nullptr : id.openObject().get());
+    if (!model.isNull() && model->getEntryId() == static_cast<OdUInt32>(index))
+      return id;
+  }
+  return OdDgElementId();
+}
+
+void OdDgViewGroup::setModel(const OdDgElementId& modelId)
+{
+  if (modelId.isNull())
+    throw OdError(eNullObjectId);
+  if (modelId.isErased())
+    throw OdError(eWasErased);
+  OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
+  if (model.isNull())
+    throw OdError(eNotThatKindOfClass);
+  for (const OdDgElementId& id : getViewIds())
+  {
+    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    try
+    {
+      if (view->getIndex() == 0xFFFF)
+        continue;
+      view->setModelIndex(static_cast<OdInt32>(model->getEntryId()));
+      view->storeModelId(modelId);
+    }
+    catch (const OdError&)
+    {
+    }
+  }
+}
+
+bool OdDgViewGroup::hasViewsOfSeveralModels() const
+{
+  bool first = true;
+  OdInt32 shown = 0;
+  for (const OdDgElementId& id : getViewIds())
+  {
+    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    try
+    {
+      const OdInt32 model = view->getModelIndex();
+      if (first)
+        shown = model;
+      else if (model != shown)
+        return true;
+      first = false;
+    }
+    catch (const OdError&)
+    {
+    }
+  }
+  return false;
+}

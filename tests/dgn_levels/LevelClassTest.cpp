@@ -1,0 +1,321 @@
+// The public level class over its record: getters read the record, setters
+// pass the write check and change only their field.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "DgCmColor.h"
+#include "DgDatabase.h"
+#include "DgElementCopy.h"
+#include "DgElementRecord.h"
+#include "DgHostAppServices.h"
+#include "DgLevelRecord.h"
+#include "DgLevelTable.h"
+#include "DgModule.h"
+#include "DgTables.h"
+#include "OdError.h"
+
+namespace
+{
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+class LevelClass : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgLevelTablePtr table;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    table = db->getLevelTable(kDgOpenForWrite);
+    ASSERT_FALSE(table.isNull());
+  }
+
+  // A level of the table, named and with a free entry id.
+  OdDgLevelTableRecordPtr addLevel(const char* name)
+  {
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString(name), 0).get());
+    EXPECT_FALSE(level.isNull());
+    const OdDgElementId id = table->add(level.get());
+    EXPECT_FALSE(id.isNull());
+    return OdDgLevelTableRecord::cast(id.openObject().get());
+  }
+};
+} // namespace
+
+TEST_F(LevelClass, TheTableAndItsLevelsAreTheirClasses)
+{
+  EXPECT_TRUE(table->isKindOf(OdDgLevelTable::desc()));
+  const OdDgElementId id = table->getAt(OdString("Default"));
+  ASSERT_FALSE(id.isNull());
+  EXPECT_EQ(table->getAt(OdUInt32(64)), id);
+  OdDgElementPtr e = id.openObject();
+  ASSERT_TRUE(e->isKindOf(OdDgLevelTableRecord::desc()));
+  ASSERT_TRUE(e->isKindOf(OdDgTableRecord::desc()));
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(e.get());
+  EXPECT_EQ(level->getName(), OdString("Default"));
+  EXPECT_EQ(level->getEntryId(), 64u);
+  // The default level of a new database is shown and plotted, as any new
+  // level is.
+  EXPECT_TRUE(level->getIsDisplayed());
+  EXPECT_TRUE(level->getIsPlotted());
+  EXPECT_FALSE(level->getFlagBit14());
+  EXPECT_FALSE(level->hasTimeStamp());
+  EXPECT_EQ(level->getNumber(), 0u);
+  // The class table makes levels of this class for type 95, kind 1.
+  OdRxObjectPtr made = OdDgLevelTableRecord::desc()->create();
+  OdDgLevelTableRecordPtr fresh = OdDgLevelTableRecord::cast(made.get());
+  ASSERT_FALSE(fresh.isNull());
+  EXPECT_EQ(fresh->getElementType(), 95);
+  EXPECT_EQ(fresh->getElementSubType(), 1u);
+}
+
+TEST_F(LevelClass, EachSetterChangesItsFieldOnly)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<void(OdDgLevelTableRecord&)> set;
+    std::function<bool(const CDGLevel& before, const CDGLevel& after)> check;
+  };
+  const Case cases[] = {
+      {"number", [](OdDgLevelTableRecord& l) { l.setNumber(77); }, [](const CDGLevel&, const CDGLevel& l) { return l.getNumber() == 77; }},
+      {"element colour", [](OdDgLevelTableRecord& l) { l.setElementColorIndex(5); },
+       [](const CDGLevel&, const CDGLevel& l) { return l.getElementColorIndex() == 5; }},
+      {"element style", [](OdDgLevelTableRecord& l) { l.setElementLineStyleEntryId(3); },
+       [](const CDGLevel&, const CDGLevel& l) { return l.getElementLineStyleEntryId() == 3; }},
+      {"element weight", [](OdDgLevelTableRecord& l) { l.setElementLineWeight(9); },
+       [](const CDGLevel&, const CDGLevel& l) { return l.getElementLineWeight() == 9; }},
+      {"override colour", [](OdDgLevelTableRecord& l) { l.setOverrideColorIndex(200); },
+       [](const CDGLevel&, const CDGLevel& l) { return l.getOverrideColorIndex() == 200; }},
+      {"override style", [](OdDgLevelTableRecord& l) { l.setOverrideLineStyleEntryId(6); },
+       [](const CDGLevel&, const CDGLevel& l) { return l.getOverrideLineStyleEntryId() == 6; }},
+      {"override weight", [](OdDgLevelTableRecord& l) { l.setOverrideLineWeight(4); },
+       [](const CDGLevel&, const CDGLevel& l) { return l.getOverrideLineWeight() == 4; }},
+      {"use override colour", [](OdDgLevelTableRecord& l) { l.setUseOverrideColor(true); },
+       [](const CDGLevel& b, const CDGLevel& l) { return l.getFlags() == (b.getFlags() | 0x0001); }},
+      {"frozen", [](OdDgLevelTableRecord& l) { l.setFlagBit14(true); },
+       [](const CDGLevel& b, const CDGLevel& l) { return l.getFlags() == (b.getFlags() | 0x4000); }},
+      {"hidden", [](OdDgLevelTableRecord& l) { l.setIsDisplayed(false); },
+       [](const CDGLevel& b, const CDGLevel& l) { return l.getFlags() == (b.getFlags() & ~0x0020); }},
+      {"not plotted", [](OdDgLevelTableRecord& l) { l.setIsPlotted(false); },
+       [](const CDGLevel& b, const CDGLevel& l) { return l.getFlags() == (b.getFlags() & ~0x0040); }},
+      {"priority", [](OdDgLevelTableRecord& l) { l.setPriority(12); },
+       [](const CDGLevel&, const CDGLevel& l) { return l.getRawPriority() == 12000; }},
+      {"element material", [](OdDgLevelTableRecord& l) { l.setElementMaterialName(OdString("Brick")); },
+       [](const CDGLevel&, const CDGLevel& l) { return l.getElementMaterialName() == OdString("Brick"); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgLevelTableRecordPtr level = addLevel(c.what);
+    // Start every case from the same flag word.
+    level->setFlagBit14(false);
+    level->setIsDisplayed(true);
+    level->setIsPlotted(true);
+    level->setUseOverrideColor(false);
+    const CDGLevel before = odDgReadLevel(*level);
+    const OdUInt32 entryId = level->getEntryId();
+    c.set(*level);
+    const CDGLevel after = odDgReadLevel(*level);
+    EXPECT_TRUE(c.check(before, after));
+    EXPECT_EQ(after.getEntryId(), entryId);
+    EXPECT_EQ(level->getName(), OdString(c.what));
+    EXPECT_TRUE(level->isModified());
+    // What the setter did not touch is as it was.
+    if (std::string(c.what) != "number")
+    {
+      EXPECT_EQ(after.getNumber(), before.getNumber());
+    }
+    if (std::string(c.what) != "element colour")
+    {
+      EXPECT_EQ(after.getElementColorIndex(), before.getElementColorIndex());
+    }
+  }
+}
+
+TEST_F(LevelClass, SettingTheStoredValueLeavesTheRecordAsItWas)
+{
+  OdDgLevelTableRecordPtr level = addLevel("Same");
+  level->setElementLineWeight(2);
+  const OdDgByteArray before = level->recordBytes();
+  level->setElementLineWeight(2);
+  level->setPriority(level->getPriority());
+  level->setNumber(level->getNumber());
+  level->setTransparency(level->getTransparency());
+  EXPECT_EQ(level->recordBytes(), before);
+}
+
+TEST_F(LevelClass, ALevelOpenForReadRefusesEveryChange)
+{
+  OdDgLevelTableRecordPtr level = addLevel("ReadOnly");
+  const OdDgByteArray before = level->recordBytes();
+  level->setOpenMode(kDgForRead);
+  EXPECT_EQ(codeOf([&] { level->setName(OdString("Other")); }), eNotOpenForWrite);
+  EXPECT_EQ(codeOf([&] { level->setPriority(3); }), eNotOpenForWrite);
+  EXPECT_EQ(codeOf([&] { level->setDescription(OdString("d")); }), eNotOpenForWrite);
+  EXPECT_EQ(codeOf([&] { level->addMaterialAssignment({1, OdString("m")}); }), eNotOpenForWrite);
+  EXPECT_EQ(level->recordBytes(), before);
+  EXPECT_EQ(level->getName(), OdString("ReadOnly"));
+  EXPECT_EQ(level->getMaterialAssignmentCount(), 0u);
+}
+
+TEST_F(LevelClass, PriorityTransparencyAndAccessFollowTheirRules)
+{
+  OdDgLevelTableRecordPtr level = addLevel("Rules");
+  level->setPriority(1000);
+  EXPECT_EQ(odDgReadLevel(*level).getRawPriority(), 500000);
+  EXPECT_EQ(level->getPriority(), 500);
+  level->setPriority(-1000);
+  EXPECT_EQ(level->getPriority(), -500);
+
+  level->setTransparency(0x020000FF);
+  EXPECT_FALSE(level->hasTransparency());
+  EXPECT_EQ(odDgReadLevel(*level).getRawTransparency(), 0.0);
+  level->setTransparency(0x02000000);
+  EXPECT_TRUE(level->hasTransparency());
+  EXPECT_EQ(odDgReadLevel(*level).getRawTransparency(), 1.0);
+  EXPECT_EQ(level->getTransparency(), 0x02000000u);
+  level->setTransparency(0x01000080);                 // another method stores 0
+  EXPECT_FALSE(level->hasTransparency());
+  EXPECT_EQ(level->getTransparency(), 0x020000FFu);
+
+  level->setFlagBit14(true);
+  level->setElementAccess(5);
+  EXPECT_EQ(level->getElementAccess(), 0u);
+  level->setElementAccess(3);
+  EXPECT_EQ(level->getElementAccess(), 3u);
+  EXPECT_TRUE(level->getFlagBit14());
+}
+
+TEST_F(LevelClass, ColourObjectsReadTheLow16BitsSigned)
+{
+  OdDgLevelTableRecordPtr level = addLevel("Colours");
+  level->setElementColor(OdDgCmColor(OdDgCmColor::kByLevel));
+  EXPECT_EQ(level->getElementColorIndex(), 256u);
+  EXPECT_EQ(level->getElementColor().colorIndex(), 256);
+  level->setElementColorIndex(0xFFFF);
+  EXPECT_TRUE(level->getElementColor().isByLevel());
+  level->setElementColorIndex(0x8000);
+  EXPECT_EQ(codeOf([&] { level->getElementColor(); }), eInvalidInput);
+}
+
+TEST_F(LevelClass, TimeStampsCountSecondsFrom1970)
+{
+  OdDgLevelTableRecordPtr level = addLevel("Time");
+  level->setTimeStamp(false, OdTimeStamp(1, 2, 1970, 0, 0, 1));
+  EXPECT_EQ(odDgReadLevel(*level).getRawTimeStamp(), 86401u);
+  EXPECT_TRUE(level->hasTimeStamp());
+  const OdTimeStamp back = level->getTimeStamp();
+  EXPECT_EQ(back.packedValue(), OdTimeStamp(1, 2, 1970, 0, 0, 1).packedValue());
+  level->setTimeStamp(false, OdTimeStamp(12, 31, 1969, 12, 0, 0));
+  EXPECT_EQ(odDgReadLevel(*level).getRawTimeStamp(), 0xFFFFFFFFu);
+  EXPECT_FALSE(level->hasTimeStamp());
+  EXPECT_EQ(level->getTimeStamp().packedValue(), OdTimeStamp(2, 7, 2106, 6, 28, 15).packedValue());
+  level->setTimeStamp(true, OdTimeStamp(1, 2, 1970));
+  EXPECT_EQ(odDgReadLevel(*level).getRawTimeStamp(), 0u);
+}
+
+TEST_F(LevelClass, MaterialAssignmentsAreKeyedAndReachAClone)
+{
+  OdDgLevelTableRecordPtr level = addLevel("Materials");
+  level->addMaterialAssignment({3, OdString("Steel")});
+  level->setMaterialAssignment(0, {7, OdString("Glass")});
+  ASSERT_EQ(level->getMaterialAssignmentCount(), 2u);
+  EXPECT_EQ(level->getMaterialAssignment(0).first, 3);
+  EXPECT_EQ(level->getMaterialAssignment(1).second, OdString("Glass"));
+  level->setMaterialAssignment(5, {9, OdString("None")});     // out of range: nothing
+  EXPECT_EQ(level->getMaterialAssignmentCount(), 2u);
+  EXPECT_EQ(level->getMaterialAssignment(9).first, 0);
+
+  OdDgCloneIdMap map(db.get());
+  OdDgElementPtr clone = level->deepClone(map);
+  OdDgLevelTableRecordPtr copy = OdDgLevelTableRecord::cast(clone.get());
+  ASSERT_FALSE(copy.isNull());
+  ASSERT_EQ(copy->getMaterialAssignmentCount(), 2u);
+  EXPECT_EQ(copy->getMaterialAssignment(1).first, 7);
+  // Run-time state never reaches the record.
+  EXPECT_EQ(copy->getName(), OdString("Materials"));
+}
+
+TEST_F(LevelClass, TheDefaultLevelCannotBeErased)
+{
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(table->getAt(OdUInt32(64)).openObject().get());
+  ASSERT_FALSE(level.isNull());
+  EXPECT_EQ(level->erase(true), eCannotBeErasedByCaller);
+  EXPECT_FALSE(table->getAt(OdUInt32(64)).isErased());
+  OdDgLevelTableRecordPtr other = addLevel("Goes");
+  const OdUInt32 entryId = other->getEntryId();
+  EXPECT_EQ(other->erase(true), eOk);
+  // An erased level is found by neither its name nor its entry id, unless
+  // erased ones are asked for.
+  EXPECT_TRUE(table->getAt(OdString("Goes")).isNull());
+  EXPECT_TRUE(table->getAt(entryId).isNull());
+  EXPECT_EQ(table->getAt(OdString("Goes"), true), other->elementId());
+}
+
+TEST_F(LevelClass, LayerFlagsOnlyReadTheLevel)
+{
+  OdDgLevelTableRecordPtr standard = OdDgLevelTableRecord::cast(table->getAt(OdUInt32(64)).openObject().get());
+  EXPECT_NE(standard->layerFlags(0) & 0x20000u, 0u);
+  OdDgLevelTableRecordPtr level = addLevel("Layer");
+  level->setFlagBit14(true);
+  level->setIsDisplayed(false);
+  level->setIsPlotted(false);
+  const OdDgByteArray before = level->recordBytes();
+  const OdUInt32 flags = level->layerFlags(0x100000);
+  EXPECT_EQ(flags & 0x1C0000u, 0xC0000u);
+  EXPECT_EQ(flags & 0x20000u, 0u);
+  EXPECT_EQ(level->recordBytes(), before);
+  EXPECT_TRUE(level->getFlagBit14());
+}
+
+TEST_F(LevelClass, ANewLevelOfItsClassTakesFieldsAndKeepsItsName)
+{
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::createObject();
+  level->setName(OdString("Made"));
+  level->setNumber(12);
+  level->setDescription(OdString("by hand"));
+  EXPECT_EQ(level->getName(), OdString("Made"));
+  EXPECT_EQ(odDgTableRecordName(level.get()), OdString("Made"));   // before the record is written
+  EXPECT_EQ(level->getNumber(), 12u);
+  EXPECT_EQ(level->getDescription(), OdString("by hand"));
+  EXPECT_EQ(level->ownData().size(), CDGLevel::kFixedSize + 8);
+}
+
+TEST_F(LevelClass, MaterialsByIdTakeTheRecordsName)
+{
+  OdSmartPtr<OdDgMaterialTableRecord> material = OdDgMaterialTableRecord::createObject();
+  material->setStringLinkageText(1, OdString("Oak"));
+  db->addElement(material.get(), 0);
+  OdDgLevelTableRecordPtr level = addLevel("Wood");
+  level->setElementMaterialPalette(OdString("Old"));
+  level->setElementMaterialId(material->elementId());
+  EXPECT_EQ(level->getElementMaterialId(), material->elementId());
+  EXPECT_EQ(level->getElementMaterialName(), OdString("Oak"));
+  EXPECT_EQ(level->getElementMaterialPalette(), OdString());
+  EXPECT_TRUE(level->getOverrideMaterialId().isNull());
+  // Another kind of element clears the pair.
+  level->setElementMaterialId(table->getAt(OdUInt32(64)));
+  EXPECT_TRUE(level->getElementMaterialId().isNull());
+  EXPECT_EQ(level->getElementMaterialName(), OdString());
+  level->setOverrideMaterialId(material->elementId());
+  EXPECT_EQ(level->getOverrideMaterialName(), OdString("Oak"));
+  level->setOverrideMaterialId(OdDgElementId());
+  EXPECT_EQ(level->getOverrideMaterialName(), OdString());
+}

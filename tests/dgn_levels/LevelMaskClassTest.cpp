@@ -1,0 +1,229 @@
+// The level mask class over its record, and what the level table does with
+// masks and levels: new levels shown or hidden in the masks they concern,
+// the table's flag bit, reference names and used levels.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgLevelMask.h"
+#include "DgLevelTable.h"
+#include "DgModule.h"
+#include "DgTables.h"
+#include "OdError.h"
+
+namespace
+{
+class LevelMaskClass : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgLevelTablePtr table;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    table = db->getLevelTable(kDgOpenForWrite);
+    ASSERT_FALSE(table.isNull());
+  }
+
+  // Makes `child` a component of `owner` in the database.
+  void adopt(OdDgElement& owner, OdDgElement& child)
+  {
+    db->addElement(&child, 0, owner.elementId());
+    owner.appendChildId(child.elementId());
+  }
+
+  // A view group of the database holding one view with one mask of the
+  // file itself and one for a reference attachment.
+  struct ViewWithMasks
+  {
+    OdDgLevelMaskPtr own;
+    OdDgLevelMaskPtr reference;
+  };
+  ViewWithMasks makeView()
+  {
+    OdDgViewGroupPtr group = OdDgViewGroup::createObject();
+    db->addElement(group.get(), 0);
+    db->getViewGroupTable(kDgOpenForWrite)->add(group->elementId());
+    OdDgViewPtr view = OdDgView::createObject();
+    adopt(*group, *view);
+    OdSmartPtr<OdDgReferenceAttachmentHeader> attachment = OdDgReferenceAttachmentHeader::createObject();
+    db->addElement(attachment.get(), 0);
+    ViewWithMasks m;
+    m.own = OdDgLevelMask::createObject();
+    adopt(*view, *m.own);
+    m.reference = OdDgLevelMask::createObject();
+    adopt(*view, *m.reference);
+    m.reference->setReferenceAttachId(attachment->elementId());
+    return m;
+  }
+
+  OdDgLevelTableRecordPtr newLevel(const char* name, bool displayed, bool frozen)
+  {
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString(name), 0).get());
+    level->setIsDisplayed(displayed);
+    level->setFlagBit14(frozen);
+    return level;
+  }
+};
+} // namespace
+
+TEST_F(LevelMaskClass, ANewMaskShowsItsSixtyFourLevels)
+{
+  OdDgLevelMaskPtr mask = OdDgLevelMask::createObject();
+  EXPECT_EQ(mask->getElementType(), 99);
+  EXPECT_EQ(mask->getMaxLevelEntryId(), 64u);
+  EXPECT_TRUE(mask->getLevelIsVisibleByEntryId(1));
+  EXPECT_TRUE(mask->getLevelIsVisibleByEntryId(64));
+  EXPECT_TRUE(mask->getLevelIsVisibleByEntryId(65));          // uncovered: shown
+  EXPECT_FALSE(mask->fields().getLevelBit(65, true));         // unless asked to hide it
+}
+
+TEST_F(LevelMaskClass, HidingALevelGrowsTheBitsAndReachesTheRecord)
+{
+  OdDgLevelMaskPtr mask = OdDgLevelMask::createObject();
+  mask->setLevelIsVisible(100, false);
+  EXPECT_FALSE(mask->getLevelIsVisibleByEntryId(100));
+  EXPECT_TRUE(mask->getLevelIsVisibleByEntryId(99));
+  EXPECT_EQ(mask->getMaxLevelEntryId(), 100u);
+  const OdDgLevelMaskImpl stored = mask->fields();
+  ASSERT_EQ(stored.bitWords().size(), 7u);
+  EXPECT_EQ(stored.bitWords()[6], 0xFFFF & ~(1u << 3));
+  // Fields: word, value, view index, handle, count, then seven bit words.
+  EXPECT_EQ(odDgElementOwnData(*mask).size(), 2u + 4 + 2 + 8 + 4 + 7 * 2);
+}
+
+TEST_F(LevelMaskClass, ViewIndexAndReference)
+{
+  OdDgLevelMaskPtr mask = OdDgLevelMask::createObject();
+  EXPECT_EQ(mask->setViewIndex(8), eInvalidInput);
+  EXPECT_EQ(mask->setViewIndex(7), eOk);
+  EXPECT_EQ(mask->getViewIndex(), 7u);
+  const ViewWithMasks m = makeView();
+  EXPECT_TRUE(m.own->getReferenceAttachId().isNull());
+  EXPECT_FALSE(m.reference->getReferenceAttachId().isNull());
+  mask->setOpenMode(kDgForRead);
+  EXPECT_THROW(mask->setLevelIsVisible(3, false), OdError);
+  EXPECT_TRUE(mask->getLevelIsVisibleByEntryId(3));
+}
+
+TEST_F(LevelMaskClass, ANewLevelIsShownOrHiddenInTheFilesOwnMasks)
+{
+  const ViewWithMasks m = makeView();
+  struct Case
+  {
+    const char* name;
+    bool displayed;
+    bool frozen;
+    bool skip;
+    bool shown;                                   // what the file's own mask says afterwards
+  };
+  const Case cases[] = {{"Shown", true, false, false, true},
+                        {"Hidden", false, false, false, false},
+                        {"Frozen", true, true, false, false},
+                        {"Skipped", false, false, true, true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgLevelTableRecordPtr level = newLevel(c.name, c.displayed, c.frozen);
+    ASSERT_FALSE(table->add(level.get(), c.skip).isNull());
+    const OdUInt32 entryId = level->getEntryId();
+    EXPECT_EQ(m.own->getLevelIsVisibleByEntryId(entryId), c.shown);
+    EXPECT_EQ(m.own->getLevelIsVisible(level->elementId()), c.shown ? 1u : 2u);
+    EXPECT_EQ(m.own->getLevelIsVisibleByName(OdString(c.name)), c.shown ? 1u : 2u);
+    // A reference's mask is not the file's: it stays as it was.
+    EXPECT_TRUE(m.reference->getLevelIsVisibleByEntryId(entryId));
+  }
+}
+
+TEST_F(LevelMaskClass, RevivingAnErasedLevelLeavesTheMasksAlone)
+{
+  const ViewWithMasks m = makeView();
+  OdDgLevelTableRecordPtr first = newLevel("Again", true, false);
+  table->add(first.get());
+  const OdUInt32 entryId = first->getEntryId();
+  m.own->setLevelIsVisible(entryId, true);
+  ASSERT_EQ(first->erase(true), eOk);
+  OdDgLevelTableRecordPtr second = newLevel("Again", false, false);
+  const OdDgElementId id = table->add(second.get());
+  EXPECT_EQ(id, first->elementId());
+  EXPECT_TRUE(m.own->getLevelIsVisibleByEntryId(entryId));
+}
+
+TEST_F(LevelMaskClass, TheTableKeepsItsFlagBitAndReferenceNames)
+{
+  EXPECT_FALSE(table->getFlagBit0());
+  // A new table stores its fields once they are set: the component count,
+  // then the 28 bytes of fields.
+  table->setFlagBit0(false);
+  const OdDgByteArray before = odDgElementOwnData(*table);
+  ASSERT_EQ(before.size(), 4 + CDGLevelTable::kFieldsSize);
+  table->setFlagBit0(true);
+  EXPECT_TRUE(table->getFlagBit0());
+  EXPECT_EQ(odDgReadLevelTableFields(*table).getTableFlags(), 1u);
+  table->setFlagBit0(false);
+  EXPECT_EQ(odDgElementOwnData(*table), before);
+  table->setReferenceFileName(OdString("site.dgn"));
+  table->setReferenceModelName(OdString("Plan"));
+  EXPECT_EQ(table->getReferenceFileName(), OdString("site.dgn"));
+  EXPECT_EQ(table->getReferenceModelName(), OdString("Plan"));
+  EXPECT_FALSE(table->isReferenceTable());        // names alone make no reference table
+}
+
+TEST_F(LevelMaskClass, UsedLevelsAreThoseModelElementsName)
+{
+  OdDgLevelTableRecordPtr used = newLevel("Used", true, false);
+  OdDgLevelTableRecordPtr idle = newLevel("Idle", true, false);
+  table->add(used.get());
+  table->add(idle.get());
+  OdDgModelTablePtr models = db->getModelTable();
+  ASSERT_FALSE(models.isNull());
+  ASSERT_FALSE(models->members().empty());
+  OdDgModelPtr model = OdDgModel::cast(models->members().front().openObject().get());
+  ASSERT_FALSE(model.isNull());
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  ASSERT_EQ(line->setLevelEntryId(used->getEntryId()), eOk);
+  db->addElement(line.get(), 0, model->elementId());
+  model->graphicElementIds().push_back(line->elementId());
+  table->markUsedLevels();
+  EXPECT_TRUE(used->getIsUsed());
+  EXPECT_FALSE(idle->getIsUsed());
+}
+
+TEST_F(LevelMaskClass, NameStatesStartOnceTheIndexTableHoldsNames)
+{
+  const ViewWithMasks m = makeView();
+  OdDgLevelTableRecordPtr a = newLevel("A", true, false);
+  table->add(a.get(), true);
+  // Without indexed names the mask keeps entry-id bits only.
+  m.own->setLevelIsVisible(a->getEntryId(), true);
+  EXPECT_FALSE(m.own->fields().hasNameStates());
+
+  OdDgLevelMaskIndexTablePtr index = db->getLevelMaskIndexTable(kDgOpenForWrite);
+  OdDgLevelMaskIndexTableRecordPtr first = OdDgLevelMaskIndexTableRecord::createObject();
+  first->setName(OdString("Default"));
+  first->setIndex(1);
+  ASSERT_EQ(index->addIndexRecord(first.get()), eOk);
+
+  m.own->setLevelIsVisible(a->getEntryId(), false);
+  const OdDgLevelMaskImpl stored = m.own->fields();
+  ASSERT_TRUE(stored.hasNameStates());
+  // Every level of the table got an index; A's state is what was set, the
+  // default level's its display switch.
+  const OdUInt32 indexOfA = index->getIndex(OdString("A"));
+  ASSERT_NE(indexOfA, 0u);
+  EXPECT_EQ(stored.getNameState(indexOfA, false), OdDgLevelMaskImpl::kHidden);
+  EXPECT_EQ(stored.getNameState(1, false), OdDgLevelMaskImpl::kVisible);
+  EXPECT_EQ(m.own->getLevelIsVisibleByName(OdString("A")), 2u);
+  EXPECT_FALSE(m.own->getLevelIsVisibleByEntryId(a->getEntryId()));
+  // The name state decides over the entry-id bit.
+  m.own->setLevelIsVisible(a->getEntryId(), true);
+  EXPECT_EQ(m.own->getLevelIsVisible(a->elementId()), 1u);
+  // The states are stored in the mask's linkage.
+  EXPECT_TRUE(m.own->hasLinkage(OdDgLevelMaskImpl::kNameStatesLinkageId));
+}

@@ -1,0 +1,385 @@
+// The public classes of line styles, line-style definitions and multiline
+// styles over their records, and the tables that find them.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "DgDatabase.h"
+#include "DgElementRecord.h"
+#include "DgHostAppServices.h"
+#include "DgLineStyleRecord.h"
+#include "DgLineStyleResources.h"
+#include "DgModule.h"
+#include "DgMultilineStyle.h"
+#include "DgTables.h"
+#include "OdError.h"
+
+namespace
+{
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+// A whole type-95 record of the kind with `own` as its own data and a name
+// string linkage in its 16-bit form.
+OdDgByteArray tableRecord(OdUInt32 kind, const OdDgByteArray& own)
+{
+  OdDgByteArray r(OdDgRecord::kHeaderSize, 0);
+  r[4] = 95;
+  r.insert(r.end(), own.begin(), own.end());
+  const std::size_t attributes = r.size();
+  auto put32 = [&r](std::size_t at, OdUInt32 v) {
+    for (int i = 0; i < 4; ++i)
+      r[at + i] = static_cast<OdUInt8>(v >> (8 * i));
+  };
+  put32(12, static_cast<OdUInt32>((attributes - 4) / 2));
+  put32(16, kind);
+  put32(8, static_cast<OdUInt32>((r.size() - 4) / 2));
+  return r;
+}
+
+class LineStyleClass : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+  }
+
+  OdDgLineStyleTableRecordPtr styleFromImpl(const OdDgLineStyleTableRecordImpl& impl)
+  {
+    OdDgByteArray own;
+    impl.writeFields(own);
+    OdDgElementPtr e = odDgCreateElementFromRecord(tableRecord(7, own));
+    return OdDgLineStyleTableRecord::cast(e.get());
+  }
+};
+} // namespace
+
+TEST_F(LineStyleClass, RecordsOfEachKindLoadAsTheirClass)
+{
+  struct Case
+  {
+    OdUInt32 kind;
+    OdRxClass* (*desc)();
+  };
+  const Case cases[] = {{6, &OdDgMultilineStyleTableRecord::desc},
+                        {7, &OdDgLineStyleTableRecord::desc},
+                        {8, &OdDgLineStyleDefTableRecord::desc},
+                        {9, &OdDgDictionaryTableRecord::desc},
+                        {10, &OdDgRegAppTableRecord::desc}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.kind);
+    OdDgElementPtr e = odDgCreateElementFromRecord(tableRecord(c.kind, OdDgByteArray(256, 0)));
+    ASSERT_FALSE(e.isNull());
+    EXPECT_EQ(e->isA(), c.desc());
+    EXPECT_TRUE(e->isKindOf(OdDgTableRecord::desc()));
+  }
+}
+
+TEST_F(LineStyleClass, KindsWithoutEntryIdsAnswerAllBitsAndIgnoreASet)
+{
+  for (OdUInt32 kind : {6u, 8u, 9u, 10u})
+  {
+    SCOPED_TRACE(kind);
+    OdDgTableRecordPtr record =
+        OdDgTableRecord::cast(odDgCreateElementFromRecord(tableRecord(kind, OdDgByteArray(256, 0))).get());
+    ASSERT_FALSE(record.isNull());
+    const OdDgByteArray before = record->recordBytes();
+    EXPECT_EQ(record->getEntryId(), 0xFFFFFFFFu);
+    record->setEntryId(12);
+    EXPECT_EQ(record->getEntryId(), 0xFFFFFFFFu);
+    EXPECT_EQ(record->recordBytes(), before);
+  }
+}
+
+TEST_F(LineStyleClass, AccessorsReadAndWriteTheStoredFields)
+{
+  OdDgLineStyleTableRecordImpl impl;
+  impl.setName(OdString("Fence"));
+  impl.setEntryId(21);
+  impl.setDefinitionKind(3);
+  OdDgLineStyleTableRecordPtr style = styleFromImpl(impl);
+  ASSERT_FALSE(style.isNull());
+  EXPECT_EQ(style->getName(), OdString("Fence"));
+  EXPECT_EQ(style->getEntryId(), 21u);
+  EXPECT_EQ(style->getDefinitionKind(), 3u);
+
+  style->setFlagB7(true);
+  style->setUnitsType(5);                            // masked: 1
+  style->setFlagBit0(true);
+  style->setName(OdString("Hedge"));
+  const OdDgLineStyleTableRecordImpl stored = style->fields();
+  EXPECT_EQ(stored.getUnitsType(), 1u);
+  EXPECT_TRUE(stored.getOptionFlag(7));
+  EXPECT_TRUE(stored.getFlagBit0());
+  EXPECT_EQ(stored.getName(), OdString("Hedge"));
+  EXPECT_EQ(stored.getEntryId(), 21u);
+  EXPECT_EQ(style->ownData().size(), OdDgLineStyleTableRecordImpl::kRecordSize);
+
+  // A name the 64-unit field cannot hold is refused and changes nothing.
+  const OdDgByteArray before = style->recordBytes();
+  EXPECT_EQ(codeOf([&] { style->setName(OdString(std::string(65, 'x'))); }), eInvalidInput);
+  EXPECT_EQ(style->recordBytes(), before);
+
+  // The RSC file name of a style defined in the file is its own linkage.
+  style->setRscFileName(OdString("/styles/fence.rsc"));
+  EXPECT_EQ(style->getRscFileName(), OdString("/styles/fence.rsc"));
+}
+
+TEST_F(LineStyleClass, BuiltInEntriesCannotBeErased)
+{
+  for (OdUInt32 id : {0u, 3u, 7u, 12u})
+  {
+    SCOPED_TRACE(id);
+    OdDgLineStyleTableRecordImpl impl;
+    impl.setName(OdString("S"));
+    impl.setEntryId(id);
+    OdDgLineStyleTableRecordPtr style = styleFromImpl(impl);
+    db->addElement(style.get(), 0);
+    EXPECT_EQ(style->erase(true), id < 8 ? eCannotBeErasedByCaller : eOk);
+    EXPECT_EQ(style->elementId().isErased(), id >= 8);
+  }
+}
+
+TEST_F(LineStyleClass, AStyleOpenForReadRefusesChanges)
+{
+  OdDgLineStyleTableRecordImpl impl;
+  impl.setName(OdString("Fixed"));
+  OdDgLineStyleTableRecordPtr style = styleFromImpl(impl);
+  style->setOpenMode(kDgForRead);
+  EXPECT_EQ(codeOf([&] { style->setName(OdString("Other")); }), eNotOpenForWrite);
+  EXPECT_EQ(codeOf([&] { style->setUnitsType(2); }), eNotOpenForWrite);
+  EXPECT_EQ(style->getName(), OdString("Fixed"));
+}
+
+TEST_F(LineStyleClass, TheTableFindsAndAddsStyles)
+{
+  OdDgLineStyleTablePtr table = db->getLineStyleTable(kDgOpenForWrite);
+  ASSERT_FALSE(table.isNull());
+  EXPECT_TRUE(table->isKindOf(OdDgLineStyleTable::desc()));
+  OdDgLineStyleTableRecordImpl impl;
+  impl.setName(OdString("Rail"));
+  impl.setEntryId(3);                                // a standard slot: moved to a free id
+  OdDgLineStyleTableRecordPtr style = styleFromImpl(impl);
+  db->addElement(style.get(), 0);
+  ASSERT_EQ(table->add(style.get()), eOk);
+  EXPECT_EQ(style->getEntryId(), 9u);
+  EXPECT_EQ(table->getAt(OdString("Rail")), style->elementId());
+  EXPECT_EQ(table->getAt(OdUInt32(9)), style->elementId());
+
+  OdDgLineStyleTableRecordImpl twin;
+  twin.setName(OdString("Rail"));
+  OdDgLineStyleTableRecordPtr second = styleFromImpl(twin);
+  db->addElement(second.get(), 0);
+  EXPECT_EQ(table->add(second.get()), eDuplicateRecordName);
+  OdDgLineStyleTableRecordPtr unnamed = OdDgLineStyleTableRecord::createObject();
+  EXPECT_EQ(table->add(unnamed.get()), eEmptyRecordName);
+}
+
+TEST_F(LineStyleClass, MultilineStylesKeepTheirBodyAndName)
+{
+  CDGMultiLineStyle body;
+  body.setName(OdString("Road"));
+  OdDgMultilineProfile edge;
+  edge.distance = 2.5;
+  body.addProfile(edge);
+  OdDgByteArray own;
+  body.writeFields(own);
+  OdDgMultilineStyleTableRecordPtr style =
+      OdDgMultilineStyleTableRecord::cast(odDgCreateElementFromRecord(tableRecord(6, own)).get());
+  ASSERT_FALSE(style.isNull());
+  EXPECT_EQ(style->getName(), OdString());         // the name is the name linkage's
+  style->setName(OdString("Road"));
+  EXPECT_EQ(style->getName(), OdString("Road"));
+  EXPECT_EQ(style->fields().bodyName(), OdString("Road"));
+  ASSERT_EQ(style->getProfilesCount(), 1u);
+  OdDgMultilineProfile p;
+  style->getProfile(0, p);
+  EXPECT_EQ(p.distance, 2.5);
+  p.distance = 9.0;
+  EXPECT_EQ(codeOf([&] { style->getProfile(1, p); }), eInvalidIndex);
+  EXPECT_EQ(p.distance, 9.0);                        // untouched
+  style->setFillColorIndex(4);
+  style->setUseFillFlag(true);
+  style->addProfile(edge);
+  EXPECT_EQ(style->getFillColorIndex(), 4u);
+  EXPECT_TRUE(style->getUseFillFlag());
+  EXPECT_EQ(style->getProfilesCount(), 2u);
+  EXPECT_EQ(style->getName(), OdString("Road"));
+}
+
+TEST_F(LineStyleClass, TheTableAnswersItsStandardStyles)
+{
+  OdDgLineStyleTablePtr table = db->getLineStyleTable();
+  ASSERT_FALSE(table.isNull());
+  struct Row
+  {
+    OdUInt32 entryId;
+    const char* name;
+  };
+  const Row rows[] = {{0, "Solid"}, {2, "Dashed"}, {7, "Long Dash Short Dash"},
+                      {0x7FFFFFFF, "By Level"}, {0x7FFFFFFE, "By Cell"}, {12345, "Solid"}};
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::cast(table->getAt(row.entryId).openObject().get());
+    ASSERT_FALSE(style.isNull());
+    EXPECT_EQ(style->getName(), OdString(row.name));
+  }
+  EXPECT_TRUE(table->getAt(OdUInt32(0x80000001)).isNull());        // negative numbers name nothing
+  // The line codes carry their exact dashes.
+  OdDgLineStyleTableRecordPtr dashed = OdDgLineStyleTableRecord::cast(table->getAt(OdUInt32(2)).openObject().get());
+  ASSERT_TRUE(dashed->drawingDataValid());
+  ASSERT_EQ(dashed->simpleDashes().size(), 2u);
+  EXPECT_EQ(dashed->simpleDashes()[0].length, 0.03707715704906973);
+  EXPECT_EQ(dashed->simpleDashes()[1].length, -0.024718104699379823);
+  EXPECT_EQ(dashed->simplePatternLength(), 0.06179526174844955);
+  EXPECT_FALSE(dashed->drawingFlag());
+  // By name: the standard styles 0 to 7, but not "By Level".
+  EXPECT_EQ(table->getAt(OdString("Long Dash")), table->getAt(OdUInt32(3)));
+  EXPECT_TRUE(table->getAt(OdString("By Level")).isNull());
+  // The standard styles stay outside the database.
+  EXPECT_TRUE(table->getAt(OdUInt32(3)).database() == nullptr);
+}
+
+TEST_F(LineStyleClass, AFileStyleIsFoundBeforeTheStandardOneOfItsName)
+{
+  OdDgLineStyleTablePtr table = db->getLineStyleTable(kDgOpenForWrite);
+  OdDgLineStyleTableRecordImpl impl;
+  impl.setName(OdString("Dashed"));
+  OdDgLineStyleTableRecordPtr style = styleFromImpl(impl);
+  db->addElement(style.get(), 0);
+  ASSERT_EQ(table->add(style.get()), eOk);
+  EXPECT_EQ(table->getAt(OdString("Dashed")), style->elementId());
+  EXPECT_NE(table->getAt(OdUInt32(2)), style->elementId());
+}
+
+TEST_F(LineStyleClass, DefinitionRecordsKeepTheirResourceKindAndName)
+{
+  for (int kind : {1, 2, 3, 4})
+  {
+    SCOPED_TRACE(kind);
+    OdDgLineStyleDefTableRecordPtr def = OdDgLineStyleDefTableRecord::createWithResourceKind(kind);
+    ASSERT_FALSE(def.isNull());
+    EXPECT_EQ(def->getResourceKind(), kind);
+    ASSERT_FALSE(def->getResource().isNull());
+    def->setName(OdString("Fence"));
+    EXPECT_EQ(def->getName(), OdString("Fence"));
+    EXPECT_EQ(def->getResourceKind(), kind);
+    EXPECT_EQ(def->getEntryId(), 0xFFFFFFFFu);
+    // The stored record reads back as the same definition.
+    OdDgByteArray record;
+    def->writeRecord(record);
+    OdDgLineStyleDefTableRecordPtr back =
+        OdDgLineStyleDefTableRecord::cast(odDgCreateElementFromRecord(record).get());
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back->getName(), OdString("Fence"));
+    EXPECT_EQ(back->getResourceKind(), kind);
+  }
+  OdDgLineStyleDefTableRecordPtr none = OdDgLineStyleDefTableRecord::createWithResourceKind(9);
+  // No resource is stored as kind 0 without data, which reads back as a
+  // resource of that unrecognised kind.
+  EXPECT_EQ(none->getResourceKind(), 0);
+  OdDgLineStyleDefTableRecordPtr empty = OdDgLineStyleDefTableRecord::createObject();
+  EXPECT_EQ(empty->getResourceKind(), -1);
+  EXPECT_TRUE(empty->getResource().isNull());
+}
+
+TEST_F(LineStyleClass, MultilineCapsAnglesAndTheActiveStyle)
+{
+  OdDgMultilineStyleTablePtr table = db->getMultilineStyleTable(kDgOpenForWrite);
+  ASSERT_FALSE(table.isNull());
+  std::vector<OdDgMultilineStyleTableRecordPtr> styles;
+  for (const char* name : {"Road", "Rail", "Path"})
+  {
+    CDGMultiLineStyle body;
+    body.setName(OdString(name));
+    OdDgByteArray own;
+    body.writeFields(own);
+    OdDgMultilineStyleTableRecordPtr style =
+        OdDgMultilineStyleTableRecord::cast(odDgCreateElementFromRecord(tableRecord(6, own)).get());
+    // Named before it joins the database: the name must survive the join.
+    style->setName(OdString(name));
+    db->addElement(style.get(), 0, table->elementId());
+    odDgAppendTableRecord(table.get(), style.get());
+    styles.push_back(style);
+  }
+  EXPECT_EQ(table->getAt(OdString("Rail")), styles[1]->elementId());
+  EXPECT_TRUE(table->getAt(OdString("rail")).isNull());          // exact names
+  EXPECT_TRUE(table->getActiveStyle().isNull());
+  styles[0]->setActive(true);
+  styles[2]->setActive(true);
+  EXPECT_EQ(table->getActiveStyle().get(), styles[0].get());     // the first marked one
+  table->setActiveStyle(styles[2].get());
+  EXPECT_FALSE(styles[0]->isActive());
+  EXPECT_TRUE(styles[2]->isActive());
+  EXPECT_EQ(table->getActiveStyle().get(), styles[2].get());
+  table->setActiveStyle(nullptr);
+  EXPECT_TRUE(styles[2]->isActive());
+
+  OdDgMultilineStyleTableRecordPtr road = styles[0];
+  road->setOriginCapAngle(45.0);
+  road->setEndCapAngle(135.0);
+  EXPECT_EQ(road->getOriginCapAngle(), 45.0);
+  EXPECT_EQ(road->getEndCapAngle(), 135.0);
+  OdDgMultilineSymbology cap;
+  cap.colorIndex = 5;
+  cap.lineStyle = 2;
+  cap.flags = 0x50000;
+  road->setEndCap(cap);
+  OdDgMultilineSymbology back;
+  road->getEndCap(back);
+  EXPECT_EQ(back.colorIndex, 5u);
+  EXPECT_EQ(back.lineStyle, 2u);
+  EXPECT_EQ(back.flags, 0x50000u);
+  road->getOriginCap(back);
+  EXPECT_EQ(back.colorIndex, 0u);
+  road->setOpenMode(kDgForRead);
+  EXPECT_THROW(road->setMiddleCap(cap), OdError);
+}
+
+TEST_F(LineStyleClass, AttributeFlagsFollowTheEntryIdAndTheDrawingData)
+{
+  const OdUInt32 base = 0x1;
+  struct Case
+  {
+    OdUInt32 entryId;
+    OdUInt32 flags;
+  };
+  // Without drawing data: a built-in code has no dashes to draw with.
+  const Case cases[] = {{0x7FFFFFFF, base | 0x40000}, {0x7FFFFFFE, base | 0x20000}, {0, base | 0x80000},
+                        {3, base | 0x480000 | 0x200000}, {12, base | 0x400000 | 0x200000}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.entryId);
+    OdDgLineStyleTableRecordImpl impl;
+    impl.setName(OdString("S"));
+    impl.setEntryId(c.entryId);
+    EXPECT_EQ(styleFromImpl(impl)->attributeFlags(base), c.flags);
+  }
+  // The table's standard code has its dashes and its drawing flag cleared.
+  OdDgLineStyleTablePtr table = db->getLineStyleTable();
+  OdDgLineStyleTableRecordPtr dashed = OdDgLineStyleTableRecord::cast(table->getAt(OdUInt32(2)).openObject().get());
+  EXPECT_EQ(dashed->attributeFlags(base), base | 0x400000);
+  // A style defined in the file is not built from the RSC files.
+  OdDgLineStyleTableRecordImpl own;
+  own.setName(OdString("Own"));
+  own.setFlagBit0(true);
+  EXPECT_FALSE(styleFromImpl(own)->buildSimpleDashes());
+}
