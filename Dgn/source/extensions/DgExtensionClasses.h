@@ -25,6 +25,7 @@
 #include "OdString.h"
 
 #include "DgExtensionBase.h"
+#include "DgProcessedXml.h"
 #include "DgDimOptions.h"
 #include "DgGeometryCacheActions.h"
 
@@ -473,6 +474,49 @@ protected:
 
 private:
   OdString m_xml;
+};
+
+// The base of the XML X-attributes whose text is also kept as a processed-XML
+// item tree, parsed (white space condensed) whenever the data change.
+class OdDgProcessedXmlXAttribute : public OdDgXmlXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgProcessedXmlXAttribute);
+
+public:
+  // In place; edits reach the stored data only through setItemList.
+  OdDgProcessedXmlItemList& itemList() { return m_items; }
+  const OdDgProcessedXmlItemList& itemList() const { return m_items; }
+  // Stores a copy of the list and prints it as the XML text of the data.
+  void setItemList(const OdDgProcessedXmlItemList& list);
+
+protected:
+  void dataChanged() override;
+
+private:
+  OdDgProcessedXmlItemList m_items;
+};
+
+// The base of the X-attributes that hold compressed bytes: a format word (3
+// compressed, 2 plain), the plain byte count, then the bytes. Inflation
+// stops at a cap, so a small record cannot claim unbounded memory; data that
+// do not inflate leave the plain bytes empty and stay as they were.
+class OdDgZippedXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgZippedXAttribute);
+
+public:
+  // getData and setData of every X-attribute are the stored bytes; these
+  // are the plain ones.
+  const std::vector<OdUInt8>& getUnzippedData() const { return m_plain; }
+  // Stores the bytes and rewrites the data in the compressed form (the
+  // header alone for no bytes).
+  void setUnzippedData(const std::vector<OdUInt8>& plain);
+
+protected:
+  void dataChanged() override;
+
+private:
+  std::vector<OdUInt8> m_plain;
 };
 
 // The base of the X-attributes that hold one text: a version word, the

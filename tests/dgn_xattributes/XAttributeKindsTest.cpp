@@ -1,0 +1,300 @@
+// The processed-XML and zipped X-attribute kinds, by hand-made records and
+// over the XML X-attributes of the V8 test drawings.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../dgn_common/DgnV8TestFiles.h"
+#include "DgDatabase.h"
+#include "DgElement.h"
+#include "DgExtensionRegistries.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+
+namespace
+{
+typedef std::vector<OdUInt8> Bytes;
+
+class DgXAttributeKinds : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+
+void putU32(Bytes& out, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+
+// The compressed frame: 3, the stated plain size, the zlib stream of `plain`.
+Bytes framed(const Bytes& plain, OdUInt32 statedSize)
+{
+  uLongf n = compressBound(plain.size());
+  Bytes packed(n);
+  EXPECT_EQ(compress(packed.data(), &n, plain.data(), plain.size()), Z_OK);
+  packed.resize(n);
+  Bytes out;
+  putU32(out, 3);
+  putU32(out, statedSize);
+  out.insert(out.end(), packed.begin(), packed.end());
+  return out;
+}
+
+Bytes utf16z(const std::wstring& text)
+{
+  Bytes out;
+  for (wchar_t c : text)
+  {
+    out.push_back(static_cast<OdUInt8>(c));
+    out.push_back(static_cast<OdUInt8>(c >> 8));
+  }
+  out.push_back(0);
+  out.push_back(0);
+  return out;
+}
+
+template <class T>
+OdSmartPtr<T> made(OdUInt32 handlerId, const Bytes& data)
+{
+  OdDgXAttributePtr x = odDgCreateXAttribute(handlerId, 7, data.data(), data.size());
+  return T::cast(x.get());
+}
+
+// The print style X-attribute (0x571A/1) is a processed-XML kind; the
+// display-style legend (0x58EA/0x1001) a zipped one.
+constexpr OdUInt32 kPrintStyle = 0x571A0001;
+constexpr OdUInt32 kLegend = 0x58EA1001;
+} // namespace
+
+TEST_F(DgXAttributeKinds, ProcessedXmlKindsReadTheirTextIntoATreeAndWriteEditedTreesBack)
+{
+  const Bytes data = framed(utf16z(L"<PrintStyle Name=\"A\"><Paper Size=\"4\">x</Paper></PrintStyle>"), 0);
+  // A stated size too small for the text: refused, the tree stays empty.
+  OdSmartPtr<OdDgProcessedXmlXAttribute> bad = made<OdDgProcessedXmlXAttribute>(kPrintStyle, data);
+  ASSERT_FALSE(bad.isNull());
+  EXPECT_EQ(bad->itemList().size(), 0u);
+
+  const Bytes plain = utf16z(L"<PrintStyle Name=\"A\"><Paper Size=\"4\">x</Paper></PrintStyle>");
+  const Bytes good = framed(plain, static_cast<OdUInt32>(plain.size()));
+  OdSmartPtr<OdDgProcessedXmlXAttribute> x = made<OdDgProcessedXmlXAttribute>(kPrintStyle, good);
+  ASSERT_FALSE(x.isNull());
+  EXPECT_EQ(x->getData(), good);
+  const OdDgProcessedXmlItemList& list = x->itemList();
+  EXPECT_EQ(list.getName(), OdString(L"PrintStyle"));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list.at(0).getText(), OdString(L"A"));
+  EXPECT_EQ(list.at(1).childList().at(0).getInt(), 4u);
+  EXPECT_EQ(list.at(1).childList().getSecondText(), OdString(L"x"));
+
+  // Editing in place leaves the stored bytes; setItemList rewrites them.
+  x->itemList().setItem(OdDgProcessedXmlItem::constructText(L"Name", L"B"));
+  EXPECT_EQ(x->getData(), good);
+  OdDgProcessedXmlItemList edited = x->itemList();
+  x->setItemList(edited);
+  EXPECT_NE(x->getData(), good);
+  OdSmartPtr<OdDgProcessedXmlXAttribute> back = made<OdDgProcessedXmlXAttribute>(kPrintStyle, x->getData());
+  ASSERT_EQ(back->itemList().size(), 2u);
+  EXPECT_EQ(back->itemList().at(0).getText(), OdString(L"B"));
+  EXPECT_EQ(back->getXmlString(), x->getXmlString());
+  EXPECT_EQ(back->getXmlString().right(2), OdString(L"\r\n"));
+
+  // Data read a second time replace the tree instead of adding to it.
+  back->setData(x->getData());
+  EXPECT_EQ(back->itemList().size(), 2u);
+}
+
+TEST_F(DgXAttributeKinds, ZippedKindsInflateTheirBytesAndWriteTheCompressedForm)
+{
+  OdSmartPtr<OdDgZippedXAttribute> x = made<OdDgZippedXAttribute>(kLegend, Bytes());
+  ASSERT_FALSE(x.isNull());
+  // No bytes: the header alone.
+  x->setUnzippedData(Bytes());
+  EXPECT_EQ(x->getData(), Bytes({3, 0, 0, 0, 0, 0, 0, 0}));
+  OdSmartPtr<OdDgZippedXAttribute> empty = made<OdDgZippedXAttribute>(kLegend, x->getData());
+  EXPECT_TRUE(empty->getUnzippedData().empty());
+
+  const Bytes payload = {1, 2, 3, 4, 5, 0, 0, 0, 9};
+  x->setUnzippedData(payload);
+  EXPECT_EQ(x->getData()[0], 3);
+  OdSmartPtr<OdDgZippedXAttribute> back = made<OdDgZippedXAttribute>(kLegend, x->getData());
+  EXPECT_EQ(back->getUnzippedData(), payload);
+  EXPECT_EQ(back->getData(), x->getData());
+
+  // The plain form: format 2 and a count equal to what follows.
+  Bytes plain;
+  putU32(plain, 2);
+  putU32(plain, 3);
+  plain.insert(plain.end(), {7, 8, 9});
+  EXPECT_EQ(made<OdDgZippedXAttribute>(kLegend, plain)->getUnzippedData(), Bytes({7, 8, 9}));
+}
+
+TEST_F(DgXAttributeKinds, ZipBombsAndDamagedStreamsLeaveNoDataAndKeepTheirBytes)
+{
+  // 80 MB of zeros in some 80 KB: past the cap whatever size it states.
+  const Bytes zeros(80u << 20, 0);
+  const Bytes bombs[] = {framed(zeros, 16), framed(zeros, 0xFFFFFFFFu),
+                         framed(zeros, static_cast<OdUInt32>(zeros.size()))};
+  for (const Bytes& bomb : bombs)
+  {
+    ASSERT_LT(bomb.size(), 1u << 20);
+    OdSmartPtr<OdDgZippedXAttribute> z = made<OdDgZippedXAttribute>(kLegend, bomb);
+    ASSERT_FALSE(z.isNull());
+    EXPECT_TRUE(z->getUnzippedData().empty());
+    EXPECT_EQ(z->getData(), bomb);
+    OdSmartPtr<OdDgXmlXAttribute> x = made<OdDgXmlXAttribute>(kPrintStyle, bomb);
+    ASSERT_FALSE(x.isNull());
+    EXPECT_TRUE(x->getXmlString().isEmpty());
+  }
+
+  Bytes damaged = framed(Bytes(100, 1), 100);
+  damaged.resize(damaged.size() - 6);
+  Bytes shortHeader = {3, 0, 0};
+  for (const Bytes& data : {damaged, shortHeader})
+  {
+    OdSmartPtr<OdDgZippedXAttribute> z = made<OdDgZippedXAttribute>(kLegend, data);
+    EXPECT_TRUE(z->getUnzippedData().empty());
+    EXPECT_EQ(z->getData(), data);
+  }
+}
+
+namespace
+{
+class DgXAttributeFiles : public DgXAttributeKinds
+{
+protected:
+  void SetUp() override
+  {
+    if (dgntest::v8TestFiles().empty())
+      GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
+  }
+  // Every X-attribute of every element of the drawing at `path`.
+  void forEachXAttribute(const std::string& path, const std::function<void(const OdDgXAttributeEntry&)>& visit)
+  {
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (!e.isNull())
+        for (const OdDgXAttributeEntry& x : e->getAllXAttributes())
+          visit(x);
+    });
+  }
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+};
+
+// Two trees hold the same names, texts and items in the same order.
+void expectSameTree(const OdDgProcessedXmlItemList& a, const OdDgProcessedXmlItemList& b)
+{
+  ASSERT_EQ(a.getName(), b.getName());
+  ASSERT_EQ(a.getSecondText(), b.getSecondText());
+  ASSERT_EQ(a.size(), b.size());
+  for (unsigned i = 0; i < a.size(); ++i)
+  {
+    ASSERT_EQ(a.at(i).isComplex(), b.at(i).isComplex());
+    ASSERT_EQ(a.at(i).getName(), b.at(i).getName());
+    if (a.at(i).isComplex())
+      expectSameTree(a.at(i).childList(), b.at(i).childList());
+    else
+      ASSERT_EQ(a.at(i).getText(), b.at(i).getText());
+  }
+}
+
+// Reads the XML X-attribute's text into a tree, prints the tree into a new
+// record of the kind and reads that again: the trees must agree.
+void expectTreeRoundTrip(const OdDgXAttributeEntry& e, OdDgXmlXAttribute& x)
+{
+  OdDgProcessedXmlItemList tree;
+  parseXmlToItemList(x.getXmlString(), tree, false);
+  ASSERT_FALSE(tree.getName().isEmpty()) << std::hex << e.handlerId;
+  OdString printed;
+  writeItemListToXml(printed, tree);
+  OdDgXAttributePtr fresh = odDgCreateXAttribute(e.handlerId, e.xAttributeId, nullptr, 0);
+  OdSmartPtr<OdDgXmlXAttribute> writer = OdDgXmlXAttribute::cast(fresh.get());
+  ASSERT_TRUE(writer->setXmlString(printed));
+  OdDgXAttributePtr reread =
+      odDgCreateXAttribute(e.handlerId, e.xAttributeId, writer->getData().data(), writer->getData().size());
+  OdDgProcessedXmlItemList again;
+  parseXmlToItemList(OdDgXmlXAttribute::cast(reread.get())->getXmlString(), again, false);
+  expectSameTree(tree, again);
+}
+} // namespace
+
+TEST_F(DgXAttributeFiles, EveryXmlXAttributeReadsIntoATreeThatPrintsAndReadsBackTheSame)
+{
+  std::map<OdUInt32, int> perHandler;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    forEachXAttribute(path, [&](const OdDgXAttributeEntry& e) {
+      OdDgXAttributePtr x = odDgCreateXAttribute(e.handlerId, e.xAttributeId, e.data.data(), e.data.size());
+      // Whatever the kind, the bytes go back as they came.
+      EXPECT_EQ(x->getData(), e.data);
+      if (OdSmartPtr<OdDgXmlXAttribute> xml = OdDgXmlXAttribute::cast(x.get()))
+      {
+        expectTreeRoundTrip(e, *xml);
+        ++perHandler[e.handlerId];
+      }
+      if (OdSmartPtr<OdDgProcessedXmlXAttribute> p = OdDgProcessedXmlXAttribute::cast(x.get()))
+      {
+        // The kind's own tree is the condensed reading of its text.
+        OdDgProcessedXmlItemList tree;
+        parseXmlToItemList(p->getXmlString(), tree, true);
+        expectSameTree(tree, p->itemList());
+        EXPECT_FALSE(p->itemList().getName().isEmpty());
+      }
+    });
+  }
+  for (const auto& h : perHandler)
+    std::printf("  handler %08X: %d XML X-attributes\n", h.first, h.second);
+  EXPECT_FALSE(perHandler.empty());
+}
+
+TEST_F(DgXAttributeFiles, LinkNodesOfTheLinkDrawingsReadRewriteAndReadAgainIdentically)
+{
+  for (const char* name : {"AddURLLink_Test.dgn", "ReadTableDetails_Test.dgn"})
+  {
+    std::string path;
+    for (const std::string& p : dgntest::v8TestFiles())
+      if (p.size() >= std::strlen(name) && p.compare(p.size() - std::strlen(name), std::string::npos, name) == 0)
+        path = p;
+    if (path.empty())
+      continue;
+    SCOPED_TRACE(path);
+    int nodes = 0;
+    std::map<std::string, int> handlers;
+    forEachXAttribute(path, [&](const OdDgXAttributeEntry& e) {
+      if (e.handlerId != 0x56F50000)
+        return;
+      OdDgXAttributePtr x = odDgCreateXAttribute(e.handlerId, e.xAttributeId, e.data.data(), e.data.size());
+      OdSmartPtr<OdDgXmlXAttribute> xml = OdDgXmlXAttribute::cast(x.get());
+      ASSERT_FALSE(xml.isNull());
+      EXPECT_EQ(x->getData(), e.data);
+      OdDgProcessedXmlItemList tree;
+      parseXmlToItemList(xml->getXmlString(), tree, false);
+      EXPECT_EQ(tree.getName(), OdString(L"DgnLinkNode"));
+      // Every node keeps its own data first; a leaf also its handler's data.
+      ASSERT_GE(tree.size(), 1u);
+      EXPECT_EQ(tree.at(0).getName(), OdString(L"NodeData"));
+      OdDgProcessedXmlItem handler;
+      ASSERT_TRUE(tree.at(0).childList().getItem(L"Handler", handler));
+      ++handlers[handler.getText().toUtf8()];
+      if (handler.getText() != OdString(L"LinkFolder"))
+        EXPECT_TRUE(tree.hasItem(L"HandlerData"));
+      expectTreeRoundTrip(e, *xml);
+      ++nodes;
+    });
+    EXPECT_GT(nodes, 0);
+    // Each drawing holds folders and links below them.
+    EXPECT_GT(handlers["LinkFolder"], 0);
+    EXPECT_GT(handlers.size(), 1u);
+    for (const auto& h : handlers)
+      std::printf("  %s: %d\n", h.first.c_str(), h.second);
+  }
+}
