@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../dgn_common/DgnV8TestFiles.h"
+#include "DgCmColor.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgExtensionRegistries.h"
@@ -297,4 +298,105 @@ TEST_F(DgXAttributeFiles, LinkNodesOfTheLinkDrawingsReadRewriteAndReadAgainIdent
     for (const auto& h : handlers)
       std::printf("  %s: %d\n", h.first.c_str(), h.second);
   }
+}
+
+TEST_F(DgXAttributeKinds, ColorBooksWriteTheirEntriesAsXmlAndReadThemBack)
+{
+  OdSmartPtr<OdDgColorBookXAttribute> book = made<OdDgColorBookXAttribute>(0x57040000, Bytes());
+  ASSERT_FALSE(book.isNull());
+  EXPECT_EQ(book->getEntryCount(), 0u);
+  EXPECT_TRUE(book->getData().empty());
+
+  OdDgColorBookEntry red, blue;
+  red.name = L"Red";
+  red.color = 255;
+  blue.name = L"Blue";
+  blue.color = 16711680;
+  book->addEntry(red);
+  book->addEntry(blue);
+  const OdString xml = odDgReadXmlXAttributeText(book->getData());
+  EXPECT_EQ(xml.toUtf8(), "<ColorBook>\n    <Entry Name=\"Red\" Color=\"(255,0,0)\"/>\n"
+                          "    <Entry Name=\"Blue\" Color=\"(0,0,255)\"/>\n</ColorBook>\n\r\n");
+  OdSmartPtr<OdDgColorBookXAttribute> back = made<OdDgColorBookXAttribute>(0x57040000, book->getData());
+  ASSERT_EQ(back->getEntryCount(), 2u);
+  EXPECT_EQ(back->getEntry(0).name, OdString(L"Red"));
+  EXPECT_EQ(back->getEntry(0).color, 255u);
+  EXPECT_EQ(back->getEntry(1).color, 16711680u);
+  EXPECT_EQ(back->getData(), book->getData());
+
+  // Past the end: an empty entry, and edits that change nothing.
+  EXPECT_TRUE(back->getEntry(2).name.isEmpty());
+  EXPECT_EQ(back->getEntry(2).color, 0u);
+  back->setEntry(2, red);
+  back->deleteEntry(2);
+  EXPECT_EQ(back->getEntryCount(), 2u);
+  back->deleteEntry(0);
+  EXPECT_EQ(back->getEntry(0).name, OdString(L"Blue"));
+  back->deleteEntry(0);
+  // No entries: no bytes at all.
+  EXPECT_TRUE(back->getData().empty());
+
+  // Numbers are cut to 8 bits; entries without a whole colour are skipped.
+  std::vector<OdDgColorBookEntry> entries;
+  EXPECT_TRUE(readColorBookXml(L"<ColorBook><Entry Name=\"a\" Color=\"(300,0,0)\"/><Entry Name=\"b\"/>"
+                               L"<Entry Color=\"(1,2)\"/><Other Color=\"(1,2,3)\"/></ColorBook>",
+                               entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].color, 44u);
+  EXPECT_FALSE(readColorBookXml(L"<Other><Entry Color=\"(1,2,3)\"/></Other>", entries));
+  EXPECT_TRUE(entries.empty());
+  EXPECT_FALSE(readColorBookXml(L"<ColorBook><Entry", entries));
+}
+
+TEST_F(DgXAttributeKinds, TrueColorsKeepTheirNamesOnlyWithABookAndRefuseEmptyDocuments)
+{
+  OdSmartPtr<OdDgTrueColorXAttribute> x = made<OdDgTrueColorXAttribute>(0x57090000, Bytes());
+  ASSERT_FALSE(x.isNull());
+  std::vector<OdDgCmColor> colors(3);
+  colors[0].setRGB(1, 2, 3);
+  colors[1].setRGB(4, 5, 6);
+  colors[1].setNames(L"Teal", L"Book");
+  colors[2].setRGB(7, 8, 9);
+  colors[2].setNames(L"Loose", L"");
+  x->setColors(colors);
+  EXPECT_EQ(x->getXmlString().toUtf8(),
+            "<ExtendedColors>\n    <Entry Color=\"(1,2,3)\"/>\n"
+            "    <Entry Color=\"(4,5,6)\" Book=\"Book\" Name=\"Teal\"/>\n"
+            "    <Entry Color=\"(7,8,9)\" Book=\"\" Name=\"Loose\"/>\n</ExtendedColors>\n\r\n");
+  OdSmartPtr<OdDgTrueColorXAttribute> back = made<OdDgTrueColorXAttribute>(0x57090000, x->getData());
+  std::vector<OdDgCmColor> read;
+  ASSERT_TRUE(back->getColors(read));
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[1].green(), 5);
+  EXPECT_EQ(read[1].colorName(), OdString(L"Teal"));
+  EXPECT_EQ(read[1].bookName(), OdString(L"Book"));
+  EXPECT_TRUE(read[0].colorName().isEmpty());
+  EXPECT_TRUE(read[2].colorName().isEmpty());
+
+  const OdString kept = back->getXmlString();
+  EXPECT_FALSE(back->setXmlString(L"<ExtendedColors/>"));
+  EXPECT_FALSE(back->setXmlString(L"not xml"));
+  EXPECT_EQ(back->getXmlString(), kept);
+  EXPECT_TRUE(back->setXmlString(L"<ExtendedColors><Entry Color=\"(9,9,9)\"/></ExtendedColors>"));
+}
+
+TEST_F(DgXAttributeFiles, TrueColorXAttributesOfTheDrawingsHoldTheirColours)
+{
+  int documents = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    forEachXAttribute(path, [&](const OdDgXAttributeEntry& e) {
+      if (e.handlerId != 0x57090000)
+        return;
+      OdDgXAttributePtr x = odDgCreateXAttribute(e.handlerId, e.xAttributeId, e.data.data(), e.data.size());
+      OdSmartPtr<OdDgTrueColorXAttribute> tc = OdDgTrueColorXAttribute::cast(x.get());
+      ASSERT_FALSE(tc.isNull());
+      std::vector<OdDgCmColor> colors;
+      EXPECT_TRUE(tc->getColors(colors));
+      EXPECT_EQ(x->getData(), e.data);
+      ++documents;
+    });
+  }
+  EXPECT_GT(documents, 0);
 }

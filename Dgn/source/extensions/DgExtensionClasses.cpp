@@ -1008,10 +1008,12 @@ OdString unitsToString(const OdUInt8* p, std::size_t n)
 }
 } // namespace
 
-bool OdDgXmlXAttribute::setXmlString(const OdString& xml)
+bool odDgWriteXmlXAttributeText(const OdString& xml, std::vector<OdUInt8>& out)
 {
   std::vector<OdUInt8> units;
   const std::size_t n = static_cast<std::size_t>(xml.getLength());
+  if (2 * (n + 1) > kMaxXmlPayload)
+    return false;
   units.reserve(2 * (n + 1));
   for (std::size_t i = 0; i < n; ++i)
   {
@@ -1021,8 +1023,6 @@ bool OdDgXmlXAttribute::setXmlString(const OdString& xml)
   }
   units.push_back(0);
   units.push_back(0);
-  if (units.size() > kMaxXmlPayload)
-    return false;
   OdDgByteArray packed;
   if (odDgDeflate(units.data(), units.size(), packed) != eOk)
     return false;
@@ -1030,7 +1030,14 @@ bool OdDgXmlXAttribute::setXmlString(const OdString& xml)
   putU32(data, 3);
   putU32(data, static_cast<OdUInt32>(units.size()));
   data.insert(data.end(), packed.begin(), packed.end());
-  m_data.swap(data);
+  out.swap(data);
+  return true;
+}
+
+bool OdDgXmlXAttribute::setXmlString(const OdString& xml)
+{
+  if (!odDgWriteXmlXAttributeText(xml, m_data))
+    return false;
   m_xml = xml;
   return true;
 }
@@ -1086,22 +1093,21 @@ bool writeFramedPayload(const OdUInt8* plain, std::size_t size, std::vector<OdUI
 }
 } // namespace
 
-void OdDgXmlXAttribute::dataChanged()
+void OdDgXmlXAttribute::dataChanged() { m_xml = odDgReadXmlXAttributeText(m_data); }
+
+OdString odDgReadXmlXAttributeText(const std::vector<OdUInt8>& data)
 {
-  m_xml.empty();
-  if (m_data.size() < 8)
-    return;
-  OdByteReader r(m_data.data(), m_data.size());
+  if (data.size() < 8)
+    return OdString();
+  OdByteReader r(data.data(), data.size());
   const OdUInt32 format = r.readU32();
   const OdUInt32 size = r.readU32();
   if (format == 2)
-  {
-    m_xml = unitsToString(r.current(), std::min<std::size_t>(size, r.remaining()));
-    return;
-  }
+    return unitsToString(r.current(), std::min<std::size_t>(size, r.remaining()));
   OdDgByteArray plain;
-  if (readFramedPayload(m_data, plain))
-    m_xml = unitsToString(plain.data(), plain.size());
+  if (readFramedPayload(data, plain))
+    return unitsToString(plain.data(), plain.size());
+  return OdString();
 }
 
 void OdDgProcessedXmlXAttribute::dataChanged()

@@ -519,6 +519,72 @@ private:
   std::vector<OdUInt8> m_plain;
 };
 
+// The text of an XML X-attribute's stored bytes (plain or compressed form);
+// empty when they hold none.
+OdString odDgReadXmlXAttributeText(const std::vector<OdUInt8>& data);
+// The compressed form of `xml`; false (and `data` unchanged) when the text is
+// past the payload cap or does not compress.
+bool odDgWriteXmlXAttributeText(const OdString& xml, std::vector<OdUInt8>& data);
+
+// One entry of a colour book: a name and an RGB colour (red in bits 0-7,
+// green 8-15, blue 16-23).
+struct OdDgColorBookEntry
+{
+  OdString name;
+  OdUInt32 color = 0;
+};
+
+// The colour book X-attribute (0x5704/0): the entries of a colour book
+// element as an XML document ("ColorBook" of "Entry" elements with "Name"
+// and "Color" "(r,g,b)") in the XML X-attribute form. Index operations past
+// the end do nothing (reads give an empty entry); every edit rewrites the
+// data, and a book without entries has no data at all.
+class OdDgColorBookXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgColorBookXAttribute);
+
+public:
+  OdDgColorBookXAttribute() { setClassValue(0x57040000); }
+  OdUInt32 getEntryCount() const { return static_cast<OdUInt32>(m_entries.size()); }
+  OdDgColorBookEntry getEntry(OdUInt32 index) const;
+  void setEntry(OdUInt32 index, const OdDgColorBookEntry& entry);
+  void addEntry(const OdDgColorBookEntry& entry);
+  void deleteEntry(OdUInt32 index);
+
+protected:
+  void dataChanged() override;
+
+private:
+  void rewrite();
+  std::vector<OdDgColorBookEntry> m_entries;
+};
+
+class OdDgCmColor;
+
+// The true colour X-attribute (0x5709/0): the database's extended colours as
+// an XML document ("ExtendedColors" of "Entry" elements with "Color" and,
+// for named colours, "Book" and "Name").
+class OdDgTrueColorXAttribute : public OdDgXmlXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgTrueColorXAttribute);
+
+public:
+  OdDgTrueColorXAttribute() { setClassValue(0x57090000); }
+  // Only a text that holds at least one colour is taken.
+  bool setXmlString(const OdString& xml) override;
+  // True when the stored text holds at least one colour.
+  bool getColors(std::vector<OdDgCmColor>& colors) const;
+  void setColors(const std::vector<OdDgCmColor>& colors);
+};
+
+// The colour document readers and writers: an empty input writes an empty
+// text; a reader empties its output first and says whether it read any
+// entry. Entries without a readable "(r,g,b)" colour are skipped.
+OdString writeColorBookXml(const std::vector<OdDgColorBookEntry>& entries);
+bool readColorBookXml(const OdString& xml, std::vector<OdDgColorBookEntry>& entries);
+OdString writeExtendedColorsXml(const std::vector<OdDgCmColor>& colors);
+bool readExtendedColorsXml(const OdString& xml, std::vector<OdDgCmColor>& colors);
+
 // The base of the X-attributes that hold one text: a version word, the
 // byte count of the text, then the text as 16-bit units with a closing
 // zero unit. The version says how the text is read: 1 (the value of a new
