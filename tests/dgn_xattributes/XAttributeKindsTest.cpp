@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -399,4 +400,89 @@ TEST_F(DgXAttributeFiles, TrueColorXAttributesOfTheDrawingsHoldTheirColours)
     });
   }
   EXPECT_GT(documents, 0);
+}
+
+namespace
+{
+OdUInt32 wordAt(const Bytes& b, std::size_t at) { return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (OdUInt32(b[at + 3]) << 24); }
+double doubleAt(const Bytes& b, std::size_t at)
+{
+  double d;
+  std::memcpy(&d, b.data() + at, 8);
+  return d;
+}
+void putDoubleAt(Bytes& b, std::size_t at, double d) { std::memcpy(b.data() + at, &d, 8); }
+void putWordAt(Bytes& b, std::size_t at, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    b[at + i] = static_cast<OdUInt8>(v >> (8 * i));
+}
+} // namespace
+
+TEST_F(DgXAttributeKinds, TerrainInfoWritesItsBlockAndReadsItBack)
+{
+  OdRxObjectPtr o = OdDgTerrainInfoXAttribute::desc()->create();
+  OdSmartPtr<OdDgTerrainInfoXAttribute> fresh = OdDgTerrainInfoXAttribute::cast(o.get());
+  ASSERT_FALSE(fresh.isNull());
+  const Bytes block = fresh->getData();
+  ASSERT_EQ(block.size(), 312u);
+  EXPECT_EQ(Bytes(block.begin(), block.begin() + 4), Bytes({'M', 'T', 'D', 'E'}));
+  struct Word
+  {
+    std::size_t at;
+    OdUInt32 value;
+  } words[] = {{4, 100},     {24, 1000},         {40, 1000},        {44, 100},        {96, 32768},
+               {136, terrainNullLink}, {156, terrainNullPoint}, {160, 2}, {168, 0xB1F966B6u},
+               {172, 0xFFFFFFFDu}, {200, 1},      {204, 0x3EFADB00u}, {220, 0x3DF00000u}, {304, 0}};
+  for (const Word& w : words)
+    EXPECT_EQ(wordAt(block, w.at), w.value) << w.at;
+  EXPECT_EQ(doubleAt(block, 224), 1000.0);
+  for (std::size_t at : {232, 240, 248})
+    EXPECT_EQ(doubleAt(block, at), 1e20);
+  for (std::size_t at : {256, 264, 272, 280, 288, 296})
+    EXPECT_EQ(doubleAt(block, at), -1e20);
+
+  // Read back: the values, but the empty box becomes the box of its corners.
+  OdSmartPtr<OdDgTerrainInfoXAttribute> back = made<OdDgTerrainInfoXAttribute>(0x58EC012C, block);
+  EXPECT_EQ(back->getControlOption(), 2);
+  EXPECT_EQ(back->getPointCapacity(), 1000u);
+  EXPECT_EQ(back->getSettingE(), 0x3DF00000u);
+  EXPECT_DOUBLE_EQ(back->getControlValue(), 1000.0);
+  EXPECT_EQ(back->getExtents().minPoint(), OdGePoint3d(-1e20, -1e20, -1e20));
+  EXPECT_EQ(back->getExtents().maxPoint(), OdGePoint3d(1e20, 1e20, 1e20));
+  EXPECT_EQ(back->getData(), block);
+
+  // A written block with a real box, trailing bytes and a swapped corner.
+  back->setPointCount(7);
+  back->setExtents(OdGeExtents3d(OdGePoint3d(0, 1, 2), OdGePoint3d(3, 4, 5)));
+  back->setHullStartPoint(-1);
+  Bytes edited = back->getData();
+  EXPECT_EQ(wordAt(edited, 32), 7u);
+  EXPECT_EQ(wordAt(edited, 36), 7u);
+  EXPECT_EQ(wordAt(edited, 56), 7u);
+  EXPECT_EQ(wordAt(edited, 128), 0xFFFFFFFFu);
+  edited.insert(edited.end(), {9, 8, 7});
+  putDoubleAt(edited, 240, 10.0); // minimum y above the maximum
+  putWordAt(edited, 36, 99);      // an ignored repeat
+  putDoubleAt(edited, 224, std::numeric_limits<double>::quiet_NaN());
+  OdSmartPtr<OdDgTerrainInfoXAttribute> third = made<OdDgTerrainInfoXAttribute>(0x58EC012C, edited);
+  EXPECT_EQ(third->getData(), edited);  // kept as stored until changed
+  EXPECT_EQ(third->getPointCount(), 7u);
+  EXPECT_EQ(third->getHullStartPoint(), -1);
+  EXPECT_EQ(third->getControlValue(), 0.0);
+  EXPECT_EQ(third->getExtents().minPoint(), OdGePoint3d(0, 4, 2));
+  EXPECT_EQ(third->getExtents().maxPoint(), OdGePoint3d(3, 10, 5));
+  third->setSpareA(5);
+  const Bytes rewritten = third->getData();
+  ASSERT_EQ(rewritten.size(), 315u);
+  EXPECT_EQ(Bytes(rewritten.end() - 3, rewritten.end()), Bytes({9, 8, 7}));
+  EXPECT_EQ(wordAt(rewritten, 36), 7u);
+  EXPECT_EQ(doubleAt(rewritten, 224), 0.0);
+  EXPECT_EQ(wordAt(rewritten, 188), 5u);
+
+  // A block cut short is not read: the fields stay, the bytes are kept.
+  const Bytes cut(block.begin(), block.begin() + 200);
+  OdSmartPtr<OdDgTerrainInfoXAttribute> shortOne = made<OdDgTerrainInfoXAttribute>(0x58EC012C, cut);
+  EXPECT_EQ(shortOne->getPointCapacity(), 1000u);
+  EXPECT_EQ(shortOne->getData(), cut);
 }

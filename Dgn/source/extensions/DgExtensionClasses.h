@@ -15,6 +15,7 @@
 
 #include "DgAttributeLinkage.h"
 #include "DgElementReactor.h"
+#include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
@@ -584,6 +585,96 @@ OdString writeColorBookXml(const std::vector<OdDgColorBookEntry>& entries);
 bool readColorBookXml(const OdString& xml, std::vector<OdDgColorBookEntry>& entries);
 OdString writeExtendedColorsXml(const std::vector<OdDgCmColor>& colors);
 bool readExtendedColorsXml(const OdString& xml, std::vector<OdDgCmColor>& colors);
+
+// Stored topology marks a missing vertex or point index and a missing link
+// with these values where memory holds -1.
+constexpr OdUInt32 terrainNullPoint = 2138888888u;
+constexpr OdUInt32 terrainNullLink = 2139999999u;
+
+// The terrain info X-attribute (0x58EC/300): the counters, extents and
+// header words of a stored terrain in a 312-byte block (words, a control
+// value, the extents), followed by bytes kept as they are. Data shorter than
+// the block leave the fields as they were; data read stay as stored until a
+// setter rewrites them from the fields.
+class OdDgTerrainInfoXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgTerrainInfoXAttribute);
+
+public:
+  enum Word
+  {
+    kPointCount, kEdgeCount, kAuxiliaryCount, kFeatureCount, kHalfEdgeCount, kFeaturePointCount, kFeatureDescriptionBlockCount, kVertexTopologyBlockCount, kVertexCoordinatesBlockCount, kEdgesBlockCount, kFeatureTopologyBlockCount, kSpareCount, kHullStartPoint, kControlOption, kFeatureTotal, kSpareA, kSpareB, kTrailerA, kTrailerB, kSettingA, kSettingB, kSettingC, kSettingD, kSettingE, kPointCapacity, kPointBlockSize,
+    kWordCount
+  };
+  OdDgTerrainInfoXAttribute();
+  OdUInt32 getPointCount() const { return m_words[kPointCount]; }
+  void setPointCount(OdUInt32 value) { setWord(kPointCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getEdgeCount() const { return m_words[kEdgeCount]; }
+  void setEdgeCount(OdUInt32 value) { setWord(kEdgeCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getAuxiliaryCount() const { return m_words[kAuxiliaryCount]; }
+  void setAuxiliaryCount(OdUInt32 value) { setWord(kAuxiliaryCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getFeatureCount() const { return m_words[kFeatureCount]; }
+  void setFeatureCount(OdUInt32 value) { setWord(kFeatureCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getHalfEdgeCount() const { return m_words[kHalfEdgeCount]; }
+  void setHalfEdgeCount(OdUInt32 value) { setWord(kHalfEdgeCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getFeaturePointCount() const { return m_words[kFeaturePointCount]; }
+  void setFeaturePointCount(OdUInt32 value) { setWord(kFeaturePointCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getFeatureDescriptionBlockCount() const { return m_words[kFeatureDescriptionBlockCount]; }
+  void setFeatureDescriptionBlockCount(OdUInt32 value) { setWord(kFeatureDescriptionBlockCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getVertexTopologyBlockCount() const { return m_words[kVertexTopologyBlockCount]; }
+  void setVertexTopologyBlockCount(OdUInt32 value) { setWord(kVertexTopologyBlockCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getVertexCoordinatesBlockCount() const { return m_words[kVertexCoordinatesBlockCount]; }
+  void setVertexCoordinatesBlockCount(OdUInt32 value) { setWord(kVertexCoordinatesBlockCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getEdgesBlockCount() const { return m_words[kEdgesBlockCount]; }
+  void setEdgesBlockCount(OdUInt32 value) { setWord(kEdgesBlockCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getFeatureTopologyBlockCount() const { return m_words[kFeatureTopologyBlockCount]; }
+  void setFeatureTopologyBlockCount(OdUInt32 value) { setWord(kFeatureTopologyBlockCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getSpareCount() const { return m_words[kSpareCount]; }
+  void setSpareCount(OdUInt32 value) { setWord(kSpareCount, static_cast<OdUInt32>(value)); }
+  OdInt32 getHullStartPoint() const { return static_cast<OdInt32>(m_words[kHullStartPoint]); }
+  void setHullStartPoint(OdInt32 value) { setWord(kHullStartPoint, static_cast<OdUInt32>(value)); }
+  OdInt32 getControlOption() const { return static_cast<OdInt32>(m_words[kControlOption]); }
+  void setControlOption(OdInt32 value) { setWord(kControlOption, static_cast<OdUInt32>(value)); }
+  OdUInt32 getFeatureTotal() const { return m_words[kFeatureTotal]; }
+  void setFeatureTotal(OdUInt32 value) { setWord(kFeatureTotal, static_cast<OdUInt32>(value)); }
+  OdUInt32 getSpareA() const { return m_words[kSpareA]; }
+  void setSpareA(OdUInt32 value) { setWord(kSpareA, static_cast<OdUInt32>(value)); }
+  OdUInt32 getSpareB() const { return m_words[kSpareB]; }
+  void setSpareB(OdUInt32 value) { setWord(kSpareB, static_cast<OdUInt32>(value)); }
+  OdUInt32 getTrailerA() const { return m_words[kTrailerA]; }
+  void setTrailerA(OdUInt32 value) { setWord(kTrailerA, static_cast<OdUInt32>(value)); }
+  OdUInt32 getTrailerB() const { return m_words[kTrailerB]; }
+  void setTrailerB(OdUInt32 value) { setWord(kTrailerB, static_cast<OdUInt32>(value)); }
+  OdUInt32 getSettingA() const { return m_words[kSettingA]; }
+  void setSettingA(OdUInt32 value) { setWord(kSettingA, static_cast<OdUInt32>(value)); }
+  OdUInt32 getSettingB() const { return m_words[kSettingB]; }
+  void setSettingB(OdUInt32 value) { setWord(kSettingB, static_cast<OdUInt32>(value)); }
+  OdUInt32 getSettingC() const { return m_words[kSettingC]; }
+  void setSettingC(OdUInt32 value) { setWord(kSettingC, static_cast<OdUInt32>(value)); }
+  OdUInt32 getSettingD() const { return m_words[kSettingD]; }
+  void setSettingD(OdUInt32 value) { setWord(kSettingD, static_cast<OdUInt32>(value)); }
+  OdUInt32 getSettingE() const { return m_words[kSettingE]; }
+  void setSettingE(OdUInt32 value) { setWord(kSettingE, static_cast<OdUInt32>(value)); }
+  OdUInt32 getPointCapacity() const { return m_words[kPointCapacity]; }
+  void setPointCapacity(OdUInt32 value) { setWord(kPointCapacity, static_cast<OdUInt32>(value)); }
+  OdUInt32 getPointBlockSize() const { return m_words[kPointBlockSize]; }
+  void setPointBlockSize(OdUInt32 value) { setWord(kPointBlockSize, static_cast<OdUInt32>(value)); }
+  double getControlValue() const { return m_controlValue; }
+  void setControlValue(double value);
+  OdGeExtents3d getExtents() const { return m_extents; }
+  void setExtents(const OdGeExtents3d& extents);
+
+protected:
+  void dataChanged() override;
+
+private:
+  void setWord(Word word, OdUInt32 value);
+  void rewrite();
+  OdUInt32 m_words[kWordCount];
+  double m_controlValue = 1000.0;
+  OdGeExtents3d m_extents;
+  std::vector<OdUInt8> m_trailing;
+};
 
 // The base of the X-attributes that hold one text: a version word, the
 // byte count of the text, then the text as 16-bit units with a closing

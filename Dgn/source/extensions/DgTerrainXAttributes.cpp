@@ -1,0 +1,207 @@
+// The terrain info X-attribute: the header block of a stored terrain.
+#include <cstring>
+
+#include "DgExtensionClasses.h"
+#include "OdByteReader.h"
+
+RX_CONS_DEFINE_MEMBERS(OdDgTerrainInfoXAttribute, OdDgXAttribute, OdDgTerrainInfoXAttribute)
+
+namespace
+{
+typedef OdDgTerrainInfoXAttribute Info;
+
+// One word of the block: the field it holds, or -1 for a word the reader
+// skips and the writer fills with `constant`.
+struct BlockWord
+{
+  int field;
+  OdUInt32 constant;
+};
+
+constexpr int kNone = -1;
+// Offsets 4 to 220, one entry per word (the magic at 0 is written apart).
+const BlockWord kWords[] = {
+    {kNone, 100},
+    {Info::kEdgeCount, 0},
+    {Info::kAuxiliaryCount, 0},
+    {Info::kFeatureCount, 0},
+    {-2 - Info::kFeatureCount, 0}, // repeats of a field: skipped on reading
+    {kNone, 1000},
+    {kNone, 1000},
+    {Info::kPointCount, 0},
+    {-2 - Info::kPointCount, 0},
+    {Info::kPointCapacity, 0},
+    {Info::kPointBlockSize, 0},
+    {-2 - Info::kPointCount, 0},
+    {-2 - Info::kPointCount, 0},
+    {-2 - Info::kPointCount, 0},
+    {Info::kHalfEdgeCount, 0},
+    {-2 - Info::kHalfEdgeCount, 0},
+    {Info::kFeaturePointCount, 0},
+    {-2 - Info::kFeaturePointCount, 0},
+    {kNone, 10000},
+    {kNone, 10000},
+    {Info::kFeatureDescriptionBlockCount, 0},
+    {kNone, 2048},
+    {Info::kVertexTopologyBlockCount, 0},
+    {kNone, 32768},
+    {Info::kVertexCoordinatesBlockCount, 0},
+    {kNone, 32768},
+    {Info::kEdgesBlockCount, 0},
+    {kNone, 32768},
+    {Info::kFeatureTopologyBlockCount, 0},
+    {kNone, 32768},
+    {Info::kSpareCount, 0},
+    {Info::kHullStartPoint, 0},
+    {-2 - Info::kHalfEdgeCount, 0},
+    {kNone, terrainNullLink},
+    {kNone, terrainNullLink},
+    {kNone, 3},
+    {kNone, 65536},
+    {kNone, terrainNullLink},
+    {kNone, terrainNullPoint},
+    {Info::kControlOption, 0},
+    {Info::kFeatureTotal, 0},
+    {kNone, 0xB1F966B6u},
+    {kNone, 0xFFFFFFFDu},
+    {kNone, 0xB1F966B6u},
+    {kNone, 0xFFFFFFFDu},
+    {kNone, 0},
+    {Info::kSpareA, 0},
+    {Info::kSpareB, 0},
+    {kNone, 0},
+    {Info::kSettingA, 0},
+    {Info::kSettingB, 0},
+    {Info::kSettingC, 0},
+    {Info::kSettingD, 0},
+    {kNone, 0},
+    {Info::kSettingE, 0},
+};
+static_assert(sizeof(kWords) / sizeof(kWords[0]) == 55, "words at offsets 4 to 220");
+constexpr std::size_t kBlockSize = 312;
+
+// Doubles that are no normal number read as 0.
+double checkedDouble(OdByteReader& r)
+{
+  const OdUInt64 bits = r.readU64();
+  const unsigned exponent = static_cast<unsigned>((bits >> 52) & 0x7FF);
+  if (exponent == 0 || exponent == 0x7FF)
+    return 0.0;
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void putU32(std::vector<OdUInt8>& out, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+
+void putDouble(std::vector<OdUInt8>& out, double value)
+{
+  OdUInt64 bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  for (int i = 0; i < 8; ++i)
+    out.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
+}
+
+void putPoint(std::vector<OdUInt8>& out, const OdGePoint3d& p)
+{
+  putDouble(out, p.x);
+  putDouble(out, p.y);
+  putDouble(out, p.z);
+}
+} // namespace
+
+OdDgTerrainInfoXAttribute::OdDgTerrainInfoXAttribute()
+{
+  setClassValue(0x58EC012C);
+  std::memset(m_words, 0, sizeof m_words);
+  m_words[kControlOption] = 2;
+  m_words[kSettingA] = 1;
+  m_words[kSettingB] = 0x3EFADB00u;
+  m_words[kSettingC] = 1;
+  m_words[kSettingD] = 0x3EFADB00u;
+  m_words[kSettingE] = 0x3DF00000u;
+  m_words[kPointCapacity] = 1000;
+  m_words[kPointBlockSize] = 100;
+  // A new one has its block from the start, so that it writes one.
+  rewrite();
+}
+
+void OdDgTerrainInfoXAttribute::setWord(Word word, OdUInt32 value)
+{
+  m_words[word] = value;
+  rewrite();
+}
+
+void OdDgTerrainInfoXAttribute::setControlValue(double value)
+{
+  m_controlValue = value;
+  rewrite();
+}
+
+void OdDgTerrainInfoXAttribute::setExtents(const OdGeExtents3d& extents)
+{
+  m_extents = extents;
+  rewrite();
+}
+
+void OdDgTerrainInfoXAttribute::dataChanged()
+{
+  if (m_data.size() < kBlockSize)
+    return;
+  OdByteReader r(m_data.data(), m_data.size());
+  r.skip(4); // the magic, not checked
+  OdUInt32 words[kWordCount];
+  std::memcpy(words, m_words, sizeof words);
+  for (const BlockWord& w : kWords)
+  {
+    const OdUInt32 value = r.readU32();
+    if (w.field >= 0)
+      words[w.field] = value;
+  }
+  const double controlValue = checkedDouble(r);
+  OdGePoint3d corners[2];
+  for (OdGePoint3d& c : corners)
+  {
+    c.x = checkedDouble(r);
+    c.y = checkedDouble(r);
+    c.z = checkedDouble(r);
+  }
+  r.skip(24);
+  words[kTrailerA] = r.readU32();
+  words[kTrailerB] = r.readU32();
+  std::memcpy(m_words, words, sizeof words);
+  m_controlValue = controlValue;
+  // The first corner makes the box a point, the second widens it.
+  m_extents.set(corners[0], corners[0]);
+  m_extents.addPoint(corners[1]);
+  m_trailing.assign(r.current(), r.current() + r.remaining());
+}
+
+void OdDgTerrainInfoXAttribute::rewrite()
+{
+  std::vector<OdUInt8> out;
+  out.reserve(kBlockSize + m_trailing.size());
+  for (char c : {'M', 'T', 'D', 'E'})
+    out.push_back(static_cast<OdUInt8>(c));
+  for (const BlockWord& w : kWords)
+  {
+    if (w.field >= 0)
+      putU32(out, m_words[w.field]);
+    else if (w.field < kNone)
+      putU32(out, m_words[-2 - w.field]);
+    else
+      putU32(out, w.constant);
+  }
+  putDouble(out, m_controlValue);
+  putPoint(out, m_extents.minPoint());
+  putPoint(out, m_extents.maxPoint());
+  putPoint(out, m_extents.maxPoint());
+  putU32(out, m_words[kTrailerA]);
+  putU32(out, m_words[kTrailerB]);
+  out.insert(out.end(), m_trailing.begin(), m_trailing.end());
+  m_data.swap(out);
+}
