@@ -486,3 +486,56 @@ TEST_F(DgXAttributeKinds, TerrainInfoWritesItsBlockAndReadsItBack)
   EXPECT_EQ(shortOne->getPointCapacity(), 1000u);
   EXPECT_EQ(shortOne->getData(), cut);
 }
+
+TEST_F(DgXAttributeKinds, SmallTerrainKindsWriteTheirLayoutsAndReadThemBack)
+{
+  // Transformation: 1, then rows 0-2; row 3 always reads as 0, 0, 0, 1.
+  OdRxObjectPtr o = OdDgTerrainTransformationXAttribute::desc()->create();
+  OdSmartPtr<OdDgTerrainTransformationXAttribute> t = OdDgTerrainTransformationXAttribute::cast(o.get());
+  const Bytes identity = t->getData();
+  ASSERT_EQ(identity.size(), 98u);
+  EXPECT_EQ(identity[0], 1);
+  EXPECT_EQ(identity[1], 0);
+  const double expected[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  for (int i = 0; i < 12; ++i)
+    EXPECT_EQ(doubleAt(identity, 2 + 8 * i), expected[i]) << i;
+  OdGeMatrix3d m;
+  m[0][3] = 5.0;
+  m[3][0] = 7.0;
+  t->setTransformation(m);
+  OdSmartPtr<OdDgTerrainTransformationXAttribute> tb =
+      made<OdDgTerrainTransformationXAttribute>(0x58EC014E, t->getData());
+  EXPECT_EQ(tb->getTransformation()[0][3], 5.0);
+  EXPECT_EQ(tb->getTransformation()[3][0], 0.0);
+  EXPECT_EQ(tb->getTransformation()[3][3], 1.0);
+  Bytes nan = t->getData();
+  putDoubleAt(nan, 2, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(made<OdDgTerrainTransformationXAttribute>(0x58EC014E, nan)->getTransformation()[0][0], 0.0);
+
+  // Control reference and display style.
+  o = OdDgTerrainControlReferenceXAttribute::desc()->create();
+  OdSmartPtr<OdDgTerrainControlReferenceXAttribute> c = OdDgTerrainControlReferenceXAttribute::cast(o.get());
+  c->setControlElementHandle(0x1234);
+  EXPECT_EQ(c->getData(), Bytes({1, 0, 0x15, 0x34, 0x12, 0, 0}));
+  EXPECT_EQ(made<OdDgTerrainControlReferenceXAttribute>(0x58EC0064, c->getData())->getControlElementHandle(),
+            0x1234u);
+  EXPECT_EQ(made<OdDgTerrainDisplayStyleXAttribute>(0x58EC0001, Bytes({0xFE, 0xFF, 0xFF, 0xFF}))->getDisplayStyle(),
+            -2);
+
+  // Terrain strings: units without count or terminator.
+  EXPECT_EQ(made<OdDgTerrainStringXAttribute>(0x587A0000, Bytes({'A', 0, 'B', 0, 'C'}))->getText(),
+            OdString(L"AB"));
+  EXPECT_EQ(made<OdDgTerrainStringXAttribute>(0x587A0000, Bytes({'A', 0, 0, 0, 'B', 0}))->getText(),
+            OdString(L"AB"));
+  o = OdDgTerrainStringXAttribute::desc()->create();
+  OdSmartPtr<OdDgTerrainStringXAttribute> s = OdDgTerrainStringXAttribute::cast(o.get());
+  EXPECT_TRUE(s->getData().empty());
+  s->setText(OdString(L"x\U0001F600"));
+  // wchar_t is 32 bits here: a character past 0xFFFF keeps its low 16 bits.
+  if (sizeof(wchar_t) == 4)
+    EXPECT_EQ(s->getData(), Bytes({'x', 0, 0x00, 0xF6}));
+
+  // Blocks cut short keep their fields and their bytes.
+  EXPECT_EQ(made<OdDgTerrainControlReferenceXAttribute>(0x58EC0064, Bytes({1, 0, 0x15}))->getControlElementHandle(),
+            0u);
+}

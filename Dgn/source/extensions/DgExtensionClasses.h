@@ -676,6 +676,77 @@ private:
   std::vector<OdUInt8> m_trailing;
 };
 
+// The terrain transformation X-attribute (0x58EC/334): a 16-bit 1 and rows
+// 0-2 of the matrix as twelve doubles (row 3 reads as 0, 0, 0, 1).
+class OdDgTerrainTransformationXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgTerrainTransformationXAttribute);
+
+public:
+  OdDgTerrainTransformationXAttribute();
+  OdGeMatrix3d getTransformation() const { return m_matrix; }
+  void setTransformation(const OdGeMatrix3d& matrix);
+
+protected:
+  void dataChanged() override;
+
+private:
+  OdGeMatrix3d m_matrix;
+};
+
+// The terrain display style X-attribute (0x58EC/1): one 32-bit number.
+class OdDgTerrainDisplayStyleXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgTerrainDisplayStyleXAttribute);
+
+public:
+  OdDgTerrainDisplayStyleXAttribute();
+  OdInt32 getDisplayStyle() const { return m_style; }
+  void setDisplayStyle(OdInt32 style);
+
+protected:
+  void dataChanged() override;
+
+private:
+  OdInt32 m_style = 0;
+};
+
+// The terrain control reference X-attribute (0x58EC/100): a 16-bit 1, a
+// byte 21 and the handle of the terrain control element.
+class OdDgTerrainControlReferenceXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgTerrainControlReferenceXAttribute);
+
+public:
+  OdDgTerrainControlReferenceXAttribute();
+  OdUInt32 getControlElementHandle() const { return m_handle; }
+  void setControlElementHandle(OdUInt32 handle);
+
+protected:
+  void dataChanged() override;
+
+private:
+  OdUInt32 m_handle = 0;
+};
+
+// The terrain string X-attribute (0x587A/0): the characters as 16-bit units
+// with neither count nor terminator; zero units read as nothing.
+class OdDgTerrainStringXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgTerrainStringXAttribute);
+
+public:
+  OdDgTerrainStringXAttribute() { setClassValue(0x587A0000); }
+  OdString getText() const { return m_text; }
+  void setText(const OdString& text);
+
+protected:
+  void dataChanged() override;
+
+private:
+  OdString m_text;
+};
+
 // The base of the X-attributes that hold one text: a version word, the
 // byte count of the text, then the text as 16-bit units with a closing
 // zero unit. The version says how the text is read: 1 (the value of a new

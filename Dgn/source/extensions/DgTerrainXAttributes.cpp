@@ -205,3 +205,116 @@ void OdDgTerrainInfoXAttribute::rewrite()
   out.insert(out.end(), m_trailing.begin(), m_trailing.end());
   m_data.swap(out);
 }
+
+// ---------------------------------------------------------------------------
+// The small terrain kinds. Each has its bytes from the start, so that a new
+// one writes its layout; bytes behind the layout stay until a setter runs.
+
+RX_CONS_DEFINE_MEMBERS(OdDgTerrainTransformationXAttribute, OdDgXAttribute, OdDgTerrainTransformationXAttribute)
+RX_CONS_DEFINE_MEMBERS(OdDgTerrainDisplayStyleXAttribute, OdDgXAttribute, OdDgTerrainDisplayStyleXAttribute)
+RX_CONS_DEFINE_MEMBERS(OdDgTerrainControlReferenceXAttribute, OdDgXAttribute,
+                       OdDgTerrainControlReferenceXAttribute)
+RX_CONS_DEFINE_MEMBERS(OdDgTerrainStringXAttribute, OdDgXAttribute, OdDgTerrainStringXAttribute)
+
+OdDgTerrainTransformationXAttribute::OdDgTerrainTransformationXAttribute()
+{
+  setClassValue(0x58EC014E);
+  setTransformation(OdGeMatrix3d());
+}
+
+void OdDgTerrainTransformationXAttribute::setTransformation(const OdGeMatrix3d& matrix)
+{
+  m_matrix = matrix;
+  // Only rows 0-2 are stored.
+  for (unsigned c = 0; c < 4; ++c)
+    m_matrix[3][c] = c == 3 ? 1.0 : 0.0;
+  std::vector<OdUInt8> out = {1, 0};
+  for (unsigned r = 0; r < 3; ++r)
+    for (unsigned c = 0; c < 4; ++c)
+      putDouble(out, m_matrix[r][c]);
+  m_data.swap(out);
+}
+
+void OdDgTerrainTransformationXAttribute::dataChanged()
+{
+  if (m_data.size() < 98)
+    return;
+  OdByteReader r(m_data.data(), m_data.size());
+  r.skip(2);
+  OdGeMatrix3d m;
+  for (unsigned row = 0; row < 3; ++row)
+    for (unsigned c = 0; c < 4; ++c)
+      m[row][c] = checkedDouble(r);
+  m_matrix = m;
+}
+
+OdDgTerrainDisplayStyleXAttribute::OdDgTerrainDisplayStyleXAttribute()
+{
+  setClassValue(0x58EC0001);
+  setDisplayStyle(0);
+}
+
+void OdDgTerrainDisplayStyleXAttribute::setDisplayStyle(OdInt32 style)
+{
+  m_style = style;
+  std::vector<OdUInt8> out;
+  putU32(out, static_cast<OdUInt32>(style));
+  m_data.swap(out);
+}
+
+void OdDgTerrainDisplayStyleXAttribute::dataChanged()
+{
+  if (m_data.size() < 4)
+    return;
+  OdByteReader r(m_data.data(), m_data.size());
+  m_style = static_cast<OdInt32>(r.readU32());
+}
+
+OdDgTerrainControlReferenceXAttribute::OdDgTerrainControlReferenceXAttribute()
+{
+  setClassValue(0x58EC0064);
+  setControlElementHandle(0);
+}
+
+void OdDgTerrainControlReferenceXAttribute::setControlElementHandle(OdUInt32 handle)
+{
+  m_handle = handle;
+  std::vector<OdUInt8> out = {1, 0, 21};
+  putU32(out, handle);
+  m_data.swap(out);
+}
+
+void OdDgTerrainControlReferenceXAttribute::dataChanged()
+{
+  if (m_data.size() < 7)
+    return;
+  OdByteReader r(m_data.data(), m_data.size());
+  r.skip(3);
+  m_handle = r.readU32();
+}
+
+void OdDgTerrainStringXAttribute::setText(const OdString& text)
+{
+  m_text = text;
+  std::vector<OdUInt8> out;
+  out.reserve(2 * static_cast<std::size_t>(text.getLength()));
+  for (int i = 0; i < text.getLength(); ++i)
+  {
+    const OdUInt32 unit = static_cast<OdUInt32>(text.c_str()[i]) & 0xFFFFu;
+    out.push_back(static_cast<OdUInt8>(unit));
+    out.push_back(static_cast<OdUInt8>(unit >> 8));
+  }
+  m_data.swap(out);
+}
+
+void OdDgTerrainStringXAttribute::dataChanged()
+{
+  std::wstring text;
+  for (std::size_t i = 0; i + 1 < m_data.size(); i += 2)
+  {
+    const OdUInt16 unit = static_cast<OdUInt16>(m_data[i] | (m_data[i + 1] << 8));
+    if (unit)
+      text.push_back(static_cast<wchar_t>(unit));
+  }
+  m_text = OdString(text);
+}
