@@ -539,3 +539,28 @@ TEST_F(DgXAttributeKinds, SmallTerrainKindsWriteTheirLayoutsAndReadThemBack)
   EXPECT_EQ(made<OdDgTerrainControlReferenceXAttribute>(0x58EC0064, Bytes({1, 0, 0x15}))->getControlElementHandle(),
             0u);
 }
+
+TEST_F(DgXAttributeFiles, ZippedXAttributesOfTheDrawingsInflateAndCompressBackToTheSameBytes)
+{
+  int zipped = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    forEachXAttribute(path, [&](const OdDgXAttributeEntry& e) {
+      OdDgXAttributePtr x = odDgCreateXAttribute(e.handlerId, e.xAttributeId, e.data.data(), e.data.size());
+      OdSmartPtr<OdDgZippedXAttribute> z = OdDgZippedXAttribute::cast(x.get());
+      if (z.isNull())
+        return;
+      ++zipped;
+      const Bytes plain = z->getUnzippedData();
+      EXPECT_FALSE(plain.empty()) << std::hex << e.handlerId;
+      // The stated plain size is the inflated one.
+      if (e.data.size() >= 8 && e.data[0] == 3)
+        EXPECT_EQ(wordAt(e.data, 4), plain.size());
+      z->setUnzippedData(plain);
+      OdDgXAttributePtr back = odDgCreateXAttribute(e.handlerId, e.xAttributeId, z->getData().data(), z->getData().size());
+      EXPECT_EQ(OdDgZippedXAttribute::cast(back.get())->getUnzippedData(), plain);
+    });
+  }
+  EXPECT_GT(zipped, 0);
+}
