@@ -564,3 +564,165 @@ TEST_F(DgXAttributeFiles, ZippedXAttributesOfTheDrawingsInflateAndCompressBackTo
   }
   EXPECT_GT(zipped, 0);
 }
+
+TEST_F(DgXAttributeKinds, AuxiliaryCoordinateSystemsWriteTheirFixedPartAndTheExtraBlockOnRequest)
+{
+  OdRxObjectPtr o = OdDgAcsXAttribute::desc()->create();
+  OdSmartPtr<OdDgAcsXAttribute> acs = OdDgAcsXAttribute::cast(o.get());
+  ASSERT_EQ(acs->getData().size(), 124u);
+  EXPECT_EQ(wordAt(acs->getData(), 4), 1u);
+  EXPECT_EQ(doubleAt(acs->getData(), 36), 1.0);
+  acs->setHasAcsExtra(true);
+  const Bytes withExtra = acs->getData();
+  ASSERT_EQ(withExtra.size(), 164u);
+  EXPECT_EQ(withExtra[124 + 16], 0x0A);
+  EXPECT_EQ(doubleAt(withExtra, 124 + 32), 1.0);
+
+  OdGeMatrix3d rot;
+  rot[0][0] = 0;
+  rot[0][1] = -1;
+  rot[1][0] = 1;
+  rot[1][1] = 0;
+  rot[0][3] = 9; // no place for a translation: not stored
+  acs->setAcsRotation(rot);
+  acs->setAcsOrigin(OdGePoint3d(1, 2, 3));
+  acs->setAcsElementId(0x1122334455667788ull);
+  acs->setAcsType(3);
+  acs->setAcsFlag(true);
+  OdSmartPtr<OdDgAcsXAttribute> back = made<OdDgAcsXAttribute>(0x57170001, acs->getData());
+  EXPECT_EQ(back->getAcsOrigin(), OdGePoint3d(1, 2, 3));
+  EXPECT_EQ(back->getAcsRotation()[0][1], -1.0);
+  EXPECT_EQ(back->getAcsRotation()[0][3], 0.0);
+  EXPECT_EQ(back->getAcsElementId(), 0x1122334455667788ull);
+  EXPECT_EQ(back->getAcsType(), 3);
+  EXPECT_TRUE(back->getAcsFlag());
+  EXPECT_TRUE(back->getHasAcsExtra());
+
+  // Flags read as "above zero"; an extra block cut short is not taken.
+  Bytes data = back->getData();
+  data.resize(124 + 39);
+  putWordAt(data, 8, 0xFFFFFFFFu);
+  OdSmartPtr<OdDgAcsXAttribute> cut = made<OdDgAcsXAttribute>(0x57170001, data);
+  EXPECT_FALSE(cut->getAcsFlag());
+  EXPECT_FALSE(cut->getHasAcsExtra());
+  putWordAt(data, 8, 2);
+  EXPECT_TRUE(made<OdDgAcsXAttribute>(0x57170001, data)->getAcsFlag());
+  // Four bytes alone change nothing.
+  EXPECT_EQ(made<OdDgAcsXAttribute>(0x57170001, Bytes(4, 0))->getAcsType(), 1);
+}
+
+TEST_F(DgXAttributeKinds, MaterialProjectionsReadThePartsTheirSizeWordCovers)
+{
+  OdRxObjectPtr o = OdDgMatProjectionXAttribute::desc()->create();
+  OdSmartPtr<OdDgMatProjectionXAttribute> p = OdDgMatProjectionXAttribute::cast(o.get());
+  ASSERT_EQ(p->getData().size(), 96u);
+  p->setProjectionMode(-1);
+  p->setProjectionFlag(true);
+  p->setProjectionOffset(OdGeVector3d(1, 2, 3));
+  p->setProjectionScale(OdGeVector3d(4, 5, 6));
+  p->setProjectionAngles(OdGeVector3d(7, 8, 9));
+  Bytes data = p->getData();
+  EXPECT_EQ(data[12], 0xFF);
+  EXPECT_EQ(data[13], 0xFF);
+  OdSmartPtr<OdDgMatProjectionXAttribute> full = made<OdDgMatProjectionXAttribute>(0x56DF0002, data);
+  EXPECT_EQ(full->getProjectionMode(), -1);
+  EXPECT_TRUE(full->getProjectionFlag());
+  EXPECT_EQ(full->getProjectionAngles(), OdGeVector3d(7, 8, 9));
+
+  putWordAt(data, 4, 40);
+  OdSmartPtr<OdDgMatProjectionXAttribute> part = made<OdDgMatProjectionXAttribute>(0x56DF0002, data);
+  EXPECT_EQ(part->getProjectionOffset(), OdGeVector3d(1, 2, 3));
+  EXPECT_EQ(part->getProjectionScale(), OdGeVector3d(1, 1, 1));
+  EXPECT_EQ(part->getProjectionAngles(), OdGeVector3d(0, 0, 0));
+  // A size word past the data reads no further than the data.
+  data.resize(60);
+  putWordAt(data, 4, 88);
+  OdSmartPtr<OdDgMatProjectionXAttribute> cut = made<OdDgMatProjectionXAttribute>(0x56DF0002, data);
+  EXPECT_EQ(cut->getProjectionOffset(), OdGeVector3d(1, 2, 3));
+  EXPECT_EQ(cut->getProjectionScale(), OdGeVector3d(1, 1, 1));
+  EXPECT_EQ(cut->getData(), data);
+}
+
+TEST_F(DgXAttributeKinds, TemplatesAndExtendedTypesWriteTheirLayouts)
+{
+  OdRxObjectPtr o = OdDgTemplateHeaderXAttribute::desc()->create();
+  OdSmartPtr<OdDgTemplateHeaderXAttribute> h = OdDgTemplateHeaderXAttribute::cast(o.get());
+  h->setTemplateName(L"abc");
+  h->setTemplateValue3(77);
+  ASSERT_EQ(h->getData().size(), 31u);
+  OdSmartPtr<OdDgTemplateHeaderXAttribute> hb = made<OdDgTemplateHeaderXAttribute>(0x583B0001, h->getData());
+  EXPECT_EQ(hb->getTemplateName(), OdString(L"abc"));
+  EXPECT_EQ(hb->getTemplateValue3(), 77u);
+  const Bytes shortForm(h->getData().begin(), h->getData().begin() + 27);
+  EXPECT_EQ(made<OdDgTemplateHeaderXAttribute>(0x583B0001, shortForm)->getTemplateValue3(), 0u);
+  // A name count past the data is refused before anything is allocated.
+  Bytes lying = h->getData();
+  putWordAt(lying, 16, 0x7FFFFFFF);
+  OdSmartPtr<OdDgTemplateHeaderXAttribute> bad = made<OdDgTemplateHeaderXAttribute>(0x583B0001, lying);
+  EXPECT_TRUE(bad->getTemplateName().isEmpty());
+  EXPECT_EQ(bad->getData(), lying);
+
+  o = OdDgTemplateIdXAttribute::desc()->create();
+  OdSmartPtr<OdDgTemplateIdXAttribute> id = OdDgTemplateIdXAttribute::cast(o.get());
+  id->setTemplateId(0x01020304);
+  EXPECT_EQ(id->getData(), Bytes({0, 0, 1, 1, 0x15, 4, 3, 2, 1}));
+  EXPECT_EQ(made<OdDgTemplateIdXAttribute>(0x583B0004, id->getData())->getTemplateId(), 0x01020304u);
+
+  o = OdDgExtendedElementTypeXAttribute::desc()->create();
+  OdSmartPtr<OdDgExtendedElementTypeXAttribute> t = OdDgExtendedElementTypeXAttribute::cast(o.get());
+  t->setExtendedTypeId(0x58EC0015);
+  t->setExtendedTypeValue(-1);
+  EXPECT_EQ(t->getData(), Bytes({0x15, 0, 0xEC, 0x58, 0xFF, 0xFF, 0xFF, 0xFF}));
+  OdSmartPtr<OdDgExtendedElementTypeXAttribute> tb = made<OdDgExtendedElementTypeXAttribute>(0x56EC0000, t->getData());
+  EXPECT_EQ(tb->getExtendedTypeId(), 0x58EC0015u);
+  EXPECT_EQ(tb->getExtendedTypeValue(), -1);
+}
+
+TEST_F(DgXAttributeFiles, SmallBinaryXAttributesOfTheDrawingsWriteBackTheirBytesFromTheirFields)
+{
+  // Read, then rewritten from the fields by setting one field to the value
+  // it holds: the same bytes as stored.
+  std::map<std::string, int> seen;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    forEachXAttribute(path, [&](const OdDgXAttributeEntry& e) {
+      OdDgXAttributePtr x = odDgCreateXAttribute(e.handlerId, e.xAttributeId, e.data.data(), e.data.size());
+      if (OdSmartPtr<OdDgAcsXAttribute> a = OdDgAcsXAttribute::cast(x.get()))
+      {
+        a->setAcsType(a->getAcsType());
+        // Negative zeros read as zero, so they come back positive.
+        Bytes expected = e.data;
+        for (std::size_t at = 12; at + 8 <= 116; at += 8)
+          if (doubleAt(expected, at) == 0.0)
+            putDoubleAt(expected, at, 0.0);
+        EXPECT_EQ(a->getData(), expected);
+        ++seen["acs"];
+      }
+      else if (OdSmartPtr<OdDgExtendedElementTypeXAttribute> t = OdDgExtendedElementTypeXAttribute::cast(x.get()))
+      {
+        t->setExtendedTypeValue(t->getExtendedTypeValue());
+        EXPECT_EQ(t->getData(), e.data);
+        ++seen["extended type"];
+      }
+      else if (OdSmartPtr<OdDgTemplateIdXAttribute> i = OdDgTemplateIdXAttribute::cast(x.get()))
+      {
+        i->setTemplateId(i->getTemplateId());
+        EXPECT_EQ(i->getData(), e.data);
+        ++seen["template id"];
+      }
+      else if (OdSmartPtr<OdDgTemplateHeaderXAttribute> h = OdDgTemplateHeaderXAttribute::cast(x.get()))
+      {
+        h->setTemplateValue1(h->getTemplateValue1());
+        EXPECT_EQ(h->getData(), e.data);
+        ++seen["template header"];
+      }
+    });
+  }
+  for (const auto& s : seen)
+    std::printf("  %s: %d\n", s.first.c_str(), s.second);
+  EXPECT_GT(seen["acs"], 0);
+  EXPECT_GT(seen["extended type"], 0);
+  EXPECT_GT(seen["template id"], 0);
+  EXPECT_GT(seen["template header"], 0);
+}

@@ -21,6 +21,7 @@
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
 #include "OdGeVector2d.h"
+#include "OdGeVector3d.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 #include "OdString.h"
@@ -745,6 +746,153 @@ protected:
 
 private:
   OdString m_text;
+};
+
+// The auxiliary coordinate system X-attribute of a view (0x5717/1): type,
+// flag, origin, scale, the 3x3 rotation, an element id and an optional
+// 40-byte extra block. Data read stay as stored until a setter rewrites
+// them from the fields.
+class OdDgAcsXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgAcsXAttribute);
+
+public:
+  OdDgAcsXAttribute();
+  OdGePoint3d getAcsOrigin() const { return m_origin; }
+  void setAcsOrigin(const OdGePoint3d& origin);
+  OdGeMatrix3d getAcsRotation() const { return m_rotation; }
+  void setAcsRotation(const OdGeMatrix3d& rotation);
+  bool getAcsFlag() const { return m_flag; }
+  void setAcsFlag(bool flag);
+  OdInt32 getAcsType() const { return m_type; }
+  void setAcsType(const OdInt32& type);
+  OdUInt64 getAcsElementId() const { return m_elementId; }
+  void setAcsElementId(OdUInt64 id);
+  bool getHasAcsExtra() const { return m_hasExtra; }
+  void setHasAcsExtra(bool has);
+  std::vector<OdUInt8> getAcsExtra() const { return m_extra; }
+  void setAcsExtra(const std::vector<OdUInt8>& extra);
+  double getAcsScale() const { return m_scale; }
+  void setAcsScale(double scale);
+
+protected:
+  void dataChanged() override;
+
+private:
+  void rewrite();
+  OdGePoint3d m_origin;
+  OdGeMatrix3d m_rotation;
+  double m_scale = 1.0;
+  bool m_flag = false;
+  OdInt32 m_type = 1;
+  OdUInt64 m_elementId = 0;
+  bool m_hasExtra = false;
+  std::vector<OdUInt8> m_extra;
+};
+
+// The material projection X-attribute (0x56DF/2): mode, flag and the offset,
+// scale and angles of the projection, behind a version and a size word that
+// says which parts are there.
+class OdDgMatProjectionXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgMatProjectionXAttribute);
+
+public:
+  OdDgMatProjectionXAttribute();
+  OdInt32 getProjectionMode() const { return m_mode; }
+  void setProjectionMode(OdInt32 mode);
+  bool getProjectionFlag() const { return m_flag; }
+  void setProjectionFlag(bool flag);
+  OdGeVector3d getProjectionOffset() const { return m_offset; }
+  void setProjectionOffset(const OdGeVector3d& v);
+  OdGeVector3d getProjectionScale() const { return m_scale; }
+  void setProjectionScale(const OdGeVector3d& v);
+  OdGeVector3d getProjectionAngles() const { return m_angles; }
+  void setProjectionAngles(const OdGeVector3d& v);
+
+protected:
+  void dataChanged() override;
+
+private:
+  void rewrite();
+  OdInt32 m_mode = 0;
+  bool m_flag = false;
+  OdGeVector3d m_offset;
+  OdGeVector3d m_scale = OdGeVector3d(1, 1, 1);
+  OdGeVector3d m_angles;
+};
+
+// The element template header X-attribute (0x583B/1): two words, two values,
+// the template name as counted 16-bit units, a byte and a third value.
+class OdDgTemplateHeaderXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgTemplateHeaderXAttribute);
+
+public:
+  OdDgTemplateHeaderXAttribute();
+  OdUInt32 getTemplateValue1() const { return m_value1; }
+  void setTemplateValue1(OdUInt32 v);
+  OdUInt32 getTemplateValue2() const { return m_value2; }
+  void setTemplateValue2(OdUInt32 v);
+  OdString getTemplateName() const { return m_name; }
+  void setTemplateName(const OdString& name);
+  OdUInt32 getTemplateValue3() const { return m_value3; }
+  void setTemplateValue3(OdUInt32 v);
+
+protected:
+  void dataChanged() override;
+
+private:
+  void rewrite();
+  OdUInt32 m_word1 = 1;
+  OdUInt32 m_word2 = 0x01010100u;
+  OdUInt32 m_value1 = 1;
+  OdUInt32 m_value2 = 1;
+  OdString m_name;
+  OdUInt8 m_byte = 0x15;
+  OdUInt32 m_value3 = 0;
+};
+
+// The element template reference X-attribute (0x583B/4): a 5-byte header
+// and the template id.
+class OdDgTemplateIdXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgTemplateIdXAttribute);
+
+public:
+  OdDgTemplateIdXAttribute();
+  OdUInt32 getTemplateId() const { return m_id; }
+  void setTemplateId(OdUInt32 id);
+
+protected:
+  void dataChanged() override;
+
+private:
+  void rewrite();
+  OdUInt8 m_header[5] = {0, 0, 1, 1, 0x15};
+  OdUInt32 m_id = 0;
+};
+
+// The extended element type X-attribute (0x56EC/0): a type code (major << 16
+// | minor) and a value.
+class OdDgExtendedElementTypeXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgExtendedElementTypeXAttribute);
+
+public:
+  OdDgExtendedElementTypeXAttribute();
+  OdUInt32 getExtendedTypeId() const { return m_typeId; }
+  void setExtendedTypeId(const OdUInt32& id);
+  OdInt32 getExtendedTypeValue() const { return m_value; }
+  void setExtendedTypeValue(OdInt32 value);
+
+protected:
+  void dataChanged() override;
+
+private:
+  void rewrite();
+  OdUInt32 m_typeId = 0;
+  OdInt32 m_value = 0;
 };
 
 // The base of the X-attributes that hold one text: a version word, the

@@ -2,7 +2,10 @@
 #include <cstring>
 
 #include "DgExtensionClasses.h"
+#include "DgXAttributeBytes.h"
 #include "OdByteReader.h"
+
+using namespace dgxattr;
 
 RX_CONS_DEFINE_MEMBERS(OdDgTerrainInfoXAttribute, OdDgXAttribute, OdDgTerrainInfoXAttribute)
 
@@ -80,38 +83,6 @@ const BlockWord kWords[] = {
 static_assert(sizeof(kWords) / sizeof(kWords[0]) == 55, "words at offsets 4 to 220");
 constexpr std::size_t kBlockSize = 312;
 
-// Doubles that are no normal number read as 0.
-double checkedDouble(OdByteReader& r)
-{
-  const OdUInt64 bits = r.readU64();
-  const unsigned exponent = static_cast<unsigned>((bits >> 52) & 0x7FF);
-  if (exponent == 0 || exponent == 0x7FF)
-    return 0.0;
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-void putU32(std::vector<OdUInt8>& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-
-void putDouble(std::vector<OdUInt8>& out, double value)
-{
-  OdUInt64 bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
-}
-
-void putPoint(std::vector<OdUInt8>& out, const OdGePoint3d& p)
-{
-  putDouble(out, p.x);
-  putDouble(out, p.y);
-  putDouble(out, p.z);
-}
 } // namespace
 
 OdDgTerrainInfoXAttribute::OdDgTerrainInfoXAttribute()
