@@ -726,3 +726,32 @@ TEST_F(DgXAttributeFiles, SmallBinaryXAttributesOfTheDrawingsWriteBackTheirBytes
   EXPECT_GT(seen["template id"], 0);
   EXPECT_GT(seen["template header"], 0);
 }
+
+TEST_F(DgXAttributeKinds, AnnotationCellScalesReadFromATableOfStoredForms)
+{
+  // The annotation scale of cells, absent from the test drawings.
+  struct Case
+  {
+    double stored;
+    std::size_t extra;
+    double scale;
+  } cases[] = {{2.5, 0, 2.5},
+               {0.0, 0, 0.0},
+               {std::numeric_limits<double>::quiet_NaN(), 0, 0.0},
+               {std::numeric_limits<double>::infinity(), 0, 0.0},
+               {std::numeric_limits<double>::denorm_min(), 0, 0.0},
+               {100.0, 5, 100.0}};
+  for (const Case& c : cases)
+  {
+    Bytes data(8 + c.extra, 0xAB);
+    putDoubleAt(data, 0, c.stored);
+    OdSmartPtr<OdDgAnnotationCellXAttribute> x = made<OdDgAnnotationCellXAttribute>(0x57020000, data);
+    ASSERT_FALSE(x.isNull());
+    EXPECT_EQ(x->getAnnotationScale(), c.scale) << c.stored;
+    EXPECT_EQ(x->getData(), data);
+  }
+  // Cut short: the scale of a new one, the bytes kept.
+  OdSmartPtr<OdDgAnnotationCellXAttribute> cut = made<OdDgAnnotationCellXAttribute>(0x57020000, Bytes(7, 1));
+  EXPECT_EQ(cut->getAnnotationScale(), 1.0);
+  EXPECT_EQ(cut->getData(), Bytes(7, 1));
+}

@@ -4,7 +4,9 @@
 //         or kept (bit 1), printed, parsed again; the second tree must print
 //         the same text as the first;
 //   odd:  the rest is the stored bytes of an X-attribute of one of the XML
-//         kinds (bits 1-2 pick the kind); its bytes must go back unchanged.
+//         or binary kinds (bits 1-4 pick the kind); its bytes must go back
+//         unchanged, and written again from its fields it must read back
+//         the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -62,10 +64,34 @@ void xmlText(const std::string& text, bool condense)
   again.mergeInto(merged);
 }
 
+// Rewrites the bytes of the binary kinds from their fields.
+void touch(OdDgXAttribute* x)
+{
+  if (OdSmartPtr<OdDgColorBookXAttribute> book = OdDgColorBookXAttribute::cast(x))
+  {
+    if (book->getEntryCount())
+      book->setEntry(0, book->getEntry(0));
+    (void)book->getEntry(book->getEntryCount());
+  }
+  if (OdSmartPtr<OdDgTerrainInfoXAttribute> info = OdDgTerrainInfoXAttribute::cast(x))
+    info->setSpareA(info->getSpareA());
+  if (OdSmartPtr<OdDgAcsXAttribute> acs = OdDgAcsXAttribute::cast(x))
+    acs->setAcsType(acs->getAcsType());
+  if (OdSmartPtr<OdDgTemplateHeaderXAttribute> h = OdDgTemplateHeaderXAttribute::cast(x))
+    h->setTemplateValue1(h->getTemplateValue1());
+  if (OdSmartPtr<OdDgMatProjectionXAttribute> m = OdDgMatProjectionXAttribute::cast(x))
+    m->setProjectionMode(m->getProjectionMode());
+  if (OdSmartPtr<OdDgTerrainTransformationXAttribute> t = OdDgTerrainTransformationXAttribute::cast(x))
+    t->setTransformation(t->getTransformation());
+}
+
 void xAttribute(const uint8_t* data, size_t size, int kind)
 {
-  static const OdUInt32 handlers[] = {0x57080000, 0x571A0001, 0x58EA1001, 0x56F50000};
-  const OdUInt32 handler = handlers[kind & 3];
+  static const OdUInt32 handlers[] = {0x57080000, 0x571A0001, 0x58EA1001, 0x56F50000,
+                                      0x57040000, 0x57090000, 0x58EC012C, 0x58EC014E,
+                                      0x58EC0064, 0x587A0000, 0x57170001, 0x56DF0002,
+                                      0x583B0001, 0x583B0004, 0x56EC0000, 0x57020000};
+  const OdUInt32 handler = handlers[kind & 15];
   OdDgXAttributePtr x = odDgCreateXAttribute(handler, 1, data, size);
   if (x.isNull())
     std::abort();
@@ -83,6 +109,20 @@ void xAttribute(const uint8_t* data, size_t size, int kind)
     OdDgXAttributePtr back = odDgCreateXAttribute(handler, 1, z->getData().data(), z->getData().size());
     if (OdDgZippedXAttribute::cast(back.get())->getUnzippedData() != plain)
       std::abort();
+  }
+  // Written from its fields, a kind settles after one more read: what it
+  // then writes reads back into fields that write the same bytes. (One
+  // round may still change bytes: an empty terrain box reads as the box of
+  // its two corners.)
+  touch(x.get());
+  std::vector<OdUInt8> written = x->getData();
+  for (int round = 0; round < 2; ++round)
+  {
+    OdDgXAttributePtr again = odDgCreateXAttribute(handler, 1, written.data(), written.size());
+    touch(again.get());
+    if (round == 1 && again->getData() != written)
+      std::abort();
+    written = again->getData();
   }
 }
 } // namespace
