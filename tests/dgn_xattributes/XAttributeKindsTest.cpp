@@ -755,3 +755,24 @@ TEST_F(DgXAttributeKinds, AnnotationCellScalesReadFromATableOfStoredForms)
   EXPECT_EQ(cut->getAnnotationScale(), 1.0);
   EXPECT_EQ(cut->getData(), Bytes(7, 1));
 }
+
+TEST_F(DgXAttributeKinds, AzimuthAndAltitudeTravelZipped)
+{
+  OdRxObjectPtr o = OdDgDisplayStyleAzimuthAltitudeXAttribute::desc()->create();
+  OdSmartPtr<OdDgDisplayStyleAzimuthAltitudeXAttribute> a = OdDgDisplayStyleAzimuthAltitudeXAttribute::cast(o.get());
+  ASSERT_EQ(a->getUnzippedData().size(), 16u);
+  EXPECT_EQ(doubleAt(a->getUnzippedData(), 0), 315.0);
+  EXPECT_EQ(doubleAt(a->getUnzippedData(), 8), 45.0);
+  EXPECT_EQ(a->getData()[0], 3);
+  a->setAzimuth(90.0);
+  a->setAltitude(30.0);
+  OdSmartPtr<OdDgDisplayStyleAzimuthAltitudeXAttribute> back =
+      made<OdDgDisplayStyleAzimuthAltitudeXAttribute>(0x58EA1003, a->getData());
+  EXPECT_EQ(back->getAzimuth(), 90.0);
+  EXPECT_EQ(back->getAltitude(), 30.0);
+  // A payload too short for both keeps the values of a new one.
+  OdSmartPtr<OdDgDisplayStyleAzimuthAltitudeXAttribute> cut =
+      made<OdDgDisplayStyleAzimuthAltitudeXAttribute>(0x58EA1003, framed(Bytes(8, 0x40), 8));
+  EXPECT_EQ(cut->getAzimuth(), 315.0);
+  EXPECT_EQ(cut->getUnzippedData().size(), 8u);
+}

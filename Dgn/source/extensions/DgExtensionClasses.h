@@ -895,6 +895,28 @@ private:
   OdInt32 m_value = 0;
 };
 
+// The display style azimuth and altitude X-attribute (0x58EA/0x1003): a
+// zipped payload of two doubles, the light's azimuth and altitude in degrees.
+class OdDgDisplayStyleAzimuthAltitudeXAttribute : public OdDgZippedXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgDisplayStyleAzimuthAltitudeXAttribute);
+
+public:
+  OdDgDisplayStyleAzimuthAltitudeXAttribute();
+  double getAzimuth() const { return m_azimuth; }
+  void setAzimuth(double azimuth);
+  double getAltitude() const { return m_altitude; }
+  void setAltitude(double altitude);
+
+protected:
+  void dataChanged() override;
+
+private:
+  void rewrite();
+  double m_azimuth = 315.0;
+  double m_altitude = 45.0;
+};
+
 // The base of the X-attributes that hold one text: a version word, the
 // byte count of the text, then the text as 16-bit units with a closing
 // zero unit. The version says how the text is read: 1 (the value of a new

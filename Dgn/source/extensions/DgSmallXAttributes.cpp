@@ -326,3 +326,46 @@ void OdDgExtendedElementTypeXAttribute::rewrite()
   putU32(out, static_cast<OdUInt32>(m_value));
   m_data.swap(out);
 }
+
+// ---------------------------------------------------------------------------
+// Display style azimuth and altitude.
+
+RX_CONS_DEFINE_MEMBERS(OdDgDisplayStyleAzimuthAltitudeXAttribute, OdDgZippedXAttribute,
+                       OdDgDisplayStyleAzimuthAltitudeXAttribute)
+
+OdDgDisplayStyleAzimuthAltitudeXAttribute::OdDgDisplayStyleAzimuthAltitudeXAttribute()
+{
+  setClassValue(0x58EA1003);
+  rewrite();
+}
+
+void OdDgDisplayStyleAzimuthAltitudeXAttribute::setAzimuth(double azimuth)
+{
+  m_azimuth = azimuth;
+  rewrite();
+}
+
+void OdDgDisplayStyleAzimuthAltitudeXAttribute::setAltitude(double altitude)
+{
+  m_altitude = altitude;
+  rewrite();
+}
+
+void OdDgDisplayStyleAzimuthAltitudeXAttribute::dataChanged()
+{
+  OdDgZippedXAttribute::dataChanged();
+  const std::vector<OdUInt8>& plain = getUnzippedData();
+  if (plain.size() < 16)
+    return;
+  OdByteReader r(plain.data(), plain.size());
+  m_azimuth = checkedDouble(r);
+  m_altitude = checkedDouble(r);
+}
+
+void OdDgDisplayStyleAzimuthAltitudeXAttribute::rewrite()
+{
+  std::vector<OdUInt8> plain;
+  putDouble(plain, m_azimuth);
+  putDouble(plain, m_altitude);
+  setUnzippedData(plain);
+}
