@@ -70,8 +70,10 @@ OdSmartPtr<T> made(OdUInt32 handlerId, const Bytes& data)
 }
 
 // The print style X-attribute (0x571A/1) is a processed-XML kind; the
-// display-style legend (0x58EA/0x1001) a zipped one.
+// display-style type filter (0x58EA/0x1000) a zipped one that keeps its
+// payload as it is; the legend (0x58EA/0x1001) a zipped one with fields.
 constexpr OdUInt32 kPrintStyle = 0x571A0001;
+constexpr OdUInt32 kTypeFilter = 0x58EA1000;
 constexpr OdUInt32 kLegend = 0x58EA1001;
 } // namespace
 
@@ -114,18 +116,18 @@ TEST_F(DgXAttributeKinds, ProcessedXmlKindsReadTheirTextIntoATreeAndWriteEditedT
 
 TEST_F(DgXAttributeKinds, ZippedKindsInflateTheirBytesAndWriteTheCompressedForm)
 {
-  OdSmartPtr<OdDgZippedXAttribute> x = made<OdDgZippedXAttribute>(kLegend, Bytes());
+  OdSmartPtr<OdDgZippedXAttribute> x = made<OdDgZippedXAttribute>(kTypeFilter, Bytes());
   ASSERT_FALSE(x.isNull());
   // No bytes: the header alone.
   x->setUnzippedData(Bytes());
   EXPECT_EQ(x->getData(), Bytes({3, 0, 0, 0, 0, 0, 0, 0}));
-  OdSmartPtr<OdDgZippedXAttribute> empty = made<OdDgZippedXAttribute>(kLegend, x->getData());
+  OdSmartPtr<OdDgZippedXAttribute> empty = made<OdDgZippedXAttribute>(kTypeFilter, x->getData());
   EXPECT_TRUE(empty->getUnzippedData().empty());
 
   const Bytes payload = {1, 2, 3, 4, 5, 0, 0, 0, 9};
   x->setUnzippedData(payload);
   EXPECT_EQ(x->getData()[0], 3);
-  OdSmartPtr<OdDgZippedXAttribute> back = made<OdDgZippedXAttribute>(kLegend, x->getData());
+  OdSmartPtr<OdDgZippedXAttribute> back = made<OdDgZippedXAttribute>(kTypeFilter, x->getData());
   EXPECT_EQ(back->getUnzippedData(), payload);
   EXPECT_EQ(back->getData(), x->getData());
 
@@ -134,7 +136,7 @@ TEST_F(DgXAttributeKinds, ZippedKindsInflateTheirBytesAndWriteTheCompressedForm)
   putU32(plain, 2);
   putU32(plain, 3);
   plain.insert(plain.end(), {7, 8, 9});
-  EXPECT_EQ(made<OdDgZippedXAttribute>(kLegend, plain)->getUnzippedData(), Bytes({7, 8, 9}));
+  EXPECT_EQ(made<OdDgZippedXAttribute>(kTypeFilter, plain)->getUnzippedData(), Bytes({7, 8, 9}));
 }
 
 TEST_F(DgXAttributeKinds, ZipBombsAndDamagedStreamsLeaveNoDataAndKeepTheirBytes)
@@ -146,7 +148,7 @@ TEST_F(DgXAttributeKinds, ZipBombsAndDamagedStreamsLeaveNoDataAndKeepTheirBytes)
   for (const Bytes& bomb : bombs)
   {
     ASSERT_LT(bomb.size(), 1u << 20);
-    OdSmartPtr<OdDgZippedXAttribute> z = made<OdDgZippedXAttribute>(kLegend, bomb);
+    OdSmartPtr<OdDgZippedXAttribute> z = made<OdDgZippedXAttribute>(kTypeFilter, bomb);
     ASSERT_FALSE(z.isNull());
     EXPECT_TRUE(z->getUnzippedData().empty());
     EXPECT_EQ(z->getData(), bomb);
@@ -160,7 +162,7 @@ TEST_F(DgXAttributeKinds, ZipBombsAndDamagedStreamsLeaveNoDataAndKeepTheirBytes)
   Bytes shortHeader = {3, 0, 0};
   for (const Bytes& data : {damaged, shortHeader})
   {
-    OdSmartPtr<OdDgZippedXAttribute> z = made<OdDgZippedXAttribute>(kLegend, data);
+    OdSmartPtr<OdDgZippedXAttribute> z = made<OdDgZippedXAttribute>(kTypeFilter, data);
     EXPECT_TRUE(z->getUnzippedData().empty());
     EXPECT_EQ(z->getData(), data);
   }
@@ -775,4 +777,100 @@ TEST_F(DgXAttributeKinds, AzimuthAndAltitudeTravelZipped)
       made<OdDgDisplayStyleAzimuthAltitudeXAttribute>(0x58EA1003, framed(Bytes(8, 0x40), 8));
   EXPECT_EQ(cut->getAzimuth(), 315.0);
   EXPECT_EQ(cut->getUnzippedData().size(), 8u);
+}
+
+TEST_F(DgXAttributeKinds, LegendsKeepTheirFlagsSchemesAndTaggedRecords)
+{
+  OdRxObjectPtr o = OdDgDisplayStyleLegendXAttribute::desc()->create();
+  OdSmartPtr<OdDgDisplayStyleLegendXAttribute> l = OdDgDisplayStyleLegendXAttribute::cast(o.get());
+  // Header and the three records that are always written.
+  ASSERT_EQ(l->getUnzippedData().size(), 40u + 8 + 8 + 12);
+  EXPECT_EQ(wordAt(l->getUnzippedData(), 40), 0x00060008u);
+  EXPECT_EQ(wordAt(l->getUnzippedData(), 44), 0x3F3F3Fu);
+  EXPECT_EQ(l->getLegendMode(), 2u);
+  EXPECT_TRUE(l->getFlagC0Clear());
+
+  struct ModeCase
+  {
+    OdUInt32 mode;
+    OdUInt32 code;
+    OdUInt32 back;
+  } modes[] = {{0, 2, 0}, {1, 1, 1}, {2, 0, 2}, {7, 0, 2}};
+  for (const ModeCase& m : modes)
+  {
+    l->setLegendMode(m.mode);
+    EXPECT_EQ(wordAt(l->getUnzippedData(), 4) & 3, m.code) << m.mode;
+    EXPECT_EQ(l->getLegendMode(), m.back) << m.mode;
+  }
+
+  l->setChoiceC17(2);
+  l->setFieldC2(13); // three bits kept
+  l->setFlagC0Clear(false);
+  l->setFlagD9(true);
+  EXPECT_EQ(wordAt(l->getUnzippedData(), 12), (1u << 18) | (5u << 2) | 1u);
+  EXPECT_EQ(wordAt(l->getUnzippedData(), 16), 1u << 9);
+  EXPECT_EQ(l->getChoiceC17(), 2u);
+  EXPECT_EQ(l->getFieldC2(), 5u);
+
+  l->setLegendScheme(2);
+  ASSERT_EQ(l->getEntryCount(0), 2u);
+  EXPECT_EQ(l->getEntry(0, 1).color, 0xFFFFFFu);
+  l->setLegendScheme(9);
+  EXPECT_EQ(l->getLegendScheme(), -1);
+  EXPECT_EQ(l->getEntryCount(0), 2u);
+  OdDgDisplayStyleLegendEntry hidden;
+  hidden.value = 0.5;
+  hidden.color = 0x123456;
+  hidden.visible = false;
+  l->addEntry(1, hidden);
+  l->setShortValue(0xBEEF);
+  l->setDouble3(2.5);
+  EXPECT_EQ(l->getEntry(1, 5).visible, true);
+  l->removeEntry(1, 5);
+
+  OdSmartPtr<OdDgDisplayStyleLegendXAttribute> back = made<OdDgDisplayStyleLegendXAttribute>(kLegend, l->getData());
+  EXPECT_EQ(back->getUnzippedData(), l->getUnzippedData());
+  EXPECT_EQ(back->getEntryCount(0), 2u);
+  ASSERT_EQ(back->getEntryCount(1), 1u);
+  EXPECT_FALSE(back->getEntry(1, 0).visible);
+  EXPECT_EQ(back->getEntry(1, 0).color, 0x123456u);
+  EXPECT_EQ(back->getShortValue(), 0xBEEF);
+  EXPECT_EQ(back->getDouble3(), 2.5);
+  EXPECT_EQ(back->getChoiceC17(), 2u);
+  EXPECT_TRUE(back->getFlagD9());
+  EXPECT_FALSE(back->getFlagC0Clear());
+
+  // An unknown tag is passed over alone; a record cut short ends the reading.
+  Bytes plain = l->getUnzippedData();
+  Bytes odd(plain.begin(), plain.begin() + 40);
+  putU32(odd, 0x12345678);
+  putU32(odd, 0x00060008);
+  putU32(odd, 0xABCDEF);
+  putU32(odd, 0x00020014);
+  putU32(odd, 1);
+  OdSmartPtr<OdDgDisplayStyleLegendXAttribute> o2 =
+      made<OdDgDisplayStyleLegendXAttribute>(kLegend, framed(odd, static_cast<OdUInt32>(odd.size())));
+  EXPECT_EQ(o2->getLegendColor(), 0xABCDEFu);
+  EXPECT_EQ(o2->getEntryCount(0), 0u);
+}
+
+TEST_F(DgXAttributeFiles, LegendsOfTheDrawingsWriteTheirPayloadBackFromTheirFields)
+{
+  int legends = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    forEachXAttribute(path, [&](const OdDgXAttributeEntry& e) {
+      OdDgXAttributePtr x = odDgCreateXAttribute(e.handlerId, e.xAttributeId, e.data.data(), e.data.size());
+      OdSmartPtr<OdDgDisplayStyleLegendXAttribute> l = OdDgDisplayStyleLegendXAttribute::cast(x.get());
+      if (l.isNull())
+        return;
+      ++legends;
+      EXPECT_EQ(l->getData(), e.data);
+      const Bytes plain = l->getUnzippedData();
+      l->setDouble1(l->getDouble1());
+      EXPECT_EQ(l->getUnzippedData(), plain);
+    });
+  }
+  EXPECT_GT(legends, 0);
 }

@@ -917,6 +917,88 @@ private:
   double m_altitude = 45.0;
 };
 
+// One step of a display style legend: a value, its colour and whether it
+// shows.
+struct OdDgDisplayStyleLegendEntry
+{
+  double value = 0.0;
+  OdUInt32 color = 0;
+  bool visible = true;
+};
+
+// The display style legend X-attribute (0x58EA/0x1001): a zipped payload of
+// header words and two doubles, then tagged records (a 32-bit tag: kind in
+// the high half, record length in the low half) for the two entry lists,
+// the legend colour, a short value and a third double. Flag accessors
+// change only their bits; the other bits of the words stay as read. The
+// payload is rebuilt from the fields only once one changes, so one read and
+// not changed goes back with the same payload.
+class OdDgDisplayStyleLegendXAttribute : public OdDgZippedXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgDisplayStyleLegendXAttribute);
+
+public:
+  OdDgDisplayStyleLegendXAttribute();
+  // The mode: stored code c = 2 - mode (0 for anything else).
+  OdUInt32 getLegendMode() const;
+  void setLegendMode(OdUInt32 mode);
+  OdInt16 getLegendScheme() const { return m_scheme; }
+  // Schemes 0-4 also fill the first entry list with their colours; values
+  // of 5 and more store -1.
+  void setLegendScheme(OdInt16 scheme);
+  bool getFlagC15() const { return (m_flagsC >> 15) & 1; }
+  void setFlagC15(bool flag) { setBits(m_flagsC, 1u << 15, flag ? 1u << 15 : 0); }
+  bool getFlagC16() const { return (m_flagsC >> 16) & 1; }
+  void setFlagC16(bool flag) { setBits(m_flagsC, 1u << 16, flag ? 1u << 16 : 0); }
+  OdUInt32 getChoiceC17() const;
+  void setChoiceC17(const OdUInt32& choice);
+  bool getFlagC0Clear() const { return (m_flagsC & 1) == 0; }
+  void setFlagC0Clear(bool clear) { setBits(m_flagsC, 1u, clear ? 0u : 1u); }
+  OdUInt32 getFieldC2() const { return (m_flagsC >> 2) & 7; }
+  void setFieldC2(const OdUInt32& value) { setBits(m_flagsC, 7u << 2, (value & 7) << 2); }
+  bool getFlagD9() const { return (m_flagsD >> 9) & 1; }
+  void setFlagD9(bool flag) { setBits(m_flagsD, 1u << 9, flag ? 1u << 9 : 0); }
+  bool getFlagD8() const { return (m_flagsD >> 8) & 1; }
+  void setFlagD8(bool flag) { setBits(m_flagsD, 1u << 8, flag ? 1u << 8 : 0); }
+  double getDouble1() const { return m_double1; }
+  void setDouble1(double v);
+  double getDouble2() const { return m_double2; }
+  void setDouble2(double v);
+  double getDouble3() const { return m_double3; }
+  void setDouble3(double v);
+  OdUInt32 getLegendColor() const { return m_color; }
+  void setLegendColor(const OdUInt32& color);
+  OdUInt16 getShortValue() const { return m_short; }
+  void setShortValue(OdUInt16 value);
+  // The two entry lists (0 and 1): past the end a get gives value 0, colour
+  // 0, visible, and set and remove do nothing.
+  OdUInt32 getEntryCount(int list) const { return static_cast<OdUInt32>(m_entries[list & 1].size()); }
+  OdDgDisplayStyleLegendEntry getEntry(int list, OdUInt32 index) const;
+  void setEntry(int list, OdUInt32 index, const OdDgDisplayStyleLegendEntry& entry);
+  void addEntry(int list, const OdDgDisplayStyleLegendEntry& entry);
+  void removeEntry(int list, OdUInt32 index);
+
+protected:
+  void dataChanged() override;
+
+private:
+  void setBits(OdUInt32& word, OdUInt32 mask, OdUInt32 bits);
+  void rewrite();
+  OdUInt32 m_word0 = 0;
+  OdUInt32 m_modeWord = 0;
+  OdInt16 m_scheme = 0;
+  OdUInt16 m_word3 = 0;
+  OdUInt32 m_flagsC = 0;
+  OdUInt32 m_flagsD = 0;
+  OdUInt32 m_word6 = 0;
+  double m_double1 = 0.0;
+  double m_double2 = 0.0;
+  std::vector<OdDgDisplayStyleLegendEntry> m_entries[2];
+  OdUInt32 m_color = 0x3F3F3F;
+  OdUInt16 m_short = 0;
+  double m_double3 = 0.0;
+};
+
 // The base of the X-attributes that hold one text: a version word, the
 // byte count of the text, then the text as 16-bit units with a closing
 // zero unit. The version says how the text is read: 1 (the value of a new

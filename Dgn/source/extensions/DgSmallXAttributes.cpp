@@ -369,3 +369,216 @@ void OdDgDisplayStyleAzimuthAltitudeXAttribute::rewrite()
   putDouble(plain, m_altitude);
   setUnzippedData(plain);
 }
+
+// ---------------------------------------------------------------------------
+// Display style legend.
+
+RX_CONS_DEFINE_MEMBERS(OdDgDisplayStyleLegendXAttribute, OdDgZippedXAttribute, OdDgDisplayStyleLegendXAttribute)
+
+namespace
+{
+constexpr OdUInt32 kLegendEntriesA = 0x00020014;
+constexpr OdUInt32 kLegendEntriesB = 0x00030014;
+constexpr OdUInt32 kLegendColor = 0x00060008;
+constexpr OdUInt32 kLegendShort = 0x00070008;
+constexpr OdUInt32 kLegendDouble3 = 0x0008000C;
+constexpr std::size_t kLegendHeader = 40;
+} // namespace
+
+OdDgDisplayStyleLegendXAttribute::OdDgDisplayStyleLegendXAttribute()
+{
+  setClassValue(0x58EA1001);
+  rewrite();
+}
+
+OdUInt32 OdDgDisplayStyleLegendXAttribute::getLegendMode() const
+{
+  const OdUInt32 code = m_modeWord & 3;
+  return code == 1 ? 1 : code == 2 ? 0 : 2;
+}
+
+void OdDgDisplayStyleLegendXAttribute::setLegendMode(OdUInt32 mode)
+{
+  setBits(m_modeWord, 3, mode == 0 ? 2 : mode == 1 ? 1 : 0);
+}
+
+void OdDgDisplayStyleLegendXAttribute::setLegendScheme(OdInt16 scheme)
+{
+  m_scheme = scheme < 5 ? scheme : OdInt16(-1);
+  struct Step
+  {
+    double value;
+    OdUInt32 color;
+  };
+  static const std::vector<Step> schemes[5] = {
+      {{0, 0x00FF00}, {0.25, 0x00FFFF}, {0.5, 0x0000FF}, {0.75, 0xFF00FF}, {1.0, 0xFF0000}},
+      {{0, 0xFF0000}, {0.25, 0xFF00FF}, {0.5, 0x0000FF}, {0.75, 0x00FFFF}, {1.0, 0x00FF00}},
+      {{0, 0x000000}, {1.0, 0xFFFFFF}},
+      {{0, 0x9894BC}, {0.5, 0xCCA0CC}, {1.0, 0x984880}},
+      {{0, 0x00FF00}, {0.2, 0x4860A0}, {0.4, 0x9860A0}, {0.6, 0x802068}, {0.7, 0x94B480}, {1.0, 0xF0F0F0}}};
+  if (m_scheme >= 0 && m_scheme < 5)
+  {
+    m_entries[0].clear();
+    for (const Step& s : schemes[m_scheme])
+    {
+      OdDgDisplayStyleLegendEntry e;
+      e.value = s.value;
+      e.color = s.color;
+      m_entries[0].push_back(e);
+    }
+  }
+  rewrite();
+}
+
+OdUInt32 OdDgDisplayStyleLegendXAttribute::getChoiceC17() const
+{
+  if (m_flagsC & (1u << 17))
+    return 1;
+  return (m_flagsC & (1u << 18)) ? 2 : 0;
+}
+
+void OdDgDisplayStyleLegendXAttribute::setChoiceC17(const OdUInt32& choice)
+{
+  setBits(m_flagsC, 3u << 17, choice == 1 ? 1u << 17 : choice == 2 ? 1u << 18 : 0);
+}
+
+void OdDgDisplayStyleLegendXAttribute::setDouble1(double v)
+{
+  m_double1 = v;
+  rewrite();
+}
+void OdDgDisplayStyleLegendXAttribute::setDouble2(double v)
+{
+  m_double2 = v;
+  rewrite();
+}
+void OdDgDisplayStyleLegendXAttribute::setDouble3(double v)
+{
+  m_double3 = v;
+  rewrite();
+}
+void OdDgDisplayStyleLegendXAttribute::setLegendColor(const OdUInt32& color)
+{
+  m_color = color;
+  rewrite();
+}
+void OdDgDisplayStyleLegendXAttribute::setShortValue(OdUInt16 value)
+{
+  m_short = value;
+  rewrite();
+}
+
+OdDgDisplayStyleLegendEntry OdDgDisplayStyleLegendXAttribute::getEntry(int list, OdUInt32 index) const
+{
+  const std::vector<OdDgDisplayStyleLegendEntry>& l = m_entries[list & 1];
+  return index < l.size() ? l[index] : OdDgDisplayStyleLegendEntry();
+}
+
+void OdDgDisplayStyleLegendXAttribute::setEntry(int list, OdUInt32 index, const OdDgDisplayStyleLegendEntry& entry)
+{
+  std::vector<OdDgDisplayStyleLegendEntry>& l = m_entries[list & 1];
+  if (index >= l.size())
+    return;
+  l[index] = entry;
+  rewrite();
+}
+
+void OdDgDisplayStyleLegendXAttribute::addEntry(int list, const OdDgDisplayStyleLegendEntry& entry)
+{
+  m_entries[list & 1].push_back(entry);
+  rewrite();
+}
+
+void OdDgDisplayStyleLegendXAttribute::removeEntry(int list, OdUInt32 index)
+{
+  std::vector<OdDgDisplayStyleLegendEntry>& l = m_entries[list & 1];
+  if (index >= l.size())
+    return;
+  l.erase(l.begin() + index);
+  rewrite();
+}
+
+void OdDgDisplayStyleLegendXAttribute::setBits(OdUInt32& word, OdUInt32 mask, OdUInt32 bits)
+{
+  const OdUInt32 next = (word & ~mask) | (bits & mask);
+  if (next == word)
+    return;
+  word = next;
+  rewrite();
+}
+
+void OdDgDisplayStyleLegendXAttribute::dataChanged()
+{
+  OdDgZippedXAttribute::dataChanged();
+  const std::vector<OdUInt8>& plain = getUnzippedData();
+  if (plain.size() < kLegendHeader)
+    return;
+  OdByteReader r(plain.data(), plain.size());
+  m_word0 = r.readU32();
+  m_modeWord = r.readU32();
+  m_scheme = static_cast<OdInt16>(r.readU16());
+  m_word3 = r.readU16();
+  m_flagsC = r.readU32();
+  m_flagsD = r.readU32();
+  m_word6 = r.readU32();
+  m_double1 = checkedDouble(r);
+  m_double2 = checkedDouble(r);
+  // New data replace the lists: the same object read twice must not
+  // double them.
+  m_entries[0].clear();
+  m_entries[1].clear();
+  while (r.remaining() >= 4)
+  {
+    const OdUInt32 tag = r.readU32();
+    // A record cut short ends the reading; an unknown tag is passed over
+    // alone.
+    const std::size_t body = (tag & 0xFFFF) >= 4 ? (tag & 0xFFFF) - 4 : 0;
+    const bool known = tag == kLegendEntriesA || tag == kLegendEntriesB || tag == kLegendColor ||
+                       tag == kLegendShort || tag == kLegendDouble3;
+    if (known && body > r.remaining())
+      break;
+    if (tag == kLegendEntriesA || tag == kLegendEntriesB)
+    {
+      OdDgDisplayStyleLegendEntry e;
+      e.value = checkedDouble(r);
+      e.color = r.readU32();
+      e.visible = (r.readU32() & 1) == 0;
+      m_entries[tag == kLegendEntriesB ? 1 : 0].push_back(e);
+    }
+    else if (tag == kLegendColor)
+      m_color = r.readU32();
+    else if (tag == kLegendShort)
+      m_short = static_cast<OdUInt16>(r.readU32());
+    else if (tag == kLegendDouble3)
+      m_double3 = checkedDouble(r);
+  }
+}
+
+void OdDgDisplayStyleLegendXAttribute::rewrite()
+{
+  std::vector<OdUInt8> plain;
+  putU32(plain, m_word0);
+  putU32(plain, m_modeWord);
+  putU16(plain, static_cast<OdUInt16>(m_scheme));
+  putU16(plain, m_word3);
+  putU32(plain, m_flagsC);
+  putU32(plain, m_flagsD);
+  putU32(plain, m_word6);
+  putDouble(plain, m_double1);
+  putDouble(plain, m_double2);
+  for (int list = 0; list < 2; ++list)
+    for (const OdDgDisplayStyleLegendEntry& e : m_entries[list])
+    {
+      putU32(plain, list == 0 ? kLegendEntriesA : kLegendEntriesB);
+      putDouble(plain, e.value);
+      putU32(plain, e.color);
+      putU32(plain, e.visible ? 0 : 1);
+    }
+  putU32(plain, kLegendColor);
+  putU32(plain, m_color);
+  putU32(plain, kLegendShort);
+  putU32(plain, m_short);
+  putU32(plain, kLegendDouble3);
+  putDouble(plain, m_double3);
+  setUnzippedData(plain);
+}
