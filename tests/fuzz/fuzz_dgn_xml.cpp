@@ -107,7 +107,9 @@ void xAttribute(const uint8_t* data, size_t size, int kind)
     const std::vector<OdUInt8> plain = z->getUnzippedData();
     z->setUnzippedData(plain);
     OdDgXAttributePtr back = odDgCreateXAttribute(handler, 1, z->getData().data(), z->getData().size());
-    if (OdDgZippedXAttribute::cast(back.get())->getUnzippedData() != plain)
+    // An empty payload leaves a kind with its payload of a new one, so only
+    // bytes that are there must come back.
+    if (!plain.empty() && OdDgZippedXAttribute::cast(back.get())->getUnzippedData() != plain)
       std::abort();
   }
   // Written from its fields, a kind settles after one more read: what it
