@@ -28,6 +28,8 @@ RX_CONS_DEFINE_MEMBERS(OdDgAnnotationCellXAttribute, OdDgXAttribute, OdDgAnnotat
 RX_CONS_DEFINE_MEMBERS(OdDgDisplayStyleNumberXAttribute, OdDgXAttribute, OdDgDisplayStyleNumberXAttribute)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgStringXAttribute, OdDgXAttribute)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgXmlXAttribute, OdDgXAttribute)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgProcessedXmlXAttribute, OdDgXmlXAttribute)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgZippedXAttribute, OdDgXAttribute)
 
 #define DG_EXT_ABSTRACT(Name, Parent) RX_NO_CONS_DEFINE_MEMBERS(Name, Parent)
 #define DG_EXT_CLASS(Name, Parent, Value) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
@@ -1006,10 +1008,12 @@ OdString unitsToString(const OdUInt8* p, std::size_t n)
 }
 } // namespace
 
-bool OdDgXmlXAttribute::setXmlString(const OdString& xml)
+bool odDgWriteXmlXAttributeText(const OdString& xml, std::vector<OdUInt8>& out)
 {
   std::vector<OdUInt8> units;
   const std::size_t n = static_cast<std::size_t>(xml.getLength());
+  if (2 * (n + 1) > kMaxXmlPayload)
+    return false;
   units.reserve(2 * (n + 1));
   for (std::size_t i = 0; i < n; ++i)
   {
@@ -1019,8 +1023,6 @@ bool OdDgXmlXAttribute::setXmlString(const OdString& xml)
   }
   units.push_back(0);
   units.push_back(0);
-  if (units.size() > kMaxXmlPayload)
-    return false;
   OdDgByteArray packed;
   if (odDgDeflate(units.data(), units.size(), packed) != eOk)
     return false;
@@ -1028,29 +1030,119 @@ bool OdDgXmlXAttribute::setXmlString(const OdString& xml)
   putU32(data, 3);
   putU32(data, static_cast<OdUInt32>(units.size()));
   data.insert(data.end(), packed.begin(), packed.end());
-  m_data.swap(data);
+  out.swap(data);
+  return true;
+}
+
+bool OdDgXmlXAttribute::setXmlString(const OdString& xml)
+{
+  if (!odDgWriteXmlXAttributeText(xml, m_data))
+    return false;
   m_xml = xml;
   return true;
 }
 
-void OdDgXmlXAttribute::dataChanged()
+namespace
 {
-  m_xml.empty();
-  if (m_data.size() < 8)
-    return;
-  OdByteReader r(m_data.data(), m_data.size());
+// Reads the compressed-or-plain frame of the zipped kind into `plain`.
+// Format 2 with a byte count equal to what follows is plain; format 3 is a
+// zlib stream that must inflate to no more than its stated count, itself
+// bounded by the payload cap, so a small record cannot claim unbounded
+// memory. False, with `plain` empty, otherwise.
+bool readFramedPayload(const std::vector<OdUInt8>& data, OdDgByteArray& plain)
+{
+  plain.clear();
+  if (data.size() < 8)
+    return false;
+  OdByteReader r(data.data(), data.size());
+  const OdUInt32 format = r.readU32();
+  const OdUInt32 size = r.readU32();
+  if (format == 2 && size == r.remaining())
+  {
+    plain.assign(r.current(), r.current() + r.remaining());
+    return true;
+  }
+  if (format != 3 || size > kMaxXmlPayload || r.remaining() == 0)
+    return false;
+  // One byte of room past the stated size lets the stream report its end.
+  if (odDgInflate(r.current(), r.remaining(), plain, static_cast<std::size_t>(size) + 1) != eOk)
+  {
+    plain.clear();
+    return false;
+  }
+  return true;
+}
+
+// The frame of the compressed form: 3, the plain byte count, the stream.
+bool writeFramedPayload(const OdUInt8* plain, std::size_t size, std::vector<OdUInt8>& data)
+{
+  if (size > kMaxXmlPayload)
+    return false;
+  OdDgLinkageBytes out;
+  putU32(out, 3);
+  putU32(out, static_cast<OdUInt32>(size));
+  if (size)
+  {
+    OdDgByteArray packed;
+    if (odDgDeflate(plain, size, packed) != eOk)
+      return false;
+    out.insert(out.end(), packed.begin(), packed.end());
+  }
+  data.swap(out);
+  return true;
+}
+} // namespace
+
+void OdDgXmlXAttribute::dataChanged() { m_xml = odDgReadXmlXAttributeText(m_data); }
+
+OdString odDgReadXmlXAttributeText(const std::vector<OdUInt8>& data)
+{
+  if (data.size() < 8)
+    return OdString();
+  OdByteReader r(data.data(), data.size());
   const OdUInt32 format = r.readU32();
   const OdUInt32 size = r.readU32();
   if (format == 2)
-  {
-    m_xml = unitsToString(r.current(), std::min<std::size_t>(size, r.remaining()));
-    return;
-  }
-  if (format != 3 || size > kMaxXmlPayload || r.remaining() == 0)
-    return;
+    return unitsToString(r.current(), std::min<std::size_t>(size, r.remaining()));
   OdDgByteArray plain;
-  // One byte of room past the stated size lets the stream report its end.
-  if (odDgInflate(r.current(), r.remaining(), plain, static_cast<std::size_t>(size) + 1) != eOk)
+  if (readFramedPayload(data, plain))
+    return unitsToString(plain.data(), plain.size());
+  return OdString();
+}
+
+void OdDgProcessedXmlXAttribute::dataChanged()
+{
+  OdDgXmlXAttribute::dataChanged();
+  // New data replace the tree rather than add to it: a second read of the
+  // same object must not double its items.
+  m_items = OdDgProcessedXmlItemList();
+  parseXmlToItemList(getXmlString(), m_items, true, CP_UTF_8);
+}
+
+void OdDgProcessedXmlXAttribute::setItemList(const OdDgProcessedXmlItemList& list)
+{
+  OdDgProcessedXmlItemList copy(list);
+  OdString xml;
+  writeItemListToXml(xml, copy, CP_UTF_8);
+  if (setXmlString(xml))
+    m_items = copy;
+}
+
+void OdDgZippedXAttribute::dataChanged()
+{
+  OdDgByteArray plain;
+  // An empty stream keeps what the object held; a damaged one empties it.
+  if (m_data.size() <= 8)
     return;
-  m_xml = unitsToString(plain.data(), plain.size());
+  readFramedPayload(m_data, plain);
+  m_plain.assign(plain.begin(), plain.end());
+}
+
+void OdDgZippedXAttribute::setUnzippedData(const std::vector<OdUInt8>& plain)
+{
+  std::vector<OdUInt8> data;
+  if (!writeFramedPayload(plain.data(), plain.size(), data))
+    return;
+  m_data.swap(data);
+  m_plain = plain;
 }

@@ -15,16 +15,19 @@
 
 #include "DgAttributeLinkage.h"
 #include "DgElementReactor.h"
+#include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
 #include "OdGeVector2d.h"
+#include "OdGeVector3d.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 #include "OdString.h"
 
 #include "DgExtensionBase.h"
+#include "DgProcessedXml.h"
 #include "DgDimOptions.h"
 #include "DgGeometryCacheActions.h"
 
@@ -473,6 +476,527 @@ protected:
 
 private:
   OdString m_xml;
+};
+
+// The base of the XML X-attributes whose text is also kept as a processed-XML
+// item tree, parsed (white space condensed) whenever the data change.
+class OdDgProcessedXmlXAttribute : public OdDgXmlXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgProcessedXmlXAttribute);
+
+public:
+  // In place; edits reach the stored data only through setItemList.
+  OdDgProcessedXmlItemList& itemList() { return m_items; }
+  const OdDgProcessedXmlItemList& itemList() const { return m_items; }
+  // Stores a copy of the list and prints it as the XML text of the data.
+  void setItemList(const OdDgProcessedXmlItemList& list);
+
+protected:
+  void dataChanged() override;
+
+private:
+  OdDgProcessedXmlItemList m_items;
+};
+
+// The base of the X-attributes that hold compressed bytes: a format word (3
+// compressed, 2 plain), the plain byte count, then the bytes. Inflation
+// stops at a cap, so a small record cannot claim unbounded memory; data that
+// do not inflate leave the plain bytes empty and stay as they were.
+class OdDgZippedXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgZippedXAttribute);
+
+public:
+  // getData and setData of every X-attribute are the stored bytes; these
+  // are the plain ones.
+  const std::vector<OdUInt8>& getUnzippedData() const { return m_plain; }
+  // Stores the bytes and rewrites the data in the compressed form (the
+  // header alone for no bytes).
+  void setUnzippedData(const std::vector<OdUInt8>& plain);
+
+protected:
+  void dataChanged() override;
+
+private:
+  std::vector<OdUInt8> m_plain;
+};
+
+// The text of an XML X-attribute's stored bytes (plain or compressed form);
+// empty when they hold none.
+OdString odDgReadXmlXAttributeText(const std::vector<OdUInt8>& data);
+// The compressed form of `xml`; false (and `data` unchanged) when the text is
+// past the payload cap or does not compress.
+bool odDgWriteXmlXAttributeText(const OdString& xml, std::vector<OdUInt8>& data);
+
+// One entry of a colour book: a name and an RGB colour (red in bits 0-7,
+// green 8-15, blue 16-23).
+struct OdDgColorBookEntry
+{
+  OdString name;
+  OdUInt32 color = 0;
+};
+
+// The colour book X-attribute (0x5704/0): the entries of a colour book
+// element as an XML document ("ColorBook" of "Entry" elements with "Name"
+// and "Color" "(r,g,b)") in the XML X-attribute form. Index operations past
+// the end do nothing (reads give an empty entry); every edit rewrites the
+// data, and a book without entries has no data at all.
+class OdDgColorBookXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgColorBookXAttribute);
+
+public:
+  OdDgColorBookXAttribute() { setClassValue(0x57040000); }
+  OdUInt32 getEntryCount() const { return static_cast<OdUInt32>(m_entries.size()); }
+  OdDgColorBookEntry getEntry(OdUInt32 index) const;
+  void setEntry(OdUInt32 index, const OdDgColorBookEntry& entry);
+  void addEntry(const OdDgColorBookEntry& entry);
+  void deleteEntry(OdUInt32 index);
+
+protected:
+  void dataChanged() override;
+
+private:
+  void rewrite();
+  std::vector<OdDgColorBookEntry> m_entries;
+};
+
+class OdDgCmColor;
+
+// The true colour X-attribute (0x5709/0): the database's extended colours as
+// an XML document ("ExtendedColors" of "Entry" elements with "Color" and,
+// for named colours, "Book" and "Name").
+class OdDgTrueColorXAttribute : public OdDgXmlXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgTrueColorXAttribute);
+
+public:
+  OdDgTrueColorXAttribute() { setClassValue(0x57090000); }
+  // Only a text that holds at least one colour is taken.
+  bool setXmlString(const OdString& xml) override;
+  // True when the stored text holds at least one colour.
+  bool getColors(std::vector<OdDgCmColor>& colors) const;
+  void setColors(const std::vector<OdDgCmColor>& colors);
+};
+
+// The colour document readers and writers: an empty input writes an empty
+// text; a reader empties its output first and says whether it read any
+// entry. Entries without a readable "(r,g,b)" colour are skipped.
+OdString writeColorBookXml(const std::vector<OdDgColorBookEntry>& entries);
+bool readColorBookXml(const OdString& xml, std::vector<OdDgColorBookEntry>& entries);
+OdString writeExtendedColorsXml(const std::vector<OdDgCmColor>& colors);
+bool readExtendedColorsXml(const OdString& xml, std::vector<OdDgCmColor>& colors);
+
+// Stored topology marks a missing vertex or point index and a missing link
+// with these values where memory holds -1.
+constexpr OdUInt32 terrainNullPoint = 2138888888u;
+constexpr OdUInt32 terrainNullLink = 2139999999u;
+
+// The terrain info X-attribute (0x58EC/300): the counters, extents and
+// header words of a stored terrain in a 312-byte block (words, a control
+// value, the extents), followed by bytes kept as they are. Data shorter than
+// the block leave the fields as they were; data read stay as stored until a
+// setter rewrites them from the fields.
+class OdDgTerrainInfoXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgTerrainInfoXAttribute);
+
+public:
+  enum Word
+  {
+    kPointCount, kEdgeCount, kAuxiliaryCount, kFeatureCount, kHalfEdgeCount, kFeaturePointCount, kFeatureDescriptionBlockCount, kVertexTopologyBlockCount, kVertexCoordinatesBlockCount, kEdgesBlockCount, kFeatureTopologyBlockCount, kSpareCount, kHullStartPoint, kControlOption, kFeatureTotal, kSpareA, kSpareB, kTrailerA, kTrailerB, kSettingA, kSettingB, kSettingC, kSettingD, kSettingE, kPointCapacity, kPointBlockSize,
+    kWordCount
+  };
+  OdDgTerrainInfoXAttribute();
+  OdUInt32 getPointCount() const { return m_words[kPointCount]; }
+  void setPointCount(OdUInt32 value) { setWord(kPointCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getEdgeCount() const { return m_words[kEdgeCount]; }
+  void setEdgeCount(OdUInt32 value) { setWord(kEdgeCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getAuxiliaryCount() const { return m_words[kAuxiliaryCount]; }
+  void setAuxiliaryCount(OdUInt32 value) { setWord(kAuxiliaryCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getFeatureCount() const { return m_words[kFeatureCount]; }
+  void setFeatureCount(OdUInt32 value) { setWord(kFeatureCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getHalfEdgeCount() const { return m_words[kHalfEdgeCount]; }
+  void setHalfEdgeCount(OdUInt32 value) { setWord(kHalfEdgeCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getFeaturePointCount() const { return m_words[kFeaturePointCount]; }
+  void setFeaturePointCount(OdUInt32 value) { setWord(kFeaturePointCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getFeatureDescriptionBlockCount() const { return m_words[kFeatureDescriptionBlockCount]; }
+  void setFeatureDescriptionBlockCount(OdUInt32 value) { setWord(kFeatureDescriptionBlockCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getVertexTopologyBlockCount() const { return m_words[kVertexTopologyBlockCount]; }
+  void setVertexTopologyBlockCount(OdUInt32 value) { setWord(kVertexTopologyBlockCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getVertexCoordinatesBlockCount() const { return m_words[kVertexCoordinatesBlockCount]; }
+  void setVertexCoordinatesBlockCount(OdUInt32 value) { setWord(kVertexCoordinatesBlockCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getEdgesBlockCount() const { return m_words[kEdgesBlockCount]; }
+  void setEdgesBlockCount(OdUInt32 value) { setWord(kEdgesBlockCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getFeatureTopologyBlockCount() const { return m_words[kFeatureTopologyBlockCount]; }
+  void setFeatureTopologyBlockCount(OdUInt32 value) { setWord(kFeatureTopologyBlockCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getSpareCount() const { return m_words[kSpareCount]; }
+  void setSpareCount(OdUInt32 value) { setWord(kSpareCount, static_cast<OdUInt32>(value)); }
+  OdInt32 getHullStartPoint() const { return static_cast<OdInt32>(m_words[kHullStartPoint]); }
+  void setHullStartPoint(OdInt32 value) { setWord(kHullStartPoint, static_cast<OdUInt32>(value)); }
+  OdInt32 getControlOption() const { return static_cast<OdInt32>(m_words[kControlOption]); }
+  void setControlOption(OdInt32 value) { setWord(kControlOption, static_cast<OdUInt32>(value)); }
+  OdUInt32 getFeatureTotal() const { return m_words[kFeatureTotal]; }
+  void setFeatureTotal(OdUInt32 value) { setWord(kFeatureTotal, static_cast<OdUInt32>(value)); }
+  OdUInt32 getSpareA() const { return m_words[kSpareA]; }
+  void setSpareA(OdUInt32 value) { setWord(kSpareA, static_cast<OdUInt32>(value)); }
+  OdUInt32 getSpareB() const { return m_words[kSpareB]; }
+  void setSpareB(OdUInt32 value) { setWord(kSpareB, static_cast<OdUInt32>(value)); }
+  OdUInt32 getTrailerA() const { return m_words[kTrailerA]; }
+  void setTrailerA(OdUInt32 value) { setWord(kTrailerA, static_cast<OdUInt32>(value)); }
+  OdUInt32 getTrailerB() const { return m_words[kTrailerB]; }
+  void setTrailerB(OdUInt32 value) { setWord(kTrailerB, static_cast<OdUInt32>(value)); }
+  OdUInt32 getSettingA() const { return m_words[kSettingA]; }
+  void setSettingA(OdUInt32 value) { setWord(kSettingA, static_cast<OdUInt32>(value)); }
+  OdUInt32 getSettingB() const { return m_words[kSettingB]; }
+  void setSettingB(OdUInt32 value) { setWord(kSettingB, static_cast<OdUInt32>(value)); }
+  OdUInt32 getSettingC() const { return m_words[kSettingC]; }
+  void setSettingC(OdUInt32 value) { setWord(kSettingC, static_cast<OdUInt32>(value)); }
+  OdUInt32 getSettingD() const { return m_words[kSettingD]; }
+  void setSettingD(OdUInt32 value) { setWord(kSettingD, static_cast<OdUInt32>(value)); }
+  OdUInt32 getSettingE() const { return m_words[kSettingE]; }
+  void setSettingE(OdUInt32 value) { setWord(kSettingE, static_cast<OdUInt32>(value)); }
+  OdUInt32 getPointCapacity() const { return m_words[kPointCapacity]; }
+  void setPointCapacity(OdUInt32 value) { setWord(kPointCapacity, static_cast<OdUInt32>(value)); }
+  OdUInt32 getPointBlockSize() const { return m_words[kPointBlockSize]; }
+  void setPointBlockSize(OdUInt32 value) { setWord(kPointBlockSize, static_cast<OdUInt32>(value)); }
+  double getControlValue() const { return m_controlValue; }
+  void setControlValue(double value);
+  OdGeExtents3d getExtents() const { return m_extents; }
+  void setExtents(const OdGeExtents3d& extents);
+
+protected:
+  void dataChanged() override;
+
+private:
+  void setWord(Word word, OdUInt32 value);
+  void rewrite();
+  OdUInt32 m_words[kWordCount];
+  double m_controlValue = 1000.0;
+  OdGeExtents3d m_extents;
+  std::vector<OdUInt8> m_trailing;
+};
+
+// The terrain transformation X-attribute (0x58EC/334): a 16-bit 1 and rows
+// 0-2 of the matrix as twelve doubles (row 3 reads as 0, 0, 0, 1).
+class OdDgTerrainTransformationXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgTerrainTransformationXAttribute);
+
+public:
+  OdDgTerrainTransformationXAttribute();
+  OdGeMatrix3d getTransformation() const { return m_matrix; }
+  void setTransformation(const OdGeMatrix3d& matrix);
+
+protected:
+  void dataChanged() override;
+
+private:
+  OdGeMatrix3d m_matrix;
+};
+
+// The terrain display style X-attribute (0x58EC/1): one 32-bit number.
+class OdDgTerrainDisplayStyleXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgTerrainDisplayStyleXAttribute);
+
+public:
+  OdDgTerrainDisplayStyleXAttribute();
+  OdInt32 getDisplayStyle() const { return m_style; }
+  void setDisplayStyle(OdInt32 style);
+
+protected:
+  void dataChanged() override;
+
+private:
+  OdInt32 m_style = 0;
+};
+
+// The terrain control reference X-attribute (0x58EC/100): a 16-bit 1, a
+// byte 21 and the handle of the terrain control element.
+class OdDgTerrainControlReferenceXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgTerrainControlReferenceXAttribute);
+
+public:
+  OdDgTerrainControlReferenceXAttribute();
+  OdUInt32 getControlElementHandle() const { return m_handle; }
+  void setControlElementHandle(OdUInt32 handle);
+
+protected:
+  void dataChanged() override;
+
+private:
+  OdUInt32 m_handle = 0;
+};
+
+// The terrain string X-attribute (0x587A/0): the characters as 16-bit units
+// with neither count nor terminator; zero units read as nothing.
+class OdDgTerrainStringXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgTerrainStringXAttribute);
+
+public:
+  OdDgTerrainStringXAttribute() { setClassValue(0x587A0000); }
+  OdString getText() const { return m_text; }
+  void setText(const OdString& text);
+
+protected:
+  void dataChanged() override;
+
+private:
+  OdString m_text;
+};
+
+// The auxiliary coordinate system X-attribute of a view (0x5717/1): type,
+// flag, origin, scale, the 3x3 rotation, an element id and an optional
+// 40-byte extra block. Data read stay as stored until a setter rewrites
+// them from the fields.
+class OdDgAcsXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgAcsXAttribute);
+
+public:
+  OdDgAcsXAttribute();
+  OdGePoint3d getAcsOrigin() const { return m_origin; }
+  void setAcsOrigin(const OdGePoint3d& origin);
+  OdGeMatrix3d getAcsRotation() const { return m_rotation; }
+  void setAcsRotation(const OdGeMatrix3d& rotation);
+  bool getAcsFlag() const { return m_flag; }
+  void setAcsFlag(bool flag);
+  OdInt32 getAcsType() const { return m_type; }
+  void setAcsType(const OdInt32& type);
+  OdUInt64 getAcsElementId() const { return m_elementId; }
+  void setAcsElementId(OdUInt64 id);
+  bool getHasAcsExtra() const { return m_hasExtra; }
+  void setHasAcsExtra(bool has);
+  std::vector<OdUInt8> getAcsExtra() const { return m_extra; }
+  void setAcsExtra(const std::vector<OdUInt8>& extra);
+  double getAcsScale() const { return m_scale; }
+  void setAcsScale(double scale);
+
+protected:
+  void dataChanged() override;
+
+private:
+  void rewrite();
+  OdGePoint3d m_origin;
+  OdGeMatrix3d m_rotation;
+  double m_scale = 1.0;
+  bool m_flag = false;
+  OdInt32 m_type = 1;
+  OdUInt64 m_elementId = 0;
+  bool m_hasExtra = false;
+  std::vector<OdUInt8> m_extra;
+};
+
+// The material projection X-attribute (0x56DF/2): mode, flag and the offset,
+// scale and angles of the projection, behind a version and a size word that
+// says which parts are there.
+class OdDgMatProjectionXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgMatProjectionXAttribute);
+
+public:
+  OdDgMatProjectionXAttribute();
+  OdInt32 getProjectionMode() const { return m_mode; }
+  void setProjectionMode(OdInt32 mode);
+  bool getProjectionFlag() const { return m_flag; }
+  void setProjectionFlag(bool flag);
+  OdGeVector3d getProjectionOffset() const { return m_offset; }
+  void setProjectionOffset(const OdGeVector3d& v);
+  OdGeVector3d getProjectionScale() const { return m_scale; }
+  void setProjectionScale(const OdGeVector3d& v);
+  OdGeVector3d getProjectionAngles() const { return m_angles; }
+  void setProjectionAngles(const OdGeVector3d& v);
+
+protected:
+  void dataChanged() override;
+
+private:
+  void rewrite();
+  OdInt32 m_mode = 0;
+  bool m_flag = false;
+  OdGeVector3d m_offset;
+  OdGeVector3d m_scale = OdGeVector3d(1, 1, 1);
+  OdGeVector3d m_angles;
+};
+
+// The element template header X-attribute (0x583B/1): two words, two values,
+// the template name as counted 16-bit units, a byte and a third value.
+class OdDgTemplateHeaderXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgTemplateHeaderXAttribute);
+
+public:
+  OdDgTemplateHeaderXAttribute();
+  OdUInt32 getTemplateValue1() const { return m_value1; }
+  void setTemplateValue1(OdUInt32 v);
+  OdUInt32 getTemplateValue2() const { return m_value2; }
+  void setTemplateValue2(OdUInt32 v);
+  OdString getTemplateName() const { return m_name; }
+  void setTemplateName(const OdString& name);
+  OdUInt32 getTemplateValue3() const { return m_value3; }
+  void setTemplateValue3(OdUInt32 v);
+
+protected:
+  void dataChanged() override;
+
+private:
+  void rewrite();
+  OdUInt32 m_word1 = 1;
+  OdUInt32 m_word2 = 0x01010100u;
+  OdUInt32 m_value1 = 1;
+  OdUInt32 m_value2 = 1;
+  OdString m_name;
+  OdUInt8 m_byte = 0x15;
+  OdUInt32 m_value3 = 0;
+};
+
+// The element template reference X-attribute (0x583B/4): a 5-byte header
+// and the template id.
+class OdDgTemplateIdXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgTemplateIdXAttribute);
+
+public:
+  OdDgTemplateIdXAttribute();
+  OdUInt32 getTemplateId() const { return m_id; }
+  void setTemplateId(OdUInt32 id);
+
+protected:
+  void dataChanged() override;
+
+private:
+  void rewrite();
+  OdUInt8 m_header[5] = {0, 0, 1, 1, 0x15};
+  OdUInt32 m_id = 0;
+};
+
+// The extended element type X-attribute (0x56EC/0): a type code (major << 16
+// | minor) and a value.
+class OdDgExtendedElementTypeXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgExtendedElementTypeXAttribute);
+
+public:
+  OdDgExtendedElementTypeXAttribute();
+  OdUInt32 getExtendedTypeId() const { return m_typeId; }
+  void setExtendedTypeId(const OdUInt32& id);
+  OdInt32 getExtendedTypeValue() const { return m_value; }
+  void setExtendedTypeValue(OdInt32 value);
+
+protected:
+  void dataChanged() override;
+
+private:
+  void rewrite();
+  OdUInt32 m_typeId = 0;
+  OdInt32 m_value = 0;
+};
+
+// The display style azimuth and altitude X-attribute (0x58EA/0x1003): a
+// zipped payload of two doubles, the light's azimuth and altitude in degrees.
+class OdDgDisplayStyleAzimuthAltitudeXAttribute : public OdDgZippedXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgDisplayStyleAzimuthAltitudeXAttribute);
+
+public:
+  OdDgDisplayStyleAzimuthAltitudeXAttribute();
+  double getAzimuth() const { return m_azimuth; }
+  void setAzimuth(double azimuth);
+  double getAltitude() const { return m_altitude; }
+  void setAltitude(double altitude);
+
+protected:
+  void dataChanged() override;
+
+private:
+  void rewrite();
+  double m_azimuth = 315.0;
+  double m_altitude = 45.0;
+};
+
+// One step of a display style legend: a value, its colour and whether it
+// shows.
+struct OdDgDisplayStyleLegendEntry
+{
+  double value = 0.0;
+  OdUInt32 color = 0;
+  bool visible = true;
+};
+
+// The display style legend X-attribute (0x58EA/0x1001): a zipped payload of
+// header words and two doubles, then tagged records (a 32-bit tag: kind in
+// the high half, record length in the low half) for the two entry lists,
+// the legend colour, a short value and a third double. Flag accessors
+// change only their bits; the other bits of the words stay as read. The
+// payload is rebuilt from the fields only once one changes, so one read and
+// not changed goes back with the same payload.
+class OdDgDisplayStyleLegendXAttribute : public OdDgZippedXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgDisplayStyleLegendXAttribute);
+
+public:
+  OdDgDisplayStyleLegendXAttribute();
+  // The mode: stored code c = 2 - mode (0 for anything else).
+  OdUInt32 getLegendMode() const;
+  void setLegendMode(OdUInt32 mode);
+  OdInt16 getLegendScheme() const { return m_scheme; }
+  // Schemes 0-4 also fill the first entry list with their colours; values
+  // of 5 and more store -1.
+  void setLegendScheme(OdInt16 scheme);
+  bool getFlagC15() const { return (m_flagsC >> 15) & 1; }
+  void setFlagC15(bool flag) { setBits(m_flagsC, 1u << 15, flag ? 1u << 15 : 0); }
+  bool getFlagC16() const { return (m_flagsC >> 16) & 1; }
+  void setFlagC16(bool flag) { setBits(m_flagsC, 1u << 16, flag ? 1u << 16 : 0); }
+  OdUInt32 getChoiceC17() const;
+  void setChoiceC17(const OdUInt32& choice);
+  bool getFlagC0Clear() const { return (m_flagsC & 1) == 0; }
+  void setFlagC0Clear(bool clear) { setBits(m_flagsC, 1u, clear ? 0u : 1u); }
+  OdUInt32 getFieldC2() const { return (m_flagsC >> 2) & 7; }
+  void setFieldC2(const OdUInt32& value) { setBits(m_flagsC, 7u << 2, (value & 7) << 2); }
+  bool getFlagD9() const { return (m_flagsD >> 9) & 1; }
+  void setFlagD9(bool flag) { setBits(m_flagsD, 1u << 9, flag ? 1u << 9 : 0); }
+  bool getFlagD8() const { return (m_flagsD >> 8) & 1; }
+  void setFlagD8(bool flag) { setBits(m_flagsD, 1u << 8, flag ? 1u << 8 : 0); }
+  double getDouble1() const { return m_double1; }
+  void setDouble1(double v);
+  double getDouble2() const { return m_double2; }
+  void setDouble2(double v);
+  double getDouble3() const { return m_double3; }
+  void setDouble3(double v);
+  OdUInt32 getLegendColor() const { return m_color; }
+  void setLegendColor(const OdUInt32& color);
+  OdUInt16 getShortValue() const { return m_short; }
+  void setShortValue(OdUInt16 value);
+  // The two entry lists (0 and 1): past the end a get gives value 0, colour
+  // 0, visible, and set and remove do nothing.
+  OdUInt32 getEntryCount(int list) const { return static_cast<OdUInt32>(m_entries[list & 1].size()); }
+  OdDgDisplayStyleLegendEntry getEntry(int list, OdUInt32 index) const;
+  void setEntry(int list, OdUInt32 index, const OdDgDisplayStyleLegendEntry& entry);
+  void addEntry(int list, const OdDgDisplayStyleLegendEntry& entry);
+  void removeEntry(int list, OdUInt32 index);
+
+protected:
+  void dataChanged() override;
+
+private:
+  void setBits(OdUInt32& word, OdUInt32 mask, OdUInt32 bits);
+  void rewrite();
+  OdUInt32 m_word0 = 0;
+  OdUInt32 m_modeWord = 0;
+  OdInt16 m_scheme = 0;
+  OdUInt16 m_word3 = 0;
+  OdUInt32 m_flagsC = 0;
+  OdUInt32 m_flagsD = 0;
+  OdUInt32 m_word6 = 0;
+  double m_double1 = 0.0;
+  double m_double2 = 0.0;
+  std::vector<OdDgDisplayStyleLegendEntry> m_entries[2];
+  OdUInt32 m_color = 0x3F3F3F;
+  OdUInt16 m_short = 0;
+  double m_double3 = 0.0;
 };
 
 // The base of the X-attributes that hold one text: a version word, the

@@ -1,0 +1,749 @@
+#include "DgProcessedXml.h"
+
+#include <cwchar>
+#include <cwctype>
+#include <string>
+
+#include <tinyxml2.h>
+
+#include "OdError.h"
+
+// ---------------------------------------------------------------------------
+// Lists.
+
+OdDgProcessedXmlItemList::OdDgProcessedXmlItemList() = default;
+OdDgProcessedXmlItemList::OdDgProcessedXmlItemList(const OdDgProcessedXmlItemList& other) = default;
+OdDgProcessedXmlItemList& OdDgProcessedXmlItemList::operator=(const OdDgProcessedXmlItemList& other)
+{
+  if (this != &other)
+    assign(other);
+  return *this;
+}
+OdDgProcessedXmlItemList::~OdDgProcessedXmlItemList() = default;
+
+OdDgProcessedXmlItemList OdDgProcessedXmlItemList::constructNamed(const OdString& name)
+{
+  OdDgProcessedXmlItemList list;
+  list.m_name = name;
+  return list;
+}
+
+OdDgProcessedXmlItemList OdDgProcessedXmlItemList::constructCopy(const OdDgProcessedXmlItemList& other)
+{
+  return OdDgProcessedXmlItemList(other);
+}
+
+void OdDgProcessedXmlItemList::assign(const OdDgProcessedXmlItemList& other)
+{
+  if (this == &other)
+    return;
+  // Copy first: `other` may live inside one of our own items.
+  std::list<OdDgProcessedXmlItem> items(other.m_items);
+  m_name = other.m_name;
+  m_secondText = other.m_secondText;
+  m_items.swap(items);
+}
+
+void OdDgProcessedXmlItemList::clear() { m_items.clear(); }
+
+void OdDgProcessedXmlItemList::reset()
+{
+  m_items.clear();
+  m_name.empty();
+}
+
+OdDgProcessedXmlItem& OdDgProcessedXmlItemList::at(unsigned index)
+{
+  if (index >= m_items.size())
+    throw OdError(eInvalidIndex);
+  auto it = m_items.begin();
+  std::advance(it, index);
+  return *it;
+}
+
+const OdDgProcessedXmlItem& OdDgProcessedXmlItemList::at(unsigned index) const
+{
+  return const_cast<OdDgProcessedXmlItemList*>(this)->at(index);
+}
+
+void OdDgProcessedXmlItemList::insertAt(const OdDgProcessedXmlItem& item, int index)
+{
+  if (index < 0 || static_cast<std::size_t>(index) >= m_items.size())
+  {
+    m_items.push_back(item);
+    return;
+  }
+  auto it = m_items.begin();
+  std::advance(it, index);
+  m_items.insert(it, item);
+}
+
+bool OdDgProcessedXmlItemList::setAt(unsigned index, const OdDgProcessedXmlItem& item)
+{
+  if (index >= m_items.size())
+    return false;
+  at(index).assign(item);
+  return true;
+}
+
+bool OdDgProcessedXmlItemList::removeAt(unsigned index)
+{
+  if (index >= m_items.size())
+    return false;
+  auto it = m_items.begin();
+  std::advance(it, index);
+  m_items.erase(it);
+  return true;
+}
+
+std::list<OdDgProcessedXmlItem>::iterator OdDgProcessedXmlItemList::find(const OdString& name)
+{
+  for (auto it = m_items.begin(); it != m_items.end(); ++it)
+    if (it->getName() == name)
+      return it;
+  return m_items.end();
+}
+
+std::list<OdDgProcessedXmlItem>::const_iterator OdDgProcessedXmlItemList::find(const OdString& name) const
+{
+  return const_cast<OdDgProcessedXmlItemList*>(this)->find(name);
+}
+
+bool OdDgProcessedXmlItemList::hasItem(const OdString& name) const { return find(name) != m_items.end(); }
+
+bool OdDgProcessedXmlItemList::getItem(const OdString& name, OdDgProcessedXmlItem& item) const
+{
+  auto it = find(name);
+  if (it == m_items.end())
+    return false;
+  item = *it;
+  return true;
+}
+
+bool OdDgProcessedXmlItemList::setItem(const OdDgProcessedXmlItem& item)
+{
+  auto it = find(item.getName());
+  if (it == m_items.end())
+    m_items.push_back(item);
+  else
+    it->assign(item);
+  return true;
+}
+
+bool OdDgProcessedXmlItemList::removeItem(const OdString& name)
+{
+  auto it = find(name);
+  if (it == m_items.end())
+    return false;
+  m_items.erase(it);
+  return true;
+}
+
+bool OdDgProcessedXmlItemList::setItemUnlessDefault(const OdDgProcessedXmlItem& item,
+                                                    const OdString& defaultText)
+{
+  if (!item.isComplex() && item.getText() == defaultText)
+  {
+    removeItem(item.getName());
+    return true;
+  }
+  return setItem(item);
+}
+
+bool OdDgProcessedXmlItemList::setValueByName(const OdString& name, OdDgProcessedXmlItem& item, bool remove)
+{
+  auto it = find(name);
+  if (it == m_items.end())
+    return false;
+  item = *it;
+  if (remove)
+    m_items.erase(it);
+  return true;
+}
+
+OdDgProcessedXmlItem& OdDgProcessedXmlItemList::addTextItem(OdDgProcessedXmlItem& item,
+                                                            OdDgProcessedXmlItemList& list,
+                                                            const OdString& name,
+                                                            const OdString& defaultText, bool remove)
+{
+  item = OdDgProcessedXmlItem::constructText(name, defaultText);
+  list.setValueByName(name, item, remove);
+  return item;
+}
+
+OdDgProcessedXmlItem& OdDgProcessedXmlItemList::getItemOrDefault(OdDgProcessedXmlItem& item,
+                                                                 const OdDgProcessedXmlItemList& list,
+                                                                 const OdString& name,
+                                                                 const OdString& defaultText)
+{
+  item = OdDgProcessedXmlItem::constructText(name, defaultText);
+  list.getItem(name, item);
+  return item;
+}
+
+void OdDgProcessedXmlItemList::appendComplexItem(const OdString& name, const OdString& text)
+{
+  OdDgProcessedXmlItemList child = constructNamed(name);
+  child.setSecondText(text);
+  m_items.push_back(OdDgProcessedXmlItem::constructComplex(child));
+}
+
+void OdDgProcessedXmlItemList::appendComplexItemFromText(const OdString& name, const OdDgProcessedXmlItem& item)
+{
+  appendComplexItem(name, item.getText());
+}
+
+void OdDgProcessedXmlItemList::mergeInto(OdDgProcessedXmlItemList& target) const
+{
+  if (!target.hasSecondText() && hasSecondText())
+    target.setSecondText(m_secondText);
+  for (const OdDgProcessedXmlItem& item : m_items)
+  {
+    if (!item.isComplex())
+    {
+      target.setItem(item);
+      continue;
+    }
+    const OdString childName = item.childList().getName();
+    if (!target.hasItem(childName))
+    {
+      target.setItem(item);
+      continue;
+    }
+    OdDgProcessedXmlItem existing;
+    addTextItem(existing, target, childName, OdString(), false);
+    if (existing.isComplex())
+    {
+      OdDgProcessedXmlItemList merged = existing.getChildren();
+      item.childList().mergeInto(merged);
+      target.setItem(OdDgProcessedXmlItem::constructComplex(merged));
+    }
+    else
+      target.setItem(item);
+  }
+}
+
+void OdDgProcessedXmlItemList::mergeItem(const OdDgProcessedXmlItem& item)
+{
+  if (!item.isComplex())
+  {
+    setItem(item);
+    return;
+  }
+  const OdString childName = item.childList().getName();
+  bool matched = false;
+  for (OdDgProcessedXmlItem& own : m_items)
+  {
+    if (own.getName() != childName)
+      continue;
+    matched = true;
+    if (own.isComplex())
+    {
+      OdDgProcessedXmlItemList merged = own.getChildren();
+      item.childList().mergeInto(merged);
+      own.setComplex(merged);
+    }
+    else
+      own.assign(item);
+  }
+  if (!matched)
+    m_items.push_back(item);
+}
+
+// ---------------------------------------------------------------------------
+// Items.
+
+OdDgProcessedXmlItem::OdDgProcessedXmlItem() = default;
+OdDgProcessedXmlItem::OdDgProcessedXmlItem(const OdDgProcessedXmlItem& other)
+    : m_name(other.m_name), m_complex(other.m_complex)
+{
+  if (m_complex)
+    m_children = other.m_children;
+  else
+    m_value = other.m_value;
+}
+OdDgProcessedXmlItem& OdDgProcessedXmlItem::operator=(const OdDgProcessedXmlItem& other)
+{
+  if (this != &other)
+  {
+    // Through a copy: `other` may be one of our own descendants.
+    OdDgProcessedXmlItem copy(other);
+    m_name = copy.m_name;
+    m_value = copy.m_value;
+    m_children.assign(copy.m_children);
+    m_complex = copy.m_complex;
+  }
+  return *this;
+}
+OdDgProcessedXmlItem::~OdDgProcessedXmlItem() = default;
+
+void OdDgProcessedXmlItem::assign(const OdDgProcessedXmlItem& other)
+{
+  if (this == &other)
+    return;
+  OdDgProcessedXmlItem copy(other);
+  m_complex = copy.m_complex;
+  m_name = copy.m_name;
+  if (m_complex)
+  {
+    m_children.assign(copy.m_children);
+    m_value.empty();
+  }
+  else
+  {
+    m_value = copy.m_value;
+    m_children.reset();
+  }
+}
+
+void OdDgProcessedXmlItem::clear()
+{
+  m_complex = false;
+  m_name.empty();
+  m_value.empty();
+  m_children.reset();
+}
+
+OdDgProcessedXmlItem OdDgProcessedXmlItem::constructNamed(const OdString& name)
+{
+  OdDgProcessedXmlItem item;
+  item.m_name = name;
+  return item;
+}
+
+OdDgProcessedXmlItem OdDgProcessedXmlItem::constructText(const OdString& name, const OdString& text)
+{
+  OdDgProcessedXmlItem item = constructNamed(name);
+  item.setText(text);
+  return item;
+}
+
+OdDgProcessedXmlItem OdDgProcessedXmlItem::constructDouble(const OdString& name, int decimals, double value)
+{
+  OdDgProcessedXmlItem item = constructNamed(name);
+  item.setDouble(decimals, value);
+  return item;
+}
+
+OdDgProcessedXmlItem OdDgProcessedXmlItem::constructInt(const OdString& name, OdInt32 value)
+{
+  OdDgProcessedXmlItem item = constructNamed(name);
+  item.setInt(value);
+  return item;
+}
+
+OdDgProcessedXmlItem OdDgProcessedXmlItem::constructUInt(const OdString& name, OdUInt32 value)
+{
+  OdDgProcessedXmlItem item = constructNamed(name);
+  item.setUInt(value);
+  return item;
+}
+
+OdDgProcessedXmlItem OdDgProcessedXmlItem::constructInt64(const OdString& name, OdInt64 value)
+{
+  OdDgProcessedXmlItem item = constructNamed(name);
+  item.setInt64(value);
+  return item;
+}
+
+OdDgProcessedXmlItem OdDgProcessedXmlItem::constructUInt64(const OdString& name, OdUInt64 value)
+{
+  OdDgProcessedXmlItem item = constructNamed(name);
+  item.setUInt64(value);
+  return item;
+}
+
+OdDgProcessedXmlItem OdDgProcessedXmlItem::constructTimeStamp(const OdString& name, const OdTimeStamp& value)
+{
+  OdDgProcessedXmlItem item = constructNamed(name);
+  item.setTimeStamp(value);
+  return item;
+}
+
+OdDgProcessedXmlItem OdDgProcessedXmlItem::constructTyped(const OdString& name, bool flag,
+                                                          const OdString& trueText, const OdString& falseText)
+{
+  OdDgProcessedXmlItem item = constructNamed(name);
+  item.setBool(flag, trueText, falseText);
+  return item;
+}
+
+OdDgProcessedXmlItem OdDgProcessedXmlItem::constructPoint2d(const OdString& name, const OdGePoint2d& point)
+{
+  OdDgProcessedXmlItem item = constructNamed(name);
+  item.setPoint2d(point, 6);
+  return item;
+}
+
+OdDgProcessedXmlItem OdDgProcessedXmlItem::constructPoint3d(const OdString& name, const OdGePoint3d& point)
+{
+  OdDgProcessedXmlItem item = constructNamed(name);
+  item.setPoint3d(point, 6);
+  return item;
+}
+
+OdDgProcessedXmlItem OdDgProcessedXmlItem::constructComplex(const OdDgProcessedXmlItemList& list)
+{
+  OdDgProcessedXmlItem item;
+  item.setComplex(list);
+  return item;
+}
+
+OdDgProcessedXmlItem OdDgProcessedXmlItem::constructCopy(const OdDgProcessedXmlItem& other)
+{
+  return OdDgProcessedXmlItem(other);
+}
+
+OdDgProcessedXmlItemList OdDgProcessedXmlItem::getChildren() const
+{
+  return m_complex ? m_children : OdDgProcessedXmlItemList();
+}
+
+void OdDgProcessedXmlItem::setComplex(const OdDgProcessedXmlItemList& list)
+{
+  OdDgProcessedXmlItemList copy(list);
+  m_complex = true;
+  m_name = copy.getName();
+  m_value.empty();
+  m_children.assign(copy);
+}
+
+void OdDgProcessedXmlItem::setText(const OdString& text)
+{
+  m_value = text;
+  m_complex = false;
+}
+
+OdString OdDgProcessedXmlItem::getText() const
+{
+  if (!m_complex)
+    return m_value;
+  if (m_children.size() == 0)
+    return m_children.getSecondText();
+  return OdString();
+}
+
+namespace
+{
+int hexValue(OdChar c)
+{
+  if (c >= L'0' && c <= L'9')
+    return c - L'0';
+  if (c >= L'a' && c <= L'f')
+    return c - L'a' + 10;
+  if (c >= L'A' && c <= L'F')
+    return c - L'A' + 10;
+  return -1;
+}
+} // namespace
+
+OdString OdDgProcessedXmlItem::getDecodedText() const
+{
+  const OdString text = getText();
+  if (text.find(L"\\U+") < 0)
+    return text;
+  // \U+hhhh (four hex digits) is one character; a sequence that is not
+  // complete stays as it stands.
+  const std::wstring in = text.toStdWString();
+  std::wstring out;
+  for (std::size_t i = 0; i < in.size();)
+  {
+    if (in.compare(i, 3, L"\\U+") == 0 && i + 7 <= in.size())
+    {
+      int value = 0;
+      bool ok = true;
+      for (std::size_t k = 0; k < 4 && ok; ++k)
+      {
+        const int h = hexValue(in[i + 3 + k]);
+        ok = h >= 0;
+        value = value * 16 + h;
+      }
+      if (ok)
+      {
+        out.push_back(static_cast<wchar_t>(value));
+        i += 7;
+        continue;
+      }
+    }
+    out.push_back(in[i++]);
+  }
+  return OdString(out);
+}
+
+void OdDgProcessedXmlItem::setDouble(int decimals, double value)
+{
+  OdString fmt;
+  fmt.format(L"%%0.%df", decimals);
+  m_value.format(fmt.c_str(), value);
+  m_complex = false;
+}
+
+double OdDgProcessedXmlItem::getDouble() const
+{
+  const OdString text = getText();
+  if (text.isEmpty())
+    return 0.0;
+  return std::wcstod(text.c_str(), nullptr);
+}
+
+void OdDgProcessedXmlItem::setInt(OdInt32 value)
+{
+  m_value.format(L"%d", value);
+  m_complex = false;
+}
+
+void OdDgProcessedXmlItem::setUInt(OdUInt32 value)
+{
+  // Written signed: values from 2^31 up read back through the low 32 bits.
+  m_value.format(L"%d", static_cast<OdInt32>(value));
+  m_complex = false;
+}
+
+OdInt32 OdDgProcessedXmlItem::getInt32() const
+{
+  const OdString text = getText();
+  if (text.isEmpty())
+    return 0;
+  return static_cast<OdInt32>(static_cast<OdUInt32>(std::wcstoll(text.c_str(), nullptr, 10)));
+}
+
+OdUInt32 OdDgProcessedXmlItem::getInt() const
+{
+  const OdString text = getText();
+  if (text.isEmpty())
+    return 0;
+  return static_cast<OdUInt32>(std::wcstoll(text.c_str(), nullptr, 10));
+}
+
+void OdDgProcessedXmlItem::setInt64(OdInt64 value)
+{
+  m_value.format(L"%lld", static_cast<long long>(value));
+  m_complex = false;
+}
+
+OdInt64 OdDgProcessedXmlItem::getInt64() const
+{
+  const OdString text = getText();
+  if (text.isEmpty())
+    return 0;
+  return std::wcstoll(text.c_str(), nullptr, 10);
+}
+
+void OdDgProcessedXmlItem::setUInt64(OdUInt64 value)
+{
+  m_value.format(L"%lld", static_cast<long long>(value));
+  m_complex = false;
+}
+
+OdUInt64 OdDgProcessedXmlItem::getUInt64() const { return static_cast<OdUInt64>(getInt64()); }
+
+void OdDgProcessedXmlItem::setBool(bool flag, const OdString& trueText, const OdString& falseText)
+{
+  setText(flag ? trueText : falseText);
+}
+
+bool OdDgProcessedXmlItem::matchText(const OdString& trueText, const OdString& falseText, bool exact) const
+{
+  OdString text = getText();
+  if (text.isEmpty())
+    return false;
+  if (exact)
+    return text == trueText;
+  if (text == trueText)
+    return true;
+  if (text == falseText)
+    return false;
+  OdString upperTrue = trueText;
+  return text.makeUpper() == upperTrue.makeUpper();
+}
+
+namespace
+{
+constexpr OdInt64 kTicksPerSecond = 10000000;
+constexpr short kYearShift = 1969;
+
+// The day number runs on from the first of the month, so 29 February of a
+// year that is no leap year lands on 1 March.
+OdTimeStamp stampOn(short month, short day, short year)
+{
+  OdTimeStamp stamp(month, 1, year);
+  stamp.setJulianDay(stamp.julianDay() + static_cast<OdUInt32>(day - 1));
+  return stamp;
+}
+} // namespace
+
+void OdDgProcessedXmlItem::setTimeStamp(const OdTimeStamp& value)
+{
+  short month = 1, day = 1, year = 1;
+  value.getDate(month, day, year);
+  short hour = 0, minute = 0, second = 0, millisecond = 0;
+  value.getTime(hour, minute, second, millisecond);
+  if (year < 1 || year > 32767 - kYearShift)
+    throw OdError(eOutOfRange);
+  OdTimeStamp shifted = stampOn(month, day, static_cast<short>(year + kYearShift));
+  shifted.setTime(hour, minute, second, millisecond);
+  OdInt64 seconds = shifted.secondsSince1970();
+  if (seconds < 0)
+    seconds = -1;
+  setUInt64(static_cast<OdUInt64>((seconds * 1000 + millisecond) * 10000));
+}
+
+OdTimeStamp OdDgProcessedXmlItem::getTimeStamp() const
+{
+  const OdInt64 ticks = getInt64();
+  // Seconds up to the end of year 32767 after the shift.
+  constexpr OdInt64 kMaxSeconds = OdInt64(32767 - kYearShift) * 366 * 86400;
+  if (ticks < 0 || ticks / kTicksPerSecond > kMaxSeconds)
+    throw OdError(eOutOfRange);
+  OdTimeStamp work(1, 1, 1970);
+  work.setSecondsSince1970(ticks / kTicksPerSecond);
+  short month = 1, day = 1, year = 1970;
+  work.getDate(month, day, year);
+  if (year - kYearShift < 1 || year - kYearShift > 32767)
+    throw OdError(eOutOfRange);
+  OdTimeStamp result = stampOn(month, day, static_cast<short>(year - kYearShift));
+  result.setTime(work.hour(), work.minute(), work.second(),
+                 static_cast<short>((ticks / 10000) % 1000));
+  return result;
+}
+
+void OdDgProcessedXmlItem::setPoint2d(const OdGePoint2d& point, int decimals)
+{
+  OdString fmt;
+  fmt.format(L"%%0.%df, %%0.%df", decimals, decimals);
+  m_value.format(fmt.c_str(), point.x, point.y);
+  m_complex = false;
+}
+
+void OdDgProcessedXmlItem::setPoint3d(const OdGePoint3d& point, int decimals)
+{
+  OdString fmt;
+  fmt.format(L"%%0.%df, %%0.%df, %%0.%df", decimals, decimals, decimals);
+  m_value.format(fmt.c_str(), point.x, point.y, point.z);
+  m_complex = false;
+}
+
+namespace
+{
+// Reads `count` numbers separated by runs of commas and spaces; a missing
+// number reads as 0.
+void readNumbers(const OdString& text, double* values, int count)
+{
+  const wchar_t* p = text.c_str();
+  for (int i = 0; i < count; ++i)
+  {
+    if (i > 0 && (*p == L',' || *p == L' '))
+      while (*p == L',' || *p == L' ')
+        ++p;
+    wchar_t* end = nullptr;
+    values[i] = std::wcstod(p, &end);
+    p = end;
+  }
+}
+} // namespace
+
+OdGePoint2d OdDgProcessedXmlItem::getPoint2d() const
+{
+  double v[2] = {0.0, 0.0};
+  const OdString text = getText();
+  if (!text.isEmpty())
+    readNumbers(text, v, 2);
+  return OdGePoint2d(v[0], v[1]);
+}
+
+OdGePoint3d OdDgProcessedXmlItem::getPoint3d() const
+{
+  double v[3] = {0.0, 0.0, 0.0};
+  const OdString text = getText();
+  if (!text.isEmpty())
+    readNumbers(text, v, 3);
+  return OdGePoint3d(v[0], v[1], v[2]);
+}
+
+// ---------------------------------------------------------------------------
+// XML text.
+
+namespace
+{
+OdString fromNarrow(const char* text, OdCodePageId codePage)
+{
+  return text ? OdString(text, codePage) : OdString();
+}
+
+std::string toNarrow(const OdString& text) { return text.toUtf8(); }
+
+void convertElementToItemList(const tinyxml2::XMLElement* element, OdDgProcessedXmlItemList& list,
+                              OdCodePageId codePage)
+{
+  list.setName(fromNarrow(element->Name(), CP_UTF_8));
+  for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next())
+    list.insertAt(OdDgProcessedXmlItem::constructText(fromNarrow(a->Name(), CP_UTF_8),
+                                                      fromNarrow(a->Value(), codePage)),
+                  -1);
+  for (const tinyxml2::XMLNode* node = element->FirstChild(); node; node = node->NextSibling())
+  {
+    if (const tinyxml2::XMLElement* child = node->ToElement())
+    {
+      OdDgProcessedXmlItemList childList;
+      convertElementToItemList(child, childList, codePage);
+      list.insertAt(OdDgProcessedXmlItem::constructComplex(childList), -1);
+    }
+    else if (const tinyxml2::XMLText* text = node->ToText())
+      list.setSecondText(fromNarrow(text->Value(), codePage));
+  }
+}
+
+void convertItemListToElement(tinyxml2::XMLElement* element, const OdDgProcessedXmlItemList& list)
+{
+  tinyxml2::XMLDocument* doc = element->GetDocument();
+  if (list.hasSecondText())
+    element->InsertEndChild(doc->NewText(toNarrow(list.getSecondText()).c_str()));
+  for (unsigned i = 0; i < list.size(); ++i)
+  {
+    const OdDgProcessedXmlItem& item = list.at(i);
+    if (item.isComplex())
+    {
+      tinyxml2::XMLElement* child = doc->NewElement(toNarrow(item.getName()).c_str());
+      element->InsertEndChild(child);
+      convertItemListToElement(child, item.childList());
+    }
+    else
+      element->SetAttribute(toNarrow(item.getName()).c_str(), toNarrow(item.getText()).c_str());
+  }
+}
+} // namespace
+
+void parseXmlToItemList(const OdString& xml, OdDgProcessedXmlItemList& list, bool condenseWhiteSpace,
+                        OdCodePageId codePage)
+{
+  // The white-space mode is the document's own, so parses on other threads
+  // never see it; the parser stops at its element depth limit and expands
+  // only the predefined and numeric entities, so no text grows past its
+  // input.
+  tinyxml2::XMLDocument doc(true, condenseWhiteSpace ? tinyxml2::COLLAPSE_WHITESPACE
+                                                     : tinyxml2::PRESERVE_WHITESPACE);
+  const std::string narrow = toNarrow(xml);
+  if (doc.Parse(narrow.c_str(), narrow.size()) != tinyxml2::XML_SUCCESS)
+    return;
+  const tinyxml2::XMLElement* root = doc.RootElement();
+  if (!root)
+    return;
+  // Read into a copy so that nothing is half-appended should a conversion
+  // throw.
+  OdDgProcessedXmlItemList result(list);
+  convertElementToItemList(root, result, codePage);
+  list.assign(result);
+}
+
+void writeItemListToXml(OdString& xml, const OdDgProcessedXmlItemList& list, OdCodePageId /*codePage*/)
+{
+  tinyxml2::XMLDocument doc;
+  tinyxml2::XMLElement* root = doc.NewElement(toNarrow(list.getName()).c_str());
+  doc.InsertEndChild(root);
+  convertItemListToElement(root, list);
+  tinyxml2::XMLPrinter printer;
+  doc.Print(&printer);
+  std::string text(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+  text += "\r\n";
+  xml = OdString(text, CP_UTF_8);
+}

@@ -1,0 +1,175 @@
+// The processed-XML item tree: XML-valued DGN data (display-style
+// extensions, print styles, material tables, item types, table cells) is
+// parsed once into items, read and edited through typed values on named
+// items, and printed back when saved.
+//
+// One element is one item list: the list's name is the element name, its
+// second text the element's text content, each attribute a plain item and
+// each child element a complex item whose child list holds that element.
+#pragma once
+
+#include <list>
+
+#include "OdGePoint2d.h"
+#include "OdGePoint3d.h"
+#include "OdString.h"
+#include "OdTimeStamp.h"
+
+class OdDgProcessedXmlItem;
+
+// Items are kept in insertion order; names need not be unique and every
+// lookup by name takes the first match (exact comparison).
+class OdDgProcessedXmlItemList
+{
+public:
+  OdDgProcessedXmlItemList();
+  OdDgProcessedXmlItemList(const OdDgProcessedXmlItemList& other);
+  OdDgProcessedXmlItemList& operator=(const OdDgProcessedXmlItemList& other);
+  ~OdDgProcessedXmlItemList();
+
+  static OdDgProcessedXmlItemList constructNamed(const OdString& name);
+  static OdDgProcessedXmlItemList constructCopy(const OdDgProcessedXmlItemList& other);
+  // Name, second text and copies of every item of `other`.
+  void assign(const OdDgProcessedXmlItemList& other);
+  // Destroys every item; name and second text stay.
+  void clear();
+  // Removes every item and empties the name; the second text stays.
+  void reset();
+
+  OdString getName() const { return m_name; }
+  void setName(const OdString& name) { m_name = name; }
+  OdString getSecondText() const { return m_secondText; }
+  void setSecondText(const OdString& text) { m_secondText = text; }
+  bool hasSecondText() const { return !m_secondText.isEmpty(); }
+
+  unsigned size() const { return static_cast<unsigned>(m_items.size()); }
+  // Throws OdError(eInvalidIndex) for an index not below size().
+  OdDgProcessedXmlItem& at(unsigned index);
+  const OdDgProcessedXmlItem& at(unsigned index) const;
+  // A negative index or one not below size() appends.
+  void insertAt(const OdDgProcessedXmlItem& item, int index);
+  bool setAt(unsigned index, const OdDgProcessedXmlItem& item);
+  bool removeAt(unsigned index);
+
+  bool hasItem(const OdString& name) const;
+  bool getItem(const OdString& name, OdDgProcessedXmlItem& item) const;
+  // Replaces the first item of the same name, else appends; always true.
+  bool setItem(const OdDgProcessedXmlItem& item);
+  bool removeItem(const OdString& name);
+  // A plain item whose text is the default is removed instead of stored.
+  bool setItemUnlessDefault(const OdDgProcessedXmlItem& item, const OdString& defaultText);
+  bool setValueByName(const OdString& name, OdDgProcessedXmlItem& item, bool remove);
+  // A named value with a default: `item` is the default text unless the list
+  // holds an item of that name (then taken, and removed when `remove`).
+  static OdDgProcessedXmlItem& addTextItem(OdDgProcessedXmlItem& item, OdDgProcessedXmlItemList& list,
+                                           const OdString& name, const OdString& defaultText,
+                                           bool remove);
+  static OdDgProcessedXmlItem& getItemOrDefault(OdDgProcessedXmlItem& item,
+                                                const OdDgProcessedXmlItemList& list,
+                                                const OdString& name, const OdString& defaultText);
+  // Appends an element holding only text.
+  void appendComplexItem(const OdString& name, const OdString& text);
+  void appendComplexItemFromText(const OdString& name, const OdDgProcessedXmlItem& item);
+
+  void mergeInto(OdDgProcessedXmlItemList& target) const;
+  void mergeItem(const OdDgProcessedXmlItem& item);
+
+private:
+  std::list<OdDgProcessedXmlItem>::iterator find(const OdString& name);
+  std::list<OdDgProcessedXmlItem>::const_iterator find(const OdString& name) const;
+
+  std::list<OdDgProcessedXmlItem> m_items;
+  OdString m_name;
+  OdString m_secondText;
+};
+
+class OdDgProcessedXmlItem
+{
+public:
+  OdDgProcessedXmlItem();
+  OdDgProcessedXmlItem(const OdDgProcessedXmlItem& other);
+  OdDgProcessedXmlItem& operator=(const OdDgProcessedXmlItem& other);
+  ~OdDgProcessedXmlItem();
+
+  static OdDgProcessedXmlItem constructNamed(const OdString& name);
+  static OdDgProcessedXmlItem constructText(const OdString& name, const OdString& text);
+  static OdDgProcessedXmlItem constructDouble(const OdString& name, int decimals, double value);
+  static OdDgProcessedXmlItem constructInt(const OdString& name, OdInt32 value);
+  static OdDgProcessedXmlItem constructUInt(const OdString& name, OdUInt32 value);
+  static OdDgProcessedXmlItem constructInt64(const OdString& name, OdInt64 value);
+  static OdDgProcessedXmlItem constructUInt64(const OdString& name, OdUInt64 value);
+  static OdDgProcessedXmlItem constructTimeStamp(const OdString& name, const OdTimeStamp& value);
+  static OdDgProcessedXmlItem constructTyped(const OdString& name, bool flag, const OdString& trueText,
+                                             const OdString& falseText);
+  static OdDgProcessedXmlItem constructPoint2d(const OdString& name, const OdGePoint2d& point);
+  static OdDgProcessedXmlItem constructPoint3d(const OdString& name, const OdGePoint3d& point);
+  static OdDgProcessedXmlItem constructComplex(const OdDgProcessedXmlItemList& list);
+  static OdDgProcessedXmlItem constructCopy(const OdDgProcessedXmlItem& other);
+
+  // Copies the complex flag and name; a complex source replaces the children
+  // and empties the value, a plain one replaces the value and resets the
+  // children.
+  void assign(const OdDgProcessedXmlItem& other);
+  void clear();
+
+  OdString getName() const { return m_name; }
+  void setName(const OdString& name) { m_name = name; }
+  bool isComplex() const { return m_complex; }
+  bool isValueEmpty() const { return m_value.isEmpty(); }
+  OdDgProcessedXmlItemList& childList() { return m_children; }
+  const OdDgProcessedXmlItemList& childList() const { return m_children; }
+  OdDgProcessedXmlItemList getChildren() const;
+  void setComplex(const OdDgProcessedXmlItemList& list);
+
+  void setText(const OdString& text);
+  // A plain item's value; a complex item without children its list's second
+  // text; else empty.
+  OdString getText() const;
+  // getText with \U+hhhh (and \M+ multibyte) escapes decoded.
+  OdString getDecodedText() const;
+
+  // Setters format the value (printf rules) and make the item plain; getters
+  // read the longest numeric prefix of getText and yield zero for none.
+  void setDouble(int decimals, double value);
+  double getDouble() const;
+  void setInt(OdInt32 value);
+  void setUInt(OdUInt32 value);
+  OdInt32 getInt32() const;
+  OdUInt32 getInt() const;
+  void setInt64(OdInt64 value);
+  OdInt64 getInt64() const;
+  void setUInt64(OdUInt64 value);
+  OdUInt64 getUInt64() const;
+  void setBool(bool flag, const OdString& trueText, const OdString& falseText);
+  // Exact: the text equals trueText. Else an exact match of either text
+  // decides, and any other text is true only when it equals trueText
+  // ignoring case.
+  bool matchText(const OdString& trueText, const OdString& falseText, bool exact) const;
+  // 100-nanosecond ticks from the start of year 1. getTimeStamp throws
+  // OdError(eOutOfRange) for a count no time stamp holds.
+  void setTimeStamp(const OdTimeStamp& value);
+  OdTimeStamp getTimeStamp() const;
+  void setPoint2d(const OdGePoint2d& point, int decimals);
+  OdGePoint2d getPoint2d() const;
+  void setPoint3d(const OdGePoint3d& point, int decimals);
+  OdGePoint3d getPoint3d() const;
+
+private:
+  OdString m_name;
+  OdString m_value;
+  OdDgProcessedXmlItemList m_children;
+  bool m_complex = false;
+};
+
+// Parses `xml` and appends the root element's content to `list` (its name
+// becomes the list's name). Text that does not parse, or holds no element,
+// leaves the list unchanged. `condenseWhiteSpace` collapses runs of white
+// space in text; the setting belongs to this call alone, so parses on
+// different threads do not disturb each other. Element nesting is bounded
+// and no entity other than the predefined and numeric ones is expanded.
+void parseXmlToItemList(const OdString& xml, OdDgProcessedXmlItemList& list, bool condenseWhiteSpace,
+                        OdCodePageId codePage = CP_UTF_8);
+// Prints `list` as an XML document without a declaration, indented by four
+// spaces with line feeds, followed by "\r\n".
+void writeItemListToXml(OdString& xml, const OdDgProcessedXmlItemList& list,
+                        OdCodePageId codePage = CP_UTF_8);
