@@ -11,9 +11,11 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "DgDimOptions.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
@@ -290,7 +292,56 @@ public:
   // The type code of the object's dimension kind, from its class alone
   // (the record is not read): 0 for a class that is no kind.
   OdInt32 getKindTypeCode() const;
+
+  // The dimension's option of a type code, null when it has none.
+  OdSmartPtr<OdDgDimOption> getOption(int type) const;
+  // Stores the option under its own type code (replacing one of that type)
+  // and makes this dimension its owner; a null option changes nothing.
+  void setOption(OdDgDimOption* option);
+
+  // Attaches a proxy cell: the option of type 18 receives the placement's
+  // origin and rotation and the cell, then the check sum of the dimension
+  // as it is written now, and the record's proxy-cell marker is set. False
+  // (nothing done) for a null dimension or cell id; an option of type 18
+  // that is not a proxy-cell option throws OdError(eNotThatKindOfClass).
+  static bool setProxyCell(OdDgDimension* dimension, const OdDgElementId& cellId, const OdGeMatrix3d& placement);
+  OdUInt8 getProxyCellMarker() const { return m_proxyCellMarker; }
+  // How often an option told its dimension of a change it records.
+  OdUInt32 optionChangeCount() const { return m_optionChanges; }
+
+private:
+  // Options tell their dimension of changes through this; it lives as long
+  // as the dimension, and the dimension drops ownership when it goes.
+  struct OptionOwner : OdDgDimOptionOwner
+  {
+    OdDgDimension* dim = nullptr;
+    void optionModified(bool markModified) override;
+  };
+  std::map<int, OdSmartPtr<OdDgDimOption>> m_options;
+  OptionOwner m_optionOwner;
+  OdUInt8 m_proxyCellMarker = 0;
+  OdUInt32 m_optionChanges = 0;
+
+public:
+  OdDgDimension();
+  ~OdDgDimension() override;
+  OdDgDimension(const OdDgDimension&) = delete;
+  OdDgDimension& operator=(const OdDgDimension&) = delete;
 };
+
+// The 16-bit check sum of an element as it is written now: header and
+// fields, then its linkages, summed word by word (0 for a null element or
+// a record whose layout does not add up).
+OdUInt16 computeDimensionCheckSum(const OdDgElement* element);
+
+// Sums the 16-bit little-endian words of a written dimension record of
+// `totalSize` bytes whose last `linkageSize` bytes are its linkages: the
+// fixed part, then each linkage with its volatile "changed" bit masked out
+// (writing clears that bit, so it must not move the sum). False, and `sum`
+// untouched, when the layout does not fit: sizes odd or beyond the buffer,
+// a fixed part shorter than the element header, or a linkage whose length
+// runs past the area.
+bool odDgDimensionWordSum(const OdUInt8* bytes, std::size_t totalSize, std::size_t linkageSize, OdUInt16& sum);
 
 // The bases of the table records (type 95) and of the tables (type 96).
 class OdDgTableRecord : public OdDgElement
