@@ -28,6 +28,18 @@ OdDgDimension::~OdDgDimension()
       kv.second->setOwner(nullptr);
 }
 
+void OdDgDimension::templateChanged(void* dimension)
+{
+  if (dimension)
+    static_cast<OdDgDimension*>(dimension)->setModified(true);
+}
+
+void OdDgDimension::initKindTemplate(OdUInt32 kindCode)
+{
+  m_template.setDimensionType(kindCode);
+  m_template.setDefaultTemplate();
+}
+
 void OdDgDimension::OptionOwner::optionModified(bool markModified)
 {
   if (markModified && dim)

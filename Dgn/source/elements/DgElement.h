@@ -704,6 +704,28 @@ OdDgElementPtr odDgLevelForDraw(const OdDgElement& element);
   };
 #define DG_OWN_ELEMENT_CLASS(Name, Parent, Type, Column)
 #define DG_OWN_ABSTRACT_CLASS(Name, Parent)
+// A dimension kind: its tool works on the template of the dimension part,
+// which is built before the tool part.
+#define DG_DIM_KIND_CLASS(Name, Tool, Type, Column)                                               \
+  class Name : public OdDgDimension, public Tool                                                  \
+  {                                                                                               \
+    RX_DECLARE_MEMBERS(Name);                                                                     \
+                                                                                                  \
+  public:                                                                                         \
+    Name() : Tool(Column, dimTemplate(), &OdDgDimension::templateChanged, static_cast<OdDgDimension*>(this)) \
+    {                                                                                             \
+      initNewRecord(Type, Column, true);                                                          \
+      initKindTemplate(Column);                                                                   \
+    }                                                                                             \
+  };
+#define DG_RASTER_CLASS(Name, Parent, Type, Column)                                               \
+  class Name : public Parent, public OdDgRaster                                                   \
+  {                                                                                               \
+    RX_DECLARE_MEMBERS(Name);                                                                     \
+                                                                                                  \
+  public:                                                                                         \
+    Name() { initNewRecord(Type, Column, std::is_base_of<OdDgGraphicsElement, Name>::value); }    \
+  };
 #define DG_UNTYPED_CLASS(Name, Parent)                                                            \
   class Name : public Parent                                                                      \
   {                                                                                               \
@@ -809,6 +831,8 @@ public:
 #include "DgOwnRecordElements.h"
 
 #include "DgElementClasses.def"
+#undef DG_DIM_KIND_CLASS
+#undef DG_RASTER_CLASS
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
 #undef DG_OWN_ELEMENT_CLASS

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DgDimOptions.h"
+#include "DgDimensionTemplate.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
@@ -309,6 +310,16 @@ public:
   // How often an option told its dimension of a change it records.
   OdUInt32 optionChangeCount() const { return m_optionChanges; }
 
+  // The kind's template; a kind stamps its code and its defaults into it
+  // when made, and its tool reaches it.
+  OdDgDimTemplate& dimTemplate() { return m_template; }
+  const OdDgDimTemplate& dimTemplate() const { return m_template; }
+
+protected:
+  // The tool's change report: the dimension is marked modified.
+  static void templateChanged(void* dimension);
+  void initKindTemplate(OdUInt32 kindCode);
+
 private:
   // Options tell their dimension of changes through this; it lives as long
   // as the dimension, and the dimension drops ownership when it goes.
@@ -321,6 +332,7 @@ private:
   OptionOwner m_optionOwner;
   OdUInt8 m_proxyCellMarker = 0;
   OdUInt32 m_optionChanges = 0;
+  OdDgDimTemplate m_template;
 
 public:
   OdDgDimension();
@@ -342,6 +354,14 @@ OdUInt16 computeDimensionCheckSum(const OdDgElement* element);
 // a fixed part shorter than the element header, or a linkage whose length
 // runs past the area.
 bool odDgDimensionWordSum(const OdUInt8* bytes, std::size_t totalSize, std::size_t linkageSize, OdUInt16& sum);
+
+// The interface shared by the raster headers and raster components: their
+// second base, reached by a language cast of the element.
+class OdDgRaster
+{
+public:
+  virtual ~OdDgRaster() = default;
+};
 
 // The bases of the table records (type 95) and of the tables (type 96).
 class OdDgTableRecord : public OdDgElement
