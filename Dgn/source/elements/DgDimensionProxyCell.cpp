@@ -141,3 +141,11 @@ bool odDgDimensionWordSum(const OdUInt8* bytes, std::size_t totalSize, std::size
   sum = static_cast<OdUInt16>(acc & 0xFFFFu);
   return true;
 }
+
+// ---------------------------------------------------------------------------
+// Raster frames
+
+OdDgRasterFrame::OdDgRasterFrame()
+{
+  initNewRecord(94, 0, true);
+}

@@ -688,6 +688,25 @@ void OdDgModel::removeElementId(const OdDgElementId& id)
   m_control.erase(std::remove(m_control.begin(), m_control.end(), id), m_control.end());
 }
 
+void OdDgModel::forwardToChildren(const std::function<void(OdDgElement*)>& operation)
+{
+  if (!operation)
+    return;
+  // A copy: the operation may add or take out elements of the model.
+  const std::vector<OdDgElementId> ids = m_graphic;
+  for (const OdDgElementId& id : ids)
+  {
+    OdDgElementStub* stub = id.stub();
+    if (!stub || stub->hasFlag(OdDgStubFlags::kRestorePending) || !stub->object.get())
+      continue;
+    OdDgElementPtr element = OdDgElement::cast(stub->object.get());
+    if (element.get() == nullptr || element.get() == this)
+      continue;
+    operation(element.get());
+    element->forwardToChildren(operation);
+  }
+}
+
 // ---------------------------------------------------------------------------
 
 bool OdDgElementId::operator<(const OdDgElementId& o) const

@@ -363,6 +363,29 @@ public:
   virtual ~OdDgRaster() = default;
 };
 
+// A raster frame (element type 94). The id of the raster attachment it
+// belongs to is kept beside the record; a clone is given it, and it counts
+// as found once a non-null id was set.
+class OdDgRasterFrame : public OdDgGraphicsElement
+{
+  RX_DECLARE_MEMBERS(OdDgRasterFrame);
+
+public:
+  OdDgRasterFrame();
+  OdDgElementId getRasterReferenceId() const { return m_rasterReference; }
+  void setRasterReferenceId(const OdDgElementId& id)
+  {
+    m_rasterReference = id;
+    if (!id.isNull())
+      m_referenceFound = true;
+  }
+  bool isRasterReferenceFound() const { return m_referenceFound; }
+
+private:
+  OdDgElementId m_rasterReference;
+  bool m_referenceFound = false;
+};
+
 // The bases of the table records (type 95) and of the tables (type 96).
 class OdDgTableRecord : public OdDgElement
 {
