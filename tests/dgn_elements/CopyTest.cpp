@@ -212,3 +212,43 @@ TEST_F(DgCopy, ClonesCarryTheCloneMarkAndAMoveHandsTheElementItselfOver)
   EXPECT_EQ(moved->elementId(), lineId);
   EXPECT_EQ(target->getElementId(0x600).isNull() ? 0u : 1u, before);
 }
+
+TEST_F(DgCopy, RasterFrameClonesKeepTheirAttachmentOnlyWhereItExists)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr source = services->createDatabase();
+  OdDgDatabasePtr target = services->createDatabase();
+  OdDgElementPtr attachment = OdDgElement::cast(OdDgRasterAttachmentHeader::desc()->create().get());
+  const OdDgElementId attachmentId = source->addElement(attachment.get(), 0x700);
+  OdDgElementPtr frameElement = loadRecord(OdDgRasterFrame::desc(), graphicRecord(94, 108, 108, 0x701));
+  OdSmartPtr<OdDgRasterFrame> frame = OdDgRasterFrame::cast(frameElement.get());
+  ASSERT_TRUE(frame.get());
+  source->addElement(frame.get(), 0x701);
+  EXPECT_FALSE(frame->isRasterReferenceFound());
+  frame->setRasterReferenceId(attachmentId);
+  EXPECT_TRUE(frame->isRasterReferenceFound());
+
+  // Within its database the clone refers to the same attachment.
+  OdDgCloneIdMap same(source.get());
+  OdSmartPtr<OdDgRasterFrame> inPlace = OdDgRasterFrame::cast(odDgWblockClone(*frame, same).get());
+  ASSERT_TRUE(inPlace.get());
+  EXPECT_EQ(inPlace->getRasterReferenceId(), attachmentId);
+  EXPECT_TRUE(inPlace->isRasterReferenceFound());
+
+  // Into another database: nothing while the attachment is not there ...
+  OdDgCloneIdMap first(target.get());
+  OdSmartPtr<OdDgRasterFrame> early = OdDgRasterFrame::cast(odDgWblockClone(*frame, first).get());
+  ASSERT_TRUE(early.get());
+  EXPECT_TRUE(early->getRasterReferenceId().isNull());
+  EXPECT_FALSE(early->isRasterReferenceFound());
+
+  // ... and the attachment's clone once it was cloned first.
+  OdDgDatabasePtr third = services->createDatabase();
+  OdDgCloneIdMap second(third.get());
+  OdDgElementPtr attachmentClone = odDgWblockClone(*attachment, second);
+  ASSERT_TRUE(attachmentClone.get());
+  OdSmartPtr<OdDgRasterFrame> late = OdDgRasterFrame::cast(odDgWblockClone(*frame, second).get());
+  ASSERT_TRUE(late.get());
+  EXPECT_EQ(late->getRasterReferenceId(), attachmentClone->elementId());
+  EXPECT_EQ(late->getRasterReferenceId().database(), third.get());
+}

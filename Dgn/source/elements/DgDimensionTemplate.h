@@ -77,6 +77,10 @@ public:
   // The tool of a kind code over a template; `modified` (may be null) is
   // called after each change.
   OdDgDimTool(OdUInt32 kindCode, OdDgDimTemplate& tmpl, void (*modified)(void*) = nullptr, void* context = nullptr);
+  virtual ~OdDgDimTool() = default;
+  // A tool is bound to one template; a copy would alias it.
+  OdDgDimTool(const OdDgDimTool&) = delete;
+  OdDgDimTool& operator=(const OdDgDimTool&) = delete;
   // Whether the kind offers the pair.
   bool offers(Pair pair) const { return (m_pairs >> pair) & 1u; }
   static OdUInt32 pairsOfKind(OdUInt32 kindCode);
@@ -127,3 +131,38 @@ private:
   void (*m_modified)(void*);
   void* m_context;
 };
+
+// The tool interface of each dimension kind: the second base of the kind's
+// element class. It adds no data; the kind code it is made with fixes the
+// pairs the kind offers (the X and Y axis kinds share one tool class).
+#define DG_DIM_TOOL_CLASS(Name)                                                                     \
+  class Name : public OdDgDimTool                                                                 \
+  {                                                                                               \
+  protected:                                                                                      \
+    Name(OdUInt32 kindCode, OdDgDimTemplate& tmpl, void (*modified)(void*), void* context)        \
+        : OdDgDimTool(kindCode, tmpl, modified, context)                                          \
+    {                                                                                             \
+    }                                                                                             \
+  };
+DG_DIM_TOOL_CLASS(OdDgDimToolSizeArrow)
+DG_DIM_TOOL_CLASS(OdDgDimToolSizeStroke)
+DG_DIM_TOOL_CLASS(OdDgDimToolSingleLocation)
+DG_DIM_TOOL_CLASS(OdDgDimToolStackedLocation)
+DG_DIM_TOOL_CLASS(OdDgDimToolAngleSize)
+DG_DIM_TOOL_CLASS(OdDgDimToolArcSize)
+DG_DIM_TOOL_CLASS(OdDgDimToolAngleLocation)
+DG_DIM_TOOL_CLASS(OdDgDimToolArcLocation)
+DG_DIM_TOOL_CLASS(OdDgDimToolAngleLines)
+DG_DIM_TOOL_CLASS(OdDgDimToolAngleAxis)
+DG_DIM_TOOL_CLASS(OdDgDimToolNote)
+DG_DIM_TOOL_CLASS(OdDgDimToolLabelLine)
+DG_DIM_TOOL_CLASS(OdDgDimToolRadius)
+DG_DIM_TOOL_CLASS(OdDgDimToolRadiusExtended)
+DG_DIM_TOOL_CLASS(OdDgDimToolDiameter)
+DG_DIM_TOOL_CLASS(OdDgDimToolDiameterExtended)
+DG_DIM_TOOL_CLASS(OdDgDimToolDiameterParallel)
+DG_DIM_TOOL_CLASS(OdDgDimToolPerpendicular)
+DG_DIM_TOOL_CLASS(OdDgDimToolCustomLinear)
+DG_DIM_TOOL_CLASS(OdDgDimToolOrdinate)
+DG_DIM_TOOL_CLASS(OdDgDimToolCenter)
+#undef DG_DIM_TOOL_CLASS

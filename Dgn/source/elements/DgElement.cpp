@@ -23,19 +23,54 @@ RX_CONS_DEFINE_MEMBERS(OdDgModel, OdDgElement, OdDgModel)
 // Abstract bases answer an empty object rather than an error, so that a
 // caller creating by descriptor can fall back without a catch. The bases
 // declared by hand are defined the same way.
+//
+// Every class of the vocabulary is registered with its custom flags in the
+// descriptor: 3, except 5 for shared cell definitions and 0 for the raster
+// attachment components (their base and kinds).
+template <class T>
+constexpr int odDgCustomFlags()
+{
+  return std::is_same<T, OdDgSharedCellDefinition>::value                ? 5
+         : std::is_base_of<OdDgRasterAttachmentComponent, T>::value ? 0
+                                                                      : 3;
+}
+#define DG_DEFINE_CLASS_MEMBERS(ClassName, ParentName)                                            \
+  OdRxClass* ClassName::g_pDesc = nullptr;                                                        \
+  OdRxClass* ClassName::desc() { return g_pDesc; }                                                \
+  void ClassName::rxInit() { ClassName::rxInit(nullptr); }                                        \
+  void ClassName::rxInit(AppNameChangeFuncPtr pAppNameChangeCallback)                             \
+  {                                                                                               \
+    if (g_pDesc)                                                                                  \
+      throw OdError(eExtendedError);                                                              \
+    OdRxClass* pParentClass = ParentName::desc();                                                 \
+    const OdString className(#ClassName);                                                         \
+    g_pDesc = ::odrxCreateClass(className, pParentClass, &ClassName::pseudoConstructor, 0, 0, 0, OdString(), \
+                                OdString(), pAppNameChangeCallback, odDgCustomFlags<ClassName>(), nullptr, nullptr); \
+  }                                                                                               \
+  void ClassName::rxUninit()                                                                      \
+  {                                                                                               \
+    if (!g_pDesc)                                                                                 \
+      throw OdError(eNotInitializedYet);                                                          \
+    ::odrxDeleteClass(g_pDesc);                                                                   \
+    g_pDesc = nullptr;                                                                            \
+  }                                                                                               \
+  RX_DEFINE_RTTI_MEMBERS(ClassName, ParentName)
 #define DG_ABSTRACT_CLASS(Name, Parent)                                                           \
-  RX_DEFINE_CLASS_MEMBERS(Name, Parent, #Name, true)                                              \
+  DG_DEFINE_CLASS_MEMBERS(Name, Parent)                                                           \
   OdRxObjectPtr Name::pseudoConstructor() { return OdRxObjectPtr(); }                             \
   OdSmartPtr<Name> Name::createObject() { return OdSmartPtr<Name>(); }
 #define DG_OWN_ABSTRACT_CLASS(Name, Parent) DG_ABSTRACT_CLASS(Name, Parent)
-#define DG_ELEMENT_CLASS(Name, Parent, Type, Column) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
-#define DG_UNTYPED_CLASS(Name, Parent) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
+#define DG_ELEMENT_CLASS(Name, Parent, Type, Column)                                              \
+  DG_DEFINE_CLASS_MEMBERS(Name, Parent)                                                           \
+  RX_DEFINE_PSEUDOCONSTRUCTOR(Name, Name)
+#define DG_UNTYPED_CLASS(Name, Parent) DG_ELEMENT_CLASS(Name, Parent, 0, 0)
 // Own classes are defined like the others; their constructors are below.
 #include "DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
 #undef DG_OWN_ABSTRACT_CLASS
 #undef DG_UNTYPED_CLASS
+#undef DG_DEFINE_CLASS_MEMBERS
 
 void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
 {
@@ -651,6 +686,25 @@ void OdDgModel::removeElementId(const OdDgElementId& id)
 {
   m_graphic.erase(std::remove(m_graphic.begin(), m_graphic.end(), id), m_graphic.end());
   m_control.erase(std::remove(m_control.begin(), m_control.end(), id), m_control.end());
+}
+
+void OdDgModel::forwardToChildren(const std::function<void(OdDgElement*)>& operation)
+{
+  if (!operation)
+    return;
+  // A copy: the operation may add or take out elements of the model.
+  const std::vector<OdDgElementId> ids = m_graphic;
+  for (const OdDgElementId& id : ids)
+  {
+    OdDgElementStub* stub = id.stub();
+    if (!stub || stub->hasFlag(OdDgStubFlags::kRestorePending) || !stub->object.get())
+      continue;
+    OdDgElementPtr element = OdDgElement::cast(stub->object.get());
+    if (element.get() == nullptr || element.get() == this)
+      continue;
+    operation(element.get());
+    element->forwardToChildren(operation);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -192,6 +192,16 @@ public:
   // Whether a release that leaves only the system's references closes the
   // element even without a handle; no in the base.
   virtual bool needsCloseOnRelease() const { return false; }
+  // Hands an operation to the element's loaded children and lets each pass
+  // it on; an element without children does nothing.
+  virtual void forwardToChildren(const std::function<void(OdDgElement*)>& operation) { (void)operation; }
+  // The id list the element keeps for its children, or null. No element
+  // class keeps one apart from its own lists, so the operations that clear
+  // it, hand identities over or replay undo records skip that step.
+  virtual std::vector<OdDgElementId>* getIdContainer() { return nullptr; }
+  // The class a proxy stands for, or null. Proxies keep their bytes and
+  // no other class: identity hand-over and undo replay go on without it.
+  virtual OdRxClass* getProxyClassHolder() const { return nullptr; }
   // Header flag 0x0800 and properties bit 11 of the display block.
   bool getHeaderFlag0800() const { return (m_disp.flags & 0x0800) != 0; }
   void setHeaderFlag0800(bool on);
@@ -656,6 +666,9 @@ public:
   const std::vector<OdDgElementId>& controlElementIds() const { return m_control; }
   // Takes an id out of both lists (a record that could not be restored).
   void removeElementId(const OdDgElementId& id);
+  // Every graphic element already loaded gets the operation and passes it
+  // on; ids still waiting for restoration are not opened for it.
+  void forwardToChildren(const std::function<void(OdDgElement*)>& operation) override;
   // Set when the model's elements change (added, erased, unerased).
   bool isContentChanged() const { return m_contentChanged; }
   void setContentChanged(bool changed) { m_contentChanged = changed; }
@@ -704,6 +717,28 @@ OdDgElementPtr odDgLevelForDraw(const OdDgElement& element);
   };
 #define DG_OWN_ELEMENT_CLASS(Name, Parent, Type, Column)
 #define DG_OWN_ABSTRACT_CLASS(Name, Parent)
+// A dimension kind: its tool works on the template of the dimension part,
+// which is built before the tool part.
+#define DG_DIM_KIND_CLASS(Name, Tool, Type, Column)                                               \
+  class Name : public OdDgDimension, public Tool                                                  \
+  {                                                                                               \
+    RX_DECLARE_MEMBERS(Name);                                                                     \
+                                                                                                  \
+  public:                                                                                         \
+    Name() : Tool(Column, dimTemplate(), &OdDgDimension::templateChanged, static_cast<OdDgDimension*>(this)) \
+    {                                                                                             \
+      initNewRecord(Type, Column, true);                                                          \
+      initKindTemplate(Column);                                                                   \
+    }                                                                                             \
+  };
+#define DG_RASTER_CLASS(Name, Parent, Type, Column)                                               \
+  class Name : public Parent, public OdDgRaster                                                   \
+  {                                                                                               \
+    RX_DECLARE_MEMBERS(Name);                                                                     \
+                                                                                                  \
+  public:                                                                                         \
+    Name() { initNewRecord(Type, Column, std::is_base_of<OdDgGraphicsElement, Name>::value); }    \
+  };
 #define DG_UNTYPED_CLASS(Name, Parent)                                                            \
   class Name : public Parent                                                                      \
   {                                                                                               \
@@ -810,6 +845,8 @@ public:
 #include "DgOwnRecordElements.h"
 
 #include "DgElementClasses.def"
+#undef DG_DIM_KIND_CLASS
+#undef DG_RASTER_CLASS
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
 #undef DG_OWN_ELEMENT_CLASS

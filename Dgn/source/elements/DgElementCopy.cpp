@@ -135,6 +135,17 @@ OdDgElementPtr cloneOne(const OdDgElement& source, OdDgCloneIdMap& map)
   clone->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
   clone->setXAttributeSet(xattr);
   clone->setRecordFlags(OdDgRecordFlags::kCloneMark, true);
+  // The frame's attachment lives beside its record, not in its bytes.
+  if (const OdDgRasterFrame* frame = dynamic_cast<const OdDgRasterFrame*>(&source))
+    if (OdDgRasterFrame* cloneFrame = dynamic_cast<OdDgRasterFrame*>(clone.get()))
+    {
+      // Into another database only an attachment already cloned is kept:
+      // an id of the source database would dangle there.
+      OdDgElementId attachment = frame->getRasterReferenceId();
+      if (!attachment.isNull() && attachment.database() != dest)
+        attachment = map.lookup(attachment);
+      cloneFrame->setRasterReferenceId(attachment);
+    }
   if (clone->recordFlags() & OdDgRecordFlags::kOpenForWrite)
     clone->setRecordFlags(OdDgRecordFlags::kGraphicsChanged,
                           (source.recordFlags() & OdDgRecordFlags::kGraphicsChanged) != 0);

@@ -11,9 +11,12 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "DgDimOptions.h"
+#include "DgDimensionTemplate.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
@@ -290,6 +293,97 @@ public:
   // The type code of the object's dimension kind, from its class alone
   // (the record is not read): 0 for a class that is no kind.
   OdInt32 getKindTypeCode() const;
+
+  // The dimension's option of a type code, null when it has none.
+  OdSmartPtr<OdDgDimOption> getOption(int type) const;
+  // Stores the option under its own type code (replacing one of that type)
+  // and makes this dimension its owner; a null option changes nothing.
+  void setOption(OdDgDimOption* option);
+
+  // Attaches a proxy cell: the option of type 18 receives the placement's
+  // origin and rotation and the cell, then the check sum of the dimension
+  // as it is written now, and the record's proxy-cell marker is set. False
+  // (nothing done) for a null dimension or cell id; an option of type 18
+  // that is not a proxy-cell option throws OdError(eNotThatKindOfClass).
+  static bool setProxyCell(OdDgDimension* dimension, const OdDgElementId& cellId, const OdGeMatrix3d& placement);
+  OdUInt8 getProxyCellMarker() const { return m_proxyCellMarker; }
+  // How often an option told its dimension of a change it records.
+  OdUInt32 optionChangeCount() const { return m_optionChanges; }
+
+  // The kind's template; a kind stamps its code and its defaults into it
+  // when made, and its tool reaches it.
+  OdDgDimTemplate& dimTemplate() { return m_template; }
+  const OdDgDimTemplate& dimTemplate() const { return m_template; }
+
+protected:
+  // The tool's change report: the dimension is marked modified.
+  static void templateChanged(void* dimension);
+  void initKindTemplate(OdUInt32 kindCode);
+
+private:
+  // Options tell their dimension of changes through this; it lives as long
+  // as the dimension, and the dimension drops ownership when it goes.
+  struct OptionOwner : OdDgDimOptionOwner
+  {
+    OdDgDimension* dim = nullptr;
+    void optionModified(bool markModified) override;
+  };
+  std::map<int, OdSmartPtr<OdDgDimOption>> m_options;
+  OptionOwner m_optionOwner;
+  OdUInt8 m_proxyCellMarker = 0;
+  OdUInt32 m_optionChanges = 0;
+  OdDgDimTemplate m_template;
+
+public:
+  OdDgDimension();
+  ~OdDgDimension() override;
+  OdDgDimension(const OdDgDimension&) = delete;
+  OdDgDimension& operator=(const OdDgDimension&) = delete;
+};
+
+// The 16-bit check sum of an element as it is written now: header and
+// fields, then its linkages, summed word by word (0 for a null element or
+// a record whose layout does not add up).
+OdUInt16 computeDimensionCheckSum(const OdDgElement* element);
+
+// Sums the 16-bit little-endian words of a written dimension record of
+// `totalSize` bytes whose last `linkageSize` bytes are its linkages: the
+// fixed part, then each linkage with its volatile "changed" bit masked out
+// (writing clears that bit, so it must not move the sum). False, and `sum`
+// untouched, when the layout does not fit: sizes odd or beyond the buffer,
+// a fixed part shorter than the element header, or a linkage whose length
+// runs past the area.
+bool odDgDimensionWordSum(const OdUInt8* bytes, std::size_t totalSize, std::size_t linkageSize, OdUInt16& sum);
+
+// The interface shared by the raster headers and raster components: their
+// second base, reached by a language cast of the element.
+class OdDgRaster
+{
+public:
+  virtual ~OdDgRaster() = default;
+};
+
+// A raster frame (element type 94). The id of the raster attachment it
+// belongs to is kept beside the record; a clone is given it, and it counts
+// as found once a non-null id was set.
+class OdDgRasterFrame : public OdDgGraphicsElement
+{
+  RX_DECLARE_MEMBERS(OdDgRasterFrame);
+
+public:
+  OdDgRasterFrame();
+  OdDgElementId getRasterReferenceId() const { return m_rasterReference; }
+  void setRasterReferenceId(const OdDgElementId& id)
+  {
+    m_rasterReference = id;
+    if (!id.isNull())
+      m_referenceFound = true;
+  }
+  bool isRasterReferenceFound() const { return m_referenceFound; }
+
+private:
+  OdDgElementId m_rasterReference;
+  bool m_referenceFound = false;
 };
 
 // A material and the table that owns the materials. What elements need of

@@ -1,0 +1,151 @@
+// Dimension options kept beside the record, the proxy cell that may stand
+// for a dimension, and the check sum that tells later whether the
+// dimension changed since its proxy cell was made.
+#include "DgElement.h"
+#include "DgLinkageStore.h"
+#include "OdError.h"
+#include <algorithm>
+
+namespace
+{
+OdUInt16 le16(const OdUInt8* p)
+{
+  return static_cast<OdUInt16>(p[0] | (p[1] << 8));
+}
+} // namespace
+
+OdDgDimension::OdDgDimension()
+{
+  m_optionOwner.dim = this;
+}
+
+OdDgDimension::~OdDgDimension()
+{
+  // An option may outlive its dimension (a caller still holds it); it must
+  // not call back into a dimension that is gone.
+  for (auto& kv : m_options)
+    if (kv.second.get() && kv.second->owner() == &m_optionOwner)
+      kv.second->setOwner(nullptr);
+}
+
+void OdDgDimension::templateChanged(void* dimension)
+{
+  if (dimension)
+    static_cast<OdDgDimension*>(dimension)->setModified(true);
+}
+
+void OdDgDimension::initKindTemplate(OdUInt32 kindCode)
+{
+  m_template.setDimensionType(kindCode);
+  m_template.setDefaultTemplate();
+}
+
+void OdDgDimension::OptionOwner::optionModified(bool markModified)
+{
+  if (markModified && dim)
+    ++dim->m_optionChanges;
+}
+
+OdSmartPtr<OdDgDimOption> OdDgDimension::getOption(int type) const
+{
+  auto it = m_options.find(type);
+  return it == m_options.end() ? OdSmartPtr<OdDgDimOption>() : it->second;
+}
+
+void OdDgDimension::setOption(OdDgDimOption* option)
+{
+  if (!option)
+    return;
+  const int type = static_cast<int>(option->getType());
+  auto it = m_options.find(type);
+  if (it != m_options.end() && it->second.get() != option && it->second.get() &&
+      it->second->owner() == &m_optionOwner)
+    it->second->setOwner(nullptr);
+  m_options[type] = OdSmartPtr<OdDgDimOption>(option);
+  option->setOwner(&m_optionOwner);
+}
+
+bool OdDgDimension::setProxyCell(OdDgDimension* dimension, const OdDgElementId& cellId, const OdGeMatrix3d& placement)
+{
+  if (!dimension || cellId.isNull())
+    return false;
+  OdSmartPtr<OdDgDimOption> option = dimension->getOption(OdDgDimOption::kProxyCell);
+  if (!option.get())
+    option = OdDgDimOption::createObject(OdDgDimOption::kProxyCell);
+  OdDgDimOptionProxyCell* cell = option.get() ? OdDgDimOptionProxyCell::cast(option.get()).get() : nullptr;
+  if (!cell)
+    throw OdError(eNotThatKindOfClass);
+
+  OdGePoint3d origin;
+  OdGeVector3d xAxis, yAxis, zAxis;
+  placement.getCoordSystem(origin, xAxis, yAxis, zAxis);
+  OdGeMatrix3d rotation;
+  rotation.setCoordSystem(OdGePoint3d(0.0, 0.0, 0.0), xAxis, yAxis, zAxis);
+  cell->setOrigin(origin);
+  cell->setTransformation(rotation);
+  cell->setProxyCellId(cellId);
+  dimension->setOption(cell);
+  // The sum is taken after the option is in place, so it covers the
+  // dimension as it now stands.
+  cell->setExtraWord(computeDimensionCheckSum(dimension));
+  dimension->m_proxyCellMarker = 1;
+  return true;
+}
+
+OdUInt16 computeDimensionCheckSum(const OdDgElement* element)
+{
+  if (!element)
+    return 0;
+  // The record as the file filer writes it now: head and fields, then the
+  // linkage area; the head's attribute offset says where the fields end.
+  OdDgByteArray record;
+  element->writeRecord(record);
+  const std::size_t total = record.size();
+  const std::size_t fieldsEnd =
+      std::min<std::size_t>(total, 2ull * element->displayHeader().attributeOffset + 4ull);
+  if (total < fieldsEnd)
+    return 0;
+  OdUInt16 sum = 0;
+  if (!odDgDimensionWordSum(record.data(), total, total - fieldsEnd, sum))
+    return 0;
+  return sum;
+}
+
+bool odDgDimensionWordSum(const OdUInt8* bytes, std::size_t totalSize, std::size_t linkageSize, OdUInt16& sum)
+{
+  if (!bytes || linkageSize > totalSize || (totalSize & 1u) || (linkageSize & 1u))
+    return false;
+  const std::size_t fixed = totalSize - linkageSize;
+  if (fixed < CDGDispHeader::kHeaderSize)
+    return false;
+  OdUInt32 acc = 0;
+  for (std::size_t at = 0; at < fixed; at += 2)
+    acc += le16(bytes + at);
+  std::size_t at = fixed;
+  while (at < totalSize)
+  {
+    if (totalSize - at < 4)
+      return false;
+    const OdUInt16 word = le16(bytes + at);
+    std::size_t length = OdDgLinkageHeader::encodedSize(word);
+    // A size of 0 stands for the rest of the area, as the linkage store reads it.
+    if (length == 0)
+      length = totalSize - at;
+    if (length < 4 || length > totalSize - at || (length & 1u))
+      return false;
+    acc += static_cast<OdUInt16>(word & ~OdDgLinkageHeader::kChanged);
+    for (std::size_t w = at + 2; w < at + length; w += 2)
+      acc += le16(bytes + w);
+    at += length;
+  }
+  sum = static_cast<OdUInt16>(acc & 0xFFFFu);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Raster frames
+
+OdDgRasterFrame::OdDgRasterFrame()
+{
+  initNewRecord(94, 0, true);
+}
