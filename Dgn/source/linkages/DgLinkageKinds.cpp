@@ -1,4 +1,5 @@
 #include "DgLinkageKinds.h"
+#include "DgPatternCodec.h"
 
 #include "DgAreaLinkages.h"
 #include "DgDependencyKinds.h"
@@ -182,6 +183,9 @@ void odDgFillTypedLinkageCreators()
   if (OdDgLinkageCreatorRegistry* reg = OdDgLinkageCreatorRegistry::getInstance())
     for (const Row& row : kRows)
       reg->add(row.id, row.creator);
+  // Element records read and write their hatch patterns through the
+  // pattern kinds from now on.
+  odDgSetPatternLinkageCodec(&odDgPatternKindsCodec());
 }
 
 std::vector<OdUInt16> odDgTypedLinkageIds()
