@@ -2,6 +2,8 @@
 #include "DgPatternCodec.h"
 
 #include "DgAreaLinkages.h"
+#include "DgBitMaskLinkages.h"
+#include "DgValueLinkages.h"
 #include "DgDependencyKinds.h"
 #include "DgDimensionKinds.h"
 #include "DgDimensionStyleLinkages.h"
@@ -175,6 +177,10 @@ const Row kRows[] = {
   {0x56DE, &odDgCreateDimensionKind},
   {0x5801, &odDgCreateTextStyleDataKind},
   {0x562E, &odDgCreateNoteKind},
+  {0x56D3, &odDgCreateBitMaskFamily},
+  {0x56D4, &createImpl<OdDgThicknessLinkageImpl, OdDgThicknessLinkage>},
+  {0x56E9, &createImpl<OdDgInfiniteLineLinkageImpl, OdDgInfiniteLineLinkage>},
+  {0x56F1, &odDgCreateReferenceAttachPath},
 };
 } // namespace
 

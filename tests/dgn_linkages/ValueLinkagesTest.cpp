@@ -1,0 +1,202 @@
+// Thickness and infinite-line linkages: read, written, and kept as stored
+// until edited.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "../dgn_common/DgnV8TestFiles.h"
+#include "DgDatabase.h"
+#include "DgElement.h"
+#include "DgExtensionRegistries.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "DgValueLinkages.h"
+#include "LinkageBytes.h"
+#include "OdAnsiString.h"
+
+using namespace lk;
+
+namespace
+{
+class DgValueLinkages : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+
+Bytes thicknessData(OdUInt32 skipped, double t)
+{
+  Bytes d;
+  put32(d, skipped);
+  putD(d, t);
+  return d;
+}
+} // namespace
+
+TEST_F(DgValueLinkages, ThicknessReadsItsDoubleAndWritesZeroBeforeItOnceEdited)
+{
+  const struct
+  {
+    double stored;
+    double read;
+  } cases[] = {{2.5, 2.5},
+               {-0.125, -0.125},
+               {std::numeric_limits<double>::infinity(), 0.0},
+               {std::numeric_limits<double>::quiet_NaN(), 0.0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.stored);
+    const Bytes raw = linkage(0x56D4, thicknessData(0xDEADBEEF, c.stored));
+    ASSERT_EQ(raw.size(), 16u);
+    EXPECT_EQ(raw[0], 0x07);
+    OdDgAttributeLinkagePtr l = odDgCreateLinkage(raw.data(), raw.size());
+    OdSmartPtr<OdDgThicknessLinkageImpl> t = OdDgThicknessLinkageImpl::cast(l.get());
+    ASSERT_FALSE(t.isNull());
+    EXPECT_EQ(OdAnsiString(l->isA()->name()), OdAnsiString("OdDgThicknessLinkage"));
+    EXPECT_EQ(t->getThickness(), c.read);
+    // Unedited: the stored bytes, the skipped word included.
+    EXPECT_EQ(l->toRawData(), raw);
+    t->setThickness(4.0);
+    const Bytes edited = l->toRawData();
+    ASSERT_EQ(edited.size(), 16u);
+    EXPECT_EQ(get32(edited, 4), 0u);
+    EXPECT_EQ(getD(edited, 8), 4.0);
+  }
+  // A new object: 16 bytes under header word 0x1007.
+  OdSmartPtr<OdDgThicknessLinkageImpl> made = OdDgThicknessLinkageImpl::createObject();
+  EXPECT_EQ(made->getHeader(true).word(), 0x1007);
+  const Bytes fresh = made->toRawData();
+  ASSERT_EQ(fresh.size(), 16u);
+  EXPECT_EQ(getD(fresh, 8), 0.0);
+  // Too short for the double: no thickness object, the bytes are kept.
+  const Bytes shortRaw = {0x05, 0x10, 0xD4, 0x56, 0, 0, 0, 0, 1, 2, 3, 4};
+  OdDgAttributeLinkagePtr l = odDgCreateLinkage(shortRaw.data(), shortRaw.size());
+  ASSERT_FALSE(l.isNull());
+  EXPECT_TRUE(OdDgThicknessLinkageImpl::cast(l.get()).isNull());
+  EXPECT_EQ(l->toRawData(), shortRaw);
+}
+
+TEST_F(DgValueLinkages, InfiniteLineModeAndHeaderFlags)
+{
+  OdSmartPtr<OdDgInfiniteLineLinkageImpl> fresh = OdDgInfiniteLineLinkageImpl::createObject();
+  EXPECT_EQ(fresh->getMode(), 3);
+  Bytes raw = fresh->toRawData();
+  ASSERT_EQ(raw.size(), 8u);
+  EXPECT_EQ(get32(raw, 4), 3u);
+  fresh->setMode(-1);
+  EXPECT_EQ(get32(fresh->toRawData(), 4), 0xFFFFFFFFu);
+
+  Bytes data;
+  put32(data, 1);
+  Bytes flagged = linkage(0x56E9, data);
+  flagged[1] |= 0x20; // flag 13
+  OdDgAttributeLinkagePtr l = odDgCreateLinkage(flagged.data(), flagged.size());
+  OdSmartPtr<OdDgInfiniteLineLinkageImpl> m = OdDgInfiniteLineLinkageImpl::cast(l.get());
+  ASSERT_FALSE(m.isNull());
+  EXPECT_EQ(m->getMode(), 1);
+  EXPECT_TRUE(l->getHeader(true).word() & 0x2000);
+  EXPECT_EQ(l->toRawData(), flagged);
+  // An edit reaches the element.
+  OdDgElementPtr e = OdDgElementPtr(OdDgApplicationData::desc()->create().get());
+  ASSERT_EQ(odDgAppendLinkage(*e, *m), eOk);
+  m->setMode(2);
+  ASSERT_EQ(odDgStoreLinkage(*e, 0, *m), eOk);
+  OdSmartPtr<OdDgInfiniteLineLinkageImpl> back =
+      OdDgInfiniteLineLinkageImpl::cast(odDgLinkageAt(*e, 0x56E9, 0).get());
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back->getMode(), 2);
+}
+
+TEST_F(DgValueLinkages, ReferenceAttachPathsReadTheirIdsAndDamagedOnesBecomeProxies)
+{
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> fresh = OdDgReferenceAttachPathLinkageImpl::createObject();
+  EXPECT_EQ(fresh->getFirstValue(), 0);
+  EXPECT_EQ(fresh->getSecondValue(), 1);
+  fresh->addId(0x1234);
+  fresh->addId(0x56789ABCDEull);
+  const Bytes raw = fresh->toRawData();
+  ASSERT_EQ(raw.size(), 32u); // 4 + 12 + 16, already whole 8 bytes
+  EXPECT_EQ(get32(raw, 12), 2u);
+
+  Bytes data;
+  put32(data, 7);
+  put32(data, 1);
+  put32(data, 3);
+  for (OdUInt64 id : {10ull, 20ull, 30ull})
+    put64(data, id);
+  const Bytes stored = linkage(0x56F1, data); // zero fill to 48 bytes
+  OdDgAttributeLinkagePtr l = odDgCreateLinkage(stored.data(), stored.size());
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> p = OdDgReferenceAttachPathLinkageImpl::cast(l.get());
+  ASSERT_FALSE(p.isNull());
+  EXPECT_EQ(OdAnsiString(l->isA()->name()), OdAnsiString("OdDgReferenceAttachPathLinkage"));
+  EXPECT_EQ(p->getFirstValue(), 7);
+  ASSERT_EQ(p->getCount(), 3u);
+  EXPECT_EQ(p->getId(2), 30u);
+  EXPECT_EQ(p->getId(3), 0u);
+  EXPECT_EQ(l->toRawData(), stored);
+  p->setId(99, 5);
+  p->removeId(7);
+  EXPECT_EQ(l->toRawData(), stored);
+  p->removeId(0);
+  p->setId(25, 0);
+  EXPECT_EQ(p->getCount(), 2u);
+  EXPECT_EQ(p->getId(0), 25u);
+  EXPECT_EQ(p->getId(1), 30u);
+
+  // A count the bytes cannot hold: a proxy with every byte.
+  Bytes bad;
+  put32(bad, 0);
+  put32(bad, 1);
+  put32(bad, 0x10000000);
+  put64(bad, 5);
+  const Bytes damaged = linkage(0x56F1, bad);
+  OdDgAttributeLinkagePtr proxy = odDgCreateLinkage(damaged.data(), damaged.size());
+  ASSERT_FALSE(proxy.isNull());
+  EXPECT_TRUE(OdDgReferenceAttachPathLinkageImpl::cast(proxy.get()).isNull());
+  EXPECT_EQ(OdAnsiString(proxy->isA()->name()), OdAnsiString("OdDgProxyLinkage"));
+  EXPECT_EQ(proxy->toRawData(), damaged);
+}
+
+TEST_F(DgValueLinkages, CorpusValueLinkagesBuildTheirClassAndComeBack)
+{
+  if (dgntest::v8TestFiles().empty())
+    GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int thickness = 0, infinite = 0, paths = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull())
+        return;
+      for (OdUInt16 id : {OdUInt16(0x56D4), OdUInt16(0x56E9), OdUInt16(0x56F1)})
+        for (const OdDgLinkageBytes* raw : e->linkages().linkages(id))
+        {
+          OdDgAttributeLinkagePtr l = odDgCreateLinkage(raw->data(), raw->size());
+          ASSERT_FALSE(l.isNull());
+          EXPECT_EQ(l->toRawData(), *raw);
+          if (id == 0x56D4)
+          {
+            EXPECT_FALSE(OdDgThicknessLinkageImpl::cast(l.get()).isNull());
+            ++thickness;
+          }
+          else if (id == 0x56E9)
+          {
+            EXPECT_FALSE(OdDgInfiniteLineLinkageImpl::cast(l.get()).isNull());
+            ++infinite;
+          }
+          else
+          {
+            EXPECT_FALSE(OdDgReferenceAttachPathLinkageImpl::cast(l.get()).isNull());
+            ++paths;
+          }
+        }
+    });
+  }
+  std::printf("  thickness linkages %d, infinite-line linkages %d, reference paths %d\n", thickness, infinite, paths);
+}
