@@ -159,12 +159,101 @@ TEST_F(DgValueLinkages, ReferenceAttachPathsReadTheirIdsAndDamagedOnesBecomeProx
   EXPECT_EQ(proxy->toRawData(), damaged);
 }
 
+TEST_F(DgValueLinkages, TextAnnotationScaleAndDamagedAnnotationsAsProxies)
+{
+  const Bytes fresh = OdDgTextAnnotationLinkageImpl::createObject()->toRawData();
+  ASSERT_EQ(fresh.size(), 24u);
+  EXPECT_EQ(get32(fresh, 4), 0u);
+  EXPECT_EQ(getD(fresh, 8), 1.0);
+  EXPECT_EQ(getD(fresh, 16), 0.0);
+
+  const struct
+  {
+    double stored;
+    double read;
+  } cases[] = {{2.0, 2.0}, {std::numeric_limits<double>::infinity(), 0.0}};
+  for (const auto& c : cases)
+  {
+    Bytes data;
+    put32(data, 5);
+    putD(data, c.stored);
+    putD(data, 0.75);
+    const Bytes raw = linkage(0x56F3, data);
+    ASSERT_EQ(raw[0], 0x0B);
+    OdDgAttributeLinkagePtr l = odDgCreateLinkage(raw.data(), raw.size());
+    OdSmartPtr<OdDgTextAnnotationLinkageImpl> a = OdDgTextAnnotationLinkageImpl::cast(l.get());
+    ASSERT_FALSE(a.isNull());
+    EXPECT_EQ(a->getScale(), c.read);
+    EXPECT_EQ(l->toRawData(), raw);
+    // The values around the scale go back as read.
+    a->setScale(3.0);
+    const Bytes edited = l->toRawData();
+    EXPECT_EQ(get32(edited, 4), 5u);
+    EXPECT_EQ(getD(edited, 8), 3.0);
+    EXPECT_EQ(getD(edited, 16), 0.75);
+  }
+  // Sixteen bytes: a proxy holding them all.
+  const Bytes shortRaw = {0x07, 0x10, 0xF3, 0x56, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
+  OdDgAttributeLinkagePtr p = odDgCreateLinkage(shortRaw.data(), shortRaw.size());
+  ASSERT_FALSE(p.isNull());
+  EXPECT_EQ(OdAnsiString(p->isA()->name()), OdAnsiString("OdDgProxyLinkage"));
+  EXPECT_EQ(p->toRawData(), shortRaw);
+}
+
+TEST_F(DgValueLinkages, TextIndentationTabsAndTheValueInTheirPlace)
+{
+  OdSmartPtr<OdDgTextIndentationLinkageImpl> fresh = OdDgTextIndentationLinkageImpl::createObject();
+  Bytes raw = fresh->toRawData();
+  ASSERT_EQ(raw.size(), 40u);
+  EXPECT_EQ(get32(raw, 24), 0u);
+  EXPECT_EQ(getD(raw, 32), 1.0);
+
+  for (double t : {1.0, 2.0, 4.5})
+    fresh->addTab(t);
+  fresh->setFirstIndent(0.5);
+  raw = fresh->toRawData();
+  ASSERT_EQ(raw.size(), 56u);
+  EXPECT_EQ(get32(raw, 24), 3u);
+  EXPECT_EQ(getD(raw, 8), 0.5);
+  EXPECT_EQ(getD(raw, 32), 1.0);
+  EXPECT_EQ(getD(raw, 48), 4.5);
+  OdSmartPtr<OdDgTextIndentationLinkageImpl> back =
+      OdDgTextIndentationLinkageImpl::cast(odDgCreateLinkage(raw.data(), raw.size()).get());
+  ASSERT_FALSE(back.isNull());
+  ASSERT_EQ(back->getTabCount(), 3u);
+  EXPECT_EQ(back->getTab(2), 4.5);
+  EXPECT_EQ(back->getTab(3), 0.0);
+  back->setTab(7, 9.0);
+  back->removeTab(7);
+  EXPECT_EQ(back->toRawData(), raw);
+  // Taking the last stops out puts the single value back.
+  back->removeTab(0);
+  back->removeTab(0);
+  back->setTab(0, 6.0);
+  back->removeTab(0);
+  EXPECT_EQ(back->toRawData().size(), 40u);
+
+  // A stop count past the bytes: no indentation object, the bytes kept.
+  Bytes bad;
+  put32(bad, 0);
+  putD(bad, 0.0);
+  putD(bad, 0.0);
+  put32(bad, 0x40000000);
+  put32(bad, 0);
+  putD(bad, 1.0);
+  const Bytes damaged = linkage(0x5810, bad);
+  OdDgAttributeLinkagePtr l = odDgCreateLinkage(damaged.data(), damaged.size());
+  ASSERT_FALSE(l.isNull());
+  EXPECT_TRUE(OdDgTextIndentationLinkageImpl::cast(l.get()).isNull());
+  EXPECT_EQ(l->toRawData(), damaged);
+}
+
 TEST_F(DgValueLinkages, CorpusValueLinkagesBuildTheirClassAndComeBack)
 {
   if (dgntest::v8TestFiles().empty())
     GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  int thickness = 0, infinite = 0, paths = 0;
+  int thickness = 0, infinite = 0, paths = 0, annotations = 0, indentations = 0;
   for (const std::string& path : dgntest::v8TestFiles())
   {
     SCOPED_TRACE(path);
@@ -174,7 +263,7 @@ TEST_F(DgValueLinkages, CorpusValueLinkagesBuildTheirClassAndComeBack)
       OdDgElementPtr e = OdDgElementId(&stub).openObject();
       if (e.isNull())
         return;
-      for (OdUInt16 id : {OdUInt16(0x56D4), OdUInt16(0x56E9), OdUInt16(0x56F1)})
+      for (OdUInt16 id : {OdUInt16(0x56D4), OdUInt16(0x56E9), OdUInt16(0x56F1), OdUInt16(0x56F3), OdUInt16(0x5810)})
         for (const OdDgLinkageBytes* raw : e->linkages().linkages(id))
         {
           OdDgAttributeLinkagePtr l = odDgCreateLinkage(raw->data(), raw->size());
@@ -190,13 +279,25 @@ TEST_F(DgValueLinkages, CorpusValueLinkagesBuildTheirClassAndComeBack)
             EXPECT_FALSE(OdDgInfiniteLineLinkageImpl::cast(l.get()).isNull());
             ++infinite;
           }
-          else
+          else if (id == 0x56F1)
           {
             EXPECT_FALSE(OdDgReferenceAttachPathLinkageImpl::cast(l.get()).isNull());
             ++paths;
           }
+          else if (id == 0x56F3)
+          {
+            EXPECT_FALSE(OdDgTextAnnotationLinkageImpl::cast(l.get()).isNull());
+            ++annotations;
+          }
+          else
+          {
+            EXPECT_FALSE(OdDgTextIndentationLinkageImpl::cast(l.get()).isNull());
+            ++indentations;
+          }
         }
     });
   }
-  std::printf("  thickness linkages %d, infinite-line linkages %d, reference paths %d\n", thickness, infinite, paths);
+  std::printf("  thickness %d, infinite line %d, reference paths %d, text annotation %d, indentation %d\n",
+              thickness, infinite, paths, annotations, indentations);
+  EXPECT_GT(paths, 0);
 }

@@ -62,6 +62,8 @@ bool canonical(const OdDgAttributeLinkage* l, OdDgLinkageBytes& out)
   TRY_KIND(OdDgThicknessLinkageImpl)
   TRY_KIND(OdDgInfiniteLineLinkageImpl)
   TRY_KIND(OdDgReferenceAttachPathLinkageImpl)
+  TRY_KIND(OdDgTextAnnotationLinkageImpl)
+  TRY_KIND(OdDgTextIndentationLinkageImpl)
 #undef TRY_KIND
   return false;
 }

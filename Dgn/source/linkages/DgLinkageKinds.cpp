@@ -181,6 +181,8 @@ const Row kRows[] = {
   {0x56D4, &createImpl<OdDgThicknessLinkageImpl, OdDgThicknessLinkage>},
   {0x56E9, &createImpl<OdDgInfiniteLineLinkageImpl, OdDgInfiniteLineLinkage>},
   {0x56F1, &odDgCreateReferenceAttachPath},
+  {0x56F3, &odDgCreateTextAnnotation},
+  {0x5810, &createImpl<OdDgTextIndentationLinkageImpl, OdDgTextIndentationLinkage>},
 };
 } // namespace
 

@@ -110,3 +110,96 @@ OdDgAttributeLinkagePtr odDgCreateReferenceAttachPath(OdUInt16, const OdUInt8* b
   OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> l = OdDgReferenceAttachPathLinkageImpl::createObject();
   return l->readRawData(bytes, size) ? OdDgAttributeLinkagePtr(l.get()) : OdDgAttributeLinkagePtr();
 }
+
+OdSmartPtr<OdDgTextAnnotationLinkageImpl> OdDgTextAnnotationLinkageImpl::createObject()
+{
+  return makeImpl<OdDgTextAnnotationLinkageImpl, OdDgTextAnnotationLinkage>();
+}
+
+OdSmartPtr<OdDgTextAnnotationLinkageImpl> OdDgTextAnnotationLinkageImpl::cast(const OdRxObject* o)
+{
+  return OdSmartPtr<OdDgTextAnnotationLinkageImpl>(
+      dynamic_cast<OdDgTextAnnotationLinkageImpl*>(const_cast<OdRxObject*>(o)));
+}
+
+void OdDgTextAnnotationLinkageImpl::readTyped(OdByteReader& r)
+{
+  const OdInt32 leading = r.readI32();
+  const double scale = readSaneDouble(r);
+  const double trailing = readSaneDouble(r);
+  m_leading = leading;
+  m_scale = scale;
+  m_trailing = trailing;
+}
+
+void OdDgTextAnnotationLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
+{
+  putU32(out, static_cast<OdUInt32>(m_leading));
+  putDouble(out, m_scale);
+  putDouble(out, m_trailing);
+}
+
+OdDgAttributeLinkagePtr odDgCreateTextAnnotation(OdUInt16, const OdUInt8* bytes, std::size_t size)
+{
+  OdSmartPtr<OdDgTextAnnotationLinkageImpl> l = OdDgTextAnnotationLinkageImpl::createObject();
+  return l->readRawData(bytes, size) ? OdDgAttributeLinkagePtr(l.get()) : OdDgAttributeLinkagePtr();
+}
+
+OdSmartPtr<OdDgTextIndentationLinkageImpl> OdDgTextIndentationLinkageImpl::createObject()
+{
+  return makeImpl<OdDgTextIndentationLinkageImpl, OdDgTextIndentationLinkage>();
+}
+
+OdSmartPtr<OdDgTextIndentationLinkageImpl> OdDgTextIndentationLinkageImpl::cast(const OdRxObject* o)
+{
+  return OdSmartPtr<OdDgTextIndentationLinkageImpl>(
+      dynamic_cast<OdDgTextIndentationLinkageImpl*>(const_cast<OdRxObject*>(o)));
+}
+
+void OdDgTextIndentationLinkageImpl::setTab(OdUInt32 index, double value)
+{
+  if (index < m_tabs.size())
+    m_tabs[index] = value;
+}
+
+void OdDgTextIndentationLinkageImpl::removeTab(OdUInt32 index)
+{
+  if (index < m_tabs.size())
+    m_tabs.erase(m_tabs.begin() + index);
+}
+
+void OdDgTextIndentationLinkageImpl::readTyped(OdByteReader& r)
+{
+  const OdInt32 leading = r.readI32();
+  const double first = readSaneDouble(r);
+  const double second = readSaneDouble(r);
+  const OdUInt32 n = r.readU32();
+  const OdInt32 trailing = r.readI32();
+  // The stops must be there before the list is sized for them.
+  r.requireCount(n, 8);
+  std::vector<double> tabs(n);
+  for (double& t : tabs)
+    t = readSaneDouble(r);
+  double noTab = m_noTab;
+  if (n == 0 && !r.atEnd())
+    noTab = readSaneDouble(r);
+  m_leading = leading;
+  m_first = first;
+  m_second = second;
+  m_trailing = trailing;
+  m_tabs.swap(tabs);
+  m_noTab = noTab;
+}
+
+void OdDgTextIndentationLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
+{
+  putU32(out, static_cast<OdUInt32>(m_leading));
+  putDouble(out, m_first);
+  putDouble(out, m_second);
+  putU32(out, static_cast<OdUInt32>(m_tabs.size()));
+  putU32(out, static_cast<OdUInt32>(m_trailing));
+  if (m_tabs.empty())
+    putDouble(out, m_noTab);
+  for (double t : m_tabs)
+    putDouble(out, t);
+}

@@ -1,6 +1,7 @@
 // Linkages of a few values: the thickness of an element (id 0x56D4), the
-// infinite-line mode of a line (id 0x56E9) and the path of element ids
-// that leads to a reference attachment (id 0x56F1).
+// infinite-line mode of a line (id 0x56E9), the path of element ids that
+// leads to a reference attachment (id 0x56F1), the annotation scale of a
+// text (id 0x56F3) and the indents and tab stops of a text (id 0x5810).
 #pragma once
 
 #include "DgLinkageKinds.h"
@@ -74,3 +75,62 @@ private:
 // The creator of id 0x56F1: a linkage too short for its path gives null, so
 // that the factory keeps it as a proxy with all its bytes.
 OdDgAttributeLinkagePtr odDgCreateReferenceAttachPath(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
+
+class OdDgTextAnnotationLinkageImpl : public OdDgTypedLinkage<OdDgTextAnnotationLinkage>
+{
+public:
+  static OdSmartPtr<OdDgTextAnnotationLinkageImpl> createObject();
+  static OdSmartPtr<OdDgTextAnnotationLinkageImpl> cast(const OdRxObject* o);
+
+  double getScale() const { return m_scale; }
+  void setScale(double scale) { m_scale = scale; }
+
+protected:
+  // A leading word, the scale and a trailing double; the other two go back
+  // as read. An infinite or not-a-number double reads as 0.0.
+  void readTyped(OdByteReader& r) override;
+  void writeTyped(OdDgLinkageBytes& out) const override;
+
+private:
+  OdInt32 m_leading = 0;
+  double m_scale = 1.0;
+  double m_trailing = 0.0;
+};
+
+// The creator of id 0x56F3: a damaged linkage gives null (a proxy).
+OdDgAttributeLinkagePtr odDgCreateTextAnnotation(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
+
+class OdDgTextIndentationLinkageImpl : public OdDgTypedLinkage<OdDgTextIndentationLinkage>
+{
+public:
+  static OdSmartPtr<OdDgTextIndentationLinkageImpl> createObject();
+  static OdSmartPtr<OdDgTextIndentationLinkageImpl> cast(const OdRxObject* o);
+
+  double getFirstIndent() const { return m_first; }
+  void setFirstIndent(double v) { m_first = v; }
+  double getSecondIndent() const { return m_second; }
+  void setSecondIndent(double v) { m_second = v; }
+
+  // Tab stops stay in the order given, unchecked.
+  OdUInt32 getTabCount() const { return static_cast<OdUInt32>(m_tabs.size()); }
+  // 0.0 for an index out of range.
+  double getTab(OdUInt32 index) const { return index < m_tabs.size() ? m_tabs[index] : 0.0; }
+  // Out-of-range indices change nothing.
+  void setTab(OdUInt32 index, double value);
+  void addTab(double value) { m_tabs.push_back(value); }
+  void removeTab(OdUInt32 index);
+
+protected:
+  // Without tab stops a single value takes their place (1.0 when the
+  // linkage ends before it).
+  void readTyped(OdByteReader& r) override;
+  void writeTyped(OdDgLinkageBytes& out) const override;
+
+private:
+  OdInt32 m_leading = 0;
+  double m_first = 0.0;
+  double m_second = 0.0;
+  double m_noTab = 1.0;
+  OdInt32 m_trailing = 0;
+  std::vector<double> m_tabs;
+};
