@@ -248,12 +248,62 @@ TEST_F(DgValueLinkages, TextIndentationTabsAndTheValueInTheirPlace)
   EXPECT_EQ(l->toRawData(), damaged);
 }
 
+TEST_F(DgValueLinkages, BoundaryClipsKeepTheirPlacementAndVertices)
+{
+  OdSmartPtr<OdDgBoundaryClipLinkageImpl> clip = OdDgBoundaryClipLinkageImpl::createObject();
+  Bytes raw = odDgLinkageStoredForm(*clip);
+  ASSERT_EQ(raw.size(), 128u); // 120 data bytes, header word 0x103F
+  EXPECT_EQ(raw[0], 0x3F);
+  EXPECT_EQ(getD(raw, 4), 1.0);
+  EXPECT_EQ(getD(raw, 4 + 32), 1.0);
+  EXPECT_EQ(getD(raw, 4 + 96), 1e300);
+  EXPECT_EQ(get32(raw, 4 + 116), 0u);
+
+  OdGeMatrix2d m;
+  m(0, 2) = 5.0;
+  clip->setTransformation(m);
+  clip->setOffsetPoint(OdGePoint3d(1, 2, 3));
+  for (int i = 0; i < 9; ++i)
+    clip->addPoint(OdGePoint2d(i, i == 4 ? 2e100 : -i));
+  raw = odDgLinkageStoredForm(*clip);
+  // 264 data bytes: 268 in all, in units of 4 (count 67, exponent 1).
+  ASSERT_EQ(raw.size(), 268u);
+  EXPECT_EQ(raw[0], 67);
+  EXPECT_EQ(raw[1], 0x51);
+  OdDgAttributeLinkagePtr l = odDgCreateLinkage(raw.data(), raw.size());
+  OdSmartPtr<OdDgBoundaryClipLinkageImpl> back = OdDgBoundaryClipLinkageImpl::cast(l.get());
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back->getTransformation()(0, 2), 5.0);
+  EXPECT_EQ(back->getOffsetPoint().y, 2.0);
+  ASSERT_EQ(back->getPointsCount(), 9u);
+  EXPECT_EQ(back->getPointAt(4).y, 2e100);
+  EXPECT_EQ(back->getPointAt(9).x, 0.0);
+  EXPECT_EQ(l->toRawData(), raw);
+  back->removePointAt(9);
+  back->setPointAt(9, OdGePoint2d(7, 7));
+  EXPECT_EQ(l->toRawData(), raw);
+  back->removePointAt(0);
+  EXPECT_EQ(back->getPointAt(0).x, 1.0);
+  EXPECT_EQ(back->getPointsCount(), 8u);
+
+  // A vertex count past the bytes: no clip object, the bytes kept.
+  Bytes bad(120, 0);
+  bad[116] = 0xFF;
+  bad[117] = 0xFF;
+  bad[118] = 0xFF;
+  const Bytes damaged = linkage(0x56DC, bad);
+  OdDgAttributeLinkagePtr d = odDgCreateLinkage(damaged.data(), damaged.size());
+  ASSERT_FALSE(d.isNull());
+  EXPECT_TRUE(OdDgBoundaryClipLinkageImpl::cast(d.get()).isNull());
+  EXPECT_EQ(d->toRawData(), damaged);
+}
+
 TEST_F(DgValueLinkages, CorpusValueLinkagesBuildTheirClassAndComeBack)
 {
   if (dgntest::v8TestFiles().empty())
     GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  int thickness = 0, infinite = 0, paths = 0, annotations = 0, indentations = 0;
+  int thickness = 0, infinite = 0, paths = 0, annotations = 0, indentations = 0, clips = 0;
   for (const std::string& path : dgntest::v8TestFiles())
   {
     SCOPED_TRACE(path);
@@ -263,7 +313,8 @@ TEST_F(DgValueLinkages, CorpusValueLinkagesBuildTheirClassAndComeBack)
       OdDgElementPtr e = OdDgElementId(&stub).openObject();
       if (e.isNull())
         return;
-      for (OdUInt16 id : {OdUInt16(0x56D4), OdUInt16(0x56E9), OdUInt16(0x56F1), OdUInt16(0x56F3), OdUInt16(0x5810)})
+      for (OdUInt16 id : {OdUInt16(0x56D4), OdUInt16(0x56E9), OdUInt16(0x56F1), OdUInt16(0x56F3), OdUInt16(0x5810),
+                          OdUInt16(0x56DC)})
         for (const OdDgLinkageBytes* raw : e->linkages().linkages(id))
         {
           OdDgAttributeLinkagePtr l = odDgCreateLinkage(raw->data(), raw->size());
@@ -289,15 +340,20 @@ TEST_F(DgValueLinkages, CorpusValueLinkagesBuildTheirClassAndComeBack)
             EXPECT_FALSE(OdDgTextAnnotationLinkageImpl::cast(l.get()).isNull());
             ++annotations;
           }
-          else
+          else if (id == 0x5810)
           {
             EXPECT_FALSE(OdDgTextIndentationLinkageImpl::cast(l.get()).isNull());
             ++indentations;
           }
+          else
+          {
+            EXPECT_FALSE(OdDgBoundaryClipLinkageImpl::cast(l.get()).isNull());
+            ++clips;
+          }
         }
     });
   }
-  std::printf("  thickness %d, infinite line %d, reference paths %d, text annotation %d, indentation %d\n",
-              thickness, infinite, paths, annotations, indentations);
+  std::printf("  thickness %d, infinite line %d, reference paths %d, text annotation %d, indentation %d, clips %d\n",
+              thickness, infinite, paths, annotations, indentations, clips);
   EXPECT_GT(paths, 0);
 }

@@ -64,6 +64,7 @@ bool canonical(const OdDgAttributeLinkage* l, OdDgLinkageBytes& out)
   TRY_KIND(OdDgReferenceAttachPathLinkageImpl)
   TRY_KIND(OdDgTextAnnotationLinkageImpl)
   TRY_KIND(OdDgTextIndentationLinkageImpl)
+  TRY_KIND(OdDgBoundaryClipLinkageImpl)
 #undef TRY_KIND
   return false;
 }

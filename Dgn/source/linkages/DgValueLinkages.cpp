@@ -203,3 +203,75 @@ void OdDgTextIndentationLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
   for (double t : m_tabs)
     putDouble(out, t);
 }
+
+OdSmartPtr<OdDgBoundaryClipLinkageImpl> OdDgBoundaryClipLinkageImpl::createObject()
+{
+  return makeImpl<OdDgBoundaryClipLinkageImpl, OdDgBoundaryClipLinkage>();
+}
+
+OdSmartPtr<OdDgBoundaryClipLinkageImpl> OdDgBoundaryClipLinkageImpl::cast(const OdRxObject* o)
+{
+  return OdSmartPtr<OdDgBoundaryClipLinkageImpl>(
+      dynamic_cast<OdDgBoundaryClipLinkageImpl*>(const_cast<OdRxObject*>(o)));
+}
+
+void OdDgBoundaryClipLinkageImpl::setPointAt(OdUInt32 index, const OdGePoint2d& p)
+{
+  if (index < m_points.size())
+    m_points[index] = p;
+}
+
+void OdDgBoundaryClipLinkageImpl::removePointAt(OdUInt32 index)
+{
+  if (index < m_points.size())
+    m_points.erase(m_points.begin() + index);
+}
+
+void OdDgBoundaryClipLinkageImpl::readTyped(OdByteReader& r)
+{
+  OdGeMatrix2d m;
+  for (auto& row : m.entry)
+    for (double& v : row)
+      v = readSaneDouble(r);
+  OdGePoint3d offset;
+  offset.x = readSaneDouble(r);
+  offset.y = readSaneDouble(r);
+  offset.z = readSaneDouble(r);
+  const double d1 = readSaneDouble(r);
+  const double d2 = readSaneDouble(r);
+  const OdUInt32 word = r.readU32();
+  const OdUInt32 n = r.readU32();
+  // The vertices must be there before the list is sized for them.
+  r.requireCount(n, 16);
+  std::vector<OdGePoint2d> points(n);
+  for (OdGePoint2d& p : points)
+  {
+    p.x = readSaneDouble(r);
+    p.y = readSaneDouble(r);
+  }
+  m_transform = m;
+  m_offset = offset;
+  m_depth1 = d1;
+  m_depth2 = d2;
+  m_word = word;
+  m_points.swap(points);
+}
+
+void OdDgBoundaryClipLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
+{
+  for (const auto& row : m_transform.entry)
+    for (double v : row)
+      putDouble(out, v);
+  putDouble(out, m_offset.x);
+  putDouble(out, m_offset.y);
+  putDouble(out, m_offset.z);
+  putDouble(out, m_depth1);
+  putDouble(out, m_depth2);
+  putU32(out, m_word);
+  putU32(out, static_cast<OdUInt32>(m_points.size()));
+  for (const OdGePoint2d& p : m_points)
+  {
+    putDouble(out, p.x);
+    putDouble(out, p.y);
+  }
+}

@@ -1,10 +1,14 @@
 // Linkages of a few values: the thickness of an element (id 0x56D4), the
 // infinite-line mode of a line (id 0x56E9), the path of element ids that
 // leads to a reference attachment (id 0x56F1), the annotation scale of a
-// text (id 0x56F3) and the indents and tab stops of a text (id 0x5810).
+// text (id 0x56F3), the indents and tab stops of a text (id 0x5810) and
+// the clipping boundary of a cell (id 0x56DC).
 #pragma once
 
 #include "DgLinkageKinds.h"
+#include "OdGeMatrix2d.h"
+#include "OdGePoint2d.h"
+#include "OdGePoint3d.h"
 
 class OdDgThicknessLinkageImpl : public OdDgTypedLinkage<OdDgThicknessLinkage>
 {
@@ -133,4 +137,44 @@ private:
   double m_noTab = 1.0;
   OdInt32 m_trailing = 0;
   std::vector<double> m_tabs;
+};
+
+// Vertices in the clip's plane, placed in the cell by the transformation
+// and then the offset point's x and y. A vertex with a coordinate above
+// 1e100 separates loops. The depths and the clip word are carried.
+class OdDgBoundaryClipLinkageImpl : public OdDgTypedLinkage<OdDgBoundaryClipLinkage>
+{
+public:
+  static OdSmartPtr<OdDgBoundaryClipLinkageImpl> createObject();
+  static OdSmartPtr<OdDgBoundaryClipLinkageImpl> cast(const OdRxObject* o);
+
+  OdGeMatrix2d getTransformation() const { return m_transform; }
+  void setTransformation(const OdGeMatrix2d& m) { m_transform = m; }
+  OdGePoint3d getOffsetPoint() const { return m_offset; }
+  void setOffsetPoint(const OdGePoint3d& p) { m_offset = p; }
+  double getDepth1() const { return m_depth1; }
+  double getDepth2() const { return m_depth2; }
+  OdUInt32 getClipWord() const { return m_word; }
+
+  OdUInt32 getPointsCount() const { return static_cast<OdUInt32>(m_points.size()); }
+  // (0, 0) for an index out of range.
+  OdGePoint2d getPointAt(OdUInt32 index) const { return index < m_points.size() ? m_points[index] : OdGePoint2d(); }
+  // Out-of-range indices change nothing.
+  void setPointAt(OdUInt32 index, const OdGePoint2d& p);
+  void removePointAt(OdUInt32 index);
+  void addPoint(const OdGePoint2d& p) { m_points.push_back(p); }
+
+protected:
+  // Every double (vertices included) that is infinite or not a number
+  // reads as 0.0.
+  void readTyped(OdByteReader& r) override;
+  void writeTyped(OdDgLinkageBytes& out) const override;
+
+private:
+  OdGeMatrix2d m_transform;
+  OdGePoint3d m_offset;
+  double m_depth1 = 1e300;
+  double m_depth2 = 1e300;
+  OdUInt32 m_word = 0;
+  std::vector<OdGePoint2d> m_points;
 };
