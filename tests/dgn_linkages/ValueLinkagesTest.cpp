@@ -298,12 +298,60 @@ TEST_F(DgValueLinkages, BoundaryClipsKeepTheirPlacementAndVertices)
   EXPECT_EQ(d->toRawData(), damaged);
 }
 
+TEST_F(DgValueLinkages, OleLinkagesReadAsFarAsTheyReachAndCarryTheRest)
+{
+  OdSmartPtr<OdDgOleLinkageImpl> fresh = OdDgOleLinkageImpl::createObject();
+  Bytes raw = odDgLinkageStoredForm(*fresh);
+  ASSERT_EQ(raw.size(), 72u);
+  const OdUInt32 defaults[] = {2, 0, 1, 1, 1, 3, 2};
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(get32(raw, 4 + 4 * i), defaults[i]) << i;
+  fresh->setOleFlag0(false);
+  EXPECT_TRUE(fresh->getOleFlag1());
+  EXPECT_EQ(get32(fresh->toRawData(), 28), 2u);
+  fresh->setOleFlag7(true);
+  EXPECT_EQ(get32(fresh->toRawData(), 28), 0x82u);
+
+  // Shorter linkages: the words they hold, defaults for the rest.
+  const struct
+  {
+    std::size_t words;
+    OdInt32 word4, word6;
+    bool flag1;
+  } cases[] = {{3, 1, 3, true}, {7, 40, 60, false}, {17, 40, 60, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.words);
+    Bytes data;
+    for (std::size_t i = 0; i < c.words; ++i)
+      put32(data, static_cast<OdUInt32>(i < 6 ? 10 * (i + 1) : (i == 6 ? 0x100 : 0xABC0 + i)));
+    Bytes whole = data;
+    whole.insert(whole.begin(), {0, 0, 0x1E, 0xB0});
+    whole[0] = static_cast<OdUInt8>(whole.size() / 2 - 1);
+    whole[1] = 0x10;
+    OdDgAttributeLinkagePtr l = odDgCreateLinkage(whole.data(), whole.size());
+    OdSmartPtr<OdDgOleLinkageImpl> o = OdDgOleLinkageImpl::cast(l.get());
+    ASSERT_FALSE(o.isNull());
+    EXPECT_EQ(o->getOleWord3(), 30);
+    EXPECT_EQ(o->getOleWord4(), c.word4);
+    EXPECT_EQ(o->getOleWord6(), c.word6);
+    EXPECT_EQ(o->getOleFlag1(), c.flag1);
+    EXPECT_EQ(l->toRawData(), whole);
+    // Edited, the whole form: the reserved words as read (or zero).
+    o->setOleWord5(-5);
+    const Bytes edited = o->toRawData();
+    ASSERT_GE(edited.size(), 72u);
+    EXPECT_EQ(get32(edited, 20), 0xFFFFFFFBu);
+    EXPECT_EQ(get32(edited, 4 + 28), c.words == 17 ? 0xABC7u : 0u);
+  }
+}
+
 TEST_F(DgValueLinkages, CorpusValueLinkagesBuildTheirClassAndComeBack)
 {
   if (dgntest::v8TestFiles().empty())
     GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  int thickness = 0, infinite = 0, paths = 0, annotations = 0, indentations = 0, clips = 0;
+  int thickness = 0, infinite = 0, paths = 0, annotations = 0, indentations = 0, clips = 0, ole = 0;
   for (const std::string& path : dgntest::v8TestFiles())
   {
     SCOPED_TRACE(path);
@@ -314,7 +362,7 @@ TEST_F(DgValueLinkages, CorpusValueLinkagesBuildTheirClassAndComeBack)
       if (e.isNull())
         return;
       for (OdUInt16 id : {OdUInt16(0x56D4), OdUInt16(0x56E9), OdUInt16(0x56F1), OdUInt16(0x56F3), OdUInt16(0x5810),
-                          OdUInt16(0x56DC)})
+                          OdUInt16(0x56DC), OdUInt16(0xB01E)})
         for (const OdDgLinkageBytes* raw : e->linkages().linkages(id))
         {
           OdDgAttributeLinkagePtr l = odDgCreateLinkage(raw->data(), raw->size());
@@ -345,15 +393,20 @@ TEST_F(DgValueLinkages, CorpusValueLinkagesBuildTheirClassAndComeBack)
             EXPECT_FALSE(OdDgTextIndentationLinkageImpl::cast(l.get()).isNull());
             ++indentations;
           }
-          else
+          else if (id == 0x56DC)
           {
             EXPECT_FALSE(OdDgBoundaryClipLinkageImpl::cast(l.get()).isNull());
             ++clips;
           }
+          else
+          {
+            EXPECT_FALSE(OdDgOleLinkageImpl::cast(l.get()).isNull());
+            ++ole;
+          }
         }
     });
   }
-  std::printf("  thickness %d, infinite line %d, reference paths %d, text annotation %d, indentation %d, clips %d\n",
-              thickness, infinite, paths, annotations, indentations, clips);
+  std::printf("  thickness %d, infinite line %d, reference paths %d, text annotation %d, indentation %d, clips %d, OLE %d\n",
+              thickness, infinite, paths, annotations, indentations, clips, ole);
   EXPECT_GT(paths, 0);
 }

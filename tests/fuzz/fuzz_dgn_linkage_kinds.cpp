@@ -65,6 +65,7 @@ bool canonical(const OdDgAttributeLinkage* l, OdDgLinkageBytes& out)
   TRY_KIND(OdDgTextAnnotationLinkageImpl)
   TRY_KIND(OdDgTextIndentationLinkageImpl)
   TRY_KIND(OdDgBoundaryClipLinkageImpl)
+  TRY_KIND(OdDgOleLinkageImpl)
 #undef TRY_KIND
   return false;
 }

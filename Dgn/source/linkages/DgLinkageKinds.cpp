@@ -183,6 +183,7 @@ const Row kRows[] = {
   {0x56F1, &odDgCreateReferenceAttachPath},
   {0x56F3, &odDgCreateTextAnnotation},
   {0x56DC, &createImpl<OdDgBoundaryClipLinkageImpl, OdDgBoundaryClipLinkage>},
+  {0xB01E, &createImpl<OdDgOleLinkageImpl, OdDgOleLinkage>},
   {0x5810, &createImpl<OdDgTextIndentationLinkageImpl, OdDgTextIndentationLinkage>},
 };
 } // namespace

@@ -275,3 +275,31 @@ void OdDgBoundaryClipLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
     putDouble(out, p.y);
   }
 }
+
+OdSmartPtr<OdDgOleLinkageImpl> OdDgOleLinkageImpl::createObject()
+{
+  return makeImpl<OdDgOleLinkageImpl, OdDgOleLinkage>();
+}
+
+OdSmartPtr<OdDgOleLinkageImpl> OdDgOleLinkageImpl::cast(const OdRxObject* o)
+{
+  return OdSmartPtr<OdDgOleLinkageImpl>(dynamic_cast<OdDgOleLinkageImpl*>(const_cast<OdRxObject*>(o)));
+}
+
+void OdDgOleLinkageImpl::readTyped(OdByteReader& r)
+{
+  for (OdInt32& w : m_words)
+    if (r.remaining() >= 4)
+      w = r.readI32();
+  if (r.remaining() >= sizeof(m_reserved))
+    for (OdUInt32& w : m_reserved)
+      w = r.readU32();
+}
+
+void OdDgOleLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
+{
+  for (OdInt32 w : m_words)
+    putU32(out, static_cast<OdUInt32>(w));
+  for (OdUInt32 w : m_reserved)
+    putU32(out, w);
+}

@@ -2,7 +2,8 @@
 // infinite-line mode of a line (id 0x56E9), the path of element ids that
 // leads to a reference attachment (id 0x56F1), the annotation scale of a
 // text (id 0x56F3), the indents and tab stops of a text (id 0x5810) and
-// the clipping boundary of a cell (id 0x56DC).
+// the clipping boundary of a cell (id 0x56DC) and the settings of an OLE
+// frame (id 0xB01E).
 #pragma once
 
 #include "DgLinkageKinds.h"
@@ -177,4 +178,51 @@ private:
   double m_depth2 = 1e300;
   OdUInt32 m_word = 0;
   std::vector<OdGePoint2d> m_points;
+};
+
+// Seven words (the last a word of flags) and ten reserved words. A shorter
+// linkage is read as far as it reaches; what it does not hold keeps its
+// default. Words 1 and 2, the reserved words and the flag bits without
+// accessors are carried.
+class OdDgOleLinkageImpl : public OdDgTypedLinkage<OdDgOleLinkage>
+{
+public:
+  static OdSmartPtr<OdDgOleLinkageImpl> createObject();
+  static OdSmartPtr<OdDgOleLinkageImpl> cast(const OdRxObject* o);
+
+  OdInt32 getOleWord3() const { return m_words[2]; }
+  void setOleWord3(OdInt32 v) { m_words[2] = v; }
+  OdInt32 getOleWord4() const { return m_words[3]; }
+  void setOleWord4(OdInt32 v) { m_words[3] = v; }
+  OdInt32 getOleWord5() const { return m_words[4]; }
+  void setOleWord5(OdInt32 v) { m_words[4] = v; }
+  OdInt32 getOleWord6() const { return m_words[5]; }
+  void setOleWord6(OdInt32 v) { m_words[5] = v; }
+  bool getOleFlag0() const { return flag(0); }
+  void setOleFlag0(bool on) { setFlag(0, on); }
+  bool getOleFlag1() const { return flag(1); }
+  void setOleFlag1(bool on) { setFlag(1, on); }
+  bool getOleFlag2() const { return flag(2); }
+  void setOleFlag2(bool on) { setFlag(2, on); }
+  bool getOleFlag5() const { return flag(5); }
+  void setOleFlag5(bool on) { setFlag(5, on); }
+  bool getOleFlag6() const { return flag(6); }
+  void setOleFlag6(bool on) { setFlag(6, on); }
+  bool getOleFlag7() const { return flag(7); }
+  void setOleFlag7(bool on) { setFlag(7, on); }
+
+protected:
+  void readTyped(OdByteReader& r) override;
+  void writeTyped(OdDgLinkageBytes& out) const override;
+
+private:
+  bool flag(int bit) const { return (m_words[6] >> bit) & 1; }
+  void setFlag(int bit, bool on)
+  {
+    const OdUInt32 mask = 1u << bit;
+    m_words[6] = static_cast<OdInt32>(on ? (static_cast<OdUInt32>(m_words[6]) | mask)
+                                         : (static_cast<OdUInt32>(m_words[6]) & ~mask));
+  }
+  OdInt32 m_words[7] = {2, 0, 1, 1, 1, 3, 2};
+  OdUInt32 m_reserved[10] = {};
 };
