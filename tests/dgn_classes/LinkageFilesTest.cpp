@@ -69,6 +69,9 @@ std::string expectedLinkageClass(OdUInt16 id, const OdDgLinkageBytes& b)
     {0x56D8, "OdDgAssocRegionLinkage"}};
   if (OdDgDBLinkage::kindOfId(id) >= 0)
     return "OdDgDBLinkage";
+  // Bit masks of mask type 6 are the white-space codes of a text.
+  if (id == 0x56D3 && b.size() > 4 && b[4] == 6)
+    return "OdDgTextWhiteSpaceLinkage";
   auto it = byId.find(id);
   if (it != byId.end())
     return it->second;

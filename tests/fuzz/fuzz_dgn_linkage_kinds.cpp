@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DgAreaLinkages.h"
+#include "DgBitMaskLinkages.h"
 #include "DgDependencyKinds.h"
 #include "DgDimensionInfoLinkage.h"
 #include "DgDimensionKinds.h"
@@ -20,6 +21,7 @@
 #include "DgExtensionRegistries.h"
 #include "DgModule.h"
 #include "DgPatternDraw.h"
+#include "DgValueLinkages.h"
 #include "OdError.h"
 
 namespace
@@ -56,6 +58,14 @@ bool canonical(const OdDgAttributeLinkage* l, OdDgLinkageBytes& out)
   TRY_KIND(OdDgNoteLinkageImpl)
   TRY_KIND(OdDgDimensionInfoLinkageImpl)
   TRY_KIND(OdDgDimensionTextItemLinkageImpl)
+  TRY_KIND(OdDgBitMaskLinkageImpl)
+  TRY_KIND(OdDgThicknessLinkageImpl)
+  TRY_KIND(OdDgInfiniteLineLinkageImpl)
+  TRY_KIND(OdDgReferenceAttachPathLinkageImpl)
+  TRY_KIND(OdDgTextAnnotationLinkageImpl)
+  TRY_KIND(OdDgTextIndentationLinkageImpl)
+  TRY_KIND(OdDgBoundaryClipLinkageImpl)
+  TRY_KIND(OdDgOleLinkageImpl)
 #undef TRY_KIND
   return false;
 }

@@ -1,6 +1,9 @@
 #include "DgLinkageKinds.h"
+#include "DgPatternCodec.h"
 
 #include "DgAreaLinkages.h"
+#include "DgBitMaskLinkages.h"
+#include "DgValueLinkages.h"
 #include "DgDependencyKinds.h"
 #include "DgDimensionKinds.h"
 #include "DgDimensionStyleLinkages.h"
@@ -174,6 +177,14 @@ const Row kRows[] = {
   {0x56DE, &odDgCreateDimensionKind},
   {0x5801, &odDgCreateTextStyleDataKind},
   {0x562E, &odDgCreateNoteKind},
+  {0x56D3, &odDgCreateBitMaskFamily},
+  {0x56D4, &createImpl<OdDgThicknessLinkageImpl, OdDgThicknessLinkage>},
+  {0x56E9, &createImpl<OdDgInfiniteLineLinkageImpl, OdDgInfiniteLineLinkage>},
+  {0x56F1, &odDgCreateReferenceAttachPath},
+  {0x56F3, &odDgCreateTextAnnotation},
+  {0x56DC, &createImpl<OdDgBoundaryClipLinkageImpl, OdDgBoundaryClipLinkage>},
+  {0xB01E, &createImpl<OdDgOleLinkageImpl, OdDgOleLinkage>},
+  {0x5810, &createImpl<OdDgTextIndentationLinkageImpl, OdDgTextIndentationLinkage>},
 };
 } // namespace
 
@@ -182,6 +193,9 @@ void odDgFillTypedLinkageCreators()
   if (OdDgLinkageCreatorRegistry* reg = OdDgLinkageCreatorRegistry::getInstance())
     for (const Row& row : kRows)
       reg->add(row.id, row.creator);
+  // Element records read and write their hatch patterns through the
+  // pattern kinds from now on.
+  odDgSetPatternLinkageCodec(&odDgPatternKindsCodec());
 }
 
 std::vector<OdUInt16> odDgTypedLinkageIds()

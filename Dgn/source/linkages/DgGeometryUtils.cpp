@@ -1,0 +1,242 @@
+#include "DgGeometryUtils.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "OdError.h"
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+double len(const OdGeVector3d& v)
+{
+  return std::sqrt(v.dotProduct(v));
+}
+
+OdGeVector3d unit(const OdGeVector3d& v)
+{
+  const double l = len(v);
+  return l > 0.0 ? OdGeVector3d(v.x / l, v.y / l, v.z / l) : v;
+}
+
+double angleBetween(const OdGeVector3d& a, const OdGeVector3d& b)
+{
+  const double c = a.dotProduct(b) / (len(a) * len(b));
+  return std::acos(std::max(-1.0, std::min(1.0, c)));
+}
+
+// The plane's normal of the first three usable points: first edge end j
+// and the first point i off that edge's line. False without such points.
+bool planeNormal(const std::vector<OdGePoint3d>& pts, double lengthTol, double angleTol, OdGeVector3d& n,
+                 std::size_t& edgeEnd, bool& haveEdge)
+{
+  haveEdge = false;
+  const OdGePoint3d& p0 = pts[0];
+  OdGeVector3d e1;
+  for (std::size_t i = 1; i < pts.size(); ++i)
+  {
+    const OdGeVector3d e = pts[i] - p0;
+    if (!haveEdge)
+    {
+      if (len(e) > lengthTol)
+      {
+        haveEdge = true;
+        edgeEnd = i;
+        e1 = e;
+      }
+      continue;
+    }
+    if (len(e) <= lengthTol)
+      continue;
+    const double a = angleBetween(e, e1);
+    if (a > angleTol && std::fabs(a - kPi) > angleTol)
+    {
+      const OdGePoint3d& pj = pts[edgeEnd];
+      n = (p0 - pj).crossProduct(pts[i] - pj);
+      return true;
+    }
+  }
+  return false;
+}
+} // namespace
+
+OdGeVector3d computePointListNormal(const std::vector<OdGePoint3d>& pts, bool keepSign, double lengthTol,
+                                    double angleTol)
+{
+  const OdGeVector3d zAxis(0, 0, 1);
+  if (pts.size() < 2)
+    return zAxis;
+  OdGeVector3d n;
+  std::size_t j = 0;
+  bool haveEdge = false;
+  if (planeNormal(pts, lengthTol, angleTol, n, j, haveEdge))
+  {
+    if (len(n) <= 1e-10)
+      return zAxis;
+    n = unit(n);
+    if (keepSign || n.z > 1e-10)
+      return n;
+    return OdGeVector3d(-n.x, -n.y, -n.z);
+  }
+  if (!haveEdge)
+    return zAxis;
+  // All on one line: the perpendicular in the plane of the line and z (or
+  // x when the line runs along z).
+  OdGeVector3d e = pts[j] - pts[0];
+  if (len(e) <= 1e-10)
+    return zAxis;
+  e = unit(e);
+  OdGeVector3d v = zAxis;
+  if (len(e.crossProduct(zAxis)) <= 1e-10)
+    v = OdGeVector3d(1, 0, 0);
+  else if (e.z < 0)
+    e = OdGeVector3d(-e.x, -e.y, -e.z);
+  const OdGeVector3d k = unit(e.crossProduct(v));
+  return unit(k.crossProduct(e));
+}
+
+bool tryComputePointListNormal(const std::vector<OdGePoint3d>& pts, bool keepSign, OdGeVector3d& normal,
+                               double lengthTol, double angleTol)
+{
+  if (pts.empty())
+    throw OdError(eInvalidIndex);
+  if (pts.size() < 2)
+    return false;
+  OdGeVector3d n;
+  std::size_t j = 0;
+  bool haveEdge = false;
+  if (!planeNormal(pts, lengthTol, angleTol, n, j, haveEdge) || len(n) <= 1e-10)
+    return false;
+  n = unit(n);
+  if (!keepSign && n.z < 0)
+    n = OdGeVector3d(-n.x, -n.y, -n.z);
+  normal = n;
+  return true;
+}
+
+bool arePointsCoplanar(std::size_t count, const OdGePoint3d* pts, double tol)
+{
+  if (count < 4 || !pts)
+    return true;
+  const OdGePoint3d& p0 = pts[0];
+  bool haveLine = false, havePlane = false;
+  std::size_t j = 0;
+  OdGeVector3d dir, n;
+  for (std::size_t i = 1; i < count; ++i)
+  {
+    const OdGeVector3d e = pts[i] - p0;
+    if (!haveLine)
+    {
+      if (len(e) > tol)
+      {
+        haveLine = true;
+        j = i;
+        dir = unit(e);
+      }
+      continue;
+    }
+    if (!havePlane)
+    {
+      // Distance from the line through p0 along dir.
+      if (len(e.crossProduct(dir)) > tol)
+      {
+        havePlane = true;
+        n = (p0 - pts[j]).crossProduct(pts[i] - pts[j]);
+        n = len(n) <= 1e-10 ? OdGeVector3d(0, 0, 1) : unit(n);
+      }
+      continue;
+    }
+    if (std::fabs(e.dotProduct(n)) > tol)
+      return false;
+  }
+  return true;
+}
+
+double computeDoubledSignedArea(const std::vector<OdGePoint3d>& pts, const OdGeVector3d& normal)
+{
+  if (pts.empty())
+    throw OdError(eInvalidIndex);
+  const OdGeVector3d n = unit(normal);
+  // Any right-handed system (u, n x u, n) gives the same signed area.
+  const OdGeVector3d axis =
+      (std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64) ? OdGeVector3d(0, 1, 0) : OdGeVector3d(0, 0, 1);
+  const OdGeVector3d u = unit(axis.crossProduct(n));
+  const OdGeVector3d v = n.crossProduct(u);
+  auto px = [&](const OdGePoint3d& p) { return p.asVector().dotProduct(u); };
+  auto py = [&](const OdGePoint3d& p) { return p.asVector().dotProduct(v); };
+  double sum = 0.0;
+  for (std::size_t k = 0; k + 1 < pts.size(); ++k)
+    sum += px(pts[k]) * py(pts[k + 1]) - px(pts[k + 1]) * py(pts[k]);
+  if (pts.front().distanceTo(pts.back()) > 1e-10)
+    sum += px(pts.back()) * py(pts.front()) - px(pts.front()) * py(pts.back());
+  return sum;
+}
+
+namespace
+{
+template <class P>
+std::vector<P> withoutCoincident(const std::vector<P>& pts, double tolA, double tolB)
+{
+  if (pts.empty())
+    return pts;
+  const double tol = std::min(tolA, tolB);
+  std::vector<P> kept{pts.front()};
+  for (std::size_t i = 1; i < pts.size(); ++i)
+    if (pts[i].distanceTo(kept.back()) > tol)
+      kept.push_back(pts[i]);
+  return kept.size() < 3 ? pts : kept;
+}
+} // namespace
+
+std::vector<OdGePoint3d> removeCoincidentPoints(const std::vector<OdGePoint3d>& pts, double tolA, double tolB)
+{
+  return withoutCoincident(pts, tolA, tolB);
+}
+
+std::vector<OdGePoint2d> removeCoincidentPoints2d(const std::vector<OdGePoint2d>& pts, double tolA, double tolB)
+{
+  return withoutCoincident(pts, tolA, tolB);
+}
+
+double normalizeAngle(double a)
+{
+  if (a > 1e10 || a < -1e10)
+    return 0.0;
+  return std::fmod(a, 2 * kPi);
+}
+
+double clampCoordinate(double& v)
+{
+  const double before = v;
+  if (v > 1e100 || v < -1e100)
+    v = 0.0;
+  return before;
+}
+
+OdGePoint2d& clampPoint2d(OdGePoint2d& p)
+{
+  clampCoordinate(p.x);
+  clampCoordinate(p.y);
+  return p;
+}
+
+OdGePoint3d& clampPoint3d(OdGePoint3d& p)
+{
+  clampCoordinate(p.x);
+  clampCoordinate(p.y);
+  clampCoordinate(p.z);
+  return p;
+}
+
+OdGePoint2d copyClampedPoint2d(const OdGePoint2d& p)
+{
+  OdGePoint2d c = p;
+  return clampPoint2d(c);
+}
+
+OdGePoint3d copyClampedPoint3d(const OdGePoint3d& p)
+{
+  OdGePoint3d c = p;
+  return clampPoint3d(c);
+}

@@ -1,0 +1,40 @@
+// Geometry the DGN element kinds share: the normal of a point list, a
+// coplanarity test, the doubled signed area of a planar polygon, removal
+// of coincident vertices, and the clean-up of coordinates and angles read
+// from files.
+#pragma once
+
+#include <vector>
+
+#include "OdGePoint2d.h"
+#include "OdGePoint3d.h"
+#include "OdGeVector3d.h"
+
+// The unit normal of the plane through the points: the z axis for fewer
+// than two points or points within lengthTol of the first; for points on
+// one line a unit vector perpendicular to it. Unless keepSign is set the
+// normal points to positive z (a z within 1e-10 of zero counts as not).
+OdGeVector3d computePointListNormal(const std::vector<OdGePoint3d>& points, bool keepSign, double lengthTol,
+                                    double angleTol);
+// False (normal untouched) without a plane through the points; unless
+// keepSign is set a normal with negative z is reversed. OdError
+// (eInvalidIndex) for an empty list.
+bool tryComputePointListNormal(const std::vector<OdGePoint3d>& points, bool keepSign, OdGeVector3d& normal,
+                               double lengthTol, double angleTol);
+bool arePointsCoplanar(std::size_t count, const OdGePoint3d* points, double tol);
+// Twice the signed area seen from the normal (counter-clockwise positive),
+// open or closed alike. OdError(eInvalidIndex) for an empty list.
+double computeDoubledSignedArea(const std::vector<OdGePoint3d>& points, const OdGeVector3d& normal);
+// Drops each point within the smaller tolerance of the last one kept; a
+// result of fewer than 3 points gives the input back unchanged.
+std::vector<OdGePoint3d> removeCoincidentPoints(const std::vector<OdGePoint3d>& points, double tolA, double tolB);
+std::vector<OdGePoint2d> removeCoincidentPoints2d(const std::vector<OdGePoint2d>& points, double tolA, double tolB);
+// The remainder of a over 2 pi (sign of a); 0 beyond +-1e10.
+double normalizeAngle(double a);
+// Values beyond +-1e100 become 0 (not-a-number stays); answers the value
+// before.
+double clampCoordinate(double& v);
+OdGePoint2d& clampPoint2d(OdGePoint2d& p);
+OdGePoint3d& clampPoint3d(OdGePoint3d& p);
+OdGePoint2d copyClampedPoint2d(const OdGePoint2d& p);
+OdGePoint3d copyClampedPoint3d(const OdGePoint3d& p);
