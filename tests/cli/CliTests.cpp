@@ -290,6 +290,33 @@ TEST_F(Cli, JsonParameterErrors)
   }
 }
 
+namespace
+{
+// True once the process sleeps in an open call (a FIFO's open waiting for
+// its reader), false when it has not got there within 30 seconds.
+bool waitUntilBlockedInOpen(pid_t pid)
+{
+  const std::string proc = "/proc/" + std::to_string(pid) + "/";
+  for (int i = 0; i < 1500; ++i)
+  {
+    std::ifstream wchan(proc + "wchan");
+    std::string where;
+    std::getline(wchan, where);
+    std::ifstream syscall(proc + "syscall");
+    std::string number;
+    syscall >> number;
+    // Where the kernel hides wait channels, the system call in progress
+    // tells it (openat or open).
+    const bool hidden = where.empty() || where == "0";
+    if (where.find("partner") != std::string::npos || where.find("fifo") != std::string::npos ||
+        (hidden && (number == "257" || number == "2")))
+      return true;
+    ::usleep(20000);
+  }
+  return false;
+}
+} // namespace
+
 TEST_F(Cli, CrashHandlerReportsTheSignal)
 {
   // The log file is a FIFO without a reader, so the run waits in its open;
@@ -311,7 +338,10 @@ TEST_F(Cli, CrashHandlerReportsTheSignal)
     ::_exit(121);
   }
   ::close(fds[1]);
-  ::usleep(300000);
+  // A fixed wait is too short for a sanitizer build on a busy machine: the
+  // signal would then come before the handler is installed. Wait until the
+  // run blocks in the FIFO's open instead.
+  ASSERT_TRUE(waitUntilBlockedInOpen(pid)) << "the run never reached its log file";
   ::kill(pid, SIGSEGV);
   std::string output;
   char buffer[4096];
