@@ -402,3 +402,38 @@ TEST(DgnDatabaseFiles, NoModelOfAFileIsAboveItsLastModelId)
   }
   EXPECT_GT(checked, 0);
 }
+
+namespace
+{
+class OpenCounter : public OdDgDatabaseReactor
+{
+public:
+  int opened = 0;
+  void addRef() override {}
+  void release() override {}
+  void elementOpenedForModify(const OdDgDatabase*, const OdDgElement*) override { ++opened; }
+};
+} // namespace
+
+TEST_F(DgnDatabaseServices, WriteGateDoesNothingMoreWhileUndoIsSuspended)
+{
+  HookedLinePtr line = addHookedLine();
+  line->setModified(false);
+  OpenCounter counter;
+  db->addReactor(&counter);
+  db->startTransaction();
+  db->setUndoRecordingSuspended(true);
+  line->assertWriteEnabled();
+  // Neither marked, told nor entered in the transaction.
+  EXPECT_FALSE(line->isModified());
+  EXPECT_EQ(counter.opened, 0);
+  EXPECT_EQ(line->transactionListDepth(), -1);
+  db->setUndoRecordingSuspended(false);
+  // The same change afterwards goes the whole way.
+  line->assertWriteEnabled();
+  EXPECT_TRUE(line->isModified());
+  EXPECT_EQ(counter.opened, 1);
+  EXPECT_EQ(line->transactionListDepth(), 1);
+  db->endTransaction();
+  db->removeReactor(&counter);
+}

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include "DgComplexTree.h"
 #include "DgOwnRecordElements.h"
+#include "DgPostLoadPass.h"
 #include "DgRxEvent.h"
 #include "DgXAttributes.h"
 #include "Dgn8FileController.h"
@@ -593,8 +595,74 @@ struct OdDgLoadScope
   }
 };
 
-void OdDgDatabase::initElementsAfterLoad(bool /*threaded*/, bool /*partial*/)
+namespace
 {
+// The model a loaded element belongs to, found up its owners (a
+// component's owner is its complex header, whose owner is the model); the
+// null id for non-model elements. An element names its owner itself; a
+// stub still waiting for its record knows it from the read. Owner chains
+// deeper than any file nests end with the null id as well.
+OdDgElementId modelOfStub(const OdDgElementStub* stub)
+{
+  for (int depth = 0; stub && depth <= OdDgComplexTree::kMaxDepth; ++depth)
+  {
+    const OdDgElementStub* owner = stub->owner;
+    if (const OdDgElement* element = dynamic_cast<const OdDgElement*>(stub->object.get()))
+      if (!element->ownerId().isNull())
+        owner = element->ownerId().stub();
+    if (!owner)
+      return OdDgElementId();
+    if (dynamic_cast<OdDgModel*>(owner->object.get()))
+      return OdDgElementId(const_cast<OdDgElementStub*>(owner));
+    stub = owner;
+  }
+  return OdDgElementId();
+}
+} // namespace
+
+void OdDgDatabase::initElementsAfterLoad(bool threaded, bool /*partial*/)
+{
+  // Every loaded element is finished exactly once: the non-model elements
+  // (tables and their entries) first, then the models, then the elements
+  // of the models, each of those told its model. Components are entries of
+  // their own, so no hook recurses into children. Elements still waiting
+  // for their record (a partial read) are finished when they load.
+  OdDgPostLoadWork nonModel, modelElements;
+  std::vector<OdDgElementStub*> models;
+  forEachStub([&](OdDgElementStub& stub) {
+    if (stub.hasFlag(OdDgStubFlags::kRestorePending))
+      return;
+    OdDgElement* element = dynamic_cast<OdDgElement*>(stub.object.get());
+    if (!element)
+      return;
+    if (dynamic_cast<OdDgModel*>(element))
+    {
+      models.push_back(&stub);
+      return;
+    }
+    const OdDgElementId model = modelOfStub(&stub);
+    (model.isNull() ? nonModel : modelElements).add(&stub, model);
+  });
+  OdDgPostLoadSteps steps;
+  steps.canFinishInThread = [](OdDgElement* e) { return e->canInitInThread(); };
+  steps.inWorker = [](OdDgElement* e, const OdDgElementId& owner) {
+    e->setLevelFromModel(true, false, owner.isNull() ? nullptr : &owner);
+  };
+  // Elements whose finishing reads other elements do that work here, on
+  // the calling thread, after every worker stopped.
+  steps.deferred = [](OdDgElement* e, const OdDgElementId&) { e->afterLoad(); };
+  int threads = 1;
+  if (threaded && m_services)
+    threads = m_services->numThreads(OdDgHostAppServices::kLoading);
+  auto run = [&](const OdDgPostLoadWork& work) {
+    if (!threaded || !odDgRunPostLoadPass(work, threads, steps))
+      odDgRunPostLoadPassSerial(work, steps);
+  };
+  run(nonModel);
+  for (OdDgElementStub* stub : models)
+    if (OdDgElement* model = dynamic_cast<OdDgElement*>(stub->object.get()))
+      model->setLevelFromModel(true, false, nullptr);
+  run(modelElements);
   // Reactors told of the read look the instances up: the registry must be
   // on before they hear of it, not only when the read's scope ends.
   m_ecRegistry.activate();
@@ -784,6 +852,16 @@ void putU32(OdDgByteArray& b, std::size_t at, OdUInt32 v)
 }
 } // namespace
 
+namespace
+{
+// The tables the database keeps hold its reference besides their id's.
+void markMemberTable(OdDgElement* element)
+{
+  if (OdDgTable* table = dynamic_cast<OdDgTable*>(element))
+    table->setDatabaseMemberTable(true);
+}
+} // namespace
+
 OdDgElementPtr OdDgDatabase::builtinTable(OdDgBuiltinTable which)
 {
   if (which < 0 || which >= kDgBuiltinTableCount)
@@ -793,6 +871,7 @@ OdDgElementPtr OdDgDatabase::builtinTable(OdDgBuiltinTable which)
     OdDgElementPtr table = odDgCreateTable(kBuiltinTables[which].subtype);
     if (!table->isKindOf(kBuiltinTables[which].desc()))
       throw OdError(eNotThatKindOfClass);
+    markMemberTable(table.get());
     m_tables[which] = table;
   }
   return m_tables[which];
@@ -949,6 +1028,7 @@ OdDgElementPtr OdDgDatabase::createdTable(OdDgElementId& id, OdRxClass* cls, int
     OdDgElementPtr e = mode == kDgOpenForWrite ? openForWrite(id) : id.openObject();
     if (e.isNull())
       throw OdError(eWasErased);
+    markMemberTable(e.get());
     return e;
   }
   if (mode != kDgOpenForWrite)
@@ -960,6 +1040,7 @@ OdDgElementPtr OdDgDatabase::createdTable(OdDgElementId& id, OdRxClass* cls, int
     table = OdDgElement::cast(createOf(cls).get());
   if (table.isNull() || !table->isKindOf(cls))
     throw OdError(eNotThatKindOfClass);
+  markMemberTable(table.get());
   addElement(table.get(), 0);
   id = table->elementId();
   return table;
@@ -1002,6 +1083,7 @@ OdDgElementPtr OdDgDatabase::createdExtendedTable(OdDgElementId& id, OdRxClass* 
   for (int i = 0; i < 4; ++i)
     entry.data[i] = static_cast<OdUInt8>(extendedType >> (8 * i));
   set.add(entry);
+  markMemberTable(table.get());
   addElement(table.get(), 0);
   id = table->elementId();
   set.setOwnerHandle(id.getHandle());
@@ -1081,6 +1163,7 @@ void OdDgDatabase::bindFileTables()
     m_tables[i] = nullptr;
     if (i != kDgSecondMaterialTable)
       m_tables[i] = findLoaded(kBuiltinTables[i].desc());
+    markMemberTable(m_tables[i].get());
   }
   m_colorTableId = idOf(findLoaded(OdDgColorTable::desc()));
   m_displayStyleTableId = idOf(findLoaded(OdDgDisplayStyleTable::desc()));

@@ -40,6 +40,10 @@ void OdDgElement::assertWriteEnabled(bool autoUndo, bool recordModified)
       setModified(true);
     return;
   }
+  // While the database suspends recording (a save preparing its records)
+  // changes are neither marked, told nor recorded.
+  if (db->isUndoRecordingSuspended())
+    return;
   const OdInt32 depth = static_cast<OdInt32>(db->activeTransactionCount());
   if (recordModified)
   {
