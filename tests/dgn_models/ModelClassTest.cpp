@@ -405,3 +405,37 @@ TEST(ModelClass, SampleModelsAnswerTheirHeaderAndKeepItsBytes)
   }
   EXPECT_GT(models, 0);
 }
+
+TEST(ModelClass, InADatabase)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  ASSERT_FALSE(db->models().empty());
+  OdDgModelPtr model = db->models().front();
+  // The default model of a new database keeps its name until it has a
+  // full header, and keeps it in the header made by its first change.
+  const OdString name = model->getName();
+  EXPECT_FALSE(name.isEmpty());
+  model->setDefaultColor(3);
+  EXPECT_EQ(name, model->getName());
+  EXPECT_EQ(3u, model->getDefaultColor());
+  // The background of a model without its own is the database's entry 255.
+  EXPECT_EQ(odDgCurrentPalette(db.get())[255], model->getBackgroundColor());
+
+  // The ACS element is kept as a handle and found again through the
+  // database.
+  OdDgModelPtr other = OdDgModel::createObject();
+  db->addElement(other.get(), 0);
+  ASSERT_NE(0u, other->elementId().getHandle());
+  model->setAcsElementId(other->elementId());
+  EXPECT_EQ(other->elementId().getHandle(), at<OdUInt64>(model->headerData(), 4356));
+  EXPECT_EQ(other->elementId(), model->getAcsElementId());
+
+  const OdDgByteArray before = model->headerData();
+  model->setOpenMode(kDgForRead);
+  EXPECT_EQ(eNotOpenForWrite, codeOf([&] { model->setDefaultColor(4); }));
+  EXPECT_EQ(eNotOpenForWrite, codeOf([&] { model->setName(OdString("X")); }));
+  EXPECT_EQ(before, model->headerData());
+}
