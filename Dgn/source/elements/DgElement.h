@@ -644,14 +644,136 @@ class OdDgComplexProxyGraphicsElement : public OdDgElement
   RX_DECLARE_MEMBERS(OdDgComplexProxyGraphicsElement);
 };
 
-// One model: its header stream and its two element lists.
+class CDGModel;
+class OdGeMatrix3d;
+class OdGePoint2d;
+struct OdDgUnitDefinition;
+struct OdDgStorageUnitDefinition;
+
+// One model: its header stream and its two element lists. The model's own
+// fields are read afresh from the header by every getter; a setter changes
+// a copy of the record and stores the header back only when its bytes
+// change (models/DgModelClass.cpp).
 class OdDgModel : public OdDgElement
 {
   RX_DECLARE_MEMBERS(OdDgModel);
 
 public:
-  OdString getName() const { return m_name; }
-  void setName(const OdString& name) { m_name = name; }
+  // The name string linkage (key 1) of the header; the name given apart
+  // (storage scan, table) when the header has none. A model without a full
+  // header (new, or not loaded yet) keeps the name apart only.
+  OdString getName() const;
+  // OdError(eNotApplicable) for a read-only model with a header.
+  void setName(const OdString& name);
+  OdString getDescription() const;
+  void setDescription(const OdString& text);
+  // 0 design, 1 sheet, 3 when flag bit 10 is set.
+  int getType() const;
+  void setType(int type);
+  OdUInt16 getTableValue() const;
+  void setTableValue(OdUInt16 value);
+  double getTimeStamp() const;
+  void setTimeStamp(double time);
+
+  // Units. The setters refuse a zero, negative or unusable numerator,
+  // denominator or UORs per storage unit, and an empty label, with
+  // OdError(eInvalidInput), nothing changed.
+  OdDgUnitDefinition getMasterUnit() const;
+  void setMasterUnit(const OdDgUnitDefinition& def);
+  OdDgUnitDefinition getSubUnit() const;
+  void setSubUnit(const OdDgUnitDefinition& def);
+  int getMasterUnitCode() const;
+  int getSubUnitCode() const;
+  void setMasterUnitCode(int code);
+  void setSubUnitCode(int code);
+  OdDgStorageUnitDefinition getStorageUnit() const;
+  void setStorageUnit(const OdDgStorageUnitDefinition& def);
+  // A loaded model works in design resolution units (kind 0).
+  int getWorkingUnitKind() const { return 0; }
+  double getUnitConversionFactor(int from, int to) const;
+  double convertUORsToWorkingUnits(double x) const;
+  double convertWorkingUnitsToUORs(double x) const;
+  OdGePoint3d convertUORsToWorkingUnits(const OdGePoint3d& p) const;
+  OdGePoint3d convertWorkingUnitsToUORs(const OdGePoint3d& p) const;
+  // A distance kept in UORs, given in working units; eInvalidInput for a
+  // negative one.
+  double getUorDistance() const;
+  void setUorDistance(double distance);
+
+  // Positions and symbology.
+  OdGePoint3d getGlobalOrigin() const;
+  void setGlobalOrigin(const OdGePoint3d& origin);
+  OdGePoint3d getSecondPoint() const;
+  void setSecondPoint(const OdGePoint3d& point);
+  OdUInt16 getAcsType() const;
+  void setAcsType(OdUInt16 type);
+  OdGePoint3d getAcsOrigin() const;
+  void setAcsOrigin(const OdGePoint3d& origin);
+  // The file keeps the upper-left 3x3 of the rotation; the rest is identity.
+  OdGeMatrix3d getAcsRotation() const;
+  void setAcsRotation(const OdGeMatrix3d& rotation);
+  // The ACS element by its stored handle; null outside a database.
+  OdDgElementId getAcsElementId() const;
+  void setAcsElementId(const OdDgElementId& id);
+  OdUInt16 getInfoWord2() const;
+  void setInfoWord2(OdUInt16 value);
+  OdUInt32 getDefaultLineStyle() const;
+  void setDefaultLineStyle(OdUInt32 entryId);
+  OdUInt32 getDefaultWeight() const;
+  void setDefaultWeight(OdUInt32 weight);
+  OdUInt32 getDefaultColor() const;
+  void setDefaultColor(OdUInt32 color);
+  double getLineStyleScale() const;
+  // The model's own colour with flag bit 4, else entry 255 of the
+  // database's palette; the setter leaves bit 4 alone.
+  OdUInt32 getBackgroundColor() const;
+  void setBackgroundColor(OdUInt32 color);
+
+  // Plain values, stored and handed out.
+  OdInt32 getInfoLong3() const;
+  void setInfoLong3(OdInt32 value);
+  // The low four bits of a 16-bit field; the setter keeps the others.
+  OdUInt8 getInfoNibble() const;
+  void setInfoNibble(OdUInt8 value);
+  double getInfoDouble1() const;
+  void setInfoDouble1(double value);
+  double getInfoDouble3() const;
+  void setInfoDouble3(double value);
+  double getInfoDouble5() const;
+  void setInfoDouble5(double value);
+  OdGePoint2d getInfoPoint2d() const;
+  void setInfoPoint2d(const OdGePoint2d& point);
+
+  // Flags: bit 0 three-dimensional, bit 2 read-only, bit 4 own background;
+  // bits 5 and 13 (line style scale rules) are read only here.
+  bool getFlagBit0() const { return getFlagBit(0); }
+  void setFlagBit0(bool on) { setFlagBit(0, on); }
+  bool getFlagBit1() const { return getFlagBit(1); }
+  void setFlagBit1(bool on) { setFlagBit(1, on); }
+  bool isReadOnly() const { return getFlagBit(2); }
+  void setReadOnly(bool on) { setFlagBit(2, on); }
+  bool getFlagBit3() const { return getFlagBit(3); }
+  void setFlagBit3(bool on) { setFlagBit(3, on); }
+  bool getFlagBit4() const { return getFlagBit(4); }
+  void setFlagBit4(bool on) { setFlagBit(4, on); }
+  bool getFlagBit5() const { return getFlagBit(5); }
+  bool getFlagBit6() const { return getFlagBit(6); }
+  void setFlagBit6(bool on) { setFlagBit(6, on); }
+  bool getFlagBit7() const { return getFlagBit(7); }
+  void setFlagBit7(bool on) { setFlagBit(7, on); }
+  bool getFlagBit12() const { return getFlagBit(12); }
+  void setFlagBit12(bool on) { setFlagBit(12, on); }
+  bool getFlagBit13() const { return getFlagBit(13); }
+  // Second flags: four booleans in bits 0-3, a 2-bit value in bits 4-5.
+  bool getFlags2Bit(int bit) const;
+  void setFlags2Bit(int bit, bool on);
+  OdUInt8 getFlags2Value() const;
+  void setFlags2Value(OdUInt8 value);
+
+  // The record as the header holds it (a copy): the name given apart where
+  // the header has none, the defaults of a new model without a full header.
+  CDGModel fields() const;
+
   OdUInt32 getEntryId() const { return m_number; }
   void setEntryId(OdUInt32 number) { m_number = number; }
   // The model header ("Dgn~Mh") in its inflated form.
@@ -674,6 +796,12 @@ public:
   void setContentChanged(bool changed) { m_contentChanged = changed; }
 
 private:
+  bool getFlagBit(int bit) const;
+  void setFlagBit(int bit, bool on);
+  // Runs `f` on a copy of the record and stores the header back when `f`
+  // answers true and the bytes differ.
+  template <class F> void change(F f);
+
   OdString m_name;
   OdUInt32 m_number = 0;
   OdDgByteArray m_headerData;

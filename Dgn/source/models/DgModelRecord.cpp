@@ -590,3 +590,21 @@ OdDgModelBytes CDGModel::toStream(OdUInt32 storedEntryCount, double now)
   writeToStream(&w, storedEntryCount, now);
   return out;
 }
+
+OdDgModelBytes CDGModel::toStreamAsIs()
+{
+  const double lastModified = m_info.lastModified;
+  const double timeStamp = m_info.timeStamp;
+  OdDgModelBytes out = toStream(m_storedEntryCount, 0.0);
+  m_info.lastModified = lastModified;
+  m_info.timeStamp = timeStamp;
+  const auto putDouble = [&out](std::size_t at, double v) {
+    OdUInt64 bits = 0;
+    std::memcpy(&bits, &v, 8);
+    for (int i = 0; i < 8; ++i)
+      out[at + i] = static_cast<OdUInt8>(bits >> (8 * i));
+  };
+  putDouble(kHeaderAt + 28, lastModified);
+  putDouble(4236, timeStamp);
+  return out;
+}

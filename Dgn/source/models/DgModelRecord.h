@@ -165,6 +165,9 @@ public:
   int writeToStream(const Writer* write, OdUInt32 storedEntryCount, double now = -1.0);
   // Convenience: the whole stream in one buffer.
   OdDgModelBytes toStream(OdUInt32 storedEntryCount, double now = -1.0);
+  // The stream with the stored entry count and both times as they stand:
+  // an edit of the model in memory, not a save.
+  OdDgModelBytes toStreamAsIs();
 
   const OdDgModelInfo& getInfo() const { return m_info; }
   void setInfo(const OdDgModelInfo& info) { m_info = info; }

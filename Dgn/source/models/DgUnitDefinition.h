@@ -18,4 +18,21 @@ struct OdDgUnitDefinition
     return base == o.base && system == o.system && numerator == o.numerator && denominator == o.denominator &&
            label == o.label;
   }
+  // The standard code (1 to 16) of the unit, 0 for none: base, system,
+  // numerator and denominator decide (within 1e-10), the label does not.
+  int getStandardUnitCode() const;
 };
+
+// The storage unit of a model with its design resolution units per unit.
+struct OdDgStorageUnitDefinition
+{
+  OdUInt32 base = 1;
+  OdUInt32 system = 2;
+  double numerator = 1.0;
+  double denominator = 1.0;
+  double uorPerStorage = 10000.0;
+};
+
+// Fills `def` with the standard unit of `code` (1 to 16); any other code
+// leaves it untouched and answers false.
+bool odDgGetStandardUnitDefinition(int code, OdDgUnitDefinition& def);

@@ -1,0 +1,563 @@
+#include "DgElement.h"
+
+#include <cmath>
+
+#include "DgColorTable.h"
+#include "DgDatabase.h"
+#include "DgModelRecord.h"
+#include "OdError.h"
+#include "OdGeMatrix3d.h"
+#include "OdGePoint2d.h"
+
+namespace
+{
+struct StandardUnit
+{
+  const char* label;
+  double numerator;
+  double denominator;
+  OdUInt32 system;
+};
+// Codes 1 to 16 in order; all are based on the metre.
+const StandardUnit kStandardUnits[16] = {
+  {"Mm", 1, 1000000, 2},    {"km", 1, 1000, 2},        {"m", 1, 1, 2},          {"dm", 10, 1, 2},
+  {"cm", 100, 1, 2},        {"mm", 1000, 1, 2},        {"um", 1000000, 1, 2},   {"nm", 1e9, 1, 2},
+  {"pm", 1e12, 1, 2},       {"mi", 10000, 16093440, 1}, {"yd", 10000, 9144, 1},  {"ft", 10000, 3048, 1},
+  {"in", 10000, 254, 1},    {"mil", 10000000, 254, 1}, {"sf", 39370, 12000, 1}, {"ui", 1e10, 254, 1},
+};
+
+bool near(double a, double b)
+{
+  return std::fabs(a - b) <= 1e-10;
+}
+
+OdGePoint3d pointOf(const std::array<double, 3>& a)
+{
+  return OdGePoint3d(a[0], a[1], a[2]);
+}
+
+std::array<double, 3> arrayOf(const OdGePoint3d& p)
+{
+  return {{p.x, p.y, p.z}};
+}
+
+// A unit the model can convert with: its label names it in the header.
+void checkLabel(const OdDgUnitDefinition& def)
+{
+  if (def.label.isEmpty())
+    throw OdError(eInvalidInput);
+}
+} // namespace
+
+int OdDgUnitDefinition::getStandardUnitCode() const
+{
+  if (base != 1)
+    return 0;
+  for (int i = 0; i < 16; ++i)
+  {
+    const StandardUnit& u = kStandardUnits[i];
+    if (system == u.system && near(numerator, u.numerator) && near(denominator, u.denominator))
+      return i + 1;
+  }
+  return 0;
+}
+
+bool odDgGetStandardUnitDefinition(int code, OdDgUnitDefinition& def)
+{
+  if (code < 1 || code > 16)
+    return false;
+  const StandardUnit& u = kStandardUnits[code - 1];
+  def.base = 1;
+  def.system = u.system;
+  def.numerator = u.numerator;
+  def.denominator = u.denominator;
+  def.label = OdString(u.label);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The record under the model
+
+CDGModel OdDgModel::fields() const
+{
+  CDGModel m;
+  m.setEntryId(m_number);
+  // A name given apart survives a header that carries none.
+  m.setStringLinkage(CDGModel::kNameKey, m_name);
+  if (m_headerData.size() >= CDGModel::kFixedSize)
+    m.readFromStream(&m_headerData);
+  return m;
+}
+
+template <class F> void OdDgModel::change(F f)
+{
+  assertWriteEnabled();
+  CDGModel m = fields();
+  const bool full = m_headerData.size() >= CDGModel::kFixedSize;
+  // The bytes the header would have unchanged: a value set to what it
+  // holds leaves the stored header as it is.
+  const OdDgModelBytes before = full ? CDGModel(m).toStreamAsIs() : OdDgModelBytes();
+  if (!f(m))
+    return;
+  OdDgModelBytes after = m.toStreamAsIs();
+  if (full && after == before)
+    return;
+  m_headerData = std::move(after);
+  m_name = m.getName();
+}
+
+bool OdDgModel::getFlagBit(int bit) const
+{
+  return (fields().getFlags() >> bit) & 1u;
+}
+
+void OdDgModel::setFlagBit(int bit, bool on)
+{
+  change([&](CDGModel& m) {
+    const OdUInt32 mask = 1u << bit;
+    m.setFlags(on ? (m.getFlags() | mask) : (m.getFlags() & ~mask));
+    return true;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Names, type and numbers
+
+OdString OdDgModel::getName() const
+{
+  if (m_headerData.size() < CDGModel::kFixedSize)
+    return m_name;
+  return fields().getName();
+}
+
+void OdDgModel::setName(const OdString& name)
+{
+  // Until the header exists (a model being loaded or made) the name waits
+  // apart; the header read later keeps it when it carries none.
+  if (m_headerData.size() < CDGModel::kFixedSize)
+  {
+    m_name = name;
+    return;
+  }
+  change([&](CDGModel& m) {
+    m.setName(name);
+    return true;
+  });
+}
+
+OdString OdDgModel::getDescription() const
+{
+  return fields().getDescription();
+}
+
+void OdDgModel::setDescription(const OdString& text)
+{
+  change([&](CDGModel& m) {
+    m.setDescription(text);
+    return true;
+  });
+}
+
+int OdDgModel::getType() const
+{
+  return fields().getType();
+}
+
+void OdDgModel::setType(int type)
+{
+  change([&](CDGModel& m) {
+    m.setType(type);
+    return true;
+  });
+}
+
+OdUInt16 OdDgModel::getTableValue() const
+{
+  return fields().getInfo().tableValue;
+}
+
+void OdDgModel::setTableValue(OdUInt16 value)
+{
+  change([&](CDGModel& m) {
+    OdDgModelInfo i = m.getInfo();
+    i.tableValue = value;
+    m.setInfo(i);
+    return true;
+  });
+}
+
+double OdDgModel::getTimeStamp() const
+{
+  return fields().getInfo().timeStamp;
+}
+
+void OdDgModel::setTimeStamp(double time)
+{
+  change([&](CDGModel& m) {
+    OdDgModelInfo i = m.getInfo();
+    i.timeStamp = time;
+    m.setInfo(i);
+    return true;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Units
+
+OdDgUnitDefinition OdDgModel::getMasterUnit() const
+{
+  return fields().masterUnit();
+}
+
+void OdDgModel::setMasterUnit(const OdDgUnitDefinition& def)
+{
+  checkLabel(def);
+  change([&](CDGModel& m) {
+    m.setMasterUnit(def);
+    return true;
+  });
+}
+
+OdDgUnitDefinition OdDgModel::getSubUnit() const
+{
+  return fields().subUnit();
+}
+
+void OdDgModel::setSubUnit(const OdDgUnitDefinition& def)
+{
+  checkLabel(def);
+  change([&](CDGModel& m) {
+    m.setSubUnit(def);
+    return true;
+  });
+}
+
+int OdDgModel::getMasterUnitCode() const
+{
+  return getMasterUnit().getStandardUnitCode();
+}
+
+int OdDgModel::getSubUnitCode() const
+{
+  return getSubUnit().getStandardUnitCode();
+}
+
+void OdDgModel::setMasterUnitCode(int code)
+{
+  OdDgUnitDefinition def;
+  def.label = OdString();
+  odDgGetStandardUnitDefinition(code, def);
+  setMasterUnit(def);
+}
+
+void OdDgModel::setSubUnitCode(int code)
+{
+  OdDgUnitDefinition def;
+  def.label = OdString();
+  odDgGetStandardUnitDefinition(code, def);
+  setSubUnit(def);
+}
+
+OdDgStorageUnitDefinition OdDgModel::getStorageUnit() const
+{
+  const CDGModel m = fields();
+  const OdDgUnitDefinition& s = m.storageUnit();
+  OdDgStorageUnitDefinition out;
+  out.base = s.base;
+  out.system = s.system;
+  out.numerator = s.numerator;
+  out.denominator = s.denominator;
+  out.uorPerStorage = m.uorPerStorage();
+  return out;
+}
+
+void OdDgModel::setStorageUnit(const OdDgStorageUnitDefinition& def)
+{
+  change([&](CDGModel& m) {
+    OdDgUnitDefinition s;
+    s.base = def.base;
+    s.system = def.system;
+    s.numerator = def.numerator;
+    s.denominator = def.denominator;
+    m.setStorageUnit(s, def.uorPerStorage);
+    return true;
+  });
+}
+
+double OdDgModel::getUnitConversionFactor(int from, int to) const
+{
+  return fields().getUnitConversionFactor(from, to);
+}
+
+double OdDgModel::convertUORsToWorkingUnits(double x) const
+{
+  return x * getUnitConversionFactor(0, getWorkingUnitKind());
+}
+
+double OdDgModel::convertWorkingUnitsToUORs(double x) const
+{
+  return x * getUnitConversionFactor(getWorkingUnitKind(), 0);
+}
+
+OdGePoint3d OdDgModel::convertUORsToWorkingUnits(const OdGePoint3d& p) const
+{
+  const double f = getUnitConversionFactor(0, getWorkingUnitKind());
+  return OdGePoint3d(p.x * f, p.y * f, p.z * f);
+}
+
+OdGePoint3d OdDgModel::convertWorkingUnitsToUORs(const OdGePoint3d& p) const
+{
+  const double f = getUnitConversionFactor(getWorkingUnitKind(), 0);
+  return OdGePoint3d(p.x * f, p.y * f, p.z * f);
+}
+
+double OdDgModel::getUorDistance() const
+{
+  return convertUORsToWorkingUnits(fields().getInfo().infoUorDistance);
+}
+
+void OdDgModel::setUorDistance(double distance)
+{
+  const double uors = convertWorkingUnitsToUORs(distance);
+  if (!(uors >= 0.0))
+    throw OdError(eInvalidInput);
+  change([&](CDGModel& m) {
+    OdDgModelInfo i = m.getInfo();
+    i.infoUorDistance = uors;
+    m.setInfo(i);
+    return true;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Fields of the info block
+
+// Each setter below changes one field of the info block.
+#define DG_MODEL_INFO_SETTER(Body)                                                                                     \
+  change([&](CDGModel& m) {                                                                                            \
+    OdDgModelInfo i = m.getInfo();                                                                                     \
+    Body;                                                                                                              \
+    m.setInfo(i);                                                                                                      \
+    return true;                                                                                                       \
+  })
+
+OdGePoint3d OdDgModel::getGlobalOrigin() const
+{
+  return pointOf(fields().getInfo().globalOrigin);
+}
+
+void OdDgModel::setGlobalOrigin(const OdGePoint3d& origin)
+{
+  DG_MODEL_INFO_SETTER(i.globalOrigin = arrayOf(origin));
+}
+
+OdGePoint3d OdDgModel::getSecondPoint() const
+{
+  return pointOf(fields().getInfo().basePoint);
+}
+
+void OdDgModel::setSecondPoint(const OdGePoint3d& point)
+{
+  DG_MODEL_INFO_SETTER(i.basePoint = arrayOf(point));
+}
+
+OdUInt16 OdDgModel::getAcsType() const
+{
+  return fields().getInfo().acsType;
+}
+
+void OdDgModel::setAcsType(OdUInt16 type)
+{
+  DG_MODEL_INFO_SETTER(i.acsType = type);
+}
+
+OdGePoint3d OdDgModel::getAcsOrigin() const
+{
+  return pointOf(fields().getInfo().acsOrigin);
+}
+
+void OdDgModel::setAcsOrigin(const OdGePoint3d& origin)
+{
+  DG_MODEL_INFO_SETTER(i.acsOrigin = arrayOf(origin));
+}
+
+OdGeMatrix3d OdDgModel::getAcsRotation() const
+{
+  const std::array<double, 9> a = fields().getInfo().acsMatrix;
+  OdGeMatrix3d r;
+  for (unsigned row = 0; row < 3; ++row)
+    for (unsigned col = 0; col < 3; ++col)
+      r(row, col) = a[3 * row + col];
+  return r;
+}
+
+void OdDgModel::setAcsRotation(const OdGeMatrix3d& rotation)
+{
+  change([&](CDGModel& m) {
+    OdDgModelInfo i = m.getInfo();
+    for (unsigned row = 0; row < 3; ++row)
+      for (unsigned col = 0; col < 3; ++col)
+        i.acsMatrix[3 * row + col] = rotation(row, col);
+    m.setInfo(i);
+    return true;
+  });
+}
+
+OdDgElementId OdDgModel::getAcsElementId() const
+{
+  const OdUInt64 handle = fields().getInfo().acsElementHandle;
+  OdDgDatabase* db = database();
+  if (!db || handle == 0)
+    return OdDgElementId();
+  return db->getElementId(handle);
+}
+
+void OdDgModel::setAcsElementId(const OdDgElementId& id)
+{
+  DG_MODEL_INFO_SETTER(i.acsElementHandle = id.getHandle());
+}
+
+OdUInt16 OdDgModel::getInfoWord2() const
+{
+  return fields().getInfo().infoWord2;
+}
+
+void OdDgModel::setInfoWord2(OdUInt16 value)
+{
+  DG_MODEL_INFO_SETTER(i.infoWord2 = value);
+}
+
+OdUInt32 OdDgModel::getDefaultLineStyle() const
+{
+  return fields().getInfo().defaultLineStyle;
+}
+
+void OdDgModel::setDefaultLineStyle(OdUInt32 entryId)
+{
+  DG_MODEL_INFO_SETTER(i.defaultLineStyle = entryId);
+}
+
+OdUInt32 OdDgModel::getDefaultWeight() const
+{
+  return fields().getInfo().defaultWeight;
+}
+
+void OdDgModel::setDefaultWeight(OdUInt32 weight)
+{
+  DG_MODEL_INFO_SETTER(i.defaultWeight = weight);
+}
+
+OdUInt32 OdDgModel::getDefaultColor() const
+{
+  return fields().getInfo().defaultColor;
+}
+
+void OdDgModel::setDefaultColor(OdUInt32 color)
+{
+  DG_MODEL_INFO_SETTER(i.defaultColor = color);
+}
+
+double OdDgModel::getLineStyleScale() const
+{
+  return fields().getInfo().lineStyleScale;
+}
+
+OdUInt32 OdDgModel::getBackgroundColor() const
+{
+  const OdDgModelInfo i = fields().getInfo();
+  if (i.flags & (1u << 4))
+    return i.backgroundColor;
+  const OdDgPalette palette = odDgCurrentPalette(database());
+  return palette.size() > 255 ? palette[255] : 0u;
+}
+
+void OdDgModel::setBackgroundColor(OdUInt32 color)
+{
+  // The file keeps 24 bits of it.
+  DG_MODEL_INFO_SETTER(i.backgroundColor = color & 0xFFFFFFu);
+}
+
+OdInt32 OdDgModel::getInfoLong3() const
+{
+  return static_cast<OdInt32>(fields().getInfo().infoLong3);
+}
+
+void OdDgModel::setInfoLong3(OdInt32 value)
+{
+  DG_MODEL_INFO_SETTER(i.infoLong3 = static_cast<OdUInt32>(value));
+}
+
+OdUInt8 OdDgModel::getInfoNibble() const
+{
+  return static_cast<OdUInt8>(fields().getInfo().infoWord4 & 0xFu);
+}
+
+void OdDgModel::setInfoNibble(OdUInt8 value)
+{
+  DG_MODEL_INFO_SETTER(i.infoWord4 = static_cast<OdUInt16>((i.infoWord4 & 0xFFF0u) | (value & 0xFu)));
+}
+
+double OdDgModel::getInfoDouble1() const
+{
+  return fields().getInfo().infoDouble1;
+}
+
+void OdDgModel::setInfoDouble1(double value)
+{
+  DG_MODEL_INFO_SETTER(i.infoDouble1 = value);
+}
+
+double OdDgModel::getInfoDouble3() const
+{
+  return fields().getInfo().infoDouble3;
+}
+
+void OdDgModel::setInfoDouble3(double value)
+{
+  DG_MODEL_INFO_SETTER(i.infoDouble3 = value);
+}
+
+double OdDgModel::getInfoDouble5() const
+{
+  return fields().getInfo().infoDouble5;
+}
+
+void OdDgModel::setInfoDouble5(double value)
+{
+  DG_MODEL_INFO_SETTER(i.infoDouble5 = value);
+}
+
+OdGePoint2d OdDgModel::getInfoPoint2d() const
+{
+  const std::array<double, 2> p = fields().getInfo().infoPoint2d;
+  return OdGePoint2d(p[0], p[1]);
+}
+
+void OdDgModel::setInfoPoint2d(const OdGePoint2d& point)
+{
+  DG_MODEL_INFO_SETTER(i.infoPoint2d = (std::array<double, 2>{{point.x, point.y}}));
+}
+
+bool OdDgModel::getFlags2Bit(int bit) const
+{
+  if (bit < 0 || bit > 3)
+    throw OdError(eInvalidIndex);
+  return (fields().getInfo().flags2 >> bit) & 1u;
+}
+
+void OdDgModel::setFlags2Bit(int bit, bool on)
+{
+  if (bit < 0 || bit > 3)
+    throw OdError(eInvalidIndex);
+  DG_MODEL_INFO_SETTER(i.flags2 = on ? (i.flags2 | (1u << bit)) : (i.flags2 & ~(1u << bit)));
+}
+
+OdUInt8 OdDgModel::getFlags2Value() const
+{
+  return static_cast<OdUInt8>((fields().getInfo().flags2 >> 4) & 3u);
+}
+
+void OdDgModel::setFlags2Value(OdUInt8 value)
+{
+  DG_MODEL_INFO_SETTER(i.flags2 = (i.flags2 & ~0x30u) | ((value & 3u) << 4));
+}
