@@ -1,5 +1,6 @@
 #include "DgHatchPatterns.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -24,13 +25,10 @@ void put(OdDgLinkageBytes& b, std::size_t at, OdUInt64 v, int bytes)
     b[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(v >> (8 * i));
 }
 
-// A whole user-data linkage of `id` around `data`, zero-padded to the size
-// its header can say.
-OdDgLinkageBytes wholeLinkage(OdUInt16 id, const std::vector<OdUInt8>& data)
+// A whole linkage of `id` with header word `word` around `data`, zero-padded
+// to the size the word says.
+OdDgLinkageBytes framed(OdUInt16 id, OdUInt16 word, const std::vector<OdUInt8>& data)
 {
-  if (data.size() > 0xFFFFu * 2u)
-    throw OdError(eInvalidInput);
-  const OdUInt16 word = OdDgLinkageHeader::forSize(static_cast<OdUInt32>(data.size() + 4), true);
   OdDgLinkageBytes b(OdDgLinkageHeader::encodedSize(word), 0);
   if (b.size() < data.size() + 4)
     throw OdError(eInvalidInput);
@@ -38,6 +36,104 @@ OdDgLinkageBytes wholeLinkage(OdUInt16 id, const std::vector<OdUInt8>& data)
   put(b, 2, id, 2);
   std::copy(data.begin(), data.end(), b.begin() + 4);
   return b;
+}
+
+// A whole user-data linkage of `id` around `data`, zero-padded to the size
+// its header can say.
+OdDgLinkageBytes wholeLinkage(OdUInt16 id, const std::vector<OdUInt8>& data)
+{
+  if (data.size() > 0xFFFFu * 2u)
+    throw OdError(eInvalidInput);
+  return framed(id, OdDgLinkageHeader::forSize(static_cast<OdUInt32>(data.size() + 4), true), data);
+}
+
+// Header bits a rewritten linkage carries over from the one it replaces:
+// flag 13 (changed since the file was written) and flag 15.
+constexpr OdUInt16 kFlag15 = 0x8000;
+constexpr OdUInt16 kKeptFlags = OdDgLinkageHeader::kChanged | kFlag15;
+// The exponent size form from its first exponent on.
+constexpr OdUInt16 kExponentForm = OdDgLinkageHeader::kExponentSize | 0x0100;
+
+OdUInt16 headerWord(const OdDgLinkageBytes& b)
+{
+  return static_cast<OdUInt16>(b[0] | (b[1] << 8));
+}
+
+// The user-data header word for `size` bytes in the size form of `form`:
+// with the exponent flag, units of 2 << exponent from the form's exponent
+// on (the smallest that reaches); without it, whole words up to 512 bytes.
+// 0 when the form cannot say the size.
+OdUInt16 wordInForm(OdUInt32 size, OdUInt16 form)
+{
+  if (form & OdDgLinkageHeader::kExponentSize)
+  {
+    for (OdUInt32 exponent = (form >> 8) & 0xFu; exponent <= 15; ++exponent)
+    {
+      const OdUInt64 unit = 2ull << exponent;
+      const OdUInt64 count = (size + unit - 1) / unit;
+      if (count >= 1 && count <= 0xFF)
+        return static_cast<OdUInt16>(OdDgLinkageHeader::kUserData | OdDgLinkageHeader::kExponentSize |
+                                     (exponent << 8) | count);
+    }
+    return 0;
+  }
+  const OdUInt32 words = (size + 1) / 2;
+  if (words >= 2 && words - 1 <= 0xFF)
+    return static_cast<OdUInt16>(OdDgLinkageHeader::kUserData | (words - 1));
+  return 0;
+}
+
+// Whether `stored` (a whole pattern linkage whose header says its length)
+// reads as the pattern whose data the codec writes as `data`. Then the
+// stored bytes are that pattern as its file holds it, fill included.
+bool readsAs(const OdDgPatternLinkageCodec& codec, const OdDgLinkageBytes& stored, const std::vector<OdUInt8>& data)
+{
+  try
+  {
+    OdDgHatchPatternEntry again;
+    if (!codec.read(stored.data(), stored.size(), again) || again.pattern.isNull())
+      return false;
+    return codec.write(again) == data;
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+}
+
+// The pattern linkage for `p`. A pattern read from a linkage keeps that
+// linkage's bytes while they still read as the pattern; otherwise it keeps
+// the header's flags 13 and 15, and its size form where that form can say
+// the new size. A pattern made here gets the words form below 256 bytes and
+// the exponent form from there on.
+OdDgLinkageBytes patternLinkage(const OdDgPatternLinkageCodec& codec, const OdDgHatchPatternEntry& p)
+{
+  const std::vector<OdUInt8> data = codec.write(p);
+  if (data.size() > 0xFFFFu * 2u)
+    throw OdError(eInvalidInput);
+  const OdUInt32 size = static_cast<OdUInt32>(data.size() + 4);
+  OdUInt16 kept = 0;
+  OdUInt16 form = size < 256 ? 0 : kExponentForm;
+  if (p.stored.size() >= 4 && (headerWord(p.stored) & OdDgLinkageHeader::kUserData))
+  {
+    const OdUInt16 word = headerWord(p.stored);
+    const OdUInt32 storedSize = OdDgLinkageHeader::encodedSize(word);
+    // A header that says "the rest of the area" gives no form to keep.
+    if (storedSize == p.stored.size())
+    {
+      if (readsAs(codec, p.stored, data))
+        return p.stored;
+      form = word;
+    }
+    kept = static_cast<OdUInt16>(word & kKeptFlags);
+  }
+  OdUInt16 word = form ? wordInForm(size, form) : OdDgLinkageHeader::forSize(size, true);
+  // Past what the words form can say (512 bytes), the exponent form.
+  if (!word)
+    word = wordInForm(size, kExponentForm);
+  if (!word)
+    throw OdError(eInvalidInput);
+  return framed(kPatternLinkage, static_cast<OdUInt16>(word | kept), data);
 }
 } // namespace
 
@@ -155,6 +251,7 @@ void OdDgElement::reloadHatchPatterns(int reason)
       OdDgHatchPatternEntry p;
       if (!codec->read(b->data(), b->size(), p) || p.pattern.isNull())
         continue;
+      p.stored = *b;
       if (p.type == OdDgHatchPatternEntry::kSymbol)
         symbolFor(m_linkages, symbols++, p.symbol);
       else if (p.type == OdDgHatchPatternEntry::kDWG)
@@ -230,7 +327,7 @@ void OdDgElement::writeHatchPatterns()
   if (!codec)
     throw OdError(eNotInitializedYet);
   getHatchPatternCount();
-  const std::vector<OdDgHatchPatternEntry>& list = m_caches->patterns;
+  std::vector<OdDgHatchPatternEntry>& list = m_caches->patterns;
   // Everything is built aside first, so that a pattern the codec cannot
   // write leaves the linkages as they were.
   std::vector<OdDgLinkageBytes> patterns;
@@ -242,7 +339,7 @@ void OdDgElement::writeHatchPatterns()
       symbols.push_back(p.symbol);
     else if (p.type == OdDgHatchPatternEntry::kDWG && !p.name.isEmpty())
       names.push_back(p.name);
-    patterns.push_back(wholeLinkage(kPatternLinkage, codec->write(p)));
+    patterns.push_back(patternLinkage(*codec, p));
   }
   std::vector<OdDgLinkageBytes> nameLinkages;
   for (const OdString& n : names)
@@ -253,8 +350,12 @@ void OdDgElement::writeHatchPatterns()
   // Rewriting the patterns is no addition of linkages by the caller.
   const OdUInt16 added = static_cast<OdUInt16>(m_recordFlags & OdDgRecordFlags::kLinkagesAdded);
   m_linkages.remove(kPatternLinkage);
-  for (const OdDgLinkageBytes& b : patterns)
-    m_linkages.insert(kPatternLinkage, b);
+  for (std::size_t i = 0; i < patterns.size(); ++i)
+  {
+    m_linkages.insert(kPatternLinkage, patterns[i]);
+    // What the element holds now is the form the next rewrite keeps.
+    list[i].stored = patterns[i];
+  }
   if (!nameLinkages.empty())
   {
     std::vector<const OdDgLinkageBytes*> all = m_linkages.linkages(kStringLinkage);

@@ -33,6 +33,12 @@ struct OdDgHatchPatternEntry
   OdUInt64 symbol = 0;
   // DWG patterns: the pattern's name.
   OdString name;
+  // A pattern read from a linkage: that whole linkage as it was read
+  // (empty for a pattern made here). Writing the pattern back keeps these
+  // bytes while they still read as the pattern, and otherwise the header's
+  // flags 13 and 15 and its size form, so that files written by others
+  // come back as they were.
+  OdDgLinkageBytes stored;
 };
 
 class OdDgPatternLinkageCodec
