@@ -396,6 +396,24 @@ TEST_F(DgLineStyleSheet, SheetReadsAsFarAsItsLengthReaches)
   EXPECT_EQ(edited, sheetData(312, mm));
   EXPECT_EQ(odDgLinkageStoredForm(*s).size(), 316u);
 
+  // The 316-byte form files use (a size header in units of four bytes)
+  // reads and comes back whole.
+  Bytes exact;
+  put16(exact, OdDgLinkageIo::sizeWord(316, 0));
+  put16(exact, 0x56ED);
+  const Bytes whole = sheetData(312, mm);
+  exact.insert(exact.end(), whole.begin(), whole.end());
+  OdDgAttributeLinkagePtr fromFile = odDgCreateLinkage(exact.data(), exact.size());
+  OdSmartPtr<Sheet> f = Sheet::cast(fromFile.get());
+  ASSERT_FALSE(f.isNull());
+  EXPECT_EQ(f->toRawData(), exact);
+  f->setFlag0(true);
+  const Bytes refit = odDgLinkageStoredForm(*f);
+  ASSERT_EQ(refit.size(), 316u);
+  EXPECT_EQ(Bytes(refit.begin(), refit.begin() + 4), Bytes(exact.begin(), exact.begin() + 4));
+  EXPECT_EQ(get32(refit, 4), 0x10001u);
+  EXPECT_TRUE(std::equal(refit.begin() + 8, refit.end(), exact.begin() + 8));
+
   // Fewer than 56 data bytes: the defaults.
   s = readSheet(sheetData(40, mm));
   ASSERT_FALSE(s.isNull());
