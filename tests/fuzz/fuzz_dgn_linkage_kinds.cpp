@@ -19,6 +19,8 @@
 #include "DgDimensionTextItem.h"
 #include "DgDimensionStyleLinkages.h"
 #include "DgExtensionRegistries.h"
+#include "DgLineStyleModLinkage.h"
+#include "DgSheetLinkages.h"
 #include "DgModule.h"
 #include "DgPatternDraw.h"
 #include "DgValueLinkages.h"
@@ -66,6 +68,10 @@ bool canonical(const OdDgAttributeLinkage* l, OdDgLinkageBytes& out)
   TRY_KIND(OdDgTextIndentationLinkageImpl)
   TRY_KIND(OdDgBoundaryClipLinkageImpl)
   TRY_KIND(OdDgOleLinkageImpl)
+  TRY_KIND(OdDgLineStyleModificationLinkageImpl)
+  TRY_KIND(OdDgSheetModelLinkageImpl)
+  TRY_KIND(OdDgSheetAnnotationScaleLinkageImpl)
+  TRY_KIND(OdDgSheetModelExtensionLinkageImpl)
 #undef TRY_KIND
   return false;
 }

@@ -7,6 +7,8 @@
 #include "DgDependencyKinds.h"
 #include "DgDimensionKinds.h"
 #include "DgDimensionStyleLinkages.h"
+#include "DgLineStyleModLinkage.h"
+#include "DgSheetLinkages.h"
 #include "DgElement.h"
 #include "DgExtensionRegistries.h"
 
@@ -185,6 +187,10 @@ const Row kRows[] = {
   {0x56DC, &createImpl<OdDgBoundaryClipLinkageImpl, OdDgBoundaryClipLinkage>},
   {0xB01E, &createImpl<OdDgOleLinkageImpl, OdDgOleLinkage>},
   {0x5810, &createImpl<OdDgTextIndentationLinkageImpl, OdDgTextIndentationLinkage>},
+  {0x79F9, &createImpl<OdDgLineStyleModificationLinkageImpl, OdDgLineStyleModificationLinkage>},
+  {0x56ED, &createImpl<OdDgSheetModelLinkageImpl, OdDgSheetModelLinkage>},
+  {0x56EE, &createImpl<OdDgSheetAnnotationScaleLinkageImpl, OdDgSheetAnnotationScaleLinkage>},
+  {0x5701, &createImpl<OdDgSheetModelExtensionLinkageImpl, OdDgSheetModelExtensionLinkage>},
 };
 } // namespace
 
