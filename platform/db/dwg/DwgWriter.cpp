@@ -2,7 +2,7 @@
 // its kind, in an R2000 (AC1015) file: file header with section locators,
 // header variables, classes, objects and the object map (or the paged form
 // of 2004 and later). Proxies read from a DWG file of the version written go
-// back as they were stored.
+// back as they were stored, and so do unchanged tables of 2010 and later.
 
 #include <algorithm>
 #include <cctype>
@@ -3498,7 +3498,8 @@ void DwgWriter::noteLeftOut()
     m_result.notes.push_back(std::to_string(m_tablesAsInserts.size()) + " ACAD_TABLE record" +
                              (m_tablesAsInserts.size() == 1 ? "" : "s") +
                              " saved as references to the blocks that draw them: this DWG writer stores tables in "
-                             "the form of 2000 to 2007 files only");
+                             "the form of 2000 to 2007 files, or as read from a file of the version written "
+                             "while unchanged");
   for (const auto& [kind, count] : m_left)
     m_result.notes.push_back(std::to_string(count) + " " + kind + (count == 1 ? " record" : " records") +
                              " left out: this DWG writer does not store that kind");
