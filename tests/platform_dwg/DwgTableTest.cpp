@@ -198,14 +198,18 @@ TEST(DwgTables, EveryTableOfTheTestDataIsRead)
   EXPECT_GE(tables, 24);
 }
 
-// Copies in the versions of 2000 and 2004 keep the table as it is; later
-// versions keep what it draws, as a reference to its block, with a note.
+// Copies in the versions of 2000 and 2004 keep the table as it is, and so
+// does a copy in the version the table was read from; other later versions
+// keep what it draws, as a reference to its block, with a note.
 TEST(DwgTables, SurviveDwgCopies)
 {
   if (!fs::is_directory(testdataDir() / "dwg"))
     GTEST_SKIP() << "no test data under " << testdataDir();
-  for (const char* name : {"acadsharp/sample_AC1015.dwg", "acadsharp/sample_AC1021.dwg", "libredwg/example_2004.dwg",
-                           "acadsharp/sample_AC1024.dwg", "libredwg/example_2018.dwg"})
+  const std::pair<const char*, OdDb::DwgVersion> kFiles[] = {
+    {"acadsharp/sample_AC1015.dwg", OdDb::vAC15}, {"acadsharp/sample_AC1021.dwg", OdDb::vAC21},
+    {"libredwg/example_2004.dwg", OdDb::vAC18},   {"acadsharp/sample_AC1024.dwg", OdDb::vAC24},
+    {"libredwg/example_2018.dwg", OdDb::vAC32}};
+  for (const auto& [name, own] : kFiles)
   {
     SCOPED_TRACE(name);
     const std::vector<OdUInt8> dwg = readAll(testdataDir() / "dwg" / name);
@@ -224,7 +228,7 @@ TEST(DwgTables, SurviveDwgCopies)
         EXPECT_EQ(note.find("ACAD_TABLE record left out"), std::string::npos) << note;
         noted = noted || note.find("ACAD_TABLE") != std::string::npos;
       }
-      const bool kept = version < OdDb::vAC24;
+      const bool kept = version < OdDb::vAC24 || version == own;
       EXPECT_EQ(noted, !kept);
       for (const auto& [handle, table] : read)
       {
@@ -400,6 +404,185 @@ TEST(DwgTables, HandMadeTableReadsWithItsCellsAndOverrides)
     "178=0",  "145=0",   "1=Cell A", "63=5",   "140=2.5", "171=2",   "172=0",   "173=0",   "174=1",   "175=1",
     "176=1",  "177=0",   "178=0",   "145=0",   "340=82",  "144=0.5", "179=0"};
   EXPECT_EQ(flat, want);
+}
+
+// The tables of a DWG file as stored: per handle the kind its type names,
+// the bytes after the type (which a copy may renumber) and the size of the
+// handle stream.
+struct StoredObject
+{
+  std::string kind;
+  std::string bytes;
+  OdUInt64 handleBits = 0;
+};
+
+std::map<OdUInt64, StoredObject> storedTables(const std::string& file, DwgVersion& version)
+{
+  const DwgDrawing drawing =
+    DwgDrawing::read(DwgFile::open(reinterpret_cast<const OdUInt8*>(file.data()), file.size()));
+  version = drawing.version();
+  std::map<OdUInt64, StoredObject> out;
+  for (const auto& [handle, o] : drawing.objects())
+  {
+    if (o.dxfName != "ACAD_TABLE" && o.dxfName != "INSERT")
+      continue;
+    DwgBitReader in(reinterpret_cast<const OdUInt8*>(o.data.data()), o.data.size(), version);
+    in.readOT();
+    const std::size_t typeBytes = static_cast<std::size_t>(in.bitPosition() / 8);
+    out[handle] = {o.dxfName, o.data.substr(typeBytes), o.handleBits};
+  }
+  return out;
+}
+
+OdDb::DwgVersion databaseVersion(DwgVersion version)
+{
+  return version == DwgVersion::kR2018 ? OdDb::vAC32 : version == DwgVersion::kR2013 ? OdDb::vAC27 : OdDb::vAC24;
+}
+
+bool notesTables(const DwgWriteResult& written)
+{
+  for (const std::string& note : written.notes)
+    if (note.find("ACAD_TABLE") != std::string::npos)
+      return true;
+  return false;
+}
+
+void expectSameTables(const std::map<OdUInt64, TableShown>& a, const std::map<OdUInt64, TableShown>& b)
+{
+  ASSERT_EQ(a.size(), b.size());
+  for (const auto& [handle, table] : a)
+  {
+    SCOPED_TRACE(handle);
+    const auto it = b.find(handle);
+    ASSERT_NE(it, b.end());
+    EXPECT_EQ(it->second.rows, table.rows);
+    EXPECT_EQ(it->second.columns, table.columns);
+    EXPECT_EQ(it->second.kinds, table.kinds);
+    EXPECT_EQ(it->second.texts, table.texts);
+  }
+}
+
+// Every table of a 2010 or later file goes into a copy of the same version
+// as it was stored, and the copy of that copy still holds the same bytes.
+TEST(DwgTables, SameVersionCopiesKeepTheStoredTables)
+{
+  const std::vector<fs::path> files = testDwgFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no test data under " << testdataDir();
+  int copied = 0;
+  for (const fs::path& path : files)
+  {
+    const std::vector<OdUInt8> bytes = readAll(path);
+    const std::string file(bytes.begin(), bytes.end());
+    DwgVersion version = DwgVersion::kUnknown;
+    std::map<OdUInt64, StoredObject> stored;
+    OdDbDatabasePtr pDwg;
+    try
+    {
+      stored = storedTables(file, version);
+      if (version < DwgVersion::kR2010)
+        continue;
+      pDwg = odDbReadDwg(bytes.data(), bytes.size());
+    }
+    catch (const OdError&)
+    {
+      continue;                                     // damaged files: the recovery tests' part
+    }
+    const auto shown = tablesOf(pDwg.get());
+    if (shown.empty())
+      continue;
+    SCOPED_TRACE(path.filename().string());
+    for (int generation = 0; generation < 2; ++generation)
+    {
+      SCOPED_TRACE(generation);
+      const DwgWriteResult written = odDbWriteDwg(pDwg.get(), databaseVersion(version));
+      EXPECT_FALSE(notesTables(written));
+      DwgVersion copyVersion = DwgVersion::kUnknown;
+      const auto copyStored = storedTables(written.bytes, copyVersion);
+      EXPECT_EQ(copyVersion, version);
+      for (const auto& [handle, table] : shown)
+      {
+        SCOPED_TRACE(handle);
+        ASSERT_EQ(copyStored.count(handle), 1u);
+        const StoredObject& a = stored.at(handle);
+        const StoredObject& b = copyStored.at(handle);
+        EXPECT_EQ(b.kind, "ACAD_TABLE");
+        EXPECT_EQ(b.handleBits, a.handleBits);
+        EXPECT_TRUE(b.bytes == a.bytes);
+      }
+      pDwg = odDbReadDwg(written.bytes.data(), written.bytes.size());
+      expectSameTables(shown, tablesOf(pDwg.get()));
+    }
+    ++copied;
+  }
+  EXPECT_GE(copied, 7);
+}
+
+// A table changed after reading, or one that came from a DXF file, cannot
+// go back as stored bytes: it goes as the block that draws it, with a note,
+// and the tables left alone still go back as stored.
+TEST(DwgTables, ChangedTablesAreNotWrittenAsStored)
+{
+  const fs::path path = testdataDir() / "dwg/acadsharp/sample_AC1024.dwg";
+  if (!fs::exists(path))
+    GTEST_SKIP() << "no test data under " << testdataDir();
+  const std::vector<OdUInt8> bytes = readAll(path);
+  struct Edit
+  {
+    const char* what;
+    void (*apply)(OdDbTable*);
+  };
+  const Edit kEdits[] = {
+    {"colour", [](OdDbTable* p) { p->setColorIndex(p->colorIndex() == 3 ? 4 : 3); }},
+    {"cell text", [](OdDbTable* p) { p->dxfGroupsForWrite().set(1, "changed", "AcDbTable"); }},
+    {"body opened, nothing changed", nullptr},
+  };
+  for (const Edit& edit : kEdits)
+  {
+    SCOPED_TRACE(edit.what);
+    OdDbDatabasePtr pDwg = odDbReadDwg(bytes.data(), bytes.size());
+    const auto shown = tablesOf(pDwg.get());
+    ASSERT_GE(shown.size(), 2u);
+    const OdUInt64 edited = shown.begin()->first;
+    {
+      OdDbTablePtr pTable =
+        OdDbTable::cast(pDwg->getOdDbObjectId(OdDbHandle(edited)).openObject(OdDb::kForWrite).get());
+      ASSERT_FALSE(pTable.isNull());
+      if (edit.apply)
+        edit.apply(pTable.get());
+      else
+        pTable->dxfGroupsForWrite();
+    }
+    const DwgWriteResult written = odDbWriteDwg(pDwg.get(), OdDb::vAC24);
+    EXPECT_EQ(notesTables(written), edit.apply != nullptr);
+    DwgVersion version = DwgVersion::kUnknown;
+    const auto copyStored = storedTables(written.bytes, version);
+    for (const auto& [handle, table] : shown)
+    {
+      ASSERT_EQ(copyStored.count(handle), 1u);
+      EXPECT_EQ(copyStored.at(handle).kind, handle == edited && edit.apply ? "INSERT" : "ACAD_TABLE") << handle;
+    }
+  }
+
+  // The databases read above are gone: one read now may take the same
+  // address, and must not find their bytes.
+  const fs::path dxfPath = testdataDir() / "dxf/acadsharp/sample_AC1024_ascii.dxf";
+  if (!fs::exists(dxfPath))
+    return;
+  const std::vector<OdUInt8> dxf = readAll(dxfPath);
+  OdDbAuditInfo audit;
+  OdDbDatabasePtr pDxf = odDbReadDxf(dxf.data(), dxf.size(), &audit);
+  const auto fromDxf = tablesOf(pDxf.get());
+  ASSERT_FALSE(fromDxf.empty());
+  const DwgWriteResult written = odDbWriteDwg(pDxf.get(), OdDb::vAC24);
+  EXPECT_TRUE(notesTables(written));
+  DwgVersion version = DwgVersion::kUnknown;
+  const auto copyStored = storedTables(written.bytes, version);
+  for (const auto& [handle, table] : fromDxf)
+  {
+    ASSERT_EQ(copyStored.count(handle), 1u);
+    EXPECT_EQ(copyStored.at(handle).kind, "INSERT");
+  }
 }
 
 TEST(DwgTables, CountsBeyondTheDataLeaveTheTableAsStored)

@@ -10,6 +10,7 @@
 #include "DbGiContext.h"
 #include "OdDbEntities.h"
 #include "OdDbSymbolTableRecord.h"
+#include "dwg/DwgStoredTables.h"
 #include "OdError.h"
 #include "dwg/DwgDrawing.h"
 #include "dwg/OdDbDwgReader.h"
@@ -954,6 +955,7 @@ OdDbDatabasePtr readDwg(const void* data, std::size_t size, OdDbAuditInfo* pAudi
   const std::string dxf = dwgDrawingToDxf(drawing);
   OdDbDatabasePtr pDb = odDbReadDxf(dxf.data(), dxf.size(), pAudit, pServices);
   nameShapes(drawing, pDb.get(), folder);
+  dwgKeepStoredTables(pDb.get(), drawing);
   pDb->setDWGCODEPAGE(file.codePage());
   // The database keeps the preview image as read (a bitmap, as DXF files
   // carry it, where the file has one).

@@ -2,7 +2,7 @@
 // its kind, in an R2000 (AC1015) file: file header with section locators,
 // header variables, classes, objects and the object map (or the paged form
 // of 2004 and later). Proxies read from a DWG file of the version written go
-// back as they were stored.
+// back as they were stored, and so do unchanged tables of 2010 and later.
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +20,7 @@
 #include "dwg/DwgCompression.h"
 #include "dwg/DwgDrawing.h"
 #include "dwg/DwgFile.h"
+#include "dwg/DwgStoredTables.h"
 #include "dwg/OdDbDwgWriter.h"
 
 namespace {
@@ -3250,6 +3251,17 @@ bool DwgWriter::writeObject(const Record& r, std::vector<OdUInt8>& out)
 {
   if (r.type == "ACAD_PROXY_ENTITY" || r.type == "ACAD_PROXY_OBJECT")
     return proxy(r, out);
+  if (r.type == "ACAD_TABLE" && m_unicode)
+  {
+    // A table read from a file of this version and not changed since goes
+    // back as it was stored, so that a copy keeps it whole.
+    std::string bytes;
+    OdUInt64 handleBits = 0;
+    const auto cls = m_classNumbers.find("ACAD_TABLE");
+    if (cls != m_classNumbers.end() && dwgStoredTable(m_db, r.handle, fileVersion(), bytes, handleBits) &&
+        storedProxy(r, bytes, cls->second, handleBits, out))
+      return true;
+  }
   int type = typeOf(r);
   if (type < 0 && r.type != "ACAD_TABLE")
     return false;
@@ -3261,7 +3273,9 @@ bool DwgWriter::writeObject(const Record& r, std::vector<OdUInt8>& out)
   if (r.type == "ACAD_TABLE" && (m_unicode || type < 0))
   {
     // 2010 and later files keep tables in a form this writer does not
-    // make: the table goes as a reference to the block that draws it.
+    // make: a table that was not read as stored from a file of this
+    // version, or was changed since, goes as a reference to the block
+    // that draws it.
     tableInsert(o, r);
     type = 0x07;
     if (m_filtered)
@@ -3484,7 +3498,8 @@ void DwgWriter::noteLeftOut()
     m_result.notes.push_back(std::to_string(m_tablesAsInserts.size()) + " ACAD_TABLE record" +
                              (m_tablesAsInserts.size() == 1 ? "" : "s") +
                              " saved as references to the blocks that draw them: this DWG writer stores tables in "
-                             "the form of 2000 to 2007 files only");
+                             "the form of 2000 to 2007 files, or as read from a file of the version written "
+                             "while unchanged");
   for (const auto& [kind, count] : m_left)
     m_result.notes.push_back(std::to_string(count) + " " + kind + (count == 1 ? " record" : " records") +
                              " left out: this DWG writer does not store that kind");
