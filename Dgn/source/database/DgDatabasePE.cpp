@@ -102,34 +102,6 @@ const OdDgDatabase* layoutDatabase(const OdRxObject* layout)
     throw OdError(eNotThatKindOfClass);
   return model->elementId().database();
 }
-// The views of a group that are on, in order.
-std::vector<OdDgElementId> openViews(const OdDgElementId& groupId)
-{
-  std::vector<OdDgElementId> views;
-  OdDgElementPtr group = groupId.isNull() ? OdDgElementPtr() : groupId.openObject();
-  if (group.isNull())
-    return views;
-  for (const OdDgElementId& id : group->childIds())
-  {
-    if (id.isErased())
-      continue;
-    OdDgElementPtr view = id.openObject();
-    if (view.isNull() || !view->isKindOf(OdDgView::desc()))
-      continue;
-    CDGView fields;
-    try
-    {
-      fields.readRecord(view->recordBytes());
-    }
-    catch (const OdError&)
-    {
-      continue;
-    }
-    if (fields.getViewOn())
-      views.push_back(id);
-  }
-  return views;
-}
 struct ViewInfo
 {
   OdDgElementId id;
@@ -163,6 +135,16 @@ std::vector<ViewInfo> viewsOf(const OdDgElementId& groupId)
     views.push_back({id, fields.getIndex(), fields.getModelIndex(), fields.getViewOn()});
   }
   return views;
+}
+
+// The views of a group that are on, in order.
+std::vector<OdDgElementId> openViews(const OdDgElementId& groupId)
+{
+  std::vector<OdDgElementId> on;
+  for (const ViewInfo& v : viewsOf(groupId))
+    if (v.on)
+      on.push_back(v.id);
+  return on;
 }
 
 bool isMixed(const std::vector<ViewInfo>& views)

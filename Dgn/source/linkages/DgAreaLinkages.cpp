@@ -7,17 +7,6 @@
 
 using namespace OdDgLinkageIo;
 
-namespace
-{
-template <class Impl, class Public>
-OdSmartPtr<Impl> makeImpl()
-{
-  if (!Public::desc())
-    throw OdError(eNotInitializedYet);
-  return OdRxObjectImpl<Impl>::createObject();
-}
-} // namespace
-
 // ---------------------------------------------------------------------------
 
 OdSmartPtr<OdDgPatternLinkageImpl> OdDgPatternLinkageImpl::createObject()

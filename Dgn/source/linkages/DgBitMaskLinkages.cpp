@@ -6,14 +6,6 @@ using namespace OdDgLinkageIo;
 
 namespace
 {
-template <class Impl, class Public>
-OdSmartPtr<Impl> makeImpl()
-{
-  if (!Public::desc())
-    throw OdError(eNotInitializedYet);
-  return OdRxObjectImpl<Impl>::createObject();
-}
-
 constexpr OdUInt8 kWhiteSpaceMask = 6;
 } // namespace
 

@@ -11,14 +11,6 @@ using namespace OdDgLinkageIo;
 
 namespace
 {
-template <class Impl, class Public>
-OdSmartPtr<Impl> makeImpl()
-{
-  if (!Public::desc())
-    throw OdError(eNotInitializedYet);
-  return OdRxObjectImpl<Impl>::createObject();
-}
-
 template <class Impl>
 OdSmartPtr<Impl> castImpl(const OdRxObject* o)
 {

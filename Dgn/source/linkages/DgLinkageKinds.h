@@ -17,6 +17,7 @@
 #include "DgExtensionClasses.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OdRxObjectImpl.h"
 
 class OdDgElement;
 
@@ -38,6 +39,16 @@ void putDouble(OdDgLinkageBytes& out, double v);
 // units of 2 << exponent, the smallest exponent that reaches. Flags 13 and
 // 15 of `flags` are kept. OdError(eInvalidInput) beyond what a header says.
 OdUInt16 sizeWord(OdUInt32 size, OdUInt16 flags);
+
+// A new typed object of a kind; its public class must be registered (the
+// module started), else OdError(eNotInitializedYet).
+template <class Impl, class Public>
+OdSmartPtr<Impl> makeImpl()
+{
+  if (!Public::desc())
+    throw OdError(eNotInitializedYet);
+  return OdRxObjectImpl<Impl>::createObject();
+}
 } // namespace OdDgLinkageIo
 
 // The typed part every kind shares: the kept-bytes rule above. Whether the

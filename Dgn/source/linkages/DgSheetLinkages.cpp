@@ -10,14 +10,6 @@ namespace
 {
 const double kTol = 1e-10;
 
-template <class Impl, class Public>
-OdSmartPtr<Impl> makeImpl()
-{
-  if (!Public::desc())
-    throw OdError(eNotInitializedYet);
-  return OdRxObjectImpl<Impl>::createObject();
-}
-
 template <class Impl>
 OdSmartPtr<Impl> castTo(const OdRxObject* o)
 {

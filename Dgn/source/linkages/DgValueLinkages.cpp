@@ -4,17 +4,6 @@
 
 using namespace OdDgLinkageIo;
 
-namespace
-{
-template <class Impl, class Public>
-OdSmartPtr<Impl> makeImpl()
-{
-  if (!Public::desc())
-    throw OdError(eNotInitializedYet);
-  return OdRxObjectImpl<Impl>::createObject();
-}
-} // namespace
-
 OdSmartPtr<OdDgThicknessLinkageImpl> OdDgThicknessLinkageImpl::createObject()
 {
   return makeImpl<OdDgThicknessLinkageImpl, OdDgThicknessLinkage>();
