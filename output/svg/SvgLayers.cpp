@@ -286,7 +286,7 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
   auto writeHead = [&](const std::string& id, const std::string& display, const char* suffix,
                        const OdString& nameInDrawing) {
     WriterScope out(writer);
-    const std::string prefix = IdPrefixText();
+    const std::string& prefix = IdPrefixText();
     // The plot flag of this layer, not of the layer the selection rules
     // happened to look up last.
     DeviceLayerState state;
@@ -352,7 +352,9 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
       return false;
     }
     handled = HandledName(layer.displayName);
-    writtenLayers.insert(FoldedName(handled));
+    // Only the step of the block-only layers below asks what was written.
+    if (!blockLayersBySvgName.empty())
+      writtenLayers.insert(FoldedName(handled));
     roomFlag = !roomLayers.empty() && containsIgnoreCase(roomLayers, layer.nameText) && textLayers.empty();
     writeHead(LayerIdText(handled), LayerDisplayText(layer.name), "", layer.name);
     return true;
@@ -393,7 +395,11 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
   if (!WalkLayers(view.layers, layers, {kPartFills, kPartStrokes | kPartPoints, kPartTexts}))
     return result;
 
-  // Layers that only blocks use get a group of their own.
+  // Layers that only blocks use get a group of their own. Without block
+  // layers there is nothing to write here, and a drawing of many layers would
+  // spell every name once more for nothing.
+  if (blockLayersBySvgName.empty())
+    return 0;
   for (size_t i = 0; i < svgLayerNames.size(); ++i)
   {
     const OdString& svgName = svgLayerNames[i];
