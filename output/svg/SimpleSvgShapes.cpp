@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iostream>
 #include <set>
-#include <unordered_set>
+#include <vector>
 
 #include "CommonRoutines.h"
 #include "DRAWSIMPLESVG.h"
@@ -86,13 +86,16 @@ int DRAWSIMPLESVG::WriteDrawing(DrawView& view, const OdString&)
   WriterScope out(writer);
   // Images lie under everything else of the view.
   // Each layer's selection is decided once (it asks the drawing's layer table).
-  std::unordered_set<const DrawLayer*> written;
+  // Both walks meet the layers of the view in the same order, so the second
+  // reads the decisions back in that order: no set of a drawing's hundred
+  // thousand layers to build and search.
+  std::vector<char> written;
+  size_t nextDecision = 0;
   DrawRecordFunctions images;
   images.takes = [&](DrawLayer& layer) {
-    if (!LayerIsWritten(layer))
-      return false;
-    written.insert(&layer);
-    return true;
+    const bool takes = LayerIsWritten(layer);
+    written.push_back(takes ? 1 : 0);
+    return takes;
   };
   images.bucket = [this](DrawPath& path, unsigned) {
     fillColor = ColorHex(path.color);
@@ -102,9 +105,14 @@ int DRAWSIMPLESVG::WriteDrawing(DrawView& view, const OdString&)
 
   const std::string prefix = uniqueIds ? idPrefix : std::string();
   DrawRecordFunctions layers;
-  layers.takes = [&](DrawLayer& layer) { return written.count(&layer) != 0 && !layer.paths.empty(); };
+  layers.takes = [&](DrawLayer& layer) {
+    const bool takes = nextDecision < written.size() && written[nextDecision] != 0;
+    ++nextDecision;
+    return takes && !layer.paths.empty();
+  };
   layers.begin = [](DrawLayer& layer) {
-    std::cout << layer.nameText << std::endl;
+    // A line per layer, without a flush of the log for each of them.
+    std::cout << layer.nameText << '\n';
     return true;
   };
   layers.bucket = [&](DrawPath& path, unsigned parts) {
