@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "CommonRoutines.h"
 #include "DRAWSVG.h"
@@ -245,8 +246,16 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
                   << '\n';
     imageGroupOpen = true;
   };
+  // Each layer's selection is decided once (it asks the drawing's layer
+  // table): the layer walk below meets the view's layers in the same order
+  // and reads the decisions back in that order.
+  std::vector<char> visible;
   DrawRecordFunctions images;
-  images.takes = [&](DrawLayer& layer) { return IsSvgLayerVisible(layer.nameText, layer.name); };
+  images.takes = [&](DrawLayer& layer) {
+    const bool takes = IsSvgLayerVisible(layer.nameText, layer.name);
+    visible.push_back(takes ? 1 : 0);
+    return takes;
+  };
   images.begin = [&](DrawLayer&) {
     anyLayerVisible = true;
     return true;
@@ -338,8 +347,11 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
   std::string handled;
   bool roomFlag = false;
   DrawRecordFunctions layers;
+  size_t nextDecision = 0;
   layers.takes = [&](DrawLayer& layer) {
-    return IsSvgLayerVisible(layer.nameText, layer.name) &&
+    const bool takes = nextDecision < visible.size() && visible[nextDecision] != 0;
+    ++nextDecision;
+    return takes &&
            !(pdfInputDrawing && equalsIgnoreCase(layer.nameText, kPdfFillsLayer)) && !layer.paths.empty();
   };
   layers.begin = [&](DrawLayer& layer) {
