@@ -23,12 +23,10 @@ void ClearPathPointers(TRANS_BASE2& d)
   d.currentFont = nullptr;
 }
 
+// The layers go with everything they hold in one pass: a pass that emptied
+// every bucket first read each of a drawing's hundred thousand layers twice.
 void ClearLayers(std::list<DrawLayer>& layers)
 {
-  for (DrawLayer& layer : layers) {
-    for (DrawPath& path : layer.paths)
-      path.Clear();
-  }
   layers.clear();
 }
 
