@@ -84,4 +84,20 @@ void AddStrokeFontNames(TRANS_BASE2& device)
     device.strokeFonts.push_back(OdString(name));
 }
 
-
+void AssignHexHandle(std::string& text, std::uint64_t handle)
+{
+  static const char kDigits[] = "0123456789ABCDEF";
+  char digits[16];
+  char* p = digits + sizeof digits;
+  do {
+    *--p = kDigits[handle & 0xF];
+    handle >>= 4;
+  } while (handle != 0);
+  const size_t length = static_cast<size_t>(digits + sizeof digits - p);
+  // Handles in a row have the same length: the digits are written over the
+  // old ones instead of through the general replacement of a string.
+  if (text.size() == length)
+    std::char_traits<char>::copy(&text[0], p, length);
+  else
+    text.assign(p, length);
+}

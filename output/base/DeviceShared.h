@@ -6,6 +6,7 @@
 // cannot drift apart.
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "OdString.h"
@@ -56,3 +57,8 @@ inline bool IsUsablePoint(double x, double y)
 {
   return IsUsableNumber(x) && IsUsableNumber(y);
 }
+
+// Upper-case hexadecimal digits of handle ("%llX") into text; asked for every
+// entity and every layer made, so without the formatted-output machinery and
+// into the string it replaces.
+void AssignHexHandle(std::string& text, std::uint64_t handle);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "CommonRoutines.h"
+#include "DeviceShared.h"
 #include "TRANS_BASE2.h"
 
 namespace {
@@ -311,12 +312,10 @@ int TRANS_BASE2::SetAttributes()
     } else {
       // Made in place: a drawing of many layers makes one for nearly every
       // entity, and a layer moved into the list cost as much again.
-      char handle[24];
-      std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(layerHandle));
       layer = &layers.emplace_back();
       try {
         layer->name = layerName;
-        layer->handleText = handle;
+        AssignHexHandle(layer->handleText, layerHandle);
         layer->flags = 0;
       } catch (...) {
         layers.pop_back(); // a layer half made is no layer

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "CommonRoutines.h"
+#include "DeviceShared.h"
 #include "OdGeTol.h"
 #include "TRANS_BASE2.h"
 
@@ -18,26 +19,6 @@ const int kInitialColors[16][3] = {
   {0, 0, 0},     {255, 0, 0},     {0, 255, 0},   {255, 255, 0}, {0, 0, 255},   {255, 0, 255},
   {0, 255, 255}, {255, 255, 255}, {192, 192, 192}, {128, 128, 128}, {128, 0, 128}, {0, 128, 0},
   {128, 0, 0},   {128, 128, 0},   {0, 0, 128},   {0, 128, 128}};
-
-// Upper-case hexadecimal digits ("%llX") into text; called for every entity,
-// so without the formatted-output machinery and into the string it replaces.
-void AssignHexHandle(std::string& text, std::uint64_t handle)
-{
-  static const char kDigits[] = "0123456789ABCDEF";
-  char digits[16];
-  char* p = digits + sizeof digits;
-  do {
-    *--p = kDigits[handle & 0xF];
-    handle >>= 4;
-  } while (handle != 0);
-  const size_t length = static_cast<size_t>(digits + sizeof digits - p);
-  // Handles in a row have the same length: the digits are written over the
-  // old ones instead of through the general replacement of a string.
-  if (text.size() == length)
-    std::char_traits<char>::copy(&text[0], p, length);
-  else
-    text.assign(p, length);
-}
 
 } // namespace
 
