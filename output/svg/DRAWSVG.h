@@ -223,6 +223,7 @@ protected:
   StrokeHead strokeHeads[kStrokeHeads];
   size_t strokeHeadCount = 0;
   size_t strokeHeadNext = 0; // the entry the next new head replaces once all are in use
+  std::uint64_t strokeHeadsMade = 0; // heads made so far: a pointer to one may be stale once it grows
   const std::string& SolidStrokeHead(const StrokeHeadKey& key);
 
   // The family list made last and what it was made from (FontFamilyList).

@@ -3,6 +3,7 @@
 // data with relative commands for short displacements.
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 
@@ -75,6 +76,7 @@ const std::string& DRAWSVG::SolidStrokeHead(const StrokeHeadKey& key)
     slot = strokeHeadNext;
     strokeHeadNext = (strokeHeadNext + 1) % kStrokeHeads;
   }
+  ++strokeHeadsMade;
   // The same text WriteStrokeHead writes for a solid shape without handles.
   std::string& text = strokeHeads[slot].text;
   text = "\" class=\"";
@@ -230,12 +232,21 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
   DrawLineTypeName openLineType; // compared by number
   double openScale = 1.0;
   DrawPoint lastEnd(0.0, 0.0);
-  // The stroke width of the last solid head: the lines of a bucket take a few
-  // weights in turn, and the width's lookup cost as much as writing the line.
-  int widthViewport = 0;
-  double widthLineweight = 0.0;
-  double width = 0.0;
-  bool widthKnown = false;
+  // The solid heads met in this bucket by what picks them: the lines of a
+  // bucket take a few weights in turn, and looking up the width and then the
+  // head cost as much as writing the line. A head made since (which may have
+  // taken the place of an older one) makes the list start afresh.
+  struct SolidHeadChoice
+  {
+    int viewport;
+    bool strokeText;
+    double lineweight;
+    const std::string* head;
+  };
+  constexpr size_t kSolidHeadChoices = 8;
+  SolidHeadChoice choices[kSolidHeadChoices];
+  size_t choiceCount = 0;
+  std::uint64_t choicesMade = strokeHeadsMade;
   const std::string& prefix = IdPrefixText();
   for (size_t i = 0; i < lines.size(); ++i)
   {
@@ -274,17 +285,35 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
         }
         else
         {
-          // A solid stroke's width is that of its weight alone (StrokeWidthFor).
-          if (!widthKnown || line.viewport != widthViewport ||
-              std::memcmp(&line.lineweight, &widthLineweight, sizeof(double)) != 0)
+          if (choicesMade != strokeHeadsMade)
           {
-            width = LineWidthFromLineweight(line.viewport, false, line.lineweight);
-            widthViewport = line.viewport;
-            widthLineweight = line.lineweight;
-            widthKnown = true;
+            choiceCount = 0;
+            choicesMade = strokeHeadsMade;
           }
-          head = &SolidStrokeHead(
-            StrokeHeadKey{modelSpaceActive, line.strokeText, line.viewport, line.lineweight, width});
+          for (size_t c = 0; c < choiceCount; ++c)
+          {
+            const SolidHeadChoice& choice = choices[c];
+            if (choice.viewport == line.viewport && choice.strokeText == line.strokeText &&
+                std::memcmp(&choice.lineweight, &line.lineweight, sizeof(double)) == 0)
+            {
+              head = choice.head;
+              break;
+            }
+          }
+          if (head == nullptr)
+          {
+            // A solid stroke's width is that of its weight alone (StrokeWidthFor).
+            const double width = LineWidthFromLineweight(line.viewport, false, line.lineweight);
+            head = &SolidStrokeHead(
+              StrokeHeadKey{modelSpaceActive, line.strokeText, line.viewport, line.lineweight, width});
+            if (choicesMade != strokeHeadsMade)
+            {
+              choiceCount = 0;
+              choicesMade = strokeHeadsMade;
+            }
+            if (choiceCount < kSolidHeadChoices)
+              choices[choiceCount++] = SolidHeadChoice{line.viewport, line.strokeText, line.lineweight, head};
+          }
         }
       }
       const size_t room =
