@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 #include <unordered_set>
@@ -42,6 +43,20 @@ void escapeAmpersandsOnce(std::string& text)
 {
   replaceAll(text, "&", "&amp;");
   replaceAll(text, "&amp;amp;", "&amp;");
+}
+
+// The UTF-8 form of a name: a name of ASCII characters alone (most names) is
+// its own UTF-8, copied without the general conversion.
+std::string Utf8Name(const OdString& name)
+{
+  const OdChar* chars = name.c_str();
+  const int length = name.getLength();
+  for (int i = 0; i < length; ++i)
+  {
+    if (static_cast<std::uint32_t>(chars[i]) >= 0x80)
+      return odStringToUtf8(name);
+  }
+  return std::string(chars, chars + length);
 }
 
 void replaceAllWide(OdString& text, const char* from, const char* to)
@@ -192,7 +207,7 @@ void StandardizeViewLayerNames(std::list<DrawView>& views, std::vector<OdString>
   auto standardizeLayer = [&](DrawLayer& layer) {
     // The visibility lists of the driver are UTF-8; the layer's text form
     // must be too, or a non-ASCII layer name could never match them.
-    layer.nameText = odStringToUtf8(layer.name);
+    layer.nameText = Utf8Name(layer.name);
     OdString svgName = layer.name;
     StandardizeSvgName(svgName, false);
     layer.displayName = svgName;

@@ -117,6 +117,24 @@ std::string LayerDisplayText(const OdString& name)
   return SvgXmlText(text);
 }
 
+// Letters, digits, "_", "-" and "." only (most layer names): every form of
+// the name below (handled, spelled, XML text) is then the name itself, and
+// text receives it without the conversions and copies those forms make.
+bool PlainLayerName(const OdString& name, std::string& text)
+{
+  const OdChar* chars = name.c_str();
+  const int length = name.getLength();
+  for (int i = 0; i < length; ++i)
+  {
+    const OdChar c = chars[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+          c == '.'))
+      return false;
+  }
+  text.assign(chars, chars + length);
+  return true;
+}
+
 bool PolyIsVisible(const DrawPolyShape& poly, double factor, double minSegment)
 {
   if (poly.points.size() < 2)
@@ -363,12 +381,22 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
       result = 1;
       return false;
     }
-    handled = HandledName(layer.displayName);
+    std::string idText;
+    if (PlainLayerName(layer.displayName, handled))
+      idText = handled;
+    else
+    {
+      handled = HandledName(layer.displayName);
+      idText = LayerIdText(handled);
+    }
+    std::string displayText;
+    if (!PlainLayerName(layer.name, displayText))
+      displayText = LayerDisplayText(layer.name);
     // Only the step of the block-only layers below asks what was written.
     if (!blockLayersBySvgName.empty())
       writtenLayers.insert(FoldedName(handled));
     roomFlag = !roomLayers.empty() && containsIgnoreCase(roomLayers, layer.nameText) && textLayers.empty();
-    writeHead(LayerIdText(handled), LayerDisplayText(layer.name), "", layer.name);
+    writeHead(idText, displayText, "", layer.name);
     return true;
   };
   layers.bucket = [&](DrawPath& path, unsigned parts) {
