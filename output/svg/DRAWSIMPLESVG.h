@@ -125,4 +125,23 @@ protected:
   OdString KindSuffix(int kind);
   // Files written in this run (UTF-8 names without extension).
   std::set<std::string> writtenFiles;
+
+  // The class part of a solid line's start tag by what decides it, kept from
+  // bucket to bucket: a drawing of many layers has many buckets of a line or
+  // two, and making the text again for each cost more than writing its lines.
+  struct SolidLineHead
+  {
+    int viewport = 0;
+    bool weighted = false;
+    bool strokeText = false;
+    double lineweight = 0.0;
+    double width = 0.0;
+    std::string text;
+  };
+  static constexpr size_t kSolidLineHeads = 8;
+  SolidLineHead solidLineHeads[kSolidLineHeads];
+  size_t solidLineHeadCount = 0;
+  size_t solidLineHeadNext = 0; // the entry the next new head replaces once all are in use
+  std::uint64_t solidLineHeadsMade = 0; // heads made so far: a pointer to one may be stale once it grows
+  const std::string& SolidLineHeadText(const DrawLineShape& line);
 };

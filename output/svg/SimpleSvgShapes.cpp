@@ -2,6 +2,7 @@
 // the writers of fills, polylines, lines, points, arcs, circles and ellipses.
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <set>
@@ -267,6 +268,42 @@ int DRAWSIMPLESVG::OutputPath(std::vector<DrawPolyShape>& polylines, int)
   return wrote;
 }
 
+const std::string& DRAWSIMPLESVG::SolidLineHeadText(const DrawLineShape& line)
+{
+  const double width = StrokeWidth(line);
+  for (size_t h = 0; h < solidLineHeadCount; ++h) {
+    const SolidLineHead& head = solidLineHeads[h];
+    // The width's class must still be in the document's table: the table of
+    // a new document is made afresh, and a class is entered there when a
+    // line of its width is first written.
+    if (head.viewport == line.viewport && head.weighted == line.weighted && head.strokeText == line.strokeText &&
+        std::memcmp(&head.lineweight, &line.lineweight, sizeof(double)) == 0 &&
+        std::memcmp(&head.width, &width, sizeof(double)) == 0 &&
+        (line.lineweight == 0.0 || widthClasses.count(width) != 0))
+      return head.text;
+  }
+  SolidLineHead& head = solidLineHeads[solidLineHeadCount < kSolidLineHeads ? solidLineHeadCount++ : solidLineHeadNext];
+  if (solidLineHeadCount == kSolidLineHeads)
+    solidLineHeadNext = (solidLineHeadNext + 1) % kSolidLineHeads;
+  ++solidLineHeadsMade;
+  head.viewport = line.viewport;
+  head.weighted = line.weighted;
+  head.strokeText = line.strokeText;
+  head.lineweight = line.lineweight;
+  head.width = width;
+  // As the general way of OutputLines writes it for a solid line: no
+  // line-type class, no dashes.
+  head.text = "\" class=\"";
+  if (line.strokeText)
+    head.text += " STxt ";
+  if (line.lineweight == 0.0)
+    head.text += "ZW\" ";
+  else
+    head.text += "nZW " + LineWidthClassName(width) + "\" ";
+  head.text += "d=\"";
+  return head.text;
+}
+
 int DRAWSIMPLESVG::OutputLines(std::vector<DrawLineShape>& lines)
 {
   WriterScope out(writer);
@@ -278,41 +315,36 @@ int DRAWSIMPLESVG::OutputLines(std::vector<DrawLineShape>& lines)
   double previousLineweight = -1.0;
   DrawPoint lastEnd(0.0, 0.0);
   // The class part of a solid line's start tag depends on its weight alone:
-  // the few a bucket's lines take in turn are made once per bucket.
-  struct SolidHead
+  // the heads a bucket's lines take in turn are looked up once per bucket.
+  struct HeadChoice
   {
     int viewport;
     bool weighted;
     bool strokeText;
     double lineweight;
-    std::string text;
+    const std::string* text;
   };
-  SolidHead heads[4];
-  size_t headCount = 0;
-  size_t headNext = 0;
+  constexpr size_t kHeadChoices = 8;
+  HeadChoice choices[kHeadChoices];
+  size_t choiceCount = 0;
+  std::uint64_t choicesMade = solidLineHeadsMade;
   auto solidHead = [&](const DrawLineShape& line) -> const std::string& {
-    for (size_t h = 0; h < headCount; ++h)
-      if (heads[h].viewport == line.viewport && heads[h].weighted == line.weighted &&
-          heads[h].strokeText == line.strokeText &&
-          std::memcmp(&heads[h].lineweight, &line.lineweight, sizeof(double)) == 0)
-        return heads[h].text;
-    SolidHead& head = heads[headCount < 4 ? headCount++ : headNext];
-    if (headCount == 4)
-      headNext = (headNext + 1) % 4;
-    head.viewport = line.viewport;
-    head.weighted = line.weighted;
-    head.strokeText = line.strokeText;
-    head.lineweight = line.lineweight;
-    // As the general way below writes it for a solid line: no line-type class, no dashes.
-    head.text = "\" class=\"";
-    if (line.strokeText)
-      head.text += " STxt ";
-    if (line.lineweight == 0.0)
-      head.text += "ZW\" ";
-    else
-      head.text += "nZW " + LineWidthClassName(StrokeWidth(line)) + "\" ";
-    head.text += "d=\"";
-    return head.text;
+    if (choicesMade == solidLineHeadsMade) {
+      for (size_t h = 0; h < choiceCount; ++h)
+        if (choices[h].viewport == line.viewport && choices[h].weighted == line.weighted &&
+            choices[h].strokeText == line.strokeText &&
+            std::memcmp(&choices[h].lineweight, &line.lineweight, sizeof(double)) == 0)
+          return *choices[h].text;
+    }
+    const std::string& text = SolidLineHeadText(line);
+    // A head made just now may have taken the place of one chosen before.
+    if (choicesMade != solidLineHeadsMade) {
+      choiceCount = 0;
+      choicesMade = solidLineHeadsMade;
+    }
+    if (choiceCount < kHeadChoices)
+      choices[choiceCount++] = HeadChoice{line.viewport, line.weighted, line.strokeText, line.lineweight, &text};
+    return text;
   };
   const std::string& prefix = uniqueIds ? idPrefix : std::string();
   for (size_t index = 0; index < lines.size(); ++index) {
