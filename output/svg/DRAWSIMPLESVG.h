@@ -144,4 +144,25 @@ protected:
   size_t solidLineHeadNext = 0; // the entry the next new head replaces once all are in use
   std::uint64_t solidLineHeadsMade = 0; // heads made so far: a pointer to one may be stale once it grows
   const std::string& SolidLineHeadText(const DrawLineShape& line);
+
+  // The family text of the font group made last and what it was made from:
+  // every bucket with texts opens a family group, nearly always in the font
+  // of the one before.
+  bool familyTextValid = false;
+  std::string familyTextFont;
+  std::string familyTextStyle;
+  std::string familyTextDefault;
+  std::string familyText;
+  const std::string& FamilyText(const DrawFont& font);
+  // The font-size texts made last, by the size they were made from.
+  struct SizeText
+  {
+    double size = 0.0;
+    std::string text;
+  };
+  static constexpr size_t kSizeTexts = 8;
+  SizeText sizeTexts[kSizeTexts];
+  size_t sizeTextCount = 0;
+  size_t sizeTextNext = 0;
+  const std::string& FontSizeText(double size);
 };

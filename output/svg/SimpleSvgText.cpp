@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -67,6 +68,36 @@ std::string DRAWSIMPLESVG::FontFamilyList(const std::string& fontName, const std
   return O + F;
 }
 
+const std::string& DRAWSIMPLESVG::FamilyText(const DrawFont& font)
+{
+  // The list logs what it is made from in debug mode: it is made every time there.
+  const char* defaultName = defaultFont.c_str();
+  if (!isDebugMode() && familyTextValid && font.name == familyTextFont && font.style == familyTextStyle &&
+      familyTextDefault == defaultName)
+    return familyText;
+  // Font names come from the drawing: nothing in them may end the CSS
+  // declaration or the attribute.
+  familyText = CssFamilyName(FontFamilyList(font.name, font.style));
+  familyTextFont = font.name;
+  familyTextStyle = font.style;
+  familyTextDefault = defaultName;
+  familyTextValid = true;
+  return familyText;
+}
+
+const std::string& DRAWSIMPLESVG::FontSizeText(double size)
+{
+  for (size_t i = 0; i < sizeTextCount; ++i)
+    if (std::memcmp(&sizeTexts[i].size, &size, sizeof(double)) == 0)
+      return sizeTexts[i].text;
+  SizeText& entry = sizeTexts[sizeTextCount < kSizeTexts ? sizeTextCount++ : sizeTextNext];
+  if (sizeTextCount == kSizeTexts)
+    sizeTextNext = (sizeTextNext + 1) % kSizeTexts;
+  entry.size = size;
+  entry.text = FormatNumber(size);
+  return entry.text;
+}
+
 int DRAWSIMPLESVG::OutputFontGroups(std::list<DrawFont>& fonts, const std::string& blockHandle)
 {
   if (fonts.empty())
@@ -88,14 +119,11 @@ int DRAWSIMPLESVG::OutputFontGroups(std::list<DrawFont>& fonts, const std::strin
         Newline();
       }
       family = font.name;
-      // Font names come from the drawing: nothing in them may end the CSS
-      // declaration or the attribute.
-      out << "<g style=\"font-family: " << CssFamilyName(FontFamilyList(font.name, font.style))
-          << "\" stroke=\"none\" fill=\"" << fillColor << "\">";
+      out << "<g style=\"font-family: " << FamilyText(font) << "\" stroke=\"none\" fill=\"" << fillColor << "\">";
       Newline();
       familyOpen = true;
     }
-    out << "<g font-size=\"" << FormatNumber(0.9 * font.size) << "\" stroke=\"none\" fill=\"" << fillColor << "\">";
+    out << "<g font-size=\"" << FontSizeText(0.9 * font.size) << "\" stroke=\"none\" fill=\"" << fillColor << "\">";
     Newline();
     OutputTexts(font.texts, blockHandle, font.size < 1.5);
     out << "</g>";
