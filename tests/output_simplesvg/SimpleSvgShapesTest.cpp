@@ -156,6 +156,48 @@ TEST_F(SimpleSvgTest, SolidLinesOfWeightsInTurn)
             written.str());
 }
 
+// The class part of solid start tags is kept from bucket to bucket: every
+// element must still name its own width once more widths were met than are
+// kept, up and down again, in buckets of a few lines each.
+TEST_F(SimpleSvgTest, SolidLinesNameTheirOwnWidthFromBucketToBucket)
+{
+  WriteToString();
+  std::vector<int> order;
+  for (int k = 1; k <= 20; ++k)
+    order.push_back(k);
+  for (int k = 19; k >= 1; --k)
+    order.push_back(k);
+  std::vector<std::string> expected;
+  std::vector<std::string> got;
+  for (size_t i = 0; i + 1 < order.size(); i += 2) {
+    // A bucket of two lines of other widths, and a line without weight.
+    std::vector<DrawLineShape> lines = {Line(0, 0, 5, 0, 10.0 * order[i]), Line(0, 0, 5, 0, 10.0 * order[i + 1]),
+                                        Line(0, 0, 5, 0)};
+    written.str("");
+    device->OutputLines(lines);
+    const std::string text = written.str();
+    for (size_t at = text.find("class=\""); at != std::string::npos; at = text.find("class=\"", at + 7))
+      got.push_back(text.substr(at + 7, text.find('"', at + 7) - at - 7));
+    // 0.1 * 10 k = k without a layout scale list.
+    expected.push_back("nZW sLW_" + std::to_string(order[i]) + "_0");
+    expected.push_back("nZW sLW_" + std::to_string(order[i + 1]) + "_0");
+    expected.push_back("ZW");
+  }
+  // And all of them in one bucket, where a head made late takes the place of
+  // one the bucket chose before.
+  std::vector<DrawLineShape> lines;
+  for (int k : order) {
+    lines.push_back(Line(0, 0, 5, 0, 10.0 * k));
+    expected.push_back("nZW sLW_" + std::to_string(k) + "_0");
+  }
+  written.str("");
+  device->OutputLines(lines);
+  const std::string text = written.str();
+  for (size_t at = text.find("class=\""); at != std::string::npos; at = text.find("class=\"", at + 7))
+    got.push_back(text.substr(at + 7, text.find('"', at + 7) - at - 7));
+  EXPECT_EQ(expected, got);
+}
+
 TEST_F(SimpleSvgTest, LineAfterASkippedFirstLineStillGetsItsHead)
 {
   WriteToString();

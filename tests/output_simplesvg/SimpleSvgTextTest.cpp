@@ -1,6 +1,7 @@
 // Text and image writers of the simplified SVG, with the drawing origin at
 // (0, 100): output x is x, output y is 100 - y.
 #include "SimpleSvgFixture.h"
+#include "SvgSafeText.h"
 
 namespace {
 
@@ -194,3 +195,54 @@ TEST_F(SimpleSvgTest, TemporaryImagesAreDeletedOnlyWhenTheRunMadeThem)
 }
 
 } // namespace
+
+// The family and font-size texts of the groups are kept from bucket to
+// bucket: each group must still name its own family when the default font
+// changes between buckets, and its own size when more sizes are met than
+// are kept, up and down again.
+TEST_F(SimpleSvgTest, FontGroupsKeepTheirOwnFamilyAndSizeFromBucketToBucket)
+{
+  WriteToString();
+  device->fillColor = "#FFF";
+  auto group = [&](const char* fontName, double size) {
+    std::list<DrawFont> fonts(1);
+    fonts.front().name = fontName;
+    fonts.front().size = size;
+    fonts.front().texts.push_back(Text(L"a"));
+    written.str("");
+    EXPECT_EQ(1, device->OutputFontGroups(fonts, std::string()));
+    return written.str();
+  };
+  auto family = [](const std::string& text) {
+    const std::string open = "<g style=\"font-family: ";
+    const size_t at = text.find(open);
+    return at == std::string::npos ? std::string() : text.substr(at + open.size(), text.find('"', at + open.size()) - at - open.size());
+  };
+  auto fontSize = [](const std::string& text) {
+    const std::string open = "<g font-size=\"";
+    const size_t at = text.find(open);
+    return at == std::string::npos ? std::string() : text.substr(at + open.size(), text.find('"', at + open.size()) - at - open.size());
+  };
+
+  // What the list is made of, asked afresh each time.
+  auto listOf = [&](const char* fontName) { return CssFamilyName(device->FontFamilyList(fontName, "")); };
+  device->SetDefaultFont(OdAnsiString("arial"));
+  const std::string romansArial = listOf("romans");
+  EXPECT_EQ(romansArial, family(group("romans", 10)));
+  EXPECT_EQ(romansArial, family(group("romans", 10)));
+  device->SetDefaultFont(OdAnsiString("courier"));
+  const std::string romansCourier = listOf("romans");
+  EXPECT_NE(romansArial, romansCourier);
+  EXPECT_EQ(romansCourier, family(group("romans", 10)));
+  EXPECT_EQ(listOf("txt"), family(group("txt", 10)));
+  EXPECT_EQ(romansCourier, family(group("romans", 10)));
+
+  // Twenty sizes, more than are kept, up and down again.
+  std::vector<int> order;
+  for (int k = 1; k <= 20; ++k)
+    order.push_back(k);
+  for (int k = 19; k >= 1; --k)
+    order.push_back(k);
+  for (int k : order)
+    EXPECT_EQ(FormatNumber(0.9 * 10.0 * k), fontSize(group("txt", 10.0 * k))) << "size " << 10 * k;
+}
