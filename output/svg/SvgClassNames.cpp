@@ -201,7 +201,16 @@ void StandardizeViewLayerNames(std::list<DrawView>& views, std::vector<OdString>
     return std::wstring_view(name.c_str(), static_cast<size_t>(name.getLength()));
   };
   std::unordered_set<std::wstring_view> listed;
-  listed.reserve(svgNames.size());
+  // Room for every layer at once: a drawing of many layers would otherwise
+  // make the set anew many times over while it fills.
+  size_t layerCount = svgNames.size();
+  for (const DrawView& view : views)
+  {
+    layerCount += view.layers.size();
+    for (const DrawGroup& group : view.groups)
+      layerCount += group.layers.size();
+  }
+  listed.reserve(layerCount);
   for (const OdString& name : svgNames)
     listed.insert(textOf(name));
   auto standardizeLayer = [&](DrawLayer& layer) {

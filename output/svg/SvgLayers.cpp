@@ -120,18 +120,20 @@ std::string LayerDisplayText(const OdString& name)
 // Letters, digits, "_", "-" and "." only (most layer names): every form of
 // the name below (handled, spelled, XML text) is then the name itself, and
 // text receives it without the conversions and copies those forms make.
+// On false text holds no meaning.
 bool PlainLayerName(const OdString& name, std::string& text)
 {
   const OdChar* chars = name.c_str();
-  const int length = name.getLength();
-  for (int i = 0; i < length; ++i)
+  const size_t length = static_cast<size_t>(name.getLength());
+  text.resize(length);
+  for (size_t i = 0; i < length; ++i)
   {
     const OdChar c = chars[i];
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
           c == '.'))
       return false;
+    text[i] = static_cast<char>(c);
   }
-  text.assign(chars, chars + length);
   return true;
 }
 
