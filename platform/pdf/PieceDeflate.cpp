@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -27,48 +28,79 @@ struct Piece
   bool ok = false;
 };
 
-// One piece into raw deflate blocks; runs on a worker thread, so it throws
-// nothing and reports through piece.ok.
-void DeflatePiece(Piece& piece, int level) noexcept
+// The deflate state of one thread, made once and reset for every piece:
+// deflateInit2 allocates about a quarter megabyte, and the output room of a
+// piece is as large as the piece, both fresh pages again for every piece
+// when made anew. deflateReset leaves the state exactly as a new one, so a
+// piece deflates to the same bytes either way.
+class PieceCompressor
 {
-  try
+public:
+  explicit PieceCompressor(int level) : level(level) {}
+  ~PieceCompressor()
   {
-    z_stream zs{};
-    if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-      return;
-    bool ok = true;
-    if (piece.history > 0)
-      ok = deflateSetDictionary(&zs, piece.begin - piece.history, static_cast<uInt>(piece.history)) == Z_OK;
-    // deflateBound does not count the sync flush's empty stored block.
-    piece.out.resize(deflateBound(&zs, static_cast<uLong>(piece.size)) + 16);
-    zs.next_in = const_cast<unsigned char*>(piece.begin);
-    zs.avail_in = static_cast<uInt>(piece.size);
-    const int flush = piece.last ? Z_FINISH : Z_SYNC_FLUSH;
-    while (ok)
-    {
-      zs.next_out = piece.out.data() + zs.total_out;
-      zs.avail_out = static_cast<uInt>(piece.out.size() - zs.total_out);
-      const int status = deflate(&zs, flush);
-      if (status == Z_STREAM_END || (status == Z_OK && flush == Z_SYNC_FLUSH && zs.avail_out > 0))
-        break; // all in, and the flush completed (output room left over)
-      if (status != Z_OK && status != Z_BUF_ERROR)
-        ok = false;
-      else
-        piece.out.resize(piece.out.size() * 2);
-    }
-    const uLong produced = zs.total_out;
-    deflateEnd(&zs);
-    if (!ok || zs.avail_in != 0)
-      return;
-    piece.out.resize(produced);
-    piece.adler = adler32(1, piece.begin, static_cast<uInt>(piece.size));
-    piece.ok = true;
+    if (ready)
+      deflateEnd(&zs);
   }
-  catch (...)
+  PieceCompressor(const PieceCompressor&) = delete;
+  PieceCompressor& operator=(const PieceCompressor&) = delete;
+
+  // Deflates piece into raw deflate blocks ending on a byte boundary (the
+  // last piece ends the deflate stream). Throws nothing: reports through
+  // piece.ok.
+  void run(Piece& piece) noexcept
   {
     piece.ok = false;
+    try
+    {
+      if (!ready)
+      {
+        if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+          return;
+        ready = true;
+      }
+      else if (deflateReset(&zs) != Z_OK)
+        return;
+      if (piece.history > 0 &&
+          deflateSetDictionary(&zs, piece.begin - piece.history, static_cast<uInt>(piece.history)) != Z_OK)
+        return;
+      // deflateBound does not count the sync flush's empty stored block.
+      const size_t room = deflateBound(&zs, static_cast<uLong>(piece.size)) + 16;
+      if (scratch.size() < room)
+        scratch.resize(room);
+      zs.next_in = const_cast<unsigned char*>(piece.begin);
+      zs.avail_in = static_cast<uInt>(piece.size);
+      const int flush = piece.last ? Z_FINISH : Z_SYNC_FLUSH;
+      for (;;)
+      {
+        zs.next_out = scratch.data() + zs.total_out;
+        zs.avail_out = static_cast<uInt>(scratch.size() - zs.total_out);
+        const int status = deflate(&zs, flush);
+        if (status == Z_STREAM_END || (status == Z_OK && flush == Z_SYNC_FLUSH && zs.avail_out > 0))
+          break; // all in, and the flush completed (output room left over)
+        if (status != Z_OK && status != Z_BUF_ERROR)
+          return;
+        scratch.resize(scratch.size() * 2);
+      }
+      if (zs.avail_in != 0)
+        return;
+      // Only what was made is kept: about two fifths of the room on page content.
+      piece.out.assign(scratch.data(), scratch.data() + zs.total_out);
+      piece.adler = adler32(1, piece.begin, static_cast<uInt>(piece.size));
+      piece.ok = true;
+    }
+    catch (...)
+    {
+      piece.ok = false;
+    }
   }
-}
+
+private:
+  int level;
+  z_stream zs{};
+  bool ready = false;
+  std::vector<unsigned char> scratch;
+};
 
 // The two bytes of the zlib header as deflate writes them for this level (no
 // preset dictionary).
@@ -91,8 +123,13 @@ bool WriteTail(uLong adler, const Sink& sink)
 
 unsigned DefaultThreads()
 {
+  // The thread that makes the data keeps a processor of its own; a machine of
+  // two still deflates on two, so that a stream is cut into pieces (and its
+  // bytes are the same) on every machine of more than one processor.
   const unsigned n = std::thread::hardware_concurrency();
-  return std::max(1u, std::min(8u, n));
+  if (n <= 1)
+    return 1;
+  return std::max(2u, std::min(kMaxThreads, n - 1));
 }
 
 bool DeflateInPieces(const unsigned char* data, size_t size, int level, size_t pieceSize, unsigned threads,
@@ -109,55 +146,94 @@ bool DeflateInPieces(const unsigned char* data, size_t size, int level, size_t p
   if (!sink(head, 2))
     return false;
 
-  uLong adler = 1;
-  size_t offset = 0;
-  std::vector<Piece> batch;
-  std::vector<std::thread> workers;
-  do
+  std::vector<Piece> pieces;
+  for (size_t offset = 0; offset < size || pieces.empty();)
   {
-    batch.clear();
-    for (unsigned i = 0; i < threads && (offset < size || (size == 0 && batch.empty())); ++i)
+    Piece piece;
+    piece.begin = data + offset;
+    piece.size = std::min(pieceSize, size - offset);
+    piece.history = std::min(offset, kWindow);
+    offset += piece.size;
+    piece.last = offset == size;
+    pieces.push_back(std::move(piece));
+  }
+  // Every thread takes the next piece nobody has taken, keeping one
+  // compressor for all it takes; this thread also hands the deflated pieces
+  // to the sink in order and drops them. No piece is taken further than a
+  // few ahead of the last one handed over, so the deflated bytes in hand stay
+  // a few pieces however large the data.
+  const size_t ahead = 2 * size_t(threads);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<char> done(pieces.size(), 0);
+  size_t next = 0;    // the first piece nobody has taken
+  size_t written = 0; // pieces handed to the sink
+  bool stopping = false;
+  // Takes and deflates one piece when there is one to take; false otherwise.
+  // Called with the lock held, which it gives up while deflating.
+  auto takeOne = [&](std::unique_lock<std::mutex>& lock, PieceCompressor& compressor) {
+    if (stopping || next == pieces.size() || next >= written + ahead)
+      return false;
+    const size_t index = next++;
+    lock.unlock();
+    compressor.run(pieces[index]);
+    lock.lock();
+    done[index] = 1;
+    changed.notify_all();
+    return true;
+  };
+  auto work = [&] {
+    PieceCompressor compressor(level);
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;)
     {
-      Piece piece;
-      piece.begin = data + offset;
-      piece.size = std::min(pieceSize, size - offset);
-      piece.history = std::min(offset, kWindow);
-      offset += piece.size;
-      piece.last = offset == size;
-      batch.push_back(std::move(piece));
+      changed.wait(lock, [&] { return stopping || next == pieces.size() || next < written + ahead; });
+      if (!takeOne(lock, compressor))
+        return;
     }
-    workers.clear();
-    // The first piece of a batch runs on this thread, the others beside it.
-    for (size_t i = 1; i < batch.size(); ++i)
+  };
+  std::vector<std::thread> workers;
+  for (unsigned i = 1; i < threads && i < pieces.size(); ++i)
+  {
+    try
     {
-      try
-      {
-        workers.emplace_back(DeflatePiece, std::ref(batch[i]), level);
-      }
-      catch (...)
-      {
-        DeflatePiece(batch[i], level); // no thread to be had: the piece is deflated here
-      }
+      workers.emplace_back(work);
     }
-    if (!batch.empty())
-      DeflatePiece(batch[0], level);
-    for (std::thread& worker : workers)
-      worker.join();
-    for (const Piece& piece : batch)
+    catch (...)
     {
-      if (!piece.ok || !sink(piece.out.data(), piece.out.size()))
-        return false;
-      adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.size));
+      break; // no more threads to be had: the ones there are take the work
     }
-  } while (offset < size);
+  }
 
-  return WriteTail(adler, sink);
+  PieceCompressor compressor(level);
+  uLong adler = 1;
+  bool ok = true;
+  for (size_t i = 0; ok && i < pieces.size(); ++i)
+  {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      while (!done[i])
+        if (!takeOne(lock, compressor))
+          changed.wait(lock);
+    }
+    Piece& piece = pieces[i];
+    ok = piece.ok && sink(piece.out.data(), piece.out.size());
+    adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.size));
+    std::vector<unsigned char>().swap(piece.out);
+    std::lock_guard<std::mutex> lock(mutex);
+    ++written;
+    stopping = !ok;
+    changed.notify_all();
+  }
+  for (std::thread& worker : workers)
+    worker.join();
+  return ok && WriteTail(adler, sink);
 }
 
 struct StreamDeflater::State
 {
   // A piece with the bytes that prime its window in front of it; the bytes
-  // are dropped once it is deflated.
+  // go back to be filled again once it is deflated.
   struct Job
   {
     std::vector<unsigned char> bytes;
@@ -175,11 +251,18 @@ struct StreamDeflater::State
   bool stopping = false;
   bool finished = false;
   std::vector<std::thread> workers;
-  std::vector<unsigned char> partial; // bytes of the next piece, not yet whole
-  std::vector<unsigned char> window;  // the last 32 KB handed over
+  // Byte buffers of deflated jobs, for the next pieces: a few in turn
+  // instead of a new one (fresh pages) per piece.
+  std::vector<std::vector<unsigned char>> spare;
+  // The piece being filled: the window before it, then its bytes so far.
+  std::vector<unsigned char> filling;
+  size_t fillingHistory = 0;
+  // Deflates pieces on this thread when not a single worker could start.
+  std::unique_ptr<PieceCompressor> local;
 
   void work()
   {
+    PieceCompressor compressor(level);
     std::unique_lock<std::mutex> lock(mutex);
     for (;;)
     {
@@ -188,27 +271,52 @@ struct StreamDeflater::State
         return;
       Job& job = jobs[nextJob++];
       lock.unlock();
-      DeflatePiece(job.piece, level);
-      std::vector<unsigned char>().swap(job.bytes);
+      compressor.run(job.piece);
       lock.lock();
+      job.bytes.clear();
+      spare.push_back(std::move(job.bytes));
       --pending;
       changed.notify_all();
     }
   }
 
-  // Queues one piece of exactly these bytes behind the window kept so far.
-  void queue(const unsigned char* data, size_t size, bool last)
+  size_t filled() const { return filling.size() - fillingHistory; }
+
+  // A buffer for the next piece, holding the last window of the piece before.
+  void startPiece(const std::vector<unsigned char>& before)
+  {
+    std::vector<unsigned char> next;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!spare.empty())
+      {
+        next = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
+    const size_t keep = std::min(kWindow, before.size());
+    next.reserve(keep + pieceSize);
+    next.assign(before.end() - static_cast<std::ptrdiff_t>(keep), before.end());
+    filling.swap(next);
+    fillingHistory = keep;
+  }
+
+  // Queues the piece filled so far and starts the next one behind it.
+  void queueFilling(bool last)
   {
     Job job;
-    job.bytes.reserve(window.size() + size);
-    job.bytes.insert(job.bytes.end(), window.begin(), window.end());
-    job.bytes.insert(job.bytes.end(), data, data + size);
-    job.piece.history = window.size();
-    job.piece.begin = job.bytes.data() + window.size();
-    job.piece.size = size;
+    job.bytes = std::move(filling);
+    job.piece.history = fillingHistory;
+    job.piece.begin = job.bytes.data() + fillingHistory;
+    job.piece.size = job.bytes.size() - fillingHistory;
     job.piece.last = last;
-    const size_t keep = std::min(kWindow, job.bytes.size());
-    window.assign(job.bytes.end() - static_cast<std::ptrdiff_t>(keep), job.bytes.end());
+    if (!last)
+      startPiece(job.bytes);
+    else
+    {
+      filling.clear();
+      fillingHistory = 0;
+    }
 
     std::unique_lock<std::mutex> lock(mutex);
     if (workers.size() < threads)
@@ -226,9 +334,12 @@ struct StreamDeflater::State
     {
       // Not a single worker could start: this thread deflates the piece.
       lock.unlock();
-      DeflatePiece(job.piece, level);
-      std::vector<unsigned char>().swap(job.bytes);
+      if (!local)
+        local.reset(new PieceCompressor(level));
+      local->run(job.piece);
+      job.bytes.clear();
       lock.lock();
+      spare.push_back(std::move(job.bytes));
       jobs.push_back(std::move(job));
       nextJob = jobs.size();
       return;
@@ -273,26 +384,19 @@ void StreamDeflater::add(const char* data, size_t size)
   if (s.finished)
     return;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
-  if (!s.partial.empty())
+  while (size > 0)
   {
-    const size_t take = std::min(size, s.pieceSize - s.partial.size());
-    s.partial.insert(s.partial.end(), bytes, bytes + take);
+    // A whole piece is queued only once a byte follows it: the last piece of
+    // the stream is the one finish() ends.
+    if (s.filled() == s.pieceSize)
+      s.queueFilling(false);
+    if (s.filling.capacity() < s.fillingHistory + s.pieceSize)
+      s.filling.reserve(s.fillingHistory + s.pieceSize);
+    const size_t take = std::min(size, s.pieceSize - s.filled());
+    s.filling.insert(s.filling.end(), bytes, bytes + take);
     bytes += take;
     size -= take;
-    if (s.partial.size() < s.pieceSize || size == 0)
-      return; // not whole yet, or whole but perhaps the last
-    s.queue(s.partial.data(), s.partial.size(), false);
-    s.partial.clear();
   }
-  // A piece is queued only once a byte follows it: the last piece of the
-  // stream is the one finish() ends.
-  while (size > s.pieceSize)
-  {
-    s.queue(bytes, s.pieceSize, false);
-    bytes += s.pieceSize;
-    size -= s.pieceSize;
-  }
-  s.partial.assign(bytes, bytes + size);
 }
 
 bool StreamDeflater::finish(const char* data, size_t size, const Sink& sink)
@@ -302,8 +406,7 @@ bool StreamDeflater::finish(const char* data, size_t size, const Sink& sink)
     return false;
   add(data, size);
   s.finished = true;
-  s.queue(s.partial.data(), s.partial.size(), true);
-  std::vector<unsigned char>().swap(s.partial);
+  s.queueFilling(true);
   {
     std::unique_lock<std::mutex> lock(s.mutex);
     s.changed.wait(lock, [&s] { return s.pending == 0; });

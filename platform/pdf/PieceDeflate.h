@@ -15,13 +15,19 @@ namespace pdfdeflate
 // Receives the compressed stream in order, piece by piece; false stops the work.
 using Sink = std::function<bool(const unsigned char* bytes, size_t size)>;
 
-// The number of threads worth using on this machine (at least 1, at most 8:
-// the rest of the machine is left to other work).
+// The most threads one stream is deflated on: beyond that a stream's data
+// is rarely made fast enough to keep them busy, and the pieces in hand grow
+// with the count.
+constexpr unsigned kMaxThreads = 16;
+
+// The number of threads worth using on this machine: one fewer than its
+// processors (the thread making the data keeps one), at most kMaxThreads; 2
+// on a machine of two and 1 on a machine of one.
 unsigned DefaultThreads();
 
 // Writes the zlib stream of data[0, size) to sink: pieces of pieceSize bytes
-// (the last may be shorter), at most `threads` of them in memory and in work
-// at a time. False when deflate failed (out of memory, bad level) or the sink
+// (the last may be shorter) deflated on `threads` threads, at most a few of
+// them per thread deflated and not yet handed to the sink. False when deflate failed (out of memory, bad level) or the sink
 // refused; what reached the sink is then incomplete.
 bool DeflateInPieces(const unsigned char* data, size_t size, int level, size_t pieceSize, unsigned threads,
                      const Sink& sink);

@@ -143,7 +143,7 @@ TEST(PieceDeflateTest, RefusalsAndBadLevelsAreReported)
   }));
   EXPECT_EQ(calls, 0);
   EXPECT_GE(pdfdeflate::DefaultThreads(), 1u);
-  EXPECT_LE(pdfdeflate::DefaultThreads(), 8u);
+  EXPECT_LE(pdfdeflate::DefaultThreads(), pdfdeflate::kMaxThreads);
 }
 
 namespace
