@@ -40,6 +40,9 @@ void PageContentContext::handOver()
   }
   deflater->add(content.data(), content.size());
   content.clear();
+  // From now on the content goes over in small parts, so the few hundred
+  // kilobytes being written stay in the processor's cache.
+  handOverSize = kLaterHandOverSize;
 }
 
 void PageContentContext::numbers(std::initializer_list<double> operands, const char* name)
@@ -277,7 +280,10 @@ bool PageContentContext::Tj(const std::string& utf8Text)
     return false;
   // Glyph numbers in a hex string: no byte of the text can reach the
   // content stream's syntax.
-  op(pdfsyntax::hexString(currentFont->GetState().encode(utf8Text)), "Tj");
+  content += '<';
+  currentFont->GetState().appendGlyphHex(content, utf8Text);
+  content += "> Tj\n";
+  handOverIfLarge();
   return true;
 }
 

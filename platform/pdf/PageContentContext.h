@@ -185,6 +185,7 @@ private:
   std::string content;
   std::unique_ptr<pdfdeflate::StreamDeflater> deflater;
   size_t handOverSize = size_t(4) << 20;
+  static constexpr size_t kLaterHandOverSize = size_t(128) << 10;
   PDFUsedFont* currentFont = nullptr;
   // The Tf operator (with its line end) last made, and its font and size.
   std::string tfText;

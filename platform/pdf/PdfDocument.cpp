@@ -121,7 +121,7 @@ EStatusCode PdfDocument::start(const std::string& path, EPDFVersion version, con
   {
     font->GetState().objectId = -1;
     font->GetState().resourceName.clear();
-    font->GetState().codeOfGlyph.clear();
+    font->GetState().forgetShownGlyphs();
   }
   headerVersion = neededVersion = (version >= ePDFVersion10 && version <= ePDFVersion17) ? version : ePDFVersion13;
   offset = 0;
