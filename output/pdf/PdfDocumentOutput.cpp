@@ -5,6 +5,7 @@
 
 #include "CommonRoutines.h"
 #include "DRAWPDF.h"
+#include "OdCharMapper.h"
 #include "DrawRecordWalk.h"
 #include "DeviceShared.h"
 #include "OutputText.h"
@@ -13,10 +14,52 @@ OdString continuousLineType("CONTINUOUS");
 
 namespace
 {
+// The characters displayLayerName replaces with "_".
+const wchar_t kDisplayBlanks[] = L" #&()-.$[]|?@!%^*{}";
+
+// True when name is printable ASCII that neither trimming nor any
+// replacement of displayLayerName changes, so that its labels are the name
+// itself: the usual layer name, labelled without three conversions of it.
+// Not while a character mapping applies to UTF-8, which could read the
+// narrow form back as other characters.
+bool IsPlainLayerName(const OdString& name)
+{
+  if (OdCharMapper::hasMapping(CP_UTF_8))
+    return false;
+  const OdChar* text = name.c_str();
+  for (const OdChar* p = text; *p != 0; ++p)
+  {
+    const OdChar c = *p;
+    if (c <= 0x20 || c >= 0x7F || c == L'\\' || (c == L'_' && p != text && p[-1] == L'_'))
+      return false;
+    for (const wchar_t* blank = kDisplayBlanks; *blank != 0; ++blank)
+      if (c == *blank)
+        return false;
+  }
+  return true;
+}
+
+// The name a layer has in the drawing, as the selection asks the drawing
+// for it: the name itself when its narrow form is that name unchanged (no
+// conversion back), else the narrow form read back.
+OdString DrawingLayerName(const DrawLayer& layer)
+{
+  const std::string& text = layer.nameText;
+  if (text.size() == static_cast<size_t>(layer.name.getLength()) && !OdCharMapper::hasMapping(CP_UTF_8))
+  {
+    bool ascii = true;
+    for (const char c : text)
+      ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+      return layer.name;
+  }
+  return OdString(text);
+}
+
 std::wstring displayLayerName(std::wstring text)
 {
   replaceAll(text, L"\\U+", L"\\u");
-  const std::wstring blanks = L" #&()-.$[]|?@!%^*{}";
+  const std::wstring blanks = kDisplayBlanks;
   std::wstring out;
   for (wchar_t c : text)
   {
@@ -99,6 +142,7 @@ int DRAWPDF::BeginOutput()
   const std::string path = odStringToUtf8(outputFileName);
   traceString("Creeate new PDF Drawing", path);
   pdfWriter.reset(new PDFWriter);
+  lastFont = LastFont();
   // The kit's own log is a diagnostic: written beside the PDF only while the
   // debug switch is on, never on an unattended run.
   LogConfiguration log(isDebugMode(), true, path + ".log");
@@ -121,6 +165,7 @@ int DRAWPDF::EndOutput()
   pdfPage.reset();
   pdfWriter.reset();
   fontCache.clear();
+  lastFont = LastFont();
   pdfFont = nullptr;
   while (!imageFilesToDelete.empty())
   {
@@ -184,6 +229,12 @@ int DRAWPDF::LabelLayers()
   for (std::list<DrawLayer>* layers : lists)
     for (DrawLayer& layer : *layers)
     {
+      if (IsPlainLayerName(layer.name))
+      {
+        layer.nameText.assign(layer.name.c_str(), layer.name.c_str() + layer.name.getLength());
+        layer.displayName = layer.name;
+        continue;
+      }
       std::string trimmed = odStringToUtf8(layer.name);
       trimWhitespace(trimmed);
       layer.nameText = trimmed;
@@ -313,11 +364,11 @@ public:
   explicit PdfLayerSink(DRAWPDF& device) : device(device) {}
   bool TakesLayer(DrawLayer& layer) override
   {
-    return IsLayerSelected(device, layer.nameText, OdString(layer.nameText));
+    return IsLayerSelected(device, layer.nameText, DrawingLayerName(layer));
   }
   bool BeginLayer(DrawLayer& layer) override
   {
-    traceString("Output Layer", odStringToUtf8(layer.displayName));
+    traceOdString("Output Layer", layer.displayName);
     return true;
   }
   void Bucket(DrawPath& path, unsigned parts) override

@@ -195,7 +195,12 @@ TEST_F(PdfDeviceTest, LayerSelection)
     {"Off", {}, {}, {}, {"off"}, true},
     {"Unknown", {}, {}, {}, {}, false},
     {"  Walls  ", {}, {}, {}, {}, true},
+    {"Fa\xC3\xA7" "ade", {}, {}, {}, {}, true},
+    {" Fa\xC3\xA7" "ade Off", {}, {}, {}, {}, false},
+    {"Fa\xC3\xA7" "ade Off ", {}, {}, {}, {"fa\xC3\xA7" "ade off"}, true},
   };
+  database->layers["Fa\xC3\xA7" "ade"] = DeviceLayerState();
+  database->layers["Fa\xC3\xA7" "ade Off"].off = true;
   OpenPage();
   for (const auto& c : cases)
   {
@@ -288,6 +293,18 @@ TEST_F(PdfDeviceTest, LayerLabels)
     {L"Fa\u00e7ade #1", "Fa\xC3\xA7" "ade #1", L"Facade_1"},
     {L"Stra\u00dfe (\u00c6)", "Stra\xC3\x9F" "e (\xC3\x86)", L"StraSSe_AE_"},
     {L"\u00bdA\\U+00e9", "\xC2\xBD" "A\\U+00e9", L"_A\\u00e9"},
+    // Names that stay as they are, and the nearest ones that do not.
+    {L"LAYER_07", "LAYER_07", L"LAYER_07"},
+    {L"A_B_C", "A_B_C", L"A_B_C"},
+    {L"A__B", "A__B", L"A_B"},
+    {L"_", "_", L"_"},
+    {L"", "", L""},
+    {L"Walls~", "Walls~", L"Walls~"},
+    {L"Walls-1", "Walls-1", L"Walls_1"},
+    {L"Walls\t", "Walls", L"Walls"},
+    {L"Walls\\x", "Walls\\x", L"Walls\\x"},
+    {L"Walls\u007f", "Walls\x7f", L"Walls\u007f"},
+    {L"Walls\u00e9", "Walls\xC3\xA9", L"Wallse"},
   };
   for (const auto& c : cases)
   {
