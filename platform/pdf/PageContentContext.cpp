@@ -25,6 +25,10 @@ const double kappa = 0.5522847498307936;
 PageContentContext::PageContentContext(PdfDocument& doc, std::shared_ptr<PdfPageState> pageState)
   : document(doc), page(std::move(pageState))
 {
+  // Room for all the content a page keeps before it is handed over: a large
+  // page's content then never moves while it grows. A small page touches
+  // only the little room it uses.
+  content.reserve(handOverSize + kLaterHandOverSize);
 }
 
 PageContentContext::~PageContentContext() = default;

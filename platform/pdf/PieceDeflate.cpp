@@ -238,6 +238,7 @@ struct StreamDeflater::State
   {
     std::vector<unsigned char> bytes;
     Piece piece;
+    bool done = false;
   };
 
   int level = 4;
@@ -267,17 +268,25 @@ struct StreamDeflater::State
     for (;;)
     {
       changed.wait(lock, [this] { return stopping || nextJob < jobs.size(); });
-      if (nextJob >= jobs.size())
-        return;
-      Job& job = jobs[nextJob++];
-      lock.unlock();
-      compressor.run(job.piece);
-      lock.lock();
-      job.bytes.clear();
-      spare.push_back(std::move(job.bytes));
-      --pending;
-      changed.notify_all();
+      if (stopping)
+        return; // the stream was given up: what is left is not wanted
+      runNext(lock, compressor);
     }
+  }
+
+  // Deflates the first job nobody has taken (there is one). Called with the
+  // lock held, which it gives up while deflating.
+  void runNext(std::unique_lock<std::mutex>& lock, PieceCompressor& compressor)
+  {
+    Job& job = jobs[nextJob++];
+    lock.unlock();
+    compressor.run(job.piece);
+    lock.lock();
+    job.bytes.clear();
+    spare.push_back(std::move(job.bytes));
+    job.done = true;
+    --pending;
+    changed.notify_all();
   }
 
   size_t filled() const { return filling.size() - fillingHistory; }
@@ -338,6 +347,7 @@ struct StreamDeflater::State
         local.reset(new PieceCompressor(level));
       local->run(job.piece);
       job.bytes.clear();
+      job.done = true;
       lock.lock();
       spare.push_back(std::move(job.bytes));
       jobs.push_back(std::move(job));
@@ -407,20 +417,34 @@ bool StreamDeflater::finish(const char* data, size_t size, const Sink& sink)
   add(data, size);
   s.finished = true;
   s.queueFilling(true);
-  {
-    std::unique_lock<std::mutex> lock(s.mutex);
-    s.changed.wait(lock, [&s] { return s.pending == 0; });
-  }
   unsigned char head[2];
   ZlibHeader(s.level, head);
   if (!sink(head, 2))
     return false;
+  // The pieces go to the sink as they are done, in order. This thread, with
+  // nothing left to make, deflates pieces nobody has taken yet instead of
+  // only waiting for them.
   uLong adler = 1;
-  for (const State::Job& job : s.jobs)
+  for (State::Job& job : s.jobs)
   {
+    {
+      std::unique_lock<std::mutex> lock(s.mutex);
+      while (!job.done)
+      {
+        if (s.nextJob < s.jobs.size())
+        {
+          if (!s.local)
+            s.local.reset(new PieceCompressor(s.level));
+          s.runNext(lock, *s.local);
+        }
+        else
+          s.changed.wait(lock);
+      }
+    }
     if (!job.piece.ok || !sink(job.piece.out.data(), job.piece.out.size()))
       return false;
     adler = adler32_combine(adler, job.piece.adler, static_cast<z_off_t>(job.piece.size));
+    std::vector<unsigned char>().swap(job.piece.out);
   }
   return WriteTail(adler, sink);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,6 +62,56 @@ std::string PageLikeText(size_t size)
   }
   s.resize(size);
   return s;
+}
+
+// The stream made the plain way, for comparison: every piece by a deflate
+// state of its own, primed with the 32 KB before it, ended by a sync flush
+// (the last by the end of the stream), behind the zlib header deflate writes
+// and before the adler32 of the whole data. "!" when zlib failed.
+std::string ReferencePieces(const std::string& data, int level, size_t pieceSize)
+{
+  z_stream probe{};
+  if (deflateInit(&probe, level) != Z_OK)
+    return "!";
+  std::string out(2, '\0');
+  probe.next_in = nullptr;
+  probe.avail_in = 0;
+  probe.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  probe.avail_out = 2;
+  deflate(&probe, Z_NO_FLUSH); // writes the two header bytes only
+  deflateEnd(&probe);
+  if (probe.total_out != 2)
+    return "!";
+  size_t offset = 0;
+  do
+  {
+    const size_t size = std::min(pieceSize, data.size() - offset);
+    const bool last = offset + size == data.size();
+    z_stream zs{};
+    if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      return "!";
+    const size_t history = std::min<size_t>(offset, 32768);
+    if (history > 0)
+      deflateSetDictionary(&zs, reinterpret_cast<const Bytef*>(data.data() + offset - history),
+                           static_cast<uInt>(history));
+    std::string piece(deflateBound(&zs, static_cast<uLong>(size)) + 64, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + offset));
+    zs.avail_in = static_cast<uInt>(size);
+    zs.next_out = reinterpret_cast<Bytef*>(&piece[0]);
+    zs.avail_out = static_cast<uInt>(piece.size());
+    const int status = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
+    const size_t produced = zs.total_out;
+    deflateEnd(&zs);
+    if (status != (last ? Z_STREAM_END : Z_OK) || zs.avail_in != 0)
+      return "!";
+    out.append(piece, 0, produced);
+    offset += size;
+  } while (offset < data.size());
+  const uLong adler =
+    adler32(1, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out += static_cast<char>((adler >> shift) & 0xFF);
+  return out;
 }
 
 std::string RandomBytes(size_t size)
@@ -220,4 +271,39 @@ TEST(PieceDeflateTest, StreamRefusalsAreReported)
   EXPECT_EQ(calls, 2) << "a sink that refuses is called no more";
   EXPECT_FALSE(deflater.finish(nullptr, 0, [](const unsigned char*, size_t) { return true; }))
     << "a second finish";
+}
+
+// Each thread keeps one deflate state for all the pieces it takes: the bytes
+// are still those of a fresh state per piece, made one after another, for
+// pieces of every kind, whole or streamed, at every level.
+TEST(PieceDeflateTest, ThreadsReusingTheirStateWriteThePlainStream)
+{
+  struct Case
+  {
+    const char* what;
+    std::string data;
+    size_t pieceSize;
+    unsigned threads;
+    int level;
+  };
+  const std::string text = PageLikeText(600000);
+  std::string mixed = text.substr(0, 150000) + RandomBytes(100000) + text.substr(150000, 150000);
+  const Case cases[] = {
+    {"many pieces per thread", text, 20000, 3, 4},
+    {"one thread for all", text, 50000, 1, 4},
+    {"incompressible between text", mixed, 30000, 2, 4},
+    {"fastest level", text, 40000, 4, 1},
+    {"best level", text.substr(0, 200000), 40000, 4, 9},
+    {"stored", text.substr(0, 100000), 30000, 2, 0},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string reference = ReferencePieces(c.data, c.level, c.pieceSize);
+    ASSERT_NE(reference, "!") << c.what;
+    bool ok = false;
+    EXPECT_EQ(Deflated(c.data, c.level, c.pieceSize, c.threads, ok), reference) << c.what;
+    EXPECT_TRUE(ok) << c.what;
+    EXPECT_EQ(StreamDeflated(c.data, c.level, c.pieceSize, c.threads, {7000, 65000}, ok), reference) << c.what;
+    EXPECT_TRUE(ok) << c.what;
+  }
 }
