@@ -46,6 +46,9 @@ public:
   int LabelLayers();
   int OutputPages();
   int OutputLayers(std::list<DrawLayer>& layers, bool background);
+  // The same, the layers' selection kept in chosen, one entry per layer: an
+  // empty list is filled, a filled one is used instead of asking again.
+  int OutputLayers(std::list<DrawLayer>& layers, bool background, std::vector<char>& chosen);
 
   // ---- Colours, widths and dash patterns ----------------------------------
   void SelectPathColor(int color);

@@ -222,6 +222,46 @@ TEST_F(PdfDeviceTest, LayerSelection)
   }
 }
 
+// The two passes of a page over one layer list: the background pass decides
+// which layers are written and keeps its answers, the foreground pass writes
+// the same layers from them, one answer per layer in the list's order.
+TEST_F(PdfDeviceTest, ForegroundPassWritesTheLayersTheBackgroundPassChose)
+{
+  OpenPage();
+  device->hiddenLayers = {"hatch"};
+  device->DefineView(OdString("Passes"), 1);
+  std::list<DrawLayer>& layers = device->currentView->layers;
+  const struct
+  {
+    const char* name;
+    int color;
+  } drawn[] = {{"Walls", 1}, {"Off", 3}, {"Hatch", 5}, {"Text", 4}};
+  for (const auto& d : drawn)
+  {
+    layers.emplace_back();
+    layers.back().name = OdString(d.name);
+    layers.back().paths.emplace_back();
+    DrawPath& path = layers.back().paths.back();
+    path.color = d.color;
+    path.fills.push_back(Poly({DrawPoint(0, 0), DrawPoint(10, 0), DrawPoint(10, 10)}));
+    path.lines.push_back(DrawLineShape(DrawPoint(0, 0), DrawPoint(10, 10 + d.color)));
+  }
+  device->LabelLayers();
+  std::vector<char> chosen;
+  device->OutputLayers(layers, true, chosen);
+  EXPECT_EQ(chosen, (std::vector<char>{1, 0, 0, 1}));
+  const std::string background = Content();
+  device->OutputLayers(layers, false, chosen);
+  EXPECT_EQ(chosen.size(), 4u) << "the answers are taken, not asked again";
+  const std::string foreground = Content().substr(background.size());
+  EXPECT_EQ(Count(background, "f\n"), 2u) << background;
+  EXPECT_EQ(Count(foreground, " l\nS\n"), 2u) << foreground;
+  EXPECT_NE(foreground.find("10 11 l\n"), std::string::npos) << "Walls";
+  EXPECT_NE(foreground.find("10 14 l\n"), std::string::npos) << "Text";
+  EXPECT_EQ(foreground.find("10 13 l\n"), std::string::npos) << "Off is off in the drawing";
+  EXPECT_EQ(foreground.find("10 15 l\n"), std::string::npos) << "Hatch is hidden";
+}
+
 TEST_F(PdfDeviceTest, StartFailureAndDebugLog)
 {
   device->SetOutputFileName(OdString(folder + "/no/such/folder/x.pdf"));
