@@ -293,12 +293,10 @@ std::unique_ptr<pdfdeflate::StreamDeflater> PdfDocument::streamDeflater() const
     new pdfdeflate::StreamDeflater(kPieceCompressionLevel, kParallelPieceSize, pdfdeflate::DefaultThreads()));
 }
 
-void PdfDocument::writeDeflatedStream(int id, pdfdeflate::StreamDeflater& deflater, const std::string& rest)
+void PdfDocument::writeDeflatedStream(int id, const std::function<bool(const pdfdeflate::Sink&)>& deflate)
 {
   beginObject(id);
-  writeLongStream(id, std::string(), [&deflater, &rest](const pdfdeflate::Sink& sink) {
-    return deflater.finish(rest.data(), rest.size(), sink);
-  });
+  writeLongStream(id, std::string(), deflate);
 }
 
 void PdfDocument::writeLongStream(int id, const std::string& extra,

@@ -21,8 +21,10 @@ struct Piece
 {
   const unsigned char* begin = nullptr;
   size_t size = 0;
-  size_t history = 0; // bytes before begin that prime the window
+  size_t history = 0; // bytes that prime the window: those before begin,
+  const unsigned char* dictionary = nullptr; // or these when given
   bool last = false;
+  bool unusable = false; // its bytes could not be made: deflating fails
   std::vector<unsigned char> out;
   uLong adler = 1;
   bool ok = false;
@@ -51,6 +53,8 @@ public:
   void run(Piece& piece) noexcept
   {
     piece.ok = false;
+    if (piece.unusable)
+      return;
     try
     {
       if (!ready)
@@ -61,8 +65,8 @@ public:
       }
       else if (deflateReset(&zs) != Z_OK)
         return;
-      if (piece.history > 0 &&
-          deflateSetDictionary(&zs, piece.begin - piece.history, static_cast<uInt>(piece.history)) != Z_OK)
+      const unsigned char* dictionary = piece.dictionary ? piece.dictionary : piece.begin - piece.history;
+      if (piece.history > 0 && deflateSetDictionary(&zs, dictionary, static_cast<uInt>(piece.history)) != Z_OK)
         return;
       // deflateBound does not count the sync flush's empty stored block.
       const size_t room = deflateBound(&zs, static_cast<uLong>(piece.size)) + 16;
@@ -239,6 +243,16 @@ struct StreamDeflater::State
     std::vector<unsigned char> bytes;
     Piece piece;
     bool done = false;
+    // A packed job: its bytes are made from packed by expand on the thread
+    // that deflates it, primed with the window the job before leaves
+    // (windowOut), or with dictionary when that was known when it was queued.
+    std::string packed;
+    Expand expand = nullptr;
+    std::string text;
+    std::vector<unsigned char> dictionary;
+    bool dictionaryGiven = false;
+    std::vector<unsigned char> windowOut;
+    bool windowReady = false;
   };
 
   int level = 4;
@@ -260,6 +274,7 @@ struct StreamDeflater::State
   size_t fillingHistory = 0;
   // Deflates pieces on this thread when not a single worker could start.
   std::unique_ptr<PieceCompressor> local;
+  bool packing = false; // packed jobs were queued: no plain bytes follow
 
   void work()
   {
@@ -278,14 +293,72 @@ struct StreamDeflater::State
   // lock held, which it gives up while deflating.
   void runNext(std::unique_lock<std::mutex>& lock, PieceCompressor& compressor)
   {
-    Job& job = jobs[nextJob++];
+    const size_t index = nextJob++;
+    Job& job = jobs[index];
+    if (job.expand != nullptr)
+      preparePacked(lock, index);
     lock.unlock();
     compressor.run(job.piece);
     lock.lock();
     job.bytes.clear();
     spare.push_back(std::move(job.bytes));
+    std::string().swap(job.text);
+    std::vector<unsigned char>().swap(job.dictionary);
     job.done = true;
     --pending;
+    changed.notify_all();
+  }
+
+  // Makes the bytes of a packed job and its window: the expansion runs at
+  // once on every thread, only taking over the window of the job before
+  // waits for that job's expansion (not its deflating). Called with the lock
+  // held; gives it up while expanding.
+  void preparePacked(std::unique_lock<std::mutex>& lock, size_t index)
+  {
+    Job& job = jobs[index];
+    lock.unlock();
+    bool expanded = true;
+    try
+    {
+      job.expand(job.packed, job.text);
+    }
+    catch (...)
+    {
+      expanded = false; // out of memory: the piece fails, the window chain goes on
+    }
+    std::string().swap(job.packed);
+    lock.lock();
+    if (!job.dictionaryGiven)
+    {
+      Job& before = jobs[index - 1]; // the first packed job has its dictionary given
+      changed.wait(lock, [&before] { return before.windowReady; });
+      job.dictionary.swap(before.windowOut); // read by this job alone
+    }
+    lock.unlock();
+    // The window after this job: the last 32 KB of its dictionary and text.
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(job.text.data());
+    const size_t fromText = std::min(kWindow, job.text.size());
+    const size_t fromDictionary = std::min(kWindow - fromText, job.dictionary.size());
+    std::vector<unsigned char> window;
+    try
+    {
+      window.reserve(fromDictionary + fromText);
+      window.assign(job.dictionary.end() - static_cast<std::ptrdiff_t>(fromDictionary), job.dictionary.end());
+      window.insert(window.end(), text + job.text.size() - fromText, text + job.text.size());
+    }
+    catch (...)
+    {
+      expanded = false;
+      window.clear();
+    }
+    job.piece.begin = text;
+    job.piece.size = job.text.size();
+    job.piece.history = job.dictionary.size();
+    job.piece.dictionary = job.dictionary.data();
+    job.piece.unusable = !expanded;
+    lock.lock();
+    job.windowOut.swap(window);
+    job.windowReady = true;
     changed.notify_all();
   }
 
@@ -326,7 +399,33 @@ struct StreamDeflater::State
       filling.clear();
       fillingHistory = 0;
     }
+    submit(std::move(job));
+  }
 
+  // Queues packed bytes as the next piece. The first packed piece takes the
+  // plain bytes filled so far as a piece of their own and their window as
+  // its dictionary.
+  void queuePacked(std::string&& packed, Expand expand, bool last)
+  {
+    Job job;
+    if (!packing)
+    {
+      if (filled() > 0)
+        queueFilling(false); // leaves the window in front of the next piece
+      job.dictionary.assign(filling.begin(), filling.begin() + static_cast<std::ptrdiff_t>(fillingHistory));
+      job.dictionaryGiven = true;
+      filling.clear();
+      fillingHistory = 0;
+      packing = true;
+    }
+    job.packed = std::move(packed);
+    job.expand = expand;
+    job.piece.last = last;
+    submit(std::move(job));
+  }
+
+  void submit(Job&& job)
+  {
     std::unique_lock<std::mutex> lock(mutex);
     if (workers.size() < threads)
     {
@@ -342,16 +441,11 @@ struct StreamDeflater::State
     if (workers.empty())
     {
       // Not a single worker could start: this thread deflates the piece.
-      lock.unlock();
+      jobs.push_back(std::move(job));
+      ++pending;
       if (!local)
         local.reset(new PieceCompressor(level));
-      local->run(job.piece);
-      job.bytes.clear();
-      job.done = true;
-      lock.lock();
-      spare.push_back(std::move(job.bytes));
-      jobs.push_back(std::move(job));
-      nextJob = jobs.size();
+      runNext(lock, *local);
       return;
     }
     // A few pieces ahead of the workers at most: the caller waits, and the
@@ -360,6 +454,40 @@ struct StreamDeflater::State
     jobs.push_back(std::move(job));
     ++pending;
     changed.notify_one();
+  }
+
+  // Hands the pieces to the sink as they are done, in order, between the
+  // zlib header and the adler32 of the whole. This thread, with nothing left
+  // to make, deflates pieces nobody has taken yet instead of only waiting.
+  bool drain(const Sink& sink)
+  {
+    unsigned char head[2];
+    ZlibHeader(level, head);
+    if (!sink(head, 2))
+      return false;
+    uLong adler = 1;
+    for (Job& job : jobs)
+    {
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!job.done)
+        {
+          if (nextJob < jobs.size())
+          {
+            if (!local)
+              local.reset(new PieceCompressor(level));
+            runNext(lock, *local);
+          }
+          else
+            changed.wait(lock);
+        }
+      }
+      if (!job.piece.ok || !sink(job.piece.out.data(), job.piece.out.size()))
+        return false;
+      adler = adler32_combine(adler, job.piece.adler, static_cast<z_off_t>(job.piece.size));
+      std::vector<unsigned char>().swap(job.piece.out);
+    }
+    return WriteTail(adler, sink);
   }
 
   ~State()
@@ -391,7 +519,7 @@ size_t StreamDeflater::pieceSize() const
 void StreamDeflater::add(const char* data, size_t size)
 {
   State& s = *state;
-  if (s.finished)
+  if (s.finished || s.packing)
     return;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
   while (size > 0)
@@ -409,43 +537,32 @@ void StreamDeflater::add(const char* data, size_t size)
   }
 }
 
+void StreamDeflater::addPacked(std::string&& packed, Expand expand)
+{
+  State& s = *state;
+  if (s.finished || expand == nullptr)
+    return;
+  s.queuePacked(std::move(packed), expand, false);
+}
+
 bool StreamDeflater::finish(const char* data, size_t size, const Sink& sink)
 {
   State& s = *state;
-  if (s.finished || s.level < 0 || s.level > 9)
+  if (s.finished || s.packing || s.level < 0 || s.level > 9)
     return false;
   add(data, size);
   s.finished = true;
   s.queueFilling(true);
-  unsigned char head[2];
-  ZlibHeader(s.level, head);
-  if (!sink(head, 2))
+  return s.drain(sink);
+}
+
+bool StreamDeflater::finishPacked(std::string&& packed, Expand expand, const Sink& sink)
+{
+  State& s = *state;
+  if (s.finished || expand == nullptr || s.level < 0 || s.level > 9)
     return false;
-  // The pieces go to the sink as they are done, in order. This thread, with
-  // nothing left to make, deflates pieces nobody has taken yet instead of
-  // only waiting for them.
-  uLong adler = 1;
-  for (State::Job& job : s.jobs)
-  {
-    {
-      std::unique_lock<std::mutex> lock(s.mutex);
-      while (!job.done)
-      {
-        if (s.nextJob < s.jobs.size())
-        {
-          if (!s.local)
-            s.local.reset(new PieceCompressor(s.level));
-          s.runNext(lock, *s.local);
-        }
-        else
-          s.changed.wait(lock);
-      }
-    }
-    if (!job.piece.ok || !sink(job.piece.out.data(), job.piece.out.size()))
-      return false;
-    adler = adler32_combine(adler, job.piece.adler, static_cast<z_off_t>(job.piece.size));
-    std::vector<unsigned char>().swap(job.piece.out);
-  }
-  return WriteTail(adler, sink);
+  s.finished = true;
+  s.queuePacked(std::move(packed), expand, true);
+  return s.drain(sink);
 }
 } // namespace pdfdeflate
