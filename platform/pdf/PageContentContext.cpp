@@ -447,8 +447,10 @@ void PageContentContext::DrawSegment(double x1, double y1, double x2, double y2,
       if (!content.empty())
         packContent();
       const double numbers[4] = {x1, y1, x2, y2};
-      packed += kPackedSegment;
-      packed.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+      char record[1 + sizeof numbers];
+      record[0] = kPackedSegment;
+      std::memcpy(record + 1, numbers, sizeof numbers);
+      packed.append(record, sizeof record);
       if (packed.size() >= kPackedPartSize)
         packContent();
       return;
