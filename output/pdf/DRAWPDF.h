@@ -46,6 +46,9 @@ public:
   int LabelLayers();
   int OutputPages();
   int OutputLayers(std::list<DrawLayer>& layers, bool background);
+  // The same, the layers' selection kept in chosen, one entry per layer: an
+  // empty list is filled, a filled one is used instead of asking again.
+  int OutputLayers(std::list<DrawLayer>& layers, bool background, std::vector<char>& chosen);
 
   // ---- Colours, widths and dash patterns ----------------------------------
   void SelectPathColor(int color);
@@ -98,6 +101,17 @@ public:
   std::vector<OdString> missingFonts;
   // Lookup names no font was found for: asked once per run, like the found ones.
   std::vector<OdString> unavailableFonts;
+  // The answer of SetPdfFont for the last font list's name (regular face),
+  // under the default font of that time; forgotten with the writer's fonts.
+  struct LastFont
+  {
+    bool known = false;
+    bool found = false;
+    std::string name;
+    std::string defaultFont;
+    PDFUsedFont* font = nullptr;
+  };
+  LastFont lastFont;
 
 private:
   // The kit's font for a file, cached under the lookup name.

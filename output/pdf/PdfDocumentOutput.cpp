@@ -5,6 +5,7 @@
 
 #include "CommonRoutines.h"
 #include "DRAWPDF.h"
+#include "OdCharMapper.h"
 #include "DrawRecordWalk.h"
 #include "DeviceShared.h"
 #include "OutputText.h"
@@ -13,10 +14,50 @@ OdString continuousLineType("CONTINUOUS");
 
 namespace
 {
+// The characters displayLayerName replaces with "_".
+const wchar_t kDisplayBlanks[] = L" #&()-.$[]|?@!%^*{}";
+
+// True when name is printable ASCII that neither trimming nor any
+// replacement of displayLayerName changes, so that its labels are the name
+// itself: the usual layer name, labelled without three conversions of it.
+bool IsPlainLayerName(const OdString& name)
+{
+  const OdChar* text = name.c_str();
+  for (const OdChar* p = text; *p != 0; ++p)
+  {
+    const OdChar c = *p;
+    if (c <= 0x20 || c >= 0x7F || c == L'\\' || (c == L'_' && p != text && p[-1] == L'_'))
+      return false;
+    for (const wchar_t* blank = kDisplayBlanks; *blank != 0; ++blank)
+      if (c == *blank)
+        return false;
+  }
+  return true;
+}
+
+// The name a layer has in the drawing, as the selection asks the drawing
+// for it: the name itself when its narrow form is that name unchanged (no
+// conversion back), else the narrow form read back. narrowIsExact: no
+// character mapping applies to UTF-8 (which could read the narrow form back
+// as other characters).
+OdString DrawingLayerName(const DrawLayer& layer, bool narrowIsExact)
+{
+  const std::string& text = layer.nameText;
+  if (narrowIsExact && text.size() == static_cast<size_t>(layer.name.getLength()))
+  {
+    bool ascii = true;
+    for (const char c : text)
+      ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+      return layer.name;
+  }
+  return OdString(text);
+}
+
 std::wstring displayLayerName(std::wstring text)
 {
   replaceAll(text, L"\\U+", L"\\u");
-  const std::wstring blanks = L" #&()-.$[]|?@!%^*{}";
+  const std::wstring blanks = kDisplayBlanks;
   std::wstring out;
   for (wchar_t c : text)
   {
@@ -99,6 +140,7 @@ int DRAWPDF::BeginOutput()
   const std::string path = odStringToUtf8(outputFileName);
   traceString("Creeate new PDF Drawing", path);
   pdfWriter.reset(new PDFWriter);
+  lastFont = LastFont();
   // The kit's own log is a diagnostic: written beside the PDF only while the
   // debug switch is on, never on an unattended run.
   LogConfiguration log(isDebugMode(), true, path + ".log");
@@ -121,6 +163,7 @@ int DRAWPDF::EndOutput()
   pdfPage.reset();
   pdfWriter.reset();
   fontCache.clear();
+  lastFont = LastFont();
   pdfFont = nullptr;
   while (!imageFilesToDelete.empty())
   {
@@ -181,9 +224,18 @@ int DRAWPDF::LabelLayers()
   std::vector<std::list<DrawLayer>*> lists{&currentView->layers};
   for (DrawGroup& group : currentView->groups)
     lists.push_back(&group.layers);
+  // A character mapping of UTF-8 could read a narrow name back as other
+  // characters: the short way is then not taken.
+  const bool narrowIsExact = !OdCharMapper::hasMapping(CP_UTF_8);
   for (std::list<DrawLayer>* layers : lists)
     for (DrawLayer& layer : *layers)
     {
+      if (narrowIsExact && IsPlainLayerName(layer.name))
+      {
+        layer.nameText.assign(layer.name.c_str(), layer.name.c_str() + layer.name.getLength());
+        layer.displayName = layer.name;
+        continue;
+      }
       std::string trimmed = odStringToUtf8(layer.name);
       trimWhitespace(trimmed);
       layer.nameText = trimmed;
@@ -284,11 +336,15 @@ int DRAWPDF::OutputPages()
 
     // Everything of the background pass (images, fills) lies under the
     // foreground pass (text, lines, arcs, circles).
+    // The background pass decides which layers are written; the foreground
+    // pass takes its answers instead of asking again for every layer.
+    std::vector<std::vector<char>> chosen(1 + view.groups.size());
     for (bool backgroundPass : {true, false})
     {
-      OutputLayers(view.layers, backgroundPass);
-      for (DrawGroup& group : view.groups)
-        OutputLayers(group.layers, backgroundPass);
+      OutputLayers(view.layers, backgroundPass, chosen[0]);
+      size_t group = 1;
+      for (DrawGroup& each : view.groups)
+        OutputLayers(each.layers, backgroundPass, chosen[group++]);
     }
 
     if (fit < 1.0)
@@ -307,17 +363,28 @@ namespace
 {
 // The PDF form of the walk: the background pass puts images and fills of a
 // bucket under everything, the foreground pass draws its texts and strokes.
+// With a list of choices the sink answers TakesLayer from it, or fills it
+// when it is empty; without one it asks every time.
 class PdfLayerSink : public DrawRecordSink
 {
 public:
-  explicit PdfLayerSink(DRAWPDF& device) : device(device) {}
+  PdfLayerSink(DRAWPDF& device, std::vector<char>* chosen)
+    : device(device), chosen(chosen), replay(chosen != nullptr && !chosen->empty()),
+      narrowIsExact(!OdCharMapper::hasMapping(CP_UTF_8))
+  {
+  }
   bool TakesLayer(DrawLayer& layer) override
   {
-    return IsLayerSelected(device, layer.nameText, OdString(layer.nameText));
+    if (replay)
+      return next < chosen->size() && (*chosen)[next++] != 0;
+    const bool taken = IsLayerSelected(device, layer.nameText, DrawingLayerName(layer, narrowIsExact));
+    if (chosen != nullptr)
+      chosen->push_back(taken ? 1 : 0);
+    return taken;
   }
   bool BeginLayer(DrawLayer& layer) override
   {
-    traceString("Output Layer", odStringToUtf8(layer.displayName));
+    traceOdString("Output Layer", layer.displayName);
     return true;
   }
   void Bucket(DrawPath& path, unsigned parts) override
@@ -344,15 +411,29 @@ public:
 
 private:
   DRAWPDF& device;
+  std::vector<char>* chosen;
+  bool replay;
+  size_t next = 0;
+  bool narrowIsExact;
 };
-} // namespace
 
-int DRAWPDF::OutputLayers(std::list<DrawLayer>& layers, bool background)
+int WalkPdfLayers(DRAWPDF& device, std::list<DrawLayer>& layers, bool background, std::vector<char>* chosen)
 {
-  PdfLayerSink sink(*this);
+  PdfLayerSink sink(device, chosen);
   if (background)
     WalkLayers(layers, sink, {kPartImages | kPartFills});
   else
     WalkLayers(layers, sink, {kPartTexts | kPartStrokes});
   return 0;
+}
+} // namespace
+
+int DRAWPDF::OutputLayers(std::list<DrawLayer>& layers, bool background)
+{
+  return WalkPdfLayers(*this, layers, background, nullptr);
+}
+
+int DRAWPDF::OutputLayers(std::list<DrawLayer>& layers, bool background, std::vector<char>& chosen)
+{
+  return WalkPdfLayers(*this, layers, background, &chosen);
 }

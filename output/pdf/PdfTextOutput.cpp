@@ -208,9 +208,27 @@ bool DRAWPDF::OutputFonts(std::list<DrawFont>& fonts)
     if (font.texts.empty())
       continue;
     const std::string fontName = font.name.empty() ? std::string(defaultFont.c_str()) : font.name;
-    OdString name(fontName);
-    if (!SetPdfFont(name, false, false))
-      return false;
+    // Every layer and colour holds its own list of fonts, nearly always of the
+    // font of the list before: that font's answer is taken again instead of
+    // asked for anew (a name, lower-cased, and a search of the fonts met).
+    const bool sameFont = lastFont.known && lastFont.name == fontName && lastFont.defaultFont == defaultFont.c_str();
+    if (sameFont)
+    {
+      if (!lastFont.found)
+        return false;
+      pdfFont = lastFont.font;
+    }
+    else
+    {
+      OdString name(fontName);
+      lastFont.found = SetPdfFont(name, false, false);
+      lastFont.known = true;
+      lastFont.name = fontName;
+      lastFont.defaultFont = defaultFont.c_str();
+      lastFont.font = pdfFont;
+      if (!lastFont.found)
+        return false;
+    }
     OutputText(font.texts, fontName, font.size * 0.8);
   }
   return true;

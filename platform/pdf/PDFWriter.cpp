@@ -65,7 +65,8 @@ EStatusCode PDFWriter::EndPageContentContext(PageContentContext* context)
       continue;
     int id = document->allocateObject();
     if (context->deflater)
-      document->writeDeflatedStream(id, *context->deflater, context->content);
+      document->writeDeflatedStream(
+        id, [context](const pdfdeflate::Sink& sink) { return context->finishDeflating(sink); });
     else
       document->writeStreamObject(id, "", context->content);
     context->page->contentIds.push_back(id);

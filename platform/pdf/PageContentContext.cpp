@@ -25,12 +25,80 @@ const double kappa = 0.5522847498307936;
 PageContentContext::PageContentContext(PdfDocument& doc, std::shared_ptr<PdfPageState> pageState)
   : document(doc), page(std::move(pageState))
 {
+  // Room for all the content a page keeps before it is handed over: a large
+  // page's content then never moves while it grows. A small page touches
+  // only the little room it uses.
+  content.reserve(handOverSize + kLaterHandOverSize);
 }
 
 PageContentContext::~PageContentContext() = default;
 
+namespace
+{
+// Packed content: records of a kind byte and its data, in the order written.
+// 'T', a length (size_t) and that many bytes of content text; 'S' and the four
+// numbers (doubles) of a stroked segment, written as DrawSegment writes one.
+const char kPackedText = 'T';
+const char kPackedSegment = 'S';
+
+// The text of a stroked segment: "x1 y1 m", "x2 y2 l" and "S", one line each.
+// out has room for 4 * (kNumberWidth + 1) + 16 bytes; returns the end.
+char* writeStrokedSegment(char* out, double x1, double y1, double x2, double y2)
+{
+  char* end = pdfsyntax::writeContentNumber(out, x1);
+  *end++ = ' ';
+  end = pdfsyntax::writeContentNumber(end, y1);
+  std::memcpy(end, " m\n", 3);
+  end = pdfsyntax::writeContentNumber(end + 3, x2);
+  *end++ = ' ';
+  end = pdfsyntax::writeContentNumber(end, y2);
+  std::memcpy(end, " l\nS\n", 5);
+  return end + 5;
+}
+
+// Expands packed content into its text (StreamDeflater::Expand). A record
+// cut short ends the expansion: packed content is made only here, whole.
+void expandPackedContent(const std::string& packed, std::string& text)
+{
+  const size_t kSegmentBytes = 4 * sizeof(double);
+  // Most of a part is segments: some 45 bytes of text for their 33.
+  text.reserve(text.size() + packed.size() + packed.size() / 2);
+  const char* p = packed.data();
+  const char* const end = p + packed.size();
+  char line[4 * (pdfsyntax::kNumberWidth + 1) + 16];
+  while (p < end)
+  {
+    const char kind = *p++;
+    if (kind == kPackedSegment && static_cast<size_t>(end - p) >= kSegmentBytes)
+    {
+      double v[4];
+      std::memcpy(v, p, kSegmentBytes);
+      p += kSegmentBytes;
+      text.append(line, static_cast<size_t>(writeStrokedSegment(line, v[0], v[1], v[2], v[3]) - line));
+    }
+    else if (kind == kPackedText && static_cast<size_t>(end - p) >= sizeof(size_t))
+    {
+      size_t length;
+      std::memcpy(&length, p, sizeof length);
+      p += sizeof length;
+      if (length > static_cast<size_t>(end - p))
+        return;
+      text.append(p, length);
+      p += length;
+    }
+    else
+      return;
+  }
+}
+} // namespace
+
 void PageContentContext::handOver()
 {
+  if (packing)
+  {
+    packContent();
+    return;
+  }
   if (!deflater)
     deflater = document.streamDeflater();
   if (!deflater)
@@ -40,6 +108,39 @@ void PageContentContext::handOver()
   }
   deflater->add(content.data(), content.size());
   content.clear();
+  // From now on the content goes packed, and over in small parts, so the few
+  // hundred kilobytes being written stay in the processor's cache.
+  packing = true;
+  packed.reserve(kPackedPartSize + kLaterHandOverSize + 64);
+  handOverSize = kLaterHandOverSize;
+}
+
+void PageContentContext::packContent()
+{
+  if (!content.empty())
+  {
+    const size_t length = content.size();
+    packed += kPackedText;
+    packed.append(reinterpret_cast<const char*>(&length), sizeof length);
+    packed += content;
+    content.clear();
+  }
+  if (packed.size() >= kPackedPartSize)
+  {
+    deflater->addPacked(std::move(packed), expandPackedContent);
+    packed = std::string();
+    packed.reserve(kPackedPartSize + kLaterHandOverSize + 64);
+  }
+}
+
+bool PageContentContext::finishDeflating(const pdfdeflate::Sink& sink)
+{
+  if (!deflater)
+    return false;
+  if (!packing)
+    return deflater->finish(content.data(), content.size(), sink);
+  packContent();
+  return deflater->finishPacked(std::move(packed), expandPackedContent, sink);
 }
 
 void PageContentContext::numbers(std::initializer_list<double> operands, const char* name)
@@ -277,7 +378,10 @@ bool PageContentContext::Tj(const std::string& utf8Text)
     return false;
   // Glyph numbers in a hex string: no byte of the text can reach the
   // content stream's syntax.
-  op(pdfsyntax::hexString(currentFont->GetState().encode(utf8Text)), "Tj");
+  content += '<';
+  currentFont->GetState().appendGlyphHex(content, utf8Text);
+  content += "> Tj\n";
+  handOverIfLarge();
   return true;
 }
 
@@ -337,16 +441,22 @@ void PageContentContext::DrawSegment(double x1, double y1, double x2, double y2,
   {
     // "x1 y1 m", "x2 y2 l" and "S" as m, l and S write them, made at once:
     // a large drawing is mostly these three lines, once for every segment.
+    if (packing)
+    {
+      // Only the numbers, behind what was written before them.
+      if (!content.empty())
+        packContent();
+      const double numbers[4] = {x1, y1, x2, y2};
+      char record[1 + sizeof numbers];
+      record[0] = kPackedSegment;
+      std::memcpy(record + 1, numbers, sizeof numbers);
+      packed.append(record, sizeof record);
+      if (packed.size() >= kPackedPartSize)
+        packContent();
+      return;
+    }
     char text[4 * (pdfsyntax::kNumberWidth + 1) + 16];
-    char* end = pdfsyntax::writeContentNumber(text, x1);
-    *end++ = ' ';
-    end = pdfsyntax::writeContentNumber(end, y1);
-    std::memcpy(end, " m\n", 3);
-    end = pdfsyntax::writeContentNumber(end + 3, x2);
-    *end++ = ' ';
-    end = pdfsyntax::writeContentNumber(end, y2);
-    std::memcpy(end, " l\nS\n", 5);
-    content.append(text, static_cast<size_t>(end + 5 - text));
+    content.append(text, static_cast<size_t>(writeStrokedSegment(text, x1, y1, x2, y2) - text));
     handOverIfLarge();
     return;
   }

@@ -160,13 +160,18 @@ private:
   void op(const char* name);
   // From 4 MB on, a page's content goes to a deflater as it is made (see
   // PdfDocument::streamDeflater), so the page's making and its compression
-  // overlap and the whole content is never held.
+  // overlap and the whole content is never held. After the first 4 MB it
+  // goes packed (see packed below).
   void handOverIfLarge()
   {
     if (content.size() >= handOverSize)
       handOver();
   }
   void handOver();
+  // Moves the content written so far into packed, as text.
+  void packContent();
+  // Writes the rest of a handed-over page to sink, behind what went before.
+  bool finishDeflating(const pdfdeflate::Sink& sink);
   // The painting operator that ends a path drawn with these options.
   void endPath(const GraphicOptions& options);
   // An operator whose operands are plain numbers (pdfsyntax::number).
@@ -185,6 +190,15 @@ private:
   std::string content;
   std::unique_ptr<pdfdeflate::StreamDeflater> deflater;
   size_t handOverSize = size_t(4) << 20;
+  static constexpr size_t kLaterHandOverSize = size_t(128) << 10;
+  // A large page after its first 4 MB: stroked segments (most of a large
+  // drawing) are kept as their four numbers and the other operators as their
+  // text, and the deflating threads write the segments' text (see
+  // StreamDeflater::addPacked), taking the formatting of most numbers off the
+  // thread that makes the page.
+  bool packing = false;
+  std::string packed;
+  static constexpr size_t kPackedPartSize = size_t(384) << 10;
   PDFUsedFont* currentFont = nullptr;
   // The Tf operator (with its line end) last made, and its font and size.
   std::string tfText;

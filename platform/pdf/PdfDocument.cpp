@@ -121,7 +121,7 @@ EStatusCode PdfDocument::start(const std::string& path, EPDFVersion version, con
   {
     font->GetState().objectId = -1;
     font->GetState().resourceName.clear();
-    font->GetState().codeOfGlyph.clear();
+    font->GetState().forgetShownGlyphs();
   }
   headerVersion = neededVersion = (version >= ePDFVersion10 && version <= ePDFVersion17) ? version : ePDFVersion13;
   offset = 0;
@@ -172,6 +172,13 @@ namespace
 // is most of the time spent on a large page. (Levels 1 to 3 skip the lazy
 // match search and lose more size: level 3 is both larger and slower here.)
 const int kStreamCompressionLevel = 4;
+
+// Streams deflated in pieces (see below) are the large pages, whose
+// deflating weighs most: level 2 writes them about 5% larger than level 4 in
+// three fifths of its time, and level 1 another 2.5% larger in half its time.
+// On a busy machine the threads deflating a page take processors from the
+// thread making it; level 2 lets that thread finish the page sooner.
+const int kPieceCompressionLevel = 2;
 
 // Deflated output is gathered up to this size before anything is written: a
 // stream that ends within it gets its /Length in its dictionary; a longer one
@@ -273,7 +280,7 @@ void PdfDocument::writeStreamInPieces(int id, const std::string& extra, const st
 {
   writeLongStream(id, extra, [&data](const pdfdeflate::Sink& sink) {
     return pdfdeflate::DeflateInPieces(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                                       kStreamCompressionLevel, kParallelPieceSize, pdfdeflate::DefaultThreads(),
+                                       kPieceCompressionLevel, kParallelPieceSize, pdfdeflate::DefaultThreads(),
                                        sink);
   });
 }
@@ -283,15 +290,13 @@ std::unique_ptr<pdfdeflate::StreamDeflater> PdfDocument::streamDeflater() const
   if (!creationSettings.CompressStreams || pdfdeflate::DefaultThreads() < 2)
     return nullptr;
   return std::unique_ptr<pdfdeflate::StreamDeflater>(
-    new pdfdeflate::StreamDeflater(kStreamCompressionLevel, kParallelPieceSize, pdfdeflate::DefaultThreads()));
+    new pdfdeflate::StreamDeflater(kPieceCompressionLevel, kParallelPieceSize, pdfdeflate::DefaultThreads()));
 }
 
-void PdfDocument::writeDeflatedStream(int id, pdfdeflate::StreamDeflater& deflater, const std::string& rest)
+void PdfDocument::writeDeflatedStream(int id, const std::function<bool(const pdfdeflate::Sink&)>& deflate)
 {
   beginObject(id);
-  writeLongStream(id, std::string(), [&deflater, &rest](const pdfdeflate::Sink& sink) {
-    return deflater.finish(rest.data(), rest.size(), sink);
-  });
+  writeLongStream(id, std::string(), deflate);
 }
 
 void PdfDocument::writeLongStream(int id, const std::string& extra,

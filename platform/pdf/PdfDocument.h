@@ -67,8 +67,9 @@ public:
   // null when this document does not compress streams or has one thread only:
   // such a stream is then written whole by writeStreamObject.
   std::unique_ptr<pdfdeflate::StreamDeflater> streamDeflater() const;
-  // The stream whose earlier bytes went to deflater, ending with `rest`.
-  void writeDeflatedStream(int id, pdfdeflate::StreamDeflater& deflater, const std::string& rest);
+  // A stream whose bytes went to a StreamDeflater: deflate ends it, writing
+  // the whole zlib stream to the sink it is given.
+  void writeDeflatedStream(int id, const std::function<bool(const pdfdeflate::Sink&)>& deflate);
 
   EStatusCode writePage(PdfPageState& page);
 

@@ -319,20 +319,50 @@ unsigned int PDFUsedFont::State::glyphFor(unsigned long code)
   return glyph;
 }
 
-std::string PDFUsedFont::State::encode(const std::string& utf8)
+void PDFUsedFont::State::appendGlyphHex(std::string& out, const std::string& utf8)
 {
-  const std::u32string codes = pdfsyntax::decodeUtf8(utf8);
-  std::string bytes;
-  bytes.reserve(codes.size() * 2);
-  for (char32_t c : codes)
+  static const char digits[] = "0123456789ABCDEF";
+  const std::wstring codes = pdfsyntax::decodeUtf8Wide(utf8);
+  const size_t start = out.size();
+  out.resize(start + 4 * codes.size());
+  char* o = &out[start];
+  for (const wchar_t wide : codes)
   {
-    unsigned int glyph = glyphFor(c);
-    // The first character shown with a glyph stays its meaning; a glyph met
-    // again (nearly every one) costs no new map entry made and dropped.
-    codeOfGlyph.try_emplace(glyph, c);
-    putU16(bytes, glyph);
+    const unsigned long c = static_cast<unsigned long>(static_cast<std::uint32_t>(wide));
+    unsigned int glyph;
+    if (c < kQuickCodes)
+    {
+      QuickGlyph& q = quick[c];
+      if (!q.known)
+      {
+        q.glyph = static_cast<std::uint16_t>(glyphFor(c)); // never above 0xFFFF
+        q.known = true;
+      }
+      glyph = q.glyph;
+      if (!q.shown)
+      {
+        codeOfGlyph.try_emplace(glyph, c);
+        q.shown = true;
+      }
+    }
+    else
+    {
+      glyph = glyphFor(c);
+      codeOfGlyph.try_emplace(glyph, c);
+    }
+    o[0] = digits[(glyph >> 12) & 15];
+    o[1] = digits[(glyph >> 8) & 15];
+    o[2] = digits[(glyph >> 4) & 15];
+    o[3] = digits[glyph & 15];
+    o += 4;
   }
-  return bytes;
+}
+
+void PDFUsedFont::State::forgetShownGlyphs()
+{
+  codeOfGlyph.clear();
+  for (QuickGlyph& q : quick)
+    q.shown = false;
 }
 
 std::unique_ptr<PDFUsedFont::State> openTrueTypeFont(FT_Library library, const std::string& path, long faceIndex,

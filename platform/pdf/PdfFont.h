@@ -27,9 +27,26 @@ struct PDFUsedFont::State
 
   ~State();
   unsigned int glyphFor(unsigned long code);
-  // Two bytes per character (glyph number, big-endian), recording every glyph
-  // shown so that only those are embedded and mapped back to Unicode.
-  std::string encode(const std::string& utf8);
+  // The glyph number of every character as four upper-case hexadecimal
+  // digits, appended to out (the inside of the hex string a Tj shows),
+  // recording every glyph shown so that only those are embedded and mapped
+  // back to Unicode.
+  void appendGlyphHex(std::string& out, const std::string& utf8);
+  // Forgets which glyphs were shown: a new document embeds its own.
+  void forgetShownGlyphs();
+
+private:
+  // The first characters (Latin-1), which nearly every text is made of: their
+  // glyph number, and whether their glyph is recorded as shown in this
+  // document, without a map lookup for every character of every text.
+  static constexpr unsigned kQuickCodes = 256;
+  struct QuickGlyph
+  {
+    std::uint16_t glyph = 0;
+    bool known = false; // glyph holds the lookup's answer
+    bool shown = false; // codeOfGlyph has the glyph (first shown by this code or another)
+  };
+  QuickGlyph quick[kQuickCodes];
 };
 
 // Opens a TrueType (glyf) font; nullptr with a reason when it cannot be used.

@@ -140,6 +140,11 @@ std::string infoString(const std::string& utf8)
   return hexString(utf16);
 }
 
+std::wstring decodeUtf8Wide(const std::string& utf8)
+{
+  return odMultiByteToWide(utf8.data(), utf8.size(), CP_UTF_8);
+}
+
 std::u32string decodeUtf8(const std::string& utf8)
 {
   std::wstring wide = odMultiByteToWide(utf8.data(), utf8.size(), CP_UTF_8);

@@ -51,5 +51,7 @@ std::string name(const std::string& text);
 std::string infoString(const std::string& utf8);
 
 std::u32string decodeUtf8(const std::string& utf8);
+// The same characters, one per wchar_t, without the copy into a u32string.
+std::wstring decodeUtf8Wide(const std::string& utf8);
 void appendUtf8(std::string& out, unsigned long code);
 } // namespace pdfsyntax

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -20,55 +21,90 @@ struct Piece
 {
   const unsigned char* begin = nullptr;
   size_t size = 0;
-  size_t history = 0; // bytes before begin that prime the window
+  size_t history = 0; // bytes that prime the window: those before begin,
+  const unsigned char* dictionary = nullptr; // or these when given
   bool last = false;
+  bool unusable = false; // its bytes could not be made: deflating fails
   std::vector<unsigned char> out;
   uLong adler = 1;
   bool ok = false;
 };
 
-// One piece into raw deflate blocks; runs on a worker thread, so it throws
-// nothing and reports through piece.ok.
-void DeflatePiece(Piece& piece, int level) noexcept
+// The deflate state of one thread, made once and reset for every piece:
+// deflateInit2 allocates about a quarter megabyte, and the output room of a
+// piece is as large as the piece, both fresh pages again for every piece
+// when made anew. deflateReset leaves the state exactly as a new one, so a
+// piece deflates to the same bytes either way.
+class PieceCompressor
 {
-  try
+public:
+  explicit PieceCompressor(int level) : level(level) {}
+  ~PieceCompressor()
   {
-    z_stream zs{};
-    if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-      return;
-    bool ok = true;
-    if (piece.history > 0)
-      ok = deflateSetDictionary(&zs, piece.begin - piece.history, static_cast<uInt>(piece.history)) == Z_OK;
-    // deflateBound does not count the sync flush's empty stored block.
-    piece.out.resize(deflateBound(&zs, static_cast<uLong>(piece.size)) + 16);
-    zs.next_in = const_cast<unsigned char*>(piece.begin);
-    zs.avail_in = static_cast<uInt>(piece.size);
-    const int flush = piece.last ? Z_FINISH : Z_SYNC_FLUSH;
-    while (ok)
-    {
-      zs.next_out = piece.out.data() + zs.total_out;
-      zs.avail_out = static_cast<uInt>(piece.out.size() - zs.total_out);
-      const int status = deflate(&zs, flush);
-      if (status == Z_STREAM_END || (status == Z_OK && flush == Z_SYNC_FLUSH && zs.avail_out > 0))
-        break; // all in, and the flush completed (output room left over)
-      if (status != Z_OK && status != Z_BUF_ERROR)
-        ok = false;
-      else
-        piece.out.resize(piece.out.size() * 2);
-    }
-    const uLong produced = zs.total_out;
-    deflateEnd(&zs);
-    if (!ok || zs.avail_in != 0)
-      return;
-    piece.out.resize(produced);
-    piece.adler = adler32(1, piece.begin, static_cast<uInt>(piece.size));
-    piece.ok = true;
+    if (ready)
+      deflateEnd(&zs);
   }
-  catch (...)
+  PieceCompressor(const PieceCompressor&) = delete;
+  PieceCompressor& operator=(const PieceCompressor&) = delete;
+
+  // Deflates piece into raw deflate blocks ending on a byte boundary (the
+  // last piece ends the deflate stream). Throws nothing: reports through
+  // piece.ok.
+  void run(Piece& piece) noexcept
   {
     piece.ok = false;
+    if (piece.unusable)
+      return;
+    try
+    {
+      if (!ready)
+      {
+        if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+          return;
+        ready = true;
+      }
+      else if (deflateReset(&zs) != Z_OK)
+        return;
+      const unsigned char* dictionary = piece.dictionary ? piece.dictionary : piece.begin - piece.history;
+      if (piece.history > 0 && deflateSetDictionary(&zs, dictionary, static_cast<uInt>(piece.history)) != Z_OK)
+        return;
+      // deflateBound does not count the sync flush's empty stored block.
+      const size_t room = deflateBound(&zs, static_cast<uLong>(piece.size)) + 16;
+      if (scratch.size() < room)
+        scratch.resize(room);
+      zs.next_in = const_cast<unsigned char*>(piece.begin);
+      zs.avail_in = static_cast<uInt>(piece.size);
+      const int flush = piece.last ? Z_FINISH : Z_SYNC_FLUSH;
+      for (;;)
+      {
+        zs.next_out = scratch.data() + zs.total_out;
+        zs.avail_out = static_cast<uInt>(scratch.size() - zs.total_out);
+        const int status = deflate(&zs, flush);
+        if (status == Z_STREAM_END || (status == Z_OK && flush == Z_SYNC_FLUSH && zs.avail_out > 0))
+          break; // all in, and the flush completed (output room left over)
+        if (status != Z_OK && status != Z_BUF_ERROR)
+          return;
+        scratch.resize(scratch.size() * 2);
+      }
+      if (zs.avail_in != 0)
+        return;
+      // Only what was made is kept: about two fifths of the room on page content.
+      piece.out.assign(scratch.data(), scratch.data() + zs.total_out);
+      piece.adler = adler32(1, piece.begin, static_cast<uInt>(piece.size));
+      piece.ok = true;
+    }
+    catch (...)
+    {
+      piece.ok = false;
+    }
   }
-}
+
+private:
+  int level;
+  z_stream zs{};
+  bool ready = false;
+  std::vector<unsigned char> scratch;
+};
 
 // The two bytes of the zlib header as deflate writes them for this level (no
 // preset dictionary).
@@ -91,8 +127,13 @@ bool WriteTail(uLong adler, const Sink& sink)
 
 unsigned DefaultThreads()
 {
+  // The thread that makes the data keeps a processor of its own; a machine of
+  // two still deflates on two, so that a stream is cut into pieces (and its
+  // bytes are the same) on every machine of more than one processor.
   const unsigned n = std::thread::hardware_concurrency();
-  return std::max(1u, std::min(8u, n));
+  if (n <= 1)
+    return 1;
+  return std::max(2u, std::min(kMaxThreads, n - 1));
 }
 
 bool DeflateInPieces(const unsigned char* data, size_t size, int level, size_t pieceSize, unsigned threads,
@@ -109,59 +150,109 @@ bool DeflateInPieces(const unsigned char* data, size_t size, int level, size_t p
   if (!sink(head, 2))
     return false;
 
-  uLong adler = 1;
-  size_t offset = 0;
-  std::vector<Piece> batch;
-  std::vector<std::thread> workers;
-  do
+  std::vector<Piece> pieces;
+  for (size_t offset = 0; offset < size || pieces.empty();)
   {
-    batch.clear();
-    for (unsigned i = 0; i < threads && (offset < size || (size == 0 && batch.empty())); ++i)
+    Piece piece;
+    piece.begin = data + offset;
+    piece.size = std::min(pieceSize, size - offset);
+    piece.history = std::min(offset, kWindow);
+    offset += piece.size;
+    piece.last = offset == size;
+    pieces.push_back(std::move(piece));
+  }
+  // Every thread takes the next piece nobody has taken, keeping one
+  // compressor for all it takes; this thread also hands the deflated pieces
+  // to the sink in order and drops them. No piece is taken further than a
+  // few ahead of the last one handed over, so the deflated bytes in hand stay
+  // a few pieces however large the data.
+  const size_t ahead = 2 * size_t(threads);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<char> done(pieces.size(), 0);
+  size_t next = 0;    // the first piece nobody has taken
+  size_t written = 0; // pieces handed to the sink
+  bool stopping = false;
+  // Takes and deflates one piece when there is one to take; false otherwise.
+  // Called with the lock held, which it gives up while deflating.
+  auto takeOne = [&](std::unique_lock<std::mutex>& lock, PieceCompressor& compressor) {
+    if (stopping || next == pieces.size() || next >= written + ahead)
+      return false;
+    const size_t index = next++;
+    lock.unlock();
+    compressor.run(pieces[index]);
+    lock.lock();
+    done[index] = 1;
+    changed.notify_all();
+    return true;
+  };
+  auto work = [&] {
+    PieceCompressor compressor(level);
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;)
     {
-      Piece piece;
-      piece.begin = data + offset;
-      piece.size = std::min(pieceSize, size - offset);
-      piece.history = std::min(offset, kWindow);
-      offset += piece.size;
-      piece.last = offset == size;
-      batch.push_back(std::move(piece));
+      changed.wait(lock, [&] { return stopping || next == pieces.size() || next < written + ahead; });
+      if (!takeOne(lock, compressor))
+        return;
     }
-    workers.clear();
-    // The first piece of a batch runs on this thread, the others beside it.
-    for (size_t i = 1; i < batch.size(); ++i)
+  };
+  std::vector<std::thread> workers;
+  for (unsigned i = 1; i < threads && i < pieces.size(); ++i)
+  {
+    try
     {
-      try
-      {
-        workers.emplace_back(DeflatePiece, std::ref(batch[i]), level);
-      }
-      catch (...)
-      {
-        DeflatePiece(batch[i], level); // no thread to be had: the piece is deflated here
-      }
+      workers.emplace_back(work);
     }
-    if (!batch.empty())
-      DeflatePiece(batch[0], level);
-    for (std::thread& worker : workers)
-      worker.join();
-    for (const Piece& piece : batch)
+    catch (...)
     {
-      if (!piece.ok || !sink(piece.out.data(), piece.out.size()))
-        return false;
-      adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.size));
+      break; // no more threads to be had: the ones there are take the work
     }
-  } while (offset < size);
+  }
 
-  return WriteTail(adler, sink);
+  PieceCompressor compressor(level);
+  uLong adler = 1;
+  bool ok = true;
+  for (size_t i = 0; ok && i < pieces.size(); ++i)
+  {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      while (!done[i])
+        if (!takeOne(lock, compressor))
+          changed.wait(lock);
+    }
+    Piece& piece = pieces[i];
+    ok = piece.ok && sink(piece.out.data(), piece.out.size());
+    adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.size));
+    std::vector<unsigned char>().swap(piece.out);
+    std::lock_guard<std::mutex> lock(mutex);
+    ++written;
+    stopping = !ok;
+    changed.notify_all();
+  }
+  for (std::thread& worker : workers)
+    worker.join();
+  return ok && WriteTail(adler, sink);
 }
 
 struct StreamDeflater::State
 {
   // A piece with the bytes that prime its window in front of it; the bytes
-  // are dropped once it is deflated.
+  // go back to be filled again once it is deflated.
   struct Job
   {
     std::vector<unsigned char> bytes;
     Piece piece;
+    bool done = false;
+    // A packed job: its bytes are made from packed by expand on the thread
+    // that deflates it, primed with the window the job before leaves
+    // (windowOut), or with dictionary when that was known when it was queued.
+    std::string packed;
+    Expand expand = nullptr;
+    std::string text;
+    std::vector<unsigned char> dictionary;
+    bool dictionaryGiven = false;
+    std::vector<unsigned char> windowOut;
+    bool windowReady = false;
   };
 
   int level = 4;
@@ -175,41 +266,166 @@ struct StreamDeflater::State
   bool stopping = false;
   bool finished = false;
   std::vector<std::thread> workers;
-  std::vector<unsigned char> partial; // bytes of the next piece, not yet whole
-  std::vector<unsigned char> window;  // the last 32 KB handed over
+  // Byte buffers of deflated jobs, for the next pieces: a few in turn
+  // instead of a new one (fresh pages) per piece.
+  std::vector<std::vector<unsigned char>> spare;
+  // The piece being filled: the window before it, then its bytes so far.
+  std::vector<unsigned char> filling;
+  size_t fillingHistory = 0;
+  // Deflates pieces on this thread when not a single worker could start.
+  std::unique_ptr<PieceCompressor> local;
+  bool packing = false; // packed jobs were queued: no plain bytes follow
 
   void work()
   {
+    PieceCompressor compressor(level);
     std::unique_lock<std::mutex> lock(mutex);
     for (;;)
     {
       changed.wait(lock, [this] { return stopping || nextJob < jobs.size(); });
-      if (nextJob >= jobs.size())
-        return;
-      Job& job = jobs[nextJob++];
-      lock.unlock();
-      DeflatePiece(job.piece, level);
-      std::vector<unsigned char>().swap(job.bytes);
-      lock.lock();
-      --pending;
-      changed.notify_all();
+      if (stopping)
+        return; // the stream was given up: what is left is not wanted
+      runNext(lock, compressor);
     }
   }
 
-  // Queues one piece of exactly these bytes behind the window kept so far.
-  void queue(const unsigned char* data, size_t size, bool last)
+  // Deflates the first job nobody has taken (there is one). Called with the
+  // lock held, which it gives up while deflating.
+  void runNext(std::unique_lock<std::mutex>& lock, PieceCompressor& compressor)
+  {
+    const size_t index = nextJob++;
+    Job& job = jobs[index];
+    if (job.expand != nullptr)
+      preparePacked(lock, index);
+    lock.unlock();
+    compressor.run(job.piece);
+    lock.lock();
+    job.bytes.clear();
+    spare.push_back(std::move(job.bytes));
+    std::string().swap(job.text);
+    std::vector<unsigned char>().swap(job.dictionary);
+    job.done = true;
+    --pending;
+    changed.notify_all();
+  }
+
+  // Makes the bytes of a packed job and its window: the expansion runs at
+  // once on every thread, only taking over the window of the job before
+  // waits for that job's expansion (not its deflating). Called with the lock
+  // held; gives it up while expanding.
+  void preparePacked(std::unique_lock<std::mutex>& lock, size_t index)
+  {
+    Job& job = jobs[index];
+    lock.unlock();
+    bool expanded = true;
+    try
+    {
+      job.expand(job.packed, job.text);
+    }
+    catch (...)
+    {
+      expanded = false; // out of memory: the piece fails, the window chain goes on
+    }
+    std::string().swap(job.packed);
+    lock.lock();
+    if (!job.dictionaryGiven)
+    {
+      Job& before = jobs[index - 1]; // the first packed job has its dictionary given
+      changed.wait(lock, [&before] { return before.windowReady; });
+      job.dictionary.swap(before.windowOut); // read by this job alone
+    }
+    lock.unlock();
+    // The window after this job: the last 32 KB of its dictionary and text.
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(job.text.data());
+    const size_t fromText = std::min(kWindow, job.text.size());
+    const size_t fromDictionary = std::min(kWindow - fromText, job.dictionary.size());
+    std::vector<unsigned char> window;
+    try
+    {
+      window.reserve(fromDictionary + fromText);
+      window.assign(job.dictionary.end() - static_cast<std::ptrdiff_t>(fromDictionary), job.dictionary.end());
+      window.insert(window.end(), text + job.text.size() - fromText, text + job.text.size());
+    }
+    catch (...)
+    {
+      expanded = false;
+      window.clear();
+    }
+    job.piece.begin = text;
+    job.piece.size = job.text.size();
+    job.piece.history = job.dictionary.size();
+    job.piece.dictionary = job.dictionary.data();
+    job.piece.unusable = !expanded;
+    lock.lock();
+    job.windowOut.swap(window);
+    job.windowReady = true;
+    changed.notify_all();
+  }
+
+  size_t filled() const { return filling.size() - fillingHistory; }
+
+  // A buffer for the next piece, holding the last window of the piece before.
+  void startPiece(const std::vector<unsigned char>& before)
+  {
+    std::vector<unsigned char> next;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!spare.empty())
+      {
+        next = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
+    const size_t keep = std::min(kWindow, before.size());
+    next.reserve(keep + pieceSize);
+    next.assign(before.end() - static_cast<std::ptrdiff_t>(keep), before.end());
+    filling.swap(next);
+    fillingHistory = keep;
+  }
+
+  // Queues the piece filled so far and starts the next one behind it.
+  void queueFilling(bool last)
   {
     Job job;
-    job.bytes.reserve(window.size() + size);
-    job.bytes.insert(job.bytes.end(), window.begin(), window.end());
-    job.bytes.insert(job.bytes.end(), data, data + size);
-    job.piece.history = window.size();
-    job.piece.begin = job.bytes.data() + window.size();
-    job.piece.size = size;
+    job.bytes = std::move(filling);
+    job.piece.history = fillingHistory;
+    job.piece.begin = job.bytes.data() + fillingHistory;
+    job.piece.size = job.bytes.size() - fillingHistory;
     job.piece.last = last;
-    const size_t keep = std::min(kWindow, job.bytes.size());
-    window.assign(job.bytes.end() - static_cast<std::ptrdiff_t>(keep), job.bytes.end());
+    if (!last)
+      startPiece(job.bytes);
+    else
+    {
+      filling.clear();
+      fillingHistory = 0;
+    }
+    submit(std::move(job));
+  }
 
+  // Queues packed bytes as the next piece. The first packed piece takes the
+  // plain bytes filled so far as a piece of their own and their window as
+  // its dictionary.
+  void queuePacked(std::string&& packed, Expand expand, bool last)
+  {
+    Job job;
+    if (!packing)
+    {
+      if (filled() > 0)
+        queueFilling(false); // leaves the window in front of the next piece
+      job.dictionary.assign(filling.begin(), filling.begin() + static_cast<std::ptrdiff_t>(fillingHistory));
+      job.dictionaryGiven = true;
+      filling.clear();
+      fillingHistory = 0;
+      packing = true;
+    }
+    job.packed = std::move(packed);
+    job.expand = expand;
+    job.piece.last = last;
+    submit(std::move(job));
+  }
+
+  void submit(Job&& job)
+  {
     std::unique_lock<std::mutex> lock(mutex);
     if (workers.size() < threads)
     {
@@ -225,12 +441,11 @@ struct StreamDeflater::State
     if (workers.empty())
     {
       // Not a single worker could start: this thread deflates the piece.
-      lock.unlock();
-      DeflatePiece(job.piece, level);
-      std::vector<unsigned char>().swap(job.bytes);
-      lock.lock();
       jobs.push_back(std::move(job));
-      nextJob = jobs.size();
+      ++pending;
+      if (!local)
+        local.reset(new PieceCompressor(level));
+      runNext(lock, *local);
       return;
     }
     // A few pieces ahead of the workers at most: the caller waits, and the
@@ -239,6 +454,40 @@ struct StreamDeflater::State
     jobs.push_back(std::move(job));
     ++pending;
     changed.notify_one();
+  }
+
+  // Hands the pieces to the sink as they are done, in order, between the
+  // zlib header and the adler32 of the whole. This thread, with nothing left
+  // to make, deflates pieces nobody has taken yet instead of only waiting.
+  bool drain(const Sink& sink)
+  {
+    unsigned char head[2];
+    ZlibHeader(level, head);
+    if (!sink(head, 2))
+      return false;
+    uLong adler = 1;
+    for (Job& job : jobs)
+    {
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!job.done)
+        {
+          if (nextJob < jobs.size())
+          {
+            if (!local)
+              local.reset(new PieceCompressor(level));
+            runNext(lock, *local);
+          }
+          else
+            changed.wait(lock);
+        }
+      }
+      if (!job.piece.ok || !sink(job.piece.out.data(), job.piece.out.size()))
+        return false;
+      adler = adler32_combine(adler, job.piece.adler, static_cast<z_off_t>(job.piece.size));
+      std::vector<unsigned char>().swap(job.piece.out);
+    }
+    return WriteTail(adler, sink);
   }
 
   ~State()
@@ -270,55 +519,50 @@ size_t StreamDeflater::pieceSize() const
 void StreamDeflater::add(const char* data, size_t size)
 {
   State& s = *state;
-  if (s.finished)
+  if (s.finished || s.packing)
     return;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
-  if (!s.partial.empty())
+  while (size > 0)
   {
-    const size_t take = std::min(size, s.pieceSize - s.partial.size());
-    s.partial.insert(s.partial.end(), bytes, bytes + take);
+    // A whole piece is queued only once a byte follows it: the last piece of
+    // the stream is the one finish() ends.
+    if (s.filled() == s.pieceSize)
+      s.queueFilling(false);
+    if (s.filling.capacity() < s.fillingHistory + s.pieceSize)
+      s.filling.reserve(s.fillingHistory + s.pieceSize);
+    const size_t take = std::min(size, s.pieceSize - s.filled());
+    s.filling.insert(s.filling.end(), bytes, bytes + take);
     bytes += take;
     size -= take;
-    if (s.partial.size() < s.pieceSize || size == 0)
-      return; // not whole yet, or whole but perhaps the last
-    s.queue(s.partial.data(), s.partial.size(), false);
-    s.partial.clear();
   }
-  // A piece is queued only once a byte follows it: the last piece of the
-  // stream is the one finish() ends.
-  while (size > s.pieceSize)
-  {
-    s.queue(bytes, s.pieceSize, false);
-    bytes += s.pieceSize;
-    size -= s.pieceSize;
-  }
-  s.partial.assign(bytes, bytes + size);
+}
+
+void StreamDeflater::addPacked(std::string&& packed, Expand expand)
+{
+  State& s = *state;
+  if (s.finished || expand == nullptr)
+    return;
+  s.queuePacked(std::move(packed), expand, false);
 }
 
 bool StreamDeflater::finish(const char* data, size_t size, const Sink& sink)
 {
   State& s = *state;
-  if (s.finished || s.level < 0 || s.level > 9)
+  if (s.finished || s.packing || s.level < 0 || s.level > 9)
     return false;
   add(data, size);
   s.finished = true;
-  s.queue(s.partial.data(), s.partial.size(), true);
-  std::vector<unsigned char>().swap(s.partial);
-  {
-    std::unique_lock<std::mutex> lock(s.mutex);
-    s.changed.wait(lock, [&s] { return s.pending == 0; });
-  }
-  unsigned char head[2];
-  ZlibHeader(s.level, head);
-  if (!sink(head, 2))
+  s.queueFilling(true);
+  return s.drain(sink);
+}
+
+bool StreamDeflater::finishPacked(std::string&& packed, Expand expand, const Sink& sink)
+{
+  State& s = *state;
+  if (s.finished || expand == nullptr || s.level < 0 || s.level > 9)
     return false;
-  uLong adler = 1;
-  for (const State::Job& job : s.jobs)
-  {
-    if (!job.piece.ok || !sink(job.piece.out.data(), job.piece.out.size()))
-      return false;
-    adler = adler32_combine(adler, job.piece.adler, static_cast<z_off_t>(job.piece.size));
-  }
-  return WriteTail(adler, sink);
+  s.finished = true;
+  s.queuePacked(std::move(packed), expand, true);
+  return s.drain(sink);
 }
 } // namespace pdfdeflate

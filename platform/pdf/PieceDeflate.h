@@ -9,19 +9,30 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace pdfdeflate
 {
 // Receives the compressed stream in order, piece by piece; false stops the work.
 using Sink = std::function<bool(const unsigned char* bytes, size_t size)>;
 
-// The number of threads worth using on this machine (at least 1, at most 8:
-// the rest of the machine is left to other work).
+// Turns packed bytes into the bytes of the stream they stand for, appending
+// them to text. Runs on the deflating threads, several at once.
+using Expand = void (*)(const std::string& packed, std::string& text);
+
+// The most threads one stream is deflated on: beyond that a stream's data
+// is rarely made fast enough to keep them busy, and the pieces in hand grow
+// with the count.
+constexpr unsigned kMaxThreads = 16;
+
+// The number of threads worth using on this machine: one fewer than its
+// processors (the thread making the data keeps one), at most kMaxThreads; 2
+// on a machine of two and 1 on a machine of one.
 unsigned DefaultThreads();
 
 // Writes the zlib stream of data[0, size) to sink: pieces of pieceSize bytes
-// (the last may be shorter), at most `threads` of them in memory and in work
-// at a time. False when deflate failed (out of memory, bad level) or the sink
+// (the last may be shorter) deflated on `threads` threads, at most a few of
+// them per thread deflated and not yet handed to the sink. False when deflate failed (out of memory, bad level) or the sink
 // refused; what reached the sink is then incomplete.
 bool DeflateInPieces(const unsigned char* data, size_t size, int level, size_t pieceSize, unsigned threads,
                      const Sink& sink);
@@ -46,8 +57,17 @@ public:
   void add(const char* data, size_t size);
   // data[0, size) are the last bytes; writes the whole stream to sink. False
   // when deflate failed or the sink refused (what reached the sink is then
-  // incomplete), or when called twice.
+  // incomplete), or when called twice or after packed bytes.
   bool finish(const char* data, size_t size, const Sink& sink);
+
+  // The next bytes of the stream in a packed form that expand turns into
+  // them, on the deflating threads: so the making of the bytes, not only
+  // their deflating, leaves the caller's thread. Each packed part is one
+  // piece (of the size its expansion has), primed with the 32 KB before it.
+  // Once packed bytes were added, add() takes no plain bytes any more.
+  void addPacked(std::string&& packed, Expand expand);
+  // The last bytes, packed; writes the whole stream to sink as finish() does.
+  bool finishPacked(std::string&& packed, Expand expand, const Sink& sink);
 
 private:
   struct State;

@@ -195,7 +195,12 @@ TEST_F(PdfDeviceTest, LayerSelection)
     {"Off", {}, {}, {}, {"off"}, true},
     {"Unknown", {}, {}, {}, {}, false},
     {"  Walls  ", {}, {}, {}, {}, true},
+    {"Fa\xC3\xA7" "ade", {}, {}, {}, {}, true},
+    {" Fa\xC3\xA7" "ade Off", {}, {}, {}, {}, false},
+    {"Fa\xC3\xA7" "ade Off ", {}, {}, {}, {"fa\xC3\xA7" "ade off"}, true},
   };
+  database->layers["Fa\xC3\xA7" "ade"] = DeviceLayerState();
+  database->layers["Fa\xC3\xA7" "ade Off"].off = true;
   OpenPage();
   for (const auto& c : cases)
   {
@@ -215,6 +220,46 @@ TEST_F(PdfDeviceTest, LayerSelection)
     device->OutputLayers(layers, false);
     EXPECT_EQ(Content().size() > before, c.written) << c.layer;
   }
+}
+
+// The two passes of a page over one layer list: the background pass decides
+// which layers are written and keeps its answers, the foreground pass writes
+// the same layers from them, one answer per layer in the list's order.
+TEST_F(PdfDeviceTest, ForegroundPassWritesTheLayersTheBackgroundPassChose)
+{
+  OpenPage();
+  device->hiddenLayers = {"hatch"};
+  device->DefineView(OdString("Passes"), 1);
+  std::list<DrawLayer>& layers = device->currentView->layers;
+  const struct
+  {
+    const char* name;
+    int color;
+  } drawn[] = {{"Walls", 1}, {"Off", 3}, {"Hatch", 5}, {"Text", 4}};
+  for (const auto& d : drawn)
+  {
+    layers.emplace_back();
+    layers.back().name = OdString(d.name);
+    layers.back().paths.emplace_back();
+    DrawPath& path = layers.back().paths.back();
+    path.color = d.color;
+    path.fills.push_back(Poly({DrawPoint(0, 0), DrawPoint(10, 0), DrawPoint(10, 10)}));
+    path.lines.push_back(DrawLineShape(DrawPoint(0, 0), DrawPoint(10, 10 + d.color)));
+  }
+  device->LabelLayers();
+  std::vector<char> chosen;
+  device->OutputLayers(layers, true, chosen);
+  EXPECT_EQ(chosen, (std::vector<char>{1, 0, 0, 1}));
+  const std::string background = Content();
+  device->OutputLayers(layers, false, chosen);
+  EXPECT_EQ(chosen.size(), 4u) << "the answers are taken, not asked again";
+  const std::string foreground = Content().substr(background.size());
+  EXPECT_EQ(Count(background, "f\n"), 2u) << background;
+  EXPECT_EQ(Count(foreground, " l\nS\n"), 2u) << foreground;
+  EXPECT_NE(foreground.find("10 11 l\n"), std::string::npos) << "Walls";
+  EXPECT_NE(foreground.find("10 14 l\n"), std::string::npos) << "Text";
+  EXPECT_EQ(foreground.find("10 13 l\n"), std::string::npos) << "Off is off in the drawing";
+  EXPECT_EQ(foreground.find("10 15 l\n"), std::string::npos) << "Hatch is hidden";
 }
 
 TEST_F(PdfDeviceTest, StartFailureAndDebugLog)
@@ -288,6 +333,18 @@ TEST_F(PdfDeviceTest, LayerLabels)
     {L"Fa\u00e7ade #1", "Fa\xC3\xA7" "ade #1", L"Facade_1"},
     {L"Stra\u00dfe (\u00c6)", "Stra\xC3\x9F" "e (\xC3\x86)", L"StraSSe_AE_"},
     {L"\u00bdA\\U+00e9", "\xC2\xBD" "A\\U+00e9", L"_A\\u00e9"},
+    // Names that stay as they are, and the nearest ones that do not.
+    {L"LAYER_07", "LAYER_07", L"LAYER_07"},
+    {L"A_B_C", "A_B_C", L"A_B_C"},
+    {L"A__B", "A__B", L"A_B"},
+    {L"_", "_", L"_"},
+    {L"", "", L""},
+    {L"Walls~", "Walls~", L"Walls~"},
+    {L"Walls-1", "Walls-1", L"Walls_1"},
+    {L"Walls\t", "Walls", L"Walls"},
+    {L"Walls\\x", "Walls\\x", L"Walls\\x"},
+    {L"Walls\u007f", "Walls\x7f", L"Walls\u007f"},
+    {L"Walls\u00e9", "Walls\xC3\xA9", L"Wallse"},
   };
   for (const auto& c : cases)
   {

@@ -226,3 +226,32 @@ TEST_F(PdfDeviceTest, OddWidthFactorsAndRotationsStayWellFormed)
     EXPECT_EQ(Count(written, "Tj\n"), 1u);
   }
 }
+
+// Font lists in a row: each gets the font of its own name, and a list
+// without a name or named "SansSerif" the default font of its time, also when
+// the default font changes between two lists of the same name.
+TEST_F(PdfDeviceTest, EachFontListGetsTheFontOfItsNameAndTime)
+{
+  OpenPage();
+  auto list = [](const char* name) {
+    std::list<DrawFont> fonts(1);
+    fonts.front().name = name;
+    fonts.front().size = 10;
+    fonts.front().texts = {Text(L"x")};
+    return fonts;
+  };
+  device->SetDefaultFont(OdAnsiString("DejaVu Sans"));
+  for (const char* name : {"", "SansSerif", "DejaVu Sans", "Liberation Serif", "Liberation Serif", "SansSerif"})
+  {
+    std::list<DrawFont> fonts = list(name);
+    EXPECT_TRUE(device->OutputFonts(fonts)) << name;
+  }
+  device->SetDefaultFont(OdAnsiString("Liberation Serif"));
+  std::list<DrawFont> defaultAgain = list("SansSerif");
+  EXPECT_TRUE(device->OutputFonts(defaultAgain));
+  const std::vector<std::string> used = FontResources(Content());
+  ASSERT_EQ(used.size(), 7u);
+  const std::string sans = used[0], serif = used[3];
+  EXPECT_NE(sans, serif);
+  EXPECT_EQ(used, (std::vector<std::string>{sans, sans, sans, serif, serif, sans, serif}));
+}

@@ -1,5 +1,5 @@
 // Checks of written PDF files with the poppler and qpdf tools, shared by the
-// PDF kit's and the PDF device's tests. A missing tool skips its check.
+// PDF kit's and the PDF device's tests. A missing tool fails the test (toolExists).
 #pragma once
 
 #include <cstdio>

@@ -275,10 +275,18 @@ TEST_F(PdfContentStreamTest, PageCompressedWhileMadeEqualsThePlainPage)
       state = state * 6364136223846793005ULL + 1442695040888963407ULL;
       return double(state >> 40) / double(1ULL << 24) * range;
     };
-    const Options black(PageContentContext::eStroke, PageContentContext::eRGB, 0, 0.5);
+    // Segments in runs of one colour and width, between paths and segments
+    // of other kinds, so that the order of everything written is checked.
     for (int i = 0; i < 230000; ++i)
     {
-      content->DrawSegment(next(900), next(2000), next(900), next(2000), black);
+      const Options stroke(PageContentContext::eStroke, PageContentContext::eRGB,
+                           static_cast<unsigned long>(i / 1000) * 0x10101u, 0.5 + (i / 7000) * 0.25);
+      content->DrawSegment(next(900), next(2000), next(900), next(2000), stroke);
+      if (i % 5000 == 4999)
+        content->DrawPath({{next(900), next(2000)}, {next(900), next(2000)}, {next(900), next(2000)}}, stroke);
+      if (i % 3001 == 3000)
+        content->DrawSegment(next(900), next(2000), next(900), next(2000),
+                             Options(PageContentContext::eFill, PageContentContext::eRGB, 0xFF0000));
       drawn.largestInHand = std::max(drawn.largestInHand, content->GetContent().size());
     }
     content->DrawRectangle(1400, 800, 400, 400,

@@ -357,3 +357,51 @@ TEST_F(PdfDocumentTest, EachTextSetsItsOwnFontSize)
   std::string output;
   EXPECT_EQ(pdfcheck::run("/usr/bin/qpdf --check " + pdfcheck::shellQuote(folder + "/sizes.pdf"), output), 0) << output;
 }
+
+// A text shows every character by its glyph number, four hex digits each:
+// Latin-1 characters (looked up once per font) and others alike, the glyph 0
+// for a character the font lacks, the same glyph again for a repeated one,
+// and the characters come back out of the finished document.
+TEST_F(PdfDocumentTest, TextShowsTheGlyphOfEveryCharacter)
+{
+  std::string fontPath = findSansFont();
+  if (fontPath.empty())
+    GTEST_SKIP() << "no DejaVu Sans or Liberation Sans through Fontconfig";
+  PDFWriter writer;
+  PDFUsedFont* font = writer.GetFontForFile(fontPath);
+  ASSERT_NE(font, nullptr);
+  const std::string pdf = folder + "/glyphs.pdf";
+  ASSERT_EQ(writer.StartPDF(pdf, ePDFVersion13), eSuccess);
+  PDFPage page;
+  page.SetMediaBox(PDFRectangle(0, 0, 300, 100));
+  PageContentContext* content = writer.StartPageContentContext(&page);
+  ASSERT_NE(content, nullptr);
+  // A, O with stroke (Latin-1), the euro sign, A again, a private-use
+  // character no font has, and y with diaeresis (the last Latin-1 code).
+  const std::string text = "A\xC3\x98\xE2\x82\xAC" "A\xEE\x80\x80\xC3\xBF";
+  const unsigned long codes[] = {'A', 0xD8, 0x20AC, 'A', 0xE000, 0xFF};
+  std::string expected = "<";
+  char hex[8];
+  for (unsigned long code : codes)
+  {
+    std::snprintf(hex, sizeof hex, "%04X", font->GetGlyphIndex(code));
+    expected += hex;
+  }
+  expected += "> Tj\n";
+  EXPECT_NE(font->GetGlyphIndex('A'), 0u);
+  EXPECT_NE(font->GetGlyphIndex(0x20AC), 0u);
+  EXPECT_EQ(font->GetGlyphIndex(0xE000), 0u);
+  for (int i = 0; i < 2; ++i)
+    ASSERT_TRUE(content->WriteText(5, 10 + 40 * i, text, PageContentContext::TextOptions(font, 12, PageContentContext::eGray, 0)));
+  const std::string& written = content->GetContent();
+  const size_t first = written.find(expected);
+  ASSERT_NE(first, std::string::npos) << written;
+  EXPECT_NE(written.find(expected, first + 1), std::string::npos) << "the second text, from the looked-up glyphs";
+  ASSERT_EQ(writer.WritePage(&page), eSuccess);
+  ASSERT_EQ(writer.EndPDF(), eSuccess);
+  std::string output;
+  ASSERT_TRUE(pdfcheck::toolExists("pdftotext"));
+  pdfcheck::run("/usr/bin/pdftotext " + pdfcheck::shellQuote(pdf) + " -", output);
+  EXPECT_NE(output.find("A\xC3\x98\xE2\x82\xAC" "A"), std::string::npos) << output;
+  EXPECT_NE(output.find("\xC3\xBF"), std::string::npos) << output;
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,6 +62,71 @@ std::string PageLikeText(size_t size)
   }
   s.resize(size);
   return s;
+}
+
+// The stream made the plain way, for comparison: every piece by a deflate
+// state of its own, primed with the 32 KB before it, ended by a sync flush
+// (the last by the end of the stream), behind the zlib header deflate writes
+// and before the adler32 of the whole data. "!" when zlib failed.
+std::string ReferencePieces(const std::string& data, int level, const std::vector<size_t>& sizes);
+
+std::string ReferencePieces(const std::string& data, int level, size_t pieceSize)
+{
+  std::vector<size_t> sizes;
+  for (size_t offset = 0; offset < data.size() || sizes.empty(); offset += pieceSize)
+    sizes.push_back(std::min(pieceSize, data.size() - offset));
+  return ReferencePieces(data, level, sizes);
+}
+
+// The same with pieces of the given sizes, in order (they add up to the data).
+std::string ReferencePieces(const std::string& data, int level, const std::vector<size_t>& sizes)
+{
+  z_stream probe{};
+  if (deflateInit(&probe, level) != Z_OK)
+    return "!";
+  std::string out(2, '\0');
+  probe.next_in = nullptr;
+  probe.avail_in = 0;
+  probe.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  probe.avail_out = 2;
+  deflate(&probe, Z_NO_FLUSH); // writes the two header bytes only
+  deflateEnd(&probe);
+  if (probe.total_out != 2)
+    return "!";
+  size_t offset = 0;
+  for (size_t index = 0; index < sizes.size(); ++index)
+  {
+    const size_t size = sizes[index];
+    const bool last = index + 1 == sizes.size();
+    if (offset + size > data.size())
+      return "!";
+    z_stream zs{};
+    if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      return "!";
+    const size_t history = std::min<size_t>(offset, 32768);
+    if (history > 0)
+      deflateSetDictionary(&zs, reinterpret_cast<const Bytef*>(data.data() + offset - history),
+                           static_cast<uInt>(history));
+    std::string piece(deflateBound(&zs, static_cast<uLong>(size)) + 64, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + offset));
+    zs.avail_in = static_cast<uInt>(size);
+    zs.next_out = reinterpret_cast<Bytef*>(&piece[0]);
+    zs.avail_out = static_cast<uInt>(piece.size());
+    const int status = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
+    const size_t produced = zs.total_out;
+    deflateEnd(&zs);
+    if (status != (last ? Z_STREAM_END : Z_OK) || zs.avail_in != 0)
+      return "!";
+    out.append(piece, 0, produced);
+    offset += size;
+  }
+  if (offset != data.size())
+    return "!";
+  const uLong adler =
+    adler32(1, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out += static_cast<char>((adler >> shift) & 0xFF);
+  return out;
 }
 
 std::string RandomBytes(size_t size)
@@ -143,7 +209,7 @@ TEST(PieceDeflateTest, RefusalsAndBadLevelsAreReported)
   }));
   EXPECT_EQ(calls, 0);
   EXPECT_GE(pdfdeflate::DefaultThreads(), 1u);
-  EXPECT_LE(pdfdeflate::DefaultThreads(), 8u);
+  EXPECT_LE(pdfdeflate::DefaultThreads(), pdfdeflate::kMaxThreads);
 }
 
 namespace
@@ -220,4 +286,147 @@ TEST(PieceDeflateTest, StreamRefusalsAreReported)
   EXPECT_EQ(calls, 2) << "a sink that refuses is called no more";
   EXPECT_FALSE(deflater.finish(nullptr, 0, [](const unsigned char*, size_t) { return true; }))
     << "a second finish";
+}
+
+// Each thread keeps one deflate state for all the pieces it takes: the bytes
+// are still those of a fresh state per piece, made one after another, for
+// pieces of every kind, whole or streamed, at every level.
+TEST(PieceDeflateTest, ThreadsReusingTheirStateWriteThePlainStream)
+{
+  struct Case
+  {
+    const char* what;
+    std::string data;
+    size_t pieceSize;
+    unsigned threads;
+    int level;
+  };
+  const std::string text = PageLikeText(600000);
+  std::string mixed = text.substr(0, 150000) + RandomBytes(100000) + text.substr(150000, 150000);
+  const Case cases[] = {
+    {"many pieces per thread", text, 20000, 3, 4},
+    {"one thread for all", text, 50000, 1, 4},
+    {"incompressible between text", mixed, 30000, 2, 4},
+    {"fastest level", text, 40000, 4, 1},
+    {"best level", text.substr(0, 200000), 40000, 4, 9},
+    {"stored", text.substr(0, 100000), 30000, 2, 0},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string reference = ReferencePieces(c.data, c.level, c.pieceSize);
+    ASSERT_NE(reference, "!") << c.what;
+    bool ok = false;
+    EXPECT_EQ(Deflated(c.data, c.level, c.pieceSize, c.threads, ok), reference) << c.what;
+    EXPECT_TRUE(ok) << c.what;
+    EXPECT_EQ(StreamDeflated(c.data, c.level, c.pieceSize, c.threads, {7000, 65000}, ok), reference) << c.what;
+    EXPECT_TRUE(ok) << c.what;
+  }
+}
+
+namespace
+{
+// Packed bytes of the tests: pairs of a character and a count, expanded into
+// that many of the character.
+void ExpandRuns(const std::string& packed, std::string& text)
+{
+  for (size_t i = 0; i + 1 < packed.size(); i += 2)
+    text.append(static_cast<unsigned char>(packed[i + 1]), packed[i]);
+}
+
+// Runs for size bytes of varied text (deflate finds matches in it, some
+// reaching back into earlier parts).
+std::string Runs(size_t size, std::uint64_t& state)
+{
+  std::string packed;
+  size_t made = 0;
+  while (made < size)
+  {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    const size_t count = std::min<size_t>(size - made, 1 + ((state >> 33) % 7));
+    packed += static_cast<char>('a' + (state >> 59));
+    packed += static_cast<char>(count);
+    made += count;
+  }
+  return packed;
+}
+} // namespace
+
+// Bytes made on the deflating threads from packed parts, after plain bytes
+// or alone: one stream that inflates to the plain bytes and the expanded
+// parts in order, byte for byte the stream of pieces cut where the parts
+// meet (the plain bytes in whole pieces and the rest before the first part),
+// each primed with the 32 KB before it, also from parts far smaller than
+// that.
+TEST(PieceDeflateTest, PackedPartsAreExpandedInOrderIntoOneStream)
+{
+  struct Case
+  {
+    const char* what;
+    size_t plain;
+    size_t pieceSize;
+    unsigned threads;
+    std::vector<size_t> parts; // expanded sizes; the last is given to finishPacked
+  };
+  const Case cases[] = {
+    {"parts alone", 0, 50000, 4, {100000, 80000, 120000, 1000}},
+    {"after plain pieces and a rest", 70000, 30000, 3, {5000, 5000, 5000, 5000, 5000, 5000, 5000, 5000, 40000, 3000}},
+    {"after whole plain pieces", 60000, 30000, 2, {70000, 20000}},
+    {"one thread", 45000, 20000, 1, {30000, 0, 50000, 0}},
+    {"tiny parts, many threads", 1000, 20000, 8, {10, 300, 7, 20000, 1, 1, 5000, 2}},
+    {"the last part empty", 0, 10000, 2, {40000, 0}},
+  };
+  const std::string text = PageLikeText(200000);
+  for (const Case& c : cases)
+  {
+    std::uint64_t state = 77;
+    const std::string plain = text.substr(0, c.plain);
+    std::string whole = plain;
+    std::vector<size_t> pieces;
+    for (size_t offset = 0; offset < c.plain; offset += c.pieceSize)
+      pieces.push_back(std::min(c.pieceSize, c.plain - offset));
+    pdfdeflate::StreamDeflater deflater(2, c.pieceSize, c.threads);
+    // The plain bytes in two parts, the second crossing a piece end.
+    deflater.add(plain.data(), plain.size() / 3);
+    deflater.add(plain.data() + plain.size() / 3, plain.size() - plain.size() / 3);
+    std::string out;
+    bool ok = false;
+    for (size_t i = 0; i < c.parts.size(); ++i)
+    {
+      std::string packed = Runs(c.parts[i], state);
+      ExpandRuns(packed, whole);
+      pieces.push_back(c.parts[i]);
+      if (i + 1 < c.parts.size())
+        deflater.addPacked(std::move(packed), ExpandRuns);
+      else
+        ok = deflater.finishPacked(std::move(packed), ExpandRuns, [&out](const unsigned char* bytes, size_t size) {
+          out.append(reinterpret_cast<const char*>(bytes), size);
+          return true;
+        });
+    }
+    ASSERT_TRUE(ok) << c.what;
+    EXPECT_EQ(Inflated(out, whole.size()), whole) << c.what;
+    EXPECT_EQ(out, ReferencePieces(whole, 2, pieces)) << c.what;
+  }
+}
+
+// Once packed parts were given, plain bytes are refused: finish() fails and
+// add() leaves the stream as it was.
+TEST(PieceDeflateTest, PlainBytesAfterPackedPartsAreRefused)
+{
+  std::uint64_t state = 5;
+  std::string whole;
+  pdfdeflate::StreamDeflater deflater(4, 10000, 2);
+  std::string packed = Runs(30000, state);
+  ExpandRuns(packed, whole);
+  deflater.addPacked(std::move(packed), ExpandRuns);
+  deflater.add("ignored", 7);
+  std::string out;
+  auto sink = [&out](const unsigned char* bytes, size_t size) {
+    out.append(reinterpret_cast<const char*>(bytes), size);
+    return true;
+  };
+  EXPECT_FALSE(deflater.finish("x", 1, sink));
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(deflater.finishPacked(std::string(), ExpandRuns, sink));
+  EXPECT_EQ(Inflated(out, whole.size()), whole);
 }
