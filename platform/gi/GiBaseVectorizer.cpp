@@ -2,6 +2,7 @@
 // nested drawing of drawables.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "OdGiBaseVectorizer.h"
 #include "OdGiTextStyle.h"
@@ -689,6 +690,53 @@ void OdGiBaseVectorizer::pushClipBoundary(OdGiClipBoundary* pBoundary)
   }
   m_clipStack.push_back(region);
   m_clip = m_clip.intersectWith(region);
+}
+
+void OdGiBaseVectorizer::pushClipBoundary(OdGiClipBoundary* pBoundary, OdGiAbstractClipBoundary* pClipInfo)
+{
+  const auto* pLoops = dynamic_cast<const OdGiExtendedClipBoundary*>(pClipInfo);
+  if (pBoundary == nullptr || pLoops == nullptr || pLoops->m_loopCounts.isEmpty())
+  {
+    pushClipBoundary(pBoundary);
+    return;
+  }
+  // The counts come from stored data: they must add up to the points there
+  // are, else the loops are not trusted and the plain boundary clips.
+  const auto& counts = pLoops->m_loopCounts;
+  const auto& pts = pLoops->m_loopPoints;
+  OdUInt64 total = 0;
+  for (unsigned i = 0; i < counts.size(); ++i)
+    total += OdUInt64(std::llabs(OdInt64(counts[i])));
+  if (total != pts.size())
+  {
+    pushClipBoundary(pBoundary);
+    return;
+  }
+  OdGeMatrix3d fromClip;
+  if (!pBoundary->m_xToClipSpace.inverse(fromClip, 1e-12))
+  {
+    m_clipStack.push_back(OdGiClipRegion::polygons({}));
+    m_clip = m_clip.intersectWith(m_clipStack.back());
+    return;
+  }
+  const OdGeMatrix3d toDevice = m_modelToDevice * fromClip;
+  std::vector<OdGiClipRegion::Contour> contours;
+  unsigned at = 0;
+  for (unsigned i = 0; i < counts.size(); ++i)
+  {
+    const unsigned n = unsigned(std::llabs(OdInt64(counts[i])));
+    OdGiClipRegion::Contour contour;
+    for (unsigned k = 0; k < n; ++k, ++at)
+    {
+      const OdGePoint3d d = toDevice * OdGePoint3d(pts[at].x, pts[at].y, 0.0);
+      if (std::isfinite(d.x) && std::isfinite(d.y))
+        contour.emplace_back(d.x, d.y);
+    }
+    contours.push_back(std::move(contour));
+  }
+  // Loops too short to hold an area are dropped; none left clips all away.
+  m_clipStack.push_back(OdGiClipRegion::polygons(contours));
+  m_clip = m_clip.intersectWith(m_clipStack.back());
 }
 
 void OdGiBaseVectorizer::popClipBoundary()

@@ -196,6 +196,10 @@ void OdGiGeometry::image(const OdGePoint3d&, const OdGeVector3d&, const OdGeVect
 }
 
 void OdGiGeometry::pushClipBoundary(OdGiClipBoundary*) {}
+void OdGiGeometry::pushClipBoundary(OdGiClipBoundary* pBoundary, OdGiAbstractClipBoundary*)
+{
+  pushClipBoundary(pBoundary);
+}
 void OdGiGeometry::popClipBoundary() {}
 void OdGiGeometry::pushModelTransform(const OdGeMatrix3d&) {}
 void OdGiGeometry::pushModelTransform(const OdGeVector3d& normal)

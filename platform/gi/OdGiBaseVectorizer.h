@@ -178,6 +178,7 @@ public:
   void image(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* pImage,
              const OdGePoint2d* uvBoundary = nullptr, OdUInt32 numBoundPts = 0) override;
   void pushClipBoundary(OdGiClipBoundary* pBoundary) override;
+  void pushClipBoundary(OdGiClipBoundary* pBoundary, OdGiAbstractClipBoundary* pClipInfo) override;
   void popClipBoundary() override;
   void pushModelTransform(const OdGeMatrix3d& xMat) override;
   void pushModelTransform(const OdGeVector3d& normal) override;

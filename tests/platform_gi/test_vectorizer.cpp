@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "GiTestKit.h"
 #include "OdGeScale3d.h"
@@ -336,6 +338,90 @@ TEST(GiVectorizer, ClipBoundariesOfBlocksIntersectWithTheView)
   box.addPoints(polys[0].points.data(), unsigned(polys[0].points.size()));
   EXPECT_TRUE(box.minPoint().isEqualTo(OdGePoint3d(5, 0, 0), OdGeTol(1e-6)));
   EXPECT_TRUE(box.maxPoint().isEqualTo(OdGePoint3d(10, 5, 0), OdGeTol(1e-6)));
+}
+
+// Loops pushed with a boundary clip instead of its own points: a loop inside
+// another (a mask, counted negative) is a hole; the clip-space transform
+// applies to the loops; loops whose counts do not match their points are not
+// trusted and the plain boundary clips.
+TEST(GiVectorizer, ClipBoundaryLoopsCutHolesAndAreCheckedAgainstTheirPoints)
+{
+  auto square = [](OdGiExtendedClipBoundary& x, double lo, double hi, bool mask) {
+    const OdGePoint2d pts[4] = {OdGePoint2d(lo, lo), OdGePoint2d(hi, lo), OdGePoint2d(hi, hi), OdGePoint2d(lo, hi)};
+    for (const auto& p : pts)
+      x.m_loopPoints.push_back(p);
+    x.m_loopCounts.push_back(mask ? -4 : 4);
+  };
+  struct Case
+  {
+    const char* what;
+    std::function<void(OdGiClipBoundary&, OdGiComplexClipBoundary&)> make;
+    std::vector<std::pair<double, double>> pieces;  // x ranges of the line y = 5
+  };
+  const Case cases[] = {
+    {"outline with a hole",
+     [&](OdGiClipBoundary&, OdGiComplexClipBoundary& x) {
+       square(x, 0, 10, false);
+       square(x, 3, 7, true);
+     },
+     {{0, 3}, {7, 10}}},
+    {"moved by the clip-space transform",
+     [&](OdGiClipBoundary& b, OdGiComplexClipBoundary& x) {
+       b.m_xToClipSpace = OdGeMatrix3d::translation(OdGeVector3d(-2, 0, 0));
+       square(x, 0, 10, false);
+       square(x, 3, 7, true);
+     },
+     {{2, 5}, {9, 12}}},
+    {"counts that do not add up: the plain boundary",
+     [&](OdGiClipBoundary& b, OdGiComplexClipBoundary& x) {
+       b.m_Points.push_back(OdGePoint2d(1, 1));
+       b.m_Points.push_back(OdGePoint2d(4, 9));
+       square(x, 0, 10, false);
+       x.m_loopCounts.push_back(100);
+     },
+     {{1, 4}}},
+    {"no loop with an area: nothing shows",
+     [&](OdGiClipBoundary&, OdGiComplexClipBoundary& x) {
+       x.m_loopPoints.push_back(OdGePoint2d(0, 0));
+       x.m_loopPoints.push_back(OdGePoint2d(10, 10));
+       x.m_loopCounts.push_back(2);
+     },
+     {}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    auto d = makeDrawable([&c](OdGiWorldDraw* wd) {
+      OdGiClipBoundary b;
+      OdGiComplexClipBoundary x;
+      c.make(b, x);
+      wd->geometry().pushClipBoundary(&b, &x);
+      const OdGePoint3d line[2] = {OdGePoint3d(-5, 5, 0), OdGePoint3d(15, 5, 0)};
+      wd->geometry().polyline(2, line);
+      wd->geometry().popClipBoundary();
+      wd->geometry().polyline(2, line);
+    });
+    rig.vect.draw(d.get());
+    const auto lines = rig.rec.of("polyline");
+    ASSERT_EQ(lines.size(), c.pieces.size() + 1);
+    for (size_t i = 0; i < c.pieces.size(); ++i)
+    {
+      const double a = std::min(lines[i].points.front().x, lines[i].points.back().x);
+      const double b = std::max(lines[i].points.front().x, lines[i].points.back().x);
+      EXPECT_NEAR(a, c.pieces[i].first, 1e-6);
+      EXPECT_NEAR(b, c.pieces[i].second, 1e-6);
+    }
+    EXPECT_NEAR(lines.back().points.front().x, -5, 1e-9) << "the pop ends the clip";
+    EXPECT_NEAR(lines.back().points.back().x, 15, 1e-9);
+  }
+  // A copy of a boundary shares its loops and answers its kind.
+  OdGiComplexClipBoundary x;
+  square(x, 0, 1, false);
+  std::unique_ptr<OdGiAbstractClipBoundary> copy(x.clone());
+  ASSERT_EQ(copy->boundaryType(), OdGiAbstractClipBoundary::kComplex);
+  EXPECT_EQ(static_cast<OdGiComplexClipBoundary*>(copy.get())->m_loopPoints.size(), 4u);
+  EXPECT_EQ(OdGiExtendedClipBoundary().boundaryType(), OdGiAbstractClipBoundary::kExtended);
 }
 
 TEST(GiVectorizer, DashedLinesFollowTheirPatternAndScale)
