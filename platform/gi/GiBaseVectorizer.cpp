@@ -313,6 +313,9 @@ void OdGiBaseVectorizer::setFillType(OdGiFillType f) { VT_SET_TRAIT(fillType, f)
 void OdGiBaseVectorizer::setLineWeight(int w) { VT_SET_TRAIT(lineWeight, w); }
 void OdGiBaseVectorizer::setLineTypeScale(double s) { VT_SET_TRAIT(lineTypeScale, s); }
 void OdGiBaseVectorizer::setThickness(double t) { VT_SET_TRAIT(thickness, t); }
+void OdGiBaseVectorizer::setSecondaryTrueColor(const OdCmEntityColor& c) { VT_SET_TRAIT(secondaryTrueColor, c); }
+void OdGiBaseVectorizer::setLockFlags(OdUInt32 flags) { VT_SET_TRAIT(lockFlags, flags); }
+void OdGiBaseVectorizer::setLineStyleModifiers(const OdGiDgLinetypeModifiers* p) { VT_SET_TRAIT(lineStyleModifiers, p); }
 void OdGiBaseVectorizer::setPlotStyleName(OdDbStub* id) { VT_SET_TRAIT(plotStyleName, id); }
 void OdGiBaseVectorizer::setTransparency(const OdGiTransparency& t) { VT_SET_TRAIT(transparency, t); }
 void OdGiBaseVectorizer::setDrawFlags(OdUInt32 f) { VT_SET_TRAIT(drawFlags, f); }
@@ -363,6 +366,10 @@ const OdGiSubEntityTraitsData& OdGiBaseVectorizer::effectiveTraits() const
     e.trueColor = layer.color;
   else if (e.trueColor.isByBlock())
     e.trueColor = block ? block->trueColor : OdCmEntityColor(OdCmEntityColor::kForeground);
+  if (e.secondaryTrueColor.isByLayer())
+    e.secondaryTrueColor = layer.color;
+  else if (e.secondaryTrueColor.isByBlock())
+    e.secondaryTrueColor = block ? block->trueColor : OdCmEntityColor(OdCmEntityColor::kForeground);
   if (e.lineType == nullptr)
     e.lineType = layer.lineType;
   if (e.lineWeight == kOdGiLnWtByLayer)
@@ -773,6 +780,29 @@ void OdGiBaseVectorizer::polyline(OdInt32 n, const OdGePoint3d* pts, const OdGeV
 
 void OdGiBaseVectorizer::polygon(OdInt32 n, const OdGePoint3d* pts)
 {
+  if (n > 2 && pts && (m_traits.drawFlags & kDrawContourFill) != 0 && m_traits.fillType == kOdGiFillAlways &&
+      !m_traits.secondaryTrueColor.isNone())
+  {
+    // The area in the secondary colour, then its outline in the colour:
+    // the traits are the caller's again afterwards.
+    const OdGiSubEntityTraitsData saved = m_traits;
+    m_traits.trueColor = saved.secondaryTrueColor;
+    m_traits.drawFlags &= ~OdUInt32(kDrawContourFill);
+    m_traitsChanged = true;
+    m_effectiveValid = false;
+    polygon(n, pts);
+    m_traits = saved;
+    m_traits.fillType = kOdGiFillNever;
+    m_traitsChanged = true;
+    m_effectiveValid = false;
+    std::vector<OdGePoint3d> outline(pts, pts + n);
+    outline.push_back(pts[0]);
+    polyline(OdInt32(outline.size()), outline.data());
+    m_traits = saved;
+    m_traitsChanged = true;
+    m_effectiveValid = false;
+    return;
+  }
   VT_BEGIN_PRIMITIVE();
   if (n <= 0 || !pts)
     return;

@@ -244,7 +244,9 @@ bool OdGiSubEntityTraitsData::operator==(const OdGiSubEntityTraitsData& o) const
   return trueColor == o.trueColor && layer == o.layer && lineType == o.lineType &&
          plotStyleName == o.plotStyleName && material == o.material && marker == o.marker &&
          fillType == o.fillType && lineWeight == o.lineWeight && lineTypeScale == o.lineTypeScale &&
-         thickness == o.thickness && transparency == o.transparency && drawFlags == o.drawFlags;
+         thickness == o.thickness && transparency == o.transparency && drawFlags == o.drawFlags &&
+         secondaryTrueColor == o.secondaryTrueColor && lockFlags == o.lockFlags &&
+         lineStyleModifiers == o.lineStyleModifiers;
 }
 
 OdGiLayerTraits OdGiContext::layerTraits(OdDbStub*) const

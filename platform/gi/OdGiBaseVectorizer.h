@@ -127,6 +127,12 @@ public:
   OdGiTransparency transparency() const override { return m_traits.transparency; }
   OdUInt32 drawFlags() const override { return m_traits.drawFlags; }
   OdDbStub* material() const override { return m_traits.material; }
+  void setSecondaryTrueColor(const OdCmEntityColor& color) override;
+  OdCmEntityColor secondaryTrueColor() const override { return m_traits.secondaryTrueColor; }
+  void setLockFlags(OdUInt32 lockFlags) override;
+  OdUInt32 lockFlags() const override { return m_traits.lockFlags; }
+  void setLineStyleModifiers(const OdGiDgLinetypeModifiers* pModifiers) override;
+  const OdGiDgLinetypeModifiers* lineStyleModifiers() const override { return m_traits.lineStyleModifiers; }
   void setAuxData(OdGiAuxiliaryData* pAuxData) override { m_auxData = pAuxData; }
   OdGiAuxiliaryData* auxData() const override { return m_auxData.get(); }
 

@@ -15,6 +15,7 @@ class OdGiLinetype;
 class OdGiTextStyle;
 struct OdGiPlotStylePen;
 struct OdGiSubEntityTraitsData;
+class OdGiDgLinetypeModifiers;
 
 // Line weight in hundredths of a millimetre; the negative values say where
 // the weight comes from.
@@ -122,6 +123,19 @@ public:
   // elsewhere.
   virtual void setAuxData(OdGiAuxiliaryData* pAuxData) { (void)pAuxData; }
   virtual OdGiAuxiliaryData* auxData() const { return nullptr; }
+
+  // The colour a filled area is drawn with while kDrawContourFill is set;
+  // its outline keeps the true colour.
+  virtual void setSecondaryTrueColor(const OdCmEntityColor& color) { (void)color; }
+  virtual OdCmEntityColor secondaryTrueColor() const { return OdCmEntityColor(OdCmEntityColor::kNone); }
+  // The second flag word: what the drawing code must leave as it is (bit
+  // 0x1 the colour). The traits only keep it; drawing code honours it.
+  virtual void setLockFlags(OdUInt32 lockFlags) { (void)lockFlags; }
+  virtual OdUInt32 lockFlags() const { return 0; }
+  // The line style modifiers of what follows (null: none). The traits keep
+  // the pointer: the caller keeps the modifiers alive while it draws.
+  virtual void setLineStyleModifiers(const OdGiDgLinetypeModifiers* pModifiers) { (void)pModifiers; }
+  virtual const OdGiDgLinetypeModifiers* lineStyleModifiers() const { return nullptr; }
 };
 
 // The traits as plain values; what the vectorizer keeps and devices read.
@@ -139,6 +153,9 @@ struct OdGiSubEntityTraitsData
   double thickness = 0.0;
   OdGiTransparency transparency;
   OdUInt32 drawFlags = 0;
+  OdCmEntityColor secondaryTrueColor = OdCmEntityColor(OdCmEntityColor::kNone);
+  OdUInt32 lockFlags = 0;
+  const OdGiDgLinetypeModifiers* lineStyleModifiers = nullptr;
 
   OdUInt16 color() const { return OdUInt16(trueColor.colorIndex()); }
   bool operator==(const OdGiSubEntityTraitsData& o) const;
@@ -176,6 +193,13 @@ public:
   OdGiTransparency transparency() const override { return m_data.transparency; }
   OdUInt32 drawFlags() const override { return m_data.drawFlags; }
   OdDbStub* material() const override { return m_data.material; }
+
+  void setSecondaryTrueColor(const OdCmEntityColor& color) override { m_data.secondaryTrueColor = color; }
+  OdCmEntityColor secondaryTrueColor() const override { return m_data.secondaryTrueColor; }
+  void setLockFlags(OdUInt32 flags) override { m_data.lockFlags = flags; }
+  OdUInt32 lockFlags() const override { return m_data.lockFlags; }
+  void setLineStyleModifiers(const OdGiDgLinetypeModifiers* p) override { m_data.lineStyleModifiers = p; }
+  const OdGiDgLinetypeModifiers* lineStyleModifiers() const override { return m_data.lineStyleModifiers; }
 
   const OdGiSubEntityTraitsData& data() const { return m_data; }
   OdGiSubEntityTraitsData& data() { return m_data; }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "GiTestKit.h"
+#include "OdGiDgLinetypeModifiers.h"
 #include "OdGeScale3d.h"
 #include "OdFontTable.h"
 #include "OdRxClass.h"
@@ -422,6 +423,59 @@ TEST(GiVectorizer, ClipBoundaryLoopsCutHolesAndAreCheckedAgainstTheirPoints)
   ASSERT_EQ(copy->boundaryType(), OdGiAbstractClipBoundary::kComplex);
   EXPECT_EQ(static_cast<OdGiComplexClipBoundary*>(copy.get())->m_loopPoints.size(), 4u);
   EXPECT_EQ(OdGiExtendedClipBoundary().boundaryType(), OdGiAbstractClipBoundary::kExtended);
+}
+
+// With the contour-fill flag an area is filled in the secondary colour and
+// outlined in the colour; without a secondary colour it is one area in the
+// colour. The traits are the caller's again afterwards, and the lock flags
+// and line style modifiers travel with them.
+TEST(GiVectorizer, ContourFillUsesTheSecondaryColourForTheArea)
+{
+  const OdCmEntityColor red(OdUInt8(255), OdUInt8(0), OdUInt8(0)), blue(OdUInt8(0), OdUInt8(0), OdUInt8(255));
+  for (const bool secondary : {true, false})
+  {
+    SCOPED_TRACE(secondary);
+    Rig rig;
+    OdGiDgLinetypeModifiers modifiers;
+    OdUInt32 flagsAfter = 0, locksAfter = 0;
+    OdCmEntityColor colorAfter;
+    const OdGiDgLinetypeModifiers* modifiersSeen = nullptr;
+    auto d = makeDrawable([&](OdGiWorldDraw* wd) {
+      OdGiSubEntityTraits& t = wd->subEntityTraits();
+      t.setTrueColor(red);
+      if (secondary)
+        t.setSecondaryTrueColor(blue);
+      t.setFillType(kOdGiFillAlways);
+      t.setDrawFlags(OdGiSubEntityTraits::kDrawContourFill);
+      t.setLockFlags(0x9);
+      t.setLineStyleModifiers(&modifiers);
+      const OdGePoint3d sq[4] = {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(4, 4, 0),
+                                 OdGePoint3d(0, 4, 0)};
+      wd->geometry().polygon(4, sq);
+      flagsAfter = t.drawFlags();
+      locksAfter = t.lockFlags();
+      colorAfter = t.trueColor();
+      modifiersSeen = rig.vect.effectiveTraits().lineStyleModifiers;
+    });
+    rig.vect.draw(d.get());
+    const auto areas = rig.rec.of("polygon");
+    const auto outlines = rig.rec.of("polyline");
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0].color.color(), (secondary ? blue : red).color());
+    if (secondary)
+    {
+      ASSERT_EQ(outlines.size(), 1u);
+      EXPECT_EQ(outlines[0].color.color(), red.color());
+      ASSERT_EQ(outlines[0].points.size(), 5u);
+      EXPECT_TRUE(outlines[0].points.front().isEqualTo(outlines[0].points.back())) << "closed";
+    }
+    else
+      EXPECT_TRUE(outlines.empty());
+    EXPECT_EQ(flagsAfter, OdUInt32(OdGiSubEntityTraits::kDrawContourFill));
+    EXPECT_EQ(colorAfter.color(), red.color());
+    EXPECT_EQ(locksAfter, 0x9u);
+    EXPECT_EQ(modifiersSeen, &modifiers);
+  }
 }
 
 TEST(GiVectorizer, DashedLinesFollowTheirPatternAndScale)
