@@ -36,8 +36,8 @@ void converterAssertion(const char* expression, const char* fileName, int lineNu
 
 // The modules of this build, entered by name so that every later step loads
 // them as modules: the DWF and PDF imports, the bitmap device, the plot
-// settings validator and the plot style services. The others of the table are not part of this build
-// (the DGN modules come with the DGN import).
+// settings validator and the plot style services. The others of the table
+// are not part of this build (the DGN modules come with the DGN import).
 void registerModuleTable()
 {
   registerImportModules();

@@ -167,7 +167,8 @@ bool loadPlotStyleTable(OdGiContextForDbDatabase* pContext, OdDbDatabase* pDb, O
   }
   catch (const OdError& e)
   {
-    logMessageString("Unable to read plot style table", odStringToUtf8(fullPath) + ": " + odStringToUtf8(e.description()));
+    logMessageString("Unable to read plot style table",
+                     odStringToUtf8(fullPath) + ": " + odStringToUtf8(e.description()));
     return false;
   }
   return true;
