@@ -316,6 +316,7 @@ void OdGiBaseVectorizer::setThickness(double t) { VT_SET_TRAIT(thickness, t); }
 void OdGiBaseVectorizer::setSecondaryTrueColor(const OdCmEntityColor& c) { VT_SET_TRAIT(secondaryTrueColor, c); }
 void OdGiBaseVectorizer::setLockFlags(OdUInt32 flags) { VT_SET_TRAIT(lockFlags, flags); }
 void OdGiBaseVectorizer::setLineStyleModifiers(const OdGiDgLinetypeModifiers* p) { VT_SET_TRAIT(lineStyleModifiers, p); }
+void OdGiBaseVectorizer::setMapper(const OdGiMapper* p) { VT_SET_TRAIT(mapper, p); }
 void OdGiBaseVectorizer::setPlotStyleName(OdDbStub* id) { VT_SET_TRAIT(plotStyleName, id); }
 void OdGiBaseVectorizer::setTransparency(const OdGiTransparency& t) { VT_SET_TRAIT(transparency, t); }
 void OdGiBaseVectorizer::setDrawFlags(OdUInt32 f) { VT_SET_TRAIT(drawFlags, f); }

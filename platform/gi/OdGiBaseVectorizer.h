@@ -133,6 +133,8 @@ public:
   OdUInt32 lockFlags() const override { return m_traits.lockFlags; }
   void setLineStyleModifiers(const OdGiDgLinetypeModifiers* pModifiers) override;
   const OdGiDgLinetypeModifiers* lineStyleModifiers() const override { return m_traits.lineStyleModifiers; }
+  void setMapper(const OdGiMapper* pMapper) override;
+  const OdGiMapper* mapper() const override { return m_traits.mapper; }
   void setAuxData(OdGiAuxiliaryData* pAuxData) override { m_auxData = pAuxData; }
   OdGiAuxiliaryData* auxData() const override { return m_auxData.get(); }
 

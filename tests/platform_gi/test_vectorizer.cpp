@@ -8,6 +8,7 @@
 
 #include "GiTestKit.h"
 #include "OdGiDgLinetypeModifiers.h"
+#include "OdGiLightTraits.h"
 #include "OdGeScale3d.h"
 #include "OdFontTable.h"
 #include "OdRxClass.h"
@@ -440,6 +441,8 @@ TEST(GiVectorizer, ContourFillUsesTheSecondaryColourForTheArea)
     OdUInt32 flagsAfter = 0, locksAfter = 0;
     OdCmEntityColor colorAfter;
     const OdGiDgLinetypeModifiers* modifiersSeen = nullptr;
+    OdGiMapper mapper;
+    const OdGiMapper* mapperSeen = nullptr;
     auto d = makeDrawable([&](OdGiWorldDraw* wd) {
       OdGiSubEntityTraits& t = wd->subEntityTraits();
       t.setTrueColor(red);
@@ -449,6 +452,7 @@ TEST(GiVectorizer, ContourFillUsesTheSecondaryColourForTheArea)
       t.setDrawFlags(OdGiSubEntityTraits::kDrawContourFill);
       t.setLockFlags(0x9);
       t.setLineStyleModifiers(&modifiers);
+      t.setMapper(&mapper);
       const OdGePoint3d sq[4] = {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(4, 4, 0),
                                  OdGePoint3d(0, 4, 0)};
       wd->geometry().polygon(4, sq);
@@ -456,6 +460,7 @@ TEST(GiVectorizer, ContourFillUsesTheSecondaryColourForTheArea)
       locksAfter = t.lockFlags();
       colorAfter = t.trueColor();
       modifiersSeen = rig.vect.effectiveTraits().lineStyleModifiers;
+      mapperSeen = rig.vect.effectiveTraits().mapper;
     });
     rig.vect.draw(d.get());
     const auto areas = rig.rec.of("polygon");
@@ -475,7 +480,44 @@ TEST(GiVectorizer, ContourFillUsesTheSecondaryColourForTheArea)
     EXPECT_EQ(colorAfter.color(), red.color());
     EXPECT_EQ(locksAfter, 0x9u);
     EXPECT_EQ(modifiersSeen, &modifiers);
+    EXPECT_EQ(mapperSeen, &mapper);
   }
+}
+
+// A light asks the traits it is given for its kind's interface; the
+// vectorizer offers none, so the light hands over nothing and the drawing
+// goes on with what the light draws.
+TEST(GiVectorizer, LightsFindNoLightTraitsInTheVectorizer)
+{
+  Rig rig;
+  struct Light : OdGiDrawable
+  {
+    mutable bool asked = false, offered = true;
+    OdUInt32 setAttributes(OdGiDrawableTraits* t) const override
+    {
+      asked = true;
+      offered = dynamic_cast<OdGiPointLightTraits*>(t) != nullptr;
+      if (auto* p = dynamic_cast<OdGiPointLightTraits*>(t))
+      {
+        OdGiLightAttenuation a;
+        a.setAttenuationType(OdGiLightAttenuation::kInverseLinear);
+        p->setAttenuation(a);
+      }
+      return 0;
+    }
+    bool worldDraw(OdGiWorldDraw* wd) const override
+    {
+      const OdGePoint3d line[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)};
+      wd->geometry().polyline(2, line);
+      return true;
+    }
+    DrawableType drawableType() const override { return kPointLight; }
+  };
+  OdSmartPtr<Light> light = OdRxObjectImpl<Light>::createObject();
+  rig.vect.draw(light.get());
+  EXPECT_TRUE(light->asked);
+  EXPECT_FALSE(light->offered);
+  EXPECT_EQ(rig.rec.of("polyline").size(), 1u);
 }
 
 TEST(GiVectorizer, DashedLinesFollowTheirPatternAndScale)
