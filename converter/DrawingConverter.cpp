@@ -11,6 +11,7 @@
 #include "OdRxDynamicLinker.h"
 #include "OdAssert.h"
 #include "OdCharMapper.h"
+#include "PlotStyleSheets.h"
 #include "RasterInput.h"
 #include "TRANS_BASE2.h"
 
@@ -34,14 +35,15 @@ void converterAssertion(const char* expression, const char* fileName, int lineNu
 }
 
 // The modules of this build, entered by name so that every later step loads
-// them as modules: the DWF and PDF imports, the bitmap device and the plot
-// settings validator. The others of the table are not part of this build
-// (the DGN modules come with the DGN import).
+// them as modules: the DWF and PDF imports, the bitmap device, the plot
+// settings validator and the plot style services. The others of the table
+// are not part of this build (the DGN modules come with the DGN import).
 void registerModuleTable()
 {
   registerImportModules();
   odgsRegisterBitmapModule();
   odrxDynamicLinker()->registerStaticModule(OdString(L"PlotSettingsValidator"), odDbCreatePlotSettingsValidatorModule);
+  registerPlotStyleServicesModule();
 }
 
 int loadCharacterMapping()

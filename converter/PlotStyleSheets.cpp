@@ -7,6 +7,7 @@
 #include "MessageLog.h"
 #include "OdFileStream.h"
 #include "OdPsPlotStyles.h"
+#include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
@@ -100,15 +101,36 @@ private:
   std::map<OdString, OdGiPlotStylePen, OdPsNameLess> m_named;
 };
 
+// What lets a drawing context load a table from a stream: the module it
+// loads by name reads the file, this turns the table into pens.
+class PenReader : public OdGiPlotStyleTableReader
+{
+public:
+  OdGiPlotStyleTablePtr readPens(OdRxModule* pServices, OdStreamBuf* pStream) const override
+  {
+    OdPsPlotStyleServicesPtr services = OdPsPlotStyleServices::cast(pServices);
+    if (services.isNull())
+      return OdGiPlotStyleTablePtr();
+    return plotStylePens(services->readPlotStyleTable(pStream).get());
+  }
+};
+
 } // namespace
 
-OdPsPlotStyleServicesPtr plotStyleServices()
+void registerPlotStyleServicesModule()
 {
   static const bool registered = [] {
     odrxDynamicLinker()->registerStaticModule(OdString(kServicesModule), odPsCreatePlotStyleServicesModule);
+    OdSmartPtr<PenReader> reader(new OdRxObjectImpl<PenReader>(), kOdRxAttach);
+    OdPsPlotStyleServices::desc()->addX(OdGiPlotStyleTableReader::desc(), reader.get());
     return true;
   }();
   (void)registered;
+}
+
+OdPsPlotStyleServicesPtr plotStyleServices()
+{
+  registerPlotStyleServicesModule();
   try
   {
     return OdPsPlotStyleServices::cast(odrxDynamicLinker()->loadModule(OdString(kServicesModule)).get());
@@ -136,30 +158,19 @@ bool loadPlotStyleTable(OdGiContextForDbDatabase* pContext, OdDbDatabase* pDb, O
   const OdString fullPath = services.findFile(styleSheet, pDb);
   if (fullPath.isEmpty())
     return false;
-  OdPsPlotStyleServicesPtr reader = plotStyleServices();
-  if (reader.isNull())
-  {
-    logMessage("Unable to load Plot Style Services, CTB File Ignored");
-    return false;
-  }
-  OdPsPlotStyleTablePtr table;
+  registerPlotStyleServicesModule();
   try
   {
     OdStreamBufPtr stream(OdFileStream::create(fullPath, OdFileMode::kFileRead).get());
     traceMessage("Load Plot Style Table");
-    table = reader->readPlotStyleTable(stream.get());
+    pContext->loadPlotStyleTable(stream.get());
   }
   catch (const OdError& e)
   {
-    logMessageString("Unable to read plot style table", odStringToUtf8(e.description()));
+    logMessageString("Unable to read plot style table",
+                     odStringToUtf8(fullPath) + ": " + odStringToUtf8(e.description()));
     return false;
   }
-  if (table.isNull())
-  {
-    logMessageString("Unable to read plot style table", odStringToUtf8(fullPath));
-    return false;
-  }
-  pContext->setPlotStyleTable(plotStylePens(table.get()).get());
   return true;
 }
 

@@ -21,6 +21,12 @@ void registerPlotSettingsValidatorModule();
 // that took the style sheet.
 int applyPlotStyleSheet(OdDbDatabase* pDb, OdDbHostAppServices& services, const OdString& styleSheet);
 
+// Enters the plot style services module ("PlotStyleServices") in the static
+// module table, with the reader that lets a drawing context load a table
+// from a stream through it (OdGiContextForDbDatabase::loadPlotStyleTable).
+// Harmless when repeated.
+void registerPlotStyleServicesModule();
+
 // The plot style services module (registered and loaded once); null when
 // it cannot be loaded.
 OdSmartPtr<OdPsPlotStyleServices> plotStyleServices();
@@ -30,8 +36,8 @@ OdSmartPtr<OdPsPlotStyleServices> plotStyleServices();
 OdGiPlotStyleTablePtr plotStylePens(const OdPsPlotStyleTable* pTable);
 
 // Finds the named table through the host services and, when the file can be
-// opened and read, gives it to the context as the table the drawing is drawn
-// with (traced "Load Plot Style Table"). Does nothing for an empty name.
+// opened and read, loads it into the context as the table the drawing is
+// drawn with (traced "Load Plot Style Table"). Does nothing for an empty name.
 // Returns whether a table was loaded; a file that cannot be found, opened
 // or read is logged and leaves the context without a table.
 bool loadPlotStyleTable(OdGiContextForDbDatabase* pContext, OdDbDatabase* pDb, OdDbHostAppServices& services,

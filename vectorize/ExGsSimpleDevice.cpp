@@ -242,8 +242,11 @@ void ExSimpleView::onTraitsModified()
   const OdGiSubEntityTraitsData& traits = effectiveTraits();
   if (!state().noColorChange)
   {
-    if (traits.trueColor.isByColor())
-      device->setTrueColor(traits.trueColor.color() & 0xFFFFFF);
+    // The device takes red in the low byte; the colour value keeps it in
+    // the third.
+    const OdCmEntityColor& c = traits.trueColor;
+    if (c.isByColor())
+      device->setTrueColor(unsigned(c.red()) | unsigned(c.green()) << 8 | unsigned(c.blue()) << 16);
     else
       device->setColorIndex(OdUInt16(traits.trueColor.colorIndex()));
   }

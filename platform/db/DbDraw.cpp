@@ -213,6 +213,35 @@ void drawThickness(OdGiWorldDraw* pWd, const OdGeVector3d& extrusion, const std:
   }
 }
 
+std::vector<OdGePoint3d> strokeJoins(OdGiWorldDraw* pWd, double deviation,
+                                     const std::function<void(OdGiGeometrySimplifier&)>& stroke)
+{
+  struct Collect : OdGiGeometrySimplifier
+  {
+    std::vector<OdGePoint3d> points;
+    void add(OdInt32 count, const OdGePoint3d* pts)
+    {
+      for (OdInt32 i = 0; i < count && points.size() < 4096; ++i)
+        points.push_back(pts[i]);
+    }
+    void polylineOut(OdInt32 count, const OdGePoint3d* pts) override { add(count, pts); }
+    void polygonOut(OdInt32 count, const OdGePoint3d* pts, const OdGeVector3d*) override { add(count, pts); }
+    void polygonWithHolesOut(OdInt32 contours, const OdInt32* counts, const OdGePoint3d* pts) override
+    {
+      for (OdInt32 i = 0; i < contours; ++i)
+      {
+        add(counts[i], pts);
+        pts += counts[i];
+      }
+    }
+  } sink;
+  sink.setDrawContext(dynamic_cast<OdGiConveyorContext*>(pWd));
+  if (std::isfinite(deviation) && deviation > 0)
+    sink.setDeviation(deviation);
+  stroke(sink);
+  return sink.points;
+}
+
 OdGiTextStyle textStyleOf(const OdGiCommonDraw* pWd, const OdDbObjectId& styleId)
 {
   if (const OdGiContextForDbDatabase* ctx = dbContext(pWd))

@@ -10,6 +10,8 @@
 #include "OdDbEntities.h"
 #include "OdGiDrawable.h"
 
+class OdGiGeometrySimplifier;
+
 namespace dbdraw
 {
 // Draws an object of the class (or of a class derived from it, unless a
@@ -73,6 +75,13 @@ void drawNested(OdGiWorldDraw* pWd, const OdDbObject* pObj);
 // extrusion the copy would fall onto the entity, and nothing is added.
 void drawThickness(OdGiWorldDraw* pWd, const OdGeVector3d& extrusion, const std::vector<OdGePoint3d>& joins,
                    const std::function<void()>& drawAgain);
+
+// The vertices of the strokes that `stroke` sends into a simplifier (model
+// coordinates, curves kept to `deviation`), where text or a shape with a
+// thickness joins its two copies as a polyline joins them at its vertices.
+// At most 4,096: beyond that the joins would only blacken the glyphs.
+std::vector<OdGePoint3d> strokeJoins(OdGiWorldDraw* pWd, double deviation,
+                                     const std::function<void(OdGiGeometrySimplifier&)>& stroke);
 
 // Registration of each file's drawing functions.
 void registerCurves();

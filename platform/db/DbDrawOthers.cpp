@@ -7,6 +7,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include "OdDbSymbolTableRecord.h"
+#include "OdGiConveyorGeometry.h"
 #include "OdGiRasterImageFile.h"
 
 namespace dbdraw
@@ -362,7 +363,20 @@ bool drawShape(const OdDbObject* o, OdGiWorldDraw* pWd)
   style.setTextSize(size);
   const OdGeVector3d n = safeNormal(e->dxfGroups().getPoint(210, OdGePoint3d(0, 0, 1), "AcDbShape") - OdGePoint3d());
   const OdGeVector3d dir = OdGeMatrix3d::planeToWorld(n) * OdGeVector3d(std::cos(rot), std::sin(rot), 0);
-  pWd->geometry().shape(at, n, dir, code, &style);
+  auto draw = [&] { pWd->geometry().shape(at, n, dir, code, &style); };
+  draw();
+  // A shape with a thickness is extruded as text is.
+  const double thickness = e->dxfGroups().getDouble(39, 0.0, "AcDbShape");
+  if (thickness != 0.0 && std::isfinite(thickness))
+  {
+    const double ob = style.obliquingAngle();
+    const OdGeVector3d u = dir * (size * style.xScale());
+    const OdGeVector3d v = n.crossProduct(dir) * (size * std::cos(ob)) + dir * (size * std::sin(ob));
+    const auto joins = strokeJoins(pWd, size / 50.0, [&](OdGiGeometrySimplifier& s) {
+      s.shapeProc(at, u, v, code, &style);
+    });
+    drawThickness(pWd, n * thickness, joins, draw);
+  }
   return true;
 }
 

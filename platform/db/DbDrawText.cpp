@@ -39,45 +39,6 @@ OdGiTextStyle loadedStyle(const OdGiCommonDraw* pWd, const OdDbObjectId& styleId
   return style;
 }
 
-// The vertices of a text's strokes (model coordinates), where a text with
-// a thickness joins its two copies, as a polyline joins them at its
-// vertices. Bounded: beyond that many, the joins would only blacken the
-// text.
-constexpr size_t kMaxJoins = 4096;
-
-std::vector<OdGePoint3d> strokeJoins(OdGiWorldDraw* pWd, const OdGePoint3d& p, const OdGeVector3d& n,
-                                     const OdGeVector3d& dir, const OdString& str, const OdGiTextStyle& style)
-{
-  struct Collect : OdGiGeometrySimplifier
-  {
-    std::vector<OdGePoint3d> points;
-    void add(OdInt32 count, const OdGePoint3d* pts)
-    {
-      for (OdInt32 i = 0; i < count && points.size() < kMaxJoins; ++i)
-        points.push_back(pts[i]);
-    }
-    void polylineOut(OdInt32 count, const OdGePoint3d* pts) override { add(count, pts); }
-    void polygonOut(OdInt32 count, const OdGePoint3d* pts, const OdGeVector3d*) override { add(count, pts); }
-    void polygonWithHolesOut(OdInt32 contours, const OdInt32* counts, const OdGePoint3d* pts) override
-    {
-      for (OdInt32 i = 0; i < contours; ++i)
-      {
-        add(counts[i], pts);
-        pts += counts[i];
-      }
-    }
-  } sink;
-  sink.setDrawContext(dynamic_cast<OdGiConveyorContext*>(pWd));
-  const double h = style.textSize();
-  sink.setDeviation(h / 50.0);
-  const double ob = style.obliquingAngle();
-  const OdGeVector3d up = n.crossProduct(dir);
-  const OdGeVector3d u = dir * (h * style.xScale());
-  const OdGeVector3d v = up * (h * std::cos(ob)) + dir * (h * std::sin(ob));
-  sink.textProc(p, u, v, str.c_str(), str.getLength(), false, &style);
-  return sink.points;
-}
-
 void drawSingleLine(const OdDbText* e, const OdString& str, OdGiWorldDraw* pWd, const OdGePoint3d& position)
 {
   if (str.isEmpty())
@@ -152,7 +113,15 @@ void drawSingleLine(const OdDbText* e, const OdString& str, OdGiWorldDraw* pWd, 
   draw();
   const double thickness = e->thickness();
   if (thickness != 0.0 && std::isfinite(thickness))
-    drawThickness(pWd, n * thickness, strokeJoins(pWd, p, n, dir, str, style), draw);
+  {
+    const double h = style.textSize(), ob = style.obliquingAngle();
+    const OdGeVector3d u = dir * (h * style.xScale());
+    const OdGeVector3d v = n.crossProduct(dir) * (h * std::cos(ob)) + dir * (h * std::sin(ob));
+    const auto joins = strokeJoins(pWd, h / 50.0, [&](OdGiGeometrySimplifier& s) {
+      s.textProc(p, u, v, str.c_str(), str.getLength(), false, &style);
+    });
+    drawThickness(pWd, n * thickness, joins, draw);
+  }
 }
 
 void drawTextAsMText(const OdDbText* e, OdGiWorldDraw* pWd, const OdGiDrawOverrides& ov);

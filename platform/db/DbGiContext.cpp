@@ -111,6 +111,14 @@ void OdGiContextForDbDatabase::setPlotStyleTable(OdGiPlotStyleTable* pTable)
   m_hasPlotStyles = pTable != nullptr;
 }
 
+void OdGiContextForDbDatabase::loadPlotStyleTable(OdStreamBuf* pStream)
+{
+  // A table that fails to load must not leave the previous one in force:
+  // the output would show pens nobody asked for.
+  setPlotStyleTable(nullptr);
+  setPlotStyleTable(odgiReadPlotStyleTable(pStream).get());
+}
+
 OdString OdGiContextForDbDatabase::plotStyleNameOf(OdDbStub* id) const
 {
   if (id == nullptr)

@@ -42,6 +42,10 @@ public:
   // replace colours, line weights and line types while drawing; the
   // drawing itself is not changed.
   void setPlotStyleTable(OdGiPlotStyleTable* pTable);
+  // Reads a CTB or STB table from the stream (odgiReadPlotStyleTable) and
+  // draws with it from now on. On failure the context is left without a
+  // table and the OdError is passed on.
+  void loadPlotStyleTable(OdStreamBuf* pStream);
   OdGiPlotStyleTable* plotStyleTable() const { return m_plotStyles.get(); }
   // The name of a plot style name object (the key it is stored under in the
   // drawing's plot style name dictionary); "Normal" for a null id.

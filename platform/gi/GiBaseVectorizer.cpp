@@ -2,6 +2,7 @@
 // nested drawing of drawables.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "OdGiBaseVectorizer.h"
 #include "OdGiTextStyle.h"
@@ -312,6 +313,10 @@ void OdGiBaseVectorizer::setFillType(OdGiFillType f) { VT_SET_TRAIT(fillType, f)
 void OdGiBaseVectorizer::setLineWeight(int w) { VT_SET_TRAIT(lineWeight, w); }
 void OdGiBaseVectorizer::setLineTypeScale(double s) { VT_SET_TRAIT(lineTypeScale, s); }
 void OdGiBaseVectorizer::setThickness(double t) { VT_SET_TRAIT(thickness, t); }
+void OdGiBaseVectorizer::setSecondaryTrueColor(const OdCmEntityColor& c) { VT_SET_TRAIT(secondaryTrueColor, c); }
+void OdGiBaseVectorizer::setLockFlags(OdUInt32 flags) { VT_SET_TRAIT(lockFlags, flags); }
+void OdGiBaseVectorizer::setLineStyleModifiers(const OdGiDgLinetypeModifiers* p) { VT_SET_TRAIT(lineStyleModifiers, p); }
+void OdGiBaseVectorizer::setMapper(const OdGiMapper* p) { VT_SET_TRAIT(mapper, p); }
 void OdGiBaseVectorizer::setPlotStyleName(OdDbStub* id) { VT_SET_TRAIT(plotStyleName, id); }
 void OdGiBaseVectorizer::setTransparency(const OdGiTransparency& t) { VT_SET_TRAIT(transparency, t); }
 void OdGiBaseVectorizer::setDrawFlags(OdUInt32 f) { VT_SET_TRAIT(drawFlags, f); }
@@ -362,6 +367,10 @@ const OdGiSubEntityTraitsData& OdGiBaseVectorizer::effectiveTraits() const
     e.trueColor = layer.color;
   else if (e.trueColor.isByBlock())
     e.trueColor = block ? block->trueColor : OdCmEntityColor(OdCmEntityColor::kForeground);
+  if (e.secondaryTrueColor.isByLayer())
+    e.secondaryTrueColor = layer.color;
+  else if (e.secondaryTrueColor.isByBlock())
+    e.secondaryTrueColor = block ? block->trueColor : OdCmEntityColor(OdCmEntityColor::kForeground);
   if (e.lineType == nullptr)
     e.lineType = layer.lineType;
   if (e.lineWeight == kOdGiLnWtByLayer)
@@ -691,6 +700,53 @@ void OdGiBaseVectorizer::pushClipBoundary(OdGiClipBoundary* pBoundary)
   m_clip = m_clip.intersectWith(region);
 }
 
+void OdGiBaseVectorizer::pushClipBoundary(OdGiClipBoundary* pBoundary, OdGiAbstractClipBoundary* pClipInfo)
+{
+  const auto* pLoops = dynamic_cast<const OdGiExtendedClipBoundary*>(pClipInfo);
+  if (pBoundary == nullptr || pLoops == nullptr || pLoops->m_loopCounts.isEmpty())
+  {
+    pushClipBoundary(pBoundary);
+    return;
+  }
+  // The counts come from stored data: they must add up to the points there
+  // are, else the loops are not trusted and the plain boundary clips.
+  const auto& counts = pLoops->m_loopCounts;
+  const auto& pts = pLoops->m_loopPoints;
+  OdUInt64 total = 0;
+  for (unsigned i = 0; i < counts.size(); ++i)
+    total += OdUInt64(std::llabs(OdInt64(counts[i])));
+  if (total != pts.size())
+  {
+    pushClipBoundary(pBoundary);
+    return;
+  }
+  OdGeMatrix3d fromClip;
+  if (!pBoundary->m_xToClipSpace.inverse(fromClip, 1e-12))
+  {
+    m_clipStack.push_back(OdGiClipRegion::polygons({}));
+    m_clip = m_clip.intersectWith(m_clipStack.back());
+    return;
+  }
+  const OdGeMatrix3d toDevice = m_modelToDevice * fromClip;
+  std::vector<OdGiClipRegion::Contour> contours;
+  unsigned at = 0;
+  for (unsigned i = 0; i < counts.size(); ++i)
+  {
+    const unsigned n = unsigned(std::llabs(OdInt64(counts[i])));
+    OdGiClipRegion::Contour contour;
+    for (unsigned k = 0; k < n; ++k, ++at)
+    {
+      const OdGePoint3d d = toDevice * OdGePoint3d(pts[at].x, pts[at].y, 0.0);
+      if (std::isfinite(d.x) && std::isfinite(d.y))
+        contour.emplace_back(d.x, d.y);
+    }
+    contours.push_back(std::move(contour));
+  }
+  // Loops too short to hold an area are dropped; none left clips all away.
+  m_clipStack.push_back(OdGiClipRegion::polygons(contours));
+  m_clip = m_clip.intersectWith(m_clipStack.back());
+}
+
 void OdGiBaseVectorizer::popClipBoundary()
 {
   if (m_clipStack.empty())
@@ -725,6 +781,29 @@ void OdGiBaseVectorizer::polyline(OdInt32 n, const OdGePoint3d* pts, const OdGeV
 
 void OdGiBaseVectorizer::polygon(OdInt32 n, const OdGePoint3d* pts)
 {
+  if (n > 2 && pts && (m_traits.drawFlags & kDrawContourFill) != 0 && m_traits.fillType == kOdGiFillAlways &&
+      !m_traits.secondaryTrueColor.isNone())
+  {
+    // The area in the secondary colour, then its outline in the colour:
+    // the traits are the caller's again afterwards.
+    const OdGiSubEntityTraitsData saved = m_traits;
+    m_traits.trueColor = saved.secondaryTrueColor;
+    m_traits.drawFlags &= ~OdUInt32(kDrawContourFill);
+    m_traitsChanged = true;
+    m_effectiveValid = false;
+    polygon(n, pts);
+    m_traits = saved;
+    m_traits.fillType = kOdGiFillNever;
+    m_traitsChanged = true;
+    m_effectiveValid = false;
+    std::vector<OdGePoint3d> outline(pts, pts + n);
+    outline.push_back(pts[0]);
+    polyline(OdInt32(outline.size()), outline.data());
+    m_traits = saved;
+    m_traitsChanged = true;
+    m_effectiveValid = false;
+    return;
+  }
   VT_BEGIN_PRIMITIVE();
   if (n <= 0 || !pts)
     return;

@@ -196,6 +196,10 @@ void OdGiGeometry::image(const OdGePoint3d&, const OdGeVector3d&, const OdGeVect
 }
 
 void OdGiGeometry::pushClipBoundary(OdGiClipBoundary*) {}
+void OdGiGeometry::pushClipBoundary(OdGiClipBoundary* pBoundary, OdGiAbstractClipBoundary*)
+{
+  pushClipBoundary(pBoundary);
+}
 void OdGiGeometry::popClipBoundary() {}
 void OdGiGeometry::pushModelTransform(const OdGeMatrix3d&) {}
 void OdGiGeometry::pushModelTransform(const OdGeVector3d& normal)
@@ -240,7 +244,9 @@ bool OdGiSubEntityTraitsData::operator==(const OdGiSubEntityTraitsData& o) const
   return trueColor == o.trueColor && layer == o.layer && lineType == o.lineType &&
          plotStyleName == o.plotStyleName && material == o.material && marker == o.marker &&
          fillType == o.fillType && lineWeight == o.lineWeight && lineTypeScale == o.lineTypeScale &&
-         thickness == o.thickness && transparency == o.transparency && drawFlags == o.drawFlags;
+         thickness == o.thickness && transparency == o.transparency && drawFlags == o.drawFlags &&
+         secondaryTrueColor == o.secondaryTrueColor && lockFlags == o.lockFlags &&
+         lineStyleModifiers == o.lineStyleModifiers && mapper == o.mapper;
 }
 
 OdGiLayerTraits OdGiContext::layerTraits(OdDbStub*) const

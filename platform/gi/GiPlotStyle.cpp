@@ -5,9 +5,30 @@
 #include <algorithm>
 #include <cmath>
 
+#include "OdError.h"
 #include "OdRxClass.h"
+#include "OdRxDynamicLinker.h"
 
 RX_DEFINE_BUILTIN_MEMBERS(OdGiPlotStyleTable, OdRxObject, nullptr)
+RX_DEFINE_BUILTIN_MEMBERS(OdGiPlotStyleTableReader, OdRxObject, nullptr)
+
+const wchar_t kOdGiPlotStyleServicesModule[] = L"PlotStyleServices";
+
+OdGiPlotStyleTablePtr odgiReadPlotStyleTable(OdStreamBuf* pStream)
+{
+  if (pStream == nullptr)
+    throw OdError(eNullPtr);
+  OdRxModulePtr module = odrxDynamicLinker()->loadModule(OdString(kOdGiPlotStyleServicesModule), true);
+  if (module.isNull())
+    throw OdError(eLoadFailed, OdString(kOdGiPlotStyleServicesModule));
+  OdGiPlotStyleTableReaderPtr reader = OdGiPlotStyleTableReader::cast(module.get());
+  if (reader.isNull())
+    throw OdError(eNotApplicable, OdString(L"no plot style reader is attached to the module"));
+  OdGiPlotStyleTablePtr table = reader->readPens(module.get(), pStream);
+  if (table.isNull())
+    throw OdError(eInvalidInput, OdString(L"the stream holds no readable plot style table"));
+  return table;
+}
 
 OdCmEntityColor odgiPlotStyleColor(const OdGiPlotStylePen& pen, const OdCmEntityColor& objectColor)
 {

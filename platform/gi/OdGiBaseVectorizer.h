@@ -127,6 +127,14 @@ public:
   OdGiTransparency transparency() const override { return m_traits.transparency; }
   OdUInt32 drawFlags() const override { return m_traits.drawFlags; }
   OdDbStub* material() const override { return m_traits.material; }
+  void setSecondaryTrueColor(const OdCmEntityColor& color) override;
+  OdCmEntityColor secondaryTrueColor() const override { return m_traits.secondaryTrueColor; }
+  void setLockFlags(OdUInt32 lockFlags) override;
+  OdUInt32 lockFlags() const override { return m_traits.lockFlags; }
+  void setLineStyleModifiers(const OdGiDgLinetypeModifiers* pModifiers) override;
+  const OdGiDgLinetypeModifiers* lineStyleModifiers() const override { return m_traits.lineStyleModifiers; }
+  void setMapper(const OdGiMapper* pMapper) override;
+  const OdGiMapper* mapper() const override { return m_traits.mapper; }
   void setAuxData(OdGiAuxiliaryData* pAuxData) override { m_auxData = pAuxData; }
   OdGiAuxiliaryData* auxData() const override { return m_auxData.get(); }
 
@@ -178,6 +186,7 @@ public:
   void image(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* pImage,
              const OdGePoint2d* uvBoundary = nullptr, OdUInt32 numBoundPts = 0) override;
   void pushClipBoundary(OdGiClipBoundary* pBoundary) override;
+  void pushClipBoundary(OdGiClipBoundary* pBoundary, OdGiAbstractClipBoundary* pClipInfo) override;
   void popClipBoundary() override;
   void pushModelTransform(const OdGeMatrix3d& xMat) override;
   void pushModelTransform(const OdGeVector3d& normal) override;

@@ -15,6 +15,8 @@ class OdGiLinetype;
 class OdGiTextStyle;
 struct OdGiPlotStylePen;
 struct OdGiSubEntityTraitsData;
+class OdGiDgLinetypeModifiers;
+class OdGsCache;
 
 // Line weight in hundredths of a millimetre; the negative values say where
 // the weight comes from.
@@ -75,6 +77,31 @@ protected:
 };
 typedef OdSmartPtr<OdGiLayerOverrides> OdGiLayerOverridesPtr;
 
+// How a material is laid onto a surface: its projection, tiling in each
+// direction and automatic transform (each 1 by default: planar, tiled, no
+// automatic transform), and its own transform.
+class OdGiMapper
+{
+public:
+  OdInt32 projection() const { return m_projection; }
+  void setProjection(OdInt32 projection) { m_projection = projection; }
+  OdInt32 uTiling() const { return m_uTiling; }
+  void setUTiling(OdInt32 tiling) { m_uTiling = tiling; }
+  OdInt32 vTiling() const { return m_vTiling; }
+  void setVTiling(OdInt32 tiling) { m_vTiling = tiling; }
+  OdInt32 autoTransform() const { return m_autoTransform; }
+  void setAutoTransform(OdInt32 autoTransform) { m_autoTransform = autoTransform; }
+  const OdGeMatrix3d& transform() const { return m_transform; }
+  void setTransform(const OdGeMatrix3d& transform) { m_transform = transform; }
+
+private:
+  OdInt32 m_projection = 1;
+  OdInt32 m_uTiling = 1;
+  OdInt32 m_vTiling = 1;
+  OdInt32 m_autoTransform = 1;
+  OdGeMatrix3d m_transform;
+};
+
 class OdGiSubEntityTraits
 {
 public:
@@ -122,6 +149,23 @@ public:
   // elsewhere.
   virtual void setAuxData(OdGiAuxiliaryData* pAuxData) { (void)pAuxData; }
   virtual OdGiAuxiliaryData* auxData() const { return nullptr; }
+
+  // The colour a filled area is drawn with while kDrawContourFill is set;
+  // its outline keeps the true colour.
+  virtual void setSecondaryTrueColor(const OdCmEntityColor& color) { (void)color; }
+  virtual OdCmEntityColor secondaryTrueColor() const { return OdCmEntityColor(OdCmEntityColor::kNone); }
+  // The second flag word: what the drawing code must leave as it is (bit
+  // 0x1 the colour). The traits only keep it; drawing code honours it.
+  virtual void setLockFlags(OdUInt32 lockFlags) { (void)lockFlags; }
+  virtual OdUInt32 lockFlags() const { return 0; }
+  // The line style modifiers of what follows (null: none). The traits keep
+  // the pointer: the caller keeps the modifiers alive while it draws.
+  virtual void setLineStyleModifiers(const OdGiDgLinetypeModifiers* pModifiers) { (void)pModifiers; }
+  virtual const OdGiDgLinetypeModifiers* lineStyleModifiers() const { return nullptr; }
+  // The material mapping of what follows (null: the material's own); kept
+  // as a pointer like the modifiers.
+  virtual void setMapper(const OdGiMapper* pMapper) { (void)pMapper; }
+  virtual const OdGiMapper* mapper() const { return nullptr; }
 };
 
 // The traits as plain values; what the vectorizer keeps and devices read.
@@ -139,6 +183,10 @@ struct OdGiSubEntityTraitsData
   double thickness = 0.0;
   OdGiTransparency transparency;
   OdUInt32 drawFlags = 0;
+  OdCmEntityColor secondaryTrueColor = OdCmEntityColor(OdCmEntityColor::kNone);
+  OdUInt32 lockFlags = 0;
+  const OdGiDgLinetypeModifiers* lineStyleModifiers = nullptr;
+  const OdGiMapper* mapper = nullptr;
 
   OdUInt16 color() const { return OdUInt16(trueColor.colorIndex()); }
   bool operator==(const OdGiSubEntityTraitsData& o) const;
@@ -176,6 +224,15 @@ public:
   OdGiTransparency transparency() const override { return m_data.transparency; }
   OdUInt32 drawFlags() const override { return m_data.drawFlags; }
   OdDbStub* material() const override { return m_data.material; }
+
+  void setSecondaryTrueColor(const OdCmEntityColor& color) override { m_data.secondaryTrueColor = color; }
+  OdCmEntityColor secondaryTrueColor() const override { return m_data.secondaryTrueColor; }
+  void setLockFlags(OdUInt32 flags) override { m_data.lockFlags = flags; }
+  OdUInt32 lockFlags() const override { return m_data.lockFlags; }
+  void setLineStyleModifiers(const OdGiDgLinetypeModifiers* p) override { m_data.lineStyleModifiers = p; }
+  const OdGiDgLinetypeModifiers* lineStyleModifiers() const override { return m_data.lineStyleModifiers; }
+  void setMapper(const OdGiMapper* p) override { m_data.mapper = p; }
+  const OdGiMapper* mapper() const override { return m_data.mapper; }
 
   const OdGiSubEntityTraitsData& data() const { return m_data; }
   OdGiSubEntityTraitsData& data() { return m_data; }
@@ -317,6 +374,10 @@ public:
   virtual bool isPersistent() const { return false; }
   virtual OdDbStub* id() const { return nullptr; }
   virtual DrawableType drawableType() const { return kGeometry; }
+  // What a graphics system keeps for the drawable between updates (null:
+  // nothing); the drawable only holds it, and tells its model of changes.
+  virtual OdGsCache* gsNode() const { return nullptr; }
+  virtual void setGsNode(OdGsCache* pGsNode) { (void)pGsNode; }
   // Extents without drawing, when the drawable knows them (eInvalidExtents
   // otherwise). OdResult, as database entities answer.
   virtual OdResult getGeomExtents(OdGeExtents3d& extents) const

@@ -180,6 +180,45 @@ struct OdGiClipBoundary
   bool m_bDrawBoundary = false;
 };
 
+// What a clip boundary may carry beside the plain boundary it is pushed
+// with: loops of 2D points in that boundary's clip plane (its transforms
+// apply to them). The loops are filled by the even-odd rule, so a loop
+// inside another is a hole; a negative count marks a mask loop and its
+// absolute value is the number of points.
+class OdGiAbstractClipBoundary
+{
+public:
+  // What boundaryType answers (a complex boundary answers 3).
+  enum BoundaryType
+  {
+    kExtended = 1,
+    kComplex = 3
+  };
+  virtual ~OdGiAbstractClipBoundary() = default;
+  virtual BoundaryType boundaryType() const = 0;
+  // A copy owned by the caller.
+  virtual OdGiAbstractClipBoundary* clone() const = 0;
+};
+
+class OdGiExtendedClipBoundary : public OdGiAbstractClipBoundary
+{
+public:
+  OdArray<OdInt32> m_loopCounts;
+  OdArray<OdGePoint2d> m_loopPoints;
+
+  BoundaryType boundaryType() const override { return kExtended; }
+  // The copy shares both arrays until either side changes them.
+  OdGiAbstractClipBoundary* clone() const override { return new OdGiExtendedClipBoundary(*this); }
+};
+
+// A boundary of several loops; masks are holes.
+class OdGiComplexClipBoundary : public OdGiExtendedClipBoundary
+{
+public:
+  BoundaryType boundaryType() const override { return kComplex; }
+  OdGiAbstractClipBoundary* clone() const override { return new OdGiComplexClipBoundary(*this); }
+};
+
 class OdGiGeometry
 {
 public:
@@ -243,6 +282,10 @@ public:
                      const OdGiRasterImage* pImage, const OdGePoint2d* uvBoundary = nullptr,
                      OdUInt32 numBoundPts = 0);
   virtual void pushClipBoundary(OdGiClipBoundary* pBoundary);
+  // The boundary with the loops of pClipInfo in place of its own points
+  // (popped by popClipBoundary like the plain one). Without usable loops
+  // the plain boundary alone clips.
+  virtual void pushClipBoundary(OdGiClipBoundary* pBoundary, OdGiAbstractClipBoundary* pClipInfo);
   virtual void popClipBoundary();
   virtual void pushModelTransform(const OdGeMatrix3d& xMat);
   // The plane-to-world transform of the normal (arbitrary axis).

@@ -2,12 +2,15 @@
 // line weight and line type of what is drawn. A colour-dependent table
 // chooses the pen by the object's colour number, a named table by the plot
 // style name of the object (or of its layer). The drawing interface only
-// asks; the tables themselves are read above this floor and handed to the
-// drawing context through OdGiPlotStyleTable.
+// asks; the table files are read above this floor, by the module
+// "PlotStyleServices", whose provider attaches an OdGiPlotStyleTableReader
+// to the module's class so that a drawing context can load a table from a
+// stream (odgiReadPlotStyleTable).
 #pragma once
 
 #include "OdCmEntityColor.h"
 #include "OdGiLinetype.h"
+#include "OdRxModule.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 #include "OdString.h"
@@ -71,3 +74,33 @@ protected:
   OdGiPlotStyleTable() = default;
 };
 typedef OdSmartPtr<OdGiPlotStyleTable> OdGiPlotStyleTablePtr;
+
+class OdStreamBuf;
+
+// Turns a plot style table file into pens. The module that reads the files
+// sits above this floor: its provider attaches a reader to the module's
+// class as a protocol extension (addX), where a drawing context finds it
+// after loading the module by name.
+class OdGiPlotStyleTableReader : public OdRxObject
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdGiPlotStyleTableReader)
+
+public:
+  // The pens of the CTB or STB table in the stream, read with the loaded
+  // module `pServices`; null when the stream holds no readable table.
+  virtual OdGiPlotStyleTablePtr readPens(OdRxModule* pServices, OdStreamBuf* pStream) const = 0;
+
+protected:
+  OdGiPlotStyleTableReader() = default;
+};
+typedef OdSmartPtr<OdGiPlotStyleTableReader> OdGiPlotStyleTableReaderPtr;
+
+// The name the plot style reading module is loaded by.
+extern const wchar_t kOdGiPlotStyleServicesModule[];
+
+// The pens of the plot style table in the stream, read by the module
+// "PlotStyleServices". Throws OdError: eNullPtr for a null stream,
+// eLoadFailed when the module cannot be loaded, eNotApplicable when no
+// reader is attached to it, eInvalidInput when the stream holds no
+// readable table (and whatever the reader throws for damaged data).
+OdGiPlotStyleTablePtr odgiReadPlotStyleTable(OdStreamBuf* pStream);

@@ -7,6 +7,7 @@
 #include "OdRxObjectImpl.h"
 
 RX_DEFINE_BUILTIN_MEMBERS(OdGsModel, OdRxObject, nullptr)
+RX_DEFINE_BUILTIN_MEMBERS(OdGsCache, OdRxObject, nullptr)
 RX_DEFINE_BUILTIN_MEMBERS(OdGsView, OdRxObject, nullptr)
 RX_DEFINE_BUILTIN_MEMBERS(OdGsDevice, OdRxObject, nullptr)
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "OdGiBaseVectorizer.h"
+#include "OdGiPlotStyle.h"
 #include "OdGiRasterImageFile.h"
 #include "OdGsBitmapDevice.h"
 #include "OdRxClass.h"
@@ -59,14 +61,51 @@ public:
   void strokeRun(OdInt32 n, const OdGePoint3d* pts)
   {
     applyColor();
-    cairo_set_line_width(cr, lineWidth());
+    const double width = lineWidth();
+    cairo_set_line_width(cr, width);
+    const PenStyles pen = penStyles();
+    // A dot keeps round caps whatever the pen: other caps of a zero-length
+    // line show nothing.
+    const int end = n == 1 ? 2 : pen.end;
+    cairo_set_line_cap(cr, end == 0 || end == 3 ? CAIRO_LINE_CAP_BUTT
+                           : end == 1           ? CAIRO_LINE_CAP_SQUARE
+                                                : CAIRO_LINE_CAP_ROUND);
+    // Cairo has no diamond join: the mitre cut back to a bevel past a right
+    // angle comes closest.
+    cairo_set_line_join(cr, pen.join == 0 || pen.join == 3 ? CAIRO_LINE_JOIN_MITER
+                            : pen.join == 1                ? CAIRO_LINE_JOIN_BEVEL
+                                                           : CAIRO_LINE_JOIN_ROUND);
+    cairo_set_miter_limit(cr, pen.join == 3 ? 1.5 : 10.0);
     cairo_new_path(cr);
     cairo_move_to(cr, pts[0].x, pts[0].y);
     for (OdInt32 i = 1; i < n; ++i)
       cairo_line_to(cr, pts[i].x, pts[i].y);
     if (n == 1)
-      cairo_line_to(cr, pts[0].x, pts[0].y);  // a dot: round caps of a zero-length line
+      cairo_line_to(cr, pts[0].x, pts[0].y);
     cairo_stroke(cr);
+    if (end == 3 && n > 1)
+    {
+      diamondCap(pts[0], pts[1], width);
+      diamondCap(pts[n - 1], pts[n - 2], width);
+    }
+  }
+
+  // A diamond end: a point half the line's width beyond the end, over the
+  // butt end Cairo drew. `inner` is the neighbour the line comes from.
+  void diamondCap(const OdGePoint3d& at, const OdGePoint3d& inner, double width)
+  {
+    double dx = at.x - inner.x, dy = at.y - inner.y;
+    const double len = std::hypot(dx, dy);
+    if (!(len > 0) || !std::isfinite(len))
+      return;
+    dx *= width / 2 / len;
+    dy *= width / 2 / len;
+    cairo_new_path(cr);
+    cairo_move_to(cr, at.x - dy, at.y + dx);
+    cairo_line_to(cr, at.x + dx, at.y + dy);
+    cairo_line_to(cr, at.x + dy, at.y - dx);
+    cairo_close_path(cr);
+    cairo_fill(cr);
   }
 
   void polygonOut(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*) override
@@ -129,7 +168,12 @@ public:
     if (m_inText || (drawContext() && drawContext()->effectiveTraits().fillType == kOdGiFillAlways))
     {
       cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+      cairo_pattern_t* pattern = m_inText ? nullptr : fillPattern(penStyles().fill);
+      if (pattern)
+        cairo_set_source(cr, pattern);
       cairo_fill(cr);
+      if (pattern)
+        cairo_pattern_destroy(pattern);
     }
     else
     {
@@ -282,6 +326,77 @@ private:
     const ODCOLORREF c = m_device.colorOf(t.trueColor);
     const double alpha = t.transparency.method() == OdGiTransparency::kByAlpha ? t.transparency.alpha() / 255.0 : 1.0;
     cairo_set_source_rgba(cr, ODGETRED(c) / 255.0, ODGETGREEN(c) / 255.0, ODGETBLUE(c) / 255.0, alpha);
+  }
+
+  struct PenStyles
+  {
+    int fill = OdGiPlotStylePen::kUseObjectFillStyle;
+    int end = OdGiPlotStylePen::kUseObjectEndStyle;
+    int join = OdGiPlotStylePen::kUseObjectJoinStyle;
+  };
+
+  // The plot style pen's fill, end and join styles; without a pen the
+  // device's own (solid fills, round ends and joins).
+  PenStyles penStyles() const
+  {
+    PenStyles p;
+    if (const auto* v = dynamic_cast<const OdGiBaseVectorizer*>(drawContext()))
+    {
+      p.fill = v->penFillStyle();
+      p.end = v->penEndStyle();
+      p.join = v->penJoinStyle();
+    }
+    return p;
+  }
+
+  // The pen's fill pattern (codes 65 to 72) in the current colour, repeated
+  // in whole pixels of the image whatever the view; null for a solid fill.
+  cairo_pattern_t* fillPattern(int fillStyle) const
+  {
+    // 8 x 8 cells, one byte a row from the top, the high bit leftmost:
+    // checkerboard, crosshatch, diamonds, horizontal bars, slant left,
+    // slant right, square dots, vertical bars.
+    static const OdUInt8 kCells[8][8] = {
+      {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F},
+      {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},
+      {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},
+      {0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+      {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},
+      {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},
+      {0xC0, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+      {0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0},
+    };
+    if (fillStyle < 65 || fillStyle > 72)
+      return nullptr;
+    double r = 0, g = 0, b = 0, a = 1;
+    cairo_pattern_get_rgba(cairo_get_source(cr), &r, &g, &b, &a);
+    cairo_surface_t* cell = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    if (cairo_surface_status(cell) != CAIRO_STATUS_SUCCESS)
+    {
+      cairo_surface_destroy(cell);
+      return nullptr;
+    }
+    cairo_surface_flush(cell);
+    unsigned char* data = cairo_image_surface_get_data(cell);
+    const int stride = cairo_image_surface_get_stride(cell);
+    // Cairo keeps colours multiplied by their alpha.
+    auto channel = [a](double c) { return OdUInt32(std::lround(std::min(1.0, std::max(0.0, c * a)) * 255)); };
+    const OdUInt32 ink = (OdUInt32(std::lround(a * 255)) << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
+    const OdUInt8* rows = kCells[fillStyle - 65];
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        reinterpret_cast<OdUInt32*>(data + size_t(y) * size_t(stride))[x] = (rows[y] & (0x80 >> x)) ? ink : 0u;
+    cairo_surface_mark_dirty(cell);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cell);
+    cairo_surface_destroy(cell);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    // The pattern's space is the image's pixels: the user-to-device matrix
+    // maps drawing coordinates there.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_pattern_set_matrix(pattern, &m);
+    return pattern;
   }
 
   double lineWidth() const

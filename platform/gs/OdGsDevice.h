@@ -65,6 +65,18 @@ public:
 };
 typedef OdSmartPtr<OdGsModel> OdGsModelPtr;
 
+// What a graphics system keeps for one drawable between updates: the
+// drawable holds it (OdGiDrawable::gsNode), and changes of the drawable are
+// told to the node's model.
+class OdGsCache : public OdRxObject
+{
+  RX_DECLARE_BUILTIN_MEMBERS(OdGsCache)
+
+public:
+  virtual OdGsModel* model() const = 0;
+};
+typedef OdSmartPtr<OdGsCache> OdGsCachePtr;
+
 class OdGsView : public OdRxObject
 {
   RX_DECLARE_BUILTIN_MEMBERS(OdGsView)

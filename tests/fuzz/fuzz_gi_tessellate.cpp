@@ -1,6 +1,6 @@
-// Hostile curve numbers through the vectorizer and the simplifier: every
-// primitive must end in a bounded number of finite points, without a
-// crash, a hang or a runaway allocation.
+// Hostile curve numbers through the vectorizer and the simplifier, and
+// hostile clip boundary loops: every primitive must end in a bounded number
+// of finite points, without a crash, a hang or a runaway allocation.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -61,8 +61,33 @@ public:
     OdGiWorldGeometry& g = wd->geometry();
     for (int k = 0; k < 8 && in.n; ++k)
     {
-      switch (in.byte() % 11)
+      switch (in.byte() % 12)
       {
+      case 11:
+      {
+        // Loops of a complex clip boundary whose counts may not match
+        // their points, around a polyline and a filled contour area.
+        OdGiClipBoundary b;
+        if (in.byte() & 1)
+          b.m_xToClipSpace = OdGeMatrix3d::scaling(in.number());
+        OdGiComplexClipBoundary x;
+        for (int i = in.byte() % 5; i > 0; --i)
+          x.m_loopCounts.push_back(OdInt32(std::int8_t(in.byte())));
+        for (int i = in.byte() % 24; i > 0; --i)
+          x.m_loopPoints.push_back(OdGePoint2d(in.number(), in.number()));
+        g.pushClipBoundary(&b, &x);
+        OdGePoint3d pts[4];
+        for (auto& p : pts)
+          p = in.point();
+        g.polyline(4, pts);
+        wd->subEntityTraits().setFillType(kOdGiFillAlways);
+        wd->subEntityTraits().setDrawFlags(OdGiSubEntityTraits::kDrawContourFill);
+        wd->subEntityTraits().setSecondaryTrueColor(OdCmEntityColor(OdUInt8(1), OdUInt8(2), OdUInt8(3)));
+        g.polygon(4, pts);
+        wd->subEntityTraits().setDrawFlags(0);
+        g.popClipBoundary();
+        break;
+      }
       case 9:
       {
         // Hatch pattern families over a loop with a hole.

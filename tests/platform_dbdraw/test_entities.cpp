@@ -697,3 +697,52 @@ doc.saveas(path)
   EXPECT_GT(joins, 4) << "each stroke vertex joins its copy";
   EXPECT_LE(joins, 4096);
 }
+
+TEST(DbDraw, ShapeWithThicknessIsExtrudedLikeText)
+{
+  const std::string shx = testdata("shx/ezdxf/ltypeshp.shx");
+  if (!std::ifstream(shx).good())
+    GTEST_SKIP() << "no test data at " << shx;
+  OdDbDatabasePtr db = readDrawing(makeFixture("shape_thickness.dxf", R"(
+doc = ezdxf.new('R2018')
+s = doc.styles.add('', font='ltypeshp.shx')
+s.dxf.flags = 1
+for t in (0, 5):
+    doc.modelspace().add_shape('box', (0, 0), size=2, dxfattribs={'thickness': t})
+doc.saveas(path)
+)"));
+  ASSERT_FALSE(db.isNull());
+  odgiFontTable().addLoader(odShxFontLoader);
+  const auto ents = modelEntities(db);
+  ASSERT_EQ(ents.size(), 2u);
+  auto draw = [&](const OdDbEntity* e) {
+    OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
+    ctx->setDatabase(db);
+    ctx->addSupportFolder(OdString(testdata("shx/ezdxf")));
+    OdSmartPtr<OdGsBaseVectorizeDevice> device(new OdRxObjectImpl<OdGsBaseVectorizeDevice>(), kOdRxAttach);
+    gitest::Recorder rec;
+    device->setUserGiContext(ctx.get());
+    device->setDestGeometry(&rec);
+    device->onSize(OdGsDCRect(OdGsDCPoint(0, 0), OdGsDCPoint(400, 400)));
+    OdGsViewPtr view = device->createView();
+    device->addView(view);
+    view->setView(OdGePoint3d(10, -10, 10), OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, 60, 60);
+    view->add(const_cast<OdDbEntity*>(e), nullptr);
+    device->update();
+    return rec.prims;
+  };
+  const auto thin = draw(ents[0].get()), thick = draw(ents[1].get());
+  int thinShapes = 0, thickShapes = 0, joins = 0;
+  for (const auto& p : thin)
+    thinShapes += p.kind == "shape";
+  for (const auto& p : thick)
+  {
+    thickShapes += p.kind == "shape";
+    if (p.kind == "polyline" && p.points.size() == 2)
+      ++joins;
+  }
+  ASSERT_EQ(thinShapes, 1);
+  EXPECT_EQ(thickShapes, 2) << "the shape and its moved copy";
+  EXPECT_GE(joins, 4) << "each corner of the box joins its copy";
+  EXPECT_EQ(thin.size(), 1u);
+}

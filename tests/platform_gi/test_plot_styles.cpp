@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "GiTestKit.h"
+#include "OdError.h"
 #include "OdGiPlotStyle.h"
+#include "OdMemoryStream.h"
+#include "OdRxClass.h"
+#include "OdRxDynamicLinker.h"
+#include "OdRxModule.h"
 
 using namespace gitest;
 
@@ -279,4 +285,93 @@ TEST(GiPlotStyles, PenFillEndAndJoinStylesReachTheDevice)
   EXPECT_EQ(plain.fill, OdGiPlotStylePen::kUseObjectFillStyle);
   EXPECT_EQ(plain.end, OdGiPlotStylePen::kUseObjectEndStyle);
   EXPECT_EQ(plain.join, OdGiPlotStylePen::kUseObjectJoinStyle);
+}
+
+namespace
+{
+// Stands in for the plot style reading module, which lives above this floor.
+class FakePlotStyleServices : public OdRxModule
+{
+  RX_DECLARE_BUILTIN_MEMBERS(FakePlotStyleServices)
+
+public:
+  void initApp() override {}
+  void uninitApp() override {}
+};
+
+// Pens by colour: colour 1 draws with a black pen; a stream that starts
+// with "X" holds no table.
+class FakeTable : public OdGiPlotStyleTable
+{
+public:
+  bool isColorDependent() const override { return true; }
+  bool penForColor(OdUInt16 colorIndex, OdGiPlotStylePen& p) const override
+  {
+    if (colorIndex != 1)
+      return false;
+    p = pen(false, rgb(0, 0, 0), false, 100);
+    return true;
+  }
+  bool penForName(const OdString&, OdGiPlotStylePen&) const override { return false; }
+};
+
+class FakeReader : public OdGiPlotStyleTableReader
+{
+public:
+  mutable const OdRxModule* seenModule = nullptr;
+  OdGiPlotStyleTablePtr readPens(OdRxModule* pServices, OdStreamBuf* pStream) const override
+  {
+    seenModule = pServices;
+    if (pStream->isEof() || pStream->getByte() == 'X')
+      return OdGiPlotStyleTablePtr();
+    return OdGiPlotStyleTablePtr(OdRxObjectImpl<FakeTable>::createObject().get());
+  }
+};
+} // namespace
+
+RX_DEFINE_BUILTIN_MEMBERS(FakePlotStyleServices, OdRxModule, nullptr)
+
+// A context loads a table from a stream through the module that reads plot
+// style files and the reader its provider attached to it; every way that can
+// fail says which.
+TEST(GiPlotStyles, TablesLoadFromStreamsThroughTheReadingModule)
+{
+  auto streamOf = [](const char* bytes) {
+    OdSmartPtr<OdMemoryStream> s = OdMemoryStream::create();
+    s->putBytes(bytes, OdUInt32(std::strlen(bytes)));
+    s->rewind();
+    return s;
+  };
+  auto failure = [&](OdStreamBuf* pStream) {
+    try
+    {
+      odgiReadPlotStyleTable(pStream);
+    }
+    catch (const OdError& e)
+    {
+      return e.code();
+    }
+    return eOk;
+  };
+  EXPECT_EQ(failure(nullptr), eNullPtr);
+  EXPECT_EQ(failure(streamOf("CTB").get()), eLoadFailed) << "no module of that name yet";
+
+  odrxDynamicLinker()->registerStaticModule(OdString(kOdGiPlotStyleServicesModule),
+                                            &OdRxStaticModule<FakePlotStyleServices>::createModule);
+  EXPECT_EQ(failure(streamOf("CTB").get()), eNotApplicable) << "a module without a reader";
+
+  OdSmartPtr<FakeReader> reader = OdRxObjectImpl<FakeReader>::createObject();
+  FakePlotStyleServices::desc()->addX(OdGiPlotStyleTableReader::desc(), reader.get());
+  EXPECT_EQ(failure(streamOf("X").get()), eInvalidInput);
+  EXPECT_EQ(failure(streamOf("").get()), eInvalidInput);
+
+  OdGiPlotStyleTablePtr table = odgiReadPlotStyleTable(streamOf("CTB").get());
+  ASSERT_FALSE(table.isNull());
+  ASSERT_NE(reader->seenModule, nullptr);
+  EXPECT_TRUE(reader->seenModule->isKindOf(FakePlotStyleServices::desc())) << "the reader is handed the module";
+  OdGiPlotStylePen p;
+  EXPECT_TRUE(table->penForColor(1, p));
+  EXPECT_FALSE(p.useObjectColor);
+
+  FakePlotStyleServices::desc()->delX(OdGiPlotStyleTableReader::desc());
 }

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "GiTestKit.h"
+#include "OdGiDgLinetypeModifiers.h"
+#include "OdGiLightTraits.h"
 #include "OdGeScale3d.h"
 #include "OdFontTable.h"
 #include "OdRxClass.h"
@@ -336,6 +340,184 @@ TEST(GiVectorizer, ClipBoundariesOfBlocksIntersectWithTheView)
   box.addPoints(polys[0].points.data(), unsigned(polys[0].points.size()));
   EXPECT_TRUE(box.minPoint().isEqualTo(OdGePoint3d(5, 0, 0), OdGeTol(1e-6)));
   EXPECT_TRUE(box.maxPoint().isEqualTo(OdGePoint3d(10, 5, 0), OdGeTol(1e-6)));
+}
+
+// Loops pushed with a boundary clip instead of its own points: a loop inside
+// another (a mask, counted negative) is a hole; the clip-space transform
+// applies to the loops; loops whose counts do not match their points are not
+// trusted and the plain boundary clips.
+TEST(GiVectorizer, ClipBoundaryLoopsCutHolesAndAreCheckedAgainstTheirPoints)
+{
+  auto square = [](OdGiExtendedClipBoundary& x, double lo, double hi, bool mask) {
+    const OdGePoint2d pts[4] = {OdGePoint2d(lo, lo), OdGePoint2d(hi, lo), OdGePoint2d(hi, hi), OdGePoint2d(lo, hi)};
+    for (const auto& p : pts)
+      x.m_loopPoints.push_back(p);
+    x.m_loopCounts.push_back(mask ? -4 : 4);
+  };
+  struct Case
+  {
+    const char* what;
+    std::function<void(OdGiClipBoundary&, OdGiComplexClipBoundary&)> make;
+    std::vector<std::pair<double, double>> pieces;  // x ranges of the line y = 5
+  };
+  const Case cases[] = {
+    {"outline with a hole",
+     [&](OdGiClipBoundary&, OdGiComplexClipBoundary& x) {
+       square(x, 0, 10, false);
+       square(x, 3, 7, true);
+     },
+     {{0, 3}, {7, 10}}},
+    {"moved by the clip-space transform",
+     [&](OdGiClipBoundary& b, OdGiComplexClipBoundary& x) {
+       b.m_xToClipSpace = OdGeMatrix3d::translation(OdGeVector3d(-2, 0, 0));
+       square(x, 0, 10, false);
+       square(x, 3, 7, true);
+     },
+     {{2, 5}, {9, 12}}},
+    {"counts that do not add up: the plain boundary",
+     [&](OdGiClipBoundary& b, OdGiComplexClipBoundary& x) {
+       b.m_Points.push_back(OdGePoint2d(1, 1));
+       b.m_Points.push_back(OdGePoint2d(4, 9));
+       square(x, 0, 10, false);
+       x.m_loopCounts.push_back(100);
+     },
+     {{1, 4}}},
+    {"no loop with an area: nothing shows",
+     [&](OdGiClipBoundary&, OdGiComplexClipBoundary& x) {
+       x.m_loopPoints.push_back(OdGePoint2d(0, 0));
+       x.m_loopPoints.push_back(OdGePoint2d(10, 10));
+       x.m_loopCounts.push_back(2);
+     },
+     {}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    auto d = makeDrawable([&c](OdGiWorldDraw* wd) {
+      OdGiClipBoundary b;
+      OdGiComplexClipBoundary x;
+      c.make(b, x);
+      wd->geometry().pushClipBoundary(&b, &x);
+      const OdGePoint3d line[2] = {OdGePoint3d(-5, 5, 0), OdGePoint3d(15, 5, 0)};
+      wd->geometry().polyline(2, line);
+      wd->geometry().popClipBoundary();
+      wd->geometry().polyline(2, line);
+    });
+    rig.vect.draw(d.get());
+    const auto lines = rig.rec.of("polyline");
+    ASSERT_EQ(lines.size(), c.pieces.size() + 1);
+    for (size_t i = 0; i < c.pieces.size(); ++i)
+    {
+      const double a = std::min(lines[i].points.front().x, lines[i].points.back().x);
+      const double b = std::max(lines[i].points.front().x, lines[i].points.back().x);
+      EXPECT_NEAR(a, c.pieces[i].first, 1e-6);
+      EXPECT_NEAR(b, c.pieces[i].second, 1e-6);
+    }
+    EXPECT_NEAR(lines.back().points.front().x, -5, 1e-9) << "the pop ends the clip";
+    EXPECT_NEAR(lines.back().points.back().x, 15, 1e-9);
+  }
+  // A copy of a boundary shares its loops and answers its kind.
+  OdGiComplexClipBoundary x;
+  square(x, 0, 1, false);
+  std::unique_ptr<OdGiAbstractClipBoundary> copy(x.clone());
+  ASSERT_EQ(copy->boundaryType(), OdGiAbstractClipBoundary::kComplex);
+  EXPECT_EQ(static_cast<OdGiComplexClipBoundary*>(copy.get())->m_loopPoints.size(), 4u);
+  EXPECT_EQ(OdGiExtendedClipBoundary().boundaryType(), OdGiAbstractClipBoundary::kExtended);
+}
+
+// With the contour-fill flag an area is filled in the secondary colour and
+// outlined in the colour; without a secondary colour it is one area in the
+// colour. The traits are the caller's again afterwards, and the lock flags
+// and line style modifiers travel with them.
+TEST(GiVectorizer, ContourFillUsesTheSecondaryColourForTheArea)
+{
+  const OdCmEntityColor red(OdUInt8(255), OdUInt8(0), OdUInt8(0)), blue(OdUInt8(0), OdUInt8(0), OdUInt8(255));
+  for (const bool secondary : {true, false})
+  {
+    SCOPED_TRACE(secondary);
+    Rig rig;
+    OdGiDgLinetypeModifiers modifiers;
+    OdUInt32 flagsAfter = 0, locksAfter = 0;
+    OdCmEntityColor colorAfter;
+    const OdGiDgLinetypeModifiers* modifiersSeen = nullptr;
+    OdGiMapper mapper;
+    const OdGiMapper* mapperSeen = nullptr;
+    auto d = makeDrawable([&](OdGiWorldDraw* wd) {
+      OdGiSubEntityTraits& t = wd->subEntityTraits();
+      t.setTrueColor(red);
+      if (secondary)
+        t.setSecondaryTrueColor(blue);
+      t.setFillType(kOdGiFillAlways);
+      t.setDrawFlags(OdGiSubEntityTraits::kDrawContourFill);
+      t.setLockFlags(0x9);
+      t.setLineStyleModifiers(&modifiers);
+      t.setMapper(&mapper);
+      const OdGePoint3d sq[4] = {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(4, 4, 0),
+                                 OdGePoint3d(0, 4, 0)};
+      wd->geometry().polygon(4, sq);
+      flagsAfter = t.drawFlags();
+      locksAfter = t.lockFlags();
+      colorAfter = t.trueColor();
+      modifiersSeen = rig.vect.effectiveTraits().lineStyleModifiers;
+      mapperSeen = rig.vect.effectiveTraits().mapper;
+    });
+    rig.vect.draw(d.get());
+    const auto areas = rig.rec.of("polygon");
+    const auto outlines = rig.rec.of("polyline");
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0].color.color(), (secondary ? blue : red).color());
+    if (secondary)
+    {
+      ASSERT_EQ(outlines.size(), 1u);
+      EXPECT_EQ(outlines[0].color.color(), red.color());
+      ASSERT_EQ(outlines[0].points.size(), 5u);
+      EXPECT_TRUE(outlines[0].points.front().isEqualTo(outlines[0].points.back())) << "closed";
+    }
+    else
+      EXPECT_TRUE(outlines.empty());
+    EXPECT_EQ(flagsAfter, OdUInt32(OdGiSubEntityTraits::kDrawContourFill));
+    EXPECT_EQ(colorAfter.color(), red.color());
+    EXPECT_EQ(locksAfter, 0x9u);
+    EXPECT_EQ(modifiersSeen, &modifiers);
+    EXPECT_EQ(mapperSeen, &mapper);
+  }
+}
+
+// A light asks the traits it is given for its kind's interface; the
+// vectorizer offers none, so the light hands over nothing and the drawing
+// goes on with what the light draws.
+TEST(GiVectorizer, LightsFindNoLightTraitsInTheVectorizer)
+{
+  Rig rig;
+  struct Light : OdGiDrawable
+  {
+    mutable bool asked = false, offered = true;
+    OdUInt32 setAttributes(OdGiDrawableTraits* t) const override
+    {
+      asked = true;
+      offered = dynamic_cast<OdGiPointLightTraits*>(t) != nullptr;
+      if (auto* p = dynamic_cast<OdGiPointLightTraits*>(t))
+      {
+        OdGiLightAttenuation a;
+        a.setAttenuationType(OdGiLightAttenuation::kInverseLinear);
+        p->setAttenuation(a);
+      }
+      return 0;
+    }
+    bool worldDraw(OdGiWorldDraw* wd) const override
+    {
+      const OdGePoint3d line[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)};
+      wd->geometry().polyline(2, line);
+      return true;
+    }
+    DrawableType drawableType() const override { return kPointLight; }
+  };
+  OdSmartPtr<Light> light = OdRxObjectImpl<Light>::createObject();
+  rig.vect.draw(light.get());
+  EXPECT_TRUE(light->asked);
+  EXPECT_FALSE(light->offered);
+  EXPECT_EQ(rig.rec.of("polyline").size(), 1u);
 }
 
 TEST(GiVectorizer, DashedLinesFollowTheirPatternAndScale)

@@ -822,3 +822,180 @@ TEST(GsBitmapDevice, PlotStylePensColourTheRender)
   EXPECT_EQ(red & 0xFFFFFF, 0xFF0000u & 0xFFFFFF) << std::hex << red;
   EXPECT_EQ(grey & 0xFFFFFF, 0x282828u) << std::hex << grey;
 }
+
+namespace
+{
+// A black pen of the given fill, end and join styles for colour 1.
+struct StylePens : Scene
+{
+  int fill = OdGiPlotStylePen::kUseObjectFillStyle;
+  int end = OdGiPlotStylePen::kUseObjectEndStyle;
+  int join = OdGiPlotStylePen::kUseObjectJoinStyle;
+  bool hasPlotStyleTable() const override { return true; }
+  bool plotStylePen(const OdGiSubEntityTraitsData& traits, OdGiPlotStylePen& pen) const override
+  {
+    if (traits.color() != 1)
+      return false;
+    pen.useObjectColor = false;
+    pen.color = OdCmEntityColor(OdUInt8(0), OdUInt8(0), OdUInt8(0));
+    pen.fillStyle = fill;
+    pen.endStyle = end;
+    pen.joinStyle = join;
+    return true;
+  }
+};
+
+// Renders `draw` in colour 1 on white, one drawing unit a pixel (140 x 100),
+// with line weights a tenth of a pixel each.
+OdGsRasterImagePtr renderPenned(const Scene& ctx, std::function<void(OdGiWorldDraw*)> draw)
+{
+  OdGsDevicePtr device = whiteBitmapDevice(const_cast<Scene*>(&ctx));
+  if (device.isNull())
+    return OdGsRasterImagePtr();
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 99), OdGsDCPoint(139, 0)));
+  OdGsViewPtr view = device->createView();
+  view->setView(OdGePoint3d(70, 50, 1), OdGePoint3d(70, 50, 0), OdGeVector3d::kYAxis, 140, 100);
+  view->setLineweightToDcScale(0.1);
+  auto d = makeDrawable([draw](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setColor(1);
+    draw(wd);
+  });
+  view->add(d.get(), nullptr);
+  device->addView(view.get());
+  device->update();
+  return OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+}
+
+// Ink: darker than the middle grey (the pen is black, the paper white).
+bool inkAt(const OdGsRasterImage& image, double x, double y)
+{
+  // Drawing y runs up, image rows down.
+  const OdUInt32 p = image.pixelAt(OdUInt32(std::lround(x)), OdUInt32(std::lround(99 - y)));
+  return (p & 0xFF) < 128;
+}
+} // namespace
+
+// A pen's end style shapes the ends of a 40 pixel wide line: probes beyond
+// its end tell butt, square, round and diamond ends apart.
+TEST(GsBitmapDevice, PlotStylePensEndTheirLines)
+{
+  struct Case
+  {
+    int end;
+    bool ahead, corner, diagonal;  // ink 10 ahead; 16 ahead and 16 aside; 12 and 12
+  };
+  const Case cases[] = {
+    {0, false, false, false},                                  // butt
+    {1, true, true, true},                                     // square
+    {2, true, false, true},                                    // round
+    {3, true, false, false},                                   // diamond
+    {OdGiPlotStylePen::kUseObjectEndStyle, true, false, true}, // the device's round ends
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.end);
+    StylePens pens;
+    pens.end = c.end;
+    OdGsRasterImagePtr image = renderPenned(pens, [](OdGiWorldDraw* wd) {
+      wd->subEntityTraits().setLineWeight(400);
+      const OdGePoint3d line[2] = {OdGePoint3d(30, 50, 0), OdGePoint3d(70, 50, 0)};
+      wd->geometry().polyline(2, line);
+    });
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(inkAt(*image, 50, 50)) << "the line itself";
+    EXPECT_EQ(inkAt(*image, 80, 50), c.ahead);
+    EXPECT_EQ(inkAt(*image, 86, 66), c.corner);
+    EXPECT_EQ(inkAt(*image, 82, 62), c.diagonal);
+    // Both ends alike.
+    EXPECT_EQ(inkAt(*image, 20, 50), c.ahead);
+    EXPECT_EQ(inkAt(*image, 18, 38), c.diagonal);
+  }
+}
+
+// A pen's join style shapes the outer corner of a right angle.
+TEST(GsBitmapDevice, PlotStylePensJoinTheirLines)
+{
+  struct Case
+  {
+    int join;
+    bool outer, inner;  // ink 16 and 12 out along the corner's diagonal
+  };
+  const Case cases[] = {
+    {0, true, true},                                     // mitre
+    {1, false, false},                                   // bevel
+    {2, false, true},                                    // round
+    {3, true, true},                                     // diamond: a mitre at a right angle
+    {OdGiPlotStylePen::kUseObjectJoinStyle, false, true}, // the device's round joins
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.join);
+    StylePens pens;
+    pens.join = c.join;
+    pens.end = 0;
+    OdGsRasterImagePtr image = renderPenned(pens, [](OdGiWorldDraw* wd) {
+      wd->subEntityTraits().setLineWeight(400);
+      const OdGePoint3d corner[3] = {OdGePoint3d(10, 30, 0), OdGePoint3d(80, 30, 0), OdGePoint3d(80, 95, 0)};
+      wd->geometry().polyline(3, corner);
+    });
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(inkAt(*image, 80, 30)) << "the corner itself";
+    EXPECT_EQ(inkAt(*image, 96, 14), c.outer);
+    EXPECT_EQ(inkAt(*image, 92, 18), c.inner);
+  }
+}
+
+// A pen's fill style fills areas with its pattern in whole image pixels;
+// solid and the object's own fill cover everything.
+TEST(GsBitmapDevice, PlotStylePensFillWithTheirPatterns)
+{
+  struct Case
+  {
+    int fill;
+    int inkPer64;  // ink pixels in each 8 x 8 cell
+    bool rowsAlike, columnsAlike;
+  };
+  const Case cases[] = {
+    {64, 64, true, true},  // solid
+    {65, 32, false, false}, // checkerboard
+    {66, 15, false, false}, // crosshatch
+    {67, 16, false, false}, // diamonds
+    {68, 16, false, true},  // horizontal bars: each row one colour
+    {69, 8, false, false},  // slant left
+    {70, 8, false, false},  // slant right
+    {71, 4, false, false},  // square dots
+    {72, 16, true, false},  // vertical bars: each column one colour
+    {OdGiPlotStylePen::kUseObjectFillStyle, 64, true, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.fill);
+    StylePens pens;
+    pens.fill = c.fill;
+    OdGsRasterImagePtr image = renderPenned(pens, [](OdGiWorldDraw* wd) {
+      wd->subEntityTraits().setFillType(kOdGiFillAlways);
+      const OdGePoint3d sq[4] = {OdGePoint3d(20, 20, 0), OdGePoint3d(120, 20, 0), OdGePoint3d(120, 80, 0),
+                                 OdGePoint3d(20, 80, 0)};
+      wd->geometry().polygon(4, sq);
+    });
+    ASSERT_FALSE(image.isNull());
+    int ink = 0;
+    bool rowsAlike = true, columnsAlike = true;
+    for (OdUInt32 y = 40; y < 56; ++y)
+      for (OdUInt32 x = 40; x < 56; ++x)
+      {
+        const bool here = (image->pixelAt(x, y) & 0xFF) < 128;
+        ink += here;
+        rowsAlike = rowsAlike && here == ((image->pixelAt(x, y + 1) & 0xFF) < 128);
+        columnsAlike = columnsAlike && here == ((image->pixelAt(x + 1, y) & 0xFF) < 128);
+        // The pattern repeats every 8 pixels each way.
+        EXPECT_EQ(here, (image->pixelAt(x + 8, y) & 0xFF) < 128) << x << " " << y;
+        EXPECT_EQ(here, (image->pixelAt(x, y + 8) & 0xFF) < 128) << x << " " << y;
+      }
+    EXPECT_EQ(ink, c.inkPer64 * 4);
+    EXPECT_EQ(rowsAlike, c.rowsAlike) << "vertically constant";
+    EXPECT_EQ(columnsAlike, c.columnsAlike) << "horizontally constant";
+    // Outside the area the paper stays white.
+    EXPECT_EQ(image->pixelAt(5, 5) & 0xFFFFFF, 0xFFFFFFu);
+  }
+}

@@ -6,7 +6,9 @@
 #include <map>
 
 #include "DbSceneKit.h"
+#include "OdError.h"
 #include "OdFileStream.h"
+#include "OdMemoryStream.h"
 #include "OdPsPlotStyles.h"
 #include "PlotStyleSheets.h"
 
@@ -313,4 +315,47 @@ TEST(PlotStyles, RealTablesGiveThePensTheyHold)
   EXPECT_TRUE(pen.useObjectColor);
   EXPECT_FALSE(pens->penForName(OdString(L"Nothing"), pen));
   EXPECT_FALSE(pens->penForColor(1, pen));
+}
+
+// The context's own hook: a table read from a stream through the plot style
+// services module draws its pens; a stream that holds no table throws and
+// leaves no pens behind, not even those of the table before it.
+TEST(PlotStyles, ContextLoadsATableFromAStream)
+{
+  const std::string file = ezdxfDrawing("ctb_stream.dxf", kLines);
+  if (file.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  registerPlotStyleServicesModule();
+  const OdPsPlotStyleTablePtr table = colorTable([](int aci, OdPsPlotStyleTable&, OdPsPlotStyleSettings& s) {
+    if (aci == 5)
+      ownColor(s, 10, 200, 30);
+  });
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+  plotStyleServices()->writePlotStyleTable(stream.get(), table.get());
+  stream->rewind();
+
+  DbScene scene(file);
+  ASSERT_FALSE(scene.db.isNull());
+  scene.context->loadPlotStyleTable(stream.get());
+  ASSERT_NE(scene.context->plotStyleTable(), nullptr);
+  {
+    Rig rig;
+    scene.draw(rig);
+    const auto lines = linesByRow(*rig.out);
+    ASSERT_TRUE(lines.count(10) && lines.count(30));
+    EXPECT_TRUE(lines.at(30).color.Equals(10, 200, 30)) << lines.at(30).color.red << " " << lines.at(30).color.green << " " << lines.at(30).color.blue;
+    EXPECT_TRUE(lines.at(10).color.Equals(255, 0, 0));
+  }
+
+  OdSmartPtr<OdMemoryStream> junk = OdMemoryStream::create();
+  junk->putBytes("not a table at all, not even close", 34);
+  junk->rewind();
+  EXPECT_THROW(scene.context->loadPlotStyleTable(junk.get()), OdError);
+  EXPECT_EQ(scene.context->plotStyleTable(), nullptr);
+  EXPECT_THROW(scene.context->loadPlotStyleTable(nullptr), OdError);
+  Rig rig;
+  scene.draw(rig);
+  const auto lines = linesByRow(*rig.out);
+  ASSERT_TRUE(lines.count(30));
+  EXPECT_TRUE(lines.at(30).color.Equals(0, 0, 255)) << "no pens after the failed load";
 }
