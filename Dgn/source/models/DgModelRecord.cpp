@@ -459,6 +459,7 @@ void CDGModel::afterRead(const OdString& oldName, const OdString& oldDescription
   m_sub.label = stringLinkage(kSubLabelKey);
   m_storage.label = OdString();
   m_storedText = stringLinkage(kStoredTextKey);
+  sheetFromLinkages();
   m_sheet.setSizeName(stringLinkage(kSheetSizeNameKey));
   m_sheet.clearChangeFlags();
 }
@@ -482,6 +483,7 @@ void CDGModel::beforeWrite(double now, OdDgLinkageBytes& area)
   const double t = now < 0.0 ? nowMillis() : now;
   m_info.lastModified = t;
   m_info.timeStamp = t;
+  sheetToLinkages();
   if (m_info.type == 1)
     setStringLinkage(kSheetSizeNameKey, m_sheet.getSizeName());
   setStringLinkage(kMasterLabelKey, m_master.label);

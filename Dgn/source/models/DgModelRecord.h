@@ -239,6 +239,12 @@ public:
 
 private:
   void setFlag(int bit, bool on);
+  // The sheet definition from the model's sheet linkages (0x56ED, 0x56EE,
+  // 0x5701), each only where the model has one that reads as its kind.
+  void sheetFromLinkages();
+  // Rebuilds the sheet linkages whose values changed since they were read;
+  // one that holds only defaults is removed.
+  void sheetToLinkages();
   void afterRead(const OdString& oldName, const OdString& oldDescription);
   void beforeWrite(double now, OdDgLinkageBytes& area);
 
