@@ -13,6 +13,8 @@
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
+#include "OdGeVector2d.h"
+#include "OdGeVector3d.h"
 
 namespace
 {
@@ -309,6 +311,7 @@ TEST(ModelClass, SampleModelsAnswerTheirHeaderAndKeepItsBytes)
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   int models = 0;
+  int groups = 0;
   for (const std::string& file : files)
   {
     SCOPED_TRACE(file);
@@ -392,7 +395,19 @@ TEST(ModelClass, SampleModelsAnswerTheirHeaderAndKeepItsBytes)
       EXPECT_EQ(eOk, codeOf([&] { m.setFlagBit4(m.getFlagBit4()); })) << "m.setFlagBit4(m.getFlagBit4());";
       EXPECT_EQ(eOk, codeOf([&] { m.setFlagBit12(m.getFlagBit12()); })) << "m.setFlagBit12(m.getFlagBit12());";
       EXPECT_EQ(eOk, codeOf([&] { m.setFlags2Value(m.getFlags2Value()); })) << "m.setFlags2Value(m.getFlags2Value());";
+      EXPECT_EQ(r.sheetDefinition().getAnnotationScale(), m.getAnnotationScale());
+      EXPECT_EQ(eOk, codeOf([&] { m.setAnnotationScale(m.getAnnotationScale()); }));
       EXPECT_EQ(s, m.headerData());
+
+      // The model's view group shows the model.
+      const OdDgElementId group = m.getViewGroup();
+      if (!group.isNull())
+      {
+        ++groups;
+        OdDgViewGroupPtr g = OdDgViewGroup::cast(group.openObject().get());
+        ASSERT_FALSE(g.isNull());
+        EXPECT_EQ(m.elementId(), g->getModelId());
+      }
 
       // A real change touches only its field.
       const OdUInt32 weight = m.getDefaultWeight();
@@ -404,6 +419,40 @@ TEST(ModelClass, SampleModelsAnswerTheirHeaderAndKeepItsBytes)
     }
   }
   EXPECT_GT(models, 0);
+  EXPECT_GT(groups, 0);
+}
+
+// The annotation scale lives in its linkage of the header: stored while it
+// differs from 1, removed again at 1, refused at 0 or below.
+TEST(ModelClass, AnnotationScaleInItsLinkage)
+{
+  OdDgModuleScope module;
+  OdDgModelPtr model = modelWithHeader();
+  const OdDgByteArray plain = model->headerData();
+  EXPECT_EQ(1.0, model->getAnnotationScale());
+  model->setAnnotationScale(2.5);
+  EXPECT_EQ(2.5, model->getAnnotationScale());
+  CDGModel r;
+  ASSERT_EQ(0, r.readFromStream(&model->headerData()));
+  EXPECT_EQ(1u, r.linkages().count(0x56EE));
+  const OdDgByteArray scaled = model->headerData();
+  for (double refused : {0.0, -3.0})
+  {
+    model->setAnnotationScale(refused);
+    EXPECT_EQ(scaled, model->headerData()) << refused;
+  }
+  model->setAnnotationScale(1.0);
+  EXPECT_EQ(plain, model->headerData());
+
+  // Points and vectors of a model working in design units stay as they are
+  // and take the same factor in both directions.
+  const OdGePoint2d p(3, 4);
+  EXPECT_EQ(p, model->convertWorkingUnitsToUORs(model->convertUORsToWorkingUnits(p)));
+  const OdGeVector3d v(1, -2, 5);
+  EXPECT_EQ(v, model->convertUORsToWorkingUnits(v));
+  EXPECT_EQ(OdGeVector2d(7, 8), model->convertWorkingUnitsToUORs(OdGeVector2d(7, 8)));
+  // Outside a database there is no view group.
+  EXPECT_TRUE(model->getViewGroup().isNull());
 }
 
 TEST(ModelClass, InADatabase)

@@ -647,6 +647,7 @@ class OdDgComplexProxyGraphicsElement : public OdDgElement
 class CDGModel;
 class OdGeMatrix3d;
 class OdGePoint2d;
+class OdGeVector2d;
 struct OdDgUnitDefinition;
 struct OdDgStorageUnitDefinition;
 
@@ -695,6 +696,19 @@ public:
   double convertWorkingUnitsToUORs(double x) const;
   OdGePoint3d convertUORsToWorkingUnits(const OdGePoint3d& p) const;
   OdGePoint3d convertWorkingUnitsToUORs(const OdGePoint3d& p) const;
+  OdGePoint2d convertUORsToWorkingUnits(const OdGePoint2d& p) const;
+  OdGePoint2d convertWorkingUnitsToUORs(const OdGePoint2d& p) const;
+  OdGeVector2d convertUORsToWorkingUnits(const OdGeVector2d& v) const;
+  OdGeVector2d convertWorkingUnitsToUORs(const OdGeVector2d& v) const;
+  OdGeVector3d convertUORsToWorkingUnits(const OdGeVector3d& v) const;
+  OdGeVector3d convertWorkingUnitsToUORs(const OdGeVector3d& v) const;
+  // The annotation scale of the model's sheet definition (every model has
+  // one); the setter keeps only values above 1e-10.
+  double getAnnotationScale() const;
+  void setAnnotationScale(double scale);
+  // The first view group of the database that shows this model; null
+  // without one or outside a database.
+  OdDgElementId getViewGroup() const;
   // A distance kept in UORs, given in working units; eInvalidInput for a
   // negative one.
   double getUorDistance() const;

@@ -8,6 +8,10 @@
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
+#include "OdGeVector2d.h"
+#include "OdGeVector3d.h"
+#include "DgViewClasses.h"
+#include "DgViewTables.h"
 
 namespace
 {
@@ -309,6 +313,76 @@ OdGePoint3d OdDgModel::convertWorkingUnitsToUORs(const OdGePoint3d& p) const
 {
   const double f = getUnitConversionFactor(getWorkingUnitKind(), 0);
   return OdGePoint3d(p.x * f, p.y * f, p.z * f);
+}
+
+// Every coordinate takes the one factor between the two unit kinds.
+OdGePoint2d OdDgModel::convertUORsToWorkingUnits(const OdGePoint2d& p) const
+{
+  const double f = getUnitConversionFactor(0, getWorkingUnitKind());
+  return OdGePoint2d(p.x * f, p.y * f);
+}
+
+OdGePoint2d OdDgModel::convertWorkingUnitsToUORs(const OdGePoint2d& p) const
+{
+  const double f = getUnitConversionFactor(getWorkingUnitKind(), 0);
+  return OdGePoint2d(p.x * f, p.y * f);
+}
+
+OdGeVector2d OdDgModel::convertUORsToWorkingUnits(const OdGeVector2d& v) const
+{
+  const double f = getUnitConversionFactor(0, getWorkingUnitKind());
+  return OdGeVector2d(v.x * f, v.y * f);
+}
+
+OdGeVector2d OdDgModel::convertWorkingUnitsToUORs(const OdGeVector2d& v) const
+{
+  const double f = getUnitConversionFactor(getWorkingUnitKind(), 0);
+  return OdGeVector2d(v.x * f, v.y * f);
+}
+
+OdGeVector3d OdDgModel::convertUORsToWorkingUnits(const OdGeVector3d& v) const
+{
+  const double f = getUnitConversionFactor(0, getWorkingUnitKind());
+  return OdGeVector3d(v.x * f, v.y * f, v.z * f);
+}
+
+OdGeVector3d OdDgModel::convertWorkingUnitsToUORs(const OdGeVector3d& v) const
+{
+  const double f = getUnitConversionFactor(getWorkingUnitKind(), 0);
+  return OdGeVector3d(v.x * f, v.y * f, v.z * f);
+}
+
+double OdDgModel::getAnnotationScale() const
+{
+  return fields().sheetDefinition().getAnnotationScale();
+}
+
+void OdDgModel::setAnnotationScale(double scale)
+{
+  // The header's annotation scale linkage is rebuilt from it when stored;
+  // a refused value, or the one it holds, leaves the header alone (a file's
+  // linkage may carry values besides the scale that a rebuild would drop).
+  change([&](CDGModel& m) {
+    if (scale == m.sheetDefinition().getAnnotationScale())
+      return false;
+    m.sheetDefinition().setAnnotationScale(scale);
+    return m.sheetDefinition().annotationScaleLinkageChanged();
+  });
+}
+
+OdDgElementId OdDgModel::getViewGroup() const
+{
+  OdDgDatabase* db = database();
+  const OdDgElementId self = elementId();
+  if (!db || self.isNull())
+    return OdDgElementId();
+  for (const OdDgElementId& id : odDgViewGroupIds(db))
+  {
+    OdDgViewGroupPtr group = OdDgViewGroup::cast(id.openObject().get());
+    if (!group.isNull() && group->getModelId() == self)
+      return id;
+  }
+  return OdDgElementId();
 }
 
 double OdDgModel::getUorDistance() const
