@@ -8,6 +8,7 @@
 #include "DgColorTable.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
+#include "DgModelReactor.h"
 #include "DgModelRecord.h"
 #include "DgModule.h"
 #include "OdError.h"
@@ -15,6 +16,7 @@
 #include "OdGePoint2d.h"
 #include "OdGeVector2d.h"
 #include "OdGeVector3d.h"
+#include "OdRxObjectImpl.h"
 
 namespace
 {
@@ -453,6 +455,80 @@ TEST(ModelClass, AnnotationScaleInItsLinkage)
   EXPECT_EQ(OdGeVector2d(7, 8), model->convertWorkingUnitsToUORs(OdGeVector2d(7, 8)));
   // Outside a database there is no view group.
   EXPECT_TRUE(model->getViewGroup().isNull());
+}
+
+namespace
+{
+struct CountingReactor : public OdDgModelReactor
+{
+  int changes = 0;
+  const OdDgModel* last = nullptr;
+  void scaleChanged(const OdDgModel* model) override
+  {
+    ++changes;
+    last = model;
+  }
+};
+} // namespace
+
+// The scale settings store their field and tell the model's reactors only
+// when the value really changes.
+TEST(ModelClass, ScaleSettingsTellTheModelsReactors)
+{
+  OdDgModuleScope module;
+  OdDgModelPtr model = modelWithHeader();
+  OdSmartPtr<CountingReactor> reactor(new OdRxObjectImpl<CountingReactor>(), kOdRxAttach);
+  OdDgElementReactorPtr plain(new OdRxObjectImpl<OdDgElementReactor>(), kOdRxAttach);
+  model->addReactor(plain.get());
+  model->addReactor(reactor.get());
+
+  const double scale = model->getLineStyleScale();
+  model->setLineStyleScale(scale);
+  EXPECT_EQ(0, reactor->changes);
+  model->setLineStyleScale(scale + 1e-11);
+  EXPECT_EQ(0, reactor->changes);
+  model->setLineStyleScale(scale + 1e-9);
+  EXPECT_EQ(1, reactor->changes);
+  EXPECT_EQ(model.get(), reactor->last);
+  EXPECT_EQ(scale + 1e-9, at<double>(model->headerData(), 4532));
+
+  struct Flag
+  {
+    std::function<void(OdDgModel&, bool)> set;
+    std::function<bool(const OdDgModel&)> get;
+    OdUInt32 mask;
+  };
+  const Flag flags[] = {
+    {[](OdDgModel& m, bool on) { m.setLineStyleScaleIsAnnotationScale(on); },
+     [](const OdDgModel& m) { return m.getFlagBit5(); }, 0x20u},
+    {[](OdDgModel& m, bool on) { m.setLineStyleScaleTimesAnnotationScale(on); },
+     [](const OdDgModel& m) { return m.getFlagBit13(); }, 0x2000u},
+  };
+  for (const Flag& f : flags)
+  {
+    const int before = reactor->changes;
+    f.set(*model, true);
+    EXPECT_TRUE(f.get(*model));
+    EXPECT_NE(0u, at<OdUInt32>(model->headerData(), 4168) & f.mask);
+    f.set(*model, true);
+    EXPECT_EQ(before + 1, reactor->changes);
+    f.set(*model, false);
+    EXPECT_EQ(before + 2, reactor->changes);
+    EXPECT_EQ(0u, at<OdUInt32>(model->headerData(), 4168) & f.mask);
+  }
+
+  const int before = reactor->changes;
+  model->setAnnotationScale(3.0);
+  model->setAnnotationScale(3.0);
+  model->setAnnotationScale(-1.0);
+  EXPECT_EQ(before + 1, reactor->changes);
+
+  // Refused for write: nothing stored, nobody told.
+  model->setOpenMode(kDgForRead);
+  EXPECT_EQ(eNotOpenForWrite, codeOf([&] { model->setLineStyleScale(9.0); }));
+  EXPECT_EQ(before + 1, reactor->changes);
+  model->removeReactor(reactor.get());
+  model->removeReactor(plain.get());
 }
 
 TEST(ModelClass, InADatabase)

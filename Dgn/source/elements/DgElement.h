@@ -703,7 +703,8 @@ public:
   OdGeVector3d convertUORsToWorkingUnits(const OdGeVector3d& v) const;
   OdGeVector3d convertWorkingUnitsToUORs(const OdGeVector3d& v) const;
   // The annotation scale of the model's sheet definition (every model has
-  // one); the setter keeps only values above 1e-10.
+  // one); the setter keeps only values above 1e-10 and tells the reactors
+  // as the line style scale does.
   double getAnnotationScale() const;
   void setAnnotationScale(double scale);
   // The first view group of the database that shows this model; null
@@ -738,6 +739,12 @@ public:
   OdUInt32 getDefaultColor() const;
   void setDefaultColor(OdUInt32 color);
   double getLineStyleScale() const;
+  // Flags bit 5, flags bit 13 and the line style scale. A real change (of
+  // more than 1e-10 for the scale) tells the model's reactors that are
+  // OdDgModelReactor (models/DgModelReactor.h).
+  void setLineStyleScaleIsAnnotationScale(bool on);
+  void setLineStyleScaleTimesAnnotationScale(bool on);
+  void setLineStyleScale(double scale);
   // The model's own colour with flag bit 4, else entry 255 of the
   // database's palette; the setter leaves bit 4 alone.
   OdUInt32 getBackgroundColor() const;
@@ -800,6 +807,10 @@ public:
   std::vector<OdDgElementId>& controlElementIds() { return m_control; }
   const std::vector<OdDgElementId>& graphicElementIds() const { return m_graphic; }
   const std::vector<OdDgElementId>& controlElementIds() const { return m_control; }
+  // Walks over the lists as they stand (models/DgModelLists.h); the walk
+  // holds the model.
+  OdSmartPtr<OdDgElementIterator> createGraphicElementsIterator(bool atBeginning = true, bool skipErased = true) const;
+  OdSmartPtr<OdDgElementIterator> createControlElementsIterator(bool atBeginning = true, bool skipErased = true) const;
   // Takes an id out of both lists (a record that could not be restored).
   void removeElementId(const OdDgElementId& id);
   // Every graphic element already loaded gets the operation and passes it

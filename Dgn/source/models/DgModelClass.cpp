@@ -4,6 +4,7 @@
 
 #include "DgColorTable.h"
 #include "DgDatabase.h"
+#include "DgModelReactor.h"
 #include "DgModelRecord.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
@@ -362,12 +363,15 @@ void OdDgModel::setAnnotationScale(double scale)
   // The header's annotation scale linkage is rebuilt from it when stored;
   // a refused value, or the one it holds, leaves the header alone (a file's
   // linkage may carry values besides the scale that a rebuild would drop).
+  const double old = getAnnotationScale();
   change([&](CDGModel& m) {
     if (scale == m.sheetDefinition().getAnnotationScale())
       return false;
     m.sheetDefinition().setAnnotationScale(scale);
     return m.sheetDefinition().annotationScaleLinkageChanged();
   });
+  if (std::fabs(getAnnotationScale() - old) > 1e-10)
+    odDgNotifyModelScaleChanged(*this);
 }
 
 OdDgElementId OdDgModel::getViewGroup() const
@@ -534,6 +538,38 @@ void OdDgModel::setDefaultColor(OdUInt32 color)
 double OdDgModel::getLineStyleScale() const
 {
   return fields().getInfo().lineStyleScale;
+}
+
+void odDgNotifyModelScaleChanged(const OdDgModel& model)
+{
+  const std::vector<OdDgElementReactorPtr> reactors = model.getReactors();
+  for (const OdDgElementReactorPtr& r : reactors)
+    if (OdDgModelReactor* m = dynamic_cast<OdDgModelReactor*>(r.get()))
+      m->scaleChanged(&model);
+}
+
+void OdDgModel::setLineStyleScaleIsAnnotationScale(bool on)
+{
+  const bool old = getFlagBit5();
+  setFlagBit(5, on);
+  if (old != on)
+    odDgNotifyModelScaleChanged(*this);
+}
+
+void OdDgModel::setLineStyleScaleTimesAnnotationScale(bool on)
+{
+  const bool old = getFlagBit13();
+  setFlagBit(13, on);
+  if (old != on)
+    odDgNotifyModelScaleChanged(*this);
+}
+
+void OdDgModel::setLineStyleScale(double scale)
+{
+  const double old = getLineStyleScale();
+  DG_MODEL_INFO_SETTER(i.lineStyleScale = scale);
+  if (std::fabs(scale - old) > 1e-10)
+    odDgNotifyModelScaleChanged(*this);
 }
 
 OdUInt32 OdDgModel::getBackgroundColor() const
