@@ -558,6 +558,16 @@ TEST(ModelClass, InADatabase)
   EXPECT_EQ(other->elementId().getHandle(), at<OdUInt64>(model->headerData(), 4356));
   EXPECT_EQ(other->elementId(), model->getAcsElementId());
 
+  // The model's view group: the one that shows it, else one made on
+  // request (and found from then on).
+  for (const OdDgElementId& g : db->getViewGroupTable()->members())
+    ASSERT_EQ(eOk, g.openObject()->erase(true));
+  EXPECT_TRUE(model->getViewGroup().isNull());
+  const OdDgElementId made = model->getViewGroup(true);
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(made, model->getViewGroup());
+  EXPECT_EQ(made, model->getViewGroup(true));
+
   const OdDgByteArray before = model->headerData();
   model->setOpenMode(kDgForRead);
   EXPECT_EQ(eNotOpenForWrite, codeOf([&] { model->setDefaultColor(4); }));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -433,4 +434,28 @@ TEST(DgViewRecord, FitToExtents)
   EXPECT_FALSE(bad.fitToExtents({{0, 0, 0}}, {{std::numeric_limits<double>::infinity(), 1, 1}}));
   EXPECT_EQ(10000000.0, bad.getDelta()[0]);
   EXPECT_EQ(100000.0, bad.getViewDistanceValue());
+}
+
+TEST(DgViewRecord, ScreenFractionMustBeAnOrderedPartOfTheScreen)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case
+  {
+    std::array<double, 4> fraction;
+    int result;
+  };
+  const Case cases[] = {
+    {{{0, 0, 1, 1}}, 0},     {{{0.25, 0.5, 0.75, 1}}, 0}, {{{0, 0, 1.01, 1}}, 5}, {{{0.5, 0, 0.5, 1}}, 5},
+    {{{0.6, 0, 0.5, 1}}, 5}, {{{-0.1, 0, 1, 1}}, 5},      {{{0, nan, 1, 1}}, 5},
+  };
+  for (const Case& c : cases)
+  {
+    CDGView v;
+    const std::array<double, 4> before = v.getScreenFraction();
+    EXPECT_EQ(c.result, v.setScreenFraction(c.fraction)) << c.fraction[0] << " " << c.fraction[2];
+    if (c.result == 0)
+      EXPECT_EQ(c.fraction, v.getScreenFraction());
+    else
+      EXPECT_EQ(before, v.getScreenFraction());
+  }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <dirent.h>
 #include <functional>
 #include <string>
@@ -218,6 +220,20 @@ TEST_F(ViewGroupTable, CreatedGroupsHaveEightViewsWithMasks)
       EXPECT_TRUE(v->childIds()[0].openObject()->isKindOf(OdDgLevelMask::desc()));
     }
     EXPECT_EQ(model->elementId(), group->getModelId());
+    // A 3D model's group is laid out as the standard views.
+    OdDgViewPtr second = OdDgView::cast(views[1].openObject().get());
+    OdDgViewPtr fourth = OdDgView::cast(views[3].openObject().get());
+    if (c.threeD)
+    {
+      EXPECT_EQ((std::array<OdUInt16, 4>{{563, 82, 1004, 342}}), second->fields().getWindowRectangle());
+      EXPECT_EQ((std::array<OdUInt16, 4>{{563, 384, 1004, 643}}), fourth->fields().getWindowRectangle());
+      EXPECT_EQ((std::array<double, 4>{{0.5, 0, 1, 0.5}}), second->getScreenFraction());
+      EXPECT_NEAR(0.0, second->getRotation()[2], 1e-12);
+    }
+    else
+    {
+      EXPECT_EQ((std::array<double, 4>{{0, 0, 1, 1}}), second->getScreenFraction());
+    }
   }
   EXPECT_EQ(eNullObjectPointer, codeOf([&] { groups->createModelViewGroup(nullptr); }));
 
@@ -230,4 +246,30 @@ TEST_F(ViewGroupTable, CreatedGroupsHaveEightViewsWithMasks)
   for (const OdDgElementId& v : standard->getViewIds())
     on += OdDgView::cast(v.openObject().get())->getViewOn() ? 1 : 0;
   EXPECT_EQ(1, on);
+}
+
+// The standard layout reaches as many views as the group has (here three):
+// windows, quarters and the rotations top, isometric and front.
+TEST_F(ViewGroupTable, StandardViewsOfAGroupWithThreeViews)
+{
+  OdDgViewGroupPtr group = OdDgViewGroup::createObject();
+  groups->add(group.get());
+  std::vector<OdDgViewPtr> views;
+  for (int i = 0; i < 3; ++i)
+  {
+    views.push_back(OdDgView::createObject());
+    group->add(views.back().get());
+  }
+  group->setUpStandardViews({{99, 82, 540, 342}}, {{563, 384, 1004, 643}});
+  EXPECT_EQ((std::array<OdUInt16, 4>{{99, 82, 540, 342}}), views[0]->fields().getWindowRectangle());
+  EXPECT_EQ((std::array<OdUInt16, 4>{{99, 384, 540, 643}}), views[2]->fields().getWindowRectangle());
+  EXPECT_EQ((std::array<double, 4>{{0, 0.5, 0.5, 1}}), views[2]->getScreenFraction());
+  const std::array<double, 9> top{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+  const double r = std::sqrt(0.5);
+  const std::array<double, 9> iso{{r, -r, 0, 0.5, 0.5, r, -0.5, -0.5, r}};
+  const std::array<double, 9> front{{1, 0, 0, 0, 0, 1, 0, -1, 0}};
+  const std::array<double, 9>* expected[3] = {&top, &iso, &front};
+  for (int v = 0; v < 3; ++v)
+    for (int k = 0; k < 9; ++k)
+      EXPECT_NEAR((*expected[v])[k], views[v]->getRotation()[k], 1e-12) << v << " " << k;
 }

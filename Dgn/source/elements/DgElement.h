@@ -707,9 +707,10 @@ public:
   // as the line style scale does.
   double getAnnotationScale() const;
   void setAnnotationScale(double scale);
-  // The first view group of the database that shows this model; null
-  // without one or outside a database.
-  OdDgElementId getViewGroup() const;
+  // The first view group of the database that shows this model; without
+  // one, with `create` the view group table makes the model's own group,
+  // else null. Null outside a database.
+  OdDgElementId getViewGroup(bool create = false) const;
   // A distance kept in UORs, given in working units; eInvalidInput for a
   // negative one.
   double getUorDistance() const;

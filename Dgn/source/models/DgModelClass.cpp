@@ -12,7 +12,7 @@
 #include "OdGeVector2d.h"
 #include "OdGeVector3d.h"
 #include "DgViewClasses.h"
-#include "DgViewTables.h"
+#include "DgTables.h"
 
 namespace
 {
@@ -374,19 +374,24 @@ void OdDgModel::setAnnotationScale(double scale)
     odDgNotifyModelScaleChanged(*this);
 }
 
-OdDgElementId OdDgModel::getViewGroup() const
+OdDgElementId OdDgModel::getViewGroup(bool create) const
 {
   OdDgDatabase* db = database();
   const OdDgElementId self = elementId();
   if (!db || self.isNull())
     return OdDgElementId();
-  for (const OdDgElementId& id : odDgViewGroupIds(db))
+  OdDgViewGroupTablePtr table = db->getViewGroupTable();
+  if (table.isNull())
+    return OdDgElementId();
+  for (const OdDgElementId& id : table->members())
   {
+    if (id.isNull() || id.isErased())
+      continue;
     OdDgViewGroupPtr group = OdDgViewGroup::cast(id.openObject().get());
     if (!group.isNull() && group->getModelId() == self)
       return id;
   }
-  return OdDgElementId();
+  return create ? table->createModelViewGroup(this) : OdDgElementId();
 }
 
 double OdDgModel::getUorDistance() const

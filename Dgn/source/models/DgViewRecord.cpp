@@ -519,3 +519,12 @@ bool CDGView::fitToExtents(const std::array<double, 3>& minimum, const std::arra
   m_parametersDirty = true;
   return true;
 }
+
+int CDGView::setScreenFraction(const std::array<double, 4>& f)
+{
+  // Written as comparisons that a not-a-number fails.
+  if (!(f[0] < f[2] && f[1] < f[3] && f[0] >= 0.0 && f[1] >= 0.0 && f[2] <= 1.0 && f[3] <= 1.0))
+    return 5;
+  m_screenFraction = f;
+  return 0;
+}

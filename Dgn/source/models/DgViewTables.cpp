@@ -171,8 +171,13 @@ OdDgElementId OdDgViewGroupTable::createModelViewGroup(const OdDgModel* model)
     throw OdError(eNullObjectPointer);
   const OdDgElementId id = createViewGroup(odDgModelViewGroupName(model->getName()), model->getFlagBit0() ? 4 : 1);
   OdDgViewGroupPtr group = OdDgViewGroup::cast(id.openObject().get());
-  if (!group.isNull())
-    group->setModel(model->elementId());
+  if (group.isNull())
+    return id;
+  // The pixel windows of the upper-left and lower-right view of a
+  // two-by-two screen.
+  if (model->getFlagBit0())
+    group->setUpStandardViews({{99, 82, 540, 342}}, {{563, 384, 1004, 643}});
+  group->setModel(model->elementId());
   return id;
 }
 

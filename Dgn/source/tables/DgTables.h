@@ -104,8 +104,9 @@ public:
   // (the empty name finds the first group without one); null when none.
   OdDgElementId getAt(const OdString& name) const;
   // Write check, then a new group "Default for " and the model's name with
-  // eight views, each with a level mask: views 0 to 3 on for a 3D model,
-  // view 0 only for a 2D one; every view shows the model.
+  // eight views, each with a level mask: views 0 to 3 on and laid out as
+  // the standard views for a 3D model, view 0 only for a 2D one; every
+  // view shows the model.
   // eNullObjectPointer without a model.
   OdDgElementId createModelViewGroup(const OdDgModel* model);
   // A new group "Default" with view 0 on.
