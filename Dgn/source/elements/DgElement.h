@@ -817,6 +817,11 @@ public:
   // Every graphic element already loaded gets the operation and passes it
   // on; ids still waiting for restoration are not opened for it.
   void forwardToChildren(const std::function<void(OdDgElement*)>& operation) override;
+  // The box around the model's graphic elements and the reference and
+  // unframed raster attachments among its control elements
+  // (models/DgModelExtents.cpp); eOk, with the box left empty (low 1e20,
+  // high -1e20), also for a model that shows nothing.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   // Set when the model's elements change (added, erased, unerased).
   bool isContentChanged() const { return m_contentChanged; }
   void setContentChanged(bool changed) { m_contentChanged = changed; }

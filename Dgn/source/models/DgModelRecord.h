@@ -13,6 +13,7 @@
 #include "DgLinkageStore.h"
 #include "DgSheetDefinition.h"
 #include "DgUnitDefinition.h"
+#include "OdGePoint3d.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"
 
@@ -230,6 +231,14 @@ public:
   SheetDefinition& sheetDefinition() { return m_sheet; }
   const SheetDefinition& sheetDefinition() const { return m_sheet; }
   double loadedLineStyleScale() const { return m_loadedLineStyleScale; }
+  // The paper outline of the sheet, four corners counterclockwise from the
+  // lower left: the printable area grown by the margins, sizes and margins
+  // times the annotation scale, turned by the sheet rotation about the
+  // origin. The print area is the same without the margins.
+  void computeSheetBoundary(std::vector<OdGePoint3d>& points) const;
+  void computePrintArea(std::vector<OdGePoint3d>& points) const;
+  bool isSheetBoundaryShown() const { return m_sheet.isSheetBoundaryShown(); }
+  bool isPrintAreaShown() const { return m_sheet.isPrintAreaShown(); }
 
   // The text of the string linkage (0x56D2) under `key`; empty when none.
   OdString stringLinkage(OdUInt32 key) const;
