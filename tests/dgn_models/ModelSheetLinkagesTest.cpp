@@ -299,3 +299,29 @@ TEST(DgModelSheetLinkages, SampleFilesSheetsEqualTheirLinkages)
   }
   RecordProperty("sheets", sheets);
 }
+
+// A last linkage whose header gives no size runs to the end of the area:
+// linkages added later go before it, so that they read back as themselves.
+TEST(DgModelSheetLinkages, NewLinkagesStayBeforeOneRunningToTheEnd)
+{
+  OdDgModuleScope module;
+  OdDgLinkageBytes open;
+  put<OdUInt16>(open, 0xF000);  // size bits 0: the rest of the area
+  put<OdUInt16>(open, 0x01FF);
+  put<OdUInt32>(open, 0x0B);
+  CDGModel m;
+  m.setName(OdString("Model"));
+  m.linkages().add(0x01FF, open);
+  const OdDgModelBytes s = roundTrip(m);
+  CDGModel r = readBack(s);
+  ASSERT_FALSE(r.linkages().empty());
+  r.sheetDefinition().setAnnotationScale(1.5);
+  r.setDescription(OdString("Plan"));
+  const CDGModel back = readBack(roundTrip(r));
+  EXPECT_EQ(1.5, back.sheetDefinition().getAnnotationScale());
+  EXPECT_EQ(OdString("Plan"), back.getDescription());
+  EXPECT_EQ(OdString("Model"), back.getName());
+  ASSERT_FALSE(back.linkages().empty());
+  EXPECT_EQ(0x01FF, back.linkages().items().back().id);
+  EXPECT_EQ(r.linkages().items().back().bytes, back.linkages().items().back().bytes);
+}

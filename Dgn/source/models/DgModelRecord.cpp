@@ -116,6 +116,14 @@ void OdDgModelLinkages::add(OdUInt16 id, const OdDgLinkageBytes& bytes)
   for (auto it = m_items.begin(); it != m_items.end(); ++it)
     if (it->id == id)
       pos = it + 1;
+  // A linkage whose header gives no size runs to the end of the area, so
+  // one placed after it would be read back as part of it: it stays last.
+  if (pos == m_items.end() && !m_items.empty())
+  {
+    const OdDgLinkageBytes& last = m_items.back().bytes;
+    if (last.size() >= 2 && OdDgLinkageHeader::encodedSize(static_cast<OdUInt16>(last[0] | (last[1] << 8))) == 0)
+      pos = m_items.end() - 1;
+  }
   m_items.insert(pos, Item{id, bytes});
 }
 

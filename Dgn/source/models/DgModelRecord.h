@@ -103,7 +103,8 @@ public:
   bool empty() const { return m_items.empty(); }
   std::size_t size() const { return m_items.size(); }
   void clear() { m_items.clear(); }
-  // Puts a linkage after the last one of its id, or at the end.
+  // Puts a linkage after the last one of its id, or at the end; never
+  // after a last linkage whose header gives no size (it runs to the end).
   void add(OdUInt16 id, const OdDgLinkageBytes& bytes);
   std::size_t count(OdUInt16 id) const;
 
