@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "../dgn_common/DgnV8TestFiles.h"
 #include "DgColorTable.h"
@@ -10,6 +11,7 @@
 #include "DgHostAppServices.h"
 #include "DgModelReactor.h"
 #include "DgModelRecord.h"
+#include "DgTables.h"
 #include "DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
@@ -573,4 +575,49 @@ TEST(ModelClass, InADatabase)
   EXPECT_EQ(eNotOpenForWrite, codeOf([&] { model->setDefaultColor(4); }));
   EXPECT_EQ(eNotOpenForWrite, codeOf([&] { model->setName(OdString("X")); }));
   EXPECT_EQ(before, model->headerData());
+}
+
+// A units factor reaches the model's own points and sheet and every view
+// that shows the model, and nothing else.
+TEST(ModelClass, UnitScaleOfTheModelAndItsViews)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = db->models().front();
+  model->setType(1);
+  model->setGlobalOrigin(OdGePoint3d(1, 2, 3));
+  model->setSecondPoint(OdGePoint3d(4, 5, 6));
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(model->getViewGroup(true).openObject().get());
+  ASSERT_FALSE(group.isNull());
+  OdDgViewPtr first = OdDgView::cast(group->getViewIds().front().openObject().get());
+  const std::array<double, 3> delta = first->getDelta();
+  OdDgNamedViewTablePtr named = db->getNamedViewTable();
+  OdDgViewPtr shows = OdDgView::createObject(), other = OdDgView::createObject();
+  named->add(shows.get());
+  named->add(other.get());
+  shows->setModelIndex(static_cast<OdInt32>(model->getEntryId()));
+  other->setModelIndex(4711);
+  const std::array<double, 3> otherDelta = other->getDelta();
+
+  const OdDgByteArray before = model->headerData();
+  EXPECT_EQ(eOk, model->applyUnitScale(false, 1.0));
+  EXPECT_EQ(eInvalidInput, model->applyUnitScale(false, 0.0));
+  EXPECT_EQ(eInvalidInput, model->applyUnitScale(true, std::numeric_limits<double>::infinity()));
+  EXPECT_EQ(before, model->headerData());
+  EXPECT_EQ(delta, first->getDelta());
+
+  ASSERT_EQ(eOk, model->applyUnitScale(false, 2.0));
+  EXPECT_EQ(OdGePoint3d(2, 4, 6), model->getGlobalOrigin());
+  EXPECT_EQ(OdGePoint3d(8, 10, 12), model->getSecondPoint());
+  EXPECT_EQ(2 * delta[0], first->getDelta()[0]);
+  EXPECT_EQ(2 * delta[1], first->getDelta()[1]);
+  EXPECT_EQ(2 * delta[0], shows->getDelta()[0]);
+  EXPECT_EQ(otherDelta, other->getDelta());
+  // The sheet distances are stored in the sheet's linkage.
+  CDGModel r;
+  ASSERT_EQ(0, r.readFromStream(&model->headerData()));
+  EXPECT_EQ(2 * 297.0, r.sheetDefinition().getWidth());
+  EXPECT_EQ(1u, r.linkages().count(0x56ED));
 }

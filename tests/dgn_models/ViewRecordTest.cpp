@@ -459,3 +459,35 @@ TEST(DgViewRecord, ScreenFractionMustBeAnOrderedPartOfTheScreen)
       EXPECT_EQ(before, v.getScreenFraction());
   }
 }
+
+TEST(DgViewRecord, UnitScaleDoublesDistancesOnly)
+{
+  CDGView v;
+  v.setOrigin({{1, 2, 3}});
+  v.setDelta({{10, 20, 30}});
+  v.setCameraOn(true);
+  OdDgViewCamera camera = v.getCamera();
+  camera.position = {{5, 6, 7}};
+  camera.focalLength = 4;
+  camera.lensAngle = 0.5;
+  v.setCamera(camera);
+  v.setOrigin({{1, 2, 3}});
+  v.setDelta({{10, 20, 30}});
+  const double distance = v.getViewDistanceValue();
+  const double focal = v.getFocalLength();
+  const double lens = v.getLensAngle();
+  const std::array<double, 9> rotation = v.getRotation();
+  EXPECT_EQ(5, v.applyUnitScale(0.0));
+  EXPECT_EQ(5, v.applyUnitScale(std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_EQ((std::array<double, 3>{{1, 2, 3}}), v.getOrigin());
+  ASSERT_EQ(0, v.applyUnitScale(2.0));
+  EXPECT_EQ((std::array<double, 3>{{2, 4, 6}}), v.getOrigin());
+  EXPECT_EQ((std::array<double, 3>{{20, 40, 60}}), v.getDelta());
+  EXPECT_EQ(2 * distance, v.getViewDistanceValue());
+  EXPECT_EQ(2 * focal, v.getFocalLength());
+  EXPECT_EQ(lens, v.getLensAngle());
+  EXPECT_EQ(rotation, v.getRotation());
+  EXPECT_EQ((std::array<double, 3>{{10, 12, 14}}), v.getCamera().position);
+  EXPECT_EQ(8.0, v.getCamera().focalLength);
+  EXPECT_EQ(0.5, v.getCamera().lensAngle);
+}

@@ -707,6 +707,12 @@ public:
   // as the line style scale does.
   double getAnnotationScale() const;
   void setAnnotationScale(double scale);
+  // Rescales the model by a units factor: with `withElements` its elements
+  // (each transformed by the scaling), always the views of the database
+  // that show it, its global origin, base point and sheet distances. A
+  // factor of 1 changes nothing; 0 or one that is not finite is
+  // eInvalidInput, nothing changed (models/DgModelClass.cpp).
+  OdResult applyUnitScale(bool withElements, double factor);
   // The first view group of the database that shows this model; without
   // one, with `create` the view group table makes the model's own group,
   // else null. Null outside a database.

@@ -374,6 +374,64 @@ void OdDgModel::setAnnotationScale(double scale)
     odDgNotifyModelScaleChanged(*this);
 }
 
+OdResult OdDgModel::applyUnitScale(bool withElements, double factor)
+{
+  if (factor == 1.0)
+    return eOk;
+  if (factor == 0.0 || !std::isfinite(factor))
+    return eInvalidInput;
+  change([&](CDGModel& m) {
+    OdDgModelInfo i = m.getInfo();
+    for (double& v : i.globalOrigin)
+      v *= factor;
+    for (double& v : i.basePoint)
+      v *= factor;
+    m.setInfo(i);
+    m.sheetDefinition().scale(factor);
+    return true;
+  });
+  if (withElements)
+  {
+    const OdGeMatrix3d scaling = OdGeMatrix3d::scaling(factor);
+    for (const std::vector<OdDgElementId>* list : {&m_graphic, &m_control})
+      for (const OdDgElementId& id : *list)
+      {
+        if (id.isNull() || id.isErased())
+          continue;
+        // Elements without geometry of their own to scale answer so and
+        // are left as they are.
+        if (OdDgElementPtr e = id.openObject())
+          e->transformBy(scaling);
+      }
+  }
+  OdDgDatabase* db = database();
+  const OdDgElementId self = elementId();
+  if (!db || self.isNull())
+    return eOk;
+  std::vector<OdDgElementId> views;
+  if (OdDgViewGroupTablePtr groups = db->getViewGroupTable())
+    for (const OdDgElementId& id : groups->members())
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdDgViewGroupPtr group = OdDgViewGroup::cast(id.openObject().get());
+      if (!group.isNull() && group->getModelId() == self)
+        for (const OdDgElementId& v : group->getViewIds())
+          views.push_back(v);
+    }
+  if (OdDgNamedViewTablePtr named = db->getNamedViewTable())
+    for (const OdDgElementId& id : named->members())
+      if (!id.isNull() && !id.isErased())
+        views.push_back(id);
+  for (const OdDgElementId& id : views)
+  {
+    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    if (!view.isNull() && view->getModelId() == self)
+      view->applyUnitScale(factor);
+  }
+  return eOk;
+}
+
 OdDgElementId OdDgModel::getViewGroup(bool create) const
 {
   OdDgDatabase* db = database();

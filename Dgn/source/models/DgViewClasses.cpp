@@ -329,6 +329,20 @@ std::array<double, 9> OdDgView::getRotation() const
   return fields().getRotation();
 }
 
+OdResult OdDgView::applyUnitScale(double factor)
+{
+  OdResult result = eOk;
+  change([&](CDGView& v) {
+    if (v.applyUnitScale(factor) != 0)
+    {
+      result = eInvalidInput;
+      return false;
+    }
+    return true;
+  });
+  return result;
+}
+
 void OdDgView::setRotation(const std::array<double, 9>& rotation)
 {
   change([&](CDGView& v) {

@@ -67,6 +67,9 @@ public:
   OdUInt32 getRenderMode() const;
   void setRenderMode(OdUInt32 mode);
   std::array<double, 9> getRotation() const;
+  // Distances of the view times `factor` (CDGView::applyUnitScale);
+  // eInvalidInput for 0 or a factor that is not finite.
+  OdResult applyUnitScale(double factor);
   // The rotation row by row, stored as given.
   void setRotation(const std::array<double, 9>& rotation);
   std::array<double, 4> getScreenFraction() const;
