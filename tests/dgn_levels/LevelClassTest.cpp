@@ -285,6 +285,55 @@ TEST_F(LevelClass, LayerFlagsOnlyReadTheLevel)
   EXPECT_TRUE(level->getFlagBit14());
 }
 
+// The colour, line style and weight a level gives what it draws as a
+// layer, for the cases of each; reading them changes nothing.
+TEST_F(LevelClass, LayerTraitsOfColourAndLineStyle)
+{
+  OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable();
+  ASSERT_FALSE(styles.isNull());
+  struct Case
+  {
+    OdUInt32 color, style, weight;
+    bool hasColor;
+    OdUInt8 method;
+    OdUInt16 index;
+    int standardSlot;  // -1: the null line style
+  };
+  const Case cases[] = {
+    {0xFFFFFFFFu, 0, 0, false, 0, 0, -1},
+    {3, 0, 2, true, OdDgCmColor::kByDgnIndex, 3, -1},
+    {255, 2, 0, true, OdDgCmColor::kByDgnIndex, 255, 2},
+    {256, 5, 3, true, OdDgCmColor::kByDgnIndex, 0, 5},
+    {0x12345, 7, 1, true, OdDgCmColor::kByDgnIndex, 0, 7},
+    {1, 0x7FFFFFFFu, 0, true, OdDgCmColor::kByDgnIndex, 1, 8},
+    {1, 4000, 0, true, OdDgCmColor::kByDgnIndex, 1, 0},  // unknown: solid
+  };
+  OdDgLevelTableRecordPtr level = addLevel("Traits");
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.color);
+    level->setElementColorIndex(c.color);
+    level->setElementLineStyleEntryId(c.style);
+    level->setElementLineWeight(c.weight);
+    const OdDgByteArray before = level->recordBytes();
+    const OdDgLevelTableRecord::LayerTraits t = level->layerTraits();
+    EXPECT_EQ(c.hasColor, t.hasColor);
+    if (c.hasColor)
+    {
+      EXPECT_EQ(c.method, t.color.colorMethod());
+      EXPECT_EQ(c.index, t.color.colorIndex());
+    }
+    EXPECT_EQ(c.weight, t.lineWeight);
+    EXPECT_EQ(c.standardSlot < 0 ? OdDgElementId() : styles->standardStyleId(c.standardSlot), t.lineStyleId);
+    EXPECT_EQ(before, level->recordBytes());
+  }
+  // Outside a database no line style is found.
+  OdDgLevelTableRecordPtr loose = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Loose"), 5).get());
+  ASSERT_FALSE(loose.isNull());
+  loose->setElementLineStyleEntryId(3);
+  EXPECT_TRUE(loose->layerTraits().lineStyleId.isNull());
+}
+
 TEST_F(LevelClass, ANewLevelOfItsClassTakesFieldsAndKeepsItsName)
 {
   OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::createObject();

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
 #include "DgLevelFilter.h"
+#include "DgModule.h"
 #include "OdError.h"
 
 namespace
@@ -142,4 +147,134 @@ TEST(LevelFilter, Fields)
   t.writeFields(out);
   EXPECT_EQ(out, OdDgByteArray(full, full + sizeof(full)));
   EXPECT_THROW(t.readFields(full, 6), OdError);
+}
+
+namespace
+{
+// A filter record with the standard members.
+OdDgLevelFilterTableRecordImpl standardRecord()
+{
+  OdDgLevelFilterTableImpl table;
+  table.initDefaultMembers();
+  OdDgLevelFilterTableRecordImpl record;
+  record.mergeWith(table);
+  return record;
+}
+
+std::vector<OdString> names(std::initializer_list<const char*> list)
+{
+  std::vector<OdString> out;
+  for (const char* n : list)
+    out.push_back(OdString(n));
+  return out;
+}
+} // namespace
+
+TEST(LevelNameAndGroupFilter, GroupNamesAreTheQuotedTexts)
+{
+  struct Case
+  {
+    const char* expression;
+    std::vector<OdString> names;
+  };
+  const Case cases[] = {
+    {"\"A\"|\"B\"", names({"A", "B"})},
+    {"x\"A\"y\"B", names({"A"})},          // the last quote has no partner
+    {"\"\"|\"C\"", names({"C"})},          // an empty name is none
+    {"A|B", names({})},
+    {"", names({})},
+    {"\" Wall 1 \"  ,\"roof\"", names({" Wall 1 ", "roof"})},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.names, odDgLevelGroupNames(OdString(c.expression))) << c.expression;
+  EXPECT_EQ(OdString("\"A\"|\"B\""), odDgLevelGroupExpression(names({"A", "B"})));
+  EXPECT_EQ(OdString(), odDgLevelGroupExpression({}));
+}
+
+TEST(LevelNameAndGroupFilter, NameAndGroupCriteria)
+{
+  struct Case
+  {
+    const char* name;
+    const char* group;
+    const char* level;
+    bool passes;
+  };
+  const Case cases[] = {
+    {"Wall", "", "Wall", true},       {"Wall", "", "Walls", true},   {"Wall", "", "OldWall", true},
+    {"Wall", "", "wall", false},      {"Wall", "", "WALL", false},   {"A*", "", "xA*y", true},
+    {"A*", "", "AB", false},          {"", "\"A\"|\"B\"", "A", true}, {"", "\"A\"|\"B\"", "B", true},
+    {"", "\"A\"|\"B\"", "AB", false}, {"", "\"A\"|\"B\"", "a", false}, {"", "A|B", "anything", true},
+    {"Wall", "\"Wall-1\"|\"Roof\"", "Wall-1", true}, {"Wall", "\"Wall-1\"|\"Roof\"", "Roof", false},
+    {"Wall", "\"Wall-1\"|\"Roof\"", "Wall", false},  {"", "", "", true},
+  };
+  for (const Case& c : cases)
+  {
+    OdDgLevelFilterTableRecordImpl record = standardRecord();
+    OdDgLevelNameAndGroupFilter f(record);
+    f.setNameExpression(OdString(c.name));
+    ASSERT_TRUE(record.setFilterExpression(OdString("level-group"), OdString(c.group)));
+    EXPECT_EQ(c.passes, f.filter(OdString(c.level))) << c.name << " / " << c.group << " / " << c.level;
+  }
+  // Without the members there is nothing to test against.
+  OdDgLevelFilterTableRecordImpl bare;
+  OdDgLevelNameAndGroupFilter none(bare);
+  none.setNameExpression(OdString("Wall"));
+  EXPECT_FALSE(none.hasNameExpression());
+  EXPECT_TRUE(none.filter(OdString("Roof")));
+  EXPECT_FALSE(none.filter(static_cast<const OdDgElement*>(nullptr)));
+}
+
+TEST(LevelNameAndGroupFilter, EditingTheGroupList)
+{
+  OdDgLevelFilterTableRecordImpl record = standardRecord();
+  OdDgLevelNameAndGroupFilter f(record);
+  EXPECT_FALSE(f.hasGroupExpression());
+  f.addGroup(OdString("A"));
+  f.addGroup(OdString("A"));
+  f.addGroup(OdString("B"));
+  EXPECT_EQ(OdString("\"A\"|\"B\""), record.getFilterExpression(OdString("level-group")));
+  EXPECT_EQ(2u, f.getGroupCount());
+  EXPECT_EQ(OdString("B"), f.getGroupName(1));
+  EXPECT_EQ(OdString(), f.getGroupName(2));
+  f.removeGroupAt(5);
+  EXPECT_EQ(2u, f.getGroupCount());
+  f.removeGroupAt(0);
+  EXPECT_EQ(OdString("\"B\""), record.getFilterExpression(OdString("level-group")));
+  f.removeGroupAt(0);
+  EXPECT_FALSE(f.hasGroupExpression());
+
+  // Writing back drops what lies outside the quotes; the first of equal
+  // names goes.
+  record.setFilterExpression(OdString("level-group"), OdString("x\"A\" | \"B\"\"B\""));
+  f.removeGroup(OdString("B"));
+  EXPECT_EQ(OdString("\"A\"|\"B\""), record.getFilterExpression(OdString("level-group")));
+  f.removeGroup(OdString("C"));
+  EXPECT_EQ(OdString("\"A\"|\"B\""), record.getFilterExpression(OdString("level-group")));
+  f.clearGroupExpression();
+  EXPECT_FALSE(f.hasGroupExpression());
+  f.setNameExpression(OdString("x"));
+  EXPECT_TRUE(f.hasNameExpression());
+  f.clearNameExpression();
+  EXPECT_FALSE(f.hasNameExpression());
+}
+
+TEST(LevelNameAndGroupFilter, GroupLevelsAreFoundInTheDatabase)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgLevelFilterTableRecordImpl record = standardRecord();
+  OdDgLevelNameAndGroupFilter f(record);
+  f.addGroup(OdString("Default"));
+  f.addGroup(OdString("Missing"));
+  const OdDgElementId level = db->getLevelTable()->getAt(OdString("Default"));
+  ASSERT_FALSE(level.isNull());
+  EXPECT_EQ(level, f.getGroupLevelId(0, db.get()));
+  EXPECT_TRUE(f.getGroupLevelId(1, db.get()).isNull());
+  EXPECT_TRUE(f.getGroupLevelId(2, db.get()).isNull());
+  EXPECT_TRUE(f.getGroupLevelId(0, nullptr).isNull());
+  // A level record passes by its name.
+  EXPECT_TRUE(f.filter(level.openObject().get()));
 }

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "DgDatabase.h"
 #include "DgElementRecord.h"
 #include "DgHostAppServices.h"
 #include "DgLevelRecord.h"
 #include "DgLevelTable.h"
+#include "DgLinkageKinds.h"
+#include "DgValueLinkages.h"
 #include "DgModule.h"
 #include "DgTables.h"
 #include "OdError.h"
@@ -179,4 +182,53 @@ TEST(LevelTableFields, FiveFieldsRoundTripAndShortDataIsAnError)
     CDGLevelTable s;
     EXPECT_EQ(codeOf([&] { s.readFields(n ? d.data() : nullptr, n); }), eEndOfFile) << n;
   }
+}
+
+// A table without an owner handle belongs to a reference when its attach
+// path starts at a loaded reference attachment of the database, and only
+// then.
+TEST_F(LevelTable, AnAttachPathToAnAttachmentMakesAReferenceTable)
+{
+  OdSmartPtr<OdDgReferenceAttachmentHeader> attachment = OdDgReferenceAttachmentHeader::createObject();
+  db->addElement(attachment.get(), 0);
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  db->addElement(line.get(), 0);
+  ASSERT_NE(0u, attachment->elementId().getHandle());
+  ASSERT_NE(0u, line->elementId().getHandle());
+
+  struct Case
+  {
+    const char* what;
+    std::vector<OdUInt64> path;
+    bool reference;
+  };
+  const Case cases[] = {
+    {"empty path", {}, false},
+    {"one attachment", {attachment->elementId().getHandle()}, true},
+    {"not an attachment", {line->elementId().getHandle()}, false},
+    {"unknown handle", {0x7FFFFFF0u}, false},
+    {"nested path", {attachment->elementId().getHandle(), 0x1234u}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgLevelTablePtr own = OdDgLevelTable::createObject();
+    db->addElement(own.get(), 0);
+    EXPECT_FALSE(odDgIsReferenceLevelTable(*own));
+    OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = OdDgReferenceAttachPathLinkageImpl::createObject();
+    for (OdUInt64 h : c.path)
+      path->addId(h);
+    ASSERT_EQ(eOk, odDgAppendLinkage(*own, *path));
+    EXPECT_EQ(c.reference, odDgIsReferenceLevelTable(*own));
+    EXPECT_EQ(c.reference ? c.path.front() : 0u, odDgLevelTableOwnerFromPath(*own));
+    EXPECT_EQ(c.reference, own->isReferenceTable());
+  }
+  // Outside a database a path names nothing.
+  OdDgLevelTablePtr loose = OdDgLevelTable::createObject();
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = OdDgReferenceAttachPathLinkageImpl::createObject();
+  path->addId(attachment->elementId().getHandle());
+  ASSERT_EQ(eOk, odDgAppendLinkage(*loose, *path));
+  EXPECT_FALSE(odDgIsReferenceLevelTable(*loose));
+  // The database's own table is still found as its level table.
+  EXPECT_EQ(table->elementId(), db->getLevelTable()->elementId());
 }

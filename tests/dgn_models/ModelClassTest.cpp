@@ -3,16 +3,22 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "../dgn_common/DgnV8TestFiles.h"
 #include "DgColorTable.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
+#include "DgModelReactor.h"
 #include "DgModelRecord.h"
+#include "DgTables.h"
 #include "DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
+#include "OdGeVector2d.h"
+#include "OdGeVector3d.h"
+#include "OdRxObjectImpl.h"
 
 namespace
 {
@@ -309,6 +315,7 @@ TEST(ModelClass, SampleModelsAnswerTheirHeaderAndKeepItsBytes)
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   int models = 0;
+  int groups = 0;
   for (const std::string& file : files)
   {
     SCOPED_TRACE(file);
@@ -392,7 +399,19 @@ TEST(ModelClass, SampleModelsAnswerTheirHeaderAndKeepItsBytes)
       EXPECT_EQ(eOk, codeOf([&] { m.setFlagBit4(m.getFlagBit4()); })) << "m.setFlagBit4(m.getFlagBit4());";
       EXPECT_EQ(eOk, codeOf([&] { m.setFlagBit12(m.getFlagBit12()); })) << "m.setFlagBit12(m.getFlagBit12());";
       EXPECT_EQ(eOk, codeOf([&] { m.setFlags2Value(m.getFlags2Value()); })) << "m.setFlags2Value(m.getFlags2Value());";
+      EXPECT_EQ(r.sheetDefinition().getAnnotationScale(), m.getAnnotationScale());
+      EXPECT_EQ(eOk, codeOf([&] { m.setAnnotationScale(m.getAnnotationScale()); }));
       EXPECT_EQ(s, m.headerData());
+
+      // The model's view group shows the model.
+      const OdDgElementId group = m.getViewGroup();
+      if (!group.isNull())
+      {
+        ++groups;
+        OdDgViewGroupPtr g = OdDgViewGroup::cast(group.openObject().get());
+        ASSERT_FALSE(g.isNull());
+        EXPECT_EQ(m.elementId(), g->getModelId());
+      }
 
       // A real change touches only its field.
       const OdUInt32 weight = m.getDefaultWeight();
@@ -404,6 +423,114 @@ TEST(ModelClass, SampleModelsAnswerTheirHeaderAndKeepItsBytes)
     }
   }
   EXPECT_GT(models, 0);
+  EXPECT_GT(groups, 0);
+}
+
+// The annotation scale lives in its linkage of the header: stored while it
+// differs from 1, removed again at 1, refused at 0 or below.
+TEST(ModelClass, AnnotationScaleInItsLinkage)
+{
+  OdDgModuleScope module;
+  OdDgModelPtr model = modelWithHeader();
+  const OdDgByteArray plain = model->headerData();
+  EXPECT_EQ(1.0, model->getAnnotationScale());
+  model->setAnnotationScale(2.5);
+  EXPECT_EQ(2.5, model->getAnnotationScale());
+  CDGModel r;
+  ASSERT_EQ(0, r.readFromStream(&model->headerData()));
+  EXPECT_EQ(1u, r.linkages().count(0x56EE));
+  const OdDgByteArray scaled = model->headerData();
+  for (double refused : {0.0, -3.0})
+  {
+    model->setAnnotationScale(refused);
+    EXPECT_EQ(scaled, model->headerData()) << refused;
+  }
+  model->setAnnotationScale(1.0);
+  EXPECT_EQ(plain, model->headerData());
+
+  // Points and vectors of a model working in design units stay as they are
+  // and take the same factor in both directions.
+  const OdGePoint2d p(3, 4);
+  EXPECT_EQ(p, model->convertWorkingUnitsToUORs(model->convertUORsToWorkingUnits(p)));
+  const OdGeVector3d v(1, -2, 5);
+  EXPECT_EQ(v, model->convertUORsToWorkingUnits(v));
+  EXPECT_EQ(OdGeVector2d(7, 8), model->convertWorkingUnitsToUORs(OdGeVector2d(7, 8)));
+  // Outside a database there is no view group.
+  EXPECT_TRUE(model->getViewGroup().isNull());
+}
+
+namespace
+{
+struct CountingReactor : public OdDgModelReactor
+{
+  int changes = 0;
+  const OdDgModel* last = nullptr;
+  void scaleChanged(const OdDgModel* model) override
+  {
+    ++changes;
+    last = model;
+  }
+};
+} // namespace
+
+// The scale settings store their field and tell the model's reactors only
+// when the value really changes.
+TEST(ModelClass, ScaleSettingsTellTheModelsReactors)
+{
+  OdDgModuleScope module;
+  OdDgModelPtr model = modelWithHeader();
+  OdSmartPtr<CountingReactor> reactor(new OdRxObjectImpl<CountingReactor>(), kOdRxAttach);
+  OdDgElementReactorPtr plain(new OdRxObjectImpl<OdDgElementReactor>(), kOdRxAttach);
+  model->addReactor(plain.get());
+  model->addReactor(reactor.get());
+
+  const double scale = model->getLineStyleScale();
+  model->setLineStyleScale(scale);
+  EXPECT_EQ(0, reactor->changes);
+  model->setLineStyleScale(scale + 1e-11);
+  EXPECT_EQ(0, reactor->changes);
+  model->setLineStyleScale(scale + 1e-9);
+  EXPECT_EQ(1, reactor->changes);
+  EXPECT_EQ(model.get(), reactor->last);
+  EXPECT_EQ(scale + 1e-9, at<double>(model->headerData(), 4532));
+
+  struct Flag
+  {
+    std::function<void(OdDgModel&, bool)> set;
+    std::function<bool(const OdDgModel&)> get;
+    OdUInt32 mask;
+  };
+  const Flag flags[] = {
+    {[](OdDgModel& m, bool on) { m.setLineStyleScaleIsAnnotationScale(on); },
+     [](const OdDgModel& m) { return m.getFlagBit5(); }, 0x20u},
+    {[](OdDgModel& m, bool on) { m.setLineStyleScaleTimesAnnotationScale(on); },
+     [](const OdDgModel& m) { return m.getFlagBit13(); }, 0x2000u},
+  };
+  for (const Flag& f : flags)
+  {
+    const int before = reactor->changes;
+    f.set(*model, true);
+    EXPECT_TRUE(f.get(*model));
+    EXPECT_NE(0u, at<OdUInt32>(model->headerData(), 4168) & f.mask);
+    f.set(*model, true);
+    EXPECT_EQ(before + 1, reactor->changes);
+    f.set(*model, false);
+    EXPECT_EQ(before + 2, reactor->changes);
+    EXPECT_EQ(0u, at<OdUInt32>(model->headerData(), 4168) & f.mask);
+  }
+
+  const int before = reactor->changes;
+  model->setAnnotationScale(3.0);
+  model->setAnnotationScale(3.0);
+  model->setAnnotationScale(-1.0);
+  EXPECT_EQ(before + 1, reactor->changes);
+
+  // Refused for write: nothing stored, nobody told.
+  model->setOpenMode(kDgForRead);
+  EXPECT_EQ(eNotOpenForWrite, codeOf([&] { model->setLineStyleScale(9.0); }));
+  EXPECT_EQ(before + 1, reactor->changes);
+  model->removeReactor(reactor.get());
+  model->removeReactor(plain.get());
 }
 
 TEST(ModelClass, InADatabase)
@@ -433,9 +560,64 @@ TEST(ModelClass, InADatabase)
   EXPECT_EQ(other->elementId().getHandle(), at<OdUInt64>(model->headerData(), 4356));
   EXPECT_EQ(other->elementId(), model->getAcsElementId());
 
+  // The model's view group: the one that shows it, else one made on
+  // request (and found from then on).
+  for (const OdDgElementId& g : db->getViewGroupTable()->members())
+    ASSERT_EQ(eOk, g.openObject()->erase(true));
+  EXPECT_TRUE(model->getViewGroup().isNull());
+  const OdDgElementId made = model->getViewGroup(true);
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(made, model->getViewGroup());
+  EXPECT_EQ(made, model->getViewGroup(true));
+
   const OdDgByteArray before = model->headerData();
   model->setOpenMode(kDgForRead);
   EXPECT_EQ(eNotOpenForWrite, codeOf([&] { model->setDefaultColor(4); }));
   EXPECT_EQ(eNotOpenForWrite, codeOf([&] { model->setName(OdString("X")); }));
   EXPECT_EQ(before, model->headerData());
+}
+
+// A units factor reaches the model's own points and sheet and every view
+// that shows the model, and nothing else.
+TEST(ModelClass, UnitScaleOfTheModelAndItsViews)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = db->models().front();
+  model->setType(1);
+  model->setGlobalOrigin(OdGePoint3d(1, 2, 3));
+  model->setSecondPoint(OdGePoint3d(4, 5, 6));
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(model->getViewGroup(true).openObject().get());
+  ASSERT_FALSE(group.isNull());
+  OdDgViewPtr first = OdDgView::cast(group->getViewIds().front().openObject().get());
+  const std::array<double, 3> delta = first->getDelta();
+  OdDgNamedViewTablePtr named = db->getNamedViewTable();
+  OdDgViewPtr shows = OdDgView::createObject(), other = OdDgView::createObject();
+  named->add(shows.get());
+  named->add(other.get());
+  shows->setModelIndex(static_cast<OdInt32>(model->getEntryId()));
+  other->setModelIndex(4711);
+  const std::array<double, 3> otherDelta = other->getDelta();
+
+  const OdDgByteArray before = model->headerData();
+  EXPECT_EQ(eOk, model->applyUnitScale(false, 1.0));
+  EXPECT_EQ(eInvalidInput, model->applyUnitScale(false, 0.0));
+  EXPECT_EQ(eInvalidInput, model->applyUnitScale(true, std::numeric_limits<double>::infinity()));
+  EXPECT_EQ(before, model->headerData());
+  EXPECT_EQ(delta, first->getDelta());
+
+  ASSERT_EQ(eOk, model->applyUnitScale(false, 2.0));
+  EXPECT_EQ(OdGePoint3d(2, 4, 6), model->getGlobalOrigin());
+  EXPECT_EQ(OdGePoint3d(8, 10, 12), model->getSecondPoint());
+  EXPECT_EQ(2 * delta[0], first->getDelta()[0]);
+  EXPECT_EQ(2 * delta[1], first->getDelta()[1]);
+  EXPECT_EQ(2 * delta[0], shows->getDelta()[0]);
+  EXPECT_EQ(otherDelta, other->getDelta());
+  // The sheet distances are stored in the sheet's linkage.
+  CDGModel r;
+  ASSERT_EQ(0, r.readFromStream(&model->headerData()));
+  EXPECT_EQ(2 * 297.0, r.sheetDefinition().getWidth());
+  EXPECT_EQ(1u, r.linkages().count(0x56ED));
 }

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "DgModelRecord.h"
+#include "DgModule.h"
 #include "DgSheetDefinition.h"
 
 TEST(DgSheetDefinition, DefaultsAndCheckedSetters)
@@ -80,6 +81,8 @@ TEST(DgSheetDefinition, StandardSizesPrintAreaAndScale)
 // The sheet size name travels as string key 53 of sheet models only.
 TEST(DgSheetDefinition, SizeNameInTheModelHeader)
 {
+  // A sheet model writes its changed sheet through the linkage classes.
+  OdDgModuleScope module;
   for (int type : {0, 1})
   {
     CDGModel m;

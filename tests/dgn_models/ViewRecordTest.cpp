@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -433,4 +434,60 @@ TEST(DgViewRecord, FitToExtents)
   EXPECT_FALSE(bad.fitToExtents({{0, 0, 0}}, {{std::numeric_limits<double>::infinity(), 1, 1}}));
   EXPECT_EQ(10000000.0, bad.getDelta()[0]);
   EXPECT_EQ(100000.0, bad.getViewDistanceValue());
+}
+
+TEST(DgViewRecord, ScreenFractionMustBeAnOrderedPartOfTheScreen)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case
+  {
+    std::array<double, 4> fraction;
+    int result;
+  };
+  const Case cases[] = {
+    {{{0, 0, 1, 1}}, 0},     {{{0.25, 0.5, 0.75, 1}}, 0}, {{{0, 0, 1.01, 1}}, 5}, {{{0.5, 0, 0.5, 1}}, 5},
+    {{{0.6, 0, 0.5, 1}}, 5}, {{{-0.1, 0, 1, 1}}, 5},      {{{0, nan, 1, 1}}, 5},
+  };
+  for (const Case& c : cases)
+  {
+    CDGView v;
+    const std::array<double, 4> before = v.getScreenFraction();
+    EXPECT_EQ(c.result, v.setScreenFraction(c.fraction)) << c.fraction[0] << " " << c.fraction[2];
+    if (c.result == 0)
+      EXPECT_EQ(c.fraction, v.getScreenFraction());
+    else
+      EXPECT_EQ(before, v.getScreenFraction());
+  }
+}
+
+TEST(DgViewRecord, UnitScaleDoublesDistancesOnly)
+{
+  CDGView v;
+  v.setOrigin({{1, 2, 3}});
+  v.setDelta({{10, 20, 30}});
+  v.setCameraOn(true);
+  OdDgViewCamera camera = v.getCamera();
+  camera.position = {{5, 6, 7}};
+  camera.focalLength = 4;
+  camera.lensAngle = 0.5;
+  v.setCamera(camera);
+  v.setOrigin({{1, 2, 3}});
+  v.setDelta({{10, 20, 30}});
+  const double distance = v.getViewDistanceValue();
+  const double focal = v.getFocalLength();
+  const double lens = v.getLensAngle();
+  const std::array<double, 9> rotation = v.getRotation();
+  EXPECT_EQ(5, v.applyUnitScale(0.0));
+  EXPECT_EQ(5, v.applyUnitScale(std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_EQ((std::array<double, 3>{{1, 2, 3}}), v.getOrigin());
+  ASSERT_EQ(0, v.applyUnitScale(2.0));
+  EXPECT_EQ((std::array<double, 3>{{2, 4, 6}}), v.getOrigin());
+  EXPECT_EQ((std::array<double, 3>{{20, 40, 60}}), v.getDelta());
+  EXPECT_EQ(2 * distance, v.getViewDistanceValue());
+  EXPECT_EQ(2 * focal, v.getFocalLength());
+  EXPECT_EQ(lens, v.getLensAngle());
+  EXPECT_EQ(rotation, v.getRotation());
+  EXPECT_EQ((std::array<double, 3>{{10, 12, 14}}), v.getCamera().position);
+  EXPECT_EQ(8.0, v.getCamera().focalLength);
+  EXPECT_EQ(0.5, v.getCamera().lensAngle);
 }

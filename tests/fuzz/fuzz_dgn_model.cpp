@@ -1,6 +1,7 @@
 // Any bytes laid over a model header stream: the header is refused or read,
 // its unit factors stay finite, and what it writes reads back and writes
-// again to the same bytes.
+// again to the same bytes. The linkage classes run, so that the sheet
+// linkages are read as such; an edited sheet is written and read back too.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -8,10 +9,12 @@
 #include <cstring>
 
 #include "DgModelRecord.h"
+#include "DgModule.h"
 #include "OdError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+  static OdDgModuleScope module;
   // Short inputs would only ever be refused as too short: they patch a
   // good header at the offset their first two bytes give instead.
   CDGModel seed;
@@ -43,6 +46,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (again.readFromStream(&first) != 0)
       abort();
     if (again.toStream(again.storedEntryCount(), 1.0) != first)
+      abort();
+
+    // A sheet edit rebuilds the sheet linkages; what they say reads back.
+    SheetDefinition& d = again.sheetDefinition();
+    d.setWidth(d.getWidth() + 1.0);
+    d.setAnnotationScale(d.getAnnotationScale() + 0.5);
+    d.setExtensionValue(d.getExtensionValue() == 0 ? 1 : 0);
+    const OdDgModelBytes edited = again.toStream(again.storedEntryCount(), 1.0);
+    CDGModel back;
+    if (back.readFromStream(&edited) != 0)
+      abort();
+    if (back.sheetDefinition().getAnnotationScale() != d.getAnnotationScale())
+      abort();
+    // A sheet left at the linkage's defaults is not stored at all.
+    if (again.getType() == 1 && back.linkages().count(0x56ED) != 0 && back.sheetDefinition().getWidth() != d.getWidth())
       abort();
   }
   catch (const OdError&)

@@ -647,6 +647,7 @@ class OdDgComplexProxyGraphicsElement : public OdDgElement
 class CDGModel;
 class OdGeMatrix3d;
 class OdGePoint2d;
+class OdGeVector2d;
 struct OdDgUnitDefinition;
 struct OdDgStorageUnitDefinition;
 
@@ -695,6 +696,27 @@ public:
   double convertWorkingUnitsToUORs(double x) const;
   OdGePoint3d convertUORsToWorkingUnits(const OdGePoint3d& p) const;
   OdGePoint3d convertWorkingUnitsToUORs(const OdGePoint3d& p) const;
+  OdGePoint2d convertUORsToWorkingUnits(const OdGePoint2d& p) const;
+  OdGePoint2d convertWorkingUnitsToUORs(const OdGePoint2d& p) const;
+  OdGeVector2d convertUORsToWorkingUnits(const OdGeVector2d& v) const;
+  OdGeVector2d convertWorkingUnitsToUORs(const OdGeVector2d& v) const;
+  OdGeVector3d convertUORsToWorkingUnits(const OdGeVector3d& v) const;
+  OdGeVector3d convertWorkingUnitsToUORs(const OdGeVector3d& v) const;
+  // The annotation scale of the model's sheet definition (every model has
+  // one); the setter keeps only values above 1e-10 and tells the reactors
+  // as the line style scale does.
+  double getAnnotationScale() const;
+  void setAnnotationScale(double scale);
+  // Rescales the model by a units factor: with `withElements` its elements
+  // (each transformed by the scaling), always the views of the database
+  // that show it, its global origin, base point and sheet distances. A
+  // factor of 1 changes nothing; 0 or one that is not finite is
+  // eInvalidInput, nothing changed (models/DgModelClass.cpp).
+  OdResult applyUnitScale(bool withElements, double factor);
+  // The first view group of the database that shows this model; without
+  // one, with `create` the view group table makes the model's own group,
+  // else null. Null outside a database.
+  OdDgElementId getViewGroup(bool create = false) const;
   // A distance kept in UORs, given in working units; eInvalidInput for a
   // negative one.
   double getUorDistance() const;
@@ -724,6 +746,12 @@ public:
   OdUInt32 getDefaultColor() const;
   void setDefaultColor(OdUInt32 color);
   double getLineStyleScale() const;
+  // Flags bit 5, flags bit 13 and the line style scale. A real change (of
+  // more than 1e-10 for the scale) tells the model's reactors that are
+  // OdDgModelReactor (models/DgModelReactor.h).
+  void setLineStyleScaleIsAnnotationScale(bool on);
+  void setLineStyleScaleTimesAnnotationScale(bool on);
+  void setLineStyleScale(double scale);
   // The model's own colour with flag bit 4, else entry 255 of the
   // database's palette; the setter leaves bit 4 alone.
   OdUInt32 getBackgroundColor() const;
@@ -786,11 +814,20 @@ public:
   std::vector<OdDgElementId>& controlElementIds() { return m_control; }
   const std::vector<OdDgElementId>& graphicElementIds() const { return m_graphic; }
   const std::vector<OdDgElementId>& controlElementIds() const { return m_control; }
+  // Walks over the lists as they stand (models/DgModelLists.h); the walk
+  // holds the model.
+  OdSmartPtr<OdDgElementIterator> createGraphicElementsIterator(bool atBeginning = true, bool skipErased = true) const;
+  OdSmartPtr<OdDgElementIterator> createControlElementsIterator(bool atBeginning = true, bool skipErased = true) const;
   // Takes an id out of both lists (a record that could not be restored).
   void removeElementId(const OdDgElementId& id);
   // Every graphic element already loaded gets the operation and passes it
   // on; ids still waiting for restoration are not opened for it.
   void forwardToChildren(const std::function<void(OdDgElement*)>& operation) override;
+  // The box around the model's graphic elements and the reference and
+  // unframed raster attachments among its control elements
+  // (models/DgModelExtents.cpp); eOk, with the box left empty (low 1e20,
+  // high -1e20), also for a model that shows nothing.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   // Set when the model's elements change (added, erased, unerased).
   bool isContentChanged() const { return m_contentChanged; }
   void setContentChanged(bool changed) { m_contentChanged = changed; }

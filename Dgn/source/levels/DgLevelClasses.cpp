@@ -495,6 +495,30 @@ OdUInt32 OdDgLevelTableRecord::layerFlags(OdUInt32 flags) const
   return fields().layerFlags(flags, false);
 }
 
+OdDgLevelTableRecord::LayerTraits OdDgLevelTableRecord::layerTraits() const
+{
+  const CDGLevel level = readLevel(*this);
+  LayerTraits out;
+  const OdUInt32 color = level.getElementColorIndex();
+  if (color != 0xFFFFFFFFu)
+  {
+    out.hasColor = true;
+    out.color.setColorIndex(color <= 255 ? static_cast<OdInt32>(color) : 0);
+  }
+  out.lineWeight = level.getElementLineWeight();
+  const OdUInt32 style = level.getElementLineStyleEntryId();
+  OdDgDatabase* db = database();
+  if (style == 0 || !db)
+    return out;
+  OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable();
+  if (styles.isNull())
+    return out;
+  // Numbers 1 to 7 are always the standard line codes, whatever the file
+  // holds; an unknown number draws solid.
+  out.lineStyleId = styles->getAt(style);
+  return out;
+}
+
 OdResult OdDgLevelTableRecord::subErase(bool erasing)
 {
   const OdResult allowed = odDgCheckLevelErase(*this, erasing);

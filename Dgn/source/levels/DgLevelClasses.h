@@ -2,6 +2,8 @@
 // DgTableRecordClasses.h by DgElement.h; include DgElement.h to use them.
 #pragma once
 
+#include "DgCmColor.h"
+
 class OdDgLevelTableRecord;
 class OdDgLevelMaskImpl;
 class OdDgLevelMaskIndexCache;
@@ -133,6 +135,20 @@ public:
   // (0x80000), plottable (0x100000) and default layer (0x20000) decided by
   // the level. Reading only: drawing never changes a stored flag.
   OdUInt32 layerFlags(OdUInt32 flags) const;
+  // The level's colour, line style and weight as a layer gives them to
+  // what it draws: no colour for index 0xFFFFFFFF, a DGN index colour up to
+  // 255, DGN index 0 for a larger index (the database keeps no extended
+  // colours for it to stand for); the null line style for style 0 or
+  // outside a database, else the line style table's style of that entry
+  // id.
+  struct LayerTraits
+  {
+    bool hasColor = false;
+    OdDgCmColor color;
+    OdDgElementId lineStyleId;
+    OdUInt32 lineWeight = 0;
+  };
+  LayerTraits layerTraits() const;
 
   // The fields as the record reader holds them (a copy), with this
   // object's run-time state.

@@ -2,7 +2,9 @@
 
 #include <iterator>
 
+#include "DgDatabase.h"
 #include "DgElement.h"
+#include "DgTables.h"
 #include "OdByteReader.h"
 
 namespace
@@ -282,4 +284,150 @@ bool OdDgLevelFilterTableRecordImpl::entriesToWrite(OdDgLevelFilterMemberArray& 
       out.push_back(w);
     }
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// The name and group filter
+
+namespace
+{
+const OdString kNameMember("level-name");
+const OdString kGroupMember("level-group");
+constexpr OdChar kQuote = L'"';
+} // namespace
+
+std::vector<OdString> odDgLevelGroupNames(const OdString& expression)
+{
+  std::vector<OdString> names;
+  const int length = expression.getLength();
+  int open = expression.find(kQuote);
+  while (open >= 0)
+  {
+    int close = -1;
+    for (int i = open + 1; i < length; ++i)
+      if (expression.getAt(i) == kQuote)
+      {
+        close = i;
+        break;
+      }
+    if (close < 0)
+      break;
+    if (close > open + 1)
+      names.push_back(expression.mid(open + 1, close - open - 1));
+    open = -1;
+    for (int i = close + 1; i < length; ++i)
+      if (expression.getAt(i) == kQuote)
+      {
+        open = i;
+        break;
+      }
+  }
+  return names;
+}
+
+OdString odDgLevelGroupExpression(const std::vector<OdString>& names)
+{
+  OdString out;
+  for (std::size_t i = 0; i < names.size(); ++i)
+  {
+    if (i)
+      out += OdString("|");
+    out += OdString("\"") + names[i] + OdString("\"");
+  }
+  return out;
+}
+
+bool OdDgLevelNameAndGroupFilter::filter(const OdString& levelName) const
+{
+  const OdString name = getNameExpression();
+  if (!name.isEmpty() && levelName.find(name.c_str()) < 0)
+    return false;
+  const std::vector<OdString> groups = odDgLevelGroupNames(m_record.getFilterExpression(kGroupMember));
+  if (groups.empty())
+    return true;
+  for (const OdString& g : groups)
+    if (g.compare(levelName) == 0)
+      return true;
+  return false;
+}
+
+bool OdDgLevelNameAndGroupFilter::filter(const OdDgElement* level) const
+{
+  return level && filter(odDgTableRecordName(level));
+}
+
+OdString OdDgLevelNameAndGroupFilter::getNameExpression() const
+{
+  return m_record.getFilterExpression(kNameMember);
+}
+
+void OdDgLevelNameAndGroupFilter::setNameExpression(const OdString& expression)
+{
+  m_record.setFilterExpression(kNameMember, expression);
+}
+
+bool OdDgLevelNameAndGroupFilter::hasGroupExpression() const
+{
+  return !m_record.getFilterExpression(kGroupMember).isEmpty();
+}
+
+void OdDgLevelNameAndGroupFilter::clearGroupExpression()
+{
+  m_record.setFilterExpression(kGroupMember, OdString());
+}
+
+OdUInt32 OdDgLevelNameAndGroupFilter::getGroupCount() const
+{
+  return static_cast<OdUInt32>(odDgLevelGroupNames(m_record.getFilterExpression(kGroupMember)).size());
+}
+
+OdString OdDgLevelNameAndGroupFilter::getGroupName(OdUInt32 index) const
+{
+  const std::vector<OdString> names = odDgLevelGroupNames(m_record.getFilterExpression(kGroupMember));
+  return index < names.size() ? names[index] : OdString();
+}
+
+OdDgElementId OdDgLevelNameAndGroupFilter::getGroupLevelId(OdUInt32 index, OdDgDatabase* database) const
+{
+  const OdString name = getGroupName(index);
+  if (name.isEmpty() || !database)
+    return OdDgElementId();
+  OdDgLevelTablePtr table = database->getLevelTable();
+  return table.isNull() ? OdDgElementId() : table->getAt(name);
+}
+
+void OdDgLevelNameAndGroupFilter::setGroupNames(const std::vector<OdString>& names)
+{
+  m_record.setFilterExpression(kGroupMember, odDgLevelGroupExpression(names));
+}
+
+void OdDgLevelNameAndGroupFilter::addGroup(const OdString& levelName)
+{
+  std::vector<OdString> names = odDgLevelGroupNames(m_record.getFilterExpression(kGroupMember));
+  for (const OdString& n : names)
+    if (n.compare(levelName) == 0)
+      return;
+  names.push_back(levelName);
+  setGroupNames(names);
+}
+
+void OdDgLevelNameAndGroupFilter::removeGroupAt(OdUInt32 index)
+{
+  std::vector<OdString> names = odDgLevelGroupNames(m_record.getFilterExpression(kGroupMember));
+  if (index >= names.size())
+    return;
+  names.erase(names.begin() + index);
+  setGroupNames(names);
+}
+
+void OdDgLevelNameAndGroupFilter::removeGroup(const OdString& levelName)
+{
+  std::vector<OdString> names = odDgLevelGroupNames(m_record.getFilterExpression(kGroupMember));
+  for (auto it = names.begin(); it != names.end(); ++it)
+    if (it->compare(levelName) == 0)
+    {
+      names.erase(it);
+      setGroupNames(names);
+      return;
+    }
 }

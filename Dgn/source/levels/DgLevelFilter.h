@@ -112,3 +112,51 @@ private:
   OdDgLevelFilterMemberArray m_entries;
   bool m_changed = false;
 };
+
+// The names of a group expression: the texts between pairs of double
+// quotes, empty ones left out. Text outside the pairs (the bars between
+// them) does not count, and an unpaired last quote is ignored.
+std::vector<OdString> odDgLevelGroupNames(const OdString& expression);
+// The names each in double quotes, joined by bars; empty for no names.
+OdString odDgLevelGroupExpression(const std::vector<OdString>& names);
+
+// The level filter that evaluates two of its record's expressions: the
+// "level-name" text, which a level's name must contain (case-sensitive,
+// no wildcards), and the "level-group" names, one of which a level's name
+// must be. An empty expression accepts every level. It works on the filter
+// record it is given and keeps nothing of its own; the expressions act on
+// the record's first member of each name, and nothing happens without one.
+class OdDgLevelNameAndGroupFilter
+{
+public:
+  explicit OdDgLevelNameAndGroupFilter(OdDgLevelFilterTableRecordImpl& record) : m_record(record) {}
+
+  bool filter(const OdString& levelName) const;
+  // The level's name; a null level passes nothing.
+  bool filter(const OdDgElement* level) const;
+
+  bool hasNameExpression() const { return !getNameExpression().isEmpty(); }
+  void clearNameExpression() { setNameExpression(OdString()); }
+  OdString getNameExpression() const;
+  void setNameExpression(const OdString& expression);
+  bool hasGroupExpression() const;
+  void clearGroupExpression();
+
+  OdUInt32 getGroupCount() const;
+  // The index-th group name; empty past the end.
+  OdString getGroupName(OdUInt32 index) const;
+  // The database's live level of the index-th group name; null past the
+  // end, without a database or level table, or without such a level.
+  OdDgElementId getGroupLevelId(OdUInt32 index, OdDgDatabase* database) const;
+  // Each rewrites the expression from the names it holds then (empty when
+  // none remain): an add of a name already there, or a removal of one that
+  // is not, changes nothing.
+  void addGroup(const OdString& levelName);
+  void removeGroupAt(OdUInt32 index);
+  void removeGroup(const OdString& levelName);
+
+private:
+  void setGroupNames(const std::vector<OdString>& names);
+
+  OdDgLevelFilterTableRecordImpl& m_record;
+};

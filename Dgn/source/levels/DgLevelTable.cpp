@@ -6,12 +6,15 @@
 #include "DgDatabase.h"
 #include "DgElementRecord.h"
 #include "DgLevelRecord.h"
+#include "DgLinkageKinds.h"
+#include "DgValueLinkages.h"
 #include "DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
 namespace
 {
+constexpr OdUInt16 kReferenceAttachPathId = 0x56F1;
 // Level tables keep a 32-bit component count ahead of their own fields.
 constexpr std::size_t kFieldsAt = OdDgRecord::kHeaderSize + 4;
 // Offsets of a level's entry id and level number in its record.
@@ -223,11 +226,36 @@ OdDgElementId odDgLevelTableAdd(OdDgElement* table, OdDgElement* level)
   return level->elementId();
 }
 
+OdUInt64 odDgLevelTableOwnerFromPath(const OdDgElement& table)
+{
+  OdDgDatabase* db = table.database();
+  if (!db)
+    return 0;
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path =
+      OdDgReferenceAttachPathLinkageImpl::cast(odDgLinkageAt(table, kReferenceAttachPathId, 0).get());
+  if (path.isNull() || path->getCount() == 0)
+    return 0;
+  // The first handle names an attachment of this file; only one already
+  // loaded counts, so that asking never loads elements.
+  const OdDgElementId first = db->getElementId(path->getId(0));
+  if (first.isNull() || !first.isLoaded())
+    return 0;
+  OdDgElementPtr e = first.openObject();
+  const OdRxClass* attachment = OdDgReferenceAttachmentHeader::desc();
+  if (e.isNull() || !attachment || !e->isKindOf(attachment))
+    return 0;
+  // A longer path names an attachment nested in the referenced file, whose
+  // elements this database does not hold: no owner is found here.
+  return path->getCount() == 1 ? path->getId(0) : 0;
+}
+
 bool odDgIsReferenceLevelTable(const OdDgElement& table)
 {
   if (table.getElementType() != 96 || table.getElementSubType() != 1)
     return false;
-  return odDgReadLevelTableFields(table).getOwnerAttachmentHandle() != 0;
+  if (odDgReadLevelTableFields(table).getOwnerAttachmentHandle() != 0)
+    return true;
+  return odDgLevelTableOwnerFromPath(table) != 0;
 }
 
 OdString odDgLevelTableReferenceFileName(const OdDgElement& table)

@@ -67,9 +67,14 @@ OdUInt32 odDgLevelTableLevelCount(const OdDgElement* table);
 // added to it first. Answers the level's id in the table.
 OdDgElementId odDgLevelTableAdd(OdDgElement* table, OdDgElement* level);
 
-// Reference level tables: level tables with an owner attachment handle;
-// false for any other element.
+// Reference level tables: level tables with an owner attachment handle,
+// or whose reference attach path (linkage 0x56F1) starts at a loaded
+// reference attachment of the table's database; false for any other
+// element.
 bool odDgIsReferenceLevelTable(const OdDgElement& table);
+// The handle of the attachment a one-handle path names; 0 when the path is
+// missing, empty, nested, or names no loaded attachment.
+OdUInt64 odDgLevelTableOwnerFromPath(const OdDgElement& table);
 // The attachment's file name (string key 1) and model name (key 42).
 OdString odDgLevelTableReferenceFileName(const OdDgElement& table);
 OdString odDgLevelTableReferenceModelName(const OdDgElement& table);

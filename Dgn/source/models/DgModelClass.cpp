@@ -4,10 +4,15 @@
 
 #include "DgColorTable.h"
 #include "DgDatabase.h"
+#include "DgModelReactor.h"
 #include "DgModelRecord.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
+#include "OdGeVector2d.h"
+#include "OdGeVector3d.h"
+#include "DgViewClasses.h"
+#include "DgTables.h"
 
 namespace
 {
@@ -311,6 +316,142 @@ OdGePoint3d OdDgModel::convertWorkingUnitsToUORs(const OdGePoint3d& p) const
   return OdGePoint3d(p.x * f, p.y * f, p.z * f);
 }
 
+// Every coordinate takes the one factor between the two unit kinds.
+OdGePoint2d OdDgModel::convertUORsToWorkingUnits(const OdGePoint2d& p) const
+{
+  const double f = getUnitConversionFactor(0, getWorkingUnitKind());
+  return OdGePoint2d(p.x * f, p.y * f);
+}
+
+OdGePoint2d OdDgModel::convertWorkingUnitsToUORs(const OdGePoint2d& p) const
+{
+  const double f = getUnitConversionFactor(getWorkingUnitKind(), 0);
+  return OdGePoint2d(p.x * f, p.y * f);
+}
+
+OdGeVector2d OdDgModel::convertUORsToWorkingUnits(const OdGeVector2d& v) const
+{
+  const double f = getUnitConversionFactor(0, getWorkingUnitKind());
+  return OdGeVector2d(v.x * f, v.y * f);
+}
+
+OdGeVector2d OdDgModel::convertWorkingUnitsToUORs(const OdGeVector2d& v) const
+{
+  const double f = getUnitConversionFactor(getWorkingUnitKind(), 0);
+  return OdGeVector2d(v.x * f, v.y * f);
+}
+
+OdGeVector3d OdDgModel::convertUORsToWorkingUnits(const OdGeVector3d& v) const
+{
+  const double f = getUnitConversionFactor(0, getWorkingUnitKind());
+  return OdGeVector3d(v.x * f, v.y * f, v.z * f);
+}
+
+OdGeVector3d OdDgModel::convertWorkingUnitsToUORs(const OdGeVector3d& v) const
+{
+  const double f = getUnitConversionFactor(getWorkingUnitKind(), 0);
+  return OdGeVector3d(v.x * f, v.y * f, v.z * f);
+}
+
+double OdDgModel::getAnnotationScale() const
+{
+  return fields().sheetDefinition().getAnnotationScale();
+}
+
+void OdDgModel::setAnnotationScale(double scale)
+{
+  // The header's annotation scale linkage is rebuilt from it when stored;
+  // a refused value, or the one it holds, leaves the header alone (a file's
+  // linkage may carry values besides the scale that a rebuild would drop).
+  const double old = getAnnotationScale();
+  change([&](CDGModel& m) {
+    if (scale == m.sheetDefinition().getAnnotationScale())
+      return false;
+    m.sheetDefinition().setAnnotationScale(scale);
+    return m.sheetDefinition().annotationScaleLinkageChanged();
+  });
+  if (std::fabs(getAnnotationScale() - old) > 1e-10)
+    odDgNotifyModelScaleChanged(*this);
+}
+
+OdResult OdDgModel::applyUnitScale(bool withElements, double factor)
+{
+  if (factor == 1.0)
+    return eOk;
+  if (factor == 0.0 || !std::isfinite(factor))
+    return eInvalidInput;
+  change([&](CDGModel& m) {
+    OdDgModelInfo i = m.getInfo();
+    for (double& v : i.globalOrigin)
+      v *= factor;
+    for (double& v : i.basePoint)
+      v *= factor;
+    m.setInfo(i);
+    m.sheetDefinition().scale(factor);
+    return true;
+  });
+  if (withElements)
+  {
+    const OdGeMatrix3d scaling = OdGeMatrix3d::scaling(factor);
+    for (const std::vector<OdDgElementId>* list : {&m_graphic, &m_control})
+      for (const OdDgElementId& id : *list)
+      {
+        if (id.isNull() || id.isErased())
+          continue;
+        // Elements without geometry of their own to scale answer so and
+        // are left as they are.
+        if (OdDgElementPtr e = id.openObject())
+          e->transformBy(scaling);
+      }
+  }
+  OdDgDatabase* db = database();
+  const OdDgElementId self = elementId();
+  if (!db || self.isNull())
+    return eOk;
+  std::vector<OdDgElementId> views;
+  if (OdDgViewGroupTablePtr groups = db->getViewGroupTable())
+    for (const OdDgElementId& id : groups->members())
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdDgViewGroupPtr group = OdDgViewGroup::cast(id.openObject().get());
+      if (!group.isNull() && group->getModelId() == self)
+        for (const OdDgElementId& v : group->getViewIds())
+          views.push_back(v);
+    }
+  if (OdDgNamedViewTablePtr named = db->getNamedViewTable())
+    for (const OdDgElementId& id : named->members())
+      if (!id.isNull() && !id.isErased())
+        views.push_back(id);
+  for (const OdDgElementId& id : views)
+  {
+    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    if (!view.isNull() && view->getModelId() == self)
+      view->applyUnitScale(factor);
+  }
+  return eOk;
+}
+
+OdDgElementId OdDgModel::getViewGroup(bool create) const
+{
+  OdDgDatabase* db = database();
+  const OdDgElementId self = elementId();
+  if (!db || self.isNull())
+    return OdDgElementId();
+  OdDgViewGroupTablePtr table = db->getViewGroupTable();
+  if (table.isNull())
+    return OdDgElementId();
+  for (const OdDgElementId& id : table->members())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgViewGroupPtr group = OdDgViewGroup::cast(id.openObject().get());
+    if (!group.isNull() && group->getModelId() == self)
+      return id;
+  }
+  return create ? table->createModelViewGroup(this) : OdDgElementId();
+}
+
 double OdDgModel::getUorDistance() const
 {
   return convertUORsToWorkingUnits(fields().getInfo().infoUorDistance);
@@ -460,6 +601,38 @@ void OdDgModel::setDefaultColor(OdUInt32 color)
 double OdDgModel::getLineStyleScale() const
 {
   return fields().getInfo().lineStyleScale;
+}
+
+void odDgNotifyModelScaleChanged(const OdDgModel& model)
+{
+  const std::vector<OdDgElementReactorPtr> reactors = model.getReactors();
+  for (const OdDgElementReactorPtr& r : reactors)
+    if (OdDgModelReactor* m = dynamic_cast<OdDgModelReactor*>(r.get()))
+      m->scaleChanged(&model);
+}
+
+void OdDgModel::setLineStyleScaleIsAnnotationScale(bool on)
+{
+  const bool old = getFlagBit5();
+  setFlagBit(5, on);
+  if (old != on)
+    odDgNotifyModelScaleChanged(*this);
+}
+
+void OdDgModel::setLineStyleScaleTimesAnnotationScale(bool on)
+{
+  const bool old = getFlagBit13();
+  setFlagBit(13, on);
+  if (old != on)
+    odDgNotifyModelScaleChanged(*this);
+}
+
+void OdDgModel::setLineStyleScale(double scale)
+{
+  const double old = getLineStyleScale();
+  DG_MODEL_INFO_SETTER(i.lineStyleScale = scale);
+  if (std::fabs(scale - old) > 1e-10)
+    odDgNotifyModelScaleChanged(*this);
 }
 
 OdUInt32 OdDgModel::getBackgroundColor() const

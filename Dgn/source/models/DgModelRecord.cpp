@@ -116,6 +116,14 @@ void OdDgModelLinkages::add(OdUInt16 id, const OdDgLinkageBytes& bytes)
   for (auto it = m_items.begin(); it != m_items.end(); ++it)
     if (it->id == id)
       pos = it + 1;
+  // A linkage whose header gives no size runs to the end of the area, so
+  // one placed after it would be read back as part of it: it stays last.
+  if (pos == m_items.end() && !m_items.empty())
+  {
+    const OdDgLinkageBytes& last = m_items.back().bytes;
+    if (last.size() >= 2 && OdDgLinkageHeader::encodedSize(static_cast<OdUInt16>(last[0] | (last[1] << 8))) == 0)
+      pos = m_items.end() - 1;
+  }
   m_items.insert(pos, Item{id, bytes});
 }
 
@@ -459,6 +467,7 @@ void CDGModel::afterRead(const OdString& oldName, const OdString& oldDescription
   m_sub.label = stringLinkage(kSubLabelKey);
   m_storage.label = OdString();
   m_storedText = stringLinkage(kStoredTextKey);
+  sheetFromLinkages();
   m_sheet.setSizeName(stringLinkage(kSheetSizeNameKey));
   m_sheet.clearChangeFlags();
 }
@@ -482,6 +491,7 @@ void CDGModel::beforeWrite(double now, OdDgLinkageBytes& area)
   const double t = now < 0.0 ? nowMillis() : now;
   m_info.lastModified = t;
   m_info.timeStamp = t;
+  sheetToLinkages();
   if (m_info.type == 1)
     setStringLinkage(kSheetSizeNameKey, m_sheet.getSizeName());
   setStringLinkage(kMasterLabelKey, m_master.label);

@@ -13,6 +13,7 @@
 #include "DgLinkageStore.h"
 #include "DgSheetDefinition.h"
 #include "DgUnitDefinition.h"
+#include "OdGePoint3d.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"
 
@@ -102,7 +103,8 @@ public:
   bool empty() const { return m_items.empty(); }
   std::size_t size() const { return m_items.size(); }
   void clear() { m_items.clear(); }
-  // Puts a linkage after the last one of its id, or at the end.
+  // Puts a linkage after the last one of its id, or at the end; never
+  // after a last linkage whose header gives no size (it runs to the end).
   void add(OdUInt16 id, const OdDgLinkageBytes& bytes);
   std::size_t count(OdUInt16 id) const;
 
@@ -230,6 +232,14 @@ public:
   SheetDefinition& sheetDefinition() { return m_sheet; }
   const SheetDefinition& sheetDefinition() const { return m_sheet; }
   double loadedLineStyleScale() const { return m_loadedLineStyleScale; }
+  // The paper outline of the sheet, four corners counterclockwise from the
+  // lower left: the printable area grown by the margins, sizes and margins
+  // times the annotation scale, turned by the sheet rotation about the
+  // origin. The print area is the same without the margins.
+  void computeSheetBoundary(std::vector<OdGePoint3d>& points) const;
+  void computePrintArea(std::vector<OdGePoint3d>& points) const;
+  bool isSheetBoundaryShown() const { return m_sheet.isSheetBoundaryShown(); }
+  bool isPrintAreaShown() const { return m_sheet.isPrintAreaShown(); }
 
   // The text of the string linkage (0x56D2) under `key`; empty when none.
   OdString stringLinkage(OdUInt32 key) const;
@@ -239,6 +249,12 @@ public:
 
 private:
   void setFlag(int bit, bool on);
+  // The sheet definition from the model's sheet linkages (0x56ED, 0x56EE,
+  // 0x5701), each only where the model has one that reads as its kind.
+  void sheetFromLinkages();
+  // Rebuilds the sheet linkages whose values changed since they were read;
+  // one that holds only defaults is removed.
+  void sheetToLinkages();
   void afterRead(const OdString& oldName, const OdString& oldDescription);
   void beforeWrite(double now, OdDgLinkageBytes& area);
 

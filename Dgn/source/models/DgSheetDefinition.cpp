@@ -128,6 +128,9 @@ void SheetDefinition::setStandardSheetSize(int index)
 
 void SheetDefinition::scale(double factor)
 {
+  // The sheet linkage holds these distances: it is rewritten with them.
+  if (factor != 1.0)
+    m_sheetChanged = true;
   m_originX *= factor;
   m_originY *= factor;
   m_width *= factor;

@@ -52,7 +52,8 @@ public:
   // Index 0 names the sheet "CUSTOM"; 1 to 21 a standard paper (metres,
   // landscape) with its margins; anything above 21 changes nothing.
   void setStandardSheetSize(int index);
-  // Origin, size and margins times `factor`; rotation, scale and unit stay.
+  // Origin, size and margins times `factor` (marking the sheet linkage for
+  // rewriting); rotation, scale and unit stay.
   void scale(double factor);
   bool isSheetBoundaryShown() const { return m_showBoundary; }
   // The print area shows only with a margin that is not 0.

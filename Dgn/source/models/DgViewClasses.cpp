@@ -1,6 +1,7 @@
 #include "DgElement.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "DgDatabase.h"
 #include "DgViewGroupRecord.h"
@@ -36,6 +37,33 @@ OdDgByteArray withFields(const OdDgByteArray& old, const OdDgByteArray& fields)
   if (old.size() > behind)
     out.insert(out.end(), old.begin() + static_cast<std::ptrdiff_t>(behind), old.end());
   return out;
+}
+typedef std::array<double, 9> Matrix3;  // row by row
+
+// The right-hand rotation by `angle` about the coordinate axis `axis`
+// (0 x, 1 y, 2 z); a negative axis is the same rotation by -angle.
+Matrix3 rotation(int axis, double angle)
+{
+  const double c = std::cos(angle), s = std::sin(angle);
+  switch (axis)
+  {
+  case 0:
+    return {{1, 0, 0, 0, c, -s, 0, s, c}};
+  case 1:
+    return {{c, 0, s, 0, 1, 0, -s, 0, c}};
+  default:
+    return {{c, -s, 0, s, c, 0, 0, 0, 1}};
+  }
+}
+
+Matrix3 product(const Matrix3& a, const Matrix3& b)
+{
+  Matrix3 r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k)
+        r[3 * i + j] += a[3 * i + k] * b[3 * k + j];
+  return r;
 }
 } // namespace
 
@@ -299,6 +327,47 @@ void OdDgView::setOrthographyBackClippingDistance(double distance)
 std::array<double, 9> OdDgView::getRotation() const
 {
   return fields().getRotation();
+}
+
+OdResult OdDgView::applyUnitScale(double factor)
+{
+  OdResult result = eOk;
+  change([&](CDGView& v) {
+    if (v.applyUnitScale(factor) != 0)
+    {
+      result = eInvalidInput;
+      return false;
+    }
+    return true;
+  });
+  return result;
+}
+
+void OdDgView::setRotation(const std::array<double, 9>& rotation)
+{
+  change([&](CDGView& v) {
+    v.setRotation(rotation);
+    return true;
+  });
+}
+
+std::array<double, 4> OdDgView::getScreenFraction() const
+{
+  return fields().getScreenFraction();
+}
+
+OdResult OdDgView::setScreenFraction(const std::array<double, 4>& fraction)
+{
+  OdResult result = eOk;
+  change([&](CDGView& v) {
+    if (v.setScreenFraction(fraction) != 0)
+    {
+      result = eInvalidInput;
+      return false;
+    }
+    return true;
+  });
+  return result;
 }
 
 std::array<double, 3> OdDgView::getOrigin() const
@@ -639,4 +708,52 @@ bool OdDgViewGroup::hasViewsOfSeveralModels() const
     }
   }
   return false;
+}
+
+void OdDgViewGroup::setUpStandardViews(const std::array<OdUInt16, 4>& a, const std::array<OdUInt16, 4>& b)
+{
+  const double q = std::atan(1.0), h = 2.0 * q, pi = 4.0 * q;
+  enum
+  {
+    X = 0,
+    Y = 1,
+    Z = 2
+  };
+  const Matrix3 identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+  // Rotations about the negative axes are those by the opposite angle.
+  const Matrix3 rotations[8] = {
+    identity,
+    product(rotation(X, -q), rotation(Z, q)),
+    rotation(X, -h),
+    product(rotation(Z, -h), rotation(Y, -h)),
+    identity,
+    product(rotation(X, -q), rotation(Z, -q)),
+    product(rotation(X, h), rotation(Y, pi)),
+    product(rotation(Z, h), rotation(Y, h)),
+  };
+  const std::array<OdUInt16, 4> windows[4] = {
+    a, {{b[0], a[1], b[2], a[3]}}, {{a[0], b[1], a[2], b[3]}}, b};
+  const std::array<double, 4> fractions[4] = {
+    {{0, 0, 0.5, 0.5}}, {{0.5, 0, 1, 0.5}}, {{0, 0.5, 0.5, 1}}, {{0.5, 0.5, 1, 1}}};
+  std::size_t i = 0;
+  for (const OdDgElementId& id : childIds())
+  {
+    if (i > 7)
+      break;
+    if (id.isNull() || id.isErased())
+      continue;
+    const std::size_t at = i++;
+    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    if (view.isNull())
+      continue;
+    view->change([&](CDGView& v) {
+      if (at < 4)
+      {
+        v.setWindowRectangle(windows[at]);
+        v.setScreenFraction(fractions[at]);
+      }
+      v.setRotation(rotations[at]);
+      return true;
+    });
+  }
 }

@@ -67,6 +67,15 @@ public:
   OdUInt32 getRenderMode() const;
   void setRenderMode(OdUInt32 mode);
   std::array<double, 9> getRotation() const;
+  // Distances of the view times `factor` (CDGView::applyUnitScale);
+  // eInvalidInput for 0 or a factor that is not finite.
+  OdResult applyUnitScale(double factor);
+  // The rotation row by row, stored as given.
+  void setRotation(const std::array<double, 9>& rotation);
+  std::array<double, 4> getScreenFraction() const;
+  // (x0, y0, x1, y1) within 0..1, x0 < x1, y0 < y1; else eInvalidInput and
+  // nothing changes.
+  OdResult setScreenFraction(const std::array<double, 4>& fraction);
   std::array<double, 3> getOrigin() const;
   std::array<double, 3> getDelta() const;
   // Fits the volume around a world box (see CDGView::fitToExtents); false,
@@ -81,6 +90,8 @@ public:
   CDGView fields() const;
 
 private:
+  // The group lays its views out through their records.
+  friend class OdDgViewGroup;
   // Runs `f` on a copy of the fields and stores them when it answers true.
   template <class F> bool change(F f);
 };
@@ -135,6 +146,12 @@ public:
   void setModel(const OdDgElementId& modelId);
   // Two of the group's views show different models.
   bool hasViewsOfSeveralModels() const;
+  // The standard layout of a 3D model's group: the first four views get
+  // the windows of a two-by-two screen from the upper-left (`a`) and
+  // lower-right (`b`) pixel rectangles (left, top, right, bottom) and the
+  // matching quarter of the screen; the eight views get the standard
+  // rotations (top, isometric, front, right, then their opposites).
+  void setUpStandardViews(const std::array<OdUInt16, 4>& a, const std::array<OdUInt16, 4>& b);
   // The stored fields as the record reader holds them (a copy).
   CDGViewGroup fields() const;
 

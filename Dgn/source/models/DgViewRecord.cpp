@@ -519,3 +519,41 @@ bool CDGView::fitToExtents(const std::array<double, 3>& minimum, const std::arra
   m_parametersDirty = true;
   return true;
 }
+
+int CDGView::setScreenFraction(const std::array<double, 4>& f)
+{
+  // Written as comparisons that a not-a-number fails.
+  if (!(f[0] < f[2] && f[1] < f[3] && f[0] >= 0.0 && f[1] >= 0.0 && f[2] <= 1.0 && f[3] <= 1.0))
+    return 5;
+  m_screenFraction = f;
+  return 0;
+}
+
+int CDGView::applyUnitScale(double factor)
+{
+  if (factor == 0.0 || !std::isfinite(factor))
+    return 5;
+  for (double& v : m_origin)
+    v *= factor;
+  for (double& v : m_delta)
+    v *= factor;
+  for (double& v : m_cameraPosition)
+    v *= factor;
+  m_focalLength *= factor;
+  m_viewDistance *= factor;
+  // The camera block exists only with the camera on; it is stored back
+  // into the fields scaled above when the record is written.
+  if (isCameraOn())
+  {
+    for (double& v : m_camera.position)
+      v *= factor;
+    m_camera.focalLength *= factor;
+    for (double& v : m_camera.rectangle)
+      v *= factor;
+    m_camera.frontClip *= factor;
+    m_camera.backClip *= factor;
+    m_cameraChanged = true;
+  }
+  m_parametersDirty = true;
+  return 0;
+}

@@ -166,6 +166,13 @@ public:
   // Only values above 0; else 5 and no change.
   int setViewDistanceValue(double v);
   const std::array<double, 4>& getScreenFraction() const { return m_screenFraction; }
+  // (x0, y0, x1, y1) within 0..1 with x0 < x1 and y0 < y1; else 5 and no
+  // change.
+  int setScreenFraction(const std::array<double, 4>& fraction);
+  // Distances times `factor`: origin, volume, eye point, focal length,
+  // distance value and the camera block; not the lens angle or the
+  // rotation. 5 and no change for 0 or a factor that is not finite.
+  int applyUnitScale(double factor);
   const std::array<OdUInt16, 4>& getWindowRectangle() const { return m_window; }
   void setWindowRectangle(const std::array<OdUInt16, 4>& r) { m_window = r; }
   OdUInt32 getBackgroundColor() const { return m_backgroundColor; }

@@ -74,3 +74,119 @@ OdDgElementId odDgFindNamedView(OdDgDatabase* db, const OdString& name)
 {
   return findByName(odDgNamedViewIds(db), name);
 }
+
+// ---------------------------------------------------------------------------
+// The two tables' own operations
+
+namespace
+{
+// The first live member of the class whose name equals `name` ignoring
+// case; the empty name finds the first member without a name.
+OdDgElementId memberByName(const std::vector<OdDgElementId>& ids, const OdRxClass* cls, const OdString& name)
+{
+  for (const OdDgElementId& id : ids)
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull() || !cls || !e->isKindOf(cls))
+      continue;
+    if (e->getStringLinkageText(kNameKey).iCompare(name) == 0)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+void addMember(OdDgCollectionElement& table, OdDgElement* element, const OdRxClass* cls)
+{
+  table.assertWriteEnabled();
+  if (!element)
+    return;
+  if (!cls || !element->isKindOf(cls))
+    throw OdError(eNotThatKindOfClass);
+  OdDgDatabase* db = table.owningDatabase();
+  if (!element->elementId().isNull())
+  {
+    if (element->database() != db)
+      throw OdError(eWrongDatabase);
+  }
+  else
+  {
+    if (!db)
+      throw OdError(eNoDatabase);
+    db->addElement(element, 0);
+  }
+  table.add(element->elementId());
+}
+
+template <class T>
+OdSmartPtr<T> createOf()
+{
+  OdRxClass* cls = T::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdSmartPtr<T> made = T::cast(cls->create().get());
+  if (made.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return made;
+}
+} // namespace
+
+void OdDgViewGroupTable::add(OdDgElement* group)
+{
+  addMember(*this, group, OdDgViewGroup::desc());
+}
+
+OdDgElementId OdDgViewGroupTable::getAt(const OdString& name) const
+{
+  return memberByName(members(), OdDgViewGroup::desc(), name);
+}
+
+OdDgElementId OdDgViewGroupTable::createViewGroup(const OdString& name, int viewsOn)
+{
+  OdDgViewGroupPtr group = createOf<OdDgViewGroup>();
+  group->setName(name);
+  add(group.get());
+  for (int i = 0; i < 8; ++i)
+  {
+    OdDgViewPtr view = createOf<OdDgView>();
+    group->add(view.get());
+    if (i < viewsOn)
+      view->setViewOn(true);
+    OdSmartPtr<OdDgLevelMask> mask = createOf<OdDgLevelMask>();
+    view->add(mask.get());
+  }
+  return group->elementId();
+}
+
+void OdDgViewGroupTable::createDefaultViewGroup()
+{
+  createViewGroup(OdString("Default"), 1);
+}
+
+OdDgElementId OdDgViewGroupTable::createModelViewGroup(const OdDgModel* model)
+{
+  assertWriteEnabled();
+  if (!model)
+    throw OdError(eNullObjectPointer);
+  const OdDgElementId id = createViewGroup(odDgModelViewGroupName(model->getName()), model->getFlagBit0() ? 4 : 1);
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(id.openObject().get());
+  if (group.isNull())
+    return id;
+  // The pixel windows of the upper-left and lower-right view of a
+  // two-by-two screen.
+  if (model->getFlagBit0())
+    group->setUpStandardViews({{99, 82, 540, 342}}, {{563, 384, 1004, 643}});
+  group->setModel(model->elementId());
+  return id;
+}
+
+void OdDgNamedViewTable::add(OdDgElement* view)
+{
+  addMember(*this, view, OdDgView::desc());
+}
+
+OdDgElementId OdDgNamedViewTable::getAt(const OdString& name) const
+{
+  return memberByName(members(), OdDgView::desc(), name);
+}

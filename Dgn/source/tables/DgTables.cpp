@@ -16,6 +16,8 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgCollectionElement, OdDgElement)
 #include "DgCollectionClasses.def"
 #undef DG_COLLECTION_CLASS
 RX_CONS_DEFINE_MEMBERS(OdDgSharedCellDefinitionTable, OdDgCollectionElement, OdDgSharedCellDefinitionTable)
+RX_CONS_DEFINE_MEMBERS(OdDgViewGroupTable, OdDgCollectionElement, OdDgViewGroupTable)
+RX_CONS_DEFINE_MEMBERS(OdDgNamedViewTable, OdDgCollectionElement, OdDgNamedViewTable)
 
 bool OdDgCollectionElement::add(const OdDgElementId& id)
 {
@@ -54,6 +56,10 @@ void odDgRegisterCollectionClasses()
 #undef DG_COLLECTION_CLASS
     OdDgSharedCellDefinitionTable::rxInit();
     undo.push_back(&OdDgSharedCellDefinitionTable::rxUninit);
+    OdDgViewGroupTable::rxInit();
+    undo.push_back(&OdDgViewGroupTable::rxUninit);
+    OdDgNamedViewTable::rxInit();
+    undo.push_back(&OdDgNamedViewTable::rxUninit);
   }
   catch (...)
   {
@@ -65,6 +71,10 @@ void odDgRegisterCollectionClasses()
 
 void odDgUnregisterCollectionClasses()
 {
+  if (OdDgNamedViewTable::desc())
+    OdDgNamedViewTable::rxUninit();
+  if (OdDgViewGroupTable::desc())
+    OdDgViewGroupTable::rxUninit();
   if (OdDgSharedCellDefinitionTable::desc())
     OdDgSharedCellDefinitionTable::rxUninit();
 #define DG_COLLECTION_CLASS(Name)                                                                 \

@@ -87,6 +87,50 @@ private:
 };
 typedef OdSmartPtr<OdDgSharedCellDefinitionTable> OdDgSharedCellDefinitionTablePtr;
 
+// The view groups of a database (element type 97 outside the models), in
+// the order they were added; erased ones stay listed.
+class OdDgViewGroupTable : public OdDgCollectionElement
+{
+  RX_DECLARE_MEMBERS(OdDgViewGroupTable);
+
+public:
+  using OdDgCollectionElement::add;
+  using OdDgCollectionElement::getAt;
+  // Write check; null adds nothing. eNotThatKindOfClass for anything but a
+  // view group, eWrongDatabase for one of another database; one without an
+  // id joins the table's database first, without an owner.
+  void add(OdDgElement* group);
+  // The first live view group whose name equals `name` ignoring case
+  // (the empty name finds the first group without one); null when none.
+  OdDgElementId getAt(const OdString& name) const;
+  // Write check, then a new group "Default for " and the model's name with
+  // eight views, each with a level mask: views 0 to 3 on and laid out as
+  // the standard views for a 3D model, view 0 only for a 2D one; every
+  // view shows the model.
+  // eNullObjectPointer without a model.
+  OdDgElementId createModelViewGroup(const OdDgModel* model);
+  // A new group "Default" with view 0 on.
+  void createDefaultViewGroup();
+
+private:
+  OdDgElementId createViewGroup(const OdString& name, int viewsOn);
+};
+typedef OdSmartPtr<OdDgViewGroupTable> OdDgViewGroupTablePtr;
+
+// The named views of a database (views, element type 98, outside any view
+// group), found and added as view groups are.
+class OdDgNamedViewTable : public OdDgCollectionElement
+{
+  RX_DECLARE_MEMBERS(OdDgNamedViewTable);
+
+public:
+  using OdDgCollectionElement::add;
+  using OdDgCollectionElement::getAt;
+  void add(OdDgElement* view);
+  OdDgElementId getAt(const OdString& name) const;
+};
+typedef OdSmartPtr<OdDgNamedViewTable> OdDgNamedViewTablePtr;
+
 // Registers the collection classes (and their base) with the run-time class
 // system and takes them back; both are called while the DGN module starts
 // and stops.

@@ -1,0 +1,108 @@
+// What a model covers: the box around its content and the outlines of its
+// sheet.
+#include <cmath>
+#include <unordered_set>
+
+#include "DgDatabase.h"
+#include "DgModelRecord.h"
+#include "OdGeVector3d.h"
+
+namespace
+{
+// The box is added only when it is one (an element without a range gives
+// none).
+void addBox(OdGeExtents3d& total, bool& any, const OdGeExtents3d& box)
+{
+  if (!box.isValidExtents())
+    return;
+  if (!any)
+    total = box;
+  else
+    total.addExt(box);
+  any = true;
+}
+
+struct SheetFrame
+{
+  OdGePoint3d origin;
+  OdGeVector3d x, y;
+  double width, height, top, left, bottom, right;
+};
+
+SheetFrame frameOf(const SheetDefinition& d)
+{
+  const double s = d.getAnnotationScale();
+  const double c = std::cos(d.getRotation()), n = std::sin(d.getRotation());
+  return SheetFrame{OdGePoint3d(d.getOriginX(), d.getOriginY(), 0.0),
+                    OdGeVector3d(c, n, 0.0),
+                    OdGeVector3d(-n, c, 0.0),
+                    d.getWidth() * s,
+                    d.getHeight() * s,
+                    d.getTopMargin() * s,
+                    d.getLeftMargin() * s,
+                    d.getBottomMargin() * s,
+                    d.getRightMargin() * s};
+}
+} // namespace
+
+OdResult OdDgModel::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  OdGeExtents3d total;
+  total.set(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
+  bool any = false;
+  // A raster attachment with a frame is placed by its frame, a graphic
+  // element that brings the extents itself.
+  std::unordered_set<const OdDgElementStub*> framed;
+  const OdRxClass* graphics = OdDgGraphicsElement::desc();
+  for (const OdDgElementId& id : m_graphic)
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull() || !graphics || !e->isKindOf(graphics))
+      continue;
+    if (OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(e.get()))
+      if (!frame->getRasterReferenceId().isNull())
+        framed.insert(frame->getRasterReferenceId().stub());
+    OdGeExtents3d box;
+    if (e->getGeomExtents(box) == eOk)
+      addBox(total, any, box);
+  }
+  for (const OdDgElementId& id : m_control)
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      continue;
+    const int type = e->getElementType();
+    const bool counts = type == 100 || (type == 90 && !framed.count(id.stub())) || (graphics && e->isKindOf(graphics));
+    OdGeExtents3d box;
+    if (counts && e->getGeomExtents(box) == eOk)
+      addBox(total, any, box);
+  }
+  extents = total;
+  return eOk;
+}
+
+void CDGModel::computeSheetBoundary(std::vector<OdGePoint3d>& points) const
+{
+  const SheetFrame f = frameOf(m_sheet);
+  points.resize(4);
+  const double across = f.left + f.width + f.right;
+  const double up = f.bottom + f.height + f.top;
+  points[0] = f.origin - f.x * f.left - f.y * f.bottom;
+  points[1] = points[0] + f.x * across;
+  points[2] = points[1] + f.y * up;
+  points[3] = points[2] - f.x * across;
+}
+
+void CDGModel::computePrintArea(std::vector<OdGePoint3d>& points) const
+{
+  const SheetFrame f = frameOf(m_sheet);
+  computeSheetBoundary(points);
+  points[0] += f.x * f.left + f.y * f.bottom;
+  points[1] += -f.x * f.right + f.y * f.bottom;
+  points[2] += -f.x * f.right - f.y * f.top;
+  points[3] += f.x * f.left - f.y * f.top;
+}

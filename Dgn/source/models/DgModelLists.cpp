@@ -1,0 +1,154 @@
+#include "DgModelLists.h"
+
+#include "OdError.h"
+#include "OdRxObjectImpl.h"
+
+namespace
+{
+// Positions are indexes into the list as it is at each call; -1 and the
+// list's size are the two ends.
+class ModelListIterator : public OdDgElementIterator
+{
+public:
+  OdSmartPtr<OdDgModel> model;
+  bool graphic = true;
+  std::ptrdiff_t pos = 0;
+
+  const std::vector<OdDgElementId>& list() const
+  {
+    return graphic ? model->graphicElementIds() : model->controlElementIds();
+  }
+  std::ptrdiff_t size() const { return static_cast<std::ptrdiff_t>(list().size()); }
+
+  void start(bool atBeginning, bool skipErased) override
+  {
+    pos = atBeginning ? 0 : size() - 1;
+    if (skipErased)
+      skip(atBeginning);
+  }
+  bool done() const override { return pos < 0 || pos >= size(); }
+  OdDgElementId elementId() const override
+  {
+    return done() ? OdDgElementId() : list()[static_cast<std::size_t>(pos)];
+  }
+  void step(bool forward, bool skipErased) override
+  {
+    if (done())
+      return;
+    pos += forward ? 1 : -1;
+    if (skipErased)
+      skip(forward);
+  }
+  bool seek(const OdDgElementId& id) override
+  {
+    for (pos = 0; pos < size(); ++pos)
+      if (list()[static_cast<std::size_t>(pos)] == id)
+        return true;
+    return false;
+  }
+  void skip(bool forward)
+  {
+    while (!done())
+    {
+      const OdDgElementId id = list()[static_cast<std::size_t>(pos)];
+      if (!id.isNull() && !id.isErased())
+        return;
+      pos += forward ? 1 : -1;
+    }
+  }
+};
+} // namespace
+
+OdDgElementIteratorPtr odDgCreateModelIterator(const OdDgModel* model, bool graphic, bool atBeginning,
+                                               bool skipErased)
+{
+  if (!model)
+    throw OdError(eNullObjectPointer);
+  OdSmartPtr<ModelListIterator> it(new OdRxObjectImpl<ModelListIterator>(), kOdRxAttach);
+  it->model = const_cast<OdDgModel*>(model);
+  it->graphic = graphic;
+  it->start(atBeginning, skipErased);
+  return OdDgElementIteratorPtr(it.get());
+}
+
+OdDgElementIteratorPtr OdDgModel::createGraphicElementsIterator(bool atBeginning, bool skipErased) const
+{
+  return odDgCreateModelIterator(this, true, atBeginning, skipErased);
+}
+
+OdDgElementIteratorPtr OdDgModel::createControlElementsIterator(bool atBeginning, bool skipErased) const
+{
+  return odDgCreateModelIterator(this, false, atBeginning, skipErased);
+}
+
+bool displayArrayContains(const std::vector<OdDgDisplayArrayItem>& items, const OdDgElementId& id)
+{
+  for (const OdDgDisplayArrayItem& item : items)
+    if (item.elementId == id)
+      return true;
+  return false;
+}
+
+bool findIdRange(const std::vector<OdDgElementId>& list, const std::vector<OdDgElementId>& ids, std::size_t& first,
+                 std::size_t& last)
+{
+  first = 0;
+  last = 0;
+  bool found = false;
+  for (const OdDgElementId& id : ids)
+  {
+    for (std::size_t i = 0; i < list.size(); ++i)
+    {
+      if (list[i] != id)
+        continue;
+      if (!found || i < first)
+        first = i;
+      if (!found || i > last)
+        last = i;
+      found = true;
+      break;
+    }
+  }
+  return found;
+}
+
+bool containsRasterFrame(const std::vector<OdDgElementId>& ids)
+{
+  const OdRxClass* frame = OdDgRasterFrame::desc();
+  for (const OdDgElementId& id : ids)
+  {
+    if (id.isNull())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (!e.isNull() && frame && e->isKindOf(frame))
+      return true;
+  }
+  return false;
+}
+
+bool odDgModelHasNoAttachments(const OdDgModel& model)
+{
+  const OdRxClass* kinds[] = {OdDgReferenceAttachmentHeader::desc(), OdDgRasterAttachmentHeader::desc(),
+                              OdDgTerrainControlElement::desc()};
+  for (const OdDgElementId& id : model.controlElementIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      continue;
+    for (const OdRxClass* kind : kinds)
+      if (kind && e->isKindOf(kind))
+        return false;
+  }
+  return true;
+}
+
+bool isLevelOrderComplete(const std::vector<OdInt32>& levelOrder)
+{
+  const OdUInt32 n = static_cast<OdUInt32>(levelOrder.size());
+  for (std::size_t i = 0; i < levelOrder.size(); ++i)
+    if (static_cast<OdUInt32>(levelOrder[i]) + static_cast<OdUInt32>(i) < n)
+      return false;
+  return true;
+}

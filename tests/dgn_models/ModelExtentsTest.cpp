@@ -1,0 +1,150 @@
+// What a model covers: its extents and its sheet outlines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgModelRecord.h"
+#include "DgModule.h"
+
+namespace
+{
+class ModelExtents : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgModelPtr model;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    model = db->models().front();
+    model->graphicElementIds().clear();
+    model->controlElementIds().clear();
+  }
+
+  // An element of the model with a range (low corner and sizes).
+  template <class T> OdSmartPtr<T> add(bool graphic, OdInt64 x, OdInt64 y, OdInt64 w, OdInt64 h)
+  {
+    OdSmartPtr<T> e = T::createObject();
+    const OdInt64 range[6] = {x, y, 0, w, h, 0};
+    e->setRange(range, false);
+    db->addElement(e.get(), 0, model->elementId());
+    auto& list = graphic ? model->graphicElementIds() : model->controlElementIds();
+    if (std::find(list.begin(), list.end(), e->elementId()) == list.end())
+      list.push_back(e->elementId());
+    return e;
+  }
+};
+} // namespace
+
+TEST_F(ModelExtents, EmptyModelGivesTheEmptyBoxAndOk)
+{
+  OdGeExtents3d box;
+  ASSERT_EQ(eOk, model->getGeomExtents(box));
+  EXPECT_FALSE(box.isValidExtents());
+  EXPECT_EQ(1e20, box.minPoint().x);
+  EXPECT_EQ(-1e20, box.maxPoint().z);
+}
+
+TEST_F(ModelExtents, GraphicElementsAndAttachmentsMakeTheBox)
+{
+  OdSmartPtr<OdDgLine3d> line = add<OdDgLine3d>(true, 0, 0, 10, 5);
+  OdGeExtents3d lineBox;
+  ASSERT_EQ(eOk, line->getGeomExtents(lineBox));
+  OdGeExtents3d box;
+  ASSERT_EQ(eOk, model->getGeomExtents(box));
+  ASSERT_TRUE(box.isValidExtents());
+  EXPECT_EQ(lineBox.minPoint(), box.minPoint());
+  EXPECT_EQ(lineBox.maxPoint(), box.maxPoint());
+
+  // A second line grows it; an erased one does not.
+  OdSmartPtr<OdDgLine3d> far = add<OdDgLine3d>(true, -20, 3, 5, 40);
+  OdSmartPtr<OdDgLine3d> gone = add<OdDgLine3d>(true, 1000, 1000, 5, 5);
+  ASSERT_EQ(eOk, gone->erase(true));
+  ASSERT_EQ(eOk, model->getGeomExtents(box));
+  OdGeExtents3d farBox;
+  far->getGeomExtents(farBox);
+  EXPECT_EQ(farBox.minPoint().x, box.minPoint().x);
+  EXPECT_EQ(farBox.maxPoint().y, box.maxPoint().y);
+  EXPECT_EQ(lineBox.maxPoint().x, box.maxPoint().x);
+  const OdGeExtents3d withLines = box;
+
+  // A graphic element among the control elements counts; another
+  // control element does not.
+  add<OdDgLine3d>(false, 300, 0, 10, 10);
+  ASSERT_EQ(eOk, model->getGeomExtents(box));
+  EXPECT_LT(withLines.maxPoint().x, box.maxPoint().x);
+  const OdGeExtents3d withControl = box;
+  OdSmartPtr<OdDgVariablesList> variables = OdDgVariablesList::createObject();
+  db->addElement(variables.get(), 0, model->elementId());
+  model->controlElementIds().push_back(variables->elementId());
+  ASSERT_EQ(eOk, model->getGeomExtents(box));
+  EXPECT_EQ(withControl.maxPoint(), box.maxPoint());
+  EXPECT_EQ(withControl.minPoint(), box.minPoint());
+}
+
+// Outlines of a sheet: the paper around the printable area, scaled by the
+// annotation scale and turned about the origin.
+TEST(ModelSheetOutlines, BoundaryAndPrintArea)
+{
+  struct Case
+  {
+    double rotation, scale;
+    OdGePoint3d boundary[4], print[4];
+  };
+  const double pi = 4.0 * std::atan(1.0);
+  const Case cases[] = {
+    {0.0, 1.0,
+     {{8, 17, 0}, {8 + 1 + 100 + 2, 17, 0}, {111, 17 + 3 + 50 + 4, 0}, {8, 74, 0}},
+     {{10, 20, 0}, {110, 20, 0}, {110, 70, 0}, {10, 70, 0}}},
+    {0.0, 2.0,
+     {{6, 14, 0}, {6 + 2 + 200 + 4, 14, 0}, {212, 14 + 6 + 100 + 8, 0}, {6, 128, 0}},
+     {{10, 20, 0}, {210, 20, 0}, {210, 120, 0}, {10, 120, 0}}},
+    // A quarter turn: x along y, y along -x.
+    {pi / 2, 1.0,
+     {{13, 18, 0}, {13, 18 + 103, 0}, {13 - 57, 121, 0}, {-44, 18, 0}},
+     {{10, 20, 0}, {10, 120, 0}, {-40, 120, 0}, {-40, 20, 0}}},
+  };
+  for (const Case& c : cases)
+  {
+    CDGModel m;
+    SheetDefinition& d = m.sheetDefinition();
+    d.setOrigin(10, 20);
+    d.setRotation(c.rotation);
+    d.setWidth(100);
+    d.setHeight(50);
+    d.setLeftMargin(2);
+    d.setRightMargin(1);
+    d.setBottomMargin(3);
+    d.setTopMargin(4);
+    d.setAnnotationScale(c.scale);
+    std::vector<OdGePoint3d> boundary, print;
+    m.computeSheetBoundary(boundary);
+    m.computePrintArea(print);
+    ASSERT_EQ(4u, boundary.size());
+    ASSERT_EQ(4u, print.size());
+    for (int i = 0; i < 4; ++i)
+    {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(c.boundary[i].x, boundary[i].x, 1e-9);
+      EXPECT_NEAR(c.boundary[i].y, boundary[i].y, 1e-9);
+      EXPECT_NEAR(c.print[i].x, print[i].x, 1e-9);
+      EXPECT_NEAR(c.print[i].y, print[i].y, 1e-9);
+    }
+    EXPECT_EQ(10.0, d.getOriginX());  // the definition is left as it was
+    EXPECT_EQ(100.0, d.getWidth());
+  }
+  // The print area shows only with a margin.
+  CDGModel m;
+  m.sheetDefinition().setShowPrintArea(true);
+  EXPECT_FALSE(m.isPrintAreaShown());
+  m.sheetDefinition().setTopMargin(0.5);
+  EXPECT_TRUE(m.isPrintAreaShown());
+}

@@ -1,0 +1,154 @@
+// Walking a model's element lists and the list operations beside them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgModelLists.h"
+#include "DgModule.h"
+#include "OdError.h"
+
+namespace
+{
+class ModelLists : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgModelPtr model;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    ASSERT_FALSE(db->models().empty());
+    model = db->models().front();
+  }
+
+  // A line of the model, listed with its graphic elements.
+  OdDgElementId addLine()
+  {
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    db->addElement(line.get(), 0, model->elementId());
+    if (std::find(model->graphicElementIds().begin(), model->graphicElementIds().end(), line->elementId()) ==
+        model->graphicElementIds().end())
+      model->graphicElementIds().push_back(line->elementId());
+    return line->elementId();
+  }
+
+  std::vector<OdDgElementId> walk(bool atBeginning, bool skipErased)
+  {
+    std::vector<OdDgElementId> out;
+    for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(atBeginning, skipErased); !it->done();
+         it->step(atBeginning, skipErased))
+      out.push_back(it->elementId());
+    return out;
+  }
+};
+} // namespace
+
+TEST_F(ModelLists, IteratorsStartAndSkipAsAsked)
+{
+  model->graphicElementIds().clear();
+  for (bool atBeginning : {true, false})
+    for (bool skip : {true, false})
+    {
+      EXPECT_TRUE(model->createGraphicElementsIterator(atBeginning, skip)->done());
+      EXPECT_TRUE(model->createControlElementsIterator(atBeginning, skip)->done() ||
+                  !model->controlElementIds().empty());
+    }
+
+  const OdDgElementId a = addLine(), b = addLine(), c = addLine();
+  ASSERT_EQ(3u, model->graphicElementIds().size());
+  ASSERT_EQ(eOk, b.openObject()->erase(true));
+  ASSERT_EQ(eOk, c.openObject()->erase(true));
+  // Backwards over a list ending in erased ids.
+  EXPECT_EQ(a, model->createGraphicElementsIterator(false, true)->elementId());
+  EXPECT_EQ(c, model->createGraphicElementsIterator(false, false)->elementId());
+  // The list counts erased ids; a skipping walk does not.
+  EXPECT_EQ((std::vector<OdDgElementId>{a}), walk(true, true));
+  EXPECT_EQ((std::vector<OdDgElementId>{a, b, c}), walk(true, false));
+  EXPECT_EQ((std::vector<OdDgElementId>{c, b, a}), walk(false, false));
+}
+
+TEST_F(ModelLists, AWalkSeesTheListAsItStandsAndHoldsTheModel)
+{
+  model->graphicElementIds().clear();
+  const OdDgElementId a = addLine();
+  OdDgElementIteratorPtr it = model->createGraphicElementsIterator();
+  ASSERT_EQ(a, it->elementId());
+  const OdDgElementId b = addLine();
+  it->step();
+  EXPECT_EQ(b, it->elementId());
+  EXPECT_TRUE(it->seek(a));
+  model->graphicElementIds().pop_back();
+  it->step();
+  EXPECT_TRUE(it->done());
+
+  // A model held only by its walk: the walk still reads its list.
+  OdDgModelPtr loose = OdDgModel::createObject();
+  loose->controlElementIds().push_back(a);
+  OdDgElementIteratorPtr held = loose->createControlElementsIterator(true, false);
+  loose = OdDgModelPtr();
+  ASSERT_FALSE(held->done());
+  EXPECT_EQ(a, held->elementId());
+  EXPECT_THROW(odDgCreateModelIterator(nullptr, true), OdError);
+}
+
+TEST(ModelListOperations, FindIdRangeAndDisplayArrays)
+{
+  std::vector<OdDgElementId> list;
+  std::vector<OdDgElementStub> stubs(9);
+  for (OdDgElementStub& s : stubs)
+    list.push_back(OdDgElementId(&s));
+  std::size_t first = 99, last = 99;
+  EXPECT_TRUE(findIdRange(list, {list[5], list[2], list[7]}, first, last));
+  EXPECT_EQ(2u, first);
+  EXPECT_EQ(7u, last);
+  OdDgElementStub other;
+  EXPECT_FALSE(findIdRange(list, {OdDgElementId(&other)}, first, last));
+  EXPECT_EQ(0u, first);
+  EXPECT_EQ(0u, last);
+  EXPECT_FALSE(findIdRange(list, {}, first, last));
+
+  OdDgDisplayArrayItem item;
+  EXPECT_TRUE(item.elementId.isNull());
+  EXPECT_EQ(INT32_MIN, item.displayValue);
+  EXPECT_FALSE(item.displayFlag);
+  std::vector<OdDgDisplayArrayItem> items(2);
+  items[1].elementId = list[4];
+  EXPECT_TRUE(displayArrayContains(items, list[4]));
+  EXPECT_FALSE(displayArrayContains(items, list[3]));
+
+  struct Order
+  {
+    std::vector<OdInt32> order;
+    bool complete;
+  };
+  const Order orders[] = {{{}, true}, {{3, 2, 1}, true}, {{2, 2, 1}, false}, {{-1}, true}, {{5, 0, 4}, false}};
+  for (const Order& o : orders)
+    EXPECT_EQ(o.complete, isLevelOrderComplete(o.order)) << o.order.size();
+}
+
+TEST_F(ModelLists, RasterFramesAndAttachmentsAreFound)
+{
+  const OdDgElementId line = addLine();
+  EXPECT_FALSE(containsRasterFrame({OdDgElementId(), line}));
+  OdSmartPtr<OdDgRasterFrame> frame = OdDgRasterFrame::createObject();
+  db->addElement(frame.get(), 0, model->elementId());
+  EXPECT_TRUE(containsRasterFrame({line, frame->elementId()}));
+
+  model->controlElementIds().clear();
+  EXPECT_TRUE(odDgModelHasNoAttachments(*model));
+  OdSmartPtr<OdDgReferenceAttachmentHeader> reference = OdDgReferenceAttachmentHeader::createObject();
+  db->addElement(reference.get(), 0, model->elementId());
+  if (model->controlElementIds().empty())
+    model->controlElementIds().push_back(reference->elementId());
+  EXPECT_FALSE(odDgModelHasNoAttachments(*model));
+  ASSERT_EQ(eOk, reference->erase(true));
+  EXPECT_TRUE(odDgModelHasNoAttachments(*model));
+}
