@@ -17,6 +17,7 @@
 
 #include "DgDimOptions.h"
 #include "DgDimensionTemplate.h"
+#include "DgRecordHooks.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
@@ -284,12 +285,27 @@ private:
   std::size_t fieldsEnd() const;
 };
 
-// The base of the dimension kinds (element type 33).
-class OdDgDimension : public OdDgGraphicsElement
+// The base of the dimension kinds (element type 33). A stored dimension
+// keeps its template word at byte 164 of its own fields (after the head and
+// display block); the template is read from there with the record and goes
+// back there whenever the record is written or the database saves. A record
+// too short to hold the word (a new dimension, whose fields the dimension
+// records build) keeps the template in memory.
+class OdDgDimension : public OdDgGraphicsElement, public OdDgSavePreparation
 {
   RX_DECLARE_MEMBERS(OdDgDimension);
 
 public:
+  static constexpr std::size_t kTemplateWordAt = 164;
+
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  void writeRecord(OdDgByteArray& record) const override;
+  // Folds the template into the kept record.
+  void prepareForSave() override;
+  // Where the template word lies in the record, or 0 when the record's
+  // fields do not reach it.
+  std::size_t templateWordOffset() const;
+
   // The type code of the object's dimension kind, from its class alone
   // (the record is not read): 0 for a class that is no kind.
   OdInt32 getKindTypeCode() const;
