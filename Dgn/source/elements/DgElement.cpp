@@ -707,6 +707,21 @@ void OdDgModel::forwardToChildren(const std::function<void(OdDgElement*)>& opera
   }
 }
 
+void odDgForwardToChildren(OdDgDatabase* database, const std::function<void(OdDgElement*)>& operation)
+{
+  if (!database || !operation)
+    return;
+  // A copy: the operation may add or remove models.
+  const std::vector<OdDgModelPtr> models = database->models();
+  for (const OdDgModelPtr& model : models)
+  {
+    if (model.isNull() || model->elementId().isErased())
+      continue;
+    operation(model.get());
+    model->forwardToChildren(operation);
+  }
+}
+
 // ---------------------------------------------------------------------------
 
 bool OdDgElementId::operator<(const OdDgElementId& o) const

@@ -625,6 +625,12 @@ protected:
   int m_noUndo = 0;
 };
 
+// The database's step of forwarding an operation: every model of its model
+// list (erased ones passed over) gets the operation and hands it on to its
+// loaded graphic elements. Nothing happens without a database or an
+// operation.
+void odDgForwardToChildren(OdDgDatabase* database, const std::function<void(OdDgElement*)>& operation);
+
 // Classes without a type of their own that the loader picks by the record's
 // graphic and complex flags when the type table has no class for a record.
 class OdDgProxyElement : public OdDgElement
