@@ -195,6 +195,13 @@ public:
   // Hands an operation to the element's loaded children and lets each pass
   // it on; an element without children does nothing.
   virtual void forwardToChildren(const std::function<void(OdDgElement*)>& operation) { (void)operation; }
+  // Whether the element shows in the view (null id: no view): not when
+  // invisible, on a level that is not drawn or not displayed, or hidden by
+  // the view's level mask for the master file; classes 2 and 6 then follow
+  // the view's construction switch. A level id that opens to no level
+  // passes. OdError(eNotThatKindOfClass) for an id that opens to something
+  // other than a view; an id that opens to nothing counts as no view.
+  virtual bool isVisibleInView(const OdDgElementId& viewId) const;
   // The id list the element keeps for its children, or null. No element
   // class keeps one apart from its own lists, so the operations that clear
   // it, hand identities over or replay undo records skip that step.
