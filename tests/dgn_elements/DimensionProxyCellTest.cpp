@@ -276,3 +276,15 @@ TEST_F(DimensionProxyCell, RecordsTooShortForTheWordKeepTheTemplateInMemory)
   dim->prepareForSave();
   EXPECT_EQ(std::vector<OdUInt8>(dim->recordBytes().begin(), dim->recordBytes().end()), r);
 }
+
+TEST_F(DimensionProxyCell, ACopyTakesTheSourcesTemplate)
+{
+  OdSmartPtr<OdDgDimension> source = loadDimension(storedDimensionRecord(0x00C0A241u));
+  dynamic_cast<OdDgDimTool*>(source.get())->setTemplateBit15(true);
+  OdSmartPtr<OdDgDimension> target = loadDimension(storedDimensionRecord(0x11111111u));
+  target->copyRecordFrom(*source);
+  EXPECT_EQ(target->dimTemplate().word(), 0x00C0A241u | 0x8000u);
+  OdDgByteArray out;
+  target->writeRecord(out);
+  EXPECT_EQ(getU32(std::vector<OdUInt8>(out.begin(), out.end()), 108 + 164), 0x00C0A241u | 0x8000u);
+}

@@ -24,7 +24,7 @@ OdDgColorBook::~OdDgColorBook() = default;
 
 OdDgColorBookImpl& OdDgColorBook::book() const
 {
-  if (!m_entriesLoaded)
+  if (!m_book->entriesModified() && xAttributeSet() != m_entriesSource)
   {
     // Every colour book X-attribute in the element's order, each one's
     // entries in its own order.
@@ -36,7 +36,7 @@ OdDgColorBookImpl& OdDgColorBook::book() const
       lists.push_back(entries);
     }
     m_book->loadEntries(lists);
-    m_entriesLoaded = true;
+    m_entriesSource = xAttributeSet();
   }
   return *m_book;
 }
@@ -54,7 +54,8 @@ void OdDgColorBook::readRecord(const OdDgRecordKey& key, const OdUInt8* record, 
   *m_book = fresh;
   // The X-attributes may arrive after the record: the entries are taken
   // when first asked for.
-  m_entriesLoaded = false;
+  m_entriesSource.clear();
+  m_book->loadEntries({});
 }
 
 OdString OdDgColorBook::getName() const
@@ -105,8 +106,17 @@ bool OdDgColorBook::areEntriesModified() const
   return book().entriesModified();
 }
 
-const OdDgByteArray& OdDgColorBook::rawFieldData() const
+OdDgByteArray OdDgColorBook::rawFieldData() const
 {
+  // From the record itself: a copy takes the record over without reading it.
+  const std::size_t begin = m_disp.size();
+  const std::size_t end = static_cast<std::size_t>(std::min<OdUInt64>(m_record.size(), m_header.attributeStart()));
+  if (end >= begin + OdDgColorBookImpl::kRawSize)
+  {
+    OdDgColorBookImpl fields;
+    fields.readFields(m_record.data() + begin, end - begin);
+    return fields.rawData();
+  }
   return m_book->rawData();
 }
 

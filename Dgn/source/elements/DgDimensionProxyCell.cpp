@@ -36,9 +36,23 @@ std::size_t OdDgDimension::templateWordOffset() const
   return at + 4 <= fieldsEnd ? at : 0;
 }
 
+void OdDgDimension::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgGraphicsElement::copyRecordFrom(other);
+  if (const OdDgDimension* dim = dynamic_cast<const OdDgDimension*>(&other))
+    m_template.setWord(dim->m_template.word());
+  else
+    loadTemplateWord();
+}
+
 void OdDgDimension::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
 {
   OdDgGraphicsElement::readRecord(key, record, size);
+  loadTemplateWord();
+}
+
+void OdDgDimension::loadTemplateWord()
+{
   if (const std::size_t at = templateWordOffset())
   {
     const OdUInt8* p = recordBytes().data() + at;

@@ -455,8 +455,9 @@ public:
   // OdError for a record it cannot read.
   virtual void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size);
   // Takes over another element's record, X-attributes, components and
-  // owner (the move into a more specific class).
-  void copyRecordFrom(const OdDgElement& other);
+  // owner (the move into a more specific class). Classes that keep values
+  // read from the record beside it take those over too.
+  virtual void copyRecordFrom(const OdDgElement& other);
   // The record as it is to be stored.
   virtual void writeRecord(OdDgByteArray& record) const;
   const OdDgByteArray& recordBytes() const { return m_record; }

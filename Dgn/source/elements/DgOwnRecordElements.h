@@ -301,6 +301,9 @@ public:
 
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   void writeRecord(OdDgByteArray& record) const override;
+  // The other dimension's template comes along (another element's record
+  // gives the word it holds).
+  void copyRecordFrom(const OdDgElement& other) override;
   // Folds the template into the kept record.
   void prepareForSave() override;
   // Where the template word lies in the record, or 0 when the record's
@@ -333,6 +336,8 @@ public:
   const OdDgDimTemplate& dimTemplate() const { return m_template; }
 
 protected:
+  // The template word as the record holds it, where it reaches it.
+  void loadTemplateWord();
   // The tool's change report: the dimension is marked modified.
   static void templateChanged(void* dimension);
   void initKindTemplate(OdUInt32 kindCode);
@@ -465,7 +470,7 @@ public:
   bool areEntriesModified() const;
   // The 64 bytes of field data as read (zeros for a new book, and for a
   // record too short to hold them, which still writes back as read).
-  const OdDgByteArray& rawFieldData() const;
+  OdDgByteArray rawFieldData() const;
 
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   // Folds changed entries into the X-attributes. OdError(eNotInitializedYet)
@@ -474,7 +479,9 @@ public:
   void prepareForSave() override;
 
 private:
+  // The record with its entries as the X-attributes give them, unless the
+  // entries changed since: a set taken over by a copy reloads them.
   OdDgColorBookImpl& book() const;
   std::unique_ptr<OdDgColorBookImpl> m_book;
-  mutable bool m_entriesLoaded = true;
+  mutable OdDgByteArray m_entriesSource;
 };
