@@ -920,6 +920,26 @@ public:
   void setThickness(double thickness, bool children);
   bool getInvisibleFlag() const { return displayHeader().getPropertyBit(7); }
   OdResult setInvisibleFlag(bool invisible, bool children);
+  // Bit 11 of the properties word (1 without a display block).
+  bool get3dFlag() const { return displayHeader().getPropertyBit(11); }
+  // Bits 12 to 15 of the properties word, stored and read only; without a
+  // display block bit 14 reads 1, the others 0, and setting changes nothing
+  // (eNotApplicable). Setters check write access.
+  bool getPropertyBit12() const { return displayHeader().getPropertyBit(12); }
+  bool getPropertyBit13() const { return displayHeader().getPropertyBit(13); }
+  bool getPropertyBit14() const { return displayHeader().getPropertyBit(14); }
+  bool getPropertyBit15() const { return displayHeader().getPropertyBit(15); }
+  OdResult setPropertyBit12(bool on) { return setStoredPropertyBit(12, on); }
+  OdResult setPropertyBit13(bool on) { return setStoredPropertyBit(13, on); }
+  OdResult setPropertyBit14(bool on) { return setStoredPropertyBit(14, on); }
+  OdResult setPropertyBit15(bool on) { return setStoredPropertyBit(15, on); }
+  // The line-style table record of the element's line-style entry id
+  // (erased ones not counted); null without a database or such a record.
+  OdDgElementId getLineStyleId() const;
+  // A null id stores entry id 0; another id must open as a line style
+  // record (OdError(eNotThatKindOfClass) otherwise), whose entry id is
+  // stored, and passed on to the components with `children`.
+  OdResult setLineStyleId(const OdDgElementId& id, bool children);
   // The value after the group value; 0 outside -10,000,000..10,000,000.
   OdInt32 getDisplayHeaderValue() const;
   OdResult setDisplayHeaderValue(OdInt32 value);
@@ -944,6 +964,7 @@ public:
   bool setHatchPattern(const OdDgHatchPatternEntry& pattern);
 
 private:
+  OdResult setStoredPropertyBit(int bit, bool on);
   // Runs `set` on every graphic component below this element.
   void passOn(const std::function<void(OdDgGraphicsElement&)>& set);
 };
