@@ -1,6 +1,8 @@
 // Property bits, the 3D flag and the line style by id of graphic elements.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgLevelTable.h"
@@ -119,4 +121,58 @@ TEST_F(GraphicProperties, LineStyleById)
     EXPECT_EQ(e.code(), eNotThatKindOfClass);
   }
   EXPECT_EQ(line->getLineStyleEntryId(), 0);
+}
+
+TEST_F(GraphicProperties, ScaleFactorsOfElementsOutsideADatabase)
+{
+  EXPECT_DOUBLE_EQ(odDgGetElementScaleFactor(nullptr), 1.0);
+  OdSmartPtr<OdDgGraphicsElement> line = newLine3d();
+  EXPECT_DOUBLE_EQ(odDgGetElementScaleFactor(line.get()), 1.0);
+  odDgSetElementScaleFactor(line.get(), 1000.0);
+  EXPECT_DOUBLE_EQ(odDgGetElementScaleFactor(line.get()), 1000.0);
+  // A copy outside a database takes it over.
+  OdSmartPtr<OdDgGraphicsElement> piece = newLine3d();
+  odDgCopyElementScaleFactor(line.get(), piece.get());
+  EXPECT_DOUBLE_EQ(odDgGetElementScaleFactor(piece.get()), 1000.0);
+  // Non-graphic elements answer 1 and take nothing.
+  OdDgElementPtr data = OdDgElement::cast(OdDgApplicationData::desc()->create().get());
+  odDgSetElementScaleFactor(data.get(), 5.0);
+  EXPECT_DOUBLE_EQ(data->getScaleFactor(), 1.0);
+  EXPECT_DOUBLE_EQ(odDgGetElementScaleFactor(data.get()), 1.0);
+
+  // In a database the element takes no factor.
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgGraphicsElement> resident = newLine3d();
+  db->addElement(resident.get(), 0);
+  odDgSetElementScaleFactor(resident.get(), 7.0);
+  EXPECT_DOUBLE_EQ(resident->getScaleFactor(), 1.0);
+  odDgCopyElementScaleFactor(line.get(), resident.get());
+  EXPECT_DOUBLE_EQ(resident->getScaleFactor(), 1.0);
+}
+
+// With a root model the model's UORs per working unit answer.
+TEST_F(GraphicProperties, ElementsOfAModelAnswerTheModelsUnits)
+{
+  const std::string path = v8Folder() + "/mspython/2dMetricGeneral.dgn";
+  if (!fileExists(path))
+    GTEST_SKIP() << "no " << path;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path.c_str()));
+  std::size_t checked = 0;
+  for (const OdDgModelPtr& model : db->models())
+  {
+    const double uors = model->convertWorkingUnitsToUORs(1.0);
+    for (const OdDgElementId& id : model->graphicElementIds())
+    {
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull() || !dynamic_cast<OdDgGraphicsElement*>(e.get()) || e->getRootModelId().isNull())
+        continue;
+      EXPECT_DOUBLE_EQ(odDgGetElementScaleFactor(e.get()), uors);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0u);
 }

@@ -407,6 +407,9 @@ public:
   // hatch patterns read from linkages are scaled by it.
   double getUnitsFactor() const { return m_unitsFactor; }
   void setUnitsFactor(double factor) { m_unitsFactor = factor; }
+  // UORs per working unit for an element outside a database (1.0 new).
+  double getScaleFactor() const { return m_scaleFactor; }
+  void setScaleFactor(double factor) { m_scaleFactor = factor; }
 
   // Hatch patterns: one pattern linkage (0x7D28) each, the symbols of
   // symbol patterns in dependency linkages (0x56D0, application id 10004,
@@ -593,6 +596,7 @@ protected:
   OdDgElementId m_modelId;
   OdUInt32 m_fillColor = 0;
   double m_unitsFactor = 1.0;
+  double m_scaleFactor = 1.0;
   std::vector<OdDgElementReactorPtr> m_reactors;
   std::vector<OdDgElementId> m_persistentReactors;
   double m_thickness = 0.0;
@@ -632,6 +636,17 @@ protected:
   OdInt32 m_transactionDepth = -1;
   int m_noUndo = 0;
 };
+
+// The units scale of graphic elements built outside a database (cells and
+// their explosions carry it to their pieces). Setting reaches only a graphic
+// element that is not in a database. Getting: 1.0 for a null or
+// non-graphic element; the root model's UORs per working unit when the
+// element has a root model that opens; else the element's own factor.
+// Copying sets the target's factor to the source's answer when the target
+// is not in a database.
+void odDgSetElementScaleFactor(OdDgElement* element, double factor);
+double odDgGetElementScaleFactor(const OdDgElement* element);
+void odDgCopyElementScaleFactor(const OdDgElement* source, OdDgElement* target);
 
 // The database's step of forwarding an operation: every model of its model
 // list (erased ones passed over) gets the operation and hands it on to its
