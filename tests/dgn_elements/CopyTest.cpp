@@ -252,3 +252,34 @@ TEST_F(DgCopy, RasterFrameClonesKeepTheirAttachmentOnlyWhereItExists)
   EXPECT_EQ(late->getRasterReferenceId(), attachmentClone->elementId());
   EXPECT_EQ(late->getRasterReferenceId().database(), third.get());
 }
+
+// Live data beside the stored X-attributes (a colour book's changed
+// entries, a dimension's template) travels with copies and clones.
+TEST_F(DgCopy, CopiesAndClonesCarryLiveDataWrittenBackFirst)
+{
+  OdDgColorBookEntry green;
+  green.name = OdString("green");
+  green.color = 0x00FF00;
+  OdSmartPtr<OdDgColorBook> book = OdDgColorBook::createObject();
+  book->addEntry(green);
+  ASSERT_TRUE(book->getXAttributes(OdDgColorBook::kEntriesHandlerId).empty());
+
+  OdSmartPtr<OdDgColorBook> copy = OdDgColorBook::createObject();
+  odDgCopyElement(*copy, book.get());
+  ASSERT_EQ(copy->getEntryCount(), 1u);
+  EXPECT_EQ(copy->getEntry(0), green);
+
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr source = services->createDatabase();
+  OdDgDatabasePtr target = services->createDatabase();
+  OdSmartPtr<OdDgColorBook> stored = OdDgColorBook::createObject();
+  source->addElement(stored.get(), 0x700);
+  stored->addEntry(green);
+  OdDgCloneIdMap map(target.get());
+  OdSmartPtr<OdDgColorBook> clone = OdDgColorBook::cast(odDgWblockClone(*stored, map).get());
+  ASSERT_TRUE(clone.get());
+  EXPECT_EQ(stored->getXAttributes(OdDgColorBook::kEntriesHandlerId).size(), 1u);
+  EXPECT_EQ(clone->getXAttributes(OdDgColorBook::kEntriesHandlerId).size(), 1u);
+  ASSERT_EQ(clone->getEntryCount(), 1u);
+  EXPECT_EQ(clone->getEntry(0), green);
+}

@@ -131,6 +131,82 @@ TEST_F(DgnElementFiles, LinkageAreasSplitIntoWholeLinkages)
   EXPECT_GT(withLinkages, 1000u);
 }
 
+// A header made for a stored linkage's size takes the form the file gave
+// it: the words form below 256 bytes, the exponent form with the same
+// exponent and count from 256 on.
+TEST_F(DgnElementFiles, LinkageHeadersForStoredSizesTakeTheStoredForm)
+{
+  OdUInt64 words = 0, exponent = 0;
+  for (const std::string& path : v8Files())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    forEachElement(db.get(), [&](OdDgElement& e) {
+      for (const auto& kv : e.linkages().store())
+      {
+        const OdUInt16 stored = getU16(kv.second, 0);
+        if (!(stored & OdDgLinkageHeader::kUserData) || OdDgLinkageHeader::encodedSize(stored) == 0)
+          continue;
+        const OdUInt16 made = OdDgLinkageHeader::forSize(static_cast<OdUInt32>(kv.second.size()), true);
+        // The words form does not use bits 8-11; some writers leave them set.
+        const OdUInt16 mask = (stored & OdDgLinkageHeader::kExponentSize) ? 0x4FFF : 0x40FF;
+        EXPECT_EQ(made & mask, stored & mask) << std::hex << stored << " id " << kv.first;
+        ++((stored & OdDgLinkageHeader::kExponentSize) ? exponent : words);
+      }
+    });
+  }
+  EXPECT_GT(words, 10000u);
+  EXPECT_GT(exponent, 100u);
+}
+
+// Every stored dimension reads its template word from its fixed part, and
+// writes its record back unchanged; every stored proxy cell option has its
+// switch set.
+TEST_F(DgnElementFiles, DimensionsReadTheirTemplateWordAndProxyCellSwitch)
+{
+  OdUInt64 dimensions = 0, proxyCells = 0;
+  for (const std::string& path : v8Files())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    forEachElement(db.get(), [&](OdDgElement& e) {
+      OdDgDimension* dim = dynamic_cast<OdDgDimension*>(&e);
+      if (!dim || !dim->templateWordOffset())
+        return;
+      ++dimensions;
+      const OdDgByteArray& r = e.recordBytes();
+      const std::size_t own = e.displayHeader().size();
+      EXPECT_EQ(dim->dimTemplate().word(), getU32(r, own + 164));
+      OdDgByteArray out;
+      e.writeRecord(out);
+      EXPECT_TRUE(out == r);
+      // The option blocks follow the fixed part and the points.
+      const std::size_t fieldsEnd = std::min<std::size_t>(r.size(), 2ull * e.displayHeader().attributeOffset + 4);
+      std::size_t at = own + 200 + 48u * r[own + 31];
+      for (unsigned i = 0; i < r[own + 32] && at + 2 <= fieldsEnd && r[at] != 0; ++i)
+      {
+        const std::size_t length = 2u * r[at];
+        if (length > fieldsEnd - at)
+          break;
+        if (r[at + 1] == OdDgDimOption::kProxyCell)
+        {
+          OdDgDimOptionArea area;
+          ASSERT_TRUE(area.read(r.data() + at, length));
+          auto* cell = dynamic_cast<OdDgDimOptionProxyCell*>(area.find(OdDgDimOption::kProxyCell));
+          ASSERT_TRUE(cell);
+          EXPECT_TRUE(cell->getProxyCellSwitch());
+          ++proxyCells;
+        }
+        at += length;
+      }
+    });
+  }
+  EXPECT_GT(dimensions, 100u);
+  EXPECT_GT(proxyCells, 50u);
+}
+
 TEST_F(DgnElementFiles, TraitsOfGraphicElementsMatchTheirDisplayBlocks)
 {
   int files = 0, graphic = 0;

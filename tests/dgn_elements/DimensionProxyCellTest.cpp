@@ -194,3 +194,97 @@ TEST_F(DimensionProxyCell, WordSumRefusesLayoutsThatDoNotFit)
   OdUInt16 out = 0;
   EXPECT_FALSE(odDgDimensionWordSum(nullptr, 0, 0, out));
 }
+
+namespace
+{
+// A stored dimension with its whole 200-byte fixed part (kind 1, template
+// word at byte 108 + 164) and one linkage behind it.
+std::vector<OdUInt8> storedDimensionRecord(OdUInt32 templateWord)
+{
+  const OdUInt32 fixed = 108 + 200;
+  std::vector<OdUInt8> r = graphicRecord(33, fixed + 8, fixed, 0x78);
+  r[108 + 28] = 11;
+  r[108 + 29] = 1;
+  putU32(r, 108 + 164, templateWord);
+  putU16(r, fixed, 0x1003);
+  putU16(r, fixed + 2, 0x1234);
+  return r;
+}
+} // namespace
+
+TEST_F(DimensionProxyCell, AttachingSetsTheOptionsSwitch)
+{
+  OdSmartPtr<OdDgDimOptionProxyCell> fresh =
+      OdDgDimOptionProxyCell::cast(OdDgDimOption::createObject(OdDgDimOption::kProxyCell).get());
+  ASSERT_TRUE(fresh.get());
+  EXPECT_FALSE(fresh->getProxyCellSwitch());
+  OdSmartPtr<OdDgDimension> dim = loadDimension(dimensionRecord());
+  ASSERT_TRUE(OdDgDimension::setProxyCell(dim.get(), cellId, OdGeMatrix3d()));
+  OdSmartPtr<OdDgDimOptionProxyCell> cell =
+      OdDgDimOptionProxyCell::cast(dim->getOption(OdDgDimOption::kProxyCell).get());
+  ASSERT_TRUE(cell.get());
+  EXPECT_TRUE(cell->getProxyCellSwitch());
+  // The switch is bit 0 of the option's first word; its other bits stay.
+  cell->setProxyCellSwitch(false);
+  EXPECT_FALSE(cell->getProxyCellSwitch());
+}
+
+TEST_F(DimensionProxyCell, StoredTemplateWordIsReadAndWrittenBackInPlace)
+{
+  const OdUInt32 stored = 0x00C0A241u;
+  const std::vector<OdUInt8> r = storedDimensionRecord(stored);
+  OdSmartPtr<OdDgDimension> dim = loadDimension(r);
+  EXPECT_EQ(dim->dimTemplate().word(), stored);
+  EXPECT_EQ(dim->templateWordOffset(), 108u + 164u);
+  OdDgByteArray out;
+  dim->writeRecord(out);
+  EXPECT_EQ(std::vector<OdUInt8>(out.begin(), out.end()), r);
+
+  // A change through the kind's tool reaches the written record at the
+  // word, and nothing else moves.
+  OdDgDimTool* tool = dynamic_cast<OdDgDimTool*>(dim.get());
+  ASSERT_TRUE(tool);
+  tool->setTemplateBit15(true);
+  const OdUInt32 changed = stored | 0x8000u;
+  ASSERT_EQ(dim->dimTemplate().word(), changed);
+  dim->writeRecord(out);
+  std::vector<OdUInt8> expected = r;
+  putU32(expected, 108 + 164, changed);
+  EXPECT_EQ(std::vector<OdUInt8>(out.begin(), out.end()), expected);
+  // The kept record takes it when the database prepares a save.
+  EXPECT_EQ(getU32(std::vector<OdUInt8>(dim->recordBytes().begin(), dim->recordBytes().end()), 108 + 164), stored);
+  dim->prepareForSave();
+  EXPECT_EQ(std::vector<OdUInt8>(dim->recordBytes().begin(), dim->recordBytes().end()), expected);
+  // Read again, the word is the changed one.
+  EXPECT_EQ(loadDimension(expected)->dimTemplate().word(), changed);
+}
+
+TEST_F(DimensionProxyCell, RecordsTooShortForTheWordKeepTheTemplateInMemory)
+{
+  // The 32-byte fields of the short fixture end before byte 164.
+  const std::vector<OdUInt8> r = dimensionRecord();
+  OdSmartPtr<OdDgDimension> dim = loadDimension(r);
+  EXPECT_EQ(dim->templateWordOffset(), 0u);
+  OdDgDimTemplate kindDefaults;
+  kindDefaults.setDimensionType(1);
+  kindDefaults.setDefaultTemplate();
+  EXPECT_EQ(dim->dimTemplate().word(), kindDefaults.word());
+  dynamic_cast<OdDgDimTool*>(dim.get())->setTemplateBit15(true);
+  OdDgByteArray out;
+  dim->writeRecord(out);
+  EXPECT_EQ(std::vector<OdUInt8>(out.begin(), out.end()), r);
+  dim->prepareForSave();
+  EXPECT_EQ(std::vector<OdUInt8>(dim->recordBytes().begin(), dim->recordBytes().end()), r);
+}
+
+TEST_F(DimensionProxyCell, ACopyTakesTheSourcesTemplate)
+{
+  OdSmartPtr<OdDgDimension> source = loadDimension(storedDimensionRecord(0x00C0A241u));
+  dynamic_cast<OdDgDimTool*>(source.get())->setTemplateBit15(true);
+  OdSmartPtr<OdDgDimension> target = loadDimension(storedDimensionRecord(0x11111111u));
+  target->copyRecordFrom(*source);
+  EXPECT_EQ(target->dimTemplate().word(), 0x00C0A241u | 0x8000u);
+  OdDgByteArray out;
+  target->writeRecord(out);
+  EXPECT_EQ(getU32(std::vector<OdUInt8>(out.begin(), out.end()), 108 + 164), 0x00C0A241u | 0x8000u);
+}

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "DgDatabase.h"
 #include "DgElement.h"
+#include "DgHostAppServices.h"
 #include "DgModule.h"
 
 namespace
@@ -62,4 +67,47 @@ TEST_F(ForwardToChildren, AModelReachesOnlyItsLoadedGraphicElements)
 
   // An empty operation is ignored.
   model->forwardToChildren(std::function<void(OdDgElement*)>());
+}
+
+TEST_F(ForwardToChildren, TheDatabaseReachesEveryModelAndItsLoadedGraphicElements)
+{
+  odDgForwardToChildren(nullptr, [](OdDgElement*) { ADD_FAILURE(); });
+  const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/tika/testDGN8.dgn";
+  if (FILE* f = std::fopen(path.c_str(), "rb"))
+    std::fclose(f);
+  else
+    GTEST_SKIP() << "no " << path;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path.c_str()));
+  ASSERT_FALSE(db->models().empty());
+
+  // Every second graphic element is opened, so that loaded elements are
+  // there to reach.
+  std::vector<OdDgElementPtr> opened;
+  for (const OdDgModelPtr& model : db->models())
+  {
+    const std::vector<OdDgElementId> ids = model->graphicElementIds();
+    for (std::size_t i = 0; i < ids.size(); i += 2)
+      opened.push_back(ids[i].openObject());
+  }
+  // What the walk must reach: each model, then its graphic elements that
+  // are loaded.
+  std::multiset<const OdDgElement*> expected;
+  for (const OdDgModelPtr& model : db->models())
+  {
+    expected.insert(model.get());
+    for (const OdDgElementId& id : model->graphicElementIds())
+    {
+      OdDgElementStub* stub = id.stub();
+      if (stub && !stub->hasFlag(OdDgStubFlags::kRestorePending) && stub->object.get())
+        expected.insert(OdDgElement::cast(stub->object.get()).get());
+    }
+  }
+  std::multiset<const OdDgElement*> seen;
+  odDgForwardToChildren(db.get(), [&](OdDgElement* e) { seen.insert(e); });
+  EXPECT_GE(seen.size(), db->models().size() + opened.size());
+  EXPECT_EQ(seen, expected);
+  // An empty operation is ignored.
+  odDgForwardToChildren(db.get(), std::function<void(OdDgElement*)>());
 }

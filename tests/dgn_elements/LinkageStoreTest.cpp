@@ -53,6 +53,35 @@ TEST(DgLinkageHeader, EncodedSizes)
   }
 }
 
+TEST(DgLinkageHeader, WordsFormBelow256BytesExponentFormFrom256)
+{
+  const struct
+  {
+    OdUInt32 size;
+    OdUInt16 word;
+    OdUInt32 encoded;
+  } cases[] = {
+      {4, 0x1001, 4},      {12, 0x1005, 12},    {13, 0x1006, 14},    {254, 0x107E, 254},
+      {255, 0x107F, 256},  // still the words form
+      {256, 0x5140, 256},  // exponent 1, mantissa 64
+      {300, 0x514B, 300},  {512, 0x5180, 512},  {514, 0x5181, 516},  {1020, 0x51FF, 1020},
+      {1021, 0x5280, 1024},  // exponent 2, mantissa 128
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.size);
+    const OdUInt16 word = OdDgLinkageHeader::forSize(c.size, true);
+    EXPECT_EQ(word, c.word) << std::hex << word;
+    EXPECT_EQ(OdDgLinkageHeader::encodedSize(word), c.encoded);
+  }
+  // No user data: the header-only form, whatever the size.
+  EXPECT_EQ(OdDgLinkageHeader::forSize(300, false), 0);
+  // A size of 0 is refused: its word would read as the rest of the area.
+  EXPECT_THROW(OdDgLinkageHeader::forSize(0, true), OdError);
+  EXPECT_NO_THROW(OdDgLinkageHeader::forSize(255u << 16, true));
+  EXPECT_THROW(OdDgLinkageHeader::forSize((255u << 16) + 1, true), OdError);
+}
+
 TEST(DgLinkageStore, SplitsAnAreaByPrimaryIdKeepingFileOrderWithinOneId)
 {
   const auto a1 = linkage(0x56D4, 12, 1), a2 = linkage(0x56D4, 8, 2), b = linkage(0x0041, 16, 3);

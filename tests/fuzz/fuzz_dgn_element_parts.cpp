@@ -1,7 +1,8 @@
 // The smaller readers of element data from untrusted bytes: the texts of
-// string linkages in a linkage area, a matrix double-data field section, and
-// a link-node tree whose X-attributes (ids, kinds, child ids) come from the
-// input, cycles and dangling children included.
+// string linkages in a linkage area, a matrix double-data field section, a
+// link-node tree whose X-attributes (ids, kinds, child ids) come from the
+// input, cycles and dangling children included, and whole colour book and
+// dimension records with the book's entries.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -117,6 +118,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pe->addLinkNode(e.get(), std::make_shared<LeafNode>());
     if (n)
       pe->removeLinkNodeAt(e.get(), 0);
+
+    // The input as a whole record of a colour book and of a dimension:
+    // read, the values their fields give, and written back unchanged.
+    if (size >= CDGDispHeader::kHeaderSize)
+    {
+      OdDgRecordKey key;
+      key.read(data, size, 0);
+      OdSmartPtr<OdDgColorBook> book = OdDgColorBook::createObject();
+      try
+      {
+        book->readRecord(key, data, static_cast<OdUInt32>(size));
+        // The input also as the book's entries.
+        book->addXAttribute(OdDgColorBook::kEntriesHandlerId, 0, OdDgByteArray(data, data + size));
+        const OdUInt32 count = book->getEntryCount();
+        if (count > size)
+          __builtin_trap();
+        OdDgByteArray out;
+        book->writeRecord(out);
+        if (out != book->recordBytes())
+          __builtin_trap();
+        OdDgColorBookEntry entry;
+        entry.color = count;
+        book->addEntry(entry);
+        book->prepareForSave();
+        OdSmartPtr<OdDgColorBook> again = OdDgColorBook::createObject();
+        again->setXAttributeSet(book->xAttributeSet());
+        if (again->getEntryCount() != count + 1)
+          __builtin_trap();
+      }
+      catch (const OdError&)
+      {
+      }
+      OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
+      try
+      {
+        dim->readRecord(key, data, static_cast<OdUInt32>(size));
+        OdDgByteArray out;
+        dim->writeRecord(out);
+        if (out != dim->recordBytes())
+          __builtin_trap();
+        computeDimensionCheckSum(dim.get());
+      }
+      catch (const OdError&)
+      {
+      }
+    }
   }
   catch (const OdError&)
   {

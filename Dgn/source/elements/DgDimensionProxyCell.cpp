@@ -28,6 +28,68 @@ OdDgDimension::~OdDgDimension()
       kv.second->setOwner(nullptr);
 }
 
+std::size_t OdDgDimension::templateWordOffset() const
+{
+  const OdDgByteArray& r = recordBytes();
+  const std::size_t at = displayHeader().size() + kTemplateWordAt;
+  const OdUInt64 fieldsEnd = std::min<OdUInt64>(r.size(), 2ull * displayHeader().attributeOffset + 4ull);
+  return at + 4 <= fieldsEnd ? at : 0;
+}
+
+void OdDgDimension::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgGraphicsElement::copyRecordFrom(other);
+  if (const OdDgDimension* dim = dynamic_cast<const OdDgDimension*>(&other))
+    m_template.setWord(dim->m_template.word());
+  else
+    loadTemplateWord();
+}
+
+void OdDgDimension::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgGraphicsElement::readRecord(key, record, size);
+  loadTemplateWord();
+}
+
+void OdDgDimension::loadTemplateWord()
+{
+  if (const std::size_t at = templateWordOffset())
+  {
+    const OdUInt8* p = recordBytes().data() + at;
+    m_template.setWord(static_cast<OdUInt32>(p[0]) | (static_cast<OdUInt32>(p[1]) << 8) |
+                       (static_cast<OdUInt32>(p[2]) << 16) | (static_cast<OdUInt32>(p[3]) << 24));
+  }
+}
+
+namespace
+{
+void putWord(OdUInt8* p, OdUInt32 word)
+{
+  for (int i = 0; i < 4; ++i)
+    p[i] = static_cast<OdUInt8>(word >> (8 * i));
+}
+} // namespace
+
+void OdDgDimension::writeRecord(OdDgByteArray& record) const
+{
+  OdDgGraphicsElement::writeRecord(record);
+  // The fixed part is written as it is kept, so the word lies where the
+  // kept record has it.
+  const std::size_t at = templateWordOffset();
+  if (at && at + 4 <= record.size())
+    putWord(record.data() + at, m_template.word());
+}
+
+void OdDgDimension::prepareForSave()
+{
+  if (const std::size_t at = templateWordOffset())
+  {
+    OdUInt8 bytes[4];
+    putWord(bytes, m_template.word());
+    patchRecord(at, bytes, sizeof(bytes));
+  }
+}
+
 void OdDgDimension::templateChanged(void* dimension)
 {
   if (dimension)
@@ -84,6 +146,7 @@ bool OdDgDimension::setProxyCell(OdDgDimension* dimension, const OdDgElementId& 
   cell->setOrigin(origin);
   cell->setTransformation(rotation);
   cell->setProxyCellId(cellId);
+  cell->setProxyCellSwitch(true);
   dimension->setOption(cell);
   // The sum is taken after the option is in place, so it covers the
   // dimension as it now stands.

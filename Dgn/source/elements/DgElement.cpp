@@ -118,6 +118,7 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_thickness = other.m_thickness;
   m_fillColor = other.m_fillColor;
   m_unitsFactor = other.m_unitsFactor;
+  m_scaleFactor = other.m_scaleFactor;
   m_transparency = other.m_transparency;
   m_lineStyleScale = other.m_lineStyleScale;
   m_lineStyleChanged = other.m_lineStyleChanged;
@@ -704,6 +705,49 @@ void OdDgModel::forwardToChildren(const std::function<void(OdDgElement*)>& opera
       continue;
     operation(element.get());
     element->forwardToChildren(operation);
+  }
+}
+
+void odDgSetElementScaleFactor(OdDgElement* element, double factor)
+{
+  if (!element || !dynamic_cast<OdDgGraphicsElement*>(element) || element->database())
+    return;
+  element->setScaleFactor(factor);
+}
+
+double odDgGetElementScaleFactor(const OdDgElement* element)
+{
+  if (!element || !dynamic_cast<const OdDgGraphicsElement*>(element))
+    return 1.0;
+  const OdDgElementId modelId = element->getRootModelId();
+  if (!modelId.isNull())
+  {
+    OdDgElementPtr e = modelId.openObject();
+    if (const OdDgModel* model = e.isNull() ? nullptr : dynamic_cast<const OdDgModel*>(e.get()))
+      return model->convertWorkingUnitsToUORs(1.0);
+  }
+  return element->getScaleFactor();
+}
+
+void odDgCopyElementScaleFactor(const OdDgElement* source, OdDgElement* target)
+{
+  if (!target || target->database())
+    return;
+  odDgSetElementScaleFactor(target, odDgGetElementScaleFactor(source));
+}
+
+void odDgForwardToChildren(OdDgDatabase* database, const std::function<void(OdDgElement*)>& operation)
+{
+  if (!database || !operation)
+    return;
+  // A copy: the operation may add or remove models.
+  const std::vector<OdDgModelPtr> models = database->models();
+  for (const OdDgModelPtr& model : models)
+  {
+    if (model.isNull() || model->elementId().isErased())
+      continue;
+    operation(model.get());
+    model->forwardToChildren(operation);
   }
 }
 

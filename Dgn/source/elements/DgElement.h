@@ -195,6 +195,13 @@ public:
   // Hands an operation to the element's loaded children and lets each pass
   // it on; an element without children does nothing.
   virtual void forwardToChildren(const std::function<void(OdDgElement*)>& operation) { (void)operation; }
+  // Whether the element shows in the view (null id: no view): not when
+  // invisible, on a level that is not drawn or not displayed, or hidden by
+  // the view's level mask for the master file; classes 2 and 6 then follow
+  // the view's construction switch. A level id that opens to no level
+  // passes. OdError(eNotThatKindOfClass) for an id that opens to something
+  // other than a view; an id that opens to nothing counts as no view.
+  virtual bool isVisibleInView(const OdDgElementId& viewId) const;
   // The id list the element keeps for its children, or null. No element
   // class keeps one apart from its own lists, so the operations that clear
   // it, hand identities over or replay undo records skip that step.
@@ -400,6 +407,9 @@ public:
   // hatch patterns read from linkages are scaled by it.
   double getUnitsFactor() const { return m_unitsFactor; }
   void setUnitsFactor(double factor) { m_unitsFactor = factor; }
+  // UORs per working unit for an element outside a database (1.0 new).
+  double getScaleFactor() const { return m_scaleFactor; }
+  void setScaleFactor(double factor) { m_scaleFactor = factor; }
 
   // Hatch patterns: one pattern linkage (0x7D28) each, the symbols of
   // symbol patterns in dependency linkages (0x56D0, application id 10004,
@@ -448,8 +458,9 @@ public:
   // OdError for a record it cannot read.
   virtual void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size);
   // Takes over another element's record, X-attributes, components and
-  // owner (the move into a more specific class).
-  void copyRecordFrom(const OdDgElement& other);
+  // owner (the move into a more specific class). Classes that keep values
+  // read from the record beside it take those over too.
+  virtual void copyRecordFrom(const OdDgElement& other);
   // The record as it is to be stored.
   virtual void writeRecord(OdDgByteArray& record) const;
   const OdDgByteArray& recordBytes() const { return m_record; }
@@ -585,6 +596,7 @@ protected:
   OdDgElementId m_modelId;
   OdUInt32 m_fillColor = 0;
   double m_unitsFactor = 1.0;
+  double m_scaleFactor = 1.0;
   std::vector<OdDgElementReactorPtr> m_reactors;
   std::vector<OdDgElementId> m_persistentReactors;
   double m_thickness = 0.0;
@@ -624,6 +636,23 @@ protected:
   OdInt32 m_transactionDepth = -1;
   int m_noUndo = 0;
 };
+
+// The units scale of graphic elements built outside a database (cells and
+// their explosions carry it to their pieces). Setting reaches only a graphic
+// element that is not in a database. Getting: 1.0 for a null or
+// non-graphic element; the root model's UORs per working unit when the
+// element has a root model that opens; else the element's own factor.
+// Copying sets the target's factor to the source's answer when the target
+// is not in a database.
+void odDgSetElementScaleFactor(OdDgElement* element, double factor);
+double odDgGetElementScaleFactor(const OdDgElement* element);
+void odDgCopyElementScaleFactor(const OdDgElement* source, OdDgElement* target);
+
+// The database's step of forwarding an operation: every model of its model
+// list (erased ones passed over) gets the operation and hands it on to its
+// loaded graphic elements. Nothing happens without a database or an
+// operation.
+void odDgForwardToChildren(OdDgDatabase* database, const std::function<void(OdDgElement*)>& operation);
 
 // Classes without a type of their own that the loader picks by the record's
 // graphic and complex flags when the type table has no class for a record.
@@ -943,6 +972,26 @@ public:
   void setThickness(double thickness, bool children);
   bool getInvisibleFlag() const { return displayHeader().getPropertyBit(7); }
   OdResult setInvisibleFlag(bool invisible, bool children);
+  // Bit 11 of the properties word (1 without a display block).
+  bool get3dFlag() const { return displayHeader().getPropertyBit(11); }
+  // Bits 12 to 15 of the properties word, stored and read only; without a
+  // display block bit 14 reads 1, the others 0, and setting changes nothing
+  // (eNotApplicable). Setters check write access.
+  bool getPropertyBit12() const { return displayHeader().getPropertyBit(12); }
+  bool getPropertyBit13() const { return displayHeader().getPropertyBit(13); }
+  bool getPropertyBit14() const { return displayHeader().getPropertyBit(14); }
+  bool getPropertyBit15() const { return displayHeader().getPropertyBit(15); }
+  OdResult setPropertyBit12(bool on) { return setStoredPropertyBit(12, on); }
+  OdResult setPropertyBit13(bool on) { return setStoredPropertyBit(13, on); }
+  OdResult setPropertyBit14(bool on) { return setStoredPropertyBit(14, on); }
+  OdResult setPropertyBit15(bool on) { return setStoredPropertyBit(15, on); }
+  // The line-style table record of the element's line-style entry id
+  // (erased ones not counted); null without a database or such a record.
+  OdDgElementId getLineStyleId() const;
+  // A null id stores entry id 0; another id must open as a line style
+  // record (OdError(eNotThatKindOfClass) otherwise), whose entry id is
+  // stored, and passed on to the components with `children`.
+  OdResult setLineStyleId(const OdDgElementId& id, bool children);
   // The value after the group value; 0 outside -10,000,000..10,000,000.
   OdInt32 getDisplayHeaderValue() const;
   OdResult setDisplayHeaderValue(OdInt32 value);
@@ -967,6 +1016,7 @@ public:
   bool setHatchPattern(const OdDgHatchPatternEntry& pattern);
 
 private:
+  OdResult setStoredPropertyBit(int bit, bool on);
   // Runs `set` on every graphic component below this element.
   void passOn(const std::function<void(OdDgGraphicsElement&)>& set);
 };

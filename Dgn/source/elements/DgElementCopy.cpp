@@ -1,4 +1,5 @@
 #include "DgElementCopy.h"
+#include "DgRecordHooks.h"
 
 #include "DgIdMapping.h"
 
@@ -53,6 +54,13 @@ void rehome(OdDgByteArray& record, OdDgByteArray& xattr, OdUInt64 handle)
     }
   }
 }
+// Elements that keep live data beside their stored X-attributes write it
+// back first, so that a copy carries what the source holds now.
+void writeBackLiveData(const OdDgElement& source)
+{
+  if (auto* prep = dynamic_cast<OdDgSavePreparation*>(const_cast<OdDgElement*>(&source)))
+    prep->prepareForSave();
+}
 } // namespace
 
 void odDgCopyElement(OdDgElement& target, const OdRxObject* source)
@@ -71,6 +79,7 @@ void odDgCopyElement(OdDgElement& target, const OdRxObject* source)
     return;
 
   // Everything is built aside first; the target changes only in the swap.
+  writeBackLiveData(*from);
   OdDgByteArray record = throughCopyFiler(*from, db);
   OdDgByteArray xattr = from->xAttributeSet();
   const OdUInt64 handle = target.elementId().getHandle() ? target.elementId().getHandle()
@@ -117,6 +126,7 @@ OdDgElementPtr cloneOne(const OdDgElement& source, OdDgCloneIdMap& map)
   OdDgElementPtr clone = OdDgElement::cast(source.isA()->create().get());
   if (clone.isNull())
     throw OdError(eNotApplicable);
+  writeBackLiveData(source);
   OdDgByteArray record = throughCopyFiler(source, dest);
   OdDgRecordKey key;
   key.read(record.data(), record.size(), source.getElementSubType());

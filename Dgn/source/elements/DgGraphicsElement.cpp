@@ -1,5 +1,6 @@
 #include "DgComplexTree.h"
 #include "DgElement.h"
+#include "DgDatabase.h"
 #include "DgGradientFill.h"
 
 void OdDgGraphicsElement::passOn(const std::function<void(OdDgGraphicsElement&)>& set)
@@ -69,6 +70,42 @@ OdResult OdDgGraphicsElement::setInvisibleFlag(bool invisible, bool children)
   if (children)
     passOn([&](OdDgGraphicsElement& g) { g.setInvisibleFlag(invisible, false); });
   return r;
+}
+
+OdResult OdDgGraphicsElement::setStoredPropertyBit(int bit, bool on)
+{
+  assertWriteEnabled(false, false);
+  if (!m_disp.hasDisplayBlock())
+    return eNotApplicable;
+  const OdResult r = m_disp.setPropertyBit(bit, on);
+  if (r == eOk)
+  {
+    setModified(true);
+    syncHeaderBytes();
+  }
+  return r;
+}
+
+OdDgElementId OdDgGraphicsElement::getLineStyleId() const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return OdDgElementId();
+  OdSmartPtr<OdDgLineStyleTable> table = db->getLineStyleTable();
+  if (table.isNull())
+    return OdDgElementId();
+  return table->getAt(static_cast<OdUInt32>(getLineStyleEntryId()), false);
+}
+
+OdResult OdDgGraphicsElement::setLineStyleId(const OdDgElementId& id, bool children)
+{
+  if (id.isNull())
+    return setLineStyleEntryId(0, children);
+  OdDgElementPtr e = id.openObject();
+  const OdDgLineStyleTableRecord* style = e.isNull() ? nullptr : dynamic_cast<const OdDgLineStyleTableRecord*>(e.get());
+  if (!style)
+    throw OdError(eNotThatKindOfClass);
+  return setLineStyleEntryId(static_cast<OdInt32>(style->getEntryId()), children);
 }
 
 OdInt32 OdDgGraphicsElement::getDisplayHeaderValue() const

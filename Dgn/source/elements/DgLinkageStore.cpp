@@ -24,11 +24,18 @@ OdUInt16 OdDgLinkageHeader::forSize(OdUInt32 size, bool userData)
 {
   if (!userData)
     return 0;
-  // Whole words; the plain form reaches 512 bytes, larger linkages count in
-  // units of 2 << exponent.
-  const OdUInt32 words = (size + 1) / 2;
-  if (words >= 1 && words - 1 <= 0xFF)
+  // Whole words below 256 bytes. From 256 on the size counts in units of
+  // 2 << exponent, as the linkages of stored files do: a 256-512 byte
+  // linkage written in the plain form would come back in a form that no
+  // writer of these files produces.
+  // No linkage is empty; a size of 0 would read as "the rest of the area".
+  if (size == 0)
+    throw OdError(eInvalidInput);
+  if (size < 256)
+  {
+    const OdUInt32 words = (size + 1) / 2;
     return static_cast<OdUInt16>(kUserData | (words - 1));
+  }
   for (OdUInt32 exponent = 1; exponent <= 15; ++exponent)
   {
     const OdUInt32 unit = 2u << exponent;

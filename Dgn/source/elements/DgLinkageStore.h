@@ -24,7 +24,9 @@ constexpr OdUInt16 kExponentSize = 0x4000;
 // The size the header word encodes (0: the rest of the area).
 OdUInt32 encodedSize(OdUInt16 word);
 // A header word for a linkage of `size` bytes (rounded up to what the
-// encoding can say), with the user-data flag when `userData`.
+// encoding can say), with the user-data flag when `userData`: the words
+// form below 256 bytes, the exponent form (smallest exponent) from 256.
+// OdError(eInvalidInput) beyond 255 << 16 bytes.
 OdUInt16 forSize(OdUInt32 size, bool userData);
 } // namespace OdDgLinkageHeader
 

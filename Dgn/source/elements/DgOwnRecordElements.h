@@ -15,8 +15,10 @@
 #include <memory>
 #include <vector>
 
+#include "DgColorBookEntry.h"
 #include "DgDimOptions.h"
 #include "DgDimensionTemplate.h"
+#include "DgRecordHooks.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
@@ -284,12 +286,30 @@ private:
   std::size_t fieldsEnd() const;
 };
 
-// The base of the dimension kinds (element type 33).
-class OdDgDimension : public OdDgGraphicsElement
+// The base of the dimension kinds (element type 33). A stored dimension
+// keeps its template word at byte 164 of its own fields (after the head and
+// display block); the template is read from there with the record and goes
+// back there whenever the record is written or the database saves. A record
+// too short to hold the word (a new dimension, whose fields the dimension
+// records build) keeps the template in memory.
+class OdDgDimension : public OdDgGraphicsElement, public OdDgSavePreparation
 {
   RX_DECLARE_MEMBERS(OdDgDimension);
 
 public:
+  static constexpr std::size_t kTemplateWordAt = 164;
+
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  void writeRecord(OdDgByteArray& record) const override;
+  // The other dimension's template comes along (another element's record
+  // gives the word it holds).
+  void copyRecordFrom(const OdDgElement& other) override;
+  // Folds the template into the kept record.
+  void prepareForSave() override;
+  // Where the template word lies in the record, or 0 when the record's
+  // fields do not reach it.
+  std::size_t templateWordOffset() const;
+
   // The type code of the object's dimension kind, from its class alone
   // (the record is not read): 0 for a class that is no kind.
   OdInt32 getKindTypeCode() const;
@@ -316,6 +336,8 @@ public:
   const OdDgDimTemplate& dimTemplate() const { return m_template; }
 
 protected:
+  // The template word as the record holds it, where it reaches it.
+  void loadTemplateWord();
   // The tool's change report: the dimension is marked modified.
   static void templateChanged(void* dimension);
   void initKindTemplate(OdUInt32 kindCode);
@@ -414,4 +436,52 @@ public:
 
 private:
   bool m_byName = false;
+};
+
+class OdDgColorBookImpl;
+
+// A colour book (element type 66, subtype 17): a named list of named
+// colours. Its 64 bytes of fields are kept as read; its name is string
+// linkage 1 and its entries live in colour book X-attributes (0x5704/0).
+// The entries are taken from the X-attributes when first asked for after a
+// read; once they were changed, a save (or prepareForSave) replaces every
+// colour book X-attribute by one that holds them all.
+class OdDgColorBook : public OdDgElement, public OdDgSavePreparation
+{
+  RX_DECLARE_MEMBERS(OdDgColorBook);
+
+public:
+  static constexpr OdUInt32 kEntriesHandlerId = 0x57040000;
+
+  OdDgColorBook();
+  ~OdDgColorBook() override;
+  OdDgColorBook(const OdDgColorBook&) = delete;
+  OdDgColorBook& operator=(const OdDgColorBook&) = delete;
+
+  OdString getName() const;
+  void setName(const OdString& name);
+  OdUInt32 getEntryCount() const;
+  // OdError(eInvalidIndex) for an index not below the count; the setters
+  // change nothing then. Setters check write access first.
+  OdDgColorBookEntry getEntry(OdUInt32 index) const;
+  void setEntry(OdUInt32 index, const OdDgColorBookEntry& entry);
+  void addEntry(const OdDgColorBookEntry& entry);
+  void deleteEntry(OdUInt32 index);
+  bool areEntriesModified() const;
+  // The 64 bytes of field data as read (zeros for a new book, and for a
+  // record too short to hold them, which still writes back as read).
+  OdDgByteArray rawFieldData() const;
+
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  // Folds changed entries into the X-attributes. OdError(eNotInitializedYet)
+  // when the colour book X-attribute class is not registered; the stored
+  // X-attributes are then left as they are.
+  void prepareForSave() override;
+
+private:
+  // The record with its entries as the X-attributes give them, unless the
+  // entries changed since: a set taken over by a copy reloads them.
+  OdDgColorBookImpl& book() const;
+  std::unique_ptr<OdDgColorBookImpl> m_book;
+  mutable OdDgByteArray m_entriesSource;
 };

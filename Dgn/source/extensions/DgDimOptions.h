@@ -269,6 +269,14 @@ public:
   void setExtraWord(OdUInt16 word) { m_trailing[0] = word; }
   OdDgElementId getProxyCellId() const { return m_cellId; }
   void setProxyCellId(const OdDgElementId& id) { m_cellId = id; }
+  // Bit 0 of the first kept word: set in every stored proxy cell option
+  // (the drawings carry 1 or 3 there); attaching a proxy cell sets it.
+  // The word's other bits are kept.
+  bool getProxyCellSwitch() const { return (m_words[0] & 1u) != 0; }
+  void setProxyCellSwitch(bool on)
+  {
+    m_words[0] = static_cast<OdUInt16>(on ? (m_words[0] | 1u) : (m_words[0] & ~1u));
+  }
 
 protected:
   void writeFields(OdDgFiler* filer) const override;

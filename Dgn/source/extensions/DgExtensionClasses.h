@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DgAttributeLinkage.h"
+#include "DgColorBookEntry.h"
 #include "DgElementReactor.h"
 #include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
@@ -528,13 +529,6 @@ OdString odDgReadXmlXAttributeText(const std::vector<OdUInt8>& data);
 // past the payload cap or does not compress.
 bool odDgWriteXmlXAttributeText(const OdString& xml, std::vector<OdUInt8>& data);
 
-// One entry of a colour book: a name and an RGB colour (red in bits 0-7,
-// green 8-15, blue 16-23).
-struct OdDgColorBookEntry
-{
-  OdString name;
-  OdUInt32 color = 0;
-};
 
 // The colour book X-attribute (0x5704/0): the entries of a colour book
 // element as an XML document ("ColorBook" of "Entry" elements with "Name"

@@ -8,18 +8,11 @@
 
 #include <vector>
 
+#include "DgColorBookEntry.h"
 #include "DgElement.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"
 
-struct OdDgColorBookEntry
-{
-  OdString name;
-  // First component in bits 0-7, second in 8-15, third in 16-23.
-  OdUInt32 color = 0;
-
-  bool operator==(const OdDgColorBookEntry& o) const { return color == o.color && name.compare(o.name) == 0; }
-};
 
 class OdDgColorBookImpl
 {
