@@ -172,3 +172,30 @@ TEST(DgPartialLoad, ExtentsOfUnloadedElementsComeFromTheirRecords)
   EXPECT_EQ(odDgGetUnloadedElementExtents(db->getElementId(0x70), ext), eInvalidExtents);   // loaded now
   std::remove(path.c_str());
 }
+
+TEST(DgPartialLoad, MultiThreadedAccessKeepsWhatAReadOpenLoaded)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::string path = tempPath("partial_held.dgn");
+  writeV8(path, {{"$1", stream(chunkData({record(3, 0x1000, 120, 0x50), record(3, 0x1000, 120, 0x51)}, 2), 16)}});
+  for (int mode : {0, 2})
+  {
+    SCOPED_TRACE(mode);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path), true);
+    db->setMultithreadingMode(mode);
+    const OdDgElementId first = db->getElementId(0x50);
+    ASSERT_FALSE(first.isLoaded());
+    ASSERT_TRUE(first.openObject().get());
+    // A second opening of a loaded element holds nothing more.
+    ASSERT_TRUE(first.openObject().get());
+    EXPECT_EQ(first.stub()->hasFlag(OdDgStubFlags::kHeld), mode == 2);
+    EXPECT_EQ(db->numHeldStubs(), mode == 2 ? 1u : 0u);
+    EXPECT_FALSE(db->getElementId(0x51).stub()->hasFlag(OdDgStubFlags::kHeld));
+    db->setMultithreadingMode(0);
+    EXPECT_EQ(db->numHeldStubs(), 0u);
+    EXPECT_FALSE(first.stub()->hasFlag(OdDgStubFlags::kHeld));
+  }
+  std::remove(path.c_str());
+}

@@ -334,6 +334,8 @@ void OdDgDatabase::compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult*
       }
     }
   }
+  if (flags & kDgRemoveUnusedLineStyles)
+    removeUnusedLineStyles(result);
   if (flags & kDgRemoveUnusedElementTemplates)
   {
     std::map<OdDgElementId, OdDgElementId> parents;

@@ -529,6 +529,8 @@ void OdDgDatabase::clearContents()
     c = nullptr;
   m_prototypeTable = nullptr;
   m_displayStyleTableId = m_environmentMapTableId = m_colorTableId = m_dictionaryId = OdDgElementId();
+  m_rootDictionaryId = OdDgElementId();
+  m_dictionaries.clear();
   m_initialized = false;
   m_transactions.clear();
   m_undoStep.reset();
@@ -663,6 +665,7 @@ void OdDgDatabase::initElementsAfterLoad(bool threaded, bool /*partial*/)
     if (OdDgElement* model = dynamic_cast<OdDgElement*>(stub->object.get()))
       model->setLevelFromModel(true, false, nullptr);
   run(modelElements);
+  rebuildDictionaries();
   // Reactors told of the read look the instances up: the registry must be
   // on before they hear of it, not only when the read's scope ends.
   m_ecRegistry.activate();
@@ -735,6 +738,7 @@ void OdDgDatabase::savePrepared(Save&& save)
 {
   // The adjustments are recorded in a transaction of their own and taken
   // back after the file is written: a save leaves the database as it was.
+  rebuildDictionariesForSave();
   startTransaction();
   try
   {
@@ -1126,6 +1130,10 @@ OdSmartPtr<OdDgColorTable> OdDgDatabase::getColorTable(int mode)
 
 OdSmartPtr<OdDgDictionaryTable> OdDgDatabase::getDictionaryTable(int mode)
 {
+  // A table that became the root dictionary is no table any more; making a
+  // new one would take the header's link from the tree.
+  if (!m_dictionaryId.isNull() && m_dictionaryId == m_rootDictionaryId)
+    return OdSmartPtr<OdDgDictionaryTable>();
   const bool existed = !m_dictionaryId.isNull();
   OdDgElementPtr e = createdTable(m_dictionaryId, OdDgDictionaryTable::desc(), mode, true);
   if (e.get() && !existed)

@@ -179,8 +179,37 @@ public:
   OdSmartPtr<OdDgDisplayStyleTable> getDisplayStyleTable(int mode = kDgOpenForRead);
   OdSmartPtr<OdDgEnvironmentMapTable> getEnvironmentMapTable(int mode = kDgOpenForRead);
   OdSmartPtr<OdDgColorTable> getColorTable(int mode = kDgOpenForRead);
+  // Null once the table has become the root dictionary (see below).
   OdSmartPtr<OdDgDictionaryTable> getDictionaryTable(int mode = kDgOpenForRead);
   OdDgElementId getDictionaryTableId() const { return m_dictionaryId; }
+
+  // The dictionary tree. Files keep it as dictionary tables whose records
+  // name the table of their own entries in a dependency linkage; every read
+  // and every save turns that into dictionaries (rebuildDictionaries): the
+  // table the header names hands its identity to the root dictionary, each
+  // record to a dictionary owned by its parent. A dictionary keeps the
+  // stored bytes of what it replaced and the tables keep their entry lists,
+  // because a save writes the element tree as it stands. Tables met twice
+  // (a looping file) are converted once. Dictionary tables outside the
+  // tree go to the general non-model collection.
+  struct DictionaryInfo
+  {
+    OdString name;
+    // The record's 64-bit value (the first 8 bytes of its own data).
+    OdUInt64 value = 0;
+    // The table of the dictionary's entries and that table's two 16-bit
+    // settings (the two words after its entry count), in this order.
+    OdDgElementId childTable;
+    OdUInt16 tableSettings[2] = {0, 0};
+  };
+  void rebuildDictionaries();
+  // The same with undo recording suspended; saves run it first.
+  void rebuildDictionariesForSave();
+  OdDgElementId getRootDictionaryId() const { return m_rootDictionaryId; }
+  // The root dictionary, or null when the database has none.
+  OdDgElementPtr getRootDictionary() const;
+  // What the rebuild learnt of a dictionary; null for anything else.
+  const DictionaryInfo* getDictionaryInfo(const OdDgElementId& id) const;
 
   // Reads a DGN V8 file (a compound file, also .cel and .dgnlib). With
   // `partial`, graphic elements of models stay unloaded until they are
@@ -409,13 +438,25 @@ public:
   // Compaction: each bit of `flags` selects a step (OdDgCompressDatabaseFlags).
   // With a result record the steps report what they find and erase
   // nothing; without one they erase it at once. Built: empty cells (0x1),
-  // text nodes without texts (0x2), unused levels (0x40, given up when an
+  // text nodes without texts (0x2), unused line styles (0x10, below),
+  // unused levels (0x40, given up when an
   // element names levels in fields not read yet), the level tables of
   // reference attachments (0x100) and unused element templates (0x400,
   // given up when a template id is stored in a form not known here); the
   // other bits find nothing yet, as their steps need fields that the
   // element classes do not read yet.
   void compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult* result = nullptr);
+  // The line style step (0x10): styles of the line style table that no
+  // element, component, style record or level names (line codes 1 to 6,
+  // 0, 0x7FFFFFFE and 0x7FFFFFFF name none), then the definition records
+  // that no remaining style reaches through its definition and the
+  // definitions' references. Nothing at all without styles. Styles stay
+  // when an element names styles in fields not read yet (dimensions,
+  // texts and text nodes, multilines, terrains, text and dimension style
+  // records); definitions stay when one is named by type and number only.
+  void removeUnusedLineStyles(OdDgCompressDatabaseResult* result);
+  void removeUnusedLineStyleDefinitions(const std::set<OdDgElementId>& removedStyles,
+                                        OdDgCompressDatabaseResult* result);
 
   // Lookup maps beside the tables.
   // The level table the file keeps for a reference attachment, or null.
@@ -727,6 +768,10 @@ private:
   OdDgCollectionElementPtr m_collectionObjects[kDgNonModelCollectionCount + 2];
   OdDgElementPtr m_prototypeTable;
   OdDgElementId m_displayStyleTableId, m_environmentMapTableId, m_colorTableId, m_dictionaryId;
+  OdDgElementId m_rootDictionaryId;
+  std::map<OdDgElementId, DictionaryInfo> m_dictionaries;
+  void convertDictionaryEntries(const OdDgElementId& parent, const std::vector<OdDgElementId>& entries,
+                                std::set<OdDgElementId>& visited);
   bool m_initialized = false;
   OdString m_storedText;
   OdInt32 m_fileKind = 2;
