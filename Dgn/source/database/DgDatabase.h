@@ -235,9 +235,24 @@ public:
   // 0 off, 1 multi-threaded loading (chunks inflated and elements restored
   // on the thread pool), 2 multi-threaded access. A new database takes 1
   // when its host asks for multi-threaded loading, else 0.
+  // Modes 0 and 2 pass on to the referenced databases; every change ends
+  // a read's threaded loading.
   void setMultithreadingMode(int mode);
   int getMultithreadingMode() const { return m_mtMode; }
-  bool multiThreadedLoad() const { return m_mtMode == 1; }
+  // While a read runs: whether it loads on worker threads (mode 1 and a
+  // thread pool, see loadThreadPool); false otherwise.
+  bool multiThreadedLoad() const { return m_threadedLoad; }
+  // Whether loading may use worker threads: only when wanted, the
+  // "ThreadPool" module loads, the database has host services and their
+  // loading thread count (0: the pool's processor count) is not 1. Never
+  // throws.
+  static bool loadThreadPool(OdDgDatabase* database, bool wanted);
+  // The databases of referenced files loaded for this one (references
+  // held). A database is kept once; one that is this database or already
+  // reaches it through its own referenced databases is refused (false).
+  bool addReferencedDatabase(OdDgDatabase* referenced);
+  void removeReferencedDatabase(OdDgDatabase* referenced);
+  std::size_t numReferencedDatabases() const { return m_referencedDatabases.size(); }
 
   // Header and settings blocks as stored (inflated).
   const OdDgByteArray& headerData() const { return m_header; }
@@ -490,6 +505,19 @@ public:
   // assignPendingHandles gives it the next free handle.
   OdDgElementStub* createStub(OdUInt64 handle, OdRxObject* object, bool inTree = true);
   void assignPendingHandles();
+  // The default distant light, image background and white material become
+  // resident when they are not, and so does the model table (adoptModels).
+  // A new database runs it; a read does not: these elements are no records
+  // of the file, and handles given to them during a read would sit beyond
+  // the file's handle seed.
+  void addDefaultElements();
+  // The model table becomes resident when it is not, and owns every model.
+  void adoptModels();
+  // The default distant light, image background and white material made
+  // by initialize; null otherwise.
+  OdDgElementId getDefaultLightId() const { return idOfDefault(0); }
+  OdDgElementId getDefaultImageBackgroundId() const { return idOfDefault(1); }
+  OdDgElementId getDefaultWhiteMaterialId() const { return idOfDefault(2); }
   // What every read does once its elements are in: the database-level
   // steps that need the whole file (the EC registry files the instances it
   // held back), before anyone is told the read is over.
@@ -736,6 +764,9 @@ private:
   OdDgHostAppServices* m_services = nullptr;
   OdString m_fileName;
   int m_mtMode = 0;
+  bool m_threadedLoad = false;
+  std::vector<OdSmartPtr<OdDgDatabase>> m_referencedDatabases;
+  bool reaches(const OdDgDatabase* target) const;
   bool m_loading = false;
   bool m_partialLoading = false;
   OdDgByteArray m_header, m_settings1, m_settings2, m_modelIndex, m_stamp;
@@ -768,6 +799,11 @@ private:
   OdDgCollectionElementPtr m_collectionObjects[kDgNonModelCollectionCount + 2];
   OdDgElementPtr m_prototypeTable;
   OdDgElementId m_displayStyleTableId, m_environmentMapTableId, m_colorTableId, m_dictionaryId;
+  OdDgElementPtr m_defaultElements[3];
+  OdDgElementId idOfDefault(int i) const
+  {
+    return m_defaultElements[i].isNull() ? OdDgElementId() : m_defaultElements[i]->elementId();
+  }
   OdDgElementId m_rootDictionaryId;
   std::map<OdDgElementId, DictionaryInfo> m_dictionaries;
   void convertDictionaryEntries(const OdDgElementId& parent, const std::vector<OdDgElementId>& entries,
