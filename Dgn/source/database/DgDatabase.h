@@ -453,7 +453,9 @@ public:
   // Compaction: each bit of `flags` selects a step (OdDgCompressDatabaseFlags).
   // With a result record the steps report what they find and erase
   // nothing; without one they erase it at once. Built: empty cells (0x1),
-  // text nodes without texts (0x2), unused line styles (0x10, below),
+  // empty texts and text nodes without texts (0x2), texts of blanks only
+  // (0x4; a text record that cannot be read is neither), unused line
+  // styles (0x10, below),
   // unused levels (0x40, given up when an
   // element names levels in fields not read yet), the level tables of
   // reference attachments (0x100) and unused element templates (0x400,
