@@ -52,17 +52,23 @@ bool OdDgDatabase::loadThreadPool(OdDgDatabase* database, bool wanted)
 {
   if (!wanted)
     return false;
-  OdRxThreadPoolServicePtr pool;
+  OdRxModulePtr module;
   try
   {
-    OdRxModulePtr module = odrxDynamicLinker()->loadModule(OD_THREAD_POOL_SERVICE_NAME, true);
-    pool = OdRxThreadPoolService::cast(module.get());
+    module = odrxDynamicLinker()->loadModule(OD_THREAD_POOL_SERVICE_NAME, true);
   }
   catch (const OdError&)
   {
     return false;
   }
-  if (pool.isNull() || !database || !database->appServices())
+  if (module.isNull())
+    return false;
+  // A module of that name that is no thread pool is a broken installation,
+  // not a missing one.
+  OdRxThreadPoolServicePtr pool = OdRxThreadPoolService::cast(module.get());
+  if (pool.isNull())
+    throw OdError(eNotThatKindOfClass);
+  if (!database || !database->appServices())
     return false;
   int threads = database->appServices()->numThreads(OdDgHostAppServices::kLoading);
   if (threads == 0)

@@ -244,8 +244,9 @@ public:
   bool multiThreadedLoad() const { return m_threadedLoad; }
   // Whether loading may use worker threads: only when wanted, the
   // "ThreadPool" module loads, the database has host services and their
-  // loading thread count (0: the pool's processor count) is not 1. Never
-  // throws.
+  // loading thread count (0: the pool's processor count) is not 1. A
+  // missing module is no error; a module of that name that is no thread
+  // pool is (eNotThatKindOfClass).
   static bool loadThreadPool(OdDgDatabase* database, bool wanted);
   // The databases of referenced files loaded for this one (references
   // held). A database is kept once; one that is this database or already
