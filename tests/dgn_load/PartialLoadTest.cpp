@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <thread>
 
 #include "DgDatabase.h"
 #include "DgDeferredLoading.h"
@@ -197,5 +199,40 @@ TEST(DgPartialLoad, MultiThreadedAccessKeepsWhatAReadOpenLoaded)
     EXPECT_EQ(db->numHeldStubs(), 0u);
     EXPECT_FALSE(first.stub()->hasFlag(OdDgStubFlags::kHeld));
   }
+  std::remove(path.c_str());
+}
+
+TEST(DgPartialLoad, ThreadsOpeningTheSameElementsHoldEachOnce)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::string path = tempPath("partial_held_threads.dgn");
+  std::vector<std::vector<OdUInt8>> lines;
+  for (OdUInt64 h = 0x50; h < 0x50 + 40; ++h)
+    lines.push_back(record(3, 0x1000, 120, h));
+  writeV8(path, {{"$1", stream(chunkData(lines, static_cast<OdUInt32>(lines.size())), 16)}});
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path), true);
+  db->setMultithreadingMode(2);
+  std::vector<OdDgElementId> ids;
+  for (OdUInt64 h = 0x50; h < 0x50 + 40; ++h)
+    ids.push_back(db->getElementId(h));
+  std::vector<std::thread> threads;
+  std::atomic<int> opened{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&ids, &opened, t] {
+      // Each thread starts elsewhere, so that the threads meet on elements.
+      for (std::size_t i = 0; i < ids.size(); ++i)
+        if (ids[(i + 10 * t) % ids.size()].openObject().get())
+          ++opened;
+    });
+  for (std::thread& th : threads)
+    th.join();
+  EXPECT_EQ(opened.load(), 4 * 40);
+  EXPECT_EQ(db->numHeldStubs(), 40u);
+  for (const OdDgElementId& id : ids)
+    EXPECT_TRUE(id.stub()->hasFlag(OdDgStubFlags::kHeld));
+  db->setMultithreadingMode(0);
+  EXPECT_EQ(db->numHeldStubs(), 0u);
   std::remove(path.c_str());
 }
