@@ -212,6 +212,26 @@ TEST_F(DictionaryRebuild, ANewDictionaryTableBecomesTheRootWhenSaved)
   std::remove(out.c_str());
 }
 
+TEST_F(DictionaryRebuild, OpeningTheRootForWriteMakesItWhenMissing)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  EXPECT_TRUE(db->getRootDictionary().isNull());
+  OdDgElementPtr root = db->getRootDictionary(kDgOpenForWrite);
+  ASSERT_TRUE(root.get());
+  EXPECT_TRUE(root->isKindOf(OdDgDictionary::desc()));
+  EXPECT_EQ(db->headerSettings().getDictionaryTableHandle(), root->elementId().getHandle());
+  // Asked again, it is the same one.
+  EXPECT_EQ(db->getRootDictionary(kDgOpenForWrite).get(), root.get());
+  EXPECT_EQ(db->getRootDictionary().get(), root.get());
+  const std::string out = tempPath("dict_made.dgn");
+  db->writeFile(OdString(out));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(out));
+  EXPECT_EQ(back->getRootDictionaryId().getHandle(), root->elementId().getHandle());
+  std::remove(out.c_str());
+}
+
 TEST_F(DictionaryRebuild, RealFilesGetTheirRootDictionary)
 {
   int withDictionaries = 0;

@@ -206,8 +206,10 @@ public:
   // The same with undo recording suspended; saves run it first.
   void rebuildDictionariesForSave();
   OdDgElementId getRootDictionaryId() const { return m_rootDictionaryId; }
-  // The root dictionary, or null when the database has none.
-  OdDgElementPtr getRootDictionary() const;
+  // The root dictionary, or null when the database has none. Opened for
+  // write it is made first when missing, the way files keep it: a
+  // dictionary table that the header names, handed over to the dictionary.
+  OdDgElementPtr getRootDictionary(int mode = kDgOpenForRead);
   // What the rebuild learnt of a dictionary; null for anything else.
   const DictionaryInfo* getDictionaryInfo(const OdDgElementId& id) const;
 

@@ -196,9 +196,16 @@ void OdDgDatabase::rebuildDictionariesForSave()
   rebuildDictionaries();
 }
 
-OdDgElementPtr OdDgDatabase::getRootDictionary() const
+OdDgElementPtr OdDgDatabase::getRootDictionary(int mode)
 {
-  return m_rootDictionaryId.openObject();
+  if (mode != kDgOpenForWrite)
+    return m_rootDictionaryId.openObject();
+  if (m_rootDictionaryId.isNull())
+  {
+    getDictionaryTable(kDgOpenForWrite);
+    rebuildDictionaries();
+  }
+  return openForWrite(m_rootDictionaryId);
 }
 
 const OdDgDatabase::DictionaryInfo* OdDgDatabase::getDictionaryInfo(const OdDgElementId& id) const
