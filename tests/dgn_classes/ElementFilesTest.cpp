@@ -119,6 +119,10 @@ TEST(DgElementClassFiles, CountsByClassPerDrawingEqualTheTablesOracle)
             have = want;
       if (want == "(refined)")
         have = want;
+      // A read hands the dictionary tables of the tree and their records
+      // over to dictionaries.
+      if (have == "OdDgDictionary" && (want == "OdDgDictionaryTable" || want == "OdDgDictionaryTableRecord"))
+        have = want;
       ++got[have];
       ++expected[want];
       ++elements;

@@ -252,8 +252,9 @@ TEST(DgnCompactionFiles, ReportingErasesNothingAndErasingKeepsEveryOtherRecord)
       OdUInt16 reasons = 0;
       ASSERT_TRUE(result.getElementAt(static_cast<int>(i), id, reasons));
       EXPECT_EQ(id.database(), db.get());
-      EXPECT_NE(reasons & (kDgRemoveEmptyCells | kDgRemoveEmptyTexts | kDgRemoveUnusedLevels |
-                           kDgRemoveReferenceLevelTables | kDgRemoveUnusedElementTemplates),
+      EXPECT_NE(reasons & (kDgRemoveEmptyCells | kDgRemoveEmptyTexts | kDgRemoveSpaceOnlyTexts |
+                           kDgRemoveUnusedLineStyles | kDgRemoveUnusedLevels | kDgRemoveReferenceLevelTables |
+                           kDgRemoveUnusedElementTemplates),
                 0);
     }
     // Erasing what was found and saving keeps every other record's bytes.

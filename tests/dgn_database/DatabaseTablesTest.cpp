@@ -306,6 +306,10 @@ TEST_F(DgnDatabase, ANewDatabaseSavesAndReloadsWithItsRecords)
   db->writeFile(OdString(path));
   OdDgDatabasePtr back = services->createDatabase();
   back->readFile(OdString(path));
+  // The dictionary table comes back as the root dictionary, its record as
+  // it was.
+  ASSERT_EQ(before.count(dictHandle), 1u);
+  before[dictHandle].first = "OdDgDictionary";
   EXPECT_EQ(storedRecords(back.get()), before);
   ASSERT_EQ(back->numModels(), 1u);
   EXPECT_EQ(std::string(OdAnsiString(back->modelAt(0)->getName()).c_str()), "Default");

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "DgMaterialAssignments.h"
 #include "DgnDatabaseTestKit.h"
+#include "DgLevelClasses.h"
 
 namespace
 {
@@ -186,4 +188,35 @@ TEST(DgnMaterialFileNames, TheLastFourCharactersGiveWayToMat)
   EXPECT_EQ(odDgMaterialFileName(OdString("x")), OdString(".mat"));
   EXPECT_EQ(odDgReadMaterialFileLines("a\rXb\r\nc").size(), 2u);
   EXPECT_EQ(odDgReadMaterialFileLines("a\rXb\r\nc")[1], "b");
+}
+
+TEST_F(DgnMaterialFile, AReadGivesTheLevelsTheirMaterialsByColourIndex)
+{
+  // A later line for a colour replaces the earlier one; 300 is no colour
+  // index and stays only in the file's list.
+  OdDgDatabasePtr back = saveAndRead(
+      "levels", "MV_AS--0\r\nassign\r\nWood\r\n\"Walls\" 3\r\n\"Walls\" 300\r\nStone\r\n\"Walls\" 3\r\n"
+                "\"Walls\" 9\r\nend\r\n");
+  EXPECT_EQ(wallsOf(back.get()).size(), 4u);
+  const OdDgElementId id = odDgTableGetAt(back->getLevelTable().get(), OdString("Walls"));
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(id.openObject().get());
+  ASSERT_FALSE(level.isNull());
+  std::map<OdInt32, OdString> got;
+  for (OdUInt32 i = 0; i < level->getMaterialAssignmentCount(); ++i)
+    got.insert(level->getMaterialAssignment(i));
+  EXPECT_EQ(level->getMaterialAssignmentCount(), 2u);
+  EXPECT_EQ(got[3], OdString("Stone"));
+  EXPECT_EQ(got[9], OdString("Stone"));
+}
+
+TEST_F(DgnMaterialFile, TheActiveLevelOfAReadCountsAsUsed)
+{
+  db->setActiveLevelEntryId(65);
+  OdDgDatabasePtr back = saveAndRead("active", "");
+  OdSmartPtr<OdDgLevelTable> levels = back->getLevelTable();
+  OdDgLevelTableRecordPtr active = OdDgLevelTableRecord::cast(levels->getAt(OdUInt32(65)).openObject().get());
+  OdDgLevelTableRecordPtr other = OdDgLevelTableRecord::cast(levels->getAt(OdUInt32(64)).openObject().get());
+  ASSERT_TRUE(active.get() && other.get());
+  EXPECT_TRUE(active->getIsUsed());
+  EXPECT_FALSE(other->getIsUsed());
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <thread>
 
 #include "DgDatabase.h"
 #include "DgDeferredLoading.h"
@@ -170,5 +172,67 @@ TEST(DgPartialLoad, ExtentsOfUnloadedElementsComeFromTheirRecords)
   EXPECT_EQ(odDgGetUnloadedElementExtents(OdDgElementId(), ext), eInvalidExtents);
   db->getElementId(0x70).openObject();
   EXPECT_EQ(odDgGetUnloadedElementExtents(db->getElementId(0x70), ext), eInvalidExtents);   // loaded now
+  std::remove(path.c_str());
+}
+
+TEST(DgPartialLoad, MultiThreadedAccessKeepsWhatAReadOpenLoaded)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::string path = tempPath("partial_held.dgn");
+  writeV8(path, {{"$1", stream(chunkData({record(3, 0x1000, 120, 0x50), record(3, 0x1000, 120, 0x51)}, 2), 16)}});
+  for (int mode : {0, 2})
+  {
+    SCOPED_TRACE(mode);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path), true);
+    db->setMultithreadingMode(mode);
+    const OdDgElementId first = db->getElementId(0x50);
+    ASSERT_FALSE(first.isLoaded());
+    ASSERT_TRUE(first.openObject().get());
+    // A second opening of a loaded element holds nothing more.
+    ASSERT_TRUE(first.openObject().get());
+    EXPECT_EQ(first.stub()->hasFlag(OdDgStubFlags::kHeld), mode == 2);
+    EXPECT_EQ(db->numHeldStubs(), mode == 2 ? 1u : 0u);
+    EXPECT_FALSE(db->getElementId(0x51).stub()->hasFlag(OdDgStubFlags::kHeld));
+    db->setMultithreadingMode(0);
+    EXPECT_EQ(db->numHeldStubs(), 0u);
+    EXPECT_FALSE(first.stub()->hasFlag(OdDgStubFlags::kHeld));
+  }
+  std::remove(path.c_str());
+}
+
+TEST(DgPartialLoad, ThreadsOpeningTheSameElementsHoldEachOnce)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::string path = tempPath("partial_held_threads.dgn");
+  std::vector<std::vector<OdUInt8>> lines;
+  for (OdUInt64 h = 0x50; h < 0x50 + 40; ++h)
+    lines.push_back(record(3, 0x1000, 120, h));
+  writeV8(path, {{"$1", stream(chunkData(lines, static_cast<OdUInt32>(lines.size())), 16)}});
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path), true);
+  db->setMultithreadingMode(2);
+  std::vector<OdDgElementId> ids;
+  for (OdUInt64 h = 0x50; h < 0x50 + 40; ++h)
+    ids.push_back(db->getElementId(h));
+  std::vector<std::thread> threads;
+  std::atomic<int> opened{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&ids, &opened, t] {
+      // Each thread starts elsewhere, so that the threads meet on elements.
+      for (std::size_t i = 0; i < ids.size(); ++i)
+        if (ids[(i + 10 * t) % ids.size()].openObject().get())
+          ++opened;
+    });
+  for (std::thread& th : threads)
+    th.join();
+  EXPECT_EQ(opened.load(), 4 * 40);
+  EXPECT_EQ(db->numHeldStubs(), 40u);
+  for (const OdDgElementId& id : ids)
+    EXPECT_TRUE(id.stub()->hasFlag(OdDgStubFlags::kHeld));
+  db->setMultithreadingMode(0);
+  EXPECT_EQ(db->numHeldStubs(), 0u);
   std::remove(path.c_str());
 }

@@ -14,6 +14,7 @@
 #include "DgSummaryInformation.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
+#include "OdTimeStamp.h"
 
 using namespace dgtest;
 
@@ -36,9 +37,11 @@ OdInt64 stored(const OdDgSummaryInformation& si, OdUInt32 id)
 
 TEST(DgSummaryInformation, NewObjectsHoldTheDefaults)
 {
-  const OdInt64 before = OdInt64(std::time(nullptr));
+  // The same clock as the object's: std::time may lag it by a few
+  // milliseconds across a second boundary.
+  const OdInt64 before = OdTimeStamp(OdTimeStamp::kInitUniversalTime).secondsSince1970();
   OdDgSummaryInformation si;
-  const OdInt64 after = OdInt64(std::time(nullptr));
+  const OdInt64 after = OdTimeStamp(OdTimeStamp::kInitUniversalTime).secondsSince1970();
   EXPECT_TRUE(si.getTitle().isEmpty());
   EXPECT_EQ(OdString(L"RIR AVU ZEV 22.12.0.0"), si.getApplicationName());
   EXPECT_EQ(OdString(L"1"), si.getRevisionNumber());

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "DgDatabase.h"
+#include "DgTextRecord.h"
 #include "OdError.h"
 
 void OdDgCompressDatabaseResult::addElement(const OdDgElementId& id, OdUInt32 reasons)
@@ -134,8 +135,23 @@ struct Compactor
     }
   }
 
-  // Components first, so that erasing empties a text node in the same run.
-  void checkEmptyTextNode(const OdDgElementId& root)
+  // The text of a text element (type 17). A record whose fields cannot be
+  // read is judged by nobody: false.
+  static bool textOf(const OdDgElement& e, OdString& text)
+  {
+    if (e.getElementType() != 17)
+      return false;
+    OdDgTextRecord fields(e.is3d());
+    if (!fields.read(e))
+      return false;
+    text = fields.getText();
+    return true;
+  }
+
+  // Components first, so that erasing empties a text node in the same run:
+  // in erase mode a node whose texts were all empty goes too; in report
+  // mode it still has them.
+  void checkEmptyText(const OdDgElementId& root)
   {
     // Post-order: an element is judged when it comes off the stack the
     // second time, after all its components.
@@ -145,19 +161,54 @@ struct Compactor
       const auto top = pending.back();
       pending.pop_back();
       OdDgElementPtr e = top.first.openObject();
-      if (e.isNull() || !e->isComplex())
+      if (e.isNull())
         continue;
       if (!top.second)
       {
         pending.emplace_back(top.first, true);
-        const std::vector<OdDgElementId>& children = e->childIds();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-          if (!it->isErased())
-            pending.emplace_back(*it, false);
+        if (e->isComplex())
+        {
+          const std::vector<OdDgElementId>& children = e->childIds();
+          for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (!it->isErased())
+              pending.emplace_back(*it, false);
+        }
         continue;
       }
-      if (e->getElementType() == 7 && !hasLiveChild(e.get()))
+      if (e->isComplex() && e->getElementType() == 7 && !hasLiveChild(e.get()))
         take(top.first, kDgRemoveEmptyTexts);
+      OdString text;
+      if (textOf(*e, text) && text.isEmpty())
+        take(top.first, kDgRemoveEmptyTexts);
+    }
+  }
+
+  // Texts of blanks only (U+0020; other white space counts as text).
+  void checkSpaceOnlyText(const OdDgElementId& root)
+  {
+    std::vector<OdDgElementId> pending(1, root);
+    while (!pending.empty())
+    {
+      const OdDgElementId id = pending.back();
+      pending.pop_back();
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull())
+        continue;
+      OdString text;
+      if (textOf(*e, text) && !text.isEmpty())
+      {
+        bool blanks = true;
+        for (int i = 0; i < text.getLength() && blanks; ++i)
+          blanks = text.getAt(i) == L' ';
+        if (blanks)
+          take(id, kDgRemoveSpaceOnlyTexts);
+      }
+      if (!e->isComplex())
+        continue;
+      const std::vector<OdDgElementId>& children = e->childIds();
+      for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (!it->isErased())
+          pending.push_back(*it);
     }
   }
 
@@ -290,10 +341,16 @@ struct Compactor
 void OdDgDatabase::compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult* result)
 {
   Compactor c{this, result};
-  if (flags & kDgRemoveEmptyTexts)
+  if (flags & (kDgRemoveEmptyTexts | kDgRemoveSpaceOnlyTexts))
   {
-    c.forModelElements(false, [&](const OdDgElementId& id) { c.checkEmptyTextNode(id); });
-    c.forSharedCellDefinitions([&](const OdDgElementId& id) { c.checkEmptyTextNode(id); });
+    auto visit = [&](const OdDgElementId& id) {
+      if (flags & kDgRemoveEmptyTexts)
+        c.checkEmptyText(id);
+      if (!id.isErased() && (flags & kDgRemoveSpaceOnlyTexts))
+        c.checkSpaceOnlyText(id);
+    };
+    c.forModelElements(false, visit);
+    c.forSharedCellDefinitions(visit);
   }
   if (flags & kDgRemoveEmptyCells)
   {
@@ -334,6 +391,8 @@ void OdDgDatabase::compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult*
       }
     }
   }
+  if (flags & kDgRemoveUnusedLineStyles)
+    removeUnusedLineStyles(result);
   if (flags & kDgRemoveUnusedElementTemplates)
   {
     std::map<OdDgElementId, OdDgElementId> parents;

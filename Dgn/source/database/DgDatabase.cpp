@@ -19,6 +19,8 @@
 #include "OdAnsiString.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OdRxDynamicLinker.h"
+#include "OdRxThreadPoolService.h"
 
 OdDgDatabase::OdDgDatabase(OdDgHostAppServices* services)
   : m_services(services)
@@ -32,10 +34,85 @@ void OdDgDatabase::setMultithreadingMode(int mode)
     throw OdError(eInvalidInput);
   if (mode == m_mtMode)
     return;
+  // Stored first: a reference that reaches back finds the mode set.
   m_mtMode = mode;
+  m_threadedLoad = false;
   m_mutexPool.setActive(mode == 2);
   // Elements kept loaded for multi-threaded access are let go.
   releaseHeldStubs();
+  // Mode 1 is each read's own business; 0 and 2 hold for the references.
+  if (mode == 1)
+    return;
+  const std::vector<OdSmartPtr<OdDgDatabase>> referenced = m_referencedDatabases;
+  for (const OdSmartPtr<OdDgDatabase>& db : referenced)
+    db->setMultithreadingMode(mode);
+}
+
+bool OdDgDatabase::loadThreadPool(OdDgDatabase* database, bool wanted)
+{
+  if (!wanted)
+    return false;
+  OdRxModulePtr module;
+  try
+  {
+    module = odrxDynamicLinker()->loadModule(OD_THREAD_POOL_SERVICE_NAME, true);
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  if (module.isNull())
+    return false;
+  // A module of that name that is no thread pool is a broken installation,
+  // not a missing one.
+  OdRxThreadPoolServicePtr pool = OdRxThreadPoolService::cast(module.get());
+  if (pool.isNull())
+    throw OdError(eNotThatKindOfClass);
+  if (!database || !database->appServices())
+    return false;
+  int threads = database->appServices()->numThreads(OdDgHostAppServices::kLoading);
+  if (threads == 0)
+    threads = pool->numCPUs();
+  return threads != 1;
+}
+
+bool OdDgDatabase::reaches(const OdDgDatabase* target) const
+{
+  // Breadth first over the references, each database once.
+  std::vector<const OdDgDatabase*> pending(1, this);
+  std::set<const OdDgDatabase*> seen(pending.begin(), pending.end());
+  while (!pending.empty())
+  {
+    const OdDgDatabase* db = pending.back();
+    pending.pop_back();
+    if (db == target)
+      return true;
+    for (const OdSmartPtr<OdDgDatabase>& r : db->m_referencedDatabases)
+      if (seen.insert(r.get()).second)
+        pending.push_back(r.get());
+  }
+  return false;
+}
+
+bool OdDgDatabase::addReferencedDatabase(OdDgDatabase* referenced)
+{
+  if (!referenced || referenced->reaches(this))
+    return false;
+  for (const OdSmartPtr<OdDgDatabase>& r : m_referencedDatabases)
+    if (r.get() == referenced)
+      return true;
+  m_referencedDatabases.emplace_back(referenced);
+  return true;
+}
+
+void OdDgDatabase::removeReferencedDatabase(OdDgDatabase* referenced)
+{
+  for (auto it = m_referencedDatabases.begin(); it != m_referencedDatabases.end(); ++it)
+    if (it->get() == referenced)
+    {
+      m_referencedDatabases.erase(it);
+      return;
+    }
 }
 
 OdDgDatabase::~OdDgDatabase()
@@ -529,6 +606,12 @@ void OdDgDatabase::clearContents()
     c = nullptr;
   m_prototypeTable = nullptr;
   m_displayStyleTableId = m_environmentMapTableId = m_colorTableId = m_dictionaryId = OdDgElementId();
+  m_rootDictionaryId = OdDgElementId();
+  m_dictionaries.clear();
+  for (auto& e : m_defaultElements)
+    e = nullptr;
+  // The references of the file read before belong to it.
+  m_referencedDatabases.clear();
   m_initialized = false;
   m_transactions.clear();
   m_undoStep.reset();
@@ -587,6 +670,7 @@ struct OdDgLoadScope
   ~OdDgLoadScope()
   {
     db->m_loading = false;
+    db->m_threadedLoad = false;
     db->m_partialLoading = false;
     // Also after a failed read: the registry must not stay off.
     db->m_ecRegistry.activate();
@@ -620,7 +704,7 @@ OdDgElementId modelOfStub(const OdDgElementStub* stub)
 }
 } // namespace
 
-void OdDgDatabase::initElementsAfterLoad(bool threaded, bool /*partial*/)
+void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
 {
   // Every loaded element is finished exactly once: the non-model elements
   // (tables and their entries) first, then the models, then the elements
@@ -663,6 +747,40 @@ void OdDgDatabase::initElementsAfterLoad(bool threaded, bool /*partial*/)
     if (OdDgElement* model = dynamic_cast<OdDgElement*>(stub->object.get()))
       model->setLevelFromModel(true, false, nullptr);
   run(modelElements);
+  OdSmartPtr<OdDgLevelTable> levels = getLevelTable();
+  // The level the header makes active counts as used.
+  if (!partial && levels.get())
+    if (OdDgLevelTableRecordPtr active =
+            OdDgLevelTableRecord::cast(levels->getAt(getActiveLevelEntryId()).openObject().get()))
+      active->setIsUsed(true);
+  // The material assignment file read beside the drawing gives levels
+  // their materials by colour index.
+  for (const auto& entry : m_materials.levels)
+  {
+    if (entry.first.isNull() || entry.first.isErased())
+      continue;
+    OdDgElementPtr e = entry.first.openObject();
+    if (e.isNull())
+      continue;
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(e.get());
+    if (level.isNull())
+      throw OdError(eNotThatKindOfClass);
+    for (const OdDgLevelMaterialAssignment& a : entry.second)
+    {
+      if (a.color < 0 || a.color > 255)
+        continue;
+      bool replaced = false;
+      for (OdUInt32 i = 0; i < level->getMaterialAssignmentCount() && !replaced; ++i)
+        if (level->getMaterialAssignment(i).first == a.color)
+        {
+          level->setMaterialAssignment(i, std::make_pair(a.color, a.material));
+          replaced = true;
+        }
+      if (!replaced)
+        level->addMaterialAssignment(std::make_pair(a.color, a.material));
+    }
+  }
+  rebuildDictionaries();
   // Reactors told of the read look the instances up: the registry must be
   // on before they hear of it, not only when the read's scope ends.
   m_ecRegistry.activate();
@@ -673,6 +791,7 @@ void OdDgDatabase::readFile(const OdString& fileName, bool partial)
   clearContents();
   m_fileName = fileName;
   OdDgLoadScope scope(this, partial);
+  m_threadedLoad = loadThreadPool(this, m_mtMode == 1);
   const bool defer = partial || multiThreadedLoad();
   OdDgFilePtr file = OdDgFile::open(fileName, false, defer, partial);
   if (file.isNull())
@@ -703,6 +822,7 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
   clearContents();
   m_fileName = OdString();
   OdDgLoadScope scope(this, false);
+  m_threadedLoad = loadThreadPool(this, m_mtMode == 1);
   const OdUInt64 length = stream->length();
   if (length > 0x7FFFFFFFull)
     throw OdError(eOutOfRange, OdString("The DGN stream is too large"));
@@ -735,6 +855,7 @@ void OdDgDatabase::savePrepared(Save&& save)
 {
   // The adjustments are recorded in a transaction of their own and taken
   // back after the file is written: a save leaves the database as it was.
+  rebuildDictionariesForSave();
   startTransaction();
   try
   {
@@ -978,6 +1099,38 @@ OdDgModelTablePtr OdDgDatabase::getModelTable(int)
 {
   return castTable<OdDgModelTable>(collectionObject(kModelTableSlot, OdDgModelTable::desc()));
 }
+
+void OdDgDatabase::addDefaultElements()
+{
+  const OdRxClass* defaults[] = {OdDgLightDistant::desc(), OdDgImageBackground::desc(), OdDgWhiteMaterial::desc()};
+  for (int i = 0; i < 3; ++i)
+  {
+    OdDgElementPtr& slot = m_defaultElements[i];
+    if (slot.isNull())
+    {
+      slot = OdDgElement::cast(createOf(const_cast<OdRxClass*>(defaults[i])).get());
+      if (slot.isNull())
+        throw OdError(eNotThatKindOfClass);
+    }
+    if (slot->elementId().isNull())
+      addElement(slot.get(), 0);
+  }
+  adoptModels();
+}
+
+void OdDgDatabase::adoptModels()
+{
+  OdDgModelTablePtr table = getModelTable();
+  if (table->elementId().isNull())
+    addElement(table.get(), 0);
+  const OdDgElementId tableId = table->elementId();
+  for (const OdDgModelPtr& model : m_models)
+  {
+    model->setOwnerId(tableId);
+    if (OdDgElementStub* stub = model->elementId().stub())
+      stub->owner = tableId.stub();
+  }
+}
 OdDgSharedCellDefinitionTablePtr OdDgDatabase::getSharedCellDefinitionTable(int)
 {
   return castTable<OdDgSharedCellDefinitionTable>(
@@ -1126,6 +1279,10 @@ OdSmartPtr<OdDgColorTable> OdDgDatabase::getColorTable(int mode)
 
 OdSmartPtr<OdDgDictionaryTable> OdDgDatabase::getDictionaryTable(int mode)
 {
+  // A table that became the root dictionary is no table any more; making a
+  // new one would take the header's link from the tree.
+  if (!m_dictionaryId.isNull() && m_dictionaryId == m_rootDictionaryId)
+    return OdSmartPtr<OdDgDictionaryTable>();
   const bool existed = !m_dictionaryId.isNull();
   OdDgElementPtr e = createdTable(m_dictionaryId, OdDgDictionaryTable::desc(), mode, true);
   if (e.get() && !existed)
@@ -1341,14 +1498,7 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   }
   OdDgModelTablePtr modelTable = getModelTable();
   addElement(modelTable.get(), 0);
-  const OdRxClass* defaults[] = {OdDgLightDistant::desc(), OdDgImageBackground::desc(), OdDgWhiteMaterial::desc()};
-  for (const OdRxClass* cls : defaults)
-  {
-    OdDgElementPtr e = OdDgElement::cast(createOf(const_cast<OdRxClass*>(cls)).get());
-    if (e.isNull())
-      throw OdError(eNotThatKindOfClass);
-    addElement(e.get(), 0);
-  }
+  addDefaultElements();
 
   // The design file header leads the stored non-model elements.
   OdDgElementPtr dfh = OdDgElement::cast(createOf(OdDgDesignFileHeader::desc()).get());
@@ -1371,6 +1521,7 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   m_models.push_back(model);
   setLastModelId(0);
   modelTable->add(model->elementId());
+  adoptModels();
 
   // The default level.
   OdDgElementPtr level =

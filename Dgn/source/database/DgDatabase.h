@@ -179,8 +179,39 @@ public:
   OdSmartPtr<OdDgDisplayStyleTable> getDisplayStyleTable(int mode = kDgOpenForRead);
   OdSmartPtr<OdDgEnvironmentMapTable> getEnvironmentMapTable(int mode = kDgOpenForRead);
   OdSmartPtr<OdDgColorTable> getColorTable(int mode = kDgOpenForRead);
+  // Null once the table has become the root dictionary (see below).
   OdSmartPtr<OdDgDictionaryTable> getDictionaryTable(int mode = kDgOpenForRead);
   OdDgElementId getDictionaryTableId() const { return m_dictionaryId; }
+
+  // The dictionary tree. Files keep it as dictionary tables whose records
+  // name the table of their own entries in a dependency linkage; every read
+  // and every save turns that into dictionaries (rebuildDictionaries): the
+  // table the header names hands its identity to the root dictionary, each
+  // record to a dictionary owned by its parent. A dictionary keeps the
+  // stored bytes of what it replaced and the tables keep their entry lists,
+  // because a save writes the element tree as it stands. Tables met twice
+  // (a looping file) are converted once. Dictionary tables outside the
+  // tree go to the general non-model collection.
+  struct DictionaryInfo
+  {
+    OdString name;
+    // The record's 64-bit value (the first 8 bytes of its own data).
+    OdUInt64 value = 0;
+    // The table of the dictionary's entries and that table's two 16-bit
+    // settings (the two words after its entry count), in this order.
+    OdDgElementId childTable;
+    OdUInt16 tableSettings[2] = {0, 0};
+  };
+  void rebuildDictionaries();
+  // The same with undo recording suspended; saves run it first.
+  void rebuildDictionariesForSave();
+  OdDgElementId getRootDictionaryId() const { return m_rootDictionaryId; }
+  // The root dictionary, or null when the database has none. Opened for
+  // write it is made first when missing, the way files keep it: a
+  // dictionary table that the header names, handed over to the dictionary.
+  OdDgElementPtr getRootDictionary(int mode = kDgOpenForRead);
+  // What the rebuild learnt of a dictionary; null for anything else.
+  const DictionaryInfo* getDictionaryInfo(const OdDgElementId& id) const;
 
   // Reads a DGN V8 file (a compound file, also .cel and .dgnlib). With
   // `partial`, graphic elements of models stay unloaded until they are
@@ -206,9 +237,25 @@ public:
   // 0 off, 1 multi-threaded loading (chunks inflated and elements restored
   // on the thread pool), 2 multi-threaded access. A new database takes 1
   // when its host asks for multi-threaded loading, else 0.
+  // Modes 0 and 2 pass on to the referenced databases; every change ends
+  // a read's threaded loading.
   void setMultithreadingMode(int mode);
   int getMultithreadingMode() const { return m_mtMode; }
-  bool multiThreadedLoad() const { return m_mtMode == 1; }
+  // While a read runs: whether it loads on worker threads (mode 1 and a
+  // thread pool, see loadThreadPool); false otherwise.
+  bool multiThreadedLoad() const { return m_threadedLoad; }
+  // Whether loading may use worker threads: only when wanted, the
+  // "ThreadPool" module loads, the database has host services and their
+  // loading thread count (0: the pool's processor count) is not 1. A
+  // missing module is no error; a module of that name that is no thread
+  // pool is (eNotThatKindOfClass).
+  static bool loadThreadPool(OdDgDatabase* database, bool wanted);
+  // The databases of referenced files loaded for this one (references
+  // held). A database is kept once; one that is this database or already
+  // reaches it through its own referenced databases is refused (false).
+  bool addReferencedDatabase(OdDgDatabase* referenced);
+  void removeReferencedDatabase(OdDgDatabase* referenced);
+  std::size_t numReferencedDatabases() const { return m_referencedDatabases.size(); }
 
   // Header and settings blocks as stored (inflated).
   const OdDgByteArray& headerData() const { return m_header; }
@@ -409,13 +456,27 @@ public:
   // Compaction: each bit of `flags` selects a step (OdDgCompressDatabaseFlags).
   // With a result record the steps report what they find and erase
   // nothing; without one they erase it at once. Built: empty cells (0x1),
-  // text nodes without texts (0x2), unused levels (0x40, given up when an
+  // empty texts and text nodes without texts (0x2), texts of blanks only
+  // (0x4; a text record that cannot be read is neither), unused line
+  // styles (0x10, below),
+  // unused levels (0x40, given up when an
   // element names levels in fields not read yet), the level tables of
   // reference attachments (0x100) and unused element templates (0x400,
   // given up when a template id is stored in a form not known here); the
   // other bits find nothing yet, as their steps need fields that the
   // element classes do not read yet.
   void compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult* result = nullptr);
+  // The line style step (0x10): styles of the line style table that no
+  // element, component, style record or level names (line codes 1 to 6,
+  // 0, 0x7FFFFFFE and 0x7FFFFFFF name none), then the definition records
+  // that no remaining style reaches through its definition and the
+  // definitions' references. Nothing at all without styles. Styles stay
+  // when an element names styles in fields not read yet (dimensions,
+  // texts and text nodes, multilines, terrains, text and dimension style
+  // records); definitions stay when one is named by type and number only.
+  void removeUnusedLineStyles(OdDgCompressDatabaseResult* result);
+  void removeUnusedLineStyleDefinitions(const std::set<OdDgElementId>& removedStyles,
+                                        OdDgCompressDatabaseResult* result);
 
   // Lookup maps beside the tables.
   // The level table the file keeps for a reference attachment, or null.
@@ -449,6 +510,19 @@ public:
   // assignPendingHandles gives it the next free handle.
   OdDgElementStub* createStub(OdUInt64 handle, OdRxObject* object, bool inTree = true);
   void assignPendingHandles();
+  // The default distant light, image background and white material become
+  // resident when they are not, and so does the model table (adoptModels).
+  // A new database runs it; a read does not: these elements are no records
+  // of the file, and handles given to them during a read would sit beyond
+  // the file's handle seed.
+  void addDefaultElements();
+  // The model table becomes resident when it is not, and owns every model.
+  void adoptModels();
+  // The default distant light, image background and white material made
+  // by initialize; null otherwise.
+  OdDgElementId getDefaultLightId() const { return idOfDefault(0); }
+  OdDgElementId getDefaultImageBackgroundId() const { return idOfDefault(1); }
+  OdDgElementId getDefaultWhiteMaterialId() const { return idOfDefault(2); }
   // What every read does once its elements are in: the database-level
   // steps that need the whole file (the EC registry files the instances it
   // held back), before anyone is told the read is over.
@@ -695,6 +769,9 @@ private:
   OdDgHostAppServices* m_services = nullptr;
   OdString m_fileName;
   int m_mtMode = 0;
+  bool m_threadedLoad = false;
+  std::vector<OdSmartPtr<OdDgDatabase>> m_referencedDatabases;
+  bool reaches(const OdDgDatabase* target) const;
   bool m_loading = false;
   bool m_partialLoading = false;
   OdDgByteArray m_header, m_settings1, m_settings2, m_modelIndex, m_stamp;
@@ -727,6 +804,15 @@ private:
   OdDgCollectionElementPtr m_collectionObjects[kDgNonModelCollectionCount + 2];
   OdDgElementPtr m_prototypeTable;
   OdDgElementId m_displayStyleTableId, m_environmentMapTableId, m_colorTableId, m_dictionaryId;
+  OdDgElementPtr m_defaultElements[3];
+  OdDgElementId idOfDefault(int i) const
+  {
+    return m_defaultElements[i].isNull() ? OdDgElementId() : m_defaultElements[i]->elementId();
+  }
+  OdDgElementId m_rootDictionaryId;
+  std::map<OdDgElementId, DictionaryInfo> m_dictionaries;
+  void convertDictionaryEntries(const OdDgElementId& parent, const std::vector<OdDgElementId>& entries,
+                                std::set<OdDgElementId>& visited);
   bool m_initialized = false;
   OdString m_storedText;
   OdInt32 m_fileKind = 2;

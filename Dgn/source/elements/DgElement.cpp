@@ -774,6 +774,9 @@ OdDgElementPtr OdDgElementId::openObject() const
     std::lock_guard<std::mutex> lock(db->onDemandMutex());
     controller->restoreElement(m_stub, true);
     controller->removeFailedStubs();
+    // Opened by several threads at once, it must not go away between them.
+    if (db->getMultithreadingMode() == 2)
+      db->holdStub(m_stub);
   }
   return OdDgElementPtr(dynamic_cast<OdDgElement*>(m_stub->object.get()));
 }

@@ -26,20 +26,17 @@ void clearPartialFlags(OdDgDatabase& db)
 
 void OdDgElement::assertWriteEnabled(bool autoUndo, bool recordModified)
 {
-  // Loaded elements sit closed until an id opens them with a mode; only an
-  // element explicitly opened for read is refused.
+  // Ids hand their elements out without an open mode: an element that was
+  // never opened (a loaded one) may change; one opened for read only may
+  // not, and the error names it.
   using namespace OdDgRecordFlags;
   if ((m_recordFlags & kOpenForRead) && !(m_recordFlags & kOpenForWrite))
-    throw OdError(eNotOpenForWrite);
-  OdDgDatabase* db = m_id.getHandle() ? database() : nullptr;
-  if (!db)
-  {
-    // Outside a database nothing is recorded; the element still knows it
-    // changed, which is what its writer asks.
-    if (recordModified)
-      setModified(true);
+    throw OdError_WithId(eNotOpenForWrite, m_id.getHandle(), isA()->name());
+  // Only database-resident elements are marked, told and recorded: an
+  // element outside a database has nobody to tell and nothing to undo.
+  if (m_id.isNull() || m_id.getHandle() == 0 || !m_id.database())
     return;
-  }
+  OdDgDatabase* db = m_id.database();
   // While the database suspends recording (a save preparing its records)
   // changes are neither marked, told nor recorded.
   if (db->isUndoRecordingSuspended())

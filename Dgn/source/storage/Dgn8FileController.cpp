@@ -364,7 +364,10 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
   if (!file)
     throw OdError(eNullObjectPointer);
   m_db->setFileController(this);
-  m_mtLoad = m_db->multiThreadedLoad();
+  // Inside a read the read has decided; a controller used on its own asks
+  // the same question.
+  m_mtLoad = m_db->isLoading() ? m_db->multiThreadedLoad()
+                               : OdDgDatabase::loadThreadPool(m_db, m_db->getMultithreadingMode() == 1);
   m_partial = partial;
   int threads = 1;
   if (m_db->appServices())

@@ -1,0 +1,315 @@
+// Compaction of line styles: the styles of the line style table that no
+// element, style record or level uses, then the definition records that no
+// remaining style reaches.
+#include <map>
+#include <set>
+#include <vector>
+
+#include "DgDatabase.h"
+#include "../linkages/DgHatchPatterns.h"
+#include "DgLevelClasses.h"
+#include "DgLineStyleResources.h"
+#include "DgMultilineStyle.h"
+#include "DgTableRecordClasses.h"
+#include "OdError.h"
+
+namespace
+{
+// Line codes 1 to 6 are drawn without a table entry; 0 and the two
+// "by level" and "by cell" codes name no style either.
+bool namesNoStyle(OdUInt32 id)
+{
+  return id == 0 || id == 0x7FFFFFFEu || id == 0x7FFFFFFFu || (id >= 1 && id <= 6);
+}
+
+struct LineStyleUsage
+{
+  std::map<OdUInt32, bool> used;
+  std::size_t marked = 0;
+  // Every style is used: nothing more to look for.
+  bool stop = false;
+  // An element keeps line styles in fields this library does not read:
+  // no style may be taken out.
+  bool unsure = false;
+
+  void mark(OdUInt32 id)
+  {
+    if (stop || namesNoStyle(id))
+      return;
+    auto it = used.find(id);
+    if (it == used.end() || it->second)
+      return;
+    it->second = true;
+    stop = ++marked == used.size();
+  }
+
+  void markSymbology(const OdDgMultilineSymbology& s) { mark(s.lineStyle); }
+
+  // Styles named by one element (not its components).
+  void visit(const OdDgElement& e)
+  {
+    // Dimensions, texts and text nodes (decorations), multilines, terrains
+    // and text and dimension style records name styles in fields not read
+    // here yet.
+    const int type = e.getElementType();
+    if (e.isKindOf(OdDgDimension::desc()) || type == 17 || type == 7 || e.isKindOf(OdDgMultiline::desc()) ||
+        e.isKindOf(OdDgTerrain::desc()) || e.isKindOf(OdDgTextStyleTableRecord::desc()) ||
+        e.isKindOf(OdDgDimStyleTableRecord::desc()))
+    {
+      unsure = true;
+      stop = true;
+      return;
+    }
+    if (const OdDgMultilineStyleTableRecord* ml = dynamic_cast<const OdDgMultilineStyleTableRecord*>(&e))
+    {
+      OdDgMultilineSymbology s;
+      ml->getOriginCap(s);
+      markSymbology(s);
+      ml->getEndCap(s);
+      markSymbology(s);
+      ml->getMiddleCap(s);
+      markSymbology(s);
+      for (OdUInt32 i = 0; i < ml->getProfilesCount() && !stop; ++i)
+      {
+        OdDgMultilineProfile p;
+        ml->getProfile(i, p);
+        markSymbology(p.symbology);
+      }
+    }
+    else if (const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(&e))
+    {
+      mark(level->getElementLineStyleEntryId());
+      if (level->getUseOverrideLineStyle())
+        mark(level->getOverrideLineStyleEntryId());
+    }
+    if (stop || !e.header().isGraphic())
+      return;
+    mark(static_cast<OdUInt32>(e.getLineStyleEntryId()));
+    for (std::size_t i = 0; i < e.getHatchPatternCount() && !stop; ++i)
+    {
+      const OdDgHatchPatternEntry* p = e.getHatchPatternAt(i);
+      const OdDgHatchPatternValues* values = p ? dynamic_cast<const OdDgHatchPatternValues*>(p->pattern.get()) : nullptr;
+      if (values && values->hasLineStyle())
+        mark(static_cast<OdUInt32>(values->getLineStyle()));
+    }
+  }
+
+  // The element and, depth first, its components, on a stack of our own.
+  void walk(const OdDgElementId& root)
+  {
+    std::vector<OdDgElementId> pending(1, root);
+    while (!pending.empty() && !stop)
+    {
+      const OdDgElementId id = pending.back();
+      pending.pop_back();
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull())
+        continue;
+      visit(*e);
+      const std::vector<OdDgElementId>& children = e->childIds();
+      for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (!it->isNull() && !it->isErased())
+          pending.push_back(*it);
+    }
+  }
+};
+
+OdDgLineStyleTableRecordPtr styleRecord(const OdDgElementId& id)
+{
+  OdDgElementPtr e = id.openObject();
+  if (e.isNull())
+    return OdDgLineStyleTableRecordPtr();
+  OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::cast(e.get());
+  if (style.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return style;
+}
+} // namespace
+
+void OdDgDatabase::removeUnusedLineStyles(OdDgCompressDatabaseResult* result)
+{
+  OdDgElementPtr table = m_tables[kDgLineStyleTable];
+  LineStyleUsage usage;
+  if (table.get())
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(table->childIds()))
+      if (!id.isErased())
+        if (OdDgLineStyleTableRecordPtr style = styleRecord(id))
+          usage.used.emplace(style->getEntryId(), false);
+  // Without styles there is nothing to do, definitions included.
+  if (usage.used.empty())
+    return;
+
+  for (OdUInt32 i = 0; i < numModels() && !usage.stop; ++i)
+  {
+    OdDgModel* model = modelAt(i);
+    if (!model || model->elementId().isErased())
+      continue;
+    for (const auto* list : {&model->graphicElementIds(), &model->controlElementIds()})
+      for (const OdDgElementId& id : std::vector<OdDgElementId>(*list))
+      {
+        if (usage.stop)
+          break;
+        if (!id.isErased())
+          usage.walk(id);
+      }
+  }
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(m_collections[kDgSharedCellDefinitions]))
+    if (!usage.stop && !id.isErased())
+      usage.walk(id);
+  for (OdDgBuiltinTable t : {kDgTextStyleTable, kDgDimStyleTable, kDgMultilineStyleTable, kDgLineStyleDefTable,
+                             kDgLevelTable})
+    if (OdDgElement* records = m_tables[t].get())
+      for (const OdDgElementId& id : std::vector<OdDgElementId>(records->childIds()))
+      {
+        if (usage.stop)
+          break;
+        if (!id.isErased())
+          usage.walk(id);
+      }
+
+  std::set<OdDgElementId> removed;
+  if (!usage.stop)
+  {
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(table->childIds()))
+    {
+      if (id.isErased())
+        continue;
+      OdDgLineStyleTableRecordPtr style = styleRecord(id);
+      if (style.isNull())
+        continue;
+      auto it = usage.used.find(style->getEntryId());
+      if (it == usage.used.end() || it->second)
+        continue;
+      if (result)
+      {
+        removed.insert(id);
+        result->addElement(id, kDgRemoveUnusedLineStyles);
+      }
+      else
+        eraseElement(id, true);
+    }
+  }
+  removeUnusedLineStyleDefinitions(removed, result);
+}
+
+namespace
+{
+// The definitions one definition's resource names. False when a reference
+// is kept by type and number only: which record that is cannot be told
+// here, so nothing may be taken out on its account.
+bool definitionReferences(const OdDgLineStyleResource* resource, OdDgDatabase& db, std::set<OdDgElementId>& out)
+{
+  bool sure = true;
+  auto byHandle = [&](OdUInt64 handle) {
+    if (handle == 0)
+    {
+      sure = false;
+      return;
+    }
+    const OdDgElementId id = db.getElementId(handle);
+    if (!id.isNull())
+      out.insert(id);
+  };
+  if (auto* compound = dynamic_cast<const OdDgCompoundLineStyleResource*>(resource))
+  {
+    for (OdUInt32 i = 0; i < compound->getComponentsCount(); ++i)
+    {
+      OdDgCompoundComponentInfo c;
+      if (!compound->getComponent(i, c))
+        continue;
+      const int type = c.getType();
+      if (type == kLsTypeCompound || type == kLsTypeLinePoint || type == kLsTypeLineCode)
+        byHandle(c.handle);
+    }
+  }
+  else if (auto* linePoint = dynamic_cast<const OdDgLinePointResource*>(resource))
+  {
+    byHandle(linePoint->getLineCodeHandle());
+    for (OdUInt32 i = 0; i < linePoint->getSymbolsCount(); ++i)
+    {
+      OdDgLinePointSymbolInfo s;
+      if (linePoint->getSymbol(i, s))
+        byHandle(s.handle);
+    }
+  }
+  else if (auto* symbol = dynamic_cast<const OdDgPointSymbolResource*>(resource))
+  {
+    const OdDgElementId id = db.getElementId(symbol->getSymbolCellHandle());
+    if (!id.isNull())
+      out.insert(id);
+  }
+  return sure;
+}
+} // namespace
+
+void OdDgDatabase::removeUnusedLineStyleDefinitions(const std::set<OdDgElementId>& removedStyles,
+                                                     OdDgCompressDatabaseResult* result)
+{
+  OdDgElementPtr defTable = m_tables[kDgLineStyleDefTable];
+  if (defTable.isNull())
+    return;
+  std::map<OdDgElementId, std::set<OdDgElementId>> references;
+  std::map<OdDgElementId, bool> used;
+  bool sure = true;
+  const std::vector<OdDgElementId> definitions = defTable->childIds();
+  for (const OdDgElementId& id : definitions)
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      continue;
+    std::set<OdDgElementId>& refs = references[id];
+    used.emplace(id, false);
+    if (auto* def = dynamic_cast<OdDgLineStyleDefTableRecord*>(e.get()))
+      if (OdSmartPtr<OdDgLineStyleResource> resource = def->getResource())
+        sure = definitionReferences(resource.get(), *this, refs) && sure;
+  }
+  if (!sure)
+    return;
+  // Definitions of the styles that stay.
+  if (OdDgElement* styles = m_tables[kDgLineStyleTable].get())
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(styles->childIds()))
+    {
+      if (id.isErased() || removedStyles.count(id))
+        continue;
+      OdDgLineStyleTableRecordPtr style = styleRecord(id);
+      if (style.isNull() || !style->getFlagBit0())
+        continue;
+      auto it = used.find(style->getDefinitionId());
+      if (it != used.end())
+        it->second = true;
+    }
+  // What a kept definition names is kept, however deep; an id reached
+  // again while marked ends its branch, so reference cycles end.
+  std::vector<OdDgElementId> pending;
+  for (const auto& u : used)
+    if (u.second)
+      pending.push_back(u.first);
+  while (!pending.empty())
+  {
+    const OdDgElementId id = pending.back();
+    pending.pop_back();
+    auto refs = references.find(id);
+    if (refs == references.end())
+      continue;
+    for (const OdDgElementId& r : refs->second)
+    {
+      bool& mark = used[r];
+      if (!mark)
+      {
+        mark = true;
+        pending.push_back(r);
+      }
+    }
+  }
+  for (const auto& u : used)
+  {
+    if (u.second || u.first.isErased())
+      continue;
+    if (result)
+      result->addElement(u.first, kDgRemoveUnusedLineStyles);
+    else
+      eraseElement(u.first, true);
+  }
+}
