@@ -112,6 +112,14 @@ void CDGFontTable::add(const CDGFontPtr& entry)
   m_entries.push_back(entry);
 }
 
+bool CDGFontTable::addStored(const CDGFontPtr& entry)
+{
+  if (entry.isNull() || entry->getName().isEmpty() || !isNumberFree(entry->getNumber()))
+    return false;
+  m_entries.push_back(entry);
+  return true;
+}
+
 bool CDGFontTable::isNumberFree(OdUInt32 number) const
 {
   for (const CDGFontPtr& e : m_entries)
