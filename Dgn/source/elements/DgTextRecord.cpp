@@ -82,7 +82,9 @@ std::vector<OdUInt8> OdDgTextRecord::toBytes() const
     putU16(out, field.value);
     out.push_back(field.thirdByte);
   }
-  if (m_textSet)
+  // A text of the stored length keeps what followed it as it was; another
+  // length ends on a word with one zero byte where needed.
+  if (m_textSet && text.size() != m_textBytes.size())
   {
     if (out.size() % 2)
       out.push_back(0);

@@ -309,11 +309,13 @@ bool CDGTextStyle::readFields(const OdUInt8* bytes, std::size_t size)
     nameLength = in.remaining();
   read.m_name = decodeDgnTextString(in.current(), nameLength);
   read.m_storedName.assign(in.current(), in.current() + nameLength);
+  read.m_storedTail.assign(in.current() + nameLength, in.current() + in.remaining());
   m_entryId = read.m_entryId;
   m_linkedStyle = read.m_linkedStyle;
   m_data = read.m_data;
   m_name = read.m_name;
   m_storedName = read.m_storedName;
+  m_storedTail = read.m_storedTail;
   return true;
 }
 
@@ -324,7 +326,9 @@ OdResult CDGTextStyle::writeFields(std::vector<OdUInt8>& out, std::size_t positi
   for (int i = 0; i < m_name.getLength(); ++i)
     if (static_cast<OdUInt32>(m_name.c_str()[i]) > 0x7F)
       singleBytes = false;
-  if (!m_storedName.empty() && decodeDgnTextString(m_storedName.data(), m_storedName.size()) == m_name)
+  const bool keptName =
+      !m_storedName.empty() && decodeDgnTextString(m_storedName.data(), m_storedName.size()) == m_name;
+  if (keptName)
     name = m_storedName;
   else if (singleBytes)
   {
@@ -357,7 +361,10 @@ OdResult CDGTextStyle::writeFields(std::vector<OdUInt8>& out, std::size_t positi
   m_data.write(out);
   putU16(out, static_cast<OdUInt16>(name.size()));
   out.insert(out.end(), name.begin(), name.end());
-  while ((position + out.size() - start) % 8)
+  if (keptName)
+    out.insert(out.end(), m_storedTail.begin(), m_storedTail.end());
+  // Stored records end where they ended; new ones on eight bytes.
+  while (!keptName && (position + out.size() - start) % 8)
     out.push_back(0);
   return eOk;
 }

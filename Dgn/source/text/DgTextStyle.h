@@ -165,7 +165,8 @@ public:
   // when the fixed part does not fit.
   bool readFields(const OdUInt8* bytes, std::size_t size);
   // Appends the same fields and zero bytes up to the next multiple of 8 of
-  // `position` (the byte position of the fields in their element). Names of
+  // `position` (the byte position of the fields in their element); a name
+  // unchanged since it was read goes back with the bytes that followed it. Names of
   // single-byte characters go as 8-bit text; a name with other characters
   // goes as 16-bit text behind 0xFF 0xFE, with its length in bytes, so that
   // it reads back whole. eInvalidInput (nothing appended) for a name whose
@@ -216,6 +217,8 @@ private:
   // The name as it was stored, written back while the name is unchanged
   // so that an untouched record keeps its bytes.
   std::vector<OdUInt8> m_storedName;
+  // What followed the stored name, written back with it.
+  std::vector<OdUInt8> m_storedTail;
   OdDgTextStyleData m_saved;
   bool m_dataSaved = false;
 };

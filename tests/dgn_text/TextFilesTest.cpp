@@ -1,0 +1,235 @@
+// The texts and text styles of the V8 test drawings: every text's fields
+// and string equal what this test reads from the record bytes itself, a
+// text re-encoded from its decoded string is stored byte for byte as
+// before, records rewritten unchanged keep every byte (their linkages too),
+// and every text style record writes back its stored fields.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "../dgn_classes/DgnV8FilesFixture.h"
+#include "DgRecordFields.h"
+#include "DgTextRecord.h"
+#include "DgTextStyleTable.h"
+#include "DgTextFonts.h"
+#include "DgRscFontMap.h"
+#include "OdAnsiString.h"
+
+namespace
+{
+struct RawText
+{
+  OdUInt32 font = 0;
+  OdUInt16 justification = 0;
+  double lengthMult = 0, heightMult = 0;
+  double angle = 0;
+  double q[4] = {0, 0, 0, 0};
+  double origin[3] = {0, 0, 0};
+  std::vector<OdUInt8> bytes;
+};
+
+// The fixed fields as laid out in the record, read without the record
+// class.
+RawText readRaw(const OdDgElement& e)
+{
+  const OdDgByteArray& r = e.recordBytes();
+  std::size_t at = OdDgTextRecord::kFieldsAt;
+  auto u16 = [&]() { OdUInt16 v = r[at] | (r[at + 1] << 8); at += 2; return v; };
+  auto u32 = [&]() { OdUInt32 v = r[at] | (r[at + 1] << 8) | (r[at + 2] << 16) | (OdUInt32(r[at + 3]) << 24); at += 4; return v; };
+  auto dbl = [&]() { double d; std::memcpy(&d, &r[at], 8); at += 8; return d; };
+  RawText t;
+  t.font = u32();
+  t.justification = u16();
+  const OdUInt16 length = u16();
+  t.lengthMult = dbl();
+  t.heightMult = dbl();
+  dbl();
+  dbl();
+  if (e.is3d())
+    for (double& v : t.q)
+      v = dbl();
+  else
+    t.angle = dbl();
+  for (int i = 0; i < (e.is3d() ? 3 : 2); ++i)
+    t.origin[i] = dbl();
+  u16();
+  t.bytes.assign(r.begin() + at, r.begin() + at + length);
+  return t;
+}
+
+// The string as this test understands the stored bytes: ASCII behind the
+// marks, or 16-bit units; nullptr-like "?" for what it does not judge.
+bool expectedString(const RawText& t, std::wstring& out)
+{
+  const std::vector<OdUInt8>& b = t.bytes;
+  out.clear();
+  std::size_t from = 0;
+  bool units = false;
+  if (b.size() >= 2 && b[0] == 0xFF && (b[1] == 0xFE || b[1] == 0xFD))
+  {
+    from = (b.size() >= 4 && b[1] == 0xFE && b[2] == 1 && b[3] == 0) ? 4 : 2;
+    units = from == 2;
+  }
+  if (units)
+  {
+    for (std::size_t i = 2; i + 1 < b.size(); i += 2)
+      out.push_back(static_cast<wchar_t>(b[i] | (b[i + 1] << 8)));
+    return true;
+  }
+  for (std::size_t i = from; i < b.size() && b[i]; ++i)
+  {
+    if (b[i] >= 0x80)
+      return false;
+    out.push_back(static_cast<wchar_t>(b[i]));
+  }
+  return true;
+}
+
+std::string fileName(const std::string& path)
+{
+  return path.substr(path.find_last_of('/') + 1);
+}
+} // namespace
+
+class DgTextFiles : public DgnV8FilesFixture
+{
+};
+
+TEST_F(DgTextFiles, EveryTextReadsAsItsRecordSays)
+{
+  std::map<std::string, int> texts, empty;
+  int judged = 0, wide = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull() || e->getElementType() != 17)
+        return;
+      OdDgTextRecord text(e->is3d());
+      ASSERT_TRUE(text.read(*e));
+      const RawText raw = readRaw(*e);
+      EXPECT_EQ(raw.font, text.getFontEntryId());
+      EXPECT_EQ(raw.justification, text.getJustification());
+      EXPECT_EQ(raw.lengthMult, text.getLengthMultiplier());
+      EXPECT_EQ(raw.heightMult, text.getHeightMultiplier());
+      EXPECT_EQ(raw.origin[0], text.getOrigin().x);
+      EXPECT_EQ(raw.origin[1], text.getOrigin().y);
+      EXPECT_EQ(raw.origin[2], text.getOrigin().z);
+      if (e->is3d())
+      {
+        EXPECT_EQ(raw.q[0], text.getRotation().w);
+        EXPECT_EQ(raw.q[3], text.getRotation().z);
+      }
+      else
+        EXPECT_EQ(raw.angle, text.getRotationAngle());
+      EXPECT_EQ(raw.bytes, text.getStoredTextBytes());
+      std::wstring expected;
+      if (expectedString(raw, expected))
+      {
+        ++judged;
+        EXPECT_EQ(OdString(expected.c_str()), text.getText());
+      }
+      wide += text.readForm() == OdDgStoredTextForm::kWide;
+      const std::string name = fileName(path);
+      ++texts[name];
+      empty[name] += text.getText().isEmpty();
+
+      // Re-encoding the decoded string gives the stored bytes back.
+      const std::vector<OdUInt8> before = text.toBytes();
+      ASSERT_EQ(eOk, text.setText(text.getText()));
+      EXPECT_EQ(before, text.toBytes());
+    });
+  }
+  EXPECT_GT(judged, 1000);
+  EXPECT_GT(wide, 0);
+  // The drawings rich in text: every one of them carries a string.
+  for (const char* rich : {"problem_dims.dgn", "leader.dgn"})
+  {
+    EXPECT_GT(texts[rich], 0) << rich;
+    EXPECT_EQ(0, empty[rich]) << rich;
+  }
+}
+
+TEST_F(DgTextFiles, UnchangedTextsAndTheirLinkagesRewriteByteForByte)
+{
+  int rewritten = 0;
+  forEachOfType(17, [&](OdDgElement& e) {
+    const OdDgByteArray before = e.recordBytes();
+    OdDgTextRecord text(e.is3d());
+    ASSERT_TRUE(text.read(e));
+    e.setOpenMode(kDgForWrite);
+    // The string set again (re-encoded) and every linkage packed anew.
+    ASSERT_EQ(eOk, text.setText(text.getText()));
+    text.packTextProperties();
+    ASSERT_EQ(eOk, text.write(e));
+    EXPECT_EQ(before, e.recordBytes());
+    ++rewritten;
+  });
+  EXPECT_GT(rewritten, 1000);
+}
+
+TEST_F(DgTextFiles, TextStyleRecordsWriteBackTheirStoredFields)
+{
+  int styles = 0, withParent = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull() || !e->isKindOf(OdDgTextStyleTableRecord::desc()))
+        return;
+      CDGTextStyle style;
+      ASSERT_TRUE(odDgReadTextStyleRecord(*e, style));
+      EXPECT_FALSE(style.getName().isEmpty());
+      const std::size_t start = OdDgRecord::kHeaderSize;
+      const std::size_t end = OdDgRecordFields::fieldsEnd(*e);
+      std::vector<OdUInt8> written;
+      ASSERT_EQ(eOk, style.writeFields(written, start));
+      const std::vector<OdUInt8> stored(e->recordBytes().begin() + start, e->recordBytes().begin() + end);
+      EXPECT_EQ(stored, written) << OdAnsiString(style.getName()).c_str();
+      ++styles;
+    });
+    // The loaded table resolves every style it holds.
+    const CDGTextStyleTable table = odDgLoadTextStyles(db.get());
+    for (OdUInt32 id = 1; id < 100; ++id)
+      if (const CDGTextStyle* s = table.getAtEntryId(id))
+      {
+        OdDgTextStyleData resolved;
+        EXPECT_EQ(eOk, s->getResolvedData(table.lookup(), resolved));
+        withParent += s->data().parentEntryId != 0;
+      }
+  }
+  EXPECT_GT(styles, 30);
+}
+
+TEST_F(DgTextFiles, EveryTextHasAFontToDrawWith)
+{
+  OdDgRscFontHost host;
+  int texts = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    const CDGFontTable fonts = odDgLoadFontTable(db.get());
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull() || e->getElementType() != 17)
+        return;
+      OdDgTextRecord text(e->is3d());
+      ASSERT_TRUE(text.read(*e));
+      const CDGFontPtr font = CDGFontTable::getFontOrDefault(&fonts, &host, text.getFontEntryId());
+      ASSERT_FALSE(font.isNull()) << text.getFontEntryId();
+      EXPECT_FALSE(font->getName().isEmpty());
+      ++texts;
+    });
+  }
+  EXPECT_GT(texts, 1000);
+}
