@@ -14,6 +14,10 @@
 #include "DgTextRecord.h"
 #include "DgTextStyleTable.h"
 #include "DgTextFonts.h"
+#include "DgTextDraw.h"
+#include "OdGiGeometry.h"
+#include "RscFont.h"
+#include <cmath>
 #include "DgRscFontMap.h"
 #include "OdAnsiString.h"
 
@@ -232,4 +236,90 @@ TEST_F(DgTextFiles, EveryTextHasAFontToDrawWith)
     });
   }
   EXPECT_GT(texts, 1000);
+}
+
+namespace
+{
+// Collects the drawn points and the text primitives' styles.
+struct DrawnBox : OdGiGeometry
+{
+  OdGeExtents3d ext;
+  int primitives = 0, fontless = 0;
+  void add(OdInt32 n, const OdGePoint3d* p)
+  {
+    for (OdInt32 i = 0; i < n; ++i)
+      ext.addPoint(p[i]);
+    ++primitives;
+  }
+  void polyline(OdInt32 n, const OdGePoint3d* p, const OdGeVector3d*, const OdGeVector3d*,
+                OdGiSelectionMarker) override
+  {
+    add(n, p);
+  }
+  void shell(OdInt32 n, const OdGePoint3d* p, OdInt32, const OdInt32*, const OdGiEdgeData*, const OdGiFaceData*,
+             const OdGiVertexData*) override
+  {
+    add(n, p);
+  }
+  void circularArc(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, OdGiArcType,
+                   const OdGeVector3d*) override
+  {
+    const OdGePoint3d p[3] = {a, b, c};
+    add(3, p);
+  }
+  void circle(const OdGePoint3d& c, double, const OdGeVector3d&, const OdGeVector3d*) override { add(1, &c); }
+  void text(const OdGePoint3d& p, const OdGeVector3d&, const OdGeVector3d&, const OdChar*, OdInt32, bool,
+            const OdGiTextStyle* style) override
+  {
+    add(1, &p);
+    fontless += style->getFont().isNull() ? 1 : 0;
+  }
+};
+} // namespace
+
+TEST_F(DgTextFiles, EveryTextDrawsWithAFontInsideItsStoredRange)
+{
+  odDgInitRscFontClass();
+  OdDgRscFontHost host;
+  int drawn = 0, checked = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    const CDGFontTable fonts = odDgLoadFontTable(db.get());
+    const CDGTextStyleTable styles = odDgLoadTextStyles(db.get());
+    const OdDgTextEnvironment env{&fonts, &styles, &host, nullptr};
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull() || e->getElementType() != 17)
+        return;
+      OdDgTextRecord text(e->is3d());
+      ASSERT_TRUE(text.read(*e));
+      DrawnBox box;
+      ASSERT_TRUE(odDgDrawText(text, env, box)) << text.getFontEntryId();
+      EXPECT_EQ(0, box.fontless);
+      const double H = std::fabs(text.getTextHeight());
+      if (H <= 1e-10 || std::fabs(text.getTextWidth()) <= 1e-10 || text.getText().isEmpty())
+        return;
+      ++drawn;
+      OdGeExtents3d stored;
+      if (e->getGeomExtents(stored) != eOk || !box.ext.isValidExtents())
+        return;
+      // The built-in font stands in for fonts this run does not have, so
+      // the strokes may reach a little past the stored box: one character
+      // cell of slack, and the stored range's own rounding.
+      const double slack = 1.5 * std::max(H, std::fabs(text.getTextWidth())) + 2.0;
+      const OdGePoint3d lo = stored.minPoint(), hi = stored.maxPoint();
+      const OdGePoint3d dlo = box.ext.minPoint(), dhi = box.ext.maxPoint();
+      EXPECT_GE(dlo.x, lo.x - slack);
+      EXPECT_GE(dlo.y, lo.y - slack);
+      EXPECT_LE(dhi.x, hi.x + slack);
+      EXPECT_LE(dhi.y, hi.y + slack);
+      ++checked;
+    });
+  }
+  odDgUninitRscFontClass();
+  EXPECT_GT(drawn, 1000);
+  EXPECT_GT(checked, 1000);
 }

@@ -134,7 +134,16 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
   const Frame f = frameOf(text);
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
   const OdString s = text.getText();
-  const OdDgTextMeasure m = odDgMeasureText(text, env);
+  OdDgTextMeasure m = odDgMeasureText(text, env);
+  // A font standing in for a missing one keeps the text within the width
+  // the drawing stored for it: its characters are narrowed to fit.
+  double fit = 1.0;
+  const double stored = std::fabs(text.getThirdSizeValue());
+  if (font.entry->getNumber() != text.getFontEntryId() && m.measured && !isZero(stored) && m.boxWidth > stored)
+  {
+    fit = stored / m.boxWidth;
+    m.boxWidth = stored;
+  }
 
   if (font.resource && !font.font.isNull())
   {
@@ -147,7 +156,7 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
     double pen = 0.0;
     for (int i = 0; i < s.getLength(); ++i)
     {
-      placer.place(f.origin + f.u * pen, sx, sy);
+      placer.place(f.origin + f.u * pen, sx * fit, sy);
       OdGePoint2d adv;
       OdShxTextParams params;
       if (font.font->drawCharacter(s.getAt(i), adv, &placer, params) != OdFont::kOk)
@@ -159,14 +168,14 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
         step = b.double1;
       else
         step += b.double1;
-      pen += step;
+      pen += step * fit;
     }
   }
   else
   {
     OdGiTextStyle style = font.style;
     style.setTextSize(f.size);
-    style.setXScale(f.width / f.size);
+    style.setXScale(f.width / f.size * fit);
     style.setObliquingAngle(f.slant);
     style.setVertical(b.flag4 != 0);
     style.setBackward(false);
