@@ -50,6 +50,16 @@ public:
   OdResult write(OdDgElement& element) const;
 
   bool is3d() const { return m_threeD; }
+  // A copy of every field in the other dimension's form (a 2D copy drops
+  // z); the conversions then give it the rotation of its form.
+  OdDgTextRecord convertedCopy(bool threeD) const
+  {
+    OdDgTextRecord copy(*this);
+    copy.m_threeD = threeD;
+    if (!threeD)
+      copy.m_placement.origin.z = 0.0;
+    return copy;
+  }
   OdUInt32 getFontEntryId() const { return m_fontId; }
   void setFontEntryId(OdUInt32 id) { m_fontId = id; }
   OdUInt16 getJustification() const { return m_justification; }
