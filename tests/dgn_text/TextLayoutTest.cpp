@@ -282,3 +282,118 @@ TEST_F(TextLayout, TrueTypeTextsGoOutAsTextWithTheirFace)
   EXPECT_NEAR(1, r.textAt[0].x, 1e-12);
   EXPECT_TRUE(odDgMeasureText(t, withFonts).measured);
 }
+
+#include "DgTextStyleGi.h"
+
+TEST_F(TextLayout, MirroringKeepsTheJustificationPoint)
+{
+  // 2D, backwards: the point stays, the text runs the other way.
+  OdDgTextRecord t = placed(7);
+  const OdGePoint3d j = odDgGetJustificationPoint(t, env);
+  odDgSetTextMirroredX(t, true, env);
+  EXPECT_LT(t.getLengthMultiplier(), 0.0);
+  EXPECT_EQ(1, t.textPropertyBlock().extFlag25);
+  EXPECT_TRUE(odDgGetOverrideFlag(t.textPropertyBlock(), 41));
+  EXPECT_EQ(1, t.textPropertyBlock().extFlag18);
+  EXPECT_NEAR(j.x, odDgGetJustificationPoint(t, env).x, 1e-9);
+  EXPECT_NEAR(14.0, t.getOrigin().x, 1e-9);
+  // Again: nothing moves.
+  odDgSetTextMirroredX(t, true, env);
+  EXPECT_NEAR(14.0, t.getOrigin().x, 1e-9);
+  // Upside down back to normal from a negative multiplier.
+  OdDgTextRecord down = placed(7);
+  down.setHeightMultiplier(-down.getHeightMultiplier());
+  const OdGePoint3d jd = odDgGetJustificationPoint(down, env);
+  odDgSetTextMirroredY(down, false, env);
+  EXPECT_GT(down.getHeightMultiplier(), 0.0);
+  EXPECT_NEAR(jd.y, odDgGetJustificationPoint(down, env).y, 1e-9);
+
+  // 3D: half a turn about the text's Y axis, the point kept.
+  OdDgTextRecord t3(true);
+  t3.setFontEntryId(127);
+  t3.setThirdSizeValue(4.0);
+  t3.setTextHeight(2.0);
+  t3.setTextWidth(1.0);
+  t3.setJustification(7);
+  t3.setOrigin(OdGePoint3d(10, 10, 0));
+  ASSERT_EQ(eOk, t3.setText(L"abcd"));
+  const OdGePoint3d j3 = odDgGetJustificationPoint(t3, env);
+  odDgSetTextMirroredX(t3, true, env);
+  EXPECT_NEAR(0.0, t3.getRotation().w, 1e-12);
+  EXPECT_NEAR(1.0, std::fabs(t3.getRotation().y), 1e-12);
+  const OdGePoint3d k3 = odDgGetJustificationPoint(t3, env);
+  EXPECT_NEAR(j3.x, k3.x, 1e-9);
+  EXPECT_NEAR(j3.y, k3.y, 1e-9);
+  const OdGeQuaternion turned = t3.getRotation();
+  odDgSetTextMirroredX(t3, true, env);
+  EXPECT_TRUE(turned == t3.getRotation());
+}
+
+TEST_F(TextLayout, OverrideFlagsLiveInTwoWords)
+{
+  OdDgTextPropertyBlock b;
+  b.int13 = 0xFFFFF000u; // bits past flag 43 belong to nobody
+  for (unsigned k : {0u, 15u, 31u, 32u, 43u})
+  {
+    odDgSetOverrideFlag(b, k, true);
+    EXPECT_TRUE(odDgGetOverrideFlag(b, k)) << k;
+  }
+  EXPECT_EQ(0x80008001u, b.flagsWord);
+  EXPECT_EQ(0xFFFFF801u, b.int13);
+  odDgSetOverrideFlag(b, 43, false);
+  EXPECT_EQ(0xFFFFF001u, b.int13);
+  odDgSetOverrideFlag(b, 44, true); // no such flag
+  EXPECT_EQ(0xFFFFF001u, b.int13);
+  EXPECT_FALSE(odDgGetOverrideFlag(b, 50));
+  EXPECT_EQ(1, b.extFlag18);
+}
+
+TEST_F(TextLayout, AStyleFillsThePlatformTextStyle)
+{
+  CDGFontTable fonts;
+  CDGFontPtr face = CDGFont::createObject();
+  face->setName(L"DejaVu Sans");
+  face->setType(CDGFont::kFontTypeTrueType);
+  fonts.add(face);
+  CDGFontPtr big = CDGFont::createObject();
+  big->setName(L"bigfont.shx");
+  big->setType(CDGFont::kFontTypeShx);
+  fonts.add(big);
+  CDGTextStyleTable styles;
+  CDGTextStyle parent;
+  parent.setName(L"parent");
+  parent.setFontEntryId(face->getNumber());
+  parent.setHeight(2.0);
+  parent.setWidth(3.0);
+  parent.setSlant(0.25);
+  parent.setFlags(OdDgTextStyleData::kItalics | OdDgTextStyleData::kBold | OdDgTextStyleData::kUnderline);
+  parent.setTextDirection(OdDgTextStyleData::kBackwards);
+  styles.add(parent);
+  CDGTextStyle child;
+  child.setName(L"child");
+  child.setParentEntryId(1);
+  child.setBigFontEntryId(big->getNumber());
+  child.setOverrideFlags(1ull << 1);
+  styles.add(child);
+  const OdDgTextEnvironment withStyles{&fonts, &styles, &host, nullptr};
+  OdGiTextStyle gi;
+  ASSERT_EQ(eOk, odDgGetGiTextStyle(*styles.getAt(L"child"), withStyles, gi));
+  EXPECT_EQ(OdString(L"DejaVu Sans"), gi.typeface());
+  EXPECT_TRUE(gi.isBold());
+  EXPECT_TRUE(gi.isItalic());
+  EXPECT_EQ(OdString(L"bigfont.shx"), gi.bigFontFileName());
+  EXPECT_EQ(2.0, gi.textSize());
+  EXPECT_EQ(1.5, gi.xScale());
+  EXPECT_EQ(0.25, gi.obliquingAngle());
+  EXPECT_TRUE(gi.isUnderlined());
+  EXPECT_TRUE(gi.isBackward());
+  EXPECT_FALSE(gi.isVertical());
+  EXPECT_EQ(OdString(L"child"), gi.styleName());
+  // A font number nobody has: the fast font by file name.
+  CDGTextStyle lost;
+  lost.setName(L"lost");
+  lost.setFontEntryId(4000);
+  OdGiTextStyle fallback;
+  ASSERT_EQ(eOk, odDgGetGiTextStyle(lost, withStyles, fallback));
+  EXPECT_EQ(OdString(L"CHAR_FAST_FONT"), fallback.fileName());
+}
