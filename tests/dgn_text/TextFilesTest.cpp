@@ -18,6 +18,7 @@
 #include "OdGiGeometry.h"
 #include "RscFont.h"
 #include <cmath>
+#include <memory>
 #include "DgRscFontMap.h"
 #include "OdAnsiString.h"
 
@@ -322,4 +323,79 @@ TEST_F(DgTextFiles, EveryTextDrawsWithAFontInsideItsStoredRange)
   odDgUninitRscFontClass();
   EXPECT_GT(drawn, 1000);
   EXPECT_GT(checked, 1000);
+}
+
+#include "DgTextNodeLayout.h"
+#include "DgTextNodeRecord.h"
+
+TEST_F(DgTextFiles, EveryNodeHoldsTextsAndLaysThemOut)
+{
+  odDgInitRscFontClass();
+  OdDgRscFontHost host;
+  int nodes = 0, withChildren = 0, drawnInside = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    const CDGFontTable fonts = odDgLoadFontTable(db.get());
+    const OdDgTextEnvironment env{&fonts, nullptr, &host, nullptr};
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull() || e->getElementType() != 7)
+        return;
+      OdDgTextNodeRecord node(e->is3d());
+      ASSERT_TRUE(node.read(*e));
+      ++nodes;
+      std::vector<std::unique_ptr<OdDgTextRecord>> kids;
+      for (const OdDgElementId& id : e->childIds())
+      {
+        if (id.isErased())
+          continue;
+        OdDgElementPtr child = id.openObject();
+        ASSERT_FALSE(child.isNull());
+        // A node's children are texts of its own dimension.
+        EXPECT_EQ(17, child->getElementType());
+        EXPECT_EQ(e->is3d(), child->is3d());
+        std::unique_ptr<OdDgTextRecord> t(new OdDgTextRecord(child->is3d()));
+        ASSERT_TRUE(t->read(*child));
+        kids.push_back(std::move(t));
+      }
+      if (kids.empty())
+        return;
+      ++withChildren;
+      // Drawn as stored, the node stays within its stored range.
+      std::vector<const OdDgTextRecord*> view;
+      for (const auto& k : kids)
+        view.push_back(k.get());
+      DrawnBox box;
+      OdDgTextNodeDrawOptions options;
+      options.drawMark = false;
+      EXPECT_TRUE(odDgDrawTextNode(node, view, env, box, options));
+      OdGeExtents3d stored;
+      if (box.ext.isValidExtents() && e->getGeomExtents(stored) == eOk)
+      {
+        const double slack = 2.0 * std::fabs(node.getTextHeight()) + 2.0;
+        EXPECT_GE(box.ext.minPoint().x, stored.minPoint().x - slack);
+        EXPECT_LE(box.ext.maxPoint().y, stored.maxPoint().y + slack);
+        ++drawnInside;
+      }
+      // Laid out again, every child takes the node's rotation and the
+      // block holds at least one line.
+      std::vector<OdDgTextRecord*> edit;
+      for (const auto& k : kids)
+        edit.push_back(k.get());
+      OdDgTextNodeLayoutResult r;
+      ASSERT_EQ(eOk, odDgLayoutTextNode(node, edit, node.getJustification(), 0.0, env, r));
+      EXPECT_GE(r.lines, 1u);
+      EXPECT_GT(r.width, 0.0);
+      for (const auto& k : kids)
+        if (!node.is3d())
+          EXPECT_EQ(node.getRotationAngle(), k->getRotationAngle());
+    });
+  }
+  odDgUninitRscFontClass();
+  EXPECT_GT(nodes, 50);
+  EXPECT_GT(withChildren, 50);
+  EXPECT_GT(drawnInside, 50);
 }
