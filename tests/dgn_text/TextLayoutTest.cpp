@@ -23,7 +23,9 @@ struct Recorder : OdGiGeometry
   std::vector<std::vector<OdGePoint3d>> lines;
   std::vector<OdGePoint3d> textAt;
   std::vector<OdGiTextStyle> styles;
+  std::vector<std::vector<OdGePoint3d>> polygons;
   OdGeExtents3d ext;
+  void polygon(OdInt32 n, const OdGePoint3d* p) override { polygons.emplace_back(p, p + n); }
   void polyline(OdInt32 n, const OdGePoint3d* p, const OdGeVector3d*, const OdGeVector3d*,
                 OdGiSelectionMarker) override
   {
@@ -396,4 +398,109 @@ TEST_F(TextLayout, AStyleFillsThePlatformTextStyle)
   OdGiTextStyle fallback;
   ASSERT_EQ(eOk, odDgGetGiTextStyle(lost, withStyles, fallback));
   EXPECT_EQ(OdString(L"CHAR_FAST_FONT"), fallback.fileName());
+}
+
+TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
+{
+  OdDgTextRecord t;
+  t.setFontEntryId(127);
+  t.setOrigin(OdGePoint3d(0, 0, 0));
+  t.setTextHeight(2.0);
+  t.setTextWidth(2.0);
+  ASSERT_EQ(eOk, t.setText(L"ABCDEF"));
+  const double L = odDgMeasureText(t, env).boxWidth;
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  // A background box with margins 0.5 and 0.25.
+  b.lineStyleGroup1 = 1;
+  b.double3 = 0.5;
+  b.double4 = 0.25;
+  t.setTextPropertyBlock(b);
+  Recorder r;
+  ASSERT_TRUE(odDgDrawText(t, env, r));
+  ASSERT_EQ(1u, r.polygons.size());
+  const std::vector<OdGePoint3d>& box = r.polygons[0];
+  ASSERT_EQ(5u, box.size());
+  EXPECT_NEAR(-0.5, box[0].x, 1e-9);
+  EXPECT_NEAR(-0.25, box[0].y, 1e-9);
+  EXPECT_NEAR(L + 0.5, box[2].x, 1e-9);
+  EXPECT_NEAR(2.25, box[2].y, 1e-9);
+  EXPECT_EQ(box[0], box[4]);
+
+  // Upside down with an underline offset of 0: the line lies a character
+  // height from the origin, on the side the glyphs hang to.
+  b.lineStyleGroup1 = 0;
+  b.flag2 = 1;
+  b.double6 = 0.0;
+  b.extFlag26 = 1;
+  t.setTextPropertyBlock(b);
+  Recorder down;
+  ASSERT_TRUE(odDgDrawText(t, env, down));
+  EXPECT_NEAR(-2.0, down.lines.back()[0].y, 1e-9);
+  EXPECT_LE(down.ext.maxPoint().y, 1e-9);
+
+  // A diagonal fraction bar: one character cell, corner to corner.
+  b.flag2 = 0;
+  b.extFlag26 = 0;
+  b.extBits1 = 2;
+  b.extBits5 = 2;
+  t.setTextPropertyBlock(b);
+  Recorder bar;
+  ASSERT_TRUE(odDgDrawText(t, env, bar));
+  const std::vector<OdGePoint3d>& d = bar.lines.back();
+  EXPECT_NEAR(-1.0, d[0].x, 1e-9);
+  EXPECT_NEAR(1.0, d[0].y, 1e-9);
+  EXPECT_NEAR(1.0, d[1].x, 1e-9);
+  EXPECT_NEAR(3.0, d[1].y, 1e-9);
+
+  // An enter-data field over characters 2 to 4: three dashes, each a
+  // fifteenth of a cell short at both ends, below the baseline.
+  b.extBits1 = b.extBits5 = 0;
+  t.setTextPropertyBlock(b);
+  OdDgTextEditField field;
+  field.value = static_cast<OdUInt16>(2 | (3 << 8));
+  ASSERT_EQ(eOk, t.addEnterDataField(field));
+  Recorder plain, fields;
+  t.removeEnterDataField(0);
+  ASSERT_TRUE(odDgDrawText(t, env, plain));
+  t.addEnterDataField(field);
+  ASSERT_TRUE(odDgDrawText(t, env, fields));
+  ASSERT_EQ(plain.lines.size() + 3, fields.lines.size());
+  const std::vector<OdGePoint3d>& dash = fields.lines[plain.lines.size()];
+  EXPECT_NEAR(-0.2, dash[0].y, 1e-9);
+  OdDgTextRecord first = t;
+  first.setText(L"A");
+  const double a = odDgMeasureText(first, env).advance;
+  OdDgTextRecord piece = t;
+  piece.setText(L"BCD");
+  const double cell = odDgMeasureText(piece, env).advance / 3;
+  EXPECT_NEAR(a + cell / 15, dash[0].x, 1e-9);
+  EXPECT_NEAR(a + cell - cell / 15, dash[1].x, 1e-9);
+  // Out of range fields draw nothing and do no harm.
+  OdDgTextEditField wild;
+  wild.value = static_cast<OdUInt16>(200 | (255 << 8));
+  t.addEnterDataField(wild);
+  Recorder safe;
+  ASSERT_TRUE(odDgDrawText(t, env, safe));
+  EXPECT_EQ(fields.lines.size(), safe.lines.size());
+}
+
+TEST_F(TextLayout, AWiderFontIsNarrowedToTheStoredWidth)
+{
+  OdDgTextRecord t;
+  t.setFontEntryId(127);
+  t.setTextHeight(2.0);
+  t.setTextWidth(2.0);
+  ASSERT_EQ(eOk, t.setText(L"WWWW"));
+  t.setThirdSizeValue(0.0);
+  const double measured = odDgMeasureText(t, env).boxWidth;
+  t.setThirdSizeValue(measured / 2);
+  Recorder r;
+  ASSERT_TRUE(odDgDrawText(t, env, r));
+  EXPECT_LE(r.ext.maxPoint().x, measured / 2 + 1e-9);
+  EXPECT_GT(r.ext.maxPoint().x, measured / 4);
+  // A stored width larger than the measured one changes nothing.
+  t.setThirdSizeValue(measured * 2);
+  Recorder wide;
+  ASSERT_TRUE(odDgDrawText(t, env, wide));
+  EXPECT_GT(wide.ext.maxPoint().x, measured / 2 + 1e-3);
 }

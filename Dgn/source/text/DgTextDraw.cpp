@@ -122,6 +122,100 @@ void line(OdGiGeometry& g, const OdGePoint3d& a, const OdGePoint3d& b, const OdG
   const OdGePoint3d pts[2] = {a, b};
   g.polyline(2, pts, &n);
 }
+void polygon(OdGiGeometry& g, const OdGePoint3d& p0, const OdGeVector3d& along, const OdGeVector3d& up)
+{
+  const OdGePoint3d pts[5] = {p0, p0 + along, p0 + along + up, p0 + up, p0};
+  g.polygon(5, pts);
+}
+
+// Offsets across a slanted text are measured along its leaning up
+// direction.
+double slantRule(const OdDgTextPropertyBlock& b, double value)
+{
+  if (b.flag3 && std::fabs(b.double2 - 1.5707963267948966) > 1e-10 && std::cos(b.double2) != 0.0)
+    return value / std::cos(b.double2);
+  return value;
+}
+
+void drawDecorations(const OdDgTextRecord& text, const Frame& f, const OdDgTextMeasure& m, OdGiGeometry& g)
+{
+  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const bool vertical = b.flag4 != 0;
+  const bool upsideDown = b.extFlag26 || text.getHeightMultiplier() < 0.0;
+  const double L = m.boxWidth, H = f.size;
+  if (b.lineStyleGroup1)
+  {
+    // The background box around the characters with its margins.
+    const double mx = b.double3, my = slantRule(b, b.double4);
+    if (!vertical)
+      polygon(g, f.origin - f.v * my - f.u * mx, f.u * (L + 2 * mx), f.v * (slantRule(b, H) + 2 * my));
+    else
+    {
+      const double column = H * text.getText().getLength();
+      polygon(g, f.origin - f.u * mx + f.v * my, f.u * (std::fabs(f.width) + 2 * mx), -f.v * (2 * my + column));
+    }
+  }
+  if (!vertical && b.flag2)
+  {
+    double off = slantRule(b, b.double6 + (upsideDown ? H : 0.0));
+    const OdGePoint3d p0 = upsideDown ? f.origin + f.v * off : f.origin - f.v * off;
+    line(g, p0, p0 + f.u * L, f.n);
+  }
+  if (!vertical && b.extFlag0)
+  {
+    const double off = slantRule(b, b.double7 + (upsideDown ? 0.0 : H));
+    const OdGePoint3d p0 = upsideDown ? f.origin - f.v * off : f.origin + f.v * off;
+    line(g, p0, p0 + f.u * L, f.n);
+  }
+  if (b.extBits1 == 2 && b.extBits5 == 2)
+  {
+    // The diagonal bar of a fraction written in one text.
+    const OdGePoint3d p0 = f.origin - f.u * (f.width / 2) + f.v * (H / 2);
+    line(g, p0, p0 + f.u * f.width + f.v * H, f.n);
+  }
+}
+
+// The underscores that show where enter-data fields may be typed: one
+// dash per character cell, shortened at both ends.
+void drawFieldUnderscores(const OdDgTextRecord& text, const Frame& f, const OdDgTextEnvironment& env, double fit,
+                          OdGiGeometry& g)
+{
+  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  if (b.flag4 || !text.getEnterDataFieldCount())
+    return;
+  const OdString s = text.getText();
+  for (OdUInt32 i = 0; i < text.getEnterDataFieldCount(); ++i)
+  {
+    OdDgTextEditField field;
+    if (text.getEnterDataField(i, &field) != eOk)
+      continue;
+    const int start = field.value & 0xFF, length = field.value >> 8;
+    if (!length || start < 1 || start - 1 >= s.getLength())
+      continue;
+    const int n = std::min(length, s.getLength() - (start - 1));
+    auto advanceOf = [&](const OdString& part) {
+      if (part.isEmpty())
+        return 0.0;
+      OdDgTextRecord probe(text);
+      probe.setText(part);
+      return odDgMeasureText(probe, env).advance * fit;
+    };
+    const OdString prefix = s.left(start - 1), piece = s.mid(start - 1, n);
+    const double a = advanceOf(prefix), w = advanceOf(piece);
+    const OdGePoint3d p0 = f.origin + f.u * a - f.v * (f.size / 10);
+    const OdGePoint3d p1 = p0 + f.u * w;
+    const double span = p0.distanceTo(p1);
+    if (n > 1 && span > 1e-10)
+    {
+      const OdGeVector3d dir = (p1 - p0) / span;
+      const double cell = span / n, gap = cell / 15;
+      for (int j = 0; j < n; ++j)
+        line(g, p0 + dir * (j * cell + gap), p0 + dir * ((j + 1) * cell - gap), f.n);
+    }
+    else
+      line(g, p0, p1, f.n);
+  }
+}
 } // namespace
 
 bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, OdGiGeometry& geometry)
@@ -135,11 +229,12 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
   const OdString s = text.getText();
   OdDgTextMeasure m = odDgMeasureText(text, env);
-  // A font standing in for a missing one keeps the text within the width
-  // the drawing stored for it: its characters are narrowed to fit.
+  // The drawing stored the width its own font gave the text. A font that
+  // stands in for a missing one (ours, or the platform's for a face it
+  // lacks) may run wider: its characters are narrowed to that width.
   double fit = 1.0;
   const double stored = std::fabs(text.getThirdSizeValue());
-  if (font.entry->getNumber() != text.getFontEntryId() && m.measured && !isZero(stored) && m.boxWidth > stored)
+  if (m.measured && !isZero(stored) && m.boxWidth > stored * (1.0 + 1e-9))
   {
     fit = stored / m.boxWidth;
     m.boxWidth = stored;
@@ -190,21 +285,8 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
     geometry.text(f.origin, normal, f.u, s.c_str(), s.getLength(), false, &style);
   }
 
-  // Decorations along the measured box; vertical text has none.
-  if (!b.flag4)
-  {
-    const OdGePoint3d end = f.origin + f.u * m.boxWidth;
-    if (b.flag2)
-    {
-      const double below = isZero(b.double6) ? 0.2 * f.size : b.double6;
-      line(geometry, f.origin - f.v * below, end - f.v * below, f.n);
-    }
-    if (b.extFlag0)
-    {
-      const double over = f.size + (isZero(b.double7) ? 0.2 * f.size : b.double7);
-      line(geometry, f.origin + f.v * over, end + f.v * over, f.n);
-    }
-  }
+  drawDecorations(text, f, m, geometry);
+  drawFieldUnderscores(text, f, env, fit, geometry);
   return true;
 }
 

@@ -13,6 +13,9 @@ class OdGiGeometry;
 
 // False only when no font entry exists, not even a fallback (nothing is
 // drawn). A text of zero height or width draws nothing and answers true.
+// A font that measures the text wider than the width the drawing stored
+// for it is narrowed to that width. Decorations: background box, underline,
+// overline, diagonal fraction bar and enter-data-field underscores.
 bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, OdGiGeometry& geometry);
 
 // The corners of the text's box in world space (start at the origin, after
