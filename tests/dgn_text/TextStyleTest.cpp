@@ -280,6 +280,16 @@ TEST(TextStyleTable, AddingFollowsTheNamingAndNumberingRules)
   EXPECT_NO_THROW(table.add(named(L"shx", 600), false));
   EXPECT_NO_THROW(table.add(named(L"tt", 1100)));
   EXPECT_EQ(nullptr, table.getAt(L"missing"));
+  // Styles handed out stay where they are while others are added.
+  const CDGTextStyle* held = table.getAt(L"a");
+  for (int i = 0; i < 100; ++i)
+  {
+    OdString name;
+    name.format(L"more%d", i);
+    table.add(named(name.c_str()), false);
+  }
+  EXPECT_EQ(held, table.getAt(L"a"));
+  EXPECT_EQ(OdString(L"a"), held->getName());
 
   // The default style is a copy.
   CDGTextStyle def = named(L"default");

@@ -13,12 +13,12 @@ OdUInt32 CDGTextStyleTable::add(const CDGTextStyle& style, bool checkData)
   if (name.isEmpty())
     throw OdError(eEmptyRecordName);
   Entry* namesake = nullptr;
-  for (Entry& e : m_entries)
-    if (e.style.getName() == name)
+  for (const std::unique_ptr<Entry>& e : m_entries)
+    if (e->style.getName() == name)
     {
-      if (!e.erased)
+      if (!e->erased)
         throw OdError(eDuplicateRecordName);
-      namesake = &e;
+      namesake = e.get();
     }
   if (checkData)
   {
@@ -38,29 +38,30 @@ OdUInt32 CDGTextStyleTable::add(const CDGTextStyle& style, bool checkData)
     namesake->erased = false;
     return id;
   }
-  Entry entry;
-  entry.style = style;
-  entry.style.setEntryId(findFreeEntryId());
-  m_entries.push_back(entry);
-  return entry.style.getEntryId();
+  std::unique_ptr<Entry> entry(new Entry);
+  entry->style = style;
+  entry->style.setEntryId(findFreeEntryId());
+  const OdUInt32 id = entry->style.getEntryId();
+  m_entries.push_back(std::move(entry));
+  return id;
 }
 
 bool CDGTextStyleTable::addStored(const CDGTextStyle& style)
 {
   if (!style.getEntryId() || style.getName().isEmpty() || getAtEntryId(style.getEntryId()) || getAt(style.getName()))
     return false;
-  Entry entry;
-  entry.style = style;
-  m_entries.push_back(entry);
+  std::unique_ptr<Entry> entry(new Entry);
+  entry->style = style;
+  m_entries.push_back(std::move(entry));
   return true;
 }
 
 bool CDGTextStyleTable::erase(OdUInt32 entryId)
 {
-  for (Entry& e : m_entries)
-    if (!e.erased && e.style.getEntryId() == entryId)
+  for (const std::unique_ptr<Entry>& e : m_entries)
+    if (!e->erased && e->style.getEntryId() == entryId)
     {
-      e.erased = true;
+      e->erased = true;
       return true;
     }
   return false;
@@ -68,33 +69,33 @@ bool CDGTextStyleTable::erase(OdUInt32 entryId)
 
 const CDGTextStyle* CDGTextStyleTable::getAt(const OdString& name) const
 {
-  for (const Entry& e : m_entries)
-    if (!e.erased && e.style.getName() == name)
-      return &e.style;
+  for (const std::unique_ptr<Entry>& e : m_entries)
+    if (!e->erased && e->style.getName() == name)
+      return &e->style;
   return nullptr;
 }
 
 const CDGTextStyle* CDGTextStyleTable::getAtEntryId(OdUInt32 entryId) const
 {
-  for (const Entry& e : m_entries)
-    if (!e.erased && e.style.getEntryId() == entryId)
-      return &e.style;
+  for (const std::unique_ptr<Entry>& e : m_entries)
+    if (!e->erased && e->style.getEntryId() == entryId)
+      return &e->style;
   return nullptr;
 }
 
 CDGTextStyle* CDGTextStyleTable::getAtEntryId(OdUInt32 entryId)
 {
-  for (Entry& e : m_entries)
-    if (!e.erased && e.style.getEntryId() == entryId)
-      return &e.style;
+  for (const std::unique_ptr<Entry>& e : m_entries)
+    if (!e->erased && e->style.getEntryId() == entryId)
+      return &e->style;
   return nullptr;
 }
 
 std::size_t CDGTextStyleTable::size() const
 {
   std::size_t n = 0;
-  for (const Entry& e : m_entries)
-    n += e.erased ? 0 : 1;
+  for (const std::unique_ptr<Entry>& e : m_entries)
+    n += e->erased ? 0 : 1;
   return n;
 }
 

@@ -35,7 +35,8 @@ public:
   // namesake); false when there is no live style of the id.
   bool erase(OdUInt32 entryId);
 
-  // Live styles; null when there is none.
+  // Live styles; null when there is none. The pointers stay valid for the
+  // table's life (adding styles does not move them).
   const CDGTextStyle* getAt(const OdString& name) const;
   const CDGTextStyle* getAtEntryId(OdUInt32 entryId) const;
   CDGTextStyle* getAtEntryId(OdUInt32 entryId);
@@ -58,7 +59,9 @@ private:
     CDGTextStyle style;
     bool erased = false;
   };
-  std::vector<Entry> m_entries;
+  // Each style in a block of its own: pointers handed out stay valid while
+  // later styles are added.
+  std::vector<std::unique_ptr<Entry>> m_entries;
   std::unique_ptr<CDGTextStyle> m_default;
 };
 
