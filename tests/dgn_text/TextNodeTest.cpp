@@ -263,3 +263,58 @@ TEST_F(TextNode, DrawingNeverChangesTheChildren)
   EXPECT_GE(ext.maxPoint().x, 100.0 + advance(*a) - 1e-9);
   EXPECT_LE(ext.minPoint().y, b->getOrigin().y);
 }
+
+TEST_F(TextNode, SizeAndJustificationPointComeFromTheChildren)
+{
+  OdDgTextNodeRecord n = node();
+  n.setOrigin(OdGePoint3d(0, 0, 0));
+  auto a = text(L"AB"), b = text(L"ABCD");
+  a->setOrigin(OdGePoint3d(0, 10, 0));
+  b->setOrigin(OdGePoint3d(0, 5, 0));
+  const std::vector<const OdDgTextRecord*> kids{a.get(), b.get()};
+  double w = 0, h = 0, tallest = 0;
+  odDgTextNodeSize(n, kids, env, w, h, tallest);
+  EXPECT_NEAR(advance(*b), w, 1e-9);
+  EXPECT_NEAR(6.0, h, 1e-9); // from 5 up to 10 + 1
+  EXPECT_EQ(1.0, tallest);
+  struct Case
+  {
+    OdUInt16 code;
+    double x, y;
+  };
+  for (const Case& c : {Case{0, 0, 10}, Case{3, 0, 10}, Case{2, 0, 4}, Case{7, w / 2, 7}, Case{16, 0, 10 - 1.8},
+                        Case{14, w, 4}})
+  {
+    SCOPED_TRACE(c.code);
+    ASSERT_EQ(eOk, n.setJustification(c.code));
+    const OdGePoint3d p = odDgTextNodeJustificationPoint(n, kids, env);
+    EXPECT_NEAR(c.x, p.x, 1e-9);
+    EXPECT_NEAR(c.y, p.y, 1e-9);
+  }
+  // A backwards child reaches to the left of its origin.
+  OdDgTextPropertyBlock bb = a->textPropertyBlock();
+  bb.extFlag25 = 1;
+  a->setTextPropertyBlock(bb);
+  double wb = 0, hb = 0;
+  odDgTextNodeSize(n, kids, env, wb, hb, tallest);
+  EXPECT_NEAR(advance(*a) + advance(*b), wb, 1e-9);
+  // Without texts: nothing, and the node's origin.
+  odDgTextNodeSize(n, {}, env, w, h, tallest);
+  EXPECT_EQ(0.0, w);
+  EXPECT_EQ(n.getOrigin(), odDgTextNodeJustificationPoint(n, {}, env));
+  // A node turned a quarter: its upper-left point is found in its frame.
+  n.setRotationAngle(3.14159265358979323846 / 2);
+  ASSERT_EQ(eOk, n.setJustification(0));
+  auto c = text(L"X");
+  c->setOrigin(OdGePoint3d(0, 5, 0));
+  const OdGePoint3d q = odDgTextNodeJustificationPoint(n, {c.get()}, env);
+  EXPECT_NEAR(0.0, q.x, 1e-9);
+  EXPECT_NEAR(5.0, q.y, 1e-9);
+  // Scaling child positions about the origin.
+  auto d = text(L"Y");
+  d->setOrigin(OdGePoint3d(1, 1, 0));
+  d->setJustification(7);
+  odDgScaleTextNodeChildPositions(n, {d.get()}, OdGePoint3d(0, 0, 0), 2.0);
+  EXPECT_EQ(OdGePoint3d(2, 2, 0), d->getOrigin());
+  EXPECT_EQ(0u, d->getJustification());
+}

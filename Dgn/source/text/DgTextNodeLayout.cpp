@@ -632,3 +632,121 @@ OdGeExtents3d odDgTextNodeExtents(const OdDgTextNodeRecord& node, const std::vec
     }
   return ext;
 }
+
+namespace
+{
+// The node's frame: origin and unit axes x (along) and y (up), as the
+// rows of its rotation.
+void frame(const OdDgTextNodeRecord& node, OdGeVector3d& x, OdGeVector3d& y, OdGeVector3d& z)
+{
+  if (node.is3d())
+  {
+    const OdGeQuaternion q = node.getRotation();
+    const double w = q.w, a = q.x, b = q.y, c = q.z;
+    x.set(w * w + a * a - b * b - c * c, 2 * (a * b - w * c), 2 * (w * b + a * c));
+    y.set(2 * (a * b + w * c), w * w - a * a + b * b - c * c, 2 * (b * c - w * a));
+    z.set(2 * (a * c - w * b), 2 * (b * c + w * a), w * w - a * a - b * b + c * c);
+    x = unitOr(x, OdGeVector3d::kXAxis);
+    y = unitOr(y, OdGeVector3d::kYAxis);
+    z = unitOr(z, OdGeVector3d::kZAxis);
+    return;
+  }
+  const double r = node.getRotationAngle();
+  x.set(std::cos(r), std::sin(r), 0.0);
+  y.set(-std::sin(r), std::cos(r), 0.0);
+  z.set(0.0, 0.0, 1.0);
+}
+} // namespace
+
+void odDgTextNodeSize(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
+                      const OdDgTextEnvironment& env, double& width, double& height, double& maxTextHeight)
+{
+  width = height = maxTextHeight = 0.0;
+  OdGeVector3d x, y, z;
+  frame(node, x, y, z);
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  bool any = false;
+  for (const OdDgTextRecord* child : children)
+  {
+    if (!child || child->is3d() != node.is3d())
+      continue;
+    const OdDgTextMeasure m = odDgMeasureText(*child, env);
+    maxTextHeight = std::max(maxTextHeight, m.height);
+    const OdGeVector3d rel = child->getOrigin() - node.getOrigin();
+    const double px = rel.dotProduct(x), py = rel.dotProduct(y);
+    const OdDgTextPropertyBlock& b = child->textPropertyBlock();
+    const double xd = (b.extFlag25 || child->getLengthMultiplier() < 0.0) ? -1.0 : 1.0;
+    const double yd = (b.extFlag26 || child->getHeightMultiplier() < 0.0) ? -1.0 : 1.0;
+    for (double cx : {px, px + m.boxWidth * xd})
+      for (double cy : {py, py + m.height * yd})
+      {
+        minX = std::min(minX, cx);
+        maxX = std::max(maxX, cx);
+        minY = std::min(minY, cy);
+        maxY = std::max(maxY, cy);
+      }
+    any = true;
+  }
+  if (any)
+  {
+    width = maxX - minX;
+    height = maxY - minY;
+  }
+}
+
+OdGePoint3d odDgTextNodeJustificationPoint(const OdDgTextNodeRecord& node,
+                                           const std::vector<const OdDgTextRecord*>& children,
+                                           const OdDgTextEnvironment& env)
+{
+  OdGeVector3d x, y, z;
+  frame(node, x, y, z);
+  double minX = 1e300, maxY = -1e300, lastZ = 0.0;
+  bool any = false;
+  for (const OdDgTextRecord* child : children)
+  {
+    if (!child || child->is3d() != node.is3d())
+      continue;
+    const OdGeVector3d v = child->getOrigin().asVector();
+    minX = std::min(minX, v.dotProduct(x));
+    maxY = std::max(maxY, v.dotProduct(y));
+    lastZ = v.dotProduct(z);
+    any = true;
+  }
+  if (!any)
+    return node.getOrigin();
+  OdGePoint3d p = OdGePoint3d::kOrigin + x * minX + y * maxY + z * lastZ;
+  const int code = node.getJustification();
+  if (code == 0)
+    return p;
+  double W = 0.0, H = 0.0, tallest = 0.0;
+  odDgTextNodeSize(node, children, env, W, H, tallest);
+  double ax = 0.0, ay = 0.0;
+  switch (code)
+  {
+  case 1: case 4: ay = -H / 2; break;
+  case 2: case 5: ay = -H; break;
+  case 6: ax = W / 2; break;
+  case 7: ax = W / 2; ay = -H / 2; break;
+  case 8: ax = W / 2; ay = -H; break;
+  case 9: case 12: ax = W; break;
+  case 10: case 13: ax = W; ay = -H / 2; break;
+  case 11: case 14: ax = W; ay = -H; break;
+  case 16: ay = -0.3 * H; break;
+  case 20: ax = W / 2; ay = -0.3 * H; break;
+  case 24: ax = W; ay = -0.3 * H; break;
+  default: break;
+  }
+  return p + x * ax + y * ay;
+}
+
+void odDgScaleTextNodeChildPositions(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                                     const OdGePoint3d& centre, double factor)
+{
+  for (OdDgTextRecord* child : children)
+  {
+    if (!child || child->is3d() != node.is3d())
+      continue;
+    child->setOrigin(centre + (child->getOrigin() - centre) * factor);
+    child->setJustification(0);
+  }
+}

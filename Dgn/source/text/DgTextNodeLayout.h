@@ -43,6 +43,23 @@ OdResult odDgLayoutTextNode(const OdDgTextNodeRecord& node, const std::vector<Od
                             int justification, double wrapWidth, const OdDgTextEnvironment& env,
                             OdDgTextNodeLayoutResult& result);
 
+// The box the child texts occupy in the node's frame (each child's box from
+// its origin along the node's axes, mirrored children extending the other
+// way) and the tallest of them. All 0 for a node without texts of its
+// dimension.
+void odDgTextNodeSize(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
+                      const OdDgTextEnvironment& env, double& width, double& height, double& maxTextHeight);
+// The node's justification point: the upper-left corner of its children's
+// origins in the node's frame, moved across that box by the node's code.
+// The node's origin when it has no texts of its dimension.
+OdGePoint3d odDgTextNodeJustificationPoint(const OdDgTextNodeRecord& node,
+                                           const std::vector<const OdDgTextRecord*>& children,
+                                           const OdDgTextEnvironment& env);
+// Scales the children's origins about a point (their justification becomes
+// 0, top left).
+void odDgScaleTextNodeChildPositions(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                                     const OdGePoint3d& centre, double factor);
+
 // Drawing options of a node.
 struct OdDgTextNodeDrawOptions
 {
