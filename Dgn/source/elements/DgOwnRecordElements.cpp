@@ -71,6 +71,16 @@ OdResult OdDgTextElement::changeText(const std::function<OdResult(OdDgTextRecord
   return changeFields(*this, m_text, m_textRead, change);
 }
 
+OdDgTextPropertyBlock OdDgTextElement::getTextProperties() const { return textRecord().textPropertyBlock(); }
+OdResult OdDgTextElement::changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change)
+{
+  return changeText([&change](OdDgTextRecord& r) {
+    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    change(b);
+    return r.setTextPropertyBlock(b);
+  });
+}
+
 OdUInt32 OdDgTextElement::getFontEntryId() const { return textRecord().getFontEntryId(); }
 OdResult OdDgTextElement::setFontEntryId(OdUInt32 id)
 {

@@ -10,6 +10,8 @@
 // that the classes derived from a cell header find it declared.
 #pragma once
 
+#include "DgTextPropertyBlock.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -75,6 +77,12 @@ public:
 
   // The fields as read now (defaults when the record holds none).
   const OdDgTextRecord& textRecord() const;
+
+  // The properties kept in the text attribute linkage, and their change:
+  // `change` works on a copy (with the setters of DgTextProperties.h, which
+  // mark the override flags), then the linkage is written.
+  OdDgTextPropertyBlock getTextProperties() const;
+  OdResult changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change);
 
 protected:
   OdResult changeText(const std::function<OdResult(OdDgTextRecord&)>& change);
