@@ -332,7 +332,8 @@ TEST_F(DgTextFiles, EveryNodeHoldsTextsAndLaysThemOut)
 {
   odDgInitRscFontClass();
   OdDgRscFontHost host;
-  int nodes = 0, withChildren = 0, drawnInside = 0;
+  int nodes = 0, withChildren = 0, drawnInside = 0, withWhiteSpace = 0, multiLine = 0;
+  int lineChecks = 0, lineMismatches = 0;
   for (const std::string& path : dgntest::v8TestFiles())
   {
     SCOPED_TRACE(path);
@@ -348,6 +349,10 @@ TEST_F(DgTextFiles, EveryNodeHoldsTextsAndLaysThemOut)
       ASSERT_TRUE(node.read(*e));
       ++nodes;
       std::vector<std::unique_ptr<OdDgTextRecord>> kids;
+      // Nodes whose texts carry no attribute linkage keep their lines only
+      // in the stored origins (one text a line); the others say where
+      // lines break.
+      bool attributed = true;
       for (const OdDgElementId& id : e->childIds())
       {
         if (id.isErased())
@@ -359,6 +364,11 @@ TEST_F(DgTextFiles, EveryNodeHoldsTextsAndLaysThemOut)
         EXPECT_EQ(e->is3d(), child->is3d());
         std::unique_ptr<OdDgTextRecord> t(new OdDgTextRecord(child->is3d()));
         ASSERT_TRUE(t->read(*child));
+        bool hasAttributes = false;
+        for (const auto& l : child->getLinkageObjects())
+          hasAttributes = hasAttributes || (!l.isNull() && l->getPrimaryId() == 0x80D4);
+        attributed = attributed && hasAttributes;
+        withWhiteSpace += t->getWhiteSpaceCodes().empty() ? 0 : 1;
         kids.push_back(std::move(t));
       }
       if (kids.empty())
@@ -381,13 +391,31 @@ TEST_F(DgTextFiles, EveryNodeHoldsTextsAndLaysThemOut)
         ++drawnInside;
       }
       // Laid out again, every child takes the node's rotation and the
-      // block holds at least one line.
+      // block holds at least one line; children that the drawing placed on
+      // one line stay on one line, and later lines stay below.
+      std::vector<double> storedAcross;
+      const double r0 = node.is3d() ? 0.0 : node.getRotationAngle();
+      for (const auto& k : kids)
+        storedAcross.push_back(-std::sin(r0) * k->getOrigin().x + std::cos(r0) * k->getOrigin().y);
       std::vector<OdDgTextRecord*> edit;
       for (const auto& k : kids)
         edit.push_back(k.get());
       OdDgTextNodeLayoutResult r;
-      ASSERT_EQ(eOk, odDgLayoutTextNode(node, edit, node.getJustification(), 0.0, env, r));
+      ASSERT_EQ(eOk, odDgRelayoutTextNode(node, edit, env, r));
       EXPECT_GE(r.lines, 1u);
+      multiLine += r.lines > 1 ? 1 : 0;
+      if (!node.is3d() && attributed)
+        for (std::size_t i = 1; i < kids.size(); ++i)
+        {
+          const double tol = 0.05 * std::fabs(node.getTextHeight()) + 1e-6;
+          const double before = storedAcross[i] - storedAcross[i - 1];
+          const OdGePoint3d a = kids[i - 1]->getOrigin(), b = kids[i]->getOrigin();
+          const double after = (-std::sin(r0) * b.x + std::cos(r0) * b.y) - (-std::sin(r0) * a.x + std::cos(r0) * a.y);
+          ++lineChecks;
+          if ((std::fabs(before) <= tol) != (std::fabs(after) <= tol) ||
+              (std::fabs(before) > tol && (before < 0) != (after < 0)))
+            ++lineMismatches;
+        }
       EXPECT_GT(r.width, 0.0);
       for (const auto& k : kids)
         if (!node.is3d())
@@ -398,4 +426,9 @@ TEST_F(DgTextFiles, EveryNodeHoldsTextsAndLaysThemOut)
   EXPECT_GT(nodes, 50);
   EXPECT_GT(withChildren, 50);
   EXPECT_GT(drawnInside, 50);
+  // Line structure comes from the children's white-space linkages.
+  EXPECT_GT(withWhiteSpace, 0);
+  EXPECT_GT(multiLine, 0);
+  EXPECT_GT(lineChecks, 100);
+  EXPECT_EQ(0, lineMismatches);
 }

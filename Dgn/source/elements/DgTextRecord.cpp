@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "DgTextLinkageValues.h"
 #include "DgTextStoredText.h"
 #include "OdByteReader.h"
 
@@ -229,6 +230,22 @@ void OdDgTextRecord::setTabStops(const std::vector<double>& tabs)
 void OdDgTextRecord::readLinkages(const OdDgElement& element)
 {
   odDgLoadTextProperties(element, m_attributes, m_block);
+  // The values of their own linkages; what a linkage does not give stays
+  // as the record holds it.
+  const OdDgTextLinkageValues values = odDgReadTextLinkageValues(element);
+  if (values.hasAnnotationScale)
+  {
+    m_annotationScale = values.annotationScale;
+    m_annotation = true;
+  }
+  if (values.hasIndentation)
+  {
+    m_firstIndent = values.firstIndent;
+    m_secondIndent = values.secondIndent;
+    m_tabs = values.tabStops;
+  }
+  if (values.hasWhiteSpace)
+    m_whiteSpace = values.whiteSpace;
 }
 
 OdResult OdDgTextRecord::writeLinkages(OdDgElement& element)

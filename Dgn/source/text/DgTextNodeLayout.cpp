@@ -750,3 +750,17 @@ void odDgScaleTextNodeChildPositions(const OdDgTextNodeRecord& node, const std::
     child->setJustification(0);
   }
 }
+
+double odDgTextNodeWrapWidth(const OdDgTextNodeRecord& node)
+{
+  if (!node.textPropertyBlock().extFlag19)
+    return 0.0;
+  const double wrap = node.textAttributes().getDouble5();
+  return std::isfinite(wrap) && wrap > 0.0 ? wrap : 0.0;
+}
+
+OdResult odDgRelayoutTextNode(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                              const OdDgTextEnvironment& env, OdDgTextNodeLayoutResult& result)
+{
+  return odDgLayoutTextNode(node, children, node.getJustification(), odDgTextNodeWrapWidth(node), env, result);
+}

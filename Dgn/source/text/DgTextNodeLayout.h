@@ -60,6 +60,13 @@ OdGePoint3d odDgTextNodeJustificationPoint(const OdDgTextNodeRecord& node,
 void odDgScaleTextNodeChildPositions(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
                                      const OdGePoint3d& centre, double factor);
 
+// The node's own re-layout: its justification, and its auxiliary length
+// (the width lines wrap at, when the node keeps one) as the wrap width.
+OdResult odDgRelayoutTextNode(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                              const OdDgTextEnvironment& env, OdDgTextNodeLayoutResult& result);
+// The wrap width a node keeps in its attribute linkage, 0 for none.
+double odDgTextNodeWrapWidth(const OdDgTextNodeRecord& node);
+
 // Drawing options of a node.
 struct OdDgTextNodeDrawOptions
 {
