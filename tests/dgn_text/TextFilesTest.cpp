@@ -432,3 +432,58 @@ TEST_F(DgTextFiles, EveryNodeHoldsTextsAndLaysThemOut)
   EXPECT_GT(lineChecks, 100);
   EXPECT_EQ(0, lineMismatches);
 }
+
+#include "DgOwnRecordElements.h"
+
+TEST_F(DgTextFiles, ANodeRelaysItsTextsInTheDrawing)
+{
+  odDgInitRscFontClass();
+  OdDgRscFontHost host;
+  int relaid = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    if (relaid >= 30)
+      break;
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    const CDGFontTable fonts = odDgLoadFontTable(db.get());
+    const OdDgTextEnvironment env{&fonts, nullptr, &host, nullptr};
+    db->forEachStub([&](OdDgElementStub& stub) {
+      if (relaid >= 30)
+        return;
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      OdDgTextNodeElement* node = e.isNull() ? nullptr : dynamic_cast<OdDgTextNodeElement*>(e.get());
+      if (!node)
+        return;
+      const std::vector<OdSmartPtr<OdDgTextElement>> texts = node->getTexts();
+      if (texts.size() < 2)
+        return;
+      // Where the layout puts them, worked out on copies.
+      std::vector<OdDgTextRecord> expected;
+      for (const auto& t : texts)
+        expected.push_back(t->textRecord());
+      std::vector<OdDgTextRecord*> edit;
+      for (OdDgTextRecord& r : expected)
+        edit.push_back(&r);
+      OdDgTextNodeLayoutResult r;
+      ASSERT_EQ(eOk, odDgRelayoutTextNode(node->textNodeRecord(), edit, env, r));
+      std::vector<OdDgOpenMode> modes;
+      for (const auto& t : texts)
+        modes.push_back(t->openMode());
+      ASSERT_EQ(eOk, node->relayout(env));
+      for (std::size_t i = 0; i < texts.size(); ++i)
+      {
+        EXPECT_EQ(expected[i].getOrigin(), texts[i]->getOrigin());
+        EXPECT_EQ(modes[i], texts[i]->openMode());
+        // The texts' records hold the new place.
+        OdDgTextRecord back(texts[i]->is3d());
+        ASSERT_TRUE(back.read(*texts[i]));
+        EXPECT_EQ(expected[i].getOrigin(), back.getOrigin());
+      }
+      ++relaid;
+    });
+  }
+  odDgUninitRscFontClass();
+  EXPECT_GE(relaid, 30);
+}

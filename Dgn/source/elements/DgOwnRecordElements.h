@@ -154,6 +154,16 @@ public:
 
   const OdDgTextNodeRecord& textNodeRecord() const;
 
+  // The node's texts: its live children that are texts of its dimension,
+  // in child order (other children are kept but take no part).
+  std::vector<OdSmartPtr<OdDgTextElement>> getTexts() const;
+  // Lays the texts out again with the node's justification and wrap width
+  // and moves them there (origin and the node's rotation). Each text is
+  // opened for write only while it moves and goes back to its open mode
+  // whatever happens. The first refusal of a text is answered; texts moved
+  // before it stay moved.
+  OdResult relayout(const struct OdDgTextEnvironment& env);
+
 protected:
   OdResult changeNode(const std::function<OdResult(OdDgTextNodeRecord&)>& change);
   double getRotationAngleValue() const;
