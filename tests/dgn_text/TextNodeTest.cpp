@@ -318,3 +318,41 @@ TEST_F(TextNode, SizeAndJustificationPointComeFromTheChildren)
   EXPECT_EQ(OdGePoint3d(2, 2, 0), d->getOrigin());
   EXPECT_EQ(0u, d->getJustification());
 }
+
+TEST_F(TextNode, VerticalTextStandsInColumns)
+{
+  // Three characters of height 2 at a fixed pitch of 2.5: gaps of 0.5.
+  auto t = text(L"ABC");
+  t->setTextHeight(2.0);
+  OdDgTextPropertyBlock b = t->textPropertyBlock();
+  b.flag1 = 1;
+  b.double1 = 2.5;
+  t->setTextPropertyBlock(b);
+  EXPECT_NEAR(7.0, odDgMeasureVerticalText(*t, env).length, 1e-12);
+  b.flag1 = 0;
+  b.double1 = 0.0;
+  t->setTextPropertyBlock(b);
+  EXPECT_NEAR(6.0, odDgMeasureVerticalText(*t, env).length, 1e-12);
+  EXPECT_GT(odDgMeasureVerticalText(*t, env).width, 0.0);
+  EXPECT_EQ(0.0, odDgMeasureVerticalText(*text(L""), env).length);
+
+  // Two runs in one column, then a break starts the next column.
+  OdDgTextNodeRecord n = node();
+  n.setOrigin(OdGePoint3d(0, 0, 0));
+  auto a = text(L"AB"), c = text(L"CD", {2}), d = text(L"E");
+  OdDgTextNodeLayoutResult r;
+  ASSERT_EQ(eOk, odDgLayoutTextNodeVertical(n, {a.get(), c.get(), d.get()}, 0, 0.0, env, r));
+  EXPECT_EQ(2u, r.lines);
+  EXPECT_NEAR(a->getOrigin().x, c->getOrigin().x, 0.5);
+  EXPECT_NEAR(-2.0, c->getOrigin().y, 1e-9); // below the first run
+  EXPECT_GT(d->getOrigin().x, c->getOrigin().x);
+  EXPECT_NEAR(0.0, d->getOrigin().y, 1e-9);
+  EXPECT_NEAR(4.0, r.height, 1e-9);
+  // A wrap width shorter than the column breaks it.
+  ASSERT_EQ(eOk, odDgLayoutTextNodeVertical(n, {a.get(), c.get()}, 0, 3.0, env, r));
+  EXPECT_EQ(2u, r.lines);
+  // Centre-centre: the block around the origin.
+  ASSERT_EQ(eOk, odDgLayoutTextNodeVertical(n, {a.get(), c.get()}, 7, 0.0, env, r));
+  EXPECT_NEAR(r.height / 2, a->getOrigin().y, 1e-9);
+  EXPECT_LT(a->getOrigin().x, 0.0);
+}

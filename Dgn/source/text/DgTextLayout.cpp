@@ -176,6 +176,48 @@ OdDgTextMeasure odDgMeasureText(const OdDgTextRecord& text, const OdDgTextEnviro
   return m;
 }
 
+OdDgTextColumnMeasure odDgMeasureVerticalText(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
+{
+  OdDgTextColumnMeasure m;
+  const double H = std::fabs(text.getTextHeight());
+  const double W = std::fabs(text.getTextWidth());
+  const OdString s = text.getText();
+  const int c = s.getLength();
+  m.width = W;
+  m.length = H;
+  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  OdDgTextFont font;
+  const bool haveFont = odDgResolveTextFont(env, text.getFontEntryId(), font) && !font.font.isNull() && !isZero(H);
+  const bool small = b.flag12 || b.flag13;
+  const double size = small ? 0.3 * H : H;
+  if (haveFont)
+  {
+    const double above = font.above();
+    m.descent = font.below() / (above + font.below()) * size;
+    const double sx = size / above * (W / H);
+    double widest = 0.0;
+    OdShxTextParams params;
+    for (int i = 0; i < c; ++i)
+    {
+      OdGePoint2d adv;
+      font.font->measureCharacter(s.getAt(i), adv, nullptr, nullptr, params);
+      widest = std::max(widest, std::fabs(adv.x * sx));
+    }
+    m.width = c ? widest : 0.0;
+  }
+  // Characters stand one height apart, with the spacing between them.
+  const double cs = b.double1;
+  double gap = cs;
+  if (b.extFlag22)
+    gap = isZero(cs) ? 0.0 : (cs - 1.0) * H;
+  else if (b.flag1)
+    gap = cs - H;
+  m.length = c ? c * std::fabs(H + gap) - gap : 0.0;
+  if (small)
+    m.length *= 0.3;
+  return m;
+}
+
 void odDgTextBox(const OdDgTextRecord& text, const OdDgTextEnvironment& env, double& width, double& height)
 {
   const double H = text.getTextHeight();

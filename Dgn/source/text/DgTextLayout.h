@@ -75,6 +75,17 @@ struct OdDgTextMeasure
 // Sub- and superscripts are measured at 0.3 of the height.
 OdDgTextMeasure odDgMeasureText(const OdDgTextRecord& text, const OdDgTextEnvironment& env);
 
+// A text standing as a column of characters: the widest character across
+// the column and the length of the column (characters one height apart
+// with the spacing between them; sub- and superscripts at 0.3).
+struct OdDgTextColumnMeasure
+{
+  double width = 0.0;
+  double length = 0.0;
+  double descent = 0.0;
+};
+OdDgTextColumnMeasure odDgMeasureVerticalText(const OdDgTextRecord& text, const OdDgTextEnvironment& env);
+
 // The text box the justification codes refer to: the stored width when
 // the text keeps one (and is not vertical), else the measured one; the
 // height is |character height| (the column length for vertical text).

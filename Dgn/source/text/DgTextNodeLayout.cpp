@@ -764,3 +764,143 @@ OdResult odDgRelayoutTextNode(const OdDgTextNodeRecord& node, const std::vector<
 {
   return odDgLayoutTextNode(node, children, node.getJustification(), odDgTextNodeWrapWidth(node), env, result);
 }
+
+OdResult odDgLayoutTextNodeVertical(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                                    int justification, double wrapWidth, const OdDgTextEnvironment& env,
+                                    OdDgTextNodeLayoutResult& result)
+{
+  result = OdDgTextNodeLayoutResult();
+  for (const OdDgTextRecord* c : children)
+    if (!c || c->is3d() != node.is3d())
+      return eInvalidInput;
+  struct Run
+  {
+    double width = 0.0, length = 0.0;
+    int child = -1; // -1: an empty column's filler
+  };
+  std::vector<std::vector<Run>> columns;
+  std::vector<Run> column;
+  const OdUInt32 maxChars = node.getMaxLength() ? node.getMaxLength() : 65535u;
+  const double base = node.getFirstIndent();
+  double position = base, lastWidth = std::fabs(node.getTextWidth());
+  OdUInt32 chars = 0;
+  int pendingBreaks = 0;
+  auto breaksOf = [](const std::vector<OdUInt32>& codes) {
+    int n = 0;
+    for (OdUInt32 c : codes)
+      n += (c == 1 || c == 2) ? 1 : 0;
+    return n;
+  };
+  auto endColumn = [&]() {
+    columns.push_back(column);
+    column.clear();
+    position = base;
+    chars = 0;
+  };
+  pendingBreaks = breaksOf(node.getWhiteSpaceCodes());
+  for (std::size_t ci = 0; ci < children.size(); ++ci)
+  {
+    const OdDgTextRecord& child = *children[ci];
+    const OdDgTextColumnMeasure m = odDgMeasureVerticalText(child, env);
+    Run run;
+    run.width = m.width;
+    run.length = m.length;
+    run.child = int(ci);
+    result.maxTextHeight = std::max(result.maxTextHeight, m.width);
+    for (int i = 0; i < pendingBreaks; ++i)
+    {
+      Run empty;
+      empty.width = lastWidth;
+      column.push_back(empty);
+      endColumn();
+    }
+    pendingBreaks = 0;
+    const OdUInt32 n = static_cast<OdUInt16>(child.getText().getLength());
+    if (!column.empty() && ((!isZero(wrapWidth) && position + run.length > wrapWidth) || chars + n > maxChars))
+      endColumn();
+    column.push_back(run);
+    lastWidth = run.width;
+    chars += n;
+    const OdUInt8 feeds = child.textPropertyBlock().extByte7;
+    if (feeds)
+      endColumn();
+    else
+      position += run.length;
+    pendingBreaks = child.getWhiteSpaceCodes().empty() ? (feeds >= 2 ? feeds : 0) : breaksOf(child.getWhiteSpaceCodes());
+    if (pendingBreaks && feeds)
+      --pendingBreaks;
+  }
+  if (!column.empty())
+    columns.push_back(column);
+  result.lines = columns.size();
+  if (columns.empty())
+    return eOk;
+
+  const double s = node.getLineSpacing();
+  const bool type2 = node.textPropertyBlock().extField23 == 2;
+  std::vector<double> lengths(columns.size()), widths(columns.size());
+  for (std::size_t c = 0; c < columns.size(); ++c)
+  {
+    double l = base, w = 0.0;
+    for (const Run& r : columns[c])
+    {
+      l += r.length;
+      w = std::max(w, r.width);
+    }
+    lengths[c] = l;
+    widths[c] = w;
+    result.height = std::max(result.height, l);
+  }
+  std::vector<double> across(columns.size(), 0.0);
+  for (std::size_t c = 0; c < columns.size(); ++c)
+  {
+    if (c > 0)
+      across[c] = across[c - 1] + widths[c - 1] + (type2 ? s - widths[c - 1] : s);
+    result.width = across[c] + widths[c];
+  }
+  OdGeVector3d x, y;
+  directions(node, x, y);
+  const double T = result.width, L = result.height;
+  double sx = 0.0, sy = 0.0;
+  switch (justification)
+  {
+  case 1: case 4: sy = -0.5 * L; break;
+  case 2: case 5: sy = -L; break;
+  case 6: sx = -0.5 * T; break;
+  case 7: sx = -0.5 * T; sy = -0.5 * L; break;
+  case 8: sx = -0.5 * T; sy = -L; break;
+  case 9: case 12: sx = -T; break;
+  case 10: case 13: sx = -T; sy = -0.5 * L; break;
+  case 11: case 14: sx = -T; sy = -L; break;
+  case 16: sy = -0.3 * L; break;
+  case 20: sx = -0.5 * T; sy = -0.3 * L; break;
+  case 24: sx = -T; sy = -0.3 * L; break;
+  default: break;
+  }
+  const OdGeVector3d shift = x * sx + y * sy;
+  for (std::size_t c = 0; c < columns.size(); ++c)
+  {
+    double offset = 0.0;
+    switch (justification)
+    {
+    case 1: case 4: case 7: case 10: case 13: offset = (L - lengths[c]) * 0.5; break;
+    case 2: case 5: case 8: case 11: case 14: case 16: case 20: case 24: offset = L - lengths[c]; break;
+    default: break;
+    }
+    double along = base + offset;
+    for (const Run& r : columns[c])
+    {
+      if (r.child >= 0)
+      {
+        OdDgTextRecord& out = *children[std::size_t(r.child)];
+        out.setOrigin(node.getOrigin() + x * (across[c] + (widths[c] - r.width) * 0.5) + y * along + shift);
+        if (node.is3d())
+          out.setRotation(node.getRotation());
+        else
+          out.setRotationAngle(node.getRotationAngle());
+      }
+      along += r.length;
+    }
+  }
+  return eOk;
+}

@@ -60,6 +60,15 @@ OdGePoint3d odDgTextNodeJustificationPoint(const OdDgTextNodeRecord& node,
 void odDgScaleTextNodeChildPositions(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
                                      const OdGePoint3d& centre, double factor);
 
+// The same for text standing in columns (cells with vertical text): each
+// text is a column run, breaks start a new column to the right, columns
+// wrap at `wrapWidth` along their length. Tabs and indents take no part.
+// `result.width` is the width of all columns with their gaps, `height` the
+// longest column and `maxTextHeight` the widest run.
+OdResult odDgLayoutTextNodeVertical(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                                    int justification, double wrapWidth, const OdDgTextEnvironment& env,
+                                    OdDgTextNodeLayoutResult& result);
+
 // The node's own re-layout: its justification, and its auxiliary length
 // (the width lines wrap at, when the node keeps one) as the wrap width.
 OdResult odDgRelayoutTextNode(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
