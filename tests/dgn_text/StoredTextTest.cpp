@@ -117,3 +117,21 @@ TEST(StoredText, AWideFormReadStaysWide)
   ASSERT_EQ(eOk, odDgEncodeStoredText(L"a\u0416", 1500, CP_UNDEFINED, OdDgStoredTextForm::kMarked8Bit, out));
   EXPECT_EQ((std::vector<OdUInt8>{0xFF, 0xFE, 0x61, 0x00, 0x16, 0x04}), out);
 }
+
+TEST(StoredText, BigFontCodesMapThroughTheirCodePage)
+{
+  // The character U+3042 is 0x82A0 in the Japanese double-byte page.
+  const std::vector<OdUInt8> stored{0xFF, 0xFD, 0x41, 0x00, 0xA0, 0x82, 0x42, 0x00};
+  const OdString mapped = odDgDecodeBigFontCodes(stored.data(), stored.size(), nullptr, CP_ANSI_932);
+  EXPECT_EQ(OdString(L"A\u3042B"), mapped);
+  EXPECT_EQ((std::vector<OdUInt16>{0x41, 0x82A0, 0x42}), odDgEncodeBigFontCodes(mapped, nullptr, CP_ANSI_932));
+  // A code the font draws itself stays as it is, both ways.
+  auto has = [](OdUInt32 c) { return c == 0x82A0 || c == 0x3042; };
+  EXPECT_EQ(OdString(L"A\u82A0B"), odDgDecodeBigFontCodes(stored.data(), stored.size(), has, CP_ANSI_932));
+  EXPECT_EQ((std::vector<OdUInt16>{0x41, 0x3042, 0x42}), odDgEncodeBigFontCodes(L"A\u3042B", has, CP_ANSI_932));
+  // Codes the page does not know, and pages without double bytes, keep
+  // the code; an odd last byte is ignored.
+  const std::vector<OdUInt8> odd{0xFF, 0xFD, 0xFF, 0xFF, 0x41};
+  EXPECT_EQ(OdString(L"\uFFFF"), odDgDecodeBigFontCodes(odd.data(), odd.size(), nullptr, CP_ANSI_932));
+  EXPECT_TRUE(odDgDecodeBigFontCodes(nullptr, 0, nullptr, CP_ANSI_932).isEmpty());
+}

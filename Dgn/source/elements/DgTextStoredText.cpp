@@ -187,3 +187,69 @@ OdResult odDgEncodeStoredText(const OdString& text, OdUInt32 fontNumber, OdCodeP
     return odDgEncodeStoredText(text, fontNumber, codePage, out);
   return finish(bytes, out);
 }
+
+namespace
+{
+// One code of a double-byte page as a character; 0 when the page has none.
+OdUInt32 fromPage(OdUInt32 code, OdCodePageId cp)
+{
+  if (code < 0x80)
+    return code;
+  char bytes[2];
+  std::size_t n = 0;
+  if (code > 0xFF)
+    bytes[n++] = static_cast<char>(code >> 8);
+  bytes[n++] = static_cast<char>(code & 0xFF);
+  const std::wstring w = odMultiByteToWide(bytes, n, cp);
+  if (w.size() != 1 || w[0] == 0xFFFD || w[0] == L'?')
+    return 0;
+  return static_cast<OdUInt32>(w[0]);
+}
+
+// One character as a code of the page; 0 when the page has none.
+OdUInt32 toPage(OdUInt32 c, OdCodePageId cp)
+{
+  if (c < 0x80)
+    return c;
+  const OdChar ch = static_cast<OdChar>(c);
+  const std::string b = odWideToMultiByte(&ch, 1, cp);
+  if (b.size() == 2)
+    return (OdUInt32(OdUInt8(b[0])) << 8) | OdUInt8(b[1]);
+  if (b.size() == 1 && b[0] != '?')
+    return OdUInt8(b[0]);
+  return 0;
+}
+} // namespace
+
+OdString odDgDecodeBigFontCodes(const OdUInt8* b, std::size_t size, const std::function<bool(OdUInt32)>& fontHas,
+                                OdCodePageId cp)
+{
+  std::wstring text;
+  const std::size_t units = b && size >= 2 ? (size - 2) / 2 : 0;
+  for (std::size_t i = 0; i < units; ++i)
+  {
+    const OdUInt32 code = b[2 + 2 * i] | (OdUInt32(b[3 + 2 * i]) << 8);
+    OdUInt32 c = code;
+    if (!(fontHas && fontHas(code)))
+      if (const OdUInt32 u = fromPage(code, cp))
+        c = u;
+    text.push_back(static_cast<wchar_t>(c));
+  }
+  return OdString(text.c_str());
+}
+
+std::vector<OdUInt16> odDgEncodeBigFontCodes(const OdString& text, const std::function<bool(OdUInt32)>& fontHas,
+                                             OdCodePageId cp)
+{
+  std::vector<OdUInt16> codes;
+  for (int i = 0; i < text.getLength(); ++i)
+  {
+    const OdUInt32 c = static_cast<OdUInt32>(text.c_str()[i]);
+    OdUInt32 code = c;
+    if (!(fontHas && fontHas(c)))
+      if (const OdUInt32 k = toPage(c, cp))
+        code = k;
+    codes.push_back(static_cast<OdUInt16>(code));
+  }
+  return codes;
+}

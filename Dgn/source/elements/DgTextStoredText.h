@@ -17,6 +17,7 @@
 // would exceed the 16-bit byte count of the record is refused.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "OdCodePage.h"
@@ -49,3 +50,15 @@ OdResult odDgEncodeStoredText(const OdString& text, OdUInt32 fontNumber, OdCodeP
 // layout.
 OdResult odDgEncodeStoredText(const OdString& text, OdUInt32 fontNumber, OdCodePageId codePage,
                               OdDgStoredTextForm readForm, std::vector<OdUInt8>& out);
+
+// Big fonts: texts of SHX fonts with a big font store East Asian characters
+// in the mapped wide form as codes of the big font's code page (the two
+// bytes of a double-byte character, the first one high). A code the font
+// draws itself (`fontHas`) stays as it is; other codes are read through
+// the code page, and codes it does not know stay as they are.
+OdString odDgDecodeBigFontCodes(const OdUInt8* bytes, std::size_t size, const std::function<bool(OdUInt32)>& fontHas,
+                                OdCodePageId bigFontCodePage);
+// The inverse, for writing: characters the font draws stay, others become
+// their code in the code page where it has one.
+std::vector<OdUInt16> odDgEncodeBigFontCodes(const OdString& text, const std::function<bool(OdUInt32)>& fontHas,
+                                             OdCodePageId bigFontCodePage);
