@@ -201,3 +201,53 @@ TEST_F(TextTransform, ThreeDTextsTurnWithTheMatrix)
   EXPECT_NEAR(kPi / 2, two.getRotationAngle(), 1e-9);
   EXPECT_NEAR(2.5, two.getTextHeight(), 1e-9);
 }
+
+TEST_F(TextTransform, NodesTransformWithTheirTexts)
+{
+  OdDgTextNodeRecord n;
+  ASSERT_EQ(eOk, n.setTextHeight(1.0));
+  ASSERT_EQ(eOk, n.setTextWidth(1.0));
+  ASSERT_EQ(eOk, n.setLineSpacing(0.5));
+  n.setOrigin(OdGePoint3d(1, 0, 0));
+  n.setTabStops({2.0});
+  OdDgTextRecord child = sample();
+  child.setOrigin(OdGePoint3d(1, 0, 0));
+  // Twice as large and a quarter turn.
+  OdGeMatrix3d m;
+  m(0, 0) = 0;
+  m(0, 1) = -2;
+  m(1, 0) = 2;
+  m(1, 1) = 0;
+  m(2, 2) = 2;
+  odDgTransformTextNode(n, {&child}, m, env);
+  EXPECT_NEAR(0.0, n.getOrigin().x, 1e-12);
+  EXPECT_NEAR(2.0, n.getOrigin().y, 1e-12);
+  EXPECT_NEAR(kPi / 2, n.getRotationAngle(), 1e-12);
+  EXPECT_NEAR(2.0, n.getTextHeight(), 1e-12);
+  EXPECT_NEAR(1.0, n.getLineSpacing(), 1e-12);
+  EXPECT_EQ(std::vector<double>{4.0}, n.getTabStops());
+  // The text went along, its tab stops scaled with the node's scale.
+  EXPECT_NEAR(0.0, child.getOrigin().x, 1e-12);
+  EXPECT_NEAR(2.0, child.getOrigin().y, 1e-12);
+  EXPECT_NEAR(kPi / 2, child.getRotationAngle(), 1e-12);
+  EXPECT_EQ((std::vector<double>{2.0, 4.0}), child.getTabStops());
+  EXPECT_NEAR(5.0, child.getTextHeight(), 1e-9);
+
+  // A line spacing of type 3 is a plain number: it stays.
+  OdDgTextNodeRecord plain;
+  ASSERT_EQ(eOk, plain.setLineSpacing(1.5));
+  OdDgTextPropertyBlock b = plain.textPropertyBlock();
+  b.extField23 = 3;
+  plain.setTextPropertyBlock(b);
+  odDgTransformTextNode(plain, {}, m, env);
+  EXPECT_EQ(1.5, plain.getLineSpacing());
+
+  // 3D: the orientation turns, sizes follow the axes' scales.
+  OdDgTextNodeRecord n3(true);
+  ASSERT_EQ(eOk, n3.setTextHeight(1.0));
+  ASSERT_EQ(eOk, n3.setTextWidth(1.0));
+  odDgTransformTextNode(n3, {}, m, env);
+  const OdDgTextNodeRecord flat = odDgTextNodeTo2d(n3);
+  EXPECT_NEAR(kPi / 2, flat.getRotationAngle(), 1e-9);
+  EXPECT_NEAR(2.0, n3.getTextHeight(), 1e-12);
+}

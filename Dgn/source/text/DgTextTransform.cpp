@@ -353,3 +353,68 @@ void odDgTransformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorT
     scaleBlockLengths(b, sx, sy);
   text.setTextPropertyBlock(b);
 }
+
+void odDgTransformTextNode(OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                           const OdGeMatrix3d& m, const OdDgTextEnvironment& env)
+{
+  OdDgTextPropertyBlock b = node.textPropertyBlock();
+  const bool plainSpacing = b.extField23 == 3;
+  double sx = 1.0, sy = 1.0;
+  if (!node.is3d())
+  {
+    const double a = std::max(std::sqrt(m(0, 0) * m(0, 0) + m(1, 0) * m(1, 0)),
+                              std::sqrt(m(0, 1) * m(0, 1) + m(1, 1) * m(1, 1)));
+    sx = sy = a;
+    const OdGePoint3d o = node.getOrigin();
+    node.setOrigin(OdGePoint3d(m(0, 0) * o.x + m(0, 1) * o.y + m(0, 3), m(1, 0) * o.x + m(1, 1) * o.y + m(1, 3), 0.0));
+    const double r = node.getRotationAngle();
+    const OdGeVector3d w(m(0, 0) * std::cos(r) + m(0, 1) * std::sin(r), m(1, 0) * std::cos(r) + m(1, 1) * std::sin(r),
+                         0.0);
+    if (w.length() > 1e-10)
+      node.setRotationAngle(std::atan2(w.y, w.x));
+  }
+  else
+  {
+    OdGeVector3d x, y, z;
+    rows(node.getRotation(), x, y, z);
+    node.setOrigin(apply(m, node.getOrigin()));
+    OdGeVector3d tx = apply(m, x), ty = apply(m, y), tz = apply(m, z);
+    sx = x.length() > 1e-10 ? tx.length() / x.length() : 1.0;
+    sy = y.length() > 1e-10 ? ty.length() / y.length() : 1.0;
+    normalizeUnlessZero(tx);
+    normalizeUnlessZero(ty);
+    normalizeUnlessZero(tz);
+    node.setRotation(quaternionOfRows(tx, ty, tz));
+  }
+  node.setLengthMultiplier(node.getLengthMultiplier() * sx);
+  node.setHeightMultiplier(node.getHeightMultiplier() * sy);
+  if (!plainSpacing)
+    node.setLineSpacing(std::fabs(node.getLineSpacing() * sy));
+  node.setFirstIndent(node.getFirstIndent() * sx);
+  node.setSecondIndent(node.getSecondIndent() * sx);
+  std::vector<double> tabs = node.getTabStops();
+  for (double& t : tabs)
+    t *= sx;
+  node.setTabStops(tabs);
+  if (sx > 0.0 || sy > 0.0)
+    scaleBlockLengths(b, sx, sy);
+  node.setTextPropertyBlock(b);
+  for (OdDgTextRecord* child : children)
+  {
+    if (!child || child->is3d() != node.is3d())
+      continue;
+    if (child->getIndentationChanged() || !child->getTabStops().empty() || !isZero(child->getFirstIndent()) ||
+        !isZero(child->getSecondIndent()))
+    {
+      const bool changed = child->getIndentationChanged();
+      child->setFirstIndent(child->getFirstIndent() * sx);
+      child->setSecondIndent(child->getSecondIndent() * sx);
+      std::vector<double> childTabs = child->getTabStops();
+      for (double& t : childTabs)
+        t *= sx;
+      child->setTabStops(childTabs);
+      child->setIndentationChanged(changed);
+    }
+    odDgTransformText(*child, m, false, env);
+  }
+}

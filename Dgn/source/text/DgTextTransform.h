@@ -5,6 +5,8 @@
 #pragma once
 
 #include "DgTextLayout.h"
+#include <vector>
+
 #include "OdGeMatrix3d.h"
 
 class OdDgTextNodeRecord;
@@ -31,3 +33,10 @@ void odDgScaleText(OdDgTextRecord& text, double factor);
 // measured width or height.
 void odDgTransformText(OdDgTextRecord& text, const OdGeMatrix3d& matrix, bool mirrorText,
                        const OdDgTextEnvironment& env);
+
+// A text node and its texts transformed: the node's origin, axes, sizes,
+// line spacing (unless it is a plain number), indents, tab stops and the
+// lengths of its attribute block by the matrix's scale; the texts'
+// indentation by the same scale, then each text transformed.
+void odDgTransformTextNode(OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                           const OdGeMatrix3d& matrix, const OdDgTextEnvironment& env);
