@@ -123,3 +123,57 @@ TEST_F(DgTextElementProperties, ChangedPropertiesReachTheLinkage)
   });
   EXPECT_GE(changed, 20);
 }
+
+#include "DgTextStyleApply.h"
+#include "DgTextStyleTable.h"
+
+TEST_F(DgTextElementProperties, StylesApplyToTextsAndNodesOfTheDrawings)
+{
+  CDGTextStyleTable table;
+  CDGTextStyle style;
+  style.setName(L"notes");
+  style.setFontEntryId(3);
+  style.setJustification(7);
+  style.setWidth(0.5);
+  style.setHeight(0.75);
+  style.setFlags(OdDgTextStyleData::kBold);
+  const OdUInt32 id = table.add(style);
+  const CDGTextStyle* stored = table.getAtEntryId(id);
+  std::vector<OdUInt8> before;
+  ASSERT_EQ(eOk, stored->writeFields(before));
+  int texts = 0, nodes = 0;
+  for (int type : {17, 7})
+    forEachOfType(type, [&](OdDgElement& e) {
+      if ((type == 17 ? texts : nodes) >= 10)
+        return;
+      e.setOpenMode(kDgForWrite);
+      if (type == 17)
+      {
+        OdDgTextElement& t = dynamic_cast<OdDgTextElement&>(e);
+        if (t.applyTextStyle(*stored, table.lookup(), 2.0) != eOk)
+          return;
+        OdDgTextRecord back(e.is3d());
+        ASSERT_TRUE(back.read(e));
+        EXPECT_EQ(3u, back.getFontEntryId());
+        EXPECT_EQ(7u, back.getJustification());
+        EXPECT_NEAR(1.5, back.getTextHeight(), 1e-9);
+        EXPECT_EQ(1, back.textPropertyBlock().extFlag15);
+        EXPECT_EQ(static_cast<OdInt32>(id), back.textPropertyBlock().textStyleId);
+        ++texts;
+      }
+      else
+      {
+        OdDgTextNodeElement& n = dynamic_cast<OdDgTextNodeElement&>(e);
+        if (n.applyTextStyle(*stored, table.lookup()) != eOk)
+          return;
+        EXPECT_EQ(3u, n.getFontEntryId());
+        EXPECT_NEAR(0.75, n.getTextHeight(), 1e-9);
+        ++nodes;
+      }
+    });
+  EXPECT_GE(texts, 10);
+  EXPECT_GE(nodes, 10);
+  std::vector<OdUInt8> after;
+  ASSERT_EQ(eOk, stored->writeFields(after));
+  EXPECT_EQ(before, after);
+}

@@ -5,6 +5,7 @@
 #include "DgMatrixDoubleData.h"
 #include "DgTextNodeRecord.h"
 #include "DgTextNodeLayout.h"
+#include "DgTextStyleApply.h"
 #include "DgTextRecord.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
@@ -80,6 +81,12 @@ OdResult OdDgTextElement::changeTextProperties(const std::function<void(OdDgText
     change(b);
     return r.setTextPropertyBlock(b);
   });
+}
+
+OdResult OdDgTextElement::applyTextStyle(const CDGTextStyle& style,
+                                         const std::function<const CDGTextStyle*(OdUInt32)>& lookup, double unitFactor)
+{
+  return changeText([&](OdDgTextRecord& r) { return odDgApplyTextStyle(r, style, lookup, unitFactor); });
 }
 
 OdUInt32 OdDgTextElement::getFontEntryId() const { return textRecord().getFontEntryId(); }
@@ -245,6 +252,13 @@ OdResult OdDgTextNodeElement::relayout(const OdDgTextEnvironment& env)
       return res;
   }
   return eOk;
+}
+
+OdResult OdDgTextNodeElement::applyTextStyle(const CDGTextStyle& style,
+                                             const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
+                                             double unitFactor)
+{
+  return changeNode([&](OdDgTextNodeRecord& r) { return odDgApplyTextStyle(r, style, lookup, unitFactor); });
 }
 
 OdUInt32 OdDgTextNodeElement::getTextNodeNumber() const { return textNodeRecord().getNodeNumber(); }

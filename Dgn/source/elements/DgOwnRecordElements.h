@@ -83,6 +83,11 @@ public:
   // mark the override flags), then the linkage is written.
   OdDgTextPropertyBlock getTextProperties() const;
   OdResult changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change);
+  // Takes every property the style controls (its parents resolved through
+  // `lookup`, its lengths times `unitFactor`); the style is only read.
+  // eInvalidInput, and the text unchanged, when the style's parents loop.
+  OdResult applyTextStyle(const class CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
+                          double unitFactor = 1.0);
 
 protected:
   OdResult changeText(const std::function<OdResult(OdDgTextRecord&)>& change);
@@ -153,6 +158,9 @@ public:
   OdResult setWhiteSpaceCodes(const std::vector<OdUInt32>& codes);
 
   const OdDgTextNodeRecord& textNodeRecord() const;
+  // As for texts, with the node's line spacing and line length as well.
+  OdResult applyTextStyle(const class CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
+                          double unitFactor = 1.0);
 
   // The node's texts: its live children that are texts of its dimension,
   // in child order (other children are kept but take no part).
