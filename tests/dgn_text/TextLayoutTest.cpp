@@ -470,9 +470,9 @@ TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
   OdDgTextRecord first = t;
   first.setText(L"A");
   const double a = odDgMeasureText(first, env).advance;
-  OdDgTextRecord piece = t;
-  piece.setText(L"BCD");
-  const double cell = odDgMeasureText(piece, env).advance / 3;
+  OdDgTextRecord fieldText = t;
+  fieldText.setText(L"BCD");
+  const double cell = odDgMeasureText(fieldText, env).advance / 3;
   EXPECT_NEAR(a + cell / 15, dash[0].x, 1e-9);
   EXPECT_NEAR(a + cell - cell / 15, dash[1].x, 1e-9);
   // Out of range fields draw nothing and do no harm.

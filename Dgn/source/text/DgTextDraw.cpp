@@ -200,8 +200,8 @@ void drawFieldUnderscores(const OdDgTextRecord& text, const Frame& f, const OdDg
       probe.setText(part);
       return odDgMeasureText(probe, env).advance * fit;
     };
-    const OdString prefix = s.left(start - 1), piece = s.mid(start - 1, n);
-    const double a = advanceOf(prefix), w = advanceOf(piece);
+    const OdString prefix = s.left(start - 1), fieldText = s.mid(start - 1, n);
+    const double a = advanceOf(prefix), w = advanceOf(fieldText);
     const OdGePoint3d p0 = f.origin + f.u * a - f.v * (f.size / 10);
     const OdGePoint3d p1 = p0 + f.u * w;
     const double span = p0.distanceTo(p1);
