@@ -4,6 +4,8 @@
 #include "DgFiler.h"
 #include "DgMatrixDoubleData.h"
 #include "DgTextNodeRecord.h"
+#include "DgTextNodeLayout.h"
+#include "DgTextStyleApply.h"
 #include "DgTextRecord.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
@@ -69,6 +71,22 @@ const OdDgTextRecord& OdDgTextElement::textRecord() const { return freshFields(*
 OdResult OdDgTextElement::changeText(const std::function<OdResult(OdDgTextRecord&)>& change)
 {
   return changeFields(*this, m_text, m_textRead, change);
+}
+
+OdDgTextPropertyBlock OdDgTextElement::getTextProperties() const { return textRecord().textPropertyBlock(); }
+OdResult OdDgTextElement::changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change)
+{
+  return changeText([&change](OdDgTextRecord& r) {
+    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    change(b);
+    return r.setTextPropertyBlock(b);
+  });
+}
+
+OdResult OdDgTextElement::applyTextStyle(const CDGTextStyle& style,
+                                         const std::function<const CDGTextStyle*(OdUInt32)>& lookup, double unitFactor)
+{
+  return changeText([&](OdDgTextRecord& r) { return odDgApplyTextStyle(r, style, lookup, unitFactor); });
 }
 
 OdUInt32 OdDgTextElement::getFontEntryId() const { return textRecord().getFontEntryId(); }
@@ -180,6 +198,67 @@ const OdDgTextNodeRecord& OdDgTextNodeElement::textNodeRecord() const
 OdResult OdDgTextNodeElement::changeNode(const std::function<OdResult(OdDgTextNodeRecord&)>& change)
 {
   return changeFields(*this, m_node, m_nodeRead, change);
+}
+
+std::vector<OdSmartPtr<OdDgTextElement>> OdDgTextNodeElement::getTexts() const
+{
+  std::vector<OdSmartPtr<OdDgTextElement>> texts;
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isErased())
+      continue;
+    const OdDgElementPtr child = id.openObject();
+    OdDgTextElement* text = child.isNull() ? nullptr : dynamic_cast<OdDgTextElement*>(child.get());
+    if (text && child->getElementType() == 17 && child->is3d() == is3d())
+      texts.push_back(OdSmartPtr<OdDgTextElement>(text));
+  }
+  return texts;
+}
+
+OdResult OdDgTextNodeElement::relayout(const OdDgTextEnvironment& env)
+{
+  const std::vector<OdSmartPtr<OdDgTextElement>> texts = getTexts();
+  std::vector<OdDgTextRecord> records;
+  records.reserve(texts.size());
+  for (const OdSmartPtr<OdDgTextElement>& t : texts)
+    records.push_back(t->textRecord());
+  std::vector<OdDgTextRecord*> edit;
+  for (OdDgTextRecord& r : records)
+    edit.push_back(&r);
+  OdDgTextNodeLayoutResult result;
+  OdResult res = odDgRelayoutTextNode(textNodeRecord(), edit, env, result);
+  if (res != eOk)
+    return res;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+  {
+    OdDgTextElement& t = *texts[i];
+    // Back to the mode the text was in, also when a change throws.
+    struct ModeGuard
+    {
+      OdDgElement& e;
+      OdDgOpenMode mode;
+      ~ModeGuard() { e.setOpenMode(mode); }
+    } guard{t, t.openMode()};
+    t.setOpenMode(kDgForWrite);
+    res = t.setOrigin(records[i].getOrigin());
+    if (res == eOk)
+    {
+      if (OdDgText2d* t2 = dynamic_cast<OdDgText2d*>(&t))
+        res = t2->setRotationAngle(records[i].getRotationAngle());
+      else if (OdDgText3d* t3 = dynamic_cast<OdDgText3d*>(&t))
+        res = t3->setRotation(records[i].getRotation());
+    }
+    if (res != eOk)
+      return res;
+  }
+  return eOk;
+}
+
+OdResult OdDgTextNodeElement::applyTextStyle(const CDGTextStyle& style,
+                                             const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
+                                             double unitFactor)
+{
+  return changeNode([&](OdDgTextNodeRecord& r) { return odDgApplyTextStyle(r, style, lookup, unitFactor); });
 }
 
 OdUInt32 OdDgTextNodeElement::getTextNodeNumber() const { return textNodeRecord().getNodeNumber(); }

@@ -10,6 +10,8 @@
 // that the classes derived from a cell header find it declared.
 #pragma once
 
+#include "DgTextPropertyBlock.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -77,6 +79,17 @@ public:
 
   // The fields as read now (defaults when the record holds none).
   const OdDgTextRecord& textRecord() const;
+
+  // The properties kept in the text attribute linkage, and their change:
+  // `change` works on a copy (with the setters of DgTextProperties.h, which
+  // mark the override flags), then the linkage is written.
+  OdDgTextPropertyBlock getTextProperties() const;
+  OdResult changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change);
+  // Takes every property the style controls (its parents resolved through
+  // `lookup`, its lengths times `unitFactor`); the style is only read.
+  // eInvalidInput, and the text unchanged, when the style's parents loop.
+  OdResult applyTextStyle(const class CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
+                          double unitFactor = 1.0);
 
 protected:
   OdResult changeText(const std::function<OdResult(OdDgTextRecord&)>& change);
@@ -147,6 +160,19 @@ public:
   OdResult setWhiteSpaceCodes(const std::vector<OdUInt32>& codes);
 
   const OdDgTextNodeRecord& textNodeRecord() const;
+  // As for texts, with the node's line spacing and line length as well.
+  OdResult applyTextStyle(const class CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
+                          double unitFactor = 1.0);
+
+  // The node's texts: its live children that are texts of its dimension,
+  // in child order (other children are kept but take no part).
+  std::vector<OdSmartPtr<OdDgTextElement>> getTexts() const;
+  // Lays the texts out again with the node's justification and wrap width
+  // and moves them there (origin and the node's rotation). Each text is
+  // opened for write only while it moves and goes back to its open mode
+  // whatever happens. The first refusal of a text is answered; texts moved
+  // before it stay moved.
+  OdResult relayout(const struct OdDgTextEnvironment& env);
 
 protected:
   OdResult changeNode(const std::function<OdResult(OdDgTextNodeRecord&)>& change);

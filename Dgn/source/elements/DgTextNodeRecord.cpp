@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "DgTextLinkageValues.h"
 #include "DgFiler.h"
 #include "OdByteReader.h"
 
@@ -130,6 +131,22 @@ void OdDgTextNodeRecord::setAnnotationScale(double scale)
 void OdDgTextNodeRecord::readLinkages(const OdDgElement& element)
 {
   odDgLoadTextProperties(element, m_attributes, m_block);
+  // The values of their own linkages; what a linkage does not give stays
+  // as the record holds it.
+  const OdDgTextLinkageValues values = odDgReadTextLinkageValues(element);
+  if (values.hasAnnotationScale)
+  {
+    m_annotationScale = values.annotationScale;
+    m_annotation = true;
+  }
+  if (values.hasIndentation)
+  {
+    m_firstIndent = values.firstIndent;
+    m_secondIndent = values.secondIndent;
+    m_tabs = values.tabStops;
+  }
+  if (values.hasWhiteSpace)
+    m_whiteSpace = values.whiteSpace;
 }
 
 OdResult OdDgTextNodeRecord::writeLinkages(OdDgElement& element)

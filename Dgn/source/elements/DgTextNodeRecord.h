@@ -43,6 +43,16 @@ public:
   OdResult write(OdDgElement& element) const;
 
   bool is3d() const { return m_threeD; }
+  // A copy of every field in the other dimension's form (a 2D copy drops
+  // z); the conversions then give it the rotation of its form.
+  OdDgTextNodeRecord convertedCopy(bool threeD) const
+  {
+    OdDgTextNodeRecord copy(*this);
+    copy.m_threeD = threeD;
+    if (!threeD)
+      copy.m_placement.origin.z = 0.0;
+    return copy;
+  }
   OdUInt32 getNodeNumber() const { return m_nodeNumber; }
   OdResult setNodeNumber(OdUInt32 number);
   OdUInt32 getFontEntryId() const { return m_fontId; }
@@ -55,6 +65,10 @@ public:
   // A negative spacing is refused (eInvalidInput) and changes nothing.
   OdResult setLineSpacing(double spacing);
   double getLengthMultiplier() const { return m_lengthMult; }
+  // The multipliers as they are (negative: mirrored), for transforms and
+  // conversions; the size setters below refuse what a user may not set.
+  void setLengthMultiplier(double value) { m_lengthMult = value; }
+  void setHeightMultiplier(double value) { m_heightMult = value; }
   double getHeightMultiplier() const { return m_heightMult; }
   double getTextWidth() const { return 0.006 * m_lengthMult; }
   double getTextHeight() const { return 0.006 * m_heightMult; }

@@ -3,39 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "DgTextLinkageValues.h"
+#include "DgTextStoredText.h"
 #include "OdByteReader.h"
 
 using namespace OdDgRecordFields;
 
-namespace
-{
-const OdUInt8 kUtf8Mark[4] = {0xFF, 0xFE, 0x01, 0x00};
-
-// The stored bytes of a text: UTF-8 behind the mark when `marked`, else
-// Windows Latin.
-std::vector<OdUInt8> encode(const OdString& text, bool marked)
-{
-  std::vector<OdUInt8> out;
-  if (marked)
-  {
-    out.assign(kUtf8Mark, kUtf8Mark + 4);
-    const std::string utf8 = text.toUtf8();
-    out.insert(out.end(), utf8.begin(), utf8.end());
-    return out;
-  }
-  const std::string latin = odWideToMultiByte(text.c_str(), static_cast<std::size_t>(text.getLength()), CP_ANSI_1252);
-  out.assign(latin.begin(), latin.end());
-  return out;
-}
-
-bool isLatin1(const OdString& text)
-{
-  for (int i = 0; i < text.getLength(); ++i)
-    if (static_cast<OdUInt32>(text.c_str()[i]) > 0x7F)
-      return false;
-  return true;
-}
-} // namespace
 
 bool OdDgTextRecord::read(const OdDgElement& element)
 {
@@ -72,13 +45,6 @@ bool OdDgTextRecord::read(const OdDgElement& element)
     field.thirdByte = r.readU8();
   }
   f.m_pad.assign(r.current(), r.current() + r.remaining());
-  const OdUInt8* t = f.m_textBytes.data();
-  const std::size_t n = f.m_textBytes.size();
-  f.m_marked = n >= 4 && std::memcmp(t, kUtf8Mark, 4) == 0;
-  if (f.m_marked)
-    f.m_text = OdString(std::string(reinterpret_cast<const char*>(t + 4), n - 4), CP_UTF_8);
-  else
-    f.m_text = OdString(std::string(reinterpret_cast<const char*>(t), n), CP_ANSI_1252);
   // What lives beside the record stays as it was.
   f.m_annotationScale = m_annotationScale;
   f.m_annotation = m_annotation;
@@ -89,13 +55,18 @@ bool OdDgTextRecord::read(const OdDgElement& element)
   f.m_whiteSpace = m_whiteSpace;
   // The text attribute part lives in the linkages, not beside the record.
   f.readLinkages(element);
+  // The code page may come from the attribute linkage: decode after it.
+  f.m_text = odDgDecodeStoredText(f.m_textBytes.data(), f.m_textBytes.size(), f.m_fontId, f.getTextCodePage());
   *this = f;
   return true;
 }
 
 std::vector<OdUInt8> OdDgTextRecord::toBytes() const
 {
-  const std::vector<OdUInt8> text = m_textSet ? encode(m_text, m_marked) : m_textBytes;
+  std::vector<OdUInt8> encoded;
+  if (m_textSet && odDgEncodeStoredText(m_text, m_fontId, getTextCodePage(), readForm(), encoded) != eOk)
+    return std::vector<OdUInt8>();
+  const std::vector<OdUInt8>& text = m_textSet ? encoded : m_textBytes;
   std::vector<OdUInt8> out;
   putU32(out, m_fontId);
   putU16(out, m_justification);
@@ -112,7 +83,9 @@ std::vector<OdUInt8> OdDgTextRecord::toBytes() const
     putU16(out, field.value);
     out.push_back(field.thirdByte);
   }
-  if (m_textSet)
+  // A text of the stored length keeps what followed it as it was; another
+  // length ends on a word with one zero byte where needed.
+  if (m_textSet && text.size() != m_textBytes.size())
   {
     if (out.size() % 2)
       out.push_back(0);
@@ -127,6 +100,8 @@ OdResult OdDgTextRecord::write(OdDgElement& element) const
   if (element.getElementType() != 17 || element.is3d() != m_threeD)
     return eInvalidInput;
   const std::vector<OdUInt8> bytes = toBytes();
+  if (bytes.empty())
+    return eInvalidInput;
   const std::size_t end = fieldsEnd(element);
   // In place only: the fields must fill the same bytes as before.
   if (end < kFieldsAt || end - kFieldsAt != bytes.size())
@@ -146,13 +121,51 @@ OdResult OdDgTextRecord::setJustification(OdUInt16 justification)
 
 OdResult OdDgTextRecord::setText(const OdString& text)
 {
-  // Text beyond Latin goes behind the UTF-8 mark.
-  if (!m_marked && !isLatin1(text))
-    m_marked = true;
-  if (encode(text, m_marked).size() > 0xFFFF)
+  // A text whose stored form the record cannot count is refused whole.
+  std::vector<OdUInt8> bytes;
+  if (odDgEncodeStoredText(text, m_fontId, getTextCodePage(), readForm(), bytes) != eOk)
     return eInvalidInput;
   m_text = text;
   m_textSet = true;
+  return eOk;
+}
+
+OdCodePageId OdDgTextRecord::getTextCodePage() const
+{
+  if (m_block.hasCodePage)
+  {
+    // Files name the 16-bit page (1200) for texts of TrueType fonts whose
+    // 8-bit forms still hold one byte per character: that page cannot
+    // read bytes, so such texts take the default reading.
+    const OdCodePageId cp = odCodePageFromWindowsNumber(m_block.codePage);
+    if (cp != CP_UNDEFINED && cp != CP_ANSI_1200)
+      return cp;
+  }
+  return CP_UNDEFINED;
+}
+
+OdResult OdDgTextRecord::setEnterDataField(OdUInt32 index, const OdDgTextEditField& field)
+{
+  if (index >= m_fields.size())
+    return eInvalidInput;
+  m_fields[index] = field;
+  return eOk;
+}
+
+OdResult OdDgTextRecord::addEnterDataField(const OdDgTextEditField& field)
+{
+  // The count is stored in 16 bits.
+  if (m_fields.size() >= 0xFFFF)
+    return eInvalidInput;
+  m_fields.push_back(field);
+  return eOk;
+}
+
+OdResult OdDgTextRecord::removeEnterDataField(OdUInt32 index)
+{
+  if (index >= m_fields.size())
+    return eInvalidInput;
+  m_fields.erase(m_fields.begin() + index);
   return eOk;
 }
 
@@ -217,6 +230,22 @@ void OdDgTextRecord::setTabStops(const std::vector<double>& tabs)
 void OdDgTextRecord::readLinkages(const OdDgElement& element)
 {
   odDgLoadTextProperties(element, m_attributes, m_block);
+  // The values of their own linkages; what a linkage does not give stays
+  // as the record holds it.
+  const OdDgTextLinkageValues values = odDgReadTextLinkageValues(element);
+  if (values.hasAnnotationScale)
+  {
+    m_annotationScale = values.annotationScale;
+    m_annotation = true;
+  }
+  if (values.hasIndentation)
+  {
+    m_firstIndent = values.firstIndent;
+    m_secondIndent = values.secondIndent;
+    m_tabs = values.tabStops;
+  }
+  if (values.hasWhiteSpace)
+    m_whiteSpace = values.whiteSpace;
 }
 
 OdResult OdDgTextRecord::writeLinkages(OdDgElement& element)

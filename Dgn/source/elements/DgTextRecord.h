@@ -7,8 +7,9 @@
 // fields (3 bytes each: a 16-bit value and a byte), the text bytes
 // and, to end on a word, one padding byte kept as read.
 //
-// The text is UTF-8 after an FF FE 01 00 mark and 8-bit Windows Latin text
-// without it. Counts and lengths are checked against the record's bytes.
+// The text is kept in one of four stored forms (DgTextStoredText.h), chosen
+// by the font and the characters. Counts and lengths are checked against the
+// record's bytes.
 #pragma once
 
 #include <vector>
@@ -16,6 +17,7 @@
 #include "DgElement.h"
 #include "DgRecordFields.h"
 #include "DgTextPropertyBlock.h"
+#include "DgTextStoredText.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
 #include "OdResult.h"
@@ -48,13 +50,33 @@ public:
   OdResult write(OdDgElement& element) const;
 
   bool is3d() const { return m_threeD; }
+  // A copy of every field in the other dimension's form (a 2D copy drops
+  // z); the conversions then give it the rotation of its form.
+  OdDgTextRecord convertedCopy(bool threeD) const
+  {
+    OdDgTextRecord copy(*this);
+    copy.m_threeD = threeD;
+    if (!threeD)
+      copy.m_placement.origin.z = 0.0;
+    return copy;
+  }
   OdUInt32 getFontEntryId() const { return m_fontId; }
   void setFontEntryId(OdUInt32 id) { m_fontId = id; }
   OdUInt16 getJustification() const { return m_justification; }
   OdResult setJustification(OdUInt16 justification);
   OdUInt16 getStoredTextLength() const { return m_storedLength; }
   OdString getText() const { return m_text; }
+  // eInvalidInput, and nothing changed, for a text whose stored form would
+  // not fit the record's 16-bit byte count.
   OdResult setText(const OdString& text);
+  // The stored bytes as read (empty for a new record).
+  const std::vector<OdUInt8>& getStoredTextBytes() const { return m_textBytes; }
+  // The code page of the 8-bit forms: the attribute block's when it names
+  // one the platform knows, else none (CP_UNDEFINED).
+  OdCodePageId getTextCodePage() const;
+  // The form the stored bytes were read in (plain for a new record); a
+  // changed text keeps a 16-bit form read.
+  OdDgStoredTextForm readForm() const { return odDgStoredTextForm(m_textBytes.data(), m_textBytes.size()); }
   double getLengthMultiplier() const { return m_lengthMult; }
   void setLengthMultiplier(double value) { m_lengthMult = value; }
   double getHeightMultiplier() const { return m_heightMult; }
@@ -77,6 +99,11 @@ public:
   OdUInt32 getEnterDataFieldCount() const { return static_cast<OdUInt32>(m_fields.size()); }
   // eInvalidInput for an index at or past the count or without `out`.
   OdResult getEnterDataField(OdUInt32 index, OdDgTextEditField* out) const;
+  // eInvalidInput for an index at or past the count (nothing changed).
+  OdResult setEnterDataField(OdUInt32 index, const OdDgTextEditField& field);
+  OdResult removeEnterDataField(OdUInt32 index);
+  // eInvalidInput when the 16-bit count is full.
+  OdResult addEnterDataField(const OdDgTextEditField& field);
 
   // Sizes both above 1e-10, a text, and a character other than a blank;
   // or, for blanks too, the block's flag 2, line-style group 1 or extended
@@ -128,6 +155,8 @@ public:
   const std::vector<OdUInt32>& getWhiteSpaceCodes() const { return m_whiteSpace; }
   void setWhiteSpaceCodes(const std::vector<OdUInt32>& codes) { m_whiteSpace = codes; }
 
+  // The fields in their stored form; empty when the text cannot be stored
+  // with the record's font (write then refuses it).
   std::vector<OdUInt8> toBytes() const;
 
 private:
@@ -142,7 +171,6 @@ private:
   OdDgRecordPlacement m_placement;
   std::vector<OdDgTextEditField> m_fields;
   OdString m_text;
-  bool m_marked = false;
   std::vector<OdUInt8> m_textBytes;
   bool m_textSet = false;
   std::vector<OdUInt8> m_pad;

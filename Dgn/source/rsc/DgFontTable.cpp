@@ -112,6 +112,14 @@ void CDGFontTable::add(const CDGFontPtr& entry)
   m_entries.push_back(entry);
 }
 
+bool CDGFontTable::addStored(const CDGFontPtr& entry)
+{
+  if (entry.isNull() || entry->getName().isEmpty() || !isNumberFree(entry->getNumber()))
+    return false;
+  m_entries.push_back(entry);
+  return true;
+}
+
 bool CDGFontTable::isNumberFree(OdUInt32 number) const
 {
   for (const CDGFontPtr& e : m_entries)
@@ -192,7 +200,14 @@ CDGFontPtr CDGFontTable::getFontOrDefault(const CDGFontTable* table, const OdDgR
     font = table->getFontByName(h.getFastFontName());
   if (font.isNull())
   {
-    // Text is never left without a font: the fast font is built in.
+    // Text is never left without a font: the fast font is built in. Its
+    // font object needs the resource font class; a run that has not
+    // registered it gets it registered here for good.
+    if (!OdRscFont::desc())
+    {
+      static std::once_flag registered;
+      std::call_once(registered, [] { odDgInitRscFontClass(); });
+    }
     OdDgRscFontMap::addResourceFonts(&h);
     font = table->getFontByName(h.getFastFontName());
   }

@@ -74,6 +74,10 @@ public:
   // type, its number) to the new one.
   void add(const CDGFontPtr& entry);
   bool isNumberFree(OdUInt32 number) const;
+  // An entry read from a file, under the number it was stored with (texts
+  // refer to it). False, and nothing added, for a null entry, an empty name
+  // or a number a live entry has.
+  bool addStored(const CDGFontPtr& entry);
   // Renames an entry of the table (the name index follows).
   void rename(const CDGFontPtr& entry, const OdString& name);
 

@@ -1,0 +1,49 @@
+#include "DgTextFonts.h"
+
+#include "DgDatabase.h"
+#include "DgElement.h"
+#include "DgRecordFields.h"
+#include "OdError.h"
+
+bool odDgReadFontRecord(const OdDgElement& element, CDGFontPtr& out)
+{
+  if (!element.isKindOf(OdDgFontTableRecord::desc()))
+    return false;
+  const std::size_t start = OdDgRecord::kHeaderSize;
+  const std::size_t end = OdDgRecordFields::fieldsEnd(element);
+  if (end <= start)
+    return false;
+  OdByteReader in(element.recordBytes().data() + start, end - start);
+  CDGFontPtr font = CDGFont::createObject();
+  try
+  {
+    font->readFields(in);
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  out = font;
+  return true;
+}
+
+CDGFontTable odDgLoadFontTable(OdDgDatabase* db)
+{
+  CDGFontTable table;
+  if (!db)
+    return table;
+  const OdDgElementId tableId = db->getFontTableId();
+  const OdDgElementPtr tableElement = tableId.isNull() ? OdDgElementPtr() : tableId.openObject();
+  if (tableElement.isNull())
+    return table;
+  for (const OdDgElementId& id : tableElement->childIds())
+  {
+    if (id.isErased())
+      continue;
+    const OdDgElementPtr e = id.openObject();
+    CDGFontPtr font;
+    if (!e.isNull() && odDgReadFontRecord(*e, font))
+      table.addStored(font);
+  }
+  return table;
+}

@@ -1,0 +1,18 @@
+// The fonts of a drawing as texts look them up: the font table read from
+// the drawing's font records, and the font a text draws with, which falls
+// back to the host's substitute or fast font (with a message) and is never
+// missing while the fast font can be made.
+#pragma once
+
+#include "DgFontTable.h"
+
+class OdDgDatabase;
+class OdDgElement;
+class OdDgRscFontHost;
+
+// The drawing's font records (the components of its font table, erased
+// ones left out). Records whose fields cannot be read are skipped.
+CDGFontTable odDgLoadFontTable(OdDgDatabase* db);
+// One font record element's fields; false when the element is no font
+// record or its fields are cut short.
+bool odDgReadFontRecord(const OdDgElement& element, CDGFontPtr& out);

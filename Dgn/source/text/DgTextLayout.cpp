@@ -1,0 +1,298 @@
+#include "DgTextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DgRscFontMap.h"
+#include "DgTextRecord.h"
+#include "RscFont.h"
+
+namespace
+{
+bool isZero(double v)
+{
+  return v >= -1e-10 && v <= 1e-10;
+}
+
+// The font for the lookup when a run has not made its resource font
+// objects yet.
+OdFontPtr resourceFont(const CDGFontPtr& entry)
+{
+  OdRscFontPtr font = odDgFindRscFont(entry->getName());
+  if (font.isNull())
+  {
+    const OdRscFontData* data = OdDgRscFontMap::getFontData(entry->getNumber());
+    if (data && !data->name.isEmpty() && OdRscFont::desc())
+      font = getRscFont(*data);
+  }
+  return OdFontPtr(font.get());
+}
+
+// The block's spacing as the pen sees it: the gap added after every
+// character, or the pitch of a fixed-width text, or a factor of the
+// advance.
+struct Spacing
+{
+  enum Kind
+  {
+    kNone,
+    kGap,
+    kPitch,
+    kFactor
+  } kind = kNone;
+  double value = 0.0;
+};
+
+Spacing spacingOf(const OdDgTextPropertyBlock& b)
+{
+  Spacing s;
+  s.value = b.double1;
+  if (b.extFlag22)
+  {
+    s.kind = Spacing::kFactor;
+    if (isZero(s.value))
+      s.value = 1.0;
+  }
+  else if (b.flag1)
+    s.kind = Spacing::kPitch;
+  else if (!isZero(s.value))
+    s.kind = Spacing::kGap;
+  return s;
+}
+} // namespace
+
+double OdDgTextFont::above() const
+{
+  if (font.isNull())
+    return 1.0;
+  const double a = std::fabs(font->getAbove());
+  return a > 0.0 ? a : 1.0;
+}
+
+double OdDgTextFont::below() const
+{
+  return font.isNull() ? 0.0 : std::fabs(font->getBelow());
+}
+
+bool odDgResolveTextFont(const OdDgTextEnvironment& env, OdUInt32 fontNumber, OdDgTextFont& out)
+{
+  out = OdDgTextFont();
+  // Without a table of its own a drawing still has the resource fonts.
+  const CDGFontTable empty;
+  out.entry = CDGFontTable::getFontOrDefault(env.fonts ? env.fonts : &empty, env.host, fontNumber);
+  if (out.entry.isNull())
+    return false;
+  const OdUInt32 type = out.entry->getType();
+  out.trueType = type == CDGFont::kFontTypeTrueType;
+  out.resource = type == CDGFont::kFontTypeRsc || odDgIsRscFontNumber(out.entry->getNumber());
+  if (out.resource)
+  {
+    out.font = resourceFont(out.entry);
+    return true;
+  }
+  if (out.trueType)
+    out.style.setFont(out.entry->getName(), false, false);
+  else
+    out.style.setFileName(out.entry->getName());
+  out.style.loadStyleRec(env.giContext);
+  out.font = out.style.getFont();
+  return true;
+}
+
+void odDgTextAxes(const OdDgTextRecord& text, OdGeVector3d& u, OdGeVector3d& v, OdGeVector3d& normal)
+{
+  if (text.is3d())
+  {
+    // The text's axes are the rows of the quaternion's rotation matrix.
+    const OdGeQuaternion& q = text.getRotation();
+    const double w = q.w, x = q.x, y = q.y, z = q.z;
+    u.set(w * w + x * x - y * y - z * z, 2 * (x * y - w * z), 2 * (w * y + x * z));
+    v.set(2 * (x * y + w * z), w * w - x * x + y * y - z * z, 2 * (y * z - w * x));
+    normal.set(2 * (x * z - w * y), 2 * (y * z + w * x), w * w - x * x - y * y + z * z);
+    for (OdGeVector3d* a : {&u, &v, &normal})
+      if (a->length() > 1e-10)
+        a->normalize();
+    return;
+  }
+  const double a = text.getRotationAngle();
+  u.set(std::cos(a), std::sin(a), 0.0);
+  v.set(-std::sin(a), std::cos(a), 0.0);
+  normal.set(0.0, 0.0, 1.0);
+  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  if (b.extFlag25 || text.getLengthMultiplier() < 0.0)
+    u = -u;
+  if (b.extFlag26 || text.getHeightMultiplier() < 0.0)
+    v = -v;
+}
+
+OdDgTextMeasure odDgMeasureText(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
+{
+  OdDgTextMeasure m;
+  const double H = std::fabs(text.getTextHeight());
+  const double W = std::fabs(text.getTextWidth());
+  const OdString s = text.getText();
+  const int c = s.getLength();
+  m.height = m.cellHeight = H;
+  m.advance = c * W;
+  m.boxWidth = std::fabs(text.getThirdSizeValue());
+  if (isZero(m.boxWidth))
+    m.boxWidth = m.advance;
+
+  OdDgTextFont font;
+  if (!odDgResolveTextFont(env, text.getFontEntryId(), font) || font.font.isNull() || isZero(H))
+    return m;
+  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const double above = font.above();
+  const double size = (b.flag12 || b.flag13) ? 0.3 * H : H;
+  // Font units to drawing units, across and along the baseline.
+  const double sy = size / above;
+  const double sx = sy * (W / H);
+  const Spacing spacing = spacingOf(b);
+  OdShxTextParams params;
+  double pen = 0.0, right = 0.0;
+  for (int i = 0; i < c; ++i)
+  {
+    OdGePoint2d adv;
+    font.font->measureCharacter(s.getAt(i), adv, nullptr, nullptr, params);
+    double step = adv.x * sx;
+    switch (spacing.kind)
+    {
+    case Spacing::kGap: step += spacing.value; break;
+    case Spacing::kPitch: step = spacing.value; break;
+    case Spacing::kFactor: step *= spacing.value; break;
+    case Spacing::kNone: break;
+    }
+    pen += step;
+    right = std::max(right, pen);
+  }
+  m.advance = std::fabs(pen);
+  m.boxWidth = std::fabs(right);
+  m.cellHeight = (above + font.below()) / above * H;
+  m.descent = font.below() / above * size;
+  if (font.resource)
+    if (OdRscFont* rsc = dynamic_cast<OdRscFont*>(font.font.get()))
+      m.scale = rsc->getHeightRatio();
+  m.measured = true;
+  return m;
+}
+
+OdDgTextColumnMeasure odDgMeasureVerticalText(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
+{
+  OdDgTextColumnMeasure m;
+  const double H = std::fabs(text.getTextHeight());
+  const double W = std::fabs(text.getTextWidth());
+  const OdString s = text.getText();
+  const int c = s.getLength();
+  m.width = W;
+  m.length = H;
+  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  OdDgTextFont font;
+  const bool haveFont = odDgResolveTextFont(env, text.getFontEntryId(), font) && !font.font.isNull() && !isZero(H);
+  const bool small = b.flag12 || b.flag13;
+  const double size = small ? 0.3 * H : H;
+  if (haveFont)
+  {
+    const double above = font.above();
+    m.descent = font.below() / (above + font.below()) * size;
+    const double sx = size / above * (W / H);
+    double widest = 0.0;
+    OdShxTextParams params;
+    for (int i = 0; i < c; ++i)
+    {
+      OdGePoint2d adv;
+      font.font->measureCharacter(s.getAt(i), adv, nullptr, nullptr, params);
+      widest = std::max(widest, std::fabs(adv.x * sx));
+    }
+    m.width = c ? widest : 0.0;
+  }
+  // Characters stand one height apart, with the spacing between them.
+  const double cs = b.double1;
+  double gap = cs;
+  if (b.extFlag22)
+    gap = isZero(cs) ? 0.0 : (cs - 1.0) * H;
+  else if (b.flag1)
+    gap = cs - H;
+  m.length = c ? c * std::fabs(H + gap) - gap : 0.0;
+  if (small)
+    m.length *= 0.3;
+  return m;
+}
+
+void odDgTextBox(const OdDgTextRecord& text, const OdDgTextEnvironment& env, double& width, double& height)
+{
+  const double H = text.getTextHeight();
+  const bool vertical = text.textPropertyBlock().flag4 != 0;
+  if (!isZero(text.getThirdSizeValue()) && !vertical)
+  {
+    width = std::fabs(text.getThirdSizeValue());
+    height = std::fabs(H);
+    return;
+  }
+  const OdDgTextMeasure m = odDgMeasureText(text, env);
+  if (vertical)
+  {
+    // Characters stack down the column one cell height apart.
+    width = std::fabs(text.getTextWidth());
+    height = std::fabs(H) * text.getText().getLength();
+    return;
+  }
+  width = m.boxWidth;
+  height = std::fabs(H);
+}
+
+double odDgDescenderRatio(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
+{
+  OdDgTextFont font;
+  if (odDgResolveTextFont(env, text.getFontEntryId(), font) && font.trueType && !font.font.isNull())
+    return std::fabs(font.below() / font.above());
+  return 0.3;
+}
+
+namespace
+{
+OdGeVector3d justificationOffset(const OdDgTextRecord& text, const OdDgTextEnvironment& env, double w, double h)
+{
+  OdGeVector3d u, v, n;
+  odDgTextAxes(text, u, v, n);
+  const OdUInt16 code = text.getJustification();
+  const bool vertical = text.textPropertyBlock().flag4 != 0;
+  const double H = std::fabs(text.getTextHeight());
+  const double rho = (code == 16 || code == 20 || code == 24) ? odDgDescenderRatio(text, env) : 0.0;
+  double a = 0.0, b = 0.0; // along u, along v
+  switch (code)
+  {
+  case 0: case 3: b = vertical ? 0.0 : h; break;
+  case 1: case 4: b = vertical ? -h / 2 : h / 2; break;
+  case 2: case 5: b = vertical ? -h : 0.0; break;
+  case 6: a = w / 2; b = vertical ? 0.0 : h; break;
+  case 7: a = w / 2; b = vertical ? -h / 2 : h / 2; break;
+  case 8: a = w / 2; b = vertical ? -h : 0.0; break;
+  case 9: case 12: a = w; b = vertical ? 0.0 : h; break;
+  case 10: case 13: a = w; b = vertical ? -h / 2 : h / 2; break;
+  case 11: case 14: a = w; b = vertical ? -h : 0.0; break;
+  case 16: b = vertical ? -(h + rho * H) : -rho * h; break;
+  case 20: a = w / 2; b = vertical ? -(h + rho * H) : -rho * h; break;
+  case 24: a = w; b = vertical ? -(h + rho * H) : -rho * h; break;
+  default: break;
+  }
+  return u * a + v * b;
+}
+} // namespace
+
+OdGePoint3d odDgGetJustificationPoint(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
+{
+  const OdGePoint3d origin = text.getOrigin();
+  if (isZero(text.getTextHeight()) || isZero(text.getTextWidth()))
+    return origin;
+  double w = 0.0, h = 0.0;
+  odDgTextBox(text, env, w, h);
+  return origin + justificationOffset(text, env, w, h);
+}
+
+void odDgSetJustificationPoint(OdDgTextRecord& text, const OdGePoint3d& point, const OdDgTextEnvironment& env)
+{
+  double w = std::fabs(text.getThirdSizeValue()), h = std::fabs(text.getTextHeight());
+  if (!isZero(text.getTextHeight()) && !isZero(text.getTextWidth()))
+    odDgTextBox(text, env, w, h);
+  text.setOrigin(point - justificationOffset(text, env, w, h));
+}

@@ -1,0 +1,906 @@
+#include "DgTextNodeLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "DgTextDraw.h"
+#include "DgTextNodeRecord.h"
+#include "DgTextRecord.h"
+#include "OdGiGeometry.h"
+
+namespace
+{
+bool isZero(double v)
+{
+  return v >= -1e-10 && v <= 1e-10;
+}
+
+struct Measures
+{
+  double width = 0.0, advance = 0.0, height = 0.0, heightWithDescent = 0.0;
+};
+
+struct Item
+{
+  Measures m;
+  double scale = 1.0;
+  bool isText = false;
+  bool isFraction = false;
+  int alignment = 2;
+  Measures numerator, denominator;
+  double numX = 0.0, numY = 0.0, denX = 0.0, denY = 0.0;
+};
+
+typedef std::vector<Item> Line;
+
+Measures measure(const OdDgTextRecord& t, const OdDgTextEnvironment& env, double* scale = nullptr)
+{
+  const OdDgTextMeasure m = odDgMeasureText(t, env);
+  if (scale)
+    *scale = m.scale;
+  Measures r;
+  r.width = m.boxWidth;
+  r.advance = m.advance;
+  r.height = m.height;
+  r.heightWithDescent = m.cellHeight;
+  return r;
+}
+
+// The white-space codes as the tokens they stand for.
+std::wstring tokens(const std::vector<OdUInt32>& codes)
+{
+  std::wstring s;
+  for (OdUInt32 c : codes)
+    if (c == 0)
+      s += L"\\t";
+    else if (c == 1)
+      s += L"\\p";
+    else if (c == 2)
+      s += L"\\n";
+  return s;
+}
+
+bool hasIndentation(const OdDgTextRecord& t)
+{
+  return t.getIndentationChanged() || !t.getTabStops().empty() || !isZero(t.getFirstIndent()) ||
+         !isZero(t.getSecondIndent());
+}
+
+// The state of the first pass.
+struct Builder
+{
+  const OdDgTextNodeRecord& node;
+  double wrap;
+  OdUInt32 maxChars;
+  std::vector<Line> lines;
+  Line line;
+  double position = 0.0;
+  OdUInt32 chars = 0;
+  int kind = 1;
+  int pendingBreaks = 0, pendingTabs = 0;
+  int fractionAlignment = 2;
+  double lastHeight = 0.0, lastHeightWithDescent = 0.0;
+  double base = 0.0, firstExtra = 0.0, hangingExtra = 0.0, interval = 0.0;
+  std::vector<double> stops;
+  bool paragraph = false;
+
+  Builder(const OdDgTextNodeRecord& n, double wrapWidth)
+    : node(n), wrap(wrapWidth), maxChars(n.getMaxLength() ? n.getMaxLength() : 65535u)
+  {
+    lastHeight = lastHeightWithDescent = std::fabs(n.getTextHeight());
+  }
+
+  void indentation(double first, double hanging, const std::vector<double>& tabStops)
+  {
+    stops = tabStops;
+    std::sort(stops.begin(), stops.end());
+    if (paragraph)
+    {
+      base = std::min(first, hanging);
+      firstExtra = first - base;
+      hangingExtra = hanging - base;
+    }
+    else
+    {
+      base = first;
+      firstExtra = hangingExtra = 0.0;
+    }
+  }
+
+  void endLine()
+  {
+    lines.push_back(line);
+    line.clear();
+  }
+
+  void newLineState()
+  {
+    position = base;
+    fractionAlignment = 2;
+    chars = 0;
+  }
+
+  void filler(double length, const Item& like)
+  {
+    Item f;
+    f.m.width = f.m.advance = length;
+    f.m.height = like.m.height;
+    f.m.heightWithDescent = like.m.heightWithDescent;
+    f.scale = like.scale;
+    line.push_back(f);
+  }
+
+  void tab(const Item& current, bool leading)
+  {
+    double length = odDgNextTabStop(stops, position, interval) - position;
+    if (!isZero(wrap) && !line.empty() && position + length > wrap)
+    {
+      endLine();
+      length = odDgNextTabStop(stops, 0.0, interval);
+      position = length;
+      fractionAlignment = 2;
+      chars = 0;
+      if (leading)
+        kind = 2;
+    }
+    else
+      position += length;
+    filler(length, current);
+    ++chars;
+  }
+
+  // Steps 2 and 3 of the white-space parsing (step 1 when `leadingTabs`).
+  void parse(std::wstring s, bool leadingTabs, const Item& current)
+  {
+    if (leadingTabs)
+      while (s.size() > 1 && s.compare(0, 2, L"\\t") == 0)
+      {
+        tab(current, true);
+        s.erase(0, 2);
+      }
+    int breaks = 0;
+    auto find = [&](const wchar_t* t) { const std::size_t at = s.find(t); return at == std::wstring::npos ? -1 : int(at); };
+    int n = find(L"\\n"), p = find(L"\\p");
+    while (n != -1 || p != -1)
+    {
+      ++breaks;
+      if (n > 0 && n < p)
+      {
+        s.erase(0, std::size_t(n) + 2);
+        kind = 1;
+      }
+      else if (p > 0 && n > p)
+      {
+        s.erase(0, std::size_t(p) + 2);
+        kind = 0;
+      }
+      else if (n > 0)
+      {
+        s.erase(0, std::size_t(n) + 2);
+        kind = 1;
+      }
+      else
+      {
+        const int keep = int(s.size()) - p - 2;
+        s = keep > 0 ? s.substr(s.size() - std::size_t(keep)) : std::wstring();
+        kind = 0;
+      }
+      n = find(L"\\n");
+      p = find(L"\\p");
+    }
+    int tabs = 0;
+    for (std::size_t at = s.find(L"\\t"); at != std::wstring::npos; at = s.find(L"\\t"))
+    {
+      ++tabs;
+      s.erase(0, at + 2);
+    }
+    pendingBreaks = breaks;
+    pendingTabs = tabs;
+  }
+};
+
+OdGeVector3d unitOr(OdGeVector3d v, const OdGeVector3d& fallback)
+{
+  if (v.length() <= 1e-10)
+    return fallback;
+  return v.normalize();
+}
+
+// The layout directions: x along the lines, y down from line to line.
+void directions(const OdDgTextNodeRecord& node, OdGeVector3d& x, OdGeVector3d& y)
+{
+  if (node.is3d())
+  {
+    const OdGeQuaternion q = node.getRotation();
+    const double w = q.w, a = q.x, b = q.y, c = q.z;
+    x.set(w * w + a * a - b * b - c * c, 2 * (a * b - w * c), 2 * (w * b + a * c));
+    y.set(-2 * (a * b + w * c), -(w * w - a * a + b * b - c * c), -2 * (b * c - w * a));
+  }
+  else
+  {
+    const double r = node.getRotationAngle();
+    x.set(std::cos(r), std::sin(r), 0.0);
+    y.set(std::sin(r), -std::cos(r), 0.0);
+  }
+  x = unitOr(x, OdGeVector3d::kXAxis);
+  y = unitOr(y, OdGeVector3d::kYAxis);
+  const OdDgTextPropertyBlock& b = node.textPropertyBlock();
+  if (b.extFlag25 || node.getLengthMultiplier() < 0.0)
+    x = -x;
+  if (b.extFlag26 || node.getHeightMultiplier() < 0.0)
+    y = -y;
+}
+
+double lineDescent(const Line& line)
+{
+  double d = 0.0;
+  for (const Item& i : line)
+    d = std::max(d, (i.m.heightWithDescent - i.m.height) * std::fabs(i.scale));
+  return d;
+}
+
+double gapBelow(const OdDgTextNodeRecord& node, const Line& line, double lineHeight)
+{
+  const double s = node.getLineSpacing();
+  const double c = std::fabs(node.getTextHeight());
+  switch (node.textPropertyBlock().extField23)
+  {
+  case 2:
+    return s - lineHeight;
+  case 3:
+    return isZero(s) ? lineHeight / 3 : (c + lineHeight) / 3 + (c + 4 * lineHeight) / 3 * (s - 1);
+  default:
+    return !isZero(s) ? s : lineDescent(line);
+  }
+}
+
+double lineOffset(int code, double blockWidth, double width)
+{
+  switch (code)
+  {
+  case 6: case 7: case 8: case 20: return (blockWidth - width) * 0.5;
+  case 9: case 10: case 11: case 12: case 13: case 14: case 24: return blockWidth - width;
+  default: return 0.0;
+  }
+}
+
+OdGeVector3d blockShift(int code, double W, double T, double lastHeight, const OdGeVector3d& x, const OdGeVector3d& y)
+{
+  double ax = 0.0, ay = 0.0;
+  switch (code)
+  {
+  case 1: case 4: ay = -0.5 * T; break;
+  case 2: case 5: ay = -T; break;
+  case 6: ax = -0.5 * W; break;
+  case 7: ax = -0.5 * W; ay = -0.5 * T; break;
+  case 8: ax = -0.5 * W; ay = -T; break;
+  case 9: case 12: ax = -W; break;
+  case 10: case 13: ax = -W; ay = -0.5 * T; break;
+  case 11: case 14: ax = -W; ay = -T; break;
+  case 16: ay = -(T + 0.3 * lastHeight); break;
+  case 20: ax = -0.5 * W; ay = -(T + 0.3 * lastHeight); break;
+  case 24: ax = -W; ay = -(T + 0.3 * lastHeight); break;
+  default: break;
+  }
+  return x * ax + y * ay;
+}
+} // namespace
+
+double odDgNextTabStop(const std::vector<double>& stops, double position, double interval)
+{
+  if (!stops.empty() && stops.back() > position)
+    for (double s : stops)
+      if (s > position)
+        return s;
+  if (!(interval > 1e-10) || !std::isfinite(position))
+    return position;
+  const double steps = std::trunc(position / interval) + 1.0;
+  // The count is kept within 32 bits, as files expect.
+  const double count = steps < 0 ? 0 : std::min(steps, 4294967295.0);
+  return count * interval;
+}
+
+OdResult odDgLayoutTextNode(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                            int justification, double wrapWidth, const OdDgTextEnvironment& env,
+                            OdDgTextNodeLayoutResult& result)
+{
+  result = OdDgTextNodeLayoutResult();
+  for (const OdDgTextRecord* c : children)
+    if (!c || c->is3d() != node.is3d())
+      return eInvalidInput;
+
+  Builder b(node, wrapWidth);
+  b.interval = 4.0 * std::fabs(node.getTextHeight());
+  b.paragraph = std::find(node.getWhiteSpaceCodes().begin(), node.getWhiteSpaceCodes().end(), 1u) !=
+                node.getWhiteSpaceCodes().end();
+  for (const OdDgTextRecord* c : children)
+    for (OdUInt32 code : c->getWhiteSpaceCodes())
+      b.paragraph = b.paragraph || code == 1;
+  b.indentation(node.getFirstIndent(), node.getSecondIndent(), node.getTabStops());
+  b.position = b.base;
+  const Item none;
+  if (!node.getWhiteSpaceCodes().empty())
+    b.parse(tokens(node.getWhiteSpaceCodes()), false, none);
+
+  // Phase 1: the items of every line. `owner[i]` is the item index each
+  // child went to (line, item), for phase 3.
+  struct Place
+  {
+    std::size_t line = 0, item = 0;
+    bool placed = false;
+  };
+  std::vector<Place> places(children.size());
+  for (std::size_t ci = 0; ci < children.size(); ++ci)
+  {
+    const OdDgTextRecord& child = *children[ci];
+    const OdDgTextPropertyBlock& cb = child.textPropertyBlock();
+    Item item;
+    item.alignment = b.fractionAlignment;
+    OdUInt32 itemChars = static_cast<OdUInt16>(child.getText().getLength());
+    std::size_t last = ci;
+    if (cb.extBits1 == 1)
+    {
+      const int bar = cb.extBits5;
+      b.fractionAlignment = cb.extBits3;
+      item.numerator = measure(child, env, &item.scale);
+      if (ci + 1 < children.size())
+      {
+        last = ci + 1;
+        item.denominator = measure(*children[last], env);
+        item.isFraction = true;
+        item.alignment = b.fractionAlignment;
+        for (auto it = b.line.rbegin(); it != b.line.rend() && !it->isFraction; ++it)
+          it->alignment = b.fractionAlignment;
+        const Measures& n = item.numerator;
+        const Measures& d = item.denominator;
+        if (bar == 2)
+        {
+          item.m.height = item.m.heightWithDescent = d.height + n.height;
+          item.m.width = n.width + d.width;
+          item.m.advance = n.width + d.advance;
+          item.numY = d.height;
+          item.denX = n.width;
+        }
+        else
+        {
+          const double h = 4.0 * d.height / 3.0;
+          item.m.height = item.m.heightWithDescent = h + n.height;
+          item.m.width = std::max(n.width, d.width);
+          item.m.advance = std::max(n.advance, d.advance);
+          item.numX = (item.m.width - n.width) * 0.5;
+          item.numY = h;
+          item.denX = (item.m.width - d.width) * 0.5;
+        }
+        itemChars = 1;
+      }
+      else
+        item.m = item.numerator;
+    }
+    else
+      item.m = measure(child, env, &item.scale);
+    item.isText = true;
+    result.maxTextHeight = std::max(result.maxTextHeight, item.m.height);
+    if (hasIndentation(child))
+      b.indentation(child.getFirstIndent(), child.getSecondIndent(), child.getTabStops());
+    if (b.pendingBreaks > 0)
+    {
+      for (int i = 0; i < b.pendingBreaks; ++i)
+      {
+        Item empty;
+        empty.m.height = b.lastHeight;
+        empty.m.heightWithDescent = b.lastHeightWithDescent;
+        b.line.push_back(empty);
+        b.endLine();
+      }
+      b.newLineState();
+      b.pendingBreaks = 0;
+    }
+    if (!b.line.empty() &&
+        ((!isZero(wrapWidth) && b.position + item.m.advance > wrapWidth) || b.chars + itemChars > b.maxChars))
+    {
+      b.endLine();
+      b.newLineState();
+      b.kind = 2;
+    }
+    if (b.kind == 1 && !isZero(b.firstExtra))
+    {
+      b.filler(b.firstExtra, item);
+      b.position += b.firstExtra;
+    }
+    else if (b.kind == 2 && !isZero(b.hangingExtra))
+    {
+      b.filler(b.hangingExtra, item);
+      b.position += b.hangingExtra;
+    }
+    for (int i = 0; i < b.pendingTabs; ++i)
+      b.tab(item, false);
+    b.pendingTabs = 0;
+    b.lastHeight = item.m.height;
+    b.lastHeightWithDescent = item.m.heightWithDescent;
+    b.line.push_back(item);
+    for (std::size_t k = ci; k <= last; ++k)
+    {
+      places[k].line = b.lines.size();
+      places[k].item = b.line.size() - 1;
+      places[k].placed = true;
+    }
+    b.chars += itemChars;
+    const OdDgTextRecord& tail = *children[last];
+    const OdUInt8 feeds = tail.textPropertyBlock().extByte7;
+    if (feeds)
+    {
+      b.endLine();
+      b.newLineState();
+      b.kind = 1;
+    }
+    else
+    {
+      b.position += item.m.advance;
+      b.kind = 0;
+    }
+    if (tail.getWhiteSpaceCodes().empty())
+    {
+      b.pendingBreaks = feeds >= 2 ? feeds : 0;
+      b.pendingTabs = 0;
+    }
+    else
+      b.parse(tokens(tail.getWhiteSpaceCodes()), true, item);
+    if (b.pendingBreaks && feeds)
+      --b.pendingBreaks;
+    ci = last;
+  }
+  if (!b.line.empty())
+    b.endLine();
+
+  // Phase 2: the measures of the lines and the block.
+  const std::vector<Line>& lines = b.lines;
+  result.lines = lines.size();
+  if (lines.empty())
+    return eOk;
+  std::vector<double> widths(lines.size()), heights(lines.size());
+  for (std::size_t l = 0; l < lines.size(); ++l)
+  {
+    double w = b.base;
+    for (std::size_t i = 0; i < lines[l].size(); ++i)
+      w += i + 1 < lines[l].size() ? lines[l][i].m.advance : lines[l][i].m.width;
+    widths[l] = w;
+    double h = 0.0;
+    for (const Item& i : lines[l])
+      h = std::max(h, i.m.height);
+    heights[l] = h;
+    result.width = std::max(result.width, w);
+    result.height += h + (l + 1 < lines.size() ? gapBelow(node, lines[l], h) : 0.0);
+  }
+  if (node.is3d())
+    result.lastLineDescent = lineDescent(lines.back());
+
+  // Phase 3: every child to its item.
+  OdGeVector3d x, y;
+  directions(node, x, y);
+  const OdGeVector3d shift = blockShift(justification, result.width, result.height, heights.back(), x, y);
+  std::vector<double> downs(lines.size(), 0.0), offsets(lines.size(), 0.0);
+  for (std::size_t l = 0; l < lines.size(); ++l)
+  {
+    offsets[l] = lineOffset(justification, result.width, widths[l]);
+    if (l > 0)
+      downs[l] = downs[l - 1] + heights[l - 1] + gapBelow(node, lines[l - 1], heights[l - 1]);
+  }
+  for (std::size_t ci = 0; ci < children.size(); ++ci)
+  {
+    if (!places[ci].placed)
+      continue;
+    const Line& line = lines[places[ci].line];
+    const std::size_t l = places[ci].line;
+    double along = offsets[l];
+    for (std::size_t i = 0; i < places[ci].item; ++i)
+      along += line[i].m.advance;
+    const Item& item = line[places[ci].item];
+    OdGePoint3d p = node.getOrigin() + x * (b.base + along) + y * (downs[l] + heights[l]) + shift;
+    const OdDgTextRecord& child = *children[ci];
+    if (item.isFraction)
+    {
+      const int own = child.textPropertyBlock().extBits3;
+      const double lift = own == 0 ? heights[l] - item.m.height : own == 1 ? (heights[l] - item.m.height) * 0.5 : 0.0;
+      const bool numerator = child.textPropertyBlock().extBits1 == 1 && (ci + 1 < children.size()) &&
+                             places[ci + 1].line == l && places[ci + 1].item == places[ci].item;
+      if (numerator)
+        p += x * item.numX - y * (lift + item.numY);
+      else
+        p += x * item.denX - y * (lift + item.denY);
+    }
+    else if (item.alignment == 0)
+      p -= y * (heights[l] - item.m.height);
+    else if (item.alignment != 2)
+      p -= y * ((heights[l] - item.m.height) * 0.5);
+    OdDgTextRecord& out = *children[ci];
+    out.setOrigin(p);
+    if (node.is3d())
+      out.setRotation(node.getRotation());
+    else
+      out.setRotationAngle(node.getRotationAngle());
+  }
+  return eOk;
+}
+
+namespace
+{
+OdDgTextRecord markText(const OdDgTextNodeRecord& node, const OdDgTextEnvironment& env)
+{
+  // The node number drawn as a text of the node's font and size, placed by
+  // the node's justification.
+  OdDgTextRecord t(node.is3d());
+  t.setFontEntryId(node.getFontEntryId());
+  t.setLengthMultiplier(node.getLengthMultiplier());
+  t.setHeightMultiplier(node.getHeightMultiplier());
+  OdDgTextPropertyBlock b = node.textPropertyBlock();
+  b.flag2 = b.extFlag0 = 0; // no underline or overline on the mark
+  t.setTextPropertyBlock(b);
+  if (node.is3d())
+    t.setRotation(node.getRotation());
+  else
+    t.setRotationAngle(node.getRotationAngle());
+  OdString number;
+  number.format(L"%u", unsigned(node.getNodeNumber()));
+  t.setText(number);
+  t.setOrigin(node.getOrigin());
+  t.setJustification(node.getJustification());
+  // The justification code names a point of the number's box: the box
+  // moves so that the point lies on the node origin.
+  odDgSetJustificationPoint(t, node.getOrigin(), env);
+  t.setJustification(2);
+  return t;
+}
+
+void markCross(const OdDgTextNodeRecord& node, OdGePoint3d ends[4])
+{
+  OdGeVector3d x, y;
+  directions(node, x, y);
+  const OdGePoint3d o = node.getOrigin();
+  const double w = std::fabs(node.getTextWidth()) / 2, h = std::fabs(node.getTextHeight()) / 2;
+  ends[0] = o - x * w;
+  ends[1] = o + x * w;
+  ends[2] = o - y * h;
+  ends[3] = o + y * h;
+}
+
+// A copy of a child as the drawing at an annotation scale shows it.
+OdDgTextRecord scaledCopy(const OdDgTextRecord& child, const OdGePoint3d& about, double k)
+{
+  OdDgTextRecord copy(child);
+  if (k != 1.0)
+  {
+    copy.setOrigin(about + (child.getOrigin() - about) * k);
+    copy.setLengthMultiplier(child.getLengthMultiplier() * k);
+    copy.setHeightMultiplier(child.getHeightMultiplier() * k);
+    copy.setThirdSizeValue(child.getThirdSizeValue() * k);
+  }
+  return copy;
+}
+
+double annotationFactor(const OdDgTextNodeRecord& node, const OdDgTextNodeDrawOptions& options)
+{
+  const double own = node.getAnnotationScale();
+  if (options.annotationScale <= 1e-10 || !node.getAnnotationFlag() || std::fabs(own) <= 1e-10)
+    return 1.0;
+  return options.annotationScale / own;
+}
+} // namespace
+
+bool odDgDrawTextNode(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
+                      const OdDgTextEnvironment& env, OdGiGeometry& geometry, const OdDgTextNodeDrawOptions& options)
+{
+  bool fonts = true;
+  if (options.drawMark && !isZero(node.getTextHeight()) && !isZero(node.getTextWidth()))
+  {
+    OdGePoint3d ends[4];
+    markCross(node, ends);
+    geometry.polyline(2, ends);
+    geometry.polyline(2, ends + 2);
+    odDgDrawText(markText(node, env), env, geometry);
+  }
+  const double k = annotationFactor(node, options);
+  for (const OdDgTextRecord* child : children)
+  {
+    if (!child || child->is3d() != node.is3d())
+      continue;
+    fonts = odDgDrawText(scaledCopy(*child, node.getOrigin(), k), env, geometry) && fonts;
+  }
+  return fonts;
+}
+
+OdGeExtents3d odDgTextNodeExtents(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
+                                  const OdDgTextEnvironment& env)
+{
+  OdGeExtents3d ext;
+  if (!isZero(node.getTextHeight()) && !isZero(node.getTextWidth()))
+  {
+    OdGePoint3d ends[4];
+    markCross(node, ends);
+    for (const OdGePoint3d& p : ends)
+      ext.addPoint(p);
+  }
+  for (const OdDgTextRecord* child : children)
+    if (child && child->is3d() == node.is3d())
+    {
+      const OdGeExtents3d box = odDgTextExtents(*child, env);
+      if (box.isValidExtents())
+      {
+        ext.addPoint(box.minPoint());
+        ext.addPoint(box.maxPoint());
+      }
+    }
+  return ext;
+}
+
+namespace
+{
+// The node's frame: origin and unit axes x (along) and y (up), as the
+// rows of its rotation.
+void frame(const OdDgTextNodeRecord& node, OdGeVector3d& x, OdGeVector3d& y, OdGeVector3d& z)
+{
+  if (node.is3d())
+  {
+    const OdGeQuaternion q = node.getRotation();
+    const double w = q.w, a = q.x, b = q.y, c = q.z;
+    x.set(w * w + a * a - b * b - c * c, 2 * (a * b - w * c), 2 * (w * b + a * c));
+    y.set(2 * (a * b + w * c), w * w - a * a + b * b - c * c, 2 * (b * c - w * a));
+    z.set(2 * (a * c - w * b), 2 * (b * c + w * a), w * w - a * a - b * b + c * c);
+    x = unitOr(x, OdGeVector3d::kXAxis);
+    y = unitOr(y, OdGeVector3d::kYAxis);
+    z = unitOr(z, OdGeVector3d::kZAxis);
+    return;
+  }
+  const double r = node.getRotationAngle();
+  x.set(std::cos(r), std::sin(r), 0.0);
+  y.set(-std::sin(r), std::cos(r), 0.0);
+  z.set(0.0, 0.0, 1.0);
+}
+} // namespace
+
+void odDgTextNodeSize(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
+                      const OdDgTextEnvironment& env, double& width, double& height, double& maxTextHeight)
+{
+  width = height = maxTextHeight = 0.0;
+  OdGeVector3d x, y, z;
+  frame(node, x, y, z);
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  bool any = false;
+  for (const OdDgTextRecord* child : children)
+  {
+    if (!child || child->is3d() != node.is3d())
+      continue;
+    const OdDgTextMeasure m = odDgMeasureText(*child, env);
+    maxTextHeight = std::max(maxTextHeight, m.height);
+    const OdGeVector3d rel = child->getOrigin() - node.getOrigin();
+    const double px = rel.dotProduct(x), py = rel.dotProduct(y);
+    const OdDgTextPropertyBlock& b = child->textPropertyBlock();
+    const double xd = (b.extFlag25 || child->getLengthMultiplier() < 0.0) ? -1.0 : 1.0;
+    const double yd = (b.extFlag26 || child->getHeightMultiplier() < 0.0) ? -1.0 : 1.0;
+    for (double cx : {px, px + m.boxWidth * xd})
+      for (double cy : {py, py + m.height * yd})
+      {
+        minX = std::min(minX, cx);
+        maxX = std::max(maxX, cx);
+        minY = std::min(minY, cy);
+        maxY = std::max(maxY, cy);
+      }
+    any = true;
+  }
+  if (any)
+  {
+    width = maxX - minX;
+    height = maxY - minY;
+  }
+}
+
+OdGePoint3d odDgTextNodeJustificationPoint(const OdDgTextNodeRecord& node,
+                                           const std::vector<const OdDgTextRecord*>& children,
+                                           const OdDgTextEnvironment& env)
+{
+  OdGeVector3d x, y, z;
+  frame(node, x, y, z);
+  double minX = 1e300, maxY = -1e300, lastZ = 0.0;
+  bool any = false;
+  for (const OdDgTextRecord* child : children)
+  {
+    if (!child || child->is3d() != node.is3d())
+      continue;
+    const OdGeVector3d v = child->getOrigin().asVector();
+    minX = std::min(minX, v.dotProduct(x));
+    maxY = std::max(maxY, v.dotProduct(y));
+    lastZ = v.dotProduct(z);
+    any = true;
+  }
+  if (!any)
+    return node.getOrigin();
+  OdGePoint3d p = OdGePoint3d::kOrigin + x * minX + y * maxY + z * lastZ;
+  const int code = node.getJustification();
+  if (code == 0)
+    return p;
+  double W = 0.0, H = 0.0, tallest = 0.0;
+  odDgTextNodeSize(node, children, env, W, H, tallest);
+  double ax = 0.0, ay = 0.0;
+  switch (code)
+  {
+  case 1: case 4: ay = -H / 2; break;
+  case 2: case 5: ay = -H; break;
+  case 6: ax = W / 2; break;
+  case 7: ax = W / 2; ay = -H / 2; break;
+  case 8: ax = W / 2; ay = -H; break;
+  case 9: case 12: ax = W; break;
+  case 10: case 13: ax = W; ay = -H / 2; break;
+  case 11: case 14: ax = W; ay = -H; break;
+  case 16: ay = -0.3 * H; break;
+  case 20: ax = W / 2; ay = -0.3 * H; break;
+  case 24: ax = W; ay = -0.3 * H; break;
+  default: break;
+  }
+  return p + x * ax + y * ay;
+}
+
+void odDgScaleTextNodeChildPositions(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                                     const OdGePoint3d& centre, double factor)
+{
+  for (OdDgTextRecord* child : children)
+  {
+    if (!child || child->is3d() != node.is3d())
+      continue;
+    child->setOrigin(centre + (child->getOrigin() - centre) * factor);
+    child->setJustification(0);
+  }
+}
+
+double odDgTextNodeWrapWidth(const OdDgTextNodeRecord& node)
+{
+  if (!node.textPropertyBlock().extFlag19)
+    return 0.0;
+  const double wrap = node.textAttributes().getDouble5();
+  return std::isfinite(wrap) && wrap > 0.0 ? wrap : 0.0;
+}
+
+OdResult odDgRelayoutTextNode(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                              const OdDgTextEnvironment& env, OdDgTextNodeLayoutResult& result)
+{
+  return odDgLayoutTextNode(node, children, node.getJustification(), odDgTextNodeWrapWidth(node), env, result);
+}
+
+OdResult odDgLayoutTextNodeVertical(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                                    int justification, double wrapWidth, const OdDgTextEnvironment& env,
+                                    OdDgTextNodeLayoutResult& result)
+{
+  result = OdDgTextNodeLayoutResult();
+  for (const OdDgTextRecord* c : children)
+    if (!c || c->is3d() != node.is3d())
+      return eInvalidInput;
+  struct Run
+  {
+    double width = 0.0, length = 0.0;
+    int child = -1; // -1: an empty column's filler
+  };
+  std::vector<std::vector<Run>> columns;
+  std::vector<Run> column;
+  const OdUInt32 maxChars = node.getMaxLength() ? node.getMaxLength() : 65535u;
+  const double base = node.getFirstIndent();
+  double position = base, lastWidth = std::fabs(node.getTextWidth());
+  OdUInt32 chars = 0;
+  int pendingBreaks = 0;
+  auto breaksOf = [](const std::vector<OdUInt32>& codes) {
+    int n = 0;
+    for (OdUInt32 c : codes)
+      n += (c == 1 || c == 2) ? 1 : 0;
+    return n;
+  };
+  auto endColumn = [&]() {
+    columns.push_back(column);
+    column.clear();
+    position = base;
+    chars = 0;
+  };
+  pendingBreaks = breaksOf(node.getWhiteSpaceCodes());
+  for (std::size_t ci = 0; ci < children.size(); ++ci)
+  {
+    const OdDgTextRecord& child = *children[ci];
+    const OdDgTextColumnMeasure m = odDgMeasureVerticalText(child, env);
+    Run run;
+    run.width = m.width;
+    run.length = m.length;
+    run.child = int(ci);
+    result.maxTextHeight = std::max(result.maxTextHeight, m.width);
+    for (int i = 0; i < pendingBreaks; ++i)
+    {
+      Run empty;
+      empty.width = lastWidth;
+      column.push_back(empty);
+      endColumn();
+    }
+    pendingBreaks = 0;
+    const OdUInt32 n = static_cast<OdUInt16>(child.getText().getLength());
+    if (!column.empty() && ((!isZero(wrapWidth) && position + run.length > wrapWidth) || chars + n > maxChars))
+      endColumn();
+    column.push_back(run);
+    lastWidth = run.width;
+    chars += n;
+    const OdUInt8 feeds = child.textPropertyBlock().extByte7;
+    if (feeds)
+      endColumn();
+    else
+      position += run.length;
+    pendingBreaks = child.getWhiteSpaceCodes().empty() ? (feeds >= 2 ? feeds : 0) : breaksOf(child.getWhiteSpaceCodes());
+    if (pendingBreaks && feeds)
+      --pendingBreaks;
+  }
+  if (!column.empty())
+    columns.push_back(column);
+  result.lines = columns.size();
+  if (columns.empty())
+    return eOk;
+
+  const double s = node.getLineSpacing();
+  const bool type2 = node.textPropertyBlock().extField23 == 2;
+  std::vector<double> lengths(columns.size()), widths(columns.size());
+  for (std::size_t c = 0; c < columns.size(); ++c)
+  {
+    double l = base, w = 0.0;
+    for (const Run& r : columns[c])
+    {
+      l += r.length;
+      w = std::max(w, r.width);
+    }
+    lengths[c] = l;
+    widths[c] = w;
+    result.height = std::max(result.height, l);
+  }
+  std::vector<double> across(columns.size(), 0.0);
+  for (std::size_t c = 0; c < columns.size(); ++c)
+  {
+    if (c > 0)
+      across[c] = across[c - 1] + widths[c - 1] + (type2 ? s - widths[c - 1] : s);
+    result.width = across[c] + widths[c];
+  }
+  OdGeVector3d x, y;
+  directions(node, x, y);
+  const double T = result.width, L = result.height;
+  double sx = 0.0, sy = 0.0;
+  switch (justification)
+  {
+  case 1: case 4: sy = -0.5 * L; break;
+  case 2: case 5: sy = -L; break;
+  case 6: sx = -0.5 * T; break;
+  case 7: sx = -0.5 * T; sy = -0.5 * L; break;
+  case 8: sx = -0.5 * T; sy = -L; break;
+  case 9: case 12: sx = -T; break;
+  case 10: case 13: sx = -T; sy = -0.5 * L; break;
+  case 11: case 14: sx = -T; sy = -L; break;
+  case 16: sy = -0.3 * L; break;
+  case 20: sx = -0.5 * T; sy = -0.3 * L; break;
+  case 24: sx = -T; sy = -0.3 * L; break;
+  default: break;
+  }
+  const OdGeVector3d shift = x * sx + y * sy;
+  for (std::size_t c = 0; c < columns.size(); ++c)
+  {
+    double offset = 0.0;
+    switch (justification)
+    {
+    case 1: case 4: case 7: case 10: case 13: offset = (L - lengths[c]) * 0.5; break;
+    case 2: case 5: case 8: case 11: case 14: case 16: case 20: case 24: offset = L - lengths[c]; break;
+    default: break;
+    }
+    double along = base + offset;
+    for (const Run& r : columns[c])
+    {
+      if (r.child >= 0)
+      {
+        OdDgTextRecord& out = *children[std::size_t(r.child)];
+        out.setOrigin(node.getOrigin() + x * (across[c] + (widths[c] - r.width) * 0.5) + y * along + shift);
+        if (node.is3d())
+          out.setRotation(node.getRotation());
+        else
+          out.setRotationAngle(node.getRotationAngle());
+      }
+      along += r.length;
+    }
+  }
+  return eOk;
+}

@@ -1,0 +1,50 @@
+// The properties of a text or text node that live in its attribute block,
+// changed the way the element interface changes them: each setter stores
+// its value(s), keeps the block's presence flags in step and marks the
+// override flag of the property (the element's own value then wins over
+// its text style's).
+#pragma once
+
+#include "DgTextPropertyBlock.h"
+
+namespace OdDgTextProperties
+{
+// How the character spacing value is meant.
+enum SpacingType
+{
+  kSpacingNone = 0,
+  kSpacingAbsolute = 1,   // a gap after every character
+  kSpacingFixedWidth = 2, // the pitch of every character
+  kSpacingFactor = 3      // a factor of every advance
+};
+
+void setUnderline(OdDgTextPropertyBlock& b, bool on);
+void setOverline(OdDgTextPropertyBlock& b, bool on);
+void setBold(OdDgTextPropertyBlock& b, bool on);
+void setItalics(OdDgTextPropertyBlock& b, bool on);
+// An angle beyond 1e-10 also makes the text italic.
+void setSlantAngle(OdDgTextPropertyBlock& b, double angle);
+void setSuperscript(OdDgTextPropertyBlock& b, bool on);
+void setSubscript(OdDgTextPropertyBlock& b, bool on);
+void setVertical(OdDgTextPropertyBlock& b, bool on);
+// The offsets switch their line on.
+void setUnderlineOffset(OdDgTextPropertyBlock& b, double offset);
+void setOverlineOffset(OdDgTextPropertyBlock& b, double offset);
+// Types 1 to 3 store value and type and give the spacing back to the
+// element (flags 6, 19 and 43 cleared); type 0 clears the type.
+void setCharacterSpacing(OdDgTextPropertyBlock& b, SpacingType type, double value);
+SpacingType getCharacterSpacingType(const OdDgTextPropertyBlock& b);
+// Number 0 removes the big font.
+void setBigFontEntryId(OdDgTextPropertyBlock& b, OdUInt32 number);
+void setTextOffset(OdDgTextPropertyBlock& b, double x, double y);
+// Colour indexes from 256 up are refused (false, nothing changed).
+bool setColorIndex(OdDgTextPropertyBlock& b, OdUInt32 color);
+void setColorFlag(OdDgTextPropertyBlock& b, bool on);
+void setFullJustification(OdDgTextPropertyBlock& b, bool on);
+void setLineSpacingType(OdDgTextPropertyBlock& b, OdUInt8 type);
+void setTextStyleEntryId(OdDgTextPropertyBlock& b, OdInt32 id);
+void setBackground(OdDgTextPropertyBlock& b, OdUInt32 lineStyle, OdUInt32 weight, OdUInt32 color,
+                   OdUInt32 fillColor, double paddingX, double paddingY);
+void setUnderlineStyle(OdDgTextPropertyBlock& b, OdUInt32 color, OdUInt32 lineStyle, OdUInt32 weight);
+void setOverlineStyle(OdDgTextPropertyBlock& b, OdUInt32 color, OdUInt32 lineStyle, OdUInt32 weight);
+} // namespace OdDgTextProperties

@@ -1,0 +1,170 @@
+#include "DgTextStyleApply.h"
+
+#include <cmath>
+
+#include "DgTextNodeRecord.h"
+#include "DgTextRecord.h"
+
+namespace
+{
+typedef OdDgTextStyleData D;
+
+OdUInt64 bits(std::initializer_list<unsigned> flags)
+{
+  OdUInt64 v = 0;
+  for (unsigned f : flags)
+    v |= OdUInt64(1) << f;
+  return v;
+}
+
+OdUInt64 range(unsigned first, unsigned last)
+{
+  OdUInt64 v = 0;
+  for (unsigned f = first; f <= last; ++f)
+    v |= OdUInt64(1) << f;
+  return v;
+}
+
+// The style's values with its parents and the unit factor applied, taken
+// from a copy.
+OdResult effectiveData(const CDGTextStyle& style, const OdDgTextStyleLookup& lookup, double f, D& out)
+{
+  D resolved;
+  const OdResult res = style.getResolvedData(lookup, resolved);
+  if (res != eOk)
+    return res;
+  CDGTextStyle scaled;
+  scaled.setData(resolved);
+  scaled.applyUnitScale(f > 1e-10 ? f : 1.0);
+  out = scaled.data();
+  return eOk;
+}
+
+// The properties texts and text nodes share, into their attribute block.
+void copyIntoBlock(const D& d, OdUInt32 styleId, OdDgTextPropertyBlock& b)
+{
+  b.textStyle = 1;
+  b.textStyleId = static_cast<OdInt32>(styleId);
+  b.extFlag20 = d.hasFlag(D::kFullJustification);
+  // Spacing: fixed width, else factor, else none; the value is kept.
+  b.flag0 = 0;
+  b.flag1 = d.hasFlag(D::kFixedWidthSpacing);
+  b.extFlag22 = !b.flag1 && d.hasFlag(D::kFactorSpacing);
+  b.double1 = d.characterSpacing;
+  b.double2 = d.slant;
+  b.flag3 = d.hasFlag(D::kItalics);
+  b.double6 = d.underlineOffset;
+  b.pairX = d.textOffsetX;
+  b.pairY = d.textOffsetY;
+  b.flag8 = (d.textOffsetX != 0.0 || d.textOffsetY != 0.0);
+  b.extFlag25 = (d.textDirection & D::kBackwards) != 0;
+  b.extFlag26 = (d.textDirection & D::kUpsideDown) != 0;
+  b.flag4 = (d.textDirection & D::kVertical) != 0;
+  b.alternateFontId = d.bigFontEntryId;
+  b.alternateFont = d.bigFontEntryId != 0;
+  b.group1Style = d.backgroundLineStyle;
+  b.group1Third = d.backgroundWeight;
+  b.group1Color = d.backgroundColor;
+  b.group1Color2 = d.backgroundFillColor;
+  b.double3 = d.backgroundBorderX;
+  b.double4 = d.backgroundBorderY;
+  b.lineStyleGroup1 = d.hasFlag(D::kBackground);
+  b.double7 = d.overlineOffset;
+  b.group2Color = d.underlineColor;
+  b.group2Style = d.underlineLineStyle;
+  b.group2Third = d.underlineWeight;
+  b.flag2 = d.hasFlag(D::kUnderline);
+  b.lineStyleGroup2 = d.hasFlag(D::kUnderlineStyle);
+  b.group3Color = d.overlineColor;
+  b.group3Style = d.overlineLineStyle;
+  b.group3Third = d.overlineWeight;
+  b.extFlag0 = d.hasFlag(D::kOverline);
+  b.lineStyleGroup3 = d.hasFlag(D::kOverlineStyle);
+  if (d.hasFlag(D::kColor))
+    b.extraColor = d.textColor;
+  b.extraColorFlag = d.hasFlag(D::kColor);
+  b.flag12 = d.hasFlag(D::kSubscript);
+  b.flag13 = d.hasFlag(D::kSuperscript);
+  b.extFlag15 = d.hasFlag(D::kBold);
+}
+
+// The override flags after a copy: the copied properties follow the style
+// again, the sizes and the properties whose setters mark them stay marked,
+// the rest keep what they had.
+void settleOverrides(OdDgTextPropertyBlock& b, OdUInt64 cleared, OdUInt64 set)
+{
+  OdUInt64 flags = (OdUInt64(b.int13) << 32) | b.flagsWord;
+  flags = (flags & ~cleared) | set;
+  b.flagsWord = static_cast<OdUInt32>(flags);
+  b.int13 = static_cast<OdUInt32>(flags >> 32);
+  b.extFlag18 = 1;
+}
+
+const OdUInt64 kClearedForTexts =
+    bits({0, 1, 4, 6, 7, 8, 9, 13, 14}) | range(19, 32) | bits({38, 39, 43});
+const OdUInt64 kSetForTexts = bits({2, 3, 15, 16, 17, 18, 36, 41, 42});
+} // namespace
+
+OdResult odDgApplyTextStyle(OdDgTextRecord& text, const CDGTextStyle& style, const OdDgTextStyleLookup& lookup,
+                            double unitFactor)
+{
+  D d;
+  const OdResult res = effectiveData(style, lookup, unitFactor, d);
+  if (res != eOk)
+    return res;
+  OdDgTextPropertyBlock b = text.textPropertyBlock();
+  copyIntoBlock(d, style.getEntryId(), b);
+  settleOverrides(b, kClearedForTexts, kSetForTexts);
+  text.setFontEntryId(d.fontEntryId);
+  text.setJustification(d.justification);
+  text.setTextWidth(d.width);
+  text.setTextHeight(d.height);
+  text.setTextPropertyBlock(b);
+  return eOk;
+}
+
+OdResult odDgApplyTextStyle(OdDgTextNodeRecord& node, const CDGTextStyle& style, const OdDgTextStyleLookup& lookup,
+                            double unitFactor)
+{
+  D d;
+  const OdResult res = effectiveData(style, lookup, unitFactor, d);
+  if (res != eOk)
+    return res;
+  OdDgTextPropertyBlock b = node.textPropertyBlock();
+  const OdUInt64 italicsBefore = OdUInt64((b.flagsWord >> 15) & 1u) << 15;
+  copyIntoBlock(d, style.getEntryId(), b);
+  b.extField23 = static_cast<OdUInt8>(d.lineSpacingType());
+  // Text nodes also give up their line spacing, line length and spacing
+  // type; their slant operations leave the italics flag as it was.
+  settleOverrides(b, kClearedForTexts | bits({5, 11, 15, 40}), (kSetForTexts & ~bits({15})) | italicsBefore);
+  node.setFontEntryId(d.fontEntryId);
+  node.setJustification(d.justification);
+  // A node's sizes and spacing must stay positive: a style without them
+  // leaves the node's own.
+  if (d.width > 0.0)
+    node.setTextWidth(d.width);
+  if (d.height > 0.0)
+    node.setTextHeight(d.height);
+  if (d.lineSpacing >= 0.0)
+    node.setLineSpacing(d.lineSpacing);
+  node.setMaxLength(d.shortValue3);
+  node.setTextPropertyBlock(b);
+  return eOk;
+}
+
+bool odDgGetItalicsFlag(const OdDgTextPropertyBlock& block, const OdDgTextStyleLookup& lookup,
+                        const CDGTextStyle* activeStyle)
+{
+  if (block.flagsWord & (1u << 15))
+    return block.flag3 != 0;
+  const OdInt32 id = block.textStyle ? block.textStyleId : -1;
+  const CDGTextStyle* style = (id > 0 && lookup) ? lookup(static_cast<OdUInt32>(id)) : nullptr;
+  if (!style)
+    style = activeStyle;
+  if (!style)
+    return false;
+  D d;
+  if (style->getResolvedData(lookup, d) != eOk)
+    d = style->data();
+  return d.hasFlag(D::kItalics);
+}

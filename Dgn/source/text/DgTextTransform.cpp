@@ -1,0 +1,420 @@
+#include "DgTextTransform.h"
+
+#include <cmath>
+
+#include "DgTextNodeRecord.h"
+#include "DgTextRecord.h"
+#include "OdGeQuaternion.h"
+
+namespace
+{
+const double kPi = 3.14159265358979323846;
+
+bool isZero(double v)
+{
+  return v >= -1e-10 && v <= 1e-10;
+}
+
+OdGeQuaternion quaternionOfAngle(double a)
+{
+  return OdGeQuaternion(std::cos(a / 2), 0.0, 0.0, -std::sin(a / 2));
+}
+
+// The rows of the rotation matrix of q: the axes of a 3D text.
+void rows(const OdGeQuaternion& q, OdGeVector3d& x, OdGeVector3d& y, OdGeVector3d& z)
+{
+  const double w = q.w, a = q.x, b = q.y, c = q.z;
+  x.set(w * w + a * a - b * b - c * c, 2 * (a * b - w * c), 2 * (w * b + a * c));
+  y.set(2 * (a * b + w * c), w * w - a * a + b * b - c * c, 2 * (b * c - w * a));
+  z.set(2 * (a * c - w * b), 2 * (b * c + w * a), w * w - a * a - b * b + c * c);
+}
+
+// The quaternion whose rotation matrix has the rows x, y, z.
+OdGeQuaternion quaternionOfRows(const OdGeVector3d& x, const OdGeVector3d& y, const OdGeVector3d& z)
+{
+  OdGeMatrix3d m;
+  const OdGeVector3d r[3] = {x, y, z};
+  for (unsigned i = 0; i < 3; ++i)
+  {
+    m(i, 0) = r[i].x;
+    m(i, 1) = r[i].y;
+    m(i, 2) = r[i].z;
+  }
+  return OdGeQuaternion(m);
+}
+
+// Counter-clockwise angle from a to b about Z, in [0, 2 pi).
+double ccw(const OdGeVector3d& a, const OdGeVector3d& b)
+{
+  double t = std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
+  if (t < 0)
+    t += 2 * kPi;
+  return t;
+}
+
+double angleBetween(const OdGeVector3d& a, const OdGeVector3d& b)
+{
+  const double la = a.length(), lb = b.length();
+  if (la <= 1e-300 || lb <= 1e-300)
+    return 0.0;
+  double c = a.dotProduct(b) / (la * lb);
+  c = std::max(-1.0, std::min(1.0, c));
+  return std::acos(c);
+}
+
+OdGeVector3d apply(const OdGeMatrix3d& m, const OdGeVector3d& v)
+{
+  return OdGeVector3d(m(0, 0) * v.x + m(0, 1) * v.y + m(0, 2) * v.z, m(1, 0) * v.x + m(1, 1) * v.y + m(1, 2) * v.z,
+                      m(2, 0) * v.x + m(2, 1) * v.y + m(2, 2) * v.z);
+}
+
+OdGePoint3d apply(const OdGeMatrix3d& m, const OdGePoint3d& p)
+{
+  const OdGeVector3d v = apply(m, OdGeVector3d(p.x, p.y, p.z));
+  return OdGePoint3d(v.x + m(0, 3), v.y + m(1, 3), v.z + m(2, 3));
+}
+
+void normalizeUnlessZero(OdGeVector3d& v)
+{
+  if (v.length() > 1e-10)
+    v.normalize();
+}
+
+// The lengths of the attribute block that scale with the text, along and
+// across the baseline.
+void scaleBlockLengths(OdDgTextPropertyBlock& b, double sx, double sy)
+{
+  if (!b.extFlag22)
+    b.double1 *= sx;
+  b.double3 *= sx;
+  b.pairX *= sx;
+  b.double6 *= sy;
+  b.double7 *= sy;
+  b.double4 *= sy;
+  b.pairY *= sy;
+}
+
+template <class Record>
+void toTwoD(const Record& source, Record& out, double& heightShiftOut, OdGeVector3d& yOut)
+{
+  OdGeVector3d x, y, z;
+  rows(source.getRotation(), x, y, z);
+  x.z = 0.0;
+  y.z = 0.0;
+  bool mirrored = true;
+  double lengthMult = source.getLengthMultiplier(), heightMult = source.getHeightMultiplier();
+  if (x.length() > 1e-10)
+  {
+    lengthMult *= x.length();
+    x.normalize();
+  }
+  else
+    x = OdGeVector3d::kXAxis;
+  if (y.length() <= 1e-10)
+  {
+    y = OdGeVector3d(-x.y, x.x, 0.0);
+    mirrored = false;
+  }
+  else
+  {
+    heightMult *= y.length();
+    y.normalize();
+    if (ccw(x, y) < kPi)
+    {
+      y = OdGeVector3d(-x.y, x.x, 0.0);
+      mirrored = false;
+    }
+    else
+      y = OdGeVector3d(x.y, -x.x, 0.0);
+  }
+  out = source.convertedCopy(false);
+  out.setLengthMultiplier(lengthMult);
+  out.setHeightMultiplier(heightMult);
+  out.setRotationAngle(2 * kPi - ccw(x, OdGeVector3d::kXAxis));
+  heightShiftOut = mirrored ? 0.006 * heightMult : 0.0;
+  yOut = y;
+}
+} // namespace
+
+OdDgTextRecord odDgTextTo3d(const OdDgTextRecord& text)
+{
+  OdDgTextRecord out = text.convertedCopy(true);
+  out.setRotation(quaternionOfAngle(text.getRotationAngle()));
+  return out;
+}
+
+OdDgTextNodeRecord odDgTextNodeTo3d(const OdDgTextNodeRecord& node)
+{
+  OdDgTextNodeRecord out = node.convertedCopy(true);
+  out.setRotation(quaternionOfAngle(node.getRotationAngle()));
+  return out;
+}
+
+OdDgTextRecord odDgTextTo2d(const OdDgTextRecord& text)
+{
+  OdDgTextRecord out;
+  double shift = 0.0;
+  OdGeVector3d y;
+  toTwoD(text, out, shift, y);
+  if (shift != 0.0)
+    out.setOrigin(out.getOrigin() + y * shift);
+  return out;
+}
+
+OdDgTextNodeRecord odDgTextNodeTo2d(const OdDgTextNodeRecord& node)
+{
+  OdDgTextNodeRecord out;
+  double shift = 0.0;
+  OdGeVector3d y;
+  toTwoD(node, out, shift, y);
+  if (shift != 0.0)
+    out.setOrigin(out.getOrigin() + y * shift);
+  return out;
+}
+
+void odDgScaleText(OdDgTextRecord& text, double f)
+{
+  const OdGePoint3d o = text.getOrigin();
+  text.setOrigin(OdGePoint3d(o.x * f, o.y * f, o.z * f));
+  text.setThirdSizeValue(text.getThirdSizeValue() * f);
+  text.setFourthSizeValue(text.getFourthSizeValue() * f);
+  text.setLengthMultiplier(text.getLengthMultiplier() * f);
+  text.setHeightMultiplier(text.getHeightMultiplier() * f);
+  // Indentation is only kept as changed when it was there.
+  const bool indented = text.getIndentationChanged();
+  text.setFirstIndent(text.getFirstIndent() * f);
+  text.setSecondIndent(text.getSecondIndent() * f);
+  std::vector<double> tabs = text.getTabStops();
+  for (double& t : tabs)
+    t *= f;
+  text.setTabStops(tabs);
+  text.setIndentationChanged(indented);
+  if (f > 0.0)
+  {
+    OdDgTextPropertyBlock b = text.textPropertyBlock();
+    scaleBlockLengths(b, f, f);
+    text.setTextPropertyBlock(b);
+  }
+}
+
+void odDgTransformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorText, const OdDgTextEnvironment& env)
+{
+  OdDgTextPropertyBlock b = text.textPropertyBlock();
+  const OdGeVector3d mx(m(0, 0), m(1, 0), m(2, 0)), my(m(0, 1), m(1, 1), m(2, 1));
+  const bool shears = !(mx.length() <= 1e-300 && my.length() <= 1e-300) &&
+                      std::fabs(angleBetween(mx, my) - kPi / 2) > 1e-10;
+  if (!text.is3d())
+  {
+    const double det = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
+    bool flipX = b.extFlag25 || text.getLengthMultiplier() < 0.0;
+    bool flipY = b.extFlag26 || text.getHeightMultiplier() < 0.0;
+    const double r = text.getRotationAngle();
+    OdGeVector3d u(std::cos(r), std::sin(r), 0.0), v(-std::sin(r), std::cos(r), 0.0);
+    if (flipX)
+      u = -u;
+    if (flipY)
+      v = -v;
+    const OdGeVector3d uPrev = u, vPrev = v;
+    OdGeMatrix3d plane = m;
+    plane(2, 0) = plane(2, 1) = plane(0, 2) = plane(1, 2) = 0.0;
+    plane(2, 2) = 1.0;
+    u = apply(plane, u);
+    v = apply(plane, v);
+    if (u.length() <= 1e-10 && v.length() <= 1e-10)
+    {
+      // Both axes collapse: the old axes stay.
+      u = uPrev;
+      v = vPrev;
+    }
+    normalizeUnlessZero(u);
+    normalizeUnlessZero(v);
+    OdGePoint3d origin = apply(m, text.getOrigin());
+    if (det < 0.0)
+    {
+      OdGeVector3d bis = (u + uPrev) / 2.0;
+      if (bis.length() <= 1e-10)
+        bis = (v + vPrev) / 2.0;
+      normalizeUnlessZero(bis);
+      double a = angleBetween(bis, u);
+      if (a > kPi / 2)
+        a = kPi - a;
+      const OdDgTextMeasure measure = odDgMeasureText(text, env);
+      if (a > kPi / 4)
+      {
+        if (mirrorText)
+        {
+          b.extFlag25 = !b.extFlag25;
+          flipX = !flipX;
+          text.setLengthMultiplier(-text.getLengthMultiplier());
+        }
+        else
+        {
+          origin += u * measure.boxWidth;
+          u = -u;
+        }
+      }
+      else if (mirrorText)
+      {
+        b.extFlag26 = !b.extFlag26;
+        flipY = !flipY;
+        text.setHeightMultiplier(-text.getHeightMultiplier());
+      }
+      else
+      {
+        origin += v * measure.height;
+        v = -v;
+      }
+    }
+    const double s = std::max(std::sqrt(m(0, 0) * m(0, 0) + m(1, 0) * m(1, 0)),
+                              std::sqrt(m(0, 1) * m(0, 1) + m(1, 1) * m(1, 1)));
+    text.setThirdSizeValue(text.getThirdSizeValue() * s);
+    text.setFourthSizeValue(text.getFourthSizeValue() * s);
+    text.setLengthMultiplier(text.getLengthMultiplier() * s);
+    text.setHeightMultiplier(text.getHeightMultiplier() * s);
+    if (s > 0.0)
+      scaleBlockLengths(b, s, s);
+    if (flipX)
+      u = -u;
+    if (flipY)
+      v = -v;
+    if (shears)
+    {
+      const double slant = kPi / 2 - angleBetween(v, u);
+      if (std::fabs(slant - b.double2) > 1e-10)
+      {
+        b.double2 = slant;
+        if (!isZero(slant))
+        {
+          b.flag3 = 1;
+          b.flagsWord |= 0x8000u;
+        }
+        b.flagsWord |= 0x10u;
+        b.extFlag18 = 1;
+      }
+    }
+    double rotation = std::atan2(u.y, u.x);
+    if (rotation < 0)
+      rotation += 2 * kPi;
+    text.setRotationAngle(rotation);
+    text.setOrigin(origin);
+    text.setTextPropertyBlock(b);
+    return;
+  }
+
+  OdGeVector3d u, v, w;
+  rows(text.getRotation(), u, v, w);
+  const OdGeVector3d uPrev = u, vPrev = v;
+  OdGePoint3d origin = apply(m, text.getOrigin());
+  u = apply(m, u);
+  v = apply(m, v);
+  w = apply(m, w);
+  const double sx = uPrev.length() > 1e-10 ? u.length() / uPrev.length() : 1.0;
+  const double sy = vPrev.length() > 1e-10 ? v.length() / vPrev.length() : 1.0;
+  normalizeUnlessZero(u);
+  normalizeUnlessZero(v);
+  normalizeUnlessZero(w);
+  const double det = u.crossProduct(v).dotProduct(w);
+  if (det < 0.0)
+  {
+    OdGeVector3d bis = (u + uPrev) / 2.0;
+    if (bis.length() <= 1e-10)
+      bis = (v + vPrev) / 2.0;
+    normalizeUnlessZero(bis);
+    double a = angleBetween(bis, u);
+    if (a > kPi / 2)
+      a = kPi - a;
+    w = u.crossProduct(v);
+    if (!mirrorText)
+    {
+      const OdDgTextMeasure measure = odDgMeasureText(text, env);
+      if (a > kPi / 4)
+      {
+        text.setLengthMultiplier(-text.getLengthMultiplier());
+        origin += u * (text.getLengthMultiplier() < 0 ? measure.boxWidth : -measure.boxWidth);
+      }
+      else
+      {
+        text.setHeightMultiplier(-text.getHeightMultiplier());
+        origin += v * (text.getHeightMultiplier() < 0 ? measure.height : -measure.height);
+      }
+    }
+  }
+  // Keep the axes a right-handed frame: the text's y follows from its
+  // normal and x.
+  v = w.crossProduct(u);
+  normalizeUnlessZero(v);
+  text.setRotation(quaternionOfRows(u, v, w));
+  text.setOrigin(origin);
+  text.setThirdSizeValue(text.getThirdSizeValue() * sx);
+  text.setLengthMultiplier(text.getLengthMultiplier() * sx);
+  text.setFourthSizeValue(text.getFourthSizeValue() * sy);
+  text.setHeightMultiplier(text.getHeightMultiplier() * sy);
+  if (sx > 0.0 || sy > 0.0)
+    scaleBlockLengths(b, sx, sy);
+  text.setTextPropertyBlock(b);
+}
+
+void odDgTransformTextNode(OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                           const OdGeMatrix3d& m, const OdDgTextEnvironment& env)
+{
+  OdDgTextPropertyBlock b = node.textPropertyBlock();
+  const bool plainSpacing = b.extField23 == 3;
+  double sx = 1.0, sy = 1.0;
+  if (!node.is3d())
+  {
+    const double a = std::max(std::sqrt(m(0, 0) * m(0, 0) + m(1, 0) * m(1, 0)),
+                              std::sqrt(m(0, 1) * m(0, 1) + m(1, 1) * m(1, 1)));
+    sx = sy = a;
+    const OdGePoint3d o = node.getOrigin();
+    node.setOrigin(OdGePoint3d(m(0, 0) * o.x + m(0, 1) * o.y + m(0, 3), m(1, 0) * o.x + m(1, 1) * o.y + m(1, 3), 0.0));
+    const double r = node.getRotationAngle();
+    const OdGeVector3d w(m(0, 0) * std::cos(r) + m(0, 1) * std::sin(r), m(1, 0) * std::cos(r) + m(1, 1) * std::sin(r),
+                         0.0);
+    if (w.length() > 1e-10)
+      node.setRotationAngle(std::atan2(w.y, w.x));
+  }
+  else
+  {
+    OdGeVector3d x, y, z;
+    rows(node.getRotation(), x, y, z);
+    node.setOrigin(apply(m, node.getOrigin()));
+    OdGeVector3d tx = apply(m, x), ty = apply(m, y), tz = apply(m, z);
+    sx = x.length() > 1e-10 ? tx.length() / x.length() : 1.0;
+    sy = y.length() > 1e-10 ? ty.length() / y.length() : 1.0;
+    normalizeUnlessZero(tx);
+    normalizeUnlessZero(ty);
+    normalizeUnlessZero(tz);
+    node.setRotation(quaternionOfRows(tx, ty, tz));
+  }
+  node.setLengthMultiplier(node.getLengthMultiplier() * sx);
+  node.setHeightMultiplier(node.getHeightMultiplier() * sy);
+  if (!plainSpacing)
+    node.setLineSpacing(std::fabs(node.getLineSpacing() * sy));
+  node.setFirstIndent(node.getFirstIndent() * sx);
+  node.setSecondIndent(node.getSecondIndent() * sx);
+  std::vector<double> tabs = node.getTabStops();
+  for (double& t : tabs)
+    t *= sx;
+  node.setTabStops(tabs);
+  if (sx > 0.0 || sy > 0.0)
+    scaleBlockLengths(b, sx, sy);
+  node.setTextPropertyBlock(b);
+  for (OdDgTextRecord* child : children)
+  {
+    if (!child || child->is3d() != node.is3d())
+      continue;
+    if (child->getIndentationChanged() || !child->getTabStops().empty() || !isZero(child->getFirstIndent()) ||
+        !isZero(child->getSecondIndent()))
+    {
+      const bool changed = child->getIndentationChanged();
+      child->setFirstIndent(child->getFirstIndent() * sx);
+      child->setSecondIndent(child->getSecondIndent() * sx);
+      std::vector<double> childTabs = child->getTabStops();
+      for (double& t : childTabs)
+        t *= sx;
+      child->setTabStops(childTabs);
+      child->setIndentationChanged(changed);
+    }
+    odDgTransformText(*child, m, false, env);
+  }
+}

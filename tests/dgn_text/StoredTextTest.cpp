@@ -1,0 +1,137 @@
+// The four stored forms of a text string: how each is read, which one a
+// text is written in, and that nothing is cut or read past its bytes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "DgTextStoredText.h"
+
+namespace
+{
+OdString decode(const std::vector<OdUInt8>& b, OdUInt32 font, OdCodePageId cp = CP_UNDEFINED)
+{
+  return odDgDecodeStoredText(b.data(), b.size(), font, cp);
+}
+
+std::vector<OdUInt8> encode(const OdString& text, OdUInt32 font, OdCodePageId cp = CP_UNDEFINED)
+{
+  std::vector<OdUInt8> out{0xAA};
+  EXPECT_EQ(eOk, odDgEncodeStoredText(text, font, cp, out));
+  return out;
+}
+} // namespace
+
+TEST(StoredText, EachFormReadsAsItsMarkSays)
+{
+  struct Case
+  {
+    std::vector<OdUInt8> bytes;
+    OdUInt32 font;
+    OdCodePageId cp;
+    const wchar_t* text;
+    OdDgStoredTextForm form;
+  };
+  const Case cases[] = {
+      {{0x41, 0x42}, 3, CP_UNDEFINED, L"AB", OdDgStoredTextForm::kPlain8Bit},
+      {{0x41, 0x42}, 300, CP_ANSI_1252, L"AB", OdDgStoredTextForm::kPlain8Bit},
+      // The zero byte ends an 8-bit text.
+      {{0x41, 0x00, 0x42}, 3, CP_UNDEFINED, L"A", OdDgStoredTextForm::kPlain8Bit},
+      // Resource fonts take the byte as the character code, other fonts
+      // go through the code page.
+      {{0xC6}, 3, CP_ANSI_1251, L"\u00C6", OdDgStoredTextForm::kPlain8Bit},
+      {{0xC6}, 600, CP_ANSI_1251, L"\u0416", OdDgStoredTextForm::kPlain8Bit},
+      {{0xFF, 0xFE, 0x01, 0x00, 0x41, 0x42}, 1500, CP_ANSI_1252, L"AB", OdDgStoredTextForm::kMarked8Bit},
+      {{0xFF, 0xFE, 0x01, 0x00, 0xE9}, 1500, CP_ANSI_1252, L"\u00E9", OdDgStoredTextForm::kMarked8Bit},
+      {{0xFF, 0xFE, 0x41, 0x00, 0x42, 0x00}, 1500, CP_UNDEFINED, L"AB", OdDgStoredTextForm::kWide},
+      // An odd last byte belongs to no unit.
+      {{0xFF, 0xFE, 0x41, 0x00, 0x42}, 1500, CP_UNDEFINED, L"A", OdDgStoredTextForm::kWide},
+      {{0xFF, 0xFE}, 1500, CP_UNDEFINED, L"", OdDgStoredTextForm::kWide},
+      {{0xFF}, 3, CP_UNDEFINED, L"\u00FF", OdDgStoredTextForm::kPlain8Bit},
+      {{0xFF, 0xFD, 0x41, 0x00}, 1500, CP_UNDEFINED, L"A", OdDgStoredTextForm::kMappedWide},
+      {{0xFF, 0xFD, 0x2C, 0x67}, 600, CP_UNDEFINED, L"\u672C", OdDgStoredTextForm::kMappedWide},
+      // A surrogate pair comes back as one character.
+      {{0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE}, 1500, CP_UNDEFINED, L"\U0001F600", OdDgStoredTextForm::kWide},
+      {{0xFF, 0x41}, 3, CP_UNDEFINED, L"\u00FF\u0041", OdDgStoredTextForm::kPlain8Bit},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "font " << c.font << " bytes " << c.bytes.size());
+    EXPECT_EQ(c.form, odDgStoredTextForm(c.bytes.data(), c.bytes.size()));
+    EXPECT_EQ(OdString(c.text), decode(c.bytes, c.font, c.cp));
+  }
+  EXPECT_TRUE(odDgDecodeStoredText(nullptr, 0, 3, CP_UNDEFINED).isEmpty());
+}
+
+TEST(StoredText, FontAndCharactersChooseTheForm)
+{
+  // Resource and SHX fonts: plain bytes while the code page holds every
+  // character, else the mapped wide form.
+  EXPECT_TRUE(encode(L"", 127).empty());
+  EXPECT_EQ((std::vector<OdUInt8>{0x61, 0x62, 0x63}), encode(L"abc", 127));
+  EXPECT_EQ((std::vector<OdUInt8>{0xE9}), encode(L"\u00E9", 600, CP_ANSI_1252));
+  EXPECT_EQ((std::vector<OdUInt8>{0xFF, 0xFD, 0x16, 0x04}), encode(L"\u0416", 600, CP_ANSI_1252));
+  // TrueType fonts: the marked form below 256, the wide form above.
+  EXPECT_EQ((std::vector<OdUInt8>{0xFF, 0xFE, 0x01, 0x00}), encode(L"", 1024));
+  EXPECT_EQ((std::vector<OdUInt8>{0xFF, 0xFE, 0x01, 0x00, 0x61, 0x62, 0x63}), encode(L"abc", 1500));
+  EXPECT_EQ((std::vector<OdUInt8>{0xFF, 0xFE, 0x61, 0x00, 0x16, 0x04}), encode(L"a\u0416", 1500));
+}
+
+TEST(StoredText, WhatIsWrittenReadsBackWhole)
+{
+  const wchar_t* texts[] = {L"plain", L"\u00E9t\u00E9", L"\u0416\u0418\u0412", L"\u672C\u65E5", L"a\U0001F600b",
+                            L"\u00FF\u00FE"};
+  const OdUInt32 fonts[] = {3, 127, 600, 1024, 1500};
+  const OdCodePageId pages[] = {CP_UNDEFINED, CP_ANSI_1252, CP_ANSI_1251};
+  for (const wchar_t* t : texts)
+    for (OdUInt32 font : fonts)
+      for (OdCodePageId cp : pages)
+      {
+        SCOPED_TRACE(testing::Message() << "font " << font << " page " << int(cp));
+        const std::vector<OdUInt8> bytes = encode(t, font, cp);
+        EXPECT_EQ(OdString(t), decode(bytes, font, cp));
+      }
+}
+
+TEST(StoredText, ATextTooLongForTheRecordIsRefusedWhole)
+{
+  // 32767 wide characters need 65536 bytes with their mark: one too many.
+  const OdString tooLong(std::wstring(32767, L'\u0416').c_str());
+  std::vector<OdUInt8> out{1, 2, 3};
+  EXPECT_EQ(eInvalidInput, odDgEncodeStoredText(tooLong, 1500, CP_UNDEFINED, out));
+  EXPECT_EQ((std::vector<OdUInt8>{1, 2, 3}), out);
+  const OdString fits(std::wstring(32766, L'\u0416').c_str());
+  ASSERT_EQ(eOk, odDgEncodeStoredText(fits, 1500, CP_UNDEFINED, out));
+  EXPECT_EQ(65534u, out.size());
+  const OdString plain(std::wstring(65536, L'a').c_str());
+  EXPECT_EQ(eInvalidInput, odDgEncodeStoredText(plain, 127, CP_UNDEFINED, out));
+}
+
+TEST(StoredText, AWideFormReadStaysWide)
+{
+  std::vector<OdUInt8> out;
+  ASSERT_EQ(eOk, odDgEncodeStoredText(L"ab", 1500, CP_UNDEFINED, OdDgStoredTextForm::kWide, out));
+  EXPECT_EQ((std::vector<OdUInt8>{0xFF, 0xFE, 0x61, 0x00, 0x62, 0x00}), out);
+  ASSERT_EQ(eOk, odDgEncodeStoredText(L"ab", 127, CP_UNDEFINED, OdDgStoredTextForm::kMappedWide, out));
+  EXPECT_EQ((std::vector<OdUInt8>{0xFF, 0xFD, 0x61, 0x00, 0x62, 0x00}), out);
+  // An 8-bit form read gives way where the characters need more.
+  ASSERT_EQ(eOk, odDgEncodeStoredText(L"a\u0416", 1500, CP_UNDEFINED, OdDgStoredTextForm::kMarked8Bit, out));
+  EXPECT_EQ((std::vector<OdUInt8>{0xFF, 0xFE, 0x61, 0x00, 0x16, 0x04}), out);
+}
+
+TEST(StoredText, BigFontCodesMapThroughTheirCodePage)
+{
+  // The character U+3042 is 0x82A0 in the Japanese double-byte page.
+  const std::vector<OdUInt8> stored{0xFF, 0xFD, 0x41, 0x00, 0xA0, 0x82, 0x42, 0x00};
+  const OdString mapped = odDgDecodeBigFontCodes(stored.data(), stored.size(), nullptr, CP_ANSI_932);
+  EXPECT_EQ(OdString(L"A\u3042B"), mapped);
+  EXPECT_EQ((std::vector<OdUInt16>{0x41, 0x82A0, 0x42}), odDgEncodeBigFontCodes(mapped, nullptr, CP_ANSI_932));
+  // A code the font draws itself stays as it is, both ways.
+  auto has = [](OdUInt32 c) { return c == 0x82A0 || c == 0x3042; };
+  EXPECT_EQ(OdString(L"A\u82A0B"), odDgDecodeBigFontCodes(stored.data(), stored.size(), has, CP_ANSI_932));
+  EXPECT_EQ((std::vector<OdUInt16>{0x41, 0x3042, 0x42}), odDgEncodeBigFontCodes(L"A\u3042B", has, CP_ANSI_932));
+  // Codes the page does not know, and pages without double bytes, keep
+  // the code; an odd last byte is ignored.
+  const std::vector<OdUInt8> odd{0xFF, 0xFD, 0xFF, 0xFF, 0x41};
+  EXPECT_EQ(OdString(L"\uFFFF"), odDgDecodeBigFontCodes(odd.data(), odd.size(), nullptr, CP_ANSI_932));
+  EXPECT_TRUE(odDgDecodeBigFontCodes(nullptr, 0, nullptr, CP_ANSI_932).isEmpty());
+}

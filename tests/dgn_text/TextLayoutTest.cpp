@@ -1,0 +1,506 @@
+// Measuring, justifying and drawing single texts: the justification codes
+// against a stored width (no font work), the measured extent with the
+// built-in fast font, and what drawing hands to the drawing interface.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "DgRscFontMap.h"
+#include "DgTextDraw.h"
+#include "DgTextLayout.h"
+#include "DgTextRecord.h"
+#include "OdGiGeometry.h"
+#include "RscFont.h"
+
+namespace
+{
+const double kPi = 3.14159265358979323846;
+
+// Collects what drawing emits.
+struct Recorder : OdGiGeometry
+{
+  std::vector<std::vector<OdGePoint3d>> lines;
+  std::vector<OdGePoint3d> textAt;
+  std::vector<OdGiTextStyle> styles;
+  std::vector<std::vector<OdGePoint3d>> polygons;
+  OdGeExtents3d ext;
+  void polygon(OdInt32 n, const OdGePoint3d* p) override { polygons.emplace_back(p, p + n); }
+  void polyline(OdInt32 n, const OdGePoint3d* p, const OdGeVector3d*, const OdGeVector3d*,
+                OdGiSelectionMarker) override
+  {
+    lines.emplace_back(p, p + n);
+    for (OdInt32 i = 0; i < n; ++i)
+      ext.addPoint(p[i]);
+  }
+  void shell(OdInt32 n, const OdGePoint3d* p, OdInt32, const OdInt32*, const OdGiEdgeData*, const OdGiFaceData*,
+             const OdGiVertexData*) override
+  {
+    polyline(n, p, nullptr, nullptr, -1);
+  }
+  void circularArc(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, OdGiArcType,
+                   const OdGeVector3d*) override
+  {
+    for (const OdGePoint3d& p : {a, b, c})
+      ext.addPoint(p);
+  }
+  void circle(const OdGePoint3d& c, double r, const OdGeVector3d&, const OdGeVector3d*) override
+  {
+    ext.addPoint(c + OdGeVector3d(r, r, 0));
+    ext.addPoint(c - OdGeVector3d(r, r, 0));
+  }
+  void text(const OdGePoint3d& p, const OdGeVector3d&, const OdGeVector3d&, const OdChar*, OdInt32, bool,
+            const OdGiTextStyle* style) override
+  {
+    textAt.push_back(p);
+    styles.push_back(*style);
+  }
+};
+
+// A text of the fast font with a stored width, as the justification
+// examples place it.
+OdDgTextRecord placed(OdUInt16 justification)
+{
+  OdDgTextRecord t;
+  t.setFontEntryId(127);
+  t.setOrigin(OdGePoint3d(10, 10, 0));
+  t.setThirdSizeValue(4.0); // the stored width of the whole text
+  t.setTextHeight(2.0);
+  t.setTextWidth(1.0);
+  t.setJustification(justification);
+  EXPECT_EQ(eOk, t.setText(L"abcd"));
+  return t;
+}
+
+class TextLayout : public ::testing::Test
+{
+protected:
+  void SetUp() override { odDgInitRscFontClass(); }
+  void TearDown() override
+  {
+    odDgClearRscFonts();
+    OdDgRscFontMap::releaseInstance();
+    odDgUninitRscFontClass();
+  }
+  OdDgRscFontHost host;
+  OdDgTextEnvironment env{nullptr, nullptr, &host, nullptr};
+};
+} // namespace
+
+TEST_F(TextLayout, JustificationCodesNameThePointsOfTheBox)
+{
+  struct Case
+  {
+    OdUInt16 code;
+    double x, y;
+  };
+  // Width 4 and height 2 from the origin (10, 10).
+  const Case cases[] = {{0, 10, 12},  {1, 10, 11},  {2, 10, 10}, {3, 10, 12},  {5, 10, 10},   {6, 12, 12},
+                        {7, 12, 11},  {8, 12, 10},  {9, 14, 12}, {10, 14, 11}, {11, 14, 10},  {12, 14, 12},
+                        {13, 14, 11}, {14, 14, 10}, {16, 10, 9.4}, {20, 12, 9.4}, {24, 14, 9.4}, {15, 10, 10},
+                        {17, 10, 10}, {21, 10, 10}, {25, 10, 10}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.code);
+    OdDgTextRecord t = placed(c.code);
+    const OdGePoint3d j = odDgGetJustificationPoint(t, env);
+    EXPECT_NEAR(c.x, j.x, 1e-9);
+    EXPECT_NEAR(c.y, j.y, 1e-9);
+    // Setting the point back keeps the origin; setting another moves it.
+    odDgSetJustificationPoint(t, j, env);
+    EXPECT_NEAR(10, t.getOrigin().x, 1e-9);
+    odDgSetJustificationPoint(t, OdGePoint3d(0, 0, 0), env);
+    const OdGePoint3d moved = odDgGetJustificationPoint(t, env);
+    EXPECT_NEAR(0, moved.x, 1e-9);
+    EXPECT_NEAR(0, moved.y, 1e-9);
+  }
+  // Mirrored texts turn their axes.
+  OdDgTextRecord back = placed(7);
+  OdDgTextPropertyBlock b = back.textPropertyBlock();
+  b.extFlag25 = 1;
+  back.setTextPropertyBlock(b);
+  EXPECT_NEAR(8, odDgGetJustificationPoint(back, env).x, 1e-9);
+  OdDgTextRecord down = placed(7);
+  b = down.textPropertyBlock();
+  b.extFlag26 = 1;
+  down.setTextPropertyBlock(b);
+  EXPECT_NEAR(9, odDgGetJustificationPoint(down, env).y, 1e-9);
+  OdDgTextRecord negative = placed(7);
+  negative.setLengthMultiplier(-negative.getLengthMultiplier());
+  EXPECT_NEAR(8, odDgGetJustificationPoint(negative, env).x, 1e-9);
+  // A rotated text: the box turns with it.
+  OdDgTextRecord turned = placed(14);
+  turned.setRotationAngle(kPi / 2);
+  const OdGePoint3d j = odDgGetJustificationPoint(turned, env);
+  EXPECT_NEAR(10, j.x, 1e-9);
+  EXPECT_NEAR(14, j.y, 1e-9);
+  // Vertical text hangs from its origin; a zero size gives the origin.
+  OdDgTextRecord vertical = placed(0);
+  b = vertical.textPropertyBlock();
+  b.flag4 = 1;
+  vertical.setTextPropertyBlock(b);
+  EXPECT_NEAR(10, odDgGetJustificationPoint(vertical, env).y, 1e-9);
+  OdDgTextRecord flat = placed(7);
+  flat.setTextHeight(0.0);
+  EXPECT_NEAR(10, odDgGetJustificationPoint(flat, env).x, 1e-9);
+}
+
+TEST_F(TextLayout, TheFastFontMeasuresStringsInProportion)
+{
+  OdDgTextRecord t;
+  t.setFontEntryId(127);
+  t.setTextHeight(2.0);
+  t.setTextWidth(2.0);
+  ASSERT_EQ(eOk, t.setText(L"AB"));
+  const OdDgTextMeasure two = odDgMeasureText(t, env);
+  ASSERT_TRUE(two.measured);
+  EXPECT_GT(two.advance, 0.0);
+  EXPECT_EQ(2.0, two.height);
+  ASSERT_EQ(eOk, t.setText(L"ABAB"));
+  const OdDgTextMeasure four = odDgMeasureText(t, env);
+  EXPECT_NEAR(2 * two.advance, four.advance, 1e-9);
+  // Trailing blanks count; a blank's width is the difference.
+  ASSERT_EQ(eOk, t.setText(L"AB  "));
+  const OdDgTextMeasure blanks = odDgMeasureText(t, env);
+  EXPECT_GT(blanks.boxWidth, two.boxWidth);
+  // Twice the width factor, twice the extent.
+  ASSERT_EQ(eOk, t.setText(L"AB"));
+  t.setTextWidth(4.0);
+  EXPECT_NEAR(2 * two.advance, odDgMeasureText(t, env).advance, 1e-9);
+  t.setTextWidth(2.0);
+  // A gap after every character.
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  b.double1 = 0.5;
+  t.setTextPropertyBlock(b);
+  EXPECT_NEAR(two.advance + 1.0, odDgMeasureText(t, env).advance, 1e-9);
+  // Sub- and superscripts are measured at 0.3 of the size, the height
+  // stays.
+  b.double1 = 0.0;
+  b.flag13 = 1;
+  t.setTextPropertyBlock(b);
+  const OdDgTextMeasure sup = odDgMeasureText(t, env);
+  EXPECT_NEAR(0.3 * two.advance, sup.advance, 1e-9);
+  EXPECT_EQ(2.0, sup.height);
+}
+
+TEST_F(TextLayout, WithoutAFontTheEstimatesStand)
+{
+  // No host fast font name the map knows and no table: the fast font is
+  // still made, so an unknown number measures with it.
+  OdDgTextRecord t;
+  t.setFontEntryId(3000);
+  t.setTextHeight(1.0);
+  t.setTextWidth(1.0);
+  ASSERT_EQ(eOk, t.setText(L"abc"));
+  EXPECT_TRUE(odDgMeasureText(t, env).measured);
+  // A text with a zero height keeps the estimates.
+  t.setTextHeight(0.0);
+  t.setThirdSizeValue(0.0);
+  const OdDgTextMeasure m = odDgMeasureText(t, env);
+  EXPECT_FALSE(m.measured);
+  EXPECT_EQ(3.0, m.advance);
+  EXPECT_EQ(3.0, m.boxWidth);
+}
+
+TEST_F(TextLayout, DrawingPlacesTheStrokesInsideTheBox)
+{
+  OdDgTextRecord t;
+  t.setFontEntryId(127);
+  t.setOrigin(OdGePoint3d(100, 50, 0));
+  t.setTextHeight(2.0);
+  t.setTextWidth(2.0);
+  ASSERT_EQ(eOk, t.setText(L"HELLO"));
+  Recorder r;
+  ASSERT_TRUE(odDgDrawText(t, env, r));
+  ASSERT_FALSE(r.lines.empty());
+  const OdGeExtents3d box = odDgTextExtents(t, env);
+  EXPECT_GE(r.ext.minPoint().x, box.minPoint().x - 1e-9);
+  EXPECT_LE(r.ext.maxPoint().x, box.maxPoint().x + 1e-9);
+  EXPECT_GE(r.ext.minPoint().y, box.minPoint().y - 1e-9);
+  EXPECT_LE(r.ext.maxPoint().y, box.maxPoint().y + 1e-9);
+  EXPECT_GT(r.ext.maxPoint().y, 50.5); // the glyphs rise above the baseline
+
+  // Backwards: the strokes run to the left of the origin.
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  b.extFlag25 = 1;
+  t.setTextPropertyBlock(b);
+  Recorder back;
+  ASSERT_TRUE(odDgDrawText(t, env, back));
+  EXPECT_LE(back.ext.maxPoint().x, 100 + 1e-9);
+  EXPECT_LT(back.ext.minPoint().x, 99);
+
+  // Underlined: one more line, below the baseline along the whole box.
+  b.extFlag25 = 0;
+  b.flag2 = 1;
+  b.double6 = 0.5;
+  t.setTextPropertyBlock(b);
+  Recorder under;
+  ASSERT_TRUE(odDgDrawText(t, env, under));
+  EXPECT_EQ(r.lines.size() + 1, under.lines.size());
+  const std::vector<OdGePoint3d>& u = under.lines.back();
+  ASSERT_EQ(2u, u.size());
+  EXPECT_NEAR(49.5, u[0].y, 1e-9);
+  EXPECT_NEAR(box.maxPoint().x - box.minPoint().x, u[1].x - u[0].x, 1e-9);
+
+  // Subscript: smaller and a quarter of the height lower.
+  b.flag2 = 0;
+  b.flag12 = 1;
+  t.setTextPropertyBlock(b);
+  Recorder sub;
+  ASSERT_TRUE(odDgDrawText(t, env, sub));
+  // Its baseline at 49.5, its cell 0.3 x 2 high.
+  EXPECT_LE(sub.ext.maxPoint().y, 49.5 + 0.6 + 1e-9);
+  EXPECT_LT(sub.ext.minPoint().y, 50.0);
+  EXPECT_LT(sub.ext.maxPoint().x - sub.ext.minPoint().x, 0.5 * (r.ext.maxPoint().x - r.ext.minPoint().x));
+
+  // Nothing to draw for a zero height, and still a success.
+  t.setTextHeight(0.0);
+  Recorder none;
+  EXPECT_TRUE(odDgDrawText(t, env, none));
+  EXPECT_TRUE(none.lines.empty());
+}
+
+TEST_F(TextLayout, TrueTypeTextsGoOutAsTextWithTheirFace)
+{
+  CDGFontTable fonts;
+  CDGFontPtr face = CDGFont::createObject();
+  face->setName(L"DejaVu Sans");
+  face->setType(CDGFont::kFontTypeTrueType);
+  fonts.add(face);
+  const OdDgTextEnvironment withFonts{&fonts, nullptr, &host, nullptr};
+  OdDgTextRecord t;
+  t.setFontEntryId(face->getNumber());
+  t.setOrigin(OdGePoint3d(1, 2, 0));
+  t.setTextHeight(3.0);
+  t.setTextWidth(1.5);
+  ASSERT_EQ(eOk, t.setText(L"Text"));
+  Recorder r;
+  ASSERT_TRUE(odDgDrawText(t, withFonts, r));
+  ASSERT_EQ(1u, r.styles.size());
+  EXPECT_EQ(OdString(L"DejaVu Sans"), r.styles[0].typeface());
+  EXPECT_EQ(3.0, r.styles[0].textSize());
+  EXPECT_EQ(0.5, r.styles[0].xScale());
+  EXPECT_FALSE(r.styles[0].getFont().isNull());
+  EXPECT_NEAR(1, r.textAt[0].x, 1e-12);
+  EXPECT_TRUE(odDgMeasureText(t, withFonts).measured);
+}
+
+#include "DgTextStyleGi.h"
+
+TEST_F(TextLayout, MirroringKeepsTheJustificationPoint)
+{
+  // 2D, backwards: the point stays, the text runs the other way.
+  OdDgTextRecord t = placed(7);
+  const OdGePoint3d j = odDgGetJustificationPoint(t, env);
+  odDgSetTextMirroredX(t, true, env);
+  EXPECT_LT(t.getLengthMultiplier(), 0.0);
+  EXPECT_EQ(1, t.textPropertyBlock().extFlag25);
+  EXPECT_TRUE(odDgGetOverrideFlag(t.textPropertyBlock(), 41));
+  EXPECT_EQ(1, t.textPropertyBlock().extFlag18);
+  EXPECT_NEAR(j.x, odDgGetJustificationPoint(t, env).x, 1e-9);
+  EXPECT_NEAR(14.0, t.getOrigin().x, 1e-9);
+  // Again: nothing moves.
+  odDgSetTextMirroredX(t, true, env);
+  EXPECT_NEAR(14.0, t.getOrigin().x, 1e-9);
+  // Upside down back to normal from a negative multiplier.
+  OdDgTextRecord down = placed(7);
+  down.setHeightMultiplier(-down.getHeightMultiplier());
+  const OdGePoint3d jd = odDgGetJustificationPoint(down, env);
+  odDgSetTextMirroredY(down, false, env);
+  EXPECT_GT(down.getHeightMultiplier(), 0.0);
+  EXPECT_NEAR(jd.y, odDgGetJustificationPoint(down, env).y, 1e-9);
+
+  // 3D: half a turn about the text's Y axis, the point kept.
+  OdDgTextRecord t3(true);
+  t3.setFontEntryId(127);
+  t3.setThirdSizeValue(4.0);
+  t3.setTextHeight(2.0);
+  t3.setTextWidth(1.0);
+  t3.setJustification(7);
+  t3.setOrigin(OdGePoint3d(10, 10, 0));
+  ASSERT_EQ(eOk, t3.setText(L"abcd"));
+  const OdGePoint3d j3 = odDgGetJustificationPoint(t3, env);
+  odDgSetTextMirroredX(t3, true, env);
+  EXPECT_NEAR(0.0, t3.getRotation().w, 1e-12);
+  EXPECT_NEAR(1.0, std::fabs(t3.getRotation().y), 1e-12);
+  const OdGePoint3d k3 = odDgGetJustificationPoint(t3, env);
+  EXPECT_NEAR(j3.x, k3.x, 1e-9);
+  EXPECT_NEAR(j3.y, k3.y, 1e-9);
+  const OdGeQuaternion turned = t3.getRotation();
+  odDgSetTextMirroredX(t3, true, env);
+  EXPECT_TRUE(turned == t3.getRotation());
+}
+
+TEST_F(TextLayout, OverrideFlagsLiveInTwoWords)
+{
+  OdDgTextPropertyBlock b;
+  b.int13 = 0xFFFFF000u; // bits past flag 43 belong to nobody
+  for (unsigned k : {0u, 15u, 31u, 32u, 43u})
+  {
+    odDgSetOverrideFlag(b, k, true);
+    EXPECT_TRUE(odDgGetOverrideFlag(b, k)) << k;
+  }
+  EXPECT_EQ(0x80008001u, b.flagsWord);
+  EXPECT_EQ(0xFFFFF801u, b.int13);
+  odDgSetOverrideFlag(b, 43, false);
+  EXPECT_EQ(0xFFFFF001u, b.int13);
+  odDgSetOverrideFlag(b, 44, true); // no such flag
+  EXPECT_EQ(0xFFFFF001u, b.int13);
+  EXPECT_FALSE(odDgGetOverrideFlag(b, 50));
+  EXPECT_EQ(1, b.extFlag18);
+}
+
+TEST_F(TextLayout, AStyleFillsThePlatformTextStyle)
+{
+  CDGFontTable fonts;
+  CDGFontPtr face = CDGFont::createObject();
+  face->setName(L"DejaVu Sans");
+  face->setType(CDGFont::kFontTypeTrueType);
+  fonts.add(face);
+  CDGFontPtr big = CDGFont::createObject();
+  big->setName(L"bigfont.shx");
+  big->setType(CDGFont::kFontTypeShx);
+  fonts.add(big);
+  CDGTextStyleTable styles;
+  CDGTextStyle parent;
+  parent.setName(L"parent");
+  parent.setFontEntryId(face->getNumber());
+  parent.setHeight(2.0);
+  parent.setWidth(3.0);
+  parent.setSlant(0.25);
+  parent.setFlags(OdDgTextStyleData::kItalics | OdDgTextStyleData::kBold | OdDgTextStyleData::kUnderline);
+  parent.setTextDirection(OdDgTextStyleData::kBackwards);
+  styles.add(parent);
+  CDGTextStyle child;
+  child.setName(L"child");
+  child.setParentEntryId(1);
+  child.setBigFontEntryId(big->getNumber());
+  child.setOverrideFlags(1ull << 1);
+  styles.add(child);
+  const OdDgTextEnvironment withStyles{&fonts, &styles, &host, nullptr};
+  OdGiTextStyle gi;
+  ASSERT_EQ(eOk, odDgGetGiTextStyle(*styles.getAt(L"child"), withStyles, gi));
+  EXPECT_EQ(OdString(L"DejaVu Sans"), gi.typeface());
+  EXPECT_TRUE(gi.isBold());
+  EXPECT_TRUE(gi.isItalic());
+  EXPECT_EQ(OdString(L"bigfont.shx"), gi.bigFontFileName());
+  EXPECT_EQ(2.0, gi.textSize());
+  EXPECT_EQ(1.5, gi.xScale());
+  EXPECT_EQ(0.25, gi.obliquingAngle());
+  EXPECT_TRUE(gi.isUnderlined());
+  EXPECT_TRUE(gi.isBackward());
+  EXPECT_FALSE(gi.isVertical());
+  EXPECT_EQ(OdString(L"child"), gi.styleName());
+  // A font number nobody has: the fast font by file name.
+  CDGTextStyle lost;
+  lost.setName(L"lost");
+  lost.setFontEntryId(4000);
+  OdGiTextStyle fallback;
+  ASSERT_EQ(eOk, odDgGetGiTextStyle(lost, withStyles, fallback));
+  EXPECT_EQ(OdString(L"CHAR_FAST_FONT"), fallback.fileName());
+}
+
+TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
+{
+  OdDgTextRecord t;
+  t.setFontEntryId(127);
+  t.setOrigin(OdGePoint3d(0, 0, 0));
+  t.setTextHeight(2.0);
+  t.setTextWidth(2.0);
+  ASSERT_EQ(eOk, t.setText(L"ABCDEF"));
+  const double L = odDgMeasureText(t, env).boxWidth;
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  // A background box with margins 0.5 and 0.25.
+  b.lineStyleGroup1 = 1;
+  b.double3 = 0.5;
+  b.double4 = 0.25;
+  t.setTextPropertyBlock(b);
+  Recorder r;
+  ASSERT_TRUE(odDgDrawText(t, env, r));
+  ASSERT_EQ(1u, r.polygons.size());
+  const std::vector<OdGePoint3d>& box = r.polygons[0];
+  ASSERT_EQ(5u, box.size());
+  EXPECT_NEAR(-0.5, box[0].x, 1e-9);
+  EXPECT_NEAR(-0.25, box[0].y, 1e-9);
+  EXPECT_NEAR(L + 0.5, box[2].x, 1e-9);
+  EXPECT_NEAR(2.25, box[2].y, 1e-9);
+  EXPECT_EQ(box[0], box[4]);
+
+  // Upside down with an underline offset of 0: the line lies a character
+  // height from the origin, on the side the glyphs hang to.
+  b.lineStyleGroup1 = 0;
+  b.flag2 = 1;
+  b.double6 = 0.0;
+  b.extFlag26 = 1;
+  t.setTextPropertyBlock(b);
+  Recorder down;
+  ASSERT_TRUE(odDgDrawText(t, env, down));
+  EXPECT_NEAR(-2.0, down.lines.back()[0].y, 1e-9);
+  EXPECT_LE(down.ext.maxPoint().y, 1e-9);
+
+  // A diagonal fraction bar: one character cell, corner to corner.
+  b.flag2 = 0;
+  b.extFlag26 = 0;
+  b.extBits1 = 2;
+  b.extBits5 = 2;
+  t.setTextPropertyBlock(b);
+  Recorder bar;
+  ASSERT_TRUE(odDgDrawText(t, env, bar));
+  const std::vector<OdGePoint3d>& d = bar.lines.back();
+  EXPECT_NEAR(-1.0, d[0].x, 1e-9);
+  EXPECT_NEAR(1.0, d[0].y, 1e-9);
+  EXPECT_NEAR(1.0, d[1].x, 1e-9);
+  EXPECT_NEAR(3.0, d[1].y, 1e-9);
+
+  // An enter-data field over characters 2 to 4: three dashes, each a
+  // fifteenth of a cell short at both ends, below the baseline.
+  b.extBits1 = b.extBits5 = 0;
+  t.setTextPropertyBlock(b);
+  OdDgTextEditField field;
+  field.value = static_cast<OdUInt16>(2 | (3 << 8));
+  ASSERT_EQ(eOk, t.addEnterDataField(field));
+  Recorder plain, fields;
+  t.removeEnterDataField(0);
+  ASSERT_TRUE(odDgDrawText(t, env, plain));
+  t.addEnterDataField(field);
+  ASSERT_TRUE(odDgDrawText(t, env, fields));
+  ASSERT_EQ(plain.lines.size() + 3, fields.lines.size());
+  const std::vector<OdGePoint3d>& dash = fields.lines[plain.lines.size()];
+  EXPECT_NEAR(-0.2, dash[0].y, 1e-9);
+  OdDgTextRecord first = t;
+  first.setText(L"A");
+  const double a = odDgMeasureText(first, env).advance;
+  OdDgTextRecord fieldText = t;
+  fieldText.setText(L"BCD");
+  const double cell = odDgMeasureText(fieldText, env).advance / 3;
+  EXPECT_NEAR(a + cell / 15, dash[0].x, 1e-9);
+  EXPECT_NEAR(a + cell - cell / 15, dash[1].x, 1e-9);
+  // Out of range fields draw nothing and do no harm.
+  OdDgTextEditField wild;
+  wild.value = static_cast<OdUInt16>(200 | (255 << 8));
+  t.addEnterDataField(wild);
+  Recorder safe;
+  ASSERT_TRUE(odDgDrawText(t, env, safe));
+  EXPECT_EQ(fields.lines.size(), safe.lines.size());
+}
+
+TEST_F(TextLayout, AWiderFontIsNarrowedToTheStoredWidth)
+{
+  OdDgTextRecord t;
+  t.setFontEntryId(127);
+  t.setTextHeight(2.0);
+  t.setTextWidth(2.0);
+  ASSERT_EQ(eOk, t.setText(L"WWWW"));
+  t.setThirdSizeValue(0.0);
+  const double measured = odDgMeasureText(t, env).boxWidth;
+  t.setThirdSizeValue(measured / 2);
+  Recorder r;
+  ASSERT_TRUE(odDgDrawText(t, env, r));
+  EXPECT_LE(r.ext.maxPoint().x, measured / 2 + 1e-9);
+  EXPECT_GT(r.ext.maxPoint().x, measured / 4);
+  // A stored width larger than the measured one changes nothing.
+  t.setThirdSizeValue(measured * 2);
+  Recorder wide;
+  ASSERT_TRUE(odDgDrawText(t, env, wide));
+  EXPECT_GT(wide.ext.maxPoint().x, measured / 2 + 1e-3);
+}

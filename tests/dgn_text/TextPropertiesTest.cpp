@@ -1,0 +1,179 @@
+// The property setters of the attribute block mark the override flags of
+// what they change, and a text element writes them into its linkage.
+#include <gtest/gtest.h>
+
+#include "../dgn_classes/DgnV8FilesFixture.h"
+#include "DgOwnRecordElements.h"
+#include "DgTextProperties.h"
+#include "DgTextRecord.h"
+#include "DgTextStyleGi.h"
+
+using namespace OdDgTextProperties;
+
+TEST(TextProperties, SettersMarkTheirOverrideFlags)
+{
+  struct Case
+  {
+    const char* what;
+    void (*set)(OdDgTextPropertyBlock&);
+    std::vector<unsigned> marked;
+  };
+  const Case cases[] = {
+      {"underline", [](OdDgTextPropertyBlock& b) { setUnderline(b, true); }, {13}},
+      {"overline", [](OdDgTextPropertyBlock& b) { setOverline(b, true); }, {14}},
+      {"bold", [](OdDgTextPropertyBlock& b) { setBold(b, true); }, {16}},
+      {"italics", [](OdDgTextPropertyBlock& b) { setItalics(b, true); }, {15}},
+      {"slant", [](OdDgTextPropertyBlock& b) { setSlantAngle(b, 0.2); }, {4, 15}},
+      {"zero slant", [](OdDgTextPropertyBlock& b) { setSlantAngle(b, 0.0); }, {4}},
+      {"superscript", [](OdDgTextPropertyBlock& b) { setSuperscript(b, true); }, {17}},
+      {"subscript", [](OdDgTextPropertyBlock& b) { setSubscript(b, true); }, {18}},
+      {"underline offset", [](OdDgTextPropertyBlock& b) { setUnderlineOffset(b, 0.1); }, {7, 13}},
+      {"overline offset", [](OdDgTextPropertyBlock& b) { setOverlineOffset(b, 0.1); }, {8, 14}},
+      {"big font", [](OdDgTextPropertyBlock& b) { setBigFontEntryId(b, 600); }, {1}},
+      {"text offset", [](OdDgTextPropertyBlock& b) { setTextOffset(b, 1, 2); }, {32}},
+      {"colour", [](OdDgTextPropertyBlock& b) { setColorIndex(b, 5); }, {36, 38}},
+      {"full justification", [](OdDgTextPropertyBlock& b) { setFullJustification(b, true); }, {39}},
+      {"line spacing type", [](OdDgTextPropertyBlock& b) { setLineSpacingType(b, 2); }, {40}},
+      {"background", [](OdDgTextPropertyBlock& b) { setBackground(b, 1, 2, 3, 4, 0.5, 0.5); },
+       {20, 21, 22, 23, 24, 25}},
+      {"underline style", [](OdDgTextPropertyBlock& b) { setUnderlineStyle(b, 1, 2, 3); }, {26, 27, 28}},
+      {"overline style", [](OdDgTextPropertyBlock& b) { setOverlineStyle(b, 1, 2, 3); }, {29, 30, 31}},
+      {"vertical", [](OdDgTextPropertyBlock& b) { setVertical(b, true); }, {}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgTextPropertyBlock b;
+    c.set(b);
+    for (unsigned k = 0; k < 44; ++k)
+    {
+      const bool expected = std::find(c.marked.begin(), c.marked.end(), k) != c.marked.end();
+      EXPECT_EQ(expected, odDgGetOverrideFlag(b, k)) << "flag " << k;
+    }
+    EXPECT_EQ(c.marked.empty() ? 0 : 1, b.extFlag18);
+  }
+  // Values and presence flags move together.
+  OdDgTextPropertyBlock b;
+  setUnderlineOffset(b, 0.25);
+  EXPECT_EQ(1, b.flag2);
+  EXPECT_EQ(0.25, b.double6);
+  setSlantAngle(b, 0.3);
+  EXPECT_EQ(1, b.flag3);
+  EXPECT_FALSE(setColorIndex(b, 300));
+  EXPECT_EQ(0u, b.extraColor);
+  setBigFontEntryId(b, 600);
+  setBigFontEntryId(b, 0);
+  EXPECT_EQ(0, b.alternateFont);
+  EXPECT_FALSE(odDgGetOverrideFlag(b, 1));
+  // Spacing: a type gives the spacing back to the element.
+  OdDgTextPropertyBlock s;
+  s.flagsWord = (1u << 6) | (1u << 19);
+  s.int13 = 1u << 11;
+  setCharacterSpacing(s, kSpacingFixedWidth, 0.7);
+  EXPECT_EQ(kSpacingFixedWidth, getCharacterSpacingType(s));
+  EXPECT_EQ(0.7, s.double1);
+  EXPECT_EQ(0u, s.flagsWord);
+  EXPECT_EQ(0u, s.int13);
+  setCharacterSpacing(s, kSpacingNone, 5.0);
+  EXPECT_EQ(kSpacingNone, getCharacterSpacingType(s));
+  EXPECT_EQ(0.7, s.double1);
+  setTextStyleEntryId(s, -5);
+  EXPECT_EQ(0, s.textStyle);
+  EXPECT_EQ(-1, s.textStyleId);
+}
+
+class DgTextElementProperties : public DgnV8FilesFixture
+{
+};
+
+TEST_F(DgTextElementProperties, ChangedPropertiesReachTheLinkage)
+{
+  int changed = 0;
+  forEachOfType(17, [&](OdDgElement& e) {
+    if (changed >= 20)
+      return;
+    OdDgTextElement* t = dynamic_cast<OdDgTextElement*>(&e);
+    ASSERT_NE(nullptr, t);
+    OdDgTextRecord before(e.is3d());
+    ASSERT_TRUE(before.read(e));
+    e.setOpenMode(kDgForWrite);
+    const OdResult res = t->changeTextProperties([](OdDgTextPropertyBlock& b) {
+      setUnderlineOffset(b, 0.125);
+      setBold(b, true);
+    });
+    if (res != eOk)
+    {
+      // Refused: nothing changed.
+      OdDgTextRecord same(e.is3d());
+      ASSERT_TRUE(same.read(e));
+      EXPECT_TRUE(same.textPropertyBlock() == before.textPropertyBlock());
+      return;
+    }
+    OdDgTextRecord after(e.is3d());
+    ASSERT_TRUE(after.read(e));
+    const OdDgTextPropertyBlock& b = after.textPropertyBlock();
+    EXPECT_EQ(1, b.flag2);
+    EXPECT_EQ(0.125, b.double6);
+    EXPECT_EQ(1, b.extFlag15);
+    EXPECT_TRUE(odDgGetOverrideFlag(b, 7));
+    EXPECT_TRUE(odDgGetOverrideFlag(b, 16));
+    EXPECT_EQ(before.getText(), after.getText());
+    EXPECT_EQ(before.getOrigin(), after.getOrigin());
+    ++changed;
+  });
+  EXPECT_GE(changed, 20);
+}
+
+#include "DgTextStyleApply.h"
+#include "DgTextStyleTable.h"
+
+TEST_F(DgTextElementProperties, StylesApplyToTextsAndNodesOfTheDrawings)
+{
+  CDGTextStyleTable table;
+  CDGTextStyle style;
+  style.setName(L"notes");
+  style.setFontEntryId(3);
+  style.setJustification(7);
+  style.setWidth(0.5);
+  style.setHeight(0.75);
+  style.setFlags(OdDgTextStyleData::kBold);
+  const OdUInt32 id = table.add(style);
+  const CDGTextStyle* stored = table.getAtEntryId(id);
+  std::vector<OdUInt8> before;
+  ASSERT_EQ(eOk, stored->writeFields(before));
+  int texts = 0, nodes = 0;
+  for (int type : {17, 7})
+    forEachOfType(type, [&](OdDgElement& e) {
+      if ((type == 17 ? texts : nodes) >= 10)
+        return;
+      e.setOpenMode(kDgForWrite);
+      if (type == 17)
+      {
+        OdDgTextElement& t = dynamic_cast<OdDgTextElement&>(e);
+        if (t.applyTextStyle(*stored, table.lookup(), 2.0) != eOk)
+          return;
+        OdDgTextRecord back(e.is3d());
+        ASSERT_TRUE(back.read(e));
+        EXPECT_EQ(3u, back.getFontEntryId());
+        EXPECT_EQ(7u, back.getJustification());
+        EXPECT_NEAR(1.5, back.getTextHeight(), 1e-9);
+        EXPECT_EQ(1, back.textPropertyBlock().extFlag15);
+        EXPECT_EQ(static_cast<OdInt32>(id), back.textPropertyBlock().textStyleId);
+        ++texts;
+      }
+      else
+      {
+        OdDgTextNodeElement& n = dynamic_cast<OdDgTextNodeElement&>(e);
+        if (n.applyTextStyle(*stored, table.lookup()) != eOk)
+          return;
+        EXPECT_EQ(3u, n.getFontEntryId());
+        EXPECT_NEAR(0.75, n.getTextHeight(), 1e-9);
+        ++nodes;
+      }
+    });
+  EXPECT_GE(texts, 10);
+  EXPECT_GE(nodes, 10);
+  std::vector<OdUInt8> after;
+  ASSERT_EQ(eOk, stored->writeFields(after));
+  EXPECT_EQ(before, after);
+}
