@@ -1231,3 +1231,6 @@ void odDgRegisterExtensionClasses(std::vector<std::function<void()>>& undo);
 
 // How many classes the table holds.
 int odDgExtensionClassCount();
+
+// X-attribute kinds declared beside the formats they keep.
+#include "DgXAttributesBinXml.h"
