@@ -1234,3 +1234,4 @@ int odDgExtensionClassCount();
 
 // X-attribute kinds declared beside the formats they keep.
 #include "DgXAttributesBinXml.h"
+#include "DgXAttributesRaster.h"
