@@ -1235,3 +1235,4 @@ int odDgExtensionClassCount();
 // X-attribute kinds declared beside the formats they keep.
 #include "DgXAttributesBinXml.h"
 #include "DgXAttributesRaster.h"
+#include "DgXAttributesMaterialTable.h"
