@@ -1236,3 +1236,4 @@ int odDgExtensionClassCount();
 #include "DgXAttributesBinXml.h"
 #include "DgXAttributesRaster.h"
 #include "DgXAttributesMaterialTable.h"
+#include "DgXAttributesTextStyle.h"
