@@ -1237,3 +1237,4 @@ int odDgExtensionClassCount();
 #include "DgXAttributesRaster.h"
 #include "DgXAttributesMaterialTable.h"
 #include "DgXAttributesTextStyle.h"
+#include "DgXAttributesTerrain.h"
