@@ -6,7 +6,11 @@
 #include <limits>
 #include <vector>
 
+#include "../dgn_common/DgnV8TestFiles.h"
+#include "DgDatabase.h"
+#include "DgElement.h"
 #include "DgExtensionRegistries.h"
+#include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "DgXAttributesTextStyle.h"
 
@@ -164,4 +168,54 @@ TEST_F(DgTextStyleData, JustificationAndScriptFlagsFollowTheirRules)
   EXPECT_TRUE(t->getIsSubScript());
   t->setIsSuperScript(false);
   EXPECT_TRUE(t->getIsSubScript());
+}
+
+TEST_F(DgTextStyleData, DefaultTextStylesAndTextFieldsOfTheDrawingsKeepTheirBytes)
+{
+  if (dgntest::v8TestFiles().empty())
+    GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int styles = 0, fields = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull())
+        return;
+      for (const OdDgXAttributeEntry& x : e->getAllXAttributes())
+      {
+        OdDgXAttributePtr made = odDgCreateXAttribute(x.handlerId, x.xAttributeId, x.data.data(), x.data.size());
+        if (OdDgDefaultTextStyleXAttributePtr d = OdDgDefaultTextStyleXAttribute::cast(made.get()))
+        {
+          ASSERT_FALSE(d->getDefaultTextStyle().isNull());
+          EXPECT_TRUE(d->getDefaultTextStyle()->isKindOf(OdDgTextStyleTableRecord::desc()));
+          // Set again from its own record: the same stored bytes.
+          d->setDefaultTextStyle(d->getDefaultTextStyle());
+          EXPECT_EQ(d->getData(), x.data);
+          ++styles;
+        }
+        if (OdDgTextFieldXAttributePtr f = OdDgTextFieldXAttribute::cast(made.get()))
+        {
+          EXPECT_EQ(f->getTextFieldData(), x.data);
+          ++fields;
+        }
+      }
+    });
+  }
+  EXPECT_GT(styles, 20);
+  EXPECT_GT(fields, 2);
+
+  // Bytes that make no text style keep the style there was; none writes
+  // nothing.
+  OdDgDefaultTextStyleXAttributePtr none = OdDgDefaultTextStyleXAttribute::createObject();
+  EXPECT_TRUE(none->getData().empty());
+  none->setData(Bytes(10, 0xFF));
+  EXPECT_TRUE(none->getDefaultTextStyle().isNull());
+  EXPECT_THROW(none->setDefaultTextStyle(OdDgElementPtr()), OdError);
+  OdDgElementPtr line = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  EXPECT_THROW(none->setDefaultTextStyle(line), OdError);
+  EXPECT_TRUE(none->getDefaultTextStyle().isNull());
 }

@@ -3,10 +3,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "DgElement.h"
+#include "DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDgTextStyleDataXAttribute, OdDgXAttribute, OdDgTextStyleDataXAttribute)
+RX_CONS_DEFINE_MEMBERS(OdDgTextFieldXAttribute, OdDgXAttribute, OdDgTextFieldXAttribute)
+RX_CONS_DEFINE_MEMBERS(OdDgDefaultTextStyleXAttribute, OdDgXAttribute, OdDgDefaultTextStyleXAttribute)
 
 namespace
 {
@@ -240,4 +244,61 @@ void OdDgTextStyleDataXAttribute::dataChanged()
   catch (const OdError&)
   {
   }
+}
+
+// ---------------------------------------------------------------------------
+
+namespace
+{
+// A text style record made from `record`; null for anything else, errors of
+// the record reader included.
+OdSmartPtr<OdDgElement> textStyleFrom(const Bytes& record)
+{
+  try
+  {
+    OdSmartPtr<OdDgElement> e = odDgCreateElementFromRecord(record);
+    if (!e.isNull() && OdDgTextStyleTableRecord::desc() && e->isKindOf(OdDgTextStyleTableRecord::desc()))
+      return e;
+  }
+  catch (const OdError&)
+  {
+  }
+  return OdSmartPtr<OdDgElement>();
+}
+} // namespace
+
+OdDgDefaultTextStyleXAttribute::OdDgDefaultTextStyleXAttribute()
+{
+  setClassValue(kHandlerId);
+}
+
+OdDgDefaultTextStyleXAttribute::~OdDgDefaultTextStyleXAttribute() = default;
+
+OdSmartPtr<OdDgElement> OdDgDefaultTextStyleXAttribute::getDefaultTextStyle() const
+{
+  return m_style;
+}
+
+void OdDgDefaultTextStyleXAttribute::setDefaultTextStyle(const OdSmartPtr<OdDgElement>& style)
+{
+  if (style.isNull())
+    throw OdError(eNullObjectPointer);
+  m_style.release();
+  Bytes record;
+  style->writeRecord(record);
+  OdSmartPtr<OdDgElement> copy = textStyleFrom(record);
+  if (copy.isNull())
+    throw OdError(eNotThatKindOfClass);
+  m_style = copy;
+  m_data.assign(record.begin() + 4, record.end());
+}
+
+void OdDgDefaultTextStyleXAttribute::dataChanged()
+{
+  // The record's leading value is not stored: it is 0.
+  Bytes record(4, 0);
+  record.insert(record.end(), m_data.begin(), m_data.end());
+  OdSmartPtr<OdDgElement> style = textStyleFrom(record);
+  if (!style.isNull())
+    m_style = style;
 }

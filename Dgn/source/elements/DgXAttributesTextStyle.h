@@ -1,3 +1,6 @@
+// Text X-attributes: the text style data (0x5801/1), the text field
+// (0x5705/0) and the default text style (0x586B/1).
+//
 // The text style data X-attribute (0x5801/1): the values of a text style as
 // they were when the X-attribute was filled, with a mask of the values
 // stored. It keeps the bytes it was read from until a setter runs; then it
@@ -6,6 +9,11 @@
 
 #include "DgExtensionClasses.h"
 #include "OdGeVector2d.h"
+#include "OdSmartPtr.h"
+
+// Declared only: this header is read inside the extension class list,
+// which the element header itself may include.
+class OdDgElement;
 
 class OdDgTextStyleDataXAttribute : public OdDgXAttribute
 {
@@ -112,3 +120,42 @@ private:
   OdUInt32 m_color = 0;
 };
 typedef OdSmartPtr<OdDgTextStyleDataXAttribute> OdDgTextStyleDataXAttributePtr;
+
+// The text field X-attribute keeps its bytes as they are.
+class OdDgTextFieldXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgTextFieldXAttribute);
+
+public:
+  static constexpr OdUInt32 kHandlerId = 0x57050000;
+  OdDgTextFieldXAttribute() { setClassValue(kHandlerId); }
+  std::vector<OdUInt8> getTextFieldData() const { return m_data; }
+  void setTextFieldData(const std::vector<OdUInt8>& data) { setData(data); }
+};
+typedef OdSmartPtr<OdDgTextFieldXAttribute> OdDgTextFieldXAttributePtr;
+
+// The default text style of a drawing: a text style record, stored as its
+// element record without the record's first 4 bytes.
+class OdDgDefaultTextStyleXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgDefaultTextStyleXAttribute);
+
+public:
+  static constexpr OdUInt32 kHandlerId = 0x586B0001;
+  OdDgDefaultTextStyleXAttribute();
+  ~OdDgDefaultTextStyleXAttribute() override;
+  // Null when none; the record belongs to no database.
+  OdSmartPtr<OdDgElement> getDefaultTextStyle() const;
+  // Keeps a copy of the element's record as a new element;
+  // OdError(eNotThatKindOfClass), with no style kept, when that is no text
+  // style record; OdError(eNullObjectPointer) for null.
+  void setDefaultTextStyle(const OdSmartPtr<OdDgElement>& style);
+
+protected:
+  // Data that make no text style record leave the style as it was.
+  void dataChanged() override;
+
+private:
+  OdSmartPtr<OdDgElement> m_style;
+};
+typedef OdSmartPtr<OdDgDefaultTextStyleXAttribute> OdDgDefaultTextStyleXAttributePtr;
