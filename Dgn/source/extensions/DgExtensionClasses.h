@@ -1238,3 +1238,4 @@ int odDgExtensionClassCount();
 #include "DgXAttributesMaterialTable.h"
 #include "DgXAttributesTextStyle.h"
 #include "DgXAttributesTerrain.h"
+#include "DgXAttributesClip.h"
