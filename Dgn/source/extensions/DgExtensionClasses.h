@@ -1239,3 +1239,4 @@ int odDgExtensionClassCount();
 #include "DgXAttributesTextStyle.h"
 #include "DgXAttributesTerrain.h"
 #include "DgXAttributesClip.h"
+#include "DgXAttributesTerrainSettings.h"
