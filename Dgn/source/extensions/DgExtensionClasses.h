@@ -1240,3 +1240,4 @@ int odDgExtensionClassCount();
 #include "DgXAttributesTerrain.h"
 #include "DgXAttributesClip.h"
 #include "DgXAttributesTerrainSettings.h"
+#include "DgXAttributesRelationship.h"
