@@ -1,5 +1,6 @@
 // The X-attribute kinds with binary layouts of their own over untrusted
-// bytes. The first byte picks the kind; the rest is its stored data. The
+// bytes. The first byte picks the kind and the X-attribute id (which picks
+// the item of a constraints X-attribute); the rest is its stored data. The
 // stored bytes must stay as they came, and the data written from the
 // fields must read back into fields that write the same data again.
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "DgExtensionRegistries.h"
 #include "DgModule.h"
 #include "DgXAttributesClip.h"
+#include "DgXAttributesConstraints.h"
 #include "DgXAttributesMaterialTable.h"
 #include "DgXAttributesRaster.h"
 #include "DgXAttributesRelationship.h"
@@ -91,6 +93,7 @@ const std::vector<Kind>& kinds()
        [](OdDgXAttribute* x) {
          as<OdDgTerrainFeatureDescriptionXAttribute>(x)->append(OdDgTerrainFeatureDescriptionRecord());
        }},
+      {0x56DA0001, [](OdDgXAttribute* x) { as<OdDgConstraintsXAttribute>(x)->writeData(); }},
       {0x57160001,
        [](OdDgXAttribute* x) {
          OdDgECRelationshipXAttribute* r = as<OdDgECRelationshipXAttribute>(x);
@@ -116,12 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   ensureModule();
   const Kind& kind = kinds()[data[0] % kinds().size()];
   const Bytes in(data + 1, data + size);
-  OdDgXAttributePtr x = odDgCreateXAttribute(kind.handler, 1, in.data(), in.size());
+  const OdUInt32 id = (data[0] / kinds().size()) % 8;
+  OdDgXAttributePtr x = odDgCreateXAttribute(kind.handler, id, in.data(), in.size());
   if (x.isNull() || x->getData() != in)
     std::abort();
   kind.rewrite(x.get());
   const Bytes once = x->getData();
-  OdDgXAttributePtr y = odDgCreateXAttribute(kind.handler, 1, once.data(), once.size());
+  OdDgXAttributePtr y = odDgCreateXAttribute(kind.handler, id, once.data(), once.size());
   if (y.isNull() || y->getData() != once)
     std::abort();
   return 0;

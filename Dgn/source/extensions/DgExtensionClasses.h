@@ -1241,3 +1241,4 @@ int odDgExtensionClassCount();
 #include "DgXAttributesClip.h"
 #include "DgXAttributesTerrainSettings.h"
 #include "DgXAttributesRelationship.h"
+#include "DgXAttributesConstraints.h"
