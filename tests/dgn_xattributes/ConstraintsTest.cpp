@@ -12,6 +12,7 @@
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "DgXAttributesConstraints.h"
+#include "OdByteReader.h"
 
 namespace
 {
@@ -148,4 +149,96 @@ TEST_F(DgConstraints, ConstraintDataOfTheDrawingsWritesBackByteForByte)
   }
   EXPECT_GT(items, 10);
   EXPECT_GT(maps, 2);
+}
+
+TEST_F(DgConstraints, RepresentationPointsChooseTheirValueWidth)
+{
+  // 16 bytes around the value list, whose length word also counts the two
+  // words, the tag and the width code.
+  OdDgConstraintRepPoint p;
+  EXPECT_EQ(p.toBinary().size(), 22u);
+  EXPECT_EQ(p.toBinary()[4], 6);
+  p.addValue(3);
+  p.addValue(70000);
+  const Bytes wide = p.toBinary();
+  ASSERT_EQ(wide.size(), 30u);
+  EXPECT_EQ(wide[4], 14);
+  EXPECT_EQ(wide[13], 2);
+  OdDgConstraintRepPoint back;
+  back.fromBinary(wide);
+  ASSERT_EQ(back.getValueCount(), 2u);
+  EXPECT_EQ(back.getValueAt(1), 70000u);
+  EXPECT_EQ(back.getValueAt(2), 0u);
+  EXPECT_EQ(back.getPackedHigh(), 1u);
+
+  OdDgConstraintRepPoint many;
+  for (int i = 0; i < 300; ++i)
+    many.addValue(static_cast<OdUInt32>(i % 256));
+  EXPECT_EQ(many.toBinary().size(), 22u + 300);
+
+  // A length of 4 announces a huge count: the representation does not read.
+  Bytes rep = {1, 5, 0, 0, 1, 0, 0, 0};
+  Bytes point = p.toBinary();
+  point[4] = 4;
+  rep.insert(rep.end(), point.begin(), point.end());
+  OdSmartPtr<OdDgConstraintRepresentation> r = OdDgConstraintRepresentation::createRepresentation(0);
+  OdByteReader reader(rep.data(), rep.size());
+  EXPECT_FALSE(r->readFromStream(reader));
+  // A fresh point past the end.
+  EXPECT_EQ(r->getPoint(5).getFirstWord(), 8);
+  EXPECT_EQ(r->getPoint(5).getTypeTag(), 21u);
+}
+
+TEST_F(DgConstraints, RepresentationsTravelInTheirStreamForms)
+{
+  OdSmartPtr<OdDgConstraintRepresentation> empty = OdDgConstraintRepresentation::createRepresentation(0);
+  Bytes out;
+  empty->writeToStream(out);
+  EXPECT_EQ(out, Bytes({0, 5, 0, 0, 0, 0, 0, 0}));
+
+  OdSmartPtr<OdDgDimensionalConstraintRepresentation> d = OdDgDimensionalConstraintRepresentation::createObject();
+  d->setConstraintCode(0x1234);
+  d->setValue(2.5);
+  d->setName(OdString(std::wstring(600, L'n')));
+  d->setKindCode(3);
+  d->setTwoBitCodeA(2);
+  d->setTwoBitCodeA(3);
+  d->setThreeBitCode(5);
+  d->setParam4(-1.0);
+  OdDgConstraintRepPoint p;
+  p.addValue(7);
+  d->addPoint(p);
+  Bytes dim;
+  d->writeToStream(dim);
+  EXPECT_EQ(dim[0], 0x34);
+  OdSmartPtr<OdDgDimensionalConstraintRepresentation> back = OdDgDimensionalConstraintRepresentation::createObject();
+  OdByteReader r(dim.data(), dim.size());
+  ASSERT_TRUE(back->readFromStream(r));
+  EXPECT_TRUE(r.atEnd());
+  EXPECT_EQ(back->getName().getLength(), 600);
+  EXPECT_EQ(back->getKindCode(), 3u);
+  EXPECT_EQ(back->getTwoBitCodeA(), 2);
+  EXPECT_EQ(back->getThreeBitCode(), 5u);
+  EXPECT_EQ(back->getParam4(), -1.0);
+  EXPECT_EQ(back->getPoint(0).getValueAt(0), 7u);
+
+  // A 2D list of readable representations is read, and written back from
+  // them; one that does not read keeps the stored bytes.
+  Bytes list = {1, 0, 0, 0};
+  OdSmartPtr<OdDgConstraintRepresentation> two = OdDgConstraintRepresentation::createRepresentation(0);
+  two->addPoint(p);
+  two->writeToStream(list);
+  OdSmartPtr<C> c = made(1, list);
+  OdSmartPtr<OdDg2dConstraintsDataXAttr> item = OdDg2dConstraintsDataXAttr::cast(c->getConstraintsData().get());
+  ASSERT_FALSE(item.isNull());
+  EXPECT_FALSE(item->hasRawData());
+  ASSERT_EQ(item->getRepresentationCount(), 1u);
+  item->getRepresentation(0)->setConstraintCode(9);
+  c->writeData();
+  EXPECT_EQ(c->getData()[4], 9);
+  Bytes cut(list.begin(), list.end() - 2);
+  OdSmartPtr<C> bad = made(1, cut);
+  EXPECT_TRUE(OdDg2dConstraintsDataXAttr::cast(bad->getConstraintsData().get())->hasRawData());
+  bad->writeData();
+  EXPECT_EQ(bad->getData(), cut);
 }
