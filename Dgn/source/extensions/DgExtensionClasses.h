@@ -1242,3 +1242,4 @@ int odDgExtensionClassCount();
 #include "DgXAttributesTerrainSettings.h"
 #include "DgXAttributesRelationship.h"
 #include "DgXAttributesConstraints.h"
+#include "DgAssociations.h"
