@@ -18,6 +18,7 @@
 #include "DgExtensionRegistries.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
+#include "DgXAttributesMaterialTable.h"
 
 namespace
 {
@@ -245,7 +246,10 @@ TEST_F(DgXAttributeFiles, EveryXmlXAttributeReadsIntoATreeThatPrintsAndReadsBack
         expectTreeRoundTrip(e, *xml);
         ++perHandler[e.handlerId];
       }
-      if (OdSmartPtr<OdDgProcessedXmlXAttribute> p = OdDgProcessedXmlXAttribute::cast(x.get()))
+      // The material table keeps in its list only the items its fields do
+      // not take (MaterialTableTest.cpp).
+      OdSmartPtr<OdDgProcessedXmlXAttribute> p = OdDgProcessedXmlXAttribute::cast(x.get());
+      if (p && OdDgMaterialTableExtXAttribute::cast(x.get()).isNull())
       {
         // The kind's own tree is the condensed reading of its text.
         OdDgProcessedXmlItemList tree;

@@ -180,6 +180,8 @@ public:
   const OdArray<OdBinaryData>& binaryArray() const { return m_binaries; }
 
 private:
+  // The binary-XML reader fills every kind, empty arrays included.
+  friend class OdDgBinXMLVariantAccess;
   OdUInt32 m_flags = 0;
   OdUInt8 m_reserved = 0;
   OdUInt8 m_small = 0;

@@ -87,8 +87,9 @@ struct OdDgItemTypeXAttributeData
 
 // Turns the stored data of an item-type X-attribute (names, library handle
 // and the property values as a binary XML tree) into its parts and back.
-// The EC code installs it; until then item types cannot be read or written
-// (OdError(eNotInitializedYet)).
+// The binary-XML form of the files is installed from the start; code that
+// keeps item types otherwise installs its own. With none installed item
+// types cannot be read or written (OdError(eNotInitializedYet)).
 class OdDgItemTypeXAttributeCodec
 {
 public:
@@ -99,6 +100,8 @@ public:
 };
 // Not owned; null removes it.
 void odDgSetItemTypeXAttributeCodec(const OdDgItemTypeXAttributeCodec* codec);
+// The binary-XML codec installed from the start.
+const OdDgItemTypeXAttributeCodec& odDgBinXmlItemTypeXAttributeCodec();
 
 // The cache of one element. Built from the element's X-attributes on first
 // use; every change writes the item-type X-attributes again (ids 1, 2, ...

@@ -1225,3 +1225,15 @@ void odDgRegisterExtensionClasses(std::vector<std::function<void()>>& undo);
 
 // How many classes the table holds.
 int odDgExtensionClassCount();
+
+// X-attribute kinds declared beside the formats they keep.
+#include "DgXAttributesBinXml.h"
+#include "DgXAttributesRaster.h"
+#include "DgXAttributesMaterialTable.h"
+#include "DgXAttributesTextStyle.h"
+#include "DgXAttributesTerrain.h"
+#include "DgXAttributesClip.h"
+#include "DgXAttributesTerrainSettings.h"
+#include "DgXAttributesRelationship.h"
+#include "DgXAttributesConstraints.h"
+#include "DgAssociations.h"

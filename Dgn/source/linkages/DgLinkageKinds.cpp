@@ -9,6 +9,7 @@
 #include "DgDimensionStyleLinkages.h"
 #include "DgLineStyleModLinkage.h"
 #include "DgSheetLinkages.h"
+#include "DgXmlLinkage.h"
 #include "DgElement.h"
 #include "DgExtensionRegistries.h"
 
@@ -191,6 +192,7 @@ const Row kRows[] = {
   {0x56ED, &createImpl<OdDgSheetModelLinkageImpl, OdDgSheetModelLinkage>},
   {0x56EE, &createImpl<OdDgSheetAnnotationScaleLinkageImpl, OdDgSheetAnnotationScaleLinkage>},
   {0x5701, &createImpl<OdDgSheetModelExtensionLinkageImpl, OdDgSheetModelExtensionLinkage>},
+  {0x56E3, &createImpl<OdDgXmlLinkageImpl, OdDgXmlLinkage>},
 };
 } // namespace
 

@@ -1,0 +1,109 @@
+// The material table extension X-attribute (0x570A/0): the material
+// settings of a drawing (table name and description, rendering parameters,
+// palettes, material assignments by level and colour) as an XML document
+// "MaterialTable". Items the typed fields do not cover stay in the item list
+// and are written after them.
+#pragma once
+
+#include <set>
+#include <vector>
+
+#include "DgExtensionClasses.h"
+
+// Which colours of one level take a material: 256 colour-index flags and a
+// set of RGB colours (red in the low byte).
+class OdDgLevelMaterialAssignmentData
+{
+public:
+  virtual ~OdDgLevelMaterialAssignmentData() = default;
+  OdString getLevelName() const { return m_level; }
+  void setLevelName(const OdString& name) { m_level = name; }
+  // The index is taken modulo 256.
+  bool getColorFlag(OdUInt32 index) const { return m_flags[index & 0xFF] != 0; }
+  void setColorFlag(OdUInt32 index, bool flag) { m_flags[index & 0xFF] = flag ? 1 : 0; }
+  OdUInt32 getRgbCount() const { return static_cast<OdUInt32>(m_rgb.size()); }
+  // Ascending; 0 past the end.
+  OdUInt32 getRgb(OdUInt32 index) const;
+  // Set: inserts the colour (once); clear: removes it.
+  void setRgb(OdUInt32 rgb, bool flag);
+  // Flags and colours of `other` join these.
+  void merge(const OdDgLevelMaterialAssignmentData& other);
+
+private:
+  OdString m_level;
+  OdUInt8 m_flags[256] = {};
+  std::set<OdUInt32> m_rgb;
+};
+
+// One material and the level data records it is assigned by.
+class OdDgMaterialAssignment
+{
+public:
+  virtual ~OdDgMaterialAssignment() = default;
+  OdUInt64 getId() const { return m_id; }
+  void setId(OdUInt64 id) { m_id = id; }
+  OdString getMaterialName() const { return m_material; }
+  void setMaterialName(const OdString& name) { m_material = name; }
+  OdUInt32 getLevelDataCount() const { return static_cast<OdUInt32>(m_levels.size()); }
+  // A copy; an empty record past the end.
+  OdDgLevelMaterialAssignmentData getLevelMaterialAssignment(OdUInt32 index) const;
+  // Merges into the record of the same level name (exact), else appends.
+  void addLevelData(const OdDgLevelMaterialAssignmentData& data);
+
+private:
+  OdUInt64 m_id = 0;
+  OdString m_material;
+  std::vector<OdDgLevelMaterialAssignmentData> m_levels;
+};
+
+class OdDgMaterialTableExtXAttribute : public OdDgProcessedXmlXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgMaterialTableExtXAttribute);
+
+public:
+  static constexpr OdUInt32 kHandlerId = 0x570A0000;
+  OdDgMaterialTableExtXAttribute();
+
+  OdString getName() const { return m_name; }
+  void setName(const OdString& name);
+  OdString getDescription() const { return m_description; }
+  void setDescription(const OdString& text);
+
+  OdUInt32 getPaletteCount() const { return static_cast<OdUInt32>(m_palettes.size()); }
+  // Empty past the end.
+  OdString getPalette(OdUInt32 index) const;
+  // Nothing when another entry has the name; OdError(eInvalidIndex) past
+  // the end.
+  void setPalette(OdUInt32 index, const OdString& name);
+  // Nothing when an entry has the name.
+  void addPalette(const OdString& name);
+  void deletePalette(OdUInt32 index);
+
+  OdUInt32 getRenderingParameterCount() const { return static_cast<OdUInt32>(m_parameters.size()); }
+  OdString getRenderingParameter(OdUInt32 index) const;
+  void setRenderingParameter(OdUInt32 index, const OdString& value);
+  void addRenderingParameter(const OdString& value);
+  void deleteRenderingParameter(OdUInt32 index);
+
+  OdUInt32 getMaterialAssignmentCount() const { return static_cast<OdUInt32>(m_assignments.size()); }
+  // A new empty assignment past the end.
+  OdDgMaterialAssignment getMaterialAssignment(OdUInt32 index) const;
+  void setMaterialAssignment(OdUInt32 index, const OdDgMaterialAssignment& assignment);
+  void addMaterialAssignment(const OdDgMaterialAssignment& assignment);
+  void deleteMaterialAssignment(OdUInt32 index);
+
+protected:
+  void dataChanged() override;
+
+private:
+  // Composes the document from the fields and the other items, writes it
+  // and keeps only the other items in the list again, so every write
+  // composes the same document.
+  void rewrite();
+  OdString m_name;
+  OdString m_description;
+  std::vector<OdString> m_palettes;
+  std::vector<OdString> m_parameters;
+  std::vector<OdDgMaterialAssignment> m_assignments;
+};
+typedef OdSmartPtr<OdDgMaterialTableExtXAttribute> OdDgMaterialTableExtXAttributePtr;

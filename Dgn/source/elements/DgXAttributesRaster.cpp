@@ -1,0 +1,378 @@
+#include "DgXAttributesRaster.h"
+
+#include <cstring>
+#include <cwctype>
+#include <limits>
+#include <string>
+
+#include "DgChunk.h"
+#include "DgElement.h"
+#include "DgTables.h"
+#include "OdByteReader.h"
+#include "OdError.h"
+
+RX_CONS_DEFINE_MEMBERS(OdDgRasterClipXAttribute, OdDgXAttribute, OdDgRasterClipXAttribute)
+RX_CONS_DEFINE_MEMBERS(OdDgPdfLayerVisibilityDifXAttribute, OdDgXAttribute, OdDgPdfLayerVisibilityDifXAttribute)
+
+namespace
+{
+typedef std::vector<OdUInt8> Bytes;
+
+void putU16(Bytes& out, OdUInt16 v)
+{
+  out.push_back(static_cast<OdUInt8>(v));
+  out.push_back(static_cast<OdUInt8>(v >> 8));
+}
+void putU32(Bytes& out, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+void putU64(Bytes& out, OdUInt64 v)
+{
+  for (int i = 0; i < 8; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+void setU16(Bytes& r, std::size_t at, OdUInt16 v)
+{
+  r[at] = static_cast<OdUInt8>(v);
+  r[at + 1] = static_cast<OdUInt8>(v >> 8);
+}
+void setU32(Bytes& r, std::size_t at, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    r[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(v >> (8 * i));
+}
+
+constexpr std::size_t kHead = 36;
+constexpr std::size_t kDisplayBlock = 72;
+
+// The length of the record at the front of `p`: 4 bytes and twice its
+// words to follow. 0 when fewer bytes than a header or than the record
+// announces remain.
+std::size_t recordLength(const OdUInt8* p, std::size_t n)
+{
+  if (n < kHead)
+    return 0;
+  const OdUInt32 words = static_cast<OdUInt32>(p[8] | (p[9] << 8) | (p[10] << 16)) | (OdUInt32(p[11]) << 24);
+  const OdUInt64 length = 4 + 2 * OdUInt64(words);
+  return length <= n ? static_cast<std::size_t>(length) : 0;
+}
+
+// The records' measure (twice the words to follow of every record that is
+// not of types 21, 25, 26 or 28) and how many whole records there are.
+void measureRecords(const Bytes& records, OdUInt32& measure, OdUInt32& count)
+{
+  measure = 0;
+  count = 0;
+  std::size_t at = 0;
+  while (at < records.size())
+  {
+    const std::size_t n = recordLength(records.data() + at, records.size() - at);
+    if (!n)
+      break;
+    const int type = records[at + 4] | (records[at + 5] << 8);
+    if (type != 21 && type != 25 && type != 26 && type != 28)
+      measure += static_cast<OdUInt32>(n - 4);
+    ++count;
+    at += n;
+  }
+}
+
+// A closed shape of the points, in the multi-vertex record form: header,
+// display block (range not computed), vertex count, a reserved word, the
+// vertices.
+OdSmartPtr<OdDgElement> shapeOf(const std::vector<OdGePoint3d>& points, bool threeD)
+{
+  const std::size_t size = kHead + kDisplayBlock + 8 + points.size() * (threeD ? 24 : 16);
+  const OdUInt64 words = (size - 4) / 2;
+  if (words > 0xFFFFFFFFu)
+    throw OdError(eInvalidInput);
+  Bytes r(size, 0);
+  setU16(r, 4, 6);
+  setU16(r, 6, 0x1000);
+  setU32(r, 8, static_cast<OdUInt32>(words));
+  setU32(r, 12, static_cast<OdUInt32>(words));
+  setU16(r, 44, threeD ? 0x0800 : 0);
+  for (std::size_t i = 0; i < 6; ++i)
+  {
+    const OdUInt64 unset = static_cast<OdUInt64>(std::numeric_limits<OdInt64>::min());
+    for (int b = 0; b < 8; ++b)
+      r[60 + 8 * i + static_cast<std::size_t>(b)] = static_cast<OdUInt8>(unset >> (8 * b));
+  }
+  setU32(r, kHead + kDisplayBlock, static_cast<OdUInt32>(points.size()));
+  std::size_t at = kHead + kDisplayBlock + 8;
+  for (const OdGePoint3d& p : points)
+  {
+    const double xyz[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < (threeD ? 3 : 2); ++k)
+    {
+      std::memcpy(&r[at], &xyz[k], 8);
+      at += 8;
+    }
+  }
+  OdSmartPtr<OdDgElement> shape = odDgCreateElementFromRecord(r);
+  OdRxClass* expected = threeD ? OdDgShape3d::desc() : OdDgShape2d::desc();
+  if (!expected)
+    throw OdError(eNotInitializedYet);
+  if (shape.isNull() || !shape->isKindOf(expected))
+    throw OdError(eNotThatKindOfClass);
+  return shape;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+OdDgRasterClipXAttribute::OdDgRasterClipXAttribute()
+{
+  setClassValue(kHandlerId);
+  rewrite();
+}
+
+OdDgRasterClipEntry OdDgRasterClipXAttribute::getClip(OdUInt32 index) const
+{
+  if (index >= m_entries.size())
+    throw OdError(eInvalidIndex);
+  return m_entries[index];
+}
+
+void OdDgRasterClipXAttribute::setClip(OdUInt32 index, const OdDgRasterClipEntry& entry)
+{
+  if (index >= m_entries.size())
+    throw OdError(eInvalidIndex);
+  m_entries[index] = entry;
+  rewrite();
+}
+
+void OdDgRasterClipXAttribute::append(const OdDgRasterClipEntry& entry, const Bytes& components)
+{
+  m_entries.push_back(entry);
+  m_components.emplace_back(entry.element, components);
+}
+
+void OdDgRasterClipXAttribute::addClip(const OdDgRasterClipEntry& entry)
+{
+  const OdUInt32 larger = entry.id > m_nextId ? entry.id : m_nextId;
+  m_nextId = larger + 1;
+  append(entry, Bytes());
+  rewrite();
+}
+
+void OdDgRasterClipXAttribute::addClipFromPoints3d(const std::vector<OdGePoint3d>& points, bool flag)
+{
+  OdDgRasterClipEntry entry;
+  entry.element = shapeOf(points, true);
+  entry.id = m_nextId++;
+  entry.flag = flag;
+  append(entry, Bytes());
+  rewrite();
+}
+
+void OdDgRasterClipXAttribute::addClipFromPoints2d(const std::vector<OdGePoint2d>& points, bool flag)
+{
+  std::vector<OdGePoint3d> flat;
+  flat.reserve(points.size());
+  for (const OdGePoint2d& p : points)
+    flat.emplace_back(p.x, p.y, 0.0);
+  OdDgRasterClipEntry entry;
+  entry.element = shapeOf(flat, false);
+  entry.id = m_nextId++;
+  entry.flag = flag;
+  append(entry, Bytes());
+  rewrite();
+}
+
+void OdDgRasterClipXAttribute::removeClip(OdUInt32 id)
+{
+  for (std::size_t i = 0; i < m_entries.size(); ++i)
+    if (m_entries[i].id == id)
+    {
+      // The first entry of the array stays whatever its id.
+      if (i > 0)
+      {
+        m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));
+        m_components.erase(m_components.begin() + static_cast<std::ptrdiff_t>(i));
+        rewrite();
+      }
+      return;
+    }
+}
+
+void OdDgRasterClipXAttribute::rewrite()
+{
+  Bytes out(4, 0);
+  OdUInt32 written = 0;
+  for (std::size_t i = 0; i < m_entries.size(); ++i)
+  {
+    const OdDgRasterClipEntry& e = m_entries[i];
+    if (e.element.isNull())
+      continue;
+    Bytes records;
+    e.element->writeRecord(records);
+    if (records.empty())
+      continue;
+    // Components read with the element go back behind it while the entry
+    // still holds that element.
+    if (i < m_components.size() && m_components[i].first == e.element)
+      records.insert(records.end(), m_components[i].second.begin(), m_components[i].second.end());
+    OdUInt32 measure = 0, count = 0;
+    measureRecords(records, measure, count);
+    OdDgByteArray packed;
+    if (odDgDeflate(records.data(), records.size(), packed) != eOk || packed.empty() ||
+        packed.size() > 0xFFFFFFFFu - 16)
+      continue;
+    putU32(out, 1);
+    putU32(out, 1);
+    putU32(out, static_cast<OdUInt32>(i));
+    putU32(out, 1);
+    putU32(out, e.flag ? 2 : 1);
+    putU32(out, 1);
+    putU64(out, 0);
+    putU32(out, measure);
+    putU32(out, static_cast<OdUInt32>(packed.size() + 16));
+    putU32(out, count);
+    putU32(out, 3);
+    putU64(out, 0);
+    out.insert(out.end(), packed.begin(), packed.end());
+    ++written;
+  }
+  setU32(out, 0, written);
+  m_data.swap(out);
+}
+
+void OdDgRasterClipXAttribute::dataChanged()
+{
+  try
+  {
+    OdByteReader r(m_data.data(), m_data.size());
+    const OdUInt32 count = r.readU32();
+    for (OdUInt32 k = 0; k < count; ++k)
+    {
+      r.skip(16);
+      const bool flag = r.readU32() != 1;
+      r.skip(16);
+      const OdUInt32 length = r.readU32();
+      // A length below its own 16 bytes announces no stream at all.
+      if (length < 16)
+        throw OdError(eInvalidInput);
+      const std::size_t packedSize = length - 16;
+      r.skip(16);
+      r.requireCount(packedSize, 1);
+      OdDgByteArray records;
+      if (odDgInflate(r.current(), packedSize, records, kDgMaxInflatedChunk) != eOk)
+        records.clear();
+      r.skip(packedSize);
+
+      OdDgRasterClipEntry entry;
+      entry.flag = flag;
+      Bytes components;
+      if (!records.empty())
+      {
+        const std::size_t first = recordLength(records.data(), records.size());
+        if (!first)
+          throw OdError(eInvalidIndex);
+        entry.element = odDgCreateElementFromRecord(Bytes(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(first)));
+        // A complex element's components are its following records.
+        if (!entry.element.isNull() && (records[7] & 0x20) != 0)
+          components.assign(records.begin() + static_cast<std::ptrdiff_t>(first), records.end());
+      }
+      entry.id = m_nextId++;
+      append(entry, components);
+    }
+  }
+  catch (const OdError&)
+  {
+    // What was read stays; ids start again.
+    m_nextId = 0;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+OdDgPdfLayerVisibilityDifXAttribute::OdDgPdfLayerVisibilityDifXAttribute()
+{
+  setClassValue(kHandlerId);
+  rewrite();
+}
+
+void OdDgPdfLayerVisibilityDifXAttribute::getLayerAt(OdUInt32 index, OdUInt32& id, bool& visible) const
+{
+  if (index >= m_layers.size())
+    return;
+  auto it = m_layers.begin();
+  std::advance(it, index);
+  id = it->first;
+  visible = it->second;
+}
+
+void OdDgPdfLayerVisibilityDifXAttribute::setLayerVisibility(OdUInt32 id, bool visible)
+{
+  m_layers[id] = visible;
+  rewrite();
+}
+
+void OdDgPdfLayerVisibilityDifXAttribute::removeLayer(OdUInt32 id)
+{
+  if (m_layers.erase(id))
+    rewrite();
+}
+
+void OdDgPdfLayerVisibilityDifXAttribute::rewrite()
+{
+  Bytes out;
+  putU32(out, static_cast<OdUInt32>(m_layers.size()));
+  for (const auto& layer : m_layers)
+  {
+    for (char c : std::to_string(static_cast<OdInt32>(layer.first)))
+      putU16(out, static_cast<OdUInt16>(c));
+    putU16(out, 0);
+    out.push_back(layer.second ? 1 : 0);
+  }
+  if (out.size() % 2)
+    out.push_back(0);
+  m_data.swap(out);
+}
+
+void OdDgPdfLayerVisibilityDifXAttribute::dataChanged()
+{
+  // Data that end early keep the layers read before the end.
+  try
+  {
+    readLayers();
+  }
+  catch (const OdError&)
+  {
+  }
+}
+
+void OdDgPdfLayerVisibilityDifXAttribute::readLayers()
+{
+  OdByteReader r(m_data.data(), m_data.size());
+  const OdUInt32 count = r.readU32();
+  // Each entry takes at least a zero unit and the visibility byte.
+  r.requireCount(count, 3);
+  for (OdUInt32 k = 0; k < count; ++k)
+  {
+    std::wstring text;
+    for (OdUInt16 unit = r.readU16(); unit != 0; unit = r.readU16())
+      text.push_back(static_cast<wchar_t>(unit));
+    // Decimal text as the C library reads a long: leading white space, a
+    // sign, the leading digits (none give 0); values past the range stop
+    // at its end. The id is the low 32 bits.
+    std::size_t i = 0;
+    while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i])))
+      ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
+      negative = text[i++] == L'-';
+    OdUInt64 magnitude = 0;
+    const OdUInt64 limit = negative ? OdUInt64(1) << 63 : (OdUInt64(1) << 63) - 1;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
+    {
+      const OdUInt64 digit = static_cast<OdUInt64>(text[i] - L'0');
+      magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
+    }
+    const OdUInt64 value = negative ? (~magnitude + 1) : magnitude;
+    m_layers[static_cast<OdUInt32>(value)] = r.readU8() != 0;
+  }
+}

@@ -1,0 +1,304 @@
+#include "DgXAttributesTextStyle.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "DgElement.h"
+#include "DgTables.h"
+#include "OdByteReader.h"
+#include "OdError.h"
+
+RX_CONS_DEFINE_MEMBERS(OdDgTextStyleDataXAttribute, OdDgXAttribute, OdDgTextStyleDataXAttribute)
+RX_CONS_DEFINE_MEMBERS(OdDgTextFieldXAttribute, OdDgXAttribute, OdDgTextFieldXAttribute)
+RX_CONS_DEFINE_MEMBERS(OdDgDefaultTextStyleXAttribute, OdDgXAttribute, OdDgDefaultTextStyleXAttribute)
+
+namespace
+{
+typedef std::vector<OdUInt8> Bytes;
+
+void put16(Bytes& out, OdUInt16 v)
+{
+  out.push_back(static_cast<OdUInt8>(v));
+  out.push_back(static_cast<OdUInt8>(v >> 8));
+}
+void put32(Bytes& out, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+void putDouble(Bytes& out, double v)
+{
+  OdUInt64 bits;
+  std::memcpy(&bits, &v, 8);
+  for (int i = 0; i < 8; ++i)
+    out.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
+}
+
+// Zero, subnormal, infinite and NaN doubles read as 0.
+double readDouble(OdByteReader& r)
+{
+  const OdUInt64 bits = r.readU64();
+  const unsigned exponent = static_cast<unsigned>((bits >> 52) & 0x7FF);
+  if (exponent == 0 || exponent == 0x7FF)
+    return 0.0;
+  double v;
+  std::memcpy(&v, &bits, 8);
+  return v;
+}
+
+bool significant(double v)
+{
+  return std::fabs(v) > 1e-10;
+}
+
+// Flag word B as written: bits 7 and 8 are not stored.
+constexpr OdUInt16 kWrittenFlagsB = 0x3E7F;
+constexpr OdUInt16 kFlagsA = 0x003E;
+
+// The word of each 32-bit value from bit 15 on (0x8000 to 0x2000000):
+// background line style, weight, colour and fill colour, then underline
+// style, weight and colour and overline style, weight and colour.
+int wordAt(int bit)
+{
+  return bit >= 15 && bit <= 18 ? bit - 15 : (bit >= 20 && bit <= 25 ? bit - 16 : -1);
+}
+} // namespace
+
+OdDgTextStyleDataXAttribute::OdDgTextStyleDataXAttribute()
+{
+  setClassValue(kHandlerId);
+  rewrite();
+}
+
+void OdDgTextStyleDataXAttribute::setFlag(OdUInt16& word, int bit, bool on)
+{
+  word = static_cast<OdUInt16>(on ? (word | (1u << bit)) : (word & ~(1u << bit)));
+  rewrite();
+}
+
+void OdDgTextStyleDataXAttribute::setIsSuperScript(bool on)
+{
+  if (on)
+    m_flagsB = static_cast<OdUInt16>(m_flagsB & ~0x20u);
+  setFlag(m_flagsB, 4, on);
+}
+
+void OdDgTextStyleDataXAttribute::setIsSubScript(bool on)
+{
+  if (on)
+    m_flagsB = static_cast<OdUInt16>(m_flagsB & ~0x10u);
+  setFlag(m_flagsB, 5, on);
+}
+
+void OdDgTextStyleDataXAttribute::setLineSpacingType(OdInt32 type)
+{
+  m_lineSpacingType = type;
+  rewrite();
+}
+
+void OdDgTextStyleDataXAttribute::setJustification(OdInt32 code)
+{
+  m_justification = code;
+  m_margin = (code >= 3 && code <= 5) || (code >= 9 && code <= 11);
+  rewrite();
+}
+
+void OdDgTextStyleDataXAttribute::setMarginJustification(bool on)
+{
+  m_margin = on;
+  static const OdInt32 plain[] = {0, 1, 2, 12, 13, 14};
+  static const OdInt32 margin[] = {3, 4, 5, 9, 10, 11};
+  for (int i = 0; i < 6; ++i)
+    if (m_justification == (on ? plain[i] : margin[i]))
+    {
+      m_justification = on ? margin[i] : plain[i];
+      break;
+    }
+  rewrite();
+}
+
+void OdDgTextStyleDataXAttribute::rewrite()
+{
+  const OdUInt16 flagsA = static_cast<OdUInt16>(m_flagsA & kFlagsA);
+  const OdUInt16 flagsB = static_cast<OdUInt16>((m_flagsB & kWrittenFlagsB) | ((m_lineSpacingType & 3) << 14));
+  OdUInt32 mask = 0;
+  auto presentIf = [&](int bit, bool on) {
+    if (on)
+      mask |= 1u << bit;
+  };
+  presentIf(0, m_font != 0);
+  presentIf(1, m_bigFont != 0);
+  for (int i = 0; i < 7; ++i)
+    presentIf(2 + i, significant(m_doubles[i]));
+  presentIf(9, m_value9 != 0);
+  presentIf(10, significant(m_value10.x) || significant(m_value10.y));
+  presentIf(11, (m_value11 & 0xFFFF) != 0);
+  presentIf(12, (m_justification & 0xFFFF) != 0);
+  presentIf(13, m_value13 != 0);
+  presentIf(14, flagsA != 0);
+  for (int bit = 15; bit <= 25; ++bit)
+    if (wordAt(bit) >= 0)
+      presentIf(bit, m_words[wordAt(bit)] != 0);
+  presentIf(19, significant(m_padding.x) || significant(m_padding.y));
+  presentIf(27, flagsB != 0);
+  presentIf(29, m_color != 0);
+
+  Bytes out;
+  put32(out, m_styleId);
+  if (mask)
+  {
+    put32(out, mask);
+    put32(out, 0);
+    for (int bit = 0; bit < 32; ++bit)
+    {
+      if (!(mask & (1u << bit)))
+        continue;
+      if (bit == 0)
+        put32(out, m_font);
+      else if (bit == 1)
+        put32(out, m_bigFont);
+      else if (bit >= 2 && bit <= 8)
+        putDouble(out, m_doubles[bit - 2]);
+      else if (bit == 9)
+        put32(out, m_value9);
+      else if (bit == 10 || bit == 19)
+      {
+        const OdGeVector2d& v = bit == 10 ? m_value10 : m_padding;
+        putDouble(out, v.x);
+        putDouble(out, v.y);
+      }
+      else if (bit == 11)
+        put16(out, static_cast<OdUInt16>(m_value11));
+      else if (bit == 12)
+        put16(out, static_cast<OdUInt16>(m_justification));
+      else if (bit == 13)
+        put16(out, m_value13);
+      else if (bit == 14)
+        put16(out, flagsA);
+      else if (wordAt(bit) >= 0)
+        put32(out, m_words[wordAt(bit)]);
+      else if (bit == 27)
+      {
+        put16(out, flagsB);
+        put16(out, 0);
+      }
+      else if (bit == 29)
+        put32(out, m_color);
+    }
+    while (out.size() % 8)
+      out.push_back(0);
+  }
+  m_data.swap(out);
+}
+
+void OdDgTextStyleDataXAttribute::dataChanged()
+{
+  // Values are stored as they are read: data that end early keep what came
+  // before the end and leave the rest as it was.
+  try
+  {
+    OdByteReader r(m_data.data(), m_data.size());
+    m_styleId = r.readU32();
+    if (r.atEnd())
+      return;
+    const OdUInt32 mask = r.readU32();
+    r.skip(4);
+    for (int bit = 0; bit < 32; ++bit)
+    {
+      if (!(mask & (1u << bit)))
+        continue;
+      if (bit == 0)
+        m_font = r.readU32();
+      else if (bit == 1)
+        m_bigFont = r.readU32();
+      else if (bit >= 2 && bit <= 8)
+        m_doubles[bit - 2] = readDouble(r);
+      else if (bit == 9)
+        m_value9 = r.readU32();
+      else if (bit == 10 || bit == 19)
+      {
+        const double x = readDouble(r);
+        (bit == 10 ? m_value10 : m_padding) = OdGeVector2d(x, readDouble(r));
+      }
+      else if (bit == 11)
+        m_value11 = r.readI16();
+      else if (bit == 12)
+        m_justification = r.readI16();
+      else if (bit == 13)
+        m_value13 = r.readU16();
+      else if (bit == 14)
+        m_flagsA = static_cast<OdUInt16>(r.readU16() & kFlagsA);
+      else if (wordAt(bit) >= 0)
+        m_words[wordAt(bit)] = r.readU32();
+      else if (bit == 27)
+      {
+        const OdUInt16 word = r.readU16();
+        r.skip(2);
+        m_flagsB = static_cast<OdUInt16>(word & 0x3FFF);
+        m_lineSpacingType = word >> 14;
+      }
+      else if (bit == 29)
+        m_color = r.readU32();
+    }
+  }
+  catch (const OdError&)
+  {
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+namespace
+{
+// A text style record made from `record`; null for anything else, errors of
+// the record reader included.
+OdSmartPtr<OdDgElement> textStyleFrom(const Bytes& record)
+{
+  try
+  {
+    OdSmartPtr<OdDgElement> e = odDgCreateElementFromRecord(record);
+    if (!e.isNull() && OdDgTextStyleTableRecord::desc() && e->isKindOf(OdDgTextStyleTableRecord::desc()))
+      return e;
+  }
+  catch (const OdError&)
+  {
+  }
+  return OdSmartPtr<OdDgElement>();
+}
+} // namespace
+
+OdDgDefaultTextStyleXAttribute::OdDgDefaultTextStyleXAttribute()
+{
+  setClassValue(kHandlerId);
+}
+
+OdDgDefaultTextStyleXAttribute::~OdDgDefaultTextStyleXAttribute() = default;
+
+OdSmartPtr<OdDgElement> OdDgDefaultTextStyleXAttribute::getDefaultTextStyle() const
+{
+  return m_style;
+}
+
+void OdDgDefaultTextStyleXAttribute::setDefaultTextStyle(const OdSmartPtr<OdDgElement>& style)
+{
+  if (style.isNull())
+    throw OdError(eNullObjectPointer);
+  m_style.release();
+  Bytes record;
+  style->writeRecord(record);
+  OdSmartPtr<OdDgElement> copy = textStyleFrom(record);
+  if (copy.isNull())
+    throw OdError(eNotThatKindOfClass);
+  m_style = copy;
+  m_data.assign(record.begin() + 4, record.end());
+}
+
+void OdDgDefaultTextStyleXAttribute::dataChanged()
+{
+  // The record's leading value is not stored: it is 0.
+  Bytes record(4, 0);
+  record.insert(record.end(), m_data.begin(), m_data.end());
+  OdSmartPtr<OdDgElement> style = textStyleFrom(record);
+  if (!style.isNull())
+    m_style = style;
+}

@@ -1,0 +1,412 @@
+#include "DgAssociations.h"
+
+#include <cstring>
+
+#include "DgDatabase.h"
+#include "DgElement.h"
+#include "OdByteReader.h"
+#include "OdError.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgAssocPointRoot, OdRxObject)
+// A copy is the association read back from its own record: every field
+// a record holds, and nothing else, travels.
+#define DG_ASSOC_DEFINE(Name)                                                                                          \
+  RX_CONS_DEFINE_MEMBERS(Name, OdDgAssocPointRoot, Name)                                                               \
+  OdDgAssocPointRootPtr Name::cloneAssociation() const                                                                 \
+  {                                                                                                                    \
+    std::vector<OdUInt8> record;                                                                                       \
+    odDgWriteAssociation(record, *this);                                                                               \
+    OdByteReader r(record.data(), record.size());                                                                      \
+    return odDgReadAssociation(r);                                                                                     \
+  }
+RX_CONS_DEFINE_MEMBERS(OdDgUnknownAssociation, OdDgAssocPointRoot, OdDgUnknownAssociation)
+OdDgAssocPointRootPtr OdDgUnknownAssociation::cloneAssociation() const
+{
+  OdSmartPtr<OdDgUnknownAssociation> copy = OdDgUnknownAssociation::createObject();
+  copy->m_bytes = m_bytes;
+  copy->m_storedType = m_storedType;
+  copy->m_elementId = m_elementId;
+  copy->m_refAttachId = m_refAttachId;
+  return copy;
+}
+DG_ASSOC_DEFINE(OdDgLinearAssociation)
+DG_ASSOC_DEFINE(OdDgIntersectAssociation)
+DG_ASSOC_DEFINE(OdDgArcAssociation)
+DG_ASSOC_DEFINE(OdDgMultilineAssociation)
+DG_ASSOC_DEFINE(OdDgBSplineCurveAssociation)
+DG_ASSOC_DEFINE(OdDgProjectionAssociation)
+DG_ASSOC_DEFINE(OdDgOriginAssociation)
+DG_ASSOC_DEFINE(OdDgIntersect2Association)
+DG_ASSOC_DEFINE(OdDgMeshVertexAssociation)
+DG_ASSOC_DEFINE(OdDgMeshEdgeAssociation)
+DG_ASSOC_DEFINE(OdDgBSplineSurfaceAssociation)
+#undef DG_ASSOC_DEFINE
+
+namespace
+{
+typedef std::vector<OdUInt8> Bytes;
+
+void put8(Bytes& out, OdUInt8 v)
+{
+  out.push_back(v);
+}
+void put16(Bytes& out, OdUInt16 v)
+{
+  out.push_back(static_cast<OdUInt8>(v));
+  out.push_back(static_cast<OdUInt8>(v >> 8));
+}
+void put32(Bytes& out, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+void put64(Bytes& out, OdUInt64 v)
+{
+  for (int i = 0; i < 8; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+void putDouble(Bytes& out, double v)
+{
+  OdUInt64 bits;
+  std::memcpy(&bits, &v, 8);
+  put64(out, bits);
+}
+void zeros(Bytes& out, std::size_t n)
+{
+  out.insert(out.end(), n, 0);
+}
+double readDouble(OdByteReader& r)
+{
+  const OdUInt64 bits = r.readU64();
+  const unsigned exponent = static_cast<unsigned>((bits >> 52) & 0x7FF);
+  if (exponent == 0 || exponent == 0x7FF)
+    return 0.0;
+  double v;
+  std::memcpy(&v, &bits, 8);
+  return v;
+}
+} // namespace
+
+// Unknown: the 39 bytes after the type byte, the ids among them.
+void OdDgUnknownAssociation::readFields(OdByteReader& r)
+{
+  const std::size_t at = r.position();
+  r.requireCount(39, 1);
+  m_bytes.assign(r.current(), r.current() + 39);
+  r.skip(7);
+  m_elementId = r.readU64();
+  m_refAttachId = r.readU64();
+  r.seek(at + 39);
+}
+void OdDgUnknownAssociation::writeFields(Bytes& out) const
+{
+  out.insert(out.end(), m_bytes.begin(), m_bytes.end());
+}
+
+void OdDgLinearAssociation::readFields(OdByteReader& r)
+{
+  r.skip(1);
+  m_vertex = r.readU16();
+  m_numerator = r.readU16();
+  setDivisor(r.readU16());
+  m_elementId = r.readU64();
+  m_refAttachId = r.readU64();
+  m_count = r.readU16();
+  r.skip(14);
+}
+void OdDgLinearAssociation::writeFields(Bytes& out) const
+{
+  put8(out, 0);
+  put16(out, m_vertex);
+  put16(out, m_numerator);
+  put16(out, m_divisor);
+  put64(out, m_elementId);
+  put64(out, m_refAttachId);
+  put16(out, m_count);
+  zeros(out, 14);
+}
+
+// The intersections keep their four ids in the order of every other record:
+// element, reference attachment, then the second pair.
+void OdDgIntersectAssociation::readFields(OdByteReader& r)
+{
+  r.skip(1);
+  m_index = r.readU8();
+  r.skip(5);
+  m_elementId = r.readU64();
+  m_refAttachId = r.readU64();
+  m_second = r.readU64();
+  m_secondRef = r.readU64();
+}
+void OdDgIntersectAssociation::writeFields(Bytes& out) const
+{
+  put8(out, 0);
+  put8(out, m_index);
+  zeros(out, 5);
+  put64(out, m_elementId);
+  put64(out, m_refAttachId);
+  put64(out, m_second);
+  put64(out, m_secondRef);
+}
+
+void OdDgArcAssociation::readFields(OdByteReader& r)
+{
+  r.skip(1);
+  m_key = r.readU16();
+  r.skip(4);
+  m_elementId = r.readU64();
+  m_refAttachId = r.readU64();
+  m_angle = readDouble(r);
+  r.skip(8);
+}
+void OdDgArcAssociation::writeFields(Bytes& out) const
+{
+  put8(out, 0);
+  put16(out, static_cast<OdUInt16>(m_key));
+  zeros(out, 4);
+  put64(out, m_elementId);
+  put64(out, m_refAttachId);
+  putDouble(out, m_angle);
+  zeros(out, 8);
+}
+
+void OdDgMultilineAssociation::readFields(OdByteReader& r)
+{
+  r.skip(1);
+  m_vertex = r.readU16();
+  m_line = static_cast<OdUInt16>(r.readU16() & 0x3FF);
+  r.skip(2);
+  m_elementId = r.readU64();
+  m_refAttachId = r.readU64();
+  m_offset = readDouble(r);
+  m_extra = r.readU16();
+  r.skip(6);
+}
+void OdDgMultilineAssociation::writeFields(Bytes& out) const
+{
+  put8(out, 0);
+  put16(out, m_vertex);
+  put16(out, static_cast<OdUInt16>(m_line & 0x3FF));
+  zeros(out, 2);
+  put64(out, m_elementId);
+  put64(out, m_refAttachId);
+  putDouble(out, m_offset);
+  put16(out, m_extra);
+  zeros(out, 6);
+}
+
+void OdDgBSplineCurveAssociation::readFields(OdByteReader& r)
+{
+  r.skip(7);
+  m_elementId = r.readU64();
+  m_refAttachId = r.readU64();
+  m_parameter = readDouble(r);
+  r.skip(8);
+}
+void OdDgBSplineCurveAssociation::writeFields(Bytes& out) const
+{
+  zeros(out, 7);
+  put64(out, m_elementId);
+  put64(out, m_refAttachId);
+  putDouble(out, m_parameter);
+  zeros(out, 8);
+}
+
+void OdDgProjectionAssociation::readFields(OdByteReader& r)
+{
+  r.skip(1);
+  m_vertex = r.readU16();
+  m_second = r.readU16();
+  r.skip(2);
+  m_elementId = r.readU64();
+  m_refAttachId = r.readU64();
+  m_fraction = readDouble(r);
+  r.skip(8);
+}
+void OdDgProjectionAssociation::writeFields(Bytes& out) const
+{
+  put8(out, 0);
+  put16(out, m_vertex);
+  put16(out, m_second);
+  zeros(out, 2);
+  put64(out, m_elementId);
+  put64(out, m_refAttachId);
+  putDouble(out, m_fraction);
+  zeros(out, 8);
+}
+
+void OdDgOriginAssociation::readFields(OdByteReader& r)
+{
+  r.skip(1);
+  m_option = r.readU16();
+  r.skip(4);
+  m_elementId = r.readU64();
+  m_refAttachId = r.readU64();
+  r.skip(16);
+}
+void OdDgOriginAssociation::writeFields(Bytes& out) const
+{
+  put8(out, 0);
+  put16(out, static_cast<OdUInt16>(m_option));
+  zeros(out, 4);
+  put64(out, m_elementId);
+  put64(out, m_refAttachId);
+  zeros(out, 16);
+}
+
+void OdDgIntersect2Association::readFields(OdByteReader& r)
+{
+  m_firstCount = r.readU8();
+  m_index = r.readU8();
+  m_secondCount = r.readU8();
+  m_firstSegment = static_cast<OdUInt8>(r.readU16());
+  m_secondSegment = static_cast<OdUInt8>(r.readU16());
+  m_elementId = r.readU64();
+  m_refAttachId = r.readU64();
+  m_second = r.readU64();
+  m_secondRef = r.readU64();
+}
+void OdDgIntersect2Association::writeFields(Bytes& out) const
+{
+  put8(out, m_firstCount);
+  put8(out, m_index);
+  put8(out, m_secondCount);
+  put16(out, m_firstSegment);
+  put16(out, m_secondSegment);
+  put64(out, m_elementId);
+  put64(out, m_refAttachId);
+  put64(out, m_second);
+  put64(out, m_secondRef);
+}
+
+void OdDgMeshVertexAssociation::readFields(OdByteReader& r)
+{
+  r.skip(3);
+  m_vertex = r.readU32();
+  m_elementId = r.readU64();
+  m_refAttachId = r.readU64();
+  r.skip(8);
+  m_count = r.readU32();
+  r.skip(4);
+}
+void OdDgMeshVertexAssociation::writeFields(Bytes& out) const
+{
+  zeros(out, 3);
+  put32(out, m_vertex);
+  put64(out, m_elementId);
+  put64(out, m_refAttachId);
+  zeros(out, 8);
+  put32(out, m_count);
+  zeros(out, 4);
+}
+
+void OdDgMeshEdgeAssociation::readFields(OdByteReader& r)
+{
+  r.skip(3);
+  m_edge = r.readU32();
+  m_elementId = r.readU64();
+  m_refAttachId = r.readU64();
+  m_fraction = readDouble(r);
+  m_count = r.readU32();
+  r.skip(4);
+}
+void OdDgMeshEdgeAssociation::writeFields(Bytes& out) const
+{
+  zeros(out, 3);
+  put32(out, m_edge);
+  put64(out, m_elementId);
+  put64(out, m_refAttachId);
+  putDouble(out, m_fraction);
+  put32(out, m_count);
+  zeros(out, 4);
+}
+
+void OdDgBSplineSurfaceAssociation::readFields(OdByteReader& r)
+{
+  r.skip(7);
+  m_elementId = r.readU64();
+  m_refAttachId = r.readU64();
+  m_u = readDouble(r);
+  m_v = readDouble(r);
+  r.skip(4);
+}
+void OdDgBSplineSurfaceAssociation::writeFields(Bytes& out) const
+{
+  zeros(out, 7);
+  put64(out, m_elementId);
+  put64(out, m_refAttachId);
+  putDouble(out, m_u);
+  putDouble(out, m_v);
+  zeros(out, 4);
+}
+
+// ---------------------------------------------------------------------------
+
+OdDgAssocPointRootPtr odDgReadAssociation(OdByteReader& r)
+{
+  const OdUInt8 type = r.readU8();
+  OdDgAssocPointRootPtr a;
+  switch (type)
+  {
+  case 1: a = OdDgLinearAssociation::createObject(); break;
+  case 2: a = OdDgIntersectAssociation::createObject(); break;
+  case 3: a = OdDgArcAssociation::createObject(); break;
+  case 4: a = OdDgMultilineAssociation::createObject(); break;
+  case 5: a = OdDgBSplineCurveAssociation::createObject(); break;
+  case 6: a = OdDgProjectionAssociation::createObject(); break;
+  case 7: a = OdDgOriginAssociation::createObject(); break;
+  case 8: a = OdDgIntersect2Association::createObject(); break;
+  case 10: a = OdDgMeshVertexAssociation::createObject(); break;
+  case 11: a = OdDgMeshEdgeAssociation::createObject(); break;
+  case 13: a = OdDgBSplineSurfaceAssociation::createObject(); break;
+  default:
+  {
+    OdSmartPtr<OdDgUnknownAssociation> u = OdDgUnknownAssociation::createObject();
+    u->setStoredType(type);
+    a = u;
+    break;
+  }
+  }
+  if (a.isNull())
+    throw OdError(eNotInitializedYet);
+  a->readFields(r);
+  return a;
+}
+
+void odDgWriteAssociation(Bytes& out, const OdDgAssocPointRoot& a)
+{
+  // An unknown association goes back under the type it was read with.
+  const OdDgUnknownAssociation* unknown = dynamic_cast<const OdDgUnknownAssociation*>(&a);
+  put8(out, unknown ? unknown->getStoredType() : static_cast<OdUInt8>(a.getType()));
+  a.writeFields(out);
+}
+
+std::vector<OdDgElementPtr> odDgCollectAssociatedElements(const OdDgAssocPointRoot& a, OdDgDatabase* db)
+{
+  std::vector<OdDgElementPtr> out;
+  if (!db)
+    return out;
+  auto open = [&](OdUInt64 element, OdUInt64 ref) -> OdDgElementPtr {
+    return db->getElementId(ref ? ref : element).openObject();
+  };
+  OdDgElementPtr first = open(a.getElementId(), a.getRefAttachId());
+  if (!first.isNull())
+    out.push_back(first);
+  OdUInt64 second = 0, secondRef = 0;
+  if (const OdDgIntersectAssociation* i = dynamic_cast<const OdDgIntersectAssociation*>(&a))
+  {
+    second = i->getSecondElementId();
+    secondRef = i->getSecondRefAttachId();
+  }
+  else if (const OdDgIntersect2Association* i2 = dynamic_cast<const OdDgIntersect2Association*>(&a))
+  {
+    second = i2->getSecondElementId();
+    secondRef = i2->getSecondRefAttachId();
+  }
+  else
+    return out;
+  OdDgElementPtr other = open(second, secondRef);
+  if (!other.isNull() && (out.empty() || out.back().get() != other.get()))
+    out.push_back(other);
+  return out;
+}

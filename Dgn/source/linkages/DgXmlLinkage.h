@@ -1,0 +1,28 @@
+// The XML linkage (id 0x56E3): two texts in 16-bit units behind six words
+// of lengths, kept as stored until a text changes.
+#pragma once
+
+#include "DgLinkageKinds.h"
+
+class OdDgXmlLinkageImpl : public OdDgTypedLinkage<OdDgXmlLinkage>
+{
+public:
+  static OdSmartPtr<OdDgXmlLinkageImpl> createObject();
+  static OdSmartPtr<OdDgXmlLinkageImpl> cast(const OdRxObject* o);
+
+  OdString getFirstText() const { return m_first; }
+  void setFirstText(const OdString& text) { m_first = text; }
+  OdString getSecondText() const { return m_second; }
+  void setSecondText(const OdString& text) { m_second = text; }
+
+protected:
+  // Six words of lengths (skipped), then each text as its byte count and
+  // its units; an odd last byte is dropped, and a count of 0 leaves the
+  // text as it was.
+  void readTyped(OdByteReader& r) override;
+  void writeTyped(OdDgLinkageBytes& out) const override;
+
+private:
+  OdString m_first;
+  OdString m_second;
+};

@@ -1,0 +1,193 @@
+// Associations: the record of each type, unknown records kept whole, and
+// the elements an association depends on.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+#include "DgAssociations.h"
+#include "DgDatabase.h"
+#include "DgElement.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "LinkageBytes.h"
+#include "OdByteReader.h"
+
+using namespace lk;
+
+namespace
+{
+class DgAssociations : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+
+OdDgAssocPointRootPtr readOne(const Bytes& record)
+{
+  OdByteReader r(record.data(), record.size());
+  OdDgAssocPointRootPtr a = odDgReadAssociation(r);
+  EXPECT_TRUE(r.atEnd());
+  return a;
+}
+
+Bytes recordOf(const OdDgAssocPointRoot& a)
+{
+  Bytes out;
+  odDgWriteAssociation(out, a);
+  return out;
+}
+} // namespace
+
+TEST_F(DgAssociations, EveryTypeWritesItsRecordAndReadsItBack)
+{
+  OdSmartPtr<OdDgLinearAssociation> lin = OdDgLinearAssociation::createObject();
+  lin->setVertexIndex(3);
+  lin->setNumerator(1);
+  lin->setDivisor(0);
+  EXPECT_EQ(lin->getDivisor(), 1);
+  lin->setElementId(0x1234);
+  lin->setVertexCount(9);
+  OdSmartPtr<OdDgArcAssociation> arc = OdDgArcAssociation::createObject();
+  arc->setKeyPoint(0x10002);
+  arc->setAngle(0.5);
+  OdSmartPtr<OdDgMultilineAssociation> ml = OdDgMultilineAssociation::createObject();
+  ml->setLineIndex(5);
+  ml->setFirstFlag(true);
+  ml->setSecondFlag(true);
+  ml->setOffset(-2.0);
+  OdSmartPtr<OdDgIntersect2Association> i2 = OdDgIntersect2Association::createObject();
+  i2->setFirstSegment(0x23);
+  i2->setSecondElementId(77);
+  i2->setRefAttachId(5);
+  OdSmartPtr<OdDgBSplineSurfaceAssociation> surf = OdDgBSplineSurfaceAssociation::createObject();
+  surf->setUParameter(0.25);
+  surf->setVParameter(0.75);
+  OdSmartPtr<OdDgMeshEdgeAssociation> edge = OdDgMeshEdgeAssociation::createObject();
+  edge->setEdgeCount(12);
+  edge->setFraction(0.5);
+  const OdDgAssocPointRootPtr all[] = {lin,
+                                       OdDgIntersectAssociation::createObject(),
+                                       arc,
+                                       ml,
+                                       OdDgBSplineCurveAssociation::createObject(),
+                                       OdDgProjectionAssociation::createObject(),
+                                       OdDgOriginAssociation::createObject(),
+                                       i2,
+                                       OdDgMeshVertexAssociation::createObject(),
+                                       edge,
+                                       surf};
+  // One stream of records, one after the other.
+  Bytes stream;
+  for (const OdDgAssocPointRootPtr& a : all)
+  {
+    const Bytes rec = recordOf(*a);
+    EXPECT_EQ(rec.size(), a->getType() == 13 ? 44u : 40u) << a->getType();
+    EXPECT_EQ(rec[0], a->getType());
+    stream.insert(stream.end(), rec.begin(), rec.end());
+  }
+  OdByteReader r(stream.data(), stream.size());
+  for (const OdDgAssocPointRootPtr& a : all)
+  {
+    OdDgAssocPointRootPtr back = odDgReadAssociation(r);
+    ASSERT_EQ(back->getType(), a->getType());
+    EXPECT_EQ(recordOf(*back), recordOf(*a)) << a->getType();
+    EXPECT_EQ(recordOf(*a->cloneAssociation()), recordOf(*a));
+  }
+  EXPECT_TRUE(r.atEnd());
+
+  OdSmartPtr<OdDgArcAssociation> arcBack = OdDgArcAssociation::cast(readOne(recordOf(*arc)).get());
+  EXPECT_EQ(arcBack->getKeyPoint(), 2u);
+  EXPECT_EQ(recordOf(*arc)[2], 2);
+  OdSmartPtr<OdDgLinearAssociation> linBack = OdDgLinearAssociation::cast(readOne(recordOf(*lin)).get());
+  EXPECT_EQ(linBack->getElementId(), 0x1234u);
+  EXPECT_EQ(linBack->getVertexCount(), 9);
+}
+
+TEST_F(DgAssociations, StoredRecordsFollowTheirRules)
+{
+  // Divisor 0 reads as 1; a NaN fraction as 0; line word 0xF405 is line 5
+  // without flags and goes back as 0x0005; segment bytes 23 01 give 0x23.
+  Bytes linear(40, 0);
+  linear[0] = 1;
+  OdSmartPtr<OdDgLinearAssociation> l = OdDgLinearAssociation::cast(readOne(linear).get());
+  EXPECT_EQ(l->getDivisor(), 1);
+  EXPECT_EQ(recordOf(*l)[6], 1);
+
+  Bytes projection(40, 0);
+  projection[0] = 6;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::memcpy(&projection[24], &nan, 8);
+  EXPECT_EQ(OdDgProjectionAssociation::cast(readOne(projection).get())->getFraction(), 0.0);
+
+  Bytes multiline(40, 0);
+  multiline[0] = 4;
+  multiline[4] = 0x05;
+  multiline[5] = 0xF4;
+  OdSmartPtr<OdDgMultilineAssociation> m = OdDgMultilineAssociation::cast(readOne(multiline).get());
+  EXPECT_EQ(m->getLineIndex(), 5);
+  EXPECT_FALSE(m->getFirstFlag());
+  EXPECT_FALSE(m->getSecondFlag());
+  EXPECT_EQ(recordOf(*m)[5], 0);
+  multiline[5] = 0x03;
+  EXPECT_TRUE(OdDgMultilineAssociation::cast(readOne(multiline).get())->getSecondFlag());
+
+  Bytes i2(40, 0);
+  i2[0] = 8;
+  i2[4] = 0x23;
+  i2[5] = 0x01;
+  EXPECT_EQ(OdDgIntersect2Association::cast(readOne(i2).get())->getFirstSegment(), 0x23);
+
+  // Type 9: an unknown association keeping the 39 bytes, its ids read from
+  // bytes 8 to 23; it goes back under its own type.
+  Bytes unknown(40, 0);
+  unknown[0] = 9;
+  for (std::size_t i = 1; i < 40; ++i)
+    unknown[i] = static_cast<OdUInt8>(i);
+  OdDgAssocPointRootPtr u = readOne(unknown);
+  EXPECT_EQ(u->getType(), 0u);
+  EXPECT_EQ(u->getElementId(), 0x0F0E0D0C0B0A0908ull);
+  EXPECT_EQ(static_cast<OdDgUnknownAssociation&>(*u).getData().size(), 39u);
+  EXPECT_EQ(recordOf(*u), unknown);
+  EXPECT_EQ(recordOf(*u->cloneAssociation()), unknown);
+
+  // Cut short: the end-of-data error.
+  Bytes cut(30, 0);
+  cut[0] = 3;
+  OdByteReader r(cut.data(), cut.size());
+  EXPECT_THROW(odDgReadAssociation(r), OdError);
+}
+
+TEST_F(DgAssociations, DependenciesNameTheReachedElements)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  // Two elements of the new database, by handle.
+  std::vector<OdUInt64> handles;
+  db->forEachStub([&](OdDgElementStub& stub) {
+    if (handles.size() < 2 && !OdDgElementId(&stub).openObject().isNull())
+      handles.push_back(OdDgElementId(&stub).getHandle());
+  });
+  ASSERT_EQ(handles.size(), 2u);
+
+  OdSmartPtr<OdDgLinearAssociation> lin = OdDgLinearAssociation::createObject();
+  lin->setElementId(handles[0]);
+  std::vector<OdDgElementPtr> got = odDgCollectAssociatedElements(*lin, db.get());
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0]->elementId().getHandle(), handles[0]);
+  lin->setRefAttachId(handles[1]);
+  got = odDgCollectAssociatedElements(*lin, db.get());
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0]->elementId().getHandle(), handles[1]);
+  lin->setRefAttachId(0xFFFFFFF0u);
+  lin->setElementId(0xFFFFFFF1u);
+  EXPECT_TRUE(odDgCollectAssociatedElements(*lin, db.get()).empty());
+
+  OdSmartPtr<OdDgIntersectAssociation> both = OdDgIntersectAssociation::createObject();
+  both->setElementId(handles[0]);
+  both->setSecondElementId(handles[0]);
+  EXPECT_EQ(odDgCollectAssociatedElements(*both, db.get()).size(), 1u);
+  both->setSecondElementId(handles[1]);
+  EXPECT_EQ(odDgCollectAssociatedElements(*both, db.get()).size(), 2u);
+}

@@ -1,0 +1,87 @@
+// XML linkages: two texts in their length-prefixed form, kept as stored
+// until edited.
+#include <gtest/gtest.h>
+
+#include "DgExtensionRegistries.h"
+#include "DgModule.h"
+#include "DgXmlLinkage.h"
+#include "LinkageBytes.h"
+
+using namespace lk;
+
+namespace
+{
+class DgXmlLinkage : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+
+OdSmartPtr<OdDgXmlLinkageImpl> read(const Bytes& raw)
+{
+  OdDgAttributeLinkagePtr l = odDgCreateLinkage(raw.data(), raw.size());
+  OdSmartPtr<OdDgXmlLinkageImpl> x = OdDgXmlLinkageImpl::cast(l.get());
+  EXPECT_FALSE(x.isNull());
+  return x;
+}
+
+Bytes xmlData(std::initializer_list<OdUInt32> words, const Bytes& first, const Bytes& second)
+{
+  Bytes d;
+  for (OdUInt32 w : words)
+    put32(d, w);
+  put32(d, static_cast<OdUInt32>(first.size()));
+  d.insert(d.end(), first.begin(), first.end());
+  put32(d, static_cast<OdUInt32>(second.size()));
+  d.insert(d.end(), second.begin(), second.end());
+  return d;
+}
+} // namespace
+
+TEST_F(DgXmlLinkage, NewLinkagesWriteTheirLengthWordsAndPadding)
+{
+  OdSmartPtr<OdDgXmlLinkageImpl> x = OdDgXmlLinkageImpl::createObject();
+  Bytes data;
+  x->getData(data);
+  Bytes want;
+  for (OdUInt32 w : {1u, 0u, 20u, 1u, 20u, 12u, 0u, 0u})
+    put32(want, w);
+  EXPECT_EQ(data, want);
+  EXPECT_EQ(x->getPrimaryId(), 0x56E3);
+
+  x->setFirstText(OdString("ab"));
+  x->getData(data);
+  ASSERT_EQ(data.size(), 40u);
+  EXPECT_EQ(get32(data, 8), 24u);
+  EXPECT_EQ(Bytes(data.begin() + 28, data.begin() + 32), Bytes({'a', 0, 'b', 0}));
+
+  // A character past 16 bits goes as its low unit.
+  x->setSecondText(OdString(std::wstring(1, static_cast<wchar_t>(0x1F600))));
+  OdSmartPtr<OdDgXmlLinkageImpl> back = read(x->toRawData());
+  EXPECT_EQ(back->getFirstText(), OdString("ab"));
+  EXPECT_EQ(back->getSecondText().getAt(0), static_cast<OdChar>(0xF600));
+}
+
+TEST_F(DgXmlLinkage, StoredLinkagesReadTheirTextsWhateverTheirLengthWords)
+{
+  // Odd lengths drop their last byte; other length words read the same.
+  const Bytes raw = linkage(0x56E3, xmlData({7, 7, 7, 7, 7, 7}, {'x', 0, 'y', 0, 'z'}, {'q', 0}));
+  OdSmartPtr<OdDgXmlLinkageImpl> x = read(raw);
+  EXPECT_EQ(x->getFirstText(), OdString("xy"));
+  EXPECT_EQ(x->getSecondText(), OdString("q"));
+  EXPECT_EQ(x->toRawData(), raw);
+  x->setSecondText(OdString("q"));
+  EXPECT_EQ(x->toRawData(), raw);
+  x->setSecondText(OdString("r"));
+  EXPECT_NE(x->toRawData(), raw);
+  EXPECT_EQ(read(x->toRawData())->getFirstText(), OdString("xy"));
+
+  // A text length past the linkage: no XML object, the bytes are kept.
+  Bytes cut = xmlData({1, 0, 20, 1, 20, 12}, {}, {});
+  cut[24] = 0x40;
+  const Bytes bad = linkage(0x56E3, cut);
+  OdDgAttributeLinkagePtr l = odDgCreateLinkage(bad.data(), bad.size());
+  ASSERT_FALSE(l.isNull());
+  EXPECT_TRUE(OdDgXmlLinkageImpl::cast(l.get()).isNull());
+  EXPECT_EQ(l->toRawData(), bad);
+}

@@ -1,0 +1,198 @@
+// The terrain graphics settings X-attribute: the four settings kinds in
+// their record layouts, by fixtures (the test drawings hold no terrain).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "DgExtensionRegistries.h"
+#include "DgModule.h"
+#include "DgXAttributesTerrainSettings.h"
+#include "OdError.h"
+
+namespace
+{
+typedef std::vector<OdUInt8> Bytes;
+typedef OdDgTerrainGraphicsSettingsXAttribute X;
+
+class DgTerrainSettings : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+
+OdSmartPtr<X> readBack(const Bytes& data)
+{
+  OdDgXAttributePtr x = odDgCreateXAttribute(X::kHandlerId, 1, data.data(), data.size());
+  OdSmartPtr<X> t = X::cast(x.get());
+  EXPECT_FALSE(t.isNull());
+  return t;
+}
+
+OdUInt32 u32At(const Bytes& b, std::size_t at)
+{
+  return static_cast<OdUInt32>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16)) | (OdUInt32(b[at + 3]) << 24);
+}
+
+template <class S>
+S& settingsOf(const OdSmartPtr<X>& x)
+{
+  EXPECT_TRUE(x->getSettings());
+  return static_cast<S&>(*x->getSettings());
+}
+} // namespace
+
+TEST_F(DgTerrainSettings, TrianglesWriteTheirHandleInTheFormItNeeds)
+{
+  OdSmartPtr<X> x = X::createObject();
+  x->writeData();
+  EXPECT_TRUE(x->getData().empty());
+  x->setSettingsType(X::kTriangles);
+  x->writeData();
+  const Bytes& d = x->getData();
+  ASSERT_EQ(d.size(), 44u);
+  EXPECT_EQ(Bytes(d.begin(), d.begin() + 6), Bytes({0xE9, 0x03, 30, 0, 2, 0}));
+  EXPECT_EQ(u32At(d, 6), 64u);
+  EXPECT_EQ(u32At(d, 10), 0xFFFFFFFFu);
+  EXPECT_EQ(u32At(d, 14), 0x7FFFFFFFu);
+  EXPECT_EQ(u32At(d, 18), 0xFFFFFFFFu);
+  EXPECT_EQ(u32At(d, 30), 0u);
+  EXPECT_EQ(Bytes(d.begin() + 34, d.end()), Bytes({6, 0, 1, 0, 0, 0, 0, 0, 1, 0}));
+
+  for (OdUInt64 handle : {OdUInt64(0x100000000ULL), OdUInt64(0x80000000ULL)})
+  {
+    settingsOf<OdDgTerrainTrianglesSettings>(x).setElementHandle(handle);
+    x->writeData();
+    EXPECT_EQ(x->getData().size(), handle > 0xFFFFFFFFu ? 48u : 44u);
+    OdSmartPtr<X> back = readBack(x->getData());
+    ASSERT_EQ(back->getSettingsType(), static_cast<OdUInt32>(X::kTriangles));
+    EXPECT_EQ(settingsOf<OdDgTerrainTrianglesSettings>(back).getElementHandle(), handle);
+  }
+}
+
+TEST_F(DgTerrainSettings, ContoursKeepEveryFieldAndTheirFactorCodes)
+{
+  OdSmartPtr<X> x = X::createObject();
+  x->setSettingsType(X::kContourFeature);
+  x->writeData();
+  ASSERT_EQ(x->getData().size(), 112u);
+  EXPECT_EQ(u32At(x->getData(), 54), 0x05401400u);
+
+  OdDgTerrainContourFeatureSettings& c = settingsOf<OdDgTerrainContourFeatureSettings>(x);
+  EXPECT_THROW(c.setSmoothingFactor(11), OdError);
+  EXPECT_EQ(c.getSmoothingFactor(), 5u);
+  c.setIsMajor(0);
+  c.setInterval(2.5);
+  c.setSmoothingMode(2);
+  c.setShowLabels(true);
+  c.setPercentValue(40.0);
+  c.setLabelTextStyleEntryId(7);
+  c.setAltLineWeight(3);
+  c.setLabelPrecision(4);
+  c.setIsDisplayed(true);
+  c.setTransparency(0.25);
+  for (OdUInt32 f = 1; f <= 10; ++f)
+  {
+    c.setSmoothingFactor(f);
+    x->writeData();
+    OdSmartPtr<X> back = readBack(x->getData());
+    const OdDgTerrainContourFeatureSettings& b = settingsOf<OdDgTerrainContourFeatureSettings>(back);
+    EXPECT_EQ(b.getSmoothingFactor(), f);
+    EXPECT_EQ(b.getIsMajor(), 0);
+    EXPECT_EQ(b.getInterval(), 2.5);
+    EXPECT_EQ(b.getSmoothingMode(), 2);
+    EXPECT_TRUE(b.getShowLabels());
+    EXPECT_DOUBLE_EQ(b.getPercentValue(), 40.0);
+    EXPECT_EQ(b.getLabelTextStyleEntryId(), 7);
+    EXPECT_EQ(b.getAltLineWeight(), 3u);
+    EXPECT_EQ(b.getLabelPrecision(), 4);
+    EXPECT_TRUE(b.getIsDisplayed());
+    EXPECT_EQ(b.getTransparency(), 0.25);
+  }
+}
+
+TEST_F(DgTerrainSettings, VertexKindsWriteTheirOwnLayoutsAndTexts)
+{
+  for (OdInt32 kind = 0; kind <= 4; ++kind)
+  {
+    SCOPED_TRACE(kind);
+    OdSmartPtr<X> x = X::createObject();
+    x->setSettingsType(X::kVertexFeature);
+    OdDgTerrainVertexFeatureSettings& v = settingsOf<OdDgTerrainVertexFeatureSettings>(x);
+    v.setVertexKind(kind);
+    v.setSymbolKind(2);
+    v.setSymbolText(OdString(L"A\uFFFE"));
+    v.setScaleY(3.0);
+    v.setOptionFlag(kind != 4);
+    v.setSecondText(OdString(L"s\u8001"));
+    v.setExtraValue(kind == 2 ? 1.5 : 0.0);
+    v.setExtraNumber(kind == 4 ? 0 : 9);
+    x->writeData();
+    const OdUInt16 code = static_cast<OdUInt16>(x->getData()[0] | (x->getData()[1] << 8));
+    const OdUInt16 codes[5] = {1013, 1004, 1008, 1009, 1007};
+    EXPECT_EQ(code, codes[kind]);
+    OdSmartPtr<X> back = readBack(x->getData());
+    ASSERT_EQ(back->getSettingsType(), static_cast<OdUInt32>(X::kVertexFeature));
+    const OdDgTerrainVertexFeatureSettings& b = settingsOf<OdDgTerrainVertexFeatureSettings>(back);
+    EXPECT_EQ(b.getVertexKind(), kind);
+    EXPECT_EQ(b.getSymbolText(), OdString(L"A\uFFFE"));
+    EXPECT_EQ(b.getScaleY(), 3.0);
+    EXPECT_EQ(b.getOptionFlag(), kind != 4);
+    if (kind != 4)
+    {
+      EXPECT_EQ(b.getSecondText(), OdString(L"s\u8001"));
+      EXPECT_EQ(b.getExtraNumber(), 9);
+    }
+    EXPECT_EQ(b.getExtraValue(), kind == 2 ? 1.5 : 0.0);
+    // Written again from what was read: the same record.
+    back->writeData();
+    EXPECT_EQ(back->getData(), x->getData());
+  }
+
+  // The symbol as a number travels as one unit; the number 0 as no text.
+  for (OdInt32 number : {0x41, 0})
+  {
+    OdSmartPtr<X> x = X::createObject();
+    x->setSettingsType(X::kVertexFeature);
+    OdDgTerrainVertexFeatureSettings& v = settingsOf<OdDgTerrainVertexFeatureSettings>(x);
+    v.setVertexKind(4);
+    v.setSymbolKind(1);
+    v.setSymbolNumber(number);
+    x->writeData();
+    EXPECT_EQ(x->getData().size(), 34u + 2 + (number ? 4u : 2u) + 24 + 4);
+    OdSmartPtr<X> back = readBack(x->getData());
+    EXPECT_EQ(settingsOf<OdDgTerrainVertexFeatureSettings>(back).getSymbolNumber(), number);
+    EXPECT_EQ(settingsOf<OdDgTerrainVertexFeatureSettings>(back).getSymbolKind(), 1);
+  }
+}
+
+TEST_F(DgTerrainSettings, TypesSourcesAndUnknownRecords)
+{
+  OdSmartPtr<X> x = X::createObject();
+  x->setSettingsType(X::kSourceFeature);
+  settingsOf<OdDgTerrainSourceFeatureSettings>(x).setSourceKind(3);
+  const OdDgTerrainGraphicsSettingsPtr kept = x->getSettings();
+  x->setSettingsType(X::kSourceFeature);
+  EXPECT_EQ(x->getSettings(), kept);
+  x->writeData();
+  EXPECT_EQ(x->getData().size(), 38u);
+  EXPECT_EQ(settingsOf<OdDgTerrainSourceFeatureSettings>(readBack(x->getData())).getSourceKind(), 3);
+  x->setSettingsType(X::kTriangles);
+  EXPECT_NE(x->getSettings(), kept);
+  x->setSettingsType(9);
+  EXPECT_FALSE(x->getSettings());
+
+  // Code 1003 names no kind; an empty or cut record keeps no settings.
+  Bytes unknown = {0xEB, 0x03, 30, 0, 2, 0};
+  unknown.resize(44, 0);
+  OdSmartPtr<X> u = readBack(unknown);
+  EXPECT_EQ(u->getSettingsType(), 0u);
+  u->writeData();
+  EXPECT_TRUE(u->getData().empty());
+  EXPECT_EQ(readBack(Bytes())->getSettingsType(), 0u);
+  Bytes cut(x->getData());
+  x->setSettingsType(X::kContourFeature);
+  x->writeData();
+  cut.assign(x->getData().begin(), x->getData().begin() + 80);
+  EXPECT_EQ(readBack(cut)->getSettingsType(), 0u);
+}

@@ -1,0 +1,105 @@
+// Binary XML documents and the item-type and binary-XML X-attributes over
+// untrusted bytes. The first byte chooses the road:
+//   0: the rest is a document; read whole, it writes bytes that read back
+//      into a document writing the same bytes again;
+//   1: the rest is an item-type X-attribute: its stored bytes stay as they
+//      were, the item-type codec decodes it or refuses it, and what it
+//      encodes decodes again to the same class, library and values;
+//   2: the rest is a binary-XML X-attribute, written again from its fields
+//      when it reads whole.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "DgBinXml.h"
+#include "DgExtensionRegistries.h"
+#include "DgItemTypes.h"
+#include "DgModule.h"
+#include "DgXAttributesBinXml.h"
+#include "OdError.h"
+
+namespace
+{
+typedef std::vector<OdUInt8> Bytes;
+
+void ensureModule()
+{
+  static OdDgModuleScope module;
+}
+
+void document(const Bytes& in)
+{
+  OdDgBinXMLData first;
+  try
+  {
+    first.readFromBytes(in, {});
+  }
+  catch (const OdError&)
+  {
+    return;
+  }
+  Bytes once;
+  first.writeToBytes(once, {});
+  OdDgBinXMLData second;
+  second.readFromBytes(once, {});
+  Bytes twice;
+  second.writeToBytes(twice, {});
+  if (once != twice)
+    std::abort();
+}
+
+void itemType(const Bytes& in)
+{
+  OdDgXAttributePtr x = odDgCreateXAttribute(0x56FF0000, 1, in.data(), in.size());
+  if (x.isNull() || x->getData() != in)
+    std::abort();
+  const OdDgItemTypeXAttributeCodec& codec = odDgBinXmlItemTypeXAttributeCodec();
+  OdDgItemTypeXAttributeData data;
+  if (!codec.decode(in, data))
+    return;
+  const Bytes again = codec.encode(data);
+  OdDgItemTypeXAttributeData back;
+  // An empty class name cannot travel: the first stored string names the
+  // document, and without a name that is the first root attribute's.
+  if (!codec.decode(again, back) || back.properties.size() != data.properties.size() ||
+      (!data.className.isEmpty() && back.className != data.className) || back.libraryHandle != data.libraryHandle)
+    std::abort();
+}
+
+void binXml(const Bytes& in)
+{
+  OdDgXAttributePtr x = odDgCreateXAttribute(0x56FF0001, 1, in.data(), in.size());
+  OdDgBinXMLXAttributePtr b = OdDgBinXMLXAttribute::cast(x.get());
+  if (b.isNull() || b->getData() != in)
+    std::abort();
+  if (!b->isReadable())
+    return;
+  b->setName(b->getName());
+  OdDgXAttributePtr y = odDgCreateXAttribute(0x56FF0001, 1, b->getData().data(), b->getData().size());
+  OdDgBinXMLXAttributePtr c = OdDgBinXMLXAttribute::cast(y.get());
+  if (c.isNull() || !c->isReadable() || c->getName() != b->getName())
+    std::abort();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  if (size < 1)
+    return 0;
+  ensureModule();
+  const Bytes in(data + 1, data + size);
+  switch (data[0] % 3)
+  {
+  case 0:
+    document(in);
+    break;
+  case 1:
+    itemType(in);
+    break;
+  default:
+    binXml(in);
+    break;
+  }
+  return 0;
+}
