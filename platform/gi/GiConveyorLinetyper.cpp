@@ -1,6 +1,10 @@
 // The line-type node and its applier over our line typer.
 #include <cmath>
 
+#include "OdError.h"
+#include "OdGeDoubleArray.h"
+#include "OdGeInterval.h"
+#include "OdGePoint3dArray.h"
 #include "OdGiConveyorNodes.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
@@ -26,6 +30,36 @@ bool OdGiLinetypeApplierImpl::apply(OdInt32 numPoints, const OdGePoint3d* points
     [&](const OdGiLinetypeDash& d, const OdGePoint3d& pos, const OdGeVector3d& dir, double k) {
       taker.addShape(d, pos, dir, k);
     });
+}
+
+bool OdGiLinetypeApplierImpl::apply(const OdGeCurve3d& curve, SegTaker& taker)
+{
+  OdGeInterval range;
+  curve.getInterval(range);
+  if (!range.isBounded() || !std::isfinite(range.lowerBound()) || !std::isfinite(range.upperBound()))
+    return false;
+  OdGePoint3dArray points;
+  OdGeDoubleArray params;
+  try
+  {
+    // The curve's own sampling is bounded whatever its numbers.
+    curve.getSamplePoints(range.lowerBound(), range.upperBound(), m_deviation > 0 ? m_deviation : 0.5, points,
+                          params);
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  if (points.size() < 2)
+    return false;
+  struct Scope
+  {
+    const OdGeCurve3d*& slot;
+    ~Scope() { slot = nullptr; }
+  } scope{m_pCurve};
+  m_pCurve = &curve;
+  apply(OdInt32(points.size()), points.asArrayPtr(), taker);
+  return true;
 }
 
 // Curves reach polylineOut only while a pattern is laid; everything that is

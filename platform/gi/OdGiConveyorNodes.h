@@ -18,6 +18,7 @@
 #include "OdGiClipRegion.h"
 #include "OdGiConveyorGeometry.h"
 #include "OdGiLinetype.h"
+#include "OdGeCurve3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
@@ -264,6 +265,9 @@ public:
   // Cuts one polyline; false when it went to the taker whole (continuous,
   // degenerate or too dense a pattern).
   virtual bool apply(OdInt32 numPoints, const OdGePoint3d* points, SegTaker& taker) = 0;
+  // Cuts a bounded curve, sampled within the deviation; false for an
+  // unbounded curve or one that cannot be sampled (nothing is drawn then).
+  virtual bool apply(const OdGeCurve3d& curve, SegTaker& taker) = 0;
 };
 typedef OdSmartPtr<OdGiLinetypeApplier> OdGiLinetypeApplierPtr;
 
@@ -277,8 +281,12 @@ public:
   void setDeviation(double deviation) override { m_deviation = deviation; }
   double deviation() const override { return m_deviation; }
   bool apply(OdInt32 numPoints, const OdGePoint3d* points, SegTaker& taker) override;
+  bool apply(const OdGeCurve3d& curve, SegTaker& taker) override;
+  // The curve being walked while apply(curve) runs, else null.
+  const OdGeCurve3d* currentCurve() const { return m_pCurve; }
 
 protected:
+  const OdGeCurve3d* m_pCurve = nullptr;
   OdGiLinetype m_linetype;
   double m_scale = 1.0;
   double m_deviation = 0.5;

@@ -7,7 +7,10 @@
 
 #include "GiTestKit.h"
 #include "OdError.h"
+#include "OdGeCircArc3d.h"
 #include "OdGeEllipArc3d.h"
+#include "OdGeLine3d.h"
+#include "OdGeLineSeg3d.h"
 #include "OdGeScale3d.h"
 #include "OdGiConveyorNodes.h"
 #include "OdRxClass.h"
@@ -507,4 +510,43 @@ TEST(GiConveyorNodes, ReplayAppliesRecordedTraitsAndMarksChanges)
 
   recording.clear();
   EXPECT_TRUE(recording.isEmpty());
+}
+
+TEST(GiConveyorNodes, ApplierWalksBoundedCurvesAndRefusesUnboundedOnes)
+{
+  struct Taker : OdGiLinetypeApplier::SegTaker
+  {
+    std::vector<std::vector<OdGePoint3d>> dashes;
+    const OdGiLinetypeApplierImpl* applier = nullptr;
+    bool sawCurve = false;
+    void addSegment(OdInt32 n, const OdGePoint3d* p) override
+    {
+      dashes.emplace_back(p, p + n);
+      sawCurve = sawCurve || applier->currentCurve() != nullptr;
+    }
+  } taker;
+  OdSmartPtr<OdGiLinetypeApplierImpl> applier =
+    OdRxObjectImpl<OdGiLinetypeApplierImpl, OdGiLinetypeApplierImpl>::createObject();
+  taker.applier = applier.get();
+  applier->setLinetype(dashed(1.0, 1.0), 1.0);
+  applier->setDeviation(0.001);
+
+  EXPECT_TRUE(applier->apply(OdGeLineSeg3d(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)), taker));
+  ASSERT_EQ(taker.dashes.size(), 5u);
+  expectNear(taker.dashes[4].back(), OdGePoint3d(9, 0, 0));
+  EXPECT_TRUE(taker.sawCurve);
+  EXPECT_EQ(applier->currentCurve(), nullptr);
+
+  // A half circle of radius 10: about 31.4 long, 16 dashes.
+  taker.dashes.clear();
+  OdGeCircArc3d arc(OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 10.0, 0.0, 3.14159265358979);
+  EXPECT_TRUE(applier->apply(arc, taker));
+  EXPECT_EQ(taker.dashes.size(), 16u);
+  for (const auto& d : taker.dashes)
+    for (const auto& p : d)
+      EXPECT_NEAR(p.distanceTo(OdGePoint3d::kOrigin), 10.0, 0.01);
+
+  taker.dashes.clear();
+  EXPECT_FALSE(applier->apply(OdGeLine3d(OdGePoint3d(0, 0, 0), OdGeVector3d::kXAxis), taker));
+  EXPECT_TRUE(taker.dashes.empty());
 }
