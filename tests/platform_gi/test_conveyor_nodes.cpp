@@ -550,3 +550,47 @@ TEST(GiConveyorNodes, ApplierWalksBoundedCurvesAndRefusesUnboundedOnes)
   EXPECT_FALSE(applier->apply(OdGeLine3d(OdGePoint3d(0, 0, 0), OdGeVector3d::kXAxis), taker));
   EXPECT_TRUE(taker.dashes.empty());
 }
+
+TEST(GiConveyorNodes, RecordedSymbolPlacedDirectlyOrCutThroughTwoEntriesIntoOneTransform)
+{
+  // The wiring of a symbol placer: one entry straight into the transform,
+  // another through a clipper (boundary in the symbol's own coordinates)
+  // into the same transform, whose output is the device.
+  Recorder device;
+  OdGiXformPtr place = OdRxObjectImpl<OdGiXform>::createObject();
+  OdGiOrthoClipperPtr cut = OdRxObjectImpl<OdGiOrthoClipper>::createObject();
+  OdGiConveyorEntryPoint direct, clipped;
+  place->input().addSourceNode(direct);
+  place->input().addSourceNode(cut->output());
+  cut->input().addSourceNode(clipped);
+  place->output().setDestGeometry(device);
+
+  // A unit cross around the symbol's origin.
+  OdGiGeometryRecorderTraits symbol;
+  const OdGePoint3d h[2] = {{-1, 0, 0}, {1, 0, 0}}, v[2] = {{0, -1, 0}, {0, 1, 0}};
+  symbol.polylineProc(2, h);
+  symbol.polylineProc(2, v);
+
+  place->setTransform(OdGeMatrix3d::translation(OdGeVector3d(5, 5, 0)) * OdGeMatrix3d::scaling(2.0));
+  OdGiGeometryPlayerTraits(symbol, direct).play();
+  ASSERT_EQ(device.prims.size(), 2u);
+  expectNear(device.prims[0].points[0], OdGePoint3d(3, 5, 0));
+  expectNear(device.prims[0].points[1], OdGePoint3d(7, 5, 0));
+
+  // Cut at the symbol's x = 0: only the left half of the bar and the whole
+  // upright (on the border) remain, then placed.
+  device.prims.clear();
+  const OdGePoint2d keepLeft[4] = {{-10, -10}, {0, -10}, {0, 10}, {-10, 10}};
+  cut->set(4, keepLeft);
+  OdGiGeometryPlayerTraits(symbol, clipped).play();
+  ASSERT_FALSE(device.prims.empty());
+  double maxX = -1e9, minX = 1e9;
+  for (const Prim& p : device.prims)
+    for (const auto& q : p.points)
+    {
+      maxX = std::max(maxX, q.x);
+      minX = std::min(minX, q.x);
+    }
+  EXPECT_NEAR(minX, 3.0, 1e-6);
+  EXPECT_NEAR(maxX, 5.0, 1e-6);
+}
