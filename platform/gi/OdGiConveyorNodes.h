@@ -19,6 +19,7 @@
 #include "OdGiConveyorGeometry.h"
 #include "OdGiLinetype.h"
 #include "OdGeCurve3d.h"
+#include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
@@ -449,3 +450,52 @@ private:
   OdGiSubEntityTraits* m_pTraits;
   OdGiConveyorContext* m_pContext;
 };
+
+// Sends everything it receives to two destinations: its output first, then
+// its second output (a recording and an extents accumulator, say).
+class OdGiConveyorEmbranchment : public OdGiConveyorNodeImpl
+{
+public:
+  RX_DECLARE_BUILTIN_MEMBERS(OdGiConveyorEmbranchment)
+  static OdRxObjectPtr pseudoConstructor();
+  OdGiConveyorEmbranchment();
+  ~OdGiConveyorEmbranchment() override;
+
+  OdGiConveyorOutput& secondOutput();
+
+protected:
+  OdGiConveyorGeometry& inputGeometry() override;
+
+private:
+  class Tee;
+  class Second;
+  std::unique_ptr<Tee> m_pTee;
+  std::unique_ptr<Second> m_pSecond;
+};
+typedef OdSmartPtr<OdGiConveyorEmbranchment> OdGiConveyorEmbranchmentPtr;
+
+// Grows a box around everything it receives (curves by their breakdown
+// within the deviation); non-finite numbers are left out. Its output
+// receives nothing.
+class OdGiExtAccum : public OdGiConveyorNodeImpl
+{
+public:
+  RX_DECLARE_BUILTIN_MEMBERS(OdGiExtAccum)
+  static OdRxObjectPtr pseudoConstructor();
+  OdGiExtAccum();
+  ~OdGiExtAccum() override;
+
+  void resetExtents();
+  // False while nothing has been received.
+  bool getExtents(OdGeExtents3d& extents) const;
+  void setDeviation(double deviation);
+  void setDrawContext(OdGiConveyorContext* pContext);
+
+protected:
+  OdGiConveyorGeometry& inputGeometry() override;
+
+private:
+  class Geometry;
+  std::unique_ptr<Geometry> m_pGeom;
+};
+typedef OdSmartPtr<OdGiExtAccum> OdGiExtAccumPtr;

@@ -594,3 +594,34 @@ TEST(GiConveyorNodes, RecordedSymbolPlacedDirectlyOrCutThroughTwoEntriesIntoOneT
   EXPECT_NEAR(minX, 3.0, 1e-6);
   EXPECT_NEAR(maxX, 5.0, 1e-6);
 }
+
+TEST(GiConveyorNodes, EmbranchmentFeedsARecordingAndAnExtentsAccumulator)
+{
+  // A vectorizer's output split two ways: what is drawn is recorded and
+  // measured at once.
+  OdGiConveyorEntryPoint entry;
+  OdGiConveyorEmbranchmentPtr branch =
+    OdGiConveyorEmbranchment::cast(OdGiConveyorEmbranchment::desc()->create());
+  OdGiExtAccumPtr ext = OdGiExtAccum::cast(OdGiExtAccum::desc()->create());
+  ASSERT_FALSE(branch.isNull());
+  ASSERT_FALSE(ext.isNull());
+  OdGiGeometryRecorderTraits recording;
+  branch->input().addSourceNode(entry);
+  branch->output().setDestGeometry(recording);
+  ext->input().addSourceNode(branch->secondOutput());
+  ext->setDeviation(1e-4);
+
+  OdGeExtents3d box;
+  EXPECT_FALSE(ext->getExtents(box));
+  const OdGePoint3d pts[2] = {{-1, -2, 0}, {3, 0, 0}};
+  entry.geometry().polylineProc(2, pts);
+  entry.geometry().circleProc(OdGePoint3d(10, 10, 1), 2.0, OdGeVector3d::kZAxis);
+  const OdGePoint3d nanPt[2] = {{kNaN, 0, 0}, {kNaN, 1, 0}};
+  entry.geometry().polylineProc(2, nanPt);
+  EXPECT_EQ(recording.numRecords(), 3u);
+  ASSERT_TRUE(ext->getExtents(box));
+  expectNear(box.minPoint(), OdGePoint3d(-1, -2, 0), 1e-3);
+  expectNear(box.maxPoint(), OdGePoint3d(12, 12, 1), 1e-3);
+  ext->resetExtents();
+  EXPECT_FALSE(ext->getExtents(box));
+}
