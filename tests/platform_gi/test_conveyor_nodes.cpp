@@ -376,6 +376,7 @@ TEST(GiConveyorNodes, LinetyperTakesAnotherApplier)
   // An applier that keeps every line whole but counts the calls.
   struct Counting : OdGiLinetypeApplierImpl
   {
+    using OdGiLinetypeApplierImpl::apply;
     int calls = 0;
     bool apply(OdInt32 n, const OdGePoint3d* p, SegTaker& taker) override
     {
