@@ -296,23 +296,22 @@ public:
     count = 0;
   }
 
-  // Keeps the records in one segment of exactly their number, from the heap;
-  // the segments held before go back where they came from.
+  // Gives back the spare room: every segment but the last is full, so only
+  // the last one's records move, into a segment of exactly their number from
+  // the heap; the segment they leave goes back where it came from.
   void shrink_to_fit()
   {
     if (count == 0) {
       clear();
       return;
     }
-    if (head == tail && head->capacity == count)
+    if (tail->count == tail->capacity)
       return;
-    Segment* exact = Allocate(-1, std::uint32_t(count));
+    Segment* exact = Allocate(-1, tail->count);
     std::uint32_t made = 0;
     try {
-      for (Record& record : *this) {
-        new (exact->records() + made) Record(std::move_if_noexcept(record));
-        ++made;
-      }
+      for (; made < tail->count; ++made)
+        new (exact->records() + made) Record(std::move_if_noexcept(tail->records()[made]));
     } catch (...) {
       for (std::uint32_t i = 0; i < made; ++i)
         exact->records()[i].~Record();
@@ -320,10 +319,19 @@ public:
       throw;
     }
     exact->count = made;
-    const size_t kept = count;
-    clear();
-    head = tail = exact;
-    count = kept;
+    for (std::uint32_t i = 0; i < tail->count; ++i)
+      tail->records()[i].~Record();
+    if (head == tail) {
+      Free(tail);
+      head = exact;
+    } else {
+      Segment* before = head;
+      while (before->next != tail)
+        before = before->next;
+      Free(tail);
+      before->next = exact;
+    }
+    tail = exact;
   }
 
 private:

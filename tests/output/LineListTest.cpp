@@ -105,8 +105,12 @@ TEST(OutputLineList, ShrinkKeepsRecordsInExactRoom)
     list.UsePool(pool.get());
     for (int i = 0; i < n; ++i)
       list.push_back(Line(i));
+    const DrawLineShape* first = n > 0 ? &list.front() : nullptr;
     list.shrink_to_fit();
     EXPECT_EQ(list.size(), list.capacity()) << n;
+    // The first segment holds one record and is full: only the records of
+    // the last segment move.
+    EXPECT_EQ(first, n > 0 ? &list.front() : nullptr) << n;
     ExpectLines(list, n, "shrunk");
     list.push_back(Line(n)); // grows on from the exact segment
     ExpectLines(list, n + 1, "grown after shrinking");
