@@ -1,6 +1,7 @@
 #include "DrawLineList.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -45,13 +46,17 @@ void FreeBlock(void* block) noexcept
 #endif
 }
 
-constexpr size_t SegmentBytes(int sizeClass) { return DrawLinePool::kMinSegmentBytes << sizeClass; }
+// The first bytes of a block link it to the others.
+constexpr size_t kBlockHead = 64;
 } // namespace
 
-static_assert(SegmentBytes(DrawLinePool::kClasses - 1) * 4 <= DrawLinePool::kBlockBytes,
-              "a block holds several of the largest segments");
-
-DrawLinePool* DrawLinePool::Make() { return new DrawLinePool(); }
+DrawLinePool* DrawLinePool::Make(size_t recordBytes)
+{
+  // A block holds several of the largest segments.
+  if (recordBytes == 0 || recordBytes > (kBlockBytes / 4 - kSegmentHead) >> (kClasses - 1))
+    throw std::length_error("line record too large for its pool");
+  return new DrawLinePool(recordBytes);
+}
 
 void DrawLinePool::Release() noexcept
 {
@@ -98,9 +103,8 @@ void DrawLinePool::NewBlock()
   link->next = blocks;
   blocks = link;
   ++blockCount;
-  // The first bytes link the blocks; segments start after the smallest
-  // segment's worth so that every segment keeps that alignment.
-  cursor = block + kMinSegmentBytes;
+  // Segments start after the link, each aligned as the next one needs.
+  cursor = block + kBlockHead;
   limit = block + kBlockBytes;
 }
 

@@ -25,13 +25,24 @@
 class DrawLinePool
 {
 public:
-  // Segment sizes are kMinSegmentBytes << class.
-  static constexpr size_t kMinSegmentBytes = 128;
-  static constexpr int kClasses = 12; // up to 256 KiB a segment
+  // A segment of class k holds 1 << k records after a head of at most
+  // kSegmentHead bytes, rounded up to kSegmentAlign: no room is lost to
+  // rounding, as a drawing of one bucket per entity has mostly buckets of
+  // one line.
+  static constexpr size_t kSegmentHead = 24;
+  static constexpr size_t kSegmentAlign = 8;
+  static constexpr int kClasses = 12; // up to 2048 records a segment
   static constexpr size_t kBlockBytes = size_t(2) << 20;
 
-  // A new pool counted once for the caller.
-  static DrawLinePool* Make();
+  // A new pool for records of recordBytes (at most a few hundred), counted
+  // once for the caller.
+  static DrawLinePool* Make(size_t recordBytes);
+  size_t RecordBytes() const noexcept { return recordBytes; }
+  size_t SegmentBytes(int sizeClass) const noexcept
+  {
+    const size_t bytes = kSegmentHead + (size_t(1) << sizeClass) * recordBytes;
+    return (bytes + kSegmentAlign - 1) / kSegmentAlign * kSegmentAlign;
+  }
   void Retain() noexcept { ++refs; }
   void Release() noexcept;
 
@@ -43,7 +54,7 @@ public:
   size_t BlockCount() const noexcept { return blockCount; }
 
 private:
-  DrawLinePool() = default;
+  explicit DrawLinePool(size_t bytes) : recordBytes(bytes) {}
   ~DrawLinePool();
   DrawLinePool(const DrawLinePool&) = delete;
   DrawLinePool& operator=(const DrawLinePool&) = delete;
@@ -61,6 +72,7 @@ private:
   void KeepRest() noexcept;
 
   long refs = 1;
+  size_t recordBytes;
   FreeSegment* freeLists[kClasses] = {};
   Block* blocks = nullptr; // every block, linked through its first bytes
   char* cursor = nullptr;  // the unused rest of the newest block
@@ -72,7 +84,7 @@ private:
 class DrawLinePoolHandle
 {
 public:
-  DrawLinePoolHandle() : pool(DrawLinePool::Make()) {}
+  explicit DrawLinePoolHandle(size_t recordBytes) : pool(DrawLinePool::Make(recordBytes)) {}
   ~DrawLinePoolHandle() { pool->Release(); }
   DrawLinePoolHandle(const DrawLinePoolHandle&) = delete;
   DrawLinePoolHandle& operator=(const DrawLinePoolHandle&) = delete;
@@ -82,10 +94,11 @@ private:
   DrawLinePool* pool;
 };
 
-// A sequence of records of type Record (a line record) in order of arrival:
-// appending never moves or copies a record made before. Pointers and
-// references to records stay valid until the record is removed or the list
-// cleared; iterators likewise.
+// A sequence of records of type Record (a line record) in order of arrival.
+// Past its first few records appending never moves or copies a record made
+// before: pointers and references to the records of a list of kMoveBelow
+// records or more stay valid until the record is removed or the list
+// cleared.
 template <typename Record>
 class DrawSegmentList
 {
@@ -103,11 +116,12 @@ class DrawSegmentList
   };
   static constexpr size_t kHeader = (sizeof(Segment) + alignof(Record) - 1) / alignof(Record) * alignof(Record);
   static_assert(alignof(Record) <= alignof(std::max_align_t), "records fit the segment alignment");
-  static constexpr std::uint32_t CapacityOf(int sizeClass) noexcept
-  {
-    return std::uint32_t(((DrawLinePool::kMinSegmentBytes << sizeClass) - kHeader) / sizeof(Record));
-  }
-  static_assert(CapacityOf(0) >= 1, "the smallest segment holds a record");
+  static_assert(kHeader <= DrawLinePool::kSegmentHead, "a segment's head fits the pool's room for it");
+  static_assert(alignof(Record) <= DrawLinePool::kSegmentAlign, "records fit the pool's alignment");
+  static constexpr std::uint32_t CapacityOf(int sizeClass) noexcept { return std::uint32_t(1) << sizeClass; }
+  // Lists shorter than this move into a larger segment as they grow; longer
+  // ones chain segments and never move a record.
+  static constexpr std::uint32_t kMoveBelow = 8;
 
 public:
   template <bool Const>
@@ -122,19 +136,23 @@ public:
     using SegmentPtr = std::conditional_t<Const, const Segment*, Segment*>;
 
     Iter() noexcept = default;
-    Iter(SegmentPtr s, std::uint32_t i) noexcept : segment(s), index(i) {}
-    template <bool C = Const, typename = std::enable_if_t<C>>
-    Iter(const Iter<false>& other) noexcept : segment(other.segment), index(other.index)
+    // At the first record of s, which holds one at least; a null s is the end.
+    explicit Iter(SegmentPtr s) noexcept
+      : segment(s), at(s ? s->records() : nullptr), runEnd(s ? s->records() + s->count : nullptr)
     {
     }
-    reference operator*() const noexcept { return segment->records()[index]; }
-    pointer operator->() const noexcept { return &segment->records()[index]; }
+    template <bool C = Const, typename = std::enable_if_t<C>>
+    Iter(const Iter<false>& other) noexcept : segment(other.segment), at(other.at), runEnd(other.runEnd)
+    {
+    }
+    reference operator*() const noexcept { return *at; }
+    pointer operator->() const noexcept { return at; }
+    // Within a segment a step is a pointer's; only the step past its last
+    // record reads the segment again.
     Iter& operator++() noexcept
     {
-      if (++index == segment->count) {
-        segment = segment->next;
-        index = 0;
-      }
+      if (++at == runEnd)
+        *this = Iter(segment->next);
       return *this;
     }
     Iter operator++(int) noexcept
@@ -143,13 +161,14 @@ public:
       ++*this;
       return was;
     }
-    bool operator==(const Iter& other) const noexcept { return segment == other.segment && index == other.index; }
-    bool operator!=(const Iter& other) const noexcept { return !(*this == other); }
+    bool operator==(const Iter& other) const noexcept { return at == other.at; }
+    bool operator!=(const Iter& other) const noexcept { return at != other.at; }
 
   private:
     friend class Iter<!Const>;
     SegmentPtr segment = nullptr;
-    std::uint32_t index = 0;
+    pointer at = nullptr;
+    pointer runEnd = nullptr;
   };
   using iterator = Iter<false>;
   using const_iterator = Iter<true>;
@@ -209,10 +228,11 @@ public:
   }
 
   // Segments made from now on come from pool. Only a list without a pool takes
-  // one; segments it holds already stay where they came from.
+  // one, and only a pool of its records' size; segments it holds already stay
+  // where they came from.
   void UsePool(DrawLinePool* newPool) noexcept
   {
-    if (pool == nullptr && newPool != nullptr) {
+    if (pool == nullptr && newPool != nullptr && newPool->RecordBytes() == sizeof(Record)) {
       pool = newPool;
       pool->Retain();
     }
@@ -230,9 +250,9 @@ public:
     return room;
   }
 
-  iterator begin() noexcept { return count ? iterator(head, 0) : end(); }
+  iterator begin() noexcept { return count ? iterator(head) : end(); }
   iterator end() noexcept { return iterator(); }
-  const_iterator begin() const noexcept { return count ? const_iterator(head, 0) : end(); }
+  const_iterator begin() const noexcept { return count ? const_iterator(head) : end(); }
   const_iterator end() const noexcept { return const_iterator(); }
   const_iterator cbegin() const noexcept { return begin(); }
   const_iterator cend() const noexcept { return end(); }
@@ -360,6 +380,22 @@ private:
     if (tail)
       sizeClass = ClassFor(tail->capacity + 1); // the next larger, or the largest
     Segment* s = Allocate(sizeClass, CapacityOf(sizeClass));
+    if (tail && head == tail && tail->capacity < kMoveBelow && std::is_nothrow_move_constructible<Record>::value) {
+      // A short list moves into the larger segment instead of chaining it:
+      // most buckets of a drawing of many layers or colours hold a few
+      // records, and a chain of small segments would hold twice their room.
+      Record* from = tail->records();
+      Record* to = s->records();
+      for (std::uint32_t i = 0; i < tail->count; ++i) {
+        new (to + i) Record(std::move(from[i]));
+        from[i].~Record();
+      }
+      s->count = tail->count;
+      tail->count = 0;
+      Free(tail);
+      head = tail = s;
+      return s;
+    }
     if (tail)
       tail->next = s;
     else
@@ -381,7 +417,7 @@ private:
     if (sizeClass >= 0 && pool)
       memory = pool->Take(sizeClass);
     else if (sizeClass >= 0)
-      memory = ::operator new(DrawLinePool::kMinSegmentBytes << sizeClass);
+      memory = ::operator new(kHeader + size_t(capacity) * sizeof(Record));
     else
       memory = ::operator new(kHeader + size_t(capacity) * sizeof(Record));
     Segment* s = new (memory) Segment;

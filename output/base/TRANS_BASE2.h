@@ -413,7 +413,7 @@ public:
   bool inGroup = false;
   // Where the line records of every view are kept; the views release their
   // segments into it and it outlives them (see DrawLinePool).
-  DrawLinePoolHandle linePool;
+  DrawLinePoolHandle linePool{sizeof(DrawLineShape)};
   std::list<DrawView> views;
   DrawView* currentView = nullptr;
   DrawLayer* currentLayer = nullptr;

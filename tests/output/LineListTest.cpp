@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ void ExpectLines(const DrawLineList& list, int n, const char* where)
 
 TEST(OutputLineList, KeepsOrderAndNeverMovesARecord)
 {
-  DrawLinePoolHandle pool;
+  DrawLinePoolHandle pool(sizeof(DrawLineShape));
   for (const bool pooled : {false, true}) {
     for (const int n : {0, 1, 2, 5, 6, 12, 100, 5000, 40000}) {
       const std::string where = std::to_string(n) + (pooled ? " pooled" : " heap");
@@ -51,17 +52,23 @@ TEST(OutputLineList, KeepsOrderAndNeverMovesARecord)
         places.push_back(&list.emplace_back(Line(i)));
       ExpectLines(list, n, where.c_str());
       EXPECT_GE(list.capacity(), list.size());
-      // Every record is still where it was made.
+      // A short list moves as it grows (room for twice its records at
+      // most); past eight records every record stays where it was made.
+      if (n > 0 && n <= 8)
+        EXPECT_LT(list.capacity(), 2u * list.size()) << where;
       int i = 0;
-      for (const DrawLineShape& line : list)
-        ASSERT_EQ(places[size_t(i++)], &line) << where;
+      for (const DrawLineShape& line : list) {
+        if (i >= 8)
+          ASSERT_EQ(places[size_t(i)], &line) << where;
+        ++i;
+      }
     }
   }
 }
 
 TEST(OutputLineList, CopiesMovesAndRemovals)
 {
-  DrawLinePoolHandle pool;
+  DrawLinePoolHandle pool(sizeof(DrawLineShape));
   DrawLineList list;
   list.UsePool(pool.get());
   for (int i = 0; i < 300; ++i)
@@ -99,7 +106,7 @@ TEST(OutputLineList, CopiesMovesAndRemovals)
 
 TEST(OutputLineList, ShrinkKeepsRecordsInExactRoom)
 {
-  DrawLinePoolHandle pool;
+  DrawLinePoolHandle pool(sizeof(DrawLineShape));
   for (const int n : {0, 1, 7, 1000}) {
     DrawLineList list;
     list.UsePool(pool.get());
@@ -108,9 +115,9 @@ TEST(OutputLineList, ShrinkKeepsRecordsInExactRoom)
     const DrawLineShape* first = n > 0 ? &list.front() : nullptr;
     list.shrink_to_fit();
     EXPECT_EQ(list.size(), list.capacity()) << n;
-    // The first segment holds one record and is full: only the records of
-    // the last segment move.
-    EXPECT_EQ(first, n > 0 ? &list.front() : nullptr) << n;
+    // In a list of several segments only the records of the last one move.
+    if (n > 8)
+      EXPECT_EQ(first, &list.front()) << n;
     ExpectLines(list, n, "shrunk");
     list.push_back(Line(n)); // grows on from the exact segment
     ExpectLines(list, n + 1, "grown after shrinking");
@@ -121,7 +128,7 @@ TEST(OutputLineList, ShrinkKeepsRecordsInExactRoom)
 // same again takes no new memory, and many small buckets share blocks.
 TEST(OutputLineList, PoolReusesSegmentsAndBoundsBlocks)
 {
-  DrawLinePoolHandle pool;
+  DrawLinePoolHandle pool(sizeof(DrawLineShape));
   auto fill = [&](int lists, int each) {
     auto made = std::make_unique<std::vector<DrawLineList>>(size_t(lists));
     for (DrawLineList& list : *made) {
@@ -154,7 +161,7 @@ TEST(OutputLineList, ListOutlivesThePoolHandle)
 {
   std::unique_ptr<DrawLineList> kept;
   {
-    DrawLinePoolHandle pool;
+    DrawLinePoolHandle pool(sizeof(DrawLineShape));
     DrawLineList list;
     list.UsePool(pool.get());
     for (int i = 0; i < 50; ++i)
@@ -170,7 +177,7 @@ TEST(OutputLineList, ListOutlivesThePoolHandle)
 // apart when it gives them back.
 TEST(OutputLineList, HeapSegmentsThenPool)
 {
-  DrawLinePoolHandle pool;
+  DrawLinePoolHandle pool(sizeof(DrawLineShape));
   DrawLineList list;
   for (int i = 0; i < 20; ++i)
     list.push_back(Line(i));
@@ -181,4 +188,18 @@ TEST(OutputLineList, HeapSegmentsThenPool)
   EXPECT_GE(pool.get()->BlockCount(), 1u);
   list.clear();
   ExpectLines(list, 0, "mixed cleared");
+}
+
+// A pool serves records of the one size it was made for.
+TEST(OutputLineList, PoolOfAnotherRecordSizeIsNotTaken)
+{
+  DrawLinePoolHandle other(sizeof(DrawLineShape) + 8);
+  DrawLineList list;
+  list.UsePool(other.get());
+  EXPECT_EQ(nullptr, list.Pool());
+  list.push_back(Line(0));
+  ExpectLines(list, 1, "on the heap");
+  EXPECT_EQ(0u, other.get()->BlockCount());
+  EXPECT_THROW(DrawLinePoolHandle(0), std::length_error);
+  EXPECT_THROW(DrawLinePoolHandle(size_t(1) << 20), std::length_error);
 }
