@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "DrawLineList.h"
 #include "OdString.h"
 
 struct DrawPoint
@@ -458,6 +459,10 @@ struct DrawLineShape : DrawShape
   DrawLineShape(const DrawPoint& s, const DrawPoint& e) : DrawShape(kShapeLine), start(s), end(e) {}
 };
 
+// The line records of a bucket: the most numerous records of a drawing, kept
+// where they are made (see DrawSegmentList).
+using DrawLineList = DrawSegmentList<DrawLineShape>;
+
 struct DrawArcShape : DrawShape
 {
   DrawPoint centre;
@@ -630,7 +635,7 @@ struct DrawPath
   OdString layer;
   int color = 0;
   std::vector<DrawPolyShape> polylines;
-  std::vector<DrawLineShape> lines;
+  DrawLineList lines; // on the device's pool once the device made the bucket
   std::vector<DrawArcShape> arcs;
   std::vector<DrawPoint> points;
   std::vector<DrawPolyShape> fills;

@@ -320,7 +320,7 @@ public:
   int FitAndOutputDrawing(bool firstConversion);
   void ScaleLayers(std::list<DrawLayer>& layers, double s, double ox, double oy);
   bool ScalePolylines(std::vector<DrawPolyShape>& list, double s, double ox, double oy);
-  bool ScaleLines(std::vector<DrawLineShape>& list, double s, double ox, double oy);
+  bool ScaleLines(DrawLineList& list, double s, double ox, double oy);
   bool ScaleImages(std::vector<DrawImage>& list, double s, double ox, double oy);
   bool ScaleTexts(std::list<DrawFont>& list, double s, double ox, double oy);
   bool ScalePoints(std::vector<DrawPoint>& list, double s, double ox, double oy);
@@ -411,13 +411,16 @@ public:
   int margin = 0;
   int writePoints = 0;
   bool inGroup = false;
+  // Where the line records of every view are kept; the views release their
+  // segments into it and it outlives them (see DrawLinePool).
+  DrawLinePoolHandle linePool{sizeof(DrawLineShape)};
   std::list<DrawView> views;
   DrawView* currentView = nullptr;
   DrawLayer* currentLayer = nullptr;
   DrawLayer* savedLayer = nullptr;
   DrawGroup* currentGroup = nullptr;
   std::vector<DrawPolyShape>* currentPolylines = nullptr;
-  std::vector<DrawLineShape>* currentLines = nullptr;
+  DrawLineList* currentLines = nullptr;
   std::vector<DrawArcShape>* currentArcs = nullptr;
   std::vector<DrawPoint>* currentPoints = nullptr;
   std::vector<DrawPolyShape>* currentFills = nullptr;

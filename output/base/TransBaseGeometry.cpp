@@ -114,7 +114,6 @@ int TRANS_BASE2::DrawLine(const DrawPoint& start, const DrawPoint& end, const Od
     SetPathAttributes(false);
     if (currentLines == nullptr)
       return 0;
-    MakeRoomForOne(*currentLines);
     // Made in its place: a record moved into the bucket costs as much again.
     DrawLineShape& line = currentLines->emplace_back(start, end);
     try {

@@ -84,6 +84,8 @@ template <class T> void shrink(std::vector<T>& v)
     v.shrink_to_fit();
 }
 
+void shrink(DrawLineList& lines) { lines.shrink_to_fit(); }
+
 void shrinkLayers(std::list<DrawLayer>& layers)
 {
   for (DrawLayer& layer : layers)

@@ -321,7 +321,7 @@ bool TRANS_BASE2::ScalePolylines(std::vector<DrawPolyShape>& list, double s, dou
   return changed;
 }
 
-bool TRANS_BASE2::ScaleLines(std::vector<DrawLineShape>& list, double s, double ox, double oy)
+bool TRANS_BASE2::ScaleLines(DrawLineList& list, double s, double ox, double oy)
 {
   for (DrawLineShape& line : list) {
     line.start = Transform(line.start, s, ox, oy);

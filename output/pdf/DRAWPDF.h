@@ -61,7 +61,7 @@ public:
   // ---- Path writers (each returns whether it drew something) --------------
   bool OutputFills(std::vector<DrawPolyShape>& fills);
   bool OutputPath(std::vector<DrawPolyShape>& polylines);
-  bool OutputLines(std::vector<DrawLineShape>& lines);
+  bool OutputLines(const DrawLineList& lines);
   bool OutputArcs(std::vector<DrawArcShape>& arcs);
   bool OutputCircles(std::vector<DrawEllipseShape>& ellipses);
 

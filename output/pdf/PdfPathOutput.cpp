@@ -313,7 +313,7 @@ bool DRAWPDF::OutputPath(std::vector<DrawPolyShape>& polylines)
   return kept;
 }
 
-bool DRAWPDF::OutputLines(std::vector<DrawLineShape>& lines)
+bool DRAWPDF::OutputLines(const DrawLineList& lines)
 {
   try
   {

@@ -60,7 +60,7 @@ public:
   int WriteDrawing(DrawView& view, const OdString& fileName);
   int OutputFill(std::vector<DrawPolyShape>& fills, double unused = 0.7);
   int OutputPath(std::vector<DrawPolyShape>& polylines, int unused = 0);
-  int OutputLines(std::vector<DrawLineShape>& lines);
+  int OutputLines(const DrawLineList& lines);
   int OutputPoints(std::vector<DrawPoint>& points);
   int OutputArcs(std::vector<DrawArcShape>& arcs);
   bool OutputCircles(std::vector<DrawEllipseShape>& shapes);

@@ -93,7 +93,7 @@ public:
 
   // ---- Element writers ------------------------------------------------------------
   int OutputFill(std::vector<DrawPolyShape>& fills);
-  int OutputLines(std::vector<DrawLineShape>& lines);
+  int OutputLines(DrawLineList& lines);
   int OutputArcs(std::vector<DrawArcShape>& arcs);
   bool OutputCircles(std::vector<DrawEllipseShape>& shapes);
   bool OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double lineweight);

@@ -304,7 +304,7 @@ const std::string& DRAWSIMPLESVG::SolidLineHeadText(const DrawLineShape& line)
   return head.text;
 }
 
-int DRAWSIMPLESVG::OutputLines(std::vector<DrawLineShape>& lines)
+int DRAWSIMPLESVG::OutputLines(const DrawLineList& lines)
 {
   WriterScope out(writer);
   const double tol = minSegment;
@@ -347,8 +347,7 @@ int DRAWSIMPLESVG::OutputLines(std::vector<DrawLineShape>& lines)
     return text;
   };
   const std::string& prefix = uniqueIds ? idPrefix : std::string();
-  for (size_t index = 0; index < lines.size(); ++index) {
-    const DrawLineShape& line = lines[index];
+  for (const DrawLineShape& line : lines) {
     // Canvas coordinates are final: the coordinate factor was applied when
     // the line was collected and is not applied a second time here.
     const DrawPoint a = line.start;
@@ -356,7 +355,7 @@ int DRAWSIMPLESVG::OutputLines(std::vector<DrawLineShape>& lines)
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     if (std::fabs(dx) > tol || std::fabs(dy) > tol) {
-      const bool begin = !open || index == 0 || line.lineweight != previousLineweight ||
+      const bool begin = !open || line.lineweight != previousLineweight ||
                          line.lineType != openLineType || line.viewport != openViewport;
       const bool far = begin || std::fabs(a.x - lastEnd.x) > tol || std::fabs(a.y - lastEnd.y) > tol;
       const std::string* head = nullptr;

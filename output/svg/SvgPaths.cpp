@@ -221,7 +221,7 @@ int DRAWSVG::OutputFill(std::vector<DrawPolyShape>& fills)
   return result;
 }
 
-int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
+int DRAWSVG::OutputLines(DrawLineList& lines)
 {
   if (lines.empty() || outputStream == nullptr)
     return 0;
@@ -248,9 +248,8 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
   size_t choiceCount = 0;
   std::uint64_t choicesMade = strokeHeadsMade;
   const std::string& prefix = IdPrefixText();
-  for (size_t i = 0; i < lines.size(); ++i)
+  for (DrawLineShape& line : lines)
   {
-    DrawLineShape& line = lines[i];
     ApplyContinuousSwitch(line);
     // The records are in canvas units after fitting; the coordinate factor was
     // applied when they were collected and is not applied a second time.
@@ -266,7 +265,7 @@ int DRAWSVG::OutputLines(std::vector<DrawLineShape>& lines)
     {
       // A different line-type scale changes the dash array, which belongs to
       // the element: such a line starts an element of its own.
-      const bool begin = !open || i == 0 || line.lineweight != previousLineweight || line.lineType != openLineType ||
+      const bool begin = !open || line.lineweight != previousLineweight || line.lineType != openLineType ||
                          line.viewport != openViewport || line.lineTypeScale != openScale || handlesOn;
       const bool far = begin || std::fabs(x1 - lastEnd.x) > tol || std::fabs(y1 - lastEnd.y) > tol;
       const std::string* head = nullptr;

@@ -122,7 +122,7 @@ TEST_F(SimpleSvgTest, PolylineClassesWidthsAndDashes)
 TEST_F(SimpleSvgTest, LineSegmentsAndHeads)
 {
   WriteToString();
-  std::vector<DrawLineShape> lines = {Line(3, 1, 3, 4), Line(3, 4, 5, 4), Line(10, 5, 12, 5),
+  DrawLineList lines = {Line(3, 1, 3, 4), Line(3, 4, 5, 4), Line(10, 5, 12, 5),
                                       Line(0, 0, 5, 5), Line(10, 5, 210, 5), Line(1, 1, 1.0005, 1)};
   device->OutputLines(lines);
   EXPECT_EQ("<path id=\"lm_1\" class=\"ZW\" d=\"M3,99v-3h2M10,95h2M0,100l5,-5M10,95H210\" />\n", written.str());
@@ -145,7 +145,7 @@ TEST_F(SimpleSvgTest, LineSegmentsAndHeads)
 TEST_F(SimpleSvgTest, SolidLinesOfWeightsInTurn)
 {
   WriteToString();
-  std::vector<DrawLineShape> lines = {Line(0, 0, 5, 0), Line(5, 0, 5, 5, 50.0), Line(5, 5, 10, 5),
+  DrawLineList lines = {Line(0, 0, 5, 0), Line(5, 0, 5, 5, 50.0), Line(5, 5, 10, 5),
                                       Line(10, 5, 15, 5, 50.0), Line(15, 5, 20, 5, 50.0)};
   lines[3].strokeText = true;
   device->OutputLines(lines);
@@ -171,7 +171,7 @@ TEST_F(SimpleSvgTest, SolidLinesNameTheirOwnWidthFromBucketToBucket)
   std::vector<std::string> got;
   for (size_t i = 0; i + 1 < order.size(); i += 2) {
     // A bucket of two lines of other widths, and a line without weight.
-    std::vector<DrawLineShape> lines = {Line(0, 0, 5, 0, 10.0 * order[i]), Line(0, 0, 5, 0, 10.0 * order[i + 1]),
+    DrawLineList lines = {Line(0, 0, 5, 0, 10.0 * order[i]), Line(0, 0, 5, 0, 10.0 * order[i + 1]),
                                         Line(0, 0, 5, 0)};
     written.str("");
     device->OutputLines(lines);
@@ -185,7 +185,7 @@ TEST_F(SimpleSvgTest, SolidLinesNameTheirOwnWidthFromBucketToBucket)
   }
   // And all of them in one bucket, where a head made late takes the place of
   // one the bucket chose before.
-  std::vector<DrawLineShape> lines;
+  DrawLineList lines;
   for (int k : order) {
     lines.push_back(Line(0, 0, 5, 0, 10.0 * k));
     expected.push_back("nZW sLW_" + std::to_string(k) + "_0");
@@ -205,7 +205,7 @@ TEST_F(SimpleSvgTest, LineAfterASkippedFirstLineStillGetsItsHead)
   DrawLineShape fence = Line(0, 20, 10, 20);
   fence.continuous = false;
   fence.lineType = OdString(L"FENCE");
-  std::vector<DrawLineShape> lines = {Line(1, 1, 1.0005, 1), Line(0, 10, 10, 10), fence};
+  DrawLineList lines = {Line(1, 1, 1.0005, 1), Line(0, 10, 10, 10), fence};
   device->OutputLines(lines);
   // A complex line type gets no class; its change of line type begins a new element.
   EXPECT_EQ("<path id=\"lm_1\" class=\"ZW\" d=\"M0,90h10\" />\n"

@@ -107,7 +107,7 @@ TEST_F(SvgWriterTest, SegmentsChooseTheShortestCommand)
   for (const auto& c : cases)
   {
     Capture(0, 0, 100, 100);
-    std::vector<DrawLineShape> lines{MakeLine(c.x1, c.y1, c.x2, c.y2)};
+    DrawLineList lines{MakeLine(c.x1, c.y1, c.x2, c.y2)};
     device->OutputLines(lines);
     EXPECT_NE(std::string::npos, Text().find(c.data)) << Text();
   }
@@ -118,7 +118,7 @@ TEST_F(SvgWriterTest, SegmentsChooseTheShortestCommand)
 TEST_F(SvgWriterTest, LinesOfWeightsInTurnGetAnElementAndWidthClassEach)
 {
   Capture(0, -100, 100, 0);
-  std::vector<DrawLineShape> lines{MakeLine(0, 0, 10, 0), MakeLine(10, 0, 10, 10, 50.0), MakeLine(10, 10, 20, 10),
+  DrawLineList lines{MakeLine(0, 0, 10, 0), MakeLine(10, 0, 10, 10, 50.0), MakeLine(10, 10, 20, 10),
                                    MakeLine(20, 10, 30, 10, 50.0), MakeLine(30, 10, 40, 10, 50.0)};
   lines[3].strokeText = true;
   device->OutputLines(lines);
@@ -132,7 +132,7 @@ TEST_F(SvgWriterTest, LinesOfWeightsInTurnGetAnElementAndWidthClassEach)
 TEST_F(SvgWriterTest, ConnectedLinesShareAnElementUnlessHandlesAreOn)
 {
   Capture(0, -100, 100, 0);
-  std::vector<DrawLineShape> lines{MakeLine(0, 0, 10, 0), MakeLine(10, 0, 10, 10), MakeLine(50, 50, 60, 50)};
+  DrawLineList lines{MakeLine(0, 0, 10, 0), MakeLine(10, 0, 10, 10), MakeLine(50, 50, 60, 50)};
   device->OutputLines(lines);
   EXPECT_EQ("<path id=\"lm_1\" class=\"ZW\" d=\"M0,0h10v-10M50,-50h10\" />\n", Text());
 
@@ -163,7 +163,7 @@ TEST_F(SvgWriterTest, FillsDropSliversAndWidenTheTolerance)
   fills = {MakePoly({{0, 0}, {1, 0}, {0.5, 0.01}, {0, 0.005}})};
   EXPECT_EQ(0, device->OutputFill(fills));
   fills = {MakePoly({{0, 0}, {1, 0}, {0, 1}})};
-  std::vector<DrawLineShape> shortLine{MakeLine(10, 10, 10.005, 10)};
+  DrawLineList shortLine{MakeLine(10, 10, 10.005, 10)};
   device->OutputLines(shortLine);
   EXPECT_NE(std::string::npos, Text().find("h0.01")) << Text(); // 0.005 is above 0.001
   EXPECT_EQ(1, device->OutputFill(fills));

@@ -195,7 +195,7 @@ template <class T, class Get> std::vector<T> Collect(const TRANS_BASE2& d, Get g
 
 inline std::vector<DrawLineShape> Lines(const TRANS_BASE2& d)
 {
-  return Collect<DrawLineShape>(d, [](const DrawPath& p) -> const std::vector<DrawLineShape>& { return p.lines; });
+  return Collect<DrawLineShape>(d, [](const DrawPath& p) -> const DrawLineList& { return p.lines; });
 }
 inline std::vector<DrawPolyShape> Polylines(const TRANS_BASE2& d)
 {

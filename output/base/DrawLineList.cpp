@@ -1,0 +1,120 @@
+#include "DrawLineList.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace
+{
+// One block, aligned to its size so that the kernel can back it with one
+// large page: a million line records touched page by page cost more in page
+// faults than writing them.
+void* AllocateBlock()
+{
+#if defined(__linux__)
+  // Twice the size mapped, then trimmed to the aligned block inside it.
+  const size_t size = DrawLinePool::kBlockBytes;
+  void* mapped = mmap(nullptr, size * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED)
+    throw std::bad_alloc();
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + size - 1) & ~std::uintptr_t(size - 1);
+  if (aligned > start)
+    munmap(mapped, aligned - start);
+  const std::uintptr_t end = start + size * 2;
+  if (end > aligned + size)
+    munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+  void* block = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+  madvise(block, size, MADV_HUGEPAGE); // advice only: small pages serve as well
+#endif
+  return block;
+#else
+  return ::operator new(DrawLinePool::kBlockBytes, std::align_val_t(DrawLinePool::kBlockBytes));
+#endif
+}
+
+void FreeBlock(void* block) noexcept
+{
+#if defined(__linux__)
+  munmap(block, DrawLinePool::kBlockBytes);
+#else
+  ::operator delete(block, std::align_val_t(DrawLinePool::kBlockBytes));
+#endif
+}
+
+// The first bytes of a block link it to the others.
+constexpr size_t kBlockHead = 64;
+} // namespace
+
+DrawLinePool* DrawLinePool::Make(size_t recordBytes)
+{
+  // A block holds several of the largest segments.
+  if (recordBytes == 0 || recordBytes > (kBlockBytes / 4 - kSegmentHead) >> (kClasses - 1))
+    throw std::length_error("line record too large for its pool");
+  return new DrawLinePool(recordBytes);
+}
+
+void DrawLinePool::Release() noexcept
+{
+  if (--refs == 0)
+    delete this;
+}
+
+DrawLinePool::~DrawLinePool()
+{
+  while (blocks) {
+    Block* next = blocks->next;
+    FreeBlock(blocks);
+    blocks = next;
+  }
+}
+
+void* DrawLinePool::Take(int sizeClass)
+{
+  if (FreeSegment* reused = freeLists[sizeClass]) {
+    freeLists[sizeClass] = reused->next;
+    return reused;
+  }
+  const size_t bytes = SegmentBytes(sizeClass);
+  if (cursor == nullptr || size_t(limit - cursor) < bytes) {
+    KeepRest();
+    NewBlock();
+  }
+  void* segment = cursor;
+  cursor += bytes;
+  return segment;
+}
+
+void DrawLinePool::Give(void* segment, int sizeClass) noexcept
+{
+  FreeSegment* freed = static_cast<FreeSegment*>(segment);
+  freed->next = freeLists[sizeClass];
+  freeLists[sizeClass] = freed;
+}
+
+void DrawLinePool::NewBlock()
+{
+  char* block = static_cast<char*>(AllocateBlock());
+  Block* link = reinterpret_cast<Block*>(block);
+  link->next = blocks;
+  blocks = link;
+  ++blockCount;
+  // Segments start after the link, each aligned as the next one needs.
+  cursor = block + kBlockHead;
+  limit = block + kBlockBytes;
+}
+
+void DrawLinePool::KeepRest() noexcept
+{
+  for (int sizeClass = kClasses - 1; sizeClass >= 0 && cursor != nullptr; --sizeClass) {
+    while (size_t(limit - cursor) >= SegmentBytes(sizeClass)) {
+      Give(cursor, sizeClass);
+      cursor += SegmentBytes(sizeClass);
+    }
+  }
+  cursor = limit = nullptr;
+}
