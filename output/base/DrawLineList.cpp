@@ -9,9 +9,10 @@
 
 namespace
 {
-// One block, aligned to its size so that the kernel can back it with one
-// large page: a million line records touched page by page cost more in page
-// faults than writing them.
+// One block, aligned to its size so that a kernel that hands out large pages
+// on its own can back it with one. Large pages are not asked for: where the
+// kernel compacts memory for such a request, the first view of a run stalled
+// there longer than the page faults it saves.
 void* AllocateBlock()
 {
 #if defined(__linux__)
@@ -28,9 +29,6 @@ void* AllocateBlock()
   if (end > aligned + size)
     munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
   void* block = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-  madvise(block, size, MADV_HUGEPAGE); // advice only: small pages serve as well
-#endif
   return block;
 #else
   return ::operator new(DrawLinePool::kBlockBytes, std::align_val_t(DrawLinePool::kBlockBytes));
