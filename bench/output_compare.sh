@@ -4,7 +4,9 @@
 # colours. A change meant to make writing faster must leave every byte as it
 # was; the only differences allowed are the random number of the SVG root id
 # and the time in the PDF's creation date, which are blanked on both sides
-# before comparing.
+# before comparing. PDFs are compared with their streams inflated (qpdf), so
+# that a change of how content is compressed counts only when what it holds
+# changes.
 #
 #   bench/output_compare.sh BEFORE_BENCH AFTER_BENCH [N=20000]
 #
@@ -35,6 +37,14 @@ run() {
   fi
   kept=$(sed -n 's/^kept //p' "$log")
   file=$(find "$kept" -type f | head -n 1)
+  if [ "$device" = pdf ]; then
+    if ! qpdf --static-id --stream-data=uncompress --object-streams=disable "$file" "$work/$label.plain.pdf"; then
+      echo "FAILED: qpdf could not read the $label PDF" >&2
+      rm -rf "$kept"
+      return 1
+    fi
+    file=$work/$label.plain.pdf
+  fi
   # The SVG root id takes a random number from 1 to 100 on every run; the
   # creation date is the time of the run.
   LC_ALL=C sed -e 's/brwSVG[0-9][0-9]*/brwSVG/g' -e 's/CreationDate (D:[0-9]*Z)/CreationDate (D:Z)/g' \
