@@ -1,4 +1,5 @@
 #include "DgXAttributesConstraints.h"
+#include "DgXAttributeBytes.h"
 
 #include <cstring>
 #include <string>
@@ -23,38 +24,6 @@ namespace
 {
 typedef std::vector<OdUInt8> Bytes;
 
-void put16(Bytes& out, OdUInt16 v)
-{
-  out.push_back(static_cast<OdUInt8>(v));
-  out.push_back(static_cast<OdUInt8>(v >> 8));
-}
-void put32(Bytes& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-void put64(Bytes& out, OdUInt64 v)
-{
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-void putDouble(Bytes& out, double v)
-{
-  OdUInt64 bits;
-  std::memcpy(&bits, &v, 8);
-  put64(out, bits);
-}
-double readDouble(OdByteReader& r)
-{
-  const OdUInt64 bits = r.readU64();
-  const unsigned exponent = static_cast<unsigned>((bits >> 52) & 0x7FF);
-  if (exponent == 0 || exponent == 0x7FF)
-    return 0.0;
-  double v;
-  std::memcpy(&v, &bits, 8);
-  return v;
-}
-
 // Kind codes 0 to 3 as bits 1 to 4 of the flag word.
 const OdUInt32 kKindBits[4] = {0, 10, 16, 26};
 } // namespace
@@ -69,17 +38,17 @@ Bytes OdDgConstraintRepPoint::toBinary() const
   const OdUInt8 code = largest <= 0xFF ? 0 : (largest <= 0xFFFF ? 1 : 2);
   const OdUInt32 width = 1u << code;
   Bytes out;
-  put32(out, m_firstId);
-  put32(out, static_cast<OdUInt32>(m_values.size()) * width + 6);
-  put16(out, m_firstWord);
-  put16(out, m_secondWord);
+  dgxattr::putU32(out, m_firstId);
+  dgxattr::putU32(out, static_cast<OdUInt32>(m_values.size()) * width + 6);
+  dgxattr::putU16(out, m_firstWord);
+  dgxattr::putU16(out, m_secondWord);
   out.push_back(static_cast<OdUInt8>(m_tag));
   out.push_back(code);
   for (OdUInt32 v : m_values)
     for (OdUInt32 b = 0; b < width; ++b)
       out.push_back(static_cast<OdUInt8>(v >> (8 * b)));
-  put32(out, m_secondId);
-  put32(out, (m_low & 0x3Fu) | ((m_high & 0x3FFFFu) << 6) | (m_flag ? (1u << 26) : 0u));
+  dgxattr::putU32(out, m_secondId);
+  dgxattr::putU32(out, (m_low & 0x3Fu) | ((m_high & 0x3FFFFu) << 6) | (m_flag ? (1u << 26) : 0u));
   return out;
 }
 
@@ -145,9 +114,9 @@ bool OdDgConstraintRepresentation::readFromStream(OdByteReader& r)
 void OdDgConstraintRepresentation::writeToStream(Bytes& out) const
 {
   out.push_back(static_cast<OdUInt8>(m_code));
-  put16(out, 5);
+  dgxattr::putU16(out, 5);
   out.push_back(0);
-  put32(out, static_cast<OdUInt32>(m_points.size()));
+  dgxattr::putU32(out, static_cast<OdUInt32>(m_points.size()));
   for (const OdDgConstraintRepPoint& p : m_points)
   {
     const Bytes b = p.toBinary();
@@ -161,16 +130,16 @@ bool OdDgDimensionalConstraintRepresentation::readFromStream(OdByteReader& r)
     return false;
   try
   {
-    m_value = readDouble(r);
+    m_value = dgxattr::checkedDouble(r);
     std::wstring name;
     for (OdUInt16 unit = r.readU16(); unit != 0; unit = r.readU16())
       name.push_back(static_cast<wchar_t>(unit));
     m_name = OdString(name);
     for (int i = 0; i < 3; ++i)
-      m_params[i] = readDouble(r);
+      m_params[i] = dgxattr::checkedDouble(r);
     m_flags = r.readU32();
     m_extra = r.readI32();
-    m_params[3] = readDouble(r);
+    m_params[3] = dgxattr::checkedDouble(r);
     m_flagBit = (m_flags & 1u) != 0;
     for (OdUInt32 k = 0; k < 4; ++k)
       if ((m_flags & 0x1Eu) == kKindBits[k])
@@ -189,18 +158,18 @@ bool OdDgDimensionalConstraintRepresentation::readFromStream(OdByteReader& r)
 void OdDgDimensionalConstraintRepresentation::writeToStream(Bytes& out) const
 {
   OdDgConstraintRepresentation::writeToStream(out);
-  putDouble(out, m_value);
+  dgxattr::putDouble(out, m_value);
   for (int i = 0; i < m_name.getLength(); ++i)
-    put16(out, static_cast<OdUInt16>(static_cast<OdUInt32>(m_name.getAt(i)) & 0xFFFFu));
-  put16(out, 0);
+    dgxattr::putU16(out, static_cast<OdUInt16>(static_cast<OdUInt32>(m_name.getAt(i)) & 0xFFFFu));
+  dgxattr::putU16(out, 0);
   for (int i = 0; i < 3; ++i)
-    putDouble(out, m_params[i]);
+    dgxattr::putDouble(out, m_params[i]);
   const OdUInt32 word = (m_flagBit ? 1u : 0u) | (m_kind < 4 ? kKindBits[m_kind] : 0u) |
                         (OdUInt32(m_codeA & 3u) << 5) | (OdUInt32(m_codeB & 3u) << 7) | ((m_three & 7u) << 9) |
                         (m_flags & 0xFFFFF000u);
-  put32(out, word);
-  put32(out, static_cast<OdUInt32>(m_extra));
-  putDouble(out, m_params[3]);
+  dgxattr::putU32(out, word);
+  dgxattr::putU32(out, static_cast<OdUInt32>(m_extra));
+  dgxattr::putDouble(out, m_params[3]);
 }
 
 // ---------------------------------------------------------------------------
@@ -278,7 +247,7 @@ void OdDgRepresentationListConstraintsData::setBinaryData(const Bytes& bytes)
 Bytes OdDgRepresentationListConstraintsData::compose() const
 {
   Bytes out;
-  put32(out, static_cast<OdUInt32>(m_list.size()));
+  dgxattr::putU32(out, static_cast<OdUInt32>(m_list.size()));
   for (const OdSmartPtr<OdDgConstraintRepresentation>& rep : m_list)
     rep->writeToStream(out);
   return out;
@@ -301,8 +270,8 @@ Bytes OdDgRepresentationListConstraintsData::getBinaryData() const
 Bytes OdDgVersionConstraintsDataXAttr::getBinaryData() const
 {
   Bytes out;
-  put16(out, m_first);
-  put16(out, m_second);
+  dgxattr::putU16(out, m_first);
+  dgxattr::putU16(out, m_second);
   return out;
 }
 
@@ -342,12 +311,12 @@ OdUInt32 OdDgIdMapConstraintsDataXAttr::findKey(OdUInt64 value) const
 Bytes OdDgIdMapConstraintsDataXAttr::getBinaryData() const
 {
   Bytes out;
-  put32(out, static_cast<OdUInt32>(m_map.size()));
+  dgxattr::putU32(out, static_cast<OdUInt32>(m_map.size()));
   for (const auto& e : m_map)
   {
-    put32(out, e.first);
+    dgxattr::putU32(out, e.first);
     out.push_back(21);
-    put32(out, static_cast<OdUInt32>(e.second));
+    dgxattr::putU32(out, static_cast<OdUInt32>(e.second));
   }
   return out;
 }
@@ -385,10 +354,10 @@ bool OdDgElmVisibilityConstraintsDataXAttr::getVisibility(OdUInt32 key) const
 Bytes OdDgElmVisibilityConstraintsDataXAttr::getBinaryData() const
 {
   Bytes out;
-  put32(out, static_cast<OdUInt32>(m_map.size()));
+  dgxattr::putU32(out, static_cast<OdUInt32>(m_map.size()));
   for (const auto& e : m_map)
   {
-    put32(out, e.first);
+    dgxattr::putU32(out, e.first);
     out.push_back(e.second ? 1 : 0);
   }
   return out;

@@ -1,4 +1,5 @@
 #include "DgXAttributesRelationship.h"
+#include "DgXAttributeBytes.h"
 
 #include <string>
 
@@ -22,27 +23,12 @@ void put8(Bytes& out, OdUInt8 v)
 {
   out.push_back(v);
 }
-void put16(Bytes& out, OdUInt16 v)
-{
-  out.push_back(static_cast<OdUInt8>(v));
-  out.push_back(static_cast<OdUInt8>(v >> 8));
-}
-void put32(Bytes& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-void put64(Bytes& out, OdUInt64 v)
-{
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
 
 void writeText(Bytes& out, const OdString& text)
 {
   for (int i = 0; i < text.getLength(); ++i)
-    put16(out, static_cast<OdUInt16>(static_cast<OdUInt32>(text.getAt(i)) & 0xFFFFu));
-  put16(out, 0);
+    dgxattr::putU16(out, static_cast<OdUInt16>(static_cast<OdUInt32>(text.getAt(i)) & 0xFFFFu));
+  dgxattr::putU16(out, 0);
 }
 
 // Units up to a zero unit or the end of the data; true when a zero unit
@@ -223,9 +209,9 @@ Bytes OdDgRelationshipIdNodeBase::getBinaryData(OdUInt16 flags) const
   put8(out, static_cast<OdUInt8>(kKinds[type].wide | (compact ? kKinds[type].compactBit : 0)));
   auto id = [&](OdUInt64 v) {
     if (compact)
-      put32(out, static_cast<OdUInt32>(v));
+      dgxattr::putU32(out, static_cast<OdUInt32>(v));
     else
-      put64(out, v);
+      dgxattr::putU64(out, v);
   };
   switch (type)
   {
@@ -233,23 +219,23 @@ Bytes OdDgRelationshipIdNodeBase::getBinaryData(OdUInt16 flags) const
     id(m_ids[0]);
     break;
   case 2:
-    put64(out, kMarkerMinus2);
-    put32(out, m_extra[0]);
+    dgxattr::putU64(out, kMarkerMinus2);
+    dgxattr::putU32(out, m_extra[0]);
     id(m_ids[0]);
     break;
   case 3:
     id(m_ids[0]);
-    put64(out, kMarkerMinus2);
-    put32(out, m_extra[0]);
+    dgxattr::putU64(out, kMarkerMinus2);
+    dgxattr::putU32(out, m_extra[0]);
     id(m_ids[1]);
     break;
   default:
-    put64(out, kMarkerMinus3);
-    put32(out, m_extra[0]);
+    dgxattr::putU64(out, kMarkerMinus3);
+    dgxattr::putU32(out, m_extra[0]);
     id(m_ids[0]);
-    put64(out, kMarkerMinus2);
+    dgxattr::putU64(out, kMarkerMinus2);
     put8(out, 0x36);
-    put32(out, m_extra[1]);
+    dgxattr::putU32(out, m_extra[1]);
     id(m_ids[1]);
     break;
   }
@@ -257,16 +243,16 @@ Bytes OdDgRelationshipIdNodeBase::getBinaryData(OdUInt16 flags) const
   {
     put8(out, 0xFF);
     put8(out, 0x56);
-    put32(out, m_number);
+    dgxattr::putU32(out, m_number);
     if (flags & 0x02)
-      put64(out, m_value);
+      dgxattr::putU64(out, m_value);
     writeText(out, m_numberText);
   }
   else
   {
     writeText(out, m_firstText);
     if (flags & 0x02)
-      put64(out, m_value);
+      dgxattr::putU64(out, m_value);
     if (flags & 0x08)
       writeText(out, m_secondText);
   }
@@ -367,26 +353,26 @@ void OdDgECRelationshipXAttribute::writeData()
   if (count == 1 && m_nodes[0]->getNodeType() == 0)
     count = static_cast<const OdDgRelationshipProxyNode&>(*m_nodes[0]).getNodeCount();
   Bytes out;
-  put32(out, count);
-  put16(out, m_flags);
-  put32(out, m_headerCode);
+  dgxattr::putU32(out, count);
+  dgxattr::putU16(out, m_flags);
+  dgxattr::putU32(out, m_headerCode);
   if (m_headerCode == 0)
   {
-    put32(out, 0x01010000);
+    dgxattr::putU32(out, 0x01010000);
     writeText(out, m_texts[0]);
-    put32(out, m_numbers[0]);
-    put32(out, m_numbers[1]);
+    dgxattr::putU32(out, m_numbers[0]);
+    dgxattr::putU32(out, m_numbers[1]);
     if (m_flags & 0x04)
     {
       if (m_headerValue <= 0xFFFFFFFFu)
       {
         put8(out, 0x15);
-        put32(out, static_cast<OdUInt32>(m_headerValue));
+        dgxattr::putU32(out, static_cast<OdUInt32>(m_headerValue));
       }
       else
       {
         put8(out, 0x05);
-        put64(out, m_headerValue);
+        dgxattr::putU64(out, m_headerValue);
       }
     }
     writeText(out, m_texts[1]);
@@ -397,7 +383,7 @@ void OdDgECRelationshipXAttribute::writeData()
   {
     const Bytes b = node->getBinaryData(m_flags);
     if (m_flags & 0x10)
-      put32(out, static_cast<OdUInt32>(b.size() + 4));
+      dgxattr::putU32(out, static_cast<OdUInt32>(b.size() + 4));
     out.insert(out.end(), b.begin(), b.end());
   }
   m_data.swap(out);

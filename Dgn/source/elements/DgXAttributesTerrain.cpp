@@ -1,4 +1,5 @@
 #include "DgXAttributesTerrain.h"
+#include "DgXAttributeBytes.h"
 
 #include <cstring>
 
@@ -16,35 +17,10 @@ namespace
 {
 typedef std::vector<OdUInt8> Bytes;
 
-void put32(Bytes& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-
-void putDouble(Bytes& out, double v)
-{
-  OdUInt64 bits;
-  std::memcpy(&bits, &v, 8);
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
-}
-
-double readDouble(OdByteReader& r)
-{
-  const OdUInt64 bits = r.readU64();
-  const unsigned exponent = static_cast<unsigned>((bits >> 52) & 0x7FF);
-  if (exponent == 0 || exponent == 0x7FF)
-    return 0.0;
-  double v;
-  std::memcpy(&v, &bits, 8);
-  return v;
-}
-
 // -1 in memory, the marker on file.
 void putOrNull(Bytes& out, OdInt32 v, OdUInt32 marker)
 {
-  put32(out, v == -1 ? marker : static_cast<OdUInt32>(v));
+  dgxattr::putU32(out, v == -1 ? marker : static_cast<OdUInt32>(v));
 }
 
 OdInt32 readOrNull(OdByteReader& r, OdUInt32 marker)
@@ -70,9 +46,9 @@ void readPoints(const Bytes& data, std::vector<OdGePoint3d>& points)
   points.reserve(n);
   for (std::size_t i = 0; i < n; ++i)
   {
-    const double x = readDouble(r);
-    const double y = readDouble(r);
-    points.emplace_back(x, y, readDouble(r));
+    const double x = dgxattr::checkedDouble(r);
+    const double y = dgxattr::checkedDouble(r);
+    points.emplace_back(x, y, dgxattr::checkedDouble(r));
   }
 }
 
@@ -80,9 +56,9 @@ void writePoints(const std::vector<OdGePoint3d>& points, Bytes& out)
 {
   for (const OdGePoint3d& p : points)
   {
-    putDouble(out, p.x);
-    putDouble(out, p.y);
-    putDouble(out, p.z);
+    dgxattr::putDouble(out, p.x);
+    dgxattr::putDouble(out, p.y);
+    dgxattr::putDouble(out, p.z);
   }
 }
 } // namespace
@@ -124,7 +100,7 @@ void OdDgTerrainVertexTopologyXAttribute::writeRecords(Bytes& out) const
 {
   for (const OdDgTerrainVertexTopologyRecord& t : m_records)
   {
-    put32(out, 0);
+    dgxattr::putU32(out, 0);
     putOrNull(out, t.hullNext, terrainNullPoint);
     putOrNull(out, t.vertexRefA, terrainNullPoint);
     putOrNull(out, t.vertexRefB, terrainNullPoint);
@@ -156,9 +132,9 @@ void OdDgTerrainEdgesXAttribute::writeRecords(Bytes& out) const
 {
   for (const OdDgTerrainEdgeRecord& e : m_records)
   {
-    put32(out, static_cast<OdUInt32>(e.vertexA));
+    dgxattr::putU32(out, static_cast<OdUInt32>(e.vertexA));
     putOrNull(out, e.linkA, terrainNullLink);
-    put32(out, static_cast<OdUInt32>(e.vertexB));
+    dgxattr::putU32(out, static_cast<OdUInt32>(e.vertexB));
     putOrNull(out, e.linkB, terrainNullLink);
   }
 }
@@ -183,9 +159,9 @@ void OdDgTerrainFeatureTopologyXAttribute::writeRecords(Bytes& out) const
   for (const OdDgTerrainFeatureTopologyRecord& f : m_records)
   {
     putOrNull(out, f.vertex, terrainNullPoint);
-    put32(out, static_cast<OdUInt32>(f.featureId));
+    dgxattr::putU32(out, static_cast<OdUInt32>(f.featureId));
     putOrNull(out, f.nextRecord, terrainNullLink);
-    put32(out, static_cast<OdUInt32>(f.recordFlag));
+    dgxattr::putU32(out, static_cast<OdUInt32>(f.recordFlag));
   }
 }
 
@@ -216,15 +192,15 @@ void OdDgTerrainFeatureDescriptionXAttribute::writeRecords(Bytes& out) const
 {
   for (const OdDgTerrainFeatureDescriptionRecord& d : m_records)
   {
-    put32(out, d.isCorrupted ? 5 : 4);
+    dgxattr::putU32(out, d.isCorrupted ? 5 : 4);
     putOrNull(out, d.spareIndex, terrainNullPoint);
-    put32(out, static_cast<OdUInt32>(d.featureType >= 1 && d.featureType <= 7 ? kTypeCodes[d.featureType] : 0));
-    put32(out, static_cast<OdUInt32>(d.featureVertexCount));
-    put32(out, 0xB1F966B6u);
-    put32(out, 0xFFFFFFFDu);
-    put32(out, static_cast<OdUInt32>(d.featureId));
-    put32(out, 0);
-    put32(out, static_cast<OdUInt32>(d.startReference));
-    put32(out, static_cast<OdUInt32>(d.spareValue));
+    dgxattr::putU32(out, static_cast<OdUInt32>(d.featureType >= 1 && d.featureType <= 7 ? kTypeCodes[d.featureType] : 0));
+    dgxattr::putU32(out, static_cast<OdUInt32>(d.featureVertexCount));
+    dgxattr::putU32(out, 0xB1F966B6u);
+    dgxattr::putU32(out, 0xFFFFFFFDu);
+    dgxattr::putU32(out, static_cast<OdUInt32>(d.featureId));
+    dgxattr::putU32(out, 0);
+    dgxattr::putU32(out, static_cast<OdUInt32>(d.startReference));
+    dgxattr::putU32(out, static_cast<OdUInt32>(d.spareValue));
   }
 }

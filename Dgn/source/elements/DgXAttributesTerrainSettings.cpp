@@ -1,4 +1,5 @@
 #include "DgXAttributesTerrainSettings.h"
+#include "DgXAttributeBytes.h"
 
 #include <cstring>
 #include <string>
@@ -24,32 +25,11 @@ void put8(Bytes& out, OdUInt8 v)
 {
   out.push_back(v);
 }
-void put16(Bytes& out, OdUInt16 v)
-{
-  out.push_back(static_cast<OdUInt8>(v));
-  out.push_back(static_cast<OdUInt8>(v >> 8));
-}
-void put32(Bytes& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-void put64(Bytes& out, OdUInt64 v)
-{
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-void putDouble(Bytes& out, double v)
-{
-  OdUInt64 bits;
-  std::memcpy(&bits, &v, 8);
-  put64(out, bits);
-}
 void putText(Bytes& out, const OdString& text)
 {
   for (int i = 0; i < text.getLength(); ++i)
-    put16(out, static_cast<OdUInt16>(static_cast<OdUInt32>(text.getAt(i)) & 0xFFFFu));
-  put16(out, 0);
+    dgxattr::putU16(out, static_cast<OdUInt16>(static_cast<OdUInt32>(text.getAt(i)) & 0xFFFFu));
+  dgxattr::putU16(out, 0);
 }
 
 OdString readText(OdByteReader& r)
@@ -147,46 +127,46 @@ void writeVertex(Bytes& out, const OdDgTerrainVertexFeatureSettings& v)
     symbol = v.getSymbolText();
   else if (v.getSymbolKind() == 1 && (v.getSymbolNumber() & 0xFFFF) != 0)
     symbol = OdString(static_cast<OdChar>(v.getSymbolNumber() & 0xFFFF), 1);
-  put16(out, 1);
+  dgxattr::putU16(out, 1);
   if (kind == 4)
   {
     putText(out, symbol);
-    putDouble(out, v.getScaleX());
-    putDouble(out, v.getScaleY());
-    putDouble(out, v.getScaleZ());
-    put32(out, static_cast<OdUInt32>(v.getSymbolKind()));
+    dgxattr::putDouble(out, v.getScaleX());
+    dgxattr::putDouble(out, v.getScaleY());
+    dgxattr::putDouble(out, v.getScaleZ());
+    dgxattr::putU32(out, static_cast<OdUInt32>(v.getSymbolKind()));
     return;
   }
   if (kind <= 1)
   {
     put8(out, 1);
     put8(out, v.getOptionFlag() ? 1 : 0);
-    putDouble(out, v.getScaleX());
-    putDouble(out, v.getScaleY());
-    putDouble(out, v.getScaleZ());
+    dgxattr::putDouble(out, v.getScaleX());
+    dgxattr::putDouble(out, v.getScaleY());
+    dgxattr::putDouble(out, v.getScaleZ());
     putText(out, symbol);
-    put32(out, static_cast<OdUInt32>(v.getSymbolKind()));
+    dgxattr::putU32(out, static_cast<OdUInt32>(v.getSymbolKind()));
     putText(out, v.getSecondText());
     putText(out, v.getThirdText());
-    put32(out, static_cast<OdUInt32>(v.getExtraNumber()));
+    dgxattr::putU32(out, static_cast<OdUInt32>(v.getExtraNumber()));
   }
   else
   {
     put8(out, v.getOptionFlag() ? 1 : 0);
     putText(out, symbol);
-    putDouble(out, v.getScaleX());
-    putDouble(out, v.getScaleY());
-    putDouble(out, v.getScaleZ());
-    put32(out, static_cast<OdUInt32>(v.getSymbolKind()));
+    dgxattr::putDouble(out, v.getScaleX());
+    dgxattr::putDouble(out, v.getScaleY());
+    dgxattr::putDouble(out, v.getScaleZ());
+    dgxattr::putU32(out, static_cast<OdUInt32>(v.getSymbolKind()));
     if (kind == 2)
-      putDouble(out, v.getExtraValue());
-    put32(out, static_cast<OdUInt32>(v.getExtraNumber()));
+      dgxattr::putDouble(out, v.getExtraValue());
+    dgxattr::putU32(out, static_cast<OdUInt32>(v.getExtraNumber()));
     putText(out, v.getSecondText());
     putText(out, v.getThirdText());
   }
   for (int i = 0; i < 3; ++i)
-    putDouble(out, 0.0);
-  put16(out, 0);
+    dgxattr::putDouble(out, 0.0);
+  dgxattr::putU16(out, 0);
 }
 } // namespace
 
@@ -310,55 +290,55 @@ void OdDgTerrainGraphicsSettingsXAttribute::writeData()
   }
   if (code)
   {
-    put16(out, code);
-    put16(out, 30);
-    put16(out, 2);
-    put32(out, s->getLevelEntryId());
-    put32(out, s->getColorIndex());
-    put32(out, static_cast<OdUInt32>(s->getLineStyleEntryId()));
-    put32(out, s->getLineWeight());
-    putDouble(out, s->getTransparency());
-    put32(out, s->getIsDisplayed() ? 1 : 0);
+    dgxattr::putU16(out, code);
+    dgxattr::putU16(out, 30);
+    dgxattr::putU16(out, 2);
+    dgxattr::putU32(out, s->getLevelEntryId());
+    dgxattr::putU32(out, s->getColorIndex());
+    dgxattr::putU32(out, static_cast<OdUInt32>(s->getLineStyleEntryId()));
+    dgxattr::putU32(out, s->getLineWeight());
+    dgxattr::putDouble(out, s->getTransparency());
+    dgxattr::putU32(out, s->getIsDisplayed() ? 1 : 0);
     if (m_type == kTriangles)
     {
       const OdUInt64 handle = static_cast<const OdDgTerrainTrianglesSettings*>(s)->getElementHandle();
       const bool wide = handle > 0xFFFFFFFFu;
-      put16(out, wide ? 10 : 6);
-      put16(out, wide ? 2 : 1);
+      dgxattr::putU16(out, wide ? 10 : 6);
+      dgxattr::putU16(out, wide ? 2 : 1);
       if (wide)
-        put64(out, handle);
+        dgxattr::putU64(out, handle);
       else
-        put32(out, static_cast<OdUInt32>(handle));
-      put16(out, 1);
+        dgxattr::putU32(out, static_cast<OdUInt32>(handle));
+      dgxattr::putU16(out, 1);
     }
     else if (m_type == kSourceFeature)
     {
-      put16(out, 0xFFFF);
-      put16(out, static_cast<OdUInt16>(static_cast<const OdDgTerrainSourceFeatureSettings*>(s)->getSourceKind()));
+      dgxattr::putU16(out, 0xFFFF);
+      dgxattr::putU16(out, static_cast<OdUInt16>(static_cast<const OdDgTerrainSourceFeatureSettings*>(s)->getSourceKind()));
     }
     else if (m_type == kContourFeature)
     {
       const OdDgTerrainContourFeatureSettings& c = static_cast<const OdDgTerrainContourFeatureSettings&>(*s);
-      put16(out, 4);
+      dgxattr::putU16(out, 4);
       put8(out, c.getIsMajor() == 1 ? 1 : 0);
-      putDouble(out, c.getInterval());
+      dgxattr::putDouble(out, c.getInterval());
       put8(out, static_cast<OdUInt8>(c.getSmoothingMode()));
-      putDouble(out, 0.0);
-      put32(out, kFactorCodes[c.getSmoothingFactor() - 1]);
-      put16(out, 0);
+      dgxattr::putDouble(out, 0.0);
+      dgxattr::putU32(out, kFactorCodes[c.getSmoothingFactor() - 1]);
+      dgxattr::putU16(out, 0);
       put8(out, 0);
       put8(out, c.getShowLabels() ? 1 : 0);
-      put32(out, 0);
-      putDouble(out, c.getLimitValue());
+      dgxattr::putU32(out, 0);
+      dgxattr::putDouble(out, c.getLimitValue());
       put8(out, 0);
-      putDouble(out, c.getPercentValue() / 100.0);
-      put32(out, static_cast<OdUInt32>(c.getLabelTextStyleEntryId()));
+      dgxattr::putDouble(out, c.getPercentValue() / 100.0);
+      dgxattr::putU32(out, static_cast<OdUInt32>(c.getLabelTextStyleEntryId()));
       put8(out, c.getSecondFlag() ? 1 : 0);
-      putDouble(out, c.getSecondaryValue());
-      put32(out, c.getAltColorIndex());
-      put32(out, static_cast<OdUInt32>(c.getAltLineStyleEntryId()));
-      put32(out, c.getAltLineWeight());
-      put32(out, static_cast<OdUInt32>(c.getLabelPrecision()));
+      dgxattr::putDouble(out, c.getSecondaryValue());
+      dgxattr::putU32(out, c.getAltColorIndex());
+      dgxattr::putU32(out, static_cast<OdUInt32>(c.getAltLineStyleEntryId()));
+      dgxattr::putU32(out, c.getAltLineWeight());
+      dgxattr::putU32(out, static_cast<OdUInt32>(c.getLabelPrecision()));
     }
     else
       writeVertex(out, static_cast<const OdDgTerrainVertexFeatureSettings&>(*s));

@@ -1,4 +1,5 @@
 #include "DgXAttributesTextStyle.h"
+#include "DgXAttributeBytes.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,35 +17,7 @@ namespace
 {
 typedef std::vector<OdUInt8> Bytes;
 
-void put16(Bytes& out, OdUInt16 v)
-{
-  out.push_back(static_cast<OdUInt8>(v));
-  out.push_back(static_cast<OdUInt8>(v >> 8));
-}
-void put32(Bytes& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-void putDouble(Bytes& out, double v)
-{
-  OdUInt64 bits;
-  std::memcpy(&bits, &v, 8);
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
-}
-
 // Zero, subnormal, infinite and NaN doubles read as 0.
-double readDouble(OdByteReader& r)
-{
-  const OdUInt64 bits = r.readU64();
-  const unsigned exponent = static_cast<unsigned>((bits >> 52) & 0x7FF);
-  if (exponent == 0 || exponent == 0x7FF)
-    return 0.0;
-  double v;
-  std::memcpy(&v, &bits, 8);
-  return v;
-}
 
 bool significant(double v)
 {
@@ -144,46 +117,46 @@ void OdDgTextStyleDataXAttribute::rewrite()
   presentIf(29, m_color != 0);
 
   Bytes out;
-  put32(out, m_styleId);
+  dgxattr::putU32(out, m_styleId);
   if (mask)
   {
-    put32(out, mask);
-    put32(out, 0);
+    dgxattr::putU32(out, mask);
+    dgxattr::putU32(out, 0);
     for (int bit = 0; bit < 32; ++bit)
     {
       if (!(mask & (1u << bit)))
         continue;
       if (bit == 0)
-        put32(out, m_font);
+        dgxattr::putU32(out, m_font);
       else if (bit == 1)
-        put32(out, m_bigFont);
+        dgxattr::putU32(out, m_bigFont);
       else if (bit >= 2 && bit <= 8)
-        putDouble(out, m_doubles[bit - 2]);
+        dgxattr::putDouble(out, m_doubles[bit - 2]);
       else if (bit == 9)
-        put32(out, m_value9);
+        dgxattr::putU32(out, m_value9);
       else if (bit == 10 || bit == 19)
       {
         const OdGeVector2d& v = bit == 10 ? m_value10 : m_padding;
-        putDouble(out, v.x);
-        putDouble(out, v.y);
+        dgxattr::putDouble(out, v.x);
+        dgxattr::putDouble(out, v.y);
       }
       else if (bit == 11)
-        put16(out, static_cast<OdUInt16>(m_value11));
+        dgxattr::putU16(out, static_cast<OdUInt16>(m_value11));
       else if (bit == 12)
-        put16(out, static_cast<OdUInt16>(m_justification));
+        dgxattr::putU16(out, static_cast<OdUInt16>(m_justification));
       else if (bit == 13)
-        put16(out, m_value13);
+        dgxattr::putU16(out, m_value13);
       else if (bit == 14)
-        put16(out, flagsA);
+        dgxattr::putU16(out, flagsA);
       else if (wordAt(bit) >= 0)
-        put32(out, m_words[wordAt(bit)]);
+        dgxattr::putU32(out, m_words[wordAt(bit)]);
       else if (bit == 27)
       {
-        put16(out, flagsB);
-        put16(out, 0);
+        dgxattr::putU16(out, flagsB);
+        dgxattr::putU16(out, 0);
       }
       else if (bit == 29)
-        put32(out, m_color);
+        dgxattr::putU32(out, m_color);
     }
     while (out.size() % 8)
       out.push_back(0);
@@ -212,13 +185,13 @@ void OdDgTextStyleDataXAttribute::dataChanged()
       else if (bit == 1)
         m_bigFont = r.readU32();
       else if (bit >= 2 && bit <= 8)
-        m_doubles[bit - 2] = readDouble(r);
+        m_doubles[bit - 2] = dgxattr::checkedDouble(r);
       else if (bit == 9)
         m_value9 = r.readU32();
       else if (bit == 10 || bit == 19)
       {
-        const double x = readDouble(r);
-        (bit == 10 ? m_value10 : m_padding) = OdGeVector2d(x, readDouble(r));
+        const double x = dgxattr::checkedDouble(r);
+        (bit == 10 ? m_value10 : m_padding) = OdGeVector2d(x, dgxattr::checkedDouble(r));
       }
       else if (bit == 11)
         m_value11 = r.readI16();

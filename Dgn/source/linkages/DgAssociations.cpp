@@ -1,4 +1,5 @@
 #include "DgAssociations.h"
+#include "DgXAttributeBytes.h"
 
 #include <cstring>
 
@@ -50,40 +51,9 @@ void put8(Bytes& out, OdUInt8 v)
 {
   out.push_back(v);
 }
-void put16(Bytes& out, OdUInt16 v)
-{
-  out.push_back(static_cast<OdUInt8>(v));
-  out.push_back(static_cast<OdUInt8>(v >> 8));
-}
-void put32(Bytes& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-void put64(Bytes& out, OdUInt64 v)
-{
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-void putDouble(Bytes& out, double v)
-{
-  OdUInt64 bits;
-  std::memcpy(&bits, &v, 8);
-  put64(out, bits);
-}
 void zeros(Bytes& out, std::size_t n)
 {
   out.insert(out.end(), n, 0);
-}
-double readDouble(OdByteReader& r)
-{
-  const OdUInt64 bits = r.readU64();
-  const unsigned exponent = static_cast<unsigned>((bits >> 52) & 0x7FF);
-  if (exponent == 0 || exponent == 0x7FF)
-    return 0.0;
-  double v;
-  std::memcpy(&v, &bits, 8);
-  return v;
 }
 } // namespace
 
@@ -117,12 +87,12 @@ void OdDgLinearAssociation::readFields(OdByteReader& r)
 void OdDgLinearAssociation::writeFields(Bytes& out) const
 {
   put8(out, 0);
-  put16(out, m_vertex);
-  put16(out, m_numerator);
-  put16(out, m_divisor);
-  put64(out, m_elementId);
-  put64(out, m_refAttachId);
-  put16(out, m_count);
+  dgxattr::putU16(out, m_vertex);
+  dgxattr::putU16(out, m_numerator);
+  dgxattr::putU16(out, m_divisor);
+  dgxattr::putU64(out, m_elementId);
+  dgxattr::putU64(out, m_refAttachId);
+  dgxattr::putU16(out, m_count);
   zeros(out, 14);
 }
 
@@ -143,10 +113,10 @@ void OdDgIntersectAssociation::writeFields(Bytes& out) const
   put8(out, 0);
   put8(out, m_index);
   zeros(out, 5);
-  put64(out, m_elementId);
-  put64(out, m_refAttachId);
-  put64(out, m_second);
-  put64(out, m_secondRef);
+  dgxattr::putU64(out, m_elementId);
+  dgxattr::putU64(out, m_refAttachId);
+  dgxattr::putU64(out, m_second);
+  dgxattr::putU64(out, m_secondRef);
 }
 
 void OdDgArcAssociation::readFields(OdByteReader& r)
@@ -156,17 +126,17 @@ void OdDgArcAssociation::readFields(OdByteReader& r)
   r.skip(4);
   m_elementId = r.readU64();
   m_refAttachId = r.readU64();
-  m_angle = readDouble(r);
+  m_angle = dgxattr::checkedDouble(r);
   r.skip(8);
 }
 void OdDgArcAssociation::writeFields(Bytes& out) const
 {
   put8(out, 0);
-  put16(out, static_cast<OdUInt16>(m_key));
+  dgxattr::putU16(out, static_cast<OdUInt16>(m_key));
   zeros(out, 4);
-  put64(out, m_elementId);
-  put64(out, m_refAttachId);
-  putDouble(out, m_angle);
+  dgxattr::putU64(out, m_elementId);
+  dgxattr::putU64(out, m_refAttachId);
+  dgxattr::putDouble(out, m_angle);
   zeros(out, 8);
 }
 
@@ -178,20 +148,20 @@ void OdDgMultilineAssociation::readFields(OdByteReader& r)
   r.skip(2);
   m_elementId = r.readU64();
   m_refAttachId = r.readU64();
-  m_offset = readDouble(r);
+  m_offset = dgxattr::checkedDouble(r);
   m_extra = r.readU16();
   r.skip(6);
 }
 void OdDgMultilineAssociation::writeFields(Bytes& out) const
 {
   put8(out, 0);
-  put16(out, m_vertex);
-  put16(out, static_cast<OdUInt16>(m_line & 0x3FF));
+  dgxattr::putU16(out, m_vertex);
+  dgxattr::putU16(out, static_cast<OdUInt16>(m_line & 0x3FF));
   zeros(out, 2);
-  put64(out, m_elementId);
-  put64(out, m_refAttachId);
-  putDouble(out, m_offset);
-  put16(out, m_extra);
+  dgxattr::putU64(out, m_elementId);
+  dgxattr::putU64(out, m_refAttachId);
+  dgxattr::putDouble(out, m_offset);
+  dgxattr::putU16(out, m_extra);
   zeros(out, 6);
 }
 
@@ -200,15 +170,15 @@ void OdDgBSplineCurveAssociation::readFields(OdByteReader& r)
   r.skip(7);
   m_elementId = r.readU64();
   m_refAttachId = r.readU64();
-  m_parameter = readDouble(r);
+  m_parameter = dgxattr::checkedDouble(r);
   r.skip(8);
 }
 void OdDgBSplineCurveAssociation::writeFields(Bytes& out) const
 {
   zeros(out, 7);
-  put64(out, m_elementId);
-  put64(out, m_refAttachId);
-  putDouble(out, m_parameter);
+  dgxattr::putU64(out, m_elementId);
+  dgxattr::putU64(out, m_refAttachId);
+  dgxattr::putDouble(out, m_parameter);
   zeros(out, 8);
 }
 
@@ -220,18 +190,18 @@ void OdDgProjectionAssociation::readFields(OdByteReader& r)
   r.skip(2);
   m_elementId = r.readU64();
   m_refAttachId = r.readU64();
-  m_fraction = readDouble(r);
+  m_fraction = dgxattr::checkedDouble(r);
   r.skip(8);
 }
 void OdDgProjectionAssociation::writeFields(Bytes& out) const
 {
   put8(out, 0);
-  put16(out, m_vertex);
-  put16(out, m_second);
+  dgxattr::putU16(out, m_vertex);
+  dgxattr::putU16(out, m_second);
   zeros(out, 2);
-  put64(out, m_elementId);
-  put64(out, m_refAttachId);
-  putDouble(out, m_fraction);
+  dgxattr::putU64(out, m_elementId);
+  dgxattr::putU64(out, m_refAttachId);
+  dgxattr::putDouble(out, m_fraction);
   zeros(out, 8);
 }
 
@@ -247,10 +217,10 @@ void OdDgOriginAssociation::readFields(OdByteReader& r)
 void OdDgOriginAssociation::writeFields(Bytes& out) const
 {
   put8(out, 0);
-  put16(out, static_cast<OdUInt16>(m_option));
+  dgxattr::putU16(out, static_cast<OdUInt16>(m_option));
   zeros(out, 4);
-  put64(out, m_elementId);
-  put64(out, m_refAttachId);
+  dgxattr::putU64(out, m_elementId);
+  dgxattr::putU64(out, m_refAttachId);
   zeros(out, 16);
 }
 
@@ -271,12 +241,12 @@ void OdDgIntersect2Association::writeFields(Bytes& out) const
   put8(out, m_firstCount);
   put8(out, m_index);
   put8(out, m_secondCount);
-  put16(out, m_firstSegment);
-  put16(out, m_secondSegment);
-  put64(out, m_elementId);
-  put64(out, m_refAttachId);
-  put64(out, m_second);
-  put64(out, m_secondRef);
+  dgxattr::putU16(out, m_firstSegment);
+  dgxattr::putU16(out, m_secondSegment);
+  dgxattr::putU64(out, m_elementId);
+  dgxattr::putU64(out, m_refAttachId);
+  dgxattr::putU64(out, m_second);
+  dgxattr::putU64(out, m_secondRef);
 }
 
 void OdDgMeshVertexAssociation::readFields(OdByteReader& r)
@@ -292,11 +262,11 @@ void OdDgMeshVertexAssociation::readFields(OdByteReader& r)
 void OdDgMeshVertexAssociation::writeFields(Bytes& out) const
 {
   zeros(out, 3);
-  put32(out, m_vertex);
-  put64(out, m_elementId);
-  put64(out, m_refAttachId);
+  dgxattr::putU32(out, m_vertex);
+  dgxattr::putU64(out, m_elementId);
+  dgxattr::putU64(out, m_refAttachId);
   zeros(out, 8);
-  put32(out, m_count);
+  dgxattr::putU32(out, m_count);
   zeros(out, 4);
 }
 
@@ -306,18 +276,18 @@ void OdDgMeshEdgeAssociation::readFields(OdByteReader& r)
   m_edge = r.readU32();
   m_elementId = r.readU64();
   m_refAttachId = r.readU64();
-  m_fraction = readDouble(r);
+  m_fraction = dgxattr::checkedDouble(r);
   m_count = r.readU32();
   r.skip(4);
 }
 void OdDgMeshEdgeAssociation::writeFields(Bytes& out) const
 {
   zeros(out, 3);
-  put32(out, m_edge);
-  put64(out, m_elementId);
-  put64(out, m_refAttachId);
-  putDouble(out, m_fraction);
-  put32(out, m_count);
+  dgxattr::putU32(out, m_edge);
+  dgxattr::putU64(out, m_elementId);
+  dgxattr::putU64(out, m_refAttachId);
+  dgxattr::putDouble(out, m_fraction);
+  dgxattr::putU32(out, m_count);
   zeros(out, 4);
 }
 
@@ -326,17 +296,17 @@ void OdDgBSplineSurfaceAssociation::readFields(OdByteReader& r)
   r.skip(7);
   m_elementId = r.readU64();
   m_refAttachId = r.readU64();
-  m_u = readDouble(r);
-  m_v = readDouble(r);
+  m_u = dgxattr::checkedDouble(r);
+  m_v = dgxattr::checkedDouble(r);
   r.skip(4);
 }
 void OdDgBSplineSurfaceAssociation::writeFields(Bytes& out) const
 {
   zeros(out, 7);
-  put64(out, m_elementId);
-  put64(out, m_refAttachId);
-  putDouble(out, m_u);
-  putDouble(out, m_v);
+  dgxattr::putU64(out, m_elementId);
+  dgxattr::putU64(out, m_refAttachId);
+  dgxattr::putDouble(out, m_u);
+  dgxattr::putDouble(out, m_v);
   zeros(out, 4);
 }
 
