@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "DgGradientFill.h"
+#include "DgXAttributeBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
@@ -101,23 +102,9 @@ OdUInt32 swapGreenBlue(OdUInt32 c)
   return (c & 0xFF) | ((c >> 8) & 0xFF00) | ((c << 8) & 0xFF0000);
 }
 
-void putU16(std::vector<OdUInt8>& out, OdUInt16 v)
-{
-  out.push_back(static_cast<OdUInt8>(v));
-  out.push_back(static_cast<OdUInt8>(v >> 8));
-}
-void putU32(std::vector<OdUInt8>& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-void putDouble(std::vector<OdUInt8>& out, double d)
-{
-  OdUInt64 bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
-}
+using dgxattr::putU16;
+using dgxattr::putU32;
+using dgxattr::putDouble;
 } // namespace
 
 bool odDgReadGradientLinkage(const OdUInt8* linkage, std::size_t size, OdDgGradientFill& out)

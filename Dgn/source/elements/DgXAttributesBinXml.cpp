@@ -1,4 +1,5 @@
 #include "DgXAttributesBinXml.h"
+#include "DgXAttributeBytes.h"
 
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -10,11 +11,7 @@ namespace
 {
 typedef std::vector<OdUInt8> Bytes;
 
-void putU32(Bytes& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
+using dgxattr::putU32;
 
 // The mark that opens both layouts; readers do not check it.
 constexpr OdUInt32 kLayoutMark = 0x01010000;

@@ -1,4 +1,5 @@
 #include "DgXAttributesRaster.h"
+#include "DgXAttributeBytes.h"
 
 #include <cstring>
 #include <cwctype>
@@ -18,21 +19,9 @@ namespace
 {
 typedef std::vector<OdUInt8> Bytes;
 
-void putU16(Bytes& out, OdUInt16 v)
-{
-  out.push_back(static_cast<OdUInt8>(v));
-  out.push_back(static_cast<OdUInt8>(v >> 8));
-}
-void putU32(Bytes& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-void putU64(Bytes& out, OdUInt64 v)
-{
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
+using dgxattr::putU16;
+using dgxattr::putU32;
+using dgxattr::putU64;
 void setU16(Bytes& r, std::size_t at, OdUInt16 v)
 {
   r[at] = static_cast<OdUInt8>(v);
