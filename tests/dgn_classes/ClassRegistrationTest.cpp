@@ -51,6 +51,7 @@ std::set<std::string> dictionaryNames()
   // Platform classes the module names as parents are made on their first
   // use and stay to the end of the program; made here, every snapshot has them.
   OdGiLayerOverrides::desc();
+  OdGiDrawable::desc();
   std::set<std::string> names;
   for (OdRxDictionaryIteratorPtr it = odrxClassDictionary()->newIterator(); !it->done(); it->next())
     names.insert(str(it->getKey()));

@@ -203,7 +203,7 @@ TEST_F(DgElementRecord, TraitsFollowTheDisplayBlock)
   }
   std::vector<OdUInt8> hidden = graphicRecord(3, 140, 140, 5);
   putU16(hidden, 44, 0x0080);
-  EXPECT_EQ(loadRecord(hidden)->setAttributes(nullptr), 0x11u);
+  EXPECT_EQ(loadRecord(hidden)->subSetAttributes(nullptr), 0x11u);
 }
 
 TEST_F(DgElementRecord, ThicknessTransparencyAndLineStyleScale)
@@ -277,6 +277,6 @@ TEST_F(DgElementRecord, WhichElementsAreDisplayed)
     putI64(r, 60, c.lowX);
     OdDgElementPtr e = loadRecord(r);
     EXPECT_EQ(odDgIsElementDisplayed(*e), c.shown);
-    EXPECT_EQ(e->setAttributes(nullptr), c.shown ? 0x01u : 0x11u);
+    EXPECT_EQ(e->subSetAttributes(nullptr), c.shown ? 0x01u : 0x11u);
   }
 }

@@ -23,6 +23,7 @@ std::set<std::string> classNames()
   // first use to the end of the program; made here, they are in every
   // snapshot.
   OdGiLayerOverrides::desc();
+  OdGiDrawable::desc();
   std::set<std::string> names;
   for (OdRxDictionaryIteratorPtr it = odrxClassDictionary()->newIterator(); !it->done(); it->next())
     names.insert(std::string(OdAnsiString(it->getKey()).c_str()));

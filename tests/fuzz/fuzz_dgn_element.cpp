@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OdDgElementPtr e = readElement(data, size);
     OdGeExtents3d ext;
     e->getGeomExtents(ext);
-    e->setAttributes(nullptr);
+    e->subSetAttributes(nullptr);
     // Linkages handed out as objects give back exactly their stored bytes.
     const std::vector<OdDgAttributeLinkagePtr> objects = e->getLinkageObjects();
     if (objects.size() != e->linkages().size())

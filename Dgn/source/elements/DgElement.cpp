@@ -14,7 +14,7 @@
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
 
-RX_NO_CONS_DEFINE_MEMBERS(OdDgElement, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgElement, OdGiDrawable)
 RX_CONS_DEFINE_MEMBERS(OdDgProxyElement, OdDgElement, OdDgProxyElement)
 RX_CONS_DEFINE_MEMBERS(OdDgComplexProxyElement, OdDgElement, OdDgComplexProxyElement)
 RX_CONS_DEFINE_MEMBERS(OdDgProxyGraphicsElement, OdDgElement, OdDgProxyGraphicsElement)

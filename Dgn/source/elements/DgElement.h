@@ -17,6 +17,7 @@
 #include "DgLinkageStore.h"
 #include "DgXAttributes.h"
 #include "OdGeExtents3d.h"
+#include "OdGiDrawable.h"
 #include "OdGePoint3dArray.h"
 #include "OdResult.h"
 #include "OdRxClass.h"
@@ -101,7 +102,7 @@ struct OdDgSymbologyCacheEntry
   bool overridesNothing() const;
 };
 
-class OdDgElement : public OdRxObject
+class OdDgElement : public OdGiDrawable
 {
   RX_DECLARE_MEMBERS(OdDgElement);
 
@@ -271,7 +272,7 @@ public:
   //
   // The stored range as extents: eNotApplicable for an element without a
   // display block, eInvalidExtents for an inverted or unset range.
-  OdResult getGeomExtents(OdGeExtents3d& extents) const;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
   // Write check, then the record's own transformation; eNotApplicable from
   // a record that has no transformation of its own.
   OdResult transformBy(const OdGeMatrix3d& xform);
@@ -319,7 +320,21 @@ public:
   virtual bool subIsSnappable() const { return true; }
   // Hands the element's symbology to drawing traits (see DgElementDraw.cpp);
   // the result holds 0x01, and 0x10 when the element is not to be drawn.
-  OdUInt32 setAttributes(OdGiSubEntityTraits* traits) const;
+  OdUInt32 setAttributes(OdGiSubEntityTraits* traits) const { return subSetAttributes(traits); }
+
+  // Drawing. The vectorizer reaches an element as a drawable; each element
+  // class with geometry overrides the sub-operations. The base draws
+  // nothing and reports the drawing complete.
+  OdUInt32 setAttributes(OdGiDrawableTraits* traits) const override
+  {
+    return subSetAttributes(static_cast<OdGiSubEntityTraits*>(traits));
+  }
+  bool worldDraw(OdGiWorldDraw* wd) const override { return subWorldDraw(wd); }
+  void viewportDraw(OdGiViewportDraw* vd) const override { subViewportDraw(vd); }
+  bool isPersistent() const override { return !m_id.isNull(); }
+  virtual OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const;
+  virtual bool subWorldDraw(OdGiWorldDraw* wd) const;
+  virtual void subViewportDraw(OdGiViewportDraw* vd) const { (void)vd; }
 
   // The drawing symbology stack: the cached symbology is usable exactly
   // when the top entry overrides nothing (or the stack is empty).
@@ -1058,6 +1073,7 @@ public:
 
 #include "DgTableRecordClasses.h"
 #include "DgOwnRecordElements.h"
+#include "DgGeometryElements.h"
 
 #include "DgElementClasses.def"
 #undef DG_DIM_KIND_CLASS

@@ -71,7 +71,7 @@ bool odDgIsElementDisplayed(const OdDgElement& element)
   return cls != 5 && cls != 6;
 }
 
-OdUInt32 OdDgElement::setAttributes(OdGiSubEntityTraits* traits) const
+OdUInt32 OdDgElement::subSetAttributes(OdGiSubEntityTraits* traits) const
 {
   OdUInt32 result = 0x01;
   if (!odDgIsElementDisplayed(*this))
@@ -103,4 +103,10 @@ OdUInt32 OdDgElement::setAttributes(OdGiSubEntityTraits* traits) const
   traits->setLineTypeScale(m_lineStyleScale);
   traits->setThickness(m_thickness);
   return result;
+}
+
+bool OdDgElement::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  (void)wd;
+  return true;
 }
