@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "DgPoolLock.h"
 #include "DgnDatabaseTestKit.h"
 
 TEST(DgnMutexPool, ModeTwoHasExactly97BucketsAndKeysLeaveWithTheirLastUser)
@@ -65,4 +66,45 @@ TEST(DgnMutexPool, ModeTwoHasExactly97BucketsAndKeysLeaveWithTheirLastUser)
   pool.unlock(&key);
   pool.lockAttachment(OdString("x"));
   EXPECT_EQ(pool.numAttachmentLocks(), 0u);
+}
+
+TEST(DgnMutexPool, ElementCacheLocksOnlyWhenThreadsShareTheDatabase)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdDgElementStub stub;
+  stub.database = db.get();
+  const OdDgElementId id(&stub);
+  OdDgMutexPool& pool = db->mutexPool();
+
+  // Mode 2 alone is not enough while one thread runs.
+  db->setMultithreadingMode(2);
+  {
+    OdDgElementPoolLock lock(id, db.get());
+    EXPECT_FALSE(lock.isLocked());
+  }
+  odThreadsCounterIncrease();
+  {
+    OdDgElementPoolLock outer(id, db.get());
+    OdDgElementPoolLock inner(id, db.get());          // the same thread again
+    EXPECT_TRUE(outer.isLocked());
+    EXPECT_TRUE(inner.isLocked());
+    EXPECT_EQ(pool.keysInBucketOf(&stub), 1u);
+    OdDgElementPoolLock none(OdDgElementId(), db.get());
+    EXPECT_FALSE(none.isLocked());
+  }
+  EXPECT_EQ(pool.keysInBucketOf(&stub), 0u);
+  stub.setFlag(OdDgStubFlags::kHeldCompanion);
+  {
+    OdDgElementPoolLock lock(id, db.get());
+    EXPECT_FALSE(lock.isLocked());
+  }
+  stub.flags.store(0);
+  db->setMultithreadingMode(1);
+  {
+    OdDgElementPoolLock lock(id, db.get());
+    EXPECT_FALSE(lock.isLocked());
+  }
+  odThreadsCounterDecrease();
 }

@@ -1,0 +1,37 @@
+// The scoped lock that an element's lazily built cache (arc geometry,
+// B-spline definitions, face-loop caches) is built under while a database
+// loads on several threads. Callers test their cache without the lock, take
+// it, and test again, so that only the first thread builds. Outside
+// multi-threaded access, with one thread running, or for a held companion
+// stub, it takes nothing at all.
+#pragma once
+
+#include "DgDatabase.h"
+#include "OdMutex.h"
+
+class OdDgElementPoolLock
+{
+public:
+  OdDgElementPoolLock(const OdDgElementId& key, OdDgDatabase* db)
+  {
+    OdDgElementStub* stub = key.stub();
+    if (!stub || stub->hasFlag(OdDgStubFlags::kHeldCompanion) || odRunningThreadCount() <= 1 || !db ||
+        db->getMultithreadingMode() != 2)
+      return;
+    m_pool = &db->mutexPool();
+    m_key = stub;
+    m_pool->lock(m_key);
+  }
+  ~OdDgElementPoolLock()
+  {
+    if (m_pool)
+      m_pool->unlock(m_key);
+  }
+  bool isLocked() const { return m_pool != nullptr; }
+  OdDgElementPoolLock(const OdDgElementPoolLock&) = delete;
+  OdDgElementPoolLock& operator=(const OdDgElementPoolLock&) = delete;
+
+private:
+  OdDgMutexPool* m_pool = nullptr;
+  const void* m_key = nullptr;
+};
