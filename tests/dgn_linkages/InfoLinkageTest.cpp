@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "DgDimensionInfoLinkage.h"
 #include "DgDimensionTextItem.h"
@@ -272,4 +273,99 @@ TEST_F(DgInfoLinkage, TextItemsReadTheirGuardedFieldsAndCarryTheRest)
   OdDgAttributeLinkagePtr g = odDgCreateLinkage(raw.data(), raw.size());
   EXPECT_TRUE(OdDgDimensionTextItemLinkageImpl::cast(g.get()).isNull());
   EXPECT_EQ(g->toRawData(), raw);
+}
+
+TEST_F(DgInfoLinkage, TextItemBlockFieldsCarryTheFlagsTheyImply)
+{
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> l = OdDgDimensionTextItemLinkageImpl::createObject();
+  // Selector 2 marks field 2 alone, and field 21 with it.
+  l->setValue33AndSelector(2.5, 2);
+  double v = 0;
+  int selector = -1;
+  l->getValue33AndSelector(v, selector);
+  EXPECT_EQ(v, 2.5);
+  EXPECT_EQ(selector, 2);
+  EXPECT_EQ(l->getBlockField(2), 1u);
+  EXPECT_EQ(l->getBlockField(1), 0u);
+  EXPECT_EQ(l->getBlockField(25), 0u);
+  EXPECT_EQ(l->getBlockField(21), 1u);
+
+  // Clearing a flag bit leaves field 21 alone; setting one sets it.
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> fresh = OdDgDimensionTextItemLinkageImpl::createObject();
+  fresh->setBlockFlagA5(false);
+  EXPECT_EQ(fresh->getBlockField(21), 0u);
+  fresh->setBlockFlagB3(true);
+  EXPECT_TRUE(fresh->getBlockFlagB(3));
+  EXPECT_EQ(fresh->getBlockField(21), 1u);
+
+  struct Case
+  {
+    const char* label;
+    std::function<void(OdDgDimensionTextItemLinkageImpl&)> set;
+    int field;           // a field the setter also sets to 1 (0: none)
+    int flagA;           // a bit of flag word A it sets (-1: none)
+  } cases[] = {
+      {"field 3", [](OdDgDimensionTextItemLinkageImpl& x) { x.setBlockField(3, 1); }, 0, 13},
+      {"code page", [](OdDgDimensionTextItemLinkageImpl& x) { x.setBlockField(38, 1252); }, 10, -1},
+      {"double 35", [](OdDgDimensionTextItemLinkageImpl& x) { x.setBlockDouble(35, 2.0); }, 3, 7},
+      {"double 46", [](OdDgDimensionTextItemLinkageImpl& x) { x.setBlockDouble(46, 0.5); }, 17, 14},
+      {"alternate font", [](OdDgDimensionTextItemLinkageImpl& x) { x.setBlockField(39, 7); }, 11, 1},
+      {"line group 2", [](OdDgDimensionTextItemLinkageImpl& x) { x.setLineGroup2(1, 2, 3); }, 19, 27},
+      {"line group 1", [](OdDgDimensionTextItemLinkageImpl& x) { x.setLineGroup1(1, 2, 3, 4, 0.5, 0.25); }, 12, 22},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdSmartPtr<OdDgDimensionTextItemLinkageImpl> x = OdDgDimensionTextItemLinkageImpl::createObject();
+    c.set(*x);
+    if (c.field)
+      EXPECT_EQ(x->getBlockField(c.field), 1u);
+    if (c.flagA >= 0)
+      EXPECT_TRUE(x->getBlockFlagA(c.flagA));
+  }
+
+  // Fields of the other kind, out of range or set only by a group.
+  EXPECT_THROW(l->getBlockField(33), OdError);
+  EXPECT_THROW(l->getBlockDouble(3), OdError);
+  EXPECT_THROW(l->getBlockField(59), OdError);
+  EXPECT_THROW(l->setBlockField(41, 1), OdError);
+  // Field 57 reads 0 while field 24 is clear.
+  EXPECT_EQ(l->getBlockField(57), 0u);
+  l->setBlockField(57, 9);
+  EXPECT_EQ(l->getBlockField(24), 1u);
+  EXPECT_EQ(l->getBlockField(57), 9u);
+}
+
+TEST_F(DgInfoLinkage, TextItemEditedBlockIsWrittenAndCopiedThroughItsFields)
+{
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> l = OdDgDimensionTextItemLinkageImpl::createObject();
+  l->setText(OdString(L"12.50"));
+  l->setTextCode(3);
+  l->setBlockField(38, 1252);
+  // Field 34 reaches the block only with its presence field 4.
+  l->setBlockField(4, 1);
+  l->setBlockDouble(34, 0.75);
+  const Bytes whole = odDgLinkageStoredForm(*l);
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> back =
+      OdDgDimensionTextItemLinkageImpl::cast(odDgCreateLinkage(whole.data(), whole.size()).get());
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back->getBlockField(38), 1252u);
+  EXPECT_EQ(back->getBlockField(10), 1u);
+  EXPECT_EQ(back->getBlockDouble(34), 0.75);
+  EXPECT_EQ(back->getText(), OdString(L"12.50"));
+  // Written again unedited, it is the same bytes.
+  EXPECT_EQ(odDgLinkageStoredForm(*back), whole);
+
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> copy = OdDgDimensionTextItemLinkageImpl::createObject();
+  copy->setTextCode(5);
+  copy->copyFrom(back.get());
+  EXPECT_EQ(copy->getTextCode(), 5);
+  EXPECT_EQ(copy->getBlockField(38), 1252u);
+  EXPECT_EQ(copy->getText(), OdString(L"12.50"));
+  EXPECT_EQ(copy->getTextAttributes(), back->getTextAttributes());
+
+  // A block that runs past the bytes given is refused and nothing changes.
+  const Bytes attributes = back->getTextAttributes();
+  EXPECT_EQ(copy->readTextAttributes(attributes.data(), attributes.size() - 1), eEndOfFile);
+  EXPECT_EQ(copy->getBlockField(38), 1252u);
 }

@@ -1,5 +1,8 @@
 #include "DgDimensionTextItem.h"
 
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "OdRxObjectImpl.h"
@@ -47,6 +50,8 @@ void OdDgDimensionTextItemLinkageImpl::setTextAttributes(const OdDgLinkageBytes&
                               whole.size())
     throw OdError(eInvalidInput);
   m_attributes = whole;
+  m_blockRead = false;
+  m_blockEdited = false;
 }
 
 OdString OdDgDimensionTextItemLinkageImpl::decodeText(const OdUInt8* t, std::size_t n)
@@ -87,6 +92,376 @@ OdDgLinkageBytes OdDgDimensionTextItemLinkageImpl::encodeText(const OdString& te
   const std::string utf8 = text.toUtf8();
   out.insert(out.end(), utf8.begin(), utf8.end());
   return out;
+}
+
+namespace
+{
+// Where each numbered field of the text property block lives.
+struct FieldSlot
+{
+  std::size_t offset;
+  std::size_t size;
+  bool isDouble;
+};
+#define VT_SLOT(m)                                                                                                     \
+  FieldSlot{offsetof(OdDgTextPropertyBlock, m), sizeof(OdDgTextPropertyBlock::m),                                      \
+            std::is_floating_point<decltype(OdDgTextPropertyBlock::m)>::value}
+const FieldSlot kSlots[58] = {
+    VT_SLOT(flag0), VT_SLOT(flag1), VT_SLOT(flag2), VT_SLOT(flag3), VT_SLOT(flag4), VT_SLOT(flag5),
+    VT_SLOT(unused7), VT_SLOT(unused8), VT_SLOT(flag8), VT_SLOT(hasCodePage), VT_SLOT(alternateFont),
+    VT_SLOT(lineStyleGroup1), VT_SLOT(flag12), VT_SLOT(flag13), VT_SLOT(unused15), VT_SLOT(textStyle),
+    VT_SLOT(extFlag0), VT_SLOT(extFlag15), VT_SLOT(lineStyleGroup2), VT_SLOT(lineStyleGroup3), VT_SLOT(extFlag18),
+    VT_SLOT(extFlag19), VT_SLOT(extFlag20), VT_SLOT(extraColorFlag), VT_SLOT(extFlag22), VT_SLOT(extFlag25),
+    VT_SLOT(extFlag26), VT_SLOT(unused28), VT_SLOT(extBits3), VT_SLOT(extBits1), VT_SLOT(extBits5),
+    VT_SLOT(extField23), VT_SLOT(double1), VT_SLOT(double2), VT_SLOT(double6), VT_SLOT(pairX), VT_SLOT(pairY),
+    VT_SLOT(codePage), VT_SLOT(alternateFontId), VT_SLOT(group1Color), VT_SLOT(group1Style), VT_SLOT(group1Third),
+    VT_SLOT(double3), VT_SLOT(double4), VT_SLOT(group1Color2), VT_SLOT(double7), VT_SLOT(textStyleId),
+    VT_SLOT(group2Color), VT_SLOT(group2Style), VT_SLOT(group2Third), VT_SLOT(group3Color), VT_SLOT(group3Style),
+    VT_SLOT(group3Third),
+    // Field 54 is a double kept in a 64-bit word.
+    FieldSlot{offsetof(OdDgTextPropertyBlock, unused54), 8, true}, VT_SLOT(flagsWord), VT_SLOT(int13),
+    VT_SLOT(extraColor), VT_SLOT(extByte7)};
+#undef VT_SLOT
+
+const FieldSlot& slotOf(int field, bool wantDouble)
+{
+  if (field < 1 || field > 58 || kSlots[field - 1].isDouble != wantDouble)
+    throw OdError(eInvalidIndex);
+  return kSlots[field - 1];
+}
+
+OdUInt32 readInt(const OdDgTextPropertyBlock& b, const FieldSlot& slot)
+{
+  const char* at = reinterpret_cast<const char*>(&b) + slot.offset;
+  if (slot.size == 1)
+    return static_cast<OdUInt8>(*at);
+  OdUInt32 v = 0;
+  std::memcpy(&v, at, 4);
+  return v;
+}
+
+void writeInt(OdDgTextPropertyBlock& b, const FieldSlot& slot, OdUInt32 v)
+{
+  char* at = reinterpret_cast<char*>(&b) + slot.offset;
+  if (slot.size == 1)
+    *at = static_cast<char>(static_cast<OdUInt8>(v));
+  else
+    std::memcpy(at, &v, 4);
+}
+
+// Fields that only the group setters set.
+bool isGroupField(int field)
+{
+  return (field >= 40 && field <= 45) || (field >= 48 && field <= 53);
+}
+
+// The flag word bit that a field's setter also sets (A bits below 32, B
+// bits as 32 + bit), or -1.
+int impliedFlag(int field)
+{
+  switch (field)
+  {
+  case 3: return 13;
+  case 4: return 4;
+  case 11: return 1;
+  case 13: return 18;
+  case 14: return 17;
+  case 17: return 14;
+  case 18: return 16;
+  case 19: return 26;
+  case 20: return 29;
+  case 23: return 32 + 7;
+  case 24: return 32 + 4;
+  case 25: return 32 + 11;
+  case 26: return 32 + 9;
+  case 27: return 32 + 10;
+  default: return -1;
+  }
+}
+} // namespace
+
+const OdDgTextPropertyBlock& OdDgDimensionTextItemLinkageImpl::textProperties() const
+{
+  if (!m_blockRead)
+  {
+    CDGAttribText part;
+    // A short block gives what it holds; the rest stays at its defaults.
+    part.readLinkage(m_attributes.data(), m_attributes.size());
+    m_block = OdDgTextPropertyBlock();
+    odDgUnpackTextProperties(part, m_block);
+    // Field 32 is not the dimension text's to carry.
+    m_block.extField23 = 0;
+    m_blockRead = true;
+  }
+  return m_block;
+}
+
+OdDgTextPropertyBlock& OdDgDimensionTextItemLinkageImpl::editBlock()
+{
+  textProperties();
+  m_blockEdited = true;
+  return m_block;
+}
+
+OdResult OdDgDimensionTextItemLinkageImpl::readTextAttributes(const OdUInt8* bytes, std::size_t size)
+{
+  if (!bytes || size < 4)
+    return eInvalidInput;
+  const std::size_t whole = OdDgLinkageHeader::encodedSize(static_cast<OdUInt16>(bytes[0] | (bytes[1] << 8)));
+  if (whole < 4)
+    return eInvalidInput;
+  if (whole > size)
+    return eEndOfFile;
+  CDGAttribText part;
+  const OdResult r = part.readLinkage(bytes, whole);
+  if (r != eOk)
+    return r;
+  m_attributes.assign(bytes, bytes + whole);
+  m_blockRead = false;
+  m_blockEdited = false;
+  textProperties();
+  return eOk;
+}
+
+void OdDgDimensionTextItemLinkageImpl::writeTextAttributes(OdDgLinkageBytes& out) const
+{
+  if (!m_blockEdited)
+  {
+    out.insert(out.end(), m_attributes.begin(), m_attributes.end());
+    return;
+  }
+  // Packed over the stored block, so that bits without a field stay.
+  CDGAttribText part;
+  part.readLinkage(m_attributes.data(), m_attributes.size());
+  OdDgTextPropertyBlock stored;
+  odDgUnpackTextProperties(part, stored);
+  OdDgTextPropertyBlock block = m_block;
+  block.extField23 = stored.extField23;
+  odDgPackTextProperties(block, part);
+  const OdDgLinkageBytes packed = part.writeLinkage();
+  out.insert(out.end(), packed.begin(), packed.end());
+}
+
+OdUInt32 OdDgDimensionTextItemLinkageImpl::getBlockField(int field) const
+{
+  const FieldSlot& slot = slotOf(field, false);
+  const OdDgTextPropertyBlock& b = textProperties();
+  if (field == 57 && !b.extraColorFlag)
+    return 0;
+  return readInt(b, slot);
+}
+
+void OdDgDimensionTextItemLinkageImpl::setFieldRaw(int field, OdUInt32 value)
+{
+  writeInt(editBlock(), slotOf(field, false), value);
+  const int flag = impliedFlag(field);
+  if (flag >= 32)
+    setBlockFlagB(flag - 32, true);
+  else if (flag >= 0)
+    setBlockFlagA(flag, true);
+}
+
+void OdDgDimensionTextItemLinkageImpl::setBlockField(int field, OdUInt32 value)
+{
+  if (isGroupField(field))
+    throw OdError(eInvalidIndex);
+  setFieldRaw(field, value);
+  switch (field)
+  {
+  case 38:
+    setFieldRaw(10, 1);
+    break;
+  case 39:
+    setFieldRaw(11, value != 0 ? 1 : 0);
+    setBlockFlagA(1, value != 0);
+    break;
+  case 47:
+    setFieldRaw(16, value != 0 ? 1 : 0);
+    break;
+  case 57:
+    setFieldRaw(24, 1);
+    setBlockFlagB(4, true);
+    break;
+  default:
+    break;
+  }
+}
+
+double OdDgDimensionTextItemLinkageImpl::getBlockDouble(int field) const
+{
+  const FieldSlot& slot = slotOf(field, true);
+  double v = 0.0;
+  std::memcpy(&v, reinterpret_cast<const char*>(&textProperties()) + slot.offset, sizeof v);
+  return v;
+}
+
+void OdDgDimensionTextItemLinkageImpl::setBlockDouble(int field, double value)
+{
+  const FieldSlot& slot = slotOf(field, true);
+  if (isGroupField(field))
+    throw OdError(eInvalidIndex);
+  if (field == 36 || field == 37)
+  {
+    const OdDgTextPropertyBlock& b = textProperties();
+    setBlockPair(field == 36 ? value : b.pairX, field == 37 ? value : b.pairY);
+    return;
+  }
+  std::memcpy(reinterpret_cast<char*>(&editBlock()) + slot.offset, &value, sizeof value);
+  switch (field)
+  {
+  case 34:
+    setBlockFlagA(4, true);
+    break;
+  case 35:
+    setFieldRaw(3, 1);
+    setBlockFlagA(7, true);
+    break;
+  case 46:
+    setFieldRaw(17, 1);
+    setBlockFlagA(8, true);
+    break;
+  case 54:
+    setFieldRaw(22, 1);
+    break;
+  default:
+    break;
+  }
+}
+
+void OdDgDimensionTextItemLinkageImpl::setBlockPair(double x, double y)
+{
+  OdDgTextPropertyBlock& b = editBlock();
+  b.pairX = x;
+  b.pairY = y;
+  setFieldRaw(9, 1);
+  setBlockFlagB(0, true);
+}
+
+bool OdDgDimensionTextItemLinkageImpl::getBlockFlagA(int bit) const
+{
+  if (bit < 0 || bit > 31)
+    throw OdError(eInvalidIndex);
+  return (textProperties().flagsWord >> bit) & 1u;
+}
+
+void OdDgDimensionTextItemLinkageImpl::setBlockFlagA(int bit, bool on)
+{
+  if (bit < 0 || bit > 31)
+    throw OdError(eInvalidIndex);
+  OdDgTextPropertyBlock& b = editBlock();
+  if (on)
+  {
+    b.flagsWord |= 1u << bit;
+    b.extFlag18 = 1;
+  }
+  else
+    b.flagsWord &= ~(1u << bit);
+}
+
+bool OdDgDimensionTextItemLinkageImpl::getBlockFlagB(int bit) const
+{
+  if (bit < 0 || bit > 11)
+    throw OdError(eInvalidIndex);
+  return (textProperties().int13 >> bit) & 1u;
+}
+
+void OdDgDimensionTextItemLinkageImpl::setBlockFlagB(int bit, bool on)
+{
+  if (bit < 0 || bit > 11)
+    throw OdError(eInvalidIndex);
+  OdDgTextPropertyBlock& b = editBlock();
+  if (on)
+  {
+    b.int13 |= 1u << bit;
+    b.extFlag18 = 1;
+  }
+  else
+    b.int13 &= ~(1u << bit);
+}
+
+void OdDgDimensionTextItemLinkageImpl::getBlockFlagWords(OdUInt32& a, OdUInt32& b) const
+{
+  a = textProperties().flagsWord;
+  b = textProperties().int13;
+}
+
+void OdDgDimensionTextItemLinkageImpl::setLineGroup1(OdUInt32 f41, OdUInt32 f42, OdUInt32 f40, OdUInt32 f45,
+                                                     double f43, double f44)
+{
+  OdDgTextPropertyBlock& b = editBlock();
+  b.group1Style = f41;
+  b.group1Third = f42;
+  b.group1Color = f40;
+  b.group1Color2 = f45;
+  b.double3 = f43;
+  b.double4 = f44;
+  setFieldRaw(12, 1);
+  for (int bit = 20; bit <= 25; ++bit)
+    setBlockFlagA(bit, true);
+}
+
+void OdDgDimensionTextItemLinkageImpl::setLineGroup2(OdUInt32 f48, OdUInt32 f49, OdUInt32 f50)
+{
+  OdDgTextPropertyBlock& b = editBlock();
+  b.group2Color = f48;
+  b.group2Style = f49;
+  b.group2Third = f50;
+  setFieldRaw(19, 1);
+  for (int bit : {28, 26, 27})
+    setBlockFlagA(bit, true);
+}
+
+void OdDgDimensionTextItemLinkageImpl::setLineGroup3(OdUInt32 f51, OdUInt32 f52, OdUInt32 f53)
+{
+  OdDgTextPropertyBlock& b = editBlock();
+  b.group3Color = f51;
+  b.group3Style = f52;
+  b.group3Third = f53;
+  setFieldRaw(20, 1);
+  for (int bit : {31, 29, 30})
+    setBlockFlagA(bit, true);
+}
+
+void OdDgDimensionTextItemLinkageImpl::getValue33AndSelector(double& value, int& selector) const
+{
+  const OdDgTextPropertyBlock& b = textProperties();
+  value = b.double1;
+  selector = b.flag0 ? 1 : b.flag1 ? 2 : b.extFlag22 ? 3 : 0;
+}
+
+void OdDgDimensionTextItemLinkageImpl::setValue33AndSelector(double value, int selector)
+{
+  OdDgTextPropertyBlock& b = editBlock();
+  b.double1 = value;
+  if (selector < 0 || selector > 3)
+    return;
+  b.flag0 = selector == 1;
+  b.flag1 = selector == 2;
+  b.extFlag22 = selector == 3;
+  if (selector != 0)
+    b.extFlag18 = 1;
+}
+
+void OdDgDimensionTextItemLinkageImpl::copyFrom(const OdDgDimensionTextItemLinkageImpl* other)
+{
+  if (!other || other == this)
+    return;
+  m_value1 = other->m_value1;
+  m_values[1] = other->m_values[1];
+  m_values[0] = other->m_values[0];
+  m_values[2] = other->m_values[2];
+  m_values[3] = other->m_values[3];
+  m_trailingWord = other->m_trailingWord;
+  m_value2[0] = other->m_value2[0];
+  m_value2[1] = other->m_value2[1];
+  m_text = other->m_text;
+  m_mask = other->m_mask;
+  m_itemWord = other->m_itemWord;
+  OdDgLinkageBytes attributes;
+  other->writeTextAttributes(attributes);
+  if (readTextAttributes(attributes.data(), attributes.size()) != eOk)
+    throw OdError(eInvalidInput);
+  m_trailing = other->m_trailing;
 }
 
 void OdDgDimensionTextItemLinkageImpl::readTyped(OdByteReader& r)
@@ -141,6 +516,8 @@ void OdDgDimensionTextItemLinkageImpl::readTyped(OdByteReader& r)
     setValue(4 + i, v[i]);
   m_text = text;
   m_attributes.swap(attributes);
+  m_blockRead = false;
+  m_blockEdited = false;
   m_trailingWord = trailingWord;
   m_trailing.swap(trailing);
 }
@@ -166,8 +543,10 @@ void OdDgDimensionTextItemLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
     if (m_mask & (0x10u << i))
       putDouble(out, m_values[i]);
   out.insert(out.end(), text.begin(), text.end());
-  putU16(out, static_cast<OdUInt16>(m_attributes.size()));
-  out.insert(out.end(), m_attributes.begin(), m_attributes.end());
+  OdDgLinkageBytes attributes;
+  writeTextAttributes(attributes);
+  putU16(out, static_cast<OdUInt16>(attributes.size()));
+  out.insert(out.end(), attributes.begin(), attributes.end());
   putU16(out, m_trailingWord);
   out.insert(out.end(), m_trailing.begin(), m_trailing.end());
 }
