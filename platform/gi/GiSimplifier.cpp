@@ -11,6 +11,7 @@
 #include "OdError.h"
 #include "OdGeCurve2d.h"
 #include "OdGeInterval.h"
+#include "OdTextIterator.h"
 #include "OdGiConveyorGeometry.h"
 #include "OdGiTextStyle.h"
 
@@ -175,39 +176,21 @@ std::vector<TextChar> decodeText(const OdChar* msg, OdInt32 length, bool raw, Od
   std::vector<TextChar> out;
   if (!msg)
     return out;
-  OdInt32 n = 0;
-  if (length < 0)
-    while (msg[n] && n < (1 << 20))
-      ++n;
-  else
-    n = length;
-  out.reserve(size_t(n));
-  OdUInt16 flags = baseFlags;
-  for (OdInt32 i = 0; i < n; ++i)
+  OdTextIterator it(msg, length, raw);
+  while (!it.done())
   {
-    const OdChar c = msg[i];
-    if (!raw && c == L'%' && i + 2 < n && msg[i + 1] == L'%')
-    {
-      const OdChar k = msg[i + 2];
-      switch (k)
-      {
-      case L'd': case L'D': out.push_back({OdChar(176), flags}); i += 2; continue;
-      case L'p': case L'P': out.push_back({OdChar(177), flags}); i += 2; continue;
-      case L'c': case L'C': out.push_back({OdChar(216), flags}); i += 2; continue;
-      case L'%': out.push_back({L'%', flags}); i += 2; continue;
-      case L'u': case L'U': flags ^= OdShxTextParams::kUnderline; i += 2; continue;
-      case L'o': case L'O': flags ^= OdShxTextParams::kOverline; i += 2; continue;
-      case L'k': case L'K': flags ^= OdShxTextParams::kStrikethrough; i += 2; continue;
-      default:
-        if (k >= L'0' && k <= L'9' && i + 4 < n && msg[i + 3] >= L'0' && msg[i + 3] <= L'9' && msg[i + 4] >= L'0' &&
-            msg[i + 4] <= L'9')
-        {
-          out.push_back({OdChar((k - L'0') * 100 + (msg[i + 3] - L'0') * 10 + (msg[i + 4] - L'0')), flags});
-          i += 4;
-          continue;
-        }
-      }
-    }
+    const OdChar c = it.getNextCharacter();
+    // A switch at the very end leaves nothing to draw.
+    if (c == 0 && it.done())
+      break;
+    const OdCharacterProperties& p = it.currProperties();
+    OdUInt16 flags = baseFlags;
+    if (p.bUnderlined)
+      flags ^= OdShxTextParams::kUnderline;
+    if (p.bOverlined)
+      flags ^= OdShxTextParams::kOverline;
+    if (p.bStriked)
+      flags ^= OdShxTextParams::kStrikethrough;
     out.push_back({c, flags});
   }
   return out;
