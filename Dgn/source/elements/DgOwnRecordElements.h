@@ -80,6 +80,12 @@ public:
   // The fields as read now (defaults when the record holds none).
   const OdDgTextRecord& textRecord() const;
 
+  // Drawn with the fonts and styles of its database (DgTextElementDraw.cpp);
+  // a view-independent text without thickness outside a text node is drawn
+  // per viewport.
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  void subViewportDraw(OdGiViewportDraw* vd) const override;
+
   // The properties kept in the text attribute linkage, and their change:
   // `change` works on a copy (with the setters of DgTextProperties.h, which
   // mark the override flags), then the linkage is written.
