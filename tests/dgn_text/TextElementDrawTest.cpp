@@ -97,3 +97,28 @@ TEST_F(DgTextElementDraw, AViewIndependentTextOutsideATextNodeIsDrawnPerViewport
   }
   EXPECT_TRUE(seen);
 }
+
+TEST_F(DgTextElementDraw, ANodeDrawsEachOfItsTextsOnce)
+{
+  odDgInitRscFontClass();
+  int nodes = 0;
+  forEachOfType(7, [&](OdDgElement& node) {
+    if (node.displayHeader().getPropertyBit(12))
+      return;
+    dgntest::RecordingDraw viaNode;
+    EXPECT_TRUE(node.worldDraw(&viaNode));
+    std::size_t expected = 0;
+    for (const OdDgElementId& id : node.childIds())
+    {
+      OdDgElementPtr child = id.openObject();
+      if (id.isErased() || child.isNull())
+        continue;
+      dgntest::RecordingDraw alone;
+      child->worldDraw(&alone);
+      expected += alone.drawn().size();
+    }
+    EXPECT_EQ(viaNode.drawn().size(), expected);
+    ++nodes;
+  });
+  EXPECT_GT(nodes, 0);
+}

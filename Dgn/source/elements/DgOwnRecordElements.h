@@ -166,6 +166,10 @@ public:
   OdResult setWhiteSpaceCodes(const std::vector<OdUInt32>& codes);
 
   const OdDgTextNodeRecord& textNodeRecord() const;
+  // Draws its texts (DgTextElementDraw.cpp); a view-independent node without
+  // thickness is drawn per viewport, turned about its origin to face the view.
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  void subViewportDraw(OdGiViewportDraw* vd) const override;
   // As for texts, with the node's line spacing and line length as well.
   OdResult applyTextStyle(const class CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
                           double unitFactor = 1.0);

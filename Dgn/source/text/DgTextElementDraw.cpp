@@ -42,3 +42,53 @@ void OdDgTextElement::subViewportDraw(OdGiViewportDraw* vd) const
     return;
   drawTextElement(*this, vd->geometry(), vd->context());
 }
+
+namespace
+{
+// The node's live children, each drawn as the drawable it is.
+void drawNodeChildren(const OdDgTextNodeElement& node, OdGiGeometry& geometry)
+{
+  for (const OdDgElementId& id : node.childIds())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (!child.isNull())
+      geometry.draw(child.get());
+  }
+}
+} // namespace
+
+bool OdDgTextNodeElement::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  if (!wd)
+    return true;
+  if (displayHeader().getPropertyBit(12) && std::fabs(getThickness()) <= kZero)
+    return false;
+  drawNodeChildren(*this, wd->geometry());
+  return true;
+}
+
+void OdDgTextNodeElement::subViewportDraw(OdGiViewportDraw* vd) const
+{
+  if (!vd)
+    return;
+  // The view's axes in model space, as a rotation about the node's origin.
+  const OdGeMatrix3d eyeToModel = vd->viewport().getEyeToModelTransform();
+  OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis, z = OdGeVector3d::kZAxis;
+  x.transformBy(eyeToModel);
+  y.transformBy(eyeToModel);
+  z.transformBy(eyeToModel);
+  for (OdGeVector3d* v : {&x, &y, &z})
+    if (v->length() > kZero)
+      v->normalize();
+  OdGeMatrix3d rotation;
+  rotation.setCoordSystem(OdGePoint3d::kOrigin, x, y, z);
+  const OdGePoint3d o = getOrigin();
+  OdGePoint3d turned = o;
+  turned.transformBy(rotation);
+  const OdGeMatrix3d m = OdGeMatrix3d::translation(o - turned) * rotation;
+  vd->geometry().pushModelTransform(m);
+  drawNodeChildren(*this, vd->geometry());
+  vd->geometry().popModelTransform();
+}
