@@ -876,6 +876,13 @@ public:
   bool isContentChanged() const { return m_contentChanged; }
   void setContentChanged(bool changed) { m_contentChanged = changed; }
 
+  // Draws the model's elements in display order (models/DgModelDraw.cpp).
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  // The display order is worked out again at the next drawing. A change of
+  // the element lists is seen without this; a change of priorities is not.
+  void setDisplayArrayDirty();
+  struct DisplayCache;
+
 private:
   bool getFlagBit(int bit) const;
   void setFlagBit(int bit, bool on);
@@ -889,6 +896,7 @@ private:
   std::vector<OdDgElementId> m_graphic;
   std::vector<OdDgElementId> m_control;
   bool m_contentChanged = false;
+  mutable std::shared_ptr<DisplayCache> m_display;
 };
 typedef OdSmartPtr<OdDgModel> OdDgModelPtr;
 

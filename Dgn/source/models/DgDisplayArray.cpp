@@ -1,0 +1,264 @@
+#include "DgDisplayArray.h"
+
+#include "DgDatabase.h"
+#include "DgLevelClasses.h"
+#include "DgTextRecord.h"
+
+namespace
+{
+constexpr int kTypeCell = 2;
+constexpr int kTypeTextNode = 7;
+constexpr int kTypeText = 17;
+constexpr int kTypeTag = 37;
+constexpr int kTypeRasterAttachment = 90;
+constexpr int kTypeRasterFrame = 94;
+constexpr int kTypeReferenceAttachment = 100;
+
+bool isTextLike(int type) { return type == kTypeText || type == kTypeTextNode || type == kTypeTag; }
+
+// Whether a cell's children are placed one by one in the display order.
+// Nothing in a cell record says so yet: a cell is one item, drawn with its
+// own priority.
+bool allowsChildOrdering(const OdDgElement& cell)
+{
+  (void)cell;
+  return false;
+}
+
+void appendAll(OdDgDisplayArray& to, const OdDgDisplayArray& from)
+{
+  to.insert(to.end(), from.begin(), from.end());
+}
+} // namespace
+
+OdDgLevelPriorityMap odDgLevelPriorities(OdDgDatabase* db)
+{
+  OdDgLevelPriorityMap levels;
+  if (!db)
+    return levels;
+  OdDgElementPtr table = db->getLevelTableId().openObject();
+  if (table.isNull())
+    return levels;
+  for (const OdDgElementId& id : table->childIds())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull() || !e->isKindOf(OdDgLevelTableRecord::desc()))
+      continue;
+    const OdDgLevelTableRecord* level = static_cast<const OdDgLevelTableRecord*>(e.get());
+    levels[level->getEntryId()] = level->getPriority();
+  }
+  return levels;
+}
+
+OdInt32 odDgEffectivePriority(const OdDgElement& element, const OdDgLevelPriorityMap& levels)
+{
+  OdInt32 priority = element.displayHeader().getPriority();
+  if (priority < -10000000 || priority > 10000000)
+    priority = 0;
+  const auto it = levels.find(element.getLevelEntryId());
+  const OdInt64 value = static_cast<OdInt64>(priority) + 1000 * static_cast<OdInt64>(it == levels.end() ? 0 : it->second);
+  // Level priorities come from a 32-bit field divided by 1000: the sum fits.
+  return static_cast<OdInt32>(value);
+}
+
+bool getTextOnTopFlag(const OdDgElement& element, bool flag)
+{
+  switch (element.getElementType())
+  {
+  case kTypeText:
+    // The text record's byte flag would keep `flag`; no stored text sets it.
+    return true;
+  case kTypeTextNode:
+    for (const OdDgElementId& id : element.childIds())
+    {
+      if (id.isErased())
+        continue;
+      OdDgElementPtr child = id.openObject();
+      if (!child.isNull() && !getTextOnTopFlag(*child, false))
+        return false;
+    }
+    return element.is3d() ? flag : true;
+  case kTypeTag:
+    return true;
+  default:
+    return flag;
+  }
+}
+
+void odDgExpandCell(const OdDgDisplayArrayItem& cellItem, OdDgDisplayArray& items,
+                    std::vector<OdDgElementId>& unresolved, const OdDgLevelPriorityMap& levels)
+{
+  OdDgElementPtr cell = cellItem.elementId.openObject();
+  if (cellItem.elementId.isNull() || cell.isNull() || !cell->isKindOf(OdDgGraphicsElement::desc()))
+  {
+    items.push_back(cellItem);
+    return;
+  }
+  if (!allowsChildOrdering(*cell))
+  {
+    OdDgDisplayArrayItem own = cellItem;
+    OdInt32 priority = cell->displayHeader().getPriority();
+    own.displayValue = priority < -10000000 || priority > 10000000 ? 0 : priority;
+    items.push_back(own);
+    return;
+  }
+  OdDgDisplayArray local;
+  std::vector<OdDgElementId> localIds;
+  for (const OdDgElementId& id : cell->childIds())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
+    {
+      localIds.push_back(id);
+      continue;
+    }
+    OdDgDisplayArrayItem item = cellItem;
+    item.elementId = id;
+    item.displayValue = odDgEffectivePriority(*child, levels);
+    if (child->getElementType() == kTypeCell)
+    {
+      odDgExpandCell(item, local, localIds, levels);
+      continue;
+    }
+    if (isTextLike(child->getElementType()))
+      item.displayFlag = getTextOnTopFlag(*child, cellItem.displayFlag);
+    local.push_back(item);
+  }
+  appendAll(items, local);
+  unresolved.insert(unresolved.end(), localIds.begin(), localIds.end());
+}
+
+void sortDisplayArray(OdDgDisplayArray& items, bool& inOrder)
+{
+  if (items.empty())
+  {
+    inOrder = true;
+    return;
+  }
+  struct Group
+  {
+    OdInt32 value;
+    OdDgDisplayArray items;
+    std::size_t unmarked = 0;
+    bool hasMarked = false;
+  };
+  std::vector<Group> groups;
+  // The last group used: runs of equal values need no search.
+  std::size_t last = 0;
+  bool reorder = false;
+  OdInt32 previous = std::numeric_limits<OdInt32>::min();
+  for (const OdDgDisplayArrayItem& item : items)
+  {
+    if (item.displayValue < previous)
+      reorder = true;
+    previous = item.displayValue;
+    std::size_t g = groups.size();
+    if (last < groups.size() && groups[last].value == item.displayValue)
+      g = last;
+    else
+      for (std::size_t i = 0; i < groups.size(); ++i)
+        if (groups[i].value == item.displayValue)
+        {
+          g = i;
+          break;
+        }
+    if (g == groups.size())
+    {
+      groups.push_back(Group{item.displayValue, {item}, item.displayFlag ? 0u : 1u, item.displayFlag});
+      last = g;
+      continue;
+    }
+    last = g;
+    Group& group = groups[g];
+    if (item.displayFlag)
+    {
+      group.items.push_back(item);
+      if (group.unmarked > 0)
+        reorder = true;
+      group.hasMarked = true;
+    }
+    else
+    {
+      group.items.insert(group.items.begin() + static_cast<std::ptrdiff_t>(group.unmarked), item);
+      ++group.unmarked;
+      if (group.hasMarked)
+        reorder = true;
+    }
+  }
+  if (reorder)
+  {
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.value < b.value; });
+    items.clear();
+    for (const Group& group : groups)
+      appendAll(items, group.items);
+  }
+  inOrder = !reorder;
+}
+
+void buildDisplayArray(OdDgDatabase* db, OdDgElementIterator* graphic, OdDgElementIterator* control,
+                       OdDgDisplayArray& items, std::vector<OdDgElementId>& unresolved, bool& dirty,
+                       bool& inFileOrder, bool plotStyle)
+{
+  if (!dirty)
+    return;
+  const OdDgLevelPriorityMap levels = odDgLevelPriorities(db);
+  items.clear();
+  OdDgDisplayArray backRasters, designRasters, frontRasters, references;
+  if (control)
+    for (control->start(true, true); !control->done(); control->step(true, true))
+    {
+      const OdDgElementId id = control->elementId();
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull())
+        continue;
+      // Raster planes and priorities and reference priorities are not read
+      // from their records yet: rasters count as design-plane rasters and
+      // both with priority 0, so that they sort with the model's elements.
+      OdDgDisplayArrayItem item;
+      item.elementId = id;
+      item.displayValue = 0;
+      if (e->getElementType() == kTypeRasterAttachment)
+        designRasters.push_back(item);
+      else if (e->getElementType() == kTypeReferenceAttachment)
+        references.push_back(item);
+    }
+  if (graphic)
+    for (graphic->start(true, true); !graphic->done(); graphic->step(true, true))
+    {
+      const OdDgElementId id = graphic->elementId();
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull() || !e->isKindOf(OdDgGraphicsElement::desc()))
+      {
+        unresolved.push_back(id);
+        continue;
+      }
+      OdDgDisplayArrayItem item;
+      item.elementId = id;
+      item.displayValue = odDgEffectivePriority(*e, levels);
+      const int type = e->getElementType();
+      if (type == kTypeCell && !plotStyle)
+        odDgExpandCell(item, items, unresolved, levels);
+      else if (type == kTypeRasterFrame)
+        items.push_back(item);   // its attachment's plane is not known: drawn among the elements
+      else
+      {
+        if (isTextLike(type))
+          item.displayFlag = getTextOnTopFlag(*e, false);
+        items.push_back(item);
+      }
+    }
+  // Without a reference order every reference is drawn above the model.
+  appendAll(items, references);
+  items.insert(items.begin(), designRasters.begin(), designRasters.end());
+  bool ignored = true;
+  sortDisplayArray(backRasters, ignored);
+  sortDisplayArray(items, inFileOrder);
+  sortDisplayArray(frontRasters, ignored);
+  items.insert(items.begin(), backRasters.begin(), backRasters.end());
+  appendAll(items, frontRasters);
+  dirty = false;
+}

@@ -1,0 +1,45 @@
+// The order in which a model's elements are drawn: by effective priority
+// (element priority plus 1000 times its level's), texts after the other
+// elements of their priority, references placed below or above the model's
+// elements, rasters on their planes. A model keeps the array and rebuilds it
+// only when its lists changed; when sorting changes nothing, it draws
+// straight from its lists instead.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "DgModelLists.h"
+
+typedef std::vector<OdDgDisplayArrayItem> OdDgDisplayArray;
+// Level entry id to level priority.
+typedef std::map<OdUInt32, OdInt32> OdDgLevelPriorityMap;
+
+// Every live level of the database with its priority; empty without one.
+OdDgLevelPriorityMap odDgLevelPriorities(OdDgDatabase* db);
+
+// The element's priority (0 outside -10,000,000..10,000,000) plus 1000
+// times the priority of its level.
+OdInt32 odDgEffectivePriority(const OdDgElement& element, const OdDgLevelPriorityMap& levels);
+
+// Rebuilds `items` from the two lists when `dirty` is set, and clears it;
+// `inFileOrder` tells whether sorting left the model's part of the array as
+// the lists had it. Ids of the graphic list that do not open as graphic
+// elements go to `unresolved`. Either iterator may be null.
+void buildDisplayArray(OdDgDatabase* db, OdDgElementIterator* graphic, OdDgElementIterator* control,
+                       OdDgDisplayArray& items, std::vector<OdDgElementId>& unresolved, bool& dirty,
+                       bool& inFileOrder, bool plotStyle);
+
+// Stable sort by display value, marked items after the unmarked ones of
+// their value; `inOrder` tells whether nothing had to move (a value group
+// that mixes marked and unmarked items counts as moved).
+void sortDisplayArray(OdDgDisplayArray& items, bool& inOrder);
+
+// The on-top mark of a text-like element; `flag` when the element does not
+// decide.
+bool getTextOnTopFlag(const OdDgElement& element, bool flag);
+
+// Appends the cell's own item, or the items of its children when they may
+// be ordered one by one.
+void odDgExpandCell(const OdDgDisplayArrayItem& cellItem, OdDgDisplayArray& items,
+                    std::vector<OdDgElementId>& unresolved, const OdDgLevelPriorityMap& levels);

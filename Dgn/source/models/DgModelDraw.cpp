@@ -1,0 +1,156 @@
+// A model draws its elements in display order: from its display array when
+// priorities reorder them (two-dimensional models), otherwise straight from
+// its lists, rasters first, references after its own elements. One element
+// that fails to draw is left out; the rest of the model is drawn.
+#include <mutex>
+
+#include "DgDatabase.h"
+#include "DgDisplayArray.h"
+#include "DgModelRecord.h"
+#include "OdError.h"
+
+struct OdDgModel::DisplayCache
+{
+  std::mutex mutex;
+  OdDgDisplayArray items;
+  bool dirty = true;
+  bool inFileOrder = true;
+  // What the array was built from: the lists' sizes and a hash of their ids.
+  std::size_t graphicSize = 0, controlSize = 0;
+  std::uint64_t hash = 0;
+};
+
+namespace
+{
+constexpr int kTypeRasterAttachment = 90;
+constexpr int kTypeReferenceAttachment = 100;
+
+std::uint64_t hashIds(const std::vector<OdDgElementId>& ids, std::uint64_t h)
+{
+  for (const OdDgElementId& id : ids)
+  {
+    h ^= reinterpret_cast<std::uintptr_t>(id.stub());
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::mutex g_cacheMutex;
+
+// Draws one element; an error drawing it leaves it out.
+void drawOne(OdGiWorldDraw* wd, const OdDgElementId& id)
+{
+  try
+  {
+    OdDgElementPtr e = id.openObject();
+    if (!e.isNull())
+      wd->geometry().draw(e.get());
+  }
+  catch (const OdError&)
+  {
+  }
+}
+} // namespace
+
+void OdDgModel::setDisplayArrayDirty()
+{
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  if (m_display)
+  {
+    std::lock_guard<std::mutex> inner(m_display->mutex);
+    m_display->dirty = true;
+  }
+}
+
+bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  if (!wd)
+    return true;
+  std::shared_ptr<DisplayCache> cache;
+  {
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    if (!m_display)
+      m_display = std::make_shared<DisplayCache>();
+    cache = m_display;
+  }
+
+  // Three-dimensional models are drawn in list order, whatever the
+  // priorities.
+  OdDgDisplayArray ordered;
+  bool useArray = false;
+  if (!getFlagBit0())
+  {
+    std::lock_guard<std::mutex> lock(cache->mutex);
+    const std::uint64_t hash = hashIds(m_control, hashIds(m_graphic, 1469598103934665603ull));
+    if (cache->graphicSize != m_graphic.size() || cache->controlSize != m_control.size() || cache->hash != hash)
+      cache->dirty = true;
+    if (cache->dirty)
+    {
+      OdDgElementIteratorPtr graphic = createGraphicElementsIterator(true, true);
+      OdDgElementIteratorPtr control = createControlElementsIterator(true, true);
+      std::vector<OdDgElementId> unresolved;
+      buildDisplayArray(database(), graphic.get(), control.get(), cache->items, unresolved, cache->dirty,
+                        cache->inFileOrder, false);
+      cache->graphicSize = m_graphic.size();
+      cache->controlSize = m_control.size();
+      cache->hash = hash;
+    }
+    // Drawn from a copy: drawing an element may change the model.
+    if (!cache->inFileOrder)
+    {
+      ordered = cache->items;
+      useArray = true;
+    }
+  }
+  if (useArray)
+  {
+    for (const OdDgDisplayArrayItem& item : ordered)
+      if (!item.elementId.isNull())
+        drawOne(wd, item.elementId);
+    return true;
+  }
+
+  // Straight from the lists: rasters (each on the back plane, until their
+  // records tell their planes), the model's elements, then the references.
+  std::vector<OdDgElementId> rasters, references;
+  for (OdDgElementIteratorPtr it = createControlElementsIterator(true, true); !it->done(); it->step(true, true))
+  {
+    if (wd->regenAbort())
+      break;
+    try
+    {
+      OdDgElementPtr e = it->elementId().openObject();
+      if (e.isNull())
+        continue;
+      if (e->getElementType() == kTypeRasterAttachment)
+        rasters.push_back(it->elementId());
+      else if (e->getElementType() == kTypeReferenceAttachment)
+        references.push_back(it->elementId());
+    }
+    catch (const OdError&)
+    {
+    }
+  }
+  for (const OdDgElementId& id : rasters)
+    drawOne(wd, id);
+  for (OdDgElementIteratorPtr it = createGraphicElementsIterator(true, true); !it->done(); it->step(true, true))
+  {
+    if (wd->regenAbort())
+      break;
+    try
+    {
+      OdDgElementPtr e = it->elementId().openObject();
+      if (e.isNull())
+        continue;
+      // A cell draws its children itself: no cell lets them be ordered
+      // one by one among the model's elements.
+      wd->geometry().draw(e.get());
+    }
+    catch (const OdError&)
+    {
+    }
+  }
+  for (const OdDgElementId& id : references)
+    drawOne(wd, id);
+  return true;
+}

@@ -1,0 +1,187 @@
+// A model draws each of its elements once, in display order: priorities
+// (with their levels') reorder two-dimensional models, texts go after the
+// other elements of their priority, three-dimensional models keep list
+// order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "../dgn_classes/DgnV8FilesFixture.h"
+#include "../dgn_common/DgRecordingDraw.h"
+#include "DgDisplayArray.h"
+
+namespace
+{
+// Keeps the order in which drawables reach the geometry.
+class OrderDraw : public dgntest::RecordingDraw
+{
+public:
+  OrderDraw() { order.reserve(64); }
+  mutable std::vector<const OdGiDrawable*> order;
+  OdGiWorldGeometry& geometry() const override { return m_counting; }
+
+private:
+  class Counting : public dgntest::RecordingGeometry
+  {
+  public:
+    explicit Counting(const OrderDraw* o) : owner(o) {}
+    void draw(const OdGiDrawable* d) override { owner->order.push_back(d); }
+    const OrderDraw* owner;
+  };
+  mutable Counting m_counting{this};
+};
+
+OdDgDisplayArrayItem item(OdInt32 value, bool marked, OdUInt64 tag)
+{
+  OdDgDisplayArrayItem i;
+  i.displayValue = value;
+  i.displayFlag = marked;
+  // A fake id carries the item's name through the sort.
+  i.elementId = OdDgElementId(reinterpret_cast<OdDgElementStub*>(tag * 16));
+  return i;
+}
+
+std::vector<OdUInt64> tags(const OdDgDisplayArray& items)
+{
+  std::vector<OdUInt64> out;
+  for (const OdDgDisplayArrayItem& i : items)
+    out.push_back(reinterpret_cast<std::uintptr_t>(i.elementId.stub()) / 16);
+  return out;
+}
+
+class ModelDraw : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgModelPtr model;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    model = db->models().front();
+    model->graphicElementIds().clear();
+    model->controlElementIds().clear();
+  }
+  template <class T> OdSmartPtr<T> add(OdInt32 priority)
+  {
+    OdSmartPtr<T> e = T::createObject();
+    e->setDisplayHeaderValue(priority);
+    db->addElement(e.get(), 0, model->elementId());
+    auto& list = model->graphicElementIds();
+    if (std::find(list.begin(), list.end(), e->elementId()) == list.end())
+      list.push_back(e->elementId());
+    return e;
+  }
+};
+} // namespace
+
+TEST(DgDisplayArray, SortKeepsEqualItemsInOrderAndMarkedOnesLast)
+{
+  struct Case
+  {
+    const char* label;
+    OdDgDisplayArray items;
+    std::vector<OdUInt64> expected;
+    bool inOrder;
+  } cases[] = {
+      {"no priorities", {item(0, false, 1), item(0, false, 2)}, {1, 2}, true},
+      {"5, 3, 5", {item(5, false, 1), item(3, false, 2), item(5, false, 3)}, {2, 1, 3}, false},
+      {"text before line", {item(0, true, 1), item(0, false, 2)}, {2, 1}, false},
+      {"line before text", {item(0, false, 1), item(0, true, 2)}, {1, 2}, false},
+      {"ascending", {item(-3, false, 1), item(0, true, 2), item(7, false, 3)}, {1, 2, 3}, true},
+      {"empty", {}, {}, true},
+  };
+  for (Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    bool inOrder = !c.inOrder;
+    sortDisplayArray(c.items, inOrder);
+    EXPECT_EQ(tags(c.items), c.expected);
+    EXPECT_EQ(inOrder, c.inOrder);
+  }
+}
+
+TEST_F(ModelDraw, PrioritiesAndLevelsOrderTwoDimensionalModels)
+{
+  model->setFlagBit0(false);
+  OdDgElementPtr high = add<OdDgLine2d>(5);
+  OdDgElementPtr text = add<OdDgText2d>(0);
+  OdDgElementPtr low = add<OdDgLine2d>(-2);
+  OdDgElementPtr plain = add<OdDgLine2d>(0);
+  OdDgElementPtr huge = add<OdDgLine2d>(20000000);   // out of range: priority 0
+
+  OdDgLevelPriorityMap levels;
+  EXPECT_EQ(odDgEffectivePriority(*huge, levels), 0);
+  levels[high->getLevelEntryId()] = 2;
+  EXPECT_EQ(odDgEffectivePriority(*high, levels), 2005);
+
+  OrderDraw draw;
+  EXPECT_TRUE(model->worldDraw(&draw));
+  const std::vector<const OdGiDrawable*> expected = {low.get(), plain.get(), huge.get(), text.get(), high.get()};
+  EXPECT_EQ(draw.order, expected);
+
+  // A three-dimensional model keeps the order of its list.
+  model->setFlagBit0(true);
+  OrderDraw listOrder;
+  model->worldDraw(&listOrder);
+  const std::vector<const OdGiDrawable*> asListed = {high.get(), text.get(), low.get(), plain.get(), huge.get()};
+  EXPECT_EQ(listOrder.order, asListed);
+
+  // A changed priority is seen after the model is told, a new element
+  // without being told.
+  model->setFlagBit0(false);
+  OdDgGraphicsElement::cast(high.get())->setDisplayHeaderValue(-20);
+  OrderDraw cached;
+  model->worldDraw(&cached);
+  EXPECT_EQ(cached.order.front(), low.get());
+  model->setDisplayArrayDirty();
+  OrderDraw told;
+  model->worldDraw(&told);
+  EXPECT_EQ(told.order.front(), high.get());
+  OdDgElementPtr later = add<OdDgLine2d>(-30);
+  OrderDraw added;
+  model->worldDraw(&added);
+  EXPECT_EQ(added.order.front(), later.get());
+  EXPECT_EQ(added.order.size(), 6u);
+}
+
+namespace
+{
+class ModelDrawFiles : public DgnV8FilesFixture
+{
+};
+} // namespace
+
+TEST_F(ModelDrawFiles, EveryModelDrawsEachLiveGraphicElementOnce)
+{
+  std::size_t models = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    for (const OdDgModelPtr& model : db->models())
+    {
+      std::vector<const OdGiDrawable*> expected;
+      for (const OdDgElementId& id : model->graphicElementIds())
+        if (!id.isNull() && !id.isErased())
+          if (OdDgElementPtr e = id.openObject(); !e.isNull())
+            expected.push_back(e.get());
+      OrderDraw draw;
+      EXPECT_TRUE(model->worldDraw(&draw));
+      std::vector<const OdGiDrawable*> drawn;
+      for (const OdGiDrawable* d : draw.order)
+        if (std::find(expected.begin(), expected.end(), d) != expected.end())
+          drawn.push_back(d);
+      std::sort(expected.begin(), expected.end());
+      std::sort(drawn.begin(), drawn.end());
+      EXPECT_EQ(drawn, expected);
+      ++models;
+    }
+  }
+  EXPECT_GT(models, 0u);
+}
