@@ -236,6 +236,11 @@ public:
 
   const OdDgCellRecord& cellRecord() const;
 
+  // Hands each live child to the geometry as a drawable of its own, so that
+  // each keeps its own traits (cells/DgCellDraw.cpp). Children are stored
+  // in world coordinates: no transformation is pushed around them.
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+
 protected:
   OdResult changeCell(const std::function<OdResult(OdDgCellRecord&)>& change);
 

@@ -1,0 +1,81 @@
+// Cells draw their children, each as a drawable of its own, once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "../dgn_classes/DgnV8FilesFixture.h"
+#include "../dgn_common/DgRecordingDraw.h"
+
+namespace
+{
+// Counts the drawables handed to the geometry, without drawing them.
+class NestedDraw : public dgntest::RecordingDraw
+{
+public:
+  mutable std::vector<const OdGiDrawable*> nested;
+  OdGiWorldGeometry& geometry() const override { return m_geometry; }
+
+private:
+  class Geometry : public dgntest::RecordingGeometry
+  {
+  public:
+    explicit Geometry(const NestedDraw* o) : owner(o) {}
+    void draw(const OdGiDrawable* d) override { owner->nested.push_back(d); }
+    const NestedDraw* owner;
+  };
+  mutable Geometry m_geometry{this};
+};
+
+class DgCellDraw : public DgnV8FilesFixture
+{
+};
+} // namespace
+
+TEST_F(DgCellDraw, EveryCellHandsEachLiveChildOnceAndNothingElse)
+{
+  std::size_t cells = 0, children = 0;
+  forEachOfType(2, [&](OdDgElement& cell) {
+    if (!cell.isKindOf(OdDgCellHeaderElement::desc()))
+      return;
+    std::vector<const OdGiDrawable*> expected;
+    for (const OdDgElementId& id : cell.childIds())
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdDgElementPtr child = id.openObject();
+      if (child.isNull())
+        continue;
+      if (cell.isKindOf(OdDgCellHeader3d::desc()) && !child->isKindOf(OdDgGraphicsElement::desc()))
+        continue;
+      expected.push_back(child.get());
+    }
+    NestedDraw draw;
+    EXPECT_TRUE(cell.worldDraw(&draw));
+    EXPECT_EQ(draw.nested, expected);
+    EXPECT_TRUE(draw.drawn().empty());      // nothing of the cell's own
+    ++cells;
+    children += expected.size();
+  });
+  EXPECT_GT(cells, 0u);
+  EXPECT_GT(children, cells);
+}
+
+TEST_F(DgCellDraw, AnAbortedDrawingStopsAtTheNextChild)
+{
+  class Aborted : public NestedDraw
+  {
+  public:
+    bool regenAbort() const override { return true; }
+  };
+  bool checked = false;
+  forEachOfType(2, [&](OdDgElement& cell) {
+    if (checked || cell.childIds().empty() || !cell.isKindOf(OdDgCellHeaderElement::desc()))
+      return;
+    Aborted draw;
+    EXPECT_TRUE(cell.worldDraw(&draw));
+    EXPECT_TRUE(draw.nested.empty());
+    checked = true;
+  });
+  EXPECT_TRUE(checked);
+}
