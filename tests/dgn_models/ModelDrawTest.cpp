@@ -185,3 +185,65 @@ TEST_F(ModelDrawFiles, EveryModelDrawsEachLiveGraphicElementOnce)
   }
   EXPECT_GT(models, 0u);
 }
+
+namespace
+{
+OdInt32 priorityOf(const OdDgElementPtr& e)
+{
+  return OdDgGraphicsElement::cast(e.get())->getDisplayHeaderValue();
+}
+} // namespace
+
+TEST_F(ModelDraw, BringToFrontAndSendToBackMoveIdsAndShiftPriorities)
+{
+  OdDgElementPtr a = add<OdDgLine2d>(10);
+  OdDgElementPtr b = add<OdDgLine2d>(0);
+  OdDgElementPtr c = add<OdDgLine2d>(50);
+  OdDgElementPtr d = add<OdDgLine2d>(30);
+
+  // b (0) to the front of 10..50: last in the list, priority 50.
+  EXPECT_TRUE(model->changeDisplayOrder({b->elementId()}, {}, 3));
+  EXPECT_EQ(model->graphicElementIds().back(), b->elementId());
+  EXPECT_EQ(priorityOf(b), 50);
+  // d (30) to the back of 10..50: first in the list, priority 10.
+  EXPECT_TRUE(model->changeDisplayOrder({d->elementId()}, {}, 0));
+  EXPECT_EQ(model->graphicElementIds().front(), d->elementId());
+  EXPECT_EQ(priorityOf(d), 10);
+  // a (10) in front of c (50): right after c, priority 50.
+  EXPECT_TRUE(model->changeDisplayOrder({a->elementId()}, {c->elementId()}, 1));
+  const std::vector<OdDgElementId> order = model->graphicElementIds();
+  const auto at = [&](const OdDgElementPtr& e) { return std::find(order.begin(), order.end(), e->elementId()) - order.begin(); };
+  EXPECT_EQ(at(a), at(c) + 1);
+  EXPECT_EQ(priorityOf(a), 50);
+  // c (50) behind d (10): right before d, priority 10.
+  EXPECT_TRUE(model->changeDisplayOrder({c->elementId()}, {d->elementId()}, 2));
+  const std::vector<OdDgElementId> order2 = model->graphicElementIds();
+  EXPECT_EQ(std::find(order2.begin(), order2.end(), c->elementId()) + 1,
+            std::find(order2.begin(), order2.end(), d->elementId()));
+  EXPECT_EQ(priorityOf(c), 10);
+
+  // Everything to the front compares with nothing: list order kept, the
+  // smallest priority becomes 0.
+  const std::vector<OdDgElementId> before = model->graphicElementIds();
+  EXPECT_TRUE(model->changeDisplayOrder(before, {}, 3));
+  EXPECT_EQ(model->graphicElementIds(), before);
+  OdInt32 smallest = 1 << 30;
+  for (const OdDgElementPtr& e : {a, b, c, d})
+    smallest = std::min(smallest, priorityOf(e));
+  EXPECT_EQ(smallest, 0);
+
+  // Nothing to do: no ids, ids of no element of the model, no references,
+  // another kind.
+  EXPECT_FALSE(model->changeDisplayOrder({}, {}, 3));
+  EXPECT_FALSE(model->changeDisplayOrder({OdDgElementId()}, {}, 3));
+  EXPECT_FALSE(model->changeDisplayOrder({a->elementId()}, {}, 1));
+  EXPECT_FALSE(model->changeDisplayOrder({a->elementId()}, {}, 4));
+  EXPECT_EQ(model->graphicElementIds(), before);
+
+  // The drawing follows the new order.
+  model->setFlagBit0(false);
+  EXPECT_TRUE(model->changeDisplayOrder({a->elementId()}, {}, 0));
+  OrderDraw draw;
+  model->worldDraw(&draw);
+  EXPECT_EQ(draw.order.front(), a.get());
+}

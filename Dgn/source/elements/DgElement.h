@@ -882,6 +882,13 @@ public:
   // the element lists is seen without this; a change of priorities is not.
   void setDisplayArrayDirty();
   struct DisplayCache;
+  // Reorders the drawing of a two-dimensional model (models/DgDisplayOrder.cpp):
+  // kind 3 brings `ids` to the front, 0 sends them to the back, 1 brings
+  // them in front of `referenceIds`, 2 sends them behind those. The ids move
+  // in the graphic list and their priorities shift by one common amount.
+  // False (nothing changed) for no ids of this model or another kind.
+  bool changeDisplayOrder(const std::vector<OdDgElementId>& ids, const std::vector<OdDgElementId>& referenceIds,
+                          int kind);
 
 private:
   bool getFlagBit(int bit) const;

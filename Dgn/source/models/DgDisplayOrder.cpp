@@ -1,0 +1,215 @@
+// Bringing elements to the front or sending them back: the ids move in the
+// model's graphic list and the priorities of the moved elements shift by
+// one amount, so that they end up beyond (or below) every element they are
+// compared with. A cell moves as one id; its children's priorities shift.
+#include <algorithm>
+#include <limits>
+
+#include "DgDatabase.h"
+#include "DgDisplayArray.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr int kTypeCell = 2;
+
+struct Range
+{
+  OdInt32 low = 0;
+  OdInt32 high = 0;
+  bool any = false;
+  void add(OdInt32 v)
+  {
+    if (!any)
+    {
+      low = high = v;
+      any = true;
+      return;
+    }
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+};
+
+bool isExcluded(const OdDgElementId& id, const std::vector<OdDgDisplayArrayItem>& excluded)
+{
+  return displayArrayContains(excluded, id);
+}
+
+// The id's item: its effective priority; 0 for what is not a graphic
+// element (or does not open).
+OdDgDisplayArrayItem makeOrderItem(const OdDgElementId& id, const OdDgLevelPriorityMap& levels, bool child)
+{
+  OdDgDisplayArrayItem item;
+  item.elementId = id;
+  item.displayFlag = child;
+  item.displayValue = 0;
+  OdDgElementPtr e = id.openObject();
+  if (!e.isNull() && e->isKindOf(OdDgGraphicsElement::desc()))
+    item.displayValue = odDgEffectivePriority(*e, levels);
+  return item;
+}
+
+// Items for the ids (a cell's children first, then the cell); the range
+// over every item that is not a cell.
+void collectOrderItems(const std::vector<OdDgElementId>& ids, std::vector<OdDgDisplayArrayItem>& items, Range& range,
+                       const std::vector<OdDgDisplayArrayItem>& excluded, const OdDgLevelPriorityMap& levels,
+                       bool child, int depth = 0)
+{
+  for (const OdDgElementId& id : ids)
+  {
+    if (id.isNull() || isExcluded(id, excluded))
+      continue;
+    OdDgElementPtr e = id.openObject();
+    const bool cell = !e.isNull() && e->getElementType() == kTypeCell;
+    // Cells nest only as deep as real drawings do; a cycle ends here.
+    if (cell && depth < 64)
+    {
+      std::vector<OdDgElementId> children;
+      for (const OdDgElementId& c : e->childIds())
+        if (!c.isErased())
+          children.push_back(c);
+      collectOrderItems(children, items, range, excluded, levels, true, depth + 1);
+    }
+    OdDgDisplayArrayItem item = makeOrderItem(id, levels, child);
+    if (!cell)
+      range.add(item.displayValue);
+    items.push_back(item);
+  }
+}
+
+Range priorityRange(const std::vector<OdDgElementId>& ids, const std::vector<OdDgDisplayArrayItem>& excluded,
+                    const OdDgLevelPriorityMap& levels)
+{
+  std::vector<OdDgDisplayArrayItem> ignored;
+  Range range;
+  std::vector<OdDgElementId> live;
+  for (const OdDgElementId& id : ids)
+    if (!id.isNull() && !id.isErased())
+      live.push_back(id);
+  collectOrderItems(live, ignored, range, excluded, levels, false);
+  return range;
+}
+
+// Keeps the ids that are in the list, once each, in list order.
+void orderIdsByList(const std::vector<OdDgElementId>& list, std::vector<OdDgElementId>& ids)
+{
+  std::vector<OdDgElementId> ordered;
+  for (const OdDgElementId& id : list)
+    if (std::find(ids.begin(), ids.end(), id) != ids.end() &&
+        std::find(ordered.begin(), ordered.end(), id) == ordered.end())
+      ordered.push_back(id);
+  ids.swap(ordered);
+}
+
+// Every item's element priority shifted by delta; cell headers keep theirs.
+void shiftPriorities(const std::vector<OdDgDisplayArrayItem>& items, OdInt64 delta, const OdDgLevelPriorityMap& levels)
+{
+  for (const OdDgDisplayArrayItem& item : items)
+  {
+    OdDgElementPtr e = item.elementId.openObject();
+    if (e.isNull() || !e->isKindOf(OdDgGraphicsElement::desc()) || e->getElementType() == kTypeCell)
+      continue;
+    const auto level = levels.find(e->getLevelEntryId());
+    const OdInt64 value =
+        static_cast<OdInt64>(item.displayValue) + delta - 1000 * static_cast<OdInt64>(level == levels.end() ? 0 : level->second);
+    // Priorities beyond the stored range would read back as 0.
+    const OdInt64 clamped = std::max<OdInt64>(-10000000, std::min<OdInt64>(10000000, value));
+    OdDgGraphicsElement::cast(e.get())->setDisplayHeaderValue(static_cast<OdInt32>(clamped));
+  }
+}
+
+std::vector<OdDgElementId> movedIds(const std::vector<OdDgDisplayArrayItem>& items)
+{
+  std::vector<OdDgElementId> ids;
+  for (const OdDgDisplayArrayItem& item : items)
+    if (!item.displayFlag)
+      ids.push_back(item.elementId);
+  return ids;
+}
+
+void removeFirst(std::vector<OdDgElementId>& list, const OdDgElementId& id)
+{
+  const auto it = std::find(list.begin(), list.end(), id);
+  if (it != list.end())
+    list.erase(it);
+}
+} // namespace
+
+bool OdDgModel::changeDisplayOrder(const std::vector<OdDgElementId>& givenIds,
+                                   const std::vector<OdDgElementId>& referenceIds, int kind)
+{
+  if (givenIds.empty() || kind < 0 || kind > 3)
+    return false;
+  assertWriteEnabled();
+  std::vector<OdDgElementId>& list = m_graphic;
+  std::vector<OdDgElementId> ids = givenIds;
+  orderIdsByList(list, ids);
+  if (ids.empty() || ((kind == 1 || kind == 2) && referenceIds.empty()))
+    return false;
+
+  const OdDgLevelPriorityMap levels = odDgLevelPriorities(database());
+  std::vector<OdDgDisplayArrayItem> items;
+  Range moved;
+  collectOrderItems(ids, items, moved, {}, levels, false);
+  const std::vector<OdDgElementId> movedList = movedIds(items);
+
+  if (kind == 3 || kind == 0)
+  {
+    const Range other = priorityRange(list, items, levels);
+    if (kind == 3)
+    {
+      for (const OdDgElementId& id : movedList)
+      {
+        removeFirst(list, id);
+        list.push_back(id);
+      }
+      shiftPriorities(items, static_cast<OdInt64>(other.high) - moved.low, levels);
+    }
+    else
+    {
+      for (auto it = movedList.rbegin(); it != movedList.rend(); ++it)
+      {
+        removeFirst(list, *it);
+        list.insert(list.begin(), *it);
+      }
+      shiftPriorities(items, static_cast<OdInt64>(other.low) - moved.high, levels);
+    }
+  }
+  else
+  {
+    const Range reference = priorityRange(referenceIds, items, levels);
+    std::size_t first = 0, last = 0;
+    const bool found = findIdRange(list, referenceIds, first, last);
+    // The rest of the list in order, the moved ids after the last (or
+    // before the first) reference.
+    const OdDgElementId anchor = found ? list[kind == 1 ? last : first] : OdDgElementId();
+    std::vector<OdDgElementId> rebuilt;
+    bool placed = false;
+    for (const OdDgElementId& id : list)
+    {
+      if (std::find(movedList.begin(), movedList.end(), id) != movedList.end())
+        continue;
+      if (kind == 2 && id == anchor && !placed)
+      {
+        rebuilt.insert(rebuilt.end(), movedList.begin(), movedList.end());
+        placed = true;
+      }
+      rebuilt.push_back(id);
+      if (kind == 1 && id == anchor && !placed)
+      {
+        rebuilt.insert(rebuilt.end(), movedList.begin(), movedList.end());
+        placed = true;
+      }
+    }
+    if (!placed)
+      rebuilt.insert(kind == 1 ? rebuilt.end() : rebuilt.begin(), movedList.begin(), movedList.end());
+    list.swap(rebuilt);
+    shiftPriorities(items,
+                    kind == 1 ? static_cast<OdInt64>(reference.high) - moved.low
+                              : static_cast<OdInt64>(reference.low) - moved.high,
+                    levels);
+  }
+  setDisplayArrayDirty();
+  return true;
+}
