@@ -11,3 +11,4 @@
 #include "DgBSplineSurfaceElements.h"
 #include "DgComplexElements.h"
 #include "DgMeshElements.h"
+#include "DgMultilineElements.h"

@@ -1,0 +1,123 @@
+// Multilines (element type 36): parallel profile lines at signed offsets
+// from a path of vertices, with caps at the two ends, joints at the inner
+// vertices and breaks that blank stretches of chosen lines. The record's
+// bytes stay the truth; the fields are read afresh into `OdDgMultilineData`
+// and written back in place.
+#pragma once
+
+#include <vector>
+
+#include "DgMultilineStyle.h"
+#include "OdGePoint3d.h"
+#include "OdGeVector3d.h"
+
+// A line's, cap's or joint's symbology and a profile line are the values
+// multiline styles use (DgMultilineStyle.h). Flag bits: 16 own style, 17
+// own weight, 18 own colour, 19 inner cap arcs, 20 outer cap arc, 21
+// straight cap or joint line, 24 pieces in the colours of the lines they
+// join. Scale and width travel in linkages.
+inline bool odDgMultilineFlag(const OdDgMultilineSymbology& s, int bit) { return ((s.flags >> bit) & 1u) != 0; }
+
+class OdDgMultilineBreak
+{
+public:
+  OdUInt32 linesMask = 0;
+  // 0x4000 runs to the end of the segment, 0x8000 from its start.
+  OdUInt32 flags = 0;
+  double offset = 0.0;
+  double length = 0.0;
+  double thirdValue = 0.0;
+  bool isLineBroken(OdUInt32 line) const { return line < 32 && ((linesMask >> line) & 1u) != 0; }
+};
+
+class OdDgMultilinePoint
+{
+public:
+  OdGePoint3d point;
+  OdUInt32 reserved = 0;
+  OdUInt16 firstBreak = 0;
+  OdUInt16 breakCount = 0;
+  OdUInt32 reserved2 = 0;
+  OdUInt32 reserved3 = 0;
+  // The breaks of the segment that starts here.
+  std::vector<OdDgMultilineBreak> breaks;
+};
+
+// The multiline's own fields as stored after the display block.
+class OdDgMultilineData
+{
+public:
+  double originCapAngle = 0.0;
+  double endCapAngle = 0.0;
+  OdUInt32 drawSuppression = 0;
+  OdUInt8 marker = 3;
+  OdUInt8 reservedByte = 0;
+  OdInt16 flags = 0;
+  OdInt8 reservedBytes[3] = {0, 0, 0};
+  OdInt8 justification = 0;
+  double justificationOffset = 0.0;
+  OdUInt64 styleHandle = 0;
+  double reservedDouble = 0.0;
+  OdDgMultilineSymbology originCap, endCap, middleCap;
+  OdUInt32 reservedWords[3] = {0, 0, 0};
+  OdGeVector3d zVector = OdGeVector3d::kZAxis;
+  std::vector<OdDgMultilineProfile> profiles;
+  // The word after each profile's offset, carried as stored.
+  std::vector<OdUInt32> profileWords;
+  std::vector<OdDgMultilinePoint> points;
+
+  static constexpr std::size_t kFixedSize = 152;
+  // False for bytes too short for the counts they announce. Breaks that
+  // point past the stored ones are left out; a 2D multiline's points are
+  // flattened.
+  bool read(const OdUInt8* bytes, std::size_t size, bool threeD);
+  // The stored form; the break indexes and counts are worked out afresh.
+  std::vector<OdUInt8> toBytes() const;
+  bool isClosed() const { return (flags & 1) != 0; }
+};
+
+class OdDgMultiline : public OdDgGraphicsElement
+{
+  RX_DECLARE_MEMBERS(OdDgMultiline);
+
+public:
+  OdDgMultiline();
+
+  // The fields as the record holds them now (defaults for a record that
+  // holds none or is cut short).
+  OdDgMultilineData data() const;
+
+  double getOriginCapAngle() const { return data().originCapAngle; }
+  double getEndCapAngle() const { return data().endCapAngle; }
+  bool getClosedFlag() const { return data().isClosed(); }
+  OdGeVector3d getZVector() const { return data().zVector; }
+  OdUInt32 getDrawSuppression() const { return data().drawSuppression; }
+  OdUInt32 getPointsCount() const { return static_cast<OdUInt32>(data().points.size()); }
+  OdUInt32 getProfilesCount() const { return static_cast<OdUInt32>(data().profiles.size()); }
+  // eInvalidInput past the count.
+  OdResult getPoint(OdUInt32 index, OdDgMultilinePoint& point) const;
+  OdResult getProfile(OdUInt32 index, OdDgMultilineProfile& profile) const;
+
+  // Changes that keep the record's size are written in place; the angles
+  // are brought into -2pi..2pi. eInvalidInput (nothing changed) for a
+  // record without multiline fields, an index past the count or a point
+  // with another number of breaks.
+  OdResult setOriginCapAngle(double angle);
+  OdResult setEndCapAngle(double angle);
+  OdResult setClosedFlag(bool closed);
+  OdResult setZVector(const OdGeVector3d& normal);
+  OdResult setDrawSuppression(OdUInt32 value);
+  OdResult setPoint(OdUInt32 index, const OdDgMultilinePoint& point);
+  OdResult setProfileDistance(OdUInt32 index, double distance);
+
+  // Profile lines, joints and caps as two-point lines and three-point
+  // arcs; nothing for a zero normal, a set draw-suppression word, fewer
+  // than two distinct vertices or no profile line.
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  // The box of every joint point of every line; eInvalidExtents when
+  // nothing would be drawn.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+
+private:
+  OdResult change(const std::function<bool(OdDgMultilineData&)>& edit);
+};
