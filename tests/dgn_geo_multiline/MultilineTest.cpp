@@ -255,3 +255,49 @@ TEST_F(DgMultilineFiles, StoredMultilinesRewriteAsStoredAndDrawInsideTheirRange)
   });
   EXPECT_GT(seen, 0u);
 }
+
+TEST_F(DgMultiline, TheFillBoundaryIsTheBandBetweenTheOutermostLines)
+{
+  OdDgMultilineData d = straight(10);
+  OdDgMultilineProfile mid;
+  d.profiles.insert(d.profiles.begin() + 1, mid);
+  d.profileWords.push_back(0);
+  OdGePoint3dArray out;
+  collectMultilineFillBoundary(out, element(d), 0, 0, 1e-10);
+  const std::vector<OdGePoint3d> expected = {OdGePoint3d(0, -1, 0), OdGePoint3d(10, -1, 0), OdGePoint3d(10, 1, 0),
+                                             OdGePoint3d(0, 1, 0), OdGePoint3d(0, -1, 0)};
+  ASSERT_EQ(out.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_TRUE(out[i].isEqualTo(expected[i])) << i;
+
+  // One line, or all lines at one offset: no band.
+  OdDgMultilineData flat = straight(10);
+  flat.profiles[0].distance = flat.profiles[1].distance = 0.5;
+  OdGePoint3dArray none;
+  collectMultilineFillBoundary(none, element(flat), 0, 0, 1e-10);
+  EXPECT_TRUE(none.isEmpty());
+  OdDgElementPtr notMultiline = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  EXPECT_THROW(collectMultilineFillBoundary(none, notMultiline, 0, 0, 1e-10), OdError);
+}
+
+TEST_F(DgMultiline, AFilledMultilineDrawsItsBandBeforeItsLinesAndCapsAfter)
+{
+  class FilledDraw : public dgntest::RecordingDraw
+  {
+  public:
+    FilledDraw() { m_traits.setDrawFlags(0x8000); }
+    OdGiSubEntityTraits& subEntityTraits() const override { return m_traits; }
+    mutable OdGiDummySubEntityTraits m_traits;
+  };
+  OdDgMultilineData d = straight(10);
+  d.originCap.flags = d.endCap.flags = 1u << 21;
+  FilledDraw draw;
+  element(d)->worldDraw(&draw);
+  ASSERT_EQ(draw.drawn().size(), 7u);
+  EXPECT_EQ(draw.drawn()[0].kind, "polygon");
+  EXPECT_EQ(draw.drawn()[0].points.size(), 5u);
+  // Both lines, then the caps.
+  EXPECT_TRUE(draw.drawn()[1].points[0].isEqualTo(OdGePoint3d(0, -1, 0)));
+  EXPECT_TRUE(draw.drawn()[3].points[0].isEqualTo(OdGePoint3d(0, -1, 0)));
+  EXPECT_EQ(draw.m_traits.fillType(), kOdGiFillNever);
+}

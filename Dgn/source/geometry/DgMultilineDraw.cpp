@@ -8,6 +8,7 @@
 
 #include "DgElement.h"
 #include "OdCmEntityColor.h"
+#include "OdError.h"
 
 namespace
 {
@@ -63,7 +64,10 @@ public:
     (void)ml;
     m_color = m_traits.trueColor();
     m_weight = m_traits.lineWeight();
+    // The element's attributes mark a filled element so.
+    m_fill = (m_traits.drawFlags() & 0x8000) != 0;
   }
+  bool fill() const { return m_fill; }
 
   void line(const OdGePoint3d& a, const OdGePoint3d& b)
   {
@@ -118,6 +122,18 @@ public:
       base[k] = a - dir * s[k];
       smin = std::min(smin, s[k]);
       emax = std::max(emax, e[k]);
+    }
+    if (m_fill)
+    {
+      // The band between the outermost lines, in the fill colour.
+      const OdGePoint3d band[5] = {prev[m_f.sorted.front()], prev[m_f.sorted.back()], cur[m_f.sorted.back()],
+                                   cur[m_f.sorted.front()], prev[m_f.sorted.front()]};
+      const OdGiFillType fillType = m_traits.fillType();
+      m_traits.setFillType(kOdGiFillAlways);
+      m_traits.setTrueColor(m_traits.secondaryTrueColor());
+      m_wd->geometry().polygon(5, band);
+      m_traits.setFillType(fillType);
+      m_traits.setTrueColor(m_color);
     }
     for (std::size_t k = 0; k < n; ++k)
     {
@@ -175,7 +191,7 @@ public:
 
   // A cap at the first (origin) or last vertex; `along` points along the
   // path. Shearing moves the joint points so that the lines end on it.
-  void cap(bool origin, std::vector<OdGePoint3d>& pts, const OdGeVector3d& along)
+  void cap(bool origin, std::vector<OdGePoint3d>& pts, const OdGeVector3d& along, bool shear, bool drawIt)
   {
     if (pts.size() < 2)
       return;
@@ -184,7 +200,7 @@ public:
     const double deviation = m_wd->deviation(kOdGiMaxDevForCurve, pts[m_f.sorted.front()]);
     if (deviation > pts[m_f.sorted.front()].distanceTo(pts[m_f.sorted.back()]))
       return;
-    if (std::isfinite(angle) && std::sin(angle) != 0.0 && angle != kHalfPi && along.length() > kSmall)
+    if (shear && std::isfinite(angle) && std::sin(angle) != 0.0 && angle != kHalfPi && along.length() > kSmall)
     {
       OdGeVector3d u = along;
       u.normalize();
@@ -192,6 +208,8 @@ public:
       for (std::size_t k = 0; k < pts.size(); ++k)
         pts[k] += u * (m_f.offsets[k] / t);
     }
+    if (!drawIt)
+      return;
     if (odDgMultilineFlag(s, 21))
       acrossLine(s, pts);
     if (!odDgMultilineFlag(s, 20) && !odDgMultilineFlag(s, 19))
@@ -228,6 +246,7 @@ private:
   OdGiSubEntityTraits& m_traits;
   OdCmEntityColor m_color;
   int m_weight = 0;
+  bool m_fill = false;
 };
 
 // The vertices that count: each further from the last kept one than the
@@ -294,20 +313,37 @@ bool OdDgMultiline::subWorldDraw(OdGiWorldDraw* wd) const
   const auto pt = [&](std::size_t listIndex) { return d.points[kept[listIndex]].point; };
   Drawer draw(*this, d, wd, f);
   const std::size_t n = kept.size();
+  // Without fill, caps and joints come before the segment that follows
+  // them; with fill, after the segment (and its band) before them, so
+  // that the band does not cover them.
+  const bool fill = draw.fill();
   if (!d.isClosed())
   {
     std::vector<OdGePoint3d> prev = jointPoints(f, pt(0), pt(0), pt(1));
-    draw.cap(true, prev, pt(1) - pt(0));
+    draw.cap(true, prev, pt(1) - pt(0), true, !fill);
     for (std::size_t i = 1; i + 1 < n; ++i)
     {
       std::vector<OdGePoint3d> cur = jointPoints(f, pt(i - 1), pt(i), pt(i + 1));
       draw.segment(d.points[kept[i - 1]], prev, cur, pt(i - 1), pt(i));
-      draw.joint(cur);
+      if (fill && i == 1)
+        draw.cap(true, prev, pt(1) - pt(0), false, true);
+      else if (fill)
+        draw.joint(prev);
+      if (!fill)
+        draw.joint(cur);
       prev.swap(cur);
     }
     std::vector<OdGePoint3d> last = jointPoints(f, pt(n - 2), pt(n - 1), pt(n - 1));
-    draw.cap(false, last, pt(n - 1) - pt(n - 2));
+    draw.cap(false, last, pt(n - 1) - pt(n - 2), true, !fill);
     draw.segment(d.points[kept[n - 2]], prev, last, pt(n - 2), pt(n - 1));
+    if (fill)
+    {
+      if (n == 2)
+        draw.cap(true, prev, pt(1) - pt(0), false, true);
+      else
+        draw.joint(prev);
+      draw.cap(false, last, pt(n - 1) - pt(n - 2), false, true);
+    }
     return true;
   }
   std::vector<OdGePoint3d> prev;
@@ -317,7 +353,7 @@ bool OdDgMultiline::subWorldDraw(OdGiWorldDraw* wd) const
     if (i > 1)
     {
       draw.segment(d.points[kept[i - 1]], prev, cur, pt(i - 1), pt(i));
-      draw.joint(cur);
+      draw.joint(fill ? prev : cur);
     }
     prev.swap(cur);
   }
@@ -343,4 +379,74 @@ OdResult OdDgMultiline::subGetGeomExtents(OdGeExtents3d& extents) const
       extents.addPoint(p);
   }
   return extents.isValidExtents() ? eOk : eInvalidExtents;
+}
+
+void collectMultilineFillBoundary(OdGePoint3dArray& out, const OdDgElementPtr& element, OdUInt32 first,
+                                  OdUInt32 second, double tol)
+{
+  const OdDgMultiline* ml = OdDgMultiline::cast(element.get()).get();
+  if (!ml)
+    throw OdError(eNotThatKindOfClass);
+  const OdDgMultilineData d = ml->data();
+  if (d.zVector.isZeroLength() || d.points.size() < 2 || d.profiles.size() < 2)
+    return;
+  if (first != second && (first >= d.profiles.size() || second >= d.profiles.size()))
+    return;
+  Frame f;
+  f.z = d.zVector;
+  f.z.normalize();
+  double low = 0, high = 0;
+  if (first == second)
+  {
+    low = high = d.profiles[0].distance;
+    for (const OdDgMultilineProfile& p : d.profiles)
+    {
+      low = std::min(low, p.distance);
+      high = std::max(high, p.distance);
+    }
+  }
+  else
+  {
+    low = d.profiles[first].distance;
+    high = d.profiles[second].distance;
+    if (low > high)
+      std::swap(low, high);
+  }
+  if (!(std::fabs(high - low) > kSmall))
+    return;
+  f.offsets = {low, high};
+  f.sorted = {0, 1};
+  const std::vector<std::size_t> kept = keptVertices(d, f.z, tol);
+  if (kept.size() < 2)
+    return;
+  const auto pt = [&](std::size_t i) { return d.points[kept[i]].point; };
+  const std::size_t n = kept.size();
+  std::vector<OdGePoint3d> lows, highs;
+  const auto take = [&](const std::vector<OdGePoint3d>& j) {
+    lows.push_back(j[0]);
+    highs.push_back(j[1]);
+  };
+  if (!d.isClosed())
+  {
+    take(jointPoints(f, pt(0), pt(0), pt(1)));
+    for (std::size_t i = 1; i + 1 < n; ++i)
+      take(jointPoints(f, pt(i - 1), pt(i), pt(i + 1)));
+    take(jointPoints(f, pt(n - 2), pt(n - 1), pt(n - 1)));
+  }
+  else
+  {
+    for (std::size_t i = 1; i + 1 < n; ++i)
+      take(jointPoints(f, pt(i - 1), pt(i), pt(i + 1)));
+    if (!lows.empty() && lows.front().distanceTo(lows.back()) > kSmall)
+    {
+      lows.push_back(lows.front());
+      highs.push_back(highs.front());
+    }
+  }
+  for (const OdGePoint3d& p : lows)
+    out.push_back(p);
+  for (auto it = highs.rbegin(); it != highs.rend(); ++it)
+    out.push_back(*it);
+  if (!out.isEmpty())
+    out.push_back(out[0]);
 }

@@ -121,3 +121,10 @@ public:
 private:
   OdResult change(const std::function<bool(OdDgMultilineData&)>& edit);
 };
+
+// The outline of the band between two profile lines (both 0: between the
+// outermost ones), appended to `out` and closed: the low line forward, the
+// high line back. Nothing for a degenerate multiline or band;
+// OdError(eNotThatKindOfClass) for another element.
+void collectMultilineFillBoundary(OdGePoint3dArray& out, const OdDgElementPtr& element, OdUInt32 first,
+                                  OdUInt32 second, double tol);
