@@ -78,11 +78,13 @@ TEST(DgnMutexPool, ElementCacheLocksOnlyWhenThreadsShareTheDatabase)
   const OdDgElementId id(&stub);
   OdDgMutexPool& pool = db->mutexPool();
 
-  // Mode 2 alone is not enough while one thread runs.
+  // Mode 2 alone is not enough while one thread runs (pools of earlier
+  // tests in this program may still count their workers).
   db->setMultithreadingMode(2);
   {
+    const bool alone = odRunningThreadCount() <= 1;
     OdDgElementPoolLock lock(id, db.get());
-    EXPECT_FALSE(lock.isLocked());
+    EXPECT_EQ(lock.isLocked(), !alone);
   }
   odThreadsCounterIncrease();
   {
