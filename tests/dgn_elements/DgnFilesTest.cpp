@@ -283,10 +283,20 @@ TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
       if (stub.hasFlag(OdDgStubFlags::kRestorePending))
         pending.push_back(OdDgElementId(&stub));
     });
+    // All unloaded ranges first: measuring a loaded element may load its
+    // components (B-spline curves read their poles).
+    std::vector<std::pair<OdResult, OdGeExtents3d>> unloadedRanges;
     for (const OdDgElementId& id : pending)
     {
       OdGeExtents3d before;
       const OdResult unloaded = odDgGetUnloadedElementExtents(id, before);
+      unloadedRanges.emplace_back(unloaded, before);
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i)
+    {
+      const OdDgElementId& id = pending[i];
+      const OdGeExtents3d before = unloadedRanges[i].second;
+      const OdResult unloaded = unloadedRanges[i].first;
       OdDgElementPtr e = id.openObject();
       ASSERT_TRUE(e.get());
       OdGeExtents3d after;
@@ -294,6 +304,17 @@ TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
       const int type = e->getElementType();
       if (type == 90 || type == 100)
         continue;                   // their ranges are not ranges
+      if (type == 27)
+      {
+        // B-spline curves measure their sampled curve, which lies inside
+        // the stored range (the box of the control polygon).
+        if (unloaded == eOk && loaded == eOk)
+        {
+          const double slack = 1e-6 * (1.0 + (before.maxPoint() - before.minPoint()).length());
+          EXPECT_TRUE(before.contains(after, OdGeTol(slack))) << std::hex << id.getHandle();
+        }
+        continue;
+      }
       EXPECT_EQ(unloaded == eOk, loaded == eOk) << std::hex << id.getHandle();
       if (unloaded == eOk && loaded == eOk)
       {
