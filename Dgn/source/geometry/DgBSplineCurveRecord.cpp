@@ -623,7 +623,10 @@ OdResult OdDgBSplineCurveImpl::setClosed(bool closed)
     }
     m_endTangent = m_startTangent;
     if (!m_fitPoints[0].isEqualTo(m_fitPoints[n - 1]))
+    {
       m_fitPoints.append(m_fitPoints[0]);
+      m_storedKnots = OdGeKnotVector(1e-9);
+    }
   }
   setBit(kClosed, closed);
   return commit(saved, rebuildNurbsCache());
@@ -765,6 +768,8 @@ OdResult OdDgBSplineCurveImpl::insertFitPointAt(int index, const OdGePoint3d& po
   const int n = int(m_fitPoints.size());
   const int at = index < 0 ? 0 : std::min(index, n);
   m_fitPoints.insertAt(unsigned(at), point);
+  // The knots computed for the old points do not fit the new count.
+  m_storedKnots = OdGeKnotVector(1e-9);
   return commit(saved, rebuildNurbsCache());
 }
 
@@ -778,6 +783,7 @@ OdResult OdDgBSplineCurveImpl::removeFitPointAt(int index)
     return eInvalidIndex;
   const State saved = saveState();
   m_fitPoints.removeAt(unsigned(index));
+  m_storedKnots = OdGeKnotVector(1e-9);
   return commit(saved, rebuildNurbsCache());
 }
 
