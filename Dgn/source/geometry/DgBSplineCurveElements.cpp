@@ -87,6 +87,26 @@ bool sameCurve(const OdGeNurbCurve3d& a, const OdGeNurbCurve3d& b, double d)
   return true;
 }
 
+// The same point set: the definitions compare equal, or, where the closed
+// form carries the curve in other knots, points along both agree.
+bool sameShape(const OdGeNurbCurve3d& a, const OdGeNurbCurve3d& b, double d)
+{
+  if (sameCurve(a, b, d))
+    return true;
+  if (a.numControlPoints() == 0 || b.numControlPoints() == 0)
+    return false;
+  const OdGeInterval ia = a.interval(), ib = b.interval();
+  for (int i = 0; i <= 64; ++i)
+  {
+    const double s = i / 64.0;
+    const OdGePoint3d pa = a.evalPoint(ia.lowerBound() + s * (ia.upperBound() - ia.lowerBound()));
+    const OdGePoint3d pb = b.evalPoint(ib.lowerBound() + s * (ib.upperBound() - ib.lowerBound()));
+    if (!pa.isEqualTo(pb, OdGeTol(d)))
+      return false;
+  }
+  return true;
+}
+
 OdGeNurbCurve3d to3dCurve(const OdGeNurbCurve2d& c, bool keepFit)
 {
   OdGeNurbCurve3d out;
@@ -706,7 +726,7 @@ OdResult OdDgBSplineCurve3d::setFromNurbCurve(const OdGeNurbCurve3d& curve, cons
     // The closed form must give back the same curve; otherwise the curve
     // is kept in its open form.
     OdGeNurbCurve3d rebuilt;
-    if (r != eOk || !impl().getNurbCurve(rebuilt) || !sameCurve(rebuilt, curve, 1e-6))
+    if (r != eOk || !impl().getNurbCurve(rebuilt) || !sameShape(rebuilt, curve, 1e-6))
       r = impl().setFromNurbCurve(&curve, false);
   }
   if (r == eOk)
@@ -723,7 +743,14 @@ OdResult OdDgBSplineCurve2d::setFromNurbCurve(const OdGeNurbCurve2d& curve, doub
   if (keepOpenForm || !three.isClosed())
     r = impl().setFromNurbCurve(&three, false);
   else
+  {
+    // As for 3D curves: a closed form that is not the same curve (a seam
+    // that is not smooth enough for the periodic form) stays open.
     r = storeClosed(impl(), three);
+    OdGeNurbCurve3d rebuilt;
+    if (r != eOk || !impl().getNurbCurve(rebuilt) || !sameShape(rebuilt, three, 1e-6))
+      r = impl().setFromNurbCurve(&three, false);
+  }
   if (r == eOk)
     impl().invalidateDrawCaches();
   return r;

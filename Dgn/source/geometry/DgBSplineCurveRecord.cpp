@@ -494,7 +494,14 @@ OdResult OdDgBSplineCurveImpl::setNurbsData(int order, bool rational, bool close
   m_weights = weights;
   m_fitPoints.clear();
   const int k = getOrder();
-  const OdGeKnotVector full = odDgBSplineBuildFullKnots(knots, k, int(poles.size()), closed, false);
+  OdGeKnotVector full = odDgBSplineBuildFullKnots(knots, k, int(poles.size()), closed, false);
+  // Stored knots run from 0 to 1 (pieces of a split curve do not).
+  if (full.length() > 1)
+  {
+    const double first = full[0], last = full[full.length() - 1];
+    if ((std::fabs(first) > 1e-10 || std::fabs(last - 1.0) > 1e-10) && last > first)
+      full.setRange(0.0, 1.0);
+  }
   m_storedKnots = odDgBSplineKnotsToStoredForm(full, k, false);
   m_loaded = true;
   return commit(saved, rebuildNurbsCache());
