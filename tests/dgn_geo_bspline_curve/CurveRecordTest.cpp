@@ -375,3 +375,20 @@ TEST_F(CurveInDatabase, ConversionToTheOtherDimensionCarriesTheDefinition)
     EXPECT_TRUE(a.evalPoint(i / 10.0).isEqualTo(b.evalPoint(i / 10.0), OdGeTol(1e-12)));
   EXPECT_THROW(curve2d->convertTo2d(), OdError);
 }
+
+TEST_F(CurveInDatabase, ACurveBuiltOutsideTheDatabaseWritesItsComponentsWhenSaved)
+{
+  OdDgBSplineCurve3dPtr loose = OdDgBSplineCurve3d::createObject();
+  ASSERT_EQ(loose->setControlPoints(3, false, false, pts3({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}), OdGeKnotVector(),
+                                    OdGeDoubleArray()),
+            eOk);
+  EXPECT_TRUE(loose->impl().isWriteBackPending());
+  db->addElement(loose.get(), 0x5200);
+  loose->setOpenMode(kDgForRead);
+  // What the database's save does for each element of its models.
+  loose->prepareForSave();
+  EXPECT_FALSE(loose->impl().isWriteBackPending());
+  EXPECT_EQ(polesOf(*loose).size(), 3u);
+  EXPECT_EQ(headerCount(*loose, 0), 3u);
+  EXPECT_EQ(loose->openMode(), kDgForRead);
+}

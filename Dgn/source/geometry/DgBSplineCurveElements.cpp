@@ -218,13 +218,36 @@ void getNurbCurveOf3dCurve(const OdDgBSplineCurve3dPtr& element, OdGeNurbCurve3d
   }                                                                                                           \
   void Class::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)                      \
   {                                                                                                           \
+    const OdUInt32 word = impl().word();                                                                      \
+    const bool pending = impl().isWriteBackPending();                                                         \
     OdDgElement::readRecord(key, record, size);                                                               \
-    impl().reset();                                                                                           \
+    /* Geometry not yet in components (a curve made outside a database and added to one) survives a */      \
+    /* re-read of its own record; anything else is read again from the record and components. */            \
+    if (!pending || impl().word() != word)                                                                    \
+      impl().reset();                                                                                         \
   }                                                                                                           \
   void Class::copyRecordFrom(const OdDgElement& other)                                                        \
   {                                                                                                           \
     OdDgElement::copyRecordFrom(other);                                                                       \
     impl().reset();                                                                                           \
+  }                                                                                                           \
+  void Class::prepareForSave()                                                                                \
+  {                                                                                                           \
+    if (!m_impl || !m_impl->isWriteBackPending() || !database())                                              \
+      return;                                                                                                 \
+    /* Saving writes what the element holds, whatever mode it is open in. */                                  \
+    const OdDgOpenMode mode = openMode();                                                                     \
+    setOpenMode(kDgForWrite);                                                                                 \
+    try                                                                                                       \
+    {                                                                                                         \
+      m_impl->flushToChildren();                                                                              \
+    }                                                                                                         \
+    catch (...)                                                                                               \
+    {                                                                                                         \
+      setOpenMode(mode);                                                                                      \
+      throw;                                                                                                  \
+    }                                                                                                         \
+    setOpenMode(mode);                                                                                        \
   }
 
 DG_BSPLINE_CONSTRUCT(OdDgBSplineCurve2d, 0)

@@ -166,6 +166,8 @@ public:                                                                         
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;                                         \
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;                  \
   void copyRecordFrom(const OdDgElement& other) override;                                                    \
+  /* A curve given its geometry outside a database writes its components when it is saved. */              \
+  void prepareForSave() override;                                                                            \
                                                                                                              \
 protected:                                                                                                   \
   OdResult transformRecord(const OdGeMatrix3d& xform) override;                                              \
@@ -173,7 +175,7 @@ protected:                                                                      
 private:                                                                                                     \
   mutable std::shared_ptr<OdDgBSplineCurveImpl> m_impl;
 
-class OdDgBSplineCurve2d : public OdDgCurveElement2d
+class OdDgBSplineCurve2d : public OdDgCurveElement2d, public OdDgSavePreparation
 {
   RX_DECLARE_MEMBERS(OdDgBSplineCurve2d);
 
@@ -187,7 +189,7 @@ public:
   DG_BSPLINE_CURVE_MEMBERS(OdGePoint2d, OdGeVector2d, OdGePoint2dArray, OdGeNurbCurve2d)
 };
 
-class OdDgBSplineCurve3d : public OdDgCurveElement3d
+class OdDgBSplineCurve3d : public OdDgCurveElement3d, public OdDgSavePreparation
 {
   RX_DECLARE_MEMBERS(OdDgBSplineCurve3d);
 
