@@ -159,11 +159,13 @@ TEST_F(CurveInDatabase, GeometryLibraryCurvesConvertBothWays)
   // Kept open on request.
   ASSERT_EQ(curve->setFromNurbCurve(smooth, nullptr, 1e-10, true), eOk);
   EXPECT_FALSE(curve->isClosed());
-  // A circle (a seam of double knots) keeps its shape whichever form it
-  // is stored in.
+  // A circle: a seam of double knots, stored closed with its eight poles
+  // once around.
   const OdGeEllipArc3d ellipse(arc);
   const OdGeNurbCurve3d circle(ellipse);
   ASSERT_EQ(curve->setFromNurbCurve(circle), eOk);
+  EXPECT_TRUE(curve->isClosed());
+  EXPECT_EQ(polesOf(*curve).size(), 8u);
   for (double t : {0.1, 0.37, 0.8, 0.95})
   {
     ASSERT_EQ(curve->getPointAtParam(t, p), eOk);

@@ -672,53 +672,175 @@ void SurfaceData::fromPoles(const OdGePoint3dArray& P, const OdGeDoubleArray& W,
   vClosed = vc ? 1 : 0;
 }
 
+namespace
+{
+// The clamped curve that periodic poles `q` with stored knots `stored`
+// stand for (what building a closed curve does).
+void clampPeriodic(const std::vector<HPoint>& q, const std::vector<double>& stored, int order,
+                   std::vector<double>& U, std::vector<HPoint>& P)
+{
+  OdGePoint3dArray pts;
+  OdGeDoubleArray w, k;
+  for (const HPoint& h : q)
+  {
+    pts.append(OdGePoint3d(h.x, h.y, h.z));
+    w.append(h.w);
+  }
+  for (double v : stored)
+    k.append(v);
+  unwrapClosed(pts, w, k, order);
+  U.assign(k.begin(), k.end());
+  P.clear();
+  for (unsigned i = 0; i < pts.size(); ++i)
+    P.push_back({pts[i].x, pts[i].y, pts[i].z, w[i]});
+  clampCurve(U, P, order);
+}
+} // namespace
+
 void toPeriodicForm(int d, OdGeKnotVector& knots, OdGePoint3dArray& poles, OdGeDoubleArray& weights)
 {
   const int m = int(poles.size());
   const int L = knots.length();
   if (d < 1 || d >= m - 1 || L != m + d + 1)
     return;
-  std::vector<double> U(knots.getArray().begin(), knots.getArray().end());
-  std::vector<HPoint> H = toHomogeneous(poles, weights);
-  // Multiplicity of the domain start.
-  int mult = 0;
-  for (int i = 0; i < L; ++i)
-    if (eqKnot(U[std::size_t(i)], U[std::size_t(d)]))
-      ++mult;
-  const int n = m - 1;
-  if (mult >= d + 1)
+  const std::vector<double> U(knots.getArray().begin(), knots.getArray().end());
+  const std::vector<HPoint> C = toHomogeneous(poles, weights);
+  const double c = U[std::size_t(d)], e = U[std::size_t(m)];
+  if (!(c < e))
+    return;
+  double scale = 1.0;
+  for (const HPoint& h : C)
+    scale = std::max({scale, std::fabs(h.x), std::fabs(h.y), std::fabs(h.z), std::fabs(h.w)});
+  // The seam of the periodic form repeats its knot s times (s = 1: the
+  // curve is as smooth there as anywhere). Each candidate's stored knots
+  // are the seam s times, the interior knots and the end; the candidate
+  // that clamps back to exactly this curve is the periodic form.
+  for (int s = 1; s <= d; ++s)
   {
-    // Unclamping of the start by inverse knot insertion; the knots before
-    // the domain take the spacing of the knots before the domain's end.
-    for (int i = 0; i <= d - 2; ++i)
+    const int n = s + m - d - 1;
+    if (n < d + 1 || n > 4096)
+      continue;
+    std::vector<double> stored(std::size_t(s), c);
+    stored.insert(stored.end(), U.begin() + d + 1, U.begin() + m);
+    stored.push_back(e);
+    // Which clamped pole each periodic pole comes out as unchanged: clamp
+    // the unit poles one by one (the map is linear in homogeneous form).
+    std::vector<double> Uc;
+    std::vector<HPoint> Pc;
+    std::vector<HPoint> unit(std::size_t(n), HPoint{0, 0, 0, 0});
+    clampPeriodic(unit, stored, d + 1, Uc, Pc);
+    if (Uc.size() != U.size() || Pc.size() != C.size())
+      continue;
+    bool sameKnots = true;
+    for (std::size_t i = 0; i < U.size() && sameKnots; ++i)
+      sameKnots = std::fabs(Uc[i] - U[i]) <= 1e-9 * (1.0 + std::fabs(U[i]));
+    if (!sameKnots)
+      continue;
+    std::vector<HPoint> Q(static_cast<std::size_t>(n));
+    std::vector<bool> found(std::size_t(n), false);
+    // Column i of the linear map from periodic to clamped poles.
+    std::vector<std::vector<double>> A(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
     {
-      U[std::size_t(d - i - 1)] = U[std::size_t(d - i)] - (U[std::size_t(n - i + 1)] - U[std::size_t(n - i)]);
-      int k = d - 1;
-      for (int j = i; j >= 0; --j)
+      unit[std::size_t(i)] = {1, 0, 0, 0};
+      clampPeriodic(unit, stored, d + 1, Uc, Pc);
+      unit[std::size_t(i)] = {0, 0, 0, 0};
+      A[std::size_t(i)].resize(Pc.size());
+      for (std::size_t j = 0; j < Pc.size(); ++j)
+        A[std::size_t(i)][j] = Pc[j].x;
+    }
+    // A clamped pole that only one periodic pole reaches, with factor 1,
+    // is that pole.
+    for (std::size_t j = 0; j < C.size(); ++j)
+    {
+      int only = -1, count = 0;
+      for (int i = 0; i < n; ++i)
+        if (A[std::size_t(i)][j] != 0.0)
+        {
+          only = i;
+          ++count;
+        }
+      if (count == 1 && std::fabs(A[std::size_t(only)][j] - 1.0) <= 1e-12 && !found[std::size_t(only)])
       {
-        const double den = U[std::size_t(d + j + 1)] - U[std::size_t(k)];
-        const double a = den != 0 ? (U[std::size_t(d)] - U[std::size_t(k)]) / den : 0.0;
-        if (a == 1.0)
-          return;
-        const HPoint& q = H[std::size_t(j + 1)];
-        HPoint& pj = H[std::size_t(j)];
-        pj = {(pj.x - a * q.x) / (1 - a), (pj.y - a * q.y) / (1 - a), (pj.z - a * q.z) / (1 - a),
-              (pj.w - a * q.w) / (1 - a)};
-        --k;
+        Q[std::size_t(only)] = C[j];
+        found[std::size_t(only)] = true;
       }
     }
+    if (std::find(found.begin(), found.end(), false) != found.end())
+    {
+      // Short curves: every periodic pole is blended at the seam. Least
+      // squares over the whole map (small systems only).
+      if (n > 256)
+        continue;
+      std::vector<std::vector<double>> N(std::size_t(n), std::vector<double>(std::size_t(n) + 4, 0.0));
+      for (int a = 0; a < n; ++a)
+      {
+        for (int b = 0; b < n; ++b)
+          for (std::size_t j = 0; j < C.size(); ++j)
+            N[std::size_t(a)][std::size_t(b)] += A[std::size_t(a)][j] * A[std::size_t(b)][j];
+        for (std::size_t j = 0; j < C.size(); ++j)
+        {
+          const double f = A[std::size_t(a)][j];
+          N[std::size_t(a)][std::size_t(n)] += f * C[j].x;
+          N[std::size_t(a)][std::size_t(n) + 1] += f * C[j].y;
+          N[std::size_t(a)][std::size_t(n) + 2] += f * C[j].z;
+          N[std::size_t(a)][std::size_t(n) + 3] += f * C[j].w;
+        }
+      }
+      bool singular = false;
+      for (int col = 0; col < n && !singular; ++col)
+      {
+        int piv = col;
+        for (int r = col + 1; r < n; ++r)
+          if (std::fabs(N[std::size_t(r)][std::size_t(col)]) > std::fabs(N[std::size_t(piv)][std::size_t(col)]))
+            piv = r;
+        if (std::fabs(N[std::size_t(piv)][std::size_t(col)]) < 1e-14)
+        {
+          singular = true;
+          break;
+        }
+        std::swap(N[std::size_t(piv)], N[std::size_t(col)]);
+        for (int r = 0; r < n; ++r)
+        {
+          if (r == col)
+            continue;
+          const double f = N[std::size_t(r)][std::size_t(col)] / N[std::size_t(col)][std::size_t(col)];
+          if (f != 0.0)
+            for (std::size_t k = std::size_t(col); k < std::size_t(n) + 4; ++k)
+              N[std::size_t(r)][k] -= f * N[std::size_t(col)][k];
+        }
+      }
+      if (singular)
+        continue;
+      for (int i = 0; i < n; ++i)
+      {
+        const double piv = N[std::size_t(i)][std::size_t(i)];
+        Q[std::size_t(i)] = {N[std::size_t(i)][std::size_t(n)] / piv, N[std::size_t(i)][std::size_t(n) + 1] / piv,
+                             N[std::size_t(i)][std::size_t(n) + 2] / piv, N[std::size_t(i)][std::size_t(n) + 3] / piv};
+      }
+    }
+    // Whichever way they were found, the periodic poles must clamp back
+    // to exactly this curve.
+    clampPeriodic(Q, stored, d + 1, Uc, Pc);
+    bool same = Pc.size() == C.size();
+    for (std::size_t j = 0; j < C.size() && same; ++j)
+    {
+      const double tol = 1e-9 * scale;
+      same = std::fabs(Pc[j].x - C[j].x) <= tol && std::fabs(Pc[j].y - C[j].y) <= tol &&
+             std::fabs(Pc[j].z - C[j].z) <= tol && std::fabs(Pc[j].w - C[j].w) <= tol;
+    }
+    if (!same)
+      continue;
+    OdGeDoubleArray w;
+    fromHomogeneous(Q, poles, w);
+    if (!weights.isEmpty())
+      weights = w;
+    OdGeDoubleArray ka;
+    for (double u : stored)
+      ka.append(u);
+    knots = OdGeKnotVector(ka, knots.tolerance());
+    return;
   }
-  // The last d poles repeat the first ones; the domain knots remain.
-  H.resize(std::size_t(m - d));
-  std::vector<double> kept(U.begin() + d, U.end() - d);
-  OdGeDoubleArray w;
-  fromHomogeneous(H, poles, w);
-  if (!weights.isEmpty())
-    weights = w;
-  OdGeDoubleArray ka;
-  for (double u : kept)
-    ka.append(u);
-  knots = OdGeKnotVector(ka, knots.tolerance());
 }
 } // namespace NURBSTools2
 
