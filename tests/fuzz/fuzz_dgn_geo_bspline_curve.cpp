@@ -27,10 +27,14 @@
 
 namespace
 {
+// One database for every input: making one costs far more than a run.
+// Each run's curve and components are erased at its end.
 struct Env
 {
   OdDgModuleScope scope;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdUInt64 nextHandle = 0x10000;
 };
 Env& env()
 {
@@ -70,14 +74,35 @@ private:
 
 void curveRoad(Reader& in)
 {
-  OdDgDatabasePtr db = env().services->createDatabase();
+  OdDgDatabase* db = env().db.get();
   const OdUInt32 word = in.u32();
   const unsigned nPoles = in.byte() % 40, nKnots = in.byte() % 48, nWeights = in.byte() % 40;
   const bool threeD = (word & 0x80000000u) != 0;
   OdDgElementPtr e = threeD ? OdDgElementPtr(OdDgBSplineCurve3d::createObject().get())
                             : OdDgElementPtr(OdDgBSplineCurve2d::createObject().get());
-  db->addElement(e.get(), 0x5000);
+  db->addElement(e.get(), env().nextHandle++);
   e->setOpenMode(kDgForWrite);
+  struct EraseAtEnd
+  {
+    OdDgElement* e;
+    ~EraseAtEnd()
+    {
+      try
+      {
+        for (const OdDgElementId& id : e->childIds())
+          if (OdDgElementPtr c = id.isErased() ? OdDgElementPtr() : id.openObject())
+          {
+            c->setOpenMode(kDgForWrite);
+            c->erase(true);
+          }
+        e->setOpenMode(kDgForWrite);
+        e->erase(true);
+      }
+      catch (const OdError&)
+      {
+      }
+    }
+  } eraseAtEnd{e.get()};
   OdDgBSplineCurveImpl& impl = threeD ? static_cast<OdDgBSplineCurve3d&>(*e).impl()
                                       : static_cast<OdDgBSplineCurve2d&>(*e).impl();
   std::vector<OdGePoint3d> poles;

@@ -170,13 +170,21 @@ OdResult OdDgBSplineCurveImpl::getParameterAtDistance(double dist, double& t) co
     return eOk;
   }
   // Bisection on the arc length: 60 halvings reach the resolution of a
-  // double whatever the numbers, so the loop is bounded.
-  double lo = a, hi = b;
+  // double whatever the numbers, so the loop is bounded; each step measures
+  // only the half it tests, so the whole search costs about two lengths.
+  double lo = a, hi = b, atLo = 0.0;
+  const double tol = std::max(1e-9, 1e-12 * total);
   for (int i = 0; i < 60 && hi - lo > 0.0; ++i)
   {
     const double mid = 0.5 * (lo + hi);
-    if (c->length(a, mid, 1e-9) < dist)
+    const double piece = c->length(lo, mid, tol);
+    if (!std::isfinite(piece))
+      break;
+    if (atLo + piece < dist)
+    {
       lo = mid;
+      atLo += piece;
+    }
     else
       hi = mid;
   }
