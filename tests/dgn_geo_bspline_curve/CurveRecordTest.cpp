@@ -392,3 +392,36 @@ TEST_F(CurveInDatabase, ACurveBuiltOutsideTheDatabaseWritesItsComponentsWhenSave
   EXPECT_EQ(headerCount(*loose, 0), 3u);
   EXPECT_EQ(loose->openMode(), kDgForRead);
 }
+
+TEST_F(CurveInDatabase, AnInteriorKnotAsOftenAsTheOrderCostsTheCacheOnePole)
+{
+  ASSERT_EQ(curve->setControlPoints(3, true, false,
+                                    pts3({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}, {5, 1, 0}}),
+                                    knots({0.5, 0.5, 0.5}), doubles({1, 1, 1, 1, 1, 1})),
+            eOk);
+  EXPECT_EQ(curve->numControlPoints(), 6);
+  OdGeNurbCurve3d kit;
+  curve->getNurbCurve(kit);
+  EXPECT_EQ(kit.numControlPoints(), 5);
+  EXPECT_EQ(kit.numWeights(), 5);
+  EXPECT_EQ(kit.numKnots(), 8);
+}
+
+TEST_F(CurveInDatabase, FitCurvesStoreTheirComputedKnotsAndRefuseKnotsOfAnotherCount)
+{
+  const OdGePoint3dArray fit = pts3({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}});
+  ASSERT_EQ(curve->setFitData(fit, OdGeVector3d(), OdGeVector3d(), false, true), eOk);
+  // The build computed the knots; the write-back stored them and now the
+  // curve is chord-parameterised.
+  EXPECT_EQ(valuesOf(*curve, 26).size(), fit.size() + 2 * 4 - 2);
+  EXPECT_TRUE(word(*curve) & OdDgBSplineCurveImpl::kStoredKnots);
+  EXPECT_FALSE(word(*curve) & OdDgBSplineCurveImpl::kLongKnotList);
+  // A knots component of another count: the curve cannot be built.
+  OdDgElementPtr k = db->openForWrite(child(*curve, 26)->elementId());
+  dynamic_cast<OdDgBSplineKnots&>(*k).setNumberOfKnots(3);
+  curve->impl().reset();
+  double t = 0;
+  EXPECT_EQ(curve->getStartParam(t), eDegenerateGeometry);
+  EXPECT_EQ(curve->numControlPoints(), 0);
+  EXPECT_EQ(curve->numFitPoints(), 5);
+}
