@@ -154,6 +154,15 @@ void curveRoad(Reader& in)
   e->worldDraw(&draw);
   if (e->recordBytes() != before)
     std::abort();
+  // The curve into a new element and, when it closes, into its periodic
+  // form.
+  OdGeNurbCurve3d kit;
+  if (impl.getNurbCurve(kit))
+  {
+    OdDgBSplineCurve3dPtr copy = OdDgBSplineCurve3d::createObject();
+    copy->setFromNurbCurve(kit);
+    copy->setFromNurbCurve(kit, nullptr, 1e-10, true);
+  }
   impl.reverse();
   impl.transformBy(OdGeMatrix3d::scaling(2.0));
   impl.insertKnot(0.5);

@@ -718,7 +718,9 @@ void toPeriodicForm(int d, OdGeKnotVector& knots, OdGePoint3dArray& poles, OdGeD
   for (int s = 1; s <= d; ++s)
   {
     const int n = s + m - d - 1;
-    if (n < d + 1 || n > 4096)
+    // Finding the poles clamps the curve once per pole: beyond a bound on
+    // that work the curve keeps its open form.
+    if (n < d + 1 || double(n) * double(n) * double(d + 1) > 5e7)
       continue;
     std::vector<double> stored(std::size_t(s), c);
     stored.insert(stored.end(), U.begin() + d + 1, U.begin() + m);
