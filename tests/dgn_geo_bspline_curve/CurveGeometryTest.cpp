@@ -349,3 +349,15 @@ TEST_F(CurveInDatabase, ExtentsAreTheBoxOfTheSampledCurve)
   EXPECT_NEAR(ext.maxPoint().y, 4 * t * (1 - t), 1e-12);
   EXPECT_NEAR(ext.minPoint().y, 0.0, 1e-12);
 }
+
+TEST_F(CurveInDatabase, AnEmptyGeometryLibraryCurveChangesNothing)
+{
+  makeOpenCubic();
+  const OdDgByteArray head = curve->recordBytes();
+  const std::vector<OdGePoint3d> poles = polesOf(*curve);
+  EXPECT_NE(curve->setFromNurbCurve(OdGeNurbCurve3d(), nullptr, 1e-10, true), eOk);
+  EXPECT_NE(curve->setFromOdGeCurve(OdGeNurbCurve3d()), eOk);
+  EXPECT_EQ(curve->recordBytes(), head);
+  EXPECT_EQ(polesOf(*curve), poles);
+  EXPECT_EQ(curve->numControlPoints(), 6);
+}
