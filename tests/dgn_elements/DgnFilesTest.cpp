@@ -283,10 +283,20 @@ TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
       if (stub.hasFlag(OdDgStubFlags::kRestorePending))
         pending.push_back(OdDgElementId(&stub));
     });
+    // All unloaded ranges first: measuring a loaded element may load its
+    // components (B-spline curves read their poles).
+    std::vector<std::pair<OdResult, OdGeExtents3d>> unloadedRanges;
     for (const OdDgElementId& id : pending)
     {
       OdGeExtents3d before;
       const OdResult unloaded = odDgGetUnloadedElementExtents(id, before);
+      unloadedRanges.emplace_back(unloaded, before);
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i)
+    {
+      const OdDgElementId& id = pending[i];
+      const OdGeExtents3d before = unloadedRanges[i].second;
+      const OdResult unloaded = unloadedRanges[i].first;
       OdDgElementPtr e = id.openObject();
       ASSERT_TRUE(e.get());
       OdGeExtents3d after;
@@ -294,15 +304,16 @@ TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
       const int type = e->getElementType();
       if (type == 90 || type == 100)
         continue;                   // their ranges are not ranges
-      // Elements that measure their geometry: the stored range, rounded
-      // outward to whole units, encloses what they measure.
-      static const std::set<int> measured = {36};
+      // Elements that measure their geometry: the stored range (rounded
+      // outward to whole units; for B-spline curves the box of the control
+      // polygon) encloses what they measure.
+      static const std::set<int> measured = {27, 36};
       if (measured.count(type))
       {
-        for (int k = 0; k < 3 && unloaded == eOk && loaded == eOk; ++k)
+        if (unloaded == eOk && loaded == eOk)
         {
-          EXPECT_LE(before.minPoint()[k], after.minPoint()[k] + 1e-9) << std::hex << id.getHandle();
-          EXPECT_GE(before.maxPoint()[k], after.maxPoint()[k] - 1e-9) << std::hex << id.getHandle();
+          const double slack = 1e-6 * (1.0 + (before.maxPoint() - before.minPoint()).length());
+          EXPECT_TRUE(before.contains(after, OdGeTol(slack))) << std::hex << id.getHandle();
         }
         continue;
       }

@@ -1,9 +1,13 @@
 #include "DgBSplinePolesRecord.h"
 
 
+#include <algorithm>
+#include <cmath>
+
 #include "DgRecordFields.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OdMemoryStream.h"
 
 using namespace OdDgRecordFields;
 
@@ -31,7 +35,12 @@ bool OdDgBSplinePolesRecord::read(const OdDgElement& element)
     return false;
   std::vector<OdGePoint3d> poles(count);
   for (OdGePoint3d& p : poles)
+  {
     p = readPoint(r, threeD);
+    for (double* c : {&p.x, &p.y, &p.z})
+      if (!(std::fabs(*c) <= 1e100))
+        *c = 0.0;
+  }
   m_threeD = threeD;
   m_value = value;
   m_poles.swap(poles);
@@ -70,6 +79,17 @@ OdGePoint3d OdDgBSplinePolesRecord::getPole(OdUInt32 index) const
   return m_poles[index];
 }
 
+void OdDgBSplinePolesRecord::setPole(OdUInt32 index, const OdGePoint3d& pole)
+{
+  if (index >= m_poles.size())
+    throw OdError(eInvalidIndex);
+  m_poles[index] = pole;
+  if (!m_threeD)
+    m_poles[index].z = 0.0;
+}
+
+void OdDgBSplinePolesRecord::setNumPoles(OdUInt32 count) { m_poles.resize(count, OdGePoint3d()); }
+
 void OdDgBSplinePolesRecord::setPoles(const std::vector<OdGePoint3d>& poles)
 {
   m_poles = poles;
@@ -86,4 +106,51 @@ void OdDgBSplinePolesRecord::applyUnitScale(double factor)
     p.y *= factor;
     p.z *= factor;
   }
+}
+
+bool odDgRebuildOwnFields(OdDgByteArray& record, CDGDispHeader& disp, OdDgElementHeader& header,
+                          const OdDgLinkageMultimap& linkages, bool linkagesChanged, std::size_t at,
+                          const std::vector<OdUInt8>& fields)
+{
+  OdDgByteArray head;
+  if (record.empty())
+  {
+    OdMemoryStreamPtr stream = OdMemoryStream::create(256);
+    OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
+    disp.writeFields(filer.get());
+    head.resize(static_cast<std::size_t>(stream->tell()));
+    stream->seek(0, OdDb::kSeekFromStart);
+    stream->getBytes(head.data(), head.size());
+  }
+  const OdDgByteArray& base = record.empty() ? head : record;
+  const OdUInt64 attrStart = 2ull * disp.attributeOffset + 4ull;
+  const OdUInt64 recordEnd = std::min<OdUInt64>(base.size(), 2ull * disp.wordsToFollow + 4ull);
+  if (at < OdDgRecord::kHeaderSize || at > base.size() || at > std::max<OdUInt64>(attrStart, disp.size()))
+    return false;
+  OdDgByteArray area;
+  if (linkagesChanged || record.empty())
+  {
+    OdDgLinkageMultimap store = linkages;
+    store.toRawArea(area, false);
+  }
+  else if (attrStart < recordEnd)
+    area.assign(base.begin() + static_cast<std::ptrdiff_t>(attrStart),
+                base.begin() + static_cast<std::ptrdiff_t>(recordEnd));
+  std::size_t fixed = at + fields.size();
+  fixed += fixed & 1;
+  const std::size_t total = fixed + area.size() + (area.size() & 1);
+  // The word count of a record is stored in 32 bits, but no reader takes a
+  // record beyond what 16-bit words of an element block can address.
+  if (total > 0x1FFFE)
+    return false;
+  OdDgByteArray out(total, 0);
+  std::copy(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(at), out.begin());
+  std::copy(fields.begin(), fields.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+  std::copy(area.begin(), area.end(), out.begin() + static_cast<std::ptrdiff_t>(fixed));
+  disp.attributeOffset = static_cast<OdUInt32>((fixed - 4) / 2);
+  disp.wordsToFollow = static_cast<OdUInt32>((total - 4) / 2);
+  header.attributeOffset = disp.attributeOffset;
+  header.wordsToFollow = disp.wordsToFollow;
+  record.swap(out);
+  return true;
 }

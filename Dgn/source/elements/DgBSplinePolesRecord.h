@@ -1,7 +1,9 @@
 // The own fields of a B-spline pole element (element type 21), read from
 // and written into the element's record: the pole count, a 32-bit value
 // kept after it, then the poles (2D: two doubles each; 3D: three). The
-// count is bounded by the bytes that follow it.
+// count is bounded by the bytes that follow it. Coordinates beyond 1e100
+// (left by damaged or foreign writers) read as 0 so that no later sum
+// overflows.
 #pragma once
 
 #include <vector>
@@ -27,7 +29,11 @@ public:
   OdUInt32 getNumPoles() const { return static_cast<OdUInt32>(m_poles.size()); }
   // OdError(eInvalidIndex) at or past the count.
   OdGePoint3d getPole(OdUInt32 index) const;
+  void setPole(OdUInt32 index, const OdGePoint3d& pole);
   void setPoles(const std::vector<OdGePoint3d>& poles);
+  const std::vector<OdGePoint3d>& poles() const { return m_poles; }
+  // New poles are zero; surplus ones go.
+  void setNumPoles(OdUInt32 count);
   OdUInt32 getValueAfterCount() const { return m_value; }
   void setValueAfterCount(OdUInt32 value) { m_value = value; }
   // Multiplies every coordinate of every pole.
@@ -42,3 +48,13 @@ private:
   OdUInt32 m_value = 0;
   std::vector<OdGePoint3d> m_poles;
 };
+
+// Rebuilds a record whose own fields change length: the head as it stands
+// (written from `disp` when the record is still empty), the new fields from
+// `at`, then the linkage area (from the store when the linkages changed or
+// the record had none). The word counts of `disp` and `header` follow.
+// False (nothing changed) when the result would exceed what a record can
+// hold or `at` lies outside the head and fields.
+bool odDgRebuildOwnFields(OdDgByteArray& record, CDGDispHeader& disp, OdDgElementHeader& header,
+                          const OdDgLinkageMultimap& linkages, bool linkagesChanged, std::size_t at,
+                          const std::vector<OdUInt8>& fields);

@@ -391,6 +391,7 @@ OdResult OdDgBSplinePolesElement::changePoles(const std::function<OdResult(OdDgB
   return changeFields(*this, m_poles, m_polesRead, change);
 }
 
+std::vector<OdGePoint3d> OdDgBSplinePolesElement::getPoles() const { return polesRecord().poles(); }
 OdUInt32 OdDgBSplinePolesElement::getNumPoles() const { return polesRecord().getNumPoles(); }
 OdGePoint3d OdDgBSplinePolesElement::getPole(OdUInt32 index) const { return polesRecord().getPole(index); }
 OdResult OdDgBSplinePolesElement::setPoles(const std::vector<OdGePoint3d>& poles)
@@ -401,6 +402,158 @@ OdUInt32 OdDgBSplinePolesElement::getValueAfterCount() const { return polesRecor
 OdResult OdDgBSplinePolesElement::setValueAfterCount(OdUInt32 value)
 {
   return changePoles([value](OdDgBSplinePolesRecord& r) { r.setValueAfterCount(value); return eOk; });
+}
+
+OdResult OdDgBSplinePolesElement::rebuildPoles(const OdDgBSplinePolesRecord& fields)
+{
+  assertWriteEnabled();
+  if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged,
+                            OdDgBSplinePolesRecord::fieldsAt(*this), fields.toBytes()))
+    return eInvalidInput;
+  syncHeaderBytes();
+  readLinkages();
+  m_linkagesChanged = false;
+  setModified(true);
+  m_polesRead = false;
+  return eOk;
+}
+
+OdResult OdDgBSplinePolesElement::replacePoles(const std::vector<OdGePoint3d>& poles)
+{
+  assertWriteEnabled();
+  OdDgBSplinePolesRecord fields(is3d());
+  {
+    // Keep the stored extra word; a new element has none yet.
+    OdDgBSplinePolesRecord stored(is3d());
+    if (stored.read(*this))
+      fields.setValueAfterCount(stored.getValueAfterCount());
+  }
+  fields.setPoles(poles);
+  return rebuildPoles(fields);
+}
+
+OdResult OdDgBSplinePolesElement::transformRecord(const OdGeMatrix3d& xform)
+{
+  OdDgBSplinePolesRecord fields(is3d());
+  if (!fields.read(*this))
+    return eOk;   // a new element without fields has nothing to move
+  std::vector<OdGePoint3d> poles = fields.poles();
+  for (OdGePoint3d& p : poles)
+  {
+    if (is3d())
+      p.transformBy(xform);
+    else
+    {
+      // The plane part of the matrix: rows and columns x, y and the
+      // translation; z neither reads nor writes.
+      const double x = p.x, y = p.y;
+      const double w = xform(3, 0) * x + xform(3, 1) * y + xform(3, 3);
+      p.x = xform(0, 0) * x + xform(0, 1) * y + xform(0, 3);
+      p.y = xform(1, 0) * x + xform(1, 1) * y + xform(1, 3);
+      if (w != 0.0 && w != 1.0)
+      {
+        p.x /= w;
+        p.y /= w;
+      }
+      p.z = 0.0;
+    }
+  }
+  fields.setPoles(poles);
+  const OdResult r = fields.write(*this);
+  m_polesRead = false;
+  return r;
+}
+
+OdDgElementPtr OdDgBSplinePolesElement::convertTo(bool threeD) const
+{
+  OdDgElementPtr made = OdDgElement::cast((threeD ? OdDgBSplinePoles3d::desc() : OdDgBSplinePoles2d::desc())->create().get());
+  OdDgBSplinePolesElement* poles = dynamic_cast<OdDgBSplinePolesElement*>(made.get());
+  if (!poles)
+    throw OdError(eNotInitializedYet);
+  // Same head and linkages; the dimension follows the new class.
+  poles->copyRecordFrom(*this);
+  poles->m_threeD = threeD;
+  poles->m_subtype = threeD ? 1u : 0u;
+  if (poles->m_disp.hasDisplayBlock())
+    poles->m_disp.setPropertyBit(11, threeD);
+  poles->m_disp.flags = static_cast<OdUInt16>(threeD ? (poles->m_disp.flags | 0x0800u) : (poles->m_disp.flags & ~0x0800u));
+  poles->m_header.flags = poles->m_disp.flags;
+  poles->setElementId(OdDgElementId());
+  poles->setOwnerId(OdDgElementId());
+  poles->setOpenMode(kDgForWrite);
+  poles->syncHeaderBytes();
+  OdDgBSplinePolesRecord src(is3d());
+  if (src.read(*this))
+  {
+    OdDgBSplinePolesRecord fields(threeD);
+    fields.setValueAfterCount(src.getValueAfterCount());
+    fields.setPoles(src.poles());
+    if (poles->rebuildPoles(fields) != eOk)
+      throw OdError(eInvalidInput);
+  }
+  return made;
+}
+
+OdDgElementPtr OdDgBSplinePolesElement::convertTo2d() const
+{
+  if (!dynamic_cast<const OdDgBSplinePoles3d*>(this))
+    throw OdError(eWrongObjectType);
+  return convertTo(false);
+}
+
+OdDgElementPtr OdDgBSplinePolesElement::convertTo3d() const
+{
+  if (!dynamic_cast<const OdDgBSplinePoles2d*>(this))
+    throw OdError(eWrongObjectType);
+  return convertTo(true);
+}
+
+OdGePoint2d OdDgBSplinePoles2d::getPoleAt(OdUInt32 index) const
+{
+  const OdGePoint3d p = getPole(index);
+  return OdGePoint2d(p.x, p.y);
+}
+
+void OdDgBSplinePoles2d::setPoleAt(OdUInt32 index, const OdGePoint2d& pole)
+{
+  if (index >= getNumPoles())
+    throw OdError(eInvalidIndex);
+  const OdResult r = changePoles([&](OdDgBSplinePolesRecord& f) {
+    f.setPole(index, OdGePoint3d(pole.x, pole.y, 0.0));
+    return eOk;
+  });
+  if (r != eOk)
+    throw OdError(r);
+}
+
+void OdDgBSplinePoles2d::setNumberOfPoles(OdUInt32 count)
+{
+  std::vector<OdGePoint3d> poles = getPoles();
+  poles.resize(count);
+  const OdResult r = replacePoles(poles);
+  if (r != eOk)
+    throw OdError(r);
+}
+
+void OdDgBSplinePoles3d::setPoleAt(OdUInt32 index, const OdGePoint3d& pole)
+{
+  if (index >= getNumPoles())
+    throw OdError(eInvalidIndex);
+  const OdResult r = changePoles([&](OdDgBSplinePolesRecord& f) {
+    f.setPole(index, pole);
+    return eOk;
+  });
+  if (r != eOk)
+    throw OdError(r);
+}
+
+void OdDgBSplinePoles3d::setNumberOfPoles(OdUInt32 count)
+{
+  std::vector<OdGePoint3d> poles = getPoles();
+  poles.resize(count);
+  const OdResult r = replacePoles(poles);
+  if (r != eOk)
+    throw OdError(r);
 }
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "DgDimensionTemplate.h"
 #include "DgRecordHooks.h"
 #include "OdGeMatrix3d.h"
+#include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
 
@@ -276,11 +277,26 @@ public:
   OdResult setPoles(const std::vector<OdGePoint3d>& poles);
   OdUInt32 getValueAfterCount() const;
   OdResult setValueAfterCount(OdUInt32 value);
+  // The whole list at any count: the record is rebuilt around the new
+  // fields, its linkages kept. eInvalidInput (nothing changed) when the
+  // record cannot hold that many.
+  OdResult replacePoles(const std::vector<OdGePoint3d>& poles);
+  std::vector<OdGePoint3d> getPoles() const;
 
   const OdDgBSplinePolesRecord& polesRecord() const;
 
+  // The element in the other dimension (2D points get z = 0, 3D points
+  // lose z): same header values, linkages, X-attributes and extra word.
+  // Null for an element that is not of the class it converts from.
+  OdDgElementPtr convertTo2d() const;
+  OdDgElementPtr convertTo3d() const;
+
 protected:
   OdResult changePoles(const std::function<OdResult(OdDgBSplinePolesRecord&)>& change);
+  // Fields of another length: rebuilds the record.
+  OdResult rebuildPoles(const OdDgBSplinePolesRecord& fields);
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+  OdDgElementPtr convertTo(bool threeD) const;
 
 private:
   mutable std::shared_ptr<OdDgBSplinePolesRecord> m_poles;
@@ -293,6 +309,17 @@ class OdDgBSplinePoles2d : public OdDgBSplinePolesElement
 
 public:
   OdDgBSplinePoles2d();
+  // OdError(eInvalidIndex) at or past the count.
+  OdGePoint2d getPoleAt(OdUInt32 index) const;
+  void setPoleAt(OdUInt32 index, const OdGePoint2d& pole);
+  OdUInt32 getNumberOfPoles() const { return getNumPoles(); }
+  // New poles are (0, 0); OdError(eInvalidInput) when the record cannot
+  // hold the count.
+  void setNumberOfPoles(OdUInt32 count);
+  OdGePoint2d getPointAt(OdUInt32 index) const { return getPoleAt(index); }
+  void setPointAt(OdUInt32 index, const OdGePoint2d& pole) { setPoleAt(index, pole); }
+  OdUInt32 getNumPoints() const { return getNumPoles(); }
+  void setNumPoints(OdUInt32 count) { setNumberOfPoles(count); }
 };
 
 class OdDgBSplinePoles3d : public OdDgBSplinePolesElement
@@ -301,6 +328,14 @@ class OdDgBSplinePoles3d : public OdDgBSplinePolesElement
 
 public:
   OdDgBSplinePoles3d();
+  OdGePoint3d getPoleAt(OdUInt32 index) const { return getPole(index); }
+  void setPoleAt(OdUInt32 index, const OdGePoint3d& pole);
+  OdUInt32 getNumberOfPoles() const { return getNumPoles(); }
+  void setNumberOfPoles(OdUInt32 count);
+  OdGePoint3d getPointAt(OdUInt32 index) const { return getPole(index); }
+  void setPointAt(OdUInt32 index, const OdGePoint3d& pole) { setPoleAt(index, pole); }
+  OdUInt32 getNumPoints() const { return getNumPoles(); }
+  void setNumPoints(OdUInt32 count) { setNumberOfPoles(count); }
 };
 
 class EMatrixDoubleData;

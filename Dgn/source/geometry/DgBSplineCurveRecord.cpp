@@ -1,0 +1,1044 @@
+#include "DgBSplineCurveRecord.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DgDatabase.h"
+#include "DgNurbsData.h"
+#include "DgPoolLock.h"
+#include "OdError.h"
+#include "OdGeTol.h"
+
+namespace
+{
+OdUInt32 getU32(const OdDgByteArray& r, std::size_t at)
+{
+  return OdUInt32(r[at]) | (OdUInt32(r[at + 1]) << 8) | (OdUInt32(r[at + 2]) << 16) | (OdUInt32(r[at + 3]) << 24);
+}
+
+bool isZero(const OdGeVector3d& v) { return v.lengthSqrd() <= OdGeGlobals::tolerance.equalPoint() * OdGeGlobals::tolerance.equalPoint(); }
+
+// The largest order the property word can hold; a pole count beyond what
+// any record can hold never reaches the geometry library.
+constexpr int kMaxOrder = 33;
+} // namespace
+
+OdDgBSplineCurveImpl::OdDgBSplineCurveImpl(OdDgElement& owner) : m_owner(owner) {}
+
+std::size_t OdDgBSplineCurveImpl::wordAt(const OdDgElement& element)
+{
+  return OdDgRecord::kHeaderSize + (element.displayHeader().hasDisplayBlock() ? OdDgRecord::kDisplayBlockSize : 0) +
+         (element.displayHeader().isComplex() ? 4 : 0);
+}
+
+std::vector<OdUInt8> OdDgBSplineCurveImpl::newFields()
+{
+  // Child count, property word, pole count, knot count.
+  std::vector<OdUInt8> f(16, 0);
+  const OdUInt32 w = kDefaultWord;
+  for (int i = 0; i < 4; ++i)
+    f[std::size_t(4 + i)] = OdUInt8(w >> (8 * i));
+  return f;
+}
+
+OdUInt32 OdDgBSplineCurveImpl::word() const
+{
+  const std::size_t at = wordAt(m_owner);
+  const OdDgByteArray& r = m_owner.recordBytes();
+  if (r.size() >= at + 4 && m_owner.header().attributeStart() >= at + 4)
+    return getU32(r, at);
+  return m_wordFallback;
+}
+
+void OdDgBSplineCurveImpl::setWord(OdUInt32 w)
+{
+  m_wordFallback = w;
+  const std::size_t at = wordAt(m_owner);
+  if (word() == w)
+    return;
+  const OdUInt8 bytes[4] = {OdUInt8(w), OdUInt8(w >> 8), OdUInt8(w >> 16), OdUInt8(w >> 24)};
+  if (m_owner.patchRecord(at, bytes, 4))
+    m_owner.setModified(true);
+}
+
+OdUInt32 OdDgBSplineCurveImpl::storedPoleCountField() const
+{
+  const std::size_t at = wordAt(m_owner) + 4;
+  const OdDgByteArray& r = m_owner.recordBytes();
+  return r.size() >= at + 4 && m_owner.header().attributeStart() >= at + 4 ? getU32(r, at) : 0;
+}
+
+OdUInt32 OdDgBSplineCurveImpl::storedKnotCountField() const
+{
+  const std::size_t at = wordAt(m_owner) + 8;
+  const OdDgByteArray& r = m_owner.recordBytes();
+  return r.size() >= at + 4 && m_owner.header().attributeStart() >= at + 4 ? getU32(r, at) : 0;
+}
+
+void OdDgBSplineCurveImpl::setOrder(int order)
+{
+  if (order < 2)
+    return;
+  setWord((word() & ~0x1Fu) | (OdUInt32(order - 2) & 0x1F));
+}
+
+void OdDgBSplineCurveImpl::reset()
+{
+  m_polesId = m_knotsId = m_weightsId = OdDgElementId();
+  m_poles.clear();
+  m_weights.clear();
+  m_storedKnots = OdGeKnotVector(1e-9);
+  m_fitPoints.clear();
+  m_startTangent = m_endTangent = OdGeVector3d();
+  m_cache = OdGeNurbCurve3d();
+  m_pending = m_loaded = m_cacheValid = false;
+  m_derivedStale = true;
+  m_selfIntersecting = false;
+  m_fillDeviation = -1.0;
+  m_planarKnown = false;
+}
+
+OdDgBSplineCurveImpl::State OdDgBSplineCurveImpl::saveState() const
+{
+  State s;
+  s.word = word();
+  s.poles = m_poles;
+  s.weights = m_weights;
+  s.storedKnots = m_storedKnots;
+  s.fitPoints = m_fitPoints;
+  s.startTangent = m_startTangent;
+  s.endTangent = m_endTangent;
+  s.cache = m_cache;
+  s.loaded = m_loaded;
+  s.pending = m_pending;
+  s.cacheValid = m_cacheValid;
+  return s;
+}
+
+void OdDgBSplineCurveImpl::restoreState(const State& s)
+{
+  setWord(s.word);
+  m_poles = s.poles;
+  m_weights = s.weights;
+  m_storedKnots = s.storedKnots;
+  m_fitPoints = s.fitPoints;
+  m_startTangent = s.startTangent;
+  m_endTangent = s.endTangent;
+  m_cache = s.cache;
+  m_loaded = s.loaded;
+  m_pending = s.pending;
+  m_cacheValid = s.cacheValid;
+}
+
+bool OdDgBSplineCurveImpl::is3dOwner() const { return m_owner.is3d(); }
+
+// ---------------------------------------------------------------------------
+// Components
+
+void OdDgBSplineCurveImpl::findChildren() const
+{
+  for (const OdDgElementId& id : m_owner.childIds())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull())
+      continue;
+    switch (child->getElementType())
+    {
+    case 21:
+      m_polesId = id;
+      break;
+    case 26:
+      m_knotsId = id;
+      break;
+    case 28:
+      m_weightsId = id;
+      break;
+    default:
+      break;
+    }
+  }
+}
+
+namespace
+{
+template <class T> OdSmartPtr<T> openAs(const OdDgElementId& id)
+{
+  if (id.isNull() || id.isErased())
+    return OdSmartPtr<T>();
+  OdDgElementPtr e = id.openObject();
+  return OdSmartPtr<T>(dynamic_cast<T*>(e.get()));
+}
+} // namespace
+
+OdUInt32 OdDgBSplineCurveImpl::getStoredPoleCount() const
+{
+  if (m_polesId.isNull())
+    findChildren();
+  OdSmartPtr<OdDgBSplinePolesElement> p = openAs<OdDgBSplinePolesElement>(m_polesId);
+  return p.isNull() ? 0 : p->getNumPoles();
+}
+
+OdUInt32 OdDgBSplineCurveImpl::getStoredKnotCount() const
+{
+  if (m_knotsId.isNull())
+    findChildren();
+  OdSmartPtr<OdDgBSplineKnots> k = openAs<OdDgBSplineKnots>(m_knotsId);
+  return k.isNull() ? 0 : k->getNumKnots();
+}
+
+bool OdDgBSplineCurveImpl::loadGeometry() const
+{
+  if (m_loaded)
+    return true;
+  OdDgElementPoolLock lock(m_owner.elementId(), m_owner.database());
+  if (m_loaded)
+    return true;
+  if (m_polesId.isNull())
+    findChildren();
+  OdSmartPtr<OdDgBSplinePolesElement> polesChild = openAs<OdDgBSplinePolesElement>(m_polesId);
+  if (polesChild.isNull())
+    return false;
+  OdGePoint3dArray points;
+  for (const OdGePoint3d& p : polesChild->getPoles())
+    points.append(p);
+  if (points.isEmpty())
+    return false;
+  OdGeKnotVector knots(1e-9);
+  if (OdSmartPtr<OdDgBSplineKnots> k = openAs<OdDgBSplineKnots>(m_knotsId))
+    for (double v : k->getValues())
+      knots.append(v);
+  if (m_weightsId.isNull() && isRational())
+    findChildren();
+  OdGeDoubleArray weights;
+  if (OdSmartPtr<OdDgBSplineWeights> w = openAs<OdDgBSplineWeights>(m_weightsId))
+    for (double v : w->getValues())
+      weights.append(v);
+  if (isInterpolationCurve())
+  {
+    const unsigned n = points.size();
+    m_startTangent = m_endTangent = OdGeVector3d();
+    if (n > 3)
+    {
+      m_startTangent = points[n - 2] - points[0];
+      m_endTangent = points[n - 3] - points[n - 1];
+      points.resize(n - 2);
+    }
+    m_fitPoints = points;
+    m_poles.clear();
+    m_weights.clear();
+    m_storedKnots = knots;
+  }
+  else
+  {
+    m_poles = points;
+    m_storedKnots = knots;
+    if (isRational())
+    {
+      if (weights.size() != points.size())
+        weights.resize(points.size(), 1.0);
+      m_weights = weights;
+    }
+    else
+      m_weights.clear();
+  }
+  m_loaded = true;
+  return true;
+}
+
+bool OdDgBSplineCurveImpl::flushToChildren()
+{
+  if (!m_pending)
+    return true;
+  OdDgDatabase* db = m_owner.database();
+  if (!db)
+    return false;   // outside a database the geometry stays in memory
+  OdDgElementPoolLock lock(m_owner.elementId(), db);
+  if (m_polesId.isNull() || m_knotsId.isNull() || m_weightsId.isNull())
+    findChildren();
+  OdGePoint3dArray poles;
+  OdGeDoubleArray weights;
+  const bool fit = isInterpolationCurve();
+  if (fit)
+  {
+    poles = m_fitPoints;
+    if (!m_fitPoints.isEmpty())
+    {
+      poles.append(m_fitPoints[0] + m_startTangent);
+      poles.append(m_fitPoints[m_fitPoints.size() - 1] - m_endTangent);
+    }
+  }
+  else
+  {
+    poles = m_poles;
+    weights = m_weights;
+  }
+  // Poles: the dimension of the curve.
+  const bool threeD = m_owner.is3d();
+  OdDgElementPtr polesChild = m_polesId.isNull() ? OdDgElementPtr() : db->openForWrite(m_polesId);
+  if (polesChild.isNull() || polesChild->is3d() != threeD)
+  {
+    if (!polesChild.isNull())
+      polesChild->erase(true);
+    polesChild = m_owner.addNewChild(threeD ? OdDgBSplinePoles3d::desc() : OdDgBSplinePoles2d::desc());
+    if (polesChild.isNull())
+      return false;
+    m_polesId = polesChild->elementId();
+  }
+  std::vector<OdGePoint3d> list(poles.begin(), poles.end());
+  if (dynamic_cast<OdDgBSplinePolesElement&>(*polesChild).replacePoles(list) != eOk)
+    return false;
+  // Knots.
+  const OdGeKnotVector& stored = m_storedKnots;
+  if (!stored.isEmpty())
+  {
+    OdUInt32 w = word() | kStoredKnots;
+    if (OdUInt32(stored.length()) >= poles.size() + 1 && !fit)
+      w |= kLongKnotList;
+    else
+      w &= ~kLongKnotList;
+    setWord(w);
+    OdDgElementPtr k = m_knotsId.isNull() ? OdDgElementPtr() : db->openForWrite(m_knotsId);
+    if (k.isNull())
+    {
+      k = m_owner.addNewChild(OdDgBSplineKnots::desc());
+      if (k.isNull())
+        return false;
+      m_knotsId = k->elementId();
+    }
+    std::vector<double> values(stored.getArray().begin(), stored.getArray().end());
+    if (dynamic_cast<OdDgBSplineKnots&>(*k).setValues(values) != eOk)
+      return false;
+  }
+  else
+  {
+    setWord(word() & ~(kStoredKnots | kLongKnotList));
+    if (!m_knotsId.isNull())
+    {
+      if (OdDgElementPtr k = db->openForWrite(m_knotsId))
+        k->erase(true);
+      m_knotsId = OdDgElementId();
+    }
+  }
+  // Weights.
+  if (!weights.isEmpty())
+  {
+    OdDgElementPtr w = m_weightsId.isNull() ? OdDgElementPtr() : db->openForWrite(m_weightsId);
+    if (w.isNull())
+    {
+      w = m_owner.addNewChild(OdDgBSplineWeights::desc());
+      if (w.isNull())
+        return false;
+      m_weightsId = w->elementId();
+    }
+    std::vector<double> values(weights.begin(), weights.end());
+    if (dynamic_cast<OdDgBSplineWeights&>(*w).setValues(values) != eOk)
+      return false;
+  }
+  else if (!m_weightsId.isNull())
+  {
+    if (OdDgElementPtr w = db->openForWrite(m_weightsId))
+      w->erase(true);
+    m_weightsId = OdDgElementId();
+  }
+  // The counts of the header follow the components.
+  const std::size_t at = wordAt(m_owner);
+  const OdUInt32 counts[2] = {poles.size(), OdUInt32(stored.length())};
+  OdUInt8 bytes[8];
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < 4; ++i)
+      bytes[c * 4 + i] = OdUInt8(counts[c] >> (8 * i));
+  m_owner.patchRecord(at + 4, bytes, 8);
+  if (m_owner.displayHeader().isComplex())
+  {
+    OdUInt32 children = 0;
+    for (const OdDgElementId& id : m_owner.childIds())
+      if (!id.isErased())
+        ++children;
+    const OdUInt8 cb[4] = {OdUInt8(children), OdUInt8(children >> 8), OdUInt8(children >> 16), OdUInt8(children >> 24)};
+    m_owner.patchRecord(at - 4, cb, 4);
+  }
+  m_owner.setModified(true);
+  m_pending = false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The cached curve
+
+OdResult OdDgBSplineCurveImpl::buildNurbsCache() const
+{
+  if (m_cacheValid)
+    return eOk;
+  if (!m_loaded && !loadGeometry())
+    return eDegenerateGeometry;
+  OdDgElementPoolLock lock(m_owner.elementId(), m_owner.database());
+  if (m_cacheValid)
+    return eOk;
+  OdResult result = eOk;
+  try
+  {
+    const int order = getOrder();
+    if (isInterpolationCurve())
+    {
+      OdGePoint3dArray pts = m_fitPoints;
+      if (!m_fitPoints.isEmpty())
+      {
+        pts.append(m_fitPoints[0] + m_startTangent);
+        pts.append(m_fitPoints[m_fitPoints.size() - 1] - m_endTangent);
+      }
+      const OdDgBSplineDefinitionData d =
+          odDgBSplineBuildFitData(pts, m_storedKnots.getArray(), order, isClosed());
+      m_cache.setFitData(d.points, d.startTangent, d.endTangent,
+                         bit(kStoredKnots) ? OdGe::kChord : OdGe::kUniform, OdGeGlobals::tolerance);
+    }
+    else
+    {
+      if (order > kMaxOrder)
+        throw OdError(eInvalidInput);
+      OdGeDoubleArray w;
+      if (!m_weights.isEmpty())
+        for (double v : m_weights)
+          w.append(std::fabs(v));
+      else
+        w.resize(m_poles.size(), 1.0);
+      OdDgBSplineDefinitionData d =
+          odDgBSplineBuildNurbsData(m_poles, w, m_storedKnots.getArray(), order, isClosed());
+      if (!isRational())
+        d.weights.clear();
+      d.reduceKnotMultiplicity();
+      OdGeKnotVector kv(d.knots, 1e-9);
+      m_cache.set(d.order - 1, kv, d.points, d.weights, false);
+    }
+  }
+  catch (const OdError& e)
+  {
+    result = e.code();
+  }
+  m_cacheValid = result == eOk;
+  if (m_cacheValid && isInterpolationCurve())
+  {
+    // The poles, knots and weights an interpolation curve computes.
+    try
+    {
+      m_storedKnots = odDgBSplineKnotsToStoredForm(m_cache.knots(), getOrder(), true);
+      m_cache.getControlPoints(m_poles);
+      if (m_cache.isRational())
+        m_cache.getWeights(m_weights);
+      else
+        m_weights.clear();
+    }
+    catch (const OdError&)
+    {
+      m_storedKnots = OdGeKnotVector(1e-9);
+    }
+  }
+  return result;
+}
+
+OdResult OdDgBSplineCurveImpl::rebuildNurbsCache() const
+{
+  m_cacheValid = false;
+  m_planarKnown = false;
+  return buildNurbsCache();
+}
+
+bool OdDgBSplineCurveImpl::ensureNurbsCache() const { return m_cacheValid || buildNurbsCache() == eOk; }
+
+const OdGeNurbCurve3d* OdDgBSplineCurveImpl::getNurbsCache(bool build) const
+{
+  if (m_cacheValid)
+    return &m_cache;
+  if (!build)
+    return nullptr;
+  return ensureNurbsCache() ? &m_cache : nullptr;
+}
+
+bool OdDgBSplineCurveImpl::getNurbCurve(OdGeNurbCurve3d& curve, bool build) const
+{
+  const OdGeNurbCurve3d* c = getNurbsCache(build);
+  if (c)
+    curve = *c;
+  return c != nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Changes
+
+OdResult OdDgBSplineCurveImpl::commit(const State& saved, OdResult built)
+{
+  if (built != eOk)
+  {
+    restoreState(saved);
+    return built;
+  }
+  m_pending = true;
+  m_derivedStale = true;
+  m_planarKnown = false;
+  invalidateFillShell();
+  flushToChildren();
+  return eOk;
+}
+
+OdResult OdDgBSplineCurveImpl::setNurbsData(int order, bool rational, bool closed, const OdGePoint3dArray& poles,
+                                            const OdGeKnotVector& knots, const OdGeDoubleArray& weights)
+{
+  const State saved = saveState();
+  loadGeometry();
+  setOrder(order);
+  setBit(kRational, rational);
+  setBit(kClosed, closed);
+  setCurveForm(0);
+  m_poles = poles;
+  m_weights = weights;
+  m_fitPoints.clear();
+  const int k = getOrder();
+  OdGeKnotVector full = odDgBSplineBuildFullKnots(knots, k, int(poles.size()), closed, false);
+  // Stored knots run from 0 to 1 (pieces of a split curve do not).
+  if (full.length() > 1)
+  {
+    const double first = full[0], last = full[full.length() - 1];
+    if ((std::fabs(first) > 1e-10 || std::fabs(last - 1.0) > 1e-10) && last > first)
+      full.setRange(0.0, 1.0);
+  }
+  m_storedKnots = odDgBSplineKnotsToStoredForm(full, k, false);
+  m_loaded = true;
+  return commit(saved, rebuildNurbsCache());
+}
+
+OdResult OdDgBSplineCurveImpl::setFitData(const OdGePoint3dArray& fitPoints, const OdGeVector3d& start,
+                                          const OdGeVector3d& end, bool closed, bool uniformKnots)
+{
+  const State saved = saveState();
+  loadGeometry();
+  m_fitPoints = fitPoints;
+  m_startTangent = start;
+  m_endTangent = end;
+  m_storedKnots = OdGeKnotVector(1e-9);
+  m_poles.clear();
+  m_weights.clear();
+  OdUInt32 w = word();
+  w = (w & ~0x1Fu) | 2u;   // order 4
+  w = isZero(start) ? (w | kStartTangentZero) : (w & ~kStartTangentZero);
+  w = isZero(end) ? (w | kEndTangentZero) : (w & ~kEndTangentZero);
+  w = closed ? (w | kClosed) : (w & ~kClosed);
+  w = uniformKnots ? (w & ~kStoredKnots) : (w | kStoredKnots);
+  w = (w & ~kFormMask) | (1u << 17);
+  setWord(w);
+  m_loaded = true;
+  return commit(saved, rebuildNurbsCache());
+}
+
+OdResult OdDgBSplineCurveImpl::takeFromCurve(const OdGeNurbCurve3d& curve, bool useFitData)
+{
+  if (useFitData && curve.hasFitData())
+  {
+    OdGePoint3dArray fit;
+    OdGeTol tol(1e-10);
+    bool tangents = false;
+    OdGeVector3d s, e;
+    curve.getFitData(fit, tol, tangents, s, e);
+    m_fitPoints = fit;
+    m_startTangent = s;
+    m_endTangent = e;
+    m_poles.clear();
+    m_weights.clear();
+    m_storedKnots = OdGeKnotVector(1e-9);
+    OdUInt32 w = word();
+    w = (w & ~kFormMask) | (1u << 17);
+    w |= kFit1 | kFit2 | kFit3 | kStoredKnots;
+    w = curve.isClosed() ? (w | kClosed) : (w & ~kClosed);
+    w = (w & ~0x1Fu) | 2u;
+    setWord(w);
+  }
+  else
+  {
+    int degree = 0;
+    bool rational = false, periodic = false;
+    OdGeKnotVector knots;
+    OdGePoint3dArray ctrl;
+    OdGeDoubleArray weights;
+    curve.getDefinitionData(degree, rational, periodic, knots, ctrl, weights);
+    if (degree < 1 || degree + 1 > kMaxOrder || knots.isEmpty())
+      return eInvalidInput;
+    const double first = knots[0], last = knots[knots.length() - 1];
+    if ((std::fabs(first) > 1e-10 || std::fabs(last - 1.0) > 1e-10) && last > first)
+      for (int i = 0; i < knots.length(); ++i)
+        knots[i] = (knots[i] - first) / (last - first);
+    m_poles = ctrl;
+    m_weights = rational ? weights : OdGeDoubleArray();
+    m_fitPoints.clear();
+    OdUInt32 w = word();
+    w = (rational && !weights.isEmpty()) ? (w | kRational) : (w & ~kRational);
+    w &= ~kClosed;
+    w &= ~kFormMask;
+    w = (w & ~0x1Fu) | (OdUInt32(degree - 1) & 0x1F);
+    setWord(w);
+    m_storedKnots = odDgBSplineKnotsToStoredForm(knots, degree + 1, false);
+  }
+  m_pending = true;
+  m_loaded = true;
+  return rebuildNurbsCache();
+}
+
+OdResult OdDgBSplineCurveImpl::setFromNurbCurve(const OdGeNurbCurve3d* curve, bool useFitData)
+{
+  if (!curve)
+    return eNullObjectPointer;
+  const State saved = saveState();
+  const OdResult r = takeFromCurve(*curve, useFitData);
+  if (r == eInvalidInput && curve->numControlPoints() == 0)
+  {
+    restoreState(saved);
+    return r;
+  }
+  // Setting from a curve keeps the new definition even when it does not
+  // build; only the components wait until it does.
+  m_derivedStale = true;
+  invalidateFillShell();
+  if (r == eOk)
+    flushToChildren();
+  return r;
+}
+
+OdResult OdDgBSplineCurveImpl::setClosed(bool closed)
+{
+  if (isClosed() == closed)
+    return eOk;
+  const State saved = saveState();
+  if (!loadGeometry())
+    return eDegenerateGeometry;
+  if (!isInterpolationCurve())
+  {
+    const int n = int(m_poles.size()), k = getOrder(), L = m_storedKnots.length();
+    if (L > 0)
+    {
+      const bool keep = closed ? (L == n + 1 || L == n - 1) : (L == n + k || L == n - k);
+      if (!keep)
+        m_storedKnots = OdGeKnotVector(1e-9);
+    }
+  }
+  else if (closed && m_fitPoints.size() >= 2)
+  {
+    const unsigned n = m_fitPoints.size();
+    if (m_startTangent.isZeroLength())
+    {
+      m_startTangent = m_fitPoints[1] - m_fitPoints[n - 1];
+      if (!m_startTangent.isZeroLength())
+        m_startTangent.normalize();
+    }
+    m_endTangent = m_startTangent;
+    if (!m_fitPoints[0].isEqualTo(m_fitPoints[n - 1]))
+    {
+      m_fitPoints.append(m_fitPoints[0]);
+      m_storedKnots = OdGeKnotVector(1e-9);
+    }
+  }
+  setBit(kClosed, closed);
+  return commit(saved, rebuildNurbsCache());
+}
+
+OdResult OdDgBSplineCurveImpl::convertToNonInterpolationCurve(bool rebuild)
+{
+  if (!isInterpolationCurve())
+    return eOk;
+  OdUInt32 w = word() & ~kFormMask;
+  setWord(w & ~kClosed);
+  m_fitPoints.clear();
+  m_pending = true;
+  return rebuild ? rebuildNurbsCache() : eOk;
+}
+
+OdResult OdDgBSplineCurveImpl::reverse()
+{
+  if (!loadGeometry())
+    return eDegenerateGeometry;
+  const State saved = saveState();
+  if (isInterpolationCurve())
+  {
+    std::reverse(m_fitPoints.begin(), m_fitPoints.end());
+    std::swap(m_startTangent, m_endTangent);
+  }
+  else
+  {
+    std::reverse(m_poles.begin(), m_poles.end());
+    std::reverse(m_weights.begin(), m_weights.end());
+    OdGeKnotVector full = odDgBSplineBuildFullKnots(m_storedKnots, getOrder(), int(m_poles.size()), isClosed(), false);
+    full.reverse();
+    if (!full.isEmpty())
+    {
+      const double first = full[0];
+      for (int i = 0; i < full.length(); ++i)
+        full[i] = full[i] - first;
+    }
+    m_storedKnots = odDgBSplineKnotsToStoredForm(full, getOrder(), false);
+  }
+  return commit(saved, rebuildNurbsCache());
+}
+
+OdResult OdDgBSplineCurveImpl::transformBy(const OdGeMatrix3d& xform)
+{
+  const State saved = saveState();
+  if (!loadGeometry())
+    return eDegenerateGeometry;
+  if (isInterpolationCurve())
+  {
+    for (OdGePoint3d& p : m_fitPoints)
+      p.transformBy(xform);
+    m_startTangent.transformBy(xform);
+    m_endTangent.transformBy(xform);
+  }
+  else
+    for (OdGePoint3d& p : m_poles)
+      p.transformBy(xform);
+  if (!is3dOwner())
+  {
+    for (OdGePoint3d& p : m_poles)
+      p.z = 0.0;
+    for (OdGePoint3d& p : m_fitPoints)
+      p.z = 0.0;
+    m_startTangent.z = m_endTangent.z = 0.0;
+  }
+  return commit(saved, rebuildNurbsCache());
+}
+
+OdResult OdDgBSplineCurveImpl::applyUnitScale(double factor)
+{
+  if (!std::isfinite(factor) || factor == 0.0)
+    return eInvalidInput;
+  return transformBy(OdGeMatrix3d::scaling(factor));
+}
+
+// ---------------------------------------------------------------------------
+// Element edits
+
+OdResult OdDgBSplineCurveImpl::setControlPointAt(int index, const OdGePoint3d& point)
+{
+  const State saved = saveState();
+  if (!loadGeometry())
+    return eDegenerateGeometry;
+  if (isInterpolationCurve())
+  {
+    const OdResult b = buildNurbsCache();
+    if (b != eOk)
+    {
+      restoreState(saved);
+      return b;
+    }
+    if (index < 0 || index >= int(m_poles.size()))
+    {
+      restoreState(saved);
+      return eInvalidIndex;
+    }
+    convertToNonInterpolationCurve(false);
+  }
+  else if (index < 0 || index >= int(m_poles.size()))
+    return eInvalidIndex;
+  m_poles[unsigned(index)] = point;
+  return commit(saved, rebuildNurbsCache());
+}
+
+OdResult OdDgBSplineCurveImpl::setWeightAt(int index, double weight)
+{
+  if (!loadGeometry())
+    return eDegenerateGeometry;
+  if (isInterpolationCurve())
+    return eWrongObjectType;
+  if (!isRational() || index < 0 || index >= int(m_weights.size()))
+    return eInvalidIndex;
+  const State saved = saveState();
+  m_weights[unsigned(index)] = weight;
+  return commit(saved, rebuildNurbsCache());
+}
+
+OdResult OdDgBSplineCurveImpl::setFitPointAt(int index, const OdGePoint3d& point)
+{
+  if (!isInterpolationCurve())
+    return eWrongObjectType;
+  if (!loadGeometry())
+    return eDegenerateGeometry;
+  if (index < 0 || index >= int(m_fitPoints.size()))
+    return eInvalidIndex;
+  const State saved = saveState();
+  m_fitPoints[unsigned(index)] = point;
+  return commit(saved, rebuildNurbsCache());
+}
+
+OdResult OdDgBSplineCurveImpl::insertFitPointAt(int index, const OdGePoint3d& point)
+{
+  if (!isInterpolationCurve())
+    return eWrongObjectType;
+  if (!loadGeometry())
+    return eDegenerateGeometry;
+  const State saved = saveState();
+  const int n = int(m_fitPoints.size());
+  const int at = index < 0 ? 0 : std::min(index, n);
+  m_fitPoints.insertAt(unsigned(at), point);
+  // The knots computed for the old points do not fit the new count.
+  m_storedKnots = OdGeKnotVector(1e-9);
+  return commit(saved, rebuildNurbsCache());
+}
+
+OdResult OdDgBSplineCurveImpl::removeFitPointAt(int index)
+{
+  if (!isInterpolationCurve())
+    return eWrongObjectType;
+  if (!loadGeometry())
+    return eDegenerateGeometry;
+  if (index < 0 || index >= int(m_fitPoints.size()))
+    return eInvalidIndex;
+  const State saved = saveState();
+  m_fitPoints.removeAt(unsigned(index));
+  m_storedKnots = OdGeKnotVector(1e-9);
+  return commit(saved, rebuildNurbsCache());
+}
+
+OdResult OdDgBSplineCurveImpl::setFitTangents(const OdGeVector3d& start, const OdGeVector3d& end)
+{
+  if (!isInterpolationCurve())
+    return eWrongObjectType;
+  if (!loadGeometry())
+    return eDegenerateGeometry;
+  const State saved = saveState();
+  m_startTangent = start;
+  m_endTangent = end;
+  setBit(kStartTangentZero, isZero(start));
+  setBit(kEndTangentZero, isZero(end));
+  return commit(saved, rebuildNurbsCache());
+}
+
+OdResult OdDgBSplineCurveImpl::insertKnot(double param)
+{
+  if (!ensureNurbsCache())
+    return eDegenerateGeometry;
+  if (isClosed())
+    return eNotImplementedYet;
+  if (isInterpolationCurve())
+    return eWrongObjectType;
+  const State saved = saveState();
+  OdGeNurbCurve3d edited = m_cache;
+  try
+  {
+    edited.insertKnot(param);
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  const OdResult r = takeFromCurve(edited, true);
+  return commit(saved, r);
+}
+
+OdResult OdDgBSplineCurveImpl::addControlPointAt(double param, const OdGePoint3d& point, double weight)
+{
+  if (!ensureNurbsCache())
+    return eDegenerateGeometry;
+  if (!std::isfinite(param) || !(std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z)) || !(weight > 0.0) || !std::isfinite(weight))
+    return eGeneralModelingFailure;
+  const State saved = saveState();
+  // Knot insertion at the parameter adds a control point there; the new
+  // one is then moved to the given point with the given weight.
+  OdGeNurbCurve3d edited = m_cache;
+  try
+  {
+    edited.purgeFitData();
+    const double u = toKit(param);
+    const OdGeInterval iv = edited.interval();
+    if (u <= iv.lowerBound() || u >= iv.upperBound())
+      return eGeneralModelingFailure;
+    const int before = edited.numControlPoints();
+    edited.insertKnot(u);
+    if (edited.numControlPoints() != before + 1)
+      return eGeneralModelingFailure;
+    // The inserted pole sits where the knot's span starts.
+    int span = edited.degree();
+    while (span + 1 < edited.numKnots() && edited.knotAt(span + 1) <= u)
+      ++span;
+    const int idx = std::max(0, std::min(span - edited.degree() + (edited.degree() > 0 ? 1 : 0) - 1, before));
+    edited.setControlPointAt(idx, point);
+    if (weight != 1.0 || edited.isRational())
+      edited.setWeightAt(idx, weight);
+  }
+  catch (const OdError&)
+  {
+    return eGeneralModelingFailure;
+  }
+  return commit(saved, takeFromCurve(edited, true));
+}
+
+OdResult OdDgBSplineCurveImpl::deleteControlPointAt(int index)
+{
+  if (!ensureNurbsCache())
+    return eDegenerateGeometry;
+  const int n = m_cache.numControlPoints(), p = m_cache.degree();
+  if (index < 0 || index >= n || n - 1 < p + 1)
+    return eGeneralModelingFailure;
+  const State saved = saveState();
+  try
+  {
+    int degree = 0;
+    bool rational = false, periodic = false;
+    OdGeKnotVector knots;
+    OdGePoint3dArray ctrl;
+    OdGeDoubleArray weights;
+    m_cache.getDefinitionData(degree, rational, periodic, knots, ctrl, weights);
+    ctrl.removeAt(unsigned(index));
+    if (rational)
+      weights.removeAt(unsigned(index));
+    // One interior knot goes with the pole: the one nearest the pole's
+    // place, or an end knot when the curve has no interior ones.
+    const int interior = std::min(std::max(index + 1, p + 1), knots.length() - p - 2);
+    if (interior >= p + 1 && interior < knots.length() - p - 1)
+      knots.removeAt(interior);
+    else
+    {
+      OdGeDoubleArray u;
+      NURBSTools2::makeUniformKnots(int(ctrl.size()), u, p + 1, false);
+      knots = OdGeKnotVector(u, 1e-9);
+    }
+    OdGeNurbCurve3d edited(degree, knots, ctrl, weights);
+    return commit(saved, takeFromCurve(edited, false));
+  }
+  catch (const OdError&)
+  {
+    restoreState(saved);
+    return eGeneralModelingFailure;
+  }
+}
+
+OdResult OdDgBSplineCurveImpl::elevateDegree(int value)
+{
+  if (!ensureNurbsCache())
+    return eDegenerateGeometry;
+  if (isClosed())
+    return eNotImplementedYet;
+  const State saved = saveState();
+  OdGeNurbCurve3d edited = m_cache;
+  try
+  {
+    if (edited.degree() + value - 1 + 1 > kMaxOrder)
+      throw OdError(eInvalidInput);
+    edited.elevateDegree(value - 1);
+  }
+  catch (const OdError& e)
+  {
+    restoreState(saved);
+    return e.code();
+  }
+  edited.purgeFitData();
+  convertToNonInterpolationCurve(false);
+  return commit(saved, takeFromCurve(edited, true));
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+OdGePoint3dArray OdDgBSplineCurveImpl::getPoles() const
+{
+  loadGeometry();
+  return m_poles;
+}
+
+int OdDgBSplineCurveImpl::numControlPoints() const
+{
+  if (!loadGeometry())
+    return 0;
+  if (isInterpolationCurve() && !ensureNurbsCache())
+    return 0;
+  return int(m_poles.size());
+}
+
+OdResult OdDgBSplineCurveImpl::getControlPointAt(int index, OdGePoint3d& point) const
+{
+  if (!loadGeometry())
+    return eDegenerateGeometry;
+  if (isInterpolationCurve())
+  {
+    const OdResult r = buildNurbsCache();
+    if (r != eOk)
+      return r;
+  }
+  if (index < 0 || index >= int(m_poles.size()))
+    return eInvalidIndex;
+  point = m_poles[unsigned(index)];
+  return eOk;
+}
+
+int OdDgBSplineCurveImpl::numFitPoints() const
+{
+  return isInterpolationCurve() && loadGeometry() ? int(m_fitPoints.size()) : 0;
+}
+
+OdResult OdDgBSplineCurveImpl::getFitPointAt(int index, OdGePoint3d& point) const
+{
+  if (!isInterpolationCurve())
+    return eWrongObjectType;
+  if (!loadGeometry())
+    return eDegenerateGeometry;
+  if (index < 0 || index >= int(m_fitPoints.size()))
+    return eInvalidIndex;
+  point = m_fitPoints[unsigned(index)];
+  return eOk;
+}
+
+OdResult OdDgBSplineCurveImpl::getFitTangents(OdGeVector3d& start, OdGeVector3d& end) const
+{
+  if (!isInterpolationCurve())
+    return eWrongObjectType;
+  if (!loadGeometry())
+    return eDegenerateGeometry;
+  start = m_startTangent;
+  end = m_endTangent;
+  return eOk;
+}
+
+OdResult OdDgBSplineCurveImpl::getFitData(OdGePoint3dArray& fitPoints, int& order, bool& tangentsExist,
+                                          OdGeVector3d& start, OdGeVector3d& end, bool& uniformKnots) const
+{
+  if (!isInterpolationCurve())
+    return eWrongObjectType;
+  if (!loadGeometry())
+    return eDegenerateGeometry;
+  fitPoints = m_fitPoints;
+  order = 4;
+  tangentsExist = !(isZero(m_startTangent) && isZero(m_endTangent));
+  start = m_startTangent;
+  end = m_endTangent;
+  uniformKnots = !bit(kStoredKnots);
+  return eOk;
+}
+
+double OdDgBSplineCurveImpl::getWeightAt(int index) const
+{
+  if (!loadGeometry())
+    return 1.0;
+  if (isInterpolationCurve() && !ensureNurbsCache())
+    return 1.0;
+  if (!isInterpolationCurve() && !isRational())
+    return 1.0;
+  if (index < 0 || index >= int(m_weights.size()))
+    return 1.0;
+  return m_weights[unsigned(index)];
+}
+
+OdResult OdDgBSplineCurveImpl::getNurbsData(int& order, bool& rational, bool& closed, OdGePoint3dArray& poles,
+                                            OdGeKnotVector& knots, OdGeDoubleArray& weights) const
+{
+  if (!ensureNurbsCache())
+    return eDegenerateGeometry;
+  order = getOrder();
+  rational = isRational();
+  closed = isClosed();
+  poles = m_poles;
+  weights = rational ? m_weights : OdGeDoubleArray();
+  knots = odDgBSplineKnotsToPublicForm(m_cache.knots(), order, closed, false);
+  return eOk;
+}
+
+OdGeKnotVector OdDgBSplineCurveImpl::getPublicKnots() const
+{
+  if (!ensureNurbsCache())
+    return OdGeKnotVector(1e-9);
+  return odDgBSplineKnotsToPublicForm(m_cache.knots(), getOrder(), isClosed(), isInterpolationCurve());
+}

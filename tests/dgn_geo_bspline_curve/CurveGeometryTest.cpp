@@ -1,0 +1,363 @@
+// The curve interface of B-spline curves: normalised parameters, lengths,
+// derivatives, area, splitting and the conversions to and from
+// geometry-library curves; and how the curves draw.
+#include <cmath>
+
+#include "CurveFixtures.h"
+#include "DgNurbsData.h"
+#include "OdError.h"
+#include "OdGeCircArc3d.h"
+#include "OdGeLine3d.h"
+#include "OdGeLineSeg2d.h"
+#include "OdGeNurbCurve2d.h"
+#include "OdGeNurbCurve3d.h"
+
+using namespace bsctest;
+
+TEST_F(CurveInDatabase, ParametersAreNormalisedAndCheckedAtTheEnds)
+{
+  makeOpenCubic();
+  OdGeNurbCurve3d kit;
+  curve->getNurbCurve(kit);
+  double t = -1;
+  ASSERT_EQ(curve->getStartParam(t), eOk);
+  EXPECT_EQ(t, 0.0);
+  ASSERT_EQ(curve->getEndParam(t), eOk);
+  EXPECT_EQ(t, 1.0);
+  OdGePoint3d p;
+  EXPECT_EQ(curve->getPointAtParam(1.0 + 2e-10, p), eInvalidInput);
+  EXPECT_EQ(curve->getPointAtParam(-2e-10, p), eInvalidInput);
+  EXPECT_EQ(curve->getPointAtParam(std::nan(""), p), eInvalidInput);
+  ASSERT_EQ(curve->getPointAtParam(1.0 + 5e-11, p), eOk);
+  EXPECT_TRUE(p.isEqualTo(OdGePoint3d(5, 2, 0), OdGeTol(1e-9)));
+  ASSERT_EQ(curve->getPointAtParam(0.5, p), eOk);
+  EXPECT_TRUE(p.isEqualTo(kit.evalPoint(0.5)));
+
+  // Back from the point; a point off the curve answers 5 with its nearest
+  // parameter.
+  double back = -1;
+  ASSERT_EQ(curve->getParamAtPoint(p, back), eOk);
+  EXPECT_NEAR(back, 0.5, 1e-7);
+  EXPECT_EQ(curve->getParamAtPoint(p + OdGeVector3d(0, 0, 0.5), back), eInvalidInput);
+  EXPECT_GT(back, 0.0);
+  EXPECT_LT(back, 1.0);
+
+  // Arc length there and back; beyond the ends clamped.
+  double whole = 0, half = 0, beyond = 0;
+  ASSERT_EQ(curve->getDistAtParam(1.0, whole), eOk);
+  ASSERT_EQ(curve->getDistAtParam(0.5, half), eOk);
+  ASSERT_EQ(curve->getDistAtParam(7.0, beyond), eOk);
+  EXPECT_NEAR(whole, kit.length(0.0, 1.0, 1e-9), 1e-5);
+  EXPECT_EQ(beyond, whole);
+  double tHalf = 0;
+  ASSERT_EQ(curve->getParamAtDist(half, tHalf), eOk);
+  EXPECT_NEAR(tHalf, 0.5, 1e-6);
+  EXPECT_EQ(curve->getParamAtDist(std::nan(""), tHalf), eInvalidInput);
+
+  OdGeVector3d d1, d2;
+  ASSERT_EQ(curve->getFirstDeriv(0.25, d1), eOk);
+  OdGeVector3dArray derivs;
+  kit.evalPoint(0.25, 2, derivs);
+  EXPECT_TRUE(d1.isEqualTo(derivs[0]));
+  ASSERT_EQ(curve->getSecondDeriv(0.25, d2), eOk);
+  EXPECT_TRUE(d2.isEqualTo(derivs[1]));
+  EXPECT_EQ(curve->getFirstDeriv(1.5, d1), eInvalidInput);
+}
+
+TEST_F(CurveInDatabase, AreaOfAClosedPlanarCurveMatchesItsStrokes)
+{
+  // A closed rational quadratic circle of radius 2 (nine poles form).
+  const double r = 2.0, w = std::sqrt(0.5);
+  ASSERT_EQ(curve2d->setControlPoints(
+                3, true, false,
+                pts2({{r, 0}, {r, r}, {0, r}, {-r, r}, {-r, 0}, {-r, -r}, {0, -r}, {r, -r}, {r, 0}}),
+                knots({0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1}), doubles({1, w, 1, w, 1, w, 1, w, 1})),
+            eOk);
+  double area = 0;
+  ASSERT_EQ(curve2d->getArea(area), eOk);
+  EXPECT_NEAR(area, M_PI * r * r, 1e-3);
+  OdGePoint2d s, e;
+  curve2d->getStartPoint(s);
+  curve2d->getEndPoint(e);
+  EXPECT_TRUE(s.isEqualTo(e));
+  OdGePoint2d q;
+  ASSERT_EQ(curve2d->getPointAtParam(0.125, q), eOk);
+  EXPECT_NEAR(q.x * q.x + q.y * q.y, r * r, 1e-9);
+}
+
+TEST_F(CurveInDatabase, SplittingSkipsEndsAndRepeats)
+{
+  makeOpenCubic();
+  curve->setColorIndex(5);
+  struct Case
+  {
+    std::vector<double> params;
+    std::size_t pieces;
+  };
+  for (const Case& c : {Case{{0.5, 0.5, 0.0}, 2}, Case{{0.5, 0.5, 0.25}, 3}, Case{{}, 1}, Case{{1.0, 0.0}, 1}})
+  {
+    OdDgObjectArray pieces;
+    ASSERT_EQ(curve->getSplitCurvesAtParams(doubles(c.params), pieces), eOk);
+    ASSERT_EQ(pieces.size(), c.pieces);
+    OdGePoint3d prevEnd;
+    curve->getStartPoint(prevEnd);
+    for (const OdRxObjectPtr& o : pieces)
+    {
+      OdDgBSplineCurve3d* piece = dynamic_cast<OdDgBSplineCurve3d*>(o.get());
+      ASSERT_TRUE(piece);
+      EXPECT_FALSE(piece->isClosed());
+      EXPECT_EQ(piece->getColorIndex(), 5u);
+      OdGePoint3d s, e;
+      ASSERT_EQ(piece->getStartPoint(s), eOk);
+      EXPECT_TRUE(s.isEqualTo(prevEnd, OdGeTol(1e-9)));
+      piece->getEndPoint(prevEnd);
+    }
+    OdGePoint3d end;
+    curve->getEndPoint(end);
+    EXPECT_TRUE(prevEnd.isEqualTo(end, OdGeTol(1e-9)));
+  }
+  // Lengths of the pieces add up.
+  OdDgObjectArray pieces;
+  curve->getSplitCurvesAtParams(doubles({0.3}), pieces);
+  double a = 0, b = 0, whole = 0;
+  dynamic_cast<OdDgBSplineCurve3d&>(*pieces[0]).getDistAtParam(1.0, a);
+  dynamic_cast<OdDgBSplineCurve3d&>(*pieces[1]).getDistAtParam(1.0, b);
+  curve->getDistAtParam(1.0, whole);
+  EXPECT_NEAR(a + b, whole, 1e-4);
+}
+
+TEST_F(CurveInDatabase, GeometryLibraryCurvesConvertBothWays)
+{
+  // A line segment and an arc become NURBS; an infinite line is refused.
+  const OdDgByteArray before = curve->recordBytes();
+  EXPECT_EQ(curve->setFromOdGeCurve(OdGeLine3d(OdGePoint3d(), OdGeVector3d(1, 0, 0))), eNotImplementedYet);
+  EXPECT_EQ(curve->recordBytes(), before);
+  const OdGeCircArc3d arc(OdGePoint3d(1, 1, 0), OdGeVector3d::kZAxis, 3.0);
+  ASSERT_EQ(curve->setFromOdGeCurve(arc), eOk);
+  // A full circle through the open form: stored open.
+  EXPECT_FALSE(curve->isClosed());
+  OdGePoint3d p;
+  for (double t : {0.1, 0.37, 0.8})
+  {
+    ASSERT_EQ(curve->getPointAtParam(t, p), eOk);
+    EXPECT_NEAR(p.distanceTo(OdGePoint3d(1, 1, 0)), 3.0, 1e-9);
+  }
+  // Through setFromNurbCurve a smooth closed curve is stored closed and
+  // is the same curve.
+  NURBSTools2::CurveData periodic;
+  periodic.fromPoles(pts3({{0, 0, 0}, {4, 0, 0}, {5, 3, 0}, {2, 5, 0}, {-1, 3, 1}}), doubles({1, 1, 1, 1, 1}),
+                     doubles({0.2, 0.4, 0.6, 0.8}), 4, true);
+  const OdGeNurbCurve3d smooth(3, OdGeKnotVector(periodic.knots), periodic.poles);
+  ASSERT_EQ(curve->setFromNurbCurve(smooth), eOk);
+  EXPECT_TRUE(curve->isClosed());
+  EXPECT_EQ(polesOf(*curve).size(), 5u);
+  for (double t : {0.1, 0.37, 0.8})
+  {
+    ASSERT_EQ(curve->getPointAtParam(t, p), eOk);
+    EXPECT_TRUE(p.isEqualTo(smooth.evalPoint(t), OdGeTol(1e-9))) << t;
+  }
+  // Kept open on request.
+  ASSERT_EQ(curve->setFromNurbCurve(smooth, nullptr, 1e-10, true), eOk);
+  EXPECT_FALSE(curve->isClosed());
+  // A circle: a seam of double knots, stored closed with its eight poles
+  // once around.
+  const OdGeEllipArc3d ellipse(arc);
+  const OdGeNurbCurve3d circle(ellipse);
+  ASSERT_EQ(curve->setFromNurbCurve(circle), eOk);
+  EXPECT_TRUE(curve->isClosed());
+  EXPECT_EQ(polesOf(*curve).size(), 8u);
+  for (double t : {0.1, 0.37, 0.8, 0.95})
+  {
+    ASSERT_EQ(curve->getPointAtParam(t, p), eOk);
+    EXPECT_NEAR(p.distanceTo(OdGePoint3d(1, 1, 0)), 3.0, 1e-9);
+  }
+  // And the geometry-library curve handed out is an owned copy of it.
+  OdGeCurve3d* out = nullptr;
+  ASSERT_EQ(curve->getOdGeCurve(out), eOk);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->type(), OdGe::kNurbCurve3d);
+  EXPECT_NEAR(out->evalPoint(out->interval().lowerBound()).distanceTo(OdGePoint3d(1, 1, 0)), 3.0, 1e-9);
+  delete out;
+
+  // A 2D element set from a 2D segment hands out a 3D curve with z = 0.
+  ASSERT_EQ(curve2d->setFromOdGeCurve(OdGeLineSeg2d(OdGePoint2d(0, 0), OdGePoint2d(4, 2))), eOk);
+  OdGeNurbCurve3d three;
+  curve2d->getNurbCurve(three);
+  ASSERT_GT(three.numControlPoints(), 1);
+  for (int i = 0; i < three.numControlPoints(); ++i)
+    EXPECT_EQ(three.controlPointAt(i).z, 0.0);
+  OdGeCurve2d* two = nullptr;
+  ASSERT_EQ(curve2d->getOdGeCurve(two), eOk);
+  ASSERT_TRUE(two);
+  EXPECT_TRUE(two->evalPoint(two->interval().upperBound()).isEqualTo(OdGePoint2d(4, 2)));
+  delete two;
+}
+
+TEST_F(CurveInDatabase, KitEditsKeepTheShapeOrRefuse)
+{
+  makeOpenCubic();
+  OdGeNurbCurve3d before;
+  curve->getNurbCurve(before);
+  ASSERT_EQ(curve->insertKnot(0.45), eOk);
+  EXPECT_EQ(curve->numControlPoints(), 7);
+  OdGeNurbCurve3d after;
+  curve->getNurbCurve(after);
+  for (int i = 0; i <= 20; ++i)
+    EXPECT_TRUE(after.evalPoint(i / 20.0).isEqualTo(before.evalPoint(i / 20.0), OdGeTol(1e-9))) << i;
+  ASSERT_EQ(curve->elevateDegree(2), eOk);
+  EXPECT_EQ(curve->getOrder(), 5);
+  curve->getNurbCurve(after);
+  for (int i = 0; i <= 20; ++i)
+    EXPECT_TRUE(after.evalPoint(i / 20.0).isEqualTo(before.evalPoint(i / 20.0), OdGeTol(1e-9))) << i;
+  const int n = curve->numControlPoints();
+  ASSERT_EQ(curve->deleteControlPointAt(2), eOk);
+  EXPECT_EQ(curve->numControlPoints(), n - 1);
+  EXPECT_EQ(curve->deleteControlPointAt(99), eGeneralModelingFailure);
+  EXPECT_EQ(curve->numControlPoints(), n - 1);
+  ASSERT_EQ(curve->addControlPointAt(OdGePoint3d(2, 5, 0), 0.5), eOk);
+  EXPECT_EQ(curve->numControlPoints(), n);
+  EXPECT_EQ(curve->addControlPointAt(OdGePoint3d(2, 5, 0), 2.0), eGeneralModelingFailure);
+  EXPECT_EQ(curve->numControlPoints(), n);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+namespace
+{
+std::size_t countKind(const KeepingDraw& d, const char* kind) { return d.count(kind); }
+} // namespace
+
+TEST_F(CurveInDatabase, AnOpenCurveDrawsAsItsNurbsAndDrawingChangesNothing)
+{
+  makeOpenCubic();
+  const OdDgByteArray head = curve->recordBytes();
+  const std::vector<OdGePoint3d> poles = polesOf(*curve);
+  KeepingDraw draw;
+  EXPECT_TRUE(curve->worldDraw(&draw));
+  ASSERT_EQ(draw.drawn().size(), 1u);
+  EXPECT_EQ(draw.drawn()[0].kind, "nurbs");
+  OdGeNurbCurve3d kit;
+  curve->getNurbCurve(kit);
+  EXPECT_EQ(draw.drawn()[0].nurbs.numControlPoints(), kit.numControlPoints());
+  EXPECT_EQ(curve->recordBytes(), head);
+  EXPECT_EQ(polesOf(*curve), poles);
+  EXPECT_EQ(curve->subSetAttributes(&draw.traits) & 0x40, 0u);
+}
+
+TEST_F(CurveInDatabase, OnlyThePolygonFlagDrawsPolesAndPolygon)
+{
+  makeOpenCubic();
+  curve->setCurveDisplayFlag(false);
+  curve->setPolygonDisplayFlag(true);
+  KeepingDraw draw;
+  curve->worldDraw(&draw);
+  EXPECT_EQ(countKind(draw, "nurbs"), 0u);
+  ASSERT_EQ(countKind(draw, "polyline"), 7u);
+  for (std::size_t i = 0; i < 6; ++i)
+    EXPECT_EQ(draw.drawn()[i].points.size(), 1u);
+  EXPECT_EQ(draw.drawn()[6].points.size(), 6u);
+  EXPECT_TRUE(draw.traits.flags & 0x400000);
+  // The line type was set for the polygon and restored after it.
+  ASSERT_FALSE(draw.traits.typesSet.empty());
+  EXPECT_EQ(draw.traits.type, nullptr);
+
+  // An interpolation curve never shows its control polygon.
+  ASSERT_EQ(curve->setFitData(pts3({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}}), OdGeVector3d(), OdGeVector3d(),
+                              false),
+            eOk);
+  curve->setPolygonDisplayFlag(true);
+  KeepingDraw fit;
+  curve->worldDraw(&fit);
+  EXPECT_TRUE(fit.drawn().empty());
+}
+
+TEST_F(CurveInDatabase, ClosedCurvesDrawAsOneFaceFilledOnlyInShadedViews)
+{
+  ASSERT_EQ(curve->setControlPoints(3, false, true, pts3({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}),
+                                    OdGeKnotVector(), OdGeDoubleArray()),
+            eOk);
+  EXPECT_EQ(curve->subSetAttributes(nullptr) & 0x40, 0x40u);
+  KeepingDraw render(kOdGiRenderCommand);
+  curve->worldDraw(&render);
+  ASSERT_EQ(countKind(render, "shell"), 1u);
+  const dgntest::DrawnPrimitive& shell = render.drawn()[0];
+  ASSERT_FALSE(shell.faces.empty());
+  EXPECT_EQ(shell.faces[0], OdInt32(shell.points.size()));
+  EXPECT_EQ(shell.faces.size(), shell.points.size() + 1);
+  // The fill was switched on for the curve and put back.
+  ASSERT_EQ(render.traits.fillsSet.size(), 2u);
+  EXPECT_EQ(render.traits.fillsSet[0], kOdGiFillAlways);
+  EXPECT_EQ(render.traits.fill, kOdGiFillNever);
+
+  KeepingDraw plain(kOdGiStandardDisplay);
+  curve->worldDraw(&plain);
+  EXPECT_EQ(countKind(plain, "shell"), 1u);
+  EXPECT_TRUE(plain.traits.fillsSet.empty());
+}
+
+TEST_F(CurveInDatabase, ThickCurvesExtrudeAlongTheirPlaneNormal)
+{
+  struct Case
+  {
+    OdGePoint3dArray poles;
+    bool drawn;
+    OdGeVector3d normal;
+  };
+  const Case cases[] = {
+      {pts3({{0, 0, 0}, {2, 0, 0}, {4, 0, 0}}), true, OdGeVector3d(0, 0, 1)},
+      {pts3({{0, 0, 0}, {0, 0, 2}, {0, 0, 4}}), true, OdGeVector3d(1, 0, 0)},
+      {pts3({{0, 0, 4}, {0, 0, 2}, {0, 0, 0}}), true, OdGeVector3d(1, 0, 0)},
+      {pts3({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}), true, OdGeVector3d(0, 0, 1)},
+      {pts3({{0, 0, 0}, {1, 1, 0}, {2, 0, 3}, {0, 2, 1}}), false, OdGeVector3d()},
+  };
+  curve->setThickness(5.0, false);
+  for (const Case& c : cases)
+  {
+    ASSERT_EQ(curve->setControlPoints(3, false, false, c.poles, OdGeKnotVector(), OdGeDoubleArray()), eOk);
+    curve->setPolygonDisplayFlag(!c.drawn);
+    KeepingDraw draw;
+    curve->worldDraw(&draw);
+    if (c.drawn)
+    {
+      ASSERT_EQ(draw.drawn().size(), 1u);
+      EXPECT_EQ(draw.drawn()[0].kind, "polyline");
+      EXPECT_TRUE(draw.drawn()[0].normal.isEqualTo(c.normal, OdGeTol(1e-9)))
+          << draw.drawn()[0].normal.x << " " << draw.drawn()[0].normal.y << " " << draw.drawn()[0].normal.z;
+    }
+    else
+    {
+      // No curve, but the control polygon still comes.
+      EXPECT_EQ(countKind(draw, "nurbs"), 0u);
+      EXPECT_EQ(draw.drawn().size(), c.poles.size() + 1);
+    }
+  }
+}
+
+TEST_F(CurveInDatabase, ExtentsAreTheBoxOfTheSampledCurve)
+{
+  // A parabola from (0,0) over (1,2) to (2,0): its top is at y = 1.
+  ASSERT_EQ(curve->setControlPoints(3, false, false, pts3({{0, 0, 0}, {1, 2, 0}, {2, 0, 0}}), OdGeKnotVector(),
+                                    OdGeDoubleArray()),
+            eOk);
+  OdGeExtents3d ext;
+  ASSERT_EQ(curve->subGetGeomExtents(ext), eOk);
+  EXPECT_NEAR(ext.minPoint().x, 0.0, 1e-12);
+  EXPECT_NEAR(ext.maxPoint().x, 2.0, 1e-12);
+  // 16 samples: t = 7/15 and 8/15 are the nearest to the top.
+  const double t = 7.0 / 15.0;
+  EXPECT_NEAR(ext.maxPoint().y, 4 * t * (1 - t), 1e-12);
+  EXPECT_NEAR(ext.minPoint().y, 0.0, 1e-12);
+}
+
+TEST_F(CurveInDatabase, AnEmptyGeometryLibraryCurveChangesNothing)
+{
+  makeOpenCubic();
+  const OdDgByteArray head = curve->recordBytes();
+  const std::vector<OdGePoint3d> poles = polesOf(*curve);
+  EXPECT_NE(curve->setFromNurbCurve(OdGeNurbCurve3d(), nullptr, 1e-10, true), eOk);
+  EXPECT_NE(curve->setFromOdGeCurve(OdGeNurbCurve3d()), eOk);
+  EXPECT_EQ(curve->recordBytes(), head);
+  EXPECT_EQ(polesOf(*curve), poles);
+  EXPECT_EQ(curve->numControlPoints(), 6);
+}

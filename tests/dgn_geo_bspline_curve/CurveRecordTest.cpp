@@ -1,0 +1,427 @@
+// The curve header's property word, its components and the write-back of
+// changes, including changes that must leave the element as it was.
+#include <cmath>
+
+#include "CurveFixtures.h"
+#include "DgBSplinePolesRecord.h"
+#include "OdError.h"
+#include "OdGeMatrix3d.h"
+#include "OdGeNurbCurve3d.h"
+
+using namespace bsctest;
+
+TEST(DgBSplineCurveNew, NewCurvesCarryTheDefaultWordAndNoCounts)
+{
+  OdDgModuleScope module;
+  for (OdDgElementPtr e : {OdDgElementPtr(OdDgBSplineCurve2d::createObject().get()),
+                           OdDgElementPtr(OdDgBSplineCurve3d::createObject().get())})
+  {
+    ASSERT_FALSE(e.isNull());
+    EXPECT_EQ(e->getElementType(), 27);
+    EXPECT_TRUE(e->isComplex());
+    const std::size_t at = OdDgBSplineCurveImpl::wordAt(*e);
+    OdDgByteArray written;
+    e->writeRecord(written);
+    ASSERT_GE(written.size(), at + 12);
+    const auto u32 = [&](std::size_t o) {
+      return OdUInt32(written[o]) | (OdUInt32(written[o + 1]) << 8) | (OdUInt32(written[o + 2]) << 16) |
+             (OdUInt32(written[o + 3]) << 24);
+    };
+    EXPECT_EQ(u32(at), 0x600020u);
+    EXPECT_EQ(u32(at + 4), 0u);
+    EXPECT_EQ(u32(at + 8), 0u);
+  }
+  OdDgBSplineCurve3dPtr c = OdDgBSplineCurve3d::createObject();
+  EXPECT_EQ(c->getOrder(), 2);
+  EXPECT_TRUE(c->getCurveDisplayFlag());
+  EXPECT_FALSE(c->getPolygonDisplayFlag());
+  EXPECT_TRUE(c->getFitFlagBit21());
+  EXPECT_TRUE(c->getFitFlagBit22());
+  EXPECT_FALSE(c->getFitFlagBit23());
+  EXPECT_TRUE(c->is3d());
+  EXPECT_FALSE(OdDgBSplineCurve2d::createObject()->is3d());
+
+  // The order's five bits.
+  OdDgBSplineCurveImpl& impl = c->impl();
+  struct Case
+  {
+    int set;
+    int expected;
+  };
+  for (const Case& k : {Case{5, 5}, Case{1, 5}, Case{0, 5}, Case{33, 33}, Case{34, 2}})
+  {
+    impl.setOrder(k.set);
+    EXPECT_EQ(c->getOrder(), k.expected) << k.set;
+  }
+}
+
+TEST_F(CurveInDatabase, ControlPointsGoToComponentsAndReadBack)
+{
+  makeOpenCubic();
+  EXPECT_EQ(curve->getOrder(), 4);
+  EXPECT_EQ(polesOf(*curve).size(), 6u);
+  EXPECT_EQ(valuesOf(*curve, 26), (std::vector<double>{0.3, 0.6}));
+  EXPECT_TRUE(child(*curve, 28).isNull());
+  EXPECT_EQ(headerCount(*curve, 0), 6u);
+  EXPECT_EQ(headerCount(*curve, 1), 2u);
+  EXPECT_TRUE(word(*curve) & OdDgBSplineCurveImpl::kStoredKnots);
+  EXPECT_FALSE(word(*curve) & OdDgBSplineCurveImpl::kLongKnotList);
+  EXPECT_TRUE(dynamic_cast<OdDgBSplinePoles3d*>(child(*curve, 21).get()));
+
+  // Forgetting the working copy reads the same definition back.
+  OdGeNurbCurve3d before;
+  curve->getNurbCurve(before);
+  curve->impl().reset();
+  OdGeNurbCurve3d after;
+  curve->getNurbCurve(after);
+  ASSERT_EQ(after.numControlPoints(), 6);
+  ASSERT_EQ(after.numKnots(), before.numKnots());
+  for (int i = 0; i < after.numKnots(); ++i)
+    EXPECT_EQ(after.knotAt(i), before.knotAt(i));
+  OdGeKnotVector k;
+  int order = 0;
+  bool rational = true, closed = true;
+  OdGePoint3dArray poles;
+  OdGeDoubleArray weights;
+  ASSERT_EQ(curve->getControlPoints(order, rational, closed, poles, k, weights), eOk);
+  EXPECT_EQ(order, 4);
+  EXPECT_FALSE(rational);
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(weights.isEmpty());
+  const std::vector<double> full{0, 0, 0, 0, 0.3, 0.6, 1, 1, 1, 1};
+  ASSERT_EQ(k.length(), 10);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_DOUBLE_EQ(k[i], full[std::size_t(i)]);
+}
+
+TEST_F(CurveInDatabase, EvenlySpacedKnotsAreNotStored)
+{
+  makeOpenCubic();
+  ASSERT_FALSE(child(*curve, 26).isNull());
+  ASSERT_EQ(curve->setControlPoints(4, false, false,
+                                    pts3({{0, 0, 0}, {1, 2, 0}, {2, 0, 1}, {3, 2, 0}, {4, 0, 0}, {5, 2, 0}}),
+                                    knots({1.0 / 3, 2.0 / 3}), OdGeDoubleArray()),
+            eOk);
+  EXPECT_TRUE(child(*curve, 26).isNull());
+  EXPECT_FALSE(word(*curve) & (OdDgBSplineCurveImpl::kStoredKnots | OdDgBSplineCurveImpl::kLongKnotList));
+  EXPECT_EQ(headerCount(*curve, 1), 0u);
+}
+
+TEST_F(CurveInDatabase, RationalWeightsAreStoredAndShortListsReadAsOne)
+{
+  ASSERT_EQ(curve->setControlPoints(3, true, false, pts3({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}}),
+                                    OdGeKnotVector(), doubles({1, 2, 3, 4})),
+            eOk);
+  EXPECT_EQ(valuesOf(*curve, 28), (std::vector<double>{1, 2, 3, 4}));
+  EXPECT_TRUE(curve->isRational());
+  // A weights component shorter than the poles: the rest read as 1.
+  OdDgElementPtr w = db->openForWrite(child(*curve, 28)->elementId());
+  dynamic_cast<OdDgBSplineWeights&>(*w).setNumberOfWeights(2);
+  curve->impl().reset();
+  EXPECT_EQ(curve->getWeightAt(1), 2.0);
+  EXPECT_EQ(curve->getWeightAt(2), 1.0);
+  EXPECT_EQ(curve->getWeightAt(3), 1.0);
+  EXPECT_EQ(curve->getWeightAt(17), 1.0);
+}
+
+TEST_F(CurveInDatabase, RefusedEditsLeaveElementAndComponentsAsTheyWere)
+{
+  makeOpenCubic();
+  const OdDgByteArray head = curve->recordBytes();
+  const std::vector<OdGePoint3d> poles = polesOf(*curve);
+  const std::vector<double> storedKnots = valuesOf(*curve, 26);
+  // A knot step backwards beyond 1e-7 describes no curve.
+  EXPECT_EQ(curve->setControlPoints(3, false, false, pts3({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}}),
+                                    knots({0.6, 0.5}), OdGeDoubleArray()),
+            eInvalidInput);
+  // Too few poles for the order.
+  EXPECT_EQ(curve->setControlPoints(5, false, false, pts3({{0, 0, 0}, {1, 1, 0}}), OdGeKnotVector(), OdGeDoubleArray()),
+            eInvalidInput);
+  // Weights on a curve that is not rational.
+  EXPECT_EQ(curve->setWeightAt(0, 2.0), eInvalidIndex);
+  EXPECT_EQ(curve->setControlPointAt(6, OdGePoint3d(1, 1, 1)), eInvalidIndex);
+  OdGePoint3d unused;
+  EXPECT_EQ(curve->getFitPointAt(0, unused), eWrongObjectType);
+  EXPECT_EQ(curve->numFitPoints(), 0);
+  EXPECT_EQ(curve->recordBytes(), head);
+  EXPECT_EQ(polesOf(*curve), poles);
+  EXPECT_EQ(valuesOf(*curve, 26), storedKnots);
+  EXPECT_EQ(curve->getOrder(), 4);
+
+  // Closed curves refuse knot insertion and degree elevation.
+  ASSERT_EQ(curve->setClosedFlag(true), eOk);
+  const OdDgByteArray closedHead = curve->recordBytes();
+  EXPECT_EQ(curve->insertKnot(0.5), eNotImplementedYet);
+  EXPECT_EQ(curve->elevateDegree(2), eNotImplementedYet);
+  EXPECT_EQ(curve->recordBytes(), closedHead);
+  // Setting the flag it has changes nothing.
+  curve->setModified(false);
+  EXPECT_EQ(curve->setClosedFlag(true), eOk);
+  EXPECT_FALSE(curve->isModified());
+
+  // Read only: every change is refused before anything happens.
+  curve->setOpenMode(kDgForRead);
+  EXPECT_THROW(curve->reverseCurve(), OdError);
+  EXPECT_THROW(curve->setControlPointAt(0, OdGePoint3d()), OdError);
+  EXPECT_EQ(curve->recordBytes(), closedHead);
+}
+
+TEST_F(CurveInDatabase, ClosingAndOpeningKeepKnotsThatFitTheNewForm)
+{
+  makeOpenCubic();
+  // n - k = 2 stored knots: closing keeps none of them (needs n +- 1).
+  ASSERT_EQ(curve->setClosedFlag(true), eOk);
+  EXPECT_TRUE(curve->isClosed());
+  EXPECT_TRUE(child(*curve, 26).isNull());
+  OdGePoint3d s, e;
+  ASSERT_EQ(curve->getStartPoint(s), eOk);
+  ASSERT_EQ(curve->getEndPoint(e), eOk);
+  EXPECT_TRUE(s.isEqualTo(e, OdGeTol(1e-9)));
+  ASSERT_EQ(curve->setClosedFlag(false), eOk);
+  EXPECT_FALSE(curve->isClosed());
+}
+
+TEST_F(CurveInDatabase, ReversingTwiceGivesBackPolesAndKnots)
+{
+  ASSERT_EQ(curve->setControlPoints(3, true, false, pts3({{0, 0, 0}, {1, 2, 0}, {2, 0, 0}, {3, 3, 0}, {5, 1, 0}}),
+                                    knots({0.2, 0.7}), doubles({1, 2, 1, 3, 1})),
+            eOk);
+  const std::vector<OdGePoint3d> poles = polesOf(*curve);
+  const std::vector<double> k = valuesOf(*curve, 26), w = valuesOf(*curve, 28);
+  OdGePoint3d start;
+  curve->getStartPoint(start);
+  ASSERT_EQ(curve->reverseCurve(), eOk);
+  OdGePoint3d endAfter;
+  curve->getEndPoint(endAfter);
+  EXPECT_TRUE(endAfter.isEqualTo(start, OdGeTol(1e-9)));
+  EXPECT_EQ(polesOf(*curve).front(), poles.back());
+  EXPECT_EQ(valuesOf(*curve, 28).front(), w.back());
+  ASSERT_EQ(curve->reverseCurve(), eOk);
+  EXPECT_EQ(polesOf(*curve), poles);
+  EXPECT_EQ(valuesOf(*curve, 28), w);
+  const std::vector<double> back = valuesOf(*curve, 26);
+  ASSERT_EQ(back.size(), k.size());
+  for (std::size_t i = 0; i < k.size(); ++i)
+    EXPECT_NEAR(back[i], k[i], 1e-12);
+}
+
+TEST_F(CurveInDatabase, InterpolationCurvesStoreFitPointsAndTangentPoints)
+{
+  const OdGePoint3dArray fit = pts3({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}});
+  ASSERT_EQ(curve->setFitData(fit, OdGeVector3d(), OdGeVector3d(), false, true), eOk);
+  const OdUInt32 w = word(*curve);
+  EXPECT_EQ(curve->getOrder(), 4);
+  EXPECT_TRUE(curve->isInterpolationCurve());
+  EXPECT_TRUE(w & OdDgBSplineCurveImpl::kStartTangentZero);
+  EXPECT_TRUE(w & OdDgBSplineCurveImpl::kEndTangentZero);
+  EXPECT_EQ(curve->numFitPoints(), 5);
+  OdGeNurbCurve3d cache;
+  curve->getNurbCurve(cache);
+  EXPECT_EQ(curve->numControlPoints(), cache.numControlPoints());
+  // The kit interpolates: the curve passes through every fit point.
+  for (const OdGePoint3d& p : fit)
+    EXPECT_LT(cache.distanceTo(p), 1e-8);
+  // The components: fit points, then F0 + T0 and Flast - T1; no weights.
+  const std::vector<OdGePoint3d> stored = polesOf(*curve);
+  ASSERT_EQ(stored.size(), 7u);
+  EXPECT_EQ(stored[5], fit[0]);
+  EXPECT_EQ(stored[6], fit[4]);
+  EXPECT_TRUE(child(*curve, 28).isNull());
+
+  // Tangents go through the same points and come back.
+  ASSERT_EQ(curve->setFitTangents(OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0)), eOk);
+  EXPECT_FALSE(word(*curve) & OdDgBSplineCurveImpl::kStartTangentZero);
+  curve->impl().reset();
+  OdGeVector3d s, e;
+  ASSERT_EQ(curve->getFitTangents(s, e), eOk);
+  EXPECT_TRUE(s.isEqualTo(OdGeVector3d(1, 0, 0)));
+  EXPECT_TRUE(e.isEqualTo(OdGeVector3d(0, 1, 0)));
+  OdGePoint3d third;
+  ASSERT_EQ(curve->getFitPointAt(2, third), eOk);
+  EXPECT_EQ(third, fit[2]);
+  EXPECT_EQ(curve->insertKnot(0.5), eWrongObjectType);
+  EXPECT_EQ(curve->setWeightAt(0, 1.0), eWrongObjectType);
+
+  // Insertion: -1 in front, past the end appended.
+  ASSERT_EQ(curve->insertFitPointAt(-1, OdGePoint3d(-1, 0, 0)), eOk);
+  ASSERT_EQ(curve->insertFitPointAt(curve->numFitPoints() + 5, OdGePoint3d(5, 1, 0)), eOk);
+  OdGePoint3d p;
+  curve->getFitPointAt(0, p);
+  EXPECT_EQ(p, OdGePoint3d(-1, 0, 0));
+  curve->getFitPointAt(curve->numFitPoints() - 1, p);
+  EXPECT_EQ(p, OdGePoint3d(5, 1, 0));
+  EXPECT_EQ(curve->removeFitPointAt(99), eInvalidIndex);
+  ASSERT_EQ(curve->removeFitPointAt(0), eOk);
+  EXPECT_EQ(curve->numFitPoints(), 6);
+
+  // Leaving the fit form keeps the computed poles.
+  const int computed = curve->numControlPoints();
+  ASSERT_EQ(curve->removeFitData(), eOk);
+  EXPECT_FALSE(curve->isInterpolationCurve());
+  EXPECT_EQ(curve->numControlPoints(), computed);
+  EXPECT_EQ(int(polesOf(*curve).size()), computed);
+}
+
+TEST_F(CurveInDatabase, AStoredFitCurveWithThreePointsHasZeroTangents)
+{
+  const OdGePoint3dArray fit = pts3({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}});
+  ASSERT_EQ(curve->setFitData(fit, OdGeVector3d(), OdGeVector3d(), false, true), eOk);
+  // Three points in the poles component: all fit points.
+  OdDgElementPtr poles = db->openForWrite(child(*curve, 21)->elementId());
+  ASSERT_EQ(dynamic_cast<OdDgBSplinePolesElement&>(*poles).replacePoles({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}), eOk);
+  curve->impl().reset();
+  EXPECT_EQ(curve->numFitPoints(), 3);
+  OdGeVector3d s(9, 9, 9), e(9, 9, 9);
+  ASSERT_EQ(curve->getFitTangents(s, e), eOk);
+  EXPECT_TRUE(s.isZeroLength());
+  EXPECT_TRUE(e.isZeroLength());
+}
+
+TEST_F(CurveInDatabase, ClosingA2dFitCurveAppendsItsFirstPointAndSharesTheTangent)
+{
+  ASSERT_EQ(curve2d->setFitData(pts2({{0, 0}, {1, 1}, {2, 0}}), OdGeVector2d(), OdGeVector2d(), false), eOk);
+  ASSERT_EQ(curve2d->setClosedFlag(true), eOk);
+  ASSERT_EQ(curve2d->numFitPoints(), 4);
+  OdGePoint2d last;
+  curve2d->getFitPointAt(3, last);
+  EXPECT_EQ(last, OdGePoint2d(0, 0));
+  OdGeVector2d s, e;
+  ASSERT_EQ(curve2d->getFitTangents(s, e), eOk);
+  const double r = 1.0 / std::sqrt(2.0);
+  EXPECT_NEAR(s.x, -r, 1e-12);
+  EXPECT_NEAR(s.y, r, 1e-12);
+  EXPECT_EQ(s, e);
+  // 2D components are 2D poles.
+  EXPECT_TRUE(dynamic_cast<OdDgBSplinePoles2d*>(child(*curve2d, 21).get()));
+}
+
+TEST_F(CurveInDatabase, TransformMovesPolesAndDropsTheFillShell)
+{
+  ASSERT_EQ(curve->setControlPoints(3, false, true, pts3({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}),
+                                    OdGeKnotVector(), OdGeDoubleArray()),
+            eOk);
+  OdGePoint3dArray v1, v2, v3;
+  std::vector<OdInt32> f1, f2, f3;
+  ASSERT_TRUE(curve->impl().getFillShell(v1, f1, 0.01));
+  ASSERT_TRUE(curve->impl().getFillShell(v2, f2, 0.01));
+  EXPECT_EQ(v1, v2);
+  EXPECT_EQ(f1.front(), OdInt32(v1.size()));
+  EXPECT_FALSE(curve->impl().getFillShell(v3, f3, -1.0));
+  ASSERT_EQ(curve->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0))), eOk);
+  EXPECT_EQ(polesOf(*curve)[0], OdGePoint3d(10, 0, 0));
+  ASSERT_TRUE(curve->impl().getFillShell(v3, f3, 0.01));
+  ASSERT_EQ(v3.size(), v1.size());
+  EXPECT_TRUE(v3[0].isEqualTo(v1[0] + OdGeVector3d(10, 0, 0)));
+  // A closed convex curve does not cross itself; an open one never does.
+  EXPECT_FALSE(curve->impl().isSelfIntersecting());
+}
+
+TEST_F(CurveInDatabase, AFigureEightCrossesItself)
+{
+  ASSERT_EQ(curve->setControlPoints(2, false, true, pts3({{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}}),
+                                    OdGeKnotVector(), OdGeDoubleArray()),
+            eOk);
+  EXPECT_TRUE(curve->impl().isSelfIntersecting());
+  ASSERT_EQ(curve->setClosedFlag(false), eOk);
+  EXPECT_FALSE(curve->impl().isSelfIntersecting());
+}
+
+TEST_F(CurveInDatabase, ComponentsClaimingMorePolesThanTheyHoldLeaveTheCurveDegenerate)
+{
+  makeOpenCubic();
+  OdDgElementPtr poles = db->openForWrite(child(*curve, 21)->elementId());
+  OdDgByteArray bytes = poles->recordBytes();
+  const std::size_t at = OdDgBSplinePolesRecord::fieldsAt(*poles);
+  const OdUInt8 claim[4] = {0xFF, 0xFF, 0, 0};
+  ASSERT_TRUE(poles->patchRecord(at, claim, 4));
+  curve->impl().reset();
+  double t = 0;
+  EXPECT_EQ(curve->getStartParam(t), eDegenerateGeometry);
+  EXPECT_EQ(curve->numControlPoints(), 0);
+  EXPECT_TRUE(curve->isDegenerate());
+  OdGeCurve3d* out = reinterpret_cast<OdGeCurve3d*>(0x1);
+  EXPECT_EQ(curve->getOdGeCurve(out), eOk);
+  EXPECT_EQ(out, reinterpret_cast<OdGeCurve3d*>(0x1));
+  OdGeExtents3d ext;
+  EXPECT_EQ(curve->subGetGeomExtents(ext), eOk);
+  EXPECT_FALSE(ext.isValidExtents());
+  KeepingDraw draw;
+  EXPECT_TRUE(curve->worldDraw(&draw));
+  EXPECT_TRUE(draw.drawn().empty());
+  // The 2D twin answers 147 where the 3D class answers 0.
+  OdGeCurve2d* out2 = nullptr;
+  EXPECT_EQ(curve2d->getOdGeCurve(out2), eDegenerateGeometry);
+  EXPECT_EQ(curve2d->subGetGeomExtents(ext), eDegenerateGeometry);
+  OdGeVector3d n;
+  EXPECT_TRUE(curve2d->impl().getNormal(n));
+  EXPECT_EQ(n, OdGeVector3d::kZAxis);
+}
+
+TEST_F(CurveInDatabase, ConversionToTheOtherDimensionCarriesTheDefinition)
+{
+  ASSERT_EQ(curve2d->setControlPoints(3, false, false, pts2({{0, 0}, {1, 2}, {3, 2}, {4, 0}}), knots({0.3}),
+                                      OdGeDoubleArray()),
+            eOk);
+  curve2d->setPolygonDisplayFlag(true);
+  OdDgElementPtr made = curve2d->convertTo3d();
+  OdDgBSplineCurve3d* three = dynamic_cast<OdDgBSplineCurve3d*>(made.get());
+  ASSERT_TRUE(three);
+  EXPECT_TRUE(three->getPolygonDisplayFlag());
+  OdGeNurbCurve3d a, b;
+  curve2d->getNurbCurve(a);
+  three->getNurbCurve(b);
+  ASSERT_EQ(a.numControlPoints(), b.numControlPoints());
+  for (int i = 0; i <= 10; ++i)
+    EXPECT_TRUE(a.evalPoint(i / 10.0).isEqualTo(b.evalPoint(i / 10.0), OdGeTol(1e-12)));
+  EXPECT_THROW(curve2d->convertTo2d(), OdError);
+}
+
+TEST_F(CurveInDatabase, ACurveBuiltOutsideTheDatabaseWritesItsComponentsWhenSaved)
+{
+  OdDgBSplineCurve3dPtr loose = OdDgBSplineCurve3d::createObject();
+  ASSERT_EQ(loose->setControlPoints(3, false, false, pts3({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}), OdGeKnotVector(),
+                                    OdGeDoubleArray()),
+            eOk);
+  EXPECT_TRUE(loose->impl().isWriteBackPending());
+  db->addElement(loose.get(), 0x5200);
+  loose->setOpenMode(kDgForRead);
+  // What the database's save does for each element of its models.
+  loose->prepareForSave();
+  EXPECT_FALSE(loose->impl().isWriteBackPending());
+  EXPECT_EQ(polesOf(*loose).size(), 3u);
+  EXPECT_EQ(headerCount(*loose, 0), 3u);
+  EXPECT_EQ(loose->openMode(), kDgForRead);
+}
+
+TEST_F(CurveInDatabase, AnInteriorKnotAsOftenAsTheOrderCostsTheCacheOnePole)
+{
+  ASSERT_EQ(curve->setControlPoints(3, true, false,
+                                    pts3({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}, {5, 1, 0}}),
+                                    knots({0.5, 0.5, 0.5}), doubles({1, 1, 1, 1, 1, 1})),
+            eOk);
+  EXPECT_EQ(curve->numControlPoints(), 6);
+  OdGeNurbCurve3d kit;
+  curve->getNurbCurve(kit);
+  EXPECT_EQ(kit.numControlPoints(), 5);
+  EXPECT_EQ(kit.numWeights(), 5);
+  EXPECT_EQ(kit.numKnots(), 8);
+}
+
+TEST_F(CurveInDatabase, FitCurvesStoreTheirComputedKnotsAndRefuseKnotsOfAnotherCount)
+{
+  const OdGePoint3dArray fit = pts3({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}});
+  ASSERT_EQ(curve->setFitData(fit, OdGeVector3d(), OdGeVector3d(), false, true), eOk);
+  // The build computed the knots; the write-back stored them and now the
+  // curve is chord-parameterised.
+  EXPECT_EQ(valuesOf(*curve, 26).size(), fit.size() + 2 * 4 - 2);
+  EXPECT_TRUE(word(*curve) & OdDgBSplineCurveImpl::kStoredKnots);
+  EXPECT_FALSE(word(*curve) & OdDgBSplineCurveImpl::kLongKnotList);
+  // A knots component of another count: the curve cannot be built.
+  OdDgElementPtr k = db->openForWrite(child(*curve, 26)->elementId());
+  dynamic_cast<OdDgBSplineKnots&>(*k).setNumberOfKnots(3);
+  curve->impl().reset();
+  double t = 0;
+  EXPECT_EQ(curve->getStartParam(t), eDegenerateGeometry);
+  EXPECT_EQ(curve->numControlPoints(), 0);
+  EXPECT_EQ(curve->numFitPoints(), 5);
+}
