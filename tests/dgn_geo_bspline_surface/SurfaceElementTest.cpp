@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../dgn_common/DgRecordingDraw.h"
+#include "OdGeMatrix3d.h"
+#include "SurfaceFixtures.h"
+
+using namespace surftest;
+
+namespace
+{
+class Surface : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  Stubs stubs;
+};
+
+std::vector<OdUInt8> recordOf(const OdDgElement& e)
+{
+  OdDgByteArray r;
+  e.writeRecord(r);
+  return r;
+}
+} // namespace
+
+TEST_F(Surface, NewSurfaceWritesItsDefaultWords)
+{
+  OdSmartPtr<OdDgBSplineSurface> s = OdDgBSplineSurface::createObject();
+  const std::vector<OdUInt8> r = recordOf(*s);
+  ASSERT_EQ(r.size(), 36u + 72 + 36);
+  const OdUInt32 expect[9] = {0x20, 0, 0, 10, 0, 0, 0, 10, 0};
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(getU32(r, 108 + 4 * i), expect[i]) << i;
+  EXPECT_TRUE(s->is3d());
+  // Without components there is no definition.
+  OdGePoint3d p;
+  EXPECT_EQ(s->evaluatePoint(0, 0, p), eDegenerateGeometry);
+  OdInt32 n = 0;
+  EXPECT_EQ(s->numControlPointsInU(n), eDegenerateGeometry);
+  OdGeExtents3d ext;
+  EXPECT_EQ(s->subGetGeomExtents(ext), eInvalidExtents);
+}
+
+TEST_F(Surface, LoadsItsComponentsAndEvaluates)
+{
+  SurfaceSpec spec = bicubic();
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  const std::vector<OdUInt8> before = recordOf(*s);
+  OdInt32 nu = 0, nv = 0;
+  OdGePoint3dArray poles;
+  ASSERT_EQ(s->getControlPoints(nu, nv, poles), eOk);
+  EXPECT_EQ(nu, 4);
+  EXPECT_EQ(nv, 4);
+  OdGePoint3d last;
+  ASSERT_EQ(s->getControlPointAt(3, 3, last), eOk);
+  EXPECT_EQ(last, OdGePoint3d(3, 3, 0));
+  EXPECT_EQ(s->getControlPointAt(4, 0, last), eInvalidIndex);
+  double w = 0;
+  EXPECT_EQ(s->getWeightAt(0, 0, w), eInvalidInput);
+  EXPECT_EQ(s->getWeightAt(99, 0, w), eInvalidInput);
+
+  // Corners of a Bezier patch are its corner poles; the middle bulges.
+  OdGePoint3d p;
+  ASSERT_EQ(s->evaluatePoint(1, 1, p), eOk);
+  EXPECT_LT(p.distanceTo(OdGePoint3d(3, 3, 0)), 1e-12);
+  ASSERT_EQ(s->evaluatePoint(0.5, 0.5, p), eOk);
+  EXPECT_NEAR(p.z, 2.0 * 0.75 * 0.75, 1e-12);
+  // The envelope: 1e-13 outside passes, 1e-11 outside is refused.
+  EXPECT_EQ(s->evaluatePoint(1 + 1e-13, 0.5, p), eOk);
+  OdGePoint3d untouched(7, 7, 7);
+  EXPECT_EQ(s->evaluatePoint(1 + 1e-11, 0.5, untouched), eInvalidInput);
+  EXPECT_EQ(untouched, OdGePoint3d(7, 7, 7));
+  EXPECT_EQ(s->evaluatePoint(std::nan(""), 0.5, untouched), eInvalidInput);
+  OdGeVector3d n;
+  ASSERT_EQ(s->evaluateNormal(0.5, 0.5, n), eOk);
+  EXPECT_NEAR(std::fabs(n.z), 1.0, 1e-12);
+  double u = 0, v = 0;
+  ASSERT_EQ(s->evaluatePoint(0.3, 0.6, p), eOk);
+  ASSERT_EQ(s->getParameterOfPoint(p, u, v), eOk);
+  EXPECT_NEAR(u, 0.3, 1e-8);
+  EXPECT_NEAR(v, 0.6, 1e-8);
+  OdInt32 knots = 0;
+  ASSERT_EQ(s->numKnotsInU(knots), eOk);
+  EXPECT_EQ(knots, 8);
+  // Reading never changes the stored element.
+  EXPECT_EQ(recordOf(*s), before);
+  EXPECT_FALSE(s->isWriteBackPending());
+}
+
+TEST_F(Surface, ComponentsThatDoNotFitGiveNoDefinition)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<void(SurfaceSpec&)> spoil;
+  } cases[] = {
+      {"rows of different length", [](SurfaceSpec& s) { s.numU = 3; s.poles.resize(9, OdGePoint3d()); s.numV = 3; }},
+      {"knot count beyond the knots", [](SurfaceSpec& s) { s.uKnots = {0.5}; s.uKnotWord = 0xFFFF; }},
+      {"decreasing knots", [](SurfaceSpec& s) { s.numU = 6; s.poles.resize(24, OdGePoint3d(1, 1, 1)); s.uKnots = {0.6, 0.3}; s.vKnots = {0.1}; s.vKnotWord = 4; }},
+      {"knots claimed, none there", [](SurfaceSpec& s) { s.uKnotWord = 3; }},
+      {"rational without weights", [](SurfaceSpec& s) { s.rational = true; s.weights.clear(); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    SurfaceSpec spec = bicubic();
+    c.spoil(spec);
+    if (spec.rational && spec.weights.empty())
+    {
+      // Weights components missing altogether.
+      spec.rational = false;
+      OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+      OdUInt32 words[9];
+      s->getHeaderWords(words);
+      words[0] |= 0x80;
+      ASSERT_EQ(s->setHeaderWords(words), eOk);
+      OdGePoint3d p;
+      EXPECT_EQ(s->evaluatePoint(0, 0, p), eDegenerateGeometry);
+      continue;
+    }
+    OdSmartPtr<OdDgBSplineSurface> s;
+    if (std::string(c.what) == "rows of different length")
+    {
+      // Three rows, the last one short.
+      s = makeSurface(stubs, spec);
+      OdDgElementPtr shortRow =
+          stubs.make<OdDgBSplinePoles3d>(record(21, true, false, polesFields({OdGePoint3d(), OdGePoint3d()})));
+      s->appendChildId(shortRow->elementId());
+    }
+    else
+      s = makeSurface(stubs, spec);
+    OdGePoint3d p;
+    EXPECT_EQ(s->evaluatePoint(0, 0, p), eDegenerateGeometry);
+    OdGePoint3dArray poles;
+    OdInt32 nu, nv;
+    EXPECT_EQ(s->getControlPoints(nu, nv, poles), eDegenerateGeometry);
+    OdGeExtents3d ext;
+    EXPECT_EQ(s->subGetGeomExtents(ext), eInvalidExtents);
+    dgntest::RecordingDraw draw;
+    EXPECT_TRUE(s->worldDraw(&draw));
+    EXPECT_TRUE(draw.drawn().empty());
+  }
+}
+
+TEST_F(Surface, DefinitionChangesAreAllOrNothing)
+{
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, bicubic());
+  OdGePoint3d before;
+  ASSERT_EQ(s->evaluatePoint(0.5, 0.5, before), eOk);
+  // Too few poles for the order: refused by the build, nothing changes.
+  OdGePoint3dArray three;
+  three.resize(3, OdGePoint3d(1, 2, 3));
+  EXPECT_NE(s->setControlPoints(3, 1, three), eOk);
+  OdInt32 nu = 0;
+  ASSERT_EQ(s->numControlPointsInU(nu), eOk);
+  EXPECT_EQ(nu, 4);
+  OdGePoint3d after;
+  ASSERT_EQ(s->evaluatePoint(0.5, 0.5, after), eOk);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(s->setControlPointAt(0, 4, OdGePoint3d()), eInvalidIndex);
+  // A NaN pole fails the build and is not kept.
+  EXPECT_NE(s->setControlPointAt(1, 1, OdGePoint3d(std::nan(""), 0, 0)), eOk);
+  ASSERT_EQ(s->getControlPointAt(1, 1, after), eOk);
+  EXPECT_EQ(after, OdGePoint3d(1, 1, 2));
+  // Orders below 2 keep the stored order; 33 stores 31, 34 wraps to 0.
+  OdUInt8 ou, ov;
+  bool rational, cu, cv;
+  OdInt32 nU, nV;
+  OdGePoint3dArray poles;
+  OdGeDoubleArray weights;
+  OdGeKnotVector ku, kv;
+  ASSERT_EQ(s->getBSplineSurfaceData(ou, ov, rational, cu, cv, nU, nV, poles, weights, ku, kv), eOk);
+  ASSERT_EQ(s->setBSplineSurfaceData(1, 0, rational, cu, cv, nU, nV, poles, weights, OdGeKnotVector(), OdGeKnotVector()), eOk);
+  OdUInt8 order = 0;
+  s->getOrderU(order);
+  EXPECT_EQ(order, 4);
+  s->getOrderV(order);
+  EXPECT_EQ(order, 4);
+  OdGePoint3dArray many;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 34; ++i)
+      many.append(OdGePoint3d(i, j, (i * j) % 3));
+  ASSERT_EQ(s->setBSplineSurfaceData(33, 4, false, false, false, 34, 4, many, weights, OdGeKnotVector(), OdGeKnotVector()),
+            eOk);
+  s->getOrderU(order);
+  EXPECT_EQ(order, 33);
+  ASSERT_EQ(s->setBSplineSurfaceData(34, 4, false, false, false, 34, 4, many, weights, OdGeKnotVector(), OdGeKnotVector()),
+            eOk);
+  s->getOrderU(order);
+  EXPECT_EQ(order, 2);
+}
+
+TEST_F(Surface, RationalWeightsAndPoleGridChanges)
+{
+  SurfaceSpec spec = bicubic();
+  spec.rational = true;
+  spec.weights.assign(16, 1.0);
+  spec.weights[5] = 2.0;
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  double w = 0;
+  ASSERT_EQ(s->getWeightAt(1, 1, w), eOk);
+  EXPECT_EQ(w, 2.0);
+  EXPECT_EQ(s->getWeightAt(4, 0, w), eInvalidIndex);
+  ASSERT_EQ(s->setWeightAt(1, 1, 3.0), eOk);
+  EXPECT_EQ(s->setWeightAt(1, 1, -1.0), eInvalidInput); // refused by the build
+  ASSERT_EQ(s->getWeightAt(1, 1, w), eOk);
+  EXPECT_EQ(w, 3.0);
+  // The same grid size keeps the weights; another size drops them.
+  OdInt32 nu, nv;
+  OdGePoint3dArray poles;
+  ASSERT_EQ(s->getControlPoints(nu, nv, poles), eOk);
+  ASSERT_EQ(s->setControlPoints(4, 4, poles), eOk);
+  bool rational = false;
+  s->isRational(rational);
+  EXPECT_TRUE(rational);
+  OdGePoint3dArray wider;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 5; ++i)
+      wider.append(OdGePoint3d(i, j, 0));
+  ASSERT_EQ(s->setControlPoints(5, 4, wider), eOk);
+  s->isRational(rational);
+  EXPECT_FALSE(rational);
+  EXPECT_EQ(s->getWeightAt(0, 0, w), eInvalidInput);
+}
+
+TEST_F(Surface, EditsInPlaceReachTheComponents)
+{
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, bicubic());
+  ASSERT_EQ(s->setControlPointAt(2, 1, OdGePoint3d(2, 1, 9)), eOk);
+  EXPECT_FALSE(s->isWriteBackPending());
+  // The second row's component holds the moved pole.
+  OdDgElementPtr row = s->childIds()[1].openObject();
+  ASSERT_TRUE(row.get());
+  EXPECT_EQ(static_cast<OdDgBSplinePolesElement*>(row.get())->getPole(2), OdGePoint3d(2, 1, 9));
+  // A transformation moves the poles (and the components with them).
+  ASSERT_EQ(s->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0))), eOk);
+  OdDgElementPtr first = s->childIds()[0].openObject();
+  EXPECT_EQ(static_cast<OdDgBSplinePolesElement*>(first.get())->getPole(0), OdGePoint3d(10, 0, 0));
+  OdGePoint3d p;
+  ASSERT_EQ(s->evaluatePoint(0, 0, p), eOk);
+  EXPECT_EQ(p, OdGePoint3d(10, 0, 0));
+  // A grid that no longer fits the components waits to be written.
+  OdGePoint3dArray wider;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 5; ++i)
+      wider.append(OdGePoint3d(i, j, 0));
+  ASSERT_EQ(s->setControlPoints(5, 4, wider), eOk);
+  EXPECT_TRUE(s->isWriteBackPending());
+}
+
+TEST_F(Surface, BoundariesLoadByNumberAndEditAsLoops)
+{
+  SurfaceSpec spec = flatPatch();
+  const std::vector<OdGePoint2d> tri = {OdGePoint2d(.1, .1), OdGePoint2d(.4, .1), OdGePoint2d(.2, .4)};
+  const std::vector<OdGePoint2d> two = {OdGePoint2d(.6, .6), OdGePoint2d(.7, .7)};
+  // Numbers 5, 2, 5: two loops, the first joined from both number-5
+  // pieces; a lone piece of two points gives no loop.
+  spec.boundaries = {{5, tri}, {2, tri}, {5, {OdGePoint2d(.3, .3)}}, {9, two}};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  ASSERT_EQ(s->getBoundariesCount(), 2u);
+  std::vector<OdGePoint2d> loop;
+  ASSERT_EQ(s->getBoundary(0, loop), eOk);
+  EXPECT_EQ(loop.size(), 4u);
+  EXPECT_EQ(s->getBoundary(2, loop), eInvalidIndex);
+  EXPECT_EQ(s->addBoundary(two), eInvalidInput);
+  EXPECT_EQ(s->getBoundariesCount(), 2u);
+  ASSERT_EQ(s->addBoundary(tri), eOk);
+  EXPECT_EQ(s->getBoundariesCount(), 3u);
+  EXPECT_EQ(s->setBoundary(7, tri), eInvalidIndex);
+  EXPECT_EQ(s->setBoundary(0, two), eInvalidInput);
+  ASSERT_EQ(s->removeBoundary(0), eOk);
+  EXPECT_EQ(s->getBoundariesCount(), 2u);
+}
+
+TEST_F(Surface, LongLoopsAreWrittenIn151PointPieces)
+{
+  SurfaceSpec spec = flatPatch();
+  spec.boundaries = {{1, {OdGePoint2d(.1, .1), OdGePoint2d(.4, .1), OdGePoint2d(.2, .4)}}};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  for (std::size_t n : {151u, 152u, 303u})
+  {
+    SCOPED_TRACE(n);
+    std::vector<OdGePoint2d> ring;
+    for (std::size_t k = 0; k < n; ++k)
+      ring.emplace_back(0.5 + 0.3 * std::cos(k * 6.283 / n), 0.5 + 0.3 * std::sin(k * 6.283 / n));
+    ASSERT_EQ(s->setBoundary(0, ring), eOk);
+    // Without a database no new component can be made: only the 151 fits.
+    if (n == 151)
+    {
+      EXPECT_FALSE(s->isWriteBackPending());
+      std::vector<std::size_t> sizes;
+      for (const OdDgElementId& id : s->childIds())
+        if (OdDgBSplineBoundary* b = dynamic_cast<OdDgBSplineBoundary*>(id.openObject().get()))
+          if (!id.isErased())
+            sizes.push_back(b->getVerticesCount());
+      EXPECT_EQ(sizes, std::vector<std::size_t>{151});
+    }
+    else
+      EXPECT_TRUE(s->isWriteBackPending());
+    std::vector<OdGePoint2d> back;
+    ASSERT_EQ(s->getBoundary(0, back), eOk);
+    EXPECT_EQ(back.size(), n);
+  }
+}
+
+TEST_F(Surface, DrawsAShellOnTheSurfaceAndGivesExtents)
+{
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, bicubic());
+  const std::vector<OdUInt8> before = recordOf(*s);
+  dgntest::RecordingDraw draw;
+  EXPECT_TRUE(s->worldDraw(&draw));
+  ASSERT_EQ(draw.count("shell"), 1u);
+  const dgntest::DrawnPrimitive& shell = draw.drawn()[0];
+  ASSERT_FALSE(shell.faces.empty());
+  // Every vertex lies on the surface, inside the pole box.
+  for (const OdGePoint3d& p : shell.points)
+  {
+    double u, v;
+    ASSERT_EQ(s->getParameterOfPoint(p, u, v), eOk);
+    OdGePoint3d q;
+    ASSERT_EQ(s->evaluatePoint(u, v, q), eOk);
+    EXPECT_LT(q.distanceTo(p), 1e-7);
+    EXPECT_GE(p.x, -1e-12);
+    EXPECT_LE(p.x, 3 + 1e-12);
+  }
+  OdGeExtents3d ext;
+  ASSERT_EQ(s->subGetGeomExtents(ext), eOk);
+  EXPECT_LT(ext.minPoint().distanceTo(OdGePoint3d(0, 0, 0)), 1e-12);
+  EXPECT_LT(ext.maxPoint().distanceTo(OdGePoint3d(3, 3, 0)), 1e-12);
+  EXPECT_EQ(s->subSetAttributes(nullptr) & 0x40, 0x40u);
+  EXPECT_EQ(recordOf(*s), before);
+}
+
+TEST_F(Surface, ExplodeGeometryFollowsRuleLinesAndBoundaries)
+{
+  // Rule lines: 2 in U (none drawn), 3 in V (one u line in the middle).
+  SurfaceSpec spec = flatPatch();
+  spec.rules[0] = 2;
+  spec.rules[1] = 3;
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  std::vector<OdGeNurbCurve3d> curves;
+  std::vector<std::vector<OdGePoint3d>> outlines;
+  ASSERT_TRUE(s->getExplodeGeometry(curves, outlines));
+  ASSERT_EQ(curves.size(), 1u);
+  EXPECT_LT(curves[0].evalPoint(curves[0].knots()[1]).distanceTo(OdGePoint3d(1, 0, 0)), 1e-12);
+  ASSERT_EQ(outlines.size(), 1u);
+  EXPECT_EQ(outlines[0].size(), 20u);
+
+  // A hole cuts the rule line in two and adds its outline.
+  spec.rules[1] = 3;
+  spec.boundaries = {{1, {OdGePoint2d(.25, .25), OdGePoint2d(.75, .25), OdGePoint2d(.75, .75), OdGePoint2d(.25, .75)}}};
+  OdSmartPtr<OdDgBSplineSurface> holed = makeSurface(stubs, spec);
+  curves.clear();
+  outlines.clear();
+  ASSERT_TRUE(holed->getExplodeGeometry(curves, outlines));
+  ASSERT_EQ(curves.size(), 2u);
+  OdGeInterval lower, upper;
+  curves[0].getInterval(lower);
+  curves[1].getInterval(upper);
+  EXPECT_NEAR(lower.upperBound(), 0.25, 1e-9);
+  EXPECT_NEAR(upper.lowerBound(), 0.75, 1e-9);
+  // Only the hole's outline: the rectangle is no boundary of its own when
+  // the loops stay as many as they were.
+  ASSERT_EQ(outlines.size(), 1u);
+  ASSERT_EQ(outlines[0].size(), 20u);
+  for (const OdGePoint3d& p : outlines[0])
+  {
+    EXPECT_GE(p.x, 0.5 - 1e-9);
+    EXPECT_LE(p.x, 1.5 + 1e-9);
+  }
+  // Rule counts 0, 1, 2: outlines only.
+  for (OdUInt32 r : {0u, 1u, 2u})
+  {
+    spec.rules[0] = spec.rules[1] = r;
+    spec.boundaries.clear();
+    OdSmartPtr<OdDgBSplineSurface> plain = makeSurface(stubs, spec);
+    curves.clear();
+    outlines.clear();
+    ASSERT_TRUE(plain->getExplodeGeometry(curves, outlines));
+    EXPECT_TRUE(curves.empty());
+    EXPECT_EQ(outlines.size(), 1u);
+  }
+}
+
+TEST_F(Surface, CopiesKeepTheirOwnDefinition)
+{
+  OdSmartPtr<OdDgBSplineSurface> a = makeSurface(stubs, bicubic());
+  OdGePoint3d p;
+  ASSERT_EQ(a->evaluatePoint(0, 0, p), eOk);
+  OdSmartPtr<OdDgBSplineSurface> b = OdDgBSplineSurface::createObject();
+  b->copyRecordFrom(*a);
+  b->setOpenMode(kDgForWrite);
+  OdInt32 nu, nv;
+  OdGePoint3dArray poles;
+  ASSERT_EQ(b->getControlPoints(nu, nv, poles), eOk);
+  EXPECT_EQ(nu, 4);
+}
