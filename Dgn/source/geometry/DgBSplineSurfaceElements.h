@@ -130,6 +130,12 @@ inline OdUInt32 odDgXorChecksum32(const std::vector<OdUInt8>& bytes)
 OdResult odDgAssembleDgnStoreStream(const std::vector<const OdDgDgnStoreComponent*>& components,
                                     std::vector<OdUInt8>& stream, OdUInt32* kind1 = nullptr,
                                     OdUInt32* kind2 = nullptr);
+// The same over fields read elsewhere: a store header record (type 39)
+// carries the first, extended part of its stream in the same layout, its
+// components the following parts.
+OdResult odDgAssembleDgnStoreFields(const std::vector<OdDgDgnStoreComponent::Fields>& parts,
+                                    std::vector<OdUInt8>& stream, OdUInt32* kind1 = nullptr,
+                                    OdUInt32* kind2 = nullptr);
 
 struct OdDgBSplineSurfaceState;
 class OdGiWorldDraw;

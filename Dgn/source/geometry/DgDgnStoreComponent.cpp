@@ -212,47 +212,56 @@ OdResult OdDgDgnStoreComponent::storeBRepStream(OdStreamBuf* stream)
 OdResult odDgAssembleDgnStoreStream(const std::vector<const OdDgDgnStoreComponent*>& components,
                                     std::vector<OdUInt8>& stream, OdUInt32* kind1, OdUInt32* kind2)
 {
-  const OdDgDgnStoreComponent* first = nullptr;
-  std::map<OdUInt32, const OdDgDgnStoreComponent*> rest;
+  std::vector<OdDgDgnStoreComponent::Fields> parts;
   for (const OdDgDgnStoreComponent* c : components)
   {
     if (!c || !c->hasValidFields())
       return eInvalidInput;
-    const OdUInt32 form = c->getFormWord();
-    if (form == 0)
+    parts.push_back(c->fields());
+  }
+  return odDgAssembleDgnStoreFields(parts, stream, kind1, kind2);
+}
+
+OdResult odDgAssembleDgnStoreFields(const std::vector<OdDgDgnStoreComponent::Fields>& parts,
+                                    std::vector<OdUInt8>& stream, OdUInt32* kind1, OdUInt32* kind2)
+{
+  const OdDgDgnStoreComponent::Fields* first = nullptr;
+  std::map<OdUInt32, const OdDgDgnStoreComponent::Fields*> rest;
+  for (const OdDgDgnStoreComponent::Fields& f : parts)
+  {
+    if (f.formWord == 0)
     {
       if (first)
         return eInvalidInput;
-      first = c;
+      first = &f;
     }
-    else if (!rest.emplace(form, c).second)
+    else if (!rest.emplace(f.formWord, &f).second)
       return eInvalidInput;
   }
   if (!first)
     return eInvalidInput;
-  const OdDgDgnStoreComponent::Fields head = first->fields();
   // The sequence runs 1, 2, ... without a gap.
   OdUInt32 expect = 1;
   for (const auto& kv : rest)
     if (kv.first != expect++)
       return eInvalidInput;
-  std::vector<OdUInt8> out;
-  const OdUInt64 total = head.extWord4;
-  out.reserve(static_cast<std::size_t>(std::min<OdUInt64>(total, 64ull * 1024 * 1024)));
-  out.insert(out.end(), head.data.begin(), head.data.end());
+  const OdUInt64 total = first->extWord4;
+  std::uint64_t have = first->data.size();
   for (const auto& kv : rest)
-  {
-    const std::vector<OdUInt8> d = kv.second->getData();
-    out.insert(out.end(), d.begin(), d.end());
-  }
-  if (out.size() != total)
+    have += kv.second->data.size();
+  if (have != total)
     return eInvalidInput;
-  if (head.extWord3 != 0 && odDgXorChecksum32(out) != head.extWord3)
+  std::vector<OdUInt8> out;
+  out.reserve(static_cast<std::size_t>(total));
+  out.insert(out.end(), first->data.begin(), first->data.end());
+  for (const auto& kv : rest)
+    out.insert(out.end(), kv.second->data.begin(), kv.second->data.end());
+  if (first->extWord3 != 0 && odDgXorChecksum32(out) != first->extWord3)
     return eInvalidInput;
   if (kind1)
-    *kind1 = head.extWord1;
+    *kind1 = first->extWord1;
   if (kind2)
-    *kind2 = head.extWord2;
+    *kind2 = first->extWord2;
   stream.swap(out);
   return eOk;
 }
