@@ -397,3 +397,43 @@ TEST_F(Surface, CopiesKeepTheirOwnDefinition)
   ASSERT_EQ(b->getControlPoints(nu, nv, poles), eOk);
   EXPECT_EQ(nu, 4);
 }
+
+TEST_F(Surface, WireframeDrawsClippedRuleLinesAndBoundaries)
+{
+  SurfaceSpec spec = flatPatch();
+  spec.rules[0] = spec.rules[1] = 5;
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  dgntest::RecordingDraw draw;
+  s->drawWireframe(&draw);
+  // Three lines each way at the quarter points, one piece each; the
+  // rectangle, with its twelve crossings, as 16 x 100 + 1 points.
+  EXPECT_EQ(draw.count("nurbs"), 6u);
+  ASSERT_EQ(draw.count("polyline"), 1u);
+  for (const dgntest::DrawnPrimitive& p : draw.drawn())
+    if (p.kind == "polyline")
+      EXPECT_EQ(p.points.size(), 1601u);
+
+  // A double interior knot at 0.5 in V splits every u line at it.
+  SurfaceSpec cubic;
+  cubic.orderU = 2;
+  cubic.orderV = 4;
+  cubic.numU = 2;
+  cubic.numV = 6;
+  for (int j = 0; j < 6; ++j)
+    for (int i = 0; i < 2; ++i)
+      cubic.poles.emplace_back(i, j, j % 2);
+  cubic.vKnots = {0.5, 0.5};
+  cubic.rules[0] = 2;
+  cubic.rules[1] = 3;
+  OdSmartPtr<OdDgBSplineSurface> k = makeSurface(stubs, cubic);
+  dgntest::RecordingDraw draw2;
+  k->drawWireframe(&draw2);
+  EXPECT_EQ(draw2.count("nurbs"), 2u);
+  // Rule counts of 2 or less draw only the boundaries.
+  spec.rules[0] = spec.rules[1] = 2;
+  OdSmartPtr<OdDgBSplineSurface> none = makeSurface(stubs, spec);
+  dgntest::RecordingDraw draw3;
+  none->drawWireframe(&draw3);
+  EXPECT_EQ(draw3.count("nurbs"), 0u);
+  EXPECT_EQ(draw3.count("polyline"), 1u);
+}

@@ -1572,3 +1572,157 @@ bool OdDgBSplineSurface::getExplodeGeometry(std::vector<OdGeNurbCurve3d>& ruleCu
   }
   return true;
 }
+
+namespace
+{
+// Puts each crossing of the line into the loop polylines as a vertex of its
+// own (not within 1e-10 of a segment's ends), so that the boundary drawing
+// passes exactly through the ends of the rule-line pieces.
+void insertCrossings(std::vector<std::vector<OdGePoint2d>>& polylines, double value, bool byU)
+{
+  for (std::vector<OdGePoint2d>& poly : polylines)
+  {
+    if (poly.size() < 2 || poly.size() > OdDgSurfaceTess::kMaxLoopPoints)
+      continue;
+    std::vector<OdGePoint2d> out;
+    out.reserve(poly.size() + 4);
+    for (std::size_t k = 0; k + 1 < poly.size(); ++k)
+    {
+      const OdGePoint2d& a = poly[k];
+      const OdGePoint2d& b = poly[k + 1];
+      out.push_back(a);
+      const double ca = byU ? a.x : a.y, cb = byU ? b.x : b.y;
+      if (!((ca < value && value < cb) || (cb < value && value < ca)))
+        continue;
+      const double t = (value - ca) / (cb - ca);
+      const OdGePoint2d hit(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
+      if (hit.distanceTo(a) > 1e-10 && hit.distanceTo(b) > 1e-10)
+        out.push_back(hit);
+    }
+    out.push_back(poly.back());
+    poly.swap(out);
+  }
+}
+} // namespace
+
+void OdDgBSplineSurface::drawWireframe(OdGiWorldDraw* wd) const
+{
+  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  OdDgSurfaceTess::Rect rect;
+  if (!wd || !c || !getParameterRectangle(rect.uMin, rect.vMin, rect.uMax, rect.vMax))
+    return;
+  std::vector<OdGePoint3d> vertices;
+  std::vector<OdInt32> faces;
+  OdGeExtents2d box;
+  std::vector<OdDgSurfaceTess::TrimLoop> loops;
+  OdDgSurfaceTess::collectTrimLoops(state().loops, getTrimInsideFlag(), rect, vertices, faces, box, loops);
+  std::vector<std::vector<OdGePoint2d>> polys;
+  for (std::size_t at = 0; at < faces.size();)
+  {
+    const OdInt32 count = std::abs(faces[at]);
+    std::vector<OdGePoint2d> poly;
+    for (OdInt32 k = 0; k < count && at + 1 + k < faces.size(); ++k)
+      poly.emplace_back(vertices[faces[at + 1 + k]].x, vertices[faces[at + 1 + k]].y);
+    polys.push_back(poly);
+    at += 1 + count;
+  }
+  if (polys.size() > 1)
+  {
+    std::vector<std::vector<OdGePoint2d>> merged;
+    std::vector<bool> holes;
+    OdDgSurfaceTess::normaliseLoops(polys, merged, holes);
+    if (!merged.empty())
+    {
+      polys.swap(merged);
+      box = OdGeExtents2d();
+      for (const auto& p : polys)
+        for (const OdGePoint2d& q : p)
+          box.addPoint(q);
+    }
+  }
+  if (!box.isValidExtents())
+    return;
+  for (auto& p : polys)
+    if (!p.empty() && p.back().distanceTo(p.front()) > 1e-10)
+      p.push_back(p.front());
+  OdUInt32 w[9];
+  getHeaderWords(w);
+  const OdInt64 nV = std::min<OdInt64>(OdInt64(w[kVRules]) - 2, OdDgSurfaceTess::kMaxGridLines);
+  const OdInt64 nU = std::min<OdInt64>(OdInt64(w[kURules]) - 2, OdDgSurfaceTess::kMaxGridLines);
+  try
+  {
+    for (int family = 0; family < 2; ++family)
+    {
+      const bool byU = family == 0;
+      const OdInt64 n = byU ? nV : nU;
+      const double lo = byU ? box.minPoint().x : box.minPoint().y;
+      const double hi = byU ? box.maxPoint().x : box.maxPoint().y;
+      // The knots along the line: repeated interior knots split pieces.
+      OdGeNurbCurve3d probe;
+      if (byU)
+        c->computeUIsoLine(0.3, probe);
+      else
+        c->computeVIsoLine(0.3, probe);
+      std::vector<double> splits;
+      const OdGeKnotVector& k = probe.knots();
+      for (int j = 1; j < k.length() && std::fabs(k[j] - 1.0) > 1e-10; ++j)
+        if (std::fabs(k[j]) > 1e-10 && std::fabs(k[j] - k[j - 1]) <= 1e-10 &&
+            (splits.empty() || std::fabs(splits.back() - k[j]) > 1e-10))
+          splits.push_back(k[j]);
+      for (OdInt64 i = 1; i <= n; ++i)
+      {
+        const double value = lo + i * (hi - lo) / (n + 1);
+        std::vector<std::pair<OdGePoint2d, OdGePoint2d>> pieces;
+        OdDgSurfaceTess::clipLineByLoops(polys, value, byU, pieces);
+        insertCrossings(polys, value, byU);
+        OdGeNurbCurve3d iso;
+        if (byU)
+          c->computeUIsoLine(value, iso);
+        else
+          c->computeVIsoLine(value, iso);
+        OdGeInterval domain;
+        iso.getInterval(domain);
+        for (const auto& piece : pieces)
+        {
+          const double a = std::max(byU ? piece.first.y : piece.first.x, domain.lowerBound());
+          const double b = std::min(byU ? piece.second.y : piece.second.x, domain.upperBound());
+          std::vector<double> cuts = {a};
+          for (double t : splits)
+            if (t > a && t < b)
+              cuts.push_back(t);
+          cuts.push_back(b);
+          for (std::size_t q = 0; q + 1 < cuts.size(); ++q)
+            if (cuts[q + 1] - cuts[q] > 1e-10)
+            {
+              OdGeNurbCurve3d part = iso;
+              part.hardTrimByParams(cuts[q], cuts[q + 1]);
+              wd->geometry().nurbs(part);
+            }
+        }
+      }
+    }
+    // Boundaries: 100 surface points per edge longer than 1e-10, then the
+    // last vertex.
+    for (const auto& poly : polys)
+    {
+      std::vector<OdGePoint3d> points;
+      for (std::size_t e = 0; e + 1 < poly.size(); ++e)
+      {
+        const OdGePoint2d& p = poly[e];
+        const OdGePoint2d& q = poly[e + 1];
+        const double len = p.distanceTo(q);
+        if (!(len > 1e-10))
+          continue;
+        for (int h = 0; h < 100; ++h)
+          points.push_back(c->evalPoint(OdGePoint2d(p.x + h * (q.x - p.x) / 100, p.y + h * (q.y - p.y) / 100)));
+        if (e + 2 == poly.size())
+          points.push_back(c->evalPoint(q));
+      }
+      if (points.size() > 2)
+        wd->geometry().polyline(static_cast<OdInt32>(points.size()), points.data());
+    }
+  }
+  catch (const OdError&)
+  {
+  }
+}

@@ -234,7 +234,14 @@ public:
   bool getExplodeGeometry(std::vector<OdGeNurbCurve3d>& ruleCurves,
                           std::vector<std::vector<OdGePoint3d>>& boundaryPolylines) const;
 
+  // The wireframe display: the rule lines clipped to the trimmed region (as
+  // NURBS curves, split at repeated interior knots) and the boundaries
+  // mapped onto the surface as polylines of 100 points per edge. Nothing is
+  // drawn when the surface cannot be built.
+  void drawWireframe(OdGiWorldDraw* wd) const;
+
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  // Draws the trimmed surface as one shell with vertex normals.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
