@@ -437,3 +437,106 @@ TEST_F(Surface, WireframeDrawsClippedRuleLinesAndBoundaries)
   EXPECT_EQ(draw3.count("nurbs"), 0u);
   EXPECT_EQ(draw3.count("polyline"), 1u);
 }
+
+#include "OdGeNurbCurve2d.h"
+
+namespace
+{
+double signedArea(const OdDgBrepBuilderLoop& loop)
+{
+  std::vector<OdGePoint2d> pts;
+  for (const OdDgBrepBuilderCoedge& c : loop.coedges)
+    for (int i = 0; i + 1 < c.curve->numControlPoints(); ++i)
+      pts.push_back(c.curve->controlPointAt(i));
+  double a = 0;
+  for (std::size_t i = 0; i < pts.size(); ++i)
+    a += pts[i].x * pts[(i + 1) % pts.size()].y - pts[(i + 1) % pts.size()].x * pts[i].y;
+  return a / 2;
+}
+} // namespace
+
+TEST_F(Surface, BrepDataFacesLoopsAndScale)
+{
+  // The flat patch is 2 by 3 (by 0): its extents' diagonal is sqrt(13).
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, flatPatch());
+  OdDgBrepBuilderInitialData data;
+  double scale = 0;
+  ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(s.get(), data, scale));
+  EXPECT_NEAR(scale, std::sqrt(13.0), 1e-12);
+  ASSERT_EQ(data.complexes.size(), 1u);
+  ASSERT_EQ(data.complexes[0].size(), 1u);
+  const OdDgBrepBuilderShell& shell = data.complexes[0][0];
+  ASSERT_EQ(shell.size(), 1u);
+  ASSERT_EQ(shell[0].loops.size(), 1u);
+  EXPECT_EQ(shell[0].loops[0].coedges.size(), 4u);
+  EXPECT_GT(signedArea(shell[0].loops[0]), 0);
+  EXPECT_EQ(data.edges.size(), 4u);
+  // Control points divided by the scale.
+  EXPECT_NEAR(shell[0].surface->controlPointAt(1, 1).distanceTo(OdGePoint3d(2, 3, 0) / scale), 0, 1e-12);
+
+  // A hole given counter-clockwise comes out clockwise, its collinear
+  // points and its sharp turns as they should split.
+  SurfaceSpec spec = flatPatch();
+  spec.boundaries = {{1, {OdGePoint2d(.2, .2), OdGePoint2d(.5, .2), OdGePoint2d(.8, .2), OdGePoint2d(.8, .8),
+                          OdGePoint2d(.2, .8)}}};
+  OdSmartPtr<OdDgBSplineSurface> holed = makeSurface(stubs, spec);
+  OdDgBrepBuilderInitialData d2;
+  ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(holed.get(), d2, scale));
+  const OdDgBrepBuilderShell& sh = d2.complexes[0][0];
+  ASSERT_EQ(sh.size(), 1u);
+  ASSERT_EQ(sh[0].loops.size(), 2u);
+  EXPECT_GT(signedArea(sh[0].loops[0]), 0);
+  EXPECT_LT(signedArea(sh[0].loops[1]), 0);
+  // Four straight sides: the collinear point at (.5, .2) joins its side.
+  EXPECT_EQ(sh[0].loops[1].coedges.size(), 4u);
+
+  // A clockwise outline kept inside comes out counter-clockwise.
+  spec.trimInside = true;
+  spec.boundaries = {{1, {OdGePoint2d(.2, .2), OdGePoint2d(.2, .8), OdGePoint2d(.8, .8), OdGePoint2d(.8, .2)}}};
+  OdSmartPtr<OdDgBSplineSurface> kept = makeSurface(stubs, spec);
+  OdDgBrepBuilderInitialData d3;
+  ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(kept.get(), d3, scale));
+  ASSERT_EQ(d3.complexes[0][0].size(), 1u);
+  EXPECT_GT(signedArea(d3.complexes[0][0][0].loops[0]), 0);
+
+  // Null and other kinds; a surface without definition gives false.
+  EXPECT_FALSE(odDgBSplineSurfaceBrepBuilderData(nullptr, d3, scale));
+  OdSmartPtr<OdDgBSplineBoundary> b = OdDgBSplineBoundary::createObject();
+  EXPECT_THROW(odDgBSplineSurfaceBrepBuilderData(b.get(), d3, scale), OdError);
+  OdSmartPtr<OdDgBSplineSurface> empty = OdDgBSplineSurface::createObject();
+  const std::size_t before = d3.complexes.size();
+  EXPECT_FALSE(odDgBSplineSurfaceBrepBuilderData(empty.get(), d3, scale));
+  EXPECT_EQ(d3.complexes.size(), before);
+}
+
+TEST_F(Surface, BrepDataOfAClosedSurfaceSharesTheSeam)
+{
+  // A cylinder closed in U: four rows around (order 2, closed), two rows
+  // up. Its rectangle's edges u = upper and u = lower are one edge.
+  SurfaceSpec spec;
+  spec.orderU = 2;
+  spec.orderV = 2;
+  spec.numU = 4;
+  spec.numV = 2;
+  spec.closedU = true;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 4; ++i)
+      spec.poles.emplace_back(std::cos(i * M_PI / 2), std::sin(i * M_PI / 2), j);
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  OdDgBrepBuilderInitialData data;
+  double scale = 0;
+  ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(s.get(), data, scale));
+  const OdDgBrepBuilderLoop& loop = data.complexes[0][0][0].loops[0];
+  ASSERT_EQ(loop.coedges.size(), 4u);
+  int reversed = 0;
+  std::vector<OdUInt32> edges;
+  for (const OdDgBrepBuilderCoedge& c : loop.coedges)
+  {
+    reversed += c.direction;
+    edges.push_back(c.edgeIndex);
+  }
+  EXPECT_EQ(reversed, 1);
+  std::sort(edges.begin(), edges.end());
+  EXPECT_EQ(std::unique(edges.begin(), edges.end()) - edges.begin(), 3);
+  EXPECT_EQ(data.edges.size(), 3u);
+}
