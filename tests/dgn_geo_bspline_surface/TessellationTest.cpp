@@ -232,3 +232,22 @@ TEST(LineClipping, PiecesInsideByParityCountVerticesOnce)
   clipLineByLoops({square(0, 1)}, std::nan(""), false, pieces);
   EXPECT_TRUE(pieces.empty());
 }
+
+TEST(Tessellation, TurningVerticesGetALineOfTheirOwn)
+{
+  // A V-shaped loop: its bottom vertex (and the reflex top) at u = 0.5,
+  // where no uniform line lies; the mesh is cut along u = 0.5.
+  const std::vector<double> bez = {0, 0, 0, 0, 1, 1, 1, 1};
+  Mesh m;
+  tessellateTrimmedRegion({{OdGePoint2d(.1, .9), OdGePoint2d(.5, .1), OdGePoint2d(.9, .9), OdGePoint2d(.5, .5)}}, true,
+                          Rect(), bez, bez, 10, m);
+  int onCut = 0;
+  for (const OdGePoint3d& p : m.vertices)
+    if (std::fabs(p.x - 0.5) < 1e-12 && p.y > 0.2 && p.y < 0.45)
+      ++onCut;
+  EXPECT_GT(onCut, 0);
+  std::vector<double> u, v;
+  buildGridLines(bez, bez, 10, .1, .1, .9, .9, u, v);
+  for (double w : u)
+    EXPECT_GT(std::fabs(std::fabs(w) - 0.5), 1e-7);
+}

@@ -463,6 +463,30 @@ void tessellateTrimmedRegion(const std::vector<std::vector<OdGePoint2d>>& bounda
   }
   std::vector<double> uLines, vLines;
   buildGridLines(uKnots, vKnots, density, emin.x, emin.y, emax.x, emax.y, uLines, vLines);
+  // Turning vertices (local extremes in v, and the ends of flat stretches
+  // at a loop's lowest or highest v) get a u line of their own, unmarked.
+  for (const TrimLoop& l : loops)
+  {
+    const std::size_t n = l.points.size();
+    if (n < 3)
+      continue;
+    for (std::size_t i = 0; i < n && int(uLines.size()) < kMaxGridLines; ++i)
+    {
+      const OdGePoint2d& p = l.points[i];
+      const double in = p.y - l.points[(i + n - 1) % n].y, out = l.points[(i + 1) % n].y - p.y;
+      const bool inFlat = std::fabs(in) <= 1e-10, outFlat = std::fabs(out) <= 1e-10;
+      const bool extreme = !inFlat && !outFlat && (in > 0) != (out > 0);
+      const bool flatEnd = inFlat != outFlat && (std::fabs(p.y - l.minV) <= 1e-10 || std::fabs(p.y - l.maxV) <= 1e-10);
+      if (!(extreme || flatEnd) || !std::isfinite(p.x))
+        continue;
+      std::size_t at = 0;
+      while (at < uLines.size() && std::fabs(uLines[at]) < p.x - 1e-7)
+        ++at;
+      if (at < uLines.size() && std::fabs(std::fabs(uLines[at]) - p.x) <= 1e-7)
+        continue;
+      uLines.insert(uLines.begin() + static_cast<std::ptrdiff_t>(at), -p.x);
+    }
+  }
 
   std::vector<Edge> edges;
   std::vector<double> ys;
