@@ -1,7 +1,8 @@
 // B-spline surfaces from untrusted bytes: a surface record whose nine words
 // come from the input and components (pole rows, knots, weights,
 // boundaries) of input-chosen kinds and contents, then loaded, evaluated,
-// edited, drawn, measured and exploded; the boundary and DgnStore readers
+// edited, drawn (shaded and as wireframe), measured, exploded and handed
+// to the B-rep builder data; the boundary and DgnStore readers
 // on raw fields; and the trimmed-region tessellation of input loops.
 #include <cstddef>
 #include <cstdint>
@@ -106,6 +107,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     s->addBoundary({OdGePoint2d(in.number(), in.number()), OdGePoint2d(in.number(), in.number()),
                     OdGePoint2d(in.number(), in.number())});
     s->worldDraw(&draw);
+    s->drawWireframe(&draw);
+    OdDgBrepBuilderInitialData brep;
+    double scale = 0;
+    odDgBSplineSurfaceBrepBuilderData(s.get(), brep, scale);
+
+    // DgnStore components from input fields, reassembled as one stream.
+    std::vector<const OdDgDgnStoreComponent*> parts;
+    std::vector<OdSmartPtr<OdDgDgnStoreComponent>> keep;
+    for (int k = in.byte() % 4; k > 0; --k)
+    {
+      const std::size_t len = in.byte() | (in.byte() << 8);
+      keep.push_back(make<OdDgDgnStoreComponent>(stubs, record(38, false, false, take(in, len))));
+      parts.push_back(keep.back().get());
+      keep.back()->getData();
+    }
+    std::vector<OdUInt8> stream;
+    odDgAssembleDgnStoreStream(parts, stream);
+    if (!keep.empty())
+    {
+      const OdUInt8 bytes[3] = {1, 2, 3};
+      keep[0]->setData(bytes, in.byte() % 4);
+    }
 
     // The tessellation of input loops over an input rectangle.
     std::vector<std::vector<OdGePoint2d>> loops(1 + in.byte() % 3);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "DgBSplineSurfaceRecordBytes.h"
+#include "DgPoolLock.h"
 #include "DgRecordFields.h"
 #include "DgSurfaceTess.h"
 #include "OdByteReader.h"
@@ -359,6 +360,9 @@ struct OdDgSurfaceAccess
   // element changes.
   static bool load(const OdDgBSplineSurface& s)
   {
+    // Threads that load a database together may reach one surface at once:
+    // only one of them loads (the pool's mutexes are recursive).
+    OdDgElementPoolLock lock(s.elementId(), s.database());
     OdDgBSplineSurfaceState& st = s.state();
     if (st.loaded)
       return true;
@@ -506,6 +510,7 @@ struct OdDgSurfaceAccess
   // Builds the geometry library's surface from the definition.
   static OdResult build(const OdDgBSplineSurface& s)
   {
+    OdDgElementPoolLock lock(s.elementId(), s.database());
     OdDgBSplineSurfaceState& st = s.state();
     if (st.cacheValid)
       return eOk;
