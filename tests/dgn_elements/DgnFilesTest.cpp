@@ -283,10 +283,17 @@ TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
       if (stub.hasFlag(OdDgStubFlags::kRestorePending))
         pending.push_back(OdDgElementId(&stub));
     });
-    for (const OdDgElementId& id : pending)
+    // The stored ranges first: an element that computes its extents from
+    // its components (a B-spline surface) loads them on the way.
+    std::vector<OdGeExtents3d> stored(pending.size());
+    std::vector<OdResult> unloadedResults(pending.size());
+    for (std::size_t i = 0; i < pending.size(); ++i)
+      unloadedResults[i] = odDgGetUnloadedElementExtents(pending[i], stored[i]);
+    for (std::size_t i = 0; i < pending.size(); ++i)
     {
-      OdGeExtents3d before;
-      const OdResult unloaded = odDgGetUnloadedElementExtents(id, before);
+      const OdDgElementId& id = pending[i];
+      const OdGeExtents3d& before = stored[i];
+      const OdResult unloaded = unloadedResults[i];
       OdDgElementPtr e = id.openObject();
       ASSERT_TRUE(e.get());
       OdGeExtents3d after;
@@ -294,6 +301,8 @@ TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
       const int type = e->getElementType();
       if (type == 90 || type == 100)
         continue;                   // their ranges are not ranges
+      if (type == 24)
+        continue;                   // extents computed from the surface itself
       EXPECT_EQ(unloaded == eOk, loaded == eOk) << std::hex << id.getHandle();
       if (unloaded == eOk && loaded == eOk)
       {
