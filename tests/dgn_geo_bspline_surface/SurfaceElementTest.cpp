@@ -540,3 +540,85 @@ TEST_F(Surface, BrepDataOfAClosedSurfaceSharesTheSeam)
   EXPECT_EQ(std::unique(edges.begin(), edges.end()) - edges.begin(), 3);
   EXPECT_EQ(data.edges.size(), 3u);
 }
+
+TEST_F(Surface, FullMultiplicityKnotsAreReducedOnlyInTheBuiltSurface)
+{
+  // Order 2 in U with the interior knot 0.5 twice: one knot and one row of
+  // poles fewer in the built surface, the stored definition unchanged.
+  SurfaceSpec spec;
+  spec.numU = 4;
+  spec.numV = 2;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 4; ++i)
+      spec.poles.emplace_back(i < 2 ? i : i - 1, j, 0);
+  spec.uKnots = {0.5, 0.5};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  OdGeNurbSurface built;
+  s->getNurbSurface(built);
+  EXPECT_EQ(built.numControlPointsInU(), 3);
+  EXPECT_EQ(built.numKnotsInU(), 5);
+  OdInt32 nu = 0;
+  ASSERT_EQ(s->numControlPointsInU(nu), eOk);
+  EXPECT_EQ(nu, 4);
+}
+
+TEST_F(Surface, ADefinitionThatDoesNotBuildStillHandsOutItsData)
+{
+  // Order 4 over two poles per row: loads, but does not build.
+  SurfaceSpec spec = flatPatch();
+  spec.orderU = 4;
+  spec.uKnots = {};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  OdUInt8 ou, ov;
+  bool rational, cu, cv;
+  OdInt32 nU, nV;
+  OdGePoint3dArray poles;
+  OdGeDoubleArray weights;
+  OdGeKnotVector ku, kv;
+  EXPECT_EQ(s->getBSplineSurfaceData(ou, ov, rational, cu, cv, nU, nV, poles, weights, ku, kv), eGeneralModelingFailure);
+  EXPECT_EQ(ou, 4);
+  EXPECT_EQ(nU, 2);
+  EXPECT_EQ(poles.size(), 4u);
+  EXPECT_EQ(s->getUKnots(ku), eDegenerateGeometry);
+  OdGeNurbSurface g;
+  EXPECT_THROW(s->getNurbSurface(g), OdError);
+  OdGeExtents3d ext;
+  EXPECT_EQ(s->subGetGeomExtents(ext), eInvalidExtents);
+}
+
+TEST_F(Surface, ClosedFlagsLiveInTheirOwnBits)
+{
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, bicubic());
+  OdUInt8 ou, ov;
+  bool rational, cu, cv;
+  OdInt32 nU, nV;
+  OdGePoint3dArray poles;
+  OdGeDoubleArray weights;
+  OdGeKnotVector ku, kv;
+  ASSERT_EQ(s->getBSplineSurfaceData(ou, ov, rational, cu, cv, nU, nV, poles, weights, ku, kv), eOk);
+  // The full knots come back normalised to 0 .. 1.
+  EXPECT_EQ(ku.length(), 8);
+  EXPECT_EQ(ku[0], 0.0);
+  EXPECT_EQ(ku[7], 1.0);
+  ASSERT_EQ(s->setBSplineSurfaceData(ou, ov, false, true, false, nU, nV, poles, weights, OdGeKnotVector(),
+                                     OdGeKnotVector()),
+            eOk);
+  OdUInt32 w[9];
+  s->getHeaderWords(w);
+  EXPECT_TRUE(w[0] & 0x100);  // closed in U: bit 8 of the U word
+  EXPECT_FALSE(w[4] & 0x40);  // closed in V: bit 6 of the V word, untouched
+  bool closed = false;
+  s->isClosedInV(closed);
+  EXPECT_FALSE(closed);
+  s->isClosedInU(closed);
+  EXPECT_TRUE(closed);
+  // The surface now wraps around in U: its two U ends meet.
+  OdGePoint3d a, b;
+  OdGeNurbSurface g;
+  s->getNurbSurface(g);
+  OdGeInterval iu, iv;
+  g.getEnvelope(iu, iv);
+  a = g.evalPoint(OdGePoint2d(iu.lowerBound(), 0.4));
+  b = g.evalPoint(OdGePoint2d(iu.upperBound(), 0.4));
+  EXPECT_LT(a.distanceTo(b), 1e-9);
+}
