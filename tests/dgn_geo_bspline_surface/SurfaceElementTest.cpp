@@ -622,3 +622,25 @@ TEST_F(Surface, ClosedFlagsLiveInTheirOwnBits)
   b = g.evalPoint(OdGePoint2d(iu.upperBound(), 0.4));
   EXPECT_LT(a.distanceTo(b), 1e-9);
 }
+
+TEST_F(Surface, ExtentsOfATrimmedSurfaceReachTheBoundariesBox)
+{
+  // Kept inside a boundary box [.25, .75]^2 of a single-span patch: no
+  // knot lies inside the box, so its corners are what the extents hold
+  // (the knots above the box must not end the walk before them).
+  SurfaceSpec spec = bicubic();
+  spec.trimInside = true;
+  spec.boundaries = {{1, {OdGePoint2d(.25, .25), OdGePoint2d(.75, .25), OdGePoint2d(.75, .75), OdGePoint2d(.25, .75)}}};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  OdGeExtents3d ext;
+  ASSERT_EQ(s->subGetGeomExtents(ext), eOk);
+  ASSERT_TRUE(ext.isValidExtents());
+  OdGePoint3d lo, hi;
+  ASSERT_EQ(s->evaluatePoint(.25, .25, lo), eOk);
+  ASSERT_EQ(s->evaluatePoint(.75, .75, hi), eOk);
+  EXPECT_LT(ext.minPoint().x, lo.x + 1e-12);
+  EXPECT_GT(ext.maxPoint().x, hi.x - 1e-12);
+  // Nothing outside the box's parameter range.
+  EXPECT_GT(ext.minPoint().x, 0.5);
+  EXPECT_LT(ext.maxPoint().x, 2.5);
+}

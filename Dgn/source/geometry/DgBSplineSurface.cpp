@@ -1426,6 +1426,11 @@ OdResult OdDgBSplineSurface::subGetGeomExtents(OdGeExtents3d& extents) const
       v0 = *std::min_element(vVals.begin(), vVals.end());
       v1 = *std::max_element(vVals.begin(), vVals.end());
     }
+    // Repeated knots give the same points: each value once.
+    std::sort(uVals.begin(), uVals.end());
+    uVals.erase(std::unique(uVals.begin(), uVals.end()), uVals.end());
+    std::sort(vVals.begin(), vVals.end());
+    vVals.erase(std::unique(vVals.begin(), vVals.end()), vVals.end());
     for (double u : uVals)
     {
       if (u < u0)

@@ -20,9 +20,9 @@ class OdDgBSplineSurface;
 
 namespace OdDgSurfaceTess
 {
-constexpr std::size_t kMaxLoopPoints = 200000;
+constexpr std::size_t kMaxLoopPoints = 50000;
 constexpr std::size_t kMaxTriangles = 2000000;
-constexpr int kMaxGridLines = 4096;
+constexpr int kMaxGridLines = 1024;
 
 struct Rect
 {
