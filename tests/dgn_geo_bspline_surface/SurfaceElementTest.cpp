@@ -644,3 +644,57 @@ TEST_F(Surface, ExtentsOfATrimmedSurfaceReachTheBoundariesBox)
   EXPECT_GT(ext.minPoint().x, 0.5);
   EXPECT_LT(ext.maxPoint().x, 2.5);
 }
+
+#include "DgDatabase.h"
+
+TEST_F(Surface, LoopsBeyondTheComponentsGetNewBoundaryComponentsInADatabase)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  // The surface and its components, all in the database.
+  SurfaceSpec spec = flatPatch();
+  std::vector<OdUInt8> r = record(24, true, true, surfaceWords(spec), 0);
+  OdSmartPtr<OdDgBSplineSurface> s = OdDgBSplineSurface::createObject();
+  load(*s, r);
+  const OdDgElementId sid = db->addElement(s.get(), 0x5000);
+  s->setOpenMode(kDgForWrite);
+  OdUInt64 handle = 0x5001;
+  for (int j = 0; j < 2; ++j)
+  {
+    OdSmartPtr<OdDgBSplinePoles3d> row = OdDgBSplinePoles3d::createObject();
+    std::vector<OdGePoint3d> pts(spec.poles.begin() + 2 * j, spec.poles.begin() + 2 * j + 2);
+    load(*row, record(21, true, false, polesFields(pts)));
+    db->addElement(row.get(), handle++, sid);
+    s->appendChildId(row->elementId());
+  }
+  const std::vector<OdGePoint2d> tri = {OdGePoint2d(.1, .1), OdGePoint2d(.4, .1), OdGePoint2d(.2, .4)};
+  ASSERT_EQ(s->addBoundary(tri), eOk);
+  std::vector<OdGePoint2d> ring;
+  for (int k = 0; k < 152; ++k)
+    ring.emplace_back(0.5 + 0.3 * std::cos(k * 6.283 / 152), 0.5 + 0.3 * std::sin(k * 6.283 / 152));
+  ASSERT_EQ(s->addBoundary(ring), eOk);
+  EXPECT_FALSE(s->isWriteBackPending());
+  // Three boundary components: 3 points (number 1), 151 and 1 (number 2).
+  std::vector<std::pair<OdUInt32, OdUInt32>> pieces;
+  for (const OdDgElementId& id : s->childIds())
+    if (OdDgBSplineBoundary* b = dynamic_cast<OdDgBSplineBoundary*>(id.openObject().get()))
+      pieces.emplace_back(b->getBoundaryValue(), b->getVerticesCount());
+  EXPECT_EQ(pieces, (std::vector<std::pair<OdUInt32, OdUInt32>>{{1, 3}, {2, 151}, {2, 1}}));
+  OdUInt32 w[9];
+  s->getHeaderWords(w);
+  EXPECT_EQ(w[8], 3u);
+  OdDgByteArray written;
+  s->writeRecord(written);
+  EXPECT_EQ(getU32(written, 36 + 72 + 4 + 32), 3u);
+  // A surface read again (its record as written, the same components)
+  // has both loops whole.
+  OdSmartPtr<OdDgBSplineSurface> again = OdDgBSplineSurface::createObject();
+  again->copyRecordFrom(*s);
+  again->readRecord([&] { OdDgRecordKey k; k.read(written.data(), written.size(), 0); return k; }(), written.data(),
+                    static_cast<OdUInt32>(written.size()));
+  EXPECT_EQ(again->childIds(), s->childIds());
+  ASSERT_EQ(again->getBoundariesCount(), 2u);
+  std::vector<OdGePoint2d> back;
+  ASSERT_EQ(again->getBoundary(1, back), eOk);
+  EXPECT_EQ(back.size(), 152u);
+}
