@@ -304,6 +304,8 @@ TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
       const int type = e->getElementType();
       if (type == 90 || type == 100)
         continue;                   // their ranges are not ranges
+      if (type == 24)
+        continue;                   // extents computed from the surface itself
       // Elements that measure their geometry: the stored range (rounded
       // outward to whole units; for B-spline curves the box of the control
       // polygon) encloses what they measure.

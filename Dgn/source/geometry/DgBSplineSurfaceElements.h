@@ -1,1 +1,300 @@
+// B-spline surfaces (element type 24) with their trimming boundaries (type
+// 25), and DgnStore components (type 38) that carry raw application streams.
+// Each reads its own fields from the record bytes, which stay the truth: an
+// element nobody edited writes back byte for byte.
 #pragma once
+
+#include <memory>
+#include <vector>
+
+#include "OdGeNurbSurface.h"
+#include "OdGePoint2d.h"
+
+class OdStreamBuf;
+
+// One trimming boundary: a 32-bit value (the loop number, counted from 1)
+// and a polygon of (u, v) points in the parameter space of its surface. The
+// points are parameters, so scaling and transforming leave them alone.
+class OdDgBSplineBoundary : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgBSplineBoundary);
+
+public:
+  OdDgBSplineBoundary();
+
+  // Whether the record holds the fields whole (a count that promises more
+  // points than the record's bytes is refused, and reads as no points).
+  bool hasValidFields() const;
+  OdUInt32 getBoundaryValue() const;
+  OdResult setBoundaryValue(OdUInt32 value);
+  OdUInt32 getVerticesCount() const;
+  // Shrinking drops the last points; growing appends (0, 0) points.
+  // eInvalidInput (nothing changed) beyond what a record can hold.
+  OdResult setVerticesCount(OdUInt32 count);
+  // OdError(eInvalidIndex) at or past the count.
+  OdGePoint2d getVertexAt(OdUInt32 index) const;
+  OdResult setVertexAt(OdUInt32 index, const OdGePoint2d& point);
+  std::vector<OdGePoint2d> getVertices() const;
+  OdResult setVertices(const std::vector<OdGePoint2d>& points);
+
+  // Most points one record takes (its 16-bit word count).
+  static OdUInt32 maxVertices();
+
+protected:
+  // Parameter points do not move.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+
+private:
+  bool readFields(OdUInt32& value, std::vector<OdGePoint2d>& points) const;
+  OdResult writeFields(OdUInt32 value, const std::vector<OdGePoint2d>& points);
+  OdResult replaceFields(const std::vector<OdUInt8>& fields);
+};
+
+// A DgnStore component: a small header of 32-bit words, a share of a raw
+// stream and whatever the record holds after it. Form word 0 is the
+// extended form (the first component of a stream: kind codes, the stream's
+// checksum and total length); any other form word is the short form of a
+// following component with that sequence number.
+class OdDgDgnStoreComponent : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgDgnStoreComponent);
+
+public:
+  OdDgDgnStoreComponent();
+
+  struct Fields
+  {
+    OdUInt32 sizeWord = 0;
+    OdUInt32 formWord = 0;
+    OdUInt32 extWord1 = 0, extWord2 = 0, extWord3 = 0, extWord4 = 0;
+    OdUInt32 extDataSize = 0;
+    std::vector<OdUInt8> data;
+    std::vector<OdUInt8> trailing;
+  };
+  // False (fields read as defaults) when the record is cut short or its
+  // data size promises more bytes than the record holds.
+  bool hasValidFields() const;
+  Fields fields() const;
+
+  OdUInt32 getDataSize() const;
+  std::vector<OdUInt8> getData() const;
+  // Replaces the data; odd lengths get exactly one zero byte of padding
+  // behind them. eInvalidInput (nothing changed) beyond what a record holds.
+  OdResult setData(const OdUInt8* bytes, OdUInt32 length);
+  OdUInt32 getSizeWord() const;
+  OdResult setSizeWord(OdUInt32 value);
+  OdUInt32 getFormWord() const;
+  OdResult setFormWord(OdUInt32 value);
+  OdUInt32 getExtWord1() const;
+  OdResult setExtWord1(OdUInt32 value);
+  OdUInt32 getExtWord2() const;
+  OdResult setExtWord2(OdUInt32 value);
+  OdUInt32 getExtWord3() const;
+  OdResult setExtWord3(OdUInt32 value);
+  OdUInt32 getExtWord4() const;
+  OdResult setExtWord4(OdUInt32 value);
+  OdUInt32 getExtDataSize() const;
+  OdResult setExtDataSize(OdUInt32 value);
+  // Fills the component with a whole B-rep stream as a single extended
+  // component (kind codes "dStr" "BRep"); the checksum is filled in when
+  // the fields are written.
+  OdResult storeBRepStream(OdStreamBuf* stream);
+
+  static constexpr OdUInt32 kBRepKind1 = 0x64537472;
+  static constexpr OdUInt32 kBRepKind2 = 0x42526570;
+  // The bytes of the whole fields (header words, data, trailing bytes) as
+  // written: the size word (short form) or the extended data size follows
+  // the data, and a zero checksum of the extended form becomes the data's.
+  static std::vector<OdUInt8> fieldBytes(const Fields& fields);
+  // Reads fields from raw bytes; false when they are cut short.
+  static bool parseFields(const OdUInt8* bytes, std::size_t size, Fields& fields);
+
+private:
+  OdResult change(const std::function<void(Fields&)>& edit);
+  OdResult replaceFields(const std::vector<OdUInt8>& fields);
+};
+
+// The damage-detection checksum of stored streams: the XOR of the bytes,
+// zero-padded to whole little-endian 32-bit words.
+OdUInt32 odDgXorChecksum32(const OdUInt8* bytes, std::size_t length);
+inline OdUInt32 odDgXorChecksum32(const std::vector<OdUInt8>& bytes)
+{
+  return odDgXorChecksum32(bytes.data(), bytes.size());
+}
+
+// Puts a stream spread over components back together: the extended
+// component first, the others by ascending form word. eInvalidInput when
+// there is no single first component, a sequence number repeats or is
+// missing, the total length differs from the first component's, or a
+// non-zero checksum does not match. The components are not changed.
+OdResult odDgAssembleDgnStoreStream(const std::vector<const OdDgDgnStoreComponent*>& components,
+                                    std::vector<OdUInt8>& stream, OdUInt32* kind1 = nullptr,
+                                    OdUInt32* kind2 = nullptr);
+// The same over fields read elsewhere: a store header record (type 39)
+// carries the first, extended part of its stream in the same layout, its
+// components the following parts.
+OdResult odDgAssembleDgnStoreFields(const std::vector<OdDgDgnStoreComponent::Fields>& parts,
+                                    std::vector<OdUInt8>& stream, OdUInt32* kind1 = nullptr,
+                                    OdUInt32* kind2 = nullptr);
+
+struct OdDgBSplineSurfaceState;
+class OdGiWorldDraw;
+
+// The B-spline surface: nine 32-bit words of its own (orders and flags, pole
+// counts, knot counts, rule lines, boundary count); poles, knots, weights
+// and boundaries live in its components and are loaded on first use into a
+// definition kept beside the record, from which the geometry library's
+// surface is built and kept until the definition changes.
+class OdDgBSplineSurface : public OdDgGraphicsElement
+{
+  RX_DECLARE_MEMBERS(OdDgBSplineSurface);
+
+public:
+  OdDgBSplineSurface();
+  ~OdDgBSplineSurface() override;
+
+  // The stored words (no loading, no building).
+  OdResult getOrderU(OdUInt8& order) const;
+  OdResult getOrderV(OdUInt8& order) const;
+  OdResult isClosedInU(bool& closed) const;
+  OdResult isClosedInV(bool& closed) const;
+  OdResult isRational(bool& rational) const;
+  bool getUPropertyBit5() const;
+  bool getUPropertyBit6() const;
+  void setUPropertyBit5(bool on);
+  void setUPropertyBit6(bool on);
+  OdResult getNumberOfRuleLinesU(OdUInt32& n) const;
+  OdResult getNumberOfRuleLinesV(OdUInt32& n) const;
+  OdResult setNumberOfRuleLinesU(OdUInt32 n);
+  OdResult setNumberOfRuleLinesV(OdUInt32 n);
+  // Trim inside: the boundaries bound what remains (else they cut holes).
+  bool getTrimInsideFlag() const { return getPropertyBit15(); }
+  void setTrimInsideFlag(bool on);
+  // The nine words as stored: U word, U poles, U knots, U rule lines, V word,
+  // V poles, V knots, V rule lines, boundary count.
+  void getHeaderWords(OdUInt32 words[9]) const;
+  // Writes the nine words into the record (write access checked).
+  OdResult setHeaderWords(const OdUInt32 words[9]);
+
+  // The definition (loaded from the components on first use; 147
+  // eDegenerateGeometry when they are missing or inconsistent).
+  OdResult getBSplineSurfaceData(OdUInt8& orderU, OdUInt8& orderV, bool& rational, bool& closedInU,
+                                 bool& closedInV, OdInt32& numPolesU, OdInt32& numPolesV,
+                                 OdGePoint3dArray& poles, OdGeDoubleArray& weights, OdGeKnotVector& uKnots,
+                                 OdGeKnotVector& vKnots) const;
+  // All or nothing: a definition the geometry library refuses leaves the
+  // surface as it was and answers the refusal.
+  OdResult setBSplineSurfaceData(OdUInt8 orderU, OdUInt8 orderV, bool rational, bool closedInU, bool closedInV,
+                                 OdInt32 numPolesU, OdInt32 numPolesV, const OdGePoint3dArray& poles,
+                                 const OdGeDoubleArray& weights, const OdGeKnotVector& uKnots,
+                                 const OdGeKnotVector& vKnots);
+  OdResult getControlPoints(OdInt32& numU, OdInt32& numV, OdGePoint3dArray& poles) const;
+  OdResult setControlPoints(OdInt32 numU, OdInt32 numV, const OdGePoint3dArray& poles);
+  OdResult getControlPointAt(OdInt32 i, OdInt32 j, OdGePoint3d& point) const;
+  OdResult setControlPointAt(OdInt32 i, OdInt32 j, const OdGePoint3d& point);
+  OdResult numControlPointsInU(OdInt32& n) const;
+  OdResult numControlPointsInV(OdInt32& n) const;
+  OdResult getWeightAt(OdInt32 i, OdInt32 j, double& weight) const;
+  OdResult setWeightAt(OdInt32 i, OdInt32 j, double weight);
+  OdResult getUKnots(OdGeKnotVector& knots) const;
+  OdResult getVKnots(OdGeKnotVector& knots) const;
+  OdResult numKnotsInU(OdInt32& n) const;
+  OdResult numKnotsInV(OdInt32& n) const;
+  // OdError(eInvalidInput) when the surface cannot be built.
+  void getNurbSurface(OdGeNurbSurface& surface) const;
+
+  OdUInt32 getBoundariesCount() const;
+  OdResult addBoundary(const std::vector<OdGePoint2d>& points);
+  OdResult getBoundary(OdUInt32 index, std::vector<OdGePoint2d>& points) const;
+  OdResult setBoundary(OdUInt32 index, const std::vector<OdGePoint2d>& points);
+  OdResult removeBoundary(OdUInt32 index);
+
+  OdResult evaluatePoint(double u, double v, OdGePoint3d& point) const;
+  OdResult evaluateFirstDerivatives(double u, double v, OdGePoint3d& point, OdGeVector3d& du,
+                                    OdGeVector3d& dv) const;
+  OdResult evaluateSecondDerivatives(double u, double v, OdGePoint3d& point, OdGeVector3d& du, OdGeVector3d& dv,
+                                     OdGeVector3d& duu, OdGeVector3d& duv, OdGeVector3d& dvv) const;
+  OdResult evaluateDerivatives(int numDeriv, double u, double v, OdGePoint3d& point,
+                               OdGeVector3dArray& derivatives) const;
+  OdResult evaluateNormal(double u, double v, OdGeVector3d& normal) const;
+  OdResult getParameterOfPoint(const OdGePoint3d& point, double& u, double& v) const;
+  OdResult isPointOnSurface(const OdGePoint3d& point, bool& onSurface) const;
+
+  // Whether the definition is changed and waits to be written into the
+  // components.
+  bool isWriteBackPending() const;
+
+  // The parameter rectangle (from the built surface's knots); false
+  // without one.
+  bool getParameterRectangle(double& uMin, double& vMin, double& uMax, double& vMax) const;
+  // What explosion gives, as geometry: the rule-line pieces (pieces of
+  // isolines inside the trimmed region; u lines first) and the boundary
+  // outlines mapped onto the surface. False when the surface cannot be
+  // built.
+  bool getExplodeGeometry(std::vector<OdGeNurbCurve3d>& ruleCurves,
+                          std::vector<std::vector<OdGePoint3d>>& boundaryPolylines) const;
+
+  // The wireframe display: the rule lines clipped to the trimmed region (as
+  // NURBS curves, split at repeated interior knots) and the boundaries
+  // mapped onto the surface as polylines of 100 points per edge. Nothing is
+  // drawn when the surface cannot be built.
+  void drawWireframe(OdGiWorldDraw* wd) const;
+
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  // Draws the trimmed surface as one shell with vertex normals.
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  void copyRecordFrom(const OdDgElement& other) override;
+
+protected:
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+
+private:
+  friend struct OdDgSurfaceAccess;
+  OdResult replaceFields(const std::vector<OdUInt8>& fields);
+  // Writes the nine words into the record's own fields.
+  OdResult storeWords(const OdUInt32 words[9]);
+  OdDgBSplineSurfaceState& state() const;
+  void forgetDefinition();
+  mutable std::shared_ptr<OdDgBSplineSurfaceState> m_state;
+};
+
+class OdGeNurbCurve2d;
+class OdGeNurbCurve3d;
+
+// What a B-rep builder starts from for one surface: edges (3D curves) and
+// complexes of shells of faces, each face a copy of the surface with its
+// trimming loops, each loop a chain of coedges (a curve in the surface's
+// parameter plane and the edge it runs along).
+struct OdDgBrepBuilderCoedge
+{
+  OdUInt32 edgeIndex = 0;
+  // 1 when the coedge runs against its edge.
+  OdUInt32 direction = 0;
+  std::shared_ptr<OdGeNurbCurve2d> curve;
+};
+struct OdDgBrepBuilderLoop
+{
+  std::vector<OdDgBrepBuilderCoedge> coedges;
+};
+struct OdDgBrepBuilderFace
+{
+  std::shared_ptr<OdGeNurbSurface> surface;
+  std::vector<OdDgBrepBuilderLoop> loops;
+};
+typedef std::vector<OdDgBrepBuilderFace> OdDgBrepBuilderShell;
+typedef std::vector<OdDgBrepBuilderShell> OdDgBrepBuilderComplex;
+struct OdDgBrepBuilderInitialData
+{
+  std::vector<std::shared_ptr<OdGeNurbCurve3d>> edges;
+  std::vector<OdDgBrepBuilderComplex> complexes;
+};
+
+// Hands a B-spline surface to a B-rep builder: scaled down by `scale` (the
+// diagonal of its extents) to unit size, one complex of one shell whose
+// faces carry the surface and their loops (outer loops counter-clockwise,
+// holes clockwise; seams of closed surfaces share one edge). False for a
+// null element or a surface that cannot be built (the data untouched);
+// OdError(eNotThatKindOfClass) for another kind of element.
+bool odDgBSplineSurfaceBrepBuilderData(const OdRxObject* element, OdDgBrepBuilderInitialData& data, double& scale);

@@ -1,0 +1,1738 @@
+#include "DgElement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "DgBSplineSurfaceRecordBytes.h"
+#include "DgPoolLock.h"
+#include "DgRecordFields.h"
+#include "DgSurfaceTess.h"
+#include "OdByteReader.h"
+#include "OdError.h"
+#include "OdGeMatrix3d.h"
+#include "OdGeNurbCurve3d.h"
+#include "OdGiGeometry.h"
+
+using namespace OdDgRecordFields;
+
+// The definition kept beside the record: the nine words as the surface now
+// stands (the record's until something changes them), the pole grid (pole
+// (i, j) at i + j * numU), the weights, the knots in their stored form, the
+// trimming loops, and the geometry library's surface built from them.
+struct OdDgBSplineSurfaceState
+{
+  bool hasWords = false;
+  OdUInt32 words[9] = {0x20, 0, 0, 10, 0, 0, 0, 10, 0};
+  bool loaded = false;
+  bool pending = false;
+  bool cacheValid = false;
+  OdInt32 numU = 0, numV = 0;
+  OdGePoint3dArray poles;
+  OdGeDoubleArray weights;
+  std::vector<double> uKnots, vKnots;
+  std::vector<std::vector<OdGePoint2d>> loops;
+  OdGeNurbSurface cache;
+};
+
+namespace
+{
+enum Word
+{
+  kUWord = 0,
+  kUPoles,
+  kUKnots,
+  kURules,
+  kVWord,
+  kVPoles,
+  kVKnots,
+  kVRules,
+  kBoundaries
+};
+constexpr OdUInt32 kDefaultWords[9] = {0x20, 0, 0, 10, 0, 0, 0, 10, 0};
+constexpr OdUInt32 kMaxBoundaryPoints = 151;
+constexpr std::size_t kLineStringLimit = 5456;
+
+int orderOf(OdUInt32 word) { return int(word & 31u) + 2; }
+bool bit(OdUInt32 word, int b) { return (word >> b) & 1u; }
+OdUInt32 withBit(OdUInt32 word, int b, bool on) { return on ? (word | (1u << b)) : (word & ~(1u << b)); }
+OdUInt32 withOrder(OdUInt32 word, int order)
+{
+  // Orders below 2 leave the stored order; the field keeps five bits.
+  if (order < 2)
+    return word;
+  return (word & ~31u) | (OdUInt32(order - 2) & 31u);
+}
+
+// The values of a knots (26) or weights (28) component: the doubles of its
+// own fields, as many as whole ones fit.
+bool readDoubles(const OdDgElement& e, std::vector<double>& values)
+{
+  const std::size_t at = OdDgSurfaceRecordBytes::fieldsBegin(e);
+  const std::size_t end = OdDgSurfaceRecordBytes::fieldsEnd(e);
+  values.clear();
+  if (end < at)
+    return false;
+  OdByteReader r(e.recordBytes().data() + at, end - at);
+  const std::size_t n = r.remaining() / 8;
+  values.resize(n);
+  for (double& v : values)
+    v = r.readDouble();
+  return true;
+}
+
+// Opens a component for writing only for as long as `write` runs.
+template <class F> bool writeChild(const OdDgElementPtr& child, F write)
+{
+  const OdDgOpenMode old = child->openMode();
+  child->setOpenMode(kDgForWrite);
+  bool ok = false;
+  try
+  {
+    ok = write();
+  }
+  catch (const OdError&)
+  {
+    ok = false;
+  }
+  child->setOpenMode(old);
+  return ok;
+}
+
+// Full knot vector of one direction from the stored knots (interior knots,
+// or a full vector), or OdError(eInvalidInput) when they fit no rule.
+std::vector<double> completeKnots(const std::vector<double>& stored, int c, int k, bool closed)
+{
+  std::vector<double> K = stored;
+  const int L = int(K.size());
+  auto uniform = [&](int n, bool isClosed) {
+    std::vector<double> u;
+    if (isClosed)
+      for (int i = 0; i <= n; ++i)
+        u.push_back(double(i) / n);
+    else
+    {
+      u.assign(k, 0.0);
+      for (int j = 1; j <= n - k; ++j)
+        u.push_back(double(j) / (n - k + 1));
+      u.insert(u.end(), k, 1.0);
+    }
+    return u;
+  };
+  if (closed)
+  {
+    if (c == L + 1)
+    {
+      K.insert(K.begin(), 0.0);
+      K.push_back(1.0);
+    }
+    else if (c <= 3)
+    {
+      if (L)
+        throw OdError(eInvalidInput);
+      K = uniform(c, true);
+    }
+    else if (c == L + 3)
+    {
+      if (!(K.back() < 1.0))
+        throw OdError(eInvalidInput);
+      K.insert(K.begin(), 2, 0.0);
+      K.insert(K.end(), 2, 1.0);
+    }
+    else
+    {
+      if (L)
+        throw OdError(eInvalidInput);
+      K = uniform(c, true);
+    }
+    // Unwrapped: one knot before, the period repeated after.
+    const int n = int(K.size());
+    std::vector<double> w;
+    w.reserve(n + 2 * k);
+    w.push_back(K[n - 2] - K[n - 1]);
+    w.insert(w.end(), K.begin(), K.end());
+    for (int j = 0; int(w.size()) < n + 2 * k - 2; ++j)
+      w.push_back(w.back() + w[j + 2] - w[j + 1]);
+    return w;
+  }
+  if (L == c - k)
+  {
+    K.insert(K.begin(), k, 0.0);
+    K.insert(K.end(), k, 1.0);
+  }
+  else if (L)
+  {
+    int i = 0;
+    while (i < L && std::fabs(K[i]) <= 1e-10)
+      ++i;
+    int t1 = 0, t0 = 0;
+    for (int j = L - 1; j >= i; --j)
+    {
+      if (std::fabs(K[j] - 1.0) <= 1e-10 && t0 == 0)
+        ++t1;
+      else if (std::fabs(K[j]) <= 1e-10 && t1 == 0)
+        ++t0;
+      else
+        break;
+    }
+    const int g = t1 ? t1 : t0;
+    if (c - k != L - i - g)
+      throw OdError(eInvalidInput);
+    if (i < k)
+      K.insert(K.begin(), k - i, 0.0);
+    if (t1 == 0 && t0 < k)
+    {
+      for (int j = 0; j < t0; ++j)
+        K[K.size() - 1 - j] = 1.0;
+      K.insert(K.end(), k - t0, 1.0);
+    }
+    else if (t1 < k)
+      K.insert(K.end(), k - t1, 1.0);
+  }
+  else
+    K = uniform(c, false);
+  if (int(K.size()) != c + k)
+    throw OdError(eInvalidInput);
+  return K;
+}
+
+// The open definition the surface is built from (V index fastest).
+struct SurfaceData
+{
+  int nU = 0, nV = 0, kU = 2, kV = 2;
+  std::vector<double> KU, KV;
+  std::vector<OdGePoint3d> poles;
+  std::vector<double> weights;
+
+  // Removes a knot wherever a run reaches the order (a full-multiplicity
+  // interior knot) and the row of poles it makes redundant.
+  void reduceKnotMultiplicity()
+  {
+    for (bool again = true; again;)
+    {
+      again = false;
+      double prev = 0.0;
+      int run = 0;
+      for (int i = kU; i < int(KU.size()) - kU; ++i)
+      {
+        if (std::fabs(KU[i] - prev) > 1e-8)
+          run = 1;
+        else
+          ++run;
+        prev = KU[i];
+        if (run >= kU && nU > kU)
+        {
+          KU.erase(KU.begin() + (i - 1));
+          const int row = i - kU;
+          poles.erase(poles.begin() + nV * row, poles.begin() + nV * row + nV);
+          if (!weights.empty())
+            weights.erase(weights.begin() + nV * row, weights.begin() + nV * row + nV);
+          --nU;
+          again = true;
+          break;
+        }
+      }
+    }
+    for (bool again = true; again;)
+    {
+      again = false;
+      double prev = 0.0;
+      int run = 0;
+      for (int i = kV; i < int(KV.size()) - kV; ++i)
+      {
+        if (std::fabs(KV[i] - prev) > 1e-8)
+          run = 1;
+        else
+          ++run;
+        prev = KV[i];
+        if (run >= kV && nV > kV)
+        {
+          KV.erase(KV.begin() + (i - 1));
+          const int col = i - kV;
+          for (int r = nU - 1; r >= 0; --r)
+          {
+            poles.erase(poles.begin() + r * nV + col);
+            if (!weights.empty())
+              weights.erase(weights.begin() + r * nV + col);
+          }
+          --nV;
+          again = true;
+          break;
+        }
+      }
+    }
+  }
+};
+
+std::vector<double> fullKnotsFromGiven(const std::vector<double>& given, int k, int n, bool closed)
+{
+  std::vector<double> K = given;
+  const int L = int(K.size());
+  if (closed)
+  {
+    if (L == n - 1 || L == n + 1)
+    {
+      const int add = L == n - 1 ? k : k - 1;
+      K.insert(K.begin(), add, 0.0);
+      K.insert(K.end(), add, 1.0);
+      return K;
+    }
+  }
+  else
+  {
+    if (L == n - k)
+    {
+      K.insert(K.begin(), k, 0.0);
+      K.insert(K.end(), k, 1.0);
+      return K;
+    }
+    if (L == n + k)
+      return K;
+  }
+  std::vector<double> inner;
+  for (double v : K)
+    if (v > 1e-10 && v < 0.9999999999)
+      inner.push_back(v);
+  const int want = closed ? n + 2 * k - 1 : n + k;
+  const int missing = want - int(inner.size());
+  if (L && missing >= 2 * k && missing % 2 == 0)
+  {
+    inner.insert(inner.begin(), missing / 2, 0.0);
+    inner.insert(inner.end(), missing / 2, 1.0);
+    return inner;
+  }
+  // Default uniform knots.
+  std::vector<double> u(k, 0.0);
+  const int interior = closed ? n - 1 : n - k;
+  for (int j = 1; j <= interior; ++j)
+    u.push_back(double(j) / (interior + 1));
+  u.insert(u.end(), k, 1.0);
+  return u;
+}
+
+std::vector<double> storedForm(const std::vector<double>& full, int k)
+{
+  std::vector<double> K = full;
+  int lead = 0;
+  while (lead < k && lead < int(K.size()) && K[lead] <= 1e-10)
+    ++lead;
+  K.erase(K.begin(), K.begin() + lead);
+  int trail = 0;
+  while (trail < k && !K.empty() && K.back() >= 0.9999999999)
+  {
+    K.pop_back();
+    ++trail;
+  }
+  if (!K.empty())
+  {
+    // Evenly spaced from 0 to 1 with the first knot as step: uniform, kept
+    // as no knots at all.
+    const double step = K.front();
+    bool uniform = step > 1e-10;
+    for (std::size_t i = 0; i < K.size() && uniform; ++i)
+      uniform = std::fabs(K[i] - step * double(i + 1)) <= 1e-10;
+    if (uniform && std::fabs(K.back() + step - 1.0) <= 1e-10)
+      K.clear();
+  }
+  return K;
+}
+
+void normalizeKnots(OdGeKnotVector& k)
+{
+  if (k.isEmpty())
+    return;
+  const double first = k[0];
+  if (std::fabs(first) > 1e-10)
+    for (int i = 0; i < k.length(); ++i)
+      k[i] = k[i] - first;
+  const double last = k[k.length() - 1];
+  if (std::fabs(last - 1.0) > 1e-10 && last != 0.0)
+    for (int i = 0; i < k.length(); ++i)
+      k[i] = k[i] / last;
+}
+} // namespace
+
+struct OdDgSurfaceAccess
+{
+  // Loads the definition from the components unless it is there; false
+  // when they are missing or do not fit together. Nothing of the stored
+  // element changes.
+  static bool load(const OdDgBSplineSurface& s)
+  {
+    // Threads that load a database together may reach one surface at once:
+    // only one of them loads (the pool's mutexes are recursive).
+    OdDgElementPoolLock lock(s.elementId(), s.database());
+    OdDgBSplineSurfaceState& st = s.state();
+    if (st.loaded)
+      return true;
+    OdUInt32 w[9];
+    s.getHeaderWords(w);
+    std::vector<OdDgElementPtr> poleKids, weightKids, boundaryKids;
+    OdDgElementPtr knotsKid;
+    for (const OdDgElementId& id : s.childIds())
+    {
+      if (id.isErased())
+        continue;
+      OdDgElementPtr kid = id.openObject();
+      if (kid.isNull())
+        continue;
+      switch (kid->getElementType())
+      {
+      case 21: poleKids.push_back(kid); break;
+      case 25: boundaryKids.push_back(kid); break;
+      case 26: knotsKid = kid; break;
+      case 28: weightKids.push_back(kid); break;
+      default: break;
+      }
+    }
+    if (poleKids.empty())
+      return false;
+    // Poles: one component per row, each row as long as the first.
+    const OdInt32 numV = static_cast<OdInt32>(poleKids.size());
+    OdInt32 numU = -1;
+    OdGePoint3dArray poles;
+    for (const OdDgElementPtr& kid : poleKids)
+    {
+      const OdDgBSplinePolesElement* row = dynamic_cast<const OdDgBSplinePolesElement*>(kid.get());
+      if (!row)
+        return false;
+      const OdUInt32 n = row->getNumPoles();
+      if (numU < 0)
+      {
+        numU = static_cast<OdInt32>(n);
+        if (numU == 0 || numU > OdGeNurbSurface::kMaxControlPoints / numV)
+          return false;
+        poles.reserve(static_cast<unsigned>(numU * numV));
+      }
+      else if (static_cast<OdInt32>(n) != numU)
+        return false;
+      for (OdUInt32 i = 0; i < n; ++i)
+        poles.append(row->getPole(i));
+    }
+    // Weights: one component per row when rational; extra weights ignored.
+    OdGeDoubleArray weights;
+    if (bit(w[kUWord], 7))
+    {
+      if (static_cast<OdInt32>(weightKids.size()) != numV)
+        return false;
+      for (const OdDgElementPtr& kid : weightKids)
+      {
+        std::vector<double> values;
+        if (!readDoubles(*kid, values) || static_cast<OdInt32>(values.size()) < numU)
+          return false;
+        for (OdInt32 i = 0; i < numU; ++i)
+          weights.append(values[i]);
+      }
+    }
+    // Knots: the U knots, then the V knots.
+    std::vector<double> uKnots, vKnots;
+    OdUInt32 nU = w[kUKnots], nV = w[kVKnots];
+    if (knotsKid.isNull())
+    {
+      if (nU || nV)
+        return false;
+    }
+    else
+    {
+      std::vector<double> values;
+      if (!readDoubles(*knotsKid, values))
+        return false;
+      const std::size_t n = values.size();
+      for (double v : values)
+        if (!std::isfinite(v))
+          return false;
+      if (n != std::size_t(nU) + nV)
+      {
+        if (nV && n > nU)
+          nV = static_cast<OdUInt32>(std::min<std::size_t>(nV, n - nU));
+        // A count the component cannot satisfy fails the load (instead of
+        // reading past its values).
+        if (n < std::size_t(nU) + nV)
+          return false;
+        double prev = -1000.0;
+        for (OdUInt32 i = 0; i < nU; ++i)
+        {
+          if (values[i] < prev - 1e-10)
+            return false;
+          prev = values[i];
+        }
+        prev = -1000.0;
+        for (OdUInt32 i = 0; i < nV; ++i)
+        {
+          if (values[nU + i] < prev - 1e-10)
+            return false;
+          prev = values[nU + i];
+        }
+      }
+      uKnots.assign(values.begin(), values.begin() + nU);
+      vKnots.assign(values.begin() + nU, values.begin() + nU + nV);
+    }
+    // Boundaries: joined by their number in order of first appearance;
+    // loops of two points or fewer enclose nothing and are dropped.
+    std::vector<std::vector<OdGePoint2d>> loops;
+    std::vector<OdUInt32> numbers;
+    for (const OdDgElementPtr& kid : boundaryKids)
+    {
+      const OdDgBSplineBoundary* b = dynamic_cast<const OdDgBSplineBoundary*>(kid.get());
+      if (!b || !b->hasValidFields())
+        continue;
+      const OdUInt32 number = b->getBoundaryValue();
+      std::size_t at = std::find(numbers.begin(), numbers.end(), number) - numbers.begin();
+      if (at == numbers.size())
+      {
+        numbers.push_back(number);
+        loops.emplace_back();
+      }
+      const std::vector<OdGePoint2d> pts = b->getVertices();
+      loops[at].insert(loops[at].end(), pts.begin(), pts.end());
+    }
+    loops.erase(std::remove_if(loops.begin(), loops.end(), [](const std::vector<OdGePoint2d>& l) { return l.size() <= 2; }),
+                loops.end());
+    if (!st.hasWords)
+      std::memcpy(st.words, w, sizeof(w));
+    st.hasWords = true;
+    st.words[kUPoles] = static_cast<OdUInt32>(numU);
+    st.words[kVPoles] = static_cast<OdUInt32>(numV);
+    st.words[kVKnots] = nV;
+    st.numU = numU;
+    st.numV = numV;
+    st.poles = poles;
+    st.weights = weights;
+    st.uKnots.swap(uKnots);
+    st.vKnots.swap(vKnots);
+    st.loops.swap(loops);
+    st.loaded = true;
+    st.cacheValid = false;
+    return true;
+  }
+
+  // Builds the geometry library's surface from the definition.
+  static OdResult build(const OdDgBSplineSurface& s)
+  {
+    OdDgElementPoolLock lock(s.elementId(), s.database());
+    OdDgBSplineSurfaceState& st = s.state();
+    if (st.cacheValid)
+      return eOk;
+    if (!load(s))
+      return eDegenerateGeometry;
+    OdResult res = eOk;
+    try
+    {
+      const OdUInt32* w = st.words;
+      SurfaceData d;
+      d.kU = orderOf(w[kUWord]);
+      d.kV = orderOf(w[kVWord]);
+      const bool closedU = bit(w[kUWord], 8), closedV = bit(w[kVWord], 6);
+      const bool rational = bit(w[kUWord], 7) && !st.weights.isEmpty();
+      const int nU = st.numU, nV = st.numV;
+      if (int(st.poles.size()) != nU * nV || nU < d.kU || nV < d.kV)
+        throw OdError(eInvalidInput);
+      d.KU = completeKnots(st.uKnots, nU, d.kU, closedU);
+      d.KV = completeKnots(st.vKnots, nV, d.kV, closedV);
+      d.nU = nU + (closedU ? d.kU - 1 : 0);
+      d.nV = nV + (closedV ? d.kV - 1 : 0);
+      d.poles.reserve(std::size_t(d.nU) * d.nV);
+      for (int i = 0; i < d.nU; ++i)
+        for (int j = 0; j < d.nV; ++j)
+        {
+          const int at = (i % nU) + (j % nV) * nU;
+          d.poles.push_back(st.poles[at]);
+          if (rational)
+            d.weights.push_back(at < int(st.weights.size()) ? st.weights[at] : 1.0);
+        }
+      d.reduceKnotMultiplicity();
+      OdGePoint3dArray points;
+      points.reserve(static_cast<unsigned>(d.poles.size()));
+      for (const OdGePoint3d& p : d.poles)
+        points.append(p);
+      OdGeDoubleArray weights;
+      for (double x : d.weights)
+        weights.append(x);
+      OdGeKnotVector ku(int(d.KU.size()), d.KU.data(), 1e-9), kv(int(d.KV.size()), d.KV.data(), 1e-9);
+      st.cache.set(d.kU - 1, d.kV - 1, 1, 1, d.nU, d.nV, points, weights, ku, kv);
+    }
+    catch (const OdError& e)
+    {
+      res = e.code();
+    }
+    st.cacheValid = res == eOk;
+    return res;
+  }
+
+  static const OdGeNurbSurface* cache(const OdDgBSplineSurface& s)
+  {
+    return build(s) == eOk ? &s.state().cache : nullptr;
+  }
+
+  // The envelope check of the evaluations.
+  static bool inEnvelope(const OdGeNurbSurface& c, double u, double v)
+  {
+    if (!std::isfinite(u) || !std::isfinite(v))
+      return false;
+    OdGeInterval iu, iv;
+    c.getEnvelope(iu, iv);
+    if ((iu.isBoundedBelow() && u < iu.lowerBound() - 1e-12) || (iu.isBoundedAbove() && u > iu.upperBound() + 1e-12))
+      return false;
+    if ((iv.isBoundedBelow() && v < iv.lowerBound() - 1e-12) || (iv.isBoundedAbove() && v > iv.upperBound() + 1e-12))
+      return false;
+    return true;
+  }
+
+  // Runs a change of the definition: loaded first, saved, changed,
+  // rebuilt; a refusal or a failed build puts everything back.
+  template <class F> static OdResult change(OdDgBSplineSurface& s, F edit, bool rebuild)
+  {
+    s.assertWriteEnabled();
+    if (!load(s))
+      return eDegenerateGeometry;
+    OdDgBSplineSurfaceState& st = s.state();
+    const OdDgBSplineSurfaceState saved = st;
+    OdResult res = edit(st);
+    if (res == eOk && rebuild)
+    {
+      st.cacheValid = false;
+      res = build(s);
+    }
+    if (res != eOk)
+    {
+      st = saved;
+      return res;
+    }
+    st.pending = true;
+    flush(s);
+    s.setModified(true);
+    return eOk;
+  }
+
+  // Writes a pending definition into the components and the record's
+  // words. Only what fits in place is written (the rows and knots keep
+  // their counts, boundaries are rewritten freely); when anything does not
+  // fit, nothing is written and the definition stays pending.
+  static bool flush(OdDgBSplineSurface& s)
+  {
+    OdDgBSplineSurfaceState& st = s.state();
+    if (!st.pending)
+      return true;
+    std::vector<OdDgElementPtr> poleKids, weightKids, boundaryKids;
+    OdDgElementPtr knotsKid;
+    for (const OdDgElementId& id : s.childIds())
+    {
+      OdDgElementPtr kid = id.isErased() ? OdDgElementPtr() : id.openObject();
+      if (kid.isNull())
+        continue;
+      switch (kid->getElementType())
+      {
+      case 21: poleKids.push_back(kid); break;
+      case 25: boundaryKids.push_back(kid); break;
+      case 26: knotsKid = kid; break;
+      case 28: weightKids.push_back(kid); break;
+      default: break;
+      }
+    }
+    const bool rational = bit(st.words[kUWord], 7) && !st.weights.isEmpty();
+    // What the components must take, checked before anything is written.
+    if (static_cast<OdInt32>(poleKids.size()) != st.numV)
+      return false;
+    for (const OdDgElementPtr& kid : poleKids)
+    {
+      const OdDgBSplinePolesElement* row = dynamic_cast<const OdDgBSplinePolesElement*>(kid.get());
+      if (!row || static_cast<OdInt32>(row->getNumPoles()) != st.numU)
+        return false;
+    }
+    std::vector<double> knots = st.uKnots;
+    knots.insert(knots.end(), st.vKnots.begin(), st.vKnots.end());
+    std::vector<double> have;
+    if (knotsKid.isNull() ? !knots.empty() : (!readDoubles(*knotsKid, have) || have.size() != knots.size()))
+      return false;
+    if (rational)
+    {
+      if (static_cast<OdInt32>(weightKids.size()) != st.numV)
+        return false;
+      for (const OdDgElementPtr& kid : weightKids)
+        if (!readDoubles(*kid, have) || static_cast<OdInt32>(have.size()) < st.numU)
+          return false;
+    }
+    // Boundary pieces of at most 151 points, numbered from 1.
+    std::vector<std::pair<OdUInt32, std::vector<OdGePoint2d>>> pieces;
+    for (std::size_t j = 0; j < st.loops.size(); ++j)
+      for (std::size_t k = 0; k < st.loops[j].size(); k += kMaxBoundaryPoints)
+        pieces.emplace_back(static_cast<OdUInt32>(j + 1),
+                            std::vector<OdGePoint2d>(st.loops[j].begin() + k,
+                                                     st.loops[j].begin() + std::min(st.loops[j].size(), k + kMaxBoundaryPoints)));
+    if (pieces.size() > boundaryKids.size() && !s.database())
+      return false;
+
+    bool ok = true;
+    for (OdInt32 j = 0; j < st.numV && ok; ++j)
+    {
+      std::vector<OdGePoint3d> row(st.poles.begin() + j * st.numU, st.poles.begin() + (j + 1) * st.numU);
+      ok = writeChild(poleKids[j], [&]() {
+        return static_cast<OdDgBSplinePolesElement*>(poleKids[j].get())->setPoles(row) == eOk;
+      });
+    }
+    if (ok && !knotsKid.isNull() && !knots.empty())
+    {
+      std::vector<OdUInt8> bytes;
+      for (double v : knots)
+        putDouble(bytes, v);
+      ok = writeChild(knotsKid, [&]() {
+        const bool done = knotsKid->patchRecord(OdDgSurfaceRecordBytes::fieldsBegin(*knotsKid), bytes.data(), bytes.size());
+        if (done)
+          knotsKid->setModified(true);
+        return done;
+      });
+    }
+    for (OdInt32 j = 0; rational && ok && j < st.numV; ++j)
+    {
+      std::vector<OdUInt8> bytes;
+      for (OdInt32 i = 0; i < st.numU; ++i)
+        putDouble(bytes, st.weights[i + j * st.numU]);
+      ok = writeChild(weightKids[j], [&]() {
+        const bool done =
+            weightKids[j]->patchRecord(OdDgSurfaceRecordBytes::fieldsBegin(*weightKids[j]), bytes.data(), bytes.size());
+        if (done)
+          weightKids[j]->setModified(true);
+        return done;
+      });
+    }
+    if (ok && !rational)
+      for (const OdDgElementPtr& kid : weightKids)
+        writeChild(kid, [&]() { return kid->erase(true) == eOk; });
+    for (std::size_t e = 0; ok && e < pieces.size(); ++e)
+    {
+      OdDgElementPtr kid = e < boundaryKids.size() ? boundaryKids[e] : s.addNewChild(OdDgBSplineBoundary::desc());
+      OdDgBSplineBoundary* b = dynamic_cast<OdDgBSplineBoundary*>(kid.get());
+      ok = b && writeChild(kid, [&]() {
+             return b->setBoundaryValue(pieces[e].first) == eOk && b->setVertices(pieces[e].second) == eOk;
+           });
+    }
+    for (std::size_t e = pieces.size(); ok && e < boundaryKids.size(); ++e)
+      writeChild(boundaryKids[e], [&]() { return boundaryKids[e]->erase(true) == eOk; });
+    if (!ok)
+      return false;
+    st.words[kUKnots] = static_cast<OdUInt32>(st.uKnots.size());
+    st.words[kVKnots] = static_cast<OdUInt32>(st.vKnots.size());
+    st.words[kBoundaries] = static_cast<OdUInt32>(pieces.size());
+    // Bit 27 (U) and bit 7 (V): the stored knots are the full vector.
+    st.words[kUWord] = withBit(st.words[kUWord], 27,
+                               !bit(st.words[kUWord], 8) && int(st.uKnots.size()) == st.numU + orderOf(st.words[kUWord]));
+    st.words[kVWord] = withBit(st.words[kVWord], 7,
+                               !bit(st.words[kVWord], 6) && int(st.vKnots.size()) == st.numV + orderOf(st.words[kVWord]));
+    if (!rational)
+      st.words[kUWord] = withBit(st.words[kUWord], 7, false);
+    st.pending = false;
+    s.storeWords(st.words);
+    return true;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The element
+
+OdDgBSplineSurface::OdDgBSplineSurface()
+{
+  initNewRecord(24, 0, true);
+  // Surfaces exist in 3D only.
+  m_threeD = true;
+  m_disp.setPropertyBit(11, true);
+  storeWords(kDefaultWords);
+  m_recordFlags = OdDgRecordFlags::kNewRecord;
+}
+
+OdDgBSplineSurface::~OdDgBSplineSurface() = default;
+
+OdDgBSplineSurfaceState& OdDgBSplineSurface::state() const
+{
+  if (!m_state)
+    m_state = std::make_shared<OdDgBSplineSurfaceState>();
+  return *m_state;
+}
+
+void OdDgBSplineSurface::forgetDefinition() { m_state.reset(); }
+
+void OdDgBSplineSurface::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgGraphicsElement::readRecord(key, record, size);
+  forgetDefinition();
+}
+
+void OdDgBSplineSurface::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgGraphicsElement::copyRecordFrom(other);
+  const OdDgBSplineSurface* surface = dynamic_cast<const OdDgBSplineSurface*>(&other);
+  // A copy keeps its own definition: edits of one never reach the other.
+  if (surface && surface->m_state)
+    m_state = std::make_shared<OdDgBSplineSurfaceState>(*surface->m_state);
+  else
+    forgetDefinition();
+}
+
+OdResult OdDgBSplineSurface::replaceFields(const std::vector<OdUInt8>& fields)
+{
+  const std::size_t begin = OdDgSurfaceRecordBytes::fieldsBegin(*this);
+  OdDgByteArray current;
+  OdDgElement::writeRecord(current);
+  OdDgByteArray record;
+  OdUInt32 attributeOffset = 0, words = 0;
+  if (!OdDgSurfaceRecordBytes::rebuild(current, begin, static_cast<std::size_t>(2ull * m_disp.attributeOffset + 4ull),
+                                       fields, record, attributeOffset, words))
+    return eInvalidInput;
+  m_disp.attributeOffset = m_header.attributeOffset = attributeOffset;
+  m_disp.wordsToFollow = m_header.wordsToFollow = words;
+  m_record.swap(record);
+  syncHeaderBytes();
+  readLinkages();
+  m_linkagesChanged = false;
+  return eOk;
+}
+
+OdResult OdDgBSplineSurface::storeWords(const OdUInt32 words[9])
+{
+  std::vector<OdUInt8> bytes;
+  for (int i = 0; i < 9; ++i)
+    putU32(bytes, words[i]);
+  const std::size_t begin = OdDgSurfaceRecordBytes::fieldsBegin(*this);
+  const std::size_t end = OdDgSurfaceRecordBytes::fieldsEnd(*this);
+  // In place when the record has room, so that whatever follows stays.
+  if (!m_record.empty() && end >= begin + bytes.size())
+  {
+    if (!std::equal(bytes.begin(), bytes.end(), m_record.begin() + static_cast<std::ptrdiff_t>(begin)))
+      patchRecord(begin, bytes.data(), bytes.size());
+    return eOk;
+  }
+  return replaceFields(bytes);
+}
+
+void OdDgBSplineSurface::getHeaderWords(OdUInt32 words[9]) const
+{
+  if (m_state && m_state->hasWords)
+  {
+    std::memcpy(words, m_state->words, 9 * sizeof(OdUInt32));
+    return;
+  }
+  std::memcpy(words, kDefaultWords, sizeof(kDefaultWords));
+  const std::size_t begin = OdDgSurfaceRecordBytes::fieldsBegin(*this);
+  const std::size_t end = OdDgSurfaceRecordBytes::fieldsEnd(*this);
+  if (end < begin + 36)
+    return;
+  OdByteReader r(m_record.data() + begin, 36);
+  for (int i = 0; i < 9; ++i)
+    words[i] = r.readU32();
+}
+
+OdResult OdDgBSplineSurface::setHeaderWords(const OdUInt32 words[9])
+{
+  assertWriteEnabled();
+  // The definition is read again from the components with these words.
+  forgetDefinition();
+  const OdResult res = storeWords(words);
+  if (res == eOk)
+    setModified(true);
+  return res;
+}
+
+namespace
+{
+// Changes one stored word: in the definition when there is one, and in the
+// record unless the definition waits to be written.
+template <class F> void changeWord(OdDgBSplineSurface& s, OdDgBSplineSurfaceState* st, F edit,
+                                   const std::function<OdResult(const OdUInt32*)>& store)
+{
+  s.assertWriteEnabled();
+  OdUInt32 w[9];
+  s.getHeaderWords(w);
+  edit(w);
+  if (st && st->hasWords)
+    std::memcpy(st->words, w, sizeof(w));
+  if (!st || !st->pending)
+    store(w);
+  s.setModified(true);
+}
+} // namespace
+
+OdResult OdDgBSplineSurface::getOrderU(OdUInt8& order) const
+{
+  OdUInt32 w[9];
+  getHeaderWords(w);
+  order = static_cast<OdUInt8>(orderOf(w[kUWord]));
+  return eOk;
+}
+OdResult OdDgBSplineSurface::getOrderV(OdUInt8& order) const
+{
+  OdUInt32 w[9];
+  getHeaderWords(w);
+  order = static_cast<OdUInt8>(orderOf(w[kVWord]));
+  return eOk;
+}
+OdResult OdDgBSplineSurface::isClosedInU(bool& closed) const
+{
+  OdUInt32 w[9];
+  getHeaderWords(w);
+  closed = bit(w[kUWord], 8);
+  return eOk;
+}
+OdResult OdDgBSplineSurface::isClosedInV(bool& closed) const
+{
+  OdUInt32 w[9];
+  getHeaderWords(w);
+  closed = bit(w[kVWord], 6);
+  return eOk;
+}
+OdResult OdDgBSplineSurface::isRational(bool& rational) const
+{
+  OdUInt32 w[9];
+  getHeaderWords(w);
+  rational = bit(w[kUWord], 7);
+  return eOk;
+}
+bool OdDgBSplineSurface::getUPropertyBit5() const
+{
+  OdUInt32 w[9];
+  getHeaderWords(w);
+  return bit(w[kUWord], 5);
+}
+bool OdDgBSplineSurface::getUPropertyBit6() const
+{
+  OdUInt32 w[9];
+  getHeaderWords(w);
+  return bit(w[kUWord], 6);
+}
+void OdDgBSplineSurface::setUPropertyBit5(bool on)
+{
+  changeWord(*this, m_state.get(), [on](OdUInt32* w) { w[kUWord] = withBit(w[kUWord], 5, on); },
+             [this](const OdUInt32* w) { return storeWords(w); });
+}
+void OdDgBSplineSurface::setUPropertyBit6(bool on)
+{
+  changeWord(*this, m_state.get(), [on](OdUInt32* w) { w[kUWord] = withBit(w[kUWord], 6, on); },
+             [this](const OdUInt32* w) { return storeWords(w); });
+}
+OdResult OdDgBSplineSurface::getNumberOfRuleLinesU(OdUInt32& n) const
+{
+  OdUInt32 w[9];
+  getHeaderWords(w);
+  n = w[kURules];
+  return eOk;
+}
+OdResult OdDgBSplineSurface::getNumberOfRuleLinesV(OdUInt32& n) const
+{
+  OdUInt32 w[9];
+  getHeaderWords(w);
+  n = w[kVRules];
+  return eOk;
+}
+OdResult OdDgBSplineSurface::setNumberOfRuleLinesU(OdUInt32 n)
+{
+  changeWord(*this, m_state.get(), [n](OdUInt32* w) { w[kURules] = n; },
+             [this](const OdUInt32* w) { return storeWords(w); });
+  return eOk;
+}
+OdResult OdDgBSplineSurface::setNumberOfRuleLinesV(OdUInt32 n)
+{
+  changeWord(*this, m_state.get(), [n](OdUInt32* w) { w[kVRules] = n; },
+             [this](const OdUInt32* w) { return storeWords(w); });
+  return eOk;
+}
+void OdDgBSplineSurface::setTrimInsideFlag(bool on) { setPropertyBit15(on); }
+
+bool OdDgBSplineSurface::isWriteBackPending() const { return m_state && m_state->pending; }
+
+// ---------------------------------------------------------------------------
+// Definition
+
+OdResult OdDgBSplineSurface::getBSplineSurfaceData(OdUInt8& orderU, OdUInt8& orderV, bool& rational, bool& closedInU,
+                                                   bool& closedInV, OdInt32& numPolesU, OdInt32& numPolesV,
+                                                   OdGePoint3dArray& poles, OdGeDoubleArray& weights,
+                                                   OdGeKnotVector& uKnots, OdGeKnotVector& vKnots) const
+{
+  if (!OdDgSurfaceAccess::load(*this))
+    return eDegenerateGeometry;
+  const OdDgBSplineSurfaceState& st = state();
+  orderU = static_cast<OdUInt8>(orderOf(st.words[kUWord]));
+  orderV = static_cast<OdUInt8>(orderOf(st.words[kVWord]));
+  closedInU = bit(st.words[kUWord], 8);
+  closedInV = bit(st.words[kVWord], 6);
+  rational = bit(st.words[kUWord], 7) && !st.weights.isEmpty();
+  numPolesU = st.numU;
+  numPolesV = st.numV;
+  poles = st.poles;
+  weights = rational ? st.weights : OdGeDoubleArray();
+  if (const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this))
+  {
+    uKnots = c->uKnots();
+    vKnots = c->vKnots();
+    normalizeKnots(uKnots);
+    normalizeKnots(vKnots);
+    return eOk;
+  }
+  uKnots = OdGeKnotVector(int(st.uKnots.size()), st.uKnots.data(), 1e-9);
+  vKnots = OdGeKnotVector(int(st.vKnots.size()), st.vKnots.data(), 1e-9);
+  return eGeneralModelingFailure;
+}
+
+OdResult OdDgBSplineSurface::setBSplineSurfaceData(OdUInt8 orderU, OdUInt8 orderV, bool rational, bool closedInU,
+                                                   bool closedInV, OdInt32 numPolesU, OdInt32 numPolesV,
+                                                   const OdGePoint3dArray& poles, const OdGeDoubleArray& weights,
+                                                   const OdGeKnotVector& uKnots, const OdGeKnotVector& vKnots)
+{
+  return OdDgSurfaceAccess::change(
+      *this,
+      [&](OdDgBSplineSurfaceState& st) {
+        if (numPolesU <= 0 || numPolesV <= 0 || numPolesU > OdGeNurbSurface::kMaxControlPoints / numPolesV)
+          return eInvalidInput;
+        OdUInt32* w = st.words;
+        w[kUWord] = withOrder(w[kUWord], orderU);
+        w[kVWord] = withOrder(w[kVWord], orderV);
+        w[kUWord] = withBit(withBit(w[kUWord], 8, closedInU), 7, rational);
+        w[kVWord] = withBit(w[kVWord], 6, closedInV);
+        w[kUPoles] = static_cast<OdUInt32>(numPolesU);
+        w[kVPoles] = static_cast<OdUInt32>(numPolesV);
+        st.numU = numPolesU;
+        st.numV = numPolesV;
+        st.poles = poles;
+        st.weights = rational ? weights : OdGeDoubleArray();
+        const int kU = orderOf(w[kUWord]), kV = orderOf(w[kVWord]);
+        const std::vector<double> gu(uKnots.getPtr(), uKnots.getPtr() + uKnots.length());
+        const std::vector<double> gv(vKnots.getPtr(), vKnots.getPtr() + vKnots.length());
+        st.uKnots = storedForm(fullKnotsFromGiven(gu, kU, numPolesU, closedInU), kU);
+        st.vKnots = storedForm(fullKnotsFromGiven(gv, kV, numPolesV, closedInV), kV);
+        w[kUKnots] = static_cast<OdUInt32>(st.uKnots.size());
+        w[kVKnots] = static_cast<OdUInt32>(st.vKnots.size());
+        return eOk;
+      },
+      true);
+}
+
+OdResult OdDgBSplineSurface::getControlPoints(OdInt32& numU, OdInt32& numV, OdGePoint3dArray& poles) const
+{
+  if (!OdDgSurfaceAccess::load(*this))
+    return eDegenerateGeometry;
+  numU = state().numU;
+  numV = state().numV;
+  poles = state().poles;
+  return eOk;
+}
+
+OdResult OdDgBSplineSurface::setControlPoints(OdInt32 numU, OdInt32 numV, const OdGePoint3dArray& poles)
+{
+  return OdDgSurfaceAccess::change(
+      *this,
+      [&](OdDgBSplineSurfaceState& st) {
+        if (numU <= 0 || numV <= 0 || numU > OdGeNurbSurface::kMaxControlPoints / numV)
+          return eInvalidInput;
+        st.numU = numU;
+        st.numV = numV;
+        st.words[kUPoles] = static_cast<OdUInt32>(numU);
+        st.words[kVPoles] = static_cast<OdUInt32>(numV);
+        st.poles = poles;
+        if (bit(st.words[kUWord], 7) && !st.weights.isEmpty() && st.weights.size() != poles.size())
+        {
+          st.weights.clear();
+          st.words[kUWord] = withBit(st.words[kUWord], 7, false);
+        }
+        return eOk;
+      },
+      true);
+}
+
+OdResult OdDgBSplineSurface::getControlPointAt(OdInt32 i, OdInt32 j, OdGePoint3d& point) const
+{
+  if (!OdDgSurfaceAccess::load(*this))
+    return eDegenerateGeometry;
+  const OdDgBSplineSurfaceState& st = state();
+  if (i < 0 || j < 0 || i >= st.numU || j >= st.numV)
+    return eInvalidIndex;
+  point = st.poles[i + j * st.numU];
+  return eOk;
+}
+
+OdResult OdDgBSplineSurface::setControlPointAt(OdInt32 i, OdInt32 j, const OdGePoint3d& point)
+{
+  return OdDgSurfaceAccess::change(
+      *this,
+      [&](OdDgBSplineSurfaceState& st) {
+        if (i < 0 || j < 0 || i >= st.numU || j >= st.numV)
+          return eInvalidIndex;
+        st.poles[i + j * st.numU] = point;
+        return eOk;
+      },
+      true);
+}
+
+OdResult OdDgBSplineSurface::numControlPointsInU(OdInt32& n) const
+{
+  if (!OdDgSurfaceAccess::load(*this))
+    return eDegenerateGeometry;
+  n = state().numU;
+  return eOk;
+}
+
+OdResult OdDgBSplineSurface::numControlPointsInV(OdInt32& n) const
+{
+  if (!OdDgSurfaceAccess::load(*this))
+    return eDegenerateGeometry;
+  n = state().numV;
+  return eOk;
+}
+
+OdResult OdDgBSplineSurface::getWeightAt(OdInt32 i, OdInt32 j, double& weight) const
+{
+  if (!OdDgSurfaceAccess::load(*this))
+    return eDegenerateGeometry;
+  const OdDgBSplineSurfaceState& st = state();
+  if (!bit(st.words[kUWord], 7) || st.weights.isEmpty())
+    return eInvalidInput;
+  if (i < 0 || j < 0 || i >= st.numU || j >= st.numV || std::size_t(i + j * st.numU) >= st.weights.size())
+    return eInvalidIndex;
+  weight = st.weights[i + j * st.numU];
+  return eOk;
+}
+
+OdResult OdDgBSplineSurface::setWeightAt(OdInt32 i, OdInt32 j, double weight)
+{
+  return OdDgSurfaceAccess::change(
+      *this,
+      [&](OdDgBSplineSurfaceState& st) {
+        if (!bit(st.words[kUWord], 7) || st.weights.isEmpty())
+          return eInvalidInput;
+        if (i < 0 || j < 0 || i >= st.numU || j >= st.numV || std::size_t(i + j * st.numU) >= st.weights.size())
+          return eInvalidIndex;
+        st.weights[i + j * st.numU] = weight;
+        return eOk;
+      },
+      true);
+}
+
+OdResult OdDgBSplineSurface::getUKnots(OdGeKnotVector& knots) const
+{
+  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  if (!c)
+    return eDegenerateGeometry;
+  knots = c->uKnots();
+  return eOk;
+}
+
+OdResult OdDgBSplineSurface::getVKnots(OdGeKnotVector& knots) const
+{
+  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  if (!c)
+    return eDegenerateGeometry;
+  knots = c->vKnots();
+  return eOk;
+}
+
+OdResult OdDgBSplineSurface::numKnotsInU(OdInt32& n) const
+{
+  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  if (!c)
+    return eDegenerateGeometry;
+  n = c->numKnotsInU();
+  return eOk;
+}
+
+OdResult OdDgBSplineSurface::numKnotsInV(OdInt32& n) const
+{
+  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  if (!c)
+    return eDegenerateGeometry;
+  n = c->numKnotsInV();
+  return eOk;
+}
+
+void OdDgBSplineSurface::getNurbSurface(OdGeNurbSurface& surface) const
+{
+  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  if (!c)
+    throw OdError(eInvalidInput);
+  surface = *c;
+}
+
+// ---------------------------------------------------------------------------
+// Boundaries
+
+OdUInt32 OdDgBSplineSurface::getBoundariesCount() const
+{
+  OdDgSurfaceAccess::load(*this);
+  return static_cast<OdUInt32>(state().loops.size());
+}
+
+OdResult OdDgBSplineSurface::addBoundary(const std::vector<OdGePoint2d>& points)
+{
+  return OdDgSurfaceAccess::change(
+      *this,
+      [&](OdDgBSplineSurfaceState& st) {
+        if (points.size() <= 2)
+          return eInvalidInput;
+        st.loops.push_back(points);
+        return eOk;
+      },
+      false);
+}
+
+OdResult OdDgBSplineSurface::getBoundary(OdUInt32 index, std::vector<OdGePoint2d>& points) const
+{
+  if (!OdDgSurfaceAccess::load(*this))
+    return eDegenerateGeometry;
+  if (index >= state().loops.size())
+    return eInvalidIndex;
+  points = state().loops[index];
+  return eOk;
+}
+
+OdResult OdDgBSplineSurface::setBoundary(OdUInt32 index, const std::vector<OdGePoint2d>& points)
+{
+  return OdDgSurfaceAccess::change(
+      *this,
+      [&](OdDgBSplineSurfaceState& st) {
+        if (index >= st.loops.size())
+          return eInvalidIndex;
+        if (points.size() <= 2)
+          return eInvalidInput;
+        st.loops[index] = points;
+        return eOk;
+      },
+      false);
+}
+
+OdResult OdDgBSplineSurface::removeBoundary(OdUInt32 index)
+{
+  return OdDgSurfaceAccess::change(
+      *this,
+      [&](OdDgBSplineSurfaceState& st) {
+        if (index >= st.loops.size())
+          return eInvalidIndex;
+        st.loops.erase(st.loops.begin() + index);
+        return eOk;
+      },
+      false);
+}
+
+// ---------------------------------------------------------------------------
+// Evaluation
+
+OdResult OdDgBSplineSurface::evaluatePoint(double u, double v, OdGePoint3d& point) const
+{
+  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  if (!c)
+    return eDegenerateGeometry;
+  if (!OdDgSurfaceAccess::inEnvelope(*c, u, v))
+    return eInvalidInput;
+  point = c->evalPoint(OdGePoint2d(u, v));
+  return eOk;
+}
+
+OdResult OdDgBSplineSurface::evaluateFirstDerivatives(double u, double v, OdGePoint3d& point, OdGeVector3d& du,
+                                                      OdGeVector3d& dv) const
+{
+  OdGeVector3dArray d;
+  const OdResult res = evaluateDerivatives(1, u, v, point, d);
+  if (res == eOk && d.size() > 1)
+  {
+    du = d[0];
+    dv = d[1];
+  }
+  return res;
+}
+
+OdResult OdDgBSplineSurface::evaluateSecondDerivatives(double u, double v, OdGePoint3d& point, OdGeVector3d& du,
+                                                       OdGeVector3d& dv, OdGeVector3d& duu, OdGeVector3d& duv,
+                                                       OdGeVector3d& dvv) const
+{
+  OdGeVector3dArray d;
+  const OdResult res = evaluateDerivatives(2, u, v, point, d);
+  if (res == eOk && d.size() > 4)
+  {
+    du = d[0];
+    dv = d[1];
+    duu = d[2];
+    duv = d[3];
+    dvv = d[4];
+  }
+  return res;
+}
+
+OdResult OdDgBSplineSurface::evaluateDerivatives(int numDeriv, double u, double v, OdGePoint3d& point,
+                                                 OdGeVector3dArray& derivatives) const
+{
+  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  if (!c)
+    return eDegenerateGeometry;
+  if (!OdDgSurfaceAccess::inEnvelope(*c, u, v))
+    return eInvalidInput;
+  point = c->evalPoint(OdGePoint2d(u, v), numDeriv, derivatives);
+  return eOk;
+}
+
+OdResult OdDgBSplineSurface::evaluateNormal(double u, double v, OdGeVector3d& normal) const
+{
+  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  if (!c)
+    return eDegenerateGeometry;
+  if (!OdDgSurfaceAccess::inEnvelope(*c, u, v))
+    return eInvalidInput;
+  normal = c->normal(OdGePoint2d(u, v));
+  return eOk;
+}
+
+OdResult OdDgBSplineSurface::getParameterOfPoint(const OdGePoint3d& point, double& u, double& v) const
+{
+  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  if (!c)
+    return eDegenerateGeometry;
+  const OdGePoint2d p = c->paramOf(point);
+  u = p.x;
+  v = p.y;
+  return eOk;
+}
+
+OdResult OdDgBSplineSurface::isPointOnSurface(const OdGePoint3d& point, bool& onSurface) const
+{
+  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  if (!c)
+    return eDegenerateGeometry;
+  onSurface = c->isOn(point);
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Transformation, drawing, extents, explosion
+
+OdResult OdDgBSplineSurface::transformRecord(const OdGeMatrix3d& xform)
+{
+  return OdDgSurfaceAccess::change(
+      *this,
+      [&](OdDgBSplineSurfaceState& st) {
+        OdGePoint3dArray moved = st.poles;
+        for (OdGePoint3d& p : moved)
+        {
+          p.transformBy(xform);
+          if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return eInvalidInput;
+        }
+        st.poles = moved;
+        return eOk;
+      },
+      true);
+}
+
+bool OdDgBSplineSurface::getParameterRectangle(double& uMin, double& vMin, double& uMax, double& vMax) const
+{
+  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  if (!c)
+    return false;
+  const OdGeKnotVector& ku = c->uKnots();
+  const OdGeKnotVector& kv = c->vKnots();
+  uMin = ku[c->orderInU() - 1];
+  uMax = ku[ku.length() - c->orderInU()];
+  vMin = kv[c->orderInV() - 1];
+  vMax = kv[kv.length() - c->orderInV()];
+  return true;
+}
+
+OdUInt32 OdDgBSplineSurface::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  return OdDgGraphicsElement::subSetAttributes(traits) | 0x40;
+}
+
+bool OdDgBSplineSurface::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  OdDgSurfaceTess::Rect rect;
+  if (!wd || !c || !getParameterRectangle(rect.uMin, rect.vMin, rect.uMax, rect.vMax))
+    return true;
+  const std::vector<double> ku(c->uKnots().getPtr(), c->uKnots().getPtr() + c->numKnotsInU());
+  const std::vector<double> kv(c->vKnots().getPtr(), c->vKnots().getPtr() + c->numKnotsInV());
+  OdDgSurfaceTess::Mesh mesh;
+  OdDgSurfaceTess::tessellateTrimmedRegion(state().loops, getTrimInsideFlag(), rect, ku, kv, 10, mesh);
+  if (mesh.vertices.empty() || mesh.faceList.empty())
+    return true;
+  std::vector<OdGePoint3d> points(mesh.vertices.size());
+  std::vector<OdGeVector3d> normals(mesh.vertices.size());
+  std::vector<OdGePoint3d> params = mesh.vertices;
+  try
+  {
+    for (std::size_t i = 0; i < params.size(); ++i)
+    {
+      const OdGePoint2d uv(params[i].x, params[i].y);
+      points[i] = c->evalPoint(uv);
+      normals[i] = c->normal(uv);
+    }
+    // Vertices on knot lines and the border take their normal a fiftieth
+    // of the way into the first triangle that meets them.
+    for (std::size_t t = 0; t + 3 < mesh.fixList.size(); t += 4)
+    {
+      const OdInt32* tri = &mesh.fixList[t + 1];
+      for (int k = 0; k < 3; ++k)
+      {
+        OdGePoint3d& a = params[tri[k]];
+        if (a.z >= 0)
+          continue;
+        const OdGePoint3d& b = params[tri[(k + 1) % 3]];
+        const OdGePoint3d& m = params[tri[(k + 2) % 3]];
+        const OdGePoint2d inside(a.x + ((b.x + m.x) * 0.5 - a.x) / 50, a.y + ((b.y + m.y) * 0.5 - a.y) / 50);
+        normals[tri[k]] = c->normal(inside);
+        a.z = 0;
+      }
+    }
+  }
+  catch (const OdError&)
+  {
+    return true;
+  }
+  OdGiVertexData vertexData;
+  vertexData.setNormals(normals.data());
+  wd->geometry().shell(static_cast<OdInt32>(points.size()), points.data(), static_cast<OdInt32>(mesh.faceList.size()),
+                       mesh.faceList.data(), nullptr, nullptr, &vertexData);
+  return true;
+}
+
+OdResult OdDgBSplineSurface::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  if (!c)
+    return eInvalidExtents;
+  try
+  {
+    OdGeNurbCurve3d iso;
+    c->computeUIsoLine(0.3, iso);
+    std::vector<double> vVals(iso.knots().getPtr(), iso.knots().getPtr() + iso.numKnots());
+    c->computeVIsoLine(0.3, iso);
+    std::vector<double> uVals(iso.knots().getPtr(), iso.knots().getPtr() + iso.numKnots());
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    const std::vector<std::vector<OdGePoint2d>>& loops = state().loops;
+    if (getTrimInsideFlag() && !loops.empty())
+    {
+      OdGeExtents2d box;
+      for (const auto& l : loops)
+        for (const OdGePoint2d& p : l)
+          if (std::isfinite(p.x) && std::isfinite(p.y))
+            box.addPoint(p);
+      if (!box.isValidExtents())
+        return eOk;
+      u0 = box.minPoint().x;
+      u1 = box.maxPoint().x;
+      v0 = box.minPoint().y;
+      v1 = box.maxPoint().y;
+      uVals.push_back(u0);
+      uVals.push_back(u1);
+      vVals.push_back(v0);
+      vVals.push_back(v1);
+    }
+    else
+    {
+      u0 = *std::min_element(uVals.begin(), uVals.end());
+      u1 = *std::max_element(uVals.begin(), uVals.end());
+      v0 = *std::min_element(vVals.begin(), vVals.end());
+      v1 = *std::max_element(vVals.begin(), vVals.end());
+    }
+    // Repeated knots give the same points: each value once.
+    std::sort(uVals.begin(), uVals.end());
+    uVals.erase(std::unique(uVals.begin(), uVals.end()), uVals.end());
+    std::sort(vVals.begin(), vVals.end());
+    vVals.erase(std::unique(vVals.begin(), vVals.end()), vVals.end());
+    for (double u : uVals)
+    {
+      if (u < u0)
+        continue;
+      if (u > u1)
+        break;
+      c->computeUIsoLine(u, iso);
+      for (double v : vVals)
+      {
+        if (v < v0)
+          continue;
+        if (v > v1)
+          break;
+        const OdGePoint3d p = iso.evalPoint(v);
+        if (!extents.isValidExtents())
+          extents.set(p, p);
+        else
+          extents.addPoint(p);
+      }
+    }
+  }
+  catch (const OdError&)
+  {
+  }
+  return eOk;
+}
+
+bool OdDgBSplineSurface::getExplodeGeometry(std::vector<OdGeNurbCurve3d>& ruleCurves,
+                                            std::vector<std::vector<OdGePoint3d>>& boundaryPolylines) const
+{
+  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  OdDgSurfaceTess::Rect rect;
+  if (!c || !getParameterRectangle(rect.uMin, rect.vMin, rect.uMax, rect.vMax))
+    return false;
+  std::vector<OdGePoint3d> vertices;
+  std::vector<OdInt32> faces;
+  OdGeExtents2d box;
+  std::vector<OdDgSurfaceTess::TrimLoop> loops;
+  OdDgSurfaceTess::collectTrimLoops(state().loops, getTrimInsideFlag(), rect, vertices, faces, box, loops);
+  // Loops in face-list order with their hole flags.
+  std::vector<std::vector<OdGePoint2d>> polys;
+  std::vector<bool> holes;
+  for (std::size_t at = 0; at < faces.size();)
+  {
+    const OdInt32 n = faces[at];
+    const OdInt32 count = n < 0 ? -n : n;
+    std::vector<OdGePoint2d> poly;
+    for (OdInt32 k = 0; k < count && at + 1 + k < faces.size(); ++k)
+    {
+      const OdGePoint3d& p = vertices[faces[at + 1 + k]];
+      poly.emplace_back(p.x, p.y);
+    }
+    polys.push_back(poly);
+    holes.push_back(n < 0);
+    at += 1 + count;
+  }
+  const std::size_t gathered = polys.size();
+  std::size_t contours = gathered;
+  if (gathered >= 2)
+  {
+    std::vector<std::vector<OdGePoint2d>> merged;
+    std::vector<bool> mergedHoles;
+    OdDgSurfaceTess::normaliseLoops(polys, merged, mergedHoles);
+    if (!merged.empty())
+    {
+      contours = merged.size();
+      polys.swap(merged);
+      holes.swap(mergedHoles);
+    }
+  }
+  for (auto& p : polys)
+    if (p.size() > 1 && p.back().distanceTo(p.front()) > 1e-10)
+      p.push_back(p.front());
+  std::vector<std::size_t> outlines;
+  for (std::size_t i = 0; i < polys.size(); ++i)
+    if ((i == 0 && (gathered == 1 || contours < gathered)) || (i > 0 && holes[i]))
+      outlines.push_back(i);
+  OdUInt32 w[9];
+  getHeaderWords(w);
+  const OdUInt32 nV = w[kVRules] >= 2 ? std::min<OdUInt32>(w[kVRules] - 2, OdDgSurfaceTess::kMaxGridLines) : 0;
+  const OdUInt32 nU = w[kURules] >= 2 ? std::min<OdUInt32>(w[kURules] - 2, OdDgSurfaceTess::kMaxGridLines) : 0;
+  if (!box.isValidExtents())
+    return true;
+  try
+  {
+    for (int family = 0; family < 2; ++family)
+    {
+      const bool byU = family == 0;
+      const OdUInt32 n = byU ? nV : nU;
+      const double lo = byU ? box.minPoint().x : box.minPoint().y;
+      const double hi = byU ? box.maxPoint().x : box.maxPoint().y;
+      for (OdUInt32 i = 1; i <= n; ++i)
+      {
+        const double value = lo + i * (hi - lo) / (n + 1);
+        std::vector<std::pair<OdGePoint2d, OdGePoint2d>> pieces;
+        OdDgSurfaceTess::clipLineByLoops(polys, value, byU, pieces);
+        OdGeNurbCurve3d iso;
+        if (byU)
+          c->computeUIsoLine(value, iso);
+        else
+          c->computeVIsoLine(value, iso);
+        // Interior knots of multiplicity two or more split the pieces.
+        std::vector<double> splits;
+        const OdGeKnotVector& k = iso.knots();
+        for (int j = iso.degree() + 1; j < k.length() - iso.degree() - 1; ++j)
+          if (std::fabs(k[j] - k[j - 1]) <= 1e-10 && (splits.empty() || std::fabs(splits.back() - k[j]) > 1e-10))
+            splits.push_back(k[j]);
+        OdGeInterval domain;
+        iso.getInterval(domain);
+        for (const auto& piece : pieces)
+        {
+          double a = byU ? piece.first.y : piece.first.x, b = byU ? piece.second.y : piece.second.x;
+          a = std::max(a, domain.lowerBound());
+          b = std::min(b, domain.upperBound());
+          std::vector<double> cuts = {a};
+          for (double t : splits)
+            if (t > a && t < b)
+              cuts.push_back(t);
+          cuts.push_back(b);
+          for (std::size_t q = 0; q + 1 < cuts.size(); ++q)
+          {
+            if (!(cuts[q + 1] - cuts[q] > 1e-10))
+              continue;
+            OdGeNurbCurve3d part = iso;
+            part.hardTrimByParams(cuts[q], cuts[q + 1]);
+            ruleCurves.push_back(part);
+          }
+        }
+      }
+    }
+    for (std::size_t i : outlines)
+    {
+      const std::vector<OdGePoint2d>& poly = polys[i];
+      if (poly.size() < 2)
+        continue;
+      std::vector<OdGePoint3d> points;
+      for (std::size_t e = 0; e + 1 < poly.size() && points.size() < kLineStringLimit; ++e)
+      {
+        const OdGePoint2d& p = poly[e];
+        const OdGePoint2d& q = poly[e + 1];
+        for (int k = 0; k <= 4 && points.size() < kLineStringLimit; ++k)
+          points.push_back(c->evalPoint(OdGePoint2d(p.x + k * (q.x - p.x) / 4, p.y + k * (q.y - p.y) / 4)));
+      }
+      boundaryPolylines.push_back(points);
+    }
+  }
+  catch (const OdError&)
+  {
+  }
+  return true;
+}
+
+namespace
+{
+// Puts each crossing of the line into the loop polylines as a vertex of its
+// own (not within 1e-10 of a segment's ends), so that the boundary drawing
+// passes exactly through the ends of the rule-line pieces.
+void insertCrossings(std::vector<std::vector<OdGePoint2d>>& polylines, double value, bool byU)
+{
+  for (std::vector<OdGePoint2d>& poly : polylines)
+  {
+    if (poly.size() < 2 || poly.size() > OdDgSurfaceTess::kMaxLoopPoints)
+      continue;
+    std::vector<OdGePoint2d> out;
+    out.reserve(poly.size() + 4);
+    for (std::size_t k = 0; k + 1 < poly.size(); ++k)
+    {
+      const OdGePoint2d& a = poly[k];
+      const OdGePoint2d& b = poly[k + 1];
+      out.push_back(a);
+      const double ca = byU ? a.x : a.y, cb = byU ? b.x : b.y;
+      if (!((ca < value && value < cb) || (cb < value && value < ca)))
+        continue;
+      const double t = (value - ca) / (cb - ca);
+      const OdGePoint2d hit(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
+      if (hit.distanceTo(a) > 1e-10 && hit.distanceTo(b) > 1e-10)
+        out.push_back(hit);
+    }
+    out.push_back(poly.back());
+    poly.swap(out);
+  }
+}
+} // namespace
+
+void OdDgBSplineSurface::drawWireframe(OdGiWorldDraw* wd) const
+{
+  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  OdDgSurfaceTess::Rect rect;
+  if (!wd || !c || !getParameterRectangle(rect.uMin, rect.vMin, rect.uMax, rect.vMax))
+    return;
+  std::vector<OdGePoint3d> vertices;
+  std::vector<OdInt32> faces;
+  OdGeExtents2d box;
+  std::vector<OdDgSurfaceTess::TrimLoop> loops;
+  OdDgSurfaceTess::collectTrimLoops(state().loops, getTrimInsideFlag(), rect, vertices, faces, box, loops);
+  std::vector<std::vector<OdGePoint2d>> polys;
+  for (std::size_t at = 0; at < faces.size();)
+  {
+    const OdInt32 count = std::abs(faces[at]);
+    std::vector<OdGePoint2d> poly;
+    for (OdInt32 k = 0; k < count && at + 1 + k < faces.size(); ++k)
+      poly.emplace_back(vertices[faces[at + 1 + k]].x, vertices[faces[at + 1 + k]].y);
+    polys.push_back(poly);
+    at += 1 + count;
+  }
+  if (polys.size() > 1)
+  {
+    std::vector<std::vector<OdGePoint2d>> merged;
+    std::vector<bool> holes;
+    OdDgSurfaceTess::normaliseLoops(polys, merged, holes);
+    if (!merged.empty())
+    {
+      polys.swap(merged);
+      box = OdGeExtents2d();
+      for (const auto& p : polys)
+        for (const OdGePoint2d& q : p)
+          box.addPoint(q);
+    }
+  }
+  if (!box.isValidExtents())
+    return;
+  for (auto& p : polys)
+    if (!p.empty() && p.back().distanceTo(p.front()) > 1e-10)
+      p.push_back(p.front());
+  OdUInt32 w[9];
+  getHeaderWords(w);
+  const OdInt64 nV = std::min<OdInt64>(OdInt64(w[kVRules]) - 2, OdDgSurfaceTess::kMaxGridLines);
+  const OdInt64 nU = std::min<OdInt64>(OdInt64(w[kURules]) - 2, OdDgSurfaceTess::kMaxGridLines);
+  try
+  {
+    for (int family = 0; family < 2; ++family)
+    {
+      const bool byU = family == 0;
+      const OdInt64 n = byU ? nV : nU;
+      const double lo = byU ? box.minPoint().x : box.minPoint().y;
+      const double hi = byU ? box.maxPoint().x : box.maxPoint().y;
+      // The knots along the line: repeated interior knots split pieces.
+      OdGeNurbCurve3d probe;
+      if (byU)
+        c->computeUIsoLine(0.3, probe);
+      else
+        c->computeVIsoLine(0.3, probe);
+      std::vector<double> splits;
+      const OdGeKnotVector& k = probe.knots();
+      for (int j = 1; j < k.length() && std::fabs(k[j] - 1.0) > 1e-10; ++j)
+        if (std::fabs(k[j]) > 1e-10 && std::fabs(k[j] - k[j - 1]) <= 1e-10 &&
+            (splits.empty() || std::fabs(splits.back() - k[j]) > 1e-10))
+          splits.push_back(k[j]);
+      for (OdInt64 i = 1; i <= n; ++i)
+      {
+        const double value = lo + i * (hi - lo) / (n + 1);
+        std::vector<std::pair<OdGePoint2d, OdGePoint2d>> pieces;
+        OdDgSurfaceTess::clipLineByLoops(polys, value, byU, pieces);
+        insertCrossings(polys, value, byU);
+        OdGeNurbCurve3d iso;
+        if (byU)
+          c->computeUIsoLine(value, iso);
+        else
+          c->computeVIsoLine(value, iso);
+        OdGeInterval domain;
+        iso.getInterval(domain);
+        for (const auto& piece : pieces)
+        {
+          const double a = std::max(byU ? piece.first.y : piece.first.x, domain.lowerBound());
+          const double b = std::min(byU ? piece.second.y : piece.second.x, domain.upperBound());
+          std::vector<double> cuts = {a};
+          for (double t : splits)
+            if (t > a && t < b)
+              cuts.push_back(t);
+          cuts.push_back(b);
+          for (std::size_t q = 0; q + 1 < cuts.size(); ++q)
+            if (cuts[q + 1] - cuts[q] > 1e-10)
+            {
+              OdGeNurbCurve3d part = iso;
+              part.hardTrimByParams(cuts[q], cuts[q + 1]);
+              wd->geometry().nurbs(part);
+            }
+        }
+      }
+    }
+    // Boundaries: 100 surface points per edge longer than 1e-10, then the
+    // last vertex.
+    for (const auto& poly : polys)
+    {
+      std::vector<OdGePoint3d> points;
+      for (std::size_t e = 0; e + 1 < poly.size(); ++e)
+      {
+        const OdGePoint2d& p = poly[e];
+        const OdGePoint2d& q = poly[e + 1];
+        const double len = p.distanceTo(q);
+        if (!(len > 1e-10))
+          continue;
+        for (int h = 0; h < 100; ++h)
+          points.push_back(c->evalPoint(OdGePoint2d(p.x + h * (q.x - p.x) / 100, p.y + h * (q.y - p.y) / 100)));
+        if (e + 2 == poly.size())
+          points.push_back(c->evalPoint(q));
+      }
+      if (points.size() > 2)
+        wd->geometry().polyline(static_cast<OdInt32>(points.size()), points.data());
+    }
+  }
+  catch (const OdError&)
+  {
+  }
+}

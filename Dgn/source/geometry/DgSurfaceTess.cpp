@@ -1,0 +1,591 @@
+#include "DgSurfaceTess.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <polyclipping/clipper.hpp>
+
+namespace OdDgSurfaceTess
+{
+namespace
+{
+bool finite(const OdGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+void addToExtents(OdGeExtents2d& extents, const OdGePoint2d& p)
+{
+  if (!finite(p))
+    return;
+  extents.addPoint(p);
+}
+
+std::vector<OdGePoint2d> rectangleLoop(const Rect& r)
+{
+  return {OdGePoint2d(r.uMin, r.vMin), OdGePoint2d(r.uMin, r.vMax), OdGePoint2d(r.uMax, r.vMax),
+          OdGePoint2d(r.uMax, r.vMin)};
+}
+
+// A representative point of a loop: one that does not touch the rectangle.
+OdGePoint2d representative(const TrimLoop& loop, const Rect& r)
+{
+  if (loop.points.empty())
+    return OdGePoint2d(0, 0);
+  for (const OdGePoint2d& p : loop.points)
+  {
+    const bool touches = std::fabs(p.x - r.uMin) <= 1e-10 || std::fabs(p.x - r.uMax) <= 1e-10 ||
+                         std::fabs(p.y - r.vMin) <= 1e-10 || std::fabs(p.y - r.vMax) <= 1e-10;
+    if (!touches)
+      return p;
+  }
+  return loop.points.front();
+}
+} // namespace
+
+bool isPointInLoop(const OdGePoint2d& point, const std::vector<OdGePoint2d>& loop)
+{
+  const std::size_t n = loop.size();
+  int count = 0;
+  const double x = point.x, y = point.y;
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const OdGePoint2d& a = loop[i];
+    const OdGePoint2d& b = loop[(i + 1) % n];
+    if ((a.y >= y && b.y >= y) || (y > a.y && y > b.y) || a.y == b.y)
+      continue;
+    if (std::fabs(a.x - b.x) <= 1e-10 && std::fabs(a.x - x) <= 1e-10)
+      continue;
+    const bool side = (x - a.x) * (b.y - a.y) > (y - a.y) * (b.x - a.x);
+    if (side != (a.y > b.y))
+      ++count;
+  }
+  return (count & 1) != 0;
+}
+
+bool wrapBoundaryAndCheckArea(std::vector<OdGePoint2d>& points, const Rect& r, bool strict)
+{
+  if (points.empty())
+    return false;
+  for (OdGePoint2d& p : points)
+  {
+    if (p.x < r.uMin)
+      p.x += r.uMax;
+    else if (p.x > r.uMax)
+      p.x -= r.uMax;
+    if (p.y < r.vMin)
+      p.y += r.vMax;
+    else if (p.y > r.vMax)
+      p.y -= r.vMax;
+  }
+  double sum = 0.0;
+  const std::size_t n = points.size();
+  for (std::size_t i = 1; i < n; ++i)
+    sum += points[i - 1].x * points[i].y - points[i].x * points[i - 1].y;
+  if (!points.back().isEqualTo(points.front()))
+    sum += points[n - 1].x * points[0].y - points[0].x * points[n - 1].y;
+  // A sum that is not finite encloses nothing usable.
+  return std::isfinite(sum) && std::fabs(sum) > (strict ? 1e-8 : 1e-5);
+}
+
+void collectTrimLoops(const std::vector<std::vector<OdGePoint2d>>& boundaries, bool trimInside, const Rect& rect,
+                      std::vector<OdGePoint3d>& vertices, std::vector<OdInt32>& faceList, OdGeExtents2d& extents,
+                      std::vector<TrimLoop>& loops)
+{
+  std::vector<TrimLoop> found;
+  std::size_t total = 0;
+  if (!trimInside)
+  {
+    TrimLoop r;
+    r.points = rectangleLoop(rect);
+    found.push_back(r);
+    addToExtents(extents, OdGePoint2d(rect.uMin, rect.vMin));
+    addToExtents(extents, OdGePoint2d(rect.uMax, rect.vMax));
+    total += 4;
+  }
+  for (std::size_t i = 0; i < boundaries.size(); ++i)
+  {
+    std::vector<OdGePoint2d> points = boundaries[i];
+    if (total + points.size() > kMaxLoopPoints)
+      break;
+    bool allFinite = true;
+    for (const OdGePoint2d& p : points)
+      allFinite = allFinite && finite(p);
+    if (!allFinite || !wrapBoundaryAndCheckArea(points, rect, trimInside && i == 0))
+      continue;
+    for (const OdGePoint2d& p : points)
+      addToExtents(extents, p);
+    total += points.size();
+    TrimLoop loop;
+    loop.points.swap(points);
+    found.push_back(std::move(loop));
+  }
+  if (found.empty() && trimInside)
+  {
+    TrimLoop r;
+    r.points = rectangleLoop(rect);
+    found.push_back(r);
+    addToExtents(extents, OdGePoint2d(rect.uMin, rect.vMin));
+    addToExtents(extents, OdGePoint2d(rect.uMax, rect.vMax));
+  }
+  const std::size_t n = found.size();
+  std::vector<OdGePoint2d> reps(n);
+  for (std::size_t i = 0; i < n; ++i)
+    reps[i] = representative(found[i], rect);
+  for (std::size_t h = 0; h < n; ++h)
+    for (std::size_t l = 0; l < n; ++l)
+      if (h != l && isPointInLoop(reps[l], found[h].points))
+        found[h].contained.push_back(static_cast<OdUInt32>(l));
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    found[i].group = static_cast<OdUInt32>(i);
+    found[i].depth = 0;
+  }
+  // Deepening ends: a loop only moves into another group, and depths stay
+  // below the loop count.
+  for (std::size_t pass = 0; pass <= n; ++pass)
+  {
+    bool changed = false;
+    for (std::size_t h = 0; h < n; ++h)
+      for (OdUInt32 m : found[h].contained)
+        if (found[m].depth < found[h].depth + 1 && found[m].group != found[h].group)
+        {
+          found[m].depth = found[h].depth + 1;
+          found[m].group = found[h].group;
+          changed = true;
+        }
+    if (!changed)
+      break;
+  }
+  std::vector<OdUInt32> stack, order;
+  std::vector<bool> placed(n, false);
+  for (std::size_t i = 0; i < n; ++i)
+    if (found[i].depth == 0)
+      stack.push_back(static_cast<OdUInt32>(i));
+  while (!stack.empty())
+  {
+    const OdUInt32 top = stack.back();
+    stack.pop_back();
+    if (placed[top])
+      continue;
+    placed[top] = true;
+    order.push_back(top);
+    for (OdUInt32 m : found[top].contained)
+      if (found[m].depth == found[top].depth + 1 && !placed[m])
+      {
+        found[m].hole = !found[top].hole;
+        stack.push_back(m);
+      }
+  }
+  std::size_t points = 0;
+  for (OdUInt32 i : order)
+    points += found[i].points.size();
+  vertices.reserve(vertices.size() + points);
+  faceList.reserve(faceList.size() + points + order.size());
+  for (OdUInt32 i : order)
+  {
+    TrimLoop& loop = found[i];
+    const OdInt32 count = static_cast<OdInt32>(loop.points.size());
+    faceList.push_back(loop.hole ? -count : count);
+    for (const OdGePoint2d& p : loop.points)
+    {
+      faceList.push_back(static_cast<OdInt32>(vertices.size()));
+      vertices.emplace_back(p.x, p.y, 0.0);
+      loop.minU = std::min(loop.minU, p.x);
+      loop.minV = std::min(loop.minV, p.y);
+      loop.maxU = std::max(loop.maxU, p.x);
+      loop.maxV = std::max(loop.maxV, p.y);
+    }
+  }
+  loops.insert(loops.end(), found.begin(), found.end());
+}
+
+namespace
+{
+void insertKnotLines(const std::vector<double>& knots, double lo, double hi, std::vector<double>& lines)
+{
+  for (double w : knots)
+  {
+    if (!std::isfinite(w) || w < lo - 1e-7 || w > hi + 1e-7 || int(lines.size()) >= kMaxGridLines)
+      continue;
+    bool done = false;
+    for (std::size_t i = 0; i < lines.size() && !done; ++i)
+    {
+      if (std::fabs(std::fabs(lines[i]) - w) <= 1e-7)
+      {
+        lines[i] = -std::fabs(lines[i]);
+        done = true;
+      }
+      else if (std::fabs(lines[i]) > w)
+      {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), -w);
+        done = true;
+      }
+    }
+    if (!done)
+      lines.push_back(-w);
+  }
+}
+
+int distinctKnots(const std::vector<double>& knots)
+{
+  int n = 0;
+  for (std::size_t i = 0; i < knots.size(); ++i)
+    if (i == 0 || std::fabs(knots[i] - knots[i - 1]) > 1e-10)
+      ++n;
+  return n;
+}
+} // namespace
+
+void buildGridLines(const std::vector<double>& uKnots, const std::vector<double>& vKnots, int density, double uMin,
+                    double vMin, double uMax, double vMax, std::vector<double>& uLines, std::vector<double>& vLines)
+{
+  uLines.clear();
+  vLines.clear();
+  if (!std::isfinite(uMin) || !std::isfinite(uMax) || !std::isfinite(vMin) || !std::isfinite(vMax))
+    return;
+  if (density < 1)
+    density = 10;
+  density = std::min(density, kMaxGridLines / 4);
+  int tU = density + 1, tV = density + 1;
+  if (distinctKnots(uKnots) <= 2 && density <= 29)
+  {
+    tU /= 2;
+    tV *= 2;
+  }
+  if (distinctKnots(vKnots) <= 2 && density <= 29)
+  {
+    tU *= 2;
+    tV /= 2;
+  }
+  tU = std::max(tU, 2);
+  tV = std::max(tV, 2);
+  for (int m = 0; m < tU; ++m)
+    uLines.push_back(uMin + m * (uMax - uMin) / (tU - 1));
+  for (int m = 0; m < tV; ++m)
+    vLines.push_back(vMin + m * (vMax - vMin) / (tV - 1));
+  insertKnotLines(uKnots, uMin, uMax, uLines);
+  insertKnotLines(vKnots, vMin, vMax, vLines);
+}
+
+namespace
+{
+struct Scale
+{
+  double ox = 0, oy = 0, k = 1;
+  ClipperLib::IntPoint to(const OdGePoint2d& p) const
+  {
+    return ClipperLib::IntPoint(static_cast<ClipperLib::cInt>(std::llround((p.x - ox) * k)),
+                                static_cast<ClipperLib::cInt>(std::llround((p.y - oy) * k)));
+  }
+  OdGePoint2d from(const ClipperLib::IntPoint& p) const { return OdGePoint2d(p.X / k + ox, p.Y / k + oy); }
+};
+
+Scale scaleFor(const std::vector<std::vector<OdGePoint2d>>& loops)
+{
+  OdGeExtents2d box;
+  for (const auto& l : loops)
+    for (const OdGePoint2d& p : l)
+      if (finite(p))
+        box.addPoint(p);
+  Scale s;
+  if (!box.isValidExtents())
+    return s;
+  s.ox = box.minPoint().x;
+  s.oy = box.minPoint().y;
+  const double size = std::max(box.maxPoint().x - s.ox, box.maxPoint().y - s.oy);
+  s.k = size > 0 && std::isfinite(size) ? double(1ll << 40) / size : 1.0;
+  return s;
+}
+} // namespace
+
+void normaliseLoops(const std::vector<std::vector<OdGePoint2d>>& loops, std::vector<std::vector<OdGePoint2d>>& contours,
+                    std::vector<bool>& holes)
+{
+  contours.clear();
+  holes.clear();
+  const Scale s = scaleFor(loops);
+  ClipperLib::Paths paths;
+  for (const auto& l : loops)
+  {
+    ClipperLib::Path path;
+    for (const OdGePoint2d& p : l)
+      if (finite(p))
+        path.push_back(s.to(p));
+    if (path.size() >= 3)
+      paths.push_back(path);
+  }
+  if (paths.empty())
+    return;
+  ClipperLib::Clipper c;
+  c.AddPaths(paths, ClipperLib::ptSubject, true);
+  ClipperLib::Paths out;
+  c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  for (const ClipperLib::Path& path : out)
+  {
+    std::vector<OdGePoint2d> contour;
+    for (const ClipperLib::IntPoint& p : path)
+      contour.push_back(s.from(p));
+    holes.push_back(!ClipperLib::Orientation(path));
+    contours.push_back(std::move(contour));
+  }
+}
+
+void clipLineByLoops(const std::vector<std::vector<OdGePoint2d>>& polygons, double value, bool byU,
+                     std::vector<std::pair<OdGePoint2d, OdGePoint2d>>& pieces)
+{
+  if (!std::isfinite(value))
+    return;
+  std::vector<double> hits;
+  for (const auto& poly : polygons)
+  {
+    const std::size_t n = poly.size();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+      const OdGePoint2d& a = poly[i];
+      const OdGePoint2d& b = poly[(i + 1) % n];
+      const double ca = byU ? a.x : a.y, cb = byU ? b.x : b.y;
+      // Half-open edges: a line through a vertex counts it once.
+      if (!((ca <= value && value < cb) || (cb <= value && value < ca)))
+        continue;
+      const double t = (value - ca) / (cb - ca);
+      const double along = byU ? a.y + t * (b.y - a.y) : a.x + t * (b.x - a.x);
+      if (std::isfinite(along))
+        hits.push_back(along);
+    }
+  }
+  std::sort(hits.begin(), hits.end());
+  for (std::size_t i = 0; i + 1 < hits.size(); i += 2)
+  {
+    if (hits[i + 1] - hits[i] <= 1e-10)
+      continue;
+    if (byU)
+      pieces.emplace_back(OdGePoint2d(value, hits[i]), OdGePoint2d(value, hits[i + 1]));
+    else
+      pieces.emplace_back(OdGePoint2d(hits[i], value), OdGePoint2d(hits[i + 1], value));
+  }
+}
+
+namespace
+{
+struct Edge
+{
+  OdGePoint2d lo, hi; // lo.y < hi.y
+  double xAt(double y) const
+  {
+    if (y <= lo.y)
+      return lo.x;
+    if (y >= hi.y)
+      return hi.x;
+    return lo.x + (hi.x - lo.x) * (y - lo.y) / (hi.y - lo.y);
+  }
+};
+
+bool onLine(double value, const std::vector<double>& lines, bool& marked)
+{
+  marked = false;
+  if (lines.empty())
+    return false;
+  bool on = false;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (std::fabs(std::fabs(lines[i]) - value) <= 1e-10)
+    {
+      on = true;
+      if (lines[i] < 0 || i == 0 || i + 1 == lines.size())
+        marked = true;
+    }
+  return on;
+}
+
+// Cuts a convex polygon to u in [a, b].
+std::vector<OdGePoint2d> clipStrip(const std::vector<OdGePoint2d>& poly, double a, double b)
+{
+  std::vector<OdGePoint2d> cur = poly, next;
+  for (int side = 0; side < 2; ++side)
+  {
+    next.clear();
+    const std::size_t n = cur.size();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+      const OdGePoint2d& p = cur[i];
+      const OdGePoint2d& q = cur[(i + 1) % n];
+      const bool pin = side == 0 ? p.x >= a : p.x <= b;
+      const bool qin = side == 0 ? q.x >= a : q.x <= b;
+      const double edge = side == 0 ? a : b;
+      if (pin)
+        next.push_back(p);
+      if (pin != qin && q.x != p.x)
+      {
+        const double t = (edge - p.x) / (q.x - p.x);
+        next.emplace_back(edge, p.y + t * (q.y - p.y));
+      }
+    }
+    cur.swap(next);
+    if (cur.size() < 3)
+      return {};
+  }
+  return cur;
+}
+
+double twiceArea(const std::vector<OdGePoint2d>& poly)
+{
+  double s = 0;
+  for (std::size_t i = 0; i < poly.size(); ++i)
+  {
+    const OdGePoint2d& p = poly[i];
+    const OdGePoint2d& q = poly[(i + 1) % poly.size()];
+    s += p.x * q.y - q.x * p.y;
+  }
+  return s;
+}
+} // namespace
+
+void tessellateTrimmedRegion(const std::vector<std::vector<OdGePoint2d>>& boundaries, bool trimInside,
+                             const Rect& rect, const std::vector<double>& uKnots, const std::vector<double>& vKnots,
+                             int density, Mesh& mesh)
+{
+  mesh = Mesh();
+  std::vector<OdGePoint3d> loopVertices;
+  std::vector<OdInt32> loopFaces;
+  OdGeExtents2d extents;
+  std::vector<TrimLoop> loops;
+  collectTrimLoops(boundaries, trimInside, rect, loopVertices, loopFaces, extents, loops);
+  if (!extents.isValidExtents())
+    return;
+  std::vector<std::vector<OdGePoint2d>> raw;
+  for (const TrimLoop& l : loops)
+    raw.push_back(l.points);
+  std::vector<std::vector<OdGePoint2d>> contours;
+  std::vector<bool> holes;
+  normaliseLoops(raw, contours, holes);
+  const OdGePoint2d emin = extents.minPoint(), emax = extents.maxPoint();
+  if (contours.empty())
+  {
+    // Loops the clipper leaves nothing of: the box of the loops, untrimmed.
+    contours.push_back({emin, OdGePoint2d(emax.x, emin.y), emax, OdGePoint2d(emin.x, emax.y)});
+  }
+  std::vector<double> uLines, vLines;
+  buildGridLines(uKnots, vKnots, density, emin.x, emin.y, emax.x, emax.y, uLines, vLines);
+  // Turning vertices (local extremes in v, and the ends of flat stretches
+  // at a loop's lowest or highest v) get a u line of their own, unmarked.
+  for (const TrimLoop& l : loops)
+  {
+    const std::size_t n = l.points.size();
+    if (n < 3)
+      continue;
+    for (std::size_t i = 0; i < n && int(uLines.size()) < kMaxGridLines; ++i)
+    {
+      const OdGePoint2d& p = l.points[i];
+      const double in = p.y - l.points[(i + n - 1) % n].y, out = l.points[(i + 1) % n].y - p.y;
+      const bool inFlat = std::fabs(in) <= 1e-10, outFlat = std::fabs(out) <= 1e-10;
+      const bool extreme = !inFlat && !outFlat && (in > 0) != (out > 0);
+      const bool flatEnd = inFlat != outFlat && (std::fabs(p.y - l.minV) <= 1e-10 || std::fabs(p.y - l.maxV) <= 1e-10);
+      if (!(extreme || flatEnd) || !std::isfinite(p.x))
+        continue;
+      std::size_t at = 0;
+      while (at < uLines.size() && std::fabs(uLines[at]) < p.x - 1e-7)
+        ++at;
+      if (at < uLines.size() && std::fabs(std::fabs(uLines[at]) - p.x) <= 1e-7)
+        continue;
+      uLines.insert(uLines.begin() + static_cast<std::ptrdiff_t>(at), -p.x);
+    }
+  }
+
+  std::vector<Edge> edges;
+  std::vector<double> ys;
+  for (const auto& c : contours)
+    for (std::size_t i = 0; i < c.size(); ++i)
+    {
+      const OdGePoint2d& a = c[i];
+      const OdGePoint2d& b = c[(i + 1) % c.size()];
+      ys.push_back(a.y);
+      if (a.y == b.y)
+        continue;
+      edges.push_back(a.y < b.y ? Edge{a, b} : Edge{b, a});
+    }
+  for (double w : vLines)
+    ys.push_back(std::fabs(w));
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.lo.y < r.lo.y; });
+  std::vector<double> uAbs;
+  for (double w : uLines)
+    uAbs.push_back(std::fabs(w));
+
+  auto addVertex = [&](const OdGePoint2d& p) {
+    bool mu = false, mv = false;
+    onLine(p.x, uLines, mu);
+    onLine(p.y, vLines, mv);
+    mesh.vertices.emplace_back(p.x, p.y, (mu || mv) ? -1.0 : 0.0);
+    return static_cast<OdInt32>(mesh.vertices.size() - 1);
+  };
+  // The work done is bounded whatever the loops: a budget of edge visits.
+  std::size_t budget = 50u * 1000u * 1000u;
+  std::vector<const Edge*> active;
+  std::size_t nextEdge = 0;
+  for (std::size_t s = 0; s + 1 < ys.size() && !mesh.capped; ++s)
+  {
+    const double y0 = ys[s], y1 = ys[s + 1];
+    if (!(y1 > y0))
+      continue;
+    while (nextEdge < edges.size() && edges[nextEdge].lo.y <= y0)
+      active.push_back(&edges[nextEdge++]);
+    active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->hi.y <= y0; }),
+                 active.end());
+    if (budget < active.size())
+    {
+      mesh.capped = true;
+      break;
+    }
+    budget -= active.size();
+    const double ym = 0.5 * (y0 + y1);
+    std::vector<const Edge*> crossing;
+    for (const Edge* e : active)
+      if (e->lo.y <= y0 && e->hi.y >= y1)
+        crossing.push_back(e);
+    std::sort(crossing.begin(), crossing.end(),
+              [&](const Edge* a, const Edge* b) { return a->xAt(ym) < b->xAt(ym); });
+    for (std::size_t i = 0; i + 1 < crossing.size() && !mesh.capped; i += 2)
+    {
+      const Edge* l = crossing[i];
+      const Edge* r = crossing[i + 1];
+      std::vector<OdGePoint2d> trap = {OdGePoint2d(l->xAt(y0), y0), OdGePoint2d(r->xAt(y0), y0),
+                                       OdGePoint2d(r->xAt(y1), y1), OdGePoint2d(l->xAt(y1), y1)};
+      const double xMin = std::min(trap[0].x, trap[3].x), xMax = std::max(trap[1].x, trap[2].x);
+      // The strips between consecutive u lines that the trapezoid spans.
+      std::vector<double> cuts = {xMin};
+      for (double u : uAbs)
+        if (u > xMin + 1e-12 && u < xMax - 1e-12)
+          cuts.push_back(u);
+      cuts.push_back(xMax);
+      std::sort(cuts.begin(), cuts.end());
+      for (std::size_t c = 0; c + 1 < cuts.size() && !mesh.capped; ++c)
+      {
+        std::vector<OdGePoint2d> piece = clipStrip(trap, cuts[c], cuts[c + 1]);
+        // Drop repeated points, then degenerate pieces.
+        std::vector<OdGePoint2d> clean;
+        for (const OdGePoint2d& p : piece)
+          if (clean.empty() || !(std::fabs(clean.back().x - p.x) <= 1e-14 && std::fabs(clean.back().y - p.y) <= 1e-14))
+            clean.push_back(p);
+        while (clean.size() > 1 && std::fabs(clean.back().x - clean.front().x) <= 1e-14 &&
+               std::fabs(clean.back().y - clean.front().y) <= 1e-14)
+          clean.pop_back();
+        if (clean.size() < 3 || !(twiceArea(clean) > 0))
+          continue;
+        std::vector<OdInt32> ids;
+        for (const OdGePoint2d& p : clean)
+          ids.push_back(addVertex(p));
+        for (std::size_t k = 1; k + 1 < ids.size(); ++k)
+        {
+          if (mesh.faceList.size() / 4 >= kMaxTriangles)
+          {
+            mesh.capped = true;
+            break;
+          }
+          const OdInt32 tri[4] = {3, ids[0], ids[k], ids[k + 1]};
+          mesh.faceList.insert(mesh.faceList.end(), tri, tri + 4);
+          if (mesh.vertices[ids[0]].z < 0 || mesh.vertices[ids[k]].z < 0 || mesh.vertices[ids[k + 1]].z < 0)
+            mesh.fixList.insert(mesh.fixList.end(), tri, tri + 4);
+        }
+      }
+    }
+  }
+}
+} // namespace OdDgSurfaceTess

@@ -1,0 +1,91 @@
+// Trimmed B-spline surfaces in their (u, v) parameter plane: the trimming
+// loops gathered, tested, nested and marked as solid or hole; the grid of
+// u and v lines (uniform lines and knot lines); and a triangle mesh of the
+// trimmed region in which no triangle crosses a grid line, so that the
+// surface drawing can evaluate the mesh vertices on the surface.
+//
+// Every count is bounded: loops and their points by the caps below, the grid
+// by its density and the knots, the mesh by kMaxTriangles. Parameters that
+// are not finite end the loops that meet them.
+#pragma once
+
+#include <vector>
+
+#include "OdGeExtents2d.h"
+#include "OdGePoint2d.h"
+#include "OdGePoint3d.h"
+#include "OdPlatformTypes.h"
+
+class OdDgBSplineSurface;
+
+namespace OdDgSurfaceTess
+{
+constexpr std::size_t kMaxLoopPoints = 50000;
+constexpr std::size_t kMaxTriangles = 2000000;
+constexpr int kMaxGridLines = 1024;
+
+struct Rect
+{
+  double uMin = 0, vMin = 0, uMax = 1, vMax = 1;
+};
+
+struct TrimLoop
+{
+  double minU = 1e20, minV = 1e20, maxU = -1e20, maxV = -1e20;
+  std::vector<OdGePoint2d> points;
+  std::vector<OdUInt32> contained;
+  OdUInt32 group = 0;
+  OdUInt32 depth = 0;
+  bool hole = false;
+};
+
+// Even-odd crossing test of a point against a closed polygon; an edge
+// vertical through the point does not count.
+bool isPointInLoop(const OdGePoint2d& point, const std::vector<OdGePoint2d>& loop);
+// Moves points that lie outside the rectangle back by one period (u < uMin
+// becomes u + uMax, u > uMax becomes u - uMax, v alike) and answers whether
+// the polygon encloses an area (twice the area above 1e-8 when strict,
+// 1e-5 otherwise).
+bool wrapBoundaryAndCheckArea(std::vector<OdGePoint2d>& points, const Rect& rect, bool strict);
+
+// The loops of a surface: with trim-inside clear the rectangle first and
+// every boundary a hole in it; with it set the boundaries themselves (the
+// rectangle when there are none). Outputs the vertices (u, v, 0) of all
+// loops in output order, the face list (count, negated for a hole, then
+// indices), the box of every point taking part, and the loops.
+void collectTrimLoops(const std::vector<std::vector<OdGePoint2d>>& boundaries, bool trimInside,
+                      const Rect& rect, std::vector<OdGePoint3d>& vertices, std::vector<OdInt32>& faceList,
+                      OdGeExtents2d& extents, std::vector<TrimLoop>& loops);
+
+// The grid: tU and tV uniform lines from the density (single-span
+// directions get halved or doubled counts below density 30), then every
+// knot marks the line it meets within 1e-7 or adds a marked line (a marked
+// line is stored negated). Arrays sorted by absolute value.
+void buildGridLines(const std::vector<double>& uKnots, const std::vector<double>& vKnots, int density,
+                    double uMin, double vMin, double uMax, double vMax, std::vector<double>& uLines,
+                    std::vector<double>& vLines);
+
+// A mesh of the trimmed region in parameter space: vertices (u, v, mark;
+// mark -1 where the drawing must take the normal a little inside a
+// triangle: on marked lines and on the grid's border), triangles as 3, a,
+// b, c, and the triangles that touch marked vertices in the fix list.
+struct Mesh
+{
+  std::vector<OdGePoint3d> vertices;
+  std::vector<OdInt32> faceList;
+  std::vector<OdInt32> fixList;
+  bool capped = false; // stopped at kMaxTriangles
+};
+void tessellateTrimmedRegion(const std::vector<std::vector<OdGePoint2d>>& boundaries, bool trimInside,
+                             const Rect& rect, const std::vector<double>& uKnots, const std::vector<double>& vKnots,
+                             int density, Mesh& mesh);
+
+// The pieces of the line u = value (byU) or v = value inside the region the
+// closed polygons bound (even-odd), as pairs of parameter points.
+void clipLineByLoops(const std::vector<std::vector<OdGePoint2d>>& polygons, double value, bool byU,
+                     std::vector<std::pair<OdGePoint2d, OdGePoint2d>>& pieces);
+// The trimmed region normalised: the loops merged by the even-odd rule into
+// outlines and holes that do not overlap.
+void normaliseLoops(const std::vector<std::vector<OdGePoint2d>>& loops,
+                    std::vector<std::vector<OdGePoint2d>>& contours, std::vector<bool>& holes);
+} // namespace OdDgSurfaceTess

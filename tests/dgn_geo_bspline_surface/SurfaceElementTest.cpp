@@ -1,0 +1,700 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../dgn_common/DgRecordingDraw.h"
+#include "OdGeMatrix3d.h"
+#include "SurfaceFixtures.h"
+
+using namespace surftest;
+
+namespace
+{
+class Surface : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  Stubs stubs;
+};
+
+std::vector<OdUInt8> recordOf(const OdDgElement& e)
+{
+  OdDgByteArray r;
+  e.writeRecord(r);
+  return r;
+}
+} // namespace
+
+TEST_F(Surface, NewSurfaceWritesItsDefaultWords)
+{
+  OdSmartPtr<OdDgBSplineSurface> s = OdDgBSplineSurface::createObject();
+  const std::vector<OdUInt8> r = recordOf(*s);
+  ASSERT_EQ(r.size(), 36u + 72 + 36);
+  const OdUInt32 expect[9] = {0x20, 0, 0, 10, 0, 0, 0, 10, 0};
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(getU32(r, 108 + 4 * i), expect[i]) << i;
+  EXPECT_TRUE(s->is3d());
+  // Without components there is no definition.
+  OdGePoint3d p;
+  EXPECT_EQ(s->evaluatePoint(0, 0, p), eDegenerateGeometry);
+  OdInt32 n = 0;
+  EXPECT_EQ(s->numControlPointsInU(n), eDegenerateGeometry);
+  OdGeExtents3d ext;
+  EXPECT_EQ(s->subGetGeomExtents(ext), eInvalidExtents);
+}
+
+TEST_F(Surface, LoadsItsComponentsAndEvaluates)
+{
+  SurfaceSpec spec = bicubic();
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  const std::vector<OdUInt8> before = recordOf(*s);
+  OdInt32 nu = 0, nv = 0;
+  OdGePoint3dArray poles;
+  ASSERT_EQ(s->getControlPoints(nu, nv, poles), eOk);
+  EXPECT_EQ(nu, 4);
+  EXPECT_EQ(nv, 4);
+  OdGePoint3d last;
+  ASSERT_EQ(s->getControlPointAt(3, 3, last), eOk);
+  EXPECT_EQ(last, OdGePoint3d(3, 3, 0));
+  EXPECT_EQ(s->getControlPointAt(4, 0, last), eInvalidIndex);
+  double w = 0;
+  EXPECT_EQ(s->getWeightAt(0, 0, w), eInvalidInput);
+  EXPECT_EQ(s->getWeightAt(99, 0, w), eInvalidInput);
+
+  // Corners of a Bezier patch are its corner poles; the middle bulges.
+  OdGePoint3d p;
+  ASSERT_EQ(s->evaluatePoint(1, 1, p), eOk);
+  EXPECT_LT(p.distanceTo(OdGePoint3d(3, 3, 0)), 1e-12);
+  ASSERT_EQ(s->evaluatePoint(0.5, 0.5, p), eOk);
+  EXPECT_NEAR(p.z, 2.0 * 0.75 * 0.75, 1e-12);
+  // The envelope: 1e-13 outside passes, 1e-11 outside is refused.
+  EXPECT_EQ(s->evaluatePoint(1 + 1e-13, 0.5, p), eOk);
+  OdGePoint3d untouched(7, 7, 7);
+  EXPECT_EQ(s->evaluatePoint(1 + 1e-11, 0.5, untouched), eInvalidInput);
+  EXPECT_EQ(untouched, OdGePoint3d(7, 7, 7));
+  EXPECT_EQ(s->evaluatePoint(std::nan(""), 0.5, untouched), eInvalidInput);
+  OdGeVector3d n;
+  ASSERT_EQ(s->evaluateNormal(0.5, 0.5, n), eOk);
+  EXPECT_NEAR(std::fabs(n.z), 1.0, 1e-12);
+  double u = 0, v = 0;
+  ASSERT_EQ(s->evaluatePoint(0.3, 0.6, p), eOk);
+  ASSERT_EQ(s->getParameterOfPoint(p, u, v), eOk);
+  EXPECT_NEAR(u, 0.3, 1e-8);
+  EXPECT_NEAR(v, 0.6, 1e-8);
+  OdInt32 knots = 0;
+  ASSERT_EQ(s->numKnotsInU(knots), eOk);
+  EXPECT_EQ(knots, 8);
+  // Reading never changes the stored element.
+  EXPECT_EQ(recordOf(*s), before);
+  EXPECT_FALSE(s->isWriteBackPending());
+}
+
+TEST_F(Surface, ComponentsThatDoNotFitGiveNoDefinition)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<void(SurfaceSpec&)> spoil;
+  } cases[] = {
+      {"rows of different length", [](SurfaceSpec& s) { s.numU = 3; s.poles.resize(9, OdGePoint3d()); s.numV = 3; }},
+      {"knot count beyond the knots", [](SurfaceSpec& s) { s.uKnots = {0.5}; s.uKnotWord = 0xFFFF; }},
+      {"decreasing knots", [](SurfaceSpec& s) { s.numU = 6; s.poles.resize(24, OdGePoint3d(1, 1, 1)); s.uKnots = {0.6, 0.3}; s.vKnots = {0.1}; s.vKnotWord = 4; }},
+      {"knots claimed, none there", [](SurfaceSpec& s) { s.uKnotWord = 3; }},
+      {"rational without weights", [](SurfaceSpec& s) { s.rational = true; s.weights.clear(); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    SurfaceSpec spec = bicubic();
+    c.spoil(spec);
+    if (spec.rational && spec.weights.empty())
+    {
+      // Weights components missing altogether.
+      spec.rational = false;
+      OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+      OdUInt32 words[9];
+      s->getHeaderWords(words);
+      words[0] |= 0x80;
+      ASSERT_EQ(s->setHeaderWords(words), eOk);
+      OdGePoint3d p;
+      EXPECT_EQ(s->evaluatePoint(0, 0, p), eDegenerateGeometry);
+      continue;
+    }
+    OdSmartPtr<OdDgBSplineSurface> s;
+    if (std::string(c.what) == "rows of different length")
+    {
+      // Three rows, the last one short.
+      s = makeSurface(stubs, spec);
+      OdDgElementPtr shortRow =
+          stubs.make<OdDgBSplinePoles3d>(record(21, true, false, polesFields({OdGePoint3d(), OdGePoint3d()})));
+      s->appendChildId(shortRow->elementId());
+    }
+    else
+      s = makeSurface(stubs, spec);
+    OdGePoint3d p;
+    EXPECT_EQ(s->evaluatePoint(0, 0, p), eDegenerateGeometry);
+    OdGePoint3dArray poles;
+    OdInt32 nu, nv;
+    EXPECT_EQ(s->getControlPoints(nu, nv, poles), eDegenerateGeometry);
+    OdGeExtents3d ext;
+    EXPECT_EQ(s->subGetGeomExtents(ext), eInvalidExtents);
+    dgntest::RecordingDraw draw;
+    EXPECT_TRUE(s->worldDraw(&draw));
+    EXPECT_TRUE(draw.drawn().empty());
+  }
+}
+
+TEST_F(Surface, DefinitionChangesAreAllOrNothing)
+{
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, bicubic());
+  OdGePoint3d before;
+  ASSERT_EQ(s->evaluatePoint(0.5, 0.5, before), eOk);
+  // Too few poles for the order: refused by the build, nothing changes.
+  OdGePoint3dArray three;
+  three.resize(3, OdGePoint3d(1, 2, 3));
+  EXPECT_NE(s->setControlPoints(3, 1, three), eOk);
+  OdInt32 nu = 0;
+  ASSERT_EQ(s->numControlPointsInU(nu), eOk);
+  EXPECT_EQ(nu, 4);
+  OdGePoint3d after;
+  ASSERT_EQ(s->evaluatePoint(0.5, 0.5, after), eOk);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(s->setControlPointAt(0, 4, OdGePoint3d()), eInvalidIndex);
+  // A NaN pole fails the build and is not kept.
+  EXPECT_NE(s->setControlPointAt(1, 1, OdGePoint3d(std::nan(""), 0, 0)), eOk);
+  ASSERT_EQ(s->getControlPointAt(1, 1, after), eOk);
+  EXPECT_EQ(after, OdGePoint3d(1, 1, 2));
+  // Orders below 2 keep the stored order; 33 stores 31, 34 wraps to 0.
+  OdUInt8 ou, ov;
+  bool rational, cu, cv;
+  OdInt32 nU, nV;
+  OdGePoint3dArray poles;
+  OdGeDoubleArray weights;
+  OdGeKnotVector ku, kv;
+  ASSERT_EQ(s->getBSplineSurfaceData(ou, ov, rational, cu, cv, nU, nV, poles, weights, ku, kv), eOk);
+  ASSERT_EQ(s->setBSplineSurfaceData(1, 0, rational, cu, cv, nU, nV, poles, weights, OdGeKnotVector(), OdGeKnotVector()), eOk);
+  OdUInt8 order = 0;
+  s->getOrderU(order);
+  EXPECT_EQ(order, 4);
+  s->getOrderV(order);
+  EXPECT_EQ(order, 4);
+  OdGePoint3dArray many;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 34; ++i)
+      many.append(OdGePoint3d(i, j, (i * j) % 3));
+  ASSERT_EQ(s->setBSplineSurfaceData(33, 4, false, false, false, 34, 4, many, weights, OdGeKnotVector(), OdGeKnotVector()),
+            eOk);
+  s->getOrderU(order);
+  EXPECT_EQ(order, 33);
+  ASSERT_EQ(s->setBSplineSurfaceData(34, 4, false, false, false, 34, 4, many, weights, OdGeKnotVector(), OdGeKnotVector()),
+            eOk);
+  s->getOrderU(order);
+  EXPECT_EQ(order, 2);
+}
+
+TEST_F(Surface, RationalWeightsAndPoleGridChanges)
+{
+  SurfaceSpec spec = bicubic();
+  spec.rational = true;
+  spec.weights.assign(16, 1.0);
+  spec.weights[5] = 2.0;
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  double w = 0;
+  ASSERT_EQ(s->getWeightAt(1, 1, w), eOk);
+  EXPECT_EQ(w, 2.0);
+  EXPECT_EQ(s->getWeightAt(4, 0, w), eInvalidIndex);
+  ASSERT_EQ(s->setWeightAt(1, 1, 3.0), eOk);
+  EXPECT_EQ(s->setWeightAt(1, 1, -1.0), eInvalidInput); // refused by the build
+  ASSERT_EQ(s->getWeightAt(1, 1, w), eOk);
+  EXPECT_EQ(w, 3.0);
+  // The same grid size keeps the weights; another size drops them.
+  OdInt32 nu, nv;
+  OdGePoint3dArray poles;
+  ASSERT_EQ(s->getControlPoints(nu, nv, poles), eOk);
+  ASSERT_EQ(s->setControlPoints(4, 4, poles), eOk);
+  bool rational = false;
+  s->isRational(rational);
+  EXPECT_TRUE(rational);
+  OdGePoint3dArray wider;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 5; ++i)
+      wider.append(OdGePoint3d(i, j, 0));
+  ASSERT_EQ(s->setControlPoints(5, 4, wider), eOk);
+  s->isRational(rational);
+  EXPECT_FALSE(rational);
+  EXPECT_EQ(s->getWeightAt(0, 0, w), eInvalidInput);
+}
+
+TEST_F(Surface, EditsInPlaceReachTheComponents)
+{
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, bicubic());
+  ASSERT_EQ(s->setControlPointAt(2, 1, OdGePoint3d(2, 1, 9)), eOk);
+  EXPECT_FALSE(s->isWriteBackPending());
+  // The second row's component holds the moved pole.
+  OdDgElementPtr row = s->childIds()[1].openObject();
+  ASSERT_TRUE(row.get());
+  EXPECT_EQ(static_cast<OdDgBSplinePolesElement*>(row.get())->getPole(2), OdGePoint3d(2, 1, 9));
+  // A transformation moves the poles (and the components with them).
+  ASSERT_EQ(s->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0))), eOk);
+  OdDgElementPtr first = s->childIds()[0].openObject();
+  EXPECT_EQ(static_cast<OdDgBSplinePolesElement*>(first.get())->getPole(0), OdGePoint3d(10, 0, 0));
+  OdGePoint3d p;
+  ASSERT_EQ(s->evaluatePoint(0, 0, p), eOk);
+  EXPECT_EQ(p, OdGePoint3d(10, 0, 0));
+  // A grid that no longer fits the components waits to be written.
+  OdGePoint3dArray wider;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 5; ++i)
+      wider.append(OdGePoint3d(i, j, 0));
+  ASSERT_EQ(s->setControlPoints(5, 4, wider), eOk);
+  EXPECT_TRUE(s->isWriteBackPending());
+}
+
+TEST_F(Surface, BoundariesLoadByNumberAndEditAsLoops)
+{
+  SurfaceSpec spec = flatPatch();
+  const std::vector<OdGePoint2d> tri = {OdGePoint2d(.1, .1), OdGePoint2d(.4, .1), OdGePoint2d(.2, .4)};
+  const std::vector<OdGePoint2d> two = {OdGePoint2d(.6, .6), OdGePoint2d(.7, .7)};
+  // Numbers 5, 2, 5: two loops, the first joined from both number-5
+  // pieces; a lone piece of two points gives no loop.
+  spec.boundaries = {{5, tri}, {2, tri}, {5, {OdGePoint2d(.3, .3)}}, {9, two}};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  ASSERT_EQ(s->getBoundariesCount(), 2u);
+  std::vector<OdGePoint2d> loop;
+  ASSERT_EQ(s->getBoundary(0, loop), eOk);
+  EXPECT_EQ(loop.size(), 4u);
+  EXPECT_EQ(s->getBoundary(2, loop), eInvalidIndex);
+  EXPECT_EQ(s->addBoundary(two), eInvalidInput);
+  EXPECT_EQ(s->getBoundariesCount(), 2u);
+  ASSERT_EQ(s->addBoundary(tri), eOk);
+  EXPECT_EQ(s->getBoundariesCount(), 3u);
+  EXPECT_EQ(s->setBoundary(7, tri), eInvalidIndex);
+  EXPECT_EQ(s->setBoundary(0, two), eInvalidInput);
+  ASSERT_EQ(s->removeBoundary(0), eOk);
+  EXPECT_EQ(s->getBoundariesCount(), 2u);
+}
+
+TEST_F(Surface, LongLoopsAreWrittenIn151PointPieces)
+{
+  SurfaceSpec spec = flatPatch();
+  spec.boundaries = {{1, {OdGePoint2d(.1, .1), OdGePoint2d(.4, .1), OdGePoint2d(.2, .4)}}};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  for (std::size_t n : {151u, 152u, 303u})
+  {
+    SCOPED_TRACE(n);
+    std::vector<OdGePoint2d> ring;
+    for (std::size_t k = 0; k < n; ++k)
+      ring.emplace_back(0.5 + 0.3 * std::cos(k * 6.283 / n), 0.5 + 0.3 * std::sin(k * 6.283 / n));
+    ASSERT_EQ(s->setBoundary(0, ring), eOk);
+    // Without a database no new component can be made: only the 151 fits.
+    if (n == 151)
+    {
+      EXPECT_FALSE(s->isWriteBackPending());
+      std::vector<std::size_t> sizes;
+      for (const OdDgElementId& id : s->childIds())
+        if (OdDgBSplineBoundary* b = dynamic_cast<OdDgBSplineBoundary*>(id.openObject().get()))
+          if (!id.isErased())
+            sizes.push_back(b->getVerticesCount());
+      EXPECT_EQ(sizes, std::vector<std::size_t>{151});
+    }
+    else
+      EXPECT_TRUE(s->isWriteBackPending());
+    std::vector<OdGePoint2d> back;
+    ASSERT_EQ(s->getBoundary(0, back), eOk);
+    EXPECT_EQ(back.size(), n);
+  }
+}
+
+TEST_F(Surface, DrawsAShellOnTheSurfaceAndGivesExtents)
+{
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, bicubic());
+  const std::vector<OdUInt8> before = recordOf(*s);
+  dgntest::RecordingDraw draw;
+  EXPECT_TRUE(s->worldDraw(&draw));
+  ASSERT_EQ(draw.count("shell"), 1u);
+  const dgntest::DrawnPrimitive& shell = draw.drawn()[0];
+  ASSERT_FALSE(shell.faces.empty());
+  // Every vertex lies on the surface, inside the pole box.
+  for (const OdGePoint3d& p : shell.points)
+  {
+    double u, v;
+    ASSERT_EQ(s->getParameterOfPoint(p, u, v), eOk);
+    OdGePoint3d q;
+    ASSERT_EQ(s->evaluatePoint(u, v, q), eOk);
+    EXPECT_LT(q.distanceTo(p), 1e-7);
+    EXPECT_GE(p.x, -1e-12);
+    EXPECT_LE(p.x, 3 + 1e-12);
+  }
+  OdGeExtents3d ext;
+  ASSERT_EQ(s->subGetGeomExtents(ext), eOk);
+  EXPECT_LT(ext.minPoint().distanceTo(OdGePoint3d(0, 0, 0)), 1e-12);
+  EXPECT_LT(ext.maxPoint().distanceTo(OdGePoint3d(3, 3, 0)), 1e-12);
+  EXPECT_EQ(s->subSetAttributes(nullptr) & 0x40, 0x40u);
+  EXPECT_EQ(recordOf(*s), before);
+}
+
+TEST_F(Surface, ExplodeGeometryFollowsRuleLinesAndBoundaries)
+{
+  // Rule lines: 2 in U (none drawn), 3 in V (one u line in the middle).
+  SurfaceSpec spec = flatPatch();
+  spec.rules[0] = 2;
+  spec.rules[1] = 3;
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  std::vector<OdGeNurbCurve3d> curves;
+  std::vector<std::vector<OdGePoint3d>> outlines;
+  ASSERT_TRUE(s->getExplodeGeometry(curves, outlines));
+  ASSERT_EQ(curves.size(), 1u);
+  EXPECT_LT(curves[0].evalPoint(curves[0].knots()[1]).distanceTo(OdGePoint3d(1, 0, 0)), 1e-12);
+  ASSERT_EQ(outlines.size(), 1u);
+  EXPECT_EQ(outlines[0].size(), 20u);
+
+  // A hole cuts the rule line in two and adds its outline.
+  spec.rules[1] = 3;
+  spec.boundaries = {{1, {OdGePoint2d(.25, .25), OdGePoint2d(.75, .25), OdGePoint2d(.75, .75), OdGePoint2d(.25, .75)}}};
+  OdSmartPtr<OdDgBSplineSurface> holed = makeSurface(stubs, spec);
+  curves.clear();
+  outlines.clear();
+  ASSERT_TRUE(holed->getExplodeGeometry(curves, outlines));
+  ASSERT_EQ(curves.size(), 2u);
+  OdGeInterval lower, upper;
+  curves[0].getInterval(lower);
+  curves[1].getInterval(upper);
+  EXPECT_NEAR(lower.upperBound(), 0.25, 1e-9);
+  EXPECT_NEAR(upper.lowerBound(), 0.75, 1e-9);
+  // Only the hole's outline: the rectangle is no boundary of its own when
+  // the loops stay as many as they were.
+  ASSERT_EQ(outlines.size(), 1u);
+  ASSERT_EQ(outlines[0].size(), 20u);
+  for (const OdGePoint3d& p : outlines[0])
+  {
+    EXPECT_GE(p.x, 0.5 - 1e-9);
+    EXPECT_LE(p.x, 1.5 + 1e-9);
+  }
+  // Rule counts 0, 1, 2: outlines only.
+  for (OdUInt32 r : {0u, 1u, 2u})
+  {
+    spec.rules[0] = spec.rules[1] = r;
+    spec.boundaries.clear();
+    OdSmartPtr<OdDgBSplineSurface> plain = makeSurface(stubs, spec);
+    curves.clear();
+    outlines.clear();
+    ASSERT_TRUE(plain->getExplodeGeometry(curves, outlines));
+    EXPECT_TRUE(curves.empty());
+    EXPECT_EQ(outlines.size(), 1u);
+  }
+}
+
+TEST_F(Surface, CopiesKeepTheirOwnDefinition)
+{
+  OdSmartPtr<OdDgBSplineSurface> a = makeSurface(stubs, bicubic());
+  OdGePoint3d p;
+  ASSERT_EQ(a->evaluatePoint(0, 0, p), eOk);
+  OdSmartPtr<OdDgBSplineSurface> b = OdDgBSplineSurface::createObject();
+  b->copyRecordFrom(*a);
+  b->setOpenMode(kDgForWrite);
+  OdInt32 nu, nv;
+  OdGePoint3dArray poles;
+  ASSERT_EQ(b->getControlPoints(nu, nv, poles), eOk);
+  EXPECT_EQ(nu, 4);
+}
+
+TEST_F(Surface, WireframeDrawsClippedRuleLinesAndBoundaries)
+{
+  SurfaceSpec spec = flatPatch();
+  spec.rules[0] = spec.rules[1] = 5;
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  dgntest::RecordingDraw draw;
+  s->drawWireframe(&draw);
+  // Three lines each way at the quarter points, one piece each; the
+  // rectangle, with its twelve crossings, as 16 x 100 + 1 points.
+  EXPECT_EQ(draw.count("nurbs"), 6u);
+  ASSERT_EQ(draw.count("polyline"), 1u);
+  for (const dgntest::DrawnPrimitive& p : draw.drawn())
+    if (p.kind == "polyline")
+      EXPECT_EQ(p.points.size(), 1601u);
+
+  // A double interior knot at 0.5 in V splits every u line at it.
+  SurfaceSpec cubic;
+  cubic.orderU = 2;
+  cubic.orderV = 4;
+  cubic.numU = 2;
+  cubic.numV = 6;
+  for (int j = 0; j < 6; ++j)
+    for (int i = 0; i < 2; ++i)
+      cubic.poles.emplace_back(i, j, j % 2);
+  cubic.vKnots = {0.5, 0.5};
+  cubic.rules[0] = 2;
+  cubic.rules[1] = 3;
+  OdSmartPtr<OdDgBSplineSurface> k = makeSurface(stubs, cubic);
+  dgntest::RecordingDraw draw2;
+  k->drawWireframe(&draw2);
+  EXPECT_EQ(draw2.count("nurbs"), 2u);
+  // Rule counts of 2 or less draw only the boundaries.
+  spec.rules[0] = spec.rules[1] = 2;
+  OdSmartPtr<OdDgBSplineSurface> none = makeSurface(stubs, spec);
+  dgntest::RecordingDraw draw3;
+  none->drawWireframe(&draw3);
+  EXPECT_EQ(draw3.count("nurbs"), 0u);
+  EXPECT_EQ(draw3.count("polyline"), 1u);
+}
+
+#include "OdGeNurbCurve2d.h"
+
+namespace
+{
+double signedArea(const OdDgBrepBuilderLoop& loop)
+{
+  std::vector<OdGePoint2d> pts;
+  for (const OdDgBrepBuilderCoedge& c : loop.coedges)
+    for (int i = 0; i + 1 < c.curve->numControlPoints(); ++i)
+      pts.push_back(c.curve->controlPointAt(i));
+  double a = 0;
+  for (std::size_t i = 0; i < pts.size(); ++i)
+    a += pts[i].x * pts[(i + 1) % pts.size()].y - pts[(i + 1) % pts.size()].x * pts[i].y;
+  return a / 2;
+}
+} // namespace
+
+TEST_F(Surface, BrepDataFacesLoopsAndScale)
+{
+  // The flat patch is 2 by 3 (by 0): its extents' diagonal is sqrt(13).
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, flatPatch());
+  OdDgBrepBuilderInitialData data;
+  double scale = 0;
+  ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(s.get(), data, scale));
+  EXPECT_NEAR(scale, std::sqrt(13.0), 1e-12);
+  ASSERT_EQ(data.complexes.size(), 1u);
+  ASSERT_EQ(data.complexes[0].size(), 1u);
+  const OdDgBrepBuilderShell& shell = data.complexes[0][0];
+  ASSERT_EQ(shell.size(), 1u);
+  ASSERT_EQ(shell[0].loops.size(), 1u);
+  EXPECT_EQ(shell[0].loops[0].coedges.size(), 4u);
+  EXPECT_GT(signedArea(shell[0].loops[0]), 0);
+  EXPECT_EQ(data.edges.size(), 4u);
+  // Control points divided by the scale.
+  EXPECT_NEAR(shell[0].surface->controlPointAt(1, 1).distanceTo(OdGePoint3d(2, 3, 0) / scale), 0, 1e-12);
+
+  // A hole given counter-clockwise comes out clockwise, its collinear
+  // points and its sharp turns as they should split.
+  SurfaceSpec spec = flatPatch();
+  spec.boundaries = {{1, {OdGePoint2d(.2, .2), OdGePoint2d(.5, .2), OdGePoint2d(.8, .2), OdGePoint2d(.8, .8),
+                          OdGePoint2d(.2, .8)}}};
+  OdSmartPtr<OdDgBSplineSurface> holed = makeSurface(stubs, spec);
+  OdDgBrepBuilderInitialData d2;
+  ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(holed.get(), d2, scale));
+  const OdDgBrepBuilderShell& sh = d2.complexes[0][0];
+  ASSERT_EQ(sh.size(), 1u);
+  ASSERT_EQ(sh[0].loops.size(), 2u);
+  EXPECT_GT(signedArea(sh[0].loops[0]), 0);
+  EXPECT_LT(signedArea(sh[0].loops[1]), 0);
+  // Four straight sides: the collinear point at (.5, .2) joins its side.
+  EXPECT_EQ(sh[0].loops[1].coedges.size(), 4u);
+
+  // A clockwise outline kept inside comes out counter-clockwise.
+  spec.trimInside = true;
+  spec.boundaries = {{1, {OdGePoint2d(.2, .2), OdGePoint2d(.2, .8), OdGePoint2d(.8, .8), OdGePoint2d(.8, .2)}}};
+  OdSmartPtr<OdDgBSplineSurface> kept = makeSurface(stubs, spec);
+  OdDgBrepBuilderInitialData d3;
+  ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(kept.get(), d3, scale));
+  ASSERT_EQ(d3.complexes[0][0].size(), 1u);
+  EXPECT_GT(signedArea(d3.complexes[0][0][0].loops[0]), 0);
+
+  // Null and other kinds; a surface without definition gives false.
+  EXPECT_FALSE(odDgBSplineSurfaceBrepBuilderData(nullptr, d3, scale));
+  OdSmartPtr<OdDgBSplineBoundary> b = OdDgBSplineBoundary::createObject();
+  EXPECT_THROW(odDgBSplineSurfaceBrepBuilderData(b.get(), d3, scale), OdError);
+  OdSmartPtr<OdDgBSplineSurface> empty = OdDgBSplineSurface::createObject();
+  const std::size_t before = d3.complexes.size();
+  EXPECT_FALSE(odDgBSplineSurfaceBrepBuilderData(empty.get(), d3, scale));
+  EXPECT_EQ(d3.complexes.size(), before);
+}
+
+TEST_F(Surface, BrepDataOfAClosedSurfaceSharesTheSeam)
+{
+  // A cylinder closed in U: four rows around (order 2, closed), two rows
+  // up. Its rectangle's edges u = upper and u = lower are one edge.
+  SurfaceSpec spec;
+  spec.orderU = 2;
+  spec.orderV = 2;
+  spec.numU = 4;
+  spec.numV = 2;
+  spec.closedU = true;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 4; ++i)
+      spec.poles.emplace_back(std::cos(i * M_PI / 2), std::sin(i * M_PI / 2), j);
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  OdDgBrepBuilderInitialData data;
+  double scale = 0;
+  ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(s.get(), data, scale));
+  const OdDgBrepBuilderLoop& loop = data.complexes[0][0][0].loops[0];
+  ASSERT_EQ(loop.coedges.size(), 4u);
+  int reversed = 0;
+  std::vector<OdUInt32> edges;
+  for (const OdDgBrepBuilderCoedge& c : loop.coedges)
+  {
+    reversed += c.direction;
+    edges.push_back(c.edgeIndex);
+  }
+  EXPECT_EQ(reversed, 1);
+  std::sort(edges.begin(), edges.end());
+  EXPECT_EQ(std::unique(edges.begin(), edges.end()) - edges.begin(), 3);
+  EXPECT_EQ(data.edges.size(), 3u);
+}
+
+TEST_F(Surface, FullMultiplicityKnotsAreReducedOnlyInTheBuiltSurface)
+{
+  // Order 2 in U with the interior knot 0.5 twice: one knot and one row of
+  // poles fewer in the built surface, the stored definition unchanged.
+  SurfaceSpec spec;
+  spec.numU = 4;
+  spec.numV = 2;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 4; ++i)
+      spec.poles.emplace_back(i < 2 ? i : i - 1, j, 0);
+  spec.uKnots = {0.5, 0.5};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  OdGeNurbSurface built;
+  s->getNurbSurface(built);
+  EXPECT_EQ(built.numControlPointsInU(), 3);
+  EXPECT_EQ(built.numKnotsInU(), 5);
+  OdInt32 nu = 0;
+  ASSERT_EQ(s->numControlPointsInU(nu), eOk);
+  EXPECT_EQ(nu, 4);
+}
+
+TEST_F(Surface, ADefinitionThatDoesNotBuildStillHandsOutItsData)
+{
+  // Order 4 over two poles per row: loads, but does not build.
+  SurfaceSpec spec = flatPatch();
+  spec.orderU = 4;
+  spec.uKnots = {};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  OdUInt8 ou, ov;
+  bool rational, cu, cv;
+  OdInt32 nU, nV;
+  OdGePoint3dArray poles;
+  OdGeDoubleArray weights;
+  OdGeKnotVector ku, kv;
+  EXPECT_EQ(s->getBSplineSurfaceData(ou, ov, rational, cu, cv, nU, nV, poles, weights, ku, kv), eGeneralModelingFailure);
+  EXPECT_EQ(ou, 4);
+  EXPECT_EQ(nU, 2);
+  EXPECT_EQ(poles.size(), 4u);
+  EXPECT_EQ(s->getUKnots(ku), eDegenerateGeometry);
+  OdGeNurbSurface g;
+  EXPECT_THROW(s->getNurbSurface(g), OdError);
+  OdGeExtents3d ext;
+  EXPECT_EQ(s->subGetGeomExtents(ext), eInvalidExtents);
+}
+
+TEST_F(Surface, ClosedFlagsLiveInTheirOwnBits)
+{
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, bicubic());
+  OdUInt8 ou, ov;
+  bool rational, cu, cv;
+  OdInt32 nU, nV;
+  OdGePoint3dArray poles;
+  OdGeDoubleArray weights;
+  OdGeKnotVector ku, kv;
+  ASSERT_EQ(s->getBSplineSurfaceData(ou, ov, rational, cu, cv, nU, nV, poles, weights, ku, kv), eOk);
+  // The full knots come back normalised to 0 .. 1.
+  EXPECT_EQ(ku.length(), 8);
+  EXPECT_EQ(ku[0], 0.0);
+  EXPECT_EQ(ku[7], 1.0);
+  ASSERT_EQ(s->setBSplineSurfaceData(ou, ov, false, true, false, nU, nV, poles, weights, OdGeKnotVector(),
+                                     OdGeKnotVector()),
+            eOk);
+  OdUInt32 w[9];
+  s->getHeaderWords(w);
+  EXPECT_TRUE(w[0] & 0x100);  // closed in U: bit 8 of the U word
+  EXPECT_FALSE(w[4] & 0x40);  // closed in V: bit 6 of the V word, untouched
+  bool closed = false;
+  s->isClosedInV(closed);
+  EXPECT_FALSE(closed);
+  s->isClosedInU(closed);
+  EXPECT_TRUE(closed);
+  // The surface now wraps around in U: its two U ends meet.
+  OdGePoint3d a, b;
+  OdGeNurbSurface g;
+  s->getNurbSurface(g);
+  OdGeInterval iu, iv;
+  g.getEnvelope(iu, iv);
+  a = g.evalPoint(OdGePoint2d(iu.lowerBound(), 0.4));
+  b = g.evalPoint(OdGePoint2d(iu.upperBound(), 0.4));
+  EXPECT_LT(a.distanceTo(b), 1e-9);
+}
+
+TEST_F(Surface, ExtentsOfATrimmedSurfaceReachTheBoundariesBox)
+{
+  // Kept inside a boundary box [.25, .75]^2 of a single-span patch: no
+  // knot lies inside the box, so its corners are what the extents hold
+  // (the knots above the box must not end the walk before them).
+  SurfaceSpec spec = bicubic();
+  spec.trimInside = true;
+  spec.boundaries = {{1, {OdGePoint2d(.25, .25), OdGePoint2d(.75, .25), OdGePoint2d(.75, .75), OdGePoint2d(.25, .75)}}};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  OdGeExtents3d ext;
+  ASSERT_EQ(s->subGetGeomExtents(ext), eOk);
+  ASSERT_TRUE(ext.isValidExtents());
+  OdGePoint3d lo, hi;
+  ASSERT_EQ(s->evaluatePoint(.25, .25, lo), eOk);
+  ASSERT_EQ(s->evaluatePoint(.75, .75, hi), eOk);
+  EXPECT_LT(ext.minPoint().x, lo.x + 1e-12);
+  EXPECT_GT(ext.maxPoint().x, hi.x - 1e-12);
+  // Nothing outside the box's parameter range.
+  EXPECT_GT(ext.minPoint().x, 0.5);
+  EXPECT_LT(ext.maxPoint().x, 2.5);
+}
+
+#include "DgDatabase.h"
+
+TEST_F(Surface, LoopsBeyondTheComponentsGetNewBoundaryComponentsInADatabase)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  // The surface and its components, all in the database.
+  SurfaceSpec spec = flatPatch();
+  std::vector<OdUInt8> r = record(24, true, true, surfaceWords(spec), 0);
+  OdSmartPtr<OdDgBSplineSurface> s = OdDgBSplineSurface::createObject();
+  load(*s, r);
+  const OdDgElementId sid = db->addElement(s.get(), 0x5000);
+  s->setOpenMode(kDgForWrite);
+  OdUInt64 handle = 0x5001;
+  for (int j = 0; j < 2; ++j)
+  {
+    OdSmartPtr<OdDgBSplinePoles3d> row = OdDgBSplinePoles3d::createObject();
+    std::vector<OdGePoint3d> pts(spec.poles.begin() + 2 * j, spec.poles.begin() + 2 * j + 2);
+    load(*row, record(21, true, false, polesFields(pts)));
+    db->addElement(row.get(), handle++, sid);
+    s->appendChildId(row->elementId());
+  }
+  const std::vector<OdGePoint2d> tri = {OdGePoint2d(.1, .1), OdGePoint2d(.4, .1), OdGePoint2d(.2, .4)};
+  ASSERT_EQ(s->addBoundary(tri), eOk);
+  std::vector<OdGePoint2d> ring;
+  for (int k = 0; k < 152; ++k)
+    ring.emplace_back(0.5 + 0.3 * std::cos(k * 6.283 / 152), 0.5 + 0.3 * std::sin(k * 6.283 / 152));
+  ASSERT_EQ(s->addBoundary(ring), eOk);
+  EXPECT_FALSE(s->isWriteBackPending());
+  // Three boundary components: 3 points (number 1), 151 and 1 (number 2).
+  std::vector<std::pair<OdUInt32, OdUInt32>> pieces;
+  for (const OdDgElementId& id : s->childIds())
+    if (OdDgBSplineBoundary* b = dynamic_cast<OdDgBSplineBoundary*>(id.openObject().get()))
+      pieces.emplace_back(b->getBoundaryValue(), b->getVerticesCount());
+  EXPECT_EQ(pieces, (std::vector<std::pair<OdUInt32, OdUInt32>>{{1, 3}, {2, 151}, {2, 1}}));
+  OdUInt32 w[9];
+  s->getHeaderWords(w);
+  EXPECT_EQ(w[8], 3u);
+  OdDgByteArray written;
+  s->writeRecord(written);
+  EXPECT_EQ(getU32(written, 36 + 72 + 4 + 32), 3u);
+  // A surface read again (its record as written, the same components)
+  // has both loops whole.
+  OdSmartPtr<OdDgBSplineSurface> again = OdDgBSplineSurface::createObject();
+  again->copyRecordFrom(*s);
+  again->readRecord([&] { OdDgRecordKey k; k.read(written.data(), written.size(), 0); return k; }(), written.data(),
+                    static_cast<OdUInt32>(written.size()));
+  EXPECT_EQ(again->childIds(), s->childIds());
+  ASSERT_EQ(again->getBoundariesCount(), 2u);
+  std::vector<OdGePoint2d> back;
+  ASSERT_EQ(again->getBoundary(1, back), eOk);
+  EXPECT_EQ(back.size(), 152u);
+}
