@@ -96,10 +96,23 @@ void OdDgMatrixIntegerData::store(const EMatrixIntData& d)
   if (attrStart >= at && attrStart < end)
     linkages.assign(m_record.begin() + static_cast<std::ptrdiff_t>(attrStart),
                     m_record.begin() + static_cast<std::ptrdiff_t>(end));
+  // Bytes stored after the values up to the linkages (files keep a word
+  // there) stay behind the new values.
+  OdDgByteArray tail;
+  const std::size_t fieldsStop = fieldsEnd(*this);
+  EMatrixIntData old;
+  if (fieldsStop > at && old.read(m_record.data() + at, fieldsStop - at))
+  {
+    const std::size_t oldEnd = at + EMatrixIntData::kHeadSize + 4 * old.values().size();
+    if (oldEnd < fieldsStop)
+      tail.assign(m_record.begin() + static_cast<std::ptrdiff_t>(oldEnd),
+                  m_record.begin() + static_cast<std::ptrdiff_t>(fieldsStop));
+  }
   OdDgByteArray record(at, 0);
   std::copy(m_record.begin(), m_record.begin() + static_cast<std::ptrdiff_t>(std::min(at, m_record.size())),
             record.begin());
   record.insert(record.end(), fields.begin(), fields.end());
+  record.insert(record.end(), tail.begin(), tail.end());
   if (record.size() & 1)
     record.push_back(0);
   const std::size_t fixed = record.size();
