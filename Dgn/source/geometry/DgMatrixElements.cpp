@@ -7,7 +7,10 @@
 
 #include "DgDatabase.h"
 #include "DgGraphicsElementPE.h"
+#include "DgFiler.h"
+#include "DgMatrixDoubleData.h"
 #include "DgRecordFields.h"
+#include "OdMemoryStream.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
@@ -84,46 +87,54 @@ EMatrixIntData OdDgMatrixIntegerData::data() const
   return d;
 }
 
+namespace
+{
+// Puts a new field section at `at` in place of the one that ended at
+// `oldEnd`: the bytes stored after the old section up to the linkages
+// (files keep a word there) and the linkages stay behind the new one.
+void replaceSection(OdDgByteArray& record, CDGDispHeader& disp, OdDgElementHeader& header, std::size_t at,
+                    std::size_t oldEnd, std::size_t fieldsStop, const std::vector<OdUInt8>& fields)
+{
+  OdDgByteArray tail, linkages;
+  if (oldEnd < fieldsStop && fieldsStop <= record.size())
+    tail.assign(record.begin() + static_cast<std::ptrdiff_t>(oldEnd),
+                record.begin() + static_cast<std::ptrdiff_t>(fieldsStop));
+  const OdUInt64 attrStart = header.attributeStart();
+  const OdUInt64 end = std::min<OdUInt64>(record.size(), header.recordSize());
+  if (attrStart >= at && attrStart < end)
+    linkages.assign(record.begin() + static_cast<std::ptrdiff_t>(attrStart),
+                    record.begin() + static_cast<std::ptrdiff_t>(end));
+  OdDgByteArray out(at, 0);
+  std::copy(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(std::min(at, record.size())), out.begin());
+  out.insert(out.end(), fields.begin(), fields.end());
+  out.insert(out.end(), tail.begin(), tail.end());
+  if (out.size() & 1)
+    out.push_back(0);
+  const std::size_t fixed = out.size();
+  out.insert(out.end(), linkages.begin(), linkages.end());
+  if (out.size() & 1)
+    out.push_back(0);
+  disp.attributeOffset = static_cast<OdUInt32>((fixed - 4) / 2);
+  disp.wordsToFollow = static_cast<OdUInt32>((out.size() - 4) / 2);
+  header.attributeOffset = disp.attributeOffset;
+  header.wordsToFollow = disp.wordsToFollow;
+  record.swap(out);
+}
+} // namespace
+
 void OdDgMatrixIntegerData::store(const EMatrixIntData& d)
 {
-  // The section is rebuilt whole (its length follows the value count);
-  // the linkages behind it stay as they are.
+  // The section is rebuilt whole: its length follows the value count.
   const std::vector<OdUInt8> fields = d.toBytes();
   const std::size_t at = fieldsAt();
-  OdDgByteArray linkages;
-  const OdUInt64 attrStart = m_header.attributeStart();
-  const OdUInt64 end = std::min<OdUInt64>(m_record.size(), m_header.recordSize());
-  if (attrStart >= at && attrStart < end)
-    linkages.assign(m_record.begin() + static_cast<std::ptrdiff_t>(attrStart),
-                    m_record.begin() + static_cast<std::ptrdiff_t>(end));
-  // Bytes stored after the values up to the linkages (files keep a word
-  // there) stay behind the new values.
-  OdDgByteArray tail;
   const std::size_t fieldsStop = fieldsEnd(*this);
+  std::size_t oldEnd = at;
   EMatrixIntData old;
   if (fieldsStop > at && old.read(m_record.data() + at, fieldsStop - at))
-  {
-    const std::size_t oldEnd = at + EMatrixIntData::kHeadSize + 4 * old.values().size();
-    if (oldEnd < fieldsStop)
-      tail.assign(m_record.begin() + static_cast<std::ptrdiff_t>(oldEnd),
-                  m_record.begin() + static_cast<std::ptrdiff_t>(fieldsStop));
-  }
-  OdDgByteArray record(at, 0);
-  std::copy(m_record.begin(), m_record.begin() + static_cast<std::ptrdiff_t>(std::min(at, m_record.size())),
-            record.begin());
-  record.insert(record.end(), fields.begin(), fields.end());
-  record.insert(record.end(), tail.begin(), tail.end());
-  if (record.size() & 1)
-    record.push_back(0);
-  const std::size_t fixed = record.size();
-  record.insert(record.end(), linkages.begin(), linkages.end());
-  if (record.size() & 1)
-    record.push_back(0);
-  m_disp.attributeOffset = static_cast<OdUInt32>((fixed - 4) / 2);
-  m_disp.wordsToFollow = static_cast<OdUInt32>((record.size() - 4) / 2);
-  m_header.attributeOffset = m_disp.attributeOffset;
-  m_header.wordsToFollow = m_disp.wordsToFollow;
-  m_record.swap(record);
+    oldEnd = at + EMatrixIntData::kHeadSize + 4 * old.values().size();
+  else
+    oldEnd = fieldsStop;
+  replaceSection(m_record, m_disp, m_header, at, oldEnd, fieldsStop, fields);
   syncHeaderBytes();
   readLinkages();
 }
@@ -261,3 +272,68 @@ OdDgElementPtr OdDgMatrixHeader::cloneWithData() const
       h->m_held.push_back(c);
   return copy;
 }
+
+// ---------------------------------------------------------------------------
+// Double data: the flag word and value accessors over the record's section
+
+EMatrixDoubleData OdDgMatrixDoubleData::data() const
+{
+  EMatrixDoubleData d;
+  getData(d);
+  return d;
+}
+
+void OdDgMatrixDoubleData::change(const std::function<void(EMatrixDoubleData&)>& edit)
+{
+  assertWriteEnabled();
+  EMatrixDoubleData d = data();
+  edit(d);
+  if (d.values().size() > EMatrixDoubleData::kMaxValues)
+    throw OdError(eInvalidInput);
+  OdMemoryStreamPtr s = OdMemoryStream::create();
+  OdDgFileFilerPtr filer = OdDgFileFiler::createObject(s.get(), nullptr);
+  d.writeFields(*filer);
+  std::vector<OdUInt8> bytes(static_cast<std::size_t>(s->tell()));
+  s->seek(0, OdDb::kSeekFromStart);
+  if (!bytes.empty())
+    s->getBytes(bytes.data(), bytes.size());
+  const std::size_t at = fieldsBegin();
+  const std::size_t stop = fieldsEnd();
+  EMatrixDoubleData old;
+  const std::size_t oldEnd = getData(old) ? at + 88 + 8 * old.values().size() : stop;
+  replaceSection(m_record, m_disp, m_header, at, std::min(oldEnd, stop), stop, bytes);
+  syncHeaderBytes();
+  readLinkages();
+  setModified(true);
+}
+
+void OdDgMatrixDoubleData::setIntValue(OdUInt32 v)
+{
+  change([v](EMatrixDoubleData& d) { d.setIntValue(v); });
+}
+void OdDgMatrixDoubleData::setTypeNibble(OdUInt32 v)
+{
+  change([v](EMatrixDoubleData& d) { d.setTypeValue(v & 0xF); });
+}
+void OdDgMatrixDoubleData::setSubtypeNibble(OdUInt32 v)
+{
+  change([v](EMatrixDoubleData& d) { d.setSubTypeValue(v & 0xF); });
+}
+void OdDgMatrixDoubleData::setFlagBit8(bool on)
+{
+  change([on](EMatrixDoubleData& d) { d.setFlag8(on); });
+}
+void OdDgMatrixDoubleData::setValues(const std::vector<double>& values)
+{
+  if (values.size() > EMatrixDoubleData::kMaxValues)
+  {
+    assertWriteEnabled();
+    throw OdError(eInvalidInput);
+  }
+  change([&values](EMatrixDoubleData& d) { d.values() = values; });
+}
+OdUInt32 OdDgMatrixDoubleData::getIntValue() const { return data().getIntValue(); }
+OdUInt32 OdDgMatrixDoubleData::getTypeNibble() const { return data().getTypeValue(); }
+OdUInt32 OdDgMatrixDoubleData::getSubtypeNibble() const { return data().getSubTypeValue(); }
+bool OdDgMatrixDoubleData::getFlagBit8() const { return data().getFlag8(); }
+std::vector<double> OdDgMatrixDoubleData::getValues() const { return data().values(); }
