@@ -10,6 +10,7 @@
 #include "OdError.h"
 #include "OdGeCompositeCurve3d.h"
 #include "OdGeLineSeg3d.h"
+#include "OdGeMatrix3d.h"
 #include "OdRxObjectImpl.h"
 #include "TestCurves.h"
 
@@ -606,6 +607,16 @@ TEST_F(Chain, DatabaseChainsKeepMembersAsComponents)
   other->addElement(foreign.get(), 0);
   EXPECT_EQ(codeOf([&] { c->add(foreign.get()); }), eWrongDatabase);
   EXPECT_EQ(c->childIds().size(), 3u);
+  // A transformed copy outside the database moves copies of the members.
+  OdDgElementPtr moved;
+  ASSERT_EQ(c->getTransformedCopy(OdGeMatrix3d::translation(OdGeVector3d(0, 0, 10)), moved), eOk);
+  OdDgComplexCurve* mc = dynamic_cast<OdDgComplexCurve*>(moved.get());
+  ASSERT_NE(mc, nullptr);
+  OdGePoint3d s0;
+  ASSERT_EQ(mc->getStartPoint(s0), eOk);
+  EXPECT_TRUE(s0.isEqualTo(OdGePoint3d(0, 0, 10)));
+  ASSERT_EQ(c->getStartPoint(s0), eOk);
+  EXPECT_TRUE(s0.isEqualTo(OdGePoint3d(0, 0, 0)));
   // The item reactor marks the chain when a member reports a change.
   OdDgElementPtr m = c->childIds()[0].openObject();
   for (const OdDgElementReactorPtr& r : m->getReactors())

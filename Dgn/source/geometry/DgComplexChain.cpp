@@ -62,9 +62,23 @@ void OdDgComplexCurve::copyRecordFrom(const OdDgElement& other)
   // one member object in two chains would be edited through both.
   m_pending.clear();
   if (const OdDgComplexCurve* chain = dynamic_cast<const OdDgComplexCurve*>(&other))
+  {
     for (const OdDgElementPtr& m : chain->m_pending)
       if (OdDgElementPtr c = odDgCopyOfElement(*m))
         m_pending.push_back(c);
+    // A copy outside any database holds copies of the members: moving or
+    // editing it must not reach the members of the chain it came from.
+    if (!elementId().database() && !childIds().empty())
+    {
+      for (const OdDgElementId& id : childIds())
+        if (!id.isErased())
+          if (OdDgElementPtr m = id.openObject())
+            if (OdDgElementPtr c = odDgCopyOfElement(*m))
+              m_pending.push_back(c);
+      while (!childIds().empty())
+        removeChildId(childIds().front());
+    }
+  }
   m_symbologyPending = true;
 }
 
