@@ -2,6 +2,7 @@
 // points of members and chains, and the helpers the chain files share.
 #include "DgComplexChainSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -317,7 +318,15 @@ bool odDgStrokeCurveElement(const OdDgElement* element, double tolerance, std::v
   // The member's kit curve samples itself (arcs in closed form, polylines
   // at their vertices); without one the curve interface is walked.
   std::unique_ptr<OdGeCurve3d> kit(c.kitCurve3d());
-  const double eps = (tolerance > 0.0 && std::isfinite(tolerance)) ? tolerance : 1e-6;
+  double eps = (tolerance > 0.0 && std::isfinite(tolerance)) ? tolerance : 1e-6;
+  // No finer than a hundred-millionth of the member's length: a tiny
+  // tolerance on a huge curve would ask for points no one can use.
+  {
+    double t0 = 0.0, t1 = 0.0, d0 = 0.0, d1 = 0.0;
+    if (c.startParam(t0) == eOk && c.endParam(t1) == eOk && c.distAtParam(t0, d0) == eOk &&
+        c.distAtParam(t1, d1) == eOk && std::isfinite(d1 - d0))
+      eps = std::max(eps, std::fabs(d1 - d0) * 1e-8);
+  }
   if (kit)
   {
     OdGeInterval iv;
