@@ -10,6 +10,7 @@
 #include "DgDatabase.h"
 #include "DgComplexTree.h"
 #include "DgElementCopy.h"
+#include "Dgn8FileController.h"
 #include "DgElementIterator.h"
 #include "DgGeometryUtils.h"
 #include "DgGraphicsElementPE.h"
@@ -598,12 +599,35 @@ OdResult OdDgComplexCurve::subGetGeomExtents(OdGeExtents3d& extents) const
   NestingGuard guard;
   if (!guard.ok())
     return eOk;
-  for (const Member& m : memberList(true))
+  adoptPendingMembers();
+  std::vector<OdDgElementId> ids;
+  std::vector<OdDgElementPtr> held;
+  if (elementId().database())
+    ids = childIds();
+  else
+    held = m_pending;
+  const std::size_t n = ids.empty() ? held.size() : ids.size();
+  for (std::size_t i = 0; i < n; ++i)
   {
-    if (!m.element.get())
-      continue;
-    OdGeExtents3d e;
-    m.element->getGeomExtents(e);
+    OdGeExtents3d e(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
+    if (!ids.empty())
+    {
+      const OdDgElementId& id = ids[i];
+      if (id.isErased())
+        continue;
+      // A member still waiting in the file answers from its stored range:
+      // asking for extents does not load the drawing.
+      if (!id.isLoaded())
+        odDgGetUnloadedElementExtents(id, e);
+      else if (OdDgElementPtr m = id.openObject())
+        m->getGeomExtents(e);
+    }
+    else
+    {
+      if (held[i]->recordFlags() & OdDgRecordFlags::kErased)
+        continue;
+      held[i]->getGeomExtents(e);
+    }
     const OdGePoint3d& lo = e.minPoint();
     const OdGePoint3d& hi = e.maxPoint();
     if (!(hi.x >= lo.x && hi.y >= lo.y && hi.z >= lo.z))

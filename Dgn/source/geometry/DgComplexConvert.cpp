@@ -12,6 +12,8 @@
 #include "OdGeEllipArc3d.h"
 #include "OdGeLineSeg2d.h"
 #include "OdGeLineSeg3d.h"
+#include "OdGePolyline2d.h"
+#include "OdGePolyline3d.h"
 #include "OdRxObjectImpl.h"
 
 using namespace OdDgChainSupport;
@@ -67,6 +69,18 @@ OdDgElementPtr create2dFromKit(const OdGeCurve3d& curve)
     catch (const OdError&)
     {
     }
+    return OdDgElementPtr();
+  }
+  if (curve.type() == OdGe::kPolyline3d)
+  {
+    const OdGePolyline3d& line = static_cast<const OdGePolyline3d&>(curve);
+    OdGePoint2dArray pts;
+    for (int i = 0; i < line.numFitPoints(); ++i)
+      pts.append(OdGePoint2d(line.fitPointAt(i).x, line.fitPointAt(i).y));
+    OdDgElementPtr e = createOf(OdDgLineString2d::desc());
+    OdDgCurveElement2d* c = dynamic_cast<OdDgCurveElement2d*>(e.get());
+    if (c && c->setFromOdGeCurve(OdGePolyline2d(pts)) == eOk)
+      return e;
     return OdDgElementPtr();
   }
   return OdDgElementPtr();

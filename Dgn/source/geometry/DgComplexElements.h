@@ -117,7 +117,10 @@ public:
   // ---- element core hooks
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   void copyRecordFrom(const OdDgElement& other) override;
-  bool canInitInThread() const override { return false; }
+  // Member reactors are attached here and by setLevelFromModel without
+  // `attach`. The parallel load step (with `attach`) touches no member, so
+  // a chain may finish on a worker thread; nothing the chain answers waits
+  // for the reactors, as it reads its members afresh for every request.
   void afterLoad() override;
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
 
