@@ -646,3 +646,62 @@ TEST_F(Chain, ConversionOfTheOtherDimension)
   EXPECT_EQ(c->getMembers().size(), 2u);
   EXPECT_TRUE(c->get3dFlag());
 }
+
+TEST_F(Chain, DrawingClosesOnlyOpenShapesAndExtendedTypesDrawTheirMembers)
+{
+  // A shape already ending at its start gets no repeated point.
+  OdSmartPtr<OdDgComplexShape> closed = shape3();
+  closed->add(line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)).get());
+  closed->add(line3(OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0)).get());
+  closed->add(line3(OdGePoint3d(0, 1, 0), OdGePoint3d(0, 0, 0)).get());
+  {
+    dgntest::RecordingDraw wd;
+    wd.setDeviation(0.01);
+    closed->worldDraw(&wd);
+    ASSERT_EQ(wd.count("polyline"), 1u);
+    EXPECT_EQ(wd.drawn()[0].points.size(), 4u);
+  }
+  // Members that do not meet: only the extended type with X-attribute id 1
+  // leaves out the gap lines.
+  struct Case
+  {
+    OdUInt32 xattrId;
+    OdUInt32 type;
+    std::size_t gapLines;
+  };
+  for (const Case& k : {Case{1, 0x58D30007, 0}, Case{1, 0x58D30008, 0}, Case{2, 0x58D30008, 1}, Case{1, 0x12345678, 1}})
+  {
+    SCOPED_TRACE(k.type);
+    OdSmartPtr<OdDgComplexString> s = string3();
+    OdSmartPtr<TestCurve3d> a = line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+    OdSmartPtr<TestCurve3d> b = line3(OdGePoint3d(2, 0, 0), OdGePoint3d(3, 0, 0));
+    b->setColorIndex(3);
+    s->add(a.get());
+    s->add(b.get());
+    OdDgByteArray data(4);
+    for (int i = 0; i < 4; ++i)
+      data[i] = static_cast<OdUInt8>(k.type >> (8 * i));
+    s->addXAttribute(0x56EC0000, k.xattrId, data);
+    dgntest::RecordingDraw wd;
+    wd.setDeviation(0.01);
+    s->worldDraw(&wd);
+    EXPECT_EQ(wd.count("polyline"), k.gapLines);
+  }
+}
+
+TEST_F(Chain, CollectedPointsDropRepeatsAndBreaks)
+{
+  OdSmartPtr<OdDgComplexString> s = string3();
+  s->add(line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)).get());
+  s->add(line3(OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0)).get());
+  s->add(line3(OdGePoint3d(3, 0, 0), OdGePoint3d(2, 0, 0)).get());   // runs backwards
+  std::vector<OdGePoint3d> pts;
+  ASSERT_TRUE(odDgCollectComplexChainPoints(s->getMembers(), pts, true, 1e-9));
+  EXPECT_EQ(pts, (std::vector<OdGePoint3d>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {2, 0, 0}}));
+  // Orienting turns the backward piece.
+  ASSERT_TRUE(s->getStrokePoints(pts, 1e-9));
+  EXPECT_EQ(pts, (std::vector<OdGePoint3d>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}));
+  std::vector<OdGePoint3d> none;
+  EXPECT_FALSE(odDgCollectComplexChainPoints({}, none, true, 0.0));
+  EXPECT_TRUE(none.empty());
+}
