@@ -154,10 +154,7 @@ std::string OdDgColorTable::getName() const
 void OdDgColorTable::setName(const std::string& name)
 {
   assertWriteEnabled();
-  const std::vector<OdUInt8> old = fieldBytes();
-  std::vector<OdUInt8> f = odDgColorTableFieldBytes(getPalette(), name, getTableWord());
-  (void)old;
-  writeFields(f);
+  writeFields(odDgColorTableFieldBytes(getPalette(), name, getTableWord()));
 }
 
 OdUInt16 OdDgColorTable::getTableWord() const
