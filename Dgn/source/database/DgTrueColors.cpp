@@ -44,3 +44,17 @@ void OdDgTrueColors::clear()
   m_colors.clear();
   m_index.clear();
 }
+
+bool OdDgTrueColors::replaceAt(OdUInt32 index, OdUInt32 color)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (index >= m_colors.size())
+    return false;
+  const auto it = m_index.find(color);
+  if (it != m_index.end())
+    return it->second == index;
+  m_index.erase(m_colors[index]);
+  m_colors[index] = color;
+  m_index[color] = index;
+  return true;
+}

@@ -20,6 +20,9 @@ public:
   // The colour at an index; false (output untouched) past the end.
   bool getTrueColorValue(OdUInt32 index, OdUInt32& color) const;
   OdUInt32 count() const;
+  // Puts `color` at an existing index; false (nothing changed) past the end
+  // or when another index holds that value already.
+  bool replaceAt(OdUInt32 index, OdUInt32 color);
   void clear();
 
 private:

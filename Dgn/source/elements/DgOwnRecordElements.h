@@ -356,7 +356,25 @@ public:
   // length is refused with eInvalidInput and changes nothing.
   OdResult setData(const EMatrixDoubleData& data);
 
+  // The section's words and values; a new section where the record holds
+  // none. Setters check write access; more values than a record takes
+  // (16259) are refused with OdError(eInvalidInput), nothing changed. A
+  // setter keeps the low four bits of a nibble and the rest of the word.
+  static OdUInt32 getMaxValueCount() { return 16259; }
+  EMatrixDoubleData data() const;
+  OdUInt32 getIntValue() const;
+  void setIntValue(OdUInt32 v);
+  OdUInt32 getTypeNibble() const;
+  void setTypeNibble(OdUInt32 v);
+  OdUInt32 getSubtypeNibble() const;
+  void setSubtypeNibble(OdUInt32 v);
+  bool getFlagBit8() const;
+  void setFlagBit8(bool on);
+  std::vector<double> getValues() const;
+  void setValues(const std::vector<double>& values);
+
 private:
+  void change(const std::function<void(EMatrixDoubleData&)>& edit);
   // Where the own fields start and end in the record.
   std::size_t fieldsBegin() const;
   std::size_t fieldsEnd() const;

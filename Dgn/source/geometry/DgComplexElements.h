@@ -1,1 +1,211 @@
+// Complex strings and complex shapes (element types 12 and 14): chains of
+// curve elements that follow one another. The chain holds no geometry of
+// its own; everything is answered from its members through their curve
+// interface, with straight gaps wherever a member does not start where the
+// one before it ended (and, for a shape, a closing gap back to the start).
+//
+// Members of a chain in a database are its components there; a chain that
+// is not in a database yet holds its members itself and hands them to the
+// database as soon as it finds itself resident.
+//
+// Included by DgElement.h (through DgGeometryElements.h) before the element
+// vocabulary is expanded.
 #pragma once
+
+#include <vector>
+
+#include "DgCurveElement.h"
+#include "DgColorTableElement.h"
+#include "DgMatrixElements.h"
+#include "OdGeVector3d.h"
+
+class OdGiWorldDraw;
+class OdGeCompositeCurve3d;
+
+// One entry of a chain's segment table: a member, or a gap between two
+// members (member null). Points of 2D members carry z = 0.
+struct OdDgComplexCurveSegment
+{
+  double length = 0.0;
+  OdDgElementId memberId;
+  OdGePoint3d start;
+  OdGePoint3d end;
+  // The member itself; members of a chain outside a database have no id.
+  OdDgElementPtr member;
+  bool isGap() const { return member.isNull(); }
+};
+typedef std::vector<OdDgComplexCurveSegment> OdDgComplexCurveSegmentArray;
+
+class OdDgComplexCurve : public OdDgCurveElement3d
+{
+  RX_DECLARE_MEMBERS(OdDgComplexCurve);
+
+public:
+  // ---- members
+  // Appends the element as the last member. OdError(eNotOpenForWrite) on a
+  // chain open for read, eNullObjectPointer for no element, eInvalidInput
+  // for the chain itself or a chain that holds this one, eWrongDatabase
+  // for an element of another database (or a resident element given to a
+  // chain outside any database). An erased element is unerased.
+  void add(OdDgGraphicsElement* element);
+  // The members in order (erased ones passed over when asked); for a chain
+  // in a database each opened for read.
+  std::vector<OdDgElementPtr> getMembers(bool skipErased = true) const;
+  // Iterator over the members' ids (chains in a database only; a chain
+  // outside one has no ids to hand out and answers an empty iterator).
+  OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
+
+  // ---- segments
+  OdUInt32 getSegmentCount(bool skipErased = true) const;
+  // The member of a member segment, or a new line outside any database for
+  // a gap; null past the end.
+  OdDgElementPtr getSegmentElement(OdUInt32 index, bool skipErased = true, int openMode = 0) const;
+  void setSegmentElement(OdUInt32 index, OdDgGraphicsElement* element, bool skipErased = true);
+  void insertSegmentElement(OdUInt32 index, OdDgGraphicsElement* element, bool skipErased = true);
+  void removeSegmentElement(OdUInt32 index, bool skipErased = true);
+  // The segment table (a copy). Empty when a member cannot give its ends
+  // or parameters.
+  OdDgComplexCurveSegmentArray getSegments(bool skipErased = true) const;
+
+  // ---- element operations
+  // Element data as OdDgElement copies them; the members become clones of
+  // the source's members, the former ones are erased.
+  // OdError(eWrongObjectType) for a source of another class.
+  void copyFrom(const OdRxObject* source) override;
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  void invalidateCaches();
+  // Only for a chain outside a database.
+  void set3dFlag(bool on);
+  // The 32-bit word stored after the member count; kept, never interpreted.
+  OdUInt32 getChainWord() const;
+
+  // ---- record operations
+  // Whether every member draws with the first member's symbology (and no
+  // line string member has a break); a chain that draws as one polyline.
+  bool isSymbologyUniform() const;
+  // The points of the whole chain, each member's piece turned to follow on
+  // from the previous one. False when there are none.
+  bool getStrokePoints(std::vector<OdGePoint3d>& points, double tolerance) const;
+  // Plane normal of the chain; +Z for a 2D chain.
+  bool getNormal(OdGeVector3d& normal) const;
+  // The twin of the other dimension: a new chain with converted copies of
+  // the members; this chain when it already has that dimension.
+  // OdError for a member whose conversion fails; this chain never changes.
+  OdDgElementPtr convertTo2d() const;
+  OdDgElementPtr convertTo3d() const;
+  virtual bool isClosedChain() const { return false; }
+
+  // ---- curve interface over the whole chain
+  bool isClosed() const override { return isClosedChain(); }
+  bool isPeriodic() const override { return isClosedChain(); }
+  OdResult getStartParam(double& param) const override;
+  OdResult getEndParam(double& param) const override;
+  OdResult getStartPoint(OdGePoint3d& point) const override;
+  OdResult getEndPoint(OdGePoint3d& point) const override;
+  OdResult getPointAtParam(double param, OdGePoint3d& point) const override;
+  OdResult getParamAtPoint(const OdGePoint3d& point, double& param) const override;
+  OdResult getDistAtParam(double param, double& dist) const override;
+  OdResult getParamAtDist(double dist, double& param) const override;
+  OdResult getFirstDeriv(double param, OdGeVector3d& deriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector3d& deriv) const override;
+  OdResult getArea(double& area) const override;
+  OdResult reverseCurve() override;
+  OdResult getOdGeCurve(OdGeCurve3d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  OdResult setFromOdGeCurve(const OdGeCurve3d& curve, const void* hint = nullptr,
+                            const OdGeTol& tol = OdGeGlobals::tolerance) override;
+
+  // ---- element core hooks
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  void copyRecordFrom(const OdDgElement& other) override;
+  // Member reactors are attached here and by setLevelFromModel without
+  // `attach`. The parallel load step (with `attach`) touches no member, so
+  // a chain may finish on a worker thread; nothing the chain answers waits
+  // for the reactors, as it reads its members afresh for every request.
+  void afterLoad() override;
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+
+protected:
+  OdDgComplexCurve() = default;
+  void initChainRecord(int type);
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  bool drawChain(OdGiWorldDraw* wd, bool close) const;
+
+private:
+  struct Member
+  {
+    OdDgElementPtr element;   // null for an id that does not open
+    OdDgElementId id;
+  };
+  std::vector<Member> memberList(bool skipErased) const;
+  // Members held while the chain is outside a database go to the database
+  // once the chain is in one.
+  void adoptPendingMembers() const;
+  void appendMember(OdDgGraphicsElement* element);
+  void insertMemberAt(int position, OdDgGraphicsElement* element, bool skipErased);
+  void replaceMemberAt(int position, OdDgGraphicsElement* element, bool skipErased);
+  void removeMemberAt(int position, bool skipErased);
+  void membersChanged();
+  void storeMemberCount();
+  bool buildSegments(bool skipErased, OdDgComplexCurveSegmentArray& out) const;
+  OdResult segmentPointAt(const OdDgComplexCurveSegment& s, double d, OdGePoint3d& point) const;
+  OdDgElementPtr convertTo(bool threeD) const;
+  bool isMemberContainer(const OdDgElement* element, int depth) const;
+
+  mutable std::vector<OdDgElementPtr> m_pending;
+  mutable bool m_symbologyPending = true;
+  mutable bool m_symbologyUniform = false;
+};
+
+class OdDgComplexString : public OdDgComplexCurve
+{
+  RX_DECLARE_MEMBERS(OdDgComplexString);
+
+public:
+  OdDgComplexString();
+  bool subWorldDraw(OdGiWorldDraw* wd) const override { return drawChain(wd, false); }
+};
+
+class OdDgComplexShape : public OdDgComplexCurve
+{
+  RX_DECLARE_MEMBERS(OdDgComplexShape);
+
+public:
+  OdDgComplexShape();
+  bool isClosedChain() const override { return true; }
+  bool subWorldDraw(OdGiWorldDraw* wd) const override { return drawChain(wd, true); }
+};
+
+// The reactor every member of a chain carries: a changed member makes its
+// chain forget what it computed from its members.
+class OdDgComplexCurveItemReactor : public OdDgElementReactor
+{
+public:
+  void modified(const OdDgElement* member) override;
+  // The member's reactor of this kind, attached first when it has none.
+  static OdDgElementReactorPtr getOrAttach(OdDgElement* member);
+  // How many reactors of this kind the element carries.
+  static std::size_t countOn(const OdDgElement* element);
+};
+
+// A reference point of a curve element: the start of lines, line strings,
+// shapes and curves, the centre of arcs and ellipses, the first pole of
+// B-spline curves, the first member's point of a chain. False for other
+// kinds and for elements without vertices.
+bool odDgGetElementStartPoint(const OdDgElement* element, OdGePoint3d& point);
+
+// The stroke points of a curve element (any kind with the curve interface,
+// chains included), at most `tolerance` off the curve; bounded in count
+// whatever the numbers. False when there are none.
+bool odDgStrokeCurveElement(const OdDgElement* element, double tolerance, std::vector<OdGePoint3d>& points);
+
+// The points of the members in order, one piece each. In ordered mode a
+// piece starting where the list ends loses that repeated point; otherwise
+// pieces are turned to follow on (the second piece may turn the list).
+// Coincident points are dropped at the end. True when points remain.
+bool odDgCollectComplexChainPoints(const std::vector<OdDgElementPtr>& members, std::vector<OdGePoint3d>& points,
+                                   bool ordered, double tolerance);
+void odDgJoinSecondChainPiece(std::vector<OdGePoint3d>& points, std::vector<OdGePoint3d>& piece, bool ordered,
+                              double tolerance);
+void odDgJoinChainPiece(std::vector<OdGePoint3d>& points, std::vector<OdGePoint3d>& piece, bool ordered,
+                        double tolerance);

@@ -62,13 +62,9 @@ OdDgPalette odDgDefaultPalette()
 
 OdDgPalette odDgDrawingPalette()
 {
-  OdDgPalette palette(256);
-  for (int i = 0; i < 256; ++i)
-  {
-    const OdUInt32 rgb = OdCmEntityColor::lookUpRGB(static_cast<OdUInt8>(i));   // 0x00RRGGBB
-    palette[i] = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-  }
-  return palette;
+  // Its own table: entry 0 and the greys near the end are not those of the
+  // colour numbers of other formats.
+  return OdDgColorTable::secondDefaultPalette();
 }
 
 bool odDgColorTablePalette(const OdDgElement* table, OdDgPalette& palette)

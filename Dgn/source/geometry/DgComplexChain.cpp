@@ -1,0 +1,815 @@
+// Complex strings and shapes: members, segment table, record hooks,
+// drawing, extents and explode. The curve queries over the whole chain are
+// in DgComplexGeometry.cpp.
+#include "DgComplexChainSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "DgDatabase.h"
+#include "DgComplexTree.h"
+#include "DgElementCopy.h"
+#include "Dgn8FileController.h"
+#include "DgElementIterator.h"
+#include "DgGeometryUtils.h"
+#include "DgGraphicsElementPE.h"
+#include "OdError.h"
+#include "OdGeCompositeCurve3d.h"
+#include "OdGiDrawable.h"
+#include "OdGiGeometry.h"
+
+using namespace OdDgChainSupport;
+
+OdDgComplexString::OdDgComplexString() { initChainRecord(12); }
+OdDgComplexShape::OdDgComplexShape() { initChainRecord(14); }
+
+void OdDgComplexCurve::initChainRecord(int type)
+{
+  initNewRecord(type, 0, true);
+  // A chain record: the element header and display block, the member count
+  // and the chain word; the complex flag says that members follow.
+  m_disp.flags = static_cast<OdUInt16>(m_disp.flags | OdDgRecord::kComplexFlag);
+  const OdUInt32 fixed = static_cast<OdUInt32>(kChainWordAt + 4);
+  m_disp.wordsToFollow = m_disp.attributeOffset = (fixed - 4) / 2;
+  m_header.flags = m_disp.flags;
+  m_header.wordsToFollow = m_disp.wordsToFollow;
+  m_header.attributeOffset = m_disp.attributeOffset;
+  m_record.assign(fixed, 0);
+  syncHeaderBytes();
+}
+
+// ---------------------------------------------------------------------------
+// Record hooks
+
+OdUInt32 OdDgComplexCurve::getChainWord() const
+{
+  const OdDgByteArray& r = recordBytes();
+  if (r.size() < kChainWordAt + 4 || header().attributeStart() < kChainWordAt + 4)
+    return 0;
+  return readU32At(r, kChainWordAt);
+}
+
+void OdDgComplexCurve::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgCurveElement3d::readRecord(key, record, size);
+  m_symbologyPending = true;
+}
+
+void OdDgComplexCurve::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgCurveElement3d::copyRecordFrom(other);
+  // Members held outside a database are copies of their own in the copy:
+  // one member object in two chains would be edited through both.
+  m_pending.clear();
+  if (const OdDgComplexCurve* chain = dynamic_cast<const OdDgComplexCurve*>(&other))
+  {
+    for (const OdDgElementPtr& m : chain->m_pending)
+      if (OdDgElementPtr c = odDgCopyOfElement(*m))
+        m_pending.push_back(c);
+    // A copy outside any database holds copies of the members: moving or
+    // editing it must not reach the members of the chain it came from.
+    if (!elementId().database() && !childIds().empty())
+    {
+      for (const OdDgElementId& id : childIds())
+        if (!id.isErased())
+          if (OdDgElementPtr m = id.openObject())
+            if (OdDgElementPtr c = odDgCopyOfElement(*m))
+              m_pending.push_back(c);
+      while (!childIds().empty())
+        removeChildId(childIds().front());
+    }
+  }
+  m_symbologyPending = true;
+}
+
+void OdDgComplexCurve::afterLoad()
+{
+  for (const Member& m : memberList(true))
+    if (m.element.get())
+      OdDgComplexCurveItemReactor::getOrAttach(m.element.get());
+}
+
+void OdDgComplexCurve::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
+{
+  OdDgCurveElement3d::setLevelFromModel(attach, children, modelId);
+  if (!attach)
+    afterLoad();
+}
+
+OdResult OdDgComplexCurve::transformRecord(const OdGeMatrix3d& xform)
+{
+  m_symbologyPending = true;
+  // Every member moves, or none: a member that refuses leaves the others
+  // where they were.
+  std::vector<std::pair<OdDgElementPtr, OdDgElementPtr>> moved;
+  for (const Member& m : memberList(false))
+  {
+    if (!m.element.get())
+      continue;
+    OdDgElementPtr copy = odDgCopyOfElement(*m.element);
+    if (!copy.get())
+      return eNotApplicable;
+    copy->setOpenMode(kDgForWrite);
+    const OdResult r = copy->transformBy(xform);
+    if (r != eOk)
+      return r;
+    moved.emplace_back(m.element, copy);
+  }
+  for (auto& pair : moved)
+  {
+    OpenForWrite open(pair.first.get());
+    const OdDgElementId id = pair.first->elementId();
+    const OdDgElementId owner = pair.first->ownerId();
+    pair.first->copyRecordFrom(*pair.second);
+    pair.first->setElementId(id);
+    pair.first->setOwnerId(owner);
+    pair.first->setModified(true);
+  }
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Members
+
+std::vector<OdDgComplexCurve::Member> OdDgComplexCurve::memberList(bool skipErased) const
+{
+  adoptPendingMembers();
+  std::vector<Member> out;
+  if (!m_pending.empty() || elementId().database() == nullptr)
+  {
+    for (const OdDgElementPtr& e : m_pending)
+      if (!skipErased || !(e->recordFlags() & OdDgRecordFlags::kErased))
+        out.push_back({e, OdDgElementId()});
+    return out;
+  }
+  for (const OdDgElementId& id : childIds())
+  {
+    if (skipErased && id.isErased())
+      continue;
+    out.push_back({id.openObject(), id});
+  }
+  return out;
+}
+
+void OdDgComplexCurve::adoptPendingMembers() const
+{
+  OdDgDatabase* db = elementId().database();
+  if (!db || m_pending.empty())
+    return;
+  OdDgComplexCurve* self = const_cast<OdDgComplexCurve*>(this);
+  std::vector<OdDgElementPtr> pending;
+  pending.swap(m_pending);
+  for (const OdDgElementPtr& e : pending)
+  {
+    OdDgElementId id = e->elementId();
+    if (id.database() == nullptr)
+      id = db->addElement(e.get(), 0, elementId());
+    if (id.isNull())
+      continue;
+    e->setOwnerId(elementId());
+    self->appendChildId(id);
+    OdDgComplexCurveItemReactor::getOrAttach(e.get());
+  }
+  self->storeMemberCount();
+}
+
+std::vector<OdDgElementPtr> OdDgComplexCurve::getMembers(bool skipErased) const
+{
+  std::vector<OdDgElementPtr> out;
+  for (const Member& m : memberList(skipErased))
+    if (m.element.get())
+      out.push_back(m.element);
+  return out;
+}
+
+OdSmartPtr<OdDgElementIterator> OdDgComplexCurve::createIterator(bool atBeginning, bool skipErased) const
+{
+  adoptPendingMembers();
+  return newChildIterator(atBeginning, skipErased);
+}
+
+bool OdDgComplexCurve::isMemberContainer(const OdDgElement* element, int depth) const
+{
+  // Whether `element` is this chain or holds it somewhere below: adding it
+  // would make the chain its own member.
+  if (element == this)
+    return true;
+  const OdDgComplexCurve* chain = dynamic_cast<const OdDgComplexCurve*>(element);
+  if (!chain || depth > kMaxNesting)
+    return false;
+  for (const OdDgElementPtr& m : chain->getMembers(false))
+    if (isMemberContainer(m.get(), depth + 1))
+      return true;
+  return false;
+}
+
+void OdDgComplexCurve::appendMember(OdDgGraphicsElement* element)
+{
+  insertMemberAt(std::numeric_limits<int>::max(), element, false);
+}
+
+namespace
+{
+void checkNewMember(const OdDgElement* chain, OdDgGraphicsElement* element)
+{
+  if (!element)
+    throw OdError(eNullObjectPointer);
+  OdDgDatabase* db = chain->elementId().database();
+  OdDgDatabase* other = element->elementId().database();
+  if (other && other != db)
+    throw OdError(eWrongDatabase);
+}
+} // namespace
+
+void OdDgComplexCurve::insertMemberAt(int position, OdDgGraphicsElement* element, bool skipErased)
+{
+  checkNewMember(this, element);
+  if (isMemberContainer(element, 0))
+    throw OdError(eInvalidInput);
+  OdDgDatabase* db = elementId().database();
+  OdDgElementPtr keep(element);
+  if (!db)
+  {
+    // Listed once: an element that is a member already moves.
+    std::vector<OdDgElementPtr> list;
+    int counted = 0;
+    bool placed = false;
+    for (const OdDgElementPtr& e : m_pending)
+    {
+      if (e.get() == element)
+        continue;
+      const bool erased = (e->recordFlags() & OdDgRecordFlags::kErased) != 0;
+      if (!placed && counted == position)
+      {
+        list.push_back(keep);
+        placed = true;
+      }
+      list.push_back(e);
+      if (!skipErased || !erased)
+        ++counted;
+    }
+    if (!placed)
+      list.push_back(keep);
+    m_pending.swap(list);
+    element->setOwnerId(OdDgElementId());
+  }
+  else
+  {
+    OdDgElementId id = element->elementId();
+    if (id.isNull())
+      id = db->addElement(element, 0, elementId());
+    element->setOwnerId(elementId());
+    insertChildAt(position, id, skipErased);
+  }
+  if (element->recordFlags() & OdDgRecordFlags::kErased)
+  {
+    // An element outside any database has no erase of its own to undo.
+    if (element->elementId().isNull())
+      element->setRecordFlags(OdDgRecordFlags::kErased, false);
+    else
+      element->erase(false);
+  }
+  OdDgComplexCurveItemReactor::getOrAttach(element);
+}
+
+void OdDgComplexCurve::replaceMemberAt(int position, OdDgGraphicsElement* element, bool skipErased)
+{
+  checkNewMember(this, element);
+  if (isMemberContainer(element, 0))
+    throw OdError(eInvalidInput);
+  std::vector<Member> list = memberList(skipErased);
+  if (position < 0 || position >= static_cast<int>(list.size()))
+    return;
+  OdDgElementPtr keep(element);
+  OdDgElementPtr old = list[position].element;
+  OdDgDatabase* db = elementId().database();
+  if (!db)
+  {
+    for (OdDgElementPtr& e : m_pending)
+      if (e.get() == old.get())
+        e = keep;
+  }
+  else
+  {
+    OdDgElementId id = element->elementId();
+    if (id.isNull())
+      id = db->addElement(element, 0, elementId());
+    element->setOwnerId(elementId());
+    replaceChildAt(position, id, skipErased);
+  }
+  if (old.get() && old.get() != element)
+    old->setOwnerId(OdDgElementId());
+  OdDgComplexCurveItemReactor::getOrAttach(element);
+}
+
+void OdDgComplexCurve::removeMemberAt(int position, bool skipErased)
+{
+  std::vector<Member> list = memberList(skipErased);
+  if (position < 0 || position >= static_cast<int>(list.size()))
+    return;
+  if (!elementId().database())
+  {
+    const OdDgElement* gone = list[position].element.get();
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                   [gone](const OdDgElementPtr& e) { return e.get() == gone; }),
+                    m_pending.end());
+  }
+  else
+    removeChildAt(position, skipErased);
+  if (list[position].element.get())
+    list[position].element->setOwnerId(OdDgElementId());
+}
+
+void OdDgComplexCurve::storeMemberCount()
+{
+  // The stored count names every record that follows the chain in a file:
+  // its members and what they hold.
+  OdUInt32 count = 0;
+  for (const Member& m : memberList(false))
+  {
+    ++count;
+    if (m.element.get())
+      count += odDgCountDescendants(*m.element, false);
+  }
+  OdUInt8 bytes[4];
+  for (int i = 0; i < 4; ++i)
+    bytes[i] = static_cast<OdUInt8>(count >> (8 * i));
+  patchRecord(kMemberCountAt, bytes, 4);
+}
+
+void OdDgComplexCurve::membersChanged()
+{
+  m_symbologyPending = true;
+  storeMemberCount();
+}
+
+void OdDgComplexCurve::add(OdDgGraphicsElement* element)
+{
+  assertWriteEnabled(false, true);
+  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  appendMember(element);
+  membersChanged();
+}
+
+void OdDgComplexCurve::invalidateCaches()
+{
+  assertWriteEnabled(true, true);
+  m_symbologyPending = true;
+}
+
+void OdDgComplexCurve::set3dFlag(bool on)
+{
+  if (elementId().database())
+    return;
+  m_disp.setPropertyBit(11, on);
+  m_threeD = on;
+  syncHeaderBytes();
+}
+
+// ---------------------------------------------------------------------------
+// Segments
+
+bool OdDgComplexCurve::buildSegments(bool skipErased, OdDgComplexCurveSegmentArray& out) const
+{
+  out.clear();
+  for (const Member& m : memberList(skipErased))
+  {
+    if (!m.element.get())
+      continue;
+    MemberCurve c(m.element.get());
+    if (!c.isCurve())
+      continue;
+    OdGePoint3d s, e;
+    double ps = 0.0, pe = 0.0;
+    if (c.startPoint(s) != eOk || c.endPoint(e) != eOk || c.startParam(ps) != eOk || c.endParam(pe) != eOk)
+    {
+      out.clear();
+      return false;
+    }
+    if (!out.empty() && !out.back().end.isEqualTo(s))
+    {
+      OdDgComplexCurveSegment gap;
+      gap.length = out.back().end.distanceTo(s);
+      gap.start = out.back().end;
+      gap.end = s;
+      out.push_back(gap);
+    }
+    double d0 = 0.0, d1 = 0.0;
+    c.distAtParam(ps, d0);
+    c.distAtParam(pe, d1);
+    OdDgComplexCurveSegment seg;
+    seg.length = std::fabs(d1 - d0);
+    if (!std::isfinite(seg.length))
+      seg.length = 0.0;
+    seg.memberId = m.id;
+    seg.member = m.element;
+    seg.start = s;
+    seg.end = e;
+    out.push_back(seg);
+  }
+  if (!out.empty() && isClosedChain() && !out.back().end.isEqualTo(out.front().start))
+  {
+    OdDgComplexCurveSegment gap;
+    gap.length = out.back().end.distanceTo(out.front().start);
+    gap.start = out.back().end;
+    gap.end = out.front().start;
+    out.push_back(gap);
+  }
+  return true;
+}
+
+OdDgComplexCurveSegmentArray OdDgComplexCurve::getSegments(bool skipErased) const
+{
+  // Built afresh for every request: members change through their own
+  // setters without telling their chain, so a kept table could be stale.
+  OdDgComplexCurveSegmentArray segs;
+  buildSegments(skipErased, segs);
+  return segs;
+}
+
+OdUInt32 OdDgComplexCurve::getSegmentCount(bool skipErased) const
+{
+  return static_cast<OdUInt32>(getSegments(skipErased).size());
+}
+
+namespace
+{
+int memberPosition(const OdDgComplexCurveSegmentArray& segs, OdUInt32 index)
+{
+  int n = 0;
+  for (OdUInt32 i = 0; i < index && i < segs.size(); ++i)
+    n += segs[i].isGap() ? 0 : 1;
+  return n;
+}
+
+void copySymbology(OdDgGraphicsElement& to, const OdDgElement& from)
+{
+  to.setColorIndex(from.getColorIndex());
+  to.setLineStyleEntryId(from.getLineStyleEntryId());
+  to.setLineWeight(from.getLineWeight());
+  to.setElementClass(from.getElementClass());
+  to.setLevelEntryId(from.getLevelEntryId());
+  to.setThickness(from.getThickness(), false);
+}
+} // namespace
+
+OdDgElementPtr OdDgComplexCurve::getSegmentElement(OdUInt32 index, bool skipErased, int openMode) const
+{
+  const OdDgComplexCurveSegmentArray segs = getSegments(skipErased);
+  if (index >= segs.size())
+    return OdDgElementPtr();
+  const OdDgComplexCurveSegment& seg = segs[index];
+  if (!seg.isGap())
+  {
+    if (openMode == kDgForWrite)
+      seg.member->setOpenMode(kDgForWrite);
+    return seg.member;
+  }
+  const bool threeD = get3dFlag();
+  OdRxClass* cls = threeD ? OdDgLine3d::desc() : OdDgLine2d::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdDgElementPtr made = OdDgElement::cast(cls->create().get());
+  OdDgGraphicsElement* line = dynamic_cast<OdDgGraphicsElement*>(made.get());
+  if (!line)
+    throw OdError(eNotInitializedYet);
+  OdGePoint3d start = seg.start, end = seg.end;
+  bool symbologyTaken = false;
+  if (index > 0 && !segs[index - 1].isGap())
+  {
+    const OdDgElement* prev = segs[index - 1].member.get();
+    copySymbology(*line, *prev);
+    symbologyTaken = true;
+    OdGePoint3d p;
+    if (MemberCurve(prev).endPoint(p) == eOk)
+      start = p;
+  }
+  if (index + 1 < segs.size() && !segs[index + 1].isGap())
+  {
+    OdGePoint3d p;
+    if (MemberCurve(segs[index + 1].member.get()).startPoint(p) == eOk)
+      end = p;
+  }
+  if (!symbologyTaken)
+    copySymbology(*line, *this);
+  if (OdDgCurveElement3d* c3 = dynamic_cast<OdDgCurveElement3d*>(line))
+    odDgSetLineEnds(c3, start, end);
+  else if (OdDgCurveElement2d* c2 = dynamic_cast<OdDgCurveElement2d*>(line))
+    odDgSetLineEnds(c2, start, end);
+  return made;
+}
+
+void OdDgComplexCurve::setSegmentElement(OdUInt32 index, OdDgGraphicsElement* element, bool skipErased)
+{
+  assertWriteEnabled(true, true);
+  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  const OdDgComplexCurveSegmentArray segs = getSegments(skipErased);
+  if (index >= segs.size() || !element)
+    return;
+  const int position = memberPosition(segs, index);
+  if (!segs[index].isGap())
+    replaceMemberAt(position, element, skipErased);
+  else
+    insertMemberAt(position, element, skipErased);
+  membersChanged();
+}
+
+void OdDgComplexCurve::insertSegmentElement(OdUInt32 index, OdDgGraphicsElement* element, bool skipErased)
+{
+  assertWriteEnabled(true, true);
+  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  if (!element)
+    return;
+  const OdDgComplexCurveSegmentArray segs = getSegments(skipErased);
+  const int position = index >= segs.size() ? std::numeric_limits<int>::max() : memberPosition(segs, index);
+  insertMemberAt(position, element, skipErased);
+  membersChanged();
+}
+
+void OdDgComplexCurve::removeSegmentElement(OdUInt32 index, bool skipErased)
+{
+  assertWriteEnabled(true, true);
+  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  const OdDgComplexCurveSegmentArray segs = getSegments(skipErased);
+  if (index >= segs.size() || segs[index].isGap())
+    return;
+  removeMemberAt(memberPosition(segs, index), skipErased);
+  membersChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Copy, extents, explode
+
+void OdDgComplexCurve::copyFrom(const OdRxObject* source)
+{
+  const OdDgComplexCurve* from = dynamic_cast<const OdDgComplexCurve*>(source);
+  if (!source)
+    throw OdError(eNullObjectPointer);
+  if (!dynamic_cast<const OdDgElement*>(source))
+    throw OdError(eNotThatKindOfClass);
+  if (!from || from->isA() != isA())
+    throw OdError(eWrongObjectType);
+  if (from == this)
+    return;
+  assertWriteEnabled(true, true);
+  // The clones are made before anything changes, so that a member that
+  // cannot be copied leaves this chain as it was.
+  std::vector<OdDgElementPtr> clones;
+  for (const OdDgElementPtr& m : from->getMembers(true))
+  {
+    OdDgElementPtr c = odDgCopyOfElement(*m);
+    if (!c.get() || !dynamic_cast<OdDgGraphicsElement*>(c.get()))
+      throw OdError(eNotApplicable);
+    clones.push_back(c);
+  }
+  const std::vector<Member> former = memberList(false);
+  const std::vector<OdDgElementId> formerIds = childIds();
+  odDgCopyElement(*this, source);
+  // The source's member ids came with its record; the members here are the
+  // former ones until the clones replace them.
+  while (!childIds().empty())
+    removeChildId(childIds().front());
+  for (const OdDgElementId& id : formerIds)
+    appendChildId(id);
+  for (const Member& m : former)
+  {
+    if (!m.element.get())
+      continue;
+    OpenForWrite open(m.element.get());
+    for (const OdDgElementReactorPtr& r : std::vector<OdDgElementReactorPtr>(m.element->getReactors()))
+      m.element->removeReactor(r.get());
+    if (m.id.isNull())
+      m.element->setRecordFlags(OdDgRecordFlags::kErased, true);
+    else if (!m.id.isErased())
+      m.element->erase(true);
+  }
+  m_pending.clear();
+  for (const OdDgElementPtr& c : clones)
+  {
+    c->setOpenMode(kDgForWrite);
+    appendMember(static_cast<OdDgGraphicsElement*>(c.get()));
+  }
+  membersChanged();
+}
+
+OdResult OdDgComplexCurve::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  extents = OdGeExtents3d(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
+  NestingGuard guard;
+  if (!guard.ok())
+    return eOk;
+  adoptPendingMembers();
+  std::vector<OdDgElementId> ids;
+  std::vector<OdDgElementPtr> held;
+  if (elementId().database())
+    ids = childIds();
+  else
+    held = m_pending;
+  const std::size_t n = ids.empty() ? held.size() : ids.size();
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    OdGeExtents3d e(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
+    if (!ids.empty())
+    {
+      const OdDgElementId& id = ids[i];
+      if (id.isErased())
+        continue;
+      // A member still waiting in the file answers from its stored range:
+      // asking for extents does not load the drawing.
+      if (!id.isLoaded())
+        odDgGetUnloadedElementExtents(id, e);
+      else if (OdDgElementPtr m = id.openObject())
+        m->getGeomExtents(e);
+    }
+    else
+    {
+      if (held[i]->recordFlags() & OdDgRecordFlags::kErased)
+        continue;
+      held[i]->getGeomExtents(e);
+    }
+    const OdGePoint3d& lo = e.minPoint();
+    const OdGePoint3d& hi = e.maxPoint();
+    if (!(hi.x >= lo.x && hi.y >= lo.y && hi.z >= lo.z))
+      continue;
+    const OdGePoint3d& a = extents.minPoint();
+    const OdGePoint3d& b = extents.maxPoint();
+    if (!(b.x >= a.x && b.y >= a.y && b.z >= a.z))
+      extents.set(lo, hi);
+    else
+      extents.set(OdGePoint3d(std::min(a.x, lo.x), std::min(a.y, lo.y), std::min(a.z, lo.z)),
+                  OdGePoint3d(std::max(b.x, hi.x), std::max(b.y, hi.y), std::max(b.z, hi.z)));
+  }
+  return eOk;
+}
+
+void OdDgComplexCurve::explodeGeometry(OdDgObjectArray& pieces) const
+{
+  for (const OdDgElementPtr& m : getMembers(true))
+    if (dynamic_cast<const OdDgGraphicsElement*>(m.get()))
+      if (OdDgElementPtr c = odDgCopyOfElement(*m))
+        pieces.push_back(OdRxObjectPtr(c.get()));
+}
+
+// ---------------------------------------------------------------------------
+// Symbology, stroke points, normal
+
+bool OdDgComplexCurve::isSymbologyUniform() const
+{
+  // Computed for every request (see getSegments); a pending flag is kept
+  // only so that the answer needs one pass per request.
+  bool uniform = true;
+  bool haveRef = false;
+  OdUInt32 color = 0, cls = 0;
+  OdInt32 weight = 0, style = 0;
+  OdUInt32 level = 0;
+  OdGiDgLinetypeModifiers mods;
+  double scale = 1.0;
+  for (const OdDgElementPtr& m : getMembers(true))
+  {
+    const OdDgCurveElement2d* c2 = dynamic_cast<const OdDgCurveElement2d*>(m.get());
+    const OdDgCurveElement3d* c3 = dynamic_cast<const OdDgCurveElement3d*>(m.get());
+    if (!c2 && !c3)
+      continue;
+    const OdGiDgLinetypeModifiers mm = c2 ? c2->getLineStyleModifiers() : c3->getLineStyleModifiers();
+    const double ms = c2 ? c2->getLineStyleScale() : c3->getLineStyleScale();
+    if (!haveRef)
+    {
+      color = m->getColorIndex();
+      cls = m->getElementClass();
+      weight = m->getLineWeight();
+      style = m->getLineStyleEntryId();
+      level = m->getLevelEntryId();
+      mods = mm;
+      scale = ms;
+      haveRef = true;
+    }
+    else if (m->getColorIndex() != color || m->getElementClass() != cls || m->getLineWeight() != weight ||
+             m->getLineStyleEntryId() != style || m->getLevelEntryId() != level || !sameModifiers(mm, mods) ||
+             std::fabs(ms - scale) > 1e-10 || (modifierFlags(mm) & 0x0C) == 0x0C)
+    {
+      uniform = false;
+      break;
+    }
+    if (hasDisconnect(m.get()))
+    {
+      uniform = false;
+      break;
+    }
+  }
+  m_symbologyUniform = uniform;
+  m_symbologyPending = false;
+  return uniform;
+}
+
+bool OdDgComplexCurve::getStrokePoints(std::vector<OdGePoint3d>& points, double tolerance) const
+{
+  return odDgCollectComplexChainPoints(getMembers(true), points, false, tolerance);
+}
+
+bool OdDgComplexCurve::getNormal(OdGeVector3d& normal) const
+{
+  if (!get3dFlag())
+  {
+    normal = OdGeVector3d::kZAxis;
+    return true;
+  }
+  std::vector<OdGePoint3d> all;
+  for (const OdDgElementPtr& m : getMembers(true))
+  {
+    const OdInt32 type = m->getElementType();
+    if (type == 15 || type == 16 || type == 27)
+    {
+      // Conics and splines know their plane from their kit curve.
+      if (planeNormalOf(m.get(), normal))
+        return true;
+      continue;
+    }
+    std::vector<OdGePoint3d> piece;
+    if (odDgStrokeCurveElement(m.get(), 1e-4, piece))
+      all.insert(all.end(), piece.begin(), piece.end());
+  }
+  if (all.size() <= 1)
+    return false;
+  normal = computePointListNormal(all, true, 1e-5, 0.01);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+bool OdDgComplexCurve::drawChain(OdGiWorldDraw* wd, bool close) const
+{
+  if (!wd)
+    return true;
+  NestingGuard guard;
+  if (!guard.ok())
+    return true;
+  const std::vector<OdDgElementPtr> members = getMembers(true);
+  // Chains of an extended type draw their members as they are.
+  bool extended = false;
+  for (const OdDgXAttributeEntry& x : getXAttributes(0x56EC0000))
+  {
+    if (x.xAttributeId != 1 || x.data.size() < 4)
+      continue;
+    const OdUInt32 type = OdUInt32(x.data[0]) | (OdUInt32(x.data[1]) << 8) | (OdUInt32(x.data[2]) << 16) |
+                          (OdUInt32(x.data[3]) << 24);
+    if (type == 0x58D30007 || type == 0x58D30008)
+      extended = true;
+  }
+  if (extended)
+  {
+    for (const OdDgElementPtr& m : members)
+      wd->geometry().draw(m.get());
+    return true;
+  }
+  OdGePoint3d ref;
+  const bool haveRef = odDgGetElementStartPoint(this, ref);
+  double deviation = haveRef ? wd->deviation(kOdGiMaxDevForCurve, ref) : 0.0;
+  if (!(deviation > 0.0) || !std::isfinite(deviation))
+    deviation = 0.0;
+  if (isSymbologyUniform())
+  {
+    if (!haveRef)
+      return true;
+    std::vector<OdGePoint3d> points;
+    if (!odDgCollectComplexChainPoints(members, points, true, deviation))
+      return true;
+    if (close && !points.back().isEqualTo(points.front()))
+      points.push_back(points.front());
+    if (std::fabs(getThickness()) > 1e-10)
+    {
+      const OdGeVector3d n = computePointListNormal(points, true, deviation, 0.01);
+      wd->geometry().polyline(static_cast<OdInt32>(points.size()), points.data(), &n, nullptr, -1);
+    }
+    else
+      wd->geometry().polyline(static_cast<OdInt32>(points.size()), points.data(), nullptr, nullptr, -1);
+    return true;
+  }
+  OdGePoint3d prevEnd = haveRef ? ref : OdGePoint3d();
+  const OdGeTol tol(deviation, deviation);
+  bool first = true;
+  for (const OdDgElementPtr& m : members)
+  {
+    if (!dynamic_cast<const OdDgGraphicsElement*>(m.get()))
+      continue;
+    MemberCurve c(m.get());
+    OdGePoint3d s = prevEnd, e = prevEnd;
+    if (c.isCurve())
+    {
+      if (c.startPoint(s) != eOk)
+        s = prevEnd;
+      if (c.endPoint(e) != eOk)
+        e = prevEnd;
+    }
+    if (!first && !s.isEqualTo(prevEnd, tol))
+    {
+      const OdGePoint3d gap[2] = {prevEnd, s};
+      wd->geometry().polyline(2, gap, nullptr, nullptr, -1);
+    }
+    wd->geometry().draw(m.get());
+    prevEnd = e;
+    first = false;
+  }
+  return true;
+}

@@ -1,0 +1,707 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "../dgn_common/DgRecordingDraw.h"
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "OdError.h"
+#include "OdGeCompositeCurve3d.h"
+#include "OdGeLineSeg3d.h"
+#include "OdGeMatrix3d.h"
+#include "OdRxObjectImpl.h"
+#include "TestCurves.h"
+
+namespace geotest
+{
+RX_CONS_DEFINE_MEMBERS(TestCurve3d, OdDgCurveElement3d, TestCurve3d)
+RX_CONS_DEFINE_MEMBERS(TestCurve2d, OdDgCurveElement2d, TestCurve2d)
+} // namespace geotest
+
+using namespace geotest;
+
+namespace
+{
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+class Chain : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  TestCurveClasses classes;
+
+  static OdSmartPtr<OdDgComplexString> string3()
+  {
+    OdSmartPtr<OdDgComplexString> c = OdDgComplexString::createObject();
+    c->set3dFlag(true);
+    return c;
+  }
+  static OdSmartPtr<OdDgComplexShape> shape3()
+  {
+    OdSmartPtr<OdDgComplexShape> c = OdDgComplexShape::createObject();
+    c->set3dFlag(true);
+    return c;
+  }
+  // Two touching lines of lengths 3 and 1: (0,0,0)-(3,0,0)-(3,1,0).
+  template <class C> static void addTwoLines(C& c)
+  {
+    c->add(line3(OdGePoint3d(0, 0, 0), OdGePoint3d(3, 0, 0)).get());
+    c->add(line3(OdGePoint3d(3, 0, 0), OdGePoint3d(3, 1, 0)).get());
+  }
+  template <class C> static void addSquare(C& c, double z, bool ccw)
+  {
+    OdGePoint3d p[4] = {{0, 0, z}, {2, 0, z}, {2, 2, z}, {0, 2, z}};
+    if (!ccw)
+      std::swap(p[1], p[3]);
+    for (int i = 0; i < 4; ++i)
+      c->add(line3(p[i], p[(i + 1) % 4]).get());
+  }
+};
+} // namespace
+
+TEST_F(Chain, NewChainsCarryTheirRecordHeadAndChainWord)
+{
+  OdSmartPtr<OdDgComplexString> s = OdDgComplexString::createObject();
+  OdSmartPtr<OdDgComplexShape> h = OdDgComplexShape::createObject();
+  EXPECT_EQ(s->getElementType(), 12);
+  EXPECT_EQ(h->getElementType(), 14);
+  EXPECT_TRUE(s->isComplex());
+  EXPECT_EQ(s->recordBytes().size(), 116u);
+  EXPECT_EQ(s->getChainWord(), 0u);
+  EXPECT_FALSE(s->isClosed());
+  EXPECT_TRUE(h->isClosed());
+  EXPECT_TRUE(h->isPeriodic());
+  // The member count in the record follows the members.
+  addTwoLines(s);
+  const OdDgByteArray& r = s->recordBytes();
+  EXPECT_EQ(r[108] | (r[109] << 8), 2);
+}
+
+TEST_F(Chain, ReadRecordKeepsTheChainWordAndWritesBackUnchanged)
+{
+  OdSmartPtr<OdDgComplexString> s = OdDgComplexString::createObject();
+  OdDgByteArray r = s->recordBytes();
+  r[112] = 0x78;
+  r[113] = 0x56;
+  r[114] = 0x34;
+  r[115] = 0x12;
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  OdSmartPtr<OdDgComplexString> t = OdDgComplexString::createObject();
+  t->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  EXPECT_EQ(t->getChainWord(), 0x12345678u);
+  OdDgByteArray back;
+  t->writeRecord(back);
+  EXPECT_EQ(back, r);
+}
+
+TEST_F(Chain, SegmentTablesCountMembersAndGaps)
+{
+  struct Case
+  {
+    const char* what;
+    bool shape;
+    std::vector<std::pair<OdGePoint3d, OdGePoint3d>> lines;
+    unsigned segments;
+  };
+  const std::vector<Case> cases = {
+      {"touching string", false, {{{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {1, 1, 0}}}, 2},
+      {"string with a gap", false, {{{0, 0, 0}, {1, 0, 0}}, {{2, 0, 0}, {3, 0, 0}}}, 3},
+      {"open shape gets a closing gap", true, {{{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {1, 1, 0}}}, 3},
+      {"closed shape has none", true, {{{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {0, 0, 0}}}, 2},
+      {"string never closes", false, {{{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {1, 1, 0}}}, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<OdDgComplexCurve> chain;
+    if (c.shape)
+      chain = shape3();
+    else
+      chain = string3();
+    for (const auto& l : c.lines)
+      chain->add(line3(l.first, l.second).get());
+    EXPECT_EQ(chain->getSegmentCount(true), c.segments);
+    const OdDgComplexCurveSegmentArray segs = chain->getSegments(true);
+    double total = 0;
+    for (const OdDgComplexCurveSegment& s : segs)
+      total += s.length;
+    double end = 0, dist = 0;
+    ASSERT_EQ(chain->getEndParam(end), eOk);
+    ASSERT_EQ(chain->getDistAtParam(end, dist), eOk);
+    EXPECT_NEAR(dist, total, 1e-12);
+  }
+}
+
+TEST_F(Chain, ParametersAndDistancesOfAnOpenString)
+{
+  OdSmartPtr<OdDgComplexString> c = string3();
+  addTwoLines(c);
+  double v = 0;
+  ASSERT_EQ(c->getEndParam(v), eOk);
+  EXPECT_EQ(v, 2.0);
+  ASSERT_EQ(c->getDistAtParam(1.5, v), eOk);
+  EXPECT_NEAR(v, 3.5, 1e-12);
+  ASSERT_EQ(c->getParamAtDist(3.5, v), eOk);
+  EXPECT_NEAR(v, 1.5, 1e-12);
+  ASSERT_EQ(c->getDistAtParam(-0.5, v), eOk);
+  EXPECT_NEAR(v, -1.5, 1e-12);
+  ASSERT_EQ(c->getParamAtDist(-1.5, v), eOk);
+  EXPECT_NEAR(v, -0.5, 1e-12);
+  ASSERT_EQ(c->getParamAtDist(4.0, v), eOk);
+  EXPECT_NEAR(v, 2.0, 1e-12);
+  OdGePoint3d p;
+  ASSERT_EQ(c->getPointAtParam(2.5, p), eOk);
+  EXPECT_TRUE(p.isEqualTo(OdGePoint3d(3, 1.5, 0))) << p.x << " " << p.y;
+  ASSERT_EQ(c->getPointAtParam(0.5, p), eOk);
+  EXPECT_TRUE(p.isEqualTo(OdGePoint3d(1.5, 0, 0)));
+  // The middle of the second member.
+  ASSERT_EQ(c->getParamAtPoint(OdGePoint3d(3, 0.5, 0), v), eOk);
+  EXPECT_NEAR(v, 1.5, 1e-12);
+  EXPECT_EQ(c->getParamAtPoint(OdGePoint3d(9, 9, 0), v), eInvalidInput);
+  EXPECT_EQ(c->getParamAtDist(std::nan(""), v), eInvalidInput);
+  OdGeVector3d d;
+  ASSERT_EQ(c->getFirstDeriv(1.5, d), eOk);
+  EXPECT_TRUE(d.isEqualTo(OdGeVector3d(0, 1, 0)));
+  EXPECT_EQ(c->getFirstDeriv(-0.5, d), eInvalidInput);
+}
+
+TEST_F(Chain, ClosedShapeWrapsParametersAndDistances)
+{
+  OdSmartPtr<OdDgComplexShape> c = shape3();
+  addTwoLines(c);
+  double end = 0, a = 0, b = 0;
+  ASSERT_EQ(c->getEndParam(end), eOk);
+  EXPECT_EQ(end, 3.0);
+  ASSERT_EQ(c->getDistAtParam(-0.5, a), eOk);
+  ASSERT_EQ(c->getDistAtParam(2.5, b), eOk);
+  EXPECT_NEAR(a, b, 1e-12);
+  ASSERT_EQ(c->getDistAtParam(4.0, a), eOk);
+  ASSERT_EQ(c->getDistAtParam(1.0, b), eOk);
+  EXPECT_NEAR(a, b, 1e-12);
+  OdGePoint3d e;
+  ASSERT_EQ(c->getEndPoint(e), eOk);
+  EXPECT_TRUE(e.isEqualTo(OdGePoint3d(0, 0, 0)));
+}
+
+TEST_F(Chain, GapsAreStraightSegments)
+{
+  OdSmartPtr<OdDgComplexString> c = string3();
+  c->add(line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)).get());
+  c->add(line3(OdGePoint3d(1, 2, 0), OdGePoint3d(2, 2, 0)).get());
+  ASSERT_EQ(c->getSegmentCount(), 3u);
+  OdGePoint3d p;
+  ASSERT_EQ(c->getPointAtParam(1.5, p), eOk);
+  EXPECT_TRUE(p.isEqualTo(OdGePoint3d(1, 1, 0)));
+  OdGeVector3d d;
+  ASSERT_EQ(c->getFirstDeriv(1.5, d), eOk);
+  EXPECT_TRUE(d.isEqualTo(OdGeVector3d(0, 2, 0)));
+  ASSERT_EQ(c->getSecondDeriv(1.5, d), eOk);
+  EXPECT_TRUE(d.isZeroLength());
+  double t = 0;
+  ASSERT_EQ(c->getParamAtPoint(OdGePoint3d(1, 0.5, 0), t), eOk);
+  EXPECT_NEAR(t, 1.25, 1e-12);
+  // The kit curve has the gap as its middle piece.
+  OdGeCurve3d* kit = nullptr;
+  ASSERT_EQ(c->getOdGeCurve(kit), eOk);
+  std::unique_ptr<OdGeCurve3d> owned(kit);
+  ASSERT_EQ(kit->type(), OdGe::kCompositeCrv3d);
+  OdGeCurve3dPtrArray pieces;
+  static_cast<OdGeCompositeCurve3d*>(kit)->getCurveList(pieces);
+  ASSERT_EQ(pieces.size(), 3u);
+  ASSERT_EQ(pieces[1]->type(), OdGe::kLineSeg3d);
+  const OdGeLineSeg3d& gap = static_cast<const OdGeLineSeg3d&>(*pieces[1]);
+  EXPECT_TRUE(gap.startPoint().isEqualTo(OdGePoint3d(1, 0, 0)));
+  EXPECT_TRUE(gap.endPoint().isEqualTo(OdGePoint3d(1, 2, 0)));
+}
+
+TEST_F(Chain, EmptyChainsAnswerDegenerateGeometry)
+{
+  OdSmartPtr<OdDgComplexString> c = string3();
+  double v = 7;
+  OdGePoint3d p(1, 2, 3);
+  EXPECT_EQ(c->getStartParam(v), eOk);
+  EXPECT_EQ(v, 0.0);
+  v = 7;
+  EXPECT_EQ(c->getEndParam(v), eDegenerateGeometry);
+  EXPECT_EQ(v, 7.0);
+  EXPECT_EQ(c->getStartPoint(p), eDegenerateGeometry);
+  EXPECT_EQ(c->getDistAtParam(0.5, v), eDegenerateGeometry);
+  EXPECT_EQ(c->getArea(v), eDegenerateGeometry);
+  EXPECT_TRUE(p.isEqualTo(OdGePoint3d(1, 2, 3)));
+  OdGeExtents3d e;
+  EXPECT_EQ(c->getGeomExtents(e), eOk);
+  EXPECT_EQ(e.minPoint().x, 1e20);
+  EXPECT_EQ(e.maxPoint().z, -1e20);
+}
+
+TEST_F(Chain, AreaOfClosedAndOpenChains)
+{
+  struct Case
+  {
+    const char* what;
+    double z;
+    bool ccw;
+  };
+  for (const Case& k : {Case{"ccw", 0.0, true}, Case{"cw", 0.0, false}, Case{"lifted", 5.0, true}})
+  {
+    SCOPED_TRACE(k.what);
+    OdSmartPtr<OdDgComplexShape> c = shape3();
+    addSquare(c, k.z, k.ccw);
+    double a = 0;
+    ASSERT_EQ(c->getArea(a), eOk);
+    EXPECT_NEAR(a, 4.0, 1e-12);
+  }
+  // Not coplanar.
+  OdSmartPtr<OdDgComplexShape> bent = shape3();
+  bent->add(line3(OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0)).get());
+  bent->add(line3(OdGePoint3d(2, 0, 0), OdGePoint3d(2, 2, 1)).get());
+  bent->add(line3(OdGePoint3d(2, 2, 1), OdGePoint3d(0, 2, 0)).get());
+  bent->add(line3(OdGePoint3d(0, 2, 0), OdGePoint3d(0, 0, 3)).get());
+  double a = 0;
+  EXPECT_EQ(bent->getArea(a), eNotImplementedYet);
+  // An open L closes itself: a triangle.
+  OdSmartPtr<OdDgComplexString> l = string3();
+  l->add(line3(OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0)).get());
+  l->add(line3(OdGePoint3d(4, 0, 0), OdGePoint3d(4, 3, 0)).get());
+  ASSERT_EQ(l->getArea(a), eOk);
+  EXPECT_NEAR(a, 6.0, 1e-12);
+  // A 3D arc out of the XY plane.
+  OdSmartPtr<OdDgComplexShape> tilted = shape3();
+  tilted->add(arc3(OdGePoint3d(0, 0, 0), 1, 0, M_PI, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis).get());
+  EXPECT_EQ(tilted->getArea(a), eNotImplementedYet);
+}
+
+TEST_F(Chain, StadiumAreaWhicheverWayItRuns)
+{
+  const double r = 1.5, L = 4.0;
+  for (bool reversed : {false, true})
+  {
+    SCOPED_TRACE(reversed);
+    OdSmartPtr<OdDgComplexShape> c = OdDgComplexShape::createObject();
+    ASSERT_FALSE(c->get3dFlag());
+    c->add(line2(0, 0, L, 0).get());
+    c->add(arc2(L, r, r, -M_PI / 2, M_PI).get());
+    c->add(line2(L, 2 * r, 0, 2 * r).get());
+    c->add(arc2(0, r, r, M_PI / 2, M_PI).get());
+    if (reversed)
+      ASSERT_EQ(c->reverseCurve(), eOk);
+    double a = 0;
+    ASSERT_EQ(c->getArea(a), eOk);
+    EXPECT_NEAR(a, 2 * r * L + M_PI * r * r, 1e-9);
+    // The stroked points enclose the same area within the stroke error.
+    std::vector<OdGePoint3d> pts;
+    ASSERT_TRUE(c->getStrokePoints(pts, 1e-9));
+    double twice = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i)
+    {
+      const OdGePoint3d& p = pts[i];
+      const OdGePoint3d& q = pts[(i + 1) % pts.size()];
+      twice += p.x * q.y - q.x * p.y;
+    }
+    EXPECT_NEAR(std::fabs(twice) / 2, a, a * 1e-6);
+  }
+}
+
+TEST_F(Chain, ExtentsAreTheUnionOfTheMembers)
+{
+  OdSmartPtr<OdDgComplexString> c = string3();
+  c->add(line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 1)).get());
+  c->add(line3(OdGePoint3d(5, -2, 0), OdGePoint3d(6, 0, -3)).get());
+  c->add(arc3(OdGePoint3d(10, 0, 0), 2, 0, M_PI).get());
+  OdGeExtents3d e;
+  ASSERT_EQ(c->getGeomExtents(e), eOk);
+  EXPECT_TRUE(e.minPoint().isEqualTo(OdGePoint3d(0, -2, -3)));
+  EXPECT_NEAR(e.maxPoint().x, 12, 1e-9);
+  EXPECT_NEAR(e.maxPoint().y, 2, 1e-6);
+  EXPECT_NEAR(e.maxPoint().z, 1, 1e-12);
+}
+
+TEST_F(Chain, ExplodeGivesMemberClonesAndLeavesTheChain)
+{
+  OdSmartPtr<OdDgComplexShape> c = shape3();
+  addSquare(c, 0, true);
+  c->removeSegmentElement(3);
+  ASSERT_EQ(c->getMembers().size(), 3u);
+  const OdDgByteArray before = c->recordBytes();
+  OdDgObjectArray pieces;
+  ASSERT_EQ(c->explode(pieces), eOk);
+  ASSERT_EQ(pieces.size(), 3u);
+  const std::vector<OdDgElementPtr> members = c->getMembers();
+  for (std::size_t i = 0; i < 3; ++i)
+  {
+    const TestCurve3d* piece = dynamic_cast<const TestCurve3d*>(pieces[i].get());
+    ASSERT_NE(piece, nullptr);
+    EXPECT_NE(piece, members[i].get());
+    EXPECT_TRUE(piece->shape.a.isEqualTo(static_cast<const TestCurve3d*>(members[i].get())->shape.a));
+  }
+  EXPECT_EQ(c->recordBytes(), before);
+  EXPECT_EQ(c->getMembers().size(), 3u);
+}
+
+TEST_F(Chain, AddUnerasesAndAttachesOneReactor)
+{
+  OdSmartPtr<OdDgComplexString> c = string3();
+  OdSmartPtr<TestCurve3d> l = line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+  l->setRecordFlags(OdDgRecordFlags::kErased, true);
+  c->add(l.get());
+  EXPECT_FALSE(l->recordFlags() & OdDgRecordFlags::kErased);
+  EXPECT_EQ(OdDgComplexCurveItemReactor::countOn(l.get()), 1u);
+  // Added again it moves to the end once, still with one reactor.
+  c->add(line3(OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0)).get());
+  c->add(l.get());
+  ASSERT_EQ(c->getMembers().size(), 2u);
+  EXPECT_EQ(c->getMembers().back().get(), l.get());
+  EXPECT_EQ(OdDgComplexCurveItemReactor::countOn(l.get()), 1u);
+}
+
+TEST_F(Chain, RefusedEditsLeaveTheChainAsItWas)
+{
+  OdSmartPtr<OdDgComplexString> c = string3();
+  addTwoLines(c);
+  const std::size_t before = c->getMembers().size();
+  // The chain itself, or a chain holding it, cannot become a member.
+  EXPECT_EQ(codeOf([&] { c->add(c.get()); }), eInvalidInput);
+  OdSmartPtr<OdDgComplexString> outer = string3();
+  outer->add(c.get());
+  EXPECT_EQ(codeOf([&] { c->add(outer.get()); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { c->add(nullptr); }), eNullObjectPointer);
+  // A set-from-curve with another kind of curve changes nothing.
+  EXPECT_EQ(c->setFromOdGeCurve(OdGeLineSeg3d(OdGePoint3d(), OdGePoint3d(1, 1, 1))), eWrongObjectType);
+  EXPECT_EQ(c->getMembers().size(), before);
+  // Read-only chains refuse every change.
+  c->setOpenMode(kDgForRead);
+  EXPECT_EQ(codeOf([&] { c->add(line3(OdGePoint3d(), OdGePoint3d(1, 0, 0)).get()); }), eNotOpenForWrite);
+  EXPECT_EQ(codeOf([&] { c->removeSegmentElement(0); }), eNotOpenForWrite);
+  EXPECT_EQ(codeOf([&] { c->reverseCurve(); }), eNotOpenForWrite);
+  EXPECT_EQ(c->getMembers().size(), before);
+}
+
+TEST_F(Chain, SegmentEditsAddressMembersAndGaps)
+{
+  OdSmartPtr<OdDgComplexString> c = string3();
+  c->add(line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)).get());
+  c->add(line3(OdGePoint3d(2, 0, 0), OdGePoint3d(3, 0, 0)).get());
+  ASSERT_EQ(c->getSegmentCount(), 3u);
+  // Removing the gap changes nothing.
+  c->removeSegmentElement(1);
+  EXPECT_EQ(c->getMembers().size(), 2u);
+  // Setting an element into the gap that meets both neighbours closes it.
+  c->setSegmentElement(1, line3(OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0)).get());
+  EXPECT_EQ(c->getMembers().size(), 3u);
+  EXPECT_EQ(c->getSegmentCount(), 3u);
+  double len = 0, end = 0;
+  c->getEndParam(end);
+  c->getDistAtParam(end, len);
+  EXPECT_NEAR(len, 3.0, 1e-12);
+  // Replacing the last member replaces exactly it.
+  OdSmartPtr<TestCurve3d> last = line3(OdGePoint3d(2, 0, 0), OdGePoint3d(2, 5, 0));
+  c->setSegmentElement(2, last.get());
+  ASSERT_EQ(c->getMembers().size(), 3u);
+  EXPECT_EQ(c->getMembers()[2].get(), last.get());
+  // Insert at 0 puts first; past the end appends.
+  OdSmartPtr<TestCurve3d> first = line3(OdGePoint3d(-1, 0, 0), OdGePoint3d(0, 0, 0));
+  c->insertSegmentElement(0, first.get());
+  OdSmartPtr<TestCurve3d> tail = line3(OdGePoint3d(2, 5, 0), OdGePoint3d(0, 5, 0));
+  c->insertSegmentElement(100, tail.get());
+  const std::vector<OdDgElementPtr> m = c->getMembers();
+  ASSERT_EQ(m.size(), 5u);
+  EXPECT_EQ(m.front().get(), first.get());
+  EXPECT_EQ(m.back().get(), tail.get());
+  // Out of range: nothing.
+  EXPECT_TRUE(c->getSegmentElement(c->getSegmentCount()).isNull());
+  c->removeSegmentElement(99);
+  EXPECT_EQ(c->getMembers().size(), 5u);
+}
+
+TEST_F(Chain, GapSegmentsComeBackAsLinesWithTheNeighboursSymbology)
+{
+  OdSmartPtr<OdDgComplexString> c = string3();
+  OdSmartPtr<TestCurve3d> a = line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+  a->setColorIndex(5);
+  a->setLineWeight(3);
+  c->add(a.get());
+  c->add(arc3(OdGePoint3d(3, 0, 0), 1, M_PI, M_PI).get());
+  ASSERT_EQ(c->getSegmentCount(), 3u);
+  OdDgElementPtr gap = c->getSegmentElement(1);
+  ASSERT_FALSE(gap.isNull());
+  EXPECT_TRUE(gap->isKindOf(OdDgLine3d::desc()));
+  EXPECT_EQ(gap->getColorIndex(), 5u);
+  EXPECT_EQ(gap->getLineWeight(), 3);
+  EXPECT_TRUE(gap->elementId().isNull());
+  EXPECT_EQ(c->getSegmentElement(0).get(), a.get());
+  // A 2D chain hands out 2D lines.
+  OdSmartPtr<OdDgComplexString> flat = OdDgComplexString::createObject();
+  flat->add(line2(0, 0, 1, 0).get());
+  flat->add(line2(2, 0, 3, 0).get());
+  OdDgElementPtr gap2 = flat->getSegmentElement(1);
+  ASSERT_FALSE(gap2.isNull());
+  EXPECT_TRUE(gap2->isKindOf(OdDgLine2d::desc()));
+}
+
+TEST_F(Chain, CopyFromReplacesTheMembersByClones)
+{
+  OdSmartPtr<OdDgComplexString> src = string3();
+  src->add(line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)).get());
+  src->add(line3(OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0)).get());
+  src->add(line3(OdGePoint3d(2, 0, 0), OdGePoint3d(3, 0, 0)).get());
+  OdSmartPtr<OdDgComplexString> dst = string3();
+  OdSmartPtr<TestCurve3d> old1 = line3(OdGePoint3d(5, 5, 5), OdGePoint3d(6, 5, 5));
+  OdSmartPtr<TestCurve3d> old2 = line3(OdGePoint3d(6, 5, 5), OdGePoint3d(7, 5, 5));
+  dst->add(old1.get());
+  dst->add(old2.get());
+  dst->copyFrom(src.get());
+  const std::vector<OdDgElementPtr> m = dst->getMembers();
+  ASSERT_EQ(m.size(), 3u);
+  const std::vector<OdDgElementPtr> s = src->getMembers();
+  for (int i = 0; i < 3; ++i)
+  {
+    EXPECT_NE(m[i].get(), s[i].get());
+    EXPECT_TRUE(static_cast<TestCurve3d*>(m[i].get())->shape.b.isEqualTo(static_cast<TestCurve3d*>(s[i].get())->shape.b));
+  }
+  EXPECT_TRUE(old1->recordFlags() & OdDgRecordFlags::kErased);
+  EXPECT_EQ(old1->getReactors().size(), 0u);
+  EXPECT_EQ(old2->getReactors().size(), 0u);
+  // Another kind is refused before anything changes.
+  OdSmartPtr<OdDgComplexShape> other = shape3();
+  EXPECT_EQ(codeOf([&] { dst->copyFrom(other.get()); }), eWrongObjectType);
+  EXPECT_EQ(codeOf([&] { dst->copyFrom(line3(OdGePoint3d(), OdGePoint3d(1, 0, 0)).get()); }), eWrongObjectType);
+  EXPECT_EQ(dst->getMembers().size(), 3u);
+}
+
+TEST_F(Chain, ReverseTurnsMembersAndOrder)
+{
+  OdSmartPtr<OdDgComplexString> c = string3();
+  addTwoLines(c);
+  ASSERT_EQ(c->reverseCurve(), eOk);
+  OdGePoint3d s, e;
+  ASSERT_EQ(c->getStartPoint(s), eOk);
+  ASSERT_EQ(c->getEndPoint(e), eOk);
+  EXPECT_TRUE(s.isEqualTo(OdGePoint3d(3, 1, 0)));
+  EXPECT_TRUE(e.isEqualTo(OdGePoint3d(0, 0, 0)));
+  EXPECT_EQ(c->getSegmentCount(), 2u);
+}
+
+TEST_F(Chain, SymbologyUniformity)
+{
+  OdSmartPtr<OdDgComplexString> c = string3();
+  OdSmartPtr<TestCurve3d> a = line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+  c->add(a.get());
+  EXPECT_TRUE(c->isSymbologyUniform());
+  OdSmartPtr<TestCurve3d> b = line3(OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0));
+  c->add(b.get());
+  EXPECT_TRUE(c->isSymbologyUniform());
+  // The header's own colour takes no part; a member's does.
+  c->setColorIndex(9);
+  EXPECT_TRUE(c->isSymbologyUniform());
+  b->setColorIndex(4);
+  EXPECT_FALSE(c->isSymbologyUniform());
+}
+
+TEST_F(Chain, UniformChainsDrawOnePolylineOthersMembersAndGapLines)
+{
+  OdSmartPtr<OdDgComplexShape> c = shape3();
+  c->add(line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)).get());
+  c->add(line3(OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)).get());
+  {
+    dgntest::RecordingDraw wd;
+    wd.setDeviation(0.01);
+    c->worldDraw(&wd);
+    ASSERT_EQ(wd.count("polyline"), 1u);
+    const std::vector<OdGePoint3d>& p = wd.drawn()[0].points;
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_TRUE(p.back().isEqualTo(p.front()));
+  }
+  OdSmartPtr<OdDgComplexString> s = string3();
+  OdSmartPtr<TestCurve3d> a = line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+  OdSmartPtr<TestCurve3d> b = line3(OdGePoint3d(2, 0, 0), OdGePoint3d(3, 0, 0));
+  b->setColorIndex(3);
+  s->add(a.get());
+  s->add(b.get());
+  dgntest::RecordingDraw wd;
+  wd.setDeviation(0.01);
+  s->worldDraw(&wd);
+  // The test members draw nothing of their own; the gap line is drawn.
+  ASSERT_EQ(wd.count("polyline"), 1u);
+  EXPECT_TRUE(wd.drawn()[0].points[0].isEqualTo(OdGePoint3d(1, 0, 0)));
+  EXPECT_TRUE(wd.drawn()[0].points[1].isEqualTo(OdGePoint3d(2, 0, 0)));
+}
+
+TEST_F(Chain, JoiningPieces)
+{
+  typedef std::vector<OdGePoint3d> Pts;
+  // Orienting: a second piece touching the list's first point with its
+  // last point turns both.
+  Pts list = {{0, 0, 0}, {1, 0, 0}};
+  Pts piece = {{5, 5, 0}, {0, 0, 0}};
+  odDgJoinSecondChainPiece(list, piece, false, 0.0);
+  EXPECT_EQ(list, (Pts{{1, 0, 0}, {0, 0, 0}, {5, 5, 0}}));
+  // A later piece only turns itself.
+  Pts third = {{9, 9, 0}, {5, 5, 0}};
+  odDgJoinChainPiece(list, third, false, 0.0);
+  EXPECT_EQ(list.back(), OdGePoint3d(9, 9, 0));
+  EXPECT_EQ(list.size(), 4u);
+  // Ordered with tolerance 0: only an exact repeat goes.
+  Pts a = {{0, 0, 0}, {1, 0, 0}};
+  Pts b = {{1, 0, 0}, {2, 0, 0}};
+  odDgJoinChainPiece(a, b, true, 0.0);
+  EXPECT_EQ(a.size(), 3u);
+  Pts c = {{2.0000001, 0, 0}, {3, 0, 0}};
+  odDgJoinChainPiece(a, c, true, 0.0);
+  EXPECT_EQ(a.size(), 5u);
+}
+
+TEST_F(Chain, StartPointsByKind)
+{
+  OdSmartPtr<OdDgComplexString> c = string3();
+  OdGePoint3d p;
+  EXPECT_FALSE(odDgGetElementStartPoint(c.get(), p));
+  c->add(arc3(OdGePoint3d(4, 5, 0), 1, 0, 1).get());
+  // An arc answers its centre, and so does a chain that starts with one.
+  ASSERT_TRUE(odDgGetElementStartPoint(c.get(), p));
+  EXPECT_TRUE(p.isEqualTo(OdGePoint3d(4, 5, 0)));
+  EXPECT_FALSE(odDgGetElementStartPoint(nullptr, p));
+}
+
+TEST_F(Chain, DatabaseChainsKeepMembersAsComponents)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdSmartPtr<OdDgComplexString> c = string3();
+  addTwoLines(c);
+  db->addElement(c.get(), 0);
+  // The members held so far join the database on first use.
+  ASSERT_EQ(c->getMembers().size(), 2u);
+  ASSERT_EQ(c->childIds().size(), 2u);
+  for (const OdDgElementId& id : c->childIds())
+  {
+    OdDgElementPtr m = id.openObject();
+    ASSERT_FALSE(m.isNull());
+    EXPECT_EQ(m->ownerId(), c->elementId());
+    EXPECT_EQ(OdDgComplexCurveItemReactor::countOn(m.get()), 1u);
+  }
+  double len = 0;
+  ASSERT_EQ(c->getDistAtParam(2.0, len), eOk);
+  EXPECT_NEAR(len, 4.0, 1e-12);
+  c->add(line3(OdGePoint3d(3, 1, 0), OdGePoint3d(0, 0, 0)).get());
+  EXPECT_EQ(c->childIds().size(), 3u);
+  // A resident chain keeps its dimension.
+  c->set3dFlag(false);
+  EXPECT_TRUE(c->get3dFlag());
+  // Members of another database are refused.
+  OdDgDatabasePtr other = services->createDatabase();
+  OdSmartPtr<TestCurve3d> foreign = line3(OdGePoint3d(), OdGePoint3d(1, 0, 0));
+  other->addElement(foreign.get(), 0);
+  EXPECT_EQ(codeOf([&] { c->add(foreign.get()); }), eWrongDatabase);
+  EXPECT_EQ(c->childIds().size(), 3u);
+  // A transformed copy outside the database moves copies of the members.
+  OdDgElementPtr moved;
+  ASSERT_EQ(c->getTransformedCopy(OdGeMatrix3d::translation(OdGeVector3d(0, 0, 10)), moved), eOk);
+  OdDgComplexCurve* mc = dynamic_cast<OdDgComplexCurve*>(moved.get());
+  ASSERT_NE(mc, nullptr);
+  OdGePoint3d s0;
+  ASSERT_EQ(mc->getStartPoint(s0), eOk);
+  EXPECT_TRUE(s0.isEqualTo(OdGePoint3d(0, 0, 10)));
+  ASSERT_EQ(c->getStartPoint(s0), eOk);
+  EXPECT_TRUE(s0.isEqualTo(OdGePoint3d(0, 0, 0)));
+  // The item reactor marks the chain when a member reports a change.
+  OdDgElementPtr m = c->childIds()[0].openObject();
+  for (const OdDgElementReactorPtr& r : m->getReactors())
+    r->modified(m.get());
+  EXPECT_EQ(c->getSegmentCount(), 3u);
+}
+
+TEST_F(Chain, ConversionOfTheOtherDimension)
+{
+  OdSmartPtr<OdDgComplexString> c = string3();
+  addTwoLines(c);
+  // Already 3D: the same chain.
+  EXPECT_EQ(c->convertTo3d().get(), c.get());
+  // The members of this library's line kind cannot be built from a kit
+  // curve yet here: the conversion fails and the chain stays as it was.
+  const OdDgByteArray before = c->recordBytes();
+  const OdResult r = codeOf([&] { c->convertTo2d(); });
+  if (r == eOk)
+  {
+    OdDgElementPtr twin = c->convertTo2d();
+    OdDgComplexCurve* t = dynamic_cast<OdDgComplexCurve*>(twin.get());
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->get3dFlag());
+    EXPECT_EQ(t->getMembers().size(), 2u);
+  }
+  EXPECT_EQ(c->recordBytes(), before);
+  EXPECT_EQ(c->getMembers().size(), 2u);
+  EXPECT_TRUE(c->get3dFlag());
+}
+
+TEST_F(Chain, DrawingClosesOnlyOpenShapesAndExtendedTypesDrawTheirMembers)
+{
+  // A shape already ending at its start gets no repeated point.
+  OdSmartPtr<OdDgComplexShape> closed = shape3();
+  closed->add(line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)).get());
+  closed->add(line3(OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0)).get());
+  closed->add(line3(OdGePoint3d(0, 1, 0), OdGePoint3d(0, 0, 0)).get());
+  {
+    dgntest::RecordingDraw wd;
+    wd.setDeviation(0.01);
+    closed->worldDraw(&wd);
+    ASSERT_EQ(wd.count("polyline"), 1u);
+    EXPECT_EQ(wd.drawn()[0].points.size(), 4u);
+  }
+  // Members that do not meet: only the extended type with X-attribute id 1
+  // leaves out the gap lines.
+  struct Case
+  {
+    OdUInt32 xattrId;
+    OdUInt32 type;
+    std::size_t gapLines;
+  };
+  for (const Case& k : {Case{1, 0x58D30007, 0}, Case{1, 0x58D30008, 0}, Case{2, 0x58D30008, 1}, Case{1, 0x12345678, 1}})
+  {
+    SCOPED_TRACE(k.type);
+    OdSmartPtr<OdDgComplexString> s = string3();
+    OdSmartPtr<TestCurve3d> a = line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+    OdSmartPtr<TestCurve3d> b = line3(OdGePoint3d(2, 0, 0), OdGePoint3d(3, 0, 0));
+    b->setColorIndex(3);
+    s->add(a.get());
+    s->add(b.get());
+    OdDgByteArray data(4);
+    for (int i = 0; i < 4; ++i)
+      data[i] = static_cast<OdUInt8>(k.type >> (8 * i));
+    s->addXAttribute(0x56EC0000, k.xattrId, data);
+    dgntest::RecordingDraw wd;
+    wd.setDeviation(0.01);
+    s->worldDraw(&wd);
+    EXPECT_EQ(wd.count("polyline"), k.gapLines);
+  }
+}
+
+TEST_F(Chain, CollectedPointsDropRepeatsAndBreaks)
+{
+  OdSmartPtr<OdDgComplexString> s = string3();
+  s->add(line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)).get());
+  s->add(line3(OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0)).get());
+  s->add(line3(OdGePoint3d(3, 0, 0), OdGePoint3d(2, 0, 0)).get());   // runs backwards
+  std::vector<OdGePoint3d> pts;
+  ASSERT_TRUE(odDgCollectComplexChainPoints(s->getMembers(), pts, true, 1e-9));
+  EXPECT_EQ(pts, (std::vector<OdGePoint3d>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {2, 0, 0}}));
+  // Orienting turns the backward piece.
+  ASSERT_TRUE(s->getStrokePoints(pts, 1e-9));
+  EXPECT_EQ(pts, (std::vector<OdGePoint3d>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}));
+  std::vector<OdGePoint3d> none;
+  EXPECT_FALSE(odDgCollectComplexChainPoints({}, none, true, 0.0));
+  EXPECT_TRUE(none.empty());
+}

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "DgTextDecoration.h"
+#include "OdError.h"
+
+namespace
+{
+// A resolver that answers every line style and weight as given and
+// remembers what it was asked.
+class Resolver : public OdDgTextDecorationResolver
+{
+public:
+  mutable int styleAsks = 0;
+  bool resolveLineStyle(OdInt32&, const OdDgElement*) const override
+  {
+    ++styleAsks;
+    return true;
+  }
+};
+
+class TextDecoration : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdSmartPtr<OdDgText2d> text = OdDgText2d::createObject();
+  OdGiDummySubEntityTraits traits;
+  OdDgTextTraitsState state;
+  Resolver resolver;
+
+  void SetUp() override
+  {
+    traits.setTrueColor(OdCmEntityColor(1, 2, 3));
+    traits.setLineWeight(7);
+    traits.setDrawFlags(0x1);
+  }
+};
+} // namespace
+
+TEST_F(TextDecoration, TrueColourSwapsRedAndBlue)
+{
+  odDgApplyTextTrueColor(*text, traits, 0x0000FF, state, false);
+  EXPECT_EQ(traits.trueColor().color(), 0xC2FF0000u);
+  EXPECT_TRUE(state.colorSaved);
+  EXPECT_TRUE(state.colorChanged);
+  EXPECT_EQ(state.savedTrueColor.color(), OdCmEntityColor(1, 2, 3).color());
+  EXPECT_EQ(state.savedDrawFlags, 0x1u);
+  EXPECT_EQ(traits.drawFlags(), 0x1u);
+  // A fill goes to the secondary colour with draw-flag bit 15.
+  odDgApplyTextTrueColor(*text, traits, 0x112233, state, true);
+  EXPECT_EQ(traits.secondaryTrueColor().color(), 0xC2332211u);
+  EXPECT_EQ(traits.drawFlags(), 0x8001u);
+  EXPECT_EQ(traits.trueColor().color(), 0xC2FF0000u);
+}
+
+TEST_F(TextDecoration, GreyBox)
+{
+  OdDgTextDecorationProperties props;
+  odDgApplyTextDecorationSymbology(*text, traits, &resolver, props, state, kDgTextGreyBox, 0, 0xA0A0A0);
+  EXPECT_EQ(traits.drawFlags() & 0x8000, 0x8000u);
+  EXPECT_EQ(traits.secondaryTrueColor().color(), 0xC2A0A0A0u);
+  EXPECT_EQ(traits.trueColor().color(), 0xC2A0A0A0u);
+  EXPECT_EQ(traits.lineWeight(), 0);
+  EXPECT_TRUE(state.lineTypeChanged);
+  EXPECT_EQ(traits.lineType(), nullptr);
+}
+
+TEST_F(TextDecoration, LockedTraitsAreLeftAndNotSaved)
+{
+  traits.setLockFlags(OdDgTextTraitLocks::kColor | OdDgTextTraitLocks::kLineWeight | OdDgTextTraitLocks::kLineType);
+  OdDgTextDecorationProperties props;
+  odDgApplyTextDecorationSymbology(*text, traits, &resolver, props, state, kDgTextGreyBox, 0, 0xA0A0A0);
+  EXPECT_EQ(traits.trueColor().color(), OdCmEntityColor(1, 2, 3).color());
+  EXPECT_EQ(traits.lineWeight(), 7);
+  EXPECT_EQ(traits.drawFlags(), 0x1u);
+  EXPECT_FALSE(state.colorSaved || state.weightSaved || state.lineTypeSaved);
+  EXPECT_EQ(resolver.styleAsks, 0);
+}
+
+TEST_F(TextDecoration, DecorationsWithoutOwnSymbologyLeaveTheTraits)
+{
+  OdDgTextDecorationProperties props;
+  props.underlineColor = 3;
+  props.overlineColor = 3;
+  for (int kind : {int(kDgTextUnderline), int(kDgTextOverline), 7})
+  {
+    odDgApplyTextDecorationSymbology(*text, traits, &resolver, props, state, kind, 1, 0xA0A0A0);
+    EXPECT_EQ(traits.trueColor().color(), OdCmEntityColor(1, 2, 3).color()) << kind;
+    EXPECT_FALSE(state.colorSaved);
+  }
+  props.underlineOwnSymbology = true;
+  props.underlineLineWeight = 4;
+  odDgApplyTextDecorationSymbology(*text, traits, &resolver, props, state, kDgTextUnderline, 1, 0xA0A0A0);
+  EXPECT_EQ(traits.trueColor().color(), 0xC2FF0000u);   // index 3 of the built-in palette
+  EXPECT_EQ(traits.lineWeight(), 4);
+}
+
+TEST_F(TextDecoration, TheStateKeepsTheValuesFromBeforeTheFirstDecoration)
+{
+  OdDgTextDecorationProperties props;
+  props.backgroundFillColor = 1;
+  props.backgroundLineColor = 2;
+  props.underlineLineWeight = 5;
+  odDgApplyTextDecorationSymbology(*text, traits, &resolver, props, state, kDgTextBackground, 0, 0xA0A0A0);
+  EXPECT_EQ(traits.lineWeight(), 5);
+  EXPECT_EQ(traits.drawFlags(), 0x8001u);
+  odDgApplyTextDecorationSymbology(*text, traits, &resolver, props, state, kDgTextGreyBox, 0, 0xA0A0A0);
+  EXPECT_EQ(state.savedTrueColor.color(), OdCmEntityColor(1, 2, 3).color());
+  EXPECT_EQ(state.savedLineWeight, 7);
+  EXPECT_EQ(state.savedDrawFlags, 0x1u);
+}
+
+TEST_F(TextDecoration, WithoutADgnContextOnlyTheSavingHappens)
+{
+  OdDgTextDecorationProperties props;
+  props.backgroundLineColor = 3;
+  props.underlineLineWeight = 9;
+  odDgApplyTextDecorationSymbology(*text, traits, nullptr, props, state, kDgTextBackground, 0, 0xA0A0A0);
+  EXPECT_TRUE(state.colorSaved);
+  EXPECT_TRUE(state.lineTypeSaved);
+  EXPECT_TRUE(state.weightSaved);
+  EXPECT_FALSE(state.colorChanged || state.lineTypeChanged || state.weightChanged);
+  EXPECT_EQ(traits.lineWeight(), 7);
+  EXPECT_EQ(traits.trueColor().color(), OdCmEntityColor(1, 2, 3).color());
+  // The grey box needs no context for its colours.
+  odDgApplyTextDecorationSymbology(*text, traits, nullptr, props, state, kDgTextGreyBox, 0, 0xA0A0A0);
+  EXPECT_EQ(traits.trueColor().color(), 0xC2A0A0A0u);
+}
