@@ -475,6 +475,7 @@ bool readPointRows(const OdDgElement& mesh, OdDgMeshPointRows& rows, bool normal
   const OdUInt32 wantType = normals ? 3 : 1;
   rows.clear();
   OdDgMeshPointRow current;
+  std::size_t completed = 0;
   forEachChild(*header, [&](const OdDgElementPtr& c) {
     if (!dynamic_cast<const OdDgMatrixDoubleData*>(c.get()))
       return;
@@ -483,16 +484,25 @@ bool readPointRows(const OdDgElement& mesh, OdDgMeshPointRows& rows, bool normal
       throw OdError(eInvalidInput);
     const std::vector<double>& v = d.values();
     const OdUInt32 n = d.getIntValue();
+    // The rows the element's values make room for; the ones its value
+    // word leaves unfilled stay empty (and so fail a form that needs full
+    // rows). Bounded by the values the element holds, never by the row
+    // length of the header alone.
+    const std::size_t room = completed + v.size() / perRow / 3 + (current.empty() ? 0 : 1);
+    if (room > rows.size())
+      rows.resize(room);
     for (std::size_t k = 0; 3 * k + 2 < static_cast<std::size_t>(n); ++k)
     {
       if (3 * k + 2 >= v.size())
         throw OdError(eInvalidIndex);
-      // Rows are only as long as the values that fill them, so the row
-      // length from the header never sizes an allocation by itself.
       current.push_back(OdGePoint3d(v[3 * k], v[3 * k + 1], v[3 * k + 2]));
       if (current.size() == perRow)
       {
-        rows.push_back(current);
+        if (completed < rows.size())
+          rows[completed].swap(current);
+        else
+          rows.push_back(current);
+        ++completed;
         current.clear();
       }
     }
