@@ -375,6 +375,17 @@ TEST_F(DgMeshElements, TransformMovesPointsAndTheirTableButNotNormals)
   EXPECT_EQ(rawData(children(*tableHeader(*grid, 2))[0]->recordBytes()).doubles[9], 2.0);
   m->applyUnitScale(false, 3.0);
   EXPECT_EQ(m->getPoint(2), OdGePoint3d(12, 4, 0));
+
+  // A transformed copy moves its own points; the source and its tables
+  // stay where they were.
+  const OdDgByteArray table = children(*tableHeader(*grid, 2))[0]->recordBytes();
+  OdDgElementPtr copy;
+  ASSERT_EQ(grid->getTransformedCopy(OdGeMatrix3d::translation(OdGeVector3d(0, 0, 5)), copy), eOk);
+  OdDgMeshQuadGrid* moved = dynamic_cast<OdDgMeshQuadGrid*>(copy.get());
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->getPoint(1, 1), OdGePoint3d(2, 2, 7));
+  EXPECT_EQ(grid->getPoint(1, 1), OdGePoint3d(2, 2, 2));
+  EXPECT_EQ(children(*tableHeader(*grid, 2))[0]->recordBytes(), table);
 }
 
 TEST_F(DgMeshElements, ConversionTo2dFlattensACopyAndLeavesTheSource)

@@ -246,10 +246,8 @@ OdDgElementPtr OdDgMesh::convertTo2d() const { return convertTo(false); }
 
 OdDgElementPtr OdDgMesh::convertTo3d() const { return convertTo(true); }
 
-OdDgElementPtr OdDgMesh::convertTo(bool threeD) const
+OdDgElementPtr OdDgMesh::detachedCopy() const
 {
-  if (m_disp.getPropertyBit(11) == threeD)
-    return OdDgElementPtr(const_cast<OdDgMesh*>(this));
   OdDgElementPtr made = OdDgElement::cast(isA()->create().get());
   OdDgMesh* mesh = dynamic_cast<OdDgMesh*>(made.get());
   if (!mesh)
@@ -262,20 +260,38 @@ OdDgElementPtr OdDgMesh::convertTo(bool threeD) const
   mesh->m_children.clear();
   mesh->setElementId(OdDgElementId());
   mesh->setOwnerId(OdDgElementId());
+  mesh->m_mesh->setTablesLoaded(true);
+  if (EMeshHeader_FaceLoops* loops = dynamic_cast<EMeshHeader_FaceLoops*>(mesh->m_mesh.get()))
+    loops->setPointsCount(loops->getPointsCount());  // marks the copy's tables for storing
+  mesh->setOpenMode(kDgForWrite);
+  mesh->setModified(true);
+  return made;
+}
+
+OdResult OdDgMesh::subGetTransformedCopy(const OdGeMatrix3d& xform, OdDgElementPtr& copy) const
+{
+  OdDgElementPtr made = detachedCopy();
+  const OdResult r = made->transformBy(xform);
+  if (r == eOk)
+    copy = made;
+  return r;
+}
+
+OdDgElementPtr OdDgMesh::convertTo(bool threeD) const
+{
+  if (m_disp.getPropertyBit(11) == threeD)
+    return OdDgElementPtr(const_cast<OdDgMesh*>(this));
+  OdDgElementPtr made = detachedCopy();
+  OdDgMesh* mesh = static_cast<OdDgMesh*>(made.get());
   mesh->m_disp.setPropertyBit(11, threeD);
   mesh->m_threeD = threeD;
   mesh->syncHeaderBytes();
-  mesh->m_mesh->setTablesLoaded(true);
   if (!threeD)
   {
     OdGeMatrix3d flatten;
     flatten(2, 2) = 0.0;
     mesh->m_mesh->transformPoints(flatten);
   }
-  if (EMeshHeader_FaceLoops* loops = dynamic_cast<EMeshHeader_FaceLoops*>(mesh->m_mesh.get()))
-    loops->setPointsCount(loops->getPointsCount());  // marks the copy's tables for storing
-  mesh->setOpenMode(kDgForWrite);
-  mesh->setModified(true);
   return made;
 }
 

@@ -66,11 +66,16 @@ protected:
   template <class T> T& recordW(bool graphicsChanged = true) { return static_cast<T&>(recordForWrite(graphicsChanged)); }
 
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
+  // The copy takes the arrays but not the tables, which stay the
+  // source's: transforming a copy that shared them would move the source.
+  OdResult subGetTransformedCopy(const OdGeMatrix3d& xform, OdDgElementPtr& copy) const override;
   // The shape elements of the form (24.103), with the mesh's symbology.
   OdDgElementPtr newShape(const std::vector<OdGePoint3d>& vertices) const;
 
 private:
   OdDgElementPtr convertTo(bool threeD) const;
+  // A copy outside any database with this mesh's arrays and no tables.
+  OdDgElementPtr detachedCopy() const;
   mutable std::unique_ptr<EMeshHeader> m_mesh;
 };
 

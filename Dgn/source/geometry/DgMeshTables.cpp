@@ -396,9 +396,8 @@ void writeDoubles(OdDgElement& mesh, int tableType, const std::vector<double>& v
 {
   const std::size_t k = (values.size() + capacity - 1) / capacity;
   TableTarget t = prepareTable(mesh, tableType, kDoubleType, k);
-  setHeaderWords(*t.header, words);
   fillDoubles(t, values, capacity, typeBits, subtypeBits, flag8);
-  setHeaderWords(*t.header, [](HeaderWords&) {});
+  setHeaderWords(*t.header, words);
   updateMeshChildCount(mesh);
 }
 
