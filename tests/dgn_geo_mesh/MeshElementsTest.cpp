@@ -2,6 +2,7 @@
 // recording draw, explode into shapes, transformation and conversion.
 #include "../dgn_common/DgRecordingDraw.h"
 #include "DgElement.h"
+#include "DgElementCopy.h"
 #include "MeshTestSupport.h"
 
 using namespace meshtest;
@@ -411,4 +412,28 @@ TEST_F(DgMeshElements, ConversionTo2dFlattensACopyAndLeavesTheSource)
   t3->getTriangle(0, tri);
   EXPECT_EQ(tri[0], OdGePoint3d(1, 0, 7));
   EXPECT_EQ(rawData(children(*tableHeader(*list, 2))[0]->recordBytes()).doubles[2], 7.0);
+}
+
+TEST_F(DgMeshElements, AClonedMeshHasTablesOfItsOwn)
+{
+  OdSmartPtr<OdDgMeshPointCloud> source = add<OdDgMeshPointCloud>();
+  source->addPoint(OdGePoint3d(1, 2, 3));
+  source->addPoint(OdGePoint3d(4, 5, 6));
+  ASSERT_EQ(source->writeTables(), eOk);
+  const OdDgByteArray table = children(*tableHeader(*source, 2))[0]->recordBytes();
+
+  OdDgDatabasePtr target = services->createDatabase();
+  OdDgCloneIdMap map(target.get());
+  OdDgElementPtr clone = odDgWblockClone(*source, map);
+  OdDgMeshPointCloud* copy = dynamic_cast<OdDgMeshPointCloud*>(clone.get());
+  ASSERT_TRUE(copy);
+  ASSERT_EQ(copy->getPointsCount(), 2u);
+  ASSERT_FALSE(tableHeader(*copy, 2).isNull());
+  EXPECT_NE(tableHeader(*copy, 2)->elementId(), tableHeader(*source, 2)->elementId());
+  copy->setPoint(0, OdGePoint3d(9, 9, 9));
+  ASSERT_EQ(copy->writeTables(), eOk);
+  ASSERT_EQ(copy->readTables(), eOk);
+  EXPECT_EQ(copy->getPoint(0), OdGePoint3d(9, 9, 9));
+  EXPECT_EQ(source->getPoint(0), OdGePoint3d(1, 2, 3));
+  EXPECT_EQ(children(*tableHeader(*source, 2))[0]->recordBytes(), table);
 }
