@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "DgElement.h"
+#include "DgFiler.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
 #include "MeshTestSupport.h"
 
 using meshtest::MeshDb;
@@ -420,4 +423,56 @@ TEST(DgMeshDrawingCache, ShellVertexNormalsRefuseFaceListsThatLeaveTheirPoints)
   EMeshHeader_FaceLoops m = box();
   m.setPointsCount(4);
   EXPECT_OD_ERROR(m.buildDrawingCache(EMeshHeader_FaceLoops::kCreaseAngle), eInvalidIndex);
+}
+
+TEST(DgMeshRecords, TheUndoStreamCarriesTheWholeFaceLoopState)
+{
+  EMeshHeader_FaceLoops m = box();
+  m.setUseNormals(true);
+  m.setUseParameters(true);
+  m.setColorTable({4, 5});
+  m.buildDrawingCache(EMeshHeader_FaceLoops::kCreaseAngle);
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  OdDgFileFilerPtr out = OdDgFileFiler::createObject(stream.get(), nullptr);
+  m.writeUndoFields(*out);
+  const OdUInt64 size = stream->tell();
+  std::vector<OdUInt8> bytes(static_cast<std::size_t>(size));
+  stream->seek(0, OdDb::kSeekFromStart);
+  stream->getBytes(bytes.data(), bytes.size());
+  // The flags close the stream: cache-invalid, colour indices, double
+  // colours and normals as 8 bits, parameters as 16.
+  const std::vector<OdUInt8> tail(bytes.end() - 6, bytes.end());
+  EXPECT_EQ(tail, (std::vector<OdUInt8>{0, 0, 0, 1, 1, 0}));
+
+  EMeshHeader_FaceLoops back;
+  OdStreamBufPtr in = OdFlatMemStream::create(bytes.data(), bytes.size());
+  OdDgFileFilerPtr reader = OdDgFileFiler::createObject(in.get(), nullptr);
+  back.readUndoFields(*reader);
+  EXPECT_TRUE(back.isModified());
+  EXPECT_EQ(back.pointLoops(), m.pointLoops());
+  EXPECT_EQ(back.normalLoops(), m.normalLoops());
+  EXPECT_EQ(back.colorTable(), m.colorTable());
+  EXPECT_EQ(back.getPointsCount(), 8u);
+  EXPECT_TRUE(back.getUseNormals() && back.getUseParameters());
+  EXPECT_FALSE(back.getUseColorIndices());
+
+  // Cut short, or a count beyond the bytes: refused, nothing changed.
+  for (std::size_t cut : {bytes.size() - 1, std::size_t(40), std::size_t(3)})
+  {
+    EMeshHeader_FaceLoops target;
+    target.addPoint(OdGePoint3d(7, 7, 7));
+    OdStreamBufPtr part = OdFlatMemStream::create(bytes.data(), cut);
+    OdDgFileFilerPtr r = OdDgFileFiler::createObject(part.get(), nullptr);
+    EXPECT_THROW(target.readUndoFields(*r), OdError);
+    EXPECT_EQ(target.getPointsCount(), 1u);
+  }
+  std::vector<OdUInt8> huge = bytes;
+  huge[4] = 0xFF;
+  huge[5] = 0xFF;
+  huge[6] = 0xFF;
+  huge[7] = 0x7F;
+  OdStreamBufPtr bad = OdFlatMemStream::create(huge.data(), huge.size());
+  OdDgFileFilerPtr r = OdDgFileFiler::createObject(bad.get(), nullptr);
+  EMeshHeader_FaceLoops target;
+  EXPECT_OD_ERROR(target.readUndoFields(*r), eEndOfFile);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "DgElement.h"
+#include "DgFiler.h"
 #include "DgMeshTables.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
@@ -902,4 +903,140 @@ void EMeshHeader_FaceLoops::transformPoints(const OdGeMatrix3d& xform)
   for (OdGePoint3d& p : m_points)
     p.transformBy(xform);
   m_cacheInvalid = true;
+}
+
+// ---------------------------------------------------------------------------
+// Face loops: undo stream
+
+namespace
+{
+// A count read from the stream may claim only the bytes that follow it.
+std::size_t checkedCount(OdDgFiler& filer, std::size_t itemSize)
+{
+  const OdInt32 n = filer.readInt32();
+  const OdUInt64 left = filer.length() > filer.tell() ? filer.length() - filer.tell() : 0;
+  if (n < 0 || static_cast<OdUInt64>(n) > left / itemSize)
+    throw OdError(eEndOfFile);
+  return static_cast<std::size_t>(n);
+}
+
+void writeLoops(OdDgFiler& filer, const OdDgMeshLoops& loops)
+{
+  filer.writeInt32(static_cast<OdInt32>(loops.size()));
+  for (const OdDgMeshLoop& loop : loops)
+  {
+    filer.writeInt32(static_cast<OdInt32>(loop.size()));
+    for (OdInt32 v : loop)
+      filer.writeInt32(v);
+  }
+}
+
+OdDgMeshLoops readLoops(OdDgFiler& filer)
+{
+  OdDgMeshLoops loops(checkedCount(filer, 4));
+  for (OdDgMeshLoop& loop : loops)
+  {
+    loop.resize(checkedCount(filer, 4));
+    for (OdInt32& v : loop)
+      v = filer.readInt32();
+  }
+  return loops;
+}
+} // namespace
+
+void EMeshHeader_FaceLoops::writeUndoFields(OdDgFiler& filer) const
+{
+  filer.writeInt32(getMeshStyle());
+  for (const OdDgMeshLoops* loops :
+       {&m_pointLoops, &m_colorLoops, &m_doubleColorLoops, &m_normalLoops, &m_parameterLoops})
+    writeLoops(filer, *loops);
+  filer.writeInt32(static_cast<OdInt32>(m_points.size()));
+  for (const OdGePoint3d& p : m_points)
+    filer.writePoint3d(p);
+  filer.writeInt32(static_cast<OdInt32>(m_colorTable.size()));
+  for (OdInt32 c : m_colorTable)
+    filer.writeInt32(c);
+  filer.writeInt32(static_cast<OdInt32>(m_doubleColors.size()));
+  for (const OdDgMeshRgb& c : m_doubleColors)
+    filer.writePoint3d(OdGePoint3d(c[0], c[1], c[2]));
+  filer.writeInt32(static_cast<OdInt32>(m_normals.size()));
+  for (const OdGeVector3d& n : m_normals)
+    filer.writeVector3d(n);
+  filer.writeInt32(static_cast<OdInt32>(m_parameters.size()));
+  for (const OdGePoint2d& p : m_parameters)
+    filer.writePoint2d(p);
+  filer.writeInt32(static_cast<OdInt32>(m_cacheVertices.size()));
+  for (const OdGePoint3d& p : m_cacheVertices)
+    filer.writePoint3d(p);
+  filer.writeInt32(static_cast<OdInt32>(m_cacheFaces.size()));
+  for (OdInt32 v : m_cacheFaces)
+    filer.writeInt32(v);
+  filer.writeInt32(static_cast<OdInt32>(m_cacheNormals.size()));
+  for (const OdGeVector3d& n : m_cacheNormals)
+    filer.writeVector3d(n);
+  filer.writeInt32(static_cast<OdInt32>(m_byteList.size()));
+  for (OdInt8 b : m_byteList)
+    filer.writeInt8(b);
+  filer.writeInt32(static_cast<OdInt32>(m_entityColors.size()));
+  for (OdUInt32 c : m_entityColors)
+    filer.writeInt32(static_cast<OdInt32>(c));
+  filer.writeInt8(m_cacheInvalid ? 1 : 0);
+  filer.writeInt8(m_useColorIndices ? 1 : 0);
+  filer.writeInt8(m_useDoubleColors ? 1 : 0);
+  filer.writeInt8(m_useNormals ? 1 : 0);
+  filer.writeInt16(m_useParameters ? 1 : 0);
+}
+
+void EMeshHeader_FaceLoops::readUndoFields(OdDgFiler& filer)
+{
+  // Read into a copy: a stream that ends early leaves the record as it was.
+  EMeshHeader_FaceLoops r(*this);
+  filer.readInt32();  // the style, fixed by the form
+  for (OdDgMeshLoops* loops :
+       {&r.m_pointLoops, &r.m_colorLoops, &r.m_doubleColorLoops, &r.m_normalLoops, &r.m_parameterLoops})
+    *loops = readLoops(filer);
+  r.m_points.resize(checkedCount(filer, 24));
+  for (OdGePoint3d& p : r.m_points)
+    p = filer.readPoint3d();
+  r.m_colorTable.resize(checkedCount(filer, 4));
+  for (OdInt32& c : r.m_colorTable)
+    c = filer.readInt32();
+  r.m_doubleColors.resize(checkedCount(filer, 24));
+  for (OdDgMeshRgb& c : r.m_doubleColors)
+  {
+    const OdGePoint3d p = filer.readPoint3d();
+    c = {{p.x, p.y, p.z}};
+  }
+  r.m_normals.resize(checkedCount(filer, 24));
+  for (OdGeVector3d& n : r.m_normals)
+    n = filer.readVector3d();
+  r.m_parameters.resize(checkedCount(filer, 16));
+  for (OdGePoint2d& p : r.m_parameters)
+    p = filer.readPoint2d();
+  r.m_cacheVertices.resize(checkedCount(filer, 24));
+  for (OdGePoint3d& p : r.m_cacheVertices)
+    p = filer.readPoint3d();
+  r.m_cacheFaces.resize(checkedCount(filer, 4));
+  for (OdInt32& v : r.m_cacheFaces)
+    v = filer.readInt32();
+  r.m_cacheNormals.resize(checkedCount(filer, 24));
+  for (OdGeVector3d& n : r.m_cacheNormals)
+    n = filer.readVector3d();
+  r.m_byteList.resize(checkedCount(filer, 1));
+  for (OdInt8& b : r.m_byteList)
+    b = filer.readInt8();
+  r.m_entityColors.resize(checkedCount(filer, 4));
+  for (OdUInt32& c : r.m_entityColors)
+    c = static_cast<OdUInt32>(filer.readInt32());
+  r.m_cacheInvalid = filer.readInt8() > 0;
+  r.m_useColorIndices = filer.readInt8() > 0;
+  r.m_useDoubleColors = filer.readInt8() > 0;
+  r.m_useNormals = filer.readInt8() > 0;
+  r.m_useParameters = filer.readInt16() > 0;
+  // The face source of the cache is not in the stream: a cache read back
+  // is rebuilt before it is drawn.
+  r.m_cacheFaceSource.clear();
+  r.m_cacheInvalid = true;
+  r.m_modified = true;
+  *this = r;
 }

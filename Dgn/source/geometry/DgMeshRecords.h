@@ -17,6 +17,7 @@
 #include "OdResult.h"
 
 class OdDgElement;
+class OdDgFiler;
 class OdGeMatrix3d;
 
 // Table codes of the matrix headers below a mesh.
@@ -253,6 +254,15 @@ public:
   void transformPoints(const OdGeMatrix3d& xform) override;
   void collectPoints(std::vector<OdGePoint3d>& out) const override { out = m_points; }
 
+  // The whole in-memory state through an undo stream: the style, the five
+  // loop arrays, points, palettes, normals, parameters, the drawing cache,
+  // the byte and entity colour lists, then the flags (uses-parameters as
+  // 16 bits, the others as 8). Reading checks every count against the
+  // bytes left (OdError(eEndOfFile), nothing changed) and marks the record
+  // modified.
+  void writeUndoFields(OdDgFiler& filer) const;
+  void readUndoFields(OdDgFiler& filer);
+
   // Direct access for the table code and tests.
   const OdDgMeshLoops& pointLoops() const { return m_pointLoops; }
   const OdDgMeshLoops& colorLoops() const { return m_colorLoops; }
@@ -291,6 +301,9 @@ private:
   std::vector<OdGePoint3d> m_cacheVertices;
   std::vector<OdInt32> m_cacheFaces;
   std::vector<OdGeVector3d> m_cacheNormals;
+  // Carried through the undo stream only.
+  std::vector<OdInt8> m_byteList;
+  std::vector<OdUInt32> m_entityColors;
   // The face each entry of the cached face list came from.
   std::vector<std::size_t> m_cacheFaceSource;
   bool m_cacheInvalid = true;
