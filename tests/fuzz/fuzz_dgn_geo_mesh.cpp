@@ -90,12 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   static OdDgModuleScope module;
   static OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  // One database for every run (making one is slow); each run's mesh is
+  // erased with its tables at the end.
+  static OdDgDatabasePtr db = services->createDatabase();
   if (size < 1)
     return 0;
   const int form = data[0] % 6;
   ++data;
   --size;
-  OdDgDatabasePtr db = services->createDatabase();
   OdDgElementPtr e = newMesh(form);
   db->addElement(e.get(), 0);
   OdDgMesh* mesh = dynamic_cast<OdDgMesh*>(e.get());
@@ -151,5 +153,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   catch (const OdError&)
   {
   }
+  for (const OdDgElementId& hid : mesh->childIds())
+  {
+    OdDgElementPtr header = hid.openObject();
+    if (header.isNull())
+      continue;
+    for (const OdDgElementId& did : header->childIds())
+    {
+      OdDgElementPtr d = did.openObject();
+      if (!d.isNull())
+        d->erase(true);
+    }
+    header->erase(true);
+  }
+  mesh->erase(true);
   return 0;
 }
