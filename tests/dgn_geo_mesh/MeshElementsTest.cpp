@@ -4,6 +4,9 @@
 #include "DgElement.h"
 #include "DgElementCopy.h"
 #include "MeshTestSupport.h"
+#include "OdMutex.h"
+
+#include <thread>
 
 using namespace meshtest;
 
@@ -436,4 +439,42 @@ TEST_F(DgMeshElements, AClonedMeshHasTablesOfItsOwn)
   EXPECT_EQ(copy->getPoint(0), OdGePoint3d(9, 9, 9));
   EXPECT_EQ(source->getPoint(0), OdGePoint3d(1, 2, 3));
   EXPECT_EQ(children(*tableHeader(*source, 2))[0]->recordBytes(), table);
+}
+
+TEST_F(DgMeshElements, ThreadsDrawingAtOnceFindOneCacheBuilt)
+{
+  // Loading on several threads: the pool lock serialises the builders and
+  // every thread gets the same shell.
+  db->setMultithreadingMode(2);
+  OdSmartPtr<OdDgMeshFaceLoops> m = add<OdDgMeshFaceLoops>();
+  for (int i = 0; i < 8; ++i)
+    m->addPoint(OdGePoint3d(i & 1, (i >> 1) & 1, (i >> 2) & 1));
+  const OdInt32 quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& q : quads)
+    m->addFace(face({q[0], q[1], q[2], q[3]}));
+  constexpr int kThreads = 4;
+  std::vector<std::vector<OdGePoint3d>> vertices(kThreads);
+  std::vector<std::vector<OdInt32>> faces(kThreads);
+  odThreadsCounterIncrease();
+  {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        odThreadsCounterIncrease();
+        m->getCachedVertices(vertices[static_cast<std::size_t>(t)]);
+        m->getCachedFaceList(faces[static_cast<std::size_t>(t)]);
+        odThreadsCounterDecrease();
+      });
+    for (std::thread& t : threads)
+      t.join();
+  }
+  odThreadsCounterDecrease();
+  for (int t = 0; t < kThreads; ++t)
+  {
+    EXPECT_EQ(vertices[static_cast<std::size_t>(t)].size(), 24u);
+    EXPECT_EQ(vertices[static_cast<std::size_t>(t)], vertices[0]);
+    EXPECT_EQ(faces[static_cast<std::size_t>(t)], faces[0]);
+  }
+  // Every lock taken was given back.
+  EXPECT_EQ(db->mutexPool().keysInBucketOf(m->elementId().stub()), 0u);
 }

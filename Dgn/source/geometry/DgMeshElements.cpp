@@ -128,7 +128,14 @@ EMeshHeader& OdDgMesh::meshRecord() const
       OdDgElementPoolLock lock(elementId(), db);
       if (!m_mesh->tablesLoaded())
       {
-        m_mesh->setTablesLoaded(true);
+        // Marked loaded only once the arrays are filled (another thread may
+        // test the flag without the lock), and also when the tables do not
+        // read: they are not read again on every use.
+        struct Loaded
+        {
+          EMeshHeader& r;
+          ~Loaded() { r.setTablesLoaded(true); }
+        } loaded{*m_mesh};
         m_mesh->readTables(*this);
       }
     }

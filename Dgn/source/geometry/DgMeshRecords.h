@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -57,6 +58,30 @@ struct OdDgMeshVertexData
   bool edgeVisible = true;
 };
 
+// A flag that one thread may test while another, holding the element's
+// pool lock, sets it after building what it guards (release on store,
+// acquire on load). Copies take the value.
+class OdDgMeshFlag
+{
+public:
+  OdDgMeshFlag(bool on = false) : m_value(on) {}
+  OdDgMeshFlag(const OdDgMeshFlag& other) : m_value(other.m_value.load(std::memory_order_acquire)) {}
+  OdDgMeshFlag& operator=(const OdDgMeshFlag& other)
+  {
+    m_value.store(other.m_value.load(std::memory_order_acquire), std::memory_order_release);
+    return *this;
+  }
+  OdDgMeshFlag& operator=(bool on)
+  {
+    m_value.store(on, std::memory_order_release);
+    return *this;
+  }
+  operator bool() const { return m_value.load(std::memory_order_acquire); }
+
+private:
+  std::atomic<bool> m_value;
+};
+
 // What every form shares: the style and the two flags of the load and
 // store cycle.
 class EMeshHeader
@@ -88,7 +113,7 @@ public:
 
 private:
   OdInt32 m_style;
-  bool m_tablesLoaded = true;
+  OdDgMeshFlag m_tablesLoaded = true;
   bool m_tableWrite = false;
 };
 
@@ -306,7 +331,7 @@ private:
   std::vector<OdUInt32> m_entityColors;
   // The face each entry of the cached face list came from.
   std::vector<std::size_t> m_cacheFaceSource;
-  bool m_cacheInvalid = true;
+  OdDgMeshFlag m_cacheInvalid = true;
   bool m_useColorIndices = false;
   bool m_useDoubleColors = false;
   bool m_useNormals = false;
