@@ -363,3 +363,20 @@ TEST_F(DgMeshTables, ParameterLoopsFollowThePointLoopsWhenAbsent)
   const EMeshHeader_FaceLoops& r = static_cast<const EMeshHeader_FaceLoops&>(m->meshRecord());
   EXPECT_EQ(r.parameterLoops()[0], (OdDgMeshLoop{2, 3, 4}));
 }
+
+TEST_F(DgMeshTables, AttachingToAModelKeepsChangesNotYetStored)
+{
+  OdSmartPtr<OdDgMeshPointCloud> cloud = add<OdDgMeshPointCloud>();
+  cloud->addPoint(OdGePoint3d(1, 1, 1));
+  ASSERT_EQ(cloud->writeTables(), eOk);
+  // Unchanged since the store: attaching reloads from the tables.
+  cloud->setRecordFlags(OdDgRecordFlags::kModified, false);
+  cloud->setLevelFromModel(true, false, nullptr);
+  EXPECT_FALSE(cloud->areTablesLoaded());
+  EXPECT_EQ(cloud->getPointsCount(), 1u);
+  // A change not yet in the tables survives the attachment.
+  cloud->addPoint(OdGePoint3d(2, 2, 2));
+  cloud->setLevelFromModel(true, false, nullptr);
+  EXPECT_TRUE(cloud->areTablesLoaded());
+  EXPECT_EQ(cloud->getPointsCount(), 2u);
+}
