@@ -304,6 +304,18 @@ TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
       const int type = e->getElementType();
       if (type == 90 || type == 100)
         continue;                   // their ranges are not ranges
+      if (type == 105)
+      {
+        // Meshes measure their points (eOk also without any); a stored
+        // range, rounded outward to whole units, encloses them.
+        for (int k = 0; k < 3 && unloaded == eOk && after.minPoint()[k] <= after.maxPoint()[k]; ++k)
+        {
+          EXPECT_LE(before.minPoint()[k], after.minPoint()[k] + 1e-9) << std::hex << id.getHandle();
+          EXPECT_GE(before.maxPoint()[k], after.maxPoint()[k] - 1e-9) << std::hex << id.getHandle();
+        }
+        EXPECT_EQ(loaded, eOk);
+        continue;
+      }
       if (type == 24)
         continue;                   // extents computed from the surface itself
       // Elements that measure their geometry: the stored range (rounded

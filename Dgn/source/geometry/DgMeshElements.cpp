@@ -1,0 +1,794 @@
+#include <cstring>
+#include <limits>
+
+#include "DgColorTable.h"
+#include "DgDatabase.h"
+#include "DgElement.h"
+#include "DgMeshTables.h"
+#include "DgPoolLock.h"
+#include "DgTables.h"
+#include "OdByteReader.h"
+#include "OdCmEntityColor.h"
+#include "OdError.h"
+#include "OdGeExtents3d.h"
+#include "OdGeMatrix3d.h"
+#include "OdGiDrawable.h"
+#include "OdGiGeometry.h"
+
+namespace
+{
+std::size_t meshFieldsStart(const OdDgElement& e)
+{
+  return OdDgRecord::kHeaderSize + (e.header().hasDisplayBlock() ? OdDgRecord::kDisplayBlockSize : 0);
+}
+
+void putU16(OdDgByteArray& r, std::size_t at, OdUInt16 v)
+{
+  r[at] = static_cast<OdUInt8>(v);
+  r[at + 1] = static_cast<OdUInt8>(v >> 8);
+}
+
+void putU32(OdDgByteArray& r, std::size_t at, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    r[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(v >> (8 * i));
+}
+
+// Restores the traits' fill type when the drawing ends, however it ends.
+struct FillTypeScope
+{
+  OdGiSubEntityTraits& traits;
+  OdGiFillType saved;
+  bool changed = false;
+  FillTypeScope(OdGiSubEntityTraits& t, bool fill) : traits(t), saved(t.fillType())
+  {
+    if (fill)
+    {
+      traits.setFillType(kOdGiFillAlways);
+      changed = true;
+    }
+  }
+  ~FillTypeScope()
+  {
+    if (changed)
+      traits.setFillType(saved);
+  }
+};
+} // namespace
+
+// ---------------------------------------------------------------------------
+// OdDgMesh
+
+OdDgMesh::~OdDgMesh() = default;
+
+void OdDgMesh::initMesh(EMeshHeader* record)
+{
+  m_mesh.reset(record);
+  // A new mesh record: the head, the complex header (no descendants yet)
+  // and the style.
+  m_disp.flags = static_cast<OdUInt16>(m_disp.flags | OdDgRecord::kComplexFlag);
+  const std::size_t size = m_disp.size() + 8;
+  m_disp.wordsToFollow = m_disp.attributeOffset = static_cast<OdUInt32>((size - 4) / 2);
+  m_header.flags = m_disp.flags;
+  m_header.wordsToFollow = m_disp.wordsToFollow;
+  m_header.attributeOffset = m_disp.attributeOffset;
+  m_record.assign(size, 0);
+  syncHeaderBytes();
+  putU32(m_record, m_disp.size() + 4, static_cast<OdUInt32>(record->getMeshStyle()));
+}
+
+OdInt32 OdDgMesh::getMeshStyle() const
+{
+  const std::size_t at = meshFieldsStart(*this) + 4;
+  if (m_record.size() >= at + 4)
+  {
+    OdByteReader reader(m_record.data(), m_record.size());
+    reader.seek(at);
+    return reader.readI32();
+  }
+  return m_mesh ? m_mesh->getMeshStyle() : -1;
+}
+
+void OdDgMesh::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgGraphicsElement::readRecord(key, record, size);
+  // The arrays come from the tables, which are read on first use.
+  if (m_mesh)
+    m_mesh->setTablesLoaded(false);
+}
+
+void OdDgMesh::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgGraphicsElement::copyRecordFrom(other);
+  const OdDgMesh* mesh = dynamic_cast<const OdDgMesh*>(&other);
+  if (mesh && mesh->m_mesh && m_mesh && mesh->m_mesh->getMeshStyle() == m_mesh->getMeshStyle())
+    m_mesh.reset(mesh->m_mesh->clone());
+}
+
+void OdDgMesh::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
+{
+  OdDgGraphicsElement::setLevelFromModel(attach, children, modelId);
+  // Arrays holding changes not yet stored are kept: reloading would lose
+  // them.
+  if (attach && m_mesh && !m_mesh->tableWriteRunning() && !isModified())
+    m_mesh->setTablesLoaded(false);
+}
+
+EMeshHeader& OdDgMesh::meshRecord() const
+{
+  if (!m_mesh)
+    throw OdError(eNotInitializedYet);
+  if (!m_mesh->tablesLoaded())
+  {
+    OdDgDatabase* db = database();
+    // While the file is read the tables may not all be there yet; the
+    // arrays are filled on the first use after loading.
+    if (db && !db->isLoading())
+    {
+      OdDgElementPoolLock lock(elementId(), db);
+      if (!m_mesh->tablesLoaded())
+      {
+        // Marked loaded only once the arrays are filled (another thread may
+        // test the flag without the lock), and also when the tables do not
+        // read: they are not read again on every use.
+        struct Loaded
+        {
+          EMeshHeader& r;
+          ~Loaded() { r.setTablesLoaded(true); }
+        } loaded{*m_mesh};
+        m_mesh->readTables(*this);
+      }
+    }
+  }
+  return *m_mesh;
+}
+
+EMeshHeader& OdDgMesh::recordForWrite(bool graphicsChanged)
+{
+  assertWriteEnabled(true, true);
+  EMeshHeader& r = meshRecord();
+  if (graphicsChanged)
+    setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  return r;
+}
+
+OdResult OdDgMesh::subOpen(OdDgOpenMode mode)
+{
+  const OdResult r = OdDgGraphicsElement::subOpen(mode);
+  if (r != eOk || !m_mesh || m_mesh->tablesLoaded())
+    return r;
+  OdDgDatabase* db = database();
+  if (!db || db->isLoading())
+    return eOk;
+  m_mesh->setTablesLoaded(true);
+  return m_mesh->readTables(*this);
+}
+
+OdResult OdDgMesh::subClose()
+{
+  OdResult r = eOk;
+  if (m_mesh && isModified() && m_mesh->tablesLoaded())
+    r = writeTables();
+  const OdResult c = OdDgGraphicsElement::subClose();
+  return r != eOk ? r : c;
+}
+
+void OdDgMesh::prepareForSave()
+{
+  if (m_mesh && isModified() && m_mesh->tablesLoaded())
+    writeTables();
+}
+
+OdResult OdDgMesh::readTables()
+{
+  if (!m_mesh)
+    return eNotInitializedYet;
+  m_mesh->setTablesLoaded(true);
+  return m_mesh->readTables(*this);
+}
+
+OdResult OdDgMesh::writeTables()
+{
+  if (!m_mesh)
+    return eNotInitializedYet;
+  struct Running
+  {
+    EMeshHeader& r;
+    explicit Running(EMeshHeader& h) : r(h) { r.setTableWriteRunning(true); }
+    ~Running() { r.setTableWriteRunning(false); }
+  } running(*m_mesh);
+  return m_mesh->writeTables(*this);
+}
+
+OdResult OdDgMesh::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  std::vector<OdGePoint3d> points;
+  meshRecord().collectPoints(points);
+  OdGeExtents3d box;
+  bool valid = false;
+  OdGePoint3d lo, hi;
+  for (const OdGePoint3d& p : points)
+  {
+    if (!valid)
+    {
+      lo = hi = p;
+      valid = true;
+      continue;
+    }
+    lo.x = std::min(lo.x, p.x);
+    lo.y = std::min(lo.y, p.y);
+    lo.z = std::min(lo.z, p.z);
+    hi.x = std::max(hi.x, p.x);
+    hi.y = std::max(hi.y, p.y);
+    hi.z = std::max(hi.z, p.z);
+  }
+  if (valid)
+    box.set(lo, hi);
+  extents = box;
+  return eOk;
+}
+
+OdResult OdDgMesh::transformRecord(const OdGeMatrix3d& xform)
+{
+  EMeshHeader& r = meshRecord();
+  r.transformPoints(xform);
+  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  // The points table moves with the arrays; other tables (normals among
+  // them) stay.
+  OdDgMeshTables::transformPointsTable(*this, xform);
+  return eOk;
+}
+
+void OdDgMesh::applyUnitScale(bool toChildren, double factor)
+{
+  EMeshHeader& r = meshRecord();
+  r.scalePoints(factor);
+  if (toChildren)
+    OdDgMeshTables::scalePointsTable(*this, factor);
+  else if (r.getMeshStyle() == 1)
+    r.setTablesLoaded(false);
+}
+
+OdDgElementPtr OdDgMesh::convertTo2d() const { return convertTo(false); }
+
+OdDgElementPtr OdDgMesh::convertTo3d() const { return convertTo(true); }
+
+OdDgElementPtr OdDgMesh::detachedCopy() const
+{
+  OdDgElementPtr made = OdDgElement::cast(isA()->create().get());
+  OdDgMesh* mesh = dynamic_cast<OdDgMesh*>(made.get());
+  if (!mesh)
+    throw OdError(eWrongObjectType);
+  // The arrays are loaded first, so that the copy takes them over.
+  meshRecord();
+  mesh->copyRecordFrom(*this);
+  // The copy keeps no tables of this mesh: it writes its own once it is in
+  // a database.
+  mesh->m_children.clear();
+  mesh->setElementId(OdDgElementId());
+  mesh->setOwnerId(OdDgElementId());
+  mesh->m_mesh->setTablesLoaded(true);
+  if (EMeshHeader_FaceLoops* loops = dynamic_cast<EMeshHeader_FaceLoops*>(mesh->m_mesh.get()))
+    loops->setPointsCount(loops->getPointsCount());  // marks the copy's tables for storing
+  mesh->setOpenMode(kDgForWrite);
+  mesh->setModified(true);
+  return made;
+}
+
+OdResult OdDgMesh::subGetTransformedCopy(const OdGeMatrix3d& xform, OdDgElementPtr& copy) const
+{
+  OdDgElementPtr made = detachedCopy();
+  const OdResult r = made->transformBy(xform);
+  if (r == eOk)
+    copy = made;
+  return r;
+}
+
+OdDgElementPtr OdDgMesh::convertTo(bool threeD) const
+{
+  if (m_disp.getPropertyBit(11) == threeD)
+    return OdDgElementPtr(const_cast<OdDgMesh*>(this));
+  OdDgElementPtr made = detachedCopy();
+  OdDgMesh* mesh = static_cast<OdDgMesh*>(made.get());
+  mesh->m_disp.setPropertyBit(11, threeD);
+  mesh->m_threeD = threeD;
+  mesh->syncHeaderBytes();
+  if (!threeD)
+  {
+    OdGeMatrix3d flatten;
+    flatten(2, 2) = 0.0;
+    mesh->m_mesh->transformPoints(flatten);
+  }
+  return made;
+}
+
+OdDgElementPtr OdDgMesh::newShape(const std::vector<OdGePoint3d>& vertices) const
+{
+  if (!OdDgShape3d::desc())
+    throw OdError(eNotInitializedYet);
+  constexpr std::size_t kHead = OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize;
+  const std::size_t size = kHead + 8 + vertices.size() * 24;
+  if ((size - 4) / 2 > 0xFFFFFFFFull)
+    throw OdError(eInvalidInput);
+  OdDgByteArray r(size, 0);
+  putU16(r, 4, 6);
+  putU16(r, 6, OdDgRecord::kGraphicFlag);
+  putU32(r, 8, static_cast<OdUInt32>((size - 4) / 2));
+  putU32(r, 12, static_cast<OdUInt32>((size - 4) / 2));
+  putU16(r, 44, OdDgRecord::k3dProperty);
+  const OdUInt64 unset = static_cast<OdUInt64>(std::numeric_limits<OdInt64>::min());
+  for (std::size_t i = 0; i < 6; ++i)
+    for (int b = 0; b < 8; ++b)
+      r[60 + 8 * i + static_cast<std::size_t>(b)] = static_cast<OdUInt8>(unset >> (8 * b));
+  putU32(r, kHead, static_cast<OdUInt32>(vertices.size()));
+  std::size_t at = kHead + 8;
+  for (const OdGePoint3d& p : vertices)
+  {
+    const double xyz[3] = {p.x, p.y, p.z};
+    std::memcpy(&r[at], xyz, 24);
+    at += 24;
+  }
+  OdDgElementPtr shape = odDgCreateElementFromRecord(r);
+  OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(shape.get());
+  if (!g || !shape->isKindOf(OdDgShape3d::desc()))
+    throw OdError(eNotThatKindOfClass);
+  g->setColorIndex(getColorIndex(), false);
+  g->setLevelEntryId(getLevelEntryId());
+  g->setLineStyleEntryId(getLineStyleEntryId(), false);
+  g->setLineWeight(getLineWeight(), false);
+  g->setElementClass(getElementClass(), false);
+  return shape;
+}
+
+// ---------------------------------------------------------------------------
+// Face loops
+
+OdDgMeshFaceLoops::OdDgMeshFaceLoops()
+{
+  initNewRecord(105, 1, true);
+  initMesh(new EMeshHeader_FaceLoops());
+}
+
+bool OdDgMeshFaceLoops::elementRgb(OdDgMeshRgb& rgb) const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return false;
+  const OdDgPalette palette = odDgCurrentPalette(db);
+  const OdUInt32 index = getColorIndex();
+  const OdUInt32 c = index < palette.size() ? palette[index] : 0;
+  rgb = {{(c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0}};
+  return true;
+}
+
+OdUInt32 OdDgMeshFaceLoops::getFacesCount() const { return record<EMeshHeader_FaceLoops>().getFacesCount(); }
+void OdDgMeshFaceLoops::setFacesCount(OdUInt32 count) { recordW<EMeshHeader_FaceLoops>().setFacesCount(count); }
+void OdDgMeshFaceLoops::deleteFace(OdUInt32 index) { recordW<EMeshHeader_FaceLoops>().deleteFace(index); }
+void OdDgMeshFaceLoops::clearFaces() { recordW<EMeshHeader_FaceLoops>().clearFaces(); }
+
+OdUInt32 OdDgMeshFaceLoops::addFace(const std::vector<VertexData>& vertices)
+{
+  EMeshHeader_FaceLoops& r = recordW<EMeshHeader_FaceLoops>();
+  OdDgMeshRgb rgb;
+  const bool resolved = elementRgb(rgb);
+  return r.addFace(vertices, static_cast<OdInt32>(getColorIndex()), resolved ? &rgb : nullptr);
+}
+
+void OdDgMeshFaceLoops::getFace(OdUInt32 index, std::vector<VertexData>& vertices) const
+{
+  record<EMeshHeader_FaceLoops>().getFace(index, vertices);
+}
+
+void OdDgMeshFaceLoops::setFace(OdUInt32 index, const std::vector<VertexData>& vertices)
+{
+  EMeshHeader_FaceLoops& r = recordW<EMeshHeader_FaceLoops>();
+  OdDgMeshRgb rgb;
+  const bool resolved = elementRgb(rgb);
+  r.setFace(index, vertices, static_cast<OdInt32>(getColorIndex()), resolved ? &rgb : nullptr);
+}
+
+bool OdDgMeshFaceLoops::getUseColorIndices() const { return record<EMeshHeader_FaceLoops>().getUseColorIndices(); }
+bool OdDgMeshFaceLoops::getUseDoubleColors() const { return record<EMeshHeader_FaceLoops>().getUseDoubleColors(); }
+bool OdDgMeshFaceLoops::getUseNormals() const { return record<EMeshHeader_FaceLoops>().getUseNormals(); }
+bool OdDgMeshFaceLoops::getUseParameters() const { return record<EMeshHeader_FaceLoops>().getUseParameters(); }
+
+void OdDgMeshFaceLoops::setUseColorIndices(bool on)
+{
+  recordW<EMeshHeader_FaceLoops>(false).setUseColorIndices(on, static_cast<OdInt32>(getColorIndex()));
+}
+
+void OdDgMeshFaceLoops::setUseDoubleColors(bool on)
+{
+  EMeshHeader_FaceLoops& r = recordW<EMeshHeader_FaceLoops>(false);
+  OdDgMeshRgb rgb;
+  const bool resolved = elementRgb(rgb);
+  r.setUseDoubleColors(on, resolved ? &rgb : nullptr);
+}
+
+void OdDgMeshFaceLoops::setUseNormals(bool on) { recordW<EMeshHeader_FaceLoops>(false).setUseNormals(on); }
+void OdDgMeshFaceLoops::setUseParameters(bool on) { recordW<EMeshHeader_FaceLoops>(false).setUseParameters(on); }
+OdUInt32 OdDgMeshFaceLoops::getPointsCount() const { return record<EMeshHeader_FaceLoops>().getPointsCount(); }
+void OdDgMeshFaceLoops::setPointsCount(OdUInt32 count) { recordW<EMeshHeader_FaceLoops>().setPointsCount(count); }
+void OdDgMeshFaceLoops::deletePoint(OdUInt32 index) { recordW<EMeshHeader_FaceLoops>().deletePoint(index); }
+void OdDgMeshFaceLoops::clearPoints() { recordW<EMeshHeader_FaceLoops>().clearPoints(); }
+OdUInt32 OdDgMeshFaceLoops::addPoint(const OdGePoint3d& point) { return recordW<EMeshHeader_FaceLoops>().addPoint(point); }
+OdGePoint3d OdDgMeshFaceLoops::getPoint(OdUInt32 index) const { return record<EMeshHeader_FaceLoops>().getPoint(index); }
+void OdDgMeshFaceLoops::setPoint(OdUInt32 index, const OdGePoint3d& point)
+{
+  recordW<EMeshHeader_FaceLoops>().setPoint(index, point);
+}
+
+void OdDgMeshFaceLoops::ensureCache() const
+{
+  EMeshHeader_FaceLoops& r = record<EMeshHeader_FaceLoops>();
+  if (!r.isCacheInvalid())
+    return;
+  OdDgElementPoolLock lock(elementId(), database());
+  r.buildDrawingCache(EMeshHeader_FaceLoops::kCreaseAngle);
+}
+
+void OdDgMeshFaceLoops::getCachedVertices(std::vector<OdGePoint3d>& out) const
+{
+  ensureCache();
+  out = record<EMeshHeader_FaceLoops>().cachedVertices();
+}
+
+void OdDgMeshFaceLoops::getCachedFaceList(std::vector<OdInt32>& out) const
+{
+  ensureCache();
+  out = record<EMeshHeader_FaceLoops>().cachedFaceList();
+}
+
+void OdDgMeshFaceLoops::getCachedVertexNormals(std::vector<OdGeVector3d>& out) const
+{
+  ensureCache();
+  out = record<EMeshHeader_FaceLoops>().cachedVertexNormals();
+}
+
+bool OdDgMeshFaceLoops::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  if (!wd)
+    return true;
+  std::vector<OdGePoint3d> vertices;
+  std::vector<OdInt32> faces;
+  std::vector<OdGeVector3d> normals;
+  std::vector<OdUInt8> visibility;
+  std::vector<OdUInt32> trueColors;
+  std::vector<OdInt32> tableColors;
+  try
+  {
+    getCachedVertices(vertices);
+    getCachedFaceList(faces);
+    getCachedVertexNormals(normals);
+    record<EMeshHeader_FaceLoops>().getEdgeAndFaceData(visibility, trueColors, tableColors);
+  }
+  catch (const OdError&)
+  {
+    // Tables that do not describe a mesh draw nothing; the element stays
+    // as stored.
+    return true;
+  }
+  if (faces.size() <= 3)
+    return true;
+  if (!tableColors.empty())
+  {
+    // Colour-table entries are index colours of the database's palette.
+    const OdDgPalette palette = odDgCurrentPalette(database());
+    for (OdInt32 index : tableColors)
+    {
+      const OdUInt32 c = index >= 0 && static_cast<std::size_t>(index) < palette.size()
+                             ? palette[static_cast<std::size_t>(index)]
+                             : palette.empty() ? 0 : palette[getColorIndex() < palette.size() ? getColorIndex() : 0];
+      trueColors.push_back(OdCmEntityColor(static_cast<OdUInt8>(c), static_cast<OdUInt8>(c >> 8),
+                                           static_cast<OdUInt8>(c >> 16))
+                               .color());
+    }
+  }
+  std::vector<OdCmEntityColor> colors;
+  for (OdUInt32 v : trueColors)
+  {
+    OdCmEntityColor c;
+    c.setColor(v);
+    colors.push_back(c);
+  }
+  OdGiEdgeData edges;
+  if (!visibility.empty())
+    edges.setVisibility(visibility.data());
+  OdGiFaceData faceData;
+  if (!colors.empty())
+    faceData.setTrueColors(colors.data());
+  OdGiVertexData vertexData;
+  if (!normals.empty())
+    vertexData.setNormals(normals.data());
+  wd->subEntityTraits().setLineType(nullptr);
+  wd->geometry().shell(static_cast<OdInt32>(vertices.size()), vertices.data(), static_cast<OdInt32>(faces.size()),
+                       faces.data(), visibility.empty() ? nullptr : &edges, colors.empty() ? nullptr : &faceData,
+                       normals.empty() ? nullptr : &vertexData);
+  return true;
+}
+
+OdResult OdDgMeshFaceLoops::subExplode(OdDgObjectArray& pieces) const
+{
+  OdDgObjectArray made;
+  const OdUInt32 faces = getFacesCount();
+  std::vector<VertexData> face;
+  for (OdUInt32 i = 0; i < faces; ++i)
+  {
+    getFace(i, face);
+    if (face.size() <= 2)
+      continue;
+    std::vector<OdGePoint3d> vertices;
+    for (const VertexData& v : face)
+      vertices.push_back(getPoint(static_cast<OdUInt32>(v.pointIndex)));
+    if (vertices.front().distanceTo(vertices.back()) > 1e-10)
+      vertices.push_back(vertices.front());
+    made.push_back(newShape(vertices));
+  }
+  // The pieces join the caller's set only when all of them were made.
+  pieces.insert(pieces.end(), made.begin(), made.end());
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Point cloud
+
+OdDgMeshPointCloud::OdDgMeshPointCloud()
+{
+  initNewRecord(105, 2, true);
+  initMesh(new EMeshHeader_PointCloud());
+}
+
+OdUInt32 OdDgMeshPointCloud::getPointsCount() const { return record<EMeshHeader_PointCloud>().getPointsCount(); }
+void OdDgMeshPointCloud::setPointsCount(OdUInt32 count) { recordW<EMeshHeader_PointCloud>().setPointsCount(count); }
+void OdDgMeshPointCloud::deletePoint(OdUInt32 index) { recordW<EMeshHeader_PointCloud>().deletePoint(index); }
+void OdDgMeshPointCloud::clearPoints() { recordW<EMeshHeader_PointCloud>().clearPoints(); }
+OdUInt32 OdDgMeshPointCloud::addPoint(const OdGePoint3d& point) { return recordW<EMeshHeader_PointCloud>().addPoint(point); }
+OdGePoint3d OdDgMeshPointCloud::getPoint(OdUInt32 index) const { return record<EMeshHeader_PointCloud>().getPoint(index); }
+void OdDgMeshPointCloud::setPoint(OdUInt32 index, const OdGePoint3d& point)
+{
+  recordW<EMeshHeader_PointCloud>().setPoint(index, point);
+}
+
+OdResult OdDgMeshPointCloud::subGetGeomExtentsForView(const OdDgElementId&, OdGeExtents3d& extents) const
+{
+  extents = OdGeExtents3d();
+  return eOk;
+}
+
+bool OdDgMeshPointCloud::subWorldDraw(OdGiWorldDraw*) const { return true; }
+
+// ---------------------------------------------------------------------------
+// Triangle and quad lists
+
+namespace
+{
+template <class Item> void drawItem(OdGiWorldDraw* wd, const Item& item)
+{
+  std::vector<OdGePoint3d> pts(item.begin(), item.end());
+  pts.push_back(item[0]);
+  wd->geometry().polygon(static_cast<OdInt32>(pts.size()), pts.data());
+}
+
+bool fillsForRegen(OdGiWorldDraw* wd)
+{
+  const OdGiRegenType t = wd->regenType();
+  return t == kOdGiHideOrShadeCommand || t == kOdGiRenderCommand;
+}
+} // namespace
+
+OdDgMeshTriangleList::OdDgMeshTriangleList()
+{
+  initNewRecord(105, 3, true);
+  initMesh(new EMeshHeader_TriangleList());
+}
+
+OdUInt32 OdDgMeshTriangleList::getTrianglesCount() const { return record<EMeshHeader_TriangleList>().getCount(); }
+void OdDgMeshTriangleList::setTrianglesCount(OdUInt32 count) { recordW<EMeshHeader_TriangleList>().setCount(count); }
+void OdDgMeshTriangleList::deleteTriangle(OdUInt32 index) { recordW<EMeshHeader_TriangleList>().deleteItem(index); }
+void OdDgMeshTriangleList::clearTriangles() { recordW<EMeshHeader_TriangleList>().clear(); }
+OdUInt32 OdDgMeshTriangleList::addTriangle(const Triangle& t) { return recordW<EMeshHeader_TriangleList>().addItem(t); }
+void OdDgMeshTriangleList::getTriangle(OdUInt32 index, Triangle& t) const
+{
+  t = record<EMeshHeader_TriangleList>().getItem(index);
+}
+void OdDgMeshTriangleList::setTriangle(OdUInt32 index, const Triangle& t)
+{
+  recordW<EMeshHeader_TriangleList>().setItem(index, t);
+}
+
+bool OdDgMeshTriangleList::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  if (!wd)
+    return true;
+  FillTypeScope fill(wd->subEntityTraits(), fillsForRegen(wd));
+  const OdUInt32 n = getTrianglesCount();
+  Triangle t;
+  for (OdUInt32 i = 0; i < n; ++i)
+  {
+    getTriangle(i, t);
+    drawItem(wd, t);
+  }
+  return true;
+}
+
+OdResult OdDgMeshTriangleList::subExplode(OdDgObjectArray& pieces) const
+{
+  OdDgObjectArray made;
+  const OdUInt32 n = getTrianglesCount();
+  Triangle t;
+  for (OdUInt32 i = 0; i < n; ++i)
+  {
+    getTriangle(i, t);
+    made.push_back(newShape({t[0], t[1], t[2], t[0]}));
+  }
+  pieces.insert(pieces.end(), made.begin(), made.end());
+  return eOk;
+}
+
+OdDgMeshQuadList::OdDgMeshQuadList()
+{
+  initNewRecord(105, 4, true);
+  initMesh(new EMeshHeader_QuadList());
+}
+
+OdUInt32 OdDgMeshQuadList::getQuadsCount() const { return record<EMeshHeader_QuadList>().getCount(); }
+void OdDgMeshQuadList::setQuadsCount(OdUInt32 count) { recordW<EMeshHeader_QuadList>().setCount(count); }
+void OdDgMeshQuadList::deleteQuad(OdUInt32 index) { recordW<EMeshHeader_QuadList>().deleteItem(index); }
+void OdDgMeshQuadList::clearQuads() { recordW<EMeshHeader_QuadList>().clear(); }
+OdUInt32 OdDgMeshQuadList::addQuad(const Quad& q) { return recordW<EMeshHeader_QuadList>().addItem(q); }
+void OdDgMeshQuadList::getQuad(OdUInt32 index, Quad& q) const { q = record<EMeshHeader_QuadList>().getItem(index); }
+void OdDgMeshQuadList::setQuad(OdUInt32 index, const Quad& q) { recordW<EMeshHeader_QuadList>().setItem(index, q); }
+
+bool OdDgMeshQuadList::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  if (!wd)
+    return true;
+  FillTypeScope fill(wd->subEntityTraits(), fillsForRegen(wd));
+  const OdUInt32 n = getQuadsCount();
+  Quad q;
+  for (OdUInt32 i = 0; i < n; ++i)
+  {
+    getQuad(i, q);
+    drawItem(wd, q);
+  }
+  return true;
+}
+
+OdResult OdDgMeshQuadList::subExplode(OdDgObjectArray& pieces) const
+{
+  OdDgObjectArray made;
+  const OdUInt32 n = getQuadsCount();
+  Quad q;
+  for (OdUInt32 i = 0; i < n; ++i)
+  {
+    getQuad(i, q);
+    made.push_back(newShape({q[0], q[1], q[2], q[3], q[0]}));
+  }
+  pieces.insert(pieces.end(), made.begin(), made.end());
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Grids
+
+OdUInt32 OdDgMeshGrid::getRowsCount() const { return record<EMeshHeader_Grid>().getRowsCount(); }
+void OdDgMeshGrid::setRowsCount(OdUInt32 count) { recordW<EMeshHeader_Grid>().setRowsCount(count); }
+OdUInt32 OdDgMeshGrid::addRow() { return recordW<EMeshHeader_Grid>().addRow(); }
+void OdDgMeshGrid::deleteRow(OdUInt32 index) { recordW<EMeshHeader_Grid>().deleteRow(index); }
+OdUInt32 OdDgMeshGrid::getColumnsCount() const { return record<EMeshHeader_Grid>().getColumnsCount(); }
+void OdDgMeshGrid::setColumnsCount(OdUInt32 count) { recordW<EMeshHeader_Grid>().setColumnsCount(count); }
+OdUInt32 OdDgMeshGrid::addColumn() { return recordW<EMeshHeader_Grid>().addColumn(); }
+void OdDgMeshGrid::deleteColumn(OdUInt32 column) { recordW<EMeshHeader_Grid>().deleteColumn(column); }
+void OdDgMeshGrid::setGridSize(OdUInt32 rows, OdUInt32 columns)
+{
+  recordW<EMeshHeader_Grid>(m_sizeMarksGraphics).setGridSize(rows, columns);
+}
+void OdDgMeshGrid::clear() { recordW<EMeshHeader_Grid>().clear(); }
+OdGePoint3d OdDgMeshGrid::getPoint(OdUInt32 row, OdUInt32 column) const
+{
+  return record<EMeshHeader_Grid>().getPoint(row, column);
+}
+void OdDgMeshGrid::setPoint(OdUInt32 row, OdUInt32 column, const OdGePoint3d& point)
+{
+  recordW<EMeshHeader_Grid>().setPoint(row, column, point);
+}
+
+std::vector<OdGePoint3d> OdDgMeshGrid::columnMajorVertices() const
+{
+  const OdUInt32 rows = getRowsCount(), columns = getColumnsCount();
+  std::vector<OdGePoint3d> v;
+  v.reserve(static_cast<std::size_t>(rows) * columns);
+  for (OdUInt32 c = 0; c < columns; ++c)
+    for (OdUInt32 r = 0; r < rows; ++r)
+      v.push_back(getPoint(r, c));
+  return v;
+}
+
+OdResult OdDgMeshGrid::explodeCells(OdDgObjectArray& pieces, bool triangles) const
+{
+  const OdUInt32 rows = getRowsCount(), columns = getColumnsCount();
+  if (!rows || !columns)
+    return eCannotExplodeEntity;
+  const std::vector<OdGePoint3d> v = columnMajorVertices();
+  OdDgObjectArray made;
+  for (OdUInt32 c = 0; c + 1 < columns; ++c)
+    for (OdUInt32 r = 0; r + 1 < rows; ++r)
+    {
+      const std::size_t a = static_cast<std::size_t>(c) * rows + r, b = a + rows;
+      if (triangles)
+      {
+        made.push_back(newShape({v[a], v[b], v[b + 1], v[a]}));
+        made.push_back(newShape({v[a], v[b + 1], v[a + 1], v[a]}));
+      }
+      else
+        made.push_back(newShape({v[a], v[b], v[b + 1], v[a + 1], v[a]}));
+    }
+  pieces.insert(pieces.end(), made.begin(), made.end());
+  return eOk;
+}
+
+OdDgMeshTriangleGrid::OdDgMeshTriangleGrid()
+{
+  initNewRecord(105, 5, true);
+  initMesh(new EMeshHeader_Grid(5));
+}
+
+bool OdDgMeshTriangleGrid::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  if (!wd)
+    return true;
+  const OdUInt32 rows = getRowsCount(), columns = getColumnsCount();
+  if (!rows || !columns)
+    return true;
+  std::vector<OdGePoint3d> v;
+  try
+  {
+    v = columnMajorVertices();
+  }
+  catch (const OdError&)
+  {
+    return true;
+  }
+  std::vector<OdInt32> faces;
+  for (OdUInt32 c = 0; c + 1 < columns; ++c)
+    for (OdUInt32 r = 0; r + 1 < rows; ++r)
+    {
+      const OdInt32 a = static_cast<OdInt32>(c * rows + r), b = a + static_cast<OdInt32>(rows);
+      faces.insert(faces.end(), {3, a, b, b + 1, 3, a, b + 1, a + 1});
+    }
+  wd->geometry().shell(static_cast<OdInt32>(v.size()), v.data(), static_cast<OdInt32>(faces.size()),
+                       faces.empty() ? nullptr : faces.data());
+  return true;
+}
+
+OdResult OdDgMeshTriangleGrid::subExplode(OdDgObjectArray& pieces) const { return explodeCells(pieces, true); }
+
+OdDgMeshQuadGrid::OdDgMeshQuadGrid()
+{
+  initNewRecord(105, 6, true);
+  initMesh(new EMeshHeader_Grid(6));
+  m_sizeMarksGraphics = false;
+}
+
+bool OdDgMeshQuadGrid::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  if (!wd)
+    return true;
+  const OdUInt32 rows = getRowsCount(), columns = getColumnsCount();
+  if (!rows || !columns)
+    return true;
+  std::vector<OdGePoint3d> v;
+  try
+  {
+    v = columnMajorVertices();
+  }
+  catch (const OdError&)
+  {
+    return true;
+  }
+  // Each column of the grid is one row of the drawn mesh.
+  wd->geometry().mesh(static_cast<OdInt32>(columns), static_cast<OdInt32>(rows), v.data());
+  return true;
+}
+
+OdResult OdDgMeshQuadGrid::subExplode(OdDgObjectArray& pieces) const { return explodeCells(pieces, false); }

@@ -1,0 +1,721 @@
+#include "DgMeshTables.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "DgElement.h"
+#include "DgMatrixDoubleData.h"
+#include "OdByteReader.h"
+#include "OdError.h"
+
+namespace OdDgMeshTables
+{
+namespace
+{
+constexpr int kHeaderType = 101;
+constexpr int kIntegerType = 102;
+constexpr int kDoubleType = 103;
+// The 16-bit word and the 70 reserved bytes that open the fields of
+// headers and data elements.
+constexpr std::size_t kReserved = 72;
+
+// Where a record's own fields start: after the header, a display block and
+// the child count of a complex record.
+std::size_t fieldsStart(const OdDgElement& e)
+{
+  return OdDgRecord::kHeaderSize + (e.header().hasDisplayBlock() ? OdDgRecord::kDisplayBlockSize : 0) +
+         (e.isComplex() ? 4 : 0);
+}
+
+// Where they end: the attribute area, or the end of the record.
+std::size_t fieldsEnd(const OdDgElement& e)
+{
+  const OdDgByteArray& r = e.recordBytes();
+  return static_cast<std::size_t>(std::min<OdUInt64>(r.size(), e.header().attributeStart()));
+}
+
+bool readWords(const OdDgElement& e, HeaderWords& w)
+{
+  const std::size_t begin = fieldsStart(e) + kReserved, end = fieldsEnd(e);
+  if (end < begin + 20)
+    return false;
+  OdByteReader reader(e.recordBytes().data() + begin, end - begin);
+  w.valuesPerItem = reader.readI32();
+  w.itemsPerRow = reader.readI32();
+  w.tableType = reader.readI32();
+  w.word4 = reader.readI32();
+  w.word5 = reader.readI32();
+  return true;
+}
+
+// The fields of one integer-data element. The value count is checked
+// against the bytes that hold the values before anything is allocated.
+struct IntegerData
+{
+  OdUInt32 valueWord = 0;
+  OdUInt32 flags = 0;
+  std::vector<OdInt32> values;
+};
+
+IntegerData readIntegerData(const OdDgElement& e)
+{
+  const std::size_t begin = fieldsStart(e), end = fieldsEnd(e);
+  if (end < begin)
+    throw OdError(eInvalidInput);
+  OdByteReader reader(e.recordBytes().data() + begin, end - begin);
+  reader.skip(kReserved);
+  IntegerData d;
+  const OdUInt32 count = reader.readU32();
+  d.valueWord = reader.readU32();
+  d.flags = reader.readU32();
+  reader.readU32();
+  reader.requireCount(count, 4);
+  d.values.resize(count);
+  for (OdInt32& v : d.values)
+    v = reader.readI32();
+  return d;
+}
+
+EMatrixDoubleData readDoubleData(const OdDgElement& e)
+{
+  const OdDgMatrixDoubleData* dd = dynamic_cast<const OdDgMatrixDoubleData*>(&e);
+  EMatrixDoubleData d;
+  if (!dd || !dd->getData(d))
+    throw OdError(eInvalidInput);
+  return d;
+}
+
+// Children in order, erased ones passed over (they do not open).
+void forEachChild(const OdDgElement& parent, const std::function<void(const OdDgElementPtr&)>& visit)
+{
+  for (const OdDgElementId& id : parent.childIds())
+  {
+    OdDgElementPtr child = id.openObject();
+    if (!child.isNull())
+      visit(child);
+  }
+}
+
+OdDgElementPtr findHeaderElement(const OdDgElement& mesh, int tableType, bool indexTable, HeaderWords& words)
+{
+  for (const OdDgElementId& id : mesh.childIds())
+  {
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull() || child->getElementType() != kHeaderType)
+      continue;
+    HeaderWords w;
+    if (!readWords(*child, w) || w.tableType != tableType)
+      continue;
+    if (indexTable && w.word5 != 0)
+      continue;
+    words = w;
+    return child;
+  }
+  return OdDgElementPtr();
+}
+
+std::vector<OdInt32> allIntegers(const OdDgElement& header)
+{
+  std::vector<OdInt32> out;
+  forEachChild(header, [&](const OdDgElementPtr& c) {
+    if (c->getElementType() != kIntegerType)
+      return;
+    const IntegerData d = readIntegerData(*c);
+    out.insert(out.end(), d.values.begin(), d.values.end());
+  });
+  return out;
+}
+
+// --- writing ---------------------------------------------------------------
+
+void putU32(OdDgByteArray& b, std::size_t at, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    b[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(v >> (8 * i));
+}
+
+// Replaces the whole record of `e` by `fixed` (header and own fields) and
+// the linkage area it had, keeping its open state.
+void replaceRecord(OdDgElement& e, OdDgByteArray fixed)
+{
+  const OdDgByteArray& old = e.recordBytes();
+  OdDgByteArray linkages;
+  const OdUInt64 attr = e.header().attributeStart(), end = std::min<OdUInt64>(old.size(), e.header().recordSize());
+  if (!old.empty() && attr < end)
+    linkages.assign(old.begin() + static_cast<std::ptrdiff_t>(attr), old.begin() + static_cast<std::ptrdiff_t>(end));
+  if (fixed.size() & 1)
+    fixed.push_back(0);
+  const std::size_t fixedSize = fixed.size();
+  fixed.insert(fixed.end(), linkages.begin(), linkages.end());
+  if (fixed.size() & 1)
+    fixed.push_back(0);
+  putU32(fixed, 8, static_cast<OdUInt32>((fixed.size() - 4) / 2));
+  putU32(fixed, 12, static_cast<OdUInt32>((fixedSize - 4) / 2));
+  OdDgRecordKey key;
+  key.read(fixed.data(), fixed.size(), 0);
+  const OdUInt16 flags = e.recordFlags();
+  e.readRecord(key, fixed.data(), static_cast<OdUInt32>(fixed.size()));
+  e.setRecordFlags(flags, true);
+  e.setModified(true);
+}
+
+// The first 36 bytes of `e` (a fresh head for a new element), with the
+// type and flags a table record carries.
+OdDgByteArray headOf(const OdDgElement& e, int type, bool complex)
+{
+  OdDgByteArray b(OdDgRecord::kHeaderSize, 0);
+  const OdDgByteArray& r = e.recordBytes();
+  if (r.size() >= OdDgRecord::kHeaderSize && e.getElementType() == type)
+    std::copy(r.begin(), r.begin() + OdDgRecord::kHeaderSize, b.begin());
+  b[4] = static_cast<OdUInt8>(type);
+  b[5] = 0;
+  OdUInt16 flags = static_cast<OdUInt16>(b[6] | (b[7] << 8));
+  flags = static_cast<OdUInt16>((flags & ~(OdDgRecord::kGraphicFlag | OdDgRecord::kComplexFlag)) |
+                                OdDgRecord::kApplicationExtraFlag | (complex ? OdDgRecord::kComplexFlag : 0));
+  b[6] = static_cast<OdUInt8>(flags);
+  b[7] = static_cast<OdUInt8>(flags >> 8);
+  return b;
+}
+
+// The reserved block of an existing record of the same kind, else zeros.
+void appendReserved(OdDgByteArray& b, const OdDgElement& e, int type)
+{
+  const std::size_t at = fieldsStart(e);
+  const OdDgByteArray& r = e.recordBytes();
+  if (e.getElementType() == type && r.size() >= at + kReserved)
+    b.insert(b.end(), r.begin() + static_cast<std::ptrdiff_t>(at), r.begin() + static_cast<std::ptrdiff_t>(at + kReserved));
+  else
+    b.insert(b.end(), kReserved, 0);
+}
+
+void appendU32(OdDgByteArray& b, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    b.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+
+void appendDouble(OdDgByteArray& b, double v)
+{
+  OdUInt64 u;
+  std::memcpy(&u, &v, 8);
+  for (int i = 0; i < 8; ++i)
+    b.push_back(static_cast<OdUInt8>(u >> (8 * i)));
+}
+
+// Stored records end their values with a few bytes before the linkages;
+// an element rewritten with as many values keeps them, so that an
+// unchanged table is written back as it was read.
+void appendTail(OdDgByteArray& b, const OdDgElement& e, int type, std::size_t count, std::size_t valueSize)
+{
+  if (e.getElementType() != type)
+    return;
+  const OdDgByteArray& r = e.recordBytes();
+  const std::size_t countAt = fieldsStart(e) + kReserved, end = fieldsEnd(e);
+  if (end < countAt + 16)
+    return;
+  OdByteReader reader(r.data() + countAt, end - countAt);
+  const OdUInt64 oldCount = reader.readU32();
+  const OdUInt64 valuesEnd = countAt + 16 + oldCount * valueSize;
+  if (oldCount != count || valuesEnd > end)
+    return;
+  b.insert(b.end(), r.begin() + static_cast<std::ptrdiff_t>(valuesEnd), r.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+// The table header of the type (created when absent) with its first `k`
+// data elements of `dataType`, further ones of that type erased.
+struct TableTarget
+{
+  OdDgElementPtr header;
+  std::vector<OdDgElementPtr> data;
+};
+
+OdRxClass* classOfType(int type)
+{
+  switch (type)
+  {
+  case kHeaderType:
+    return OdDgMatrixHeader::desc();
+  case kIntegerType:
+    return OdDgMatrixIntegerData::desc();
+  default:
+    return OdDgMatrixDoubleData::desc();
+  }
+}
+
+TableTarget prepareTable(OdDgElement& mesh, int tableType, int dataType, std::size_t k)
+{
+  TableTarget t;
+  HeaderWords w;
+  for (const OdDgElementId& id : mesh.childIds())
+  {
+    OdDgElementPtr child = id.openObject();
+    if (!child.isNull() && child->getElementType() == kHeaderType && readWords(*child, w) && w.tableType == tableType)
+    {
+      t.header = child;
+      break;
+    }
+  }
+  if (t.header.isNull())
+  {
+    OdDgElementPtr made = mesh.addNewChild(classOfType(kHeaderType));
+    if (made.isNull())
+      throw OdError(eNotInitializedYet);
+    OdDgByteArray b = headOf(*made, kHeaderType, true);
+    appendU32(b, 0);
+    b.insert(b.end(), kReserved, 0);
+    const HeaderWords fresh{0, 0, tableType, 0, 0};
+    for (OdInt32 v : {fresh.valuesPerItem, fresh.itemsPerRow, fresh.tableType, fresh.word4, fresh.word5})
+      appendU32(b, static_cast<OdUInt32>(v));
+    replaceRecord(*made, b);
+    t.header = made;
+  }
+  const std::vector<OdDgElementId> ids = t.header->childIds();
+  for (const OdDgElementId& id : ids)
+  {
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull() || child->getElementType() != dataType)
+      continue;
+    if (t.data.size() < k)
+      t.data.push_back(child);
+    else
+      child->erase(true);
+  }
+  while (t.data.size() < k)
+  {
+    OdDgElementPtr made = t.header->addNewChild(classOfType(dataType));
+    if (made.isNull())
+      throw OdError(eNotInitializedYet);
+    t.data.push_back(made);
+  }
+  return t;
+}
+
+void setHeaderWords(OdDgElement& header, const std::function<void(HeaderWords&)>& change)
+{
+  HeaderWords w;
+  readWords(header, w);
+  change(w);
+  OdDgByteArray b = headOf(header, kHeaderType, true);
+  OdUInt32 children = 0;
+  forEachChild(header, [&](const OdDgElementPtr&) { ++children; });
+  appendU32(b, children);
+  appendReserved(b, header, kHeaderType);
+  for (OdInt32 v : {w.valuesPerItem, w.itemsPerRow, w.tableType, w.word4, w.word5})
+    appendU32(b, static_cast<OdUInt32>(v));
+  replaceRecord(header, b);
+}
+
+// The mesh's stored descendant count follows its tables.
+void updateMeshChildCount(OdDgElement& mesh)
+{
+  OdUInt32 n = 0;
+  forEachChild(mesh, [&](const OdDgElementPtr& c) {
+    ++n;
+    forEachChild(*c, [&](const OdDgElementPtr&) { ++n; });
+  });
+  const std::size_t at = OdDgRecord::kHeaderSize + (mesh.header().hasDisplayBlock() ? OdDgRecord::kDisplayBlockSize : 0);
+  OdUInt8 bytes[4];
+  for (int i = 0; i < 4; ++i)
+    bytes[i] = static_cast<OdUInt8>(n >> (8 * i));
+  if (mesh.recordBytes().size() >= at + 4 && std::memcmp(mesh.recordBytes().data() + at, bytes, 4) != 0)
+    mesh.patchRecord(at, bytes, 4);
+}
+
+// Fills the data elements with `values` (doubles) in order, `capacity` each.
+void fillDoubles(TableTarget& t, const std::vector<double>& values, std::size_t capacity, OdUInt32 typeBits,
+                 OdUInt32 subtypeBits, bool flag8)
+{
+  std::size_t at = 0;
+  for (const OdDgElementPtr& e : t.data)
+  {
+    const std::size_t m = std::min(values.size() - at, capacity);
+    OdUInt32 flags = 0, further = 0;
+    if (e->getElementType() == kDoubleType)
+    {
+      EMatrixDoubleData old;
+      const OdDgMatrixDoubleData* dd = dynamic_cast<const OdDgMatrixDoubleData*>(e.get());
+      if (dd && dd->getData(old))
+      {
+        flags = old.flagWord();
+        further = old.thirdValue();
+      }
+    }
+    flags = (flags & ~0x1FFu) | (typeBits & 0xF) | ((subtypeBits & 0xF) << 4) | (flag8 ? 0x100u : 0u);
+    OdDgByteArray b = headOf(*e, kDoubleType, false);
+    appendReserved(b, *e, kDoubleType);
+    appendU32(b, static_cast<OdUInt32>(m));
+    appendU32(b, static_cast<OdUInt32>(m));
+    appendU32(b, flags);
+    appendU32(b, further);
+    for (std::size_t i = 0; i < m; ++i)
+      appendDouble(b, values[at + i]);
+    appendTail(b, *e, kDoubleType, m, 8);
+    replaceRecord(*e, b);
+    at += m;
+  }
+}
+
+void fillIntegers(TableTarget& t, const std::vector<OdInt32>& values)
+{
+  std::size_t at = 0;
+  for (const OdDgElementPtr& e : t.data)
+  {
+    const std::size_t m = std::min(values.size() - at, kIntegerCapacity);
+    OdUInt32 flags = 0, further = 0;
+    if (e->getElementType() == kIntegerType && !e->recordBytes().empty())
+    {
+      try
+      {
+        flags = readIntegerData(*e).flags;
+      }
+      catch (const OdError&)
+      {
+      }
+    }
+    // Type 2, subtype 2, bits 8-11 = 1, bit 12 set.
+    flags = (flags & ~0x1FFFu) | 0x2u | 0x20u | 0x100u | 0x1000u;
+    OdDgByteArray b = headOf(*e, kIntegerType, false);
+    appendReserved(b, *e, kIntegerType);
+    appendU32(b, static_cast<OdUInt32>(m));
+    appendU32(b, static_cast<OdUInt32>(m));
+    appendU32(b, flags);
+    appendU32(b, further);
+    for (std::size_t i = 0; i < m; ++i)
+      appendU32(b, static_cast<OdUInt32>(values[at + i]));
+    appendTail(b, *e, kIntegerType, m, 4);
+    replaceRecord(*e, b);
+    at += m;
+  }
+}
+
+bool canWrite(const OdDgElement& mesh) { return mesh.database() != nullptr; }
+
+void writeDoubles(OdDgElement& mesh, int tableType, const std::vector<double>& values, std::size_t capacity,
+                  OdUInt32 typeBits, OdUInt32 subtypeBits, bool flag8, const std::function<void(HeaderWords&)>& words)
+{
+  const std::size_t k = (values.size() + capacity - 1) / capacity;
+  TableTarget t = prepareTable(mesh, tableType, kDoubleType, k);
+  fillDoubles(t, values, capacity, typeBits, subtypeBits, flag8);
+  setHeaderWords(*t.header, words);
+  updateMeshChildCount(mesh);
+}
+
+void writeIntegers(OdDgElement& mesh, int tableType, const std::vector<OdInt32>& values,
+                   const std::function<void(HeaderWords&)>& words)
+{
+  const std::size_t k = (values.size() + kIntegerCapacity - 1) / kIntegerCapacity;
+  TableTarget t = prepareTable(mesh, tableType, kIntegerType, k);
+  fillIntegers(t, values);
+  setHeaderWords(*t.header, words);
+  updateMeshChildCount(mesh);
+}
+// Rewrites the values of every double-data element of the points tables
+// in place (same count, same bytes around them).
+void changePointsValues(OdDgElement& mesh, const std::function<void(EMatrixDoubleData&)>& change)
+{
+  for (const OdDgElementId& id : mesh.childIds())
+  {
+    OdDgElementPtr header = id.openObject();
+    HeaderWords w;
+    if (header.isNull() || header->getElementType() != kHeaderType || !readWords(*header, w) ||
+        w.tableType != OdDgMeshTable::kPoints)
+      continue;
+    forEachChild(*header, [&](const OdDgElementPtr& c) {
+      if (!dynamic_cast<const OdDgMatrixDoubleData*>(c.get()))
+        return;
+      EMatrixDoubleData d = readDoubleData(*c);
+      change(d);
+      OdDgByteArray bytes;
+      for (double v : d.values())
+        appendDouble(bytes, v);
+      const std::size_t at = fieldsStart(*c) + kReserved + 16;
+      if (!bytes.empty() && c->patchRecord(at, bytes.data(), bytes.size()))
+        c->setModified(true);
+    });
+  }
+}
+} // namespace
+
+void transformPointsTable(OdDgElement& mesh, const OdGeMatrix3d& xform)
+{
+  changePointsValues(mesh, [&](EMatrixDoubleData& d) { d.transformBy(xform); });
+}
+
+void scalePointsTable(OdDgElement& mesh, double factor)
+{
+  changePointsValues(mesh, [&](EMatrixDoubleData& d) { d.scale(factor); });
+}
+
+bool findHeader(const OdDgElement& mesh, int tableType, bool indexTable, HeaderWords& words)
+{
+  return !findHeaderElement(mesh, tableType, indexTable, words).isNull();
+}
+
+OdInt32 pointsTableWord5(const OdDgElement& mesh)
+{
+  HeaderWords w;
+  return findHeader(mesh, OdDgMeshTable::kPoints, false, w) ? w.word5 : 0;
+}
+
+bool readPointRows(const OdDgElement& mesh, OdDgMeshPointRows& rows, bool normals)
+{
+  HeaderWords w;
+  OdDgElementPtr header =
+      findHeaderElement(mesh, normals ? OdDgMeshTable::kNormals : OdDgMeshTable::kPoints, false, w);
+  if (header.isNull())
+    return false;
+  if (w.valuesPerItem != 3 || w.itemsPerRow == 0)
+    throw OdError(eInvalidInput);
+  // A negative row length read as unsigned would claim billions of points.
+  if (w.itemsPerRow < 0)
+    throw OdError(eInvalidInput);
+  const std::size_t perRow = static_cast<std::size_t>(w.itemsPerRow);
+  const OdUInt32 wantType = normals ? 3 : 1;
+  rows.clear();
+  OdDgMeshPointRow current;
+  std::size_t completed = 0;
+  forEachChild(*header, [&](const OdDgElementPtr& c) {
+    if (!dynamic_cast<const OdDgMatrixDoubleData*>(c.get()))
+      return;
+    const EMatrixDoubleData d = readDoubleData(*c);
+    if (d.getTypeValue() != wantType || d.getSubTypeValue() != 3)
+      throw OdError(eInvalidInput);
+    const std::vector<double>& v = d.values();
+    const OdUInt32 n = d.getIntValue();
+    // The rows the element's values make room for; the ones its value
+    // word leaves unfilled stay empty (and so fail a form that needs full
+    // rows). Bounded by the values the element holds, never by the row
+    // length of the header alone.
+    const std::size_t room = completed + v.size() / perRow / 3 + (current.empty() ? 0 : 1);
+    if (room > rows.size())
+      rows.resize(room);
+    for (std::size_t k = 0; 3 * k + 2 < static_cast<std::size_t>(n); ++k)
+    {
+      if (3 * k + 2 >= v.size())
+        throw OdError(eInvalidIndex);
+      current.push_back(OdGePoint3d(v[3 * k], v[3 * k + 1], v[3 * k + 2]));
+      if (current.size() == perRow)
+      {
+        if (completed < rows.size())
+          rows[completed].swap(current);
+        else
+          rows.push_back(current);
+        ++completed;
+        current.clear();
+      }
+    }
+  });
+  return true;
+}
+
+bool readIndexLoops(const OdDgElement& mesh, int tableType, OdDgMeshLoops& loops)
+{
+  HeaderWords w;
+  OdDgElementPtr header = findHeaderElement(mesh, tableType, true, w);
+  if (header.isNull())
+    return false;
+  const std::size_t cut = w.itemsPerRow > 1 ? static_cast<std::size_t>(w.itemsPerRow) : 0;
+  loops.clear();
+  OdDgMeshLoop current;
+  forEachChild(*header, [&](const OdDgElementPtr& c) {
+    if (c->getElementType() != kIntegerType)
+      return;
+    const IntegerData d = readIntegerData(*c);
+    for (OdInt32 v : d.values)
+    {
+      if (v != 0)
+        current.push_back(v);
+      if (v == 0 || (cut && current.size() == cut))
+      {
+        if (!current.empty())
+          loops.push_back(current);
+        current.clear();
+      }
+    }
+  });
+  if (!current.empty())
+    loops.push_back(current);
+  return true;
+}
+
+bool readPerFaceIndices(const OdDgElement& mesh, int tableType, std::vector<OdInt32>& values)
+{
+  HeaderWords w;
+  OdDgElementPtr header = findHeaderElement(mesh, tableType, true, w);
+  if (header.isNull())
+    return false;
+  values = allIntegers(*header);
+  return true;
+}
+
+bool readIntegerTable(const OdDgElement& mesh, int tableType, std::vector<OdInt32>& values)
+{
+  HeaderWords w;
+  OdDgElementPtr header = findHeaderElement(mesh, tableType, false, w);
+  if (header.isNull())
+    return false;
+  if (w.valuesPerItem != 1 || w.itemsPerRow == 0)
+    throw OdError(eInvalidInput);
+  values = allIntegers(*header);
+  return true;
+}
+
+bool readDoubleColorsTable(const OdDgElement& mesh, int tableType, std::vector<OdDgMeshRgb>& colors)
+{
+  HeaderWords w;
+  OdDgElementPtr header = findHeaderElement(mesh, tableType, false, w);
+  if (header.isNull())
+    return false;
+  if (w.valuesPerItem != 3 || w.itemsPerRow == 0)
+    throw OdError(eInvalidInput);
+  colors.clear();
+  forEachChild(*header, [&](const OdDgElementPtr& c) {
+    if (!dynamic_cast<const OdDgMatrixDoubleData*>(c.get()))
+      return;
+    const EMatrixDoubleData d = readDoubleData(*c);
+    const std::vector<double>& v = d.values();
+    for (std::size_t k = 0; k < d.getIntValue(); k += 3)
+    {
+      if (k + 2 >= v.size())
+        throw OdError(eInvalidIndex);
+      colors.push_back({{v[k], v[k + 1], v[k + 2]}});
+    }
+  });
+  return true;
+}
+
+bool readParametersTable(const OdDgElement& mesh, int tableType, std::vector<OdGePoint2d>& parameters)
+{
+  HeaderWords w;
+  OdDgElementPtr header = findHeaderElement(mesh, tableType, false, w);
+  if (header.isNull())
+    return false;
+  if (w.valuesPerItem != 2 || w.itemsPerRow == 0)
+    throw OdError(eInvalidInput);
+  std::vector<double> all;
+  forEachChild(*header, [&](const OdDgElementPtr& c) {
+    if (!dynamic_cast<const OdDgMatrixDoubleData*>(c.get()))
+      return;
+    const EMatrixDoubleData d = readDoubleData(*c);
+    all.insert(all.end(), d.values().begin(), d.values().end());
+  });
+  parameters.clear();
+  for (std::size_t k = 0; k + 1 < all.size(); k += 2)
+    parameters.push_back(OdGePoint2d(all[k], all[k + 1]));
+  return true;
+}
+
+void writePointRows(OdDgElement& mesh, const OdDgMeshPointRows& rows, OdInt32 word5)
+{
+  if (rows.empty() || rows[0].empty() || !canWrite(mesh))
+    return;
+  const std::size_t c = rows[0].size();
+  std::vector<double> values;
+  values.reserve(rows.size() * c * 3);
+  for (const OdDgMeshPointRow& row : rows)
+  {
+    if (row.size() < c)
+      throw OdError(eInvalidIndex);
+    for (std::size_t i = 0; i < c; ++i)
+    {
+      values.push_back(row[i].x);
+      values.push_back(row[i].y);
+      values.push_back(row[i].z);
+    }
+  }
+  writeDoubles(mesh, OdDgMeshTable::kPoints, values, kTripleCapacity, 1, 3, false, [&](HeaderWords& w) {
+    w.valuesPerItem = 3;
+    w.itemsPerRow = static_cast<OdInt32>(c);
+    w.tableType = OdDgMeshTable::kPoints;
+    w.word5 = word5;
+  });
+}
+
+void writeNormals(OdDgElement& mesh, const std::vector<OdGeVector3d>& normals, OdInt32 word5)
+{
+  if (normals.empty() || !canWrite(mesh))
+    return;
+  std::vector<double> values;
+  for (const OdGeVector3d& n : normals)
+  {
+    values.push_back(n.x);
+    values.push_back(n.y);
+    values.push_back(n.z);
+  }
+  writeDoubles(mesh, OdDgMeshTable::kNormals, values, kTripleCapacity, 3, 3, true, [&](HeaderWords& w) {
+    w.valuesPerItem = 3;
+    w.itemsPerRow = 1;
+    w.tableType = OdDgMeshTable::kNormals;
+    w.word5 = word5;
+  });
+}
+
+void writeIndexLoops(OdDgElement& mesh, const OdDgMeshLoops& loops, int tableType)
+{
+  if (loops.empty() || !canWrite(mesh))
+    return;
+  std::vector<OdInt32> values;
+  for (const OdDgMeshLoop& loop : loops)
+  {
+    values.insert(values.end(), loop.begin(), loop.end());
+    values.push_back(0);
+  }
+  writeIntegers(mesh, tableType, values, [&](HeaderWords& w) {
+    w.valuesPerItem = 1;
+    w.itemsPerRow = 1;
+    w.tableType = tableType;
+    w.word4 = -1;
+    w.word5 = 0;
+  });
+}
+
+void writeIntegerTable(OdDgElement& mesh, const std::vector<OdInt32>& values, int tableType, OdInt32 word5)
+{
+  if (values.empty() || !canWrite(mesh))
+    return;
+  writeIntegers(mesh, tableType, values, [&](HeaderWords& w) {
+    w.valuesPerItem = 1;
+    w.itemsPerRow = 1;
+    w.tableType = tableType;
+    w.word4 = 0;
+    w.word5 = word5;
+  });
+}
+
+void writeDoubleColorsTable(OdDgElement& mesh, const std::vector<OdDgMeshRgb>& colors, int tableType, OdInt32 word5)
+{
+  if (colors.empty() || !canWrite(mesh))
+    return;
+  std::vector<double> values;
+  for (const OdDgMeshRgb& c : colors)
+    values.insert(values.end(), c.begin(), c.end());
+  writeDoubles(mesh, tableType, values, kTripleCapacity, 1, 3, false, [&](HeaderWords& w) {
+    w.valuesPerItem = 3;
+    w.itemsPerRow = 1;
+    w.tableType = tableType;
+    w.word4 = 0;
+    w.word5 = word5;
+  });
+}
+
+void writeParametersTable(OdDgElement& mesh, const std::vector<OdGePoint2d>& parameters, int tableType,
+                          OdInt32 word5)
+{
+  if (parameters.empty() || !canWrite(mesh))
+    return;
+  std::vector<double> values;
+  for (const OdGePoint2d& p : parameters)
+  {
+    values.push_back(p.x);
+    values.push_back(p.y);
+  }
+  writeDoubles(mesh, tableType, values, kPairCapacity, 1, 2, false, [&](HeaderWords& w) {
+    w.valuesPerItem = 2;
+    w.itemsPerRow = 1;
+    w.tableType = tableType;
+    w.word4 = 0;
+    w.word5 = word5;
+  });
+}
+} // namespace OdDgMeshTables

@@ -1,0 +1,480 @@
+// The public mesh classes: access checks, extents, drawing into a
+// recording draw, explode into shapes, transformation and conversion.
+#include "../dgn_common/DgRecordingDraw.h"
+#include "DgElement.h"
+#include "DgElementCopy.h"
+#include "MeshTestSupport.h"
+#include "OdMutex.h"
+
+#include <thread>
+
+using namespace meshtest;
+
+namespace
+{
+class DgMeshElements : public MeshDb
+{
+};
+
+// Traits that keep the fill type they were given.
+class FillTraits : public OdGiSubEntityTraits
+{
+public:
+  OdGiFillType fill = kOdGiFillNever;
+  std::vector<OdGiFillType> history;
+  void setColor(OdUInt16) override {}
+  void setTrueColor(const OdCmEntityColor&) override {}
+  void setLayer(OdDbStub*) override {}
+  void setLineType(OdDbStub*) override {}
+  void setSelectionMarker(OdGiSelectionMarker) override {}
+  void setFillType(OdGiFillType f) override
+  {
+    fill = f;
+    history.push_back(f);
+  }
+  void setLineWeight(int) override {}
+  void setLineTypeScale(double) override {}
+  void setThickness(double) override {}
+  void setPlotStyleName(OdDbStub*) override {}
+  void setTransparency(const OdGiTransparency&) override {}
+  void setDrawFlags(OdUInt32) override {}
+  void setMaterial(OdDbStub*) override {}
+  OdUInt16 color() const override { return 0; }
+  OdCmEntityColor trueColor() const override { return OdCmEntityColor(); }
+  OdDbStub* layer() const override { return nullptr; }
+  OdDbStub* lineType() const override { return nullptr; }
+  OdGiFillType fillType() const override { return fill; }
+  int lineWeight() const override { return 0; }
+  double lineTypeScale() const override { return 1.0; }
+  double thickness() const override { return 0.0; }
+  OdDbStub* plotStyleName() const override { return nullptr; }
+  OdGiTransparency transparency() const override { return OdGiTransparency(); }
+  OdUInt32 drawFlags() const override { return 0; }
+  OdDbStub* material() const override { return nullptr; }
+};
+
+class TraitsDraw : public dgntest::RecordingDraw
+{
+public:
+  using dgntest::RecordingDraw::RecordingDraw;
+  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  mutable FillTraits traits;
+};
+
+// The vertices of a shape piece, read from its record bytes: count at
+// 108, points from 116.
+std::vector<OdGePoint3d> shapeVertices(const OdRxObjectPtr& piece)
+{
+  const OdDgElement* e = dynamic_cast<const OdDgElement*>(piece.get());
+  std::vector<OdGePoint3d> out;
+  if (!e)
+    return out;
+  const OdDgByteArray& r = e->recordBytes();
+  const OdUInt32 n = u32(r, 108);
+  for (OdUInt32 i = 0; i < n; ++i)
+    out.push_back(OdGePoint3d(f64(r, 116 + 24 * i), f64(r, 124 + 24 * i), f64(r, 132 + 24 * i)));
+  return out;
+}
+
+std::vector<OdDgMesh::VertexData> face(std::initializer_list<OdInt32> points)
+{
+  std::vector<OdDgMesh::VertexData> f;
+  for (OdInt32 p : points)
+  {
+    f.emplace_back();
+    f.back().pointIndex = p;
+  }
+  return f;
+}
+
+OdGePoint3d gridPoint(OdUInt32 r, OdUInt32 c) { return OdGePoint3d(c, r, r * c); }
+
+template <class Grid> void fillGrid(Grid& g, OdUInt32 rows, OdUInt32 columns)
+{
+  g.setGridSize(rows, columns);
+  for (OdUInt32 r = 0; r < rows; ++r)
+    for (OdUInt32 c = 0; c < columns; ++c)
+      g.setPoint(r, c, gridPoint(r, c));
+}
+} // namespace
+
+TEST_F(DgMeshElements, TypesExtentsAndIndexErrorsFollowTheForm)
+{
+  struct Case
+  {
+    OdDgElementPtr mesh;
+    OdUInt32 subtype;
+  };
+  const Case cases[] = {{OdDgMeshFaceLoops::createObject(), 1},    {OdDgMeshPointCloud::createObject(), 2},
+                        {OdDgMeshTriangleList::createObject(), 3}, {OdDgMeshQuadList::createObject(), 4},
+                        {OdDgMeshTriangleGrid::createObject(), 5}, {OdDgMeshQuadGrid::createObject(), 6}};
+  for (const Case& c : cases)
+  {
+    EXPECT_EQ(c.mesh->getElementType(), 105);
+    EXPECT_EQ(c.mesh->getElementSubType(), c.subtype);
+    OdGeExtents3d ext;
+    EXPECT_EQ(c.mesh->getGeomExtents(ext), eOk);
+    EXPECT_EQ(ext.minPoint(), OdGePoint3d(1e20, 1e20, 1e20));
+    EXPECT_EQ(ext.maxPoint(), OdGePoint3d(-1e20, -1e20, -1e20));
+  }
+  EXPECT_TRUE(OdDgMesh::desc()->create().isNull());
+
+  // Face-loop extents include points no face uses; the point cloud's
+  // extents for a view stay invalid.
+  OdSmartPtr<OdDgMeshFaceLoops> loops = OdDgMeshFaceLoops::createObject();
+  loops->addPoint(OdGePoint3d(0, 0, 0));
+  loops->addPoint(OdGePoint3d(5, -1, 2));
+  OdGeExtents3d ext;
+  ASSERT_EQ(loops->getGeomExtents(ext), eOk);
+  EXPECT_EQ(ext.maxPoint(), OdGePoint3d(5, 0, 2));
+  OdSmartPtr<OdDgMeshPointCloud> cloud = OdDgMeshPointCloud::createObject();
+  for (int i = 0; i < 5; ++i)
+    cloud->addPoint(OdGePoint3d(i, i, i));
+  EXPECT_EQ(cloud->subGetGeomExtentsForView(OdDgElementId(), ext), eOk);
+  EXPECT_EQ(ext.minPoint(), OdGePoint3d(1e20, 1e20, 1e20));
+  ASSERT_EQ(cloud->getGeomExtents(ext), eOk);
+  EXPECT_EQ(ext.maxPoint(), OdGePoint3d(4, 4, 4));
+  // Deleting point 5 of five: 40 for the cloud, 5 for face loops.
+  EXPECT_OD_ERROR(cloud->deletePoint(5), eWrongDatabase);
+  for (int i = 0; i < 3; ++i)
+    loops->addPoint(OdGePoint3d());
+  EXPECT_OD_ERROR(loops->deletePoint(5), eInvalidInput);
+  OdSmartPtr<OdDgMeshQuadGrid> grid = OdDgMeshQuadGrid::createObject();
+  grid->setGridSize(2, 3);
+  EXPECT_OD_ERROR(grid->getPoint(0, 3), eInvalidInput);
+}
+
+TEST_F(DgMeshElements, ChangesNeedWriteAccessAndMarkGraphicsAsTheFormSays)
+{
+  OdSmartPtr<OdDgMeshQuadGrid> quad = add<OdDgMeshQuadGrid>();
+  OdSmartPtr<OdDgMeshTriangleGrid> tri = add<OdDgMeshTriangleGrid>();
+  OdSmartPtr<OdDgMeshFaceLoops> loops = add<OdDgMeshFaceLoops>();
+  for (OdDgElement* e : {static_cast<OdDgElement*>(quad.get()), static_cast<OdDgElement*>(tri.get()),
+                         static_cast<OdDgElement*>(loops.get())})
+    e->setRecordFlags(OdDgRecordFlags::kGraphicsChanged | OdDgRecordFlags::kModified, false);
+  tri->setGridSize(2, 2);
+  quad->setGridSize(2, 2);
+  loops->addPoint(OdGePoint3d());
+  // Every change passes the write gate, which marks the element modified.
+  for (OdDgElement* e : {static_cast<OdDgElement*>(quad.get()), static_cast<OdDgElement*>(tri.get()),
+                         static_cast<OdDgElement*>(loops.get())})
+  {
+    EXPECT_TRUE(e->isModified());
+    EXPECT_TRUE(e->recordFlags() & OdDgRecordFlags::kGraphicsChanged);
+  }
+
+  tri->setOpenMode(kDgForRead);
+  EXPECT_OD_ERROR(tri->addRow(), eNotOpenForWrite);
+  EXPECT_EQ(tri->getRowsCount(), 2u);
+}
+
+TEST_F(DgMeshElements, ListsDrawClosedPolygonsFilledWhileShading)
+{
+  OdSmartPtr<OdDgMeshTriangleList> list = OdDgMeshTriangleList::createObject();
+  const OdGePoint3d a(0, 0, 0), b(1, 0, 0), c(0, 1, 0);
+  list->addTriangle({{a, b, c}});
+  for (OdGiRegenType regen : {kOdGiStandardDisplay, kOdGiRenderCommand})
+  {
+    TraitsDraw draw(regen);
+    EXPECT_TRUE(list->worldDraw(&draw));
+    ASSERT_EQ(draw.count("polygon"), 1u);
+    EXPECT_EQ(draw.drawn()[0].points, (std::vector<OdGePoint3d>{a, b, c, a}));
+    if (regen == kOdGiRenderCommand)
+      EXPECT_EQ(draw.traits.history, (std::vector<OdGiFillType>{kOdGiFillAlways, kOdGiFillNever}));
+    else
+      EXPECT_TRUE(draw.traits.history.empty());
+  }
+  OdSmartPtr<OdDgMeshQuadList> quads = OdDgMeshQuadList::createObject();
+  quads->addQuad({{a, b, OdGePoint3d(1, 1, 0), c}});
+  dgntest::RecordingDraw draw;
+  quads->worldDraw(&draw);
+  ASSERT_EQ(draw.count("polygon"), 1u);
+  EXPECT_EQ(draw.drawn()[0].points.size(), 5u);
+}
+
+TEST_F(DgMeshElements, GridsDrawColumnByColumn)
+{
+  OdSmartPtr<OdDgMeshTriangleGrid> tri = OdDgMeshTriangleGrid::createObject();
+  fillGrid(*tri, 2, 3);
+  dgntest::RecordingDraw draw;
+  tri->worldDraw(&draw);
+  ASSERT_EQ(draw.count("shell"), 1u);
+  const dgntest::DrawnPrimitive& shell = draw.drawn()[0];
+  EXPECT_EQ(shell.points, (std::vector<OdGePoint3d>{gridPoint(0, 0), gridPoint(1, 0), gridPoint(0, 1), gridPoint(1, 1),
+                                                     gridPoint(0, 2), gridPoint(1, 2)}));
+  EXPECT_EQ(shell.faces, (std::vector<OdInt32>{3, 0, 2, 3, 3, 0, 3, 1, 3, 2, 4, 5, 3, 2, 5, 3}));
+
+  fillGrid(*tri, 1, 4);
+  dgntest::RecordingDraw line;
+  tri->worldDraw(&line);
+  ASSERT_EQ(line.count("shell"), 1u);
+  EXPECT_EQ(line.drawn()[0].points.size(), 4u);
+  EXPECT_TRUE(line.drawn()[0].faces.empty());
+
+  OdSmartPtr<OdDgMeshQuadGrid> quad = OdDgMeshQuadGrid::createObject();
+  fillGrid(*quad, 2, 3);
+  dgntest::RecordingDraw mesh;
+  quad->worldDraw(&mesh);
+  ASSERT_EQ(mesh.count("mesh"), 1u);
+  EXPECT_EQ(mesh.drawn()[0].faces, (std::vector<OdInt32>{3, 2}));
+
+  // Nothing to draw: no rows, a point cloud, a face-loop mesh without faces.
+  quad->clear();
+  OdSmartPtr<OdDgMeshPointCloud> cloud = OdDgMeshPointCloud::createObject();
+  cloud->addPoint(OdGePoint3d(1, 1, 1));
+  OdSmartPtr<OdDgMeshFaceLoops> loops = OdDgMeshFaceLoops::createObject();
+  loops->addPoint(OdGePoint3d(1, 1, 1));
+  for (const OdDgElement* e : {static_cast<const OdDgElement*>(quad.get()), static_cast<const OdDgElement*>(cloud.get()),
+                               static_cast<const OdDgElement*>(loops.get())})
+  {
+    dgntest::RecordingDraw none(kOdGiRenderCommand);
+    EXPECT_TRUE(e->worldDraw(&none));
+    EXPECT_TRUE(none.drawn().empty());
+  }
+}
+
+TEST_F(DgMeshElements, FaceLoopsDrawOneShellWithEdgesColoursAndNormals)
+{
+  OdSmartPtr<OdDgMeshFaceLoops> m = add<OdDgMeshFaceLoops>();
+  for (int i = 0; i < 8; ++i)
+    m->addPoint(OdGePoint3d(i & 1, (i >> 1) & 1, (i >> 2) & 1));
+  const OdInt32 quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& q : quads)
+    m->addFace(face({q[0], q[1], q[2], q[3]}));
+  const OdDgByteArray before = m->recordBytes();
+  dgntest::RecordingDraw draw;
+  EXPECT_TRUE(m->worldDraw(&draw));
+  ASSERT_EQ(draw.count("shell"), 1u);
+  EXPECT_EQ(draw.drawn()[0].points.size(), 24u);
+  EXPECT_EQ(draw.drawn()[0].faces.size(), 30u);
+  // Drawing changes nothing stored and builds the cache once.
+  EXPECT_EQ(m->recordBytes(), before);
+  std::vector<OdGePoint3d> cached;
+  m->getCachedVertices(cached);
+  EXPECT_EQ(cached.size(), 24u);
+  // A change rebuilds it.
+  m->setUseParameters(true);
+  m->getCachedVertices(cached);
+  EXPECT_EQ(cached.size(), 8u);
+}
+
+TEST_F(DgMeshElements, ExplodeMakesClosedShapesWithTheMeshSymbology)
+{
+  OdSmartPtr<OdDgMeshFaceLoops> m = add<OdDgMeshFaceLoops>();
+  ASSERT_EQ(m->setColorIndex(3), eOk);
+  ASSERT_EQ(m->setLineWeight(4), eOk);
+  ASSERT_EQ(m->setLineStyleEntryId(2), eOk);
+  ASSERT_EQ(m->setElementClass(2), eOk);
+  ASSERT_EQ(m->setLevelEntryId(70), eOk);
+  for (int i = 0; i < 6; ++i)
+    m->addPoint(OdGePoint3d(i, i * i, 0));
+  m->addPoint(OdGePoint3d(0, 2e-10, 0));
+  m->addPoint(OdGePoint3d(0, 5e-11, 0));
+  m->addFace(face({0, 1, 2}));
+  m->addFace(face({3, 4}));
+  m->addFace(face({2, 3, 4, 5}));
+  m->setUseColorIndices(true);
+  std::vector<OdDgMesh::VertexData> coloured = face({1, 2, 3});
+  coloured[0].colorIndex = 99;
+  m->addFace(coloured);
+  m->addFace(face({0, 1, 2, 6}));  // last point 2e-10 from the first
+  m->addFace(face({0, 1, 2, 7}));  // last point within 1e-10 of the first
+  OdDgObjectArray pieces;
+  pieces.push_back(OdRxObjectPtr());  // what the caller held stays
+  ASSERT_EQ(m->explode(pieces), eOk);
+  ASSERT_EQ(pieces.size(), 6u);
+  const std::size_t sizes[] = {4, 5, 4, 5, 4};
+  for (std::size_t i = 1; i < pieces.size(); ++i)
+  {
+    const OdDgElement* s = dynamic_cast<const OdDgElement*>(pieces[i].get());
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->isKindOf(OdDgShape3d::desc()));
+    EXPECT_EQ(s->getColorIndex(), 3u);
+    EXPECT_EQ(s->getLineWeight(), 4);
+    EXPECT_EQ(s->getLineStyleEntryId(), 2);
+    EXPECT_EQ(s->getElementClass(), 2u);
+    EXPECT_EQ(s->getLevelEntryId(), 70u);
+    const std::vector<OdGePoint3d> v = shapeVertices(pieces[i]);
+    EXPECT_EQ(v.size(), sizes[i - 1]) << i;
+    EXPECT_LE(v.front().distanceTo(v.back()), 1e-10);
+  }
+
+  // Lists: one shape per item, degenerate ones too.
+  OdSmartPtr<OdDgMeshTriangleList> list = OdDgMeshTriangleList::createObject();
+  list->addTriangle({{OdGePoint3d(1, 1, 1), OdGePoint3d(1, 1, 1), OdGePoint3d(1, 1, 1)}});
+  OdDgObjectArray tri;
+  ASSERT_EQ(list->explode(tri), eOk);
+  ASSERT_EQ(tri.size(), 1u);
+  EXPECT_EQ(shapeVertices(tri[0]).size(), 4u);
+
+  // The point cloud refuses and leaves the array as it was.
+  OdSmartPtr<OdDgMeshPointCloud> cloud = OdDgMeshPointCloud::createObject();
+  cloud->addPoint(OdGePoint3d());
+  OdDgObjectArray none;
+  EXPECT_EQ(cloud->explode(none), eCannotExplodeEntity);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST_F(DgMeshElements, GridsExplodeCellByCellColumnPairsFirst)
+{
+  OdSmartPtr<OdDgMeshTriangleGrid> tri = OdDgMeshTriangleGrid::createObject();
+  fillGrid(*tri, 3, 2);
+  OdDgObjectArray pieces;
+  ASSERT_EQ(tri->explode(pieces), eOk);
+  // Column-major vertex k is point (k % 3, k / 3).
+  auto v = [](OdUInt32 k) { return gridPoint(k % 3, k / 3); };
+  const OdUInt32 expected[4][4] = {{0, 3, 4, 0}, {0, 4, 1, 0}, {1, 4, 5, 1}, {1, 5, 2, 1}};
+  ASSERT_EQ(pieces.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i)
+  {
+    const std::vector<OdGePoint3d> got = shapeVertices(pieces[i]);
+    ASSERT_EQ(got.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k)
+      EXPECT_EQ(got[k], v(expected[i][k])) << i << "," << k;
+  }
+  OdSmartPtr<OdDgMeshQuadGrid> quad = OdDgMeshQuadGrid::createObject();
+  fillGrid(*quad, 2, 2);
+  OdDgObjectArray cells;
+  ASSERT_EQ(quad->explode(cells), eOk);
+  ASSERT_EQ(cells.size(), 1u);
+  auto q = [](OdUInt32 k) { return gridPoint(k % 2, k / 2); };
+  EXPECT_EQ(shapeVertices(cells[0]), (std::vector<OdGePoint3d>{q(0), q(2), q(3), q(1), q(0)}));
+  // One row: nothing but success; no rows: refused.
+  fillGrid(*quad, 1, 3);
+  cells.clear();
+  EXPECT_EQ(quad->explode(cells), eOk);
+  EXPECT_TRUE(cells.empty());
+  quad->clear();
+  EXPECT_EQ(quad->explode(cells), eCannotExplodeEntity);
+}
+
+TEST_F(DgMeshElements, TransformMovesPointsAndTheirTableButNotNormals)
+{
+  OdSmartPtr<OdDgMeshFaceLoops> m = add<OdDgMeshFaceLoops>();
+  for (int i = 0; i < 3; ++i)
+    m->addPoint(OdGePoint3d(i, i * i, 0));
+  m->addFace(face({0, 1, 2}));
+  m->setUseNormals(true);
+  std::vector<OdDgMesh::VertexData> f = face({0, 1, 2});
+  f[1].normal = OdGeVector3d(1, 0, 0);
+  m->setFace(0, f);
+  ASSERT_EQ(m->writeTables(), eOk);
+  ASSERT_EQ(m->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0))), eOk);
+  EXPECT_EQ(m->getPoint(2), OdGePoint3d(12, 4, 0));
+  const RawData points = rawData(children(*tableHeader(*m, 2))[0]->recordBytes());
+  EXPECT_EQ(points.doubles[6], 12.0);
+  const RawData normals = rawData(children(*tableHeader(*m, 4))[0]->recordBytes());
+  EXPECT_EQ(normals.doubles[3], 1.0);
+  std::vector<OdDgMesh::VertexData> back;
+  m->getFace(0, back);
+  EXPECT_EQ(back[1].normal, OdGeVector3d(1, 0, 0));
+
+  // Scaling with the children scales the table; without them a face-loop
+  // mesh reloads its table's points, a grid keeps the scaled ones.
+  OdSmartPtr<OdDgMeshQuadGrid> grid = add<OdDgMeshQuadGrid>();
+  fillGrid(*grid, 2, 2);
+  ASSERT_EQ(grid->writeTables(), eOk);
+  grid->applyUnitScale(true, 2.0);
+  EXPECT_EQ(grid->getPoint(1, 1), OdGePoint3d(2, 2, 2));
+  EXPECT_EQ(rawData(children(*tableHeader(*grid, 2))[0]->recordBytes()).doubles[9], 2.0);
+  m->applyUnitScale(false, 3.0);
+  EXPECT_EQ(m->getPoint(2), OdGePoint3d(12, 4, 0));
+
+  // A transformed copy moves its own points; the source and its tables
+  // stay where they were.
+  const OdDgByteArray table = children(*tableHeader(*grid, 2))[0]->recordBytes();
+  OdDgElementPtr copy;
+  ASSERT_EQ(grid->getTransformedCopy(OdGeMatrix3d::translation(OdGeVector3d(0, 0, 5)), copy), eOk);
+  OdDgMeshQuadGrid* moved = dynamic_cast<OdDgMeshQuadGrid*>(copy.get());
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->getPoint(1, 1), OdGePoint3d(2, 2, 7));
+  EXPECT_EQ(grid->getPoint(1, 1), OdGePoint3d(2, 2, 2));
+  EXPECT_EQ(children(*tableHeader(*grid, 2))[0]->recordBytes(), table);
+}
+
+TEST_F(DgMeshElements, ConversionTo2dFlattensACopyAndLeavesTheSource)
+{
+  OdSmartPtr<OdDgMeshTriangleList> list = add<OdDgMeshTriangleList>();
+  list->addTriangle({{OdGePoint3d(1, 0, 7), OdGePoint3d(0, 1, 7), OdGePoint3d(0, 0, 7)}});
+  ASSERT_EQ(list->writeTables(), eOk);
+  // A new mesh is 2D: converting it to 2D gives it back.
+  EXPECT_EQ(list->convertTo2d().get(), list.get());
+  OdDgElementPtr three = list->convertTo3d();
+  ASSERT_TRUE(three.get());
+  ASSERT_NE(three.get(), list.get());
+  OdDgMeshTriangleList* t3 = dynamic_cast<OdDgMeshTriangleList*>(three.get());
+  ASSERT_TRUE(t3);
+  EXPECT_EQ(t3->convertTo3d().get(), three.get());
+  EXPECT_TRUE(t3->childIds().empty());
+  OdDgElementPtr two = t3->convertTo2d();
+  OdDgMeshTriangleList* t2 = dynamic_cast<OdDgMeshTriangleList*>(two.get());
+  ASSERT_TRUE(t2);
+  OdDgMeshTriangleList::Triangle tri;
+  t2->getTriangle(0, tri);
+  EXPECT_EQ(tri[0], OdGePoint3d(1, 0, 0));
+  t3->getTriangle(0, tri);
+  EXPECT_EQ(tri[0], OdGePoint3d(1, 0, 7));
+  EXPECT_EQ(rawData(children(*tableHeader(*list, 2))[0]->recordBytes()).doubles[2], 7.0);
+}
+
+TEST_F(DgMeshElements, AClonedMeshHasTablesOfItsOwn)
+{
+  OdSmartPtr<OdDgMeshPointCloud> source = add<OdDgMeshPointCloud>();
+  source->addPoint(OdGePoint3d(1, 2, 3));
+  source->addPoint(OdGePoint3d(4, 5, 6));
+  ASSERT_EQ(source->writeTables(), eOk);
+  const OdDgByteArray table = children(*tableHeader(*source, 2))[0]->recordBytes();
+
+  OdDgDatabasePtr target = services->createDatabase();
+  OdDgCloneIdMap map(target.get());
+  OdDgElementPtr clone = odDgWblockClone(*source, map);
+  OdDgMeshPointCloud* copy = dynamic_cast<OdDgMeshPointCloud*>(clone.get());
+  ASSERT_TRUE(copy);
+  ASSERT_EQ(copy->getPointsCount(), 2u);
+  ASSERT_FALSE(tableHeader(*copy, 2).isNull());
+  EXPECT_NE(tableHeader(*copy, 2)->elementId(), tableHeader(*source, 2)->elementId());
+  copy->setPoint(0, OdGePoint3d(9, 9, 9));
+  ASSERT_EQ(copy->writeTables(), eOk);
+  ASSERT_EQ(copy->readTables(), eOk);
+  EXPECT_EQ(copy->getPoint(0), OdGePoint3d(9, 9, 9));
+  EXPECT_EQ(source->getPoint(0), OdGePoint3d(1, 2, 3));
+  EXPECT_EQ(children(*tableHeader(*source, 2))[0]->recordBytes(), table);
+}
+
+TEST_F(DgMeshElements, ThreadsDrawingAtOnceFindOneCacheBuilt)
+{
+  // Loading on several threads: the pool lock serialises the builders and
+  // every thread gets the same shell.
+  db->setMultithreadingMode(2);
+  OdSmartPtr<OdDgMeshFaceLoops> m = add<OdDgMeshFaceLoops>();
+  for (int i = 0; i < 8; ++i)
+    m->addPoint(OdGePoint3d(i & 1, (i >> 1) & 1, (i >> 2) & 1));
+  const OdInt32 quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& q : quads)
+    m->addFace(face({q[0], q[1], q[2], q[3]}));
+  constexpr int kThreads = 4;
+  std::vector<std::vector<OdGePoint3d>> vertices(kThreads);
+  std::vector<std::vector<OdInt32>> faces(kThreads);
+  odThreadsCounterIncrease();
+  {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        odThreadsCounterIncrease();
+        m->getCachedVertices(vertices[static_cast<std::size_t>(t)]);
+        m->getCachedFaceList(faces[static_cast<std::size_t>(t)]);
+        odThreadsCounterDecrease();
+      });
+    for (std::thread& t : threads)
+      t.join();
+  }
+  odThreadsCounterDecrease();
+  for (int t = 0; t < kThreads; ++t)
+  {
+    EXPECT_EQ(vertices[static_cast<std::size_t>(t)].size(), 24u);
+    EXPECT_EQ(vertices[static_cast<std::size_t>(t)], vertices[0]);
+    EXPECT_EQ(faces[static_cast<std::size_t>(t)], faces[0]);
+  }
+  // Every lock taken was given back.
+  EXPECT_EQ(db->mutexPool().keysInBucketOf(m->elementId().stub()), 0u);
+}
