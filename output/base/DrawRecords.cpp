@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -429,24 +430,48 @@ size_t DrawLayerIndex::HashOf(const OdString& name)
   return std::hash<std::wstring_view>()(std::wstring_view(name.c_str(), static_cast<size_t>(name.getLength())));
 }
 
+bool DrawLayerIndex::SlotHolds(const Slot& slot, const OdString& name)
+{
+  const size_t length = static_cast<size_t>(name.getLength());
+  if (slot.length == kNotInline)
+    return slot.layer->indexLink.indexedName == name;
+  if (length != slot.length)
+    return false;
+  const OdChar* chars = name.c_str();
+  for (size_t i = 0; i < length; ++i) {
+    if (static_cast<std::uint32_t>(chars[i]) != static_cast<unsigned char>(slot.text[i]))
+      return false;
+  }
+  return true;
+}
+
+bool DrawLayerIndex::Unrenamed(const DrawLayer& layer)
+{
+  // The two share their text when their bytes are the same: the same shared
+  // text, so the same name, told without reading the text (which c_str()
+  // would). Bytes that differ say nothing; the caller then compares names.
+  static_assert(sizeof(OdString) == 2 * sizeof(void*), "a name is a handle to its shared text");
+  return std::memcmp(static_cast<const void*>(&layer.name), static_cast<const void*>(&layer.indexLink.indexedName),
+                     sizeof(OdString)) == 0;
+}
+
 DrawLayer* DrawLayerIndex::Lookup(const OdString& name, size_t hash, bool& renamed) const
 {
   renamed = false;
   if (slots.empty())
     return nullptr;
   const size_t mask = slots.size() - 1;
+  const std::uint32_t shortHash = static_cast<std::uint32_t>(hash);
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots[i];
     if (slot.layer == nullptr)
       return nullptr;
-    if (slot.hash == hash) {
-      if (slot.layer->name == name)
+    if (slot.hash == shortHash && SlotHolds(slot, name)) {
+      // Indexed under this name; the layer may have been renamed since.
+      if (Unrenamed(*slot.layer) || slot.layer->name == name)
         return slot.layer;
-      // Two names of one hash, or a layer renamed since it was indexed.
-      if (HashOf(slot.layer->name) != slot.hash) {
-        renamed = true;
-        return nullptr;
-      }
+      renamed = true;
+      return nullptr;
     }
   }
 }
@@ -462,21 +487,36 @@ void DrawLayerIndex::Insert(DrawLayer* layer)
     for (const Slot& slot : old) {
       if (slot.layer == nullptr)
         continue;
-      size_t i = slot.hash & mask;
+      // The slot's hash is the low half of the name's: enough below 2^32 slots.
+      size_t i = (mask > 0xFFFFFFFFu ? HashOf(slot.layer->indexLink.indexedName) : size_t(slot.hash)) & mask;
       while (slots[i].layer != nullptr)
         i = (i + 1) & mask;
       slots[i] = slot;
     }
   }
-  const size_t hash = HashOf(layer->name);
+  const OdString& name = layer->name;
+  const size_t hash = HashOf(name);
+  const std::uint32_t shortHash = static_cast<std::uint32_t>(hash);
   const size_t mask = slots.size() - 1;
   size_t i = hash & mask;
   for (; slots[i].layer != nullptr; i = (i + 1) & mask) {
-    if (slots[i].hash == hash && slots[i].layer->name == layer->name)
+    if (slots[i].hash == shortHash && SlotHolds(slots[i], name))
       return; // an earlier layer of the name counts
   }
-  slots[i].hash = hash;
-  slots[i].layer = layer;
+  Slot& slot = slots[i];
+  slot.layer = layer;
+  slot.hash = shortHash;
+  slot.length = kNotInline;
+  const size_t length = static_cast<size_t>(name.getLength());
+  const OdChar* chars = name.c_str();
+  bool narrow = length <= kInlineName;
+  for (size_t k = 0; narrow && k < length; ++k)
+    narrow = static_cast<std::uint32_t>(chars[k]) < 256;
+  if (narrow) {
+    for (size_t k = 0; k < length; ++k)
+      slot.text[k] = static_cast<char>(static_cast<unsigned char>(chars[k]));
+    slot.length = static_cast<std::uint8_t>(length);
+  }
   ++used;
 }
 
@@ -532,8 +572,9 @@ void DrawLayerIndex::IndexNewLayers(std::list<DrawLayer>& layers)
     state = std::make_shared<DrawLayerIndexState>();
   // Insert keeps an earlier layer of the same name, which is the one that counts.
   for (; next != layers.end(); ++next) {
-    Insert(&*next);
     next->indexLink.state = state;
+    next->indexLink.indexedName = next->name;
+    Insert(&*next);
   }
   indexed = layers.size();
   last = &layers.back();

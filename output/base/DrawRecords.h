@@ -807,9 +807,14 @@ private:
       state->stale = true;
       state.reset();
     }
+    indexedName = OdString();
   }
 
   std::shared_ptr<DrawLayerIndexState> state;
+  // The name the layer had when it was indexed, sharing its text: a text is
+  // never changed while shared, so the layer still has that name exactly when
+  // its text is this one, which is told without reading a character.
+  OdString indexedName;
 };
 
 struct DrawLayer
@@ -864,19 +869,32 @@ public:
   static constexpr size_t kLinearLimit = 8;
 
 private:
-  // The index is a flat table with open addressing: a lookup reads one slot,
-  // where a node-based map read a bucket, a node and the node's copy of the
-  // name before reaching the layer. With a hundred thousand layers in random
-  // order each of those reads missed the caches. A slot keeps the hash of
-  // the name its layer had when it was indexed; the layer's own name decides.
-  struct Slot
+  // The index is a flat table with open addressing whose slot holds the
+  // name itself when it is short and of characters below 256 (most layer
+  // names are): a lookup then reads one slot and the found layer, which the
+  // caller reads next anyway. A node-based map read a bucket, a node and
+  // the node's copy of the name before reaching the layer, and comparing
+  // with the layer's own name read the layer, the name's shared text and its
+  // characters: with a hundred thousand layers in random order each of those
+  // reads missed the caches. Longer names are compared with the layer's own.
+  // A slot is 32 bytes, half a cache line, and never straddles two.
+  static constexpr size_t kInlineName = 19;
+  static constexpr std::uint8_t kNotInline = 0xFF;
+  struct alignas(32) Slot
   {
-    size_t hash = 0;
     DrawLayer* layer = nullptr; // null: an empty slot
+    std::uint32_t hash = 0;     // the low bits of the name's hash when indexed
+    std::uint8_t length = kNotInline; // characters in text, or kNotInline
+    char text[kInlineName] = {};
   };
+  static_assert(sizeof(Slot) == 32, "two slots to a cache line");
   static size_t HashOf(const OdString& name);
+  // Whether slot (of the same hash) was indexed under name.
+  static bool SlotHolds(const Slot& slot, const OdString& name);
+  // Whether the layer of slot still has the name it was indexed under.
+  static bool Unrenamed(const DrawLayer& layer);
   // The first indexed layer named name, or null; renamed is set when a
-  // layer indexed under this hash has another name now.
+  // layer indexed under this name has another name now.
   DrawLayer* Lookup(const OdString& name, size_t hash, bool& renamed) const;
   // Indexes layer unless a layer of its name is indexed already (the first counts).
   void Insert(DrawLayer* layer);
