@@ -378,7 +378,7 @@ bool DrawPath::IsEmpty() const
          ellipses.empty() && fonts.empty() && images.empty();
 }
 
-DrawPath* DrawPathIndex::Find(std::list<DrawPath>& paths, int color)
+DrawPath* DrawPathIndex::Find(DrawPathList& paths, int color)
 {
   if (paths.size() <= kLinearLimit) {
     if (indexed != 0)
@@ -410,16 +410,12 @@ void DrawPathIndex::Reset() noexcept
   indexed = 0;
 }
 
-void DrawPathIndex::IndexNewPaths(std::list<DrawPath>& paths)
+void DrawPathIndex::IndexNewPaths(DrawPathList& paths)
 {
-  if (indexed == paths.size())
-    return;
   // Paths are only ever appended, so the new ones are the last ones; emplace
   // keeps an earlier path of the same colour, which is the one that counts.
-  auto it = paths.end();
-  std::advance(it, -static_cast<std::ptrdiff_t>(paths.size() - indexed));
-  for (; it != paths.end(); ++it)
-    firstPath.Emplace(it->color, &*it);
+  for (size_t i = indexed; i < paths.size(); ++i)
+    firstPath.Emplace(paths[i].color, &paths[i]);
   indexed = paths.size();
 }
 

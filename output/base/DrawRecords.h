@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -648,6 +649,188 @@ struct DrawPath
   bool IsEmpty() const;
 };
 
+// The colour buckets of one layer in order of arrival. Nearly every layer
+// holds one colour: its bucket lives in the layer itself, so a change of
+// layer reads the layer and finds the bucket there, where a list node of its
+// own was another allocation and another cache miss for each of a drawing's
+// layers. Further buckets are kept one allocation each, by an array of
+// pointers. No bucket ever moves while the list grows or loses buckets at its
+// end: pointers to buckets stay valid until the bucket is removed.
+class DrawPathList
+{
+  static_assert(std::is_nothrow_move_constructible<DrawPath>::value, "a bucket moves without throwing");
+
+public:
+  template <bool Const>
+  class Iter
+  {
+  public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = DrawPath;
+    using difference_type = std::ptrdiff_t;
+    using pointer = std::conditional_t<Const, const DrawPath*, DrawPath*>;
+    using reference = std::conditional_t<Const, const DrawPath&, DrawPath&>;
+    using Owner = std::conditional_t<Const, const DrawPathList*, DrawPathList*>;
+
+    Iter() noexcept = default;
+    Iter(Owner list, size_t at) noexcept : owner(list), index(at) {}
+    template <bool C = Const, typename = std::enable_if_t<C>>
+    Iter(const Iter<false>& other) noexcept : owner(other.owner), index(other.index)
+    {
+    }
+    reference operator*() const noexcept { return (*owner)[index]; }
+    pointer operator->() const noexcept { return &(*owner)[index]; }
+    Iter& operator++() noexcept
+    {
+      ++index;
+      return *this;
+    }
+    Iter operator++(int) noexcept
+    {
+      Iter was = *this;
+      ++index;
+      return was;
+    }
+    Iter& operator--() noexcept
+    {
+      --index;
+      return *this;
+    }
+    Iter operator--(int) noexcept
+    {
+      Iter was = *this;
+      --index;
+      return was;
+    }
+    bool operator==(const Iter& other) const noexcept { return index == other.index; }
+    bool operator!=(const Iter& other) const noexcept { return index != other.index; }
+
+  private:
+    friend class Iter<!Const>;
+    Owner owner = nullptr;
+    size_t index = 0;
+  };
+  using iterator = Iter<false>;
+  using const_iterator = Iter<true>;
+  using value_type = DrawPath;
+  using size_type = size_t;
+
+  DrawPathList() noexcept = default;
+  ~DrawPathList() { clear(); }
+  DrawPathList(const DrawPathList& other) : DrawPathList()
+  {
+    try {
+      for (const DrawPath& path : other)
+        push_back(path);
+    } catch (...) {
+      clear();
+      throw;
+    }
+  }
+  // The first bucket is moved into this list's own room; the others keep
+  // their place.
+  DrawPathList(DrawPathList&& other) noexcept : rest(std::move(other.rest))
+  {
+    if (other.hasFirst) {
+      new (firstRoom) DrawPath(std::move(other.First()));
+      hasFirst = true;
+      other.First().~DrawPath();
+      other.hasFirst = false;
+    }
+    other.rest.clear();
+  }
+  DrawPathList& operator=(const DrawPathList& other)
+  {
+    if (this != &other) {
+      DrawPathList copy(other);
+      *this = std::move(copy);
+    }
+    return *this;
+  }
+  DrawPathList& operator=(DrawPathList&& other) noexcept
+  {
+    if (this != &other) {
+      clear();
+      rest = std::move(other.rest);
+      other.rest.clear();
+      if (other.hasFirst) {
+        new (firstRoom) DrawPath(std::move(other.First()));
+        hasFirst = true;
+        other.First().~DrawPath();
+        other.hasFirst = false;
+      }
+    }
+    return *this;
+  }
+
+  size_t size() const noexcept { return hasFirst ? 1 + rest.size() : 0; }
+  bool empty() const noexcept { return !hasFirst; }
+  DrawPath& operator[](size_t i) noexcept { return i == 0 ? First() : *rest[i - 1]; }
+  const DrawPath& operator[](size_t i) const noexcept { return i == 0 ? First() : *rest[i - 1]; }
+  DrawPath& front() noexcept { return First(); }
+  const DrawPath& front() const noexcept { return First(); }
+  DrawPath& back() noexcept { return rest.empty() ? First() : *rest.back(); }
+  const DrawPath& back() const noexcept { return rest.empty() ? First() : *rest.back(); }
+
+  iterator begin() noexcept { return iterator(this, 0); }
+  iterator end() noexcept { return iterator(this, size()); }
+  const_iterator begin() const noexcept { return const_iterator(this, 0); }
+  const_iterator end() const noexcept { return const_iterator(this, size()); }
+
+  template <typename... Args>
+  DrawPath& emplace_back(Args&&... args)
+  {
+    if (!hasFirst) {
+      new (firstRoom) DrawPath(std::forward<Args>(args)...);
+      hasFirst = true;
+      return First();
+    }
+    rest.reserve(rest.size() + 1); // first: a throw then leaves no bucket unowned
+    rest.push_back(std::make_unique<DrawPath>(std::forward<Args>(args)...));
+    return *rest.back();
+  }
+  void push_back(const DrawPath& path) { emplace_back(path); }
+  void push_back(DrawPath&& path) { emplace_back(std::move(path)); }
+  void pop_back() noexcept
+  {
+    if (!rest.empty()) {
+      rest.pop_back();
+    } else if (hasFirst) {
+      First().~DrawPath();
+      hasFirst = false;
+    }
+  }
+  // The second bucket takes the first one's place; the others keep theirs.
+  void pop_front() noexcept
+  {
+    if (!hasFirst)
+      return;
+    First().~DrawPath();
+    hasFirst = false;
+    if (!rest.empty()) {
+      new (firstRoom) DrawPath(std::move(*rest.front()));
+      hasFirst = true;
+      rest.erase(rest.begin());
+    }
+  }
+  void clear() noexcept
+  {
+    rest.clear();
+    if (hasFirst) {
+      First().~DrawPath();
+      hasFirst = false;
+    }
+  }
+
+private:
+  DrawPath& First() noexcept { return *std::launder(reinterpret_cast<DrawPath*>(firstRoom)); }
+  const DrawPath& First() const noexcept { return *std::launder(reinterpret_cast<const DrawPath*>(firstRoom)); }
+
+  alignas(DrawPath) unsigned char firstRoom[sizeof(DrawPath)];
+  bool hasFirst = false;
+  std::vector<std::unique_ptr<DrawPath>> rest; // the buckets after the first
+};
+
 // Whole-number key -> value in one flat table with open addressing: a lookup
 // reads one slot, where a node-based map read a bucket and a node, each a
 // likely cache miss once a drawing has hundreds of thousands of entries (one
@@ -754,7 +937,7 @@ public:
   }
 
   // The first path of paths whose colour is color, or nullptr.
-  DrawPath* Find(std::list<DrawPath>& paths, int color);
+  DrawPath* Find(DrawPathList& paths, int color);
   void Reset() noexcept;
 
   // Lists up to this long are searched from the front: most layers hold a
@@ -763,7 +946,7 @@ public:
   static constexpr size_t kLinearLimit = 8;
 
 private:
-  void IndexNewPaths(std::list<DrawPath>& paths);
+  void IndexNewPaths(DrawPathList& paths);
 
   DrawFlatIndex<int, DrawPath*> firstPath;
   size_t indexed = 0; // paths at the front of the list already in firstPath
@@ -822,7 +1005,7 @@ struct DrawLayer
   OdString name;
   OdString displayName;
   std::string nameText;
-  std::list<DrawPath> paths;
+  DrawPathList paths;
   std::string handleText;
   std::uint8_t flags = 0;
   DrawPathIndex pathIndex;       // over paths; see DrawPathIndex

@@ -82,7 +82,7 @@ public:
 
   // ---- Layers (SvgLayers.cpp) --------------------------------------------------
   int OutputLayers(DrawView& view, const OdString& baseName, bool unified);
-  bool HasVisibleGeometry(const std::list<DrawPath>& paths, double factor) const;
+  bool HasVisibleGeometry(const DrawPathList& paths, double factor) const;
   // nameText for the selection lists, drawingName for the drawing's layer table.
   bool IsSvgLayerVisible(const std::string& nameText, const OdString& layerNameInDrawing);
 
