@@ -473,6 +473,10 @@ struct DrawArcShape : DrawShape
   DrawArcShape() : DrawShape(kShapeArc) {}
 };
 
+// The arc records of a bucket, kept where they are made as lines are (a pool
+// of their own, as a pool serves records of one size).
+using DrawArcList = DrawSegmentList<DrawArcShape>;
+
 // Kind 4 (circle: centre and majorRadius only) or kind 5 (ellipse).
 struct DrawEllipseShape : DrawShape
 {
@@ -637,7 +641,7 @@ struct DrawPath
   int color = 0;
   std::vector<DrawPolyShape> polylines;
   DrawLineList lines; // on the device's pool once the device made the bucket
-  std::vector<DrawArcShape> arcs;
+  DrawArcList arcs; // on the device's arc pool once the device made the bucket
   std::vector<DrawPoint> points;
   std::vector<DrawPolyShape> fills;
   std::vector<DrawEllipseShape> ellipses;

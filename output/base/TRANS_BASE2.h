@@ -324,7 +324,7 @@ public:
   bool ScaleImages(std::vector<DrawImage>& list, double s, double ox, double oy);
   bool ScaleTexts(std::list<DrawFont>& list, double s, double ox, double oy);
   bool ScalePoints(std::vector<DrawPoint>& list, double s, double ox, double oy);
-  bool ScaleArcs(std::vector<DrawArcShape>& list, double s, double ox, double oy);
+  bool ScaleArcs(DrawArcList& list, double s, double ox, double oy);
   bool ScaleEllipses(std::vector<DrawEllipseShape>& list, double s, double ox, double oy);
   const std::string& p2x(double v);
   const std::string& p2y(double v);
@@ -414,6 +414,7 @@ public:
   // Where the line records of every view are kept; the views release their
   // segments into it and it outlives them (see DrawLinePool).
   DrawLinePoolHandle linePool{sizeof(DrawLineShape)};
+  DrawLinePoolHandle arcPool{sizeof(DrawArcShape)};
   std::list<DrawView> views;
   DrawView* currentView = nullptr;
   DrawLayer* currentLayer = nullptr;
@@ -421,7 +422,7 @@ public:
   DrawGroup* currentGroup = nullptr;
   std::vector<DrawPolyShape>* currentPolylines = nullptr;
   DrawLineList* currentLines = nullptr;
-  std::vector<DrawArcShape>* currentArcs = nullptr;
+  DrawArcList* currentArcs = nullptr;
   std::vector<DrawPoint>* currentPoints = nullptr;
   std::vector<DrawPolyShape>* currentFills = nullptr;
   std::vector<DrawEllipseShape>* currentEllipses = nullptr;

@@ -153,14 +153,18 @@ int TRANS_BASE2::DrawArc(const DrawPoint& centre, double radius, double startAng
     UpdateExtents(true, c.x + r * std::cos(er), c.y + r * std::sin(er));
     if (currentArcs == nullptr)
       return 0;
-    DrawArcShape arc;
-    arc.centre = c;
-    arc.radius = r;
-    arc.startAngle = s;
-    arc.endAngle = e;
-    FillHead(arc, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
-    MakeRoomForOne(*currentArcs);
-    currentArcs->push_back(std::move(arc));
+    // Made in its place, as a line is.
+    DrawArcShape& arc = currentArcs->emplace_back();
+    try {
+      arc.centre = c;
+      arc.radius = r;
+      arc.startAngle = s;
+      arc.endAngle = e;
+      FillHead(arc, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
+    } catch (...) {
+      currentArcs->pop_back(); // an arc half made is no arc
+      throw;
+    }
   } catch (const std::exception& e) {
     // The arc is lost: the caller hears of it, and the log says why.
     logMessageString("Problem in DrawArc", e.what());

@@ -62,7 +62,7 @@ public:
   bool OutputFills(std::vector<DrawPolyShape>& fills);
   bool OutputPath(std::vector<DrawPolyShape>& polylines);
   bool OutputLines(const DrawLineList& lines);
-  bool OutputArcs(std::vector<DrawArcShape>& arcs);
+  bool OutputArcs(const DrawArcList& arcs);
   bool OutputCircles(std::vector<DrawEllipseShape>& ellipses);
 
   // ---- Text, fonts and images ----------------------------------------------

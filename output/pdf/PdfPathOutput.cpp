@@ -337,7 +337,7 @@ bool DRAWPDF::OutputLines(const DrawLineList& lines)
   return false;
 }
 
-bool DRAWPDF::OutputArcs(std::vector<DrawArcShape>& arcs)
+bool DRAWPDF::OutputArcs(const DrawArcList& arcs)
 {
   bool drawn = false;
   double previousWeight = -1;

@@ -62,7 +62,7 @@ public:
   int OutputPath(std::vector<DrawPolyShape>& polylines, int unused = 0);
   int OutputLines(const DrawLineList& lines);
   int OutputPoints(std::vector<DrawPoint>& points);
-  int OutputArcs(std::vector<DrawArcShape>& arcs);
+  int OutputArcs(const DrawArcList& arcs);
   bool OutputCircles(std::vector<DrawEllipseShape>& shapes);
   bool OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double lineweight);
 

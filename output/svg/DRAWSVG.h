@@ -94,7 +94,7 @@ public:
   // ---- Element writers ------------------------------------------------------------
   int OutputFill(std::vector<DrawPolyShape>& fills);
   int OutputLines(DrawLineList& lines);
-  int OutputArcs(std::vector<DrawArcShape>& arcs);
+  int OutputArcs(DrawArcList& arcs);
   bool OutputCircles(std::vector<DrawEllipseShape>& shapes);
   bool OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double lineweight);
   int OutputPoints(const std::vector<DrawPoint>& points);

@@ -442,7 +442,7 @@ int DRAWSIMPLESVG::OutputPoints(std::vector<DrawPoint>& points)
   return 0;
 }
 
-int DRAWSIMPLESVG::OutputArcs(std::vector<DrawArcShape>& arcs)
+int DRAWSIMPLESVG::OutputArcs(const DrawArcList& arcs)
 {
   WriterScope out(writer);
   if (arcs.empty())
@@ -450,8 +450,10 @@ int DRAWSIMPLESVG::OutputArcs(std::vector<DrawArcShape>& arcs)
   double previousLineweight = -1.0;
   int openViewport = 0;
   DrawLineTypeName openLineType; // compared by number
-  for (size_t index = 0; index < arcs.size(); ++index) {
-    const DrawArcShape& arc = arcs[index];
+  // By iterator: a record list is reached by number only by walking its segments.
+  size_t index = 0;
+  for (auto it = arcs.begin(); it != arcs.end(); ++it, ++index) {
+    const DrawArcShape& arc = *it;
     if (index == 0 || arc.lineweight != previousLineweight || arc.viewport != openViewport ||
         arc.lineType != openLineType) {
       if (index > 0)

@@ -252,3 +252,32 @@ TEST(OutputGeometry, LargeBucketsKeepEveryRecordInOrder)
   for (size_t i = 0; i < texts.size(); ++i)
     ASSERT_TRUE(texts[i].text == OdString(std::to_string(i).c_str())) << i;
 }
+
+// Arcs are kept in the device's arc pool as lines are in its line pool: in
+// order of arrival, every one a record of its own, and a second view takes
+// the room the first one gave back instead of new blocks.
+TEST(OutputGeometry, ArcsAreKeptInTheDevicePool)
+{
+  auto d = MakeDevice();
+  for (int view = 0; view < 2; ++view)
+  {
+    d->DefineView(OdString(L"Model"), 1);
+    for (int i = 0; i < 3000; ++i)
+      ASSERT_EQ(0, d->DrawArc(DrawPoint(i, 0), 5 + i % 7, 0, 90, Continuous(), 1, true, 0, 0));
+    const DrawArcList& arcs = d->currentView->layers.front().paths.front().arcs;
+    ASSERT_EQ(3000u, arcs.size());
+    EXPECT_EQ(d->arcPool.get(), arcs.Pool());
+    int i = 0;
+    for (const DrawArcShape& arc : arcs)
+    {
+      ASSERT_EQ(double(i) * d->coordinateFactor, arc.centre.x) << i;
+      ASSERT_EQ(double(5 + i % 7) * d->coordinateFactor, arc.radius) << i;
+      ++i;
+    }
+    const size_t blocks = d->arcPool.get()->BlockCount();
+    EXPECT_GE(blocks, 1u);
+    d->ClearDrawing();
+    if (view == 1)
+      EXPECT_EQ(blocks, d->arcPool.get()->BlockCount()) << "the second view took new blocks";
+  }
+}

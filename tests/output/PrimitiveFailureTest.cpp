@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "TestDevice.h"
 
@@ -83,8 +84,12 @@ TEST(OutputPrimitiveFailure, AnArcThatCannotBeStoredIsReportedAsAFailure)
     // The first arc makes the layer and its colour bucket; the second only
     // appends to them.
     ASSERT_EQ(0, d->DrawArc(DrawPoint(0, 0), 5, 0, 90, Continuous(), 1, true, 0, 0));
-    const std::vector<DrawArcShape>& arcs = d->views.front().layers.front().paths.front().arcs;
+    const DrawArcList& arcs = d->views.front().layers.front().paths.front().arcs;
     ASSERT_EQ(1u, arcs.size());
+    // The arc's room comes from the device's record pool, which has it already;
+    // a handle too long for the record is kept in a name of its own, which
+    // is the allocation the second arc needs.
+    d->SetEntityHandle(std::string(40, 'F'));
     testing::internal::CaptureStdout();
     allocationsBeforeFailure = n;
     const int result = d->DrawArc(DrawPoint(5, 5), 3, 0, 90, Continuous(), 1, true, 0, 0);

@@ -183,7 +183,7 @@ TEST_F(SvgWriterTest, ArcsChooseTheLargeArcAndMergeByWidth)
   a.continuous = true;
   DrawArcShape b = a;
   b.endAngle = 190;
-  std::vector<DrawArcShape> arcs{a, b};
+  DrawArcList arcs{a, b};
   device->OutputArcs(arcs);
   const std::string text = Text();
   EXPECT_EQ(1u, CountOf(text, "<path"));

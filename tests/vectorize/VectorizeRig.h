@@ -211,7 +211,7 @@ inline std::vector<DrawEllipseShape> Ellipses(const TRANS_BASE2& d)
 }
 inline std::vector<DrawArcShape> Arcs(const TRANS_BASE2& d)
 {
-  return Collect<DrawArcShape>(d, [](const DrawPath& p) -> const std::vector<DrawArcShape>& { return p.arcs; });
+  return Collect<DrawArcShape>(d, [](const DrawPath& p) -> const DrawArcList& { return p.arcs; });
 }
 inline std::vector<DrawPoint> Dots(const TRANS_BASE2& d)
 {
