@@ -516,6 +516,11 @@ struct DrawPolyShape : DrawShape
   double DistanceToCentre(double x, double y);
 };
 
+// The outline and fill records of a bucket, kept where they are made as lines
+// are (a pool of their own: a pool serves records of one size). An outline's
+// points stay in an array of their own.
+using DrawPolyList = DrawSegmentList<DrawPolyShape>;
+
 struct DrawText
 {
   DrawPoint position;
@@ -639,11 +644,11 @@ struct DrawPath
 {
   OdString layer;
   int color = 0;
-  std::vector<DrawPolyShape> polylines;
+  DrawPolyList polylines; // this and fills on the device's outline pool
   DrawLineList lines; // on the device's pool once the device made the bucket
   DrawArcList arcs; // on the device's arc pool once the device made the bucket
   std::vector<DrawPoint> points;
-  std::vector<DrawPolyShape> fills;
+  DrawPolyList fills;
   std::vector<DrawEllipseShape> ellipses;
   std::list<DrawFont> fonts; // a list: the device keeps a pointer to the current font
   std::vector<DrawImage> images;

@@ -250,7 +250,6 @@ int TRANS_BASE2::DrawEllipse(const OdString& lineType, bool continuous, int weig
     FillHead(poly, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
     if (!hyperlinkUrl.isEmpty())
       poly.SetHyperlink(DrawName(odStringToUtf8(hyperlinkUrl)));
-    MakeRoomForOne(*currentPolylines);
     currentPolylines->push_back(std::move(poly));
   } catch (...) {
     std::cout << "Problem in DrawEllipse" << std::endl;
@@ -315,7 +314,7 @@ int TRANS_BASE2::DrawPolyline(const std::vector<DrawPoint>& points, bool filled,
       }
       viewportBoxes.push_back(box);
     }
-    std::vector<DrawPolyShape>* target = filled ? currentFills : currentPolylines;
+    DrawPolyList* target = filled ? currentFills : currentPolylines;
     if (target != nullptr)
       target->push_back(std::move(poly));
   } catch (...) {

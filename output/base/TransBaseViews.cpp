@@ -309,7 +309,7 @@ void TRANS_BASE2::ScaleLayers(std::list<DrawLayer>& layers, double s, double ox,
   }
 }
 
-bool TRANS_BASE2::ScalePolylines(std::vector<DrawPolyShape>& list, double s, double ox, double oy)
+bool TRANS_BASE2::ScalePolylines(DrawPolyList& list, double s, double ox, double oy)
 {
   bool changed = false;
   for (DrawPolyShape& poly : list) {

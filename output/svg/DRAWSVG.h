@@ -92,7 +92,7 @@ public:
   int EndBlockGroup(const OdString& name, bool link);
 
   // ---- Element writers ------------------------------------------------------------
-  int OutputFill(std::vector<DrawPolyShape>& fills);
+  int OutputFill(DrawPolyList& fills);
   int OutputLines(DrawLineList& lines);
   int OutputArcs(DrawArcList& arcs);
   bool OutputCircles(std::vector<DrawEllipseShape>& shapes);
@@ -103,7 +103,7 @@ public:
                    bool hyphens);
   std::string FontFamilyList(const DrawFont& font) const;
   std::string MakeFontFamilyList(const DrawFont& font) const;
-  int OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode);
+  int OutputPath(DrawPolyList& polylines, int nodeMode);
   int OutputImages(std::vector<DrawImage>& images);
 
   // ---- State -------------------------------------------------------------------------

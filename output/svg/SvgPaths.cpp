@@ -146,7 +146,7 @@ void DRAWSVG::WriteStrokeHeadWithClasses(DrawShape& shape, bool lineRecord, doub
   out << "d=\"";
 }
 
-int DRAWSVG::OutputFill(std::vector<DrawPolyShape>& fills)
+int DRAWSVG::OutputFill(DrawPolyList& fills)
 {
   if (fills.empty() || outputStream == nullptr)
     return 0;

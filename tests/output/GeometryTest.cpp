@@ -281,3 +281,42 @@ TEST(OutputGeometry, ArcsAreKeptInTheDevicePool)
       EXPECT_EQ(blocks, d->arcPool.get()->BlockCount()) << "the second view took new blocks";
   }
 }
+
+// Outlines and fills are kept in the device's outline pool, each with its
+// own points, in order of arrival; an ellipse drawn as an outline goes there
+// too.
+TEST(OutputGeometry, OutlinesAndFillsAreKeptInTheDevicePool)
+{
+  auto d = MakeDevice();
+  for (int i = 0; i < 500; ++i)
+  {
+    const std::vector<DrawPoint> points{DrawPoint(i, 0), DrawPoint(i + 50, 0), DrawPoint(i + 50, 40 + i % 3)};
+    ASSERT_EQ(0, d->DrawPolyline(points, i % 2 == 1, 0, Continuous(), true, 1, 0, 0));
+  }
+  ASSERT_EQ(0, d->DrawEllipse(Continuous(), true, 0, DrawPoint(0, 0), 100, 50, 0, 0, 0, 1, 0));
+  const DrawPath& path = d->currentView->layers.front().paths.front();
+  ASSERT_EQ(251u, path.polylines.size());
+  ASSERT_EQ(250u, path.fills.size());
+  EXPECT_EQ(d->polyPool.get(), path.polylines.Pool());
+  EXPECT_EQ(d->polyPool.get(), path.fills.Pool());
+  const double f = d->coordinateFactor;
+  int i = 0;
+  for (const DrawPolyShape& poly : path.polylines)
+  {
+    if (i == 250)
+    {
+      EXPECT_EQ(64u, poly.points.size()) << "the ellipse";
+      break;
+    }
+    ASSERT_EQ(3u, poly.points.size()) << i;
+    ASSERT_EQ(2.0 * i * f, poly.points[0].x) << i;
+    ASSERT_EQ((40 + (2 * i) % 3) * f, poly.points[2].y) << i;
+    ++i;
+  }
+  i = 0;
+  for (const DrawPolyShape& fill : path.fills)
+  {
+    ASSERT_EQ((2.0 * i + 1) * f, fill.points[0].x) << i;
+    ++i;
+  }
+}
