@@ -419,7 +419,7 @@ void DrawPathIndex::IndexNewPaths(DrawPathList& paths)
   indexed = paths.size();
 }
 
-size_t DrawLayerIndex::HashOf(const OdString& name)
+size_t DrawLayerIndex::HashOf(const OdString& name) noexcept
 {
   // An OdString never holds a null character (its text ends at the first
   // one), so operator== compares exactly these characters.

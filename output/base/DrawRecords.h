@@ -1055,6 +1055,15 @@ public:
 
   // The first layer of layers whose name is name, or nullptr.
   DrawLayer* Find(std::list<DrawLayer>& layers, const OdString& name);
+  // Starts fetching the slot where a Find of name begins: a drawing whose
+  // layers come in random order misses the caches there at nearly every
+  // entity, and the work between naming the layer and drawing into it hides
+  // part of the wait. Only a hint: nothing changes.
+  void Prefetch(const OdString& name) const noexcept
+  {
+    if (!slots.empty())
+      __builtin_prefetch(&slots[HashOf(name) & (slots.size() - 1)]);
+  }
   void Reset() noexcept;
 
   // Lists up to this long are searched from the front.
@@ -1080,7 +1089,7 @@ private:
     char text[kInlineName] = {};
   };
   static_assert(sizeof(Slot) == 32, "two slots to a cache line");
-  static size_t HashOf(const OdString& name);
+  static size_t HashOf(const OdString& name) noexcept;
   // Whether slot (of the same hash) was indexed under name.
   static bool SlotHolds(const Slot& slot, const OdString& name);
   // Whether the layer of slot still has the name it was indexed under.
