@@ -105,3 +105,38 @@ TEST(OutputPrimitiveFailure, AnArcThatCannotBeStoredIsReportedAsAFailure)
   }
   EXPECT_GT(dropped, 0) << "no allocation of the arc was failed: the test proves nothing";
 }
+
+// A text whose record cannot be completed leaves no half-made record behind:
+// the font holds the texts before it, or those and the whole new one.
+TEST(OutputPrimitiveFailure, ATextThatCannotBeStoredLeavesNoPartOfItself)
+{
+  int dropped = 0;
+  const std::string handle(40, 'E'); // too long to be kept without an allocation
+  for (long n = 0; n < 12; ++n) {
+    auto d = MakeDevice();
+    TextDescription t;
+    t.position = DrawPoint(10, 10);
+    t.text = OdString(L"First");
+    t.height = 2.5;
+    t.fontName = "Sans";
+    ASSERT_EQ(0, d->AddText(t));
+    const DrawPath& path = d->views.front().layers.front().paths.front();
+    ASSERT_EQ(1u, path.fonts.size());
+    const std::vector<DrawText>& texts = path.fonts.front().texts;
+    ASSERT_EQ(1u, texts.size());
+    d->SetEntityHandle(handle);
+    t.text = OdString(L"Second");
+    allocationsBeforeFailure = n;
+    d->AddText(t);
+    allocationsBeforeFailure = -1;
+    if (texts.size() == 1) {
+      ++dropped;
+    } else {
+      ASSERT_EQ(2u, texts.size()) << n;
+      EXPECT_EQ(handle, texts.back().handle) << n;
+      EXPECT_EQ(OdString(L"Second"), texts.back().text) << n;
+    }
+    EXPECT_EQ(OdString(L"First"), texts.front().text) << n;
+  }
+  EXPECT_GT(dropped, 0) << "no allocation of the text was failed: the test proves nothing";
+}
