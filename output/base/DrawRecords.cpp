@@ -426,16 +426,17 @@ size_t DrawLayerIndex::HashOf(const OdString& name) noexcept
   return std::hash<std::wstring_view>()(std::wstring_view(name.c_str(), static_cast<size_t>(name.getLength())));
 }
 
-bool DrawLayerIndex::SlotHolds(const Slot& slot, const OdString& name)
+bool DrawLayerIndex::IndexedAs(const DrawLayer& layer, const OdString& name)
 {
+  const DrawLayerIndexLink& link = layer.indexLink;
+  if (link.keyLength == DrawLayerIndexLink::kNoKey)
+    return link.indexedName == name;
   const size_t length = static_cast<size_t>(name.getLength());
-  if (slot.length == kNotInline)
-    return slot.layer->indexLink.indexedName == name;
-  if (length != slot.length)
+  if (length != link.keyLength)
     return false;
   const OdChar* chars = name.c_str();
   for (size_t i = 0; i < length; ++i) {
-    if (static_cast<std::uint32_t>(chars[i]) != static_cast<unsigned char>(slot.text[i]))
+    if (static_cast<std::uint32_t>(chars[i]) != static_cast<unsigned char>(link.keyText[i]))
       return false;
   }
   return true;
@@ -462,7 +463,7 @@ DrawLayer* DrawLayerIndex::Lookup(const OdString& name, size_t hash, bool& renam
     const Slot& slot = slots[i];
     if (slot.layer == nullptr)
       return nullptr;
-    if (slot.hash == shortHash && SlotHolds(slot, name)) {
+    if (slot.hash == shortHash && IndexedAs(*slot.layer, name)) {
       // Indexed under this name; the layer may have been renamed since.
       if (Unrenamed(*slot.layer) || slot.layer->name == name)
         return slot.layer;
@@ -496,23 +497,11 @@ void DrawLayerIndex::Insert(DrawLayer* layer)
   const size_t mask = slots.size() - 1;
   size_t i = hash & mask;
   for (; slots[i].layer != nullptr; i = (i + 1) & mask) {
-    if (slots[i].hash == shortHash && SlotHolds(slots[i], name))
+    if (slots[i].hash == shortHash && IndexedAs(*slots[i].layer, name))
       return; // an earlier layer of the name counts
   }
-  Slot& slot = slots[i];
-  slot.layer = layer;
-  slot.hash = shortHash;
-  slot.length = kNotInline;
-  const size_t length = static_cast<size_t>(name.getLength());
-  const OdChar* chars = name.c_str();
-  bool narrow = length <= kInlineName;
-  for (size_t k = 0; narrow && k < length; ++k)
-    narrow = static_cast<std::uint32_t>(chars[k]) < 256;
-  if (narrow) {
-    for (size_t k = 0; k < length; ++k)
-      slot.text[k] = static_cast<char>(static_cast<unsigned char>(chars[k]));
-    slot.length = static_cast<std::uint8_t>(length);
-  }
+  slots[i].layer = layer;
+  slots[i].hash = shortHash;
   ++used;
 }
 
@@ -568,8 +557,20 @@ void DrawLayerIndex::IndexNewLayers(std::list<DrawLayer>& layers)
     state = std::make_shared<DrawLayerIndexState>();
   // Insert keeps an earlier layer of the same name, which is the one that counts.
   for (; next != layers.end(); ++next) {
-    next->indexLink.state = state;
-    next->indexLink.indexedName = next->name;
+    DrawLayerIndexLink& link = next->indexLink;
+    link.state = state;
+    link.indexedName = next->name;
+    link.keyLength = DrawLayerIndexLink::kNoKey;
+    const size_t length = static_cast<size_t>(link.indexedName.getLength());
+    const OdChar* chars = link.indexedName.c_str();
+    bool narrow = length <= DrawLayerIndexLink::kKeyText;
+    for (size_t k = 0; narrow && k < length; ++k)
+      narrow = static_cast<std::uint32_t>(chars[k]) < 256;
+    if (narrow) {
+      for (size_t k = 0; k < length; ++k)
+        link.keyText[k] = static_cast<char>(static_cast<unsigned char>(chars[k]));
+      link.keyLength = static_cast<std::uint8_t>(length);
+    }
     Insert(&*next);
   }
   indexed = layers.size();

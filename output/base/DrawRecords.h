@@ -835,9 +835,11 @@ private:
   DrawPath& First() noexcept { return *std::launder(reinterpret_cast<DrawPath*>(firstRoom)); }
   const DrawPath& First() const noexcept { return *std::launder(reinterpret_cast<const DrawPath*>(firstRoom)); }
 
-  alignas(DrawPath) unsigned char firstRoom[sizeof(DrawPath)];
+  // The count comes before the first bucket, whose colour is then read in the
+  // same cache line or the next.
   bool hasFirst = false;
   std::vector<std::unique_ptr<DrawPath>> rest; // the buckets after the first
+  alignas(DrawPath) unsigned char firstRoom[sizeof(DrawPath)];
 };
 
 // Whole-number key -> value in one flat table with open addressing: a lookup
@@ -1000,25 +1002,35 @@ private:
       state.reset();
     }
     indexedName = OdString();
+    keyLength = kNoKey;
   }
+
+  static constexpr size_t kKeyText = 22;
+  static constexpr std::uint8_t kNoKey = 0xFF;
 
   std::shared_ptr<DrawLayerIndexState> state;
   // The name the layer had when it was indexed, sharing its text: a text is
   // never changed while shared, so the layer still has that name exactly when
   // its text is this one, which is told without reading a character.
   OdString indexedName;
+  // The same name, when it is short and of characters below 256 (most layer
+  // names are), kept here to be compared without reading the name's text.
+  std::uint8_t keyLength = kNoKey; // characters in keyText, or kNoKey
+  char keyText[kKeyText] = {};
 };
 
+// What a change of layer reads (the name, the index's key and the first
+// bucket's colour) comes first, in the first two cache lines of the layer.
 struct DrawLayer
 {
   OdString name;
+  DrawLayerIndexLink indexLink;  // see DrawLayerIndex
+  DrawPathList paths;
   OdString displayName;
   std::string nameText;
-  DrawPathList paths;
   std::string handleText;
   std::uint8_t flags = 0;
   DrawPathIndex pathIndex;       // over paths; see DrawPathIndex
-  DrawLayerIndexLink indexLink;  // see DrawLayerIndex
 };
 
 // Name -> first DrawLayer of that name in one layer list (of a view or of a
@@ -1070,28 +1082,23 @@ public:
   static constexpr size_t kLinearLimit = 8;
 
 private:
-  // The index is a flat table with open addressing whose slot holds the
-  // name itself when it is short and of characters below 256 (most layer
-  // names are): a lookup then reads one slot and the found layer, which the
-  // caller reads next anyway. A node-based map read a bucket, a node and
-  // the node's copy of the name before reaching the layer, and comparing
-  // with the layer's own name read the layer, the name's shared text and its
-  // characters: with a hundred thousand layers in random order each of those
-  // reads missed the caches. Longer names are compared with the layer's own.
-  // A slot is 32 bytes, half a cache line, and never straddles two.
-  static constexpr size_t kInlineName = 19;
-  static constexpr std::uint8_t kNotInline = 0xFF;
-  struct alignas(32) Slot
+  // The index is a flat table with open addressing. A lookup reads one slot
+  // and the layer it names, whose first bytes hold a copy of the name it was
+  // indexed under (see DrawLayerIndexLink) and tell whether it still has
+  // that name; the caller reads the layer next anyway. A node-based map read
+  // a bucket, a node and the node's copy of the name before reaching the
+  // layer, and comparing with the layer's own name read the name's shared
+  // text and its characters besides: with a hundred thousand layers in
+  // random order each of those reads missed the caches. Names too long for
+  // the copy are compared with the indexed name itself.
+  struct Slot
   {
     DrawLayer* layer = nullptr; // null: an empty slot
     std::uint32_t hash = 0;     // the low bits of the name's hash when indexed
-    std::uint8_t length = kNotInline; // characters in text, or kNotInline
-    char text[kInlineName] = {};
   };
-  static_assert(sizeof(Slot) == 32, "two slots to a cache line");
   static size_t HashOf(const OdString& name) noexcept;
-  // Whether slot (of the same hash) was indexed under name.
-  static bool SlotHolds(const Slot& slot, const OdString& name);
+  // Whether layer was indexed under name.
+  static bool IndexedAs(const DrawLayer& layer, const OdString& name);
   // Whether the layer of slot still has the name it was indexed under.
   static bool Unrenamed(const DrawLayer& layer);
   // The first indexed layer named name, or null; renamed is set when a

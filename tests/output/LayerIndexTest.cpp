@@ -338,8 +338,8 @@ TEST(OutputLayerIndex, CopiesOfViewsAndGroupsFindTheirOwnLayers)
   ExpectAgrees(moved.layerIndex, moved.layers, probes, "layer copies gone");
 }
 
-// The index keeps short names of narrow characters in its own slots and
-// compares them there; names past that length, names of wider characters and
+// The index keeps a copy of short names of narrow characters and compares
+// them there; names past that length, names of wider characters and
 // names that differ only where a narrowed copy would lose bits must still be
 // told apart exactly, and a name changed in place is never found under the
 // text it had.
@@ -349,11 +349,11 @@ TEST(OutputLayerIndex, NamesKeptInTheIndexAreComparedExactly)
     L"A",
     std::wstring(1, wchar_t(0x141)),               // low byte 'A'
     std::wstring(1, wchar_t(0x10041)),             // low byte 'A' again, past 16 bits
-    std::wstring(19, L'n'),                        // as long as a slot holds
-    std::wstring(19, L'n') + L"x",                 // one longer, same first 19
-    std::wstring(19, L'n') + L"y",
-    std::wstring(18, L'n') + wchar_t(0xE9),        // a Latin-1 character at the end
-    std::wstring(18, L'n') + wchar_t(0x1E9),       // the same low byte, wider
+    std::wstring(22, L'n'),                        // as long as the index's copy holds
+    std::wstring(22, L'n') + L"x",                 // one longer, same first 22
+    std::wstring(22, L'n') + L"y",
+    std::wstring(21, L'n') + wchar_t(0xE9),        // a Latin-1 character at the end
+    std::wstring(21, L'n') + wchar_t(0x1E9),       // the same low byte, wider
     L"\u00C4rger",
     L"Wand",
     L"Wand ",
@@ -364,8 +364,8 @@ TEST(OutputLayerIndex, NamesKeptInTheIndexAreComparedExactly)
   std::vector<OdString> probes;
   for (const std::wstring& text : texts)
     probes.push_back(OdString(text));
-  probes.push_back(OdString(std::wstring(18, L'n')));
-  probes.push_back(OdString(std::wstring(20, L'n')));
+  probes.push_back(OdString(std::wstring(21, L'n')));
+  probes.push_back(OdString(std::wstring(23, L'n')));
   probes.push_back(OdString(L"wand"));
   probes.push_back(OdString(L"B"));
 
@@ -384,9 +384,9 @@ TEST(OutputLayerIndex, NamesKeptInTheIndexAreComparedExactly)
   EXPECT_EQ(nullptr, index.Find(layers, OdString(L"Wand")));
   DrawLayer& longName = *std::next(layers.begin(), 4);
   longName.name.setAt(0, L'm');
-  EXPECT_EQ(nullptr, index.Find(layers, OdString(std::wstring(19, L'n') + L"x")));
+  EXPECT_EQ(nullptr, index.Find(layers, OdString(std::wstring(22, L'n') + L"x")));
   index.Reset();
   EXPECT_EQ(&wand, index.Find(layers, OdString(L"Hand")));
-  EXPECT_EQ(&longName, index.Find(layers, OdString(L"m" + std::wstring(18, L'n') + L"x")));
+  EXPECT_EQ(&longName, index.Find(layers, OdString(L"m" + std::wstring(21, L'n') + L"x")));
   ExpectAgrees(index, layers, probes, "changed in place");
 }
