@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -377,7 +378,7 @@ bool DrawPath::IsEmpty() const
          ellipses.empty() && fonts.empty() && images.empty();
 }
 
-DrawPath* DrawPathIndex::Find(std::list<DrawPath>& paths, int color)
+DrawPath* DrawPathIndex::Find(DrawPathList& paths, int color)
 {
   if (paths.size() <= kLinearLimit) {
     if (indexed != 0)
@@ -409,24 +410,46 @@ void DrawPathIndex::Reset() noexcept
   indexed = 0;
 }
 
-void DrawPathIndex::IndexNewPaths(std::list<DrawPath>& paths)
+void DrawPathIndex::IndexNewPaths(DrawPathList& paths)
 {
-  if (indexed == paths.size())
-    return;
   // Paths are only ever appended, so the new ones are the last ones; emplace
   // keeps an earlier path of the same colour, which is the one that counts.
-  auto it = paths.end();
-  std::advance(it, -static_cast<std::ptrdiff_t>(paths.size() - indexed));
-  for (; it != paths.end(); ++it)
-    firstPath.Emplace(it->color, &*it);
+  for (size_t i = indexed; i < paths.size(); ++i)
+    firstPath.Emplace(paths[i].color, &paths[i]);
   indexed = paths.size();
 }
 
-size_t DrawLayerIndex::HashOf(const OdString& name)
+size_t DrawLayerIndex::HashOf(const OdString& name) noexcept
 {
   // An OdString never holds a null character (its text ends at the first
   // one), so operator== compares exactly these characters.
   return std::hash<std::wstring_view>()(std::wstring_view(name.c_str(), static_cast<size_t>(name.getLength())));
+}
+
+bool DrawLayerIndex::IndexedAs(const DrawLayer& layer, const OdString& name)
+{
+  const DrawLayerIndexLink& link = layer.indexLink;
+  if (link.keyLength == DrawLayerIndexLink::kNoKey)
+    return link.indexedName == name;
+  const size_t length = static_cast<size_t>(name.getLength());
+  if (length != link.keyLength)
+    return false;
+  const OdChar* chars = name.c_str();
+  for (size_t i = 0; i < length; ++i) {
+    if (static_cast<std::uint32_t>(chars[i]) != static_cast<unsigned char>(link.keyText[i]))
+      return false;
+  }
+  return true;
+}
+
+bool DrawLayerIndex::Unrenamed(const DrawLayer& layer)
+{
+  // The two share their text when their bytes are the same: the same shared
+  // text, so the same name, told without reading the text (which c_str()
+  // would). Bytes that differ say nothing; the caller then compares names.
+  static_assert(sizeof(OdString) == 2 * sizeof(void*), "a name is a handle to its shared text");
+  return std::memcmp(static_cast<const void*>(&layer.name), static_cast<const void*>(&layer.indexLink.indexedName),
+                     sizeof(OdString)) == 0;
 }
 
 DrawLayer* DrawLayerIndex::Lookup(const OdString& name, size_t hash, bool& renamed) const
@@ -435,18 +458,17 @@ DrawLayer* DrawLayerIndex::Lookup(const OdString& name, size_t hash, bool& renam
   if (slots.empty())
     return nullptr;
   const size_t mask = slots.size() - 1;
+  const std::uint32_t shortHash = static_cast<std::uint32_t>(hash);
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots[i];
     if (slot.layer == nullptr)
       return nullptr;
-    if (slot.hash == hash) {
-      if (slot.layer->name == name)
+    if (slot.hash == shortHash && IndexedAs(*slot.layer, name)) {
+      // Indexed under this name; the layer may have been renamed since.
+      if (Unrenamed(*slot.layer) || slot.layer->name == name)
         return slot.layer;
-      // Two names of one hash, or a layer renamed since it was indexed.
-      if (HashOf(slot.layer->name) != slot.hash) {
-        renamed = true;
-        return nullptr;
-      }
+      renamed = true;
+      return nullptr;
     }
   }
 }
@@ -462,21 +484,24 @@ void DrawLayerIndex::Insert(DrawLayer* layer)
     for (const Slot& slot : old) {
       if (slot.layer == nullptr)
         continue;
-      size_t i = slot.hash & mask;
+      // The slot's hash is the low half of the name's: enough below 2^32 slots.
+      size_t i = (mask > 0xFFFFFFFFu ? HashOf(slot.layer->indexLink.indexedName) : size_t(slot.hash)) & mask;
       while (slots[i].layer != nullptr)
         i = (i + 1) & mask;
       slots[i] = slot;
     }
   }
-  const size_t hash = HashOf(layer->name);
+  const OdString& name = layer->name;
+  const size_t hash = HashOf(name);
+  const std::uint32_t shortHash = static_cast<std::uint32_t>(hash);
   const size_t mask = slots.size() - 1;
   size_t i = hash & mask;
   for (; slots[i].layer != nullptr; i = (i + 1) & mask) {
-    if (slots[i].hash == hash && slots[i].layer->name == layer->name)
+    if (slots[i].hash == shortHash && IndexedAs(*slots[i].layer, name))
       return; // an earlier layer of the name counts
   }
-  slots[i].hash = hash;
   slots[i].layer = layer;
+  slots[i].hash = shortHash;
   ++used;
 }
 
@@ -532,8 +557,21 @@ void DrawLayerIndex::IndexNewLayers(std::list<DrawLayer>& layers)
     state = std::make_shared<DrawLayerIndexState>();
   // Insert keeps an earlier layer of the same name, which is the one that counts.
   for (; next != layers.end(); ++next) {
+    DrawLayerIndexLink& link = next->indexLink;
+    link.state = state;
+    link.indexedName = next->name;
+    link.keyLength = DrawLayerIndexLink::kNoKey;
+    const size_t length = static_cast<size_t>(link.indexedName.getLength());
+    const OdChar* chars = link.indexedName.c_str();
+    bool narrow = length <= DrawLayerIndexLink::kKeyText;
+    for (size_t k = 0; narrow && k < length; ++k)
+      narrow = static_cast<std::uint32_t>(chars[k]) < 256;
+    if (narrow) {
+      for (size_t k = 0; k < length; ++k)
+        link.keyText[k] = static_cast<char>(static_cast<unsigned char>(chars[k]));
+      link.keyLength = static_cast<std::uint8_t>(length);
+    }
     Insert(&*next);
-    next->indexLink.state = state;
   }
   indexed = layers.size();
   last = &layers.back();

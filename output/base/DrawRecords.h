@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -472,6 +473,10 @@ struct DrawArcShape : DrawShape
   DrawArcShape() : DrawShape(kShapeArc) {}
 };
 
+// The arc records of a bucket, kept where they are made as lines are (a pool
+// of their own, as a pool serves records of one size).
+using DrawArcList = DrawSegmentList<DrawArcShape>;
+
 // Kind 4 (circle: centre and majorRadius only) or kind 5 (ellipse).
 struct DrawEllipseShape : DrawShape
 {
@@ -510,6 +515,11 @@ struct DrawPolyShape : DrawShape
   bool UpdateBox();
   double DistanceToCentre(double x, double y);
 };
+
+// The outline and fill records of a bucket, kept where they are made as lines
+// are (a pool of their own: a pool serves records of one size). An outline's
+// points stay in an array of their own.
+using DrawPolyList = DrawSegmentList<DrawPolyShape>;
 
 struct DrawText
 {
@@ -634,11 +644,11 @@ struct DrawPath
 {
   OdString layer;
   int color = 0;
-  std::vector<DrawPolyShape> polylines;
+  DrawPolyList polylines; // this and fills on the device's outline pool
   DrawLineList lines; // on the device's pool once the device made the bucket
-  std::vector<DrawArcShape> arcs;
+  DrawArcList arcs; // on the device's arc pool once the device made the bucket
   std::vector<DrawPoint> points;
-  std::vector<DrawPolyShape> fills;
+  DrawPolyList fills;
   std::vector<DrawEllipseShape> ellipses;
   std::list<DrawFont> fonts; // a list: the device keeps a pointer to the current font
   std::vector<DrawImage> images;
@@ -646,6 +656,190 @@ struct DrawPath
 
   void Clear();
   bool IsEmpty() const;
+};
+
+// The colour buckets of one layer in order of arrival. Nearly every layer
+// holds one colour: its bucket lives in the layer itself, so a change of
+// layer reads the layer and finds the bucket there, where a list node of its
+// own was another allocation and another cache miss for each of a drawing's
+// layers. Further buckets are kept one allocation each, by an array of
+// pointers. No bucket ever moves while the list grows or loses buckets at its
+// end: pointers to buckets stay valid until the bucket is removed.
+class DrawPathList
+{
+  static_assert(std::is_nothrow_move_constructible<DrawPath>::value, "a bucket moves without throwing");
+
+public:
+  template <bool Const>
+  class Iter
+  {
+  public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = DrawPath;
+    using difference_type = std::ptrdiff_t;
+    using pointer = std::conditional_t<Const, const DrawPath*, DrawPath*>;
+    using reference = std::conditional_t<Const, const DrawPath&, DrawPath&>;
+    using Owner = std::conditional_t<Const, const DrawPathList*, DrawPathList*>;
+
+    Iter() noexcept = default;
+    Iter(Owner list, size_t at) noexcept : owner(list), index(at) {}
+    template <bool C = Const, typename = std::enable_if_t<C>>
+    Iter(const Iter<false>& other) noexcept : owner(other.owner), index(other.index)
+    {
+    }
+    reference operator*() const noexcept { return (*owner)[index]; }
+    pointer operator->() const noexcept { return &(*owner)[index]; }
+    Iter& operator++() noexcept
+    {
+      ++index;
+      return *this;
+    }
+    Iter operator++(int) noexcept
+    {
+      Iter was = *this;
+      ++index;
+      return was;
+    }
+    Iter& operator--() noexcept
+    {
+      --index;
+      return *this;
+    }
+    Iter operator--(int) noexcept
+    {
+      Iter was = *this;
+      --index;
+      return was;
+    }
+    bool operator==(const Iter& other) const noexcept { return index == other.index; }
+    bool operator!=(const Iter& other) const noexcept { return index != other.index; }
+
+  private:
+    friend class Iter<!Const>;
+    Owner owner = nullptr;
+    size_t index = 0;
+  };
+  using iterator = Iter<false>;
+  using const_iterator = Iter<true>;
+  using value_type = DrawPath;
+  using size_type = size_t;
+
+  DrawPathList() noexcept = default;
+  ~DrawPathList() { clear(); }
+  DrawPathList(const DrawPathList& other) : DrawPathList()
+  {
+    try {
+      for (const DrawPath& path : other)
+        push_back(path);
+    } catch (...) {
+      clear();
+      throw;
+    }
+  }
+  // The first bucket is moved into this list's own room; the others keep
+  // their place.
+  DrawPathList(DrawPathList&& other) noexcept : rest(std::move(other.rest))
+  {
+    if (other.hasFirst) {
+      new (firstRoom) DrawPath(std::move(other.First()));
+      hasFirst = true;
+      other.First().~DrawPath();
+      other.hasFirst = false;
+    }
+    other.rest.clear();
+  }
+  DrawPathList& operator=(const DrawPathList& other)
+  {
+    if (this != &other) {
+      DrawPathList copy(other);
+      *this = std::move(copy);
+    }
+    return *this;
+  }
+  DrawPathList& operator=(DrawPathList&& other) noexcept
+  {
+    if (this != &other) {
+      clear();
+      rest = std::move(other.rest);
+      other.rest.clear();
+      if (other.hasFirst) {
+        new (firstRoom) DrawPath(std::move(other.First()));
+        hasFirst = true;
+        other.First().~DrawPath();
+        other.hasFirst = false;
+      }
+    }
+    return *this;
+  }
+
+  size_t size() const noexcept { return hasFirst ? 1 + rest.size() : 0; }
+  bool empty() const noexcept { return !hasFirst; }
+  DrawPath& operator[](size_t i) noexcept { return i == 0 ? First() : *rest[i - 1]; }
+  const DrawPath& operator[](size_t i) const noexcept { return i == 0 ? First() : *rest[i - 1]; }
+  DrawPath& front() noexcept { return First(); }
+  const DrawPath& front() const noexcept { return First(); }
+  DrawPath& back() noexcept { return rest.empty() ? First() : *rest.back(); }
+  const DrawPath& back() const noexcept { return rest.empty() ? First() : *rest.back(); }
+
+  iterator begin() noexcept { return iterator(this, 0); }
+  iterator end() noexcept { return iterator(this, size()); }
+  const_iterator begin() const noexcept { return const_iterator(this, 0); }
+  const_iterator end() const noexcept { return const_iterator(this, size()); }
+
+  template <typename... Args>
+  DrawPath& emplace_back(Args&&... args)
+  {
+    if (!hasFirst) {
+      new (firstRoom) DrawPath(std::forward<Args>(args)...);
+      hasFirst = true;
+      return First();
+    }
+    rest.reserve(rest.size() + 1); // first: a throw then leaves no bucket unowned
+    rest.push_back(std::make_unique<DrawPath>(std::forward<Args>(args)...));
+    return *rest.back();
+  }
+  void push_back(const DrawPath& path) { emplace_back(path); }
+  void push_back(DrawPath&& path) { emplace_back(std::move(path)); }
+  void pop_back() noexcept
+  {
+    if (!rest.empty()) {
+      rest.pop_back();
+    } else if (hasFirst) {
+      First().~DrawPath();
+      hasFirst = false;
+    }
+  }
+  // The second bucket takes the first one's place; the others keep theirs.
+  void pop_front() noexcept
+  {
+    if (!hasFirst)
+      return;
+    First().~DrawPath();
+    hasFirst = false;
+    if (!rest.empty()) {
+      new (firstRoom) DrawPath(std::move(*rest.front()));
+      hasFirst = true;
+      rest.erase(rest.begin());
+    }
+  }
+  void clear() noexcept
+  {
+    rest.clear();
+    if (hasFirst) {
+      First().~DrawPath();
+      hasFirst = false;
+    }
+  }
+
+private:
+  DrawPath& First() noexcept { return *std::launder(reinterpret_cast<DrawPath*>(firstRoom)); }
+  const DrawPath& First() const noexcept { return *std::launder(reinterpret_cast<const DrawPath*>(firstRoom)); }
+
+  // The count comes before the first bucket, whose colour is then read in the
+  // same cache line or the next.
+  bool hasFirst = false;
+  std::vector<std::unique_ptr<DrawPath>> rest; // the buckets after the first
+  alignas(DrawPath) unsigned char firstRoom[sizeof(DrawPath)];
 };
 
 // Whole-number key -> value in one flat table with open addressing: a lookup
@@ -754,7 +948,7 @@ public:
   }
 
   // The first path of paths whose colour is color, or nullptr.
-  DrawPath* Find(std::list<DrawPath>& paths, int color);
+  DrawPath* Find(DrawPathList& paths, int color);
   void Reset() noexcept;
 
   // Lists up to this long are searched from the front: most layers hold a
@@ -763,7 +957,7 @@ public:
   static constexpr size_t kLinearLimit = 8;
 
 private:
-  void IndexNewPaths(std::list<DrawPath>& paths);
+  void IndexNewPaths(DrawPathList& paths);
 
   DrawFlatIndex<int, DrawPath*> firstPath;
   size_t indexed = 0; // paths at the front of the list already in firstPath
@@ -807,21 +1001,36 @@ private:
       state->stale = true;
       state.reset();
     }
+    indexedName = OdString();
+    keyLength = kNoKey;
   }
 
+  static constexpr size_t kKeyText = 22;
+  static constexpr std::uint8_t kNoKey = 0xFF;
+
   std::shared_ptr<DrawLayerIndexState> state;
+  // The name the layer had when it was indexed, sharing its text: a text is
+  // never changed while shared, so the layer still has that name exactly when
+  // its text is this one, which is told without reading a character.
+  OdString indexedName;
+  // The same name, when it is short and of characters below 256 (most layer
+  // names are), kept here to be compared without reading the name's text.
+  std::uint8_t keyLength = kNoKey; // characters in keyText, or kNoKey
+  char keyText[kKeyText] = {};
 };
 
+// What a change of layer reads (the name, the index's key and the first
+// bucket's colour) comes first, in the first two cache lines of the layer.
 struct DrawLayer
 {
   OdString name;
+  DrawLayerIndexLink indexLink;  // see DrawLayerIndex
+  DrawPathList paths;
   OdString displayName;
   std::string nameText;
-  std::list<DrawPath> paths;
   std::string handleText;
   std::uint8_t flags = 0;
   DrawPathIndex pathIndex;       // over paths; see DrawPathIndex
-  DrawLayerIndexLink indexLink;  // see DrawLayerIndex
 };
 
 // Name -> first DrawLayer of that name in one layer list (of a view or of a
@@ -858,25 +1067,42 @@ public:
 
   // The first layer of layers whose name is name, or nullptr.
   DrawLayer* Find(std::list<DrawLayer>& layers, const OdString& name);
+  // Starts fetching the slot where a Find of name begins: a drawing whose
+  // layers come in random order misses the caches there at nearly every
+  // entity, and the work between naming the layer and drawing into it hides
+  // part of the wait. Only a hint: nothing changes.
+  void Prefetch(const OdString& name) const noexcept
+  {
+    if (!slots.empty())
+      __builtin_prefetch(&slots[HashOf(name) & (slots.size() - 1)]);
+  }
   void Reset() noexcept;
 
   // Lists up to this long are searched from the front.
   static constexpr size_t kLinearLimit = 8;
 
 private:
-  // The index is a flat table with open addressing: a lookup reads one slot,
-  // where a node-based map read a bucket, a node and the node's copy of the
-  // name before reaching the layer. With a hundred thousand layers in random
-  // order each of those reads missed the caches. A slot keeps the hash of
-  // the name its layer had when it was indexed; the layer's own name decides.
+  // The index is a flat table with open addressing. A lookup reads one slot
+  // and the layer it names, whose first bytes hold a copy of the name it was
+  // indexed under (see DrawLayerIndexLink) and tell whether it still has
+  // that name; the caller reads the layer next anyway. A node-based map read
+  // a bucket, a node and the node's copy of the name before reaching the
+  // layer, and comparing with the layer's own name read the name's shared
+  // text and its characters besides: with a hundred thousand layers in
+  // random order each of those reads missed the caches. Names too long for
+  // the copy are compared with the indexed name itself.
   struct Slot
   {
-    size_t hash = 0;
     DrawLayer* layer = nullptr; // null: an empty slot
+    std::uint32_t hash = 0;     // the low bits of the name's hash when indexed
   };
-  static size_t HashOf(const OdString& name);
+  static size_t HashOf(const OdString& name) noexcept;
+  // Whether layer was indexed under name.
+  static bool IndexedAs(const DrawLayer& layer, const OdString& name);
+  // Whether the layer of slot still has the name it was indexed under.
+  static bool Unrenamed(const DrawLayer& layer);
   // The first indexed layer named name, or null; renamed is set when a
-  // layer indexed under this hash has another name now.
+  // layer indexed under this name has another name now.
   DrawLayer* Lookup(const OdString& name, size_t hash, bool& renamed) const;
   // Indexes layer unless a layer of its name is indexed already (the first counts).
   void Insert(DrawLayer* layer);

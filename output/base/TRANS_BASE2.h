@@ -319,12 +319,12 @@ public:
   int ClearDrawing();
   int FitAndOutputDrawing(bool firstConversion);
   void ScaleLayers(std::list<DrawLayer>& layers, double s, double ox, double oy);
-  bool ScalePolylines(std::vector<DrawPolyShape>& list, double s, double ox, double oy);
+  bool ScalePolylines(DrawPolyList& list, double s, double ox, double oy);
   bool ScaleLines(DrawLineList& list, double s, double ox, double oy);
   bool ScaleImages(std::vector<DrawImage>& list, double s, double ox, double oy);
   bool ScaleTexts(std::list<DrawFont>& list, double s, double ox, double oy);
   bool ScalePoints(std::vector<DrawPoint>& list, double s, double ox, double oy);
-  bool ScaleArcs(std::vector<DrawArcShape>& list, double s, double ox, double oy);
+  bool ScaleArcs(DrawArcList& list, double s, double ox, double oy);
   bool ScaleEllipses(std::vector<DrawEllipseShape>& list, double s, double ox, double oy);
   const std::string& p2x(double v);
   const std::string& p2y(double v);
@@ -414,16 +414,18 @@ public:
   // Where the line records of every view are kept; the views release their
   // segments into it and it outlives them (see DrawLinePool).
   DrawLinePoolHandle linePool{sizeof(DrawLineShape)};
+  DrawLinePoolHandle arcPool{sizeof(DrawArcShape)};
+  DrawLinePoolHandle polyPool{sizeof(DrawPolyShape)};
   std::list<DrawView> views;
   DrawView* currentView = nullptr;
   DrawLayer* currentLayer = nullptr;
   DrawLayer* savedLayer = nullptr;
   DrawGroup* currentGroup = nullptr;
-  std::vector<DrawPolyShape>* currentPolylines = nullptr;
+  DrawPolyList* currentPolylines = nullptr;
   DrawLineList* currentLines = nullptr;
-  std::vector<DrawArcShape>* currentArcs = nullptr;
+  DrawArcList* currentArcs = nullptr;
   std::vector<DrawPoint>* currentPoints = nullptr;
-  std::vector<DrawPolyShape>* currentFills = nullptr;
+  DrawPolyList* currentFills = nullptr;
   std::vector<DrawEllipseShape>* currentEllipses = nullptr;
   std::list<DrawFont>* currentFonts = nullptr;
   std::vector<DrawImage>* currentImages = nullptr;

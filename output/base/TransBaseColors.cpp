@@ -328,6 +328,9 @@ int TRANS_BASE2::SetAttributes()
         path->layer = layerName;
         path->color = currentColor;
         path->lines.UsePool(linePool.get());
+        path->arcs.UsePool(arcPool.get());
+        path->polylines.UsePool(polyPool.get());
+        path->fills.UsePool(polyPool.get());
         // No room is set aside for lines ahead: a drawing of true colours
         // makes a bucket for nearly every entity, most of them of one line.
       } catch (...) {

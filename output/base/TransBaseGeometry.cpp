@@ -153,14 +153,18 @@ int TRANS_BASE2::DrawArc(const DrawPoint& centre, double radius, double startAng
     UpdateExtents(true, c.x + r * std::cos(er), c.y + r * std::sin(er));
     if (currentArcs == nullptr)
       return 0;
-    DrawArcShape arc;
-    arc.centre = c;
-    arc.radius = r;
-    arc.startAngle = s;
-    arc.endAngle = e;
-    FillHead(arc, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
-    MakeRoomForOne(*currentArcs);
-    currentArcs->push_back(std::move(arc));
+    // Made in its place, as a line is.
+    DrawArcShape& arc = currentArcs->emplace_back();
+    try {
+      arc.centre = c;
+      arc.radius = r;
+      arc.startAngle = s;
+      arc.endAngle = e;
+      FillHead(arc, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
+    } catch (...) {
+      currentArcs->pop_back(); // an arc half made is no arc
+      throw;
+    }
   } catch (const std::exception& e) {
     // The arc is lost: the caller hears of it, and the log says why.
     logMessageString("Problem in DrawArc", e.what());
@@ -246,7 +250,6 @@ int TRANS_BASE2::DrawEllipse(const OdString& lineType, bool continuous, int weig
     FillHead(poly, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
     if (!hyperlinkUrl.isEmpty())
       poly.SetHyperlink(DrawName(odStringToUtf8(hyperlinkUrl)));
-    MakeRoomForOne(*currentPolylines);
     currentPolylines->push_back(std::move(poly));
   } catch (...) {
     std::cout << "Problem in DrawEllipse" << std::endl;
@@ -311,7 +314,7 @@ int TRANS_BASE2::DrawPolyline(const std::vector<DrawPoint>& points, bool filled,
       }
       viewportBoxes.push_back(box);
     }
-    std::vector<DrawPolyShape>* target = filled ? currentFills : currentPolylines;
+    DrawPolyList* target = filled ? currentFills : currentPolylines;
     if (target != nullptr)
       target->push_back(std::move(poly));
   } catch (...) {

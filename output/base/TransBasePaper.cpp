@@ -84,7 +84,7 @@ template <class T> void shrink(std::vector<T>& v)
     v.shrink_to_fit();
 }
 
-void shrink(DrawLineList& lines) { lines.shrink_to_fit(); }
+template <class T> void shrink(DrawSegmentList<T>& records) { records.shrink_to_fit(); }
 
 void shrinkLayers(std::list<DrawLayer>& layers)
 {

@@ -199,23 +199,28 @@ int TRANS_BASE2::AddText(const TextDescription& d)
     currentFont = SetFont(fontName, d.fontStyle, h);
     if (currentFont == nullptr)
       return 0;
-    DrawText text;
-    text.position = DrawPoint(x0, y0);
-    text.text = rewrite ? OdString(rewrittenText) : d.text;
-    text.tag = attributeTag;
-    text.hidden = tagHidden;
-    text.rotation = d.rotation;
-    text.widthFactor = d.widthFactor;
-    text.handle = entityHandle;
-    text.blockHandle = blockHandleName.Of(blockHandle);
-    text.className = entityClassName.Of(entityClass);
-    text.bold = d.bold;
-    text.italic = d.italic;
-    text.decoration = d.decoration;
-    text.marker = d.marker;
+    // Made in its place: a record moved into the font's list costs as much again.
     std::vector<DrawText>& texts = currentFont->texts;
     MakeRoomForOne(texts);
-    texts.push_back(std::move(text));
+    DrawText& text = texts.emplace_back();
+    try {
+      text.position = DrawPoint(x0, y0);
+      text.text = rewrite ? OdString(rewrittenText) : d.text;
+      text.tag = attributeTag;
+      text.hidden = tagHidden;
+      text.rotation = d.rotation;
+      text.widthFactor = d.widthFactor;
+      text.handle = entityHandle;
+      text.blockHandle = blockHandleName.Of(blockHandle);
+      text.className = entityClassName.Of(entityClass);
+      text.bold = d.bold;
+      text.italic = d.italic;
+      text.decoration = d.decoration;
+      text.marker = d.marker;
+    } catch (...) {
+      texts.pop_back(); // a text half made is no text
+      throw;
+    }
 
     // The far corner of the text, estimated: a dot counts half a character and
     // only the first paragraph counts for the width.

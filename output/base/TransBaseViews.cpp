@@ -309,7 +309,7 @@ void TRANS_BASE2::ScaleLayers(std::list<DrawLayer>& layers, double s, double ox,
   }
 }
 
-bool TRANS_BASE2::ScalePolylines(std::vector<DrawPolyShape>& list, double s, double ox, double oy)
+bool TRANS_BASE2::ScalePolylines(DrawPolyList& list, double s, double ox, double oy)
 {
   bool changed = false;
   for (DrawPolyShape& poly : list) {
@@ -365,7 +365,7 @@ bool TRANS_BASE2::ScalePoints(std::vector<DrawPoint>& list, double s, double ox,
   return !list.empty();
 }
 
-bool TRANS_BASE2::ScaleArcs(std::vector<DrawArcShape>& list, double s, double ox, double oy)
+bool TRANS_BASE2::ScaleArcs(DrawArcList& list, double s, double ox, double oy)
 {
   for (DrawArcShape& arc : list) {
     arc.centre = Transform(arc.centre, s, ox, oy);

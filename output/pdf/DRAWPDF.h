@@ -59,10 +59,10 @@ public:
   bool DashPattern(const OdString& lineType, std::vector<double>& dashes, double halfScale);
 
   // ---- Path writers (each returns whether it drew something) --------------
-  bool OutputFills(std::vector<DrawPolyShape>& fills);
-  bool OutputPath(std::vector<DrawPolyShape>& polylines);
+  bool OutputFills(const DrawPolyList& fills);
+  bool OutputPath(const DrawPolyList& polylines);
   bool OutputLines(const DrawLineList& lines);
-  bool OutputArcs(std::vector<DrawArcShape>& arcs);
+  bool OutputArcs(const DrawArcList& arcs);
   bool OutputCircles(std::vector<DrawEllipseShape>& ellipses);
 
   // ---- Text, fonts and images ----------------------------------------------

@@ -174,7 +174,7 @@ bool DRAWPDF::DashPattern(const OdString& lineType, std::vector<double>& dashes,
   return true;
 }
 
-bool DRAWPDF::OutputFills(std::vector<DrawPolyShape>& fills)
+bool DRAWPDF::OutputFills(const DrawPolyList& fills)
 {
   bool drawn = false;
   try
@@ -272,7 +272,7 @@ bool DRAWPDF::OutputFills(std::vector<DrawPolyShape>& fills)
   return drawn;
 }
 
-bool DRAWPDF::OutputPath(std::vector<DrawPolyShape>& polylines)
+bool DRAWPDF::OutputPath(const DrawPolyList& polylines)
 {
   bool kept = false;
   try
@@ -337,7 +337,7 @@ bool DRAWPDF::OutputLines(const DrawLineList& lines)
   return false;
 }
 
-bool DRAWPDF::OutputArcs(std::vector<DrawArcShape>& arcs)
+bool DRAWPDF::OutputArcs(const DrawArcList& arcs)
 {
   bool drawn = false;
   double previousWeight = -1;

@@ -58,11 +58,11 @@ public:
   // ---- Body and shapes (SimpleSvgShapes.cpp) --------------------------------
   // The writers mark records as written while they go.
   int WriteDrawing(DrawView& view, const OdString& fileName);
-  int OutputFill(std::vector<DrawPolyShape>& fills, double unused = 0.7);
-  int OutputPath(std::vector<DrawPolyShape>& polylines, int unused = 0);
+  int OutputFill(const DrawPolyList& fills, double unused = 0.7);
+  int OutputPath(const DrawPolyList& polylines, int unused = 0);
   int OutputLines(const DrawLineList& lines);
   int OutputPoints(std::vector<DrawPoint>& points);
-  int OutputArcs(std::vector<DrawArcShape>& arcs);
+  int OutputArcs(const DrawArcList& arcs);
   bool OutputCircles(std::vector<DrawEllipseShape>& shapes);
   bool OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double lineweight);
 

@@ -82,7 +82,7 @@ public:
 
   // ---- Layers (SvgLayers.cpp) --------------------------------------------------
   int OutputLayers(DrawView& view, const OdString& baseName, bool unified);
-  bool HasVisibleGeometry(const std::list<DrawPath>& paths, double factor) const;
+  bool HasVisibleGeometry(const DrawPathList& paths, double factor) const;
   // nameText for the selection lists, drawingName for the drawing's layer table.
   bool IsSvgLayerVisible(const std::string& nameText, const OdString& layerNameInDrawing);
 
@@ -92,9 +92,9 @@ public:
   int EndBlockGroup(const OdString& name, bool link);
 
   // ---- Element writers ------------------------------------------------------------
-  int OutputFill(std::vector<DrawPolyShape>& fills);
+  int OutputFill(DrawPolyList& fills);
   int OutputLines(DrawLineList& lines);
-  int OutputArcs(std::vector<DrawArcShape>& arcs);
+  int OutputArcs(DrawArcList& arcs);
   bool OutputCircles(std::vector<DrawEllipseShape>& shapes);
   bool OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double lineweight);
   int OutputPoints(const std::vector<DrawPoint>& points);
@@ -103,7 +103,7 @@ public:
                    bool hyphens);
   std::string FontFamilyList(const DrawFont& font) const;
   std::string MakeFontFamilyList(const DrawFont& font) const;
-  int OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode);
+  int OutputPath(DrawPolyList& polylines, int nodeMode);
   int OutputImages(std::vector<DrawImage>& images);
 
   // ---- State -------------------------------------------------------------------------

@@ -156,7 +156,7 @@ bool IsDegenerateFill(const DrawPolyShape& fill)
 
 } // namespace
 
-int DRAWSIMPLESVG::OutputFill(std::vector<DrawPolyShape>& fills, double)
+int DRAWSIMPLESVG::OutputFill(const DrawPolyList& fills, double)
 {
   WriterScope out(writer);
   minSegment = 0.0;
@@ -207,7 +207,7 @@ int DRAWSIMPLESVG::OutputFill(std::vector<DrawPolyShape>& fills, double)
   return wrote;
 }
 
-int DRAWSIMPLESVG::OutputPath(std::vector<DrawPolyShape>& polylines, int)
+int DRAWSIMPLESVG::OutputPath(const DrawPolyList& polylines, int)
 {
   WriterScope out(writer);
   bool open = false;
@@ -217,8 +217,10 @@ int DRAWSIMPLESVG::OutputPath(std::vector<DrawPolyShape>& polylines, int)
   int previousLoop = 0;
   int wrote = 0;
   try {
-    for (size_t index = 0; index < polylines.size(); ++index) {
-      const DrawPolyShape& poly = polylines[index];
+    // By iterator: a record list is reached by number only by walking its segments.
+    size_t index = 0;
+    for (auto it = polylines.begin(); it != polylines.end(); ++it, ++index) {
+      const DrawPolyShape& poly = *it;
       const bool takesPart = poly.points.size() > 1 && poly.lineweight >= 0.0;
       if (takesPart) {
         const bool begin = poly.lineweight != lastLineweight || poly.viewport != lastViewport ||
@@ -442,7 +444,7 @@ int DRAWSIMPLESVG::OutputPoints(std::vector<DrawPoint>& points)
   return 0;
 }
 
-int DRAWSIMPLESVG::OutputArcs(std::vector<DrawArcShape>& arcs)
+int DRAWSIMPLESVG::OutputArcs(const DrawArcList& arcs)
 {
   WriterScope out(writer);
   if (arcs.empty())
@@ -450,8 +452,10 @@ int DRAWSIMPLESVG::OutputArcs(std::vector<DrawArcShape>& arcs)
   double previousLineweight = -1.0;
   int openViewport = 0;
   DrawLineTypeName openLineType; // compared by number
-  for (size_t index = 0; index < arcs.size(); ++index) {
-    const DrawArcShape& arc = arcs[index];
+  // By iterator: a record list is reached by number only by walking its segments.
+  size_t index = 0;
+  for (auto it = arcs.begin(); it != arcs.end(); ++it, ++index) {
+    const DrawArcShape& arc = *it;
     if (index == 0 || arc.lineweight != previousLineweight || arc.viewport != openViewport ||
         arc.lineType != openLineType) {
       if (index > 0)

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "DeviceShared.h"
 #include "DriverState.h"
@@ -190,17 +190,85 @@ void StandardizeSvgName(OdString& name, bool keepBlanks)
   name = OdString(out);
 }
 
+namespace
+{
+// The names of a list, found by their text: a flat table with open
+// addressing whose slot holds the text's hash and the name's place in the
+// list, so that a lookup reads one slot and reads a name only when the hashes
+// agree. A node-based set read a bucket, a node and the name's text for every
+// one of a drawing's hundred thousand layers, each a likely cache miss.
+class ListedNames
+{
+public:
+  explicit ListedNames(const std::vector<OdString>& list) : names(list) {}
+  void Reserve(size_t count)
+  {
+    size_t size = 16;
+    while (size < count * 2)
+      size *= 2;
+    if (size > slots.size())
+      Rehash(size);
+  }
+  bool Contains(std::wstring_view text) const
+  {
+    if (slots.empty())
+      return false;
+    const size_t hash = std::hash<std::wstring_view>()(text);
+    const size_t mask = slots.size() - 1;
+    for (size_t i = hash & mask; slots[i].place != 0; i = (i + 1) & mask)
+      if (slots[i].hash == hash && TextOf(names[slots[i].place - 1]) == text)
+        return true;
+    return false;
+  }
+  // The name at place in the list joins the set (it is not in it yet).
+  void Add(size_t place)
+  {
+    if ((used + 1) * 2 > slots.size())
+      Rehash(std::max<size_t>(16, slots.size() * 2));
+    Put(Slot{std::hash<std::wstring_view>()(TextOf(names[place])), place + 1});
+    ++used;
+  }
+  static std::wstring_view TextOf(const OdString& name)
+  {
+    return std::wstring_view(name.c_str(), static_cast<size_t>(name.getLength()));
+  }
+
+private:
+  struct Slot
+  {
+    size_t hash = 0;
+    size_t place = 0; // place in the list plus one; 0: an empty slot
+  };
+  void Put(const Slot& slot)
+  {
+    const size_t mask = slots.size() - 1;
+    size_t i = slot.hash & mask;
+    while (slots[i].place != 0)
+      i = (i + 1) & mask;
+    slots[i] = slot;
+  }
+  void Rehash(size_t size)
+  {
+    std::vector<Slot> old(size);
+    old.swap(slots);
+    for (const Slot& slot : old)
+      if (slot.place != 0)
+        Put(slot);
+  }
+
+  const std::vector<OdString>& names;
+  std::vector<Slot> slots; // empty, or a power of two long and at most half full
+  size_t used = 0;
+};
+} // namespace
+
 void StandardizeViewLayerNames(std::list<DrawView>& views, std::vector<OdString>& svgNames,
                                std::vector<OdString>& sourceNames)
 {
   // The names already listed, so that a drawing of many layers does not search
-  // the whole list for each of them.
-  // The set looks at the texts of the names in svgNames, which share them and
-  // keep them unchanged while it lives: no name is copied for the set.
-  auto textOf = [](const OdString& name) {
-    return std::wstring_view(name.c_str(), static_cast<size_t>(name.getLength()));
-  };
-  std::unordered_set<std::wstring_view> listed;
+  // the whole list for each of them. The set reads the names in svgNames,
+  // which it only ever sees appended to.
+  ListedNames listed(svgNames);
   // Room for every layer at once: a drawing of many layers would otherwise
   // make the set anew many times over while it fills.
   size_t layerCount = svgNames.size();
@@ -210,9 +278,12 @@ void StandardizeViewLayerNames(std::list<DrawView>& views, std::vector<OdString>
     for (const DrawGroup& group : view.groups)
       layerCount += group.layers.size();
   }
-  listed.reserve(layerCount);
-  for (const OdString& name : svgNames)
-    listed.insert(textOf(name));
+  listed.Reserve(layerCount);
+  // Names listed more than once before (a list handed in) go in once each.
+  const size_t given = svgNames.size();
+  for (size_t place = 0; place < given; ++place)
+    if (!listed.Contains(ListedNames::TextOf(svgNames[place])))
+      listed.Add(place);
   auto standardizeLayer = [&](DrawLayer& layer) {
     // The visibility lists of the driver are UTF-8; the layer's text form
     // must be too, or a non-ASCII layer name could never match them.
@@ -220,11 +291,11 @@ void StandardizeViewLayerNames(std::list<DrawView>& views, std::vector<OdString>
     OdString svgName = layer.name;
     StandardizeSvgName(svgName, false);
     layer.displayName = svgName;
-    if (listed.find(textOf(svgName)) == listed.end())
+    if (!listed.Contains(ListedNames::TextOf(svgName)))
     {
       svgNames.push_back(svgName);
       sourceNames.push_back(layer.name);
-      listed.insert(textOf(svgNames.back()));
+      listed.Add(svgNames.size() - 1);
     }
   };
   for (DrawView& view : views)

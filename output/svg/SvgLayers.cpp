@@ -158,7 +158,7 @@ bool DRAWSVG::IsSvgLayerVisible(const std::string& nameText, const OdString& lay
   return IsLayerSelected(*this, nameText, layerNameInDrawing);
 }
 
-bool DRAWSVG::HasVisibleGeometry(const std::list<DrawPath>& paths, double factor) const
+bool DRAWSVG::HasVisibleGeometry(const DrawPathList& paths, double factor) const
 {
   for (const DrawPath& path : paths)
   {

@@ -146,7 +146,7 @@ void DRAWSVG::WriteStrokeHeadWithClasses(DrawShape& shape, bool lineRecord, doub
   out << "d=\"";
 }
 
-int DRAWSVG::OutputFill(std::vector<DrawPolyShape>& fills)
+int DRAWSVG::OutputFill(DrawPolyList& fills)
 {
   if (fills.empty() || outputStream == nullptr)
     return 0;
@@ -352,7 +352,7 @@ int DRAWSVG::OutputLines(DrawLineList& lines)
   return 0;
 }
 
-int DRAWSVG::OutputArcs(std::vector<DrawArcShape>& arcs)
+int DRAWSVG::OutputArcs(DrawArcList& arcs)
 {
   if (arcs.empty() || outputStream == nullptr)
     return 0;
@@ -361,9 +361,11 @@ int DRAWSVG::OutputArcs(std::vector<DrawArcShape>& arcs)
   int openViewport = 0;
   DrawLineTypeName openLineType; // compared by number
   double openScale = 1.0;
-  for (size_t i = 0; i < arcs.size(); ++i)
+  // By iterator: a record list is reached by number only by walking its segments.
+  size_t i = 0;
+  for (auto it = arcs.begin(); it != arcs.end(); ++it, ++i)
   {
-    DrawArcShape& arc = arcs[i];
+    DrawArcShape& arc = *it;
     ApplyContinuousSwitch(arc);
     if (i == 0 || arc.lineweight != previousLineweight || arc.viewport != openViewport ||
         arc.lineType != openLineType || arc.lineTypeScale != openScale || handlesOn)

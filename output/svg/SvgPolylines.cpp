@@ -21,7 +21,7 @@ bool IsPictureLink(const std::string& link)
 }
 } // namespace
 
-int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
+int DRAWSVG::OutputPath(DrawPolyList& polylines, int nodeMode)
 {
   if (polylines.empty() || outputStream == nullptr)
     return 0;
@@ -49,9 +49,11 @@ int DRAWSVG::OutputPath(std::vector<DrawPolyShape>& polylines, int nodeMode)
 
   try
   {
-    for (size_t index = 0; index < polylines.size(); ++index)
+    // By iterator: a record list is reached by number only by walking its segments.
+    size_t index = 0;
+    for (auto it = polylines.begin(); it != polylines.end(); ++it, ++index)
     {
-      DrawPolyShape& poly = polylines[index];
+      DrawPolyShape& poly = *it;
       const std::vector<DrawPoint>& points = poly.points;
       if (points.size() < 2 || poly.lineweight < 0.0)
         continue;

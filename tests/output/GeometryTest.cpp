@@ -252,3 +252,71 @@ TEST(OutputGeometry, LargeBucketsKeepEveryRecordInOrder)
   for (size_t i = 0; i < texts.size(); ++i)
     ASSERT_TRUE(texts[i].text == OdString(std::to_string(i).c_str())) << i;
 }
+
+// Arcs are kept in the device's arc pool as lines are in its line pool: in
+// order of arrival, every one a record of its own, and a second view takes
+// the room the first one gave back instead of new blocks.
+TEST(OutputGeometry, ArcsAreKeptInTheDevicePool)
+{
+  auto d = MakeDevice();
+  for (int view = 0; view < 2; ++view)
+  {
+    d->DefineView(OdString(L"Model"), 1);
+    for (int i = 0; i < 3000; ++i)
+      ASSERT_EQ(0, d->DrawArc(DrawPoint(i, 0), 5 + i % 7, 0, 90, Continuous(), 1, true, 0, 0));
+    const DrawArcList& arcs = d->currentView->layers.front().paths.front().arcs;
+    ASSERT_EQ(3000u, arcs.size());
+    EXPECT_EQ(d->arcPool.get(), arcs.Pool());
+    int i = 0;
+    for (const DrawArcShape& arc : arcs)
+    {
+      ASSERT_EQ(double(i) * d->coordinateFactor, arc.centre.x) << i;
+      ASSERT_EQ(double(5 + i % 7) * d->coordinateFactor, arc.radius) << i;
+      ++i;
+    }
+    const size_t blocks = d->arcPool.get()->BlockCount();
+    EXPECT_GE(blocks, 1u);
+    d->ClearDrawing();
+    if (view == 1)
+      EXPECT_EQ(blocks, d->arcPool.get()->BlockCount()) << "the second view took new blocks";
+  }
+}
+
+// Outlines and fills are kept in the device's outline pool, each with its
+// own points, in order of arrival; an ellipse drawn as an outline goes there
+// too.
+TEST(OutputGeometry, OutlinesAndFillsAreKeptInTheDevicePool)
+{
+  auto d = MakeDevice();
+  for (int i = 0; i < 500; ++i)
+  {
+    const std::vector<DrawPoint> points{DrawPoint(i, 0), DrawPoint(i + 50, 0), DrawPoint(i + 50, 40 + i % 3)};
+    ASSERT_EQ(0, d->DrawPolyline(points, i % 2 == 1, 0, Continuous(), true, 1, 0, 0));
+  }
+  ASSERT_EQ(0, d->DrawEllipse(Continuous(), true, 0, DrawPoint(0, 0), 100, 50, 0, 0, 0, 1, 0));
+  const DrawPath& path = d->currentView->layers.front().paths.front();
+  ASSERT_EQ(251u, path.polylines.size());
+  ASSERT_EQ(250u, path.fills.size());
+  EXPECT_EQ(d->polyPool.get(), path.polylines.Pool());
+  EXPECT_EQ(d->polyPool.get(), path.fills.Pool());
+  const double f = d->coordinateFactor;
+  int i = 0;
+  for (const DrawPolyShape& poly : path.polylines)
+  {
+    if (i == 250)
+    {
+      EXPECT_EQ(64u, poly.points.size()) << "the ellipse";
+      break;
+    }
+    ASSERT_EQ(3u, poly.points.size()) << i;
+    ASSERT_EQ(2.0 * i * f, poly.points[0].x) << i;
+    ASSERT_EQ((40 + (2 * i) % 3) * f, poly.points[2].y) << i;
+    ++i;
+  }
+  i = 0;
+  for (const DrawPolyShape& fill : path.fills)
+  {
+    ASSERT_EQ((2.0 * i + 1) * f, fill.points[0].x) << i;
+    ++i;
+  }
+}

@@ -337,3 +337,56 @@ TEST(OutputLayerIndex, CopiesOfViewsAndGroupsFindTheirOwnLayers)
   }
   ExpectAgrees(moved.layerIndex, moved.layers, probes, "layer copies gone");
 }
+
+// The index keeps a copy of short names of narrow characters and compares
+// them there; names past that length, names of wider characters and
+// names that differ only where a narrowed copy would lose bits must still be
+// told apart exactly, and a name changed in place is never found under the
+// text it had.
+TEST(OutputLayerIndex, NamesKeptInTheIndexAreComparedExactly)
+{
+  const std::vector<std::wstring> texts = {
+    L"A",
+    std::wstring(1, wchar_t(0x141)),               // low byte 'A'
+    std::wstring(1, wchar_t(0x10041)),             // low byte 'A' again, past 16 bits
+    std::wstring(22, L'n'),                        // as long as the index's copy holds
+    std::wstring(22, L'n') + L"x",                 // one longer, same first 22
+    std::wstring(22, L'n') + L"y",
+    std::wstring(21, L'n') + wchar_t(0xE9),        // a Latin-1 character at the end
+    std::wstring(21, L'n') + wchar_t(0x1E9),       // the same low byte, wider
+    L"\u00C4rger",
+    L"Wand",
+    L"Wand ",
+  };
+  std::list<DrawLayer> layers;
+  for (const std::wstring& text : texts)
+    layers.emplace_back().name = OdString(text);
+  std::vector<OdString> probes;
+  for (const std::wstring& text : texts)
+    probes.push_back(OdString(text));
+  probes.push_back(OdString(std::wstring(21, L'n')));
+  probes.push_back(OdString(std::wstring(23, L'n')));
+  probes.push_back(OdString(L"wand"));
+  probes.push_back(OdString(L"B"));
+
+  DrawLayerIndex index;
+  ExpectAgrees(index, layers, probes, "initial");
+  for (size_t i = 0; i < texts.size(); ++i)
+    EXPECT_EQ(&*std::next(layers.begin(), static_cast<std::ptrdiff_t>(i)), index.Find(layers, probes[i])) << i;
+
+  // Given the same text again in another string: still the same name.
+  DrawLayer& wand = *std::next(layers.begin(), 9);
+  wand.name = OdString(L"Wand");
+  EXPECT_EQ(&wand, index.Find(layers, OdString(L"Wand")));
+
+  // Changed in place, through the layer's own string, short and long.
+  wand.name.setAt(0, L'H');
+  EXPECT_EQ(nullptr, index.Find(layers, OdString(L"Wand")));
+  DrawLayer& longName = *std::next(layers.begin(), 4);
+  longName.name.setAt(0, L'm');
+  EXPECT_EQ(nullptr, index.Find(layers, OdString(std::wstring(22, L'n') + L"x")));
+  index.Reset();
+  EXPECT_EQ(&wand, index.Find(layers, OdString(L"Hand")));
+  EXPECT_EQ(&longName, index.Find(layers, OdString(L"m" + std::wstring(21, L'n') + L"x")));
+  ExpectAgrees(index, layers, probes, "changed in place");
+}

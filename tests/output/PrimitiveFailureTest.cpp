@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "TestDevice.h"
 
@@ -83,8 +84,12 @@ TEST(OutputPrimitiveFailure, AnArcThatCannotBeStoredIsReportedAsAFailure)
     // The first arc makes the layer and its colour bucket; the second only
     // appends to them.
     ASSERT_EQ(0, d->DrawArc(DrawPoint(0, 0), 5, 0, 90, Continuous(), 1, true, 0, 0));
-    const std::vector<DrawArcShape>& arcs = d->views.front().layers.front().paths.front().arcs;
+    const DrawArcList& arcs = d->views.front().layers.front().paths.front().arcs;
     ASSERT_EQ(1u, arcs.size());
+    // The arc's room comes from the device's record pool, which has it already;
+    // a handle too long for the record is kept in a name of its own, which
+    // is the allocation the second arc needs.
+    d->SetEntityHandle(std::string(40, 'F'));
     testing::internal::CaptureStdout();
     allocationsBeforeFailure = n;
     const int result = d->DrawArc(DrawPoint(5, 5), 3, 0, 90, Continuous(), 1, true, 0, 0);
@@ -99,4 +104,39 @@ TEST(OutputPrimitiveFailure, AnArcThatCannotBeStoredIsReportedAsAFailure)
     }
   }
   EXPECT_GT(dropped, 0) << "no allocation of the arc was failed: the test proves nothing";
+}
+
+// A text whose record cannot be completed leaves no half-made record behind:
+// the font holds the texts before it, or those and the whole new one.
+TEST(OutputPrimitiveFailure, ATextThatCannotBeStoredLeavesNoPartOfItself)
+{
+  int dropped = 0;
+  const std::string handle(40, 'E'); // too long to be kept without an allocation
+  for (long n = 0; n < 12; ++n) {
+    auto d = MakeDevice();
+    TextDescription t;
+    t.position = DrawPoint(10, 10);
+    t.text = OdString(L"First");
+    t.height = 2.5;
+    t.fontName = "Sans";
+    ASSERT_EQ(0, d->AddText(t));
+    const DrawPath& path = d->views.front().layers.front().paths.front();
+    ASSERT_EQ(1u, path.fonts.size());
+    const std::vector<DrawText>& texts = path.fonts.front().texts;
+    ASSERT_EQ(1u, texts.size());
+    d->SetEntityHandle(handle);
+    t.text = OdString(L"Second");
+    allocationsBeforeFailure = n;
+    d->AddText(t);
+    allocationsBeforeFailure = -1;
+    if (texts.size() == 1) {
+      ++dropped;
+    } else {
+      ASSERT_EQ(2u, texts.size()) << n;
+      EXPECT_EQ(handle, texts.back().handle) << n;
+      EXPECT_EQ(OdString(L"Second"), texts.back().text) << n;
+    }
+    EXPECT_EQ(OdString(L"First"), texts.front().text) << n;
+  }
+  EXPECT_GT(dropped, 0) << "no allocation of the text was failed: the test proves nothing";
 }

@@ -86,7 +86,7 @@ TEST(OutputDrawRecords, ImageClipPointsAreNumberedFromOne)
 // follow pointers into a list that shrank.
 TEST(DrawPathIndexTest, FirstPathOfEachColourAtEverySize)
 {
-  std::list<DrawPath> paths;
+  DrawPathList paths;
   DrawPathIndex index;
   auto walk = [&paths](int color) -> DrawPath* {
     for (DrawPath& path : paths)
@@ -115,9 +115,76 @@ TEST(DrawPathIndexTest, FirstPathOfEachColourAtEverySize)
     paths.emplace_back();
     paths.back().color = int(paths.size());
   }
-  std::list<DrawPath> copy = paths;
+  DrawPathList copy = paths;
   DrawPathIndex copyIndex;
   DrawPath* found = copyIndex.Find(copy, copy.back().color);
   ASSERT_NE(nullptr, found);
   EXPECT_EQ(&copy.back(), found);
+}
+
+// A layer's buckets: the first kept in the layer, the rest one allocation
+// each. Appending never moves a bucket (the device keeps pointers to the
+// current one and to its lists), and copies, moves and removals at either end
+// keep every bucket's contents in order.
+TEST(DrawPathListTest, BucketsStayWhereTheyAreAndKeepTheirOrder)
+{
+  auto colours = [](const DrawPathList& list) {
+    std::vector<int> got;
+    for (const DrawPath& path : list)
+      got.push_back(path.color);
+    return got;
+  };
+  DrawPathList list;
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.begin(), list.end());
+  std::vector<DrawPath*> places;
+  for (int color = 1; color <= 40; ++color)
+  {
+    DrawPath& path = list.emplace_back();
+    path.color = color;
+    path.lines.emplace_back(DrawPoint(color, 0), DrawPoint(color, 1));
+    places.push_back(&path);
+  }
+  ASSERT_EQ(40u, list.size());
+  for (size_t i = 0; i < places.size(); ++i)
+  {
+    ASSERT_EQ(places[i], &list[i]) << i;
+    ASSERT_EQ(int(i) + 1, places[i]->color) << i;
+    ASSERT_EQ(double(i) + 1, places[i]->lines.front().start.x) << i;
+  }
+  EXPECT_EQ(places.front(), &list.front());
+  EXPECT_EQ(places.back(), &list.back());
+  EXPECT_EQ(40, std::prev(list.end())->color);
+
+  DrawPathList copy = list;
+  EXPECT_EQ(colours(list), colours(copy));
+  EXPECT_NE(&copy.front(), &list.front());
+  EXPECT_EQ(1u, copy.front().lines.size());
+
+  DrawPathList moved = std::move(copy);
+  EXPECT_TRUE(copy.empty());
+  EXPECT_EQ(colours(list), colours(moved));
+  EXPECT_EQ(1.0, moved.front().lines.front().start.x);
+
+  // The second takes the first one's place; the rest stay where they were.
+  list.pop_front();
+  list.pop_back();
+  ASSERT_EQ(38u, list.size());
+  EXPECT_EQ(2, list.front().color);
+  EXPECT_EQ(2.0, list.front().lines.front().start.x);
+  EXPECT_EQ(places[2], &list[1]);
+  EXPECT_EQ(39, list.back().color);
+
+  moved = list; // over a list of its own
+  EXPECT_EQ(colours(list), colours(moved));
+  moved = DrawPathList();
+  EXPECT_TRUE(moved.empty());
+
+  while (!list.empty())
+    list.pop_front();
+  list.pop_front(); // nothing to remove
+  list.pop_back();
+  EXPECT_EQ(0u, list.size());
+  list.emplace_back().color = 5;
+  EXPECT_EQ((std::vector<int>{5}), colours(list));
 }

@@ -1,7 +1,11 @@
 // The class-name services both SVG devices share.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <list>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "DriverState.h"
 #include "SvgClassNames.h"
@@ -97,3 +101,76 @@ TEST(SvgClassNames, TriangleArea)
 }
 
 } // namespace
+
+// The layer name list: every SVG name once, in order of first meeting (the
+// names handed in first), each with the source name that first gave it;
+// layers of the views and of their groups each get their display and text
+// names. Checked against a plain search of the list over many layers, with
+// names that standardise alike and names met in several views and groups.
+TEST(SvgClassNames, ViewLayerNamesAreListedOnceInOrderOfMeeting)
+{
+  std::list<DrawView> views(2);
+  std::vector<OdString> sources;
+  for (int i = 0; i < 3000; ++i)
+  {
+    const int k = (i * 7919) % 2500; // repeats within and across views
+    OdString name((k % 3 == 0 ? "L#" + std::to_string(k) : "L_" + std::to_string(k)).c_str());
+    sources.push_back(name);
+  }
+  for (size_t i = 0; i < sources.size(); ++i)
+  {
+    DrawView& view = i % 2 == 0 ? views.front() : views.back();
+    if (i % 5 == 0)
+    {
+      if (view.groups.empty() || i % 50 == 0)
+        view.groups.emplace_back().name = OdString(L"Block&One");
+      view.groups.back().layers.emplace_back().name = sources[i];
+    }
+    else
+    {
+      view.layers.emplace_back().name = sources[i];
+    }
+  }
+  std::vector<OdString> svgNames{OdString(L"L_3"), OdString(L"Given"), OdString(L"Given")};
+  std::vector<OdString> sourceNames{OdString(L"L_3"), OdString(L"Given"), OdString(L"Given")};
+  std::vector<OdString> wantNames = svgNames;
+  std::vector<OdString> wantSources = sourceNames;
+  auto meet = [&](const OdString& source) {
+    OdString svg = source;
+    StandardizeSvgName(svg, false);
+    if (std::find(wantNames.begin(), wantNames.end(), svg) == wantNames.end())
+    {
+      wantNames.push_back(svg);
+      wantSources.push_back(source);
+    }
+  };
+  for (const DrawView& view : views)
+  {
+    for (const DrawLayer& layer : view.layers)
+      meet(layer.name);
+    for (const DrawGroup& group : view.groups)
+      for (const DrawLayer& layer : group.layers)
+        meet(layer.name);
+  }
+
+  StandardizeViewLayerNames(views, svgNames, sourceNames);
+  ASSERT_EQ(wantNames.size(), svgNames.size());
+  for (size_t i = 0; i < wantNames.size(); ++i)
+  {
+    ASSERT_EQ(wantNames[i], svgNames[i]) << i;
+    ASSERT_EQ(wantSources[i], sourceNames[i]) << i;
+  }
+  EXPECT_EQ(OdString(L"L_3"), svgNames[0]); // "L#3" standardises to a name handed in
+  for (const DrawView& view : views)
+  {
+    for (const DrawLayer& layer : view.layers)
+    {
+      OdString svg = layer.name;
+      StandardizeSvgName(svg, false);
+      ASSERT_EQ(svg, layer.displayName);
+      ASSERT_EQ(layer.name.toUtf8(), layer.nameText);
+    }
+    for (const DrawGroup& group : view.groups)
+      EXPECT_EQ(OdString(L"BlockandOne"), group.name);
+  }
+}

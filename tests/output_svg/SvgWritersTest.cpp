@@ -157,7 +157,7 @@ TEST_F(SvgWriterTest, ConnectedLinesShareAnElementUnlessHandlesAreOn)
 
 TEST_F(SvgWriterTest, FillsDropSliversAndWidenTheTolerance)
 {
-  std::vector<DrawPolyShape> fills{MakePoly({{0, 0}, {1, 0}, {0, 0.01}})};
+  DrawPolyList fills{MakePoly({{0, 0}, {1, 0}, {0, 0.01}})};
   EXPECT_EQ(0, device->OutputFill(fills));
   EXPECT_EQ("", Text());
   fills = {MakePoly({{0, 0}, {1, 0}, {0.5, 0.01}, {0, 0.005}})};
@@ -183,7 +183,7 @@ TEST_F(SvgWriterTest, ArcsChooseTheLargeArcAndMergeByWidth)
   a.continuous = true;
   DrawArcShape b = a;
   b.endAngle = 190;
-  std::vector<DrawArcShape> arcs{a, b};
+  DrawArcList arcs{a, b};
   device->OutputArcs(arcs);
   const std::string text = Text();
   EXPECT_EQ(1u, CountOf(text, "<path"));
@@ -356,7 +356,7 @@ TEST_F(SvgWriterTest, FontFamiliesEndInBrowserFallbacks)
 
 TEST_F(SvgWriterTest, PolylinesMergeRunAndCarryNodes)
 {
-  std::vector<DrawPolyShape> polys{MakePoly({{0, 0}, {10, 0}}), MakePoly({{0, 10}, {10, 10}})};
+  DrawPolyList polys{MakePoly({{0, 0}, {10, 0}}), MakePoly({{0, 10}, {10, 10}})};
   EXPECT_EQ(1, device->OutputPath(polys, 0));
   EXPECT_EQ("<path id=\"lm_1\" class=\" ZW\" d=\"M0,100h10M0,90h10\" />\n", Text());
 

@@ -199,11 +199,11 @@ inline std::vector<DrawLineShape> Lines(const TRANS_BASE2& d)
 }
 inline std::vector<DrawPolyShape> Polylines(const TRANS_BASE2& d)
 {
-  return Collect<DrawPolyShape>(d, [](const DrawPath& p) -> const std::vector<DrawPolyShape>& { return p.polylines; });
+  return Collect<DrawPolyShape>(d, [](const DrawPath& p) -> const DrawPolyList& { return p.polylines; });
 }
 inline std::vector<DrawPolyShape> Fills(const TRANS_BASE2& d)
 {
-  return Collect<DrawPolyShape>(d, [](const DrawPath& p) -> const std::vector<DrawPolyShape>& { return p.fills; });
+  return Collect<DrawPolyShape>(d, [](const DrawPath& p) -> const DrawPolyList& { return p.fills; });
 }
 inline std::vector<DrawEllipseShape> Ellipses(const TRANS_BASE2& d)
 {
@@ -211,7 +211,7 @@ inline std::vector<DrawEllipseShape> Ellipses(const TRANS_BASE2& d)
 }
 inline std::vector<DrawArcShape> Arcs(const TRANS_BASE2& d)
 {
-  return Collect<DrawArcShape>(d, [](const DrawPath& p) -> const std::vector<DrawArcShape>& { return p.arcs; });
+  return Collect<DrawArcShape>(d, [](const DrawPath& p) -> const DrawArcList& { return p.arcs; });
 }
 inline std::vector<DrawPoint> Dots(const TRANS_BASE2& d)
 {
