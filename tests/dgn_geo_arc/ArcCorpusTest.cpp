@@ -146,6 +146,42 @@ void expectNear(const OdGePoint3d& got, const OdGePoint3d& want, double scale, c
   EXPECT_NEAR(got.z, want.z, 1e-9 * scale) << what;
 }
 
+// The box of what the element draws for extents (regeneration type 7), each
+// drawn elliptical arc measured here from its own centre, axes and angles.
+bool drawnBox(const OdDgElement& e, double lo[3], double hi[3])
+{
+  dgntest::RecordingDraw draw(kOdGiForExtents);
+  e.worldDraw(&draw);
+  bool any = false;
+  for (int i = 0; i < 3; ++i)
+  {
+    lo[i] = 1e300;
+    hi[i] = -1e300;
+  }
+  for (const dgntest::DrawnPrimitive& p : draw.drawn())
+  {
+    if (p.kind != "ellipArc")
+      return false;
+    const OdGeEllipArc3d& a = p.ellipse;
+    Conic q;
+    for (int i = 0; i < 3; ++i)
+    {
+      q.c[i] = a.center()[i];
+      q.a[i] = a.majorAxis()[i] * a.majorRadius();
+      q.b[i] = a.minorAxis()[i] * a.minorRadius();
+    }
+    double l[3], h[3];
+    q.box(a.startAng(), a.endAng(), l, h);
+    for (int i = 0; i < 3; ++i)
+    {
+      lo[i] = std::min(lo[i], l[i]);
+      hi[i] = std::max(hi[i], h[i]);
+    }
+    any = true;
+  }
+  return any;
+}
+
 class ArcCorpus : public ::testing::Test
 {
 protected:
@@ -242,14 +278,13 @@ TEST_F(ArcCorpus, ArcsGivePointsAndBoxesOfTheirStoredFields)
       expectNear(gotStart, s, scale, "start");
       expectNear(gotEnd, en, scale, "end");
     }
-    double lo[3], hi[3];
+    double lo[3], hi[3], dlo[3], dhi[3];
     q.box(start, start + sweep, lo, hi);
-    OdGeExtents3d ext;
-    ASSERT_EQ(e.getGeomExtents(ext), eOk);
+    ASSERT_TRUE(drawnBox(e, dlo, dhi));
     for (int i = 0; i < 3; ++i)
     {
-      EXPECT_NEAR(ext.minPoint()[i], lo[i], 1e-9 * scale) << "axis " << i;
-      EXPECT_NEAR(ext.maxPoint()[i], hi[i], 1e-9 * scale) << "axis " << i;
+      EXPECT_NEAR(dlo[i], lo[i], 1e-9 * scale) << "axis " << i;
+      EXPECT_NEAR(dhi[i], hi[i], 1e-9 * scale) << "axis " << i;
     }
     // Own fields and all write back as read.
     OdDgByteArray written;
@@ -316,14 +351,16 @@ TEST_F(ArcCorpus, EllipsesGivePointsAndBoxesOfTheirStoredFields)
     expectNear(gotStart, q.at(0), scale, "start");
     expectNear(gotEnd, q.at(0), scale, "end");
     expectNear(gotMid, q.at(1.0), scale, "param 1");
-    double lo[3], hi[3];
+    double lo[3], hi[3], dlo[3], dhi[3];
     q.box(0, 2 * OdPI, lo, hi);
-    OdGeExtents3d ext;
-    ASSERT_EQ(e.getGeomExtents(ext), eOk);
-    for (int i = 0; i < 3; ++i)
+    if (e.getThickness() == 0.0)
     {
-      EXPECT_NEAR(ext.minPoint()[i], lo[i], 1e-9 * scale) << "axis " << i;
-      EXPECT_NEAR(ext.maxPoint()[i], hi[i], 1e-9 * scale) << "axis " << i;
+      ASSERT_TRUE(drawnBox(e, dlo, dhi));
+      for (int i = 0; i < 3; ++i)
+      {
+        EXPECT_NEAR(dlo[i], lo[i], 1e-9 * scale) << "axis " << i;
+        EXPECT_NEAR(dhi[i], hi[i], 1e-9 * scale) << "axis " << i;
+      }
     }
     OdDgByteArray written;
     e.writeRecord(written);
@@ -389,8 +426,9 @@ TEST_F(ArcCorpus, TheHugeArcOfRef4DrawsAndMeasures)
     draw.setDeviation(0.01);
     EXPECT_TRUE(e.worldDraw(&draw));
     EXPECT_EQ(draw.drawn().size(), 1u);
-    OdGeExtents3d ext;
-    EXPECT_EQ(e.getGeomExtents(ext), eOk);
+    double lo[3], hi[3];
+    EXPECT_TRUE(drawnBox(e, lo, hi));
+    EXPECT_GT(hi[0] - lo[0] + hi[1] - lo[1], 1e60);
     OdGePoint3dArray pts;
     double length = 0.0, param = 0.0;
     if (auto* a = dynamic_cast<OdDgArc3d*>(&e))

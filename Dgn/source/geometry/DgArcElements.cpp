@@ -146,14 +146,6 @@ bool strokeArc(const OdGeEllipArc3d& a, OdGePoint3dArray& points, double deviati
   return true;
 }
 
-OdResult arcExtents(const OdGeEllipArc3d& a, OdGeExtents3d& extents)
-{
-  const OdGeExtents3d e = a.getGeomExtents();
-  if (!e.isValidExtents())
-    return eInvalidExtents;
-  extents = e;
-  return eOk;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -379,12 +371,6 @@ bool OdDgArc2d::subWorldDraw(OdGiWorldDraw* wd) const
   return true;
 }
 
-OdResult OdDgArc2d::subGetGeomExtents(OdGeExtents3d& extents) const
-{
-  if (!hasFields())
-    return OdDgCurveElement2d::subGetGeomExtents(extents);
-  return arcExtents(getRecordEllipArc(), extents);
-}
 
 OdDgElementPtr OdDgArc2d::convertTo3d() const
 {
@@ -653,12 +639,6 @@ bool OdDgArc3d::subWorldDraw(OdGiWorldDraw* wd) const
   return true;
 }
 
-OdResult OdDgArc3d::subGetGeomExtents(OdGeExtents3d& extents) const
-{
-  if (!hasFields())
-    return OdDgCurveElement3d::subGetGeomExtents(extents);
-  return arcExtents(getEllipArc(), extents);
-}
 
 OdDgElementPtr OdDgArc3d::convertTo2d() const
 {

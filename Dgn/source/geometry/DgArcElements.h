@@ -79,9 +79,9 @@ public:
   OdResult getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
   OdResult setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol& tol = OdGeGlobals::tolerance) override;
 
+  // Extents are the graphics element's: what drawing for extents draws is
+  // the arc's curve.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
-  // The box of the arc itself.
-  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
 protected:
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
@@ -145,7 +145,6 @@ public:
                             const OdGeTol& tol = OdGeGlobals::tolerance) override;
 
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
-  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
 protected:
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
@@ -202,7 +201,6 @@ public:
 
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
-  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
 protected:
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
@@ -260,7 +258,6 @@ public:
 
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
-  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
 protected:
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
@@ -310,8 +307,6 @@ public:
   // view-dependent cone drawing is off.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   void subViewportDraw(OdGiViewportDraw* vd) const override;
-  // The box of the two end circles.
-  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
 protected:
   OdResult transformRecord(const OdGeMatrix3d& xform) override;

@@ -294,31 +294,6 @@ void OdDgCone::subViewportDraw(OdGiViewportDraw* vd) const
   geom.polyline(2, side2);
 }
 
-OdResult OdDgCone::subGetGeomExtents(OdGeExtents3d& extents) const
-{
-  bool read = false;
-  const ECone f = coneFields(*this, &read);
-  if (!read)
-    return OdDgGraphicsElement::subGetGeomExtents(extents);
-  OdGeVector3d a, b, c;
-  f.drawFrame(a, b, c);
-  OdGeExtents3d e;
-  // A circle of radius r about the unit normal a reaches r * sqrt(1 - a_i^2)
-  // from its centre along axis i.
-  const OdGeVector3d reach(std::sqrt(std::max(0.0, 1.0 - a.x * a.x)), std::sqrt(std::max(0.0, 1.0 - a.y * a.y)),
-                           std::sqrt(std::max(0.0, 1.0 - a.z * a.z)));
-  for (int k = 0; k < 2; ++k)
-  {
-    const OdGePoint3d& ck = k == 0 ? f.center1 : f.center2;
-    const double r = std::fabs(k == 0 ? f.radius1 : f.radius2);
-    e.addPoint(ck + reach * r);
-    e.addPoint(ck - reach * r);
-  }
-  if (!e.isValidExtents())
-    return eInvalidExtents;
-  extents = e;
-  return eOk;
-}
 
 void OdDgCone::explodeGeometry(OdDgObjectArray& pieces) const
 {

@@ -163,14 +163,6 @@ void drawOutlineOrArea(OdGiWorldDraw& wd, const OdGeEllipArc3d& c, const FillSta
   wd.geometry().polygon(static_cast<OdInt32>(pts.size()), pts.getPtr());
 }
 
-OdResult ellipseExtents(const OdGeEllipArc3d& c, OdGeExtents3d& extents)
-{
-  const OdGeExtents3d e = c.getGeomExtents();
-  if (!e.isValidExtents())
-    return eInvalidExtents;
-  extents = e;
-  return eOk;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -378,12 +370,6 @@ bool OdDgEllipse2d::subWorldDraw(OdGiWorldDraw* wd) const
   return OdDgCurveElement2d::subWorldDraw(wd);
 }
 
-OdResult OdDgEllipse2d::subGetGeomExtents(OdGeExtents3d& extents) const
-{
-  if (!hasFields())
-    return OdDgCurveElement2d::subGetGeomExtents(extents);
-  return ellipseExtents(getRecordEllipArc(), extents);
-}
 
 OdDgElementPtr OdDgEllipse2d::convertTo3d() const
 {
@@ -645,12 +631,6 @@ bool OdDgEllipse3d::subWorldDraw(OdGiWorldDraw* wd) const
   return OdDgCurveElement3d::subWorldDraw(wd);
 }
 
-OdResult OdDgEllipse3d::subGetGeomExtents(OdGeExtents3d& extents) const
-{
-  if (!hasFields())
-    return OdDgCurveElement3d::subGetGeomExtents(extents);
-  return ellipseExtents(getEllipArc(), extents);
-}
 
 OdDgElementPtr OdDgEllipse3d::convertTo2d() const
 {
