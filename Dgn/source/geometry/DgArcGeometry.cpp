@@ -248,9 +248,10 @@ OdDgElementPtr convertRecord(const OdDgElement& source, OdRxClass* cls, int type
 {
   if (!cls)
     throw OdError(eNotInitializedYet);
-  OdDgByteArray bytes = source.recordBytes();
-  if (bytes.empty())
-    source.writeRecord(bytes);
+  // The record as it is to be stored: linkages added since it was read are
+  // in it.
+  OdDgByteArray bytes;
+  source.writeRecord(bytes);
   const std::size_t at = fieldsAt(source);
   if (bytes.size() < at)
     throw OdError(eInvalidInput);
