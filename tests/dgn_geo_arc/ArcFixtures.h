@@ -13,6 +13,8 @@ namespace geoarc
 {
 constexpr double kPi = 3.14159265358979323846;
 
+// The quaternion of the rotation by `angle` about Z: its local X axis lies
+// at -angle (a 2D angle a corresponds to rotationAboutZ(-a)).
 inline OdGeQuaternion rotationAboutZ(double angle)
 {
   return OdGeQuaternion(std::cos(angle / 2), 0, 0, std::sin(angle / 2));

@@ -93,8 +93,11 @@ OdResult paramAtDist(const OdGeEllipArc3d& c, double dist, double& param)
   }
   if (dist > full)
   {
+    // Whole lengths off at once; a remainder that is only rounding left of
+    // a whole number of lengths stays at the end, as walking down by
+    // lengths would leave it.
     dist = std::fmod(dist, full);
-    if (dist == 0.0)
+    if (dist <= full * 1.e-12)
       dist = full;
   }
   if (c.isCircular())
