@@ -94,9 +94,10 @@ OdGeVector3d quadNormal(const OdGePoint3d* q)
 OdDgCone::OdDgCone()
 {
   initNewRecord(23, 0, true);
-  // Cones are 3D only.
-  OdDgByteArray fields = ECone().toBytes();
-  giveNewRecord(*this, fields);
+  // Cones are 3D only: the display block says so.
+  m_disp.setPropertyBit(11, true);
+  m_threeD = true;
+  giveNewRecord(*this, ECone().toBytes());
 }
 
 bool OdDgCone::hasFields() const
