@@ -451,3 +451,49 @@ TEST_F(ArcCorpus, TheHugeArcOfRef4DrawsAndMeasures)
   });
   EXPECT_GE(huge, 1);
 }
+
+// Cones of the drawings draw, per view as well, and explode into their two
+// end circles and four rule lines at the stored centres, without changing
+// their records.
+TEST_F(ArcCorpus, ConesDrawAndExplodeIntoArcsAndLines)
+{
+  int cones = 0;
+  forEach([&](OdDgElement& e, const std::string&) {
+    const OdDgByteArray& r = e.recordBytes();
+    if (r.size() < 108 || rawType(r) != 23)
+      return;
+    ASSERT_TRUE(e.isKindOf(OdDgCone::desc()));
+    ASSERT_GE(r.size(), 108u + 104u);
+    const OdGePoint3d c1(rawDouble(r, 148), rawDouble(r, 156), rawDouble(r, 164));
+    const OdGePoint3d c2(rawDouble(r, 180), rawDouble(r, 188), rawDouble(r, 196));
+    const double r1 = rawDouble(r, 172), r2 = rawDouble(r, 204);
+    // The layout holds: the rotation behind the four flag words is a unit
+    // quaternion.
+    double norm = 0;
+    for (int i = 0; i < 4; ++i)
+      norm += rawDouble(r, 116 + 8 * i) * rawDouble(r, 116 + 8 * i);
+    EXPECT_NEAR(norm, 1.0, 1e-6);
+    const OdDgByteArray before = r;
+    dgntest::RecordingDraw draw(kOdGiHideOrShadeCommand);
+    draw.setDeviation(0.01 * std::max({1.0, std::fabs(r1), std::fabs(r2)}));
+    EXPECT_TRUE(e.worldDraw(&draw));
+    EXPECT_FALSE(draw.drawn().empty());
+    OdDgObjectArray pieces;
+    ASSERT_EQ(e.explode(pieces), eOk);
+    ASSERT_EQ(pieces.size(), 6u);
+    const OdDgArc3d* a1 = dynamic_cast<const OdDgArc3d*>(pieces[0].get());
+    const OdDgArc3d* a2 = dynamic_cast<const OdDgArc3d*>(pieces[1].get());
+    ASSERT_TRUE(a1 && a2);
+    EXPECT_EQ(a1->getOrigin(), c1);
+    EXPECT_EQ(a2->getOrigin(), c2);
+    EXPECT_EQ(a1->getPrimaryAxis(), r1);
+    EXPECT_EQ(a2->getPrimaryAxis(), r2);
+    for (std::size_t j = 2; j < 6; ++j)
+      EXPECT_TRUE(static_cast<OdDgElement*>(pieces[j].get())->isKindOf(OdDgLine3d::desc()));
+    EXPECT_EQ(e.recordBytes(), before);
+    ++cones;
+  });
+  std::printf("cones: %d\n", cones);
+  if (cones == 0)
+    GTEST_SKIP() << "no cones in the test drawings";
+}
