@@ -3,6 +3,8 @@
 // and in, transforms, drawing, and conversion between 2D and 3D.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "ArcFixtures.h"
 #include "DgArcRecords.h"
 #include "OdError.h"
@@ -142,6 +144,22 @@ TEST_F(ArcElements, QueriesOfANegativeSweepRunClockwise)
   double area = 0;
   ASSERT_EQ(full->getArea(area), eOk);
   EXPECT_NEAR(area, kPi, 1e-12);
+}
+
+TEST_F(ArcElements, DistancesAtParametersOfAnySizeEndAtOnce)
+{
+  OdSmartPtr<OdDgArc3d> a = arc3d(3, 1, OdGeQuaternion(), OdGePoint3d(), 0.5, 2.0);
+  double turn = 0, d = 0;
+  ASSERT_EQ(a->getDistAtParam(0.5 + 2 * kPi, turn), eOk);
+  ASSERT_EQ(a->getDistAtParam(0.5 + 4 * kPi + 1.0, d), eOk);
+  double part = 0;
+  ASSERT_EQ(a->getDistAtParam(1.5, part), eOk);
+  EXPECT_NEAR(d, 2 * turn + part, 1e-7);
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(a->getDistAtParam(1e300, d), eOk);
+  EXPECT_TRUE(std::isfinite(d));
+  EXPECT_EQ(a->getDistAtParam(std::nan(""), d), eInvalidInput);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
 }
 
 TEST_F(ArcElements, ParamAtPointRefusesDegenerateArcs)

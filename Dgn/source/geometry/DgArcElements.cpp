@@ -85,11 +85,23 @@ OdResult curveParamAtDist(const OdGeEllipArc3d& a, double dist, double& param)
   return eOk;
 }
 
-double curveDistAtParam(const OdGeEllipArc3d& a, double kitParam)
+// The arc length from the curve's start angle to a parameter, whole turns
+// counted at once so that any parameter answers in bounded time.
+OdResult curveDistAtParam(const OdGeEllipArc3d& a, double kitParam, double& dist)
 {
+  if (!std::isfinite(kitParam))
+    return eInvalidInput;
   if (a.isCircular())
-    return std::fabs(a.majorRadius() * (kitParam - a.startAng()));
-  return a.length(std::min(a.startAng(), kitParam), std::max(a.startAng(), kitParam));
+  {
+    dist = std::fabs(a.majorRadius() * (kitParam - a.startAng()));
+    return eOk;
+  }
+  const double s = a.startAng();
+  double span = std::fabs(kitParam - s);
+  const double turns = std::floor(span / Od2PI);
+  span -= turns * Od2PI;
+  dist = (turns > 0.0 ? turns * a.length(s, s + Od2PI) : 0.0) + a.length(s, s + span);
+  return eOk;
 }
 
 OdResult paramAtPoint(const EArc& f, const OdGeEllipArc3d& a, const OdGePoint3d& point, double& param,
@@ -262,8 +274,7 @@ OdResult OdDgArc2d::getParamAtPoint(const OdGePoint2d& point, double& param) con
 }
 OdResult OdDgArc2d::getDistAtParam(double param, double& dist) const
 {
-  dist = curveDistAtParam(getRecordEllipArc(), arcFields(*this).mapParameter(param));
-  return eOk;
+  return curveDistAtParam(getRecordEllipArc(), arcFields(*this).mapParameter(param), dist);
 }
 OdResult OdDgArc2d::getParamAtDist(double dist, double& param) const
 {
@@ -490,8 +501,7 @@ OdResult OdDgArc3d::getParamAtPoint(const OdGePoint3d& point, double& param) con
 OdResult OdDgArc3d::getDistAtParam(double param, double& dist) const
 {
   const EArc f = arcFields(*this);
-  dist = curveDistAtParam(f.curve(), f.mapParameter(param));
-  return eOk;
+  return curveDistAtParam(f.curve(), f.mapParameter(param), dist);
 }
 OdResult OdDgArc3d::getParamAtDist(double dist, double& param) const
 {
