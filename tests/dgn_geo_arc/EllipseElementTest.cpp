@@ -103,6 +103,11 @@ TEST_F(EllipseElements, DistancesCountWholeTurnsAndEndOnAnyInput)
   OdSmartPtr<OdDgEllipse2d> e = ellipse2d(3, 1, 0.2, OdGePoint2d(0, 0));
   double full = 0, p = -7, q = 0;
   ASSERT_EQ(e->getDistAtParam(2 * kPi, full), eOk);
+  // The perimeter agrees with the geometry library's adaptive length.
+  EXPECT_NEAR(full, e->getRecordEllipArc().length(0.0, 2 * kPi), 1e-9);
+  double quarter = 0;
+  ASSERT_EQ(e->getDistAtParam(1.0, quarter), eOk);
+  EXPECT_NEAR(quarter, e->getRecordEllipArc().length(0.0, 1.0), 1e-9);
   EXPECT_EQ(e->getParamAtDist(-1.0, p), eInvalidInput);
   EXPECT_EQ(p, -7);
   ASSERT_EQ(e->getParamAtDist(3 * full, p), eOk);

@@ -3,6 +3,8 @@
 // regeneration type, stroking, explode, transforms and conversion between
 // 2D and 3D must end, stay within their caps and never read past the
 // record. Drawing and explode must not change the stored bytes.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

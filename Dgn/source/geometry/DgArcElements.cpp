@@ -69,14 +69,14 @@ OdResult curveParamAtDist(const OdGeEllipArc3d& a, double dist, double& param)
     param = s + dist / a.majorRadius();
     return eOk;
   }
-  const double total = a.length(s, e);
+  const double total = ellipseLength(a, s, e);
   if (dist > total * (1.0 + 1.e-9) + 1.e-12)
     return eInvalidInput;
   double lo = s, hi = e;
   for (int i = 0; i < 200 && hi - lo > 1.e-15 * std::max(1.0, std::fabs(hi)); ++i)
   {
     const double mid = 0.5 * (lo + hi);
-    if (a.length(s, mid) < dist)
+    if (ellipseLength(a, s, mid) < dist)
       lo = mid;
     else
       hi = mid;
@@ -96,11 +96,7 @@ OdResult curveDistAtParam(const OdGeEllipArc3d& a, double kitParam, double& dist
     dist = std::fabs(a.majorRadius() * (kitParam - a.startAng()));
     return eOk;
   }
-  const double s = a.startAng();
-  double span = std::fabs(kitParam - s);
-  const double turns = std::floor(span / Od2PI);
-  span -= turns * Od2PI;
-  dist = (turns > 0.0 ? turns * a.length(s, s + Od2PI) : 0.0) + a.length(s, s + span);
+  dist = ellipseLength(a, a.startAng(), kitParam);
   return eOk;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "DgRecordFields.h"
 #include "OdError.h"
@@ -208,6 +209,76 @@ OdGeEllipArc3d makeSweptArc(const OdGePoint3d& center, const OdGeVector3d& x, co
   // [pi - start, pi - start - sweep] passes the element's points from its
   // start to its end.
   return makeEllipArc(center, -x, y, primary, secondary, OdPI - start, OdPI - start - sweep);
+}
+
+namespace
+{
+// Length along [t0, t1] (within one quarter turn) of the unit-scaled
+// ellipse: 16 panels of 5-point Gauss-Legendre.
+double quarterLength(double a, double b, double t0, double t1)
+{
+  static const double xg[5] = {0.0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640, 0.9061798459386640};
+  static const double wg[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665, 0.2369268850561891,
+                               0.2369268850561891};
+  constexpr int kPanels = 16;
+  const double h = (t1 - t0) / kPanels;
+  double sum = 0.0;
+  for (int p = 0; p < kPanels; ++p)
+  {
+    const double c = t0 + h * (p + 0.5), half = 0.5 * h;
+    for (int i = 0; i < 5; ++i)
+    {
+      const double t = c + half * xg[i];
+      const double st = std::sin(t), ct = std::cos(t);
+      sum += wg[i] * std::sqrt(a * a * st * st + b * b * ct * ct) * half;
+    }
+  }
+  return sum;
+}
+
+// Length from 0 to t, 0 <= t <= 2 pi, split where the speed may bend.
+double lengthFromZero(double a, double b, double t)
+{
+  double len = 0.0, from = 0.0;
+  for (int q = 1; q <= 4 && from < t; ++q)
+  {
+    const double to = std::min(t, q * OdHalfPI);
+    len += quarterLength(a, b, from, to);
+    from = to;
+  }
+  return len;
+}
+} // namespace
+
+double ellipseLength(double a, double b, double from, double to)
+{
+  if (!std::isfinite(from) || !std::isfinite(to))
+    return std::numeric_limits<double>::quiet_NaN();
+  a = std::fabs(a);
+  b = std::fabs(b);
+  const double scale = std::max(a, b);
+  if (!(scale > 0.0) || !std::isfinite(scale))
+    return scale > 0.0 ? std::numeric_limits<double>::infinity() : 0.0;
+  a /= scale;
+  b /= scale;
+  if (from > to)
+    std::swap(from, to);
+  const double perimeter = lengthFromZero(a, b, Od2PI);
+  // Positions within the turn of each end, and the whole turns between.
+  auto split = [](double t, double& turns) {
+    turns = std::floor(t / Od2PI);
+    double r = t - turns * Od2PI;
+    return std::min(std::max(r, 0.0), Od2PI);
+  };
+  double turnsFrom = 0.0, turnsTo = 0.0;
+  const double rf = split(from, turnsFrom), rt = split(to, turnsTo);
+  const double len = (turnsTo - turnsFrom) * perimeter + lengthFromZero(a, b, rt) - lengthFromZero(a, b, rf);
+  return std::fabs(len) * scale;
+}
+
+double ellipseLength(const OdGeEllipArc3d& arc, double from, double to)
+{
+  return ellipseLength(arc.majorRadius(), arc.minorRadius(), from, to);
 }
 
 double largestAxisScale(const OdGeMatrix3d& m)

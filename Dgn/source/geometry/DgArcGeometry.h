@@ -62,6 +62,13 @@ OdGeEllipArc3d makeEllipArc(const OdGePoint3d& center, const OdGeVector3d& major
 OdGeEllipArc3d makeSweptArc(const OdGePoint3d& center, const OdGeVector3d& x, const OdGeVector3d& y,
                             double primary, double secondary, double start, double sweep);
 
+// Arc length of an ellipse of radii a and b (principal axes) between two
+// parameters: quarter turns measured with a fixed Gauss rule and whole turns
+// counted at once, so that the cost is bounded whatever the radii and the
+// parameters (NaN or infinite parameters give NaN).
+double ellipseLength(double a, double b, double from, double to);
+double ellipseLength(const OdGeEllipArc3d& arc, double from, double to);
+
 // The drawing deviation of the kind at the point, scaled by the largest
 // axis of the geometry's model transform.
 double scaledDeviation(const OdGiCommonDraw& ctx, OdGiDeviationType kind, const OdGePoint3d& at,

@@ -63,28 +63,22 @@ OdResult distAtParam(const OdGeEllipArc3d& c, double param, double& dist)
 {
   if (!std::isfinite(param))
     return eInvalidInput;
-  const double full = c.length(0.0, Od2PI);
   // Whole turns counted at once rather than one by one: a parameter far
-  // from the range answers as quickly as one inside it.
-  const double turns = param < 0.0 ? -std::ceil(-param / Od2PI) : (param > Od2PI ? std::floor(param / Od2PI) : 0.0);
-  double d = turns * full;
-  param -= turns * Od2PI;
-  if (param > Od2PI)
-    param = Od2PI;
+  // from the range answers as quickly as one inside it. A negative one
+  // measures backwards from parameter 0.
   if (c.isCircular())
-    d += std::fabs(c.majorRadius() * (param - c.startAng()));
+    dist = std::fabs(c.majorRadius() * (param - c.startAng()));
   else
-    d += c.length(0.0, param);
-  dist = std::fabs(d);
-  return eOk;
+    dist = ellipseLength(c, 0.0, param);
+  return std::isfinite(dist) ? eOk : eInvalidInput;
 }
 
 OdResult paramAtDist(const OdGeEllipArc3d& c, double dist, double& param)
 {
   if (!std::isfinite(dist) || dist < 0.0)
     return eInvalidInput;
-  const double full = c.length(0.0, Od2PI);
-  if (!(full > 0.0))
+  const double full = ellipseLength(c, 0.0, Od2PI);
+  if (!(full > 0.0) || !std::isfinite(full))
   {
     if (dist != 0.0)
       return eInvalidInput;
@@ -109,7 +103,7 @@ OdResult paramAtDist(const OdGeEllipArc3d& c, double dist, double& param)
   for (int i = 0; i < 200 && hi - lo > 1.e-15; ++i)
   {
     const double mid = 0.5 * (lo + hi);
-    if (c.length(0.0, mid) < dist)
+    if (ellipseLength(c, 0.0, mid) < dist)
       lo = mid;
     else
       hi = mid;
