@@ -162,6 +162,19 @@ TEST_F(ArcElements, DistancesAtParametersOfAnySizeEndAtOnce)
   EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
 }
 
+TEST_F(ArcElements, ArcsAtHugeAnglesConvertAndMeasureInBoundedTime)
+{
+  // Angles where a whole turn no longer changes the value.
+  const auto began = std::chrono::steady_clock::now();
+  OdSmartPtr<OdDgArc3d> a = arc3d(2, 1, rotationAboutZ(0.3), OdGePoint3d(1, 2, 3), 1e17, -1.0);
+  OdDgElementPtr flat = a->convertTo2d();
+  EXPECT_FALSE(flat.isNull());
+  EXPECT_TRUE(a->getEllipArc().getGeomExtents().isValidExtents());
+  double d = 0;
+  EXPECT_EQ(a->getDistAtParam(1e17 - 0.5, d), eOk);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
+}
+
 TEST_F(ArcElements, ParamAtPointRefusesDegenerateArcs)
 {
   OdSmartPtr<OdDgArc3d> a = arc3d(2, 0, OdGeQuaternion(), OdGePoint3d(), 0, kPi);
