@@ -497,3 +497,108 @@ TEST_F(ArcCorpus, ConesDrawAndExplodeIntoArcsAndLines)
   if (cones == 0)
     GTEST_SKIP() << "no cones in the test drawings";
 }
+
+// Every arc and ellipse of the drawings converts to the other dimension
+// and keeps its points (a 3D one as seen from above), leaving the source
+// record as it was.
+TEST_F(ArcCorpus, ArcsAndEllipsesConvertBetween2dAnd3d)
+{
+  std::map<std::string, int> counts;
+  forEach([&](OdDgElement& e, const std::string&) {
+    const int type = e.getElementType();
+    if (type != 15 && type != 16)
+      return;
+    const OdDgByteArray before = e.recordBytes();
+    OdDgElementPtr made;
+    OdGePoint3d s0, s1, e0, e1;
+    double scale = 1.0;
+    if (auto* a = dynamic_cast<OdDgArc3d*>(&e))
+    {
+      a->getStartPoint(s0);
+      a->getEndPoint(e0);
+      scale = std::max({1.0, std::fabs(a->getPrimaryAxis()), std::fabs(a->getSecondaryAxis()), s0.asVector().length()});
+      made = a->convertTo2d();
+      if (auto* b = dynamic_cast<OdDgArc2d*>(made.get()))
+      {
+        OdGePoint2d p;
+        b->getStartPoint(p);
+        s1.set(p.x, p.y, 0);
+        b->getEndPoint(p);
+        e1.set(p.x, p.y, 0);
+        // Seen from above: the same ends, in either order (a projection
+        // may turn the arc over).
+        s0.z = e0.z = 0;
+        if (s1.distanceTo(s0) > 1e-7 * scale)
+          std::swap(s0, e0);
+        counts["3D to 2D arc"]++;
+      }
+      else
+      {
+        ASSERT_TRUE(made->isKindOf(OdDgLine2d::desc()));
+        counts["3D to 2D line"]++;
+        EXPECT_EQ(e.recordBytes(), before);
+        return;
+      }
+    }
+    else if (auto* a2 = dynamic_cast<OdDgArc2d*>(&e))
+    {
+      OdGePoint2d p;
+      a2->getStartPoint(p);
+      s0.set(p.x, p.y, 0);
+      a2->getEndPoint(p);
+      e0.set(p.x, p.y, 0);
+      scale = std::max({1.0, std::fabs(a2->getPrimaryAxis()), std::fabs(a2->getSecondaryAxis()), s0.asVector().length()});
+      made = a2->convertTo3d();
+      auto* b = dynamic_cast<OdDgArc3d*>(made.get());
+      ASSERT_TRUE(b);
+      b->getStartPoint(s1);
+      b->getEndPoint(e1);
+      // A negative primary axis may start the 3D curve at its far end.
+      if (a2->getPrimaryAxis() < 0 && s1.distanceTo(s0) > 1e-7 * scale)
+        std::swap(s0, e0);
+      counts["2D to 3D arc"]++;
+    }
+    else if (auto* el = dynamic_cast<OdDgEllipse2d*>(&e))
+    {
+      OdGePoint2d p;
+      el->getPointAtParam(1.0, p);
+      s0.set(p.x, p.y, 0);
+      e0 = s0;
+      scale = std::max({1.0, std::fabs(el->getPrimaryAxis()), s0.asVector().length()});
+      made = el->convertTo3d();
+      auto* f = dynamic_cast<OdDgEllipse3d*>(made.get());
+      ASSERT_TRUE(f);
+      f->getPointAtParam(1.0, s1);
+      e1 = s1;
+      counts["2D to 3D ellipse"]++;
+    }
+    else if (auto* el3 = dynamic_cast<OdDgEllipse3d*>(&e))
+    {
+      made = el3->convertTo2d();
+      counts[made->isKindOf(OdDgLine2d::desc()) ? "3D to 2D line" : "3D to 2D ellipse"]++;
+      // The projection keeps the box of the ellipse seen from above.
+      if (auto* f = dynamic_cast<OdDgEllipse2d*>(made.get()))
+      {
+        const OdGeExtents3d b0 = el3->getEllipArc().getGeomExtents(), b1 = f->getRecordEllipArc().getGeomExtents();
+        scale = std::max({1.0, std::fabs(el3->getPrimaryAxis()), el3->getOrigin().asVector().length()});
+        s0.set(b0.minPoint().x, b0.minPoint().y, 0);
+        s1.set(b1.minPoint().x, b1.minPoint().y, 0);
+        e0.set(b0.maxPoint().x, b0.maxPoint().y, 0);
+        e1.set(b1.maxPoint().x, b1.maxPoint().y, 0);
+      }
+      else
+      {
+        EXPECT_EQ(e.recordBytes(), before);
+        return;
+      }
+    }
+    EXPECT_LE(s1.distanceTo(s0), 1e-7 * scale);
+    EXPECT_LE(e1.distanceTo(e0), 1e-7 * scale);
+    EXPECT_EQ(made->getColorIndex(), e.getColorIndex());
+    EXPECT_EQ(made->getLevelEntryId(), e.getLevelEntryId());
+    EXPECT_EQ(e.recordBytes(), before);
+  });
+  for (const auto& kv : counts)
+    std::printf("%s: %d\n", kv.first.c_str(), kv.second);
+  EXPECT_GT(counts["3D to 2D arc"], 100);
+}
