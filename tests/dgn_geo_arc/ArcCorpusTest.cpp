@@ -9,6 +9,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include "../dgn_common/DgRecordingDraw.h"
 #include "../dgn_common/DgnV8TestFiles.h"
@@ -16,6 +18,7 @@
 #include "DgElement.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
+#include "OdMutex.h"
 
 namespace
 {
@@ -601,4 +604,65 @@ TEST_F(ArcCorpus, ArcsAndEllipsesConvertBetween2dAnd3d)
   for (const auto& kv : counts)
     std::printf("%s: %d\n", kv.first.c_str(), kv.second);
   EXPECT_GT(counts["3D to 2D arc"], 100);
+}
+
+// While a database is shared by threads (mode 2, more than one thread
+// counted), the arcs' lazily built curves are built under the element pool
+// lock: threads asking at once all get the curve one thread alone gets.
+TEST_F(ArcCorpus, CurvesBuiltByThreadsAtOnceAgreeWithOneThread)
+{
+  std::string path;
+  for (const std::string& p : dgntest::v8TestFiles())
+    if (p.find("ref4.dgn") != std::string::npos)
+      path = p;
+  if (path.empty())
+    GTEST_SKIP() << "ref4.dgn not in the test data";
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path.c_str()));
+  std::vector<OdDgElementPtr> arcs;
+  db->forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (!e.isNull() && (e->isKindOf(OdDgArc3d::desc()) || e->isKindOf(OdDgArc2d::desc()) ||
+                        e->isKindOf(OdDgEllipse2d::desc()) || e->isKindOf(OdDgEllipse3d::desc())))
+      arcs.push_back(e);
+  });
+  ASSERT_FALSE(arcs.empty());
+  auto curveOf = [](const OdDgElement* e) {
+    if (auto* a = dynamic_cast<const OdDgArc3d*>(e))
+      return a->getEllipArc();
+    if (auto* b = dynamic_cast<const OdDgArc2d*>(e))
+      return b->getRecordEllipArc();
+    if (auto* c = dynamic_cast<const OdDgEllipse2d*>(e))
+      return c->getRecordEllipArc();
+    return static_cast<const OdDgEllipse3d*>(e)->getEllipArc();
+  };
+  std::vector<OdGePoint3d> alone;
+  for (const OdDgElementPtr& e : arcs)
+    alone.push_back(curveOf(e.get()).evalPoint(0.3));
+  // Each thread starts from elements whose caches are stale.
+  for (const OdDgElementPtr& e : arcs)
+  {
+    e->setOpenMode(kDgForWrite);
+    if (auto* a = dynamic_cast<OdDgArc3d*>(e.get()))
+      a->setSweepAngle(a->getSweepAngle());
+  }
+  db->setMultithreadingMode(2);
+  odThreadsCounterIncrease();
+  std::vector<std::vector<OdGePoint3d>> seen(4);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < seen.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (const OdDgElementPtr& e : arcs)
+        seen[t].push_back(curveOf(e.get()).evalPoint(0.3));
+    });
+  for (std::thread& t : threads)
+    t.join();
+  odThreadsCounterDecrease();
+  db->setMultithreadingMode(0);
+  for (const auto& s : seen)
+  {
+    ASSERT_EQ(s.size(), alone.size());
+    for (std::size_t i = 0; i < s.size(); ++i)
+      EXPECT_EQ(s[i], alone[i]);
+  }
 }
