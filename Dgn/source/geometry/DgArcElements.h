@@ -179,6 +179,12 @@ public:
 
   bool hasFields() const;
   bool getStrokePoints(OdGePoint3dArray& points, double deviation) const;
+  // +Z, always.
+  bool getNormal(OdGeVector3d& normal) const
+  {
+    normal = OdGeVector3d::kZAxis;
+    return true;
+  }
   OdResult scaleBy(double factor);
   OdDgElementPtr convertTo3d() const;
 
