@@ -103,7 +103,9 @@ namespace
       {
         const double base = t0 + half * OdPI;
         double t = base + Od2PI * std::ceil((from - base) / Od2PI);
-        for (; t <= to; t += Od2PI)
+        // One turn visits every turning point; at angles so large that a
+        // turn no longer changes them, the step would never end.
+        for (int turn = 0; turn < 2 && t <= to; ++turn, t += Od2PI)
           add(t);
       }
     }

@@ -48,8 +48,16 @@ namespace
     for (unsigned i = 0; i < dimsOf(p); ++i)
       if (!std::isfinite(p[i]))
         return;
+    // An axis that holds nothing yet (low above high, as in a new box)
+    // takes the point as it is: the empty box's corners at +-1e20 must not
+    // clip geometry that lies beyond them.
     for (unsigned i = 0; i < dimsOf(p); ++i)
     {
+      if (lo[i] > hi[i])
+      {
+        lo[i] = hi[i] = p[i];
+        continue;
+      }
       lo[i] = std::min(lo[i], p[i]);
       hi[i] = std::max(hi[i], p[i]);
     }

@@ -1,0 +1,153 @@
+#include "DgArcRecords.h"
+
+#include <cmath>
+
+#include "DgRecordFields.h"
+
+using namespace OdDgArcGeometry;
+
+bool EArc::read(const OdDgElement& element)
+{
+  OdDgByteArray bytes;
+  if (!fieldBytes(element, 16, fieldSize(m_threeD), bytes))
+    return false;
+  OdByteReader r(bytes.data(), bytes.size());
+  auto d = [&r] { return sanitise(r.readDouble()); };
+  start = d();
+  sweep = d();
+  primary = d();
+  secondary = d();
+  if (m_threeD)
+  {
+    rotation.w = d();
+    rotation.x = d();
+    rotation.y = d();
+    rotation.z = d();
+  }
+  else
+    angle = d();
+  origin.x = d();
+  origin.y = d();
+  origin.z = m_threeD ? d() : 0.0;
+  return true;
+}
+
+OdDgByteArray EArc::toBytes() const
+{
+  using namespace OdDgRecordFields;
+  OdDgByteArray out;
+  putDouble(out, start);
+  putDouble(out, sweep);
+  putDouble(out, primary);
+  putDouble(out, secondary);
+  if (m_threeD)
+  {
+    putDouble(out, rotation.w);
+    putDouble(out, rotation.x);
+    putDouble(out, rotation.y);
+    putDouble(out, rotation.z);
+  }
+  else
+    putDouble(out, angle);
+  putPoint(out, origin, m_threeD);
+  return out;
+}
+
+OdResult EArc::write(OdDgElement& element) const
+{
+  if (element.getElementType() != 16 || element.is3d() != m_threeD)
+    return eInvalidInput;
+  return writeFieldBytes(element, toBytes());
+}
+
+void EArc::frame(OdGeVector3d& x, OdGeVector3d& y, OdGeVector3d& z) const
+{
+  if (m_threeD)
+  {
+    quaternionRows(rotation, x, y, z);
+    return;
+  }
+  x.set(std::cos(angle), std::sin(angle), 0.0);
+  y.set(-std::sin(angle), std::cos(angle), 0.0);
+  z = OdGeVector3d::kZAxis;
+}
+
+OdGeEllipArc3d EArc::curve() const
+{
+  OdGeVector3d x, y, z;
+  frame(x, y, z);
+  return makeSweptArc(origin, x, y, primary, secondary, start, sweep);
+}
+
+OdGeVector3d EArc::normal() const
+{
+  if (!m_threeD)
+    return OdGeVector3d::kZAxis;
+  OdGeVector3d x, y, z;
+  frame(x, y, z);
+  if (!z.isZeroLength())
+    z.normalize();
+  return sweep < 0.0 ? -z : z;
+}
+
+void EArc::scaleBy(double factor)
+{
+  origin.x *= factor;
+  origin.y *= factor;
+  if (m_threeD)
+    origin.z *= factor;
+  primary *= factor;
+  secondary *= factor;
+}
+
+void EArc::transformBy(const OdGeMatrix3d& xform)
+{
+  if (!m_threeD)
+  {
+    // Only the XY part moves a 2D arc: row and column 2 become those of the
+    // identity, translation and the projective row stay.
+    OdGeMatrix3d m = xform;
+    for (unsigned i = 0; i < 4; ++i)
+      m[2][i] = m[i][2] = (i == 2 ? 1.0 : 0.0);
+    OdGeEllipArc3d arc = curve();
+    arc.transformBy(m);
+    OdGe::EntityId kind;
+    bool mirrored = false;
+    if (!arc.isDegenerate(kind) && std::fabs(arc.normal().angleTo(OdGeVector3d::kZAxis) - OdPI) <= kZero)
+    {
+      arc.reverseParam();
+      mirrored = true;
+    }
+    origin.set(arc.center().x, arc.center().y, 0.0);
+    primary = arc.majorRadius();
+    secondary = arc.minorRadius();
+    OdGeVector2d dir(arc.majorAxis().x, arc.majorAxis().y);
+    dir = dir.length() > kZero ? dir / dir.length() : OdGeVector2d::kXAxis;
+    angle = std::atan2(dir.y, dir.x);
+    if (mirrored)
+    {
+      start = arc.endAng();
+      sweep = arc.startAng() - arc.endAng();
+    }
+    else
+    {
+      start = arc.startAng();
+      sweep = arc.endAng() - arc.startAng();
+    }
+    return;
+  }
+  OdGeEllipArc3d arc = curve();
+  arc.transformBy(xform);
+  OdGe::EntityId kind;
+  const bool degenerate = arc.isDegenerate(kind);
+  origin = arc.center();
+  primary = arc.majorRadius();
+  secondary = arc.minorRadius();
+  OdGeVector3d x = arc.majorAxis(), y = arc.minorAxis(), z = degenerate ? OdGeVector3d() : arc.normal();
+  completeFrame(x, y, z);
+  rotation = quaternionOfRows(x, y, z);
+  // A transformed arc runs with its normal: a former negative sweep shows
+  // as the turned normal.
+  start = arc.startAng();
+  sweep = arc.endAng() - arc.startAng();
+}

@@ -1,0 +1,343 @@
+// Cone elements: read from their record, drawn as a side mesh with end caps
+// (or a disc, or a line for a cone of no radius), drawn per viewport as end
+// circles and silhouette lines, and exploded into their end circles and
+// four rule lines.
+#include "DgElement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "DgArcGeometry.h"
+#include "DgConeRecord.h"
+#include "OdError.h"
+#include "OdGiGeometry.h"
+
+using namespace OdDgArcGeometry;
+
+namespace
+{
+ECone coneFields(const OdDgElement& e, bool* read = nullptr)
+{
+  ECone f;
+  const bool ok = f.read(e);
+  if (read)
+    *read = ok;
+  return f;
+}
+
+OdResult changeCone(OdDgElement& e, const std::function<void(ECone&)>& change)
+{
+  e.assertWriteEnabled();
+  ECone f;
+  if (!f.read(e))
+    return eInvalidInput;
+  change(f);
+  return f.write(e);
+}
+
+// The points of circle k at angles i * 2 pi / n, i = 0..n.
+void circlePoints(const OdGePoint3d& c, double r, const OdGeVector3d& b, const OdGeVector3d& cc, unsigned n,
+                  std::vector<OdGePoint3d>& out)
+{
+  for (unsigned i = 0; i <= n; ++i)
+  {
+    const double t = i * (Od2PI / n);
+    out.push_back(c + (b * std::cos(t) + cc * std::sin(t)) * r);
+  }
+}
+
+// A cone whose end circles coincide: a disc (or its outline).
+void drawDisc(const ECone& f, OdGiWorldDraw& wd)
+{
+  OdGeVector3d a, b, c;
+  f.drawFrame(a, b, c);
+  const OdGeVector3d n = b.crossProduct(c).normal();
+  const double r = std::fabs(f.radius1);
+  const OdGiRegenType regen = wd.regenType();
+  if (!f.isSolid() || regen == kOdGiForExtents || regen == kOdGiForExplode)
+  {
+    wd.geometry().circle(f.center1, r, n);
+    return;
+  }
+  const unsigned count =
+      odDgConeSegments(r, scaledDeviation(wd, kOdGiMaxDevForCircle, f.center1, wd.geometry()), regen, false);
+  std::vector<OdGePoint3d> pts;
+  circlePoints(f.center1, r, b, c, count, pts);
+  OdGiSubEntityTraits& traits = wd.subEntityTraits();
+  const OdGiFillType saved = traits.fillType();
+  const bool shaded = regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand;
+  if (shaded)
+    traits.setFillType(kOdGiFillAlways);
+  wd.geometry().polygon(static_cast<OdInt32>(pts.size()), pts.data());
+  if (shaded)
+    traits.setFillType(saved);
+}
+
+// The normal of a planar quadrilateral (Newell's method).
+OdGeVector3d quadNormal(const OdGePoint3d* q)
+{
+  OdGeVector3d n;
+  for (int i = 0; i < 4; ++i)
+  {
+    const OdGePoint3d& p = q[i];
+    const OdGePoint3d& s = q[(i + 1) % 4];
+    n.x += (p.y - s.y) * (p.z + s.z);
+    n.y += (p.z - s.z) * (p.x + s.x);
+    n.z += (p.x - s.x) * (p.y + s.y);
+  }
+  return n;
+}
+} // namespace
+
+OdDgCone::OdDgCone()
+{
+  initNewRecord(23, 0, true);
+  // Cones are 3D only: the display block says so.
+  m_disp.setPropertyBit(11, true);
+  m_threeD = true;
+  giveNewRecord(*this, ECone().toBytes());
+}
+
+bool OdDgCone::hasFields() const
+{
+  bool read = false;
+  coneFields(*this, &read);
+  return read;
+}
+
+OdGePoint3d OdDgCone::getCenter1() const { return coneFields(*this).center1; }
+OdGePoint3d OdDgCone::getCenter2() const { return coneFields(*this).center2; }
+void OdDgCone::setCenter1(const OdGePoint3d& c) { changeCone(*this, [&c](ECone& f) { f.center1 = c; }); }
+void OdDgCone::setCenter2(const OdGePoint3d& c) { changeCone(*this, [&c](ECone& f) { f.center2 = c; }); }
+double OdDgCone::getRadius1() const { return coneFields(*this).radius1; }
+double OdDgCone::getRadius2() const { return coneFields(*this).radius2; }
+OdResult OdDgCone::setRadius1(double r) { return changeCone(*this, [r](ECone& f) { f.radius1 = r; }); }
+OdResult OdDgCone::setRadius2(double r) { return changeCone(*this, [r](ECone& f) { f.radius2 = r; }); }
+OdGeQuaternion OdDgCone::getRotation() const { return coneFields(*this).rotation; }
+void OdDgCone::setRotation(const OdGeQuaternion& q) { changeCone(*this, [&q](ECone& f) { f.rotation = q; }); }
+bool OdDgCone::isCapped() const { return coneFields(*this).isSolid(); }
+void OdDgCone::setCapped(bool capped) { changeCone(*this, [capped](ECone& f) { f.setSolid(capped); }); }
+OdUInt16 OdDgCone::getConeType() const { return coneFields(*this).getConeType(); }
+void OdDgCone::setConeType(OdUInt16 type) { changeCone(*this, [type](ECone& f) { f.setConeType(type); }); }
+void OdDgCone::setSurfaceFlag(bool on)
+{
+  assertWriteEnabled();
+  setPropertyBit15(on);
+}
+void OdDgCone::getFurtherWords(OdUInt16 words[3]) const
+{
+  const ECone f = coneFields(*this);
+  std::copy(f.words, f.words + 3, words);
+}
+
+OdResult OdDgCone::scaleBy(double factor)
+{
+  return changeCone(*this, [factor](ECone& f) { f.scaleBy(factor); });
+}
+
+OdResult OdDgCone::transformRecord(const OdGeMatrix3d& xform)
+{
+  return changeCone(*this, [&xform](ECone& f) { f.transformBy(xform); });
+}
+
+OdUInt32 OdDgCone::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  return OdDgGraphicsElement::subSetAttributes(traits) | 0x40;
+}
+
+bool OdDgCone::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  bool read = false;
+  const ECone f = coneFields(*this, &read);
+  if (!wd || !read)
+    return true;
+  const OdGiRegenType regen = wd->regenType();
+  const bool shaded = regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand;
+  OdGeVector3d a, b, c;
+  f.drawFrame(a, b, c);
+  const OdGePoint3d c1 = f.center1, c2 = f.center2;
+  const double r1 = std::fabs(f.radius1), r2 = std::fabs(f.radius2), rmax = std::max(r1, r2);
+  OdGiWorldGeometry& geom = wd->geometry();
+  if (r1 <= kZero && r2 <= kZero)
+  {
+    const OdGePoint3d line[2] = {c1, c2};
+    geom.polyline(2, line, nullptr, nullptr, -1);
+    return true;
+  }
+  if (c1.isEqualTo(c2) && std::fabs(r1 - r2) <= kZero)
+  {
+    drawDisc(f, *wd);
+    return true;
+  }
+  const unsigned n = odDgConeSegments(rmax, scaledDeviation(*wd, kOdGiMaxDevForCircle, c1, geom), regen, true);
+  std::vector<OdGePoint3d> pts;
+  pts.reserve(2 * (n + 1));
+  circlePoints(c1, r1, b, c, n, pts);
+  circlePoints(c2, r2, b, c, n, pts);
+  const OdInt32 columns = static_cast<OdInt32>(n + 1);
+
+  OdGeVector3d d = c2 - c1;
+  const bool plainSide = !shaded || d.isZeroLength() || d.normal().isPerpendicularTo(a);
+  if (plainSide)
+    geom.mesh(2, columns, pts.data());
+  else
+  {
+    const OdGeVector3d dn = d.normal();
+    std::vector<OdGeVector3d> normals(pts.size());
+    for (unsigned i = 0; i <= n; ++i)
+    {
+      OdGeVector3d e = pts[n + 1 + i] - pts[i];
+      e = e.isZeroLength() ? dn : e.normal();
+      OdGeVector3d p = pts[i] - c1;
+      if (p.isZeroLength())
+        p = pts[n + 1 + i] - c2;
+      if (p.isZeroLength())
+        p = e.perpVector();
+      p.normalize();
+      OdGeVector3d t = p.crossProduct(e);
+      if (!t.isZeroLength())
+        t.normalize();
+      normals[i] = normals[n + 1 + i] = e.crossProduct(t);
+    }
+    OdGiVertexData vertexData;
+    vertexData.setNormals(normals.data());
+    geom.mesh(2, columns, pts.data(), nullptr, nullptr, &vertexData);
+  }
+
+  if (coneFields(*this).isSolid())
+  {
+    OdGiSubEntityTraits& traits = wd->subEntityTraits();
+    const OdGiFillType saved = traits.fillType();
+    if (shaded)
+      traits.setFillType(kOdGiFillAlways);
+    // Circle 2 in its order, circle 1 the other way round: both caps face
+    // out of the cone.
+    geom.polygon(columns, pts.data() + n + 1);
+    std::vector<OdGePoint3d> back(pts.begin(), pts.begin() + columns);
+    std::reverse(back.begin(), back.end());
+    geom.polygon(columns, back.data());
+    if (shaded)
+      traits.setFillType(saved);
+  }
+  return true;
+}
+
+void OdDgCone::subViewportDraw(OdGiViewportDraw* vd) const
+{
+  bool read = false;
+  const ECone f = coneFields(*this, &read);
+  if (!vd || !read)
+    return;
+  OdGeVector3d a, b, c;
+  f.drawFrame(a, b, c);
+  const OdGeVector3d n = b.crossProduct(c).normal();
+  const OdGePoint3d c1 = f.center1, c2 = f.center2;
+  const double r1 = std::fabs(f.radius1), r2 = std::fabs(f.radius2);
+  OdGiViewportGeometry& geom = vd->geometry();
+  if (r1 <= kZero && r2 <= kZero)
+  {
+    const OdGePoint3d line[2] = {c1, c2};
+    geom.polyline(2, line);
+    return;
+  }
+  geom.circle(c1, r1, n);
+  geom.circle(c2, r2, n);
+  if (vd->regenType() == kOdGiForExtents || c1.isEqualTo(c2))
+    return;
+  OdGeVector3d v = vd->viewport().viewDir();
+  OdGeVector3d nw = n;
+  nw.transformBy(geom.getModelToWorldTransform());
+  if (nw.length() <= kZero || v.isZeroLength())
+    return;
+  nw.normalize();
+  if (std::fabs(r1 - r2) > kZero)
+  {
+    const unsigned count =
+        odDgConeSegments(std::max(r1, r2), scaledDeviation(*vd, kOdGiMaxDevForCircle, c1, geom), vd->regenType(), true);
+    std::vector<OdGePoint3d> q, t;
+    circlePoints(c1, r1, b, c, count, q);
+    circlePoints(c2, r2, b, c, count, t);
+    auto angleAt = [&](unsigned i, unsigned j) {
+      const OdGePoint3d quad[4] = {t[i], q[i], q[j], t[j]};
+      const OdGeVector3d qn = quadNormal(quad);
+      return qn.isZeroLength() ? OdHalfPI : v.angleTo(qn);
+    };
+    double a0 = angleAt(count - 1, 0);
+    unsigned found[2];
+    unsigned nFound = 0;
+    for (unsigned i = 0; i < count && nFound < 2; ++i)
+    {
+      const double ai = angleAt(i, i + 1);
+      if ((a0 < OdHalfPI && OdHalfPI <= ai) || (ai < OdHalfPI && OdHalfPI <= a0))
+        found[nFound++] = i;
+      a0 = ai;
+    }
+    if (nFound == 2)
+      for (unsigned k : found)
+      {
+        const OdGePoint3d line[2] = {q[k], t[k]};
+        geom.polyline(2, line);
+      }
+    return;
+  }
+  if (nw.isParallelTo(v))
+    v = v.perpVector();
+  OdGeVector3d s = nw.crossProduct(v);
+  s.transformBy(geom.getWorldToModelTransform());
+  if (s.isZeroLength())
+    return;
+  s.normalize();
+  const OdGePoint3d side1[2] = {c1 + s * r1, c2 + s * r2};
+  const OdGePoint3d side2[2] = {c1 - s * r1, c2 - s * r2};
+  geom.polyline(2, side1);
+  geom.polyline(2, side2);
+}
+
+
+void OdDgCone::explodeGeometry(OdDgObjectArray& pieces) const
+{
+  bool read = false;
+  const ECone f = coneFields(*this, &read);
+  if (!read)
+    return;
+  OdRxClass* arcClass = OdDgArc3d::desc();
+  if (!arcClass)
+    throw OdError(eNotInitializedYet);
+  auto symbology = [this](OdDgElement& e) {
+    e.setColorIndex(getColorIndex());
+    e.setElementClass(getElementClass());
+    e.setLevelEntryId(getLevelEntryId());
+    e.setLineStyleEntryId(0);
+    e.setLineWeight(0);
+  };
+  for (int k = 0; k < 2; ++k)
+  {
+    OdSmartPtr<OdDgArc3d> arc = OdDgArc3d::cast(arcClass->create().get());
+    if (arc.isNull())
+      throw OdError(eNotThatKindOfClass);
+    const double r = k == 0 ? f.radius1 : f.radius2;
+    arc->setOrigin(k == 0 ? f.center1 : f.center2);
+    arc->setPrimaryAxis(r);
+    arc->setSecondaryAxis(r);
+    arc->setStartAngle(0.0);
+    arc->setSweepAngle(Od2PI);
+    arc->setRotation(f.rotation);
+    symbology(*arc);
+    pieces.push_back(OdRxObjectPtr(arc.get()));
+  }
+  OdGeVector3d x, y, a;
+  f.axes(x, y, a);
+  if (a.isZeroLength())
+    a = OdGeVector3d::kZAxis;
+  const OdGeVector3d d0 = a.perpVector();
+  for (int j = 0; j < 4; ++j)
+  {
+    OdGeVector3d d = d0;
+    d.rotateBy(j * OdHalfPI, a);
+    OdDgElementPtr line = makeLine(true, f.center1 + d * f.radius1, f.center2 + d * f.radius2);
+    symbology(*line);
+    pieces.push_back(OdRxObjectPtr(line.get()));
+  }
+}

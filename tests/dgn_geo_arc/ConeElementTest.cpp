@@ -1,0 +1,229 @@
+// Cone elements on hand-made cones: fields and flags, the segment count of
+// their circles, world drawing (line, disc, side mesh and caps), viewport
+// drawing (end circles and silhouettes), transforms and explode.
+#include <gtest/gtest.h>
+
+#include "ArcFixtures.h"
+#include "DgConeRecord.h"
+#include "OdError.h"
+
+using namespace geoarc;
+
+namespace
+{
+class ConeElements : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+
+std::size_t count(const std::vector<dgntest::DrawnPrimitive>& drawn, const char* kind)
+{
+  std::size_t n = 0;
+  for (const auto& p : drawn)
+    n += p.kind == kind;
+  return n;
+}
+} // namespace
+
+TEST_F(ConeElements, NewConesAndTheirFlags)
+{
+  OdSmartPtr<OdDgCone> c = OdDgCone::createObject();
+  EXPECT_TRUE(c->is3d());
+  EXPECT_EQ(c->getElementType(), 23);
+  EXPECT_EQ(c->getRotation(), OdGeQuaternion(-1, 0, 0, 0));
+  EXPECT_TRUE(c->isCapped());
+  c->setCapped(false);
+  EXPECT_FALSE(c->isCapped());
+  c->setConeType(9);
+  EXPECT_EQ(c->getConeType(), 1u);
+  EXPECT_FALSE(c->isCapped());   // bit 15 kept
+  ASSERT_EQ(c->setRadius1(-3.0), eOk);
+  EXPECT_EQ(c->getRadius1(), -3.0);
+  c->setSurfaceFlag(true);
+  EXPECT_TRUE(c->getSurfaceFlag());
+  EXPECT_FALSE(c->isCapped());
+}
+
+TEST_F(ConeElements, SegmentCountsFollowTheDeviationAndStayBounded)
+{
+  const struct
+  {
+    double r, dev;
+    int regen;
+    bool forty;
+    unsigned n;
+  } cases[] = {
+      {10, 0.01, 3, false, 72},
+      {10, 0.0, 3, false, 40},
+      {10, 20.0, 2, true, 4},      // deviation beyond the radius
+      {10, 20.0, 7, true, 40},     // ... but extents
+      {10, 20.0, 5, false, 40},    // ... and explode
+      {10, 20.0, 7, false, 4},     // discs take 4 for extents
+      {1e66, 1e-3, 2, true, 4096}, // a huge radius is capped
+      {0.0, 0.5, 2, true, 4},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(odDgConeSegments(c.r, c.dev, c.regen, c.forty), c.n) << c.r << " " << c.dev << " " << c.regen;
+}
+
+TEST_F(ConeElements, ConesWithoutRadiusDrawOneLine)
+{
+  OdSmartPtr<OdDgCone> c = cone(OdGePoint3d(0, 0, 0), 0, OdGePoint3d(0, 0, 5), 0);
+  dgntest::RecordingDraw draw(kOdGiHideOrShadeCommand);
+  EXPECT_TRUE(c->worldDraw(&draw));
+  ASSERT_EQ(draw.drawn().size(), 1u);
+  EXPECT_EQ(draw.drawn()[0].kind, "polyline");
+  EXPECT_EQ(draw.drawn()[0].points.size(), 2u);
+  RecordingViewportDraw vp;
+  c->viewportDraw(&vp);
+  ASSERT_EQ(vp.drawn().size(), 1u);
+  EXPECT_EQ(vp.drawn()[0].kind, "polyline");
+}
+
+TEST_F(ConeElements, FlatConesDrawAsDiscsOrCircles)
+{
+  const struct
+  {
+    bool capped;
+    OdGiRegenType regen;
+    double dev;
+    const char* kind;
+    std::size_t points;
+  } cases[] = {
+      {true, kOdGiHideOrShadeCommand, 0.0, "polygon", 41},
+      {true, kOdGiHideOrShadeCommand, 0.01, "polygon", 73},
+      {false, kOdGiHideOrShadeCommand, 0.0, "circle", 2},
+      {true, kOdGiForExtents, 0.0, "circle", 2},
+  };
+  for (const auto& c : cases)
+  {
+    OdSmartPtr<OdDgCone> disc = cone(OdGePoint3d(1, 1, 1), 10, OdGePoint3d(1, 1, 1), 10);
+    disc->setCapped(c.capped);
+    dgntest::RecordingDraw draw(c.regen);
+    draw.setDeviation(c.dev);
+    disc->worldDraw(&draw);
+    ASSERT_EQ(draw.drawn().size(), 1u);
+    EXPECT_EQ(draw.drawn()[0].kind, c.kind);
+    EXPECT_EQ(draw.drawn()[0].points.size(), c.points);
+    for (const OdGePoint3d& p : draw.drawn()[0].points)
+      if (draw.drawn()[0].kind == std::string("polygon"))
+        EXPECT_NEAR(p.distanceTo(OdGePoint3d(1, 1, 1)), 10.0, 1e-9);
+  }
+}
+
+TEST_F(ConeElements, ConesDrawASideMeshAndCaps)
+{
+  OdSmartPtr<OdDgCone> c = cone(OdGePoint3d(0, 0, 0), 5, OdGePoint3d(0, 0, 10), 0);
+  const OdDgByteArray before = c->recordBytes();
+  dgntest::RecordingDraw draw(kOdGiHideOrShadeCommand);
+  EXPECT_TRUE(c->worldDraw(&draw));
+  ASSERT_EQ(count(draw.drawn(), "mesh"), 1u);
+  const dgntest::DrawnPrimitive& mesh = draw.drawn()[0];
+  ASSERT_EQ(mesh.faces, (std::vector<OdInt32>{2, 41}));
+  for (int i = 0; i <= 40; ++i)
+  {
+    EXPECT_NEAR(mesh.points[i].distanceTo(OdGePoint3d()), 5.0, 1e-9);
+    expectPoint(mesh.points[41 + i], OdGePoint3d(0, 0, 10));
+  }
+  EXPECT_EQ(count(draw.drawn(), "polygon"), 2u);
+  // Without caps only the side; a coarse deviation gives four segments.
+  c->setCapped(false);
+  dgntest::RecordingDraw open;
+  open.setDeviation(100.0);
+  c->worldDraw(&open);
+  ASSERT_EQ(open.drawn().size(), 1u);
+  EXPECT_EQ(open.drawn()[0].faces, (std::vector<OdInt32>{2, 5}));
+  c->setCapped(true);
+  EXPECT_EQ(c->recordBytes(), before);
+}
+
+TEST_F(ConeElements, ViewportDrawingShowsEndCirclesAndSilhouettes)
+{
+  // A cylinder seen along its axis still gets two side lines.
+  OdSmartPtr<OdDgCone> cyl = cone(OdGePoint3d(0, 0, 0), 1, OdGePoint3d(0, 0, 10), 1);
+  RecordingViewportDraw along;
+  cyl->viewportDraw(&along);
+  EXPECT_EQ(count(along.drawn(), "circle"), 2u);
+  EXPECT_EQ(count(along.drawn(), "polyline"), 2u);
+  // Seen from the side: two lines along the cylinder at distance 1.
+  RecordingViewportDraw side;
+  side.m_viewport.dir = OdGeVector3d::kXAxis;
+  cyl->viewportDraw(&side);
+  ASSERT_EQ(count(side.drawn(), "polyline"), 2u);
+  for (const auto& p : side.drawn())
+    if (p.kind == "polyline")
+    {
+      EXPECT_NEAR(std::fabs(p.points[0].y), 1.0, 1e-9);
+      EXPECT_NEAR(p.points[1].z - p.points[0].z, 10.0, 1e-9);
+    }
+  // A cone seen from the side: two silhouette lines from base to apex.
+  OdSmartPtr<OdDgCone> c = cone(OdGePoint3d(0, 0, 0), 3, OdGePoint3d(0, 0, 4), 0);
+  RecordingViewportDraw coneSide;
+  coneSide.m_viewport.dir = OdGeVector3d::kXAxis;
+  c->viewportDraw(&coneSide);
+  EXPECT_EQ(count(coneSide.drawn(), "circle"), 2u);
+  EXPECT_EQ(count(coneSide.drawn(), "polyline"), 2u);
+  // For extents only the circles.
+  RecordingViewportDraw ext(kOdGiForExtents);
+  c->viewportDraw(&ext);
+  EXPECT_EQ(ext.drawn().size(), 2u);
+}
+
+TEST_F(ConeElements, TransformsScaleRadiiAndTurnTheFrame)
+{
+  OdSmartPtr<OdDgCone> c = cone(OdGePoint3d(1, 0, 0), 1, OdGePoint3d(1, 0, 5), 2);
+  ASSERT_EQ(c->scaleBy(3.0), eOk);
+  EXPECT_EQ(c->getRadius1(), 3.0);
+  EXPECT_EQ(c->getRadius2(), 6.0);
+  EXPECT_NEAR(c->getCenter1().distanceTo(c->getCenter2()), 15.0, 1e-12);
+  EXPECT_EQ(c->getRotation(), OdGeQuaternion(1, 0, 0, 0));
+
+  ASSERT_EQ(c->transformBy(OdGeMatrix3d::rotation(kPi / 2, OdGeVector3d::kXAxis)), eOk);
+  EXPECT_NEAR(c->getRadius1(), 3.0, 1e-12);
+  expectPoint(c->getCenter2(), OdGePoint3d(3, -15, 0));
+  // The end circles' axis turned with the cone: it runs along -Y now.
+  OdDgObjectArray pieces;
+  ASSERT_EQ(c->explode(pieces), eOk);
+  OdDgArc3d* arc = dynamic_cast<OdDgArc3d*>(pieces[0].get());
+  ASSERT_TRUE(arc);
+  EXPECT_TRUE(arc->getNormal().isParallelTo(OdGeVector3d::kYAxis));
+}
+
+TEST_F(ConeElements, ExplodeGivesTheEndCirclesAndFourRuleLines)
+{
+  OdSmartPtr<OdDgCone> c = cone(OdGePoint3d(1, 2, 3), 2, OdGePoint3d(1, 2, 9), -1, rotationAboutZ(0.3));
+  c->setColorIndex(4);
+  c->setLevelEntryId(12);
+  c->setLineWeight(5);
+  const OdDgByteArray before = c->recordBytes();
+  OdDgObjectArray pieces;
+  ASSERT_EQ(c->explode(pieces), eOk);
+  ASSERT_EQ(pieces.size(), 6u);
+  EXPECT_EQ(c->recordBytes(), before);
+  for (int k = 0; k < 2; ++k)
+  {
+    OdDgArc3d* arc = dynamic_cast<OdDgArc3d*>(pieces[k].get());
+    ASSERT_TRUE(arc);
+    EXPECT_EQ(arc->getOrigin(), k == 0 ? OdGePoint3d(1, 2, 3) : OdGePoint3d(1, 2, 9));
+    EXPECT_EQ(arc->getPrimaryAxis(), k == 0 ? 2.0 : -1.0);   // signed, as stored
+    EXPECT_EQ(arc->getSweepAngle(), 2 * kPi);
+    EXPECT_EQ(arc->getRotation(), rotationAboutZ(0.3));
+    EXPECT_EQ(arc->getColorIndex(), 4u);
+    EXPECT_EQ(arc->getLevelEntryId(), 12u);
+    EXPECT_EQ(arc->getLineWeight(), 0);
+  }
+  for (int j = 2; j < 6; ++j)
+  {
+    OdDgElement* line = dynamic_cast<OdDgElement*>(pieces[j].get());
+    ASSERT_TRUE(line && line->isKindOf(OdDgLine3d::desc()));
+    EXPECT_EQ(line->getColorIndex(), 4u);
+    double v[6];
+    std::memcpy(v, line->recordBytes().data() + 108, sizeof v);
+    // From circle 1 (radius 2) to circle 2 (radius -1: the opposite side).
+    const OdGeVector3d d0(v[0] - 1, v[1] - 2, v[2] - 3), d1(v[3] - 1, v[4] - 2, v[5] - 9);
+    EXPECT_NEAR(d0.length(), 2.0, 1e-12);
+    EXPECT_NEAR(d1.length(), 1.0, 1e-12);
+    EXPECT_TRUE(d0.isCodirectionalTo(-d1));
+  }
+}
