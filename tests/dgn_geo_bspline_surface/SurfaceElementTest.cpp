@@ -459,7 +459,7 @@ TEST_F(Surface, BrepDataFacesLoopsAndScale)
 {
   // The flat patch is 2 by 3 (by 0): its extents' diagonal is sqrt(13).
   OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, flatPatch());
-  OdDgBrepBuilderInitialData data;
+  OdDgSurfaceBrepBuilderData data;
   double scale = 0;
   ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(s.get(), data, scale));
   EXPECT_NEAR(scale, std::sqrt(13.0), 1e-12);
@@ -480,7 +480,7 @@ TEST_F(Surface, BrepDataFacesLoopsAndScale)
   spec.boundaries = {{1, {OdGePoint2d(.2, .2), OdGePoint2d(.5, .2), OdGePoint2d(.8, .2), OdGePoint2d(.8, .8),
                           OdGePoint2d(.2, .8)}}};
   OdSmartPtr<OdDgBSplineSurface> holed = makeSurface(stubs, spec);
-  OdDgBrepBuilderInitialData d2;
+  OdDgSurfaceBrepBuilderData d2;
   ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(holed.get(), d2, scale));
   const OdDgBrepBuilderShell& sh = d2.complexes[0][0];
   ASSERT_EQ(sh.size(), 1u);
@@ -494,7 +494,7 @@ TEST_F(Surface, BrepDataFacesLoopsAndScale)
   spec.trimInside = true;
   spec.boundaries = {{1, {OdGePoint2d(.2, .2), OdGePoint2d(.2, .8), OdGePoint2d(.8, .8), OdGePoint2d(.8, .2)}}};
   OdSmartPtr<OdDgBSplineSurface> kept = makeSurface(stubs, spec);
-  OdDgBrepBuilderInitialData d3;
+  OdDgSurfaceBrepBuilderData d3;
   ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(kept.get(), d3, scale));
   ASSERT_EQ(d3.complexes[0][0].size(), 1u);
   EXPECT_GT(signedArea(d3.complexes[0][0][0].loops[0]), 0);
@@ -523,7 +523,7 @@ TEST_F(Surface, BrepDataOfAClosedSurfaceSharesTheSeam)
     for (int i = 0; i < 4; ++i)
       spec.poles.emplace_back(std::cos(i * M_PI / 2), std::sin(i * M_PI / 2), j);
   OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
-  OdDgBrepBuilderInitialData data;
+  OdDgSurfaceBrepBuilderData data;
   double scale = 0;
   ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(s.get(), data, scale));
   const OdDgBrepBuilderLoop& loop = data.complexes[0][0][0].loops[0];

@@ -175,7 +175,7 @@ std::vector<Run> splitRuns(const std::vector<OdGePoint2d>& poly)
 // Adds one loop to the face: oriented, split, seams paired, edges made.
 // False when an upper seam finds no partner among existing lower seams (the
 // loop is left out).
-bool addLoop(const OdGeNurbSurface& s, Loop loop, OdDgBrepBuilderInitialData& data, OdDgBrepBuilderFace& face)
+bool addLoop(const OdGeNurbSurface& s, Loop loop, OdDgSurfaceBrepBuilderData& data, OdDgBrepBuilderFace& face)
 {
   std::vector<OdGePoint2d>& p = loop.points;
   if (p.size() < 2)
@@ -273,7 +273,7 @@ bool addLoop(const OdGeNurbSurface& s, Loop loop, OdDgBrepBuilderInitialData& da
 }
 } // namespace
 
-bool odDgBSplineSurfaceBrepBuilderData(const OdRxObject* element, OdDgBrepBuilderInitialData& data, double& scale)
+bool odDgBSplineSurfaceBrepBuilderData(const OdRxObject* element, OdDgSurfaceBrepBuilderData& data, double& scale)
 {
   if (!element)
     return false;
@@ -361,7 +361,7 @@ bool odDgBSplineSurfaceBrepBuilderData(const OdRxObject* element, OdDgBrepBuilde
     for (const auto& g : gathered)
       loops.push_back(Loop{g, false});
 
-  OdDgBrepBuilderInitialData out = data;
+  OdDgSurfaceBrepBuilderData out = data;
   OdDgBrepBuilderShell faces;
   OdDgBrepBuilderFace face;
   try

@@ -285,7 +285,7 @@ struct OdDgBrepBuilderFace
 };
 typedef std::vector<OdDgBrepBuilderFace> OdDgBrepBuilderShell;
 typedef std::vector<OdDgBrepBuilderShell> OdDgBrepBuilderComplex;
-struct OdDgBrepBuilderInitialData
+struct OdDgSurfaceBrepBuilderData
 {
   std::vector<std::shared_ptr<OdGeNurbCurve3d>> edges;
   std::vector<OdDgBrepBuilderComplex> complexes;
@@ -297,4 +297,4 @@ struct OdDgBrepBuilderInitialData
 // holes clockwise; seams of closed surfaces share one edge). False for a
 // null element or a surface that cannot be built (the data untouched);
 // OdError(eNotThatKindOfClass) for another kind of element.
-bool odDgBSplineSurfaceBrepBuilderData(const OdRxObject* element, OdDgBrepBuilderInitialData& data, double& scale);
+bool odDgBSplineSurfaceBrepBuilderData(const OdRxObject* element, OdDgSurfaceBrepBuilderData& data, double& scale);
