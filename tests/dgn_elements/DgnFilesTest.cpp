@@ -294,6 +294,8 @@ TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
       const int type = e->getElementType();
       if (type == 90 || type == 100)
         continue;                   // their ranges are not ranges
+      if (type == 3 || type == 4 || type == 6 || type == 11 || type == 13 || type == 22)
+        continue;                   // their extents come from their geometry
       EXPECT_EQ(unloaded == eOk, loaded == eOk) << std::hex << id.getHandle();
       if (unloaded == eOk && loaded == eOk)
       {
