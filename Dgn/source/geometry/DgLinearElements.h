@@ -341,6 +341,30 @@ public:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   OdResult getStartPoint(OdGePoint2d& point) const override;
   OdResult getEndPoint(OdGePoint2d& point) const override;
+  bool isClosed() const override { return false; }
+  bool isPeriodic() const override { return false; }
+  // Along the interpolated curve, its parameters running from 0 to 1. With
+  // exactly 5 vertices, or inner vertices that all coincide, the curve is
+  // the single point vertex 2 at parameter 0; with fewer than 5 vertices,
+  // or a curve that could not be built, eDegenerateGeometry.
+  OdResult getStartParam(double& param) const override;
+  OdResult getEndParam(double& param) const override;
+  OdResult getPointAtParam(double param, OdGePoint2d& point) const override;
+  OdResult getParamAtPoint(const OdGePoint2d& point, double& param) const override;
+  OdResult getDistAtParam(double param, double& dist) const override;
+  OdResult getParamAtDist(double dist, double& param) const override;
+  OdResult getFirstDeriv(double param, OdGeVector2d& deriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector2d& deriv) const override;
+  OdResult getPlane(OdGePlane& plane) const override;
+  double getParamAtVertex(OdUInt32 index) const override;
+  // A NURBS curve (2D: in the plane) that the caller owns.
+  OdResult getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  // Takes the fit points of a NURBS curve as vertices when the element's
+  // own curve reproduces it; eWrongObjectType, vertices as they were,
+  // otherwise.
+  OdResult setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol& tol = OdGeGlobals::tolerance) override;
+  // Copies the interpolated curve; false, `curve` untouched, without one.
+  bool getCurveGeometry(OdGeNurbCurve3d& curve) const;
   // A new copy of the interpolated curve (z = 0) that the caller owns;
   // null for fewer than 6 vertices or coincident interpolated points.
   OdGeNurbCurve3d* getInterpolatedCurve() const;
@@ -356,6 +380,31 @@ public:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   OdResult getStartPoint(OdGePoint3d& point) const override;
   OdResult getEndPoint(OdGePoint3d& point) const override;
+  bool isClosed() const override { return false; }
+  bool isPeriodic() const override { return false; }
+  // Along the interpolated curve, its parameters running from 0 to 1. With
+  // exactly 5 vertices, or inner vertices that all coincide, the curve is
+  // the single point vertex 2 at parameter 0; with fewer than 5 vertices,
+  // or a curve that could not be built, eDegenerateGeometry.
+  OdResult getStartParam(double& param) const override;
+  OdResult getEndParam(double& param) const override;
+  OdResult getPointAtParam(double param, OdGePoint3d& point) const override;
+  OdResult getParamAtPoint(const OdGePoint3d& point, double& param) const override;
+  OdResult getDistAtParam(double param, double& dist) const override;
+  OdResult getParamAtDist(double dist, double& param) const override;
+  OdResult getFirstDeriv(double param, OdGeVector3d& deriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector3d& deriv) const override;
+  OdResult getPlane(OdGePlane& plane) const override;
+  double getParamAtVertex(OdUInt32 index) const override;
+  // A NURBS curve (2D: in the plane) that the caller owns.
+  OdResult getOdGeCurve(OdGeCurve3d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  // Takes the fit points of a NURBS curve as vertices when the element's
+  // own curve reproduces it; eWrongObjectType, vertices as they were,
+  // otherwise.
+  OdResult setFromOdGeCurve(const OdGeCurve3d& curve, const void* hint = nullptr,
+                            const OdGeTol& tol = OdGeGlobals::tolerance) override;
+  // Copies the interpolated curve; false, `curve` untouched, without one.
+  bool getCurveGeometry(OdGeNurbCurve3d& curve) const;
   OdGeNurbCurve3d* getInterpolatedCurve() const;
 };
 

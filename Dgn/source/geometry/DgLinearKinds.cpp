@@ -11,7 +11,9 @@
 #include "DgMultiVertexRecord.h"
 #include "OdError.h"
 #include "OdGeKnotVector.h"
+#include "OdGeNurbCurve2d.h"
 #include "OdGeNurbCurve3d.h"
+#include "OdGePlane.h"
 #include "OdGiGeometry.h"
 
 OdDgLineString2d::OdDgLineString2d() { initNewRecord(4, 0, true); }
@@ -726,4 +728,358 @@ void OdDgPointString3d::setContinuous(bool continuous)
 bool OdDgPointString3d::subWorldDraw(OdGiWorldDraw* wd) const
 {
   return drawPointString(*this, isContinuous(), getVertices3d(), wd);
+}
+
+// ---------------------------------------------------------------------------
+// Curve answers along the interpolated curve
+
+namespace
+{
+// What the vertices of a curve element make: a curve, a single point, or
+// nothing (fewer than 5 vertices, or a curve that could not be built).
+struct CurveShape
+{
+  std::size_t n = 0;
+  std::unique_ptr<OdGeNurbCurve3d> curve;
+  bool single = false;
+  OdGePoint3d point;
+};
+
+CurveShape curveShape(const std::vector<OdGePoint3d>& v)
+{
+  CurveShape s;
+  s.n = v.size();
+  if (s.n < 5)
+    return s;
+  s.curve.reset(interpolatedCurve(v));
+  if (s.curve)
+    return s;
+  const std::vector<OdGePoint3d> inner = interpolatedPoints(v);
+  s.single = s.n == 5 || std::all_of(inner.begin(), inner.end(), [&](const OdGePoint3d& p) {
+               return p.distanceTo(inner.front()) <= 1e-10;
+             });
+  s.point = v[2];
+  return s;
+}
+
+bool nearZero(double v) { return v >= -1e-10 && v <= 1e-10; }
+
+OdResult startParamOf(const CurveShape& s, double& param)
+{
+  if (s.curve)
+  {
+    param = s.curve->interval().lowerBound();
+    return eOk;
+  }
+  if (s.n < 5)
+    return eDegenerateGeometry;
+  param = 0.0;
+  return eOk;
+}
+
+OdResult endParamOf(const CurveShape& s, double& param)
+{
+  if (s.curve)
+  {
+    param = s.curve->interval().upperBound();
+    return eOk;
+  }
+  return startParamOf(s, param);
+}
+
+OdResult pointAtParamOf(const CurveShape& s, double p, OdGePoint3d& point)
+{
+  if (s.curve)
+  {
+    const OdGeInterval iv = s.curve->interval();
+    if (!(p >= iv.lowerBound() - 1e-10 && p <= iv.upperBound() + 1e-10))
+      return eInvalidInput;
+    point = s.curve->evalPoint(p);
+    return eOk;
+  }
+  if (!s.single)
+    return eDegenerateGeometry;
+  if (!nearZero(p))
+    return eInvalidInput;
+  point = s.point;
+  return eOk;
+}
+
+OdResult paramAtPointOf(const CurveShape& s, const OdGePoint3d& q, double& param)
+{
+  if (s.curve)
+  {
+    param = s.curve->paramOf(q);
+    return std::isfinite(param) ? eOk : eInvalidInput;
+  }
+  if (!s.single)
+    return eDegenerateGeometry;
+  if (!s.point.isEqualTo(q))
+    return eInvalidInput;
+  param = 0.0;
+  return eOk;
+}
+
+OdResult distAtParamOf(const CurveShape& s, double p, double& dist)
+{
+  if (s.curve)
+  {
+    if (!std::isfinite(p))
+      return eInvalidInput;
+    const double lo = s.curve->interval().lowerBound();
+    dist = p >= lo ? s.curve->length(lo, p) : -s.curve->length(p, lo);
+    return eOk;
+  }
+  if (!s.single)
+    return eDegenerateGeometry;
+  if (!nearZero(p))
+    return eInvalidInput;
+  dist = 0.0;
+  return eOk;
+}
+
+// The parameter at an arc length from the start, by halving the parameter
+// range: a bounded number of steps whatever the numbers.
+OdResult paramAtDistOf(const CurveShape& s, double d, double& param)
+{
+  if (s.curve)
+  {
+    const OdGeInterval iv = s.curve->interval();
+    const double total = s.curve->length(iv.lowerBound(), iv.upperBound());
+    if (!(d >= -1e-10 && d <= total + 1e-10))
+      return eInvalidInput;
+    double lo = iv.lowerBound(), hi = iv.upperBound();
+    for (int i = 0; i < 100 && hi - lo > 1e-15; ++i)
+    {
+      const double mid = 0.5 * (lo + hi);
+      if (s.curve->length(iv.lowerBound(), mid) < d)
+        lo = mid;
+      else
+        hi = mid;
+    }
+    param = 0.5 * (lo + hi);
+    return eOk;
+  }
+  if (!s.single)
+    return eDegenerateGeometry;
+  if (!nearZero(d))
+    return eInvalidInput;
+  param = 0.0;
+  return eOk;
+}
+
+OdResult derivOf(const CurveShape& s, double p, int order, OdGeVector3d& deriv)
+{
+  if (!s.curve)
+    return eDegenerateGeometry;
+  if (!std::isfinite(p))
+    return eInvalidInput;
+  OdGeVector3dArray d;
+  s.curve->evalPoint(p, order, d);
+  if (static_cast<int>(d.size()) < order)
+    throw OdError(eInvalidIndex);
+  deriv = d[order - 1];
+  return eOk;
+}
+
+OdResult planeOfCurve(const CurveShape& s, OdGePlane& plane)
+{
+  if (!s.curve)
+    return eDegenerateGeometry;
+  return s.curve->isPlanar(plane) ? eOk : eNotApplicable;
+}
+
+double paramAtVertexOf(const CurveShape& s, const std::vector<OdGePoint3d>& v, OdUInt32 index)
+{
+  if (!s.curve)
+    return 0.0;
+  // The slope vertices at each end sit before the start and past the end.
+  if (index <= 2)
+    return s.curve->interval().lowerBound();
+  if (index + 3 >= v.size())
+    return s.curve->interval().upperBound();
+  return s.curve->paramOf(v[index]);
+}
+
+// Whether the element's own curve through `fit` matches `given` at every
+// fit point in parameter and first derivative.
+template <class Eval> bool reproduces(const std::vector<OdGePoint3d>& fit, const OdGeNurbCurve3d& own, Eval given)
+{
+  for (const OdGePoint3d& f : fit)
+  {
+    const double p1 = own.paramOf(f);
+    double p2 = 0.0;
+    OdGeVector3d d2;
+    if (!given(f, p2, d2))
+      return false;
+    if (!(std::fabs(p1 - p2) <= 1e-10))
+      return false;
+    OdGeVector3dArray d1;
+    own.evalPoint(p1, 1, d1);
+    if (d1.isEmpty())
+      throw OdError(eInvalidIndex);
+    if (!d1[0].isEqualTo(d2))
+      return false;
+  }
+  return true;
+}
+} // namespace
+
+#define DG_CURVE_ANSWERS(Cls, Pt, Vec, ToPt, FromPt, FromVec, Vertices)                            \
+  OdResult Cls::getStartParam(double& param) const { return startParamOf(curveShape(Vertices), param); } \
+  OdResult Cls::getEndParam(double& param) const { return endParamOf(curveShape(Vertices), param); }     \
+  OdResult Cls::getPointAtParam(double param, Pt& point) const                                    \
+  {                                                                                               \
+    OdGePoint3d p;                                                                                \
+    const OdResult r = pointAtParamOf(curveShape(Vertices), param, p);                            \
+    if (r == eOk)                                                                                 \
+      point = FromPt(p);                                                                          \
+    return r;                                                                                     \
+  }                                                                                               \
+  OdResult Cls::getParamAtPoint(const Pt& point, double& param) const                             \
+  {                                                                                               \
+    return paramAtPointOf(curveShape(Vertices), ToPt(point), param);                              \
+  }                                                                                               \
+  OdResult Cls::getDistAtParam(double param, double& dist) const                                  \
+  {                                                                                               \
+    return distAtParamOf(curveShape(Vertices), param, dist);                                      \
+  }                                                                                               \
+  OdResult Cls::getParamAtDist(double dist, double& param) const                                  \
+  {                                                                                               \
+    return paramAtDistOf(curveShape(Vertices), dist, param);                                      \
+  }                                                                                               \
+  OdResult Cls::getFirstDeriv(double param, Vec& deriv) const                                     \
+  {                                                                                               \
+    OdGeVector3d d;                                                                               \
+    const OdResult r = derivOf(curveShape(Vertices), param, 1, d);                                \
+    if (r == eOk)                                                                                 \
+      deriv = FromVec(d);                                                                         \
+    return r;                                                                                     \
+  }                                                                                               \
+  OdResult Cls::getSecondDeriv(double param, Vec& deriv) const                                    \
+  {                                                                                               \
+    OdGeVector3d d;                                                                               \
+    const OdResult r = derivOf(curveShape(Vertices), param, 2, d);                                \
+    if (r == eOk)                                                                                 \
+      deriv = FromVec(d);                                                                         \
+    return r;                                                                                     \
+  }                                                                                               \
+  OdResult Cls::getPlane(OdGePlane& plane) const { return planeOfCurve(curveShape(Vertices), plane); } \
+  double Cls::getParamAtVertex(OdUInt32 index) const                                              \
+  {                                                                                               \
+    const std::vector<OdGePoint3d> v = Vertices;                                                  \
+    return paramAtVertexOf(curveShape(v), v, index);                                              \
+  }                                                                                               \
+  bool Cls::getCurveGeometry(OdGeNurbCurve3d& curve) const                                        \
+  {                                                                                               \
+    CurveShape s = curveShape(Vertices);                                                          \
+    if (!s.curve)                                                                                 \
+      return false;                                                                               \
+    curve = *s.curve;                                                                             \
+    return true;                                                                                  \
+  }
+
+namespace
+{
+OdGePoint3d to3d(const OdGePoint2d& p) { return OdGePoint3d(p.x, p.y, 0.0); }
+OdGePoint3d to3d(const OdGePoint3d& p) { return p; }
+OdGePoint2d pt2(const OdGePoint3d& p) { return OdGePoint2d(p.x, p.y); }
+OdGePoint3d pt3(const OdGePoint3d& p) { return p; }
+OdGeVector2d vec2(const OdGeVector3d& v) { return OdGeVector2d(v.x, v.y); }
+OdGeVector3d vec3(const OdGeVector3d& v) { return v; }
+} // namespace
+
+DG_CURVE_ANSWERS(OdDgCurve2d, OdGePoint2d, OdGeVector2d, to3d, pt2, vec2, flat(getVertices3d()))
+DG_CURVE_ANSWERS(OdDgCurve3d, OdGePoint3d, OdGeVector3d, to3d, pt3, vec3, getVertices3d())
+#undef DG_CURVE_ANSWERS
+
+OdResult OdDgCurve3d::getOdGeCurve(OdGeCurve3d*& curve, const OdGeTol&) const
+{
+  CurveShape s = curveShape(getVertices3d());
+  if (!s.curve)
+    return eDegenerateGeometry;
+  curve = s.curve.release();
+  return eOk;
+}
+
+OdResult OdDgCurve2d::getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol&) const
+{
+  CurveShape s = curveShape(flat(getVertices3d()));
+  if (!s.curve)
+    return eDegenerateGeometry;
+  OdGePoint2dArray ctrl;
+  for (int i = 0; i < s.curve->numControlPoints(); ++i)
+    ctrl.push_back(pt2(s.curve->controlPointAt(i)));
+  curve = new OdGeNurbCurve2d(s.curve->degree(), s.curve->knots(), ctrl);
+  return eOk;
+}
+
+OdResult OdDgCurve3d::setFromOdGeCurve(const OdGeCurve3d& curve, const void*, const OdGeTol&)
+{
+  assertWriteEnabled();
+  if (curve.type() != OdGe::kNurbCurve3d)
+    return eWrongObjectType;
+  setGraphicsChangedFlag(true);
+  const OdGeNurbCurve3d& given = static_cast<const OdGeNurbCurve3d&>(curve);
+  OdGePoint3dArray fitArr;
+  OdGeTol fitTol(1e-10);
+  bool tangents = false;
+  OdGeVector3d t0, t1;
+  if (!given.hasFitData() || !given.getFitData(fitArr, fitTol, tangents, t0, t1))
+    return eWrongObjectType;
+  std::vector<OdGePoint3d> fit(fitArr.begin(), fitArr.end());
+  if (fit.size() > OdDgMultiVertexRecord::kMaxVertices)
+    return eWrongObjectType;
+  std::unique_ptr<OdGeNurbCurve3d> own(interpolatedCurve(fit));
+  const std::vector<OdGePoint3d> inner = interpolatedPoints(fit);
+  if (!own || !reproduces(inner, *own, [&](const OdGePoint3d& f, double& p, OdGeVector3d& d) {
+        p = given.paramOf(f);
+        OdGeVector3dArray ds;
+        given.evalPoint(p, 1, ds);
+        if (ds.isEmpty())
+          throw OdError(eInvalidIndex);
+        d = ds[0];
+        return true;
+      }))
+    return eWrongObjectType;
+  return changeVertices([&](OdDgMultiVertexRecord& r) {
+    r.vertices = fit;
+    return eOk;
+  });
+}
+
+OdResult OdDgCurve2d::setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol&)
+{
+  assertWriteEnabled();
+  if (curve.type() != OdGe::kNurbCurve2d)
+    return eWrongObjectType;
+  setGraphicsChangedFlag(true);
+  const OdGeNurbCurve2d& given = static_cast<const OdGeNurbCurve2d&>(curve);
+  OdGePoint2dArray fitArr;
+  OdGeTol fitTol(1e-10);
+  bool tangents = false;
+  OdGeVector2d t0, t1;
+  if (!given.hasFitData() || !given.getFitData(fitArr, fitTol, tangents, t0, t1))
+    return eWrongObjectType;
+  std::vector<OdGePoint3d> fit;
+  for (const OdGePoint2d& p : fitArr)
+    fit.push_back(to3d(p));
+  if (fit.size() > OdDgMultiVertexRecord::kMaxVertices)
+    return eWrongObjectType;
+  std::unique_ptr<OdGeNurbCurve3d> own(interpolatedCurve(fit));
+  const std::vector<OdGePoint3d> inner = interpolatedPoints(fit);
+  if (!own || !reproduces(inner, *own, [&](const OdGePoint3d& f, double& p, OdGeVector3d& d) {
+        p = given.paramOf(pt2(f));
+        OdGeVector2dArray ds;
+        given.evalPoint(p, 1, ds);
+        if (ds.isEmpty())
+          throw OdError(eInvalidIndex);
+        d = OdGeVector3d(ds[0].x, ds[0].y, 0.0);
+        return true;
+      }))
+    return eWrongObjectType;
+  return changeVertices([&](OdDgMultiVertexRecord& r) {
+    r.vertices = fit;
+    return eOk;
+  });
 }

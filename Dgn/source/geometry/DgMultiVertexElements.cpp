@@ -58,8 +58,78 @@ OdGeExtents3d vertexExtents(const OdDgMultiVertexRecord& r)
   return ext;
 }
 
+// Orientations follow the transform as pure rotations: a 2D one by the
+// turned direction of its x axis, a 3D one by its three turned axes. An
+// axis the matrix collapses leaves the orientation as it was.
+void transformOrientations(OdDgMultiVertexRecord& r, const OdGeMatrix3d& m)
+{
+  for (std::array<double, 4>& o : r.orientations)
+  {
+    if (!r.is3d())
+    {
+      OdGeVector3d d(o[0], o[2], 0.0);
+      d = OdGeVector3d(m(0, 0) * d.x + m(0, 1) * d.y, m(1, 0) * d.x + m(1, 1) * d.y, 0.0);
+      const double len = d.length();
+      if (!(len > 1e-10) || !std::isfinite(len))
+        continue;
+      const double a = std::atan2(d.y, d.x);
+      o = {{std::cos(a), -std::sin(a), std::sin(a), std::cos(a)}};
+      continue;
+    }
+    const double w = o[0], x = o[1], y = o[2], z = o[3];
+    const double R[3][3] = {{w * w + x * x - y * y - z * z, 2 * (x * y - w * z), 2 * (x * z + w * y)},
+                            {2 * (x * y + w * z), w * w - x * x + y * y - z * z, 2 * (y * z - w * x)},
+                            {2 * (x * z - w * y), 2 * (y * z + w * x), w * w - x * x - y * y + z * z}};
+    double F[3][3];
+    bool collapsed = false;
+    for (int i = 0; i < 3 && !collapsed; ++i)
+    {
+      OdGeVector3d a(R[i][0], R[i][1], R[i][2]);
+      a = OdGeVector3d(m(0, 0) * a.x + m(0, 1) * a.y + m(0, 2) * a.z, m(1, 0) * a.x + m(1, 1) * a.y + m(1, 2) * a.z,
+                       m(2, 0) * a.x + m(2, 1) * a.y + m(2, 2) * a.z);
+      const double len = a.length();
+      collapsed = !(len > 1e-10) || !std::isfinite(len);
+      if (!collapsed)
+      {
+        F[i][0] = a.x / len;
+        F[i][1] = a.y / len;
+        F[i][2] = a.z / len;
+      }
+    }
+    if (collapsed)
+      continue;
+    const double t = F[0][0] + F[1][1] + F[2][2];
+    double q[4];
+    if (t >= 0.0)
+    {
+      q[0] = std::sqrt(t + 1.0) / 2.0;
+      q[1] = (F[2][1] - F[1][2]) / (4 * q[0]);
+      q[2] = (F[0][2] - F[2][0]) / (4 * q[0]);
+      q[3] = (F[1][0] - F[0][1]) / (4 * q[0]);
+    }
+    else
+    {
+      int i = 0;
+      if (F[1][1] > F[i][i])
+        i = 1;
+      if (F[2][2] > F[i][i])
+        i = 2;
+      const int j = (i + 1) % 3, k = (i + 2) % 3;
+      const double sq = std::sqrt(std::max(0.0, F[i][i] - F[j][j] - F[k][k] + 1.0));
+      if (!(sq > 0.0))
+        continue;
+      q[1 + i] = sq / 2.0;
+      q[1 + j] = (F[i][j] + F[j][i]) / (2 * sq);
+      q[1 + k] = (F[i][k] + F[k][i]) / (2 * sq);
+      q[0] = (F[k][j] - F[j][k]) / (2 * sq);
+    }
+    o = {{q[0], q[1], q[2], q[3]}};
+  }
+}
+
 void transformVertices(OdDgMultiVertexRecord& r, const OdGeMatrix3d& m)
 {
+  transformOrientations(r, m);
   for (OdGePoint3d& v : r.vertices)
   {
     if (odDgIsDisconnect(v, r.is3d()))
