@@ -253,4 +253,11 @@ TEST_F(DgMultiVertex, SetFromKitCurves)
   EXPECT_LE(e->getVerticesCount(), OdUInt32(OdDgMultiVertexRecord::kMaxVertices));
   for (OdUInt32 i = 0; i < e->getVerticesCount(); ++i)
     EXPECT_NEAR(e->getVertexAt(i).asVector().length(), 2.0, 1e-9);
+  // At the default tolerance a circle needs more samples than an element
+  // holds: the element still spans the whole circle, end to end.
+  ASSERT_EQ(e->setFromOdGeCurve(OdGeCircArc3d(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 2.0, 0.0, 3.0)), eOk);
+  EXPECT_EQ(e->getVerticesCount(), OdUInt32(OdDgMultiVertexRecord::kMaxVertices));
+  const OdGePoint3d last = e->getVertexAt(e->getVerticesCount() - 1);
+  EXPECT_NEAR(last.x, 2.0 * std::cos(3.0), 1e-9);
+  EXPECT_NEAR(last.y, 2.0 * std::sin(3.0), 1e-9);
 }

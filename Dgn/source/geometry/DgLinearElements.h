@@ -181,6 +181,8 @@ public:
   std::vector<OdGePoint3d> getVertices3d() const;
   std::vector<OdGePoint3d> getCleanVertices() const;
   const OdDgMultiVertexRecord& vertexRecord() const;
+  // The same, shared: stays valid while the element's bytes change.
+  std::shared_ptr<const OdDgMultiVertexRecord> vertexRecordPtr() const;
   // The 3D twin of the element's kind (z = 0), outside any database.
   OdDgElementPtr convertTo3d() const;
 
@@ -234,6 +236,8 @@ public:
   std::vector<OdGePoint3d> getVertices3d() const;
   std::vector<OdGePoint3d> getCleanVertices() const;
   const OdDgMultiVertexRecord& vertexRecord() const;
+  // The same, shared: stays valid while the element's bytes change.
+  std::shared_ptr<const OdDgMultiVertexRecord> vertexRecordPtr() const;
   // The 2D twin of the element's kind (z dropped), outside any database.
   OdDgElementPtr convertTo2d() const;
 
@@ -302,7 +306,9 @@ protected:
 private:
   mutable bool m_crossingKnown = false;
   mutable bool m_crossing = false;
-  mutable const void* m_crossingFor = nullptr;
+  // The vertex fields the answer belongs to, held so that no later copy
+  // can take its place unnoticed.
+  mutable std::shared_ptr<const OdDgMultiVertexRecord> m_crossingFor;
 };
 
 class OdDgShape3d : public OdDgMultiVertex3d

@@ -9,6 +9,7 @@
 
 #include "DgGeometryUtils.h"
 #include "DgMultiVertexRecord.h"
+#include "DgPoolLock.h"
 #include "OdError.h"
 #include "OdGeKnotVector.h"
 #include "OdGeNurbCurve2d.h"
@@ -432,8 +433,12 @@ OdResult OdDgShape3d::getArea(double& area) const
 
 bool OdDgShape2d::isSelfIntersecting() const
 {
-  const OdDgMultiVertexRecord& r = vertexRecord();
-  if (m_crossingKnown && m_crossingFor == &r)
+  const std::shared_ptr<const OdDgMultiVertexRecord> held = vertexRecordPtr();
+  const OdDgMultiVertexRecord& r = *held;
+  // The answer is kept for the vertex list it was computed from; threads
+  // that draw the element together compute it once.
+  OdDgElementPoolLock lock(elementId(), database());
+  if (m_crossingKnown && m_crossingFor == held)
     return m_crossing;
   bool crossing = false;
   if (r.vertices.size() > 3)
@@ -445,7 +450,7 @@ bool OdDgShape2d::isSelfIntersecting() const
     crossing = polylineSelfIntersects(pts);
   }
   m_crossing = crossing;
-  m_crossingFor = &r;
+  m_crossingFor = held;
   m_crossingKnown = true;
   return crossing;
 }

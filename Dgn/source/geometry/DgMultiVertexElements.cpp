@@ -169,6 +169,13 @@ bool curveVertices(const Curve& curve, double tol, OdGe::EntityId segKind, OdGe:
   PointArray pts;
   OdGeDoubleArray params;
   curve.getSamplePoints(iv.lowerBound(), iv.upperBound(), tol > 0.0 ? tol : 1e-6, pts, params);
+  // More samples than an element holds would cut the curve short at the
+  // vertex limit: the whole curve in as many even steps as fit instead.
+  if (pts.size() > OdDgMultiVertexRecord::kMaxVertices)
+  {
+    pts.clear();
+    curve.getSamplePoints(static_cast<int>(OdDgMultiVertexRecord::kMaxVertices), pts);
+  }
   for (const auto& p : pts)
     out.push_back(to3(p));
   return true;
@@ -191,6 +198,10 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
 // One definition for both dimensions.
 #define DG_MULTIVERTEX_COMMON(Cls, Pt, Vec, ThreeD)                                                 \
   const OdDgMultiVertexRecord& Cls::vertexRecord() const { return *freshVertices(*this, m_vertices, ThreeD); } \
+  std::shared_ptr<const OdDgMultiVertexRecord> Cls::vertexRecordPtr() const                      \
+  {                                                                                               \
+    return freshVertices(*this, m_vertices, ThreeD);                                              \
+  }                                                                                               \
                                                                                                   \
   OdResult Cls::changeVertices(const std::function<OdResult(OdDgMultiVertexRecord&)>& change)     \
   {                                                                                               \
