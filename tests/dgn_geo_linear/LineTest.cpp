@@ -50,6 +50,14 @@ TEST_F(DgLines, PointsLiveInTheRecordAndComeBackFromIt)
   putU32(cut, 12, static_cast<OdUInt32>((cut.size() - 4) / 2));
   OdDgElementPtr shortLine = loadRecord(OdDgLine2d::desc(), cut);
   EXPECT_EQ(errorOf([&] { OdDgLine2d::cast(shortLine.get())->getStartPoint(); }), eInvalidInput);
+  // Whoever draws or measures a whole model gets nothing from it, no error.
+  OdGeExtents3d ext;
+  EXPECT_EQ(shortLine->getGeomExtents(ext), eInvalidExtents);
+  dgntest::RecordingDraw draw;
+  EXPECT_TRUE(shortLine->worldDraw(&draw));
+  EXPECT_TRUE(draw.drawn().empty());
+  EXPECT_EQ(shortLine->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0))), eInvalidInput);
+  EXPECT_EQ(bytesOf(*shortLine), cut);
 }
 
 TEST_F(DgLines, CurveAnswersAlongTheSegment)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../dgn_common/DgRecordingDraw.h"
 #include "DgElement.h"
 #include "DgModule.h"
 #include "OdError.h"
@@ -18,52 +19,6 @@
 
 namespace
 {
-class NullGeometry : public OdGiWorldGeometry
-{
-public:
-  void polyline(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d*, const OdGeVector3d*, OdGiSelectionMarker) override
-  {
-    touch(n, v);
-  }
-  void polygon(OdInt32 n, const OdGePoint3d* v) override { touch(n, v); }
-  void shell(OdInt32 n, const OdGePoint3d* v, OdInt32 faceListSize, const OdInt32* faces, const OdGiEdgeData*,
-             const OdGiFaceData*, const OdGiVertexData*) override
-  {
-    touch(n, v);
-    for (OdInt32 i = 0; i < faceListSize; ++i)
-      sink += faces[i];
-  }
-  void circle(const OdGePoint3d& c, double, const OdGeVector3d&, const OdGeVector3d*) override { sink += c.x; }
-  void nurbs(const OdGeNurbCurve3d& c) override { sink += c.numControlPoints(); }
-  void ray(const OdGePoint3d& a, const OdGePoint3d&) override { sink += a.x; }
-  void xline(const OdGePoint3d& a, const OdGePoint3d&) override { sink += a.x; }
-  void pushModelTransform(const OdGeMatrix3d&) override {}
-  void popModelTransform() override {}
-  OdGeMatrix3d getModelToWorldTransform() const override { return OdGeMatrix3d(); }
-  void draw(const OdGiDrawable*) override {}
-  double sink = 0;
-
-private:
-  void touch(OdInt32 n, const OdGePoint3d* v)
-  {
-    for (OdInt32 i = 0; i < n; ++i)
-      sink += v[i].x;
-  }
-};
-
-class NullDraw : public OdGiWorldDraw
-{
-public:
-  explicit NullDraw(OdGiRegenType regen) : m_regen(regen) {}
-  OdGiWorldGeometry& geometry() const override { return m_geometry; }
-  OdGiGeometry& rawGeometry() const override { return m_geometry; }
-  OdGiRegenType regenType() const override { return m_regen; }
-
-private:
-  mutable NullGeometry m_geometry;
-  OdGiRegenType m_regen;
-};
-
 template <class F> void guarded(F f)
 {
   try
@@ -107,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   OdDgElementPtr fresh = OdDgElement::cast(cls->create().get());
   OdDgByteArray record;
   fresh->writeRecord(record);
-  const std::size_t head = record.size();
   record.insert(record.end(), data + 1, data + size);
   if (record.size() & 1)
     record.push_back(0);
@@ -120,7 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     record[8 + i] = static_cast<OdUInt8>(words >> (8 * i));
     record[12 + i] = static_cast<OdUInt8>(words >> (8 * i));
   }
-  (void)head;
   OdDgRecordKey key;
   guarded([&] { key.read(record.data(), record.size(), 0); });
   OdDgElementPtr e = OdDgElement::cast(cls->create().get());
@@ -130,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const OdDgByteArray before = e->recordBytes();
   for (OdGiRegenType regen : {kOdGiStandardDisplay, kOdGiHideOrShadeCommand, kOdGiForExtents})
   {
-    NullDraw draw(regen);
+    dgntest::RecordingDraw draw(regen);
     guarded([&] { e->worldDraw(&draw); });
   }
   OdDgObjectArray pieces;

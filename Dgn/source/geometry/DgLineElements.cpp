@@ -30,6 +30,15 @@ OdDgLineRecord readLine(const OdDgElement& e, bool threeD)
 
 bool hasInfiniteLinkage(const OdDgElement& e) { return e.hasLinkage(kInfiniteLineLinkage); }
 
+// The points for drawing and extents: false for a record too short to hold
+// them, which then draws nothing and has no extents rather than failing
+// whoever draws or measures a whole model.
+bool tryReadLine(const OdDgElement& e, bool threeD, OdDgLineRecord& r)
+{
+  r = OdDgLineRecord(threeD);
+  return r.read(e);
+}
+
 OdUInt32 infiniteKind(const OdDgElement& e)
 {
   const std::vector<const OdDgLinkageBytes*> found = e.linkages().linkages(kInfiniteLineLinkage);
@@ -62,12 +71,26 @@ OdGeExtents3d lineExtents(const OdDgElement& e, const OdGePoint3d& s, const OdGe
   return ext;
 }
 
+// The kind for drawing: a linkage that does not read as one counts as a
+// kind that draws nothing.
+OdUInt32 drawnKind(const OdDgElement& e)
+{
+  try
+  {
+    return infiniteKind(e);
+  }
+  catch (const OdError&)
+  {
+    return 0xFFFFFFFF;
+  }
+}
+
 // Draws the ray or infinite line of the kind; nothing for extents.
 bool drawInfinite(const OdDgElement& e, OdGiWorldDraw* wd, const OdGePoint3d& s, const OdGePoint3d& t)
 {
   if (wd->regenType() == kOdGiForExtents)
     return true;
-  switch (infiniteKind(e))
+  switch (drawnKind(e))
   {
   case 1:
     wd->geometry().ray(t, s);
@@ -246,13 +269,15 @@ OdResult OdDgLine2d::setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol&)
 OdUInt32 OdDgLine2d::subSetAttributes(OdGiSubEntityTraits* traits) const
 {
   OdUInt32 r = OdDgCurveElement2d::subSetAttributes(traits);
-  if (getInfiniteLineType() != 0)
+  if (drawnKind(*this) != 0)
     r |= 0x100;
   return r;
 }
 bool OdDgLine2d::subWorldDraw(OdGiWorldDraw* wd) const
 {
-  const OdDgLineRecord r = lineRecord();
+  OdDgLineRecord r(false);
+  if (!tryReadLine(*this, false, r))
+    return true;
   if (hasInfiniteLinkage(*this))
     return drawInfinite(*this, wd, r.start, r.end);
   const OdGePoint3d pts[2] = {r.start, r.end};
@@ -261,12 +286,17 @@ bool OdDgLine2d::subWorldDraw(OdGiWorldDraw* wd) const
 }
 OdResult OdDgLine2d::subGetGeomExtents(OdGeExtents3d& extents) const
 {
-  const OdDgLineRecord r = lineRecord();
+  OdDgLineRecord r(false);
+  if (!tryReadLine(*this, false, r))
+    return eInvalidExtents;
   extents = lineExtents(*this, r.start, r.end);
   return eOk;
 }
 OdResult OdDgLine2d::transformRecord(const OdGeMatrix3d& xform)
 {
+  OdDgLineRecord probe(false);
+  if (!tryReadLine(*this, false, probe))
+    return eInvalidInput;
   changeLine([&](OdDgLineRecord& r) {
     r.start.transformBy(xform);
     r.end.transformBy(xform);
@@ -415,13 +445,15 @@ OdResult OdDgLine3d::setFromOdGeCurve(const OdGeCurve3d& curve, const void*, con
 OdUInt32 OdDgLine3d::subSetAttributes(OdGiSubEntityTraits* traits) const
 {
   OdUInt32 r = OdDgCurveElement3d::subSetAttributes(traits);
-  if (getInfiniteLineType() != 0)
+  if (drawnKind(*this) != 0)
     r |= 0x100;
   return r;
 }
 bool OdDgLine3d::subWorldDraw(OdGiWorldDraw* wd) const
 {
-  const OdDgLineRecord r = lineRecord();
+  OdDgLineRecord r(true);
+  if (!tryReadLine(*this, true, r))
+    return true;
   if (hasInfiniteLinkage(*this))
     return drawInfinite(*this, wd, r.start, r.end);
   const OdGePoint3d pts[2] = {r.start, r.end};
@@ -437,12 +469,17 @@ bool OdDgLine3d::subWorldDraw(OdGiWorldDraw* wd) const
 }
 OdResult OdDgLine3d::subGetGeomExtents(OdGeExtents3d& extents) const
 {
-  const OdDgLineRecord r = lineRecord();
+  OdDgLineRecord r(true);
+  if (!tryReadLine(*this, true, r))
+    return eInvalidExtents;
   extents = lineExtents(*this, r.start, r.end);
   return eOk;
 }
 OdResult OdDgLine3d::transformRecord(const OdGeMatrix3d& xform)
 {
+  OdDgLineRecord probe(true);
+  if (!tryReadLine(*this, true, probe))
+    return eInvalidInput;
   changeLine([&](OdDgLineRecord& r) {
     r.start.transformBy(xform);
     r.end.transformBy(xform);

@@ -185,12 +185,25 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
 {
   if (clean.empty())
     return eDegenerateGeometry;
+  for (const OdGePoint3d& p : clean)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+      return eNotApplicable;
   if (!arePointsCoplanar(clean.size(), clean.data(), 1e-10 * std::max(1.0, clean.front().asVector().length())))
     return eNotApplicable;
+  // Points on one line (or one point) lie in the plane of the z axis.
   OdGeVector3d n = OdGeVector3d::kZAxis;
-  if (clean.size() >= 3)
-    n = computePointListNormal(clean, true, 1e-10, 1e-10);
-  plane.set(clean.front(), n);
+  OdGeVector3d found;
+  if (clean.size() >= 3 && tryComputePointListNormal(clean, true, found, 1e-10, 1e-10) && found.length() > 0.5 &&
+      std::isfinite(found.length()))
+    n = found;
+  try
+  {
+    plane.set(clean.front(), n);
+  }
+  catch (const OdError&)
+  {
+    return eNotApplicable;
+  }
   return eOk;
 }
 } // namespace
