@@ -180,6 +180,28 @@ TEST_F(DgLinearDrawing, SelfCrossingOutlines)
     const bool enough = c.v.size() - (c.v.front() == c.v.back() ? 1 : 0) >= 4;
     EXPECT_EQ(s3->isSelfIntersecting(), c.crossing && enough);
   }
+  // Filled, a bow tie draws the two triangles it covers as a shell.
+  auto tie = withVertices<OdDgShape2d>(pts2({{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}}));
+  dgntest::RecordingDraw hidden(kOdGiHideOrShadeCommand);
+  tie->worldDraw(&hidden);
+  ASSERT_EQ(hidden.drawn().size(), 1u);
+  ASSERT_EQ(hidden.drawn()[0].kind, "shell");
+  const std::vector<OdInt32>& faces = hidden.drawn()[0].faces;
+  ASSERT_EQ(faces.size(), 8u);
+  EXPECT_EQ(faces[0], 3);
+  EXPECT_EQ(faces[4], 3);
+  double covered = 0;
+  for (std::size_t at = 0; at < faces.size(); at += 4)
+  {
+    const std::vector<OdGePoint3d>& p = hidden.drawn()[0].points;
+    const OdGeVector3d a = p[faces[at + 2]] - p[faces[at + 1]], b = p[faces[at + 3]] - p[faces[at + 1]];
+    covered += 0.5 * std::fabs(a.crossProduct(b).z);
+  }
+  EXPECT_NEAR(covered, 2.0, 1e-9);
+  // Unfilled in a standard view it stays an outline polygon.
+  dgntest::RecordingDraw outline;
+  tie->worldDraw(&outline);
+  EXPECT_EQ(outline.drawn()[0].kind, "polygon");
   // A vertex change asks again.
   auto s = withVertices<OdDgShape2d>(pts2({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}));
   EXPECT_FALSE(s->isSelfIntersecting());

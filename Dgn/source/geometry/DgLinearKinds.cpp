@@ -4,6 +4,8 @@
 // string's orientations).
 #include "DgElement.h"
 
+#include <polyclipping/clipper.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -264,6 +266,57 @@ std::vector<OdInt32> singleFace(std::size_t n)
   return f;
 }
 
+// The area a self-crossing 2D outline covers, as a shell: the regions the
+// outline encloses an odd number of times, each an outer loop (positive
+// count) or a hole (negative count). False when the clipper finds no area.
+bool crossingFillShell(const std::vector<OdGePoint3d>& outline, std::vector<OdGePoint3d>& points,
+                       std::vector<OdInt32>& faces)
+{
+  points.clear();
+  faces.clear();
+  std::vector<OdGePoint3d> v;
+  for (const OdGePoint3d& p : outline)
+    if (!odDgIsDisconnect(p, false))
+      v.push_back(p);
+  if (v.size() < 3)
+    return false;
+  OdGeExtents3d box;
+  box.addPoints(v.data(), unsigned(v.size()));
+  const double span = std::max(box.maxPoint().x - box.minPoint().x, box.maxPoint().y - box.minPoint().y);
+  if (!(span > 0.0) || !std::isfinite(span))
+    return false;
+  // Integer coordinates over the box, with room to spare below the
+  // clipper's range.
+  const double scale = 1e12 / span;
+  const OdGePoint3d origin = box.minPoint();
+  ClipperLib::Path path;
+  for (const OdGePoint3d& p : v)
+    path.emplace_back(static_cast<ClipperLib::cInt>(std::llround((p.x - origin.x) * scale)),
+                      static_cast<ClipperLib::cInt>(std::llround((p.y - origin.y) * scale)));
+  ClipperLib::Paths regions;
+  try
+  {
+    ClipperLib::SimplifyPolygon(path, regions, ClipperLib::pftEvenOdd);
+  }
+  catch (...)
+  {
+    return false;
+  }
+  for (const ClipperLib::Path& r : regions)
+  {
+    if (r.size() < 3)
+      continue;
+    const OdInt32 first = static_cast<OdInt32>(points.size());
+    faces.push_back(ClipperLib::Orientation(r) ? static_cast<OdInt32>(r.size()) : -static_cast<OdInt32>(r.size()));
+    for (std::size_t i = 0; i < r.size(); ++i)
+    {
+      points.emplace_back(r[i].X / scale + origin.x, r[i].Y / scale + origin.y, 0.0);
+      faces.push_back(first + static_cast<OdInt32>(i));
+    }
+  }
+  return !faces.empty();
+}
+
 bool filledByView(const OdDgElement& e, OdGiWorldDraw* wd)
 {
   const OdGiRegenType regen = wd->regenType();
@@ -522,11 +575,16 @@ bool OdDgShape2d::subWorldDraw(OdGiWorldDraw* wd) const
   const OdGiFillType was = traits.fillType();
   if (filled)
     traits.setFillType(kOdGiFillAlways);
-  // A self-crossing outline draws as one polygon too: its fill follows the
-  // even-odd rule of the polygon primitive.
-  isSelfIntersecting();
   const std::vector<OdGePoint3d> pts = flat(getVertices3d());
-  wd->geometry().polygon(static_cast<OdInt32>(pts.size()), pts.data());
+  std::vector<OdGePoint3d> shellPoints;
+  std::vector<OdInt32> faces;
+  // A filled outline that crosses itself draws the area it covers as a
+  // shell; an outline that cannot give one draws as a polygon.
+  if (isSelfIntersecting() && filled && crossingFillShell(pts, shellPoints, faces))
+    wd->geometry().shell(static_cast<OdInt32>(shellPoints.size()), shellPoints.data(),
+                         static_cast<OdInt32>(faces.size()), faces.data(), nullptr, nullptr, nullptr);
+  else
+    wd->geometry().polygon(static_cast<OdInt32>(pts.size()), pts.data());
   if (filled)
     traits.setFillType(was);
   return OdDgMultiVertex2d::subWorldDraw(wd);
