@@ -199,7 +199,9 @@ TEST_F(DgClassGlue, NewElementsCarryTheirDimension)
   EXPECT_EQ(s3->getLevelEntryId(), 64u);
   EXPECT_TRUE(s3->isNewObject());
   EXPECT_EQ(s3->openMode(), kDgForWrite);
-  // A new element's range is not set yet: no extents.
+  // A new element's range is not set yet: no extents from a kind that
+  // answers with its stored range.
+  OdDgElementPtr solid = OdDgElement::cast(OdDgSolid::desc()->create().get());
   OdGeExtents3d ext;
-  EXPECT_EQ(s3->getGeomExtents(ext), eInvalidExtents);
+  EXPECT_EQ(solid->getGeomExtents(ext), eInvalidExtents);
 }

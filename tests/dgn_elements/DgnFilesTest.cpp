@@ -321,7 +321,7 @@ TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
       // Elements that measure their geometry: the stored range (rounded
       // outward to whole units; for B-spline curves the box of the control
       // polygon) encloses what they measure.
-      static const std::set<int> measured = {27, 36};
+      static const std::set<int> measured = {3, 4, 6, 11, 13, 22, 27, 36};
       if (measured.count(type))
       {
         if (unloaded == eOk && loaded == eOk)

@@ -35,9 +35,10 @@ TEST_F(GraphicsElementPE, EveryGraphicClassFindsTheDefaultExtensions)
 
 TEST_F(GraphicsElementPE, ConversionsCopyTheElementOrHaveNothingToGive)
 {
-  OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(make(OdDgLine3d::desc()).get());
+  OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(make(OdDgCellHeader3d::desc()).get());
   ASSERT_TRUE(pe.get());
-  OdDgElementPtr flat = make(OdDgLine2d::desc()), solid = make(OdDgLine3d::desc());
+  // Cells stand for the kinds whose records have no other-dimension form.
+  OdDgElementPtr flat = make(OdDgCellHeader2d::desc()), solid = make(OdDgCellHeader3d::desc());
   OdDgElementPtr appData = make(OdDgApplicationData::desc());
   EXPECT_TRUE(pe->is3d(nullptr));
   EXPECT_TRUE(pe->is3d(appData.get()));
@@ -68,11 +69,11 @@ TEST_F(GraphicsElementPE, ConversionsCopyTheElementOrHaveNothingToGive)
 
 TEST_F(GraphicsElementPE, RangeOfTheDefaultExtension)
 {
-  OdDgGraphicsElementPEPtr pe = OdDgGraphicsElementPE::cast(make(OdDgLine3d::desc()).get());
+  OdDgGraphicsElementPEPtr pe = OdDgGraphicsElementPE::cast(make(OdDgSolid::desc()).get());
   ASSERT_TRUE(pe.get());
   OdGeExtents3d ext;
   EXPECT_EQ(pe->getRange(nullptr, ext), eInvalidExtents);
-  OdDgElementPtr line = make(OdDgLine3d::desc());
+  OdDgElementPtr line = make(OdDgSolid::desc());
   const OdInt64 inverted[6] = {10, 10, 10, -5, 0, 0};
   line->setRange(inverted, false);
   EXPECT_EQ(pe->getRange(line.get(), ext), eInvalidExtents);

@@ -55,7 +55,7 @@ TEST_F(ModelExtents, EmptyModelGivesTheEmptyBoxAndOk)
 
 TEST_F(ModelExtents, GraphicElementsAndAttachmentsMakeTheBox)
 {
-  OdSmartPtr<OdDgLine3d> line = add<OdDgLine3d>(true, 0, 0, 10, 5);
+  OdSmartPtr<OdDgSolid> line = add<OdDgSolid>(true, 0, 0, 10, 5);
   OdGeExtents3d lineBox;
   ASSERT_EQ(eOk, line->getGeomExtents(lineBox));
   OdGeExtents3d box;
@@ -65,8 +65,8 @@ TEST_F(ModelExtents, GraphicElementsAndAttachmentsMakeTheBox)
   EXPECT_EQ(lineBox.maxPoint(), box.maxPoint());
 
   // A second line grows it; an erased one does not.
-  OdSmartPtr<OdDgLine3d> far = add<OdDgLine3d>(true, -20, 3, 5, 40);
-  OdSmartPtr<OdDgLine3d> gone = add<OdDgLine3d>(true, 1000, 1000, 5, 5);
+  OdSmartPtr<OdDgSolid> far = add<OdDgSolid>(true, -20, 3, 5, 40);
+  OdSmartPtr<OdDgSolid> gone = add<OdDgSolid>(true, 1000, 1000, 5, 5);
   ASSERT_EQ(eOk, gone->erase(true));
   ASSERT_EQ(eOk, model->getGeomExtents(box));
   OdGeExtents3d farBox;
@@ -78,7 +78,7 @@ TEST_F(ModelExtents, GraphicElementsAndAttachmentsMakeTheBox)
 
   // A graphic element among the control elements counts; another
   // control element does not.
-  add<OdDgLine3d>(false, 300, 0, 10, 10);
+  add<OdDgSolid>(false, 300, 0, 10, 10);
   ASSERT_EQ(eOk, model->getGeomExtents(box));
   EXPECT_LT(withLines.maxPoint().x, box.maxPoint().x);
   const OdGeExtents3d withControl = box;

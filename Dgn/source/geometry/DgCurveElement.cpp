@@ -1,9 +1,26 @@
 #include "DgElement.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "DgAttributeLinkage.h"
+#include "DgLineStyleModLinkage.h"
 #include "OdError.h"
+#include "OdGeCurve2d.h"
+#include "OdGeCurve3d.h"
+#include "OdRxObjectImpl.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgCurveElement2dPE, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgCurveElement3dPE, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgBSplineCurve2dPE, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgBSplineCurve3dPE, OdRxObject)
 
 namespace
 {
+const OdUInt16 kLineStyleModLinkage = 0x79F9;
+
+// Two points start at zero so that a class that gives neither end counts
+// as closed, as its ends then coincide.
 template <class Element, class Point> bool endsMeet(const Element& e)
 {
   Point start, end;
@@ -11,18 +28,179 @@ template <class Element, class Point> bool endsMeet(const Element& e)
   e.getEndPoint(end);
   return start.isEqualTo(end);
 }
+
+// The element's first line-style modification linkage as an object, or
+// null when it has none (or its bytes do not read as one).
+OdSmartPtr<OdDgLineStyleModificationLinkageImpl> modificationLinkage(const OdDgElement& e)
+{
+  const std::vector<const OdDgLinkageBytes*> found = e.linkages().linkages(kLineStyleModLinkage);
+  if (found.empty())
+    return OdSmartPtr<OdDgLineStyleModificationLinkageImpl>();
+  OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(found.front()->data(), found.front()->size());
+  return OdDgLineStyleModificationLinkageImpl::cast(l.get());
+}
+
+// The extension of the element's class (or its nearest ancestor that has
+// one), held for the call and released after it, also when it throws.
+template <class PE> OdSmartPtr<PE> curveExtension(const OdDgElement& e)
+{
+  if (!PE::desc())
+    return OdSmartPtr<PE>();
+  OdRxObjectPtr x = e.isA()->getX(PE::desc());
+  return OdSmartPtr<PE>(dynamic_cast<PE*>(x.get()));
+}
+
+// Walks a copy of the reactors: the first associative-region reactor hears
+// that its boundary changed.
+void tellRegion(const OdDgElement& e)
+{
+  std::vector<OdDgElementReactorPtr> reactors;
+  e.getReactors(reactors);
+  for (const OdDgElementReactorPtr& r : reactors)
+    if (auto* region = dynamic_cast<OdDgAssocRegionItemReactor*>(r.get()))
+    {
+      region->setBoundaryChanged(true);
+      break;
+    }
+}
+
+template <class T> OdSmartPtr<T> newElementOf()
+{
+  OdRxClass* cls = T::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdRxObjectPtr made = cls->create();
+  T* typed = dynamic_cast<T*>(made.get());
+  if (!typed)
+    throw OdError_NotThatKindOfClass(made.get() ? made->isA() : nullptr, cls);
+  return OdSmartPtr<T>(typed);
+}
+
+// The record with `fields` in place of the own fields at `at`: the head
+// stays, the linkage area (as stored, or rebuilt from the store when it
+// changed) follows the new fields. False when the result would outgrow
+// the 32-bit word counts' reach that files use (a 17-bit byte size).
+bool rebuildRecord(OdDgByteArray& record, CDGDispHeader& disp, OdDgElementHeader& header,
+                   const OdDgLinkageMultimap& linkages, bool linkagesChanged, std::size_t at,
+                   const std::vector<OdUInt8>& fields)
+{
+  OdDgByteArray area;
+  const OdUInt64 attrStart = 2ull * disp.attributeOffset + 4ull;
+  const OdUInt64 recordEnd = std::min<OdUInt64>(record.size(), 2ull * disp.wordsToFollow + 4ull);
+  if (linkagesChanged)
+  {
+    OdDgLinkageMultimap store = linkages;
+    store.toRawArea(area, true);
+  }
+  else if (attrStart >= at && attrStart < recordEnd)
+    area.assign(record.begin() + static_cast<std::ptrdiff_t>(attrStart),
+                record.begin() + static_cast<std::ptrdiff_t>(recordEnd));
+  std::size_t fixed = at + fields.size();
+  fixed += fixed & 1;
+  const std::size_t total = fixed + area.size() + (area.size() & 1);
+  if (total > 0x1FFFE || record.size() < at)
+    return false;
+  OdDgByteArray out(total, 0);
+  std::copy(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(at), out.begin());
+  std::copy(fields.begin(), fields.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+  std::copy(area.begin(), area.end(), out.begin() + static_cast<std::ptrdiff_t>(fixed));
+  disp.attributeOffset = static_cast<OdUInt32>((fixed - 4) / 2);
+  disp.wordsToFollow = static_cast<OdUInt32>((total - 4) / 2);
+  header.attributeOffset = disp.attributeOffset;
+  header.wordsToFollow = disp.wordsToFollow;
+  record.swap(out);
+  return true;
+}
+
+OdGiDgLinetypeModifiers readModifiers(const OdDgElement& e)
+{
+  OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = modificationLinkage(e);
+  return l.isNull() ? OdGiDgLinetypeModifiers() : l->getLinetypeModifiers();
+}
+
+double readScale(const OdDgElement& e)
+{
+  OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = modificationLinkage(e);
+  if (!l.isNull() && l->getScaleFlag())
+    return l->getScale();
+  return e.OdDgElement::getLineStyleScale();
+}
+
+// Writes the linkage object back in place of the first linkage of its id
+// (or as a new one).
+void storeModificationLinkage(OdDgElement& e, const OdDgLineStyleModificationLinkageImpl& l, bool replaceFirst)
+{
+  OdDgLinkageBytes data;
+  l.getData(data);
+  if (replaceFirst)
+  {
+    // The element keeps one linkage per kind here: replacing the first
+    // means taking it out and adding the edited one.
+    const std::size_t n = e.linkages().count(kLineStyleModLinkage);
+    std::vector<OdDgLinkageBytes> others;
+    for (std::size_t i = 1; i < n; ++i)
+      others.push_back(*e.linkages().linkages(kLineStyleModLinkage)[i]);
+    e.removeLinkages(kLineStyleModLinkage);
+    e.addRawLinkage(kLineStyleModLinkage, data.data(), data.size());
+    for (const OdDgLinkageBytes& o : others)
+      if (o.size() >= 4)
+        e.addRawLinkage(kLineStyleModLinkage, o.data() + 4, o.size() - 4);
+    return;
+  }
+  e.addRawLinkage(kLineStyleModLinkage, data.data(), data.size());
+}
+
+void writeModifiers(OdDgElement& e, const OdGiDgLinetypeModifiers& m)
+{
+  OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = modificationLinkage(e);
+  const bool had = !l.isNull();
+  if (!had)
+    l = OdDgLineStyleModificationLinkageImpl::createObject();
+  // Groups the new modifiers leave undefined are cleared: the element takes
+  // all of them.
+  l->setDashScaleFlag(false);
+  l->setGapScaleFlag(false);
+  l->setWidthMode(OdGiDgLinetypeModifiers::kLsNoWidth);
+  l->setTrueWidthFlag(false);
+  l->setLinetypeModifiers(m);
+  storeModificationLinkage(e, *l, had);
+}
+
+void writeScale(OdDgElement& e, double scale)
+{
+  OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = modificationLinkage(e);
+  const bool had = !l.isNull();
+  if (!had)
+  {
+    // Without a linkage a scale of 1 is what the element draws with.
+    if (std::fabs(scale - 1.0) <= 1e-10)
+      return;
+    l = OdDgLineStyleModificationLinkageImpl::createObject();
+  }
+  l->setScale(scale);
+  storeModificationLinkage(e, *l, had);
+}
 } // namespace
 
-// The modifiers have no home on a curve until the line-style modification
-// linkage is read here: the defaults are what an element without the
-// linkage draws with.
-OdGiDgLinetypeModifiers OdDgCurveElement2d::getLineStyleModifiers() const { return OdGiDgLinetypeModifiers(); }
-void OdDgCurveElement2d::setLineStyleModifiers(const OdGiDgLinetypeModifiers&) { assertWriteEnabled(); }
-double OdDgCurveElement2d::getLineStyleScale() const { return OdDgElement::getLineStyleScale(); }
+// ---------------------------------------------------------------------------
+// 2D
+
+OdGiDgLinetypeModifiers OdDgCurveElement2d::getLineStyleModifiers() const { return readModifiers(*this); }
+void OdDgCurveElement2d::setLineStyleModifiers(const OdGiDgLinetypeModifiers& modifiers)
+{
+  assertWriteEnabled();
+  writeModifiers(*this, modifiers);
+  m_lineStyleChanged = true;
+}
+double OdDgCurveElement2d::getLineStyleScale() const { return readScale(*this); }
 void OdDgCurveElement2d::setLineStyleScale(double scale)
 {
   assertWriteEnabled();
+  if (std::fabs(scale - getLineStyleScale()) <= 1e-10)
+    return;
+  writeScale(*this, scale);
   OdDgElement::setLineStyleScale(scale);
+  m_lineStyleChanged = true;
 }
 bool OdDgCurveElement2d::isClosed() const { return endsMeet<OdDgCurveElement2d, OdGePoint2d>(*this); }
 OdResult OdDgCurveElement2d::getStartParam(double&) const { return eNotImplementedYet; }
@@ -59,21 +237,110 @@ OdResult OdDgCurveElement2d::getSecondDerivAtPoint(const OdGePoint2d& point, OdG
   return r != eOk ? r : getSecondDeriv(param, deriv);
 }
 OdResult OdDgCurveElement2d::getArea(double&) const { return eNotImplementedYet; }
-OdResult OdDgCurveElement2d::getSplitCurvesAtParams(const OdGeDoubleArray&, OdDgObjectArray&) const
-{
-  return eNotImplementedYet;
-}
+
+#define DG_CURVE_FORWARD(Cls, PE, Op, Params, Args)                                                \
+  OdResult Cls::Op Params                                                                         \
+  {                                                                                               \
+    OdSmartPtr<PE> pe = curveExtension<PE>(*this);                                                \
+    return pe.isNull() ? eNotImplementedYet : pe->Op Args;                                        \
+  }
+
+DG_CURVE_FORWARD(OdDgCurveElement2d, OdDgCurveElement2dPE, extensionOperationA, (void* a, void* b, bool f),
+                 (this, a, b, f))
+DG_CURVE_FORWARD(OdDgCurveElement2d, OdDgCurveElement2dPE, extensionOperationB, (void* a), (this, a))
+DG_CURVE_FORWARD(OdDgCurveElement2d, OdDgCurveElement2dPE, extensionOperationC, (double v), (this, v))
+DG_CURVE_FORWARD(OdDgCurveElement2d, OdDgCurveElement2dPE, extensionOperationD, (bool f, void* a), (this, f, a))
+DG_CURVE_FORWARD(OdDgCurveElement2d, OdDgCurveElement2dPE, extensionOperationE, (void* a, double v), (this, a, v))
+DG_CURVE_FORWARD(OdDgCurveElement2d, OdDgCurveElement2dPE, extensionOperationF, (void* a, void* b), (this, a, b))
+DG_CURVE_FORWARD(OdDgCurveElement2d, OdDgCurveElement2dPE, getSplitCurvesAtParams,
+                 (const OdGeDoubleArray& params, OdDgObjectArray& pieces) const, (this, params, pieces))
+
 OdResult OdDgCurveElement2d::reverseCurve() { return eNotImplementedYet; }
 OdResult OdDgCurveElement2d::getOdGeCurve(OdGeCurve2d*&, const OdGeTol&) const { return eNotImplementedYet; }
 OdResult OdDgCurveElement2d::setFromOdGeCurve(const OdGeCurve2d&, const OdGeTol&) { return eNotImplementedYet; }
 
-OdGiDgLinetypeModifiers OdDgCurveElement3d::getLineStyleModifiers() const { return OdGiDgLinetypeModifiers(); }
-void OdDgCurveElement3d::setLineStyleModifiers(const OdGiDgLinetypeModifiers&) { assertWriteEnabled(); }
-double OdDgCurveElement3d::getLineStyleScale() const { return OdDgElement::getLineStyleScale(); }
+void OdDgCurveElement2d::setGraphicsChangedFlag(bool changed)
+{
+  tellRegion(*this);
+  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, changed);
+}
+
+OdResult OdDgCurveElement2d::takeTwinOf(const OdDgElement& source, const std::vector<OdUInt8>& fields)
+{
+  copyRecordFrom(source);
+  m_id = OdDgElementId();
+  m_ownerId = OdDgElementId();
+  m_threeD = false;
+  m_disp.setPropertyBit(11, m_threeD);
+  return storeOwnFields(fields);
+}
+
+OdResult OdDgCurveElement2d::storeOwnFields(const std::vector<OdUInt8>& fields)
+{
+  if (m_record.empty())
+    syncHeaderBytes();
+  if (!rebuildRecord(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, m_disp.size(), fields))
+    return eInvalidInput;
+  syncHeaderBytes();
+  readLinkages();
+  m_linkagesChanged = false;
+  setModified(true);
+  return eOk;
+}
+
+OdResult OdDgCurveElement2d::createFromOdGeCurve(const OdGeCurve2d& curve, OdDgCurveElement2dPtr& result,
+                                                 const OdGeTol& tol)
+{
+  OdDgCurveElement2dPtr made;
+  switch (curve.type())
+  {
+  case OdGe::kCircArc2d:
+    if (curve.isClosed())
+      made = newElementOf<OdDgEllipse2d>();
+    else
+      made = newElementOf<OdDgArc2d>();
+    break;
+  case OdGe::kEllipArc2d:
+    made = newElementOf<OdDgArc2d>();
+    break;
+  case OdGe::kLineSeg2d:
+    made = newElementOf<OdDgLine2d>();
+    break;
+  case OdGe::kPolyline2d:
+    made = newElementOf<OdDgLineString2d>();
+    break;
+  case OdGe::kNurbCurve2d:
+    made = newElementOf<OdDgBSplineCurve2d>();
+    break;
+  default:
+    // The geometry library has no 2D composite kind; every other kind
+    // (rays, infinite lines) has no DGN element.
+    return eNotImplementedYet;
+  }
+  const OdResult r = made->setFromOdGeCurve(curve, tol);
+  result = made;
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// 3D
+
+OdGiDgLinetypeModifiers OdDgCurveElement3d::getLineStyleModifiers() const { return readModifiers(*this); }
+void OdDgCurveElement3d::setLineStyleModifiers(const OdGiDgLinetypeModifiers& modifiers)
+{
+  assertWriteEnabled();
+  writeModifiers(*this, modifiers);
+  m_lineStyleChanged = true;
+}
+double OdDgCurveElement3d::getLineStyleScale() const { return readScale(*this); }
 void OdDgCurveElement3d::setLineStyleScale(double scale)
 {
   assertWriteEnabled();
+  if (std::fabs(scale - getLineStyleScale()) <= 1e-10)
+    return;
+  writeScale(*this, scale);
   OdDgElement::setLineStyleScale(scale);
+  m_lineStyleChanged = true;
 }
 bool OdDgCurveElement3d::isClosed() const { return endsMeet<OdDgCurveElement3d, OdGePoint3d>(*this); }
 OdResult OdDgCurveElement3d::getStartParam(double&) const { return eNotImplementedYet; }
@@ -110,13 +377,90 @@ OdResult OdDgCurveElement3d::getSecondDerivAtPoint(const OdGePoint3d& point, OdG
   return r != eOk ? r : getSecondDeriv(param, deriv);
 }
 OdResult OdDgCurveElement3d::getArea(double&) const { return eNotImplementedYet; }
-OdResult OdDgCurveElement3d::getSplitCurvesAtParams(const OdGeDoubleArray&, OdDgObjectArray&) const
-{
-  return eNotImplementedYet;
-}
+
+DG_CURVE_FORWARD(OdDgCurveElement3d, OdDgCurveElement3dPE, extensionOperationA, (void* a, void* b, bool f),
+                 (this, a, b, f))
+DG_CURVE_FORWARD(OdDgCurveElement3d, OdDgCurveElement3dPE, extensionOperationG,
+                 (void* a, void* b, void* c, bool f), (this, a, b, c, f))
+DG_CURVE_FORWARD(OdDgCurveElement3d, OdDgCurveElement3dPE, extensionOperationB, (void* a), (this, a))
+DG_CURVE_FORWARD(OdDgCurveElement3d, OdDgCurveElement3dPE, extensionOperationC, (double v), (this, v))
+DG_CURVE_FORWARD(OdDgCurveElement3d, OdDgCurveElement3dPE, extensionOperationD, (bool f, void* a), (this, f, a))
+DG_CURVE_FORWARD(OdDgCurveElement3d, OdDgCurveElement3dPE, extensionOperationH, (void* a, void* b), (this, a, b))
+DG_CURVE_FORWARD(OdDgCurveElement3d, OdDgCurveElement3dPE, extensionOperationI, (void* a, void* b, void* c),
+                 (this, a, b, c))
+DG_CURVE_FORWARD(OdDgCurveElement3d, OdDgCurveElement3dPE, extensionOperationE, (void* a, double v), (this, a, v))
+DG_CURVE_FORWARD(OdDgCurveElement3d, OdDgCurveElement3dPE, extensionOperationJ, (void* a, void* b, double v),
+                 (this, a, b, v))
+DG_CURVE_FORWARD(OdDgCurveElement3d, OdDgCurveElement3dPE, extensionOperationF, (void* a, void* b), (this, a, b))
+DG_CURVE_FORWARD(OdDgCurveElement3d, OdDgCurveElement3dPE, getSplitCurvesAtParams,
+                 (const OdGeDoubleArray& params, OdDgObjectArray& pieces) const, (this, params, pieces))
+#undef DG_CURVE_FORWARD
+
 OdResult OdDgCurveElement3d::reverseCurve() { return eNotImplementedYet; }
 OdResult OdDgCurveElement3d::getOdGeCurve(OdGeCurve3d*&, const OdGeTol&) const { return eNotImplementedYet; }
 OdResult OdDgCurveElement3d::setFromOdGeCurve(const OdGeCurve3d&, const void*, const OdGeTol&)
 {
   return eNotImplementedYet;
+}
+
+void OdDgCurveElement3d::setGraphicsChangedFlag(bool changed)
+{
+  tellRegion(*this);
+  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, changed);
+}
+
+OdResult OdDgCurveElement3d::takeTwinOf(const OdDgElement& source, const std::vector<OdUInt8>& fields)
+{
+  copyRecordFrom(source);
+  m_id = OdDgElementId();
+  m_ownerId = OdDgElementId();
+  m_threeD = true;
+  m_disp.setPropertyBit(11, m_threeD);
+  return storeOwnFields(fields);
+}
+
+OdResult OdDgCurveElement3d::storeOwnFields(const std::vector<OdUInt8>& fields)
+{
+  if (m_record.empty())
+    syncHeaderBytes();
+  if (!rebuildRecord(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, m_disp.size(), fields))
+    return eInvalidInput;
+  syncHeaderBytes();
+  readLinkages();
+  m_linkagesChanged = false;
+  setModified(true);
+  return eOk;
+}
+
+OdResult OdDgCurveElement3d::createFromOdGeCurve(const OdGeCurve3d& curve, OdDgCurveElement3dPtr& result,
+                                                 const void* hint, const OdGeTol& tol)
+{
+  OdDgCurveElement3dPtr made;
+  switch (curve.type())
+  {
+  case OdGe::kCircArc3d:
+  case OdGe::kEllipArc3d:
+    if (curve.isClosed())
+      made = newElementOf<OdDgEllipse3d>();
+    else
+      made = newElementOf<OdDgArc3d>();
+    break;
+  case OdGe::kLineSeg3d:
+    made = newElementOf<OdDgLine3d>();
+    break;
+  case OdGe::kPolyline3d:
+    made = newElementOf<OdDgLineString3d>();
+    break;
+  case OdGe::kNurbCurve3d:
+    made = newElementOf<OdDgBSplineCurve3d>();
+    break;
+  case OdGe::kCompositeCrv3d:
+    made = newElementOf<OdDgComplexString>();
+    break;
+  default:
+    return eNotImplementedYet;
+  }
+  const OdResult r = made->setFromOdGeCurve(curve, hint, tol);
+  result = made;
+  return r;
 }

@@ -1,1 +1,463 @@
+// Lines, and the elements that are a list of vertices: line strings,
+// shapes, curves, conics and point strings, in 2D and 3D. Their own fields
+// stay in the element's record: getters read them afresh (through a copy
+// kept while the bytes are unchanged), setters change a copy and store it
+// only when the record takes it, and an element nobody edited writes back
+// byte for byte.
+//
+// The multi-vertex classes answer the curve interface for the polyline
+// through their vertices, parameterised by arc length. A vertex with a
+// coordinate beyond 1e100 is a break in the chain: it stays in the list,
+// and every geometric operation passes over it.
 #pragma once
+
+#include <functional>
+#include <memory>
+
+#include "DgCurveElement.h"
+#include "OdGeMatrix2d.h"
+#include "OdGeQuaternion.h"
+
+class OdDgMultiVertexRecord;
+class OdDgLineRecord;
+class OdGePlane;
+class OdGeNurbCurve3d;
+
+// ---------------------------------------------------------------------------
+// Lines (element type 3)
+
+class OdDgLine2d : public OdDgCurveElement2d
+{
+  RX_DECLARE_MEMBERS(OdDgLine2d);
+
+public:
+  OdDgLine2d();
+
+  OdGePoint2d getStartPoint() const;
+  void setStartPoint(const OdGePoint2d& point);
+  OdGePoint2d getEndPoint() const;
+  void setEndPoint(const OdGePoint2d& point);
+  // 0 without an infinite-line linkage (id 0x56E9), else its kind: 1 a ray
+  // from the end through the start, 2 a ray from the start through the end,
+  // 3 an infinite line; other kinds draw nothing.
+  OdUInt32 getInfiniteLineType() const;
+  // 0 removes the linkage.
+  void setInfiniteLineType(const OdUInt32& kind);
+
+  using OdDgCurveElement2d::getEndPoint;
+  using OdDgCurveElement2d::getStartPoint;
+  bool isClosed() const override { return false; }
+  bool isPeriodic() const override { return false; }
+  OdResult getStartParam(double& param) const override;
+  OdResult getEndParam(double& param) const override;
+  OdResult getStartPoint(OdGePoint2d& point) const override;
+  OdResult getEndPoint(OdGePoint2d& point) const override;
+  OdResult getPointAtParam(double param, OdGePoint2d& point) const override;
+  OdResult getParamAtPoint(const OdGePoint2d& point, double& param) const override;
+  OdResult getDistAtParam(double param, double& dist) const override;
+  OdResult getParamAtDist(double dist, double& param) const override;
+  OdResult getFirstDeriv(double param, OdGeVector2d& deriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector2d& deriv) const override;
+  OdResult getArea(double& area) const override;
+  OdResult reverseCurve() override;
+  OdResult getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  OdResult setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol& tol = OdGeGlobals::tolerance) override;
+
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+
+  // The 3D twin (z = 0), outside any database.
+  OdDgElementPtr convertTo3d() const;
+
+protected:
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+
+private:
+  // The two points read afresh; OdError(eInvalidInput) for a record too
+  // short to hold them.
+  OdDgLineRecord lineRecord() const;
+  void changeLine(const std::function<void(OdDgLineRecord&)>& change);
+};
+
+class OdDgLine3d : public OdDgCurveElement3d
+{
+  RX_DECLARE_MEMBERS(OdDgLine3d);
+
+public:
+  OdDgLine3d();
+
+  OdGePoint3d getStartPoint() const;
+  void setStartPoint(const OdGePoint3d& point);
+  OdGePoint3d getEndPoint() const;
+  void setEndPoint(const OdGePoint3d& point);
+  OdUInt32 getInfiniteLineType() const;
+  void setInfiniteLineType(const OdUInt32& kind);
+
+  using OdDgCurveElement3d::getEndPoint;
+  using OdDgCurveElement3d::getStartPoint;
+  bool isClosed() const override { return false; }
+  bool isPeriodic() const override { return false; }
+  OdResult getStartParam(double& param) const override;
+  OdResult getEndParam(double& param) const override;
+  OdResult getStartPoint(OdGePoint3d& point) const override;
+  OdResult getEndPoint(OdGePoint3d& point) const override;
+  OdResult getPointAtParam(double param, OdGePoint3d& point) const override;
+  OdResult getParamAtPoint(const OdGePoint3d& point, double& param) const override;
+  OdResult getDistAtParam(double param, double& dist) const override;
+  OdResult getParamAtDist(double dist, double& param) const override;
+  OdResult getFirstDeriv(double param, OdGeVector3d& deriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector3d& deriv) const override;
+  OdResult getArea(double& area) const override;
+  OdResult reverseCurve() override;
+  OdResult getOdGeCurve(OdGeCurve3d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  OdResult setFromOdGeCurve(const OdGeCurve3d& curve, const void* hint = nullptr,
+                            const OdGeTol& tol = OdGeGlobals::tolerance) override;
+
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+
+  // The 2D twin (z dropped), outside any database.
+  OdDgElementPtr convertTo2d() const;
+
+protected:
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+
+private:
+  // The two points read afresh; OdError(eInvalidInput) for a record too
+  // short to hold them.
+  OdDgLineRecord lineRecord() const;
+  void changeLine(const std::function<void(OdDgLineRecord&)>& change);
+};
+
+// ---------------------------------------------------------------------------
+// Multi-vertex elements
+
+class OdDgMultiVertex2d : public OdDgCurveElement2d
+{
+  RX_DECLARE_MEMBERS(OdDgMultiVertex2d);
+
+public:
+  // Index errors throw OdError(eInvalidIndex). The add and insert
+  // operations refuse with eTooManyVertices once 5456 vertices are held.
+  virtual OdUInt32 getVerticesCount() const;
+  virtual OdGePoint2d getVertexAt(OdUInt32 index) const;
+  virtual void setVertexAt(OdUInt32 index, const OdGePoint2d& point);
+  virtual OdResult addVertex(const OdGePoint2d& point);
+  // Past the end appends.
+  virtual OdResult insertVertexAt(OdUInt32 index, const OdGePoint2d& point);
+  virtual OdResult removeAllVertices();
+  virtual void removeVertexAt(OdUInt32 index);
+  virtual void removeLastVertex();
+  // The arc length from the first vertex to the vertex at `index`, across
+  // breaks; the whole length at or past the end.
+  virtual double getParamAtVertex(OdUInt32 index) const;
+  // The plane of the clean vertices: eNotApplicable when they are not
+  // planar, eDegenerateGeometry without any.
+  virtual OdResult getPlane(OdGePlane& plane) const;
+  // The stored word after the vertex count.
+  OdUInt32 getSecondWord() const;
+
+  bool isClosed() const override;
+  bool isPeriodic() const override { return isClosed(); }
+  OdResult getStartParam(double& param) const override;
+  OdResult getEndParam(double& param) const override;
+  OdResult getStartPoint(OdGePoint2d& point) const override;
+  OdResult getEndPoint(OdGePoint2d& point) const override;
+  OdResult getPointAtParam(double param, OdGePoint2d& point) const override;
+  OdResult getParamAtPoint(const OdGePoint2d& point, double& param) const override;
+  OdResult getDistAtParam(double param, double& dist) const override;
+  OdResult getParamAtDist(double dist, double& param) const override;
+  OdResult getFirstDeriv(double param, OdGeVector2d& deriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector2d& deriv) const override;
+  OdResult reverseCurve() override;
+  OdResult getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  OdResult setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol& tol = OdGeGlobals::tolerance) override;
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+
+  // The vertices as 3D points (z = 0), the clean ones without breaks and
+  // repeats.
+  std::vector<OdGePoint3d> getVertices3d() const;
+  std::vector<OdGePoint3d> getCleanVertices() const;
+  const OdDgMultiVertexRecord& vertexRecord() const;
+  // The same, shared: stays valid while the element's bytes change.
+  std::shared_ptr<const OdDgMultiVertexRecord> vertexRecordPtr() const;
+  // The 3D twin of the element's kind (z = 0), outside any database.
+  OdDgElementPtr convertTo3d() const;
+
+protected:
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+  // Runs `change` on a copy of the vertex fields and stores the copy only
+  // when `change` answers eOk and the record takes it.
+  OdResult changeVertices(const std::function<OdResult(OdDgMultiVertexRecord&)>& change);
+  // Called after every change of the vertices.
+  virtual void verticesChanged() {}
+
+private:
+  mutable std::shared_ptr<OdDgMultiVertexRecord> m_vertices;
+};
+
+class OdDgMultiVertex3d : public OdDgCurveElement3d
+{
+  RX_DECLARE_MEMBERS(OdDgMultiVertex3d);
+
+public:
+  virtual OdUInt32 getVerticesCount() const;
+  virtual OdGePoint3d getVertexAt(OdUInt32 index) const;
+  virtual void setVertexAt(OdUInt32 index, const OdGePoint3d& point);
+  virtual OdResult addVertex(const OdGePoint3d& point);
+  virtual OdResult insertVertexAt(OdUInt32 index, const OdGePoint3d& point);
+  virtual OdResult removeAllVertices();
+  virtual void removeVertexAt(OdUInt32 index);
+  virtual void removeLastVertex();
+  virtual double getParamAtVertex(OdUInt32 index) const;
+  virtual OdResult getPlane(OdGePlane& plane) const;
+  OdUInt32 getSecondWord() const;
+
+  bool isClosed() const override;
+  bool isPeriodic() const override { return isClosed(); }
+  OdResult getStartParam(double& param) const override;
+  OdResult getEndParam(double& param) const override;
+  OdResult getStartPoint(OdGePoint3d& point) const override;
+  OdResult getEndPoint(OdGePoint3d& point) const override;
+  OdResult getPointAtParam(double param, OdGePoint3d& point) const override;
+  OdResult getParamAtPoint(const OdGePoint3d& point, double& param) const override;
+  OdResult getDistAtParam(double param, double& dist) const override;
+  OdResult getParamAtDist(double dist, double& param) const override;
+  OdResult getFirstDeriv(double param, OdGeVector3d& deriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector3d& deriv) const override;
+  OdResult reverseCurve() override;
+  OdResult getOdGeCurve(OdGeCurve3d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  OdResult setFromOdGeCurve(const OdGeCurve3d& curve, const void* hint = nullptr,
+                            const OdGeTol& tol = OdGeGlobals::tolerance) override;
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+
+  std::vector<OdGePoint3d> getVertices3d() const;
+  std::vector<OdGePoint3d> getCleanVertices() const;
+  const OdDgMultiVertexRecord& vertexRecord() const;
+  // The same, shared: stays valid while the element's bytes change.
+  std::shared_ptr<const OdDgMultiVertexRecord> vertexRecordPtr() const;
+  // The 2D twin of the element's kind (z dropped), outside any database.
+  OdDgElementPtr convertTo2d() const;
+
+protected:
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+  OdResult changeVertices(const std::function<OdResult(OdDgMultiVertexRecord&)>& change);
+  virtual void verticesChanged() {}
+
+private:
+  mutable std::shared_ptr<OdDgMultiVertexRecord> m_vertices;
+};
+
+// Line strings (type 4): open chains, drawn run by run between breaks and
+// exploded into lines.
+class OdDgLineString2d : public OdDgMultiVertex2d
+{
+  RX_DECLARE_MEMBERS(OdDgLineString2d);
+
+public:
+  OdDgLineString2d();
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+
+protected:
+  void explodeGeometry(OdDgObjectArray& pieces) const override;
+};
+
+class OdDgLineString3d : public OdDgMultiVertex3d
+{
+  RX_DECLARE_MEMBERS(OdDgLineString3d);
+
+public:
+  OdDgLineString3d();
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+
+protected:
+  void explodeGeometry(OdDgObjectArray& pieces) const override;
+};
+
+// Shapes (type 6): closed outlines, drawn as outlines or filled areas.
+class OdDgShape2d : public OdDgMultiVertex2d
+{
+  RX_DECLARE_MEMBERS(OdDgShape2d);
+
+public:
+  OdDgShape2d();
+  bool isClosed() const override { return true; }
+  bool isPeriodic() const override { return true; }
+  // The area enclosed by the clean, closed outline.
+  OdResult getArea(double& area) const override;
+  // The clean vertices, closed with a copy of the first when the last
+  // differs. OdError(eInvalidIndex) without any.
+  std::vector<OdGePoint3d> getClosedVertices() const;
+  // Whether the outline crosses itself (more than 3 stored vertices).
+  bool isSelfIntersecting() const;
+  // Bit 15 of the display block's properties.
+  bool getHoleFlag() const;
+  void setHoleFlag(bool hole);
+
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+
+protected:
+  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  void verticesChanged() override { m_crossingKnown = false; }
+
+private:
+  mutable bool m_crossingKnown = false;
+  mutable bool m_crossing = false;
+  // The vertex fields the answer belongs to, held so that no later copy
+  // can take its place unnoticed.
+  mutable std::shared_ptr<const OdDgMultiVertexRecord> m_crossingFor;
+};
+
+class OdDgShape3d : public OdDgMultiVertex3d
+{
+  RX_DECLARE_MEMBERS(OdDgShape3d);
+
+public:
+  OdDgShape3d();
+  bool isClosed() const override { return true; }
+  bool isPeriodic() const override { return true; }
+  OdResult getArea(double& area) const override;
+  std::vector<OdGePoint3d> getClosedVertices() const;
+  // `tol` 0: a thousandth of the vertices' box diagonal. Outlines of fewer
+  // than 4 or more than 500 distinct vertices, or not planar, count as not
+  // crossing.
+  bool isSelfIntersecting(double tol = 0.0) const;
+  bool getHoleFlag() const;
+  void setHoleFlag(bool hole);
+
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+
+protected:
+  void explodeGeometry(OdDgObjectArray& pieces) const override;
+};
+
+// Curves (type 11): a smooth curve through vertices 2 to n-3, the two
+// vertices at each end steering its end slopes.
+class OdDgCurve2d : public OdDgMultiVertex2d
+{
+  RX_DECLARE_MEMBERS(OdDgCurve2d);
+
+public:
+  OdDgCurve2d();
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult getStartPoint(OdGePoint2d& point) const override;
+  OdResult getEndPoint(OdGePoint2d& point) const override;
+  bool isClosed() const override { return false; }
+  bool isPeriodic() const override { return false; }
+  // Along the interpolated curve, its parameters running from 0 to 1. With
+  // exactly 5 vertices, or inner vertices that all coincide, the curve is
+  // the single point vertex 2 at parameter 0; with fewer than 5 vertices,
+  // or a curve that could not be built, eDegenerateGeometry.
+  OdResult getStartParam(double& param) const override;
+  OdResult getEndParam(double& param) const override;
+  OdResult getPointAtParam(double param, OdGePoint2d& point) const override;
+  OdResult getParamAtPoint(const OdGePoint2d& point, double& param) const override;
+  OdResult getDistAtParam(double param, double& dist) const override;
+  OdResult getParamAtDist(double dist, double& param) const override;
+  OdResult getFirstDeriv(double param, OdGeVector2d& deriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector2d& deriv) const override;
+  OdResult getPlane(OdGePlane& plane) const override;
+  double getParamAtVertex(OdUInt32 index) const override;
+  // A NURBS curve (2D: in the plane) that the caller owns.
+  OdResult getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  // Takes the fit points of a NURBS curve as vertices when the element's
+  // own curve reproduces it; eWrongObjectType, vertices as they were,
+  // otherwise.
+  OdResult setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol& tol = OdGeGlobals::tolerance) override;
+  // Copies the interpolated curve; false, `curve` untouched, without one.
+  bool getCurveGeometry(OdGeNurbCurve3d& curve) const;
+  // A new copy of the interpolated curve (z = 0) that the caller owns;
+  // null for fewer than 6 vertices or coincident interpolated points.
+  OdGeNurbCurve3d* getInterpolatedCurve() const;
+};
+
+class OdDgCurve3d : public OdDgMultiVertex3d
+{
+  RX_DECLARE_MEMBERS(OdDgCurve3d);
+
+public:
+  OdDgCurve3d();
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult getStartPoint(OdGePoint3d& point) const override;
+  OdResult getEndPoint(OdGePoint3d& point) const override;
+  bool isClosed() const override { return false; }
+  bool isPeriodic() const override { return false; }
+  // Along the interpolated curve, its parameters running from 0 to 1. With
+  // exactly 5 vertices, or inner vertices that all coincide, the curve is
+  // the single point vertex 2 at parameter 0; with fewer than 5 vertices,
+  // or a curve that could not be built, eDegenerateGeometry.
+  OdResult getStartParam(double& param) const override;
+  OdResult getEndParam(double& param) const override;
+  OdResult getPointAtParam(double param, OdGePoint3d& point) const override;
+  OdResult getParamAtPoint(const OdGePoint3d& point, double& param) const override;
+  OdResult getDistAtParam(double param, double& dist) const override;
+  OdResult getParamAtDist(double dist, double& param) const override;
+  OdResult getFirstDeriv(double param, OdGeVector3d& deriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector3d& deriv) const override;
+  OdResult getPlane(OdGePlane& plane) const override;
+  double getParamAtVertex(OdUInt32 index) const override;
+  // A NURBS curve (2D: in the plane) that the caller owns.
+  OdResult getOdGeCurve(OdGeCurve3d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  // Takes the fit points of a NURBS curve as vertices when the element's
+  // own curve reproduces it; eWrongObjectType, vertices as they were,
+  // otherwise.
+  OdResult setFromOdGeCurve(const OdGeCurve3d& curve, const void* hint = nullptr,
+                            const OdGeTol& tol = OdGeGlobals::tolerance) override;
+  // Copies the interpolated curve; false, `curve` untouched, without one.
+  bool getCurveGeometry(OdGeNurbCurve3d& curve) const;
+  OdGeNurbCurve3d* getInterpolatedCurve() const;
+};
+
+// Conics (type 13): vertex lists without drawing of their own.
+class OdDgConic2d : public OdDgMultiVertex2d
+{
+  RX_DECLARE_MEMBERS(OdDgConic2d);
+
+public:
+  OdDgConic2d();
+};
+
+class OdDgConic3d : public OdDgMultiVertex3d
+{
+  RX_DECLARE_MEMBERS(OdDgConic3d);
+
+public:
+  OdDgConic3d();
+};
+
+// Point strings (type 22): one orientation per vertex; drawn as one
+// polyline when continuous, else as separate dots.
+class OdDgPointString2d : public OdDgMultiVertex2d
+{
+  RX_DECLARE_MEMBERS(OdDgPointString2d);
+
+public:
+  OdDgPointString2d();
+  OdResult addVertexWithOrientation(const OdGePoint2d& point, const OdGeMatrix2d& orientation);
+  OdGeMatrix2d getOrientationAt(OdUInt32 index) const;
+  void setOrientationAt(OdUInt32 index, const OdGeMatrix2d& orientation);
+  // Continuous exactly when bit 15 of the display block's properties is clear.
+  bool isContinuous() const;
+  void setContinuous(bool continuous);
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+};
+
+class OdDgPointString3d : public OdDgMultiVertex3d
+{
+  RX_DECLARE_MEMBERS(OdDgPointString3d);
+
+public:
+  OdDgPointString3d();
+  OdResult addVertexWithOrientation(const OdGePoint3d& point, const OdGeQuaternion& orientation);
+  OdGeQuaternion getOrientationAt(OdUInt32 index) const;
+  void setOrientationAt(OdUInt32 index, const OdGeQuaternion& orientation);
+  bool isContinuous() const;
+  void setContinuous(bool continuous);
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+};

@@ -127,6 +127,7 @@ void odDgInitialize()
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
     odDgRegisterGraphicsElementExtensions(g_undo);
+    odDgRegisterCurveElementExtensions(g_undo);
     // The extension families, then the two id registries over them: the
     // linkage creators once the linkage classes stand, the X-attribute
     // handlers once the X-attribute classes do.

@@ -1,0 +1,139 @@
+// Conversion of lines and multi-vertex elements between their 2D and 3D
+// forms, and the registration of the curve extension classes.
+#include "DgElement.h"
+
+#include "DgGraphicsElementPE.h"
+#include "DgMultiVertexRecord.h"
+#include "OdError.h"
+#include "OdRxObjectImpl.h"
+
+namespace
+{
+// The twin class of a multi-vertex kind in the other dimension.
+OdRxClass* twinClass(int type, bool threeD)
+{
+  switch (type)
+  {
+  case 4:
+    return threeD ? OdDgLineString3d::desc() : OdDgLineString2d::desc();
+  case 6:
+    return threeD ? OdDgShape3d::desc() : OdDgShape2d::desc();
+  case 11:
+    return threeD ? OdDgCurve3d::desc() : OdDgCurve2d::desc();
+  case 13:
+    return threeD ? OdDgConic3d::desc() : OdDgConic2d::desc();
+  case 22:
+    return threeD ? OdDgPointString3d::desc() : OdDgPointString2d::desc();
+  default:
+    return nullptr;
+  }
+}
+
+template <class Target> OdSmartPtr<Target> newTwin(int type, bool threeD)
+{
+  OdRxClass* cls = twinClass(type, threeD);
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdRxObjectPtr made = cls->create();
+  Target* typed = dynamic_cast<Target*>(made.get());
+  if (!typed)
+    throw OdError_NotThatKindOfClass(made.get() ? made->isA() : nullptr, cls);
+  return OdSmartPtr<Target>(typed);
+}
+
+// The fields of the twin: the same vertices (z 0 or dropped), the same
+// orientations and second word; a 2D rotation becomes the quaternion of
+// the rotation about z and back.
+OdDgMultiVertexRecord twinFields(const OdDgMultiVertexRecord& from, bool threeD)
+{
+  OdDgMultiVertexRecord to = from.withDimension(threeD);
+  return to;
+}
+} // namespace
+
+OdDgElementPtr OdDgMultiVertex2d::convertTo3d() const
+{
+  const OdDgMultiVertexRecord& r = vertexRecord();
+  if (r.damaged)
+    throw OdError(eInvalidInput);
+  OdSmartPtr<OdDgMultiVertex3d> made = newTwin<OdDgMultiVertex3d>(getElementType(), true);
+  const OdResult res = made->takeTwinOf(*this, twinFields(r, true).toBytes());
+  if (res != eOk)
+    throw OdError(res);
+  return OdDgElementPtr(made.get());
+}
+
+OdDgElementPtr OdDgMultiVertex3d::convertTo2d() const
+{
+  const OdDgMultiVertexRecord& r = vertexRecord();
+  if (r.damaged)
+    throw OdError(eInvalidInput);
+  OdSmartPtr<OdDgMultiVertex2d> made = newTwin<OdDgMultiVertex2d>(getElementType(), false);
+  const OdResult res = made->takeTwinOf(*this, twinFields(r, false).toBytes());
+  if (res != eOk)
+    throw OdError(res);
+  return OdDgElementPtr(made.get());
+}
+
+namespace
+{
+// The conversion extension of the linear kinds: their records change
+// dimension themselves; other elements keep the library's answer.
+class LinearConversionPE : public OdDg2d3dConversionGraphicsElementPE
+{
+public:
+  OdDgElementPtr convertTo2d(const OdDgElement* element) const override
+  {
+    if (const auto* l = dynamic_cast<const OdDgLine3d*>(element))
+      return l->convertTo2d();
+    if (const auto* m = dynamic_cast<const OdDgMultiVertex3d*>(element))
+      return m->convertTo2d();
+    return OdDg2d3dConversionGraphicsElementPE::convertTo2d(element);
+  }
+  OdDgElementPtr convertTo3d(const OdDgElement* element) const override
+  {
+    if (const auto* l = dynamic_cast<const OdDgLine2d*>(element))
+      return l->convertTo3d();
+    if (const auto* m = dynamic_cast<const OdDgMultiVertex2d*>(element))
+      return m->convertTo3d();
+    return OdDg2d3dConversionGraphicsElementPE::convertTo3d(element);
+  }
+};
+
+template <class T> void registerClass(std::vector<std::function<void()>>& undo)
+{
+  T::rxInit();
+  undo.push_back([] { T::rxUninit(); });
+}
+} // namespace
+
+void odDgRegisterCurveElementExtensions(std::vector<std::function<void()>>& undo)
+{
+  registerClass<OdDgCurveElement2dPE>(undo);
+  registerClass<OdDgCurveElement3dPE>(undo);
+  registerClass<OdDgBSplineCurve2dPE>(undo);
+  registerClass<OdDgBSplineCurve3dPE>(undo);
+  // Whatever a host attached to the curve classes goes at stop, before the
+  // extension classes do.
+  undo.push_back([] {
+    for (OdRxClass* cls : {OdDgLine2d::desc(), OdDgLine3d::desc(), OdDgArc2d::desc(), OdDgArc3d::desc(),
+                           OdDgEllipse2d::desc(), OdDgEllipse3d::desc()})
+      if (cls)
+      {
+        cls->delX(OdDgCurveElement2dPE::desc());
+        cls->delX(OdDgCurveElement3dPE::desc());
+      }
+  });
+  if (!OdDg2d3dConversionGraphicsElementPE::desc())
+    return;
+  OdRxObjectPtr conversion = OdRxObjectImpl<LinearConversionPE>::createObject();
+  for (OdRxClass* cls : {OdDgLine2d::desc(), OdDgLine3d::desc(), OdDgMultiVertex2d::desc(), OdDgMultiVertex3d::desc()})
+    if (cls)
+    {
+      cls->addX(OdDg2d3dConversionGraphicsElementPE::desc(), conversion.get());
+      undo.push_back([cls] {
+        if (OdDg2d3dConversionGraphicsElementPE::desc())
+          cls->delX(OdDg2d3dConversionGraphicsElementPE::desc());
+      });
+    }
+}

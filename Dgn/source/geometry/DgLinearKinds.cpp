@@ -1,0 +1,1148 @@
+// Line strings, shapes, curves, conics and point strings: what each kind
+// adds to the multi-vertex elements (drawing, explode, the shape's closed
+// outline and self-crossing test, the curve's interpolation, the point
+// string's orientations).
+#include "DgElement.h"
+
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "DgGeometryUtils.h"
+#include "DgMultiVertexRecord.h"
+#include "DgPoolLock.h"
+#include "OdError.h"
+#include "OdGeKnotVector.h"
+#include "OdGeNurbCurve2d.h"
+#include "OdGeNurbCurve3d.h"
+#include "OdGePlane.h"
+#include "OdGiGeometry.h"
+
+OdDgLineString2d::OdDgLineString2d() { initNewRecord(4, 0, true); }
+OdDgLineString3d::OdDgLineString3d() { initNewRecord(4, 1, true); }
+OdDgShape2d::OdDgShape2d() { initNewRecord(6, 0, true); }
+OdDgShape3d::OdDgShape3d() { initNewRecord(6, 1, true); }
+OdDgCurve2d::OdDgCurve2d() { initNewRecord(11, 0, true); }
+OdDgCurve3d::OdDgCurve3d() { initNewRecord(11, 1, true); }
+OdDgConic2d::OdDgConic2d() { initNewRecord(13, 0, true); }
+OdDgConic3d::OdDgConic3d() { initNewRecord(13, 1, true); }
+OdDgPointString2d::OdDgPointString2d() { initNewRecord(22, 0, true); }
+OdDgPointString3d::OdDgPointString3d() { initNewRecord(22, 1, true); }
+
+namespace
+{
+// The symbology a piece of an explosion takes from its element: colour,
+// style, weight and level; for a line style of its own (entry ids past
+// the standard codes 0 to 7) also the style's scale and modifiers. With
+// `all` also the class and graphic group.
+template <class Piece, class Source> void copySymbology(const Source& src, Piece& dst, bool all)
+{
+  dst.setColorIndex(src.getColorIndex());
+  dst.setLineStyleEntryId(src.getLineStyleEntryId());
+  dst.setLineWeight(src.getLineWeight());
+  dst.setLevelEntryId(src.getLevelEntryId());
+  if (src.getLineStyleEntryId() > 7 || src.getLineStyleEntryId() < 0)
+  {
+    dst.setLineStyleScale(src.getLineStyleScale());
+    dst.setLineStyleModifiers(src.getLineStyleModifiers());
+  }
+  if (all)
+  {
+    dst.setElementClass(src.getElementClass());
+    dst.setGroupValue(src.getGroupValue());
+    dst.setTransparency(src.getTransparency());
+  }
+}
+
+bool isZero(double v) { return v >= -1e-10 && v <= 1e-10; }
+
+void setLinePoints(OdDgLine2d& l, const OdGePoint3d& a, const OdGePoint3d& b)
+{
+  l.setStartPoint(OdGePoint2d(a.x, a.y));
+  l.setEndPoint(OdGePoint2d(b.x, b.y));
+}
+void setLinePoints(OdDgLine3d& l, const OdGePoint3d& a, const OdGePoint3d& b)
+{
+  l.setStartPoint(a);
+  l.setEndPoint(b);
+}
+
+// One line per pair of consecutive stored vertices, pairs with a break
+// giving none.
+template <class Line, class Source>
+void explodeLines(const Source& src, const std::vector<OdGePoint3d>& v, bool threeD, bool all,
+                  OdDgObjectArray& pieces)
+{
+  for (std::size_t i = 0; i + 1 < v.size(); ++i)
+  {
+    if (odDgIsDisconnect(v[i], threeD) || odDgIsDisconnect(v[i + 1], threeD))
+      continue;
+    if (!Line::desc())
+      throw OdError(eNotInitializedYet);
+    OdSmartPtr<Line> line = Line::createObject();
+    setLinePoints(*line, v[i], v[i + 1]);
+    copySymbology(src, *line, all);
+    if (threeD && !isZero(src.getThickness()))
+      line->setThickness(src.getThickness(), false);
+    pieces.push_back(OdRxObjectPtr(line.get()));
+  }
+}
+
+// Runs between breaks, as drawn.
+std::vector<std::vector<OdGePoint3d>> runsOf(const std::vector<OdGePoint3d>& v, bool threeD,
+                                             std::vector<OdGePoint3d>* kept)
+{
+  std::vector<std::vector<OdGePoint3d>> runs;
+  std::vector<OdGePoint3d> run;
+  for (const OdGePoint3d& p : v)
+  {
+    if (odDgIsDisconnect(p, threeD))
+    {
+      if (run.size() > 1)
+        runs.push_back(run);
+      run.clear();
+      continue;
+    }
+    run.push_back(threeD ? p : OdGePoint3d(p.x, p.y, 0.0));
+    if (kept)
+      kept->push_back(run.back());
+  }
+  if (run.size() > 1)
+    runs.push_back(run);
+  return runs;
+}
+
+// --- Self-crossing test of a closed 2D outline -----------------------------
+
+struct Segment
+{
+  OdGePoint2d a, b;
+  double xmin, xmax, ymin, ymax;
+  bool cancelled = false;
+};
+
+bool near(double u, double v) { return std::fabs(u - v) <= 1e-10; }
+
+bool samePoint(const OdGePoint2d& p, const OdGePoint2d& q) { return p.distanceTo(q) <= 1e-10; }
+
+// The crossing point of two segments, when they meet.
+bool intersect(const Segment& s, const Segment& t, OdGePoint2d& x)
+{
+  const OdGeVector2d r = s.b - s.a, q = t.b - t.a, w = t.a - s.a;
+  const double den = r.x * q.y - r.y * q.x;
+  const double lr = r.length(), lq = q.length();
+  if (std::fabs(den) <= 1e-10 * lr * lq)
+  {
+    // Parallel: they meet only when collinear and overlapping.
+    if (std::fabs(w.x * r.y - w.y * r.x) > 1e-10 * lr * std::max(1.0, w.length()))
+      return false;
+    const double rr = r.dotProduct(r);
+    double t0 = w.dotProduct(r) / rr, t1 = (t.b - s.a).dotProduct(r) / rr;
+    if (t0 > t1)
+      std::swap(t0, t1);
+    const double lo = std::max(0.0, t0), hi = std::min(1.0, t1);
+    if (lo > hi + 1e-12)
+      return false;
+    x = s.a + r * lo;
+    return true;
+  }
+  const double u = (w.x * q.y - w.y * q.x) / den;
+  const double v = (w.x * r.y - w.y * r.x) / den;
+  const double eu = 1e-10 / std::max(lr, 1e-300), ev = 1e-10 / std::max(lq, 1e-300);
+  if (u < -eu || u > 1 + eu || v < -ev || v > 1 + ev)
+    return false;
+  x = s.a + r * u;
+  return true;
+}
+
+bool polylineSelfIntersects(const std::vector<OdGePoint2d>& p)
+{
+  std::vector<Segment> segs;
+  segs.reserve(p.size());
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;
+  bool result = false;
+  for (std::size_t k = 0; k + 1 < p.size(); ++k)
+  {
+    const OdGePoint2d a = p[k], b = p[k + 1];
+    if (samePoint(a, b))
+      continue;
+    Segment s;
+    s.a = a;
+    s.b = b;
+    s.xmin = std::min(a.x, b.x);
+    s.xmax = std::max(a.x, b.x);
+    s.ymin = std::min(a.y, b.y);
+    s.ymax = std::max(a.y, b.y);
+    for (std::size_t i = 0; i < segs.size(); ++i)
+    {
+      Segment& t = segs[i];
+      if (t.cancelled)
+        continue;
+      if (near(t.xmax, s.xmax) && near(t.ymax, s.ymax) && near(t.xmin, s.xmin) && near(t.ymin, s.ymin))
+      {
+        OdGeVector2d dt = t.b - t.a, ds = b - a;
+        dt.normalize();
+        ds.normalize();
+        if (dt.isParallelTo(ds))
+        {
+          if (dt.dotProduct(ds) > 0)
+            result = true;
+          else
+            t.cancelled = s.cancelled = true;
+        }
+        else
+          result = true;
+        break;
+      }
+      if (i + 1 == segs.size())
+        continue; // adjacent
+      if (s.xmin > t.xmax || t.xmin > s.xmax || s.ymin > t.ymax || t.ymin > s.ymax)
+        continue;
+      pairs.emplace_back(i, segs.size());
+    }
+    segs.push_back(s);
+  }
+  if (result || segs.empty())
+    return result;
+  const std::size_t last = segs.size() - 1;
+  for (const auto& kl : pairs)
+  {
+    const std::size_t K = kl.first, L = kl.second;
+    if (segs[K].cancelled || segs[L].cancelled || (K == 0 && L == last))
+      continue;
+    OdGePoint2d x;
+    if (!intersect(segs[K], segs[L], x))
+      continue;
+    if ((L > 0 && samePoint(x, segs[L].a) && segs[L - 1].cancelled) ||
+        (L < last && samePoint(x, segs[L].b) && segs[L + 1].cancelled) ||
+        (K > 0 && samePoint(x, segs[K].a) && segs[K - 1].cancelled) ||
+        (samePoint(x, segs[K].b) && segs[K + 1].cancelled))
+      continue;
+    return true;
+  }
+  return false;
+}
+
+std::vector<OdGePoint3d> closedOutline(const std::vector<OdGePoint3d>& clean)
+{
+  if (clean.empty())
+    throw OdError(eInvalidIndex);
+  std::vector<OdGePoint3d> out = clean;
+  if (out.front().distanceTo(out.back()) > 1e-10)
+    out.push_back(out.front());
+  return out;
+}
+
+// True when the points do not all lie on one line.
+bool pointsSpanArea(const std::vector<OdGePoint3d>& pts, double tl, double ta)
+{
+  if (pts.size() < 2)
+    return false;
+  std::size_t i = 1;
+  while (i < pts.size() && pts[i].distanceTo(pts[0]) <= tl)
+    ++i;
+  if (i == pts.size())
+    return false;
+  const OdGeVector3d d = pts[i] - pts[0];
+  for (std::size_t j = i + 1; j < pts.size(); ++j)
+  {
+    const OdGeVector3d v = pts[j] - pts[0];
+    if (v.length() <= tl)
+      continue;
+    const double angle = v.angleTo(d);
+    if (angle > ta && std::fabs(angle - M_PI) > ta)
+      return true;
+  }
+  return false;
+}
+
+std::vector<OdInt32> singleFace(std::size_t n)
+{
+  std::vector<OdInt32> f(n + 1);
+  f[0] = static_cast<OdInt32>(n);
+  for (std::size_t i = 0; i < n; ++i)
+    f[i + 1] = static_cast<OdInt32>(i);
+  return f;
+}
+
+// The area a self-crossing 2D outline covers, as a shell: the regions the
+// outline encloses an odd number of times, each an outer loop (positive
+// count) or a hole (negative count). False when the clipper finds no area.
+bool crossingFillShell(const std::vector<OdGePoint3d>& outline, std::vector<OdGePoint3d>& points,
+                       std::vector<OdInt32>& faces)
+{
+  points.clear();
+  faces.clear();
+  std::vector<OdGePoint3d> v;
+  for (const OdGePoint3d& p : outline)
+    if (!odDgIsDisconnect(p, false))
+      v.push_back(p);
+  if (v.size() < 3)
+    return false;
+  OdGeExtents3d box;
+  box.addPoints(v.data(), unsigned(v.size()));
+  const double span = std::max(box.maxPoint().x - box.minPoint().x, box.maxPoint().y - box.minPoint().y);
+  if (!(span > 0.0) || !std::isfinite(span))
+    return false;
+  // Integer coordinates over the box, with room to spare below the
+  // clipper's range.
+  const double scale = 1e12 / span;
+  const OdGePoint3d origin = box.minPoint();
+  ClipperLib::Path path;
+  for (const OdGePoint3d& p : v)
+    path.emplace_back(static_cast<ClipperLib::cInt>(std::llround((p.x - origin.x) * scale)),
+                      static_cast<ClipperLib::cInt>(std::llround((p.y - origin.y) * scale)));
+  ClipperLib::Paths regions;
+  try
+  {
+    ClipperLib::SimplifyPolygon(path, regions, ClipperLib::pftEvenOdd);
+  }
+  catch (...)
+  {
+    return false;
+  }
+  for (const ClipperLib::Path& r : regions)
+  {
+    if (r.size() < 3)
+      continue;
+    const OdInt32 first = static_cast<OdInt32>(points.size());
+    faces.push_back(ClipperLib::Orientation(r) ? static_cast<OdInt32>(r.size()) : -static_cast<OdInt32>(r.size()));
+    for (std::size_t i = 0; i < r.size(); ++i)
+    {
+      points.emplace_back(r[i].X / scale + origin.x, r[i].Y / scale + origin.y, 0.0);
+      faces.push_back(first + static_cast<OdInt32>(i));
+    }
+  }
+  return !faces.empty();
+}
+
+bool filledByView(const OdDgElement& e, OdGiWorldDraw* wd)
+{
+  const OdGiRegenType regen = wd->regenType();
+  return e.hasFill() || regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand;
+}
+
+// --- Curves ----------------------------------------------------------------
+
+// The smooth curve through vertices 2 to n-3, each with the slope that the
+// neighbouring chords give it (a weighted mean of the chord slopes on
+// either side that follows the straighter side), parameterised by chord
+// length and scaled to run from 0 to 1. Null for fewer than 6 vertices or
+// interpolated points that all coincide. Breaks and values that are not
+// finite give no curve.
+OdGeNurbCurve3d* interpolatedCurve(const std::vector<OdGePoint3d>& P)
+{
+  const std::size_t n = P.size();
+  if (n < 6)
+    return nullptr;
+  for (const OdGePoint3d& p : P)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || odDgIsDisconnect(p, true))
+      return nullptr;
+  std::vector<double> h(n - 1);
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    h[i] = P[i].distanceTo(P[i + 1]);
+  std::vector<OdGeVector3d> m(n - 1);
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    m[i] = h[i] == 0.0 ? OdGeVector3d() : (P[i + 1] - P[i]) / h[i];
+  std::vector<OdGePoint3d> fit;
+  std::vector<OdGeVector3d> tan;
+  for (std::size_t j = 2; j + 2 < n; ++j)
+  {
+    OdGeVector3d t;
+    for (int c = 0; c < 3; ++c)
+    {
+      const double w1 = std::fabs(m[j + 1][c] - m[j][c]);
+      const double w2 = std::fabs(m[j - 1][c] - m[j - 2][c]);
+      t[c] = (w1 + w2 == 0.0) ? (m[j][c] + m[j + 1][c]) / 2 : (w1 * m[j - 1][c] + w2 * m[j][c]) / (w1 + w2);
+    }
+    if (!fit.empty() && fit.back().distanceTo(P[j]) <= 1e-10)
+      continue;
+    fit.push_back(P[j]);
+    tan.push_back(t);
+  }
+  if (fit.size() < 2)
+    return nullptr;
+  // One cubic piece per pair of fit points, joined with matching tangents.
+  double total = 0.0;
+  std::vector<double> s(fit.size(), 0.0);
+  for (std::size_t i = 1; i < fit.size(); ++i)
+    s[i] = total += fit[i - 1].distanceTo(fit[i]);
+  OdGePoint3dArray ctrl;
+  OdGeDoubleArray knots;
+  for (int k = 0; k < 4; ++k)
+    knots.push_back(0.0);
+  for (std::size_t i = 0; i + 1 < fit.size(); ++i)
+  {
+    const double len = s[i + 1] - s[i];
+    if (i == 0)
+      ctrl.push_back(fit[0]);
+    ctrl.push_back(fit[i] + tan[i] * (len / 3.0));
+    ctrl.push_back(fit[i + 1] - tan[i + 1] * (len / 3.0));
+    ctrl.push_back(fit[i + 1]);
+    const double at = s[i + 1] / total;
+    for (int k = 0; k < (i + 2 == fit.size() ? 4 : 3); ++k)
+      knots.push_back(i + 2 == fit.size() ? 1.0 : at);
+  }
+  return new OdGeNurbCurve3d(3, OdGeKnotVector(knots), ctrl);
+}
+
+std::vector<OdGePoint3d> interpolatedPoints(const std::vector<OdGePoint3d>& v)
+{
+  if (v.size() <= 4)
+    return {};
+  return std::vector<OdGePoint3d>(v.begin() + 2, v.end() - 2);
+}
+
+bool drawCurve(const std::vector<OdGePoint3d>& v, OdGiWorldDraw* wd)
+{
+  std::unique_ptr<OdGeNurbCurve3d> c(interpolatedCurve(v));
+  if (c)
+  {
+    wd->geometry().nurbs(*c);
+    return true;
+  }
+  const std::vector<OdGePoint3d> inner = interpolatedPoints(v);
+  if (!inner.empty() && (v.size() == 5 || std::all_of(inner.begin(), inner.end(), [&](const OdGePoint3d& p) {
+                           return p.distanceTo(inner.front()) <= 1e-10;
+                         })))
+  {
+    const OdGePoint3d dot[2] = {inner.back(), inner.back()};
+    wd->geometry().polyline(2, dot, nullptr, nullptr, -1);
+  }
+  return true;
+}
+
+std::vector<OdGePoint3d> flat(std::vector<OdGePoint3d> v)
+{
+  for (OdGePoint3d& p : v)
+    p.z = 0.0;
+  return v;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Line strings
+
+bool OdDgLineString2d::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  for (const std::vector<OdGePoint3d>& run : runsOf(getVertices3d(), false, nullptr))
+    wd->geometry().polyline(static_cast<OdInt32>(run.size()), run.data(), nullptr, nullptr, -1);
+  return true;
+}
+
+void OdDgLineString2d::explodeGeometry(OdDgObjectArray& pieces) const
+{
+  explodeLines<OdDgLine2d>(*this, getVertices3d(), false, false, pieces);
+}
+
+bool OdDgLineString3d::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  std::vector<OdGePoint3d> kept;
+  const std::vector<std::vector<OdGePoint3d>> runs = runsOf(getVertices3d(), true, &kept);
+  const double t = getThickness();
+  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  const bool thick = !isZero(t);
+  if (thick && !runs.empty())
+    normal = computePointListNormal(kept, false, 1e-5, 0.01);
+  for (const std::vector<OdGePoint3d>& run : runs)
+    wd->geometry().polyline(static_cast<OdInt32>(run.size()), run.data(), thick ? &normal : nullptr, nullptr, -1);
+  return true;
+}
+
+void OdDgLineString3d::explodeGeometry(OdDgObjectArray& pieces) const
+{
+  explodeLines<OdDgLine3d>(*this, getVertices3d(), true, false, pieces);
+}
+
+// ---------------------------------------------------------------------------
+// Shapes
+
+std::vector<OdGePoint3d> OdDgShape2d::getClosedVertices() const { return closedOutline(getCleanVertices()); }
+std::vector<OdGePoint3d> OdDgShape3d::getClosedVertices() const { return closedOutline(getCleanVertices()); }
+
+OdResult OdDgShape2d::getArea(double& area) const
+{
+  const std::vector<OdGePoint3d> clean = getCleanVertices();
+  if (clean.size() < 3)
+    return eDegenerateGeometry;
+  area = OdDgPolylineGeometry::area(clean);
+  return eOk;
+}
+
+OdResult OdDgShape3d::getArea(double& area) const
+{
+  const std::vector<OdGePoint3d> clean = getCleanVertices();
+  if (clean.size() < 3)
+    return eDegenerateGeometry;
+  if (!arePointsCoplanar(clean.size(), clean.data(), 1e-6 * std::max(1.0, OdGeExtents3d().addPoints(
+                                                                             clean.data(), unsigned(clean.size()))
+                                                                             .diagonal()
+                                                                             .length())))
+    return eNotApplicable;
+  area = OdDgPolylineGeometry::area(clean);
+  return eOk;
+}
+
+bool OdDgShape2d::isSelfIntersecting() const
+{
+  const std::shared_ptr<const OdDgMultiVertexRecord> held = vertexRecordPtr();
+  const OdDgMultiVertexRecord& r = *held;
+  // The answer is kept for the vertex list it was computed from; threads
+  // that draw the element together compute it once.
+  OdDgElementPoolLock lock(elementId(), database());
+  if (m_crossingKnown && m_crossingFor == held)
+    return m_crossing;
+  bool crossing = false;
+  if (r.vertices.size() > 3)
+  {
+    std::vector<OdGePoint2d> pts;
+    for (const OdGePoint3d& v : r.vertices)
+      if (!odDgIsDisconnect(v, false))
+        pts.emplace_back(v.x, v.y);
+    crossing = polylineSelfIntersects(pts);
+  }
+  m_crossing = crossing;
+  m_crossingFor = held;
+  m_crossingKnown = true;
+  return crossing;
+}
+
+bool OdDgShape3d::isSelfIntersecting(double tol) const
+{
+  std::vector<OdGePoint3d> v;
+  for (const OdGePoint3d& p : getVertices3d())
+    if (!odDgIsDisconnect(p, true))
+      v.push_back(p);
+  if (v.empty())
+    return false;
+  OdGeExtents3d box;
+  box.addPoints(v.data(), unsigned(v.size()));
+  if (isZero(tol))
+    tol = box.diagonal().length() / 1000.0;
+  if (tol < 1e-12)
+    return false;
+  std::size_t n = v.size();
+  if (n > 2 && v.back().distanceTo(v.front()) <= 1e-10)
+    --n;
+  if (n < 4 || n > 500)
+    return false;
+  OdGeVector3d normal;
+  if (!tryComputePointListNormal(v, true, normal, tol, tol))
+    return false;
+  std::vector<OdGePoint2d> flatPts;
+  if (normal.isParallelTo(OdGeVector3d::kZAxis))
+    for (const OdGePoint3d& p : v)
+      flatPts.emplace_back(p.x, p.y);
+  else
+  {
+    const OdGeMatrix3d toPlane = OdGeMatrix3d::worldToPlane(normal);
+    for (OdGePoint3d p : v)
+    {
+      p.transformBy(toPlane);
+      flatPts.emplace_back(p.x, p.y);
+    }
+  }
+  return polylineSelfIntersects(flatPts);
+}
+
+bool OdDgShape2d::getHoleFlag() const { return displayHeader().hasDisplayBlock() && getPropertyBit15(); }
+void OdDgShape2d::setHoleFlag(bool hole)
+{
+  assertWriteEnabled();
+  setPropertyBit15(hole);
+}
+bool OdDgShape3d::getHoleFlag() const { return displayHeader().hasDisplayBlock() && getPropertyBit15(); }
+void OdDgShape3d::setHoleFlag(bool hole)
+{
+  assertWriteEnabled();
+  setPropertyBit15(hole);
+}
+
+OdUInt32 OdDgShape2d::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  return OdDgMultiVertex2d::subSetAttributes(traits) | 0x40;
+}
+OdUInt32 OdDgShape3d::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  return OdDgMultiVertex3d::subSetAttributes(traits) | 0x40;
+}
+
+bool OdDgShape2d::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  const bool filled = filledByView(*this, wd);
+  OdGiSubEntityTraits& traits = wd->subEntityTraits();
+  const OdGiFillType was = traits.fillType();
+  if (filled)
+    traits.setFillType(kOdGiFillAlways);
+  const std::vector<OdGePoint3d> pts = flat(getVertices3d());
+  std::vector<OdGePoint3d> shellPoints;
+  std::vector<OdInt32> faces;
+  // A filled outline that crosses itself draws the area it covers as a
+  // shell; an outline that cannot give one draws as a polygon.
+  if (isSelfIntersecting() && filled && crossingFillShell(pts, shellPoints, faces))
+    wd->geometry().shell(static_cast<OdInt32>(shellPoints.size()), shellPoints.data(),
+                         static_cast<OdInt32>(faces.size()), faces.data(), nullptr, nullptr, nullptr);
+  else
+    wd->geometry().polygon(static_cast<OdInt32>(pts.size()), pts.data());
+  if (filled)
+    traits.setFillType(was);
+  return OdDgMultiVertex2d::subWorldDraw(wd);
+}
+
+bool OdDgShape3d::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  const bool filled = filledByView(*this, wd);
+  OdGiSubEntityTraits& traits = wd->subEntityTraits();
+  const OdGiFillType was = traits.fillType();
+  if (filled)
+    traits.setFillType(kOdGiFillAlways);
+  const std::vector<OdGePoint3d> pts = getVertices3d();
+  const double t = getThickness();
+  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  if (!isZero(t) && !pts.empty())
+    normal = computePointListNormal(pts, false, 1e-5, 0.01);
+  const bool area = isZero(t) && (wd->regenType() != kOdGiStandardDisplay || filled);
+  if (area)
+  {
+    if (pointsSpanArea(pts, 1e-5, 0.01))
+    {
+      const std::vector<OdInt32> faces = singleFace(pts.size());
+      wd->geometry().shell(static_cast<OdInt32>(pts.size()), pts.data(), static_cast<OdInt32>(faces.size()),
+                           faces.data(), nullptr, nullptr, nullptr);
+    }
+    else
+      wd->geometry().polyline(static_cast<OdInt32>(pts.size()), pts.data(), nullptr, nullptr, -1);
+  }
+  else
+    wd->geometry().polyline(static_cast<OdInt32>(pts.size()), pts.data(), &normal, nullptr, -1);
+  if (filled)
+    traits.setFillType(was);
+  return OdDgMultiVertex3d::subWorldDraw(wd);
+}
+
+void OdDgShape2d::explodeGeometry(OdDgObjectArray& pieces) const
+{
+  explodeLines<OdDgLine2d>(*this, getVertices3d(), false, true, pieces);
+}
+void OdDgShape3d::explodeGeometry(OdDgObjectArray& pieces) const
+{
+  explodeLines<OdDgLine3d>(*this, getVertices3d(), true, true, pieces);
+}
+
+// ---------------------------------------------------------------------------
+// Curves
+
+bool OdDgCurve2d::subWorldDraw(OdGiWorldDraw* wd) const { return drawCurve(flat(getVertices3d()), wd); }
+bool OdDgCurve3d::subWorldDraw(OdGiWorldDraw* wd) const { return drawCurve(getVertices3d(), wd); }
+
+OdResult OdDgCurve2d::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  extents = OdGeExtents3d();
+  for (const OdGePoint3d& p : interpolatedPoints(flat(getVertices3d())))
+    extents.addPoint(p);
+  return eOk;
+}
+OdResult OdDgCurve3d::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  extents = OdGeExtents3d();
+  for (const OdGePoint3d& p : interpolatedPoints(getVertices3d()))
+    extents.addPoint(p);
+  return eOk;
+}
+OdResult OdDgCurve2d::getStartPoint(OdGePoint2d& point) const
+{
+  const std::vector<OdGePoint3d> in = interpolatedPoints(getVertices3d());
+  if (in.empty())
+    return eDegenerateGeometry;
+  point.set(in.front().x, in.front().y);
+  return eOk;
+}
+OdResult OdDgCurve2d::getEndPoint(OdGePoint2d& point) const
+{
+  const std::vector<OdGePoint3d> in = interpolatedPoints(getVertices3d());
+  if (in.empty())
+    return eDegenerateGeometry;
+  point.set(in.back().x, in.back().y);
+  return eOk;
+}
+OdResult OdDgCurve3d::getStartPoint(OdGePoint3d& point) const
+{
+  const std::vector<OdGePoint3d> in = interpolatedPoints(getVertices3d());
+  if (in.empty())
+    return eDegenerateGeometry;
+  point = in.front();
+  return eOk;
+}
+OdResult OdDgCurve3d::getEndPoint(OdGePoint3d& point) const
+{
+  const std::vector<OdGePoint3d> in = interpolatedPoints(getVertices3d());
+  if (in.empty())
+    return eDegenerateGeometry;
+  point = in.back();
+  return eOk;
+}
+OdGeNurbCurve3d* OdDgCurve2d::getInterpolatedCurve() const { return interpolatedCurve(flat(getVertices3d())); }
+OdGeNurbCurve3d* OdDgCurve3d::getInterpolatedCurve() const { return interpolatedCurve(getVertices3d()); }
+
+// ---------------------------------------------------------------------------
+// Point strings
+
+namespace
+{
+template <class E> bool drawPointString(const E& e, bool continuous, const std::vector<OdGePoint3d>& pts,
+                                        OdGiWorldDraw* wd)
+{
+  (void)e;
+  if (continuous)
+    wd->geometry().polyline(static_cast<OdInt32>(pts.size()), pts.empty() ? nullptr : pts.data(), nullptr, nullptr,
+                            -1);
+  else
+    for (const OdGePoint3d& p : pts)
+      wd->geometry().circle(p, 0.0, OdGeVector3d::kXAxis);
+  return true;
+}
+} // namespace
+
+OdResult OdDgPointString2d::addVertexWithOrientation(const OdGePoint2d& point, const OdGeMatrix2d& m)
+{
+  if (getVerticesCount() >= OdDgMultiVertexRecord::kMaxVertices)
+    return eTooManyVertices;
+  return changeVertices([&](OdDgMultiVertexRecord& r) {
+    r.vertices.emplace_back(point.x, point.y, 0.0);
+    r.orientations.resize(r.vertices.size() - 1, r.identityOrientation());
+    r.orientations.push_back({{m(0, 0), m(0, 1), m(1, 0), m(1, 1)}});
+    return eOk;
+  });
+}
+OdGeMatrix2d OdDgPointString2d::getOrientationAt(OdUInt32 index) const
+{
+  const OdDgMultiVertexRecord& r = vertexRecord();
+  if (index >= r.vertices.size())
+    throw OdError(eInvalidIndex);
+  const std::array<double, 4> o = index < r.orientations.size() ? r.orientations[index] : r.identityOrientation();
+  OdGeMatrix2d m;
+  m(0, 0) = o[0];
+  m(0, 1) = o[1];
+  m(1, 0) = o[2];
+  m(1, 1) = o[3];
+  return m;
+}
+void OdDgPointString2d::setOrientationAt(OdUInt32 index, const OdGeMatrix2d& m)
+{
+  const OdResult res = changeVertices([&](OdDgMultiVertexRecord& r) {
+    if (index >= r.vertices.size())
+      throw OdError(eInvalidIndex);
+    r.orientations.resize(r.vertices.size(), r.identityOrientation());
+    r.orientations[index] = {{m(0, 0), m(0, 1), m(1, 0), m(1, 1)}};
+    return eOk;
+  });
+  if (res != eOk)
+    throw OdError(res);
+}
+bool OdDgPointString2d::isContinuous() const { return !(displayHeader().hasDisplayBlock() && getPropertyBit15()); }
+void OdDgPointString2d::setContinuous(bool continuous)
+{
+  assertWriteEnabled();
+  setPropertyBit15(!continuous);
+}
+bool OdDgPointString2d::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  return drawPointString(*this, isContinuous(), flat(getVertices3d()), wd);
+}
+
+OdResult OdDgPointString3d::addVertexWithOrientation(const OdGePoint3d& point, const OdGeQuaternion& q)
+{
+  if (getVerticesCount() >= OdDgMultiVertexRecord::kMaxVertices)
+    return eTooManyVertices;
+  return changeVertices([&](OdDgMultiVertexRecord& r) {
+    r.vertices.push_back(point);
+    r.orientations.resize(r.vertices.size() - 1, r.identityOrientation());
+    r.orientations.push_back({{q.w, q.x, q.y, q.z}});
+    return eOk;
+  });
+}
+OdGeQuaternion OdDgPointString3d::getOrientationAt(OdUInt32 index) const
+{
+  const OdDgMultiVertexRecord& r = vertexRecord();
+  if (index >= r.vertices.size())
+    throw OdError(eInvalidIndex);
+  const std::array<double, 4> o = index < r.orientations.size() ? r.orientations[index] : r.identityOrientation();
+  return OdGeQuaternion(o[0], o[1], o[2], o[3]);
+}
+void OdDgPointString3d::setOrientationAt(OdUInt32 index, const OdGeQuaternion& q)
+{
+  const OdResult res = changeVertices([&](OdDgMultiVertexRecord& r) {
+    if (index >= r.vertices.size())
+      throw OdError(eInvalidIndex);
+    r.orientations.resize(r.vertices.size(), r.identityOrientation());
+    r.orientations[index] = {{q.w, q.x, q.y, q.z}};
+    return eOk;
+  });
+  if (res != eOk)
+    throw OdError(res);
+}
+bool OdDgPointString3d::isContinuous() const { return !(displayHeader().hasDisplayBlock() && getPropertyBit15()); }
+void OdDgPointString3d::setContinuous(bool continuous)
+{
+  assertWriteEnabled();
+  setPropertyBit15(!continuous);
+}
+bool OdDgPointString3d::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  return drawPointString(*this, isContinuous(), getVertices3d(), wd);
+}
+
+// ---------------------------------------------------------------------------
+// Curve answers along the interpolated curve
+
+namespace
+{
+// What the vertices of a curve element make: a curve, a single point, or
+// nothing (fewer than 5 vertices, or a curve that could not be built).
+struct CurveShape
+{
+  std::size_t n = 0;
+  std::unique_ptr<OdGeNurbCurve3d> curve;
+  bool single = false;
+  OdGePoint3d point;
+};
+
+CurveShape curveShape(const std::vector<OdGePoint3d>& v)
+{
+  CurveShape s;
+  s.n = v.size();
+  if (s.n < 5)
+    return s;
+  s.curve.reset(interpolatedCurve(v));
+  if (s.curve)
+    return s;
+  const std::vector<OdGePoint3d> inner = interpolatedPoints(v);
+  s.single = s.n == 5 || std::all_of(inner.begin(), inner.end(), [&](const OdGePoint3d& p) {
+               return p.distanceTo(inner.front()) <= 1e-10;
+             });
+  s.point = v[2];
+  return s;
+}
+
+bool nearZero(double v) { return v >= -1e-10 && v <= 1e-10; }
+
+OdResult startParamOf(const CurveShape& s, double& param)
+{
+  if (s.curve)
+  {
+    param = s.curve->interval().lowerBound();
+    return eOk;
+  }
+  if (s.n < 5)
+    return eDegenerateGeometry;
+  param = 0.0;
+  return eOk;
+}
+
+OdResult endParamOf(const CurveShape& s, double& param)
+{
+  if (s.curve)
+  {
+    param = s.curve->interval().upperBound();
+    return eOk;
+  }
+  return startParamOf(s, param);
+}
+
+OdResult pointAtParamOf(const CurveShape& s, double p, OdGePoint3d& point)
+{
+  if (s.curve)
+  {
+    const OdGeInterval iv = s.curve->interval();
+    if (!(p >= iv.lowerBound() - 1e-10 && p <= iv.upperBound() + 1e-10))
+      return eInvalidInput;
+    point = s.curve->evalPoint(p);
+    return eOk;
+  }
+  if (!s.single)
+    return eDegenerateGeometry;
+  if (!nearZero(p))
+    return eInvalidInput;
+  point = s.point;
+  return eOk;
+}
+
+OdResult paramAtPointOf(const CurveShape& s, const OdGePoint3d& q, double& param)
+{
+  if (s.curve)
+  {
+    param = s.curve->paramOf(q);
+    return std::isfinite(param) ? eOk : eInvalidInput;
+  }
+  if (!s.single)
+    return eDegenerateGeometry;
+  if (!s.point.isEqualTo(q))
+    return eInvalidInput;
+  param = 0.0;
+  return eOk;
+}
+
+OdResult distAtParamOf(const CurveShape& s, double p, double& dist)
+{
+  if (s.curve)
+  {
+    if (!std::isfinite(p))
+      return eInvalidInput;
+    const double lo = s.curve->interval().lowerBound();
+    dist = p >= lo ? s.curve->length(lo, p) : -s.curve->length(p, lo);
+    return eOk;
+  }
+  if (!s.single)
+    return eDegenerateGeometry;
+  if (!nearZero(p))
+    return eInvalidInput;
+  dist = 0.0;
+  return eOk;
+}
+
+// The parameter at an arc length from the start, by halving the parameter
+// range: a bounded number of steps whatever the numbers.
+OdResult paramAtDistOf(const CurveShape& s, double d, double& param)
+{
+  if (s.curve)
+  {
+    const OdGeInterval iv = s.curve->interval();
+    const double total = s.curve->length(iv.lowerBound(), iv.upperBound());
+    if (!(d >= -1e-10 && d <= total + 1e-10))
+      return eInvalidInput;
+    double lo = iv.lowerBound(), hi = iv.upperBound();
+    for (int i = 0; i < 100 && hi - lo > 1e-15; ++i)
+    {
+      const double mid = 0.5 * (lo + hi);
+      if (s.curve->length(iv.lowerBound(), mid) < d)
+        lo = mid;
+      else
+        hi = mid;
+    }
+    param = 0.5 * (lo + hi);
+    return eOk;
+  }
+  if (!s.single)
+    return eDegenerateGeometry;
+  if (!nearZero(d))
+    return eInvalidInput;
+  param = 0.0;
+  return eOk;
+}
+
+OdResult derivOf(const CurveShape& s, double p, int order, OdGeVector3d& deriv)
+{
+  if (!s.curve)
+    return eDegenerateGeometry;
+  if (!std::isfinite(p))
+    return eInvalidInput;
+  OdGeVector3dArray d;
+  s.curve->evalPoint(p, order, d);
+  if (static_cast<int>(d.size()) < order)
+    throw OdError(eInvalidIndex);
+  deriv = d[order - 1];
+  return eOk;
+}
+
+OdResult planeOfCurve(const CurveShape& s, OdGePlane& plane)
+{
+  if (!s.curve)
+    return eDegenerateGeometry;
+  return s.curve->isPlanar(plane) ? eOk : eNotApplicable;
+}
+
+double paramAtVertexOf(const CurveShape& s, const std::vector<OdGePoint3d>& v, OdUInt32 index)
+{
+  if (!s.curve)
+    return 0.0;
+  // The slope vertices at each end sit before the start and past the end.
+  if (index <= 2)
+    return s.curve->interval().lowerBound();
+  if (index + 3 >= v.size())
+    return s.curve->interval().upperBound();
+  return s.curve->paramOf(v[index]);
+}
+
+// Whether the element's own curve through `fit` matches `given` at every
+// fit point in parameter and first derivative.
+template <class Eval> bool reproduces(const std::vector<OdGePoint3d>& fit, const OdGeNurbCurve3d& own, Eval given)
+{
+  for (const OdGePoint3d& f : fit)
+  {
+    const double p1 = own.paramOf(f);
+    double p2 = 0.0;
+    OdGeVector3d d2;
+    if (!given(f, p2, d2))
+      return false;
+    if (!(std::fabs(p1 - p2) <= 1e-10))
+      return false;
+    OdGeVector3dArray d1;
+    own.evalPoint(p1, 1, d1);
+    if (d1.isEmpty())
+      throw OdError(eInvalidIndex);
+    if (!d1[0].isEqualTo(d2))
+      return false;
+  }
+  return true;
+}
+} // namespace
+
+#define DG_CURVE_ANSWERS(Cls, Pt, Vec, ToPt, FromPt, FromVec, Vertices)                            \
+  OdResult Cls::getStartParam(double& param) const { return startParamOf(curveShape(Vertices), param); } \
+  OdResult Cls::getEndParam(double& param) const { return endParamOf(curveShape(Vertices), param); }     \
+  OdResult Cls::getPointAtParam(double param, Pt& point) const                                    \
+  {                                                                                               \
+    OdGePoint3d p;                                                                                \
+    const OdResult r = pointAtParamOf(curveShape(Vertices), param, p);                            \
+    if (r == eOk)                                                                                 \
+      point = FromPt(p);                                                                          \
+    return r;                                                                                     \
+  }                                                                                               \
+  OdResult Cls::getParamAtPoint(const Pt& point, double& param) const                             \
+  {                                                                                               \
+    return paramAtPointOf(curveShape(Vertices), ToPt(point), param);                              \
+  }                                                                                               \
+  OdResult Cls::getDistAtParam(double param, double& dist) const                                  \
+  {                                                                                               \
+    return distAtParamOf(curveShape(Vertices), param, dist);                                      \
+  }                                                                                               \
+  OdResult Cls::getParamAtDist(double dist, double& param) const                                  \
+  {                                                                                               \
+    return paramAtDistOf(curveShape(Vertices), dist, param);                                      \
+  }                                                                                               \
+  OdResult Cls::getFirstDeriv(double param, Vec& deriv) const                                     \
+  {                                                                                               \
+    OdGeVector3d d;                                                                               \
+    const OdResult r = derivOf(curveShape(Vertices), param, 1, d);                                \
+    if (r == eOk)                                                                                 \
+      deriv = FromVec(d);                                                                         \
+    return r;                                                                                     \
+  }                                                                                               \
+  OdResult Cls::getSecondDeriv(double param, Vec& deriv) const                                    \
+  {                                                                                               \
+    OdGeVector3d d;                                                                               \
+    const OdResult r = derivOf(curveShape(Vertices), param, 2, d);                                \
+    if (r == eOk)                                                                                 \
+      deriv = FromVec(d);                                                                         \
+    return r;                                                                                     \
+  }                                                                                               \
+  OdResult Cls::getPlane(OdGePlane& plane) const { return planeOfCurve(curveShape(Vertices), plane); } \
+  double Cls::getParamAtVertex(OdUInt32 index) const                                              \
+  {                                                                                               \
+    const std::vector<OdGePoint3d> v = Vertices;                                                  \
+    return paramAtVertexOf(curveShape(v), v, index);                                              \
+  }                                                                                               \
+  bool Cls::getCurveGeometry(OdGeNurbCurve3d& curve) const                                        \
+  {                                                                                               \
+    CurveShape s = curveShape(Vertices);                                                          \
+    if (!s.curve)                                                                                 \
+      return false;                                                                               \
+    curve = *s.curve;                                                                             \
+    return true;                                                                                  \
+  }
+
+namespace
+{
+OdGePoint3d to3d(const OdGePoint2d& p) { return OdGePoint3d(p.x, p.y, 0.0); }
+OdGePoint3d to3d(const OdGePoint3d& p) { return p; }
+OdGePoint2d pt2(const OdGePoint3d& p) { return OdGePoint2d(p.x, p.y); }
+OdGePoint3d pt3(const OdGePoint3d& p) { return p; }
+OdGeVector2d vec2(const OdGeVector3d& v) { return OdGeVector2d(v.x, v.y); }
+OdGeVector3d vec3(const OdGeVector3d& v) { return v; }
+} // namespace
+
+DG_CURVE_ANSWERS(OdDgCurve2d, OdGePoint2d, OdGeVector2d, to3d, pt2, vec2, flat(getVertices3d()))
+DG_CURVE_ANSWERS(OdDgCurve3d, OdGePoint3d, OdGeVector3d, to3d, pt3, vec3, getVertices3d())
+#undef DG_CURVE_ANSWERS
+
+OdResult OdDgCurve3d::getOdGeCurve(OdGeCurve3d*& curve, const OdGeTol&) const
+{
+  CurveShape s = curveShape(getVertices3d());
+  if (!s.curve)
+    return eDegenerateGeometry;
+  curve = s.curve.release();
+  return eOk;
+}
+
+OdResult OdDgCurve2d::getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol&) const
+{
+  CurveShape s = curveShape(flat(getVertices3d()));
+  if (!s.curve)
+    return eDegenerateGeometry;
+  OdGePoint2dArray ctrl;
+  for (int i = 0; i < s.curve->numControlPoints(); ++i)
+    ctrl.push_back(pt2(s.curve->controlPointAt(i)));
+  curve = new OdGeNurbCurve2d(s.curve->degree(), s.curve->knots(), ctrl);
+  return eOk;
+}
+
+OdResult OdDgCurve3d::setFromOdGeCurve(const OdGeCurve3d& curve, const void*, const OdGeTol&)
+{
+  assertWriteEnabled();
+  if (curve.type() != OdGe::kNurbCurve3d)
+    return eWrongObjectType;
+  setGraphicsChangedFlag(true);
+  const OdGeNurbCurve3d& given = static_cast<const OdGeNurbCurve3d&>(curve);
+  OdGePoint3dArray fitArr;
+  OdGeTol fitTol(1e-10);
+  bool tangents = false;
+  OdGeVector3d t0, t1;
+  if (!given.hasFitData() || !given.getFitData(fitArr, fitTol, tangents, t0, t1))
+    return eWrongObjectType;
+  std::vector<OdGePoint3d> fit(fitArr.begin(), fitArr.end());
+  if (fit.size() > OdDgMultiVertexRecord::kMaxVertices)
+    return eWrongObjectType;
+  std::unique_ptr<OdGeNurbCurve3d> own(interpolatedCurve(fit));
+  const std::vector<OdGePoint3d> inner = interpolatedPoints(fit);
+  if (!own || !reproduces(inner, *own, [&](const OdGePoint3d& f, double& p, OdGeVector3d& d) {
+        p = given.paramOf(f);
+        OdGeVector3dArray ds;
+        given.evalPoint(p, 1, ds);
+        if (ds.isEmpty())
+          throw OdError(eInvalidIndex);
+        d = ds[0];
+        return true;
+      }))
+    return eWrongObjectType;
+  return changeVertices([&](OdDgMultiVertexRecord& r) {
+    r.vertices = fit;
+    return eOk;
+  });
+}
+
+OdResult OdDgCurve2d::setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol&)
+{
+  assertWriteEnabled();
+  if (curve.type() != OdGe::kNurbCurve2d)
+    return eWrongObjectType;
+  setGraphicsChangedFlag(true);
+  const OdGeNurbCurve2d& given = static_cast<const OdGeNurbCurve2d&>(curve);
+  OdGePoint2dArray fitArr;
+  OdGeTol fitTol(1e-10);
+  bool tangents = false;
+  OdGeVector2d t0, t1;
+  if (!given.hasFitData() || !given.getFitData(fitArr, fitTol, tangents, t0, t1))
+    return eWrongObjectType;
+  std::vector<OdGePoint3d> fit;
+  for (const OdGePoint2d& p : fitArr)
+    fit.push_back(to3d(p));
+  if (fit.size() > OdDgMultiVertexRecord::kMaxVertices)
+    return eWrongObjectType;
+  std::unique_ptr<OdGeNurbCurve3d> own(interpolatedCurve(fit));
+  const std::vector<OdGePoint3d> inner = interpolatedPoints(fit);
+  if (!own || !reproduces(inner, *own, [&](const OdGePoint3d& f, double& p, OdGeVector3d& d) {
+        p = given.paramOf(pt2(f));
+        OdGeVector2dArray ds;
+        given.evalPoint(p, 1, ds);
+        if (ds.isEmpty())
+          throw OdError(eInvalidIndex);
+        d = OdGeVector3d(ds[0].x, ds[0].y, 0.0);
+        return true;
+      }))
+    return eWrongObjectType;
+  return changeVertices([&](OdDgMultiVertexRecord& r) {
+    r.vertices = fit;
+    return eOk;
+  });
+}

@@ -1,0 +1,347 @@
+// Drawing and explode of line strings and shapes into a recording draw;
+// neither changes the element. The shape's self-crossing test and its
+// closed outline; point strings and curves.
+#include "GeoLinearFixtures.h"
+
+#include <cmath>
+#include <memory>
+
+#include "../dgn_common/DgRecordingDraw.h"
+#include "OdGeNurbCurve3d.h"
+
+using namespace geolin;
+
+namespace
+{
+const double kBreak = 1e300;
+std::vector<OdGePoint2d> pts2(std::initializer_list<std::pair<double, double>> l)
+{
+  std::vector<OdGePoint2d> out;
+  for (const auto& p : l)
+    out.emplace_back(p.first, p.second);
+  return out;
+}
+} // namespace
+
+class DgLinearDrawing : public Fixture
+{
+};
+
+TEST_F(DgLinearDrawing, LineStringsDrawRunByRunAndExplodeIntoLines)
+{
+  const struct
+  {
+    const char* name;
+    std::vector<OdGePoint2d> v;
+    std::vector<std::size_t> runs; // sizes of the polylines drawn
+    std::size_t lines;
+  } cases[] = {
+      {"empty", {}, {}, 0},
+      {"one vertex", pts2({{1, 1}}), {}, 0},
+      {"A D B C", pts2({{0, 0}, {kBreak, kBreak}, {1, 0}, {2, 0}}), {2}, 1},
+      {"A B D C", pts2({{0, 0}, {1, 0}, {kBreak, kBreak}, {2, 0}}), {2}, 1},
+      {"break first and last", pts2({{kBreak, kBreak}, {0, 0}, {1, 0}, {2, 2}, {kBreak, kBreak}}), {3}, 2},
+      {"repeat kept", pts2({{0, 0}, {1, 1}, {1, 1}}), {3}, 2},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto e = withVertices<OdDgLineString2d>(c.v);
+    const OdDgByteArray before = bytesOf(*e);
+    dgntest::RecordingDraw draw;
+    EXPECT_TRUE(e->worldDraw(&draw));
+    ASSERT_EQ(draw.drawn().size(), c.runs.size());
+    for (std::size_t i = 0; i < c.runs.size(); ++i)
+    {
+      EXPECT_EQ(draw.drawn()[i].kind, "polyline");
+      EXPECT_EQ(draw.drawn()[i].points.size(), c.runs[i]);
+      EXPECT_EQ(draw.drawn()[i].normal, OdGeVector3d());
+    }
+    OdDgObjectArray pieces;
+    const OdResult r = e->explode(pieces);
+    EXPECT_EQ(r, c.lines ? eOk : eCannotExplodeEntity);
+    ASSERT_EQ(pieces.size(), c.lines);
+    for (const OdRxObjectPtr& p : pieces)
+      EXPECT_EQ(p->isA(), OdDgLine2d::desc());
+    EXPECT_EQ(bytesOf(*e), before);
+  }
+}
+
+TEST_F(DgLinearDrawing, ExplodedLinesCarryTheSymbology)
+{
+  auto e = withVertices<OdDgLineString3d>(
+      std::vector<OdGePoint3d>{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)});
+  e->setColorIndex(3);
+  e->setLineWeight(4);
+  e->setLineStyleEntryId(12);
+  e->setLineStyleScale(2.0);
+  e->setThickness(-2.0, false);
+  OdDgObjectArray pieces;
+  ASSERT_EQ(e->explode(pieces), eOk);
+  ASSERT_EQ(pieces.size(), 2u);
+  OdSmartPtr<OdDgLine3d> second = OdDgLine3d::cast(pieces[1].get());
+  EXPECT_EQ(second->getStartPoint(), OdGePoint3d(1, 0, 0));
+  EXPECT_EQ(second->getEndPoint(), OdGePoint3d(1, 1, 0));
+  EXPECT_EQ(second->getColorIndex(), 3u);
+  EXPECT_EQ(second->getLineWeight(), 4);
+  EXPECT_EQ(second->getLineStyleScale(), 2.0);
+  EXPECT_EQ(second->getThickness(), -2.0);
+  // A standard line code keeps the pieces' own scale.
+  e->setLineStyleEntryId(3);
+  pieces.clear();
+  e->explode(pieces);
+  EXPECT_EQ(OdDgLine3d::cast(pieces[0].get())->getLineStyleScale(), 1.0);
+}
+
+TEST_F(DgLinearDrawing, ThickLineStringsDrawWithOneNormal)
+{
+  auto e = withVertices<OdDgLineString3d>(std::vector<OdGePoint3d>{
+      OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(kBreak, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(1, 0, 0)});
+  e->setThickness(0.5, false);
+  dgntest::RecordingDraw draw;
+  e->worldDraw(&draw);
+  ASSERT_EQ(draw.drawn().size(), 2u);
+  for (const auto& p : draw.drawn())
+  {
+    EXPECT_EQ(p.normal, OdGeVector3d(0, 0, 1));
+  }
+  e->setThickness(1e-10, false);
+  dgntest::RecordingDraw thin;
+  e->worldDraw(&thin);
+  EXPECT_EQ(thin.drawn()[0].normal, OdGeVector3d());
+}
+
+TEST_F(DgLinearDrawing, ShapesDrawAsPolygonsOrShellsAndExplodeIntoEdges)
+{
+  auto square = withVertices<OdDgShape2d>(pts2({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}));
+  dgntest::RecordingDraw draw;
+  EXPECT_TRUE(square->worldDraw(&draw));
+  ASSERT_EQ(draw.drawn().size(), 1u);
+  EXPECT_EQ(draw.drawn()[0].kind, "polygon");
+  EXPECT_EQ(draw.drawn()[0].points.size(), 5u);
+  EXPECT_TRUE(square->subSetAttributes(nullptr) & 0x40);
+  OdDgObjectArray pieces;
+  ASSERT_EQ(square->explode(pieces), eOk);
+  EXPECT_EQ(pieces.size(), 4u);
+  OdSmartPtr<OdDgLine2d> last = OdDgLine2d::cast(pieces[3].get());
+  EXPECT_EQ(last->getEndPoint(), OdGePoint2d(0, 0));
+
+  auto s3 = withVertices<OdDgShape3d>(std::vector<OdGePoint3d>{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0),
+                                                             OdGePoint3d(1, 1, 0), OdGePoint3d(0, 0, 0)});
+  dgntest::RecordingDraw standard;
+  s3->worldDraw(&standard);
+  ASSERT_EQ(standard.drawn().size(), 1u);
+  EXPECT_EQ(standard.drawn()[0].kind, "polyline");
+  EXPECT_EQ(standard.drawn()[0].normal, OdGeVector3d(0, 0, 1));
+  dgntest::RecordingDraw hide(kOdGiHideOrShadeCommand);
+  s3->worldDraw(&hide);
+  ASSERT_EQ(hide.drawn().size(), 1u);
+  EXPECT_EQ(hide.drawn()[0].kind, "shell");
+  EXPECT_EQ(hide.drawn()[0].faces, (std::vector<OdInt32>{4, 0, 1, 2, 3}));
+  // All on one line: a polyline even where an area is drawn.
+  auto flat = withVertices<OdDgShape3d>(
+      std::vector<OdGePoint3d>{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(0, 0, 0)});
+  dgntest::RecordingDraw hide2(kOdGiHideOrShadeCommand);
+  flat->worldDraw(&hide2);
+  EXPECT_EQ(hide2.drawn()[0].kind, "polyline");
+  // Thick: an outline with its plane's normal in every regeneration.
+  s3->setThickness(5.0, false);
+  dgntest::RecordingDraw thick(kOdGiHideOrShadeCommand);
+  s3->worldDraw(&thick);
+  EXPECT_EQ(thick.drawn()[0].kind, "polyline");
+  EXPECT_EQ(thick.drawn()[0].normal, OdGeVector3d(0, 0, 1));
+}
+
+TEST_F(DgLinearDrawing, SelfCrossingOutlines)
+{
+  const struct
+  {
+    const char* name;
+    std::vector<OdGePoint2d> v;
+    bool crossing;
+  } cases[] = {
+      {"square", pts2({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}), false},
+      {"bow tie", pts2({{0, 0}, {1, 1}, {1, 0}, {0, 1}, {0, 0}}), true},
+      {"triangle", pts2({{0, 0}, {1, 0}, {0, 1}}), false},
+      {"spike", pts2({{0, 0}, {2, 0}, {2, 2}, {2, 3}, {2, 2}, {0, 2}, {0, 0}}), false},
+      {"same way twice", pts2({{0, 0}, {2, 0}, {2, 1}, {0, 1}, {0, 0}, {2, 0}}), true},
+      {"figure eight touching", pts2({{0, 0}, {1, 1}, {2, 0}, {2, 2}, {1, 1}, {0, 2}, {0, 0}}), true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto s = withVertices<OdDgShape2d>(c.v);
+    EXPECT_EQ(s->isSelfIntersecting(), c.crossing);
+    std::vector<OdGePoint3d> v3;
+    for (const OdGePoint2d& p : c.v)
+      v3.emplace_back(p.x, p.y, 0);
+    auto s3 = withVertices<OdDgShape3d>(v3);
+    // The 3D test needs 4 distinct vertices besides the closing one.
+    const bool enough = c.v.size() - (c.v.front() == c.v.back() ? 1 : 0) >= 4;
+    EXPECT_EQ(s3->isSelfIntersecting(), c.crossing && enough);
+  }
+  // Filled, a bow tie draws the two triangles it covers as a shell.
+  auto tie = withVertices<OdDgShape2d>(pts2({{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}}));
+  dgntest::RecordingDraw hidden(kOdGiHideOrShadeCommand);
+  tie->worldDraw(&hidden);
+  ASSERT_EQ(hidden.drawn().size(), 1u);
+  ASSERT_EQ(hidden.drawn()[0].kind, "shell");
+  const std::vector<OdInt32>& faces = hidden.drawn()[0].faces;
+  ASSERT_EQ(faces.size(), 8u);
+  EXPECT_EQ(faces[0], 3);
+  EXPECT_EQ(faces[4], 3);
+  double covered = 0;
+  for (std::size_t at = 0; at < faces.size(); at += 4)
+  {
+    const std::vector<OdGePoint3d>& p = hidden.drawn()[0].points;
+    const OdGeVector3d a = p[faces[at + 2]] - p[faces[at + 1]], b = p[faces[at + 3]] - p[faces[at + 1]];
+    covered += 0.5 * std::fabs(a.crossProduct(b).z);
+  }
+  EXPECT_NEAR(covered, 2.0, 1e-9);
+  // Unfilled in a standard view it stays an outline polygon.
+  dgntest::RecordingDraw outline;
+  tie->worldDraw(&outline);
+  EXPECT_EQ(outline.drawn()[0].kind, "polygon");
+  // A vertex change asks again.
+  auto s = withVertices<OdDgShape2d>(pts2({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}));
+  EXPECT_FALSE(s->isSelfIntersecting());
+  s->setVertexAt(1, OdGePoint2d(1, 1));
+  s->setVertexAt(2, OdGePoint2d(1, 0));
+  EXPECT_TRUE(s->isSelfIntersecting());
+}
+
+TEST_F(DgLinearDrawing, ClosedOutlineAndHoleFlag)
+{
+  auto open = withVertices<OdDgShape2d>(pts2({{0, 0}, {0, 0}, {2, 0}, {kBreak, 0}, {2, 2}}));
+  const std::vector<OdGePoint3d> closed = open->getClosedVertices();
+  ASSERT_EQ(closed.size(), 4u);
+  EXPECT_EQ(closed.back(), OdGePoint3d(0, 0, 0));
+  auto none = make<OdDgShape2d>();
+  EXPECT_EQ(errorOf([&] { none->getClosedVertices(); }), eInvalidIndex);
+  EXPECT_FALSE(open->getHoleFlag());
+  open->setHoleFlag(true);
+  EXPECT_TRUE(open->getHoleFlag());
+  EXPECT_TRUE(open->displayHeader().getPropertyBit(15));
+}
+
+TEST_F(DgLinearDrawing, PointStringsKeepOrientationsAndDrawContinuousOrAsDots)
+{
+  auto ps = make<OdDgPointString2d>();
+  EXPECT_TRUE(ps->isContinuous());
+  OdGeMatrix2d turn;
+  turn(0, 0) = 0;
+  turn(0, 1) = -1;
+  turn(1, 0) = 1;
+  turn(1, 1) = 0;
+  ASSERT_EQ(ps->addVertex(OdGePoint2d(0, 0)), eOk);
+  ASSERT_EQ(ps->addVertexWithOrientation(OdGePoint2d(1, 0), turn), eOk);
+  ASSERT_EQ(ps->addVertex(OdGePoint2d(2, 0)), eOk);
+  EXPECT_EQ(ps->getOrientationAt(0), OdGeMatrix2d());
+  EXPECT_EQ(ps->getOrientationAt(1)(0, 1), -1.0);
+  EXPECT_EQ(errorOf([&] { ps->getOrientationAt(3); }), eInvalidIndex);
+  // Orientations follow the vertices in the record: 16 + 32 bytes each.
+  const OdDgByteArray r = bytesOf(*ps);
+  EXPECT_EQ(r.size(), kFieldsAt + 8 + 3 * 48);
+  OdDgElementPtr back = loadRecord(OdDgPointString2d::desc(), r);
+  EXPECT_EQ(OdDgPointString2d::cast(back.get())->getOrientationAt(1)(1, 0), 1.0);
+  EXPECT_EQ(bytesOf(*back), r);
+  // A removed vertex takes its orientation along.
+  ps->removeVertexAt(0);
+  EXPECT_EQ(ps->getOrientationAt(0)(0, 1), -1.0);
+  dgntest::RecordingDraw draw;
+  ps->worldDraw(&draw);
+  ASSERT_EQ(draw.drawn().size(), 1u);
+  EXPECT_EQ(draw.drawn()[0].points.size(), 2u);
+  ps->setContinuous(false);
+  EXPECT_TRUE(ps->displayHeader().getPropertyBit(15));
+  dgntest::RecordingDraw dots;
+  ps->worldDraw(&dots);
+  EXPECT_EQ(dots.count("circle"), 2u);
+  EXPECT_EQ(dots.drawn()[0].normal, OdGeVector3d(1, 0, 0));
+
+  auto ps3 = make<OdDgPointString3d>();
+  ASSERT_EQ(ps3->addVertexWithOrientation(OdGePoint3d(1, 2, 3), OdGeQuaternion(0, 1, 0, 0)), eOk);
+  ASSERT_EQ(ps3->addVertex(OdGePoint3d(4, 5, 6)), eOk);
+  EXPECT_EQ(ps3->getOrientationAt(0).x, 1.0);
+  EXPECT_EQ(ps3->getOrientationAt(1).w, 1.0);
+  EXPECT_EQ(bytesOf(*ps3).size(), kFieldsAt + 8 + 2 * 56);
+  // An empty continuous one still calls the polyline once; disjoint draws nothing.
+  auto empty = make<OdDgPointString3d>();
+  dgntest::RecordingDraw e1;
+  empty->worldDraw(&e1);
+  EXPECT_EQ(e1.count("polyline"), 1u);
+  empty->setContinuous(false);
+  dgntest::RecordingDraw e2;
+  empty->worldDraw(&e2);
+  EXPECT_TRUE(e2.drawn().empty());
+}
+
+TEST_F(DgLinearDrawing, CurvesInterpolateTheirInnerVertices)
+{
+  std::vector<OdGePoint3d> v;
+  for (int i = 0; i < 8; ++i)
+    v.emplace_back(i, std::sin(i * 0.7), 0);
+  auto c = withVertices<OdDgCurve3d>(v);
+  OdGeExtents3d ext;
+  c->getGeomExtents(ext);
+  OdGeExtents3d inner;
+  for (int i = 2; i <= 5; ++i)
+    inner.addPoint(v[i]);
+  EXPECT_EQ(ext.minPoint(), inner.minPoint());
+  EXPECT_EQ(ext.maxPoint(), inner.maxPoint());
+  OdGePoint3d end;
+  EXPECT_EQ(c->getEndPoint(end), eOk);
+  EXPECT_EQ(end, v[5]);
+  std::unique_ptr<OdGeNurbCurve3d> curve(c->getInterpolatedCurve());
+  ASSERT_TRUE(curve);
+  // The curve passes through every inner vertex.
+  for (int i = 2; i <= 5; ++i)
+    EXPECT_NEAR(curve->closestPointTo(v[i]).distanceTo(v[i]), 0.0, 1e-9);
+  EXPECT_TRUE(curve->evalPoint(0.0).isEqualTo(v[2]));
+  EXPECT_TRUE(curve->evalPoint(1.0).isEqualTo(v[5]));
+  dgntest::RecordingDraw draw;
+  c->worldDraw(&draw);
+  EXPECT_EQ(draw.count("nurbs"), 1u);
+  // Five vertices: a dot at the single point; four: nothing.
+  v.resize(5);
+  auto five = withVertices<OdDgCurve3d>(v);
+  dgntest::RecordingDraw dot;
+  five->worldDraw(&dot);
+  ASSERT_EQ(dot.drawn().size(), 1u);
+  EXPECT_EQ(dot.drawn()[0].points, (std::vector<OdGePoint3d>{v[2], v[2]}));
+  v.resize(4);
+  auto four = withVertices<OdDgCurve3d>(v);
+  dgntest::RecordingDraw nothing;
+  four->worldDraw(&nothing);
+  EXPECT_TRUE(nothing.drawn().empty());
+  EXPECT_EQ(four->getStartPoint(end), eDegenerateGeometry);
+  four->getGeomExtents(ext);
+  EXPECT_FALSE(ext.isValidExtents());
+}
+
+TEST_F(DgLinearDrawing, TwoDimensionalTwinsOfMultiVertexKinds)
+{
+  auto s = withVertices<OdDgShape2d>(pts2({{0, 0}, {1, 0}, {kBreak, kBreak}, {1, 1}, {0, 0}}));
+  s->setColorIndex(7);
+  OdDgElementPtr up = s->convertTo3d();
+  ASSERT_EQ(up->isA(), OdDgShape3d::desc());
+  OdSmartPtr<OdDgShape3d> s3 = OdDgShape3d::cast(up.get());
+  EXPECT_EQ(s3->getVerticesCount(), 5u);
+  EXPECT_EQ(s3->getVertexAt(3), OdGePoint3d(1, 1, 0));
+  EXPECT_EQ(s3->getVertexAt(2).x, kBreak);
+  EXPECT_EQ(s3->getColorIndex(), 7u);
+  OdDgElementPtr down = s3->convertTo2d();
+  EXPECT_EQ(bytesOf(*down), bytesOf(*s));
+  // A point string's rotation about z crosses as a quaternion and back.
+  auto ps = make<OdDgPointString2d>();
+  OdGeMatrix2d quarter;
+  quarter(0, 0) = 0;
+  quarter(0, 1) = -1;
+  quarter(1, 0) = 1;
+  quarter(1, 1) = 0;
+  ps->addVertexWithOrientation(OdGePoint2d(1, 1), quarter);
+  OdSmartPtr<OdDgPointString3d> ps3 = OdDgPointString3d::cast(ps->convertTo3d().get());
+  EXPECT_NEAR(ps3->getOrientationAt(0).z, std::sqrt(0.5), 1e-12);
+  OdSmartPtr<OdDgPointString2d> back = OdDgPointString2d::cast(ps3->convertTo2d().get());
+  EXPECT_NEAR(back->getOrientationAt(0)(1, 0), 1.0, 1e-12);
+}

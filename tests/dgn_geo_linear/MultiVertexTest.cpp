@@ -1,0 +1,263 @@
+// Multi-vertex elements: the vertex list in the record (count, kept word,
+// points), its editing with the vertex limit, the polyline curve answers
+// by arc length, breaks in the chain, and what a damaged record does.
+#include "GeoLinearFixtures.h"
+
+#include <cmath>
+
+#include "DgMultiVertexRecord.h"
+#include "OdGeMatrix3d.h"
+#include "OdGePlane.h"
+#include "OdGePolyline2d.h"
+#include "OdGePolyline3d.h"
+#include "OdGeCircArc3d.h"
+
+using namespace geolin;
+
+namespace
+{
+std::vector<OdGePoint2d> pts2(std::initializer_list<std::pair<double, double>> l)
+{
+  std::vector<OdGePoint2d> out;
+  for (const auto& p : l)
+    out.emplace_back(p.first, p.second);
+  return out;
+}
+const double kBreak = 1e300;
+} // namespace
+
+class DgMultiVertex : public Fixture
+{
+};
+
+TEST_F(DgMultiVertex, VerticesLiveInTheRecordWithTheirCountAndKeptWord)
+{
+  auto e = withVertices<OdDgLineString2d>(pts2({{0, 0}, {3, 0}, {3, 4}}));
+  OdDgByteArray r = bytesOf(*e);
+  ASSERT_EQ(r.size(), kFieldsAt + 8 + 3 * 16);
+  EXPECT_EQ(getU32(r, kFieldsAt), 3u);
+  // The word after the count is kept as read.
+  putU32(r, kFieldsAt + 4, 0xABCD1234);
+  OdDgElementPtr back = loadRecord(OdDgLineString2d::desc(), r);
+  OdSmartPtr<OdDgLineString2d> ls = OdDgLineString2d::cast(back.get());
+  EXPECT_EQ(ls->getSecondWord(), 0xABCD1234u);
+  EXPECT_EQ(bytesOf(*ls), r);
+  ls->setVertexAt(1, OdGePoint2d(5, 5));
+  const OdDgByteArray edited = bytesOf(*ls);
+  EXPECT_EQ(getU32(edited, kFieldsAt + 4), 0xABCD1234u);
+  EXPECT_EQ(ls->getVertexAt(1), OdGePoint2d(5, 5));
+  // Linkages move behind the grown fields.
+  ls->setLineStyleScale(3.0);
+  ASSERT_EQ(ls->addVertex(OdGePoint2d(9, 9)), eOk);
+  OdDgElementPtr again = loadRecord(OdDgLineString2d::desc(), bytesOf(*ls));
+  OdSmartPtr<OdDgLineString2d> ls2 = OdDgLineString2d::cast(again.get());
+  EXPECT_EQ(ls2->getVerticesCount(), 4u);
+  EXPECT_EQ(ls2->getVertexAt(3), OdGePoint2d(9, 9));
+  EXPECT_EQ(ls2->getLineStyleScale(), 3.0);
+}
+
+TEST_F(DgMultiVertex, CountsTheBytesCannotHoldAreNotBelieved)
+{
+  auto e = withVertices<OdDgLineString3d>(std::vector<OdGePoint3d>{OdGePoint3d(1, 2, 3), OdGePoint3d(4, 5, 6)});
+  const OdDgByteArray good = bytesOf(*e);
+  // A count of 0xFFFF over two points: refused, nothing read, edits refused.
+  OdDgByteArray lying = good;
+  putU32(lying, kFieldsAt, 0xFFFF);
+  OdDgElementPtr damaged = loadRecord(OdDgLineString3d::desc(), lying);
+  OdSmartPtr<OdDgLineString3d> d = OdDgLineString3d::cast(damaged.get());
+  EXPECT_EQ(d->getVerticesCount(), 2u); // above 10000: the bytes decide
+  OdDgByteArray small = good;
+  putU32(small, kFieldsAt, 50);
+  OdDgElementPtr shortOne = loadRecord(OdDgLineString3d::desc(), small);
+  OdSmartPtr<OdDgLineString3d> s = OdDgLineString3d::cast(shortOne.get());
+  EXPECT_EQ(s->getVerticesCount(), 0u);
+  EXPECT_TRUE(s->vertexRecord().damaged);
+  EXPECT_EQ(s->addVertex(OdGePoint3d()), eInvalidInput);
+  EXPECT_EQ(bytesOf(*s), small);
+  OdGeExtents3d ext;
+  EXPECT_EQ(s->getGeomExtents(ext), eOk);
+  EXPECT_FALSE(ext.isValidExtents());
+  // A count of 10001 with 24000 bytes after the kept word: 1500 2D points,
+  // 1000 3D points.
+  for (bool threeD : {false, true})
+  {
+    OdDgElementPtr n = OdDgElement::cast((threeD ? OdDgLineString3d::desc() : OdDgLineString2d::desc())->create().get());
+    OdDgByteArray r = bytesOf(*n);
+    // A new element has no fields yet: count, word and the points' bytes.
+    r.resize(kFieldsAt + 8 + 24000, 0);
+    putU32(r, kFieldsAt, 10001);
+    putU32(r, 8, static_cast<OdUInt32>((r.size() - 4) / 2));
+    putU32(r, 12, static_cast<OdUInt32>((r.size() - 4) / 2));
+    OdDgElementPtr big = loadRecord(n->isA(), r);
+    const OdUInt32 count = threeD ? OdDgMultiVertex3d::cast(big.get())->getVerticesCount()
+                                  : OdDgMultiVertex2d::cast(big.get())->getVerticesCount();
+    EXPECT_EQ(count, threeD ? 1000u : 1500u);
+  }
+}
+
+TEST_F(DgMultiVertex, EditingOperationsAndTheirIndexErrors)
+{
+  auto e = withVertices<OdDgLineString2d>(pts2({{1, 1}, {2, 2}, {4, 4}}));
+  ASSERT_EQ(e->insertVertexAt(10, OdGePoint2d(5, 5)), eOk);
+  EXPECT_EQ(e->getVerticesCount(), 4u);
+  EXPECT_EQ(e->getVertexAt(3), OdGePoint2d(5, 5));
+  e->removeLastVertex();
+  ASSERT_EQ(e->reverseCurve(), eOk);
+  EXPECT_EQ(e->getVertexAt(0), OdGePoint2d(4, 4));
+  EXPECT_EQ(e->getVertexAt(2), OdGePoint2d(1, 1));
+  const OdDgByteArray before = bytesOf(*e);
+  EXPECT_EQ(errorOf([&] { e->getVertexAt(3); }), eInvalidIndex);
+  EXPECT_EQ(errorOf([&] { e->setVertexAt(3, OdGePoint2d()); }), eInvalidIndex);
+  EXPECT_EQ(errorOf([&] { e->removeVertexAt(3); }), eInvalidIndex);
+  EXPECT_EQ(bytesOf(*e), before);
+  e->removeVertexAt(1);
+  EXPECT_EQ(e->getVertexAt(1), OdGePoint2d(1, 1));
+  EXPECT_EQ(e->removeAllVertices(), eOk);
+  EXPECT_EQ(errorOf([&] { e->removeLastVertex(); }), eInvalidIndex);
+  EXPECT_EQ(errorOf([&] { e->getParamAtVertex(0); }), eInvalidIndex);
+  e->setOpenMode(kDgForRead);
+  EXPECT_EQ(errorOf([&] { e->addVertex(OdGePoint2d()); }), eNotOpenForWrite);
+}
+
+TEST_F(DgMultiVertex, TheVertexLimitRefusesTheOneTooMany)
+{
+  OdSmartPtr<OdDgLineString3d> e = make<OdDgLineString3d>();
+  std::vector<OdGePoint3d> many;
+  for (int i = 0; i < 5455; ++i)
+    many.emplace_back(i, 0, 0);
+  OdGePoint3dArray arr;
+  for (const OdGePoint3d& p : many)
+    arr.push_back(p);
+  ASSERT_EQ(e->setFromOdGeCurve(OdGePolyline3d(arr)), eOk);
+  ASSERT_EQ(e->getVerticesCount(), 5455u);
+  EXPECT_EQ(e->addVertex(OdGePoint3d(1, 1, 1)), eOk);
+  EXPECT_EQ(e->addVertex(OdGePoint3d(2, 2, 2)), eTooManyVertices);
+  EXPECT_EQ(e->insertVertexAt(0, OdGePoint3d(2, 2, 2)), eTooManyVertices);
+  EXPECT_EQ(e->getVerticesCount(), 5456u);
+}
+
+TEST_F(DgMultiVertex, CurveAnswersFollowTheArcLength)
+{
+  auto e = withVertices<OdDgLineString2d>(pts2({{0, 0}, {3, 0}, {3, 4}}));
+  double d = 0;
+  EXPECT_EQ(e->getEndParam(d), eOk);
+  EXPECT_EQ(d, 7.0);
+  const struct
+  {
+    double param;
+    OdGePoint2d point;
+  } at[] = {{5, OdGePoint2d(3, 2)}, {8, OdGePoint2d(3, 5)}, {-1, OdGePoint2d(-1, 0)}, {7, OdGePoint2d(3, 4)}};
+  for (const auto& c : at)
+  {
+    OdGePoint2d p;
+    EXPECT_EQ(e->getPointAtParam(c.param, p), eOk);
+    EXPECT_TRUE(p.isEqualTo(c.point)) << c.param << ": " << p.x << "," << p.y;
+  }
+  EXPECT_EQ(e->getParamAtPoint(OdGePoint2d(3, 1), d), eOk);
+  EXPECT_EQ(d, 4.0);
+  EXPECT_EQ(e->getParamAtPoint(OdGePoint2d(1, 1), d), eInvalidInput);
+  EXPECT_EQ(d, 0.0);
+  OdGeVector2d v;
+  EXPECT_EQ(e->getFirstDeriv(1, v), eOk);
+  EXPECT_EQ(v, OdGeVector2d(3, 0));
+  EXPECT_EQ(e->getFirstDeriv(4, v), eOk);
+  EXPECT_EQ(v, OdGeVector2d(0, 4));
+  const double byVertex[] = {0, 3, 7, 7};
+  for (OdUInt32 i = 0; i < 4; ++i)
+    EXPECT_EQ(e->getParamAtVertex(i), byVertex[i]);
+  OdGePoint2d atDist;
+  EXPECT_EQ(e->getPointAtDist(5, atDist), eOk);
+  EXPECT_EQ(atDist, OdGePoint2d(3, 2));
+  EXPECT_FALSE(e->isClosed());
+  OdGePlane plane;
+  EXPECT_EQ(e->getPlane(plane), eOk);
+}
+
+TEST_F(DgMultiVertex, ClosedShapesWrapTheirParameters)
+{
+  // Perimeter 10: a 3 by 2 rectangle.
+  auto s = withVertices<OdDgShape2d>(pts2({{0, 0}, {3, 0}, {3, 2}, {0, 2}, {0, 0}}));
+  EXPECT_TRUE(s->isClosed());
+  EXPECT_TRUE(s->isPeriodic());
+  OdGePoint2d a, b;
+  EXPECT_EQ(s->getPointAtParam(12, a), eOk);
+  EXPECT_EQ(s->getPointAtParam(2, b), eOk);
+  EXPECT_TRUE(a.isEqualTo(b));
+  EXPECT_EQ(s->getPointAtParam(-3, a), eOk);
+  EXPECT_EQ(s->getPointAtParam(7, b), eOk);
+  EXPECT_TRUE(a.isEqualTo(b));
+  double area = 0;
+  EXPECT_EQ(s->getArea(area), eOk);
+  EXPECT_DOUBLE_EQ(area, 6.0);
+  // Parameters that are not numbers give no point and no hang.
+  EXPECT_NE(s->getPointAtParam(std::nan(""), a), eOk);
+  EXPECT_EQ(s->getPointAtParam(INFINITY, a), eOk);
+}
+
+TEST_F(DgMultiVertex, BreaksAreSkippedButKept)
+{
+  auto e = withVertices<OdDgLineString2d>(pts2({{0, 0}, {3, 0}, {kBreak, kBreak}, {3, 4}}));
+  EXPECT_EQ(e->getVerticesCount(), 4u);
+  OdGeExtents3d ext;
+  e->getGeomExtents(ext);
+  EXPECT_EQ(ext.maxPoint(), OdGePoint3d(3, 4, 0));
+  OdGeCurve2d* curve = nullptr;
+  EXPECT_EQ(e->getOdGeCurve(curve), eNotSupportedInDwgApi);
+  double d = 0;
+  EXPECT_EQ(e->getEndParam(d), eOk);
+  EXPECT_EQ(d, 7.0);
+  // Measured across the break.
+  EXPECT_EQ(e->getParamAtVertex(3), 7.0);
+  // Clean vertices: breaks and repeats go, even repeats around a break.
+  auto c = withVertices<OdDgLineString2d>(pts2({{0, 0}, {0, 0}, {kBreak, kBreak}, {0, 0}, {1, 1}}));
+  EXPECT_EQ(c->getCleanVertices().size(), 2u);
+  // Scale-by-transform leaves the break where it is.
+  ASSERT_EQ(e->transformBy(OdGeMatrix3d::scaling(2.0)), eOk);
+  EXPECT_EQ(e->getVertexAt(1), OdGePoint2d(6, 0));
+  EXPECT_EQ(e->getVertexAt(2), OdGePoint2d(kBreak, kBreak));
+}
+
+TEST_F(DgMultiVertex, SingleAndNoVertex)
+{
+  auto one = withVertices<OdDgLineString3d>(std::vector<OdGePoint3d>{OdGePoint3d(1, 2, 3)});
+  OdGePoint3d p;
+  EXPECT_EQ(one->getStartPoint(p), eOk);
+  EXPECT_EQ(p, OdGePoint3d(1, 2, 3));
+  EXPECT_EQ(one->getEndPoint(p), eOk);
+  double d = 5;
+  EXPECT_EQ(one->getEndParam(d), eOk);
+  EXPECT_EQ(d, 0.0);
+  EXPECT_EQ(one->getPointAtParam(0.5, p), eDegenerateGeometry);
+  OdGeVector3d v;
+  EXPECT_EQ(one->getFirstDeriv(0, v), eDegenerateGeometry);
+  auto none = make<OdDgLineString3d>();
+  EXPECT_EQ(none->getStartPoint(p), eDegenerateGeometry);
+  EXPECT_EQ(errorOf([&] { none->getEndParam(d); }), eInvalidIndex);
+  OdGePlane plane;
+  EXPECT_EQ(none->getPlane(plane), eDegenerateGeometry);
+}
+
+TEST_F(DgMultiVertex, SetFromKitCurves)
+{
+  auto e = withVertices<OdDgShape3d>(std::vector<OdGePoint3d>{OdGePoint3d(9, 9, 9)});
+  OdGePoint3dArray arr;
+  arr.push_back(OdGePoint3d(0, 0, 0));
+  arr.push_back(OdGePoint3d(1, 0, 0));
+  arr.push_back(OdGePoint3d(1, 1, 0));
+  ASSERT_EQ(e->setFromOdGeCurve(OdGePolyline3d(arr)), eOk);
+  EXPECT_EQ(e->getVerticesCount(), 3u);
+  EXPECT_EQ(e->getVertexAt(2), OdGePoint3d(1, 1, 0));
+  // A circle is sampled; every sample lies on it.
+  ASSERT_EQ(e->setFromOdGeCurve(OdGeCircArc3d(OdGePoint3d(), OdGeVector3d::kZAxis, 2.0), nullptr, OdGeTol(1e-3)), eOk);
+  EXPECT_GT(e->getVerticesCount(), 8u);
+  EXPECT_LE(e->getVerticesCount(), OdUInt32(OdDgMultiVertexRecord::kMaxVertices));
+  for (OdUInt32 i = 0; i < e->getVerticesCount(); ++i)
+    EXPECT_NEAR(e->getVertexAt(i).asVector().length(), 2.0, 1e-9);
+  // At the default tolerance a circle needs more samples than an element
+  // holds: the element still spans the whole circle, end to end.
+  ASSERT_EQ(e->setFromOdGeCurve(OdGeCircArc3d(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 2.0, 0.0, 3.0)), eOk);
+  EXPECT_EQ(e->getVerticesCount(), OdUInt32(OdDgMultiVertexRecord::kMaxVertices));
+  const OdGePoint3d last = e->getVertexAt(e->getVerticesCount() - 1);
+  EXPECT_NEAR(last.x, 2.0 * std::cos(3.0), 1e-9);
+  EXPECT_NEAR(last.y, 2.0 * std::sin(3.0), 1e-9);
+}
