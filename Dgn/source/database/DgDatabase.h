@@ -546,6 +546,10 @@ public:
   // The first occurrence; the others keep their order.
   void removeReactor(OdDgDatabaseReactor* reactor);
   void getReactors(std::vector<OdDgDatabaseReactor*>& reactors) const { reactors = m_reactors; }
+  // The graphics-system node: layout helpers keep the graphics models they
+  // share there (null while none is shared).
+  OdRxObject* gsNode() const { return m_gsNode.get(); }
+  void setGsNode(OdRxObject* node) { m_gsNode = node; }
   // Tells every reactor registered when the call starts and still registered
   // at its turn: a reactor may add or remove reactors while it is told.
   template <class F>
@@ -778,6 +782,7 @@ private:
   OdDgSummaryInformation m_summaryInfo;
   OdDgDocumentSummaryInformation m_docSummaryInfo;
   std::vector<OdDgModelPtr> m_models;
+  OdRxObjectPtr m_gsNode;
   std::vector<OdDgElementId> m_nonModel;
   std::vector<OdDgElementId> m_collections[kDgNonModelCollectionCount];
 
