@@ -78,11 +78,12 @@ TEST(DgnMutexPool, ElementCacheLocksOnlyWhenThreadsShareTheDatabase)
   const OdDgElementId id(&stub);
   OdDgMutexPool& pool = db->mutexPool();
 
-  // Mode 2 alone is not enough while one thread runs.
+  // Mode 2 alone is not enough while one thread runs (idle workers of a
+  // thread pool that an earlier test started count as running).
   db->setMultithreadingMode(2);
   {
     OdDgElementPoolLock lock(id, db.get());
-    EXPECT_FALSE(lock.isLocked());
+    EXPECT_EQ(lock.isLocked(), odRunningThreadCount() > 1);
   }
   odThreadsCounterIncrease();
   {

@@ -287,7 +287,10 @@ OdDgElementId OdDgDatabase::findNonModelElement(const OdRxClass* cls) const
 {
   if (!cls)
     return OdDgElementId();
-  for (const OdDgElementId& id : m_nonModel)
+  // A copy: opening an element left unloaded may drop one that fails to
+  // read from the list being walked.
+  const std::vector<OdDgElementId> ids = m_nonModel;
+  for (const OdDgElementId& id : ids)
   {
     OdDgElementPtr e = id.openObject();
     // Level tables of reference attachments may come before the file's own.
@@ -307,7 +310,9 @@ void OdDgDatabase::fileNonModelElements()
 {
   for (auto& c : m_collections)
     c.clear();
-  for (const OdDgElementId& id : m_nonModel)
+  // A copy: an element restored here that fails to read leaves the list.
+  const std::vector<OdDgElementId> ids = m_nonModel;
+  for (const OdDgElementId& id : ids)
   {
     if (id.isErased())
       continue;
@@ -713,8 +718,15 @@ void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
   // for their record (a partial read) are finished when they load.
   OdDgPostLoadWork nonModel, modelElements;
   std::vector<OdDgElementStub*> models;
+  // The database's own default elements come from no file: there is
+  // nothing to finish, and looking their level up would load what a
+  // partial read left waiting.
+  std::set<const OdDgElementStub*> own;
+  for (const OdDgElementPtr& e : m_defaultElements)
+    if (e.get() && e->elementId().stub())
+      own.insert(e->elementId().stub());
   forEachStub([&](OdDgElementStub& stub) {
-    if (stub.hasFlag(OdDgStubFlags::kRestorePending))
+    if (stub.hasFlag(OdDgStubFlags::kRestorePending) || own.count(&stub))
       return;
     OdDgElement* element = dynamic_cast<OdDgElement*>(stub.object.get());
     if (!element)
@@ -806,6 +818,7 @@ void OdDgDatabase::readFile(const OdString& fileName, bool partial)
   fileNonModelElements();
   bindFileTables();
   odDgReadMaterialAssignmentFile(this);
+  addDefaultElements();
   initElementsAfterLoad(multiThreadedLoad(), partial);
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
@@ -844,6 +857,7 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
   assignPendingHandles();
   fileNonModelElements();
   bindFileTables();
+  addDefaultElements();
   initElementsAfterLoad(multiThreadedLoad(), false);
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
