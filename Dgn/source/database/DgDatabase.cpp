@@ -3,6 +3,7 @@
 #include "DgLevelTable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <shared_mutex>
@@ -19,6 +20,7 @@
 #include "OdAnsiString.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OdGeMatrix3d.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
 
@@ -798,6 +800,56 @@ void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
   m_ecRegistry.activate();
 }
 
+double OdDgDatabase::unitsModeFactor(const OdDgModel&, OdInt32)
+{
+  // A model keeps no units mode of its own: its record always works in
+  // design resolution units, so switching to any mode changes nothing.
+  return 1.0;
+}
+
+OdResult OdDgDatabase::scaleElementsSerial(OdInt32 mode)
+{
+  for (const OdDgModelPtr& model : std::vector<OdDgModelPtr>(m_models))
+  {
+    if (model.isNull() || model->elementId().isErased())
+      continue;
+    const double factor = unitsModeFactor(*model, mode);
+    if (std::fabs(factor - 1.0) > 1e-10)
+      model->applyUnitScale(true, factor);
+  }
+  m_lastScaleArgument = mode;
+  return eOk;
+}
+
+bool OdDgDatabase::scaleElementsMT(OdInt32 mode)
+{
+  if (!m_services || !loadThreadPool(this, true))
+    return false;
+  int threads = m_services->numThreads(OdDgHostAppServices::kLoading);
+  if (threads == 1)
+    return false;
+  OdDgScaleWork work;
+  for (const OdDgModelPtr& model : std::vector<OdDgModelPtr>(m_models))
+  {
+    if (model.isNull() || model->elementId().isErased())
+      continue;
+    const double factor = unitsModeFactor(*model, mode);
+    if (std::fabs(factor - 1.0) <= 1e-10)
+      continue;
+    // The model's own data here, its elements on the workers.
+    model->applyUnitScale(false, factor);
+    for (const std::vector<OdDgElementId>* list : {&model->graphicElementIds(), &model->controlElementIds()})
+      for (const OdDgElementId& id : *list)
+        if (!id.isNull() && !id.isErased())
+          work.add(id.stub(), factor);
+  }
+  m_lastScaleArgument = mode;
+  auto scale = [](OdDgElement* e, double factor) { e->transformBy(OdGeMatrix3d::scaling(factor)); };
+  if (!odDgRunScalePass(work, threads, scale))
+    odDgRunScalePassSerial(work, scale);
+  return true;
+}
+
 void OdDgDatabase::readFile(const OdString& fileName, bool partial)
 {
   clearContents();
@@ -820,6 +872,9 @@ void OdDgDatabase::readFile(const OdString& fileName, bool partial)
   odDgReadMaterialAssignmentFile(this);
   addDefaultElements();
   initElementsAfterLoad(multiThreadedLoad(), partial);
+  // Elements are scaled to the units the read works in.
+  if (!multiThreadedLoad() || !scaleElementsMT(3))
+    scaleElementsSerial(3);
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
   {
@@ -859,6 +914,8 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
   bindFileTables();
   addDefaultElements();
   initElementsAfterLoad(multiThreadedLoad(), false);
+  if (!multiThreadedLoad() || !scaleElementsMT(3))
+    scaleElementsSerial(3);
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
     events->fire([&](OdDgRxEventReactor* r) { r->loadCompleted(this); });
