@@ -526,7 +526,18 @@ void OdDgDatabase::forEachStub(const std::function<void(OdDgElementStub&)>& visi
   std::sort(stubs.begin(), stubs.end(),
             [](const OdDgElementStub* a, const OdDgElementStub* b) { return a->handle < b->handle; });
   for (OdDgElementStub* s : stubs)
-    visit(*s);
+    if (!m_ownStubs.count(s))
+      visit(*s);
+}
+
+void OdDgDatabase::noteOwnStubs()
+{
+  for (const OdDgElementPtr& e : m_defaultElements)
+    if (e.get() && e->elementId().stub())
+      m_ownStubs.insert(e->elementId().stub());
+  if (OdDgModelTablePtr table = getModelTable())
+    if (table->elementId().stub())
+      m_ownStubs.insert(table->elementId().stub());
 }
 
 void OdDgDatabase::setFileController(OdDgn8FileController* controller)
@@ -617,6 +628,7 @@ void OdDgDatabase::clearContents()
   m_dictionaries.clear();
   for (auto& e : m_defaultElements)
     e = nullptr;
+  m_ownStubs.clear();
   // The references of the file read before belong to it.
   m_referencedDatabases.clear();
   m_initialized = false;
@@ -720,15 +732,11 @@ void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
   // for their record (a partial read) are finished when they load.
   OdDgPostLoadWork nonModel, modelElements;
   std::vector<OdDgElementStub*> models;
-  // The database's own default elements come from no file: there is
-  // nothing to finish, and looking their level up would load what a
-  // partial read left waiting.
-  std::set<const OdDgElementStub*> own;
-  for (const OdDgElementPtr& e : m_defaultElements)
-    if (e.get() && e->elementId().stub())
-      own.insert(e->elementId().stub());
+  // The walk leaves out what the read added for the database itself:
+  // nothing of it comes from the file, and looking its level up would load
+  // what a partial read left waiting.
   forEachStub([&](OdDgElementStub& stub) {
-    if (stub.hasFlag(OdDgStubFlags::kRestorePending) || own.count(&stub))
+    if (stub.hasFlag(OdDgStubFlags::kRestorePending))
       return;
     OdDgElement* element = dynamic_cast<OdDgElement*>(stub.object.get());
     if (!element)
@@ -871,6 +879,7 @@ void OdDgDatabase::readFile(const OdString& fileName, bool partial)
   bindFileTables();
   odDgReadMaterialAssignmentFile(this);
   addDefaultElements();
+  noteOwnStubs();
   initElementsAfterLoad(multiThreadedLoad(), partial);
   // Elements are scaled to the units the read works in.
   if (!multiThreadedLoad() || !scaleElementsMT(3))
@@ -913,6 +922,7 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
   fileNonModelElements();
   bindFileTables();
   addDefaultElements();
+  noteOwnStubs();
   initElementsAfterLoad(multiThreadedLoad(), false);
   if (!multiThreadedLoad() || !scaleElementsMT(3))
     scaleElementsSerial(3);

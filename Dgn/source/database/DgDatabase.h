@@ -475,6 +475,12 @@ public:
   // texts and text nodes, multilines, terrains, text and dimension style
   // records); definitions stay when one is named by type and number only.
   void removeUnusedLineStyles(OdDgCompressDatabaseResult* result);
+  // The compaction steps over one run's reporter (DgCompaction.cpp).
+  void removeUnusedSharedCellDefinitions(struct OdDgCompactor& c);
+  void removeUnusedStyles(struct OdDgCompactor& c, bool dimensions);
+  void removeUnusedTextStyles(struct OdDgCompactor& c);
+  void removeReferenceLevelTables(struct OdDgCompactor& c);
+  void removeUnusedItemTypeLibraries(struct OdDgCompactor& c);
   void removeUnusedLineStyleDefinitions(const std::set<OdDgElementId>& removedStyles,
                                         OdDgCompressDatabaseResult* result);
 
@@ -544,7 +550,10 @@ public:
   // null element and for one already resident here; eAlreadyInDb for one
   // resident in another database.
   OdDgElementId addElement(OdDgElement* element, OdUInt64 handle, const OdDgElementId& ownerId = OdDgElementId());
-  // Visits every stub in handle order.
+  // Visits every stub in handle order, except those of the objects a read
+  // adds for the database itself (the default light, image background and
+  // white material and the model table): no file holds them, and their
+  // getters reach them.
   void forEachStub(const std::function<void(OdDgElementStub&)>& visit) const;
 
   // The controller of a partial load, which keeps the file image for
@@ -821,6 +830,9 @@ private:
   OdDgElementPtr m_prototypeTable;
   OdDgElementId m_displayStyleTableId, m_environmentMapTableId, m_colorTableId, m_dictionaryId;
   OdDgElementPtr m_defaultElements[3];
+  // The stubs of what the last read added for the database itself.
+  std::unordered_set<const OdDgElementStub*> m_ownStubs;
+  void noteOwnStubs();
   OdDgElementId idOfDefault(int i) const
   {
     return m_defaultElements[i].isNull() ? OdDgElementId() : m_defaultElements[i]->elementId();
