@@ -208,8 +208,12 @@ TEST_F(GsLayoutHelperTest, DatabaseGoingAwayLeavesAWorkingDevice)
   device->addView(view.get());
   OdDgElementPtr dgView = viewId.openObject();
   helper->addLinkReactor(dgView.get(), view.get());
+  auto* impl = static_cast<OdDgGsModelLayoutHelperImpl*>(helper.get());
+  EXPECT_EQ(impl->numLinkReactors(), 1u);
   dgView.release();
   db.release();
+  // The links left their elements before those went.
+  EXPECT_EQ(impl->numLinkReactors(), 0u);
   // The helper heard the goodbye: no database, no model, no device.
   EXPECT_EQ(helper->gsModel(), nullptr);
   EXPECT_TRUE(helper->layoutId().isNull());

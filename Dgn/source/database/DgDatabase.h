@@ -455,16 +455,20 @@ public:
 
   // Compaction: each bit of `flags` selects a step (OdDgCompressDatabaseFlags).
   // With a result record the steps report what they find and erase
-  // nothing; without one they erase it at once. Built: empty cells (0x1),
-  // empty texts and text nodes without texts (0x2), texts of blanks only
-  // (0x4; a text record that cannot be read is neither), unused line
-  // styles (0x10, below),
-  // unused levels (0x40, given up when an
-  // element names levels in fields not read yet), the level tables of
-  // reference attachments (0x100) and unused element templates (0x400,
-  // given up when a template id is stored in a form not known here); the
-  // other bits find nothing yet, as their steps need fields that the
-  // element classes do not read yet.
+  // nothing; without one they erase it at once. Empty cells (0x1), empty
+  // texts and text nodes without texts (0x2), texts of blanks only (0x4; a
+  // text record that cannot be read is neither), the level tables of
+  // reference attachments (0x100). The steps for unused things give up,
+  // taking nothing, when an element may name a candidate in a field not
+  // read yet: shared cell definitions (0x8; shared cell instances,
+  // dimensions, terrains, multilines, dependency linkages, dimension
+  // styles and symbol line styles make it give up), text styles (0x20;
+  // dimensions, tags, tables, terrains, dimension styles), dimension
+  // styles (0x80; dimensions), multiline styles (0x200; multilines), line
+  // styles (0x10, below), levels (0x40), element templates (0x400) and
+  // item type libraries (0x800; an instance naming no library of the
+  // database). Unresolved references (0x1000) find nothing yet: reference
+  // attachments cannot look their files up.
   void compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult* result = nullptr);
   // The line style step (0x10): styles of the line style table that no
   // element, component, style record or level names (line codes 1 to 6,

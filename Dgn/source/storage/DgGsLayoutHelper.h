@@ -173,7 +173,12 @@ private:
     {
       m_owner->onElementErased(e, erasing);
     }
-    void goodbye(const OdDgDatabase*) override { m_owner->onDatabaseBeingDeleted(); }
+    // The links go while their elements are still there to leave.
+    void goodbye(const OdDgDatabase*) override
+    {
+      m_owner->removeLinkReactors();
+      m_owner->onDatabaseBeingDeleted();
+    }
 
   private:
     OdDgGsModelLayoutHelperImpl* m_owner;
