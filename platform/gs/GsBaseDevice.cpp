@@ -184,6 +184,15 @@ void OdGsBaseVectorizeView::screenRect(OdGePoint2d& ll, OdGePoint2d& ur) const
   ur.set(rect.m_min.x + m_upperRight.x * w, rect.m_min.y + m_upperRight.y * h);
 }
 
+bool OdGsBaseVectorizeView::pointInView(const OdGePoint2d& p) const
+{
+  OdGePoint2d ll, ur;
+  screenRect(ll, ur);
+  // Devices whose rows run downwards give the corners with y swapped.
+  return p.x >= std::min(ll.x, ur.x) && p.x <= std::max(ll.x, ur.x) && p.y >= std::min(ll.y, ur.y) &&
+         p.y <= std::max(ll.y, ur.y);
+}
+
 OdGeMatrix3d OdGsBaseVectorizeView::worldToDeviceMatrix() const
 {
   OdGePoint2d ll, ur;

@@ -62,6 +62,31 @@ class OdGsModel : public OdRxObject
 public:
   // Told that a drawable changed (nothing is cached here; views redraw all).
   virtual void onModified(OdGiDrawable* pModified, OdGiDrawable* pParent) = 0;
+  // Told that a drawable was added below its parent, erased or brought
+  // back; models that keep nothing per drawable need not listen.
+  virtual void onAdded(OdGiDrawable* pAdded, OdGiDrawable* pParent)
+  {
+    (void)pAdded;
+    (void)pParent;
+  }
+  virtual void onErased(OdGiDrawable* pErased, OdGiDrawable* pParent)
+  {
+    (void)pErased;
+    (void)pParent;
+  }
+  virtual void onUnerased(OdGiDrawable* pUnerased, OdGiDrawable* pParent)
+  {
+    (void)pUnerased;
+    (void)pParent;
+  }
+  // How the model turns a persistent id into the drawable it stands for
+  // (null: it cannot).
+  typedef OdGiDrawablePtr (*OpenDrawableFn)(OdDbStub* id);
+  virtual void setOpenDrawableFn(OpenDrawableFn fn) { m_openDrawable = fn; }
+  OpenDrawableFn openDrawableFn() const { return m_openDrawable; }
+
+private:
+  OpenDrawableFn m_openDrawable = nullptr;
 };
 typedef OdSmartPtr<OdGsModel> OdGsModelPtr;
 
@@ -86,6 +111,16 @@ public:
   {
     kParallel = 0,
     kPerspective = 1
+  };
+  enum RenderMode
+  {
+    k2DOptimized = 0,
+    kWireframe = 1,
+    kHiddenLine = 2,
+    kFlatShaded = 3,
+    kGouraudShaded = 4,
+    kFlatShadedWithWireframe = 5,
+    kGouraudShadedWithWireframe = 6
   };
 
   virtual OdGsDevice* device() const = 0;
@@ -131,6 +166,38 @@ public:
   virtual void setLineweightToDcScale(double scale) = 0;
   virtual void invalidate() = 0;
   virtual void update() = 0;
+
+  // How the view shades; views that only draw wires keep what they are
+  // given and draw wires.
+  virtual RenderMode mode() const { return k2DOptimized; }
+  virtual void setMode(RenderMode mode) { (void)mode; }
+  // Hands this view's camera to another view.
+  virtual void viewParameters(OdGsView* pView) const
+  {
+    if (pView && pView != this)
+      pView->setView(position(), target(), upVector(), fieldWidth(), fieldHeight(),
+                     isPerspective() ? kPerspective : kParallel);
+  }
+  // Pixel widths by line weight index (none: line weights drawn by the
+  // lineweight-to-device scale).
+  virtual void setLineweightEnum(int numLineweights, const OdUInt8* lineweights)
+  {
+    (void)numLineweights;
+    (void)lineweights;
+  }
+  // Multipliers of the line type scale the drawing asks for.
+  virtual void setLinetypeScaleMultiplier(double scale) { (void)scale; }
+  virtual void setAlternateLinetypeScaleMultiplier(double scale) { (void)scale; }
+  // A clip volume in world space (null: none).
+  virtual void setViewport3dClipping(const OdGiClipBoundary* pBoundary) { (void)pBoundary; }
+  // The part of the device the view covers, in device pixels, contains
+  // the point; views that are off answer false.
+  virtual bool isVisible() const { return true; }
+  virtual bool pointInView(const OdGePoint2d& screenPoint) const
+  {
+    (void)screenPoint;
+    return false;
+  }
 };
 typedef OdSmartPtr<OdGsView> OdGsViewPtr;
 
@@ -161,6 +228,12 @@ public:
   virtual ODCOLORREF getBackgroundColor() = 0;
   virtual void setLogicalPalette(const ODCOLORREF* logicalPalette, int numColors) = 0;
   virtual const ODCOLORREF* getLogicalPalette(int& numColors) const = 0;
+
+  // A graphics model that caches drawables for this device's views; null
+  // for devices that redraw everything on each update.
+  virtual OdGsModelPtr createModel() { return OdGsModelPtr(); }
+  // Whether the device's views can draw through a model made elsewhere.
+  virtual bool isModelCompatible(OdGsModel* pModel) const { return pModel != nullptr; }
 };
 typedef OdSmartPtr<OdGsDevice> OdGsDevicePtr;
 
@@ -232,6 +305,33 @@ public:
   OdGiDrawable* drawableAt(OdUInt32 index) const override;
   void setLineweightToDcScale(double scale) override { m_lineweightToDc = scale; }
   double lineweightToDcScale() const { return m_lineweightToDc; }
+  RenderMode mode() const override { return m_renderMode; }
+  void setMode(RenderMode mode) override { m_renderMode = mode; }
+  void setLineweightEnum(int numLineweights, const OdUInt8* lineweights) override
+  {
+    m_lineweights.clear();
+    if (numLineweights > 0 && lineweights)
+      m_lineweights.assign(lineweights, lineweights + numLineweights);
+  }
+  const std::vector<OdUInt8>& lineweightEnum() const { return m_lineweights; }
+  void setLinetypeScaleMultiplier(double scale) override { m_linetypeScale = scale; }
+  double linetypeScaleMultiplier() const { return m_linetypeScale; }
+  void setAlternateLinetypeScaleMultiplier(double scale) override { m_altLinetypeScale = scale; }
+  double alternateLinetypeScaleMultiplier() const { return m_altLinetypeScale; }
+  void setViewport3dClipping(const OdGiClipBoundary* pBoundary) override
+  {
+    m_hasClip3d = pBoundary != nullptr;
+    if (pBoundary)
+      m_clip3d = *pBoundary;
+  }
+  // The clip volume set last; false without one.
+  bool viewport3dClipping(OdGiClipBoundary& boundary) const
+  {
+    if (m_hasClip3d)
+      boundary = m_clip3d;
+    return m_hasClip3d;
+  }
+  bool pointInView(const OdGePoint2d& screenPoint) const override;
   void invalidate() override {}
   // beginViewVectorization, loadViewport, every drawable through draw,
   // endViewVectorization.
@@ -260,6 +360,12 @@ private:
   double m_fieldHeight = 1.0;
   bool m_perspective = false;
   double m_lineweightToDc = 0.0;
+  RenderMode m_renderMode = k2DOptimized;
+  std::vector<OdUInt8> m_lineweights;
+  double m_linetypeScale = 1.0;
+  double m_altLinetypeScale = 1.0;
+  bool m_hasClip3d = false;
+  OdGiClipBoundary m_clip3d;
   std::vector<OdGiDrawablePtr> m_drawables;
 };
 

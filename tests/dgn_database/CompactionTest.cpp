@@ -253,9 +253,14 @@ TEST(DgnCompactionFiles, ReportingErasesNothingAndErasingKeepsEveryOtherRecord)
       ASSERT_TRUE(result.getElementAt(static_cast<int>(i), id, reasons));
       EXPECT_EQ(id.database(), db.get());
       EXPECT_NE(reasons & (kDgRemoveEmptyCells | kDgRemoveEmptyTexts | kDgRemoveSpaceOnlyTexts |
-                           kDgRemoveUnusedLineStyles | kDgRemoveUnusedLevels | kDgRemoveReferenceLevelTables |
-                           kDgRemoveUnusedElementTemplates),
+                           kDgRemoveUnusedSharedCellDefinitions | kDgRemoveUnusedLineStyles |
+                           kDgRemoveUnusedTextStyles | kDgRemoveUnusedLevels | kDgRemoveUnusedDimensionStyles |
+                           kDgRemoveReferenceLevelTables | kDgRemoveUnusedMultilineStyles |
+                           kDgRemoveUnusedElementTemplates | kDgRemoveUnusedItemTypeLibraries),
                 0);
+      // Unresolved references are never found: attachments cannot look
+      // their files up yet.
+      EXPECT_EQ(reasons & kDgRemoveUnresolvedReferences, 0);
     }
     // Erasing what was found and saving keeps every other record's bytes.
     if (result.numElements() != 0)

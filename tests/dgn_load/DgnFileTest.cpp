@@ -66,11 +66,19 @@ int pythonCount(const std::string& path, Counts& counts)
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// What the database makes for itself after a read and no file holds: its
+// default light, image background and white material, and its model table.
+bool madeByDatabase(OdDgDatabase* db, const OdDgElementId& id)
+{
+  return id == db->getDefaultLightId() || id == db->getDefaultImageBackgroundId() ||
+         id == db->getDefaultWhiteMaterialId() || id == db->getModelTable()->elementId();
+}
+
 Counts libraryCount(OdDgDatabase* db)
 {
   Counts counts;
   db->forEachStub([&](OdDgElementStub& stub) {
-    if (stub.hasFlag(OdDgStubFlags::kErased))
+    if (stub.hasFlag(OdDgStubFlags::kErased) || madeByDatabase(db, OdDgElementId(&stub)))
       return;
     OdDgElementPtr e = OdDgElementId(&stub).openObject();
     if (e.isNull() || dynamic_cast<OdDgModel*>(e.get()))
@@ -639,13 +647,36 @@ TEST_F(DgnFiles, DefaultAndActiveModelsAndHandleSeed)
     EXPECT_FALSE(db->getActiveModelId().isNull());
     OdUInt64 highest = 0;
     db->forEachStub([&](OdDgElementStub& s) {
-      if (!dynamic_cast<OdDgModel*>(s.object.get()))
+      if (!dynamic_cast<OdDgModel*>(s.object.get()) && !madeByDatabase(db.get(), OdDgElementId(&s)))
         highest = std::max(highest, s.handle);
     });
     EXPECT_GE(db->getHandleSeed(), highest);
     // Models got handles above the seed: no element handle can collide.
     for (const OdDgModelPtr& m : db->models())
       EXPECT_GT(m->elementId().getHandle(), db->getHandleSeed());
+    // The default elements are there after the read, each on a handle no
+    // record of the file has, and stay out of what is saved.
+    for (const OdDgElementId& id :
+         {db->getDefaultLightId(), db->getDefaultImageBackgroundId(), db->getDefaultWhiteMaterialId()})
+    {
+      ASSERT_FALSE(id.isNull());
+      EXPECT_GT(id.getHandle(), db->getHandleSeed());
+      EXPECT_EQ(db->getElementId(id.getHandle()), id);
+      const auto& nonModel = db->nonModelElementIds();
+      EXPECT_EQ(std::find(nonModel.begin(), nonModel.end(), id), nonModel.end());
+    }
+    EXPECT_TRUE(db->getDefaultLightId().openObject()->isKindOf(OdDgLightDistant::desc()));
+    EXPECT_TRUE(db->getDefaultImageBackgroundId().openObject()->isKindOf(OdDgImageBackground::desc()));
+    EXPECT_TRUE(db->getDefaultWhiteMaterialId().openObject()->isKindOf(OdDgWhiteMaterial::desc()));
+    // A new element comes after all of them.
+    OdUInt64 top = 0;
+    db->forEachStub([&](OdDgElementStub& s) { top = std::max(top, s.handle); });
+    EXPECT_GT(db->getNextHandle(), top);
+    // Reading again into the same database gives one set of them again.
+    const OdUInt64 before = db->numStubs();
+    db->readFile(OdString(v8Folder() + c.file));
+    EXPECT_EQ(db->numStubs(), before);
+    EXPECT_FALSE(db->getDefaultLightId().isNull());
   }
 }
 

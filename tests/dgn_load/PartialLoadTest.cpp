@@ -121,6 +121,9 @@ TEST(DgPartialLoad, RecordsThatMayWaitStayUnloadedUntilOpened)
   EXPECT_TRUE(db->getElementId(0x20).isLoaded());        // table
   EXPECT_TRUE(db->getElementId(0x21).isLoaded());        // level entry
   EXPECT_FALSE(db->getElementId(0x22).isLoaded());       // dimension style entry
+  // The database's default elements are there without loading anything.
+  EXPECT_FALSE(db->getDefaultLightId().isNull());
+  EXPECT_FALSE(db->getDefaultWhiteMaterialId().isNull());
   EXPECT_TRUE(db->getElementId(0x300 + 0x571A % 7).isLoaded());
   EXPECT_FALSE(db->getElementId(0x300 + 0x1234 % 7).isLoaded());
   OdDgElementId viewId = db->getElementId(0x40);

@@ -8,9 +8,13 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 
+#include "../dgn_common/DgnV8TestFiles.h"
+#include "DgDatabase.h"
 #include "DgElement.h"
+#include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "DgPostLoadPass.h"
 #include "OdError.h"
@@ -175,4 +179,115 @@ TEST(DgPostLoadPass, WorkerErrorsAndShortOwnerArraysReachTheCaller)
       EXPECT_EQ(e.code(), eInvalidIndex) << threaded;
     }
   }
+}
+
+TEST(DgScalePass, EachScalableElementIsScaledOnceWithItsModelsFactor)
+{
+  OdDgModuleScope module;
+  std::vector<std::unique_ptr<OdDgElementStub>> stubs;
+  OdDgScaleWork work;
+  std::map<const OdDgElement*, double> expected;
+  for (int i = 0; i < 200; ++i)
+  {
+    stubs.emplace_back(new OdDgElementStub());
+    OdDgElementStub* s = stubs.back().get();
+    const double factor = i % 3 ? 2.5 : 0.5;
+    if (i % 13 == 12)
+      s->object = OdDgMatrixDoubleData::createObject();  // its doubles are no distances
+    else if (i % 17 != 16)
+    {
+      s->object = OdDgProxyElement::createObject();
+      if (i % 7 == 6)
+        s->setFlag(OdDgStubFlags::kRestorePending);      // scaled when it loads, not now
+      else
+        expected[static_cast<OdDgElement*>(s->object.get())] = factor;
+    }
+    work.add(s, factor);
+  }
+  ASSERT_EQ(OdDgMatrixDoubleData::createObject()->getElementType(), 103);
+  for (int threads : {0, 3})
+  {
+    SCOPED_TRACE(threads);
+    std::mutex mutex;
+    std::map<const OdDgElement*, std::vector<double>> seen;
+    auto scale = [&](OdDgElement* e, double f) {
+      std::lock_guard<std::mutex> lock(mutex);
+      seen[e].push_back(f);
+    };
+    if (!odDgRunScalePass(work, threads, scale))
+      GTEST_SKIP() << "no thread pool";
+    ASSERT_EQ(seen.size(), expected.size());
+    for (const auto& kv : expected)
+    {
+      ASSERT_EQ(seen[kv.first].size(), 1u);
+      EXPECT_EQ(seen[kv.first][0], kv.second);
+    }
+    // The serial form does the same.
+    std::map<const OdDgElement*, std::vector<double>> serial;
+    odDgRunScalePassSerial(work, [&](OdDgElement* e, double f) { serial[e].push_back(f); });
+    EXPECT_EQ(serial, seen);
+  }
+  // One thread means the caller runs the serial form.
+  EXPECT_FALSE(odDgRunScalePass(work, 1, [](OdDgElement*, double) {}));
+}
+
+TEST(DgScalePass, ShortFactorListAndNullStubAreHandled)
+{
+  OdDgModuleScope module;
+  OdDgElementStub a, b;
+  a.object = OdDgProxyElement::createObject();
+  b.object = OdDgProxyElement::createObject();
+  OdDgScaleWork work;
+  work.add(&a, 2.0);
+  work.stubs.push_back(&b);  // no factor: a broken list, not a silent scale by garbage
+  int calls = 0;
+  auto count = [&](OdDgElement*, double) { ++calls; };
+  try
+  {
+    odDgRunScalePass(work, 2, count);
+    ADD_FAILURE() << "no error";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eInvalidIndex);
+  }
+  calls = 0;
+  EXPECT_THROW(odDgRunScalePassSerial(work, count), OdError);
+  EXPECT_EQ(calls, 1);
+  // A null stub ends the walk.
+  OdDgScaleWork stop;
+  stop.add(nullptr, 2.0);
+  stop.add(&a, 2.0);
+  calls = 0;
+  odDgRunScalePassSerial(stop, count);
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(DgScalePass, ReadsRunTheUnitScalePassAndItsThreadedFormObeysTheThreadCount)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  EXPECT_EQ(db->getLastScaleArgument(), 0);
+  // One loading thread: the threaded pass does not run and says so.
+  services->setNumThreads(OdDgHostAppServices::kLoading, 1);
+  EXPECT_FALSE(db->scaleElementsMT(3));
+  EXPECT_EQ(db->getLastScaleArgument(), 0);
+  EXPECT_EQ(db->scaleElementsSerial(3), eOk);
+  EXPECT_EQ(db->getLastScaleArgument(), 3);
+  services->setNumThreads(OdDgHostAppServices::kLoading, 4);
+  const bool ran = db->scaleElementsMT(2);
+  EXPECT_EQ(db->getLastScaleArgument(), ran ? 2 : 3);
+  // A model's units are those it was stored in: nothing is scaled.
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  ASSERT_FALSE(model.isNull());
+  EXPECT_EQ(OdDgDatabase::unitsModeFactor(*model, 3), 1.0);
+
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no V8 test data";
+  OdDgDatabasePtr read = services->createDatabase();
+  read->readFile(OdString(files.front().c_str()));
+  EXPECT_EQ(read->getLastScaleArgument(), 3);
 }

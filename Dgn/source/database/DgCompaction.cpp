@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 
 #include "DgDatabase.h"
+#include "DgItemTypes.h"
+#include "DgTextNodeRecord.h"
 #include "DgTextRecord.h"
+#include "DgTextStyleTable.h"
 #include "OdError.h"
 
 void OdDgCompressDatabaseResult::addElement(const OdDgElementId& id, OdUInt32 reasons)
@@ -87,9 +91,7 @@ void OdDgCompressDatabaseResult::eraseElements()
 
 // ---------------------------------------------------------------------------
 
-namespace
-{
-struct Compactor
+struct OdDgCompactor
 {
   OdDgDatabase* db;
   OdDgCompressDatabaseResult* result;
@@ -327,6 +329,169 @@ struct Compactor
     }
   }
 
+  // The text style a text or text node names; false when it names none.
+  // `readable` turns false for a text or node whose fields cannot be read.
+  static bool textStyleOf(const OdDgElement& e, OdUInt32& entryId, bool& readable)
+  {
+    OdInt32 style = -1;
+    if (e.getElementType() == 17)
+    {
+      OdDgTextRecord fields(e.is3d());
+      if (!(readable = fields.read(e)))
+        return false;
+      const OdDgTextPropertyBlock& block = fields.textPropertyBlock();
+      style = block.textStyle ? block.textStyleId : -1;
+    }
+    else if (e.getElementType() == 7)
+    {
+      OdDgTextNodeRecord fields(e.is3d());
+      if (!(readable = fields.read(e)))
+        return false;
+      const OdDgTextPropertyBlock& block = fields.textPropertyBlock();
+      style = block.textStyle ? block.textStyleId : -1;
+    }
+    else
+      return false;
+    if (style == -1)
+      return false;
+    entryId = static_cast<OdUInt32>(style);
+    return true;
+  }
+
+  // Text styles: texts and text nodes name theirs in their property block.
+  // Dimensions, tags, tables, terrains and dimension styles name text
+  // styles in fields the element classes do not read yet, and a text
+  // whose fields cannot be read names one nobody can tell: meeting any of
+  // them makes the step give up rather than take out a style in use.
+  // Answers false then; `done` turns true once every candidate is used.
+  bool markTextStyles(const OdDgElementId& root, std::map<OdUInt32, bool>& used, std::size_t& unmarked)
+  {
+    std::vector<OdDgElementId> pending(1, root);
+    while (!pending.empty() && unmarked)
+    {
+      const OdDgElementId id = pending.back();
+      pending.pop_back();
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull())
+        continue;
+      if (e->isKindOf(OdDgDimension::desc()) || e->isKindOf(OdDgTagElement::desc()) ||
+          e->isKindOf(OdDgTableElement::desc()) || e->isKindOf(OdDgTerrain::desc()) ||
+          e->isKindOf(OdDgDimStyleTableRecord::desc()))
+        return false;
+      OdUInt32 entry = 0;
+      bool readable = true;
+      if (textStyleOf(*e, entry, readable))
+        markEntryIdUsed(entry, used, unmarked);
+      if (!readable)
+        return false;
+      if (e->isComplex())
+        for (const OdDgElementId& c : e->childIds())
+          if (!c.isErased())
+            pending.push_back(c);
+    }
+    return true;
+  }
+
+  // Marks a candidate; ids that stand for no style (0 and the two
+  // reserved values) and ids that are no candidate are passed over.
+  static void markEntryIdUsed(OdUInt32 entry, std::map<OdUInt32, bool>& used, std::size_t& unmarked)
+  {
+    if (entry == 0 || entry == 0x7FFFFFFEu || entry == 0x7FFFFFFFu)
+      return;
+    auto it = used.find(entry);
+    if (it == used.end() || it->second)
+      return;
+    it->second = true;
+    --unmarked;
+  }
+
+  // Dimension or multiline styles: the elements that name them are
+  // dimensions and multilines, whose style fields the element classes do
+  // not read yet, so any one of them makes the step give up.
+  static bool markStyles(const OdDgElementId& root, bool dimensions)
+  {
+    std::vector<OdDgElementId> pending(1, root);
+    while (!pending.empty())
+    {
+      const OdDgElementId id = pending.back();
+      pending.pop_back();
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull())
+        continue;
+      if (e->isKindOf(dimensions ? OdDgDimension::desc() : OdDgMultiline::desc()))
+        return false;
+      if (e->isComplex())
+        for (const OdDgElementId& c : e->childIds())
+          if (!c.isErased())
+            pending.push_back(c);
+    }
+    return true;
+  }
+
+  // Item type libraries: an element names the library of each of its
+  // item-type instances by handle. An instance that cannot be decoded, or
+  // that names no library of the database, leaves the step unable to tell
+  // which library it needs: false, and the step gives up.
+  bool markItemTypeLibraries(const OdDgElement& e, std::map<OdDgElementId, bool>& used)
+  {
+    for (const OdDgXAttributeEntry& x : e.getXAttributes(OdDgItemTypeCache::kHandlerId))
+    {
+      OdDgItemTypeXAttributeData data;
+      if (!odDgBinXmlItemTypeXAttributeCodec().decode(x.data, data))
+        return false;
+      const OdDgElementId library = db->getElementId(data.libraryHandle);
+      auto it = used.find(library);
+      if (it == used.end())
+        return false;
+      it->second = true;
+    }
+    return true;
+  }
+
+  // Shared cell definitions: elements name them in fields the element
+  // classes do not read yet (shared cell instances by name, dimension
+  // terminators and symbols, terrain markers, multiline and symbol
+  // patterns, dependency linkages). Meeting any of those makes the step
+  // give up; symbol hatch patterns name their cell by handle and mark it.
+  bool markSharedCellUse(const OdDgElementId& root, std::set<OdDgElementId>& uses)
+  {
+    std::vector<OdDgElementId> pending(1, root);
+    while (!pending.empty())
+    {
+      const OdDgElementId id = pending.back();
+      pending.pop_back();
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull())
+        continue;
+      if (e->isKindOf(OdDgSharedCellReference::desc()) || e->isKindOf(OdDgDimension::desc()) ||
+          e->isKindOf(OdDgTerrain::desc()) || e->isKindOf(OdDgMultiline::desc()) || e->hasLinkage(0x56D0))
+        return false;
+      for (std::size_t i = 0; i < e->getHatchPatternCount(); ++i)
+        if (const OdDgHatchPatternEntry* pattern = e->getHatchPatternAt(i))
+          if (pattern->type == OdDgHatchPatternEntry::kSymbol)
+          {
+            const OdDgElementId cell = db->getElementId(pattern->symbol);
+            if (!cell.isNull())
+              uses.insert(cell);
+          }
+      if (e->isComplex())
+        for (const OdDgElementId& c : e->childIds())
+          if (!c.isErased())
+            pending.push_back(c);
+    }
+    return true;
+  }
+
+  template <class F>
+  void forTableRecords(OdDgElement* table, F&& visit)
+  {
+    if (!table)
+      return;
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(table->childIds()))
+      if (!id.isNull() && !id.isErased())
+        visit(id);
+  }
+
   template <class F>
   void forSharedCellDefinitions(F&& visit)
   {
@@ -336,11 +501,10 @@ struct Compactor
         visit(id);
   }
 };
-} // namespace
 
 void OdDgDatabase::compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult* result)
 {
-  Compactor c{this, result};
+  OdDgCompactor c{this, result};
   if (flags & (kDgRemoveEmptyTexts | kDgRemoveSpaceOnlyTexts))
   {
     auto visit = [&](const OdDgElementId& id) {
@@ -357,6 +521,16 @@ void OdDgDatabase::compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult*
     c.forModelElements(true, [&](const OdDgElementId& id) { c.checkEmptyCell(id); });
     c.forSharedCellDefinitions([&](const OdDgElementId& id) { c.checkEmptyCell(id); });
   }
+  if (flags & kDgRemoveUnusedSharedCellDefinitions)
+    removeUnusedSharedCellDefinitions(c);
+  if (flags & kDgRemoveUnusedDimensionStyles)
+    removeUnusedStyles(c, true);
+  if (flags & kDgRemoveUnusedMultilineStyles)
+    removeUnusedStyles(c, false);
+  if (flags & kDgRemoveUnusedTextStyles)
+    removeUnusedTextStyles(c);
+  if (flags & kDgRemoveReferenceLevelTables)
+    removeReferenceLevelTables(c);
   if (flags & kDgRemoveUnusedLevels)
   {
     OdDgElementPtr levels = m_tables[kDgLevelTable];
@@ -449,19 +623,187 @@ void OdDgDatabase::compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult*
           c.take(u.first, kDgRemoveUnusedElementTemplates);
     }
   }
-  if (flags & kDgRemoveReferenceLevelTables)
+  if (flags & kDgRemoveUnusedItemTypeLibraries)
+    removeUnusedItemTypeLibraries(c);
+}
+
+void OdDgDatabase::removeUnusedItemTypeLibraries(OdDgCompactor& c)
+{
+  std::map<OdDgElementId, bool> used;
+  for (const OdDgElementId& id : getTagDefinitionSetTable()->members())
   {
-    // Level tables beside the database's own are those of reference
-    // attachments.
-    OdDgElementPtr own = m_tables[kDgLevelTable];
-    const std::vector<OdDgElementId> ids = m_nonModel;
-    for (const OdDgElementId& id : ids)
-    {
-      if (id.isErased() || !id.isLoaded() || (own.get() && own->elementId() == id))
-        continue;
-      OdDgElementPtr e = id.openObject();
-      if (e.get() && e->isKindOf(OdDgLevelTable::desc()))
-        c.take(id, kDgRemoveReferenceLevelTables);
-    }
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.get() && e->isKindOf(OdDgItemTypeLibrary::desc()) && !e->isKindOf(OdDgXMLSchemaContainer::desc()))
+      used.emplace(id, false);
+  }
+  if (used.empty())
+    return;
+  // Only the elements themselves are looked at, not their components.
+  bool sure = true;
+  auto visit = [&](const OdDgElementId& id) {
+    if (!sure)
+      return;
+    OdDgElementPtr e = id.openObject();
+    if (e.get())
+      sure = c.markItemTypeLibraries(*e, used);
+  };
+  c.forModelElements(false, visit);
+  c.forSharedCellDefinitions(visit);
+  c.forTableRecords(m_tables[kDgLineStyleDefTable].get(), visit);
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(m_collections[kDgOtherNonModelElements]))
+    if (!id.isErased())
+      visit(id);
+  if (!sure)
+    return;
+  for (const auto& u : used)
+    if (!u.second && !u.first.isErased())
+      c.take(u.first, kDgRemoveUnusedItemTypeLibraries);
+}
+
+void OdDgDatabase::removeUnusedSharedCellDefinitions(OdDgCompactor& c)
+{
+  const std::vector<OdDgElementId> definitions = getSharedCellDefinitionTable()->members();
+  std::map<OdDgElementId, bool> used;
+  for (const OdDgElementId& id : definitions)
+    if (!id.isNull() && !id.isErased())
+      used.emplace(id, false);
+  if (used.empty())
+    return;
+  // Dimension style terminators and line style symbols may name
+  // definitions by fields not read here.
+  if (OdDgElement* dims = m_tables[kDgDimStyleTable].get())
+    for (const OdDgElementId& id : dims->childIds())
+      if (!id.isErased())
+        return;
+  if (OdDgElement* defs = m_tables[kDgLineStyleDefTable].get())
+    for (const OdDgElementId& id : defs->childIds())
+      if (!id.isErased())
+      {
+        OdDgElementPtr e = id.openObject();
+        if (e.get() && !e->isKindOf(OdDgLineStyleDefTableRecord::desc()))
+          return;
+      }
+  // What each definition's contents use, then what the models use.
+  std::map<OdDgElementId, std::set<OdDgElementId>> graph;
+  for (const auto& u : used)
+  {
+    std::set<OdDgElementId>& uses = graph[u.first];
+    OdDgElementPtr def = u.first.openObject();
+    if (def.isNull())
+      continue;
+    for (const OdDgElementId& child : std::vector<OdDgElementId>(def->childIds()))
+      if (!child.isErased() && !c.markSharedCellUse(child, uses))
+        return;
+  }
+  std::set<OdDgElementId> direct;
+  bool sure = true;
+  c.forModelElements(true, [&](const OdDgElementId& id) {
+    if (sure)
+      sure = c.markSharedCellUse(id, direct);
+  });
+  if (!sure)
+    return;
+  // Everything reachable from a used definition is used, cycles included.
+  std::vector<OdDgElementId> pending(direct.begin(), direct.end());
+  while (!pending.empty())
+  {
+    const OdDgElementId id = pending.back();
+    pending.pop_back();
+    auto it = used.find(id);
+    if (it == used.end() || it->second)
+      continue;
+    it->second = true;
+    for (const OdDgElementId& next : graph[id])
+      pending.push_back(next);
+  }
+  for (const auto& u : used)
+    if (!u.second && !u.first.isErased())
+      c.take(u.first, kDgRemoveUnusedSharedCellDefinitions);
+}
+
+void OdDgDatabase::removeReferenceLevelTables(OdDgCompactor& c)
+{
+  // Level tables beside the database's own are those of reference
+  // attachments.
+  OdDgElementPtr own = m_tables[kDgLevelTable];
+  const std::vector<OdDgElementId> ids = m_nonModel;
+  for (const OdDgElementId& id : ids)
+  {
+    if (id.isErased() || !id.isLoaded() || (own.get() && own->elementId() == id))
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.get() && e->isKindOf(OdDgLevelTable::desc()))
+      c.take(id, kDgRemoveReferenceLevelTables);
+  }
+}
+
+void OdDgDatabase::removeUnusedTextStyles(OdDgCompactor& c)
+{
+  OdDgElement* table = m_tables[kDgTextStyleTable].get();
+  std::map<OdUInt32, bool> used;
+  std::vector<std::pair<OdDgElementId, CDGTextStyle>> styles;
+  c.forTableRecords(table, [&](const OdDgElementId& id) {
+    OdDgElementPtr e = id.openObject();
+    CDGTextStyle style;
+    if (e.isNull() || !odDgReadTextStyleRecord(*e, style))
+      return;
+    used.emplace(style.getEntryId(), false);
+    styles.emplace_back(id, style);
+  });
+  std::size_t unmarked = used.size();
+  if (!unmarked)
+    return;
+  bool sure = true;
+  auto visit = [&](const OdDgElementId& id) {
+    if (sure && unmarked)
+      sure = c.markTextStyles(id, used, unmarked);
+  };
+  c.forModelElements(true, visit);
+  c.forSharedCellDefinitions(visit);
+  c.forTableRecords(m_tables[kDgDimStyleTable].get(), visit);
+  c.forTableRecords(m_tables[kDgLineStyleDefTable].get(), visit);
+  if (!sure || !unmarked)
+    return;
+  // A used style keeps its parent; one pass in table order.
+  for (const auto& entry : styles)
+  {
+    const OdUInt32 parent = entry.second.data().parentEntryId;
+    if (parent != 0 && used[entry.second.getEntryId()])
+      used[parent] = true;
+  }
+  for (const auto& entry : styles)
+    if (!used[entry.second.getEntryId()])
+      c.take(entry.first, kDgRemoveUnusedTextStyles);
+}
+
+void OdDgDatabase::removeUnusedStyles(OdDgCompactor& c, bool dimensions)
+{
+  OdDgElement* table = m_tables[dimensions ? kDgDimStyleTable : kDgMultilineStyleTable].get();
+  std::vector<OdDgElementId> candidates;
+  c.forTableRecords(table, [&](const OdDgElementId& id) { candidates.push_back(id); });
+  if (candidates.empty())
+    return;
+  bool sure = true;
+  auto visit = [&](const OdDgElementId& id) {
+    if (sure)
+      sure = c.markStyles(id, dimensions);
+  };
+  c.forModelElements(false, visit);
+  c.forSharedCellDefinitions(visit);
+  c.forTableRecords(m_tables[kDgLineStyleDefTable].get(), visit);
+  if (!sure)
+    return;
+  for (const OdDgElementId& id : candidates)
+  {
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      continue;
+    // Unnamed styles and those without a key are kept whatever uses them.
+    const OdUInt64 key = dimensions ? OdUInt64(odDgTableRecordEntryId(e.get())) : id.getHandle();
+    if (odDgTableRecordName(e.get()).isEmpty() || key == 0)
+      continue;
+    c.take(id, dimensions ? kDgRemoveUnusedDimensionStyles : kDgRemoveUnusedMultilineStyles);
   }
 }

@@ -3,6 +3,7 @@
 #include "DgLevelTable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <shared_mutex>
@@ -19,6 +20,7 @@
 #include "OdAnsiString.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OdGeMatrix3d.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
 
@@ -287,7 +289,10 @@ OdDgElementId OdDgDatabase::findNonModelElement(const OdRxClass* cls) const
 {
   if (!cls)
     return OdDgElementId();
-  for (const OdDgElementId& id : m_nonModel)
+  // A copy: opening an element left unloaded may drop one that fails to
+  // read from the list being walked.
+  const std::vector<OdDgElementId> ids = m_nonModel;
+  for (const OdDgElementId& id : ids)
   {
     OdDgElementPtr e = id.openObject();
     // Level tables of reference attachments may come before the file's own.
@@ -307,7 +312,9 @@ void OdDgDatabase::fileNonModelElements()
 {
   for (auto& c : m_collections)
     c.clear();
-  for (const OdDgElementId& id : m_nonModel)
+  // A copy: an element restored here that fails to read leaves the list.
+  const std::vector<OdDgElementId> ids = m_nonModel;
+  for (const OdDgElementId& id : ids)
   {
     if (id.isErased())
       continue;
@@ -519,7 +526,18 @@ void OdDgDatabase::forEachStub(const std::function<void(OdDgElementStub&)>& visi
   std::sort(stubs.begin(), stubs.end(),
             [](const OdDgElementStub* a, const OdDgElementStub* b) { return a->handle < b->handle; });
   for (OdDgElementStub* s : stubs)
-    visit(*s);
+    if (!m_ownStubs.count(s))
+      visit(*s);
+}
+
+void OdDgDatabase::noteOwnStubs()
+{
+  for (const OdDgElementPtr& e : m_defaultElements)
+    if (e.get() && e->elementId().stub())
+      m_ownStubs.insert(e->elementId().stub());
+  if (OdDgModelTablePtr table = getModelTable())
+    if (table->elementId().stub())
+      m_ownStubs.insert(table->elementId().stub());
 }
 
 void OdDgDatabase::setFileController(OdDgn8FileController* controller)
@@ -610,6 +628,7 @@ void OdDgDatabase::clearContents()
   m_dictionaries.clear();
   for (auto& e : m_defaultElements)
     e = nullptr;
+  m_ownStubs.clear();
   // The references of the file read before belong to it.
   m_referencedDatabases.clear();
   m_initialized = false;
@@ -713,6 +732,9 @@ void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
   // for their record (a partial read) are finished when they load.
   OdDgPostLoadWork nonModel, modelElements;
   std::vector<OdDgElementStub*> models;
+  // The walk leaves out what the read added for the database itself:
+  // nothing of it comes from the file, and looking its level up would load
+  // what a partial read left waiting.
   forEachStub([&](OdDgElementStub& stub) {
     if (stub.hasFlag(OdDgStubFlags::kRestorePending))
       return;
@@ -786,6 +808,56 @@ void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
   m_ecRegistry.activate();
 }
 
+double OdDgDatabase::unitsModeFactor(const OdDgModel&, OdInt32)
+{
+  // A model keeps no units mode of its own: its record always works in
+  // design resolution units, so switching to any mode changes nothing.
+  return 1.0;
+}
+
+OdResult OdDgDatabase::scaleElementsSerial(OdInt32 mode)
+{
+  for (const OdDgModelPtr& model : std::vector<OdDgModelPtr>(m_models))
+  {
+    if (model.isNull() || model->elementId().isErased())
+      continue;
+    const double factor = unitsModeFactor(*model, mode);
+    if (std::fabs(factor - 1.0) > 1e-10)
+      model->applyUnitScale(true, factor);
+  }
+  m_lastScaleArgument = mode;
+  return eOk;
+}
+
+bool OdDgDatabase::scaleElementsMT(OdInt32 mode)
+{
+  if (!m_services || !loadThreadPool(this, true))
+    return false;
+  int threads = m_services->numThreads(OdDgHostAppServices::kLoading);
+  if (threads == 1)
+    return false;
+  OdDgScaleWork work;
+  for (const OdDgModelPtr& model : std::vector<OdDgModelPtr>(m_models))
+  {
+    if (model.isNull() || model->elementId().isErased())
+      continue;
+    const double factor = unitsModeFactor(*model, mode);
+    if (std::fabs(factor - 1.0) <= 1e-10)
+      continue;
+    // The model's own data here, its elements on the workers.
+    model->applyUnitScale(false, factor);
+    for (const std::vector<OdDgElementId>* list : {&model->graphicElementIds(), &model->controlElementIds()})
+      for (const OdDgElementId& id : *list)
+        if (!id.isNull() && !id.isErased())
+          work.add(id.stub(), factor);
+  }
+  m_lastScaleArgument = mode;
+  auto scale = [](OdDgElement* e, double factor) { e->transformBy(OdGeMatrix3d::scaling(factor)); };
+  if (!odDgRunScalePass(work, threads, scale))
+    odDgRunScalePassSerial(work, scale);
+  return true;
+}
+
 void OdDgDatabase::readFile(const OdString& fileName, bool partial)
 {
   clearContents();
@@ -806,7 +878,12 @@ void OdDgDatabase::readFile(const OdString& fileName, bool partial)
   fileNonModelElements();
   bindFileTables();
   odDgReadMaterialAssignmentFile(this);
+  addDefaultElements();
+  noteOwnStubs();
   initElementsAfterLoad(multiThreadedLoad(), partial);
+  // Elements are scaled to the units the read works in.
+  if (!multiThreadedLoad() || !scaleElementsMT(3))
+    scaleElementsSerial(3);
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
   {
@@ -844,7 +921,11 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
   assignPendingHandles();
   fileNonModelElements();
   bindFileTables();
+  addDefaultElements();
+  noteOwnStubs();
   initElementsAfterLoad(multiThreadedLoad(), false);
+  if (!multiThreadedLoad() || !scaleElementsMT(3))
+    scaleElementsSerial(3);
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
     events->fire([&](OdDgRxEventReactor* r) { r->loadCompleted(this); });

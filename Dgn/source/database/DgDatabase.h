@@ -455,16 +455,20 @@ public:
 
   // Compaction: each bit of `flags` selects a step (OdDgCompressDatabaseFlags).
   // With a result record the steps report what they find and erase
-  // nothing; without one they erase it at once. Built: empty cells (0x1),
-  // empty texts and text nodes without texts (0x2), texts of blanks only
-  // (0x4; a text record that cannot be read is neither), unused line
-  // styles (0x10, below),
-  // unused levels (0x40, given up when an
-  // element names levels in fields not read yet), the level tables of
-  // reference attachments (0x100) and unused element templates (0x400,
-  // given up when a template id is stored in a form not known here); the
-  // other bits find nothing yet, as their steps need fields that the
-  // element classes do not read yet.
+  // nothing; without one they erase it at once. Empty cells (0x1), empty
+  // texts and text nodes without texts (0x2), texts of blanks only (0x4; a
+  // text record that cannot be read is neither), the level tables of
+  // reference attachments (0x100). The steps for unused things give up,
+  // taking nothing, when an element may name a candidate in a field not
+  // read yet: shared cell definitions (0x8; shared cell instances,
+  // dimensions, terrains, multilines, dependency linkages, dimension
+  // styles and symbol line styles make it give up), text styles (0x20;
+  // dimensions, tags, tables, terrains, dimension styles), dimension
+  // styles (0x80; dimensions), multiline styles (0x200; multilines), line
+  // styles (0x10, below), levels (0x40), element templates (0x400) and
+  // item type libraries (0x800; an instance naming no library of the
+  // database). Unresolved references (0x1000) find nothing yet: reference
+  // attachments cannot look their files up.
   void compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult* result = nullptr);
   // The line style step (0x10): styles of the line style table that no
   // element, component, style record or level names (line codes 1 to 6,
@@ -475,6 +479,12 @@ public:
   // texts and text nodes, multilines, terrains, text and dimension style
   // records); definitions stay when one is named by type and number only.
   void removeUnusedLineStyles(OdDgCompressDatabaseResult* result);
+  // The compaction steps over one run's reporter (DgCompaction.cpp).
+  void removeUnusedSharedCellDefinitions(struct OdDgCompactor& c);
+  void removeUnusedStyles(struct OdDgCompactor& c, bool dimensions);
+  void removeUnusedTextStyles(struct OdDgCompactor& c);
+  void removeReferenceLevelTables(struct OdDgCompactor& c);
+  void removeUnusedItemTypeLibraries(struct OdDgCompactor& c);
   void removeUnusedLineStyleDefinitions(const std::set<OdDgElementId>& removedStyles,
                                         OdDgCompressDatabaseResult* result);
 
@@ -527,13 +537,27 @@ public:
   // steps that need the whole file (the EC registry files the instances it
   // held back), before anyone is told the read is over.
   void initElementsAfterLoad(bool threaded, bool partial);
+  // The unit-scale passes of a read for units mode `mode` (3 on the read
+  // road): every model switches to the mode and is scaled by the factor
+  // from its previous mode; the elements of a model whose factor is not 1
+  // are scaled with it. The threaded pass scales the elements on the thread
+  // pool and answers false, nothing done, when it cannot run there (no
+  // pool, no host services, one loading thread); both store the mode as the
+  // last scale argument.
+  bool scaleElementsMT(OdInt32 mode);
+  OdResult scaleElementsSerial(OdInt32 mode);
+  // The factor from a model's units mode to `mode`.
+  static double unitsModeFactor(const OdDgModel& model, OdInt32 mode);
   // Makes the element resident under `handle` (or the next free handle,
   // which also becomes the header's handle seed), owned by `ownerId`. The
   // handle in the element's stored record is made to match. Null id for a
   // null element and for one already resident here; eAlreadyInDb for one
   // resident in another database.
   OdDgElementId addElement(OdDgElement* element, OdUInt64 handle, const OdDgElementId& ownerId = OdDgElementId());
-  // Visits every stub in handle order.
+  // Visits every stub in handle order, except those of the objects a read
+  // adds for the database itself (the default light, image background and
+  // white material and the model table): no file holds them, and their
+  // getters reach them.
   void forEachStub(const std::function<void(OdDgElementStub&)>& visit) const;
 
   // The controller of a partial load, which keeps the file image for
@@ -546,6 +570,10 @@ public:
   // The first occurrence; the others keep their order.
   void removeReactor(OdDgDatabaseReactor* reactor);
   void getReactors(std::vector<OdDgDatabaseReactor*>& reactors) const { reactors = m_reactors; }
+  // The graphics-system node: layout helpers keep the graphics models they
+  // share there (null while none is shared).
+  OdRxObject* gsNode() const { return m_gsNode.get(); }
+  void setGsNode(OdRxObject* node) { m_gsNode = node; }
   // Tells every reactor registered when the call starts and still registered
   // at its turn: a reactor may add or remove reactors while it is told.
   template <class F>
@@ -778,6 +806,7 @@ private:
   OdDgSummaryInformation m_summaryInfo;
   OdDgDocumentSummaryInformation m_docSummaryInfo;
   std::vector<OdDgModelPtr> m_models;
+  OdRxObjectPtr m_gsNode;
   std::vector<OdDgElementId> m_nonModel;
   std::vector<OdDgElementId> m_collections[kDgNonModelCollectionCount];
 
@@ -805,6 +834,9 @@ private:
   OdDgElementPtr m_prototypeTable;
   OdDgElementId m_displayStyleTableId, m_environmentMapTableId, m_colorTableId, m_dictionaryId;
   OdDgElementPtr m_defaultElements[3];
+  // The stubs of what the last read added for the database itself.
+  std::unordered_set<const OdDgElementStub*> m_ownStubs;
+  void noteOwnStubs();
   OdDgElementId idOfDefault(int i) const
   {
     return m_defaultElements[i].isNull() ? OdDgElementId() : m_defaultElements[i]->elementId();

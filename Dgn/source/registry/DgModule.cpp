@@ -13,6 +13,7 @@
 #include "DgExtensionRegistries.h"
 #include "DgLinkageKinds.h"
 #include "DgGraphicsElementPE.h"
+#include "DgGsLayoutHelper.h"
 #include "DgImportLineStylePE.h"
 #include "DgLayerOverrides.h"
 #include "DgOverrules.h"
@@ -109,6 +110,7 @@ void odDgInitialize()
       });
     }
     registerClass<OdDgElementReactor>();
+    registerClass<OdGsDeviceForDgModel>();
     registerClass<OdGiLayerOverridesForDgDatabase>();
     registerClass<OdDgAttributeLinkage>();
     registerClass<OdDgElementOverrule>();

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <algorithm>
 
 #include "DgElement.h"
 #include "Dgn8FileController.h"
@@ -126,4 +128,66 @@ void odDgRunPostLoadPassSerial(const OdDgPostLoadWork& work, const OdDgPostLoadS
       steps.inWorker(element, owner);
   }
   runDeferred(lists, steps);
+}
+
+namespace
+{
+// The element of a scale entry, or null for one to skip.
+OdDgElement* scalableElement(OdDgElementStub* stub)
+{
+  OdDgElement* element = loadedElement(stub);
+  if (!element || element->getElementType() == 103)
+    return nullptr;
+  return element;
+}
+
+double factorAt(const OdDgScaleWork& work, std::size_t index)
+{
+  if (index >= work.factors.size())
+    throw OdError(eInvalidIndex);
+  return work.factors[index];
+}
+} // namespace
+
+bool odDgRunScalePass(const OdDgScaleWork& work, int threads,
+                      const std::function<void(OdDgElement*, double)>& scale)
+{
+  if (threads == 1)
+    return false;
+  if (work.stubs.empty())
+    return true;
+  if (threads <= 0)
+    threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // Never more workers than entries.
+  if (static_cast<std::size_t>(threads) > work.stubs.size())
+    threads = static_cast<int>(work.stubs.size());
+  std::atomic<std::size_t> next{0};
+  const std::function<void()> worker = [&] {
+    for (;;)
+    {
+      const std::size_t index = next.fetch_add(1);
+      if (index >= work.stubs.size())
+        return;
+      const double factor = factorAt(work, index);
+      OdDgElementStub* stub = work.stubs[index];
+      if (!stub)
+        return;
+      if (OdDgElement* element = scalableElement(stub))
+        scale(element, factor);
+    }
+  };
+  return odDgRunOnThreadPool(threads, worker);
+}
+
+void odDgRunScalePassSerial(const OdDgScaleWork& work, const std::function<void(OdDgElement*, double)>& scale)
+{
+  for (std::size_t index = 0; index < work.stubs.size(); ++index)
+  {
+    const double factor = factorAt(work, index);
+    OdDgElementStub* stub = work.stubs[index];
+    if (!stub)
+      break;
+    if (OdDgElement* element = scalableElement(stub))
+      scale(element, factor);
+  }
 }

@@ -48,3 +48,30 @@ bool odDgRunPostLoadPass(const OdDgPostLoadWork& work, int threads, const OdDgPo
 
 // The same steps on the calling thread, in entry order.
 void odDgRunPostLoadPassSerial(const OdDgPostLoadWork& work, const OdDgPostLoadSteps& steps);
+
+// The unit-scale work of a read: each loaded element of a model whose
+// units changed, with the factor of its model.
+struct OdDgScaleWork
+{
+  std::vector<OdDgElementStub*> stubs;
+  // Parallel to stubs; may be shorter only by mistake (eInvalidIndex).
+  std::vector<double> factors;
+
+  void add(OdDgElementStub* stub, double factor)
+  {
+    stubs.push_back(stub);
+    factors.push_back(factor);
+  }
+};
+
+// Scales every element of the work with `scale` on up to `threads` workers
+// (0: one per processor; never more workers than entries), taking entries
+// by an atomic next index. A null stub ends the worker that takes it;
+// stubs still waiting for their record, without an element, and matrix
+// double-data records (type 103, whose doubles are not distances) are
+// skipped. An error on a worker is raised again here after the wait.
+// False, nothing done, when there is no thread pool or `threads` is 1.
+bool odDgRunScalePass(const OdDgScaleWork& work, int threads,
+                      const std::function<void(OdDgElement*, double)>& scale);
+// The same on the calling thread, in entry order.
+void odDgRunScalePassSerial(const OdDgScaleWork& work, const std::function<void(OdDgElement*, double)>& scale);

@@ -1,0 +1,498 @@
+// The layout helper of a DGN model and the set-up of its graphics views.
+#include "DgGsLayoutHelper.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DgDatabase.h"
+#include "DgElement.h"
+#include "DgGiContextForDgDatabase.h"
+#include "DgViewRecord.h"
+#include "OdError.h"
+#include "OdGsLayoutHelper.h"
+#include "OdRxObjectImpl.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdGsDeviceForDgModel, OdGsDevice)
+
+OdDgViewPtr OdGiContextForDgDatabase::openView() const
+{
+  if (m_viewId.isNull() || m_viewId.isErased())
+    return OdDgViewPtr();
+  return OdDgView::cast(m_viewId.openObject().get());
+}
+
+namespace
+{
+// DGN ids reach the graphics system as the address of their stub.
+OdGiDrawablePtr openDgDrawable(OdDbStub* id)
+{
+  if (!id)
+    return OdGiDrawablePtr();
+  OdDgElementPtr e = OdDgElementId(reinterpret_cast<OdDgElementStub*>(id)).openObject();
+  if (e.isNull())
+    return OdGiDrawablePtr();
+  return OdGiDrawablePtr(e.get());
+}
+
+OdGiDrawablePtr openDrawable(const OdDgElementId& id)
+{
+  if (id.isNull() || id.isErased())
+    return OdGiDrawablePtr();
+  return OdGiDrawablePtr(id.openObject().get());
+}
+
+// The parent a modified element is reported under: the nearest element up
+// its owner chain that has a graphics-system node, else its owner.
+OdDgElementId modifiedParent(const OdDgElement* element)
+{
+  const OdDgElementId owner = element->ownerId();
+  if (owner.isNull())
+    return OdDgElementId();
+  OdDgElementId walk = owner;
+  // Owner chains are short; the bound only stops a corrupt cycle.
+  for (int depth = 0; depth < 64 && !walk.isNull(); ++depth)
+  {
+    OdDgElementPtr e = walk.openObject();
+    if (e.isNull())
+      break;
+    if (e->gsNode())
+      return walk;
+    walk = e->ownerId();
+  }
+  return owner;
+}
+
+void copyViewing(OdGsView* from, OdGsView* to)
+{
+  // The view keeps how it is rendered.
+  const OdGsView::RenderMode mode = to->mode();
+  from->viewParameters(to);
+  to->setMode(mode);
+}
+
+void applyDgView(OdDgView& dgView, OdGsView* view)
+{
+  OdAbstractViewPE* pe = odgsViewAbstractViewPE(view);
+  if (!pe)
+    throw OdError(eNotThatKindOfClass);
+  CDGView fields = dgView.fields();
+  const OdDgViewParameters& p = fields.getViewParameters();
+  const OdGePoint3d target(p.target[0], p.target[1], p.target[2]);
+  OdGeVector3d direction(p.direction[0], p.direction[1], p.direction[2]);
+  if (direction.isZeroLength())
+    direction = OdGeVector3d::kZAxis;
+  OdGeVector3d up(p.upVector[0], p.upVector[1], p.upVector[2]);
+  if (up.isZeroLength() || up.isParallelTo(direction))
+    up = direction.perpVector();
+  const double w = p.fieldWidth > 0 && std::isfinite(p.fieldWidth) ? p.fieldWidth : 1.0;
+  const double h = p.fieldHeight > 0 && std::isfinite(p.fieldHeight) ? p.fieldHeight : 1.0;
+  pe->setView(view, target, direction, up, w, h, p.perspective);
+}
+} // namespace
+
+// Graphics models shared by a database.
+
+OdGsModelPtr OdGsLayoutHelperIntCache::acquireModel(OdDgDatabase* database, OdGsDevice* device, OdUInt32 switchValue)
+{
+  if (!database || !device)
+    return OdGsModelPtr();
+  OdSmartPtr<OdGsLayoutHelperIntCache> cache;
+  if (auto* node = dynamic_cast<OdGsLayoutHelperIntCache*>(database->gsNode()))
+    cache = node;
+  const std::thread::id me = std::this_thread::get_id();
+  if (cache.get())
+    for (Entry& e : cache->entries)
+      if (e.switchValue == switchValue && e.thread == me && device->isModelCompatible(e.model.get()))
+      {
+        ++e.useCount;
+        return e.model;
+      }
+  OdGsModelPtr model = device->createModel();
+  if (model.isNull())
+    return model;
+  model->setOpenDrawableFn(&openDgDrawable);
+  if (cache.isNull())
+  {
+    cache = OdSmartPtr<OdGsLayoutHelperIntCache>(new OdRxObjectImpl<OdGsLayoutHelperIntCache>(), kOdRxAttach);
+    database->setGsNode(cache.get());
+  }
+  Entry entry;
+  entry.model = model;
+  entry.switchValue = switchValue;
+  entry.thread = me;
+  entry.useCount = 1;
+  cache->entries.push_back(entry);
+  return model;
+}
+
+void OdGsLayoutHelperIntCache::releaseModel(OdDgDatabase* database, OdGsModel* model)
+{
+  if (!database)
+    return;
+  auto* cache = dynamic_cast<OdGsLayoutHelperIntCache*>(database->gsNode());
+  if (!cache)
+    throw OdError(eNullPtr);
+  for (auto it = cache->entries.begin(); it != cache->entries.end(); ++it)
+    if (it->model.get() == model)
+    {
+      if (--it->useCount <= 0)
+        cache->entries.erase(it);
+      break;
+    }
+  if (cache->entries.empty())
+    database->setGsNode(nullptr);
+}
+
+// The database-facing half.
+
+void OdDgGsLayoutHelperInt::onElementAppended(const OdDgElement* element)
+{
+  if (!element)
+    return;
+  if (m_gsModel.isNull())
+  {
+    if (m_device.get())
+      m_device->invalidate();
+    return;
+  }
+  OdGiDrawablePtr parent = openDrawable(element->ownerId());
+  m_gsModel->onAdded(const_cast<OdDgElement*>(element), parent.get());
+}
+
+void OdDgGsLayoutHelperInt::onElementModified(const OdDgElement* element)
+{
+  if (!element)
+    return;
+  if (m_gsModel.isNull())
+  {
+    if (m_device.get())
+      m_device->invalidate();
+    return;
+  }
+  OdGiDrawablePtr parent = openDrawable(modifiedParent(element));
+  m_gsModel->onModified(const_cast<OdDgElement*>(element), parent.get());
+}
+
+void OdDgGsLayoutHelperInt::onElementErased(const OdDgElement* element, bool erasing)
+{
+  if (!element)
+    return;
+  if (m_gsModel.isNull())
+  {
+    if (m_device.get())
+      m_device->invalidate();
+    return;
+  }
+  OdGiDrawablePtr parent = openDrawable(element->ownerId());
+  if (erasing)
+    m_gsModel->onErased(const_cast<OdDgElement*>(element), parent.get());
+  else
+    m_gsModel->onUnerased(const_cast<OdDgElement*>(element), parent.get());
+}
+
+void OdDgGsLayoutHelperInt::releaseDatabaseResources()
+{
+  m_device.release();
+  m_activeIndex = 0;
+  m_modelId = OdDgElementId();
+  if (m_gsModel.get())
+    OdGsLayoutHelperIntCache::releaseModel(m_database, m_gsModel.get());
+}
+
+void OdDgGsLayoutHelperInt::onDatabaseBeingDeleted()
+{
+  // The device is dropped with the database; a helper still held keeps
+  // answering but draws nothing more.
+  releaseDatabaseResources();
+  m_gsModel.release();
+  m_database = nullptr;
+}
+
+// Link reactors.
+
+OdDgGsLinkReactorPtr OdDgGsLinkReactor::create(OdGsView* view, OdDgElement* element)
+{
+  if (!view || !element)
+    throw OdError(eInvalidInput);
+  OdDgGsLinkReactorPtr r(new OdRxObjectImpl<OdDgGsLinkReactor>(), kOdRxAttach);
+  r->m_view = view;
+  r->m_elementId = element->elementId();
+  element->addReactor(r.get());
+  return r;
+}
+
+void OdDgGsLinkReactor::beingDeleted(const OdDgElement*)
+{
+  m_elementId = OdDgElementId();
+}
+
+void OdDgGsLinkReactor::modified(const OdDgElement* element)
+{
+  if (!element || element->elementId().isErased() || !m_view)
+    return;
+  const OdDgView* dgView = dynamic_cast<const OdDgView*>(element);
+  if (!dgView)
+    return;
+  const OdGsView::RenderMode mode = m_view->mode();
+  applyDgView(*const_cast<OdDgView*>(dgView), m_view);
+  m_view->setMode(mode);
+}
+
+void OdDgGsLinkReactor::detach()
+{
+  if (m_elementId.isNull() || !m_elementId.stub())
+    return;
+  // Erased elements keep their reactors until told otherwise.
+  OdDgElementStub* stub = m_elementId.stub();
+  if (OdDgElement* e = dynamic_cast<OdDgElement*>(stub->object.get()))
+    e->removeReactor(this);
+  m_elementId = OdDgElementId();
+}
+
+// The model helper.
+
+OdDgGsModelLayoutHelperImpl::OdDgGsModelLayoutHelperImpl() : m_reactor(this) {}
+
+OdDgGsModelLayoutHelperImpl::~OdDgGsModelLayoutHelperImpl()
+{
+  removeLinkReactors();
+  if (m_database)
+  {
+    m_database->removeReactor(&m_reactor);
+    releaseDatabaseResources();
+  }
+  m_gsModel.release();
+  m_device.release();
+}
+
+void OdDgGsModelLayoutHelperImpl::removeLinkReactors()
+{
+  while (!m_links.empty())
+  {
+    m_links.back()->detach();
+    m_links.pop_back();
+  }
+}
+
+OdGsDeviceForDgModelPtr OdDgGsModelLayoutHelperImpl::create(OdGsDevice* device, const OdDgElementId& modelId)
+{
+  if (!device)
+    throw OdError(eNullPtr);
+  OdSmartPtr<OdDgGsModelLayoutHelperImpl> helper(new OdRxObjectImpl<OdDgGsModelLayoutHelperImpl>(),
+                                                 kOdRxAttach);
+  helper->init(device, modelId);
+  return OdGsDeviceForDgModelPtr(helper.get());
+}
+
+void OdDgGsModelLayoutHelperImpl::init(OdGsDevice* device, const OdDgElementId& modelId)
+{
+  m_device = device;
+  m_modelId = modelId;
+  OdGiContextForDgDatabase* context = OdGiContextForDgDatabase::fromContext(device->userGiContext());
+  if (!context)
+    throw OdError(eNotThatKindOfClass);
+  m_database = context->getDatabase();
+  if (context->useGsModel())
+    m_gsModel = OdGsLayoutHelperIntCache::acquireModel(m_database, device, context->getCacheSwitch());
+  if (m_database)
+    m_database->addReactor(&m_reactor);
+}
+
+OdGsViewPtr OdDgGsModelLayoutHelperImpl::activeView() const
+{
+  if (m_device.isNull() || static_cast<int>(m_activeIndex) >= m_device->numViews())
+    return OdGsViewPtr();
+  return OdGsViewPtr(m_device->viewAt(static_cast<int>(m_activeIndex)));
+}
+
+void OdDgGsModelLayoutHelperImpl::makeViewActive(OdGsView* view)
+{
+  const int n = m_device.get() ? m_device->numViews() : 0;
+  for (int i = 0; i < n; ++i)
+    if (m_device->viewAt(i) == view)
+    {
+      m_activeIndex = static_cast<OdUInt32>(i);
+      return;
+    }
+  throw OdError(eInvalidInput);
+}
+
+bool OdDgGsModelLayoutHelperImpl::activateViewByPoint(const OdGePoint2d& point)
+{
+  const int n = m_device.get() ? m_device->numViews() : 0;
+  for (int i = n - 1; i >= 0; --i)
+  {
+    OdGsView* v = m_device->viewAt(i);
+    if (v && v->isVisible() && v->pointInView(point))
+    {
+      m_activeIndex = static_cast<OdUInt32>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+void OdDgGsModelLayoutHelperImpl::addLinkReactor(OdDgElement* viewElement, OdGsView* view)
+{
+  m_links.push_back(OdDgGsLinkReactor::create(view, viewElement));
+}
+
+void OdDgGsModelLayoutHelperImpl::update(OdGsDCRect* updatedRect)
+{
+  if (m_device.isNull())
+    return;
+  const int n = m_device->numViews();
+  int active = static_cast<int>(m_activeIndex) < n ? static_cast<int>(m_activeIndex) : 0;
+  OdGsView* activeView = n > 0 ? m_device->viewAt(active) : nullptr;
+  OdGiContextForDgDatabase* context = nullptr;
+  if (activeView)
+  {
+    context = OdGiContextForDgDatabase::fromContext(m_device->userGiContext());
+  }
+  for (int i = 0; i < n && activeView; ++i)
+  {
+    OdGsView* view = m_device->viewAt(i);
+    if (!view)
+      continue;
+    if (i != active)
+      copyViewing(activeView, view);
+    // Line types are scaled to the view's zoom: model units per unit of
+    // the view's normalised width.
+    OdGePoint2d ll, ur;
+    view->getViewport(ll, ur);
+    const double width = ur.x - ll.x;
+    double scale = width != 0.0 ? view->fieldWidth() / width : 0.0;
+    if (!std::isfinite(scale))
+      scale = 0.0;
+    view->setLinetypeScaleMultiplier(context ? scale * context->getScaleFactor() : scale / 7.2);
+    view->setAlternateLinetypeScaleMultiplier(1.0);
+    // No clip element reaches the views yet: each update starts them
+    // unclipped, so a clip taken off the DGN view goes from the drawing.
+    view->setViewportClipRegion(0, nullptr, nullptr);
+    view->setViewport3dClipping(nullptr);
+  }
+  m_device->update(updatedRect);
+}
+
+// Clip outlines in whole pixels.
+
+void odDgSnapClipContour(std::vector<OdGePoint2d>& contour, bool grow)
+{
+  if (contour.empty())
+    return;
+  OdGePoint2d lo = contour[0], hi = contour[0];
+  for (const OdGePoint2d& p : contour)
+  {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+      return;
+    lo.x = std::min(lo.x, p.x);
+    lo.y = std::min(lo.y, p.y);
+    hi.x = std::max(hi.x, p.x);
+    hi.y = std::max(hi.y, p.y);
+  }
+  const OdGePoint2d centre((lo.x + hi.x) / 2, (lo.y + hi.y) / 2);
+  const double kExact = 4503599627370496.0;  // 2^52: no fraction left to round
+  auto up = [&](double v) { return std::fabs(v) >= kExact ? v : std::ceil(v); };
+  auto down = [&](double v) { return std::fabs(v) >= kExact ? v : std::floor(v); };
+  for (OdGePoint2d& p : contour)
+  {
+    const OdGePoint2d corners[4] = {OdGePoint2d(up(p.x), up(p.y)), OdGePoint2d(up(p.x), down(p.y)),
+                                    OdGePoint2d(down(p.x), down(p.y)), OdGePoint2d(down(p.x), up(p.y))};
+    int best = 0;
+    double bestDist = corners[0].distanceTo(centre);
+    for (int i = 1; i < 4; ++i)
+    {
+      const double d = corners[i].distanceTo(centre);
+      if (grow ? d > bestDist : d < bestDist)
+      {
+        best = i;
+        bestDist = d;
+      }
+    }
+    p = corners[best];
+  }
+}
+
+double odDgModelScaleFactor(const OdDgElementId& modelId)
+{
+  if (modelId.isNull() || modelId.isErased())
+    return 1.0;
+  OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
+  if (model.isNull())
+    return 1.0;
+  double scale = 1.0;
+  if (model->getFlagBit13())
+    scale = model->getAnnotationScale() * model->getLineStyleScale();
+  else if (model->getFlagBit5())
+    scale = model->getLineStyleScale();
+  if (!std::isfinite(scale) || std::fabs(scale) <= 1e-10)
+    scale = 1.0;
+  return scale;
+}
+
+OdGsView::RenderMode odDgGsRenderMode(OdUInt32 mode)
+{
+  return mode <= OdGsView::kGouraudShadedWithWireframe ? static_cast<OdGsView::RenderMode>(mode)
+                                                       : OdGsView::k2DOptimized;
+}
+
+// View set-up.
+
+OdGsDeviceForDgModelPtr odDgSetupModelViews(const OdDgElementId& modelId, const OdDgElementId& viewId,
+                                           OdGsDevice* device, OdGiContextForDgDatabase* context, bool drawReferences)
+{
+  if (!device || !context)
+    throw OdError(eNullPtr);
+  OdDgModelPtr model = OdDgModel::cast(modelId.isNull() ? nullptr : modelId.openObject().get());
+  if (model.isNull())
+    throw OdError(eNotThatKindOfClass);
+  const bool sheet = model->getType() == 1;
+  device->setUserGiContext(context);
+  OdGsClientViewInfo info;
+  info.viewportId = -1;
+  info.viewportFlags = (sheet || !model->getFlagBit0()) ? 2 : 0;
+  context->setView(viewId);
+  context->prepareCurrentView();
+  OdGsViewPtr view = device->createView(&info);
+  if (view.isNull())
+    throw OdError(eNullPtr);
+  device->addView(view.get());
+
+  OdGsDeviceForDgModelPtr helper = OdDgGsModelLayoutHelperImpl::create(device, modelId);
+  view->add(model.get(), helper->gsModel());
+  view->setLineweightToDcScale(1.0);
+
+  OdDgViewPtr dgView = OdDgView::cast(viewId.isNull() ? nullptr : viewId.openObject().get());
+  if (dgView.isNull())
+    throw OdError(eNotThatKindOfClass);
+  applyDgView(*dgView, view.get());
+  view->setMode(odDgGsRenderMode(dgView->fields().getViewParameters().renderMode));
+
+  context->setLineStyleScale(odDgModelScaleFactor(modelId));
+  if (auto* styled = dynamic_cast<OdGiContextForDgDatabaseToDisplayStyleSupport*>(context))
+  {
+    // The display style context works in these units and modes.
+    styled->setDisplayStyleScale(19.68503937007874);
+    styled->setDisplayStyleMode(0, 1);
+    styled->setDisplayStyleMode(1, 0);
+    styled->setDisplayStyleMode(2, 3);
+  }
+  if (dynamic_cast<OdGiContextForDgDatabaseToPlotStyleSupport*>(context))
+  {
+    // Plot styles give the weights.
+    view->setLineweightEnum(0, nullptr);
+    view->setLineweightToDcScale(1.0 / 14.1);
+  }
+  else
+  {
+    // DGN weight n is drawn n pixels wide.
+    OdUInt8 weights[32];
+    for (int i = 0; i < 32; ++i)
+      weights[i] = static_cast<OdUInt8>(i);
+    view->setLineweightEnum(32, weights);
+  }
+  context->setDrawReferences(drawReferences);
+  for (int i = 0; i < device->numViews(); ++i)
+    helper->addLinkReactor(dgView.get(), device->viewAt(i));
+  return helper;
+}

@@ -1,0 +1,216 @@
+// Drawing a DGN model on a graphics device: a device that wraps the real
+// one, owns the views that show one model, keeps the graphics model that
+// caches its elements up to date with the database, and before every update
+// brings its views in line with the DGN view they show.
+#pragma once
+
+#include <thread>
+#include <vector>
+
+#include "DgDatabaseReactor.h"
+#include "DgElementId.h"
+#include "DgElementReactor.h"
+#include "OdGsDevice.h"
+#include "OdRxClass.h"
+
+class OdDgDatabase;
+class OdDgElement;
+class OdGiContextForDgDatabase;
+
+// The device interface under which a model's layout helper is known.
+class OdGsDeviceForDgModel : public OdGsDevice
+{
+  RX_DECLARE_MEMBERS(OdGsDeviceForDgModel);
+
+public:
+  // The model the helper shows.
+  virtual OdDgElementId layoutId() const = 0;
+  // The view at the active index; null when the device has none there.
+  virtual OdGsViewPtr activeView() const = 0;
+  // OdError(eInvalidInput) for a view the device does not hold.
+  virtual void makeViewActive(OdGsView* view) = 0;
+  virtual OdGsModel* gsModel() const = 0;
+  virtual OdGsDevice* underlyingDevice() const = 0;
+  // From the last view to the first, the first visible view holding the
+  // point becomes active (true); false when none does.
+  virtual bool activateViewByPoint(const OdGePoint2d& screenPoint) = 0;
+  // Keeps the view following the DGN view element (each change of the
+  // element is copied into the view).
+  virtual void addLinkReactor(OdDgElement* viewElement, OdGsView* view) = 0;
+};
+typedef OdSmartPtr<OdGsDeviceForDgModel> OdGsDeviceForDgModelPtr;
+
+// Ties a graphics view to a DGN view element: a change of the element is
+// copied into the view, which keeps its render mode.
+class OdDgGsLinkReactor : public OdDgElementReactor
+{
+public:
+  // OdError(eInvalidInput) when either is null.
+  static OdSmartPtr<OdDgGsLinkReactor> create(OdGsView* view, OdDgElement* element);
+  void beingDeleted(const OdDgElement* element) override;
+  void modified(const OdDgElement* element) override;
+  OdDgElementId elementId() const { return m_elementId; }
+  OdGsView* view() const { return m_view; }
+  // Takes the reactor off its element (erased ones included).
+  void detach();
+
+protected:
+  OdDgGsLinkReactor() = default;
+
+private:
+  OdGsView* m_view = nullptr;
+  OdDgElementId m_elementId;
+};
+typedef OdSmartPtr<OdDgGsLinkReactor> OdDgGsLinkReactorPtr;
+
+// The graphics models a database shares among its layout helpers: one per
+// device kind, drawing-context switch value and thread. Kept by the
+// database as its graphics-system node.
+class OdGsLayoutHelperIntCache : public OdRxObject
+{
+public:
+  struct Entry
+  {
+    OdGsModelPtr model;
+    OdUInt32 switchValue = 0;
+    std::thread::id thread;
+    int useCount = 0;
+  };
+  std::vector<Entry> entries;
+
+  // A model for the device and switch value on this thread: shared when
+  // one fits, else made by the device (null when it makes none).
+  static OdGsModelPtr acquireModel(OdDgDatabase* database, OdGsDevice* device, OdUInt32 switchValue);
+  // Lowers the model's use count; the entry goes at zero, and the node of
+  // the database when no entry is left. OdError(eNullPtr) when the
+  // database keeps no cache.
+  static void releaseModel(OdDgDatabase* database, OdGsModel* model);
+};
+
+// The database-facing half of a helper.
+class OdDgGsLayoutHelperInt
+{
+public:
+  OdDgDatabase* database() const { return m_database; }
+
+protected:
+  // Told by the database; without a graphics model the device redraws all.
+  void onElementAppended(const OdDgElement* element);
+  void onElementModified(const OdDgElement* element);
+  void onElementErased(const OdDgElement* element, bool erasing);
+  void onDatabaseBeingDeleted();
+  // Lets go of the device, the model id and the shared graphics model.
+  void releaseDatabaseResources();
+
+  OdDgDatabase* m_database = nullptr;
+  OdGsDevicePtr m_device;
+  OdUInt32 m_activeIndex = 0;
+  OdGsModelPtr m_gsModel;
+  OdDgElementId m_modelId;
+};
+
+class OdDgGsModelLayoutHelperImpl : public OdGsDeviceForDgModel, protected OdDgGsLayoutHelperInt
+{
+public:
+  // OdError(eNotThatKindOfClass) when the device's drawing context is no
+  // DGN context; OdError(eNullPtr) without a device.
+  static OdGsDeviceForDgModelPtr create(OdGsDevice* device, const OdDgElementId& modelId);
+  ~OdDgGsModelLayoutHelperImpl() override;
+
+  OdDgElementId layoutId() const override { return m_modelId; }
+  OdGsViewPtr activeView() const override;
+  void makeViewActive(OdGsView* view) override;
+  OdGsModel* gsModel() const override { return m_gsModel.get(); }
+  OdGsDevice* underlyingDevice() const override { return m_device.get(); }
+  bool activateViewByPoint(const OdGePoint2d& screenPoint) override;
+  void addLinkReactor(OdDgElement* viewElement, OdGsView* view) override;
+  OdUInt32 numLinkReactors() const { return static_cast<OdUInt32>(m_links.size()); }
+
+  // Brings every view in line with the DGN view, then updates the device.
+  void update(OdGsDCRect* updatedRect = nullptr) override;
+
+  OdRxDictionaryPtr properties() override { return m_device->properties(); }
+  void setUserGiContext(OdGiContext* context) override { m_device->setUserGiContext(context); }
+  OdGiContext* userGiContext() const override { return m_device->userGiContext(); }
+  void onSize(const OdGsDCRect& rect) override { m_device->onSize(rect); }
+  void getSize(OdGsDCRect& rect) const override { m_device->getSize(rect); }
+  void invalidate() override { m_device->invalidate(); }
+  OdGsViewPtr createView(const OdGsClientViewInfo* info = nullptr, bool enable = false) override
+  {
+    return m_device->createView(info, enable);
+  }
+  void addView(OdGsView* view) override { m_device->addView(view); }
+  bool eraseView(OdGsView* view) override { return m_device->eraseView(view); }
+  void eraseAllViews() override { m_device->eraseAllViews(); }
+  int numViews() const override { return m_device->numViews(); }
+  OdGsView* viewAt(int i) override { return m_device->viewAt(i); }
+  bool setBackgroundColor(ODCOLORREF c) override { return m_device->setBackgroundColor(c); }
+  ODCOLORREF getBackgroundColor() override { return m_device->getBackgroundColor(); }
+  void setLogicalPalette(const ODCOLORREF* p, int n) override { m_device->setLogicalPalette(p, n); }
+  const ODCOLORREF* getLogicalPalette(int& n) const override { return m_device->getLogicalPalette(n); }
+  OdGsModelPtr createModel() override { return m_device->createModel(); }
+  bool isModelCompatible(OdGsModel* model) const override { return m_device->isModelCompatible(model); }
+
+protected:
+  OdDgGsModelLayoutHelperImpl();
+
+private:
+  void init(OdGsDevice* device, const OdDgElementId& modelId);
+  void removeLinkReactors();
+
+  // The database's reactor; it lives in the helper, which removes it
+  // before it goes.
+  class DatabaseReactor : public OdDgDatabaseReactor
+  {
+  public:
+    explicit DatabaseReactor(OdDgGsModelLayoutHelperImpl* owner) : m_owner(owner) {}
+    void addRef() override {}
+    void release() override {}
+    long numRefs() const override { return 1; }
+    void elementAppended(const OdDgDatabase*, const OdDgElement* e) override { m_owner->onElementAppended(e); }
+    void elementModified(const OdDgDatabase*, const OdDgElement* e) override { m_owner->onElementModified(e); }
+    void elementErased(const OdDgDatabase*, const OdDgElement* e, bool erasing) override
+    {
+      m_owner->onElementErased(e, erasing);
+    }
+    // The links go while their elements are still there to leave.
+    void goodbye(const OdDgDatabase*) override
+    {
+      m_owner->removeLinkReactors();
+      m_owner->onDatabaseBeingDeleted();
+    }
+
+  private:
+    OdDgGsModelLayoutHelperImpl* m_owner;
+  };
+  DatabaseReactor m_reactor;
+  std::vector<OdDgGsLinkReactorPtr> m_links;
+
+public:
+  // The database reactor the helper registered (tests and hosts that
+  // deliver notifications by hand).
+  OdDgDatabaseReactor* databaseReactor() { return &m_reactor; }
+};
+
+// A clip outline in device pixels grown (clip volume) or shrunk (clip
+// mask) to whole pixels: each point goes to the corner of its pixel
+// farthest from, or nearest to, the centre of the outline's extents; ties
+// go to the earlier corner of (up, up), (up, down), (down, down), (down,
+// up). Values of magnitude 2^52 and above stay as they are.
+void odDgSnapClipContour(std::vector<OdGePoint2d>& contour, bool grow);
+
+// The model's drawing scale: its annotation scale times its line style
+// scale with flag bit 13, its line style scale with flag bit 5, else 1;
+// 1 for a value within 1e-10 of zero or no model.
+double odDgModelScaleFactor(const OdDgElementId& modelId);
+
+// Sets up the graphics views of a DGN model seen through a DGN view on the
+// device and answers the helper that owns them. OdError(eNotThatKindOfClass)
+// when the ids are no model and no view; OdError(eNullPtr) without a
+// device or context.
+OdGsDeviceForDgModelPtr odDgSetupModelViews(const OdDgElementId& modelId, const OdDgElementId& viewId,
+                                           OdGsDevice* device, OdGiContextForDgDatabase* context,
+                                           bool drawReferences = true);
+
+// The render mode of the graphics system for a DGN view's render mode.
+OdGsView::RenderMode odDgGsRenderMode(OdUInt32 dgnRenderMode);

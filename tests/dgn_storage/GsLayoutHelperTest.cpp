@@ -1,0 +1,439 @@
+// The layout helper of a DGN model on a graphics device: shared graphics
+// models, database notifications, view links, the update of its views and
+// the set-up of the views of a model.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../dgn_common/DgnV8TestFiles.h"
+#include "DgDatabase.h"
+#include "DgGiContextForDgDatabase.h"
+#include "DgGsLayoutHelper.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "DgTables.h"
+#include "DgViewRecord.h"
+#include "OdError.h"
+#include "OdGsLayoutHelper.h"
+#include "OdRxObjectImpl.h"
+
+namespace
+{
+struct Note
+{
+  std::string what;
+  const OdGiDrawable* drawable;
+  const OdGiDrawable* parent;
+};
+
+class RecordingModel : public OdGsModel
+{
+public:
+  std::vector<Note> notes;
+  void onModified(OdGiDrawable* d, OdGiDrawable* p) override { notes.push_back({"modified", d, p}); }
+  void onAdded(OdGiDrawable* d, OdGiDrawable* p) override { notes.push_back({"added", d, p}); }
+  void onErased(OdGiDrawable* d, OdGiDrawable* p) override { notes.push_back({"erased", d, p}); }
+  void onUnerased(OdGiDrawable* d, OdGiDrawable* p) override { notes.push_back({"unerased", d, p}); }
+};
+
+// A device whose updates are counted; with `makesModels` it gives its
+// views a caching model.
+class TestDevice : public OdGsBaseVectorizeDevice
+{
+public:
+  bool makesModels = true;
+  int modelsMade = 0;
+  int updates = 0;
+  int invalidations = 0;
+  OdGsModelPtr createModel() override
+  {
+    if (!makesModels)
+      return OdGsModelPtr();
+    ++modelsMade;
+    return OdGsModelPtr(new OdRxObjectImpl<RecordingModel>(), kOdRxAttach);
+  }
+  void update(OdGsDCRect*) override { ++updates; }
+  void invalidate() override { ++invalidations; }
+};
+
+class TestContext : public OdGiContextForDgDatabase
+{
+};
+class StyleContext : public OdGiContextForDgDatabaseToDisplayStyleSupport
+{
+};
+class PlotContext : public OdGiContextForDgDatabaseToPlotStyleSupport
+{
+};
+
+template <class T> OdSmartPtr<T> make()
+{
+  return OdSmartPtr<T>(new OdRxObjectImpl<T>(), kOdRxAttach);
+}
+
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+class GsLayoutHelperTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    modelId = db->getDefaultModelId();
+    OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
+    ASSERT_FALSE(model.isNull());
+    const OdDgElementId groupId = model->getViewGroup(true);
+    OdDgViewGroupPtr group = OdDgViewGroup::cast(groupId.openObject().get());
+    ASSERT_FALSE(group.isNull());
+    ASSERT_FALSE(group->getViewIds().empty());
+    viewId = group->getViewIds()[0];
+    device = make<TestDevice>();
+    device->onSize(OdGsDCRect(0, 400, 300, 0));
+    context = make<TestContext>();
+    context->setDatabase(db.get());
+  }
+
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgElementId modelId, viewId;
+  OdSmartPtr<TestDevice> device;
+  OdSmartPtr<TestContext> context;
+};
+
+TEST_F(GsLayoutHelperTest, HelperNeedsADgnContextAndKnowsItsModel)
+{
+  // A device drawing something other than a DGN database has no DGN helper.
+  EXPECT_EQ(codeOf([&] { OdDgGsModelLayoutHelperImpl::create(device.get(), modelId); }), eNotThatKindOfClass);
+  EXPECT_EQ(codeOf([&] { OdDgGsModelLayoutHelperImpl::create(nullptr, modelId); }), eNullPtr);
+
+  device->setUserGiContext(context.get());
+  OdGsDeviceForDgModelPtr helper = OdDgGsModelLayoutHelperImpl::create(device.get(), modelId);
+  ASSERT_FALSE(helper.isNull());
+  EXPECT_TRUE(helper->isKindOf(OdGsDeviceForDgModel::desc()));
+  EXPECT_EQ(helper->layoutId(), modelId);
+  EXPECT_EQ(helper->underlyingDevice(), device.get());
+  ASSERT_NE(helper->gsModel(), nullptr);
+  EXPECT_TRUE(helper->activeView().isNull());
+  std::vector<OdDgDatabaseReactor*> reactors;
+  db->getReactors(reactors);
+  EXPECT_EQ(reactors.size(), 1u);
+  helper.release();
+  // The last release takes the helper off the database and drops the
+  // shared model with the database's graphics node.
+  db->getReactors(reactors);
+  EXPECT_TRUE(reactors.empty());
+  EXPECT_EQ(db->gsNode(), nullptr);
+}
+
+TEST_F(GsLayoutHelperTest, GraphicsModelsAreSharedPerSwitchValue)
+{
+  device->setUserGiContext(context.get());
+  OdGsDeviceForDgModelPtr a = OdDgGsModelLayoutHelperImpl::create(device.get(), modelId);
+  OdGsDeviceForDgModelPtr b = OdDgGsModelLayoutHelperImpl::create(device.get(), modelId);
+  EXPECT_EQ(a->gsModel(), b->gsModel());
+  EXPECT_EQ(device->modelsMade, 1);
+  context->setCacheSwitch(7);
+  OdGsDeviceForDgModelPtr c = OdDgGsModelLayoutHelperImpl::create(device.get(), modelId);
+  EXPECT_NE(c->gsModel(), a->gsModel());
+  EXPECT_EQ(device->modelsMade, 2);
+  auto* cache = dynamic_cast<OdGsLayoutHelperIntCache*>(db->gsNode());
+  ASSERT_NE(cache, nullptr);
+  ASSERT_EQ(cache->entries.size(), 2u);
+  EXPECT_EQ(cache->entries[0].useCount, 2);
+  a.release();
+  EXPECT_EQ(cache->entries[0].useCount, 1);
+  b.release();
+  c.release();
+  EXPECT_EQ(db->gsNode(), nullptr);
+
+  // A context that asks for no model gets none: changes redraw the device.
+  context->setUseGsModel(false);
+  OdGsDeviceForDgModelPtr d = OdDgGsModelLayoutHelperImpl::create(device.get(), modelId);
+  EXPECT_EQ(d->gsModel(), nullptr);
+  auto* impl = static_cast<OdDgGsModelLayoutHelperImpl*>(d.get());
+  OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
+  impl->databaseReactor()->elementModified(db.get(), model.get());
+  impl->databaseReactor()->elementAppended(db.get(), model.get());
+  EXPECT_EQ(device->invalidations, 2);
+}
+
+TEST_F(GsLayoutHelperTest, DatabaseChangesReachTheGraphicsModelWithTheirParent)
+{
+  device->setUserGiContext(context.get());
+  OdGsDeviceForDgModelPtr helper = OdDgGsModelLayoutHelperImpl::create(device.get(), modelId);
+  auto* model = dynamic_cast<RecordingModel*>(helper->gsModel());
+  ASSERT_NE(model, nullptr);
+  OdDgElementPtr view = viewId.openObject();
+  ASSERT_FALSE(view.isNull());
+  OdDgElementPtr owner = view->ownerId().openObject();
+  // The database tells its reactors as it does on close.
+  std::vector<OdDgDatabaseReactor*> reactors;
+  db->getReactors(reactors);
+  ASSERT_EQ(reactors.size(), 1u);
+  reactors[0]->elementAppended(db.get(), view.get());
+  reactors[0]->elementModified(db.get(), view.get());
+  reactors[0]->elementErased(db.get(), view.get(), true);
+  reactors[0]->elementErased(db.get(), view.get(), false);
+  ASSERT_EQ(model->notes.size(), 4u);
+  const char* kinds[] = {"added", "modified", "erased", "unerased"};
+  for (int i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE(kinds[i]);
+    EXPECT_EQ(model->notes[i].what, kinds[i]);
+    EXPECT_EQ(model->notes[i].drawable, view.get());
+    EXPECT_EQ(model->notes[i].parent, owner.get());
+  }
+  EXPECT_EQ(device->invalidations, 0);
+}
+
+TEST_F(GsLayoutHelperTest, DatabaseGoingAwayLeavesAWorkingDevice)
+{
+  device->setUserGiContext(context.get());
+  OdGsDeviceForDgModelPtr helper = OdDgGsModelLayoutHelperImpl::create(device.get(), modelId);
+  OdGsViewPtr view = device->createView();
+  device->addView(view.get());
+  OdDgElementPtr dgView = viewId.openObject();
+  helper->addLinkReactor(dgView.get(), view.get());
+  auto* impl = static_cast<OdDgGsModelLayoutHelperImpl*>(helper.get());
+  EXPECT_EQ(impl->numLinkReactors(), 1u);
+  dgView.release();
+  db.release();
+  // The links left their elements before those went.
+  EXPECT_EQ(impl->numLinkReactors(), 0u);
+  // The helper heard the goodbye: no database, no model, no device.
+  EXPECT_EQ(helper->gsModel(), nullptr);
+  EXPECT_TRUE(helper->layoutId().isNull());
+  EXPECT_EQ(helper->underlyingDevice(), nullptr);
+  helper.release();  // must not touch the database it no longer knows
+}
+
+TEST_F(GsLayoutHelperTest, ActiveViewIsChosenByViewAndByPoint)
+{
+  device->setUserGiContext(context.get());
+  OdGsDeviceForDgModelPtr helper = OdDgGsModelLayoutHelperImpl::create(device.get(), modelId);
+  OdGsViewPtr left = device->createView(), right = device->createView();
+  left->setViewport(OdGePoint2d(0, 0), OdGePoint2d(0.5, 1));
+  right->setViewport(OdGePoint2d(0.5, 0), OdGePoint2d(1, 1));
+  device->addView(left.get());
+  device->addView(right.get());
+  EXPECT_EQ(helper->activeView().get(), left.get());
+  helper->makeViewActive(right.get());
+  EXPECT_EQ(helper->activeView().get(), right.get());
+  OdGsViewPtr stranger = device->createView();
+  EXPECT_EQ(codeOf([&] { helper->makeViewActive(stranger.get()); }), eInvalidInput);
+  EXPECT_EQ(helper->activeView().get(), right.get());
+  EXPECT_TRUE(helper->activateViewByPoint(OdGePoint2d(50, 100)));
+  EXPECT_EQ(helper->activeView().get(), left.get());
+  EXPECT_TRUE(helper->activateViewByPoint(OdGePoint2d(350, 100)));
+  EXPECT_EQ(helper->activeView().get(), right.get());
+  EXPECT_FALSE(helper->activateViewByPoint(OdGePoint2d(900, 100)));
+  EXPECT_EQ(helper->activeView().get(), right.get());
+}
+
+TEST_F(GsLayoutHelperTest, LinkReactorsFollowTheViewElementAndLeaveWithTheHelper)
+{
+  EXPECT_EQ(codeOf([&] { OdDgGsLinkReactor::create(nullptr, viewId.openObject().get()); }), eInvalidInput);
+  OdGsViewPtr view = device->createView();
+  EXPECT_EQ(codeOf([&] { OdDgGsLinkReactor::create(view.get(), nullptr); }), eInvalidInput);
+
+  device->setUserGiContext(context.get());
+  context->setView(viewId);
+  OdGsDeviceForDgModelPtr helper = odDgSetupModelViews(modelId, viewId, device.get(), context.get());
+  ASSERT_EQ(device->numViews(), 1);
+  OdGsView* gsView = device->viewAt(0);
+  OdDgViewPtr dgView = OdDgView::cast(viewId.openObject().get());
+  ASSERT_EQ(dgView->getReactors().size(), 1u);
+
+  // A change of the DGN view reaches the graphics view, which keeps its
+  // render mode.
+  gsView->setMode(OdGsView::kFlatShaded);
+  std::array<double, 3> lo{{0, 0, -10}}, hi{{200, 100, 10}};
+  ASSERT_TRUE(dgView->fitToExtents(lo, hi));
+  CDGView fields = dgView->fields();
+  const OdDgViewParameters p = fields.getViewParameters();
+  dgView->getReactors()[0]->modified(dgView.get());
+  EXPECT_NEAR(gsView->target().x, p.target[0], 1e-9);
+  EXPECT_NEAR(gsView->target().y, p.target[1], 1e-9);
+  EXPECT_NEAR(gsView->fieldWidth(), p.fieldWidth, 1e-9);
+  EXPECT_EQ(gsView->mode(), OdGsView::kFlatShaded);
+
+  helper.release();
+  EXPECT_TRUE(dgView->getReactors().empty());
+}
+
+TEST_F(GsLayoutHelperTest, UpdateCopiesTheActiveViewAndSetsScales)
+{
+  device->setUserGiContext(context.get());
+  context->setScaleFactor(2.0);
+  OdGsDeviceForDgModelPtr helper = odDgSetupModelViews(modelId, viewId, device.get(), context.get());
+  auto* first = dynamic_cast<OdGsBaseVectorizeView*>(device->viewAt(0));
+  ASSERT_NE(first, nullptr);
+  OdGsViewPtr second = device->createView();
+  device->addView(second.get());
+  second->setMode(OdGsView::kHiddenLine);
+  second->setView(OdGePoint3d(5, 5, 9), OdGePoint3d(5, 5, 0), OdGeVector3d::kYAxis, 3, 3);
+  // A clip left from earlier goes at the update.
+  const int four = 4;
+  const OdGePoint2d square[4] = {OdGePoint2d(0, 0), OdGePoint2d(10, 0), OdGePoint2d(10, 10), OdGePoint2d(0, 10)};
+  first->setViewportClipRegion(1, &four, square);
+  OdGiClipBoundary boundary;
+  first->setViewport3dClipping(&boundary);
+
+  helper->update();
+  EXPECT_EQ(device->updates, 1);
+  EXPECT_TRUE(second->target().isEqualTo(first->target()));
+  EXPECT_TRUE(second->position().isEqualTo(first->position()));
+  EXPECT_DOUBLE_EQ(second->fieldWidth(), first->fieldWidth());
+  EXPECT_EQ(second->mode(), OdGsView::kHiddenLine);
+  // Field width over the viewport's normalised width, times the context's
+  // factor.
+  EXPECT_DOUBLE_EQ(first->linetypeScaleMultiplier(), first->fieldWidth() * 2.0);
+  EXPECT_DOUBLE_EQ(first->alternateLinetypeScaleMultiplier(), 1.0);
+  std::vector<int> counts;
+  std::vector<OdGePoint2d> points;
+  first->viewportClipRegion(counts, points);
+  EXPECT_TRUE(counts.empty());
+  EXPECT_FALSE(first->viewport3dClipping(boundary));
+}
+
+TEST_F(GsLayoutHelperTest, SetupGivesOneViewWithTheDgnViewAndItsWeights)
+{
+  EXPECT_EQ(codeOf([&] { odDgSetupModelViews(viewId, viewId, device.get(), context.get()); }), eNotThatKindOfClass);
+  EXPECT_EQ(codeOf([&] { odDgSetupModelViews(modelId, modelId, device.get(), context.get()); }),
+            eNotThatKindOfClass);
+  device->eraseAllViews();
+
+  OdGsDeviceForDgModelPtr helper = odDgSetupModelViews(modelId, viewId, device.get(), context.get(), false);
+  EXPECT_EQ(device->userGiContext(), static_cast<OdGiContext*>(context.get()));
+  ASSERT_EQ(device->numViews(), 1);  // no references: one view
+  auto* view = dynamic_cast<OdGsBaseVectorizeView*>(device->viewAt(0));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->numDrawables(), 1u);
+  EXPECT_EQ(view->drawableAt(0), modelId.openObject().get());
+  ASSERT_EQ(view->lineweightEnum().size(), 32u);
+  EXPECT_EQ(view->lineweightEnum()[5], 5);
+  EXPECT_DOUBLE_EQ(view->lineweightToDcScale(), 1.0);
+  EXPECT_FALSE(context->getDrawReferences());
+  EXPECT_DOUBLE_EQ(context->getLineStyleScale(), 1.0);
+  OdDgViewPtr dgView = OdDgView::cast(viewId.openObject().get());
+  CDGView fields = dgView->fields();
+  const OdDgViewParameters p = fields.getViewParameters();
+  EXPECT_NEAR(view->target().x, p.target[0], 1e-9);
+  EXPECT_NEAR(view->fieldHeight(), p.fieldHeight, 1e-9);
+  EXPECT_EQ(view->isPerspective(), p.perspective);
+}
+
+TEST_F(GsLayoutHelperTest, SetupForPrintingAndDisplayStyleContexts)
+{
+  auto plot = make<PlotContext>();
+  plot->setDatabase(db.get());
+  OdGsDeviceForDgModelPtr helper = odDgSetupModelViews(modelId, viewId, device.get(), plot.get());
+  auto* view = dynamic_cast<OdGsBaseVectorizeView*>(device->viewAt(0));
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->lineweightEnum().empty());
+  EXPECT_DOUBLE_EQ(view->lineweightToDcScale(), 1.0 / 14.1);
+  helper.release();
+
+  auto styled = make<StyleContext>();
+  styled->setDatabase(db.get());
+  auto other = make<TestDevice>();
+  helper = odDgSetupModelViews(modelId, viewId, other.get(), styled.get());
+  EXPECT_DOUBLE_EQ(styled->getDisplayStyleScale(), 19.68503937007874);
+  EXPECT_EQ(styled->getDisplayStyleMode(0), 1u);
+  EXPECT_EQ(styled->getDisplayStyleMode(1), 0u);
+  EXPECT_EQ(styled->getDisplayStyleMode(2), 3u);
+}
+
+TEST(GsClipContour, OutlinesGrowAndMasksShrinkToWholePixels)
+{
+  // Around a centre at (20, 20): the clip volume point goes to the far
+  // corner of its pixel, the mask point to the near one.
+  std::vector<OdGePoint2d> volume = {OdGePoint2d(10.2, 3.7), OdGePoint2d(29.8, 36.3)};
+  std::vector<OdGePoint2d> mask = volume;
+  odDgSnapClipContour(volume, true);
+  odDgSnapClipContour(mask, false);
+  EXPECT_TRUE(volume[0].isEqualTo(OdGePoint2d(10, 3)));
+  EXPECT_TRUE(mask[0].isEqualTo(OdGePoint2d(11, 4)));
+  EXPECT_TRUE(volume[1].isEqualTo(OdGePoint2d(30, 37)));
+  EXPECT_TRUE(mask[1].isEqualTo(OdGePoint2d(29, 36)));
+  // Whole values and values past 2^52 stay; an empty contour is left.
+  std::vector<OdGePoint2d> big = {OdGePoint2d(9007199254740993.0, 1), OdGePoint2d(-5, -1)};
+  const OdGePoint2d before = big[0];
+  odDgSnapClipContour(big, true);
+  EXPECT_EQ(big[0].x, before.x);
+  std::vector<OdGePoint2d> none;
+  odDgSnapClipContour(none, true);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(GsLayoutHelperClass, RegisteredOnceWithTheModule)
+{
+  {
+    OdDgModuleScope module;
+    ASSERT_NE(OdGsDeviceForDgModel::desc(), nullptr);
+    EXPECT_EQ(OdGsDeviceForDgModel::desc()->name(), OdString("OdGsDeviceForDgModel"));
+    EXPECT_EQ(codeOf([] { OdGsDeviceForDgModel::rxInit(); }), eExtendedError);
+  }
+  EXPECT_EQ(OdGsDeviceForDgModel::desc(), nullptr);
+  EXPECT_EQ(codeOf([] { OdGsDeviceForDgModel::rxUninit(); }), eNotInitializedYet);
+}
+
+TEST(GsLayoutHelperCorpus, EveryReadableFileSetsUpItsActiveView)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int set = 0;
+  for (const std::string& file : files)
+  {
+    SCOPED_TRACE(file);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(file.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;  // protected and unreadable files are the loader's tests
+    }
+    const OdDgElementId modelId = db->getActiveModelId();
+    OdDgModelPtr model = OdDgModel::cast(modelId.isNull() ? nullptr : modelId.openObject().get());
+    if (model.isNull())
+      continue;
+    const OdDgElementId groupId = model->getViewGroup(false);
+    OdDgViewGroupPtr group = OdDgViewGroup::cast(groupId.isNull() ? nullptr : groupId.openObject().get());
+    if (group.isNull() || group->getViewIds().empty())
+      continue;
+    auto device = make<TestDevice>();
+    auto context = make<TestContext>();
+    context->setDatabase(db.get());
+    const OdDgElementId viewId = group->getViewIds()[0];
+    OdGsDeviceForDgModelPtr helper = odDgSetupModelViews(modelId, viewId, device.get(), context.get());
+    ASSERT_EQ(device->numViews(), 1);
+    OdGsView* view = device->viewAt(0);
+    EXPECT_GT(view->fieldWidth(), 0.0);
+    EXPECT_GT(view->fieldHeight(), 0.0);
+    EXPECT_FALSE(view->position().isEqualTo(view->target()));
+    helper->update();
+    EXPECT_EQ(device->updates, 1);
+    ++set;
+  }
+  EXPECT_GT(set, 0);
+}
+} // namespace
