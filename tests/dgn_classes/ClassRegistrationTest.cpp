@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "OdGsDevice.h"
 #include "DgElement.h"
 #include "DgExtensionClasses.h"
 #include "DgExtensionRegistries.h"
@@ -52,6 +53,7 @@ std::set<std::string> dictionaryNames()
   // use and stay to the end of the program; made here, every snapshot has them.
   OdGiLayerOverrides::desc();
   OdGiDrawable::desc();
+  OdGsDevice::desc();
   std::set<std::string> names;
   for (OdRxDictionaryIteratorPtr it = odrxClassDictionary()->newIterator(); !it->done(); it->next())
     names.insert(str(it->getKey()));

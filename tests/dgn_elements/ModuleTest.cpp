@@ -10,6 +10,7 @@
 #include "ElementFixtures.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "OdGsDevice.h"
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
 
@@ -24,6 +25,7 @@ std::set<std::string> classNames()
   // snapshot.
   OdGiLayerOverrides::desc();
   OdGiDrawable::desc();
+  OdGsDevice::desc();
   std::set<std::string> names;
   for (OdRxDictionaryIteratorPtr it = odrxClassDictionary()->newIterator(); !it->done(); it->next())
     names.insert(std::string(OdAnsiString(it->getKey()).c_str()));

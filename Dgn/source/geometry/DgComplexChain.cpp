@@ -475,12 +475,9 @@ OdDgElementPtr OdDgComplexCurve::getSegmentElement(OdUInt32 index, bool skipEras
   if (!line)
     throw OdError(eNotInitializedYet);
   OdGePoint3d start = seg.start, end = seg.end;
-  bool symbologyTaken = false;
-  if (index > 0 && !segs[index - 1].isGap())
+  const OdDgElement* prev = index > 0 && !segs[index - 1].isGap() ? segs[index - 1].member.get() : nullptr;
+  if (prev)
   {
-    const OdDgElement* prev = segs[index - 1].member.get();
-    copySymbology(*line, *prev);
-    symbologyTaken = true;
     OdGePoint3d p;
     if (MemberCurve(prev).endPoint(p) == eOk)
       start = p;
@@ -491,12 +488,12 @@ OdDgElementPtr OdDgComplexCurve::getSegmentElement(OdUInt32 index, bool skipEras
     if (MemberCurve(segs[index + 1].member.get()).startPoint(p) == eOk)
       end = p;
   }
-  if (!symbologyTaken)
-    copySymbology(*line, *this);
+  // The points first: a new line takes them while its record is empty.
   if (OdDgCurveElement3d* c3 = dynamic_cast<OdDgCurveElement3d*>(line))
     odDgSetLineEnds(c3, start, end);
   else if (OdDgCurveElement2d* c2 = dynamic_cast<OdDgCurveElement2d*>(line))
     odDgSetLineEnds(c2, start, end);
+  copySymbology(*line, prev ? *prev : static_cast<const OdDgElement&>(*this));
   return made;
 }
 
@@ -615,11 +612,9 @@ OdResult OdDgComplexCurve::subGetGeomExtents(OdGeExtents3d& extents) const
       const OdDgElementId& id = ids[i];
       if (id.isErased())
         continue;
-      // A member still waiting in the file answers from its stored range:
-      // asking for extents does not load the drawing.
-      if (!id.isLoaded())
-        odDgGetUnloadedElementExtents(id, e);
-      else if (OdDgElementPtr m = id.openObject())
+      // Members measure themselves (loading them when they wait in the
+      // file), so that the chain's box is the union of what they give.
+      if (OdDgElementPtr m = id.openObject())
         m->getGeomExtents(e);
     }
     else
@@ -723,7 +718,7 @@ bool OdDgComplexCurve::getNormal(OdGeVector3d& normal) const
       // Conics and splines know their plane from their kit curve.
       if (planeNormalOf(m.get(), normal))
         return true;
-      continue;
+      // Otherwise its points count with the others'.
     }
     std::vector<OdGePoint3d> piece;
     if (odDgStrokeCurveElement(m.get(), 1e-4, piece))
