@@ -63,11 +63,13 @@ TEST_F(WriteGateAccess, AnElementOutsideADatabaseIsNeitherMarkedNorTold)
   loose->assertWriteEnabled();
   EXPECT_FALSE(loose->isModified());
   EXPECT_EQ(reactor.opened, 0);
-  // Made resident, the same change is marked and told.
+  // Made resident, the element is announced once (opened for modify, then
+  // appended), and the same change is marked and told again.
   db->addElement(loose.get(), 0);
+  EXPECT_EQ(reactor.opened, 1);
   loose->setModified(false);
   loose->assertWriteEnabled();
   EXPECT_TRUE(loose->isModified());
-  EXPECT_EQ(reactor.opened, 1);
+  EXPECT_EQ(reactor.opened, 2);
   db->removeReactor(&reactor);
 }

@@ -488,6 +488,9 @@ OdDgElementId OdDgDatabase::addElement(OdDgElement* element, OdUInt64 handle, co
           element->appendChildId(child);
     }
     numberTextNode(element);
+    // Followers hear of the element once it is fully in place; elements a
+    // load adds were there all along.
+    element->notifyAppended();
   }
   return element->elementId();
 }

@@ -171,6 +171,10 @@ void OdDgDatabase::eraseElement(const OdDgElementId& id, bool erase)
     stub->setFlag(OdDgStubFlags::kErased);
   else
     stub->clearFlag(OdDgStubFlags::kErased);
+  // An element still waiting for its record was never shown to anyone.
+  if (!stub->hasFlag(OdDgStubFlags::kRestorePending))
+    if (OdDgElement* element = dynamic_cast<OdDgElement*>(stub->object.get()))
+      element->notifyErasedState();
 }
 
 OdDgUndoStep OdDgDatabase::restore(const OdDgUndoStep& step)

@@ -283,7 +283,20 @@ public:
   OdResult explode(OdDgObjectArray& pieces) const;
   OdResult erase(bool erasing = true, OdDgUndoRecorder* undo = nullptr);
   // Ends write access: an element open for write is then open for read.
+  // A changed database-resident element first tells who watches it.
   OdResult downgradeOpen();
+  // Tells the element's reactors and its database's reactors what changed
+  // since they last heard (new, graphics, linkages, undo, erased state,
+  // modified, then closed) and clears those change marks. Nothing happens
+  // for an unchanged element or one outside a database; an element added
+  // and erased before anyone heard of it is never announced.
+  void notifyOnClose();
+  // Announces a new database-resident element once (opened for modify,
+  // then appended); the database calls it when the element is added.
+  void notifyAppended();
+  // Tells reactors the erased state when it differs from the one they
+  // last heard.
+  void notifyErasedState();
   OdDgElementPtr deepClone(OdDgCloneIdMap& map) const;
   OdDgElementPtr wblockClone(OdDgCloneIdMap& map) const;
   void highlight(bool on = true, bool all = false) const;

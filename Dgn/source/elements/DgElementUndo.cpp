@@ -1,4 +1,7 @@
 #include "DgElementUndo.h"
+#include "DgDatabase.h"
+#include "DgDatabaseReactor.h"
+#include "DgElementReactor.h"
 
 #include "OdError.h"
 #include "OdMemoryStream.h"
@@ -141,6 +144,9 @@ OdResult odDgEraseElement(OdDgElement& element, bool erasing, OdDgUndoRecorder* 
   element.setModified(true);
   if (undo)
     undo->recordErase(element.elementId(), erasing);
+  // Followers (graphics models, caches) must drop or bring back what they
+  // keep of the element now, not at some later close.
+  element.notifyErasedState();
   return eOk;
 }
 
@@ -166,4 +172,70 @@ void odDgHandOver(OdDgElement& element, OdDgElement& replacement, OdDgUndoRecord
   id.stub()->object = &replacement;
   element.setElementId(OdDgElementId());
   replacement.setModified(true);
+}
+
+void OdDgElement::notifyAppended()
+{
+  using namespace OdDgRecordFlags;
+  OdDgDatabase* db = database();
+  if (!db || !(m_recordFlags & kNew) || m_id.isErased())
+    return;
+  // Cleared first: a reactor that closes the element must not announce it
+  // a second time.
+  m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~kNew);
+  odDgBroadcastElementEvent(*this, kDgEventOpenedForModify);
+  db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementOpenedForModify(db, this); });
+  db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementAppended(db, this); });
+}
+
+void OdDgElement::notifyErasedState()
+{
+  using namespace OdDgRecordFlags;
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  const bool erased = m_id.isErased();
+  if (erased == ((m_recordFlags & kErased) != 0))
+    return;
+  setRecordFlags(kErased, erased);
+  odDgBroadcastElementEvent(*this, kDgEventErased, erased);
+  db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementErased(db, this, erased); });
+}
+
+void OdDgElement::notifyOnClose()
+{
+  using namespace OdDgRecordFlags;
+  OdDgDatabase* db = database();
+  if (!db || !(m_recordFlags & (kModified | kGraphicsChanged)))
+    return;
+  const bool erased = m_id.isErased();
+  if (!((m_recordFlags & kNew) && erased))
+  {
+    // Reactors may read the element but not change it; its open mode comes
+    // back on every way out.
+    constexpr OdUInt16 kOpenBits = kOpenForRead | kOpenForWrite | kOpenForNotify;
+    struct KeepOpenMode
+    {
+      OdUInt16& flags;
+      OdUInt16 bits;
+      ~KeepOpenMode() { flags = static_cast<OdUInt16>((flags & ~kOpenBits) | bits); }
+    } keep{m_recordFlags, static_cast<OdUInt16>(m_recordFlags & kOpenBits)};
+    m_recordFlags |= kOpenForRead;
+    notifyAppended();
+    if (m_recordFlags & kGraphicsChanged)
+      odDgBroadcastElementEvent(*this, kDgEventModifiedGraphics);
+    if (m_recordFlags & kLinkagesAdded)
+      odDgBroadcastElementEvent(*this, kDgEventModifiedLinkages);
+    if (m_recordFlags & kUndoReplay)
+      odDgBroadcastElementEvent(*this, kDgEventModifyUndone);
+    notifyErasedState();
+    if (m_recordFlags & kModified)
+    {
+      odDgBroadcastElementEvent(*this, kDgEventModified);
+      db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementModified(db, this); });
+    }
+    odDgBroadcastElementEvent(*this, kDgEventClosed);
+  }
+  m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~(kNew | kUndoReplay | kLinkagesAdded));
+  setModified(false);
 }

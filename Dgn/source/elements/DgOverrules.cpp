@@ -402,6 +402,7 @@ OdResult OdDgElement::subOpen(OdDgOpenMode mode)
 
 OdResult OdDgElement::subClose()
 {
+  notifyOnClose();
   if (openMode() == kDgForWrite)
     setOpenMode(kDgForRead);
   return eOk;

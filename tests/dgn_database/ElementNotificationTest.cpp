@@ -1,0 +1,246 @@
+// The database's and the element's reactors hear additions, changes and
+// erasures from the database itself: nobody delivers them by hand.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DgnDatabaseTestKit.h"
+#include "DgDatabase.h"
+#include "DgDatabaseReactor.h"
+#include "DgElement.h"
+#include "DgElementReactor.h"
+#include "DgTextEnvironmentCache.h"
+
+namespace
+{
+// Both kinds of reactor write into one log, so the order across them shows.
+class Log
+{
+public:
+  std::vector<std::string> events;
+  void add(const std::string& e) { events.push_back(e); }
+};
+
+class DbReactor : public OdDgDatabaseReactor
+{
+public:
+  explicit DbReactor(Log& log) : m_log(log) {}
+  void elementAppended(const OdDgDatabase*, const OdDgElement*) override { m_log.add("db appended"); }
+  void elementOpenedForModify(const OdDgDatabase*, const OdDgElement*) override { m_log.add("db opened"); }
+  void elementModified(const OdDgDatabase*, const OdDgElement*) override { m_log.add("db modified"); }
+  void elementErased(const OdDgDatabase*, const OdDgElement*, bool erased) override
+  {
+    m_log.add(erased ? "db erased" : "db unerased");
+  }
+  void addRef() override {}
+  void release() override {}
+
+private:
+  Log& m_log;
+};
+
+class ElementReactor : public OdDgElementReactor
+{
+public:
+  explicit ElementReactor(Log& log) : m_log(log) {}
+  void openedForModify(const OdDgElement*) override { m_log.add("el opened"); }
+  void modified(const OdDgElement*) override { m_log.add("el modified"); }
+  void modifiedGraphics(const OdDgElement*) override { m_log.add("el graphics"); }
+  void erased(const OdDgElement*, bool erased) override { m_log.add(erased ? "el erased" : "el unerased"); }
+  void closed(const OdDgElementId&) override { m_log.add("el closed"); }
+  void addRef() override {}
+  void release() override {}
+
+private:
+  Log& m_log;
+};
+
+using Events = std::vector<std::string>;
+
+class ElementNotification : public dbtest::FreshDatabase
+{
+protected:
+  void SetUp() override
+  {
+    FreshDatabase::SetUp();
+    db->addReactor(&dbReactor);
+  }
+  void TearDown() override
+  {
+    db->removeReactor(&dbReactor);
+    // Elements keep the element reactor: they go before it does.
+    db.release();
+  }
+
+  // A line held outside the database, with an element reactor.
+  OdDgElementPtr newLine()
+  {
+    OdDgElementPtr line = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+    line->addReactor(&elementReactor);
+    return line;
+  }
+  // The events since the last call.
+  Events take()
+  {
+    Events out;
+    out.swap(log.events);
+    return out;
+  }
+
+  Log log;
+  DbReactor dbReactor{log};
+  ElementReactor elementReactor{log};
+};
+} // namespace
+
+TEST_F(ElementNotification, AddingAnnouncesTheElementOnceAndItsFirstCloseReportsTheChange)
+{
+  OdDgElementPtr line = newLine();
+  db->addElement(line.get(), 0, db->getDefaultModelId());
+  EXPECT_EQ(take(), (Events{"el opened", "db opened", "db appended"}));
+  EXPECT_FALSE(line->isNewObject());
+  EXPECT_TRUE(line->isModified());
+
+  line->downgradeOpen();
+  EXPECT_EQ(take(), (Events{"el modified", "db modified", "el closed"}));
+  EXPECT_FALSE(line->isModified());
+  // The reactors may read; the element is back in the mode it had.
+  EXPECT_EQ(line->openMode(), kDgForRead);
+
+  // Nothing changed since: closing again tells nobody.
+  line->downgradeOpen();
+  EXPECT_TRUE(take().empty());
+}
+
+TEST_F(ElementNotification, AChangedElementTellsOnCloseAndAnUnchangedOneDoesNot)
+{
+  OdDgElementPtr line = newLine();
+  db->addElement(line.get(), 0, db->getDefaultModelId());
+  line->downgradeOpen();
+  line->setOpenMode(kDgForWrite);
+  take();
+
+  line->assertWriteEnabled();
+  // The write gate tells the first change at once; the rest waits for close.
+  EXPECT_EQ(take(), (Events{"db opened", "el opened"}));
+  line->assertWriteEnabled();
+  EXPECT_TRUE(take().empty());
+  line->downgradeOpen();
+  // A change of an element with a display block is a change of its graphics.
+  Events expected{"el modified", "db modified", "el closed"};
+  if (line->getDisplayHeaderIfBlock())
+    expected.insert(expected.begin(), "el graphics");
+  EXPECT_EQ(take(), expected);
+}
+
+TEST_F(ElementNotification, AnElementOutsideADatabaseTellsNobody)
+{
+  OdDgElementPtr loose = newLine();
+  loose->setModified(true);
+  EXPECT_EQ(loose->erase(true), eNoDatabase);
+  loose->downgradeOpen();
+  EXPECT_TRUE(take().empty());
+  // Its changes stay marked for when it joins a database.
+  EXPECT_TRUE(loose->isModified());
+}
+
+TEST_F(ElementNotification, EraseAndUneraseAreToldOnceEachWhicheverWayTheyCome)
+{
+  OdDgElementPtr line = newLine();
+  const OdDgElementId id = db->addElement(line.get(), 0, db->getDefaultModelId());
+  line->downgradeOpen();
+  line->setOpenMode(kDgForWrite);
+  take();
+
+  // The element's own erase passes the write gate, which tells the first
+  // change; the database's erase goes around it.
+  struct Way
+  {
+    const char* name;
+    std::function<void(bool)> erase;
+    Events before;
+  } ways[] = {
+    {"element", [&](bool e) { ASSERT_EQ(line->erase(e), eOk); }, {"db opened", "el opened"}},
+    {"database", [&](bool e) { db->eraseElement(id, e); }, {}},
+  };
+  auto with = [](Events events, const char* a, const char* b) {
+    events.push_back(a);
+    events.push_back(b);
+    return events;
+  };
+  for (const Way& way : ways)
+  {
+    SCOPED_TRACE(way.name);
+    way.erase(true);
+    EXPECT_EQ(take(), with(way.before, "el erased", "db erased"));
+    EXPECT_TRUE(id.isErased());
+    // Asking again changes nothing and tells nobody.
+    way.erase(true);
+    EXPECT_TRUE(take().empty());
+    // The close reports the change but not the erasure a second time.
+    line->downgradeOpen();
+    line->setOpenMode(kDgForWrite);
+    for (const std::string& e : take())
+      EXPECT_EQ(e.find("erased"), std::string::npos) << e;
+    way.erase(false);
+    EXPECT_EQ(take(), with(way.before, "el unerased", "db unerased"));
+    EXPECT_FALSE(id.isErased());
+    line->downgradeOpen();
+    line->setOpenMode(kDgForWrite);
+    take();
+  }
+}
+
+TEST_F(ElementNotification, AReactorThatThrowsLeavesTheOpenModeAndNotifyingMarkAsTheyWere)
+{
+  class Throwing : public OdDgDatabaseReactor
+  {
+  public:
+    void elementModified(const OdDgDatabase*, const OdDgElement*) override { throw OdError(eInvalidInput); }
+    void addRef() override {}
+    void release() override {}
+  } thrower;
+  OdDgElementPtr line = newLine();
+  db->addElement(line.get(), 0, db->getDefaultModelId());
+  line->setOpenMode(kDgNotOpen);
+  db->addReactor(&thrower);
+  EXPECT_EQ(dbtest::codeOf([&] { line->notifyOnClose(); }), eInvalidInput);
+  db->removeReactor(&thrower);
+  EXPECT_EQ(line->openMode(), kDgNotOpen);
+  EXPECT_EQ(line->recordFlags() & OdDgRecordFlags::kNotifying, 0);
+}
+
+TEST_F(ElementNotification, TheTextTablesAreReadAgainAfterATableChangesOrGoes)
+{
+  const OdDgElementId tableId = db->getTextStyleTableId();
+  ASSERT_FALSE(tableId.isNull());
+  OdDgElementPtr table = tableId.openObject();
+  ASSERT_FALSE(table.isNull());
+  ASSERT_TRUE(table->getElementType() == 95 || table->getElementType() == 96) << table->getElementType();
+
+  auto before = odDgTextTablesOf(db.get());
+  ASSERT_TRUE(before);
+  EXPECT_EQ(odDgTextTablesOf(db.get()), before);  // kept while nothing changes
+
+  // A change of something else keeps them.
+  OdDgElementPtr line = newLine();
+  db->addElement(line.get(), 0, db->getDefaultModelId());
+  line->downgradeOpen();
+  EXPECT_EQ(odDgTextTablesOf(db.get()), before);
+
+  // The table changed and closed.
+  table->setModified(false);
+  table->assertWriteEnabled();
+  table->downgradeOpen();
+  auto afterChange = odDgTextTablesOf(db.get());
+  EXPECT_NE(afterChange, before);
+
+  // The table erased.
+  db->eraseElement(tableId, true);
+  auto afterErase = odDgTextTablesOf(db.get());
+  EXPECT_NE(afterErase, afterChange);
+  db->eraseElement(tableId, false);
+  EXPECT_NE(odDgTextTablesOf(db.get()), afterErase);
+}
