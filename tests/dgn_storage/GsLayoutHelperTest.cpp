@@ -8,6 +8,7 @@
 
 #include "../dgn_common/DgnV8TestFiles.h"
 #include "DgDatabase.h"
+#include "DgElement.h"
 #include "DgGiContextForDgDatabase.h"
 #include "DgGsLayoutHelper.h"
 #include "DgHostAppServices.h"
@@ -164,10 +165,11 @@ TEST_F(GsLayoutHelperTest, GraphicsModelsAreSharedPerSwitchValue)
   context->setUseGsModel(false);
   OdGsDeviceForDgModelPtr d = OdDgGsModelLayoutHelperImpl::create(device.get(), modelId);
   EXPECT_EQ(d->gsModel(), nullptr);
-  auto* impl = static_cast<OdDgGsModelLayoutHelperImpl*>(d.get());
-  OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
-  impl->databaseReactor()->elementModified(db.get(), model.get());
-  impl->databaseReactor()->elementAppended(db.get(), model.get());
+  // The database itself tells: the add, then the close of the new element.
+  OdDgElementPtr line = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  db->addElement(line.get(), 0, modelId);
+  EXPECT_EQ(device->invalidations, 1);
+  line->downgradeOpen();
   EXPECT_EQ(device->invalidations, 2);
 }
 
@@ -175,27 +177,41 @@ TEST_F(GsLayoutHelperTest, DatabaseChangesReachTheGraphicsModelWithTheirParent)
 {
   device->setUserGiContext(context.get());
   OdGsDeviceForDgModelPtr helper = OdDgGsModelLayoutHelperImpl::create(device.get(), modelId);
-  auto* model = dynamic_cast<RecordingModel*>(helper->gsModel());
-  ASSERT_NE(model, nullptr);
+  auto* gsModel = dynamic_cast<RecordingModel*>(helper->gsModel());
+  ASSERT_NE(gsModel, nullptr);
   OdDgElementPtr view = viewId.openObject();
   ASSERT_FALSE(view.isNull());
   OdDgElementPtr owner = view->ownerId().openObject();
-  // The database tells its reactors as it does on close.
-  std::vector<OdDgDatabaseReactor*> reactors;
-  db->getReactors(reactors);
-  ASSERT_EQ(reactors.size(), 1u);
-  reactors[0]->elementAppended(db.get(), view.get());
-  reactors[0]->elementModified(db.get(), view.get());
-  reactors[0]->elementErased(db.get(), view.get(), true);
-  reactors[0]->elementErased(db.get(), view.get(), false);
-  ASSERT_EQ(model->notes.size(), 4u);
-  const char* kinds[] = {"added", "modified", "erased", "unerased"};
-  for (int i = 0; i < 4; ++i)
+  OdDgElementPtr model = modelId.openObject();
+  // Nobody delivers by hand: the database tells as elements are added,
+  // erased, brought back and closed after a change.
+  OdDgElementPtr line = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  db->addElement(line.get(), 0, modelId);
+  view->setOpenMode(kDgForWrite);
+  ASSERT_EQ(view->erase(true), eOk);
+  ASSERT_EQ(view->erase(false), eOk);
+  view->downgradeOpen();
+  // A second close without a change tells nothing more.
+  view->downgradeOpen();
+  struct Expected
   {
-    SCOPED_TRACE(kinds[i]);
-    EXPECT_EQ(model->notes[i].what, kinds[i]);
-    EXPECT_EQ(model->notes[i].drawable, view.get());
-    EXPECT_EQ(model->notes[i].parent, owner.get());
+    const char* what;
+    const OdDgElement* drawable;
+    const OdDgElement* parent;
+  } expected[] = {
+    {"added", line.get(), model.get()},
+    {"erased", view.get(), owner.get()},
+    {"unerased", view.get(), owner.get()},
+    {"modified", view.get(), owner.get()},
+  };
+  ASSERT_EQ(gsModel->notes.size(), 4u);
+  for (const Expected& e : expected)
+  {
+    SCOPED_TRACE(e.what);
+    const std::size_t i = static_cast<std::size_t>(&e - expected);
+    EXPECT_EQ(gsModel->notes[i].what, e.what);
+    EXPECT_EQ(gsModel->notes[i].drawable, e.drawable);
+    EXPECT_EQ(gsModel->notes[i].parent, e.parent);
   }
   EXPECT_EQ(device->invalidations, 0);
 }
