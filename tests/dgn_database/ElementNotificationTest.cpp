@@ -244,3 +244,19 @@ TEST_F(ElementNotification, TheTextTablesAreReadAgainAfterATableChangesOrGoes)
   db->eraseElement(tableId, false);
   EXPECT_NE(odDgTextTablesOf(db.get()), afterErase);
 }
+
+TEST_F(ElementNotification, UndoingAndRedoingAnAdditionTellsTheErasedStateItLeaves)
+{
+  db->startTransaction();
+  OdDgElementPtr line = newLine();
+  const OdDgElementId id = db->addElement(line.get(), 0, db->getDefaultModelId());
+  db->endTransaction();
+  EXPECT_EQ(take(), (Events{"el opened", "db opened", "db appended"}));
+
+  db->undo();
+  EXPECT_TRUE(id.isErased());
+  EXPECT_EQ(take(), (Events{"el erased", "db erased"}));
+  db->redo();
+  EXPECT_FALSE(id.isErased());
+  EXPECT_EQ(take(), (Events{"el unerased", "db unerased"}));
+}

@@ -226,6 +226,12 @@ OdDgUndoStep OdDgDatabase::restore(const OdDgUndoStep& step)
     else
       stub->clearFlag(OdDgStubFlags::kErased);
   }
+  // Followers hear erasures and additions undone or redone once the whole
+  // step is back, so that what they look at is consistent.
+  for (const auto& entry : step.images)
+    if (!entry.first->hasFlag(OdDgStubFlags::kRestorePending))
+      if (OdDgElement* element = dynamic_cast<OdDgElement*>(entry.first->object.get()))
+        element->notifyErasedState();
   // Undone in reverse: the inverse replays forward.
   std::reverse(inverse.images.begin(), inverse.images.end());
   return inverse;
