@@ -359,3 +359,33 @@ TEST_F(Conversion, ChainMembersConvertByTheirOwnKind)
   EXPECT_EQ(chain->recordBytes(), before);
   EXPECT_EQ(chain->getMembers(true).at(1)->isA(), OdDgBSplineCurve3d::desc());
 }
+
+// A record its kind cannot read: the kind's error reaches the caller, no
+// element is handed out and the source keeps its bytes.
+TEST_F(Conversion, ADamagedRecordIsRefusedAndLeftAsItWas)
+{
+  OdSmartPtr<OdDgLineString3d> good = OdDgLineString3d::createObject();
+  ASSERT_EQ(good->addVertex(OdGePoint3d(1, 2, 3)), eOk);
+  ASSERT_EQ(good->addVertex(OdGePoint3d(4, 5, 6)), eOk);
+  OdDgByteArray bytes;
+  good->writeRecord(bytes);
+  // The vertex count (behind the 36-byte header and 72-byte display block)
+  // claims more points than the bytes hold.
+  const std::size_t countAt = 36 + 72;
+  ASSERT_GT(bytes.size(), countAt + 4);
+  bytes[countAt] = 50;
+  OdDgRecordKey key;
+  key.read(bytes.data(), bytes.size(), 0);
+  OdDgElementPtr damaged = OdDgElement::cast(OdDgLineString3d::desc()->create().get());
+  damaged->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  damaged->setOpenMode(kDgForWrite);
+  OdDg2d3dConversionGraphicsElementPEPtr pe = conversionOf(damaged.get());
+  ASSERT_TRUE(pe.get());
+  OdDgElementPtr made;
+  EXPECT_THROW(made = pe->convertTo2d(damaged.get()), OdError);
+  EXPECT_TRUE(made.isNull());
+  OdDgByteArray after;
+  damaged->writeRecord(after);
+  EXPECT_EQ(after, bytes);
+  EXPECT_TRUE(damaged->is3d());
+}
