@@ -25,24 +25,86 @@ bool OdDg2d3dConversionGraphicsElementPE::is3d(const OdDgElement* element) const
   return element->is3d();
 }
 
-OdDgElementPtr OdDg2d3dConversionGraphicsElementPE::convertTo2d(const OdDgElement* element) const
+namespace
+{
+// The kind's own change of dimension, or null for a kind whose record has
+// no form in the other dimension. Every kind below makes a new element
+// outside any database and leaves the source untouched; a record it cannot
+// read raises its OdError, which passes to the caller.
+OdDgElementPtr kindConversion(const OdDgElement& e, bool toThreeD)
+{
+  if (toThreeD)
+  {
+    if (const auto* k = dynamic_cast<const OdDgLine2d*>(&e))
+      return k->convertTo3d();
+    if (const auto* k = dynamic_cast<const OdDgMultiVertex2d*>(&e))
+      return k->convertTo3d();
+    if (const auto* k = dynamic_cast<const OdDgArc2d*>(&e))
+      return k->convertTo3d();
+    if (const auto* k = dynamic_cast<const OdDgEllipse2d*>(&e))
+      return k->convertTo3d();
+    if (const auto* k = dynamic_cast<const OdDgBSplineCurve2d*>(&e))
+      return k->convertTo3d();
+  }
+  else
+  {
+    if (const auto* k = dynamic_cast<const OdDgLine3d*>(&e))
+      return k->convertTo2d();
+    if (const auto* k = dynamic_cast<const OdDgMultiVertex3d*>(&e))
+      return k->convertTo2d();
+    if (const auto* k = dynamic_cast<const OdDgArc3d*>(&e))
+      return k->convertTo2d();
+    if (const auto* k = dynamic_cast<const OdDgEllipse3d*>(&e))
+      return k->convertTo2d();
+    if (const auto* k = dynamic_cast<const OdDgBSplineCurve3d*>(&e))
+      return k->convertTo2d();
+  }
+  // Chains and meshes are one class for both dimensions.
+  if (const auto* k = dynamic_cast<const OdDgComplexCurve*>(&e))
+    return toThreeD ? k->convertTo3d() : k->convertTo2d();
+  if (const auto* k = dynamic_cast<const OdDgMesh*>(&e))
+    return toThreeD ? k->convertTo3d() : k->convertTo2d();
+  return OdDgElementPtr();
+}
+
+// A copy of an element that already has the asked dimension. A mesh's
+// points may live in tables the plain record copy would share with the
+// source, so the mesh makes its own detached copy.
+OdDgElementPtr sameDimensionCopy(const OdDgElement& e)
+{
+  if (dynamic_cast<const OdDgMesh*>(&e))
+  {
+    OdDgElementPtr copy;
+    if (e.getTransformedCopy(OdGeMatrix3d::kIdentity, copy) == eOk && copy.get() && copy.get() != &e)
+      return copy;
+    return OdDgElementPtr();
+  }
+  return odDgCopyOfElement(e);
+}
+
+OdDgElementPtr convertElement(const OdDg2d3dConversionGraphicsElementPE& pe, const OdDgElement* element, bool toThreeD)
 {
   if (!element)
     return OdDgElementPtr();
-  // Records do not convert between dimensions yet: a 3D element has no 2D
-  // form to give.
-  if (is3d(element))
-    return OdDgElementPtr();
-  return odDgCopyOfElement(*element);
+  if (pe.is3d(element) == toThreeD)
+    return sameDimensionCopy(*element);
+  OdDgElementPtr made = kindConversion(*element, toThreeD);
+  // A kind that judges its dimension by another flag than the header's
+  // hands back itself; the caller still gets a copy, never the source.
+  if (made.get() == element)
+    return sameDimensionCopy(*element);
+  return made;
+}
+} // namespace
+
+OdDgElementPtr OdDg2d3dConversionGraphicsElementPE::convertTo2d(const OdDgElement* element) const
+{
+  return convertElement(*this, element, false);
 }
 
 OdDgElementPtr OdDg2d3dConversionGraphicsElementPE::convertTo3d(const OdDgElement* element) const
 {
-  if (!element)
-    return OdDgElementPtr();
-  if (is3d(element))
-    return odDgCopyOfElement(*element);
-  return OdDgElementPtr();
+  return convertElement(*this, element, true);
 }
 
 OdDgElementPtr odDgCopyOfElement(const OdDgElement& element)

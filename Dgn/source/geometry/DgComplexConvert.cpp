@@ -144,6 +144,16 @@ OdDgElementPtr OdDgComplexCurve::convertTo(bool threeD) const
     }
     else
     {
+      // The member's own kind converts it first: it keeps its kind and all
+      // its fields, where a kit curve would lose B-splines, curve end
+      // tangents and tilted arcs.
+      if (OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(m.get()))
+        twin = threeD ? pe->convertTo3d(m.get()) : pe->convertTo2d(m.get());
+      if (twin.get())
+      {
+        converted.push_back(twin);
+        continue;
+      }
       std::unique_ptr<OdGeCurve3d> kit(MemberCurve(m.get()).kitCurve3d());
       if (!kit)
         throw OdError(eNotApplicable);

@@ -1,5 +1,6 @@
 // Conversion of lines and multi-vertex elements between their 2D and 3D
-// forms, and the registration of the curve extension classes.
+// forms (the conversion extension of graphic elements reaches them), and
+// the registration of the curve extension classes.
 #include "DgElement.h"
 
 #include "DgGraphicsElementPE.h"
@@ -77,29 +78,6 @@ OdDgElementPtr OdDgMultiVertex3d::convertTo2d() const
 
 namespace
 {
-// The conversion extension of the linear kinds: their records change
-// dimension themselves; other elements keep the library's answer.
-class LinearConversionPE : public OdDg2d3dConversionGraphicsElementPE
-{
-public:
-  OdDgElementPtr convertTo2d(const OdDgElement* element) const override
-  {
-    if (const auto* l = dynamic_cast<const OdDgLine3d*>(element))
-      return l->convertTo2d();
-    if (const auto* m = dynamic_cast<const OdDgMultiVertex3d*>(element))
-      return m->convertTo2d();
-    return OdDg2d3dConversionGraphicsElementPE::convertTo2d(element);
-  }
-  OdDgElementPtr convertTo3d(const OdDgElement* element) const override
-  {
-    if (const auto* l = dynamic_cast<const OdDgLine2d*>(element))
-      return l->convertTo3d();
-    if (const auto* m = dynamic_cast<const OdDgMultiVertex2d*>(element))
-      return m->convertTo3d();
-    return OdDg2d3dConversionGraphicsElementPE::convertTo3d(element);
-  }
-};
-
 template <class T> void registerClass(std::vector<std::function<void()>>& undo)
 {
   T::rxInit();
@@ -124,16 +102,4 @@ void odDgRegisterCurveElementExtensions(std::vector<std::function<void()>>& undo
         cls->delX(OdDgCurveElement3dPE::desc());
       }
   });
-  if (!OdDg2d3dConversionGraphicsElementPE::desc())
-    return;
-  OdRxObjectPtr conversion = OdRxObjectImpl<LinearConversionPE>::createObject();
-  for (OdRxClass* cls : {OdDgLine2d::desc(), OdDgLine3d::desc(), OdDgMultiVertex2d::desc(), OdDgMultiVertex3d::desc()})
-    if (cls)
-    {
-      cls->addX(OdDg2d3dConversionGraphicsElementPE::desc(), conversion.get());
-      undo.push_back([cls] {
-        if (OdDg2d3dConversionGraphicsElementPE::desc())
-          cls->delX(OdDg2d3dConversionGraphicsElementPE::desc());
-      });
-    }
 }
