@@ -42,27 +42,6 @@ std::size_t fieldsAt(const OdDgElement& e)
 }
 } // namespace
 
-namespace
-{
-// The 20-byte stored form: flags, style, weight, colour, level.
-void readSymbology(OdByteReader& r, OdDgMultilineSymbology& s)
-{
-  s.flags = r.readU32();
-  s.lineStyle = r.readU32();
-  s.weight = r.readU32();
-  s.colorIndex = r.readU32();
-  s.levelEntryId = r.readU32();
-}
-
-void writeSymbology(std::vector<OdUInt8>& out, const OdDgMultilineSymbology& s)
-{
-  putU32(out, s.flags);
-  putU32(out, s.lineStyle);
-  putU32(out, s.weight);
-  putU32(out, s.colorIndex);
-  putU32(out, s.levelEntryId);
-}
-} // namespace
 
 bool OdDgMultilineData::read(const OdUInt8* bytes, std::size_t size, bool threeD)
 {
@@ -85,9 +64,9 @@ bool OdDgMultilineData::read(const OdUInt8* bytes, std::size_t size, bool threeD
   d.justificationOffset = r.readDouble();
   d.styleHandle = r.readU64();
   d.reservedDouble = r.readDouble();
-  readSymbology(r, d.originCap);
-  readSymbology(r, d.endCap);
-  readSymbology(r, d.middleCap);
+  readMultilineSymbologyBlock(r, d.originCap);
+  readMultilineSymbologyBlock(r, d.endCap);
+  readMultilineSymbologyBlock(r, d.middleCap);
   for (OdUInt32& w : d.reservedWords)
     w = r.readU32();
   d.zVector.x = r.readDouble();
@@ -103,7 +82,7 @@ bool OdDgMultilineData::read(const OdUInt8* bytes, std::size_t size, bool threeD
     OdDgMultilineProfile& p = d.profiles[k];
     p.distance = r.readDouble();
     d.profileWords[k] = r.readU32();
-    readSymbology(r, p.symbology);
+    readMultilineSymbologyBlock(r, p.symbology);
     // A profile line's scale is 0 until its linkage gives one.
     p.symbology.lineStyleScale = 0.0;
   }
@@ -174,9 +153,9 @@ std::vector<OdUInt8> OdDgMultilineData::toBytes() const
   putDouble(out, justificationOffset);
   putU64(out, styleHandle);
   putDouble(out, reservedDouble);
-  writeSymbology(out, originCap);
-  writeSymbology(out, endCap);
-  writeSymbology(out, middleCap);
+  writeMultilineSymbologyBlock(out, originCap);
+  writeMultilineSymbologyBlock(out, endCap);
+  writeMultilineSymbologyBlock(out, middleCap);
   for (OdUInt32 w : reservedWords)
     putU32(out, w);
   putDouble(out, zVector.x);
@@ -186,7 +165,7 @@ std::vector<OdUInt8> OdDgMultilineData::toBytes() const
   {
     putDouble(out, profiles[k].distance);
     putU32(out, k < profileWords.size() ? profileWords[k] : 0u);
-    writeSymbology(out, profiles[k].symbology);
+    writeMultilineSymbologyBlock(out, profiles[k].symbology);
   }
   std::size_t running = 0;
   for (const OdDgMultilinePoint& p : points)

@@ -26,8 +26,9 @@ void putDouble(std::vector<OdUInt8>& out, double v)
   putU32(out, OdUInt32(bits));
   putU32(out, OdUInt32(bits >> 32));
 }
+} // namespace
 
-void readSymbology(OdByteReader& r, OdDgMultilineSymbology& s)
+void readMultilineSymbologyBlock(OdByteReader& r, OdDgMultilineSymbology& s)
 {
   s.flags = r.readU32();
   s.lineStyle = r.readU32();
@@ -36,14 +37,13 @@ void readSymbology(OdByteReader& r, OdDgMultilineSymbology& s)
   s.levelEntryId = r.readU32();
 }
 
-void writeSymbology(std::vector<OdUInt8>& out, const OdDgMultilineSymbology& s)
+void writeMultilineSymbologyBlock(std::vector<OdUInt8>& out, const OdDgMultilineSymbology& s)
 {
   putU32(out, s.flags);
   putU32(out, s.lineStyle);
   putU32(out, s.weight);
   putU32(out, s.colorIndex);
   putU32(out, s.levelEntryId);
-}
 }
 
 void CDGMultiLineStyle::readFields(OdByteReader& reader)
@@ -70,9 +70,9 @@ void CDGMultiLineStyle::readFields(OdByteReader& reader)
   next.m_word3 = reader.readU32();
   next.m_originCapAngle = reader.readDouble();
   next.m_endCapAngle = reader.readDouble();
-  readSymbology(reader, next.m_originCap);
-  readSymbology(reader, next.m_endCap);
-  readSymbology(reader, next.m_middleCap);
+  readMultilineSymbologyBlock(reader, next.m_originCap);
+  readMultilineSymbologyBlock(reader, next.m_endCap);
+  readMultilineSymbologyBlock(reader, next.m_middleCap);
   next.m_word4 = reader.readU32();
   next.m_word5 = reader.readU32();
   next.m_word6 = reader.readU32();
@@ -98,7 +98,7 @@ void CDGMultiLineStyle::readFields(OdByteReader& reader)
     OdDgMultilineProfile p;
     p.distance = reader.readDouble();
     reader.readU32();
-    readSymbology(reader, p.symbology);
+    readMultilineSymbologyBlock(reader, p.symbology);
     next.m_profiles.push_back(p);
   }
   *this = std::move(next);
@@ -120,9 +120,9 @@ void CDGMultiLineStyle::writeFields(std::vector<OdUInt8>& out) const
   putU32(out, m_word3);
   putDouble(out, m_originCapAngle);
   putDouble(out, m_endCapAngle);
-  writeSymbology(out, m_originCap);
-  writeSymbology(out, m_endCap);
-  writeSymbology(out, m_middleCap);
+  writeMultilineSymbologyBlock(out, m_originCap);
+  writeMultilineSymbologyBlock(out, m_endCap);
+  writeMultilineSymbologyBlock(out, m_middleCap);
   putU32(out, m_word4);
   putU32(out, m_word5);
   putU32(out, m_word6);
@@ -140,7 +140,7 @@ void CDGMultiLineStyle::writeFields(std::vector<OdUInt8>& out) const
   {
     putDouble(out, p.distance);
     putU32(out, 0);
-    writeSymbology(out, p.symbology);
+    writeMultilineSymbologyBlock(out, p.symbology);
   }
 }
 

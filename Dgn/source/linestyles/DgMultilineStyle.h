@@ -26,6 +26,12 @@ struct OdDgMultilineSymbology
   OdUInt8 widthPresent = 0;
 };
 
+// The 20-byte stored form of a symbology (flags, style, weight, colour,
+// level), shared by style records and multiline elements; scale and width
+// travel in linkages.
+void readMultilineSymbologyBlock(OdByteReader& r, OdDgMultilineSymbology& s);
+void writeMultilineSymbologyBlock(std::vector<OdUInt8>& out, const OdDgMultilineSymbology& s);
+
 struct OdDgMultilineProfile
 {
   double distance = 0.0;
