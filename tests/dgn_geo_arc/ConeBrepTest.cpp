@@ -8,6 +8,7 @@
 #include "OdError.h"
 #include "OdGeLineSeg3d.h"
 #include "OdGeNurbCurve3d.h"
+#include "OdRxObjectImpl.h"
 
 using namespace geoarc;
 
@@ -16,14 +17,15 @@ namespace
 class ConeBrep : public ::testing::Test
 {
 protected:
-  void SetUp() override { OdDgConeBrepBuilderInitialDataPE::rxInit(); }
-  void TearDown() override { OdDgConeBrepBuilderInitialDataPE::rxUninit(); }
+  // The module registers the extension's class and attaches it to cones.
   bool build(const OdDgCone& c, OdDgBrepBuilderInitialData& data)
   {
     double scale = 0;
     const bool r = pe->getBrepBuilderInitialData(&c, data, scale);
     if (r)
+    {
       EXPECT_EQ(scale, 1.0);
+    }
     return r;
   }
   OdDgModuleScope module;
@@ -46,6 +48,25 @@ TEST_F(ConeBrep, RegistrationIsOnceOnly)
   EXPECT_TRUE(pe->isKindOf(OdDgBrepBuilderInitialDataPE::desc()));
 }
 
+TEST_F(ConeBrep, ConesAnswerTheExtensionThroughTheGenericEntry)
+{
+  OdSmartPtr<OdDgCone> c = cone(OdGePoint3d(0, 0, 0), 1, OdGePoint3d(0, 0, 10), 1);
+  OdRxObject* x = c->queryX(OdDgBrepBuilderInitialDataPE::desc());
+  ASSERT_TRUE(x);
+  EXPECT_TRUE(x->isKindOf(OdDgConeBrepBuilderInitialDataPE::desc()));
+  OdSmartPtr<OdDgBrepBuilderInitialDataObject> data(new OdRxObjectImpl<OdDgBrepBuilderInitialDataObject>(),
+                                                    kOdRxAttach);
+  ASSERT_TRUE(static_cast<OdDgBrepBuilderInitialDataPE*>(x)->getBrepBuilderInitialData(c.get(), data.get()));
+  EXPECT_EQ(data->data.edges.size(), 2u);
+  ASSERT_EQ(data->data.complexes.size(), 1u);
+  EXPECT_EQ(data->data.complexes[0][0].faces.size(), 3u);
+  // Anything but builder data is refused.
+  EXPECT_THROW(static_cast<OdDgBrepBuilderInitialDataPE*>(x)->getBrepBuilderInitialData(c.get(), c.get()), OdError);
+  // Elements that cannot feed a builder have no such extension.
+  OdSmartPtr<OdDgArc3d> arc = OdDgArc3d::createObject();
+  EXPECT_FALSE(arc->queryX(OdDgBrepBuilderInitialDataPE::desc()));
+}
+
 TEST_F(ConeBrep, CylindersGiveASideAndCapsUnlessTheyAreSurfaces)
 {
   for (bool surface : {false, true})
@@ -64,7 +85,7 @@ TEST_F(ConeBrep, CylindersGiveASideAndCapsUnlessTheyAreSurfaces)
     {
       EXPECT_EQ(faces[1].surface.axis, -OdGeVector3d::kZAxis);
       EXPECT_EQ(faces[2].surface.axis, OdGeVector3d::kZAxis);
-      EXPECT_TRUE(faces[1].loops[0][0].reversed);
+      EXPECT_TRUE(faces[1].loops[0].coedges[0].reversed);
     }
     // The edges are the end circles.
     OdGePoint3d p;
@@ -124,21 +145,28 @@ TEST_F(ConeBrep, ObliqueConesAreRuledSurfacesBetweenTheirCircles)
   ASSERT_EQ(faces.size(), 2u);   // the surface, and the cap of circle 1
   const OdDgBrepFace& f = faces[0];
   EXPECT_EQ(f.surface.kind, OdDgBrepSurface::kNurbs);
-  EXPECT_EQ(f.surface.degreeV, 1);
-  EXPECT_EQ(f.surface.poles.size(), 2 * data.edges[0]->isKindOf(OdGe::kNurbCurve3d) *
-                                        static_cast<const OdGeNurbCurve3d*>(data.edges[0].get())->numControlPoints());
-  EXPECT_EQ(f.surface.knotsU[0], 0.0);
-  EXPECT_EQ(f.surface.knotsU[f.surface.knotsU.length() - 1], 1.0);
+  ASSERT_TRUE(f.surface.nurbs);
+  int du = 0, dv = 0, pu = 0, pv = 0, nu = 0, nv = 0;
+  OdGePoint3dArray poles;
+  OdGeDoubleArray weights;
+  OdGeKnotVector knotsU, knotsV;
+  f.surface.nurbs->getDefinition(du, dv, pu, pv, nu, nv, poles, weights, knotsU, knotsV);
+  EXPECT_EQ(dv, 1);
+  EXPECT_EQ(poles.size(), 2 * data.edges[0]->isKindOf(OdGe::kNurbCurve3d) *
+                              static_cast<const OdGeNurbCurve3d*>(data.edges[0].get())->numControlPoints());
+  EXPECT_EQ(knotsU[0], 0.0);
+  EXPECT_EQ(knotsU[knotsU.length() - 1], 1.0);
   ASSERT_EQ(f.loops.size(), 1u);
-  ASSERT_EQ(f.loops[0].size(), 3u);
-  EXPECT_EQ(f.loops[0][0].edge, 0);
-  EXPECT_EQ(f.loops[0][1].edge, 1);
-  EXPECT_FALSE(f.loops[0][1].reversed);
-  EXPECT_EQ(f.loops[0][2].edge, 1);
-  EXPECT_TRUE(f.loops[0][2].reversed);
+  const std::vector<OdDgBrepCoedge>& loop = f.loops[0].coedges;
+  ASSERT_EQ(loop.size(), 3u);
+  EXPECT_EQ(loop[0].edge, 0u);
+  EXPECT_EQ(loop[1].edge, 1u);
+  EXPECT_FALSE(loop[1].reversed);
+  EXPECT_EQ(loop[2].edge, 1u);
+  EXPECT_TRUE(loop[2].reversed);
   // Every pole of the far end sits at the apex.
-  for (std::size_t i = 1; i < f.surface.poles.size(); i += 2)
-    EXPECT_EQ(f.surface.poles[i], OdGePoint3d(3, 0, 5));
+  for (std::size_t i = 1; i < poles.size(); i += 2)
+    EXPECT_EQ(poles[i], OdGePoint3d(3, 0, 5));
   // The edge b is circle 1.
   OdGePoint3d p;
   for (double t : {0.0, 0.3, 0.8})

@@ -4,6 +4,7 @@
 
 #include "../dgn_common/DgRecordingDraw.h"
 #include "OdGeMatrix3d.h"
+#include "OdRxObjectImpl.h"
 #include "SurfaceFixtures.h"
 
 using namespace surftest;
@@ -442,12 +443,12 @@ TEST_F(Surface, WireframeDrawsClippedRuleLinesAndBoundaries)
 
 namespace
 {
-double signedArea(const OdDgBrepBuilderLoop& loop)
+double signedArea(const OdDgBrepLoop& loop)
 {
   std::vector<OdGePoint2d> pts;
-  for (const OdDgBrepBuilderCoedge& c : loop.coedges)
-    for (int i = 0; i + 1 < c.curve->numControlPoints(); ++i)
-      pts.push_back(c.curve->controlPointAt(i));
+  for (const OdDgBrepCoedge& c : loop.coedges)
+    for (int i = 0; i + 1 < c.paramCurve->numControlPoints(); ++i)
+      pts.push_back(c.paramCurve->controlPointAt(i));
   double a = 0;
   for (std::size_t i = 0; i < pts.size(); ++i)
     a += pts[i].x * pts[(i + 1) % pts.size()].y - pts[(i + 1) % pts.size()].x * pts[i].y;
@@ -459,20 +460,21 @@ TEST_F(Surface, BrepDataFacesLoopsAndScale)
 {
   // The flat patch is 2 by 3 (by 0): its extents' diagonal is sqrt(13).
   OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, flatPatch());
-  OdDgSurfaceBrepBuilderData data;
+  OdDgBrepBuilderInitialData data;
   double scale = 0;
   ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(s.get(), data, scale));
   EXPECT_NEAR(scale, std::sqrt(13.0), 1e-12);
   ASSERT_EQ(data.complexes.size(), 1u);
   ASSERT_EQ(data.complexes[0].size(), 1u);
-  const OdDgBrepBuilderShell& shell = data.complexes[0][0];
+  const std::vector<OdDgBrepFace>& shell = data.complexes[0][0].faces;
   ASSERT_EQ(shell.size(), 1u);
   ASSERT_EQ(shell[0].loops.size(), 1u);
   EXPECT_EQ(shell[0].loops[0].coedges.size(), 4u);
   EXPECT_GT(signedArea(shell[0].loops[0]), 0);
   EXPECT_EQ(data.edges.size(), 4u);
+  EXPECT_EQ(shell[0].surface.kind, OdDgBrepSurface::kNurbs);
   // Control points divided by the scale.
-  EXPECT_NEAR(shell[0].surface->controlPointAt(1, 1).distanceTo(OdGePoint3d(2, 3, 0) / scale), 0, 1e-12);
+  EXPECT_NEAR(shell[0].surface.nurbs->controlPointAt(1, 1).distanceTo(OdGePoint3d(2, 3, 0) / scale), 0, 1e-12);
 
   // A hole given counter-clockwise comes out clockwise, its collinear
   // points and its sharp turns as they should split.
@@ -480,9 +482,9 @@ TEST_F(Surface, BrepDataFacesLoopsAndScale)
   spec.boundaries = {{1, {OdGePoint2d(.2, .2), OdGePoint2d(.5, .2), OdGePoint2d(.8, .2), OdGePoint2d(.8, .8),
                           OdGePoint2d(.2, .8)}}};
   OdSmartPtr<OdDgBSplineSurface> holed = makeSurface(stubs, spec);
-  OdDgSurfaceBrepBuilderData d2;
+  OdDgBrepBuilderInitialData d2;
   ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(holed.get(), d2, scale));
-  const OdDgBrepBuilderShell& sh = d2.complexes[0][0];
+  const std::vector<OdDgBrepFace>& sh = d2.complexes[0][0].faces;
   ASSERT_EQ(sh.size(), 1u);
   ASSERT_EQ(sh[0].loops.size(), 2u);
   EXPECT_GT(signedArea(sh[0].loops[0]), 0);
@@ -494,10 +496,10 @@ TEST_F(Surface, BrepDataFacesLoopsAndScale)
   spec.trimInside = true;
   spec.boundaries = {{1, {OdGePoint2d(.2, .2), OdGePoint2d(.2, .8), OdGePoint2d(.8, .8), OdGePoint2d(.8, .2)}}};
   OdSmartPtr<OdDgBSplineSurface> kept = makeSurface(stubs, spec);
-  OdDgSurfaceBrepBuilderData d3;
+  OdDgBrepBuilderInitialData d3;
   ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(kept.get(), d3, scale));
-  ASSERT_EQ(d3.complexes[0][0].size(), 1u);
-  EXPECT_GT(signedArea(d3.complexes[0][0][0].loops[0]), 0);
+  ASSERT_EQ(d3.complexes[0][0].faces.size(), 1u);
+  EXPECT_GT(signedArea(d3.complexes[0][0].faces[0].loops[0]), 0);
 
   // Null and other kinds; a surface without definition gives false.
   EXPECT_FALSE(odDgBSplineSurfaceBrepBuilderData(nullptr, d3, scale));
@@ -523,22 +525,51 @@ TEST_F(Surface, BrepDataOfAClosedSurfaceSharesTheSeam)
     for (int i = 0; i < 4; ++i)
       spec.poles.emplace_back(std::cos(i * M_PI / 2), std::sin(i * M_PI / 2), j);
   OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
-  OdDgSurfaceBrepBuilderData data;
+  OdDgBrepBuilderInitialData data;
   double scale = 0;
   ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(s.get(), data, scale));
-  const OdDgBrepBuilderLoop& loop = data.complexes[0][0][0].loops[0];
+  const OdDgBrepLoop& loop = data.complexes[0][0].faces[0].loops[0];
   ASSERT_EQ(loop.coedges.size(), 4u);
   int reversed = 0;
   std::vector<OdUInt32> edges;
-  for (const OdDgBrepBuilderCoedge& c : loop.coedges)
+  for (const OdDgBrepCoedge& c : loop.coedges)
   {
-    reversed += c.direction;
-    edges.push_back(c.edgeIndex);
+    reversed += c.reversed ? 1 : 0;
+    edges.push_back(c.edge);
   }
   EXPECT_EQ(reversed, 1);
   std::sort(edges.begin(), edges.end());
   EXPECT_EQ(std::unique(edges.begin(), edges.end()) - edges.begin(), 3);
   EXPECT_EQ(data.edges.size(), 3u);
+}
+
+TEST_F(Surface, SurfacesAnswerTheBrepExtensionOfTheModule)
+{
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, flatPatch());
+  OdRxObject* x = s->queryX(OdDgBrepBuilderInitialDataPE::desc());
+  ASSERT_TRUE(x);
+  ASSERT_TRUE(x->isKindOf(OdDgBSplineSurfaceBrepBuilderInitialDataPE::desc()));
+  EXPECT_EQ(OdDgBSplineSurfaceBrepBuilderInitialDataPE::desc()->name(),
+            OdString("OdDgBSplineSurfaceBrepBuilderInitialDataPE"));
+  const auto* pe = static_cast<const OdDgBSplineSurfaceBrepBuilderInitialDataPE*>(x);
+  // The typed entry appends to what is there, with the scale.
+  OdDgBrepBuilderInitialData data;
+  double scale = 0;
+  ASSERT_TRUE(pe->getBrepBuilderInitialData(s.get(), data, scale));
+  ASSERT_TRUE(pe->getBrepBuilderInitialData(s.get(), data, scale));
+  EXPECT_NEAR(scale, std::sqrt(13.0), 1e-12);
+  ASSERT_EQ(data.complexes.size(), 2u);
+  EXPECT_EQ(data.edges.size(), 8u);
+  for (const OdDgBrepCoedge& c : data.complexes[1][0].faces[0].loops[0].coedges)
+    EXPECT_GE(c.edge, 4u);
+  // The generic entry takes builder data objects only.
+  OdSmartPtr<OdDgBrepBuilderInitialDataObject> obj(new OdRxObjectImpl<OdDgBrepBuilderInitialDataObject>(),
+                                                   kOdRxAttach);
+  ASSERT_TRUE(pe->getBrepBuilderInitialData(s.get(), obj.get()));
+  EXPECT_EQ(obj->data.complexes.size(), 1u);
+  EXPECT_THROW(pe->getBrepBuilderInitialData(s.get(), s.get()), OdError);
+  // The class registers once.
+  EXPECT_THROW(OdDgBSplineSurfaceBrepBuilderInitialDataPE::rxInit(), OdError);
 }
 
 TEST_F(Surface, FullMultiplicityKnotsAreReducedOnlyInTheBuiltSurface)

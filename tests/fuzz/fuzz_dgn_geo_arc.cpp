@@ -2,7 +2,8 @@
 // picks the kind and a deviation): every query, drawing for each
 // regeneration type, stroking, explode, transforms and conversion between
 // 2D and 3D must end, stay within their caps and never read past the
-// record. Drawing and explode must not change the stored bytes.
+// record. Drawing, explode and the B-rep builder data of cones must not
+// change the stored bytes.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -12,10 +13,12 @@
 
 #include "../dgn_common/DgRecordingDraw.h"
 #include "DgArcGeometry.h"
+#include "DgBrepBuilderData.h"
 #include "DgElement.h"
 #include "DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
+#include "OdRxObjectImpl.h"
 
 namespace
 {
@@ -107,6 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
       queries<OdDgEllipse3d, OdGePoint3d>(*d, t);
       d->convertTo2d();
+    }
+    else if (auto* x = static_cast<OdDgBrepBuilderInitialDataPE*>(e->queryX(OdDgBrepBuilderInitialDataPE::desc())))
+    {
+      // Cones handed to a B-rep builder: bounded data, the cone unchanged.
+      OdSmartPtr<OdDgBrepBuilderInitialDataObject> brep(new OdRxObjectImpl<OdDgBrepBuilderInitialDataObject>(),
+                                                        kOdRxAttach);
+      if (x->getBrepBuilderInitialData(e.get(), brep.get()) && brep->data.edges.size() > 3)
+        __builtin_trap();
     }
     if (e->recordBytes() != stored)
       __builtin_trap();

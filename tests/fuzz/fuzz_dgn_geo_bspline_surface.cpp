@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
                     OdGePoint2d(in.number(), in.number())});
     s->worldDraw(&draw);
     s->drawWireframe(&draw);
-    OdDgSurfaceBrepBuilderData brep;
+    OdDgBrepBuilderInitialData brep;
     double scale = 0;
     odDgBSplineSurfaceBrepBuilderData(s.get(), brep, scale);
 

@@ -1,4 +1,5 @@
 #include "DgElement.h"
+#include "OdRxObjectImpl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,9 @@
 #include "OdGeNurbCurve2d.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGeVector2d.h"
+
+RX_CONS_DEFINE_MEMBERS(OdDgBSplineSurfaceBrepBuilderInitialDataPE, OdDgBrepBuilderInitialDataPE,
+                       OdDgBSplineSurfaceBrepBuilderInitialDataPE)
 
 namespace
 {
@@ -28,6 +32,14 @@ struct Run
   int partner = -1;
   OdUInt32 edge = 0;
 };
+
+OdDgBrepFace nurbsFace(const std::shared_ptr<OdGeNurbSurface>& surface)
+{
+  OdDgBrepFace f;
+  f.surface.kind = OdDgBrepSurface::kNurbs;
+  f.surface.nurbs = surface;
+  return f;
+}
 
 int signOf(double x) { return std::fabs(x) <= 1e-10 ? 0 : (x > 0 ? 1 : -1); }
 
@@ -175,7 +187,7 @@ std::vector<Run> splitRuns(const std::vector<OdGePoint2d>& poly)
 // Adds one loop to the face: oriented, split, seams paired, edges made.
 // False when an upper seam finds no partner among existing lower seams (the
 // loop is left out).
-bool addLoop(const OdGeNurbSurface& s, Loop loop, OdDgSurfaceBrepBuilderData& data, OdDgBrepBuilderFace& face)
+bool addLoop(const OdGeNurbSurface& s, Loop loop, OdDgBrepBuilderInitialData& data, OdDgBrepFace& face)
 {
   std::vector<OdGePoint2d>& p = loop.points;
   if (p.size() < 2)
@@ -248,23 +260,23 @@ bool addLoop(const OdGeNurbSurface& s, Loop loop, OdDgSurfaceBrepBuilderData& da
     if (after != r.partner)
       setAlong(runs[after].points.front(), q.points[0], end);
   }
-  OdDgBrepBuilderLoop out;
-  std::vector<OdDgBrepBuilderCoedge> coedges(n);
+  OdDgBrepLoop out;
+  std::vector<OdDgBrepCoedge> coedges(n);
   for (int i = 0; i < n; ++i)
   {
     if (runs[i].partner >= 0)
       continue;
     runs[i].edge = static_cast<OdUInt32>(data.edges.size());
     data.edges.push_back(edgeOf(s, runs[i]));
-    coedges[i].edgeIndex = runs[i].edge;
-    coedges[i].curve = linear2d(runs[i].points, runs[i].straight);
+    coedges[i].edge = runs[i].edge;
+    coedges[i].paramCurve = linear2d(runs[i].points, runs[i].straight);
   }
   for (int i = 0; i < n; ++i)
     if (runs[i].partner >= 0)
     {
-      coedges[i].edgeIndex = runs[runs[i].partner].edge;
-      coedges[i].direction = 1;
-      coedges[i].curve = linear2d(runs[i].points, runs[i].straight);
+      coedges[i].edge = runs[runs[i].partner].edge;
+      coedges[i].reversed = true;
+      coedges[i].paramCurve = linear2d(runs[i].points, runs[i].straight);
     }
   out.coedges = coedges;
   if (!out.coedges.empty())
@@ -273,7 +285,7 @@ bool addLoop(const OdGeNurbSurface& s, Loop loop, OdDgSurfaceBrepBuilderData& da
 }
 } // namespace
 
-bool odDgBSplineSurfaceBrepBuilderData(const OdRxObject* element, OdDgSurfaceBrepBuilderData& data, double& scale)
+bool odDgBSplineSurfaceBrepBuilderData(const OdRxObject* element, OdDgBrepBuilderInitialData& data, double& scale)
 {
   if (!element)
     return false;
@@ -361,9 +373,9 @@ bool odDgBSplineSurfaceBrepBuilderData(const OdRxObject* element, OdDgSurfaceBre
     for (const auto& g : gathered)
       loops.push_back(Loop{g, false});
 
-  OdDgSurfaceBrepBuilderData out = data;
-  OdDgBrepBuilderShell faces;
-  OdDgBrepBuilderFace face;
+  OdDgBrepBuilderInitialData out = data;
+  OdDgBrepShell shell;
+  OdDgBrepFace face;
   try
   {
     for (const Loop& l : loops)
@@ -371,12 +383,11 @@ bool odDgBSplineSurfaceBrepBuilderData(const OdRxObject* element, OdDgSurfaceBre
       if (!l.hole)
       {
         if (!face.loops.empty())
-          faces.push_back(face);
-        face = OdDgBrepBuilderFace();
-        face.surface = shared;
+          shell.faces.push_back(face);
+        face = nurbsFace(shared);
       }
-      if (!face.surface)
-        face.surface = shared;
+      if (!face.surface.nurbs)
+        face = nurbsFace(shared);
       addLoop(copy, l, out, face);
     }
   }
@@ -385,8 +396,25 @@ bool odDgBSplineSurfaceBrepBuilderData(const OdRxObject* element, OdDgSurfaceBre
     return false;
   }
   if (!face.loops.empty())
-    faces.push_back(face);
-  out.complexes.push_back(OdDgBrepBuilderComplex{faces});
+    shell.faces.push_back(face);
+  out.complexes.push_back({shell});
   data = std::move(out);
   return true;
+}
+
+bool OdDgBSplineSurfaceBrepBuilderInitialDataPE::getBrepBuilderInitialData(const OdDgElement* element,
+                                                                           OdRxObject* data) const
+{
+  OdDgBrepBuilderInitialDataObject* d = dynamic_cast<OdDgBrepBuilderInitialDataObject*>(data);
+  if (!d)
+    throw OdError(eInvalidInput);
+  double scale = 0.0;
+  return getBrepBuilderInitialData(element, d->data, scale);
+}
+
+bool OdDgBSplineSurfaceBrepBuilderInitialDataPE::getBrepBuilderInitialData(const OdRxObject* element,
+                                                                           OdDgBrepBuilderInitialData& data,
+                                                                           double& scale) const
+{
+  return odDgBSplineSurfaceBrepBuilderData(element, data, scale);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "DgBrepBuilderData.h"
 #include "OdGeNurbSurface.h"
 #include "OdGePoint2d.h"
 
@@ -260,41 +261,22 @@ private:
   mutable std::shared_ptr<OdDgBSplineSurfaceState> m_state;
 };
 
-class OdGeNurbCurve2d;
-class OdGeNurbCurve3d;
-
-// What a B-rep builder starts from for one surface: edges (3D curves) and
-// complexes of shells of faces, each face a copy of the surface with its
-// trimming loops, each loop a chain of coedges (a curve in the surface's
-// parameter plane and the edge it runs along).
-struct OdDgBrepBuilderCoedge
-{
-  OdUInt32 edgeIndex = 0;
-  // 1 when the coedge runs against its edge.
-  OdUInt32 direction = 0;
-  std::shared_ptr<OdGeNurbCurve2d> curve;
-};
-struct OdDgBrepBuilderLoop
-{
-  std::vector<OdDgBrepBuilderCoedge> coedges;
-};
-struct OdDgBrepBuilderFace
-{
-  std::shared_ptr<OdGeNurbSurface> surface;
-  std::vector<OdDgBrepBuilderLoop> loops;
-};
-typedef std::vector<OdDgBrepBuilderFace> OdDgBrepBuilderShell;
-typedef std::vector<OdDgBrepBuilderShell> OdDgBrepBuilderComplex;
-struct OdDgSurfaceBrepBuilderData
-{
-  std::vector<std::shared_ptr<OdGeNurbCurve3d>> edges;
-  std::vector<OdDgBrepBuilderComplex> complexes;
-};
-
 // Hands a B-spline surface to a B-rep builder: scaled down by `scale` (the
 // diagonal of its extents) to unit size, one complex of one shell whose
 // faces carry the surface and their loops (outer loops counter-clockwise,
 // holes clockwise; seams of closed surfaces share one edge). False for a
 // null element or a surface that cannot be built (the data untouched);
 // OdError(eNotThatKindOfClass) for another kind of element.
-bool odDgBSplineSurfaceBrepBuilderData(const OdRxObject* element, OdDgSurfaceBrepBuilderData& data, double& scale);
+bool odDgBSplineSurfaceBrepBuilderData(const OdRxObject* element, OdDgBrepBuilderInitialData& data, double& scale);
+
+// The same as the extension the module attaches to B-spline surfaces.
+class OdDgBSplineSurfaceBrepBuilderInitialDataPE : public OdDgBrepBuilderInitialDataPE
+{
+  RX_DECLARE_MEMBERS(OdDgBSplineSurfaceBrepBuilderInitialDataPE);
+
+public:
+  // `data` is an OdDgBrepBuilderInitialDataObject (else
+  // OdError(eInvalidInput)); the scale is dropped.
+  bool getBrepBuilderInitialData(const OdDgElement* element, OdRxObject* data) const override;
+  bool getBrepBuilderInitialData(const OdRxObject* element, OdDgBrepBuilderInitialData& data, double& scale) const;
+};

@@ -32,10 +32,10 @@ int addEdge(OdDgBrepBuilderInitialData& data, OdGeCurve3d* curve)
   return static_cast<int>(data.edges.size() - 1);
 }
 
-OdDgBrepCoedge coedge(int edge, bool reversed, OdGeCurve2d* param = nullptr)
+OdDgBrepCoedge coedge(int edge, bool reversed, OdGeNurbCurve2d* param = nullptr)
 {
   OdDgBrepCoedge c;
-  c.edge = edge;
+  c.edge = static_cast<OdUInt32>(edge);
   c.reversed = reversed;
   c.paramCurve.reset(param);
   return c;
@@ -45,11 +45,12 @@ OdDgBrepFace face(const OdDgBrepSurface& surface, std::vector<std::vector<OdDgBr
 {
   OdDgBrepFace f;
   f.surface = surface;
-  f.loops = std::move(loops);
+  for (std::vector<OdDgBrepCoedge>& l : loops)
+    f.loops.push_back(OdDgBrepLoop{std::move(l)});
   return f;
 }
 
-OdGeCurve2d* linear(const OdGePoint2d& a, const OdGePoint2d& b) { return new OdGeNurbCurve2d(OdGeLineSeg2d(a, b)); }
+OdGeNurbCurve2d* linear(const OdGePoint2d& a, const OdGePoint2d& b) { return new OdGeNurbCurve2d(OdGeLineSeg2d(a, b)); }
 } // namespace
 
 bool odDgConeBuildCylinderBrepData(const OdGePoint3d& c1, const OdGePoint3d& c2, const OdGeVector3d& axis,
@@ -164,36 +165,46 @@ bool odDgConeBuildObliqueConeBrepData(const OdDgCone& cone, OdDgBrepBuilderIniti
       for (unsigned i = 0; i < poles[from].size(); ++i)
         poles[k].append(c[k]);
     }
-  OdDgBrepSurface s;
-  s.kind = OdDgBrepSurface::kNurbs;
-  s.degreeU = degree[from];
-  s.degreeV = 1;
-  s.propsU = rational[from] ? 10 : 2;
-  s.propsV = 0;
+  const int degreeU = degree[from];
+  const bool isRational = rational[from];
   // U knots re-ranged to [0, 1].
   const OdGeKnotVector& k0 = knots[from];
   const double lo = k0[0], hi = k0[k0.length() - 1];
+  OdGeKnotVector knotsU(1e-9), knotsV(1e-9);
   for (int i = 0; i < k0.length(); ++i)
-    s.knotsU.append(hi > lo ? (k0[i] - lo) / (hi - lo) : 0.0);
+    knotsU.append(hi > lo ? (k0[i] - lo) / (hi - lo) : 0.0);
   for (double v : {0.0, 0.0, 1.0, 1.0})
-    s.knotsV.append(v);
-  s.vCount = 2;
+    knotsV.append(v);
+  OdGePoint3dArray ctrl;
+  OdGeDoubleArray w;
   for (unsigned i = 0; i < poles[from].size(); ++i)
   {
-    s.poles.push_back(poles[0][i]);
-    s.poles.push_back(poles[1][i]);
-    if (rational[from])
+    ctrl.append(poles[0][i]);
+    ctrl.append(poles[1][i]);
+    if (isRational)
     {
-      s.weights.push_back(weights[0][i]);
-      s.weights.push_back(weights[1][i]);
+      w.append(weights[0][i]);
+      w.append(weights[1][i]);
     }
+  }
+  OdDgBrepSurface s;
+  s.kind = OdDgBrepSurface::kNurbs;
+  try
+  {
+    s.nurbs = std::make_shared<OdGeNurbSurface>(degreeU, 1, isRational ? 10 : 2, 0,
+                                                static_cast<int>(poles[from].size()), 2, ctrl, w, knotsU, knotsV);
+  }
+  catch (const OdError&)
+  {
+    // Circles of non-finite size give no surface, and no data.
+    return false;
   }
   // Edges: the isoparametric curves v = 0 (circle 1), v = 1 reversed
   // (circle 2), and the seam u = 1.
   auto isoV = [&](int k) {
     OdGePoint3dArray p = poles[k];
-    return rational[from] ? new OdGeNurbCurve3d(s.degreeU, s.knotsU, p, weights[k])
-                          : new OdGeNurbCurve3d(s.degreeU, s.knotsU, p, OdGeDoubleArray());
+    return isRational ? new OdGeNurbCurve3d(degreeU, knotsU, p, weights[k])
+                      : new OdGeNurbCurve3d(degreeU, knotsU, p, OdGeDoubleArray());
   };
   const int b = present[0] ? addEdge(data, isoV(0)) : -1;
   int t = -1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DgAttributeLinkage.h"
+#include "DgBrepBuilderData.h"
 #include "DgCompoundStorage.h"
 #include "DgElement.h"
 #include "DgElementTypeTable.h"
@@ -130,6 +131,7 @@ void odDgInitialize()
 #undef DG_ABSTRACT_CLASS
     odDgRegisterGraphicsElementExtensions(g_undo);
     odDgRegisterCurveElementExtensions(g_undo);
+    odDgRegisterBrepBuilderExtensions(g_undo);
     // The extension families, then the two id registries over them: the
     // linkage creators once the linkage classes stand, the X-attribute
     // handlers once the X-attribute classes do.
