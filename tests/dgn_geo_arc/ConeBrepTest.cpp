@@ -51,7 +51,9 @@ TEST_F(ConeBrep, RegistrationIsOnceOnly)
 TEST_F(ConeBrep, ConesAnswerTheExtensionThroughTheGenericEntry)
 {
   OdSmartPtr<OdDgCone> c = cone(OdGePoint3d(0, 0, 0), 1, OdGePoint3d(0, 0, 10), 1);
-  OdRxObject* x = c->queryX(OdDgBrepBuilderInitialDataPE::desc());
+  // The query hands out a reference, which the pointer takes over.
+  const OdRxObjectPtr held(c->queryX(OdDgBrepBuilderInitialDataPE::desc()), kOdRxAttach);
+  OdRxObject* x = held.get();
   ASSERT_TRUE(x);
   EXPECT_TRUE(x->isKindOf(OdDgConeBrepBuilderInitialDataPE::desc()));
   OdSmartPtr<OdDgBrepBuilderInitialDataObject> data(new OdRxObjectImpl<OdDgBrepBuilderInitialDataObject>(),
@@ -64,7 +66,7 @@ TEST_F(ConeBrep, ConesAnswerTheExtensionThroughTheGenericEntry)
   EXPECT_THROW(static_cast<OdDgBrepBuilderInitialDataPE*>(x)->getBrepBuilderInitialData(c.get(), c.get()), OdError);
   // Elements that cannot feed a builder have no such extension.
   OdSmartPtr<OdDgArc3d> arc = OdDgArc3d::createObject();
-  EXPECT_FALSE(arc->queryX(OdDgBrepBuilderInitialDataPE::desc()));
+  EXPECT_TRUE(OdRxObjectPtr(arc->queryX(OdDgBrepBuilderInitialDataPE::desc()), kOdRxAttach).isNull());
 }
 
 TEST_F(ConeBrep, CylindersGiveASideAndCapsUnlessTheyAreSurfaces)

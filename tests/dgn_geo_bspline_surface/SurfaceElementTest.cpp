@@ -546,7 +546,8 @@ TEST_F(Surface, BrepDataOfAClosedSurfaceSharesTheSeam)
 TEST_F(Surface, SurfacesAnswerTheBrepExtensionOfTheModule)
 {
   OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, flatPatch());
-  OdRxObject* x = s->queryX(OdDgBrepBuilderInitialDataPE::desc());
+  const OdRxObjectPtr held(s->queryX(OdDgBrepBuilderInitialDataPE::desc()), kOdRxAttach);
+  OdRxObject* x = held.get();
   ASSERT_TRUE(x);
   ASSERT_TRUE(x->isKindOf(OdDgBSplineSurfaceBrepBuilderInitialDataPE::desc()));
   EXPECT_EQ(OdDgBSplineSurfaceBrepBuilderInitialDataPE::desc()->name(),

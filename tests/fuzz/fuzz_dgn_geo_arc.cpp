@@ -111,8 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       queries<OdDgEllipse3d, OdGePoint3d>(*d, t);
       d->convertTo2d();
     }
-    else if (auto* x = static_cast<OdDgBrepBuilderInitialDataPE*>(e->queryX(OdDgBrepBuilderInitialDataPE::desc())))
+    else if (const OdRxObjectPtr held = OdRxObjectPtr(e->queryX(OdDgBrepBuilderInitialDataPE::desc()), kOdRxAttach))
     {
+      auto* x = static_cast<OdDgBrepBuilderInitialDataPE*>(held.get());
       // Cones handed to a B-rep builder: bounded data, the cone unchanged.
       OdSmartPtr<OdDgBrepBuilderInitialDataObject> brep(new OdRxObjectImpl<OdDgBrepBuilderInitialDataObject>(),
                                                         kOdRxAttach);
