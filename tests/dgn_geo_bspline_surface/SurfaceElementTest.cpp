@@ -46,8 +46,8 @@ TEST_F(Surface, NewSurfaceWritesItsDefaultWords)
 
 TEST_F(Surface, LoadsItsComponentsAndEvaluates)
 {
-  SurfaceSpec spec = bicubic();
-  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  SurfaceFixture fixture = bicubic();
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
   const std::vector<OdUInt8> before = recordOf(*s);
   OdInt32 nu = 0, nv = 0;
   OdGePoint3dArray poles;
@@ -95,24 +95,24 @@ TEST_F(Surface, ComponentsThatDoNotFitGiveNoDefinition)
   struct Case
   {
     const char* what;
-    std::function<void(SurfaceSpec&)> spoil;
+    std::function<void(SurfaceFixture&)> spoil;
   } cases[] = {
-      {"rows of different length", [](SurfaceSpec& s) { s.numU = 3; s.poles.resize(9, OdGePoint3d()); s.numV = 3; }},
-      {"knot count beyond the knots", [](SurfaceSpec& s) { s.uKnots = {0.5}; s.uKnotWord = 0xFFFF; }},
-      {"decreasing knots", [](SurfaceSpec& s) { s.numU = 6; s.poles.resize(24, OdGePoint3d(1, 1, 1)); s.uKnots = {0.6, 0.3}; s.vKnots = {0.1}; s.vKnotWord = 4; }},
-      {"knots claimed, none there", [](SurfaceSpec& s) { s.uKnotWord = 3; }},
-      {"rational without weights", [](SurfaceSpec& s) { s.rational = true; s.weights.clear(); }},
+      {"rows of different length", [](SurfaceFixture& s) { s.numU = 3; s.poles.resize(9, OdGePoint3d()); s.numV = 3; }},
+      {"knot count beyond the knots", [](SurfaceFixture& s) { s.uKnots = {0.5}; s.uKnotWord = 0xFFFF; }},
+      {"decreasing knots", [](SurfaceFixture& s) { s.numU = 6; s.poles.resize(24, OdGePoint3d(1, 1, 1)); s.uKnots = {0.6, 0.3}; s.vKnots = {0.1}; s.vKnotWord = 4; }},
+      {"knots claimed, none there", [](SurfaceFixture& s) { s.uKnotWord = 3; }},
+      {"rational without weights", [](SurfaceFixture& s) { s.rational = true; s.weights.clear(); }},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    SurfaceSpec spec = bicubic();
-    c.spoil(spec);
-    if (spec.rational && spec.weights.empty())
+    SurfaceFixture fixture = bicubic();
+    c.spoil(fixture);
+    if (fixture.rational && fixture.weights.empty())
     {
       // Weights components missing altogether.
-      spec.rational = false;
-      OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+      fixture.rational = false;
+      OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
       OdUInt32 words[9];
       s->getHeaderWords(words);
       words[0] |= 0x80;
@@ -125,13 +125,13 @@ TEST_F(Surface, ComponentsThatDoNotFitGiveNoDefinition)
     if (std::string(c.what) == "rows of different length")
     {
       // Three rows, the last one short.
-      s = makeSurface(stubs, spec);
+      s = makeSurface(stubs, fixture);
       OdDgElementPtr shortRow =
           stubs.make<OdDgBSplinePoles3d>(record(21, true, false, polesFields({OdGePoint3d(), OdGePoint3d()})));
       s->appendChildId(shortRow->elementId());
     }
     else
-      s = makeSurface(stubs, spec);
+      s = makeSurface(stubs, fixture);
     OdGePoint3d p;
     EXPECT_EQ(s->evaluatePoint(0, 0, p), eDegenerateGeometry);
     OdGePoint3dArray poles;
@@ -195,11 +195,11 @@ TEST_F(Surface, DefinitionChangesAreAllOrNothing)
 
 TEST_F(Surface, RationalWeightsAndPoleGridChanges)
 {
-  SurfaceSpec spec = bicubic();
-  spec.rational = true;
-  spec.weights.assign(16, 1.0);
-  spec.weights[5] = 2.0;
-  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  SurfaceFixture fixture = bicubic();
+  fixture.rational = true;
+  fixture.weights.assign(16, 1.0);
+  fixture.weights[5] = 2.0;
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
   double w = 0;
   ASSERT_EQ(s->getWeightAt(1, 1, w), eOk);
   EXPECT_EQ(w, 2.0);
@@ -253,13 +253,13 @@ TEST_F(Surface, EditsInPlaceReachTheComponents)
 
 TEST_F(Surface, BoundariesLoadByNumberAndEditAsLoops)
 {
-  SurfaceSpec spec = flatPatch();
+  SurfaceFixture fixture = flatPatch();
   const std::vector<OdGePoint2d> tri = {OdGePoint2d(.1, .1), OdGePoint2d(.4, .1), OdGePoint2d(.2, .4)};
   const std::vector<OdGePoint2d> two = {OdGePoint2d(.6, .6), OdGePoint2d(.7, .7)};
   // Numbers 5, 2, 5: two loops, the first joined from both number-5
   // pieces; a lone piece of two points gives no loop.
-  spec.boundaries = {{5, tri}, {2, tri}, {5, {OdGePoint2d(.3, .3)}}, {9, two}};
-  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  fixture.boundaries = {{5, tri}, {2, tri}, {5, {OdGePoint2d(.3, .3)}}, {9, two}};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
   ASSERT_EQ(s->getBoundariesCount(), 2u);
   std::vector<OdGePoint2d> loop;
   ASSERT_EQ(s->getBoundary(0, loop), eOk);
@@ -277,9 +277,9 @@ TEST_F(Surface, BoundariesLoadByNumberAndEditAsLoops)
 
 TEST_F(Surface, LongLoopsAreWrittenIn151PointPieces)
 {
-  SurfaceSpec spec = flatPatch();
-  spec.boundaries = {{1, {OdGePoint2d(.1, .1), OdGePoint2d(.4, .1), OdGePoint2d(.2, .4)}}};
-  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  SurfaceFixture fixture = flatPatch();
+  fixture.boundaries = {{1, {OdGePoint2d(.1, .1), OdGePoint2d(.4, .1), OdGePoint2d(.2, .4)}}};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
   for (std::size_t n : {151u, 152u, 303u})
   {
     SCOPED_TRACE(n);
@@ -337,10 +337,10 @@ TEST_F(Surface, DrawsAShellOnTheSurfaceAndGivesExtents)
 TEST_F(Surface, ExplodeGeometryFollowsRuleLinesAndBoundaries)
 {
   // Rule lines: 2 in U (none drawn), 3 in V (one u line in the middle).
-  SurfaceSpec spec = flatPatch();
-  spec.rules[0] = 2;
-  spec.rules[1] = 3;
-  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  SurfaceFixture fixture = flatPatch();
+  fixture.rules[0] = 2;
+  fixture.rules[1] = 3;
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
   std::vector<OdGeNurbCurve3d> curves;
   std::vector<std::vector<OdGePoint3d>> outlines;
   ASSERT_TRUE(s->getExplodeGeometry(curves, outlines));
@@ -350,9 +350,9 @@ TEST_F(Surface, ExplodeGeometryFollowsRuleLinesAndBoundaries)
   EXPECT_EQ(outlines[0].size(), 20u);
 
   // A hole cuts the rule line in two and adds its outline.
-  spec.rules[1] = 3;
-  spec.boundaries = {{1, {OdGePoint2d(.25, .25), OdGePoint2d(.75, .25), OdGePoint2d(.75, .75), OdGePoint2d(.25, .75)}}};
-  OdSmartPtr<OdDgBSplineSurface> holed = makeSurface(stubs, spec);
+  fixture.rules[1] = 3;
+  fixture.boundaries = {{1, {OdGePoint2d(.25, .25), OdGePoint2d(.75, .25), OdGePoint2d(.75, .75), OdGePoint2d(.25, .75)}}};
+  OdSmartPtr<OdDgBSplineSurface> holed = makeSurface(stubs, fixture);
   curves.clear();
   outlines.clear();
   ASSERT_TRUE(holed->getExplodeGeometry(curves, outlines));
@@ -374,9 +374,9 @@ TEST_F(Surface, ExplodeGeometryFollowsRuleLinesAndBoundaries)
   // Rule counts 0, 1, 2: outlines only.
   for (OdUInt32 r : {0u, 1u, 2u})
   {
-    spec.rules[0] = spec.rules[1] = r;
-    spec.boundaries.clear();
-    OdSmartPtr<OdDgBSplineSurface> plain = makeSurface(stubs, spec);
+    fixture.rules[0] = fixture.rules[1] = r;
+    fixture.boundaries.clear();
+    OdSmartPtr<OdDgBSplineSurface> plain = makeSurface(stubs, fixture);
     curves.clear();
     outlines.clear();
     ASSERT_TRUE(plain->getExplodeGeometry(curves, outlines));
@@ -401,9 +401,9 @@ TEST_F(Surface, CopiesKeepTheirOwnDefinition)
 
 TEST_F(Surface, WireframeDrawsClippedRuleLinesAndBoundaries)
 {
-  SurfaceSpec spec = flatPatch();
-  spec.rules[0] = spec.rules[1] = 5;
-  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  SurfaceFixture fixture = flatPatch();
+  fixture.rules[0] = fixture.rules[1] = 5;
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
   dgntest::RecordingDraw draw;
   s->drawWireframe(&draw);
   // Three lines each way at the quarter points, one piece each; the
@@ -415,7 +415,7 @@ TEST_F(Surface, WireframeDrawsClippedRuleLinesAndBoundaries)
       EXPECT_EQ(p.points.size(), 1601u);
 
   // A double interior knot at 0.5 in V splits every u line at it.
-  SurfaceSpec cubic;
+  SurfaceFixture cubic;
   cubic.orderU = 2;
   cubic.orderV = 4;
   cubic.numU = 2;
@@ -431,8 +431,8 @@ TEST_F(Surface, WireframeDrawsClippedRuleLinesAndBoundaries)
   k->drawWireframe(&draw2);
   EXPECT_EQ(draw2.count("nurbs"), 2u);
   // Rule counts of 2 or less draw only the boundaries.
-  spec.rules[0] = spec.rules[1] = 2;
-  OdSmartPtr<OdDgBSplineSurface> none = makeSurface(stubs, spec);
+  fixture.rules[0] = fixture.rules[1] = 2;
+  OdSmartPtr<OdDgBSplineSurface> none = makeSurface(stubs, fixture);
   dgntest::RecordingDraw draw3;
   none->drawWireframe(&draw3);
   EXPECT_EQ(draw3.count("nurbs"), 0u);
@@ -478,10 +478,10 @@ TEST_F(Surface, BrepDataFacesLoopsAndScale)
 
   // A hole given counter-clockwise comes out clockwise, its collinear
   // points and its sharp turns as they should split.
-  SurfaceSpec spec = flatPatch();
-  spec.boundaries = {{1, {OdGePoint2d(.2, .2), OdGePoint2d(.5, .2), OdGePoint2d(.8, .2), OdGePoint2d(.8, .8),
+  SurfaceFixture fixture = flatPatch();
+  fixture.boundaries = {{1, {OdGePoint2d(.2, .2), OdGePoint2d(.5, .2), OdGePoint2d(.8, .2), OdGePoint2d(.8, .8),
                           OdGePoint2d(.2, .8)}}};
-  OdSmartPtr<OdDgBSplineSurface> holed = makeSurface(stubs, spec);
+  OdSmartPtr<OdDgBSplineSurface> holed = makeSurface(stubs, fixture);
   OdDgBrepBuilderInitialData d2;
   ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(holed.get(), d2, scale));
   const std::vector<OdDgBrepFace>& sh = d2.complexes[0][0].faces;
@@ -493,9 +493,9 @@ TEST_F(Surface, BrepDataFacesLoopsAndScale)
   EXPECT_EQ(sh[0].loops[1].coedges.size(), 4u);
 
   // A clockwise outline kept inside comes out counter-clockwise.
-  spec.trimInside = true;
-  spec.boundaries = {{1, {OdGePoint2d(.2, .2), OdGePoint2d(.2, .8), OdGePoint2d(.8, .8), OdGePoint2d(.8, .2)}}};
-  OdSmartPtr<OdDgBSplineSurface> kept = makeSurface(stubs, spec);
+  fixture.trimInside = true;
+  fixture.boundaries = {{1, {OdGePoint2d(.2, .2), OdGePoint2d(.2, .8), OdGePoint2d(.8, .8), OdGePoint2d(.8, .2)}}};
+  OdSmartPtr<OdDgBSplineSurface> kept = makeSurface(stubs, fixture);
   OdDgBrepBuilderInitialData d3;
   ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(kept.get(), d3, scale));
   ASSERT_EQ(d3.complexes[0][0].faces.size(), 1u);
@@ -515,16 +515,16 @@ TEST_F(Surface, BrepDataOfAClosedSurfaceSharesTheSeam)
 {
   // A cylinder closed in U: four rows around (order 2, closed), two rows
   // up. Its rectangle's edges u = upper and u = lower are one edge.
-  SurfaceSpec spec;
-  spec.orderU = 2;
-  spec.orderV = 2;
-  spec.numU = 4;
-  spec.numV = 2;
-  spec.closedU = true;
+  SurfaceFixture fixture;
+  fixture.orderU = 2;
+  fixture.orderV = 2;
+  fixture.numU = 4;
+  fixture.numV = 2;
+  fixture.closedU = true;
   for (int j = 0; j < 2; ++j)
     for (int i = 0; i < 4; ++i)
-      spec.poles.emplace_back(std::cos(i * M_PI / 2), std::sin(i * M_PI / 2), j);
-  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+      fixture.poles.emplace_back(std::cos(i * M_PI / 2), std::sin(i * M_PI / 2), j);
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
   OdDgBrepBuilderInitialData data;
   double scale = 0;
   ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(s.get(), data, scale));
@@ -577,14 +577,14 @@ TEST_F(Surface, FullMultiplicityKnotsAreReducedOnlyInTheBuiltSurface)
 {
   // Order 2 in U with the interior knot 0.5 twice: one knot and one row of
   // poles fewer in the built surface, the stored definition unchanged.
-  SurfaceSpec spec;
-  spec.numU = 4;
-  spec.numV = 2;
+  SurfaceFixture fixture;
+  fixture.numU = 4;
+  fixture.numV = 2;
   for (int j = 0; j < 2; ++j)
     for (int i = 0; i < 4; ++i)
-      spec.poles.emplace_back(i < 2 ? i : i - 1, j, 0);
-  spec.uKnots = {0.5, 0.5};
-  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+      fixture.poles.emplace_back(i < 2 ? i : i - 1, j, 0);
+  fixture.uKnots = {0.5, 0.5};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
   OdGeNurbSurface built;
   s->getNurbSurface(built);
   EXPECT_EQ(built.numControlPointsInU(), 3);
@@ -597,10 +597,10 @@ TEST_F(Surface, FullMultiplicityKnotsAreReducedOnlyInTheBuiltSurface)
 TEST_F(Surface, ADefinitionThatDoesNotBuildStillHandsOutItsData)
 {
   // Order 4 over two poles per row: loads, but does not build.
-  SurfaceSpec spec = flatPatch();
-  spec.orderU = 4;
-  spec.uKnots = {};
-  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  SurfaceFixture fixture = flatPatch();
+  fixture.orderU = 4;
+  fixture.uKnots = {};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
   OdUInt8 ou, ov;
   bool rational, cu, cv;
   OdInt32 nU, nV;
@@ -660,10 +660,10 @@ TEST_F(Surface, ExtentsOfATrimmedSurfaceReachTheBoundariesBox)
   // Kept inside a boundary box [.25, .75]^2 of a single-span patch: no
   // knot lies inside the box, so its corners are what the extents hold
   // (the knots above the box must not end the walk before them).
-  SurfaceSpec spec = bicubic();
-  spec.trimInside = true;
-  spec.boundaries = {{1, {OdGePoint2d(.25, .25), OdGePoint2d(.75, .25), OdGePoint2d(.75, .75), OdGePoint2d(.25, .75)}}};
-  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, spec);
+  SurfaceFixture fixture = bicubic();
+  fixture.trimInside = true;
+  fixture.boundaries = {{1, {OdGePoint2d(.25, .25), OdGePoint2d(.75, .25), OdGePoint2d(.75, .75), OdGePoint2d(.25, .75)}}};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
   OdGeExtents3d ext;
   ASSERT_EQ(s->subGetGeomExtents(ext), eOk);
   ASSERT_TRUE(ext.isValidExtents());
@@ -684,8 +684,8 @@ TEST_F(Surface, LoopsBeyondTheComponentsGetNewBoundaryComponentsInADatabase)
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDgDatabasePtr db = services->createDatabase();
   // The surface and its components, all in the database.
-  SurfaceSpec spec = flatPatch();
-  std::vector<OdUInt8> r = record(24, true, true, surfaceWords(spec), 0);
+  SurfaceFixture fixture = flatPatch();
+  std::vector<OdUInt8> r = record(24, true, true, surfaceWords(fixture), 0);
   OdSmartPtr<OdDgBSplineSurface> s = OdDgBSplineSurface::createObject();
   load(*s, r);
   const OdDgElementId sid = db->addElement(s.get(), 0x5000);
@@ -694,7 +694,7 @@ TEST_F(Surface, LoopsBeyondTheComponentsGetNewBoundaryComponentsInADatabase)
   for (int j = 0; j < 2; ++j)
   {
     OdSmartPtr<OdDgBSplinePoles3d> row = OdDgBSplinePoles3d::createObject();
-    std::vector<OdGePoint3d> pts(spec.poles.begin() + 2 * j, spec.poles.begin() + 2 * j + 2);
+    std::vector<OdGePoint3d> pts(fixture.poles.begin() + 2 * j, fixture.poles.begin() + 2 * j + 2);
     load(*row, record(21, true, false, polesFields(pts)));
     db->addElement(row.get(), handle++, sid);
     s->appendChildId(row->elementId());

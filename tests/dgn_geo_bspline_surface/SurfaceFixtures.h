@@ -142,7 +142,7 @@ private:
   std::deque<OdDgElementStub> m_stubs;
 };
 
-struct SurfaceSpec
+struct SurfaceFixture
 {
   int orderU = 2, orderV = 2;
   int numU = 2, numV = 2;
@@ -156,7 +156,7 @@ struct SurfaceSpec
   bool trimInside = false;
 };
 
-inline std::vector<OdUInt8> surfaceWords(const SurfaceSpec& s)
+inline std::vector<OdUInt8> surfaceWords(const SurfaceFixture& s)
 {
   std::vector<OdUInt8> f;
   addU32(f, OdUInt32(s.orderU - 2) | 0x20 | (s.rational ? 0x80 : 0) | (s.closedU ? 0x100 : 0));
@@ -171,7 +171,7 @@ inline std::vector<OdUInt8> surfaceWords(const SurfaceSpec& s)
   return f;
 }
 
-inline OdSmartPtr<OdDgBSplineSurface> makeSurface(Stubs& stubs, const SurfaceSpec& s)
+inline OdSmartPtr<OdDgBSplineSurface> makeSurface(Stubs& stubs, const SurfaceFixture& s)
 {
   std::vector<OdUInt8> r = record(24, true, true, surfaceWords(s), 0);
   if (s.trimInside)
@@ -200,17 +200,17 @@ inline OdSmartPtr<OdDgBSplineSurface> makeSurface(Stubs& stubs, const SurfaceSpe
 }
 
 // A flat bilinear patch over [0, 2] x [0, 3] (z = 0), order 2 both ways.
-inline SurfaceSpec flatPatch()
+inline SurfaceFixture flatPatch()
 {
-  SurfaceSpec s;
+  SurfaceFixture s;
   s.poles = {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(0, 3, 0), OdGePoint3d(2, 3, 0)};
   return s;
 }
 
 // A bicubic single-span patch (4 x 4 poles, no stored knots) bulging in z.
-inline SurfaceSpec bicubic()
+inline SurfaceFixture bicubic()
 {
-  SurfaceSpec s;
+  SurfaceFixture s;
   s.orderU = s.orderV = 4;
   s.numU = s.numV = 4;
   for (int j = 0; j < 4; ++j)
