@@ -78,6 +78,57 @@ void quaternionRows(const OdGeQuaternion& q, OdGeVector3d& x, OdGeVector3d& y, O
   z.set(m[2][0], m[2][1], m[2][2]);
 }
 
+void readConicFields(OdByteReader& r, bool threeD, double& primary, double& secondary, double& angle,
+                     OdGeQuaternion& rotation, OdGePoint3d& origin)
+{
+  auto d = [&r] { return sanitise(r.readDouble()); };
+  primary = d();
+  secondary = d();
+  if (threeD)
+  {
+    rotation.w = d();
+    rotation.x = d();
+    rotation.y = d();
+    rotation.z = d();
+  }
+  else
+    angle = d();
+  origin.x = d();
+  origin.y = d();
+  origin.z = threeD ? d() : 0.0;
+}
+
+void putConicFields(OdDgByteArray& out, bool threeD, double primary, double secondary, double angle,
+                    const OdGeQuaternion& rotation, const OdGePoint3d& origin)
+{
+  using namespace OdDgRecordFields;
+  putDouble(out, primary);
+  putDouble(out, secondary);
+  if (threeD)
+  {
+    putDouble(out, rotation.w);
+    putDouble(out, rotation.x);
+    putDouble(out, rotation.y);
+    putDouble(out, rotation.z);
+  }
+  else
+    putDouble(out, angle);
+  putPoint(out, origin, threeD);
+}
+
+void conicFrame(bool threeD, double angle, const OdGeQuaternion& rotation, OdGeVector3d& x, OdGeVector3d& y,
+                OdGeVector3d& z)
+{
+  if (threeD)
+  {
+    quaternionRows(rotation, x, y, z);
+    return;
+  }
+  x.set(std::cos(angle), std::sin(angle), 0.0);
+  y.set(-std::sin(angle), std::cos(angle), 0.0);
+  z = OdGeVector3d::kZAxis;
+}
+
 OdGeQuaternion quaternionOfRows(const OdGeVector3d& x, const OdGeVector3d& y, const OdGeVector3d& z)
 {
   OdGeMatrix3d m;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DgElement.h"
+#include "OdByteReader.h"
 #include "OdGeEllipArc3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeQuaternion.h"
@@ -39,6 +40,16 @@ void giveNewRecord(OdDgElement& element, const OdDgByteArray& fields);
 // The rows of the quaternion's rotation matrix (not normalised): local X,
 // Y and Z.
 void quaternionRows(const OdGeQuaternion& q, OdGeVector3d& x, OdGeVector3d& y, OdGeVector3d& z);
+// The fields arcs and ellipses share, in their stored order: primary and
+// secondary axis, the rotation (2D: an angle about Z; 3D: a quaternion
+// w, x, y, z) and the origin (z only in 3D). Read values are sanitised.
+void readConicFields(OdByteReader& r, bool threeD, double& primary, double& secondary, double& angle,
+                     OdGeQuaternion& rotation, OdGePoint3d& origin);
+void putConicFields(OdDgByteArray& out, bool threeD, double primary, double secondary, double angle,
+                    const OdGeQuaternion& rotation, const OdGePoint3d& origin);
+// Local axes of the rotation: 2D from the angle, 3D the quaternion's rows.
+void conicFrame(bool threeD, double angle, const OdGeQuaternion& rotation, OdGeVector3d& x, OdGeVector3d& y,
+                OdGeVector3d& z);
 // The quaternion whose matrix has the rows x, y and z.
 OdGeQuaternion quaternionOfRows(const OdGeVector3d& x, const OdGeVector3d& y, const OdGeVector3d& z);
 // Completes a frame where some of x, y, z are zero, so that it is

@@ -12,44 +12,18 @@ bool EArc::read(const OdDgElement& element)
   if (!fieldBytes(element, 16, fieldSize(m_threeD), bytes))
     return false;
   OdByteReader r(bytes.data(), bytes.size());
-  auto d = [&r] { return sanitise(r.readDouble()); };
-  start = d();
-  sweep = d();
-  primary = d();
-  secondary = d();
-  if (m_threeD)
-  {
-    rotation.w = d();
-    rotation.x = d();
-    rotation.y = d();
-    rotation.z = d();
-  }
-  else
-    angle = d();
-  origin.x = d();
-  origin.y = d();
-  origin.z = m_threeD ? d() : 0.0;
+  start = sanitise(r.readDouble());
+  sweep = sanitise(r.readDouble());
+  readConicFields(r, m_threeD, primary, secondary, angle, rotation, origin);
   return true;
 }
 
 OdDgByteArray EArc::toBytes() const
 {
-  using namespace OdDgRecordFields;
   OdDgByteArray out;
-  putDouble(out, start);
-  putDouble(out, sweep);
-  putDouble(out, primary);
-  putDouble(out, secondary);
-  if (m_threeD)
-  {
-    putDouble(out, rotation.w);
-    putDouble(out, rotation.x);
-    putDouble(out, rotation.y);
-    putDouble(out, rotation.z);
-  }
-  else
-    putDouble(out, angle);
-  putPoint(out, origin, m_threeD);
+  OdDgRecordFields::putDouble(out, start);
+  OdDgRecordFields::putDouble(out, sweep);
+  putConicFields(out, m_threeD, primary, secondary, angle, rotation, origin);
   return out;
 }
 
@@ -62,14 +36,7 @@ OdResult EArc::write(OdDgElement& element) const
 
 void EArc::frame(OdGeVector3d& x, OdGeVector3d& y, OdGeVector3d& z) const
 {
-  if (m_threeD)
-  {
-    quaternionRows(rotation, x, y, z);
-    return;
-  }
-  x.set(std::cos(angle), std::sin(angle), 0.0);
-  y.set(-std::sin(angle), std::cos(angle), 0.0);
-  z = OdGeVector3d::kZAxis;
+  conicFrame(m_threeD, angle, rotation, x, y, z);
 }
 
 OdGeEllipArc3d EArc::curve() const

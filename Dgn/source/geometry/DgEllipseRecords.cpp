@@ -12,40 +12,14 @@ bool EEllipse::read(const OdDgElement& element)
   if (!fieldBytes(element, 15, fieldSize(m_threeD), bytes))
     return false;
   OdByteReader r(bytes.data(), bytes.size());
-  auto d = [&r] { return sanitise(r.readDouble()); };
-  primary = d();
-  secondary = d();
-  if (m_threeD)
-  {
-    rotation.w = d();
-    rotation.x = d();
-    rotation.y = d();
-    rotation.z = d();
-  }
-  else
-    angle = d();
-  origin.x = d();
-  origin.y = d();
-  origin.z = m_threeD ? d() : 0.0;
+  readConicFields(r, m_threeD, primary, secondary, angle, rotation, origin);
   return true;
 }
 
 OdDgByteArray EEllipse::toBytes() const
 {
-  using namespace OdDgRecordFields;
   OdDgByteArray out;
-  putDouble(out, primary);
-  putDouble(out, secondary);
-  if (m_threeD)
-  {
-    putDouble(out, rotation.w);
-    putDouble(out, rotation.x);
-    putDouble(out, rotation.y);
-    putDouble(out, rotation.z);
-  }
-  else
-    putDouble(out, angle);
-  putPoint(out, origin, m_threeD);
+  putConicFields(out, m_threeD, primary, secondary, angle, rotation, origin);
   return out;
 }
 
@@ -58,14 +32,7 @@ OdResult EEllipse::write(OdDgElement& element) const
 
 void EEllipse::frame(OdGeVector3d& x, OdGeVector3d& y, OdGeVector3d& z) const
 {
-  if (m_threeD)
-  {
-    quaternionRows(rotation, x, y, z);
-    return;
-  }
-  x.set(std::cos(angle), std::sin(angle), 0.0);
-  y.set(-std::sin(angle), std::cos(angle), 0.0);
-  z = OdGeVector3d::kZAxis;
+  conicFrame(m_threeD, angle, rotation, x, y, z);
 }
 
 OdGeEllipArc3d EEllipse::curve() const
