@@ -1102,6 +1102,7 @@ public:
 #include "DgTableRecordClasses.h"
 #include "DgOwnRecordElements.h"
 #include "DgGeometryElements.h"
+#include "DgCellElements.h"
 
 #include "DgElementClasses.def"
 #undef DG_DIM_KIND_CLASS

@@ -1,5 +1,6 @@
 #include "DgBSplinePolesRecord.h"
 #include "DgCellRecord.h"
+#include "DgOwnFields.h"
 #include "DgElement.h"
 #include "DgFiler.h"
 #include "DgMatrixDoubleData.h"
@@ -11,6 +12,9 @@
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
 
+using odDgOwnFields::changeFields;
+using odDgOwnFields::freshFields;
+
 #include <algorithm>
 #include <type_traits>
 
@@ -21,47 +25,11 @@ OdDgText2d::OdDgText2d() { initNewRecord(17, 0, true); }
 OdDgText3d::OdDgText3d() { initNewRecord(17, 1, true); }
 OdDgTextNode2d::OdDgTextNode2d() { initNewRecord(7, 0, true); }
 OdDgTextNode3d::OdDgTextNode3d() { initNewRecord(7, 1, true); }
-OdDgCellHeader2d::OdDgCellHeader2d() { initNewRecord(2, 0, true); }
-OdDgCellHeader3d::OdDgCellHeader3d() { initNewRecord(2, 1, true); }
 OdDgMaterialTableRecord::OdDgMaterialTableRecord() { initNewRecord(95, 18, false); }
 OdDgMaterialTable::OdDgMaterialTable() { initNewRecord(96, 18, false); }
 OdDgBSplinePoles2d::OdDgBSplinePoles2d() { initNewRecord(21, 0, false); }
 OdDgBSplinePoles3d::OdDgBSplinePoles3d() { initNewRecord(21, 1, false); }
 
-namespace
-{
-// Reads the fields afresh from the element's bytes into the held copy
-// (made on first use), keeping what lives only in memory. `read` tells
-// whether the record held the fields.
-template <class Record>
-const Record& freshFields(const OdDgElement& element, std::shared_ptr<Record>& held, bool& read)
-{
-  if (!held)
-    held = std::make_shared<Record>(element.is3d());
-  read = held->read(element);
-  return *held;
-}
-
-// Runs `change` on a copy of the fields and writes it in place; the held
-// fields take the copy only when the record took it.
-template <class Record>
-OdResult changeFields(OdDgElement& element, std::shared_ptr<Record>& held, bool& read,
-                      const std::function<OdResult(Record&)>& change)
-{
-  element.assertWriteEnabled();
-  freshFields(element, held, read);
-  if (!read)
-    return eInvalidInput;
-  Record trial = *held;
-  OdResult res = change(trial);
-  if (res != eOk)
-    return res;
-  res = trial.write(element);
-  if (res == eOk)
-    *held = trial;
-  return res;
-}
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Texts
@@ -343,40 +311,6 @@ OdResult OdDgTextNodeElement::setRotationValue(const OdGeQuaternion& q)
 {
   return changeNode([&q](OdDgTextNodeRecord& r) { r.setRotation(q); return eOk; });
 }
-
-// ---------------------------------------------------------------------------
-// Cell headers
-
-const OdDgCellRecord& OdDgCellHeaderElement::cellRecord() const { return freshFields(*this, m_cell, m_cellRead); }
-
-OdResult OdDgCellHeaderElement::changeCell(const std::function<OdResult(OdDgCellRecord&)>& change)
-{
-  return changeFields(*this, m_cell, m_cellRead, change);
-}
-
-OdGePoint3d OdDgCellHeaderElement::getOrigin() const { return cellRecord().getOrigin(); }
-OdResult OdDgCellHeaderElement::setOrigin(const OdGePoint3d& origin)
-{
-  return changeCell([&origin](OdDgCellRecord& r) { r.setOrigin(origin); return eOk; });
-}
-OdGePoint3d OdDgCellHeaderElement::getRangeLow() const { return cellRecord().getRangeLow(); }
-OdResult OdDgCellHeaderElement::setRangeLow(const OdGePoint3d& p)
-{
-  return changeCell([&p](OdDgCellRecord& r) { return r.setRangeLow(p); });
-}
-OdGePoint3d OdDgCellHeaderElement::getRangeHigh() const { return cellRecord().getRangeHigh(); }
-OdResult OdDgCellHeaderElement::setRangeHigh(const OdGePoint3d& p)
-{
-  return changeCell([&p](OdDgCellRecord& r) { return r.setRangeHigh(p); });
-}
-OdGeMatrix3d OdDgCellHeaderElement::getTransformation() const { return cellRecord().getTransformation(); }
-OdResult OdDgCellHeaderElement::setTransformation(const OdGeMatrix3d& m)
-{
-  return changeCell([&m](OdDgCellRecord& r) { r.setTransformation(m); return eOk; });
-}
-OdString OdDgCellHeaderElement::getName() const { return OdDgCellRecord::getName(*this); }
-OdResult OdDgCellHeaderElement::setName(const OdString& name) { return OdDgCellRecord::setName(*this, name); }
-bool OdDgCellHeaderElement::isPlainCell() const { return OdDgCellRecord::isPlainCell(*this); }
 
 // ---------------------------------------------------------------------------
 // B-spline poles

@@ -1,0 +1,6 @@
+// The cell family's hand-declared element classes. Included by DgElement.h
+// before the element vocabulary is expanded; the cell header comes first,
+// as the other cell kinds derive from it.
+#pragma once
+
+#include "DgCellHeaderElements.h"
