@@ -29,6 +29,11 @@ void* AllocateBlock()
   if (end > aligned + size)
     munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
   void* block = reinterpret_cast<void*>(aligned);
+#if defined(MADV_POPULATE_WRITE)
+  // Every page of a block is written soon: taking them in one call costs far
+  // less than a fault per page. A kernel without the advice faults as before.
+  madvise(block, size, MADV_POPULATE_WRITE);
+#endif
   return block;
 #else
   return ::operator new(DrawLinePool::kBlockBytes, std::align_val_t(DrawLinePool::kBlockBytes));
