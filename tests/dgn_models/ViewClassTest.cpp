@@ -314,3 +314,64 @@ TEST(ViewClass, SwitchesWindowAndOrthographyReachTheRecord)
   view->setModelIndex(4711);
   EXPECT_TRUE(view->getModelId().isNull());
 }
+
+// The named switches reach the bits the stored flag words keep them in; the
+// "Clear" switches speak of the cleared bit.
+TEST(ViewClass, NamedSwitchesReachTheirBitsAndClearSwitchesAreInverted)
+{
+  OdDgModuleScope module;
+  OdDgViewPtr view = OdDgView::createObject();
+  // A new view: line weights, pattern and construction classes,
+  // dimensions and fills shown; texts shown; view off; clipping planes on.
+  EXPECT_TRUE(view->getViewFlag3());
+  EXPECT_TRUE(view->getViewFlag4());
+  EXPECT_TRUE(view->getViewFlag12());
+  EXPECT_TRUE(view->getViewFlag13());
+  EXPECT_TRUE(view->getViewFlag16());
+  EXPECT_FALSE(view->getViewFlag1());
+  EXPECT_FALSE(view->getViewFlag7());
+  EXPECT_FALSE(view->getViewFlagB18Clear());
+  EXPECT_FALSE(view->getViewFlagB19Clear());
+  EXPECT_TRUE(view->getViewFlagB12Clear());
+  EXPECT_EQ(view->isNamedView(), view->getViewFlagB15());
+
+  struct Row
+  {
+    const char* name;
+    bool second;
+    int bit;
+    bool inverted;
+    std::function<void(bool)> set;
+    std::function<bool()> get;
+  };
+  OdDgView* v = view.get();
+  const Row rows[] = {
+    {"1", false, 1, false, [v](bool on) { v->setViewFlag1(on); }, [v] { return v->getViewFlag1(); }},
+    {"10", false, 10, false, [v](bool on) { v->setViewFlag10(on); }, [v] { return v->getViewFlag10(); }},
+    {"29", false, 29, false, [v](bool on) { v->setViewFlag29(on); }, [v] { return v->getViewFlag29(); }},
+    {"B6", true, 6, false, [v](bool on) { v->setViewFlagB6(on); }, [v] { return v->getViewFlagB6(); }},
+    {"B15", true, 15, false, [v](bool on) { v->setViewFlagB15(on); }, [v] { return v->getViewFlagB15(); }},
+    {"B12Clear", true, 12, true, [v](bool on) { v->setViewFlagB12Clear(on); }, [v] { return v->getViewFlagB12Clear(); }},
+    {"B18Clear", true, 18, true, [v](bool on) { v->setViewFlagB18Clear(on); }, [v] { return v->getViewFlagB18Clear(); }},
+    {"B20Clear", true, 20, true, [v](bool on) { v->setViewFlagB20Clear(on); }, [v] { return v->getViewFlagB20Clear(); }},
+  };
+  for (const Row& r : rows)
+  {
+    for (bool on : {true, false, true})
+    {
+      const OdUInt32 other = r.second ? view->getFlags1() : view->getFlags2();
+      r.set(on);
+      const OdUInt32 word = r.second ? view->getFlags2() : view->getFlags1();
+      const bool stored = (word >> r.bit) & 1u;
+      EXPECT_EQ(stored, r.inverted ? !on : on) << r.name;
+      EXPECT_EQ(r.get(), on) << r.name;
+      // The other word stays as it was.
+      EXPECT_EQ(r.second ? view->getFlags1() : view->getFlags2(), other) << r.name;
+    }
+  }
+  EXPECT_TRUE(view->isNamedView());
+  view->setViewFlag22(true);
+  EXPECT_TRUE(view->isCameraOn());
+  view->setViewFlag7(true);
+  EXPECT_TRUE(view->getViewOn());
+}

@@ -48,6 +48,31 @@ public:
   void setViewFlag(int bit, bool on);
   bool getViewFlagB(int bit) const;
   void setViewFlagB(int bit, bool on);
+
+  // The switches by name, as callers that copy a view's display settings
+  // know them. The "Clear" accessors of the second word speak of the
+  // cleared bit: true when the stored bit is clear.
+#define DG_VIEW_FLAG1(n)                                                    \
+  bool getViewFlag##n() const { return getViewFlag(n); }                    \
+  void setViewFlag##n(bool on) { setViewFlag(n, on); }
+#define DG_VIEW_FLAG2(n)                                                    \
+  bool getViewFlagB##n() const { return getViewFlagB(n); }                  \
+  void setViewFlagB##n(bool on) { setViewFlagB(n, on); }
+#define DG_VIEW_FLAG2_CLEAR(n)                                              \
+  bool getViewFlagB##n##Clear() const { return !getViewFlagB(n); }          \
+  void setViewFlagB##n##Clear(bool on) { setViewFlagB(n, !on); }
+  DG_VIEW_FLAG1(0) DG_VIEW_FLAG1(1) DG_VIEW_FLAG1(2) DG_VIEW_FLAG1(3) DG_VIEW_FLAG1(4)
+  DG_VIEW_FLAG1(5) DG_VIEW_FLAG1(6) DG_VIEW_FLAG1(7) DG_VIEW_FLAG1(9) DG_VIEW_FLAG1(10)
+  DG_VIEW_FLAG1(11) DG_VIEW_FLAG1(12) DG_VIEW_FLAG1(13) DG_VIEW_FLAG1(14) DG_VIEW_FLAG1(15)
+  DG_VIEW_FLAG1(16) DG_VIEW_FLAG1(17) DG_VIEW_FLAG1(18) DG_VIEW_FLAG1(19) DG_VIEW_FLAG1(20)
+  DG_VIEW_FLAG1(22) DG_VIEW_FLAG1(29) DG_VIEW_FLAG1(30) DG_VIEW_FLAG1(31)
+  DG_VIEW_FLAG2(0) DG_VIEW_FLAG2(1) DG_VIEW_FLAG2(3) DG_VIEW_FLAG2(4) DG_VIEW_FLAG2(5)
+  DG_VIEW_FLAG2(6) DG_VIEW_FLAG2(8) DG_VIEW_FLAG2(9) DG_VIEW_FLAG2(10) DG_VIEW_FLAG2(11)
+  DG_VIEW_FLAG2(13) DG_VIEW_FLAG2(14) DG_VIEW_FLAG2(15) DG_VIEW_FLAG2(17) DG_VIEW_FLAG2(21)
+  DG_VIEW_FLAG2_CLEAR(12) DG_VIEW_FLAG2_CLEAR(18) DG_VIEW_FLAG2_CLEAR(19) DG_VIEW_FLAG2_CLEAR(20)
+#undef DG_VIEW_FLAG1
+#undef DG_VIEW_FLAG2
+#undef DG_VIEW_FLAG2_CLEAR
   // The window as a device rectangle (left, bottom, right, top), each
   // zero-extended; set truncates each to 16 bits.
   std::array<OdInt64, 4> getWindowRectangle() const;
