@@ -49,10 +49,21 @@ void scaleLineStyles(OdDgElement& element, double factor, int depth)
 {
   if (depth > kMaxDepth)
     throw OdError(eInvalidInput);
-  const double old = element.getLineStyleScale();
+  // Curves keep their scale in their line-style modification linkage.
+  OdDgCurveElement2d* c2 = dynamic_cast<OdDgCurveElement2d*>(&element);
+  OdDgCurveElement3d* c3 = dynamic_cast<OdDgCurveElement3d*>(&element);
+  const double old =
+      c2 ? c2->getLineStyleScale() : (c3 ? c3->getLineStyleScale() : element.getLineStyleScale());
   const double scaled = old * factor;
   if (std::fabs(scaled - old) > 1e-10)
-    element.setLineStyleScale(scaled);
+  {
+    if (c2)
+      c2->setLineStyleScale(scaled);
+    else if (c3)
+      c3->setLineStyleScale(scaled);
+    else
+      element.setLineStyleScale(scaled);
+  }
   for (const OdDgElementId& id : element.childIds())
   {
     if (id.isNull() || id.isErased())

@@ -119,7 +119,7 @@ std::vector<OdUInt8> dgnStoreHeaderData(const OdDgElement& header)
 // but no tag definition of that kind is read here, so they give none.
 bool storeElementData(const OdDgElement& element, std::vector<OdUInt8>& data)
 {
-  if (element.isKindOf(OdDgDgnStoreHeader::desc()))
+  if (OdDgDgnStoreHeader::desc() && element.isKindOf(OdDgDgnStoreHeader::desc()))
   {
     data = dgnStoreHeaderData(element);
     return true;
@@ -179,7 +179,7 @@ bool isGraphicLeafBelow(const OdDgElement& element, int depth)
     OdDgElementPtr child = id.openObject();
     if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
       continue;
-    if (!child->isKindOf(OdDgCellHeaderElement::desc()) || isGraphicLeafBelow(*child, depth + 1))
+    if (!dynamic_cast<const OdDgCellHeaderElement*>(child.get()) || isGraphicLeafBelow(*child, depth + 1))
       return true;
   }
   return false;
@@ -196,7 +196,7 @@ void copyLeaves(const OdDgElement& element, OdDgObjectArray& pieces, int depth)
     OdDgElementPtr child = id.openObject();
     if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
       continue;
-    if (child->isKindOf(OdDgCellHeaderElement::desc()))
+    if (dynamic_cast<const OdDgCellHeaderElement*>(child.get()))
     {
       copyLeaves(*child, pieces, depth + 1);
       continue;
@@ -483,7 +483,8 @@ void odDgWriteDgnStoreChunks(OdDgElement* record, const std::vector<OdUInt8>& bl
     OdDgElementPtr child = id.openObject();
     if (child.isNull())
       continue;
-    if (child->getElementType() == 38 || child->isKindOf(OdDgTagDefinitionSet::desc()))
+    const bool tagSet = OdDgTagDefinitionSet::desc() && child->isKindOf(OdDgTagDefinitionSet::desc());
+    if (child->getElementType() == 38 || tagSet)
       db->eraseElement(id, true);
   }
   OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(record);
