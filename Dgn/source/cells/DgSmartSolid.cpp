@@ -88,19 +88,24 @@ void writeBytes(OdStreamBuf* stream, const std::vector<OdUInt8>& bytes)
     stream->putBytes(bytes.data(), bytes.size());
 }
 
-// The stream a DgnStore header (type 39, its first part in its own fields)
-// and its components hold; empty when they do not fit together.
-std::vector<OdUInt8> dgnStoreHeaderData(const OdDgElement& header)
+// The stream a store record of type 39 holds: the first, extended part of
+// the stream right after its head (and display block), in the layout of a
+// DgnStore component, the following parts in its components. DgnStore
+// headers and the tag definition sets of stored bodies are both written so.
+// False when the record holds no such part; `data` is empty when the parts
+// do not fit together (a length or checksum that does not match).
+bool storeRecordData(const OdDgElement& record, std::vector<OdUInt8>& data)
 {
-  std::vector<OdUInt8> out;
-  const std::size_t at = OdDgSurfaceRecordBytes::fieldsBegin(header);
-  const std::size_t end = OdDgSurfaceRecordBytes::fieldsEnd(header);
+  data.clear();
+  const OdDgByteArray& bytes = record.recordBytes();
+  const std::size_t at =
+      OdDgRecord::kHeaderSize + (record.displayHeader().hasDisplayBlock() ? OdDgRecord::kDisplayBlockSize : 0);
+  const std::size_t end = std::min<std::size_t>(OdDgSurfaceRecordBytes::fieldsEnd(record), bytes.size());
   OdDgDgnStoreComponent::Fields first;
-  if (end < at || end > header.recordBytes().size() ||
-      !OdDgDgnStoreComponent::parseFields(header.recordBytes().data() + at, end - at, first) || first.formWord != 0)
-    return out;
+  if (end <= at || !OdDgDgnStoreComponent::parseFields(bytes.data() + at, end - at, first) || first.formWord != 0)
+    return false;
   std::vector<OdDgDgnStoreComponent::Fields> parts{first};
-  for (const OdDgElementId& id : header.childIds())
+  for (const OdDgElementId& id : record.childIds())
   {
     if (id.isNull() || id.isErased())
       continue;
@@ -109,22 +114,22 @@ std::vector<OdUInt8> dgnStoreHeaderData(const OdDgElement& header)
     if (c && c->hasValidFields())
       parts.push_back(c->fields());
   }
-  if (odDgAssembleDgnStoreFields(parts, out) != eOk)
-    out.clear();
-  return out;
+  if (odDgAssembleDgnStoreFields(parts, data) != eOk)
+    data.clear();
+  return true;
 }
 
 // What an element that may hold a body yields: false when it is no such
-// element. Tag definition sets would give their first definition's store,
-// but no tag definition of that kind is read here, so they give none.
+// element.
 bool storeElementData(const OdDgElement& element, std::vector<OdUInt8>& data)
 {
-  if (OdDgDgnStoreHeader::desc() && element.isKindOf(OdDgDgnStoreHeader::desc()))
-  {
-    data = dgnStoreHeaderData(element);
-    return true;
-  }
-  return false;
+  if (element.getElementType() != 39)
+    return false;
+  const bool header = OdDgDgnStoreHeader::desc() && element.isKindOf(OdDgDgnStoreHeader::desc());
+  const bool tagSet = OdDgTagDefinitionSet::desc() && element.isKindOf(OdDgTagDefinitionSet::desc());
+  if (!header && !tagSet)
+    return false;
+  return storeRecordData(element, data) || header;
 }
 
 // The root handles of the element's feature dependencies, in order.
