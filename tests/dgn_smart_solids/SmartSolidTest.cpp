@@ -1,6 +1,7 @@
 // Smart solids and surfaces: classification, the three places a body's
 // bytes are found, storage in DgnStore chunks, scale, export and explode.
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <string>
 
@@ -375,4 +376,60 @@ TEST_F(DgSmartSolid, CellsWithBRepDataDrawAndExplodeThroughTheirWires)
   OdSmartPtr<OdDgCellHeader3d> plain = addToModel<OdDgCellHeader3d>();
   EXPECT_EQ(odDgExplodeBRepCell(plain.get(), pieces), eNotApplicable);
   EXPECT_EQ(pieces.size(), 2u);
+}
+
+TEST_F(DgSmartSolid, ChunkCountsAndSizesAreCheckedAgainstTheBytesThere)
+{
+  const std::vector<OdUInt8> body = block(kOdDgBRepChunkSize + 20);
+  auto rewrite = [&] {
+    odDgWriteDgnStoreChunks(cell.get(), body, kOdDgBRepTag1, kOdDgBRepTag2);
+    std::vector<OdDgElementPtr> parts = children(*cell);
+    EXPECT_EQ(parts.size(), 2u);
+    return std::make_pair(OdSmartPtr<OdDgDgnStoreComponent>(parts[0]), OdSmartPtr<OdDgDgnStoreComponent>(parts[1]));
+  };
+  std::vector<OdUInt8> back;
+  struct Damage
+  {
+    const char* what;
+    std::function<void(OdDgDgnStoreComponent&, OdDgDgnStoreComponent&)> apply;
+  } damages[] = {
+      {"a total far beyond the chunks", [](OdDgDgnStoreComponent& f, OdDgDgnStoreComponent&) {
+         ASSERT_EQ(f.setExtWord4(0xFFFFFFF0u), eOk);
+       }},
+      {"a total one byte short", [&](OdDgDgnStoreComponent& f, OdDgDgnStoreComponent&) {
+         ASSERT_EQ(f.setExtWord4(static_cast<OdUInt32>(body.size() - 1)), eOk);
+       }},
+      {"two first chunks", [](OdDgDgnStoreComponent&, OdDgDgnStoreComponent& s) { ASSERT_EQ(s.setFormWord(0), eOk); }},
+      {"a gap in the sequence", [](OdDgDgnStoreComponent&, OdDgDgnStoreComponent& s) {
+         ASSERT_EQ(s.setFormWord(2), eOk);
+       }},
+  };
+  for (const Damage& d : damages)
+  {
+    SCOPED_TRACE(d.what);
+    auto parts = rewrite();
+    d.apply(*parts.first, *parts.second);
+    EXPECT_FALSE(odDgGetRecordBRepBytes(*cell, back));
+    OdSmartPtr<OdMemoryStream> s = OdMemoryStream::create(2048);
+    EXPECT_EQ(odDgGetRecordBRepStream(cell.get(), s.get()), kOdDgBRepEmptySource);
+    EXPECT_EQ(s->length(), 0u);
+  }
+  rewrite();
+  ASSERT_TRUE(odDgGetRecordBRepBytes(*cell, back));
+  EXPECT_EQ(back, body);
+}
+
+TEST_F(DgSmartSolid, AShortBRepLinkageMarksTheCellButGivesNoKindOrScale)
+{
+  const OdUInt8 shortData[4] = {4, 0, 2, 0};
+  ASSERT_EQ(cell->addRawLinkage(0x522E, shortData, sizeof shortData), eOk);
+  EXPECT_EQ(pe->getBRepEntityType(cell.get()), OdDgBRepEntityPE::eSmartSolid);
+  EXPECT_EQ(codeOf([&] { pe->getBodyKind(cell.get()); }), eNotThatKindOfClass);
+  EXPECT_NEAR(pe->getBRepScale(cell.get(), 1.0), 4294967.295, 1e-6);
+  // A stored scale that is no number reads as none: the factor stays 1.
+  OdSmartPtr<OdDgCellHeader3d> nan = addToModel<OdDgCellHeader3d>();
+  addBRepLinkage(*nan, 2, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_NEAR(pe->getBRepScale(nan.get(), 1.0), 4294967.295, 1e-6);
+  addBRepLinkage(*nan, 0, -2.0);              // only the first linkage counts
+  EXPECT_EQ(pe->getBodyKind(nan.get()), 2u);
 }
