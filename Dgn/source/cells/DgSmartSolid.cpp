@@ -317,7 +317,9 @@ double OdDgBRepEntityPE::getBRepScale(const OdDgElement* element, double base) c
     base = element->getScaleFactor();
   double s = 1.0;
   bool readable = false;
-  if (OdDgBrepLinkage* b = firstBRepLinkage(linkagesOf(*element, kBRepLinkage), readable))
+  // The linkage objects are held while the first is in use.
+  const std::vector<OdDgAttributeLinkagePtr> held = linkagesOf(*element, kBRepLinkage);
+  if (OdDgBrepLinkage* b = firstBRepLinkage(held, readable))
     s = b->getValue();
   if (!(s > 0.0))
     s = 1.0;
@@ -569,7 +571,9 @@ OdRxObjectPtr odDgGetModelerGeometry(const OdDgElement* element)
   if (type != OdDgBRepEntityPE::eFeatureSolid)
   {
     bool readable = false;
-    OdDgBrepLinkage* b = firstBRepLinkage(linkagesOf(*element, kBRepLinkage), readable);
+    // The linkage objects are held while the first is in use.
+    const std::vector<OdDgAttributeLinkagePtr> held = linkagesOf(*element, kBRepLinkage);
+    OdDgBrepLinkage* b = firstBRepLinkage(held, readable);
     const OdUInt32 bodyType = b ? b->getBodyType() : 0x7FFFFFFFu;
     if (bodyType > 1 || !stored)
       return OdRxObjectPtr();
@@ -599,7 +603,9 @@ OdDgBRepDrawOutcome odDgDrawBRepCell(const OdDgElement* cell, OdGiWorldDraw* wd)
   if (g_extension.getBRepStreams(cell, feature.get(), own.get()) != eOk)
     return OdDgBRepDrawOutcome::kFallBack;
   bool readable = false;
-  OdDgBrepLinkage* b = firstBRepLinkage(linkagesOf(*cell, kBRepLinkage), readable);
+  // The linkage objects are held while the first is in use.
+  const std::vector<OdDgAttributeLinkagePtr> held = linkagesOf(*cell, kBRepLinkage);
+  OdDgBrepLinkage* b = firstBRepLinkage(held, readable);
   if (!b || b->getBodyType() > 1)
     return OdDgBRepDrawOutcome::kFallBack;
   // Reading the streams into bodies needs the modeler module; without it
