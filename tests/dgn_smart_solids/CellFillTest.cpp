@@ -129,3 +129,25 @@ TEST_F(DgCellFill, LineStyleScalesAreScaledDownTheTree)
   EXPECT_DOUBLE_EQ(cell->getLineStyleScale(), 1.0);
   EXPECT_DOUBLE_EQ(line->getLineStyleScale(), 1.5);
 }
+
+TEST_F(DgCellFill, CopiesTakeTheCellsDimension)
+{
+  OdDgDatabasePtr src = otherDb();
+  OdDgModel* m = src->modelAt(0);
+  OdSmartPtr<OdDgLine2d> flat = addToModel<OdDgLine2d>(m);
+  flat->setStartPoint(OdGePoint2d(1, 2));
+  flat->setEndPoint(OdGePoint2d(3, 4));
+  OdSmartPtr<OdDgCellHeader3d> cell = addToModel<OdDgCellHeader3d>();
+  ASSERT_TRUE(odDgAddModelContents(*cell, m, 1));
+  std::vector<OdDgElementPtr> kids = children(*cell);
+  ASSERT_EQ(kids.size(), 1u);
+  ASSERT_TRUE(kids[0]->isKindOf(OdDgLine3d::desc()));
+  OdSmartPtr<OdDgLine3d> line = kids[0];
+  EXPECT_TRUE(line->getEndPoint().isEqualTo(OdGePoint3d(3, 4, 0)));
+  EXPECT_EQ(line->ownerId(), cell->elementId());
+  // Only the converted element stays a child; the 2D clone is gone.
+  std::size_t erased = 0;
+  for (const OdDgElementId& id : cell->childIds())
+    erased += id.isErased();
+  EXPECT_EQ(cell->childIds().size() - erased, 1u);
+}

@@ -157,6 +157,7 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
     }
     const double factor = odDgCellFillUnitFactor(cell, *model);
     const OdGeMatrix3d placement = odDgCellFillPlacement(cell, factor, model->getGlobalOrigin());
+    const bool identity = placement.isEqualTo(OdGeMatrix3d(), OdGeTol(1e-12));
 
     OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject();
     if (mapping.isNull())
@@ -182,6 +183,10 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
         continue;
       OdDgElementPtr converted = toCellDimension(cell, *clone);
       OdDgElement* target = converted.isNull() ? clone.get() : converted.get();
+      // An element kind that cannot be transformed fails the fill, which
+      // then takes everything back; where nothing moves, nothing is asked.
+      if (identity)
+        continue;
       const OdResult r = target->transformBy(placement);
       if (r != eOk)
         throw OdError(r);
