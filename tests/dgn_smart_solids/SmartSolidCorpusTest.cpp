@@ -51,6 +51,23 @@ std::wstring lower(std::wstring s)
   return s;
 }
 
+// The graphic elements below a cell that are no cells, nested cells
+// walked through.
+std::size_t graphicLeaves(const OdDgElement& e, int depth)
+{
+  std::size_t n = 0;
+  for (const OdDgElementId& id : e.childIds())
+  {
+    if (id.isNull() || id.isErased() || depth > 64)
+      continue;
+    OdDgElementPtr c = id.openObject();
+    if (c.isNull() || !c->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    n += c->getElementType() == 2 ? graphicLeaves(*c, depth + 1) : 1;
+  }
+  return n;
+}
+
 class DgSmartSolidCorpus : public DgnV8FilesFixture
 {
 };
@@ -58,7 +75,7 @@ class DgSmartSolidCorpus : public DgnV8FilesFixture
 
 TEST_F(DgSmartSolidCorpus, CellsClassifyAsTheirRawLinkagesAndNamesSay)
 {
-  std::size_t cells = 0, brep = 0, named = 0, bodies = 0, streams = 0;
+  std::size_t cells = 0, brep = 0, named = 0, bodies = 0, streams = 0, exploded = 0;
   forEachOfType(2, [&](OdDgElement& e) {
     if (!e.isKindOf(OdDgCellHeader3d::desc()))
       return;
@@ -104,10 +121,18 @@ TEST_F(DgSmartSolidCorpus, CellsClassifyAsTheirRawLinkagesAndNamesSay)
     OdDgObjectArray pieces;
     const OdResult r = odDgExplodeBRepCell(&e, pieces);
     EXPECT_EQ(r == eNotApplicable, pe->getBRepEntityType(&e) == OdDgBRepEntityPE::eNotBRepEntity);
+    if (r != eNotApplicable)
+    {
+      // Without a modeler a body explodes into copies of its wire leaves.
+      const std::size_t leaves = graphicLeaves(e, 0);
+      EXPECT_EQ(pieces.size(), leaves);
+      EXPECT_EQ(r, leaves ? eOk : eCannotExplodeEntity);
+      exploded += pieces.size();
+    }
   });
   std::printf("3D cells %zu, with B-rep linkages %zu, bodies in chunks %zu, bodies found %zu, classified by name "
-              "%zu\n",
-              cells, brep, bodies, streams, named);
+              "%zu, wires exploded %zu\n",
+              cells, brep, bodies, streams, named, exploded);
   EXPECT_EQ(streams, brep);
   EXPECT_GT(cells, 0u);
 }
