@@ -229,3 +229,34 @@ TEST_F(DgWiresCollector, ACollectorWithoutCellOrOverAReadOnlyCellRaises)
   wires.geometry().circle(OdGePoint3d(), 1.0, OdGeVector3d());
   EXPECT_TRUE(children(*cell).empty());
 }
+
+TEST_F(DgWiresCollector, ElementsDrawnIntoTheCollectorComeBackAsTheirWires)
+{
+  OdSmartPtr<OdDgArc3d> arc = OdDgArc3d::createObject();
+  arc->setOrigin(OdGePoint3d(3, 4, 5));
+  arc->setPrimaryAxis(2.0);
+  arc->setSecondaryAxis(1.0);
+  arc->setStartAngle(0.5);
+  arc->setSweepAngle(2.0);
+  arc->setRotation(OdGeQuaternion(std::cos(0.3), std::sin(0.3), 0.0, 0.0));
+  OdSmartPtr<OdDgLineString3d> run = OdDgLineString3d::createObject();
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 1)})
+    ASSERT_EQ(run->addVertex(p), eOk);
+  OdWiresWorldGeometry_dgn wires(cell.get());
+  EXPECT_TRUE(arc->worldDraw(&wires));
+  EXPECT_TRUE(run->worldDraw(&wires));
+  const std::vector<OdDgElementPtr> made = children(*cell);
+  ASSERT_EQ(made.size(), 2u);
+  ASSERT_TRUE(made[0]->isKindOf(OdDgArc3d::desc()));
+  const OdGeEllipArc3d want = arc->getEllipArc(), got = OdSmartPtr<OdDgArc3d>(made[0])->getEllipArc();
+  for (double f : {0.0, 0.25, 0.5, 1.0})
+  {
+    const double t = want.startAng() + f * (want.endAng() - want.startAng());
+    const double u = got.startAng() + f * (got.endAng() - got.startAng());
+    EXPECT_TRUE(want.evalPoint(t).isEqualTo(got.evalPoint(u), OdGeTol(1e-9)));
+  }
+  ASSERT_TRUE(made[1]->isKindOf(OdDgLineString3d::desc()));
+  OdSmartPtr<OdDgLineString3d> back = made[1];
+  ASSERT_EQ(back->getVerticesCount(), 3u);
+  expectPoint(back->getVertexAt(2), 1, 1, 1);
+}
