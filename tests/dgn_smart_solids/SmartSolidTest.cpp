@@ -419,6 +419,21 @@ TEST_F(DgSmartSolid, ChunkCountsAndSizesAreCheckedAgainstTheBytesThere)
   EXPECT_EQ(back, body);
 }
 
+TEST_F(DgSmartSolid, ABodyWhoseChecksumIsZeroReadsBack)
+{
+  // The XOR of these words is 0: the first of several chunks must keep the
+  // whole body's 0 rather than take its own data's checksum.
+  std::vector<OdUInt8> body(2 * kOdDgBRepChunkSize + 8, 0);
+  body[0] = body[kOdDgBRepChunkSize + 2] = 0x5A; // the same place in two words
+  ASSERT_EQ(odDgXorChecksum32(body), 0u);
+  odDgWriteDgnStoreChunks(cell.get(), body, kOdDgBRepTag1, kOdDgBRepTag2);
+  OdSmartPtr<OdDgDgnStoreComponent> first = children(*cell).front();
+  EXPECT_EQ(first->getExtWord3(), 0u);
+  std::vector<OdUInt8> back;
+  ASSERT_TRUE(odDgGetRecordBRepBytes(*cell, back));
+  EXPECT_EQ(back, body);
+}
+
 TEST_F(DgSmartSolid, AShortBRepLinkageMarksTheCellButGivesNoKindOrScale)
 {
   const OdUInt8 shortData[4] = {4, 0, 2, 0};
