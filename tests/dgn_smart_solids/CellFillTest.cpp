@@ -151,3 +151,16 @@ TEST_F(DgCellFill, CopiesTakeTheCellsDimension)
     erased += id.isErased();
   EXPECT_EQ(cell->childIds().size() - erased, 1u);
 }
+
+TEST_F(DgCellFill, ACellFilledFromItsOwnModelTakesNoCopyOfItself)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = addToModel<OdDgCellHeader3d>();
+  addLine(model, OdGePoint3d(), OdGePoint3d(1, 2, 3));
+  ASSERT_TRUE(odDgAddModelContents(*cell, model, 1));
+  std::vector<OdDgElementPtr> kids = children(*cell);
+  ASSERT_EQ(kids.size(), 1u);
+  EXPECT_TRUE(kids[0]->isKindOf(OdDgLine3d::desc()));
+  // The copy is a new element of the same database; the model keeps both.
+  EXPECT_EQ(kids[0]->database(), db.get());
+  EXPECT_EQ(model->graphicElementIds().size(), 2u);
+}

@@ -148,6 +148,9 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
       OdDgElementPtr e = id.openObject();
       if (e.isNull() || e->elementId().isNull())
         continue;
+      // A cell of the model it is filled from would hold a copy of itself.
+      if (id == cell.elementId())
+        continue;
       if (e->getElementType() == 94)
         continue; // raster frames stay with their model
       if (e->isKindOf(OdDgGraphicsElement::desc()) && e->displayHeader().hasDisplayBlock() &&
