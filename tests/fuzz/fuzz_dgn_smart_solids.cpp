@@ -80,7 +80,7 @@ void cellRoad(FuzzInput& in, OdDgDatabase* db)
   {
     OdSmartPtr<OdDgDgnStoreComponent> c = OdDgDgnStoreComponent::createObject();
     c->setFormWord(in.byte() & 3);
-    c->setSizeWord(static_cast<OdUInt32>(in.number()));
+    c->setSizeWord(static_cast<OdUInt32>(in.byte()) | (static_cast<OdUInt32>(in.byte()) << 24));
     c->setExtWord3(static_cast<OdUInt32>(in.byte()) * 0x01010101u);
     c->setExtWord4(static_cast<OdUInt32>(length(in)));
     const std::vector<OdUInt8> data = take(in, length(in));
