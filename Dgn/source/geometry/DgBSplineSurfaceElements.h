@@ -105,7 +105,8 @@ public:
   static constexpr OdUInt32 kBRepKind2 = 0x42526570;
   // The bytes of the whole fields (header words, data, trailing bytes) as
   // written: the size word (short form) or the extended data size follows
-  // the data, and a zero checksum of the extended form becomes the data's.
+  // the data, and a zero checksum of an extended form that holds its stream
+  // whole (size word 0) becomes the data's.
   static std::vector<OdUInt8> fieldBytes(const Fields& fields);
   // Reads fields from raw bytes; false when they are cut short.
   static bool parseFields(const OdUInt8* bytes, std::size_t size, Fields& fields);

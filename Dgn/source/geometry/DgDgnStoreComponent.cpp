@@ -76,7 +76,10 @@ std::vector<OdUInt8> OdDgDgnStoreComponent::fieldBytes(const Fields& in)
   else
   {
     f.extDataSize = n;
-    if (f.extWord3 == 0)
+    // Only a stream held whole by this component gets its checksum filled
+    // in: with components following (size word above 0) the checksum is the
+    // whole stream's, and a whole stream whose XOR is 0 must keep its 0.
+    if (f.extWord3 == 0 && f.sizeWord == 0)
       f.extWord3 = odDgXorChecksum32(f.data);
   }
   putU32(out, f.sizeWord);

@@ -20,6 +20,7 @@
 #include "DgOverrules.h"
 #include "DgProxyClass.h"
 #include "DgRxEvent.h"
+#include "DgSmartSolid.h"
 #include "DgTables.h"
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
@@ -132,6 +133,7 @@ void odDgInitialize()
     odDgRegisterGraphicsElementExtensions(g_undo);
     odDgRegisterCurveElementExtensions(g_undo);
     odDgRegisterBrepBuilderExtensions(g_undo);
+    odDgRegisterSmartSolidExtensions(g_undo);
     // The extension families, then the two id registries over them: the
     // linkage creators once the linkage classes stand, the X-attribute
     // handlers once the X-attribute classes do.

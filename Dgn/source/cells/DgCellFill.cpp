@@ -1,0 +1,215 @@
+#include "DgCellFill.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DgDatabase.h"
+#include "DgGraphicsElementPE.h"
+#include "DgIdMapping.h"
+#include "DgUnitDefinition.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr int kMaxDepth = 64;
+
+std::size_t liveChildren(const OdDgElement& e)
+{
+  std::size_t n = 0;
+  for (const OdDgElementId& id : e.childIds())
+    n += !id.isNull() && !id.isErased();
+  return n;
+}
+
+// Puts a clone into the cell's dimension: the converted element takes the
+// clone's place among the cell's children. Null when the clone already
+// has the cell's dimension or its kind has no other form.
+OdDgElementPtr toCellDimension(OdDgCellHeaderElement& cell, OdDgElement& clone)
+{
+  const bool cell3d = cell.isKindOf(OdDgCellHeader3d::desc());
+  if (!clone.isKindOf(OdDgGraphicsElement::desc()) || clone.is3d() == cell3d)
+    return OdDgElementPtr();
+  OdRxObjectPtr x = clone.isA()->getX(OdDg2d3dConversionGraphicsElementPE::desc());
+  OdDg2d3dConversionGraphicsElementPE* pe = dynamic_cast<OdDg2d3dConversionGraphicsElementPE*>(x.get());
+  if (!pe)
+    return OdDgElementPtr();
+  OdDgElementPtr converted = cell3d ? pe->convertTo3d(&clone) : pe->convertTo2d(&clone);
+  if (converted.isNull())
+    return OdDgElementPtr();
+  OdDgDatabase* db = cell.database();
+  const int index = cell.indexOfChild(clone.elementId(), false);
+  const OdDgElementId id = db->addElement(converted.get(), 0, cell.elementId());
+  if (index < 0 || !cell.replaceChildAt(index, id, false))
+    cell.appendChildId(id);
+  db->eraseElement(clone.elementId(), true);
+  return converted;
+}
+
+void scaleLineStyles(OdDgElement& element, double factor, int depth)
+{
+  if (depth > kMaxDepth)
+    throw OdError(eInvalidInput);
+  // Curves keep their scale in their line-style modification linkage.
+  OdDgCurveElement2d* c2 = dynamic_cast<OdDgCurveElement2d*>(&element);
+  OdDgCurveElement3d* c3 = dynamic_cast<OdDgCurveElement3d*>(&element);
+  const double old =
+      c2 ? c2->getLineStyleScale() : (c3 ? c3->getLineStyleScale() : element.getLineStyleScale());
+  const double scaled = old * factor;
+  if (std::fabs(scaled - old) > 1e-10)
+  {
+    if (c2)
+      c2->setLineStyleScale(scaled);
+    else if (c3)
+      c3->setLineStyleScale(scaled);
+    else
+      element.setLineStyleScale(scaled);
+  }
+  for (const OdDgElementId& id : element.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.database() ? id.database()->openForWrite(id) : OdDgElementPtr();
+    if (child.isNull())
+      throw OdError(eNotThatKindOfClass);
+    if (child->isKindOf(OdDgGraphicsElement::desc()))
+      scaleLineStyles(*child, factor, depth + 1);
+  }
+}
+} // namespace
+
+void odDgScaleLineStyleScales(OdDgElement& element, double factor) { scaleLineStyles(element, factor, 0); }
+
+OdGeMatrix3d odDgCellFillPlacement(const OdDgCellHeaderElement& cell, double factor, const OdGePoint3d& globalOrigin)
+{
+  OdGeMatrix3d k = cell.getTransformation();
+  if (!cell.isKindOf(OdDgCellHeader3d::desc()))
+  {
+    OdGeMatrix3d m;
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c)
+        m(r, c) = k(r, c);
+    const double a = std::hypot(k(0, 0), k(1, 0));
+    const double b = std::hypot(k(0, 1), k(1, 1));
+    m(2, 2) = std::max(a, b);
+    k = m;
+  }
+  const OdGePoint3d o = cell.getOrigin();
+  return OdGeMatrix3d::translation(o.asVector()) * k * OdGeMatrix3d::scaling(factor) *
+         OdGeMatrix3d::translation(-globalOrigin.asVector());
+}
+
+double odDgCellFillUnitFactor(const OdDgCellHeaderElement& cell, const OdDgModel& model)
+{
+  const OdDgElementId cellModelId = cell.getRootModelId();
+  if (cellModelId.isNull())
+    return model.convertWorkingUnitsToUORs(1.0);
+  OdDgElementPtr opened = cellModelId.isErased() ? OdDgElementPtr() : cellModelId.openObject();
+  const OdDgModel* cellModel = dynamic_cast<const OdDgModel*>(opened.get());
+  if (!cellModel)
+    return 1.0;
+  const OdDgUnitDefinition c = cellModel->getMasterUnit();
+  const OdDgUnitDefinition m = model.getMasterUnit();
+  const double r = (c.numerator / c.denominator) / (m.numerator / m.denominator);
+  // Unit definitions with a zero part give no usable ratio.
+  return std::isfinite(r) && r > 0.0 ? r : 1.0;
+}
+
+bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, int cloningOption)
+{
+  cell.assertWriteEnabled(true, true);
+  OdDgDatabase* cellDb = cell.database();
+  OdDgDatabase* modelDb = model ? model->database() : nullptr;
+  if (!cellDb || !modelDb)
+    throw OdError(eNotInDatabase);
+  const std::size_t before = liveChildren(cell);
+
+  // Both databases are edited inside a transaction of their own: a failure
+  // takes back every change (the cell's children, clones already made),
+  // and the source database always gets back what the fill did to it.
+  cellDb->startTransaction();
+  const bool otherSource = modelDb != cellDb;
+  if (otherSource)
+    modelDb->startTransaction();
+  bool sourceOpen = otherSource;
+  auto rollBackSource = [&] {
+    if (sourceOpen)
+    {
+      sourceOpen = false;
+      modelDb->abortTransaction();
+    }
+  };
+  try
+  {
+    std::vector<OdDgElementId> ids;
+    for (const OdDgElementId& id : model->graphicElementIds())
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull() || e->elementId().isNull())
+        continue;
+      // A cell of the model it is filled from would hold a copy of itself.
+      if (id == cell.elementId())
+        continue;
+      if (e->getElementType() == 94)
+        continue; // raster frames stay with their model
+      if (e->isKindOf(OdDgGraphicsElement::desc()) && e->displayHeader().hasDisplayBlock() &&
+          e->displayHeader().getPropertyBit(7))
+        continue;
+      ids.push_back(id);
+    }
+    const double factor = odDgCellFillUnitFactor(cell, *model);
+    const OdGeMatrix3d placement = odDgCellFillPlacement(cell, factor, model->getGlobalOrigin());
+    const bool identity = placement.isEqualTo(OdGeMatrix3d(), OdGeTol(1e-12));
+
+    OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject();
+    if (mapping.isNull())
+      throw OdError(eNotInitializedYet);
+    mapping->setDestinationDatabase(cellDb);
+    if (!ids.empty())
+      cellDb->wblockCloneObjects(modelDb, ids, &cell, mapping.get(), cloningOption);
+    else if (cloningOption < 1 || cloningOption > 5)
+      throw OdError(eInvalidInput);
+
+    std::vector<OdDgElementId> placed;
+    for (OdDgIdMappingIterPtr it = mapping->newIterator(); !it->done(); it->next())
+    {
+      OdDgIdPair pair;
+      it->getPair(pair);
+      if (pair.cloned && pair.primary && !pair.value.isNull() && !pair.value.isErased())
+        placed.push_back(pair.value);
+    }
+    for (const OdDgElementId& id : placed)
+    {
+      OdDgElementPtr clone = cellDb->openForWrite(id);
+      if (clone.isNull() || clone->ownerId() != cell.elementId())
+        continue;
+      OdDgElementPtr converted = toCellDimension(cell, *clone);
+      OdDgElement* target = converted.isNull() ? clone.get() : converted.get();
+      // An element kind that cannot be transformed fails the fill, which
+      // then takes everything back; where nothing moves, nothing is asked.
+      if (identity)
+        continue;
+      const OdResult r = target->transformBy(placement);
+      if (r != eOk)
+        throw OdError(r);
+    }
+    rollBackSource();
+    cellDb->endTransaction();
+  }
+  catch (const OdError&)
+  {
+    try
+    {
+      rollBackSource();
+    }
+    catch (...)
+    {
+      cellDb->abortTransaction();
+      throw;
+    }
+    cellDb->abortTransaction();
+    return false;
+  }
+  return liveChildren(cell) > before;
+}

@@ -1,0 +1,37 @@
+// Filling a cell with copies of the graphic elements of a model, of the
+// cell's own database or of another one. The copies are placed in the
+// cell's coordinates: the model's global origin goes to the cell origin,
+// the model's master units are scaled to those of the cell's model, and
+// the cell's own transformation is applied.
+#pragma once
+
+#include "DgElement.h"
+#include "OdGeMatrix3d.h"
+
+class OdDgModel;
+
+// The work of the cell header's addModelContents. Checks write access,
+// then copies the model's live graphic elements (raster frames and
+// elements with properties bit 0x0080 left out) with the database's clone
+// (`cloningOption` is its duplicate-record mode, 1 to 5) and places them.
+// True when the cell has more children afterwards.
+//
+// OdError(eNotInDatabase) when the cell or the model belongs to no
+// database. Any other failure answers false and leaves the cell, its
+// database and the model's database as they were.
+bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, int cloningOption);
+
+// The matrix that places a model's elements in a cell: translation by the
+// cell origin, times the cell's transformation (a 2D cell's 2 by 2 part,
+// with z scaled by the longer of its axes), times scaling by `factor`,
+// times translation by the negated global origin.
+OdGeMatrix3d odDgCellFillPlacement(const OdDgCellHeaderElement& cell, double factor, const OdGePoint3d& globalOrigin);
+
+// The scale from the model's units to the cell's: the master unit ratio
+// of the cell's model and `model`; the model's UORs per working unit when
+// the cell belongs to no model; 1 when the cell's model cannot be opened.
+double odDgCellFillUnitFactor(const OdDgCellHeaderElement& cell, const OdDgModel& model);
+
+// Multiplies the line-style scale of the element and of every graphic
+// component below it by `factor`.
+void odDgScaleLineStyleScales(OdDgElement& element, double factor);

@@ -1,0 +1,628 @@
+#include "DgSmartSolid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "DgBSplineSurfaceRecordBytes.h"
+#include "DgDatabase.h"
+#include "DgEditorServices.h"
+#include "DgExtensionClasses.h"
+#include "DgWiresWorldGeometry.h"
+#include "OdError.h"
+#include "OdMemoryStream.h"
+#include "OdRxDictionary.h"
+#include "OdRxDynamicLinker.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgBRepEntityPE, OdRxObject)
+
+namespace
+{
+constexpr OdUInt16 kBRepLinkage = 0x522E;
+constexpr OdUInt16 kFeatureLinkage = 0x5229;
+constexpr OdUInt16 kDependencyLinkage = 0x56D0;
+constexpr OdUInt16 kFeatureAppId = 10000;
+constexpr OdUInt16 kFeatureAppValue = 3;
+// A model whose solid size is unknown works in the largest one.
+constexpr double kDefaultSolidSize = 4294967295.0;
+// Nesting deeper than this is a damaged file, not a drawing.
+constexpr int kMaxDepth = 64;
+
+OdDgBRepEntityPE g_extension;
+
+std::mutex g_wiresMutex;
+std::set<const OdDgElement*> g_generatingWires;
+
+std::wstring lower(const std::wstring& s)
+{
+  std::wstring out(s);
+  for (wchar_t& c : out)
+    c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  return out;
+}
+
+bool equalsNoCase(const std::wstring& a, const wchar_t* b) { return lower(a) == lower(b); }
+
+// Names that begin exactly with `prefix` and are longer lose their trailing
+// blanks; true when the prefix is all that is left.
+bool isPaddedName(std::wstring& name, const std::wstring& prefix)
+{
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  std::wstring trimmed = name;
+  while (!trimmed.empty() && trimmed.back() == L' ')
+    trimmed.pop_back();
+  name = trimmed;
+  return trimmed == prefix;
+}
+
+std::vector<OdDgAttributeLinkagePtr> linkagesOf(const OdDgElement& element, OdUInt16 id)
+{
+  std::vector<OdDgAttributeLinkagePtr> out;
+  if (!element.hasLinkage(id))
+    return out;
+  for (const OdDgAttributeLinkagePtr& l : element.getLinkageObjects())
+    if (!l.isNull() && l->getPrimaryId() == id)
+      out.push_back(l);
+  return out;
+}
+
+// The first B-rep linkage; null without one. `readable` tells whether it
+// could be read as one.
+OdDgBrepLinkage* firstBRepLinkage(const std::vector<OdDgAttributeLinkagePtr>& links, bool& readable)
+{
+  readable = false;
+  if (links.empty())
+    return nullptr;
+  OdDgBrepLinkage* b = dynamic_cast<OdDgBrepLinkage*>(links.front().get());
+  readable = b != nullptr;
+  return b;
+}
+
+void writeBytes(OdStreamBuf* stream, const std::vector<OdUInt8>& bytes)
+{
+  if (stream && !bytes.empty())
+    stream->putBytes(bytes.data(), bytes.size());
+}
+
+// The stream a store record of type 39 holds: the first, extended part of
+// the stream right after its head (and display block), in the layout of a
+// DgnStore component, the following parts in its components. DgnStore
+// headers and the tag definition sets of stored bodies are both written so.
+// False when the record holds no such part; `data` is empty when the parts
+// do not fit together (a length or checksum that does not match).
+bool storeRecordData(const OdDgElement& record, std::vector<OdUInt8>& data)
+{
+  data.clear();
+  const OdDgByteArray& bytes = record.recordBytes();
+  const std::size_t at =
+      OdDgRecord::kHeaderSize + (record.displayHeader().hasDisplayBlock() ? OdDgRecord::kDisplayBlockSize : 0);
+  const std::size_t end = std::min<std::size_t>(OdDgSurfaceRecordBytes::fieldsEnd(record), bytes.size());
+  OdDgDgnStoreComponent::Fields first;
+  if (end <= at || !OdDgDgnStoreComponent::parseFields(bytes.data() + at, end - at, first) || first.formWord != 0)
+    return false;
+  std::vector<OdDgDgnStoreComponent::Fields> parts{first};
+  for (const OdDgElementId& id : record.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    const OdDgDgnStoreComponent* c = dynamic_cast<const OdDgDgnStoreComponent*>(child.get());
+    if (c && c->hasValidFields())
+      parts.push_back(c->fields());
+  }
+  if (odDgAssembleDgnStoreFields(parts, data) != eOk)
+    data.clear();
+  return true;
+}
+
+// What an element that may hold a body yields: false when it is no such
+// element.
+bool storeElementData(const OdDgElement& element, std::vector<OdUInt8>& data)
+{
+  if (element.getElementType() != 39)
+    return false;
+  const bool header = OdDgDgnStoreHeader::desc() && element.isKindOf(OdDgDgnStoreHeader::desc());
+  const bool tagSet = OdDgTagDefinitionSet::desc() && element.isKindOf(OdDgTagDefinitionSet::desc());
+  if (!header && !tagSet)
+    return false;
+  return storeRecordData(element, data) || header;
+}
+
+// The root handles of the element's feature dependencies, in order.
+std::vector<OdUInt64> featureRoots(const OdDgElement& element)
+{
+  std::vector<OdUInt64> roots;
+  for (const OdDgAttributeLinkagePtr& l : linkagesOf(element, kDependencyLinkage))
+  {
+    const OdDgDepLinkageElementId* dep = dynamic_cast<const OdDgDepLinkageElementId*>(l.get());
+    if (!dep || dep->getAppId() != kFeatureAppId || dep->getAppValue() != kFeatureAppValue || dep->getItemCount() != 1)
+      continue;
+    roots.push_back(dep->getElementHandleAt(0));
+  }
+  return roots;
+}
+
+// First feature dependency that yields a block: eOk and the block, 8 for an
+// empty one, eKeyNotFound when none does.
+OdResult featureBlock(const OdDgElement& element, std::vector<OdUInt8>& block, bool stopAtEmpty)
+{
+  OdDgDatabase* db = element.database();
+  if (!db)
+    return eKeyNotFound;
+  for (OdUInt64 handle : featureRoots(element))
+  {
+    OdDgElementId id = db->getElementId(handle);
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr root = id.openObject();
+    std::vector<OdUInt8> data;
+    if (root.isNull() || !storeElementData(*root, data))
+      continue;
+    if (!data.empty())
+    {
+      block.swap(data);
+      return eOk;
+    }
+    if (stopAtEmpty)
+      return kOdDgBRepEmptySource;
+  }
+  return eKeyNotFound;
+}
+
+bool isGraphicLeafBelow(const OdDgElement& element, int depth)
+{
+  if (depth > kMaxDepth)
+    return false;
+  for (const OdDgElementId& id : element.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    if (!dynamic_cast<const OdDgCellHeaderElement*>(child.get()) || isGraphicLeafBelow(*child, depth + 1))
+      return true;
+  }
+  return false;
+}
+
+void copyLeaves(const OdDgElement& element, OdDgObjectArray& pieces, int depth)
+{
+  if (depth > kMaxDepth)
+    return;
+  for (const OdDgElementId& id : element.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    if (dynamic_cast<const OdDgCellHeaderElement*>(child.get()))
+    {
+      copyLeaves(*child, pieces, depth + 1);
+      continue;
+    }
+    OdDgElementPtr copy;
+    if (child->getTransformedCopy(OdGeMatrix3d(), copy) == eOk && !copy.isNull())
+      pieces.push_back(OdRxObjectPtr(copy.get()));
+  }
+}
+
+struct WiresFlag
+{
+  explicit WiresFlag(const OdDgElement* e) : element(e)
+  {
+    std::lock_guard<std::mutex> lock(g_wiresMutex);
+    g_generatingWires.insert(element);
+  }
+  ~WiresFlag()
+  {
+    std::lock_guard<std::mutex> lock(g_wiresMutex);
+    g_generatingWires.erase(element);
+  }
+  const OdDgElement* element;
+};
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+OdDgBRepEntityPE::BRepEntityType OdDgBRepEntityPE::getBRepEntityType(const OdDgElement* element) const
+{
+  if (!element)
+    return eNotBRepEntity;
+  const bool brep = element->hasLinkage(kBRepLinkage);
+  if (brep && element->hasLinkage(kFeatureLinkage))
+    return eFeatureSolid;
+  BRepEntityType type = brep ? eSmartSolid : eNotBRepEntity;
+  std::wstring name = element->getStringLinkageText(1).c_str();
+  // The padded forms are compared case by case: "smsurf  " is no surface.
+  if (equalsNoCase(name, L"Smart Surface") || equalsNoCase(name, L"SMSURF") || isPaddedName(name, L"SMSURF"))
+    type = eSmartSurface;
+  if (equalsNoCase(name, L"Smart Solid") || equalsNoCase(name, L"SMSLD") || isPaddedName(name, L"SMSLD"))
+    type = eSmartSolid;
+  if (equalsNoCase(name, L"Feature Solid"))
+    type = eFeatureSolid;
+  return type;
+}
+
+OdUInt32 OdDgBRepEntityPE::getBodyKind(const OdDgElement* element) const
+{
+  if (!element)
+    return 0;
+  const std::vector<OdDgAttributeLinkagePtr> links = linkagesOf(*element, kBRepLinkage);
+  if (links.empty())
+    return 0;
+  bool readable = false;
+  OdDgBrepLinkage* b = firstBRepLinkage(links, readable);
+  if (!b)
+    throw OdError_NotThatKindOfClass(links.front()->isA(), OdDgBrepLinkage::desc());
+  return (b->getBodyMode() & 2) ? 2u : 1u;
+}
+
+OdUInt32 OdDgBRepEntityPE::getBRepFormat(const OdDgElement* element) const
+{
+  // The format is the modeler geometry's answer; no modeler reads a body
+  // here, so no stored body has a known format.
+  (void)element;
+  return 0;
+}
+
+OdResult OdDgBRepEntityPE::getBRepStream(const OdDgElement* element, OdStreamBuf* stream) const
+{
+  const BRepEntityType type = getBRepEntityType(element);
+  if (type == eNotBRepEntity)
+    return eNotApplicable;
+  OdResult r = odDgGetFeatureBRepStream(element, stream);
+  if (r == kOdDgBRepEmptySource || r == eKeyNotFound)
+    r = odDgGetChildBRepStream(element, stream);
+  if (r == kOdDgBRepEmptySource || r == eKeyNotFound)
+    r = odDgGetRecordBRepStream(element, stream);
+  return r;
+}
+
+OdResult OdDgBRepEntityPE::getBRepStreams(const OdDgElement* element, OdStreamBuf* feature, OdStreamBuf* own) const
+{
+  if (getBRepEntityType(element) == eNotBRepEntity)
+    return eNotApplicable;
+  odDgGetFeatureBRepStream(element, feature);
+  OdResult r = odDgGetChildBRepStream(element, own);
+  if (r == kOdDgBRepEmptySource || r == eKeyNotFound)
+    r = odDgGetRecordBRepStream(element, own);
+  const bool any = (feature && feature->length() > 0) || (own && own->length() > 0);
+  return any ? eOk : r;
+}
+
+OdResult OdDgBRepEntityPE::exportBRep(const OdDgElement* element, OdUInt32 format, OdStreamBuf*) const
+{
+  if (getBRepFormat(element) != format)
+    return eNotImplementedYet;
+  // No body can be built without a modeler, so none can be written.
+  return eInvalidInput;
+}
+
+void OdDgBRepEntityPE::setBRepStream(OdDgElement* element, OdStreamBuf* stream) const
+{
+  odDgStoreSmartSolidBRep(element, stream, false, false, 0.0);
+}
+
+double OdDgBRepEntityPE::getBRepScale(const OdDgElement* element, double base) const
+{
+  if (!element)
+    return 1.0;
+  if (std::fabs(base) <= 1e-15)
+    base = element->getScaleFactor();
+  double s = 1.0;
+  bool readable = false;
+  // The linkage objects are held while the first is in use.
+  const std::vector<OdDgAttributeLinkagePtr> held = linkagesOf(*element, kBRepLinkage);
+  if (OdDgBrepLinkage* b = firstBRepLinkage(held, readable))
+    s = b->getValue();
+  if (!(s > 0.0))
+    s = 1.0;
+  OdDgDatabase* db = element->database();
+  if (!db)
+    return s;
+  OdDgElementId modelId = element->getRootModelId();
+  if (modelId.isNull())
+    modelId = db->getDefaultModelId();
+  if (modelId.isNull() || modelId.isErased())
+    return s;
+  OdDgElementPtr model = modelId.openObject();
+  if (model.isNull() || !model->isKindOf(OdDgModel::desc()))
+    return s;
+  // The model header's solid extent is not among the values the model
+  // reads yet: every model works in the default solid size.
+  const double v = kDefaultSolidSize;
+  return v / 1000.0 * base * s;
+}
+
+bool OdDgBRepEntityPE::checkFeatureSolidExtents(const OdDgElement* element, const OdGeMatrix3d&, const OdDgElementId&,
+                                                OdStreamBuf* stream, const OdGiCommonDraw*) const
+{
+  if (getBRepEntityType(element) != eFeatureSolid)
+    return true;
+  // Without a modeler nothing reads the body to measure it: the stored body
+  // is taken as it is (and then cannot be drawn, so the children are).
+  (void)stream;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+OdDgBRepEntityPEPtr odDgBRepEntityPE(const OdDgElement* element)
+{
+  if (!element)
+    throw OdError(eNullObjectPointer);
+  OdRxObjectPtr x;
+  if (OdDgBRepEntityPE::desc() && element->isA())
+    x = element->isA()->getX(OdDgBRepEntityPE::desc());
+  OdDgBRepEntityPE* pe = dynamic_cast<OdDgBRepEntityPE*>(x.get());
+  if (!pe)
+    throw OdError_NotThatKindOfClass(element->isA(), OdDgBRepEntityPE::desc());
+  return OdDgBRepEntityPEPtr(pe);
+}
+
+void odDgRegisterSmartSolidExtensions(std::vector<std::function<void()>>& undo)
+{
+  OdDgBRepEntityPE::rxInit();
+  undo.push_back([] { OdDgBRepEntityPE::rxUninit(); });
+  OdDgCellHeader3d::desc()->addX(OdDgBRepEntityPE::desc(), &g_extension);
+  undo.push_back([] {
+    if (OdDgCellHeader3d::desc() && OdDgBRepEntityPE::desc())
+      OdDgCellHeader3d::desc()->delX(OdDgBRepEntityPE::desc());
+  });
+}
+
+OdResult odDgGetFeatureBRepStream(const OdDgElement* element, OdStreamBuf* stream)
+{
+  if (!element)
+    return eKeyNotFound;
+  std::vector<OdUInt8> block;
+  const OdResult r = featureBlock(*element, block, true);
+  if (r == eOk)
+    writeBytes(stream, block);
+  return r;
+}
+
+OdResult odDgGetChildBRepStream(const OdDgElement* element, OdStreamBuf* stream)
+{
+  if (!element)
+    return eKeyNotFound;
+  OdResult r = eKeyNotFound;
+  for (const OdDgElementId& id : element->childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    std::vector<OdUInt8> data;
+    if (child.isNull() || !storeElementData(*child, data))
+      continue;
+    if (!data.empty())
+    {
+      writeBytes(stream, data);
+      return eOk;
+    }
+    r = kOdDgBRepEmptySource;
+  }
+  return r;
+}
+
+bool odDgGetRecordBRepBytes(const OdDgElement& element, std::vector<OdUInt8>& bytes)
+{
+  std::vector<OdDgElementPtr> held;
+  std::vector<const OdDgDgnStoreComponent*> parts;
+  for (const OdDgElementId& id : element.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    const OdDgDgnStoreComponent* c = dynamic_cast<const OdDgDgnStoreComponent*>(child.get());
+    if (!c)
+      continue;
+    held.push_back(child);
+    parts.push_back(c);
+  }
+  if (parts.empty())
+    return false;
+  std::vector<OdUInt8> out;
+  if (odDgAssembleDgnStoreStream(parts, out) != eOk)
+    return false;
+  bytes.swap(out);
+  return true;
+}
+
+OdResult odDgGetRecordBRepStream(const OdDgElement* element, OdStreamBuf* stream)
+{
+  if (!element)
+    return kOdDgBRepEmptySource;
+  std::vector<OdUInt8> bytes;
+  if (!odDgGetRecordBRepBytes(*element, bytes) || bytes.empty())
+    return kOdDgBRepEmptySource;
+  writeBytes(stream, bytes);
+  return eOk;
+}
+
+void odDgWriteDgnStoreChunks(OdDgElement* record, const std::vector<OdUInt8>& block, OdUInt32 tag1, OdUInt32 tag2)
+{
+  if (!record)
+    throw OdError(eNullObjectPointer);
+  OdDgDatabase* db = record->database();
+  if (!db)
+    throw OdError(eNotInDatabase);
+  // The chunk count goes into a 32-bit word and the total into another.
+  if (block.size() > 0xFFFFFFFFull)
+    throw OdError(eInvalidInput);
+  record->assertWriteEnabled();
+  // Components are made before the old ones go, so that a refused one
+  // leaves the stored body as it was.
+  const std::size_t n = (block.size() + kOdDgBRepChunkSize - 1) / kOdDgBRepChunkSize;
+  const OdUInt32 checksum = n > 1 ? odDgXorChecksum32(block) : 0u;
+  std::vector<OdSmartPtr<OdDgDgnStoreComponent>> made;
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const std::size_t at = i * kOdDgBRepChunkSize;
+    const std::size_t size = std::min(kOdDgBRepChunkSize, block.size() - at);
+    OdSmartPtr<OdDgDgnStoreComponent> c = odDgCreateRegistered<OdDgDgnStoreComponent>();
+    auto check = [](OdResult r) {
+      if (r != eOk)
+        throw OdError(r);
+    };
+    check(c->setFormWord(static_cast<OdUInt32>(i)));
+    if (i == 0)
+    {
+      check(c->setSizeWord(static_cast<OdUInt32>(n - 1)));
+      check(c->setExtWord1(tag1));
+      check(c->setExtWord2(tag2));
+      check(c->setExtWord3(checksum));
+      check(c->setExtWord4(static_cast<OdUInt32>(block.size())));
+    }
+    check(c->setData(block.data() + at, static_cast<OdUInt32>(size)));
+    made.push_back(c);
+  }
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(record->childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull())
+      continue;
+    const bool tagSet = OdDgTagDefinitionSet::desc() && child->isKindOf(OdDgTagDefinitionSet::desc());
+    if (child->getElementType() == 38 || tagSet)
+      db->eraseElement(id, true);
+  }
+  OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(record);
+  for (const OdSmartPtr<OdDgDgnStoreComponent>& c : made)
+  {
+    if (cell)
+      cell->add(c.get());
+    else
+      record->appendChildId(db->addElement(c.get(), 0, record->elementId()));
+  }
+}
+
+void odDgStoreSmartSolidBRep(OdDgElement* element, OdStreamBuf* stream, bool solid, bool surfaceName, double scale)
+{
+  if (!element)
+    throw OdError(eNullObjectPointer);
+  element->assertWriteEnabled();
+  if (!element->database())
+    throw OdError(eNotInDatabase);
+  std::vector<OdUInt8> bytes;
+  if (stream)
+  {
+    const OdUInt64 length = stream->length();
+    if (length > 0xFFFFFFFFull)
+      throw OdError(eInvalidInput);
+    bytes.resize(static_cast<std::size_t>(length));
+    stream->seek(0, OdDb::kSeekFromStart);
+    if (!bytes.empty())
+      stream->getBytes(bytes.data(), bytes.size());
+  }
+  // The first B-rep linkage and the first name decide what the cell is: a
+  // new body takes their place rather than queueing behind old ones.
+  OdSmartPtr<OdDgBrepLinkage> link = OdDgBrepLinkage::createObject(4, solid ? 2 : 0, scale);
+  if (link.isNull())
+    throw OdError(eNotInitializedYet);
+  OdDgLinkageBytes data;
+  link->getData(data);
+  element->removeLinkages(kBRepLinkage);
+  const OdResult r = element->addRawLinkage(kBRepLinkage, data.data(), data.size());
+  if (r != eOk)
+    throw OdError(r);
+  element->setStringLinkageText(1, OdString(surfaceName ? L"Smart Surface" : L"Smart Solid"));
+  odDgWriteDgnStoreChunks(element, bytes, kOdDgBRepTag1, kOdDgBRepTag2);
+  OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(element);
+  if (!cell)
+    return;
+  WiresFlag generating(element);
+  OdWiresWorldGeometry_dgn wires(cell);
+  element->worldDraw(&wires);
+}
+
+OdRxObjectPtr odDgCreateModelerGeometry(const std::vector<OdUInt8>& bytes)
+{
+  if (bytes.empty())
+    return OdRxObjectPtr();
+  OdRxModulePtr module = odrxDynamicLinker()->loadModule(OdString("TG_ModelerGeometry"), true);
+  if (module.isNull())
+    return OdRxObjectPtr();
+  OdRxObjectPtr creator = odrxSysRegistry()->getAt(OdString("OdDgModelerGeometryCreator"));
+  if (creator.isNull() || !OdDgModelerGeometryCreator::desc() ||
+      !creator->isKindOf(OdDgModelerGeometryCreator::desc()))
+    return OdRxObjectPtr();
+  // The creator's reading interface is not part of this library: a body is
+  // never read here.
+  return OdRxObjectPtr();
+}
+
+OdRxObjectPtr odDgGetModelerGeometry(const OdDgElement* element)
+{
+  if (!element)
+    return OdRxObjectPtr();
+  const OdDgBRepEntityPE::BRepEntityType type = g_extension.getBRepEntityType(element);
+  if (type == OdDgBRepEntityPE::eNotBRepEntity)
+    return OdRxObjectPtr();
+  std::vector<OdUInt8> bytes;
+  const bool stored = odDgGetRecordBRepBytes(*element, bytes) && !bytes.empty();
+  if (type != OdDgBRepEntityPE::eFeatureSolid)
+  {
+    bool readable = false;
+    // The linkage objects are held while the first is in use.
+    const std::vector<OdDgAttributeLinkagePtr> held = linkagesOf(*element, kBRepLinkage);
+    OdDgBrepLinkage* b = firstBRepLinkage(held, readable);
+    const OdUInt32 bodyType = b ? b->getBodyType() : 0x7FFFFFFFu;
+    if (bodyType > 1 || !stored)
+      return OdRxObjectPtr();
+    return odDgCreateModelerGeometry(bytes);
+  }
+  if (!stored && featureBlock(*element, bytes, false) != eOk)
+    return OdRxObjectPtr();
+  return odDgCreateModelerGeometry(bytes);
+}
+
+bool odDgIsGeneratingBRepWires(const OdDgElement* element)
+{
+  std::lock_guard<std::mutex> lock(g_wiresMutex);
+  return g_generatingWires.count(element) != 0;
+}
+
+OdDgBRepDrawOutcome odDgDrawBRepCell(const OdDgElement* cell, OdGiWorldDraw* wd)
+{
+  if (!cell || !wd)
+    return OdDgBRepDrawOutcome::kFallBack;
+  if (g_extension.getBRepEntityType(cell) == OdDgBRepEntityPE::eNotBRepEntity)
+    return OdDgBRepDrawOutcome::kFallBack;
+  if (!isGraphicLeafBelow(*cell, 0) && !odDgIsGeneratingBRepWires(cell))
+    return OdDgBRepDrawOutcome::kNothing;
+  OdSmartPtr<OdMemoryStream> feature = OdMemoryStream::create(2048);
+  OdSmartPtr<OdMemoryStream> own = OdMemoryStream::create(2048);
+  if (g_extension.getBRepStreams(cell, feature.get(), own.get()) != eOk)
+    return OdDgBRepDrawOutcome::kFallBack;
+  bool readable = false;
+  // The linkage objects are held while the first is in use.
+  const std::vector<OdDgAttributeLinkagePtr> held = linkagesOf(*cell, kBRepLinkage);
+  OdDgBrepLinkage* b = firstBRepLinkage(held, readable);
+  if (!b || b->getBodyType() > 1)
+    return OdDgBRepDrawOutcome::kFallBack;
+  // Reading the streams into bodies needs the modeler module; without it
+  // the wire children stand for the body.
+  return OdDgBRepDrawOutcome::kFallBack;
+}
+
+OdResult odDgExplodeBRepCell(const OdDgElement* cell, OdDgObjectArray& pieces)
+{
+  if (!cell)
+    return eNullObjectPointer;
+  if (g_extension.getBRepEntityType(cell) == OdDgBRepEntityPE::eNotBRepEntity)
+    return eNotApplicable;
+  OdDgObjectArray made;
+  copyLeaves(*cell, made, 0);
+  if (made.empty())
+    return eCannotExplodeEntity;
+  pieces.insert(pieces.end(), made.begin(), made.end());
+  return eOk;
+}

@@ -1,0 +1,166 @@
+// Filling a cell from a model: copies placed in the cell's coordinates,
+// and a failed fill leaves everything as it was.
+#include "DgCellFill.h"
+#include "DgUnitDefinition.h"
+#include "SmartSolidsKit.h"
+
+namespace
+{
+using solidstest::codeOf;
+using solidstest::FreshDb;
+
+class DgCellFill : public FreshDb
+{
+protected:
+  OdSmartPtr<OdDgLine3d> addLine(OdDgModel* m, const OdGePoint3d& a, const OdGePoint3d& b)
+  {
+    OdSmartPtr<OdDgLine3d> l = addToModel<OdDgLine3d>(m);
+    l->setStartPoint(a);
+    l->setEndPoint(b);
+    return l;
+  }
+  OdDgDatabasePtr otherDb()
+  {
+    OdDgDatabasePtr other = services->createDatabase();
+    other->initialize();
+    return other;
+  }
+};
+} // namespace
+
+TEST_F(DgCellFill, CopiesArePlacedInTheCellsCoordinates)
+{
+  OdDgDatabasePtr src = otherDb();
+  OdDgModel* m = src->modelAt(0);
+  m->setGlobalOrigin(OdGePoint3d(1, 1, 0));
+  addLine(m, OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0));
+  OdSmartPtr<OdDgCellHeader3d> cell = addToModel<OdDgCellHeader3d>();
+  const double factor = odDgCellFillUnitFactor(*cell, *m);
+  EXPECT_TRUE(odDgAddModelContents(*cell, m, 1));
+  std::vector<OdDgElementPtr> kids = children(*cell);
+  ASSERT_EQ(kids.size(), 1u);
+  OdSmartPtr<OdDgLine3d> copy = kids[0];
+  // Moved by the negated global origin first, then scaled.
+  const OdGeMatrix3d p = odDgCellFillPlacement(*cell, factor, OdGePoint3d(1, 1, 0));
+  EXPECT_TRUE(copy->getStartPoint().isEqualTo(p * OdGePoint3d(1, 0, 0)));
+  EXPECT_TRUE(copy->getEndPoint().isEqualTo(p * OdGePoint3d(2, 0, 0)));
+  EXPECT_TRUE((p * OdGePoint3d(2, 1, 0)).isEqualTo(cell->getOrigin() + OdGeVector3d(factor, 0, 0)));
+  EXPECT_EQ(copy->ownerId(), cell->elementId());
+  // The source keeps its element.
+  EXPECT_EQ(m->graphicElementIds().size(), 1u);
+}
+
+TEST_F(DgCellFill, PlacementScalesAboutTheGlobalOriginAndUsesTheUnitRatio)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = addToModel<OdDgCellHeader2d>();
+  const OdGeMatrix3d p = odDgCellFillPlacement(*cell, 2.0, OdGePoint3d(1, 1, 0));
+  EXPECT_TRUE((p * OdGePoint3d(2, 1, 0)).isEqualTo(cell->getOrigin() + OdGeVector3d(2, 0, 0)));
+  // A cell of a model with the same master units takes ratio 1; a loose
+  // cell scales by the model's UORs per working unit.
+  EXPECT_DOUBLE_EQ(odDgCellFillUnitFactor(*cell, *model), 1.0);
+  OdSmartPtr<OdDgCellHeader3d> loose = OdDgCellHeader3d::createObject();
+  EXPECT_DOUBLE_EQ(odDgCellFillUnitFactor(*loose, *model), model->convertWorkingUnitsToUORs(1.0));
+  OdDgDatabasePtr src = otherDb();
+  OdDgModel* m = src->modelAt(0);
+  OdDgUnitDefinition unit = m->getMasterUnit();
+  unit.numerator *= 4.0;
+  m->setMasterUnit(unit);
+  EXPECT_DOUBLE_EQ(odDgCellFillUnitFactor(*cell, *m), 0.25);
+}
+
+TEST_F(DgCellFill, HiddenElementsAndEmptyModelsAddNothing)
+{
+  OdDgDatabasePtr src = otherDb();
+  OdDgModel* m = src->modelAt(0);
+  OdSmartPtr<OdDgCellHeader3d> cell = addToModel<OdDgCellHeader3d>();
+  EXPECT_FALSE(odDgAddModelContents(*cell, m, 1));   // nothing to copy
+  OdSmartPtr<OdDgLine3d> hidden = addLine(m, OdGePoint3d(), OdGePoint3d(1, 1, 1));
+  ASSERT_EQ(hidden->setInvisibleFlag(true, false), eOk);
+  EXPECT_FALSE(odDgAddModelContents(*cell, m, 1));
+  EXPECT_TRUE(children(*cell).empty());
+}
+
+TEST_F(DgCellFill, AFailedFillLeavesTheCellAsItWas)
+{
+  OdDgDatabasePtr src = otherDb();
+  OdDgModel* m = src->modelAt(0);
+  addLine(m, OdGePoint3d(), OdGePoint3d(1, 0, 0));
+  addLine(m, OdGePoint3d(), OdGePoint3d(0, 1, 0));
+  OdSmartPtr<OdDgCellHeader3d> cell = addToModel<OdDgCellHeader3d>();
+  OdSmartPtr<OdDgLine3d> own = OdDgLine3d::createObject();
+  cell->add(own.get());
+  const std::vector<OdDgElementId> before = cell->childIds();
+  const OdDgByteArray record = cell->recordBytes();
+  for (int option : {0, 6, -1})
+  {
+    SCOPED_TRACE(option);
+    EXPECT_FALSE(odDgAddModelContents(*cell, m, option));
+    EXPECT_EQ(cell->childIds(), before);
+    EXPECT_EQ(cell->recordBytes(), record);
+    EXPECT_EQ(m->graphicElementIds().size(), 2u);
+  }
+  // The same model in the cell's own database fails alike.
+  addLine(model, OdGePoint3d(), OdGePoint3d(0, 0, 1));
+  EXPECT_FALSE(odDgAddModelContents(*cell, model, 9));
+  EXPECT_EQ(cell->childIds(), before);
+  // And then a good fill works.
+  EXPECT_TRUE(odDgAddModelContents(*cell, m, 1));
+  EXPECT_EQ(children(*cell).size(), 3u);
+}
+
+TEST_F(DgCellFill, CellsOrModelsOutsideADatabaseAreRefused)
+{
+  OdSmartPtr<OdDgCellHeader3d> loose = OdDgCellHeader3d::createObject();
+  EXPECT_EQ(codeOf([&] { odDgAddModelContents(*loose, model, 1); }), eNotInDatabase);
+  OdSmartPtr<OdDgCellHeader3d> cell = addToModel<OdDgCellHeader3d>();
+  EXPECT_EQ(codeOf([&] { odDgAddModelContents(*cell, nullptr, 1); }), eNotInDatabase);
+}
+
+TEST_F(DgCellFill, LineStyleScalesAreScaledDownTheTree)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = addToModel<OdDgCellHeader3d>();
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  cell->add(line.get());
+  cell->setLineStyleScale(2.0);
+  line->setLineStyleScale(3.0);
+  ASSERT_EQ(cell->childIds().size(), 1u);
+  EXPECT_EQ(cell->childIds()[0].openObject().get(), line.get());
+  odDgScaleLineStyleScales(*cell, 0.5);
+  EXPECT_DOUBLE_EQ(cell->getLineStyleScale(), 1.0);
+  EXPECT_DOUBLE_EQ(line->getLineStyleScale(), 1.5);
+}
+
+TEST_F(DgCellFill, CopiesTakeTheCellsDimension)
+{
+  OdDgDatabasePtr src = otherDb();
+  OdDgModel* m = src->modelAt(0);
+  OdSmartPtr<OdDgLine2d> flat = addToModel<OdDgLine2d>(m);
+  flat->setStartPoint(OdGePoint2d(1, 2));
+  flat->setEndPoint(OdGePoint2d(3, 4));
+  OdSmartPtr<OdDgCellHeader3d> cell = addToModel<OdDgCellHeader3d>();
+  ASSERT_TRUE(odDgAddModelContents(*cell, m, 1));
+  std::vector<OdDgElementPtr> kids = children(*cell);
+  ASSERT_EQ(kids.size(), 1u);
+  ASSERT_TRUE(kids[0]->isKindOf(OdDgLine3d::desc()));
+  OdSmartPtr<OdDgLine3d> line = kids[0];
+  EXPECT_TRUE(line->getEndPoint().isEqualTo(OdGePoint3d(3, 4, 0)));
+  EXPECT_EQ(line->ownerId(), cell->elementId());
+  // Only the converted element stays a child; the 2D clone is gone.
+  std::size_t erased = 0;
+  for (const OdDgElementId& id : cell->childIds())
+    erased += id.isErased();
+  EXPECT_EQ(cell->childIds().size() - erased, 1u);
+}
+
+TEST_F(DgCellFill, ACellFilledFromItsOwnModelTakesNoCopyOfItself)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = addToModel<OdDgCellHeader3d>();
+  addLine(model, OdGePoint3d(), OdGePoint3d(1, 2, 3));
+  ASSERT_TRUE(odDgAddModelContents(*cell, model, 1));
+  std::vector<OdDgElementPtr> kids = children(*cell);
+  ASSERT_EQ(kids.size(), 1u);
+  EXPECT_TRUE(kids[0]->isKindOf(OdDgLine3d::desc()));
+  // The copy is a new element of the same database; the model keeps both.
+  EXPECT_EQ(kids[0]->database(), db.get());
+  EXPECT_EQ(model->graphicElementIds().size(), 2u);
+}

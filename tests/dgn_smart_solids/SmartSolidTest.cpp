@@ -1,0 +1,450 @@
+// Smart solids and surfaces: classification, the three places a body's
+// bytes are found, storage in DgnStore chunks, scale, export and explode.
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <string>
+
+#include "DgSmartSolid.h"
+#include "DgTables.h"
+#include "OdMemoryStream.h"
+#include "SmartSolidsKit.h"
+#include "../dgn_common/DgRecordingDraw.h"
+
+namespace
+{
+using solidstest::codeOf;
+using solidstest::FreshDb;
+
+OdDgLinkageBytes brepLinkageData(OdUInt16 kind, OdUInt16 mode, double scale)
+{
+  OdDgLinkageBytes d(12, 0);
+  d[0] = static_cast<OdUInt8>(kind);
+  d[1] = static_cast<OdUInt8>(kind >> 8);
+  d[2] = static_cast<OdUInt8>(mode);
+  d[3] = static_cast<OdUInt8>(mode >> 8);
+  std::memcpy(d.data() + 4, &scale, 8);
+  return d;
+}
+
+std::vector<OdUInt8> block(std::size_t n, OdUInt8 seed = 7)
+{
+  std::vector<OdUInt8> b(n);
+  for (std::size_t i = 0; i < n; ++i)
+    b[i] = static_cast<OdUInt8>(seed + i * 31 + (i >> 9));
+  return b;
+}
+
+std::vector<OdUInt8> bytesOf(OdStreamBuf& s)
+{
+  std::vector<OdUInt8> out(static_cast<std::size_t>(s.length()));
+  s.seek(0, OdDb::kSeekFromStart);
+  if (!out.empty())
+    s.getBytes(out.data(), out.size());
+  return out;
+}
+
+class DgSmartSolid : public FreshDb
+{
+protected:
+  void SetUp() override
+  {
+    FreshDb::SetUp();
+    cell = addToModel<OdDgCellHeader3d>();
+    pe = odDgBRepEntityPE(cell.get());
+  }
+  void addBRepLinkage(OdDgElement& e, OdUInt16 mode = 2, double scale = 0.0)
+  {
+    const OdDgLinkageBytes d = brepLinkageData(4, mode, scale);
+    ASSERT_EQ(e.addRawLinkage(0x522E, d.data(), d.size()), eOk);
+  }
+  // A DgnStore header (type 39) carrying a whole stream in its own fields.
+  OdDgElementPtr storeHeader(const std::vector<OdUInt8>& data, const OdDgElementId& owner)
+  {
+    OdDgDgnStoreComponent::Fields f;
+    f.extWord1 = kOdDgBRepTag1;
+    f.extWord2 = kOdDgBRepTag2;
+    f.extWord4 = static_cast<OdUInt32>(data.size());
+    f.data = data;
+    if (data.size() & 1)
+      f.trailing.push_back(0);
+    const std::vector<OdUInt8> fields = OdDgDgnStoreComponent::fieldBytes(f);
+    OdDgByteArray r(OdDgRecord::kHeaderSize, 0);
+    r.insert(r.end(), fields.begin(), fields.end());
+    if (r.size() & 1)
+      r.push_back(0);
+    auto put32 = [&](std::size_t at, OdUInt32 v) {
+      for (int i = 0; i < 4; ++i)
+        r[at + i] = static_cast<OdUInt8>(v >> (8 * i));
+    };
+    r[4] = 39;                                  // the element type
+    const OdUInt32 words = static_cast<OdUInt32>((r.size() - 4) / 2);
+    put32(8, words);                            // words to follow
+    put32(12, words);                           // no linkages: they would start at the end
+    put32(16, 28);
+    OdDgElementPtr e = OdDgDgnStoreHeader::createObject();
+    OdDgRecordKey key;
+    key.read(r.data(), r.size(), 28);
+    e->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+    EXPECT_TRUE(e->isKindOf(OdDgDgnStoreHeader::desc()));
+    db->addElement(e.get(), 0, owner);
+    return e;
+  }
+  OdSmartPtr<OdDgCellHeader3d> cell;
+  OdDgBRepEntityPEPtr pe;
+};
+} // namespace
+
+TEST_F(DgSmartSolid, CellsAreClassifiedByLinkagesAndName)
+{
+  struct Case
+  {
+    const wchar_t* name;
+    bool brep, feature;
+    int type;
+  } cases[] = {
+      {L"", false, false, 0},
+      {L"Other", false, false, 0},
+      {L"Other", true, false, 1},
+      {L"", true, true, 3},
+      {L"Smart Solid", true, true, 3},           // both linkages: a feature solid whatever its name
+      {L"smart solid", false, false, 1},
+      {L"SMSLD", false, false, 1},
+      {L"SMSLD   ", false, false, 1},
+      {L"smsld   ", false, false, 0},
+      {L"SMSLDX", true, false, 1},
+      {L"Smart Surface", false, false, 2},
+      {L"SMSURF", true, false, 2},
+      {L"SMSURF  ", false, false, 2},
+      {L"smsurf  ", false, false, 0},            // the padded form is case-sensitive
+      {L"SMSURF X", false, false, 0},
+      {L"Feature Solid", false, false, 3},
+      {L"FEATURE SOLID", true, false, 3},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "name '" << OdString(c.name).c_str() << "' brep " << c.brep << " feature "
+                                    << c.feature);
+    OdSmartPtr<OdDgCellHeader3d> e = addToModel<OdDgCellHeader3d>();
+    if (*c.name)
+      e->setStringLinkageText(1, OdString(c.name));
+    if (c.brep)
+      addBRepLinkage(*e);
+    if (c.feature)
+    {
+      const OdUInt8 d[4] = {1, 0, 0, 0};
+      ASSERT_EQ(e->addRawLinkage(0x5229, d, sizeof d), eOk);
+    }
+    EXPECT_EQ(static_cast<int>(pe->getBRepEntityType(e.get())), c.type);
+  }
+}
+
+TEST_F(DgSmartSolid, OnlyThreeDimensionalCellsCarryTheExtension)
+{
+  EXPECT_EQ(odDgBRepEntityPE(cell.get()).get(), pe.get());
+  OdSmartPtr<OdDgCellHeader2d> flat = addToModel<OdDgCellHeader2d>();
+  EXPECT_EQ(codeOf([&] { odDgBRepEntityPE(flat.get()); }), eNotThatKindOfClass);
+  // Registered once: a second registration is refused.
+  EXPECT_EQ(codeOf([] { OdDgBRepEntityPE::rxInit(); }), eExtendedError);
+}
+
+TEST_F(DgSmartSolid, BodiesAreStoredInChunksAndReadBackWhole)
+{
+  const std::size_t chunk = kOdDgBRepChunkSize;
+  for (std::size_t size : {std::size_t(1), std::size_t(2), chunk - 1, chunk, chunk + 1, 2 * chunk, 2 * chunk + 3})
+  {
+    SCOPED_TRACE(size);
+    const std::vector<OdUInt8> body = block(size, static_cast<OdUInt8>(size));
+    odDgWriteDgnStoreChunks(cell.get(), body, kOdDgBRepTag1, kOdDgBRepTag2);
+    std::vector<OdDgElementPtr> parts = children(*cell);
+    const std::size_t n = (size + chunk - 1) / chunk;
+    ASSERT_EQ(parts.size(), n);                 // the chunks of the last body are gone
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+      OdSmartPtr<OdDgDgnStoreComponent> c = parts[i];
+      const std::size_t expected = std::min(chunk, size - i * chunk);
+      EXPECT_EQ(c->getFormWord(), i);
+      EXPECT_EQ(c->getDataSize(), expected);
+      if (i == 0)
+      {
+        EXPECT_EQ(c->getSizeWord(), n - 1);
+        EXPECT_EQ(c->getExtWord1(), kOdDgBRepTag1);
+        EXPECT_EQ(c->getExtWord2(), kOdDgBRepTag2);
+        EXPECT_EQ(c->getExtWord4(), size);
+        // Several chunks are checked against the whole body; a single one
+        // carries its own checksum, which is the same.
+        EXPECT_EQ(c->getExtWord3(), odDgXorChecksum32(body));
+      }
+      else
+        EXPECT_EQ(c->getSizeWord(), expected);
+      total += c->getDataSize();
+    }
+    EXPECT_EQ(total, size);
+    std::vector<OdUInt8> back;
+    ASSERT_TRUE(odDgGetRecordBRepBytes(*cell, back));
+    EXPECT_EQ(back, body);
+  }
+  // An empty body leaves no chunk.
+  odDgWriteDgnStoreChunks(cell.get(), {}, kOdDgBRepTag1, kOdDgBRepTag2);
+  EXPECT_TRUE(children(*cell).empty());
+  std::vector<OdUInt8> back;
+  EXPECT_FALSE(odDgGetRecordBRepBytes(*cell, back));
+}
+
+TEST_F(DgSmartSolid, AMissingOrDamagedChunkGivesNoBody)
+{
+  const std::vector<OdUInt8> body = block(2 * kOdDgBRepChunkSize + 10);
+  odDgWriteDgnStoreChunks(cell.get(), body, kOdDgBRepTag1, kOdDgBRepTag2);
+  std::vector<OdDgElementPtr> parts = children(*cell);
+  ASSERT_EQ(parts.size(), 3u);
+  db->eraseElement(parts[1]->elementId(), true);
+  std::vector<OdUInt8> back;
+  EXPECT_FALSE(odDgGetRecordBRepBytes(*cell, back));
+  db->eraseElement(parts[1]->elementId(), false);
+  ASSERT_TRUE(odDgGetRecordBRepBytes(*cell, back));
+  // A changed byte no longer matches the checksum.
+  OdSmartPtr<OdDgDgnStoreComponent> last = parts[2];
+  std::vector<OdUInt8> d = last->getData();
+  d[0] ^= 0xFF;
+  ASSERT_EQ(last->setData(d.data(), static_cast<OdUInt32>(d.size())), eOk);
+  EXPECT_FALSE(odDgGetRecordBRepBytes(*cell, back));
+}
+
+TEST_F(DgSmartSolid, BodyBytesAreFoundInEachOfTheThreeSources)
+{
+  cell->setStringLinkageText(1, OdString("Smart Solid"));
+  OdSmartPtr<OdMemoryStream> s = OdMemoryStream::create(2048);
+  EXPECT_EQ(odDgGetFeatureBRepStream(cell.get(), s.get()), eKeyNotFound);
+  EXPECT_EQ(odDgGetChildBRepStream(cell.get(), s.get()), eKeyNotFound);
+  EXPECT_EQ(odDgGetRecordBRepStream(cell.get(), s.get()), kOdDgBRepEmptySource);
+  EXPECT_EQ(pe->getBRepStream(cell.get(), s.get()), kOdDgBRepEmptySource);
+  EXPECT_EQ(s->length(), 0u);
+
+  // 3. the cell's own chunks
+  const std::vector<OdUInt8> own = block(kOdDgBRepChunkSize + 5, 1);
+  odDgWriteDgnStoreChunks(cell.get(), own, kOdDgBRepTag1, kOdDgBRepTag2);
+  s = OdMemoryStream::create(2048);
+  EXPECT_EQ(pe->getBRepStream(cell.get(), s.get()), eOk);
+  EXPECT_EQ(bytesOf(*s), own);
+
+  // 2. a DgnStore header among the children comes before them
+  const std::vector<OdUInt8> child = block(301, 2);
+  OdDgElementPtr header = storeHeader(child, cell->elementId());
+  cell->appendChildId(header->elementId());
+  s = OdMemoryStream::create(2048);
+  EXPECT_EQ(odDgGetChildBRepStream(cell.get(), s.get()), eOk);
+  EXPECT_EQ(bytesOf(*s), child);
+  s = OdMemoryStream::create(2048);
+  EXPECT_EQ(pe->getBRepStream(cell.get(), s.get()), eOk);
+  EXPECT_EQ(bytesOf(*s), child);
+
+  // 1. the root of a feature dependency comes first
+  const std::vector<OdUInt8> feature = block(64, 3);
+  OdDgElementPtr root = storeHeader(feature, OdDgElementId());
+  OdDgLinkageBytes dep(16, 0);
+  const OdUInt16 words[4] = {10000, 3, 0x0100, 1};
+  std::memcpy(dep.data(), words, 8);
+  const OdUInt64 handle = root->elementId().getHandle();
+  std::memcpy(dep.data() + 8, &handle, 8);
+  ASSERT_EQ(cell->addRawLinkage(0x56D0, dep.data(), dep.size()), eOk);
+  s = OdMemoryStream::create(2048);
+  EXPECT_EQ(odDgGetFeatureBRepStream(cell.get(), s.get()), eOk);
+  EXPECT_EQ(bytesOf(*s), feature);
+  s = OdMemoryStream::create(2048);
+  EXPECT_EQ(pe->getBRepStream(cell.get(), s.get()), eOk);
+  EXPECT_EQ(bytesOf(*s), feature);
+
+  // Both streams at once: the feature's and the cell's.
+  OdSmartPtr<OdMemoryStream> f = OdMemoryStream::create(2048), o = OdMemoryStream::create(2048);
+  EXPECT_EQ(pe->getBRepStreams(cell.get(), f.get(), o.get()), eOk);
+  EXPECT_EQ(bytesOf(*f), feature);
+  EXPECT_EQ(bytesOf(*o), child);
+}
+
+TEST_F(DgSmartSolid, ASmartSolidWithoutFeatureFillsOnlyItsOwnStream)
+{
+  addBRepLinkage(*cell);
+  odDgWriteDgnStoreChunks(cell.get(), block(40), kOdDgBRepTag1, kOdDgBRepTag2);
+  OdSmartPtr<OdMemoryStream> f = OdMemoryStream::create(2048), o = OdMemoryStream::create(2048);
+  EXPECT_EQ(pe->getBRepStreams(cell.get(), f.get(), o.get()), eOk);
+  EXPECT_EQ(f->length(), 0u);
+  EXPECT_EQ(bytesOf(*o), block(40));
+  // No B-rep entity: not applicable, nothing written.
+  OdSmartPtr<OdDgCellHeader3d> plain = addToModel<OdDgCellHeader3d>();
+  EXPECT_EQ(pe->getBRepStreams(plain.get(), f.get(), o.get()), eNotApplicable);
+  EXPECT_EQ(pe->getBRepStream(plain.get(), o.get()), eNotApplicable);
+  EXPECT_EQ(o->length(), 40u);
+}
+
+TEST_F(DgSmartSolid, BodyKindScaleFormatAndExport)
+{
+  EXPECT_EQ(pe->getBodyKind(cell.get()), 0u);
+  addBRepLinkage(*cell, 2, 2.5);
+  EXPECT_EQ(pe->getBodyKind(cell.get()), 2u);
+  // Without a modeler no body is read: format 0, export of another format
+  // is refused untouched, of format 0 finds no body.
+  EXPECT_EQ(pe->getBRepFormat(cell.get()), 0u);
+  OdSmartPtr<OdMemoryStream> s = OdMemoryStream::create(2048);
+  EXPECT_EQ(pe->exportBRep(cell.get(), 7, s.get()), eNotImplementedYet);
+  EXPECT_EQ(pe->exportBRep(cell.get(), 0, s.get()), eInvalidInput);
+  EXPECT_EQ(s->length(), 0u);
+  EXPECT_TRUE(odDgGetModelerGeometry(cell.get()).isNull());
+  EXPECT_TRUE(pe->checkFeatureSolidExtents(cell.get(), OdGeMatrix3d(), OdDgElementId(), s.get(), nullptr));
+
+  // The model's solid size is the default one: 4294967295 / 1000 x base x s.
+  EXPECT_NEAR(pe->getBRepScale(cell.get(), 1.0), 4294967.295 * 2.5, 1e-6);
+  EXPECT_NEAR(pe->getBRepScale(cell.get(), 0.0), 4294967.295 * 2.5 * cell->getScaleFactor(), 1e-6);
+  OdSmartPtr<OdDgCellHeader3d> plain = addToModel<OdDgCellHeader3d>();
+  EXPECT_NEAR(pe->getBRepScale(plain.get(), 1.0), 4294967.295, 1e-6);
+  OdSmartPtr<OdDgCellHeader3d> loose = OdDgCellHeader3d::createObject();
+  EXPECT_DOUBLE_EQ(pe->getBRepScale(loose.get(), 3.0), 1.0);   // no database: s alone
+
+  // A body mode other than 0 to 2 is no body a drawing can take.
+  OdSmartPtr<OdDgCellHeader3d> odd = addToModel<OdDgCellHeader3d>();
+  addBRepLinkage(*odd, 1);
+  EXPECT_EQ(pe->getBodyKind(odd.get()), 1u);
+}
+
+TEST_F(DgSmartSolid, StoringABodyReplacesLinkageNameAndChunks)
+{
+  const std::vector<OdUInt8> first = block(kOdDgBRepChunkSize + 100, 9);
+  OdSmartPtr<OdMemoryStream> s = OdMemoryStream::create(2048);
+  s->putBytes(first.data(), first.size());
+  odDgStoreSmartSolidBRep(cell.get(), s.get(), true, false, 0.5);
+  EXPECT_EQ(pe->getBRepEntityType(cell.get()), OdDgBRepEntityPE::eSmartSolid);
+  EXPECT_EQ(pe->getBodyKind(cell.get()), 2u);
+  EXPECT_EQ(std::wstring(cell->getStringLinkageText(1).c_str()), L"Smart Solid");
+  std::vector<OdUInt8> back;
+  ASSERT_TRUE(odDgGetRecordBRepBytes(*cell, back));
+  EXPECT_EQ(back, first);
+  EXPECT_FALSE(odDgIsGeneratingBRepWires(cell.get()));
+
+  // A second body, a sheet named as a surface: it is what the cell is now.
+  const std::vector<OdUInt8> second = block(10, 4);
+  s = OdMemoryStream::create(2048);
+  s->putBytes(second.data(), second.size());
+  odDgStoreSmartSolidBRep(cell.get(), s.get(), false, true, 0.0);
+  EXPECT_EQ(pe->getBRepEntityType(cell.get()), OdDgBRepEntityPE::eSmartSurface);
+  EXPECT_EQ(pe->getBodyKind(cell.get()), 1u);
+  ASSERT_TRUE(odDgGetRecordBRepBytes(*cell, back));
+  EXPECT_EQ(back, second);
+  EXPECT_EQ(children(*cell).size(), 1u);
+
+  // setBRepStream: a sheet body named "Smart Solid".
+  pe->setBRepStream(cell.get(), s.get());
+  EXPECT_EQ(pe->getBRepEntityType(cell.get()), OdDgBRepEntityPE::eSmartSolid);
+  EXPECT_EQ(pe->getBodyKind(cell.get()), 1u);
+}
+
+TEST_F(DgSmartSolid, CellsWithBRepDataDrawAndExplodeThroughTheirWires)
+{
+  addBRepLinkage(*cell);
+  // No graphic child: nothing is drawn, and nothing comes of an explode.
+  dgntest::RecordingDraw draw;
+  EXPECT_EQ(odDgDrawBRepCell(cell.get(), &draw), OdDgBRepDrawOutcome::kNothing);
+  OdDgObjectArray pieces;
+  EXPECT_EQ(odDgExplodeBRepCell(cell.get(), pieces), eCannotExplodeEntity);
+
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setStartPoint(OdGePoint3d(0, 0, 0));
+  line->setEndPoint(OdGePoint3d(1, 2, 3));
+  cell->add(line.get());
+  OdSmartPtr<OdDgCellHeader3d> inner = OdDgCellHeader3d::createObject();
+  cell->add(inner.get());
+  OdSmartPtr<OdDgArc3d> arc = OdDgArc3d::createObject();
+  arc->setPrimaryAxis(1.0);
+  arc->setSecondaryAxis(1.0);
+  arc->setSweepAngle(1.0);
+  inner->add(arc.get());
+  ASSERT_EQ(children(*cell).size(), 2u);
+  odDgWriteDgnStoreChunks(cell.get(), block(100), kOdDgBRepTag1, kOdDgBRepTag2);
+  ASSERT_EQ(children(*cell).size(), 3u);
+  EXPECT_TRUE(children(*cell)[0]->isKindOf(OdDgGraphicsElement::desc()));
+
+  // With wires and no modeler to read the body, the children are drawn.
+  EXPECT_EQ(odDgDrawBRepCell(cell.get(), &draw), OdDgBRepDrawOutcome::kFallBack);
+  OdSmartPtr<OdDgCellHeader3d> plainCell = addToModel<OdDgCellHeader3d>();
+  EXPECT_EQ(odDgDrawBRepCell(plainCell.get(), &draw), OdDgBRepDrawOutcome::kFallBack);
+  ASSERT_EQ(odDgExplodeBRepCell(cell.get(), pieces), eOk);
+  ASSERT_EQ(pieces.size(), 2u);                 // the line and the nested arc, no store chunk
+  OdSmartPtr<OdDgLine3d> l = pieces[0];
+  EXPECT_TRUE(l->elementId().isNull());         // outside any database
+  EXPECT_TRUE(l->getEndPoint().isEqualTo(OdGePoint3d(1, 2, 3)));
+  EXPECT_TRUE(pieces[1]->isKindOf(OdDgArc3d::desc()));
+
+  OdSmartPtr<OdDgCellHeader3d> plain = addToModel<OdDgCellHeader3d>();
+  EXPECT_EQ(odDgExplodeBRepCell(plain.get(), pieces), eNotApplicable);
+  EXPECT_EQ(pieces.size(), 2u);
+}
+
+TEST_F(DgSmartSolid, ChunkCountsAndSizesAreCheckedAgainstTheBytesThere)
+{
+  const std::vector<OdUInt8> body = block(kOdDgBRepChunkSize + 20);
+  auto rewrite = [&] {
+    odDgWriteDgnStoreChunks(cell.get(), body, kOdDgBRepTag1, kOdDgBRepTag2);
+    std::vector<OdDgElementPtr> parts = children(*cell);
+    EXPECT_EQ(parts.size(), 2u);
+    return std::make_pair(OdSmartPtr<OdDgDgnStoreComponent>(parts[0]), OdSmartPtr<OdDgDgnStoreComponent>(parts[1]));
+  };
+  std::vector<OdUInt8> back;
+  struct Damage
+  {
+    const char* what;
+    std::function<void(OdDgDgnStoreComponent&, OdDgDgnStoreComponent&)> apply;
+  } damages[] = {
+      {"a total far beyond the chunks", [](OdDgDgnStoreComponent& f, OdDgDgnStoreComponent&) {
+         ASSERT_EQ(f.setExtWord4(0xFFFFFFF0u), eOk);
+       }},
+      {"a total one byte short", [&](OdDgDgnStoreComponent& f, OdDgDgnStoreComponent&) {
+         ASSERT_EQ(f.setExtWord4(static_cast<OdUInt32>(body.size() - 1)), eOk);
+       }},
+      {"two first chunks", [](OdDgDgnStoreComponent&, OdDgDgnStoreComponent& s) { ASSERT_EQ(s.setFormWord(0), eOk); }},
+      {"a gap in the sequence", [](OdDgDgnStoreComponent&, OdDgDgnStoreComponent& s) {
+         ASSERT_EQ(s.setFormWord(2), eOk);
+       }},
+  };
+  for (const Damage& d : damages)
+  {
+    SCOPED_TRACE(d.what);
+    auto parts = rewrite();
+    d.apply(*parts.first, *parts.second);
+    EXPECT_FALSE(odDgGetRecordBRepBytes(*cell, back));
+    OdSmartPtr<OdMemoryStream> s = OdMemoryStream::create(2048);
+    EXPECT_EQ(odDgGetRecordBRepStream(cell.get(), s.get()), kOdDgBRepEmptySource);
+    EXPECT_EQ(s->length(), 0u);
+  }
+  rewrite();
+  ASSERT_TRUE(odDgGetRecordBRepBytes(*cell, back));
+  EXPECT_EQ(back, body);
+}
+
+TEST_F(DgSmartSolid, ABodyWhoseChecksumIsZeroReadsBack)
+{
+  // The XOR of these words is 0: the first of several chunks must keep the
+  // whole body's 0 rather than take its own data's checksum.
+  std::vector<OdUInt8> body(2 * kOdDgBRepChunkSize + 8, 0);
+  body[0] = body[kOdDgBRepChunkSize + 2] = 0x5A; // the same place in two words
+  ASSERT_EQ(odDgXorChecksum32(body), 0u);
+  odDgWriteDgnStoreChunks(cell.get(), body, kOdDgBRepTag1, kOdDgBRepTag2);
+  OdSmartPtr<OdDgDgnStoreComponent> first = children(*cell).front();
+  EXPECT_EQ(first->getExtWord3(), 0u);
+  std::vector<OdUInt8> back;
+  ASSERT_TRUE(odDgGetRecordBRepBytes(*cell, back));
+  EXPECT_EQ(back, body);
+}
+
+TEST_F(DgSmartSolid, AShortBRepLinkageMarksTheCellButGivesNoKindOrScale)
+{
+  const OdUInt8 shortData[4] = {4, 0, 2, 0};
+  ASSERT_EQ(cell->addRawLinkage(0x522E, shortData, sizeof shortData), eOk);
+  EXPECT_EQ(pe->getBRepEntityType(cell.get()), OdDgBRepEntityPE::eSmartSolid);
+  EXPECT_EQ(codeOf([&] { pe->getBodyKind(cell.get()); }), eNotThatKindOfClass);
+  EXPECT_NEAR(pe->getBRepScale(cell.get(), 1.0), 4294967.295, 1e-6);
+  // A stored scale that is no number reads as none: the factor stays 1.
+  OdSmartPtr<OdDgCellHeader3d> nan = addToModel<OdDgCellHeader3d>();
+  addBRepLinkage(*nan, 2, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_NEAR(pe->getBRepScale(nan.get(), 1.0), 4294967.295, 1e-6);
+  addBRepLinkage(*nan, 0, -2.0);              // only the first linkage counts
+  EXPECT_EQ(pe->getBodyKind(nan.get()), 2u);
+}
