@@ -132,6 +132,7 @@ void odDgInitialize()
     odDgRegisterGraphicsElementExtensions(g_undo);
     odDgRegisterCurveElementExtensions(g_undo);
     odDgRegisterBrepBuilderExtensions(g_undo);
+    odDgRegisterAssocRegionExtensions(g_undo);
     // The extension families, then the two id registries over them: the
     // linkage creators once the linkage classes stand, the X-attribute
     // handlers once the X-attribute classes do.
