@@ -431,6 +431,15 @@ bool recalculateOf(OdDgGraphicsElement& e, OdDgAssocRegionElement& r, const std:
   }
 }
 
+// A new region is named and stores its default values, as a file would
+// hold them.
+void initRegion(OdDgElement& e)
+{
+  OdDgCellRecord::setName(e, kRegionName);
+  if (OdDgAssocRegionLinkage::desc())
+    odDgWriteAssocRegionValues(e, OdDgAssocRegionValues(), kDgRegionAllGroups);
+}
+
 std::vector<OdGePoint3d> lift(const std::vector<OdGePoint2d>& in)
 {
   std::vector<OdGePoint3d> out;
@@ -451,11 +460,16 @@ const std::vector<OdGePoint3d>& same(const std::vector<OdGePoint3d>& in) { retur
 } // namespace
 
 #define DG_ASSOC_REGION_DEFINE(Name, Cell, SeedPoint, ToStored, FromStored)                       \
-  Name::Name() { setStringLinkageText(1, kRegionName); }                                           \
-  OdUInt32 Name::getRegionType() const { return odDgReadAssocRegionValues(*this).regionType; }     \
+  Name::Name() { initRegion(*this); }                                                              \
+  OdUInt32 Name::getRegionType() const                                                             \
+  {                                                                                                \
+    return m_typeBeyondLinkage ? m_typeSet : odDgReadAssocRegionValues(*this).regionType;          \
+  }                                                                                                \
   void Name::setRegionType(OdUInt32 type)                                                          \
   {                                                                                                \
     setRegionTypeOf(*this, *this, m_seedsPending, m_pendingSeeds, type);                           \
+    m_typeBeyondLinkage = type > 4;                                                                \
+    m_typeSet = type;                                                                              \
   }                                                                                                \
   OdUInt32 Name::getRegionMode() const { return odDgReadAssocRegionValues(*this).regionMode; }     \
   void Name::setRegionMode(OdUInt32 mode)                                                          \
@@ -497,7 +511,7 @@ const std::vector<OdGePoint3d>& same(const std::vector<OdGePoint3d>& in) { retur
     const OdDgAssocRegionValues v = odDgReadAssocRegionValues(*this);                              \
     const std::vector<OdGePoint3d> seeds =                                                         \
         ToStored(FromStored(m_seedsPending ? m_pendingSeeds : v.seedPoints));                      \
-    return recalculateOf(*this, *this, getBoundaryIds(), seeds, v.regionType);                     \
+    return recalculateOf(*this, *this, getBoundaryIds(), seeds, getRegionType());                  \
   }                                                                                                \
   void Name::afterLoad()                                                                           \
   {                                                                                                \

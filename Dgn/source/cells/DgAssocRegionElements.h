@@ -78,6 +78,11 @@ public:
 protected:
   bool m_recalculating = false;
   bool m_transient = false;
+  // A region type beyond those the linkage can say (above 4) is kept here:
+  // the linkage stores type 1's bits for it, but recalculation must see
+  // the type that was set and do nothing.
+  bool m_typeBeyondLinkage = false;
+  OdUInt32 m_typeSet = 0;
   // Seed points set while the region type was not 1: kept here until the
   // type makes them stored, so that the order of the two setters does not
   // lose them.

@@ -37,6 +37,11 @@ Reactor* findOn(const OdDgElement& e, const OdDgElementId& owner, Owner ownerOf)
   return nullptr;
 }
 
+// The element an id names, restored first when it is still unloaded. An
+// erased element is left alone: it keeps its reactors, so that the region
+// hears when it comes back.
+OdDgElementPtr elementOf(const OdDgElementId& id) { return id.openObject(); }
+
 OdDgElementId regionOf(const OdDgAssocRegionItemReactor& r) { return r.getRegionId(); }
 OdDgElementId cellOf(const OdDgGroupedHoleItemReactor& r) { return r.getCellId(); }
 
@@ -123,7 +128,7 @@ void odDgAttachAssocRegionItemReactor(const OdDgElementId& elementId, const OdDg
 {
   if (elementId.isNull() || regionId.isNull())
     return;
-  OdDgElementPtr e = elementId.openObject();
+  OdDgElementPtr e = elementOf(elementId);
   if (e.isNull() || findOn<OdDgAssocRegionItemReactor>(*e, regionId, regionOf))
     return;
   OdSmartPtr<OdDgAssocRegionItemReactor> r = OdRxObjectImpl<OdDgAssocRegionItemReactor>::createObject();
@@ -136,7 +141,7 @@ void odDgDetachAssocRegionItemReactor(const OdDgElementId& elementId, const OdDg
 {
   if (elementId.isNull() || regionId.isNull())
     return;
-  OdDgElementPtr e = elementId.openObject();
+  OdDgElementPtr e = elementOf(elementId);
   if (e.isNull())
     return;
   if (OdDgAssocRegionItemReactor* r = findOn<OdDgAssocRegionItemReactor>(*e, regionId, regionOf))
@@ -147,7 +152,7 @@ void odDgAttachGroupedHoleItemReactor(const OdDgElementId& elementId, const OdDg
 {
   if (elementId.isNull() || cellId.isNull())
     return;
-  OdDgElementPtr e = elementId.openObject();
+  OdDgElementPtr e = elementOf(elementId);
   if (e.isNull() || findOn<OdDgGroupedHoleItemReactor>(*e, cellId, cellOf))
     return;
   OdSmartPtr<OdDgGroupedHoleItemReactor> r = OdRxObjectImpl<OdDgGroupedHoleItemReactor>::createObject();
@@ -159,7 +164,7 @@ void odDgDetachGroupedHoleItemReactor(const OdDgElementId& elementId, const OdDg
 {
   if (elementId.isNull() || cellId.isNull())
     return;
-  OdDgElementPtr e = elementId.openObject();
+  OdDgElementPtr e = elementOf(elementId);
   if (e.isNull())
     return;
   if (OdDgGroupedHoleItemReactor* r = findOn<OdDgGroupedHoleItemReactor>(*e, cellId, cellOf))

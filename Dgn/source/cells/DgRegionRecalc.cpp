@@ -100,11 +100,11 @@ OdDgElementPtr copyOf(const OdDgElement& e)
     OdSmartPtr<OdDgComplexCurve> c(dynamic_cast<OdDgComplexCurve*>(e.isA()->create().get()));
     if (c.isNull())
       throw OdError(eNotThatKindOfClass);
-    copyProperties(*c, e);
     for (const OdDgElementPtr& m : chain->getMembers(true))
       if (OdDgElementPtr mc = copyOf(*m))
         if (OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(mc.get()))
           c->add(g);
+    copyProperties(*c, e);
     return OdDgElementPtr(c.get());
   }
   OdDgElementPtr c = OdDgElement::cast(e.isA()->create().get());
@@ -298,22 +298,22 @@ OdDgElementPtr odDgMakeClosedBoundaryElement(const OdDgElement* element)
     if (fullSweep(a3->getSweepAngle()))
     {
       OdSmartPtr<OdDgEllipse3d> e = newOf<OdDgEllipse3d>();
-      copyProperties(*e, *element);
       e->setOrigin(a3->getOrigin());
       e->setRotation(a3->getRotation());
       e->setPrimaryAxis(a3->getPrimaryAxis());
       e->setSecondaryAxis(a3->getSecondaryAxis());
+      copyProperties(*e, *element);
       return OdDgElementPtr(e.get());
     }
   if (const OdDgArc2d* a2 = dynamic_cast<const OdDgArc2d*>(element))
     if (fullSweep(a2->getSweepAngle()))
     {
       OdSmartPtr<OdDgEllipse2d> e = newOf<OdDgEllipse2d>();
-      copyProperties(*e, *element);
       e->setOrigin(a2->getOrigin());
       e->setRotationAngle(a2->getRotationAngle());
       e->setPrimaryAxis(a2->getPrimaryAxis());
       e->setSecondaryAxis(a2->getSecondaryAxis());
+      copyProperties(*e, *element);
       return OdDgElementPtr(e.get());
     }
   if (const OdDgLineString3d* s3 = dynamic_cast<const OdDgLineString3d*>(element))
@@ -322,9 +322,9 @@ OdDgElementPtr odDgMakeClosedBoundaryElement(const OdDgElement* element)
     if (n > 2 && same(s3->getVertexAt(0), s3->getVertexAt(n - 1)))
     {
       OdSmartPtr<OdDgShape3d> shape = newOf<OdDgShape3d>();
-      copyProperties(*shape, *element);
       for (OdUInt32 i = 0; i < n; ++i)
         shape->addVertex(s3->getVertexAt(i));
+      copyProperties(*shape, *element);
       return OdDgElementPtr(shape.get());
     }
   }
@@ -334,9 +334,9 @@ OdDgElementPtr odDgMakeClosedBoundaryElement(const OdDgElement* element)
     if (n > 2 && s2->getVertexAt(0).isEqualTo(s2->getVertexAt(n - 1)))
     {
       OdSmartPtr<OdDgShape2d> shape = newOf<OdDgShape2d>();
-      copyProperties(*shape, *element);
       for (OdUInt32 i = 0; i < n; ++i)
         shape->addVertex(s2->getVertexAt(i));
+      copyProperties(*shape, *element);
       return OdDgElementPtr(shape.get());
     }
   }
@@ -346,11 +346,11 @@ OdDgElementPtr odDgMakeClosedBoundaryElement(const OdDgElement* element)
     if (cs->getStartPoint(s) == eOk && cs->getEndPoint(t) == eOk && same(s, t))
     {
       OdSmartPtr<OdDgComplexShape> shape = newOf<OdDgComplexShape>();
-      copyProperties(*shape, *element);
       for (const OdDgElementPtr& m : cs->getMembers(true))
         if (OdDgElementPtr mc = copyOf(*m))
           if (OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(mc.get()))
             shape->add(g);
+      copyProperties(*shape, *element);
       return OdDgElementPtr(shape.get());
     }
   }
@@ -416,26 +416,26 @@ bool OdDgAssocRegionRecalculatePE::recalculateByElements(OdDgGraphicsElement* re
       if (threeD)
       {
         OdSmartPtr<OdDgShape3d> shape = newOf<OdDgShape3d>();
-        copyProperties(*shape, *loop.front());
         for (const OdGePoint3d& p : points)
           shape->addVertex(p);
+        copyProperties(*shape, *loop.front());
         results.push_back(OdSmartPtr<OdDgGraphicsElement>(shape.get()));
       }
       else
       {
         OdSmartPtr<OdDgShape2d> shape = newOf<OdDgShape2d>();
-        copyProperties(*shape, *loop.front());
         for (const OdGePoint3d& p : points)
           shape->addVertex(OdGePoint2d(p.x, p.y));
+        copyProperties(*shape, *loop.front());
         results.push_back(OdSmartPtr<OdDgGraphicsElement>(shape.get()));
       }
       continue;
     }
     OdSmartPtr<OdDgComplexShape> shape = newOf<OdDgComplexShape>();
-    copyProperties(*shape, *loop.front());
     for (const OdDgElementPtr& e : loop)
       if (OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(e.get()))
         shape->add(g);
+    copyProperties(*shape, *loop.front());
     results.push_back(OdSmartPtr<OdDgGraphicsElement>(shape.get()));
   }
   for (const OdSmartPtr<OdDgGraphicsElement>& r : results)
@@ -515,8 +515,8 @@ bool OdDgAssocRegionRecalculatePE::recalculateByElements(OdDgGraphicsElement* re
   {
     for (const OdDgElementPtr& c : children)
     {
-      c->erase(true);
       odDgDetachAssocRegionItemReactor(c->elementId(), regionId);
+      c->erase(true);
     }
     cell.add(geometry.get());
     odDgAttachAssocRegionItemReactor(geometry->elementId(), regionId);
