@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "OdAnsiString.h"
+
 using namespace regions;
 
 namespace
@@ -301,4 +303,53 @@ TEST_F(DgRegionRecord, CountsBeyondTheLinkageBytesAllocateNothing)
   ASSERT_EQ(r->addRawLinkage(0x56D8, shortRegion.data(), shortRegion.size()), eOk);
   const OdResult e = errorOf([&] { r->getRegionType(); });
   EXPECT_TRUE(e == eOk || e == eNotThatKindOfClass) << e;
+}
+
+TEST_F(DgRegionRecord, PlainCellsAreKnownAsRegionsByTheirLinkageOrName)
+{
+  const struct
+  {
+    const wchar_t* name;
+    bool regionLinkage;
+    bool key38;
+    bool region;
+  } cases[] = {
+      {L"anything", true, false, true},
+      {L"ASSOCIATIVE REGION", false, true, true},
+      {L"Associative Region", false, true, false},
+      {L"ASSOCIATIVE REGION", false, false, false},
+      {L"", false, false, false},
+  };
+  for (const auto& c : cases)
+  {
+    OdSmartPtr<OdDgCellHeader2d> cell = make<OdDgCellHeader2d>();
+    cell->setName(OdString(c.name));
+    if (c.regionLinkage)
+    {
+      const Bytes d = regionData(0x5880, 1.0);
+      cell->addRawLinkage(0x56D8, d.data(), d.size());
+    }
+    if (c.key38)
+      cell->setStringLinkageText(38, OdString("hatch"));
+    EXPECT_EQ(odDgIsAssocRegionCell(*cell), c.region) << OdAnsiString(OdString(c.name)).c_str();
+  }
+  // Other element types never are.
+  OdSmartPtr<OdDgLine3d> l = make<OdDgLine3d>();
+  const Bytes d = regionData(0x5880, 1.0);
+  l->addRawLinkage(0x56D8, d.data(), d.size());
+  EXPECT_FALSE(odDgIsAssocRegionCell(*l));
+}
+
+TEST_F(DgRegionRecord, UnitScalingScalesTheDistancesAndSeedPoints)
+{
+  OdSmartPtr<OdDgAssocRegion3d> r = make<OdDgAssocRegion3d>();
+  r->setRegionType(1);
+  r->setPrimaryDistance(1.5);
+  r->setSecondaryDistance(2.0);
+  r->setSeedPoints({OdGePoint3d(1, 2, 3)});
+  r->scaleValues(10.0);
+  EXPECT_EQ(r->getPrimaryDistance(), 15.0);
+  EXPECT_EQ(r->getSecondaryDistance(), 20.0);
+  EXPECT_EQ(r->getSeedPoints(), std::vector<OdGePoint3d>{OdGePoint3d(10, 20, 30)});
+  EXPECT_EQ(r->getRegionType(), 1u);
 }
