@@ -227,6 +227,8 @@ TEST_F(DgRegionRecord, BoundariesRewriteTheirOwnDependencyLinkageAndKeepTheOther
     ASSERT_EQ(r->addRawLinkage(0x56D0, d->data(), d->size()), eOk);
   const std::vector<Bytes> before = wholeLinkages(*r, 0x56D0);
   EXPECT_EQ(odDgReadAssocRegionValues(*r).boundaryHandles, (std::vector<OdUInt64>{0x61, 0x62}));
+  // Outside a database there are handles but no ids.
+  EXPECT_TRUE(r->getBoundaryIds().empty());
 
   r->setBoundaryIds({});
   const std::vector<Bytes> after = wholeLinkages(*r, 0x56D0);
@@ -234,6 +236,14 @@ TEST_F(DgRegionRecord, BoundariesRewriteTheirOwnDependencyLinkageAndKeepTheOther
   EXPECT_EQ(after[0], before[0]);
   EXPECT_EQ(after[1], before[2]);
   EXPECT_TRUE(odDgReadAssocRegionValues(*r).boundaryHandles.empty());
+
+  // A region outside a database stores the handles and puts no reactor on
+  // the boundaries.
+  const std::vector<OdDgElementId> lines = rectangle(0, 0, 2, 2);
+  r->setBoundaryIds(lines);
+  ASSERT_EQ(odDgReadAssocRegionValues(*r).boundaryHandles.size(), 4u);
+  EXPECT_EQ(odDgReadAssocRegionValues(*r).boundaryHandles[3], lines[3].getHandle());
+  EXPECT_TRUE(lines[0].openObject()->getReactors().empty());
 
   // A database-resident region stores the ids' handles and hands back ids;
   // a handle naming nothing gives a null id in its place.
