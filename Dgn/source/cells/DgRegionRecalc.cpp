@@ -205,38 +205,38 @@ std::vector<OdGePoint3d> linearLoopPoints(const std::vector<OdDgElementPtr>& loo
   bool first = true;
   for (const OdDgElementPtr& e : loop)
   {
-    std::vector<OdGePoint3d> piece;
+    std::vector<OdGePoint3d> stretch;
     if (const OdDgLine2d* l2 = dynamic_cast<const OdDgLine2d*>(e.get()))
     {
-      piece.emplace_back(l2->getStartPoint().x, l2->getStartPoint().y, 0.0);
-      piece.emplace_back(l2->getEndPoint().x, l2->getEndPoint().y, 0.0);
+      stretch.emplace_back(l2->getStartPoint().x, l2->getStartPoint().y, 0.0);
+      stretch.emplace_back(l2->getEndPoint().x, l2->getEndPoint().y, 0.0);
     }
     else if (const OdDgLine3d* l3 = dynamic_cast<const OdDgLine3d*>(e.get()))
     {
-      piece.push_back(l3->getStartPoint());
-      piece.push_back(l3->getEndPoint());
+      stretch.push_back(l3->getStartPoint());
+      stretch.push_back(l3->getEndPoint());
     }
     else if (const OdDgMultiVertex2d* m2 = dynamic_cast<const OdDgMultiVertex2d*>(e.get()))
     {
       for (OdUInt32 i = 0; i < m2->getVerticesCount(); ++i)
-        piece.emplace_back(m2->getVertexAt(i).x, m2->getVertexAt(i).y, 0.0);
+        stretch.emplace_back(m2->getVertexAt(i).x, m2->getVertexAt(i).y, 0.0);
     }
     else if (const OdDgMultiVertex3d* m3 = dynamic_cast<const OdDgMultiVertex3d*>(e.get()))
     {
       for (OdUInt32 i = 0; i < m3->getVerticesCount(); ++i)
-        piece.push_back(m3->getVertexAt(i));
+        stretch.push_back(m3->getVertexAt(i));
     }
-    if (piece.size() < 2)
+    if (stretch.size() < 2)
       continue;
     if (first)
     {
-      out = piece;
+      out = stretch;
       first = false;
       continue;
     }
-    if (same(out.back(), piece.front()))
+    if (same(out.back(), stretch.front()))
       out.pop_back();
-    out.insert(out.end(), piece.begin(), piece.end());
+    out.insert(out.end(), stretch.begin(), stretch.end());
   }
   return out;
 }
