@@ -74,8 +74,10 @@ TEST_F(DgClassGlue, EveryConcreteClassIsFoundUnderItsPairAndMakesElementsOfItsTy
     EXPECT_EQ(key.header.type, row.type);
     if (graphic)
     {
+      // A 3D region is a 3D cell whatever its slot.
+      const bool threeD = row.column == 1 || cls == OdDgAssocRegion3d::desc();
       EXPECT_EQ(odDgElementColumn(row.type, key.subtype, key.threeD),
-                odDgElementColumn(row.type, static_cast<OdUInt32>(row.column), row.column == 1));
+                odDgElementColumn(row.type, static_cast<OdUInt32>(row.column), threeD));
     }
   }
   EXPECT_EQ(classes, 172);

@@ -33,9 +33,18 @@ class OdDgAssocRegionItemReactor : public OdDgElementReactor
 public:
   bool isBoundaryChanged() const { return m_boundaryChanged; }
   void setBoundaryChanged(bool changed) { m_boundaryChanged = changed; }
+  // Armed, a graphics change of the carrying element recalculates the
+  // region; erasing or unerasing it edits the region's boundary list
+  // (cells/DgAssocRegionReactors.cpp).
+  void setArmed(bool armed) { m_boundaryChanged = armed; }
+  OdDgElementId getRegionId() const { return m_regionId; }
+  void setRegionId(const OdDgElementId& id) { m_regionId = id; }
+  void erased(const OdDgElement* element, bool erasing) override;
+  void modifiedGraphics(const OdDgElement* element) override;
 
 private:
   bool m_boundaryChanged = false;
+  OdDgElementId m_regionId;
 };
 
 class OdDgCurveElement2d : public OdDgGraphicsElement

@@ -134,6 +134,7 @@ void odDgInitialize()
     odDgRegisterCurveElementExtensions(g_undo);
     odDgRegisterBrepBuilderExtensions(g_undo);
     odDgRegisterSmartSolidExtensions(g_undo);
+    odDgRegisterAssocRegionExtensions(g_undo);
     // The extension families, then the two id registries over them: the
     // linkage creators once the linkage classes stand, the X-attribute
     // handlers once the X-attribute classes do.

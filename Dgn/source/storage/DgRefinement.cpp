@@ -171,5 +171,10 @@ OdDgElementPtr odDgRefineElement(OdDgElement* element)
     return moveInto(OdDgOle2Frame3d::desc(), element);
   if (element->isKindOf(OdDgCellHeader2d::desc()) && odDgHasLinkage(*element, 0xB01E))
     return moveInto(OdDgOle2Frame2d::desc(), element);
+  // Associative regions, known by their region linkage or name.
+  if (element->isA() == OdDgCellHeader3d::desc() && odDgIsAssocRegionCell(*element))
+    return moveInto(OdDgAssocRegion3d::desc(), element);
+  if (element->isA() == OdDgCellHeader2d::desc() && odDgIsAssocRegionCell(*element))
+    return moveInto(OdDgAssocRegion2d::desc(), element);
   return OdDgElementPtr();
 }

@@ -1,0 +1,38 @@
+// Planar loops (an outer boundary and any number of holes) turned into one
+// filled shell: a vertex list and a face list in the shell form (a count,
+// then that many vertex indices; a negative count marks a hole of the face
+// before it). The area is the outer loop less the holes, computed by the
+// polygon clipper in the loops' plane.
+#pragma once
+
+#include <vector>
+
+#include "OdGePoint3d.h"
+#include "OdPlatformTypes.h"
+#include "OdGeVector3d.h"
+
+class OdGiCreateClippedShellContours
+{
+public:
+  // Every kind of deviation the collector reports while it runs.
+  double deviation = 0.0;
+
+  // The shell of the last run; an earlier run's shell is dropped.
+  const std::vector<OdGePoint3d>& vertices() const { return m_vertices; }
+  const std::vector<OdInt32>& faces() const { return m_faces; }
+
+  // Loop 0 is the outer boundary; the others cut holes. Loops are closed
+  // implicitly; empty ones are passed over. False (both lists empty) when
+  // no area remains, the normal is degenerate or a coordinate is not
+  // finite.
+  bool run(const std::vector<std::vector<OdGePoint3d>>& loops, const OdGeVector3d& normal);
+
+private:
+  std::vector<OdGePoint3d> m_vertices;
+  std::vector<OdInt32> m_faces;
+};
+
+// One run over a collector; the outputs are the collector's lists.
+bool odDgDrawWithComplexClipBoundary(OdGiCreateClippedShellContours& collector,
+                                     const std::vector<std::vector<OdGePoint3d>>& loops, const OdGeVector3d& normal,
+                                     double deviation, std::vector<OdGePoint3d>& vertices, std::vector<OdInt32>& faces);

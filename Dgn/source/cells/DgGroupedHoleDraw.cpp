@@ -1,0 +1,315 @@
+// Grouped-hole cells drawn as one area with holes: the members' outlines
+// become loops, the loops one shell (outer area less the holes), cached
+// per drawing deviation, then the members' outlines are drawn on top when
+// the shell alone does not show them.
+#include "DgElement.h"
+
+#include <cmath>
+
+#include "DgClippedShell.h"
+#include "DgDatabase.h"
+#include "DgGeometryUtils.h"
+#include "DgPoolLock.h"
+#include "OdRxObjectImpl.h"
+
+namespace
+{
+constexpr double kCoplanarAngle = 0.15707963267948966; // pi / 20
+constexpr double kPi = 3.141592653589793;
+constexpr OdUInt32 kFillColourFlag = 0x8000;
+
+// The shell a cell was last drawn with, and whether its members were found
+// unusable as an area with holes. Kept on the cell as a transient reactor
+// of its own, so that it lives and goes with the cell; a change of the
+// cell's own graphics (a transformation) drops the shell.
+class GroupedHoleShell : public OdDgElementReactor
+{
+public:
+  double deviation = -1.0;
+  std::vector<OdGePoint3d> points;
+  std::vector<OdInt32> faces;
+  bool refused = false;
+  void modifiedGraphics(const OdDgElement*) override { deviation = -1.0; }
+};
+
+GroupedHoleShell* findShell(const OdDgElement& cell)
+{
+  for (const OdDgElementReactorPtr& r : cell.getReactors())
+    if (auto* s = dynamic_cast<GroupedHoleShell*>(r.get()))
+      return s;
+  return nullptr;
+}
+
+GroupedHoleShell& shellOf(const OdDgElement& cell)
+{
+  if (GroupedHoleShell* s = findShell(cell))
+    return *s;
+  OdSmartPtr<GroupedHoleShell> s = OdRxObjectImpl<GroupedHoleShell>::createObject();
+  // The cache is no content of the cell: drawing may keep it.
+  const_cast<OdDgElement&>(cell).addReactor(s.get());
+  return *s;
+}
+
+double drawDeviation(OdGiWorldDraw* wd, const OdGePoint3d& at)
+{
+  const double d = wd ? wd->deviation(kOdGiMaxDevForCurve, at) : 0.0;
+  return std::isfinite(d) && d > 0.0 ? d : 0.0;
+}
+
+OdGeVector3d pointsNormal(const std::vector<OdGePoint3d>& points)
+{
+  return computePointListNormal(points, false, 1e-5, 0.01);
+}
+
+// The direction of the first segment of non-zero length, else the x axis.
+OdGeVector3d firstDirection(const std::vector<OdGePoint3d>& loop)
+{
+  for (std::size_t i = 1; i < loop.size(); ++i)
+  {
+    const OdGeVector3d d = loop[i] - loop[i - 1];
+    if (d.length() > 1e-10)
+      return d.normal();
+  }
+  return OdGeVector3d::kXAxis;
+}
+
+// Restores the traits' fill type on every way out.
+class FillTypeScope
+{
+public:
+  FillTypeScope(OdGiSubEntityTraits& t, bool set) : m_traits(t), m_old(t.fillType()), m_set(set)
+  {
+    if (m_set)
+      m_traits.setFillType(kOdGiFillAlways);
+  }
+  ~FillTypeScope()
+  {
+    if (m_set)
+      m_traits.setFillType(m_old);
+  }
+  FillTypeScope(const FillTypeScope&) = delete;
+  FillTypeScope& operator=(const FillTypeScope&) = delete;
+
+private:
+  OdGiSubEntityTraits& m_traits;
+  OdGiFillType m_old;
+  bool m_set;
+};
+} // namespace
+
+bool odDgComplexShapeNormal(const OdDgElement* element, OdGiWorldDraw* wd, std::vector<OdGePoint3d>& points,
+                            OdGeVector3d& normal)
+{
+  normal = OdGeVector3d::kZAxis;
+  points.clear();
+  if (!element || !element->isKindOf(OdDgComplexShape::desc()))
+    return false;
+  OdGePoint3d start;
+  if (!odDgGetElementStartPoint(element, start))
+    return false;
+  if (!odDgStrokeCurveElement(element, drawDeviation(wd, start), points))
+    return false;
+  normal = pointsNormal(points);
+  return true;
+}
+
+bool odDgGetGroupedHoleLoop(const OdDgElement* member, OdGiWorldDraw* wd, std::vector<OdGePoint3d>& loop,
+                            OdGeVector3d& normal, OdGeVector3d* direction)
+{
+  loop.clear();
+  normal = OdGeVector3d::kZAxis;
+  if (!member)
+    return false;
+  bool ok = false;
+  if (const OdDgShape2d* s2 = dynamic_cast<const OdDgShape2d*>(member))
+  {
+    for (OdUInt32 i = 0; i < s2->getVerticesCount(); ++i)
+      loop.emplace_back(s2->getVertexAt(i).x, s2->getVertexAt(i).y, 0.0);
+    ok = true;
+  }
+  else if (const OdDgShape3d* s3 = dynamic_cast<const OdDgShape3d*>(member))
+  {
+    for (OdUInt32 i = 0; i < s3->getVerticesCount(); ++i)
+      loop.push_back(s3->getVertexAt(i));
+    normal = pointsNormal(loop);
+    ok = true;
+  }
+  else if (member->isKindOf(OdDgComplexShape::desc()))
+    ok = odDgComplexShapeNormal(member, wd, loop, normal);
+  else if (member->isKindOf(OdDgEllipse2d::desc()) || member->isKindOf(OdDgEllipse3d::desc()) ||
+           member->isKindOf(OdDgBSplineCurve2d::desc()) || member->isKindOf(OdDgBSplineCurve3d::desc()))
+  {
+    OdGePoint3d at;
+    odDgGetElementStartPoint(member, at);
+    ok = odDgStrokeCurveElement(member, drawDeviation(wd, at), loop);
+    if (ok && member->isKindOf(OdDgEllipse3d::desc()))
+    {
+      OdGeVector3d n;
+      if (static_cast<const OdDgEllipse3d*>(member)->getNormal(n) && n.length() > 1e-10)
+        normal = n.normal();
+    }
+    else if (ok && member->isKindOf(OdDgBSplineCurve3d::desc()))
+      normal = pointsNormal(loop);
+  }
+  if (ok && direction)
+    *direction = firstDirection(loop);
+  return ok;
+}
+
+void odDgDropGroupedHoleShell(OdDgElement& cell)
+{
+  OdDgElementPoolLock lock(cell.elementId(), cell.database());
+  if (GroupedHoleShell* s = findShell(cell))
+  {
+    s->deviation = -1.0;
+    s->points.clear();
+    s->faces.clear();
+  }
+}
+
+bool odDgGroupedHoleDrawRefused(const OdDgElement& cell)
+{
+  const GroupedHoleShell* s = findShell(cell);
+  return s && s->refused;
+}
+
+bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* wd, bool drawOption)
+{
+  if (!wd)
+    return true;
+  OdGiSubEntityTraits& traits = wd->subEntityTraits();
+  const OdGiRegenType regen = wd->regenType();
+  const bool fillColour = (traits.drawFlags() & kFillColourFlag) != 0;
+  const bool hasLinkage = !cell.linkages().empty();
+  const OdDgElementId cellId = cell.elementId();
+  const bool resident = !cellId.isNull() && cellId.getHandle() != 0 && cellId.database();
+  const bool cOrD = drawOption || resident;
+
+  // Fills always show here: the drawing context has no switch for them.
+  bool shellWanted = false;
+  if (regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand)
+    shellWanted = cOrD;
+  else
+  {
+    if (!fillColour && !hasLinkage)
+      return false;
+    shellWanted = fillColour && cOrD;
+  }
+  FillTypeScope fillScope(traits, cOrD);
+  if (fillColour)
+    traits.setTrueColor(traits.secondaryTrueColor());
+
+  // One loop per live member, in member order.
+  std::vector<OdDgElementPtr> members;
+  std::vector<std::vector<OdGePoint3d>> loops;
+  OdGeVector3d reference;
+  bool haveReference = false;
+  for (const OdDgElementId& id : cell.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr m = id.openObject();
+    if (m.isNull())
+      continue;
+    std::vector<OdGePoint3d> loop;
+    OdGeVector3d normal;
+    bool usable = odDgGetGroupedHoleLoop(m.get(), wd, loop, normal, nullptr);
+    if (usable && !loop.empty())
+    {
+      if (!haveReference)
+      {
+        reference = normal;
+        haveReference = true;
+      }
+      else
+      {
+        // A hole facing the other way still lies in the plane.
+        const double angle = reference.angleTo(normal);
+        usable = angle <= kCoplanarAngle || std::fabs(angle - kPi) <= kCoplanarAngle;
+      }
+    }
+    if (!usable)
+    {
+      OdDgElementPoolLock lock(cellId, cell.database());
+      shellOf(cell).refused = true;
+      return false;
+    }
+    members.push_back(m);
+    loops.push_back(loop);
+  }
+  if (members.empty())
+    return true;
+
+  if (shellWanted)
+  {
+    const OdGePoint3d at = loops.front().empty() ? OdGePoint3d() : loops.front().front();
+    const double deviation = drawDeviation(wd, at);
+    std::vector<OdGePoint3d> points;
+    std::vector<OdInt32> faces;
+    {
+      OdDgElementPoolLock lock(cellId, cell.database());
+      GroupedHoleShell& cache = shellOf(cell);
+      if (cache.deviation >= 0.0 && std::fabs(cache.deviation - deviation) <= 1e-10)
+      {
+        points = cache.points;
+        faces = cache.faces;
+      }
+      else
+      {
+        OdGiCreateClippedShellContours collector;
+        if (!odDgDrawWithComplexClipBoundary(collector, loops, reference, deviation, points, faces))
+        {
+          // The loops as they are: the first outer, the others holes.
+          points.clear();
+          faces.clear();
+          for (std::size_t i = 0; i < loops.size(); ++i)
+          {
+            const OdInt32 n = static_cast<OdInt32>(loops[i].size());
+            faces.push_back(i == 0 ? n : -n);
+            for (const OdGePoint3d& p : loops[i])
+            {
+              faces.push_back(static_cast<OdInt32>(points.size()));
+              points.push_back(p);
+            }
+          }
+        }
+        cache.deviation = deviation;
+        cache.points = points;
+        cache.faces = faces;
+      }
+    }
+    if (!points.empty())
+    {
+      std::vector<OdUInt8> invisible;
+      OdGiEdgeData edges;
+      if (traits.drawFlags() & kFillColourFlag)
+      {
+        // One entry per edge: every loop's points count once.
+        std::size_t edgesCount = 0;
+        for (std::size_t i = 0; i < faces.size();)
+        {
+          const OdInt32 n = faces[i] < 0 ? -faces[i] : faces[i];
+          edgesCount += static_cast<std::size_t>(n);
+          i += static_cast<std::size_t>(n) + 1;
+        }
+        invisible.assign(edgesCount, 0);
+        edges.setVisibility(invisible.data());
+      }
+      wd->geometry().shell(static_cast<OdInt32>(points.size()), points.data(), static_cast<OdInt32>(faces.size()),
+                           faces.data(), invisible.empty() ? nullptr : &edges);
+    }
+  }
+
+  bool outlines = !shellWanted;
+  if (regen != kOdGiHideOrShadeCommand && regen != kOdGiRenderCommand)
+    outlines = outlines || (traits.drawFlags() & kFillColourFlag) != 0;
+  if (outlines)
+    for (std::size_t i = 0; i < members.size(); ++i)
+    {
+      if (loops[i].empty())
+        continue;
+      members[i]->setAttributes(&traits);
+      wd->geometry().polyline(static_cast<OdInt32>(loops[i].size()), loops[i].data(), nullptr, nullptr, -1);
+    }
+  return true;
+}

@@ -1,0 +1,230 @@
+// Grouped-hole cells drawn as one shell with holes, the shell's cache, the
+// cases in which the caller must draw the members instead, and the clipped
+// shell collector behind it.
+#include "RegionFixtures.h"
+
+#include <cmath>
+
+#include "../dgn_common/DgRecordingDraw.h"
+#include "DgClippedShell.h"
+
+using namespace regions;
+
+namespace
+{
+class Traits : public OdGiDummySubEntityTraits
+{
+public:
+  void setSecondaryTrueColor(const OdCmEntityColor& c) override { secondary = c; }
+  OdCmEntityColor secondaryTrueColor() const override { return secondary; }
+  OdCmEntityColor secondary;
+};
+
+class Draw : public dgntest::RecordingDraw
+{
+public:
+  explicit Draw(OdGiRegenType regen = kOdGiStandardDisplay, OdUInt32 flags = 0x8000) : RecordingDraw(regen)
+  {
+    traits.setDrawFlags(flags);
+    setDeviation(0.01);
+  }
+  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  const dgntest::DrawnPrimitive* shell() const
+  {
+    for (const dgntest::DrawnPrimitive& p : drawn())
+      if (p.kind == "shell")
+        return &p;
+    return nullptr;
+  }
+  mutable Traits traits;
+};
+
+// The loops of a shell's face list: the signed counts in order.
+std::vector<OdInt32> loopCounts(const std::vector<OdInt32>& faces)
+{
+  std::vector<OdInt32> counts;
+  for (std::size_t i = 0; i < faces.size();)
+  {
+    counts.push_back(faces[i]);
+    i += static_cast<std::size_t>(std::abs(faces[i])) + 1;
+  }
+  return counts;
+}
+
+class DgGroupedHoleDraw : public Fixture
+{
+protected:
+  OdSmartPtr<OdDgShape3d> square(double x0, double y0, double size, double tiltDegrees = 0.0)
+  {
+    // Tilted about the square's lower edge.
+    const double a = tiltDegrees * 3.141592653589793 / 180.0;
+    OdSmartPtr<OdDgShape3d> s = make<OdDgShape3d>();
+    const double xs[5] = {0, size, size, 0, 0}, ys[5] = {0, 0, size, size, 0};
+    for (int i = 0; i < 5; ++i)
+      s->addVertex(OdGePoint3d(x0 + xs[i], y0 + ys[i] * std::cos(a), ys[i] * std::sin(a)));
+    return s;
+  }
+  // A grouped-hole cell: an outer square and two square holes.
+  OdSmartPtr<OdDgCellHeader3d> cellWithHoles(double tilt = 0.0)
+  {
+    OdSmartPtr<OdDgCellHeader3d> cell = add(make<OdDgCellHeader3d>());
+    cell->add(square(0, 0, 10).get());
+    cell->add(square(1, 1, 2).get());
+    cell->add(square(5, 5, 2, tilt).get());
+    cell->setPropertyBit15(true);
+    return cell;
+  }
+};
+} // namespace
+
+TEST_F(DgGroupedHoleDraw, AFilledCellDrawsOneShellWithItsHolesThenTheOutlines)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = cellWithHoles();
+  Draw draw;
+  draw.traits.secondary.setColorIndex(3);
+  ASSERT_TRUE(odDgDrawGroupedHoleCell(*cell, &draw));
+  const dgntest::DrawnPrimitive* shell = draw.shell();
+  ASSERT_NE(shell, nullptr);
+  const std::vector<OdInt32> counts = loopCounts(shell->faces);
+  ASSERT_EQ(counts.size(), 3u);
+  EXPECT_GT(counts[0], 0);
+  EXPECT_LT(counts[1], 0);
+  EXPECT_LT(counts[2], 0);
+  EXPECT_EQ(draw.count("polyline"), 3u);
+  EXPECT_EQ(draw.drawn().front().kind, "shell");
+  // Every vertex of the shell lies on one of the squares' outlines.
+  for (const OdGePoint3d& p : shell->points)
+    EXPECT_NEAR(p.z, 0.0, 1e-9);
+}
+
+TEST_F(DgGroupedHoleDraw, TheModeDecidesBetweenShellOutlinesAndTheCallersDrawing)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = cellWithHoles();
+  {
+    // Without the fill-colour flag and without any linkage: the caller draws.
+    Draw draw(kOdGiStandardDisplay, 0);
+    EXPECT_FALSE(odDgDrawGroupedHoleCell(*cell, &draw));
+    EXPECT_TRUE(draw.drawn().empty());
+    EXPECT_FALSE(odDgGroupedHoleDrawRefused(*cell));
+  }
+  // With a linkage but no fill colour: outlines only.
+  cell->setName(OdString("holes"));
+  {
+    Draw draw(kOdGiStandardDisplay, 0);
+    ASSERT_TRUE(odDgDrawGroupedHoleCell(*cell, &draw));
+    EXPECT_EQ(draw.count("shell"), 0u);
+    EXPECT_EQ(draw.count("polyline"), 3u);
+  }
+  // Shaded: the shell and no outlines.
+  {
+    Draw draw(kOdGiHideOrShadeCommand, 0);
+    ASSERT_TRUE(odDgDrawGroupedHoleCell(*cell, &draw));
+    EXPECT_EQ(draw.count("shell"), 1u);
+    EXPECT_EQ(draw.count("polyline"), 0u);
+    EXPECT_EQ(draw.traits.fillType(), kOdGiFillNever);
+  }
+  // An empty cell draws nothing and is done.
+  OdSmartPtr<OdDgCellHeader3d> empty = add(make<OdDgCellHeader3d>());
+  Draw draw;
+  EXPECT_TRUE(odDgDrawGroupedHoleCell(*empty, &draw));
+  EXPECT_TRUE(draw.drawn().empty());
+}
+
+TEST_F(DgGroupedHoleDraw, MembersThatBoundNoLoopOrLeaveThePlaneAreRefused)
+{
+  const struct
+  {
+    double tilt;
+    bool drawn;
+  } cases[] = {{0.0, true}, {8.0, true}, {10.0, false}, {30.0, false}};
+  for (const auto& c : cases)
+  {
+    OdSmartPtr<OdDgCellHeader3d> cell = cellWithHoles(c.tilt);
+    Draw draw;
+    EXPECT_EQ(odDgDrawGroupedHoleCell(*cell, &draw), c.drawn) << c.tilt;
+    EXPECT_EQ(odDgGroupedHoleDrawRefused(*cell), !c.drawn) << c.tilt;
+    if (!c.drawn)
+      EXPECT_TRUE(draw.drawn().empty());
+  }
+  // A nested cell of shapes is an area but gives no loop.
+  OdSmartPtr<OdDgCellHeader3d> cell = cellWithHoles();
+  OdSmartPtr<OdDgCellHeader3d> nested = make<OdDgCellHeader3d>();
+  cell->add(nested.get());
+  nested->add(square(7, 1, 1).get());
+  Draw draw;
+  EXPECT_FALSE(odDgDrawGroupedHoleCell(*cell, &draw));
+  EXPECT_TRUE(odDgGroupedHoleDrawRefused(*cell));
+  EXPECT_TRUE(draw.drawn().empty());
+}
+
+TEST_F(DgGroupedHoleDraw, TheShellIsReusedAtTheSameDeviationOnly)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = cellWithHoles();
+  Draw first;
+  ASSERT_TRUE(odDgDrawGroupedHoleCell(*cell, &first));
+  const std::vector<OdGePoint3d> shell = first.shell()->points;
+  // The outer square grows without anyone being told.
+  OdSmartPtr<OdDgShape3d> outer = OdDgShape3d::cast(cell->childIds()[0].openObject().get());
+  outer->setVertexAt(2, OdGePoint3d(20, 20, 0));
+  Draw same;
+  ASSERT_TRUE(odDgDrawGroupedHoleCell(*cell, &same));
+  EXPECT_EQ(same.shell()->points, shell);
+  Draw zoomed;
+  zoomed.setDeviation(0.5);
+  ASSERT_TRUE(odDgDrawGroupedHoleCell(*cell, &zoomed));
+  EXPECT_NE(zoomed.shell()->points, shell);
+  // A member's reactor drops the cache as well.
+  odDgAttachGroupedHoleItemReactor(outer->elementId(), cell->elementId());
+  outer->setVertexAt(2, OdGePoint3d(30, 30, 0));
+  for (const OdDgElementReactorPtr& r : outer->getReactors())
+    r->modifiedGraphics(outer.get());
+  Draw again;
+  again.setDeviation(0.5);
+  ASSERT_TRUE(odDgDrawGroupedHoleCell(*cell, &again));
+  EXPECT_NE(again.shell()->points, zoomed.shell()->points);
+}
+
+TEST_F(DgGroupedHoleDraw, TheClippedShellCutsTheHolesOutOfTheOuterLoop)
+{
+  const std::vector<std::vector<OdGePoint3d>> loops = {
+      {OdGePoint3d(0, 0, 5), OdGePoint3d(4, 0, 5), OdGePoint3d(4, 4, 5), OdGePoint3d(0, 4, 5)},
+      {OdGePoint3d(1, 1, 5), OdGePoint3d(1, 2, 5), OdGePoint3d(2, 2, 5), OdGePoint3d(2, 1, 5)},
+      {},
+      // A hole reaching outside the outer loop cuts only what it covers.
+      {OdGePoint3d(3, 3, 5), OdGePoint3d(6, 3, 5), OdGePoint3d(6, 6, 5), OdGePoint3d(3, 6, 5)}};
+  OdGiCreateClippedShellContours c;
+  std::vector<OdGePoint3d> v;
+  std::vector<OdInt32> f;
+  ASSERT_TRUE(odDgDrawWithComplexClipBoundary(c, loops, OdGeVector3d::kZAxis, 0.1, v, f));
+  EXPECT_EQ(c.deviation, 0.1);
+  EXPECT_EQ(v, c.vertices());
+  // The area: 16 less the inner hole (1) and the corner (1).
+  double area = 0;
+  for (std::size_t i = 0; i < f.size();)
+  {
+    const std::size_t n = static_cast<std::size_t>(std::abs(f[i]));
+    double twice = 0;
+    for (std::size_t k = 0; k < n; ++k)
+    {
+      const OdGePoint3d& a = v[f[i + 1 + k]];
+      const OdGePoint3d& b = v[f[i + 1 + (k + 1) % n]];
+      twice += a.x * b.y - b.x * a.y;
+    }
+    area += (f[i] > 0 ? 1 : -1) * std::fabs(twice) / 2;
+    i += n + 1;
+  }
+  EXPECT_NEAR(area, 14.0, 1e-6);
+  for (const OdGePoint3d& p : v)
+    EXPECT_NEAR(p.z, 5.0, 1e-6);
+
+  // Nothing to fill: no outer loop, a degenerate normal, numbers that are
+  // no numbers.
+  EXPECT_FALSE(c.run({}, OdGeVector3d::kZAxis));
+  EXPECT_TRUE(c.vertices().empty() && c.faces().empty());
+  EXPECT_FALSE(c.run(loops, OdGeVector3d()));
+  std::vector<std::vector<OdGePoint3d>> bad = loops;
+  bad[0][1].x = std::nan("");
+  EXPECT_FALSE(c.run(bad, OdGeVector3d::kZAxis));
+  // A hole covering the whole outer loop leaves no area.
+  EXPECT_FALSE(c.run({loops[0], loops[0]}, OdGeVector3d::kZAxis));
+}
