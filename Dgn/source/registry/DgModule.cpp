@@ -19,7 +19,9 @@
 #include "DgLayerOverrides.h"
 #include "DgOverrules.h"
 #include "DgProxyClass.h"
+#include "DgRegistryClasses.h"
 #include "DgRxEvent.h"
+#include "DgSummaryInfo.h"
 #include "DgTables.h"
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
@@ -110,7 +112,7 @@ void odDgInitialize()
         odrxSysRegistry()->remove(OdString("OdDgEditor"));
       });
     }
-    registerClass<OdDgElementReactor>();
+    odDgRegisterReactorAndSummaryClasses(g_undo);
     registerClass<OdGsDeviceForDgModel>();
     registerClass<OdGiLayerOverridesForDgDatabase>();
     registerClass<OdDgAttributeLinkage>();
@@ -132,6 +134,7 @@ void odDgInitialize()
     odDgRegisterGraphicsElementExtensions(g_undo);
     odDgRegisterCurveElementExtensions(g_undo);
     odDgRegisterBrepBuilderExtensions(g_undo);
+    odDgRegisterDatabaseSideClasses(g_undo);
     // The extension families, then the two id registries over them: the
     // linkage creators once the linkage classes stand, the X-attribute
     // handlers once the X-attribute classes do.

@@ -1,0 +1,57 @@
+// The run-time classes of DgRegistryClasses.def, the X-attribute set as a
+// counted object, and the classes known to the class dictionary by name
+// only (a descriptor with its parent, for C++ classes kept elsewhere).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "DgXAttributes.h"
+#include "OdRxClass.h"
+#include "OdRxModule.h"
+#include "OdRxObject.h"
+
+#define DG_REG_ABSTRACT(Name, Parent)                                                               \
+  class Name : public Parent                                                                       \
+  {                                                                                                \
+    RX_DECLARE_MEMBERS(Name);                                                                      \
+  };
+#define DG_REG_CLASS(Name, Parent) DG_REG_ABSTRACT(Name, Parent)
+#include "DgRegistryClasses.def"
+#undef DG_REG_CLASS
+#undef DG_REG_ABSTRACT
+
+// The X-attribute set of an element record as a counted object: the
+// owner's handle and the raw entries, in the stored form of DgXAttributes.h.
+class OdDgXAttributeSet : public OdRxObject, public OdDgRawXAttributeSet
+{
+  RX_DECLARE_MEMBERS(OdDgXAttributeSet);
+};
+typedef OdSmartPtr<OdDgXAttributeSet> OdDgXAttributeSetPtr;
+
+// A class registered by name only. rxInit: OdError(eExtendedError) when a
+// class of the name is registered already; rxUninit:
+// OdError(eNotInitializedYet) when it is not registered.
+class OdDgNamedClass
+{
+public:
+  OdDgNamedClass(const char* name, const char* parent) : m_name(name), m_parent(parent) {}
+  const char* name() const { return m_name; }
+  OdRxClass* desc() const { return m_desc; }
+  void rxInit();
+  void rxUninit();
+
+private:
+  const char* m_name;
+  const char* m_parent;
+  OdRxClass* m_desc = nullptr;
+};
+
+// The named classes of DgRegistryClasses.def, by name; null for another.
+OdDgNamedClass* odDgFindNamedClass(const OdString& name);
+
+// Registers the rows of DgRegistryClasses.def and the X-attribute set, and
+// records the unregistrations in `undo` (run newest first).
+void odDgRegisterDatabaseSideClasses(std::vector<std::function<void()>>& undo);
+// How many classes that registers.
+int odDgDatabaseSideClassCount();
