@@ -3,6 +3,8 @@
 #include <string>
 
 #include "DgDatabaseReactor.h"
+#include "DgEditorServices.h"
+#include "DgElement.h"
 #include "DgElementReactor.h"
 #include "DgModelReactor.h"
 #include "DgModule.h"
@@ -214,4 +216,22 @@ TEST_F(RegistryClasses, TheSelectionTrackerIsAnAbstractInterface)
   ASSERT_NE(OdEdDgSSetTracker::desc(), nullptr);
   EXPECT_EQ(byName("OdEdDgSSetTracker"), OdEdDgSSetTracker::desc());
   EXPECT_EQ(codeOf([] { OdEdDgSSetTracker::desc()->create(); }), eNotApplicable);
+}
+
+TEST_F(RegistryClasses, TheBaseBrepExtensionFeedsNoBuilder)
+{
+  ASSERT_NE(OdDgBrepBuilderInitialDataPE::desc(), nullptr);
+  OdRxObjectPtr made = OdDgBrepBuilderInitialDataPE::desc()->create();
+  ASSERT_TRUE(made.get());
+  EXPECT_EQ(made->numRefs(), 1);
+  auto* pe = static_cast<OdDgBrepBuilderInitialDataPE*>(made.get());
+  OdDgElementPtr line = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+  for (const OdDgElement* e : {static_cast<const OdDgElement*>(nullptr), static_cast<const OdDgElement*>(line.get())})
+    EXPECT_EQ(codeOf([pe, e] { pe->getBrepBuilderInitialData(e, nullptr); }), eNotImplementedYet);
+  for (OdRxClass* cls : {OdDgModelerGeometry::desc(), OdDgModelerGeometryCreator::desc()})
+  {
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->myParent(), OdRxObject::desc());
+    EXPECT_EQ(codeOf([cls] { cls->create(); }), eNotApplicable);
+  }
 }
