@@ -235,3 +235,20 @@ TEST_F(RegistryClasses, TheBaseBrepExtensionFeedsNoBuilder)
     EXPECT_EQ(codeOf([cls] { cls->create(); }), eNotApplicable);
   }
 }
+
+TEST_F(RegistryClasses, OneEditorObjectServesBothServiceNames)
+{
+  OdRxObjectPtr editor = odrxSysRegistry()->getAt(OdString("OdDgEditor"));
+  OdRxObjectPtr events = odrxSysRegistry()->getAt(OdString("OdDgRxEvent"));
+  ASSERT_TRUE(editor.get());
+  EXPECT_EQ(editor.get(), events.get());
+  EXPECT_EQ(editor->isA(), OdDgEditorImpl::desc());
+  EXPECT_EQ(nameOf(OdDgEditorImpl::desc()->myParent()), "OdDgRxEventImpl");
+  EXPECT_EQ(nameOf(OdDgRxEventImpl::desc()->myParent()), "OdDgEditor");
+  EXPECT_EQ(nameOf(OdDgEditor::desc()->myParent()), "OdDgRxEvent");
+  // The event service is found through it as before.
+  OdDgRxEventPtr service = OdDgRxEvent::cast(editor.get());
+  ASSERT_TRUE(service.get());
+  EXPECT_TRUE(OdDgEditor::cast(events.get()));
+  EXPECT_EQ(codeOf([] { OdDgEditor::desc()->create(); }), eNotApplicable);
+}

@@ -97,6 +97,7 @@ void odDgInitialize()
     odDgRegisterCollectionClasses();
     g_undo.push_back([] { odDgUnregisterCollectionClasses(); });
     registerClass<OdDgRxEvent>();
+    odDgRegisterEditorClasses(g_undo);
     // The compound-file objects; a host that registered them itself keeps
     // its registration.
     if (!OdDgOle2Stream::desc())
@@ -104,7 +105,7 @@ void odDgInitialize()
     if (!OdDgOle2Storage::desc())
       registerClass<OdDgOle2Storage>();
     {
-      OdDgRxEventPtr service = OdDgRxEvent::createObject();
+      OdSmartPtr<OdDgEditorImpl> service = OdDgEditorImpl::createObject();
       odrxSysRegistry()->putAt(OdString("OdDgEditor"), service.get());
       odrxSysRegistry()->putAt(OdString("OdDgRxEvent"), service.get());
       g_undo.push_back([] {

@@ -11,6 +11,9 @@
 #undef DG_REG_ABSTRACT
 
 RX_CONS_DEFINE_MEMBERS(OdDgXAttributeSet, OdRxObject, OdDgXAttributeSet)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgEditor, OdDgRxEvent)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgRxEventImpl, OdDgEditor)
+RX_CONS_DEFINE_MEMBERS(OdDgEditorImpl, OdDgRxEventImpl, OdDgEditorImpl)
 
 namespace
 {
@@ -74,6 +77,13 @@ OdDgNamedClass* odDgFindNamedClass(const OdString& name)
     if (name == OdString(c.name()))
       return &c;
   return nullptr;
+}
+
+void odDgRegisterEditorClasses(std::vector<std::function<void()>>& undo)
+{
+  registerOne<OdDgEditor>(undo);
+  registerOne<OdDgRxEventImpl>(undo);
+  registerOne<OdDgEditorImpl>(undo);
 }
 
 void odDgRegisterDatabaseSideClasses(std::vector<std::function<void()>>& undo)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "DgRxEvent.h"
 #include "DgXAttributes.h"
 #include "OdRxClass.h"
 #include "OdRxModule.h"
@@ -28,6 +29,25 @@ class OdDgXAttributeSet : public OdRxObject, public OdDgRawXAttributeSet
   RX_DECLARE_MEMBERS(OdDgXAttributeSet);
 };
 typedef OdSmartPtr<OdDgXAttributeSet> OdDgXAttributeSetPtr;
+
+// The editor service: the event service under the editor's interfaces.
+// The module puts one OdDgEditorImpl in the system registry under both
+// "OdDgEditor" and "OdDgRxEvent".
+class OdDgEditor : public OdDgRxEvent
+{
+  RX_DECLARE_MEMBERS(OdDgEditor);
+};
+class OdDgRxEventImpl : public OdDgEditor
+{
+  RX_DECLARE_MEMBERS(OdDgRxEventImpl);
+};
+class OdDgEditorImpl : public OdDgRxEventImpl
+{
+  RX_DECLARE_MEMBERS(OdDgEditorImpl);
+};
+// Registers the three editor classes (after OdDgRxEvent) and records the
+// unregistrations in `undo`.
+void odDgRegisterEditorClasses(std::vector<std::function<void()>>& undo);
 
 // A class registered by name only. rxInit: OdError(eExtendedError) when a
 // class of the name is registered already; rxUninit:
