@@ -4,6 +4,7 @@
 
 #include "DgDatabaseReactor.h"
 #include "DgEditorServices.h"
+#include "DgLineStyleResources.h"
 #include "DgElement.h"
 #include "DgElementReactor.h"
 #include "DgModelReactor.h"
@@ -56,6 +57,7 @@ TEST_F(RegistryClasses, EveryRowStandsInTheDictionaryUnderItsParent)
     const char* name;
     const char* parent;
     bool creatable;
+    int resourceKind = -1;
   };
   // Kit classes this platform does not register stand in as the root.
   auto parentName = [](const char* p) -> std::string {
@@ -66,7 +68,9 @@ TEST_F(RegistryClasses, EveryRowStandsInTheDictionaryUnderItsParent)
 #define DG_REG_ABSTRACT(Name, Parent) {#Name, #Parent, false},
 #define DG_REG_CLASS(Name, Parent) {#Name, #Parent, true},
 #define DG_REG_NAMED(Name, Parent) {#Name, #Parent, false},
+#define DG_REG_NAMED_MAKE(Name, Parent, Kind) {#Name, #Parent, false, Kind},
 #include "DgRegistryClasses.def"
+#undef DG_REG_NAMED_MAKE
 #undef DG_REG_NAMED
 #undef DG_REG_CLASS
 #undef DG_REG_ABSTRACT
@@ -78,7 +82,18 @@ TEST_F(RegistryClasses, EveryRowStandsInTheDictionaryUnderItsParent)
     OdRxClass* cls = byName(r.name);
     ASSERT_NE(cls, nullptr) << r.name;
     EXPECT_EQ(nameOf(cls->myParent()), parentName(r.parent)) << r.name;
-    if (r.creatable)
+    if (r.resourceKind >= 0)
+    {
+      // A line-style resource of its kind; an unknown one without bytes.
+      OdRxObjectPtr made = cls->create();
+      const auto* res = dynamic_cast<const OdDgLineStyleResource*>(made.get());
+      ASSERT_NE(res, nullptr) << r.name;
+      EXPECT_EQ(res->getKind(), r.resourceKind) << r.name;
+      EXPECT_EQ(made->numRefs(), 1) << r.name;
+      if (r.resourceKind == 0xFFFF)
+        EXPECT_EQ(res->getDataSize(), 0) << r.name;
+    }
+    else if (r.creatable)
     {
       OdRxObjectPtr made = cls->create();
       ASSERT_TRUE(made.get()) << r.name;

@@ -1,5 +1,6 @@
 #include "DgRegistryClasses.h"
 
+#include "DgLineStyleResources.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"
 #include "OdRxObjectImpl.h"
@@ -17,13 +18,23 @@ RX_CONS_DEFINE_MEMBERS(OdDgEditorImpl, OdDgRxEventImpl, OdDgEditorImpl)
 
 namespace
 {
+template <int Kind>
+OdRxObjectPtr makeResource()
+{
+  if (Kind == 0xFFFF)
+    return OdRxObjectPtr(OdDgLineStyleUnknownResource::createWithKind(0xFFFF));
+  return OdRxObjectPtr(OdDgLineStyleResource::createByKind(Kind));
+}
+
 std::vector<OdDgNamedClass>& namedClasses()
 {
   static std::vector<OdDgNamedClass> classes = {
 #define DG_REG_ABSTRACT(Name, Parent)
 #define DG_REG_CLASS(Name, Parent)
 #define DG_REG_NAMED(Name, Parent) OdDgNamedClass(#Name, #Parent),
+#define DG_REG_NAMED_MAKE(Name, Parent, Kind) OdDgNamedClass(#Name, #Parent, &makeResource<Kind>),
 #include "DgRegistryClasses.def"
+#undef DG_REG_NAMED_MAKE
 #undef DG_REG_NAMED
 #undef DG_REG_CLASS
 #undef DG_REG_ABSTRACT
@@ -59,7 +70,7 @@ void OdDgNamedClass::rxInit()
   OdRxClass* parent = registeredClass(m_parent);
   if (!parent)
     parent = OdRxObject::desc();
-  m_desc = ::odrxCreateClass(OdString(m_name), parent, nullptr, 0, 0, 0, OdString(), OdString(), nullptr, 0,
+  m_desc = ::odrxCreateClass(OdString(m_name), parent, m_make, 0, 0, 0, OdString(), OdString(), nullptr, 0,
                              nullptr, nullptr);
 }
 

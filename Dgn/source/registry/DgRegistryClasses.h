@@ -49,13 +49,18 @@ class OdDgEditorImpl : public OdDgRxEventImpl
 // unregistrations in `undo`.
 void odDgRegisterEditorClasses(std::vector<std::function<void()>>& undo);
 
-// A class registered by name only. rxInit: OdError(eExtendedError) when a
+// A class registered by name only; its descriptor makes objects only
+// where a maker is given, and those report the class they are made of
+// (which keeps no descriptor), not this one. rxInit: OdError(eExtendedError) when a
 // class of the name is registered already; rxUninit:
 // OdError(eNotInitializedYet) when it is not registered.
 class OdDgNamedClass
 {
 public:
-  OdDgNamedClass(const char* name, const char* parent) : m_name(name), m_parent(parent) {}
+  OdDgNamedClass(const char* name, const char* parent, OdRxPseudoConstructorFn make = nullptr)
+    : m_name(name), m_parent(parent), m_make(make)
+  {
+  }
   const char* name() const { return m_name; }
   OdRxClass* desc() const { return m_desc; }
   void rxInit();
@@ -64,6 +69,7 @@ public:
 private:
   const char* m_name;
   const char* m_parent;
+  OdRxPseudoConstructorFn m_make;
   OdRxClass* m_desc = nullptr;
 };
 
