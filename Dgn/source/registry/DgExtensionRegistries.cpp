@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "DgSharedCellFlagsLinkage.h"
 #include "OdError.h"
 
 namespace
@@ -152,6 +153,7 @@ const CreatorRow kCreators[] = {
   {0x56DC, &createClass<OdDgBoundaryClipLinkage>},
   {0x56F3, &createClass<OdDgTextAnnotationLinkage>},
   {0x56D8, &createClass<OdDgAssocRegionLinkage>},
+  {0x56EA, &createClass<OdDgSharedCellFlagsLinkage>},
 };
 
 struct HandlerRow
