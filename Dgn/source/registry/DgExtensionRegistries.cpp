@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "DgSharedCellFlagsLinkage.h"
 #include "OdError.h"
 
 namespace
@@ -153,7 +152,6 @@ const CreatorRow kCreators[] = {
   {0x56DC, &createClass<OdDgBoundaryClipLinkage>},
   {0x56F3, &createClass<OdDgTextAnnotationLinkage>},
   {0x56D8, &createClass<OdDgAssocRegionLinkage>},
-  {0x56EA, &createClass<OdDgSharedCellFlagsLinkage>},
 };
 
 struct HandlerRow

@@ -21,7 +21,6 @@
 #include "DgProxyClass.h"
 #include "DgRegistryClasses.h"
 #include "DgRxEvent.h"
-#include "DgSharedCellFlagsLinkage.h"
 #include "DgSummaryInfo.h"
 #include "DgTables.h"
 #include "OdRxDictionary.h"
@@ -141,7 +140,6 @@ void odDgInitialize()
     // linkage creators once the linkage classes stand, the X-attribute
     // handlers once the X-attribute classes do.
     odDgRegisterExtensionClasses(g_undo);
-    registerClass<OdDgSharedCellFlagsLinkage>();
     odDgStartExtensionRegistries();
     g_undo.push_back([] { odDgStopExtensionRegistries(); });
     odDgFillLinkageCreators();
