@@ -9,6 +9,9 @@ class OdDgElement;
 
 class OdDgDatabaseReactor : public OdRxObject
 {
+  // Registered with the reactor classes (elements/DgSummaryInfo.h).
+  RX_DECLARE_MEMBERS(OdDgDatabaseReactor);
+
 public:
   virtual void elementAppended(const OdDgDatabase*, const OdDgElement*) {}
   virtual void elementUnappended(const OdDgDatabase*, const OdDgElement*) {}

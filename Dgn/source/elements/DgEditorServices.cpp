@@ -162,6 +162,8 @@ bool OdDgBrepBuilderInitialDataPE::getBrepBuilderInitialData(const OdDgElement*,
   throw OdError(eNotImplementedYet);
 }
 
+#include "DgECInstance.h"
+#include "DgElementXData.h"
 #include "DgLinkNodes.h"
 #include "DgSelectionSet.h"
 
@@ -187,6 +189,9 @@ void odDgRegisterElementCoreServices(std::vector<std::function<void()>>& undo)
   registerServiceClass<OdDgSelectionSet>(undo);
   registerServiceClass<OdDgSelectionSetIterator>(undo);
   registerServiceClass<OdDgSelectionFilter>(undo);
+  registerServiceClass<OdEdDgSSetTracker>(undo);
+  registerServiceClass<OdDgElementXDataPE>(undo);
+  odDgRegisterECInstanceClasses(undo);
   registerServiceClass<OdDgLinkNodeElementPE>(undo);
   // One extension for every element. It lives while it is attached and is
   // detached at stop, before its class goes: never freed by an exit handler

@@ -1,5 +1,6 @@
 #include "DgItemTypes.h"
 
+#include "DgECInstance.h"
 #include "DgElement.h"
 #include "DgXAttributesBinXml.h"
 #include "OdError.h"
@@ -210,7 +211,9 @@ void OdDgECClassInstance::setProperty(const OdDgECPropertyInstance& value)
 
 std::shared_ptr<OdDgECClassInstance> OdDgECClassInstance::copy() const
 {
-  auto c = std::make_shared<OdDgECClassInstance>(m_schema, m_version, m_class);
+  std::shared_ptr<OdDgECClassInstance> c = odDgCreateECClassInstance(m_schema, m_version, m_class);
+  if (!m_prefix.isEmpty())
+    c->m_prefix = m_prefix;
   c->m_properties = m_properties;
   c->m_library = m_library;
   c->m_changed = m_changed;
@@ -275,7 +278,7 @@ void OdDgItemTypeCache::load()
     const bool isNew = !instance;
     if (isNew)
     {
-      instance = std::make_shared<OdDgECClassInstance>(data.schemaName, data.schemaVersion, data.className);
+      instance = odDgCreateECClassInstance(data.schemaName, data.schemaVersion, data.className);
       instance->setLibraryHandle(data.libraryHandle);
     }
     for (const OdDgECPropertyInstance& p : data.properties)

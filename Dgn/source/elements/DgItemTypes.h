@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DgECVariant.h"
+#include "OdRxObject.h"
 #include "OdString.h"
 
 class OdDgElement;
@@ -24,18 +25,34 @@ struct OdDgECClassKey
 // The instance of one EC class: its class reference and its property values
 // in order. Instances are compared by class key, the text form of the
 // reference, exactly.
-class OdDgECClassInstance
+//
+// A run-time class, so that instances of the standard custom-attribute
+// classes (DgECInstance.h) are told apart and cast by class. Instances are
+// shared through std::shared_ptr. An instance made with new (or on the
+// stack) does not count references: its owner frees it. One made through a
+// class descriptor or odDgCreateECClassInstance is counted (the counting
+// wrapper's addRef and release take over) and its shared owner holds the
+// one reference it was made with.
+class OdDgECClassInstance : public OdRxObject
 {
+  RX_DECLARE_MEMBERS(OdDgECClassInstance);
+
 public:
   OdDgECClassInstance(const OdString& schemaName, const OdString& schemaVersion, const OdString& className)
     : m_schema(schemaName), m_version(schemaVersion), m_class(className)
   {
   }
-  virtual ~OdDgECClassInstance() = default;
+  ~OdDgECClassInstance() override = default;
+
+  void addRef() override {}
+  void release() override {}
 
   OdString getSchemaName() const { return m_schema; }
   OdString getSchemaVersion() const { return m_version; }
   OdString getClassName() const { return m_class; }
+  // The schema's short name ("bsca"); empty where the reference has none.
+  OdString getSchemaPrefix() const { return m_prefix; }
+  void setSchemaPrefix(const OdString& prefix) { m_prefix = prefix; }
   // "schema.version:class".
   OdString classKey() const;
   OdDgECClassKey registryKey() const { return OdDgECClassKey{m_schema, m_class}; }
@@ -60,10 +77,29 @@ public:
   bool isDetached() const { return m_detached; }
   bool isChanged() const { return m_changed; }
   void setChanged(bool changed) { m_changed = changed; }
+  // A new instance of the same class reference with the same values,
+  // made through odDgCreateECClassInstance (so of the same run-time class
+  // for the standard classes).
   virtual std::shared_ptr<OdDgECClassInstance> copy() const;
+
+protected:
+  // The class reference of an instance made through a descriptor; the
+  // standard classes bind theirs in their constructors.
+  OdDgECClassInstance() = default;
+  void bindClass(const OdString& schemaName, const OdString& schemaVersion, const OdString& prefix,
+                 const OdString& className)
+  {
+    m_schema = schemaName;
+    m_version = schemaVersion;
+    m_prefix = prefix;
+    m_class = className;
+  }
 
 private:
   friend class OdDgItemTypeCache;
+  friend std::shared_ptr<OdDgECClassInstance> odDgCreateECClassInstance(const OdString&, const OdString&,
+                                                                        const OdString&);
+  OdString m_prefix;
   OdString m_schema;
   OdString m_version;
   OdString m_class;

@@ -91,6 +91,11 @@ void odDgSetLinkNodeXAttributeCodec(const OdDgLinkNodeXAttributeCodec* c)
   g_codec = c;
 }
 
+bool odDgDecodeLinkNodeXAttribute(const OdDgByteArray& data, OdDgLinkNodePtr& node, std::vector<OdInt32>& childIds)
+{
+  return codec().decode(data, node, childIds);
+}
+
 std::vector<OdDgLinkNodeXAttributeData> odDgReadLinkNodeXAttributes(const OdDgElement& element)
 {
   std::vector<OdDgLinkNodeXAttributeData> list;

@@ -66,6 +66,9 @@ public:
 };
 // Not owned; null removes it.
 void odDgSetLinkNodeXAttributeCodec(const OdDgLinkNodeXAttributeCodec* codec);
+// Decodes one link-node X-attribute's data through the installed codec;
+// OdError(eNotInitializedYet) while none is.
+bool odDgDecodeLinkNodeXAttribute(const OdDgByteArray& data, OdDgLinkNodePtr& node, std::vector<OdInt32>& childIds);
 
 // The protocol extension through which callers read and change an
 // element's top-level link nodes. One instance serves every element.

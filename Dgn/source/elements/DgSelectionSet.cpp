@@ -11,6 +11,7 @@
 RX_NO_CONS_DEFINE_MEMBERS(OdDgSelectionSet, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgSelectionSetIterator, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgSelectionFilter, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdEdDgSSetTracker, OdRxObject)
 
 // ---------------------------------------------------------------------------
 // The interface's own forms, in terms of the single-member operations.

@@ -47,6 +47,23 @@ public:
   virtual bool accept(const OdDgElementId& id) const = 0;
 };
 
+class OdGsView;
+
+// Follows a selection while a host's editor builds it: shows the picked
+// elements in the views and hears what joins and leaves the set. Hosts
+// implement it; the library only names it.
+class OdEdDgSSetTracker : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdEdDgSSetTracker);
+
+public:
+  virtual int addDrawables(OdGsView* view) = 0;
+  virtual void removeDrawables(OdGsView* view) = 0;
+  // False when the tracker refuses the change.
+  virtual bool append(const std::vector<OdDgElementId>& ids, OdRxObject* method) = 0;
+  virtual bool remove(const std::vector<OdDgElementId>& ids, OdRxObject* method) = 0;
+};
+
 // What a view reports for one pick: the chain from the picked drawable up
 // through its parents (the last entry is the top node).
 struct OdDgPickedDrawable

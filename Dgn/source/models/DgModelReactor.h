@@ -7,6 +7,9 @@
 
 class OdDgModelReactor : public OdDgElementReactor
 {
+  // Registered with the reactor classes (elements/DgSummaryInfo.h).
+  RX_DECLARE_MEMBERS(OdDgModelReactor);
+
 public:
   virtual void scaleChanged(const OdDgModel* /*model*/) {}
 };

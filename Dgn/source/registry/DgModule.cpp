@@ -19,8 +19,10 @@
 #include "DgLayerOverrides.h"
 #include "DgOverrules.h"
 #include "DgProxyClass.h"
+#include "DgRegistryClasses.h"
 #include "DgRxEvent.h"
 #include "DgSmartSolid.h"
+#include "DgSummaryInfo.h"
 #include "DgTables.h"
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
@@ -96,6 +98,7 @@ void odDgInitialize()
     odDgRegisterCollectionClasses();
     g_undo.push_back([] { odDgUnregisterCollectionClasses(); });
     registerClass<OdDgRxEvent>();
+    odDgRegisterEditorClasses(g_undo);
     // The compound-file objects; a host that registered them itself keeps
     // its registration.
     if (!OdDgOle2Stream::desc())
@@ -103,7 +106,7 @@ void odDgInitialize()
     if (!OdDgOle2Storage::desc())
       registerClass<OdDgOle2Storage>();
     {
-      OdDgRxEventPtr service = OdDgRxEvent::createObject();
+      OdSmartPtr<OdDgEditorImpl> service = OdDgEditorImpl::createObject();
       odrxSysRegistry()->putAt(OdString("OdDgEditor"), service.get());
       odrxSysRegistry()->putAt(OdString("OdDgRxEvent"), service.get());
       g_undo.push_back([] {
@@ -111,7 +114,7 @@ void odDgInitialize()
         odrxSysRegistry()->remove(OdString("OdDgEditor"));
       });
     }
-    registerClass<OdDgElementReactor>();
+    odDgRegisterReactorAndSummaryClasses(g_undo);
     registerClass<OdGsDeviceForDgModel>();
     registerClass<OdGiLayerOverridesForDgDatabase>();
     registerClass<OdDgAttributeLinkage>();
@@ -135,6 +138,7 @@ void odDgInitialize()
     odDgRegisterBrepBuilderExtensions(g_undo);
     odDgRegisterSmartSolidExtensions(g_undo);
     odDgRegisterAssocRegionExtensions(g_undo);
+    odDgRegisterDatabaseSideClasses(g_undo);
     // The extension families, then the two id registries over them: the
     // linkage creators once the linkage classes stand, the X-attribute
     // handlers once the X-attribute classes do.

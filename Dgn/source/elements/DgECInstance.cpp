@@ -1,0 +1,101 @@
+#include "DgECInstance.h"
+
+#include "OdError.h"
+#include "OdRxClass.h"
+#include "OdRxObjectImpl.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgECClassInstance, OdRxObject)
+RX_CONS_DEFINE_MEMBERS(OdDgECCustomClassInstance, OdDgECClassInstance, OdDgECCustomClassInstance)
+
+namespace
+{
+const OdDgECStandardSchema kSchemas[] = {
+#define DG_EC_SCHEMA(Id, Name, Version, Prefix) {Name, Version, Prefix},
+#define DG_EC_CA_CLASS(Name, SchemaId)
+#include "DgECInstanceClasses.def"
+#undef DG_EC_CA_CLASS
+#undef DG_EC_SCHEMA
+};
+
+// The counted object handed to a shared owner, which gives its one
+// reference back instead of deleting.
+template <class T>
+std::shared_ptr<OdDgECClassInstance> makeCounted()
+{
+  OdDgECClassInstance* made = new OdRxObjectImpl<T, T>();
+  return std::shared_ptr<OdDgECClassInstance>(made, [](OdDgECClassInstance* x) { x->release(); });
+}
+
+struct Maker
+{
+  const char* className;
+  std::shared_ptr<OdDgECClassInstance> (*make)();
+};
+const Maker kMakers[] = {
+#define DG_EC_CA_CLASS(Name, SchemaId) {#Name, &makeCounted<OdDg##Name##ClassInstance>},
+#include "DgECInstanceClasses.def"
+#undef DG_EC_CA_CLASS
+};
+
+template <class T>
+void registerOne(std::vector<std::function<void()>>& undo)
+{
+  T::rxInit();
+  undo.push_back([] { T::rxUninit(); });
+}
+} // namespace
+
+#define DG_EC_CA_CLASS(Name, SchemaId)                                                              \
+  RX_CONS_DEFINE_MEMBERS(OdDg##Name##ClassInstance, OdDgECClassInstance, OdDg##Name##ClassInstance) \
+  OdDg##Name##ClassInstance::OdDg##Name##ClassInstance()                                           \
+  {                                                                                                \
+    const OdDgECStandardSchema& s = kSchemas[SchemaId];                                            \
+    bindClass(OdString(s.name), OdString(s.version), OdString(s.prefix), OdString(#Name));         \
+  }
+#include "DgECInstanceClasses.def"
+#undef DG_EC_CA_CLASS
+
+const std::vector<OdDgECStandardClass>& odDgStandardECClasses()
+{
+  static const std::vector<OdDgECStandardClass> classes = {
+#define DG_EC_CA_CLASS(Name, SchemaId) {#Name, &kSchemas[SchemaId], &OdDg##Name##ClassInstance::desc},
+#include "DgECInstanceClasses.def"
+#undef DG_EC_CA_CLASS
+  };
+  return classes;
+}
+
+const OdDgECStandardClass* odDgFindStandardECClass(const OdString& schemaName, const OdString& className)
+{
+  for (const OdDgECStandardClass& c : odDgStandardECClasses())
+    if (className == OdString(c.className) && schemaName == OdString(c.schema->name))
+      return &c;
+  return nullptr;
+}
+
+std::shared_ptr<OdDgECClassInstance> odDgCreateECClassInstance(const OdString& schemaName,
+                                                               const OdString& schemaVersion,
+                                                               const OdString& className)
+{
+  const OdDgECStandardClass* standard = odDgFindStandardECClass(schemaName, className);
+  if (!standard)
+  {
+    auto made = makeCounted<OdDgECCustomClassInstance>();
+    made->bindClass(schemaName, schemaVersion, OdString(), className);
+    return made;
+  }
+  const std::size_t at = static_cast<std::size_t>(standard - odDgStandardECClasses().data());
+  std::shared_ptr<OdDgECClassInstance> made = kMakers[at].make();
+  if (!schemaVersion.isEmpty())
+    made->m_version = schemaVersion;
+  return made;
+}
+
+void odDgRegisterECInstanceClasses(std::vector<std::function<void()>>& undo)
+{
+  registerOne<OdDgECClassInstance>(undo);
+  registerOne<OdDgECCustomClassInstance>(undo);
+#define DG_EC_CA_CLASS(Name, SchemaId) registerOne<OdDg##Name##ClassInstance>(undo);
+#include "DgECInstanceClasses.def"
+#undef DG_EC_CA_CLASS
+}

@@ -1,0 +1,59 @@
+#include "DgSummaryInfo.h"
+
+#include "DgDatabaseReactor.h"
+#include "DgElementReactor.h"
+#include "DgModelReactor.h"
+#include "DgRegistryClasses.h"
+#include "OdRxClass.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgDatabaseReactor, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgModelReactor, OdDgElementReactor)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgPropertyValue, OdRxObject)
+
+namespace
+{
+OdDgNamedClass& summaryClass()
+{
+  static OdDgNamedClass cls("OdDgSummaryInformation", "OdRxObject");
+  return cls;
+}
+
+OdDgNamedClass& documentSummaryClass()
+{
+  static OdDgNamedClass cls("OdDgDocumentSummaryInformation", "OdRxObject");
+  return cls;
+}
+
+template <class T>
+void registerOne(std::vector<std::function<void()>>& undo)
+{
+  T::rxInit();
+  undo.push_back([] { T::rxUninit(); });
+}
+
+void registerNamed(OdDgNamedClass& cls, std::vector<std::function<void()>>& undo)
+{
+  cls.rxInit();
+  undo.push_back([&cls] { cls.rxUninit(); });
+}
+} // namespace
+
+OdRxClass* odDgSummaryInformationClass()
+{
+  return summaryClass().desc();
+}
+
+OdRxClass* odDgDocumentSummaryInformationClass()
+{
+  return documentSummaryClass().desc();
+}
+
+void odDgRegisterReactorAndSummaryClasses(std::vector<std::function<void()>>& undo)
+{
+  registerOne<OdDgDatabaseReactor>(undo);
+  registerOne<OdDgElementReactor>(undo);
+  registerOne<OdDgModelReactor>(undo);
+  registerNamed(summaryClass(), undo);
+  registerNamed(documentSummaryClass(), undo);
+  registerOne<OdDgPropertyValue>(undo);
+}

@@ -1,0 +1,123 @@
+#include "DgRegistryClasses.h"
+
+#include "DgLineStyleResources.h"
+#include "OdError.h"
+#include "OdRxDictionary.h"
+#include "OdRxObjectImpl.h"
+
+#define DG_REG_ABSTRACT(Name, Parent) RX_NO_CONS_DEFINE_MEMBERS(Name, Parent)
+#define DG_REG_CLASS(Name, Parent) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
+#include "DgRegistryClasses.def"
+#undef DG_REG_CLASS
+#undef DG_REG_ABSTRACT
+
+RX_CONS_DEFINE_MEMBERS(OdDgXAttributeSet, OdRxObject, OdDgXAttributeSet)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgEditor, OdDgRxEvent)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgRxEventImpl, OdDgEditor)
+RX_CONS_DEFINE_MEMBERS(OdDgEditorImpl, OdDgRxEventImpl, OdDgEditorImpl)
+
+namespace
+{
+template <int Kind>
+OdRxObjectPtr makeResource()
+{
+  if (Kind == 0xFFFF)
+    return OdRxObjectPtr(OdDgLineStyleUnknownResource::createWithKind(0xFFFF));
+  return OdRxObjectPtr(OdDgLineStyleResource::createByKind(Kind));
+}
+
+std::vector<OdDgNamedClass>& namedClasses()
+{
+  static std::vector<OdDgNamedClass> classes = {
+#define DG_REG_ABSTRACT(Name, Parent)
+#define DG_REG_CLASS(Name, Parent)
+#define DG_REG_NAMED(Name, Parent) OdDgNamedClass(#Name, #Parent),
+#define DG_REG_NAMED_MAKE(Name, Parent, Kind) OdDgNamedClass(#Name, #Parent, &makeResource<Kind>),
+#include "DgRegistryClasses.def"
+#undef DG_REG_NAMED_MAKE
+#undef DG_REG_NAMED
+#undef DG_REG_CLASS
+#undef DG_REG_ABSTRACT
+  };
+  return classes;
+}
+
+OdRxClass* registeredClass(const char* name)
+{
+  OdRxObjectPtr found = odrxClassDictionary()->getAt(OdString(name));
+  return found ? static_cast<OdRxClass*>(found.get()) : nullptr;
+}
+
+template <class T>
+void registerOne(std::vector<std::function<void()>>& undo)
+{
+  T::rxInit();
+  undo.push_back([] { T::rxUninit(); });
+}
+
+void registerNamed(const char* name, std::vector<std::function<void()>>& undo)
+{
+  OdDgNamedClass* cls = odDgFindNamedClass(OdString(name));
+  cls->rxInit();
+  undo.push_back([cls] { cls->rxUninit(); });
+}
+} // namespace
+
+void OdDgNamedClass::rxInit()
+{
+  if (m_desc)
+    throw OdError(eExtendedError);
+  OdRxClass* parent = registeredClass(m_parent);
+  if (!parent)
+    parent = OdRxObject::desc();
+  m_desc = ::odrxCreateClass(OdString(m_name), parent, m_make, 0, 0, 0, OdString(), OdString(), nullptr, 0,
+                             nullptr, nullptr);
+}
+
+void OdDgNamedClass::rxUninit()
+{
+  if (!m_desc)
+    throw OdError(eNotInitializedYet);
+  ::odrxDeleteClass(m_desc);
+  m_desc = nullptr;
+}
+
+OdDgNamedClass* odDgFindNamedClass(const OdString& name)
+{
+  for (OdDgNamedClass& c : namedClasses())
+    if (name == OdString(c.name()))
+      return &c;
+  return nullptr;
+}
+
+void odDgRegisterEditorClasses(std::vector<std::function<void()>>& undo)
+{
+  registerOne<OdDgEditor>(undo);
+  registerOne<OdDgRxEventImpl>(undo);
+  registerOne<OdDgEditorImpl>(undo);
+}
+
+void odDgRegisterDatabaseSideClasses(std::vector<std::function<void()>>& undo)
+{
+#define DG_REG_ABSTRACT(Name, Parent) registerOne<Name>(undo);
+#define DG_REG_CLASS(Name, Parent) registerOne<Name>(undo);
+#define DG_REG_NAMED(Name, Parent) registerNamed(#Name, undo);
+#include "DgRegistryClasses.def"
+#undef DG_REG_NAMED
+#undef DG_REG_CLASS
+#undef DG_REG_ABSTRACT
+  registerOne<OdDgXAttributeSet>(undo);
+}
+
+int odDgDatabaseSideClassCount()
+{
+  int n = 1;
+#define DG_REG_ABSTRACT(Name, Parent) ++n;
+#define DG_REG_CLASS(Name, Parent) ++n;
+#define DG_REG_NAMED(Name, Parent) ++n;
+#include "DgRegistryClasses.def"
+#undef DG_REG_NAMED
+#undef DG_REG_CLASS
+#undef DG_REG_ABSTRACT
+  return n;
+}

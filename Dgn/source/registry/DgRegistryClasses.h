@@ -1,0 +1,83 @@
+// The run-time classes of DgRegistryClasses.def, the X-attribute set as a
+// counted object, and the classes known to the class dictionary by name
+// only (a descriptor with its parent, for C++ classes kept elsewhere).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "DgRxEvent.h"
+#include "DgXAttributes.h"
+#include "OdRxClass.h"
+#include "OdRxModule.h"
+#include "OdRxObject.h"
+
+#define DG_REG_ABSTRACT(Name, Parent)                                                               \
+  class Name : public Parent                                                                       \
+  {                                                                                                \
+    RX_DECLARE_MEMBERS(Name);                                                                      \
+  };
+#define DG_REG_CLASS(Name, Parent) DG_REG_ABSTRACT(Name, Parent)
+#include "DgRegistryClasses.def"
+#undef DG_REG_CLASS
+#undef DG_REG_ABSTRACT
+
+// The X-attribute set of an element record as a counted object: the
+// owner's handle and the raw entries, in the stored form of DgXAttributes.h.
+class OdDgXAttributeSet : public OdRxObject, public OdDgRawXAttributeSet
+{
+  RX_DECLARE_MEMBERS(OdDgXAttributeSet);
+};
+typedef OdSmartPtr<OdDgXAttributeSet> OdDgXAttributeSetPtr;
+
+// The editor service: the event service under the editor's interfaces.
+// The module puts one OdDgEditorImpl in the system registry under both
+// "OdDgEditor" and "OdDgRxEvent".
+class OdDgEditor : public OdDgRxEvent
+{
+  RX_DECLARE_MEMBERS(OdDgEditor);
+};
+class OdDgRxEventImpl : public OdDgEditor
+{
+  RX_DECLARE_MEMBERS(OdDgRxEventImpl);
+};
+class OdDgEditorImpl : public OdDgRxEventImpl
+{
+  RX_DECLARE_MEMBERS(OdDgEditorImpl);
+};
+// Registers the three editor classes (after OdDgRxEvent) and records the
+// unregistrations in `undo`.
+void odDgRegisterEditorClasses(std::vector<std::function<void()>>& undo);
+
+// A class registered by name only; its descriptor makes objects only
+// where a maker is given, and those report the class they are made of
+// (which keeps no descriptor), not this one. rxInit: OdError(eExtendedError) when a
+// class of the name is registered already; rxUninit:
+// OdError(eNotInitializedYet) when it is not registered.
+class OdDgNamedClass
+{
+public:
+  OdDgNamedClass(const char* name, const char* parent, OdRxPseudoConstructorFn make = nullptr)
+    : m_name(name), m_parent(parent), m_make(make)
+  {
+  }
+  const char* name() const { return m_name; }
+  OdRxClass* desc() const { return m_desc; }
+  void rxInit();
+  void rxUninit();
+
+private:
+  const char* m_name;
+  const char* m_parent;
+  OdRxPseudoConstructorFn m_make;
+  OdRxClass* m_desc = nullptr;
+};
+
+// The named classes of DgRegistryClasses.def, by name; null for another.
+OdDgNamedClass* odDgFindNamedClass(const OdString& name);
+
+// Registers the rows of DgRegistryClasses.def and the X-attribute set, and
+// records the unregistrations in `undo` (run newest first).
+void odDgRegisterDatabaseSideClasses(std::vector<std::function<void()>>& undo);
+// How many classes that registers.
+int odDgDatabaseSideClassCount();
