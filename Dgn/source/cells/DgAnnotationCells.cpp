@@ -158,6 +158,9 @@ void odDgLoadAnnotationScale(const OdDgElement& cell, OdDgAnnotationCellState& s
   }
 }
 
+OdDgAnnotationCellHeader2d::OdDgAnnotationCellHeader2d() { initNewRecord(2, 20, true); }
+OdDgAnnotationCellHeader3d::OdDgAnnotationCellHeader3d() { initNewRecord(2, 21, true); }
+
 bool OdDgAnnotationCellHeader2d::isAnnotative() const { return stateOf(*this, m_annotation).annotative; }
 void OdDgAnnotationCellHeader2d::setAnnotative(bool on) { setAnnotativeOf(*this, m_annotation, on); }
 double OdDgAnnotationCellHeader2d::getAnnotationScale() const { return stateOf(*this, m_annotation).scale; }

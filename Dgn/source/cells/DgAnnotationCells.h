@@ -23,6 +23,7 @@ class OdDgAnnotationCellHeader2d : public OdDgCellHeader2d
   RX_DECLARE_MEMBERS(OdDgAnnotationCellHeader2d);
 
 public:
+  OdDgAnnotationCellHeader2d();
   virtual bool isAnnotative() const;
   // Write check; the X-attribute goes or comes with the flag, holding the
   // scale kept.
@@ -47,6 +48,7 @@ class OdDgAnnotationCellHeader3d : public OdDgCellHeader3d
   RX_DECLARE_MEMBERS(OdDgAnnotationCellHeader3d);
 
 public:
+  OdDgAnnotationCellHeader3d();
   virtual bool isAnnotative() const;
   virtual void setAnnotative(bool on);
   virtual double getAnnotationScale() const;
