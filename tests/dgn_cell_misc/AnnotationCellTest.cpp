@@ -183,6 +183,19 @@ TEST_F(DgAnnotationCells, TheExtensionReachesEachAnnotativeClass)
   EXPECT_TRUE(OdDgAnnotativeObjectPE::cast(OdDgModel::desc()->create().get()).get() != nullptr);
 }
 
+TEST_F(DgAnnotationCells, TheExtensionCountsReferencesButNeverDeletesItself)
+{
+  OdDgAnnotativeObjectPE pe;
+  {
+    OdSmartPtr<OdDgAnnotativeObjectPE> a(&pe), b(&pe);
+    EXPECT_EQ(pe.numRefs(), 2);
+  }
+  EXPECT_EQ(pe.numRefs(), 0);
+  pe.release(); // one release too many changes nothing
+  EXPECT_EQ(pe.numRefs(), 0);
+  EXPECT_FALSE(pe.isAnnotative(nullptr));
+}
+
 namespace
 {
 class DgAnnotationCellDraw : public DgnV8FilesFixture

@@ -122,17 +122,25 @@ TEST_F(DgGraphicsExtensions, ModifiersComeBackAsTheyWereSet)
     const V got = pe->getLineStyleModifiers(line.get());
     EXPECT_EQ(got.flags, v.flags);
     if (v.flags & V::kDashScale)
+    {
       EXPECT_EQ(got.dashScale, v.dashScale);
+    }
     if (v.flags & V::kGapScale)
+    {
       EXPECT_EQ(got.gapScale, v.gapScale);
+    }
     if (v.flags & V::kWidth)
     {
       EXPECT_EQ(got.startWidth, v.startWidth);
       // A constant width keeps one value.
       if (v.flags & V::kTaperedWidth)
+      {
         EXPECT_EQ(got.endWidth, v.endWidth);
+      }
     }
     if (v.flags & (V::kShiftDistance | V::kShiftFraction))
+    {
       EXPECT_EQ(got.shift, v.shift);
+    }
   }
 }

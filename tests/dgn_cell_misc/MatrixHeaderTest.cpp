@@ -183,6 +183,30 @@ TEST_F(DgMatrixHeaderRecord, AnInvisibleComplexStringSaysSoInItsTraits)
   EXPECT_EQ(chain->setAttributes(&traits) & 0x10u, 0x10u);
 }
 
+TEST_F(DgMatrixHeaderRecord, AComplexStringTakesItsMembersTraitsWhenTheyAgree)
+{
+  struct Case
+  {
+    OdUInt32 second;
+    OdUInt32 expected;
+  } cases[] = {{5, 5}, {6, 3}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.second);
+    OdSmartPtr<OdDgComplexString> chain = OdRxObjectImpl<OdDgComplexString>::createObject();
+    chain->setColorIndex(3);
+    for (OdUInt32 color : {5u, c.second})
+    {
+      OdSmartPtr<OdDgLine2d> line = OdRxObjectImpl<OdDgLine2d>::createObject();
+      line->setColorIndex(color);
+      chain->add(line.get());
+    }
+    OdGiDummySubEntityTraits traits;
+    chain->setAttributes(&traits);
+    EXPECT_EQ(traits.trueColor().color() & 0xFFFFu, c.expected);
+  }
+}
+
 namespace
 {
 class DgMatrixHeaderCorpus : public DgnV8FilesFixture

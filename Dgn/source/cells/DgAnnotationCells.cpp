@@ -209,6 +209,28 @@ OdResult OdDgAnnotationCellHeader3d::subGetGeomExtentsForView(const OdDgElementI
   return OdDgCellHeader3d::subGetGeomExtentsForView(view, extents);
 }
 
+void OdDgAnnotationCellHeader2d::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgCellHeader2d::readRecord(key, record, size);
+  m_annotation = OdDgAnnotationCellState();
+}
+void OdDgAnnotationCellHeader2d::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgCellHeader2d::copyRecordFrom(other);
+  m_annotation = OdDgAnnotationCellState();
+}
+
+void OdDgAnnotationCellHeader3d::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgCellHeader3d::readRecord(key, record, size);
+  m_annotation = OdDgAnnotationCellState();
+}
+void OdDgAnnotationCellHeader3d::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgCellHeader3d::copyRecordFrom(other);
+  m_annotation = OdDgAnnotationCellState();
+}
+
 // ---------------------------------------------------------------------------
 
 namespace
@@ -343,7 +365,7 @@ void OdDgAnnotativeObjectPE::setAnnotationScale(OdDgElement* e, double scale) co
 
 void odDgAttachAnnotativeObjectPE(std::vector<std::function<void()>>& undo)
 {
-  static OdStaticRxObject<OdDgAnnotativeObjectPE> extension;
+  static OdDgAnnotativeObjectPE extension;
   if (!OdDgAnnotativeObjectPE::desc())
     return;
   OdRxClass* classes[] = {OdDgModel::desc(),          OdDgAnnotationCellHeader2d::desc(),

@@ -38,6 +38,9 @@ public:
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+  // New bytes: the state is read from them again on first use.
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  void copyRecordFrom(const OdDgElement& other) override;
 
 private:
   mutable OdDgAnnotationCellState m_annotation;
@@ -57,6 +60,9 @@ public:
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+  // New bytes: the state is read from them again on first use.
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  void copyRecordFrom(const OdDgElement& other) override;
 
 private:
   mutable OdDgAnnotationCellState m_annotation;

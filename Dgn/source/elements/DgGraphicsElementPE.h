@@ -111,12 +111,24 @@ class OdDgAnnotativeObjectPE : public OdRxObject
   RX_DECLARE_MEMBERS(OdDgAnnotativeObjectPE);
 
 public:
+  // The module's instance lives for the whole run: references are counted
+  // but never delete it.
+  void addRef() override { ++m_refs; }
+  void release() override
+  {
+    if (m_refs > 0)
+      --m_refs;
+  }
+  long numRefs() const override { return static_cast<long>(m_refs); }
   // False for no element or a class that is not annotative.
   virtual bool isAnnotative(const OdDgElement* element) const;
   virtual void setAnnotative(OdDgElement* element, bool on) const;
   // 1.0 for no element or a class that is not annotative.
   virtual double getAnnotationScale(const OdDgElement* element) const;
   virtual void setAnnotationScale(OdDgElement* element, double scale) const;
+
+private:
+  OdUInt32 m_refs = 0;
 };
 
 // The properties hook of graphic elements (empty in the element).
