@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "DgGradientFill.h"
 #include "DgCmColor.h"
@@ -45,7 +46,15 @@ bool OdDgGradientFill::addKey(const OdDgGradientKey& key)
   auto at = m_keys.begin();
   while (at != m_keys.end() && at->position <= key.position)
     ++at;
-  m_keys.insert(at, key);
+  try
+  {
+    m_keys.insert(at, key);
+  }
+  catch (const std::bad_alloc&)
+  {
+    // The insertion failed before it changed the list.
+    throw OdError(eOutOfMemory);
+  }
   return true;
 }
 
@@ -65,7 +74,14 @@ void OdDgGradientFill::setKeys(const std::vector<OdDgGradientKey>& keys)
   for (const OdDgGradientKey& k : keys)
     if (!(k.position >= -1e-10 && k.position <= 1.0 + 1e-10))
       return;
-  m_keys = keys;
+  try
+  {
+    m_keys = keys;
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
 }
 
 bool OdDgGradientFill::operator==(const OdDgGradientFill& other) const
