@@ -27,6 +27,7 @@ public:
       return OdRxObjectPtr();
     return OdRxObjectPtr(new OdRxObjectImpl<Token>(), kOdRxAttach);
   }
+  void setXData(OdDgElement*, const OdRxObject*) const override {}
   mutable const OdDgElement* lastElement = nullptr;
   mutable OdString lastKey;
   mutable int calls = 0;

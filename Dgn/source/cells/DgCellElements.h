@@ -5,3 +5,4 @@
 
 #include "DgCellHeaderElements.h"
 #include "DgAssocRegionElements.h"
+#include "DgAnnotationCells.h"

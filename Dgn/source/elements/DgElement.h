@@ -41,6 +41,14 @@ class OdDgElementIterator;
 
 // Positions of grip or stretch points.
 typedef std::vector<int> OdDgIndexArray;
+// A grip of the grip-data operations: its point and what its owner keeps
+// with it.
+struct OdDgGripData
+{
+  OdGePoint3d point;
+  OdUInt64 appData = 0;
+};
+typedef std::vector<OdDgGripData> OdDgGripDataArray;
 // What explosion produces: new elements outside any database.
 typedef std::vector<OdRxObjectPtr> OdDgObjectArray;
 
@@ -308,6 +316,19 @@ public:
   OdResult getOsnapPointsWithTransform(const OdDgSnapQuery& query, const OdGeMatrix3d& insertion,
                                        OdGePoint3dArray& points) const;
   bool isSnappable() const;
+  // Grip data, their moves and the grip notification, the two drag
+  // answers, the extents in a view and the intersections: only overrules
+  // and extensions answer them in this library (DgOverrules.h).
+  OdResult getGripPointsData(OdDgGripDataArray& grips, double viewUnitSize, int gripSize,
+                             const OdGeVector3d& viewDirection, OdUInt32 flags) const;
+  OdResult moveGripPointsDataAt(const OdDgGripDataArray& grips, const OdGeVector3d& offset, OdUInt32 flags);
+  void gripStatus(OdUInt32 status);
+  bool copiesWhenDragged() const;
+  bool hidesWhenDragged() const;
+  OdResult getGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const;
+  OdResult intersectWith(const OdDgElement* other, OdUInt32 kind, OdGePoint3dArray& points) const;
+  OdResult intersectWith(const OdDgElement* other, OdUInt32 kind, const OdGeMatrix3d& projection,
+                         OdGePoint3dArray& points) const;
 
   // The element's own code behind the operations above.
   virtual OdResult subGetGeomExtents(OdGeExtents3d& extents) const;
@@ -331,6 +352,20 @@ public:
   virtual OdResult subGetOsnapPointsWithTransform(const OdDgSnapQuery& query, const OdGeMatrix3d& insertion,
                                                   OdGePoint3dArray& points) const;
   virtual bool subIsSnappable() const { return true; }
+  // The class's OdDgGripPointsPE, else eNotImplementedYet.
+  virtual OdResult subGetGripPointsData(OdDgGripDataArray& grips, double viewUnitSize, int gripSize,
+                                        const OdGeVector3d& viewDirection, OdUInt32 flags) const;
+  virtual OdResult subMoveGripPointsDataAt(const OdDgGripDataArray& grips, const OdGeVector3d& offset,
+                                           OdUInt32 flags);
+  virtual void subGripStatus(OdUInt32 status) { (void)status; }
+  virtual bool subCopiesWhenDragged() const { return true; }
+  virtual bool subHidesWhenDragged() const { return false; }
+  // The stored range whatever the view.
+  virtual OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const;
+  // The class's OdDgElementIntersectionPE, else eNotImplementedYet.
+  virtual OdResult subIntersectWith(const OdDgElement* other, OdUInt32 kind, OdGePoint3dArray& points) const;
+  virtual OdResult subIntersectWith(const OdDgElement* other, OdUInt32 kind, const OdGeMatrix3d& projection,
+                                    OdGePoint3dArray& points) const;
   // Hands the element's symbology to drawing traits (see DgElementDraw.cpp);
   // the result holds 0x01, and 0x10 when the element is not to be drawn.
   OdUInt32 setAttributes(OdGiSubEntityTraits* traits) const { return subSetAttributes(traits); }
@@ -1057,6 +1092,16 @@ public:
   // changed) for other kinds.
   bool isPatternSupported() const;
   bool setHatchPattern(const OdDgHatchPatternEntry& pattern);
+
+  // Bit 0x0080 of the properties word and the properties hook, offered to
+  // the visibility and properties overrules first (DgGraphicsElementPE.h).
+  bool getPropertyBit7() const;
+  OdResult setPropertyBit7(bool on, bool children);
+  void propertiesHook();
+  // False without a display block.
+  virtual bool subGetPropertyBit7() const;
+  virtual OdResult subSetPropertyBit7(bool on, bool children);
+  virtual void subPropertiesHook() {}
 
 private:
   OdResult setStoredPropertyBit(int bit, bool on);

@@ -19,6 +19,9 @@ public:
 
   // The element's XData under `key` (an application name), or null.
   virtual OdRxObjectPtr getXData(const OdDgElement* element, const OdString& key) const = 0;
+  // Stores a drawing-style XData list for the element (the caller passed
+  // the write check).
+  virtual void setXData(OdDgElement* element, const OdRxObject* list) const = 0;
 };
 typedef OdSmartPtr<OdDgElementXDataPE> OdDgElementXDataPEPtr;
 

@@ -11,7 +11,10 @@
 #include "OdGeExtents3d.h"
 #include "OdGePoint3d.h"
 #include "OdSmartPtr.h"
+#include "OdString.h"
+#include "OdVariant.h"
 
+class OdDgCmColor;
 class OdDgElement;
 class OdGiGeometry;
 class OdGiSubEntityTraits;
@@ -88,6 +91,30 @@ private:
   OdInt32 m_type = kLinear;
   std::vector<OdDgGradientKey> m_keys;
 };
+
+// Generic code (property sheets, comparisons by name) sees a gradient fill
+// under the members "Type", "Angle", "WhiteIntensity", "Shift", "Invert",
+// "Outline" and "Keys", and each key under "Position" and "Color". Types
+// are 32-bit integers, flags booleans, "Keys" the key count (read only),
+// "Color" the RGB value as a 32-bit integer. An unknown name reads empty;
+// a setter answers false for an unknown name, a read-only member or a
+// value of another kind, and each member's own setter rules apply.
+const std::vector<OdString>& odDgGradientFillMemberNames();
+const std::vector<OdString>& odDgGradientKeyMemberNames();
+OdVariant odDgGetGradientMember(const OdDgGradientFill& gradient, const OdString& name);
+bool odDgSetGradientMember(OdDgGradientFill& gradient, const OdString& name, const OdVariant& value);
+OdVariant odDgGetGradientKeyMember(const OdDgGradientKey& key, const OdString& name);
+bool odDgSetGradientKeyMember(OdDgGradientKey& key, const OdString& name, const OdVariant& value);
+
+// The drawing kit's entity colour that carries the DGN colour's raw 32-bit
+// value: true colour first, then the raw value through the kit's colour
+// setter. A method byte the kit does not know leaves true colour black.
+OdCmEntityColor odDgCmColorToEntityColor(const OdDgCmColor& color);
+// Packed RGB (red in the low byte) to hue in degrees [0, 360), saturation
+// and value in [0, 1], in that order.
+void odDgRgbToHsv(double hsv[3], OdUInt32 rgb);
+// Back to packed RGB; components are truncated, not rounded.
+OdUInt32 odDgHsvToRgb(const double hsv[3]);
 
 // The gradient fill linkage (id 0x41, kind word 8, second word 1) behind
 // its 4-byte header: angle, white intensity, shift, key count, type, flags,

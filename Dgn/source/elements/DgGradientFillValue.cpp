@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "DgGradientFill.h"
+#include "DgCmColor.h"
 #include "DgXAttributeBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -43,7 +46,15 @@ bool OdDgGradientFill::addKey(const OdDgGradientKey& key)
   auto at = m_keys.begin();
   while (at != m_keys.end() && at->position <= key.position)
     ++at;
-  m_keys.insert(at, key);
+  try
+  {
+    m_keys.insert(at, key);
+  }
+  catch (const std::bad_alloc&)
+  {
+    // The insertion failed before it changed the list.
+    throw OdError(eOutOfMemory);
+  }
   return true;
 }
 
@@ -63,7 +74,14 @@ void OdDgGradientFill::setKeys(const std::vector<OdDgGradientKey>& keys)
   for (const OdDgGradientKey& k : keys)
     if (!(k.position >= -1e-10 && k.position <= 1.0 + 1e-10))
       return;
-  m_keys = keys;
+  try
+  {
+    m_keys = keys;
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
 }
 
 bool OdDgGradientFill::operator==(const OdDgGradientFill& other) const
@@ -188,4 +206,175 @@ std::vector<OdUInt8> odDgGradientLinkageData(const OdDgGradientFill& g)
     putU32(out, 0);
   }
   return out;
+}
+
+// ---------------------------------------------------------------------------
+// Members by name.
+
+const std::vector<OdString>& odDgGradientFillMemberNames()
+{
+  static const std::vector<OdString> names = {OdString("Type"),  OdString("Angle"),   OdString("WhiteIntensity"),
+                                              OdString("Shift"), OdString("Invert"),  OdString("Outline"),
+                                              OdString("Keys")};
+  return names;
+}
+
+const std::vector<OdString>& odDgGradientKeyMemberNames()
+{
+  static const std::vector<OdString> names = {OdString("Position"), OdString("Color")};
+  return names;
+}
+
+OdVariant odDgGetGradientMember(const OdDgGradientFill& g, const OdString& name)
+{
+  if (name == OdString("Type"))
+    return OdVariant(static_cast<OdInt32>(g.getType()));
+  if (name == OdString("Angle"))
+    return OdVariant(g.getAngle());
+  if (name == OdString("WhiteIntensity"))
+    return OdVariant(g.getWhiteIntensity());
+  if (name == OdString("Shift"))
+    return OdVariant(g.getShift());
+  if (name == OdString("Invert"))
+    return OdVariant(g.getInvertFlag());
+  if (name == OdString("Outline"))
+    return OdVariant(g.getOutlineFlag());
+  if (name == OdString("Keys"))
+    return OdVariant(static_cast<OdInt32>(g.getKeyCount()));
+  return OdVariant();
+}
+
+bool odDgSetGradientMember(OdDgGradientFill& g, const OdString& name, const OdVariant& v)
+{
+  const bool isDouble = v.varType() == OdVariant::kDouble;
+  const bool isBool = v.varType() == OdVariant::kBool;
+  if (name == OdString("Type") && v.varType() == OdVariant::kInt32)
+    g.setType(v.getInt32());
+  else if (name == OdString("Angle") && isDouble)
+    g.setAngle(v.getDouble());
+  else if (name == OdString("WhiteIntensity") && isDouble)
+    g.setWhiteIntensity(v.getDouble());
+  else if (name == OdString("Shift") && isDouble)
+    g.setShift(v.getDouble());
+  else if (name == OdString("Invert") && isBool)
+    g.setInvertFlag(v.getBool());
+  else if (name == OdString("Outline") && isBool)
+    g.setOutlineFlag(v.getBool());
+  else
+    return false;
+  return true;
+}
+
+OdVariant odDgGetGradientKeyMember(const OdDgGradientKey& k, const OdString& name)
+{
+  if (name == OdString("Position"))
+    return OdVariant(k.position);
+  if (name == OdString("Color"))
+    return OdVariant(static_cast<OdInt32>(k.color));
+  return OdVariant();
+}
+
+bool odDgSetGradientKeyMember(OdDgGradientKey& k, const OdString& name, const OdVariant& v)
+{
+  if (name == OdString("Position") && v.varType() == OdVariant::kDouble)
+    k.position = v.getDouble();
+  else if (name == OdString("Color") && v.varType() == OdVariant::kInt32)
+    k.color = static_cast<OdUInt32>(v.getInt32()) & 0xFFFFFF;
+  else
+    return false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Colour conversions.
+
+OdCmEntityColor odDgCmColorToEntityColor(const OdDgCmColor& color)
+{
+  OdCmEntityColor out(OdCmEntityColor::kByColor);
+  try
+  {
+    out.setColor(color.color());
+  }
+  catch (const OdError&)
+  {
+    // A DGN method the kit has no method for: the setter changed nothing.
+  }
+  return out;
+}
+
+void odDgRgbToHsv(double hsv[3], OdUInt32 rgb)
+{
+  const double r = (rgb & 0xFF) / 255.0;
+  const double g = ((rgb >> 8) & 0xFF) / 255.0;
+  const double b = ((rgb >> 16) & 0xFF) / 255.0;
+  const double max = std::max(r, std::max(g, b));
+  const double min = std::min(r, std::min(g, b));
+  const double delta = max - min;
+  double hue = 0.0;
+  double saturation = 0.0;
+  if (delta > 1e-5 && max > 1e-10)
+  {
+    saturation = delta / max;
+    if (r >= max)
+      hue = (g - b) / delta;
+    else if (g >= max)
+      hue = (b - r) / delta + 2.0;
+    else
+      hue = (r - g) / delta + 4.0;
+    hue *= 60.0;
+    if (hue < 0.0)
+      hue += 360.0;
+  }
+  hsv[0] = hue;
+  hsv[1] = saturation;
+  hsv[2] = max;
+}
+
+namespace
+{
+// Truncated, not rounded: a value of 0.999 is 254. NaN and values outside
+// what a component holds keep their low byte after a saturating cut.
+OdUInt32 component(double v)
+{
+  const double scaled = v * 255.0;
+  if (!(scaled > -2147483648.0 && scaled < 2147483648.0))
+    return 0;
+  return static_cast<OdUInt32>(static_cast<OdInt32>(scaled)) & 0xFF;
+}
+} // namespace
+
+OdUInt32 odDgHsvToRgb(const double hsv[3])
+{
+  const double h = hsv[0];
+  const double s = hsv[1];
+  const double v = hsv[2];
+  double red;
+  double green;
+  double blue;
+  if (s <= 0.0)
+    red = green = blue = v;
+  else if (h >= 360.0)
+  {
+    red = v;
+    green = blue = v * (1.0 - s);
+  }
+  else
+  {
+    const double sector = h / 60.0;
+    const long i = (sector > -1e9 && sector < 1e9) ? static_cast<long>(sector) : -1;
+    const double f = sector - static_cast<double>(i);
+    const double p = v * (1.0 - s);
+    const double q = v * (1.0 - s * f);
+    const double t = v * (1.0 - s * (1.0 - f));
+    switch (i)
+    {
+    case 0: red = v; green = t; blue = p; break;
+    case 1: red = q; green = v; blue = p; break;
+    case 2: red = p; green = v; blue = t; break;
+    case 3: red = p; green = q; blue = v; break;
+    case 4: red = t; green = p; blue = v; break;
+    default: red = v; green = p; blue = q; break;
+    }
+  }
+  return component(red) | component(green) << 8 | component(blue) << 16;
 }

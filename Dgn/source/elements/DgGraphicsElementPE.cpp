@@ -1,6 +1,7 @@
 #include "DgGraphicsElementPE.h"
 
 #include "DgEditorServices.h"
+#include "OdGiDgLinetypeModifiers.h"
 #include "OdRxObjectImpl.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgGraphicsElementPE, OdRxObject)
@@ -9,13 +10,242 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgDisplayStyleGraphicsElementPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgLineStyleDataElementPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgAnnotativeObjectPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgPropertiesOverrule, OdRxOverrule)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgVisibilityOverrule, OdRxOverrule)
 
 OdResult OdDgGraphicsElementPE::getRange(const OdDgElement* element, OdGeExtents3d& range) const
 {
   if (!element)
     return eInvalidExtents;
-  const OdResult r = element->subGetGeomExtents(range);
-  return r == eOk ? eOk : eInvalidExtents;
+  const CDGDispHeader& disp = element->displayHeader();
+  double r[6];
+  if (!disp.hasDisplayBlock() || disp.getRange(r) != eOk)
+    return eInvalidExtents;
+  // The corners go out as stored, also when they are inverted: the caller
+  // sees what the element holds and the answer says it is no range.
+  range.set(OdGePoint3d(r[0], r[1], r[2]), OdGePoint3d(r[3], r[4], r[5]));
+  if (!disp.isRangeSet() || r[3] < r[0] || r[4] < r[1] || r[5] < r[2])
+    return eInvalidExtents;
+  return eOk;
+}
+
+OdDgElementPtr OdDgDisplayStyleGraphicsElementPE::getDisplayStyle(const OdDgElement* element, OdDgOpenMode) const
+{
+  if (!element || !element->database())
+    return OdDgElementPtr();
+  const OdInt32 number = element->getDisplayStyleIndex();
+  if (number < 0)
+    return OdDgElementPtr();
+  // Display style records keep their entry numbers in fields this library
+  // does not read yet, so no table entry can be matched to the number.
+  return OdDgElementPtr();
+}
+
+OdResult OdDgDisplayStyleGraphicsElementPE::setDisplayStyle(OdDgElement* element, const OdDgElement* record) const
+{
+  if (!element)
+    return eNullObjectPointer;
+  if (record)
+    return eNotImplementedYet;
+  return element->setDisplayStyleIndex(-1);
+}
+
+namespace
+{
+const OdDgCurveElement2d* curve2d(const OdDgElement* e)
+{
+  return dynamic_cast<const OdDgCurveElement2d*>(e);
+}
+const OdDgCurveElement3d* curve3d(const OdDgElement* e)
+{
+  return dynamic_cast<const OdDgCurveElement3d*>(e);
+}
+
+OdDgLineStyleModifierValues valuesOf(const OdGiDgLinetypeModifiers& m)
+{
+  using V = OdDgLineStyleModifierValues;
+  V v;
+  if (m.getDashScaleFlag())
+  {
+    v.flags |= V::kDashScale;
+    v.dashScale = m.getDashScale();
+  }
+  if (m.getGapScaleFlag())
+  {
+    v.flags |= V::kGapScale;
+    v.gapScale = m.getGapScale();
+  }
+  if (m.getWidthFlag())
+  {
+    v.flags |= V::kWidth;
+    if (m.getWidthMode() == OdGiDgLinetypeModifiers::kLsWidthTapered)
+      v.flags |= V::kTaperedWidth;
+    v.startWidth = m.getStartWidth();
+    v.endWidth = m.getEndWidth();
+  }
+  if (m.getTrueWidthFlag())
+    v.flags |= V::kTrueWidth;
+  switch (m.getShiftMode())
+  {
+  case OdGiDgLinetypeModifiers::kLsShiftDistance:
+    v.flags |= V::kShiftDistance;
+    v.shift = m.getShiftDistance();
+    break;
+  case OdGiDgLinetypeModifiers::kLsShiftFraction:
+    v.flags |= V::kShiftFraction;
+    v.shift = m.getShiftFraction();
+    break;
+  case OdGiDgLinetypeModifiers::kLsShiftCentered:
+    v.flags |= V::kShiftCentered;
+    break;
+  default:
+    break;
+  }
+  if (m.getCornersMode() == OdGiDgLinetypeModifiers::kLsBreakAtCorners)
+    v.flags |= V::kBreakAtCorners;
+  else if (m.getCornersMode() == OdGiDgLinetypeModifiers::kLsRunThroughCorners)
+    v.flags |= V::kRunThroughCorners;
+  return v;
+}
+
+OdGiDgLinetypeModifiers modifiersOf(const OdDgLineStyleModifierValues& v)
+{
+  using V = OdDgLineStyleModifierValues;
+  OdGiDgLinetypeModifiers m;
+  m.setDashScaleFlag((v.flags & V::kDashScale) != 0);
+  m.setDashScale(v.dashScale);
+  m.setGapScaleFlag((v.flags & V::kGapScale) != 0);
+  m.setGapScale(v.gapScale);
+  m.setWidthFlag((v.flags & V::kWidth) != 0);
+  m.setWidthMode(!(v.flags & V::kWidth) ? OdGiDgLinetypeModifiers::kLsNoWidth
+                 : (v.flags & V::kTaperedWidth) ? OdGiDgLinetypeModifiers::kLsWidthTapered
+                                                : OdGiDgLinetypeModifiers::kLsWidthConstant);
+  m.setStartWidth(v.startWidth);
+  m.setEndWidth(v.endWidth);
+  m.setTrueWidthFlag((v.flags & V::kTrueWidth) != 0);
+  if (v.flags & V::kShiftDistance)
+  {
+    m.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftDistance);
+    m.setShiftDistance(v.shift);
+  }
+  else if (v.flags & V::kShiftFraction)
+  {
+    m.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftFraction);
+    m.setShiftFraction(v.shift);
+  }
+  else if (v.flags & V::kShiftCentered)
+    m.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftCentered);
+  if (v.flags & V::kBreakAtCorners)
+    m.setCornersMode(OdGiDgLinetypeModifiers::kLsBreakAtCorners);
+  else if (v.flags & V::kRunThroughCorners)
+    m.setCornersMode(OdGiDgLinetypeModifiers::kLsRunThroughCorners);
+  return m;
+}
+} // namespace
+
+double OdDgLineStyleDataElementPE::getLineStyleScale(const OdDgElement* element) const
+{
+  if (!element)
+    return 1.0;
+  // Curves keep their scale in their modification linkage.
+  if (const auto* c = curve2d(element))
+    return c->getLineStyleScale();
+  if (const auto* c = curve3d(element))
+    return c->getLineStyleScale();
+  return element->getLineStyleScale();
+}
+
+void OdDgLineStyleDataElementPE::setLineStyleScale(OdDgElement* element, double scale) const
+{
+  if (!element)
+    return;
+  if (auto* c = const_cast<OdDgCurveElement2d*>(curve2d(element)))
+    return c->setLineStyleScale(scale);
+  if (auto* c = const_cast<OdDgCurveElement3d*>(curve3d(element)))
+    return c->setLineStyleScale(scale);
+  element->setLineStyleScale(scale);
+}
+
+OdDgLineStyleModifierValues OdDgLineStyleDataElementPE::getLineStyleModifiers(const OdDgElement* element) const
+{
+  if (const auto* c = curve2d(element))
+    return valuesOf(c->getLineStyleModifiers());
+  if (const auto* c = curve3d(element))
+    return valuesOf(c->getLineStyleModifiers());
+  return OdDgLineStyleModifierValues();
+}
+
+void OdDgLineStyleDataElementPE::setLineStyleModifiers(OdDgElement* element,
+                                                       const OdDgLineStyleModifierValues& values) const
+{
+  if (!element)
+    return;
+  if (auto* c = const_cast<OdDgCurveElement2d*>(curve2d(element)))
+    return c->setLineStyleModifiers(modifiersOf(values));
+  if (auto* c = const_cast<OdDgCurveElement3d*>(curve3d(element)))
+    return c->setLineStyleModifiers(modifiersOf(values));
+}
+
+void OdDgPropertiesOverrule::propertiesHook(OdDgGraphicsElement* element)
+{
+  if (auto* next = static_cast<OdDgPropertiesOverrule*>(OdRxOverrule::findApplicable(successor(), element)))
+    return next->propertiesHook(element);
+  element->subPropertiesHook();
+}
+
+bool OdDgVisibilityOverrule::getPropertyBit7(const OdDgGraphicsElement* element)
+{
+  if (auto* next = static_cast<OdDgVisibilityOverrule*>(OdRxOverrule::findApplicable(successor(), element)))
+    return next->getPropertyBit7(element);
+  return element->subGetPropertyBit7();
+}
+
+OdResult OdDgVisibilityOverrule::setPropertyBit7(OdDgGraphicsElement* element, bool on, bool children)
+{
+  if (auto* next = static_cast<OdDgVisibilityOverrule*>(OdRxOverrule::findApplicable(successor(), element)))
+    next->setPropertyBit7(element, on, children);
+  return element->subSetPropertyBit7(on, children);
+}
+
+namespace
+{
+template <class Family>
+Family* firstOverrule(const OdDgElement* element)
+{
+  if (!OdRxOverrule::isOverruling() || !Family::desc())
+    return nullptr;
+  return static_cast<Family*>(OdRxOverrule::findApplicable(element->isA()->overrules(Family::desc()), element));
+}
+} // namespace
+
+bool OdDgGraphicsElement::getPropertyBit7() const
+{
+  if (OdDgVisibilityOverrule* o = firstOverrule<OdDgVisibilityOverrule>(this))
+    return o->getPropertyBit7(this);
+  return subGetPropertyBit7();
+}
+
+OdResult OdDgGraphicsElement::setPropertyBit7(bool on, bool children)
+{
+  if (OdDgVisibilityOverrule* o = firstOverrule<OdDgVisibilityOverrule>(this))
+    return o->setPropertyBit7(this, on, children);
+  return subSetPropertyBit7(on, children);
+}
+
+void OdDgGraphicsElement::propertiesHook()
+{
+  if (OdDgPropertiesOverrule* o = firstOverrule<OdDgPropertiesOverrule>(this))
+    return o->propertiesHook(this);
+  subPropertiesHook();
+}
+
+bool OdDgGraphicsElement::subGetPropertyBit7() const
+{
+  return displayHeader().hasDisplayBlock() && displayHeader().getPropertyBit(7);
+}
+
+OdResult OdDgGraphicsElement::subSetPropertyBit7(bool on, bool children)
+{
+  return setInvisibleFlag(on, children);
 }
 
 bool OdDg2d3dConversionGraphicsElementPE::is3d(const OdDgElement* element) const
@@ -151,5 +381,6 @@ void odDgRegisterGraphicsElementExtensions(std::vector<std::function<void()>>& u
   registerWithDefault<OdDgLineStyleDataElementPE>(undo);
   registerWithDefault<OdDgAnnotativeObjectPE>(undo);
   registerClass<OdDgPropertiesOverrule>(undo);
+  registerClass<OdDgVisibilityOverrule>(undo);
   odDgRegisterElementCoreServices(undo);
 }

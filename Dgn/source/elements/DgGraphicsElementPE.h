@@ -40,30 +40,122 @@ public:
 };
 typedef OdSmartPtr<OdDg2d3dConversionGraphicsElementPE> OdDg2d3dConversionGraphicsElementPEPtr;
 
-// Extensions whose operations come with the drawing and annotation code;
-// registered and attached now so that callers find them by class.
+// The display style an element is drawn with: the entry number kept in
+// its display style linkage, looked up in the database's display style
+// table.
 class OdDgDisplayStyleGraphicsElementPE : public OdRxObject
 {
   RX_DECLARE_MEMBERS(OdDgDisplayStyleGraphicsElementPE);
+
+public:
+  // Null for no element, an element outside a database, a negative number
+  // or a number the table does not hold; OdError(eNotThatKindOfClass) when
+  // the entry found is no display style record.
+  virtual OdDgElementPtr getDisplayStyle(const OdDgElement* element, OdDgOpenMode mode) const;
+  // Stores the record's entry number, or -1 (no display style) for no
+  // record; eNullObjectPointer for no element. The number comes from the
+  // record's own fields, which display style records here do not read yet:
+  // a record is answered eNotImplementedYet and nothing changes.
+  virtual OdResult setDisplayStyle(OdDgElement* element, const OdDgElement* record) const;
 };
+
+// Line-style overrides of an element as one record: a flag word (bit 0
+// dash scale, 1 gap scale, 2 width, 3 tapered width, 4 shift distance, 5
+// shift fraction, 6 centred shift, 7 true width, 8 break at corners, 9 run
+// through corners) and five values.
+struct OdDgLineStyleModifierValues
+{
+  enum Flags : OdUInt32
+  {
+    kDashScale = 0x1,
+    kGapScale = 0x2,
+    kWidth = 0x4,
+    kTaperedWidth = 0x8,
+    kShiftDistance = 0x10,
+    kShiftFraction = 0x20,
+    kShiftCentered = 0x40,
+    kTrueWidth = 0x80,
+    kBreakAtCorners = 0x100,
+    kRunThroughCorners = 0x200
+  };
+  OdUInt32 flags = 0;
+  double dashScale = 1.0;
+  double gapScale = 1.0;
+  double startWidth = 0.0;
+  double endWidth = 0.0;
+  double shift = 0.0;
+};
+
 class OdDgLineStyleDataElementPE : public OdRxObject
 {
   RX_DECLARE_MEMBERS(OdDgLineStyleDataElementPE);
+
+public:
+  // 1.0 without an element.
+  virtual double getLineStyleScale(const OdDgElement* element) const;
+  // Stored (and the line-style data marked changed) only beyond 1e-10 of
+  // the present scale; nothing for no element.
+  virtual void setLineStyleScale(OdDgElement* element, double scale) const;
+  // The fresh record, filled by curve elements from their modification
+  // linkage.
+  virtual OdDgLineStyleModifierValues getLineStyleModifiers(const OdDgElement* element) const;
+  // Curve elements store them; others keep no modifiers and only mark the
+  // line-style data changed.
+  virtual void setLineStyleModifiers(OdDgElement* element, const OdDgLineStyleModifierValues& values) const;
 };
+
+// Annotative switch and annotation scale of every annotative element
+// class, whatever its own operations are called (DgAnnotationCells.cpp).
 class OdDgAnnotativeObjectPE : public OdRxObject
 {
   RX_DECLARE_MEMBERS(OdDgAnnotativeObjectPE);
+
+public:
+  // The module's instance lives for the whole run: references are counted
+  // but never delete it.
+  void addRef() override { ++m_refs; }
+  void release() override
+  {
+    if (m_refs > 0)
+      --m_refs;
+  }
+  long numRefs() const override { return static_cast<long>(m_refs); }
+  // False for no element or a class that is not annotative.
+  virtual bool isAnnotative(const OdDgElement* element) const;
+  virtual void setAnnotative(OdDgElement* element, bool on) const;
+  // 1.0 for no element or a class that is not annotative.
+  virtual double getAnnotationScale(const OdDgElement* element) const;
+  virtual void setAnnotationScale(OdDgElement* element, double scale) const;
+
+private:
+  OdUInt32 m_refs = 0;
 };
 
+// The properties hook of graphic elements (empty in the element).
 class OdDgPropertiesOverrule : public OdRxOverrule
 {
   RX_DECLARE_MEMBERS(OdDgPropertiesOverrule);
+
+public:
+  virtual void propertiesHook(OdDgGraphicsElement* element);
+};
+
+// Bit 0x0080 of the properties word. The setter is additive like the
+// highlight: the element's own setter runs after an applicable overrule's.
+class OdDgVisibilityOverrule : public OdRxOverrule
+{
+  RX_DECLARE_MEMBERS(OdDgVisibilityOverrule);
+
+public:
+  virtual bool getPropertyBit7(const OdDgGraphicsElement* element);
+  virtual OdResult setPropertyBit7(OdDgGraphicsElement* element, bool on, bool children);
 };
 
 // A copy of the element (same class, same record) outside any database.
 OdDgElementPtr odDgCopyOfElement(const OdDgElement& element);
 
-// Registers the classes above and attaches one default object of each
-// extension to the graphic element class; `undo` receives the steps that
+// Registers the classes above and attaches one static default object of
+// each extension to the graphic element class (the annotative one to the
+// annotative classes: odDgAttachAnnotativeObjectPE); `undo` receives the steps that
 // take it all back, newest last.
 void odDgRegisterGraphicsElementExtensions(std::vector<std::function<void()>>& undo);

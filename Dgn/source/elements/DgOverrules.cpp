@@ -12,6 +12,7 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgGripOverrule, OdRxOverrule)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgTransformOverrule, OdRxOverrule)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgOsnapOverrule, OdRxOverrule)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgGripPointsPE, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgElementIntersectionPE, OdRxObject)
 
 namespace
 {
@@ -63,7 +64,10 @@ OdResult OdDgElementOverrule::close(OdDgElement* element)
 {
   if (OdDgElementOverrule* next = nextAfter(this, element))
     return next->close(element);
-  return element->subClose();
+  // Closing goes on whatever the element's hook reports: a close cannot
+  // be refused.
+  element->subClose();
+  return eOk;
 }
 
 OdResult OdDgElementOverrule::erase(OdDgElement* element, bool erasing)
@@ -87,6 +91,22 @@ OdDgElementPtr OdDgElementOverrule::wblockClone(const OdDgElement* element, OdDg
   return element->subWblockClone(map);
 }
 
+OdResult OdDgGeometryOverrule::intersectWith(const OdDgElement* element, const OdDgElement* other, OdUInt32 kind,
+                                             OdGePoint3dArray& points)
+{
+  if (OdDgGeometryOverrule* next = nextAfter(this, element))
+    return next->intersectWith(element, other, kind, points);
+  return element->subIntersectWith(other, kind, points);
+}
+
+OdResult OdDgGeometryOverrule::intersectWith(const OdDgElement* element, const OdDgElement* other, OdUInt32 kind,
+                                             const OdGeMatrix3d& projection, OdGePoint3dArray& points)
+{
+  if (OdDgGeometryOverrule* next = nextAfter(this, element))
+    return next->intersectWith(element, other, kind, projection, points);
+  return element->subIntersectWith(other, kind, projection, points);
+}
+
 OdResult OdDgGeometryOverrule::getGeomExtents(const OdDgElement* element, OdGeExtents3d& extents)
 {
   if (OdDgGeometryOverrule* next = nextAfter(this, element))
@@ -94,10 +114,18 @@ OdResult OdDgGeometryOverrule::getGeomExtents(const OdDgElement* element, OdGeEx
   return element->subGetGeomExtents(extents);
 }
 
+OdResult OdDgGeometryOverrule::getGeomExtentsForView(const OdDgElement* element, const OdDgElementId& view,
+                                                     OdGeExtents3d& extents)
+{
+  if (OdDgGeometryOverrule* next = nextAfter(this, element))
+    return next->getGeomExtentsForView(element, view, extents);
+  return element->subGetGeomExtentsForView(view, extents);
+}
+
 void OdDgHighlightOverrule::highlight(const OdDgElement* element, bool on, bool all)
 {
   if (OdDgHighlightOverrule* next = nextAfter(this, element))
-    return next->highlight(element, on, all);
+    next->highlight(element, on, all);
   element->subHighlight(on, all);
 }
 
@@ -106,6 +134,30 @@ OdResult OdDgGripOverrule::getGripPoints(const OdDgElement* element, OdGePoint3d
   if (OdDgGripOverrule* next = nextAfter(this, element))
     return next->getGripPoints(element, points);
   return element->subGetGripPoints(points);
+}
+
+OdResult OdDgGripOverrule::getGripPointsData(const OdDgElement* element, OdDgGripDataArray& grips,
+                                             double viewUnitSize, int gripSize, const OdGeVector3d& viewDirection,
+                                             OdUInt32 flags)
+{
+  if (OdDgGripOverrule* next = nextAfter(this, element))
+    return next->getGripPointsData(element, grips, viewUnitSize, gripSize, viewDirection, flags);
+  return element->subGetGripPointsData(grips, viewUnitSize, gripSize, viewDirection, flags);
+}
+
+OdResult OdDgGripOverrule::moveGripPointsDataAt(OdDgElement* element, const OdDgGripDataArray& grips,
+                                                const OdGeVector3d& offset, OdUInt32 flags)
+{
+  if (OdDgGripOverrule* next = nextAfter(this, element))
+    return next->moveGripPointsDataAt(element, grips, offset, flags);
+  return element->subMoveGripPointsDataAt(grips, offset, flags);
+}
+
+void OdDgGripOverrule::gripStatus(OdDgElement* element, OdUInt32 status)
+{
+  if (OdDgGripOverrule* next = nextAfter(this, element))
+    return next->gripStatus(element, status);
+  element->subGripStatus(status);
 }
 
 OdResult OdDgGripOverrule::moveGripPointsAt(OdDgElement* element, const OdDgIndexArray& indices,
@@ -169,6 +221,20 @@ OdResult OdDgOsnapOverrule::getOsnapPointsWithTransform(const OdDgElement* eleme
   return element->subGetOsnapPointsWithTransform(query, insertion, points);
 }
 
+bool OdDgTransformOverrule::copiesWhenDragged(const OdDgElement* element)
+{
+  if (OdDgTransformOverrule* next = nextAfter(this, element))
+    return next->copiesWhenDragged(element);
+  return element->subCopiesWhenDragged();
+}
+
+bool OdDgTransformOverrule::hidesWhenDragged(const OdDgElement* element)
+{
+  if (OdDgTransformOverrule* next = nextAfter(this, element))
+    return next->hidesWhenDragged(element);
+  return element->subHidesWhenDragged();
+}
+
 bool OdDgOsnapOverrule::isSnappable(const OdDgElement* element)
 {
   if (OdDgOsnapOverrule* next = nextAfter(this, element))
@@ -186,6 +252,33 @@ OdResult OdDgGripPointsPE::moveGripPointsAt(OdDgElement*, const OdDgIndexArray&,
 {
   return eNotImplementedYet;
 }
+OdResult OdDgGripPointsPE::getGripPointsData(const OdDgElement*, OdDgGripDataArray&, double, int,
+                                             const OdGeVector3d&, OdUInt32) const
+{
+  return eNotImplementedYet;
+}
+OdResult OdDgGripPointsPE::moveGripPointsDataAt(OdDgElement*, const OdDgGripDataArray&, const OdGeVector3d&,
+                                                OdUInt32)
+{
+  return eNotImplementedYet;
+}
+OdResult OdDgElementIntersectionPE::intersectWith(const OdDgElement*, const OdDgElement*, OdUInt32,
+                                                  OdGePoint3dArray&) const
+{
+  return eNotImplementedYet;
+}
+OdResult OdDgElementIntersectionPE::intersectWith(const OdDgElement*, const OdDgElement*, OdUInt32,
+                                                  const OdGeMatrix3d&, OdGePoint3dArray&) const
+{
+  return eNotImplementedYet;
+}
+
+void odDgRegisterElementExtensionBases(std::vector<std::function<void()>>& undo)
+{
+  OdDgElementIntersectionPE::rxInit();
+  undo.push_back([] { OdDgElementIntersectionPE::rxUninit(); });
+}
+
 OdResult OdDgGripPointsPE::getStretchPoints(const OdDgElement*, OdGePoint3dArray&) const
 {
   return eNotImplementedYet;
@@ -272,6 +365,65 @@ OdDgElementPtr OdDgElement::wblockClone(OdDgCloneIdMap& map) const
   return subWblockClone(map);
 }
 
+OdResult OdDgElement::getGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
+{
+  if (OdDgGeometryOverrule* o = overruleFor<OdDgGeometryOverrule>(this))
+    return o->getGeomExtentsForView(this, view, extents);
+  return subGetGeomExtentsForView(view, extents);
+}
+
+OdResult OdDgElement::intersectWith(const OdDgElement* other, OdUInt32 kind, OdGePoint3dArray& points) const
+{
+  if (OdDgGeometryOverrule* o = overruleFor<OdDgGeometryOverrule>(this))
+    return o->intersectWith(this, other, kind, points);
+  return subIntersectWith(other, kind, points);
+}
+
+OdResult OdDgElement::intersectWith(const OdDgElement* other, OdUInt32 kind, const OdGeMatrix3d& projection,
+                                    OdGePoint3dArray& points) const
+{
+  if (OdDgGeometryOverrule* o = overruleFor<OdDgGeometryOverrule>(this))
+    return o->intersectWith(this, other, kind, projection, points);
+  return subIntersectWith(other, kind, projection, points);
+}
+
+OdResult OdDgElement::getGripPointsData(OdDgGripDataArray& grips, double viewUnitSize, int gripSize,
+                                        const OdGeVector3d& viewDirection, OdUInt32 flags) const
+{
+  if (OdDgGripOverrule* o = overruleFor<OdDgGripOverrule>(this))
+    return o->getGripPointsData(this, grips, viewUnitSize, gripSize, viewDirection, flags);
+  return subGetGripPointsData(grips, viewUnitSize, gripSize, viewDirection, flags);
+}
+
+OdResult OdDgElement::moveGripPointsDataAt(const OdDgGripDataArray& grips, const OdGeVector3d& offset,
+                                           OdUInt32 flags)
+{
+  if (OdDgGripOverrule* o = overruleFor<OdDgGripOverrule>(this))
+    return o->moveGripPointsDataAt(this, grips, offset, flags);
+  return subMoveGripPointsDataAt(grips, offset, flags);
+}
+
+void OdDgElement::gripStatus(OdUInt32 status)
+{
+  if (OdDgGripOverrule* o = overruleFor<OdDgGripOverrule>(this))
+    return o->gripStatus(this, status);
+  subGripStatus(status);
+}
+
+bool OdDgElement::copiesWhenDragged() const
+{
+  if (OdDgTransformOverrule* o = overruleFor<OdDgTransformOverrule>(this))
+    return o->copiesWhenDragged(this);
+  return subCopiesWhenDragged();
+}
+
+bool OdDgElement::hidesWhenDragged() const
+{
+  if (OdDgTransformOverrule* o = overruleFor<OdDgTransformOverrule>(this))
+    return o->hidesWhenDragged(this);
+  return subHidesWhenDragged();
+}
+
 void OdDgElement::highlight(bool on, bool all) const
 {
   if (OdDgHighlightOverrule* o = overruleFor<OdDgHighlightOverrule>(this))
@@ -342,6 +494,52 @@ OdResult OdDgElement::subGetGeomExtents(OdGeExtents3d& extents) const
     return eInvalidExtents;
   extents.set(OdGePoint3d(r[0], r[1], r[2]), OdGePoint3d(r[3], r[4], r[5]));
   return eOk;
+}
+
+OdResult OdDgElement::subGetGeomExtentsForView(const OdDgElementId&, OdGeExtents3d& extents) const
+{
+  return subGetGeomExtents(extents);
+}
+
+namespace
+{
+OdDgElementIntersectionPEPtr intersectionExtension(const OdDgElement* element)
+{
+  if (!OdDgElementIntersectionPE::desc())
+    return OdDgElementIntersectionPEPtr();
+  return OdDgElementIntersectionPE::cast(element);
+}
+} // namespace
+
+OdResult OdDgElement::subIntersectWith(const OdDgElement* other, OdUInt32 kind, OdGePoint3dArray& points) const
+{
+  if (OdDgElementIntersectionPEPtr pe = intersectionExtension(this))
+    return pe->intersectWith(this, other, kind, points);
+  return eNotImplementedYet;
+}
+
+OdResult OdDgElement::subIntersectWith(const OdDgElement* other, OdUInt32 kind, const OdGeMatrix3d& projection,
+                                       OdGePoint3dArray& points) const
+{
+  if (OdDgElementIntersectionPEPtr pe = intersectionExtension(this))
+    return pe->intersectWith(this, other, kind, projection, points);
+  return eNotImplementedYet;
+}
+
+OdResult OdDgElement::subGetGripPointsData(OdDgGripDataArray& grips, double viewUnitSize, int gripSize,
+                                           const OdGeVector3d& viewDirection, OdUInt32 flags) const
+{
+  if (OdDgGripPointsPEPtr pe = gripExtension(this))
+    return pe->getGripPointsData(this, grips, viewUnitSize, gripSize, viewDirection, flags);
+  return eNotImplementedYet;
+}
+
+OdResult OdDgElement::subMoveGripPointsDataAt(const OdDgGripDataArray& grips, const OdGeVector3d& offset,
+                                              OdUInt32 flags)
+{
+  if (OdDgGripPointsPEPtr pe = gripExtension(this))
+    return pe->moveGripPointsDataAt(this, grips, offset, flags);
+  return eNotImplementedYet;
 }
 
 OdResult OdDgElement::subTransformBy(const OdGeMatrix3d& xform)

@@ -10,6 +10,9 @@
 // element's own code.
 #pragma once
 
+#include "DgElementXData.h"
+
+#include <functional>
 #include <vector>
 
 #include "DgElement.h"
@@ -32,18 +35,26 @@ public:
   virtual OdDgElementPtr wblockClone(const OdDgElement* element, OdDgCloneIdMap& map);
 };
 
-// Extents.
+// Intersections and extents.
 class OdDgGeometryOverrule : public OdRxOverrule
 {
   RX_DECLARE_MEMBERS(OdDgGeometryOverrule);
 
 public:
+  virtual OdResult intersectWith(const OdDgElement* element, const OdDgElement* other, OdUInt32 kind,
+                                 OdGePoint3dArray& points);
+  virtual OdResult intersectWith(const OdDgElement* element, const OdDgElement* other, OdUInt32 kind,
+                                 const OdGeMatrix3d& projection, OdGePoint3dArray& points);
   virtual OdResult getGeomExtents(const OdDgElement* element, OdGeExtents3d& extents);
+  virtual OdResult getGeomExtentsForView(const OdDgElement* element, const OdDgElementId& view,
+                                         OdGeExtents3d& extents);
 };
 
 // Highlighting. Elements here have no graphics-system node, so the family
 // is registered for applications and the element operation only offers
-// the call.
+// the call. Unlike the other families, the element's own highlight runs
+// after an applicable overrule too: the overrule adds to the highlight, it
+// does not replace it.
 class OdDgHighlightOverrule : public OdRxOverrule
 {
   RX_DECLARE_MEMBERS(OdDgHighlightOverrule);
@@ -59,11 +70,16 @@ class OdDgGripOverrule : public OdRxOverrule
 
 public:
   virtual OdResult getGripPoints(const OdDgElement* element, OdGePoint3dArray& points);
+  virtual OdResult getGripPointsData(const OdDgElement* element, OdDgGripDataArray& grips, double viewUnitSize,
+                                     int gripSize, const OdGeVector3d& viewDirection, OdUInt32 flags);
   virtual OdResult moveGripPointsAt(OdDgElement* element, const OdDgIndexArray& indices,
                                     const OdGeVector3d& offset);
+  virtual OdResult moveGripPointsDataAt(OdDgElement* element, const OdDgGripDataArray& grips,
+                                        const OdGeVector3d& offset, OdUInt32 flags);
   virtual OdResult getStretchPoints(const OdDgElement* element, OdGePoint3dArray& points);
   virtual OdResult moveStretchPointsAt(OdDgElement* element, const OdDgIndexArray& indices,
                                        const OdGeVector3d& offset);
+  virtual void gripStatus(OdDgElement* element, OdUInt32 status);
 };
 
 // Transformation, transformed copies and explosion.
@@ -76,6 +92,10 @@ public:
   virtual OdResult getTransformedCopy(const OdDgElement* element, const OdGeMatrix3d& xform,
                                       OdDgElementPtr& copy);
   virtual OdResult explode(const OdDgElement* element, OdDgObjectArray& pieces);
+  // Whether a drag shows a transformed copy (the element's answer: yes)
+  // and whether it hides the element meanwhile (the element's answer: no).
+  virtual bool copiesWhenDragged(const OdDgElement* element);
+  virtual bool hidesWhenDragged(const OdDgElement* element);
 };
 
 // Object snap.
@@ -101,6 +121,10 @@ public:
   virtual OdResult getGripPoints(const OdDgElement* element, OdGePoint3dArray& points) const;
   virtual OdResult moveGripPointsAt(OdDgElement* element, const OdDgIndexArray& indices,
                                     const OdGeVector3d& offset);
+  virtual OdResult getGripPointsData(const OdDgElement* element, OdDgGripDataArray& grips, double viewUnitSize,
+                                     int gripSize, const OdGeVector3d& viewDirection, OdUInt32 flags) const;
+  virtual OdResult moveGripPointsDataAt(OdDgElement* element, const OdDgGripDataArray& grips,
+                                        const OdGeVector3d& offset, OdUInt32 flags);
   virtual OdResult getStretchPoints(const OdDgElement* element, OdGePoint3dArray& points) const;
   virtual OdResult moveStretchPointsAt(OdDgElement* element, const OdDgIndexArray& indices,
                                        const OdGeVector3d& offset);
@@ -110,3 +134,22 @@ public:
                                                const OdGeMatrix3d& insertion, OdGePoint3dArray& points) const;
 };
 typedef OdSmartPtr<OdDgGripPointsPE> OdDgGripPointsPEPtr;
+
+// Intersections of an element with another; the element's intersection
+// operations ask the extension of its class. The base answers
+// eNotImplementedYet.
+class OdDgElementIntersectionPE : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgElementIntersectionPE);
+
+public:
+  virtual OdResult intersectWith(const OdDgElement* element, const OdDgElement* other, OdUInt32 kind,
+                                 OdGePoint3dArray& points) const;
+  virtual OdResult intersectWith(const OdDgElement* element, const OdDgElement* other, OdUInt32 kind,
+                                 const OdGeMatrix3d& projection, OdGePoint3dArray& points) const;
+};
+typedef OdSmartPtr<OdDgElementIntersectionPE> OdDgElementIntersectionPEPtr;
+
+// Registers the extension bases above that have no place in the module's
+// class table; `undo` receives the steps that take them back.
+void odDgRegisterElementExtensionBases(std::vector<std::function<void()>>& undo);

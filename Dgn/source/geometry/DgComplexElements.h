@@ -164,6 +164,10 @@ class OdDgComplexString : public OdDgComplexCurve
 public:
   OdDgComplexString();
   bool subWorldDraw(OdGiWorldDraw* wd) const override { return drawChain(wd, false); }
+  // The first graphic member's traits when the members share one
+  // symbology, else the chain's own; 0x10 added when property bit 7 is set
+  // (cells/DgMatrixHeader.cpp).
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
 };
 
 class OdDgComplexShape : public OdDgComplexCurve

@@ -73,6 +73,11 @@ public:
   // The data copies of a header made by cloneWithData.
   const std::vector<OdDgElementPtr>& heldData() const { return m_held; }
 
+protected:
+  // Moves the data children with the header when they hold geometry
+  // (cells/DgMatrixHeader.cpp); the header has no geometry of its own.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+
 private:
   std::size_t fieldAt(int n) const;
   OdUInt32 field(int n, OdUInt32 fallback) const;

@@ -164,8 +164,11 @@ OdSmartPtr<OdDgHatchPattern> OdDgHatchPatternValues::clone() const
   return copy;
 }
 
-void OdDgHatchPatternValues::writeLinkageData(OdDgLinkageBytes& out) const
+void OdDgHatchPatternValues::writeLinkageData(OdDgLinkageBytes& result) const
 {
+  // Built aside and swapped in, so that the caller's bytes are replaced
+  // whole and stay as they were when a value cannot be written.
+  OdDgLinkageBytes out;
   const OdUInt32 f = getOptionFlags();
   putU32(out, f);
   if (f & kSpacing)
@@ -232,6 +235,7 @@ void OdDgHatchPatternValues::writeLinkageData(OdDgLinkageBytes& out) const
     putDouble(out, m_proxyDouble);
   if (f & kProxyShort)
     putU16(out, m_proxyShort);
+  result.swap(out);
 }
 
 template <class Kind>

@@ -135,7 +135,8 @@ public:
   // A new pattern of the same kind with every value and bit.
   OdSmartPtr<OdDgHatchPattern> clone() const;
 
-  // The stored form: the option flags, then every field whose bit is set.
+  // The stored form: the option flags, then every field whose bit is set;
+  // it replaces what `out` held.
   void writeLinkageData(OdDgLinkageBytes& out) const;
 
 protected:

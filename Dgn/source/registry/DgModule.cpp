@@ -9,6 +9,7 @@
 #include "DgBrepBuilderData.h"
 #include "DgCompoundStorage.h"
 #include "DgElement.h"
+#include "DgElementExtensions.h"
 #include "DgElementTypeTable.h"
 #include "DgExtensionClasses.h"
 #include "DgExtensionRegistries.h"
@@ -134,6 +135,7 @@ void odDgInitialize()
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
     odDgRegisterGraphicsElementExtensions(g_undo);
+    odDgRegisterCellFamilyExtensions(g_undo);
     odDgRegisterCurveElementExtensions(g_undo);
     odDgRegisterBrepBuilderExtensions(g_undo);
     odDgRegisterSmartSolidExtensions(g_undo);

@@ -1,0 +1,390 @@
+#include "DgElement.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "DgExtensionClasses.h"
+#include "DgGraphicsElementPE.h"
+#include "OdError.h"
+#include "OdGiBaseVectorizer.h"
+#include "OdGiGeometry.h"
+#include "OdGiDrawable.h"
+
+namespace
+{
+constexpr OdUInt32 kAnnotationHandler = 0x57020000;
+
+void writeScaleXAttribute(OdDgElement& cell, double scale)
+{
+  OdDgByteArray data(8);
+  OdUInt64 bits;
+  std::memcpy(&bits, &scale, sizeof bits);
+  for (int i = 0; i < 8; ++i)
+    data[static_cast<std::size_t>(i)] = static_cast<OdUInt8>(bits >> (8 * i));
+  // Build the new set aside: a damaged stored set refuses the addition and
+  // keeps the attribute it had.
+  const OdDgByteArray before = cell.xAttributeSet();
+  cell.removeXAttributes(kAnnotationHandler);
+  try
+  {
+    cell.addXAttribute(kAnnotationHandler, 0, data);
+  }
+  catch (const OdError&)
+  {
+    cell.setXAttributeSet(before);
+    throw;
+  }
+}
+
+template <class Cell>
+const OdDgAnnotationCellState& stateOf(const Cell& cell, OdDgAnnotationCellState& state)
+{
+  if (!state.loaded)
+    odDgLoadAnnotationScale(cell, state);
+  return state;
+}
+
+template <class Cell>
+void setAnnotativeOf(Cell& cell, OdDgAnnotationCellState& state, bool on)
+{
+  cell.assertWriteEnabled();
+  // The flag is taken as given; the stored scale, if any, is read first so
+  // that turning annotation on again writes the scale the cell had.
+  if (!state.loaded)
+    odDgLoadAnnotationScale(cell, state);
+  if (on)
+    writeScaleXAttribute(cell, state.scale);
+  else
+    cell.removeXAttributes(kAnnotationHandler);
+  state.loaded = true;
+  state.annotative = on;
+  cell.setModified(true);
+}
+
+template <class Cell>
+OdResult setScaleOf(Cell& cell, OdDgAnnotationCellState& state, double scale)
+{
+  cell.assertWriteEnabled();
+  if (!state.loaded)
+    odDgLoadAnnotationScale(cell, state);
+  // A scale that is not above 0 (or not a number) can neither be stored nor
+  // give a usable factor.
+  if (!(scale > 0.0) || !std::isfinite(scale))
+    return eInvalidInput;
+  const double old = state.scale;
+  writeScaleXAttribute(cell, scale);
+  state.scale = scale;
+  state.loaded = true;
+  state.annotative = true;
+  cell.setModified(true);
+  // A cell stored with no usable scale grows from scale 1.
+  const double from = old > 1e-10 && std::isfinite(old) ? old : 1.0;
+  const double factor = scale / from;
+  if (std::fabs(factor - 1.0) <= 1e-10)
+    return eOk;
+  return cell.transformBy(OdGeMatrix3d::scaling(factor, cell.getOrigin()));
+}
+
+OdGePoint3d drawOrigin(const OdDgCellHeaderElement& cell)
+{
+  OdGePoint3d o = cell.getOrigin();
+  if (!cell.is3d())
+    o.z = 0.0;
+  return o;
+}
+
+template <class Cell>
+bool drawScaled(const Cell& cell, const OdDgAnnotationCellState& state, OdGiWorldDraw* wd)
+{
+  if (!wd || !odDgUsesAnnotationScale(cell, wd))
+    return cell.OdDgCellHeaderElement::subWorldDraw(wd);
+  const double a = odDgDrawAnnotationScale(cell, wd);
+  double d = state.scale;
+  if (std::fabs(d) <= 1e-10 || !std::isfinite(d))
+    d = 1.0;
+  double factor = a / d;
+  if (!std::isfinite(factor) || std::fabs(factor) <= 1e-10)
+    factor = 1.0;
+  wd->geometry().pushModelTransform(OdGeMatrix3d::scaling(factor, drawOrigin(cell)));
+  bool done = true;
+  try
+  {
+    done = cell.OdDgCellHeaderElement::subWorldDraw(wd);
+  }
+  catch (...)
+  {
+    wd->geometry().popModelTransform();
+    throw;
+  }
+  wd->geometry().popModelTransform();
+  return done;
+}
+
+// Extents of the drawing itself, so that the annotation scaling counts.
+OdResult drawnExtents(const OdDgElement& cell, OdGeExtents3d& extents)
+{
+  OdGiExtCalc calc;
+  calc.setRegenType(kOdGiForExtents);
+  calc.draw(&cell);
+  OdGeExtents3d drawn;
+  if (!calc.getExtents(drawn))
+    return eInvalidExtents;
+  extents = drawn;
+  return eOk;
+}
+} // namespace
+
+void odDgLoadAnnotationScale(const OdDgElement& cell, OdDgAnnotationCellState& state)
+{
+  state.annotative = false;
+  state.loaded = true;
+  if (!cell.hasXAttribute(kAnnotationHandler))
+    return;
+  try
+  {
+    std::vector<OdSmartPtr<OdDgXAttribute>> found = cell.getXAttributeObjects(kAnnotationHandler);
+    if (found.empty())
+      return;
+    if (auto* x = dynamic_cast<OdDgAnnotationCellXAttribute*>(found.front().get()))
+    {
+      state.scale = x->getAnnotationScale();
+      state.annotative = true;
+    }
+  }
+  catch (const OdError&)
+  {
+    // Without the module's X-attribute classes no attribute can be
+    // understood: the cell reads as not annotative.
+  }
+}
+
+OdDgAnnotationCellHeader2d::OdDgAnnotationCellHeader2d() { initNewRecord(2, 20, true); }
+OdDgAnnotationCellHeader3d::OdDgAnnotationCellHeader3d() { initNewRecord(2, 21, true); }
+
+bool OdDgAnnotationCellHeader2d::isAnnotative() const { return stateOf(*this, m_annotation).annotative; }
+void OdDgAnnotationCellHeader2d::setAnnotative(bool on) { setAnnotativeOf(*this, m_annotation, on); }
+double OdDgAnnotationCellHeader2d::getAnnotationScale() const { return stateOf(*this, m_annotation).scale; }
+OdResult OdDgAnnotationCellHeader2d::setAnnotationScale(double scale)
+{
+  return setScaleOf(*this, m_annotation, scale);
+}
+bool OdDgAnnotationCellHeader2d::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  return drawScaled(*this, stateOf(*this, m_annotation), wd);
+}
+OdResult OdDgAnnotationCellHeader2d::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  if (odDgUsesAnnotationScale(*this, nullptr))
+    return drawnExtents(*this, extents);
+  return OdDgCellHeader2d::subGetGeomExtents(extents);
+}
+OdResult OdDgAnnotationCellHeader2d::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
+{
+  if (odDgUsesAnnotationScale(*this, nullptr))
+    return drawnExtents(*this, extents);
+  return OdDgCellHeader2d::subGetGeomExtentsForView(view, extents);
+}
+
+bool OdDgAnnotationCellHeader3d::isAnnotative() const { return stateOf(*this, m_annotation).annotative; }
+void OdDgAnnotationCellHeader3d::setAnnotative(bool on) { setAnnotativeOf(*this, m_annotation, on); }
+double OdDgAnnotationCellHeader3d::getAnnotationScale() const { return stateOf(*this, m_annotation).scale; }
+OdResult OdDgAnnotationCellHeader3d::setAnnotationScale(double scale)
+{
+  return setScaleOf(*this, m_annotation, scale);
+}
+bool OdDgAnnotationCellHeader3d::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  return drawScaled(*this, stateOf(*this, m_annotation), wd);
+}
+OdResult OdDgAnnotationCellHeader3d::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  if (odDgUsesAnnotationScale(*this, nullptr))
+    return drawnExtents(*this, extents);
+  return OdDgCellHeader3d::subGetGeomExtents(extents);
+}
+OdResult OdDgAnnotationCellHeader3d::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
+{
+  if (odDgUsesAnnotationScale(*this, nullptr))
+    return drawnExtents(*this, extents);
+  return OdDgCellHeader3d::subGetGeomExtentsForView(view, extents);
+}
+
+void OdDgAnnotationCellHeader2d::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgCellHeader2d::readRecord(key, record, size);
+  m_annotation = OdDgAnnotationCellState();
+}
+void OdDgAnnotationCellHeader2d::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgCellHeader2d::copyRecordFrom(other);
+  m_annotation = OdDgAnnotationCellState();
+}
+
+void OdDgAnnotationCellHeader3d::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgCellHeader3d::readRecord(key, record, size);
+  m_annotation = OdDgAnnotationCellState();
+}
+void OdDgAnnotationCellHeader3d::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgCellHeader3d::copyRecordFrom(other);
+  m_annotation = OdDgAnnotationCellState();
+}
+
+// ---------------------------------------------------------------------------
+
+namespace
+{
+OdDgModelPtr modelOf(const OdDgElement& element)
+{
+  const OdDgElementId id = element.getRootModelId();
+  if (id.isNull())
+    return OdDgModelPtr();
+  return OdDgModel::cast(id.openObject().get());
+}
+} // namespace
+
+bool odDgUsesAnnotationScale(const OdDgElement& element, const OdGiWorldDraw*)
+{
+  if (!OdDgAnnotativeObjectPE::desc())
+    return false;
+  OdSmartPtr<OdDgAnnotativeObjectPE> pe = OdDgAnnotativeObjectPE::cast(&element);
+  if (pe.isNull() || !pe->isAnnotative(&element))
+    return false;
+  OdDgModelPtr model = modelOf(element);
+  return !model.isNull() && model->getFlagBit6();
+}
+
+double odDgDrawAnnotationScale(const OdDgElement& element, const OdGiWorldDraw*)
+{
+  OdDgModelPtr model = modelOf(element);
+  return model.isNull() ? 1.0 : model->getAnnotationScale();
+}
+
+// ---------------------------------------------------------------------------
+// The annotative-object extension. Each operation tries the classes in one
+// order and uses the first that matches. Classes whose annotation values
+// live in records this library does not read yet (dimensions, detailing
+// symbols, shared cell references, tables) answer as other classes do.
+
+namespace
+{
+template <class T>
+T* as(const OdDgElement* e)
+{
+  return const_cast<T*>(dynamic_cast<const T*>(e));
+}
+} // namespace
+
+bool OdDgAnnotativeObjectPE::isAnnotative(const OdDgElement* e) const
+{
+  if (!e)
+    return false;
+  if (auto* c = as<OdDgAnnotationCellHeader2d>(e))
+    return c->isAnnotative();
+  if (auto* c = as<OdDgAnnotationCellHeader3d>(e))
+    return c->isAnnotative();
+  if (auto* m = as<OdDgModel>(e))
+    return m->getFlagBit6();
+  if (auto* t = as<OdDgTextElement>(e))
+    return t->getAnnotationFlag();
+  if (auto* n = as<OdDgTextNodeElement>(e))
+    return n->getAnnotationFlag();
+  return false;
+}
+
+void OdDgAnnotativeObjectPE::setAnnotative(OdDgElement* e, bool on) const
+{
+  if (!e)
+    return;
+  if (auto* c = as<OdDgAnnotationCellHeader2d>(e))
+    return c->setAnnotative(on);
+  if (auto* c = as<OdDgAnnotationCellHeader3d>(e))
+    return c->setAnnotative(on);
+  if (auto* m = as<OdDgModel>(e))
+  {
+    m->assertWriteEnabled();
+    return m->setFlagBit6(on);
+  }
+  if (auto* t = as<OdDgTextElement>(e))
+  {
+    t->setAnnotationFlag(on);
+    return;
+  }
+  if (auto* n = as<OdDgTextNodeElement>(e))
+    n->setAnnotationFlag(on);
+}
+
+double OdDgAnnotativeObjectPE::getAnnotationScale(const OdDgElement* e) const
+{
+  if (!e)
+    return 1.0;
+  if (auto* c = as<OdDgAnnotationCellHeader2d>(e))
+    return c->getAnnotationScale();
+  if (auto* c = as<OdDgAnnotationCellHeader3d>(e))
+    return c->getAnnotationScale();
+  if (auto* m = as<OdDgModel>(e))
+    return m->getAnnotationScale();
+  if (auto* t = as<OdDgTextElement>(e))
+    return t->getAnnotationScale();
+  if (auto* n = as<OdDgTextNodeElement>(e))
+    return n->getAnnotationScale();
+  return 1.0;
+}
+
+void OdDgAnnotativeObjectPE::setAnnotationScale(OdDgElement* e, double scale) const
+{
+  if (!e)
+    return;
+  // Annotation cells and models always take the scale; texts and text
+  // nodes only while they are annotative.
+  if (auto* c = as<OdDgAnnotationCellHeader2d>(e))
+  {
+    c->setAnnotationScale(scale);
+    return;
+  }
+  if (auto* c = as<OdDgAnnotationCellHeader3d>(e))
+  {
+    c->setAnnotationScale(scale);
+    return;
+  }
+  if (auto* m = as<OdDgModel>(e))
+    return m->setAnnotationScale(scale);
+  if (auto* t = as<OdDgTextElement>(e))
+  {
+    if (t->getAnnotationFlag())
+      t->setAnnotationScale(scale);
+    return;
+  }
+  if (auto* n = as<OdDgTextNodeElement>(e))
+  {
+    if (n->getAnnotationFlag())
+      n->setAnnotationScale(scale);
+  }
+}
+
+void odDgAttachAnnotativeObjectPE(std::vector<std::function<void()>>& undo)
+{
+  static OdDgAnnotativeObjectPE extension;
+  if (!OdDgAnnotativeObjectPE::desc())
+    return;
+  OdRxClass* classes[] = {OdDgModel::desc(),          OdDgAnnotationCellHeader2d::desc(),
+                          OdDgAnnotationCellHeader3d::desc(), OdDgText2d::desc(),
+                          OdDgText3d::desc(),         OdDgTextNode2d::desc(),
+                          OdDgTextNode3d::desc(),     OdDgDimension::desc(),
+                          OdDgSharedCellReference::desc(), OdDgTableElement::desc(),
+                          OdDgTitleText2d::desc(),    OdDgTitleText3d::desc(),
+                          OdDgSectionMarker2d::desc(), OdDgSectionMarker3d::desc(),
+                          OdDgArrowMarker2d::desc(),  OdDgArrowMarker3d::desc(),
+                          OdDgDetailMarker2d::desc(), OdDgDetailMarker3d::desc()};
+  for (OdRxClass* cls : classes)
+  {
+    if (!cls)
+      continue;
+    cls->addX(OdDgAnnotativeObjectPE::desc(), &extension);
+    undo.push_back([cls] {
+      if (OdDgAnnotativeObjectPE::desc())
+        cls->delX(OdDgAnnotativeObjectPE::desc());
+    });
+  }
+}

@@ -1,0 +1,89 @@
+// Annotation cells: cells (type 2) that keep the annotation scale they were
+// made at in the X-attribute of handler 0x57020000 (one double), whose
+// presence makes them annotative. Drawn in a model where annotation scaling
+// applies, they are scaled about their origin by the model's scale over
+// their own. Included through DgCellElements.h by DgElement.h.
+#pragma once
+
+class OdGeExtents3d;
+class OdGiWorldDraw;
+
+// The annotation state a cell keeps beside its bytes: read from the
+// X-attribute on first use (or given by the annotative setter, which reads
+// nothing).
+struct OdDgAnnotationCellState
+{
+  double scale = 1.0;
+  bool annotative = false;
+  bool loaded = false;
+};
+
+class OdDgAnnotationCellHeader2d : public OdDgCellHeader2d
+{
+  RX_DECLARE_MEMBERS(OdDgAnnotationCellHeader2d);
+
+public:
+  OdDgAnnotationCellHeader2d();
+  virtual bool isAnnotative() const;
+  // Write check; the X-attribute goes or comes with the flag, holding the
+  // scale kept.
+  virtual void setAnnotative(bool on);
+  virtual double getAnnotationScale() const;
+  // Write check. A scale above 0 is stored (and makes the cell annotative);
+  // then the cell is transformed by the scaling about its origin by the new
+  // scale over the old, whose result is answered. A scale that is not
+  // above 0 changes nothing and answers eInvalidInput.
+  virtual OdResult setAnnotationScale(double scale);
+
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+  // New bytes: the state is read from them again on first use.
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  void copyRecordFrom(const OdDgElement& other) override;
+
+private:
+  mutable OdDgAnnotationCellState m_annotation;
+};
+
+class OdDgAnnotationCellHeader3d : public OdDgCellHeader3d
+{
+  RX_DECLARE_MEMBERS(OdDgAnnotationCellHeader3d);
+
+public:
+  OdDgAnnotationCellHeader3d();
+  virtual bool isAnnotative() const;
+  virtual void setAnnotative(bool on);
+  virtual double getAnnotationScale() const;
+  virtual OdResult setAnnotationScale(double scale);
+
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+  // New bytes: the state is read from them again on first use.
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  void copyRecordFrom(const OdDgElement& other) override;
+
+private:
+  mutable OdDgAnnotationCellState m_annotation;
+};
+
+// Reads the annotation state of a cell-like element from its X-attributes:
+// annotative with the stored scale when its first X-attribute of handler
+// 0x57020000 is an annotation cell X-attribute; loaded in every case.
+// Detailing symbol cells read theirs the same way.
+void odDgLoadAnnotationScale(const OdDgElement& cell, OdDgAnnotationCellState& state);
+
+// Whether drawing `element` applies annotation scaling: it is annotative
+// (through its class's OdDgAnnotativeObjectPE) and the model it belongs to
+// has its annotation flag (bit 6) set. `wd` may be null (extents).
+bool odDgUsesAnnotationScale(const OdDgElement& element, const OdGiWorldDraw* wd);
+// The annotation scale drawing applies: the scale of the element's model,
+// 1.0 without one.
+double odDgDrawAnnotationScale(const OdDgElement& element, const OdGiWorldDraw* wd);
+
+// Attaches the static annotative-object extension to the annotative
+// classes present (models, text, text nodes, annotation cells, and the
+// classes whose annotation operations come with their own records);
+// `undo` receives the detaching steps.
+void odDgAttachAnnotativeObjectPE(std::vector<std::function<void()>>& undo);

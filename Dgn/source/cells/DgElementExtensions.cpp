@@ -1,0 +1,10 @@
+#include "DgElementExtensions.h"
+
+#include "DgElement.h"
+#include "DgOverrules.h"
+
+void odDgRegisterCellFamilyExtensions(std::vector<std::function<void()>>& undo)
+{
+  odDgRegisterElementExtensionBases(undo);
+  odDgAttachAnnotativeObjectPE(undo);
+}
