@@ -7,6 +7,7 @@
 
 #include "DgAttributeLinkage.h"
 #include "DgBrepBuilderData.h"
+#include "DgCellBoundaryClip.h"
 #include "DgCompoundStorage.h"
 #include "DgElement.h"
 #include "DgElementTypeTable.h"
@@ -132,6 +133,7 @@ void odDgInitialize()
     odDgRegisterGraphicsElementExtensions(g_undo);
     odDgRegisterCurveElementExtensions(g_undo);
     odDgRegisterBrepBuilderExtensions(g_undo);
+    odDgRegisterCellExtensions(g_undo);
     // The extension families, then the two id registries over them: the
     // linkage creators once the linkage classes stand, the X-attribute
     // handlers once the X-attribute classes do.

@@ -1,0 +1,97 @@
+#include "DgCellKinds.h"
+
+#include "DgModuleNames.h"
+
+bool odDgIsTerrainElement(const OdDgElement* element)
+{
+  return element && OdDgTerrain::desc() && element->isKindOf(OdDgTerrain::desc());
+}
+
+OdInt32 odDgLightCellKind(const OdDgElement* cell)
+{
+  if (!cell || !cell->isKindOf(OdDgCellHeaderElement::desc()))
+    return 0;
+  return odDgLightKindOfName(static_cast<const OdDgCellHeaderElement*>(cell)->getName());
+}
+
+namespace
+{
+// `name` is `prefix` followed by one or more blanks only.
+bool paddedName(const OdString& name, const OdString& prefix)
+{
+  if (name.getLength() <= prefix.getLength() || name.left(prefix.getLength()) != prefix)
+    return false;
+  for (int i = prefix.getLength(); i < name.getLength(); ++i)
+    if (name[i] != L' ')
+      return false;
+  return true;
+}
+} // namespace
+
+bool odDgIsBRepEntityRecord(const OdDgElement& element)
+{
+  if (element.hasLinkage(0x522E))
+    return true;
+  if (!element.isKindOf(OdDgCellHeaderElement::desc()))
+    return false;
+  const OdString name = static_cast<const OdDgCellHeaderElement&>(element).getName();
+  for (const OdString* known : {&OdDgNames::kSmartSurface, &OdDgNames::kSmartSurfaceShort, &OdDgNames::kSmartSolid,
+                                &OdDgNames::kSmartSolidShort, &OdDgNames::kFeatureSolid})
+    if (name.iCompare(*known) == 0)
+      return true;
+  return paddedName(name, OdDgNames::kSmartSurfaceShort) || paddedName(name, OdDgNames::kSmartSolidShort);
+}
+
+// ---------------------------------------------------------------------------
+// The cell's own kind tests
+
+#include "DgComplexChainSupport.h"
+
+bool OdDgCellHeaderElement::isAssocRegion() const
+{
+  if (isKindOf(OdDgAssocRegion2d::desc()) || isKindOf(OdDgAssocRegion3d::desc()))
+    return true;
+  if (hasLinkage(0x56D8))
+    return true;
+  // Older regions are known by their exact upper-case name, beside a
+  // pattern or a pattern name.
+  if (hasLinkage(0x7D28))
+    return getName() == OdDgNames::kAssocRegionUpper;
+  if (!getStringLinkageText(38).isEmpty())
+    return getName() == OdDgNames::kAssocRegionUpper;
+  return false;
+}
+
+bool OdDgCellHeaderElement::isSimpleCell() const
+{
+  if (!isNormalCell() || hasLinkage(0x41) || hasLinkage(0x56DC))
+    return false;
+  // Linkages other than the name make the cell more than a plain group.
+  for (OdUInt16 id : {OdUInt16(0x522E), OdUInt16(0x5229), OdUInt16(0x56D8), OdUInt16(0x7D28), OdUInt16(0xB01E)})
+    if (hasLinkage(id))
+      return false;
+  if (m_groupedHoleKnown && m_groupedHole)
+    return false;
+  return !(is3d() && odDgIsBRepEntityRecord(*this));
+}
+
+bool OdDgCellHeaderElement::getPlaneNormal(OdGeVector3d& normal) const
+{
+  if (!is3d())
+  {
+    normal = OdGeVector3d::kZAxis;
+    return true;
+  }
+  for (const OdDgElementPtr& m : members(true))
+  {
+    if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(m.get()))
+    {
+      if (inner != this && inner->getPlaneNormal(normal))
+        return true;
+      continue;
+    }
+    if (OdDgChainSupport::planeNormalOf(m.get(), normal))
+      return true;
+  }
+  return false;
+}
