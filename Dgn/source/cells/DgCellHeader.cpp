@@ -42,7 +42,9 @@ private:
 
 bool isCell(const OdDgElement* e)
 {
-  return e && e->isKindOf(OdDgCellHeaderElement::desc());
+  // The shared cell header base is no run-time class of its own: its
+  // descriptor is the graphic element's.
+  return dynamic_cast<const OdDgCellHeaderElement*>(e) != nullptr;
 }
 } // namespace
 

@@ -9,9 +9,8 @@ bool odDgIsTerrainElement(const OdDgElement* element)
 
 OdInt32 odDgLightCellKind(const OdDgElement* cell)
 {
-  if (!cell || !cell->isKindOf(OdDgCellHeaderElement::desc()))
-    return 0;
-  return odDgLightKindOfName(static_cast<const OdDgCellHeaderElement*>(cell)->getName());
+  const OdDgCellHeaderElement* c = dynamic_cast<const OdDgCellHeaderElement*>(cell);
+  return c ? odDgLightKindOfName(c->getName()) : 0;
 }
 
 namespace
@@ -32,9 +31,10 @@ bool odDgIsBRepEntityRecord(const OdDgElement& element)
 {
   if (element.hasLinkage(0x522E))
     return true;
-  if (!element.isKindOf(OdDgCellHeaderElement::desc()))
+  const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&element);
+  if (!cell)
     return false;
-  const OdString name = static_cast<const OdDgCellHeaderElement&>(element).getName();
+  const OdString name = cell->getName();
   for (const OdString* known : {&OdDgNames::kSmartSurface, &OdDgNames::kSmartSurfaceShort, &OdDgNames::kSmartSolid,
                                 &OdDgNames::kSmartSolidShort, &OdDgNames::kFeatureSolid})
     if (name.iCompare(*known) == 0)
