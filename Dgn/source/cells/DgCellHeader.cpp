@@ -59,6 +59,21 @@ OdDgCellHeader3d::OdDgCellHeader3d()
   initNewCell();
 }
 
+void OdDgCellHeaderElement::adoptClassDimension()
+{
+  // The kinds below the 3D cell take their slot of the type table as their
+  // subtype, which leaves a new one with a 2D head: a cell that has no
+  // fields yet takes the dimension of its class.
+  const bool threeD = isKindOf(OdDgCellHeader3d::desc());
+  if (threeD == m_threeD || recordBytes().size() > m_disp.size())
+    return;
+  m_threeD = threeD;
+  m_disp.setPropertyBit(11, threeD);
+  m_cell.reset();
+  m_cellRead = false;
+  syncHeaderBytes();
+}
+
 void OdDgCellHeaderElement::initNewCell()
 {
   m_disp.setPropertyBit(9, true);
@@ -110,6 +125,12 @@ OdResult OdDgCellHeaderElement::storeCellFields(const std::vector<OdUInt8>& fiel
   return eOk;
 }
 
+void OdDgCellHeaderElement::storeCellFieldsOfClass()
+{
+  adoptClassDimension();
+  storeCellFields(OdDgCellRecord::defaultBytes(is3d()));
+}
+
 const OdDgCellRecord& OdDgCellHeaderElement::cellRecord() const { return freshFields(*this, m_cell, m_cellRead); }
 
 OdResult OdDgCellHeaderElement::changeCell(const std::function<OdResult(OdDgCellRecord&)>& change)
@@ -120,6 +141,8 @@ OdResult OdDgCellHeaderElement::changeCell(const std::function<OdResult(OdDgCell
   // empty cell first.
   if (!m_cellRead && getElementType() == 2 && recordBytes().size() <= m_disp.size())
   {
+    adoptClassDimension();
+    freshFields(*this, m_cell, m_cellRead);
     const OdResult r = storeCellFields(OdDgCellRecord::defaultBytes(is3d()));
     if (r != eOk)
       return r;
@@ -305,6 +328,8 @@ void OdDgCellHeaderElement::add(OdDgElement* element)
   assertWriteEnabled(false, true);
   if (!element)
     throw OdError(eNullObjectPointer);
+  if (getElementType() == 2 && recordBytes().size() <= m_disp.size())
+    storeCellFieldsOfClass();
   OdDgDatabase* db = database();
   OdDgDatabase* other = element->elementId().database();
   if (other && other != db)
@@ -510,7 +535,7 @@ bool boundsArea(const OdDgElement* e, int depth)
 bool OdDgCellHeaderElement::isGroupedHole() const
 {
   // A 2D associative region is drawn by its own rules.
-  if (!is3d() && (isKindOf(OdDgAssocRegion2d::desc()) || isKindOf(OdDgAssocRegion3d::desc())))
+  if (isKindOf(OdDgAssocRegion2d::desc()))
     return false;
   if (m_groupedHoleKnown)
     return m_groupedHole;

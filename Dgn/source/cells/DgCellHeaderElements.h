@@ -154,6 +154,10 @@ protected:
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
   // Replaces the own fields (the record grows or shrinks to them).
   OdResult storeCellFields(const std::vector<OdUInt8>& fields);
+  // A new cell kind takes the dimension of its class and the fields of an
+  // empty cell.
+  void adoptClassDimension();
+  void storeCellFieldsOfClass();
   OdDgElementPtr convertTo(bool threeD) const;
 
 private:

@@ -95,3 +95,5 @@ bool OdDgCellHeaderElement::getPlaneNormal(OdGeVector3d& normal) const
   }
   return false;
 }
+
+bool OdDgCellHeaderElement::isBRepEntity() const { return odDgIsBRepEntityRecord(*this); }
