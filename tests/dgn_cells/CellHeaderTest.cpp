@@ -739,3 +739,38 @@ TEST_F(DgCellHeader, ChangesNeedWriteAccessAndAnnotationScalesStayInTheirAttribu
   }
   EXPECT_EQ(cell->getOrigin(), OdGePoint3d::kOrigin);
 }
+
+TEST_F(DgCellHeader, AreaCellsTakeTheirFirstLeafsSymbologyAndOther3dCellsMarkThemselves)
+{
+  struct Case
+  {
+    const char* label;
+    bool threeD, hole;
+    OdUInt32 expectedColor;   // the DGN index the traits end with
+    bool flag40;
+  } cases[] = {
+      // A closed leaf marks itself 0x40: an area cell answers with its flags.
+      {"2D grouped hole: the leaf's colour and flags", false, true, 3, true},
+      {"2D plain cell: its own colour", false, false, 9, false},
+      {"3D grouped hole: the leaf's colour and flags", true, true, 3, true},
+      {"3D plain cell: its own colour and 0x40", true, false, 9, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdDgElementPtr e = c.threeD ? OdDgElementPtr(newCell<OdDgCellHeader3d>().get())
+                                : OdDgElementPtr(newCell<OdDgCellHeader2d>().get());
+    OdDgCellHeaderElement& cell = dynamic_cast<OdDgCellHeaderElement&>(*e);
+    ASSERT_EQ(cell.setColorIndex(9), eOk);
+    ASSERT_EQ(cell.setPropertyBit15(c.hole), eOk);
+    OdDgElementPtr outer = c.threeD ? OdDgElementPtr(OdDgEllipse3d::createObject().get())
+                                    : OdDgElementPtr(square(0, 0, 4).get());
+    ASSERT_EQ(outer->setColorIndex(3), eOk);
+    cell.add(outer.get());
+    ASSERT_EQ(cell.isGroupedHole(), c.hole);
+    OdGiDummySubEntityTraits traits;
+    const OdUInt32 flags = cell.setAttributes(static_cast<OdGiSubEntityTraits*>(&traits));
+    EXPECT_EQ((flags & 0x40) != 0, c.flag40);
+    EXPECT_EQ(static_cast<OdUInt32>(traits.trueColor().colorIndex()), c.expectedColor);
+  }
+}

@@ -74,18 +74,30 @@ bool OdDgCellHeaderElement::subWorldDraw(OdGiWorldDraw* wd) const
 
 OdUInt32 OdDgCellHeaderElement::subSetAttributes(OdGiSubEntityTraits* traits) const
 {
+  const bool threeD = isKindOf(OdDgCellHeader3d::desc());
   const bool region = isKindOf(OdDgAssocRegion2d::desc()) || isKindOf(OdDgAssocRegion3d::desc());
   const bool hole = isGroupedHole();
   OdUInt32 base = OdDgGraphicsElement::subSetAttributes(traits);
-  if (is3d() && !hole)
+  if (threeD && !hole)
     base |= 0x40;
-  if (!hole && !region)
+  // Solids, OLE frames and 3D regions draw in the symbology of their first
+  // leaf, as one object.
+  const bool leafDrawn = threeD && !hole && (region || isKindOf(OdDgOle2Frame3d::desc()) || isBRepEntity());
+  if (!hole && !(region && !threeD) && !leafDrawn)
     return base;
-  // A cell drawn as one area takes the symbology of its first leaf; the
-  // fill colour and material the header set stay.
   OdDgElementPtr leaf = odDgFindFirstLeafElement(this);
   if (leaf.isNull() || leaf.get() == this)
     return base;
+  if (leafDrawn)
+  {
+    leaf->setAttributes(traits);
+    // A body has no line style of its own.
+    if (traits && isBRepEntity())
+      traits->setLineType(nullptr);
+    return getInvisibleFlag() ? (base | 0x10) : base;
+  }
+  // A cell drawn as one area takes the symbology of its first leaf; the
+  // fill colour and material the header set stay.
   OdUInt32 savedFlags = 0;
   OdCmEntityColor savedSecondary;
   OdDbStub* savedMaterial = nullptr;
@@ -114,4 +126,14 @@ OdUInt32 OdDgCellHeaderElement::subSetAttributes(OdGiSubEntityTraits* traits) co
   if (getInvisibleFlag())
     result |= 0x10;
   return result;
+}
+
+void OdDgCellHeaderElement::subHighlight(bool on, bool all) const
+{
+  OdDgGraphicsElement::subHighlight(on, all);
+  // Without a graphics node of its own the cell is shown by its members.
+  if (getRootModelId().isNull())
+    return;
+  for (const OdDgElementPtr& m : members(true))
+    m->highlight(on, all);
 }

@@ -133,7 +133,12 @@ public:
   // each keeps its own traits (DgCellDraw.cpp). Children are stored
   // in world coordinates: no transformation is pushed around them.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  // Grouped-hole cells and 2D regions take their first leaf's symbology
+  // (keeping the header's fill colour and material); 3D regions, OLE
+  // frames and solids their first leaf's too; other 3D cells add 0x40.
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  // Ends write access, then highlights the members of a cell in a model.
+  void subHighlight(bool on, bool all) const override;
   // The union of the live children's extents (DgCellExtents.cpp).
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   // Copies of the live graphic children; eCannotExplodeEntity for a cell
