@@ -12,6 +12,7 @@
 #include "DgCellKinds.h"
 #include "DgCellRecord.h"
 #include "DgDatabase.h"
+#include "DgGradientFill.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "DgRecordFields.h"
@@ -772,5 +773,48 @@ TEST_F(DgCellHeader, AreaCellsTakeTheirFirstLeafsSymbologyAndOther3dCellsMarkThe
     const OdUInt32 flags = cell.setAttributes(static_cast<OdGiSubEntityTraits*>(&traits));
     EXPECT_EQ((flags & 0x40) != 0, c.flag40);
     EXPECT_EQ(static_cast<OdUInt32>(traits.trueColor().colorIndex()), c.expectedColor);
+  }
+}
+
+TEST_F(DgCellHeader, AGradientFillsTheCellsAreaWithItsHolesInsteadOfTheMembers)
+{
+  struct Case
+  {
+    const char* label;
+    bool hole;
+    std::size_t triangles;   // a square: 2; a square with a square hole: 8
+  } cases[] = {{"plain area", false, 2}, {"with a hole", true, 8}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+    cell->add(square(0, 0, 10).get());
+    if (c.hole)
+      cell->add(square(4, 4, 2).get());
+    OdDgGradientFill g;
+    g.setAngle(0.0);
+    g.setKeys({{0.0, 0x0000FF}, {1.0, 0xFF0000}});
+    ASSERT_EQ(cell->setGradient(g), eOk);
+    ASSERT_EQ(cell->getFillType(), 2u);
+    dgntest::RecordingDraw draw;
+    EXPECT_TRUE(cell->worldDraw(&draw));
+    ASSERT_EQ(draw.drawn().size(), 1u);
+    const dgntest::DrawnPrimitive& shell = draw.drawn()[0];
+    EXPECT_EQ(shell.kind, "shell");
+    EXPECT_EQ(shell.faces.size(), 4 * c.triangles);
+    // Every triangle lies inside the outside square and outside the hole.
+    for (std::size_t f = 0; f + 3 < shell.faces.size(); f += 4)
+    {
+      ASSERT_EQ(shell.faces[f], 3);
+      OdGePoint3d centre;
+      for (int k = 1; k <= 3; ++k)
+        centre += shell.points[static_cast<std::size_t>(shell.faces[f + static_cast<std::size_t>(k)])].asVector() / 3.0;
+      EXPECT_TRUE(centre.x > 0 && centre.x < 10 && centre.y > 0 && centre.y < 10);
+      EXPECT_FALSE(c.hole && centre.x > 4 && centre.x < 6 && centre.y > 4 && centre.y < 6);
+    }
+    // Measured, it is its members again.
+    dgntest::RecordingDraw extents(kOdGiForExtents);
+    cell->worldDraw(&extents);
+    EXPECT_GE(extents.drawn().size(), c.hole ? 2u : 1u);
   }
 }

@@ -2,8 +2,12 @@
 
 #include <atomic>
 
+#include "DgGradientFill.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"
+
+// DgCellDrawGradient.cpp
+bool odDgTriangulateCellGradient(const OdDgElement& boundary, double tolerance, OdDgGradientMeshCache& mesh);
 
 namespace
 {
@@ -54,9 +58,26 @@ bool OdDgCellHeaderElement::subWorldDraw(OdGiWorldDraw* wd) const
   const bool threeD = isKindOf(OdDgCellHeader3d::desc());
   ClipScope clip(*this, wd);
   // Drawn for extents, a cell measures its members as they are.
-  if (wd->regenType() != kOdGiForExtents && isGroupedHole() &&
-      odDgDrawGroupedHoleCell(*this, wd, m_groupedHoleDrawOption))
-    return OdDgGraphicsElement::subWorldDraw(wd);
+  if (wd->regenType() != kOdGiForExtents)
+  {
+    // A gradient of the cell, or of a grouped hole's outside member, fills
+    // the area instead of the members.
+    const bool hole = isGroupedHole();
+    bool gradient = getFillType() == 2;
+    if (!gradient && hole)
+    {
+      OdDgElementPtr leaf = odDgFindFirstLeafElement(this);
+      gradient = !leaf.isNull() && leaf->getFillType() == 2;
+    }
+    bool outline = false;
+    if (gradient &&
+        odDgDrawFillGradient(const_cast<OdDgCellHeaderElement&>(*this), true, wd->geometry(), wd->subEntityTraits(),
+                             wd->deviation(kOdGiMaxDevForCurve, getOrigin()), 1.0, &odDgTriangulateCellGradient,
+                             outline))
+      return OdDgGraphicsElement::subWorldDraw(wd);
+    if (hole && odDgDrawGroupedHoleCell(*this, wd, m_groupedHoleDrawOption))
+      return OdDgGraphicsElement::subWorldDraw(wd);
+  }
   for (const OdDgElementPtr& child : members(true))
   {
     if (wd->regenAbort())
