@@ -818,3 +818,49 @@ TEST_F(DgCellHeader, AGradientFillsTheCellsAreaWithItsHolesInsteadOfTheMembers)
     EXPECT_GE(extents.drawn().size(), c.hole ? 2u : 1u);
   }
 }
+
+TEST_F(DgCellHeader, AMemberThatCannotMoveLeavesTheWholeCellWhereItWas)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+  cell->add(line2d(OdGePoint2d(0, 0), OdGePoint2d(1, 0)).get());
+  OdDgElementPtr stuck = OdDgElement::cast(OdDgTerrain::desc()->create().get());
+  cell->add(stuck.get());
+  EXPECT_NE(cell->transformBy(OdGeMatrix3d::translation(OdGeVector3d(5, 0, 0))), eOk);
+  EXPECT_EQ(cell->getOrigin(), OdGePoint3d::kOrigin);
+  EXPECT_NEAR(asLine2d(cell->members()[0])->getStartPoint().x, 0.0, 1e-12);
+  EXPECT_NE(cell->setTransformation(matrix2d(0, -1, 1, 0)), eOk);
+  EXPECT_EQ(cell->getTransformation(), OdGeMatrix3d::kIdentity);
+  EXPECT_NEAR(asLine2d(cell->members()[0])->getEndPoint().x, 1.0, 1e-12);
+}
+
+TEST_F(DgCellHeader, CellsThatHoldEachOtherEndEveryWalk)
+{
+  OdSmartPtr<OdDgCellHeader2d> a = newCell<OdDgCellHeader2d>();
+  OdSmartPtr<OdDgCellHeader2d> b = newCell<OdDgCellHeader2d>();
+  a->add(line2d(OdGePoint2d(0, 0), OdGePoint2d(1, 0)).get());
+  a->add(b.get());
+  b->add(square(0, 0, 1).get());
+  // As a damaged file could list them: b names a among its members.
+  b->appendChildId(a->elementId());
+
+  dgntest::RecordingDraw draw;
+  EXPECT_TRUE(a->worldDraw(&draw));
+  EXPECT_FALSE(draw.drawn().empty());
+  OdGeExtents3d ext;
+  EXPECT_EQ(a->getGeomExtents(ext), eOk);
+  EXPECT_NEAR(ext.maxPoint().x, 1.0, 1e-9);
+  EXPECT_EQ(a->getClassMap(), 1);
+  a->isGroupedHole();
+  OdGeVector3d normal;
+  a->getPlaneNormal(normal);
+  OdDgObjectArray pieces;
+  EXPECT_NE(a->explode(pieces), eOk);
+  EXPECT_TRUE(pieces.empty());
+  EXPECT_THROW(a->clone(), OdError);
+  EXPECT_THROW(a->convertTo3d(), OdError);
+  EXPECT_NE(a->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0))), eOk);
+  EXPECT_NEAR(asLine2d(a->members()[0])->getStartPoint().x, 0.0, 1e-12);
+  OdDgByteArray written;
+  a->writeRecord(written);
+  EXPECT_FALSE(written.empty());
+}

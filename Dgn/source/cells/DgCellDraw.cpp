@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "DgCellHeaderNesting.h"
 #include "DgGradientFill.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"
@@ -54,6 +55,9 @@ bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* w
 bool OdDgCellHeaderElement::subWorldDraw(OdGiWorldDraw* wd) const
 {
   if (!wd)
+    return true;
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
     return true;
   const bool threeD = isKindOf(OdDgCellHeader3d::desc());
   ClipScope clip(*this, wd);

@@ -1,5 +1,6 @@
 #include "DgElement.h"
 
+#include "DgCellHeaderNesting.h"
 #include "DgLevelClasses.h"
 #include "OdError.h"
 
@@ -35,6 +36,9 @@ void addTo(OdGeExtents3d& sum, const OdGeExtents3d& e)
 OdResult OdDgCellHeaderElement::subGetGeomExtents(OdGeExtents3d& extents) const
 {
   extents = emptyExtents();
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
+    return eOk;
   for (const OdDgElementPtr& child : members(true))
   {
     OdGeExtents3d e;
@@ -49,6 +53,9 @@ OdResult OdDgCellHeaderElement::getGeomExtentsInView(const OdDgElementId& viewId
   if (getInvisibleFlag())
     return eInvalidExtents;
   extents = emptyExtents();
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
+    return eOk;
   for (const OdDgElementPtr& child : members(true))
   {
     OdGeExtents3d e;
@@ -72,6 +79,9 @@ OdResult OdDgCellHeaderElement::subExplode(OdDgObjectArray& pieces) const
   // OLE data cannot be taken apart into members.
   if (hasLinkage(0xB01E))
     return eCannotExplodeEntity;
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
+    return eCannotExplodeEntity;
   const double scale = odDgGetElementScaleFactor(this);
   // The cell's symbology for members drawn "by cell": its own colour, or
   // its level's when the cell's colour is by level.
@@ -89,7 +99,18 @@ OdResult OdDgCellHeaderElement::subExplode(OdDgObjectArray& pieces) const
       continue;
     OdDgElementPtr copy;
     if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(child.get()))
-      copy = inner->clone();
+    {
+      // A nested cell that cannot be copied (one that holds itself) ends
+      // the explode with nothing appended.
+      try
+      {
+        copy = inner->clone();
+      }
+      catch (const OdError& e)
+      {
+        return e.code();
+      }
+    }
     else
     {
       copy = OdDgElement::cast(child->isA()->create().get());

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "DgDatabase.h"
+#include "DgCellHeaderNesting.h"
 #include "DgElementIterator.h"
 #include "DgOwnFields.h"
 #include "OdError.h"
@@ -39,6 +40,54 @@ private:
   OdDgElement* m_e;
   OdDgOpenMode m_mode;
 };
+
+// Moves every member by `change`. When one refuses (or throws), those
+// moved already are moved back, so a failed edit leaves the members where
+// they were.
+OdResult moveAllMembers(const std::vector<OdDgElementPtr>& members, const OdGeMatrix3d& change)
+{
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
+    return eInvalidInput;
+  std::vector<OdDgElement*> moved;
+  auto rollBack = [&]() {
+    OdGeMatrix3d back;
+    if (!change.inverse(back, 0.0))
+      return;
+    for (OdDgElement* e : moved)
+    {
+      WriteAccess open(e);
+      try
+      {
+        e->transformBy(back);
+      }
+      catch (const OdError&)
+      {
+      }
+    }
+  };
+  for (const OdDgElementPtr& m : members)
+  {
+    OdResult r;
+    try
+    {
+      WriteAccess open(m.get());
+      r = m->transformBy(change);
+    }
+    catch (const OdError&)
+    {
+      rollBack();
+      throw;
+    }
+    if (r != eOk)
+    {
+      rollBack();
+      return r;
+    }
+    moved.push_back(m.get());
+  }
+  return eOk;
+}
 
 bool isCell(const OdDgElement* e)
 {
@@ -202,13 +251,11 @@ OdResult OdDgCellHeaderElement::setTransformation(const OdGeMatrix3d& m, bool mo
     const OdGeMatrix3d change =
         OdDgCellRecord::memberChange(before.getTransformation(), stored, before.getOrigin(), is3d());
     if (!change.isEqualTo(OdGeMatrix3d::kIdentity))
-      for (const OdDgElementPtr& member : members(true))
-      {
-        WriteAccess open(member.get());
-        const OdResult r = member->transformBy(change);
-        if (r != eOk)
-          return r;
-      }
+    {
+      const OdResult r = moveAllMembers(members(true), change);
+      if (r != eOk)
+        return r;
+    }
   }
   return changeCell([&stored](OdDgCellRecord& r) { r.setTransformation(stored); return eOk; });
 }
@@ -245,6 +292,9 @@ void OdDgCellHeaderElement::adoptPendingMembers() const
 {
   OdDgDatabase* db = elementId().database();
   if (!db || m_pending.empty())
+    return;
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
     return;
   OdDgCellHeaderElement* self = const_cast<OdDgCellHeaderElement*>(this);
   std::vector<OdDgElementPtr> pending;
@@ -430,6 +480,9 @@ bool OdDgCellHeaderElement::reorderChildren(std::vector<OdDgElementId>& ids, con
 
 OdDgElementPtr OdDgCellHeaderElement::clone() const
 {
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
+    throw OdError(eInvalidInput);
   OdDgElementPtr made = OdDgElement::cast(isA()->create().get());
   OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(made.get());
   if (!cell)
@@ -608,14 +661,18 @@ OdResult OdDgCellHeaderElement::transformRecord(const OdGeMatrix3d& xform)
       if (!std::isfinite(xform(row, col)))
         return eInvalidInput;
   // The members first: they are stored in world coordinates.
-  for (const OdDgElementPtr& m : members(true))
+  const std::vector<OdDgElementPtr> ms = members(true);
+  const OdResult r = moveAllMembers(ms, xform);
+  if (r != eOk)
+    return r;
+  const OdResult own = changeCell([&xform](OdDgCellRecord& rec) { rec.transformBy(xform); return eOk; });
+  if (own != eOk)
   {
-    WriteAccess open(m.get());
-    const OdResult r = m->transformBy(xform);
-    if (r != eOk)
-      return r;
+    OdGeMatrix3d back;
+    if (xform.inverse(back, 0.0))
+      moveAllMembers(ms, back);
   }
-  return changeCell([&xform](OdDgCellRecord& r) { r.transformBy(xform); return eOk; });
+  return own;
 }
 
 OdDgElementPtr odDgFindFirstLeafElement(const OdDgElement* element)

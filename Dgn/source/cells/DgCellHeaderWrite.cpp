@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "DgCellHeaderNesting.h"
 #include "DgGraphicsElementPE.h"
 #include "OdError.h"
 
@@ -99,6 +100,9 @@ OdDgElementPtr OdDgCellHeaderElement::convertTo(bool threeD) const
 {
   if (threeD && getPropertyBit11())
     return OdDgElementPtr(const_cast<OdDgCellHeaderElement*>(this));
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
+    throw OdError(eInvalidInput);
   OdRxClass* target = nullptr;
   if (isKindOf(OdDgAssocRegion2d::desc()) || isKindOf(OdDgAssocRegion3d::desc()))
     target = threeD ? OdDgAssocRegion3d::desc() : OdDgAssocRegion2d::desc();

@@ -1,5 +1,6 @@
 #include "DgCellKinds.h"
 
+#include "DgCellHeaderNesting.h"
 #include "DgModuleNames.h"
 
 bool odDgIsTerrainElement(const OdDgElement* element)
@@ -82,6 +83,9 @@ bool OdDgCellHeaderElement::getPlaneNormal(OdGeVector3d& normal) const
     normal = OdGeVector3d::kZAxis;
     return true;
   }
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
+    return false;
   for (const OdDgElementPtr& m : members(true))
   {
     if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(m.get()))
