@@ -16,6 +16,7 @@
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "DgRecordFields.h"
+#include "DgRefinement.h"
 #include "DgValueLinkages.h"
 #include "OdAnsiString.h"
 #include "OdGeScale3d.h"
@@ -507,7 +508,9 @@ TEST_F(DgCellHeader, KindsAreToldByNameExactly)
     SCOPED_TRACE(OdAnsiString(OdString(c.name)).c_str());
     OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
     if (*c.name)
+    {
       ASSERT_EQ(cell->setName(OdString(c.name)), eOk);
+    }
     EXPECT_EQ(odDgLightCellKind(cell.get()), c.light);
     EXPECT_EQ(odDgIsBRepEntityRecord(*cell), c.brep);
   }
@@ -863,4 +866,39 @@ TEST_F(DgCellHeader, CellsThatHoldEachOtherEndEveryWalk)
   OdDgByteArray written;
   a->writeRecord(written);
   EXPECT_FALSE(written.empty());
+}
+
+TEST_F(DgCellHeader, ThreeDimensionalCellsNamedAsLightsAreRefinedIntoLights)
+{
+  struct Case
+  {
+    const wchar_t* name;
+    bool threeD;
+    OdRxClass* expected;   // null: stays as it is
+  } cases[] = {
+      {L"SPOTLT", true, OdDgLightSpot::desc()}, {L"SKYLT", true, OdDgLightOpenSky::desc()},
+      {L"spotlt", true, nullptr},               {L"SPOTLT", false, nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(OdAnsiString(OdString(c.name)).c_str());
+    OdDgElementPtr e = c.threeD ? OdDgElementPtr(OdDgCellHeader3d::createObject().get())
+                                : OdDgElementPtr(OdDgCellHeader2d::createObject().get());
+    OdDgCellHeaderElement& cell = dynamic_cast<OdDgCellHeaderElement&>(*e);
+    ASSERT_EQ(cell.setName(OdString(c.name)), eOk);
+    ASSERT_EQ(cell.setOrigin(OdGePoint3d(1, 2, 3)), eOk);
+    OdDgElementPtr refined = odDgRefineElement(e.get());
+    if (!c.expected)
+    {
+      EXPECT_TRUE(refined.isNull());
+      continue;
+    }
+    ASSERT_FALSE(refined.isNull());
+    EXPECT_EQ(refined->isA(), c.expected);
+    const OdDgCellHeaderElement& light = dynamic_cast<const OdDgCellHeaderElement&>(*refined);
+    EXPECT_FALSE(light.isNormalCell());
+    EXPECT_EQ(light.getName(), OdString(c.name));
+    EXPECT_EQ(light.getOrigin(), OdGePoint3d(1, 2, 3));
+    EXPECT_EQ(odDgLightCellKind(refined.get()), odDgLightCellKind(e.get()));
+  }
 }

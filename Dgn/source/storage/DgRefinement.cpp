@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "DgCellKinds.h"
 #include "DgDeferredLoading.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -171,5 +172,14 @@ OdDgElementPtr odDgRefineElement(OdDgElement* element)
     return moveInto(OdDgOle2Frame3d::desc(), element);
   if (element->isKindOf(OdDgCellHeader2d::desc()) && odDgHasLinkage(*element, 0xB01E))
     return moveInto(OdDgOle2Frame2d::desc(), element);
+  // 3D cells named as lights are lights.
+  if (element->isA() == OdDgCellHeader3d::desc())
+  {
+    OdRxClass* const lights[] = {nullptr, OdDgLightDistant::desc(), OdDgLightPoint::desc(), OdDgLightSpot::desc(),
+                                 OdDgLightArea::desc(), OdDgLightOpenSky::desc()};
+    const OdInt32 kind = odDgLightCellKind(element);
+    if (kind > 0 && kind < 6)
+      return moveInto(lights[kind], element);
+  }
   return OdDgElementPtr();
 }
