@@ -902,3 +902,53 @@ TEST_F(DgCellHeader, ThreeDimensionalCellsNamedAsLightsAreRefinedIntoLights)
     EXPECT_EQ(odDgLightCellKind(refined.get()), odDgLightCellKind(e.get()));
   }
 }
+
+TEST_F(DgCellHeader, SmartSolidsCarryTheUnitsFactorOfTheirNewModelInTheirBRepLinkage)
+{
+  struct Case
+  {
+    const char* label;
+    double storedScale;   // < 0: no B-rep linkage, named as a smart solid
+    double factor;
+    double expected;      // < 0: no linkage afterwards
+  } cases[] = {
+      {"scaled", 2.0, 3.0, 6.0},
+      {"a zero scale takes the factor", 0.0, 3.0, 3.0},
+      {"a named solid gains a linkage", -1.0, 5.0, 5.0},
+      {"factor 1 changes nothing", 2.0, 1.0, 2.0},
+      {"a named solid with factor 1 gains none", -1.0, 1.0, -1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdSmartPtr<OdDgCellHeader3d> cell = newCell<OdDgCellHeader3d>();
+    OdSmartPtr<OdDgLine3d> member = line3d(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 1));
+    cell->add(member.get());
+    if (c.storedScale >= 0)
+    {
+      std::vector<OdUInt8> data = {4, 0, 0, 0};
+      OdDgRecordFields::putDouble(data, c.storedScale);
+      data.resize(16, 0);
+      addLinkage(*cell, 0x522E, data);
+    }
+    else
+      ASSERT_EQ(cell->setName(OdString(L"Smart Solid")), eOk);
+    const OdDgElementId model = cell->elementId();   // any id stands for the model here
+    odDgSetModelIdAndBRepFactor(cell.get(), model, c.factor);
+    OdDgCellEmbeddedBRep brep;
+    if (c.expected < 0)
+    {
+      EXPECT_FALSE(cell->getEmbeddedBRep(brep));
+      continue;
+    }
+    ASSERT_TRUE(cell->getEmbeddedBRep(brep));
+    EXPECT_EQ(brep.scale, c.expected);
+    EXPECT_EQ(brep.kind, 4);
+    EXPECT_EQ(cell->linkages().count(0x522E), 1u);
+  }
+  // A plain 2D cell is never given one.
+  OdSmartPtr<OdDgCellHeader2d> flat = newCell<OdDgCellHeader2d>();
+  ASSERT_EQ(flat->setName(OdString(L"Smart Solid")), eOk);
+  odDgSetModelIdAndBRepFactor(flat.get(), OdDgElementId(), 4.0);
+  EXPECT_FALSE(flat->hasLinkage(0x522E));
+}

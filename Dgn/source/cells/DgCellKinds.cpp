@@ -101,3 +101,56 @@ bool OdDgCellHeaderElement::getPlaneNormal(OdGeVector3d& normal) const
 }
 
 bool OdDgCellHeaderElement::isBRepEntity() const { return odDgIsBRepEntityRecord(*this); }
+
+#include <cmath>
+#include <cstring>
+
+#include "DgCellRecord.h"
+#include "DgRecordFields.h"
+
+namespace
+{
+void setModelAndFactor(OdDgElement* element, const OdDgElementId& modelId, double factor, int depth)
+{
+  if (!element || depth > OdDgCellNesting::kMaxDepth)
+    return;
+  element->storeModelId(modelId);
+  OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(element);
+  if (!cell)
+    return;
+  if (cell->getElementType() == 2 && cell->getPropertyBit11() && std::isfinite(factor) &&
+      std::fabs(factor - 1.0) > 1e-10 && cell->isBRepEntity())
+  {
+    OdDgCellEmbeddedBRep brep;
+    std::vector<OdUInt8> data;
+    if (OdDgCellEmbeddedBRep::read(*cell, brep) == 2)
+    {
+      // The linkage as it is, with the scale at data offset 4 replaced.
+      const OdDgLinkageBytes& raw = *cell->linkages().linkages(0x522E).front();
+      data.assign(raw.begin() + 4, raw.end());
+      const double scale = std::fabs(brep.scale) <= 1e-10 ? factor : brep.scale * factor;
+      std::vector<OdUInt8> bytes;
+      OdDgRecordFields::putDouble(bytes, scale);
+      std::copy(bytes.begin(), bytes.end(), data.begin() + 4);
+    }
+    else
+    {
+      OdDgRecordFields::putU16(data, 4);
+      OdDgRecordFields::putU16(data, 0);
+      OdDgRecordFields::putDouble(data, factor);
+    }
+    OdDgOpenMode mode = cell->openMode();
+    cell->setOpenMode(kDgForWrite);
+    cell->removeLinkages(0x522E);
+    cell->addRawLinkage(0x522E, data.data(), data.size());
+    cell->setOpenMode(mode == kDgNotOpen ? kDgForRead : mode);
+  }
+  for (const OdDgElementPtr& m : cell->members(true))
+    setModelAndFactor(m.get(), modelId, factor, depth + 1);
+}
+} // namespace
+
+void odDgSetModelIdAndBRepFactor(OdDgElement* element, const OdDgElementId& modelId, double factor)
+{
+  setModelAndFactor(element, modelId, factor, 0);
+}

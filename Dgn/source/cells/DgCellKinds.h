@@ -18,3 +18,10 @@ OdInt32 odDgLightCellKind(const OdDgElement* cell);
 // "SMSURF", "Smart Solid", "SMSLD", "Feature Solid" in any case, or the
 // short names padded with blanks) or carries a B-rep linkage (0x522E).
 bool odDgIsBRepEntityRecord(const OdDgElement& element);
+
+// Gives the element and every member below it the model (`storeModelId`).
+// A 3D smart solid or surface among them whose units change by `factor`
+// (beyond 1e-10 of 1) carries the factor in its B-rep linkage: its scale
+// times the factor, or the factor for a scale of 0; a cell without one
+// gets a linkage of kind 4, mode 0 and that scale.
+void odDgSetModelIdAndBRepFactor(OdDgElement* element, const OdDgElementId& modelId, double factor);
