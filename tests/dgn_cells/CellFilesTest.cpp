@@ -11,6 +11,7 @@
 #include "../dgn_classes/DgnV8FilesFixture.h"
 #include "../dgn_common/DgRecordingDraw.h"
 #include "DgCellRecord.h"
+#include "Dgn8FileController.h"
 
 namespace
 {
@@ -214,4 +215,48 @@ TEST_F(DgCellFiles, EveryCellMeasuresItsMembersAndExplodesIntoCopiesOfThem)
     ++exploded;
   });
   EXPECT_GT(exploded, 0u);
+}
+
+TEST_F(DgCellFiles, MeasuringACellLeavesItsMembersInTheFile)
+{
+  std::size_t measured = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path), true);
+    std::vector<OdDgElementId> cells;
+    db->forEachStub([&](OdDgElementStub& stub) { cells.push_back(OdDgElementId(&stub)); });
+    for (const OdDgElementId& id : cells)
+    {
+      OdDgElementPtr e = id.openObject();
+      const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(e.get());
+      if (!cell)
+        continue;
+      std::vector<OdDgElementId> waiting;
+      OdGeExtents3d expected(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
+      for (const OdDgElementId& c : cell->childIds())
+        if (!c.isNull() && !c.isErased() && !c.isLoaded())
+        {
+          waiting.push_back(c);
+          OdGeExtents3d r;
+          if (odDgGetUnloadedElementExtents(c, r) == eOk)
+          {
+            expected.addPoint(r.minPoint());
+            expected.addPoint(r.maxPoint());
+          }
+        }
+      if (waiting.size() != cell->childIds().size() || waiting.empty())
+        continue;
+      OdGeExtents3d ext;
+      ASSERT_EQ(e->getGeomExtents(ext), eOk);
+      for (const OdDgElementId& c : waiting)
+        EXPECT_FALSE(c.isLoaded());
+      EXPECT_EQ(ext.minPoint(), expected.minPoint());
+      EXPECT_EQ(ext.maxPoint(), expected.maxPoint());
+      ++measured;
+    }
+  }
+  std::printf("%zu cells measured with their members in the file\n", measured);
+  EXPECT_GT(measured, 0u);
 }

@@ -1,6 +1,7 @@
 #include "DgElement.h"
 
 #include "DgCellHeaderNesting.h"
+#include "Dgn8FileController.h"
 #include "DgLevelClasses.h"
 #include "OdError.h"
 
@@ -39,6 +40,28 @@ OdResult OdDgCellHeaderElement::subGetGeomExtents(OdGeExtents3d& extents) const
   OdDgCellNesting nesting;
   if (!nesting.ok())
     return eOk;
+  if (database())
+  {
+    // Members still waiting in the file answer from their stored range:
+    // measuring a cell does not load what it holds.
+    adoptPendingMembers();
+    for (const OdDgElementId& id : childIds())
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdGeExtents3d e;
+      if (!id.isLoaded())
+      {
+        if (odDgGetUnloadedElementExtents(id, e) == eOk && valid(e))
+          addTo(extents, e);
+        continue;
+      }
+      OdDgElementPtr child = id.openObject();
+      if (!child.isNull() && child->getGeomExtents(e) == eOk && valid(e))
+        addTo(extents, e);
+    }
+    return eOk;
+  }
   for (const OdDgElementPtr& child : members(true))
   {
     OdGeExtents3d e;
