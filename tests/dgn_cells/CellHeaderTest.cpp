@@ -952,3 +952,61 @@ TEST_F(DgCellHeader, SmartSolidsCarryTheUnitsFactorOfTheirNewModelInTheirBRepLin
   odDgSetModelIdAndBRepFactor(flat.get(), OdDgElementId(), 4.0);
   EXPECT_FALSE(flat->hasLinkage(0x522E));
 }
+
+TEST_F(DgCellHeader, ACellsBoundaryClipEnclosesItsMembersWhenDrawn)
+{
+  // Notes the clip depth at which each primitive arrives.
+  class ClipDraw : public dgntest::RecordingDraw
+  {
+  public:
+    OdGiWorldGeometry& geometry() const override { return m_geometry; }
+    struct Geometry : dgntest::RecordingGeometry
+    {
+      int depth = 0, pushes = 0;
+      std::vector<int> depths;
+      std::vector<std::size_t> loopPoints;
+      void pushClipBoundary(OdGiClipBoundary*, OdGiAbstractClipBoundary* info) override
+      {
+        ++depth, ++pushes;
+        const OdGiExtendedClipBoundary* loops = dynamic_cast<const OdGiExtendedClipBoundary*>(info);
+        loopPoints.push_back(loops ? loops->m_loopPoints.size() : 0);
+      }
+      void popClipBoundary() override { --depth; }
+      void polyline(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d* nn, const OdGeVector3d* e,
+                    OdGiSelectionMarker m) override
+      {
+        depths.push_back(depth);
+        RecordingGeometry::polyline(n, v, nn, e, m);
+      }
+    };
+    mutable Geometry m_geometry;
+    ClipDraw() { m_geometry.owner = this; }
+  };
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+  cell->add(line2d(OdGePoint2d(0, 0), OdGePoint2d(5, 5)).get());
+  OdSmartPtr<OdDgBoundaryClipLinkageImpl> clip = OdDgBoundaryClipLinkageImpl::createObject();
+  for (const OdGePoint2d& p : {OdGePoint2d(0, 0), OdGePoint2d(4, 0), OdGePoint2d(4, 4), OdGePoint2d(0, 4)})
+    clip->addPoint(p);
+  OdDgLinkageBytes data;
+  clip->getData(data);
+  addLinkage(*cell, 0x56DC, data);
+
+  ClipDraw draw;
+  EXPECT_TRUE(cell->worldDraw(&draw));
+  EXPECT_EQ(draw.m_geometry.pushes, 1);
+  EXPECT_EQ(draw.m_geometry.depth, 0);
+  ASSERT_EQ(draw.m_geometry.loopPoints.size(), 1u);
+  EXPECT_EQ(draw.m_geometry.loopPoints[0], 4u);
+  ASSERT_FALSE(draw.m_geometry.depths.empty());
+  for (int d : draw.m_geometry.depths)
+    EXPECT_EQ(d, 1);
+
+  // A clip linkage that is no clip does not stop the drawing.
+  OdSmartPtr<OdDgCellHeader2d> broken = newCell<OdDgCellHeader2d>();
+  broken->add(line2d(OdGePoint2d(0, 0), OdGePoint2d(5, 5)).get());
+  addLinkage(*broken, 0x56DC, std::vector<OdUInt8>(2, 0));
+  ClipDraw other;
+  EXPECT_TRUE(broken->worldDraw(&other));
+  EXPECT_EQ(other.m_geometry.depth, 0);
+  EXPECT_FALSE(other.m_geometry.depths.empty());
+}
