@@ -387,6 +387,19 @@ TEST_F(DgCellHeader, MembersJoinACellOutsideADatabaseAndFollowItIn)
   }
   EXPECT_EQ(inner->childIds().size(), 1u);
 
+  // A member of another cell is refused.
+  OdSmartPtr<OdDgCellHeader2d> third = newCell<OdDgCellHeader2d>();
+  try
+  {
+    third->add(ms[0].get());
+    ADD_FAILURE() << "a member of another cell was taken";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eAlreadyInDb);
+  }
+  EXPECT_TRUE(third->childIds().empty());
+
   // An element of another database is refused.
   OdDgDatabasePtr other = services->createDatabase();
   OdSmartPtr<OdDgLine2d> foreign = line2d(OdGePoint2d(0, 0), OdGePoint2d(1, 1));

@@ -387,8 +387,14 @@ void OdDgCellHeaderElement::add(OdDgElement* element)
   // A cell never becomes its own member, however deep.
   if (holdsElement(element, 0))
     throw OdError(eInvalidInput);
+  // A member of another cell stays that cell's: listed in two cells it
+  // would be drawn, moved and erased twice.
   if (!element->ownerId().isNull() && element->ownerId() != elementId())
-    throw OdError(eAlreadyInDb);
+  {
+    OdDgElementPtr owner = element->ownerId().openObject();
+    if (dynamic_cast<const OdDgCellHeaderElement*>(owner.get()))
+      throw OdError(eAlreadyInDb);
+  }
   setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
   if (!db)
   {

@@ -61,7 +61,7 @@ public:
   // the element until the cell joins one. An element of another database
   // is refused (eWrongDatabase), so is no element (eNullObjectPointer),
   // the cell itself or a cell holding it (eInvalidInput), and a member
-  // that another element owns (eAlreadyInDb).
+  // of another cell (eAlreadyInDb).
   void add(OdDgElement* element);
   // The members, pending ones of a cell outside a database included.
   std::vector<OdDgElementPtr> members(bool skipErased = true) const;
