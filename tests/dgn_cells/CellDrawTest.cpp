@@ -36,7 +36,7 @@ TEST_F(DgCellDraw, EveryCellHandsEachLiveChildOnceAndNothingElse)
 {
   std::size_t cells = 0, children = 0;
   forEachOfType(2, [&](OdDgElement& cell) {
-    if (!cell.isKindOf(OdDgCellHeaderElement::desc()))
+    if (!dynamic_cast<const OdDgCellHeaderElement*>(&cell))
       return;
     std::vector<const OdGiDrawable*> expected;
     for (const OdDgElementId& id : cell.childIds())
@@ -70,7 +70,7 @@ TEST_F(DgCellDraw, AnAbortedDrawingStopsAtTheNextChild)
   };
   bool checked = false;
   forEachOfType(2, [&](OdDgElement& cell) {
-    if (checked || cell.childIds().empty() || !cell.isKindOf(OdDgCellHeaderElement::desc()))
+    if (checked || cell.childIds().empty() || !dynamic_cast<const OdDgCellHeaderElement*>(&cell))
       return;
     Aborted draw;
     EXPECT_TRUE(cell.worldDraw(&draw));

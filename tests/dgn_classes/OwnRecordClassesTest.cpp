@@ -223,7 +223,12 @@ TEST(DgOwnRecordNew, NewElementsOfTheOwnClassesCarryTheirKindAndRefuseFieldsThey
   EXPECT_EQ(t.getJustification(), 0);
   EXPECT_TRUE(t.getText().isEmpty());
   OdDgCellHeader3d& cell = dynamic_cast<OdDgCellHeader3d&>(*cases[5].element);
-  EXPECT_EQ(cell.setOrigin(OdGePoint3d(1, 1, 1)), eInvalidInput);
+  // A new cell carries the fields of an empty cell, so its placement can
+  // be set at once.
+  EXPECT_EQ(cell.setOrigin(OdGePoint3d(1, 1, 1)), eOk);
+  EXPECT_EQ(cell.getOrigin(), OdGePoint3d(1, 1, 1));
+  EXPECT_EQ(cell.getRangeLow().x, 1e20);
+  EXPECT_EQ(cell.getRangeHigh().x, -1e20);
   OdDgBSplinePoles2d& poles = dynamic_cast<OdDgBSplinePoles2d&>(*cases[6].element);
   EXPECT_EQ(poles.getNumPoles(), 0u);
   EXPECT_EQ(poles.setValueAfterCount(5), eInvalidInput);

@@ -249,8 +249,14 @@ TEST_F(DgRecordFiles, CellOriginRangeAndNameReachTheRecord)
     EXPECT_EQ(e->linkages().count(0x56D2), strings + 1 - hadName);
   }
   OdDgElementPtr fresh = OdDgCellHeader2d::createObject();
-  EXPECT_FALSE(OdDgCellRecord().read(*fresh));
-  EXPECT_EQ(OdDgCellRecord().write(*fresh), eInvalidInput);
+  // A new cell holds the fields of an empty cell: class map 1, identity,
+  // origin 0; a record of the other dimension is still refused.
+  OdDgCellRecord freshFields;
+  ASSERT_TRUE(freshFields.read(*fresh));
+  EXPECT_EQ(freshFields.getClassMap(), 1);
+  EXPECT_EQ(freshFields.getTransformation(), OdGeMatrix3d::kIdentity);
+  EXPECT_EQ(freshFields.getOrigin(), OdGePoint3d::kOrigin);
+  EXPECT_EQ(OdDgCellRecord(true).write(*fresh), eInvalidInput);
   EXPECT_TRUE(OdDgCellRecord::getName(*fresh).isEmpty());
 }
 

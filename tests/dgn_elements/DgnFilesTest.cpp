@@ -317,8 +317,9 @@ TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
         continue;
       }
       // Extents these kinds compute from their geometry; their own tests
-      // check them, and some stored ranges here do not enclose them.
-      if (type == 24 || type == 3 || type == 4 || type == 6 || type == 11 || type == 12 || type == 13 ||
+      // check them, and some stored ranges here do not enclose them. Cells
+      // measure their members, these kinds among them.
+      if (type == 2 || type == 24 || type == 3 || type == 4 || type == 6 || type == 11 || type == 12 || type == 13 ||
           type == 14 || type == 22)
         continue;
       // Elements that measure their geometry: the stored range (rounded

@@ -1,23 +1,164 @@
 #include "DgElement.h"
 
+#include <atomic>
+
+#include "DgCellHeaderNesting.h"
+#include "DgGradientFill.h"
+#include "OdError.h"
+#include "OdGiGeometry.h"
+
+// DgCellDrawGradient.cpp
+bool odDgTriangulateCellGradient(const OdDgElement& boundary, double tolerance, OdDgGradientMeshCache& mesh);
+
+namespace
+{
+std::atomic<OdDgGroupedHoleCellDrawFn> g_groupedHoleDrawer{nullptr};
+
+// Pops the cell's boundary clip on every way out of the drawing.
+class ClipScope
+{
+public:
+  ClipScope(const OdDgCellHeaderElement& cell, OdGiWorldDraw* wd) : m_wd(wd)
+  {
+    try
+    {
+      m_pushed = cell.pushBoundaryClip(wd);
+    }
+    catch (const OdError&)
+    {
+      // A damaged clip linkage does not stop the cell from drawing.
+      m_pushed = false;
+    }
+  }
+  ~ClipScope()
+  {
+    if (m_pushed)
+      m_wd->geometry().popClipBoundary();
+  }
+  ClipScope(const ClipScope&) = delete;
+  ClipScope& operator=(const ClipScope&) = delete;
+
+private:
+  OdGiWorldDraw* m_wd;
+  bool m_pushed = false;
+};
+} // namespace
+
+void odDgSetGroupedHoleCellDrawer(OdDgGroupedHoleCellDrawFn drawer) { g_groupedHoleDrawer = drawer; }
+
+bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* wd, bool drawOption)
+{
+  const OdDgGroupedHoleCellDrawFn drawer = g_groupedHoleDrawer;
+  return drawer && wd && drawer(cell, wd, drawOption);
+}
+
 bool OdDgCellHeaderElement::subWorldDraw(OdGiWorldDraw* wd) const
 {
   if (!wd)
     return true;
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
+    return true;
   const bool threeD = isKindOf(OdDgCellHeader3d::desc());
-  for (const OdDgElementId& id : childIds())
+  ClipScope clip(*this, wd);
+  // Drawn for extents, a cell measures its members as they are.
+  if (wd->regenType() != kOdGiForExtents)
+  {
+    // A gradient of the cell, or of a grouped hole's outside member, fills
+    // the area instead of the members.
+    const bool hole = isGroupedHole();
+    bool gradient = getFillType() == 2;
+    if (!gradient && hole)
+    {
+      OdDgElementPtr leaf = odDgFindFirstLeafElement(this);
+      gradient = !leaf.isNull() && leaf->getFillType() == 2;
+    }
+    bool outline = false;
+    if (gradient &&
+        odDgDrawFillGradient(const_cast<OdDgCellHeaderElement&>(*this), true, wd->geometry(), wd->subEntityTraits(),
+                             wd->deviation(kOdGiMaxDevForCurve, getOrigin()), 1.0, &odDgTriangulateCellGradient,
+                             outline))
+      return OdDgGraphicsElement::subWorldDraw(wd);
+    if (hole && odDgDrawGroupedHoleCell(*this, wd, m_groupedHoleDrawOption))
+      return OdDgGraphicsElement::subWorldDraw(wd);
+  }
+  for (const OdDgElementPtr& child : members(true))
   {
     if (wd->regenAbort())
       break;
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr child = id.openObject();
-    if (child.isNull())
-      continue;
     // A three-dimensional cell draws only its graphic members.
     if (threeD && !child->isKindOf(OdDgGraphicsElement::desc()))
       continue;
     wd->geometry().draw(child.get());
   }
+  // A region draws its own graphics after its members.
+  if (threeD || isAssocRegion())
+    return OdDgGraphicsElement::subWorldDraw(wd);
   return true;
+}
+
+OdUInt32 OdDgCellHeaderElement::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  const bool threeD = isKindOf(OdDgCellHeader3d::desc());
+  const bool region = isKindOf(OdDgAssocRegion2d::desc()) || isKindOf(OdDgAssocRegion3d::desc());
+  const bool hole = isGroupedHole();
+  OdUInt32 base = OdDgGraphicsElement::subSetAttributes(traits);
+  if (threeD && !hole)
+    base |= 0x40;
+  // Solids, OLE frames and 3D regions draw in the symbology of their first
+  // leaf, as one object.
+  const bool leafDrawn = threeD && !hole && (region || isKindOf(OdDgOle2Frame3d::desc()) || isBRepEntity());
+  if (!hole && !(region && !threeD) && !leafDrawn)
+    return base;
+  OdDgElementPtr leaf = odDgFindFirstLeafElement(this);
+  if (leaf.isNull() || leaf.get() == this)
+    return base;
+  if (leafDrawn)
+  {
+    leaf->setAttributes(traits);
+    // A body has no line style of its own.
+    if (traits && isBRepEntity())
+      traits->setLineType(nullptr);
+    return getInvisibleFlag() ? (base | 0x10) : base;
+  }
+  // A cell drawn as one area takes the symbology of its first leaf; the
+  // fill colour and material the header set stay.
+  OdUInt32 savedFlags = 0;
+  OdCmEntityColor savedSecondary;
+  OdDbStub* savedMaterial = nullptr;
+  if (traits)
+  {
+    savedFlags = traits->drawFlags();
+    savedSecondary = traits->secondaryTrueColor();
+    savedMaterial = traits->material();
+  }
+  OdUInt32 result = leaf->setAttributes(traits);
+  if (traits)
+  {
+    if (savedMaterial && !traits->material())
+      traits->setMaterial(savedMaterial);
+    if (savedFlags & 0x8000)
+    {
+      traits->setSecondaryTrueColor(savedSecondary);
+      traits->setDrawFlags(traits->drawFlags() | 0x8000);
+    }
+  }
+  if (region && !(base & 0x10))
+    result &= ~0x10u;
+  if (base & 0x4)
+    result |= 0x4;
+  // An invisible cell hides the area however its leaf is set.
+  if (getInvisibleFlag())
+    result |= 0x10;
+  return result;
+}
+
+void OdDgCellHeaderElement::subHighlight(bool on, bool all) const
+{
+  OdDgGraphicsElement::subHighlight(on, all);
+  // Without a graphics node of its own the cell is shown by its members.
+  if (getRootModelId().isNull())
+    return;
+  for (const OdDgElementPtr& m : members(true))
+    m->highlight(on, all);
 }

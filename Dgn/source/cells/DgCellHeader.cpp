@@ -1,21 +1,201 @@
 #include "DgElement.h"
 #include "DgCellRecord.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "DgDatabase.h"
+#include "DgCellHeaderNesting.h"
+#include "DgElementIterator.h"
 #include "DgOwnFields.h"
 #include "OdError.h"
 
 using odDgOwnFields::changeFields;
 using odDgOwnFields::freshFields;
 
-OdDgCellHeader2d::OdDgCellHeader2d() { initNewRecord(2, 0, true); }
-OdDgCellHeader3d::OdDgCellHeader3d() { initNewRecord(2, 1, true); }
+namespace
+{
+// Nested cells deeper than any drawing holds are taken as a loop.
+constexpr int kMaxNesting = 64;
 
+// Opens an element for write for the life of the object, then puts the
+// open mode back.
+class WriteAccess
+{
+public:
+  explicit WriteAccess(OdDgElement* e) : m_e(e), m_mode(e->openMode())
+  {
+    if (m_mode != kDgForWrite && m_mode != kDgForNotify)
+      m_e->setOpenMode(kDgForWrite);
+  }
+  ~WriteAccess()
+  {
+    if (m_mode != kDgForWrite && m_mode != kDgForNotify)
+      m_e->setOpenMode(m_mode == kDgNotOpen ? kDgForRead : m_mode);
+  }
+  WriteAccess(const WriteAccess&) = delete;
+  WriteAccess& operator=(const WriteAccess&) = delete;
+
+private:
+  OdDgElement* m_e;
+  OdDgOpenMode m_mode;
+};
+
+// Moves every member by `change`. When one refuses (or throws), those
+// moved already are moved back, so a failed edit leaves the members where
+// they were.
+OdResult moveAllMembers(const std::vector<OdDgElementPtr>& members, const OdGeMatrix3d& change)
+{
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
+    return eInvalidInput;
+  std::vector<OdDgElement*> moved;
+  auto rollBack = [&]() {
+    OdGeMatrix3d back;
+    if (!change.inverse(back, 0.0))
+      return;
+    for (OdDgElement* e : moved)
+    {
+      WriteAccess open(e);
+      try
+      {
+        e->transformBy(back);
+      }
+      catch (const OdError&)
+      {
+      }
+    }
+  };
+  for (const OdDgElementPtr& m : members)
+  {
+    OdResult r;
+    try
+    {
+      WriteAccess open(m.get());
+      r = m->transformBy(change);
+    }
+    catch (const OdError&)
+    {
+      rollBack();
+      throw;
+    }
+    if (r != eOk)
+    {
+      rollBack();
+      return r;
+    }
+    moved.push_back(m.get());
+  }
+  return eOk;
+}
+
+bool isCell(const OdDgElement* e)
+{
+  // The shared cell header base is no run-time class of its own: its
+  // descriptor is the graphic element's.
+  return dynamic_cast<const OdDgCellHeaderElement*>(e) != nullptr;
+}
+} // namespace
+
+OdDgCellHeader2d::OdDgCellHeader2d()
+{
+  initNewRecord(2, 0, true);
+  initNewCell();
+}
+OdDgCellHeader3d::OdDgCellHeader3d()
+{
+  initNewRecord(2, 1, true);
+  initNewCell();
+}
+
+void OdDgCellHeaderElement::adoptClassDimension()
+{
+  // The kinds below the 3D cell take their slot of the type table as their
+  // subtype, which leaves a new one with a 2D head: a cell that has no
+  // fields yet takes the dimension of its class.
+  const bool threeD = isKindOf(OdDgCellHeader3d::desc());
+  if (threeD == m_threeD || recordBytes().size() > m_disp.size())
+    return;
+  m_threeD = threeD;
+  m_disp.setPropertyBit(11, threeD);
+  m_cell.reset();
+  m_cellRead = false;
+  syncHeaderBytes();
+}
+
+void OdDgCellHeaderElement::initNewCell()
+{
+  m_disp.setPropertyBit(9, true);
+  m_disp.setPropertyBit(14, true);
+  m_disp.setPropertyBit(15, true);
+  m_disp.setElementClass(0);
+  m_disp.levelEntryId = 0;
+  storeCellFields(OdDgCellRecord::defaultBytes(is3d()));
+}
+
+OdResult OdDgCellHeaderElement::storeCellFields(const std::vector<OdUInt8>& fields)
+{
+  if (m_record.empty())
+    syncHeaderBytes();
+  const std::size_t at = m_disp.size();
+  if (m_record.size() < at)
+    return eInvalidInput;
+  // The linkage area follows the new fields: as stored, or rebuilt from
+  // the store when it changed.
+  OdDgByteArray area;
+  const OdUInt64 attrStart = 2ull * m_disp.attributeOffset + 4ull;
+  const OdUInt64 recordEnd = std::min<OdUInt64>(m_record.size(), 2ull * m_disp.wordsToFollow + 4ull);
+  if (m_linkagesChanged)
+  {
+    OdDgLinkageMultimap store = m_linkages;
+    store.toRawArea(area, true);
+  }
+  else if (attrStart >= at && attrStart < recordEnd)
+    area.assign(m_record.begin() + static_cast<std::ptrdiff_t>(attrStart),
+                m_record.begin() + static_cast<std::ptrdiff_t>(recordEnd));
+  std::size_t fixed = at + fields.size();
+  fixed += fixed & 1;
+  const std::size_t total = fixed + area.size() + (area.size() & 1);
+  if (total > 0x1FFFE)
+    return eInvalidInput;
+  OdDgByteArray out(total, 0);
+  std::copy(m_record.begin(), m_record.begin() + static_cast<std::ptrdiff_t>(at), out.begin());
+  std::copy(fields.begin(), fields.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+  std::copy(area.begin(), area.end(), out.begin() + static_cast<std::ptrdiff_t>(fixed));
+  m_disp.attributeOffset = static_cast<OdUInt32>((fixed - 4) / 2);
+  m_disp.wordsToFollow = static_cast<OdUInt32>((total - 4) / 2);
+  m_header.attributeOffset = m_disp.attributeOffset;
+  m_header.wordsToFollow = m_disp.wordsToFollow;
+  m_record.swap(out);
+  syncHeaderBytes();
+  readLinkages();
+  m_linkagesChanged = false;
+  m_cellRead = false;
+  return eOk;
+}
+
+void OdDgCellHeaderElement::storeCellFieldsOfClass()
+{
+  adoptClassDimension();
+  storeCellFields(OdDgCellRecord::defaultBytes(is3d()));
+}
 
 const OdDgCellRecord& OdDgCellHeaderElement::cellRecord() const { return freshFields(*this, m_cell, m_cellRead); }
 
 OdResult OdDgCellHeaderElement::changeCell(const std::function<OdResult(OdDgCellRecord&)>& change)
 {
+  assertWriteEnabled();
+  freshFields(*this, m_cell, m_cellRead);
+  // A cell kind made new has its head only: it gets the fields of an
+  // empty cell first.
+  if (!m_cellRead && getElementType() == 2 && recordBytes().size() <= m_disp.size())
+  {
+    adoptClassDimension();
+    freshFields(*this, m_cell, m_cellRead);
+    const OdResult r = storeCellFields(OdDgCellRecord::defaultBytes(is3d()));
+    if (r != eOk)
+      return r;
+  }
   return changeFields(*this, m_cell, m_cellRead, change);
 }
 
@@ -23,6 +203,11 @@ OdGePoint3d OdDgCellHeaderElement::getOrigin() const { return cellRecord().getOr
 OdResult OdDgCellHeaderElement::setOrigin(const OdGePoint3d& origin)
 {
   return changeCell([&origin](OdDgCellRecord& r) { r.setOrigin(origin); return eOk; });
+}
+OdGePoint2d OdDgCellHeaderElement::getOrigin2d() const
+{
+  const OdGePoint3d o = getOrigin();
+  return OdGePoint2d(o.x, o.y);
 }
 OdGePoint3d OdDgCellHeaderElement::getRangeLow() const { return cellRecord().getRangeLow(); }
 OdResult OdDgCellHeaderElement::setRangeLow(const OdGePoint3d& p)
@@ -35,33 +220,491 @@ OdResult OdDgCellHeaderElement::setRangeHigh(const OdGePoint3d& p)
   return changeCell([&p](OdDgCellRecord& r) { return r.setRangeHigh(p); });
 }
 OdGeMatrix3d OdDgCellHeaderElement::getTransformation() const { return cellRecord().getTransformation(); }
-OdResult OdDgCellHeaderElement::setTransformation(const OdGeMatrix3d& m)
+OdGeMatrix2d OdDgCellHeaderElement::getTransformation2d() const { return cellRecord().getTransformation2d(); }
+
+OdResult OdDgCellHeaderElement::setTransformation(const OdGeMatrix3d& m) { return setTransformation(m, true); }
+
+OdResult OdDgCellHeaderElement::setTransformation(const OdGeMatrix3d& m, bool moveMembers)
 {
-  return changeCell([&m](OdDgCellRecord& r) { r.setTransformation(m); return eOk; });
+  assertWriteEnabled();
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col)
+      if (!std::isfinite(m(row, col)))
+        return eInvalidInput;
+  OdGeMatrix3d stored = m;
+  for (int row = 0; row < 3; ++row)
+    stored(row, 3) = 0.0;
+  if (!is3d())
+  {
+    // A 2D cell keeps the x-y block; z stays untouched.
+    for (int i = 0; i < 4; ++i)
+    {
+      stored(2, i) = i == 2 ? 1.0 : 0.0;
+      stored(i, 2) = i == 2 ? 1.0 : 0.0;
+    }
+  }
+  const OdDgCellRecord before = cellRecord();
+  if (moveMembers)
+  {
+    // The members move by the change of placement only, so storing the
+    // same transformation again leaves them where they are.
+    const OdGeMatrix3d change =
+        OdDgCellRecord::memberChange(before.getTransformation(), stored, before.getOrigin(), is3d());
+    if (!change.isEqualTo(OdGeMatrix3d::kIdentity))
+    {
+      const OdResult r = moveAllMembers(members(true), change);
+      if (r != eOk)
+        return r;
+    }
+  }
+  return changeCell([&stored](OdDgCellRecord& r) { r.setTransformation(stored); return eOk; });
 }
+
+OdResult OdDgCellHeaderElement::scaleTransformation(double factor)
+{
+  if (!std::isfinite(factor))
+    return eInvalidInput;
+  return changeCell([factor](OdDgCellRecord& r) {
+    r.setTransformation(r.getTransformation() * OdGeMatrix3d::scaling(factor));
+    return eOk;
+  });
+}
+
 OdString OdDgCellHeaderElement::getName() const { return OdDgCellRecord::getName(*this); }
 OdResult OdDgCellHeaderElement::setName(const OdString& name) { return OdDgCellRecord::setName(*this, name); }
 bool OdDgCellHeaderElement::isPlainCell() const { return OdDgCellRecord::isPlainCell(*this); }
 
+bool OdDgCellHeaderElement::isNormalCell() const
+{
+  // The kinds that are not ordinary cells say so by their class.
+  return !(isKindOf(OdDgAnnotationCellHeader2d::desc()) || isKindOf(OdDgAnnotationCellHeader3d::desc()) ||
+           isKindOf(OdDgOle2Frame2d::desc()) || isKindOf(OdDgOle2Frame3d::desc()) ||
+           isKindOf(OdDgDetailingSymbolCellHeader2d::desc()) || isKindOf(OdDgDetailingSymbolCellHeader3d::desc()) ||
+           isKindOf(OdDgLightDistant::desc()) || isKindOf(OdDgLightPoint::desc()) ||
+           isKindOf(OdDgLightSpot::desc()) || isKindOf(OdDgLightArea::desc()) ||
+           isKindOf(OdDgLightOpenSky::desc()));
+}
+
+// ---------------------------------------------------------------------------
+// Members
+
+void OdDgCellHeaderElement::adoptPendingMembers() const
+{
+  OdDgDatabase* db = elementId().database();
+  if (!db || m_pending.empty())
+    return;
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
+    return;
+  OdDgCellHeaderElement* self = const_cast<OdDgCellHeaderElement*>(this);
+  std::vector<OdDgElementPtr> pending;
+  pending.swap(m_pending);
+  for (const OdDgElementPtr& e : pending)
+  {
+    OdDgElementId id = e->elementId();
+    if (id.database() == nullptr)
+      id = db->addElement(e.get(), 0, elementId());
+    if (id.isNull())
+      continue;
+    e->setOwnerId(elementId());
+    if (!self->hasChild(id))
+      self->appendChildId(id);
+    // A nested cell brings its own pending members along.
+    if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(e.get()))
+      inner->adoptPendingMembers();
+  }
+}
+
+std::vector<OdDgElementPtr> OdDgCellHeaderElement::members(bool skipErased) const
+{
+  adoptPendingMembers();
+  std::vector<OdDgElementPtr> out;
+  if (!elementId().database())
+  {
+    for (const OdDgElementPtr& e : m_pending)
+      if (!skipErased || !(e->recordFlags() & OdDgRecordFlags::kErased))
+        out.push_back(e);
+    return out;
+  }
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || (skipErased && id.isErased()))
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (!e.isNull())
+      out.push_back(e);
+  }
+  return out;
+}
+
+OdSmartPtr<OdDgElementIterator> OdDgCellHeaderElement::createIterator(bool atBeginning, bool skipErased) const
+{
+  adoptPendingMembers();
+  return odDgCreateElementIterator(&childIds(), atBeginning, skipErased);
+}
+
+void OdDgCellHeaderElement::forwardToChildren(const std::function<void(OdDgElement*)>& operation)
+{
+  if (!operation)
+    return;
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || !id.isLoaded())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (!e.isNull())
+    {
+      operation(e.get());
+      e->forwardToChildren(operation);
+    }
+  }
+}
+
+bool OdDgCellHeaderElement::holdsElement(const OdDgElement* element, int depth) const
+{
+  if (element == this)
+    return true;
+  const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(element);
+  if (!cell || depth > kMaxNesting)
+    return depth > kMaxNesting;
+  for (const OdDgElementPtr& m : cell->members(false))
+    if (holdsElement(m.get(), depth + 1))
+      return true;
+  return false;
+}
 
 void OdDgCellHeaderElement::add(OdDgElement* element)
 {
   assertWriteEnabled(false, true);
   if (!element)
     throw OdError(eNullObjectPointer);
+  if (getElementType() == 2 && recordBytes().size() <= m_disp.size())
+    storeCellFieldsOfClass();
   OdDgDatabase* db = database();
-  if (!db)
-    throw OdError(eNoDatabase);
   OdDgDatabase* other = element->elementId().database();
   if (other && other != db)
     throw OdError(eWrongDatabase);
-  if (other)
+  // A cell never becomes its own member, however deep.
+  if (holdsElement(element, 0))
+    throw OdError(eInvalidInput);
+  // A member of another cell stays that cell's: listed in two cells it
+  // would be drawn, moved and erased twice.
+  if (!element->ownerId().isNull() && element->ownerId() != elementId())
+  {
+    OdDgElementPtr owner = element->ownerId().openObject();
+    if (dynamic_cast<const OdDgCellHeaderElement*>(owner.get()))
+      throw OdError(eAlreadyInDb);
+  }
+  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  if (!db)
+  {
+    // Kept until the cell joins a database; listed once.
+    for (const OdDgElementPtr& e : m_pending)
+      if (e.get() == element)
+        return;
+    m_pending.push_back(OdDgElementPtr(element));
+  }
+  else if (other)
   {
     // Already resident: it becomes one of ours, listed once.
     if (!hasChild(element->elementId()))
       appendChildId(element->elementId());
+    element->setOwnerId(elementId());
   }
   else
-    appendChildId(db->addElement(element, 0, elementId()));
-  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  {
+    adoptPendingMembers();
+    const OdDgElementId id = db->addElement(element, 0, elementId());
+    if (id.isNull())
+      throw OdError(eInvalidInput);
+    appendChildId(id);
+    if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(element))
+      inner->adoptPendingMembers();
+  }
+  // The member belongs to the cell's model.
+  const OdDgElementId model = getRootModelId();
+  if (!model.isNull())
+    element->storeModelId(model);
+  m_groupedHoleKnown = false;
+  setModified(true);
+}
+
+bool OdDgCellHeaderElement::reorderChildren(std::vector<OdDgElementId>& ids, const std::vector<OdDgElementId>& refs,
+                                            int mode)
+{
+  if (ids.empty())
+    return false;
+  assertWriteEnabled();
+  if (mode < 0 || mode > 3)
+    return false;
+  adoptPendingMembers();
+  std::vector<OdDgElementId> list = childIds();
+  // The named children in child order, each once.
+  std::vector<OdDgElementId> moved;
+  for (const OdDgElementId& c : list)
+    if (std::find(ids.begin(), ids.end(), c) != ids.end() && std::find(moved.begin(), moved.end(), c) == moved.end())
+      moved.push_back(c);
+  ids = moved;
+  if (moved.empty())
+    return false;
+  std::vector<OdDgElementId> rest;
+  for (const OdDgElementId& c : list)
+    if (std::find(moved.begin(), moved.end(), c) == moved.end())
+      rest.push_back(c);
+  // Where they go in what is left: reference children that are moved
+  // themselves do not count.
+  std::size_t at = 0;
+  if (mode == 3)
+    at = rest.size();
+  else if (mode == 1 || mode == 2)
+  {
+    int first = -1, last = -1;
+    for (std::size_t i = 0; i < rest.size(); ++i)
+      if (std::find(refs.begin(), refs.end(), rest[i]) != refs.end())
+      {
+        if (first < 0)
+          first = static_cast<int>(i);
+        last = static_cast<int>(i);
+      }
+    if (mode == 1)
+      at = last < 0 ? std::min<std::size_t>(1, rest.size()) : static_cast<std::size_t>(last) + 1;
+    else
+      at = first < 0 ? 0 : static_cast<std::size_t>(first);
+  }
+  std::vector<OdDgElementId> result(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(at));
+  result.insert(result.end(), moved.begin(), moved.end());
+  result.insert(result.end(), rest.begin() + static_cast<std::ptrdiff_t>(at), rest.end());
+  if (result == list)
+    return true;
+  for (const OdDgElementId& c : list)
+    removeChildId(c);
+  for (const OdDgElementId& c : result)
+    appendChildId(c);
+  setModified(true);
+  return true;
+}
+
+OdDgElementPtr OdDgCellHeaderElement::clone() const
+{
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
+    throw OdError(eInvalidInput);
+  OdDgElementPtr made = OdDgElement::cast(isA()->create().get());
+  OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(made.get());
+  if (!cell)
+    throw OdError(eNotThatKindOfClass);
+  cell->copyRecordFrom(*this);
+  cell->m_children.clear();
+  cell->m_pending.clear();
+  cell->setElementId(OdDgElementId());
+  cell->setOwnerId(OdDgElementId());
+  cell->setOpenMode(kDgForWrite);
+  const double scale = odDgGetElementScaleFactor(this);
+  odDgSetElementScaleFactor(cell, scale);
+  for (const OdDgElementPtr& m : members(true))
+  {
+    OdDgElementPtr copy;
+    if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(m.get()))
+      copy = inner->clone();
+    else
+    {
+      copy = OdDgElement::cast(m->isA()->create().get());
+      if (copy.isNull())
+        continue;
+      copy->copyRecordFrom(*m);
+      copy->setElementId(OdDgElementId());
+      copy->setOwnerId(OdDgElementId());
+      copy->setOpenMode(kDgForWrite);
+    }
+    odDgSetElementScaleFactor(copy.get(), scale);
+    cell->add(copy.get());
+  }
+  return made;
+}
+
+void OdDgCellHeaderElement::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgGraphicsElement::copyRecordFrom(other);
+  m_cellRead = false;
+  m_groupedHoleKnown = false;
+  if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&other))
+  {
+    m_groupedHoleDrawOption = cell->m_groupedHoleDrawOption;
+    // The members a cell outside a database holds go with it when it
+    // moves into a more specific class.
+    if (other.elementId().database() == nullptr && elementId().database() == nullptr && m_pending.empty())
+      m_pending = cell->m_pending;
+  }
+}
+
+OdResult OdDgCellHeaderElement::subErase(bool erasing)
+{
+  const OdResult r = OdDgGraphicsElement::subErase(erasing);
+  if (r != eOk || !erasing)
+    return r;
+  for (const OdDgElementPtr& m : members(true))
+  {
+    WriteAccess open(m.get());
+    m->erase(true);
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Grouped holes and kinds
+
+namespace
+{
+// Whether the element bounds an area: shapes, complex shapes, ellipses,
+// closed B-spline curves, and cells all of whose members do.
+bool boundsArea(const OdDgElement* e, int depth)
+{
+  if (!e || depth > kMaxNesting)
+    return false;
+  if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(e))
+  {
+    const std::vector<OdDgElementPtr> ms = cell->members(true);
+    if (ms.empty())
+      return false;
+    for (const OdDgElementPtr& m : ms)
+      if (!boundsArea(m.get(), depth + 1))
+        return false;
+    return true;
+  }
+  switch (e->getElementType())
+  {
+  case 6:    // shape
+  case 14:   // complex shape
+  case 15:   // ellipse
+    return true;
+  default:
+    break;
+  }
+  if (e->isKindOf(OdDgBSplineCurve2d::desc()) || e->isKindOf(OdDgBSplineCurve3d::desc()))
+  {
+    if (const OdDgCurveElement2d* c = dynamic_cast<const OdDgCurveElement2d*>(e))
+      return c->isClosed();
+    if (const OdDgCurveElement3d* c = dynamic_cast<const OdDgCurveElement3d*>(e))
+      return c->isClosed();
+  }
+  return false;
+}
+} // namespace
+
+bool OdDgCellHeaderElement::isGroupedHole() const
+{
+  // A 2D associative region is drawn by its own rules.
+  if (isKindOf(OdDgAssocRegion2d::desc()))
+    return false;
+  if (m_groupedHoleKnown)
+    return m_groupedHole;
+  m_groupedHole = getPropertyBit15() && boundsArea(this, 0);
+  m_groupedHoleKnown = true;
+  return m_groupedHole;
+}
+
+OdUInt16 OdDgCellHeaderElement::getClassMap() const
+{
+  struct Walk
+  {
+    static OdUInt16 of(const OdDgElement* e, int depth)
+    {
+      OdUInt16 map = static_cast<OdUInt16>(1u << (e->getElementClass() & 15));
+      if (depth > kMaxNesting)
+        return map;
+      if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(e))
+        for (const OdDgElementPtr& m : cell->members(true))
+          map = static_cast<OdUInt16>(map | of(m.get(), depth + 1));
+      return map;
+    }
+  };
+  return Walk::of(this, 0);
+}
+
+OdUInt32 OdDgCellHeaderElement::getFirstChildColorIndex() const
+{
+  for (const OdDgElementPtr& m : members(true))
+    if (m->isKindOf(OdDgGraphicsElement::desc()))
+      return m->getColorIndex();
+  return 0;
+}
+
+bool OdDgCellHeaderElement::getEmbeddedBRep(OdDgCellEmbeddedBRep& brep) const
+{
+  return OdDgCellEmbeddedBRep::read(*this, brep) == 2;
+}
+
+OdUInt32 OdDgCellHeaderElement::getEmbeddedDataKind() const
+{
+  OdDgCellEmbeddedBRep b;
+  const OdUInt32 kind = OdDgCellEmbeddedBRep::read(*this, b);
+  return kind == 0 ? 0x7FFFFFFFu : kind;
+}
+
+bool OdDgCellHeaderElement::hasAnnotationScale() const
+{
+  double s = 1.0;
+  return OdDgCellAnnotation::getScale(*this, s);
+}
+
+double OdDgCellHeaderElement::getAnnotationScale() const
+{
+  double s = 1.0;
+  OdDgCellAnnotation::getScale(*this, s);
+  return s;
+}
+
+OdResult OdDgCellHeaderElement::setAnnotationScale(bool has, double scale)
+{
+  assertWriteEnabled();
+  return OdDgCellAnnotation::setScale(*this, has, scale);
+}
+
+OdResult OdDgCellHeaderElement::transformRecord(const OdGeMatrix3d& xform)
+{
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 4; ++col)
+      if (!std::isfinite(xform(row, col)))
+        return eInvalidInput;
+  // The members first: they are stored in world coordinates.
+  const std::vector<OdDgElementPtr> ms = members(true);
+  const OdResult r = moveAllMembers(ms, xform);
+  if (r != eOk)
+    return r;
+  const OdResult own = changeCell([&xform](OdDgCellRecord& rec) { rec.transformBy(xform); return eOk; });
+  if (own != eOk)
+  {
+    OdGeMatrix3d back;
+    if (xform.inverse(back, 0.0))
+      moveAllMembers(ms, back);
+  }
+  return own;
+}
+
+OdDgElementPtr odDgFindFirstLeafElement(const OdDgElement* element)
+{
+  struct Walk
+  {
+    static OdDgElementPtr leaf(const OdDgElement* e, int depth)
+    {
+      const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(e);
+      if (!cell)
+        return e && e->isKindOf(OdDgGraphicsElement::desc()) ? OdDgElementPtr(const_cast<OdDgElement*>(e))
+                                                             : OdDgElementPtr();
+      if (depth > kMaxNesting)
+        return OdDgElementPtr();
+      for (const OdDgElementPtr& m : cell->members(true))
+      {
+        OdDgElementPtr found = leaf(m.get(), depth + 1);
+        if (!found.isNull())
+          return found;
+      }
+      return OdDgElementPtr();
+    }
+  };
+  if (!element)
+    return OdDgElementPtr();
+  if (!isCell(element))
+    return OdDgElementPtr(const_cast<OdDgElement*>(element));
+  return Walk::leaf(element, 0);
 }

@@ -6,9 +6,17 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class OdDgCellRecord;
+struct OdDgCellEmbeddedBRep;
+struct OdGiClipBoundary;
+class OdGiExtendedClipBoundary;
+class OdGiWorldDraw;
+class OdDgElementIterator;
+#include "OdGeMatrix2d.h"
 #include "OdGeMatrix3d.h"
+#include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 
 // The members shared by 2D and 3D cell headers (element type 2) and the
@@ -24,15 +32,100 @@ public:
   OdResult setRangeHigh(const OdGePoint3d& p);
   // 3D: the 3 by 3 part in a 4 by 4 matrix; 2D: the 2 by 2 part.
   OdGeMatrix3d getTransformation() const;
+  // Stores the transformation (its translation dropped) and moves the
+  // members by the change from the old placement to the new one about the
+  // origin; degenerate axes are repaired for that move.
   OdResult setTransformation(const OdGeMatrix3d& m);
+  // With `moveMembers` false the matrix is only stored (a cell being
+  // assembled whose members already stand where they belong).
+  OdResult setTransformation(const OdGeMatrix3d& m, bool moveMembers);
+  // The 2D forms: the origin's x and y and the 2 by 2 block.
+  OdGePoint2d getOrigin2d() const;
+  OdGeMatrix2d getTransformation2d() const;
+  // Multiplies the stored transformation by a uniform scaling; members,
+  // origin and range stay. eInvalidInput for a factor that is not finite.
+  OdResult scaleTransformation(double factor);
   OdString getName() const;
   OdResult setName(const OdString& name);
   bool isPlainCell() const;
+  // False for the cell kinds that are not ordinary cells (annotation cells,
+  // lights, OLE frames, detailing symbols).
+  virtual bool isNormalCell() const;
+
+  // The mask of the element classes used by the cell and its members,
+  // nested cells included (bit n for class n).
+  OdUInt16 getClassMap() const;
 
   // Appends `element` to the cell's children. A database-resident cell
-  // adds a new element to its database; an element of another database is
-  // refused (eWrongDatabase), and so is an element that is no element.
+  // adds a new element to its database; a cell outside a database keeps
+  // the element until the cell joins one. An element of another database
+  // is refused (eWrongDatabase), so is no element (eNullObjectPointer),
+  // the cell itself or a cell holding it (eInvalidInput), and a member
+  // of another cell (eAlreadyInDb).
   void add(OdDgElement* element);
+  // The members, pending ones of a cell outside a database included.
+  std::vector<OdDgElementPtr> members(bool skipErased = true) const;
+  // The children's ids (a resident cell takes its pending members first).
+  OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
+  // Moves the listed children: mode 0 to the start, 3 to the end, 1 after
+  // the last listed reference child, 2 before the first. `ids` is rewritten
+  // to the children it named, in child order. False (nothing changed) for
+  // no such child or a mode outside 0 to 3.
+  bool reorderChildren(std::vector<OdDgElementId>& ids, const std::vector<OdDgElementId>& referenceIds, int mode);
+  // A new cell of the same class outside any database, with copies of
+  // the live members.
+  OdDgElementPtr clone() const;
+
+  // A cell whose hole bit (bit 15 of the properties) is set and all of
+  // whose members bound areas: the first member is the outer boundary,
+  // the others holes. The answer is kept until a member is added.
+  bool isGroupedHole() const;
+  // The draw option handed to the grouped-hole drawing.
+  bool getGroupedHoleDrawOption() const { return m_groupedHoleDrawOption; }
+  void setGroupedHoleDrawOption(bool on) { m_groupedHoleDrawOption = on; }
+  // Associative regions by their linkages or, with a pattern, by the exact
+  // name "ASSOCIATIVE REGION".
+  bool isAssocRegion() const;
+  // A plain cell without fill-family values, linkages, grouped hole,
+  // B-rep data or boundary clip.
+  bool isSimpleCell() const;
+  // The plane of the cell: 2D (0, 0, 1); 3D the first member with a plane
+  // normal. False when there is none.
+  bool getPlaneNormal(OdGeVector3d& normal) const;
+
+  // The boundary clip (linkage 0x56DC) placed by the cell in world
+  // coordinates; with `extended` the loops go to `loops`, else all points
+  // to `boundary`. False (both untouched) without one.
+  bool getBoundaryClip(OdGiClipBoundary& boundary, OdGiExtendedClipBoundary& loops, bool extended) const;
+  // Pushes that clip onto the drawing's geometry; whether it did.
+  bool pushBoundaryClip(OdGiWorldDraw* wd) const;
+
+  // The embedded data the cell carries: 1 OLE data, 2 an embedded B-rep
+  // linkage, 0x7FFFFFFF none.
+  OdUInt32 getEmbeddedDataKind() const;
+  // The decoded B-rep linkage; false without a usable one.
+  bool getEmbeddedBRep(OdDgCellEmbeddedBRep& brep) const;
+  // Whether the cell names itself a smart solid or surface or carries a
+  // B-rep linkage.
+  bool isBRepEntity() const;
+
+  // The annotation scale X-attribute; 1.0 and false without one.
+  bool hasAnnotationScale() const;
+  double getAnnotationScale() const;
+  OdResult setAnnotationScale(bool has, double scale);
+
+  // The colour index of the first live graphic member; 0 without one.
+  OdUInt32 getFirstChildColorIndex() const;
+
+  // The other dimension's cell (a new element outside any database, the
+  // members converted one by one). A 2D cell whose 3D bit is set answers
+  // itself from convertTo3d.
+  OdDgElementPtr convertTo3d() const;
+  OdDgElementPtr convertTo2d() const;
+
+  // The extents in a view: eInvalidExtents for an invisible cell, else the
+  // union of what the members show in the view.
+  OdResult getGeomExtentsInView(const OdDgElementId& viewId, OdGeExtents3d& extents) const;
 
   const OdDgCellRecord& cellRecord() const;
 
@@ -40,13 +133,50 @@ public:
   // each keeps its own traits (DgCellDraw.cpp). Children are stored
   // in world coordinates: no transformation is pushed around them.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  // Grouped-hole cells and 2D regions take their first leaf's symbology
+  // (keeping the header's fill colour and material); 3D regions, OLE
+  // frames and solids their first leaf's too; other 3D cells add 0x40.
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  // Ends write access, then highlights the members of a cell in a model.
+  void subHighlight(bool on, bool all) const override;
+  // The union of the live children's extents (DgCellExtents.cpp).
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  // Copies of the live graphic children; eCannotExplodeEntity for a cell
+  // that holds OLE data.
+  OdResult subExplode(OdDgObjectArray& pieces) const override;
+  // Erasing also erases the children; unerasing leaves them.
+  OdResult subErase(bool erasing) override;
+  void writeRecord(OdDgByteArray& record) const override;
+  void copyRecordFrom(const OdDgElement& other) override;
+  void forwardToChildren(const std::function<void(OdDgElement*)>& operation) override;
 
 protected:
+  OdDgCellHeaderElement() = default;
+  // The header of a new cell: properties bits 0xC200 (and 11 for 3D),
+  // class 0, and the fields of an empty cell.
+  void initNewCell();
   OdResult changeCell(const std::function<OdResult(OdDgCellRecord&)>& change);
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+  // Replaces the own fields (the record grows or shrinks to them).
+  OdResult storeCellFields(const std::vector<OdUInt8>& fields);
+  // A new cell kind takes the dimension of its class and the fields of an
+  // empty cell.
+  void adoptClassDimension();
+  void storeCellFieldsOfClass();
+  OdDgElementPtr convertTo(bool threeD) const;
 
 private:
+  void adoptPendingMembers() const;
+  bool holdsElement(const OdDgElement* element, int depth) const;
+  // The class map and range of a changed cell, patched into `record`.
+  void refreshDerivedFields(OdDgByteArray& record) const;
+
   mutable std::shared_ptr<OdDgCellRecord> m_cell;
   mutable bool m_cellRead = false;
+  mutable std::vector<OdDgElementPtr> m_pending;
+  mutable bool m_groupedHole = false;
+  mutable bool m_groupedHoleKnown = false;
+  bool m_groupedHoleDrawOption = false;
 };
 
 class OdDgCellHeader2d : public OdDgCellHeaderElement
@@ -65,3 +195,14 @@ public:
   OdDgCellHeader3d();
 };
 
+// How a grouped-hole cell is drawn as one area with holes: the regions
+// code installs the drawing; true when it drew, false when the cell must
+// draw its members instead. Without one installed the members are drawn.
+typedef bool (*OdDgGroupedHoleCellDrawFn)(const OdDgCellHeaderElement& cell, OdGiWorldDraw* wd, bool drawOption);
+void odDgSetGroupedHoleCellDrawer(OdDgGroupedHoleCellDrawFn drawer);
+bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* wd, bool drawOption);
+
+// The first graphic element below a cell that is not a cell itself
+// (depth first, erased members passed over); an element that is not a
+// cell is its own leaf; null when there is none.
+OdDgElementPtr odDgFindFirstLeafElement(const OdDgElement* element);

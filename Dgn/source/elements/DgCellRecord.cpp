@@ -1,5 +1,7 @@
 #include "DgCellRecord.h"
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "DgExtensionClasses.h"
@@ -40,20 +42,171 @@ bool OdDgCellRecord::read(const OdDgElement& element)
   return true;
 }
 
-std::vector<OdUInt8> OdDgCellRecord::toBytes() const
+void OdDgCellRecord::putFields(std::vector<OdUInt8>& out, bool threeD) const
 {
-  std::vector<OdUInt8> out;
   putU32(out, m_count);
   putU16(out, m_word1);
   putU16(out, m_word2);
-  putPoint(out, m_low, m_threeD);
-  putPoint(out, m_high, m_threeD);
-  const unsigned n = m_threeD ? 3 : 2;
+  putPoint(out, m_low, threeD);
+  putPoint(out, m_high, threeD);
+  // A 2D record widened keeps z untouched: its third row and column are
+  // those of the identity, whatever the 4 by 4 matrix held there.
+  const unsigned n = threeD ? 3 : 2;
   for (unsigned row = 0; row < n; ++row)
     for (unsigned col = 0; col < n; ++col)
-      putDouble(out, m_transform(row, col));
-  putPoint(out, m_origin, m_threeD);
+    {
+      double v = m_transform(row, col);
+      if (!m_threeD && (row == 2 || col == 2))
+        v = row == col ? 1.0 : 0.0;
+      putDouble(out, v);
+    }
+  putPoint(out, m_origin, threeD);
+}
+
+std::vector<OdUInt8> OdDgCellRecord::toBytes() const
+{
+  std::vector<OdUInt8> out;
+  putFields(out, m_threeD);
   return out;
+}
+
+std::vector<OdUInt8> OdDgCellRecord::toBytesAs(bool threeD) const
+{
+  std::vector<OdUInt8> out;
+  putFields(out, threeD);
+  return out;
+}
+
+std::vector<OdUInt8> OdDgCellRecord::defaultBytes(bool threeD)
+{
+  OdDgCellRecord r(threeD);
+  // An empty range: nothing has been measured yet.
+  r.m_low = OdGePoint3d(1e20, 1e20, threeD ? 1e20 : 0.0);
+  r.m_high = OdGePoint3d(-1e20, -1e20, threeD ? -1e20 : 0.0);
+  return r.toBytes();
+}
+
+namespace
+{
+constexpr double kDegenerate = 1e-10;
+
+// The placement of a 2D transformation: the rotation of its first axis
+// (repaired from the second where it is missing) and that axis' length as
+// a uniform scale.
+OdGeMatrix3d placement2d(const OdGeMatrix3d& m, const OdGePoint3d& origin)
+{
+  OdGeVector3d x(m(0, 0), m(1, 0), 0.0), y(m(0, 1), m(1, 1), 0.0);
+  const double lx = x.length(), ly = y.length();
+  if (lx <= kDegenerate && ly > kDegenerate)
+    x = OdGeVector3d(y.y, -y.x, 0.0);     // y turned by -pi/2
+  else if (lx <= kDegenerate)
+    x = OdGeVector3d(1.0, 0.0, 0.0);
+  double scale = x.length();
+  if (!(scale > kDegenerate) || !std::isfinite(scale))
+    scale = 1.0;
+  const double c = x.x / x.length(), s = x.y / x.length();
+  OdGeMatrix3d r;
+  r(0, 0) = c * scale;
+  r(0, 1) = -s * scale;
+  r(1, 0) = s * scale;
+  r(1, 1) = c * scale;
+  const OdGeVector3d o = origin.asVector();
+  return OdGeMatrix3d::translation(OdGeVector3d(o.x, o.y, 0.0)) * r *
+         OdGeMatrix3d::translation(OdGeVector3d(-o.x, -o.y, 0.0));
+}
+
+// The placement of a 3D transformation: an orthonormal frame from its z
+// axis and x axis (missing axes repaired from cross products of the usable
+// ones), scaled by the axes' lengths.
+OdGeMatrix3d placement3d(const OdGeMatrix3d& m, const OdGePoint3d& origin)
+{
+  OdGeVector3d x(m(0, 0), m(1, 0), m(2, 0)), y(m(0, 1), m(1, 1), m(2, 1)), z(m(0, 2), m(1, 2), m(2, 2));
+  double l[3] = {x.length(), y.length(), z.length()};
+  bool ok[3];
+  OdGeVector3d* axes[3] = {&x, &y, &z};
+  for (int i = 0; i < 3; ++i)
+  {
+    ok[i] = l[i] > kDegenerate && std::isfinite(l[i]);
+    if (ok[i])
+      *axes[i] /= l[i];
+    else
+      l[i] = 1.0;
+  }
+  if (ok[2])
+  {
+    if (!ok[0] && ok[1])
+      x = z.crossProduct(y);
+    else if (!ok[0])
+    {
+      x = OdGeVector3d(1.0, 0.0, 0.0);
+      if (z.crossProduct(x).length() <= kDegenerate)
+        x = OdGeVector3d(0.0, 1.0, 0.0);
+    }
+  }
+  else
+  {
+    if (!ok[0])
+      x = OdGeVector3d(1.0, 0.0, 0.0);
+    if (!ok[1])
+      y = OdGeVector3d(0.0, 1.0, 0.0);
+    z = x.crossProduct(y);
+  }
+  // The frame follows z and the part of x square to it; y completes it.
+  OdGeVector3d zn = z.length() > kDegenerate ? z / z.length() : OdGeVector3d(0.0, 0.0, 1.0);
+  OdGeVector3d xn = x - zn * x.dotProduct(zn);
+  if (xn.length() <= kDegenerate)
+  {
+    xn = OdGeVector3d(1.0, 0.0, 0.0) - zn * zn.x;
+    if (xn.length() <= kDegenerate)
+      xn = OdGeVector3d(0.0, 1.0, 0.0) - zn * zn.y;
+  }
+  xn /= xn.length();
+  const OdGeVector3d yn = zn.crossProduct(xn);
+  OdGeMatrix3d r;
+  for (int row = 0; row < 3; ++row)
+  {
+    r(row, 0) = (&xn.x)[row] * l[0];
+    r(row, 1) = (&yn.x)[row] * l[1];
+    r(row, 2) = (&zn.x)[row] * l[2];
+  }
+  const OdGeVector3d o = origin.asVector();
+  return OdGeMatrix3d::translation(o) * r * OdGeMatrix3d::translation(-o);
+}
+} // namespace
+
+OdGeMatrix3d OdDgCellRecord::placement(const OdGeMatrix3d& m, const OdGePoint3d& origin, bool threeD)
+{
+  return threeD ? placement3d(m, origin) : placement2d(m, origin);
+}
+
+OdGeMatrix3d OdDgCellRecord::memberChange(const OdGeMatrix3d& from, const OdGeMatrix3d& to, const OdGePoint3d& origin,
+                                          bool threeD)
+{
+  const OdGeMatrix3d a = placement(from, origin, threeD);
+  OdGeMatrix3d back;
+  if (!a.inverse(back, 0.0))
+    back = OdGeMatrix3d();
+  return placement(to, origin, threeD) * back;
+}
+
+void OdDgCellRecord::transformBy(const OdGeMatrix3d& xform)
+{
+  OdGeMatrix3d t = xform;
+  if (!m_threeD)
+  {
+    // The x-y part only: z neither moves the origin nor enters the matrix.
+    t = OdGeMatrix3d();
+    for (int row : {0, 1})
+      for (int col : {0, 1, 3})
+        t(row, col) = xform(row, col);
+  }
+  m_origin = t * m_origin;
+  if (!m_threeD)
+    m_origin.z = 0.0;
+  OdGeMatrix3d m = t * m_transform;
+  for (int row = 0; row < 3; ++row)
+    m(row, 3) = 0.0;
+  m_transform = m;
 }
 
 OdResult OdDgCellRecord::write(OdDgElement& element) const
@@ -157,4 +310,53 @@ OdResult OdDgCellRecord::setName(OdDgElement& element, const OdString& name)
   for (const OdDgLinkageBytes& d : others)
     element.addRawLinkage(kStringLinkage, d.data(), d.size());
   return element.addRawLinkage(kStringLinkage, data.data(), data.size());
+}
+
+OdUInt32 OdDgCellEmbeddedBRep::read(const OdDgElement& element, OdDgCellEmbeddedBRep& out)
+{
+  const std::vector<const OdDgLinkageBytes*> brep = element.linkages().linkages(0x522E);
+  if (brep.empty())
+    return element.hasLinkage(0xB01E) ? 1u : 0u;
+  const OdDgLinkageBytes& raw = *brep.front();
+  if (raw.size() < 4 + 12)
+    return 0;
+  OdByteReader r(raw.data() + 4, raw.size() - 4);
+  OdDgCellEmbeddedBRep b;
+  b.kind = r.readU16();
+  b.mode = r.readU16();
+  const OdUInt64 bits = r.readU64();
+  const unsigned exponent = static_cast<unsigned>((bits >> 52) & 0x7FF);
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  b.scale = exponent == 0 || exponent == 0x7FF ? 0.0 : v;
+  out = b;
+  return 2;
+}
+
+bool OdDgCellAnnotation::getScale(const OdDgElement& element, double& scale)
+{
+  const std::vector<OdDgXAttributeEntry> found = element.getXAttributes(kHandlerId);
+  if (found.empty() || found.front().data.size() < 8)
+    return false;
+  OdByteReader r(found.front().data.data(), 8);
+  const OdUInt64 bits = r.readU64();
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  if (!std::isfinite(v))
+    return false;
+  scale = v;
+  return true;
+}
+
+OdResult OdDgCellAnnotation::setScale(OdDgElement& element, bool has, double scale)
+{
+  if (has && !(std::isfinite(scale) && scale > 0.0))
+    return eInvalidInput;
+  element.removeXAttributes(kHandlerId);
+  if (!has)
+    return eOk;
+  std::vector<OdUInt8> data;
+  putDouble(data, scale);
+  element.addXAttribute(kHandlerId, 0, data);
+  return eOk;
 }

@@ -7,6 +7,7 @@
 
 #include "DgAttributeLinkage.h"
 #include "DgBrepBuilderData.h"
+#include "DgCellBoundaryClip.h"
 #include "DgCompoundStorage.h"
 #include "DgElement.h"
 #include "DgElementExtensions.h"
@@ -141,6 +142,7 @@ void odDgInitialize()
     odDgRegisterSmartSolidExtensions(g_undo);
     odDgRegisterAssocRegionExtensions(g_undo);
     odDgRegisterDatabaseSideClasses(g_undo);
+    odDgRegisterCellExtensions(g_undo);
     // The extension families, then the two id registries over them: the
     // linkage creators once the linkage classes stand, the X-attribute
     // handlers once the X-attribute classes do.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "DgCellKinds.h"
 #include "DgDeferredLoading.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -176,5 +177,14 @@ OdDgElementPtr odDgRefineElement(OdDgElement* element)
     return moveInto(OdDgAssocRegion3d::desc(), element);
   if (element->isA() == OdDgCellHeader2d::desc() && odDgIsAssocRegionCell(*element))
     return moveInto(OdDgAssocRegion2d::desc(), element);
+  // 3D cells named as lights are lights.
+  if (element->isA() == OdDgCellHeader3d::desc())
+  {
+    OdRxClass* const lights[] = {nullptr, OdDgLightDistant::desc(), OdDgLightPoint::desc(), OdDgLightSpot::desc(),
+                                 OdDgLightArea::desc(), OdDgLightOpenSky::desc()};
+    const OdInt32 kind = odDgLightCellKind(element);
+    if (kind > 0 && kind < 6)
+      return moveInto(lights[kind], element);
+  }
   return OdDgElementPtr();
 }

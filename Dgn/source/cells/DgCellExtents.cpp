@@ -1,0 +1,158 @@
+#include "DgElement.h"
+
+#include "DgCellHeaderNesting.h"
+#include "Dgn8FileController.h"
+#include "DgLevelClasses.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr OdUInt32 kByCell = 0xFFFFFFFEu;     // -2 as the records store it
+constexpr OdInt32 kByCellStyle = -2;
+
+OdGeExtents3d emptyExtents()
+{
+  return OdGeExtents3d(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
+}
+
+bool valid(const OdGeExtents3d& e)
+{
+  const OdGePoint3d& lo = e.minPoint();
+  const OdGePoint3d& hi = e.maxPoint();
+  return hi.x >= lo.x && hi.y >= lo.y && hi.z >= lo.z;
+}
+
+void addTo(OdGeExtents3d& sum, const OdGeExtents3d& e)
+{
+  if (!valid(sum))
+    sum = e;
+  else
+  {
+    sum.addPoint(e.minPoint());
+    sum.addPoint(e.maxPoint());
+  }
+}
+} // namespace
+
+OdResult OdDgCellHeaderElement::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  extents = emptyExtents();
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
+    return eOk;
+  if (database())
+  {
+    // Members still waiting in the file answer from their stored range:
+    // measuring a cell does not load what it holds.
+    adoptPendingMembers();
+    for (const OdDgElementId& id : childIds())
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdGeExtents3d e;
+      if (!id.isLoaded())
+      {
+        if (odDgGetUnloadedElementExtents(id, e) == eOk && valid(e))
+          addTo(extents, e);
+        continue;
+      }
+      OdDgElementPtr child = id.openObject();
+      if (!child.isNull() && child->getGeomExtents(e) == eOk && valid(e))
+        addTo(extents, e);
+    }
+    return eOk;
+  }
+  for (const OdDgElementPtr& child : members(true))
+  {
+    OdGeExtents3d e;
+    if (child->getGeomExtents(e) == eOk && valid(e))
+      addTo(extents, e);
+  }
+  return eOk;
+}
+
+OdResult OdDgCellHeaderElement::getGeomExtentsInView(const OdDgElementId& viewId, OdGeExtents3d& extents) const
+{
+  if (getInvisibleFlag())
+    return eInvalidExtents;
+  extents = emptyExtents();
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
+    return eOk;
+  for (const OdDgElementPtr& child : members(true))
+  {
+    OdGeExtents3d e;
+    if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(child.get()))
+    {
+      if (inner->getGeomExtentsInView(viewId, e) == eOk && valid(e))
+        addTo(extents, e);
+      continue;
+    }
+    // A member the view does not show adds nothing.
+    if (!child->isVisibleInView(viewId))
+      continue;
+    if (child->getGeomExtents(e) == eOk && valid(e))
+      addTo(extents, e);
+  }
+  return eOk;
+}
+
+OdResult OdDgCellHeaderElement::subExplode(OdDgObjectArray& pieces) const
+{
+  // OLE data cannot be taken apart into members.
+  if (hasLinkage(0xB01E))
+    return eCannotExplodeEntity;
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
+    return eCannotExplodeEntity;
+  const double scale = odDgGetElementScaleFactor(this);
+  // The cell's symbology for members drawn "by cell": its own colour, or
+  // its level's when the cell's colour is by level.
+  OdUInt32 color = getColorIndex();
+  if (color == 0xFFFFFFFFu)
+  {
+    OdDgElementPtr level = getLevelId().openObject();
+    if (const OdDgLevelTableRecord* l = dynamic_cast<const OdDgLevelTableRecord*>(level.get()))
+      color = l->getElementColorIndex();
+  }
+  OdDgObjectArray made;
+  for (const OdDgElementPtr& child : members(true))
+  {
+    if (!child->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    OdDgElementPtr copy;
+    if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(child.get()))
+    {
+      // A nested cell that cannot be copied (one that holds itself) ends
+      // the explode with nothing appended.
+      try
+      {
+        copy = inner->clone();
+      }
+      catch (const OdError& e)
+      {
+        return e.code();
+      }
+    }
+    else
+    {
+      copy = OdDgElement::cast(child->isA()->create().get());
+      if (copy.isNull())
+        continue;
+      copy->copyRecordFrom(*child);
+      copy->setElementId(OdDgElementId());
+      copy->setOwnerId(OdDgElementId());
+      copy->setOpenMode(kDgForWrite);
+    }
+    odDgSetElementScaleFactor(copy.get(), scale);
+    if (copy->getColorIndex() == kByCell)
+      copy->setColorIndex(color);
+    if (copy->getLineStyleEntryId() == kByCellStyle)
+      copy->setLineStyleEntryId(getLineStyleEntryId());
+    if (copy->getLineWeight() == kByCellStyle)
+      copy->setLineWeight(getLineWeight());
+    made.push_back(OdRxObjectPtr(copy.get()));
+  }
+  pieces.insert(pieces.end(), made.begin(), made.end());
+  return eOk;
+}

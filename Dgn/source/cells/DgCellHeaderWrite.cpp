@@ -1,0 +1,182 @@
+// What a cell works out again before it is written, and its twin in the
+// other dimension.
+#include "DgElement.h"
+#include "DgCellRecord.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "DgCellHeaderNesting.h"
+#include "DgGraphicsElementPE.h"
+#include "OdError.h"
+
+namespace
+{
+void patchU16(OdDgByteArray& record, std::size_t at, OdUInt16 v)
+{
+  record[at] = static_cast<OdUInt8>(v);
+  record[at + 1] = static_cast<OdUInt8>(v >> 8);
+}
+
+void patchDouble(OdDgByteArray& record, std::size_t at, double v)
+{
+  OdUInt64 bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  for (int i = 0; i < 8; ++i)
+    record[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(bits >> (8 * i));
+}
+} // namespace
+
+void OdDgCellHeaderElement::refreshDerivedFields(OdDgByteArray& record) const
+{
+  // A cell read and left alone is written as it was read.
+  if (!isModified() || getElementType() != 2)
+    return;
+  const bool threeD = is3d();
+  const std::size_t at = OdDgCellRecord::kFieldsAt;
+  const std::size_t need = threeD ? OdDgCellRecord::k3dSize : OdDgCellRecord::k2dSize;
+  if (record.size() < at + need || cellRecord().is3d() != threeD)
+    return;
+  const OdDgCellRecord& r = cellRecord();
+  patchU16(record, at + 4, getClassMap());
+
+  // The range in the cell's own frame: the members' extents taken back
+  // through the origin and the transformation.
+  OdGeExtents3d ext;
+  subGetGeomExtents(ext);
+  OdGePoint3d lo(1e20, 1e20, 1e20), hi(-1e20, -1e20, -1e20);
+  const OdGePoint3d& mn = ext.minPoint();
+  const OdGePoint3d& mx = ext.maxPoint();
+  if (mx.x >= mn.x && mx.y >= mn.y && mx.z >= mn.z)
+  {
+    OdGeVector3d o = r.getOrigin().asVector();
+    if (!threeD)
+      o.z = 0.0;
+    OdGeMatrix3d back;
+    const bool invertible = r.getTransformation().inverse(back, 0.001);
+    bool first = true;
+    for (int i = 0; i < 8; ++i)
+    {
+      OdGePoint3d p((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z);
+      p -= o;
+      if (invertible)
+        p = back * p;
+      if (first)
+      {
+        lo = hi = p;
+        first = false;
+      }
+      else
+      {
+        lo.x = std::min(lo.x, p.x), lo.y = std::min(lo.y, p.y), lo.z = std::min(lo.z, p.z);
+        hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y), hi.z = std::max(hi.z, p.z);
+      }
+    }
+  }
+  std::size_t pos = at + 8;
+  for (const OdGePoint3d* p : {&lo, &hi})
+  {
+    patchDouble(record, pos, p->x);
+    patchDouble(record, pos + 8, p->y);
+    pos += 16;
+    if (threeD)
+    {
+      patchDouble(record, pos, p->z);
+      pos += 8;
+    }
+  }
+}
+
+void OdDgCellHeaderElement::writeRecord(OdDgByteArray& record) const
+{
+  OdDgGraphicsElement::writeRecord(record);
+  refreshDerivedFields(record);
+}
+
+OdDgElementPtr OdDgCellHeaderElement::convertTo3d() const { return convertTo(true); }
+OdDgElementPtr OdDgCellHeaderElement::convertTo2d() const { return convertTo(false); }
+
+OdDgElementPtr OdDgCellHeaderElement::convertTo(bool threeD) const
+{
+  if (threeD && getPropertyBit11())
+    return OdDgElementPtr(const_cast<OdDgCellHeaderElement*>(this));
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
+    throw OdError(eInvalidInput);
+  OdRxClass* target = nullptr;
+  if (isKindOf(OdDgAssocRegion2d::desc()) || isKindOf(OdDgAssocRegion3d::desc()))
+    target = threeD ? OdDgAssocRegion3d::desc() : OdDgAssocRegion2d::desc();
+  else if (isKindOf(OdDgAnnotationCellHeader2d::desc()) || isKindOf(OdDgAnnotationCellHeader3d::desc()))
+    target = threeD ? OdDgAnnotationCellHeader3d::desc() : OdDgAnnotationCellHeader2d::desc();
+  else
+    target = threeD ? OdDgCellHeader3d::desc() : OdDgCellHeader2d::desc();
+  if (!target)
+    throw OdError(eNotInitializedYet);
+  OdDgElementPtr made = OdDgElement::cast(target->create().get());
+  OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(made.get());
+  if (!cell)
+    throw OdError(eNotThatKindOfClass);
+  if (!cell->elementId().isNull() && cell->elementId().getHandle() != 0)
+    throw OdError(eAlreadyInDb);
+
+  // The members first: one that fails ends the conversion before the new
+  // cell is filled.
+  const bool ole = isKindOf(OdDgOle2Frame2d::desc()) || isKindOf(OdDgOle2Frame3d::desc());
+  const double scale = odDgGetElementScaleFactor(this);
+  std::vector<OdDgElementPtr> converted;
+  for (const OdDgElementPtr& m : members(true))
+  {
+    if (!threeD && !ole && !m->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    OdDgElementPtr twin;
+    if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(m.get()))
+    {
+      twin = inner->convertTo(threeD);
+      if (twin.get() == inner)
+        twin = inner->clone();
+    }
+    else if (OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(m.get()))
+      twin = threeD ? pe->convertTo3d(m.get()) : pe->convertTo2d(m.get());
+    if (twin.isNull())
+      twin = odDgCopyOfElement(*m);
+    if (twin.isNull())
+      continue;
+    odDgSetElementScaleFactor(twin.get(), scale);
+    converted.push_back(twin);
+  }
+
+  // The header: its fields in the other dimension. A 3D cell keeps only
+  // the rotation of its x axis in the plane: tilt and scale have no 2D form.
+  OdDgCellRecord fields = cellRecord();
+  if (!threeD)
+  {
+    const OdGeMatrix3d m = fields.getTransformation();
+    OdGeVector3d x(m(0, 0), m(1, 0), 0.0), y(m(0, 1), m(1, 1), 0.0);
+    double angle = 0.0;
+    if (x.length() > 1e-10)
+      angle = std::atan2(x.y, x.x);
+    else if (y.length() > 1e-10)
+      angle = std::atan2(-y.x, y.y);
+    fields.setTransformation(OdGeMatrix3d::rotation(angle, OdGeVector3d::kZAxis));
+  }
+  cell->copyRecordFrom(*this);
+  cell->m_pending.clear();
+  cell->m_children.clear();
+  cell->setElementId(OdDgElementId());
+  cell->setOwnerId(OdDgElementId());
+  cell->m_threeD = threeD;
+  cell->m_disp.setPropertyBit(11, threeD);
+  const OdResult r = cell->storeCellFields(fields.toBytesAs(threeD));
+  if (r != eOk)
+    throw OdError(r);
+  cell->setOpenMode(kDgForWrite);
+  if (!threeD)
+  {
+    // A 2D cell is never a smart solid.
+    cell->removeLinkages(0x522E);
+    cell->removeLinkages(0x5229);
+  }
+  for (const OdDgElementPtr& e : converted)
+    cell->add(e.get());
+  return made;
+}

@@ -1,0 +1,156 @@
+#include "DgCellKinds.h"
+
+#include "DgCellHeaderNesting.h"
+#include "DgModuleNames.h"
+
+bool odDgIsTerrainElement(const OdDgElement* element)
+{
+  return element && OdDgTerrain::desc() && element->isKindOf(OdDgTerrain::desc());
+}
+
+OdInt32 odDgLightCellKind(const OdDgElement* cell)
+{
+  const OdDgCellHeaderElement* c = dynamic_cast<const OdDgCellHeaderElement*>(cell);
+  return c ? odDgLightKindOfName(c->getName()) : 0;
+}
+
+namespace
+{
+// `name` is `prefix` followed by one or more blanks only.
+bool paddedName(const OdString& name, const OdString& prefix)
+{
+  if (name.getLength() <= prefix.getLength() || name.left(prefix.getLength()) != prefix)
+    return false;
+  for (int i = prefix.getLength(); i < name.getLength(); ++i)
+    if (name[i] != L' ')
+      return false;
+  return true;
+}
+} // namespace
+
+bool odDgIsBRepEntityRecord(const OdDgElement& element)
+{
+  if (element.hasLinkage(0x522E))
+    return true;
+  const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&element);
+  if (!cell)
+    return false;
+  const OdString name = cell->getName();
+  for (const OdString* known : {&OdDgNames::kSmartSurface, &OdDgNames::kSmartSurfaceShort, &OdDgNames::kSmartSolid,
+                                &OdDgNames::kSmartSolidShort, &OdDgNames::kFeatureSolid})
+    if (name.iCompare(*known) == 0)
+      return true;
+  return paddedName(name, OdDgNames::kSmartSurfaceShort) || paddedName(name, OdDgNames::kSmartSolidShort);
+}
+
+// ---------------------------------------------------------------------------
+// The cell's own kind tests
+
+#include "DgComplexChainSupport.h"
+
+bool OdDgCellHeaderElement::isAssocRegion() const
+{
+  if (isKindOf(OdDgAssocRegion2d::desc()) || isKindOf(OdDgAssocRegion3d::desc()))
+    return true;
+  if (hasLinkage(0x56D8))
+    return true;
+  // Older regions are known by their exact upper-case name, beside a
+  // pattern or a pattern name.
+  if (hasLinkage(0x7D28))
+    return getName() == OdDgNames::kAssocRegionUpper;
+  if (!getStringLinkageText(38).isEmpty())
+    return getName() == OdDgNames::kAssocRegionUpper;
+  return false;
+}
+
+bool OdDgCellHeaderElement::isSimpleCell() const
+{
+  if (!isNormalCell() || hasLinkage(0x41) || hasLinkage(0x56DC))
+    return false;
+  // Linkages other than the name make the cell more than a plain group.
+  for (OdUInt16 id : {OdUInt16(0x522E), OdUInt16(0x5229), OdUInt16(0x56D8), OdUInt16(0x7D28), OdUInt16(0xB01E)})
+    if (hasLinkage(id))
+      return false;
+  if (m_groupedHoleKnown && m_groupedHole)
+    return false;
+  return !(is3d() && odDgIsBRepEntityRecord(*this));
+}
+
+bool OdDgCellHeaderElement::getPlaneNormal(OdGeVector3d& normal) const
+{
+  if (!is3d())
+  {
+    normal = OdGeVector3d::kZAxis;
+    return true;
+  }
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
+    return false;
+  for (const OdDgElementPtr& m : members(true))
+  {
+    if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(m.get()))
+    {
+      if (inner != this && inner->getPlaneNormal(normal))
+        return true;
+      continue;
+    }
+    if (OdDgChainSupport::planeNormalOf(m.get(), normal))
+      return true;
+  }
+  return false;
+}
+
+bool OdDgCellHeaderElement::isBRepEntity() const { return odDgIsBRepEntityRecord(*this); }
+
+#include <cmath>
+#include <cstring>
+
+#include "DgCellRecord.h"
+#include "DgRecordFields.h"
+
+namespace
+{
+void setModelAndFactor(OdDgElement* element, const OdDgElementId& modelId, double factor, int depth)
+{
+  if (!element || depth > OdDgCellNesting::kMaxDepth)
+    return;
+  element->storeModelId(modelId);
+  OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(element);
+  if (!cell)
+    return;
+  if (cell->getElementType() == 2 && cell->getPropertyBit11() && std::isfinite(factor) &&
+      std::fabs(factor - 1.0) > 1e-10 && cell->isBRepEntity())
+  {
+    OdDgCellEmbeddedBRep brep;
+    std::vector<OdUInt8> data;
+    if (OdDgCellEmbeddedBRep::read(*cell, brep) == 2)
+    {
+      // The linkage as it is, with the scale at data offset 4 replaced.
+      const OdDgLinkageBytes& raw = *cell->linkages().linkages(0x522E).front();
+      data.assign(raw.begin() + 4, raw.end());
+      const double scale = std::fabs(brep.scale) <= 1e-10 ? factor : brep.scale * factor;
+      std::vector<OdUInt8> bytes;
+      OdDgRecordFields::putDouble(bytes, scale);
+      std::copy(bytes.begin(), bytes.end(), data.begin() + 4);
+    }
+    else
+    {
+      OdDgRecordFields::putU16(data, 4);
+      OdDgRecordFields::putU16(data, 0);
+      OdDgRecordFields::putDouble(data, factor);
+    }
+    OdDgOpenMode mode = cell->openMode();
+    cell->setOpenMode(kDgForWrite);
+    cell->removeLinkages(0x522E);
+    cell->addRawLinkage(0x522E, data.data(), data.size());
+    cell->setOpenMode(mode == kDgNotOpen ? kDgForRead : mode);
+  }
+  for (const OdDgElementPtr& m : cell->members(true))
+    setModelAndFactor(m.get(), modelId, factor, depth + 1);
+}
+} // namespace
+
+void odDgSetModelIdAndBRepFactor(OdDgElement* element, const OdDgElementId& modelId, double factor)
+{
+  setModelAndFactor(element, modelId, factor, 0);
+}

@@ -1,0 +1,1025 @@
+// The cell header's own operations on cells made here: placement and
+// transformation, members, conversion between 2D and 3D, extents, explode
+// and the values cells keep in linkages and X-attributes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "../dgn_common/DgRecordingDraw.h"
+#include "DgCellBoundaryClip.h"
+#include "DgCellKinds.h"
+#include "DgCellRecord.h"
+#include "DgDatabase.h"
+#include "DgGradientFill.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "DgRecordFields.h"
+#include "DgRefinement.h"
+#include "DgValueLinkages.h"
+#include "OdAnsiString.h"
+#include "OdGeScale3d.h"
+#include "OdError.h"
+
+namespace
+{
+const double kPi = 3.14159265358979323846;
+
+class DgCellHeader : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+
+  template <class Cell>
+  OdSmartPtr<Cell> newCell(bool resident = true)
+  {
+    OdSmartPtr<Cell> c = Cell::createObject();
+    if (resident)
+      db->addElement(c.get(), 0);
+    return c;
+  }
+  static OdSmartPtr<OdDgLine2d> line2d(const OdGePoint2d& a, const OdGePoint2d& b)
+  {
+    OdSmartPtr<OdDgLine2d> l = OdDgLine2d::createObject();
+    l->setStartPoint(a);
+    l->setEndPoint(b);
+    return l;
+  }
+  static OdSmartPtr<OdDgLine3d> line3d(const OdGePoint3d& a, const OdGePoint3d& b)
+  {
+    OdSmartPtr<OdDgLine3d> l = OdDgLine3d::createObject();
+    l->setStartPoint(a);
+    l->setEndPoint(b);
+    return l;
+  }
+  static OdSmartPtr<OdDgShape2d> square(double x, double y, double size)
+  {
+    OdSmartPtr<OdDgShape2d> s = OdDgShape2d::createObject();
+    for (const OdGePoint2d& p : {OdGePoint2d(x, y), OdGePoint2d(x + size, y), OdGePoint2d(x + size, y + size),
+                                 OdGePoint2d(x, y + size), OdGePoint2d(x, y)})
+      s->addVertex(p);
+    return s;
+  }
+  static OdGeMatrix3d matrix2d(double a, double b, double c, double d)
+  {
+    OdGeMatrix3d m;
+    m(0, 0) = a;
+    m(0, 1) = b;
+    m(1, 0) = c;
+    m(1, 1) = d;
+    return m;
+  }
+  static void expectNear(const OdGePoint3d& a, const OdGePoint3d& b)
+  {
+    EXPECT_NEAR(a.x, b.x, 1e-9);
+    EXPECT_NEAR(a.y, b.y, 1e-9);
+    EXPECT_NEAR(a.z, b.z, 1e-9);
+  }
+  // Adds a raw linkage whose data follow the 4-byte header.
+  static void addLinkage(OdDgElement& e, OdUInt16 id, const std::vector<OdUInt8>& data)
+  {
+    ASSERT_EQ(e.addRawLinkage(id, data.data(), data.size()), eOk);
+  }
+};
+
+OdDgLine2d* asLine2d(const OdDgElementPtr& e) { return dynamic_cast<OdDgLine2d*>(e.get()); }
+} // namespace
+
+TEST_F(DgCellHeader, NewCellsHoldTheFieldsOfAnEmptyCellInBothDimensions)
+{
+  struct Case
+  {
+    OdDgElementPtr cell;
+    bool threeD;
+    std::size_t fields;
+  } cases[] = {{OdDgCellHeader2d::createObject(), false, 88}, {OdDgCellHeader3d::createObject(), true, 152}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.threeD);
+    OdDgCellHeaderElement& cell = dynamic_cast<OdDgCellHeaderElement&>(*c.cell);
+    EXPECT_EQ(cell.is3d(), c.threeD);
+    EXPECT_EQ(cell.getPropertyBit11(), c.threeD);
+    EXPECT_TRUE(cell.getPropertyBit15());
+    EXPECT_EQ(cell.getElementClass(), 0u);
+    OdDgCellRecord r(c.threeD);
+    ASSERT_TRUE(r.read(cell));
+    EXPECT_EQ(r.getClassMap(), 1);
+    EXPECT_EQ(r.getTransformation(), OdGeMatrix3d::kIdentity);
+    EXPECT_EQ(r.toBytes().size(), c.fields);
+    EXPECT_EQ(cell.getRangeLow().x, 1e20);
+    EXPECT_EQ(cell.getRangeHigh().y, -1e20);
+    EXPECT_TRUE(cell.getName().isEmpty());
+    EXPECT_EQ(cell.setName(OdString(L"Door")), eOk);
+    EXPECT_EQ(cell.getName(), OdString(L"Door"));
+  }
+}
+
+TEST_F(DgCellHeader, WideningAndNarrowingTheFieldsWritesTheOtherDimensionsMatrix)
+{
+  OdDgCellRecord flat(false);
+  flat.setTransformation(matrix2d(0, -1, 1, 0));
+  flat.setOrigin(OdGePoint3d(3, 4, 9));
+  const std::vector<OdUInt8> wide = flat.toBytesAs(true);
+  ASSERT_EQ(wide.size(), 152u);
+  OdByteReader r(wide.data() + 8 + 48, 72);
+  const double expected[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+  for (double v : expected)
+    EXPECT_EQ(r.readDouble(), v);
+
+  OdDgCellRecord solid(true);
+  OdGeMatrix3d m = OdGeMatrix3d::rotation(kPi / 2, OdGeVector3d::kXAxis);
+  solid.setTransformation(m);
+  const std::vector<OdUInt8> narrow = solid.toBytesAs(false);
+  ASSERT_EQ(narrow.size(), 88u);
+  OdByteReader n(narrow.data() + 8 + 32, 32);
+  for (int i : {0, 1})
+    for (int j : {0, 1})
+      EXPECT_EQ(n.readDouble(), m(i, j));
+}
+
+TEST_F(DgCellHeader, SettingATransformationMovesTheMembersByTheChangeOfPlacement)
+{
+  struct Case
+  {
+    const char* label;
+    OdGeMatrix3d m;
+    OdGePoint2d start, end;   // where the line from (2, 1) to (3, 1) goes
+  } cases[] = {
+      {"quarter turn", matrix2d(0, -1, 1, 0), {1, 2}, {1, 3}},
+      {"second axis missing: first axis' length scales", matrix2d(2, 0, 0, 0), {3, 1}, {5, 1}},
+      {"first axis missing: taken from the second", matrix2d(0, 0, 0, 1), {2, 1}, {3, 1}},
+      {"both axes missing: the identity", matrix2d(0, 0, 0, 0), {2, 1}, {3, 1}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+    ASSERT_EQ(cell->setOrigin(OdGePoint3d(1, 1, 0)), eOk);
+    cell->add(line2d(OdGePoint2d(2, 1), OdGePoint2d(3, 1)).get());
+    ASSERT_EQ(cell->setTransformation(c.m), eOk);
+    const OdGeMatrix3d stored = cell->getTransformation();
+    for (int i : {0, 1})
+      for (int j : {0, 1})
+        EXPECT_EQ(stored(i, j), c.m(i, j));
+    std::vector<OdDgElementPtr> ms = cell->members();
+    ASSERT_EQ(ms.size(), 1u);
+    ASSERT_NE(asLine2d(ms[0]), nullptr);
+    EXPECT_NEAR(asLine2d(ms[0])->getStartPoint().x, c.start.x, 1e-9);
+    EXPECT_NEAR(asLine2d(ms[0])->getStartPoint().y, c.start.y, 1e-9);
+    EXPECT_NEAR(asLine2d(ms[0])->getEndPoint().x, c.end.x, 1e-9);
+    EXPECT_NEAR(asLine2d(ms[0])->getEndPoint().y, c.end.y, 1e-9);
+
+    // The same transformation again moves nothing; storing alone never does.
+    ASSERT_EQ(cell->setTransformation(c.m), eOk);
+    ASSERT_EQ(cell->setTransformation(matrix2d(5, 0, 0, 5), false), eOk);
+    EXPECT_NEAR(asLine2d(ms[0])->getStartPoint().x, c.start.x, 1e-9);
+    EXPECT_NEAR(asLine2d(ms[0])->getEndPoint().y, c.end.y, 1e-9);
+  }
+}
+
+TEST_F(DgCellHeader, ThreeDimensionalTransformationsDropTheirTranslationAndTurnTheMembers)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = newCell<OdDgCellHeader3d>();
+  cell->add(line3d(OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0)).get());
+  OdGeMatrix3d m = OdGeMatrix3d::rotation(kPi / 2, OdGeVector3d::kZAxis);
+  m(0, 3) = 5;
+  m(1, 3) = 6;
+  m(2, 3) = 7;
+  ASSERT_EQ(cell->setTransformation(m), eOk);
+  const OdGeMatrix3d stored = cell->getTransformation();
+  EXPECT_EQ(stored.translation(), OdGeVector3d(0, 0, 0));
+  EXPECT_NEAR(stored(1, 0), 1.0, 1e-12);
+  OdDgLine3d* l = dynamic_cast<OdDgLine3d*>(cell->members()[0].get());
+  ASSERT_NE(l, nullptr);
+  expectNear(l->getStartPoint(), OdGePoint3d(0, 1, 0));
+  expectNear(l->getEndPoint(), OdGePoint3d(0, 2, 0));
+
+  // A degenerate z axis is rebuilt from x and y; no member collapses.
+  OdGeMatrix3d flat;
+  flat(2, 2) = 0.0;
+  ASSERT_EQ(cell->setTransformation(flat), eOk);
+  expectNear(l->getStartPoint(), OdGePoint3d(1, 0, 0));
+
+  EXPECT_EQ(cell->scaleTransformation(2.0), eOk);
+  EXPECT_NEAR(cell->getTransformation()(0, 0), 2.0, 1e-12);
+  expectNear(l->getStartPoint(), OdGePoint3d(1, 0, 0));
+  EXPECT_EQ(cell->scaleTransformation(std::numeric_limits<double>::infinity()), eInvalidInput);
+}
+
+TEST_F(DgCellHeader, TransformingACellMovesOriginAndMembersAndKeepsTheMatrixFreeOfTranslation)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+  cell->add(line2d(OdGePoint2d(0, 0), OdGePoint2d(1, 0)).get());
+  ASSERT_EQ(cell->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0))), eOk);
+  expectNear(cell->getOrigin(), OdGePoint3d(10, 0, 0));
+  EXPECT_EQ(cell->getTransformation(), OdGeMatrix3d::kIdentity);
+  EXPECT_NEAR(asLine2d(cell->members()[0])->getStartPoint().x, 10.0, 1e-12);
+
+  ASSERT_EQ(cell->transformBy(OdGeMatrix3d::rotation(kPi / 2, OdGeVector3d::kZAxis)), eOk);
+  expectNear(cell->getOrigin(), OdGePoint3d(0, 10, 0));
+  EXPECT_NEAR(cell->getTransformation()(1, 0), 1.0, 1e-12);
+  EXPECT_EQ(cell->getTransformation()(1, 3), 0.0);
+  OdGeMatrix3d bad;
+  bad(0, 0) = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(cell->transformBy(bad), eInvalidInput);
+  expectNear(cell->getOrigin(), OdGePoint3d(0, 10, 0));
+}
+
+TEST_F(DgCellHeader, ConversionKeepsTheKindAndOnlyThePlaneRotation)
+{
+  struct Case
+  {
+    const char* label;
+    OdGeMatrix3d m;
+    double angle;
+  } cases[] = {
+      {"turned 30 degrees and scaled 2",
+       OdGeMatrix3d::rotation(kPi / 6, OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(2.0), kPi / 6},
+      {"x onto z: the angle comes from y", OdGeMatrix3d::rotation(-kPi / 2, OdGeVector3d::kYAxis), 0.0},
+      {"no plane axis left", OdGeMatrix3d::scaling(OdGeScale3d(0, 0, 1)), 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdSmartPtr<OdDgCellHeader3d> cell = newCell<OdDgCellHeader3d>();
+    cell->add(line3d(OdGePoint3d(1, 2, 3), OdGePoint3d(4, 5, 6)).get());
+    ASSERT_EQ(cell->setTransformation(c.m, false), eOk);
+    ASSERT_EQ(cell->setOrigin(OdGePoint3d(7, 8, 9)), eOk);
+    const OdGeMatrix3d before = cell->getTransformation();
+    OdDgElementPtr flat = cell->convertTo2d();
+    ASSERT_FALSE(flat.isNull());
+    EXPECT_TRUE(flat->isKindOf(OdDgCellHeader2d::desc()));
+    EXPECT_FALSE(flat->is3d());
+    EXPECT_TRUE(flat->elementId().isNull());
+    const OdDgCellHeaderElement& f = dynamic_cast<const OdDgCellHeaderElement&>(*flat);
+    const OdGeMatrix2d m = f.getTransformation2d();
+    EXPECT_NEAR(m(0, 0), std::cos(c.angle), 1e-12);
+    EXPECT_NEAR(m(1, 0), std::sin(c.angle), 1e-12);
+    EXPECT_NEAR(m(0, 1), -std::sin(c.angle), 1e-12);
+    EXPECT_EQ(f.getOrigin(), OdGePoint3d(7, 8, 0));
+    // The source is unchanged; the members were converted into 2D ones.
+    EXPECT_EQ(cell->getTransformation(), before);
+    std::vector<OdDgElementPtr> ms = f.members();
+    ASSERT_EQ(ms.size(), 1u);
+    ASSERT_NE(asLine2d(ms[0]), nullptr);
+    EXPECT_EQ(asLine2d(ms[0])->getEndPoint(), OdGePoint2d(4, 5));
+  }
+}
+
+TEST_F(DgCellHeader, ConversionChoosesTheTwinClassAndDropsSolidLinkagesIn2d)
+{
+  struct Case
+  {
+    OdRxClass* from;
+    OdRxClass* to;
+  } cases[] = {
+      {OdDgAssocRegion3d::desc(), OdDgAssocRegion2d::desc()},
+      {OdDgAnnotationCellHeader3d::desc(), OdDgAnnotationCellHeader2d::desc()},
+      {OdDgLightPoint::desc(), OdDgCellHeader2d::desc()},
+      {OdDgCellHeader3d::desc(), OdDgCellHeader2d::desc()},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.from->name().c_str());
+    OdDgElementPtr e = OdDgElement::cast(c.from->create().get());
+    OdDgCellHeaderElement& cell = dynamic_cast<OdDgCellHeaderElement&>(*e);
+    addLinkage(cell, 0x522E, std::vector<OdUInt8>(16, 0));
+    OdDgElementPtr flat = cell.convertTo2d();
+    ASSERT_FALSE(flat.isNull());
+    EXPECT_EQ(flat->isA(), c.to);
+    EXPECT_FALSE(flat->hasLinkage(0x522E));
+  }
+  // A 2D cell whose 3D bit is set is already what 3D asks for.
+  OdSmartPtr<OdDgCellHeader2d> odd = OdDgCellHeader2d::createObject();
+  ASSERT_EQ(odd->setPropertyBit11(1), true);
+  EXPECT_EQ(odd->convertTo3d().get(), odd.get());
+  // And a plain 2D cell becomes a 3D one with the 3 by 3 matrix.
+  OdSmartPtr<OdDgCellHeader2d> plain = newCell<OdDgCellHeader2d>();
+  plain->add(line2d(OdGePoint2d(0, 0), OdGePoint2d(1, 1)).get());
+  ASSERT_EQ(plain->setTransformation(matrix2d(0, -1, 1, 0), false), eOk);
+  OdDgElementPtr solid = plain->convertTo3d();
+  ASSERT_TRUE(solid->isKindOf(OdDgCellHeader3d::desc()));
+  EXPECT_TRUE(solid->is3d());
+  const OdGeMatrix3d m = dynamic_cast<OdDgCellHeaderElement&>(*solid).getTransformation();
+  EXPECT_EQ(m(1, 0), 1.0);
+  EXPECT_EQ(m(2, 2), 1.0);
+  EXPECT_EQ(dynamic_cast<OdDgCellHeaderElement&>(*solid).members().size(), 1u);
+}
+
+TEST_F(DgCellHeader, ExtentsAreTheUnionOfTheMembersAndEmptyWithoutThem)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+  OdGeExtents3d ext;
+  EXPECT_EQ(cell->getGeomExtents(ext), eOk);
+  EXPECT_EQ(ext.minPoint(), OdGePoint3d(1e20, 1e20, 1e20));
+  EXPECT_EQ(ext.maxPoint(), OdGePoint3d(-1e20, -1e20, -1e20));
+
+  cell->add(line2d(OdGePoint2d(0, 0), OdGePoint2d(2, 1)).get());
+  cell->add(line2d(OdGePoint2d(-3, 5), OdGePoint2d(1, 4)).get());
+  ASSERT_EQ(cell->getGeomExtents(ext), eOk);
+  EXPECT_NEAR(ext.minPoint().x, -3, 1e-9);
+  EXPECT_NEAR(ext.minPoint().y, 0, 1e-9);
+  EXPECT_NEAR(ext.maxPoint().x, 2, 1e-9);
+  EXPECT_NEAR(ext.maxPoint().y, 5, 1e-9);
+
+  // An invisible cell has no extents in a view.
+  ASSERT_EQ(cell->setInvisibleFlag(true, false), eOk);
+  OdGeExtents3d inView(OdGePoint3d(1, 1, 1), OdGePoint3d(2, 2, 2));
+  EXPECT_EQ(cell->getGeomExtentsInView(OdDgElementId(), inView), eInvalidExtents);
+  EXPECT_EQ(inView.minPoint(), OdGePoint3d(1, 1, 1));
+}
+
+TEST_F(DgCellHeader, ExplodeAppendsCopiesWithTheCellsSymbologyForByCellMembers)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+  ASSERT_EQ(cell->setColorIndex(5), eOk);
+  for (int i = 0; i < 3; ++i)
+  {
+    OdSmartPtr<OdDgLine2d> l = line2d(OdGePoint2d(i, 0), OdGePoint2d(i, 1));
+    ASSERT_EQ(l->setColorIndex(i == 2 ? 7 : 0xFFFFFFFEu), eOk);
+    ASSERT_EQ(l->setLineWeight(3), eOk);
+    cell->add(l.get());
+  }
+  OdDgObjectArray pieces(2);
+  ASSERT_EQ(cell->explode(pieces), eOk);
+  ASSERT_EQ(pieces.size(), 5u);
+  const OdUInt32 colors[3] = {5, 5, 7};
+  for (int i = 0; i < 3; ++i)
+  {
+    const OdDgElement* e = dynamic_cast<const OdDgElement*>(pieces[2 + i].get());
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->elementId().isNull());
+    EXPECT_EQ(e->getColorIndex(), colors[i]);
+    EXPECT_EQ(e->getLineWeight(), 3);
+  }
+  // The members themselves are untouched.
+  EXPECT_EQ(cell->members()[0]->getColorIndex(), 0xFFFFFFFEu);
+
+  // Cells holding OLE data cannot be taken apart.
+  addLinkage(*cell, 0xB01E, std::vector<OdUInt8>(8, 0));
+  EXPECT_EQ(cell->explode(pieces), eCannotExplodeEntity);
+  EXPECT_EQ(pieces.size(), 5u);
+}
+
+TEST_F(DgCellHeader, MembersJoinACellOutsideADatabaseAndFollowItIn)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>(false);
+  OdSmartPtr<OdDgCellHeader2d> inner = OdDgCellHeader2d::createObject();
+  inner->add(square(0, 0, 1).get());
+  cell->add(line2d(OdGePoint2d(0, 0), OdGePoint2d(1, 0)).get());
+  cell->add(inner.get());
+  EXPECT_EQ(cell->members().size(), 2u);
+  EXPECT_THROW(cell->add(cell.get()), OdError);
+  EXPECT_THROW(inner->add(cell.get()), OdError);
+  EXPECT_THROW(cell->add(nullptr), OdError);
+
+  db->addElement(cell.get(), 0);
+  std::vector<OdDgElementPtr> ms = cell->members();
+  ASSERT_EQ(ms.size(), 2u);
+  EXPECT_EQ(cell->childIds().size(), 2u);
+  for (const OdDgElementPtr& m : ms)
+  {
+    EXPECT_EQ(m->elementId().database(), db.get());
+    EXPECT_EQ(m->ownerId(), cell->elementId());
+  }
+  EXPECT_EQ(inner->childIds().size(), 1u);
+
+  // A member of another cell is refused.
+  OdSmartPtr<OdDgCellHeader2d> third = newCell<OdDgCellHeader2d>();
+  try
+  {
+    third->add(ms[0].get());
+    ADD_FAILURE() << "a member of another cell was taken";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eAlreadyInDb);
+  }
+  EXPECT_TRUE(third->childIds().empty());
+
+  // An element of another database is refused.
+  OdDgDatabasePtr other = services->createDatabase();
+  OdSmartPtr<OdDgLine2d> foreign = line2d(OdGePoint2d(0, 0), OdGePoint2d(1, 1));
+  other->addElement(foreign.get(), 0);
+  try
+  {
+    cell->add(foreign.get());
+    ADD_FAILURE() << "a foreign element was taken";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eWrongDatabase);
+  }
+}
+
+TEST_F(DgCellHeader, TheClassMapCollectsTheClassesOfNestedMembers)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+  OdSmartPtr<OdDgLine2d> a = line2d(OdGePoint2d(0, 0), OdGePoint2d(1, 0));
+  OdSmartPtr<OdDgLine2d> b = line2d(OdGePoint2d(0, 0), OdGePoint2d(1, 1));
+  ASSERT_EQ(b->setElementClass(4), eOk);
+  OdSmartPtr<OdDgCellHeader2d> nested = OdDgCellHeader2d::createObject();
+  ASSERT_EQ(nested->setElementClass(2), eOk);
+  OdSmartPtr<OdDgLine2d> c = line2d(OdGePoint2d(0, 1), OdGePoint2d(1, 1));
+  ASSERT_EQ(c->setElementClass(2), eOk);
+  nested->add(c.get());
+  cell->add(a.get());
+  cell->add(b.get());
+  cell->add(nested.get());
+  EXPECT_EQ(cell->getClassMap(), 0x0015);
+
+  // Written after a change, the record carries it and its range.
+  OdDgByteArray written;
+  cell->writeRecord(written);
+  OdByteReader r(written.data() + OdDgCellRecord::kFieldsAt + 4, 4 + 32);
+  EXPECT_EQ(r.readU16(), 0x0015);
+  r.readU16();
+  EXPECT_NEAR(r.readDouble(), 0.0, 1e-9);   // low x
+  EXPECT_NEAR(r.readDouble(), 0.0, 1e-9);   // low y
+  EXPECT_NEAR(r.readDouble(), 1.0, 1e-9);   // high x
+  EXPECT_NEAR(r.readDouble(), 1.0, 1e-9);   // high y
+  // The range is written, not kept.
+  EXPECT_EQ(cell->getRangeLow().x, 1e20);
+}
+
+TEST_F(DgCellHeader, TheRangeIsWrittenInTheCellsOwnFrame)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+  ASSERT_EQ(cell->setOrigin(OdGePoint3d(10, 0, 0)), eOk);
+  ASSERT_EQ(cell->setTransformation(matrix2d(2, 0, 0, 2), false), eOk);
+  cell->add(line2d(OdGePoint2d(10, 0), OdGePoint2d(14, 2)).get());
+  OdDgByteArray written;
+  cell->writeRecord(written);
+  OdByteReader r(written.data() + OdDgCellRecord::kFieldsAt + 8, 32);
+  const double expected[4] = {0, 0, 2, 1};
+  for (double v : expected)
+    EXPECT_NEAR(r.readDouble(), v, 1e-9);
+}
+
+TEST_F(DgCellHeader, EmbeddedBRepLinkagesAreReadWithinTheirBytes)
+{
+  struct Case
+  {
+    const char* label;
+    std::vector<OdUInt8> data;
+    OdUInt32 kind;
+    double scale;
+  };
+  auto withScale = [](double s) {
+    std::vector<OdUInt8> d = {1, 0, 2, 0};
+    OdDgRecordFields::putDouble(d, s);
+    d.resize(16, 0);
+    return d;
+  };
+  const Case cases[] = {
+      {"usable", withScale(2.5), 2, 2.5},
+      {"infinite scale reads 0", withScale(std::numeric_limits<double>::infinity()), 2, 0.0},
+      {"not a number reads 0", withScale(std::numeric_limits<double>::quiet_NaN()), 2, 0.0},
+      {"subnormal reads 0", withScale(std::numeric_limits<double>::denorm_min()), 2, 0.0},
+      {"too short", std::vector<OdUInt8>(6, 0), 0x7FFFFFFF, 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+    addLinkage(*cell, 0x522E, c.data);
+    EXPECT_EQ(cell->getEmbeddedDataKind(), c.kind);
+    OdDgCellEmbeddedBRep b;
+    EXPECT_EQ(cell->getEmbeddedBRep(b), c.kind == 2);
+    if (c.kind == 2)
+    {
+      EXPECT_EQ(b.kind, 1);
+      EXPECT_EQ(b.mode, 2);
+      EXPECT_EQ(b.scale, c.scale);
+    }
+    EXPECT_TRUE(cell->isBRepEntity());
+  }
+  OdSmartPtr<OdDgCellHeader3d> ole = OdDgCellHeader3d::createObject();
+  EXPECT_EQ(ole->getEmbeddedDataKind(), 0x7FFFFFFFu);
+  addLinkage(*ole, 0xB01E, std::vector<OdUInt8>(8, 0));
+  EXPECT_EQ(ole->getEmbeddedDataKind(), 1u);
+}
+
+TEST_F(DgCellHeader, KindsAreToldByNameExactly)
+{
+  struct Case
+  {
+    const wchar_t* name;
+    OdInt32 light;
+    bool brep;
+  } cases[] = {
+      {L"DISTLT", 1, false},  {L"PNTLT", 2, false},        {L"SPOTLT", 3, false},      {L"AREALT", 4, false},
+      {L"SKYLT", 5, false},   {L"spotlt", 0, false},       {L"SPOTLT ", 0, false},     {L"", 0, false},
+      {L"smart solid", 0, true}, {L"SMSLD   ", 0, true},   {L"SMSURF", 0, true},       {L"SMSLDX", 0, false},
+      {L"Feature Solid", 0, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(OdAnsiString(OdString(c.name)).c_str());
+    OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+    if (*c.name)
+    {
+      ASSERT_EQ(cell->setName(OdString(c.name)), eOk);
+    }
+    EXPECT_EQ(odDgLightCellKind(cell.get()), c.light);
+    EXPECT_EQ(odDgIsBRepEntityRecord(*cell), c.brep);
+  }
+  EXPECT_EQ(odDgLightCellKind(nullptr), 0);
+  EXPECT_EQ(odDgLightCellKind(line2d(OdGePoint2d(), OdGePoint2d(1, 1)).get()), 0);
+  EXPECT_FALSE(odDgIsTerrainElement(nullptr));
+  EXPECT_TRUE(odDgIsTerrainElement(OdDgElement::cast(OdDgTerrain::desc()->create().get()).get()));
+  EXPECT_FALSE(odDgIsTerrainElement(OdDgCellHeader2d::createObject().get()));
+}
+
+TEST_F(DgCellHeader, RegionsAreToldByTheirLinkagesOrTheExactUpperCaseName)
+{
+  OdSmartPtr<OdDgCellHeader2d> named = OdDgCellHeader2d::createObject();
+  ASSERT_EQ(named->setName(OdString(L"Associative Region")), eOk);
+  addLinkage(*named, 0x7D28, std::vector<OdUInt8>(8, 0));
+  EXPECT_FALSE(named->isAssocRegion());
+  ASSERT_EQ(named->setName(OdString(L"ASSOCIATIVE REGION")), eOk);
+  EXPECT_TRUE(named->isAssocRegion());
+  OdSmartPtr<OdDgCellHeader2d> linked = OdDgCellHeader2d::createObject();
+  EXPECT_FALSE(linked->isAssocRegion());
+  addLinkage(*linked, 0x56D8, std::vector<OdUInt8>(8, 0));
+  EXPECT_TRUE(linked->isAssocRegion());
+  EXPECT_FALSE(linked->isSimpleCell());
+  EXPECT_TRUE(OdDgCellHeader2d::createObject()->isSimpleCell());
+  EXPECT_FALSE(OdSmartPtr<OdDgAnnotationCellHeader2d>(OdDgAnnotationCellHeader2d::createObject())->isSimpleCell());
+}
+
+TEST_F(DgCellHeader, GroupedHolesNeedTheHoleBitAndClosedMembers)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+  cell->add(square(0, 0, 10).get());
+  cell->add(square(2, 2, 2).get());
+  EXPECT_TRUE(cell->isGroupedHole());
+  ASSERT_EQ(cell->setPropertyBit15(false), eOk);
+  // The answer is kept until a member is added.
+  EXPECT_TRUE(cell->isGroupedHole());
+  OdSmartPtr<OdDgLineString2d> open = OdDgLineString2d::createObject();
+  open->addVertex(OdGePoint2d(0, 0));
+  open->addVertex(OdGePoint2d(1, 1));
+  ASSERT_EQ(cell->setPropertyBit15(true), eOk);
+  cell->add(open.get());
+  EXPECT_FALSE(cell->isGroupedHole());
+
+  OdSmartPtr<OdDgAssocRegion2d> region = newCell<OdDgAssocRegion2d>();
+  region->add(square(0, 0, 1).get());
+  ASSERT_EQ(region->setPropertyBit15(true), eOk);
+  EXPECT_FALSE(region->isGroupedHole());
+  OdSmartPtr<OdDgAssocRegion3d> region3d = newCell<OdDgAssocRegion3d>();
+  OdSmartPtr<OdDgEllipse3d> disc = OdDgEllipse3d::createObject();
+  region3d->add(disc.get());
+  ASSERT_EQ(region3d->setPropertyBit15(true), eOk);
+  EXPECT_TRUE(region3d->isGroupedHole());
+}
+
+TEST_F(DgCellHeader, GroupedHolesDrawThroughTheInstalledDrawingOrTheirMembers)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+  cell->add(square(0, 0, 10).get());
+  cell->add(square(2, 2, 2).get());
+  ASSERT_TRUE(cell->isGroupedHole());
+  dgntest::RecordingDraw plain;
+  EXPECT_TRUE(cell->worldDraw(&plain));
+  const std::size_t membersDrawn = plain.drawn().size();
+  EXPECT_GE(membersDrawn, 2u);
+
+  static int calls = 0;
+  odDgSetGroupedHoleCellDrawer([](const OdDgCellHeaderElement&, OdGiWorldDraw* wd, bool) {
+    ++calls;
+    OdGePoint3d p[3] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0)};
+    wd->geometry().polygon(3, p);
+    return true;
+  });
+  dgntest::RecordingDraw area;
+  EXPECT_TRUE(cell->worldDraw(&area));
+  odDgSetGroupedHoleCellDrawer(nullptr);
+  EXPECT_EQ(calls, 1);
+  ASSERT_EQ(area.drawn().size(), 1u);
+  EXPECT_EQ(area.drawn()[0].kind, "polygon");
+  // Measured, the cell draws its members whatever is installed.
+  odDgSetGroupedHoleCellDrawer([](const OdDgCellHeaderElement&, OdGiWorldDraw*, bool) { return true; });
+  dgntest::RecordingDraw extents(kOdGiForExtents);
+  EXPECT_TRUE(cell->worldDraw(&extents));
+  odDgSetGroupedHoleCellDrawer(nullptr);
+  EXPECT_EQ(extents.drawn().size(), membersDrawn);
+}
+
+TEST_F(DgCellHeader, BoundaryClipLoopsArePlacedByTheCell)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::createObject();
+  ASSERT_EQ(cell->setOrigin(OdGePoint3d(100, 0, 0)), eOk);
+  OdGiClipBoundary boundary;
+  OdGiExtendedClipBoundary loops;
+  EXPECT_FALSE(cell->getBoundaryClip(boundary, loops, true));
+  ASSERT_NE(OdDgCellBoundaryClipPE::desc(), nullptr);
+  EXPECT_FALSE(OdDgCellHeader2d::desc()->getX(OdDgCellBoundaryClipPE::desc()).isNull());
+  OdDgCellBoundaryClipPEPtr pe = OdDgCellBoundaryClipPE::cast(cell.get());
+  ASSERT_FALSE(pe.isNull());
+  boundary.m_Points.push_back(OdGePoint2d(7, 7));
+  EXPECT_FALSE(pe->getClipBoundary(cell.get(), boundary));
+  EXPECT_EQ(boundary.m_Points.size(), 1u);
+
+  // The clip linkage through its own class: identity, no offset, the
+  // points with a separator between the loops.
+  OdSmartPtr<OdDgBoundaryClipLinkageImpl> clip = OdDgBoundaryClipLinkageImpl::createObject();
+  for (const OdGePoint2d& p : {OdGePoint2d(0, 0), OdGePoint2d(1, 0), OdGePoint2d(1, 1), OdGePoint2d(1e300, 1e300),
+                               OdGePoint2d(2, 2), OdGePoint2d(3, 2), OdGePoint2d(3, 3)})
+    clip->addPoint(p);
+  OdDgLinkageBytes data;
+  clip->getData(data);
+  addLinkage(*cell, 0x56DC, data);
+  ASSERT_TRUE(cell->getBoundaryClip(boundary, loops, true));
+  ASSERT_EQ(loops.m_loopCounts.size(), 2u);
+  EXPECT_EQ(loops.m_loopCounts[0], 3);
+  EXPECT_EQ(loops.m_loopCounts[1], -3);
+  ASSERT_EQ(loops.m_loopPoints.size(), 6u);
+  EXPECT_EQ(loops.m_loopPoints[0], OdGePoint2d(100, 0));
+  EXPECT_EQ(loops.m_loopPoints[5], OdGePoint2d(103, 3));
+
+  OdGiClipBoundary plain;
+  EXPECT_TRUE(pe->getClipBoundary(cell.get(), plain));
+  EXPECT_EQ(plain.m_Points.size(), 6u);
+  EXPECT_EQ(plain.m_vNormal, OdGeVector3d::kZAxis);
+  EXPECT_FALSE(pe->getClipBoundary(line2d(OdGePoint2d(), OdGePoint2d(1, 1)).get(), plain));
+}
+
+TEST_F(DgCellHeader, ReorderingMovesTheNamedChildrenInChildOrder)
+{
+  auto fiveLines = [this]() {
+    OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+    for (int i = 0; i < 5; ++i)
+      cell->add(line2d(OdGePoint2d(i, 0), OdGePoint2d(i, 1)).get());
+    return cell;
+  };
+  struct Case
+  {
+    const char* label;
+    std::vector<int> ids, refs;
+    int mode;
+    bool result;
+    std::vector<int> order;
+  } cases[] = {
+      {"to the start, in child order", {4, 2}, {}, 0, true, {2, 4, 0, 1, 3}},
+      {"to the end", {0}, {}, 3, true, {1, 2, 3, 4, 0}},
+      {"after the last reference", {0}, {1, 4}, 1, true, {1, 2, 3, 4, 0}},
+      {"before the first reference", {4}, {1, 3}, 2, true, {0, 4, 1, 2, 3}},
+      {"no reference child: after the first", {4}, {}, 1, true, {0, 4, 1, 2, 3}},
+      {"mode 4", {1}, {}, 4, false, {0, 1, 2, 3, 4}},
+      {"nothing named", {}, {}, 0, false, {0, 1, 2, 3, 4}},
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.label);
+    OdSmartPtr<OdDgCellHeader2d> cell = fiveLines();
+    const std::vector<OdDgElementId> c = cell->childIds();
+    std::vector<OdDgElementId> ids, refs;
+    for (int i : k.ids)
+      ids.push_back(c[static_cast<std::size_t>(i)]);
+    for (int i : k.refs)
+      refs.push_back(c[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(cell->reorderChildren(ids, refs, k.mode), k.result);
+    std::vector<OdDgElementId> expected;
+    for (int i : k.order)
+      expected.push_back(c[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(cell->childIds(), expected);
+  }
+  // An id that is no child is ignored; only such ids change nothing.
+  OdSmartPtr<OdDgCellHeader2d> cell = fiveLines();
+  std::vector<OdDgElementId> stranger = {cell->elementId()};
+  EXPECT_FALSE(cell->reorderChildren(stranger, {}, 0));
+}
+
+TEST_F(DgCellHeader, ClonesCopyEveryLiveMemberAndErasingTakesTheMembersAlong)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+  ASSERT_EQ(cell->setName(OdString(L"Chair")), eOk);
+  for (int i = 0; i < 3; ++i)
+    cell->add(line2d(OdGePoint2d(i, 0), OdGePoint2d(i, 1)).get());
+  OdDgElementPtr copy = cell->clone();
+  const OdDgCellHeaderElement& c = dynamic_cast<const OdDgCellHeaderElement&>(*copy);
+  EXPECT_TRUE(copy->elementId().isNull());
+  EXPECT_EQ(c.getName(), OdString(L"Chair"));
+  std::vector<OdDgElementPtr> ms = c.members();
+  ASSERT_EQ(ms.size(), 3u);
+  std::vector<OdDgElementPtr> originals = cell->members();
+  for (std::size_t i = 0; i < 3; ++i)
+  {
+    EXPECT_NE(ms[i].get(), originals[i].get());
+    EXPECT_EQ(asLine2d(ms[i])->getStartPoint(), asLine2d(originals[i])->getStartPoint());
+  }
+
+  ASSERT_EQ(cell->erase(true), eOk);
+  for (const OdDgElementId& id : cell->childIds())
+    EXPECT_TRUE(id.isErased());
+  ASSERT_EQ(cell->erase(false), eOk);
+  for (const OdDgElementId& id : cell->childIds())
+    EXPECT_TRUE(id.isErased());
+}
+
+TEST_F(DgCellHeader, ChangesNeedWriteAccessAndAnnotationScalesStayInTheirAttribute)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+  EXPECT_FALSE(cell->hasAnnotationScale());
+  EXPECT_EQ(cell->getAnnotationScale(), 1.0);
+  EXPECT_EQ(cell->setAnnotationScale(true, 48.0), eOk);
+  EXPECT_TRUE(cell->hasAnnotationScale());
+  EXPECT_EQ(cell->getAnnotationScale(), 48.0);
+  EXPECT_EQ(cell->getXAttributes(OdDgCellAnnotation::kHandlerId).size(), 1u);
+  EXPECT_EQ(cell->setAnnotationScale(true, -1.0), eInvalidInput);
+  EXPECT_EQ(cell->getAnnotationScale(), 48.0);
+  EXPECT_EQ(cell->setAnnotationScale(false, 0.0), eOk);
+  EXPECT_FALSE(cell->hasAnnotationScale());
+
+  cell->setOpenMode(kDgForRead);
+  for (auto change : std::vector<std::function<void()>>{
+           [&] { cell->setName(OdString(L"x")); },
+           [&] { cell->setOrigin(OdGePoint3d(1, 1, 0)); },
+           [&] { cell->setTransformation(OdGeMatrix3d()); },
+           [&] { cell->add(line2d(OdGePoint2d(), OdGePoint2d(1, 1)).get()); },
+       })
+  {
+    try
+    {
+      change();
+      ADD_FAILURE() << "changed while open for read";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eNotOpenForWrite);
+    }
+  }
+  EXPECT_EQ(cell->getOrigin(), OdGePoint3d::kOrigin);
+}
+
+TEST_F(DgCellHeader, AreaCellsTakeTheirFirstLeafsSymbologyAndOther3dCellsMarkThemselves)
+{
+  struct Case
+  {
+    const char* label;
+    bool threeD, hole;
+    OdUInt32 expectedColor;   // the DGN index the traits end with
+    bool flag40;
+  } cases[] = {
+      // A closed leaf marks itself 0x40: an area cell answers with its flags.
+      {"2D grouped hole: the leaf's colour and flags", false, true, 3, true},
+      {"2D plain cell: its own colour", false, false, 9, false},
+      {"3D grouped hole: the leaf's colour and flags", true, true, 3, true},
+      {"3D plain cell: its own colour and 0x40", true, false, 9, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdDgElementPtr e = c.threeD ? OdDgElementPtr(newCell<OdDgCellHeader3d>().get())
+                                : OdDgElementPtr(newCell<OdDgCellHeader2d>().get());
+    OdDgCellHeaderElement& cell = dynamic_cast<OdDgCellHeaderElement&>(*e);
+    ASSERT_EQ(cell.setColorIndex(9), eOk);
+    ASSERT_EQ(cell.setPropertyBit15(c.hole), eOk);
+    OdDgElementPtr outer = c.threeD ? OdDgElementPtr(OdDgEllipse3d::createObject().get())
+                                    : OdDgElementPtr(square(0, 0, 4).get());
+    ASSERT_EQ(outer->setColorIndex(3), eOk);
+    cell.add(outer.get());
+    ASSERT_EQ(cell.isGroupedHole(), c.hole);
+    OdGiDummySubEntityTraits traits;
+    const OdUInt32 flags = cell.setAttributes(static_cast<OdGiSubEntityTraits*>(&traits));
+    EXPECT_EQ((flags & 0x40) != 0, c.flag40);
+    EXPECT_EQ(static_cast<OdUInt32>(traits.trueColor().colorIndex()), c.expectedColor);
+  }
+}
+
+TEST_F(DgCellHeader, AGradientFillsTheCellsAreaWithItsHolesInsteadOfTheMembers)
+{
+  struct Case
+  {
+    const char* label;
+    bool hole;
+    std::size_t triangles;   // a square: 2; a square with a square hole: 8
+  } cases[] = {{"plain area", false, 2}, {"with a hole", true, 8}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+    cell->add(square(0, 0, 10).get());
+    if (c.hole)
+      cell->add(square(4, 4, 2).get());
+    OdDgGradientFill g;
+    g.setAngle(0.0);
+    g.setKeys({{0.0, 0x0000FF}, {1.0, 0xFF0000}});
+    ASSERT_EQ(cell->setGradient(g), eOk);
+    ASSERT_EQ(cell->getFillType(), 2u);
+    dgntest::RecordingDraw draw;
+    EXPECT_TRUE(cell->worldDraw(&draw));
+    ASSERT_EQ(draw.drawn().size(), 1u);
+    const dgntest::DrawnPrimitive& shell = draw.drawn()[0];
+    EXPECT_EQ(shell.kind, "shell");
+    EXPECT_EQ(shell.faces.size(), 4 * c.triangles);
+    // Every triangle lies inside the outside square and outside the hole.
+    for (std::size_t f = 0; f + 3 < shell.faces.size(); f += 4)
+    {
+      ASSERT_EQ(shell.faces[f], 3);
+      OdGePoint3d centre;
+      for (int k = 1; k <= 3; ++k)
+        centre += shell.points[static_cast<std::size_t>(shell.faces[f + static_cast<std::size_t>(k)])].asVector() / 3.0;
+      EXPECT_TRUE(centre.x > 0 && centre.x < 10 && centre.y > 0 && centre.y < 10);
+      EXPECT_FALSE(c.hole && centre.x > 4 && centre.x < 6 && centre.y > 4 && centre.y < 6);
+    }
+    // Measured, it is its members again.
+    dgntest::RecordingDraw extents(kOdGiForExtents);
+    cell->worldDraw(&extents);
+    EXPECT_GE(extents.drawn().size(), c.hole ? 2u : 1u);
+  }
+}
+
+TEST_F(DgCellHeader, AMemberThatCannotMoveLeavesTheWholeCellWhereItWas)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+  cell->add(line2d(OdGePoint2d(0, 0), OdGePoint2d(1, 0)).get());
+  OdDgElementPtr stuck = OdDgElement::cast(OdDgTerrain::desc()->create().get());
+  cell->add(stuck.get());
+  EXPECT_NE(cell->transformBy(OdGeMatrix3d::translation(OdGeVector3d(5, 0, 0))), eOk);
+  EXPECT_EQ(cell->getOrigin(), OdGePoint3d::kOrigin);
+  EXPECT_NEAR(asLine2d(cell->members()[0])->getStartPoint().x, 0.0, 1e-12);
+  EXPECT_NE(cell->setTransformation(matrix2d(0, -1, 1, 0)), eOk);
+  EXPECT_EQ(cell->getTransformation(), OdGeMatrix3d::kIdentity);
+  EXPECT_NEAR(asLine2d(cell->members()[0])->getEndPoint().x, 1.0, 1e-12);
+}
+
+TEST_F(DgCellHeader, CellsThatHoldEachOtherEndEveryWalk)
+{
+  OdSmartPtr<OdDgCellHeader2d> a = newCell<OdDgCellHeader2d>();
+  OdSmartPtr<OdDgCellHeader2d> b = newCell<OdDgCellHeader2d>();
+  a->add(line2d(OdGePoint2d(0, 0), OdGePoint2d(1, 0)).get());
+  a->add(b.get());
+  b->add(square(0, 0, 1).get());
+  // As a damaged file could list them: b names a among its members.
+  b->appendChildId(a->elementId());
+
+  dgntest::RecordingDraw draw;
+  EXPECT_TRUE(a->worldDraw(&draw));
+  EXPECT_FALSE(draw.drawn().empty());
+  OdGeExtents3d ext;
+  EXPECT_EQ(a->getGeomExtents(ext), eOk);
+  EXPECT_NEAR(ext.maxPoint().x, 1.0, 1e-9);
+  EXPECT_EQ(a->getClassMap(), 1);
+  a->isGroupedHole();
+  OdGeVector3d normal;
+  a->getPlaneNormal(normal);
+  OdDgObjectArray pieces;
+  EXPECT_NE(a->explode(pieces), eOk);
+  EXPECT_TRUE(pieces.empty());
+  EXPECT_THROW(a->clone(), OdError);
+  EXPECT_THROW(a->convertTo3d(), OdError);
+  EXPECT_NE(a->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0))), eOk);
+  EXPECT_NEAR(asLine2d(a->members()[0])->getStartPoint().x, 0.0, 1e-12);
+  OdDgByteArray written;
+  a->writeRecord(written);
+  EXPECT_FALSE(written.empty());
+}
+
+TEST_F(DgCellHeader, ThreeDimensionalCellsNamedAsLightsAreRefinedIntoLights)
+{
+  struct Case
+  {
+    const wchar_t* name;
+    bool threeD;
+    OdRxClass* expected;   // null: stays as it is
+  } cases[] = {
+      {L"SPOTLT", true, OdDgLightSpot::desc()}, {L"SKYLT", true, OdDgLightOpenSky::desc()},
+      {L"spotlt", true, nullptr},               {L"SPOTLT", false, nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(OdAnsiString(OdString(c.name)).c_str());
+    OdDgElementPtr e = c.threeD ? OdDgElementPtr(OdDgCellHeader3d::createObject().get())
+                                : OdDgElementPtr(OdDgCellHeader2d::createObject().get());
+    OdDgCellHeaderElement& cell = dynamic_cast<OdDgCellHeaderElement&>(*e);
+    ASSERT_EQ(cell.setName(OdString(c.name)), eOk);
+    ASSERT_EQ(cell.setOrigin(OdGePoint3d(1, 2, 3)), eOk);
+    OdDgElementPtr refined = odDgRefineElement(e.get());
+    if (!c.expected)
+    {
+      EXPECT_TRUE(refined.isNull());
+      continue;
+    }
+    ASSERT_FALSE(refined.isNull());
+    EXPECT_EQ(refined->isA(), c.expected);
+    const OdDgCellHeaderElement& light = dynamic_cast<const OdDgCellHeaderElement&>(*refined);
+    EXPECT_FALSE(light.isNormalCell());
+    EXPECT_EQ(light.getName(), OdString(c.name));
+    EXPECT_EQ(light.getOrigin(), OdGePoint3d(1, 2, 3));
+    EXPECT_EQ(odDgLightCellKind(refined.get()), odDgLightCellKind(e.get()));
+  }
+}
+
+TEST_F(DgCellHeader, SmartSolidsCarryTheUnitsFactorOfTheirNewModelInTheirBRepLinkage)
+{
+  struct Case
+  {
+    const char* label;
+    double storedScale;   // < 0: no B-rep linkage, named as a smart solid
+    double factor;
+    double expected;      // < 0: no linkage afterwards
+  } cases[] = {
+      {"scaled", 2.0, 3.0, 6.0},
+      {"a zero scale takes the factor", 0.0, 3.0, 3.0},
+      {"a named solid gains a linkage", -1.0, 5.0, 5.0},
+      {"factor 1 changes nothing", 2.0, 1.0, 2.0},
+      {"a named solid with factor 1 gains none", -1.0, 1.0, -1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdSmartPtr<OdDgCellHeader3d> cell = newCell<OdDgCellHeader3d>();
+    OdSmartPtr<OdDgLine3d> member = line3d(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 1));
+    cell->add(member.get());
+    if (c.storedScale >= 0)
+    {
+      std::vector<OdUInt8> data = {4, 0, 0, 0};
+      OdDgRecordFields::putDouble(data, c.storedScale);
+      data.resize(16, 0);
+      addLinkage(*cell, 0x522E, data);
+    }
+    else
+      ASSERT_EQ(cell->setName(OdString(L"Smart Solid")), eOk);
+    const OdDgElementId model = cell->elementId();   // any id stands for the model here
+    odDgSetModelIdAndBRepFactor(cell.get(), model, c.factor);
+    OdDgCellEmbeddedBRep brep;
+    if (c.expected < 0)
+    {
+      EXPECT_FALSE(cell->getEmbeddedBRep(brep));
+      continue;
+    }
+    ASSERT_TRUE(cell->getEmbeddedBRep(brep));
+    EXPECT_EQ(brep.scale, c.expected);
+    EXPECT_EQ(brep.kind, 4);
+    EXPECT_EQ(cell->linkages().count(0x522E), 1u);
+  }
+  // A plain 2D cell is never given one.
+  OdSmartPtr<OdDgCellHeader2d> flat = newCell<OdDgCellHeader2d>();
+  ASSERT_EQ(flat->setName(OdString(L"Smart Solid")), eOk);
+  odDgSetModelIdAndBRepFactor(flat.get(), OdDgElementId(), 4.0);
+  EXPECT_FALSE(flat->hasLinkage(0x522E));
+}
+
+TEST_F(DgCellHeader, ACellsBoundaryClipEnclosesItsMembersWhenDrawn)
+{
+  // Notes the clip depth at which each primitive arrives.
+  class ClipDraw : public dgntest::RecordingDraw
+  {
+  public:
+    OdGiWorldGeometry& geometry() const override { return m_geometry; }
+    struct Geometry : dgntest::RecordingGeometry
+    {
+      int depth = 0, pushes = 0;
+      std::vector<int> depths;
+      std::vector<std::size_t> loopPoints;
+      void pushClipBoundary(OdGiClipBoundary*, OdGiAbstractClipBoundary* info) override
+      {
+        ++depth, ++pushes;
+        const OdGiExtendedClipBoundary* loops = dynamic_cast<const OdGiExtendedClipBoundary*>(info);
+        loopPoints.push_back(loops ? loops->m_loopPoints.size() : 0);
+      }
+      void popClipBoundary() override { --depth; }
+      void polyline(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d* nn, const OdGeVector3d* e,
+                    OdGiSelectionMarker m) override
+      {
+        depths.push_back(depth);
+        RecordingGeometry::polyline(n, v, nn, e, m);
+      }
+    };
+    mutable Geometry m_geometry;
+    ClipDraw() { m_geometry.owner = this; }
+  };
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+  cell->add(line2d(OdGePoint2d(0, 0), OdGePoint2d(5, 5)).get());
+  OdSmartPtr<OdDgBoundaryClipLinkageImpl> clip = OdDgBoundaryClipLinkageImpl::createObject();
+  for (const OdGePoint2d& p : {OdGePoint2d(0, 0), OdGePoint2d(4, 0), OdGePoint2d(4, 4), OdGePoint2d(0, 4)})
+    clip->addPoint(p);
+  OdDgLinkageBytes data;
+  clip->getData(data);
+  addLinkage(*cell, 0x56DC, data);
+
+  ClipDraw draw;
+  EXPECT_TRUE(cell->worldDraw(&draw));
+  EXPECT_EQ(draw.m_geometry.pushes, 1);
+  EXPECT_EQ(draw.m_geometry.depth, 0);
+  ASSERT_EQ(draw.m_geometry.loopPoints.size(), 1u);
+  EXPECT_EQ(draw.m_geometry.loopPoints[0], 4u);
+  ASSERT_FALSE(draw.m_geometry.depths.empty());
+  for (int d : draw.m_geometry.depths)
+    EXPECT_EQ(d, 1);
+
+  // A clip linkage that is no clip does not stop the drawing.
+  OdSmartPtr<OdDgCellHeader2d> broken = newCell<OdDgCellHeader2d>();
+  broken->add(line2d(OdGePoint2d(0, 0), OdGePoint2d(5, 5)).get());
+  addLinkage(*broken, 0x56DC, std::vector<OdUInt8>(2, 0));
+  ClipDraw other;
+  EXPECT_TRUE(broken->worldDraw(&other));
+  EXPECT_EQ(other.m_geometry.depth, 0);
+  EXPECT_FALSE(other.m_geometry.depths.empty());
+}
