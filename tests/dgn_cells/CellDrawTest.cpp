@@ -34,7 +34,7 @@ class DgCellDraw : public DgnV8FilesFixture
 
 TEST_F(DgCellDraw, EveryCellHandsEachLiveChildOnceAndNothingElse)
 {
-  std::size_t cells = 0, children = 0;
+  std::size_t cells = 0, children = 0, holes = 0;
   forEachOfType(2, [&](OdDgElement& cell) {
     if (!dynamic_cast<const OdDgCellHeaderElement*>(&cell))
       return;
@@ -52,6 +52,16 @@ TEST_F(DgCellDraw, EveryCellHandsEachLiveChildOnceAndNothingElse)
     }
     NestedDraw draw;
     EXPECT_TRUE(cell.worldDraw(&draw));
+    // A grouped hole draws as one area with holes when its members can
+    // form one, and as its members otherwise.
+    if (static_cast<OdDgCellHeaderElement&>(cell).isGroupedHole() && draw.nested.empty() && !expected.empty())
+    {
+      dgntest::RecordingDraw area;
+      EXPECT_TRUE(cell.worldDraw(&area));
+      EXPECT_FALSE(area.drawn().empty());
+      ++holes;
+      return;
+    }
     EXPECT_EQ(draw.nested, expected);
     EXPECT_TRUE(draw.drawn().empty());      // nothing of the cell's own
     ++cells;
@@ -59,6 +69,7 @@ TEST_F(DgCellDraw, EveryCellHandsEachLiveChildOnceAndNothingElse)
   });
   EXPECT_GT(cells, 0u);
   EXPECT_GT(children, cells);
+  EXPECT_GT(holes, 0u);
 }
 
 TEST_F(DgCellDraw, AnAbortedDrawingStopsAtTheNextChild)

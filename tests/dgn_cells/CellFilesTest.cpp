@@ -2,6 +2,8 @@
 // written back unchanged, and drawn child by child.
 #include <gtest/gtest.h>
 
+#include "DgSmartSolid.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -205,7 +207,13 @@ TEST_F(DgCellFiles, EveryCellMeasuresItsMembersAndExplodesIntoCopiesOfThem)
       graphic += m->isKindOf(OdDgGraphicsElement::desc());
     OdDgObjectArray pieces;
     ASSERT_EQ(e.explode(pieces), eOk);
-    EXPECT_EQ(pieces.size(), graphic);
+    // A cell with a body explodes into the geometry the body is drawn
+    // with: the graphic leaves below it, not its direct members.
+    OdSmartPtr<OdDgBRepEntityPE> brep = OdDgBRepEntityPE::cast(&e);
+    if (!brep.isNull() && brep->getBRepEntityType(&e) != OdDgBRepEntityPE::eNotBRepEntity)
+      EXPECT_GE(pieces.size(), graphic);
+    else
+      EXPECT_EQ(pieces.size(), graphic);
     for (const OdRxObjectPtr& p : pieces)
     {
       const OdDgElement* piece = dynamic_cast<const OdDgElement*>(p.get());

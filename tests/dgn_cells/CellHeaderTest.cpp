@@ -590,7 +590,7 @@ TEST_F(DgCellHeader, GroupedHolesDrawThroughTheInstalledDrawingOrTheirMembers)
   EXPECT_GE(membersDrawn, 2u);
 
   static int calls = 0;
-  odDgSetGroupedHoleCellDrawer([](const OdDgCellHeaderElement&, OdGiWorldDraw* wd, bool) {
+  const OdDgGroupedHoleCellDrawFn installed = odDgSetGroupedHoleCellDrawer([](const OdDgCellHeaderElement&, OdGiWorldDraw* wd, bool) {
     ++calls;
     OdGePoint3d p[3] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0)};
     wd->geometry().polygon(3, p);
@@ -598,7 +598,6 @@ TEST_F(DgCellHeader, GroupedHolesDrawThroughTheInstalledDrawingOrTheirMembers)
   });
   dgntest::RecordingDraw area;
   EXPECT_TRUE(cell->worldDraw(&area));
-  odDgSetGroupedHoleCellDrawer(nullptr);
   EXPECT_EQ(calls, 1);
   ASSERT_EQ(area.drawn().size(), 1u);
   EXPECT_EQ(area.drawn()[0].kind, "polygon");
@@ -606,7 +605,7 @@ TEST_F(DgCellHeader, GroupedHolesDrawThroughTheInstalledDrawingOrTheirMembers)
   odDgSetGroupedHoleCellDrawer([](const OdDgCellHeaderElement&, OdGiWorldDraw*, bool) { return true; });
   dgntest::RecordingDraw extents(kOdGiForExtents);
   EXPECT_TRUE(cell->worldDraw(&extents));
-  odDgSetGroupedHoleCellDrawer(nullptr);
+  odDgSetGroupedHoleCellDrawer(installed);
   EXPECT_EQ(extents.drawn().size(), membersDrawn);
 }
 

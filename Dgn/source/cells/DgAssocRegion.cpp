@@ -566,4 +566,11 @@ void odDgRegisterAssocRegionExtensions(std::vector<std::function<void()>>& undo)
       if (cls && OdDgAssocRegionRecalculatePE::desc())
         cls->delX(OdDgAssocRegionRecalculatePE::desc());
   });
+  // Grouped-hole cells draw as one area with holes; a cell whose members
+  // were found unable to form one draws its members from then on.
+  const OdDgGroupedHoleCellDrawFn before = odDgSetGroupedHoleCellDrawer(
+      [](const OdDgCellHeaderElement& cell, OdGiWorldDraw* wd, bool drawOption) {
+        return !odDgGroupedHoleDrawRefused(cell) && odDgDrawGroupedHoleCell(cell, wd, drawOption);
+      });
+  undo.push_back([before] { odDgSetGroupedHoleCellDrawer(before); });
 }

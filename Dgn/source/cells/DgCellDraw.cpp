@@ -1,4 +1,5 @@
 #include "DgElement.h"
+#include "DgSmartSolid.h"
 
 #include <atomic>
 
@@ -44,9 +45,12 @@ private:
 };
 } // namespace
 
-void odDgSetGroupedHoleCellDrawer(OdDgGroupedHoleCellDrawFn drawer) { g_groupedHoleDrawer = drawer; }
+OdDgGroupedHoleCellDrawFn odDgSetGroupedHoleCellDrawer(OdDgGroupedHoleCellDrawFn drawer)
+{
+  return g_groupedHoleDrawer.exchange(drawer);
+}
 
-bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* wd, bool drawOption)
+bool odDgRunGroupedHoleCellDrawer(const OdDgCellHeaderElement& cell, OdGiWorldDraw* wd, bool drawOption)
 {
   const OdDgGroupedHoleCellDrawFn drawer = g_groupedHoleDrawer;
   return drawer && wd && drawer(cell, wd, drawOption);
@@ -79,8 +83,22 @@ bool OdDgCellHeaderElement::subWorldDraw(OdGiWorldDraw* wd) const
                              wd->deviation(kOdGiMaxDevForCurve, getOrigin()), 1.0, &odDgTriangulateCellGradient,
                              outline))
       return OdDgGraphicsElement::subWorldDraw(wd);
-    if (hole && odDgDrawGroupedHoleCell(*this, wd, m_groupedHoleDrawOption))
+    if (hole && odDgRunGroupedHoleCellDrawer(*this, wd, m_groupedHoleDrawOption))
       return OdDgGraphicsElement::subWorldDraw(wd);
+  }
+  // A cell with a body draws the body where it can; without a modeler it
+  // falls back to its children, which are the body's wires.
+  if (threeD && wd->regenType() != kOdGiForExtents)
+  {
+    switch (odDgDrawBRepCell(this, wd))
+    {
+    case OdDgBRepDrawOutcome::kNothing:
+      return true;
+    case OdDgBRepDrawOutcome::kBodyDrawn:
+      return OdDgGraphicsElement::subWorldDraw(wd);
+    case OdDgBRepDrawOutcome::kFallBack:
+      break;
+    }
   }
   for (const OdDgElementPtr& child : members(true))
   {

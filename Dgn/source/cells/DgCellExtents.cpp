@@ -1,4 +1,5 @@
 #include "DgElement.h"
+#include "DgSmartSolid.h"
 
 #include "DgCellHeaderNesting.h"
 #include "Dgn8FileController.h"
@@ -102,6 +103,13 @@ OdResult OdDgCellHeaderElement::subExplode(OdDgObjectArray& pieces) const
   // OLE data cannot be taken apart into members.
   if (hasLinkage(0xB01E))
     return eCannotExplodeEntity;
+  // A body explodes into the geometry it is drawn with.
+  if (dynamic_cast<const OdDgCellHeader3d*>(this))
+  {
+    const OdResult brep = odDgExplodeBRepCell(this, pieces);
+    if (brep != eNotApplicable)
+      return brep;
+  }
   OdDgCellNesting nesting;
   if (!nesting.ok())
     return eCannotExplodeEntity;

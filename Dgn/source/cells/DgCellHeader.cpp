@@ -1,5 +1,6 @@
 #include "DgElement.h"
 #include "DgCellRecord.h"
+#include "DgCellFill.h"
 
 #include <algorithm>
 #include <cmath>
@@ -319,13 +320,12 @@ std::vector<OdDgElementPtr> OdDgCellHeaderElement::members(bool skipErased) cons
 {
   adoptPendingMembers();
   std::vector<OdDgElementPtr> out;
+  // A cell outside a database holds the members given to it; one whose
+  // record was copied from a stored cell also lists that cell's members.
   if (!elementId().database())
-  {
     for (const OdDgElementPtr& e : m_pending)
       if (!skipErased || !(e->recordFlags() & OdDgRecordFlags::kErased))
         out.push_back(e);
-    return out;
-  }
   for (const OdDgElementId& id : childIds())
   {
     if (id.isNull() || (skipErased && id.isErased()))
@@ -707,4 +707,9 @@ OdDgElementPtr odDgFindFirstLeafElement(const OdDgElement* element)
   if (!isCell(element))
     return OdDgElementPtr(const_cast<OdDgElement*>(element));
   return Walk::leaf(element, 0);
+}
+
+bool OdDgCellHeaderElement::addModelContents(const OdDgModel* model, int cloningOption)
+{
+  return odDgAddModelContents(*this, model, cloningOption);
 }

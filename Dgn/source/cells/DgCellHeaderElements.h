@@ -9,6 +9,7 @@
 #include <vector>
 
 class OdDgCellRecord;
+class OdDgModel;
 struct OdDgCellEmbeddedBRep;
 struct OdGiClipBoundary;
 class OdGiExtendedClipBoundary;
@@ -63,6 +64,11 @@ public:
   // the cell itself or a cell holding it (eInvalidInput), and a member
   // of another cell (eAlreadyInDb).
   void add(OdDgElement* element);
+  // Fills the cell with copies of the model's live graphic elements, placed
+  // by the cell (odDgAddModelContents, DgCellFill.h: `cloningOption` is the
+  // clone's duplicate-record mode). True when the cell gained children; a
+  // failure leaves cell and databases as they were.
+  bool addModelContents(const OdDgModel* model, int cloningOption = 1);
   // The members, pending ones of a cell outside a database included.
   std::vector<OdDgElementPtr> members(bool skipErased = true) const;
   // The children's ids (a resident cell takes its pending members first).
@@ -196,11 +202,12 @@ public:
 };
 
 // How a grouped-hole cell is drawn as one area with holes: the regions
-// code installs the drawing; true when it drew, false when the cell must
-// draw its members instead. Without one installed the members are drawn.
+// code installs the drawing when the module starts; true when it drew,
+// false when the cell must draw its members instead. Without one installed
+// the members are drawn. Installing answers the drawing it replaces.
 typedef bool (*OdDgGroupedHoleCellDrawFn)(const OdDgCellHeaderElement& cell, OdGiWorldDraw* wd, bool drawOption);
-void odDgSetGroupedHoleCellDrawer(OdDgGroupedHoleCellDrawFn drawer);
-bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* wd, bool drawOption);
+OdDgGroupedHoleCellDrawFn odDgSetGroupedHoleCellDrawer(OdDgGroupedHoleCellDrawFn drawer);
+bool odDgRunGroupedHoleCellDrawer(const OdDgCellHeaderElement& cell, OdGiWorldDraw* wd, bool drawOption);
 
 // The first graphic element below a cell that is not a cell itself
 // (depth first, erased members passed over); an element that is not a

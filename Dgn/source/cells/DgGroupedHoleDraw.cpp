@@ -213,8 +213,10 @@ bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* w
       continue;
     std::vector<OdGePoint3d> loop;
     OdGeVector3d normal;
-    bool usable = odDgGetGroupedHoleLoop(m.get(), wd, loop, normal, nullptr);
-    if (usable && !loop.empty())
+    // A member that gives no loop bounds no area: the cell draws its
+    // members instead of an area that would show nothing.
+    bool usable = odDgGetGroupedHoleLoop(m.get(), wd, loop, normal, nullptr) && loop.size() >= 3;
+    if (usable)
     {
       if (!haveReference)
       {
