@@ -4,3 +4,4 @@
 #pragma once
 
 #include "DgCellHeaderElements.h"
+#include "DgSharedCellElements.h"

@@ -1,0 +1,410 @@
+// Shared cell definitions and references built by hand: records, lookup,
+// drawing, extents, clipping, explode, and definitions that contain
+// themselves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "../dgn_common/DgRecordingDraw.h"
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "DgSharedCellBoundaryClip.h"
+#include "DgSharedCellRecord.h"
+#include "DgTables.h"
+#include "OdError.h"
+
+namespace
+{
+class SharedCells : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    model = db->modelAt(0);
+  }
+
+  // A definition of the database, listed in its table, with one line per
+  // pair of points given.
+  OdDgSharedCellDefinitionPtr definition(const OdString& name,
+                                         const std::vector<std::pair<OdGePoint3d, OdGePoint3d>>& lines = {})
+  {
+    OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
+    db->addElement(def.get(), 0);
+    def->setName(name);
+    db->getSharedCellDefinitionTable()->addDefinition(def.get());
+    for (const auto& l : lines)
+    {
+      OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+      line->setStartPoint(l.first);
+      line->setEndPoint(l.second);
+      def->add(line.get());
+    }
+    return def;
+  }
+
+  // A reference in the default model.
+  OdDgSharedCellReferencePtr reference(const OdString& name, const OdGePoint3d& origin = OdGePoint3d(),
+                                       OdDgElement* owner = nullptr)
+  {
+    OdDgSharedCellReferencePtr ref = OdDgSharedCellReference::createObject();
+    db->addElement(ref.get(), 0, owner ? owner->elementId() : model->elementId());
+    if (owner)
+      static_cast<OdDgSharedCellDefinition*>(owner)->add(ref.get());
+    else
+      model->graphicElementIds().push_back(ref->elementId());
+    ref->setDefinitionName(name);
+    ref->setOrigin(origin);
+    return ref;
+  }
+
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgModel* model = nullptr;
+};
+
+double readDouble(const OdDgByteArray& b, std::size_t at)
+{
+  double v;
+  std::memcpy(&v, b.data() + at, 8);
+  return v;
+}
+
+bool near(const OdGePoint3d& a, const OdGePoint3d& b, double tol = 1e-9) { return a.distanceTo(b) <= tol; }
+} // namespace
+
+TEST_F(SharedCells, NewRecordsHoldTheDefaultFields)
+{
+  // Definition: component count, 2 flag bytes, class map 1, the empty
+  // range, identity, origin 0. Reference: instance word 0, overrides 0,
+  // class map 1, the empty range, identity, origin 0.
+  struct Case
+  {
+    OdDgElementPtr element;
+    std::size_t at;
+    std::size_t rangeAt;
+  };
+  const Case cases[] = {
+      {OdDgElementPtr(OdDgSharedCellDefinition::createObject().get()), OdDgSharedCellDefinitionRecord::kFieldsAt, 4},
+      {OdDgElementPtr(OdDgSharedCellReference::createObject().get()), OdDgSharedCellReferenceRecord::kFieldsAt, 8},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.element->isA()->name());
+    OdDgByteArray bytes;
+    c.element->writeRecord(bytes);
+    ASSERT_GE(bytes.size(), c.at + (c.rangeAt == 4 ? 148u : 152u));
+    EXPECT_EQ(bytes[c.at + c.rangeAt - 2], 1);   // class map 1, low byte
+    EXPECT_EQ(bytes[c.at + c.rangeAt - 1], 0);
+    for (int i = 0; i < 3; ++i)
+    {
+      EXPECT_EQ(readDouble(bytes, c.at + c.rangeAt + 8 * i), 1e20);
+      EXPECT_EQ(readDouble(bytes, c.at + c.rangeAt + 24 + 8 * i), -1e20);
+    }
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col)
+        EXPECT_EQ(readDouble(bytes, c.at + c.rangeAt + 48 + 8 * (3 * row + col)), row == col ? 1.0 : 0.0);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(readDouble(bytes, c.at + c.rangeAt + 120 + 8 * i), 0.0);
+  }
+  EXPECT_TRUE(OdDgSharedCellDefinition::createObject()->isComplex());
+}
+
+TEST_F(SharedCells, TransformationKeepsNoTranslationAndUnknownOverrideBitsStay)
+{
+  OdDgSharedCellReferencePtr ref = OdDgSharedCellReference::createObject();
+  OdGeMatrix3d m = OdGeMatrix3d::rotation(0.5, OdGeVector3d::kZAxis);
+  m(0, 3) = 7;
+  m(1, 3) = 8;
+  m(2, 3) = 9;
+  ASSERT_EQ(ref->setTransformation(m), eOk);
+  const OdGeMatrix3d got = ref->getTransformation();
+  EXPECT_EQ(got.translation(), OdGeVector3d());
+  EXPECT_NEAR(got(0, 1), m(0, 1), 1e-15);
+
+  // Bits the system does not use pass through the bit setters.
+  OdDgByteArray bytes;
+  ref->writeRecord(bytes);
+  bytes[OdDgSharedCellReferenceRecord::kFieldsAt + 5] = 0xA1;   // bits 8-15 of the flags
+  bytes[OdDgSharedCellReferenceRecord::kFieldsAt + 4] = 0x42;   // bits 1 and 6
+  ASSERT_TRUE(ref->patchRecord(OdDgSharedCellReferenceRecord::kFieldsAt + 4,
+                               bytes.data() + OdDgSharedCellReferenceRecord::kFieldsAt + 4, 2));
+  EXPECT_TRUE(ref->getOverrideBit1());
+  EXPECT_TRUE(ref->getOverrideBit6());
+  ASSERT_EQ(ref->setOverrideBit3(true), eOk);
+  ASSERT_EQ(ref->setOverrideBit6(false), eOk);
+  EXPECT_EQ(ref->getOverrideFlags(), 0xA100 | 0x02 | 0x08);
+}
+
+TEST_F(SharedCells, ReferencesFindTheirDefinitionByNameAndFollowRenames)
+{
+  OdDgSharedCellDefinitionPtr a = definition("A", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellDefinitionPtr b = definition("B");
+  OdDgSharedCellReferencePtr r1 = reference("A");
+  OdDgSharedCellReferencePtr r2 = reference("A");
+  OdDgSharedCellReferencePtr missing = reference("nowhere");
+  EXPECT_EQ(r1->findDefinition().get(), a.get());
+  EXPECT_TRUE(missing->findDefinition().isNull());
+  EXPECT_EQ(a->referenceIds().size(), 2u);
+
+  // A definition of that name later is found by the next lookup.
+  OdDgSharedCellDefinitionPtr later = definition("nowhere");
+  EXPECT_EQ(missing->findDefinition().get(), later.get());
+
+  // Renaming the definition renames its references.
+  ASSERT_EQ(a->setName("A2"), eOk);
+  EXPECT_EQ(r1->getDefinitionName(), OdString("A2"));
+  EXPECT_EQ(r2->getDefinitionName(), OdString("A2"));
+  EXPECT_EQ(db->getSharedCellDefinitionTable()->getAt("A2"), a->elementId());
+
+  // Another name moves the reference to the other definition's list.
+  r2->setDefinitionName("B");
+  EXPECT_EQ(r2->findDefinition().get(), b.get());
+  EXPECT_EQ(a->referenceIds().count(r2->elementId()), 0u);
+  EXPECT_EQ(b->referenceIds().count(r2->elementId()), 1u);
+  // The empty name or the same name changes nothing.
+  const OdDgByteArray before = r2->recordBytes();
+  r2->setDefinitionName("");
+  r2->setDefinitionName("B");
+  EXPECT_EQ(r2->recordBytes(), before);
+}
+
+TEST_F(SharedCells, AnOwnLinkToAnotherElementHidesTheName)
+{
+  OdDgSharedCellDefinitionPtr a = definition("A");
+  OdDgSharedCellDefinitionPtr b = definition("B");
+  OdDgSharedCellReferencePtr r = reference("A");
+  // A link by handle wins over the name.
+  ASSERT_EQ(r->linkDefinitionByHandle(b->elementId()), eOk);
+  EXPECT_EQ(r->findDefinition().get(), b.get());
+
+  // The own link pointing at something that is no definition: no
+  // definition, the name is not tried.
+  OdDgSharedCellReferencePtr r2 = reference("A");
+  ASSERT_EQ(r2->linkDefinitionByHandle(model->elementId()), eOk);
+  EXPECT_TRUE(r2->findDefinition().isNull());
+  // Changing the name drops the own link; the new name resolves.
+  r2->setDefinitionName("B");
+  EXPECT_EQ(r2->findDefinition().get(), b.get());
+  EXPECT_FALSE(r2->hasLinkage(0x56D0));
+}
+
+TEST_F(SharedCells, DrawingPlacesTheDefinitionOnceUnderThePlacement)
+{
+  OdDgSharedCellDefinitionPtr def =
+      definition("D", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}, {OdGePoint3d(0, 0, 0), OdGePoint3d(0, 2, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("D", OdGePoint3d(10, 20, 0));
+  const OdGeMatrix3d rot = OdGeMatrix3d::rotation((M_PI / 2), OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(3.0);
+  ASSERT_EQ(ref->setTransformation(rot), eOk);
+
+  dgntest::RecordingDraw draw;
+  EXPECT_TRUE(ref->worldDraw(&draw));
+  ASSERT_EQ(draw.count("polyline"), 2u);
+  // (1, 0, 0) turns to (0, 3, 0) and moves to (10, 23, 0).
+  EXPECT_TRUE(near(draw.drawn()[0].points[1], OdGePoint3d(10, 23, 0)));
+  EXPECT_TRUE(near(draw.drawn()[1].points[1], OdGePoint3d(4, 20, 0)));
+  EXPECT_EQ(draw.drawn()[0].transforms, 1);
+
+  // Nothing is drawn for class map 0 or a non-zero instance word.
+  ASSERT_EQ(ref->setClassMap(0), eOk);
+  dgntest::RecordingDraw none;
+  EXPECT_TRUE(ref->worldDraw(&none));
+  EXPECT_TRUE(none.drawn().empty());
+  OdGeExtents3d untouched(OdGePoint3d(1, 1, 1), OdGePoint3d(2, 2, 2));
+  EXPECT_EQ(ref->getGeomExtents(untouched), eOk);
+  EXPECT_TRUE(near(untouched.minPoint(), OdGePoint3d(1, 1, 1)));
+}
+
+TEST_F(SharedCells, ExtentsAreTheDefinitionsUnderThePlacement)
+{
+  OdDgSharedCellDefinitionPtr def = definition("E", {{OdGePoint3d(0, 0, 0), OdGePoint3d(2, 1, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("E", OdGePoint3d(5, 5, 0));
+  ASSERT_EQ(ref->setTransformation(OdGeMatrix3d::scaling(2.0)), eOk);
+  OdGeExtents3d ext;
+  ASSERT_EQ(ref->getGeomExtents(ext), eOk);
+  EXPECT_TRUE(near(ext.minPoint(), OdGePoint3d(5, 5, 0)));
+  EXPECT_TRUE(near(ext.maxPoint(), OdGePoint3d(9, 7, 0)));
+  // The definition's stored range followed its children.
+  EXPECT_TRUE(near(def->getRangeHigh(), OdGePoint3d(2, 1, 0)));
+}
+
+TEST_F(SharedCells, ADefinitionThatContainsItselfEndsWithAWarning)
+{
+  // A contains a line and a reference to B; B contains a reference to A.
+  OdDgSharedCellDefinitionPtr a = definition("A", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellDefinitionPtr b = definition("B", {{OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0)}});
+  reference("B", OdGePoint3d(1, 1, 0), a.get());
+  reference("A", OdGePoint3d(2, 2, 0), b.get());
+  OdDgSharedCellDefinitionPtr self = definition("S", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0)}});
+  reference("S", OdGePoint3d(1, 0, 0), self.get());
+  OdDgSharedCellReferencePtr top = reference("A");
+  OdDgSharedCellReferencePtr selfTop = reference("S");
+
+  for (OdDgSharedCellReference* r : {top.get(), selfTop.get()})
+  {
+    services->clearWarnings();
+    dgntest::RecordingDraw draw;
+    EXPECT_TRUE(r->worldDraw(&draw));
+    EXPECT_GE(draw.count("polyline"), 1u);
+    EXPECT_LE(draw.count("polyline"), 3u);   // each definition expanded once per chain
+    OdGeExtents3d ext;
+    EXPECT_EQ(r->getGeomExtents(ext), eOk);
+    OdDgObjectArray pieces;
+    EXPECT_EQ(r->explode(pieces), eOk);
+    (void)r->getClassMap();
+    EXPECT_FALSE(services->warnings().empty());
+  }
+}
+
+TEST_F(SharedCells, ClipBoundaryRoundTripsAndSplitsLoops)
+{
+  definition("C", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("C", OdGePoint3d(3, 4, 0));
+  ASSERT_EQ(ref->setTransformation(OdGeMatrix3d::rotation(0.3, OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(2.0)),
+            eOk);
+  OdGiClipBoundary none;
+  EXPECT_FALSE(ref->getClipBoundary(none));
+  EXPECT_FALSE(odDgSharedCellReferenceClipBoundary(ref.get(), none));
+
+  OdGiClipBoundary in;
+  const OdGePoint2d pts[] = {OdGePoint2d(0, 0), OdGePoint2d(5, 0), OdGePoint2d(5, 6), OdGePoint2d(0, 6)};
+  for (const OdGePoint2d& p : pts)
+    in.m_Points.push_back(p);
+  ASSERT_EQ(ref->setClipBoundary(in), eOk);
+  OdGiClipBoundary out;
+  ASSERT_TRUE(odDgSharedCellReferenceClipBoundary(ref.get(), out));
+  ASSERT_EQ(out.m_Points.size(), 4u);
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_NEAR(out.m_Points[i].x, pts[i].x, 1e-9);
+    EXPECT_NEAR(out.m_Points[i].y, pts[i].y, 1e-9);
+  }
+
+  // Loops of 4 and 5 points and a trailing one of 2 (no count).
+  OdGiClipBoundary loops;
+  auto addLoop = [&](int n, double at) {
+    for (int i = 0; i < n; ++i)
+      loops.m_Points.push_back(OdGePoint2d(at + i, i % 2));
+  };
+  addLoop(4, 0);
+  loops.m_Points.push_back(OdGePoint2d(1e101, 0));
+  addLoop(5, 10);
+  loops.m_Points.push_back(OdGePoint2d(1e101, 0));
+  addLoop(2, 20);
+  ASSERT_EQ(ref->setTransformation(OdGeMatrix3d()), eOk);
+  ASSERT_EQ(ref->setOrigin(OdGePoint3d()), eOk);
+  ASSERT_EQ(ref->setClipBoundary(loops), eOk);
+  OdGiClipBoundary b;
+  OdGiExtendedClipBoundary x;
+  ASSERT_TRUE(ref->getClipBoundary(b, &x, true));
+  ASSERT_EQ(x.m_loopCounts.size(), 2u);
+  EXPECT_EQ(x.m_loopCounts[0], 4);
+  EXPECT_EQ(x.m_loopCounts[1], -5);
+  EXPECT_EQ(x.m_loopPoints.size(), 11u);
+
+  // Drawing pushes the clip before the placement and pops it after.
+  class ClipCounting : public dgntest::RecordingDraw
+  {
+  public:
+    OdGiWorldGeometry& geometry() const override { return m_geo; }
+    mutable int pushed = 0, popped = 0;
+
+  private:
+    class Geo : public dgntest::RecordingGeometry
+    {
+    public:
+      explicit Geo(const ClipCounting* o) : o(o) { owner = const_cast<ClipCounting*>(o); }
+      void pushClipBoundary(OdGiClipBoundary*, OdGiAbstractClipBoundary*) override { ++o->pushed; }
+      void popClipBoundary() override { ++o->popped; }
+      const ClipCounting* o;
+    };
+    mutable Geo m_geo{this};
+  } draw;
+  EXPECT_TRUE(ref->worldDraw(&draw));
+  EXPECT_EQ(draw.pushed, 1);
+  EXPECT_EQ(draw.popped, 1);
+}
+
+TEST_F(SharedCells, ExplodeCopiesTheChildrenWithTheReferenceSymbology)
+{
+  OdDgSharedCellDefinitionPtr def = definition("X", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)},
+                                                     {OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0)}});
+  // The first child takes its colour by cell, the second has its own.
+  OdDgElementPtr first = def->childIds()[0].openObject();
+  OdDgElementPtr second = def->childIds()[1].openObject();
+  ASSERT_EQ(first->setColorIndex(0xFFFFFFFEu), eOk);
+  ASSERT_EQ(second->setColorIndex(3), eOk);
+  OdDgSharedCellReferencePtr ref = reference("X", OdGePoint3d(5, 0, 0));
+  ASSERT_EQ(ref->setColorIndex(7), eOk);
+
+  OdDgObjectArray pieces;
+  ASSERT_EQ(ref->explode(pieces), eOk);
+  ASSERT_FALSE(pieces.empty());
+  // Either one cell holding the copies or the copies themselves; the
+  // geometry is placed and the by-cell colour resolved either way.
+  std::vector<OdDgElementPtr> lines;
+  for (const OdRxObjectPtr& p : pieces)
+  {
+    OdDgElement* e = dynamic_cast<OdDgElement*>(p.get());
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->elementId().isNull());
+    if (OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(e))
+    {
+      EXPECT_EQ(cell->getName(), OdString("X"));
+      for (const OdDgElementId& c : e->childIds())
+        lines.push_back(c.openObject());
+    }
+    else
+      lines.push_back(OdDgElementPtr(e));
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]->getColorIndex(), 7u);
+  EXPECT_EQ(lines[1]->getColorIndex(), 3u);
+  EXPECT_TRUE(near(static_cast<OdDgLine3d*>(lines[0].get())->getEndPoint(), OdGePoint3d(6, 0, 0)));
+
+  // With the colour override every child takes the reference's colour.
+  ASSERT_EQ(ref->setOverrideBit3(true), eOk);
+  pieces.clear();
+  ASSERT_EQ(ref->explode(pieces), eOk);
+  for (const OdRxObjectPtr& p : pieces)
+    if (OdDgLine3d* l = dynamic_cast<OdDgLine3d*>(p.get()))
+      EXPECT_EQ(l->getColorIndex(), 7u);
+
+  // Without a definition: nothing, and no error.
+  OdDgSharedCellReferencePtr lost = reference("none");
+  pieces.clear();
+  EXPECT_NE(lost->explode(pieces), eOk);
+  EXPECT_TRUE(pieces.empty());
+}
+
+TEST_F(SharedCells, TransformMovesOriginAndTurnsTheTransformation)
+{
+  definition("T", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("T", OdGePoint3d(1, 0, 0));
+  const OdGeMatrix3d xf = OdGeMatrix3d::translation(OdGeVector3d(0, 5, 0)) *
+                          OdGeMatrix3d::rotation((M_PI / 2), OdGeVector3d::kZAxis);
+  ASSERT_EQ(ref->transformBy(xf), eOk);
+  EXPECT_TRUE(near(ref->getOrigin(), OdGePoint3d(0, 6, 0)));
+  EXPECT_NEAR(ref->getTransformation()(1, 0), 1.0, 1e-12);
+  EXPECT_EQ(ref->getTransformation().translation(), OdGeVector3d());
+}
+
+TEST_F(SharedCells, AnnotativeFlagLeavesOtherBitsAlone)
+{
+  OdDgSharedCellDefinitionPtr def = definition("N");
+  EXPECT_FALSE(def->isAnnotative());
+  ASSERT_EQ(def->setAnnotative(true), eOk);
+  EXPECT_TRUE(def->isAnnotative());
+  ASSERT_EQ(def->setAnnotative(false), eOk);
+  EXPECT_FALSE(def->hasLinkage(0x56EA));   // flag word 0: no linkage
+  const OdUInt8 word[4] = {0x05, 0, 0, 0};
+  ASSERT_EQ(def->addRawLinkage(0x56EA, word, 4), eOk);
+  EXPECT_TRUE(def->isAnnotative());
+  ASSERT_EQ(def->setAnnotative(false), eOk);
+  ASSERT_TRUE(def->hasLinkage(0x56EA));
+  EXPECT_FALSE(def->isAnnotative());
+}
