@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "../dgn_common/DgRecordingDraw.h"
+#include "../platform_gi/GiTestKit.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
@@ -407,4 +408,32 @@ TEST_F(SharedCells, AnnotativeFlagLeavesOtherBitsAlone)
   ASSERT_EQ(def->setAnnotative(false), eOk);
   ASSERT_TRUE(def->hasLinkage(0x56EA));
   EXPECT_FALSE(def->isAnnotative());
+}
+
+TEST_F(SharedCells, AClipCutsWhatTheReferenceDraws)
+{
+  definition("K", {{OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("K", OdGePoint3d(100, 0, 0));
+  OdGiClipBoundary clip;
+  for (const OdGePoint2d& p : {OdGePoint2d(102, -1), OdGePoint2d(105, -1), OdGePoint2d(105, 1), OdGePoint2d(102, 1)})
+    clip.m_Points.push_back(p);
+  ASSERT_EQ(ref->setClipBoundary(clip), eOk);
+  // New elements get no computed range yet; a vectorizer draws only
+  // elements with one.
+  const OdInt64 lineRange[6] = {0, -1, -1, 10, 2, 2};
+  const OdInt64 refRange[6] = {100, -1, -1, 10, 2, 2};
+  ASSERT_EQ(OdDgSharedCellDefinitionPtr(ref->findDefinition())->childIds()[0].openObject()->setRange(lineRange, true),
+            eOk);
+  ASSERT_EQ(ref->setRange(refRange, true), eOk);
+  gitest::Rig rig;
+  rig.vect.draw(ref.get());
+  double low = 1e300, high = -1e300;
+  for (const gitest::Prim& p : rig.rec.prims)
+    for (const OdGePoint3d& q : p.points)
+    {
+      low = std::min(low, q.x);
+      high = std::max(high, q.x);
+    }
+  EXPECT_NEAR(low, 102.0, 1e-6);
+  EXPECT_NEAR(high, 105.0, 1e-6);
 }

@@ -1,5 +1,7 @@
 #include "DgElement.h"
 
+#include <cmath>
+
 #include "DgBSplinePolesRecord.h"
 #include "DgDatabase.h"
 #include "DgElementIterator.h"
@@ -33,6 +35,25 @@ bool readFlagWord(const OdDgElement& e, OdUInt32& word)
     return true;
   }
   return false;
+}
+
+// The display range around the extents, widened to whole units; nothing
+// for extents beyond what the range's integers hold.
+void storeDisplayRange(OdDgElement& e, const OdGeExtents3d& ext)
+{
+  const OdGePoint3d& a = ext.minPoint();
+  const OdGePoint3d& b = ext.maxPoint();
+  OdInt64 r[6];
+  for (int i = 0; i < 3; ++i)
+  {
+    const double lo = std::floor((&a.x)[i]);
+    const double hi = std::ceil((&b.x)[i]);
+    if (!(lo >= -4e18 && hi <= 4e18 && hi >= lo))
+      return;
+    r[i] = static_cast<OdInt64>(lo);
+    r[i + 3] = static_cast<OdInt64>(hi - lo);
+  }
+  e.setRange(r, true);
 }
 } // namespace
 
@@ -156,11 +177,14 @@ void OdDgSharedCellDefinition::add(OdDgElement* element)
   // have no extents keeps the range it had.
   OdGeExtents3d ext;
   if (subGetGeomExtents(ext) == eOk)
+  {
     changeDefinition([&ext](OdDgSharedCellDefinitionRecord& r) {
       r.low = ext.minPoint();
       r.high = ext.maxPoint();
       return eOk;
     });
+    storeDisplayRange(*this, ext);
+  }
 }
 
 OdSmartPtr<OdDgElementIterator> OdDgSharedCellDefinition::createIterator(bool skipErased) const
