@@ -437,3 +437,58 @@ TEST_F(SharedCells, AClipCutsWhatTheReferenceDraws)
   EXPECT_NEAR(low, 102.0, 1e-6);
   EXPECT_NEAR(high, 105.0, 1e-6);
 }
+
+TEST_F(SharedCells, AxisScalesRescaleOneAxisOnly)
+{
+  OdDgSharedCellReferencePtr ref = OdDgSharedCellReference::createObject();
+  ASSERT_EQ(ref->setTransformation(OdGeMatrix3d::rotation(0.7, OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(2.0)),
+            eOk);
+  double x = 0, y = 0, z = 0;
+  EXPECT_EQ(ref->getXScale(nullptr), eInvalidInput);
+  ASSERT_EQ(ref->setYScale(5.0), eOk);
+  ASSERT_EQ(ref->getXScale(&x), eOk);
+  ASSERT_EQ(ref->getYScale(&y), eOk);
+  ASSERT_EQ(ref->getZScale(&z), eOk);
+  EXPECT_NEAR(x, 2.0, 1e-12);
+  EXPECT_NEAR(y, 5.0, 1e-12);
+  EXPECT_NEAR(z, 2.0, 1e-12);
+  EXPECT_NEAR(ref->getTransformation()(1, 1), 5.0 * std::cos(0.7), 1e-12);   // direction kept
+  EXPECT_EQ(ref->setZScale(std::nan("")), eInvalidInput);
+}
+
+TEST_F(SharedCells, AnnotationScaleRescalesAboutTheOrigin)
+{
+  OdDgSharedCellDefinitionPtr def = definition("AN", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("AN", OdGePoint3d(10, 0, 0));
+  EXPECT_FALSE(ref->isAnnotative());
+  EXPECT_EQ(ref->getAnnotationScale(), 1.0);
+  ASSERT_EQ(ref->setAnnotationScale(2.0), eOk);
+  EXPECT_EQ(ref->getAnnotationScale(), 2.0);
+  EXPECT_TRUE(near(ref->getOrigin(), OdGePoint3d(10, 0, 0)));
+  double x = 0;
+  ref->getXScale(&x);
+  EXPECT_NEAR(x, 2.0, 1e-12);
+  EXPECT_NE(ref->getOverrideFlags() & 0x80, 0);
+  // The definition is not annotative: neither is the reference.
+  EXPECT_FALSE(ref->isAnnotative());
+  ASSERT_EQ(def->setAnnotative(true), eOk);
+  EXPECT_TRUE(ref->isAnnotative());
+  // Not above 0: nothing changes.
+  ASSERT_EQ(ref->setAnnotationScale(-1.0), eOk);
+  EXPECT_EQ(ref->getAnnotationScale(), 2.0);
+  ASSERT_EQ(ref->setAnnotative(false), eOk);
+  EXPECT_FALSE(ref->isAnnotative());
+  EXPECT_EQ(ref->getOverrideFlags() & 0x80, 0);
+}
+
+TEST_F(SharedCells, LineStyleScalesFollowTheFactorBeyondTheTolerance)
+{
+  OdDgSharedCellDefinitionPtr def = definition("LS", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgElementPtr child = def->childIds()[0].openObject();
+  child->setLineStyleScale(1.5);
+  ASSERT_EQ(def->transformByWithLineStyleScale(OdGeMatrix3d(), 1.0000000001), eOk);
+  EXPECT_NEAR(child->getLineStyleScale(), 1.5, 1e-6);
+  ASSERT_EQ(def->transformByWithLineStyleScale(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0)), 2.0), eOk);
+  EXPECT_NEAR(child->getLineStyleScale(), 3.0, 1e-6);
+  EXPECT_TRUE(near(static_cast<OdDgLine3d*>(child.get())->getEndPoint(), OdGePoint3d(2, 0, 0)));
+}

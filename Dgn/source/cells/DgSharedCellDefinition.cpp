@@ -311,3 +311,40 @@ void OdDgSharedCellDefinition::explodeGeometry(OdDgObjectArray& pieces) const
       pieces.push_back(OdRxObjectPtr(copy.get()));
   }
 }
+
+OdUInt32 OdDgSharedCellDefinition::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  return OdDgGraphicsElement::subSetAttributes(traits) | 0x2;
+}
+
+namespace
+{
+// Multiplies the line-style scales of the elements and their components.
+void scaleLineStyles(const std::vector<OdDgElementId>& ids, double factor, int depth)
+{
+  // Components nest a few levels in real drawings; a deeper chain is a
+  // loop in the owner lists.
+  if (depth > 64)
+    return;
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(ids))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull() || !e->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    e->assertWriteEnabled();
+    e->setLineStyleScale(e->getLineStyleScale() * factor);
+    if (e->keepsComponents())
+      scaleLineStyles(e->childIds(), factor, depth + 1);
+  }
+}
+} // namespace
+
+OdResult OdDgSharedCellDefinition::transformByWithLineStyleScale(const OdGeMatrix3d& xform, double factor)
+{
+  const OdResult r = transformBy(xform);
+  if (std::isfinite(factor) && std::fabs(factor - 1.0) > 1e-10)
+    scaleLineStyles(childIds(), factor, 0);
+  return r;
+}

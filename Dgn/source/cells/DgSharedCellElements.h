@@ -69,6 +69,14 @@ public:
   void addReference(const OdDgElementId& id);
   void removeReference(const OdDgElementId& id);
 
+  // The graphic element's traits; the flags tell a drawing that the
+  // definition's contents are drawn as a group.
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  // The transform of every child, then, for a factor that differs from 1
+  // by more than 1e-10, the line-style scales of the children and their
+  // children multiplied by it.
+  OdResult transformByWithLineStyleScale(const OdGeMatrix3d& xform, double factor);
+
   // Draws each live child in list order, as a drawable of its own.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   void subViewportDraw(OdGiViewportDraw* vd) const override;
@@ -158,6 +166,30 @@ public:
   bool getDropStyleOverrides() const { return m_dropStyleOverrides; }
   void setDropStyleOverrides(bool on) { m_dropStyleOverrides = on; }
 
+  // Lengths of the transformation's axes; setting one rescales that axis
+  // alone. eInvalidInput without an output, or for a length that is not a
+  // finite number, or an axis of length 0.
+  OdResult getXScale(double* scale) const;
+  OdResult getYScale(double* scale) const;
+  OdResult getZScale(double* scale) const;
+  OdResult setXScale(double scale);
+  OdResult setYScale(double scale);
+  OdResult setZScale(double scale);
+
+  // Annotation: the scale is kept in an X-attribute (handler 0x57020000),
+  // whose presence makes the reference annotative; override bit 7 follows.
+  // Annotative only when the definition (if found) is annotative too.
+  bool isAnnotative() const;
+  // 1.0 without the X-attribute.
+  double getAnnotationScale() const;
+  // Write check; values not above 0 change nothing. The reference is
+  // scaled about its origin by new / old (an old scale of 0, which only a
+  // file brings, rescales nothing).
+  OdResult setAnnotationScale(double scale);
+  // Write check; switching on a reference of scale 1 in a model takes the
+  // model's annotation scale.
+  OdResult setAnnotative(bool on);
+
   // The stored class map is not 0, the instance word is 0 and the element
   // is not invisible.
   bool isDisplayable() const;
@@ -197,6 +229,10 @@ private:
   friend class OdDgSharedCellDefinition;
   OdResult changeReference(const std::function<OdResult(OdDgSharedCellReferenceRecord&)>& change);
   OdResult setOverride(OdUInt16 bit, bool on);
+  OdResult axisScale(int axis, double* scale) const;
+  OdResult setAxisScale(int axis, double scale);
+  // Stores the annotation X-attribute (none for `on` false) and bit 7.
+  OdResult storeAnnotation(bool on, double scale);
   // The definition id by link or name, whether or not a link forbids the
   // name (used for the class map).
   OdDgElementId resolveDefinitionId() const;

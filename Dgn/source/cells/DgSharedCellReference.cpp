@@ -1,6 +1,7 @@
 #include "DgElement.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "DgBSplinePolesRecord.h"
 #include "DgCellRecord.h"
@@ -398,4 +399,110 @@ OdResult OdDgSharedCellReference::subGetGeomExtents(OdGeExtents3d& extents) cons
     return res;
   extents = transformedBox(inner, r.placement());
   return eOk;
+}
+
+OdResult OdDgSharedCellReference::axisScale(int axis, double* scale) const
+{
+  if (!scale)
+    return eInvalidInput;
+  const OdGeMatrix3d& m = referenceRecord().transformation;
+  *scale = OdGeVector3d(m(0, axis), m(1, axis), m(2, axis)).length();
+  return eOk;
+}
+
+OdResult OdDgSharedCellReference::setAxisScale(int axis, double scale)
+{
+  if (!std::isfinite(scale))
+    return eInvalidInput;
+  return changeReference([axis, scale](Rec& r) {
+    OdGeVector3d v(r.transformation(0, axis), r.transformation(1, axis), r.transformation(2, axis));
+    const double len = v.length();
+    if (!(len > 1e-10) || !std::isfinite(len))
+      return eInvalidInput;
+    v *= scale / len;
+    r.transformation(0, axis) = v.x;
+    r.transformation(1, axis) = v.y;
+    r.transformation(2, axis) = v.z;
+    return eOk;
+  });
+}
+
+OdResult OdDgSharedCellReference::getXScale(double* scale) const { return axisScale(0, scale); }
+OdResult OdDgSharedCellReference::getYScale(double* scale) const { return axisScale(1, scale); }
+OdResult OdDgSharedCellReference::getZScale(double* scale) const { return axisScale(2, scale); }
+OdResult OdDgSharedCellReference::setXScale(double scale) { return setAxisScale(0, scale); }
+OdResult OdDgSharedCellReference::setYScale(double scale) { return setAxisScale(1, scale); }
+OdResult OdDgSharedCellReference::setZScale(double scale) { return setAxisScale(2, scale); }
+
+namespace
+{
+constexpr OdUInt32 kAnnotationHandler = 0x57020000;
+}
+
+double OdDgSharedCellReference::getAnnotationScale() const
+{
+  for (const OdDgXAttributeEntry& x : getXAttributes(kAnnotationHandler))
+  {
+    if (x.data.size() < 8)
+      break;
+    double v;
+    std::memcpy(&v, x.data.data(), 8);
+    return std::isfinite(v) ? v : 1.0;
+  }
+  return 1.0;
+}
+
+bool OdDgSharedCellReference::isAnnotative() const
+{
+  const bool on = hasXAttribute(kAnnotationHandler);
+  OdDgSharedCellDefinitionPtr def;
+  try
+  {
+    def = findDefinition();
+  }
+  catch (const OdError&)
+  {
+  }
+  return def.isNull() ? on : on && def->isAnnotative();
+}
+
+OdResult OdDgSharedCellReference::storeAnnotation(bool on, double scale)
+{
+  removeXAttributes(kAnnotationHandler);
+  if (on)
+  {
+    OdDgByteArray data(8);
+    std::memcpy(data.data(), &scale, 8);
+    addXAttribute(kAnnotationHandler, 0, data);
+  }
+  return changeReference([on](Rec& r) { r.setOverride(Rec::kAnnotationBit, on); return eOk; });
+}
+
+OdResult OdDgSharedCellReference::setAnnotationScale(double scale)
+{
+  assertWriteEnabled();
+  if (!(scale > 0.0) || !std::isfinite(scale))
+    return eOk;
+  const double old = getAnnotationScale();
+  OdResult r = storeAnnotation(true, scale);
+  if (r == eOk && old > 1e-10 && std::fabs(old - scale) > 1e-10)
+    r = transformBy(OdGeMatrix3d::scaling(scale / old, getOrigin()));
+  return r;
+}
+
+OdResult OdDgSharedCellReference::setAnnotative(bool on)
+{
+  assertWriteEnabled();
+  if (on && !isAnnotative() && std::fabs(getAnnotationScale() - 1.0) <= 1e-10)
+  {
+    OdDgElementPtr m = getRootModelId().openObject();
+    if (!m.isNull())
+    {
+      const OdDgModel* model = dynamic_cast<const OdDgModel*>(m.get());
+      if (!model)
+        throw OdError(eNotThatKindOfClass);
+      return setAnnotationScale(model->getAnnotationScale());
+    }
+  }
+  return storeAnnotation(on, getAnnotationScale());
 }
