@@ -492,3 +492,25 @@ TEST_F(SharedCells, LineStyleScalesFollowTheFactorBeyondTheTolerance)
   EXPECT_NEAR(child->getLineStyleScale(), 3.0, 1e-6);
   EXPECT_TRUE(near(static_cast<OdDgLine3d*>(child.get())->getEndPoint(), OdGePoint3d(2, 0, 0)));
 }
+
+TEST_F(SharedCells, AChildThatChangesMakesItsDefinitionsExtentsStale)
+{
+  OdDgSharedCellDefinitionPtr def = definition("R", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellDefinitionPtr other = definition("R2");
+  OdDgElementPtr child = def->childIds()[0].openObject();
+  // One reactor per child, pointed at the last definition it joined.
+  odDgAttachDefinitionReactor(child->elementId(), other->elementId());
+  OdDgSharedCellDefReactorPtr r = odDgAttachDefinitionReactor(child->elementId(), def->elementId());
+  std::size_t reactors = 0;
+  for (const OdDgElementReactorPtr& x : child->getReactors())
+    reactors += dynamic_cast<OdDgSharedCellDefReactor*>(x.get()) != nullptr;
+  EXPECT_EQ(reactors, 1u);
+  EXPECT_EQ(r->definitionId(), def->elementId());
+  EXPECT_TRUE(odDgAttachDefinitionReactor(OdDgElementId(), def->elementId()).isNull());
+
+  def->setExtentsStale(false);
+  static_cast<OdDgLine3d*>(child.get())->setEndPoint(OdGePoint3d(4, 0, 0));
+  child->notifyOnClose();
+  EXPECT_TRUE(def->areExtentsStale());
+  EXPECT_FALSE(other->areExtentsStale());
+}

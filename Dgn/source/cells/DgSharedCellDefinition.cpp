@@ -12,6 +12,7 @@
 #include "DgSharedCellWalk.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
+#include "OdRxObjectImpl.h"
 
 using odDgOwnFields::changeFields;
 using odDgOwnFields::freshFields;
@@ -171,6 +172,7 @@ void OdDgSharedCellDefinition::add(OdDgElement* element)
   }
   else
     appendChildId(db->addElement(element, 0, elementId()));
+  odDgAttachDefinitionReactor(element->elementId(), elementId());
   setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
   setExtentsStale(true);
   // The stored range follows the children; a definition whose children
@@ -347,4 +349,43 @@ OdResult OdDgSharedCellDefinition::transformByWithLineStyleScale(const OdGeMatri
   if (std::isfinite(factor) && std::fabs(factor - 1.0) > 1e-10)
     scaleLineStyles(childIds(), factor, 0);
   return r;
+}
+
+OdDgSharedCellDefReactorPtr odDgAttachDefinitionReactor(const OdDgElementId& child, const OdDgElementId& definition)
+{
+  OdDgElementPtr e = child.openObject();
+  if (e.isNull())
+    return OdDgSharedCellDefReactorPtr();
+  for (const OdDgElementReactorPtr& r : e->getReactors())
+    if (OdDgSharedCellDefReactor* found = dynamic_cast<OdDgSharedCellDefReactor*>(r.get()))
+    {
+      found->setDefinitionId(definition);
+      return OdDgSharedCellDefReactorPtr(found);
+    }
+  OdDgSharedCellDefReactorPtr made = OdRxObjectImpl<OdDgSharedCellDefReactor>::createObject();
+  made->setDefinitionId(definition);
+  e->addReactor(made.get());
+  return made;
+}
+
+void OdDgSharedCellDefReactor::modified(const OdDgElement*)
+{
+  OdDgElementPtr e = m_definition.openObject();
+  if (OdDgSharedCellDefinition* def = dynamic_cast<OdDgSharedCellDefinition*>(e.get()))
+    def->notifyReferences();
+}
+
+void OdDgSharedCellDefinition::notifyReferences()
+{
+  // Nothing is kept per reference: each draws and measures through the
+  // definition. What the definition keeps from its children goes.
+  setExtentsStale(true);
+}
+
+void OdDgSharedCellDefinition::afterLoad()
+{
+  OdDgGraphicsElement::afterLoad();
+  for (const OdDgElementId& id : childIds())
+    if (!id.isNull() && !id.isErased() && id.isLoaded())
+      odDgAttachDefinitionReactor(id, elementId());
 }

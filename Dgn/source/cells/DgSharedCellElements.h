@@ -25,6 +25,26 @@ struct OdGiClipBoundary;
 class OdGiExtendedClipBoundary;
 class OdDgSharedCellReference;
 
+// Attached to each loaded child of a definition: a child that changes
+// tells its definition, whose cached extents go stale and whose references
+// hear of it. Transient; holds the definition's id only.
+class OdDgSharedCellDefReactor : public OdDgElementReactor
+{
+public:
+  OdDgElementId definitionId() const { return m_definition; }
+  void setDefinitionId(const OdDgElementId& id) { m_definition = id; }
+  void modified(const OdDgElement* element) override;
+
+private:
+  OdDgElementId m_definition;
+};
+typedef OdSmartPtr<OdDgSharedCellDefReactor> OdDgSharedCellDefReactorPtr;
+
+// The child's definition reactor, made when it has none; an existing one is
+// pointed at `definition`, so that a child carries one at most. Null for a
+// null or erased child.
+OdDgSharedCellDefReactorPtr odDgAttachDefinitionReactor(const OdDgElementId& child, const OdDgElementId& definition);
+
 class OdDgSharedCellDefinition : public OdDgGraphicsElement
 {
   RX_DECLARE_MEMBERS(OdDgSharedCellDefinition);
@@ -68,6 +88,13 @@ public:
   const std::set<OdDgElementId>& referenceIds() const { return m_references; }
   void addReference(const OdDgElementId& id);
   void removeReference(const OdDgElementId& id);
+  // A child changed: the cached extents are stale; the references draw
+  // the definition afresh at their next drawing.
+  void notifyReferences();
+
+  // Loaded children get their definition reactor on the loading thread.
+  bool canInitInThread() const override { return false; }
+  void afterLoad() override;
 
   // The graphic element's traits; the flags tell a drawing that the
   // definition's contents are drawn as a group.
