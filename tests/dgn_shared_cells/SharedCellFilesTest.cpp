@@ -193,6 +193,21 @@ TEST_F(SharedCellFiles, ProblemDimsResolvesEveryReferenceToANamedDefinition)
     EXPECT_EQ(defsByRecord.count(def->elementId()), 1u);
     EXPECT_EQ(def->getName(), ref->getDefinitionName());
     EXPECT_EQ(def->referenceIds().count(id), 1u);
+    // Its children carry the reactor that points back at it.
+    for (const OdDgElementId& c : def->childIds())
+    {
+      OdDgElementPtr child = c.openObject();
+      if (child.isNull())
+        continue;
+      std::size_t reactors = 0;
+      for (const OdDgElementReactorPtr& r : child->getReactors())
+        if (const OdDgSharedCellDefReactor* d = dynamic_cast<const OdDgSharedCellDefReactor*>(r.get()))
+        {
+          ++reactors;
+          EXPECT_EQ(d->definitionId(), def->elementId());
+        }
+      EXPECT_EQ(reactors, 1u);
+    }
   }
 }
 

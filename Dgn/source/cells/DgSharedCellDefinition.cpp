@@ -196,8 +196,10 @@ OdSmartPtr<OdDgElementIterator> OdDgSharedCellDefinition::createIterator(bool sk
 
 void OdDgSharedCellDefinition::addReference(const OdDgElementId& id)
 {
-  if (!id.isNull())
-    m_references.insert(id);
+  if (id.isNull())
+    return;
+  m_references.insert(id);
+  attachChildReactors();
 }
 
 void OdDgSharedCellDefinition::removeReference(const OdDgElementId& id) { m_references.erase(id); }
@@ -382,10 +384,12 @@ void OdDgSharedCellDefinition::notifyReferences()
   setExtentsStale(true);
 }
 
-void OdDgSharedCellDefinition::afterLoad()
+void OdDgSharedCellDefinition::attachChildReactors()
 {
-  OdDgGraphicsElement::afterLoad();
-  for (const OdDgElementId& id : childIds())
+  if (m_childReactorsAttached)
+    return;
+  m_childReactorsAttached = true;
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(childIds()))
     if (!id.isNull() && !id.isErased() && id.isLoaded())
       odDgAttachDefinitionReactor(id, elementId());
 }

@@ -91,10 +91,10 @@ public:
   // A child changed: the cached extents are stale; the references draw
   // the definition afresh at their next drawing.
   void notifyReferences();
-
-  // Loaded children get their definition reactor on the loading thread.
-  bool canInitInThread() const override { return false; }
-  void afterLoad() override;
+  // Gives every loaded child its definition reactor; runs once, when the
+  // first reference registers (on the loading thread, after the workers),
+  // and children added later get theirs as they join.
+  void attachChildReactors();
 
   // The graphic element's traits; the flags tell a drawing that the
   // definition's contents are drawn as a group.
@@ -128,6 +128,7 @@ private:
   mutable bool m_fieldsRead = false;
   std::set<OdDgElementId> m_references;
   mutable bool m_computingExtents = false;
+  bool m_childReactorsAttached = false;
 };
 typedef OdSmartPtr<OdDgSharedCellDefinition> OdDgSharedCellDefinitionPtr;
 
