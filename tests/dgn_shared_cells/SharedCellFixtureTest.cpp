@@ -514,3 +514,26 @@ TEST_F(SharedCells, AChildThatChangesMakesItsDefinitionsExtentsStale)
   EXPECT_TRUE(def->areExtentsStale());
   EXPECT_FALSE(other->areExtentsStale());
 }
+
+TEST_F(SharedCells, ADamagedPlacementMeasuresNothingAndDrawsWithoutHarm)
+{
+  definition("NAN", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("NAN");
+  OdDgByteArray bytes = ref->recordBytes();
+  const double bad[2] = {std::nan(""), HUGE_VAL};
+  for (double v : bad)
+  {
+    // Matrix entry (0, 0) straight into the record, as a file could hold it.
+    std::memcpy(bytes.data() + OdDgSharedCellReferenceRecord::kFieldsAt + 56, &v, 8);
+    ASSERT_TRUE(ref->patchRecord(OdDgSharedCellReferenceRecord::kFieldsAt + 56,
+                                 bytes.data() + OdDgSharedCellReferenceRecord::kFieldsAt + 56, 8));
+    OdGeExtents3d ext(OdGePoint3d(1, 1, 1), OdGePoint3d(2, 2, 2));
+    EXPECT_EQ(ref->getGeomExtents(ext), eInvalidExtents);
+    EXPECT_TRUE(near(ext.minPoint(), OdGePoint3d(1, 1, 1)));
+    dgntest::RecordingDraw draw;
+    EXPECT_TRUE(ref->worldDraw(&draw));
+    double x = 0;
+    EXPECT_EQ(ref->setXScale(2.0), eInvalidInput);
+    EXPECT_EQ(ref->getXScale(&x), eOk);
+  }
+}

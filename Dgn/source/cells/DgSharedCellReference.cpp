@@ -397,7 +397,12 @@ OdResult OdDgSharedCellReference::subGetGeomExtents(OdGeExtents3d& extents) cons
   const OdResult res = def->getGeomExtents(inner);
   if (res != eOk)
     return res;
-  extents = transformedBox(inner, r.placement());
+  // A placement a damaged record made unusable (not a number, infinite)
+  // measures nothing.
+  const OdGeExtents3d placed = transformedBox(inner, r.placement());
+  if (!placed.isValidExtents())
+    return eInvalidExtents;
+  extents = placed;
   return eOk;
 }
 
