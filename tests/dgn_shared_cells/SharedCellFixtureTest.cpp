@@ -537,3 +537,40 @@ TEST_F(SharedCells, ADamagedPlacementMeasuresNothingAndDrawsWithoutHarm)
     EXPECT_EQ(ref->getXScale(&x), eOk);
   }
 }
+
+TEST_F(SharedCells, ExplodeLeavesTheDefinitionsComplexChildrenWhereTheyAre)
+{
+  OdDgSharedCellDefinitionPtr def = definition("CX", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdSmartPtr<OdDgComplexString> chain = OdDgComplexString::createObject();
+  def->add(chain.get());
+  OdSmartPtr<OdDgLine3d> member = OdDgLine3d::createObject();
+  member->setStartPoint(OdGePoint3d(0, 0, 0));
+  member->setEndPoint(OdGePoint3d(0, 3, 0));
+  chain->add(member.get());
+  // A cell lists its components by id: a copy of it would share them.
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  def->add(cell.get());
+  OdSmartPtr<OdDgLine3d> inCell = OdDgLine3d::createObject();
+  inCell->setEndPoint(OdGePoint3d(0, 0, 7));
+  cell->add(inCell.get());
+  ASSERT_FALSE(cell->childIds().empty());
+
+  OdDgSharedCellReferencePtr ref = reference("CX", OdGePoint3d(50, 0, 0));
+  services->clearWarnings();
+  OdDgObjectArray pieces;
+  ASSERT_EQ(ref->explode(pieces), eOk);
+  // Nothing in the definition moved.
+  OdDgElementPtr stored = chain->childIds()[0].openObject();
+  EXPECT_TRUE(near(static_cast<OdDgLine3d*>(stored.get())->getEndPoint(), OdGePoint3d(0, 3, 0)));
+  EXPECT_TRUE(near(inCell->getEndPoint(), OdGePoint3d(0, 0, 7)));
+  // The line and the chain came out placed; the cell stayed out, with a
+  // warning.
+  EXPECT_FALSE(services->warnings().empty());
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_TRUE(near(dynamic_cast<OdDgLine3d*>(pieces[0].get())->getEndPoint(), OdGePoint3d(51, 0, 0)));
+  OdDgComplexString* placed = dynamic_cast<OdDgComplexString*>(pieces[1].get());
+  ASSERT_NE(placed, nullptr);
+  const std::vector<OdDgElementPtr> members = placed->getMembers();
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_TRUE(near(static_cast<OdDgLine3d*>(members[0].get())->getEndPoint(), OdGePoint3d(50, 3, 0)));
+}

@@ -87,6 +87,16 @@ void OdDgSharedCellReference::explodeGeometry(OdDgObjectArray& pieces) const
     OdDgElementPtr copy = odDgCopyOfElement(*child);
     if (copy.isNull())
       throw OdError(eNotThatKindOfClass);
+    // A copy of a complex element still lists the definition's own
+    // components: moving it would move them. Such children stay out until
+    // copies carry copied components.
+    if (!copy->childIds().empty())
+    {
+      odDgSharedCellWarning(this, nullptr,
+                            OdString("a complex element of shared cell definition is not exploded: ") +
+                                def->getName());
+      continue;
+    }
     if (OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(copy.get()))
       applySymbology(*g, *this, r);
     odDgSetElementScaleFactor(copy.get(), k);
