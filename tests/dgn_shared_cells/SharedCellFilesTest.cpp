@@ -11,6 +11,7 @@
 #include "../dgn_classes/DgnV8FilesFixture.h"
 #include "../dgn_common/DgRecordingDraw.h"
 #include "../platform_gi/GiTestKit.h"
+#include "DgDisplayArray.h"
 #include "DgSharedCellBoundaryClip.h"
 #include "DgTables.h"
 
@@ -213,7 +214,7 @@ TEST_F(SharedCellFiles, ProblemDimsResolvesEveryReferenceToANamedDefinition)
 
 TEST_F(SharedCellFiles, DrawingShowsEveryChildOfEveryReferenceOnceUnderItsMatrix)
 {
-  std::size_t rotated = 0, drawn = 0;
+  std::size_t rotated = 0, drawn = 0, reordered = 0;
   for (const char* name : {"problem_dims.dgn", "PlaceCell.dgn", "GlassColor.dgn", "Blank.dgn"})
   {
     SCOPED_TRACE(name);
@@ -252,13 +253,29 @@ TEST_F(SharedCellFiles, DrawingShowsEveryChildOfEveryReferenceOnceUnderItsMatrix
       NestedDraw inner;
       EXPECT_TRUE(def->worldDraw(&inner));
       ASSERT_EQ(inner.nested.size(), expected.size());
+      std::multiset<const OdGiDrawable*> got;
+      bool listOrder = true;
       for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(inner.nested[i].drawable, expected[i]);
+      {
+        got.insert(inner.nested[i].drawable);
+        listOrder = listOrder && inner.nested[i].drawable == expected[i];
+      }
+      EXPECT_EQ(got, std::multiset<const OdGiDrawable*>(expected.begin(), expected.end()));
+      // Another order than the list's only where priorities ask for it.
+      if (!listOrder)
+      {
+        ++reordered;
+        const OdDgLevelPriorityMap levels = odDgLevelPriorities(db.get());
+        for (std::size_t i = 1; i < inner.nested.size(); ++i)
+          EXPECT_LE(odDgEffectivePriority(*static_cast<const OdDgElement*>(inner.nested[i - 1].drawable), levels),
+                    odDgEffectivePriority(*static_cast<const OdDgElement*>(inner.nested[i].drawable), levels));
+      }
       ++drawn;
     });
   }
   EXPECT_GT(drawn, 100u);
   EXPECT_GT(rotated, 10u);
+  RecordProperty("reordered", static_cast<int>(reordered));
 }
 
 TEST_F(SharedCellFiles, TheClippedReferenceOfProblemDimsIsCut)

@@ -574,3 +574,46 @@ TEST_F(SharedCells, ExplodeLeavesTheDefinitionsComplexChildrenWhereTheyAre)
   ASSERT_EQ(members.size(), 1u);
   EXPECT_TRUE(near(static_cast<OdDgLine3d*>(members[0].get())->getEndPoint(), OdGePoint3d(50, 3, 0)));
 }
+
+TEST_F(SharedCells, ChildrenDrawByPriorityAndLaterChildrenJoinTheOrder)
+{
+  OdDgSharedCellDefinitionPtr def = definition("P", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)},
+                                                    {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0)},
+                                                    {OdGePoint3d(0, 0, 0), OdGePoint3d(3, 0, 0)}});
+  // Priorities 5, -1, 3 into the children's records, as a file holds them.
+  const OdInt32 priorities[3] = {5, -1, 3};
+  std::vector<OdDgElementPtr> kids;
+  for (int i = 0; i < 3; ++i)
+  {
+    OdDgElementPtr child = def->childIds()[i].openObject();
+    OdDgByteArray bytes;
+    child->writeRecord(bytes);
+    std::memcpy(bytes.data() + 40, &priorities[i], 4);
+    OdDgRecordKey key;
+    key.read(bytes.data(), bytes.size(), 0);
+    child->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+    kids.push_back(child);
+  }
+  auto order = [&]() {
+    std::vector<double> ends;
+    dgntest::RecordingDraw draw;
+    EXPECT_TRUE(def->worldDraw(&draw));
+    for (const dgntest::DrawnPrimitive& p : draw.drawn())
+      ends.push_back(p.points.back().x);
+    return ends;
+  };
+  EXPECT_EQ(order(), (std::vector<double>{2, 3, 1}));
+
+  // A child added after the order was worked out is drawn too.
+  OdSmartPtr<OdDgLine3d> late = OdDgLine3d::createObject();
+  late->setEndPoint(OdGePoint3d(4, 0, 0));
+  def->add(late.get());
+  EXPECT_EQ(order().size(), 4u);
+
+  // Display property bit 11 keeps the order as it was last worked out.
+  OdDgSharedCellDefinitionPtr plain = definition("P2", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  ASSERT_TRUE(plain->setPropertyBit11(1));
+  dgntest::RecordingDraw draw;
+  EXPECT_TRUE(plain->worldDraw(&draw));
+  EXPECT_EQ(draw.count("polyline"), 1u);
+}

@@ -6,7 +6,9 @@
 #include "DgDatabase.h"
 #include "DgElementIterator.h"
 #include "DgGraphicsElementPE.h"
+#include "DgDisplayArray.h"
 #include "DgOwnFields.h"
+#include "DgPoolLock.h"
 #include "DgSharedCellFlagsLinkage.h"
 #include "DgSharedCellRecord.h"
 #include "DgSharedCellWalk.h"
@@ -173,6 +175,7 @@ void OdDgSharedCellDefinition::add(OdDgElement* element)
   else
     appendChildId(db->addElement(element, 0, elementId()));
   odDgAttachDefinitionReactor(element->elementId(), elementId());
+  m_displayArrayStale = true;
   setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
   setExtentsStale(true);
   // The stored range follows the children; a definition whose children
@@ -204,6 +207,38 @@ void OdDgSharedCellDefinition::addReference(const OdDgElementId& id)
 
 void OdDgSharedCellDefinition::removeReference(const OdDgElementId& id) { m_references.erase(id); }
 
+std::vector<OdDgElementId> OdDgSharedCellDefinition::displayOrder() const
+{
+  // A copy: drawing a child must not disturb the walk.
+  const std::vector<OdDgElementId> list = childIds();
+  if (getPropertyBit11())
+    return m_drawInListOrder ? list : m_displayOrder;
+  // Erasing or changing a child marks the extents stale: the order may have
+  // changed with them.
+  if (m_displayArrayStale || areExtentsStale())
+  {
+    OdDgElementPoolLock lock(elementId(), database());
+    if (m_displayArrayStale || areExtentsStale())
+    {
+      OdDgDisplayArray items;
+      std::vector<OdDgElementId> unresolved;
+      bool dirty = true;
+      bool inOrder = true;
+      OdSmartPtr<OdDgElementIterator> it = odDgCreateElementIterator(&list, true, true);
+      buildDisplayArray(database(), it.get(), nullptr, items, unresolved, dirty, inOrder, false);
+      std::vector<OdDgElementId> order;
+      order.reserve(items.size() + unresolved.size());
+      for (const OdDgDisplayArrayItem& item : items)
+        order.push_back(item.elementId);
+      order.insert(order.end(), unresolved.begin(), unresolved.end());
+      m_displayOrder.swap(order);
+      m_drawInListOrder = inOrder;
+      m_displayArrayStale = false;
+    }
+  }
+  return m_drawInListOrder ? list : m_displayOrder;
+}
+
 bool OdDgSharedCellDefinition::subWorldDraw(OdGiWorldDraw* wd) const
 {
   if (!wd)
@@ -211,8 +246,7 @@ bool OdDgSharedCellDefinition::subWorldDraw(OdGiWorldDraw* wd) const
   OdDgSharedCellWalk walk(this, wd);
   if (!walk.entered())
     return true;
-  // A copy: drawing a child must not disturb the walk.
-  const std::vector<OdDgElementId> ids = childIds();
+  const std::vector<OdDgElementId> ids = displayOrder();
   for (const OdDgElementId& id : ids)
   {
     if (wd->regenAbort())
@@ -382,6 +416,7 @@ void OdDgSharedCellDefinition::notifyReferences()
   // Nothing is kept per reference: each draws and measures through the
   // definition. What the definition keeps from its children goes.
   setExtentsStale(true);
+  m_displayArrayStale = true;
 }
 
 void OdDgSharedCellDefinition::attachChildReactors()

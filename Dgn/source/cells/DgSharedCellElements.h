@@ -104,7 +104,11 @@ public:
   // children multiplied by it.
   OdResult transformByWithLineStyleScale(const OdGeMatrix3d& xform, double factor);
 
-  // Draws each live child in list order, as a drawable of its own.
+  // Draws each live child as a drawable of its own: in display order (by
+  // priority) when the children's priorities ask for another order than
+  // the list's, else in list order. The order is worked out once and again
+  // after children join, change or are erased; never while display
+  // property bit 11 is set.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   void subViewportDraw(OdGiViewportDraw* vd) const override;
   // The box around the children's extents, in the definition's own
@@ -126,7 +130,13 @@ private:
 
   mutable std::shared_ptr<OdDgSharedCellDefinitionRecord> m_fields;
   mutable bool m_fieldsRead = false;
+  // The children in the order they are drawn (see subWorldDraw).
+  std::vector<OdDgElementId> displayOrder() const;
+
   std::set<OdDgElementId> m_references;
+  mutable std::vector<OdDgElementId> m_displayOrder;
+  mutable bool m_displayArrayStale = true;
+  mutable bool m_drawInListOrder = true;
   mutable bool m_computingExtents = false;
   bool m_childReactorsAttached = false;
 };
