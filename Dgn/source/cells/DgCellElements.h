@@ -6,3 +6,4 @@
 #include "DgCellHeaderElements.h"
 #include "DgAssocRegionElements.h"
 #include "DgAnnotationCells.h"
+#include "DgSharedCellElements.h"

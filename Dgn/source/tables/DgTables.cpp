@@ -347,8 +347,9 @@ OdDgElementId OdDgSharedCellDefinitionTable::getAt(const OdString& name, bool in
       e = id.openObject();
     if (e.isNull())
       continue;
-    const OdDgByteArray& r = e->recordBytes();
-    if (odDgReadNameFromStringLinkage(e->header(), r.data(), r.size()) == name)
+    // The name as it stands in the linkages, renames not yet written
+    // back into the record included.
+    if (e->getStringLinkageText(1) == name)
       return id;
   }
   return OdDgElementId();

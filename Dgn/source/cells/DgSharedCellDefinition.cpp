@@ -1,0 +1,430 @@
+#include "DgElement.h"
+
+#include <cmath>
+
+#include "DgBSplinePolesRecord.h"
+#include "DgDatabase.h"
+#include "DgElementIterator.h"
+#include "DgGraphicsElementPE.h"
+#include "DgDisplayArray.h"
+#include "DgOwnFields.h"
+#include "DgPoolLock.h"
+#include "DgSharedCellFlagsLinkage.h"
+#include "DgSharedCellRecord.h"
+#include "DgSharedCellWalk.h"
+#include "OdError.h"
+#include "OdGiDrawable.h"
+#include "OdRxObjectImpl.h"
+
+using odDgOwnFields::changeFields;
+using odDgOwnFields::freshFields;
+
+namespace
+{
+constexpr OdUInt32 kNameKey = 1;
+constexpr OdUInt32 kDescriptionKey = 2;
+
+// The first flag word of the shared cell flags linkages, and whether
+// there is one.
+bool readFlagWord(const OdDgElement& e, OdUInt32& word)
+{
+  for (const OdDgLinkageBytes* raw : e.linkages().linkages(OdDgSharedCellFlagsLinkage::kPrimaryId))
+  {
+    if (raw->size() < 8)
+      continue;
+    word = 0;
+    for (int i = 0; i < 4; ++i)
+      word |= static_cast<OdUInt32>((*raw)[4 + i]) << (8 * i);
+    return true;
+  }
+  return false;
+}
+
+// The display range around the extents, widened to whole units; nothing
+// for extents beyond what the range's integers hold.
+void storeDisplayRange(OdDgElement& e, const OdGeExtents3d& ext)
+{
+  const OdGePoint3d& a = ext.minPoint();
+  const OdGePoint3d& b = ext.maxPoint();
+  OdInt64 r[6];
+  for (int i = 0; i < 3; ++i)
+  {
+    const double lo = std::floor((&a.x)[i]);
+    const double hi = std::ceil((&b.x)[i]);
+    if (!(lo >= -4e18 && hi <= 4e18 && hi >= lo))
+      return;
+    r[i] = static_cast<OdInt64>(lo);
+    r[i + 3] = static_cast<OdInt64>(hi - lo);
+  }
+  e.setRange(r, true);
+}
+} // namespace
+
+OdDgSharedCellDefinition::OdDgSharedCellDefinition()
+{
+  initNewRecord(34, 0, true);
+  // A definition is complex: its children follow it.
+  m_header.flags = static_cast<OdUInt16>(m_header.flags | OdDgRecord::kComplexFlag);
+  m_disp.flags = m_header.flags;
+  syncHeaderBytes();
+  // The component count, then the fields with their defaults.
+  std::vector<OdUInt8> fields(4, 0);
+  const std::vector<OdUInt8> own = OdDgSharedCellDefinitionRecord().toBytes();
+  fields.insert(fields.end(), own.begin(), own.end());
+  odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged,
+                       OdDgSharedCellDefinitionRecord::kFieldsAt - 4, fields);
+  syncHeaderBytes();
+  m_recordFlags = OdDgRecordFlags::kNewRecord;
+}
+
+const OdDgSharedCellDefinitionRecord& OdDgSharedCellDefinition::definitionRecord() const
+{
+  return freshFields(*this, m_fields, m_fieldsRead);
+}
+
+OdResult OdDgSharedCellDefinition::changeDefinition(
+    const std::function<OdResult(OdDgSharedCellDefinitionRecord&)>& change)
+{
+  return changeFields(*this, m_fields, m_fieldsRead, change);
+}
+
+OdString OdDgSharedCellDefinition::getName() const { return getStringLinkageText(kNameKey); }
+
+OdResult OdDgSharedCellDefinition::setName(const OdString& name)
+{
+  assertWriteEnabled();
+  setStringLinkageText(kNameKey, name);
+  // The table finds definitions by their names as they stand; the
+  // references name their definition and must follow.
+  for (const OdDgElementId& id : std::set<OdDgElementId>(m_references))
+  {
+    OdDgElementPtr e = id.openObject();
+    OdDgSharedCellReference* ref = e.isNull() ? nullptr : OdDgSharedCellReference::cast(e.get()).get();
+    if (!ref)
+      continue;
+    ref->assertWriteEnabled();
+    ref->setStringLinkageText(kNameKey, name);
+  }
+  return eOk;
+}
+
+OdString OdDgSharedCellDefinition::getDescription() const { return getStringLinkageText(kDescriptionKey); }
+
+OdResult OdDgSharedCellDefinition::setDescription(const OdString& text)
+{
+  setStringLinkageText(kDescriptionKey, text);
+  return eOk;
+}
+
+OdGePoint3d OdDgSharedCellDefinition::getOrigin() const { return definitionRecord().origin; }
+OdResult OdDgSharedCellDefinition::setOrigin(const OdGePoint3d& origin)
+{
+  return changeDefinition([&origin](OdDgSharedCellDefinitionRecord& r) { r.origin = origin; return eOk; });
+}
+OdGeMatrix3d OdDgSharedCellDefinition::getTransformation() const { return definitionRecord().transformation; }
+OdResult OdDgSharedCellDefinition::setTransformation(const OdGeMatrix3d& m)
+{
+  return changeDefinition([&m](OdDgSharedCellDefinitionRecord& r) { r.setTransformation(m); return eOk; });
+}
+OdUInt16 OdDgSharedCellDefinition::getClassMap() const { return definitionRecord().classMap; }
+OdGePoint3d OdDgSharedCellDefinition::getRangeLow() const { return definitionRecord().low; }
+OdGePoint3d OdDgSharedCellDefinition::getRangeHigh() const { return definitionRecord().high; }
+OdUInt8 OdDgSharedCellDefinition::getFlagByte0() const { return definitionRecord().flagByte0; }
+OdUInt8 OdDgSharedCellDefinition::getFlagByte1() const { return definitionRecord().flagByte1; }
+
+bool OdDgSharedCellDefinition::isAnnotative() const
+{
+  OdUInt32 word = 0;
+  return readFlagWord(*this, word) && (word & 4u) != 0;
+}
+
+OdResult OdDgSharedCellDefinition::setAnnotative(bool on)
+{
+  assertWriteEnabled();
+  OdUInt32 word = 0;
+  const bool had = readFlagWord(*this, word);
+  if (had == on && ((word & 4u) != 0) == on)
+    return eOk;
+  const OdUInt32 next = on ? (word | 4u) : (word & ~4u);
+  removeLinkages(OdDgSharedCellFlagsLinkage::kPrimaryId);
+  if (next == 0)
+    return eOk;
+  OdUInt8 data[4];
+  for (int i = 0; i < 4; ++i)
+    data[i] = static_cast<OdUInt8>(next >> (8 * i));
+  return addRawLinkage(OdDgSharedCellFlagsLinkage::kPrimaryId, data, sizeof data);
+}
+
+void OdDgSharedCellDefinition::add(OdDgElement* element)
+{
+  assertWriteEnabled(false, true);
+  if (!element)
+    throw OdError(eNullObjectPointer);
+  OdDgDatabase* db = database();
+  if (!db)
+    throw OdError(eNoDatabase);
+  OdDgDatabase* other = element->elementId().database();
+  if (other && other != db)
+    throw OdError(eWrongDatabase);
+  if (other)
+  {
+    if (!hasChild(element->elementId()))
+      appendChildId(element->elementId());
+    element->setOwnerId(elementId());
+  }
+  else
+    appendChildId(db->addElement(element, 0, elementId()));
+  odDgAttachDefinitionReactor(element->elementId(), elementId());
+  m_displayArrayStale = true;
+  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  setExtentsStale(true);
+  // The stored range follows the children; a definition whose children
+  // have no extents keeps the range it had.
+  OdGeExtents3d ext;
+  if (subGetGeomExtents(ext) == eOk)
+  {
+    changeDefinition([&ext](OdDgSharedCellDefinitionRecord& r) {
+      r.low = ext.minPoint();
+      r.high = ext.maxPoint();
+      return eOk;
+    });
+    storeDisplayRange(*this, ext);
+  }
+}
+
+OdSmartPtr<OdDgElementIterator> OdDgSharedCellDefinition::createIterator(bool skipErased) const
+{
+  return odDgCreateElementIterator(&childIds(), true, skipErased);
+}
+
+void OdDgSharedCellDefinition::addReference(const OdDgElementId& id)
+{
+  if (id.isNull())
+    return;
+  m_references.insert(id);
+  attachChildReactors();
+}
+
+void OdDgSharedCellDefinition::removeReference(const OdDgElementId& id) { m_references.erase(id); }
+
+std::vector<OdDgElementId> OdDgSharedCellDefinition::displayOrder() const
+{
+  // A copy: drawing a child must not disturb the walk.
+  const std::vector<OdDgElementId> list = childIds();
+  if (getPropertyBit11())
+    return m_drawInListOrder ? list : m_displayOrder;
+  // Erasing or changing a child marks the extents stale: the order may have
+  // changed with them.
+  if (m_displayArrayStale || areExtentsStale())
+  {
+    OdDgElementPoolLock lock(elementId(), database());
+    if (m_displayArrayStale || areExtentsStale())
+    {
+      OdDgDisplayArray items;
+      std::vector<OdDgElementId> unresolved;
+      bool dirty = true;
+      bool inOrder = true;
+      OdSmartPtr<OdDgElementIterator> it = odDgCreateElementIterator(&list, true, true);
+      buildDisplayArray(database(), it.get(), nullptr, items, unresolved, dirty, inOrder, false);
+      std::vector<OdDgElementId> order;
+      order.reserve(items.size() + unresolved.size());
+      for (const OdDgDisplayArrayItem& item : items)
+        order.push_back(item.elementId);
+      order.insert(order.end(), unresolved.begin(), unresolved.end());
+      m_displayOrder.swap(order);
+      m_drawInListOrder = inOrder;
+      m_displayArrayStale = false;
+    }
+  }
+  return m_drawInListOrder ? list : m_displayOrder;
+}
+
+bool OdDgSharedCellDefinition::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  if (!wd)
+    return true;
+  OdDgSharedCellWalk walk(this, wd);
+  if (!walk.entered())
+    return true;
+  const std::vector<OdDgElementId> ids = displayOrder();
+  for (const OdDgElementId& id : ids)
+  {
+    if (wd->regenAbort())
+      break;
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull())
+      continue;
+    wd->geometry().draw(child.get());
+  }
+  return true;
+}
+
+void OdDgSharedCellDefinition::subViewportDraw(OdGiViewportDraw* vd) const
+{
+  if (!vd)
+    return;
+  OdDgSharedCellWalk walk(this, vd);
+  if (!walk.entered())
+    return;
+  const std::vector<OdDgElementId> ids = childIds();
+  for (const OdDgElementId& id : ids)
+  {
+    if (vd->regenAbort())
+      break;
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (!child.isNull())
+      vd->geometry().draw(child.get());
+  }
+}
+
+OdResult OdDgSharedCellDefinition::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  OdDgSharedCellWalk walk(this);
+  if (!walk.entered())
+    return eInvalidExtents;
+  struct Flag
+  {
+    bool& slot;
+    bool old;
+    ~Flag() { slot = old; }
+  } flag{m_computingExtents, m_computingExtents};
+  m_computingExtents = true;
+  OdGeExtents3d all;
+  bool any = false;
+  const std::vector<OdDgElementId> ids = childIds();
+  for (const OdDgElementId& id : ids)
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    OdGeExtents3d one;
+    if (child->getGeomExtents(one) != eOk || !one.isValidExtents())
+      continue;
+    all.addExt(one);
+    any = true;
+  }
+  if (!any)
+    return eInvalidExtents;
+  extents = all;
+  return eOk;
+}
+
+OdResult OdDgSharedCellDefinition::subTransformBy(const OdGeMatrix3d& xform)
+{
+  assertWriteEnabled();
+  OdResult result = eOk;
+  const std::vector<OdDgElementId> ids = childIds();
+  for (const OdDgElementId& id : ids)
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull())
+      continue;
+    const OdResult r = child->transformBy(xform);
+    if (r != eOk && result == eOk)
+      result = r;
+  }
+  setExtentsStale(true);
+  return result;
+}
+
+void OdDgSharedCellDefinition::explodeGeometry(OdDgObjectArray& pieces) const
+{
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    OdDgElementPtr copy = odDgCopyOfElement(*child);
+    if (copy.get())
+      pieces.push_back(OdRxObjectPtr(copy.get()));
+  }
+}
+
+OdUInt32 OdDgSharedCellDefinition::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  return OdDgGraphicsElement::subSetAttributes(traits) | 0x2;
+}
+
+namespace
+{
+// Multiplies the line-style scales of the elements and their components.
+void scaleLineStyles(const std::vector<OdDgElementId>& ids, double factor, int depth)
+{
+  // Components nest a few levels in real drawings; a deeper chain is a
+  // loop in the owner lists.
+  if (depth > 64)
+    return;
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(ids))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull() || !e->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    e->assertWriteEnabled();
+    e->setLineStyleScale(e->getLineStyleScale() * factor);
+    if (e->keepsComponents())
+      scaleLineStyles(e->childIds(), factor, depth + 1);
+  }
+}
+} // namespace
+
+OdResult OdDgSharedCellDefinition::transformByWithLineStyleScale(const OdGeMatrix3d& xform, double factor)
+{
+  const OdResult r = transformBy(xform);
+  if (std::isfinite(factor) && std::fabs(factor - 1.0) > 1e-10)
+    scaleLineStyles(childIds(), factor, 0);
+  return r;
+}
+
+OdDgSharedCellDefReactorPtr odDgAttachDefinitionReactor(const OdDgElementId& child, const OdDgElementId& definition)
+{
+  OdDgElementPtr e = child.openObject();
+  if (e.isNull())
+    return OdDgSharedCellDefReactorPtr();
+  for (const OdDgElementReactorPtr& r : e->getReactors())
+    if (OdDgSharedCellDefReactor* found = dynamic_cast<OdDgSharedCellDefReactor*>(r.get()))
+    {
+      found->setDefinitionId(definition);
+      return OdDgSharedCellDefReactorPtr(found);
+    }
+  OdDgSharedCellDefReactorPtr made = OdRxObjectImpl<OdDgSharedCellDefReactor>::createObject();
+  made->setDefinitionId(definition);
+  e->addReactor(made.get());
+  return made;
+}
+
+void OdDgSharedCellDefReactor::modified(const OdDgElement*)
+{
+  OdDgElementPtr e = m_definition.openObject();
+  if (OdDgSharedCellDefinition* def = dynamic_cast<OdDgSharedCellDefinition*>(e.get()))
+    def->notifyReferences();
+}
+
+void OdDgSharedCellDefinition::notifyReferences()
+{
+  // Nothing is kept per reference: each draws and measures through the
+  // definition. What the definition keeps from its children goes.
+  setExtentsStale(true);
+  m_displayArrayStale = true;
+}
+
+void OdDgSharedCellDefinition::attachChildReactors()
+{
+  if (m_childReactorsAttached)
+    return;
+  m_childReactorsAttached = true;
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(childIds()))
+    if (!id.isNull() && !id.isErased() && id.isLoaded())
+      odDgAttachDefinitionReactor(id, elementId());
+}

@@ -1,0 +1,285 @@
+// Shared cell definitions (element type 34) and shared cell references
+// (element type 35), declared by hand because they read and write their own
+// record fields. Included through DgCellElements.h by DgElement.h before the
+// element vocabulary is expanded.
+//
+// A definition holds its children once, in its own coordinates; each
+// reference places the definition by translation(origin) x transformation.
+// Definitions may contain references to other definitions, so every walk
+// through them (drawing, extents, explode, class map) keeps the chain of
+// definitions it is inside and stops with a warning where a definition would
+// contain itself.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "OdGeMatrix3d.h"
+#include "OdGePoint3d.h"
+
+class OdDgSharedCellDefinitionRecord;
+class OdDgSharedCellReferenceRecord;
+class OdDgElementIterator;
+struct OdGiClipBoundary;
+class OdGiExtendedClipBoundary;
+class OdDgSharedCellReference;
+
+// Attached to each loaded child of a definition: a child that changes
+// tells its definition, whose cached extents go stale and whose references
+// hear of it. Transient; holds the definition's id only.
+class OdDgSharedCellDefReactor : public OdDgElementReactor
+{
+public:
+  OdDgElementId definitionId() const { return m_definition; }
+  void setDefinitionId(const OdDgElementId& id) { m_definition = id; }
+  void modified(const OdDgElement* element) override;
+
+private:
+  OdDgElementId m_definition;
+};
+typedef OdSmartPtr<OdDgSharedCellDefReactor> OdDgSharedCellDefReactorPtr;
+
+// The child's definition reactor, made when it has none; an existing one is
+// pointed at `definition`, so that a child carries one at most. Null for a
+// null or erased child.
+OdDgSharedCellDefReactorPtr odDgAttachDefinitionReactor(const OdDgElementId& child, const OdDgElementId& definition);
+
+class OdDgSharedCellDefinition : public OdDgGraphicsElement
+{
+  RX_DECLARE_MEMBERS(OdDgSharedCellDefinition);
+
+public:
+  OdDgSharedCellDefinition();
+
+  // The name is the string linkage text of key 1, the description that of
+  // key 2.
+  OdString getName() const;
+  // Write check; renames the definition and every reference listed with
+  // it, so that they keep finding it by name.
+  OdResult setName(const OdString& name);
+  OdString getDescription() const;
+  OdResult setDescription(const OdString& text);
+  OdGePoint3d getOrigin() const;
+  OdResult setOrigin(const OdGePoint3d& origin);
+  // The 3 by 3 part; setting drops any translation.
+  OdGeMatrix3d getTransformation() const;
+  OdResult setTransformation(const OdGeMatrix3d& m);
+  OdUInt16 getClassMap() const;
+  OdGePoint3d getRangeLow() const;
+  OdGePoint3d getRangeHigh() const;
+  OdUInt8 getFlagByte0() const;
+  OdUInt8 getFlagByte1() const;
+  // Bit 2 of the shared cell flags linkage (0x56EA).
+  bool isAnnotative() const;
+  // Write check; the other bits of the flag word stay, and a flag word
+  // that becomes 0 leaves no linkage.
+  OdResult setAnnotative(bool on);
+
+  // Write check, then the element joins the definition's children (a new
+  // element joins the definition's database first). The stored range
+  // follows the children's extents.
+  void add(OdDgElement* element);
+  // The children from the first, erased ones skipped.
+  OdSmartPtr<OdDgElementIterator> createIterator(bool skipErased = true) const;
+
+  // The references known to use this definition (they register when they
+  // load, join a model or take its name). Kept in memory only.
+  const std::set<OdDgElementId>& referenceIds() const { return m_references; }
+  void addReference(const OdDgElementId& id);
+  void removeReference(const OdDgElementId& id);
+  // A child changed: the cached extents are stale; the references draw
+  // the definition afresh at their next drawing.
+  void notifyReferences();
+  // Gives every loaded child its definition reactor; runs once, when the
+  // first reference registers (on the loading thread, after the workers),
+  // and children added later get theirs as they join.
+  void attachChildReactors();
+
+  // The graphic element's traits; the flags tell a drawing that the
+  // definition's contents are drawn as a group.
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  // The transform of every child, then, for a factor that differs from 1
+  // by more than 1e-10, the line-style scales of the children and their
+  // children multiplied by it.
+  OdResult transformByWithLineStyleScale(const OdGeMatrix3d& xform, double factor);
+
+  // Draws each live child as a drawable of its own: in display order (by
+  // priority) when the children's priorities ask for another order than
+  // the list's, else in list order. The order is worked out once and again
+  // after children join, change or are erased; never while display
+  // property bit 11 is set.
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  void subViewportDraw(OdGiViewportDraw* vd) const override;
+  // The box around the children's extents, in the definition's own
+  // coordinates; eInvalidExtents when no child has any.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  // Every child moves; origin and transformation stay.
+  OdResult subTransformBy(const OdGeMatrix3d& xform) override;
+  // While the extents are being computed (nested tags read it).
+  bool isComputingExtents() const { return m_computingExtents; }
+
+  const OdDgSharedCellDefinitionRecord& definitionRecord() const;
+
+protected:
+  // Copies of the graphic children.
+  void explodeGeometry(OdDgObjectArray& pieces) const override;
+
+private:
+  OdResult changeDefinition(const std::function<OdResult(OdDgSharedCellDefinitionRecord&)>& change);
+
+  mutable std::shared_ptr<OdDgSharedCellDefinitionRecord> m_fields;
+  mutable bool m_fieldsRead = false;
+  // The children in the order they are drawn (see subWorldDraw).
+  std::vector<OdDgElementId> displayOrder() const;
+
+  std::set<OdDgElementId> m_references;
+  mutable std::vector<OdDgElementId> m_displayOrder;
+  mutable bool m_displayArrayStale = true;
+  mutable bool m_drawInListOrder = true;
+  mutable bool m_computingExtents = false;
+  bool m_childReactorsAttached = false;
+};
+typedef OdSmartPtr<OdDgSharedCellDefinition> OdDgSharedCellDefinitionPtr;
+
+class OdDgSharedCellReference : public OdDgGraphicsElement
+{
+  RX_DECLARE_MEMBERS(OdDgSharedCellReference);
+
+public:
+  OdDgSharedCellReference();
+
+  // The name of the definition it places (string linkage key 1).
+  OdString getDefinitionName() const;
+  // Write check; a new non-empty name moves the reference from its old
+  // definition's list to that of the definition of the new name.
+  void setDefinitionName(const OdString& name);
+  // The definition: by the cached id, by a dependency link of the
+  // reference's own (application 10006) or another link to a type 34
+  // element, else by name in the database's table. Null when none.
+  // OdError(eNotThatKindOfClass) for a cached or named id that opens to
+  // something else.
+  OdDgSharedCellDefinitionPtr findDefinition() const;
+  // Adds a link by handle to the definition (application 10006).
+  OdResult linkDefinitionByHandle(const OdDgElementId& definitionId);
+
+  OdGeMatrix3d getTransformation() const;
+  // Stored without its translation column.
+  OdResult setTransformation(const OdGeMatrix3d& m);
+  OdGePoint3d getOrigin() const;
+  OdResult setOrigin(const OdGePoint3d& origin);
+  // translation(origin) x transformation.
+  OdGeMatrix3d getPlacement() const;
+  OdGePoint3d getRangeLow() const;
+  OdGePoint3d getRangeHigh() const;
+  // The class map as stored.
+  OdUInt16 getStoredClassMap() const;
+  // The class map worked out from the definition (the reference's own class
+  // and that of every child, nested cells and references included); the
+  // stored one when the definition is not found.
+  OdUInt16 getClassMap() const;
+  // Stores the value unchanged; works on an element open for read too, as
+  // the map is derived data.
+  OdResult setClassMap(OdUInt16 map);
+  OdUInt32 getInstanceWord() const;
+  OdUInt16 getOverrideFlags() const;
+
+  bool getOverrideBit0() const;   // level
+  bool getOverrideBit1() const;
+  bool getOverrideBit2() const;   // class
+  bool getOverrideBit3() const;   // colour
+  bool getOverrideBit4() const;   // line weight
+  bool getOverrideBit5() const;   // line style
+  bool getOverrideBit6() const;
+  OdResult setOverrideBit0(bool on);
+  OdResult setOverrideBit1(bool on);
+  OdResult setOverrideBit2(bool on);
+  OdResult setOverrideBit3(bool on);
+  OdResult setOverrideBit4(bool on);
+  OdResult setOverrideBit5(bool on);
+  OdResult setOverrideBit6(bool on);
+
+  // Nested references whose enclosing reference overrides the line style
+  // draw their definition with its own styles when this is set.
+  bool getDropStyleOverrides() const { return m_dropStyleOverrides; }
+  void setDropStyleOverrides(bool on) { m_dropStyleOverrides = on; }
+
+  // Lengths of the transformation's axes; setting one rescales that axis
+  // alone. eInvalidInput without an output, or for a length that is not a
+  // finite number, or an axis of length 0.
+  OdResult getXScale(double* scale) const;
+  OdResult getYScale(double* scale) const;
+  OdResult getZScale(double* scale) const;
+  OdResult setXScale(double scale);
+  OdResult setYScale(double scale);
+  OdResult setZScale(double scale);
+
+  // Annotation: the scale is kept in an X-attribute (handler 0x57020000),
+  // whose presence makes the reference annotative; override bit 7 follows.
+  // Annotative only when the definition (if found) is annotative too.
+  bool isAnnotative() const;
+  // 1.0 without the X-attribute.
+  double getAnnotationScale() const;
+  // Write check; values not above 0 change nothing. The reference is
+  // scaled about its origin by new / old (an old scale of 0, which only a
+  // file brings, rescales nothing).
+  OdResult setAnnotationScale(double scale);
+  // Write check; switching on a reference of scale 1 in a model takes the
+  // model's annotation scale.
+  OdResult setAnnotative(bool on);
+
+  // The stored class map is not 0, the instance word is 0 and the element
+  // is not invisible.
+  bool isDisplayable() const;
+
+  // The boundary clip (linkage 0x56DC) in world XY: false when there is
+  // none. With `extended` the loops go into `loops` (counts: the first
+  // positive, later ones negative), else all points into `boundary`.
+  bool getClipBoundary(OdGiClipBoundary& boundary, OdGiExtendedClipBoundary* loops = nullptr,
+                       bool extended = false) const;
+  // Write check; replaces the boundary clip linkage by the boundary.
+  OdResult setClipBoundary(const OdGiClipBoundary& boundary);
+
+  // Registers the reference with its definition / takes it out.
+  void registerWithDefinition() const;
+  void unregisterFromDefinition() const;
+
+  void afterLoad() override;
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  void subViewportDraw(OdGiViewportDraw* vd) const override;
+  // The definition's extents under the placement; nothing (eOk, extents
+  // unchanged) for a reference that draws nothing; the stored range when
+  // the definition is not found.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+
+  const OdDgSharedCellReferenceRecord& referenceRecord() const;
+
+protected:
+  // One ordinary cell holding transformed copies of the definition's
+  // children (see DgSharedCellExplode.cpp).
+  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+
+private:
+  friend class OdDgSharedCellDefinition;
+  OdResult changeReference(const std::function<OdResult(OdDgSharedCellReferenceRecord&)>& change);
+  OdResult setOverride(OdUInt16 bit, bool on);
+  OdResult axisScale(int axis, double* scale) const;
+  OdResult setAxisScale(int axis, double scale);
+  // Stores the annotation X-attribute (none for `on` false) and bit 7.
+  OdResult storeAnnotation(bool on, double scale);
+  // The definition id by link or name, whether or not a link forbids the
+  // name (used for the class map).
+  OdDgElementId resolveDefinitionId() const;
+  OdUInt16 computeClassMap() const;
+  bool pushClipBoundary(OdGiWorldDraw* wd) const;
+
+  mutable std::shared_ptr<OdDgSharedCellReferenceRecord> m_fields;
+  mutable bool m_fieldsRead = false;
+  mutable OdDgElementId m_definitionId;
+  bool m_dropStyleOverrides = false;
+};
+typedef OdSmartPtr<OdDgSharedCellReference> OdDgSharedCellReferencePtr;

@@ -1,0 +1,135 @@
+// Exploding a shared cell reference: one ordinary cell holding transformed
+// copies of the definition's children, with the reference's symbology where
+// the children take it by cell or the reference overrides it.
+#include "DgElement.h"
+
+#include "DgDatabase.h"
+#include "DgGraphicsElementPE.h"
+#include "DgSharedCellRecord.h"
+#include "DgSharedCellWalk.h"
+#include "OdError.h"
+
+typedef OdDgSharedCellReferenceRecord Rec;
+
+namespace
+{
+constexpr OdUInt32 kColorByCell = 0xFFFFFFFEu;      // -2
+constexpr OdInt32 kWeightByCell = -2;
+constexpr OdInt32 kStyleByCell = 0x7FFFFFFE;
+
+// The reference's symbology on one copied child.
+void applySymbology(OdDgGraphicsElement& g, const OdDgSharedCellReference& ref, const Rec& r)
+{
+  const bool color = r.getOverride(Rec::kColorOverride);
+  const bool style = r.getOverride(Rec::kStyleOverride);
+  const bool weight = r.getOverride(Rec::kWeightOverride);
+  if (g.getColorIndex() == kColorByCell || color)
+    g.setColorIndex(ref.getColorIndex(), color);
+  if (g.getLineStyleEntryId() == kStyleByCell || style)
+    g.setLineStyleEntryId(ref.getLineStyleEntryId(), style);
+  if (g.getLineWeight() == kWeightByCell || weight)
+    g.setLineWeight(ref.getLineWeight(), weight);
+  if (r.getOverride(Rec::kLevelOverride))
+    g.setLevelEntryId(ref.getLevelEntryId());
+  if (r.getOverride(Rec::kClassOverride))
+    g.setElementClass(ref.getElementClass(), true);
+  // A nested reference passes the outer overrides on to its own children.
+  if (OdDgSharedCellReference* nested = dynamic_cast<OdDgSharedCellReference*>(&g))
+  {
+    if (color)
+      nested->setOverrideBit3(true);
+    if (r.getOverride(Rec::kLevelOverride))
+      nested->setOverrideBit0(true);
+    if (style)
+      nested->setOverrideBit5(true);
+    if (weight)
+      nested->setOverrideBit4(true);
+    if (r.getOverride(Rec::kClassOverride))
+      nested->setOverrideBit2(true);
+  }
+}
+} // namespace
+
+void OdDgSharedCellReference::explodeGeometry(OdDgObjectArray& pieces) const
+{
+  OdDgSharedCellDefinitionPtr def = findDefinition();
+  if (def.isNull())
+    return;
+  OdDgSharedCellWalk walk(def.get());
+  if (!walk.entered())
+    return;
+  const Rec r = referenceRecord();
+  const OdGeMatrix3d p = r.placement();
+  const double k = odDgGetElementScaleFactor(this);
+  const bool threeD = displayHeader().hasDisplayBlock() && displayHeader().getPropertyBit(11);
+
+  OdDgElementPtr made = threeD ? OdDgElementPtr(OdDgCellHeader3d::createObject().get())
+                               : OdDgElementPtr(OdDgCellHeader2d::createObject().get());
+  OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(made.get());
+  if (!cell)
+    throw OdError(eNotInitializedYet);
+  cell->setName(def->getName());
+  cell->setElementClass(getElementClass(), false);
+  cell->setColorIndex(getColorIndex(), false);
+  cell->setLineWeight(getLineWeight(), false);
+  cell->setLineStyleEntryId(getLineStyleEntryId(), false);
+  odDgSetElementScaleFactor(cell, k);
+
+  OdDgObjectArray loose;
+  bool cellTakesChildren = true;
+  for (const OdDgElementId& id : def->childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull())
+      continue;
+    OdDgElementPtr copy = odDgCopyOfElement(*child);
+    if (copy.isNull())
+      throw OdError(eNotThatKindOfClass);
+    // A copy of a complex element still lists the definition's own
+    // components: moving it would move them. Such children stay out until
+    // copies carry copied components.
+    if (!copy->childIds().empty())
+    {
+      odDgSharedCellWarning(this, nullptr,
+                            OdString("a complex element of shared cell definition is not exploded: ") +
+                                def->getName());
+      continue;
+    }
+    if (OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(copy.get()))
+      applySymbology(*g, *this, r);
+    odDgSetElementScaleFactor(copy.get(), k);
+    // The copies are moved one by one: the cell's own transform does not
+    // reach children it cannot hold.
+    if (copy->transformBy(p) != eOk)
+    {
+      odDgSharedCellWarning(this, nullptr,
+                            OdString("an element of shared cell definition cannot be placed, left out: ") +
+                                def->getName());
+      continue;
+    }
+    if (cellTakesChildren)
+    {
+      try
+      {
+        cell->add(copy.get());
+      }
+      catch (const OdError&)
+      {
+        // Cells outside a database take no children yet: the pieces are
+        // handed out as they are.
+        cellTakesChildren = false;
+      }
+    }
+    loose.push_back(OdRxObjectPtr(copy.get()));
+  }
+  if (cellTakesChildren)
+  {
+    cell->setOrigin(r.origin);
+    cell->setTransformation(r.transformation);
+    pieces.push_back(OdRxObjectPtr(cell));
+  }
+  else
+    pieces.insert(pieces.end(), loose.begin(), loose.end());
+}

@@ -1,0 +1,129 @@
+#include "DgSharedCellRecord.h"
+
+#include "DgRecordFields.h"
+#include "OdByteReader.h"
+
+using namespace OdDgRecordFields;
+
+namespace
+{
+void readPlacement(OdByteReader& r, OdDgSharedCellPlacementFields& f)
+{
+  f.low = readPoint(r, true);
+  f.high = readPoint(r, true);
+  OdGeMatrix3d m;
+  for (unsigned row = 0; row < 3; ++row)
+    for (unsigned col = 0; col < 3; ++col)
+      m(row, col) = r.readDouble();
+  f.transformation = m;
+  f.origin = readPoint(r, true);
+}
+
+void putPlacement(std::vector<OdUInt8>& out, const OdDgSharedCellPlacementFields& f)
+{
+  putPoint(out, f.low, true);
+  putPoint(out, f.high, true);
+  for (unsigned row = 0; row < 3; ++row)
+    for (unsigned col = 0; col < 3; ++col)
+      putDouble(out, f.transformation(row, col));
+  putPoint(out, f.origin, true);
+}
+
+// Whether the record holds `size` bytes of own fields at `at`.
+bool hasRoom(const OdDgElement& element, std::size_t at, std::size_t size)
+{
+  const std::size_t end = fieldsEnd(element);
+  return end >= at && end - at >= size;
+}
+
+OdResult patch(OdDgElement& element, std::size_t at, const std::vector<OdUInt8>& bytes)
+{
+  if (!hasRoom(element, at, bytes.size()))
+    return eInvalidInput;
+  element.assertWriteEnabled();
+  if (!element.patchRecord(at, bytes.data(), bytes.size()))
+    return eInvalidInput;
+  element.setModified(true);
+  return eOk;
+}
+} // namespace
+
+void OdDgSharedCellPlacementFields::setTransformation(const OdGeMatrix3d& m)
+{
+  OdGeMatrix3d linear;
+  for (unsigned row = 0; row < 3; ++row)
+    for (unsigned col = 0; col < 3; ++col)
+      linear(row, col) = m(row, col);
+  transformation = linear;
+}
+
+bool OdDgSharedCellDefinitionRecord::read(const OdDgElement& element)
+{
+  if (element.getElementType() != 34 || !hasRoom(element, kFieldsAt, kSize))
+    return false;
+  OdByteReader r(element.recordBytes().data() + kFieldsAt, kSize);
+  OdDgSharedCellDefinitionRecord f;
+  f.flagByte0 = r.readU8();
+  f.flagByte1 = r.readU8();
+  f.classMap = r.readU16();
+  readPlacement(r, f);
+  *this = f;
+  return true;
+}
+
+std::vector<OdUInt8> OdDgSharedCellDefinitionRecord::toBytes() const
+{
+  std::vector<OdUInt8> out;
+  out.push_back(flagByte0);
+  out.push_back(flagByte1);
+  putU16(out, classMap);
+  putPlacement(out, *this);
+  return out;
+}
+
+OdResult OdDgSharedCellDefinitionRecord::write(OdDgElement& element) const
+{
+  if (element.getElementType() != 34)
+    return eInvalidInput;
+  return patch(element, kFieldsAt, toBytes());
+}
+
+bool OdDgSharedCellReferenceRecord::read(const OdDgElement& element)
+{
+  if (element.getElementType() != 35 || !hasRoom(element, kFieldsAt, kSize))
+    return false;
+  OdByteReader r(element.recordBytes().data() + kFieldsAt, kSize);
+  OdDgSharedCellReferenceRecord f;
+  f.instanceWord = r.readU32();
+  f.overrideFlags = r.readU16();
+  f.classMap = r.readU16();
+  readPlacement(r, f);
+  *this = f;
+  return true;
+}
+
+std::vector<OdUInt8> OdDgSharedCellReferenceRecord::toBytes() const
+{
+  std::vector<OdUInt8> out;
+  putU32(out, instanceWord);
+  putU16(out, overrideFlags);
+  putU16(out, classMap);
+  putPlacement(out, *this);
+  return out;
+}
+
+OdResult OdDgSharedCellReferenceRecord::write(OdDgElement& element) const
+{
+  if (element.getElementType() != 35)
+    return eInvalidInput;
+  return patch(element, kFieldsAt, toBytes());
+}
+
+OdGeMatrix3d OdDgSharedCellReferenceRecord::placement() const
+{
+  OdGeMatrix3d p = transformation;
+  p(0, 3) = origin.x;
+  p(1, 3) = origin.y;
+  p(2, 3) = origin.z;
+  return p;
+}

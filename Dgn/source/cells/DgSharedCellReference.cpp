@@ -1,0 +1,513 @@
+#include "DgElement.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "DgBSplinePolesRecord.h"
+#include "DgCellRecord.h"
+#include "DgDatabase.h"
+#include "DgDependencyKinds.h"
+#include "DgExtensionClasses.h"
+#include "DgExtensionRegistries.h"
+#include "DgOwnFields.h"
+#include "DgSharedCellRecord.h"
+#include "DgSharedCellWalk.h"
+#include "DgTables.h"
+#include "OdError.h"
+#include "OdGiDrawable.h"
+
+using odDgOwnFields::changeFields;
+using odDgOwnFields::freshFields;
+typedef OdDgSharedCellReferenceRecord Rec;
+
+namespace
+{
+constexpr OdUInt32 kNameKey = 1;
+constexpr OdUInt16 kDependencyLinkage = 0x56D0;
+constexpr OdUInt16 kOwnLinkApp = 10006;
+
+OdDgDatabase* databaseOf(const OdDgElement& e)
+{
+  return e.elementId().database();
+}
+
+// The definition a handle names, when it is one.
+OdDgElementId definitionOfHandle(OdDgDatabase* db, OdUInt64 handle)
+{
+  if (!db || handle == 0)
+    return OdDgElementId();
+  const OdDgElementId id = db->getElementId(handle);
+  OdDgElementPtr e = id.openObject();
+  return !e.isNull() && e->getElementType() == 34 ? id : OdDgElementId();
+}
+
+OdDgElementId definitionByName(const OdDgElement& e, const OdString& name)
+{
+  OdDgDatabase* db = databaseOf(e);
+  if (!db || name.isEmpty())
+    return OdDgElementId();
+  return db->getSharedCellDefinitionTable()->getAt(name);
+}
+
+// The linked definition, and whether the reference's own link forbids
+// finding it by name.
+OdDgElementId definitionByLink(const OdDgElement& e, bool& nameForbidden)
+{
+  nameForbidden = false;
+  OdDgDatabase* db = databaseOf(e);
+  if (!db || !e.hasLinkage(kDependencyLinkage))
+    return OdDgElementId();
+  for (const OdSmartPtr<OdDgAttributeLinkage>& l : e.getLinkageObjects())
+  {
+    OdDgDependencyLinkage* dep = dynamic_cast<OdDgDependencyLinkage*>(l.get());
+    if (!dep)
+      continue;
+    if (dep->getAppId() == kOwnLinkApp)
+      nameForbidden = true;
+    const OdUInt32 kind = dep->getDataType();
+    if (dep->getItemCount() == 0 || !(kind == 0 || kind == 1 || kind == 4 || kind == 5))
+      continue;
+    OdUInt64 handle = 0;
+    try
+    {
+      handle = dep->getElementHandleAt(0);
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    const OdDgElementId id = definitionOfHandle(db, handle);
+    if (!id.isNull())
+      return id;
+  }
+  return OdDgElementId();
+}
+
+OdDgSharedCellDefinitionPtr openDefinition(const OdDgElementId& id)
+{
+  OdDgElementPtr e = id.openObject();
+  if (e.isNull())
+    return OdDgSharedCellDefinitionPtr();
+  OdDgSharedCellDefinition* def = dynamic_cast<OdDgSharedCellDefinition*>(e.get());
+  if (!def)
+    throw OdError(eNotThatKindOfClass);
+  return OdDgSharedCellDefinitionPtr(def);
+}
+
+OdGeMatrix3d linearPart(const OdGeMatrix3d& m)
+{
+  OdGeMatrix3d r;
+  for (unsigned i = 0; i < 3; ++i)
+    for (unsigned j = 0; j < 3; ++j)
+      r(i, j) = m(i, j);
+  return r;
+}
+
+OdGeExtents3d transformedBox(const OdGeExtents3d& box, const OdGeMatrix3d& m)
+{
+  OdGeExtents3d out;
+  const OdGePoint3d& a = box.minPoint();
+  const OdGePoint3d& b = box.maxPoint();
+  for (int i = 0; i < 8; ++i)
+  {
+    OdGePoint3d p((i & 1) ? b.x : a.x, (i & 2) ? b.y : a.y, (i & 4) ? b.z : a.z);
+    p.transformBy(m);
+    out.addPoint(p);
+  }
+  return out;
+}
+} // namespace
+
+OdDgSharedCellReference::OdDgSharedCellReference()
+{
+  initNewRecord(35, 0, true);
+  syncHeaderBytes();
+  odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, Rec::kFieldsAt, Rec().toBytes());
+  syncHeaderBytes();
+  m_recordFlags = OdDgRecordFlags::kNewRecord;
+}
+
+const OdDgSharedCellReferenceRecord& OdDgSharedCellReference::referenceRecord() const
+{
+  return freshFields(*this, m_fields, m_fieldsRead);
+}
+
+OdResult OdDgSharedCellReference::changeReference(const std::function<OdResult(Rec&)>& change)
+{
+  return changeFields(*this, m_fields, m_fieldsRead, change);
+}
+
+OdString OdDgSharedCellReference::getDefinitionName() const { return getStringLinkageText(kNameKey); }
+
+OdDgSharedCellDefinitionPtr OdDgSharedCellReference::findDefinition() const
+{
+  if (!m_definitionId.isNull())
+  {
+    OdDgSharedCellDefinitionPtr def = openDefinition(m_definitionId);
+    if (!def.isNull())
+      return def;
+  }
+  bool nameForbidden = false;
+  const OdDgElementId linked = definitionByLink(*this, nameForbidden);
+  if (!linked.isNull())
+  {
+    OdDgElementPtr e = linked.openObject();
+    if (OdDgSharedCellDefinition* def = dynamic_cast<OdDgSharedCellDefinition*>(e.get()))
+    {
+      m_definitionId = linked;
+      return OdDgSharedCellDefinitionPtr(def);
+    }
+  }
+  if (nameForbidden)
+    return OdDgSharedCellDefinitionPtr();
+  m_definitionId = definitionByName(*this, getDefinitionName());
+  return openDefinition(m_definitionId);
+}
+
+OdDgElementId OdDgSharedCellReference::resolveDefinitionId() const
+{
+  bool nameForbidden = false;
+  OdDgElementId id = definitionByLink(*this, nameForbidden);
+  if (id.isNull())
+    id = definitionByName(*this, getDefinitionName());
+  m_definitionId = id;
+  return id;
+}
+
+void OdDgSharedCellReference::setDefinitionName(const OdString& name)
+{
+  assertWriteEnabled();
+  if (name.isEmpty() || name == getDefinitionName())
+    return;
+  OdDgSharedCellDefinitionPtr old = findDefinition();
+  if (!old.isNull())
+    old->removeReference(elementId());
+  // The reference's own link names the old definition: it goes, the other
+  // dependency linkages stay in their order.
+  std::vector<OdDgLinkageBytes> kept;
+  bool dropped = false;
+  for (const OdDgLinkageBytes* raw : linkages().linkages(kDependencyLinkage))
+  {
+    OdDgAttributeLinkagePtr l = odDgCreateLinkage(raw->data(), raw->size());
+    OdDgDependencyLinkage* dep = dynamic_cast<OdDgDependencyLinkage*>(l.get());
+    if (!dropped && dep && dep->getAppId() == kOwnLinkApp && dep->getItemCount() == 1)
+    {
+      dropped = true;
+      continue;
+    }
+    kept.push_back(OdDgLinkageBytes(raw->begin() + 4, raw->end()));
+  }
+  if (dropped)
+  {
+    removeLinkages(kDependencyLinkage);
+    for (const OdDgLinkageBytes& d : kept)
+      addRawLinkage(kDependencyLinkage, d.data(), d.size());
+  }
+  setStringLinkageText(kNameKey, name);
+  m_definitionId = OdDgElementId();
+  const OdDgElementId next = definitionByName(*this, name);
+  if (!next.isNull())
+  {
+    OdDgSharedCellDefinitionPtr def = openDefinition(next);
+    if (!def.isNull())
+      def->addReference(elementId());
+  }
+}
+
+OdResult OdDgSharedCellReference::linkDefinitionByHandle(const OdDgElementId& definitionId)
+{
+  assertWriteEnabled();
+  if (definitionId.isNull() || definitionId.getHandle() == 0)
+    return eInvalidInput;
+  OdSmartPtr<OdDgDepLinkageElementIdImpl> link = OdDgDepLinkageElementIdImpl::createObject();
+  if (link.isNull())
+    throw OdError(eNotInitializedYet);
+  link->setAppId(kOwnLinkApp);
+  link->setAppValue(1);
+  link->append(definitionId.getHandle());
+  OdDgLinkageBytes data;
+  link->getData(data);
+  const OdResult r = addRawLinkage(kDependencyLinkage, data.data(), data.size());
+  if (r == eOk)
+    m_definitionId = OdDgElementId();
+  return r;
+}
+
+OdGeMatrix3d OdDgSharedCellReference::getTransformation() const { return referenceRecord().transformation; }
+OdResult OdDgSharedCellReference::setTransformation(const OdGeMatrix3d& m)
+{
+  return changeReference([&m](Rec& r) { r.setTransformation(m); return eOk; });
+}
+OdGePoint3d OdDgSharedCellReference::getOrigin() const { return referenceRecord().origin; }
+OdResult OdDgSharedCellReference::setOrigin(const OdGePoint3d& origin)
+{
+  return changeReference([&origin](Rec& r) { r.origin = origin; return eOk; });
+}
+OdGeMatrix3d OdDgSharedCellReference::getPlacement() const { return referenceRecord().placement(); }
+OdGePoint3d OdDgSharedCellReference::getRangeLow() const { return referenceRecord().low; }
+OdGePoint3d OdDgSharedCellReference::getRangeHigh() const { return referenceRecord().high; }
+OdUInt16 OdDgSharedCellReference::getStoredClassMap() const { return referenceRecord().classMap; }
+OdUInt32 OdDgSharedCellReference::getInstanceWord() const { return referenceRecord().instanceWord; }
+OdUInt16 OdDgSharedCellReference::getOverrideFlags() const { return referenceRecord().overrideFlags; }
+
+OdResult OdDgSharedCellReference::setClassMap(OdUInt16 map)
+{
+  // Derived data: taken without the write gate.
+  Rec fields = referenceRecord();
+  if (!m_fieldsRead)
+    return eInvalidInput;
+  fields.classMap = map;
+  const std::vector<OdUInt8> bytes = fields.toBytes();
+  if (!patchRecord(Rec::kFieldsAt, bytes.data(), bytes.size()))
+    return eInvalidInput;
+  *m_fields = fields;
+  return eOk;
+}
+
+OdUInt16 OdDgSharedCellReference::computeClassMap() const
+{
+  const OdDgElementId id = resolveDefinitionId();
+  OdDgElementPtr e = id.openObject();
+  const OdDgSharedCellDefinition* def = dynamic_cast<const OdDgSharedCellDefinition*>(e.get());
+  if (!def)
+    return getStoredClassMap();
+  OdDgSharedCellWalk walk(def);
+  if (!walk.entered())
+    return getStoredClassMap();
+  OdUInt32 map = 1u << (getElementClass() & 15u);
+  for (const OdDgElementId& childId : def->childIds())
+  {
+    if (childId.isNull() || childId.isErased())
+      continue;
+    OdDgElementPtr child = childId.openObject();
+    if (child.isNull())
+      continue;
+    if (child->displayHeader().hasDisplayBlock())
+      map |= 1u << (child->getElementClass() & 15u);
+    if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(child.get()))
+      map |= cell->cellRecord().getFirstWord();
+    else if (const OdDgSharedCellReference* nested = dynamic_cast<const OdDgSharedCellReference*>(child.get()))
+      map |= nested->computeClassMap();
+  }
+  return static_cast<OdUInt16>(map);
+}
+
+OdUInt16 OdDgSharedCellReference::getClassMap() const { return computeClassMap(); }
+
+bool OdDgSharedCellReference::getOverrideBit0() const { return referenceRecord().getOverride(Rec::kLevelOverride); }
+bool OdDgSharedCellReference::getOverrideBit1() const { return referenceRecord().getOverride(Rec::kOverrideBit1); }
+bool OdDgSharedCellReference::getOverrideBit2() const { return referenceRecord().getOverride(Rec::kClassOverride); }
+bool OdDgSharedCellReference::getOverrideBit3() const { return referenceRecord().getOverride(Rec::kColorOverride); }
+bool OdDgSharedCellReference::getOverrideBit4() const { return referenceRecord().getOverride(Rec::kWeightOverride); }
+bool OdDgSharedCellReference::getOverrideBit5() const { return referenceRecord().getOverride(Rec::kStyleOverride); }
+bool OdDgSharedCellReference::getOverrideBit6() const { return referenceRecord().getOverride(Rec::kOverrideBit6); }
+OdResult OdDgSharedCellReference::setOverride(OdUInt16 bit, bool on)
+{
+  return changeReference([bit, on](Rec& r) { r.setOverride(bit, on); return eOk; });
+}
+OdResult OdDgSharedCellReference::setOverrideBit0(bool on) { return setOverride(Rec::kLevelOverride, on); }
+OdResult OdDgSharedCellReference::setOverrideBit1(bool on) { return setOverride(Rec::kOverrideBit1, on); }
+OdResult OdDgSharedCellReference::setOverrideBit2(bool on) { return setOverride(Rec::kClassOverride, on); }
+OdResult OdDgSharedCellReference::setOverrideBit3(bool on) { return setOverride(Rec::kColorOverride, on); }
+OdResult OdDgSharedCellReference::setOverrideBit4(bool on) { return setOverride(Rec::kWeightOverride, on); }
+OdResult OdDgSharedCellReference::setOverrideBit5(bool on) { return setOverride(Rec::kStyleOverride, on); }
+OdResult OdDgSharedCellReference::setOverrideBit6(bool on) { return setOverride(Rec::kOverrideBit6, on); }
+
+bool OdDgSharedCellReference::isDisplayable() const
+{
+  const Rec& r = referenceRecord();
+  return r.classMap != 0 && r.instanceWord == 0 && !getInvisibleFlag();
+}
+
+void OdDgSharedCellReference::registerWithDefinition() const
+{
+  OdDgSharedCellDefinitionPtr def = findDefinition();
+  if (!def.isNull())
+    def->addReference(elementId());
+}
+
+void OdDgSharedCellReference::unregisterFromDefinition() const
+{
+  OdDgSharedCellDefinitionPtr def = findDefinition();
+  if (!def.isNull())
+    def->removeReference(elementId());
+}
+
+void OdDgSharedCellReference::afterLoad()
+{
+  OdDgGraphicsElement::afterLoad();
+  try
+  {
+    registerWithDefinition();
+  }
+  catch (const OdError&)
+  {
+    // A name that leads to another kind of element: the reference stays
+    // without a definition.
+  }
+}
+
+void OdDgSharedCellReference::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
+{
+  OdDgGraphicsElement::setLevelFromModel(attach, children, modelId);
+  if (!attach)
+  {
+    try
+    {
+      registerWithDefinition();
+    }
+    catch (const OdError&)
+    {
+    }
+  }
+}
+
+OdResult OdDgSharedCellReference::transformRecord(const OdGeMatrix3d& xform)
+{
+  return changeReference([&xform](Rec& r) {
+    r.origin.transformBy(xform);
+    r.transformation = linearPart(xform) * r.transformation;
+    if (r.hasValidRange())
+    {
+      const OdGeExtents3d box = transformedBox(OdGeExtents3d(r.low, r.high), xform);
+      r.low = box.minPoint();
+      r.high = box.maxPoint();
+    }
+    return eOk;
+  });
+}
+
+OdResult OdDgSharedCellReference::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  const Rec& r = referenceRecord();
+  const OdUInt32 cls = getElementClass();
+  if (getInvisibleFlag() || cls == 5 || cls == 6 || r.classMap == 0 || r.instanceWord != 0)
+    return eOk;
+  OdDgSharedCellDefinitionPtr def;
+  try
+  {
+    def = findDefinition();
+  }
+  catch (const OdError&)
+  {
+  }
+  if (def.isNull())
+    return OdDgGraphicsElement::subGetGeomExtents(extents);
+  OdGeExtents3d inner;
+  const OdResult res = def->getGeomExtents(inner);
+  if (res != eOk)
+    return res;
+  // A placement a damaged record made unusable (not a number, infinite)
+  // measures nothing.
+  const OdGeExtents3d placed = transformedBox(inner, r.placement());
+  if (!placed.isValidExtents())
+    return eInvalidExtents;
+  extents = placed;
+  return eOk;
+}
+
+OdResult OdDgSharedCellReference::axisScale(int axis, double* scale) const
+{
+  if (!scale)
+    return eInvalidInput;
+  const OdGeMatrix3d& m = referenceRecord().transformation;
+  *scale = OdGeVector3d(m(0, axis), m(1, axis), m(2, axis)).length();
+  return eOk;
+}
+
+OdResult OdDgSharedCellReference::setAxisScale(int axis, double scale)
+{
+  if (!std::isfinite(scale))
+    return eInvalidInput;
+  return changeReference([axis, scale](Rec& r) {
+    OdGeVector3d v(r.transformation(0, axis), r.transformation(1, axis), r.transformation(2, axis));
+    const double len = v.length();
+    if (!(len > 1e-10) || !std::isfinite(len))
+      return eInvalidInput;
+    v *= scale / len;
+    r.transformation(0, axis) = v.x;
+    r.transformation(1, axis) = v.y;
+    r.transformation(2, axis) = v.z;
+    return eOk;
+  });
+}
+
+OdResult OdDgSharedCellReference::getXScale(double* scale) const { return axisScale(0, scale); }
+OdResult OdDgSharedCellReference::getYScale(double* scale) const { return axisScale(1, scale); }
+OdResult OdDgSharedCellReference::getZScale(double* scale) const { return axisScale(2, scale); }
+OdResult OdDgSharedCellReference::setXScale(double scale) { return setAxisScale(0, scale); }
+OdResult OdDgSharedCellReference::setYScale(double scale) { return setAxisScale(1, scale); }
+OdResult OdDgSharedCellReference::setZScale(double scale) { return setAxisScale(2, scale); }
+
+namespace
+{
+constexpr OdUInt32 kAnnotationHandler = 0x57020000;
+}
+
+double OdDgSharedCellReference::getAnnotationScale() const
+{
+  for (const OdDgXAttributeEntry& x : getXAttributes(kAnnotationHandler))
+  {
+    if (x.data.size() < 8)
+      break;
+    double v;
+    std::memcpy(&v, x.data.data(), 8);
+    return std::isfinite(v) ? v : 1.0;
+  }
+  return 1.0;
+}
+
+bool OdDgSharedCellReference::isAnnotative() const
+{
+  const bool on = hasXAttribute(kAnnotationHandler);
+  OdDgSharedCellDefinitionPtr def;
+  try
+  {
+    def = findDefinition();
+  }
+  catch (const OdError&)
+  {
+  }
+  return def.isNull() ? on : on && def->isAnnotative();
+}
+
+OdResult OdDgSharedCellReference::storeAnnotation(bool on, double scale)
+{
+  removeXAttributes(kAnnotationHandler);
+  if (on)
+  {
+    OdDgByteArray data(8);
+    std::memcpy(data.data(), &scale, 8);
+    addXAttribute(kAnnotationHandler, 0, data);
+  }
+  return changeReference([on](Rec& r) { r.setOverride(Rec::kAnnotationBit, on); return eOk; });
+}
+
+OdResult OdDgSharedCellReference::setAnnotationScale(double scale)
+{
+  assertWriteEnabled();
+  if (!(scale > 0.0) || !std::isfinite(scale))
+    return eOk;
+  const double old = getAnnotationScale();
+  OdResult r = storeAnnotation(true, scale);
+  if (r == eOk && old > 1e-10 && std::fabs(old - scale) > 1e-10)
+    r = transformBy(OdGeMatrix3d::scaling(scale / old, getOrigin()));
+  return r;
+}
+
+OdResult OdDgSharedCellReference::setAnnotative(bool on)
+{
+  assertWriteEnabled();
+  if (on && !isAnnotative() && std::fabs(getAnnotationScale() - 1.0) <= 1e-10)
+  {
+    OdDgElementPtr m = getRootModelId().openObject();
+    if (!m.isNull())
+    {
+      const OdDgModel* model = dynamic_cast<const OdDgModel*>(m.get());
+      if (!model)
+        throw OdError(eNotThatKindOfClass);
+      return setAnnotationScale(model->getAnnotationScale());
+    }
+  }
+  return storeAnnotation(on, getAnnotationScale());
+}

@@ -1,0 +1,619 @@
+// Shared cell definitions and references built by hand: records, lookup,
+// drawing, extents, clipping, explode, and definitions that contain
+// themselves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "../dgn_common/DgRecordingDraw.h"
+#include "../platform_gi/GiTestKit.h"
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "DgSharedCellBoundaryClip.h"
+#include "DgSharedCellRecord.h"
+#include "DgTables.h"
+#include "OdError.h"
+
+namespace
+{
+class SharedCells : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    model = db->modelAt(0);
+  }
+
+  // A definition of the database, listed in its table, with one line per
+  // pair of points given.
+  OdDgSharedCellDefinitionPtr definition(const OdString& name,
+                                         const std::vector<std::pair<OdGePoint3d, OdGePoint3d>>& lines = {})
+  {
+    OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
+    db->addElement(def.get(), 0);
+    def->setName(name);
+    db->getSharedCellDefinitionTable()->addDefinition(def.get());
+    for (const auto& l : lines)
+    {
+      OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+      line->setStartPoint(l.first);
+      line->setEndPoint(l.second);
+      def->add(line.get());
+    }
+    return def;
+  }
+
+  // A reference in the default model.
+  OdDgSharedCellReferencePtr reference(const OdString& name, const OdGePoint3d& origin = OdGePoint3d(),
+                                       OdDgElement* owner = nullptr)
+  {
+    OdDgSharedCellReferencePtr ref = OdDgSharedCellReference::createObject();
+    db->addElement(ref.get(), 0, owner ? owner->elementId() : model->elementId());
+    if (owner)
+      static_cast<OdDgSharedCellDefinition*>(owner)->add(ref.get());
+    else
+      model->graphicElementIds().push_back(ref->elementId());
+    ref->setDefinitionName(name);
+    ref->setOrigin(origin);
+    return ref;
+  }
+
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgModel* model = nullptr;
+};
+
+double readDouble(const OdDgByteArray& b, std::size_t at)
+{
+  double v;
+  std::memcpy(&v, b.data() + at, 8);
+  return v;
+}
+
+bool near(const OdGePoint3d& a, const OdGePoint3d& b, double tol = 1e-9) { return a.distanceTo(b) <= tol; }
+} // namespace
+
+TEST_F(SharedCells, NewRecordsHoldTheDefaultFields)
+{
+  // Definition: component count, 2 flag bytes, class map 1, the empty
+  // range, identity, origin 0. Reference: instance word 0, overrides 0,
+  // class map 1, the empty range, identity, origin 0.
+  struct Case
+  {
+    OdDgElementPtr element;
+    std::size_t at;
+    std::size_t rangeAt;
+  };
+  const Case cases[] = {
+      {OdDgElementPtr(OdDgSharedCellDefinition::createObject().get()), OdDgSharedCellDefinitionRecord::kFieldsAt, 4},
+      {OdDgElementPtr(OdDgSharedCellReference::createObject().get()), OdDgSharedCellReferenceRecord::kFieldsAt, 8},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.element->isA()->name());
+    OdDgByteArray bytes;
+    c.element->writeRecord(bytes);
+    ASSERT_GE(bytes.size(), c.at + (c.rangeAt == 4 ? 148u : 152u));
+    EXPECT_EQ(bytes[c.at + c.rangeAt - 2], 1);   // class map 1, low byte
+    EXPECT_EQ(bytes[c.at + c.rangeAt - 1], 0);
+    for (int i = 0; i < 3; ++i)
+    {
+      EXPECT_EQ(readDouble(bytes, c.at + c.rangeAt + 8 * i), 1e20);
+      EXPECT_EQ(readDouble(bytes, c.at + c.rangeAt + 24 + 8 * i), -1e20);
+    }
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col)
+        EXPECT_EQ(readDouble(bytes, c.at + c.rangeAt + 48 + 8 * (3 * row + col)), row == col ? 1.0 : 0.0);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(readDouble(bytes, c.at + c.rangeAt + 120 + 8 * i), 0.0);
+  }
+  EXPECT_TRUE(OdDgSharedCellDefinition::createObject()->isComplex());
+}
+
+TEST_F(SharedCells, TransformationKeepsNoTranslationAndUnknownOverrideBitsStay)
+{
+  OdDgSharedCellReferencePtr ref = OdDgSharedCellReference::createObject();
+  OdGeMatrix3d m = OdGeMatrix3d::rotation(0.5, OdGeVector3d::kZAxis);
+  m(0, 3) = 7;
+  m(1, 3) = 8;
+  m(2, 3) = 9;
+  ASSERT_EQ(ref->setTransformation(m), eOk);
+  const OdGeMatrix3d got = ref->getTransformation();
+  EXPECT_EQ(got.translation(), OdGeVector3d());
+  EXPECT_NEAR(got(0, 1), m(0, 1), 1e-15);
+
+  // Bits the system does not use pass through the bit setters.
+  OdDgByteArray bytes;
+  ref->writeRecord(bytes);
+  bytes[OdDgSharedCellReferenceRecord::kFieldsAt + 5] = 0xA1;   // bits 8-15 of the flags
+  bytes[OdDgSharedCellReferenceRecord::kFieldsAt + 4] = 0x42;   // bits 1 and 6
+  ASSERT_TRUE(ref->patchRecord(OdDgSharedCellReferenceRecord::kFieldsAt + 4,
+                               bytes.data() + OdDgSharedCellReferenceRecord::kFieldsAt + 4, 2));
+  EXPECT_TRUE(ref->getOverrideBit1());
+  EXPECT_TRUE(ref->getOverrideBit6());
+  ASSERT_EQ(ref->setOverrideBit3(true), eOk);
+  ASSERT_EQ(ref->setOverrideBit6(false), eOk);
+  EXPECT_EQ(ref->getOverrideFlags(), 0xA100 | 0x02 | 0x08);
+}
+
+TEST_F(SharedCells, ReferencesFindTheirDefinitionByNameAndFollowRenames)
+{
+  OdDgSharedCellDefinitionPtr a = definition("A", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellDefinitionPtr b = definition("B");
+  OdDgSharedCellReferencePtr r1 = reference("A");
+  OdDgSharedCellReferencePtr r2 = reference("A");
+  OdDgSharedCellReferencePtr missing = reference("nowhere");
+  EXPECT_EQ(r1->findDefinition().get(), a.get());
+  EXPECT_TRUE(missing->findDefinition().isNull());
+  EXPECT_EQ(a->referenceIds().size(), 2u);
+
+  // A definition of that name later is found by the next lookup.
+  OdDgSharedCellDefinitionPtr later = definition("nowhere");
+  EXPECT_EQ(missing->findDefinition().get(), later.get());
+
+  // Renaming the definition renames its references.
+  ASSERT_EQ(a->setName("A2"), eOk);
+  EXPECT_EQ(r1->getDefinitionName(), OdString("A2"));
+  EXPECT_EQ(r2->getDefinitionName(), OdString("A2"));
+  EXPECT_EQ(db->getSharedCellDefinitionTable()->getAt("A2"), a->elementId());
+
+  // Another name moves the reference to the other definition's list.
+  r2->setDefinitionName("B");
+  EXPECT_EQ(r2->findDefinition().get(), b.get());
+  EXPECT_EQ(a->referenceIds().count(r2->elementId()), 0u);
+  EXPECT_EQ(b->referenceIds().count(r2->elementId()), 1u);
+  // The empty name or the same name changes nothing.
+  const OdDgByteArray before = r2->recordBytes();
+  r2->setDefinitionName("");
+  r2->setDefinitionName("B");
+  EXPECT_EQ(r2->recordBytes(), before);
+}
+
+TEST_F(SharedCells, AnOwnLinkToAnotherElementHidesTheName)
+{
+  OdDgSharedCellDefinitionPtr a = definition("A");
+  OdDgSharedCellDefinitionPtr b = definition("B");
+  OdDgSharedCellReferencePtr r = reference("A");
+  // A link by handle wins over the name.
+  ASSERT_EQ(r->linkDefinitionByHandle(b->elementId()), eOk);
+  EXPECT_EQ(r->findDefinition().get(), b.get());
+
+  // The own link pointing at something that is no definition: no
+  // definition, the name is not tried.
+  OdDgSharedCellReferencePtr r2 = reference("A");
+  ASSERT_EQ(r2->linkDefinitionByHandle(model->elementId()), eOk);
+  EXPECT_TRUE(r2->findDefinition().isNull());
+  // Changing the name drops the own link; the new name resolves.
+  r2->setDefinitionName("B");
+  EXPECT_EQ(r2->findDefinition().get(), b.get());
+  EXPECT_FALSE(r2->hasLinkage(0x56D0));
+}
+
+TEST_F(SharedCells, DrawingPlacesTheDefinitionOnceUnderThePlacement)
+{
+  OdDgSharedCellDefinitionPtr def =
+      definition("D", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}, {OdGePoint3d(0, 0, 0), OdGePoint3d(0, 2, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("D", OdGePoint3d(10, 20, 0));
+  const OdGeMatrix3d rot = OdGeMatrix3d::rotation((M_PI / 2), OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(3.0);
+  ASSERT_EQ(ref->setTransformation(rot), eOk);
+
+  dgntest::RecordingDraw draw;
+  EXPECT_TRUE(ref->worldDraw(&draw));
+  ASSERT_EQ(draw.count("polyline"), 2u);
+  // (1, 0, 0) turns to (0, 3, 0) and moves to (10, 23, 0).
+  EXPECT_TRUE(near(draw.drawn()[0].points[1], OdGePoint3d(10, 23, 0)));
+  EXPECT_TRUE(near(draw.drawn()[1].points[1], OdGePoint3d(4, 20, 0)));
+  EXPECT_EQ(draw.drawn()[0].transforms, 1);
+
+  // Nothing is drawn for class map 0 or a non-zero instance word.
+  ASSERT_EQ(ref->setClassMap(0), eOk);
+  dgntest::RecordingDraw none;
+  EXPECT_TRUE(ref->worldDraw(&none));
+  EXPECT_TRUE(none.drawn().empty());
+  OdGeExtents3d untouched(OdGePoint3d(1, 1, 1), OdGePoint3d(2, 2, 2));
+  EXPECT_EQ(ref->getGeomExtents(untouched), eOk);
+  EXPECT_TRUE(near(untouched.minPoint(), OdGePoint3d(1, 1, 1)));
+}
+
+TEST_F(SharedCells, ExtentsAreTheDefinitionsUnderThePlacement)
+{
+  OdDgSharedCellDefinitionPtr def = definition("E", {{OdGePoint3d(0, 0, 0), OdGePoint3d(2, 1, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("E", OdGePoint3d(5, 5, 0));
+  ASSERT_EQ(ref->setTransformation(OdGeMatrix3d::scaling(2.0)), eOk);
+  OdGeExtents3d ext;
+  ASSERT_EQ(ref->getGeomExtents(ext), eOk);
+  EXPECT_TRUE(near(ext.minPoint(), OdGePoint3d(5, 5, 0)));
+  EXPECT_TRUE(near(ext.maxPoint(), OdGePoint3d(9, 7, 0)));
+  // The definition's stored range followed its children.
+  EXPECT_TRUE(near(def->getRangeHigh(), OdGePoint3d(2, 1, 0)));
+}
+
+TEST_F(SharedCells, ADefinitionThatContainsItselfEndsWithAWarning)
+{
+  // A contains a line and a reference to B; B contains a reference to A.
+  OdDgSharedCellDefinitionPtr a = definition("A", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellDefinitionPtr b = definition("B", {{OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0)}});
+  reference("B", OdGePoint3d(1, 1, 0), a.get());
+  reference("A", OdGePoint3d(2, 2, 0), b.get());
+  OdDgSharedCellDefinitionPtr self = definition("S", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0)}});
+  reference("S", OdGePoint3d(1, 0, 0), self.get());
+  OdDgSharedCellReferencePtr top = reference("A");
+  OdDgSharedCellReferencePtr selfTop = reference("S");
+
+  for (OdDgSharedCellReference* r : {top.get(), selfTop.get()})
+  {
+    services->clearWarnings();
+    dgntest::RecordingDraw draw;
+    EXPECT_TRUE(r->worldDraw(&draw));
+    EXPECT_GE(draw.count("polyline"), 1u);
+    EXPECT_LE(draw.count("polyline"), 3u);   // each definition expanded once per chain
+    OdGeExtents3d ext;
+    EXPECT_EQ(r->getGeomExtents(ext), eOk);
+    OdDgObjectArray pieces;
+    EXPECT_EQ(r->explode(pieces), eOk);
+    (void)r->getClassMap();
+    EXPECT_FALSE(services->warnings().empty());
+  }
+}
+
+TEST_F(SharedCells, ClipBoundaryRoundTripsAndSplitsLoops)
+{
+  definition("C", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("C", OdGePoint3d(3, 4, 0));
+  ASSERT_EQ(ref->setTransformation(OdGeMatrix3d::rotation(0.3, OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(2.0)),
+            eOk);
+  OdGiClipBoundary none;
+  EXPECT_FALSE(ref->getClipBoundary(none));
+  EXPECT_FALSE(odDgSharedCellReferenceClipBoundary(ref.get(), none));
+
+  OdGiClipBoundary in;
+  const OdGePoint2d pts[] = {OdGePoint2d(0, 0), OdGePoint2d(5, 0), OdGePoint2d(5, 6), OdGePoint2d(0, 6)};
+  for (const OdGePoint2d& p : pts)
+    in.m_Points.push_back(p);
+  ASSERT_EQ(ref->setClipBoundary(in), eOk);
+  OdGiClipBoundary out;
+  ASSERT_TRUE(odDgSharedCellReferenceClipBoundary(ref.get(), out));
+  ASSERT_EQ(out.m_Points.size(), 4u);
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_NEAR(out.m_Points[i].x, pts[i].x, 1e-9);
+    EXPECT_NEAR(out.m_Points[i].y, pts[i].y, 1e-9);
+  }
+
+  // Loops of 4 and 5 points and a trailing one of 2 (no count).
+  OdGiClipBoundary loops;
+  auto addLoop = [&](int n, double at) {
+    for (int i = 0; i < n; ++i)
+      loops.m_Points.push_back(OdGePoint2d(at + i, i % 2));
+  };
+  addLoop(4, 0);
+  loops.m_Points.push_back(OdGePoint2d(1e101, 0));
+  addLoop(5, 10);
+  loops.m_Points.push_back(OdGePoint2d(1e101, 0));
+  addLoop(2, 20);
+  ASSERT_EQ(ref->setTransformation(OdGeMatrix3d()), eOk);
+  ASSERT_EQ(ref->setOrigin(OdGePoint3d()), eOk);
+  ASSERT_EQ(ref->setClipBoundary(loops), eOk);
+  OdGiClipBoundary b;
+  OdGiExtendedClipBoundary x;
+  ASSERT_TRUE(ref->getClipBoundary(b, &x, true));
+  ASSERT_EQ(x.m_loopCounts.size(), 2u);
+  EXPECT_EQ(x.m_loopCounts[0], 4);
+  EXPECT_EQ(x.m_loopCounts[1], -5);
+  EXPECT_EQ(x.m_loopPoints.size(), 11u);
+
+  // Drawing pushes the clip before the placement and pops it after.
+  class ClipCounting : public dgntest::RecordingDraw
+  {
+  public:
+    OdGiWorldGeometry& geometry() const override { return m_geo; }
+    mutable int pushed = 0, popped = 0;
+
+  private:
+    class Geo : public dgntest::RecordingGeometry
+    {
+    public:
+      explicit Geo(const ClipCounting* o) : o(o) { owner = const_cast<ClipCounting*>(o); }
+      void pushClipBoundary(OdGiClipBoundary*, OdGiAbstractClipBoundary*) override { ++o->pushed; }
+      void popClipBoundary() override { ++o->popped; }
+      const ClipCounting* o;
+    };
+    mutable Geo m_geo{this};
+  } draw;
+  EXPECT_TRUE(ref->worldDraw(&draw));
+  EXPECT_EQ(draw.pushed, 1);
+  EXPECT_EQ(draw.popped, 1);
+}
+
+TEST_F(SharedCells, ExplodeCopiesTheChildrenWithTheReferenceSymbology)
+{
+  OdDgSharedCellDefinitionPtr def = definition("X", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)},
+                                                     {OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0)}});
+  // The first child takes its colour by cell, the second has its own.
+  OdDgElementPtr first = def->childIds()[0].openObject();
+  OdDgElementPtr second = def->childIds()[1].openObject();
+  ASSERT_EQ(first->setColorIndex(0xFFFFFFFEu), eOk);
+  ASSERT_EQ(second->setColorIndex(3), eOk);
+  OdDgSharedCellReferencePtr ref = reference("X", OdGePoint3d(5, 0, 0));
+  ASSERT_EQ(ref->setColorIndex(7), eOk);
+
+  OdDgObjectArray pieces;
+  ASSERT_EQ(ref->explode(pieces), eOk);
+  ASSERT_FALSE(pieces.empty());
+  // Either one cell holding the copies or the copies themselves; the
+  // geometry is placed and the by-cell colour resolved either way.
+  std::vector<OdDgElementPtr> lines;
+  for (const OdRxObjectPtr& p : pieces)
+  {
+    OdDgElement* e = dynamic_cast<OdDgElement*>(p.get());
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->elementId().isNull());
+    if (OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(e))
+    {
+      EXPECT_EQ(cell->getName(), OdString("X"));
+      for (const OdDgElementId& c : e->childIds())
+        lines.push_back(c.openObject());
+    }
+    else
+      lines.push_back(OdDgElementPtr(e));
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]->getColorIndex(), 7u);
+  EXPECT_EQ(lines[1]->getColorIndex(), 3u);
+  EXPECT_TRUE(near(static_cast<OdDgLine3d*>(lines[0].get())->getEndPoint(), OdGePoint3d(6, 0, 0)));
+
+  // With the colour override every child takes the reference's colour.
+  ASSERT_EQ(ref->setOverrideBit3(true), eOk);
+  pieces.clear();
+  ASSERT_EQ(ref->explode(pieces), eOk);
+  for (const OdRxObjectPtr& p : pieces)
+    if (OdDgLine3d* l = dynamic_cast<OdDgLine3d*>(p.get()))
+      EXPECT_EQ(l->getColorIndex(), 7u);
+
+  // Without a definition: nothing, and no error.
+  OdDgSharedCellReferencePtr lost = reference("none");
+  pieces.clear();
+  EXPECT_NE(lost->explode(pieces), eOk);
+  EXPECT_TRUE(pieces.empty());
+}
+
+TEST_F(SharedCells, TransformMovesOriginAndTurnsTheTransformation)
+{
+  definition("T", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("T", OdGePoint3d(1, 0, 0));
+  const OdGeMatrix3d xf = OdGeMatrix3d::translation(OdGeVector3d(0, 5, 0)) *
+                          OdGeMatrix3d::rotation((M_PI / 2), OdGeVector3d::kZAxis);
+  ASSERT_EQ(ref->transformBy(xf), eOk);
+  EXPECT_TRUE(near(ref->getOrigin(), OdGePoint3d(0, 6, 0)));
+  EXPECT_NEAR(ref->getTransformation()(1, 0), 1.0, 1e-12);
+  EXPECT_EQ(ref->getTransformation().translation(), OdGeVector3d());
+}
+
+TEST_F(SharedCells, AnnotativeFlagLeavesOtherBitsAlone)
+{
+  OdDgSharedCellDefinitionPtr def = definition("N");
+  EXPECT_FALSE(def->isAnnotative());
+  ASSERT_EQ(def->setAnnotative(true), eOk);
+  EXPECT_TRUE(def->isAnnotative());
+  ASSERT_EQ(def->setAnnotative(false), eOk);
+  EXPECT_FALSE(def->hasLinkage(0x56EA));   // flag word 0: no linkage
+  const OdUInt8 word[4] = {0x05, 0, 0, 0};
+  ASSERT_EQ(def->addRawLinkage(0x56EA, word, 4), eOk);
+  EXPECT_TRUE(def->isAnnotative());
+  ASSERT_EQ(def->setAnnotative(false), eOk);
+  ASSERT_TRUE(def->hasLinkage(0x56EA));
+  EXPECT_FALSE(def->isAnnotative());
+}
+
+TEST_F(SharedCells, AClipCutsWhatTheReferenceDraws)
+{
+  definition("K", {{OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("K", OdGePoint3d(100, 0, 0));
+  OdGiClipBoundary clip;
+  for (const OdGePoint2d& p : {OdGePoint2d(102, -1), OdGePoint2d(105, -1), OdGePoint2d(105, 1), OdGePoint2d(102, 1)})
+    clip.m_Points.push_back(p);
+  ASSERT_EQ(ref->setClipBoundary(clip), eOk);
+  // New elements get no computed range yet; a vectorizer draws only
+  // elements with one.
+  const OdInt64 lineRange[6] = {0, -1, -1, 10, 2, 2};
+  const OdInt64 refRange[6] = {100, -1, -1, 10, 2, 2};
+  ASSERT_EQ(OdDgSharedCellDefinitionPtr(ref->findDefinition())->childIds()[0].openObject()->setRange(lineRange, true),
+            eOk);
+  ASSERT_EQ(ref->setRange(refRange, true), eOk);
+  gitest::Rig rig;
+  rig.vect.draw(ref.get());
+  double low = 1e300, high = -1e300;
+  for (const gitest::Prim& p : rig.rec.prims)
+    for (const OdGePoint3d& q : p.points)
+    {
+      low = std::min(low, q.x);
+      high = std::max(high, q.x);
+    }
+  EXPECT_NEAR(low, 102.0, 1e-6);
+  EXPECT_NEAR(high, 105.0, 1e-6);
+}
+
+TEST_F(SharedCells, AxisScalesRescaleOneAxisOnly)
+{
+  OdDgSharedCellReferencePtr ref = OdDgSharedCellReference::createObject();
+  ASSERT_EQ(ref->setTransformation(OdGeMatrix3d::rotation(0.7, OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(2.0)),
+            eOk);
+  double x = 0, y = 0, z = 0;
+  EXPECT_EQ(ref->getXScale(nullptr), eInvalidInput);
+  ASSERT_EQ(ref->setYScale(5.0), eOk);
+  ASSERT_EQ(ref->getXScale(&x), eOk);
+  ASSERT_EQ(ref->getYScale(&y), eOk);
+  ASSERT_EQ(ref->getZScale(&z), eOk);
+  EXPECT_NEAR(x, 2.0, 1e-12);
+  EXPECT_NEAR(y, 5.0, 1e-12);
+  EXPECT_NEAR(z, 2.0, 1e-12);
+  EXPECT_NEAR(ref->getTransformation()(1, 1), 5.0 * std::cos(0.7), 1e-12);   // direction kept
+  EXPECT_EQ(ref->setZScale(std::nan("")), eInvalidInput);
+}
+
+TEST_F(SharedCells, AnnotationScaleRescalesAboutTheOrigin)
+{
+  OdDgSharedCellDefinitionPtr def = definition("AN", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("AN", OdGePoint3d(10, 0, 0));
+  EXPECT_FALSE(ref->isAnnotative());
+  EXPECT_EQ(ref->getAnnotationScale(), 1.0);
+  ASSERT_EQ(ref->setAnnotationScale(2.0), eOk);
+  EXPECT_EQ(ref->getAnnotationScale(), 2.0);
+  EXPECT_TRUE(near(ref->getOrigin(), OdGePoint3d(10, 0, 0)));
+  double x = 0;
+  ref->getXScale(&x);
+  EXPECT_NEAR(x, 2.0, 1e-12);
+  EXPECT_NE(ref->getOverrideFlags() & 0x80, 0);
+  // The definition is not annotative: neither is the reference.
+  EXPECT_FALSE(ref->isAnnotative());
+  ASSERT_EQ(def->setAnnotative(true), eOk);
+  EXPECT_TRUE(ref->isAnnotative());
+  // Not above 0: nothing changes.
+  ASSERT_EQ(ref->setAnnotationScale(-1.0), eOk);
+  EXPECT_EQ(ref->getAnnotationScale(), 2.0);
+  ASSERT_EQ(ref->setAnnotative(false), eOk);
+  EXPECT_FALSE(ref->isAnnotative());
+  EXPECT_EQ(ref->getOverrideFlags() & 0x80, 0);
+}
+
+TEST_F(SharedCells, LineStyleScalesFollowTheFactorBeyondTheTolerance)
+{
+  OdDgSharedCellDefinitionPtr def = definition("LS", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgElementPtr child = def->childIds()[0].openObject();
+  child->setLineStyleScale(1.5);
+  ASSERT_EQ(def->transformByWithLineStyleScale(OdGeMatrix3d(), 1.0000000001), eOk);
+  EXPECT_NEAR(child->getLineStyleScale(), 1.5, 1e-6);
+  ASSERT_EQ(def->transformByWithLineStyleScale(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0)), 2.0), eOk);
+  EXPECT_NEAR(child->getLineStyleScale(), 3.0, 1e-6);
+  EXPECT_TRUE(near(static_cast<OdDgLine3d*>(child.get())->getEndPoint(), OdGePoint3d(2, 0, 0)));
+}
+
+TEST_F(SharedCells, AChildThatChangesMakesItsDefinitionsExtentsStale)
+{
+  OdDgSharedCellDefinitionPtr def = definition("R", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellDefinitionPtr other = definition("R2");
+  OdDgElementPtr child = def->childIds()[0].openObject();
+  // One reactor per child, pointed at the last definition it joined.
+  odDgAttachDefinitionReactor(child->elementId(), other->elementId());
+  OdDgSharedCellDefReactorPtr r = odDgAttachDefinitionReactor(child->elementId(), def->elementId());
+  std::size_t reactors = 0;
+  for (const OdDgElementReactorPtr& x : child->getReactors())
+    reactors += dynamic_cast<OdDgSharedCellDefReactor*>(x.get()) != nullptr;
+  EXPECT_EQ(reactors, 1u);
+  EXPECT_EQ(r->definitionId(), def->elementId());
+  EXPECT_TRUE(odDgAttachDefinitionReactor(OdDgElementId(), def->elementId()).isNull());
+
+  def->setExtentsStale(false);
+  static_cast<OdDgLine3d*>(child.get())->setEndPoint(OdGePoint3d(4, 0, 0));
+  child->notifyOnClose();
+  EXPECT_TRUE(def->areExtentsStale());
+  EXPECT_FALSE(other->areExtentsStale());
+}
+
+TEST_F(SharedCells, ADamagedPlacementMeasuresNothingAndDrawsWithoutHarm)
+{
+  definition("NAN", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("NAN");
+  OdDgByteArray bytes = ref->recordBytes();
+  const double bad[2] = {std::nan(""), HUGE_VAL};
+  for (double v : bad)
+  {
+    // Matrix entry (0, 0) straight into the record, as a file could hold it.
+    std::memcpy(bytes.data() + OdDgSharedCellReferenceRecord::kFieldsAt + 56, &v, 8);
+    ASSERT_TRUE(ref->patchRecord(OdDgSharedCellReferenceRecord::kFieldsAt + 56,
+                                 bytes.data() + OdDgSharedCellReferenceRecord::kFieldsAt + 56, 8));
+    OdGeExtents3d ext(OdGePoint3d(1, 1, 1), OdGePoint3d(2, 2, 2));
+    EXPECT_EQ(ref->getGeomExtents(ext), eInvalidExtents);
+    EXPECT_TRUE(near(ext.minPoint(), OdGePoint3d(1, 1, 1)));
+    dgntest::RecordingDraw draw;
+    EXPECT_TRUE(ref->worldDraw(&draw));
+    double x = 0;
+    EXPECT_EQ(ref->setXScale(2.0), eInvalidInput);
+    EXPECT_EQ(ref->getXScale(&x), eOk);
+  }
+}
+
+TEST_F(SharedCells, ExplodeLeavesTheDefinitionsComplexChildrenWhereTheyAre)
+{
+  OdDgSharedCellDefinitionPtr def = definition("CX", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdSmartPtr<OdDgComplexString> chain = OdDgComplexString::createObject();
+  def->add(chain.get());
+  OdSmartPtr<OdDgLine3d> member = OdDgLine3d::createObject();
+  member->setStartPoint(OdGePoint3d(0, 0, 0));
+  member->setEndPoint(OdGePoint3d(0, 3, 0));
+  chain->add(member.get());
+  // A cell lists its components by id: a copy of it would share them.
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  def->add(cell.get());
+  OdSmartPtr<OdDgLine3d> inCell = OdDgLine3d::createObject();
+  inCell->setEndPoint(OdGePoint3d(0, 0, 7));
+  cell->add(inCell.get());
+  ASSERT_FALSE(cell->childIds().empty());
+
+  OdDgSharedCellReferencePtr ref = reference("CX", OdGePoint3d(50, 0, 0));
+  services->clearWarnings();
+  OdDgObjectArray pieces;
+  ASSERT_EQ(ref->explode(pieces), eOk);
+  // Nothing in the definition moved.
+  OdDgElementPtr stored = chain->childIds()[0].openObject();
+  EXPECT_TRUE(near(static_cast<OdDgLine3d*>(stored.get())->getEndPoint(), OdGePoint3d(0, 3, 0)));
+  EXPECT_TRUE(near(inCell->getEndPoint(), OdGePoint3d(0, 0, 7)));
+  // The line and the chain came out placed; the cell stayed out, with a
+  // warning.
+  EXPECT_FALSE(services->warnings().empty());
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_TRUE(near(dynamic_cast<OdDgLine3d*>(pieces[0].get())->getEndPoint(), OdGePoint3d(51, 0, 0)));
+  OdDgComplexString* placed = dynamic_cast<OdDgComplexString*>(pieces[1].get());
+  ASSERT_NE(placed, nullptr);
+  const std::vector<OdDgElementPtr> members = placed->getMembers();
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_TRUE(near(static_cast<OdDgLine3d*>(members[0].get())->getEndPoint(), OdGePoint3d(50, 3, 0)));
+}
+
+TEST_F(SharedCells, ChildrenDrawByPriorityAndLaterChildrenJoinTheOrder)
+{
+  OdDgSharedCellDefinitionPtr def = definition("P", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)},
+                                                    {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0)},
+                                                    {OdGePoint3d(0, 0, 0), OdGePoint3d(3, 0, 0)}});
+  // Priorities 5, -1, 3 into the children's records, as a file holds them.
+  const OdInt32 priorities[3] = {5, -1, 3};
+  std::vector<OdDgElementPtr> kids;
+  for (int i = 0; i < 3; ++i)
+  {
+    OdDgElementPtr child = def->childIds()[i].openObject();
+    OdDgByteArray bytes;
+    child->writeRecord(bytes);
+    std::memcpy(bytes.data() + 40, &priorities[i], 4);
+    OdDgRecordKey key;
+    key.read(bytes.data(), bytes.size(), 0);
+    child->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+    kids.push_back(child);
+  }
+  auto order = [&]() {
+    std::vector<double> ends;
+    dgntest::RecordingDraw draw;
+    EXPECT_TRUE(def->worldDraw(&draw));
+    for (const dgntest::DrawnPrimitive& p : draw.drawn())
+      ends.push_back(p.points.back().x);
+    return ends;
+  };
+  EXPECT_EQ(order(), (std::vector<double>{2, 3, 1}));
+
+  // A child added after the order was worked out is drawn too.
+  OdSmartPtr<OdDgLine3d> late = OdDgLine3d::createObject();
+  late->setEndPoint(OdGePoint3d(4, 0, 0));
+  def->add(late.get());
+  EXPECT_EQ(order().size(), 4u);
+
+  // Display property bit 11 keeps the order as it was last worked out.
+  OdDgSharedCellDefinitionPtr plain = definition("P2", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  ASSERT_TRUE(plain->setPropertyBit11(1));
+  dgntest::RecordingDraw draw;
+  EXPECT_TRUE(plain->worldDraw(&draw));
+  EXPECT_EQ(draw.count("polyline"), 1u);
+}
