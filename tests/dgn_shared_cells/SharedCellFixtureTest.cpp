@@ -356,8 +356,8 @@ TEST_F(SharedCells, ExplodeCopiesTheChildrenWithTheReferenceSymbology)
     if (OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(e))
     {
       EXPECT_EQ(cell->getName(), OdString("X"));
-      for (const OdDgElementId& c : e->childIds())
-        lines.push_back(c.openObject());
+      for (const OdDgElementPtr& c : cell->members(true))
+        lines.push_back(c);
     }
     else
       lines.push_back(OdDgElementPtr(e));
@@ -566,9 +566,14 @@ TEST_F(SharedCells, ExplodeLeavesTheDefinitionsComplexChildrenWhereTheyAre)
   // The line and the chain came out placed; the cell stayed out, with a
   // warning.
   EXPECT_FALSE(services->warnings().empty());
-  ASSERT_EQ(pieces.size(), 2u);
-  EXPECT_TRUE(near(dynamic_cast<OdDgLine3d*>(pieces[0].get())->getEndPoint(), OdGePoint3d(51, 0, 0)));
-  OdDgComplexString* placed = dynamic_cast<OdDgComplexString*>(pieces[1].get());
+  // One cell named as the definition holds the placed copies.
+  ASSERT_EQ(pieces.size(), 1u);
+  OdDgCellHeaderElement* exploded = dynamic_cast<OdDgCellHeaderElement*>(pieces[0].get());
+  ASSERT_NE(exploded, nullptr);
+  const std::vector<OdDgElementPtr> copies = exploded->members(true);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_TRUE(near(dynamic_cast<OdDgLine3d*>(copies[0].get())->getEndPoint(), OdGePoint3d(51, 0, 0)));
+  OdDgComplexString* placed = dynamic_cast<OdDgComplexString*>(copies[1].get());
   ASSERT_NE(placed, nullptr);
   const std::vector<OdDgElementPtr> members = placed->getMembers();
   ASSERT_EQ(members.size(), 1u);

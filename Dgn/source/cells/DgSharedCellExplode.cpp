@@ -127,7 +127,7 @@ void OdDgSharedCellReference::explodeGeometry(OdDgObjectArray& pieces) const
   if (cellTakesChildren)
   {
     cell->setOrigin(r.origin);
-    cell->setTransformation(r.transformation);
+    cell->setTransformation(r.transformation, false);
     pieces.push_back(OdRxObjectPtr(cell));
   }
   else
