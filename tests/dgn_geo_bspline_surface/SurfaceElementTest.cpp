@@ -242,13 +242,32 @@ TEST_F(Surface, EditsInPlaceReachTheComponents)
   OdGePoint3d p;
   ASSERT_EQ(s->evaluatePoint(0, 0, p), eOk);
   EXPECT_EQ(p, OdGePoint3d(10, 0, 0));
-  // A grid that no longer fits the components waits to be written.
+  // Rows of another length are rebuilt around their new poles, and the
+  // knots component takes the knot vector of the new grid.
   OdGePoint3dArray wider;
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 5; ++i)
-      wider.append(OdGePoint3d(i, j, 0));
+      wider.append(OdGePoint3d(i, j, j == 2 ? 1 : 0));
   ASSERT_EQ(s->setControlPoints(5, 4, wider), eOk);
-  EXPECT_TRUE(s->isWriteBackPending());
+  EXPECT_FALSE(s->isWriteBackPending());
+  std::size_t rows = 0;
+  for (const OdDgElementId& id : s->childIds())
+  {
+    OdDgElementPtr kid = id.openObject();
+    if (auto* poles = dynamic_cast<OdDgBSplinePolesElement*>(kid.get()))
+    {
+      ASSERT_EQ(poles->getNumPoles(), 5u);
+      EXPECT_EQ(poles->getPole(4), wider[rows * 5 + 4]);
+      ++rows;
+    }
+    else if (auto* knots = dynamic_cast<OdDgBSplineKnots*>(kid.get()))
+    {
+      OdUInt32 w[9];
+      s->getHeaderWords(w);
+      EXPECT_EQ(knots->getNumKnots(), w[2] + w[6]);
+    }
+  }
+  EXPECT_EQ(rows, 4u);
 }
 
 TEST_F(Surface, BoundariesLoadByNumberAndEditAsLoops)
@@ -729,4 +748,75 @@ TEST_F(Surface, LoopsBeyondTheComponentsGetNewBoundaryComponentsInADatabase)
   std::vector<OdGePoint2d> back;
   ASSERT_EQ(again->getBoundary(1, back), eOk);
   EXPECT_EQ(back.size(), 152u);
+}
+
+TEST_F(Surface, RowsAndWeightsOfANewGridAreMadeOrErasedInADatabase)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  SurfaceFixture fixture = flatPatch();
+  std::vector<OdUInt8> r = record(24, true, true, surfaceWords(fixture), 0);
+  OdSmartPtr<OdDgBSplineSurface> s = OdDgBSplineSurface::createObject();
+  load(*s, r);
+  const OdDgElementId sid = db->addElement(s.get(), 0x6000);
+  s->setOpenMode(kDgForWrite);
+  OdUInt64 handle = 0x6001;
+  for (int j = 0; j < 2; ++j)
+  {
+    OdSmartPtr<OdDgBSplinePoles3d> row = OdDgBSplinePoles3d::createObject();
+    std::vector<OdGePoint3d> pts(fixture.poles.begin() + 2 * j, fixture.poles.begin() + 2 * j + 2);
+    load(*row, record(21, true, false, polesFields(pts)));
+    db->addElement(row.get(), handle++, sid);
+    s->appendChildId(row->elementId());
+  }
+  const auto count = [&](OdInt16 type) {
+    std::size_t n = 0;
+    for (const OdDgElementId& id : s->childIds())
+      if (!id.isErased())
+        if (OdDgElementPtr kid = id.openObject(); kid.get() && kid->getElementType() == type)
+          ++n;
+    return n;
+  };
+  // Three rows of three: one more row, wider rows and a knots component.
+  OdGePoint3dArray grid;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      grid.append(OdGePoint3d(i, j, 0));
+  ASSERT_EQ(s->setControlPoints(3, 3, grid), eOk);
+  EXPECT_FALSE(s->isWriteBackPending());
+  EXPECT_EQ(count(21), 3u);
+  // Weights of the grid: one weights component per row.
+  {
+    OdUInt8 ou, ov;
+    bool rational, cu, cv;
+    OdInt32 nu, nv;
+    OdGePoint3dArray poles;
+    OdGeDoubleArray weights;
+    OdGeKnotVector uk, vk;
+    ASSERT_EQ(s->getBSplineSurfaceData(ou, ov, rational, cu, cv, nu, nv, poles, weights, uk, vk), eOk);
+    weights.resize(9, 1.0);
+    weights[4] = 2.0;
+    ASSERT_EQ(s->setBSplineSurfaceData(ou, ov, true, cu, cv, nu, nv, poles, weights, uk, vk), eOk);
+  }
+  EXPECT_FALSE(s->isWriteBackPending());
+  EXPECT_EQ(count(28), 3u);
+  // Back to two rows of two: the surplus rows and every weight go.
+  OdGePoint3dArray small;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i)
+      small.append(OdGePoint3d(i, j, 1));
+  ASSERT_EQ(s->setControlPoints(2, 2, small), eOk);
+  EXPECT_FALSE(s->isWriteBackPending());
+  EXPECT_EQ(count(21), 2u);
+  EXPECT_EQ(count(28), 0u);
+  std::vector<OdGePoint3d> lastRow;
+  for (const OdDgElementId& id : s->childIds())
+    if (!id.isErased())
+      if (auto* row = dynamic_cast<OdDgBSplinePolesElement*>(id.openObject().get()))
+      {
+        EXPECT_EQ(row->getNumPoles(), 2u);
+        lastRow = {row->getPole(0), row->getPole(1)};
+      }
+  ASSERT_EQ(lastRow.size(), 2u);
+  EXPECT_EQ(lastRow[1], OdGePoint3d(1, 1, 1));
 }

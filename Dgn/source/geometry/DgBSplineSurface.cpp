@@ -630,29 +630,10 @@ struct OdDgSurfaceAccess
       default: break;
       }
     }
-    const bool rational = bit(st.words[kUWord], 7) && !st.weights.isEmpty();
-    // What the components must take, checked before anything is written.
-    if (static_cast<OdInt32>(poleKids.size()) != st.numV)
-      return false;
-    for (const OdDgElementPtr& kid : poleKids)
-    {
-      const OdDgBSplinePolesElement* row = dynamic_cast<const OdDgBSplinePolesElement*>(kid.get());
-      if (!row || static_cast<OdInt32>(row->getNumPoles()) != st.numU)
-        return false;
-    }
+    const bool rational = bit(st.words[kUWord], 7) && !st.weights.isEmpty() &&
+                          st.weights.size() == static_cast<std::size_t>(st.numU) * static_cast<std::size_t>(st.numV);
     std::vector<double> knots = st.uKnots;
     knots.insert(knots.end(), st.vKnots.begin(), st.vKnots.end());
-    std::vector<double> have;
-    if (knotsKid.isNull() ? !knots.empty() : (!readDoubles(*knotsKid, have) || have.size() != knots.size()))
-      return false;
-    if (rational)
-    {
-      if (static_cast<OdInt32>(weightKids.size()) != st.numV)
-        return false;
-      for (const OdDgElementPtr& kid : weightKids)
-        if (!readDoubles(*kid, have) || static_cast<OdInt32>(have.size()) < st.numU)
-          return false;
-    }
     // Boundary pieces of at most 151 points, numbered from 1.
     std::vector<std::pair<OdUInt32, std::vector<OdGePoint2d>>> pieces;
     for (std::size_t j = 0; j < st.loops.size(); ++j)
@@ -660,41 +641,71 @@ struct OdDgSurfaceAccess
         pieces.emplace_back(static_cast<OdUInt32>(j + 1),
                             std::vector<OdGePoint2d>(st.loops[j].begin() + k,
                                                      st.loops[j].begin() + std::min(st.loops[j].size(), k + kMaxBoundaryPoints)));
-    if (pieces.size() > boundaryKids.size() && !s.database())
+    // What the components must take, checked before anything is written:
+    // rows and lists of another length are rebuilt, but a record holds at
+    // most kMaxRecord bytes, and new components need a database to live in.
+    const std::size_t rowBytes = static_cast<std::size_t>(std::max(st.numU, 0)) * 24 + 256;
+    if (st.numU < 0 || st.numV < 0 || rowBytes > OdDgSurfaceRecordBytes::kMaxRecord ||
+        knots.size() * 8 + 256 > OdDgSurfaceRecordBytes::kMaxRecord)
+      return false;
+    for (const OdDgElementPtr& kid : poleKids)
+      if (!dynamic_cast<const OdDgBSplinePolesElement*>(kid.get()))
+        return false;
+    const bool needsNew = static_cast<OdInt32>(poleKids.size()) < st.numV || (knotsKid.isNull() && !knots.empty()) ||
+                          (rational && static_cast<OdInt32>(weightKids.size()) < st.numV) ||
+                          pieces.size() > boundaryKids.size();
+    if (needsNew && !s.database())
       return false;
 
     bool ok = true;
+    // The rows: surplus ones go, missing ones are made; each takes its row
+    // whatever the count it held.
+    for (std::size_t j = static_cast<std::size_t>(st.numV); j < poleKids.size(); ++j)
+      writeChild(poleKids[j], [&]() { return poleKids[j]->erase(true) == eOk; });
+    poleKids.resize(std::min(poleKids.size(), static_cast<std::size_t>(st.numV)));
     for (OdInt32 j = 0; j < st.numV && ok; ++j)
     {
+      if (static_cast<std::size_t>(j) >= poleKids.size())
+      {
+        OdDgElementPtr kid = s.addNewChild(OdDgBSplinePoles3d::desc());
+        if (kid.isNull())
+          return false;
+        poleKids.push_back(kid);
+      }
+      OdDgBSplinePolesElement* rowKid = dynamic_cast<OdDgBSplinePolesElement*>(poleKids[j].get());
       std::vector<OdGePoint3d> row(st.poles.begin() + j * st.numU, st.poles.begin() + (j + 1) * st.numU);
-      ok = writeChild(poleKids[j], [&]() {
-        return static_cast<OdDgBSplinePolesElement*>(poleKids[j].get())->setPoles(row) == eOk;
-      });
+      ok = rowKid && writeChild(poleKids[j], [&]() {
+             return (static_cast<OdInt32>(rowKid->getNumPoles()) == st.numU ? rowKid->setPoles(row)
+                                                                             : rowKid->replacePoles(row)) == eOk;
+           });
     }
-    if (ok && !knotsKid.isNull() && !knots.empty())
+    if (ok && !knots.empty())
     {
-      std::vector<OdUInt8> bytes;
-      for (double v : knots)
-        putDouble(bytes, v);
-      ok = writeChild(knotsKid, [&]() {
-        const bool done = knotsKid->patchRecord(OdDgSurfaceRecordBytes::fieldsBegin(*knotsKid), bytes.data(), bytes.size());
-        if (done)
-          knotsKid->setModified(true);
-        return done;
-      });
+      if (knotsKid.isNull())
+        knotsKid = s.addNewChild(OdDgBSplineKnots::desc());
+      OdDgBSplineValuesElement* values = dynamic_cast<OdDgBSplineValuesElement*>(knotsKid.get());
+      ok = values && writeChild(knotsKid, [&]() { return values->setValues(knots) == eOk; });
     }
-    for (OdInt32 j = 0; rational && ok && j < st.numV; ++j)
+    else if (ok && !knotsKid.isNull())
+      writeChild(knotsKid, [&]() { return knotsKid->erase(true) == eOk; });
+    if (ok && rational)
     {
-      std::vector<OdUInt8> bytes;
-      for (OdInt32 i = 0; i < st.numU; ++i)
-        putDouble(bytes, st.weights[i + j * st.numU]);
-      ok = writeChild(weightKids[j], [&]() {
-        const bool done =
-            weightKids[j]->patchRecord(OdDgSurfaceRecordBytes::fieldsBegin(*weightKids[j]), bytes.data(), bytes.size());
-        if (done)
-          weightKids[j]->setModified(true);
-        return done;
-      });
+      for (std::size_t j = static_cast<std::size_t>(st.numV); j < weightKids.size(); ++j)
+        writeChild(weightKids[j], [&]() { return weightKids[j]->erase(true) == eOk; });
+      weightKids.resize(std::min(weightKids.size(), static_cast<std::size_t>(st.numV)));
+      for (OdInt32 j = 0; ok && j < st.numV; ++j)
+      {
+        if (static_cast<std::size_t>(j) >= weightKids.size())
+        {
+          OdDgElementPtr kid = s.addNewChild(OdDgBSplineWeights::desc());
+          if (kid.isNull())
+            return false;
+          weightKids.push_back(kid);
+        }
+        std::vector<double> row(st.weights.begin() + j * st.numU, st.weights.begin() + (j + 1) * st.numU);
+        OdDgBSplineValuesElement* values = dynamic_cast<OdDgBSplineValuesElement*>(weightKids[j].get());
+        ok = values && writeChild(weightKids[j], [&]() { return values->setValues(row) == eOk; });
+      }
     }
     if (ok && !rational)
       for (const OdDgElementPtr& kid : weightKids)
