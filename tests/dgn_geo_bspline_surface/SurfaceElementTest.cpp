@@ -820,3 +820,53 @@ TEST_F(Surface, RowsAndWeightsOfANewGridAreMadeOrErasedInADatabase)
   ASSERT_EQ(lastRow.size(), 2u);
   EXPECT_EQ(lastRow[1], OdGePoint3d(1, 1, 1));
 }
+
+TEST_F(Surface, ExplodeGivesCurveAndLineStringElementsInTheSurfaceSymbology)
+{
+  // 3 rule lines in V, none in U, no boundary: one B-spline curve at the
+  // middle u over the whole v range and one line string around the
+  // rectangle (4 edges of 5 points).
+  SurfaceFixture fixture = flatPatch();
+  fixture.rules[0] = 0;
+  fixture.rules[1] = 3;
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
+  s->setOpenMode(kDgForWrite);
+  s->setColorIndex(6);
+  s->setLineWeight(3);
+  s->setLevelEntryId(9);
+  const std::vector<OdUInt8> before = recordOf(*s);
+  OdDgObjectArray pieces;
+  ASSERT_EQ(s->explode(pieces), eOk);
+  ASSERT_EQ(pieces.size(), 2u);
+  OdDgBSplineCurve3d* curve = OdDgBSplineCurve3d::cast(pieces[0].get()).get();
+  ASSERT_NE(curve, nullptr);
+  OdGePoint3d start, end;
+  ASSERT_EQ(curve->getStartPoint(start), eOk);
+  ASSERT_EQ(curve->getEndPoint(end), eOk);
+  OdGePoint3d want0, want1;
+  ASSERT_EQ(s->evaluatePoint(0.5, 0.0, want0), eOk);
+  ASSERT_EQ(s->evaluatePoint(0.5, 1.0, want1), eOk);
+  EXPECT_LT(start.distanceTo(want0), 1e-9);
+  EXPECT_LT(end.distanceTo(want1), 1e-9);
+  OdDgLineString3d* outline = OdDgLineString3d::cast(pieces[1].get()).get();
+  ASSERT_NE(outline, nullptr);
+  EXPECT_EQ(outline->getVerticesCount(), 20u);
+  for (const OdRxObjectPtr& o : pieces)
+  {
+    const OdDgElement* e = OdDgElement::cast(o.get()).get();
+    EXPECT_EQ(e->getColorIndex(), 6u);
+    EXPECT_EQ(e->getLineWeight(), 3);
+    EXPECT_EQ(e->getLevelEntryId(), 9u);
+  }
+  EXPECT_EQ(recordOf(*s), before);
+
+  // Rule-line counts of 0, 1 or 2 give the outline alone.
+  for (OdUInt32 rules : {0u, 1u, 2u})
+  {
+    fixture.rules[0] = fixture.rules[1] = rules;
+    OdDgObjectArray only;
+    ASSERT_EQ(makeSurface(stubs, fixture)->explode(only), eOk);
+    ASSERT_EQ(only.size(), 1u) << rules;
+    EXPECT_FALSE(OdDgLineString3d::cast(only[0].get()).isNull());
+  }
+}

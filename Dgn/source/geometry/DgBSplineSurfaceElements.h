@@ -250,6 +250,11 @@ public:
 
 protected:
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
+  // The explode geometry as elements in the surface's symbology: each
+  // rule-line piece a 3D B-spline curve (u lines first), each boundary
+  // outline a 3D line string of at most the vertices one takes. Nothing
+  // for a surface that cannot be built; the surface stays as it was.
+  void explodeGeometry(OdDgObjectArray& pieces) const override;
 
 private:
   friend struct OdDgSurfaceAccess;
