@@ -870,3 +870,45 @@ TEST_F(Surface, ExplodeGivesCurveAndLineStringElementsInTheSurfaceSymbology)
     EXPECT_FALSE(OdDgLineString3d::cast(only[0].get()).isNull());
   }
 }
+
+TEST_F(Surface, IsoSegmentsDrawTheirPieceOfTheIsolineOrAPoint)
+{
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, bicubic());
+  OdGeNurbSurface surface;
+  s->getNurbSurface(surface);
+  struct Case
+  {
+    OdGePoint2d a, b;
+    bool alongV;
+    const char* kind;
+  } cases[] = {
+      {OdGePoint2d(0.3, 0.2), OdGePoint2d(0.3, 0.9), true, "nurbs"},
+      {OdGePoint2d(0.1, 0.4), OdGePoint2d(0.8, 0.4), false, "nurbs"},
+      {OdGePoint2d(0.7, 0.6), OdGePoint2d(0.2, 0.6), false, "nurbs"},        // backwards
+      {OdGePoint2d(0.3, 0.5), OdGePoint2d(0.9, 0.5 + 1e-7), true, "polyline"}, // no span along V
+      {OdGePoint2d(0.3, 0.5), OdGePoint2d(0.3, 5.0), true, "polyline"},       // beyond the domain
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.kind);
+    dgntest::RecordingDraw draw;
+    drawSurfaceIsoSegment(c.a, c.b, surface, c.alongV, &draw);
+    ASSERT_EQ(draw.drawn().size(), 1u);
+    const dgntest::DrawnPrimitive& p = draw.drawn()[0];
+    EXPECT_EQ(p.kind, c.kind);
+    if (p.kind == "nurbs")
+    {
+      OdGeInterval iv;
+      p.nurbs.getInterval(iv);
+      // From a to b on the surface.
+      EXPECT_LT(p.nurbs.evalPoint(iv.lowerBound()).distanceTo(surface.evalPoint(c.a)), 1e-9);
+      EXPECT_LT(p.nurbs.evalPoint(iv.upperBound()).distanceTo(surface.evalPoint(c.b)), 1e-9);
+    }
+    else
+    {
+      ASSERT_EQ(p.points.size(), 2u);
+      EXPECT_LT(p.points[0].distanceTo(surface.evalPoint(c.a)), 1e-12);
+      EXPECT_EQ(p.points[0], p.points[1]);
+    }
+  }
+}

@@ -1808,3 +1808,42 @@ void OdDgBSplineSurface::explodeGeometry(OdDgObjectArray& pieces) const
   }
   pieces.insert(pieces.end(), made.begin(), made.end());
 }
+
+void drawSurfaceIsoSegment(const OdGePoint2d& a, const OdGePoint2d& b, const OdGeNurbSurface& surface, bool alongV,
+                           OdGiWorldDraw* wd)
+{
+  if (!wd)
+    return;
+  const double from = alongV ? a.y : a.x, to = alongV ? b.y : b.x;
+  if (std::isfinite(from) && std::isfinite(to) && std::fabs(from - to) > 1e-6)
+  {
+    try
+    {
+      OdGeNurbCurve3d iso;
+      if (alongV)
+        surface.computeUIsoLine(a.x, iso);
+      else
+        surface.computeVIsoLine(a.y, iso);
+      iso.hardTrimByParams(std::min(from, to), std::max(from, to));
+      if (from > to)
+        iso.reverseParam();
+      wd->geometry().nurbs(iso);
+      return;
+    }
+    catch (const OdError&)
+    {
+      // A piece the surface cannot give is marked by its point below.
+    }
+  }
+  OdGePoint3d p;
+  try
+  {
+    p = surface.evalPoint(a);
+  }
+  catch (const OdError&)
+  {
+    return;
+  }
+  const OdGePoint3d pts[2] = {p, p};
+  wd->geometry().polyline(2, pts);
+}

@@ -266,6 +266,14 @@ private:
   mutable std::shared_ptr<OdDgBSplineSurfaceState> m_state;
 };
 
+class OdGeNurbSurface;
+// Draws the piece of the isoline at u = a.x (along V) or at v = a.y (along
+// U) between the parameter points a and b as a NURBS curve; a piece of 1e-6
+// or less in parameter, or one the surface cannot give, as a two-point
+// polyline at the surface point of a.
+void drawSurfaceIsoSegment(const OdGePoint2d& a, const OdGePoint2d& b, const OdGeNurbSurface& surface, bool alongV,
+                           OdGiWorldDraw* wd);
+
 // Hands a B-spline surface to a B-rep builder: scaled down by `scale` (the
 // diagonal of its extents) to unit size, one complex of one shell whose
 // faces carry the surface and their loops (outer loops counter-clockwise,
