@@ -912,3 +912,58 @@ TEST_F(Surface, IsoSegmentsDrawTheirPieceOfTheIsolineOrAPoint)
     }
   }
 }
+
+TEST_F(Surface, ConversionTo2dGivesACellOfTheFlattenedExplodePieces)
+{
+  SurfaceFixture fixture = flatPatch();
+  fixture.rules[0] = 0;
+  fixture.rules[1] = 3;
+  // Outside a database no cell can hold children: a clear refusal.
+  OdSmartPtr<OdDgBSplineSurface> loose = makeSurface(stubs, fixture);
+  try
+  {
+    odDgConvertSurfaceTo2d(loose.get());
+    ADD_FAILURE() << "a surface outside any database was converted";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNoDatabase);
+  }
+  EXPECT_THROW(odDgConvertSurfaceTo2d(nullptr), OdError);
+
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  std::vector<OdUInt8> r = record(24, true, true, surfaceWords(fixture), 0);
+  OdSmartPtr<OdDgBSplineSurface> s = OdDgBSplineSurface::createObject();
+  load(*s, r);
+  const OdDgElementId sid = db->addElement(s.get(), 0x7100);
+  s->setOpenMode(kDgForWrite);
+  s->setColorIndex(5);
+  OdUInt64 handle = 0x7101;
+  for (int j = 0; j < 2; ++j)
+  {
+    OdSmartPtr<OdDgBSplinePoles3d> row = OdDgBSplinePoles3d::createObject();
+    std::vector<OdGePoint3d> pts(fixture.poles.begin() + 2 * j, fixture.poles.begin() + 2 * j + 2);
+    load(*row, record(21, true, false, polesFields(pts)));
+    db->addElement(row.get(), handle++, sid);
+    s->appendChildId(row->elementId());
+  }
+  const std::vector<OdUInt8> before = recordOf(*s);
+  OdDgElementPtr made = odDgConvertSurfaceTo2d(s.get());
+  OdDgCellHeader2d* cell = dynamic_cast<OdDgCellHeader2d*>(made.get());
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->getColorIndex(), 5u);
+  // One rule curve and the outline, both 2D.
+  std::size_t curves = 0, strings = 0;
+  for (const OdDgElementId& id : cell->childIds())
+  {
+    OdDgElementPtr kid = id.openObject();
+    ASSERT_FALSE(kid.isNull());
+    EXPECT_FALSE(kid->is3d());
+    curves += dynamic_cast<OdDgBSplineCurve2d*>(kid.get()) != nullptr;
+    strings += dynamic_cast<OdDgLineString2d*>(kid.get()) != nullptr;
+  }
+  EXPECT_EQ(curves, 1u);
+  EXPECT_EQ(strings, 1u);
+  EXPECT_EQ(recordOf(*s), before);
+}

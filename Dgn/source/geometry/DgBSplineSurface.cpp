@@ -1847,3 +1847,55 @@ void drawSurfaceIsoSegment(const OdGePoint2d& a, const OdGePoint2d& b, const OdG
   const OdGePoint3d pts[2] = {p, p};
   wd->geometry().polyline(2, pts);
 }
+
+OdDgElementPtr odDgConvertSurfaceTo2d(const OdDgElement* element)
+{
+  if (!element)
+    throw OdError(eNullObjectPointer);
+  const OdDgBSplineSurface* surface = dynamic_cast<const OdDgBSplineSurface*>(element);
+  if (!surface)
+    throw OdError(eWrongObjectType);
+  OdRxClass* cls = OdDgCellHeader2d::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdDgDatabase* db = surface->database();
+  if (!db)
+    throw OdError(eNoDatabase);
+  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::cast(cls->create().get());
+  if (cell.isNull())
+    throw OdError(eNotThatKindOfClass);
+  // The pieces are made and flattened before the cell joins the database,
+  // so that a failure leaves the database as it was.
+  OdDgObjectArray pieces;
+  std::vector<OdDgElementPtr> flat;
+  if (surface->explode(pieces) == eOk)
+    for (const OdRxObjectPtr& o : pieces)
+    {
+      const OdDgElement* piece = dynamic_cast<const OdDgElement*>(o.get());
+      if (!piece)
+        throw OdError(eNotThatKindOfClass);
+      OdDgElementPtr two;
+      if (const OdDgBSplineCurve3d* curve = dynamic_cast<const OdDgBSplineCurve3d*>(piece))
+        two = curve->convertTo2d();
+      else if (const OdDgMultiVertex3d* ls = dynamic_cast<const OdDgMultiVertex3d*>(piece))
+        two = ls->convertTo2d();
+      if (two.isNull())
+        throw OdError(eNotThatKindOfClass);
+      flat.push_back(two);
+    }
+  cell->setColorIndex(surface->getColorIndex());
+  cell->setLineWeight(surface->getLineWeight());
+  cell->setLineStyleEntryId(surface->getLineStyleEntryId());
+  cell->setElementClass(surface->getElementClass());
+  cell->setLevelEntryId(surface->getLevelEntryId());
+  OdGeExtents3d ext;
+  if (surface->getGeomExtents(ext) == eOk && ext.isValidExtents())
+  {
+    const OdGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
+    cell->setOrigin(OdGePoint3d(lo.x + (hi.x - lo.x) * 0.5, lo.y + (hi.y - lo.y) * 0.5, 0.0));
+  }
+  db->addElement(cell.get(), 0, surface->ownerId());
+  for (const OdDgElementPtr& piece : flat)
+    cell->add(piece.get());
+  return OdDgElementPtr(cell.get());
+}

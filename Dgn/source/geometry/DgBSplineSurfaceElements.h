@@ -266,6 +266,15 @@ private:
   mutable std::shared_ptr<OdDgBSplineSurfaceState> m_state;
 };
 
+// A surface has no 2D form: its 2D conversion is a 2D cell in the
+// surface's symbology, centred in x and y on its extents, holding the 2D
+// forms of what explode gives. A cell holds children only in a database,
+// so the cell is added to the surface's database under the surface's
+// owner; a surface outside any database gives OdError(eNoDatabase).
+// OdError(eNullObjectPointer) for no element, OdError(eWrongObjectType) for
+// another kind; the surface itself never changes.
+OdDgElementPtr odDgConvertSurfaceTo2d(const OdDgElement* surface);
+
 class OdGeNurbSurface;
 // Draws the piece of the isoline at u = a.x (along V) or at v = a.y (along
 // U) between the parameter points a and b as a NURBS curve; a piece of 1e-6
