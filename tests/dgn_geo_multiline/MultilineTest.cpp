@@ -599,3 +599,71 @@ TEST_F(DgMultiline, ExplodeGivesLinesLineStringsAndArcsInTheirSymbologyAndLeaves
   EXPECT_EQ(element(flat)->explode(none), eCannotExplodeEntity);
   EXPECT_TRUE(none.empty());
 }
+
+#include "DgDatabase.h"
+
+TEST_F(DgMultiline, StylesAreFollowedByHandleAndAppliedWithCapsProfilesAndFill)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdSmartPtr<OdDgMultilineStyleTableRecord> style = OdDgMultilineStyleTableRecord::createObject();
+  style->setCapAngles(90.0, 45.0);
+  OdDgMultilineSymbology cap;
+  cap.flags = 1u << 21;
+  cap.colorIndex = 4;
+  style->setOriginCap(cap);
+  OdDgMultilineProfile a, b;
+  a.distance = -0.5;
+  b.distance = 0.75;
+  b.symbology.colorIndex = 2;
+  style->addProfile(a);
+  style->addProfile(b);
+  style->setFillColorIndex(6);
+  style->setFillFlag(true);
+  db->addElement(style.get(), 0x8100);
+  OdSmartPtr<OdDgLine3d> other = OdDgLine3d::createObject();
+  db->addElement(other.get(), 0x8101);
+
+  OdDgMultilineData d = straight(10);
+  d.profiles.push_back(profileAt(3.0));
+  d.profileWords.push_back(0);
+  OdDgElementPtr e = element(d);
+  db->addElement(e.get(), 0x8102);
+  OdDgMultiline* ml = writable(e);
+  e->setLevelEntryId(9);
+
+  // Only a multiline style is followed; a handle of nothing changes nothing.
+  ASSERT_EQ(ml->setMultilineStyleId(0x8101), eOk);
+  EXPECT_EQ(ml->getMultilineStyleId(), 0u);
+  ASSERT_EQ(ml->setMultilineStyleId(0x9999), eOk);
+  EXPECT_EQ(ml->getMultilineStyleId(), 0u);
+  ASSERT_EQ(ml->setMultilineStyleId(0x8100), eOk);
+  EXPECT_EQ(ml->getMultilineStyleId(), 0x8100u);
+  ASSERT_EQ(ml->setMultilineStyleId(0), eOk);
+  EXPECT_EQ(ml->getMultilineStyleId(), 0u);
+
+  // Applying another kind of element changes nothing.
+  OdDgByteArray before;
+  e->writeRecord(before);
+  ASSERT_EQ(ml->applyMultilineStyle(other->elementId()), eOk);
+  OdDgByteArray same;
+  e->writeRecord(same);
+  EXPECT_EQ(same, before);
+
+  ASSERT_EQ(ml->applyMultilineStyle(style->elementId()), eOk);
+  const OdDgMultilineData got = ml->data();
+  EXPECT_EQ(got.styleHandle, 0x8100u);
+  EXPECT_DOUBLE_EQ(got.originCapAngle, kPi / 2);
+  EXPECT_DOUBLE_EQ(got.endCapAngle, kPi / 4);
+  EXPECT_EQ(got.originCap.flags, 1u << 21);
+  EXPECT_EQ(got.originCap.colorIndex, 4u);
+  // Level -1 of the style stands for the element's own.
+  EXPECT_EQ(got.originCap.levelEntryId, 9u);
+  ASSERT_EQ(got.profiles.size(), 2u);
+  EXPECT_EQ(got.profiles[0].distance, -0.5);
+  EXPECT_EQ(got.profiles[1].distance, 0.75);
+  EXPECT_EQ(got.profiles[1].symbology.colorIndex, 2u);
+  EXPECT_EQ(got.justificationOffset, 0.0);
+  EXPECT_TRUE(e->hasFill());
+  EXPECT_EQ(e->getFillColor(), 6u);
+}

@@ -25,7 +25,7 @@ struct Frame
   std::vector<std::size_t> sorted;   // profile indexes by ascending offset
 };
 
-// The points where each profile line meets the vertex P1 (Part of the
+// The points where each profile line meets the vertex P1 (part of the
 // path P0-P1-P2): along the bisector, at most 100 times the offset away.
 std::vector<OdGePoint3d> jointPoints(const Frame& f, const OdGePoint3d& p0, const OdGePoint3d& p1,
                                      const OdGePoint3d& p2)

@@ -8,6 +8,7 @@
 
 #include "DgAttributeLinkage.h"
 #include "DgBSplineSurfaceRecordBytes.h"
+#include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgLineStyleModLinkage.h"
 #include "OdError.h"
@@ -413,4 +414,92 @@ OdResult OdDgMultiline::transformRecord(const OdGeMatrix3d& xform)
   if (r == eOk)
     setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
   return r;
+}
+
+namespace
+{
+// The style behind an id: null for no object or an element of another
+// kind; OdError(eNotThatKindOfClass) for an object that is no element.
+OdSmartPtr<OdDgMultilineStyleTableRecord> styleBehind(const OdDgElementId& id)
+{
+  if (id.isNull())
+    return OdSmartPtr<OdDgMultilineStyleTableRecord>();
+  OdDgElementPtr opened = id.openObject();
+  if (opened.isNull())
+    return OdSmartPtr<OdDgMultilineStyleTableRecord>();
+  return OdSmartPtr<OdDgMultilineStyleTableRecord>(dynamic_cast<OdDgMultilineStyleTableRecord*>(opened.get()));
+}
+} // namespace
+
+OdResult OdDgMultiline::setMultilineStyleId(OdUInt64 handle)
+{
+  assertWriteEnabled();
+  OdDgDatabase* db = database();
+  if (db && handle != 0)
+  {
+    const OdDgElementId id = db->getElementId(handle);
+    if (id.isNull() || styleBehind(id).isNull())
+      return eOk;   // not a multiline style: the element keeps its own
+  }
+  return change([&](OdDgMultilineData& d) {
+    d.styleHandle = handle;
+    return true;
+  });
+}
+
+OdResult OdDgMultiline::applyMultilineStyle(const OdDgElementId& styleId)
+{
+  assertWriteEnabled();
+  OdSmartPtr<OdDgMultilineStyleTableRecord> style = styleBehind(styleId);
+  if (style.isNull())
+    return eOk;
+  // Profile offsets are kept in working units: the model's unit factor.
+  double unit = 1.0;
+  const OdDgElementId modelId = getRootModelId();
+  if (!modelId.isNull())
+  {
+    OdDgElementPtr opened = modelId.openObject();
+    const OdDgModel* model = dynamic_cast<const OdDgModel*>(opened.get());
+    if (!opened.isNull() && !model)
+      throw OdError(eNotThatKindOfClass);
+    if (model)
+      unit = model->convertUORsToWorkingUnits(1.0);
+  }
+  const OdUInt32 level = getLevelEntryId();
+  const auto ownLevel = [level](OdDgMultilineSymbology s) {
+    if (s.levelEntryId == 0xFFFFFFFFu)
+      s.levelEntryId = level;
+    return s;
+  };
+  const OdResult r = change([&](OdDgMultilineData& d) {
+    d.styleHandle = styleId.getHandle();
+    style->getOriginCap(d.originCap);
+    style->getEndCap(d.endCap);
+    style->getMiddleCap(d.middleCap);
+    d.originCap = ownLevel(d.originCap);
+    d.endCap = ownLevel(d.endCap);
+    d.middleCap = ownLevel(d.middleCap);
+    d.originCapAngle = style->getOriginCapAngle() * 3.141592653589793 / 180.0;
+    d.endCapAngle = style->getEndCapAngle() * 3.141592653589793 / 180.0;
+    d.profiles.clear();
+    d.profileWords.clear();
+    for (OdUInt32 i = 0; i < style->getProfilesCount() && d.profiles.size() < kMaxProfiles; ++i)
+    {
+      OdDgMultilineProfile p;
+      style->getProfile(i, p);
+      p.distance *= unit;
+      p.symbology = ownLevel(p.symbology);
+      d.profiles.push_back(p);
+      d.profileWords.push_back(0);
+    }
+    d.justificationOffset = 0.0;
+    return true;
+  });
+  if (r != eOk)
+    return r;
+  // The style's fill replaces the element's.
+  removeLinkages(0x41);
+  if (style->getFillFlag())
+    setFillColor(style->getFillColorIndex(), true);
+  return eOk;
 }

@@ -135,6 +135,19 @@ public:
   OdInt8 getJustification() const { return data().justification; }
   OdResult setJustification(OdUInt8 justification);
 
+  // The multiline style the element follows, by handle. A handle other
+  // than 0 is taken, in a database, only when it names a multiline style;
+  // another element leaves the style as it was; a handle that names no
+  // element changes nothing. OdError(eNotThatKindOfClass) for an object
+  // that is no element.
+  OdUInt64 getMultilineStyleId() const { return data().styleHandle; }
+  OdResult setMultilineStyleId(OdUInt64 handle);
+  // Copies a multiline style in: its handle, caps (angles from degrees),
+  // profile lines (offsets in the model's units) and fill; the
+  // justification offset starts again from 0. An id that is not a style
+  // changes nothing; OdError(eNotThatKindOfClass) for no element.
+  OdResult applyMultilineStyle(const OdDgElementId& styleId);
+
   // Offsets, vertices and breaks scale; caps, angles and the normal stay.
   OdResult scaleBy(double factor);
 
