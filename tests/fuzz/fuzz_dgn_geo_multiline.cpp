@@ -5,11 +5,11 @@
 // profile lines added or removed, justification, transforms) must keep
 // what it holds readable.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "../dgn_common/DgRecordingDraw.h"
-#include "../dgn_elements/ElementFixtures.h"
 #include "DgElement.h"
 #include "DgModule.h"
 #include "OdError.h"
@@ -17,16 +17,36 @@
 
 namespace
 {
+void put16(std::vector<OdUInt8>& r, std::size_t at, OdUInt16 v)
+{
+  r[at] = static_cast<OdUInt8>(v);
+  r[at + 1] = static_cast<OdUInt8>(v >> 8);
+}
+
+// A graphic record of element type 36 holding `fields` after its header
+// and display block; 3D when asked.
+std::vector<OdUInt8> multilineRecord(const std::vector<OdUInt8>& fields, bool threeD)
+{
+  const std::size_t size = 108 + fields.size() + (fields.size() & 1);
+  std::vector<OdUInt8> r(size, 0);
+  put16(r, 4, 36);
+  put16(r, 6, 0x1000);
+  const OdUInt32 words = static_cast<OdUInt32>((size - 4) / 2);
+  for (int i = 0; i < 4; ++i)
+    r[8 + i] = r[12 + i] = static_cast<OdUInt8>(words >> (8 * i));
+  r[20] = 0x44;
+  std::copy(fields.begin(), fields.end(), r.begin() + 108);
+  if (threeD)
+    r[45] = static_cast<OdUInt8>(r[45] | 0x08);
+  return r;
+}
+
 void exercise(const OdDgMultilineData& d, bool threeD)
 {
   const std::vector<OdUInt8> fields = d.toBytes();
-  const OdUInt32 fixed = static_cast<OdUInt32>(108 + fields.size());
-  if (fixed > 0x1FFFE)
+  if (108 + fields.size() > 0x1FFFE)
     return;
-  std::vector<OdUInt8> r = dgel::graphicRecord(36, fixed, fixed, 0x44);
-  std::copy(fields.begin(), fields.end(), r.begin() + 108);
-  if (threeD)
-    dgel::putU16(r, 44, static_cast<OdUInt16>(dgel::getU16(r, 44) | 0x0800));
+  const std::vector<OdUInt8> r = multilineRecord(fields, threeD);
   OdDgRecordKey key;
   key.read(r.data(), r.size(), 0);
   OdDgElementPtr e = OdDgElement::cast(OdDgMultiline::desc()->create().get());
