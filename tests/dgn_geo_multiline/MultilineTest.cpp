@@ -258,6 +258,36 @@ TEST_F(DgMultilineFiles, StoredMultilinesRewriteAsStoredAndDrawInsideTheirRange)
   EXPECT_GT(seen, 0u);
 }
 
+TEST_F(DgMultilineFiles, StoredMultilinesExplodeIntoTheirLinesAndStayAsStored)
+{
+  std::size_t seen = 0;
+  forEachOfType(36, [&](OdDgElement& e) {
+    const OdDgByteArray stored = e.recordBytes();
+    OdDgObjectArray pieces;
+    const OdResult r = e.explode(pieces);
+    EXPECT_EQ(e.recordBytes(), stored);
+    dgntest::RecordingDraw draw;
+    e.worldDraw(&draw);
+    // Each drawn line or arc becomes an element or joins a line string.
+    if (draw.drawn().empty())
+      EXPECT_EQ(r, eCannotExplodeEntity);
+    else
+    {
+      ASSERT_EQ(r, eOk);
+      EXPECT_GT(pieces.size(), 0u);
+      EXPECT_LE(pieces.size(), draw.drawn().size());
+      for (const OdRxObjectPtr& o : pieces)
+      {
+        const OdDgElement* piece = OdDgElement::cast(o.get()).get();
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->is3d(), e.is3d());
+      }
+    }
+    ++seen;
+  });
+  EXPECT_GT(seen, 0u);
+}
+
 TEST_F(DgMultiline, TheFillBoundaryIsTheBandBetweenTheOutermostLines)
 {
   OdDgMultilineData d = straight(10);
