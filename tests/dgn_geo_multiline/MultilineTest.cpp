@@ -697,3 +697,32 @@ TEST_F(DgMultiline, StylesAreFollowedByHandleAndAppliedWithCapsProfilesAndFill)
   EXPECT_TRUE(e->hasFill());
   EXPECT_EQ(e->getFillColor(), 6u);
 }
+
+TEST_F(DgMultiline, EditsOfARecordCutShortAreRefusedAndChangeNothing)
+{
+  // A record whose fields announce more profile lines than it holds.
+  OdDgMultilineData d = straight(10);
+  std::vector<OdUInt8> fields = d.toBytes();
+  fields[23] = 9;   // profile count
+  const OdUInt32 fixed = static_cast<OdUInt32>(108 + fields.size());
+  std::vector<OdUInt8> r = dgel::graphicRecord(36, fixed, fixed, 0x44);
+  std::copy(fields.begin(), fields.end(), r.begin() + 108);
+  dgel::putU16(r, 44, static_cast<OdUInt16>(dgel::getU16(r, 44) | 0x0800));
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  OdDgElementPtr e = OdDgElement::cast(OdDgMultiline::desc()->create().get());
+  e->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  OdDgMultiline* ml = writable(e);
+  const OdDgByteArray stored = e->recordBytes();
+  OdDgMultilinePoint p;
+  EXPECT_THROW(ml->addPoint(p), OdError);
+  EXPECT_THROW(ml->addProfile(profileAt(1)), OdError);
+  EXPECT_THROW(ml->removeAllPoints(), OdError);
+  EXPECT_EQ(ml->setJustification(1), eInvalidInput);
+  EXPECT_EQ(ml->scaleBy(2.0), eInvalidInput);
+  EXPECT_NE(e->transformBy(OdGeMatrix3d::scaling(2.0)), eOk);
+  OdDgObjectArray pieces;
+  EXPECT_EQ(e->explode(pieces), eCannotExplodeEntity);
+  EXPECT_EQ(e->recordBytes(), stored);
+  EXPECT_FALSE(e->hasLinkage(0x79F9));
+}
