@@ -42,3 +42,32 @@ TEST_F(CurveInDatabase, ACrossingCurveFillsTheRegionsItWindsRoundOddly)
   EXPECT_EQ(again, v);
   EXPECT_EQ(againFaces, f);
 }
+
+TEST_F(CurveInDatabase, AShadedCrossingCurveDrawsItsEvenOddShell)
+{
+  ASSERT_EQ(curve->setControlPoints(2, false, true, pts3({{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}}),
+                                    OdGeKnotVector(), OdGeDoubleArray()),
+            eOk);
+  EXPECT_TRUE(curve->impl().isPlanarCached());
+  {
+    OdGePoint3dArray v;
+    std::vector<OdInt32> f;
+    EXPECT_TRUE(curve->impl().isSelfIntersecting());
+    ASSERT_TRUE(curve->impl().getFillShell(v, f, 0.01));
+    EXPECT_NE(f[0], OdInt32(v.size())) << "single face";
+  }
+  dgntest::RecordingDraw shaded(kOdGiHideOrShadeCommand);
+  shaded.setDeviation(0.01);
+  curve->worldDraw(&shaded);
+  std::size_t shells = 0;
+  for (const dgntest::DrawnPrimitive& p : shaded.drawn())
+    if (p.kind == "shell")
+    {
+      ++shells;
+      std::size_t regions = 0;
+      for (std::size_t at = 0; at < p.faces.size(); at += 1 + std::abs(p.faces[at]))
+        ++regions;
+      EXPECT_EQ(regions, 2u);
+    }
+  EXPECT_EQ(shells, 1u);
+}

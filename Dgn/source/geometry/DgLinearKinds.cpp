@@ -1120,8 +1120,14 @@ bool odDgEvenOddFillShell(const std::vector<OdGePoint3d>& outline, bool threeD, 
   OdGeMatrix3d toPlane, fromPlane;
   if (threeD)
   {
+    // The plane from the first clear corner: points along one straight
+    // stretch lie off their line only by rounding.
+    OdGeExtents3d all;
+    all.addPoints(v.data(), unsigned(v.size()));
+    const double size = all.diagonal().length();
     OdGeVector3d normal;
-    if (!tryComputePointListNormal(v, true, normal, 1e-10, 1e-10) || !(normal.length() > 0.5))
+    if (!(size > 0.0) || !std::isfinite(size) || !tryComputePointListNormal(v, true, normal, size * 1e-9, 1e-3) ||
+        !(normal.length() > 0.5))
       return false;
     if (!normal.isParallelTo(OdGeVector3d::kZAxis))
     {
